@@ -1,0 +1,15 @@
+#pragma once
+// Monthly log files: "Log" + year + month + kind, in SENTIERO_LOG.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+void SCRIVI_LOG(const QString &messaggio, const QString &estensione);
+void SCRIVI_LOG_RIGHE(const QStringList &righe);
+
+// The full path of the log file of a kind for a moment (empty when there is no folder).
+QString NOME_FILE_LOG(const QString &estensione, const QDateTime &quando);
+// The clock of the log lines; tests replace it.
+void IMPOSTA_OROLOGIO_LOG(std::function<QDateTime()> orologio);

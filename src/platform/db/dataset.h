@@ -1,0 +1,226 @@
+#pragma once
+// Data sets of the database stand-in: a query whose SQL is a list of lines with :NAME
+// parameters, and a table; both navigable, read by field name, and live-editable by key.
+
+#include "platform/db/database.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+namespace db {
+
+class DataSet;
+
+// One field of the current row. Cheap to copy; valid while the data set is open.
+class Field
+{
+public:
+    Field(DataSet *ds, int index) : m_ds(ds), m_index(index) {}
+
+    QString FieldName() const;
+    int Index() const { return m_index; }
+    QVariant Value() const;
+    bool IsNull() const;
+    QString AsString() const;
+    int AsInteger() const;
+    qint64 AsLargeInt() const;
+    double AsFloat() const;
+    bool AsBoolean() const;
+    QDateTime AsDateTime() const;
+    QDate AsDate() const;
+
+    // Writes need the data set in Edit or Insert state.
+    void SetValue(const QVariant &v);
+    void SetAsString(const QString &v) { SetValue(v); }
+    void SetAsInteger(qint64 v) { SetValue(v); }
+    void SetAsFloat(double v) { SetValue(v); }
+    void SetAsBoolean(bool v) { SetValue(v ? 1 : 0); }
+    void SetAsDateTime(const QDateTime &v) { SetValue(v); }
+    void Clear() { SetValue(QVariant()); }
+
+private:
+    DataSet *m_ds;
+    int m_index;
+};
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+// What a post error handler decides.
+enum class PostErrorAction { Fail, Retry, Abort };
+
+class DataSet : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DataSet(const QString &databaseName = QStringLiteral("ARCHIVIO_DATI"), QObject *parent = nullptr);
+    ~DataSet() override;
+
+    QString Name() const { return objectName(); }
+    void SetName(const QString &n) { setObjectName(n); }
+    QString DatabaseName() const { return m_databaseName; }
+    void SetDatabaseName(const QString &n) { m_databaseName = n; }
+    Database &DB() const;
+
+    void Open();
+    void Close();
+    bool Active() const { return m_state != DataSetState::Inactive; }
+    DataSetState State() const { return m_state; }
+    // Closes and opens again, keeping the position where the row still exists.
+    void Refresh();
+
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    void MoveBy(int distance);
+    bool Eof() const { return m_eof; }
+    bool Bof() const { return m_bof; }
+    bool IsEmpty();
+    int RecordCount();
+    int RecNo() const { return m_row; } // 0-based position, -1 when empty
+    void SetRecNo(int row);
+    // Moves to the first row whose fields equal the values (text compares ignore case).
+    bool Locate(const QStringList &fields, const QVariantList &values);
+
+    int FieldCount() const { return m_fieldNames.size(); }
+    QStringList FieldNames() const { return m_fieldNames; }
+    int FieldIndex(const QString &name) const; // -1 when missing
+    Field FieldByName(const QString &name);
+    Field Fields(int index) { return Field(this, index); }
+    bool HasField(const QString &name) const { return FieldIndex(name) >= 0; }
+    QVariant value(int row, int column);
+    QVariant value(int column) const;
+
+    // Calculated fields: declared before Open, filled by OnCalcFields for every row read.
+    void AddCalcField(const QString &name);
+
+    // Live editing of the rows of one table, by primary key (by row identity without one).
+    bool CanModify() const;
+    void Edit();
+    void Insert();
+    void Append();
+    void Post();
+    void Cancel();
+    void Delete();
+
+    // Master-detail: the detail's parameters (or, for a table, the fields in
+    // MasterFields) follow the master's current row; the detail reopens on every scroll.
+    void SetMasterSource(DataSet *master, const QStringList &masterFields = {}, const QStringList &detailFields = {});
+    DataSet *MasterSource() const { return m_master; }
+
+    std::function<void(DataSet &)> BeforeOpen;
+    std::function<void(DataSet &)> AfterOpen;
+    std::function<void(DataSet &)> BeforeClose;
+    std::function<void(DataSet &)> AfterClose;
+    std::function<void(DataSet &)> OnNewRecord;
+    std::function<void(DataSet &)> AfterInsert;
+    std::function<void(DataSet &)> BeforePost;
+    std::function<void(DataSet &)> AfterPost;
+    std::function<void(DataSet &)> BeforeDelete;
+    std::function<void(DataSet &)> AfterDelete;
+    std::function<void(DataSet &)> AfterScroll;
+    std::function<void(DataSet &)> OnCalcFields;
+    std::function<PostErrorAction(DataSet &, const DbError &)> OnPostError;
+
+signals:
+    void opened();
+    void closed();
+    void scrolled();
+    void rowChanged(int row);
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void stateChanged();
+
+protected:
+    // The statement that selects the rows, with its parameters.
+    virtual QString selectStatement(QVariantMap &params) = 0;
+    // The table that live edits write to (empty: read-only).
+    virtual QString updateTable() const = 0;
+
+private:
+    friend class Field;
+    void setCurrentValue(int column, const QVariant &v);
+    bool fetchMore(int upTo);
+    void fetchAll();
+    void afterMove();
+    void calc(int row);
+    void masterScrolled();
+    QVariantMap keyValues(const QVector<QVariant> &row) const;
+    void ensureKey();
+
+    QString m_databaseName;
+    DataSetState m_state = DataSetState::Inactive;
+    QStringList m_fieldNames;
+    QHash<QString, int> m_fieldIndex; // upper-cased names
+    QStringList m_calcFields;
+    int m_dbFieldCount = 0;
+    QVector<QVector<QVariant>> m_rows;
+    QVector<QVariant> m_editRow;
+    QVector<QVariant> m_originalRow;
+    int m_row = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    bool m_insertAppend = false;
+    std::unique_ptr<class QSqlQuery> m_cursor; // rows not fetched yet
+    QStringList m_key;       // key columns of the update table
+    bool m_useRowId = false; // SQLite rowid for a table without key
+    bool m_keyKnown = false;
+
+protected:
+    QPointer<DataSet> m_master;
+    QStringList m_masterFields;
+    QStringList m_detailFields;
+};
+
+// A query: SQL lines, :NAME parameters, Open for rows and ExecSQL for other statements.
+class Query : public DataSet
+{
+    Q_OBJECT
+public:
+    explicit Query(const QString &databaseName = QStringLiteral("ARCHIVIO_DATI"), QObject *parent = nullptr);
+
+    QStringList SQL;
+    // Live queries may be edited; the table written is the first one after FROM.
+    bool RequestLive = false;
+
+    // Parameters by name (":NAME" in the text, without the colon here).
+    void SetParam(const QString &name, const QVariant &value);
+    QVariant Param(const QString &name) const;
+    void ClearParams() { m_params.clear(); }
+    QStringList ParamNames() const; // in order of appearance in SQL
+
+    // Runs a statement that returns no rows; returns the rows affected.
+    int ExecSQL();
+    int RowsAffected() const { return m_rowsAffected; }
+
+protected:
+    QString selectStatement(QVariantMap &params) override;
+    QString updateTable() const override;
+
+private:
+    QVariantMap m_params;
+    int m_rowsAffected = 0;
+};
+
+// A table: all rows of one table, optionally filtered by master fields and ordered.
+class Table : public DataSet
+{
+    Q_OBJECT
+public:
+    explicit Table(const QString &databaseName = QStringLiteral("ARCHIVIO_DATI"), QObject *parent = nullptr);
+
+    QString TableName;
+    QString IndexFieldNames; // "A;B": order of the rows
+    QString Filter;          // an SQL condition written by the program (never typed text)
+
+protected:
+    QString selectStatement(QVariantMap &params) override;
+    QString updateTable() const override { return TableName; }
+};
+
+} // namespace db
