@@ -152,6 +152,8 @@ private:
     void masterScrolled();
     QVariantMap keyValues(const QVector<QVariant> &row) const;
     void ensureKey();
+    QString identityCondition(Database &db, const QString &table, const QStringList &tableCols,
+                              QVariantMap &params) const;
 
     QString m_databaseName;
     DataSetState m_state = DataSetState::Inactive;
@@ -172,6 +174,8 @@ private:
     bool m_keyKnown = false;
 
 protected:
+    // The detail's link values from the master's current row, by detail field name (upper case).
+    QVariantMap masterValues() const;
     QPointer<DataSet> m_master;
     QStringList m_masterFields;
     QStringList m_detailFields;

@@ -1,0 +1,139 @@
+// Our data sets against plain QSqlQuery on the same SQLite file: reading 100,000 rows field
+// by field, and posting 10,000 rows.
+
+#include "platform/db/dataset.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QTemporaryDir *tempDir;
+
+db::Database &database()
+{
+    if (!db::Database::exists(QStringLiteral("BENCH"))) {
+        tempDir = new QTemporaryDir;
+        db::ConnectionParams p;
+        p.file = tempDir->filePath(QStringLiteral("bench.db"));
+        db::Database &d = db::Database::open(QStringLiteral("BENCH"), p);
+        d.exec(QStringLiteral("CREATE TABLE TB_ARTICOLO (CODICE INTEGER PRIMARY KEY, DESCRIZIONE VARCHAR(80), "
+                              "PREZZO DOUBLE, ISBN VARCHAR(13), GIACENZA INTEGER)"));
+        d.exec(QStringLiteral("CREATE TABLE TB_POST (CODICE INTEGER PRIMARY KEY, DESCRIZIONE VARCHAR(80), PREZZO DOUBLE)"));
+        QSqlQuery q(d.sql());
+        d.sql().transaction();
+        q.prepare(QStringLiteral("INSERT INTO TB_ARTICOLO VALUES (?, ?, ?, ?, ?)"));
+        for (int i = 1; i <= 100000; ++i) {
+            q.bindValue(0, i);
+            q.bindValue(1, QStringLiteral("Libro di testo numero %1").arg(i));
+            q.bindValue(2, i * 0.37);
+            q.bindValue(3, QStringLiteral("97888%1").arg(i, 8, 10, QLatin1Char('0')));
+            q.bindValue(4, i % 17);
+            q.exec();
+        }
+        d.sql().commit();
+    }
+    return db::Database::byName(QStringLiteral("BENCH"));
+}
+
+const char *kSelect = "SELECT CODICE, DESCRIZIONE, PREZZO, ISBN, GIACENZA FROM TB_ARTICOLO";
+
+void BM_ReadPlainQSqlQuery(benchmark::State &state)
+{
+    db::Database &d = database();
+    for (auto _ : state) {
+        QSqlQuery q(d.sql());
+        q.setForwardOnly(true);
+        q.exec(QString::fromLatin1(kSelect));
+        const QSqlRecord rec = q.record();
+        const int c = rec.indexOf(QStringLiteral("CODICE")), ds = rec.indexOf(QStringLiteral("DESCRIZIONE")),
+                  p = rec.indexOf(QStringLiteral("PREZZO")), is = rec.indexOf(QStringLiteral("ISBN")),
+                  g = rec.indexOf(QStringLiteral("GIACENZA"));
+        double sum = 0;
+        qsizetype len = 0;
+        while (q.next()) {
+            sum += q.value(c).toInt() + q.value(p).toDouble() + q.value(g).toInt();
+            len += q.value(ds).toString().size() + q.value(is).toString().size();
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(len);
+    }
+}
+
+void BM_ReadDataSet(benchmark::State &state)
+{
+    database();
+    for (auto _ : state) {
+        db::Query q(QStringLiteral("BENCH"));
+        q.SQL << QString::fromLatin1(kSelect);
+        q.Open();
+        double sum = 0;
+        qsizetype len = 0;
+        for (; !q.Eof(); q.Next()) {
+            sum += q.FieldByName(QStringLiteral("CODICE")).AsInteger() + q.FieldByName(QStringLiteral("PREZZO")).AsFloat()
+                   + q.FieldByName(QStringLiteral("GIACENZA")).AsInteger();
+            len += q.FieldByName(QStringLiteral("DESCRIZIONE")).AsString().size()
+                   + q.FieldByName(QStringLiteral("ISBN")).AsString().size();
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(len);
+    }
+}
+
+void BM_PostPlainQSqlQuery(benchmark::State &state)
+{
+    db::Database &d = database();
+    for (auto _ : state) {
+        d.exec(QStringLiteral("DELETE FROM TB_POST"));
+        d.sql().transaction();
+        QSqlQuery q(d.sql());
+        q.prepare(QStringLiteral("INSERT INTO TB_POST (CODICE, DESCRIZIONE, PREZZO) VALUES (?, ?, ?)"));
+        for (int i = 1; i <= 10000; ++i) {
+            q.bindValue(0, i);
+            q.bindValue(1, QStringLiteral("Riga %1").arg(i));
+            q.bindValue(2, i * 1.5);
+            q.exec();
+        }
+        d.sql().commit();
+    }
+}
+
+void BM_PostDataSet(benchmark::State &state)
+{
+    db::Database &d = database();
+    for (auto _ : state) {
+        d.exec(QStringLiteral("DELETE FROM TB_POST"));
+        db::Transaction tr(d);
+        db::Table t(QStringLiteral("BENCH"));
+        t.TableName = QStringLiteral("TB_POST");
+        t.Open();
+        for (int i = 1; i <= 10000; ++i) {
+            t.Append();
+            t.FieldByName(QStringLiteral("CODICE")).SetAsInteger(i);
+            t.FieldByName(QStringLiteral("DESCRIZIONE")).SetAsString(QStringLiteral("Riga %1").arg(i));
+            t.FieldByName(QStringLiteral("PREZZO")).SetAsFloat(i * 1.5);
+            t.Post();
+        }
+        tr.commit();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadPlainQSqlQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDataSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostPlainQSqlQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostDataSet)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    db::Database::closeAll();
+    delete tempDir;
+    return 0;
+}

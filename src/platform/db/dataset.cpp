@@ -1,0 +1,861 @@
+#include "platform/db/dataset.h"
+
+#include "platform/db/statement.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace db {
+
+namespace {
+
+QString upper(const QString &s)
+{
+    return s.toUpper();
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() != b.isNull())
+        return false;
+    if (a.isNull())
+        return true;
+    return a == b && a.toString() == b.toString();
+}
+
+QDateTime toDateTime(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(v.toDate(), QTime(0, 0));
+    case QMetaType::QString: {
+        const QString s = v.toString().trimmed();
+        for (const char *f : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd", "dd/MM/yyyy hh:mm:ss",
+                              "dd/MM/yyyy", "yyyyMMdd"}) {
+            const QString fmt = QString::fromLatin1(f);
+            if (fmt.contains(QLatin1Char('h'))) {
+                const QDateTime d = QDateTime::fromString(s.left(fmt.size()), fmt);
+                if (d.isValid())
+                    return d;
+            } else {
+                const QDate d = QDate::fromString(s, fmt);
+                if (d.isValid())
+                    return QDateTime(d, QTime(0, 0));
+            }
+        }
+        return QDateTime();
+    }
+    default:
+        return QDateTime();
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Field
+
+QString Field::FieldName() const
+{
+    return m_ds->m_fieldNames.value(m_index);
+}
+
+QVariant Field::Value() const
+{
+    return m_ds->value(m_index);
+}
+
+bool Field::IsNull() const
+{
+    return Value().isNull();
+}
+
+QString Field::AsString() const
+{
+    const QVariant v = Value();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        // Shown as the program's locale writes a number: decimal comma, no grouping.
+        QString s = QString::number(v.toDouble(), 'g', 15);
+        s.replace(QLatin1Char('.'), QLatin1Char(','));
+        return s;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime d = v.toDateTime();
+        if (d.time() == QTime(0, 0))
+            return d.toString(QStringLiteral("dd/MM/yyyy"));
+        return d.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    }
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return v.toString();
+    }
+}
+
+int Field::AsInteger() const
+{
+    return static_cast<int>(AsLargeInt());
+}
+
+qint64 Field::AsLargeInt() const
+{
+    const QVariant v = Value();
+    if (v.isNull())
+        return 0;
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return qRound64(v.toDouble());
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const qint64 i = v.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return i;
+        return qRound64(v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
+    }
+    return v.toLongLong();
+}
+
+double Field::AsFloat() const
+{
+    const QVariant v = Value();
+    if (v.isNull())
+        return 0.0;
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    return v.toDouble();
+}
+
+bool Field::AsBoolean() const
+{
+    const QVariant v = Value();
+    if (v.isNull())
+        return false;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool();
+    case QMetaType::QString: {
+        const QString s = v.toString().trimmed().toUpper();
+        return s == QLatin1String("TRUE") || s == QLatin1String("S") || s == QLatin1String("Y")
+               || (s.toLongLong() != 0);
+    }
+    default:
+        // A migrated Jet True (-1) counts as true as well.
+        return v.toLongLong() != 0 || v.toDouble() != 0.0;
+    }
+}
+
+QDateTime Field::AsDateTime() const
+{
+    return toDateTime(Value());
+}
+
+QDate Field::AsDate() const
+{
+    return AsDateTime().date();
+}
+
+void Field::SetValue(const QVariant &v)
+{
+    m_ds->setCurrentValue(m_index, v);
+}
+
+// ---------------------------------------------------------------- DataSet
+
+DataSet::DataSet(const QString &databaseName, QObject *parent) : QObject(parent), m_databaseName(databaseName)
+{
+}
+
+DataSet::~DataSet() = default;
+
+Database &DataSet::DB() const
+{
+    return Database::byName(m_databaseName);
+}
+
+void DataSet::Open()
+{
+    if (Active())
+        return;
+    if (BeforeOpen)
+        BeforeOpen(*this);
+    QVariantMap params;
+    const QString statement = selectStatement(params);
+    Database &db = DB();
+    auto q = std::make_unique<QSqlQuery>(db.sql());
+    q->setForwardOnly(true);
+    runStatement(db, *q, statement, params);
+
+    const QSqlRecord rec = q->record();
+    m_fieldNames.clear();
+    m_fieldIndex.clear();
+    m_dbFieldCount = rec.count();
+    for (int i = 0; i < rec.count(); ++i) {
+        m_fieldNames << rec.fieldName(i);
+        m_fieldIndex.insert(upper(rec.fieldName(i)), i);
+    }
+    for (const QString &c : m_calcFields) {
+        m_fieldIndex.insert(upper(c), m_fieldNames.size());
+        m_fieldNames << c;
+    }
+    m_rows.clear();
+    m_cursor = std::move(q);
+    m_keyKnown = false;
+    m_state = DataSetState::Browse;
+    // SQLite keeps its cursor and reads rows on demand; a server's rows are read at once so the
+    // connection stays free for other statements.
+    if (db.backend() != Backend::SQLite)
+        fetchAll();
+    m_row = -1;
+    First();
+    if (AfterOpen)
+        AfterOpen(*this);
+    emit opened();
+}
+
+void DataSet::Close()
+{
+    if (!Active())
+        return;
+    if (BeforeClose)
+        BeforeClose(*this);
+    m_cursor.reset();
+    m_rows.clear();
+    m_editRow.clear();
+    m_originalRow.clear();
+    m_row = -1;
+    m_eof = m_bof = true;
+    m_state = DataSetState::Inactive;
+    if (AfterClose)
+        AfterClose(*this);
+    emit closed();
+}
+
+void DataSet::Refresh()
+{
+    const int row = m_row;
+    Close();
+    Open();
+    if (row > 0)
+        SetRecNo(std::min(row, RecordCount() - 1));
+}
+
+bool DataSet::fetchMore(int upTo)
+{
+    while (m_cursor && m_rows.size() <= upTo) {
+        if (!m_cursor->next()) {
+            m_cursor.reset();
+            return false;
+        }
+        QVector<QVariant> row(m_fieldNames.size());
+        const Backend b = DB().backend();
+        for (int i = 0; i < m_dbFieldCount; ++i)
+            row[i] = normalizeValue(b, m_cursor->value(i));
+        m_rows.append(std::move(row));
+        if (OnCalcFields && !m_calcFields.isEmpty())
+            calc(m_rows.size() - 1);
+    }
+    return m_rows.size() > upTo;
+}
+
+void DataSet::fetchAll()
+{
+    fetchMore(INT_MAX - 1);
+}
+
+void DataSet::calc(int row)
+{
+    const int saved = m_row;
+    m_row = row;
+    OnCalcFields(*this);
+    m_row = saved;
+}
+
+void DataSet::AddCalcField(const QString &name)
+{
+    m_calcFields << name;
+}
+
+int DataSet::FieldIndex(const QString &name) const
+{
+    return m_fieldIndex.value(upper(name), -1);
+}
+
+Field DataSet::FieldByName(const QString &name)
+{
+    const int i = FieldIndex(name);
+    if (i < 0)
+        throw DbError(QStringLiteral("Campo non trovato: ") + name, QString(), objectName());
+    return Field(this, i);
+}
+
+QVariant DataSet::value(int column) const
+{
+    if (column < 0 || column >= m_fieldNames.size())
+        return QVariant();
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return m_editRow.value(column);
+    if (m_row < 0 || m_row >= m_rows.size())
+        return QVariant();
+    return m_rows.at(m_row).at(column);
+}
+
+QVariant DataSet::value(int row, int column)
+{
+    if ((m_state == DataSetState::Edit || m_state == DataSetState::Insert) && row == m_row)
+        return m_editRow.value(column);
+    if (!fetchMore(row) || column < 0 || column >= m_fieldNames.size())
+        return QVariant();
+    return m_rows.at(row).at(column);
+}
+
+bool DataSet::IsEmpty()
+{
+    return !fetchMore(0);
+}
+
+int DataSet::RecordCount()
+{
+    if (!Active())
+        return 0;
+    fetchAll();
+    return m_rows.size();
+}
+
+void DataSet::afterMove()
+{
+    if (AfterScroll)
+        AfterScroll(*this);
+    emit scrolled();
+}
+
+void DataSet::First()
+{
+    if (!Active())
+        return;
+    if (m_state != DataSetState::Browse)
+        Post();
+    m_bof = true;
+    if (fetchMore(0)) {
+        m_row = 0;
+        m_eof = false;
+    } else {
+        m_row = -1;
+        m_eof = true;
+    }
+    afterMove();
+}
+
+void DataSet::Next()
+{
+    if (!Active())
+        return;
+    if (m_state != DataSetState::Browse)
+        Post();
+    if (fetchMore(m_row + 1)) {
+        ++m_row;
+        m_bof = false;
+        afterMove();
+    } else {
+        m_eof = true;
+    }
+}
+
+void DataSet::Prior()
+{
+    if (!Active())
+        return;
+    if (m_state != DataSetState::Browse)
+        Post();
+    if (m_row > 0) {
+        --m_row;
+        m_eof = false;
+        afterMove();
+    } else {
+        m_bof = true;
+    }
+}
+
+void DataSet::Last()
+{
+    if (!Active())
+        return;
+    if (m_state != DataSetState::Browse)
+        Post();
+    fetchAll();
+    m_row = m_rows.size() - 1;
+    m_eof = true;
+    m_bof = m_rows.isEmpty();
+    afterMove();
+}
+
+void DataSet::MoveBy(int distance)
+{
+    for (; distance > 0 && !m_eof; --distance)
+        Next();
+    for (; distance < 0 && !m_bof; ++distance)
+        Prior();
+}
+
+void DataSet::SetRecNo(int row)
+{
+    if (!Active() || row < 0)
+        return;
+    if (m_state != DataSetState::Browse)
+        Post();
+    if (fetchMore(row)) {
+        m_row = row;
+        m_eof = m_bof = false;
+        afterMove();
+    }
+}
+
+bool DataSet::Locate(const QStringList &fields, const QVariantList &values)
+{
+    if (!Active())
+        return false;
+    QVector<int> idx;
+    for (const QString &f : fields)
+        idx << FieldIndex(f);
+    for (int r = 0; fetchMore(r); ++r) {
+        bool match = true;
+        for (int i = 0; i < idx.size() && match; ++i) {
+            const QVariant &v = m_rows.at(r).value(idx.at(i));
+            const QVariant &w = values.value(i);
+            if (v.isNull() || w.isNull())
+                match = v.isNull() && w.isNull();
+            else if (v.typeId() == QMetaType::QString || w.typeId() == QMetaType::QString)
+                match = v.toString().compare(w.toString(), Qt::CaseInsensitive) == 0;
+            else
+                match = v == w || v.toDouble() == w.toDouble();
+        }
+        if (match) {
+            SetRecNo(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- editing
+
+bool DataSet::CanModify() const
+{
+    return Active() && !updateTable().isEmpty();
+}
+
+void DataSet::ensureKey()
+{
+    if (m_keyKnown)
+        return;
+    Database &db = DB();
+    m_key = db.primaryKey(updateTable());
+    // Key columns must be among the data set's fields to find the row again.
+    bool usable = !m_key.isEmpty();
+    for (const QString &k : m_key)
+        usable = usable && FieldIndex(k) >= 0;
+    if (!usable)
+        m_key.clear();
+    m_useRowId = m_key.isEmpty();
+    m_keyKnown = true;
+}
+
+void DataSet::Edit()
+{
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return;
+    if (!CanModify())
+        throw DbError(QStringLiteral("Impossibile modificare un insieme di dati in sola lettura"), QString(),
+                      objectName());
+    if (m_row < 0 || m_row >= m_rows.size()) {
+        Insert();
+        return;
+    }
+    m_editRow = m_rows.at(m_row);
+    m_originalRow = m_editRow;
+    m_state = DataSetState::Edit;
+    emit stateChanged();
+}
+
+void DataSet::Insert()
+{
+    if (!CanModify())
+        throw DbError(QStringLiteral("Impossibile modificare un insieme di dati in sola lettura"), QString(),
+                      objectName());
+    if (m_state != DataSetState::Browse)
+        Post();
+    m_editRow = QVector<QVariant>(m_fieldNames.size());
+    m_originalRow.clear();
+    m_insertAppend = false;
+    m_state = DataSetState::Insert;
+    // Detail rows take the master's link values.
+    if (m_master && m_master->Active()) {
+        const QStringList detail = m_detailFields.isEmpty() ? m_masterFields : m_detailFields;
+        for (int i = 0; i < m_masterFields.size() && i < detail.size(); ++i) {
+            const int d = FieldIndex(detail.at(i));
+            if (d >= 0)
+                m_editRow[d] = m_master->value(m_master->FieldIndex(m_masterFields.at(i)));
+        }
+    }
+    if (OnNewRecord)
+        OnNewRecord(*this);
+    emit stateChanged();
+    if (AfterInsert)
+        AfterInsert(*this);
+}
+
+void DataSet::Append()
+{
+    Insert();
+    m_insertAppend = true;
+}
+
+void DataSet::setCurrentValue(int column, const QVariant &v)
+{
+    if (column < 0 || column >= m_fieldNames.size())
+        return;
+    const bool calcField = column >= m_dbFieldCount;
+    if (m_state == DataSetState::Browse && !calcField)
+        Edit();
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
+        m_editRow[column] = v;
+    } else if (calcField && m_row >= 0 && m_row < m_rows.size()) {
+        m_rows[m_row][column] = v;
+    }
+}
+
+QVariantMap DataSet::keyValues(const QVector<QVariant> &row) const
+{
+    QVariantMap m;
+    for (const QString &k : m_key)
+        m.insert(k, row.value(m_fieldIndex.value(upper(k))));
+    return m;
+}
+
+void DataSet::Post()
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    if (BeforePost)
+        BeforePost(*this);
+    // Rows still behind an open cursor are read first, so that the write is not seen twice.
+    fetchAll();
+    Database &db = DB();
+    ensureKey();
+    const QString table = updateTable();
+    const QStringList tableCols = db.columns(table);
+    auto columnOfTable = [&](const QString &f) {
+        for (const QString &c : tableCols)
+            if (c.compare(f, Qt::CaseInsensitive) == 0)
+                return c;
+        return QString();
+    };
+
+    for (;;) {
+        try {
+            QSqlQuery q(db.sql());
+            QStringList assignments;
+            QVariantMap params;
+            if (m_state == DataSetState::Insert) {
+                QStringList cols, marks;
+                for (int i = 0; i < m_dbFieldCount; ++i) {
+                    const QString c = columnOfTable(m_fieldNames.at(i));
+                    if (c.isEmpty() || m_editRow.at(i).isNull())
+                        continue;
+                    cols << db.quoteIdentifier(c);
+                    marks << QStringLiteral(":V%1").arg(i);
+                    params.insert(QStringLiteral("V%1").arg(i), m_editRow.at(i));
+                }
+                const QString sql = cols.isEmpty()
+                                        ? QStringLiteral("INSERT INTO %1 %2")
+                                              .arg(db.quoteIdentifier(table),
+                                                   db.backend() == Backend::SQLite ? QStringLiteral("DEFAULT VALUES")
+                                                                                   : QStringLiteral("() VALUES ()"))
+                                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                              .arg(db.quoteIdentifier(table), cols.join(QLatin1Char(',')),
+                                                   marks.join(QLatin1Char(',')));
+                runStatement(db, q, sql, params, true);
+            } else {
+                for (int i = 0; i < m_dbFieldCount; ++i) {
+                    if (sameValue(m_editRow.at(i), m_originalRow.at(i)))
+                        continue;
+                    const QString c = columnOfTable(m_fieldNames.at(i));
+                    if (c.isEmpty())
+                        continue;
+                    assignments << db.quoteIdentifier(c) + QStringLiteral(" = :V%1").arg(i);
+                    params.insert(QStringLiteral("V%1").arg(i), m_editRow.at(i));
+                }
+                if (!assignments.isEmpty()) {
+                    QString where;
+                    QStringList conds;
+                    if (!m_useRowId) {
+                        for (const QString &k : m_key) {
+                            conds << db.quoteIdentifier(k) + QStringLiteral(" = :K_") + k;
+                            params.insert(QStringLiteral("K_") + k, m_originalRow.value(FieldIndex(k)));
+                        }
+                        where = conds.join(QStringLiteral(" AND "));
+                    } else {
+                        where = identityCondition(db, table, tableCols, params);
+                    }
+                    runStatement(db, q,
+                                 QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                     .arg(db.quoteIdentifier(table), assignments.join(QStringLiteral(", ")), where),
+                                 params, true);
+                }
+            }
+            break;
+        } catch (const DbError &e) {
+            const PostErrorAction a = OnPostError ? OnPostError(*this, e) : PostErrorAction::Fail;
+            if (a == PostErrorAction::Retry)
+                continue;
+            if (a == PostErrorAction::Abort) {
+                Cancel();
+                return;
+            }
+            throw;
+        }
+    }
+
+    int row = m_row;
+    if (m_state == DataSetState::Insert) {
+        if (m_insertAppend || m_row < 0) {
+            m_rows.append(m_editRow);
+            row = m_rows.size() - 1;
+        } else {
+            m_rows.insert(m_row, m_editRow);
+        }
+        m_row = row;
+        m_state = DataSetState::Browse;
+        emit rowInserted(row);
+    } else {
+        m_rows[m_row] = m_editRow;
+        m_state = DataSetState::Browse;
+        emit rowChanged(row);
+    }
+    if (OnCalcFields && !m_calcFields.isEmpty())
+        calc(m_row);
+    m_eof = m_bof = false;
+    m_editRow.clear();
+    m_originalRow.clear();
+    emit stateChanged();
+    if (AfterPost)
+        AfterPost(*this);
+}
+
+// A row of a table without key is found by all its original values (the first such row).
+QString DataSet::identityCondition(Database &db, const QString &table, const QStringList &tableCols,
+                                   QVariantMap &params) const
+{
+    QStringList conds;
+    const QString nullSafe = db.backend() == Backend::SQLite ? QStringLiteral(" IS ") : QStringLiteral(" <=> ");
+    for (int i = 0; i < m_dbFieldCount; ++i) {
+        QString col;
+        for (const QString &c : tableCols)
+            if (c.compare(m_fieldNames.at(i), Qt::CaseInsensitive) == 0)
+                col = c;
+        if (col.isEmpty())
+            continue;
+        conds << db.quoteIdentifier(col) + nullSafe + QStringLiteral(":O%1").arg(i);
+        params.insert(QStringLiteral("O%1").arg(i), m_originalRow.value(i));
+    }
+    const QString match = conds.join(QStringLiteral(" AND "));
+    if (db.backend() == Backend::SQLite)
+        return QStringLiteral("rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)").arg(db.quoteIdentifier(table), match);
+    return match + QStringLiteral(" LIMIT 1");
+}
+
+void DataSet::Cancel()
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    m_state = DataSetState::Browse;
+    m_editRow.clear();
+    m_originalRow.clear();
+    emit stateChanged();
+}
+
+void DataSet::Delete()
+{
+    if (m_state == DataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    if (m_state == DataSetState::Edit)
+        Cancel();
+    if (!CanModify() || m_row < 0 || m_row >= m_rows.size())
+        return;
+    if (BeforeDelete)
+        BeforeDelete(*this);
+    fetchAll();
+    Database &db = DB();
+    ensureKey();
+    const QString table = updateTable();
+    QVariantMap params;
+    QString where;
+    m_originalRow = m_rows.at(m_row);
+    if (!m_useRowId) {
+        QStringList conds;
+        for (const QString &k : m_key) {
+            conds << db.quoteIdentifier(k) + QStringLiteral(" = :K_") + k;
+            params.insert(QStringLiteral("K_") + k, m_originalRow.value(FieldIndex(k)));
+        }
+        where = conds.join(QStringLiteral(" AND "));
+    } else {
+        where = identityCondition(db, table, db.columns(table), params);
+    }
+    m_originalRow.clear();
+    QSqlQuery q(db.sql());
+    runStatement(db, q, QStringLiteral("DELETE FROM %1 WHERE %2").arg(db.quoteIdentifier(table), where), params, true);
+    const int removed = m_row;
+    m_rows.removeAt(m_row);
+    if (m_row >= m_rows.size())
+        m_row = m_rows.size() - 1;
+    m_eof = m_rows.isEmpty();
+    m_bof = m_rows.isEmpty();
+    emit rowRemoved(removed);
+    if (AfterDelete)
+        AfterDelete(*this);
+    afterMove();
+}
+
+// ---------------------------------------------------------------- master-detail
+
+void DataSet::SetMasterSource(DataSet *master, const QStringList &masterFields, const QStringList &detailFields)
+{
+    if (m_master)
+        disconnect(m_master, nullptr, this, nullptr);
+    m_master = master;
+    m_masterFields = masterFields;
+    m_detailFields = detailFields;
+    if (master) {
+        connect(master, &DataSet::scrolled, this, &DataSet::masterScrolled);
+        connect(master, &DataSet::closed, this, &DataSet::Close);
+    }
+}
+
+void DataSet::masterScrolled()
+{
+    if (!m_master || !m_master->Active())
+        return;
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        Post();
+    if (Active())
+        Close();
+    Open();
+}
+
+QVariantMap DataSet::masterValues() const
+{
+    QVariantMap m;
+    if (!m_master || !m_master->Active())
+        return m;
+    const QStringList detail = m_detailFields.isEmpty() ? m_masterFields : m_detailFields;
+    for (int i = 0; i < m_masterFields.size() && i < detail.size(); ++i)
+        m.insert(detail.at(i).toUpper(), m_master->value(m_master->FieldIndex(m_masterFields.at(i))));
+    return m;
+}
+
+// ---------------------------------------------------------------- Query
+
+Query::Query(const QString &databaseName, QObject *parent) : DataSet(databaseName, parent)
+{
+}
+
+void Query::SetParam(const QString &name, const QVariant &value)
+{
+    QString n = name;
+    if (n.startsWith(QLatin1Char(':')))
+        n.remove(0, 1);
+    m_params.insert(n.toUpper(), value);
+}
+
+QVariant Query::Param(const QString &name) const
+{
+    return m_params.value(name.toUpper());
+}
+
+QStringList Query::ParamNames() const
+{
+    QStringList names;
+    positionalPlaceholders(SQL.join(QLatin1Char('\n')), names);
+    names.removeDuplicates();
+    return names;
+}
+
+QString Query::selectStatement(QVariantMap &params)
+{
+    params = m_params;
+    // A detail query takes its parameters from the master's fields of the same names.
+    const QVariantMap fromMaster = masterValues();
+    for (auto it = fromMaster.constBegin(); it != fromMaster.constEnd(); ++it)
+        params.insert(it.key(), it.value());
+    if (m_master && m_masterFields.isEmpty() && m_master->Active()) {
+        for (const QString &p : ParamNames()) {
+            const int i = m_master->FieldIndex(p);
+            if (i >= 0 && !m_params.contains(p))
+                params.insert(p, m_master->value(i));
+        }
+    }
+    return SQL.join(QLatin1Char('\n'));
+}
+
+QString Query::updateTable() const
+{
+    if (!RequestLive)
+        return QString();
+    static const QRegularExpression from(QStringLiteral("\\bFROM\\s+([\\[`\"]?)([A-Za-z_][A-Za-z0-9_]*)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto m = from.match(SQL.join(QLatin1Char(' ')));
+    return m.hasMatch() ? m.captured(2) : QString();
+}
+
+int Query::ExecSQL()
+{
+    if (Active())
+        Close();
+    Database &db = DB();
+    QSqlQuery q(db.sql());
+    QVariantMap params;
+    params = m_params;
+    runStatement(db, q, SQL.join(QLatin1Char('\n')), params);
+    m_rowsAffected = q.numRowsAffected();
+    return m_rowsAffected;
+}
+
+// ---------------------------------------------------------------- Table
+
+Table::Table(const QString &databaseName, QObject *parent) : DataSet(databaseName, parent)
+{
+}
+
+QString Table::selectStatement(QVariantMap &params)
+{
+    QString sql = QStringLiteral("SELECT * FROM ") + TableName;
+    QStringList conds;
+    if (!Filter.isEmpty())
+        conds << QLatin1Char('(') + Filter + QLatin1Char(')');
+    const QVariantMap fromMaster = masterValues();
+    int n = 0;
+    for (auto it = fromMaster.constBegin(); it != fromMaster.constEnd(); ++it, ++n) {
+        const QString p = QStringLiteral("M%1").arg(n);
+        conds << it.key() + QStringLiteral(" = :") + p;
+        params.insert(p, it.value());
+    }
+    if (!conds.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+    if (!IndexFieldNames.isEmpty()) {
+        QStringList order;
+        for (const QString &f : IndexFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            order << f.trimmed();
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    }
+    return sql;
+}
+
+} // namespace db

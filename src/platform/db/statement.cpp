@@ -1,0 +1,142 @@
+#include "platform/db/statement.h"
+
+#if __has_include("platform/db/jet.h")
+#include "platform/db/jet.h"
+#define ZUP_HAVE_JET 1
+#endif
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace db {
+
+QString adaptStatement(Backend backend, const QString &jetSql)
+{
+#ifdef ZUP_HAVE_JET
+    return backend == Backend::SQLite ? adaptToSqlite(jetSql) : adaptToMariaDB(jetSql);
+#else
+    return jetSql;
+#endif
+}
+
+void prepareSqliteConnection(QSqlDatabase &s)
+{
+#ifdef ZUP_HAVE_JET
+    registerJetFunctions(s);
+#endif
+    QSqlQuery q(s);
+    q.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+}
+
+QString positionalPlaceholders(const QString &sql, QStringList &names,
+                               const std::function<QString(const QString &)> &marker)
+{
+    QString out;
+    out.reserve(sql.size());
+    const int n = sql.size();
+    int i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            int j = i + 1;
+            while (j < n) {
+                if (sql.at(j) == close) {
+                    if (close != QLatin1Char(']') && j + 1 < n && sql.at(j + 1) == close) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out += QStringView(sql).mid(i, std::min(j + 1, n) - i);
+            i = j + 1;
+            continue;
+        }
+        if (c == QLatin1Char(':') && i + 1 < n && (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_'))
+            && (i == 0 || !(sql.at(i - 1).isLetterOrNumber() || sql.at(i - 1) == QLatin1Char(':')))) {
+            int j = i + 1;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
+                ++j;
+            names << sql.mid(i + 1, j - i - 1).toUpper();
+            out += marker ? marker(names.last()) : QStringLiteral("?");
+            i = j;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+QVariant bindableValue(Backend backend, const QVariant &v)
+{
+    if (backend != Backend::SQLite || v.isNull())
+        return v;
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    default:
+        return v;
+    }
+}
+
+QVariant normalizeValue(Backend backend, const QVariant &v)
+{
+    if (backend != Backend::SQLite || v.typeId() != QMetaType::QString)
+        return v;
+    const QString s = v.toString();
+    // The stored date form "yyyy-MM-dd hh:mm:ss"; a cheap shape test first.
+    if (s.size() == 19 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-') && s.at(10) == QLatin1Char(' ')
+        && s.at(13) == QLatin1Char(':') && s.at(16) == QLatin1Char(':')) {
+        const QDateTime d = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        if (d.isValid())
+            return d;
+    }
+    return v;
+}
+
+void runStatement(Database &db, QSqlQuery &q, const QString &statement, const QVariantMap &params, bool native)
+{
+    const QString adapted = native ? statement : adaptStatement(db.backend(), statement);
+    auto find = [&params](const QString &name) {
+        auto it = params.constFind(name);
+        if (it == params.constEnd()) {
+            // Names are matched ignoring case.
+            for (auto p = params.constBegin(); p != params.constEnd(); ++p)
+                if (p.key().compare(name, Qt::CaseInsensitive) == 0)
+                    return p;
+        }
+        return it;
+    };
+    // MariaDB's ODBC driver loses text bound as wide characters: text goes as UTF-8 bytes,
+    // converted back to text by the server so that it keeps its collation.
+    const bool odbcText = db.backend() == Backend::ODBC;
+    auto isText = [&](const QString &name) {
+        auto it = find(name);
+        return it != params.constEnd() && it->typeId() == QMetaType::QString && !it->isNull();
+    };
+    QStringList names;
+    const QString text = positionalPlaceholders(adapted, names, [&](const QString &name) {
+        return odbcText && isText(name) ? QStringLiteral("CONVERT(? USING utf8mb4)") : QStringLiteral("?");
+    });
+    if (!q.prepare(text))
+        throw DbError(q.lastError(), statement, QStringLiteral("prepare"));
+    for (int i = 0; i < names.size(); ++i) {
+        auto it = find(names.at(i));
+        QVariant v = it == params.constEnd() ? QVariant() : bindableValue(db.backend(), *it);
+        if (odbcText && isText(names.at(i)))
+            v = v.toString().toUtf8();
+        q.bindValue(i, v);
+    }
+    if (!q.exec())
+        throw DbError(q.lastError(), statement, QStringLiteral("exec"));
+}
+
+} // namespace db

@@ -1,0 +1,33 @@
+#pragma once
+// Internal helpers of the db layer: running a statement on a backend.
+
+#include "platform/db/database.h"
+
+#include <QSqlQuery>
+#include <QVariantMap>
+#include <functional>
+
+namespace db {
+
+// Rewrites a Jet statement for the backend (SQLite: Jet constructs it lacks; MariaDB: what
+// the dialect rewrite left).
+QString adaptStatement(Backend backend, const QString &jetSql);
+
+// Replaces :NAME placeholders outside literals with "?" (or what marker gives for the name),
+// listing the names in order.
+QString positionalPlaceholders(const QString &sql, QStringList &names,
+                               const std::function<QString(const QString &)> &marker = {});
+
+// Turns a value into the form the backend stores (SQLite dates as "yyyy-MM-dd hh:mm:ss").
+QVariant bindableValue(Backend backend, const QVariant &v);
+// Turns a fetched value into the common form (SQLite date texts into QDateTime).
+QVariant normalizeValue(Backend backend, const QVariant &v);
+
+// Adapts (unless native), binds by name and executes; throws DbError on failure.
+void runStatement(Database &db, QSqlQuery &q, const QString &statement, const QVariantMap &params,
+                  bool native = false);
+
+// Registers the Jet functions and the pragmas on a new SQLite connection.
+void prepareSqliteConnection(QSqlDatabase &s);
+
+} // namespace db

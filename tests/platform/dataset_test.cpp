@@ -1,0 +1,285 @@
+// The db layer on every backend: queries with parameters, fields by name, live edits,
+// duplicate keys, transactions, master-detail.
+
+#include "platform/db/dataset.h"
+#include "support/test_main.h"
+#include "support/testdb.h"
+
+#include <QDateTime>
+
+using namespace db;
+
+class DataSetTest : public ::testing::TestWithParam<Backend>
+{
+protected:
+    void SetUp() override
+    {
+        t = std::make_unique<testdb::TestDatabase>(GetParam());
+        t->db().exec(QStringLiteral("CREATE TABLE TB_PROVA (CODICE INTEGER NOT NULL PRIMARY KEY, "
+                                    "DESCRIZIONE VARCHAR(50), PREZZO DOUBLE, DATA_INS DATETIME, FLAG INTEGER)"));
+        t->db().exec(QStringLiteral("CREATE TABLE TB_RIGHE (CODICE INTEGER NOT NULL PRIMARY KEY, "
+                                    "COD_PROVA INTEGER, NOTE VARCHAR(50))"));
+        t->db().exec(QStringLiteral("CREATE TABLE TB_SENZA_CHIAVE (A INTEGER, B VARCHAR(10))"));
+        t->db().invalidateStructure();
+    }
+
+    void insert(int code, const QString &descr, double prezzo, const QDateTime &d, int flag = 0)
+    {
+        Query q;
+        q.SQL << QStringLiteral("INSERT INTO TB_PROVA (CODICE, DESCRIZIONE, PREZZO, DATA_INS, FLAG)")
+              << QStringLiteral("VALUES (:CODICE, :DESCR, :PREZZO, :DATA, :FLAG)");
+        q.SetParam(QStringLiteral("CODICE"), code);
+        q.SetParam(QStringLiteral("descr"), descr);
+        q.SetParam(QStringLiteral("PREZZO"), prezzo);
+        q.SetParam(QStringLiteral("DATA"), d);
+        q.SetParam(QStringLiteral("FLAG"), flag);
+        EXPECT_EQ(q.ExecSQL(), 1);
+    }
+
+    std::unique_ptr<testdb::TestDatabase> t;
+};
+
+TEST_P(DataSetTest, ReadsFieldsByNameInEveryForm)
+{
+    const QDateTime d(QDate(2024, 9, 5), QTime(9, 3, 7));
+    insert(1, QStringLiteral("Matematica è bella"), 12.5, d, -1);
+    Query q;
+    q.SQL << QStringLiteral("SELECT * FROM TB_PROVA WHERE CODICE = :C");
+    q.SetParam(QStringLiteral("C"), 1);
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("descrizione")).AsString(), QStringLiteral("Matematica è bella"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("CODICE")).AsInteger(), 1);
+    EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("PREZZO")).AsFloat(), 12.5);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("PREZZO")).AsString(), QStringLiteral("12,5"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("DATA_INS")).AsDateTime(), d);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("DATA_INS")).AsString(), QStringLiteral("05/09/2024 09:03:07"));
+    EXPECT_TRUE(q.FieldByName(QStringLiteral("FLAG")).AsBoolean()); // a Jet True (-1)
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    EXPECT_THROW(q.FieldByName(QStringLiteral("MANCANTE")), DbError);
+}
+
+TEST_P(DataSetTest, NullsAndEmptyResults)
+{
+    Query q;
+    q.SQL << QStringLiteral("INSERT INTO TB_PROVA (CODICE) VALUES (7)");
+    q.ExecSQL();
+    q.SQL.clear();
+    q.SQL << QStringLiteral("SELECT * FROM TB_PROVA");
+    q.Open();
+    EXPECT_TRUE(q.FieldByName(QStringLiteral("DESCRIZIONE")).IsNull());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("PREZZO")).AsFloat(), 0.0);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("DESCRIZIONE")).AsString(), QString());
+    q.Close();
+    q.SQL.clear();
+    q.SQL << QStringLiteral("SELECT * FROM TB_PROVA WHERE CODICE = 99");
+    q.Open();
+    EXPECT_TRUE(q.Eof());
+    EXPECT_TRUE(q.IsEmpty());
+    EXPECT_EQ(q.RecordCount(), 0);
+}
+
+TEST_P(DataSetTest, NavigatesBothWays)
+{
+    for (int i = 1; i <= 5; ++i)
+        insert(i, QStringLiteral("R%1").arg(i), i, QDateTime(QDate(2024, 1, i), QTime(0, 0)));
+    Query q;
+    q.SQL << QStringLiteral("SELECT CODICE FROM TB_PROVA ORDER BY CODICE");
+    q.Open();
+    int n = 0;
+    for (q.First(); !q.Eof(); q.Next())
+        ++n;
+    EXPECT_EQ(n, 5);
+    q.Last();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("CODICE")).AsInteger(), 5);
+    q.Prior();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("CODICE")).AsInteger(), 4);
+    EXPECT_TRUE(q.Locate({QStringLiteral("CODICE")}, {2}));
+    EXPECT_EQ(q.RecNo(), 1);
+    EXPECT_FALSE(q.Locate({QStringLiteral("CODICE")}, {9}));
+}
+
+TEST_P(DataSetTest, LiveEditInsertDeleteByKey)
+{
+    insert(1, QStringLiteral("uno"), 1, QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    insert(2, QStringLiteral("due"), 2, QDateTime(QDate(2024, 1, 2), QTime(0, 0)));
+    Query q;
+    q.RequestLive = true;
+    q.SQL << QStringLiteral("SELECT * FROM TB_PROVA ORDER BY CODICE");
+    q.Open();
+    q.Next();
+    q.Edit();
+    q.FieldByName(QStringLiteral("DESCRIZIONE")).SetAsString(QStringLiteral("l'altro \"due\""));
+    q.Post();
+    q.Append();
+    q.FieldByName(QStringLiteral("CODICE")).SetAsInteger(3);
+    q.FieldByName(QStringLiteral("DATA_INS")).SetAsDateTime(QDateTime(QDate(2025, 2, 28), QTime(10, 0)));
+    q.Post();
+    EXPECT_EQ(q.RecordCount(), 3);
+    q.First();
+    q.Delete();
+    EXPECT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("CODICE")).AsInteger(), 2);
+
+    Query r;
+    r.SQL << QStringLiteral("SELECT CODICE, DESCRIZIONE, DATA_INS FROM TB_PROVA ORDER BY CODICE");
+    r.Open();
+    ASSERT_EQ(r.RecordCount(), 2);
+    EXPECT_EQ(r.FieldByName(QStringLiteral("DESCRIZIONE")).AsString(), QStringLiteral("l'altro \"due\""));
+    r.Next();
+    EXPECT_EQ(r.FieldByName(QStringLiteral("DATA_INS")).AsDateTime(), QDateTime(QDate(2025, 2, 28), QTime(10, 0)));
+}
+
+TEST_P(DataSetTest, EditsRowsOfATableWithoutKey)
+{
+    t->db().exec(QStringLiteral("INSERT INTO TB_SENZA_CHIAVE (A, B) VALUES (1, 'x')"));
+    t->db().exec(QStringLiteral("INSERT INTO TB_SENZA_CHIAVE (A, B) VALUES (1, 'x')"));
+    Table tb;
+    tb.TableName = QStringLiteral("TB_SENZA_CHIAVE");
+    tb.Open();
+    tb.Edit();
+    tb.FieldByName(QStringLiteral("B")).SetAsString(QStringLiteral("y"));
+    tb.Post();
+    EXPECT_EQ(t->db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_SENZA_CHIAVE WHERE B = 'y'")).toInt(), 1);
+    tb.Delete();
+    EXPECT_EQ(t->db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_SENZA_CHIAVE")).toInt(), 1);
+}
+
+TEST_P(DataSetTest, DuplicateKeyIsRecognisedAndCanBeRetried)
+{
+    insert(1, QStringLiteral("uno"), 1, QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    Table tb;
+    tb.TableName = QStringLiteral("TB_PROVA");
+    tb.Open();
+    tb.Append();
+    tb.FieldByName(QStringLiteral("CODICE")).SetAsInteger(1);
+    try {
+        tb.Post();
+        FAIL() << "duplicate accepted";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.isDuplicateKey()) << e.what();
+    }
+    EXPECT_EQ(tb.State(), DataSetState::Insert); // the row stays in edit
+
+    int tries = 0;
+    tb.OnPostError = [&](DataSet &ds, const DbError &e) {
+        if (!e.isDuplicateKey())
+            return PostErrorAction::Fail;
+        ++tries;
+        ds.FieldByName(QStringLiteral("CODICE")).SetAsInteger(2);
+        return PostErrorAction::Retry;
+    };
+    tb.Post();
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(t->db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_PROVA")).toInt(), 2);
+
+    // Other errors are not duplicates.
+    Query bad;
+    bad.SQL << QStringLiteral("INSERT INTO TB_MANCANTE (X) VALUES (1)");
+    try {
+        bad.ExecSQL();
+        FAIL();
+    } catch (const DbError &e) {
+        EXPECT_FALSE(e.isDuplicateKey());
+    }
+}
+
+TEST_P(DataSetTest, TransactionRollsBackUnlessCommitted)
+{
+    {
+        Transaction tr(t->db());
+        insert(1, QStringLiteral("uno"), 1, QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    }
+    EXPECT_EQ(t->db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_PROVA")).toInt(), 0);
+    {
+        Transaction tr(t->db());
+        insert(1, QStringLiteral("uno"), 1, QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+        tr.commit();
+    }
+    EXPECT_EQ(t->db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_PROVA")).toInt(), 1);
+}
+
+TEST_P(DataSetTest, DetailFollowsMaster)
+{
+    insert(1, QStringLiteral("uno"), 1, QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    insert(2, QStringLiteral("due"), 2, QDateTime(QDate(2024, 1, 2), QTime(0, 0)));
+    t->db().exec(QStringLiteral("INSERT INTO TB_RIGHE (CODICE, COD_PROVA, NOTE) VALUES (1, 1, 'a'), (2, 2, 'b'), (3, 2, 'c')"));
+    Query master;
+    master.SQL << QStringLiteral("SELECT * FROM TB_PROVA ORDER BY CODICE");
+    Table detail;
+    detail.TableName = QStringLiteral("TB_RIGHE");
+    detail.IndexFieldNames = QStringLiteral("CODICE");
+    detail.SetMasterSource(&master, {QStringLiteral("CODICE")}, {QStringLiteral("COD_PROVA")});
+    master.Open();
+    EXPECT_EQ(detail.RecordCount(), 1);
+    master.Next();
+    EXPECT_EQ(detail.RecordCount(), 2);
+    detail.Append();
+    detail.FieldByName(QStringLiteral("CODICE")).SetAsInteger(4);
+    detail.Post();
+    EXPECT_EQ(t->db().scalar(QStringLiteral("SELECT COD_PROVA FROM TB_RIGHE WHERE CODICE = 4")).toInt(), 2);
+
+    // A detail query takes its parameter from the master field of the same name.
+    Query dq;
+    dq.SQL << QStringLiteral("SELECT * FROM TB_RIGHE WHERE COD_PROVA = :CODICE");
+    dq.SetMasterSource(&master);
+    master.First();
+    EXPECT_EQ(dq.RecordCount(), 1);
+}
+
+TEST_P(DataSetTest, CalculatedFieldsAndEvents)
+{
+    insert(1, QStringLiteral("uno"), 2.5, QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    Query q;
+    q.SQL << QStringLiteral("SELECT * FROM TB_PROVA");
+    q.AddCalcField(QStringLiteral("DOPPIO"));
+    int opened = 0, closed = 0;
+    q.BeforeOpen = [&](DataSet &) { ++opened; };
+    q.AfterClose = [&](DataSet &) { ++closed; };
+    q.OnCalcFields = [](DataSet &ds) {
+        ds.FieldByName(QStringLiteral("DOPPIO")).SetAsFloat(ds.FieldByName(QStringLiteral("PREZZO")).AsFloat() * 2);
+    };
+    q.Open();
+    EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("DOPPIO")).AsFloat(), 5.0);
+    q.Close();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_P(DataSetTest, TextWithSpecialCharactersIsBoundNotPasted)
+{
+    const QStringList texts{QStringLiteral("l'arte"), QStringLiteral("a#b"), QStringLiteral("x\"y"),
+                            QStringLiteral("50%"), QStringLiteral("*"), QStringLiteral("a_b"), QStringLiteral("c:\\d")};
+    for (int i = 0; i < texts.size(); ++i)
+        insert(i + 1, texts.at(i), 0, QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    insert(100, QStringLiteral("altro"), 0, QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    for (const QString &s : texts) {
+        Query q;
+        q.SQL << QStringLiteral("SELECT CODICE FROM TB_PROVA WHERE DESCRIZIONE = :T");
+        q.SetParam(QStringLiteral("T"), s);
+        q.Open();
+        EXPECT_EQ(q.RecordCount(), 1) << s.toStdString();
+    }
+    EXPECT_EQ(t->db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_PROVA")).toInt(), texts.size() + 1);
+}
+
+TEST_P(DataSetTest, DatesOrderAndCompare)
+{
+    insert(1, QStringLiteral("a"), 0, QDateTime(QDate(2024, 12, 31), QTime(23, 0)));
+    insert(2, QStringLiteral("b"), 0, QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
+    insert(3, QStringLiteral("c"), 0, QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
+    Query q;
+    q.SQL << QStringLiteral("SELECT CODICE FROM TB_PROVA WHERE DATA_INS >= :DAL AND DATA_INS < :AL ORDER BY DATA_INS");
+    q.SetParam(QStringLiteral("DAL"), QDate(2024, 2, 1));
+    q.SetParam(QStringLiteral("AL"), QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
+    q.Open();
+    QList<int> codes;
+    for (; !q.Eof(); q.Next())
+        codes << q.FieldByName(QStringLiteral("CODICE")).AsInteger();
+    EXPECT_EQ(codes, (QList<int>{2, 1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DataSetTest, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());

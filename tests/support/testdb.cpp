@@ -1,0 +1,103 @@
+#include "support/testdb.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <atomic>
+
+namespace testdb {
+
+namespace {
+
+db::ConnectionParams serverParams(db::Backend backend, const QString &database)
+{
+    db::ConnectionParams p;
+    p.backend = backend;
+    p.host = qEnvironmentVariable("ZUP_TEST_MYSQL_HOST");
+    p.port = qEnvironmentVariableIntValue("ZUP_TEST_MYSQL_PORT");
+    p.user = qEnvironmentVariable("ZUP_TEST_MYSQL_USER");
+    p.password = qEnvironmentVariable("ZUP_TEST_MYSQL_PASSWORD");
+    p.dsn = qEnvironmentVariable("ZUP_TEST_ODBC_DSN");
+    p.database = database;
+    return p;
+}
+
+// Runs one administrative statement on the server, outside any test connection.
+void adminExec(const QString &statement)
+{
+    const QString conn = QStringLiteral("zup_test_admin");
+    {
+        QSqlDatabase s = QSqlDatabase::contains(conn) ? QSqlDatabase::database(conn)
+                                                      : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), conn);
+        s.setHostName(qEnvironmentVariable("ZUP_TEST_MYSQL_HOST"));
+        s.setPort(qEnvironmentVariableIntValue("ZUP_TEST_MYSQL_PORT"));
+        s.setUserName(qEnvironmentVariable("ZUP_TEST_MYSQL_USER"));
+        s.setPassword(qEnvironmentVariable("ZUP_TEST_MYSQL_PASSWORD"));
+        if (!s.isOpen() && !s.open())
+            throw db::DbError(s.lastError(), statement, QStringLiteral("adminExec"));
+        QSqlQuery q(s);
+        if (!q.exec(statement))
+            throw db::DbError(q.lastError(), statement, QStringLiteral("adminExec"));
+    }
+}
+
+} // namespace
+
+bool serverAvailable()
+{
+    return !qEnvironmentVariableIsEmpty("ZUP_TEST_MYSQL_HOST");
+}
+
+std::vector<db::Backend> availableBackends()
+{
+    std::vector<db::Backend> b{db::Backend::SQLite};
+    if (serverAvailable()) {
+        b.push_back(db::Backend::MariaDB);
+        if (!qEnvironmentVariableIsEmpty("ZUP_TEST_ODBC_DSN"))
+            b.push_back(db::Backend::ODBC);
+    }
+    return b;
+}
+
+QString backendName(db::Backend b)
+{
+    switch (b) {
+    case db::Backend::SQLite:
+        return QStringLiteral("SQLite");
+    case db::Backend::MariaDB:
+        return QStringLiteral("MariaDB");
+    case db::Backend::ODBC:
+        return QStringLiteral("ODBC");
+    }
+    return QString();
+}
+
+TestDatabase::TestDatabase(db::Backend backend, const QString &name) : m_backend(backend), m_name(name)
+{
+    static std::atomic<int> counter{0};
+    if (backend == db::Backend::SQLite) {
+        m_location = m_dir.filePath(QStringLiteral("archivio.db"));
+        m_params.backend = backend;
+        m_params.file = m_location;
+    } else {
+        m_location = QStringLiteral("zt_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter++);
+        adminExec(QStringLiteral("DROP DATABASE IF EXISTS ") + m_location);
+        adminExec(QStringLiteral("CREATE DATABASE ") + m_location
+                  + QStringLiteral(" CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"));
+        m_params = serverParams(backend, m_location);
+    }
+    m_db = &db::Database::open(name, m_params);
+}
+
+TestDatabase::~TestDatabase()
+{
+    db::Database::close(m_name);
+    if (m_backend != db::Backend::SQLite) {
+        try {
+            adminExec(QStringLiteral("DROP DATABASE IF EXISTS ") + m_location);
+        } catch (...) {
+        }
+    }
+}
+
+} // namespace testdb

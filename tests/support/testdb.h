@@ -1,0 +1,51 @@
+#pragma once
+// Test databases: a temporary SQLite file, or a private database on the test MariaDB server
+// reached directly or through the ODBC source (scripts/test starts the server).
+
+#include "platform/db/database.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+namespace testdb {
+
+// Backends available in this run: SQLite always, MariaDB and ODBC when scripts/test set them up.
+std::vector<db::Backend> availableBackends();
+bool serverAvailable();
+QString backendName(db::Backend b);
+
+// Opens a fresh, empty database under a connection name (default "ARCHIVIO_DATI") and drops it
+// when destroyed. For the server backends every instance gets a database of its own.
+class TestDatabase
+{
+public:
+    explicit TestDatabase(db::Backend backend = db::Backend::SQLite,
+                          const QString &name = QStringLiteral("ARCHIVIO_DATI"));
+    ~TestDatabase();
+
+    db::Database &db() const { return *m_db; }
+    db::Backend backend() const { return m_backend; }
+    // The SQLite file, or the server database's name.
+    QString location() const { return m_location; }
+    // The connection values of this database (to open a second connection to it).
+    db::ConnectionParams params() const { return m_params; }
+    // A temporary folder that lives as long as the database.
+    QString tempDir() const { return m_dir.path(); }
+
+private:
+    db::Backend m_backend;
+    QString m_name;
+    QString m_location;
+    db::ConnectionParams m_params;
+    QTemporaryDir m_dir;
+    db::Database *m_db = nullptr;
+};
+
+// GoogleTest parameter names: "SQLite", "MariaDB", "ODBC".
+struct BackendName {
+    template <class P> std::string operator()(const P &info) const { return backendName(info.param).toStdString(); }
+};
+
+} // namespace testdb
