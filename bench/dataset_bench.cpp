@@ -63,6 +63,25 @@ void BM_ReadPlainQSqlQuery(benchmark::State &state)
     }
 }
 
+void BM_ReadPlainQSqlQueryByName(benchmark::State &state)
+{
+    db::Database &d = database();
+    for (auto _ : state) {
+        QSqlQuery q(d.sql());
+        q.setForwardOnly(true);
+        q.exec(QString::fromLatin1(kSelect));
+        double sum = 0;
+        qsizetype len = 0;
+        while (q.next()) {
+            sum += q.value(QStringLiteral("CODICE")).toInt() + q.value(QStringLiteral("PREZZO")).toDouble()
+                   + q.value(QStringLiteral("GIACENZA")).toInt();
+            len += q.value(QStringLiteral("DESCRIZIONE")).toString().size() + q.value(QStringLiteral("ISBN")).toString().size();
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(len);
+    }
+}
+
 void BM_ReadDataSet(benchmark::State &state)
 {
     database();
@@ -124,6 +143,7 @@ void BM_PostDataSet(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ReadPlainQSqlQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPlainQSqlQueryByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDataSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostPlainQSqlQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostDataSet)->Unit(benchmark::kMillisecond);
@@ -131,6 +151,7 @@ BENCHMARK(BM_PostDataSet)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    database(); // the 100,000 rows are made before any timing
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     db::Database::closeAll();

@@ -148,6 +148,7 @@ void Database::close(const QString &name)
     if (!d)
         return;
     const QString conn = d->m_connection;
+    d->m_prepared.clear();
     {
         QSqlDatabase s = QSqlDatabase::database(conn, false);
         s.close();
@@ -180,6 +181,39 @@ QVariant Database::scalar(const QString &statement, const QVariantMap &params)
     if (q.next())
         return normalizeValue(backend(), q.value(0));
     return QVariant();
+}
+
+QString Database::placeholder(const QVariant &value) const
+{
+    // MariaDB's ODBC driver loses text bound as wide characters: see runStatement.
+    if (backend() == Backend::ODBC && value.typeId() == QMetaType::QString && !value.isNull())
+        return QStringLiteral("CONVERT(? USING utf8mb4)");
+    return QStringLiteral("?");
+}
+
+int Database::execPrepared(const QString &statement, const QVariantList &values)
+{
+    auto it = m_prepared.find(statement);
+    if (it == m_prepared.end()) {
+        if (m_prepared.size() >= 64)
+            m_prepared.clear();
+        auto q = std::make_unique<QSqlQuery>(sql());
+        if (!q->prepare(statement))
+            throw DbError(q->lastError(), statement, QStringLiteral("prepare"));
+        it = m_prepared.emplace(statement, std::move(q)).first;
+    }
+    QSqlQuery &q = *it->second;
+    for (int i = 0; i < values.size(); ++i) {
+        QVariant v = bindableValue(backend(), values.at(i));
+        if (backend() == Backend::ODBC && v.typeId() == QMetaType::QString)
+            v = v.toString().toUtf8();
+        q.bindValue(i, v);
+    }
+    if (!q.exec())
+        throw DbError(q.lastError(), statement, QStringLiteral("exec"));
+    const int n = q.numRowsAffected();
+    q.finish();
+    return n;
 }
 
 void Database::beginTransaction()
@@ -302,6 +336,7 @@ QStringList Database::primaryKey(const QString &table) const
 
 void Database::invalidateStructure()
 {
+    m_prepared.clear();
     m_tables.clear();
     m_columns.clear();
     m_keys.clear();

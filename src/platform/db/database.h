@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace db {
 
@@ -72,6 +74,12 @@ public:
     // Runs a query and returns the first column of the first row (null when none).
     QVariant scalar(const QString &statement, const QVariantMap &params = {});
 
+    // Runs a statement written for this backend with positional values ("?" marks made by
+    // placeholder()), reusing its prepared form. Returns the rows affected.
+    int execPrepared(const QString &statement, const QVariantList &values);
+    // The mark of a value in such a statement.
+    QString placeholder(const QVariant &value) const;
+
     bool inTransaction() const { return m_transactionDepth > 0; }
     void beginTransaction();
     void commit();
@@ -97,6 +105,7 @@ private:
     mutable QHash<QString, QStringList> m_columns;
     mutable QHash<QString, QStringList> m_keys;
     mutable QStringList m_tables;
+    std::unordered_map<QString, std::unique_ptr<class QSqlQuery>> m_prepared;
 
     friend class DatabaseRegistry;
 };

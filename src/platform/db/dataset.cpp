@@ -198,13 +198,15 @@ void DataSet::Open()
     m_dbFieldCount = rec.count();
     for (int i = 0; i < rec.count(); ++i) {
         m_fieldNames << rec.fieldName(i);
-        m_fieldIndex.insert(upper(rec.fieldName(i)), i);
     }
-    for (const QString &c : m_calcFields) {
-        m_fieldIndex.insert(upper(c), m_fieldNames.size());
-        m_fieldNames << c;
+    m_fieldNames << m_calcFields;
+    m_exactIndex.clear();
+    for (int i = m_fieldNames.size() - 1; i >= 0; --i) {
+        m_fieldIndex.insert(upper(m_fieldNames.at(i)), i);
+        m_exactIndex.insert(m_fieldNames.at(i), i);
     }
-    m_rows.clear();
+    m_backend = db.backend();
+    m_rows.reset(m_fieldNames.size());
     m_cursor = std::move(q);
     m_keyKnown = false;
     m_state = DataSetState::Browse;
@@ -253,11 +255,9 @@ bool DataSet::fetchMore(int upTo)
             m_cursor.reset();
             return false;
         }
-        QVector<QVariant> row(m_fieldNames.size());
-        const Backend b = DB().backend();
+        QVariant *row = m_rows.appendEmpty();
         for (int i = 0; i < m_dbFieldCount; ++i)
-            row[i] = normalizeValue(b, m_cursor->value(i));
-        m_rows.append(std::move(row));
+            row[i] = normalizeValue(m_backend, m_cursor->value(i));
         if (OnCalcFields && !m_calcFields.isEmpty())
             calc(m_rows.size() - 1);
     }
@@ -284,6 +284,15 @@ void DataSet::AddCalcField(const QString &name)
 
 int DataSet::FieldIndex(const QString &name) const
 {
+    // Names as the database spelt them first (a short scan beats hashing), then any spelling.
+    const int n = m_fieldNames.size();
+    if (n <= 24) {
+        for (int i = 0; i < n; ++i)
+            if (m_fieldNames.at(i) == name)
+                return i;
+    } else if (auto it = m_exactIndex.constFind(name); it != m_exactIndex.constEnd()) {
+        return *it;
+    }
     return m_fieldIndex.value(upper(name), -1);
 }
 
@@ -303,7 +312,7 @@ QVariant DataSet::value(int column) const
         return m_editRow.value(column);
     if (m_row < 0 || m_row >= m_rows.size())
         return QVariant();
-    return m_rows.at(m_row).at(column);
+    return m_rows.cell(m_row, column);
 }
 
 QVariant DataSet::value(int row, int column)
@@ -312,7 +321,7 @@ QVariant DataSet::value(int row, int column)
         return m_editRow.value(column);
     if (!fetchMore(row) || column < 0 || column >= m_fieldNames.size())
         return QVariant();
-    return m_rows.at(row).at(column);
+    return m_rows.cell(row, column);
 }
 
 bool DataSet::IsEmpty()
@@ -426,7 +435,7 @@ bool DataSet::Locate(const QStringList &fields, const QVariantList &values)
     for (int r = 0; fetchMore(r); ++r) {
         bool match = true;
         for (int i = 0; i < idx.size() && match; ++i) {
-            const QVariant &v = m_rows.at(r).value(idx.at(i));
+            const QVariant v = idx.at(i) < 0 ? QVariant() : m_rows.cell(r, idx.at(i));
             const QVariant &w = values.value(i);
             if (v.isNull() || w.isNull())
                 match = v.isNull() && w.isNull();
@@ -463,6 +472,13 @@ void DataSet::ensureKey()
     if (!usable)
         m_key.clear();
     m_useRowId = m_key.isEmpty();
+    // The table column behind each field (empty for fields of other tables and calculations).
+    const QStringList cols = db.columns(updateTable());
+    m_tableColumn = QVector<QString>(m_dbFieldCount);
+    for (int i = 0; i < m_dbFieldCount; ++i)
+        for (const QString &c : cols)
+            if (c.compare(m_fieldNames.at(i), Qt::CaseInsensitive) == 0)
+                m_tableColumn[i] = db.quoteIdentifier(c);
     m_keyKnown = true;
 }
 
@@ -477,7 +493,7 @@ void DataSet::Edit()
         Insert();
         return;
     }
-    m_editRow = m_rows.at(m_row);
+    m_editRow = m_rows.row(m_row);
     m_originalRow = m_editRow;
     m_state = DataSetState::Edit;
     emit stateChanged();
@@ -526,7 +542,7 @@ void DataSet::setCurrentValue(int column, const QVariant &v)
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
         m_editRow[column] = v;
     } else if (calcField && m_row >= 0 && m_row < m_rows.size()) {
-        m_rows[m_row][column] = v;
+        m_rows.cell(m_row, column) = v;
     }
 }
 
@@ -548,66 +564,46 @@ void DataSet::Post()
     fetchAll();
     Database &db = DB();
     ensureKey();
-    const QString table = updateTable();
-    const QStringList tableCols = db.columns(table);
-    auto columnOfTable = [&](const QString &f) {
-        for (const QString &c : tableCols)
-            if (c.compare(f, Qt::CaseInsensitive) == 0)
-                return c;
-        return QString();
-    };
+    const QString table = db.quoteIdentifier(updateTable());
 
     for (;;) {
         try {
-            QSqlQuery q(db.sql());
-            QStringList assignments;
-            QVariantMap params;
+            QString sql;
+            QVariantList values;
             if (m_state == DataSetState::Insert) {
-                QStringList cols, marks;
+                QString cols, marks;
                 for (int i = 0; i < m_dbFieldCount; ++i) {
-                    const QString c = columnOfTable(m_fieldNames.at(i));
-                    if (c.isEmpty() || m_editRow.at(i).isNull())
+                    if (m_tableColumn.at(i).isEmpty() || m_editRow.at(i).isNull())
                         continue;
-                    cols << db.quoteIdentifier(c);
-                    marks << QStringLiteral(":V%1").arg(i);
-                    params.insert(QStringLiteral("V%1").arg(i), m_editRow.at(i));
-                }
-                const QString sql = cols.isEmpty()
-                                        ? QStringLiteral("INSERT INTO %1 %2")
-                                              .arg(db.quoteIdentifier(table),
-                                                   db.backend() == Backend::SQLite ? QStringLiteral("DEFAULT VALUES")
-                                                                                   : QStringLiteral("() VALUES ()"))
-                                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                              .arg(db.quoteIdentifier(table), cols.join(QLatin1Char(',')),
-                                                   marks.join(QLatin1Char(',')));
-                runStatement(db, q, sql, params, true);
-            } else {
-                for (int i = 0; i < m_dbFieldCount; ++i) {
-                    if (sameValue(m_editRow.at(i), m_originalRow.at(i)))
-                        continue;
-                    const QString c = columnOfTable(m_fieldNames.at(i));
-                    if (c.isEmpty())
-                        continue;
-                    assignments << db.quoteIdentifier(c) + QStringLiteral(" = :V%1").arg(i);
-                    params.insert(QStringLiteral("V%1").arg(i), m_editRow.at(i));
-                }
-                if (!assignments.isEmpty()) {
-                    QString where;
-                    QStringList conds;
-                    if (!m_useRowId) {
-                        for (const QString &k : m_key) {
-                            conds << db.quoteIdentifier(k) + QStringLiteral(" = :K_") + k;
-                            params.insert(QStringLiteral("K_") + k, m_originalRow.value(FieldIndex(k)));
-                        }
-                        where = conds.join(QStringLiteral(" AND "));
-                    } else {
-                        where = identityCondition(db, table, tableCols, params);
+                    if (!values.isEmpty()) {
+                        cols += QLatin1Char(',');
+                        marks += QLatin1Char(',');
                     }
-                    runStatement(db, q,
-                                 QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                     .arg(db.quoteIdentifier(table), assignments.join(QStringLiteral(", ")), where),
-                                 params, true);
+                    cols += m_tableColumn.at(i);
+                    marks += db.placeholder(m_editRow.at(i));
+                    values << m_editRow.at(i);
                 }
+                if (values.isEmpty())
+                    sql = QStringLiteral("INSERT INTO ") + table
+                          + (db.backend() == Backend::SQLite ? QStringLiteral(" DEFAULT VALUES") : QStringLiteral(" () VALUES ()"));
+                else
+                    sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + cols + QStringLiteral(") VALUES (")
+                          + marks + QLatin1Char(')');
+                db.execPrepared(sql, values);
+            } else {
+                QString assignments;
+                for (int i = 0; i < m_dbFieldCount; ++i) {
+                    if (m_tableColumn.at(i).isEmpty() || sameValue(m_editRow.at(i), m_originalRow.at(i)))
+                        continue;
+                    if (!values.isEmpty())
+                        assignments += QStringLiteral(", ");
+                    assignments += m_tableColumn.at(i) + QStringLiteral(" = ") + db.placeholder(m_editRow.at(i));
+                    values << m_editRow.at(i);
+                }
+                if (!values.isEmpty())
+                    db.execPrepared(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + assignments
+                                        + QStringLiteral(" WHERE ") + rowCondition(db, values),
+                                    values);
             }
             break;
         } catch (const DbError &e) {
@@ -625,16 +621,16 @@ void DataSet::Post()
     int row = m_row;
     if (m_state == DataSetState::Insert) {
         if (m_insertAppend || m_row < 0) {
-            m_rows.append(m_editRow);
+            m_rows.insertRow(m_rows.size(), m_editRow);
             row = m_rows.size() - 1;
         } else {
-            m_rows.insert(m_row, m_editRow);
+            m_rows.insertRow(m_row, m_editRow);
         }
         m_row = row;
         m_state = DataSetState::Browse;
         emit rowInserted(row);
     } else {
-        m_rows[m_row] = m_editRow;
+        m_rows.setRow(m_row, m_editRow);
         m_state = DataSetState::Browse;
         emit rowChanged(row);
     }
@@ -648,26 +644,34 @@ void DataSet::Post()
         AfterPost(*this);
 }
 
-// A row of a table without key is found by all its original values (the first such row).
-QString DataSet::identityCondition(Database &db, const QString &table, const QStringList &tableCols,
-                                   QVariantMap &params) const
+// The condition that finds the original row again: its key, or for a table without key all
+// its original values (the first such row). Appends the values it binds.
+QString DataSet::rowCondition(Database &db, QVariantList &values) const
 {
-    QStringList conds;
+    QString cond;
+    if (!m_useRowId) {
+        for (const QString &k : m_key) {
+            const QVariant v = m_originalRow.value(FieldIndex(k));
+            if (!cond.isEmpty())
+                cond += QStringLiteral(" AND ");
+            cond += db.quoteIdentifier(k) + QStringLiteral(" = ") + db.placeholder(v);
+            values << v;
+        }
+        return cond;
+    }
     const QString nullSafe = db.backend() == Backend::SQLite ? QStringLiteral(" IS ") : QStringLiteral(" <=> ");
     for (int i = 0; i < m_dbFieldCount; ++i) {
-        QString col;
-        for (const QString &c : tableCols)
-            if (c.compare(m_fieldNames.at(i), Qt::CaseInsensitive) == 0)
-                col = c;
-        if (col.isEmpty())
+        if (m_tableColumn.at(i).isEmpty())
             continue;
-        conds << db.quoteIdentifier(col) + nullSafe + QStringLiteral(":O%1").arg(i);
-        params.insert(QStringLiteral("O%1").arg(i), m_originalRow.value(i));
+        if (!cond.isEmpty())
+            cond += QStringLiteral(" AND ");
+        cond += m_tableColumn.at(i) + nullSafe + db.placeholder(m_originalRow.value(i));
+        values << m_originalRow.value(i);
     }
-    const QString match = conds.join(QStringLiteral(" AND "));
     if (db.backend() == Backend::SQLite)
-        return QStringLiteral("rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)").arg(db.quoteIdentifier(table), match);
-    return match + QStringLiteral(" LIMIT 1");
+        return QStringLiteral("rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)")
+            .arg(db.quoteIdentifier(updateTable()), cond);
+    return cond + QStringLiteral(" LIMIT 1");
 }
 
 void DataSet::Cancel()
@@ -695,25 +699,14 @@ void DataSet::Delete()
     fetchAll();
     Database &db = DB();
     ensureKey();
-    const QString table = updateTable();
-    QVariantMap params;
-    QString where;
-    m_originalRow = m_rows.at(m_row);
-    if (!m_useRowId) {
-        QStringList conds;
-        for (const QString &k : m_key) {
-            conds << db.quoteIdentifier(k) + QStringLiteral(" = :K_") + k;
-            params.insert(QStringLiteral("K_") + k, m_originalRow.value(FieldIndex(k)));
-        }
-        where = conds.join(QStringLiteral(" AND "));
-    } else {
-        where = identityCondition(db, table, db.columns(table), params);
-    }
+    m_originalRow = m_rows.row(m_row);
+    QVariantList values;
+    const QString where = rowCondition(db, values);
     m_originalRow.clear();
-    QSqlQuery q(db.sql());
-    runStatement(db, q, QStringLiteral("DELETE FROM %1 WHERE %2").arg(db.quoteIdentifier(table), where), params, true);
+    db.execPrepared(QStringLiteral("DELETE FROM ") + db.quoteIdentifier(updateTable()) + QStringLiteral(" WHERE ") + where,
+                    values);
     const int removed = m_row;
-    m_rows.removeAt(m_row);
+    m_rows.removeRow(m_row);
     if (m_row >= m_rows.size())
         m_row = m_rows.size() - 1;
     m_eof = m_rows.isEmpty();

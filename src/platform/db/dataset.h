@@ -50,6 +50,51 @@ private:
 };
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+// The rows read, as one flat array of cells.
+class RowStore
+{
+public:
+    void reset(int width)
+    {
+        m_width = width;
+        m_count = 0;
+        m_cells.clear();
+    }
+    void clear() { reset(m_width); }
+    int size() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    const QVariant &cell(int r, int c) const { return m_cells.at(qsizetype(r) * m_width + c); }
+    QVariant &cell(int r, int c) { return m_cells[qsizetype(r) * m_width + c]; }
+    QVector<QVariant> row(int r) const { return m_cells.mid(qsizetype(r) * m_width, m_width); }
+    void setRow(int r, const QVector<QVariant> &v) { std::copy(v.begin(), v.end(), m_cells.begin() + qsizetype(r) * m_width); }
+    void insertRow(int r, const QVector<QVariant> &v)
+    {
+        m_cells.insert(qsizetype(r) * m_width, m_width, QVariant());
+        ++m_count;
+        setRow(r, v);
+    }
+    // A new last row of null cells.
+    QVariant *appendEmpty()
+    {
+        const qsizetype need = m_cells.size() + m_width;
+        if (need > m_cells.capacity())
+            m_cells.reserve(std::max<qsizetype>(need, m_cells.capacity() * 2));
+        m_cells.resize(need);
+        ++m_count;
+        return m_cells.data() + (m_cells.size() - m_width);
+    }
+    void removeRow(int r)
+    {
+        m_cells.remove(qsizetype(r) * m_width, m_width);
+        --m_count;
+    }
+
+private:
+    QVector<QVariant> m_cells;
+    int m_width = 0;
+    int m_count = 0;
+};
 // What a post error handler decides.
 enum class PostErrorAction { Fail, Retry, Abort };
 
@@ -152,16 +197,18 @@ private:
     void masterScrolled();
     QVariantMap keyValues(const QVector<QVariant> &row) const;
     void ensureKey();
-    QString identityCondition(Database &db, const QString &table, const QStringList &tableCols,
-                              QVariantMap &params) const;
+    QString rowCondition(Database &db, QVariantList &values) const;
 
     QString m_databaseName;
     DataSetState m_state = DataSetState::Inactive;
     QStringList m_fieldNames;
     QHash<QString, int> m_fieldIndex; // upper-cased names
+    QHash<QString, int> m_exactIndex; // names as the database gave them
+    QVector<QString> m_tableColumn;   // quoted column of the update table behind each field
+    Backend m_backend = Backend::SQLite;
     QStringList m_calcFields;
     int m_dbFieldCount = 0;
-    QVector<QVector<QVariant>> m_rows;
+    RowStore m_rows;
     QVector<QVariant> m_editRow;
     QVector<QVariant> m_originalRow;
     int m_row = -1;

@@ -91,7 +91,7 @@ QVariant normalizeValue(Backend backend, const QVariant &v)
 {
     if (backend != Backend::SQLite || v.typeId() != QMetaType::QString)
         return v;
-    const QString s = v.toString();
+    const QString &s = *static_cast<const QString *>(v.constData());
     // The stored date form "yyyy-MM-dd hh:mm:ss"; a cheap shape test first.
     if (s.size() == 19 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-') && s.at(10) == QLatin1Char(' ')
         && s.at(13) == QLatin1Char(':') && s.at(16) == QLatin1Char(':')) {
