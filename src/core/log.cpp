@@ -1,7 +1,7 @@
 #include "core/log.h"
 
 #include "core/settings.h"
-#include "platform/process/process.h"
+#include "core/siblings.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,12 +75,12 @@ void SCRIVI_LOG(const QString &messaggio, const QString &estensione)
     }
 
     if (estensione == QLatin1String(".iss") || estensione == QLatin1String(".isv")) {
-        const QString programma = process::findProgram(cartellaDi(IMPOSTAZIONI.DB_Secondario), QStringLiteral("ZUP_CONTROLLO.exe"));
+        const QString programma = PROGRAMMA_FRATELLO(QStringLiteral("ZUP_CONTROLLO.exe"));
         if (!programma.isEmpty()) {
             QString cartellaLog = IMPOSTAZIONI.SENTIERO_LOG;
             if (!cartellaLog.endsWith(QLatin1Char('\\')) && !cartellaLog.endsWith(QLatin1Char('/')))
                 cartellaLog += QLatin1Char('\\');
-            process::runAndWait(programma, {cartellaLog, estensione == QLatin1String(".iss") ? QStringLiteral("99")
+            ExecANDWait(programma, {cartellaLog, estensione == QLatin1String(".iss") ? QStringLiteral("99")
                                                                                             : QStringLiteral("100"),
                                          QString::number(IMPOSTAZIONI.ZUPCOD)});
         }
