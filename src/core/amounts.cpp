@@ -55,7 +55,8 @@ double potenzaDi10(int n)
 }
 
 constexpr long double SOGLIA = 0.55L;
-constexpr double LIMITE_SINGOLA = 16777216.0; // 2^24
+// From 2^23 up a single-precision number holds no fraction at all.
+constexpr double LIMITE_SINGOLA = 8388608.0; // 2^23
 
 // The main computation; returns the unrounded line amount.
 double calcoloPrincipale(RECORD_CALCOLO_RIGA &r, double &netto, const VarianteRiga &variante)

@@ -92,15 +92,17 @@ TEST(ArrotondaSoglia, ThresholdOf055UnderBothSigns)
             << c.segno << " " << c.decimali << " " << c.valore;
 }
 
-TEST(ArrotondaSoglia, MinusFormTakesTheFractionInDoubleFrom2To24)
+TEST(ArrotondaSoglia, MinusFormTakesTheFractionInDoubleWhereSingleHasNone)
 {
-    // value * 100 above 2^24: single precision would see no fraction and return the value unrounded
+    // value * 100 from 2^23 up: single precision would see no fraction and return the value unrounded
+    EXPECT_EQ(ARROTONDA_SOGLIA(QStringLiteral("-"), 2, 100000.123), 100000.12);
+    EXPECT_EQ(ARROTONDA_SOGLIA(QStringLiteral("-"), 2, 100000.127), 100000.13);
     EXPECT_EQ(ARROTONDA_SOGLIA(QStringLiteral("-"), 2, 200000.127), 200000.13);
     EXPECT_EQ(ARROTONDA_SOGLIA(QStringLiteral("-"), 2, 200000.123), 200000.12);
     EXPECT_EQ(ARROTONDA_SOGLIA(QStringLiteral("-"), 2, 200000.12), 200000.12);
     EXPECT_EQ(ARROTONDA_SOGLIA(QStringLiteral("-"), 2, -200000.127), -200000.12);
     EXPECT_EQ(ARROTONDA_SOGLIA(QStringLiteral("+"), 2, 200000.127), 200000.13);
-    // below 2^24 the single product decides, as before
+    // below 2^23 the single product decides, as before
     EXPECT_EQ(ARROTONDA_SOGLIA(QStringLiteral("-"), 2, 1000.127), 1000.13);
     EXPECT_EQ(ARROTONDA_SOGLIA(QStringLiteral("-"), 2, 1000.123), 1000.12);
 }
