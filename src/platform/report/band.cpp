@@ -1,0 +1,115 @@
+#include "platform/report/band.h"
+
+#include "platform/report/barcode_element.h"
+#include "platform/report/picture.h"
+#include "platform/report/text_elements.h"
+
+#include <algorithm>
+
+namespace report {
+
+Band::Band(BandType type, double height) : Height(height), m_type(type) {}
+
+Band::~Band() = default;
+
+template <class T> T &Band::add(double left, double top, double width, double height)
+{
+    auto element = std::make_unique<T>();
+    element->SetBounds(left, top, width, height);
+    T &ref = *element;
+    m_elements.push_back(std::move(element));
+    return ref;
+}
+
+Label &Band::AddLabel(double left, double top, double width, double height, const QString &caption)
+{
+    Label &label = add<Label>(left, top, width, height);
+    label.Caption = caption;
+    return label;
+}
+
+Expression &Band::AddExpression(double left, double top, double width, double height,
+                                std::function<double()> value, const QString &mask)
+{
+    Expression &expression = add<Expression>(left, top, width, height);
+    expression.Value = std::move(value);
+    expression.Mask = mask;
+    return expression;
+}
+
+SysData &Band::AddSysData(SysDataKind kind, double left, double top, double width, double height,
+                          const QString &caption)
+{
+    SysData &data = add<SysData>(left, top, width, height);
+    data.Kind = kind;
+    data.Caption = caption;
+    return data;
+}
+
+RichText &Band::AddRichText(double left, double top, double width, double height, const QString &text)
+{
+    RichText &rich = add<RichText>(left, top, width, height);
+    rich.Text = text;
+    return rich;
+}
+
+Shape &Band::AddShape(ShapeKind kind, double left, double top, double width, double height)
+{
+    Shape &shape = add<Shape>(left, top, width, height);
+    shape.Kind = kind;
+    return shape;
+}
+
+Picture &Band::AddPicture(double left, double top, double width, double height)
+{
+    return add<Picture>(left, top, width, height);
+}
+
+Barcode &Band::AddBarcode(barcode::Symbology symbology, double left, double top, double width, double height)
+{
+    Barcode &code = add<Barcode>(left, top, width, height);
+    code.Symbology = symbology;
+    return code;
+}
+
+Band &Band::Child()
+{
+    if (!m_child)
+        m_child = std::make_unique<Band>(BandType::Child);
+    return *m_child;
+}
+
+double Band::PrintHeight() const
+{
+    double height = Height;
+    for (const auto &element : m_elements) {
+        if (!element->Enabled)
+            continue;
+        const double printed = element->PrintHeight();
+        if (printed > element->Height)
+            height = std::max(height, element->Top + printed);
+    }
+    return height;
+}
+
+void Band::Place(const QPointF &origin, double width, double height, QVector<PaintOp> &ops)
+{
+    for (const auto &element : m_elements)
+        if (element->Enabled)
+            element->Place(origin, ops);
+    Frame.Place(QRectF(origin, QSizeF(width, height)), ops);
+}
+
+Group::Group(std::function<QVariant()> expression)
+    : Expression(std::move(expression)), m_header(BandType::GroupHeader)
+{
+}
+
+Band &Group::Footer()
+{
+    if (!m_footer)
+        m_footer = std::make_unique<Band>(BandType::GroupFooter);
+    return *m_footer;
+}
+
+} // namespace report

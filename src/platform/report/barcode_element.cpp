@@ -1,0 +1,62 @@
+#include "platform/report/barcode_element.h"
+
+#include "platform/report/text_elements.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace report {
+
+void Barcode::placeContent(const QRectF &box, QVector<PaintOp> &ops)
+{
+    const std::optional<barcode::Shape> shape = barcode::encode(Symbology, Text, ShowDigits);
+    if (!shape || shape->size.isEmpty())
+        return;
+    const double sx = box.width() / shape->size.width();
+    const double sy = box.height() / shape->size.height();
+
+    QVector<QRectF> bars;
+    bars.reserve(shape->bars.size());
+    for (const QRectF &bar : shape->bars)
+        bars.append(QRectF(box.left() + bar.left() * sx, box.top() + bar.top() * sy, bar.width() * sx,
+                           bar.height() * sy));
+
+    struct Placed {
+        QString text;
+        QPointF baseline;
+        QFont font;
+    };
+    QVector<Placed> digits;
+    for (const barcode::Digits &d : shape->digits) {
+        QFont font = defaultFont();
+        font.setPointSizeF(d.fontSize * sy * 72.0 / UNITS_PER_INCH);
+        const QFontMetricsF metrics(font, measureDevice());
+        const double wanted = d.width * sx; // the digits fit in the width zint gives them
+        double width = metrics.horizontalAdvance(d.text);
+        if (width > wanted && width > 0) {
+            font.setPointSizeF(font.pointSizeF() * wanted / width);
+            width = wanted;
+        }
+        double x = box.left() + d.baseline.x() * sx;
+        if (d.alignment & Qt::AlignHCenter)
+            x -= width / 2;
+        else if (d.alignment & Qt::AlignRight)
+            x -= width;
+        digits.append({d.text, QPointF(x, box.top() + d.baseline.y() * sy), font});
+    }
+
+    ops.append([bars, digits, color = Color](QPainter &p, const PaintContext &context) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        for (const QRectF &bar : bars)
+            p.drawRect(bar);
+        p.setPen(color);
+        for (const Placed &d : digits) {
+            p.setFont(context.deviceFont(d.font));
+            p.drawText(d.baseline, d.text);
+        }
+    });
+}
+
+} // namespace report

@@ -1,0 +1,34 @@
+#pragma once
+// Feeding a report from a data set: the detail band prints once per row, and labels and
+// group breaks read fields of the current row. Header-only, so that the report layer
+// itself does not depend on the data access.
+
+#include "platform/db/dataset.h"
+
+#include <QVariant>
+#include <functional>
+
+namespace report {
+
+// A Report::NeedData that walks an open (or openable) data set: row 0 is its first row.
+inline std::function<bool(int)> dataSetFeed(db::DataSet &dataSet)
+{
+    return [&dataSet](int row) {
+        if (row == 0) {
+            if (!dataSet.Active())
+                dataSet.Open();
+            dataSet.First();
+        } else {
+            dataSet.Next();
+        }
+        return !dataSet.Eof();
+    };
+}
+
+// The value of a field of the current row, for Label::Source and Group::Expression.
+inline std::function<QVariant()> fieldValue(db::DataSet &dataSet, const QString &field)
+{
+    return [&dataSet, field] { return dataSet.FieldByName(field).Value(); };
+}
+
+} // namespace report

@@ -1,0 +1,91 @@
+#include "platform/report/document.h"
+
+#include <QPageSize>
+#include <QPainter>
+
+namespace report {
+
+QFont PaintContext::deviceFont(const QFont &designFont) const
+{
+    QFont font(designFont);
+    // Unhinted glyphs keep the widths measured at layout on every device.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    if (designFont.pointSizeF() > 0)
+        font.setPointSizeF(designFont.pointSizeF() * fontScale);
+    return font;
+}
+
+QSizeF a4Size(QPageLayout::Orientation orientation)
+{
+    const QSizeF size = QPageSize(QPageSize::A4).size(QPageSize::Millimeter) * UNITS_PER_MM;
+    return orientation == QPageLayout::Landscape ? size.transposed() : size;
+}
+
+QPaintDevice *measureDevice()
+{
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        const int dotsPerMeter = qRound(UNITS_PER_INCH / 0.0254);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    return &device;
+}
+
+Document::Document(QPageLayout::Orientation orientation, const QString &title)
+    : m_orientation(orientation), m_title(title)
+{
+}
+
+QPageLayout Document::PageLayout() const
+{
+    return QPageLayout(QPageSize(QPageSize::A4), m_orientation, QMarginsF());
+}
+
+QVector<PaintOp> &Document::AddPage()
+{
+    m_pages.append(QVector<PaintOp>());
+    return m_pages.last();
+}
+
+void Document::RenderPage(int index, QPainter &painter, double dpi) const
+{
+    if (index < 0 || index >= m_pages.size())
+        return;
+    const QPaintDevice *device = painter.device();
+    PaintContext context;
+    context.pageNumber = index + 1;
+    context.pageCount = PageCount();
+    // Fonts are sized by the device's own resolution and then scaled with the painter.
+    context.fontScale = UNITS_PER_INCH / device->logicalDpiY();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (dpi > 0)
+        painter.scale(dpi / UNITS_PER_INCH, dpi / UNITS_PER_INCH);
+    else
+        painter.scale(device->logicalDpiX() / UNITS_PER_INCH, device->logicalDpiY() / UNITS_PER_INCH);
+    for (const PaintOp &op : m_pages[index]) {
+        painter.save();
+        op(painter, context);
+        painter.restore();
+    }
+    painter.restore();
+    ++m_renderCount;
+}
+
+QImage Document::PageImage(int index, double zoom) const
+{
+    const QSize size = (PageSize() * zoom).toSize();
+    QImage image(size, QImage::Format_RGB32);
+    const int dotsPerMeter = qRound(UNITS_PER_INCH * zoom / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    RenderPage(index, painter, UNITS_PER_INCH * zoom);
+    return image;
+}
+
+} // namespace report

@@ -1,0 +1,103 @@
+#pragma once
+// Text on a band: labels (filled by code or from a field of the current row), running
+// sums, system data (page numbers, date) and rich text.
+
+#include "platform/report/element.h"
+
+#include <QFont>
+#include <QVariant>
+#include <functional>
+
+namespace report {
+
+// The font print-outs start from (Arial 10, or the system's closest match).
+QFont defaultFont();
+
+class Label : public Element
+{
+public:
+    Label();
+
+    QString Caption;
+    QFont Font;
+    QColor Color = Qt::black;
+    Qt::Alignment Alignment = Qt::AlignLeft; // horizontal; text sits at the top of the box
+    bool AutoSize = true;                    // the text may run out of the box; false clips it to the box
+    bool WordWrap = false;                   // breaks lines at the box's width
+    bool AutoStretch = false;                // with WordWrap: the box, and its band, grow with the text
+    // When set, prints this value of the current row through Mask instead of Caption.
+    std::function<QVariant()> Source;
+    QString Mask; // display mask of numbers (see formatNumber)
+
+    // What the label prints now.
+    virtual QString Text() const;
+    double PrintHeight() const override;
+
+protected:
+    void placeContent(const QRectF &box, QVector<PaintOp> &ops) override;
+    // Adds text drawing whose words are known only when the page is painted.
+    void placeText(const QRectF &box, QVector<PaintOp> &ops,
+                   std::function<QString(const PaintContext &)> text) const;
+    int flags() const;
+};
+
+// A sum of Value over the detail rows so far, through Mask; with ResetAfterPrint the sum
+// starts again each time the expression prints (group and page totals).
+class Expression : public Label
+{
+public:
+    std::function<double()> Value; // read once per detail row
+    bool ResetAfterPrint = false;
+
+    double Total() const { return m_total; }
+    void Reset() { m_total = 0; }
+    // Adds the current row's value (the report does this for every detail row, on the
+    // page where the row prints).
+    void Accumulate();
+    QString Text() const override;
+
+protected:
+    void placeContent(const QRectF &box, QVector<PaintOp> &ops) override;
+
+private:
+    double m_total = 0;
+};
+
+enum class SysDataKind {
+    PageNumber,  // n
+    PageCount,   // m
+    PageOfPages, // "Pagina n di m"
+    Date,        // print date, dd/mm/yyyy
+    Time,        // hh:mm:ss
+    DateTime,
+};
+
+// System data after the label's Caption ("Pag. " + page number).
+class SysData : public Label
+{
+public:
+    SysDataKind Kind = SysDataKind::PageNumber;
+
+    QString Text() const override; // page values read 1 (they are known when painted)
+
+protected:
+    void placeContent(const QRectF &box, QVector<PaintOp> &ops) override;
+};
+
+// Rich text (Qt's HTML subset) or plain text, wrapped at the box's width.
+class RichText : public Element
+{
+public:
+    RichText();
+
+    QString Text;
+    QFont Font;
+    bool AutoStretch = false; // the box, and its band, grow with the text
+
+    double PrintHeight() const override;
+
+protected:
+    void placeContent(const QRectF &box, QVector<PaintOp> &ops) override;
+};
+
+} // namespace report
