@@ -1,0 +1,40 @@
+#pragma once
+// Codes, counters and document numbers: new CODICE values (maximum plus one, or the counters of
+// TB_PROTOCOLLI when FIND_CODICE is 1), the numbering series of documents, progressive numbers
+// and the duplicate-key check that lets a post retry with a fresh code.
+// A new code is never 0 and never 99999 (the article outside the catalogue).
+
+#include "platform/db/dataset.h"
+
+#include <QString>
+#include <functional>
+
+int GENERA_CODICE(const QString &tabella);
+// As GENERA_CODICE for a key field of a table on a database; installation 1068 keeps one counter
+// per table and field ("<table>.<field>").
+int GENERA_CODICE_CAMPO(const QString &campo, const QString &tabella, const QString &database);
+
+// Max(CODICE) + 1 of a table (0 -> 1, 99999 -> 100000).
+int TROVA_CODICE_DISPONIBILE_TABELLA(const QString &tabella);
+// The same, run on the caller's query, which is left closed.
+int TROVA_CODICE_DISPONIBILE_QUERY(const QString &tabella, db::Query &query);
+// Max(campo) + 1 of a table on a database (0 -> 1, 99999 -> 100000).
+int TROVA_CAMPO_DISPONIBILE(const QString &campo, const QString &tabella, const QString &database);
+// Max(CODICE) + 1 of TB_ANAGRAFICA, TB_DOCUMENTI, TB_ARTICOLO, TB_MARCA, TB_SCHEDARIO or
+// TB_CATEGORIA (index 0 to 5), as it comes (an empty table gives 0).
+int TROVA_CODICE_DISPONIBILE(int indiceTabella);
+
+// The next number of the document's numbering series in the working year; 0 for a type that is
+// not numbered or when the query fails. genere is the account kind ("C" or "F"), variante the
+// series variant (the document type's COD_SINT, or the warehouse for installation 1129).
+int CALCOLA_NUMERO_PROTOCOLLO(int tipo, const QString &genere, const QString &variante, bool reso, bool pa);
+
+// The highest value of campo + 1, or 1; with a condition only the rows of the working year count.
+int CALCOLA_PROSSIMO_PROGRESSIVO(const QString &tabella, const QString &campo, const QString &condizione);
+
+// Logs the error of a failed post; False when it is a duplicate key.
+bool CONTROLLA_CHIAVE_DUPLICATA(const db::DbError &errore);
+
+// An OnPostError handler for the data sets of a table keyed by CODICE: on a duplicate key the row
+// gets a fresh GENERA_CODICE and the post is retried; any other error stands.
+std::function<db::PostErrorAction(db::DataSet &, const db::DbError &)> nuovoCodiceSeDuplicato(const QString &tabella);
