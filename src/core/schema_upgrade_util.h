@@ -1,0 +1,50 @@
+#pragma once
+// Helpers shared by the schema upgrade's files: statements on the main database.
+
+#include "platform/db/database.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <optional>
+
+namespace schema {
+
+extern const QString kArchivio; // "ARCHIVIO_DATI"
+
+db::Database &archivio();
+
+// Runs a statement given as lines on the main database; traduci sends it through the dialect
+// rewrite (EXEC_SQL), otherwise it goes straight to the backend. Errors raise db::DbError.
+void esegui(const QStringList &righe, const QVariantMap &valori = {}, bool traduci = false);
+// As esegui, false instead of an error.
+bool eseguiSenzaErrore(const QStringList &righe, const QVariantMap &valori = {});
+// True when a "SELECT COUNT(*) ..." counts a row; a failing query (a missing table) is logged
+// and gives false.
+bool esisteRiga(const QString &sql, const QVariantMap &valori = {});
+
+// A transaction on SQLite only: there a step's statements become one commit, and a step that
+// fails half-way leaves no column without its first values. The server commits each DDL
+// statement by itself.
+class TransazioneLocale
+{
+  public:
+    explicit TransazioneLocale(db::Database &db);
+    void commit();
+
+  private:
+    std::optional<db::Transaction> m_transazione;
+};
+
+// One column addition: tried when its registry flag is not set; the flag is not written, and the
+// database's cached structure is left for the caller to refresh after a batch of additions.
+struct EsitoColonna {
+    bool aggiunta = false;  // this call added it
+    QString flagDaScrivere; // set when the column exists afterwards
+};
+EsitoColonna provaColonna(const QString &database, const QString &tabella, const QString &definizione,
+                          const QString &colonna);
+// Sets the flags of the columns that exist, with one write of the registry.
+void scriviFlagColonne(const QStringList &flag);
+
+} // namespace schema
