@@ -8,6 +8,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
 
 namespace {
 
@@ -148,12 +150,34 @@ BENCHMARK(BM_ReadDataSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostPlainQSqlQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostDataSet)->Unit(benchmark::kMillisecond);
 
+// Keeps the CPU time of every run, so that main can print the ratios.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> cpu;
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     database(); // the 100,000 rows are made before any timing
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto ratio = [&reporter](const char *ours, const char *plain) {
+        const double a = reporter.cpu[ours], b = reporter.cpu[plain];
+        if (a > 0 && b > 0)
+            std::printf("%s / %s = %.2f\n", ours, plain, a / b);
+    };
+    ratio("BM_ReadDataSet", "BM_ReadPlainQSqlQuery");
+    ratio("BM_ReadDataSet", "BM_ReadPlainQSqlQueryByName");
+    ratio("BM_PostDataSet", "BM_PostPlainQSqlQuery");
     db::Database::closeAll();
     delete tempDir;
     return 0;

@@ -209,6 +209,7 @@ void DataSet::Open()
     m_rows.reset(m_fieldNames.size());
     m_cursor = std::move(q);
     m_keyKnown = false;
+    m_quotedTable.clear();
     m_state = DataSetState::Browse;
     // SQLite keeps its cursor and reads rows on demand; a server's rows are read at once so the
     // connection stays free for other statements.
@@ -472,6 +473,7 @@ void DataSet::ensureKey()
     if (!usable)
         m_key.clear();
     m_useRowId = m_key.isEmpty();
+    m_insertStatements.clear();
     // The table column behind each field (empty for fields of other tables and calculations).
     const QStringList cols = db.columns(updateTable());
     m_tableColumn = QVector<QString>(m_dbFieldCount);
@@ -564,32 +566,47 @@ void DataSet::Post()
     fetchAll();
     Database &db = DB();
     ensureKey();
-    const QString table = db.quoteIdentifier(updateTable());
+    if (m_quotedTable.isEmpty())
+        m_quotedTable = db.quoteIdentifier(updateTable());
+    const QString &table = m_quotedTable;
 
     for (;;) {
         try {
             QString sql;
             QVariantList values;
             if (m_state == DataSetState::Insert) {
-                QString cols, marks;
+                // The statement depends only on which columns are written (and, through ODBC, on
+                // which values are text): built once per such shape.
+                QString shape(m_dbFieldCount, QLatin1Char('-'));
                 for (int i = 0; i < m_dbFieldCount; ++i) {
                     if (m_tableColumn.at(i).isEmpty() || m_editRow.at(i).isNull())
                         continue;
-                    if (!values.isEmpty()) {
-                        cols += QLatin1Char(',');
-                        marks += QLatin1Char(',');
-                    }
-                    cols += m_tableColumn.at(i);
-                    marks += db.placeholder(m_editRow.at(i));
+                    shape[i] = db.placeholder(m_editRow.at(i)).size() > 1 ? QLatin1Char('t') : QLatin1Char('v');
                     values << m_editRow.at(i);
                 }
-                if (values.isEmpty())
-                    sql = QStringLiteral("INSERT INTO ") + table
-                          + (db.backend() == Backend::SQLite ? QStringLiteral(" DEFAULT VALUES") : QStringLiteral(" () VALUES ()"));
-                else
-                    sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + cols + QStringLiteral(") VALUES (")
-                          + marks + QLatin1Char(')');
-                db.execPrepared(sql, values);
+                auto cached = m_insertStatements.constFind(shape);
+                if (cached == m_insertStatements.constEnd()) {
+                    QString cols, marks;
+                    for (int i = 0; i < m_dbFieldCount; ++i) {
+                        if (shape.at(i) == QLatin1Char('-'))
+                            continue;
+                        if (!cols.isEmpty()) {
+                            cols += QLatin1Char(',');
+                            marks += QLatin1Char(',');
+                        }
+                        cols += m_tableColumn.at(i);
+                        marks += db.placeholder(m_editRow.at(i));
+                    }
+                    const QString sql =
+                        cols.isEmpty()
+                            ? QStringLiteral("INSERT INTO ") + table
+                                  + (db.backend() == Backend::SQLite ? QStringLiteral(" DEFAULT VALUES")
+                                                                     : QStringLiteral(" () VALUES ()"))
+                            : QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + cols
+                                  + QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
+                    cached = m_insertStatements.insert(shape, sql);
+                }
+                db.execPrepared(*cached, values);
             } else {
                 QString assignments;
                 for (int i = 0; i < m_dbFieldCount; ++i) {

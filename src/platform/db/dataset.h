@@ -205,6 +205,8 @@ private:
     QHash<QString, int> m_fieldIndex; // upper-cased names
     QHash<QString, int> m_exactIndex; // names as the database gave them
     QVector<QString> m_tableColumn;   // quoted column of the update table behind each field
+    QString m_quotedTable;
+    QHash<QString, QString> m_insertStatements; // by the shape of the columns written
     Backend m_backend = Backend::SQLite;
     QStringList m_calcFields;
     int m_dbFieldCount = 0;
