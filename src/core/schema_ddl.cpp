@@ -164,8 +164,11 @@ QString nomeSql(const QString &nome, Dialetto d)
 QString definizioneSql(const ColonnaJet &c, Dialetto d)
 {
     QString s = nomeSql(c.nome, d) + QLatin1Char(' ') + tipoSql(c, d);
+    Genere g;
     if (!c.predefinito.isEmpty())
         s += QStringLiteral(" DEFAULT ") + c.predefinito;
+    else if (!c.chiave && genereDi(c.tipo, g) && g == Genere::Logico)
+        s += QStringLiteral(" DEFAULT 0"); // a Jet Yes/No field is False, never null, until set
     return s;
 }
 
