@@ -1,12 +1,41 @@
+// The program entry: the application, the hidden main window, the modal login, the event loop.
+
+#include "core/admin_commands.h"
+#include "core/data_module.h"
+#include "core/login.h"
+#include "core/main_window.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTranslator>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Software gestione prenotazioni scolastiche"));
-    QMainWindow w;
-    w.setWindowTitle(QApplication::applicationName());
-    w.show();
-    return app.exec();
+    IMPOSTA_LOCALE_ITALIANO();
+
+    // Qt's own buttons and dialogs in Italian.
+    QTranslator traduzioneQt;
+    if (traduzioneQt.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&traduzioneQt);
+
+    REGISTRA_FINESTRE_AMMINISTRAZIONE();
+
+    // The main window is created first and stays hidden until the login succeeds.
+    FRM_MAIN = new TFRM_MAIN;
+    const QPointer<TFRM_MAIN> principale = FRM_MAIN;
+    FRM_LOGINT = new TFRM_LOGINT(QApplication::arguments().mid(1));
+    const bool entrato = FRM_LOGINT->exec() == QDialog::Accepted;
+
+    int risultato = 0;
+    if (entrato)
+        risultato = QApplication::exec();
+    delete principale.data();
+    delete Accesso_dati;
+    Accesso_dati = nullptr;
+    return risultato;
 }

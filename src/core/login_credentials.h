@@ -1,0 +1,26 @@
+#pragma once
+// Built-in credentials kept as settings: each is read from the registry and, when missing,
+// written there with its default, so an installation can change it.
+
+#include <QString>
+
+namespace credenziali {
+
+// Default password of the built-in user "admin".
+QString passwordAdmin();
+
+// The MariaDB server reached directly (TIPO_DATABASE 2).
+struct ServerDiretto {
+    QString host;
+    int port = 3306;
+    QString database;
+    QString utente;
+    QString password;
+};
+ServerDiretto serverDiretto();
+
+// The automatic login: the user name of installation 1106 and the password of 1106 and 1111.
+QString utenteAutomatico();
+QString passwordAutomatica();
+
+} // namespace credenziali

@@ -1,0 +1,55 @@
+#pragma once
+// A Word document (.docx package) whose main text is read and edited by character position,
+// the way a word processor numbers the characters of a document, and written to a new file.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace letters {
+
+class WordDocument
+{
+public:
+    // Reads the package; false when the file is missing or holds no word/document.xml.
+    bool open(const QString &fileName);
+    bool isOpen() const { return m_open; }
+
+    // The main text: "\r" ends each paragraph, "\t" is a tab, "\v" a line break.
+    QString text() const;
+
+    // Replaces `length` characters from `start` with `value` (its line ends become line
+    // breaks, its tabs tabs). False, and nothing changes, when the range leaves the text or crosses a
+    // paragraph end, tab or break.
+    bool replace(int start, int length, const QString &value);
+
+    // Writes the package with the edited text; every other part is copied unchanged.
+    bool saveAs(const QString &fileName) const;
+
+private:
+    // A piece of the text: the characters of one <w:t> element, or one fixed character
+    // (paragraph end, tab, break) that cannot be edited.
+    struct Segment {
+        qsizetype rawStart = 0;  // where the element starts in the XML
+        qsizetype rawLength = 0; // the element's length in the XML
+        QString text;
+        bool editable = false;
+        bool changed = false;
+    };
+
+    struct Part {
+        QString name;
+        QByteArray data;
+    };
+
+    int segmentAt(int position, int &offset) const;
+    QByteArray documentXml() const;
+
+    bool m_open = false;
+    QList<Part> m_parts;
+    int m_document = -1; // index of word/document.xml in m_parts
+    QString m_xml;
+    QList<Segment> m_segments;
+};
+
+} // namespace letters

@@ -1,0 +1,47 @@
+#pragma once
+// Writes .xlsx spreadsheets (libxlsxwriter): cell by cell, or a whole table model as a grid
+// with its header row. One sheet "Sheet1", Arial 10.
+
+#include <QString>
+#include <QVariant>
+
+class QAbstractItemModel;
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+namespace spreadsheet {
+
+class XlsxWriter
+{
+public:
+    XlsxWriter() = default;
+    ~XlsxWriter();
+    XlsxWriter(const XlsxWriter &) = delete;
+    XlsxWriter &operator=(const XlsxWriter &) = delete;
+
+    // Starts a new file (any open one is closed first); false when it cannot be created.
+    bool open(const QString &fileName, const QString &sheet = QStringLiteral("Sheet1"));
+    bool isOpen() const { return m_book != nullptr; }
+    // Cells are 0-based. Numbers are written as numbers, dates as dates, anything else as text;
+    // a null value leaves the cell empty.
+    void write(int row, int column, const QVariant &value);
+    void writeText(int row, int column, const QString &text);
+    void writeNumber(int row, int column, double value);
+    // Writes the file; false (with error()) when it cannot be saved.
+    bool close();
+    QString error() const { return m_error; }
+
+private:
+    lxw_workbook *m_book = nullptr;
+    lxw_worksheet *m_sheet = nullptr;
+    lxw_format *m_text = nullptr;
+    lxw_format *m_date = nullptr;
+    QString m_error;
+};
+
+// The model's visible grid: its horizontal header on row 0, then every row. False (with the
+// reason in error) when the file cannot be written.
+bool exportModel(const QAbstractItemModel &model, const QString &fileName, QString *error = nullptr);
+
+} // namespace spreadsheet
