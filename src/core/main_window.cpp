@@ -441,6 +441,7 @@ void TFRM_MAIN::VERIFICA_ISBNTimer()
     }
     if (m_tickObiettivo == 1)
         NOTIFICA().information(QStringLiteral("Termine verifica"));
+    m_tickObiettivo = TICK_TRA_VERIFICHE;
     ui->Panel2->hide();
     m_verificaIsbn->start();
     m_tickContatore = 1;

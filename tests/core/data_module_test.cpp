@@ -14,6 +14,7 @@
 #include "platform/registry/registry.h"
 
 #include "support/test_main.h"
+#include "support/server_start.h"
 #include "support/testdb.h"
 
 #include <QDir>
@@ -30,20 +31,6 @@ void PrintTo(const QString &s, std::ostream *os)
 }
 
 namespace {
-
-// A server database brought up to date as an earlier start would have left it (a server reached
-// directly gets no upgrade at start).
-std::unique_ptr<testdb::TestDatabase> preparaServer(db::Backend backend)
-{
-    auto server = std::make_unique<testdb::TestDatabase>(backend, TAccesso_dati::NOME_ARCHIVIO);
-    IMPOSTAZIONI.TIPO_DATABASE = 1;
-    IMPOSTAZIONI.UTENTE_CORRENTE = QStringLiteral("admin");
-    IMPOSTAZIONI.ZUPCOD = 1000;
-    AGGIORNA_STRUTTURA_DATABASE();
-    db::Database::close(TAccesso_dati::NOME_ARCHIVIO);
-    IMPOSTAZIONI = ZUP_Setting();
-    return server;
-}
 
 const QString kCodice = QStringLiteral("1000"); // an installation code without variants
 
@@ -251,21 +238,8 @@ protected:
         Avvio::SetUp();
         if (GetParam() == db::Backend::SQLite)
             return;
-        server = preparaServer(GetParam());
-        const db::ConnectionParams p = server->params();
-        if (GetParam() == db::Backend::MariaDB) {
-            cliente(QStringLiteral("TIPO_DATABASE"), QStringLiteral("2"));
-            cliente(QStringLiteral("MYSQL_SERVER"), p.host);
-            cliente(QStringLiteral("MYSQL_PORTA"), QString::number(p.port));
-            cliente(QStringLiteral("MYSQL_DATABASE"), p.database);
-            cliente(QStringLiteral("MYSQL_UTENTE"), p.user);
-            cliente(QStringLiteral("MYSQL_PASSWORD"), p.password);
-        } else {
-            cliente(QStringLiteral("TIPO_DATABASE"), QStringLiteral("1"));
-            scrivi(RegKeys::Odbc, QStringLiteral("DATABASE"), p.database);
-            scrivi(RegKeys::Odbc, QStringLiteral("UID"), p.user);
-            scrivi(RegKeys::Odbc, QStringLiteral("PWD"), p.password);
-        }
+        server = testdb::preparedServer(GetParam());
+        testdb::pointSettingsAtServer(GetParam(), server->params(), kCodice);
     }
     void TearDown() override
     {
@@ -308,7 +282,7 @@ TEST_F(Avvio, ServerReachedDirectlyRunsNoUpgradeAndFiveSteps)
 {
     if (!testdb::serverAvailable())
         GTEST_SKIP() << "no test server";
-    const auto server = preparaServer(db::Backend::MariaDB);
+    const auto server = testdb::preparedServer(db::Backend::MariaDB);
     const db::ConnectionParams p = server->params();
     // A base table the upgrade would make again.
     db::Database::open(QStringLiteral("PREPARA"), p).exec(QStringLiteral("DROP TABLE TB_SUBCATEGCLI"));
