@@ -1,4 +1,5 @@
 #include "core/barcodes.h"
+#include "core/helpers_widgets.h"
 
 #include "core/notifier.h"
 #include "core/settings.h"
@@ -285,34 +286,11 @@ QString leggiTesto(const QString &select, const QString &where, const QVariant &
     return q->IsEmpty() ? QString() : q->Fields(0).AsString();
 }
 
-// The hourglass while alive, where there is a screen.
-class Clessidra
-{
-public:
-    Clessidra()
-    {
-        if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            m_attiva = true;
-        }
-    }
-    ~Clessidra()
-    {
-        if (m_attiva)
-            QApplication::restoreOverrideCursor();
-    }
-    Clessidra(const Clessidra &) = delete;
-    Clessidra &operator=(const Clessidra &) = delete;
-
-private:
-    bool m_attiva = false;
-};
-
 } // namespace
 
 void ASSEGNA_CODBAR_MANCANTI()
 {
-    Clessidra clessidra;
+    CursoreAttesa clessidra;
     QueryTempo q = creaQueryTempo(true);
     q->SQL << QStringLiteral(
         "SELECT CODICE, MARCA, CODBAR_UNITARIO FROM TB_ARTICOLO WHERE CODBAR_UNITARIO='' OR "

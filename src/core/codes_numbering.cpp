@@ -2,6 +2,7 @@
 // progressive numbers of account cards and electronic invoices.
 
 #include "core/codes.h"
+#include "core/helpers_widgets.h"
 
 #include "core/helpers_query.h"
 #include "core/log.h"
@@ -194,28 +195,6 @@ QStringList condizioni(const Richiesta &r)
         righe << QStringLiteral("(( TB_DOCUMENTI.ESPORTA Is Null ) OR ( TB_DOCUMENTI.ESPORTA = 0 ) )");
     return righe;
 }
-
-class CursoreAttesa
-{
-public:
-    CursoreAttesa()
-    {
-        if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            m_attivo = true;
-        }
-    }
-    ~CursoreAttesa()
-    {
-        if (m_attivo)
-            QApplication::restoreOverrideCursor();
-    }
-    CursoreAttesa(const CursoreAttesa &) = delete;
-    CursoreAttesa &operator=(const CursoreAttesa &) = delete;
-
-private:
-    bool m_attivo = false;
-};
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "core/data_module.h"
+#include "core/helpers_widgets.h"
 
 #include "core/codes.h"
 #include "core/loaders.h"
@@ -60,27 +61,6 @@ void traduci(db::DataSet &ds)
 {
     TRADUCI_SQL(static_cast<db::Query &>(ds).SQL);
 }
-
-// The hourglass while alive (only where there is a GUI).
-class CursoreAttesaDati
-{
-public:
-    CursoreAttesaDati() : m_attivo(qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_attivo)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~CursoreAttesaDati()
-    {
-        if (m_attivo)
-            QApplication::restoreOverrideCursor();
-    }
-    CursoreAttesaDati(const CursoreAttesaDati &) = delete;
-    CursoreAttesaDati &operator=(const CursoreAttesaDati &) = delete;
-
-private:
-    bool m_attivo;
-};
 
 } // namespace
 
@@ -263,7 +243,7 @@ void TAccesso_dati::Q_SUBCATEGCalcFields(db::DataSet &ds)
 
 void TAccesso_dati::AGGIORNA_DATA_INVENTARIO_MARCA(int marca)
 {
-    CursoreAttesaDati attesa;
+    CursoreAttesa attesa;
     db::Query *q = CREA_QUERY_TEMPO(NOME_ARCHIVIO, false);
     try {
         q->SQL << QStringLiteral("SELECT TB_ARTICOLO.MARCA, TB_INVENTARI.DATA_INVENTARIO, "

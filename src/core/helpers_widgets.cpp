@@ -166,3 +166,20 @@ int CHIUDI_TABELLE_ACCESSO_DATI(QObject *moduloDati)
     }
     return chiuse;
 }
+
+CursoreAttesa::CursoreAttesa()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    const QCursor *attuale = QApplication::overrideCursor();
+    if (attuale && attuale->shape() == Qt::WaitCursor)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_impostato = true;
+}
+
+CursoreAttesa::~CursoreAttesa()
+{
+    if (m_impostato)
+        QApplication::restoreOverrideCursor();
+}

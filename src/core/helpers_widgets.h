@@ -23,6 +23,20 @@ Q_DECLARE_METATYPE(TData)
 constexpr int RUOLO_CODICE = Qt::UserRole;
 constexpr int RUOLO_TDATA = Qt::UserRole + 1;
 
+// The hourglass while alive, where there is a screen; nothing when the hourglass is already
+// showing (the one who set it takes it away).
+class CursoreAttesa
+{
+public:
+    CursoreAttesa();
+    ~CursoreAttesa();
+    CursoreAttesa(const CursoreAttesa &) = delete;
+    CursoreAttesa &operator=(const CursoreAttesa &) = delete;
+
+private:
+    bool m_impostato = false;
+};
+
 // Applies FILTRA_TASTO_NUMERICO to the keys typed into a widget: "." is typed as ",",
 // dropped keys never reach it.
 class FiltroTastoNumerico : public QObject

@@ -1,4 +1,5 @@
 #include "core/letters.h"
+#include "core/helpers_widgets.h"
 
 #include "core/notifier.h"
 #include "platform/dates/dates.h"
@@ -23,22 +24,6 @@ std::function<void(const QString &)> &apertura()
     static std::function<void(const QString &)> apri;
     return apri;
 }
-
-// The hourglass while the letters are made.
-class CursoreAttesa
-{
-public:
-    CursoreAttesa()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~CursoreAttesa()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QGuiApplication::restoreOverrideCursor();
-    }
-};
 
 // A date column as shown: the stored form "yyyymmdd" through DateAnsiToChar; a date-time
 // column (or its ISO text) as day/month/year.

@@ -2,6 +2,7 @@
 // hourglass cursor, timing and error capture.
 
 #include "core/log.h"
+#include "core/helpers_widgets.h"
 #include "core/settings.h"
 #include "core/sql.h"
 
@@ -11,40 +12,11 @@
 
 namespace {
 
-bool conInterfaccia() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
-
 void mostraSeRichiesto(const db::Query &query)
 {
     if (IMPOSTAZIONI.STATO_VISUALIZZA_QUERY == 1)
         MOSTRA_TEST_QUERY(query.Name(), query.SQL);
 }
-
-// Shows the hourglass while alive, unless it was already shown; restores only what it set,
-// also when the open fails.
-class CursoreAttesa
-{
-public:
-    CursoreAttesa()
-    {
-        if (!conInterfaccia())
-            return;
-        const QCursor *attuale = QApplication::overrideCursor();
-        if (attuale && attuale->shape() == Qt::WaitCursor)
-            return;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_impostato = true;
-    }
-    ~CursoreAttesa()
-    {
-        if (m_impostato)
-            QApplication::restoreOverrideCursor();
-    }
-    CursoreAttesa(const CursoreAttesa &) = delete;
-    CursoreAttesa &operator=(const CursoreAttesa &) = delete;
-
-private:
-    bool m_impostato = false;
-};
 
 } // namespace
 
