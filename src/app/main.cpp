@@ -15,7 +15,6 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Software gestione prenotazioni scolastiche"));
-    IMPOSTA_LOCALE_ITALIANO();
 
     // Qt's own buttons and dialogs in Italian.
     QTranslator traduzioneQt;

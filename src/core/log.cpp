@@ -22,13 +22,6 @@ QString conSeparatore(const QString &cartella)
     return cartella + QLatin1Char('/');
 }
 
-// The folder of a stored path, up to and including its last separator ("\" or "/").
-QString cartellaDi(const QString &percorso)
-{
-    const int i = std::max(percorso.lastIndexOf(QLatin1Char('\\')), percorso.lastIndexOf(QLatin1Char('/')));
-    return i < 0 ? QString() : percorso.left(i + 1);
-}
-
 } // namespace
 
 void IMPOSTA_OROLOGIO_LOG(std::function<QDateTime()> clock)
@@ -39,7 +32,7 @@ void IMPOSTA_OROLOGIO_LOG(std::function<QDateTime()> clock)
 QString NOME_FILE_LOG(const QString &estensione, const QDateTime &quando)
 {
     if (IMPOSTAZIONI.SENTIERO_LOG.isEmpty())
-        IMPOSTAZIONI.SENTIERO_LOG = cartellaDi(IMPOSTAZIONI.DB_Principale);
+        IMPOSTAZIONI.SENTIERO_LOG = ESTRAI_CARTELLA(IMPOSTAZIONI.DB_Principale);
     if (IMPOSTAZIONI.SENTIERO_LOG.isEmpty())
         return QString();
     QString cartella = IMPOSTAZIONI.SENTIERO_LOG;

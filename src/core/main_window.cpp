@@ -65,7 +65,7 @@ TFRM_MAIN::TFRM_MAIN(QWidget *parent)
     ui->setupUi(this);
     if (!FRM_MAIN)
         FRM_MAIN = this;
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    IMPOSTA_LOCALE_ITALIANO();
 
     ui->MENU_VENDITE->menuAction()->setVisible(false);
     ui->P_MULTIDITTA->setVisible(false);

@@ -185,7 +185,8 @@ QVariant Database::scalar(const QString &statement, const QVariantMap &params)
 
 QString Database::placeholder(const QVariant &value) const
 {
-    // MariaDB's ODBC driver loses text bound as wide characters: see runStatement.
+    // MariaDB's ODBC driver loses text bound as wide characters: text goes as UTF-8 bytes
+    // (bindableValue), turned back into text by the server so that it keeps its collation.
     if (backend() == Backend::ODBC && value.typeId() == QMetaType::QString && !value.isNull())
         return QStringLiteral("CONVERT(? USING utf8mb4)");
     return QStringLiteral("?");
@@ -203,12 +204,8 @@ int Database::execPrepared(const QString &statement, const QVariantList &values)
         it = m_prepared.emplace(statement, std::move(q)).first;
     }
     QSqlQuery &q = *it->second;
-    for (int i = 0; i < values.size(); ++i) {
-        QVariant v = bindableValue(backend(), values.at(i));
-        if (backend() == Backend::ODBC && v.typeId() == QMetaType::QString)
-            v = v.toString().toUtf8();
-        q.bindValue(i, v);
-    }
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, bindableValue(backend(), values.at(i)));
     if (!q.exec())
         throw DbError(q.lastError(), statement, QStringLiteral("exec"));
     const int n = q.numRowsAffected();

@@ -73,6 +73,8 @@ QString positionalPlaceholders(const QString &sql, QStringList &names,
 
 QVariant bindableValue(Backend backend, const QVariant &v)
 {
+    if (backend == Backend::ODBC && v.typeId() == QMetaType::QString && !v.isNull())
+        return v.toString().toUtf8();
     if (backend != Backend::SQLite || v.isNull())
         return v;
     switch (v.typeId()) {
@@ -115,25 +117,16 @@ void runStatement(Database &db, QSqlQuery &q, const QString &statement, const QV
         }
         return it;
     };
-    // MariaDB's ODBC driver loses text bound as wide characters: text goes as UTF-8 bytes,
-    // converted back to text by the server so that it keeps its collation.
-    const bool odbcText = db.backend() == Backend::ODBC;
-    auto isText = [&](const QString &name) {
-        auto it = find(name);
-        return it != params.constEnd() && it->typeId() == QMetaType::QString && !it->isNull();
-    };
     QStringList names;
     const QString text = positionalPlaceholders(adapted, names, [&](const QString &name) {
-        return odbcText && isText(name) ? QStringLiteral("CONVERT(? USING utf8mb4)") : QStringLiteral("?");
+        auto it = find(name);
+        return db.placeholder(it == params.constEnd() ? QVariant() : *it);
     });
     if (!q.prepare(text))
         throw DbError(q.lastError(), statement, QStringLiteral("prepare"));
     for (int i = 0; i < names.size(); ++i) {
         auto it = find(names.at(i));
-        QVariant v = it == params.constEnd() ? QVariant() : bindableValue(db.backend(), *it);
-        if (odbcText && isText(names.at(i)))
-            v = v.toString().toUtf8();
-        q.bindValue(i, v);
+        q.bindValue(i, it == params.constEnd() ? QVariant() : bindableValue(db.backend(), *it));
     }
     if (!q.exec())
         throw DbError(q.lastError(), statement, QStringLiteral("exec"));

@@ -18,7 +18,8 @@ QString adaptStatement(Backend backend, const QString &jetSql);
 QString positionalPlaceholders(const QString &sql, QStringList &names,
                                const std::function<QString(const QString &)> &marker = {});
 
-// Turns a value into the form the backend stores (SQLite dates as "yyyy-MM-dd hh:mm:ss").
+// Turns a value into the form it is bound in: SQLite dates as "yyyy-MM-dd hh:mm:ss", text
+// through ODBC as UTF-8 bytes (see Database::placeholder).
 QVariant bindableValue(Backend backend, const QVariant &v);
 // Turns a fetched value into the common form (SQLite date texts into QDateTime).
 QVariant normalizeValue(Backend backend, const QVariant &v);
