@@ -19,6 +19,12 @@
 #include <map>
 #include <memory>
 
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace fixture {
 
 inline QString s(const char *t)
