@@ -242,6 +242,34 @@ TEST_P(Ripianifica, RipianificazioneDopoUnOrdineTagliato)
     EXPECT_EQ(SMISTA_ORDINI_PRENOTAZIONI(d()), 0);
 }
 
+TEST_P(Ripianifica, UnGuastoNelTitoloLasciaIlTitoloComEra)
+{
+    libro(8);
+    for (int c = 1; c <= 3; ++c)
+        alunno(c, QString::number(c));
+    prenota({.cliente = 1, .libro = 7});
+    prenota({.cliente = 2, .libro = 7});
+    prenota({.cliente = 3, .libro = 8});
+    ordine(400, 2);
+    documento(401, 10, 50, g2);
+    rigaDoc(401, 8, "O", 1);
+    // The second pupil's update of title 7 fails, after the first one's.
+    if (GetParam() == db::Backend::SQLite)
+        esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE UPDATE ON TB_PRENOTAZIONI WHEN NEW.CLIENTE = 2 "
+                 "BEGIN SELECT RAISE(ABORT, 'guasto'); END"));
+    else
+        esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE UPDATE ON TB_PRENOTAZIONI FOR EACH ROW "
+                 "IF NEW.CLIENTE = 2 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'guasto'; END IF"));
+    EXPECT_THROW(SMISTA_ORDINI_PRENOTAZIONI(d()), db::DbError);
+    esegui(s("DROP TRIGGER GUASTO_PROVA"));
+    EXPECT_EQ(stati(7), s("1=0 2=0"));
+    EXPECT_EQ(campo(1, 7, "COD_ORDINE").toInt(), 0);
+    EXPECT_FALSE(d().inTransaction());
+    // Each title is its own write: a later run plans both.
+    EXPECT_EQ(SMISTA_ORDINI_PRENOTAZIONI(d()), 2);
+    EXPECT_EQ(stati(7) + QLatin1Char(' ') + stati(8), s("1=1 2=1 3=1"));
+}
+
 TEST_P(Ripianifica, InvariantiSuUnArchivioRicco)
 {
     // Eight pupils in every state, two orders, a load of three copies, two copies handed over.
