@@ -1,5 +1,6 @@
 #include "platform/report/barcode_element.h"
 
+#include "platform/report/log.h"
 #include "platform/report/text_elements.h"
 
 #include <QFontMetricsF>
@@ -10,8 +11,13 @@ namespace report {
 void Barcode::placeContent(const QRectF &box, QVector<PaintOp> &ops)
 {
     const std::optional<barcode::Shape> shape = barcode::encode(Symbology, Text, ShowDigits);
-    if (!shape || shape->size.isEmpty())
+    if (!shape || shape->size.isEmpty()) {
+        if (!Text.isEmpty())
+            writeLog(QStringLiteral("Codice a barre %1 non valido, non stampato: \"%2\"")
+                         .arg(Symbology == barcode::Symbology::Ean8 ? QStringLiteral("EAN-8") : QStringLiteral("EAN-13"),
+                              Text));
         return;
+    }
     const double sx = box.width() / shape->size.width();
     const double sy = box.height() / shape->size.height();
 
@@ -30,7 +36,7 @@ void Barcode::placeContent(const QRectF &box, QVector<PaintOp> &ops)
     for (const barcode::Digits &d : shape->digits) {
         QFont font = defaultFont();
         font.setPointSizeF(d.fontSize * sy * 72.0 / UNITS_PER_INCH);
-        const QFontMetricsF metrics(font, measureDevice());
+        const QFontMetricsF metrics(printFont(font), measureDevice());
         const double wanted = d.width * sx; // the digits fit in the width zint gives them
         double width = metrics.horizontalAdvance(d.text);
         if (width > wanted && width > 0) {
