@@ -36,9 +36,9 @@ void Barcode::placeContent(const QRectF &box, QVector<PaintOp> &ops)
     for (const barcode::Digits &d : shape->digits) {
         QFont font = defaultFont();
         font.setPointSizeF(d.fontSize * sy * 72.0 / UNITS_PER_INCH);
-        const QFontMetricsF metrics(printFont(font), measureDevice());
+        const QFontMetricsF metrics(layoutFont(font), measureDevice());
         const double wanted = d.width * sx; // the digits fit in the width zint gives them
-        double width = metrics.horizontalAdvance(d.text);
+        double width = metrics.horizontalAdvance(d.text) / TEXT_SCALE;
         if (width > wanted && width > 0) {
             font.setPointSizeF(font.pointSizeF() * wanted / width);
             width = wanted;
@@ -58,9 +58,10 @@ void Barcode::placeContent(const QRectF &box, QVector<PaintOp> &ops)
         for (const QRectF &bar : bars)
             p.drawRect(bar);
         p.setPen(color);
+        p.scale(1 / TEXT_SCALE, 1 / TEXT_SCALE);
         for (const Placed &d : digits) {
             p.setFont(context.deviceFont(d.font));
-            p.drawText(d.baseline, d.text);
+            p.drawText(d.baseline * TEXT_SCALE, d.text);
         }
     });
 }

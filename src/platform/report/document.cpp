@@ -23,12 +23,26 @@ QFont printFont(const QFont &designFont)
     return font;
 }
 
-QFont PaintContext::deviceFont(const QFont &designFont) const
+namespace {
+QFont scaled(const QFont &designFont, double factor)
 {
     QFont font = printFont(designFont);
     if (designFont.pointSizeF() > 0)
-        font.setPointSizeF(designFont.pointSizeF() * fontScale);
+        font.setPointSizeF(designFont.pointSizeF() * factor);
+    else if (designFont.pixelSize() > 0)
+        font.setPixelSize(qRound(designFont.pixelSize() * factor));
     return font;
+}
+} // namespace
+
+QFont layoutFont(const QFont &designFont)
+{
+    return scaled(designFont, TEXT_SCALE);
+}
+
+QFont PaintContext::deviceFont(const QFont &designFont) const
+{
+    return scaled(designFont, fontScale * TEXT_SCALE);
 }
 
 QSizeF paperSize(const QPageSize &paper, QPageLayout::Orientation orientation)

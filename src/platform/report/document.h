@@ -25,13 +25,18 @@ constexpr double mm(double millimetres)
     return millimetres * UNITS_PER_MM;
 }
 
+// Text is measured and drawn this many times larger on a painter scaled down by as much:
+// fonts are sized in whole pixels, and at 96 dpi a whole pixel is up to 5 % of a small font.
+constexpr double TEXT_SCALE = 16;
+
 // What a drawing step knows of the page it is painted on.
 struct PaintContext {
     int pageNumber = 1; // 1-based
     int pageCount = 1;
     double fontScale = 1; // design point sizes to the device (the painter is scaled)
 
-    // The font to set on the scaled painter for a font of the design.
+    // The font to set on the scaled painter, itself scaled down by TEXT_SCALE, for a font
+    // of the design.
     QFont deviceFont(const QFont &designFont) const;
     bool lastPage() const { return pageNumber == pageCount; }
 };
@@ -51,6 +56,8 @@ QPageSize paperMillimetres(double width, double height);
 // glyphs are unhinted (same widths on every device) and Latin text is not shaped, so that
 // no ligature replaces the letters typed (a PDF's text extracts as written).
 QFont printFont(const QFont &font);
+// printFont TEXT_SCALE times larger: what text is measured with on measureDevice().
+QFont layoutFont(const QFont &font);
 
 // The device text is measured on while pages are laid out (96 dpi).
 QPaintDevice *measureDevice();

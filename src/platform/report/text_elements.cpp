@@ -16,14 +16,15 @@ namespace {
 
 constexpr double LINE_SLACK = 0.5; // design units: a line touching a part's edge belongs to the next part
 
-// Text wrapped at `width` on the measuring device; drawn as it is on any painter.
+// Text wrapped at `width` on the measuring device, TEXT_SCALE times larger; drawn as it
+// is on any painter scaled down by as much.
 std::shared_ptr<QTextLayout> wrapText(const QString &text, const QFont &font, double width,
                                       Qt::Alignment alignment)
 {
     QString lines = text;
     lines.remove(QLatin1Char('\r'));
     lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    auto layout = std::make_shared<QTextLayout>(lines, printFont(font), measureDevice());
+    auto layout = std::make_shared<QTextLayout>(lines, layoutFont(font), measureDevice());
     QTextOption option(alignment & Qt::AlignHorizontal_Mask);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout->setTextOption(option);
@@ -31,7 +32,7 @@ std::shared_ptr<QTextLayout> wrapText(const QString &text, const QFont &font, do
     layout->beginLayout();
     double y = 0;
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        line.setLineWidth(width);
+        line.setLineWidth(width * TEXT_SCALE);
         line.setPosition(QPointF(0, y));
         y += line.height();
     }
@@ -41,15 +42,17 @@ std::shared_ptr<QTextLayout> wrapText(const QString &text, const QFont &font, do
 
 double layoutHeight(const QTextLayout &layout)
 {
-    return layout.lineCount() > 0 ? layout.boundingRect().bottom() : 0;
+    return layout.lineCount() > 0 ? layout.boundingRect().bottom() / TEXT_SCALE : 0;
 }
 
-QVector<double> lineBottoms(const QTextLayout &layout, double offset = 0)
+// The bottoms of the lines of a wrapped label (scale TEXT_SCALE) or of a rich text block
+// (scale 1), in design units from `offset`.
+QVector<double> lineBottoms(const QTextLayout &layout, double offset = 0, double scale = TEXT_SCALE)
 {
     QVector<double> bottoms;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
-        bottoms.append(offset + line.y() + line.height());
+        bottoms.append(offset + (line.y() + line.height()) / scale);
     }
     return bottoms;
 }
@@ -58,11 +61,14 @@ QVector<double> lineBottoms(const QTextLayout &layout, double offset = 0)
 void drawLines(QPainter &p, const QTextLayout &layout, const QRectF &box, double from, double to)
 {
     p.setClipRect(box, Qt::IntersectClip);
+    p.translate(box.left(), box.top() - from);
+    p.scale(1 / TEXT_SCALE, 1 / TEXT_SCALE);
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
-        if (line.y() < from - LINE_SLACK || line.y() >= to - LINE_SLACK)
+        const double top = line.y() / TEXT_SCALE;
+        if (top < from - LINE_SLACK || top >= to - LINE_SLACK)
             continue;
-        line.draw(&p, QPointF(box.left(), box.top() - from));
+        line.draw(&p, QPointF(0, 0));
     }
 }
 
@@ -129,7 +135,8 @@ void Label::placeText(const QRectF &box, QVector<PaintOp> &ops,
                 text = std::move(text)](QPainter &p, const PaintContext &context) {
         p.setFont(context.deviceFont(font));
         p.setPen(color);
-        p.drawText(box, flags, text(context));
+        p.scale(1 / TEXT_SCALE, 1 / TEXT_SCALE);
+        p.drawText(QRectF(box.topLeft() * TEXT_SCALE, box.size() * TEXT_SCALE), flags, text(context));
     });
 }
 
@@ -262,7 +269,7 @@ QVector<double> RichText::Breaks() const
     QVector<double> breaks;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
         if (const QTextLayout *layout = block.layout())
-            breaks += lineBottoms(*layout, document->documentLayout()->blockBoundingRect(block).top());
+            breaks += lineBottoms(*layout, document->documentLayout()->blockBoundingRect(block).top(), 1);
     return breaks;
 }
 
