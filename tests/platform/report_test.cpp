@@ -400,3 +400,74 @@ TEST_F(ReportTest, FedByADataSet)
             << text.toStdString();
     }
 }
+
+// A group header that would fit at the foot of a page where its first row does not moves
+// to the next page with that row.
+TEST_F(ReportTest, GroupHeaderMovesWithItsFirstRow)
+{
+    int current = -1;
+    Report r;
+    r.NeedData = [&](int row) {
+        current = row;
+        return row < 40;
+    };
+    // Body of an A4 page: 1046.9 units; header 10 + 34 rows of 30 leave 16.9, enough for
+    // the next header (10) but not for its first row.
+    Group &group = r.AddGroup([&] { return current < 34 ? 0 : 1; });
+    group.Header().Height = 10;
+    Label &caption = group.Header().AddLabel(0, 0, 300, 10);
+    caption.Font.setPointSize(6);
+    group.Header().BeforePrint = [&](Band &, bool &) { caption.Caption = current < 34 ? QStringLiteral("GruppoA") : QStringLiteral("GruppoB"); };
+    r.Detail().Height = 30;
+    Label &line = r.Detail().AddLabel(0, 0, 300, 18);
+    r.Detail().BeforePrint = [&](Band &, bool &) { line.Caption = QStringLiteral("Riga%1").arg(current); };
+    ASSERT_TRUE(r.ExportPdf(pdf()));
+    const QStringList pages = pdfPages(pdf());
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Riga33")));
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("GruppoB")));
+    EXPECT_TRUE(pages[1].contains(QRegularExpression(QStringLiteral("^\\s*GruppoB\\s+Riga34\\s"))));
+}
+
+// Text taller than a page continues on the next pages, each line once, under the page
+// header and column header, and never over the page footer.
+TEST_F(ReportTest, LongBandsContinueOnTheNextPages)
+{
+    for (const bool rich : {false, true}) {
+        SCOPED_TRACE(rich ? "rich text" : "label");
+        QStringList paragraphs;
+        for (int i = 1; i <= 150; ++i)
+            paragraphs << QStringLiteral("Paragrafo%1 del testo lungo").arg(i);
+        Report r;
+        r.PageHeader().AddLabel(0, 0, 300, 18, QStringLiteral("Intestazione"));
+        r.ColumnHeader().AddLabel(0, 0, 300, 18, QStringLiteral("Colonne"));
+        r.PageFooter().Height = 30;
+        r.PageFooter().AddSysData(SysDataKind::PageOfPages, 0, 5, 300, 18);
+        r.Detail().AddLabel(0, 0, 300, 18, QStringLiteral("Prima del testo"));
+        Band &detail = r.Detail();
+        if (rich) {
+            detail.AddRichText(0, 20, 400, 18, QStringLiteral("<p>") + paragraphs.join(QStringLiteral("</p><p>")) +
+                                                   QStringLiteral("</p>"))
+                .AutoStretch = true;
+        } else {
+            Label &text = detail.AddLabel(0, 20, 400, 18, paragraphs.join(QLatin1Char('\n')));
+            text.WordWrap = text.AutoStretch = true;
+        }
+        r.Summary().AddLabel(0, 0, 300, 18, QStringLiteral("Dopo il testo"));
+        ASSERT_TRUE(r.ExportPdf(pdf()));
+        const QStringList pages = pdfPages(pdf());
+        ASSERT_GE(pages.size(), 3);
+        const QString text = pages.join(QLatin1Char('\n'));
+        for (int i = 1; i <= 150; ++i)
+            EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("Paragrafo%1\\s").arg(i))), 1) << i;
+        for (int i = 0; i < pages.size(); ++i) {
+            EXPECT_TRUE(pages[i].contains(QStringLiteral("Colonne")));
+            EXPECT_TRUE(pages[i].contains(QStringLiteral("Pagina %1 di %2").arg(i + 1).arg(pages.size())));
+        }
+        EXPECT_LT(text.indexOf(QStringLiteral("Paragrafo150")), text.indexOf(QStringLiteral("Dopo il testo")));
+        const double footerTop = (a4Size(QPageLayout::Portrait).height() - mm(10) - 30) * POINTS_PER_UNIT;
+        for (const Word &word : pdfWords(pdf()))
+            if (word.text.startsWith(QLatin1String("Paragrafo")))
+                EXPECT_LE(word.yMax, footerTop + 0.5) << word.text.toStdString();
+    }
+}
