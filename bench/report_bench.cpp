@@ -132,7 +132,9 @@ void buildDocument(Report &r, const QVector<Line> &lines, const Line *&current)
     Group &rate = r.AddGroup([&current] { return int(current->amount) % 3; });
     rate.Header().Height = 0;
     for (Group *group : {&rate, &note}) {
-        group->Footer().AddLabel(0, 0, 300, 16).Source = [&current] { return QStringLiteral("Totale ") + current->publisher; };
+        group->Footer().AddLabel(0, 0, 300, 16).Source = [&current] {
+            return QStringLiteral("Totale ") + current->publisher;
+        };
         Expression &sum = group->Footer().AddExpression(width - 110, 0, 110, 16, amount, mask);
         sum.ResetAfterPrint = true;
         sum.Alignment = Qt::AlignRight;

@@ -139,7 +139,9 @@ TEST_F(ReportDocumentTest, InvoicePrintsEveryLineOnceTotalsOnTheLastPageAndNothi
 
     auto lineAmount = [&] { return current->amount; };
     Label &rateCaption = byRate.Footer().AddLabel(20, 0, 300, 16);
-    rateCaption.Source = [&] { return QStringLiteral("Imponibile IVA%1 DDT%2").arg(current->rate).arg(current->note); };
+    rateCaption.Source = [&] {
+        return QStringLiteral("Imponibile IVA%1 DDT%2").arg(current->rate).arg(current->note);
+    };
     Expression &rateTotal = byRate.Footer().AddExpression(width - 110, 0, 110, 16, lineAmount, mask);
     rateTotal.ResetAfterPrint = true;
     rateTotal.Alignment = Qt::AlignRight;
@@ -177,10 +179,11 @@ TEST_F(ReportDocumentTest, InvoicePrintsEveryLineOnceTotalsOnTheLastPageAndNothi
     footer.Frame.Top = true;
     Label &terms = footer.AddLabel(0, 4, 450, 16);
     terms.WordWrap = terms.AutoStretch = true;
-    terms.Caption = QStringLiteral("Pagamento: bonifico bancario a 30 giorni data fattura, IBAN IT60 X054 2811 "
-                                   "1010 0000 0123 456. ")
-                        .repeated(4) +
-                    QStringLiteral("Termini di pagamento fine");
+    terms.Caption =
+        QStringLiteral("Pagamento: bonifico bancario a 30 giorni data fattura, IBAN IT60 X054 2811 "
+                       "1010 0000 0123 456. ")
+            .repeated(4) +
+        QStringLiteral("Termini di pagamento fine");
     Label &totals = footer.AddLabel(470, 4, width - 470, 16,
                                     QStringLiteral("TOTALE DOCUMENTO %1").arg(formatNumber(grand, mask)));
     totals.Alignment = Qt::AlignRight;
@@ -229,11 +232,13 @@ TEST_F(ReportDocumentTest, InvoicePrintsEveryLineOnceTotalsOnTheLastPageAndNothi
         for (const Line &line : lines)
             if (line.note == note)
                 sum += line.amount;
-        const QRegularExpression caption(
-            QStringLiteral("Totale DDT%1\\s+%2\\n").arg(note).arg(QRegularExpression::escape(formatNumber(sum, mask))));
+        const QRegularExpression caption(QStringLiteral("Totale DDT%1\\s+%2\\n")
+                                             .arg(note)
+                                             .arg(QRegularExpression::escape(formatNumber(sum, mask))));
         const auto match = caption.match(text);
         ASSERT_TRUE(match.hasMatch()) << note;
-        EXPECT_GT(match.capturedStart(), text.indexOf(QStringLiteral("ultima%1").arg(note * 50, 3, 10, QChar(u'0'))));
+        EXPECT_GT(match.capturedStart(),
+                  text.indexOf(QStringLiteral("ultima%1").arg(note * 50, 3, 10, QChar(u'0'))));
         if (note < 6) {
             EXPECT_LT(match.capturedStart(), text.indexOf(lines[note * 50].code));
         }
@@ -246,8 +251,9 @@ TEST_F(ReportDocumentTest, InvoicePrintsEveryLineOnceTotalsOnTheLastPageAndNothi
     const double footerTop = (pageHeight - mm(r.Margins.bottom()) - footer.PrintHeight()) * POINTS_PER_UNIT;
     EXPECT_GT(footer.PrintHeight(), 40); // grown by the payment terms
     const QVector<Word> words = pdfWords(file);
-    const QRegularExpression body(QStringLiteral("^(R\\d{3}|Nota\\d\\d|ultima\\d{3}|Documento|Aliquota|Totale|"
-                                                 "Imponibile|Riepilogo)"));
+    const QRegularExpression body(
+        QStringLiteral("^(R\\d{3}|Nota\\d\\d|ultima\\d{3}|Documento|Aliquota|Totale|"
+                       "Imponibile|Riepilogo)"));
     int bodyWords = 0;
     for (const Word &word : words) {
         if (word.text == QLatin1String("Pagina") || word.text == QLatin1String("Pagamento:")) {
@@ -258,8 +264,8 @@ TEST_F(ReportDocumentTest, InvoicePrintsEveryLineOnceTotalsOnTheLastPageAndNothi
         }
         if (word.text == QLatin1String("Documento") || word.text == QLatin1String("Aliquota")) {
             const bool rowFollows = std::any_of(words.begin(), words.end(), [&](const Word &w) {
-                return w.page == word.page && w.yMin > word.yMax - 0.5 && w.text.startsWith(QLatin1Char('R')) &&
-                       w.text.size() == 4;
+                return w.page == word.page && w.yMin > word.yMax - 0.5 &&
+                       w.text.startsWith(QLatin1Char('R')) && w.text.size() == 4;
             });
             EXPECT_TRUE(rowFollows) << word.text.toStdString() << " page " << word.page;
         }
@@ -317,13 +323,16 @@ TEST_F(ReportDocumentTest, LabelOnItsOwnPaperWithADecodableBarcode)
         detail.Height = mm(23);
         Barcode &code = detail.AddBarcode(barcode::Symbology::Ean8, mm(1), 0, mm(22), mm(14));
         code.Text = QStringLiteral("0000093");
-        Label &delivery = detail.AddLabel(mm(24), mm(1), mm(17), mm(4), QStringLiteral("CONSEGNA : 15/09/2026"));
+        Label &delivery =
+            detail.AddLabel(mm(24), mm(1), mm(17), mm(4), QStringLiteral("CONSEGNA : 15/09/2026"));
         delivery.Font.setPointSizeF(8);
         delivery.WordWrap = true;
         delivery.Height = mm(10);
-        Label &title = detail.AddLabel(mm(1), mm(15), mm(40), mm(3), QStringLiteral("DDT n° 93 del 01/09/2026"));
+        Label &title =
+            detail.AddLabel(mm(1), mm(15), mm(40), mm(3), QStringLiteral("DDT n° 93 del 01/09/2026"));
         title.Font.setPointSizeF(6);
-        Label &account = detail.AddLabel(mm(1), mm(19), mm(40), mm(3), QStringLiteral("Istituto Comprensivo"));
+        Label &account =
+            detail.AddLabel(mm(1), mm(19), mm(40), mm(3), QStringLiteral("Istituto Comprensivo"));
         account.Font.setPointSizeF(6);
 
         const QString file = pdf(QStringLiteral("etichetta.pdf"));
@@ -343,13 +352,16 @@ TEST_F(ReportDocumentTest, LabelOnItsOwnPaperWithADecodableBarcode)
         EXPECT_EQ(document->PageImage(0, 1).size(), (document->PageSize()).toSize());
 
         if (orientation == QPageLayout::Portrait) {
-            run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-png"),
-                                             QStringLiteral("-singlefile"), file, pdf(QStringLiteral("etichetta"))});
-            EXPECT_EQ(run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), pdf(QStringLiteral("etichetta.png"))})
-                          .trimmed(),
-                      QStringLiteral("EAN-8:00000932"));
+            run(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-png"),
+                 QStringLiteral("-singlefile"), file, pdf(QStringLiteral("etichetta"))});
+            EXPECT_EQ(
+                run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), pdf(QStringLiteral("etichetta.png"))})
+                    .trimmed(),
+                QStringLiteral("EAN-8:00000932"));
             const QString text = pdfPages(file).join(QString());
-            for (const char *words : {"CONSEGNA", "15/09/2026", "DDT n° 93 del 01/09/2026", "Istituto Comprensivo"})
+            for (const char *words :
+                 {"CONSEGNA", "15/09/2026", "DDT n° 93 del 01/09/2026", "Istituto Comprensivo"})
                 EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words;
         }
     }
@@ -377,18 +389,22 @@ TEST_F(ReportDocumentTest, LayoutFontsResolveToMetricCompatibleFontsEmbeddedInTh
         const double width = QFontMetricsF(layoutFont(font), measureDevice())
                                  .horizontalAdvance(QStringLiteral("9788804668282")) / TEXT_SCALE;
         EXPECT_NEAR(width, 13 * f.digitEm * 10 * UNITS_PER_INCH / 72, 0.5);
-        r.Detail().AddLabel(0, y, 400, 18, QStringLiteral("Testo in %1").arg(QString::fromLatin1(f.family))).Font =
-            font;
+        r.Detail()
+            .AddLabel(0, y, 400, 18, QStringLiteral("Testo in %1").arg(QString::fromLatin1(f.family)))
+            .Font = font;
         y += 20;
     }
     r.Detail().Height = y;
     const QString file = pdf(QStringLiteral("caratteri.pdf"));
     ASSERT_TRUE(r.ExportPdf(file));
-    const QStringList lines = run(QStringLiteral("pdffonts"), {file}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        run(QStringLiteral("pdffonts"), {file}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const auto &f : fonts) {
         const QString name = QString::fromLatin1(f.resolved).remove(QLatin1Char(' '));
         const auto line = std::find_if(lines.begin(), lines.end(), [&](const QString &l) {
-            return l.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('+'), -1).startsWith(name + QLatin1Char('-')) ||
+            return l.section(QLatin1Char(' '), 0, 0)
+                       .section(QLatin1Char('+'), -1)
+                       .startsWith(name + QLatin1Char('-')) ||
                    l.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('+'), -1) == name;
         });
         ASSERT_NE(line, lines.end()) << f.resolved;
@@ -405,9 +421,11 @@ TEST_F(ReportDocumentTest, PdfTextExtractsAsTyped)
     Band &detail = r.Detail();
     detail.Height = 200;
     detail.AddLabel(0, 0, 500, 18, words + QStringLiteral(" etichetta"));
-    detail.AddLabel(0, 20, 500, 18, words + QStringLiteral(" serif")).Font = QFont(QStringLiteral("Times New Roman"), 10);
+    detail.AddLabel(0, 20, 500, 18, words + QStringLiteral(" serif")).Font =
+        QFont(QStringLiteral("Times New Roman"), 10);
     // A font whose "liga" feature joins f and i.
-    detail.AddLabel(0, 90, 500, 18, words + QStringLiteral(" dejavu")).Font = QFont(QStringLiteral("DejaVu Serif"), 10);
+    detail.AddLabel(0, 90, 500, 18, words + QStringLiteral(" dejavu")).Font =
+        QFont(QStringLiteral("DejaVu Serif"), 10);
     Label &wrapped = detail.AddLabel(0, 40, 150, 18, words + QStringLiteral(" a capo"));
     wrapped.WordWrap = wrapped.AutoStretch = true;
     detail.AddRichText(0, 120, 500, 40, QStringLiteral("<b>%1</b> ricco").arg(words));
@@ -417,7 +435,8 @@ TEST_F(ReportDocumentTest, PdfTextExtractsAsTyped)
     for (const char *suffix : {"etichetta", "serif", "dejavu", "ricco"})
         EXPECT_TRUE(text.contains(words + QLatin1Char(' ') + QLatin1String(suffix))) << text.toStdString();
     for (const char *word : {"fine", "file", "office", "affidabile", "fluff"})
-        EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QLatin1String(word)))), 5) << word;
+        EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QLatin1String(word)))), 5)
+            << word;
     for (const QChar ligature : {QChar(0xFB00), QChar(0xFB01), QChar(0xFB02), QChar(0xFB03), QChar(0xFB04)})
         EXPECT_FALSE(text.contains(ligature));
 }

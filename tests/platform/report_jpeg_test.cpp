@@ -102,7 +102,9 @@ QByteArray withOrientation(const QByteArray &jpeg, int orientation, bool motorol
         return out;
     };
     auto u16 = [&](int v) { return motorola ? bytes({v >> 8, v}) : bytes({v, v >> 8}); };
-    auto u32 = [&](int v) { return motorola ? u16(v >> 16) + u16(v & 0xFFFF) : u16(v & 0xFFFF) + u16(v >> 16); };
+    auto u32 = [&](int v) {
+        return motorola ? u16(v >> 16) + u16(v & 0xFFFF) : u16(v & 0xFFFF) + u16(v >> 16);
+    };
     QByteArray tiff = QByteArray(motorola ? "MM" : "II") + u16(42) + u32(8);
     tiff += u16(1) + u16(0x0112) + u16(3) + u32(1) + u16(orientation) + u16(0) + u32(0);
     const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;

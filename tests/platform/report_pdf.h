@@ -66,7 +66,8 @@ struct Word {
 
 inline QVector<Word> pdfWords(const QString &pdf)
 {
-    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QString html =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     QVector<Word> words;
     int page = 0;
     const QRegularExpression tag(QStringLiteral(

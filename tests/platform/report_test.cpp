@@ -78,7 +78,8 @@ TEST_F(ReportTest, TwoGroupReportPrintsEveryRowTotalsHeadersAndPageNumbers)
     publisherTotal.ResetAfterPrint = true;
     publisherTotal.Alignment = Qt::AlignRight;
     byPublisher.Footer().BeforePrint = [&](Band &, bool &) {
-        publisherCaption.Caption = QStringLiteral("Totale %1 / %2").arg(current->publisher, current->category);
+        publisherCaption.Caption =
+            QStringLiteral("Totale %1 / %2").arg(current->publisher, current->category);
     };
     Label &categoryCaption = byCategory.Footer().AddLabel(0, 0, 300, 18);
     Expression &categoryTotal =
@@ -417,7 +418,9 @@ TEST_F(ReportTest, GroupHeaderMovesWithItsFirstRow)
     group.Header().Height = 10;
     Label &caption = group.Header().AddLabel(0, 0, 300, 10);
     caption.Font.setPointSize(6);
-    group.Header().BeforePrint = [&](Band &, bool &) { caption.Caption = current < 34 ? QStringLiteral("GruppoA") : QStringLiteral("GruppoB"); };
+    group.Header().BeforePrint = [&](Band &, bool &) {
+        caption.Caption = current < 34 ? QStringLiteral("GruppoA") : QStringLiteral("GruppoB");
+    };
     r.Detail().Height = 30;
     Label &line = r.Detail().AddLabel(0, 0, 300, 18);
     r.Detail().BeforePrint = [&](Band &, bool &) { line.Caption = QStringLiteral("Riga%1").arg(current); };
@@ -446,8 +449,10 @@ TEST_F(ReportTest, LongBandsContinueOnTheNextPages)
         r.Detail().AddLabel(0, 0, 300, 18, QStringLiteral("Prima del testo"));
         Band &detail = r.Detail();
         if (rich) {
-            detail.AddRichText(0, 20, 400, 18, QStringLiteral("<p>") + paragraphs.join(QStringLiteral("</p><p>")) +
-                                                   QStringLiteral("</p>"))
+            detail
+                .AddRichText(0, 20, 400, 18,
+                             QStringLiteral("<p>") + paragraphs.join(QStringLiteral("</p><p>")) +
+                                 QStringLiteral("</p>"))
                 .AutoStretch = true;
         } else {
             Label &text = detail.AddLabel(0, 20, 400, 18, paragraphs.join(QLatin1Char('\n')));
@@ -464,10 +469,13 @@ TEST_F(ReportTest, LongBandsContinueOnTheNextPages)
             EXPECT_TRUE(pages[i].contains(QStringLiteral("Colonne")));
             EXPECT_TRUE(pages[i].contains(QStringLiteral("Pagina %1 di %2").arg(i + 1).arg(pages.size())));
         }
-        EXPECT_LT(text.indexOf(QStringLiteral("Paragrafo150")), text.indexOf(QStringLiteral("Dopo il testo")));
+        EXPECT_LT(text.indexOf(QStringLiteral("Paragrafo150")),
+                  text.indexOf(QStringLiteral("Dopo il testo")));
         const double footerTop = (a4Size(QPageLayout::Portrait).height() - mm(10) - 30) * POINTS_PER_UNIT;
-        for (const Word &word : pdfWords(pdf()))
-            if (word.text.startsWith(QLatin1String("Paragrafo")))
+        for (const Word &word : pdfWords(pdf())) {
+            if (word.text.startsWith(QLatin1String("Paragrafo"))) {
                 EXPECT_LE(word.yMax, footerTop + 0.5) << word.text.toStdString();
+            }
+        }
     }
 }

@@ -25,6 +25,37 @@ void onError(j_common_ptr info)
 
 void ignoreMessage(j_common_ptr) {}
 
+// The orientation (1 to 8) in the IFD0 of a TIFF block, 0 when it has none.
+int exifOrientation(const JOCTET *tiff, std::size_t length)
+{
+    const bool motorola = std::memcmp(tiff, "MM", 2) == 0;
+    if (!motorola && std::memcmp(tiff, "II", 2) != 0)
+        return 0;
+    auto read16 = [&](std::size_t at) -> unsigned {
+        if (at + 2 > length)
+            return 0;
+        return motorola ? unsigned(tiff[at]) << 8 | tiff[at + 1] : unsigned(tiff[at + 1]) << 8 | tiff[at];
+    };
+    auto read32 = [&](std::size_t at) -> std::size_t {
+        if (at + 4 > length)
+            return length;
+        return motorola ? std::size_t(read16(at)) << 16 | read16(at + 2)
+                        : std::size_t(read16(at + 2)) << 16 | read16(at);
+    };
+    const std::size_t ifd = read32(4);
+    const unsigned entries = read16(ifd);
+    for (unsigned i = 0; i < entries; ++i) {
+        const std::size_t entry = ifd + 2 + 12 * std::size_t(i);
+        if (entry + 12 > length)
+            break;
+        if (read16(entry) == 0x0112) { // Orientation, a SHORT held in the value field
+            const unsigned value = read16(entry + 8);
+            return value >= 1 && value <= 8 ? int(value) : 0;
+        }
+    }
+    return 0;
+}
+
 // Decompressor over a file's bytes; the bytes stay owned by the caller.
 class Reader
 {
@@ -65,27 +96,9 @@ public:
             if (marker->marker != JPEG_APP0 + 1 || marker->data_length < 14 ||
                 std::memcmp(marker->data, "Exif\0\0", 6) != 0)
                 continue;
-            const JOCTET *tiff = marker->data + 6;
-            const std::size_t length = marker->data_length - 6;
-            const bool motorola = tiff[0] == 'M';
-            auto read16 = [&](std::size_t at) -> unsigned {
-                return at + 2 > length ? 0 : motorola ? unsigned(tiff[at] << 8 | tiff[at + 1]) : unsigned(tiff[at + 1] << 8 | tiff[at]);
-            };
-            auto read32 = [&](std::size_t at) -> std::size_t {
-                return at + 4 > length ? length : motorola ? std::size_t(read16(at)) << 16 | read16(at + 2)
-                                                           : std::size_t(read16(at + 2)) << 16 | read16(at);
-            };
-            const std::size_t ifd = read32(4);
-            const unsigned entries = read16(ifd);
-            for (unsigned i = 0; i < entries; ++i) {
-                const std::size_t entry = ifd + 2 + 12 * std::size_t(i);
-                if (entry + 12 > length)
-                    break;
-                if (read16(entry) == 0x0112) {
-                    const unsigned value = read16(entry + 8);
-                    return value >= 1 && value <= 8 ? int(value) : 1;
-                }
-            }
+            const int value = exifOrientation(marker->data + 6, marker->data_length - 6);
+            if (value > 0)
+                return value;
         }
         return 1;
     }

@@ -14,7 +14,8 @@ void Barcode::placeContent(const QRectF &box, QVector<PaintOp> &ops)
     if (!shape || shape->size.isEmpty()) {
         if (!Text.isEmpty())
             writeLog(QStringLiteral("Codice a barre %1 non valido, non stampato: \"%2\"")
-                         .arg(Symbology == barcode::Symbology::Ean8 ? QStringLiteral("EAN-8") : QStringLiteral("EAN-13"),
+                         .arg(Symbology == barcode::Symbology::Ean8 ? QStringLiteral("EAN-8")
+                                                                    : QStringLiteral("EAN-13"),
                               Text));
         return;
     }

@@ -31,7 +31,8 @@ bool Picture::LoadFromFile(const QString &fileName)
         reader.setAutoTransform(true);
         m_image = reader.read(); // other formats (a BMP logo) through Qt
     } else if (size.isValid()) { // the size first: a broken header stops here
-        const QSize needed = Stretch ? QSizeF(Width * PIXELS_PER_UNIT, Height * PIXELS_PER_UNIT).toSize() : QSize();
+        const QSize needed =
+            Stretch ? QSizeF(Width * PIXELS_PER_UNIT, Height * PIXELS_PER_UNIT).toSize() : QSize();
         m_image = jpeg::decode(fileName, needed);
     }
     return HasPicture();
@@ -48,7 +49,8 @@ void Picture::placeContent(const QRectF &box, QVector<PaintOp> &ops)
         const QSize most(std::max(1, int(std::ceil(box.width() * PIXELS_PER_UNIT))),
                          std::max(1, int(std::ceil(box.height() * PIXELS_PER_UNIT))));
         if (m_image.width() > most.width() || m_image.height() > most.height()) {
-            const QSize size(std::min(m_image.width(), most.width()), std::min(m_image.height(), most.height()));
+            const QSize size(std::min(m_image.width(), most.width()),
+                             std::min(m_image.height(), most.height()));
             if (m_printedKey != m_image.cacheKey() || m_printedSize != size) {
                 m_printed = m_image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
                 m_printedKey = m_image.cacheKey();

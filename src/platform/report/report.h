@@ -40,7 +40,10 @@ public:
     Band &ColumnHeader(); // every page, under the page header (and the title)
     Band &Detail();       // every row
     Band &Summary();      // once, after the last row
-    Band &PageFooter();   // at the foot of every page, as tall as its text needs; the body stops above it
+    // At the foot of every page, as tall as its text needs; the body stops above it. Its
+    // BeforePrint runs when a page starts (to measure the room it needs) and again before
+    // it prints at the page's end.
+    Band &PageFooter();
     // Groups nest in the order they are added, the first outermost.
     Group &AddGroup(std::function<QVariant()> expression = {});
 
