@@ -1,5 +1,7 @@
 // The report layer on a 500-line list (a group per publisher, amounts, a bar code per
-// line, page numbers): laying the pages out, writing the PDF, painting one preview page.
+// line, page numbers): laying the pages out, writing the PDF, painting one preview page;
+// and a 5,000-line invoice-like document (wrapped descriptions, two group levels, a footer
+// grown by its text, totals on the last page) written to PDF.
 
 #include "platform/report/format.h"
 #include "platform/report/report.h"
@@ -104,6 +106,79 @@ void BM_PreviewFirstPage(benchmark::State &state)
         benchmark::DoNotOptimize(document->PageImage(0, 1.25));
 }
 BENCHMARK(BM_PreviewFirstPage)->Unit(benchmark::kMillisecond);
+
+// An invoice-like document: letterhead, lines in delivery notes and VAT rates with
+// descriptions that wrap, a footer grown by the payment terms, totals on the last page.
+void buildDocument(Report &r, const QVector<Line> &lines, const Line *&current)
+{
+    r.NeedData = [&lines, &current](int row) {
+        current = row < lines.size() ? &lines[row] : nullptr;
+        return current != nullptr;
+    };
+    const double width = r.PageWidth();
+    const QString mask = QStringLiteral("#,##0.00");
+    r.PageHeader().Height = 70;
+    r.PageHeader().AddLabel(0, 0, 400, 20, QStringLiteral("Libreria di prova s.r.l.")).Font.setPointSize(14);
+    r.PageHeader().AddLabel(0, 30, 400, 16, QStringLiteral("FATTURA n. 1 del 15/09/2026"));
+    Band &columns = r.ColumnHeader();
+    columns.Frame.Bottom = true;
+    columns.AddLabel(0, 0, 100, 16, QStringLiteral("Codice"));
+    columns.AddLabel(110, 0, 360, 16, QStringLiteral("Descrizione"));
+    columns.AddLabel(width - 110, 0, 110, 16, QStringLiteral("Importo")).Alignment = Qt::AlignRight;
+
+    auto amount = [&current] { return current->amount; };
+    Group &note = r.AddGroup([&current] { return current->publisher; });
+    note.Header().AddLabel(0, 2, 400, 16).Source = [&current] { return current->publisher; };
+    Group &rate = r.AddGroup([&current] { return int(current->amount) % 3; });
+    rate.Header().Height = 0;
+    for (Group *group : {&rate, &note}) {
+        group->Footer().AddLabel(0, 0, 300, 16).Source = [&current] {
+            return QStringLiteral("Totale ") + current->publisher;
+        };
+        Expression &sum = group->Footer().AddExpression(width - 110, 0, 110, 16, amount, mask);
+        sum.ResetAfterPrint = true;
+        sum.Alignment = Qt::AlignRight;
+    }
+
+    Band &detail = r.Detail();
+    detail.Height = 16;
+    detail.AddLabel(0, 0, 100, 16).Source = [&current] { return current->code; };
+    Label &description = detail.AddLabel(110, 0, 360, 16);
+    description.WordWrap = description.AutoStretch = true;
+    description.Source = [&current] {
+        return current->title + QStringLiteral(", con una descrizione lunga che va a capo su due righe");
+    };
+    Label &value = detail.AddLabel(width - 110, 0, 110, 16);
+    value.Source = amount;
+    value.Mask = mask;
+    value.Alignment = Qt::AlignRight;
+
+    r.Summary().AddLabel(0, 0, 300, 16, QStringLiteral("Riepilogo IVA"));
+    Band &footer = r.PageFooter();
+    footer.Frame.Top = true;
+    Label &terms = footer.AddLabel(0, 4, 450, 16);
+    terms.WordWrap = terms.AutoStretch = true;
+    terms.Caption = QStringLiteral("Pagamento: bonifico bancario a 30 giorni data fattura. ").repeated(5);
+    Expression &total = footer.AddExpression(470, 4, width - 470, 16, amount, mask);
+    total.Alignment = Qt::AlignRight;
+    total.LastPageOnly = true;
+    footer.AddSysData(SysDataKind::PageOfPages, 470, 24, width - 470, 16).Alignment = Qt::AlignRight;
+}
+
+void BM_PdfOfDocument5000Lines(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QVector<Line> lines = makeLines(5000);
+    const Line *current = nullptr;
+    Report r;
+    buildDocument(r, lines, current);
+    const QString file = dir.filePath(QStringLiteral("fattura.pdf"));
+    for (auto _ : state)
+        if (!r.ExportPdf(file))
+            state.SkipWithError("PDF non scritto");
+    state.counters["pages"] = r.PageNumber();
+}
+BENCHMARK(BM_PdfOfDocument5000Lines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -2,9 +2,11 @@
 // pdftoppm, read with zbarimg), carry their human-readable digits, and bad codes print nothing.
 
 #include "platform/barcode/barcode.h"
+#include "platform/report/log.h"
 #include "platform/report/report.h"
 #include "support/test_main.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -80,13 +82,33 @@ TEST(ReportBarcode, InvalidCodesGiveNoSymbol)
     EXPECT_EQ(barcode::encode(Symbology::Ean13, QStringLiteral("978880466828"))->encoded,
               QStringLiteral("9788804668282"));
 
-    // On a report an invalid code prints nothing and stops nothing.
+    // On a report an invalid code prints its frame only, stops nothing and is logged by
+    // name; a valid one logs nothing.
+    QStringList log;
+    setLogSink([&log](const QString &line) { log << line; });
     QTemporaryDir dir;
     Report r;
-    r.Detail().AddBarcode(Symbology::Ean13, 0, 0, 200, 80).Text = QStringLiteral("abc");
+    Barcode &wrong = r.Detail().AddBarcode(Symbology::Ean13, 0, 0, 200, 80);
+    wrong.Text = QStringLiteral("9788804668281");
+    wrong.Frame.SetAll(true);
+    r.Detail().AddBarcode(Symbology::Ean8, 300, 0, 150, 80).Text = QStringLiteral("9638507");
     r.Detail().AddLabel(0, 90, 200, 18, QStringLiteral("Dopo il codice"));
+    r.Detail().Height = 120;
     const QString pdf = dir.filePath(QStringLiteral("x.pdf"));
     ASSERT_TRUE(r.ExportPdf(pdf));
+    setLogSink({});
     EXPECT_TRUE(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
                     .contains(QStringLiteral("Dopo il codice")));
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains(QStringLiteral("9788804668281"))) << log[0].toStdString();
+    EXPECT_TRUE(log[0].contains(QStringLiteral("EAN-13")));
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"),
+                                     QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("x"))});
+    const QImage page(dir.filePath(QStringLiteral("x.png")));
+    ASSERT_FALSE(page.isNull());
+    // The frame's inside is white; its edge is drawn (10 mm margins: 59 px at 150 dpi).
+    const double scale = 150.0 / 96;
+    const QPoint corner(qRound(mm(10) * scale), qRound(mm(10) * scale));
+    EXPECT_EQ(page.pixelColor(corner + QPoint(qRound(100 * scale), qRound(40 * scale))), QColor(Qt::white));
+    EXPECT_LT(page.pixelColor(corner + QPoint(qRound(100 * scale), 0)).lightness(), 128);
 }

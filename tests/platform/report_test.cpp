@@ -6,6 +6,7 @@
 #include "platform/report/dataset_feed.h"
 #include "platform/report/format.h"
 #include "platform/report/report.h"
+#include "report_pdf.h"
 #include "support/test_main.h"
 #include "support/testdb.h"
 
@@ -16,70 +17,7 @@
 
 using namespace report;
 
-namespace {
-
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The text of each page, laid out as on paper.
-QStringList pdfPages(const QString &pdf)
-{
-    QStringList pages =
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
-            .split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
-
-QString pdfInfo(const QString &pdf, const QString &key)
-{
-    const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(key),
-                                  QRegularExpression::MultilineOption);
-    return line.match(run(QStringLiteral("pdfinfo"), {pdf})).captured(1).trimmed();
-}
-
-int pdfImageCount(const QString &pdf)
-{
-    // Two heading lines, then one line per image.
-    const QStringList lines = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
-                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return int(lines.size()) - 2;
-}
-
-// Every word of the document with its page (1-based) and vertical extent in points.
-struct Word {
-    int page;
-    double yMin, yMax;
-    QString text;
-};
-
-QVector<Word> pdfWords(const QString &pdf)
-{
-    const QString html =
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    QVector<Word> words;
-    int page = 0;
-    const QRegularExpression tag(QStringLiteral(
-        R"re(<page |<word xMin="[^"]*" yMin="([^"]*)" xMax="[^"]*" yMax="([^"]*)">([^<]*)</word>)re"));
-    for (auto it = tag.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(0).startsWith(QStringLiteral("<page")))
-            ++page;
-        else
-            words.append({page, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3)});
-    }
-    return words;
-}
-
-constexpr double POINTS_PER_UNIT = 72.0 / 96.0;
-
-} // namespace
+using namespace reportpdf;
 
 class ReportTest : public ::testing::Test
 {
@@ -132,12 +70,7 @@ TEST_F(ReportTest, TwoGroupReportPrintsEveryRowTotalsHeadersAndPageNumbers)
     amount.Mask = QStringLiteral("#,##0.00");
     amount.Alignment = Qt::AlignRight;
 
-    // Footers print after the next row is current: their captions come from the values kept.
-    QString lastPublisher, lastCategory;
-    detail.BeforePrint = [&](Band &, bool &) {
-        lastPublisher = current->publisher;
-        lastCategory = current->category;
-    };
+    // Footers print with the last row of their own group current.
     auto amountValue = [&] { return current->amount; };
     Label &publisherCaption = byPublisher.Footer().AddLabel(20, 0, 300, 18);
     Expression &publisherTotal =
@@ -145,7 +78,8 @@ TEST_F(ReportTest, TwoGroupReportPrintsEveryRowTotalsHeadersAndPageNumbers)
     publisherTotal.ResetAfterPrint = true;
     publisherTotal.Alignment = Qt::AlignRight;
     byPublisher.Footer().BeforePrint = [&](Band &, bool &) {
-        publisherCaption.Caption = QStringLiteral("Totale %1 / %2").arg(lastPublisher, lastCategory);
+        publisherCaption.Caption =
+            QStringLiteral("Totale %1 / %2").arg(current->publisher, current->category);
     };
     Label &categoryCaption = byCategory.Footer().AddLabel(0, 0, 300, 18);
     Expression &categoryTotal =
@@ -153,7 +87,7 @@ TEST_F(ReportTest, TwoGroupReportPrintsEveryRowTotalsHeadersAndPageNumbers)
     categoryTotal.ResetAfterPrint = true;
     categoryTotal.Alignment = Qt::AlignRight;
     byCategory.Footer().BeforePrint = [&](Band &, bool &) {
-        categoryCaption.Caption = QStringLiteral("Totale %1").arg(lastCategory);
+        categoryCaption.Caption = QStringLiteral("Totale %1").arg(current->category);
     };
     r.Summary().AddLabel(0, 0, 300, 18, QStringLiteral("Totale generale"));
     r.Summary().AddExpression(400, 0, 150, 18, amountValue, QStringLiteral("#,##0.00")).Alignment =
@@ -451,6 +385,9 @@ TEST_F(ReportTest, FedByADataSet)
     r.NeedData = dataSetFeed(query);
     Group &brand = r.AddGroup(fieldValue(query, QStringLiteral("MARCA")));
     brand.Header().AddLabel(0, 0, 200, 18).Source = fieldValue(query, QStringLiteral("MARCA"));
+    // A footer's field is its own group's: the closing publisher, not the next one.
+    brand.Footer().AddLabel(0, 0, 60, 18, QStringLiteral("Fine"));
+    brand.Footer().AddLabel(60, 0, 200, 18).Source = fieldValue(query, QStringLiteral("MARCA"));
     r.Detail().AddLabel(20, 0, 200, 18).Source = fieldValue(query, QStringLiteral("TITOLO"));
     Label &price = r.Detail().AddLabel(300, 0, 100, 18);
     price.Source = fieldValue(query, QStringLiteral("PREZZO"));
@@ -459,7 +396,86 @@ TEST_F(ReportTest, FedByADataSet)
         ASSERT_TRUE(r.ExportPdf(pdf()));
         const QString text = pdfPages(pdf()).join(QString());
         EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral(
-            "Zanichelli\\s+Algebra\\s+1\\.234,50\\s+Geometria\\s+20,00\\s+Mondadori\\s+Storia\\s+7,25"))))
+            "Zanichelli\\s+Algebra\\s+1\\.234,50\\s+Geometria\\s+20,00\\s+Fine\\s+Zanichelli\\s+"
+            "Mondadori\\s+Storia\\s+7,25\\s+Fine\\s+Mondadori"))))
             << text.toStdString();
+    }
+}
+
+// A group header that would fit at the foot of a page where its first row does not moves
+// to the next page with that row.
+TEST_F(ReportTest, GroupHeaderMovesWithItsFirstRow)
+{
+    int current = -1;
+    Report r;
+    r.NeedData = [&](int row) {
+        current = row;
+        return row < 40;
+    };
+    // Body of an A4 page: 1046.9 units; header 10 + 34 rows of 30 leave 16.9, enough for
+    // the next header (10) but not for its first row.
+    Group &group = r.AddGroup([&] { return current < 34 ? 0 : 1; });
+    group.Header().Height = 10;
+    Label &caption = group.Header().AddLabel(0, 0, 300, 10);
+    caption.Font.setPointSize(6);
+    group.Header().BeforePrint = [&](Band &, bool &) {
+        caption.Caption = current < 34 ? QStringLiteral("GruppoA") : QStringLiteral("GruppoB");
+    };
+    r.Detail().Height = 30;
+    Label &line = r.Detail().AddLabel(0, 0, 300, 18);
+    r.Detail().BeforePrint = [&](Band &, bool &) { line.Caption = QStringLiteral("Riga%1").arg(current); };
+    ASSERT_TRUE(r.ExportPdf(pdf()));
+    const QStringList pages = pdfPages(pdf());
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Riga33")));
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("GruppoB")));
+    EXPECT_TRUE(pages[1].contains(QRegularExpression(QStringLiteral("^\\s*GruppoB\\s+Riga34\\s"))));
+}
+
+// Text taller than a page continues on the next pages, each line once, under the page
+// header and column header, and never over the page footer.
+TEST_F(ReportTest, LongBandsContinueOnTheNextPages)
+{
+    for (const bool rich : {false, true}) {
+        SCOPED_TRACE(rich ? "rich text" : "label");
+        QStringList paragraphs;
+        for (int i = 1; i <= 150; ++i)
+            paragraphs << QStringLiteral("Paragrafo%1 del testo lungo").arg(i);
+        Report r;
+        r.PageHeader().AddLabel(0, 0, 300, 18, QStringLiteral("Intestazione"));
+        r.ColumnHeader().AddLabel(0, 0, 300, 18, QStringLiteral("Colonne"));
+        r.PageFooter().Height = 30;
+        r.PageFooter().AddSysData(SysDataKind::PageOfPages, 0, 5, 300, 18);
+        r.Detail().AddLabel(0, 0, 300, 18, QStringLiteral("Prima del testo"));
+        Band &detail = r.Detail();
+        if (rich) {
+            detail
+                .AddRichText(0, 20, 400, 18,
+                             QStringLiteral("<p>") + paragraphs.join(QStringLiteral("</p><p>")) +
+                                 QStringLiteral("</p>"))
+                .AutoStretch = true;
+        } else {
+            Label &text = detail.AddLabel(0, 20, 400, 18, paragraphs.join(QLatin1Char('\n')));
+            text.WordWrap = text.AutoStretch = true;
+        }
+        r.Summary().AddLabel(0, 0, 300, 18, QStringLiteral("Dopo il testo"));
+        ASSERT_TRUE(r.ExportPdf(pdf()));
+        const QStringList pages = pdfPages(pdf());
+        ASSERT_GE(pages.size(), 3);
+        const QString text = pages.join(QLatin1Char('\n'));
+        for (int i = 1; i <= 150; ++i)
+            EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("Paragrafo%1\\s").arg(i))), 1) << i;
+        for (int i = 0; i < pages.size(); ++i) {
+            EXPECT_TRUE(pages[i].contains(QStringLiteral("Colonne")));
+            EXPECT_TRUE(pages[i].contains(QStringLiteral("Pagina %1 di %2").arg(i + 1).arg(pages.size())));
+        }
+        EXPECT_LT(text.indexOf(QStringLiteral("Paragrafo150")),
+                  text.indexOf(QStringLiteral("Dopo il testo")));
+        const double footerTop = (a4Size(QPageLayout::Portrait).height() - mm(10) - 30) * POINTS_PER_UNIT;
+        for (const Word &word : pdfWords(pdf())) {
+            if (word.text.startsWith(QLatin1String("Paragrafo"))) {
+                EXPECT_LE(word.yMax, footerTop + 0.5) << word.text.toStdString();
+            }
+        }
     }
 }

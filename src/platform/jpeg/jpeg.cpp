@@ -1,9 +1,11 @@
 #include "platform/jpeg/jpeg.h"
 
 #include <QFile>
+#include <QTransform>
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <jpeglib.h>
 #include <vector>
 
@@ -22,6 +24,37 @@ void onError(j_common_ptr info)
 }
 
 void ignoreMessage(j_common_ptr) {}
+
+// The orientation (1 to 8) in the IFD0 of a TIFF block, 0 when it has none.
+int exifOrientation(const JOCTET *tiff, std::size_t length)
+{
+    const bool motorola = std::memcmp(tiff, "MM", 2) == 0;
+    if (!motorola && std::memcmp(tiff, "II", 2) != 0)
+        return 0;
+    auto read16 = [&](std::size_t at) -> unsigned {
+        if (at + 2 > length)
+            return 0;
+        return motorola ? unsigned(tiff[at]) << 8 | tiff[at + 1] : unsigned(tiff[at + 1]) << 8 | tiff[at];
+    };
+    auto read32 = [&](std::size_t at) -> std::size_t {
+        if (at + 4 > length)
+            return length;
+        return motorola ? std::size_t(read16(at)) << 16 | read16(at + 2)
+                        : std::size_t(read16(at + 2)) << 16 | read16(at);
+    };
+    const std::size_t ifd = read32(4);
+    const unsigned entries = read16(ifd);
+    for (unsigned i = 0; i < entries; ++i) {
+        const std::size_t entry = ifd + 2 + 12 * std::size_t(i);
+        if (entry + 12 > length)
+            break;
+        if (read16(entry) == 0x0112) { // Orientation, a SHORT held in the value field
+            const unsigned value = read16(entry + 8);
+            return value >= 1 && value <= 8 ? int(value) : 0;
+        }
+    }
+    return 0;
+}
 
 // Decompressor over a file's bytes; the bytes stay owned by the caller.
 class Reader
@@ -50,10 +83,38 @@ public:
         m_created = true;
         jpeg_mem_src(&m_info, reinterpret_cast<const unsigned char *>(m_data.constData()),
                      static_cast<unsigned long>(m_data.size()));
+        jpeg_save_markers(&m_info, JPEG_APP0 + 1, 0xFFFF);
         return jpeg_read_header(&m_info, TRUE) == JPEG_HEADER_OK;
     }
 
     QSize size() const { return QSize(int(m_info.image_width), int(m_info.image_height)); }
+
+    // The EXIF orientation tag of IFD0, 1 when there is none.
+    int orientation() const
+    {
+        for (jpeg_saved_marker_ptr marker = m_info.marker_list; marker; marker = marker->next) {
+            if (marker->marker != JPEG_APP0 + 1 || marker->data_length < 14 ||
+                std::memcmp(marker->data, "Exif\0\0", 6) != 0)
+                continue;
+            const int value = exifOrientation(marker->data + 6, marker->data_length - 6);
+            if (value > 0)
+                return value;
+        }
+        return 1;
+    }
+
+    // Decodes reduced by the largest of libjpeg's scalings (n/8) that keeps `atLeast`.
+    void reduceTo(const QSize &atLeast)
+    {
+        if (atLeast.isEmpty())
+            return;
+        unsigned eighths = 1;
+        while (eighths < 8 && (qint64(m_info.image_width) * eighths < qint64(atLeast.width()) * 8 ||
+                               qint64(m_info.image_height) * eighths < qint64(atLeast.height()) * 8))
+            ++eighths;
+        m_info.scale_num = eighths;
+        m_info.scale_denom = 8;
+    }
 
     // The decoded rows live in members: nothing with a destructor may sit in the frame
     // that the error jump returns to.
@@ -117,6 +178,29 @@ QByteArray readFile(const QString &fileName)
     return file.readAll();
 }
 
+// The stored picture turned upright, as EXIF orientations 1 to 8 say.
+QImage upright(QImage image, int orientation)
+{
+    switch (orientation) {
+    case 2:
+        return image.mirrored(true, false);
+    case 3:
+        return image.mirrored(true, true);
+    case 4:
+        return image.mirrored(false, true);
+    case 5:
+        return image.mirrored(false, true).transformed(QTransform().rotate(90));
+    case 6:
+        return image.transformed(QTransform().rotate(90));
+    case 7:
+        return image.mirrored(true, false).transformed(QTransform().rotate(90));
+    case 8:
+        return image.transformed(QTransform().rotate(270));
+    default:
+        return image;
+    }
+}
+
 } // namespace
 
 std::optional<QSize> readSize(const QString &fileName)
@@ -127,12 +211,21 @@ std::optional<QSize> readSize(const QString &fileName)
     return reader.size();
 }
 
-QImage decode(const QString &fileName)
+int readOrientation(const QString &fileName)
 {
     Reader reader(readFile(fileName));
-    if (!reader.readHeader())
+    return reader.readHeader() ? reader.orientation() : 1;
+}
+
+QImage decode(const QString &fileName, const QSize &atLeast)
+{
+    Reader reader(readFile(fileName));
+    if (!reader.readHeader() || reader.size().isEmpty() ||
+        qint64(reader.size().width()) * reader.size().height() > MAX_PIXELS)
         return QImage();
-    return reader.decode();
+    const int orientation = reader.orientation();
+    reader.reduceTo(orientation >= 5 ? atLeast.transposed() : atLeast);
+    return upright(reader.decode(), orientation);
 }
 
 } // namespace jpeg

@@ -8,11 +8,21 @@
 
 namespace jpeg {
 
-// The picture's size in pixels, read from the file's header only; empty when the file
-// is missing or is not a readable JPEG.
+// Pictures with more pixels than this are refused before they are decoded (a header may
+// claim any size: 30000 x 30000 takes gigabytes).
+constexpr qint64 MAX_PIXELS = 100'000'000;
+
+// The picture's size in pixels as stored, read from the file's header only; empty when
+// the file is missing or is not a readable JPEG.
 std::optional<QSize> readSize(const QString &fileName);
 
-// The whole picture (RGB, CMYK converted); a null image when the file is missing or broken.
-QImage decode(const QString &fileName);
+// The EXIF orientation of the picture (1 to 8; 1 when it has none): how a camera held
+// sideways stored it.
+int readOrientation(const QString &fileName);
+
+// The whole picture, upright (EXIF orientation applied; RGB, CMYK converted); a null image
+// when the file is missing, broken or larger than MAX_PIXELS. With `atLeast` set it is
+// decoded reduced (by libjpeg's scaling, in eighths) as far as it keeps that upright size.
+QImage decode(const QString &fileName, const QSize &atLeast = QSize());
 
 } // namespace jpeg

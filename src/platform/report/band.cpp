@@ -5,6 +5,7 @@
 #include "platform/report/text_elements.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace report {
 
@@ -92,12 +93,78 @@ double Band::PrintHeight() const
     return height;
 }
 
+double Band::CutBefore(double from, double room) const
+{
+    constexpr double SLACK = 0.01;
+    struct Span {
+        double top, bottom;
+        QVector<double> breaks; // band coordinates
+    };
+    QVector<Span> spans;
+    QVector<double> candidates;
+    for (const auto &element : m_elements) {
+        if (!element->Enabled)
+            continue;
+        Span span{element->Top, element->Top + element->PrintHeight(), {}};
+        for (double b : element->Breaks())
+            span.breaks.append(element->Top + b);
+        candidates << span.top << span.bottom << span.breaks;
+        spans.append(span);
+    }
+    const double limit = from + room + SLACK;
+    double best = from;
+    for (double cut : candidates) {
+        if (cut <= best + SLACK || cut > limit)
+            continue;
+        const bool clean = std::all_of(spans.begin(), spans.end(), [cut](const Span &s) {
+            if (cut <= s.top + SLACK || cut >= s.bottom - SLACK)
+                return true;
+            return std::any_of(s.breaks.begin(), s.breaks.end(),
+                               [cut](double b) { return std::abs(b - cut) <= SLACK; });
+        });
+        if (clean)
+            best = cut;
+    }
+    return best;
+}
+
 void Band::Place(const QPointF &origin, double width, double height, QVector<PaintOp> &ops)
 {
+    const qsizetype first = ops.size();
     for (const auto &element : m_elements)
         if (element->Enabled)
             element->Place(origin, ops);
     Frame.Place(QRectF(origin, QSizeF(width, height)), ops);
+    if (LastPageOnly)
+        keepForLastPage(ops, first);
+}
+
+void Band::PlacePart(const QPointF &origin, double width, double height, double from, double to,
+                     QVector<PaintOp> &ops)
+{
+    constexpr double SLACK = 0.01;
+    const bool last = to >= height - SLACK;
+    const qsizetype first = ops.size();
+    for (const auto &element : m_elements) {
+        if (!element->Enabled)
+            continue;
+        const double top = element->Top;
+        const double bottom = top + element->PrintHeight();
+        const bool startsHere = top >= from - SLACK && (top < to - SLACK || last);
+        if (startsHere && (bottom <= to + SLACK || element->Breaks().isEmpty())) {
+            element->Place(QPointF(origin.x(), origin.y() - from), ops); // whole, or never cut
+        } else if (bottom > from + SLACK && top < to - SLACK && !element->Breaks().isEmpty()) {
+            const double partFrom = std::max(top, from);
+            element->PlacePart(origin.x(), origin.y() + partFrom - from, partFrom - top,
+                               std::min(bottom, to) - top, ops);
+        }
+    }
+    Borders sides = Frame; // the cut edges get no line
+    sides.Top = sides.Top && from <= SLACK;
+    sides.Bottom = sides.Bottom && last;
+    sides.Place(QRectF(origin, QSizeF(width, std::min(to, height) - from)), ops);
+    if (LastPageOnly)
+        keepForLastPage(ops, first);
 }
 
 Group::Group(std::function<QVariant()> expression)

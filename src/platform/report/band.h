@@ -43,6 +43,10 @@ public:
 
     double Height; // design units; stretching elements may make the printed band taller
     bool Enabled = true;
+    // Prints only on the document's last page (document totals, payment terms); a page
+    // footer keeps its room on every page. Known when the pages are painted, so it holds
+    // also when the summary moves to a page of its own.
+    bool LastPageOnly = false;
     Borders Frame;
     // Runs each time the band is about to print: code fills its elements here, may hide
     // some, and may set printBand to false to leave the band out this time.
@@ -67,8 +71,16 @@ public:
 
     // The height the band takes now: its own, or more for stretched elements.
     double PrintHeight() const;
+    // Where a band printed from `from` is best cut so that its part fits in `room`: the
+    // lowest place up to from + room that cuts no element except between lines of
+    // stretching text; `from` when there is none.
+    double CutBefore(double from, double room) const;
     // Adds the band's drawing at origin, `width` wide and `height` high.
     void Place(const QPointF &origin, double width, double height, QVector<PaintOp> &ops);
+    // Adds the part of the band from `from` to `to` (a band continued on the next page),
+    // its top at origin; `height` is the whole band's.
+    void PlacePart(const QPointF &origin, double width, double height, double from, double to,
+                   QVector<PaintOp> &ops);
 
 private:
     template <class T> T &add(double left, double top, double width, double height);
@@ -79,7 +91,11 @@ private:
 };
 
 // A break of the detail rows: when Expression's value changes from one row to the next,
-// the footer of the ended group prints, then the header of the new one.
+// the footer of the ended group prints, then the header of the new one. While the footer's
+// events run and its elements are filled, the last row of its own group is current again
+// (the report asks NeedData for that row once more), so a label fed from a field prints
+// the closing group's value. A header never stays alone at the foot of a page: it moves
+// to the next page with the first row of its group.
 class Group
 {
 public:

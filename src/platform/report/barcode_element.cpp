@@ -1,5 +1,6 @@
 #include "platform/report/barcode_element.h"
 
+#include "platform/report/log.h"
 #include "platform/report/text_elements.h"
 
 #include <QFontMetricsF>
@@ -10,8 +11,14 @@ namespace report {
 void Barcode::placeContent(const QRectF &box, QVector<PaintOp> &ops)
 {
     const std::optional<barcode::Shape> shape = barcode::encode(Symbology, Text, ShowDigits);
-    if (!shape || shape->size.isEmpty())
+    if (!shape || shape->size.isEmpty()) {
+        if (!Text.isEmpty())
+            writeLog(QStringLiteral("Codice a barre %1 non valido, non stampato: \"%2\"")
+                         .arg(Symbology == barcode::Symbology::Ean8 ? QStringLiteral("EAN-8")
+                                                                    : QStringLiteral("EAN-13"),
+                              Text));
         return;
+    }
     const double sx = box.width() / shape->size.width();
     const double sy = box.height() / shape->size.height();
 
@@ -30,9 +37,9 @@ void Barcode::placeContent(const QRectF &box, QVector<PaintOp> &ops)
     for (const barcode::Digits &d : shape->digits) {
         QFont font = defaultFont();
         font.setPointSizeF(d.fontSize * sy * 72.0 / UNITS_PER_INCH);
-        const QFontMetricsF metrics(font, measureDevice());
+        const QFontMetricsF metrics(layoutFont(font), measureDevice());
         const double wanted = d.width * sx; // the digits fit in the width zint gives them
-        double width = metrics.horizontalAdvance(d.text);
+        double width = metrics.horizontalAdvance(d.text) / TEXT_SCALE;
         if (width > wanted && width > 0) {
             font.setPointSizeF(font.pointSizeF() * wanted / width);
             width = wanted;
@@ -52,9 +59,10 @@ void Barcode::placeContent(const QRectF &box, QVector<PaintOp> &ops)
         for (const QRectF &bar : bars)
             p.drawRect(bar);
         p.setPen(color);
+        p.scale(1 / TEXT_SCALE, 1 / TEXT_SCALE);
         for (const Placed &d : digits) {
             p.setFont(context.deviceFont(d.font));
-            p.drawText(d.baseline, d.text);
+            p.drawText(d.baseline * TEXT_SCALE, d.text);
         }
     });
 }

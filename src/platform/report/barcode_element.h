@@ -1,6 +1,6 @@
 #pragma once
 // An EAN-13 or EAN-8 bar code on a band, drawn to fill its box. A code that is not valid
-// for the symbology prints nothing.
+// for the symbology prints nothing but the element's frame, and writes a log line naming it.
 
 #include "platform/barcode/barcode.h"
 #include "platform/report/element.h"

@@ -11,6 +11,8 @@
 namespace report {
 
 // A Report::NeedData that walks an open (or openable) data set: row 0 is its first row.
+// Asked for the row it is on (the last row again, after the end was reached) it does not
+// move; asked for the row before, it moves back one.
 inline std::function<bool(int)> dataSetFeed(db::DataSet &dataSet)
 {
     return [&dataSet](int row) {
@@ -18,10 +20,16 @@ inline std::function<bool(int)> dataSetFeed(db::DataSet &dataSet)
             if (!dataSet.Active())
                 dataSet.Open();
             dataSet.First();
-        } else {
-            dataSet.Next();
+            return !dataSet.Eof();
         }
-        return !dataSet.Eof();
+        if (dataSet.RecNo() == row)
+            return true;
+        if (dataSet.RecNo() == row - 1) {
+            dataSet.Next();
+            return !dataSet.Eof();
+        }
+        dataSet.SetRecNo(row);
+        return dataSet.RecNo() == row;
     };
 }
 

@@ -5,20 +5,60 @@
 
 namespace report {
 
+QFont printFont(const QFont &designFont)
+{
+    static const bool substitutes = [] {
+        const char *pairs[][2] = {{"Arial", "Liberation Sans"},
+                                  {"Arial Narrow", "Liberation Sans Narrow"},
+                                  {"Courier New", "Liberation Mono"},
+                                  {"Times New Roman", "Liberation Serif"}};
+        for (const auto &pair : pairs)
+            QFont::insertSubstitution(QString::fromLatin1(pair[0]), QString::fromLatin1(pair[1]));
+        return true;
+    }();
+    Q_UNUSED(substitutes);
+    QFont font(designFont);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    return font;
+}
+
+namespace {
+QFont scaled(const QFont &designFont, double factor)
+{
+    QFont font = printFont(designFont);
+    if (designFont.pointSizeF() > 0)
+        font.setPointSizeF(designFont.pointSizeF() * factor);
+    else if (designFont.pixelSize() > 0)
+        font.setPixelSize(qRound(designFont.pixelSize() * factor));
+    return font;
+}
+} // namespace
+
+QFont layoutFont(const QFont &designFont)
+{
+    return scaled(designFont, TEXT_SCALE);
+}
+
 QFont PaintContext::deviceFont(const QFont &designFont) const
 {
-    QFont font(designFont);
-    // Unhinted glyphs keep the widths measured at layout on every device.
-    font.setHintingPreference(QFont::PreferNoHinting);
-    if (designFont.pointSizeF() > 0)
-        font.setPointSizeF(designFont.pointSizeF() * fontScale);
-    return font;
+    return scaled(designFont, fontScale * TEXT_SCALE);
+}
+
+QSizeF paperSize(const QPageSize &paper, QPageLayout::Orientation orientation)
+{
+    const QSizeF size = paper.size(QPageSize::Millimeter) * UNITS_PER_MM;
+    return orientation == QPageLayout::Landscape ? size.transposed() : size;
 }
 
 QSizeF a4Size(QPageLayout::Orientation orientation)
 {
-    const QSizeF size = QPageSize(QPageSize::A4).size(QPageSize::Millimeter) * UNITS_PER_MM;
-    return orientation == QPageLayout::Landscape ? size.transposed() : size;
+    return paperSize(QPageSize(QPageSize::A4), orientation);
+}
+
+QPageSize paperMillimetres(double width, double height)
+{
+    return QPageSize(QSizeF(width, height), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
 }
 
 QPaintDevice *measureDevice()
@@ -33,14 +73,14 @@ QPaintDevice *measureDevice()
     return &device;
 }
 
-Document::Document(QPageLayout::Orientation orientation, const QString &title)
-    : m_orientation(orientation), m_title(title)
+Document::Document(const QPageSize &paper, QPageLayout::Orientation orientation, const QString &title)
+    : m_paper(paper.isValid() ? paper : QPageSize(QPageSize::A4)), m_orientation(orientation), m_title(title)
 {
 }
 
 QPageLayout Document::PageLayout() const
 {
-    return QPageLayout(QPageSize(QPageSize::A4), m_orientation, QMarginsF());
+    return QPageLayout(m_paper, m_orientation, QMarginsF());
 }
 
 QVector<PaintOp> &Document::AddPage()

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QSizeF>
 #include <QString>
 #include <QVector>
@@ -24,20 +25,39 @@ constexpr double mm(double millimetres)
     return millimetres * UNITS_PER_MM;
 }
 
+// Text is measured and drawn this many times larger on a painter scaled down by as much:
+// fonts are sized in whole pixels, and at 96 dpi a whole pixel is up to 5 % of a small font.
+constexpr double TEXT_SCALE = 16;
+
 // What a drawing step knows of the page it is painted on.
 struct PaintContext {
     int pageNumber = 1; // 1-based
     int pageCount = 1;
     double fontScale = 1; // design point sizes to the device (the painter is scaled)
 
-    // The font to set on the scaled painter for a font of the design.
+    // The font to set on the scaled painter, itself scaled down by TEXT_SCALE, for a font
+    // of the design.
     QFont deviceFont(const QFont &designFont) const;
+    bool lastPage() const { return pageNumber == pageCount; }
 };
 
 using PaintOp = std::function<void(QPainter &, const PaintContext &)>;
 
+// A sheet of paper in design units, turned for the orientation.
+QSizeF paperSize(const QPageSize &paper, QPageLayout::Orientation orientation);
 // An A4 sheet in design units.
 QSizeF a4Size(QPageLayout::Orientation orientation);
+
+// A paper size in millimetres as given (a 43 x 25 mm label is 43 wide and 25 high).
+QPageSize paperMillimetres(double width, double height);
+
+// A font as it is measured and drawn: "Arial", "Arial Narrow", "Courier New" and "Times New
+// Roman" resolve to the metric-compatible Liberation fonts when they are not installed,
+// glyphs are unhinted (same widths on every device) and Latin text is not shaped, so that
+// no ligature replaces the letters typed (a PDF's text extracts as written).
+QFont printFont(const QFont &font);
+// printFont TEXT_SCALE times larger: what text is measured with on measureDevice().
+QFont layoutFont(const QFont &font);
 
 // The device text is measured on while pages are laid out (96 dpi).
 QPaintDevice *measureDevice();
@@ -45,12 +65,12 @@ QPaintDevice *measureDevice();
 class Document
 {
 public:
-    Document(QPageLayout::Orientation orientation, const QString &title);
+    Document(const QPageSize &paper, QPageLayout::Orientation orientation, const QString &title);
 
     QString Title() const { return m_title; }
-    // A4 in the report's orientation, without margins (the pages draw their own).
+    // The paper in the report's orientation, without margins (the pages draw their own).
     QPageLayout PageLayout() const;
-    QSizeF PageSize() const { return a4Size(m_orientation); }
+    QSizeF PageSize() const { return paperSize(m_paper, m_orientation); }
 
     int PageCount() const { return int(m_pages.size()); }
     QVector<PaintOp> &AddPage();
@@ -64,6 +84,7 @@ public:
     int RenderCount() const { return m_renderCount; }
 
 private:
+    QPageSize m_paper;
     QPageLayout::Orientation m_orientation;
     QString m_title;
     QVector<QVector<PaintOp>> m_pages;

@@ -29,11 +29,42 @@ void Element::SetBounds(double left, double top, double width, double height)
     Height = height;
 }
 
+void keepForLastPage(QVector<PaintOp> &ops, qsizetype first)
+{
+    for (qsizetype i = first; i < ops.size(); ++i)
+        ops[i] = [op = std::move(ops[i])](QPainter &p, const PaintContext &context) {
+            if (context.lastPage())
+                op(p, context);
+        };
+}
+
 void Element::Place(const QPointF &origin, QVector<PaintOp> &ops)
 {
+    const qsizetype first = ops.size();
     const QRectF box(origin.x() + Left, origin.y() + Top, Width, PrintHeight());
     placeContent(box, ops);
     Frame.Place(box, ops);
+    if (LastPageOnly)
+        keepForLastPage(ops, first);
+}
+
+void Element::PlacePart(double left, double top, double from, double to, QVector<PaintOp> &ops)
+{
+    const qsizetype first = ops.size();
+    const QRectF box(left + Left, top, Width, to - from);
+    placeContentPart(box, from, to, ops);
+    Borders sides = Frame; // the cut edges get no line
+    sides.Top = sides.Top && from <= 0;
+    sides.Bottom = sides.Bottom && to >= PrintHeight();
+    sides.Place(box, ops);
+    if (LastPageOnly)
+        keepForLastPage(ops, first);
+}
+
+void Element::placeContentPart(const QRectF &box, double from, double, QVector<PaintOp> &ops)
+{
+    if (from <= 0)
+        placeContent(QRectF(box.topLeft(), QSizeF(Width, PrintHeight())), ops);
 }
 
 void Shape::placeContent(const QRectF &box, QVector<PaintOp> &ops)

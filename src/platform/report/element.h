@@ -33,7 +33,8 @@ public:
     double Top = 0;
     double Width = 0;
     double Height = 0;
-    bool Enabled = true; // disabled elements print nothing
+    bool Enabled = true;       // disabled elements print nothing
+    bool LastPageOnly = false; // prints only on the document's last page (its place is kept on every page)
     Borders Frame;
 
     void SetBounds(double left, double top, double width, double height);
@@ -41,12 +42,23 @@ public:
 
     // The height printed: more than Height when the content stretches the element.
     virtual double PrintHeight() const { return Height; }
+    // Where a page may cut the printed element, from its top (after each line of stretching
+    // text); none: the element is never cut.
+    virtual QVector<double> Breaks() const { return {}; }
     // Adds the element's drawing for a band whose top-left corner is at origin.
     void Place(const QPointF &origin, QVector<PaintOp> &ops);
+    // Adds the part of the element from `from` to `to` (from its top, at breaks) with that
+    // part's top at `top` on the page.
+    void PlacePart(double left, double top, double from, double to, QVector<PaintOp> &ops);
 
 protected:
     virtual void placeContent(const QRectF &box, QVector<PaintOp> &ops) = 0;
+    // The part of an element that has breaks; `box` is the part's box on the page.
+    virtual void placeContentPart(const QRectF &box, double from, double to, QVector<PaintOp> &ops);
 };
+
+// Makes the drawing steps from `first` on paint only on the document's last page.
+void keepForLastPage(QVector<PaintOp> &ops, qsizetype first);
 
 enum class ShapeKind { Rectangle, Ellipse, HorizontalLine, VerticalLine };
 

@@ -1,11 +1,17 @@
 #include "platform/report/picture.h"
 
 #include "platform/jpeg/jpeg.h"
+#include "platform/report/log.h"
 
 #include <QImageReader>
 #include <QPainter>
+#include <cmath>
 
 namespace report {
+
+namespace {
+constexpr double PIXELS_PER_UNIT = Picture::PRINT_DPI / UNITS_PER_INCH;
+}
 
 bool Picture::LoadFromFile(const QString &fileName)
 {
@@ -13,10 +19,22 @@ bool Picture::LoadFromFile(const QString &fileName)
     if (fileName.isEmpty())
         return false;
     QImageReader reader(fileName);
-    if (reader.format() != "jpeg")
-        m_image = reader.read();       // other formats (a BMP logo) through Qt
-    else if (jpeg::readSize(fileName)) // the size first: a broken header stops here
-        m_image = jpeg::decode(fileName);
+    const QSize size = reader.format() == "jpeg" ? jpeg::readSize(fileName).value_or(QSize()) : reader.size();
+    if (qint64(size.width()) * size.height() > jpeg::MAX_PIXELS) {
+        writeLog(QStringLiteral("Immagine troppo grande (%1 x %2 pixel), non stampata: %3")
+                     .arg(size.width())
+                     .arg(size.height())
+                     .arg(fileName));
+        return false;
+    }
+    if (reader.format() != "jpeg") {
+        reader.setAutoTransform(true);
+        m_image = reader.read(); // other formats (a BMP logo) through Qt
+    } else if (size.isValid()) { // the size first: a broken header stops here
+        const QSize needed =
+            Stretch ? QSizeF(Width * PIXELS_PER_UNIT, Height * PIXELS_PER_UNIT).toSize() : QSize();
+        m_image = jpeg::decode(fileName, needed);
+    }
     return HasPicture();
 }
 
@@ -25,12 +43,36 @@ void Picture::placeContent(const QRectF &box, QVector<PaintOp> &ops)
     if (m_image.isNull())
         return;
     QRectF target = box;
-    if (!Stretch) {
+    QImage image = m_image;
+    if (Stretch) {
+        // No more pixels than the print resolution can show in the box.
+        const QSize most(std::max(1, int(std::ceil(box.width() * PIXELS_PER_UNIT))),
+                         std::max(1, int(std::ceil(box.height() * PIXELS_PER_UNIT))));
+        if (m_image.width() > most.width() || m_image.height() > most.height()) {
+            const QSize size(std::min(m_image.width(), most.width()),
+                             std::min(m_image.height(), most.height()));
+            if (m_printedKey != m_image.cacheKey() || m_printedSize != size) {
+                m_printed = m_image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                m_printedKey = m_image.cacheKey();
+                m_printedSize = size;
+            }
+            image = m_printed;
+        }
+    } else {
         target.setSize(m_image.size());
         if (Center)
             target.moveCenter(box.center());
+        // Only the part inside the box goes to the page.
+        const QRectF shown = target.intersected(box);
+        if (shown.isEmpty())
+            return;
+        const QRect pixels = shown.translated(-target.topLeft()).toAlignedRect().intersected(m_image.rect());
+        if (pixels != m_image.rect()) {
+            image = m_image.copy(pixels);
+            target = QRectF(target.topLeft() + pixels.topLeft(), pixels.size());
+        }
     }
-    ops.append([box, target, image = m_image](QPainter &p, const PaintContext &) {
+    ops.append([box, target, image](QPainter &p, const PaintContext &) {
         p.setClipRect(box, Qt::IntersectClip);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(target, image);

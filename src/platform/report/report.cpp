@@ -53,12 +53,12 @@ Group &Report::AddGroup(std::function<QVariant()> expression)
 
 double Report::PageWidth() const
 {
-    return a4Size(Orientation).width() - mm(Margins.left()) - mm(Margins.right());
+    return paperSize(Paper, Orientation).width() - mm(Margins.left()) - mm(Margins.right());
 }
 
 std::shared_ptr<Document> Report::Prepare()
 {
-    auto document = std::make_shared<Document>(Orientation, Title);
+    auto document = std::make_shared<Document>(Paper, Orientation, Title);
     m_pageNumber = 0;
     if (BeforePrint)
         BeforePrint();

@@ -2,7 +2,8 @@
 // A band report: title, page header, column header, groups, detail, summary and page
 // footer, filled by code in the bands' BeforePrint events, fed row by row, and sent to
 // the preview, a printer or a PDF file. Positions are design units (1/96 inch; mm()
-// converts millimetres); margins are millimetres; the paper is A4.
+// converts millimetres); margins are millimetres; the paper is A4 unless Paper says
+// otherwise (a label: paperMillimetres(43, 25)).
 
 #include "platform/report/band.h"
 #include "platform/report/barcode_element.h"
@@ -28,7 +29,8 @@ public:
     Report &operator=(const Report &) = delete;
 
     QString Title; // the preview's caption and the PDF's title
-    QPageLayout::Orientation Orientation = QPageLayout::Portrait;
+    QPageSize Paper{QPageSize::A4};
+    QPageLayout::Orientation Orientation = QPageLayout::Portrait; // Landscape turns Paper
     QMarginsF Margins{10, 10, 10, 10}; // millimetres
     PrinterSettings Printer;
 
@@ -38,12 +40,17 @@ public:
     Band &ColumnHeader(); // every page, under the page header (and the title)
     Band &Detail();       // every row
     Band &Summary();      // once, after the last row
-    Band &PageFooter();   // at the foot of every page
+    // At the foot of every page, as tall as its text needs; the body stops above it. Its
+    // BeforePrint runs when a page starts (to measure the room it needs) and again before
+    // it prints at the page's end.
+    Band &PageFooter();
     // Groups nest in the order they are added, the first outermost.
     Group &AddGroup(std::function<QVariant()> expression = {});
 
     // Feeds the detail band: asked for row 0, 1, 2 ... before each row is printed, it makes
     // that row current and answers true, or answers false when there are no more rows.
+    // It may be asked again for the row before the last one asked, and then for that one
+    // again: group footers and the summary print with the last row of their group current.
     // Without it the detail band prints once.
     std::function<bool(int row)> NeedData;
 

@@ -4,12 +4,75 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDateTime>
-#include <QFontMetricsF>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <memory>
 
 namespace report {
+
+namespace {
+
+constexpr double LINE_SLACK = 0.5; // design units: a line touching a part's edge belongs to the next part
+
+// Text wrapped at `width` on the measuring device, TEXT_SCALE times larger; drawn as it
+// is on any painter scaled down by as much.
+std::shared_ptr<QTextLayout> wrapText(const QString &text, const QFont &font, double width,
+                                      Qt::Alignment alignment)
+{
+    QString lines = text;
+    lines.remove(QLatin1Char('\r'));
+    lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    auto layout = std::make_shared<QTextLayout>(lines, layoutFont(font), measureDevice());
+    QTextOption option(alignment & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    double y = 0;
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(width * TEXT_SCALE);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout->endLayout();
+    return layout;
+}
+
+double layoutHeight(const QTextLayout &layout)
+{
+    return layout.lineCount() > 0 ? layout.boundingRect().bottom() / TEXT_SCALE : 0;
+}
+
+// The bottoms of the lines of a wrapped label (scale TEXT_SCALE) or of a rich text block
+// (scale 1), in design units from `offset`.
+QVector<double> lineBottoms(const QTextLayout &layout, double offset = 0, double scale = TEXT_SCALE)
+{
+    QVector<double> bottoms;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        bottoms.append(offset + (line.y() + line.height()) / scale);
+    }
+    return bottoms;
+}
+
+// Draws the lines that start between from and to, the part's top at box's top.
+void drawLines(QPainter &p, const QTextLayout &layout, const QRectF &box, double from, double to)
+{
+    p.setClipRect(box, Qt::IntersectClip);
+    p.translate(box.left(), box.top() - from);
+    p.scale(1 / TEXT_SCALE, 1 / TEXT_SCALE);
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const double top = line.y() / TEXT_SCALE;
+        if (top < from - LINE_SLACK || top >= to - LINE_SLACK)
+            continue;
+        line.draw(&p, QPointF(0, 0));
+    }
+}
+
+} // namespace
 
 QFont defaultFont()
 {
@@ -39,13 +102,30 @@ int Label::flags() const
     return f;
 }
 
+const QTextLayout &Label::wrapped() const
+{
+    const QString text = Text();
+    if (!m_layout || m_layoutText != text || m_layoutWidth != Width || m_layoutFont != Font) {
+        m_layout = wrapText(text, Font, Width, Alignment);
+        m_layoutText = text;
+        m_layoutWidth = Width;
+        m_layoutFont = Font;
+    }
+    return *m_layout;
+}
+
 double Label::PrintHeight() const
 {
     if (!(WordWrap && AutoStretch))
         return Height;
-    const QFontMetricsF metrics(Font, measureDevice());
-    const QRectF needed = metrics.boundingRect(QRectF(0, 0, Width, 1e6), flags(), Text());
-    return std::max(Height, needed.height());
+    return std::max(Height, layoutHeight(wrapped()));
+}
+
+QVector<double> Label::Breaks() const
+{
+    if (!(WordWrap && AutoStretch))
+        return {};
+    return lineBottoms(wrapped());
 }
 
 void Label::placeText(const QRectF &box, QVector<PaintOp> &ops,
@@ -55,15 +135,37 @@ void Label::placeText(const QRectF &box, QVector<PaintOp> &ops,
                 text = std::move(text)](QPainter &p, const PaintContext &context) {
         p.setFont(context.deviceFont(font));
         p.setPen(color);
-        p.drawText(box, flags, text(context));
+        p.scale(1 / TEXT_SCALE, 1 / TEXT_SCALE);
+        p.drawText(QRectF(box.topLeft() * TEXT_SCALE, box.size() * TEXT_SCALE), flags, text(context));
     });
 }
 
 void Label::placeContent(const QRectF &box, QVector<PaintOp> &ops)
 {
+    if (WordWrap) {
+        placeContentPart(box, 0, box.height(), ops);
+        return;
+    }
     QString text = Text();
     if (!text.isEmpty())
         placeText(box, ops, [text](const PaintContext &) { return text; });
+}
+
+void Label::placeContentPart(const QRectF &box, double from, double to, QVector<PaintOp> &ops)
+{
+    if (!WordWrap) {
+        Element::placeContentPart(box, from, to, ops);
+        return;
+    }
+    const QString text = Text();
+    if (text.isEmpty())
+        return;
+    // Laid out again when painted: pages keep the words, not the layouts.
+    ops.append([box, from, to, text, font = Font, width = Width, alignment = Alignment,
+                color = Color](QPainter &p, const PaintContext &) {
+        p.setPen(color);
+        drawLines(p, *wrapText(text, font, width, alignment), box, from, to);
+    });
 }
 
 // ---- Expression ----------------------------------------------------------------------
@@ -139,7 +241,7 @@ std::unique_ptr<QTextDocument> layoutText(const QString &text, const QFont &font
     auto document = std::make_unique<QTextDocument>();
     document->documentLayout()->setPaintDevice(measureDevice());
     document->setDocumentMargin(0);
-    document->setDefaultFont(font);
+    document->setDefaultFont(printFont(font));
     if (Qt::mightBeRichText(text))
         document->setHtml(text);
     else
@@ -159,17 +261,34 @@ double RichText::PrintHeight() const
     return std::max(Height, layoutText(Text, Font, Width)->size().height());
 }
 
+QVector<double> RichText::Breaks() const
+{
+    if (!AutoStretch)
+        return {};
+    const auto document = layoutText(Text, Font, Width);
+    QVector<double> breaks;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        if (const QTextLayout *layout = block.layout())
+            breaks += lineBottoms(*layout, document->documentLayout()->blockBoundingRect(block).top(), 1);
+    return breaks;
+}
+
 void RichText::placeContent(const QRectF &box, QVector<PaintOp> &ops)
+{
+    placeContentPart(box, 0, box.height(), ops);
+}
+
+void RichText::placeContentPart(const QRectF &box, double from, double to, QVector<PaintOp> &ops)
 {
     if (Text.isEmpty())
         return;
-    ops.append([box, text = Text, font = Font](QPainter &p, const PaintContext &) {
-        const auto document = layoutText(text, font, box.width());
-        p.translate(box.topLeft());
-        const QRectF clip(0, 0, box.width(), box.height());
-        p.setClipRect(clip, Qt::IntersectClip);
+    ops.append([box, from, to, text = Text, font = Font, width = Width](QPainter &p, const PaintContext &) {
+        const auto document = layoutText(text, font, width);
+        p.translate(box.left(), box.top() - from);
+        p.setClipRect(QRectF(0, from, box.width(), to - from), Qt::IntersectClip);
+        // Lines are drawn only when they lie in the part: none is printed twice.
         QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = clip;
+        context.clip = QRectF(0, from + LINE_SLACK, box.width(), std::max(0.0, to - from - 2 * LINE_SLACK));
         document->documentLayout()->draw(&p, context);
     });
 }

@@ -7,6 +7,9 @@
 #include <QFont>
 #include <QVariant>
 #include <functional>
+#include <memory>
+
+class QTextLayout;
 
 namespace report {
 
@@ -32,13 +35,23 @@ public:
     // What the label prints now.
     virtual QString Text() const;
     double PrintHeight() const override;
+    QVector<double> Breaks() const override;
 
 protected:
     void placeContent(const QRectF &box, QVector<PaintOp> &ops) override;
+    void placeContentPart(const QRectF &box, double from, double to, QVector<PaintOp> &ops) override;
     // Adds text drawing whose words are known only when the page is painted.
     void placeText(const QRectF &box, QVector<PaintOp> &ops,
                    std::function<QString(const PaintContext &)> text) const;
     int flags() const;
+
+private:
+    // Wrapped text laid out at the box's width (kept while text, font and width stay).
+    const QTextLayout &wrapped() const;
+    mutable std::shared_ptr<QTextLayout> m_layout;
+    mutable QString m_layoutText;
+    mutable QFont m_layoutFont;
+    mutable double m_layoutWidth = -1;
 };
 
 // A sum of Value over the detail rows so far, through Mask; with ResetAfterPrint the sum
@@ -95,9 +108,11 @@ public:
     bool AutoStretch = false; // the box, and its band, grow with the text
 
     double PrintHeight() const override;
+    QVector<double> Breaks() const override;
 
 protected:
     void placeContent(const QRectF &box, QVector<PaintOp> &ops) override;
+    void placeContentPart(const QRectF &box, double from, double to, QVector<PaintOp> &ops) override;
 };
 
 } // namespace report
