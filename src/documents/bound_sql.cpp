@@ -100,7 +100,7 @@ QVariant scalar(db::Database &db, const QString &sql, const QVariantList &values
 
 QString forUpdate(db::Database &db)
 {
-    return db.backend() == db::Backend::SQLite ? QString() : QStringLiteral(" FOR UPDATE");
+    return db.backend() == db::Backend::SQLite || !db.inTransaction() ? QString() : QStringLiteral(" FOR UPDATE");
 }
 
 QVariant day(const QDate &date)

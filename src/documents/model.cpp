@@ -82,7 +82,11 @@ int inserisciTestata(db::Database &db, const TestataNuova &t, const std::functio
 
 int prossimaPosizione(db::Database &db, int documento)
 {
-    return bound::scalar(db, QStringLiteral("SELECT MAX(ORDINE_2) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"),
+    // A locking read on the server: the lines another workstation added since this transaction
+    // began count.
+    return bound::scalar(db,
+                         QStringLiteral("SELECT MAX(ORDINE_2) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?")
+                             + bound::forUpdate(db),
                          {documento})
                .toInt()
            + 1;

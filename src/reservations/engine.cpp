@@ -211,7 +211,7 @@ double CALCOLA_QTA_DA_RITIRARE(db::Database &db, int libro)
     Rows r(db,
            QStringLiteral("SELECT SUM(QTA - QTA_RIT), SUM(CASE WHEN QTA_ARRIVATA <> QTA THEN QTA_ARRIVATA ELSE 0 END), "
                           "COUNT(*) FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND STATO = 2")
-               + ditta,
+               + ditta + bound::forUpdate(db),
            v);
     if (!r.next() || r.integer(2) == 0)
         return 0;
@@ -298,7 +298,7 @@ int ASSEGNA_COPIE_ARRIVATE(db::Database &db, SCH_ARTICOLO &articolo)
                               "FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
                               "TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO = ? AND TB_PRENOTAZIONI.STATO IN (0, 1) "
                               "AND (TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI = 0 OR TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI IS NULL)")
-                   + ditta + QStringLiteral(" ORDER BY ") + ordine,
+                   + ditta + QStringLiteral(" ORDER BY ") + ordine + bound::forUpdate(db),
                v);
         double totale = 0;
         while (r.next()) {
@@ -381,7 +381,8 @@ bool CARICA_ARRIVO_LIBRO(db::Database &db, SCH_ARTICOLO &articolo, int fornitore
                               "TB_PRENOTAZIONI.FLAG_COLIBRI, TB_PRENOTAZIONI.COD_DITTA, TB_PRENOTAZIONI.STATO "
                               "FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
                               "TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO = ? AND TB_PRENOTAZIONI.STATO < 2")
-                   + ditta + QStringLiteral(" ORDER BY ") + ordine + QStringLiteral(", TB_PRENOTAZIONI.CLIENTE DESC"),
+                   + ditta + QStringLiteral(" ORDER BY ") + ordine + QStringLiteral(", TB_PRENOTAZIONI.CLIENTE DESC")
+                   + bound::forUpdate(db),
                v);
         servite = r.size() > 0;
         if (servite) {
@@ -419,7 +420,8 @@ bool CARICA_ARRIVO_LIBRO(db::Database &db, SCH_ARTICOLO &articolo, int fornitore
             int bolla = bound::scalar(db,
                                       QStringLiteral("SELECT MIN(CODICE) FROM TB_DOCUMENTI WHERE COD_ANAG = ? AND "
                                                      "COD_DITTA = ? AND COD_TIPO = 3 AND MOVIM_DATA = ? AND "
-                                                     "(RESA = 0 OR RESA IS NULL)"),
+                                                     "(RESA = 0 OR RESA IS NULL)")
+                                          + bound::forUpdate(db),
                                       {fornitore, dittaCorrente, giorno})
                             .toInt();
             if (bolla == 0) {
