@@ -118,6 +118,27 @@ TEST_P(Ripianifica, OrdinateRiallineateAlleRigheAperte)
     EXPECT_DOUBLE_EQ(RIALLINEA_PRENOTAZIONI_ORDINATE(d(), 7), 0.0);
 }
 
+TEST_P(Ripianifica, RiallineamentoRegistraLoStatementCheFallisceEProsegue)
+{
+    ordine(400, 1);
+    for (int c = 1; c <= 3; ++c) {
+        alunno(c, QString::number(c));
+        prenota({.cliente = c, .libro = 7, .data = QDate(2024, 9, c), .stato = 1, .codOrdine = 400,
+                 .dataOrdine = g1});
+    }
+    if (GetParam() == db::Backend::SQLite)
+        esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE UPDATE ON TB_PRENOTAZIONI WHEN NEW.CLIENTE = 3 "
+                 "BEGIN SELECT RAISE(ABORT, 'guasto'); END"));
+    else
+        esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE UPDATE ON TB_PRENOTAZIONI FOR EACH ROW "
+                 "IF NEW.CLIENTE = 3 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'guasto'; END IF"));
+    // Excess 2: the newest (3) fails and is logged, the next (2) goes back.
+    EXPECT_DOUBLE_EQ(RIALLINEA_PRENOTAZIONI_ORDINATE(d(), 7), 2.0);
+    esegui(s("DROP TRIGGER GUASTO_PROVA"));
+    EXPECT_EQ(stati(7), s("1=1 2=0 3=1"));
+    EXPECT_TRUE(log().contains(s("CLIENTE = 3")));
+}
+
 TEST_P(Ripianifica, CopiaArrivataPassaDaUnAlunnoAllAltro)
 {
     alunno(1, s("1"));

@@ -376,27 +376,32 @@ TEST_P(Arrivo, UnaCopiaArrivata)
 struct CasoArrivo {
     const char *nome;
     int zupcod;
+    bool multiditta;
     double arrivate;
     std::vector<Attesa> righe;
     const char *serviti; // in the order of ELENCO_ALUNNI
 };
 
 const CasoArrivo kArrivi[] = {
-    {"tre copie, tre prenotazioni da una", 1000, 3,
+    {"tre copie, tre prenotazioni da una", 1000, false, 3,
      {{1, "1", g1}, {2, "2", g2}, {3, "3", g3}, {4, "4", g1}}, "3 2 4"},
-    {"le prenotate prima delle ordinate", 1000, 2,
+    {"le prenotate prima delle ordinate", 1000, false, 2,
      {{1, "1", g3, 1, 1}, {2, "2", g1, 1, 0}, {3, "3", g2, 1, 1}}, "2 1"},
-    {"a parità di data il numero più alto prima, come testo", 1000, 2,
+    {"a parità di data il numero più alto prima, come testo", 1000, false, 2,
      {{1, "10", g1}, {2, "9", g1}, {3, "8", g1}}, "2 3"},
-    {"due copie: una da una poi una da tre, entrambe", 1000, 2,
+    {"due copie: una da una poi una da tre, entrambe", 1000, false, 2,
      {{1, "1", g3}, {2, "2", g1, 3}}, "1 2"},
-    {"due copie: prima quella da tre, sola", 1000, 2,
+    {"due copie: prima quella da tre, sola", 1000, false, 2,
      {{1, "1", g1}, {2, "2", g3, 3}}, "2"},
-    {"la pausa non conta all'arrivo", 1000, 1, {{1, "1", g1, 1, 0, 1}}, "1"},
-    {"1100: il numero più alto prima di stato e data", 1100, 2,
+    {"la pausa non conta all'arrivo", 1000, false, 1, {{1, "1", g1, 1, 0, 1}}, "1"},
+    {"1100: il numero più alto prima di stato e data", 1100, false, 2,
      {{1, "001", g3}, {2, "003", g1, 1, 1}, {3, "002", g2}}, "2 3"},
-    {"le ritirate e le arrivate restano", 1000, 3,
+    {"le ritirate e le arrivate restano", 1000, false, 3,
      {{1, "1", g1, 1, 2}, {2, "2", g1, 1, 3}, {3, "3", g1}}, "3"},
+    {"MULTIDITTA: solo la ditta corrente", 1000, true, 2,
+     {{1, "1", g1, 1, 0, 0, 2}, {2, "2", g1}, {3, "3", g1}}, "3 2"},
+    {"senza MULTIDITTA ogni ditta", 1000, false, 2,
+     {{1, "1", g3, 1, 0, 0, 2}, {2, "2", g1}, {3, "3", g1}}, "1 3"},
 };
 
 TEST_P(Arrivo, PrecedenzaEPacchiDiPiuCopie)
@@ -406,9 +411,11 @@ TEST_P(Arrivo, PrecedenzaEPacchiDiPiuCopie)
         esegui(s("DELETE FROM TB_PRENOTAZIONI"));
         esegui(s("DELETE FROM TB_ANAGRAFICA WHERE COD_TIPO = 'C'"));
         IMPOSTAZIONI.ZUPCOD = c.zupcod;
+        IMPOSTAZIONI.MULTIDITTA = c.multiditta ? s("S") : s("N");
         for (const Attesa &a : c.righe) {
             alunno(a.cliente, s(a.codInterno));
-            prenota({.cliente = a.cliente, .libro = 7, .data = a.data, .qta = a.qta, .stato = a.stato, .pausa = a.pausa});
+            prenota({.cliente = a.cliente, .libro = 7, .data = a.data, .qta = a.qta, .stato = a.stato, .pausa = a.pausa,
+                     .ditta = a.ditta});
         }
         SCH_ARTICOLO art = articolo(7);
         ELENCO_ALUNNI elenco;
