@@ -87,9 +87,8 @@ QDate Rows::date(int column) const
 
 int exec(db::Database &db, const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q(db.sql());
-    prepareAndRun(db, q, sql, values);
-    return q.numRowsAffected();
+    // Writes reuse the connection's prepared statements: the engine repeats a few of them often.
+    return db.execPrepared(marked(db, sql, values), values);
 }
 
 QVariant scalar(db::Database &db, const QString &sql, const QVariantList &values)

@@ -56,9 +56,25 @@ QString DESCRIZIONE_STATO_STAMPA(int statoStampa)
     return statoStampa == statoStampa::STAMPATA ? QStringLiteral("STAMPATA") : QString();
 }
 
+namespace {
+
+// A code from the generator. Its counter runs in a transaction of its own, which joins ours:
+// should it roll back, ours is gone too, and the write must stop rather than go on outside it.
+int nuovoCodice(db::Database &db)
+{
+    const bool inTransazione = db.inTransaction();
+    const int codice = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI"));
+    if (inTransazione && !db.inTransaction())
+        throw db::DbError(QStringLiteral("Transazione annullata durante la generazione del codice del documento"),
+                          QStringLiteral("GENERA_CODICE(TB_DOCUMENTI)"), QStringLiteral("inserisciTestata"));
+    return codice;
+}
+
+} // namespace
+
 int inserisciTestata(db::Database &db, const TestataNuova &t, const std::function<QString(int)> &numero)
 {
-    int codice = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI"));
+    int codice = nuovoCodice(db);
     for (int tentativo = 0;; ++tentativo) {
         const QString num = t.MOVIM_NUM.isEmpty() && numero ? numero(codice) : t.MOVIM_NUM;
         try {
@@ -73,7 +89,7 @@ int inserisciTestata(db::Database &db, const TestataNuova &t, const std::functio
             // Another workstation wrote this code since it was read: take the next one.
             if (!e.isDuplicateKey() || tentativo >= 20)
                 throw;
-            codice = std::max(codice + 1, GENERA_CODICE(QStringLiteral("TB_DOCUMENTI")));
+            codice = std::max(codice + 1, nuovoCodice(db));
             if (codice == ARTICOLO_LIBERO)
                 ++codice;
         }

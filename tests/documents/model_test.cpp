@@ -116,6 +116,26 @@ TEST_P(Schema, TestataERigheConLeLoroPosizioni)
               2);
 }
 
+TEST_P(Schema, CodiceGiaPresoRiprovatoConIlSuccessivo)
+{
+    // The counter of TB_PROTOCOLLI lags behind a header another workstation wrote.
+    OPZIONI_GENERALI.FIND_CODICE = 1;
+    esegui(s("DELETE FROM TB_PROTOCOLLI WHERE TABELLA = 'TB_DOCUMENTI'"));
+    esegui(s("INSERT INTO TB_PROTOCOLLI (TABELLA, NPROTOCOLLO) VALUES ('TB_DOCUMENTI', 4)"));
+    documento(5, 3, 50, QDate(2024, 9, 1));
+    documenti::TestataNuova t;
+    t.COD_TIPO = documenti::tipo::DDT;
+    t.COD_ANAG = 50;
+    t.MOVIM_DATA = QDate(2024, 9, 20);
+    {
+        db::Transaction arrivo(d());
+        EXPECT_EQ(documenti::inserisciTestata(d(), t), 6);
+        arrivo.commit();
+    }
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI")).toInt(), 2);
+    OPZIONI_GENERALI = Parametri_Generali();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backend, Schema, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
 
 } // namespace
