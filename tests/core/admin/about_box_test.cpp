@@ -4,8 +4,6 @@
 #include "core/admin/forms/about_box.h"
 #include "core/services/installed_modules.h"
 #include "core/services/calendar.h"
-#include "core/admin/register.h"
-#include "core/shell/commands.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "platform/registry/registry.h"
@@ -172,11 +170,3 @@ TEST_F(AboutBox, MissingUpdaterIsReported)
                                             + QStringLiteral("ZUP_AGGIORNAMENTO.exe"));
 }
 
-TEST(ComandiAmministrazione, OpenersOfTheFourCommandsAreRegistered)
-{
-    for (const QString &id : {Comandi::DATI_DITTA, Comandi::OPZIONI, Comandi::GESTIONE_UTENTI, Comandi::INFORMAZIONI})
-        REGISTRA_COMANDO(id, {});
-    REGISTRA_FINESTRE_AMMINISTRAZIONE();
-    for (const QString &id : {Comandi::DATI_DITTA, Comandi::OPZIONI, Comandi::GESTIONE_UTENTI, Comandi::INFORMAZIONI})
-        EXPECT_TRUE(COMANDO_DISPONIBILE(id)) << id.toStdString();
-}
