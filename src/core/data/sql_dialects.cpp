@@ -2,7 +2,7 @@
 // literal builders.
 
 #include "core/base/settings.h"
-#include "core/data/sql.h"
+#include "core/data/sql_dialects.h"
 
 #include <QRegularExpression>
 #include <functional>

@@ -2,7 +2,8 @@
 // on MariaDB directly and on MariaDB through ODBC.
 
 #include "core/base/settings.h"
-#include "core/data/sql.h"
+#include "core/data/sql_query.h"
+#include "core/data/sql_dialects.h"
 #include "support/test_main.h"
 #include "support/testdb.h"
 

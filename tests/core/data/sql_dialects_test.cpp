@@ -1,7 +1,7 @@
 // The dialect rewrite and the literal builders, as tables of cases per dialect.
 
 #include "core/base/settings.h"
-#include "core/data/sql.h"
+#include "core/data/sql_dialects.h"
 
 #include "support/test_main.h"
 
