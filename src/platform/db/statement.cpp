@@ -128,8 +128,11 @@ void runStatement(Database &db, QSqlQuery &q, const QString &statement, const QV
         auto it = find(names.at(i));
         q.bindValue(i, it == params.constEnd() ? QVariant() : bindableValue(db.backend(), *it));
     }
-    if (!q.exec())
-        throw DbError(q.lastError(), statement, QStringLiteral("exec"));
+    if (!q.exec()) {
+        const DbError e = busyError(q.lastError(), statement, QStringLiteral("exec"), db.inTransaction());
+        db.noteFailure(e);
+        throw e;
+    }
 }
 
 } // namespace db
