@@ -89,19 +89,43 @@ QVariant bindableValue(Backend backend, const QVariant &v)
     }
 }
 
+namespace {
+
+int digits(const QChar *c, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t d = c[i].unicode();
+        if (d < u'0' || d > u'9')
+            return -1;
+        v = v * 10 + (d - u'0');
+    }
+    return v;
+}
+
+} // namespace
+
 QVariant normalizeValue(Backend backend, const QVariant &v)
 {
     if (backend != Backend::SQLite || v.typeId() != QMetaType::QString)
         return v;
     const QString &s = *static_cast<const QString *>(v.constData());
-    // The stored date form "yyyy-MM-dd hh:mm:ss"; a cheap shape test first.
-    if (s.size() == 19 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-') && s.at(10) == QLatin1Char(' ')
-        && s.at(13) == QLatin1Char(':') && s.at(16) == QLatin1Char(':')) {
-        const QDateTime d = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        if (d.isValid())
-            return d;
-    }
-    return v;
+    // The stored date form "yyyy-MM-dd hh:mm:ss", read by hand (a format parse per cell is
+    // what made date columns slow).
+    if (s.size() != 19)
+        return v;
+    const QChar *c = s.constData();
+    if (c[4] != u'-' || c[7] != u'-' || c[10] != u' ' || c[13] != u':' || c[16] != u':')
+        return v;
+    const int y = digits(c, 4), mo = digits(c + 5, 2), d = digits(c + 8, 2);
+    const int h = digits(c + 11, 2), mi = digits(c + 14, 2), se = digits(c + 17, 2);
+    if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || se < 0)
+        return v;
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, se);
+    if (!date.isValid() || !time.isValid())
+        return v;
+    return QDateTime(date, time);
 }
 
 void runStatement(Database &db, QSqlQuery &q, const QString &statement, const QVariantMap &params, bool native)
