@@ -97,9 +97,12 @@ TEST(JetMariaDBAdapter, RewritesJetAndWhatTraduciSqlLeft)
         {"dialect 1 delete stays", "DELETE  FROM T", "DELETE  FROM T"},
         {"null", "WHERE A = null AND B <> Null", "WHERE A IS null AND B IS NOT Null"},
         {"dialect 1 null stays", "WHERE A  is null ", "WHERE A  is null "},
-        {"val", "SELECT Max(Val(N)) AS M", "SELECT Max(CAST(N AS DOUBLE)) AS M"},
-        {"second val of a dialect 1 line", "SELECT Max( CAST(A AS UNSIGNED)), Val(B)",
-         "SELECT Max( CAST(A AS UNSIGNED)), CAST(B AS DOUBLE)"},
+        {"val skips blanks and keeps signs and decimals", "SELECT Max(Val(N)) AS M",
+         "SELECT Max(CAST(REPLACE(REPLACE(REPLACE(REPLACE(N,' ',''),CHAR(9),''),CHAR(10),''),CHAR(13),'') AS DOUBLE)) "
+         "AS M"},
+        {"val of a dialect 1 line", "SELECT Max( CAST(A AS UNSIGNED)), Val(B)",
+         "SELECT Max( CAST(REPLACE(REPLACE(REPLACE(REPLACE(A,' ',''),CHAR(9),''),CHAR(10),''),CHAR(13),'') AS DOUBLE)), "
+         "CAST(REPLACE(REPLACE(REPLACE(REPLACE(B,' ',''),CHAR(9),''),CHAR(10),''),CHAR(13),'') AS DOUBLE)"},
         {"format dates", "SELECT Format(D,'dd/mm/yyyy'), Format(D,\"yyyy\"), Format(D,'hh:nn')",
          "SELECT DATE_FORMAT(D,'%d/%m/%Y'), DATE_FORMAT(D,'%Y'), DATE_FORMAT(D,'%H:%i')"},
         {"dialect 1 date format stays", "SELECT DATE_FORMAT(D,'%d/%m/%Y' )AS X",

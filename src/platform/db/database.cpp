@@ -282,7 +282,7 @@ QString Database::placeholder(const QVariant &value) const
     // MariaDB's ODBC driver loses text bound as wide characters: text goes as UTF-8 bytes
     // (bindableValue), turned back into text by the server so that it keeps its collation.
     if (backend() == Backend::ODBC && value.typeId() == QMetaType::QString && !value.isNull())
-        return QStringLiteral("CONVERT(? USING utf8mb4)");
+        return QStringLiteral("CONVERT(? USING utf8mb4) COLLATE ") + QLatin1String(kMariaDbCollation);
     return QStringLiteral("?");
 }
 
@@ -522,8 +522,34 @@ QStringList Database::primaryKey(const QString &table) const
     return cols;
 }
 
+QSet<QString> Database::yesNoColumns() const
+{
+    if (m_yesNo)
+        return *m_yesNo;
+    QSet<QString> yes, other;
+    QSqlQuery q(sql());
+    const bool ok =
+        backend() == Backend::SQLite
+            ? q.exec(QStringLiteral("SELECT p.name, p.type FROM sqlite_master m, pragma_table_info(m.name) p "
+                                    "WHERE m.type = 'table'"))
+            : q.exec(QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE FROM information_schema.COLUMNS "
+                                    "WHERE TABLE_SCHEMA = DATABASE()"));
+    while (ok && q.next()) {
+        const QString type = q.value(1).toString().toUpper();
+        const bool flag = backend() == Backend::SQLite
+                              ? type.startsWith(QLatin1String("BOOL")) || type == QLatin1String("YESNO")
+                                    || type == QLatin1String("BIT")
+                              : type == QLatin1String("SMALLINT") || type == QLatin1String("TINYINT")
+                                    || type == QLatin1String("BIT");
+        (flag ? yes : other).insert(q.value(0).toString().toUpper());
+    }
+    m_yesNo = yes.subtract(other);
+    return *m_yesNo;
+}
+
 void Database::invalidateStructure()
 {
+    m_yesNo.reset();
     m_prepared.clear();
     m_tables.clear();
     m_columns.clear();

@@ -8,7 +8,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <QSet>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -146,6 +148,9 @@ public:
     bool hasColumn(const QString &table, const QString &column) const;
     // Primary key columns of a table (empty when it has none).
     QStringList primaryKey(const QString &table) const;
+    // Upper-case names of the Yes/No columns (SQLite BOOLEAN, MariaDB SMALLINT or TINYINT), less
+    // any name that another table uses for a column of another type.
+    QSet<QString> yesNoColumns() const;
     // Forgets cached table structures (after DDL).
     void invalidateStructure();
     // Quotes an identifier for this backend.
@@ -165,6 +170,7 @@ private:
     mutable QHash<QString, QStringList> m_columns;
     mutable QHash<QString, QStringList> m_keys;
     mutable QStringList m_tables;
+    mutable std::optional<QSet<QString>> m_yesNo;
     std::unordered_map<QString, std::unique_ptr<class QSqlQuery>> m_prepared;
 
     friend class DatabaseRegistry;

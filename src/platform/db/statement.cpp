@@ -11,10 +11,10 @@
 
 namespace db {
 
-QString adaptStatement(Backend backend, const QString &jetSql)
+QString adaptStatement(Backend backend, const QString &jetSql, const QSet<QString> &yesNo)
 {
 #ifdef ZUP_HAVE_JET
-    return backend == Backend::SQLite ? adaptToSqlite(jetSql) : adaptToMariaDB(jetSql);
+    return backend == Backend::SQLite ? adaptToSqlite(jetSql, yesNo) : adaptToMariaDB(jetSql, yesNo);
 #else
     return jetSql;
 #endif
@@ -73,6 +73,13 @@ QString positionalPlaceholders(const QString &sql, QStringList &names,
 
 QVariant bindableValue(Backend backend, const QVariant &v)
 {
+    // A NUL character never reaches a statement (drivers cut the text there, or keep it).
+    if (v.typeId() == QMetaType::QString && !v.isNull()
+        && static_cast<const QString *>(v.constData())->contains(QChar(0))) {
+        QString text = v.toString();
+        text.remove(QChar(0));
+        return bindableValue(backend, text);
+    }
     if (backend == Backend::ODBC && v.typeId() == QMetaType::QString && !v.isNull())
         return v.toString().toUtf8();
     if (backend != Backend::SQLite || v.isNull())
@@ -130,7 +137,11 @@ QVariant normalizeValue(Backend backend, const QVariant &v)
 
 void runStatement(Database &db, QSqlQuery &q, const QString &statement, const QVariantMap &params, bool native)
 {
-    const QString adapted = native ? statement : adaptStatement(db.backend(), statement);
+    // Jet's True written as -1 needs to know the Yes/No columns.
+    const QString adapted =
+        native ? statement
+               : adaptStatement(db.backend(), statement,
+                                statement.contains(QLatin1String("-1")) ? db.yesNoColumns() : QSet<QString>());
     auto find = [&params](const QString &name) {
         auto it = params.constFind(name);
         if (it == params.constEnd()) {
