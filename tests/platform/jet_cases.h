@@ -325,8 +325,10 @@ inline void load(db::Database &d)
         d.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(t.name), columns.join(u',')));
     }
     d.invalidateStructure();
+    db::Transaction tr(d);
     for (const QString &insert : inserts())
         d.exec(insert);
+    tr.commit();
 }
 
 inline QStringList rowsOf(QSqlQuery &q)

@@ -4,7 +4,9 @@
 #include "platform/jet_cases.h"
 #include "support/testdb.h"
 
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSqlError>
 #include <gtest/gtest.h>
 
@@ -262,6 +264,27 @@ TEST_F(JetSqlite, JetFunctions)
 
     for (const char *refused : {"Mid('abc',0)", "Left('abc',-1)", "CInt('abc')"})
         EXPECT_FALSE(run(q, QStringLiteral("SELECT ") + QLatin1String(refused))) << refused;
+}
+
+// Columns stay declared COLLATE NOCASE: the standard sqlite3 program reads the archive with its
+// own NOCASE, while our connections compare as the other backends do.
+TEST_F(JetSqlite, TheStandardProgramStillReadsTheArchive)
+{
+    load();
+    t->db().exec(QStringLiteral("CREATE INDEX IX_TESTO ON TB_TESTI (TESTO)"));
+    t->db().rebuildTextIndexes();
+    QSqlQuery q(t->db().sql());
+    ASSERT_TRUE(run(q, QStringLiteral("SELECT CODICE FROM TB_TESTI WHERE TESTO = 'così' OR TESTO = 'ERBA' ORDER BY CODICE")));
+    EXPECT_EQ(jetcases::rowsOf(q).join(u'|').toStdString(), "1|7|14");
+    q.finish();
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (program.isEmpty())
+        GTEST_SKIP() << "no sqlite3 program";
+    QProcess p;
+    p.start(program, {QStringLiteral("-readonly"), t->location(),
+                      QStringLiteral("SELECT TESTO FROM TB_TESTI WHERE CODICE IN (1, 10, 12) ORDER BY CODICE;")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed().toStdString(), "così\n😀\na\\b");
 }
 
 TEST(JetFunctions, RefuseAConnectionThatIsNotAnOpenSqliteOne)

@@ -419,6 +419,16 @@ void Database::lockSeries(const QString &series)
     }
 }
 
+void Database::rebuildTextIndexes()
+{
+    if (backend() != Backend::SQLite)
+        return;
+    QSqlQuery q(sql());
+    if (!q.exec(QStringLiteral("REINDEX NOCASE")))
+        throw busyError(q.lastError(), QStringLiteral("REINDEX NOCASE"), QStringLiteral("Database::rebuildTextIndexes"),
+                        inTransaction());
+}
+
 QString Database::lockingReadClause() const
 {
     return backend() == Backend::SQLite ? QString() : QStringLiteral(" FOR UPDATE");

@@ -137,6 +137,9 @@ public:
     // " FOR UPDATE" on MariaDB, empty on SQLite: appended to a SELECT inside a transaction it
     // locks the rows read (a counter row) until the transaction ends.
     QString lockingReadClause() const;
+    // SQLite: rebuilds the indexes of text columns in our order (an archive indexed before our
+    // NOCASE collation, or written by another program); nothing on MariaDB.
+    void rebuildTextIndexes();
     // Records a statement's failure: a busy one dooms the open transaction (see above).
     void noteFailure(const DbError &error);
     // SQLite: the journal in use ("wal", or "delete" where WAL cannot be set); empty otherwise.

@@ -262,7 +262,7 @@ void jetInStr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_int64(ctx, text.indexOf(sought, int(start - 1), Qt::CaseInsensitive) + 1);
 }
 
-// Jet rounds the operands of "\\" and Mod half to even.
+// Jet rounds the operands of integer division and Mod half to even.
 std::optional<qint64> jetInteger(sqlite3_value *v)
 {
     if (sqlite3_value_type(v) == SQLITE_INTEGER)

@@ -195,7 +195,7 @@ void rewriteFunctions(Seq &seq)
     });
 }
 
-// Jet rounds the operands of "\\" and Mod half to even.
+// Jet rounds the operands of integer division and Mod half to even.
 QString halfEven(const QString &x)
 {
     return QStringLiteral("IF(ABS((%1) - TRUNCATE((%1), 0)) = 0.5 AND MOD(TRUNCATE((%1), 0), 2) = 0, TRUNCATE((%1), 0), "

@@ -398,7 +398,7 @@ void rewriteArithmetic(Seq &seq, const Arithmetic &style)
             rewriteArithmetic(n.kids, style);
     while (rewriteFirstOperator(seq, 4, style.intDiv)) {
     }
-    // Mod ranks below "\\", so "a Mod b \\ c" is a Mod (b \\ c).
+    // Mod ranks below integer division: "a Mod b \ c" is a Mod (b \ c).
     while (rewriteFirstOperator(seq, 3, style.mod)) {
     }
     // A "#" left means a date that is not one (#02/30/2019#): it stays as written.

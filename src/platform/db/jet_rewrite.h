@@ -22,7 +22,7 @@ void removeDeleteStar(Seq &seq);
 // of UPDATE ... SET stay assignments.
 void rewriteComparisons(Seq &seq);
 
-// Jet's arithmetic: "/" divides as reals ("a * 1e0 / b"); "a \\ b" and "a Mod b" work on the
+// Jet's arithmetic: "/" divides as reals ("a * 1e0 / b"); "a \ b" and "a Mod b" work on the
 // operands rounded half to even and become what intDiv / mod make of the two operand texts.
 struct Arithmetic {
     QString (*intDiv)(const QString &a, const QString &b);
