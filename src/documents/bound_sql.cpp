@@ -43,8 +43,12 @@ void prepareAndRun(db::Database &db, QSqlQuery &q, const QString &sql, const QVa
         throw db::DbError(q.lastError(), text, QStringLiteral("prepare"));
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, db::bindableValue(db.backend(), values.at(i)));
-    if (!q.exec())
-        throw db::DbError(q.lastError(), text, QStringLiteral("exec"));
+    if (!q.exec()) {
+        // A lock held elsewhere past the wait dooms the open transaction, as for every statement.
+        const db::DbError e = db::busyError(q.lastError(), text, QStringLiteral("exec"), db.inTransaction());
+        db.noteFailure(e);
+        throw e;
+    }
 }
 
 } // namespace
@@ -99,7 +103,7 @@ QVariant scalar(db::Database &db, const QString &sql, const QVariantList &values
 
 QString forUpdate(db::Database &db)
 {
-    return db.backend() == db::Backend::SQLite || !db.inTransaction() ? QString() : QStringLiteral(" FOR UPDATE");
+    return db.inTransaction() ? db.lockingReadClause() : QString();
 }
 
 QVariant day(const QDate &date)

@@ -39,9 +39,9 @@ int exec(db::Database &db, const QString &sql, const QVariantList &values = {});
 // The first column of the first row (null when none).
 QVariant scalar(db::Database &db, const QString &sql, const QVariantList &values = {});
 
-// " FOR UPDATE" on the server inside a transaction (a locking read sees the rows other
-// transactions committed after this one began, and keeps them until the commit); empty on
-// SQLite, where the write lock already excludes other writers, and outside a transaction.
+// " FOR UPDATE" on the server inside a transaction (the rows read stay locked until the
+// commit); empty on SQLite, whose transactions hold the write lock from their start, and
+// outside a transaction.
 QString forUpdate(db::Database &db);
 
 // A day as a date value (time 00:00:00), as date columns of the day are bound.

@@ -1,6 +1,6 @@
 #include "documents/model.h"
 
-#include "core/codes.h"
+#include "core/records/codes.h"
 #include "documents/bound_sql.h"
 
 namespace documenti {

@@ -9,7 +9,7 @@
 // while it reads and changes the title's reservations. Database errors pass to the caller;
 // a routine that opened its own transaction leaves the archive as it was.
 
-#include "core/records.h"
+#include "core/records/records.h"
 #include "reservations/records.h"
 
 #include <QDate>

@@ -2,7 +2,7 @@
 // Reservation rows (TB_PRENOTAZIONI): states with their labels and letters, the in-memory
 // record SCH_PRENOTAZIONE and its list ELENCO_ALUNNI.
 
-#include "core/records.h"
+#include "core/records/records.h"
 
 #include <QString>
 #include <QVector>

@@ -1,9 +1,10 @@
 #include "reservations/replanning.h"
 
-#include "core/loaders.h"
-#include "core/log.h"
-#include "core/notifier.h"
-#include "core/stock_totals.h"
+#include "core/records/loaders_articles.h"
+#include "core/records/loaders_lookups.h"
+#include "core/base/log.h"
+#include "core/base/notifier.h"
+#include "core/records/stock_totals.h"
 #include "documents/bound_sql.h"
 #include "reservations/title_work.h"
 

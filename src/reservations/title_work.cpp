@@ -1,18 +1,16 @@
 #include "reservations/title_work.h"
 
-#include "core/settings.h"
+#include "core/base/settings.h"
 #include "documents/bound_sql.h"
 
 namespace {
 
 void blocca(db::Database &db, const QString &tabella, int codice)
 {
-    if (db.backend() == db::Backend::SQLite) {
-        // A write statement takes the write lock even when it changes nothing.
-        bound::exec(db, QStringLiteral("UPDATE %1 SET CODICE = CODICE WHERE CODICE = ?").arg(tabella), {codice});
-    } else {
-        bound::Rows(db, QStringLiteral("SELECT CODICE FROM %1 WHERE CODICE = ? FOR UPDATE").arg(tabella), {codice});
-    }
+    // SQLite: the transaction took the write lock of the archive when it began.
+    if (db.backend() != db::Backend::SQLite)
+        bound::Rows(db, QStringLiteral("SELECT CODICE FROM %1 WHERE CODICE = ?").arg(tabella) + db.lockingReadClause(),
+                    {codice});
 }
 
 } // namespace

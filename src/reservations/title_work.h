@@ -1,8 +1,8 @@
 #pragma once
 // The unit of work of the engine on one title: a transaction (joining the caller's when one is
 // open) that holds the lock of the title before it reads the title's reservations, so that two
-// workstations never serve the same copy. SQLite: the database write lock; MariaDB: a locking
-// read of the title's TB_ARTICOLO row.
+// workstations never serve the same copy. SQLite: the write lock of the archive, which every
+// transaction takes when it begins; MariaDB: a locking read of the title's TB_ARTICOLO row.
 
 #include "platform/db/database.h"
 

@@ -1,6 +1,6 @@
 #include "reservations/variants.h"
 
-#include "core/settings.h"
+#include "core/base/settings.h"
 
 #include <algorithm>
 #include <iterator>

@@ -3,11 +3,11 @@
 // backend and program, emptied before each test, with helpers that write the rows a test needs
 // and read back what the engine did.
 
-#include "core/log.h"
-#include "core/notifier.h"
-#include "core/records.h"
-#include "core/schema_upgrade.h"
-#include "core/settings.h"
+#include "core/base/log.h"
+#include "core/base/notifier.h"
+#include "core/records/records.h"
+#include "core/schema/schema_upgrade.h"
+#include "core/base/settings.h"
 #include "documents/bound_sql.h"
 #include "platform/registry/registry.h"
 #include "support/testdb.h"

@@ -6,7 +6,7 @@
 #include "reservations/engine.h"
 #include "reservations/replanning.h"
 
-#include "core/stock_totals.h"
+#include "core/records/stock_totals.h"
 #include "support/test_main.h"
 
 namespace {
