@@ -74,7 +74,9 @@ int helper(const QStringList &args)
             Database &d = Database::open(QStringLiteral("H"), paramsFor(backend, location, 20));
             const QString series = args.value(5), who = args.value(7);
             for (int i = 0; i < args.value(6).toInt(); ++i) {
-                Transaction tr(d);
+                Transaction tr(d, TransactionMode::Numbering);
+                // a read before the lock, as a document's save does: it must not hide the last number
+                d.scalar(QStringLiteral("SELECT COUNT(*) FROM TB_BLOCCO"));
                 d.lockSeries(series);
                 const int n = d.scalar(QStringLiteral("SELECT Max(NUMERO) FROM TB_NUMERI WHERE SERIE = :S"),
                                        {{QStringLiteral("S"), series}})

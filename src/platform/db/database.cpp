@@ -212,7 +212,6 @@ Database &Database::open(const QString &name, const ConnectionParams &p)
         // A backslash is an ordinary character in literals and LIKE patterns.
         q.exec(QStringLiteral("SET SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION,NO_BACKSLASH_ESCAPES'"));
         q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(qMax(1, p.lockWaitSeconds)));
-        q.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));
         // A database named here overrides the one of the data source.
         if (p.backend == Backend::ODBC && !p.database.isEmpty()
             && !q.exec(QStringLiteral("USE ") + s.driver()->escapeIdentifier(p.database, QSqlDriver::TableName)))
@@ -310,11 +309,15 @@ int Database::execPrepared(const QString &statement, const QVariantList &values)
     return n;
 }
 
-void Database::beginTransaction()
+void Database::beginTransaction(TransactionMode mode)
 {
     if (m_transactionDepth > 0) {
         ++m_transactionDepth;
         return;
+    }
+    if (backend() != Backend::SQLite && mode == TransactionMode::Numbering) {
+        QSqlQuery q(sql());
+        m_readCommitted = q.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));
     }
     if (backend() == Backend::SQLite) {
         QSqlQuery q(sql());
@@ -322,7 +325,9 @@ void Database::beginTransaction()
             throw busyError(q.lastError(), QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("Database::beginTransaction"),
                             true);
     } else if (!sql().transaction()) {
-        throw busyError(sql().lastError(), QStringLiteral("BEGIN"), QStringLiteral("Database::beginTransaction"), true);
+        const QSqlError error = sql().lastError();
+        restoreIsolation();
+        throw busyError(error, QStringLiteral("BEGIN"), QStringLiteral("Database::beginTransaction"), true);
     }
     m_transactionDepth = 1;
     m_doomed = false;
@@ -350,6 +355,7 @@ void Database::commit()
     }
     if (ok) {
         releaseNamedLocks();
+        restoreIsolation();
         return;
     }
     // SQLite keeps a transaction whose COMMIT failed open: it is rolled back here, so that the
@@ -381,6 +387,16 @@ void Database::endTransaction(bool commit)
         sql().rollback();
     }
     releaseNamedLocks();
+    restoreIsolation();
+}
+
+void Database::restoreIsolation()
+{
+    if (!m_readCommitted)
+        return;
+    m_readCommitted = false;
+    QSqlQuery q(sql());
+    q.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
 }
 
 void Database::releaseNamedLocks()
@@ -576,9 +592,9 @@ QString Database::quoteIdentifier(const QString &identifier) const
     return QLatin1Char('`') + s.replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
 }
 
-Transaction::Transaction(Database &db) : m_db(db)
+Transaction::Transaction(Database &db, TransactionMode mode) : m_db(db)
 {
-    m_db.beginTransaction();
+    m_db.beginTransaction(mode);
 }
 
 Transaction::~Transaction()
