@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <cstdio>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace db;
@@ -146,11 +147,11 @@ protected:
         t->db().invalidateStructure();
     }
 
-    QProcess *start(const QStringList &roleArgs)
+    QProcess *start(const QStringList &roleArgs, std::optional<Backend> backend = std::nullopt)
     {
         auto *p = new QProcess;
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList args{QStringLiteral("--helper"), roleArgs.value(0), QString::number(int(GetParam())),
+        QStringList args{QStringLiteral("--helper"), roleArgs.value(0), QString::number(int(backend.value_or(GetParam()))),
                          t->location()};
         args << roleArgs.mid(1);
         p->start(QCoreApplication::applicationFilePath(), args);
@@ -184,7 +185,10 @@ protected:
 TEST_P(Locking, TwoWorkstationsNumberingOneSeriesNeverGetTheSameNumber)
 {
     QProcess *a = start({QStringLiteral("number"), QStringLiteral("FT"), QStringLiteral("200"), QStringLiteral("a")});
-    QProcess *b = start({QStringLiteral("number"), QStringLiteral("FT"), QStringLiteral("200"), QStringLiteral("b")});
+    // On the server one workstation connects directly and the other through ODBC.
+    const bool mixed = GetParam() == Backend::MariaDB && !qEnvironmentVariableIsEmpty("ZUP_TEST_ODBC_DSN");
+    QProcess *b = start({QStringLiteral("number"), QStringLiteral("FT"), QStringLiteral("200"), QStringLiteral("b")},
+                        mixed ? std::optional<Backend>(Backend::ODBC) : std::nullopt);
     finish(a);
     finish(b);
     EXPECT_EQ(a->exitCode(), 0) << a->readAllStandardOutput().toStdString();

@@ -7,7 +7,6 @@
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QCryptographicHash>
 #include <QUuid>
 #include <memory>
 
@@ -414,17 +413,14 @@ void Database::lockSeries(const QString &series)
         throw DbError(QStringLiteral("Blocco di una serie fuori da una transazione: ") + series);
     if (backend() == Backend::SQLite)
         return; // the transaction holds the archive's write lock since it began
-    // Server-wide names of at most 64 characters: this database and the series, hashed when long.
-    QString name = QStringLiteral("zup/") + sql().databaseName() + QLatin1Char('/') + params().database
-                   + QLatin1Char('/') + series;
-    if (name.size() > 64)
-        name = QStringLiteral("zup/")
-               + QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex());
+    // Lock names are server-wide and at most 64 characters: the database as the server names it
+    // (the same through ODBC and directly) and the series, hashed.
     m_namedLocks = true;
-    const QString statement = QStringLiteral("SELECT GET_LOCK(:NOME, %1)").arg(qMax(1, params().lockWaitSeconds));
+    const QString statement = QStringLiteral("SELECT GET_LOCK(CONCAT('zup/', SHA1(CONCAT(DATABASE(), '/', :NOME))), %1)")
+                                  .arg(qMax(1, params().lockWaitSeconds));
     QVariant got;
     try {
-        got = scalar(statement, {{QStringLiteral("NOME"), name}});
+        got = scalar(statement, {{QStringLiteral("NOME"), series}});
     } catch (const DbError &) {
         m_doomed = true;
         throw;
