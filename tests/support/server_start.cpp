@@ -1,19 +1,17 @@
 #include "support/server_start.h"
 
 #include "core/data/data_module.h"
-#include "core/schema/schema_upgrade.h"
 #include "core/base/settings.h"
+#include "support/upgraded_archive.h"
 #include "platform/registry/registry.h"
 
 namespace testdb {
 
 std::unique_ptr<TestDatabase> preparedServer(db::Backend backend)
 {
-    auto server = std::make_unique<TestDatabase>(backend, TAccesso_dati::NOME_ARCHIVIO);
-    IMPOSTAZIONI.TIPO_DATABASE = 1;
-    IMPOSTAZIONI.UTENTE_CORRENTE = QStringLiteral("admin");
+    IMPOSTAZIONI = ZUP_Setting();
     IMPOSTAZIONI.ZUPCOD = 1000;
-    AGGIORNA_STRUTTURA_DATABASE();
+    auto server = UpgradedArchive::copyFor(backend, TAccesso_dati::NOME_ARCHIVIO);
     db::Database::close(TAccesso_dati::NOME_ARCHIVIO);
     IMPOSTAZIONI = ZUP_Setting();
     return server;

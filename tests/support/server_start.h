@@ -9,8 +9,9 @@
 namespace testdb {
 
 // A server database brought up to date as an earlier start would have left it (a server
-// reached directly gets no upgrade at start), open under the main archive's name until the
-// caller's start connects again.
+// reached directly gets no upgrade at start): the program's upgraded schema of
+// UpgradedArchive (installation 1000), put back as it was when the result is destroyed. Its
+// connection is closed; the caller's start connects again. Resets IMPOSTAZIONI.
 std::unique_ptr<TestDatabase> preparedServer(db::Backend backend);
 
 // Writes to the registry the kind of access and the connection values that reach the server

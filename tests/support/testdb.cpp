@@ -1,7 +1,9 @@
 #include "support/testdb.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
 
@@ -22,26 +24,32 @@ db::ConnectionParams serverParams(db::Backend backend, const QString &database)
     return p;
 }
 
-// Runs one administrative statement on the server, outside any test connection.
-void adminExec(const QString &statement)
+} // namespace
+
+QSqlDatabase adminConnection()
 {
     const QString conn = QStringLiteral("zup_test_admin");
-    {
-        QSqlDatabase s = QSqlDatabase::contains(conn) ? QSqlDatabase::database(conn)
-                                                      : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), conn);
+    QSqlDatabase s = QSqlDatabase::contains(conn) ? QSqlDatabase::database(conn, false)
+                                                  : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), conn);
+    if (!s.isOpen()) {
         s.setHostName(qEnvironmentVariable("ZUP_TEST_MYSQL_HOST"));
         s.setPort(qEnvironmentVariableIntValue("ZUP_TEST_MYSQL_PORT"));
         s.setUserName(qEnvironmentVariable("ZUP_TEST_MYSQL_USER"));
         s.setPassword(qEnvironmentVariable("ZUP_TEST_MYSQL_PASSWORD"));
-        if (!s.isOpen() && !s.open())
-            throw db::DbError(s.lastError(), statement, QStringLiteral("adminExec"));
-        QSqlQuery q(s);
-        if (!q.exec(statement))
-            throw db::DbError(q.lastError(), statement, QStringLiteral("adminExec"));
+        if (!s.open())
+            throw db::DbError(s.lastError(), QString(), QStringLiteral("adminConnection"));
+        // A connection left open by a test makes a restore wait, never hang.
+        QSqlQuery(s).exec(QStringLiteral("SET SESSION lock_wait_timeout = 30, group_concat_max_len = 1000000"));
     }
+    return s;
 }
 
-} // namespace
+void adminExec(const QString &statement)
+{
+    QSqlQuery q(adminConnection());
+    if (!q.exec(statement))
+        throw db::DbError(q.lastError(), statement, QStringLiteral("adminExec"));
+}
 
 bool serverAvailable()
 {
@@ -89,10 +97,30 @@ TestDatabase::TestDatabase(db::Backend backend, const QString &name) : m_backend
     m_db = &db::Database::open(name, m_params);
 }
 
+TestDatabase::TestDatabase(db::Backend backend, const QString &name, const QString &source,
+                           std::function<void()> onClose)
+    : m_backend(backend), m_name(name), m_onClose(std::move(onClose))
+{
+    if (backend == db::Backend::SQLite) {
+        m_location = m_dir.filePath(QStringLiteral("archivio.db"));
+        if (!QFile::copy(source, m_location))
+            throw db::DbError(QStringLiteral("copia non riuscita: ") + source);
+        QFile(m_location).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        m_params.backend = backend;
+        m_params.file = m_location;
+    } else {
+        m_location = source;
+        m_params = serverParams(backend, m_location);
+    }
+    m_db = &db::Database::open(name, m_params);
+}
+
 TestDatabase::~TestDatabase()
 {
     db::Database::close(m_name);
-    if (m_backend != db::Backend::SQLite) {
+    if (m_onClose) {
+        m_onClose();
+    } else if (m_backend != db::Backend::SQLite) {
         try {
             adminExec(QStringLiteral("DROP DATABASE IF EXISTS ") + m_location);
         } catch (...) {

@@ -4,8 +4,10 @@
 
 #include "platform/db/database.h"
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,8 +18,15 @@ std::vector<db::Backend> availableBackends();
 bool serverAvailable();
 QString backendName(db::Backend b);
 
+// The test server's administrative connection (direct, no database chosen), for statements
+// outside the connections under test.
+QSqlDatabase adminConnection();
+// Runs one administrative statement on the test server; throws db::DbError.
+void adminExec(const QString &statement);
+
 // Opens a fresh, empty database under a connection name (default "ARCHIVIO_DATI") and drops it
-// when destroyed. For the server backends every instance gets a database of its own.
+// when destroyed. For the server backends every instance gets a database of its own. A database
+// with the program's tables comes from UpgradedArchive::copyFor (support/upgraded_archive.h).
 class TestDatabase
 {
 public:
@@ -31,16 +40,24 @@ public:
     QString location() const { return m_location; }
     // The connection values of this database (to open a second connection to it).
     db::ConnectionParams params() const { return m_params; }
+    // Leaves a server database in place when destroyed (its connection is still closed).
+    void keep() { m_onClose = [] {}; }
     // A temporary folder that lives as long as the database.
     QString tempDir() const { return m_dir.path(); }
 
 private:
+    friend class UpgradedArchive;
+    // An existing database: SQLite copies `source` (a file) into its folder; a server backend
+    // opens the schema `source`. `onClose` runs once the connection is closed, in place of a drop.
+    TestDatabase(db::Backend backend, const QString &name, const QString &source, std::function<void()> onClose);
+
     db::Backend m_backend;
     QString m_name;
     QString m_location;
     db::ConnectionParams m_params;
     QTemporaryDir m_dir;
     db::Database *m_db = nullptr;
+    std::function<void()> m_onClose;
 };
 
 // GoogleTest parameter names: "SQLite", "MariaDB", "ODBC".

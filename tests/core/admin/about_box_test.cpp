@@ -9,6 +9,7 @@
 #include "platform/registry/registry.h"
 
 #include "support/test_main_forms.h"
+#include "support/text.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,8 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *t) { return QString::fromUtf8(t); }
 
 class AboutBox : public ::testing::Test
 {

@@ -6,12 +6,11 @@
 #include "core/admin/company_logic.h"
 #include "core/data/data_module.h"
 #include "core/base/notifier.h"
-#include "core/schema/schema_upgrade.h"
 #include "core/base/settings.h"
 #include "platform/registry/registry.h"
 
 #include "support/test_main_forms.h"
-#include "support/testdb.h"
+#include "support/upgraded_archive.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -29,17 +28,17 @@ class Ditte : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Registry::setCurrentUserFile(archivio.tempDir() + QStringLiteral("/registry.ini"));
         IMPOSTAZIONI = ZUP_Setting();
         IMPOSTAZIONI.ZUPCOD = 1048;
         IMPOSTAZIONI.CODICEDITTA = 1;
         IMPOSTAZIONI.MULTIDITTA = QStringLiteral("S");
         IMPOSTAZIONI.UTENTE_CORRENTE = QStringLiteral("admin");
-        IMPOSTAZIONI.SENTIERO_LOG = archivio.tempDir();
         auto n = std::make_unique<RecordingNotifier>();
         messaggi = n.get();
         IMPOSTA_NOTIFICA(std::move(n));
-        AGGIORNA_STRUTTURA_DATABASE();
+        archivio = testdb::UpgradedArchive::copyFor();
+        Registry::setCurrentUserFile(archivio->tempDir() + QStringLiteral("/registry.ini"));
+        IMPOSTAZIONI.SENTIERO_LOG = archivio->tempDir();
         esegui({"INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COGNOME) VALUES (12, 'I', 'INTERMEDIA SRL', '')",
                 "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COGNOME) VALUES (13, 'I', 'ALTRO INTERM.', '')",
                 "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COGNOME) VALUES (40, 'T', 'TERZI SPA', 'TERZI')",
@@ -66,9 +65,9 @@ protected:
     void esegui(std::initializer_list<const char *> istruzioni)
     {
         for (const char *i : istruzioni)
-            archivio.db().exec(QString::fromUtf8(i));
+            archivio->db().exec(QString::fromUtf8(i));
     }
-    QVariant valore(const QString &sql) { return archivio.db().scalar(sql); }
+    QVariant valore(const QString &sql) { return archivio->db().scalar(sql); }
     template <class T> static T *w(QWidget &form, const char *nome) { return form.findChild<T *>(QLatin1String(nome)); }
     static void scegli(QComboBox *combo, const QString &testo)
     {
@@ -81,7 +80,7 @@ protected:
         QTest::keyClicks(edit, testo);
     }
 
-    testdb::TestDatabase archivio;
+    std::unique_ptr<testdb::TestDatabase> archivio;
     std::unique_ptr<TAccesso_dati> modulo;
     RecordingNotifier *messaggi = nullptr;
 };

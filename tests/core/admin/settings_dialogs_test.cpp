@@ -3,7 +3,6 @@
 // other settings (FTP, mail, courier codes, label printer).
 
 #include "core/base/notifier.h"
-#include "core/schema/schema_upgrade.h"
 #include "core/base/settings.h"
 #include "core/admin/forms/settings_dialogs_general.h"
 #include "core/admin/settings_dialogs_logic.h"
@@ -11,7 +10,7 @@
 #include "platform/registry/registry.h"
 
 #include "support/test_main_forms.h"
-#include "support/testdb.h"
+#include "support/upgraded_archive.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,18 +33,18 @@ class Impostazioni : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Registry::setCurrentUserFile(archivio.tempDir() + QStringLiteral("/registry.ini"));
         IMPOSTAZIONI = ZUP_Setting();
         IMPOSTAZIONI.ZUPCOD = 1000;
         IMPOSTAZIONI.CODICEDITTA = 1;
         IMPOSTAZIONI.UTENTE_CORRENTE = QStringLiteral("admin");
-        IMPOSTAZIONI.SENTIERO_LOG = archivio.tempDir();
         auto n = std::make_unique<RecordingNotifier>();
         messaggi = n.get();
         IMPOSTA_NOTIFICA(std::move(n));
         IMPOSTA_ELENCO_STAMPANTI([] { return QStringList{QStringLiteral("Laser"), QStringLiteral("Etichette"),
                                                          QStringLiteral("PDF Writer")}; });
-        AGGIORNA_STRUTTURA_DATABASE();
+        archivio = testdb::UpgradedArchive::copyFor();
+        Registry::setCurrentUserFile(archivio->tempDir() + QStringLiteral("/registry.ini"));
+        IMPOSTAZIONI.SENTIERO_LOG = archivio->tempDir();
         for (const char *i :
              {"DELETE FROM TB_OPZIONI_SISTEMA", "INSERT INTO TB_IVA (CODICE, DESCRIZIONE) VALUES (22, 'Iva 22%')",
               "INSERT INTO TB_IVA (CODICE, DESCRIZIONE) VALUES (4, 'Iva 4%')",
@@ -57,7 +56,7 @@ protected:
               "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (60, 'A', 'AGENTE BIANCHI')",
               "INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO) VALUES (1, '20230115')",
               "INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO) VALUES (2, '20240301')"})
-            archivio.db().exec(QString::fromUtf8(i));
+            archivio->db().exec(QString::fromUtf8(i));
         messaggi->messages.clear();
     }
     void TearDown() override
@@ -76,9 +75,9 @@ protected:
     {
         return Registry::currentUser().readString(chiave, nome).value_or(QStringLiteral("<manca>"));
     }
-    QVariant valore(const QString &sql) { return archivio.db().scalar(sql); }
+    QVariant valore(const QString &sql) { return archivio->db().scalar(sql); }
 
-    testdb::TestDatabase archivio;
+    std::unique_ptr<testdb::TestDatabase> archivio;
     RecordingNotifier *messaggi = nullptr;
 };
 
@@ -227,7 +226,7 @@ TEST_F(Impostazioni, VatUpdateSplitsDocumentsAroundTheSeventeenthOfSeptember2011
                           "VALUES (2, '2011-09-17 00:00:00', 20, 20)",
                           "INSERT INTO TB_DOCUMENTI (CODICE, MOVIM_DATA, COD_IVA_SP_INCASSO, COD_IVA_SP_TRASPORTO) "
                           "VALUES (3, '2011-09-18 00:00:00', 20, 20)"})
-        archivio.db().exec(QString::fromUtf8(i));
+        archivio->db().exec(QString::fromUtf8(i));
     IMPOSTAZIONI.COD_IVA_INCASSO = 22;
     IMPOSTAZIONI.COD_IVA_SPEDIZIONE = 22;
     TFRM_CONFGENERALE f;

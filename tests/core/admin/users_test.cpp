@@ -5,7 +5,6 @@
 #include "core/shell/main_window.h"
 #include "core/base/notifier.h"
 #include "core/base/passwords.h"
-#include "core/schema/schema_upgrade.h"
 #include "core/base/settings.h"
 #include "core/admin/users_logic.h"
 #include "core/admin/forms/users_password.h"
@@ -13,7 +12,7 @@
 #include "platform/registry/registry.h"
 
 #include "support/test_main_forms.h"
-#include "support/testdb.h"
+#include "support/upgraded_archive.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -30,16 +29,16 @@ class Utenti : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Registry::setCurrentUserFile(archivio.tempDir() + QStringLiteral("/registry.ini"));
         IMPOSTAZIONI = ZUP_Setting();
         IMPOSTAZIONI.ZUPCOD = 1000;
         IMPOSTAZIONI.ANNO_CORRENTE = 2024;
-        IMPOSTAZIONI.SENTIERO_LOG = archivio.tempDir();
         IMPOSTAZIONI.UTENTE_CORRENTE = QStringLiteral("admin");
         auto n = std::make_unique<RecordingNotifier>();
         messaggi = n.get();
         IMPOSTA_NOTIFICA(std::move(n));
-        AGGIORNA_STRUTTURA_DATABASE();
+        archivio = testdb::UpgradedArchive::copyFor();
+        Registry::setCurrentUserFile(archivio->tempDir() + QStringLiteral("/registry.ini"));
+        IMPOSTAZIONI.SENTIERO_LOG = archivio->tempDir();
         utente(QStringLiteral("admin"), QStringLiteral("segreta"), 1);
         utente(QStringLiteral("mario"), QStringLiteral("m1"), 0);
         utente(QStringLiteral("luisa"), QStringLiteral("l1"), 1);
@@ -50,13 +49,13 @@ protected:
 
     void utente(const QString &nome, const QString &password, int permesso)
     {
-        archivio.db().exec(QStringLiteral("INSERT INTO TB_UTENTI (UTENTE, PASSWORD, PPASSWORD, TIPO_PERMESSO) "
+        archivio->db().exec(QStringLiteral("INSERT INTO TB_UTENTI (UTENTE, PASSWORD, PPASSWORD, TIPO_PERMESSO) "
                                           "VALUES (:U, :P, :P, :T)"),
                            {{QStringLiteral("U"), nome}, {QStringLiteral("P"), passwords::hash(password)},
                             {QStringLiteral("T"), permesso}});
     }
     void accedi(const QString &nome) { IMPOSTAZIONI.UTENTE_CORRENTE = nome; }
-    QVariant valore(const QString &sql) { return archivio.db().scalar(sql); }
+    QVariant valore(const QString &sql) { return archivio->db().scalar(sql); }
 
     // The grid's rows as "user|password column|rights".
     static QStringList righe(TFRM_UTENTI &w)
@@ -96,7 +95,7 @@ protected:
         });
     }
 
-    testdb::TestDatabase archivio;
+    std::unique_ptr<testdb::TestDatabase> archivio;
     RecordingNotifier *messaggi = nullptr;
 };
 
@@ -121,7 +120,7 @@ TEST_F(Utenti, AdminSeesEveryoneOthersNeverAdminAndNoPasswordIsShown)
 TEST_F(Utenti, PasswordColumnByInstallation)
 {
     for (int zupcod : {1000, 1006, 1068}) {
-        archivio.db().exec(QStringLiteral("UPDATE TB_UTENTI SET PPASSWORD = '' WHERE UTENTE = 'mario'"));
+        archivio->db().exec(QStringLiteral("UPDATE TB_UTENTI SET PPASSWORD = '' WHERE UTENTE = 'mario'"));
         IMPOSTAZIONI.ZUPCOD = zupcod;
         TFRM_UTENTI w;
         const bool ppassword = zupcod != 1000;

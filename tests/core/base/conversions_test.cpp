@@ -5,17 +5,12 @@
 #include "core/base/date_record.h"
 
 #include "support/test_main.h"
+#include "support/text.h"
 
 #include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-namespace {
-
-QString s(const char *t) { return QString::fromUtf8(t); }
-
-} // namespace
 
 TEST(Conversioni, DecimalTextWithItalianSeparators)
 {

@@ -4,6 +4,7 @@
 #include "core/data/sql_dialects.h"
 
 #include "support/test_main.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -26,8 +27,6 @@ struct Caso {
     const char *prima;
     const char *dopo;
 };
-
-QString s(const char *t) { return QString::fromUtf8(t); }
 
 TEST_F(SqlDialects, TraduciSqlRewritesEachLineForTheDialect)
 {

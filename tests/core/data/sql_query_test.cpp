@@ -8,6 +8,7 @@
 
 #include "support/test_main_forms.h"
 #include "support/testdb.h"
+#include "support/text.h"
 
 #include <QDialog>
 #include <QFile>
@@ -22,8 +23,6 @@
 namespace {
 
 const QDateTime kOra(QDate(2024, 3, 7), QTime(10, 0));
-
-QString s(const char *t) { return QString::fromUtf8(t); }
 
 // Settings, log folder and clock of one test; restored afterwards.
 class SqlEnv

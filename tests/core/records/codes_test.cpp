@@ -8,6 +8,7 @@
 #include "core/base/settings.h"
 
 #include "support/testdb.h"
+#include "support/text.h"
 
 #include <QGuiApplication>
 #include <QFile>
@@ -21,8 +22,6 @@
 namespace {
 
 const QDateTime kOra(QDate(2024, 3, 7), QTime(10, 0));
-
-QString s(const char *t) { return QString::fromUtf8(t); }
 
 int tipoDatabase(db::Backend b)
 {

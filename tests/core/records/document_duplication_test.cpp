@@ -5,12 +5,12 @@
 #include "core/records/document_duplication.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
-#include "core/schema/schema_upgrade.h"
 #include "core/base/settings.h"
 #include "platform/registry/registry.h"
 
 #include "support/test_main.h"
-#include "support/testdb.h"
+#include "support/upgraded_archive.h"
+#include "support/text.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -19,26 +19,21 @@ namespace {
 
 const QDateTime kOra(QDate(2025, 5, 2), QTime(9, 0));
 
-QString s(const char *t)
-{
-    return QString::fromUtf8(t);
-}
-
 class Duplicazione : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        Registry::setCurrentUserFile(archivio.tempDir() + s("/registry.ini"));
         IMPOSTAZIONI = ZUP_Setting();
         IMPOSTAZIONI.ZUPCOD = 1000;
         IMPOSTAZIONI.UTENTE_CORRENTE = s("admin");
         IMPOSTAZIONI.CODICEDITTA = 1;
         IMPOSTAZIONI.ANNO_CORRENTE = 2025;
-        IMPOSTAZIONI.SENTIERO_LOG = archivio.tempDir() + QLatin1Char('/');
         IMPOSTA_OROLOGIO_LOG([] { return kOra; });
         IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
-        AGGIORNA_STRUTTURA_DATABASE();
+        archivio = testdb::UpgradedArchive::copyFor();
+        Registry::setCurrentUserFile(archivio->tempDir() + s("/registry.ini"));
+        IMPOSTAZIONI.SENTIERO_LOG = archivio->tempDir() + QLatin1Char('/');
 
         esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (5, 'C', 'Rossi Mario')"));
         documento(10, s("15"), s("2024-03-15 00:00:00"));
@@ -51,8 +46,8 @@ protected:
         IMPOSTA_NOTIFICA(nullptr);
     }
 
-    void esegui(const QString &sql, const QVariantMap &valori = {}) { archivio.db().exec(sql, valori); }
-    QVariant valore(const QString &sql, const QVariantMap &valori = {}) { return archivio.db().scalar(sql, valori); }
+    void esegui(const QString &sql, const QVariantMap &valori = {}) { archivio->db().exec(sql, valori); }
+    QVariant valore(const QString &sql, const QVariantMap &valori = {}) { return archivio->db().scalar(sql, valori); }
 
     void documento(int codice, const QString &numero, const QString &data)
     {
@@ -94,7 +89,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
-    testdb::TestDatabase archivio;
+    std::unique_ptr<testdb::TestDatabase> archivio;
 };
 
 TEST_F(Duplicazione, SameYearCopyHasNewCodeSameLinesAndNumberWithCode)

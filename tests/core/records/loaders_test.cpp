@@ -11,6 +11,7 @@
 
 #include "support/test_main.h"
 #include "support/testdb.h"
+#include "support/text.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,8 +20,6 @@
 namespace {
 
 const QDateTime kOra(QDate(2024, 3, 7), QTime(10, 0));
-
-QString s(const char *t) { return QString::fromUtf8(t); }
 
 // The tables the loaders read, with the columns these tests fill.
 const QStringList schema{

@@ -12,14 +12,13 @@
 #include "support/test_environment.h"
 #include "support/test_main.h"
 #include "support/testdb.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
 using testenv::Ambiente;
 
 namespace {
-
-QString s(const char *t) { return QString::fromUtf8(t); }
 
 void esegui(db::Database &d, const QStringList &istruzioni)
 {

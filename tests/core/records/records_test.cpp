@@ -4,14 +4,9 @@
 #include "core/base/settings.h"
 
 #include "support/test_main.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-QString s(const char *t) { return QString::fromUtf8(t); }
-
-} // namespace
 
 TEST(Records, ClearingEmptiesEveryFieldAndNestedRecord)
 {

@@ -10,6 +10,7 @@
 
 #include "support/test_main.h"
 #include "support/testdb.h"
+#include "support/text.h"
 
 #include <QDate>
 #include <QSet>
@@ -45,11 +46,6 @@ const QSet<QString> kTabelleCondizionate = {QStringLiteral("TB_ISTRUTTORI_CORSI"
                                             QStringLiteral("TB_SCELTA"),
                                             QStringLiteral("TB_MISURE"),
                                             QStringLiteral("TB_MOVIMENTO_VUOTI")};
-
-QString s(const char *t)
-{
-    return QString::fromUtf8(t);
-}
 
 // Tables and their columns, upper case.
 using Struttura = QMap<QString, QSet<QString>>;

@@ -7,6 +7,7 @@
 
 #include "support/test_main.h"
 #include "support/testdb.h"
+#include "support/text.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,8 +18,6 @@
 #include <quazip/quazipnewinfo.h>
 
 namespace {
-
-QString s(const char *t) { return QString::fromUtf8(t); }
 
 const QByteArray kStili = "<?xml version=\"1.0\"?><w:styles xmlns:w=\"x\"/>";
 

@@ -8,12 +8,12 @@
 #include "core/services/jpeg_size.h"
 #include "core/services/sound_cues.h"
 #include "core/base/notifier.h"
-#include "core/schema/schema_upgrade.h"
 #include "core/base/settings.h"
 #include "platform/registry/registry.h"
 
 #include "support/test_main_forms.h"
-#include "support/testdb.h"
+#include "support/upgraded_archive.h"
+#include "support/text.h"
 
 #include <QFile>
 #include <QImage>
@@ -24,28 +24,23 @@
 
 namespace {
 
-QString s(const char *t)
-{
-    return QString::fromUtf8(t);
-}
-
 class Archivio : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        Registry::setCurrentUserFile(archivio.tempDir() + s("/registry.ini"));
         IMPOSTAZIONI = ZUP_Setting();
         IMPOSTAZIONI.ZUPCOD = 1000;
         IMPOSTAZIONI.UTENTE_CORRENTE = s("admin");
-        IMPOSTAZIONI.SENTIERO_LOG = archivio.tempDir() + QLatin1Char('/');
         IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
-        AGGIORNA_STRUTTURA_DATABASE();
+        archivio = testdb::UpgradedArchive::copyFor();
+        Registry::setCurrentUserFile(archivio->tempDir() + s("/registry.ini"));
+        IMPOSTAZIONI.SENTIERO_LOG = archivio->tempDir() + QLatin1Char('/');
     }
     void TearDown() override { IMPOSTA_NOTIFICA(nullptr); }
 
-    void esegui(const QString &sql, const QVariantMap &valori = {}) { archivio.db().exec(sql, valori); }
-    int conta(const QString &sql) { return archivio.db().scalar(sql).toInt(); }
+    void esegui(const QString &sql, const QVariantMap &valori = {}) { archivio->db().exec(sql, valori); }
+    int conta(const QString &sql) { return archivio->db().scalar(sql).toInt(); }
 
     // name -> (geometry, text) of the panel's labels.
     static QMap<QString, QPair<QRect, QString>> etichette(const QWidget &pannello)
@@ -56,7 +51,7 @@ protected:
         return r;
     }
 
-    testdb::TestDatabase archivio;
+    std::unique_ptr<testdb::TestDatabase> archivio;
 };
 
 using Pannelli = Archivio;

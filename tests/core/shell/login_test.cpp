@@ -458,9 +458,9 @@ TEST_F(Login, FileButtonPutsTheChosenArchiveInItsRow)
     EXPECT_TRUE(finestra->ODF->nameFilters().join(QString()).contains(QStringLiteral("*.db")));
 }
 
-// --- Pictures for the documentation ---------------------------------------------------------
+// --- Sizes of the windows pictured by scripts/screenshots --------------------------------------
 
-TEST_F(Login, ScreenshotsOfLoginAndArchiveWindows)
+TEST_F(Login, LoginAndArchiveWindowsKeepTheirSize)
 {
     scrivi(RegKeys::Trevandola, QStringLiteral("File_Splash_01"), QStringLiteral(ZUP_FIXTURES_DIR "/report/logo.jpg"));
     cliente(QStringLiteral("DB_Principale"), QStringLiteral("/home/libreria/dati/archivio.db"));
@@ -474,13 +474,8 @@ TEST_F(Login, ScreenshotsOfLoginAndArchiveWindows)
     apri();
     EXPECT_FALSE(w<QLabel>("Image1")->pixmap().isNull());
     QTest::keyClick(w<QLineEdit>("E_LOGIN"), Qt::Key_F12);
-    const QString cartella = qEnvironmentVariableIsEmpty("ZUP_DOCS_DIR") ? dir.path() : qEnvironmentVariable("ZUP_DOCS_DIR");
-    const QImage login = finestra->grab().toImage();
-    const QImage strumenti = archivi()->grab().toImage();
-    EXPECT_EQ(login.height(), 410);
-    EXPECT_EQ(strumenti.height(), 280);
-    EXPECT_TRUE(login.save(QDir(cartella).filePath(QStringLiteral("login.png"))));
-    EXPECT_TRUE(strumenti.save(QDir(cartella).filePath(QStringLiteral("archivi.png"))));
+    EXPECT_EQ(finestra->grab().toImage().height(), 410);
+    EXPECT_EQ(archivi()->grab().toImage().height(), 280);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 // The main window after login on a new archive: caption, installation and user variants,
 // command registry and single-instance children, company switch, book-card job, toolbar,
-// exit, the installed-modules panel, Enter to the next field, the grid export; and the
-// screenshot docs/main-window.png.
+// exit, the installed-modules panel, Enter to the next field, the grid export.
 
 #include "core/shell/child_window.h"
 #include "core/shell/commands.h"
@@ -11,13 +10,13 @@
 #include "core/ui/field_navigation.h"
 #include "core/base/notifier.h"
 #include "core/records/records.h"
-#include "core/schema/schema_upgrade.h"
 #include "core/base/settings.h"
 #include "platform/registry/registry.h"
 #include "platform/spreadsheet/xlsx_writer.h"
 
 #include "support/test_main_forms.h"
-#include "support/testdb.h"
+#include "support/upgraded_archive.h"
+#include "support/text.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -46,11 +45,6 @@ inline void PrintTo(const QString &testo, std::ostream *os)
 
 namespace {
 
-QString s(const char *t)
-{
-    return QString::fromUtf8(t);
-}
-
 // A child window that counts the toolbar's calls.
 class FiglioProva : public TFRM_QuivexChild
 {
@@ -68,18 +62,18 @@ class FinestraPrincipale : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Registry::setCurrentUserFile(archivio.tempDir() + s("/registry.ini"));
         IMPOSTAZIONI = ZUP_Setting();
         IMPOSTAZIONI.ZUPCOD = 1034;
         IMPOSTAZIONI.UTENTE_CORRENTE = s("admin");
         IMPOSTAZIONI.CODICEDITTA = 1;
         IMPOSTAZIONI.MULTIDITTA = s("S");
         IMPOSTAZIONI.DB_Principale = s("/dati/archivio.db");
-        IMPOSTAZIONI.SENTIERO_LOG = archivio.tempDir() + QLatin1Char('/');
         auto registratore = std::make_unique<RecordingNotifier>();
         messaggi = registratore.get();
         IMPOSTA_NOTIFICA(std::move(registratore));
-        AGGIORNA_STRUTTURA_DATABASE();
+        archivio = testdb::UpgradedArchive::copyFor();
+        Registry::setCurrentUserFile(archivio->tempDir() + s("/registry.ini"));
+        IMPOSTAZIONI.SENTIERO_LOG = archivio->tempDir() + QLatin1Char('/');
         esegui(s("INSERT INTO TB_DITTA (CODICE, RAGSOC, ZUPCOD) VALUES (1, 'Libreria Alfa', 1034)"));
         esegui(s("INSERT INTO TB_DITTA (CODICE, RAGSOC, ZUPCOD) VALUES (2, 'Libreria Beta', 1051)"));
 
@@ -113,11 +107,11 @@ protected:
         REGISTRA_COMANDO(id, std::move(apri));
         registrati << id;
     }
-    void esegui(const QString &sql, const QVariantMap &valori = {}) { archivio.db().exec(sql, valori); }
+    void esegui(const QString &sql, const QVariantMap &valori = {}) { archivio->db().exec(sql, valori); }
     template <class T = QObject> T *cerca(const char *nome) { return finestra->findChild<T *>(s(nome)); }
     QList<QMdiSubWindow *> figlie() { return finestra->AREA_FIGLI()->subWindowList(); }
 
-    testdb::TestDatabase archivio;
+    std::unique_ptr<testdb::TestDatabase> archivio;
     RecordingNotifier *messaggi = nullptr;
     TFRM_MAIN *finestra = nullptr;
     QStringList registrati;
@@ -278,7 +272,7 @@ protected:
     QStringList memo() { return cerca<QPlainTextEdit>("Memo1")->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
     int senzaTitolo()
     {
-        return archivio.db()
+        return archivio->db()
             .scalar(s("SELECT COUNT(*) FROM TB_ARTICOLO WHERE CATEGORIA = 1 AND CODBAR_UNITARIO <> '' AND "
                       "(DESCRIZIONE = '' OR DESCRIZIONE IS NULL)"))
             .toInt();
@@ -366,7 +360,7 @@ TEST_F(FinestraPrincipale, UsedBooksProgramAndInstalledModulesAreLookedUpWhenThe
 {
     EXPECT_FALSE(cerca<QAction>("MI_GESTIONE_USATO")->isVisible());
     // The login loads the settings after the window was created.
-    const QString cartella = archivio.tempDir() + s("/programmi/");
+    const QString cartella = archivio->tempDir() + s("/programmi/");
     QDir().mkpath(cartella);
     for (const char *programma : {"RIDUZ_OZUZA.exe", "PRODOTTO.exe"}) {
         QFile f(cartella + s(programma));
@@ -519,18 +513,6 @@ TEST(EsportazioneGriglia, GridIsWrittenAsXlsxWithHeaderAndCells)
     QString errore;
     EXPECT_FALSE(spreadsheet::exportModel(modello, s("/cartella/inesistente/x.xlsx"), &errore));
     EXPECT_FALSE(errore.isEmpty());
-}
-
-TEST_F(FinestraPrincipale, Screenshot)
-{
-    login();
-    finestra->Timer1Timer();
-    TESTO_UTENTE = s("Utente : admin - Anno : 2025");
-    TESTO_AIUTO.clear();
-    finestra->Timer1Timer();
-    const QString docs = s(ZUP_FIXTURES_DIR "/../../docs");
-    QDir().mkpath(docs);
-    EXPECT_TRUE(finestra->grab().save(docs + s("/main-window.png")));
 }
 
 } // namespace

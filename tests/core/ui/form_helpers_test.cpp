@@ -10,6 +10,7 @@
 #include "support/test_environment.h"
 #include "support/test_main_forms.h"
 #include "support/testdb.h"
+#include "support/text.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,8 +21,6 @@
 using testenv::Ambiente;
 
 namespace {
-
-QString s(const char *t) { return QString::fromUtf8(t); }
 
 void esegui(db::Database &d, const QStringList &istruzioni)
 {

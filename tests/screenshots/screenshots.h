@@ -1,0 +1,23 @@
+#pragma once
+// The pictures of docs/, made by scripts/screenshots (not by the tests). Each subsystem has one
+// registration function that adds its forms: a file name and a function that opens the form on
+// sample data, grabs it and closes it. main.cpp lists the registration functions.
+
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace screenshots {
+
+struct Shot {
+    QString file; // in docs/, e.g. "login.png"
+    std::function<QImage()> take;
+};
+using Shots = std::vector<Shot>;
+
+
+void registerCore(Shots &shots);   // login, archive window, main window
+void registerReport(Shots &shots); // report preview
+
+} // namespace screenshots
