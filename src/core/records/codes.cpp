@@ -35,10 +35,13 @@ int massimoPiuUno(db::Query &query, const QString &campo, const QString &tabella
 
 // The next value of the counter chiave, read and advanced in one transaction: the row is
 // updated first, so a second connection waits for this one and then gets the next value.
-// A missing counter starts from primoCodice(). A failing attempt is rolled back and tried again.
+// A missing counter starts from primoCodice(). A failing attempt is rolled back and tried again;
+// inside the caller's transaction (a document being written) the failure rolls that back and
+// reaches the caller, since a retry would write outside it.
 int prossimoDalContatore(const QString &database, const QString &chiave, const std::function<int()> &primoCodice)
 {
     int codice = 0;
+    const bool interna = db::Database::byName(database).inTransaction();
     for (int tentativo = 0; tentativo < 3; ++tentativo) {
         try {
             db::Transaction transazione(db::Database::byName(database));
@@ -65,6 +68,8 @@ int prossimoDalContatore(const QString &database, const QString &chiave, const s
             transazione.commit();
             return codice;
         } catch (const std::exception &) {
+            if (interna)
+                throw;
             // Rolled back; a lock conflict or a counter row made meanwhile resolves on the next try.
         }
     }
