@@ -43,10 +43,12 @@ int CALCOLA_PROSSIMO_PROGRESSIVO(const QString &tabella, const QString &campo, c
 // It opens a transaction on the main database "ARCHIVIO_DATI" (or joins the caller's, which then
 // commits), locks the numbering, computes the number as CALCOLA_NUMERO_PROTOCOLLO does (same
 // series, years and installation variants), calls scrivi with it and commits. scrivi writes
-// through the main database only and shows no message. On any error (the lock not obtained within
-// the wait, the numbering query, scrivi itself, the commit) nothing is stored, the transaction is
-// rolled back and the db::DbError (or scrivi's exception) reaches the caller; a type that is not
-// numbered calls scrivi with 0. Returns the number written.
+// through the main database only and shows no message; it takes the codes of the rows it inserts
+// itself (GENERA_CODICE joins the transaction), so locks are always taken in the same order.
+// On any error (the lock not obtained within the wait, the numbering query, scrivi itself, the
+// commit) the transaction (a joined one too) is rolled back, nothing is stored, and the
+// db::DbError (or scrivi's exception) reaches the caller. A type that is not numbered calls
+// scrivi with 0. Returns the number written.
 // A number the user typed or kept, or that a copy takes over on purpose, is not computed: the
 // document is written as given, in its own transaction, without this.
 struct RichiestaNumero {

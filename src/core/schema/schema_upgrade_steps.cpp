@@ -575,18 +575,24 @@ void aggiornaTabelleLibri()
 // In passoPrenotazioniAlunniScuole: the customer kind of the multiple-reservation desk.
 void tipoClienteMultiplo()
 {
-    // Each row on its own: a start after a kill between the two adds the link.
-    if (!esisteRiga(QStringLiteral("SELECT COUNT(*) FROM TB_SUBCATEGCLI WHERE CODICE=200"))
-        && eseguiSenzaErrore({QStringLiteral("INSERT INTO TB_SUBCATEGCLI"),
-                           QStringLiteral("(CODICE, DESCR_SUBCATCLI)"), QStringLiteral("VALUES"),
-                           QStringLiteral("(200,'MULTIPLA')")}))
-        SCRIVI_LOG(QStringLiteral("Aggiuunta Tipo di cliente per prenotazioni multiple "),
-                   QStringLiteral(".log"));
-    if (!esisteRiga(QStringLiteral("SELECT COUNT(*) FROM TBU_SUBCATGCLI WHERE COD_CATEGCLI='C' AND "
-                                   "COD_SUBCATEGCLI=200"))
+    // A kind 200 of the archive's own is left alone; the program's, when a kill cut it off from
+    // its link, gets the link at the next start.
+    bool nostro = esisteRiga(
+        QStringLiteral("SELECT COUNT(*) FROM TB_SUBCATEGCLI WHERE CODICE=200 AND DESCR_SUBCATCLI='MULTIPLA'"));
+    if (!nostro && !esisteRiga(QStringLiteral("SELECT COUNT(*) FROM TB_SUBCATEGCLI WHERE CODICE=200"))) {
+        nostro = true;
+        if (eseguiSenzaErrore({QStringLiteral("INSERT INTO TB_SUBCATEGCLI"),
+                               QStringLiteral("(CODICE, DESCR_SUBCATCLI)"), QStringLiteral("VALUES"),
+                               QStringLiteral("(200,'MULTIPLA')")}))
+            SCRIVI_LOG(QStringLiteral("Aggiuunta Tipo di cliente per prenotazioni multiple "),
+                       QStringLiteral(".log"));
+    }
+    if (nostro
+        && !esisteRiga(QStringLiteral("SELECT COUNT(*) FROM TBU_SUBCATGCLI WHERE COD_CATEGCLI='C' AND "
+                                      "COD_SUBCATEGCLI=200"))
         && eseguiSenzaErrore({QStringLiteral("INSERT INTO TBU_SUBCATGCLI"),
-                           QStringLiteral("(COD_CATEGCLI, COD_SUBCATEGCLI)"), QStringLiteral("VALUES"),
-                           QStringLiteral("('C',200)")}))
+                              QStringLiteral("(COD_CATEGCLI, COD_SUBCATEGCLI)"), QStringLiteral("VALUES"),
+                              QStringLiteral("('C',200)")}))
         SCRIVI_LOG(QStringLiteral("Aggiunta referenza per cliente"), QStringLiteral(".log"));
 }
 
