@@ -41,7 +41,8 @@ int CALCOLA_PROSSIMO_PROGRESSIVO(const QString &tabella, const QString &campo, c
 //     });
 //
 // It opens a transaction on the main database "ARCHIVIO_DATI" (or joins the caller's, which then
-// commits), locks the numbering, computes the number as CALCOLA_NUMERO_PROTOCOLLO does (same
+// commits, and which must have begun with db::TransactionMode::Numbering so that on MariaDB the
+// number is read from what other workstations committed), locks the numbering, computes the number as CALCOLA_NUMERO_PROTOCOLLO does (same
 // series, years and installation variants), calls scrivi with it and commits. scrivi writes
 // through the main database only and shows no message; it takes the codes of the rows it inserts
 // itself (GENERA_CODICE joins the transaction), so locks are always taken in the same order.

@@ -347,7 +347,7 @@ TEST_P(Codes, ADocumentIsWrittenWithItsNumberInOneTransaction)
 
     // Joined to the caller's transaction, whose rollback takes the document away.
     {
-        db::Transaction esterna(db);
+        db::Transaction esterna(db, db::TransactionMode::Numbering);
         EXPECT_EQ(SCRIVI_DOCUMENTO_NUMERATO(cliente(4), [&](int numero) { scriviFattura(4, 4, numero); }), 44);
         EXPECT_TRUE(db.inTransaction());
     }
