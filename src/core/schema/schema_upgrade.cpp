@@ -9,6 +9,7 @@
 #include "core/base/settings.h"
 #include "platform/registry/registry.h"
 
+#include <QCryptographicHash>
 #include <QSet>
 #include <optional>
 
@@ -43,9 +44,11 @@ namespace {
 
 std::optional<QSet<QString>> segniInCorso;
 
+// "#" and 19 hex digits of the name: the key column of TB_PROTOCOLLI holds 20 characters.
 QString segnoInCorso(const QString &nome)
 {
-    return nome + QStringLiteral(" in corso");
+    return QLatin1Char('#')
+           + QString::fromLatin1(QCryptographicHash::hash(nome.toUtf8(), QCryptographicHash::Sha1).toHex().left(19));
 }
 
 const QSet<QString> &segniLetti()
@@ -55,7 +58,7 @@ const QSet<QString> &segniLetti()
         if (archivio().hasTable(QStringLiteral("TB_PROTOCOLLI"))) {
             db::Query q(kArchivio);
             q.SQL << QStringLiteral("SELECT TABELLA FROM TB_PROTOCOLLI WHERE TABELLA LIKE :SEGNO");
-            q.SetParam(QStringLiteral("SEGNO"), QStringLiteral("% in corso"));
+            q.SetParam(QStringLiteral("SEGNO"), QStringLiteral("#%"));
             q.Open();
             for (; !q.Eof(); q.Next())
                 segniInCorso->insert(q.Fields(0).AsString());

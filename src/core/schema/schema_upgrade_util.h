@@ -41,8 +41,8 @@ class TransazioneLocale
 // schema_upgrade.h runs here).
 void confine();
 
-// Work that a kill may cut after a DDL statement, which the server commits by itself: a row
-// "<nome> in corso" of TB_PROTOCOLLI stands from before the DDL until what follows it has run,
+// Work that a kill may cut after a DDL statement, which the server commits by itself: a row of
+// TB_PROTOCOLLI keyed "#" and a hash of the name stands from before the DDL until what follows it has run,
 // so the next start finishes it. Nothing while TB_PROTOCOLLI is missing.
 void iniziaInCorso(const QString &nome);
 bool inCorso(const QString &nome);
