@@ -33,15 +33,21 @@ int massimoPiuUno(db::Query &query, const QString &campo, const QString &tabella
     return valore;
 }
 
-// The next value of the counter chiave, read and advanced in one transaction: the row is
-// updated first, so a second connection waits for this one and then gets the next value.
-// A missing counter starts from primoCodice(). A failing attempt is rolled back and tried again.
+// The next value of the counter chiave, read and advanced in one transaction under the
+// counter's lock, so a second connection waits for this one and then gets the next value.
+// A missing counter starts from primoCodice(). A failing attempt is rolled back and tried again;
+// inside the caller's transaction (a document being written) the failure rolls that back and
+// reaches the caller, since a retry would write outside it.
 int prossimoDalContatore(const QString &database, const QString &chiave, const std::function<int()> &primoCodice)
 {
     int codice = 0;
+    const bool interna = db::Database::byName(database).inTransaction();
     for (int tentativo = 0; tentativo < 3; ++tentativo) {
         try {
-            db::Transaction transazione(db::Database::byName(database));
+            db::Database &db = db::Database::byName(database);
+            db::Transaction transazione(db);
+            // Serialises the making of a missing counter row too (no key stops two of them).
+            db.lockSeries(QStringLiteral("TB_PROTOCOLLI/") + chiave);
             QueryTempo q(database, true);
             q->SetParam(QStringLiteral("TABELLA"), chiave);
             q->SQL = QStringList{QStringLiteral("UPDATE TB_PROTOCOLLI SET NPROTOCOLLO = NPROTOCOLLO + 1 WHERE TABELLA = :TABELLA")};
@@ -65,6 +71,8 @@ int prossimoDalContatore(const QString &database, const QString &chiave, const s
             transazione.commit();
             return codice;
         } catch (const std::exception &) {
+            if (interna)
+                throw;
             // Rolled back; a lock conflict or a counter row made meanwhile resolves on the next try.
         }
     }

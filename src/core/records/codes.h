@@ -32,6 +32,41 @@ int CALCOLA_NUMERO_PROTOCOLLO(int tipo, const QString &genere, const QString &va
 // The highest value of campo + 1, or 1; with a condition only the rows of the working year count.
 int CALCOLA_PROSSIMO_PROGRESSIVO(const QString &tabella, const QString &campo, const QString &condizione);
 
+// Writing a document with the number the program gives it. The number is computed inside the
+// transaction that writes the document, under a lock that serialises every workstation numbering
+// documents of the archive, so two saves at the same moment never get the same number:
+//
+//     const int numero = SCRIVI_DOCUMENTO_NUMERATO({tipo, genere, variante, reso, pa}, [&](int numero) {
+//         ... INSERT the document (and its lines) with MOVIM_NUM = numero ...
+//     });
+//
+// It opens a transaction on the main database "ARCHIVIO_DATI" (or joins the caller's, which then
+// commits, and which must have begun with db::TransactionMode::Numbering so that on MariaDB the
+// number is read from what other workstations committed), locks the numbering, computes the number as CALCOLA_NUMERO_PROTOCOLLO does (same
+// series, years and installation variants), calls scrivi with it and commits. scrivi writes
+// through the main database only and shows no message; it takes the codes of the rows it inserts
+// itself (GENERA_CODICE joins the transaction), so locks are always taken in the same order.
+// On any error (the lock not obtained within the wait, the numbering query, scrivi itself, the
+// commit) the transaction (a joined one too) is rolled back, nothing is stored, and the
+// db::DbError (or scrivi's exception) reaches the caller. A type that is not numbered calls
+// scrivi with 0. Returns the number written.
+// A number the user typed or kept, or that a copy takes over on purpose, is not computed: the
+// document is written as given, in its own transaction, without this.
+struct RichiestaNumero {
+    int tipo = 0;
+    QString genere;   // account kind, "C" or "F"
+    QString variante; // as for CALCOLA_NUMERO_PROTOCOLLO
+    bool reso = false;
+    bool pa = false;
+};
+int SCRIVI_DOCUMENTO_NUMERATO(const RichiestaNumero &richiesta, const std::function<void(int numero)> &scrivi);
+
+// The same for the progressive numbers of CALCOLA_PROSSIMO_PROGRESSIVO (account-card protocols,
+// e-invoice send numbers): the progressive of tabella.campo is computed under a lock of its own
+// inside the transaction that writes it.
+int SCRIVI_CON_PROGRESSIVO(const QString &tabella, const QString &campo, const QString &condizione,
+                           const std::function<void(int progressivo)> &scrivi);
+
 // Logs the error of a failed post; False when it is a duplicate key.
 bool CONTROLLA_CHIAVE_DUPLICATA(const db::DbError &errore);
 

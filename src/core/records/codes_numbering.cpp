@@ -197,7 +197,10 @@ QStringList condizioni(const Richiesta &r)
 
 } // namespace
 
-int CALCOLA_NUMERO_PROTOCOLLO(int tipo, const QString &genere, const QString &variante, bool reso, bool pa)
+namespace {
+
+// The next number of a request; a failing query is logged, then gives 0 or, when rilancia, raises.
+int numeroProtocollo(int tipo, const QString &genere, const QString &variante, bool reso, bool pa, bool rilancia)
 {
     CursoreAttesa cursore;
     Richiesta r{tipo, genere, variante, reso, pa, IMPOSTAZIONI.ZUPCOD, IMPOSTAZIONI.CODICEDITTA};
@@ -215,14 +218,16 @@ int CALCOLA_NUMERO_PROTOCOLLO(int tipo, const QString &genere, const QString &va
         q->SetParam(QStringLiteral("VARIANTE"), r.variante);
         q->SetParam(QStringLiteral("ANNO"), QString::number(IMPOSTAZIONI.ANNO_CORRENTE).rightJustified(4, QLatin1Char('0')));
         q->SetParam(QStringLiteral("DITTA"), r.ditta);
-        if (r.installazione == 1070)
-            q->SetParam(QStringLiteral("SUFFISSO"), suffissoDitta(r.ditta));
         try {
+            if (r.installazione == 1070)
+                q->SetParam(QStringLiteral("SUFFISSO"), suffissoDitta(r.ditta));
             OPEN_SQL(*q);
             const int valore = q->FieldByName(QStringLiteral("VALORE")).AsInteger();
             numero = valore > 0 ? valore : 1;
         } catch (const std::exception &) {
             SCRIVI_LOG_RIGHE(q->SQL);
+            if (rilancia)
+                throw;
             numero = 0;
         }
     }
@@ -230,6 +235,45 @@ int CALCOLA_NUMERO_PROTOCOLLO(int tipo, const QString &genere, const QString &va
                    + QString::number(r.tipo),
                QStringLiteral(".log"));
     return numero;
+}
+
+// Runs scrivi with a number computed under a lock, in the transaction of the main database.
+int scriviSottoBlocco(const QString &serie, const std::function<int()> &calcola, const std::function<void(int)> &scrivi)
+{
+    db::Database &db = db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
+    db::Transaction transazione(db, db::TransactionMode::Numbering);
+    db.lockSeries(serie);
+    const int numero = calcola();
+    scrivi(numero);
+    transazione.commit();
+    return numero;
+}
+
+} // namespace
+
+int CALCOLA_NUMERO_PROTOCOLLO(int tipo, const QString &genere, const QString &variante, bool reso, bool pa)
+{
+    return numeroProtocollo(tipo, genere, variante, reso, pa, false);
+}
+
+int SCRIVI_DOCUMENTO_NUMERATO(const RichiestaNumero &richiesta, const std::function<void(int numero)> &scrivi)
+{
+    // One lock for every series: a series also counts documents of others (type 1 counts types 4
+    // and 5, some installations 21), so writers of any numbered type wait for each other.
+    return scriviSottoBlocco(
+        QStringLiteral("TB_DOCUMENTI.MOVIM_NUM"),
+        [&] {
+            return numeroProtocollo(richiesta.tipo, richiesta.genere, richiesta.variante, richiesta.reso, richiesta.pa,
+                                    true);
+        },
+        scrivi);
+}
+
+int SCRIVI_CON_PROGRESSIVO(const QString &tabella, const QString &campo, const QString &condizione,
+                           const std::function<void(int progressivo)> &scrivi)
+{
+    return scriviSottoBlocco(tabella + QLatin1Char('.') + campo,
+                             [&] { return CALCOLA_PROSSIMO_PROGRESSIVO(tabella, campo, condizione); }, scrivi);
 }
 
 int CALCOLA_PROSSIMO_PROGRESSIVO(const QString &tabella, const QString &campo, const QString &condizione)

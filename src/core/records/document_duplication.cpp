@@ -16,8 +16,9 @@ const char *const kColonneTestata[] = {
     "COD_TESTOSTANDARD", "AGGIUNTA_IVA", "COD_PAGAMENTO", "COD_IVA_SP_TRASPORTO",
     "COD_IVA_SP_INCASSO"};
 
-// The header of the copy, posted; returns its code (a fresh one when the first was taken).
-int inserisciTestata(db::Query &sorgente, bool annoSuccessivo)
+// The header of the copy, posted; returns its code (a fresh one when the first was taken). A
+// next-year copy gets the number given, a same-year copy the original's number with its code.
+int inserisciTestata(db::Query &sorgente, bool annoSuccessivo, int numeroNuovo)
 {
     const QString tabella = QStringLiteral("TB_DOCUMENTI");
     QueryTempo testata(QStringLiteral("ARCHIVIO_DATI"), true);
@@ -46,9 +47,7 @@ int inserisciTestata(db::Query &sorgente, bool annoSuccessivo)
     }
     const QDateTime data = sorgente.FieldByName(QStringLiteral("MOVIM_DATA")).AsDateTime();
     if (annoSuccessivo) {
-        const int tipo = sorgente.FieldByName(QStringLiteral("COD_TIPO")).AsInteger();
-        testata->FieldByName(QStringLiteral("MOVIM_NUM"))
-            .SetAsString(QString::number(CALCOLA_NUMERO_PROTOCOLLO(tipo, QStringLiteral("C"), QString(), false, false)));
+        testata->FieldByName(QStringLiteral("MOVIM_NUM")).SetAsString(QString::number(numeroNuovo));
         testata->FieldByName(QStringLiteral("MOVIM_DATA")).SetValue(data.isValid() ? QVariant(data.addYears(1)) : QVariant());
     } else {
         testata->FieldByName(QStringLiteral("MOVIM_NUM")).SetAsString(numeroConCodice(codice));
@@ -85,8 +84,21 @@ int DUPLICA_DOCUMENTO(int codice, bool annoSuccessivo)
     const QString chiave = QString::number(codice);
     if (Q_SELEZIONE(*testata, QStringLiteral("TB_DOCUMENTI"), QStringLiteral("CODICE=") + chiave)
         && Q_SELEZIONE(*righe, QStringLiteral("TB_MOVIMENTO"), QStringLiteral("COD_DOCUMENTO=") + chiave)) {
-        nuovo = inserisciTestata(*testata, annoSuccessivo);
-        copiaRighe(*righe, nuovo);
+        // Header and lines in one transaction; a next-year copy is numbered inside it.
+        const auto scrivi = [&](int numero) {
+            nuovo = inserisciTestata(*testata, annoSuccessivo, numero);
+            copiaRighe(*righe, nuovo);
+        };
+        if (annoSuccessivo) {
+            RichiestaNumero richiesta;
+            richiesta.tipo = testata->FieldByName(QStringLiteral("COD_TIPO")).AsInteger();
+            richiesta.genere = QStringLiteral("C");
+            SCRIVI_DOCUMENTO_NUMERATO(richiesta, scrivi);
+        } else {
+            db::Transaction transazione(db::Database::byName(QStringLiteral("ARCHIVIO_DATI")));
+            scrivi(0);
+            transazione.commit();
+        }
     }
     SCRIVI_LOG(QStringLiteral("Duplicazione documento dal cod. ") + chiave + QStringLiteral(" al cod.")
                    + QString::number(nuovo),

@@ -76,8 +76,10 @@ void CARICA_RECORD_IVA_DA_DATABASE(int codice, double aliquota, RECORD_IVA &reco
         condizione = QStringLiteral("CODICE=:CODICE");
         valori.insert(QStringLiteral("CODICE"), codice);
     } else if (aliquota > 0) {
-        condizione = QStringLiteral("VALORE=:VALORE ORDER BY CODICE");
-        valori.insert(QStringLiteral("VALORE"), aliquota);
+        // A computed rate (22.000000000000004) finds the row of 22: rates compare to four decimals.
+        condizione = QStringLiteral("VALORE>=:DA AND VALORE<:A ORDER BY CODICE");
+        valori.insert(QStringLiteral("DA"), aliquota - kTolleranzaAliquota);
+        valori.insert(QStringLiteral("A"), aliquota + kTolleranzaAliquota);
     } else {
         condizione = QStringLiteral("1=1 ORDER BY CODICE");
     }

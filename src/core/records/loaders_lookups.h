@@ -12,6 +12,9 @@ void CARICA_RECORD_TIPIDOC_DA_DATABASE(int codice, RECORD_TIPO_DOCUMENTO &record
 // The term with its instalment days in table order.
 void CARICA_RECORD_PAGAMENTI_DA_DATABASE(int codice, RECORD_PAGAMENTI &record);
 
+// Rates and amounts used as keys compare to four decimals: within half a unit of the fourth.
+inline constexpr double kTolleranzaAliquota = 0.00005;
+
 // The row of the code when above 0, else the first row of the rate when above 0, else the
 // first row of TB_IVA.
 void CARICA_RECORD_IVA_DA_DATABASE(int codice, double aliquota, RECORD_IVA &record);

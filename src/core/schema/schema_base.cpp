@@ -215,19 +215,30 @@ QStringList CREA_SCHEMA_BASE(db::Database &db)
 {
     const Dialetto dialetto = dialettoDi(db.backend());
     QStringList fatte;
+    // A new archive (the upgrade has not made TB_PROTOCOLLI yet): the server commits each table by
+    // itself, so an empty table whose code-0 row a kill cut off gets it now.
+    const bool nuovo = !db.hasTable(QStringLiteral("TB_PROTOCOLLI"));
     TransazioneLocale transazione(db);
     for (const TabellaBase &t : kTabelle) {
-        if (db.hasTable(QLatin1String(t.nome)))
-            continue;
-        const QString chiave = t.chiave ? QLatin1String(t.chiave) : QString();
-        db.exec(creaTabellaSql(QLatin1String(t.nome), colonneBase(t), chiave, dialetto));
-        if (t.nessuno)
+        const QString nome = QLatin1String(t.nome);
+        if (db.hasTable(nome)) {
+            if (!t.nessuno || !nuovo || db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + nome).toLongLong() > 0)
+                continue;
+        } else {
+            const QString chiave = t.chiave ? QLatin1String(t.chiave) : QString();
+            db.exec(creaTabellaSql(nome, colonneBase(t), chiave, dialetto));
+            confine();
+            fatte << nome;
+        }
+        if (t.nessuno) {
             db.exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (0, :DESCRIZIONE)")
-                        .arg(QLatin1String(t.nome), QLatin1String(t.chiave), QLatin1String(t.nessuno)),
+                        .arg(nome, QLatin1String(t.chiave), QLatin1String(t.nessuno)),
                     {{QStringLiteral("DESCRIZIONE"), QStringLiteral("(Nessuno)")}});
-        fatte << QLatin1String(t.nome);
+            confine();
+        }
     }
     transazione.commit();
+    confine();
     if (!fatte.isEmpty()) {
         db.invalidateStructure();
         SCRIVI_LOG(QStringLiteral("[SCHEMA] Tabelle di base create: ") + fatte.join(QStringLiteral(", ")),

@@ -9,11 +9,95 @@
 #include "core/base/settings.h"
 #include "platform/registry/registry.h"
 
+#include <QCryptographicHash>
 #include <QSet>
+#include <optional>
+
+namespace {
+
+std::function<void(int)> &gancioConfine()
+{
+    static std::function<void(int)> gancio;
+    return gancio;
+}
+int contaConfini = 0;
+
+} // namespace
+
+void IMPOSTA_CONFINE_AGGIORNAMENTO(std::function<void(int)> confine)
+{
+    gancioConfine() = std::move(confine);
+}
 
 namespace schema {
 
 const QString kArchivio = QStringLiteral("ARCHIVIO_DATI");
+
+void confine()
+{
+    // Inside a transaction a kill undoes the whole of it: the boundary is where it began.
+    if (gancioConfine() && !archivio().inTransaction())
+        gancioConfine()(++contaConfini);
+}
+
+namespace {
+
+std::optional<QSet<QString>> segniInCorso;
+
+// "#" and 19 hex digits of the name: the key column of TB_PROTOCOLLI holds 20 characters.
+QString segnoInCorso(const QString &nome)
+{
+    return QLatin1Char('#')
+           + QString::fromLatin1(QCryptographicHash::hash(nome.toUtf8(), QCryptographicHash::Sha1).toHex().left(19));
+}
+
+const QSet<QString> &segniLetti()
+{
+    if (!segniInCorso) {
+        segniInCorso.emplace();
+        if (archivio().hasTable(QStringLiteral("TB_PROTOCOLLI"))) {
+            db::Query q(kArchivio);
+            q.SQL << QStringLiteral("SELECT TABELLA FROM TB_PROTOCOLLI WHERE TABELLA LIKE :SEGNO");
+            q.SetParam(QStringLiteral("SEGNO"), QStringLiteral("#%"));
+            q.Open();
+            for (; !q.Eof(); q.Next())
+                segniInCorso->insert(q.Fields(0).AsString());
+        }
+    }
+    return *segniInCorso;
+}
+
+} // namespace
+
+void dimenticaInCorso()
+{
+    segniInCorso.reset();
+    contaConfini = 0;
+}
+
+void iniziaInCorso(const QString &nome)
+{
+    const QString segno = segnoInCorso(nome);
+    if (segniLetti().contains(segno) || !archivio().hasTable(QStringLiteral("TB_PROTOCOLLI")))
+        return;
+    esegui({QStringLiteral("INSERT INTO TB_PROTOCOLLI (TABELLA, NPROTOCOLLO) VALUES (:SEGNO, 0)")},
+           {{QStringLiteral("SEGNO"), segno}});
+    segniInCorso->insert(segno);
+}
+
+bool inCorso(const QString &nome)
+{
+    return segniLetti().contains(segnoInCorso(nome));
+}
+
+void fineInCorso(const QString &nome)
+{
+    const QString segno = segnoInCorso(nome);
+    if (!segniLetti().contains(segno))
+        return;
+    esegui({QStringLiteral("DELETE FROM TB_PROTOCOLLI WHERE TABELLA = :SEGNO")}, {{QStringLiteral("SEGNO"), segno}});
+    segniInCorso->remove(segno);
+}
 
 db::Database &archivio()
 {
@@ -30,6 +114,7 @@ void esegui(const QStringList &righe, const QVariantMap &valori, bool traduci)
         EXEC_SQL(query);
     else
         query.ExecSQL();
+    confine();
 }
 
 bool eseguiSenzaErrore(const QStringList &righe, const QVariantMap &valori)
@@ -75,7 +160,7 @@ QString chiaveFlag()
 } // namespace
 
 EsitoColonna provaColonna(const QString &database, const QString &tabella, const QString &definizione,
-                          const QString &colonna)
+                          const QString &colonna, const std::function<void()> &prima)
 {
     const QString flag = tabella + QLatin1Char('_') + colonna;
     if (Registry::currentUser().readBool(chiaveFlag(), flag).value_or(false))
@@ -90,8 +175,11 @@ EsitoColonna provaColonna(const QString &database, const QString &tabella, const
     }
     SCRIVI_LOG_RIGHE(
         {QStringLiteral("ALTER TABLE ") + tabella + QStringLiteral(" ADD COLUMN ") + definizione});
+    if (prima)
+        prima();
     try {
         db.exec(aggiungiColonnaSql(tabella, leggiColonna(definizione), dialettoDi(db.backend())));
+        confine();
         esito.aggiunta = true;
         esito.flagDaScrivere = flag;
     } catch (const db::DbError &e) {
@@ -153,6 +241,7 @@ void CREA_TABELLA(const QString &database, const QString &tabella, const QString
     TransazioneLocale transazione(db);
     try {
         db.exec(creaTabellaSql(tabella, elenco, chiave, dialetto, nomeDatabase));
+        confine();
         errore.ESEGUITO = true;
     } catch (const db::DbError &e) {
         errore.CLASSE_ERRORE = e.className();
@@ -179,6 +268,7 @@ void CREA_TABELLA(const QString &database, const QString &tabella, const QString
             QStringLiteral("VALUES"), QStringLiteral("(:TABELLA, 0 ) ")},
            {{QStringLiteral("TABELLA"), tabella}});
     transazione.commit();
+    confine();
 }
 
 bool AGGIUNGI_COLONNA(const QString &database, const QString &tabella, const QString &definizione,

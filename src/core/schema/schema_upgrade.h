@@ -8,6 +8,7 @@
 #include "core/data/sql_query.h"
 
 #include <QString>
+#include <functional>
 
 // Makes a table once: nothing when TB_PROTOCOLLI marks it; otherwise runs the creation and
 // marks the table when it exists afterwards. errore.ESEGUITO is true only when this call
@@ -34,3 +35,7 @@ bool AGGIORNAMENTO_CONSENTITO(const QString &utente, int zupcod, int tipoDatabas
 // The whole upgrade, for IMPOSTAZIONI's user, installation code and TIPO_DATABASE (2 never
 // upgrades). Errors of the data statements pass to the caller; the next start resumes.
 void AGGIORNA_STRUTTURA_DATABASE();
+
+// Test hook: called at every boundary between two pieces of the upgrade with its running number
+// (from 1 at each run); an exception thrown there stands for a kill. Empty: nothing.
+void IMPOSTA_CONFINE_AGGIORNAMENTO(std::function<void(int)> confine);

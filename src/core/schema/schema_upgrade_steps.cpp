@@ -15,6 +15,7 @@
 
 #include <QDate>
 #include <QList>
+#include <functional>
 #include <algorithm>
 
 using namespace schema;
@@ -127,6 +128,34 @@ bool crea(const char *tabella)
     return errore.ESEGUITO;
 }
 
+bool creaSeManca(const char *tabella);
+
+// A table filled on the run that makes it (by crea, or by creaSeManca when senzaSegno): a marker
+// "in corso" stands from before the creation until the fill has run, in one transaction with the
+// marker's removal, so that a kill in between is finished at the next start.
+// prima runs before the fill's transaction (the DDL the fill needs).
+void creaERiempi(const char *tabella, bool senzaSegno, const std::function<void()> &riempi,
+                 const std::function<void()> &prima = {})
+{
+    db::Database &db = archivio();
+    const QString nome = QLatin1String(tabella);
+    if (!db.hasTable(nome))
+        iniziaInCorso(nome);
+    const bool fatta = senzaSegno ? creaSeManca(tabella) : crea(tabella);
+    if (!db.hasTable(nome))
+        return;
+    // Without TB_PROTOCOLLI no marker: the run that makes the table fills it.
+    if (!inCorso(nome) && !(fatta && !db.hasTable(QStringLiteral("TB_PROTOCOLLI"))))
+        return;
+    if (prima)
+        prima();
+    db::Transaction transazione(db);
+    riempi();
+    fineInCorso(nome);
+    transazione.commit();
+    confine();
+}
+
 // The tables that the upgrade makes by a creation that fails once they exist: no marker row;
 // true when this call made the table.
 bool creaSeManca(const char *tabella)
@@ -148,6 +177,7 @@ bool creaSeManca(const char *tabella)
         return false;
     }
     db.invalidateStructure();
+    confine();
     return true;
 }
 
@@ -163,7 +193,9 @@ void indici(const char *tabella)
                                   dialettoDi(db.backend())));
         } catch (const db::DbError &) {
             // A column of the index is missing: the index waits for a later start.
+            continue;
         }
+        confine();
     }
 }
 
@@ -237,34 +269,51 @@ void riempi(const ColonnaUpgrade &c)
 
 // Adds the columns of a step (of one table of it when given), in order, each filled on the
 // run that adds it. On SQLite the step is one transaction, and its flags are written after it.
+// The server commits each addition by itself: a column with a fill is marked "in corso" until
+// its fill has run, and a start that finds the marker fills it.
 void aggiungi(const char *gruppo, const char *tabella = nullptr)
 {
     QStringList flag;
     db::Database &db = archivio();
+    const bool server = db.backend() != db::Backend::SQLite;
     try {
         TransazioneLocale transazione(db);
         for (const ColonnaUpgrade &c : colonneUpgrade()) {
             if (qstrcmp(c.gruppo, gruppo) != 0 || (tabella && qstrcmp(c.tabella, tabella) != 0))
                 continue;
-            const EsitoColonna esito = provaColonna(kArchivio, testo(c.tabella), definizioneDaAggiungere(c),
-                                                    nomeColonna(c.definizione));
-            if (esito.aggiunta)
+            const QString segno = testo(c.tabella) + QLatin1Char('.') + nomeColonna(c.definizione);
+            const bool conRiempimento = server && c.riempimento != Riempimento::Nessuno;
+            const EsitoColonna esito =
+                provaColonna(kArchivio, testo(c.tabella), definizioneDaAggiungere(c), nomeColonna(c.definizione),
+                             [&] {
+                                 if (conRiempimento)
+                                     iniziaInCorso(segno);
+                             });
+            if (esito.aggiunta || (conRiempimento && !esito.flagDaScrivere.isEmpty() && inCorso(segno))) {
                 riempi(c);
+                if (conRiempimento)
+                    fineInCorso(segno);
+            }
             if (!esito.flagDaScrivere.isEmpty())
                 flag << esito.flagDaScrivere;
         }
         transazione.commit();
         db.invalidateStructure();
+    } catch (const db::DbError &) {
+        db.invalidateStructure();
+        if (server)
+            scriviFlagColonne(flag); // the server kept the columns added and filled
+        throw;
     } catch (...) {
         db.invalidateStructure();
-        if (db.backend() != db::Backend::SQLite)
-            scriviFlagColonne(flag); // the server kept the columns added and filled
         throw;
     }
     scriviFlagColonne(flag);
+    confine();
 }
 
-// The retail sales rows get codes, oldest first, and CODICE becomes their key.
+// The retail sales rows get codes, oldest first, and CODICE becomes their key. Run again, it
+// goes on from the rows still without a code and adds the key when missing.
 void numeraVenditeDettaglio()
 {
     db::Database &db = archivio();
@@ -287,15 +336,17 @@ void numeraVenditeDettaglio()
                         "UPDATE TB_VENDETTAGLIO SET CODICE = :CODICE WHERE CODICE IS NULL ORDER BY DATA "
                         "LIMIT 1"),
                     codice);
+        confine();
     }
     // SQLite cannot add a key to a table: a unique index stands for it.
     if (lite)
         db.exec(QStringLiteral(
             "CREATE UNIQUE INDEX IF NOT EXISTS TB_VENDETTAGLIO_IDXCODICE ON TB_VENDETTAGLIO (CODICE)"));
-    else
+    else if (!db.primaryKey(QStringLiteral("TB_VENDETTAGLIO")).contains(QStringLiteral("CODICE"), Qt::CaseInsensitive))
         db.exec(
             QStringLiteral("ALTER TABLE TB_VENDETTAGLIO ADD CONSTRAINT IDXCODICE PRIMARY KEY ( CODICE )"));
     db.invalidateStructure();
+    confine();
     NOTIFICA().information(QStringLiteral("Termine Elaborazione"));
 }
 
@@ -351,7 +402,7 @@ void riempiListiniFornitori()
 void righeInizialiVolumi()
 {
     SCRIVI_LOG(QStringLiteral("Generata tabella Volumi "), QStringLiteral(".log"));
-    TransazioneLocale transazione(archivio());
+    db::Transaction transazione(archivio());
     QList<std::pair<int, QString>> volumi{{0, QStringLiteral("(Nessuno)")}};
     for (int n = 1; n <= 10; ++n)
         volumi.append({n, QString::number(n)});
@@ -473,11 +524,11 @@ void riparaLatoSchede()
 // In passoPrenotazioniAlunniScuole, at its end: a category for every school type, and the schools pointed at it.
 void creaCategorieScuole()
 {
-    if (creaSeManca("SCUO_CATEGORIA")) {
-        const QStringList righeIniziali{QStringLiteral("INSERT INTO SCUO_CATEGORIA ( CODICE, S_CATEGORIA ) "),
-                               QStringLiteral("VALUES (0, '(Nessuno)')")};
-        if (!eseguiSenzaErrore(righeIniziali))
-            NOTIFICA().error(righeIniziali.at(0) + QLatin1Char('\r') + righeIniziali.at(1));
+    const QStringList righeIniziali{QStringLiteral("INSERT INTO SCUO_CATEGORIA ( CODICE, S_CATEGORIA ) "),
+                                    QStringLiteral("VALUES (0, '(Nessuno)')")};
+    bool rigaZero = true;
+    creaERiempi("SCUO_CATEGORIA", true, [&] {
+        rigaZero = eseguiSenzaErrore(righeIniziali);
         db::Query tipi(kArchivio);
         tipi.SQL << QStringLiteral("SELECT SCUO_SCUOLA.TIPO ") << QStringLiteral("FROM SCUO_SCUOLA ")
                  << QStringLiteral("GROUP BY SCUO_SCUOLA.TIPO ");
@@ -491,7 +542,6 @@ void creaCategorieScuole()
                    {{QStringLiteral("CODICE"), GENERA_CODICE(QStringLiteral("SCUO_CATEGORIA"))},
                     {QStringLiteral("TIPO"), tipi.FieldByName(QStringLiteral("TIPO")).AsString()}});
         }
-        aggiungi("CATEGORIE_SCUOLE");
         db::Query categorie(kArchivio);
         categorie.SQL << QStringLiteral("SELECT * FROM SCUO_CATEGORIA");
         categorie.Open();
@@ -501,7 +551,9 @@ void creaCategorieScuole()
                  QStringLiteral("WHERE (((SCUO_SCUOLA.TIPO)=:TIPO))")},
                 {{QStringLiteral("CODICE"), categorie.FieldByName(QStringLiteral("CODICE")).AsInteger()},
                  {QStringLiteral("TIPO"), categorie.FieldByName(QStringLiteral("S_CATEGORIA")).AsString()}});
-    }
+    }, [] { aggiungi("CATEGORIE_SCUOLE"); });
+    if (!rigaZero)
+        NOTIFICA().error(righeIniziali.at(0) + QLatin1Char('\r') + righeIniziali.at(1));
     creaSeManca("SCUO_UCATART");
 }
 
@@ -516,24 +568,31 @@ void aggiornaTabelleLibri()
                           {{QStringLiteral("DATA"), QDate(2003, 1, 1)}});
     if (creaSeManca("TB_COLLANA"))
         SCRIVI_LOG(QStringLiteral("Generata tabella Collane , "), QStringLiteral(".log"));
-    if (creaSeManca("TB_VOLUMI"))
-        righeInizialiVolumi();
+    creaERiempi("TB_VOLUMI", true, righeInizialiVolumi);
     creaCategorieScuole();
 }
 
 // In passoPrenotazioniAlunniScuole: the customer kind of the multiple-reservation desk.
 void tipoClienteMultiplo()
 {
-    if (esisteRiga(QStringLiteral("SELECT COUNT(*) FROM TB_SUBCATEGCLI WHERE CODICE=200")))
-        return;
-    if (eseguiSenzaErrore({QStringLiteral("INSERT INTO TB_SUBCATEGCLI"),
-                           QStringLiteral("(CODICE, DESCR_SUBCATCLI)"), QStringLiteral("VALUES"),
-                           QStringLiteral("(200,'MULTIPLA')")}))
-        SCRIVI_LOG(QStringLiteral("Aggiuunta Tipo di cliente per prenotazioni multiple "),
-                   QStringLiteral(".log"));
-    if (eseguiSenzaErrore({QStringLiteral("INSERT INTO TBU_SUBCATGCLI"),
-                           QStringLiteral("(COD_CATEGCLI, COD_SUBCATEGCLI)"), QStringLiteral("VALUES"),
-                           QStringLiteral("('C',200)")}))
+    // A kind 200 of the archive's own is left alone; the program's, when a kill cut it off from
+    // its link, gets the link at the next start.
+    bool nostro = esisteRiga(
+        QStringLiteral("SELECT COUNT(*) FROM TB_SUBCATEGCLI WHERE CODICE=200 AND DESCR_SUBCATCLI='MULTIPLA'"));
+    if (!nostro && !esisteRiga(QStringLiteral("SELECT COUNT(*) FROM TB_SUBCATEGCLI WHERE CODICE=200"))) {
+        nostro = true;
+        if (eseguiSenzaErrore({QStringLiteral("INSERT INTO TB_SUBCATEGCLI"),
+                               QStringLiteral("(CODICE, DESCR_SUBCATCLI)"), QStringLiteral("VALUES"),
+                               QStringLiteral("(200,'MULTIPLA')")}))
+            SCRIVI_LOG(QStringLiteral("Aggiuunta Tipo di cliente per prenotazioni multiple "),
+                       QStringLiteral(".log"));
+    }
+    if (nostro
+        && !esisteRiga(QStringLiteral("SELECT COUNT(*) FROM TBU_SUBCATGCLI WHERE COD_CATEGCLI='C' AND "
+                                      "COD_SUBCATEGCLI=200"))
+        && eseguiSenzaErrore({QStringLiteral("INSERT INTO TBU_SUBCATGCLI"),
+                              QStringLiteral("(COD_CATEGCLI, COD_SUBCATEGCLI)"), QStringLiteral("VALUES"),
+                              QStringLiteral("('C',200)")}))
         SCRIVI_LOG(QStringLiteral("Aggiunta referenza per cliente"), QStringLiteral(".log"));
 }
 
@@ -580,9 +639,11 @@ void allargaPassword()
                 "SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
                 "DATABASE() AND UPPER(TABLE_NAME) = 'TB_UTENTI' AND UPPER(COLUMN_NAME) = '%1'")
                 .arg(QLatin1String(colonna)));
-        if (!lunghezza.isNull() && lunghezza.toLongLong() < 255)
+        if (!lunghezza.isNull() && lunghezza.toLongLong() < 255) {
             db.exec(QStringLiteral("ALTER TABLE TB_UTENTI MODIFY COLUMN %1 VARCHAR(255)")
                         .arg(QLatin1String(colonna)));
+            confine();
+        }
     }
     db.invalidateStructure();
 }
@@ -607,8 +668,7 @@ void passoTabelleAccessorie()
     crea("TB_ARTICOLO_PARAMETRI");
     crea("TB_CENTRICOSTO");
     aggiungi("CENTRICOSTO");
-    if (crea("TB_DOCUMENTI_AGENTE"))
-        riempiAgentiDocumenti();
+    creaERiempi("TB_DOCUMENTI_AGENTE", false, riempiAgentiDocumenti);
     aggiungi("DOCUMENTI_AGENTE");
     crea("TB_ANAGRAFICA_ARTICOLO");
     crea("TB_DOCUMENTI_SPEDIZIONI");
@@ -690,8 +750,7 @@ void passoArticoliAlimentariListini()
     if (variante(Variante::Sentieri))
         aggiungi("SENTIERO");
     if (variante(Variante::Alimentari)) {
-        if (crea("TB_LISTINI_FORNITORI"))
-            riempiListiniFornitori();
+        creaERiempi("TB_LISTINI_FORNITORI", false, riempiListiniFornitori);
         crea("TB_DISTINTA_DERIVATI");
         crea("TB_ALLERGENI");
         crea("TBU_ALLERGENI");
@@ -766,9 +825,10 @@ void passoPrimaNotaScadenzeIvaCatalogo()
     if (variante(Variante::IvaDaAliquota))
         esegui({QStringLiteral(
                     "UPDATE TB_MOVIMENTO SET CODICE_IVA = (SELECT MIN(TB_IVA.CODICE) FROM TB_IVA WHERE "
-                    "TB_IVA.VALORE = TB_MOVIMENTO.IVA) "),
+                    "ABS(TB_IVA.VALORE - TB_MOVIMENTO.IVA) < :TOLLERANZA) "),
                 QStringLiteral("WHERE CODICE_IVA Is Null AND EXISTS (SELECT TB_IVA.CODICE FROM TB_IVA WHERE "
-                               "TB_IVA.VALORE = TB_MOVIMENTO.IVA)")});
+                               "ABS(TB_IVA.VALORE - TB_MOVIMENTO.IVA) < :TOLLERANZA)")},
+               {{QStringLiteral("TOLLERANZA"), kTolleranzaAliquota}});
     if (variante(Variante::SottocategoriaZero))
         esegui({QStringLiteral("UPDATE TB_ARTICOLO "), QStringLiteral("SET SUBCATEGORIA = 0"),
                 QStringLiteral("WHERE SUBCATEGORIA Is Null ")});
@@ -854,6 +914,8 @@ void AGGIORNA_STRUTTURA_DATABASE()
     if (IMPOSTAZIONI.TIPO_DATABASE == 2)
         return;
     db::Database &db = archivio();
+    db.invalidateStructure();
+    dimenticaInCorso();
     CREA_SCHEMA_BASE(db);
     if (!AGGIORNAMENTO_CONSENTITO(IMPOSTAZIONI.UTENTE_CORRENTE, IMPOSTAZIONI.ZUPCOD,
                                   IMPOSTAZIONI.TIPO_DATABASE)) {

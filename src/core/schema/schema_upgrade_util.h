@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 namespace schema {
@@ -36,14 +37,28 @@ class TransazioneLocale
     std::optional<db::Transaction> m_transazione;
 };
 
+// A boundary between two pieces of the upgrade: where a kill may fall (the test hook of
+// schema_upgrade.h runs here).
+void confine();
+
+// Work that a kill may cut after a DDL statement, which the server commits by itself: a row of
+// TB_PROTOCOLLI keyed "#" and a hash of the name stands from before the DDL until what follows it has run,
+// so the next start finishes it. Nothing while TB_PROTOCOLLI is missing.
+void iniziaInCorso(const QString &nome);
+bool inCorso(const QString &nome);
+void fineInCorso(const QString &nome);
+// Forgets what was read of the markers (at the start of a run).
+void dimenticaInCorso();
+
 // One column addition: tried when its registry flag is not set; the flag is not written, and the
 // database's cached structure is left for the caller to refresh after a batch of additions.
 struct EsitoColonna {
     bool aggiunta = false;  // this call added it
     QString flagDaScrivere; // set when the column exists afterwards
 };
+// prima runs just before the column is added.
 EsitoColonna provaColonna(const QString &database, const QString &tabella, const QString &definizione,
-                          const QString &colonna);
+                          const QString &colonna, const std::function<void()> &prima = {});
 // Sets the flags of the columns that exist, with one write of the registry.
 void scriviFlagColonne(const QStringList &flag);
 

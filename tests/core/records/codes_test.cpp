@@ -65,6 +65,16 @@ protected:
         for (int c : codici)
             t->db().exec(s("INSERT INTO TB_MARCA VALUES (:C, 'marca')"), {{s("C"), c}});
     }
+    void tabelleDocumenti()
+    {
+        esegui({s("CREATE TABLE TB_ANAGRAFICA (CODICE INTEGER NOT NULL PRIMARY KEY, COD_TIPO VARCHAR(1))"),
+                s("CREATE TABLE TB_DITTA (CODICE INTEGER NOT NULL PRIMARY KEY, NUMERAZIONE VARCHAR(5))"),
+                s("CREATE TABLE TB_DOCUMENTI (CODICE INTEGER NOT NULL PRIMARY KEY, COD_TIPO INTEGER, COD_ANAG INTEGER, "
+                  "COD_DITTA INTEGER, MOVIM_NUM VARCHAR(20), MOVIM_DATA DATETIME, RESA INTEGER, FLAG_PA INTEGER, "
+                  "ESPORTA INTEGER, MOVIM_NUM_SUFFISSO VARCHAR(20), COD_MAGAZZINO INTEGER, COD_VETTORE INTEGER)"),
+                s("INSERT INTO TB_ANAGRAFICA VALUES (1, 'C')"), s("INSERT INTO TB_ANAGRAFICA VALUES (2, 'F')"),
+                s("INSERT INTO TB_DITTA VALUES (1, 'B')")});
+    }
     QVariant contatore(const QString &tabella)
     {
         return t->db().scalar(s("SELECT NPROTOCOLLO FROM TB_PROTOCOLLI WHERE TABELLA = :T"), {{s("T"), tabella}});
@@ -197,13 +207,7 @@ TEST_P(Codes, DuplicateCodeOnPostTakesAFreshCode)
 
 TEST_P(Codes, NumberingSeries)
 {
-    esegui({s("CREATE TABLE TB_ANAGRAFICA (CODICE INTEGER NOT NULL PRIMARY KEY, COD_TIPO VARCHAR(1))"),
-            s("CREATE TABLE TB_DITTA (CODICE INTEGER NOT NULL PRIMARY KEY, NUMERAZIONE VARCHAR(5))"),
-            s("CREATE TABLE TB_DOCUMENTI (CODICE INTEGER NOT NULL PRIMARY KEY, COD_TIPO INTEGER, COD_ANAG INTEGER, "
-              "COD_DITTA INTEGER, MOVIM_NUM VARCHAR(20), MOVIM_DATA DATETIME, RESA INTEGER, FLAG_PA INTEGER, "
-              "ESPORTA INTEGER, MOVIM_NUM_SUFFISSO VARCHAR(20), COD_MAGAZZINO INTEGER, COD_VETTORE INTEGER)"),
-            s("INSERT INTO TB_ANAGRAFICA VALUES (1, 'C')"), s("INSERT INTO TB_ANAGRAFICA VALUES (2, 'F')"),
-            s("INSERT INTO TB_DITTA VALUES (1, 'B')")});
+    tabelleDocumenti();
     const struct {
         int tipo, anag, ditta;
         const char *numero;
@@ -290,6 +294,111 @@ TEST_P(Codes, NumberingSeries)
     EXPECT_TRUE(log(s(".log")).contains(s("FROM TB_ANAGRAFICA INNER JOIN TB_DOCUMENTI")));
 }
 
+namespace {
+
+// A document of a customer.
+RichiestaNumero cliente(int tipo)
+{
+    RichiestaNumero r;
+    r.tipo = tipo;
+    r.genere = QStringLiteral("C");
+    return r;
+}
+
+// A customer invoice (type 1, or 5 deferred) of 20 May 2024 with the given number.
+void scriviFattura(int codice, int tipo, int numero)
+{
+    db::Database::byName(QStringLiteral("ARCHIVIO_DATI"))
+        .exec(QStringLiteral("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA) "
+                             "VALUES (:CODICE, :TIPO, 1, 1, :NUM, :DATA)"),
+              {{QStringLiteral("CODICE"), codice}, {QStringLiteral("TIPO"), tipo},
+               {QStringLiteral("NUM"), QString::number(numero)},
+               {QStringLiteral("DATA"), QDateTime(QDate(2024, 5, 20), QTime(0, 0))}});
+}
+
+} // namespace
+
+TEST_P(Codes, ADocumentIsWrittenWithItsNumberInOneTransaction)
+{
+    tabelleDocumenti();
+    scriviFattura(1, 1, 41);
+    db::Database &db = t->db();
+    int visto = -1;
+    EXPECT_EQ(SCRIVI_DOCUMENTO_NUMERATO(cliente(5), [&](int numero) {
+                  visto = numero;
+                  EXPECT_TRUE(db.inTransaction());
+                  scriviFattura(2, 5, numero);
+              }),
+              42);
+    EXPECT_EQ(visto, 42);
+    EXPECT_FALSE(db.inTransaction());
+
+    // A failing write stores nothing, leaves the connection clean, and the number is given again.
+    EXPECT_THROW(SCRIVI_DOCUMENTO_NUMERATO(cliente(1),
+                                           [&](int numero) {
+                                               scriviFattura(3, 1, numero);
+                                               scriviFattura(2, 1, numero); // duplicate key
+                                           }),
+                 db::DbError);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.scalar(s("SELECT COUNT(*) FROM TB_DOCUMENTI")).toInt(), 2);
+    EXPECT_EQ(SCRIVI_DOCUMENTO_NUMERATO(cliente(1), [&](int numero) { scriviFattura(3, 1, numero); }), 43);
+
+    // Joined to the caller's transaction, whose rollback takes the document away.
+    {
+        db::Transaction esterna(db, db::TransactionMode::Numbering);
+        EXPECT_EQ(SCRIVI_DOCUMENTO_NUMERATO(cliente(4), [&](int numero) { scriviFattura(4, 4, numero); }), 44);
+        EXPECT_TRUE(db.inTransaction());
+    }
+    EXPECT_EQ(db.scalar(s("SELECT COUNT(*) FROM TB_DOCUMENTI")).toInt(), 3);
+
+    // A type without numbering writes with 0; a failing numbering query writes nothing.
+    EXPECT_EQ(SCRIVI_DOCUMENTO_NUMERATO(cliente(2), [&](int numero) { scriviFattura(5, 2, numero); }), 0);
+    db.exec(s("DROP TABLE TB_ANAGRAFICA"));
+    bool scritto = false;
+    EXPECT_ANY_THROW(SCRIVI_DOCUMENTO_NUMERATO(cliente(1), [&](int) { scritto = true; }));
+    EXPECT_FALSE(scritto);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_P(Codes, TwoWorkstationsSavingDocumentsNeverShareANumber)
+{
+    tabelleDocumenti();
+    OPZIONI_GENERALI.FIND_CODICE = 1;
+    const int perProcesso = 200;
+    const db::ConnectionParams p = t->params();
+    const QString dove = p.backend == db::Backend::SQLite ? p.file : p.database;
+    const QString via = t->tempDir() + s("/via");
+    // Invoices and deferred invoices: one series.
+    std::vector<std::unique_ptr<QProcess>> processi;
+    for (const char *tipo : {"1", "5"}) {
+        processi.push_back(std::make_unique<QProcess>());
+        processi.back()->start(QCoreApplication::applicationFilePath(),
+                               {s("--numera-documenti"), testdb::backendName(p.backend), dove,
+                                QString::number(perProcesso), via, s(tipo), t->tempDir()});
+    }
+    for (auto &pr : processi)
+        ASSERT_TRUE(pr->waitForReadyRead(30000)) << pr->readAllStandardError().toStdString();
+    QFile(via).open(QIODevice::WriteOnly);
+    for (auto &pr : processi) {
+        ASSERT_TRUE(pr->waitForFinished(240000));
+        EXPECT_EQ(pr->exitCode(), 0) << pr->readAllStandardOutput().toStdString()
+                                     << pr->readAllStandardError().toStdString();
+    }
+    QSet<int> numeri, codici;
+    db::Query q(s("ARCHIVIO_DATI"));
+    q.SQL << s("SELECT CODICE, MOVIM_NUM FROM TB_DOCUMENTI");
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        codici.insert(q.Fields(0).AsInteger());
+        numeri.insert(q.Fields(1).AsString().toInt());
+    }
+    EXPECT_EQ(q.RecordCount(), 2 * perProcesso);
+    EXPECT_EQ(numeri.size(), 2 * perProcesso);
+    EXPECT_EQ(codici.size(), 2 * perProcesso);
+    EXPECT_TRUE(numeri.contains(1) && numeri.contains(2 * perProcesso));
+}
+
 TEST_P(Codes, ProgressiveNumbers)
 {
     esegui({s("CREATE TABLE TB_SCHEDARIO (CODICE INTEGER NOT NULL PRIMARY KEY, CLI_FOR VARCHAR(1), PROTOCOLLO INTEGER, "
@@ -314,6 +423,15 @@ TEST_P(Codes, ProgressiveNumbers)
     EXPECT_EQ(CALCOLA_PROSSIMO_PROGRESSIVO(s("TB_SCHEDARIO"), s("PROTOCOLLO"), s("CLI_FOR = 'C'")), 10);
     // Without a condition the whole table counts, whatever the year.
     EXPECT_EQ(CALCOLA_PROSSIMO_PROGRESSIVO(s("TB_SCHEDARIO"), s("PROTOCOLLO"), QString()), 21);
+    // Written under its lock, in one transaction.
+    EXPECT_EQ(SCRIVI_CON_PROGRESSIVO(s("TB_SCHEDARIO"), s("PROTOCOLLO"), s("CLI_FOR = 'F'"),
+                                     [&](int protocollo) {
+                                         t->db().exec(s("INSERT INTO TB_SCHEDARIO VALUES (10, 'F', :P, :D)"),
+                                                      {{s("P"), protocollo},
+                                                       {s("D"), QDateTime(QDate(2023, 2, 1), QTime(0, 0))}});
+                                     }),
+              21);
+    EXPECT_EQ(t->db().scalar(s("SELECT PROTOCOLLO FROM TB_SCHEDARIO WHERE CODICE = 10")).toInt(), 21);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, Codes, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
@@ -353,6 +471,51 @@ int generaCodici(const QStringList &argomenti)
     return 0;
 }
 
+// Another workstation saving invoices: connects, prints "pronto", waits for the signal file, then
+// writes documents of one type, each with its code and number.
+int numeraDocumenti(const QStringList &argomenti)
+{
+    db::ConnectionParams p;
+    const QString backend = argomenti.value(2);
+    p.backend = backend == QLatin1String("SQLite") ? db::Backend::SQLite
+                : backend == QLatin1String("ODBC") ? db::Backend::ODBC
+                                                   : db::Backend::MariaDB;
+    if (p.backend == db::Backend::SQLite) {
+        p.file = argomenti.value(3);
+    } else {
+        p.host = qEnvironmentVariable("ZUP_TEST_MYSQL_HOST");
+        p.port = qEnvironmentVariableIntValue("ZUP_TEST_MYSQL_PORT");
+        p.user = qEnvironmentVariable("ZUP_TEST_MYSQL_USER");
+        p.password = qEnvironmentVariable("ZUP_TEST_MYSQL_PASSWORD");
+        p.dsn = qEnvironmentVariable("ZUP_TEST_ODBC_DSN");
+        p.database = argomenti.value(3);
+    }
+    p.lockWaitSeconds = 30;
+    db::Database::open(QStringLiteral("ARCHIVIO_DATI"), p);
+    IMPOSTAZIONI.TIPO_DATABASE = tipoDatabase(p.backend);
+    IMPOSTAZIONI.ZUPCOD = 0;
+    IMPOSTAZIONI.CODICEDITTA = 1;
+    IMPOSTAZIONI.ANNO_CORRENTE = 2024;
+    IMPOSTAZIONI.SENTIERO_LOG = argomenti.value(7);
+    OPZIONI_GENERALI.FIND_CODICE = 1;
+    std::printf("pronto\n");
+    std::fflush(stdout);
+    while (!QFile::exists(argomenti.value(5)))
+        QThread::msleep(1);
+    const int tipo = argomenti.value(6).toInt();
+    try {
+        for (int i = 0, quanti = argomenti.value(4).toInt(); i < quanti; ++i)
+            SCRIVI_DOCUMENTO_NUMERATO(cliente(tipo), [&](int numero) {
+                scriviFattura(GENERA_CODICE(QStringLiteral("TB_DOCUMENTI")), tipo, numero);
+            });
+    } catch (const std::exception &e) {
+        std::printf("%s\n", e.what());
+        return 1;
+    }
+    db::Database::closeAll();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -360,6 +523,10 @@ int main(int argc, char **argv)
     if (argc > 1 && qstrcmp(argv[1], "--genera-codici") == 0) {
         QCoreApplication app(argc, argv);
         return generaCodici(app.arguments());
+    }
+    if (argc > 1 && qstrcmp(argv[1], "--numera-documenti") == 0) {
+        QCoreApplication app(argc, argv);
+        return numeraDocumenti(app.arguments());
     }
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);

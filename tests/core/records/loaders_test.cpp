@@ -400,7 +400,10 @@ TEST_P(Loaders, VatRowByCodeRateOrFirst)
         int codice;
         double aliquota;
         int atteso;
-    } casi[] = {{5, 0, 5}, {0, 22, 3}, {0, 5.5, 8}, {0, 0, 1}, {0, 10, 0}, {99, 22, 0}};
+    } casi[] = {{5, 0, 5}, {0, 22, 3}, {0, 5.5, 8}, {0, 0, 1}, {0, 10, 0}, {99, 22, 0},
+                // computed rates find the row stored with four decimals, and only that one
+                {0, 0.1 * 3 * 220 / 3, 3}, {0, 22.000000000000004, 3}, {0, 5.499999999999999, 8},
+                {0, 22.0001, 0}, {0, 21.9999, 0}};
     for (const auto &c : casi) {
         RECORD_IVA iva;
         CARICA_RECORD_IVA_DA_DATABASE(c.codice, c.aliquota, iva);

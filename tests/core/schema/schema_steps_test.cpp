@@ -409,4 +409,26 @@ TEST_F(Passi, EveryRunRepairsData)
               1);
 }
 
+TEST_F(Passi, LinesTakeTheVatCodeOfTheirComputedRate)
+{
+    apri(1005);
+    AGGIORNA_STRUTTURA_DATABASE();
+    esegui(QStringLiteral("INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE) VALUES (7, 'IVA 22', 22)"));
+    esegui(QStringLiteral("INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE) VALUES (8, 'IVA 10', 10)"));
+    const struct {
+        int documento;
+        double iva;
+        int atteso;
+    } righe[] = {{1, 0.1 * 3 * 220 / 3, 7}, {2, 9.999999999999998, 8}, {3, 22.0001, 0}};
+    for (const auto &r : righe)
+        db().exec(QStringLiteral("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, IVA) VALUES (:D, :I)"),
+                  {{QStringLiteral("D"), r.documento}, {QStringLiteral("I"), r.iva}});
+    AGGIORNA_STRUTTURA_DATABASE();
+    for (const auto &r : righe)
+        EXPECT_EQ(valore(QStringLiteral("SELECT CODICE_IVA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = %1").arg(r.documento))
+                      .toInt(),
+                  r.atteso)
+            << r.iva;
+}
+
 } // namespace

@@ -1,0 +1,328 @@
+// A kill at a boundary of a new archive's schema upgrade, then a new start: the archive ends the
+// same (tables, columns, keys and indexes, rows) as after an upgrade that ran through. Every
+// boundary on SQLite, a sample through ODBC. The cases run in several copies of this program
+// (--interrompi), each on its own archives.
+
+#include "core/base/notifier.h"
+#include "core/base/settings.h"
+#include "core/schema/schema_base.h"
+#include "core/schema/schema_upgrade.h"
+#include "platform/registry/registry.h"
+
+#include "support/testdb.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMap>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+QString s(const char *t)
+{
+    return QString::fromUtf8(t);
+}
+
+// The kill.
+struct Interruzione {
+};
+
+db::Backend backendDi(const QString &nome)
+{
+    return nome == QLatin1String("SQLite") ? db::Backend::SQLite
+           : nome == QLatin1String("ODBC") ? db::Backend::ODBC
+                                           : db::Backend::MariaDB;
+}
+
+// The settings of a start of the neutral installation by admin.
+void impostazioni(db::Backend backend, const QString &cartella)
+{
+    Registry::setCurrentUserFile(cartella + QStringLiteral("/registry.ini"));
+    QFile::remove(cartella + QStringLiteral("/registry.ini"));
+    IMPOSTAZIONI = ZUP_Setting();
+    IMPOSTAZIONI.ZUPCOD = 1000;
+    IMPOSTAZIONI.UTENTE_CORRENTE = s("admin");
+    IMPOSTAZIONI.TIPO_DATABASE = backend == db::Backend::SQLite ? 0 : 1;
+    IMPOSTAZIONI.CODICEDITTA = 7;
+    IMPOSTAZIONI.SENTIERO_LOG = cartella;
+    IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
+}
+
+// The base schema with a few rows the upgrade's fills work on.
+void preparaArchivio(db::Database &d)
+{
+    schema::CREA_SCHEMA_BASE(d);
+    const QStringList righe{
+        s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (1, 'C', 'Rossi')"),
+        s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (2, 'F', 'Bianchi')"),
+        s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, COD_AGENTE) VALUES (1, 1, 1, '1', 3)"),
+        s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, COD_AGENTE) VALUES (2, 1, 2, '2', 0)"),
+        s("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE) VALUES (1, 'Libri')"),
+        s("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE) VALUES (2, 'Cartoleria')"),
+        s("INSERT INTO SCUO_SCUOLA (CODICE, TIPO, NOMINATIVO) VALUES (1, 'LICEO', 'Galilei')"),
+        s("INSERT INTO SCUO_SCUOLA (CODICE, TIPO, NOMINATIVO) VALUES (2, 'MEDIA', 'Dante')"),
+        s("INSERT INTO SCUO_SCUOLA (CODICE, TIPO, NOMINATIVO) VALUES (3, 'LICEO', 'Volta')"),
+    };
+    for (const QString &r : righe)
+        d.exec(r);
+    for (int i = 1; i <= 3; ++i)
+        d.exec(s("INSERT INTO TB_VENDETTAGLIO (COD_ARTICOLO, DATA, QTA) VALUES (:A, :D, 1)"),
+               {{s("A"), i}, {s("D"), QDate(2024, 1, 4 - i)}});
+    d.invalidateStructure();
+}
+
+// Per table (upper case): a digest of its columns, keys, indexes and rows.
+QMap<QString, QByteArray> istantanea(db::Database &d)
+{
+    d.invalidateStructure();
+    QMap<QString, QByteArray> esito;
+    for (const QString &tabella : d.tables()) {
+        QStringList colonne;
+        for (const QString &c : d.columns(tabella))
+            colonne << c.toUpper();
+        colonne.sort();
+        QStringList indici;
+        QSqlQuery q(d.sql());
+        if (d.backend() == db::Backend::SQLite) {
+            q.prepare(s("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?"));
+        } else {
+            q.prepare(s("SELECT DISTINCT INDEX_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+                        "AND TABLE_NAME = ?"));
+        }
+        q.addBindValue(tabella);
+        q.exec();
+        while (q.next())
+            indici << q.value(0).toString().toUpper();
+        indici.sort();
+        QStringList righe;
+        QSqlQuery r(d.sql());
+        r.exec(s("SELECT * FROM ") + tabella);
+        while (r.next()) {
+            QStringList valori;
+            for (int i = 0; i < r.record().count(); ++i)
+                valori << r.record().fieldName(i).toUpper() + QLatin1Char('=') +
+                              (r.value(i).isNull() ? s("<null>") : r.value(i).toString());
+            valori.sort();
+            righe << valori.join(QLatin1Char('|'));
+        }
+        righe.sort();
+        const QString testo = colonne.join(QLatin1Char(',')) + QLatin1Char('\n') + d.primaryKey(tabella).join(QLatin1Char(',')) +
+                              QLatin1Char('\n') + indici.join(QLatin1Char(',')) + QLatin1Char('\n') +
+                              righe.join(QLatin1Char('\n'));
+        esito.insert(tabella.toUpper(), QCryptographicHash::hash(testo.toUtf8(), QCryptographicHash::Sha1).toHex());
+    }
+    return esito;
+}
+
+QByteArray scriviIstantanea(int avvii, const QMap<QString, QByteArray> &i)
+{
+    QByteArray testo;
+    for (auto it = i.constBegin(); it != i.constEnd(); ++it)
+        testo += QByteArray::number(avvii) + ' ' + it.key().toUtf8() + ' ' + it.value() + '\n';
+    return testo;
+}
+
+// An archive made from the prepared one: a copy of the SQLite file, or a new server database.
+class Archivio
+{
+  public:
+    Archivio(db::Backend backend, const QString &modello)
+    {
+        if (backend == db::Backend::SQLite) {
+            db::ConnectionParams p;
+            p.file = m_cartella.filePath(s("archivio.db"));
+            QFile::copy(modello, p.file);
+            m_params = p;
+            apri();
+        } else {
+            m_server = std::make_unique<testdb::TestDatabase>(backend);
+            m_params = m_server->params();
+            preparaArchivio(m_server->db());
+        }
+    }
+    ~Archivio()
+    {
+        if (!m_server)
+            db::Database::close(s("ARCHIVIO_DATI"));
+    }
+    db::Database &db() { return db::Database::byName(s("ARCHIVIO_DATI")); }
+    // A new start: the connection of the killed program is gone.
+    void riapri()
+    {
+        db::Database::close(s("ARCHIVIO_DATI"));
+        apri();
+    }
+    QString cartella() const { return m_cartella.path(); }
+
+  private:
+    void apri()
+    {
+        db::Database &d = db::Database::open(s("ARCHIVIO_DATI"), m_params);
+        // A kill of the program, not of the machine: no need to wait for the disk.
+        if (d.backend() == db::Backend::SQLite)
+            QSqlQuery(d.sql()).exec(s("PRAGMA synchronous = OFF"));
+    }
+    QTemporaryDir m_cartella;
+    db::ConnectionParams m_params;
+    std::unique_ptr<testdb::TestDatabase> m_server;
+};
+
+// The upgrade killed at boundary k (0: never), then a new start; with dueAvvii a further start.
+QMap<QString, QByteArray> aggiornaInterrotto(db::Backend backend, const QString &modello, int k, int *confini = nullptr,
+                                             bool dueAvvii = false)
+{
+    Archivio a(backend, modello);
+    impostazioni(backend, a.cartella());
+    int visti = 0;
+    IMPOSTA_CONFINE_AGGIORNAMENTO([&](int n) {
+        visti = n;
+        if (n == k)
+            throw Interruzione();
+    });
+    bool interrotto = false;
+    try {
+        AGGIORNA_STRUTTURA_DATABASE();
+    } catch (const Interruzione &) {
+        interrotto = true;
+    }
+    IMPOSTA_CONFINE_AGGIORNAMENTO({});
+    if (confini)
+        *confini = visti;
+    if (interrotto || dueAvvii) {
+        a.riapri();
+        AGGIORNA_STRUTTURA_DATABASE();
+    }
+    const QMap<QString, QByteArray> esito = istantanea(a.db());
+    IMPOSTA_NOTIFICA(nullptr);
+    return esito;
+}
+
+// A copy of this program: the cases of its boundaries, the differences from the reference
+// written on standard output as "<k> <table>".
+int interrompi(const QStringList &argomenti)
+{
+    const db::Backend backend = backendDi(argomenti.value(2));
+    const QString modello = argomenti.value(3);
+    QFile f(argomenti.value(4));
+    if (!f.open(QIODevice::ReadOnly))
+        return 2;
+    // The archive after one start, and after two (a start after the one that made the e-invoice
+    // tables adds payment terms): the start after a kill is the first or the second.
+    QMap<QString, QByteArray> riferimento[2];
+    for (const QByteArray &riga : f.readAll().split('\n'))
+        if (!riga.isEmpty())
+            riferimento[riga.split(' ').value(0).toInt()].insert(QString::fromUtf8(riga.split(' ').value(1)),
+                                                                 riga.split(' ').value(2));
+    for (const QString &k : argomenti.mid(5)) {
+        try {
+            const QMap<QString, QByteArray> i = aggiornaInterrotto(backend, modello, k.toInt());
+            const QMap<QString, QByteArray> &r = i == riferimento[1] ? riferimento[1] : riferimento[0];
+            QStringList tabelle = r.keys() + i.keys();
+            tabelle.removeDuplicates();
+            for (const QString &t : tabelle)
+                if (r.value(t) != i.value(t))
+                    std::printf("%s %s\n", qPrintable(k), qPrintable(t));
+        } catch (const std::exception &e) {
+            std::printf("%s errore: %s\n", qPrintable(k), e.what());
+        }
+        std::fflush(stdout);
+    }
+    db::Database::closeAll();
+    return 0;
+}
+
+class Interruzioni : public ::testing::TestWithParam<db::Backend>
+{
+};
+
+TEST_P(Interruzioni, AStartAfterAKillFinishesTheUpgrade)
+{
+    const db::Backend backend = GetParam();
+    QTemporaryDir cartella;
+    // The prepared archive, copied for every SQLite case.
+    const QString modello = cartella.filePath(s("modello.db"));
+    if (backend == db::Backend::SQLite) {
+        db::ConnectionParams p;
+        p.file = modello;
+        preparaArchivio(db::Database::open(s("MODELLO"), p));
+        QSqlQuery(db::Database::byName(s("MODELLO")).sql()).exec(s("PRAGMA wal_checkpoint(TRUNCATE)"));
+        db::Database::close(s("MODELLO"));
+    }
+    int confini = 0;
+    const QMap<QString, QByteArray> unAvvio = aggiornaInterrotto(backend, modello, 0, &confini);
+    const QMap<QString, QByteArray> dueAvvii = aggiornaInterrotto(backend, modello, 0, nullptr, true);
+    ASSERT_GT(confini, 20);
+    const QString fileRiferimento = cartella.filePath(s("riferimento.txt"));
+    {
+        QFile f(fileRiferimento);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(scriviIstantanea(0, unAvvio) + scriviIstantanea(1, dueAvvii));
+    }
+
+    // Every boundary on SQLite; about 20 spread over the run on the server.
+    QList<int> casi;
+    if (backend == db::Backend::SQLite) {
+        for (int k = 1; k <= confini; ++k)
+            casi << k;
+    } else {
+        for (int i = 0; i < 20; ++i)
+            casi << 1 + (2 * i + 1) * confini / 40;
+    }
+    const int copie = std::clamp(QThread::idealThreadCount(), 2, 8);
+    std::vector<std::unique_ptr<QProcess>> processi;
+    for (int c = 0; c < copie; ++c) {
+        QStringList argomenti{s("--interrompi"), testdb::backendName(backend), modello, fileRiferimento};
+        for (int i = c; i < casi.size(); i += copie)
+            argomenti << QString::number(casi.at(i));
+        processi.push_back(std::make_unique<QProcess>());
+        processi.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        processi.back()->start(QCoreApplication::applicationFilePath(), argomenti);
+    }
+    QStringList differenze;
+    for (auto &p : processi) {
+        ASSERT_TRUE(p->waitForFinished(560000));
+        EXPECT_EQ(p->exitCode(), 0);
+        for (const QByteArray &riga : p->readAllStandardOutput().split('\n'))
+            if (!riga.trimmed().isEmpty())
+                differenze << QString::fromUtf8(riga.trimmed());
+    }
+    EXPECT_TRUE(differenze.isEmpty()) << confini << " boundaries; killed at <k>, differs in <table>:\n"
+                                      << differenze.join(QLatin1Char('\n')).toStdString();
+}
+
+std::vector<db::Backend> backendProvati()
+{
+    std::vector<db::Backend> b{db::Backend::SQLite};
+    if (testdb::serverAvailable())
+        b.push_back(db::Backend::ODBC);
+    return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, Interruzioni, ::testing::ValuesIn(backendProvati()), testdb::BackendName());
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    if (argc > 1 && qstrcmp(argv[1], "--interrompi") == 0) {
+        QGuiApplication app(argc, argv);
+        return interrompi(app.arguments());
+    }
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
