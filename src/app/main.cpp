@@ -1,10 +1,12 @@
 // The program entry: the application, the hidden main window, the modal login, the event loop.
 
 #include "core/admin/register.h"
+#include "core/base/log.h"
 #include "core/data/data_module.h"
 #include "core/shell/login.h"
 #include "core/shell/main_window.h"
 #include "core/ui/widget_seams.h"
+#include "platform/spreadsheet/xlsx_writer.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -24,6 +26,7 @@ int main(int argc, char **argv)
         QApplication::installTranslator(&traduzioneQt);
 
     installaInterfacciaGrafica();
+    spreadsheet::setLogSink([](const QString &riga) { SCRIVI_LOG(riga, QStringLiteral(".log")); });
     REGISTRA_FINESTRE_AMMINISTRAZIONE();
 
     // The main window is created first and stays hidden until the login succeeds.
