@@ -102,6 +102,12 @@ QStringList STAMPA_LETTERA_WORD(const QString &modello, db::DataSet &query, cons
     for (query.First(); !query.Eof(); query.Next()) {
         letters::WordDocument documento;
         if (!documento.open(file)) {
+            // Only Word's .docx package is read: a .doc, .odt or .rtf template says so.
+            if (QFileInfo::exists(file) &&
+                QFileInfo(file).suffix().compare(QLatin1String("docx"), Qt::CaseInsensitive) != 0) {
+                NOTIFICA().error(MESSAGGIO_MODELLO_NON_DOCX.arg(modello));
+                break;
+            }
             NOTIFICA().error(QStringLiteral("Impossibile aprire il file ") + modello);
             break;
         }
