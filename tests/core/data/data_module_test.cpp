@@ -34,6 +34,11 @@ namespace {
 
 const QString kCodice = QStringLiteral("1000"); // an installation code without variants
 
+QString s(const char *testo)
+{
+    return QString::fromUtf8(testo);
+}
+
 // A private registry, log folder and archive path; the module is created on demand.
 class Avvio : public ::testing::Test
 {
@@ -123,8 +128,93 @@ TEST_F(Avvio, NewArchiveLogsInAsAdminWithTheDefaultPassword)
     EXPECT_TRUE(modulo->Q_CAMBIO.Active());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT TIPO_PERMESSO FROM TB_UTENTI WHERE UTENTE='admin'")).toInt(), 1);
     EXPECT_TRUE(passwords::isHash(passwordSalvata(QStringLiteral("admin"))));
-    // The default password is a setting with that value.
-    EXPECT_EQ(leggi(RegKeys::Generale, QStringLiteral("PASSWORD_ADMIN")), QStringLiteral("admin"));
+    // The default password stays out of the settings file.
+    EXPECT_FALSE(Registry::currentUser().readString(RegKeys::Generale, QStringLiteral("PASSWORD_ADMIN")));
+    QFile registro(dir.filePath(QStringLiteral("registry.ini")));
+    ASSERT_TRUE(registro.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(registro.readAll().contains("PASSWORD_ADMIN"));
+}
+
+TEST_F(Avvio, DefaultPasswordSettingNeverOpensAnArchiveWhoseAdminExists)
+{
+    ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
+    db().exec(QStringLiteral("UPDATE TB_UTENTI SET PASSWORD = :P, PPASSWORD = :P WHERE UTENTE = 'admin'"),
+              {{QStringLiteral("P"), passwords::hash(QStringLiteral("Nuova!9"))}});
+    scrivi(RegKeys::Generale, QStringLiteral("PASSWORD_ADMIN"), QStringLiteral("admin"));
+    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::LoginFallito);
+    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("Nuova!9")), TAccesso_dati::EsitoAvvio::Riuscito);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_UTENTI")).toInt(), 1);
+}
+
+TEST_F(Avvio, UserIsTheStoredNameAfterTheLogin)
+{
+    ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
+    aggiungiUtente(QStringLiteral("Mario"), passwords::hash(QStringLiteral("m")));
+    const struct {
+        const char *digitato;
+        const char *password;
+        const char *salvato;
+    } casi[] = {{"ADMIN", "admin", "admin"}, {"Admin", "admin", "admin"}, {"mARIO", "m", "Mario"}};
+    for (const auto &c : casi) {
+        ASSERT_EQ(avvia(s(c.digitato), s(c.password)), TAccesso_dati::EsitoAvvio::Riuscito) << c.digitato;
+        EXPECT_EQ(IMPOSTAZIONI.UTENTE_CORRENTE, s(c.salvato)) << c.digitato;
+        EXPECT_EQ(leggi(RegKeys::Cliente + kCodice, QStringLiteral("UTENTE_CORRENTE")), s(c.salvato)) << c.digitato;
+    }
+    // A failed login keeps what was typed.
+    EXPECT_EQ(avvia(QStringLiteral("MARIO"), QStringLiteral("x")), TAccesso_dati::EsitoAvvio::LoginFallito);
+    EXPECT_EQ(IMPOSTAZIONI.UTENTE_CORRENTE, QStringLiteral("MARIO"));
+}
+
+TEST_F(Avvio, MissingUserCostsTheSameHashCheckAsAWrongPassword)
+{
+    ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
+    aggiungiUtente(QStringLiteral("nullo"), QVariant());
+    for (const char *utente : {"admin", "nessuno", "nullo"}) {
+        const int prima = passwords::verifications();
+        EXPECT_FALSE(modulo->VERIFICA_LOGIN(s(utente), QStringLiteral("sbagliata"))) << utente;
+        EXPECT_EQ(passwords::verifications() - prima, 1) << utente;
+    }
+    // The stand-in hash has the parameters of a real one.
+    const QString vero = passwords::hash(QStringLiteral("x"));
+    EXPECT_TRUE(vero.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$"))) << vero.toStdString();
+}
+
+// Records whether a transaction of the archive is open at each message.
+class NotificaInTransazione : public RecordingNotifier
+{
+public:
+    explicit NotificaInTransazione(const TAccesso_dati *const &modulo) : m_modulo(modulo) {}
+    void information(const QString &t) override { nota(t); }
+    void warning(const QString &t) override { nota(t); }
+    void error(const QString &t) override { nota(t); }
+    QStringList inTransazione;
+
+private:
+    void nota(const QString &t)
+    {
+        messages << t;
+        if (m_modulo && m_modulo->ArchivioConnesso() && m_modulo->Archivio().inTransaction())
+            inTransazione << t;
+    }
+    const TAccesso_dati *const &m_modulo;
+};
+
+TEST_F(Avvio, FirstUpgradeShowsItsMessagesAfterItsTransactions)
+{
+    const TAccesso_dati *corrente = nullptr;
+    auto n = std::make_unique<NotificaInTransazione>(corrente);
+    NotificaInTransazione *notifica = n.get();
+    IMPOSTA_NOTIFICA(std::move(n));
+    CARICA_IMPOSTAZIONI();
+    IMPOSTAZIONI.UTENTE_CORRENTE = QStringLiteral("admin");
+    IMPOSTAZIONI.PASSWORD_CORRENTE = QStringLiteral("admin");
+    modulo = std::make_unique<TAccesso_dati>();
+    Accesso_dati = modulo.get();
+    corrente = modulo.get();
+    ASSERT_EQ(modulo->ACCESSO_DATICreate({}), TAccesso_dati::EsitoAvvio::Riuscito);
+    EXPECT_EQ(notifica->messages,
+              QStringList({QStringLiteral("Termine Elaborazione"), QStringLiteral("SDI_CODICEDESTINATARIO")}));
+    EXPECT_TRUE(notifica->inTransazione.isEmpty()) << notifica->inTransazione.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(Avvio, WrongPasswordFailsAndStillMakesTheBuiltInUser)
