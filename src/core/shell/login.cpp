@@ -273,6 +273,10 @@ void TFRM_LOGINT::CONFERMAClick()
     ui->PRB->setRange(0, 7);
     ui->PRB->setValue(0);
     PRIMA_ATTIVAZIONE = true;
+    // What the archive window saved (kind of access, paths, code) is what this login uses:
+    // the settings are read again before the user is written back with them.
+    if (!CARICA_IMPOSTAZIONI())
+        SCRIVI_LOG(QStringLiteral("[U_LOGIN] Impostazioni lette con valori predefiniti"), QStringLiteral(".log"));
     IMPOSTAZIONI.UTENTE_CORRENTE = ui->E_LOGIN->text();
     IMPOSTAZIONI.PASSWORD_CORRENTE = ui->Edit_PASSWORD->text();
     SALVA_IMPOSTAZIONI();
@@ -413,6 +417,10 @@ void TFRM_LOGINT::SB_SALVAClick()
     scriviStringa(RegKeys::Generale, QStringLiteral("*ZUPCOD"), ui->Edit2->text().trimmed());
     scriviStringa(RegKeys::Cliente, QStringLiteral("TIPO_DATABASE"),
                   ui->CB_TIPO_ACCESSO->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    IMPOSTAZIONI.TIPO_DATABASE = ui->CB_TIPO_ACCESSO->isChecked() ? 1 : 0;
+    IMPOSTAZIONI.DB_Principale = ui->Edit1->text();
+    IMPOSTAZIONI.DB_Scolastico = ui->Edit3->text();
+    IMPOSTAZIONI.DB_PrimaNota = ui->Edit4->text();
 
     Parametri_DB.SERVER = ui->E_SERVER_IP->text();
     Parametri_DB.PORT = ui->E_SERVER_PORT->text();

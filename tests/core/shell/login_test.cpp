@@ -430,6 +430,29 @@ TEST_F(Login, SalvaStoresPathsAccessKindAndServer)
     EXPECT_TRUE(testo.contains("DATABASE=negozio\n"));
 }
 
+TEST_F(Login, TheAccessKindSavedInTheArchiveWindowIsTheOneTheLoginUses)
+{
+    // The window opens on the local archive; ODBC is chosen and saved, then Enter.
+    apri();
+    QTest::keyClick(w<QLineEdit>("E_LOGIN"), Qt::Key_F12);
+    EXPECT_FALSE(w<QCheckBox>("CB_TIPO_ACCESSO")->isChecked());
+    QTest::mouseClick(w<QCheckBox>("CB_TIPO_ACCESSO"), Qt::LeftButton);
+    w<QLineEdit>("E_SERVER_IP")->setText(QStringLiteral("127.0.0.1"));
+    w<QLineEdit>("E_SERVER_PORT")->setText(QStringLiteral("1"));
+    w<QLineEdit>("E_SERVER_DATABASE")->setText(QStringLiteral("nessuno"));
+    QTest::mouseClick(w<QPushButton>("SB_SALVA"), Qt::LeftButton);
+    entra(QStringLiteral("admin"), QStringLiteral("admin"));
+
+    // The ODBC source is tried (and is not there): no local archive is made or opened.
+    EXPECT_FALSE(entrato());
+    EXPECT_EQ(leggi(RegKeys::Cliente + kCodice, QStringLiteral("TIPO_DATABASE")), QStringLiteral("1"));
+    EXPECT_EQ(IMPOSTAZIONI.TIPO_DATABASE, 1);
+    EXPECT_FALSE(QFile::exists(archivio()));
+    ASSERT_FALSE(messaggi->messages.isEmpty());
+    EXPECT_TRUE(messaggi->messages.constLast().startsWith(QStringLiteral("Impossibile collegarsi all'archivio dati")))
+        << messaggi->messages.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(Login, SalvaRefusesAnInstallationCodeThatIsNotANumber)
 {
     apri();
