@@ -7,6 +7,7 @@
 #include "core/admin/company_logic.h"
 #include "core/data/data_module.h"
 #include "core/base/notifier.h"
+#include "core/schema/column_sizes.h"
 #include "core/schema/schema_upgrade.h"
 #include "core/base/settings.h"
 #include "platform/registry/registry.h"
@@ -301,4 +302,21 @@ TEST_F(Ditte, SingleCompanyCardWithoutACurrentCodeOpensTheExistingCompany)
 
     esegui({"DELETE FROM TB_DITTA"});
     EXPECT_EQ(SchedaDitta::DITTA_DA_APRIRE(0), 0);
+}
+
+TEST_F(Ditte, EveryEditOfTheCardTakesNoMoreThanItsColumnHolds)
+{
+    TFRM_DITTA scheda;
+    scheda.APRI_DITTA(1);
+    for (QLineEdit *e : scheda.findChildren<QLineEdit *>()) {
+        if (!e->objectName().startsWith(QStringLiteral("E_")))
+            continue;
+        const int dimensione = schema::DIMENSIONE_COLONNA(QStringLiteral("TB_DITTA"), e->objectName().mid(2));
+        EXPECT_GT(dimensione, 0) << e->objectName().toStdString();
+        EXPECT_EQ(e->maxLength(), dimensione) << e->objectName().toStdString();
+    }
+    digita(w<QLineEdit>(scheda, "E_RAGSOC"), QString(300, QLatin1Char('R')));
+    w<QPushButton>(scheda, "SB_SALVA")->click();
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(valore(QStringLiteral("SELECT RAGSOC FROM TB_DITTA WHERE CODICE = 1")).toString(), QString(80, QLatin1Char('R')));
 }
