@@ -3,6 +3,7 @@
 
 #include "core/data/data_module.h"
 
+#include "core/base/file_modes.h"
 #include "core/data/dataset_closing.h"
 #include "core/records/loaders_letterhead.h"
 #include "core/records/loaders_lookups.h"
@@ -16,6 +17,7 @@
 #include "core/base/settings.h"
 #include "core/data/sql_query.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QThread>
@@ -126,7 +128,12 @@ void TAccesso_dati::collegaArchivio()
         p.file = percorsoLocale(IMPOSTAZIONI.DB_Principale);
         break;
     }
+    // SQLite makes a new archive 0644, and its -wal and -shm files take the archive's mode.
+    const QFileInfo file(p.file);
+    const bool nuovo = p.backend == db::Backend::SQLite && (!file.exists() || file.size() == 0);
     db::Database::open(NOME_ARCHIVIO, p);
+    if (nuovo)
+        PROTEGGI_ARCHIVIO(p.file);
 }
 
 TAccesso_dati::EsitoAvvio TAccesso_dati::ACCESSO_DATICreate(const std::function<void()> &avanza)

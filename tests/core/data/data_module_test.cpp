@@ -4,6 +4,7 @@
 // codes, the shutdown and the odbc.ini entry.
 
 #include "core/data/data_module.h"
+#include "core/base/file_modes.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/data/odbc_ini.h"
@@ -20,7 +21,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -177,6 +180,48 @@ TEST_F(Avvio, MissingUserCostsTheSameHashCheckAsAWrongPassword)
     // The stand-in hash has the parameters of a real one.
     const QString vero = passwords::hash(QStringLiteral("x"));
     EXPECT_TRUE(vero.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$"))) << vero.toStdString();
+}
+
+int modo(const QString &file)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+TEST_F(Avvio, ArchiveAndLogsAreNotForOthersAndForTheGroupInASharedFolder)
+{
+    const mode_t prima = ::umask(022);
+    ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
+    EXPECT_EQ(modo(archivio()), 0600);
+    for (const char *suffisso : {"-wal", "-shm"})
+        if (QFileInfo::exists(archivio() + QLatin1String(suffisso)))
+            EXPECT_EQ(modo(archivio() + QLatin1String(suffisso)), 0600) << suffisso;
+    const QStringList log = QDir(cartellaLog()).entryList(QDir::Files);
+    ASSERT_FALSE(log.isEmpty());
+    for (const QString &f : log)
+        EXPECT_EQ(modo(cartellaLog() + QLatin1Char('/') + f), 0600) << f.toStdString();
+
+    // A folder its group shares: archive and logs for that group too, never for others.
+    const QString condivisa = dir.filePath(QStringLiteral("condivisa"));
+    ASSERT_TRUE(QDir().mkpath(condivisa + QStringLiteral("/log")));
+    ::chmod(QFile::encodeName(condivisa).constData(), 0770);
+    ::chmod(QFile::encodeName(condivisa + QStringLiteral("/log")).constData(), 0770);
+    cliente(QStringLiteral("DB_Principale"), condivisa + QStringLiteral("/archivio.db"));
+    cliente(QStringLiteral("SENTIERO_LOG"), condivisa + QStringLiteral("/log/"));
+    ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
+    EXPECT_EQ(modo(condivisa + QStringLiteral("/archivio.db")), 0660);
+    if (QFileInfo::exists(condivisa + QStringLiteral("/archivio.db-wal")))
+        EXPECT_EQ(modo(condivisa + QStringLiteral("/archivio.db-wal")), 0660);
+    for (const QString &f : QDir(condivisa + QStringLiteral("/log")).entryList(QDir::Files))
+        EXPECT_EQ(modo(condivisa + QStringLiteral("/log/") + f), 0660) << f.toStdString();
+
+    // Folders the program makes are its owner's only.
+    const QString nuova = dir.filePath(QStringLiteral("a/b/c"));
+    EXPECT_TRUE(CREA_CARTELLA_PRIVATA(nuova));
+    for (const char *c : {"a", "a/b", "a/b/c"})
+        EXPECT_EQ(modo(dir.filePath(QString::fromLatin1(c))), 0700) << c;
+    EXPECT_TRUE(CREA_CARTELLA_PRIVATA(nuova)); // already there
+    ::umask(prima);
 }
 
 // Records whether a transaction of the archive is open at each message.
