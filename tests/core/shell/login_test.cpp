@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -360,6 +361,11 @@ TEST_F(Login, F12ShowsTheArchiveSettings)
     QTest::keyClick(w<QLineEdit>("E_LOGIN"), Qt::Key_F12);
     ASSERT_TRUE(archivi()->isVisible());
     EXPECT_EQ(archivi()->windowTitle(), QStringLiteral("Attivazione ARCHIVI"));
+    // Over the login, title bar and all on the screen; not in the corner.
+    const QRect area = finestra->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(archivi()->frameGeometry()));
+    EXPECT_GT(archivi()->geometry().top(), area.top());
+    EXPECT_LE(std::abs(archivi()->frameGeometry().center().x() - finestra->frameGeometry().center().x()), 2);
     EXPECT_EQ(w<QLineEdit>("Edit2")->text(), kCodice);
     EXPECT_EQ(w<QLineEdit>("Edit1")->text(), archivio());
     EXPECT_EQ(w<QLineEdit>("Edit4")->text(), QStringLiteral("/dati/primanota.db"));

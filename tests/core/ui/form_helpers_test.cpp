@@ -4,6 +4,7 @@
 #include "core/data/dataset_closing.h"
 #include "core/schema/column_sizes.h"
 #include "core/ui/column_limits.h"
+#include "core/ui/window_placement.h"
 #include "core/ui/button_glyphs.h"
 #include "core/ui/combo_loaders.h"
 #include "core/ui/numeric_key_filter.h"
@@ -14,6 +15,10 @@
 #include "support/testdb.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QLineEdit>
@@ -99,6 +104,50 @@ TEST(LimitiColonne, EditsAndGridCellsBoundToAColumnTakeNoMoreThanItHolds)
     auto *cella = qobject_cast<QLineEdit *>(editor.get());
     ASSERT_TRUE(cella);
     EXPECT_EQ(cella->maxLength(), 15);
+}
+
+TEST(PosizioneFinestre, WindowsWithAParentOpenCentredOnItInsideTheScreenAndBelowTheMenu)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QMainWindow principale;
+    principale.menuBar()->addMenu(s("&File"));
+    principale.setGeometry(area.left() + 40, area.top() + 40, 500, 400);
+    principale.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&principale));
+
+    // A dialog: centred on its parent, its frame inside the screen.
+    QDialog dialogo(&principale);
+    dialogo.resize(200, 100);
+    dialogo.show();
+    QTest::qWait(10);
+    EXPECT_TRUE(area.contains(dialogo.frameGeometry())) << dialogo.frameGeometry().y();
+    EXPECT_LE(std::abs(dialogo.frameGeometry().center().x() - principale.frameGeometry().center().x()), 2);
+
+    // A tool window as big as the main window: not over the menu bar, not above the screen.
+    QWidget strumento(&principale, Qt::Tool);
+    strumento.resize(480, 380);
+    strumento.show();
+    QTest::qWait(10);
+    const int sottoMenu = principale.menuBar()->mapToGlobal(QPoint(0, principale.menuBar()->height())).y();
+    EXPECT_GE(strumento.frameGeometry().top(), sottoMenu);
+    EXPECT_GE(strumento.frameGeometry().top(), area.top());
+
+    // A parent half off the screen: the window stays inside it, title bar included.
+    principale.move(area.right() - 100, area.bottom() - 100);
+    QWidget altro(&principale, Qt::Tool);
+    altro.resize(300, 200);
+    altro.show();
+    QTest::qWait(10);
+    EXPECT_TRUE(area.contains(altro.frameGeometry())) << altro.frameGeometry().x() << "," << altro.frameGeometry().y();
+    EXPECT_GE(altro.geometry().top(), area.top() + 1); // room for a title bar
+
+    // Placed once: a window the user moved keeps its place when shown again.
+    altro.hide();
+    altro.move(area.left() + 5, area.top() + 35);
+    const QPoint spostata = altro.pos();
+    altro.show();
+    QTest::qWait(10);
+    EXPECT_EQ(altro.pos(), spostata);
 }
 
 TEST(Widget, ButtonGlyphAndFormDataSets)
