@@ -161,6 +161,28 @@ TEST_F(Login, EscLeavesWithoutConnecting)
     EXPECT_FALSE(PRIMA_ATTIVAZIONE);
 }
 
+TEST_F(Login, LoginHasAPlainPictureOfItsOwnWithTheProgramsName)
+{
+    apri();
+    const QImage figura = w<QLabel>("Image1")->pixmap().toImage();
+    ASSERT_FALSE(figura.isNull());
+    EXPECT_EQ(figura.size(), w<QLabel>("Image1")->size()); // drawn at the size shown, not stretched
+    // A neutral background: the corners are a light grey, no strong colour anywhere.
+    for (const QPoint &p : {QPoint(2, 2), QPoint(figura.width() - 3, figura.height() - 3)}) {
+        const QColor c = figura.pixelColor(p);
+        EXPECT_GT(c.lightness(), 200);
+        EXPECT_LT(c.hslSaturation(), 60);
+    }
+    int scuri = 0;
+    for (int y = 0; y < figura.height(); ++y)
+        for (int x = 0; x < figura.width(); ++x) {
+            const QColor c = figura.pixelColor(x, y);
+            EXPECT_LT(std::abs(c.red() - c.blue()), 80) << x << "," << y;
+            scuri += c.lightness() < 100;
+        }
+    EXPECT_GT(scuri, 200); // the name is written on it
+}
+
 TEST_F(Login, UnreadableSplashAndLongUserName)
 {
     // A splash picture that cannot be read is left out without a word.
@@ -171,7 +193,10 @@ TEST_F(Login, UnreadableSplashAndLongUserName)
     f.close();
     scrivi(RegKeys::Trevandola, QStringLiteral("File_Splash_01"), splash);
     apri();
-    EXPECT_TRUE(w<QLabel>("Image1")->pixmap().isNull());
+    // ... and the login's own picture is shown.
+    const QImage figura = w<QLabel>("Image1")->pixmap().toImage();
+    ASSERT_FALSE(figura.isNull());
+    EXPECT_GT(figura.pixelColor(2, 2).lightness(), 200);
     EXPECT_TRUE(messaggi->messages.isEmpty());
     QTest::keyClicks(w<QLineEdit>("E_LOGIN"), QStringLiteral("abcdefghijkl"));
     EXPECT_EQ(w<QLineEdit>("E_LOGIN")->text(), QStringLiteral("abcdefghij"));
@@ -491,7 +516,6 @@ TEST_F(Login, FileButtonPutsTheChosenArchiveInItsRow)
 
 TEST_F(Login, ScreenshotsOfLoginAndArchiveWindows)
 {
-    scrivi(RegKeys::Trevandola, QStringLiteral("File_Splash_01"), QStringLiteral(ZUP_FIXTURES_DIR "/report/logo.jpg"));
     cliente(QStringLiteral("DB_Principale"), QStringLiteral("/home/libreria/dati/archivio.db"));
     cliente(QStringLiteral("UTENTE_CORRENTE"), QStringLiteral("admin"));
     cliente(QStringLiteral("DB_PrimaNota"), QStringLiteral("/home/libreria/dati/primanota.db"));
