@@ -73,7 +73,7 @@ bool SchedaDitta::APRI_DITTA(int codice)
 
 int SchedaDitta::DITTA_DA_APRIRE(int codice)
 {
-    db::Query q(QStringLiteral("ARCHIVIO_DATI"));
+    db::Query q(TAccesso_dati::NOME_ARCHIVIO);
     q.SQL << QStringLiteral("SELECT CODICE FROM TB_DITTA") << QStringLiteral("ORDER BY CODICE");
     OPEN_SQL(q);
     int prima = 0;

@@ -23,6 +23,8 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
+
 TFRM_LOGINT *FRM_LOGINT = nullptr;
 
 namespace {

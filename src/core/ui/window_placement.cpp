@@ -1,6 +1,7 @@
 #include "core/ui/window_placement.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -35,8 +36,9 @@ public:
         if (evento->type() == QEvent::Show && oggetto->isWidgetType()) {
             auto *w = static_cast<QWidget *>(oggetto);
             const Qt::WindowType tipo = w->windowType();
+            // A dock floated by the user stays where it is dropped.
             if (w->isWindow() && w->parentWidget() && (tipo == Qt::Dialog || tipo == Qt::Tool || tipo == Qt::Window)
-                && !w->property(kPosizionata).toBool()) {
+                && !qobject_cast<QDockWidget *>(w) && !w->property(kPosizionata).toBool()) {
                 w->setProperty(kPosizionata, true);
                 POSIZIONA_FINESTRA(w);
             }

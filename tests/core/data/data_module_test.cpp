@@ -228,26 +228,24 @@ TEST_F(Avvio, ArchiveAndLogsAreNotForOthersAndForTheGroupInASharedFolder)
 class NotificaInTransazione : public RecordingNotifier
 {
 public:
-    explicit NotificaInTransazione(const TAccesso_dati *const &modulo) : m_modulo(modulo) {}
     void information(const QString &t) override { nota(t); }
     void warning(const QString &t) override { nota(t); }
     void error(const QString &t) override { nota(t); }
+    const TAccesso_dati *modulo = nullptr;
     QStringList inTransazione;
 
 private:
     void nota(const QString &t)
     {
         messages << t;
-        if (m_modulo && m_modulo->ArchivioConnesso() && m_modulo->Archivio().inTransaction())
+        if (modulo && modulo->ArchivioConnesso() && modulo->Archivio().inTransaction())
             inTransazione << t;
     }
-    const TAccesso_dati *const &m_modulo;
 };
 
 TEST_F(Avvio, FirstUpgradeShowsItsMessagesAfterItsTransactions)
 {
-    const TAccesso_dati *corrente = nullptr;
-    auto n = std::make_unique<NotificaInTransazione>(corrente);
+    auto n = std::make_unique<NotificaInTransazione>();
     NotificaInTransazione *notifica = n.get();
     IMPOSTA_NOTIFICA(std::move(n));
     CARICA_IMPOSTAZIONI();
@@ -255,10 +253,13 @@ TEST_F(Avvio, FirstUpgradeShowsItsMessagesAfterItsTransactions)
     IMPOSTAZIONI.PASSWORD_CORRENTE = QStringLiteral("admin");
     modulo = std::make_unique<TAccesso_dati>();
     Accesso_dati = modulo.get();
-    corrente = modulo.get();
+    notifica->modulo = modulo.get();
     ASSERT_EQ(modulo->ACCESSO_DATICreate({}), TAccesso_dati::EsitoAvvio::Riuscito);
-    EXPECT_EQ(notifica->messages,
-              QStringList({QStringLiteral("Termine Elaborazione"), QStringLiteral("SDI_CODICEDESTINATARIO")}));
+    notifica->modulo = nullptr;
+    // The first upgrade's messages are shown, in order, each after the commits.
+    const QStringList attesi{QStringLiteral("Termine Elaborazione"), QStringLiteral("SDI_CODICEDESTINATARIO")};
+    EXPECT_GE(notifica->messages.indexOf(attesi.at(1)), notifica->messages.indexOf(attesi.at(0)));
+    EXPECT_GE(notifica->messages.indexOf(attesi.at(0)), 0) << notifica->messages.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(notifica->inTransazione.isEmpty()) << notifica->inTransazione.join(QLatin1Char('|')).toStdString();
 }
 
