@@ -75,8 +75,10 @@ void POSIZIONA_FINESTRA(QWidget *finestra)
         if (QMenuBar *menu = principale->menuBar(); menu && menu->isVisible())
             alto = std::max(alto, menu->mapToGlobal(QPoint(0, menu->height())).y());
     }
+    // Below the menu when the screen has room for it; the screen comes first.
+    angolo.setY(std::max(angolo.y(), alto));
     angolo.setX(std::clamp(angolo.x(), area.left(), std::max(area.left(), area.right() + 1 - esterno.width())));
-    angolo.setY(std::clamp(angolo.y(), alto, std::max(alto, area.bottom() + 1 - esterno.height())));
+    angolo.setY(std::clamp(angolo.y(), area.top(), std::max(area.top(), area.bottom() + 1 - esterno.height())));
     // move() places the frame's corner for a window.
     finestra->move(angolo);
 }

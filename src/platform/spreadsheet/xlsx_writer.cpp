@@ -128,7 +128,8 @@ void XlsxWriter::writeText(int row, int column, const QString &text)
     if (!m_sheet)
         return;
     // The limit counts characters: a pair of surrogates is one.
-    const QList<uint> characters = text.toUcs4();
+    const QList<uint> ucs4 = text.toUcs4();
+    const QList<char32_t> characters(ucs4.cbegin(), ucs4.cend());
     if (characters.size() <= kMaxCellText) {
         xlsx().worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(), m_text);
         return;

@@ -188,20 +188,33 @@ int modo(const QString &file)
     return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
-TEST_F(Avvio, ArchiveAndLogsAreNotForOthersAndForTheGroupInASharedFolder)
+TEST_F(Avvio, ArchiveAndLogsAreNotForOthers)
 {
     const mode_t prima = ::umask(022);
     ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
     EXPECT_EQ(modo(archivio()), 0600);
-    for (const char *suffisso : {"-wal", "-shm"})
-        if (QFileInfo::exists(archivio() + QLatin1String(suffisso)))
+    for (const char *suffisso : {"-wal", "-shm"}) {
+        if (QFileInfo::exists(archivio() + QLatin1String(suffisso))) {
             EXPECT_EQ(modo(archivio() + QLatin1String(suffisso)), 0600) << suffisso;
+        }
+    }
     const QStringList log = QDir(cartellaLog()).entryList(QDir::Files);
     ASSERT_FALSE(log.isEmpty());
     for (const QString &f : log)
         EXPECT_EQ(modo(cartellaLog() + QLatin1Char('/') + f), 0600) << f.toStdString();
 
-    // A folder its group shares: archive and logs for that group too, never for others.
+    // Folders the program makes are its owner's only.
+    const QString nuova = dir.filePath(QStringLiteral("a/b/c"));
+    EXPECT_TRUE(CREA_CARTELLA_PRIVATA(nuova));
+    for (const char *c : {"a", "a/b", "a/b/c"})
+        EXPECT_EQ(modo(dir.filePath(QString::fromLatin1(c))), 0700) << c;
+    EXPECT_TRUE(CREA_CARTELLA_PRIVATA(nuova)); // already there
+    ::umask(prima);
+}
+
+TEST_F(Avvio, InAFolderItsGroupSharesArchiveAndLogsAreForThatGroupToo)
+{
+    const mode_t prima = ::umask(022);
     const QString condivisa = dir.filePath(QStringLiteral("condivisa"));
     ASSERT_TRUE(QDir().mkpath(condivisa + QStringLiteral("/log")));
     ::chmod(QFile::encodeName(condivisa).constData(), 0770);
@@ -210,17 +223,11 @@ TEST_F(Avvio, ArchiveAndLogsAreNotForOthersAndForTheGroupInASharedFolder)
     cliente(QStringLiteral("SENTIERO_LOG"), condivisa + QStringLiteral("/log/"));
     ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
     EXPECT_EQ(modo(condivisa + QStringLiteral("/archivio.db")), 0660);
-    if (QFileInfo::exists(condivisa + QStringLiteral("/archivio.db-wal")))
+    if (QFileInfo::exists(condivisa + QStringLiteral("/archivio.db-wal"))) {
         EXPECT_EQ(modo(condivisa + QStringLiteral("/archivio.db-wal")), 0660);
+    }
     for (const QString &f : QDir(condivisa + QStringLiteral("/log")).entryList(QDir::Files))
         EXPECT_EQ(modo(condivisa + QStringLiteral("/log/") + f), 0660) << f.toStdString();
-
-    // Folders the program makes are its owner's only.
-    const QString nuova = dir.filePath(QStringLiteral("a/b/c"));
-    EXPECT_TRUE(CREA_CARTELLA_PRIVATA(nuova));
-    for (const char *c : {"a", "a/b", "a/b/c"})
-        EXPECT_EQ(modo(dir.filePath(QString::fromLatin1(c))), 0700) << c;
-    EXPECT_TRUE(CREA_CARTELLA_PRIVATA(nuova)); // already there
     ::umask(prima);
 }
 
@@ -251,6 +258,7 @@ TEST_F(Avvio, FirstUpgradeShowsItsMessagesAfterItsTransactions)
     CARICA_IMPOSTAZIONI();
     IMPOSTAZIONI.UTENTE_CORRENTE = QStringLiteral("admin");
     IMPOSTAZIONI.PASSWORD_CORRENTE = QStringLiteral("admin");
+    SALVA_IMPOSTAZIONI();
     modulo = std::make_unique<TAccesso_dati>();
     Accesso_dati = modulo.get();
     notifica->modulo = modulo.get();
