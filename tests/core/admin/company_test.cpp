@@ -232,7 +232,7 @@ namespace {
 // Runs what to do in the modal window that opens next, once it is shown.
 void nellaFinestraModale(std::function<void(QDialog &)> cosa)
 {
-    QTimer::singleShot(0, [cosa] {
+    QTimer::singleShot(50, [cosa] {
         auto *finestra = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         ASSERT_TRUE(finestra);
         cosa(*finestra);
@@ -245,6 +245,7 @@ void nellaFinestraModale(std::function<void(QDialog &)> cosa)
 TEST_F(Ditte, NewArchiveGetsItsFirstCompanyFromTheMenuAndKeepsItAfterARestart)
 {
     esegui({"DELETE FROM TB_DITTA"});
+    Registry::currentUser().writeString(RegKeys::Generale, QStringLiteral("ZUPCOD"), QStringLiteral("1048"));
     IMPOSTAZIONI.MULTIDITTA.clear(); // a new installation
     IMPOSTAZIONI.CODICEDITTA = 0;
     QString titoloElenco;
