@@ -8,6 +8,7 @@
 #include "core/ui/widget_seams.h"
 #include "platform/db/database.h"
 #include "platform/report/log.h"
+#include "platform/spreadsheet/xlsx_writer.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -27,11 +28,12 @@ int main(int argc, char **argv)
         QApplication::installTranslator(&traduzioneQt);
 
     installaInterfacciaGrafica();
-    // What the database and report layers note (journal fallback, bar codes not printed) goes to
-    // the program's event log.
+    // What the database, report and spreadsheet layers note (journal fallback, bar codes not
+    // printed, texts cut) goes to the program's event log.
     const auto registra = [](const QString &riga) { SCRIVI_LOG(riga, QStringLiteral(".log")); };
     db::setLogSink(registra);
     report::setLogSink(registra);
+    spreadsheet::setLogSink(registra);
     REGISTRA_FINESTRE_AMMINISTRAZIONE();
 
     // The main window is created first and stays hidden until the login succeeds.

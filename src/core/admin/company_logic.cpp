@@ -71,6 +71,22 @@ bool SchedaDitta::APRI_DITTA(int codice)
     return Q_SELEZIONE(Q_SCHEDA, kTabella, QStringLiteral("CODICE=") + QString::number(codice));
 }
 
+int SchedaDitta::DITTA_DA_APRIRE(int codice)
+{
+    db::Query q(TAccesso_dati::NOME_ARCHIVIO);
+    q.SQL << QStringLiteral("SELECT CODICE FROM TB_DITTA") << QStringLiteral("ORDER BY CODICE");
+    OPEN_SQL(q);
+    int prima = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const int c = q.FieldByName(QStringLiteral("CODICE")).AsInteger();
+        if (c == codice)
+            return codice;
+        if (q.RecNo() == 0)
+            prima = c;
+    }
+    return q.IsEmpty() ? codice : prima;
+}
+
 int SchedaDitta::CODICE() const
 {
     return Q_SCHEDA.Active() ? Q_SCHEDA.value(Q_SCHEDA.FieldIndex(QStringLiteral("CODICE"))).toInt() : 0;
@@ -98,9 +114,10 @@ void SchedaDitta::SALVA(const SceltaCombo &regime, const SceltaCombo &intermedia
     if (terzo.conTesto)
         Q_SCHEDA.FieldByName(QStringLiteral("CODICE_INTERMEDIARIO_TERZO_SDI")).SetValue(terzo.codice.toInt());
     Q_SCHEDA.Post();
-    // Documents written from now on belong to the company saved; the registry keeps the
-    // previous company until the settings are next saved.
+    // Documents written from now on belong to the company saved, also after a restart.
     IMPOSTAZIONI.CODICEDITTA = CODICE();
+    SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("CODICEDITTA"), REG_TESTO,
+                    QString::number(IMPOSTAZIONI.CODICEDITTA));
     if (Accesso_dati)
         APRI_QUERY_DITTA(Accesso_dati->Q_DITTA, IMPOSTAZIONI.CODICEDITTA);
 }

@@ -37,6 +37,9 @@ public:
 
     // The row of the company; true when it exists.
     bool APRI_DITTA(int codice);
+    // The company a single-company card opens on: the code when it names a company, else the
+    // first company of the archive (so that saving it never adds a second one), else 0.
+    static int DITTA_DA_APRIRE(int codice);
     // The code of the row shown (also of a new row not yet saved); 0 without a row.
     int CODICE() const;
     bool IN_MODIFICA() const;
@@ -44,7 +47,8 @@ public:
     void NUOVA_DITTA();
     // Posts the row in edit: installation code, the combos' codes (the regime and the third
     // intermediary only when their combo shows a text; the intermediary 0 when it shows none);
-    // the company saved becomes the current one and the letterhead query follows it.
+    // the company saved becomes the current one, the letterhead query follows it and the
+    // settings keep it for the next start.
     void SALVA(const SceltaCombo &regime, const SceltaCombo &intermediario, const SceltaCombo &terzo);
     void ANNULLA();
 

@@ -1,5 +1,6 @@
 #include "core/admin/register.h"
 
+#include "core/admin/company_logic.h"
 #include "core/admin/forms/about_box.h"
 #include "core/shell/commands.h"
 #include "core/admin/forms/company_card.h"
@@ -28,7 +29,7 @@ void APRI_DIALOGO_DITTA()
         return;
     }
     TFRM_DITTA scheda(QApplication::activeWindow());
-    scheda.APRI_DITTA(IMPOSTAZIONI.CODICEDITTA);
+    scheda.APRI_DITTA(SchedaDitta::DITTA_DA_APRIRE(IMPOSTAZIONI.CODICEDITTA));
     scheda.exec();
 }
 

@@ -67,9 +67,10 @@ void LEGGI_VALORE_TAG(const QString &nome, const QString &testo, QString &risult
     while (resto.contains(apre)) {
         const int fine = resto.indexOf(chiude);
         const QString contenuto = fine >= 2 ? resto.mid(2, fine - 2) : QString();
-        const int i = nome.isEmpty() ? -1 : contenuto.indexOf(nome);
-        if (i >= 0) {
-            risultato = (contenuto.left(i) + contenuto.mid(i + nome.size() + 1)).trimmed();
+        // The tag's name is its first word: "CUU" is not found in "CODICE_CUU".
+        const QString primo = contenuto.section(QLatin1Char(' '), 0, 0);
+        if (!nome.isEmpty() && primo == nome) {
+            risultato = contenuto.mid(nome.size() + 1).trimmed();
             return;
         }
         // Drop this tag; trimming drops the line break after it, whichever its form.
@@ -110,6 +111,9 @@ double CONVERTI_IN_DECIMALE(const QString &testo)
 
 double TRONCA_DECIMALI(double valore)
 {
+    // From 10^15 on a double holds no decimals, and 15 digits would change the number.
+    if (!std::isfinite(valore) || std::fabs(valore) >= 1e15)
+        return valore;
     return std::trunc(arrotonda15(valore));
 }
 

@@ -1,4 +1,5 @@
 #include "core/base/log.h"
+#include "core/base/file_modes.h"
 
 #include "core/base/settings.h"
 #include "core/services/siblings.h"
@@ -61,7 +62,10 @@ void SCRIVI_LOG(const QString &messaggio, const QString &estensione)
 
     // A log that cannot be written is skipped: logging never stops the work that logs.
     QFile f(nome);
+    const bool nuovo = !f.exists();
     if (f.open(QIODevice::Append | QIODevice::WriteOnly)) {
+        if (nuovo)
+            PROTEGGI_FILE_DATI(nome); // logs name users and data: not for others
         f.write(riga.toUtf8());
         f.write("\r\n");
         f.close();

@@ -24,7 +24,13 @@ QString impostazione(const QString &chiave, const QString &nome, const QString &
 
 QString passwordAdmin()
 {
-    return impostazione(RegKeys::Generale, QStringLiteral("PASSWORD_ADMIN"), QStringLiteral("admin"));
+    // Read only: the default stays out of the settings file unless the user writes it there.
+    Registry &reg = Registry::currentUser();
+    if (const auto valore = reg.readString(RegKeys::Generale, QStringLiteral("PASSWORD_ADMIN")))
+        return *valore;
+    if (const auto numero = reg.readInteger(RegKeys::Generale, QStringLiteral("PASSWORD_ADMIN")))
+        return QString::number(*numero);
+    return QStringLiteral("admin");
 }
 
 ServerDiretto serverDiretto()

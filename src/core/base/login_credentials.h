@@ -6,7 +6,9 @@
 
 namespace credenziali {
 
-// Default password of the built-in user "admin".
+// Default password of the built-in user "admin": the setting PASSWORD_ADMIN under "GENERALE"
+// when the user has written one, else "admin". Never written to the settings; used only to
+// make the user "admin" in an archive that has none.
 QString passwordAdmin();
 
 // The MariaDB server reached directly (TIPO_DATABASE 2).

@@ -1,6 +1,8 @@
 #include "core/base/notifier.h"
 
 #include <QDebug>
+#include <QList>
+#include <QPair>
 
 namespace {
 
@@ -51,4 +53,66 @@ void IMPOSTA_NOTIFICA_PREDEFINITA(std::function<std::unique_ptr<Notifier>()> cre
 {
     predefinita() = std::move(crea);
     instance() = predefinita()();
+}
+
+class MessaggiDifferiti::Raccolta : public Notifier
+{
+public:
+    enum class Tipo { Informazione, Avviso, Errore };
+    explicit Raccolta(Notifier &precedente) : m_precedente(precedente) {}
+    void information(const QString &t) override { m_messaggi.push_back({Tipo::Informazione, t}); }
+    void warning(const QString &t) override { m_messaggi.push_back({Tipo::Avviso, t}); }
+    void error(const QString &t) override { m_messaggi.push_back({Tipo::Errore, t}); }
+    bool confirm(const QString &t) override { return m_precedente.confirm(t); }
+    bool input(const QString &titolo, const QString &domanda, QString &valore) override
+    {
+        return m_precedente.input(titolo, domanda, valore);
+    }
+    QList<QPair<Tipo, QString>> m_messaggi;
+
+private:
+    Notifier &m_precedente;
+};
+
+MessaggiDifferiti::MessaggiDifferiti()
+{
+    m_precedente = std::move(instance());
+    auto raccolta = std::make_unique<Raccolta>(*m_precedente);
+    m_raccolta = raccolta.get();
+    instance() = std::move(raccolta);
+}
+
+MessaggiDifferiti::~MessaggiDifferiti()
+{
+    try {
+        mostra();
+    } catch (...) {
+        // a message that cannot be shown must not end the program while it unwinds
+    }
+}
+
+void MessaggiDifferiti::mostra()
+{
+    if (!m_precedente)
+        return;
+    const auto messaggi = m_raccolta && instance().get() == m_raccolta ? m_raccolta->m_messaggi
+                                                                      : decltype(m_raccolta->m_messaggi)();
+    // Put back only when nobody replaced the collector meanwhile.
+    if (instance().get() == m_raccolta)
+        instance() = std::move(m_precedente);
+    m_precedente.reset();
+    m_raccolta = nullptr;
+    for (const auto &[tipo, testo] : messaggi) {
+        switch (tipo) {
+        case Raccolta::Tipo::Informazione:
+            NOTIFICA().information(testo);
+            break;
+        case Raccolta::Tipo::Avviso:
+            NOTIFICA().warning(testo);
+            break;
+        case Raccolta::Tipo::Errore:
+            NOTIFICA().error(testo);
+            break;
+        }
+    }
 }

@@ -28,6 +28,25 @@ void IMPOSTA_NOTIFICA(std::unique_ptr<Notifier> notifier);
 // installed, messages go to the debug output and questions are answered No.
 void IMPOSTA_NOTIFICA_PREDEFINITA(std::function<std::unique_ptr<Notifier>()> crea);
 
+// While it lives, messages (information, warning, error) are kept instead of shown, and shown in
+// order by mostra() or at its end: work that holds a transaction open shows no message box while
+// it waits. Questions and inputs still reach the notifier in use at once.
+class MessaggiDifferiti
+{
+public:
+    MessaggiDifferiti();
+    ~MessaggiDifferiti();
+    MessaggiDifferiti(const MessaggiDifferiti &) = delete;
+    MessaggiDifferiti &operator=(const MessaggiDifferiti &) = delete;
+    // Puts the notifier back and shows what was kept.
+    void mostra();
+
+private:
+    std::unique_ptr<Notifier> m_precedente;
+    class Raccolta;
+    Raccolta *m_raccolta = nullptr;
+};
+
 // Records every message; answers confirmations and inputs from queues (default Yes / cancel).
 class RecordingNotifier : public Notifier
 {

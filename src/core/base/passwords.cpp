@@ -8,6 +8,12 @@ namespace passwords {
 
 namespace {
 
+int verificationCount = 0;
+
+// The hash of a random text no one knows, with the parameters hash() uses.
+constexpr char kDummyHash[] =
+    "$argon2id$v=19$m=65536,t=2,p=1$dL2ThypYdGVdwEkMwJfB0A$+viKWPAgxIx7xMlsFL7VS7tUdOggWTI64ULqTlUPTgM";
+
 void initSodium()
 {
     static const bool ok = sodium_init() >= 0;
@@ -38,6 +44,7 @@ bool verify(const QString &stored, const QString &password)
     if (!isHash(stored))
         return false;
     initSodium();
+    ++verificationCount;
     const QByteArray h = stored.toLatin1();
     const QByteArray utf8 = password.toUtf8();
     return crypto_pwhash_str_verify(h.constData(), utf8.constData(), static_cast<unsigned long long>(utf8.size())) == 0;
@@ -46,6 +53,17 @@ bool verify(const QString &stored, const QString &password)
 bool matches(const QString &stored, const QString &password)
 {
     return isHash(stored) ? verify(stored, password) : stored == password;
+}
+
+bool verifyDummy(const QString &password)
+{
+    verify(QString::fromLatin1(kDummyHash), password);
+    return false;
+}
+
+int verifications()
+{
+    return verificationCount;
 }
 
 } // namespace passwords

@@ -17,4 +17,10 @@ bool verify(const QString &stored, const QString &password);
 // that accept it replace it with hash(password).
 bool matches(const QString &stored, const QString &password);
 
+// Checks the password against a hash of no user, made with the parameters of hash(): a name
+// that is not there takes as long to refuse as a wrong password. Always false.
+bool verifyDummy(const QString &password);
+// How many hashes have been checked so far (verify and verifyDummy).
+int verifications();
+
 } // namespace passwords

@@ -45,8 +45,10 @@ public:
     QString ErroreConnessione;
 
     // True when TB_UTENTI holds the user with that password (bound values; hashes checked; a
-    // clear stored password is accepted once and replaced by its hash).
-    bool VERIFICA_LOGIN(const QString &utente, const QString &password);
+    // clear stored password is accepted once and replaced by its hash). The name matches
+    // ignoring case; nomeSalvato receives the name as stored. A user that is not there costs
+    // the same hash check as a wrong password.
+    bool VERIFICA_LOGIN(const QString &utente, const QString &password, QString *nomeSalvato = nullptr);
     // Opens the cash-book archive DB_PrimaNota; false when it is not set or cannot be opened.
     bool APRI_ARCHIVIO_PRIMANOTA();
     // The newest stock-count date of a publisher's articles into TB_MARCA.DATA_UINVENTARIO.

@@ -3,6 +3,7 @@
 
 #include "core/data/data_module.h"
 
+#include "core/base/file_modes.h"
 #include "core/data/dataset_closing.h"
 #include "core/records/loaders_letterhead.h"
 #include "core/records/loaders_lookups.h"
@@ -16,6 +17,7 @@
 #include "core/base/settings.h"
 #include "core/data/sql_query.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QThread>
@@ -126,7 +128,12 @@ void TAccesso_dati::collegaArchivio()
         p.file = percorsoLocale(IMPOSTAZIONI.DB_Principale);
         break;
     }
+    // SQLite makes a new archive 0644, and its -wal and -shm files take the archive's mode.
+    const QFileInfo file(p.file);
+    const bool nuovo = p.backend == db::Backend::SQLite && (!file.exists() || file.size() == 0);
     db::Database::open(NOME_ARCHIVIO, p);
+    if (nuovo)
+        PROTEGGI_ARCHIVIO(p.file);
 }
 
 TAccesso_dati::EsitoAvvio TAccesso_dati::ACCESSO_DATICreate(const std::function<void()> &avanza)
@@ -165,7 +172,13 @@ TAccesso_dati::EsitoAvvio TAccesso_dati::ACCESSO_DATICreate(const std::function<
     QTMP_01.ClearParams();
 
     VERIFICA_UTENTE_ADMIN();
-    const bool accesso = VERIFICA_LOGIN(IMPOSTAZIONI.UTENTE_CORRENTE, IMPOSTAZIONI.PASSWORD_CORRENTE);
+    QString nomeSalvato;
+    const bool accesso = VERIFICA_LOGIN(IMPOSTAZIONI.UTENTE_CORRENTE, IMPOSTAZIONI.PASSWORD_CORRENTE, &nomeSalvato);
+    if (accesso && nomeSalvato != IMPOSTAZIONI.UTENTE_CORRENTE) {
+        // From here on the user is the stored name ("ADMIN" typed is "admin") for every check.
+        IMPOSTAZIONI.UTENTE_CORRENTE = nomeSalvato;
+        SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("UTENTE_CORRENTE"), REG_TESTO, nomeSalvato);
+    }
     if (accesso)
         apriTabelleAvvio(avanza);
     else
@@ -183,7 +196,12 @@ void TAccesso_dati::apriTabelleAvvio(const std::function<void()> &avanza)
     };
     if (IMPOSTAZIONI.TIPO_DATABASE != 2) {
         CHIUDI_TABELLE_ACCESSO_DATI(this);
-        AGGIORNA_STRUTTURA_DATABASE();
+        {
+            // The upgrade's messages wait until it has committed: no box with a transaction open.
+            MessaggiDifferiti messaggi;
+            AGGIORNA_STRUTTURA_DATABASE();
+            messaggi.mostra();
+        }
         passo();
     }
     APRI_QUERY_DITTA(Q_DITTA, IMPOSTAZIONI.CODICEDITTA);
@@ -206,13 +224,15 @@ void TAccesso_dati::apriTabelleAvvio(const std::function<void()> &avanza)
                    QStringLiteral(".log"));
 }
 
-bool TAccesso_dati::VERIFICA_LOGIN(const QString &utente, const QString &password)
+bool TAccesso_dati::VERIFICA_LOGIN(const QString &utente, const QString &password, QString *nomeSalvato)
 {
     const QString colonna = IMPOSTAZIONI.TIPO_DATABASE == 1 ? QStringLiteral("PPASSWORD") : QStringLiteral("PASSWORD");
     Q_SUPPORTO.Close();
     Q_SUPPORTO.ClearParams();
     Q_SUPPORTO.SetParam(QStringLiteral("UTENTE"), utente);
     bool trovato = false;
+    bool hashVerificato = false;
+    QString nome;   // the user's name as stored
     QString chiaro; // an old clear password that matched, to be replaced by its hash
     if (Q_SELEZIONE(Q_SUPPORTO, QStringLiteral("TB_UTENTI"), QStringLiteral("UTENTE=:UTENTE"))) {
         for (Q_SUPPORTO.First(); !Q_SUPPORTO.Eof() && !trovato; Q_SUPPORTO.Next()) {
@@ -220,18 +240,27 @@ bool TAccesso_dati::VERIFICA_LOGIN(const QString &utente, const QString &passwor
             if (campo.IsNull())
                 continue;
             const QString memorizzata = campo.AsString();
+            hashVerificato = hashVerificato || passwords::isHash(memorizzata);
             trovato = passwords::matches(memorizzata, password);
-            if (trovato && !passwords::isHash(memorizzata))
-                chiaro = memorizzata;
+            if (trovato) {
+                nome = Q_SUPPORTO.FieldByName(QStringLiteral("UTENTE")).AsString();
+                if (!passwords::isHash(memorizzata))
+                    chiaro = memorizzata;
+            }
         }
     }
     Q_SUPPORTO.Close();
     Q_SUPPORTO.ClearParams();
+    // No hash checked (no such user): the same work, so the time tells nothing.
+    if (!hashVerificato)
+        passwords::verifyDummy(password);
+    if (trovato && nomeSalvato)
+        *nomeSalvato = nome;
     if (trovato && !chiaro.isNull()) {
         Q_SUPPORTO.SQL = {QStringLiteral("UPDATE TB_UTENTI SET ") + colonna + QStringLiteral(" = :NUOVA"),
                           QStringLiteral("WHERE UTENTE = :UTENTE AND ") + colonna + QStringLiteral(" = :VECCHIA")};
         Q_SUPPORTO.SetParam(QStringLiteral("NUOVA"), passwords::hash(password));
-        Q_SUPPORTO.SetParam(QStringLiteral("UTENTE"), utente);
+        Q_SUPPORTO.SetParam(QStringLiteral("UTENTE"), nome);
         Q_SUPPORTO.SetParam(QStringLiteral("VECCHIA"), chiaro);
         EXEC_SQL(Q_SUPPORTO);
         Q_SUPPORTO.ClearParams();

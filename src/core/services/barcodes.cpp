@@ -4,10 +4,11 @@
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/data/sql_query.h"
+#include "platform/codepage/cp1252.h"
 
 #include <QFile>
 #include <QLocale>
-#include <QStringEncoder>
+#include <QRegularExpression>
 #include <stdexcept>
 
 namespace {
@@ -76,7 +77,7 @@ QString CONVERTI_ISBN13_IN_ISBN10(const QString &codice)
 
 QString CONVERTI_ISBN10_IN_EAN13(const QString &codice)
 {
-    if (!primiCaratteriCifre(codice, 9))
+    if ((codice.size() != 9 && codice.size() != 10) || !primiCaratteriCifre(codice, 9))
         return codice;
     QString ean = QStringLiteral("978") + (codice.size() == 10 ? codice.left(9) : codice);
     return ean + QString::number(CALCOLA_CIFRA_CONTROLLO_EAN(ean));
@@ -149,10 +150,11 @@ public:
 
     bool Scrivi(const Etichetta &etichetta) override
     {
-        QStringEncoder cp1252("windows-1252");
+        // Each field stays on its own line, so every label keeps its six lines.
+        static const QRegularExpression aCapo(QStringLiteral("\r\n|[\r\n]"));
         QByteArray dati;
-        for (const QString &riga : etichetta.righe())
-            dati += cp1252.encode(riga) + "\r\n";
+        for (QString riga : etichetta.righe())
+            dati += codepage::toWindows1252(riga.replace(aCapo, QStringLiteral(" "))) + "\r\n";
         if (m_file.write(dati) == dati.size())
             return true;
         m_errore = QStringLiteral("Errore di scrittura nel file delle etichette ") + m_file.fileName();

@@ -1,5 +1,6 @@
 #include "core/services/letters.h"
 #include "core/base/busy_cursor.h"
+#include "core/base/file_modes.h"
 
 #include "core/base/notifier.h"
 #include "platform/dates/dates.h"
@@ -97,11 +98,17 @@ QStringList STAMPA_LETTERA_WORD(const QString &modello, db::DataSet &query, cons
     QStringList lettere;
     const QString file = QString(modello).replace(QLatin1Char('\\'), QLatin1Char('/')); // paths stored on Windows
     CursoreAttesa attesa;
-    QDir().mkpath(CARTELLA_LETTERE());
+    CREA_CARTELLA_PRIVATA(CARTELLA_LETTERE()); // letters hold pupils' data
     int riga = 0;
     for (query.First(); !query.Eof(); query.Next()) {
         letters::WordDocument documento;
         if (!documento.open(file)) {
+            // Only Word's .docx package is read: a .doc, .odt or .rtf template says so.
+            if (QFileInfo::exists(file) &&
+                QFileInfo(file).suffix().compare(QLatin1String("docx"), Qt::CaseInsensitive) != 0) {
+                NOTIFICA().error(MESSAGGIO_MODELLO_NON_DOCX.arg(modello));
+                break;
+            }
             NOTIFICA().error(QStringLiteral("Impossibile aprire il file ") + modello);
             break;
         }

@@ -23,7 +23,11 @@ TStringa TROVA_SEGNAPOSTO(const QString &testo, int da);
 // Merges the template once for every row of the open query, from the first; columns whose
 // names occur in campiData are shown as dates. Each letter is written to a new file in the
 // letters folder and opened; the template is never changed. Returns the letters written.
-// A template that cannot be read stops with "Impossibile aprire il file <file>".
+// A template that cannot be read stops with "Impossibile aprire il file <file>", or with
+// MESSAGGIO_MODELLO_NON_DOCX when it is another format's file (a .doc, .odt or .rtf).
+inline const QString MESSAGGIO_MODELLO_NON_DOCX =
+    QStringLiteral("Il modello %1 non è in formato .docx: le lettere si preparano solo da modelli Word .docx "
+                   "(i modelli .doc e .odt vanno salvati come .docx).");
 QStringList STAMPA_LETTERA_WORD(const QString &modello, db::DataSet &query, const QString &campiData);
 
 // The folder the letters are written to (a folder of the system's temporary files).

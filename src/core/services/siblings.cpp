@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QThread>
 #include <stdexcept>
 
@@ -22,6 +23,18 @@ const QHash<int, QStringList> &destinatariFissi()
 {
     static const QHash<int, QStringList> table;
     return table;
+}
+
+const QRegularExpression &aCapo()
+{
+    static const QRegularExpression re(QStringLiteral("\r\n|[\r\n]"));
+    return re;
+}
+
+// A field of the request on one line: a line break would add recipients or attachments.
+QString suUnaRiga(QString campo)
+{
+    return campo.replace(aCapo(), QStringLiteral(" "));
 }
 
 } // namespace
@@ -71,21 +84,25 @@ QString SCRIVI_RICHIESTA_MAIL(const QString &destinatario, const QString &fileRi
                               const QString &oggetto, const QStringList &messaggio)
 {
     QStringList righe;
-    righe << QStringLiteral("FROM :") + IMPOSTAZIONI.MAIL_SISTEMA;
-    QString mail = QStringLiteral("MAIL :") + destinatario + QLatin1Char(';') + IMPOSTAZIONI.MAIL_SISTEMA;
+    righe << QStringLiteral("FROM :") + suUnaRiga(IMPOSTAZIONI.MAIL_SISTEMA);
+    QString mail = QStringLiteral("MAIL :") + suUnaRiga(destinatario) + QLatin1Char(';') +
+                   suUnaRiga(IMPOSTAZIONI.MAIL_SISTEMA);
     for (const QString &d : destinatariFissi().value(IMPOSTAZIONI.ZUPCOD))
-        mail += QLatin1Char(';') + d;
-    righe << mail << QStringLiteral("OGGETTO :") + oggetto << QStringLiteral("ALLEGATI :");
+        mail += QLatin1Char(';') + suUnaRiga(d);
+    righe << mail << QStringLiteral("OGGETTO :") + suUnaRiga(oggetto) << QStringLiteral("ALLEGATI :");
     for (const QString &a : allegati)
         if (!a.isEmpty())
-            righe << a;
-    righe << QStringLiteral("</ALLEGATI>") << QStringLiteral("MESSAGGIO :") << messaggio;
+            righe << suUnaRiga(a);
+    righe << QStringLiteral("</ALLEGATI>") << QStringLiteral("MESSAGGIO :");
+    // A message line with breaks of its own becomes several lines, each ending CR LF.
+    for (const QString &m : messaggio)
+        righe << m.split(aCapo());
 
     QFile f(fileRichiesta);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error(
             QStringLiteral("Impossibile creare il file %1: %2").arg(fileRichiesta, f.errorString()).toStdString());
-    const QByteArray testo = codepage::toWindows1252(righe.join(QStringLiteral("\r\n")));
+    const QByteArray testo = codepage::toWindows1252(righe.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     if (f.write(testo) != testo.size())
         throw std::runtime_error(
             QStringLiteral("Errore di scrittura nel file %1: %2").arg(fileRichiesta, f.errorString()).toStdString());

@@ -16,10 +16,14 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QImage>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+
+#include <algorithm>
 
 TFRM_LOGINT *FRM_LOGINT = nullptr;
 
@@ -80,6 +84,40 @@ bool interoDa(const QString &testo, const QString &cosa, int &valore)
 QIcon figura(QStyle::StandardPixmap p)
 {
     return QApplication::style()->standardIcon(p);
+}
+
+// The login's own picture: the program's name on a plain neutral background, drawn at the
+// size it is shown.
+QPixmap immagineLogin(const QSize &dimensione)
+{
+    QPixmap figura(dimensione);
+    figura.fill(QColor(0xEE, 0xF0, 0xF2));
+    QPainter p(&figura);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const int w = dimensione.width();
+    const int h = dimensione.height();
+    // A thin rule between the two lines of the name.
+    p.fillRect(QRect(w / 6, h / 2 - 1, w * 2 / 3, 2), QColor(0x4A, 0x6F, 0x8A));
+
+    QFont piccolo(QStringLiteral("Liberation Sans"));
+    piccolo.setPixelSize(std::max(10, h / 15));
+    p.setFont(piccolo);
+    p.setPen(QColor(0x55, 0x5F, 0x69));
+    p.drawText(QRect(0, 0, w, h / 2 - h / 20), Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("Software gestione"));
+
+    QFont grande(QStringLiteral("Liberation Sans"));
+    grande.setPixelSize(std::max(12, h / 10));
+    grande.setBold(true);
+    // The long line fits the width, with a margin.
+    while (grande.pixelSize() > 12 &&
+           QFontMetrics(grande).horizontalAdvance(QStringLiteral("prenotazioni scolastiche")) > w * 9 / 10)
+        grande.setPixelSize(grande.pixelSize() - 1);
+    p.setFont(grande);
+    p.setPen(QColor(0x23, 0x3A, 0x4D));
+    p.drawText(QRect(0, h / 2 + h / 30, w, h / 2), Qt::AlignHCenter | Qt::AlignTop,
+               QStringLiteral("prenotazioni scolastiche"));
+    return figura;
 }
 
 void scriviStringa(const QString &chiave, const QString &nome, const QString &valore)
@@ -151,14 +189,14 @@ void TFRM_LOGINT::FormCreate(const QStringList &argomenti)
     if (!CARICA_IMPOSTAZIONI())
         SALVA_IMPOSTAZIONI();
 
-    RECORD_DATA_GMA data;
-    if (!IMPOSTAZIONI.File_Splash_01.isEmpty() && ESISTE_FILE(IMPOSTAZIONI.File_Splash_01, data)) {
-        const QImage splash(percorsoLocale(IMPOSTAZIONI.File_Splash_01));
-        if (!splash.isNull())
-            ui->Image1->setPixmap(QPixmap::fromImage(splash));
-    }
     ui->E_LOGIN->setText(IMPOSTAZIONI.UTENTE_CORRENTE);
     applicaLayoutInstallazione();
+    // The installation's splash picture when it has a readable one, else the login's own.
+    RECORD_DATA_GMA data;
+    QImage splash;
+    if (!IMPOSTAZIONI.File_Splash_01.isEmpty() && ESISTE_FILE(IMPOSTAZIONI.File_Splash_01, data))
+        splash.load(percorsoLocale(IMPOSTAZIONI.File_Splash_01));
+    ui->Image1->setPixmap(splash.isNull() ? immagineLogin(ui->Image1->size()) : QPixmap::fromImage(splash));
 
     if (accessoAutomatico(IMPOSTAZIONI.ZUPCOD, ui->E_LOGIN->text())) {
         ui->Edit_PASSWORD->setText(credenziali::passwordAutomatica());
@@ -273,6 +311,10 @@ void TFRM_LOGINT::CONFERMAClick()
     ui->PRB->setRange(0, 7);
     ui->PRB->setValue(0);
     PRIMA_ATTIVAZIONE = true;
+    // What the archive window saved (kind of access, paths, code) is what this login uses:
+    // the settings are read again before the user is written back with them.
+    if (!CARICA_IMPOSTAZIONI())
+        SCRIVI_LOG(QStringLiteral("[U_LOGIN] Impostazioni lette con valori predefiniti"), QStringLiteral(".log"));
     IMPOSTAZIONI.UTENTE_CORRENTE = ui->E_LOGIN->text();
     IMPOSTAZIONI.PASSWORD_CORRENTE = ui->Edit_PASSWORD->text();
     SALVA_IMPOSTAZIONI();
@@ -413,6 +455,10 @@ void TFRM_LOGINT::SB_SALVAClick()
     scriviStringa(RegKeys::Generale, QStringLiteral("*ZUPCOD"), ui->Edit2->text().trimmed());
     scriviStringa(RegKeys::Cliente, QStringLiteral("TIPO_DATABASE"),
                   ui->CB_TIPO_ACCESSO->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    IMPOSTAZIONI.TIPO_DATABASE = ui->CB_TIPO_ACCESSO->isChecked() ? 1 : 0;
+    IMPOSTAZIONI.DB_Principale = ui->Edit1->text();
+    IMPOSTAZIONI.DB_Scolastico = ui->Edit3->text();
+    IMPOSTAZIONI.DB_PrimaNota = ui->Edit4->text();
 
     Parametri_DB.SERVER = ui->E_SERVER_IP->text();
     Parametri_DB.PORT = ui->E_SERVER_PORT->text();

@@ -10,6 +10,7 @@
 #include "core/ui/override_cursor.h"
 #include "core/ui/standard_icons.h"
 #include "core/ui/test_query_window.h"
+#include "core/ui/window_placement.h"
 
 #include <QPrinterInfo>
 
@@ -21,4 +22,5 @@ void installaInterfacciaGrafica()
     IMPOSTA_STAMPANTE_ETICHETTE(apriStampanteEtichette);
     IMPOSTA_STAMPANTI_SISTEMA([] { return QPrinterInfo::availablePrinterNames(); });
     IMPOSTA_FIGURE_MODULO_DATI(figureStandard);
+    installaPosizioneFinestre();
 }

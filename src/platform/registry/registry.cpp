@@ -59,7 +59,10 @@ void Registry::setCurrentUserFile(const QString &file)
 
 Registry::Registry(const QString &file)
 {
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    // The settings folder, when made here, is its owner's only, as the file is.
+    const QString cartella = QFileInfo(file).absolutePath();
+    if (!QFileInfo::exists(cartella) && QDir().mkpath(cartella))
+        QFile::setPermissions(cartella, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 

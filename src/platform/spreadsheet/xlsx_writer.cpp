@@ -3,7 +3,9 @@
 #include <QAbstractItemModel>
 #include <QDate>
 #include <QDateTime>
+#include <QDebug>
 #include <QMetaType>
+#include <cmath>
 #include <dlfcn.h>
 #include <xlsxwriter.h>
 
@@ -61,7 +63,35 @@ const Xlsx &xlsx()
     return api;
 }
 
+std::function<void(const QString &)> &logSink()
+{
+    static std::function<void(const QString &)> sink;
+    return sink;
+}
+
+void writeLog(const QString &line)
+{
+    if (logSink())
+        logSink()(line);
+    else
+        qWarning().noquote() << line;
+}
+
+// The name of a cell as the spreadsheet shows it ("B12").
+QString cellName(int row, int column)
+{
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + QString::number(row + 1);
+}
+
 } // namespace
+
+void setLogSink(std::function<void(const QString &)> sink)
+{
+    logSink() = std::move(sink);
+}
 
 XlsxWriter::~XlsxWriter()
 {
@@ -95,13 +125,26 @@ bool XlsxWriter::open(const QString &fileName, const QString &sheet)
 
 void XlsxWriter::writeText(int row, int column, const QString &text)
 {
-    if (m_sheet)
+    if (!m_sheet)
+        return;
+    // The limit counts characters: a pair of surrogates is one.
+    const QList<uint> ucs4 = text.toUcs4();
+    const QList<char32_t> characters(ucs4.cbegin(), ucs4.cend());
+    if (characters.size() <= kMaxCellText) {
         xlsx().worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(), m_text);
+        return;
+    }
+    const QString cut = QString::fromUcs4(characters.constData(), kMaxCellText);
+    writeLog(QStringLiteral("Foglio di calcolo: testo della cella %1 tagliato da %2 a %3 caratteri")
+                 .arg(cellName(row, column))
+                 .arg(characters.size())
+                 .arg(kMaxCellText));
+    xlsx().worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), cut.toUtf8().constData(), m_text);
 }
 
 void XlsxWriter::writeNumber(int row, int column, double value)
 {
-    if (m_sheet)
+    if (m_sheet && std::isfinite(value))
         xlsx().worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, m_text);
 }
 

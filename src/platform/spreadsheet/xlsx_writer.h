@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 class QAbstractItemModel;
 struct lxw_workbook;
@@ -26,7 +27,9 @@ public:
     // Cells are 0-based. Numbers are written as numbers, dates as dates, anything else as text;
     // a null value leaves the cell empty.
     void write(int row, int column, const QVariant &value);
+    // A text over the format's limit of 32,767 characters is cut to it and logged.
     void writeText(int row, int column, const QString &text);
+    // NaN and infinity, which the format cannot hold, leave the cell empty.
     void writeNumber(int row, int column, double value);
     // Writes the file; false (with error()) when it cannot be saved.
     bool close();
@@ -39,6 +42,13 @@ private:
     lxw_format *m_date = nullptr;
     QString m_error;
 };
+
+// The cell limit of the format, in characters.
+inline constexpr int kMaxCellText = 32767;
+
+// Where the writer logs what it changed (a text cut to the cell limit); qWarning until the
+// program sets one.
+void setLogSink(std::function<void(const QString &line)> sink);
 
 // The model's visible grid: its horizontal header on row 0, then every row. False (with the
 // reason in error) when the file cannot be written.

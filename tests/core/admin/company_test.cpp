@@ -1,17 +1,21 @@
 // Companies: the card (letterhead fields, electronic-invoice combos, new company, logo-free
 // save, banks) and the chooser (list, colours, selection that lasts to the next start).
 
+#include "core/admin/register.h"
 #include "core/admin/forms/company_card.h"
 #include "core/admin/forms/company_list.h"
 #include "core/admin/company_logic.h"
 #include "core/data/data_module.h"
 #include "core/base/notifier.h"
+#include "core/schema/column_sizes.h"
+#include "core/schema/schema_upgrade.h"
 #include "core/base/settings.h"
 #include "platform/registry/registry.h"
 
 #include "support/test_main_forms.h"
 #include "support/upgraded_archive.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -220,4 +225,99 @@ TEST_F(Ditte, ChooserChangesNothingUntilSelectAndTheChoiceLasts)
     IMPOSTAZIONI = ZUP_Setting();
     CARICA_IMPOSTAZIONI();
     EXPECT_EQ(IMPOSTAZIONI.CODICEDITTA, 3);
+}
+
+namespace {
+
+// Runs what to do in the modal window that opens next, once it is shown.
+void nellaFinestraModale(std::function<void(QDialog &)> cosa)
+{
+    QTimer::singleShot(50, [cosa] {
+        auto *finestra = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(finestra);
+        cosa(*finestra);
+        finestra->reject();
+    });
+}
+
+} // namespace
+
+TEST_F(Ditte, NewArchiveGetsItsFirstCompanyFromTheMenuAndKeepsItAfterARestart)
+{
+    esegui({"DELETE FROM TB_DITTA"});
+    Registry::currentUser().writeString(RegKeys::Generale, QStringLiteral("ZUPCOD"), QStringLiteral("1048"));
+    IMPOSTAZIONI.MULTIDITTA.clear(); // a new installation
+    IMPOSTAZIONI.CODICEDITTA = 0;
+    QString titoloElenco;
+    nellaFinestraModale([&](QDialog &elenco) {
+        titoloElenco = elenco.metaObject()->className();
+        nellaFinestraModale([&](QDialog &scheda) {
+            digita(w<QLineEdit>(scheda, "E_RAGSOC"), QStringLiteral("LIBRERIA NUOVA"));
+            w<QPushButton>(scheda, "SB_SALVA")->click();
+        });
+        w<QPushButton>(elenco, "SB_SCHEDA")->click();
+        EXPECT_EQ(w<QLabel>(elenco, "L_CODICE_SELEZIONATO")->text(), QString::number(IMPOSTAZIONI.CODICEDITTA));
+        EXPECT_EQ(w<QTableView>(elenco, "DBGrid1")->model()->rowCount(), 1);
+    });
+    APRI_DIALOGO_DITTA();
+
+    EXPECT_EQ(titoloElenco, QStringLiteral("TFRM_ELENCODITTE"));
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(valore(QStringLiteral("SELECT COUNT(*) FROM TB_DITTA")).toInt(), 1);
+    const int codice = valore(QStringLiteral("SELECT CODICE FROM TB_DITTA")).toInt();
+    EXPECT_GT(codice, 0);
+    EXPECT_EQ(valore(QStringLiteral("SELECT RAGSOC FROM TB_DITTA")).toString(), QStringLiteral("LIBRERIA NUOVA"));
+    EXPECT_EQ(IMPOSTAZIONI.CODICEDITTA, codice);
+
+    // A restart reads the company back; its card opens on it and saving it adds no company.
+    IMPOSTAZIONI = ZUP_Setting();
+    CARICA_IMPOSTAZIONI();
+    EXPECT_EQ(IMPOSTAZIONI.CODICEDITTA, codice);
+    IMPOSTAZIONI.MULTIDITTA = QStringLiteral("N");
+    nellaFinestraModale([&](QDialog &scheda) {
+        EXPECT_EQ(w<QLineEdit>(scheda, "E_RAGSOC")->text(), QStringLiteral("LIBRERIA NUOVA"));
+        digita(w<QLineEdit>(scheda, "E_TEL"), QStringLiteral("0422 9"));
+        w<QPushButton>(scheda, "SB_SALVA")->click();
+    });
+    APRI_DIALOGO_DITTA();
+    EXPECT_EQ(valore(QStringLiteral("SELECT COUNT(*) FROM TB_DITTA")).toInt(), 1);
+    EXPECT_EQ(valore(QStringLiteral("SELECT TEL FROM TB_DITTA")).toString(), QStringLiteral("0422 9"));
+}
+
+TEST_F(Ditte, SingleCompanyCardWithoutACurrentCodeOpensTheExistingCompany)
+{
+    IMPOSTAZIONI.MULTIDITTA = QStringLiteral("N");
+    EXPECT_EQ(SchedaDitta::DITTA_DA_APRIRE(2), 2);
+    EXPECT_EQ(SchedaDitta::DITTA_DA_APRIRE(0), 1);
+    EXPECT_EQ(SchedaDitta::DITTA_DA_APRIRE(99), 1);
+    IMPOSTAZIONI.CODICEDITTA = 0; // an archive from before the company was kept
+    nellaFinestraModale([&](QDialog &scheda) {
+        EXPECT_EQ(w<QLineEdit>(scheda, "E_RAGSOC")->text(), QStringLiteral("LIBRERIA UNO"));
+        digita(w<QLineEdit>(scheda, "E_TEL"), QStringLiteral("0422 2"));
+        w<QPushButton>(scheda, "SB_SALVA")->click();
+    });
+    APRI_DIALOGO_DITTA();
+    EXPECT_EQ(valore(QStringLiteral("SELECT COUNT(*) FROM TB_DITTA")).toInt(), 3);
+    EXPECT_EQ(valore(QStringLiteral("SELECT TEL FROM TB_DITTA WHERE CODICE = 1")).toString(), QStringLiteral("0422 2"));
+    EXPECT_EQ(IMPOSTAZIONI.CODICEDITTA, 1);
+
+    esegui({"DELETE FROM TB_DITTA"});
+    EXPECT_EQ(SchedaDitta::DITTA_DA_APRIRE(0), 0);
+}
+
+TEST_F(Ditte, EveryEditOfTheCardTakesNoMoreThanItsColumnHolds)
+{
+    TFRM_DITTA scheda;
+    scheda.APRI_DITTA(1);
+    for (QLineEdit *e : scheda.findChildren<QLineEdit *>()) {
+        if (!e->objectName().startsWith(QStringLiteral("E_")))
+            continue;
+        const int dimensione = schema::DIMENSIONE_COLONNA(QStringLiteral("TB_DITTA"), e->objectName().mid(2));
+        EXPECT_GT(dimensione, 0) << e->objectName().toStdString();
+        EXPECT_EQ(e->maxLength(), dimensione) << e->objectName().toStdString();
+    }
+    digita(w<QLineEdit>(scheda, "E_RAGSOC"), QString(300, QLatin1Char('R')));
+    w<QPushButton>(scheda, "SB_SALVA")->click();
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(valore(QStringLiteral("SELECT RAGSOC FROM TB_DITTA WHERE CODICE = 1")).toString(), QString(80, QLatin1Char('R')));
 }

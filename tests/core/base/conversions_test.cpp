@@ -42,6 +42,10 @@ TEST(Conversioni, TruncationCutsTowardsZero)
     EXPECT_EQ(TRONCA_DECIMALI(0.00001), 0);
     // A sum that should be 13 is 13, not 12.
     EXPECT_EQ(TRONCA_DECIMALI(12.999999999999998), 13);
+    // Whole numbers beyond 15 digits are not rounded to 15.
+    EXPECT_EQ(TRONCA_DECIMALI(1234567890123456.0), 1234567890123456.0);
+    EXPECT_EQ(TRONCA_DECIMALI(-1234567890123456.0), -1234567890123456.0);
+    EXPECT_EQ(TRONCA_DECIMALI(1e15), 1e15);
 }
 
 TEST(Conversioni, AmountMaskWithItalianSeparators)
@@ -92,6 +96,11 @@ TEST(Conversioni, TagValuesInNotes)
     LEGGI_VALORE_TAG(s("CUU"), s("<%CODICE_CLIENTE 1%>\n<%CUU X9%>\n"), r);
     EXPECT_EQ(r, s("X9"));
     LEGGI_VALORE_TAG(s("CUU"), s("<%CUU senza chiusura"), r);
+    EXPECT_TRUE(r.isEmpty());
+    // Only the tag's first word is its name.
+    LEGGI_VALORE_TAG(s("CUU"), s("<%CODICE_CUU 1%><%CUU ABC123%>"), r);
+    EXPECT_EQ(r, s("ABC123"));
+    LEGGI_VALORE_TAG(s("CUU"), s("<%NOTA vedi CUU X%>"), r);
     EXPECT_TRUE(r.isEmpty());
 }
 

@@ -4,6 +4,7 @@
 // codes, the shutdown and the odbc.ini entry.
 
 #include "core/data/data_module.h"
+#include "core/base/file_modes.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/data/odbc_ini.h"
@@ -20,7 +21,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -33,6 +36,11 @@ void PrintTo(const QString &s, std::ostream *os)
 namespace {
 
 const QString kCodice = QStringLiteral("1000"); // an installation code without variants
+
+QString s(const char *testo)
+{
+    return QString::fromUtf8(testo);
+}
 
 // A private registry, log folder and archive path; the module is created on demand.
 class Avvio : public ::testing::Test
@@ -123,8 +131,144 @@ TEST_F(Avvio, NewArchiveLogsInAsAdminWithTheDefaultPassword)
     EXPECT_TRUE(modulo->Q_CAMBIO.Active());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT TIPO_PERMESSO FROM TB_UTENTI WHERE UTENTE='admin'")).toInt(), 1);
     EXPECT_TRUE(passwords::isHash(passwordSalvata(QStringLiteral("admin"))));
-    // The default password is a setting with that value.
-    EXPECT_EQ(leggi(RegKeys::Generale, QStringLiteral("PASSWORD_ADMIN")), QStringLiteral("admin"));
+    // The default password stays out of the settings file.
+    EXPECT_FALSE(Registry::currentUser().readString(RegKeys::Generale, QStringLiteral("PASSWORD_ADMIN")));
+    QFile registro(dir.filePath(QStringLiteral("registry.ini")));
+    ASSERT_TRUE(registro.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(registro.readAll().contains("PASSWORD_ADMIN"));
+}
+
+TEST_F(Avvio, DefaultPasswordSettingNeverOpensAnArchiveWhoseAdminExists)
+{
+    ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
+    db().exec(QStringLiteral("UPDATE TB_UTENTI SET PASSWORD = :P, PPASSWORD = :P WHERE UTENTE = 'admin'"),
+              {{QStringLiteral("P"), passwords::hash(QStringLiteral("Nuova!9"))}});
+    scrivi(RegKeys::Generale, QStringLiteral("PASSWORD_ADMIN"), QStringLiteral("admin"));
+    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::LoginFallito);
+    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("Nuova!9")), TAccesso_dati::EsitoAvvio::Riuscito);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_UTENTI")).toInt(), 1);
+}
+
+TEST_F(Avvio, UserIsTheStoredNameAfterTheLogin)
+{
+    ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
+    aggiungiUtente(QStringLiteral("Mario"), passwords::hash(QStringLiteral("m")));
+    const struct {
+        const char *digitato;
+        const char *password;
+        const char *salvato;
+    } casi[] = {{"ADMIN", "admin", "admin"}, {"Admin", "admin", "admin"}, {"mARIO", "m", "Mario"}};
+    for (const auto &c : casi) {
+        ASSERT_EQ(avvia(s(c.digitato), s(c.password)), TAccesso_dati::EsitoAvvio::Riuscito) << c.digitato;
+        EXPECT_EQ(IMPOSTAZIONI.UTENTE_CORRENTE, s(c.salvato)) << c.digitato;
+        EXPECT_EQ(leggi(RegKeys::Cliente + kCodice, QStringLiteral("UTENTE_CORRENTE")), s(c.salvato)) << c.digitato;
+    }
+    // A failed login keeps what was typed.
+    EXPECT_EQ(avvia(QStringLiteral("MARIO"), QStringLiteral("x")), TAccesso_dati::EsitoAvvio::LoginFallito);
+    EXPECT_EQ(IMPOSTAZIONI.UTENTE_CORRENTE, QStringLiteral("MARIO"));
+}
+
+TEST_F(Avvio, MissingUserCostsTheSameHashCheckAsAWrongPassword)
+{
+    ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
+    aggiungiUtente(QStringLiteral("nullo"), QVariant());
+    for (const char *utente : {"admin", "nessuno", "nullo"}) {
+        const int prima = passwords::verifications();
+        EXPECT_FALSE(modulo->VERIFICA_LOGIN(s(utente), QStringLiteral("sbagliata"))) << utente;
+        EXPECT_EQ(passwords::verifications() - prima, 1) << utente;
+    }
+    // The stand-in hash has the parameters of a real one.
+    const QString vero = passwords::hash(QStringLiteral("x"));
+    EXPECT_TRUE(vero.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$"))) << vero.toStdString();
+}
+
+int modo(const QString &file)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+TEST_F(Avvio, ArchiveAndLogsAreNotForOthers)
+{
+    const mode_t prima = ::umask(022);
+    ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
+    EXPECT_EQ(modo(archivio()), 0600);
+    for (const char *suffisso : {"-wal", "-shm"}) {
+        if (QFileInfo::exists(archivio() + QLatin1String(suffisso))) {
+            EXPECT_EQ(modo(archivio() + QLatin1String(suffisso)), 0600) << suffisso;
+        }
+    }
+    const QStringList log = QDir(cartellaLog()).entryList(QDir::Files);
+    ASSERT_FALSE(log.isEmpty());
+    for (const QString &f : log)
+        EXPECT_EQ(modo(cartellaLog() + QLatin1Char('/') + f), 0600) << f.toStdString();
+
+    // Folders the program makes are its owner's only.
+    const QString nuova = dir.filePath(QStringLiteral("a/b/c"));
+    EXPECT_TRUE(CREA_CARTELLA_PRIVATA(nuova));
+    for (const char *c : {"a", "a/b", "a/b/c"})
+        EXPECT_EQ(modo(dir.filePath(QString::fromLatin1(c))), 0700) << c;
+    EXPECT_TRUE(CREA_CARTELLA_PRIVATA(nuova)); // already there
+    ::umask(prima);
+}
+
+TEST_F(Avvio, InAFolderItsGroupSharesArchiveAndLogsAreForThatGroupToo)
+{
+    const mode_t prima = ::umask(022);
+    const QString condivisa = dir.filePath(QStringLiteral("condivisa"));
+    ASSERT_TRUE(QDir().mkpath(condivisa + QStringLiteral("/log")));
+    ::chmod(QFile::encodeName(condivisa).constData(), 0770);
+    ::chmod(QFile::encodeName(condivisa + QStringLiteral("/log")).constData(), 0770);
+    cliente(QStringLiteral("DB_Principale"), condivisa + QStringLiteral("/archivio.db"));
+    cliente(QStringLiteral("SENTIERO_LOG"), condivisa + QStringLiteral("/log/"));
+    ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
+    EXPECT_EQ(modo(condivisa + QStringLiteral("/archivio.db")), 0660);
+    if (QFileInfo::exists(condivisa + QStringLiteral("/archivio.db-wal"))) {
+        EXPECT_EQ(modo(condivisa + QStringLiteral("/archivio.db-wal")), 0660);
+    }
+    for (const QString &f : QDir(condivisa + QStringLiteral("/log")).entryList(QDir::Files))
+        EXPECT_EQ(modo(condivisa + QStringLiteral("/log/") + f), 0660) << f.toStdString();
+    ::umask(prima);
+}
+
+// Records whether a transaction of the archive is open at each message.
+class NotificaInTransazione : public RecordingNotifier
+{
+public:
+    void information(const QString &t) override { nota(t); }
+    void warning(const QString &t) override { nota(t); }
+    void error(const QString &t) override { nota(t); }
+    const TAccesso_dati *modulo = nullptr;
+    QStringList inTransazione;
+
+private:
+    void nota(const QString &t)
+    {
+        messages << t;
+        if (modulo && modulo->ArchivioConnesso() && modulo->Archivio().inTransaction())
+            inTransazione << t;
+    }
+};
+
+TEST_F(Avvio, FirstUpgradeShowsItsMessagesAfterItsTransactions)
+{
+    auto n = std::make_unique<NotificaInTransazione>();
+    NotificaInTransazione *notifica = n.get();
+    IMPOSTA_NOTIFICA(std::move(n));
+    CARICA_IMPOSTAZIONI();
+    IMPOSTAZIONI.UTENTE_CORRENTE = QStringLiteral("admin");
+    IMPOSTAZIONI.PASSWORD_CORRENTE = QStringLiteral("admin");
+    SALVA_IMPOSTAZIONI();
+    modulo = std::make_unique<TAccesso_dati>();
+    Accesso_dati = modulo.get();
+    notifica->modulo = modulo.get();
+    ASSERT_EQ(modulo->ACCESSO_DATICreate({}), TAccesso_dati::EsitoAvvio::Riuscito);
+    notifica->modulo = nullptr;
+    // The first upgrade's messages are shown, in order, each after the commits.
+    const QStringList attesi{QStringLiteral("Termine Elaborazione"), QStringLiteral("SDI_CODICEDESTINATARIO")};
+    EXPECT_GE(notifica->messages.indexOf(attesi.at(1)), notifica->messages.indexOf(attesi.at(0)));
+    EXPECT_GE(notifica->messages.indexOf(attesi.at(0)), 0) << notifica->messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(notifica->inTransazione.isEmpty()) << notifica->inTransazione.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(Avvio, WrongPasswordFailsAndStillMakesTheBuiltInUser)

@@ -193,6 +193,8 @@ TEST(ConversioniIsbn, Isbn10ToEan13)
         {"88081531", "88081531"},
         {"88081531A", "88081531A"},
         {"X808153104", "X808153104"},
+        {"9788808153104", "9788808153104"}, // not 9 or 10 characters: unchanged
+        {"88081531041", "88081531041"},
     };
     for (const auto &c : casi)
         EXPECT_EQ(CONVERTI_ISBN10_IN_EAN13(QString::fromLatin1(c.codice)), QString::fromLatin1(c.atteso))
@@ -337,6 +339,28 @@ TEST(EtichettaArticolo, LabelsFileBesideMainDatabaseIn1252WithCrLf)
                                       "\r\n"
                                       "  EUR 19,80\r\n"
                                       "9788808153104\r\n"));
+}
+
+TEST(EtichettaArticolo, LabelsFileKeepsSixLinesAndReplacesCharactersOutsideTheCodePage)
+{
+    QTemporaryDir dir;
+    const QString primaDb = IMPOSTAZIONI.DB_Principale;
+    IMPOSTAZIONI.DB_Principale = dir.filePath(QStringLiteral("archivio.db"));
+    auto uscita = APRI_FILE_ETICHETTE();
+    ASSERT_TRUE(uscita);
+    Etichetta e;
+    e.Ditta = QStringLiteral("Libreria\r\nRossi");
+    e.Descrizione = QStringLiteral("Łódź \u20AC\nsud\r");
+    e.CodiceBarre = QStringLiteral("123");
+    EXPECT_TRUE(uscita->Scrivi(e));
+    EXPECT_TRUE(uscita->Chiudi());
+    IMPOSTAZIONI.DB_Principale = primaDb;
+
+    QFile f(dir.filePath(QStringLiteral("ETICHETTE.NUX")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray dati = f.readAll();
+    EXPECT_EQ(dati, QByteArray("Libreria Rossi\r\n?\xF3""d? \x80 sud \r\n\r\n\r\n\r\n123\r\n"));
+    EXPECT_FALSE(dati.contains('\x1A'));
 }
 
 TEST(EtichettaArticolo, LabelsFileThatCannotBeCreatedIsReported)

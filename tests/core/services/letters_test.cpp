@@ -250,3 +250,36 @@ TEST_F(Lettere, TemplateThatCannotBeOpenedStopsWithAMessage)
     EXPECT_EQ(messaggi->messages, QStringList{QStringLiteral("Impossibile aprire il file ") + modello});
     EXPECT_TRUE(aperte.isEmpty());
 }
+
+TEST_F(Lettere, TemplateThatIsNotADocxIsRefusedWithAClearMessage)
+{
+    query.Open();
+    const struct {
+        const char *nome;
+        QByteArray dati;
+    } casi[] = {
+        {"lettera.doc", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0')},
+        {"lettera.odt", QByteArray("PK\x03\x04mimetypeapplication/vnd.oasis.opendocument.text")},
+        {"LETTERA.RTF", QByteArray("{\\rtf1 %%RAGSOC%%}")},
+    };
+    for (const auto &c : casi) {
+        messaggi->messages.clear();
+        const QString vecchio = dir.filePath(QString::fromLatin1(c.nome));
+        QFile f(vecchio);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.dati);
+        f.close();
+        EXPECT_TRUE(STAMPA_LETTERA_WORD(vecchio, query, QString()).isEmpty()) << c.nome;
+        EXPECT_EQ(messaggi->messages, QStringList{MESSAGGIO_MODELLO_NON_DOCX.arg(vecchio)}) << c.nome;
+    }
+    EXPECT_TRUE(messaggi->messages.value(0).contains(QStringLiteral("solo da modelli Word .docx")));
+    // A .docx name that is not a package keeps the plain message.
+    messaggi->messages.clear();
+    QFile rotto(modello);
+    ASSERT_TRUE(rotto.open(QIODevice::WriteOnly));
+    rotto.write("non un pacchetto");
+    rotto.close();
+    STAMPA_LETTERA_WORD(modello, query, QString());
+    EXPECT_EQ(messaggi->messages, QStringList{QStringLiteral("Impossibile aprire il file ") + modello});
+    EXPECT_TRUE(aperte.isEmpty());
+}

@@ -80,13 +80,21 @@ TEST_F(SiblingsTest, MailRequestFile)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("FROM :libreria@esempio.it\r\nMAIL :cliente@esempio.it;libreria@esempio.it\r\n"
                                       "OGGETTO :Fattura n\xb0 3\r\nALLEGATI :\r\n/tmp/a.pdf\r\n</ALLEGATI>\r\n"
-                                      "MESSAGGIO :\r\nBuongiorno,\r\n\r\nSaluti"));
+                                      "MESSAGGIO :\r\nBuongiorno,\r\n\r\nSaluti\r\n"));
     f.close();
 
     IMPOSTAZIONI.MAIL_SISTEMA.clear();
     SCRIVI_RICHIESTA_MAIL(QStringLiteral("x@y.it"), path, {}, QStringLiteral("S"), {});
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("FROM :\r\nMAIL :x@y.it;\r\nOGGETTO :S\r\nALLEGATI :\r\n</ALLEGATI>\r\nMESSAGGIO :"));
+    EXPECT_EQ(f.readAll(), QByteArray("FROM :\r\nMAIL :x@y.it;\r\nOGGETTO :S\r\nALLEGATI :\r\n</ALLEGATI>\r\nMESSAGGIO :\r\n"));
+    f.close();
+
+    // A line break in a field adds no recipient or attachment.
+    SCRIVI_RICHIESTA_MAIL(QStringLiteral("x@y.it\r\nALLEGATI :\n/etc/passwd"), path, {QStringLiteral("/tmp/a.pdf\r/tmp/b")},
+                          QStringLiteral("S\nMAIL :z@w.it"), {QStringLiteral("riga 1\nriga 2")});
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("FROM :\r\nMAIL :x@y.it ALLEGATI : /etc/passwd;\r\nOGGETTO :S MAIL :z@w.it\r\n"
+                                      "ALLEGATI :\r\n/tmp/a.pdf /tmp/b\r\n</ALLEGATI>\r\nMESSAGGIO :\r\nriga 1\r\nriga 2\r\n"));
 
     EXPECT_THROW(SCRIVI_RICHIESTA_MAIL(QStringLiteral("x@y.it"), dir.filePath(QStringLiteral("manca/r.txt")), {},
                                        QStringLiteral("S"), {}),

@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -160,6 +161,28 @@ TEST_F(Login, EscLeavesWithoutConnecting)
     EXPECT_FALSE(PRIMA_ATTIVAZIONE);
 }
 
+TEST_F(Login, LoginHasAPlainPictureOfItsOwnWithTheProgramsName)
+{
+    apri();
+    const QImage figura = w<QLabel>("Image1")->pixmap().toImage();
+    ASSERT_FALSE(figura.isNull());
+    EXPECT_EQ(figura.size(), w<QLabel>("Image1")->size()); // drawn at the size shown, not stretched
+    // A neutral background: the corners are a light grey, no strong colour anywhere.
+    for (const QPoint &p : {QPoint(2, 2), QPoint(figura.width() - 3, figura.height() - 3)}) {
+        const QColor c = figura.pixelColor(p);
+        EXPECT_GT(c.lightness(), 200);
+        EXPECT_LT(c.hslSaturation(), 60);
+    }
+    int scuri = 0;
+    for (int y = 0; y < figura.height(); ++y)
+        for (int x = 0; x < figura.width(); ++x) {
+            const QColor c = figura.pixelColor(x, y);
+            EXPECT_LT(std::abs(c.red() - c.blue()), 80) << x << "," << y;
+            scuri += c.lightness() < 100;
+        }
+    EXPECT_GT(scuri, 200); // the name is written on it
+}
+
 TEST_F(Login, UnreadableSplashAndLongUserName)
 {
     // A splash picture that cannot be read is left out without a word.
@@ -170,7 +193,10 @@ TEST_F(Login, UnreadableSplashAndLongUserName)
     f.close();
     scrivi(RegKeys::Trevandola, QStringLiteral("File_Splash_01"), splash);
     apri();
-    EXPECT_TRUE(w<QLabel>("Image1")->pixmap().isNull());
+    // ... and the login's own picture is shown.
+    const QImage figura = w<QLabel>("Image1")->pixmap().toImage();
+    ASSERT_FALSE(figura.isNull());
+    EXPECT_GT(figura.pixelColor(2, 2).lightness(), 200);
     EXPECT_TRUE(messaggi->messages.isEmpty());
     QTest::keyClicks(w<QLineEdit>("E_LOGIN"), QStringLiteral("abcdefghijkl"));
     EXPECT_EQ(w<QLineEdit>("E_LOGIN")->text(), QStringLiteral("abcdefghij"));
@@ -360,6 +386,11 @@ TEST_F(Login, F12ShowsTheArchiveSettings)
     QTest::keyClick(w<QLineEdit>("E_LOGIN"), Qt::Key_F12);
     ASSERT_TRUE(archivi()->isVisible());
     EXPECT_EQ(archivi()->windowTitle(), QStringLiteral("Attivazione ARCHIVI"));
+    // Over the login, title bar and all on the screen; not in the corner.
+    const QRect area = finestra->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(archivi()->frameGeometry()));
+    EXPECT_GT(archivi()->geometry().top(), area.top());
+    EXPECT_LE(std::abs(archivi()->frameGeometry().center().x() - finestra->frameGeometry().center().x()), 2);
     EXPECT_EQ(w<QLineEdit>("Edit2")->text(), kCodice);
     EXPECT_EQ(w<QLineEdit>("Edit1")->text(), archivio());
     EXPECT_EQ(w<QLineEdit>("Edit4")->text(), QStringLiteral("/dati/primanota.db"));
@@ -430,6 +461,29 @@ TEST_F(Login, SalvaStoresPathsAccessKindAndServer)
     EXPECT_TRUE(testo.contains("DATABASE=negozio\n"));
 }
 
+TEST_F(Login, TheAccessKindSavedInTheArchiveWindowIsTheOneTheLoginUses)
+{
+    // The window opens on the local archive; ODBC is chosen and saved, then Enter.
+    apri();
+    QTest::keyClick(w<QLineEdit>("E_LOGIN"), Qt::Key_F12);
+    EXPECT_FALSE(w<QCheckBox>("CB_TIPO_ACCESSO")->isChecked());
+    QTest::mouseClick(w<QCheckBox>("CB_TIPO_ACCESSO"), Qt::LeftButton);
+    w<QLineEdit>("E_SERVER_IP")->setText(QStringLiteral("127.0.0.1"));
+    w<QLineEdit>("E_SERVER_PORT")->setText(QStringLiteral("1"));
+    w<QLineEdit>("E_SERVER_DATABASE")->setText(QStringLiteral("nessuno"));
+    QTest::mouseClick(w<QPushButton>("SB_SALVA"), Qt::LeftButton);
+    entra(QStringLiteral("admin"), QStringLiteral("admin"));
+
+    // The ODBC source is tried (and is not there): no local archive is made or opened.
+    EXPECT_FALSE(entrato());
+    EXPECT_EQ(leggi(RegKeys::Cliente + kCodice, QStringLiteral("TIPO_DATABASE")), QStringLiteral("1"));
+    EXPECT_EQ(IMPOSTAZIONI.TIPO_DATABASE, 1);
+    EXPECT_FALSE(QFile::exists(archivio()));
+    ASSERT_FALSE(messaggi->messages.isEmpty());
+    EXPECT_TRUE(messaggi->messages.constLast().startsWith(QStringLiteral("Impossibile collegarsi all'archivio dati")))
+        << messaggi->messages.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(Login, SalvaRefusesAnInstallationCodeThatIsNotANumber)
 {
     apri();
@@ -462,7 +516,6 @@ TEST_F(Login, FileButtonPutsTheChosenArchiveInItsRow)
 
 TEST_F(Login, LoginAndArchiveWindowsKeepTheirSize)
 {
-    scrivi(RegKeys::Trevandola, QStringLiteral("File_Splash_01"), QStringLiteral(ZUP_FIXTURES_DIR "/report/logo.jpg"));
     cliente(QStringLiteral("DB_Principale"), QStringLiteral("/home/libreria/dati/archivio.db"));
     cliente(QStringLiteral("UTENTE_CORRENTE"), QStringLiteral("admin"));
     cliente(QStringLiteral("DB_PrimaNota"), QStringLiteral("/home/libreria/dati/primanota.db"));

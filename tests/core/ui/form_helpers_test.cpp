@@ -2,6 +2,9 @@
 // sets, and combos filled from tables and selected.
 
 #include "core/data/dataset_closing.h"
+#include "core/schema/column_sizes.h"
+#include "core/ui/column_limits.h"
+#include "core/ui/window_placement.h"
 #include "core/ui/button_glyphs.h"
 #include "core/ui/combo_loaders.h"
 #include "core/ui/numeric_key_filter.h"
@@ -13,10 +16,17 @@
 #include "support/text.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 using testenv::Ambiente;
 
@@ -39,6 +49,104 @@ TEST(FiltroNumerico, KeysTypedIntoAnEdit)
     EXPECT_EQ(edit.text(), s("12,50"));
     QTest::keyClick(&edit, Qt::Key_Backspace);
     EXPECT_EQ(edit.text(), s("12,5"));
+}
+
+TEST(LimitiColonne, TextColumnSizesFromTheSchema)
+{
+    const struct {
+        const char *tabella;
+        const char *colonna;
+        int dimensione;
+    } casi[] = {
+        {"TB_DITTA", "RAGSOC", 80},          // base table
+        {"tb_ditta", "RagSoc", 80},          // names ignore case
+        {"TB_DITTA", "RAGSOC2", 50},         // added by the upgrade
+        {"TB_DITTA", "SDI_CODICEDESTINATARIO", 7},
+        {"TB_DITTA_BANCA", "CC_BANCA", 25},  // table made by the upgrade
+        {"TB_UTENTI", "UTENTE", 15},
+        {"TB_DITTA", "CODICE", 0},           // a number
+        {"TB_ANAGRAFICA", "NOTE", 0},        // MEMO
+        {"TB_DITTA", "NON_ESISTE", 0},
+        {"NON_ESISTE", "RAGSOC", 0},
+    };
+    for (const auto &c : casi)
+        EXPECT_EQ(schema::DIMENSIONE_COLONNA(s(c.tabella), s(c.colonna)), c.dimensione) << c.tabella << "." << c.colonna;
+}
+
+TEST(LimitiColonne, EditsAndGridCellsBoundToAColumnTakeNoMoreThanItHolds)
+{
+    QWidget form;
+    auto *ragsoc = new QLineEdit(&form);
+    ragsoc->setObjectName(s("E_RAGSOC"));
+    auto *codice = new QLineEdit(&form);
+    codice->setObjectName(s("E_CODICE"));
+    auto *altro = new QLineEdit(&form);
+    altro->setObjectName(s("CERCA"));
+    EXPECT_EQ(LIMITA_CAMPI_A_COLONNE(&form, s("TB_DITTA"), s("E_")), 1);
+    QTest::keyClicks(ragsoc, QString(300, QLatin1Char('x')));
+    EXPECT_EQ(ragsoc->text().size(), 80);
+    EXPECT_EQ(codice->maxLength(), 32767); // not a text column: as it was
+    EXPECT_EQ(altro->maxLength(), 32767);
+
+    QLineEdit utente;
+    EXPECT_TRUE(LIMITA_A_COLONNA(&utente, s("TB_UTENTI"), s("UTENTE")));
+    EXPECT_EQ(utente.maxLength(), 15);
+
+    QStandardItemModel modello(1, 2);
+    QTableView griglia;
+    griglia.setModel(&modello);
+    EXPECT_EQ(LIMITA_GRIGLIA_A_COLONNE(&griglia, s("TB_UTENTI"), {s("UTENTE"), s("ST_PASSWORD")}), 1);
+    ASSERT_TRUE(griglia.itemDelegateForColumn(0));
+    EXPECT_FALSE(griglia.itemDelegateForColumn(1));
+    std::unique_ptr<QWidget> editor(griglia.itemDelegateForColumn(0)->createEditor(
+        griglia.viewport(), QStyleOptionViewItem(), modello.index(0, 0)));
+    auto *cella = qobject_cast<QLineEdit *>(editor.get());
+    ASSERT_TRUE(cella);
+    EXPECT_EQ(cella->maxLength(), 15);
+}
+
+TEST(PosizioneFinestre, WindowsWithAParentOpenCentredOnItInsideTheScreenAndBelowTheMenu)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QMainWindow principale;
+    principale.menuBar()->addMenu(s("&File"));
+    principale.setGeometry(area.left() + 40, area.top() + 40, 500, 400);
+    principale.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&principale));
+
+    // A dialog: centred on its parent, its frame inside the screen.
+    QDialog dialogo(&principale);
+    dialogo.resize(200, 100);
+    dialogo.show();
+    QTest::qWait(10);
+    EXPECT_TRUE(area.contains(dialogo.frameGeometry())) << dialogo.frameGeometry().y();
+    EXPECT_LE(std::abs(dialogo.frameGeometry().center().x() - principale.frameGeometry().center().x()), 2);
+
+    // A tool window as big as the main window: not over the menu bar, not above the screen.
+    QWidget strumento(&principale, Qt::Tool);
+    strumento.resize(480, 380);
+    strumento.show();
+    QTest::qWait(10);
+    const int sottoMenu = principale.menuBar()->mapToGlobal(QPoint(0, principale.menuBar()->height())).y();
+    EXPECT_GE(strumento.frameGeometry().top(), sottoMenu);
+    EXPECT_GE(strumento.frameGeometry().top(), area.top());
+
+    // A parent half off the screen: the window stays inside it, title bar included.
+    principale.move(area.right() - 100, area.bottom() - 100);
+    QWidget altro(&principale, Qt::Tool);
+    altro.resize(300, 200);
+    altro.show();
+    QTest::qWait(10);
+    EXPECT_TRUE(area.contains(altro.frameGeometry())) << altro.frameGeometry().x() << "," << altro.frameGeometry().y();
+    EXPECT_GE(altro.geometry().top(), area.top() + 1); // room for a title bar
+
+    // Placed once: a window the user moved keeps its place when shown again.
+    altro.hide();
+    altro.move(area.left() + 5, area.top() + 35);
+    const QPoint spostata = altro.pos();
+    altro.show();
+    QTest::qWait(10);
+    EXPECT_EQ(altro.pos(), spostata);
 }
 
 TEST(Widget, ButtonGlyphAndFormDataSets)

@@ -5,6 +5,7 @@
 #include "core/ui/protected_grid_model.h"
 #include "core/admin/company_logic.h"
 #include "core/base/conversions.h"
+#include "core/ui/column_limits.h"
 #include "core/ui/combo_loaders.h"
 #include "core/data/dataset_closing.h"
 #include "core/base/notifier.h"
@@ -70,6 +71,7 @@ TFRM_DITTA::TFRM_DITTA(QWidget *parent)
       m_banche(new db::DataSetModel(&m_scheda->Q_BANCHE, this))
 {
     ui->setupUi(this);
+    LIMITA_CAMPI_A_COLONNE(this, QStringLiteral("TB_DITTA"), kPrefissoCampo);
 
     for (QLineEdit *e : findChildren<QLineEdit *>())
         if (e->objectName().startsWith(kPrefissoCampo)) {
@@ -92,6 +94,9 @@ TFRM_DITTA::TFRM_DITTA(QWidget *parent)
     m_banche->setEditable(true);
     ui->DBGrid_BANCHE->setModel(new ModelloGrigliaProtetto(m_banche, {Banca, Predefinito}, this));
     ui->DBGrid_BANCHE->setItemDelegateForColumn(TipoScadenza, new DelegatoTipoScadenza(m_scheda, this));
+    LIMITA_GRIGLIA_A_COLONNE(ui->DBGrid_BANCHE, QStringLiteral("TB_DITTA_BANCA"),
+                             {QStringLiteral("COD_CONTO_PRIMANOTA"), QStringLiteral("ST_BANCA"), QStringLiteral("CC_BANCA"),
+                              QStringLiteral("ST_TIPOSCADENZA"), QStringLiteral("ST_PREDEFINITO")});
     ui->DBGrid_BANCHE->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
                                        | QAbstractItemView::SelectedClicked);
     connect(ui->DBGrid_BANCHE->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

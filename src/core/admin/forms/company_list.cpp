@@ -77,13 +77,15 @@ void TFRM_ELENCODITTE::apriElenco(int codice)
 
 void TFRM_ELENCODITTE::SB_SCHEDAClick()
 {
-    if (!m_elenco->Q_ELENCO.Active() || m_elenco->Q_ELENCO.IsEmpty())
+    if (!m_elenco->Q_ELENCO.Active())
         return;
+    // An empty list (a new archive) opens an empty card: what is typed there is the first company.
     const int codice = m_elenco->CODICE_RIGA();
     TFRM_DITTA scheda(this);
     scheda.APRI_DITTA(codice);
     scheda.exec();
-    apriElenco(codice);
+    ui->L_CODICE_SELEZIONATO->setText(QString::number(IMPOSTAZIONI.CODICEDITTA));
+    apriElenco(m_elenco->Q_ELENCO.IsEmpty() ? IMPOSTAZIONI.CODICEDITTA : codice);
 }
 
 void TFRM_ELENCODITTE::SB_SELEZIONAClick()

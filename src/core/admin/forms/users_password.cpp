@@ -2,11 +2,13 @@
 #include "ui_users_password.h"
 
 #include "core/base/notifier.h"
+#include "core/ui/column_limits.h"
 
 TFRM_PASSWORD::TFRM_PASSWORD(const QString &utente, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFRM_PASSWORD>()), m_nuovo(utente.isEmpty())
 {
     ui->setupUi(this);
+    LIMITA_A_COLONNA(ui->E_UTENTE, QStringLiteral("TB_UTENTI"), QStringLiteral("UTENTE"));
     ui->E_UTENTE->setText(utente);
     ui->E_UTENTE->setReadOnly(!m_nuovo);
     if (!m_nuovo)

@@ -1,5 +1,6 @@
 #include "core/admin/forms/users_window.h"
 #include "ui_users_window.h"
+#include "core/ui/column_limits.h"
 
 #include "core/ui/protected_command.h"
 #include "core/ui/protected_grid_model.h"
@@ -43,6 +44,8 @@ TFRM_UTENTI::TFRM_UTENTI(QWidget *parent)
     m_modello->setEditable(m_utenti->GESTIONE_CONSENTITA());
     m_griglia = new ModelloGrigliaProtetto(m_modello, {kColonnaPassword}, this);
     ui->DBGrid1->setModel(m_griglia);
+    LIMITA_GRIGLIA_A_COLONNE(ui->DBGrid1, QStringLiteral("TB_UTENTI"),
+                             {QStringLiteral("UTENTE"), QStringLiteral("ST_PASSWORD"), QStringLiteral("TIPO_PERMESSO")});
     ui->DBGrid1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
                                  | QAbstractItemView::SelectedClicked);
     ui->L_UTENTE_CORRENTE->setText(TESTO_UTENTE_CORRENTE());
