@@ -1,5 +1,6 @@
 #include "core/services/siblings.h"
 
+#include "core/base/installation.h"
 #include "core/base/log.h"
 #include "core/base/settings.h"
 #include "platform/codepage/cp1252.h"
@@ -73,7 +74,7 @@ QString SCRIVI_RICHIESTA_MAIL(const QString &destinatario, const QString &fileRi
     QStringList righe;
     righe << QStringLiteral("FROM :") + IMPOSTAZIONI.MAIL_SISTEMA;
     QString mail = QStringLiteral("MAIL :") + destinatario + QLatin1Char(';') + IMPOSTAZIONI.MAIL_SISTEMA;
-    for (const QString &d : destinatariFissi().value(IMPOSTAZIONI.ZUPCOD))
+    for (const QString &d : destinatariFissi().value(installazione::codice()))
         mail += QLatin1Char(';') + d;
     righe << mail << QStringLiteral("OGGETTO :") + oggetto << QStringLiteral("ALLEGATI :");
     for (const QString &a : allegati)
