@@ -1,5 +1,6 @@
 #include "core/admin/users_logic.h"
 
+#include "core/base/installation.h"
 #include "core/records/user_rights.h"
 #include "core/data/temporary_query.h"
 #include "core/base/passwords.h"
@@ -63,7 +64,7 @@ ElencoUtenti::ElencoUtenti(QObject *parent) : QObject(parent)
 
 QString ElencoUtenti::COLONNA_PASSWORD()
 {
-    return IMPOSTAZIONI.ZUPCOD == 1006 || IMPOSTAZIONI.ZUPCOD == 1068 ? QStringLiteral("PPASSWORD")
+    return installazione::in({1006, 1068}) ? QStringLiteral("PPASSWORD")
                                                                       : QStringLiteral("PASSWORD");
 }
 

@@ -117,6 +117,133 @@ QString LEGGI_STRINGA_REGISTRO(const QString &chiave, const QString &nome)
     return Registry::currentUser().readString(chiave, nome).value_or(QString());
 }
 
+namespace {
+
+// The key a setting lives under; the per-installation key follows the ZUPCOD read before it.
+enum class Chiave { Archivi, Generale, Cliente, Documenti, Trevandola };
+
+QString percorsoChiave(Chiave c)
+{
+    switch (c) {
+    case Chiave::Archivi:
+        return RegKeys::Archivi;
+    case Chiave::Generale:
+        return RegKeys::Generale;
+    case Chiave::Cliente:
+        return CHIAVE_INSTALLAZIONE();
+    case Chiave::Documenti:
+        return RegKeys::Documenti;
+    case Chiave::Trevandola:
+        return RegKeys::Trevandola;
+    }
+    return QString();
+}
+
+enum Modo : unsigned {
+    LettaEScritta = 0,
+    SoloLettura = 1,     // read here, never written by SALVA_IMPOSTAZIONI
+    PrimoCarattere = 2,  // only the first character is kept
+    ZeroSeVuoto = 4,     // an empty text gives 0 without failing the load
+};
+
+// One setting: where it is read and written, into which field of IMPOSTAZIONI.
+struct Voce {
+    Chiave chiave;
+    const char *nome;
+    QString ZUP_Setting::*testo = nullptr;
+    int ZUP_Setting::*intero = nullptr;
+    unsigned modo = LettaEScritta;
+    const char *nomeScritto = nullptr; // written under another spelling (same value: names ignore case)
+};
+
+constexpr Voce txt(Chiave c, const char *nome, QString ZUP_Setting::*campo, unsigned modo = LettaEScritta,
+                 const char *nomeScritto = nullptr)
+{
+    return {c, nome, campo, nullptr, modo, nomeScritto};
+}
+
+constexpr Voce num(Chiave c, const char *nome, int ZUP_Setting::*campo, unsigned modo = LettaEScritta)
+{
+    return {c, nome, nullptr, campo, modo, nullptr};
+}
+
+using Imp = ZUP_Setting;
+using enum Chiave;
+
+// Every setting of IMPOSTAZIONI kept in the registry, in the order CARICA_IMPOSTAZIONI reads them.
+// The archive paths are written by the login's archive window, MAIL_SISTEMA by the settings
+// dialog; PASSWORD_CORRENTE is never stored.
+const Voce kVoci[] = {
+    txt(Archivi, "Sentiero_Dati", &Imp::Sentiero_Dati),
+
+    txt(Generale, "PREZZO_IVA", &Imp::PREZZO_IVA),
+    txt(Generale, "PREZZOA_IVA", &Imp::PREZZOA_IVA),
+    txt(Generale, "VALUTA_ARTICOLO", &Imp::VALUTA_ARTICOLO),
+    txt(Generale, "IP_SERVER", &Imp::IP_SERVER),
+    txt(Generale, "IVA_SPEDIZIONE", &Imp::IVA_SPEDIZIONE),
+    txt(Generale, "MULTIDITTA", &Imp::MULTIDITTA),
+    num(Generale, "ZUPCOD", &Imp::ZUPCOD),
+    txt(Generale, "FATT_STAMPA_IM", &Imp::FATT_STAMPA_IM),
+    txt(Generale, "DDT_STAMPA_IM", &Imp::DDT_STAMPA_IM),
+    txt(Generale, "NCOPIE_1", &Imp::NCOPIE_1),
+    txt(Generale, "NCOPIE_3", &Imp::NCOPIE_3),
+
+    txt(Cliente, "DIR_TRASFERIMENTO", &Imp::DIR_TRASFERIMENTO),
+    txt(Cliente, "DB_Principale", &Imp::DB_Principale, SoloLettura),
+    txt(Cliente, "DB_PrimaNota", &Imp::DB_PrimaNota, SoloLettura),
+    txt(Cliente, "DB_Comuni", &Imp::DB_Comuni),
+    txt(Cliente, "DB_Banche", &Imp::DB_Banche),
+    txt(Cliente, "DB_Secondario", &Imp::DB_Secondario),
+    txt(Cliente, "DB_Scolastico", &Imp::DB_Scolastico, SoloLettura),
+    txt(Cliente, "SENTIERO_LOG", &Imp::SENTIERO_LOG),
+    txt(Cliente, "DIR_DOCUMENTI", &Imp::DIR_DOCUMENTI),
+    txt(Cliente, "PA_DOCUMENTI", &Imp::PA_DOCUMENTI),
+    txt(Cliente, "PA_DOCUMENTI_IN", &Imp::PA_DOCUMENTI_IN),
+    txt(Cliente, "ARCHIVIAFE_IN", &Imp::ARCHIVIAFE_IN),
+    txt(Cliente, "ARCHIVIAFE_OUT", &Imp::ARCHIVIAFE_OUT),
+    txt(Cliente, "PATH_MISURATORE_FISCALE", &Imp::PATH_MISURATORE_FISCALE),
+    num(Cliente, "ANNO_CORRENTE", &Imp::ANNO_CORRENTE),
+    txt(Cliente, "MAGAZZINO_DAL", &Imp::MAGAZZINO_DAL),
+    txt(Cliente, "MAGAZZINO_AL", &Imp::MAGAZZINO_AL),
+    num(Cliente, "CIFRE_DECIMALI", &Imp::CIFRE_DECIMALI),
+    txt(Cliente, "ULTIMO_PREZZO", &Imp::ULTIMO_PREZZO),
+    txt(Cliente, "DATA_ULTIMO_INVENTARIO", &Imp::DATA_ULTIMO_INVENTARIO),
+    txt(Cliente, "APREZZO_ACQ", &Imp::APREZZO_ACQ),
+    txt(Cliente, "VINCOLO_ASSOCIA", &Imp::VINCOLO_ASSOCIA),
+    txt(Cliente, "SCUO_BARCODE", &Imp::SCUO_BARCODE),
+    txt(Cliente, "SCUO_CLIENTI", &Imp::SCUO_CLIENTI),
+    txt(Cliente, "PERC_RIVALSA", &Imp::PERC_RIVALSA),
+    txt(Cliente, "FATT_DEFISCA", &Imp::FATT_DEFISCA),
+    txt(Cliente, "CENTRICOSTO", &Imp::CENTRICOSTO),
+    txt(Cliente, "UTENTE_CORRENTE", &Imp::UTENTE_CORRENTE),
+    txt(Cliente, "DDT_STAMPA_TOT", &Imp::DDT_STAMPA_TOT),
+    txt(Cliente, "NOTE_ARTICOLO", &Imp::NOTE_ARTICOLO),
+    txt(Cliente, "ISBN_INLISTA", &Imp::ISBN_INLISTA),
+    txt(Cliente, "RIASSEGNAMENTO", &Imp::RIASSEGNAMENTO),
+    num(Cliente, "CODICEDITTA", &Imp::CODICEDITTA),
+    txt(Cliente, "STAMPANTE_ETICHETTE", &Imp::STAMPANTE_ETICHETTE),
+    num(Cliente, "TIPO_DATABASE", &Imp::TIPO_DATABASE),
+    num(Cliente, "STATO_VISUALIZZA_QUERY", &Imp::STATO_VISUALIZZA_QUERY),
+    num(Cliente, "COD_IVA_SPEDIZIONE", &Imp::COD_IVA_SPEDIZIONE),
+    num(Cliente, "COD_IVA_INCASSO", &Imp::COD_IVA_INCASSO),
+    txt(Cliente, "ORDINI_DITTA", &Imp::ORDINI_DITTA),
+    txt(Cliente, "MAIL_SISTEMA", &Imp::MAIL_SISTEMA, SoloLettura),
+    txt(Cliente, "FLAG_ARROTONDAMENTO", &Imp::FLAG_ARROTONDAMENTO, PrimoCarattere),
+    txt(Cliente, "STAMPANTE_PDF", &Imp::STAMPANTE_PDF),
+    txt(Cliente, "STAMPANTE_PREDEFINITA", &Imp::STAMPANTE_PREDEFINITA),
+    num(Cliente, "CODAGENTE_PREDEFINITO", &Imp::CODAGENTE_PREDEFINITO, ZeroSeVuoto),
+
+    txt(Documenti, "DOCUMENTO_001", &Imp::DOCUMENTO_001),
+
+    txt(Trevandola, "File_Splash_01", &Imp::File_Splash_01),
+    txt(Trevandola, "File_WAV_Intro", &Imp::File_WAV_Intro, LettaEScritta, "File_WAV_INTRO"),
+    txt(Trevandola, "LINK_FOTO", &Imp::LINK_FOTO),
+    num(Trevandola, "COD_IVA_DEFAULT", &Imp::COD_IVA_DEFAULT),
+    txt(Trevandola, "PRG_VESPRA", &Imp::PRG_VESPRA),
+};
+
+} // namespace
+
 bool CARICA_IMPOSTAZIONI()
 {
     ZUP_Setting &s = IMPOSTAZIONI;
@@ -134,82 +261,21 @@ bool CARICA_IMPOSTAZIONI()
     LEGGI_REGISTRO(RegKeys::Odbc, QStringLiteral("*PORT"), REG_TESTO, v);
     Parametri_DB.PORT = v.toString();
 
-    const LettoreChiave archivi(RegKeys::Archivi);
-    s.Sentiero_Dati = archivi.testo(QStringLiteral("Sentiero_Dati"));
-
-    const LettoreChiave gen(RegKeys::Generale);
-    s.PREZZO_IVA = gen.testo(QStringLiteral("PREZZO_IVA"));
-    s.PREZZOA_IVA = gen.testo(QStringLiteral("PREZZOA_IVA"));
-    s.VALUTA_ARTICOLO = gen.testo(QStringLiteral("VALUTA_ARTICOLO"));
-    s.IP_SERVER = gen.testo(QStringLiteral("IP_SERVER"));
-    s.IVA_SPEDIZIONE = gen.testo(QStringLiteral("IVA_SPEDIZIONE"));
-    s.MULTIDITTA = gen.testo(QStringLiteral("MULTIDITTA"));
-    gen.intero(QStringLiteral("ZUPCOD"), s.ZUPCOD, ok);
-    s.FATT_STAMPA_IM = gen.testo(QStringLiteral("FATT_STAMPA_IM"));
-    s.DDT_STAMPA_IM = gen.testo(QStringLiteral("DDT_STAMPA_IM"));
-    s.NCOPIE_1 = gen.testo(QStringLiteral("NCOPIE_1"));
-    s.NCOPIE_3 = gen.testo(QStringLiteral("NCOPIE_3"));
-
-    const LettoreChiave cli(CHIAVE_INSTALLAZIONE());
-    s.DIR_TRASFERIMENTO = cli.testo(QStringLiteral("DIR_TRASFERIMENTO"));
-    s.DB_Principale = cli.testo(QStringLiteral("DB_Principale"));
-    s.DB_PrimaNota = cli.testo(QStringLiteral("DB_PrimaNota"));
-    s.DB_Comuni = cli.testo(QStringLiteral("DB_Comuni"));
-    s.DB_Banche = cli.testo(QStringLiteral("DB_Banche"));
-    s.DB_Secondario = cli.testo(QStringLiteral("DB_Secondario"));
-    s.DB_Scolastico = cli.testo(QStringLiteral("DB_Scolastico"));
-    s.SENTIERO_LOG = cli.testo(QStringLiteral("SENTIERO_LOG"));
-    s.DIR_DOCUMENTI = cli.testo(QStringLiteral("DIR_DOCUMENTI"));
-    s.PA_DOCUMENTI = cli.testo(QStringLiteral("PA_DOCUMENTI"));
-    s.PA_DOCUMENTI_IN = cli.testo(QStringLiteral("PA_DOCUMENTI_IN"));
-    s.ARCHIVIAFE_IN = cli.testo(QStringLiteral("ARCHIVIAFE_IN"));
-    s.ARCHIVIAFE_OUT = cli.testo(QStringLiteral("ARCHIVIAFE_OUT"));
-    s.PATH_MISURATORE_FISCALE = cli.testo(QStringLiteral("PATH_MISURATORE_FISCALE"));
-    cli.intero(QStringLiteral("ANNO_CORRENTE"), s.ANNO_CORRENTE, ok);
-    s.MAGAZZINO_DAL = cli.testo(QStringLiteral("MAGAZZINO_DAL"));
-    s.MAGAZZINO_AL = cli.testo(QStringLiteral("MAGAZZINO_AL"));
-    cli.intero(QStringLiteral("CIFRE_DECIMALI"), s.CIFRE_DECIMALI, ok);
-    s.ULTIMO_PREZZO = cli.testo(QStringLiteral("ULTIMO_PREZZO"));
-    s.DATA_ULTIMO_INVENTARIO = cli.testo(QStringLiteral("DATA_ULTIMO_INVENTARIO"));
-    s.APREZZO_ACQ = cli.testo(QStringLiteral("APREZZO_ACQ"));
-    s.VINCOLO_ASSOCIA = cli.testo(QStringLiteral("VINCOLO_ASSOCIA"));
-    s.SCUO_BARCODE = cli.testo(QStringLiteral("SCUO_BARCODE"));
-    s.SCUO_CLIENTI = cli.testo(QStringLiteral("SCUO_CLIENTI"));
-    s.PERC_RIVALSA = cli.testo(QStringLiteral("PERC_RIVALSA"));
-    s.FATT_DEFISCA = cli.testo(QStringLiteral("FATT_DEFISCA"));
-    s.CENTRICOSTO = cli.testo(QStringLiteral("CENTRICOSTO"));
-    s.UTENTE_CORRENTE = cli.testo(QStringLiteral("UTENTE_CORRENTE"));
-    s.DDT_STAMPA_TOT = cli.testo(QStringLiteral("DDT_STAMPA_TOT"));
-    s.NOTE_ARTICOLO = cli.testo(QStringLiteral("NOTE_ARTICOLO"));
-    s.ISBN_INLISTA = cli.testo(QStringLiteral("ISBN_INLISTA"));
-    s.RIASSEGNAMENTO = cli.testo(QStringLiteral("RIASSEGNAMENTO"));
-    cli.intero(QStringLiteral("CODICEDITTA"), s.CODICEDITTA, ok);
-    s.STAMPANTE_ETICHETTE = cli.testo(QStringLiteral("STAMPANTE_ETICHETTE"));
-    cli.intero(QStringLiteral("TIPO_DATABASE"), s.TIPO_DATABASE, ok);
-    cli.intero(QStringLiteral("STATO_VISUALIZZA_QUERY"), s.STATO_VISUALIZZA_QUERY, ok);
-    cli.intero(QStringLiteral("COD_IVA_SPEDIZIONE"), s.COD_IVA_SPEDIZIONE, ok);
-    cli.intero(QStringLiteral("COD_IVA_INCASSO"), s.COD_IVA_INCASSO, ok);
-    s.ORDINI_DITTA = cli.testo(QStringLiteral("ORDINI_DITTA"));
-    s.MAIL_SISTEMA = cli.testo(QStringLiteral("MAIL_SISTEMA"));
-    s.FLAG_ARROTONDAMENTO = cli.testo(QStringLiteral("FLAG_ARROTONDAMENTO")).left(1);
-    s.STAMPANTE_PDF = cli.testo(QStringLiteral("STAMPANTE_PDF"));
-    s.STAMPANTE_PREDEFINITA = cli.testo(QStringLiteral("STAMPANTE_PREDEFINITA"));
-    if (cli.testo(QStringLiteral("CODAGENTE_PREDEFINITO")).trimmed().isEmpty())
-        s.CODAGENTE_PREDEFINITO = 0;
-    else
-        cli.intero(QStringLiteral("CODAGENTE_PREDEFINITO"), s.CODAGENTE_PREDEFINITO, ok);
-
-    s.DOCUMENTO_001 = LettoreChiave(RegKeys::Documenti).testo(QStringLiteral("DOCUMENTO_001"));
-
-    const LettoreChiave tre(RegKeys::Trevandola);
+    for (const Voce &voce : kVoci) {
+        const LettoreChiave chiave(percorsoChiave(voce.chiave));
+        const QString nome = QString::fromLatin1(voce.nome);
+        if (voce.testo) {
+            const QString testo = chiave.testo(nome);
+            s.*voce.testo = voce.modo & PrimoCarattere ? testo.left(1) : testo;
+        } else if (voce.modo & ZeroSeVuoto && chiave.testo(nome).trimmed().isEmpty()) {
+            s.*voce.intero = 0;
+        } else {
+            chiave.intero(nome, s.*voce.intero, ok);
+        }
+    }
     // The school archive is the main archive, when one is set.
     if (!s.DB_Scolastico.isEmpty())
         s.DB_Principale = s.DB_Scolastico;
-    s.File_Splash_01 = tre.testo(QStringLiteral("File_Splash_01"));
-    s.File_WAV_Intro = tre.testo(QStringLiteral("File_WAV_Intro"));
-    s.LINK_FOTO = tre.testo(QStringLiteral("LINK_FOTO"));
-    tre.intero(QStringLiteral("COD_IVA_DEFAULT"), s.COD_IVA_DEFAULT, ok);
-    s.PRG_VESPRA = tre.testo(QStringLiteral("PRG_VESPRA"));
 
     if (!ok)
         SALVA_IMPOSTAZIONI();
@@ -230,75 +296,12 @@ void SALVA_IMPOSTAZIONI()
 {
     const ZUP_Setting &s = IMPOSTAZIONI;
     Registry &reg = Registry::currentUser();
-    auto w = [&reg](const QString &key, const char *name, const QString &value) {
-        reg.writeString(key, QString::fromLatin1(name), value);
-    };
-    auto n = [](int v) { return QString::number(v); };
-
-    w(RegKeys::Archivi, "Sentiero_Dati", s.Sentiero_Dati);
-
-    const QString g = RegKeys::Generale;
-    w(g, "NCOPIE_1", s.NCOPIE_1);
-    w(g, "NCOPIE_3", s.NCOPIE_3);
-    w(g, "PREZZO_IVA", s.PREZZO_IVA);
-    w(g, "PREZZOA_IVA", s.PREZZOA_IVA);
-    w(g, "VALUTA_ARTICOLO", s.VALUTA_ARTICOLO);
-    w(g, "IP_SERVER", s.IP_SERVER);
-    w(g, "IVA_SPEDIZIONE", s.IVA_SPEDIZIONE);
-    w(g, "MULTIDITTA", s.MULTIDITTA);
-    w(g, "ZUPCOD", n(s.ZUPCOD));
-    w(g, "FATT_STAMPA_IM", s.FATT_STAMPA_IM);
-    w(g, "DDT_STAMPA_IM", s.DDT_STAMPA_IM);
-
-    const QString c = CHIAVE_INSTALLAZIONE();
-    w(c, "COD_IVA_SPEDIZIONE", n(s.COD_IVA_SPEDIZIONE));
-    w(c, "COD_IVA_INCASSO", n(s.COD_IVA_INCASSO));
-    w(c, "DB_Comuni", s.DB_Comuni);
-    w(c, "DB_Banche", s.DB_Banche);
-    w(c, "DB_Secondario", s.DB_Secondario);
-    w(c, "DIR_TRASFERIMENTO", s.DIR_TRASFERIMENTO);
-    w(c, "DIR_DOCUMENTI", s.DIR_DOCUMENTI);
-    w(c, "PA_DOCUMENTI", s.PA_DOCUMENTI);
-    w(c, "PA_DOCUMENTI_IN", s.PA_DOCUMENTI_IN);
-    w(c, "ARCHIVIAFE_IN", s.ARCHIVIAFE_IN);
-    w(c, "ARCHIVIAFE_OUT", s.ARCHIVIAFE_OUT);
-    w(c, "PATH_MISURATORE_FISCALE", s.PATH_MISURATORE_FISCALE);
-    w(c, "SENTIERO_LOG", s.SENTIERO_LOG);
-    w(c, "ANNO_CORRENTE", n(s.ANNO_CORRENTE));
-    w(c, "MAGAZZINO_DAL", s.MAGAZZINO_DAL);
-    w(c, "MAGAZZINO_AL", s.MAGAZZINO_AL);
-    w(c, "CIFRE_DECIMALI", n(s.CIFRE_DECIMALI));
-    w(c, "ULTIMO_PREZZO", s.ULTIMO_PREZZO);
-    w(c, "DATA_ULTIMO_INVENTARIO", s.DATA_ULTIMO_INVENTARIO);
-    w(c, "APREZZO_ACQ", s.APREZZO_ACQ);
-    w(c, "VINCOLO_ASSOCIA", s.VINCOLO_ASSOCIA);
-    w(c, "SCUO_BARCODE", s.SCUO_BARCODE);
-    w(c, "SCUO_CLIENTI", s.SCUO_CLIENTI);
-    w(c, "PERC_RIVALSA", s.PERC_RIVALSA);
-    w(c, "FATT_DEFISCA", s.FATT_DEFISCA);
-    w(c, "CENTRICOSTO", s.CENTRICOSTO);
-    w(c, "UTENTE_CORRENTE", s.UTENTE_CORRENTE);
-    w(c, "DDT_STAMPA_TOT", s.DDT_STAMPA_TOT);
-    w(c, "NOTE_ARTICOLO", s.NOTE_ARTICOLO);
-    w(c, "ISBN_INLISTA", s.ISBN_INLISTA);
-    w(c, "RIASSEGNAMENTO", s.RIASSEGNAMENTO);
-    w(c, "CODICEDITTA", n(s.CODICEDITTA));
-    w(c, "STAMPANTE_ETICHETTE", s.STAMPANTE_ETICHETTE);
-    w(c, "TIPO_DATABASE", n(s.TIPO_DATABASE));
-    w(c, "STATO_VISUALIZZA_QUERY", n(s.STATO_VISUALIZZA_QUERY));
-    w(c, "ORDINI_DITTA", s.ORDINI_DITTA);
-    w(c, "FLAG_ARROTONDAMENTO", s.FLAG_ARROTONDAMENTO);
-    w(c, "STAMPANTE_PDF", s.STAMPANTE_PDF);
-    w(c, "STAMPANTE_PREDEFINITA", s.STAMPANTE_PREDEFINITA);
-    w(c, "CODAGENTE_PREDEFINITO", n(s.CODAGENTE_PREDEFINITO));
-
-    w(RegKeys::Documenti, "DOCUMENTO_001", s.DOCUMENTO_001);
-
-    const QString t = RegKeys::Trevandola;
-    w(t, "File_Splash_01", s.File_Splash_01);
-    w(t, "File_WAV_INTRO", s.File_WAV_Intro);
-    w(t, "LINK_FOTO", s.LINK_FOTO);
-    w(t, "COD_IVA_DEFAULT", n(s.COD_IVA_DEFAULT));
-    w(t, "PRG_VESPRA", s.PRG_VESPRA);
+    for (const Voce &voce : kVoci) {
+        if (voce.modo & SoloLettura)
+            continue;
+        const QString valore = voce.testo ? s.*voce.testo : QString::number(s.*voce.intero);
+        reg.writeString(percorsoChiave(voce.chiave), QString::fromLatin1(voce.nomeScritto ? voce.nomeScritto : voce.nome),
+                        valore);
+    }
     reg.sync();
 }

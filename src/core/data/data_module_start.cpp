@@ -4,6 +4,7 @@
 #include "core/data/data_module.h"
 
 #include "core/base/file_modes.h"
+#include "core/base/installation.h"
 #include "core/data/dataset_closing.h"
 #include "core/records/loaders_letterhead.h"
 #include "core/records/loaders_lookups.h"
@@ -27,13 +28,13 @@ namespace {
 // Installations whose amount mask follows CIFRE_DECIMALI.
 bool cifreDaImpostazioni(int zupcod)
 {
-    return zupcod == 1012 || zupcod == 1118;
+    return installazione::in(zupcod, {1012, 1118});
 }
 
 // Installations whose ODBC source needs a pause before connecting.
 bool attesaOdbc(int zupcod)
 {
-    return zupcod == 1006 || zupcod == 1068;
+    return installazione::in(zupcod, {1006, 1068});
 }
 
 // Asks for the installation code until a 4-digit one is given; false when cancelled. The user

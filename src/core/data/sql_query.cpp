@@ -80,6 +80,10 @@ void EXEC_SQL_CON_ERRORE(db::Query &query, bool solleva, R_ERRORE &errore)
     }
 }
 
+namespace {
+int profonditaEventi = 0;
+} // namespace
+
 bool Q_SELEZIONE(db::Query &query, const QString &tabella, const QString &condizione)
 {
     query.Close();
@@ -97,9 +101,19 @@ bool Q_SELEZIONE(db::Query &query, const QString &tabella, const QString &condiz
         SCRIVI_LOG_RIGHE(query.SQL);
     }
     // Pending paints and timers run; typed keys and clicks wait, so no command starts here.
-    if (QCoreApplication::instance())
+    if (QCoreApplication::instance()) {
+        ++profonditaEventi;
+        struct Fine {
+            ~Fine() { --profonditaEventi; }
+        } fine;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     return trovato;
+}
+
+bool EVENTI_IN_CORSO_IN_SELEZIONE()
+{
+    return profonditaEventi > 0;
 }
 
 db::Query *CREA_QUERY_TEMPO(const QString &database, bool live)

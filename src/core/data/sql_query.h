@@ -29,6 +29,9 @@ void EXEC_SQL_CON_ERRORE(db::Query &query, bool solleva, R_ERRORE &errore);
 // "SELECT * FROM tabella [WHERE condizione]" on the query; true when it holds a row.
 // Never raises: a failure logs the statement and gives false.
 bool Q_SELEZIONE(db::Query &query, const QString &tabella, const QString &condizione);
+// True while a Q_SELEZIONE lets pending events run: a timer job started then would interrupt the
+// routine that called it.
+bool EVENTI_IN_CORSO_IN_SELEZIONE();
 
 // A short-lived query named "Q_QUERYTEMPO_0nnn" on a database; free it with LIBERA_QUERY_TEMPO.
 db::Query *CREA_QUERY_TEMPO(const QString &database, bool live);

@@ -3,6 +3,7 @@
 
 #include "core/records/codes.h"
 
+#include "core/base/installation.h"
 #include "core/data/temporary_query.h"
 #include "core/base/log.h"
 #include "core/records/records.h"
@@ -129,7 +130,7 @@ int GENERA_CODICE_CAMPO(const QString &campo, const QString &tabella, const QStr
     const auto massimo = [&] { return TROVA_CAMPO_DISPONIBILE(campo, nome, database); };
     if (OPZIONI_GENERALI.FIND_CODICE != 1)
         return massimo();
-    const QString chiave = IMPOSTAZIONI.ZUPCOD == 1068 ? nome + QLatin1Char('.') + campo : nome;
+    const QString chiave = installazione::in({1068}) ? nome + QLatin1Char('.') + campo : nome;
     return prossimoDalContatore(database, chiave, massimo);
 }
 

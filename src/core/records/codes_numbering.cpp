@@ -2,6 +2,7 @@
 // progressive numbers of account cards and electronic invoices.
 
 #include "core/records/codes.h"
+#include "core/base/installation.h"
 #include "core/base/busy_cursor.h"
 
 #include "core/data/temporary_query.h"
@@ -43,11 +44,6 @@ struct Serie {
     Conteggio conta;
 };
 
-bool tra(int installazione, std::initializer_list<int> elenco)
-{
-    return std::find(elenco.begin(), elenco.end(), installazione) != elenco.end();
-}
-
 const QString nonV = QStringLiteral("TB_DOCUMENTI.MOVIM_NUM NOT LIKE \"*V\"");
 const QString tipo3Cliente41Fornitore = QStringLiteral("((TB_DOCUMENTI.COD_TIPO = 3 AND TB_ANAGRAFICA.COD_TIPO = 'C') OR "
                                                        "(TB_DOCUMENTI.COD_TIPO = 41 AND TB_ANAGRAFICA.COD_TIPO = 'F'))");
@@ -55,8 +51,8 @@ const QString tipo3Cliente41Fornitore = QStringLiteral("((TB_DOCUMENTI.COD_TIPO 
 // Types 3 and 20 share one series; these are the cases it is counted for.
 bool resaFornitore(const Richiesta &r)
 {
-    return r.installazione == 1062
-           || (r.reso && r.genere == QLatin1String("F") && !tra(r.installazione, {1016, 1009}));
+    return installazione::in(r.installazione, {1062})
+           || (r.reso && r.genere == QLatin1String("F") && !installazione::in(r.installazione, {1016, 1009}));
 }
 bool venditaCliente(const Richiesta &r)
 {
@@ -68,24 +64,24 @@ const QList<Serie> &tabellaSerie()
 {
     static const QList<Serie> serie{
         // Invoices and deferred invoices.
-        {{1, 5}, [](const Richiesta &r) { return r.installazione == 1006; },
+        {{1, 5}, [](const Richiesta &r) { return installazione::in(r.installazione, {1006}); },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 5, 21) AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
-        {{1, 5}, [](const Richiesta &r) { return r.installazione == 1012; },
+        {{1, 5}, [](const Richiesta &r) { return installazione::in(r.installazione, {1012}); },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 4, 5) AND TB_ANAGRAFICA.COD_TIPO = 'C'"), true, {nonV}}},
-        {{1, 5}, [](const Richiesta &r) { return r.installazione == 1014 && r.variante == QLatin1String("FC"); },
+        {{1, 5}, [](const Richiesta &r) { return installazione::in(r.installazione, {1014}) && r.variante == QLatin1String("FC"); },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 5) AND TB_ANAGRAFICA.COD_TIPO = :GENERE"), false,
           {QStringLiteral("TB_DOCUMENTI.COD_VETTORE = 999")}}},
-        {{1, 5}, [](const Richiesta &r) { return r.installazione == 1014; },
+        {{1, 5}, [](const Richiesta &r) { return installazione::in(r.installazione, {1014}); },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 5) AND TB_ANAGRAFICA.COD_TIPO = :GENERE")}},
-        {{1, 5}, [](const Richiesta &r) { return r.installazione == 1016; },
+        {{1, 5}, [](const Richiesta &r) { return installazione::in(r.installazione, {1016}); },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 5, 4) AND TB_ANAGRAFICA.COD_TIPO = :GENERE")}},
-        {{1, 5}, [](const Richiesta &r) { return r.installazione == 1027; },
+        {{1, 5}, [](const Richiesta &r) { return installazione::in(r.installazione, {1027}); },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 4, 21, 5) AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
-        {{1, 5}, [](const Richiesta &r) { return r.installazione == 1048 && r.ditta == 1; },
+        {{1, 5}, [](const Richiesta &r) { return installazione::in(r.installazione, {1048}) && r.ditta == 1; },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO = :TIPO AND TB_ANAGRAFICA.COD_TIPO = 'C'"), true}},
-        {{1, 5}, [](const Richiesta &r) { return r.installazione == 1116; },
+        {{1, 5}, [](const Richiesta &r) { return installazione::in(r.installazione, {1116}); },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 4, 5) AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
-        {{1, 5}, [](const Richiesta &r) { return r.pa && r.installazione != 1048; },
+        {{1, 5}, [](const Richiesta &r) { return r.pa && !installazione::in(r.installazione, {1048}); },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 4, 5) AND TB_ANAGRAFICA.COD_TIPO = 'C'"), true,
           {QStringLiteral("TB_DOCUMENTI.FLAG_PA = 1")}}},
         {{1, 5}, [](const Richiesta &) { return true; },
@@ -96,24 +92,24 @@ const QList<Serie> &tabellaSerie()
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 3 AND TB_DOCUMENTI.RESA <> 0 AND TB_ANAGRAFICA.COD_TIPO = 'F'")}},
         {{3, 20},
          [](const Richiesta &r) {
-             return r.installazione == 1016
+             return installazione::in(r.installazione, {1016})
                     && ((r.reso && r.genere == QLatin1String("F")) || venditaCliente(r));
          },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 3 AND (TB_ANAGRAFICA.COD_TIPO = 'C' OR "
                          "(TB_ANAGRAFICA.COD_TIPO = 'F' AND TB_DOCUMENTI.RESA <> 0))")}},
-        {{3, 20}, [](const Richiesta &r) { return r.installazione == 1016; }, {}},
-        {{3, 20}, [](const Richiesta &r) { return venditaCliente(r) && r.installazione == 1012; },
+        {{3, 20}, [](const Richiesta &r) { return installazione::in(r.installazione, {1016}); }, {}},
+        {{3, 20}, [](const Richiesta &r) { return venditaCliente(r) && installazione::in(r.installazione, {1012}); },
          {tipo3Cliente41Fornitore, true, {QStringLiteral("TB_DOCUMENTI.CODICE <> 0"), nonV}}},
-        {{3, 20}, [](const Richiesta &r) { return venditaCliente(r) && r.installazione == 1070; },
+        {{3, 20}, [](const Richiesta &r) { return venditaCliente(r) && installazione::in(r.installazione, {1070}); },
          {tipo3Cliente41Fornitore, true,
           {QStringLiteral("TB_DOCUMENTI.CODICE <> 0"), QStringLiteral("TB_DOCUMENTI.MOVIM_DATA >= #08/19/2009#"),
            QStringLiteral("TB_DOCUMENTI.MOVIM_NUM_SUFFISSO = :SUFFISSO")}}},
-        {{3, 20}, [](const Richiesta &r) { return venditaCliente(r) && r.installazione == 1083; },
+        {{3, 20}, [](const Richiesta &r) { return venditaCliente(r) && installazione::in(r.installazione, {1083}); },
          {tipo3Cliente41Fornitore, true,
           {QStringLiteral("TB_DOCUMENTI.CODICE <> 0"), QStringLiteral("TB_DOCUMENTI.MOVIM_NUM_SUFFISSO = '0'")}}},
         {{3, 20}, venditaCliente, {tipo3Cliente41Fornitore, true, {QStringLiteral("TB_DOCUMENTI.CODICE <> 0")}}},
         {{3, 20},
-         [](const Richiesta &r) { return r.reso && r.genere == QLatin1String("C") && tra(r.installazione, {1071, 1088}); },
+         [](const Richiesta &r) { return r.reso && r.genere == QLatin1String("C") && installazione::in(r.installazione, {1071, 1088}); },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 3 AND TB_DOCUMENTI.RESA <> 0 AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
 
         // Types with a series of their own.
@@ -123,7 +119,7 @@ const QList<Serie> &tabellaSerie()
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 6 AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
         {{7}, [](const Richiesta &) { return true; },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 7 AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
-        {{10}, [](const Richiesta &r) { return r.installazione == 1129; },
+        {{10}, [](const Richiesta &r) { return installazione::in(r.installazione, {1129}); },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 10 AND TB_ANAGRAFICA.COD_TIPO = :GENERE"), false,
           {QStringLiteral("TB_DOCUMENTI.COD_MAGAZZINO = :VARIANTE")}}},
         {{10}, [](const Richiesta &) { return true; },
@@ -145,24 +141,24 @@ const QList<Serie> &tabellaSerie()
 // Step 2: which series a type is numbered in, by installation.
 void mappaSerie(Richiesta &r)
 {
-    const bool serieProprie4e21 = tra(r.installazione, {1001, 1006, 1014, 1027, 1029, 1058, 1061, 1065, 1066, 1060});
-    if (r.installazione == 1048) {
+    const bool serieProprie4e21 = installazione::in(r.installazione, {1001, 1006, 1014, 1027, 1029, 1058, 1061, 1065, 1066, 1060});
+    if (installazione::in(r.installazione, {1048})) {
         if (r.tipo == 4 && r.ditta == 2)
             r.tipo = 1;
-    } else if (r.installazione == 1060 && r.tipo == 41 && r.genere == QLatin1String("F")) {
+    } else if (installazione::in(r.installazione, {1060}) && r.tipo == 41 && r.genere == QLatin1String("F")) {
         r.tipo = 3;
         r.genere = QStringLiteral("C");
     } else if (!serieProprie4e21 && (r.tipo == 4 || r.tipo == 21)) {
         r.tipo = 1;
     }
-    if (tra(r.installazione, {1006, 1027}) && r.tipo == 21)
+    if (installazione::in(r.installazione, {1006, 1027}) && r.tipo == 21)
         r.tipo = 1;
 }
 
 bool numerato(const Richiesta &r)
 {
     static const QList<int> tipi{1, 3, 4, 5, 6, 7, 10, 20, 21, 22, 30, 31, 33};
-    return tipi.contains(r.tipo) || (r.tipo == 26 && r.installazione == 1075);
+    return tipi.contains(r.tipo) || (r.tipo == 26 && installazione::in(r.installazione, {1075}));
 }
 
 // The current company's suffix of document numbers (the NUMERAZIONE of its letterhead row).
@@ -190,7 +186,7 @@ QStringList condizioni(const Richiesta &r)
         righe << s.conta.altre;
         break;
     }
-    if (r.installazione == 1012 && r.ditta == 1 && r.tipo == 3)
+    if (installazione::in(r.installazione, {1012}) && r.ditta == 1 && r.tipo == 3)
         righe << QStringLiteral("(( TB_DOCUMENTI.ESPORTA Is Null ) OR ( TB_DOCUMENTI.ESPORTA = 0 ) )");
     return righe;
 }
@@ -219,7 +215,7 @@ int numeroProtocollo(int tipo, const QString &genere, const QString &variante, b
         q->SetParam(QStringLiteral("ANNO"), QString::number(IMPOSTAZIONI.ANNO_CORRENTE).rightJustified(4, QLatin1Char('0')));
         q->SetParam(QStringLiteral("DITTA"), r.ditta);
         try {
-            if (r.installazione == 1070)
+            if (installazione::in(r.installazione, {1070}))
                 q->SetParam(QStringLiteral("SUFFISSO"), suffissoDitta(r.ditta));
             OPEN_SQL(*q);
             const int valore = q->FieldByName(QStringLiteral("VALORE")).AsInteger();

@@ -1,6 +1,7 @@
 // Loaders of accounts, of the company as an account and of public-administration data.
 
 #include "core/records/loaders_accounts.h"
+#include "core/base/installation.h"
 #include "core/records/loaders_lookups.h"
 #include "core/records/loaders_fields.h"
 #include "core/base/settings.h"
@@ -75,7 +76,7 @@ void CARICA_ANAGRAFICA_DA_DATASET(db::DataSet &dataSet, bool correlati, SCH_ANAG
         r.NATO_DATA = dataNascita(riga);
     }
     r.LINK_FOTO = riga.testo(QStringLiteral("LINK_FOTO"));
-    if (IMPOSTAZIONI.ZUPCOD == 1068)
+    if (installazione::in({1068}))
         r.CODICE_WEB = riga.intero(QStringLiteral("CODICE_WEB"));
     r.PERC_RIVALSA = riga.decimale(QStringLiteral("PERC_RIVALSA"));
     r.HA_NOTE = !riga.testo(QStringLiteral("NOTE")).isEmpty();
@@ -84,7 +85,7 @@ void CARICA_ANAGRAFICA_DA_DATASET(db::DataSet &dataSet, bool correlati, SCH_ANAG
     r.REA_NUMERO = riga.testo(QStringLiteral("REA_NUMERO"));
     r.REA_CAPITALE = riga.decimale(QStringLiteral("REA_CAPITALE"));
     r.REA_LIQUIDAZIONE = riga.testo(QStringLiteral("REA_LIQUIDAZIONE"));
-    if (IMPOSTAZIONI.ZUPCOD == 1118)
+    if (installazione::in({1118}))
         r.SP_TRASPORTO = riga.decimale(QStringLiteral("SP_TRASPORTO"));
     r.FLAG_CODTIPODOC = riga.intero(QStringLiteral("FLAG_CODTIPODOC"));
     r.FLAG_ARROTONDAMENTO = riga.intero(QStringLiteral("FLAG_ARROTONDAMENTO"));

@@ -1,6 +1,7 @@
 // Loaders of articles and books, with the fields some installations keep.
 
 #include "core/records/loaders_articles.h"
+#include "core/base/installation.h"
 #include "core/records/loaders_lookups.h"
 #include "core/records/loaders_fields.h"
 #include "core/base/settings.h"
@@ -186,7 +187,7 @@ void CARICA_ARTICOLO_DA_DATASET(db::DataSet &dataSet, bool correlati, SCH_ARTICO
     if (correlati)
         caricaCorrelati(r);
     for (const CampiInstallazione &campi : campiPerInstallazione())
-        if (campi.installazioni.contains(IMPOSTAZIONI.ZUPCOD))
+        if (campi.installazioni.contains(installazione::codice()))
             campi.leggi(riga, r, correlati);
 
     r.CODICE_ESTERNO = riga.intero(QStringLiteral("CODICE_ESTERNO"));

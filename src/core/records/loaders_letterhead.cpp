@@ -2,6 +2,7 @@
 // gives the same texts.
 
 #include "core/records/loaders_letterhead.h"
+#include "core/base/installation.h"
 #include "core/records/loaders_fields.h"
 #include "core/base/settings.h"
 
@@ -33,10 +34,10 @@ void componiIntestazione(db::DataSet &ds)
                              + QStringLiteral(" (") + riga.testo(QStringLiteral("FISC_PROV")) + QLatin1Char(')');
     QString partitaIva = prefissoSePieno(QStringLiteral("P.IVA : "), piva);
     QString codiceFiscale;
-    if (IMPOSTAZIONI.ZUPCOD == 1076) {
+    if (installazione::in({1076})) {
         partitaIva = QStringLiteral("Partita IVA ") + piva;
         codiceFiscale = prefissoSePieno(QStringLiteral("Cod. Fisc. "), cf);
-    } else if (IMPOSTAZIONI.ZUPCOD == 1077) {
+    } else if (installazione::in({1077})) {
         partitaIva = QStringLiteral("P.IVA & C.F. : ") + piva;
     }
 

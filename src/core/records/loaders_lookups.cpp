@@ -1,6 +1,7 @@
 // Loaders of the small lookup records and of the system options.
 
 #include "core/records/loaders_lookups.h"
+#include "core/base/installation.h"
 #include "core/records/loaders_fields.h"
 #include "core/base/log.h"
 #include "core/base/settings.h"
@@ -128,7 +129,7 @@ void CARICA_RECORD_CATEGORIA_DA_DATABASE(int codice, RECORD_CATEGORIA &record)
     leggiRigaPerCodice(QStringLiteral("TB_CATEGORIA"), codice, [&](const RigaLetta &riga) {
         r.CODICE = riga.intero(QStringLiteral("CODICE"));
         r.DESCRIZIONE = riga.testo(QStringLiteral("DESCRIZIONE"));
-        if (IMPOSTAZIONI.ZUPCOD == 1061) {
+        if (installazione::in({1061})) {
             r.DESCRIZIONE_FR = riga.testo(QStringLiteral("DESCRIZIONE_FR"));
             r.DESCRIZIONE_ES = riga.testo(QStringLiteral("DESCRIZIONE_ES"));
             r.DESCRIZIONE_UK = riga.testo(QStringLiteral("DESCRIZIONE_UK"));

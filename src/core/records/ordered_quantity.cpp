@@ -1,5 +1,6 @@
 #include "core/records/ordered_quantity.h"
 
+#include "core/base/installation.h"
 #include "core/data/sql_query.h"
 #include "core/data/sql_dialects.h"
 #include "core/base/settings.h"
@@ -18,12 +19,12 @@ double CALCOLA_QTA_ORDINATA_CLIENTI(db::Query &query, int articolo)
                                 "AND TB_DOCUMENTI.FLAG_STATO <= 2 AND TB_ANAGRAFICA.COD_TIPO = 'C' "
                                 "AND TB_MOVIMENTO.STATO = 0 AND TB_DOCUMENTI.QUADRATURA <> 11 ");
     query.SetParam(QStringLiteral("ARTICOLO"), articolo);
-    if (IMPOSTAZIONI.ZUPCOD == 1061) {
+    if (installazione::in({1061})) {
         QString data;
         FORMATTA_DATA_SQL(QStringLiteral("10/31/2013"), data);
         query.SQL << QStringLiteral("AND TB_DOCUMENTI.MOVIM_DATA > ") + data;
     }
-    if (IMPOSTAZIONI.ZUPCOD == 1076 || IMPOSTAZIONI.ZUPCOD == 1100) {
+    if (installazione::filtraPerDitta()) {
         query.SQL << QStringLiteral("AND TB_DOCUMENTI.COD_DITTA = :DITTA ");
         query.SetParam(QStringLiteral("DITTA"), IMPOSTAZIONI.CODICEDITTA);
     }

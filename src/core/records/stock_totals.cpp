@@ -1,5 +1,6 @@
 #include "core/records/stock_totals.h"
 
+#include "core/base/installation.h"
 #include "core/services/amounts.h"
 #include "core/records/ordered_quantity.h"
 #include "core/records/loaders_articles.h"
@@ -67,7 +68,7 @@ double CALCOLA_GIACENZA(SCH_ARTICOLO &articolo, const QString &dataInventario, c
     }
 
     QueryTemporanea q;
-    const bool perDitta = IMPOSTAZIONI.ZUPCOD == 1076;
+    const bool perDitta = installazione::in({1076});
     auto inventario = [&](bool conData) {
         q->Close();
         q->ClearParams();
@@ -126,7 +127,7 @@ double CALCOLA_GIACENZA(SCH_ARTICOLO &articolo, const QString &dataInventario, c
            << QStringLiteral("WHERE TB_MOVIMENTO.COD_ARTICOLO=:ART ");
     q->SetParam(QStringLiteral("ART"), articolo.CODICE);
     condizioneDate(*q, QStringLiteral("TB_DOCUMENTI.MOVIM_DATA"), dal, al, false);
-    if (IMPOSTAZIONI.ZUPCOD == 1076 || IMPOSTAZIONI.ZUPCOD == 1100) {
+    if (installazione::filtraPerDitta()) {
         q->SQL << QStringLiteral("AND TB_DOCUMENTI.COD_DITTA=:DITTA");
         q->SetParam(QStringLiteral("DITTA"), IMPOSTAZIONI.CODICEDITTA);
     }
@@ -142,7 +143,7 @@ double CALCOLA_GIACENZA(SCH_ARTICOLO &articolo, const QString &dataInventario, c
     }
 
     double ordiniClienti = 0;
-    if (IMPOSTAZIONI.ZUPCOD == 1061) {
+    if (installazione::in({1061})) {
         QueryTemporanea o;
         ordiniClienti = CALCOLA_QTA_ORDINATA_CLIENTI(*o, articolo.CODICE);
     }

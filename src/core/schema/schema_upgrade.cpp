@@ -3,6 +3,7 @@
 
 #include "core/schema/schema_upgrade.h"
 
+#include "core/base/installation.h"
 #include "core/base/log.h"
 #include "core/schema/schema_ddl.h"
 #include "core/schema/schema_upgrade_util.h"
@@ -314,9 +315,8 @@ bool AGGIORNAMENTO_CONSENTITO(const QString &utente, int zupcod, int tipoDatabas
 {
     if (tipoDatabase == 2)
         return false;
-    static const QSet<int> esclusiAdmin = {1061, 1065, 1077, 1078, 1086, 1090, 1093, 1999};
-    static const QSet<int> esclusiAltri = {1004, 1006, 1012, 1061, 1068, 1077, 1078, 1086, 1090, 1093, 1098};
     if (utente.toLower() == QLatin1String("admin"))
-        return !esclusiAdmin.contains(zupcod) && !(zupcod == 1068 && tipoDatabase != 0);
-    return !esclusiAltri.contains(zupcod);
+        return !installazione::in(zupcod, {1061, 1065, 1077, 1078, 1086, 1090, 1093, 1999})
+               && !(installazione::in(zupcod, {1068}) && tipoDatabase != 0);
+    return !installazione::in(zupcod, {1004, 1006, 1012, 1061, 1068, 1077, 1078, 1086, 1090, 1093, 1098});
 }

@@ -2,6 +2,7 @@
 // new columns and the data repairs that run at every start.
 
 #include "core/records/codes.h"
+#include "core/base/installation.h"
 #include "core/base/conversions.h"
 #include "core/records/loaders_lookups.h"
 #include "core/base/log.h"
@@ -43,12 +44,7 @@ enum class Variante {
     Vuoti,                 // returnable empties
 };
 
-struct CodiciVariante {
-    Variante variante;
-    QList<int> codici;
-};
-
-const CodiciVariante kVarianti[] = {
+const installazione::Varianti<Variante> kVarianti{
     {Variante::IvaDaAliquota, {1005}},
     {Variante::SottocategoriaZero, {1006}},
     {Variante::IvaInclusa, {1006, 1008, 1010, 1014, 1020, 1027}},
@@ -70,10 +66,7 @@ const CodiciVariante kVarianti[] = {
 
 bool variante(Variante v)
 {
-    for (const CodiciVariante &c : kVarianti)
-        if (c.variante == v)
-            return c.codici.contains(IMPOSTAZIONI.ZUPCOD);
-    return false;
+    return kVarianti.attiva(v);
 }
 
 QString testo(const char *s)
@@ -919,7 +912,7 @@ void AGGIORNA_STRUTTURA_DATABASE()
     CREA_SCHEMA_BASE(db);
     if (!AGGIORNAMENTO_CONSENTITO(IMPOSTAZIONI.UTENTE_CORRENTE, IMPOSTAZIONI.ZUPCOD,
                                   IMPOSTAZIONI.TIPO_DATABASE)) {
-        if (IMPOSTAZIONI.ZUPCOD == 1068)
+        if (installazione::in({1068}))
             crea("TB_CENTRICOSTO");
         return;
     }

@@ -1,5 +1,6 @@
 #include "core/services/amounts.h"
 
+#include "core/base/installation.h"
 #include "core/base/settings.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@ namespace {
 enum class QuantitaUsata { Riga, MenoRimasta, QuantitaVendita };
 
 struct VarianteRiga {
-    int zupcod = 0;
     QuantitaUsata quantita = QuantitaUsata::Riga;
     bool calcoloProprio1028 = false;  // own computation, result unrounded
     bool importoA2Decimali = false;   // amount rounded to 2 decimals, VAT from the amount
@@ -25,24 +25,20 @@ struct VarianteRiga {
     bool omaggioSenzaIva = false;     // a gift line also loses its VAT
 };
 
-constexpr VarianteRiga VARIANTI_RIGA[] = {
-    {.zupcod = 1005, .quantita = QuantitaUsata::MenoRimasta},
-    {.zupcod = 1083, .quantita = QuantitaUsata::MenoRimasta},
-    {.zupcod = 1102, .quantita = QuantitaUsata::MenoRimasta},
-    {.zupcod = 1048, .quantita = QuantitaUsata::QuantitaVendita},
-    {.zupcod = 1016, .importoA2Decimali = true, .arrotondaRisultato = false},
-    {.zupcod = 1058, .arrotondaRisultato = false},
-    {.zupcod = 1028, .calcoloProprio1028 = true, .arrotondaRisultato = false},
-    {.zupcod = 1029, .arrotondaSenzaIva = true},
-    {.zupcod = 1118, .omaggioSenzaIva = true},
-};
-
-const VarianteRiga &varianteRiga(int zupcod)
+const installazione::Tabella<VarianteRiga> &variantiRiga()
 {
-    static constexpr VarianteRiga standard{};
-    const auto it = std::find_if(std::begin(VARIANTI_RIGA), std::end(VARIANTI_RIGA),
-                                 [zupcod](const VarianteRiga &v) { return v.zupcod == zupcod; });
-    return it == std::end(VARIANTI_RIGA) ? standard : *it;
+    static const installazione::Tabella<VarianteRiga> tabella{
+        {
+            {{1005, 1083, 1102}, {.quantita = QuantitaUsata::MenoRimasta}},
+            {{1048}, {.quantita = QuantitaUsata::QuantitaVendita}},
+            {{1016}, {.importoA2Decimali = true, .arrotondaRisultato = false}},
+            {{1058}, {.arrotondaRisultato = false}},
+            {{1028}, {.calcoloProprio1028 = true, .arrotondaRisultato = false}},
+            {{1029}, {.arrotondaSenzaIva = true}},
+            {{1118}, {.omaggioSenzaIva = true}},
+        },
+        VarianteRiga{}};
+    return tabella;
 }
 
 // 10^n, exact up to n = 22.
@@ -259,7 +255,7 @@ double ARROTONDA_SOGLIA(const QString &segno, int n, double valore)
 
 double CALCOLA_IMPORTO_RIGA(RECORD_CALCOLO_RIGA &riga, double &prezzoNetto)
 {
-    const VarianteRiga &variante = varianteRiga(IMPOSTAZIONI.ZUPCOD);
+    const VarianteRiga &variante = variantiRiga().valore();
     const double quantita = riga.QTA;
     const double quantitaVendita = riga.QTA_VENDITA;
     switch (variante.quantita) {

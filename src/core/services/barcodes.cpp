@@ -1,4 +1,5 @@
 #include "core/services/barcodes.h"
+#include "core/base/installation.h"
 #include "core/base/busy_cursor.h"
 
 #include "core/base/notifier.h"
@@ -14,7 +15,6 @@
 namespace {
 
 // The installation whose internal barcodes have no check digit.
-constexpr int kInstallazioneCodbarSenzaControllo = 1015;
 
 bool isAsciiDigit(QChar c)
 {
@@ -87,7 +87,7 @@ QString GENERA_CODBAR_INTERNO(int marca, int articolo)
 {
     const QString codice = RIEMPI_NUMERO_A_SINISTRA(marca, 7, QStringLiteral("0")) +
                            RIEMPI_NUMERO_A_SINISTRA(articolo, 5, QStringLiteral("0"));
-    if (IMPOSTAZIONI.ZUPCOD == kInstallazioneCodbarSenzaControllo)
+    if (installazione::in({1015}))
         return codice;
     return codice + QString::number(CALCOLA_CIFRA_CONTROLLO_EAN(codice));
 }

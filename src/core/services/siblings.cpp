@@ -1,5 +1,6 @@
 #include "core/services/siblings.h"
 
+#include "core/base/installation.h"
 #include "core/base/log.h"
 #include "core/base/settings.h"
 #include "platform/codepage/cp1252.h"
@@ -87,7 +88,7 @@ QString SCRIVI_RICHIESTA_MAIL(const QString &destinatario, const QString &fileRi
     righe << QStringLiteral("FROM :") + suUnaRiga(IMPOSTAZIONI.MAIL_SISTEMA);
     QString mail = QStringLiteral("MAIL :") + suUnaRiga(destinatario) + QLatin1Char(';') +
                    suUnaRiga(IMPOSTAZIONI.MAIL_SISTEMA);
-    for (const QString &d : destinatariFissi().value(IMPOSTAZIONI.ZUPCOD))
+    for (const QString &d : destinatariFissi().value(installazione::codice()))
         mail += QLatin1Char(';') + suUnaRiga(d);
     righe << mail << QStringLiteral("OGGETTO :") + suUnaRiga(oggetto) << QStringLiteral("ALLEGATI :");
     for (const QString &a : allegati)

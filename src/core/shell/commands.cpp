@@ -1,6 +1,7 @@
 #include "core/shell/commands.h"
 
 #include "core/shell/main_window.h"
+#include "core/ui/protected_command.h"
 
 #include <QHash>
 #include <QMdiArea>
@@ -41,8 +42,7 @@ bool ESEGUI_COMANDO(const QString &id)
         return false;
     // A copy: the opener may register commands itself.
     const ApriComando apri = it.value();
-    apri();
-    return true;
+    return ESEGUI_PROTETTO(apri);
 }
 
 void MOSTRA_FIGLIA(QWidget *form)

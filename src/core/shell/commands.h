@@ -18,7 +18,8 @@ using ApriComando = std::function<void()>;
 void REGISTRA_COMANDO(const QString &id, ApriComando apri);
 // True when the command has an opener.
 bool COMANDO_DISPONIBILE(const QString &id);
-// Runs the command's opener; false (and nothing happens) when it has none.
+// Runs the command's opener inside ESEGUI_PROTETTO; false when it has none (nothing happens) or
+// when the opener failed (its error was shown).
 bool ESEGUI_COMANDO(const QString &id);
 
 // Tells the main window when an opener is registered or removed after it was built.

@@ -1,4 +1,6 @@
 #include "core/shell/login.h"
+#include "core/base/installation.h"
+#include "core/ui/protected_command.h"
 #include "ui_login.h"
 
 #include "core/data/data_module.h"
@@ -31,40 +33,31 @@ namespace {
 
 // Window layout of the installations that differ from the design.
 struct LayoutLogin {
-    int zupcod;
     int altezzaFinestra;
     int altezzaImmagine;
     int sinistraVersione; // -1: as designed
     int altoVersione;     // -1: as designed
     int altoFinestra;     // -1: centred on screen
 };
-constexpr LayoutLogin kLayoutPredefinito{0, 410, 304, -1, -1, -1};
-constexpr LayoutLogin kLayout[] = {
-    {1012, 437, 332, 325, -1, -1},
-    {1048, 437, 332, 325, -1, -1},
-    {1058, 437, 332, 325, -1, -1},
-    {1075, 437, 332, 325, 251, 100},
-};
-
-const LayoutLogin &layoutDi(int zupcod)
+const LayoutLogin &layoutInstallazione()
 {
-    for (const LayoutLogin &l : kLayout)
-        if (l.zupcod == zupcod)
-            return l;
-    return kLayoutPredefinito;
+    static const installazione::Tabella<LayoutLogin> tabella{
+        {
+            {{1012, 1048, 1058}, {437, 332, 325, -1, -1}},
+            {{1075}, {437, 332, 325, 251, 100}},
+        },
+        {410, 304, -1, -1, -1}};
+    return tabella.valore();
 }
 
 // Installations that log in by themselves one second after the window is created.
 bool accessoAutomatico(int zupcod, const QString &utente)
 {
-    switch (zupcod) {
-    case 1106:
+    if (installazione::in(zupcod, {1106}))
         return utente == credenziali::utenteAutomatico();
-    case 1111:
+    if (installazione::in(zupcod, {1111}))
         return utente != QLatin1String("admin");
-    default:
-        return false;
-    }
+    return false;
 }
 
 // The integer of a text; logs and gives false when it is not one.
@@ -150,7 +143,7 @@ TFRM_LOGINT::TFRM_LOGINT(const QStringList &argomenti, QWidget *parent)
 
     connect(ui->CONFERMA, &QPushButton::clicked, this, &TFRM_LOGINT::CONFERMAClick);
     connect(ui->ESCI, &QPushButton::clicked, this, &TFRM_LOGINT::ESCIClick);
-    connect(ENTRA_AUTOMATICA, &QTimer::timeout, this, &TFRM_LOGINT::ENTRA_AUTOMATICATimer);
+    COLLEGA_TIMER_PROTETTO(ENTRA_AUTOMATICA, this, &TFRM_LOGINT::ENTRA_AUTOMATICATimer);
     connect(ui->Edit2, &QLineEdit::textEdited, this, &TFRM_LOGINT::Edit2KeyUp);
     connect(ui->SB_ARCHIVIO_01, &QToolButton::clicked, this, &TFRM_LOGINT::SB_ARCHIVIO_01Click);
     connect(ui->SB_ARCHIVIO_02, &QToolButton::clicked, this, &TFRM_LOGINT::SB_ARCHIVIO_02Click);
@@ -221,7 +214,7 @@ void TFRM_LOGINT::leggiArgomenti(const QStringList &argomenti)
 
 void TFRM_LOGINT::applicaLayoutInstallazione()
 {
-    const LayoutLogin &l = layoutDi(IMPOSTAZIONI.ZUPCOD);
+    const LayoutLogin &l = layoutInstallazione();
     // The controls under the picture move with its bottom edge.
     const int spostamento = l.altezzaImmagine - ui->Image1->height();
     for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
@@ -269,7 +262,7 @@ bool TFRM_LOGINT::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::Show)
             TW_ARCHIVIVisibleChanged();
         else if (event->type() == QEvent::Close && m_ripristino)
-            QTimer::singleShot(0, this, &TFRM_LOGINT::ESCIClick);
+            QTimer::singleShot(0, this, [this] { ESEGUI_PROTETTO([this] { ESCIClick(); }); });
         return QDialog::eventFilter(watched, event);
     }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)

@@ -1,5 +1,8 @@
 #include "core/shell/main_window.h"
 
+#include "core/base/installation.h"
+#include "core/data/sql_query.h"
+#include "core/ui/protected_command.h"
 #include "ui_main_window.h"
 #include "ui_main_window_orders.h"
 
@@ -26,6 +29,8 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <exception>
+
 TFRM_MAIN *FRM_MAIN = nullptr;
 QString TESTO_UTENTE;
 QString TESTO_AIUTO;
@@ -34,13 +39,6 @@ bool GESTIONE_USATO = false;
 namespace {
 
 const QString kProgrammaUsato = QStringLiteral("RIDUZ_OZUZA.exe");
-
-// Installations that manage multiple bookings from the account browser.
-bool prenotazioniMultiple(int zupcod)
-{
-    static const int installazioni[] = {1018, 1034, 1037, 1045, 1051, 1052, 1079, 1080, 1096};
-    return std::find(std::begin(installazioni), std::end(installazioni), zupcod) != std::end(installazioni);
-}
 
 // A column of the company letterhead query; empty while it is not open.
 QString campoDitta(const QString &campo)
@@ -112,11 +110,11 @@ TFRM_MAIN::TFRM_MAIN(QWidget *parent)
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setInterval(500);
-    connect(m_timer1, &QTimer::timeout, this, &TFRM_MAIN::Timer1Timer);
+    COLLEGA_TIMER_PROTETTO(m_timer1, this, &TFRM_MAIN::Timer1Timer);
     m_verificaIsbn = new QTimer(this);
     m_verificaIsbn->setObjectName(QStringLiteral("VERIFICA_ISBN"));
     m_verificaIsbn->setInterval(1000);
-    connect(m_verificaIsbn, &QTimer::timeout, this, &TFRM_MAIN::VERIFICA_ISBNTimer);
+    COLLEGA_TIMER_PROTETTO(m_verificaIsbn, this, &TFRM_MAIN::VERIFICA_ISBNTimer);
 
     collegaComandi();
     connect(&RegistroComandi::istanza(), &RegistroComandi::cambiato, this, &TFRM_MAIN::aggiornaComandi);
@@ -324,7 +322,7 @@ void TFRM_MAIN::FormActivate()
         PRIMA_ATTIVAZIONE = false;
         setWindowTitle(titoloDitta(campoDitta(QStringLiteral("RagSoc")), campoDitta(QStringLiteral("CODICE")).toInt(),
                                    campoDitta(QStringLiteral("ZUPCOD"))));
-        ui->MI_PRENOTAZIONI_MULTIPLE->setVisible(prenotazioniMultiple(IMPOSTAZIONI.ZUPCOD));
+        ui->MI_PRENOTAZIONI_MULTIPLE->setVisible(installazione::prenotazioniMultiple());
         if (IMPOSTAZIONI.MULTIDITTA == QLatin1String("S"))
             caricaDitte();
     }
@@ -415,9 +413,27 @@ void TFRM_MAIN::ACQUISIZIONE_SCHEDE()
 
 void TFRM_MAIN::VERIFICA_ISBNTimer()
 {
+    // Not while a run, or a routine this tick interrupted inside Q_SELEZIONE, is still going.
+    if (m_jobInCorso || EVENTI_IN_CORSO_IN_SELEZIONE())
+        return;
     if (++m_tickContatore != m_tickObiettivo)
         return;
     m_verificaIsbn->stop();
+    m_jobInCorso = true;
+    struct Fine {
+        TFRM_MAIN *finestra;
+        int eccezioni = std::uncaught_exceptions();
+        ~Fine()
+        {
+            finestra->m_jobInCorso = false;
+            if (std::uncaught_exceptions() > eccezioni) { // a failed run waits for the next one
+                finestra->m_tickObiettivo = TICK_TRA_VERIFICHE;
+                finestra->m_tickContatore = 1;
+                finestra->ui->Panel2->hide();
+                finestra->m_verificaIsbn->start();
+            }
+        }
+    } fine{this};
     {
         QueryTempo libri(TAccesso_dati::NOME_ARCHIVIO, true);
         const bool trovati = Q_SELEZIONE(

@@ -94,6 +94,7 @@ private:
     // Commands whose enabled state follows their registration.
     QList<QPair<QObject *, QString>> m_comandi;
     ImportaLibro m_importa;
+    bool m_jobInCorso = false;
     int m_tickContatore = 0;
     int m_tickObiettivo = TICK_TRA_VERIFICHE;
 };

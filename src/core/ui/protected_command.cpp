@@ -12,6 +12,8 @@ bool ESEGUI_PROTETTO(const std::function<void()> &comando)
         NOTIFICA().error(e.message());
     } catch (const std::exception &e) {
         NOTIFICA().error(QString::fromUtf8(e.what()));
+    } catch (...) {
+        NOTIFICA().error(QStringLiteral("Errore imprevisto"));
     }
     return false;
 }

@@ -11,12 +11,14 @@
 #include "core/ui/standard_icons.h"
 #include "core/ui/test_query_window.h"
 #include "core/ui/window_placement.h"
+#include "platform/db/dataset_model.h"
 
 #include <QPrinterInfo>
 
 void installaInterfacciaGrafica()
 {
     IMPOSTA_NOTIFICA_PREDEFINITA([] { return std::make_unique<NotificaMessageBox>(); });
+    db::DataSetModel::setErrorReporter([](const QString &messaggio) { NOTIFICA().error(messaggio); });
     IMPOSTA_INDICATORE_ATTESA(std::make_unique<CursoreApplicazione>());
     IMPOSTA_FINESTRA_TEST_QUERY(mostraFinestraTestQuery);
     IMPOSTA_STAMPANTE_ETICHETTE(apriStampanteEtichette);

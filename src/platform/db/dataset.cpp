@@ -636,14 +636,12 @@ void DataSet::Post()
 
     int row = m_row;
     if (m_state == DataSetState::Insert) {
-        if (m_insertAppend || m_row < 0) {
-            m_rows.insertRow(m_rows.size(), m_editRow);
-            row = m_rows.size() - 1;
-        } else {
-            m_rows.insertRow(m_row, m_editRow);
-        }
+        if (m_insertAppend || m_row < 0)
+            row = m_rows.size();
+        m_state = DataSetState::Browse; // the rows as they were, without the pending one
+        emit rowAboutToBeInserted(row);
+        m_rows.insertRow(row, m_editRow);
         m_row = row;
-        m_state = DataSetState::Browse;
         emit rowInserted(row);
     } else {
         m_rows.setRow(m_row, m_editRow);
@@ -722,6 +720,7 @@ void DataSet::Delete()
     db.execPrepared(QStringLiteral("DELETE FROM ") + db.quoteIdentifier(updateTable()) + QStringLiteral(" WHERE ") + where,
                     values);
     const int removed = m_row;
+    emit rowAboutToBeRemoved(removed);
     m_rows.removeRow(m_row);
     if (m_row >= m_rows.size())
         m_row = m_rows.size() - 1;

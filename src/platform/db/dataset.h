@@ -177,7 +177,9 @@ signals:
     void closed();
     void scrolled();
     void rowChanged(int row);
+    void rowAboutToBeInserted(int row);
     void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void stateChanged();
 

@@ -1,6 +1,29 @@
 #include "platform/db/dataset_model.h"
 
+#include <QDebug>
+
 namespace db {
+
+namespace {
+std::function<void(const QString &)> &segnalatore()
+{
+    static std::function<void(const QString &)> r;
+    return r;
+}
+
+void reporter(const QString &messaggio)
+{
+    if (segnalatore())
+        segnalatore()(messaggio);
+    else
+        qWarning().noquote() << messaggio;
+}
+} // namespace
+
+void DataSetModel::setErrorReporter(std::function<void(const QString &)> r)
+{
+    segnalatore() = std::move(r);
+}
 
 DataSetModel::DataSetModel(DataSet *dataSet, QObject *parent) : QAbstractTableModel(parent)
 {
@@ -15,10 +38,13 @@ void DataSetModel::setDataSet(DataSet *dataSet)
     if (m_ds) {
         connect(m_ds, &DataSet::opened, this, &DataSetModel::reset);
         connect(m_ds, &DataSet::closed, this, &DataSetModel::reset);
-        connect(m_ds, &DataSet::rowInserted, this, &DataSetModel::reset);
-        connect(m_ds, &DataSet::rowRemoved, this, &DataSetModel::reset);
+        connect(m_ds, &DataSet::rowAboutToBeInserted, this, &DataSetModel::aboutToInsert);
+        connect(m_ds, &DataSet::rowInserted, this, &DataSetModel::inserted);
+        connect(m_ds, &DataSet::rowAboutToBeRemoved, this, &DataSetModel::aboutToRemove);
+        connect(m_ds, &DataSet::rowRemoved, this, &DataSetModel::removed);
         connect(m_ds, &DataSet::rowChanged, this, [this](int row) {
-            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+            if (row < m_shown)
+                emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         });
     }
     reset();
@@ -26,8 +52,70 @@ void DataSetModel::setDataSet(DataSet *dataSet)
 
 void DataSetModel::reset()
 {
+    m_inserting = m_removing = false;
+    m_fetching = true;
     beginResetModel();
+    m_shown = std::min(totalRows(), kRighePerPagina);
     endResetModel();
+    m_fetching = false;
+}
+
+int DataSetModel::totalRows() const
+{
+    return m_ds && m_ds->Active() ? m_ds->RecordCount() : 0;
+}
+
+// A row inserted among (or right after) the rows shown is shown; one further on comes with its page.
+void DataSetModel::aboutToInsert(int row)
+{
+    m_inserting = row <= m_shown;
+    if (m_inserting)
+        beginInsertRows(QModelIndex(), row, row);
+}
+
+void DataSetModel::inserted(int)
+{
+    if (!m_inserting)
+        return;
+    ++m_shown;
+    endInsertRows();
+    m_inserting = false;
+}
+
+void DataSetModel::aboutToRemove(int row)
+{
+    m_removing = row < m_shown;
+    if (m_removing)
+        beginRemoveRows(QModelIndex(), row, row);
+}
+
+void DataSetModel::removed(int)
+{
+    if (!m_removing)
+        return;
+    --m_shown;
+    endRemoveRows();
+    m_removing = false;
+}
+
+// Not while a change is in flight: a view asking then would get rows twice.
+bool DataSetModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !m_fetching && !m_inserting && !m_removing && m_shown < totalRows();
+}
+
+void DataSetModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    const int n = std::min(totalRows() - m_shown, kRighePerPagina);
+    if (n <= 0)
+        return;
+    m_fetching = true;
+    beginInsertRows(QModelIndex(), m_shown, m_shown + n - 1);
+    m_shown += n;
+    endInsertRows();
+    m_fetching = false;
 }
 
 void DataSetModel::setHeader(const QString &field, const QString &title)
@@ -56,7 +144,7 @@ int DataSetModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid() || !m_ds || !m_ds->Active())
         return 0;
-    return m_ds->RecordCount();
+    return m_shown;
 }
 
 int DataSetModel::columnCount(const QModelIndex &parent) const
@@ -68,7 +156,7 @@ int DataSetModel::columnCount(const QModelIndex &parent) const
 
 QVariant DataSetModel::data(const QModelIndex &index, int role) const
 {
-    if (!m_ds || !index.isValid())
+    if (!m_ds || !index.isValid() || index.row() >= m_shown)
         return QVariant();
     const QVariant v = m_ds->value(index.row(), fieldIndex(index.column()));
     if (role == Qt::EditRole)
@@ -92,10 +180,21 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
 {
     if (!m_ds || !index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    m_ds->SetRecNo(index.row());
-    m_ds->Edit();
-    m_ds->Fields(fieldIndex(index.column())).SetValue(value);
-    m_ds->Post();
+    try {
+        m_ds->SetRecNo(index.row());
+        m_ds->Edit();
+        m_ds->Fields(fieldIndex(index.column())).SetValue(value);
+        m_ds->Post();
+    } catch (const std::exception &e) {
+        m_ds->Cancel();
+        const auto *errore = dynamic_cast<const DbError *>(&e);
+        reporter(errore ? errore->message() : QString::fromUtf8(e.what()));
+        return false;
+    } catch (...) {
+        m_ds->Cancel();
+        reporter(QStringLiteral("Errore imprevisto"));
+        return false;
+    }
     emit dataChanged(index, index);
     return true;
 }
@@ -113,7 +212,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
 Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (m_editable && m_ds && m_ds->CanModify())
+    if (index.isValid() && m_editable && m_ds && m_ds->CanModify())
         f |= Qt::ItemIsEditable;
     return f;
 }

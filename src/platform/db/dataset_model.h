@@ -1,10 +1,14 @@
 #pragma once
-// A Qt item model over a data set, so that grids and edits show and edit its rows.
+// A Qt item model over a data set, so that grids and edits show and edit its rows. The view gets
+// the rows a page at a time as it scrolls (canFetchMore/fetchMore); rows inserted and removed
+// in the data set are signalled as such, so the current row and the scroll position stay.
 
 #include "platform/db/dataset.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
+
+#include <functional>
 
 namespace db {
 
@@ -23,7 +27,18 @@ public:
     // Grids may edit only when the data set can be modified and this is on.
     void setEditable(bool on) { m_editable = on; }
 
+    // Rows handed to the view at a time.
+    static constexpr int kRighePerPagina = 256;
+    // Rows handed to the view so far.
+    int rowsFetched() const { return m_shown; }
+
+    // Where a refused edit is reported (setData then returns false and cancels the edit); set
+    // once by the program; none: the debug output.
+    static void setErrorReporter(std::function<void(const QString &)> reporter);
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
@@ -34,7 +49,16 @@ public:
 
 private:
     void reset();
+    int totalRows() const;
+    void aboutToInsert(int row);
+    void inserted(int row);
+    void aboutToRemove(int row);
+    void removed(int row);
     QPointer<DataSet> m_ds;
+    int m_shown = 0;
+    bool m_fetching = false;
+    bool m_inserting = false;
+    bool m_removing = false;
     QStringList m_visible;
     QHash<QString, QString> m_headers;
     bool m_editable = false;

@@ -192,17 +192,22 @@ bool XlsxWriter::close()
     return true;
 }
 
-bool exportModel(const QAbstractItemModel &model, const QString &fileName, QString *error)
+bool exportModel(QAbstractItemModel &model, const QString &fileName, QString *error)
 {
     XlsxWriter writer;
     bool ok = writer.open(fileName);
     if (ok) {
+        while (model.canFetchMore(QModelIndex()))
+            model.fetchMore(QModelIndex());
         const int columns = model.columnCount();
         for (int c = 0; c < columns; ++c)
             writer.writeText(0, c, model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
         for (int r = 0; r < model.rowCount(); ++r)
-            for (int c = 0; c < columns; ++c)
-                writer.write(r + 1, c, model.data(model.index(r, c), Qt::DisplayRole));
+            for (int c = 0; c < columns; ++c) {
+                const QModelIndex cella = model.index(r, c);
+                const QVariant valore = model.data(cella, Qt::EditRole);
+                writer.write(r + 1, c, valore.isValid() ? valore : model.data(cella, Qt::DisplayRole));
+            }
         ok = writer.close();
     }
     if (!ok && error)

@@ -50,8 +50,9 @@ inline constexpr int kMaxCellText = 32767;
 // program sets one.
 void setLogSink(std::function<void(const QString &line)> sink);
 
-// The model's visible grid: its horizontal header on row 0, then every row. False (with the
-// reason in error) when the file cannot be written.
-bool exportModel(const QAbstractItemModel &model, const QString &fileName, QString *error = nullptr);
+// The model's visible grid: its horizontal header on row 0, then every row (those a lazy model
+// has not fetched yet too), each cell as its typed edit value: numbers, dates and texts. False
+// (with the reason in error) when the file cannot be written.
+bool exportModel(QAbstractItemModel &model, const QString &fileName, QString *error = nullptr);
 
 } // namespace spreadsheet

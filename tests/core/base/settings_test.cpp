@@ -135,6 +135,29 @@ TEST_F(SettingsTest, LoadSaveRoundTripAndSchoolArchive)
     EXPECT_EQ(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
 }
 
+TEST_F(SettingsTest, SaveLeavesTheArchivePathsAndTheSystemMailToTheirOwnWindows)
+{
+    IMPOSTAZIONI.ZUPCOD = 1048;
+    const QString cli = RegKeys::Cliente + QStringLiteral("1048");
+    reg().writeString(cli, QStringLiteral("DB_PrimaNota"), QStringLiteral("/dati/primanota.db"));
+    reg().writeString(cli, QStringLiteral("MAIL_SISTEMA"), QStringLiteral("negozio@example.it"));
+    IMPOSTAZIONI.DB_Principale = QStringLiteral("/altro.db");
+    IMPOSTAZIONI.DB_PrimaNota = QStringLiteral("/altro-pn.db");
+    IMPOSTAZIONI.MAIL_SISTEMA = QStringLiteral("altro@example.it");
+    IMPOSTAZIONI.PRG_VESPRA = QStringLiteral("vespra.exe");
+    SALVA_IMPOSTAZIONI();
+    EXPECT_FALSE(reg().valueExists(cli, QStringLiteral("DB_Principale")));
+    EXPECT_FALSE(reg().valueExists(cli, QStringLiteral("DB_Scolastico")));
+    EXPECT_EQ(reg().readString(cli, QStringLiteral("DB_PrimaNota")), QStringLiteral("/dati/primanota.db"));
+    EXPECT_EQ(reg().readString(cli, QStringLiteral("MAIL_SISTEMA")), QStringLiteral("negozio@example.it"));
+
+    IMPOSTAZIONI = ZUP_Setting();
+    EXPECT_TRUE(CARICA_IMPOSTAZIONI());
+    EXPECT_EQ(IMPOSTAZIONI.DB_PrimaNota, QStringLiteral("/dati/primanota.db"));
+    EXPECT_EQ(IMPOSTAZIONI.MAIL_SISTEMA, QStringLiteral("negozio@example.it"));
+    EXPECT_EQ(IMPOSTAZIONI.PRG_VESPRA, QStringLiteral("vespra.exe"));
+}
+
 TEST_F(SettingsTest, BadNumberKeepsDefaultAndTheRestStillLoads)
 {
     IMPOSTAZIONI.ZUPCOD = 7;

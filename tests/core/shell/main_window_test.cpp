@@ -11,6 +11,9 @@
 #include "core/base/notifier.h"
 #include "core/records/records.h"
 #include "core/base/settings.h"
+#include "core/data/sql_query.h"
+#include "core/ui/protected_command.h"
+#include "platform/db/dataset.h"
 #include "platform/registry/registry.h"
 #include "platform/spreadsheet/xlsx_writer.h"
 
@@ -33,6 +36,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardItemModel>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <quazip/quazipfile.h>
@@ -354,6 +359,70 @@ TEST_F(JobSchede, RunWithoutBooksLackingATitleShowsNoPanel)
     EXPECT_EQ(messaggi->messages, QStringList{s("Termine verifica")});
     EXPECT_EQ(finestra->TICK_OBIETTIVO(), 1800);
     EXPECT_EQ(finestra->TICK_CONTATORE(), 1);
+}
+
+TEST_F(JobSchede, DoesNotRunWhileARoutineItInterruptedInsideASelectionIsStillGoing)
+{
+    login();
+    cerca<QAction>("MI_ACQUISIZIONE_SCHEDE")->trigger(); // due on the next tick
+    int tick = 0;
+    // The tick comes while a routine waits in Q_SELEZIONE's event pump.
+    QTimer::singleShot(0, finestra, [&] {
+        ++tick;
+        finestra->VERIFICA_ISBNTimer();
+    });
+    db::Query q;
+    EXPECT_TRUE(Q_SELEZIONE(q, s("TB_ARTICOLO"), s("CODICE = 1")));
+    EXPECT_EQ(tick, 1);
+    EXPECT_TRUE(richieste.isEmpty());
+    EXPECT_EQ(finestra->TICK_CONTATORE(), 0);
+
+    finestra->VERIFICA_ISBNTimer(); // the next tick, with the routine over
+    EXPECT_EQ(richieste.size(), 5);
+}
+
+TEST_F(JobSchede, ARunThatFailsShowsTheErrorAndTheJobGoesOn)
+{
+    finestra->IMPOSTA_IMPORTATORE([](SCH_ARTICOLO &) -> bool { throw db::DbError(s("Tabella TB_ARTICOLO bloccata")); });
+    login();
+    auto *timer = finestra->findChild<QTimer *>(s("VERIFICA_ISBN"));
+    ASSERT_TRUE(timer);
+    timer->setInterval(1);
+    cerca<QAction>("MI_ACQUISIZIONE_SCHEDE")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messaggi->messages.isEmpty(); }, 5000));
+    EXPECT_EQ(messaggi->messages.value(0), s("Tabella TB_ARTICOLO bloccata"));
+    EXPECT_TRUE(finestra->JOB_ATTIVO());
+    EXPECT_EQ(finestra->TICK_OBIETTIVO(), 1800);
+    EXPECT_FALSE(cerca<QWidget>("Panel2")->isVisible());
+}
+
+TEST_F(FinestraPrincipale, ACommandWhoseOpenerThrowsShowsTheErrorAndTheProgramGoesOn)
+{
+    login();
+    int aperture = 0;
+    registra(Comandi::DISTRIBUTORI, [] { throw db::DbError(s("Tabella TB_DISTRIBUTORI inesistente")); });
+    registra(Comandi::SCUOLE, [&aperture] { ++aperture; });
+    cerca<QToolButton>("BL_DISTRIBUTORI")->click();
+    EXPECT_EQ(messaggi->messages, QStringList{s("Tabella TB_DISTRIBUTORI inesistente")});
+    EXPECT_FALSE(ESEGUI_COMANDO(Comandi::DISTRIBUTORI));
+    cerca<QToolButton>("BL_SCUOLE")->click();
+    EXPECT_EQ(aperture, 1);
+
+    // A timer whose slot throws: each tick shows its error and the event loop goes on.
+    struct Orologio : QObject {
+        int colpi = 0;
+        void scatta()
+        {
+            if (++colpi == 1)
+                throw std::runtime_error("guasto");
+        }
+    } orologio;
+    QTimer timer;
+    timer.setInterval(1);
+    COLLEGA_TIMER_PROTETTO(&timer, &orologio, &Orologio::scatta);
+    timer.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return orologio.colpi >= 3; }, 5000));
+    EXPECT_EQ(messaggi->messages.count(s("guasto")), 1);
 }
 
 TEST_F(FinestraPrincipale, UsedBooksProgramAndInstalledModulesAreLookedUpWhenTheLoginShowsTheWindow)

@@ -1,4 +1,5 @@
 #include "core/admin/forms/about_box.h"
+#include "core/ui/protected_command.h"
 #include "ui_about_box.h"
 
 #include "core/services/installed_modules.h"
@@ -38,7 +39,7 @@ TFRM_INFORMAZIONI::TFRM_INFORMAZIONI(QWidget *parent) : QDialog(parent), ui(std:
     CONTROLLA = new QTimer(this);
     CONTROLLA->setObjectName(QStringLiteral("CONTROLLA"));
     CONTROLLA->setInterval(500);
-    connect(CONTROLLA, &QTimer::timeout, this, &TFRM_INFORMAZIONI::CONTROLLATimer);
+    COLLEGA_TIMER_PROTETTO(CONTROLLA, this, &TFRM_INFORMAZIONI::CONTROLLATimer);
     CONTROLLA->start();
     connect(ui->SB_OK, &QPushButton::clicked, this, &TFRM_INFORMAZIONI::SB_OKClick);
     connect(ui->SB_AGGIORNAMENTO, &QPushButton::clicked, this, &TFRM_INFORMAZIONI::SB_AGGIORNAMENTOClick);

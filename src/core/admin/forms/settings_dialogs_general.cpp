@@ -1,4 +1,5 @@
 #include "core/admin/forms/settings_dialogs_general.h"
+#include "core/base/installation.h"
 #include "ui_settings_dialogs_general.h"
 
 #include "core/ui/protected_command.h"
@@ -166,7 +167,7 @@ TFRM_CONFGENERALE::TFRM_CONFGENERALE(QWidget *parent) : QDialog(parent), ui(std:
     mostraImpostazioni();
     if (ESEGUI_PROTETTO([this] { APRI_OPZIONI_SISTEMA(Q_OPZIONI); }))
         mostraOpzioni();
-    if (IMPOSTAZIONI.ZUPCOD == 1061)
+    if (installazione::in({1061}))
         ui->L_IVA_SPEDIZIONE->setText(QStringLiteral("Iva inclusa nelle spese di trasporto. (Predefinita) "));
     ui->SB_AVANZATE->setVisible(!PROGRAMMA_FRATELLO(QStringLiteral("ZUP_BATCH_MAIL.exe")).isEmpty());
 

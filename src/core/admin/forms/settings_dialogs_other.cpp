@@ -1,4 +1,5 @@
 #include "core/admin/forms/settings_dialogs_other.h"
+#include "core/base/installation.h"
 #include "ui_settings_dialogs_other.h"
 
 #include "core/base/settings.h"
@@ -16,10 +17,9 @@ TFRM_CONFALTRE::TFRM_CONFALTRE(QWidget *parent) : QDialog(parent), ui(std::make_
 {
     ui->setupUi(this);
     QTabWidget *pagine = ui->PageControl1;
-    const int zupcod = IMPOSTAZIONI.ZUPCOD;
-    if (zupcod == 1012 || zupcod == 1016 || zupcod == 1111)
+    if (installazione::in({1012, 1016, 1111}))
         pagine->setTabVisible(pagine->indexOf(ui->TS_BARTOLINI), false);
-    if (zupcod == 1111)
+    if (installazione::in({1111}))
         pagine->setTabVisible(pagine->indexOf(ui->TS_VARIE), false);
     connect(ui->LB_STAMPANTI, &QListWidget::itemDoubleClicked, this, &TFRM_CONFALTRE::LB_STAMPANTIDblClick);
     connect(ui->SB_CONFERMA, &QPushButton::clicked, this, &TFRM_CONFALTRE::SB_CONFERMAClick);
