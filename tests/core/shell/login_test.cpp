@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -463,6 +464,20 @@ TEST_F(Login, SalvaStoresPathsAccessKindAndServer)
 
 TEST_F(Login, TheAccessKindSavedInTheArchiveWindowIsTheOneTheLoginUses)
 {
+    // The driver manager keeps the data sources it has read for the life of the process, so the
+    // unreachable source saved here runs in a process of its own, away from the server cases.
+    if (qEnvironmentVariableIsEmpty("ZUP_LOGIN_ODBC_ISOLATO")) {
+        QProcess figlio;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZUP_LOGIN_ODBC_ISOLATO"), QStringLiteral("1"));
+        figlio.setProcessEnvironment(env);
+        figlio.setProcessChannelMode(QProcess::MergedChannels);
+        figlio.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=Login.TheAccessKindSavedInTheArchiveWindowIsTheOneTheLoginUses")});
+        ASSERT_TRUE(figlio.waitForFinished(120000));
+        EXPECT_EQ(figlio.exitCode(), 0) << figlio.readAll().toStdString();
+        return;
+    }
     // The window opens on the local archive; ODBC is chosen and saved, then Enter.
     apri();
     QTest::keyClick(w<QLineEdit>("E_LOGIN"), Qt::Key_F12);
