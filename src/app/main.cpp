@@ -4,6 +4,7 @@
 #include "core/data_module.h"
 #include "core/login.h"
 #include "core/main_window.h"
+#include "masterdata/register.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
         QApplication::installTranslator(&traduzioneQt);
 
     REGISTRA_FINESTRE_AMMINISTRAZIONE();
+    registerMasterdataCommands();
 
     // The main window is created first and stays hidden until the login succeeds.
     FRM_MAIN = new TFRM_MAIN;
