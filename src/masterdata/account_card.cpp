@@ -1,13 +1,14 @@
 #include "masterdata/account_card.h"
 
-#include "core/barcodes.h"
-#include "core/codes.h"
-#include "core/fiscal_code.h"
-#include "core/helpers_query.h"
-#include "core/loaders.h"
-#include "core/log.h"
-#include "core/records.h"
-#include "core/settings.h"
+#include "core/services/barcodes.h"
+#include "core/records/codes.h"
+#include "core/services/fiscal_code.h"
+#include "core/data/temporary_query.h"
+#include "core/records/loaders_accounts.h"
+#include "core/records/loaders_lookups.h"
+#include "core/base/log.h"
+#include "core/records/records.h"
+#include "core/base/settings.h"
 #include "masterdata/municipalities.h"
 
 #include <QSet>

@@ -1,7 +1,9 @@
 #include "masterdata/account_search.h"
 
-#include "core/loaders.h"
-#include "core/sql.h"
+#include "core/records/loaders_accounts.h"
+#include "core/records/loaders_lookups.h"
+#include "core/data/sql_query.h"
+#include "core/data/sql_dialects.h"
 
 namespace {
 

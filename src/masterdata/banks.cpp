@@ -1,7 +1,7 @@
 #include "masterdata/banks.h"
 
-#include "core/codes.h"
-#include "core/helpers_query.h"
+#include "core/records/codes.h"
+#include "core/data/temporary_query.h"
 
 namespace {
 const QString kBanche = QStringLiteral("TB_BANCHE");

@@ -1,7 +1,8 @@
 #include "masterdata/destinations.h"
 
-#include "core/helpers_query.h"
-#include "core/sql.h"
+#include "core/data/temporary_query.h"
+#include "core/data/sql_query.h"
+#include "core/data/sql_dialects.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "masterdata/ftp_upload.h"
 
-#include "core/helpers_query.h"
-#include "core/settings.h"
+#include "core/data/temporary_query.h"
+#include "core/base/settings.h"
 
 #include <QFileInfo>
 #include <QThread>

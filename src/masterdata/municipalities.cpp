@@ -1,8 +1,9 @@
 #include "masterdata/municipalities.h"
 
-#include "core/helpers_query.h"
-#include "core/log.h"
-#include "core/sql.h"
+#include "core/data/temporary_query.h"
+#include "core/base/log.h"
+#include "core/data/sql_query.h"
+#include "core/data/sql_dialects.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "masterdata/notes.h"
 
-#include "core/helpers_query.h"
-#include "core/settings.h"
+#include "core/data/temporary_query.h"
+#include "core/base/settings.h"
 
 NotaAnagrafica::NotaAnagrafica(QObject *parent) : QObject(parent)
 {

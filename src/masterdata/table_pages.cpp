@@ -1,7 +1,8 @@
 #include "masterdata/table_pages.h"
 
-#include "core/codes.h"
-#include "core/sql.h"
+#include "core/records/codes.h"
+#include "core/data/sql_query.h"
+#include "core/data/sql_dialects.h"
 
 PaginaTabella::PaginaTabella(const DefinizionePagina &definizione, QObject *parent)
     : QObject(parent), m_definizione(definizione)

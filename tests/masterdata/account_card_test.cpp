@@ -8,7 +8,7 @@
 #include "masterdata/notes.h"
 
 #include "accounts_fixture.h"
-#include "support/test_main.h"
+#include "support/test_main_forms.h"
 
 #include <QCheckBox>
 #include <QLabel>

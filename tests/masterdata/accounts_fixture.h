@@ -2,12 +2,12 @@
 // A new archive with the real schema, the account kinds and a few lookups, for the tests of the
 // accounts and addresses.
 
-#include "core/data_module.h"
-#include "core/log.h"
-#include "core/notifier.h"
-#include "core/records.h"
-#include "core/schema_upgrade.h"
-#include "core/settings.h"
+#include "core/data/data_module.h"
+#include "core/base/log.h"
+#include "core/base/notifier.h"
+#include "core/records/records.h"
+#include "core/schema/schema_upgrade.h"
+#include "core/base/settings.h"
 #include "platform/registry/registry.h"
 
 #include "support/testdb.h"

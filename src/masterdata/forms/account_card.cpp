@@ -2,16 +2,19 @@
 #include "ui_account_birth_data.h"
 #include "ui_account_card.h"
 
-#include "core/admin_commands.h"
-#include "core/helpers_values.h"
-#include "core/helpers_widgets.h"
-#include "core/helpers_data.h"
-#include "core/loaders.h"
-#include "core/log.h"
-#include "core/notifier.h"
-#include "core/records.h"
-#include "core/settings.h"
-#include "core/siblings.h"
+#include "core/ui/protected_command.h"
+#include "core/base/conversions.h"
+#include "core/ui/combo_loaders.h"
+#include "core/base/busy_cursor.h"
+#include "core/data/dataset_closing.h"
+#include "core/records/user_rights.h"
+#include "core/records/loaders_accounts.h"
+#include "core/records/loaders_lookups.h"
+#include "core/base/log.h"
+#include "core/base/notifier.h"
+#include "core/records/records.h"
+#include "core/base/settings.h"
+#include "core/services/siblings.h"
 #include "masterdata/ftp_upload.h"
 #include "masterdata/municipalities.h"
 #include "masterdata/forms/account_note.h"
@@ -106,7 +109,6 @@ TFRM_SCHEDA_002::TFRM_SCHEDA_002(QWidget *parent)
     m_tipo = new QComboBox(ui->TS_1);
     m_tipo->setObjectName(QStringLiteral("CB_TIPO_ANAGRAFICA"));
     m_tipo->setFont(QFont(QStringLiteral("Segoe UI"), 9));
-    ui->LTIPO_ANAG->parentWidget()->layout();
     m_tipo->hide();
     CARICA_COMBO_DA_TABELLA(QStringLiteral("ARCHIVIO_DATI"), QStringLiteral("TB_TIPOANAGRAFICA"), QString(), QString(),
                             QStringLiteral("CODICE, DESCR"), QString(), QStringLiteral("CODICE,DESCR"), m_tipo, true, false);
@@ -203,7 +205,7 @@ TFRM_SCHEDA_002::TFRM_SCHEDA_002(QWidget *parent)
                        static_cast<QWidget *>(ui->DBLC_VIE), static_cast<QWidget *>(m_uiNato->TW_CF),
                        static_cast<QWidget *>(ui->SCONTO_INCONDIZIONATO), static_cast<QWidget *>(ui->SP_TRASPORTO)})
         w->installEventFilter(this);
-    for (QLineEdit *e : findChildren<QLineEdit *>())
+    for (QLineEdit *e : std::as_const(m_campi))
         e->installEventFilter(this);
 }
 
@@ -305,7 +307,9 @@ void TFRM_SCHEDA_002::collegaCampi()
         });
     };
     for (QLineEdit *e : findChildren<QLineEdit *>()) {
-        if (e->objectName().startsWith(QLatin1String("E_")) || e->objectName() == QLatin1String("MANUALE_PROV")
+        // the edits of the editable combos are not columns
+        if (e->objectName().isEmpty() || qobject_cast<QComboBox *>(e->parent())
+            || e->objectName().startsWith(QLatin1String("E_")) || e->objectName() == QLatin1String("MANUALE_PROV")
             || e->objectName().startsWith(QLatin1String("qt_")))
             continue;
         m_campi << e;

@@ -1,7 +1,7 @@
 #include "masterdata/forms/account_note.h"
 #include "ui_account_note.h"
 
-#include "core/admin_commands.h"
+#include "core/ui/protected_command.h"
 #include "masterdata/notes.h"
 
 #include <QCloseEvent>

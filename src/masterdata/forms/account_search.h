@@ -2,7 +2,7 @@
 // TFRM_RICVELOCEANAGR: the modal account picker. The caller sets the public fields, shows the
 // form and reads the chosen account back.
 
-#include "core/records.h"
+#include "core/records/records.h"
 #include "platform/db/dataset.h"
 
 #include <QDialog>

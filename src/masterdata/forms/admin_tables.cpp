@@ -1,7 +1,9 @@
 #include "masterdata/forms/admin_tables.h"
 #include "ui_admin_tables.h"
 
-#include "core/helpers_widgets.h"
+#include "core/ui/combo_loaders.h"
+#include "core/base/busy_cursor.h"
+#include "core/data/dataset_closing.h"
 #include "masterdata/forms/table_page.h"
 
 TFRM_TABELLE_A::TFRM_TABELLE_A(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFRM_TABELLE_A>())

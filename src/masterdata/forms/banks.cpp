@@ -1,10 +1,13 @@
 #include "masterdata/forms/banks.h"
 #include "ui_banks.h"
 
-#include "core/admin_commands.h"
-#include "core/helpers_widgets.h"
-#include "core/notifier.h"
-#include "core/sql.h"
+#include "core/ui/protected_command.h"
+#include "core/ui/combo_loaders.h"
+#include "core/base/busy_cursor.h"
+#include "core/data/dataset_closing.h"
+#include "core/base/notifier.h"
+#include "core/data/sql_query.h"
+#include "core/data/sql_dialects.h"
 #include "masterdata/banks.h"
 #include "platform/db/dataset_model.h"
 

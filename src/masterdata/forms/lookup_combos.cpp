@@ -1,8 +1,10 @@
 #include "masterdata/forms/lookup_combos.h"
 
-#include "core/helpers_query.h"
-#include "core/helpers_widgets.h"
-#include "core/log.h"
+#include "core/data/temporary_query.h"
+#include "core/ui/combo_loaders.h"
+#include "core/base/busy_cursor.h"
+#include "core/data/dataset_closing.h"
+#include "core/base/log.h"
 
 #include <QComboBox>
 #include <QWidget>

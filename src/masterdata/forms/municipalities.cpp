@@ -1,9 +1,9 @@
 #include "masterdata/forms/municipalities.h"
 #include "ui_municipalities.h"
 
-#include "core/admin_commands.h"
-#include "core/codes.h"
-#include "core/notifier.h"
+#include "core/ui/protected_command.h"
+#include "core/records/codes.h"
+#include "core/base/notifier.h"
 #include "masterdata/forms/lookup_combos.h"
 #include "masterdata/municipalities.h"
 #include "platform/db/dataset_model.h"

@@ -1,8 +1,8 @@
 #include "masterdata/forms/presenting_bank.h"
 #include "ui_presenting_bank.h"
 
-#include "core/admin_commands.h"
-#include "core/settings.h"
+#include "core/ui/protected_command.h"
+#include "core/base/settings.h"
 #include "masterdata/banks.h"
 
 #include <QStandardItemModel>

@@ -1,8 +1,8 @@
 #include "masterdata/forms/table_page.h"
 
-#include "core/admin_commands.h"
-#include "core/helpers_values.h"
-#include "core/notifier.h"
+#include "core/ui/protected_command.h"
+#include "core/base/conversions.h"
+#include "core/base/notifier.h"
 #include "masterdata/forms/lookup_combos.h"
 #include "platform/db/dataset_model.h"
 
