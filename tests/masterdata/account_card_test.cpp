@@ -4,6 +4,7 @@
 
 #include "masterdata/forms/account_card.h"
 #include "masterdata/forms/account_note.h"
+#include "masterdata/forms/account_screenshots.h"
 #include "masterdata/municipalities.h"
 #include "masterdata/notes.h"
 
@@ -11,6 +12,8 @@
 #include "support/test_main_forms.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -314,4 +317,19 @@ TEST_F(SchedaTest, AccountNoteIsInsertedOnceAndTheWindowReopensWhereItWas)
     zero->close();
     EXPECT_EQ(a.valore(QStringLiteral("SELECT NOTA FROM TB_DOCUMENTI_NOTA WHERE COD_ANAGRAFICA = 41")).toString(),
               QStringLiteral("ALTRUI"));
+}
+
+// --- Pictures for the documentation ---------------------------------------------------------
+
+TEST_F(SchedaTest, ScreenshotsOfTheAccountCardAndTheMunicipalitiesDialog)
+{
+    RIEMPI_PROVINCE_E_COMUNI();
+    a.esegui({"UPDATE Localita SET CAP = '31100' WHERE DESCR_LOCALITA = 'Treviso'",
+              "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, RAGSOC, COGNOME, NOME, PIVA, CF, FISC_VIA, FISC_NCIV, "
+              "FISC_LOCALITA, FISC_PROV, CAP, TEL, E_MAIL, ANNULLATO, COD_NAZIONE) VALUES (12, 'C', 5, '', 'ROSSI', 'MARIO', '', "
+              "'RSSMRA80C15A074J', 'Via Roma', '5', 'Treviso', 'TV', '31100', '0422 123456', 'mario.rossi@esempio.it', 0, 1)"});
+    const QString cartella = qEnvironmentVariableIsEmpty("ZUP_DOCS_DIR") ? a.archivio.tempDir() : qEnvironmentVariable("ZUP_DOCS_DIR");
+    EXPECT_TRUE(saveAccountScreenshots(cartella));
+    EXPECT_FALSE(QImage(QDir(cartella).filePath(QStringLiteral("scheda-anagrafica.png"))).isNull());
+    EXPECT_FALSE(QImage(QDir(cartella).filePath(QStringLiteral("comuni-cap.png"))).isNull());
 }

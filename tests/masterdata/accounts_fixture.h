@@ -42,7 +42,11 @@ public:
         messaggi = n.get();
         IMPOSTA_NOTIFICA(std::move(n));
         INIZIALIZZA_SCH_ANAGRAFICA(ANAGRAFICA_CORRENTE);
+        // a server reached directly gets its schema as through the ODBC source
+        if (backend == db::Backend::MariaDB)
+            IMPOSTAZIONI.TIPO_DATABASE = 1;
         AGGIORNA_STRUTTURA_DATABASE();
+        IMPOSTAZIONI.TIPO_DATABASE = tipoDatabase(backend);
         esegui({"DELETE FROM TB_TIPOANAGRAFICA",
                 "INSERT INTO TB_TIPOANAGRAFICA (CODICE, DESCR) VALUES ('C', 'Clienti')",
                 "INSERT INTO TB_TIPOANAGRAFICA (CODICE, DESCR) VALUES ('F', 'Fornitori')",

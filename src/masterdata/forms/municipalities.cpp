@@ -8,6 +8,7 @@
 #include "masterdata/municipalities.h"
 #include "platform/db/dataset_model.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenuBar>
 
@@ -44,6 +45,7 @@ TFRM_CAP::TFRM_CAP(QWidget *parent)
     m_localita->setHeader(QStringLiteral("DESCR_LOCALITA"), QStringLiteral("Località"));
     m_localita->setHeader(QStringLiteral("CAP"), QStringLiteral("CAP"));
     ui->DBGrid1->setModel(m_localita);
+    ui->DBGrid1->horizontalHeader()->setStretchLastSection(true);
     ui->DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_province->setVisibleFields({QStringLiteral("CODPRO"), QStringLiteral("DESPRO")});
