@@ -333,3 +333,26 @@ TEST_F(SchedaTest, ScreenshotsOfTheAccountCardAndTheMunicipalitiesDialog)
     EXPECT_FALSE(QImage(QDir(cartella).filePath(QStringLiteral("scheda-anagrafica.png"))).isNull());
     EXPECT_FALSE(QImage(QDir(cartella).filePath(QStringLiteral("comuni-cap.png"))).isNull());
 }
+
+TEST_F(SchedaTest, Installation1068NumbersInternalCodesFromTheHighestNumericCustomerCode)
+{
+    a.esegui({"INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COD_INTERNO) VALUES (1, 'C', 'UNO', '0000041')",
+              "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COD_INTERNO) VALUES (2, 'C', 'DUE', 'C0099')",
+              "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COD_INTERNO) VALUES (3, 'F', 'TRE', '0000500')",
+              "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COD_INTERNO) VALUES (4, 'C', 'QUATTRO', '0000007')"});
+    EXPECT_TRUE(CALCOLA_CODICE_INTERNO().isEmpty()); // every other installation
+    IMPOSTAZIONI.ZUPCOD = 1068;
+    const Parametri_Generali opzioni = OPZIONI_GENERALI;
+    OPZIONI_GENERALI.FIND_CODICE = 1;
+    // the counter gives 1: it starts again from the codes in use
+    a.esegui({"INSERT INTO TB_PROTOCOLLI (TABELLA, NPROTOCOLLO) VALUES ('TB_ANAGRAFICA.COD_INTERNO', 0)"});
+    TFRM_SCHEDA_002 scheda;
+    scheda.APRI_ANAGRAFICA(0, 5, QStringLiteral("C"), true);
+    digita(w<QLineEdit>(scheda, "RAGSOC"), QStringLiteral("NUOVO"));
+    w<QPushButton>(scheda, "SB_SALVA")->click();
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT COD_INTERNO FROM TB_ANAGRAFICA WHERE RAGSOC = 'NUOVO'")).toString(),
+              QStringLiteral("0000042"));
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT NPROTOCOLLO FROM TB_PROTOCOLLI WHERE TABELLA = 'TB_ANAGRAFICA.COD_INTERNO'")).toInt(),
+              42);
+    OPZIONI_GENERALI = opzioni;
+}
