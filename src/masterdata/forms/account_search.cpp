@@ -111,6 +111,7 @@ void TFRM_RICVELOCEANAGR::FormShow()
         return;
     ui->GB_GRIGLIA->show();
     ui->L_TROVATE->show();
+    ui->DBG_ANAGRAFICHE->setColumnWidth(4, 0); // "Tel." collapsed
     ui->L_TROVATE->setText(QStringLiteral("N° anagr. trovate : %1").arg(Q_ANAGRAFICHE.Active() ? Q_ANAGRAFICHE.RecordCount() : 0));
     if (Q_ANAGRAFICHE.Active() && Q_ANAGRAFICHE.RecordCount() == 1) {
         ui->DBG_ANAGRAFICHE->setCurrentIndex(m_modello->index(0, 0));
@@ -162,6 +163,7 @@ void TFRM_RICVELOCEANAGR::SB_TROVAClick()
 void TFRM_RICVELOCEANAGR::mostraRisultato(bool)
 {
     const int n = Q_ANAGRAFICHE.Active() ? Q_ANAGRAFICHE.RecordCount() : 0;
+    ui->DBG_ANAGRAFICHE->setColumnWidth(4, 0); // "Tel." collapsed
     ui->GB_GRIGLIA->setVisible(n > 0);
     ui->L_TROVATE->setVisible(n > 0);
     ui->L_TROVATE->setText(QStringLiteral("N° anagr. trovate : %1").arg(n));
