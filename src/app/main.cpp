@@ -6,6 +6,7 @@
 #include "core/shell/login.h"
 #include "core/shell/main_window.h"
 #include "core/ui/widget_seams.h"
+#include "masterdata/register.h"
 #include "platform/db/database.h"
 #include "platform/report/log.h"
 #include "platform/spreadsheet/xlsx_writer.h"
@@ -35,6 +36,7 @@ int main(int argc, char **argv)
     report::setLogSink(registra);
     spreadsheet::setLogSink(registra);
     REGISTRA_FINESTRE_AMMINISTRAZIONE();
+    registerMasterdataCommands();
 
     // The main window is created first and stays hidden until the login succeeds.
     FRM_MAIN = new TFRM_MAIN;

@@ -175,8 +175,11 @@ const TabellaBase kTabelle[] = {
     // Address tables of the archive read by the account card
     {"Province", "CODPRO", "CODPRO TEXT(2), DESPRO TEXT(50)", nullptr},
     {"Localita", "CODICE", "CODICE INTEGER, DESCR_LOCALITA TEXT(40), CAP TEXT(5), COD_PROV TEXT(2)", nullptr},
-    {"Tb_Multicap", nullptr, "VINDIRIZZO TEXT(80), CAP TEXT(5), COMUNE TEXT(50)", nullptr},
-    {"Tb_TipoTopon", nullptr, "CODICE INTEGER, TOPONIMO TEXT(30)", nullptr},
+    {"Tb_Multicap", nullptr,
+     "VINDIRIZZO TEXT(80), CAP TEXT(5), COMUNE TEXT(50), CODPRO TEXT(2), TOPONIMO TEXT(80), COD_TOPOMASTICO "
+     "INTEGER, N_CIV TEXT(20)",
+     nullptr},
+    {"Tb_TipoTopon", nullptr, "CODICE INTEGER, TOPONIMO TEXT(30), DESCRIZIONE TEXT(30)", nullptr},
 };
 
 bool numerico(const ColonnaJet &c)

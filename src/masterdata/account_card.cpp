@@ -1,0 +1,394 @@
+#include "masterdata/account_card.h"
+
+#include "core/services/barcodes.h"
+#include "core/records/codes.h"
+#include "core/services/fiscal_code.h"
+#include "core/data/temporary_query.h"
+#include "core/records/loaders_accounts.h"
+#include "core/records/loaders_lookups.h"
+#include "core/base/log.h"
+#include "core/records/records.h"
+#include "core/base/settings.h"
+#include "masterdata/municipalities.h"
+
+#include <QSet>
+
+namespace {
+
+const QString kTabella = QStringLiteral("TB_ANAGRAFICA");
+const QString kArchivio = QStringLiteral("ARCHIVIO_DATI");
+
+db::Database &archivio()
+{
+    return db::Database::byName(kArchivio);
+}
+
+QDate dataNascita(const QString &testo)
+{
+    for (const char *formato : {"dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd", "dd/MM/yy", "yyyyMMdd"}) {
+        QDate d = QDate::fromString(testo.trimmed(), QLatin1String(formato));
+        if (d.isValid()) {
+            if (d.year() < 1900 && QLatin1String(formato) == QLatin1String("dd/MM/yy"))
+                d = d.addYears(100);
+            return d;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+VarianteScheda VARIANTE_SCHEDA(int zupcod)
+{
+    using L = VarianteScheda::Listino;
+    VarianteScheda v;
+    switch (zupcod) {
+    case 1004: case 1128: case 1133:
+        v.localitaLiberaApertura = true;
+        break;
+    case 1066: case 1114: case 1115: case 1060: case 1061: case 1062:
+        v.localitaLiberaApertura = v.localitaLiberaNazione = true;
+        break;
+    case 1012: case 1058: case 1076: case 1077: case 1109: case 1125:
+        v.listino = L::ListinoDocumenti;
+        break;
+    case 1027:
+        v.listino = L::Listini;
+        break;
+    case 1029:
+        v.listino = L::ListinoDocumentiCliente;
+        break;
+    case 1034:
+        v.provinciaManuale = v.nascondiTab4 = true;
+        break;
+    case 1048:
+        v.listino = L::ListinoDocumenti;
+        v.localitaLiberaApertura = v.localitaLiberaNazione = true;
+        break;
+    case 1075:
+        v.listino = L::ListinoDocumenti;
+        v.localitaLiberaApertura = v.localitaLiberaNazione = v.nascondiAgente = true;
+        break;
+    case 1068:
+        v.localitaLiberaApertura = v.localitaLiberaNazione = v.codiceInterno = true;
+        break;
+    case 1101:
+        v.listino = L::ListinoDocumenti;
+        v.localitaLiberaApertura = v.marketing = true;
+        break;
+    case 1111:
+        v.nascondiTab4 = v.agenteComeListino = true;
+        break;
+    case 1118:
+        v.listino = L::ListinoDocumenti;
+        v.localitaLiberaApertura = true;
+        break;
+    case 1129:
+        v.localitaLiberaApertura = v.marketing = true;
+        break;
+    case 1131: case 1999:
+        v.marketing = true;
+        break;
+    case 2005:
+        v.nascondiAgente = true;
+        break;
+    default:
+        break;
+    }
+    return v;
+}
+
+ControlloCampo CONTROLLA_CAMPO_PIVA(const QString &piva, const QString &cf)
+{
+    if (!piva.isEmpty() && piva.size() != 11)
+        return {true, QStringLiteral("La partita Iva deve essere di 11 Caratteri.")};
+    if (piva.isEmpty() && cf.isEmpty())
+        return {true, QStringLiteral("La partita Iva o il Codice Fiscale sono obbligatori.")};
+    if (piva.isEmpty() || CONTROLLA_PARTITA_IVA(piva.trimmed()))
+        return {false, QString()};
+    return {true, QStringLiteral("La partita Iva è ERRATA")};
+}
+
+ControlloCampo CONTROLLA_CAMPO_NCIV(const QString &numero)
+{
+    return {numero.isEmpty() || numero.size() >= 8,
+            QStringLiteral("N° Civico OBBLIGATORIO e non deve essere maggiore di 7 caratteri")};
+}
+
+bool CAMPO_OBBLIGATORIO_VUOTO(const QString &testo)
+{
+    return testo.isEmpty();
+}
+
+InfoBanca INFO_BANCA(int codice)
+{
+    InfoBanca info;
+    QueryTempo q;
+    if (!Q_SELEZIONE_CON_VALORI(*q, QStringLiteral("TB_BANCHE"), QStringLiteral("CODICE=:CODICE"),
+                                {{QStringLiteral("CODICE"), codice}})) {
+        info.riga1 = QStringLiteral("- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - "
+                                    "- - - - - - - - - - ->");
+        return info;
+    }
+    const auto t = [&](const char *c) { return q->FieldByName(QLatin1String(c)).AsString(); };
+    info.trovata = true;
+    info.riga1 = t("BANCA");
+    info.riga2 = t("SPORTELLO");
+    info.riga3 = t("INDIRIZZO") + QLatin1Char(' ') + t("LOCALITA") + QStringLiteral(" (") + t("PR") + QLatin1Char(')');
+    info.riga4 = QStringLiteral("ABI : ") + t("ABI") + QStringLiteral(";  CAB : ") + t("CAB");
+    return info;
+}
+
+QString CALCOLA_CODICE_INTERNO()
+{
+    if (IMPOSTAZIONI.ZUPCOD != 1068)
+        return {};
+    int n = GENERA_CODICE_CAMPO(QStringLiteral("COD_INTERNO"), kTabella, kArchivio);
+    if (n == 1) {
+        // The counter starts again from the highest numeric customer code (1 when none).
+        QueryTempo q;
+        q->SQL = {QStringLiteral("SELECT COD_INTERNO FROM TB_ANAGRAFICA"),
+                  QStringLiteral("WHERE COD_TIPO = 'C' and (COD_INTERNO<>'') and not(COD_INTERNO like 'C%')")};
+        OPEN_SQL(*q);
+        qint64 massimo = 0;
+        for (q->First(); !q->Eof(); q->Next()) {
+            const QString codice = q->FieldByName(QStringLiteral("COD_INTERNO")).AsString().trimmed();
+            bool numero = !codice.isEmpty();
+            for (QChar c : codice)
+                numero = numero && c.isDigit();
+            if (numero)
+                massimo = std::max(massimo, codice.toLongLong());
+        }
+        n = int(massimo + 1);
+        QueryTempo u;
+        u->SQL = {QStringLiteral("UPDATE TB_PROTOCOLLI"), QStringLiteral("SET NPROTOCOLLO=:N"),
+                  QStringLiteral("WHERE TABELLA = 'TB_ANAGRAFICA.COD_INTERNO' ")};
+        u->SetParam(QStringLiteral("N"), n);
+        EXEC_SQL(*u);
+    }
+    return RIEMPI_NUMERO_A_SINISTRA(n, 7, QStringLiteral("0"));
+}
+
+SchedaAnagrafica::SchedaAnagrafica(QObject *parent) : QObject(parent)
+{
+    Q_ANAGRAFICA.setParent(this);
+    Q_ANAGRAFICA.SetName(QStringLiteral("Q_ANAGRAFICA"));
+    Q_ANAGRAFICA.RequestLive = true;
+    Q_ANAGRAFICA.SQL = {QStringLiteral("select * from TB_ANAGRAFICA where CODICE=0")};
+    Q_ANAGRAFICA.AfterInsert = [this](db::DataSet &ds) { dopoInserimento(ds); };
+    Q_ANAGRAFICA.BeforePost = [this](db::DataSet &ds) { primaDelPost(ds); };
+    Q_ANAGRAFICA.OnPostError = nuovoCodiceSeDuplicato(kTabella);
+}
+
+bool SchedaAnagrafica::APRI_ANAGRAFICA(int codice, int subcategoria, const QString &tipo, bool nuova)
+{
+    if (tipo != TIPO_ANAGRAFICA) {
+        TIPO_ANAGRAFICA = tipo;
+        DESCR_TIPO = archivio()
+                         .scalar(QStringLiteral("SELECT DESCR FROM TB_TIPOANAGRAFICA WHERE CODICE = :C"),
+                                 {{QStringLiteral("C"), tipo}})
+                         .toString();
+    }
+    Q_ANAGRAFICA.Close();
+    if (nuova) {
+        Q_ANAGRAFICA.ClearParams();
+        Q_ANAGRAFICA.SQL = {QStringLiteral("select * from TB_ANAGRAFICA where CODICE=0")};
+        Q_ANAGRAFICA.Open();
+        Q_ANAGRAFICA.Insert();
+        Q_ANAGRAFICA.FieldByName(QStringLiteral("COD_TIPO")).SetValue(tipo);
+        Q_ANAGRAFICA.FieldByName(QStringLiteral("COD_SUBCATCLI")).SetValue(subcategoria);
+        ANAGRAFICA_CORRENTE.SUBCATEGCLI.CODICE = subcategoria;
+    } else {
+        QString condizione = QStringLiteral("COD_TIPO=:TIPO AND CODICE=:CODICE");
+        QVariantMap valori{{QStringLiteral("TIPO"), tipo}, {QStringLiteral("CODICE"), codice}};
+        if (subcategoria > 0) {
+            condizione += QStringLiteral(" AND COD_SUBCATCLI=:SUBCAT");
+            valori.insert(QStringLiteral("SUBCAT"), subcategoria);
+        }
+        if (Q_SELEZIONE_CON_VALORI(Q_ANAGRAFICA, kTabella, condizione, valori))
+            CARICA_ANAGRAFICA_DA_DATASET(Q_ANAGRAFICA, false, ANAGRAFICA_CORRENTE);
+    }
+    CARICA_CAUSALE();
+    return true;
+}
+
+bool SchedaAnagrafica::HA_RIGA()
+{
+    return Q_ANAGRAFICA.Active() && (IN_INSERIMENTO() || !Q_ANAGRAFICA.IsEmpty());
+}
+
+bool SchedaAnagrafica::IN_MODIFICA() const
+{
+    return Q_ANAGRAFICA.State() == db::DataSetState::Edit || Q_ANAGRAFICA.State() == db::DataSetState::Insert;
+}
+
+bool SchedaAnagrafica::IN_INSERIMENTO() const
+{
+    return Q_ANAGRAFICA.State() == db::DataSetState::Insert;
+}
+
+QVariant SchedaAnagrafica::VALORE(const QString &colonna)
+{
+    if (!HA_RIGA() || !Q_ANAGRAFICA.HasField(colonna))
+        return {};
+    return Q_ANAGRAFICA.FieldByName(colonna).Value();
+}
+
+QString SchedaAnagrafica::TESTO(const QString &colonna)
+{
+    const QVariant v = VALORE(colonna);
+    return v.isNull() ? QString() : v.toString();
+}
+
+bool SchedaAnagrafica::MODIFICA()
+{
+    if (IN_MODIFICA())
+        return true;
+    if (!HA_RIGA())
+        return false;
+    Q_ANAGRAFICA.Edit();
+    return true;
+}
+
+bool SchedaAnagrafica::SCRIVI(const QString &colonna, const QVariant &valore)
+{
+    if (!MODIFICA() || !Q_ANAGRAFICA.HasField(colonna))
+        return false;
+    Q_ANAGRAFICA.FieldByName(colonna).SetValue(valore);
+    return true;
+}
+
+void SchedaAnagrafica::NUOVA()
+{
+    if (!Q_ANAGRAFICA.Active())
+        Q_ANAGRAFICA.Open();
+    Q_ANAGRAFICA.Insert();
+    Q_ANAGRAFICA.FieldByName(QStringLiteral("COD_TIPO")).SetValue(TIPO_ANAGRAFICA);
+    CAUSALE.clear();
+}
+
+void SchedaAnagrafica::SALVA()
+{
+    if (!IN_MODIFICA())
+        return;
+    db::Transaction t(archivio());
+    Q_ANAGRAFICA.Post();
+    salvaCausale(Q_ANAGRAFICA.FieldByName(QStringLiteral("CODICE")).AsInteger());
+    t.commit();
+}
+
+void SchedaAnagrafica::ELIMINA()
+{
+    if (!HA_RIGA() || IN_MODIFICA())
+        return;
+    Q_ANAGRAFICA.Delete();
+}
+
+void SchedaAnagrafica::ANNULLA()
+{
+    if (IN_MODIFICA())
+        Q_ANAGRAFICA.Cancel();
+}
+
+void SchedaAnagrafica::dopoInserimento(db::DataSet &ds)
+{
+    ds.FieldByName(QStringLiteral("CODICE")).SetValue(GENERA_CODICE(kTabella));
+    ds.FieldByName(QStringLiteral("ANNULLATO")).SetAsBoolean(false);
+    ds.FieldByName(QStringLiteral("COD_NAZIONE")).SetValue(1);
+    if (IMPOSTAZIONI.PERC_RIVALSA.trimmed().isEmpty())
+        IMPOSTAZIONI.PERC_RIVALSA = QStringLiteral("0");
+    bool ok = false;
+    const double rivalsa = QString(IMPOSTAZIONI.PERC_RIVALSA).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    ds.FieldByName(QStringLiteral("PERC_RIVALSA")).SetValue(ok ? rivalsa : 0.0);
+    ds.FieldByName(QStringLiteral("FLAG_ARROTONDAMENTO")).SetValue(IMPOSTAZIONI.FLAG_ARROTONDAMENTO == QLatin1String("S") ? 1 : 0);
+    ds.FieldByName(QStringLiteral("FLAG_VUOTI")).SetValue(0);
+    ds.FieldByName(QStringLiteral("SDI_PA")).SetValue(0);
+}
+
+void SchedaAnagrafica::primaDelPost(db::DataSet &ds)
+{
+    const auto campo = [&](const char *c) { return ds.FieldByName(QLatin1String(c)); };
+    if (campo("CF").AsString().isEmpty() && !campo("NATO_LUOGO").AsString().isEmpty())
+        campo("CF").SetValue(CALCOLA_CF_ANAGRAFICA());
+    campo("COD_TIPO").SetValue(TIPO_ANAGRAFICA);
+    if (campo("COD_INTERNO").AsString().isEmpty())
+        campo("COD_INTERNO").SetValue(CALCOLA_CODICE_INTERNO());
+    if (!LEGGI_CODICI)
+        return;
+    const CodiciScheda codici = LEGGI_CODICI();
+    if (!codici.COD_TIPO.isEmpty())
+        campo("COD_TIPO").SetValue(codici.COD_TIPO);
+    const std::pair<const char *, const std::optional<int> *> combo[] = {
+        {"COD_SUBCATCLI", &codici.COD_SUBCATCLI}, {"COD_AGENTE", &codici.COD_AGENTE}, {"COD_ZONA", &codici.COD_ZONA},
+        {"COD_NAZIONE", &codici.COD_NAZIONE},     {"FLAG_CODTIPODOC", &codici.FLAG_CODTIPODOC}};
+    for (const auto &[colonna, codice] : combo)
+        if (codice->has_value())
+            campo(colonna).SetValue(**codice);
+}
+
+QString SchedaAnagrafica::CALCOLA_CF_ANAGRAFICA()
+{
+    DD dati;
+    dati.COGNOME = TESTO(QStringLiteral("COGNOME"));
+    dati.NOME = TESTO(QStringLiteral("NOME"));
+    dati.NATO_LUOGO = TESTO(QStringLiteral("NATO_LUOGO"));
+    dati.NATO_PROVI = TESTO(QStringLiteral("NATO_PROVI")).left(2);
+    const QString sesso = TESTO(QStringLiteral("SESSO"));
+    if (dati.COGNOME.isEmpty() || !TESTO(QStringLiteral("CF")).isEmpty() || dati.NATO_LUOGO.isEmpty()
+        || dati.NATO_PROVI.isEmpty() || sesso.isEmpty())
+        return {};
+    dati.NATO_DATA = dataNascita(TESTO(QStringLiteral("NATO_DATA")));
+    dati.MASCHIO = sesso == QLatin1String("M");
+    dati.CARTELLA = CARTELLA_COMUNI(IMPOSTAZIONI.DB_Principale);
+    QString codice;
+    try {
+        CALCOLA_CODICE_FISCALE(dati, codice);
+    } catch (const std::exception &e) {
+        SCRIVI_LOG(QString::fromUtf8(e.what()), QStringLiteral(".log"));
+        return {};
+    }
+    return codice;
+}
+
+void SchedaAnagrafica::CARICA_CAUSALE()
+{
+    CAUSALE.clear();
+    const int codice = IN_INSERIMENTO() ? 0 : VALORE(QStringLiteral("CODICE")).toInt();
+    if (codice == 0)
+        return;
+    CAUSALE = archivio()
+                  .scalar(QStringLiteral("SELECT VALORE_PARAMETRO FROM TB_ANAGRAFICA_PARAMETRI "
+                                         "WHERE COD_ANAGRAFICA=:C AND  NOME_PARAMETRO= 'CAUSALE_DOC' "),
+                          {{QStringLiteral("C"), codice}})
+                  .toString();
+}
+
+void SchedaAnagrafica::salvaCausale(int codice)
+{
+    QueryTempo q(kArchivio, true);
+    if (Q_SELEZIONE_CON_VALORI(*q, QStringLiteral("TB_ANAGRAFICA_PARAMETRI"),
+                               QStringLiteral("COD_ANAGRAFICA=:C AND  NOME_PARAMETRO= 'CAUSALE_DOC' "),
+                               {{QStringLiteral("C"), codice}})) {
+        q->Edit();
+        q->FieldByName(QStringLiteral("VALORE_PARAMETRO")).SetValue(CAUSALE);
+    } else {
+        q->Insert();
+        q->FieldByName(QStringLiteral("COD_ANAGRAFICA")).SetValue(codice);
+        q->FieldByName(QStringLiteral("NOME_PARAMETRO")).SetValue(QStringLiteral("CAUSALE_DOC"));
+        q->FieldByName(QStringLiteral("VALORE_PARAMETRO")).SetValue(CAUSALE);
+        q->FieldByName(QStringLiteral("TIPO_PARAMETRO")).SetValue(1);
+    }
+    q->Post();
+}
+
+void SchedaAnagrafica::ASSEGNA_LISTINO_DA_SUBCATEGORIA(int subcategoria)
+{
+    if (subcategoria <= 0)
+        return;
+    QueryTempo q;
+    if (!Q_SELEZIONE_CON_VALORI(*q, QStringLiteral("TBU_SUBCATGCLI"),
+                                QStringLiteral("COD_SUBCATEGCLI=:S AND COD_CATEGCLI=:K"),
+                                {{QStringLiteral("S"), subcategoria}, {QStringLiteral("K"), TIPO_ANAGRAFICA}}))
+        return;
+    SCRIVI(QStringLiteral("LISTINO_DEFAULT"), q->FieldByName(QStringLiteral("LISTINO_DEFAULT")).AsInteger());
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The account card's logic: the live row of TB_ANAGRAFICA with its opening, defaults, posting
+// steps and duplicate-key retry, the fiscal code, the internal code of installation 1068, the
+// document causal, the field checks, the bank labels and the card's installation variants.
+
+#include "platform/db/dataset.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+// How one installation lays out the account card.
+struct VarianteScheda {
+    enum class Listino { BasePrezzi, ListinoDocumenti, Listini, ListinoDocumentiCliente };
+    bool localitaLiberaApertura = false; // free locality entry at opening
+    bool localitaLiberaNazione = false;  // ... and when the nation changes
+    Listino listino = Listino::BasePrezzi;
+    bool provinciaManuale = false; // province and locality typed freely
+    bool nascondiTab4 = false;
+    bool nascondiAgente = false; // agent, commission, export program and its chooser
+    bool marketing = false;
+    bool agenteComeListino = false; // installation 1111's layout
+    bool codiceInterno = false;     // internal codes by CALCOLA_CODICE_INTERNO
+};
+VarianteScheda VARIANTE_SCHEDA(int zupcod);
+
+// The outcome of a field check: red or not, and the hint to set.
+struct ControlloCampo {
+    bool errato = false;
+    QString suggerimento;
+};
+// Leaving PIVA or PIVA_NAZIONE.
+ControlloCampo CONTROLLA_CAMPO_PIVA(const QString &piva, const QString &cf);
+// Leaving FISC_NCIV.
+ControlloCampo CONTROLLA_CAMPO_NCIV(const QString &numero);
+// Leaving CAP or the street edit: empty is an error.
+bool CAMPO_OBBLIGATORIO_VUOTO(const QString &testo);
+
+// The bank data shown on tab 4.
+struct InfoBanca {
+    bool trovata = false;
+    QString riga1, riga2, riga3, riga4;
+};
+InfoBanca INFO_BANCA(int codice);
+
+// The next internal code (installation 1068; empty for every other installation).
+QString CALCOLA_CODICE_INTERNO();
+
+// Codes chosen in the card's combos, read just before a post (unset: the combo has no text).
+struct CodiciScheda {
+    std::optional<int> COD_SUBCATCLI, COD_AGENTE, COD_ZONA, COD_NAZIONE, FLAG_CODTIPODOC;
+    QString COD_TIPO; // the kind selector's letter while it is shown with a text
+};
+
+class SchedaAnagrafica : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SchedaAnagrafica(QObject *parent = nullptr);
+
+    db::Query Q_ANAGRAFICA;  // the account, live
+    QString TIPO_ANAGRAFICA; // kind letter of the open account
+    QString DESCR_TIPO;      // its description
+    QString CAUSALE;         // the document causal shown on tab 5
+    // Supplies the combos' codes to the post.
+    std::function<CodiciScheda()> LEGGI_CODICI;
+
+    // Opens the account (or a new one); always true.
+    bool APRI_ANAGRAFICA(int codice, int subcategoria, const QString &tipo, bool nuova);
+
+    bool HA_RIGA();
+    bool IN_MODIFICA() const;
+    bool IN_INSERIMENTO() const;
+    QVariant VALORE(const QString &colonna);
+    QString TESTO(const QString &colonna);
+    // Writes a column, putting the row in edit first; false without a row.
+    bool SCRIVI(const QString &colonna, const QVariant &valore);
+    // Puts the row in edit; false without a row.
+    bool MODIFICA();
+
+    void NUOVA();
+    // Posts the row and stores the causal in one transaction (a taken code is replaced).
+    void SALVA();
+    void ELIMINA();
+    void ANNULLA();
+
+    // The fiscal code of the birth data; empty when it cannot be computed.
+    QString CALCOLA_CF_ANAGRAFICA();
+    // The causal of the account (empty when none).
+    void CARICA_CAUSALE();
+    // LISTINO_DEFAULT from the kind's subcategory row; nothing when there is none.
+    void ASSEGNA_LISTINO_DA_SUBCATEGORIA(int subcategoria);
+
+private:
+    void dopoInserimento(db::DataSet &ds);
+    void primaDelPost(db::DataSet &ds);
+    void salvaCausale(int codice);
+};

@@ -1,0 +1,27 @@
+#include "masterdata/register.h"
+
+#include "core/shell/commands.h"
+#include "core/admin/company_logic.h"
+#include "masterdata/forms/admin_tables.h"
+#include "masterdata/forms/banks.h"
+#include "masterdata/forms/municipalities.h"
+
+#include <QApplication>
+
+void registerAccountCommands()
+{
+    REGISTRA_COMANDO(Comandi::TABELLE_CAP, [] {
+        TFRM_CAP dialogo(QApplication::activeWindow());
+        dialogo.exec();
+    });
+    REGISTRA_COMANDO(Comandi::TABELLE_AMMINISTRATIVE, [] {
+        TFRM_TABELLE_A tabelle(QApplication::activeWindow());
+        tabelle.PAGINA_INIZIALE = 0;
+        tabelle.exec();
+    });
+    IMPOSTA_SCELTA_BANCA([] {
+        TFRM_SCHBANCHE banche(QApplication::activeWindow());
+        banche.exec();
+        return banche.CODICE_BANCA;
+    });
+}

@@ -1,0 +1,32 @@
+#include "masterdata/forms/account_screenshots.h"
+
+#include "core/data/temporary_query.h"
+#include "masterdata/forms/account_card.h"
+#include "masterdata/forms/municipalities.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QApplication>
+
+bool saveAccountScreenshots(const QString &dir)
+{
+    const int codice = db::Database::byName(QStringLiteral("ARCHIVIO_DATI"))
+                           .scalar(QStringLiteral("SELECT Min(CODICE) FROM TB_ANAGRAFICA WHERE COD_TIPO = 'C' AND CODICE > 0"))
+                           .toInt();
+    TFRM_SCHEDA_002 scheda;
+    scheda.APRI_ANAGRAFICA(codice, 0, QStringLiteral("C"), false);
+    scheda.resize(820, 600);
+    scheda.show();
+    QApplication::processEvents();
+    bool ok = scheda.grab().toImage().save(QDir(dir).filePath(QStringLiteral("scheda-anagrafica.png")));
+
+    TFRM_CAP comuni;
+    comuni.findChild<QLineEdit *>(QStringLiteral("RIC_LOCALITA"))->setText(QStringLiteral("treviso"));
+    comuni.findChild<QPushButton *>(QStringLiteral("SB_TROVA"))->click();
+    comuni.resize(640, 560);
+    comuni.show();
+    QApplication::processEvents();
+    ok = comuni.grab().toImage().save(QDir(dir).filePath(QStringLiteral("comuni-cap.png"))) && ok;
+    return ok;
+}

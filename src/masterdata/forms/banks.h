@@ -1,0 +1,47 @@
+#pragma once
+// TFRM_SCHBANCHE: search and keep the bank branches; hands one back in CODICE_BANCA.
+
+#include "platform/db/dataset.h"
+
+#include <QDialog>
+#include <memory>
+
+namespace db {
+class DataSetModel;
+}
+namespace Ui {
+class TFRM_SCHBANCHE;
+}
+
+class TFRM_SCHBANCHE : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TFRM_SCHBANCHE(QWidget *parent = nullptr);
+    ~TFRM_SCHBANCHE() override;
+
+    int CODICE_BANCA = 0;
+    db::Query Q_BANCHE;
+
+public slots:
+    void SB_TROVAClick();
+    void SB_NUOVAClick();
+    void SB_SALVAClick();
+    void SB_ELIMINAClick();
+    void SB_ANNULLA_RIGAClick();
+    void SB_ACCETTAClick();
+    void SB_ANNULLAClick();
+
+protected:
+    void showEvent(QShowEvent *evento) override;
+    bool eventFilter(QObject *oggetto, QEvent *evento) override;
+
+private:
+    void mostraRiga();
+    void mostraRisultato();
+
+    std::unique_ptr<Ui::TFRM_SCHBANCHE> ui;
+    db::DataSetModel *m_banche;
+    bool m_mostrato = false;
+};

@@ -1,0 +1,59 @@
+#include "masterdata/forms/lookup_combos.h"
+
+#include "core/data/temporary_query.h"
+#include "core/ui/combo_loaders.h"
+#include "core/base/busy_cursor.h"
+#include "core/data/dataset_closing.h"
+#include "core/base/log.h"
+
+#include <QComboBox>
+#include <QWidget>
+
+void riempiComboCodici(QComboBox *combo, const QStringList &sql, const QVariantMap &valori, bool voceVuota)
+{
+    const QSignalBlocker blocco(combo);
+    combo->clear();
+    if (voceVuota)
+        combo->addItem(QString(), QVariant());
+    try {
+        QueryTempo q;
+        q->SQL = sql;
+        for (auto it = valori.constBegin(); it != valori.constEnd(); ++it)
+            q->SetParam(it.key(), it.value());
+        OPEN_SQL(*q);
+        for (q->First(); !q->Eof(); q->Next())
+            combo->addItem(q->Fields(1).AsString(), q->Fields(0).Value());
+    } catch (const db::DbError &e) {
+        SCRIVI_LOG(e.message(), QStringLiteral(".log"));
+    }
+}
+
+bool codiceCombo(const QComboBox *combo, int &codice)
+{
+    if (combo->currentText().isEmpty() || combo->currentIndex() < 0)
+        return false;
+    QVariant v = combo->currentData(Qt::UserRole);
+    if (!v.isValid() || v.isNull())
+        v = combo->currentData(RUOLO_CODICE);
+    bool ok = false;
+    codice = v.toString().trimmed().toInt(&ok);
+    return ok;
+}
+
+void selezionaCodiceCombo(QComboBox *combo, int codice)
+{
+    for (int i = 0; i < combo->count(); ++i)
+        if (!combo->itemData(i).isNull() && combo->itemData(i).toString().trimmed() == QString::number(codice)) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+}
+
+void segnaCampo(QWidget *campo, bool errato, const QString &suggerimento)
+{
+    campo->setProperty("errato", errato);
+    campo->setStyleSheet(errato ? QStringLiteral("background-color: red;") : QString());
+    if (!suggerimento.isEmpty())
+        campo->setToolTip(suggerimento);
+}

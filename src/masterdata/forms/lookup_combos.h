@@ -1,0 +1,19 @@
+#pragma once
+// Small widget helpers of the account forms: look-up combos filled from a statement, the code
+// of a combo's item, and the red marking of a field that failed its check.
+
+#include <QStringList>
+#include <QVariantMap>
+
+class QComboBox;
+class QWidget;
+
+// Fills the combo from the first two columns of a statement (code, text), optionally after an
+// empty item; the code is kept under Qt::UserRole. A failing statement leaves the combo empty.
+void riempiComboCodici(QComboBox *combo, const QStringList &sql, const QVariantMap &valori, bool voceVuota);
+// The code of the selected item; nothing when the combo shows no text.
+bool codiceCombo(const QComboBox *combo, int &codice);
+// Selects the item of the code; the first item (or none) when missing.
+void selezionaCodiceCombo(QComboBox *combo, int codice);
+// A field that failed its check is red, with the check's hint; otherwise normal.
+void segnaCampo(QWidget *campo, bool errato, const QString &suggerimento = QString());

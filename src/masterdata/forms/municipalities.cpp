@@ -1,0 +1,256 @@
+#include "masterdata/forms/municipalities.h"
+#include "ui_municipalities.h"
+
+#include "core/ui/protected_command.h"
+#include "core/records/codes.h"
+#include "core/base/notifier.h"
+#include "masterdata/forms/lookup_combos.h"
+#include "masterdata/municipalities.h"
+#include "platform/db/dataset_model.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenuBar>
+
+namespace {
+const QString kLocalita = QStringLiteral("Localita");
+}
+
+TFRM_CAP::TFRM_CAP(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_CAP>()), m_localita(new db::DataSetModel(&Q_LOCALITA, this)),
+      m_province(new db::DataSetModel(&Q_PROVINCE, this))
+{
+    ui->setupUi(this);
+    Q_LOCALITA.setParent(this);
+    Q_PROVINCE.setParent(this);
+    Q_LOCALITA.SetName(QStringLiteral("Q_LOCALITA"));
+    Q_PROVINCE.SetName(QStringLiteral("QPROVINCE"));
+    Q_LOCALITA.RequestLive = true;
+    Q_LOCALITA.AfterInsert = [](db::DataSet &ds) {
+        ds.FieldByName(QStringLiteral("CODICE")).SetValue(GENERA_CODICE(kLocalita));
+    };
+    Q_LOCALITA.OnPostError = nuovoCodiceSeDuplicato(kLocalita);
+
+    auto *menu = new QMenuBar(this);
+    menu->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu *utilita = menu->addMenu(QStringLiteral("Utilità"));
+    QAction *province = utilita->addAction(QStringLiteral("Gestione Provincie"));
+    province->setObjectName(QStringLiteral("GESTIONE_PROVINCIE"));
+    connect(province, &QAction::triggered, this, &TFRM_CAP::GESTIONE_PROVINCIEClick);
+    layout()->setMenuBar(menu);
+    ui->P_PROVINCE->hide();
+
+    m_localita->setVisibleFields({QStringLiteral("COD_PROV"), QStringLiteral("DESCR_LOCALITA"), QStringLiteral("CAP")});
+    m_localita->setHeader(QStringLiteral("COD_PROV"), QStringLiteral("Prov."));
+    m_localita->setHeader(QStringLiteral("DESCR_LOCALITA"), QStringLiteral("Località"));
+    m_localita->setHeader(QStringLiteral("CAP"), QStringLiteral("CAP"));
+    ui->DBGrid1->setModel(m_localita);
+    ui->DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    ui->DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_province->setVisibleFields({QStringLiteral("CODPRO"), QStringLiteral("DESPRO")});
+    m_province->setHeader(QStringLiteral("CODPRO"), QStringLiteral("Sigla"));
+    m_province->setHeader(QStringLiteral("DESPRO"), QStringLiteral("Provincia"));
+    ui->DBGrid2->setModel(m_province);
+    ui->DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(ui->DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {
+        if (i.isValid() && Q_LOCALITA.State() == db::DataSetState::Browse) {
+            Q_LOCALITA.SetRecNo(i.row());
+            mostraLocalita();
+        }
+    });
+    connect(ui->DBGrid2->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {
+        if (i.isValid() && Q_PROVINCE.State() == db::DataSetState::Browse) {
+            Q_PROVINCE.SetRecNo(i.row());
+            mostraProvincia();
+        }
+    });
+    connect(ui->DBGrid1, &QAbstractItemView::doubleClicked, this, &TFRM_CAP::SB_ACCETTAClick);
+
+    connect(ui->SB_TROVA, &QPushButton::clicked, this, &TFRM_CAP::SB_TROVAClick);
+    connect(ui->SB_NUOVA, &QPushButton::clicked, this, &TFRM_CAP::SB_NUOVAClick);
+    connect(ui->SB_SALVA, &QPushButton::clicked, this, &TFRM_CAP::SB_SALVAClick);
+    connect(ui->SB_ELIMINA, &QPushButton::clicked, this, &TFRM_CAP::SB_ELIMINAClick);
+    connect(ui->SB_ANNULLA, &QPushButton::clicked, this, &TFRM_CAP::SB_ANNULLAClick);
+    connect(ui->SB_ACCETTA, &QPushButton::clicked, this, &TFRM_CAP::SB_ACCETTAClick);
+    connect(ui->SB_CHIUDI, &QPushButton::clicked, this, &TFRM_CAP::SB_CHIUDIClick);
+    connect(ui->SB_PROV_NUOVA, &QPushButton::clicked, this, &TFRM_CAP::SB_PROV_NUOVAClick);
+    connect(ui->SB_PROV_SALVA, &QPushButton::clicked, this, &TFRM_CAP::SB_PROV_SALVAClick);
+    connect(ui->SB_PROV_ELIMINA, &QPushButton::clicked, this, &TFRM_CAP::SB_PROV_ELIMINAClick);
+    connect(ui->SB_PROV_ANNULLA, &QPushButton::clicked, this, &TFRM_CAP::SB_PROV_ANNULLAClick);
+    for (QWidget *w : {static_cast<QWidget *>(ui->RIC_LOCALITA), static_cast<QWidget *>(ui->RIC_CAP),
+                       static_cast<QWidget *>(ui->CB_PROVINCIA)})
+        w->installEventFilter(this);
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
+
+    ESEGUI_PROTETTO([] { RIEMPI_PROVINCE_E_COMUNI(); });
+    caricaProvince();
+    mostraLocalita();
+}
+
+TFRM_CAP::~TFRM_CAP() = default;
+
+void TFRM_CAP::caricaProvince()
+{
+    riempiComboCodici(ui->CB_PROVINCIA, {QStringLiteral("SELECT CODPRO, DESPRO FROM province ORDER BY DESPRO")}, {}, true);
+    riempiComboCodici(ui->DBLC_PROVINCIA, {QStringLiteral("SELECT CODPRO, DESPRO FROM province ORDER BY DESPRO")}, {}, true);
+    ESEGUI_PROTETTO([this] { APRI_PROVINCE(Q_PROVINCE); });
+    mostraProvincia();
+}
+
+bool TFRM_CAP::eventFilter(QObject *oggetto, QEvent *evento)
+{
+    if (evento->type() == QEvent::KeyPress) {
+        const int tasto = static_cast<QKeyEvent *>(evento)->key();
+        if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter) {
+            SB_TROVAClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(oggetto, evento);
+}
+
+void TFRM_CAP::SB_TROVAClick()
+{
+    const QString provincia = ui->CB_PROVINCIA->currentData().toString().trimmed();
+    ESEGUI_PROTETTO([&] { CERCA_LOCALITA(Q_LOCALITA, ui->RIC_LOCALITA->text(), ui->RIC_CAP->text(), provincia); });
+    ui->L_TROVATE->setText(QString::number(Q_LOCALITA.Active() ? Q_LOCALITA.RecordCount() : 0));
+    if (Q_LOCALITA.Active() && !Q_LOCALITA.IsEmpty())
+        ui->DBGrid1->setCurrentIndex(m_localita->index(0, 0));
+    mostraLocalita();
+}
+
+void TFRM_CAP::mostraLocalita()
+{
+    const bool riga = Q_LOCALITA.Active() && (!Q_LOCALITA.IsEmpty() || Q_LOCALITA.State() == db::DataSetState::Insert);
+    const auto t = [&](const char *c) { return riga ? Q_LOCALITA.FieldByName(QLatin1String(c)).AsString() : QString(); };
+    ui->E_DESCR_LOCALITA->setText(t("DESCR_LOCALITA"));
+    ui->E_CAP->setText(t("CAP"));
+    const QString prov = t("COD_PROV").trimmed();
+    ui->L_COD_PROV->setText(prov);
+    int i = ui->DBLC_PROVINCIA->findData(prov);
+    ui->DBLC_PROVINCIA->setCurrentIndex(std::max(0, i));
+}
+
+void TFRM_CAP::mostraProvincia()
+{
+    const bool riga = Q_PROVINCE.Active() && (!Q_PROVINCE.IsEmpty() || Q_PROVINCE.State() == db::DataSetState::Insert);
+    ui->E_CODPRO->setText(riga ? Q_PROVINCE.FieldByName(QStringLiteral("CODPRO")).AsString() : QString());
+    ui->E_DESPRO->setText(riga ? Q_PROVINCE.FieldByName(QStringLiteral("DESPRO")).AsString() : QString());
+}
+
+void TFRM_CAP::SB_NUOVAClick()
+{
+    ESEGUI_PROTETTO([this] {
+        if (!Q_LOCALITA.Active()) {
+            // an empty result on the next free code
+            Q_LOCALITA.ClearParams();
+            Q_LOCALITA.SQL = {QStringLiteral("SELECT * FROM Localita WHERE CODICE=:CODICE")};
+            Q_LOCALITA.SetParam(QStringLiteral("CODICE"), GENERA_CODICE(kLocalita));
+            Q_LOCALITA.Open();
+        }
+        Q_LOCALITA.Insert();
+    });
+    mostraLocalita();
+    ui->E_DESCR_LOCALITA->setFocus();
+}
+
+void TFRM_CAP::SB_SALVAClick()
+{
+    if (!Q_LOCALITA.Active())
+        return;
+    ESEGUI_PROTETTO([this] {
+        if (Q_LOCALITA.IsEmpty() && Q_LOCALITA.State() == db::DataSetState::Browse)
+            return;
+        if (Q_LOCALITA.State() == db::DataSetState::Browse)
+            Q_LOCALITA.Edit();
+        Q_LOCALITA.FieldByName(QStringLiteral("DESCR_LOCALITA")).SetValue(ui->E_DESCR_LOCALITA->text().trimmed());
+        Q_LOCALITA.FieldByName(QStringLiteral("CAP")).SetValue(ui->E_CAP->text().trimmed());
+        Q_LOCALITA.FieldByName(QStringLiteral("COD_PROV")).SetValue(ui->DBLC_PROVINCIA->currentData().toString().trimmed());
+        Q_LOCALITA.Post();
+    });
+    mostraLocalita();
+}
+
+void TFRM_CAP::SB_ELIMINAClick()
+{
+    if (!Q_LOCALITA.Active() || Q_LOCALITA.IsEmpty() || Q_LOCALITA.State() != db::DataSetState::Browse)
+        return;
+    if (NOTIFICA().confirm(QStringLiteral(" Vuoi eliminare questa località ?")))
+        ESEGUI_PROTETTO([this] { Q_LOCALITA.Delete(); });
+    mostraLocalita();
+}
+
+void TFRM_CAP::SB_ANNULLAClick()
+{
+    if (Q_LOCALITA.State() == db::DataSetState::Edit || Q_LOCALITA.State() == db::DataSetState::Insert)
+        Q_LOCALITA.Cancel();
+    mostraLocalita();
+}
+
+void TFRM_CAP::SB_ACCETTAClick()
+{
+    if (Q_LOCALITA.Active() && !Q_LOCALITA.IsEmpty() && Q_LOCALITA.State() == db::DataSetState::Browse) {
+        LOCALITA_SCELTA.CODICE = Q_LOCALITA.FieldByName(QStringLiteral("CODICE")).AsInteger();
+        LOCALITA_SCELTA.CAP = Q_LOCALITA.FieldByName(QStringLiteral("CAP")).AsString().left(5);
+        LOCALITA_SCELTA.DESCR_LOCALITA = Q_LOCALITA.FieldByName(QStringLiteral("DESCR_LOCALITA")).AsString().left(40);
+        LOCALITA_SCELTA.COD_PROV = Q_LOCALITA.FieldByName(QStringLiteral("COD_PROV")).AsString().left(2);
+        LOCALITA_SCELTA.COMUNE.clear();
+    }
+    accept();
+}
+
+void TFRM_CAP::SB_CHIUDIClick()
+{
+    LOCALITA_SCELTA = RECORD_LOCALITA();
+    reject();
+}
+
+void TFRM_CAP::GESTIONE_PROVINCIEClick()
+{
+    const bool province = !ui->P_PROVINCE->isVisible();
+    ui->P_PROVINCE->setVisible(province);
+    ui->P_LOCALITA->setVisible(!province);
+    if (!province)
+        caricaProvince();
+}
+
+void TFRM_CAP::SB_PROV_NUOVAClick()
+{
+    ESEGUI_PROTETTO([this] { Q_PROVINCE.Insert(); });
+    mostraProvincia();
+    ui->E_CODPRO->setFocus();
+}
+
+void TFRM_CAP::SB_PROV_SALVAClick()
+{
+    ESEGUI_PROTETTO([this] {
+        if (Q_PROVINCE.State() == db::DataSetState::Browse) {
+            if (Q_PROVINCE.IsEmpty())
+                return;
+            Q_PROVINCE.Edit();
+        }
+        Q_PROVINCE.FieldByName(QStringLiteral("CODPRO")).SetValue(ui->E_CODPRO->text().trimmed().toUpper());
+        Q_PROVINCE.FieldByName(QStringLiteral("DESPRO")).SetValue(ui->E_DESPRO->text().trimmed());
+        Q_PROVINCE.Post();
+    });
+    mostraProvincia();
+}
+
+void TFRM_CAP::SB_PROV_ELIMINAClick()
+{
+    if (!Q_PROVINCE.Active() || Q_PROVINCE.IsEmpty() || Q_PROVINCE.State() != db::DataSetState::Browse)
+        return;
+    if (NOTIFICA().confirm(QStringLiteral(" Vuoi eliminare questa provincia ?")))
+        ESEGUI_PROTETTO([this] { Q_PROVINCE.Delete(); });
+    mostraProvincia();
+}
+
+void TFRM_CAP::SB_PROV_ANNULLAClick()
+{
+    if (Q_PROVINCE.State() != db::DataSetState::Browse)
+        Q_PROVINCE.Cancel();
+    mostraProvincia();
+}

@@ -1,0 +1,62 @@
+#pragma once
+// TFRM_CAP: the municipalities, postal codes and provinces dialog; hands one place back.
+
+#include "platform/db/dataset.h"
+
+#include <QDialog>
+#include <memory>
+
+namespace db {
+class DataSetModel;
+}
+namespace Ui {
+class TFRM_CAP;
+}
+
+class TFRM_CAP : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The place accepted (CODICE 0: none).
+    struct RECORD_LOCALITA {
+        int CODICE = 0;
+        QString CAP;
+        QString DESCR_LOCALITA;
+        QString COD_PROV;
+        QString COMUNE;
+    };
+
+    explicit TFRM_CAP(QWidget *parent = nullptr);
+    ~TFRM_CAP() override;
+
+    RECORD_LOCALITA LOCALITA_SCELTA;
+    db::Query Q_LOCALITA;
+    db::Query Q_PROVINCE;
+
+public slots:
+    void SB_TROVAClick();
+    void SB_NUOVAClick();
+    void SB_SALVAClick();
+    void SB_ELIMINAClick();
+    void SB_ANNULLAClick();
+    void SB_ACCETTAClick();
+    void SB_CHIUDIClick();
+    void GESTIONE_PROVINCIEClick();
+    void SB_PROV_NUOVAClick();
+    void SB_PROV_SALVAClick();
+    void SB_PROV_ELIMINAClick();
+    void SB_PROV_ANNULLAClick();
+
+protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override;
+
+private:
+    void caricaProvince();
+    void mostraLocalita();
+    void mostraProvincia();
+
+    std::unique_ptr<Ui::TFRM_CAP> ui;
+    db::DataSetModel *m_localita;
+    db::DataSetModel *m_province;
+};

@@ -1,0 +1,6 @@
+#include "masterdata/register.h"
+
+void registerMasterdataCommands()
+{
+    registerAccountCommands();
+}

@@ -1,0 +1,358 @@
+// The account card: a new private customer's fiscal code from the shipped municipalities, the
+// field checks, the province -> town -> postal code aids, a multi-postcode city's streets, a
+// save on a code taken meanwhile, the causal, and the note window.
+
+#include "masterdata/forms/account_card.h"
+#include "masterdata/forms/account_note.h"
+#include "masterdata/forms/account_screenshots.h"
+#include "masterdata/municipalities.h"
+#include "masterdata/notes.h"
+
+#include "accounts_fixture.h"
+#include "support/test_main_forms.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+using namespace accounts_test;
+
+namespace {
+
+class SchedaTest : public ::testing::Test
+{
+protected:
+    Archivio a;
+
+    QString cf(int codice)
+    {
+        return a.valore(QStringLiteral("SELECT CF FROM TB_ANAGRAFICA WHERE CODICE = :C"), {{QStringLiteral("C"), codice}})
+            .toString();
+    }
+};
+
+struct Nascita {
+    const char *cognome, *nome, *sesso, *luogo, *prov, *data, *atteso;
+};
+
+} // namespace
+
+TEST_F(SchedaTest, NewPrivateCustomerTypedWithBirthDataGetsTheFiscalCode)
+{
+    const Nascita casi[] = {
+        {"Rossi", "Mario", "M", "Agliè", "TO", "15/03/1980", "RSSMRA80C15A074J"},
+        {"Bianchi", "Laura", "D", "forlì", "FC", "15/05/1992", "BNCLRA92E55D704M"},
+        {"Verdi", "Giuseppe", "M", "Roma", "RM", "01/01/2001", "VRDGPP01A01H501D"},
+    };
+    for (const Nascita &c : casi) {
+        TFRM_SCHEDA_002 scheda;
+        scheda.APRI_ANAGRAFICA(0, 5, QStringLiteral("C"), true);
+        QWidget &nato = *scheda.TW_NATOANAGRAFICA();
+        digita(w<QLineEdit>(nato, "TW_COGNOME"), QString::fromUtf8(c.cognome));
+        digita(w<QLineEdit>(nato, "TW_NOME"), QString::fromUtf8(c.nome));
+        w<QRadioButton>(nato, QByteArray("TW_SESSO_").append(c.sesso).constData())->click();
+        digita(w<QLineEdit>(nato, "NATO_LUOGO"), QString::fromUtf8(c.luogo));
+        digita(w<QLineEdit>(nato, "NATO_PROVI"), QString::fromUtf8(c.prov));
+        digita(w<QLineEdit>(nato, "NATO_DATA"), QString::fromUtf8(c.data));
+        // the card's own fields follow the tool window
+        EXPECT_EQ(w<QLineEdit>(scheda, "COGNOME")->text(), QString::fromUtf8(c.cognome));
+        const int codice = w<QLineEdit>(scheda, "CODICE")->text().toInt();
+        w<QPushButton>(scheda, "SB_SALVA")->click();
+        EXPECT_TRUE(a.messaggi->messages.isEmpty()) << a.messaggi->messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(cf(codice), QString::fromUtf8(c.atteso)) << c.luogo;
+    }
+    // A new customer from the browser: kind, subcategory, nation, active; no internal code.
+    const int ultimo = a.valore(QStringLiteral("SELECT Max(CODICE) FROM TB_ANAGRAFICA")).toInt();
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT COD_TIPO FROM TB_ANAGRAFICA WHERE CODICE = :C"), {{QStringLiteral("C"), ultimo}})
+                  .toString(),
+              QStringLiteral("C"));
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT COD_SUBCATCLI FROM TB_ANAGRAFICA WHERE CODICE = :C"), {{QStringLiteral("C"), ultimo}})
+                  .toInt(),
+              5);
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT COD_NAZIONE FROM TB_ANAGRAFICA WHERE CODICE = :C"), {{QStringLiteral("C"), ultimo}})
+                  .toInt(),
+              1);
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT ANNULLATO FROM TB_ANAGRAFICA WHERE CODICE = :C"), {{QStringLiteral("C"), ultimo}})
+                  .toInt(),
+              0);
+    EXPECT_TRUE(a.valore(QStringLiteral("SELECT COD_INTERNO FROM TB_ANAGRAFICA WHERE CODICE = :C"), {{QStringLiteral("C"), ultimo}})
+                    .toString()
+                    .isEmpty());
+}
+
+TEST_F(SchedaTest, FiscalCodeStaysEmptyWithoutSexAndDoubleClickFillsIt)
+{
+    TFRM_SCHEDA_002 scheda;
+    scheda.APRI_ANAGRAFICA(0, 5, QStringLiteral("C"), true);
+    QWidget &nato = *scheda.TW_NATOANAGRAFICA();
+    digita(w<QLineEdit>(nato, "TW_COGNOME"), QStringLiteral("Rossi"));
+    digita(w<QLineEdit>(nato, "TW_NOME"), QStringLiteral("Mario"));
+    digita(w<QLineEdit>(nato, "NATO_LUOGO"), QStringLiteral("Agliè"));
+    digita(w<QLineEdit>(nato, "NATO_PROVI"), QStringLiteral("TO"));
+    digita(w<QLineEdit>(nato, "NATO_DATA"), QStringLiteral("15/03/1980"));
+    const int codice = w<QLineEdit>(scheda, "CODICE")->text().toInt();
+    w<QPushButton>(scheda, "SB_SALVA")->click();
+    EXPECT_TRUE(cf(codice).isEmpty());
+
+    w<QRadioButton>(nato, "TW_SESSO_M")->click();
+    scheda.TW_CFDblClick();
+    EXPECT_EQ(w<QLineEdit>(nato, "TW_CF")->text(), QStringLiteral("RSSMRA80C15A074J"));
+    w<QPushButton>(scheda, "SB_SALVA")->click();
+    EXPECT_EQ(cf(codice), QStringLiteral("RSSMRA80C15A074J"));
+}
+
+TEST_F(SchedaTest, FieldChecksMarkTheFieldRedWithThePartHint)
+{
+    struct Caso {
+        const char *piva, *cf;
+        bool rosso;
+        const char *suggerimento;
+    };
+    const Caso casi[] = {
+        {"1234567890", "", true, "La partita Iva deve essere di 11 Caratteri."},
+        {"", "", true, "La partita Iva o il Codice Fiscale sono obbligatori."},
+        {"", "RSSMRA80C15A074J", false, nullptr},
+        {"01234567897", "", false, nullptr},
+        {"01234567890", "", true, "La partita Iva è ERRATA"},
+        {"0123456789A", "", true, "La partita Iva è ERRATA"},
+    };
+    TFRM_SCHEDA_002 scheda;
+    scheda.APRI_ANAGRAFICA(0, 5, QStringLiteral("C"), true);
+    auto *piva = w<QLineEdit>(scheda, "PIVA");
+    for (const Caso &c : casi) {
+        digita(piva, QString::fromUtf8(c.piva));
+        if (!*c.piva)
+            piva->clear();
+        digita(w<QLineEdit>(scheda, "CF"), QString::fromUtf8(c.cf));
+        if (!*c.cf)
+            w<QLineEdit>(scheda, "CF")->clear();
+        scheda.PIVAExit();
+        EXPECT_EQ(piva->property("errato").toBool(), c.rosso) << c.piva;
+        if (c.suggerimento)
+            EXPECT_EQ(piva->toolTip(), QString::fromUtf8(c.suggerimento)) << c.piva;
+    }
+    auto *nciv = w<QLineEdit>(scheda, "FISC_NCIV");
+    for (const auto &[testo, rosso] : {std::pair{"", true}, std::pair{"12345678", true}, std::pair{"1234567", false}}) {
+        nciv->setText(QString::fromUtf8(testo));
+        scheda.FISC_NCIVExit();
+        EXPECT_EQ(nciv->property("errato").toBool(), rosso) << testo;
+    }
+    auto *cap = w<QLineEdit>(scheda, "CAP");
+    cap->clear();
+    scheda.CAPExit();
+    EXPECT_TRUE(cap->property("errato").toBool());
+    EXPECT_EQ(cap->toolTip(), QStringLiteral("CAP OBBLIGATORIO"));
+    // none of the checks blocks the save
+    w<QPushButton>(scheda, "SB_SALVA")->click();
+    EXPECT_FALSE(scheda.SCHEDA().IN_MODIFICA());
+}
+
+TEST_F(SchedaTest, ProvinceFiltersTownsAndTheTownGivesItsPostalCode)
+{
+    RIEMPI_PROVINCE_E_COMUNI();
+    a.esegui({"UPDATE Localita SET CAP = '10011' WHERE DESCR_LOCALITA = 'Agliè'"});
+    TFRM_SCHEDA_002 scheda;
+    scheda.APRI_ANAGRAFICA(0, 5, QStringLiteral("C"), true);
+    scegli(w<QComboBox>(scheda, "FISC_PROV"), QStringLiteral("TO"));
+    EXPECT_EQ(w<QLabel>(scheda, "DESPRO")->text(), QStringLiteral("Torino"));
+    auto *localita = w<QComboBox>(scheda, "DBLC_LOCALITA");
+    const int torino = a.valore(QStringLiteral("SELECT Count(*) FROM Localita WHERE COD_PROV = 'TO'")).toInt();
+    EXPECT_GT(torino, 300);
+    EXPECT_EQ(localita->count(), torino);
+    EXPECT_GE(localita->findText(QStringLiteral("Agliè")), 0);
+    EXPECT_LT(localita->findText(QStringLiteral("Milano")), 0);
+
+    localita->setCurrentIndex(localita->findText(QStringLiteral("Agliè")));
+    emit localita->activated(localita->currentIndex());
+    scheda.DBLC_LOCALITAExit();
+    EXPECT_EQ(w<QLineEdit>(scheda, "CAP")->text(), QStringLiteral("10011"));
+    // a typed postal code is kept
+    digita(w<QLineEdit>(scheda, "CAP"), QStringLiteral("10099"));
+    scheda.DBLC_LOCALITAExit();
+    EXPECT_EQ(w<QLineEdit>(scheda, "CAP")->text(), QStringLiteral("10099"));
+    w<QPushButton>(scheda, "SB_SALVA")->click();
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT FISC_LOCALITA FROM TB_ANAGRAFICA WHERE FISC_PROV = 'TO'")).toString(),
+              QStringLiteral("Agliè"));
+}
+
+TEST_F(SchedaTest, ChiefTownOfAMultiPostcodeCityOffersItsStreets)
+{
+    RIEMPI_PROVINCE_E_COMUNI();
+    a.esegui({"INSERT INTO Tb_TipoTopon (CODICE, TOPONIMO, DESCRIZIONE) VALUES (1, 'VIA', 'VIA')",
+              "INSERT INTO Tb_TipoTopon (CODICE, TOPONIMO, DESCRIZIONE) VALUES (2, '', '')",
+              "INSERT INTO Tb_Multicap (CODPRO, TOPONIMO, COD_TOPOMASTICO, CAP, N_CIV) VALUES ('RM', 'APPIA NUOVA', 1, '00179', '')",
+              "INSERT INTO Tb_Multicap (CODPRO, TOPONIMO, COD_TOPOMASTICO, CAP, N_CIV) VALUES ('RM', 'LARGO ARGENTINA', 2, '00186', '')",
+              "INSERT INTO Tb_Multicap (CODPRO, TOPONIMO, COD_TOPOMASTICO, CAP, N_CIV) VALUES ('MI', 'DANTE', 1, '20121', '')"});
+    TFRM_SCHEDA_002 scheda;
+    scheda.APRI_ANAGRAFICA(0, 5, QStringLiteral("C"), true);
+    scheda.show();
+    w<QTabWidget>(scheda, "PageControl1")->setCurrentIndex(1);
+    scegli(w<QComboBox>(scheda, "FISC_PROV"), QStringLiteral("RM"));
+    auto *localita = w<QComboBox>(scheda, "DBLC_LOCALITA");
+    localita->setEditText(QStringLiteral("Roma"));
+    scheda.DBLC_LOCALITAExit();
+    auto *vie = w<QComboBox>(scheda, "DBLC_VIE");
+    auto *via = w<QLineEdit>(scheda, "FISC_VIA");
+    EXPECT_TRUE(vie->isVisible());
+    EXPECT_FALSE(via->isVisible());
+    EXPECT_EQ(vie->count(), 2);
+    EXPECT_EQ(vie->itemText(0), QStringLiteral("LARGO ARGENTINA"));
+    EXPECT_EQ(vie->itemText(1), QStringLiteral("VIA APPIA NUOVA"));
+
+    vie->setCurrentIndex(1);
+    emit vie->activated(1);
+    scheda.DBLC_VIEExit();
+    EXPECT_EQ(w<QLineEdit>(scheda, "CAP")->text(), QStringLiteral("00179"));
+
+    // another town: the plain street edit again
+    localita->setEditText(QStringLiteral("Fiumicino"));
+    scheda.DBLC_LOCALITAExit();
+    EXPECT_FALSE(vie->isVisible());
+    EXPECT_TRUE(via->isVisible());
+    w<QPushButton>(scheda, "SB_SALVA")->click();
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT FISC_VIA FROM TB_ANAGRAFICA WHERE FISC_PROV = 'RM'")).toString(),
+              QStringLiteral("VIA APPIA NUOVA"));
+}
+
+TEST_F(SchedaTest, CardSavedOnACodeTakenMeanwhileGetsAFreshOne)
+{
+    TFRM_SCHEDA_002 scheda;
+    scheda.APRI_ANAGRAFICA(0, 5, QStringLiteral("C"), true);
+    const int preso = w<QLineEdit>(scheda, "CODICE")->text().toInt();
+    digita(w<QLineEdit>(scheda, "RAGSOC"), QStringLiteral("LIBRERIA NUOVA"));
+    // another workstation saves an account with the same code first
+    a.archivio.db().exec(QStringLiteral("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (:C, 'C', 'ALTRA')"),
+                         {{QStringLiteral("C"), preso}});
+    w<QPushButton>(scheda, "SB_SALVA")->click();
+    EXPECT_TRUE(a.messaggi->messages.isEmpty()) << a.messaggi->messages.join(QLatin1Char('|')).toStdString();
+    const int nuovo = a.valore(QStringLiteral("SELECT CODICE FROM TB_ANAGRAFICA WHERE RAGSOC = 'LIBRERIA NUOVA'")).toInt();
+    EXPECT_NE(nuovo, preso);
+    EXPECT_GT(nuovo, 0);
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT RAGSOC FROM TB_ANAGRAFICA WHERE CODICE = :C"), {{QStringLiteral("C"), preso}})
+                  .toString(),
+              QStringLiteral("ALTRA"));
+    EXPECT_EQ(w<QLineEdit>(scheda, "CODICE")->text().toInt(), nuovo);
+}
+
+TEST_F(SchedaTest, CausalIsStoredAndNotBlankedByALaterSave)
+{
+    TFRM_SCHEDA_002 scheda;
+    scheda.APRI_ANAGRAFICA(0, 5, QStringLiteral("C"), true);
+    const int codice = w<QLineEdit>(scheda, "CODICE")->text().toInt();
+    digita(w<QLineEdit>(scheda, "RAGSOC"), QStringLiteral("SCUOLA MEDIA"));
+    digita(w<QLineEdit>(scheda, "E_CAUSALE"), QStringLiteral("VENDITA LIBRI"));
+    w<QPushButton>(scheda, "SB_SALVA")->click();
+    const QString sql = QStringLiteral("SELECT VALORE_PARAMETRO FROM TB_ANAGRAFICA_PARAMETRI WHERE COD_ANAGRAFICA = :C "
+                                       "AND NOME_PARAMETRO = 'CAUSALE_DOC'");
+    EXPECT_EQ(a.valore(sql, {{QStringLiteral("C"), codice}}).toString(), QStringLiteral("VENDITA LIBRI"));
+
+    TFRM_SCHEDA_002 altra;
+    altra.APRI_ANAGRAFICA(codice, 0, QStringLiteral("C"), false);
+    EXPECT_TRUE(w<QPushButton>(altra, "SB_ELIMINA")->isEnabled());
+    EXPECT_FALSE(w<QPushButton>(altra, "SB_SALVA")->isEnabled());
+    digita(w<QLineEdit>(altra, "TEL"), QStringLiteral("0422 1"));
+    EXPECT_TRUE(w<QPushButton>(altra, "SB_SALVA")->isEnabled());
+    EXPECT_FALSE(w<QPushButton>(altra, "SB_ELIMINA")->isEnabled());
+    w<QPushButton>(altra, "SB_SALVA")->click();
+    EXPECT_EQ(a.valore(sql, {{QStringLiteral("C"), codice}}).toString(), QStringLiteral("VENDITA LIBRI"));
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT Count(*) FROM TB_ANAGRAFICA_PARAMETRI WHERE COD_ANAGRAFICA = :C"),
+                       {{QStringLiteral("C"), codice}})
+                  .toInt(),
+              1);
+
+    // the wrong kind finds nothing and leaves ANAGRAFICA_CORRENTE alone
+    ANAGRAFICA_CORRENTE.CODICE = 777;
+    TFRM_SCHEDA_002 fornitore;
+    fornitore.APRI_ANAGRAFICA(codice, 0, QStringLiteral("F"), false);
+    EXPECT_TRUE(w<QLineEdit>(fornitore, "RAGSOC")->text().isEmpty());
+    EXPECT_EQ(ANAGRAFICA_CORRENTE.CODICE, 777);
+
+    // deletion after the question
+    a.messaggi->answers = {true};
+    w<QPushButton>(altra, "SB_ELIMINA")->click();
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT Count(*) FROM TB_ANAGRAFICA WHERE CODICE = :C"), {{QStringLiteral("C"), codice}})
+                  .toInt(),
+              0);
+}
+
+TEST_F(SchedaTest, AccountNoteIsInsertedOnceAndTheWindowReopensWhereItWas)
+{
+    a.esegui({"INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (40, 'C', 'ROSSI')",
+              "INSERT INTO TB_DOCUMENTI_NOTA (COD_ANAGRAFICA, COD_DOCUMENTO, NOTA) VALUES (41, 0, 'ALTRUI')"});
+    {
+        auto *nota = new TFRM_NOTADOCUMENTOANAGR;
+        nota->COD_ANAGRAFICA = 40;
+        nota->APRI_NOTA();
+        nota->show();
+        auto *memo = w<QPlainTextEdit>(*nota, "DBMemo1");
+        EXPECT_TRUE(memo->toPlainText().isEmpty());
+        memo->setPlainText(QStringLiteral("Paga sempre in contanti"));
+        nota->move(120, 80);
+        nota->close();
+    }
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT NOTA FROM TB_DOCUMENTI_NOTA WHERE COD_ANAGRAFICA = 40 AND COD_DOCUMENTO = 0"))
+                  .toString(),
+              QStringLiteral("Paga sempre in contanti"));
+    auto *nota = new TFRM_NOTADOCUMENTOANAGR;
+    nota->COD_ANAGRAFICA = 40;
+    nota->APRI_NOTA();
+    EXPECT_EQ(w<QPlainTextEdit>(*nota, "DBMemo1")->toPlainText(), QStringLiteral("Paga sempre in contanti"));
+    EXPECT_EQ(nota->pos(), QPoint(120, 80));
+    w<QPlainTextEdit>(*nota, "DBMemo1")->setPlainText(QStringLiteral("Paga con bonifico"));
+    nota->close();
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT Count(*) FROM TB_DOCUMENTI_NOTA WHERE COD_ANAGRAFICA = 40")).toInt(), 1);
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT NOTA FROM TB_DOCUMENTI_NOTA WHERE COD_ANAGRAFICA = 40")).toString(),
+              QStringLiteral("Paga con bonifico"));
+
+    // account 0 never edits another account's note
+    auto *zero = new TFRM_NOTADOCUMENTOANAGR;
+    zero->APRI_NOTA();
+    EXPECT_TRUE(w<QPlainTextEdit>(*zero, "DBMemo1")->toPlainText().isEmpty());
+    EXPECT_TRUE(w<QPlainTextEdit>(*zero, "DBMemo1")->isReadOnly());
+    zero->close();
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT NOTA FROM TB_DOCUMENTI_NOTA WHERE COD_ANAGRAFICA = 41")).toString(),
+              QStringLiteral("ALTRUI"));
+}
+
+// --- Pictures for the documentation ---------------------------------------------------------
+
+TEST_F(SchedaTest, ScreenshotsOfTheAccountCardAndTheMunicipalitiesDialog)
+{
+    RIEMPI_PROVINCE_E_COMUNI();
+    a.esegui({"UPDATE Localita SET CAP = '31100' WHERE DESCR_LOCALITA = 'Treviso'",
+              "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, RAGSOC, COGNOME, NOME, PIVA, CF, FISC_VIA, FISC_NCIV, "
+              "FISC_LOCALITA, FISC_PROV, CAP, TEL, E_MAIL, ANNULLATO, COD_NAZIONE) VALUES (12, 'C', 5, '', 'ROSSI', 'MARIO', '', "
+              "'RSSMRA80C15A074J', 'Via Roma', '5', 'Treviso', 'TV', '31100', '0422 123456', 'mario.rossi@esempio.it', 0, 1)"});
+    const QString cartella = qEnvironmentVariableIsEmpty("ZUP_DOCS_DIR") ? a.archivio.tempDir() : qEnvironmentVariable("ZUP_DOCS_DIR");
+    EXPECT_TRUE(saveAccountScreenshots(cartella));
+    EXPECT_FALSE(QImage(QDir(cartella).filePath(QStringLiteral("scheda-anagrafica.png"))).isNull());
+    EXPECT_FALSE(QImage(QDir(cartella).filePath(QStringLiteral("comuni-cap.png"))).isNull());
+}
+
+TEST_F(SchedaTest, Installation1068NumbersInternalCodesFromTheHighestNumericCustomerCode)
+{
+    a.esegui({"INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COD_INTERNO) VALUES (1, 'C', 'UNO', '0000041')",
+              "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COD_INTERNO) VALUES (2, 'C', 'DUE', 'C0099')",
+              "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COD_INTERNO) VALUES (3, 'F', 'TRE', '0000500')",
+              "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COD_INTERNO) VALUES (4, 'C', 'QUATTRO', '0000007')"});
+    EXPECT_TRUE(CALCOLA_CODICE_INTERNO().isEmpty()); // every other installation
+    IMPOSTAZIONI.ZUPCOD = 1068;
+    const Parametri_Generali opzioni = OPZIONI_GENERALI;
+    OPZIONI_GENERALI.FIND_CODICE = 1;
+    // the counter gives 1: it starts again from the codes in use
+    a.esegui({"INSERT INTO TB_PROTOCOLLI (TABELLA, NPROTOCOLLO) VALUES ('TB_ANAGRAFICA.COD_INTERNO', 0)"});
+    TFRM_SCHEDA_002 scheda;
+    scheda.APRI_ANAGRAFICA(0, 5, QStringLiteral("C"), true);
+    digita(w<QLineEdit>(scheda, "RAGSOC"), QStringLiteral("NUOVO"));
+    w<QPushButton>(scheda, "SB_SALVA")->click();
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT COD_INTERNO FROM TB_ANAGRAFICA WHERE RAGSOC = 'NUOVO'")).toString(),
+              QStringLiteral("0000042"));
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT NPROTOCOLLO FROM TB_PROTOCOLLI WHERE TABELLA = 'TB_ANAGRAFICA.COD_INTERNO'")).toInt(),
+              42);
+    OPZIONI_GENERALI = opzioni;
+}
