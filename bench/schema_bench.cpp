@@ -1,9 +1,9 @@
 // The schema upgrade at a start on an archive already up to date: a SQLite archive with
 // 10,000 articles and 10,000 accounts.
 
-#include "core/notifier.h"
-#include "core/schema_upgrade.h"
-#include "core/settings.h"
+#include "core/base/notifier.h"
+#include "core/schema/schema_upgrade.h"
+#include "core/base/settings.h"
 #include "platform/db/database.h"
 #include "platform/registry/registry.h"
 

@@ -1,9 +1,10 @@
 // The program entry: the application, the hidden main window, the modal login, the event loop.
 
-#include "core/admin_commands.h"
-#include "core/data_module.h"
-#include "core/login.h"
-#include "core/main_window.h"
+#include "core/admin/register.h"
+#include "core/data/data_module.h"
+#include "core/shell/login.h"
+#include "core/shell/main_window.h"
+#include "core/ui/widget_seams.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&traduzioneQt);
 
+    installaInterfacciaGrafica();
     REGISTRA_FINESTRE_AMMINISTRAZIONE();
 
     // The main window is created first and stays hidden until the login succeeds.

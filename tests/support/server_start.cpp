@@ -1,8 +1,8 @@
 #include "support/server_start.h"
 
-#include "core/data_module.h"
-#include "core/schema_upgrade.h"
-#include "core/settings.h"
+#include "core/data/data_module.h"
+#include "core/schema/schema_upgrade.h"
+#include "core/base/settings.h"
 #include "platform/registry/registry.h"
 
 namespace testdb {

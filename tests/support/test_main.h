@@ -1,15 +1,15 @@
 #pragma once
-// The main() of a test program: a QApplication (offscreen) around GoogleTest.
-// Include once, in the test file.
+// The main() of a logic test program: a QGuiApplication (offscreen) around GoogleTest; no
+// widgets. Include once, in the test file; form tests include test_main_forms.h instead.
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                     : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

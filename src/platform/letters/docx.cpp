@@ -15,7 +15,7 @@ const QString kDocumento = QStringLiteral("word/document.xml");
 const QString kApreTesto = QStringLiteral("<w:t xml:space=\"preserve\">");
 const QString kChiudeTesto = QStringLiteral("</w:t>");
 
-// The pieces of WordprocessingML that make up the visible text of the main story. Self-closing
+// The elements of WordprocessingML that make up the visible text of the main story. Self-closing
 // <w:t/> comes first so that the second alternative only meets elements with content; <w:tab/>
 // without attributes is a tab character (tab stops in <w:tabs> always carry attributes).
 const QRegularExpression &elementiTesto()
@@ -102,32 +102,32 @@ QString elementoTesto(const QString &testo)
 bool WordDocument::open(const QString &fileName)
 {
     m_open = false;
-    m_parts.clear();
-    m_segments.clear();
+    m_entries.clear();
+    m_runs.clear();
     m_document = -1;
 
     QuaZip zip(fileName);
     if (!QFile::exists(fileName) || !zip.open(QuaZip::mdUnzip))
         return false;
     for (bool altro = zip.goToFirstFile(); altro; altro = zip.goToNextFile()) {
-        QuaZipFile parte(&zip);
-        if (!parte.open(QIODevice::ReadOnly))
+        QuaZipFile voce(&zip);
+        if (!voce.open(QIODevice::ReadOnly))
             return false;
-        Part p{zip.getCurrentFileName(), parte.readAll()};
-        parte.close();
-        if (parte.getZipError() != 0)
+        ZipEntry p{zip.getCurrentFileName(), voce.readAll()};
+        voce.close();
+        if (voce.getZipError() != 0)
             return false;
         if (p.name == kDocumento)
-            m_document = int(m_parts.size());
-        m_parts << p;
+            m_document = int(m_entries.size());
+        m_entries << p;
     }
     if (zip.getZipError() != 0 || m_document < 0)
         return false;
 
-    m_xml = QString::fromUtf8(m_parts.at(m_document).data);
+    m_xml = QString::fromUtf8(m_entries.at(m_document).data);
     for (auto it = elementiTesto().globalMatch(m_xml); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        Segment s;
+        Run s;
         s.rawStart = m.capturedStart();
         s.rawLength = m.capturedLength();
         if (m.capturedStart(1) >= 0) {
@@ -142,7 +142,7 @@ bool WordDocument::open(const QString &fileName)
         } else {
             continue; // an empty <w:t/>
         }
-        m_segments << s;
+        m_runs << s;
     }
     m_open = true;
     return true;
@@ -151,16 +151,16 @@ bool WordDocument::open(const QString &fileName)
 QString WordDocument::text() const
 {
     QString t;
-    for (const Segment &s : m_segments)
+    for (const Run &s : m_runs)
         t += s.text;
     return t;
 }
 
-int WordDocument::segmentAt(int position, int &offset) const
+int WordDocument::runAt(int position, int &offset) const
 {
     int inizio = 0;
-    for (int i = 0; i < m_segments.size(); ++i) {
-        const int n = int(m_segments.at(i).text.size());
+    for (int i = 0; i < m_runs.size(); ++i) {
+        const int n = int(m_runs.at(i).text.size());
         if (position < inizio + n) {
             offset = position - inizio;
             return i;
@@ -175,18 +175,18 @@ bool WordDocument::replace(int start, int length, const QString &value)
     if (!m_open || start < 0 || length <= 0)
         return false;
     int offset = 0;
-    int i = segmentAt(start, offset);
+    int i = runAt(start, offset);
     if (i < 0)
         return false;
 
     struct Taglio {
-        int segmento, da, quanti;
+        int run, da, quanti;
     };
     QList<Taglio> tagli;
     for (int resto = length; resto > 0; ++i, offset = 0) {
-        if (i >= m_segments.size())
+        if (i >= m_runs.size())
             return false;
-        const Segment &s = m_segments.at(i);
+        const Run &s = m_runs.at(i);
         const int disponibili = int(s.text.size()) - offset;
         if (disponibili <= 0)
             continue;
@@ -202,7 +202,7 @@ bool WordDocument::replace(int start, int length, const QString &value)
     valore.replace(QStringLiteral("\r\n"), QStringLiteral("\v")).replace(QLatin1Char('\r'), QLatin1Char('\v'));
     valore.replace(QLatin1Char('\n'), QLatin1Char('\v'));
     for (int k = 0; k < tagli.size(); ++k) {
-        Segment &s = m_segments[tagli.at(k).segmento];
+        Run &s = m_runs[tagli.at(k).run];
         s.text.remove(tagli.at(k).da, tagli.at(k).quanti);
         if (k == 0)
             s.text.insert(tagli.at(k).da, valore);
@@ -214,8 +214,8 @@ bool WordDocument::replace(int start, int length, const QString &value)
 QByteArray WordDocument::documentXml() const
 {
     QString xml = m_xml;
-    for (qsizetype i = m_segments.size() - 1; i >= 0; --i) {
-        const Segment &s = m_segments.at(i);
+    for (qsizetype i = m_runs.size() - 1; i >= 0; --i) {
+        const Run &s = m_runs.at(i);
         if (s.changed)
             xml.replace(s.rawStart, s.rawLength, elementoTesto(s.text));
     }
@@ -231,14 +231,14 @@ bool WordDocument::saveAs(const QString &fileName) const
         QuaZip zip(fileName);
         if (!zip.open(QuaZip::mdCreate))
             return false;
-        for (int i = 0; ok && i < m_parts.size(); ++i) {
-            QuaZipFile parte(&zip);
-            ok = parte.open(QIODevice::WriteOnly, QuaZipNewInfo(m_parts.at(i).name));
+        for (int i = 0; ok && i < m_entries.size(); ++i) {
+            QuaZipFile voce(&zip);
+            ok = voce.open(QIODevice::WriteOnly, QuaZipNewInfo(m_entries.at(i).name));
             if (ok) {
-                const QByteArray dati = i == m_document ? documentXml() : m_parts.at(i).data;
-                ok = parte.write(dati) == dati.size();
-                parte.close();
-                ok = ok && parte.getZipError() == 0;
+                const QByteArray dati = i == m_document ? documentXml() : m_entries.at(i).data;
+                ok = voce.write(dati) == dati.size();
+                voce.close();
+                ok = ok && voce.getZipError() == 0;
             }
         }
         zip.close();

@@ -23,13 +23,13 @@ public:
     // paragraph end, tab or break.
     bool replace(int start, int length, const QString &value);
 
-    // Writes the package with the edited text; every other part is copied unchanged.
+    // Writes the package with the edited text; every other zip entry is copied unchanged.
     bool saveAs(const QString &fileName) const;
 
 private:
-    // A piece of the text: the characters of one <w:t> element, or one fixed character
+    // A run of the text: the characters of one <w:t> element, or one fixed character
     // (paragraph end, tab, break) that cannot be edited.
-    struct Segment {
+    struct Run {
         qsizetype rawStart = 0;  // where the element starts in the XML
         qsizetype rawLength = 0; // the element's length in the XML
         QString text;
@@ -37,19 +37,19 @@ private:
         bool changed = false;
     };
 
-    struct Part {
+    struct ZipEntry {
         QString name;
         QByteArray data;
     };
 
-    int segmentAt(int position, int &offset) const;
+    int runAt(int position, int &offset) const;
     QByteArray documentXml() const;
 
     bool m_open = false;
-    QList<Part> m_parts;
-    int m_document = -1; // index of word/document.xml in m_parts
+    QList<ZipEntry> m_entries;
+    int m_document = -1; // index of the zip entry word/document.xml in m_entries
     QString m_xml;
-    QList<Segment> m_segments;
+    QList<Run> m_runs;
 };
 
 } // namespace letters

@@ -1,4 +1,4 @@
-#include "xlsx_writer.h"
+#include "platform/spreadsheet/xlsx_writer.h"
 
 #include <QAbstractItemModel>
 #include <QDate>

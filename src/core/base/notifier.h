@@ -1,0 +1,55 @@
+#pragma once
+// Messages and confirmations raised by logic. The program installs message boxes (the forms
+// library); tests install a recorder that answers and keeps what was said.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class Notifier
+{
+public:
+    virtual ~Notifier() = default;
+    virtual void information(const QString &testo) = 0;
+    virtual void warning(const QString &testo) = 0;
+    virtual void error(const QString &testo) = 0;
+    // Yes/No question; true for Yes.
+    virtual bool confirm(const QString &testo) = 0;
+    // Input box; false when cancelled.
+    virtual bool input(const QString &titolo, const QString &domanda, QString &valore) = 0;
+};
+
+// The notifier in use: the default one unless replaced.
+Notifier &NOTIFICA();
+// Replaces the notifier in use; none restores the default one.
+void IMPOSTA_NOTIFICA(std::unique_ptr<Notifier> notifier);
+// The default notifier, made in use at once (message boxes in the program). Before one is
+// installed, messages go to the debug output and questions are answered No.
+void IMPOSTA_NOTIFICA_PREDEFINITA(std::function<std::unique_ptr<Notifier>()> crea);
+
+// Records every message; answers confirmations and inputs from queues (default Yes / cancel).
+class RecordingNotifier : public Notifier
+{
+public:
+    QStringList messages;
+    QList<bool> answers;
+    QStringList inputs;
+
+    void information(const QString &t) override { messages << t; }
+    void warning(const QString &t) override { messages << t; }
+    void error(const QString &t) override { messages << t; }
+    bool confirm(const QString &t) override
+    {
+        messages << t;
+        return answers.isEmpty() ? true : answers.takeFirst();
+    }
+    bool input(const QString &, const QString &q, QString &v) override
+    {
+        messages << q;
+        if (inputs.isEmpty())
+            return false;
+        v = inputs.takeFirst();
+        return true;
+    }
+};

@@ -1,0 +1,153 @@
+// New codes: maximum plus one, or the per-table counters of TB_PROTOCOLLI; the duplicate-key
+// check of failed posts.
+
+#include "core/records/codes.h"
+
+#include "core/data/temporary_query.h"
+#include "core/base/log.h"
+#include "core/records/records.h"
+#include "core/base/settings.h"
+
+namespace {
+
+const QString archivio = QStringLiteral("ARCHIVIO_DATI");
+
+// 0 (an empty table) becomes 1; 99999 belongs to the article outside the catalogue.
+int codiceEmettibile(int codice)
+{
+    if (codice == 0)
+        return 1;
+    if (codice == 99999)
+        return 100000;
+    return codice;
+}
+
+// "SELECT Max(<campo>)+1 AS COD_DISPONIBILE FROM <tabella>" on a query, as written.
+int massimoPiuUno(db::Query &query, const QString &campo, const QString &tabella)
+{
+    query.Close();
+    query.SQL = QStringList{QStringLiteral("SELECT Max(") + campo + QStringLiteral(")+1 AS COD_DISPONIBILE FROM ") + tabella};
+    query.Open();
+    const int valore = query.FieldByName(QStringLiteral("COD_DISPONIBILE")).AsInteger();
+    query.Close();
+    return valore;
+}
+
+// The next value of the counter chiave, read and advanced in one transaction: the row is
+// updated first, so a second connection waits for this one and then gets the next value.
+// A missing counter starts from primoCodice(). A failing attempt is rolled back and tried again.
+int prossimoDalContatore(const QString &database, const QString &chiave, const std::function<int()> &primoCodice)
+{
+    int codice = 0;
+    for (int tentativo = 0; tentativo < 3; ++tentativo) {
+        try {
+            db::Transaction transazione(db::Database::byName(database));
+            QueryTempo q(database, true);
+            q->SetParam(QStringLiteral("TABELLA"), chiave);
+            q->SQL = QStringList{QStringLiteral("UPDATE TB_PROTOCOLLI SET NPROTOCOLLO = NPROTOCOLLO + 1 WHERE TABELLA = :TABELLA")};
+            if (q->ExecSQL() > 0) {
+                q->SQL = QStringList{QStringLiteral("SELECT NPROTOCOLLO FROM TB_PROTOCOLLI WHERE TABELLA = :TABELLA")};
+                q->Open();
+                const int letto = q->FieldByName(QStringLiteral("NPROTOCOLLO")).AsInteger();
+                q->Close();
+                codice = codiceEmettibile(letto);
+                if (codice != letto) {
+                    q->SetParam(QStringLiteral("NPROTOCOLLO"), codice);
+                    q->SQL = QStringList{QStringLiteral("UPDATE TB_PROTOCOLLI SET NPROTOCOLLO = :NPROTOCOLLO WHERE TABELLA = :TABELLA")};
+                    q->ExecSQL();
+                }
+            } else {
+                codice = codiceEmettibile(primoCodice());
+                q->SetParam(QStringLiteral("NPROTOCOLLO"), codice);
+                q->SQL = QStringList{QStringLiteral("INSERT INTO TB_PROTOCOLLI (TABELLA, NPROTOCOLLO) VALUES (:TABELLA, :NPROTOCOLLO)")};
+                q->ExecSQL();
+            }
+            transazione.commit();
+            return codice;
+        } catch (const std::exception &) {
+            // Rolled back; a lock conflict or a counter row made meanwhile resolves on the next try.
+        }
+    }
+    if (codice == 0) {
+        try {
+            codice = codiceEmettibile(primoCodice());
+        } catch (const std::exception &) {
+        }
+    }
+    return codice;
+}
+
+} // namespace
+
+int TROVA_CODICE_DISPONIBILE_TABELLA(const QString &tabella)
+{
+    QueryTempo q(archivio);
+    return codiceEmettibile(massimoPiuUno(*q, QStringLiteral("CODICE"), tabella));
+}
+
+int TROVA_CODICE_DISPONIBILE_QUERY(const QString &tabella, db::Query &query)
+{
+    return codiceEmettibile(massimoPiuUno(query, QStringLiteral("CODICE"), tabella));
+}
+
+int TROVA_CAMPO_DISPONIBILE(const QString &campo, const QString &tabella, const QString &database)
+{
+    QueryTempo q(database);
+    return codiceEmettibile(massimoPiuUno(*q, campo, tabella));
+}
+
+int TROVA_CODICE_DISPONIBILE(int indiceTabella)
+{
+    static const QStringList tabelle{QStringLiteral("TB_ANAGRAFICA"), QStringLiteral("TB_DOCUMENTI"),
+                                     QStringLiteral("TB_ARTICOLO"),   QStringLiteral("TB_MARCA"),
+                                     QStringLiteral("TB_SCHEDARIO"),  QStringLiteral("TB_CATEGORIA")};
+    if (indiceTabella < 0 || indiceTabella >= tabelle.size())
+        return 0;
+    QueryTempo q(archivio);
+    return massimoPiuUno(*q, QStringLiteral("CODICE"), tabelle.at(indiceTabella));
+}
+
+int GENERA_CODICE(const QString &tabella)
+{
+    const QString nome = tabella.trimmed();
+    if (OPZIONI_GENERALI.FIND_CODICE != 1)
+        return TROVA_CODICE_DISPONIBILE_TABELLA(nome);
+    return prossimoDalContatore(archivio, nome, [&] { return TROVA_CODICE_DISPONIBILE_TABELLA(nome); });
+}
+
+int GENERA_CODICE_CAMPO(const QString &campo, const QString &tabella, const QString &database)
+{
+    const QString nome = tabella.trimmed();
+    const auto massimo = [&] { return TROVA_CAMPO_DISPONIBILE(campo, nome, database); };
+    if (OPZIONI_GENERALI.FIND_CODICE != 1)
+        return massimo();
+    const QString chiave = IMPOSTAZIONI.ZUPCOD == 1068 ? nome + QLatin1Char('.') + campo : nome;
+    return prossimoDalContatore(database, chiave, massimo);
+}
+
+bool CONTROLLA_CHIAVE_DUPLICATA(const db::DbError &errore)
+{
+    // The engine's key-violation error: category 38, code 9729, subcode 1.
+    const bool duplicata = errore.isDuplicateKey();
+    const int categoria = duplicata ? 38 : 0;
+    const int codice = duplicata ? 9729 : 0;
+    const int sottocodice = duplicata ? 1 : 0;
+    const QString cr = QStringLiteral("\r");
+    SCRIVI_LOG(QStringLiteral("Duplicazione chiave primaria : [0 ] ") + cr + errore.message() + QLatin1Char(' ') + cr
+                   + QStringLiteral(" Category : ") + QString::number(categoria) + QLatin1Char(' ') + cr
+                   + QStringLiteral(" Error Code :") + QString::number(codice) + QLatin1Char(' ') + cr
+                   + QStringLiteral(" SubCode : ") + QString::number(sottocodice) + QLatin1Char(' ') + cr
+                   + QStringLiteral(" - ") + errore.nativeCode(),
+               QStringLiteral(".log"));
+    return !duplicata;
+}
+
+std::function<db::PostErrorAction(db::DataSet &, const db::DbError &)> nuovoCodiceSeDuplicato(const QString &tabella)
+{
+    return [tabella](db::DataSet &ds, const db::DbError &errore) {
+        if (CONTROLLA_CHIAVE_DUPLICATA(errore))
+            return db::PostErrorAction::Fail;
+        ds.FieldByName(QStringLiteral("CODICE")).SetValue(GENERA_CODICE(tabella));
+        return db::PostErrorAction::Retry;
+    };
+}

@@ -1,0 +1,251 @@
+// Document numbers: the numbering series of each document type per installation, and the
+// progressive numbers of account cards and electronic invoices.
+
+#include "core/records/codes.h"
+#include "core/base/busy_cursor.h"
+
+#include "core/data/temporary_query.h"
+#include "core/base/log.h"
+#include "core/base/settings.h"
+
+#include <algorithm>
+
+namespace {
+
+// What a number is asked for.
+struct Richiesta {
+    int tipo = 0;
+    QString genere;
+    QString variante;
+    bool reso = false;
+    bool pa = false;
+    int installazione = 0;
+    int ditta = 0;
+};
+
+// The documents counted by a series: a condition on types and account kinds, the working year
+// (always), the current company when asked, and further conditions. The conditions may use
+// :GENERE (the kind asked), :VARIANTE and :SUFFISSO.
+struct Conteggio {
+    Conteggio(const QString &documenti = QString(), bool ditta = false, const QStringList &altre = {})
+        : documenti(documenti), ditta(ditta), altre(altre)
+    {
+    }
+    QString documenti;
+    bool ditta;
+    QStringList altre;
+};
+
+// A series: the types it numbers (after the mapping), when it applies, what it counts.
+struct Serie {
+    QList<int> tipi;
+    std::function<bool(const Richiesta &)> vale;
+    Conteggio conta;
+};
+
+bool tra(int installazione, std::initializer_list<int> elenco)
+{
+    return std::find(elenco.begin(), elenco.end(), installazione) != elenco.end();
+}
+
+const QString nonV = QStringLiteral("TB_DOCUMENTI.MOVIM_NUM NOT LIKE \"*V\"");
+const QString tipo3Cliente41Fornitore = QStringLiteral("((TB_DOCUMENTI.COD_TIPO = 3 AND TB_ANAGRAFICA.COD_TIPO = 'C') OR "
+                                                       "(TB_DOCUMENTI.COD_TIPO = 41 AND TB_ANAGRAFICA.COD_TIPO = 'F'))");
+
+// Types 3 and 20 share one series; these are the cases it is counted for.
+bool resaFornitore(const Richiesta &r)
+{
+    return r.installazione == 1062
+           || (r.reso && r.genere == QLatin1String("F") && !tra(r.installazione, {1016, 1009}));
+}
+bool venditaCliente(const Richiesta &r)
+{
+    return !r.reso && r.genere == QLatin1String("C");
+}
+
+// The series, first match wins; a request that matches none counts every document.
+const QList<Serie> &tabellaSerie()
+{
+    static const QList<Serie> serie{
+        // Invoices and deferred invoices.
+        {{1, 5}, [](const Richiesta &r) { return r.installazione == 1006; },
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 5, 21) AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
+        {{1, 5}, [](const Richiesta &r) { return r.installazione == 1012; },
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 4, 5) AND TB_ANAGRAFICA.COD_TIPO = 'C'"), true, {nonV}}},
+        {{1, 5}, [](const Richiesta &r) { return r.installazione == 1014 && r.variante == QLatin1String("FC"); },
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 5) AND TB_ANAGRAFICA.COD_TIPO = :GENERE"), false,
+          {QStringLiteral("TB_DOCUMENTI.COD_VETTORE = 999")}}},
+        {{1, 5}, [](const Richiesta &r) { return r.installazione == 1014; },
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 5) AND TB_ANAGRAFICA.COD_TIPO = :GENERE")}},
+        {{1, 5}, [](const Richiesta &r) { return r.installazione == 1016; },
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 5, 4) AND TB_ANAGRAFICA.COD_TIPO = :GENERE")}},
+        {{1, 5}, [](const Richiesta &r) { return r.installazione == 1027; },
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 4, 21, 5) AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
+        {{1, 5}, [](const Richiesta &r) { return r.installazione == 1048 && r.ditta == 1; },
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO = :TIPO AND TB_ANAGRAFICA.COD_TIPO = 'C'"), true}},
+        {{1, 5}, [](const Richiesta &r) { return r.installazione == 1116; },
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 4, 5) AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
+        {{1, 5}, [](const Richiesta &r) { return r.pa && r.installazione != 1048; },
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 4, 5) AND TB_ANAGRAFICA.COD_TIPO = 'C'"), true,
+          {QStringLiteral("TB_DOCUMENTI.FLAG_PA = 1")}}},
+        {{1, 5}, [](const Richiesta &) { return true; },
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 4, 5) AND TB_ANAGRAFICA.COD_TIPO = 'C'"), true}},
+
+        // Credit notes and supplier returns (types 3 and 20 count type 3).
+        {{3, 20}, resaFornitore,
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 3 AND TB_DOCUMENTI.RESA <> 0 AND TB_ANAGRAFICA.COD_TIPO = 'F'")}},
+        {{3, 20},
+         [](const Richiesta &r) {
+             return r.installazione == 1016
+                    && ((r.reso && r.genere == QLatin1String("F")) || venditaCliente(r));
+         },
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 3 AND (TB_ANAGRAFICA.COD_TIPO = 'C' OR "
+                         "(TB_ANAGRAFICA.COD_TIPO = 'F' AND TB_DOCUMENTI.RESA <> 0))")}},
+        {{3, 20}, [](const Richiesta &r) { return r.installazione == 1016; }, {}},
+        {{3, 20}, [](const Richiesta &r) { return venditaCliente(r) && r.installazione == 1012; },
+         {tipo3Cliente41Fornitore, true, {QStringLiteral("TB_DOCUMENTI.CODICE <> 0"), nonV}}},
+        {{3, 20}, [](const Richiesta &r) { return venditaCliente(r) && r.installazione == 1070; },
+         {tipo3Cliente41Fornitore, true,
+          {QStringLiteral("TB_DOCUMENTI.CODICE <> 0"), QStringLiteral("TB_DOCUMENTI.MOVIM_DATA >= #08/19/2009#"),
+           QStringLiteral("TB_DOCUMENTI.MOVIM_NUM_SUFFISSO = :SUFFISSO")}}},
+        {{3, 20}, [](const Richiesta &r) { return venditaCliente(r) && r.installazione == 1083; },
+         {tipo3Cliente41Fornitore, true,
+          {QStringLiteral("TB_DOCUMENTI.CODICE <> 0"), QStringLiteral("TB_DOCUMENTI.MOVIM_NUM_SUFFISSO = '0'")}}},
+        {{3, 20}, venditaCliente, {tipo3Cliente41Fornitore, true, {QStringLiteral("TB_DOCUMENTI.CODICE <> 0")}}},
+        {{3, 20},
+         [](const Richiesta &r) { return r.reso && r.genere == QLatin1String("C") && tra(r.installazione, {1071, 1088}); },
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 3 AND TB_DOCUMENTI.RESA <> 0 AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
+
+        // Types with a series of their own.
+        {{4}, [](const Richiesta &) { return true; },
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 4 AND TB_ANAGRAFICA.COD_TIPO = :GENERE"), true}},
+        {{6}, [](const Richiesta &) { return true; },
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 6 AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
+        {{7}, [](const Richiesta &) { return true; },
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 7 AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
+        {{10}, [](const Richiesta &r) { return r.installazione == 1129; },
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 10 AND TB_ANAGRAFICA.COD_TIPO = :GENERE"), false,
+          {QStringLiteral("TB_DOCUMENTI.COD_MAGAZZINO = :VARIANTE")}}},
+        {{10}, [](const Richiesta &) { return true; },
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 10 AND TB_ANAGRAFICA.COD_TIPO = :GENERE")}},
+        {{21}, [](const Richiesta &) { return true; },
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 21 AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
+        {{22}, [](const Richiesta &) { return true; },
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 22 AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
+        {{26}, [](const Richiesta &) { return true; },
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 26 AND TB_ANAGRAFICA.COD_TIPO = :GENERE")}},
+        {{30}, [](const Richiesta &) { return true; },
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 30 AND TB_ANAGRAFICA.COD_TIPO = :GENERE")}},
+        {{31, 33}, [](const Richiesta &) { return true; },
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (31, 33) AND TB_ANAGRAFICA.COD_TIPO = :GENERE"), true}},
+    };
+    return serie;
+}
+
+// Step 2: which series a type is numbered in, by installation.
+void mappaSerie(Richiesta &r)
+{
+    const bool serieProprie4e21 = tra(r.installazione, {1001, 1006, 1014, 1027, 1029, 1058, 1061, 1065, 1066, 1060});
+    if (r.installazione == 1048) {
+        if (r.tipo == 4 && r.ditta == 2)
+            r.tipo = 1;
+    } else if (r.installazione == 1060 && r.tipo == 41 && r.genere == QLatin1String("F")) {
+        r.tipo = 3;
+        r.genere = QStringLiteral("C");
+    } else if (!serieProprie4e21 && (r.tipo == 4 || r.tipo == 21)) {
+        r.tipo = 1;
+    }
+    if (tra(r.installazione, {1006, 1027}) && r.tipo == 21)
+        r.tipo = 1;
+}
+
+bool numerato(const Richiesta &r)
+{
+    static const QList<int> tipi{1, 3, 4, 5, 6, 7, 10, 20, 21, 22, 30, 31, 33};
+    return tipi.contains(r.tipo) || (r.tipo == 26 && r.installazione == 1075);
+}
+
+// The current company's suffix of document numbers (the NUMERAZIONE of its letterhead row).
+QString suffissoDitta(int ditta)
+{
+    QueryTempo q;
+    if (!Q_SELEZIONE_CON_VALORI(*q, QStringLiteral("TB_DITTA"), QStringLiteral("CODICE=:DITTA"),
+                                {{QStringLiteral("DITTA"), ditta}}))
+        return QString();
+    return q->FieldByName(QStringLiteral("NUMERAZIONE")).AsString();
+}
+
+// The conditions of the request's series, one per line (each rewritten on its own).
+QStringList condizioni(const Richiesta &r)
+{
+    QStringList righe;
+    for (const Serie &s : tabellaSerie()) {
+        if (!s.tipi.contains(r.tipo) || !s.vale(r))
+            continue;
+        if (s.conta.documenti.isEmpty())
+            break; // a combination without a series of its own: every document counts
+        righe << s.conta.documenti << QStringLiteral("Format(TB_DOCUMENTI.MOVIM_DATA,\"yyyy\") = :ANNO");
+        if (s.conta.ditta)
+            righe << QStringLiteral("TB_DOCUMENTI.COD_DITTA = :DITTA");
+        righe << s.conta.altre;
+        break;
+    }
+    if (r.installazione == 1012 && r.ditta == 1 && r.tipo == 3)
+        righe << QStringLiteral("(( TB_DOCUMENTI.ESPORTA Is Null ) OR ( TB_DOCUMENTI.ESPORTA = 0 ) )");
+    return righe;
+}
+
+} // namespace
+
+int CALCOLA_NUMERO_PROTOCOLLO(int tipo, const QString &genere, const QString &variante, bool reso, bool pa)
+{
+    CursoreAttesa cursore;
+    Richiesta r{tipo, genere, variante, reso, pa, IMPOSTAZIONI.ZUPCOD, IMPOSTAZIONI.CODICEDITTA};
+    mappaSerie(r);
+    int numero = 0;
+    if (numerato(r)) {
+        QueryTempo q;
+        q->SQL << QStringLiteral("SELECT Max(IIf(TB_DOCUMENTI.MOVIM_NUM=\"\",0,Val(TB_DOCUMENTI.MOVIM_NUM)))+1 AS VALORE ")
+               << QStringLiteral("FROM TB_ANAGRAFICA INNER JOIN TB_DOCUMENTI ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG ");
+        const QStringList righe = condizioni(r);
+        for (int i = 0; i < righe.size(); ++i)
+            q->SQL << (i == 0 ? QStringLiteral("WHERE (") : QStringLiteral("AND (")) + righe.at(i) + QStringLiteral(") ");
+        q->SetParam(QStringLiteral("GENERE"), r.genere);
+        q->SetParam(QStringLiteral("TIPO"), r.tipo);
+        q->SetParam(QStringLiteral("VARIANTE"), r.variante);
+        q->SetParam(QStringLiteral("ANNO"), QString::number(IMPOSTAZIONI.ANNO_CORRENTE).rightJustified(4, QLatin1Char('0')));
+        q->SetParam(QStringLiteral("DITTA"), r.ditta);
+        if (r.installazione == 1070)
+            q->SetParam(QStringLiteral("SUFFISSO"), suffissoDitta(r.ditta));
+        try {
+            OPEN_SQL(*q);
+            const int valore = q->FieldByName(QStringLiteral("VALORE")).AsInteger();
+            numero = valore > 0 ? valore : 1;
+        } catch (const std::exception &) {
+            SCRIVI_LOG_RIGHE(q->SQL);
+            numero = 0;
+        }
+    }
+    SCRIVI_LOG(QStringLiteral(" N° PROTOCOLLO : ") + QString::number(numero) + QStringLiteral(" COD_TIPO : ")
+                   + QString::number(r.tipo),
+               QStringLiteral(".log"));
+    return numero;
+}
+
+int CALCOLA_PROSSIMO_PROGRESSIVO(const QString &tabella, const QString &campo, const QString &condizione)
+{
+    QueryTempo q;
+    q->SQL << QStringLiteral("SELECT ") + campo << QStringLiteral("FROM ") + tabella;
+    if (!condizione.isEmpty())
+        q->SQL << QStringLiteral("WHERE ") + condizione + QStringLiteral(" and DATA_MOVIMENTO>=#01/01/")
+                      + QString::number(IMPOSTAZIONI.ANNO_CORRENTE).rightJustified(4, QLatin1Char('0'))
+                      + QLatin1Char('#');
+    q->SQL << QStringLiteral("ORDER BY ") + campo + QStringLiteral(" DESC");
+    OPEN_SQL(*q);
+    if (q->IsEmpty())
+        return 1;
+    const db::Field valore = q->Fields(0);
+    if (valore.AsString().trimmed().isEmpty())
+        return 1;
+    return valore.AsInteger() + 1;
+}

@@ -1,0 +1,261 @@
+#include "core/records/stock_totals.h"
+
+#include "core/services/amounts.h"
+#include "core/records/ordered_quantity.h"
+#include "core/records/loaders.h"
+#include "core/base/settings.h"
+#include "core/data/sql.h"
+#include "platform/dates/dates.h"
+
+#include <memory>
+
+namespace {
+
+struct QueryTemporanea {
+    db::Query *q = CREA_QUERY_TEMPO(QStringLiteral("ARCHIVIO_DATI"), false);
+    ~QueryTemporanea() { LIBERA_QUERY_TEMPO(q); }
+    db::Query *operator->() const { return q; }
+    db::Query &operator*() const { return *q; }
+};
+
+QDate dataMemorizzata(const QString &testo)
+{
+    return QDate::fromString(testo.trimmed().left(8), QStringLiteral("yyyyMMdd"));
+}
+
+// The date conditions of the stock queries: from the count date (retail sales include the
+// count day, documents start the day after, with or without an end date), to the end date.
+void condizioneDate(db::Query &q, const QString &campo, const QDate &dal, const QDate &al, bool dalIncluso)
+{
+    if (dal.isValid() && al.isValid() && dalIncluso) {
+        q.SQL << QStringLiteral(" AND ( ") + campo + QStringLiteral(" between :DAL AND :AL ) ");
+        q.SetParam(QStringLiteral("DAL"), dal);
+        q.SetParam(QStringLiteral("AL"), al);
+    } else if (dal.isValid() && al.isValid()) {
+        q.SQL << QStringLiteral(" AND ( ") + campo + QStringLiteral(" > :DAL AND ") + campo + QStringLiteral(" <= :AL ) ");
+        q.SetParam(QStringLiteral("DAL"), dal);
+        q.SetParam(QStringLiteral("AL"), al);
+    } else if (dal.isValid()) {
+        q.SQL << QStringLiteral("AND ") + campo + (dalIncluso ? QStringLiteral(" >= :DAL") : QStringLiteral(" > :DAL"));
+        q.SetParam(QStringLiteral("DAL"), dal);
+    } else if (al.isValid()) {
+        q.SQL << QStringLiteral("AND ") + campo + QStringLiteral(" <= :AL");
+        q.SetParam(QStringLiteral("AL"), al);
+    }
+}
+
+} // namespace
+
+double CALCOLA_GIACENZA(SCH_ARTICOLO &articolo, const QString &dataInventario, const QString &dataFine, bool &trovato)
+{
+    trovato = false;
+    QString data = dataInventario;
+    if (!data.isEmpty() || !articolo.MARCA.DESCRIZIONE.isEmpty()) {
+        if (data == QLatin1String("%"))
+            data.clear();
+    } else {
+        int marca = articolo.MARCA.CODICE;
+        if (marca == 0) {
+            SCH_ARTICOLO dalDatabase;
+            CARICA_ARTICOLO_DA_DATABASE(articolo.CODICE, false, dalDatabase);
+            marca = dalDatabase.MARCA.CODICE;
+        }
+        RECORD_MARCA record;
+        CARICA_RECORD_MARCA_DA_DATABASE(marca, record);
+        data = record.DATA_UINVENTARIO;
+    }
+
+    QueryTemporanea q;
+    const bool perDitta = IMPOSTAZIONI.ZUPCOD == 1076;
+    auto inventario = [&](bool conData) {
+        q->Close();
+        q->ClearParams();
+        q->SQL.clear();
+        q->SQL << QStringLiteral("SELECT QTA_PRESENTE, DATA_INVENTARIO") << QStringLiteral("FROM TB_INVENTARI")
+               << QStringLiteral("WHERE COD_ARTICOLO=:ART");
+        q->SetParam(QStringLiteral("ART"), articolo.CODICE);
+        if (perDitta) {
+            q->SQL << QStringLiteral("AND COD_DITTA=:DITTA");
+            q->SetParam(QStringLiteral("DITTA"), IMPOSTAZIONI.CODICEDITTA);
+        }
+        if (conData) {
+            q->SQL << QStringLiteral(" AND DATA_INVENTARIO=:DATA");
+            q->SetParam(QStringLiteral("DATA"), data);
+        }
+        q->SQL << QStringLiteral("ORDER BY TB_INVENTARI.DATA_INVENTARIO DESC ");
+        OPEN_SQL(*q);
+        return !q->Eof();
+    };
+
+    double contata = 0;
+    if (inventario(true)) {
+        contata = q->FieldByName(QStringLiteral("QTA_PRESENTE")).AsFloat();
+    } else if (inventario(false)) {
+        contata = q->FieldByName(QStringLiteral("QTA_PRESENTE")).AsFloat();
+        if (contata > 0)
+            data = q->FieldByName(QStringLiteral("DATA_INVENTARIO")).AsString();
+    } else {
+        data.clear();
+    }
+
+    const QDate dal = dataMemorizzata(data);
+    const QDate al = dataMemorizzata(dataFine);
+
+    double dettaglio = 0;
+    q->Close();
+    q->ClearParams();
+    q->SQL.clear();
+    q->SQL << QStringLiteral("SELECT COD_ARTICOLO , SUM(QTA) AS TOTALEQTA ") << QStringLiteral("FROM TB_VENDETTAGLIO ")
+           << QStringLiteral("WHERE COD_ARTICOLO=:ART");
+    q->SetParam(QStringLiteral("ART"), articolo.CODICE);
+    condizioneDate(*q, QStringLiteral("TB_VENDETTAGLIO.DATA"), dal, al, true);
+    q->SQL << QStringLiteral("GROUP BY COD_ARTICOLO");
+    OPEN_SQL(*q);
+    if (!q->Eof()) {
+        dettaglio = q->FieldByName(QStringLiteral("TOTALEQTA")).AsFloat();
+        trovato = true;
+    }
+
+    double movimenti = 0;
+    q->Close();
+    q->ClearParams();
+    q->SQL.clear();
+    q->SQL << QStringLiteral("SELECT Sum(TB_MOVIMENTO.QTA) AS TOT_QTA, TB_DOCUMENTI.COD_TIPO, TB_MOVIMENTO.TIPO ")
+           << QStringLiteral("FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO ")
+           << QStringLiteral("WHERE TB_MOVIMENTO.COD_ARTICOLO=:ART ");
+    q->SetParam(QStringLiteral("ART"), articolo.CODICE);
+    condizioneDate(*q, QStringLiteral("TB_DOCUMENTI.MOVIM_DATA"), dal, al, false);
+    if (IMPOSTAZIONI.ZUPCOD == 1076 || IMPOSTAZIONI.ZUPCOD == 1100) {
+        q->SQL << QStringLiteral("AND TB_DOCUMENTI.COD_DITTA=:DITTA");
+        q->SetParam(QStringLiteral("DITTA"), IMPOSTAZIONI.CODICEDITTA);
+    }
+    q->SQL << QStringLiteral("GROUP BY TB_DOCUMENTI.COD_TIPO, TB_MOVIMENTO.TIPO") << QStringLiteral("ORDER BY TB_MOVIMENTO.TIPO");
+    OPEN_SQL(*q);
+    for (; !q->Eof(); q->Next()) {
+        trovato = true;
+        const QString tipo = q->FieldByName(QStringLiteral("TIPO")).AsString().toUpper();
+        if (tipo == QLatin1String("C"))
+            movimenti += q->FieldByName(QStringLiteral("TOT_QTA")).AsFloat();
+        else if (tipo == QLatin1String("S"))
+            movimenti -= q->FieldByName(QStringLiteral("TOT_QTA")).AsFloat();
+    }
+
+    double ordiniClienti = 0;
+    if (IMPOSTAZIONI.ZUPCOD == 1061) {
+        QueryTemporanea o;
+        ordiniClienti = CALCOLA_QTA_ORDINATA_CLIENTI(*o, articolo.CODICE);
+    }
+    return contata - dettaglio + movimenti - ordiniClienti;
+}
+
+bool CALCOLA_TOTALI_ARTICOLO(int articolo, const QString &condizione, bool conReseFornitore, const QDate &dal,
+                             const QDate &al, TOTALI_ARTICOLO &t)
+{
+    t = TOTALI_ARTICOLO();
+    bool trovato = false;
+    // Queries in the Jet dialect, opened directly: the db layer adapts them to the backend.
+    QueryTemporanea q;
+    auto periodo = [&q, &dal, &al](const QString &campo) {
+        q->SetParam(QStringLiteral("DAL"), dal);
+        q->SetParam(QStringLiteral("AL"), al);
+        return QStringLiteral("(") + campo + QStringLiteral(" BETWEEN :DAL AND :AL ) ");
+    };
+
+    q->SQL << QStringLiteral("SELECT TB_VENDETTAGLIO.COD_ARTICOLO, Sum(TB_VENDETTAGLIO.QTA) AS SommaDiQTA, "
+                             "Sum(TB_VENDETTAGLIO.QTA * TB_VENDETTAGLIO.PREZZO) AS TPREZZO ")
+           << QStringLiteral("FROM TB_VENDETTAGLIO ")
+           << QStringLiteral("WHERE TB_VENDETTAGLIO.COD_ARTICOLO=:ART AND ") + periodo(QStringLiteral("TB_VENDETTAGLIO.DATA"))
+           << QStringLiteral("GROUP BY TB_VENDETTAGLIO.COD_ARTICOLO ");
+    q->SetParam(QStringLiteral("ART"), articolo);
+    q->Open();
+    if (!q->Eof()) {
+        t.QTA_DETTAGLIO = q->FieldByName(QStringLiteral("SommaDiQTA")).AsFloat();
+        t.IMPORTO_DETTAGLIO = q->FieldByName(QStringLiteral("TPREZZO")).AsFloat();
+        trovato = true;
+    }
+
+    const QString filtro = (condizione.isEmpty() ? QString() : condizione + QStringLiteral(" AND "))
+                           + QStringLiteral("TB_MOVIMENTO.COD_ARTICOLO=:ART AND ")
+                           + QStringLiteral("(TB_DOCUMENTI.MOVIM_DATA between :DAL AND :AL ) AND ")
+                           + QStringLiteral("TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO AND ")
+                           + QStringLiteral("TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG ");
+    const QString ordinata = QStringLiteral("IIf(TB_MOVIMENTO.QTA_RIMASTA > 0, TB_MOVIMENTO.QTA_RIMASTA, TB_MOVIMENTO.QTA)");
+    const QString ordine = QStringLiteral("TB_MOVIMENTO.TIPO = 'O' AND Nz(TB_MOVIMENTO.STATO, 0) <> 11");
+    q->Close();
+    q->SQL.clear();
+    q->SQL << QStringLiteral("SELECT TB_MOVIMENTO.COD_ARTICOLO, ")
+                  + QStringLiteral("Sum(IIf(%1, %2, 0)) AS OTOT_QTA, ").arg(ordine, ordinata)
+                  + QStringLiteral("Sum(IIf(%1, TB_MOVIMENTO.PREZZO * %2, 0)) AS OTOT_IMP, ").arg(ordine, ordinata)
+                  + QStringLiteral("Sum(IIf(TB_MOVIMENTO.TIPO = 'S', TB_MOVIMENTO.QTA, 0)) AS STOT_QTA, ")
+                  + QStringLiteral("Sum(IIf(TB_MOVIMENTO.TIPO = 'S', TB_MOVIMENTO.PREZZO * TB_MOVIMENTO.QTA, 0)) AS STOT_IMP, ")
+                  + QStringLiteral("Sum(IIf(TB_MOVIMENTO.TIPO = 'C', TB_MOVIMENTO.QTA, 0)) AS CTOT_QTA, ")
+                  + QStringLiteral("Sum(IIf(TB_MOVIMENTO.TIPO = 'C', TB_MOVIMENTO.PREZZO * TB_MOVIMENTO.QTA, 0)) AS CTOT_IMP, ")
+                  + QStringLiteral("Sum(IIf(TB_MOVIMENTO.TIPO = 'C' AND TB_ANAGRAFICA.COD_TIPO = 'C' AND "
+                                   "(TB_DOCUMENTI.COD_TIPO = 4 OR (TB_DOCUMENTI.COD_TIPO = 3 AND TB_DOCUMENTI.RESA <> 0)), "
+                                   "TB_MOVIMENTO.QTA, 0)) AS RESA_CLIENTE ")
+           << QStringLiteral("FROM TB_MOVIMENTO, TB_DOCUMENTI, TB_ANAGRAFICA ") << QStringLiteral("WHERE ") + filtro
+           << QStringLiteral("GROUP BY TB_MOVIMENTO.COD_ARTICOLO");
+    q->Open();
+    if (!q->Eof()) {
+        trovato = true;
+        t.QTA_CARICATA = q->FieldByName(QStringLiteral("CTOT_QTA")).AsFloat();
+        t.IMPORTO_CARICATO = q->FieldByName(QStringLiteral("CTOT_IMP")).AsFloat();
+        t.QTA_ORDINATA = q->FieldByName(QStringLiteral("OTOT_QTA")).AsFloat();
+        t.IMPORTO_ORDINATO = q->FieldByName(QStringLiteral("OTOT_IMP")).AsFloat();
+        t.RESE_CLIENTE = q->FieldByName(QStringLiteral("RESA_CLIENTE")).AsFloat();
+        t.QTA_VENDUTA = q->FieldByName(QStringLiteral("STOT_QTA")).AsFloat();
+        t.IMPORTO_VENDUTO = q->FieldByName(QStringLiteral("STOT_IMP")).AsFloat();
+    }
+    t.QTA_VENDUTA += t.QTA_DETTAGLIO;
+    t.IMPORTO_VENDUTO += t.IMPORTO_DETTAGLIO;
+
+    if (conReseFornitore) {
+        q->Close();
+        q->SQL.clear();
+        q->SQL << QStringLiteral("SELECT Sum(TB_MOVIMENTO.QTA) AS TOT_QTA, TB_DOCUMENTI.COD_TIPO, TB_DOCUMENTI.RESA, "
+                                 "TB_ANAGRAFICA.COD_TIPO AS TIPO_ANAGR ")
+               << QStringLiteral("FROM TB_DOCUMENTI, TB_MOVIMENTO, TB_ANAGRAFICA") << QStringLiteral("WHERE ") + filtro
+               << QStringLiteral("GROUP BY TB_DOCUMENTI.COD_TIPO, TB_DOCUMENTI.RESA, TB_ANAGRAFICA.COD_TIPO");
+        q->Open();
+        for (; !q->Eof(); q->Next())
+            if (q->FieldByName(QStringLiteral("COD_TIPO")).AsInteger() == 3
+                && q->FieldByName(QStringLiteral("TIPO_ANAGR")).AsString().compare(QLatin1String("F"), Qt::CaseInsensitive) == 0
+                && q->FieldByName(QStringLiteral("RESA")).AsBoolean())
+                t.RESE_FORNITORE += q->FieldByName(QStringLiteral("TOT_QTA")).AsFloat();
+    }
+    return trovato;
+}
+
+double CALCOLA_ULTIMO_PREZZO_ACQUISTO(int articolo, double &prezzoNetto, double &ivaUnitaria, QString &data)
+{
+    prezzoNetto = 0;
+    ivaUnitaria = 0;
+    QueryTemporanea q;
+    q->SQL << QStringLiteral("SELECT TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.TIPO, TB_MOVIMENTO.COD_MONETA, "
+                             "TB_DOCUMENTI.MOVIM_DATA, TB_MOVIMENTO.SC1, TB_MOVIMENTO.SC2, TB_MOVIMENTO.SC3, "
+                             "TB_MOVIMENTO.QTA, TB_MOVIMENTO.QTA_RIMASTA, TB_MOVIMENTO.IVA, TB_MOVIMENTO.CODICE_IVA, "
+                             "TB_MOVIMENTO.IVAINCLUSAA, TB_MOVIMENTO.OMAGGIO, TB_MOVIMENTO.PREZZO ")
+           << QStringLiteral("FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO ")
+           << QStringLiteral("WHERE TB_MOVIMENTO.COD_ARTICOLO=:ART AND (TB_MOVIMENTO.TIPO='C' )")
+           << QStringLiteral(" AND ( TB_DOCUMENTI.COD_TIPO<>4 ) ") << QStringLiteral("ORDER BY TB_DOCUMENTI.MOVIM_DATA DESC ");
+    q->SetParam(QStringLiteral("ART"), articolo);
+    OPEN_SQL(*q);
+    if (q->Eof())
+        return 0;
+    DateCharToAnsi(data, q->FieldByName(QStringLiteral("MOVIM_DATA")).AsDate().toString(QStringLiteral("dd/MM/yyyy")));
+    RECORD_CALCOLO_RIGA riga;
+    riga.PREZZO = q->FieldByName(QStringLiteral("PREZZO")).AsFloat();
+    riga.SC1 = q->FieldByName(QStringLiteral("SC1")).AsFloat();
+    riga.SC2 = q->FieldByName(QStringLiteral("SC2")).AsFloat();
+    riga.SC3 = q->FieldByName(QStringLiteral("SC3")).AsFloat();
+    riga.QTA = q->FieldByName(QStringLiteral("QTA")).AsFloat();
+    riga.QTA_RIMASTA = q->FieldByName(QStringLiteral("QTA_RIMASTA")).AsFloat();
+    riga.IVA = q->FieldByName(QStringLiteral("IVA")).AsFloat();
+    riga.CODICE_IVA = q->FieldByName(QStringLiteral("CODICE_IVA")).AsInteger();
+    riga.IVA_INCLUSA = q->FieldByName(QStringLiteral("IVAINCLUSAA")).AsBoolean();
+    riga.OMAGGIO = q->FieldByName(QStringLiteral("OMAGGIO")).AsBoolean();
+    riga.COD_MONETA = q->FieldByName(QStringLiteral("COD_MONETA")).AsInteger();
+    CALCOLA_IMPORTO_RIGA(riga, prezzoNetto);
+    ivaUnitaria = riga.IVA_UNITARIA;
+    return prezzoNetto;
+}

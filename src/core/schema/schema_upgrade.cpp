@@ -1,0 +1,232 @@
+// The upgrade's primitives: make a table once, add a column once, add the initial row of a code, link the
+// "(Nessuno)" subcategory, and the gate.
+
+#include "core/schema/schema_upgrade.h"
+
+#include "core/base/log.h"
+#include "core/schema/schema_ddl.h"
+#include "core/schema/schema_upgrade_util.h"
+#include "core/base/settings.h"
+#include "platform/registry/registry.h"
+
+#include <QSet>
+
+namespace schema {
+
+const QString kArchivio = QStringLiteral("ARCHIVIO_DATI");
+
+db::Database &archivio()
+{
+    return db::Database::byName(kArchivio);
+}
+
+void esegui(const QStringList &righe, const QVariantMap &valori, bool traduci)
+{
+    db::Query query(kArchivio);
+    query.SQL = righe;
+    for (auto it = valori.constBegin(); it != valori.constEnd(); ++it)
+        query.SetParam(it.key(), it.value());
+    if (traduci)
+        EXEC_SQL(query);
+    else
+        query.ExecSQL();
+}
+
+bool eseguiSenzaErrore(const QStringList &righe, const QVariantMap &valori)
+{
+    try {
+        esegui(righe, valori);
+        return true;
+    } catch (const db::DbError &) {
+        return false;
+    }
+}
+
+bool esisteRiga(const QString &sql, const QVariantMap &valori)
+{
+    try {
+        return archivio().scalar(sql, valori).toLongLong() > 0;
+    } catch (const db::DbError &e) {
+        SCRIVI_LOG_RIGHE({sql, e.message()});
+        return false;
+    }
+}
+
+TransazioneLocale::TransazioneLocale(db::Database &db)
+{
+    if (db.backend() == db::Backend::SQLite)
+        m_transazione.emplace(db);
+}
+
+void TransazioneLocale::commit()
+{
+    if (m_transazione)
+        m_transazione->commit();
+}
+
+namespace {
+
+// The flags of the column additions: the installation's ERRORI key.
+QString chiaveFlag()
+{
+    return RegKeys::Errori + QString::number(IMPOSTAZIONI.ZUPCOD);
+}
+
+} // namespace
+
+EsitoColonna provaColonna(const QString &database, const QString &tabella, const QString &definizione,
+                          const QString &colonna)
+{
+    const QString flag = tabella + QLatin1Char('_') + colonna;
+    if (Registry::currentUser().readBool(chiaveFlag(), flag).value_or(false))
+        return {};
+
+    db::Database &db = db::Database::byName(database);
+    EsitoColonna esito;
+    // A column that is already there (one of a creation list, or added by hand) only gets its flag.
+    if (db.hasColumn(tabella, colonna)) {
+        esito.flagDaScrivere = flag;
+        return esito;
+    }
+    SCRIVI_LOG_RIGHE(
+        {QStringLiteral("ALTER TABLE ") + tabella + QStringLiteral(" ADD COLUMN ") + definizione});
+    try {
+        db.exec(aggiungiColonnaSql(tabella, leggiColonna(definizione), dialettoDi(db.backend())));
+        esito.aggiunta = true;
+        esito.flagDaScrivere = flag;
+    } catch (const db::DbError &e) {
+        db.invalidateStructure();
+        if (db.hasColumn(tabella, colonna)) {
+            esito.flagDaScrivere = flag;
+        } else {
+            // Not flagged: the next start tries again.
+            SCRIVI_LOG(QStringLiteral("[SCHEMA] Colonna non aggiunta ") + flag + QStringLiteral(" : ") +
+                           e.message(),
+                       QStringLiteral(".log"));
+        }
+    }
+    return esito;
+}
+
+void scriviFlagColonne(const QStringList &flag)
+{
+    if (flag.isEmpty())
+        return;
+    Registry &registro = Registry::currentUser();
+    for (const QString &f : flag)
+        registro.writeBool(chiaveFlag(), f, true);
+    registro.sync();
+}
+
+} // namespace schema
+
+using namespace schema;
+
+namespace {
+
+bool tabellaSegnata(const QString &tabella)
+{
+    return esisteRiga(QStringLiteral("SELECT COUNT(*) FROM TB_PROTOCOLLI WHERE TABELLA = :TABELLA"),
+                      {{QStringLiteral("TABELLA"), tabella}});
+}
+
+} // namespace
+
+void CREA_TABELLA(const QString &database, const QString &tabella, const QString &colonne, R_ERRORE &errore)
+{
+    errore = R_ERRORE();
+    if (tabellaSegnata(tabella))
+        return;
+    db::Database &db = db::Database::byName(database);
+    const Dialetto dialetto = dialettoDi(db.backend());
+    const QList<ColonnaJet> elenco = leggiElencoColonne(colonne);
+    QString chiave;
+    QString nomeDatabase;
+    for (const ColonnaJet &c : elenco) {
+        // Jet keys the columns declared so; the server form keys a column named exactly CODICE.
+        if (dialetto == Dialetto::SQLite ? c.chiave
+                                         : c.nome.compare(QLatin1String("CODICE"), Qt::CaseInsensitive) == 0)
+            chiave = c.nome;
+    }
+    if (dialetto == Dialetto::MariaDB)
+        nomeDatabase = db.scalar(QStringLiteral("SELECT DATABASE()")).toString();
+    TransazioneLocale transazione(db);
+    try {
+        db.exec(creaTabellaSql(tabella, elenco, chiave, dialetto, nomeDatabase));
+        errore.ESEGUITO = true;
+    } catch (const db::DbError &e) {
+        errore.CLASSE_ERRORE = e.className();
+        errore.MESSAGGIO_ERRORE = e.message();
+    }
+    db.invalidateStructure();
+    if (!db.hasTable(tabella)) {
+        // Not marked: the next start tries again.
+        SCRIVI_LOG(QStringLiteral("[SCHEMA] Tabella non creata ") + tabella + QStringLiteral(" : ") +
+                       errore.MESSAGGIO_ERRORE,
+                   QStringLiteral(".log"));
+        transazione.commit();
+        return;
+    }
+    if (!db.hasTable(QStringLiteral("TB_PROTOCOLLI"))) {
+        // An installation kept out of the upgrade makes one table before the markers exist.
+        SCRIVI_LOG(QStringLiteral("[SCHEMA] Tabella ") + tabella +
+                       QStringLiteral(" creata senza TB_PROTOCOLLI"),
+                   QStringLiteral(".log"));
+        transazione.commit();
+        return;
+    }
+    esegui({QStringLiteral("INSERT INTO TB_PROTOCOLLI"), QStringLiteral("( TABELLA, NPROTOCOLLO ) "),
+            QStringLiteral("VALUES"), QStringLiteral("(:TABELLA, 0 ) ")},
+           {{QStringLiteral("TABELLA"), tabella}});
+    transazione.commit();
+}
+
+bool AGGIUNGI_COLONNA(const QString &database, const QString &tabella, const QString &definizione,
+                      const QString &colonna)
+{
+    const EsitoColonna esito = provaColonna(database, tabella, definizione, colonna);
+    db::Database::byName(database).invalidateStructure();
+    if (!esito.flagDaScrivere.isEmpty())
+        scriviFlagColonne({esito.flagDaScrivere});
+    return esito.aggiunta;
+}
+
+void INSERISCI_CODICE_TABELLA(const QString &tabella, const QString &codice,
+                              const QString &colonnaDescrizione, const QString &descrizione)
+{
+    if (esisteRiga(QStringLiteral("SELECT COUNT(*) FROM ") + tabella +
+                       QStringLiteral(" WHERE CODICE = :CODICE"),
+                   {{QStringLiteral("CODICE"), codice}}))
+        return;
+    esegui({QStringLiteral("INSERT INTO ") + tabella,
+            QStringLiteral("( CODICE, ") + colonnaDescrizione + QStringLiteral(" )"),
+            QStringLiteral("VALUES"), QStringLiteral("(:CODICE, :DESCRIZIONE )")},
+           {{QStringLiteral("CODICE"), codice}, {QStringLiteral("DESCRIZIONE"), descrizione}}, true);
+}
+
+bool ASSOCIA_SOTTOCATEGORIA_NESSUNO(int categoria)
+{
+    const QVariantMap codice{{QStringLiteral("CATEGORIA"), categoria}};
+    if (esisteRiga(QStringLiteral("SELECT COUNT(*) FROM TBU_CATEG WHERE COD_CATEGORIA = :CATEGORIA AND "
+                                  "COD_SOTTOCATEGORIA = 0"),
+                   codice))
+        return false;
+    if (!esisteRiga(QStringLiteral("SELECT COUNT(*) FROM TB_SUBCATEG WHERE CODICE = 0")))
+        eseguiSenzaErrore({QStringLiteral("INSERT INTO TB_SUBCATEG ( CODICE, DESCRSUBCAT ) "),
+                           QStringLiteral("VALUES (0, '(Nessuno)')")});
+    return eseguiSenzaErrore({QStringLiteral("INSERT INTO TBU_CATEG"),
+                              QStringLiteral("(COD_CATEGORIA, COD_SOTTOCATEGORIA)"), QStringLiteral("VALUES"),
+                              QStringLiteral("(:CATEGORIA, 0)")},
+                             codice);
+}
+
+bool AGGIORNAMENTO_CONSENTITO(const QString &utente, int zupcod, int tipoDatabase)
+{
+    if (tipoDatabase == 2)
+        return false;
+    static const QSet<int> esclusiAdmin = {1061, 1065, 1077, 1078, 1086, 1090, 1093, 1999};
+    static const QSet<int> esclusiAltri = {1004, 1006, 1012, 1061, 1068, 1077, 1078, 1086, 1090, 1093, 1098};
+    if (utente.toLower() == QLatin1String("admin"))
+        return !esclusiAdmin.contains(zupcod) && !(zupcod == 1068 && tipoDatabase != 0);
+    return !esclusiAltri.contains(zupcod);
+}

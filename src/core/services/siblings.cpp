@@ -1,0 +1,108 @@
+#include "core/services/siblings.h"
+
+#include "core/base/log.h"
+#include "core/base/settings.h"
+#include "platform/codepage/cp1252.h"
+#include "platform/process/process.h"
+
+#include <QDate>
+#include <QFile>
+#include <QHash>
+#include <QThread>
+#include <stdexcept>
+
+int ULTIMO_ERRORE_PROGRAMMA = 0;
+
+namespace {
+
+QString pdfFile;
+
+// Fixed further recipients of the mail requests, by installation code.
+const QHash<int, QStringList> &destinatariFissi()
+{
+    static const QHash<int, QStringList> table;
+    return table;
+}
+
+} // namespace
+
+bool ExecANDWait(const QString &programma, const QStringList &argomenti)
+{
+    SCRIVI_LOG(QStringLiteral("ExecANDWait : ") + QStringList(QStringList{programma} + argomenti).join(QLatin1Char(' ')),
+               QStringLiteral(".lex"));
+    const int codice = process::runAndWait(programma, argomenti);
+    if (codice == 0)
+        return true;
+    if (codice > 0)
+        ULTIMO_ERRORE_PROGRAMMA = codice + 8192;
+    return false;
+}
+
+QString ESTRAI_CARTELLA(const QString &percorso)
+{
+    const qsizetype i = std::max(percorso.lastIndexOf(QLatin1Char('\\')), percorso.lastIndexOf(QLatin1Char('/')));
+    return i < 0 ? QString() : percorso.left(i + 1);
+}
+
+QString PROGRAMMA_FRATELLO(const QString &nomeFile)
+{
+    return process::findProgram(ESTRAI_CARTELLA(IMPOSTAZIONI.DB_Secondario), nomeFile);
+}
+
+bool ESEGUI_PROGRAMMA_FRATELLO(const QString &nomeFile, const QStringList &altriArgomenti)
+{
+    const QString programma = PROGRAMMA_FRATELLO(nomeFile);
+    if (programma.isEmpty())
+        return false;
+    return ExecANDWait(programma, QStringList{IMPOSTAZIONI.DB_Principale} + altriArgomenti);
+}
+
+void IMPOSTA_FILE_PDF(const QString &nomeFile)
+{
+    pdfFile = nomeFile;
+}
+
+QString FILE_PDF_IMPOSTATO()
+{
+    return pdfFile;
+}
+
+QString SCRIVI_RICHIESTA_MAIL(const QString &destinatario, const QString &fileRichiesta, const QStringList &allegati,
+                              const QString &oggetto, const QStringList &messaggio)
+{
+    QStringList righe;
+    righe << QStringLiteral("FROM :") + IMPOSTAZIONI.MAIL_SISTEMA;
+    QString mail = QStringLiteral("MAIL :") + destinatario + QLatin1Char(';') + IMPOSTAZIONI.MAIL_SISTEMA;
+    for (const QString &d : destinatariFissi().value(IMPOSTAZIONI.ZUPCOD))
+        mail += QLatin1Char(';') + d;
+    righe << mail << QStringLiteral("OGGETTO :") + oggetto << QStringLiteral("ALLEGATI :");
+    for (const QString &a : allegati)
+        if (!a.isEmpty())
+            righe << a;
+    righe << QStringLiteral("</ALLEGATI>") << QStringLiteral("MESSAGGIO :") << messaggio;
+
+    QFile f(fileRichiesta);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(
+            QStringLiteral("Impossibile creare il file %1: %2").arg(fileRichiesta, f.errorString()).toStdString());
+    const QByteArray testo = codepage::toWindows1252(righe.join(QStringLiteral("\r\n")));
+    if (f.write(testo) != testo.size())
+        throw std::runtime_error(
+            QStringLiteral("Errore di scrittura nel file %1: %2").arg(fileRichiesta, f.errorString()).toStdString());
+    return fileRichiesta;
+}
+
+bool INVIA_PDF_PER_MAIL(const QString &destinatario, const QString &filePdf, const QString &oggetto,
+                        const QStringList &messaggio)
+{
+    QString cartella = IMPOSTAZIONI.DIR_TRASFERIMENTO;
+    if (!cartella.isEmpty() && !cartella.endsWith(QLatin1Char('/')) && !cartella.endsWith(QLatin1Char('\\')))
+        cartella += QLatin1Char('/');
+    const QString richiesta = cartella + QStringLiteral("DOCUMENTO_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
+                              + QStringLiteral(".TXT");
+    SCRIVI_RICHIESTA_MAIL(destinatario.trimmed(), richiesta, {filePdf}, oggetto, messaggio);
+    const bool ok = ESEGUI_PROGRAMMA_FRATELLO(QStringLiteral("ZUP_BATCH_MAIL.exe"));
+    QThread::msleep(250);
+    QFile::remove(richiesta);
+    return ok;
+}

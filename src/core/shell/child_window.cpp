@@ -1,0 +1,31 @@
+#include "core/shell/child_window.h"
+
+#include "core/base/notifier.h"
+
+#include <QAbstractItemView>
+#include <QFileDialog>
+
+TFRM_QuivexChild::TFRM_QuivexChild(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TFRM_QuivexChild"));
+    setWindowTitle(QStringLiteral("CONTROLLO"));
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+bool TFRM_QuivexChild::ESPORTA_GRIGLIA_XLS(const QAbstractItemView *griglia, const QString &nomeProposto)
+{
+    if (!griglia || !griglia->model())
+        return false;
+    QString nome = QFileDialog::getSaveFileName(this, QStringLiteral("Esporta"), nomeProposto,
+                                                QStringLiteral("Cartella di Excel (*.xlsx)"));
+    if (nome.isEmpty())
+        return false;
+    if (!nome.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        nome += QStringLiteral(".xlsx");
+    QString errore;
+    if (!spreadsheet::exportModel(*griglia->model(), nome, &errore)) {
+        NOTIFICA().error(errore);
+        return false;
+    }
+    return true;
+}

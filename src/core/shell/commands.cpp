@@ -1,0 +1,58 @@
+#include "core/shell/commands.h"
+
+#include "core/shell/main_window.h"
+
+#include <QHash>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+QHash<QString, ApriComando> &registro()
+{
+    static QHash<QString, ApriComando> comandi;
+    return comandi;
+}
+} // namespace
+
+RegistroComandi &RegistroComandi::istanza()
+{
+    static RegistroComandi registro;
+    return registro;
+}
+
+void REGISTRA_COMANDO(const QString &id, ApriComando apri)
+{
+    if (apri)
+        registro().insert(id, std::move(apri));
+    else
+        registro().remove(id);
+    emit RegistroComandi::istanza().cambiato(id);
+}
+
+bool COMANDO_DISPONIBILE(const QString &id)
+{
+    return registro().contains(id);
+}
+
+bool ESEGUI_COMANDO(const QString &id)
+{
+    const auto it = registro().constFind(id);
+    if (it == registro().constEnd())
+        return false;
+    // A copy: the opener may register commands itself.
+    const ApriComando apri = it.value();
+    apri();
+    return true;
+}
+
+void MOSTRA_FIGLIA(QWidget *form)
+{
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    if (FRM_MAIN) {
+        QMdiSubWindow *finestra = FRM_MAIN->AREA_FIGLI()->addSubWindow(form);
+        finestra->setAttribute(Qt::WA_DeleteOnClose);
+        finestra->show();
+    } else {
+        form->show();
+    }
+}

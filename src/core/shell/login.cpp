@@ -1,0 +1,441 @@
+#include "core/shell/login.h"
+#include "ui_login.h"
+
+#include "core/data/data_module.h"
+#include "core/base/conversions.h"
+#include "core/ui/button_glyphs.h"
+#include "core/data/dataset_closing.h"
+#include "core/base/log.h"
+#include "core/base/login_credentials.h"
+#include "core/shell/main_window.h"
+#include "core/base/notifier.h"
+#include "core/data/odbc_ini.h"
+#include "core/base/settings.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QImage>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+
+TFRM_LOGINT *FRM_LOGINT = nullptr;
+
+namespace {
+
+// Window layout of the installations that differ from the design.
+struct LayoutLogin {
+    int zupcod;
+    int altezzaFinestra;
+    int altezzaImmagine;
+    int sinistraVersione; // -1: as designed
+    int altoVersione;     // -1: as designed
+    int altoFinestra;     // -1: centred on screen
+};
+constexpr LayoutLogin kLayoutPredefinito{0, 410, 304, -1, -1, -1};
+constexpr LayoutLogin kLayout[] = {
+    {1012, 437, 332, 325, -1, -1},
+    {1048, 437, 332, 325, -1, -1},
+    {1058, 437, 332, 325, -1, -1},
+    {1075, 437, 332, 325, 251, 100},
+};
+
+const LayoutLogin &layoutDi(int zupcod)
+{
+    for (const LayoutLogin &l : kLayout)
+        if (l.zupcod == zupcod)
+            return l;
+    return kLayoutPredefinito;
+}
+
+// Installations that log in by themselves one second after the window is created.
+bool accessoAutomatico(int zupcod, const QString &utente)
+{
+    switch (zupcod) {
+    case 1106:
+        return utente == credenziali::utenteAutomatico();
+    case 1111:
+        return utente != QLatin1String("admin");
+    default:
+        return false;
+    }
+}
+
+// The integer of a text; logs and gives false when it is not one.
+bool interoDa(const QString &testo, const QString &cosa, int &valore)
+{
+    bool ok = false;
+    const int v = testo.trimmed().toInt(&ok);
+    if (!ok) {
+        SCRIVI_LOG(QStringLiteral("[U_LOGIN] ") + cosa + QStringLiteral(" non numerico: ") + testo,
+                   QStringLiteral(".log"));
+        return false;
+    }
+    valore = v;
+    return true;
+}
+
+QIcon figura(QStyle::StandardPixmap p)
+{
+    return QApplication::style()->standardIcon(p);
+}
+
+void scriviStringa(const QString &chiave, const QString &nome, const QString &valore)
+{
+    SCRIVI_REGISTRO(chiave, nome, REG_TESTO, valore);
+}
+
+} // namespace
+
+TFRM_LOGINT::TFRM_LOGINT(const QStringList &argomenti, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_LOGINT>())
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
+    ui->Edit_PASSWORD->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    ui->E_SERVER_PWD->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    ui->TW_ARCHIVI->setWindowFlags(Qt::Tool);
+    ui->TW_ARCHIVI->hide();
+    ui->LOGO_MYSQL->setPixmap(figura(QStyle::SP_DriveNetIcon).pixmap(32, 32));
+
+    ENTRA_AUTOMATICA = new QTimer(this);
+    ENTRA_AUTOMATICA->setObjectName(QStringLiteral("ENTRA_AUTOMATICA"));
+    ENTRA_AUTOMATICA->setInterval(1000);
+    ENTRA_AUTOMATICA->setSingleShot(true);
+    ODF = new QFileDialog(this);
+    ODF->setObjectName(QStringLiteral("ODF"));
+    ODF->setOption(QFileDialog::DontUseNativeDialog);
+    ODF->setFileMode(QFileDialog::ExistingFile);
+
+    connect(ui->CONFERMA, &QPushButton::clicked, this, &TFRM_LOGINT::CONFERMAClick);
+    connect(ui->ESCI, &QPushButton::clicked, this, &TFRM_LOGINT::ESCIClick);
+    connect(ENTRA_AUTOMATICA, &QTimer::timeout, this, &TFRM_LOGINT::ENTRA_AUTOMATICATimer);
+    connect(ui->Edit2, &QLineEdit::textEdited, this, &TFRM_LOGINT::Edit2KeyUp);
+    connect(ui->SB_ARCHIVIO_01, &QToolButton::clicked, this, &TFRM_LOGINT::SB_ARCHIVIO_01Click);
+    connect(ui->SB_ARCHIVIO_02, &QToolButton::clicked, this, &TFRM_LOGINT::SB_ARCHIVIO_02Click);
+    connect(ui->SB_ARCHIVIO_03, &QToolButton::clicked, this, &TFRM_LOGINT::SB_ARCHIVIO_03Click);
+    connect(ui->SB_SALVA, &QPushButton::clicked, this, &TFRM_LOGINT::SB_SALVAClick);
+    connect(ui->SB_ANNULLA, &QPushButton::clicked, this, &TFRM_LOGINT::SB_ANNULLAClick);
+    connect(ui->CB_TIPO_ACCESSO, &QCheckBox::toggled, this, &TFRM_LOGINT::mostraPannelloDb);
+    ui->E_LOGIN->installEventFilter(this);
+    ui->Edit_PASSWORD->installEventFilter(this);
+    ui->TW_ARCHIVI->installEventFilter(this);
+
+    FormCreate(argomenti);
+}
+
+TFRM_LOGINT::~TFRM_LOGINT()
+{
+    // FormClose: however the window closes.
+    CHIUDO_TABELLE_FORM(this);
+    if (FRM_LOGINT == this)
+        FRM_LOGINT = nullptr;
+}
+
+void TFRM_LOGINT::FormCreate(const QStringList &argomenti)
+{
+    BOTTONI_SERVIZIO = {figura(QStyle::SP_DialogCancelButton), figura(QStyle::SP_DialogOkButton),
+                        figura(QStyle::SP_DialogSaveButton), figura(QStyle::SP_DirOpenIcon)};
+    IMPOSTA_GLIFO_BOTTONE(BOTTONI_SERVIZIO, ui->CONFERMA, 1);
+    IMPOSTA_GLIFO_BOTTONE(BOTTONI_SERVIZIO, ui->ESCI, 0);
+    for (QAbstractButton *b : {ui->SB_ARCHIVIO_01, ui->SB_ARCHIVIO_02, ui->SB_ARCHIVIO_03})
+        IMPOSTA_GLIFO_BOTTONE(BOTTONI_SERVIZIO, b, 3);
+    IMPOSTA_GLIFO_BOTTONE(BOTTONI_SERVIZIO, ui->SB_SALVA, 2);
+    IMPOSTA_GLIFO_BOTTONE(BOTTONI_SERVIZIO, ui->SB_ANNULLA, 0);
+    ENTRA_AUTOMATICA->stop();
+
+    leggiArgomenti(argomenti);
+    if (!CARICA_IMPOSTAZIONI())
+        SALVA_IMPOSTAZIONI();
+
+    RECORD_DATA_GMA data;
+    if (!IMPOSTAZIONI.File_Splash_01.isEmpty() && ESISTE_FILE(IMPOSTAZIONI.File_Splash_01, data)) {
+        const QImage splash(percorsoLocale(IMPOSTAZIONI.File_Splash_01));
+        if (!splash.isNull())
+            ui->Image1->setPixmap(QPixmap::fromImage(splash));
+    }
+    ui->E_LOGIN->setText(IMPOSTAZIONI.UTENTE_CORRENTE);
+    applicaLayoutInstallazione();
+
+    if (accessoAutomatico(IMPOSTAZIONI.ZUPCOD, ui->E_LOGIN->text())) {
+        ui->Edit_PASSWORD->setText(credenziali::passwordAutomatica());
+        ENTRA_AUTOMATICA->start();
+    }
+
+    ui->Label7->setText(QStringLiteral("Archivio di riferimento : ") + IMPOSTAZIONI.DB_Principale);
+    VERSIONE_PROGRAMMA = ui->Label3->text();
+}
+
+void TFRM_LOGINT::leggiArgomenti(const QStringList &argomenti)
+{
+    if (argomenti.size() != 2)
+        return;
+    int codice = 0;
+    if (!interoDa(argomenti.at(1), QStringLiteral("Codice di installazione"), codice))
+        return;
+    IMPOSTAZIONI.ZUPCOD = codice;
+    scriviStringa(RegKeys::Generale, QStringLiteral("*ZUPCOD"), QString::number(codice));
+    scriviStringa(RegKeys::Cliente, QStringLiteral("DB_Principale"), argomenti.at(0));
+}
+
+void TFRM_LOGINT::applicaLayoutInstallazione()
+{
+    const LayoutLogin &l = layoutDi(IMPOSTAZIONI.ZUPCOD);
+    // The controls under the picture move with its bottom edge.
+    const int spostamento = l.altezzaImmagine - ui->Image1->height();
+    for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w != ui->Image1 && w != ui->TW_ARCHIVI && w->y() >= ui->Image1->height())
+            w->move(w->x(), w->y() + spostamento);
+    ui->Image1->resize(ui->Image1->width(), l.altezzaImmagine);
+    setFixedSize(width(), l.altezzaFinestra);
+    ui->Label3->move(l.sinistraVersione >= 0 ? l.sinistraVersione : ui->Label3->x(),
+                     l.altoVersione >= 0 ? l.altoVersione : ui->Label3->y());
+
+    const QRect schermo = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    QPoint posizione = schermo.center() - rect().center();
+    if (l.altoFinestra >= 0)
+        posizione.setY(l.altoFinestra);
+    move(posizione);
+}
+
+void TFRM_LOGINT::showEvent(QShowEvent *event)
+{
+    // FormShow
+    if (IMPOSTAZIONI.TIPO_DATABASE == 1)
+        ui->LOGO_MYSQL->setVisible(true);
+    QDialog::showEvent(event);
+}
+
+void TFRM_LOGINT::closeEvent(QCloseEvent *event)
+{
+    // Closed without logging in (title bar, window manager): as "Esci".
+    if (!m_entrato)
+        PRIMA_ATTIVAZIONE = false;
+    QDialog::closeEvent(event);
+}
+
+void TFRM_LOGINT::keyPressEvent(QKeyEvent *event)
+{
+    // Esc and Enter act only through the login edits (on release), never as dialog defaults.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+bool TFRM_LOGINT::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->TW_ARCHIVI) {
+        if (event->type() == QEvent::Show)
+            TW_ARCHIVIVisibleChanged();
+        else if (event->type() == QEvent::Close && m_ripristino)
+            QTimer::singleShot(0, this, &TFRM_LOGINT::ESCIClick);
+        return QDialog::eventFilter(watched, event);
+    }
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return QDialog::eventFilter(watched, event);
+    const int tasto = static_cast<QKeyEvent *>(event)->key();
+    const bool comando = tasto == Qt::Key_Return || tasto == Qt::Key_Enter || tasto == Qt::Key_Escape;
+    if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
+        E_LOGINKeyUp(tasto);
+    return comando;
+}
+
+void TFRM_LOGINT::E_LOGINKeyUp(int tasto)
+{
+    switch (tasto) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        CONFERMAClick();
+        break;
+    case Qt::Key_Escape:
+        ESCIClick();
+        break;
+    case Qt::Key_F12:
+        ui->TW_ARCHIVI->show();
+        break;
+    default:
+        break;
+    }
+}
+
+void TFRM_LOGINT::ENTRA_AUTOMATICATimer()
+{
+    ENTRA_AUTOMATICA->stop();
+    CONFERMAClick();
+}
+
+void TFRM_LOGINT::CONFERMAClick()
+{
+    SCRIVI_LOG(QStringLiteral("[U_LOGIN] ************ Entrata nel programma ************"), QStringLiteral(".log"));
+    ui->PRB->setRange(0, 7);
+    ui->PRB->setValue(0);
+    PRIMA_ATTIVAZIONE = true;
+    IMPOSTAZIONI.UTENTE_CORRENTE = ui->E_LOGIN->text();
+    IMPOSTAZIONI.PASSWORD_CORRENTE = ui->Edit_PASSWORD->text();
+    SALVA_IMPOSTAZIONI();
+
+    delete Accesso_dati;
+    Accesso_dati = new TAccesso_dati(qApp);
+    TAccesso_dati::EsitoAvvio esito;
+    try {
+        esito = Accesso_dati->ACCESSO_DATICreate([this] {
+            ui->PRB->setValue(ui->PRB->value() + 1);
+            ui->PRB->repaint();
+        });
+    } catch (const std::exception &e) {
+        // The start stopped half-way: the error is shown and the window stays for another try.
+        const auto *errore = dynamic_cast<const db::DbError *>(&e);
+        PRIMA_ATTIVAZIONE = false;
+        NOTIFICA().error(errore ? errore->message() : QString::fromLocal8Bit(e.what()));
+        return;
+    }
+
+    switch (esito) {
+    case TAccesso_dati::EsitoAvvio::Riuscito:
+        m_entrato = true;
+        accept();
+        if (FRM_MAIN)
+            FRM_MAIN->show();
+        break;
+    case TAccesso_dati::EsitoAvvio::LoginFallito:
+        NOTIFICA().error(QStringLiteral("Utente o password non validi."));
+        PRIMA_ATTIVAZIONE = false;
+        reject();
+        break;
+    case TAccesso_dati::EsitoAvvio::ConnessioneFallita:
+        NOTIFICA().error(QStringLiteral("Impossibile collegarsi all'archivio dati :\n") + Accesso_dati->ErroreConnessione);
+        PRIMA_ATTIVAZIONE = false;
+        m_ripristino = true;
+        ui->TW_ARCHIVI->show();
+        break;
+    case TAccesso_dati::EsitoAvvio::CodiceNonInserito:
+        ESCIClick();
+        break;
+    }
+}
+
+void TFRM_LOGINT::ESCIClick()
+{
+    PRIMA_ATTIVAZIONE = false;
+    ui->TW_ARCHIVI->hide();
+    reject();
+}
+
+void TFRM_LOGINT::TW_ARCHIVIVisibleChanged()
+{
+    int codice = 0;
+    if (interoDa(LEGGI_STRINGA_REGISTRO(RegKeys::Generale, QStringLiteral("ZUPCOD")), QStringLiteral("ZUPCOD"), codice))
+        IMPOSTAZIONI.ZUPCOD = codice;
+    ui->Edit2->setText(QString::number(IMPOSTAZIONI.ZUPCOD));
+    leggiPercorsiArchivi();
+
+    int tipo = 0;
+    if (interoDa(LEGGI_STRINGA_REGISTRO(CHIAVE_INSTALLAZIONE(), QStringLiteral("TIPO_DATABASE")),
+                 QStringLiteral("TIPO_DATABASE"), tipo)) {
+        IMPOSTAZIONI.TIPO_DATABASE = tipo;
+        if (tipo == 1 || tipo == 0)
+            ui->CB_TIPO_ACCESSO->setChecked(tipo == 1);
+    }
+    ui->E_SERVER_IP->setText(Parametri_DB.SERVER);
+    ui->E_SERVER_PORT->setText(Parametri_DB.PORT);
+    ui->E_SERVER_USR->setText(Parametri_DB.UID);
+    ui->E_SERVER_PWD->setText(Parametri_DB.PWD);
+    ui->E_SERVER_DATABASE->setText(Parametri_DB.DATABASE);
+    mostraPannelloDb(ui->CB_TIPO_ACCESSO->isChecked());
+}
+
+void TFRM_LOGINT::mostraPannelloDb(bool visibile)
+{
+    ui->PANNELLO_DB->setVisible(visibile);
+    ui->TW_ARCHIVI->setFixedHeight(visibile ? 280 : 200);
+}
+
+void TFRM_LOGINT::leggiPercorsiArchivi()
+{
+    const QString chiave = CHIAVE_INSTALLAZIONE();
+    IMPOSTAZIONI.DB_Principale = LEGGI_STRINGA_REGISTRO(chiave, QStringLiteral("DB_Principale"));
+    IMPOSTAZIONI.DB_Scolastico = LEGGI_STRINGA_REGISTRO(chiave, QStringLiteral("DB_Scolastico"));
+    IMPOSTAZIONI.DB_PrimaNota = LEGGI_STRINGA_REGISTRO(chiave, QStringLiteral("DB_PrimaNota"));
+    ui->Edit1->setText(IMPOSTAZIONI.DB_Principale);
+    ui->Edit3->setText(IMPOSTAZIONI.DB_Scolastico);
+    ui->Edit4->setText(IMPOSTAZIONI.DB_PrimaNota);
+}
+
+void TFRM_LOGINT::Edit2KeyUp()
+{
+    const QString testo = ui->Edit2->text();
+    int codice = 0;
+    if (testo.size() != 4 || !interoDa(testo, QStringLiteral("Codice attivazione"), codice))
+        return;
+    IMPOSTAZIONI.ZUPCOD = codice;
+    leggiPercorsiArchivi();
+}
+
+void TFRM_LOGINT::scegliArchivio(QLineEdit *edit)
+{
+    ODF->setNameFilter(QStringLiteral("Archivi (*.db *.sqlite)"));
+    if (!edit->text().isEmpty())
+        ODF->selectFile(percorsoLocale(edit->text()));
+    if (ODF->exec() == QDialog::Accepted && !ODF->selectedFiles().isEmpty())
+        edit->setText(ODF->selectedFiles().constFirst());
+}
+
+void TFRM_LOGINT::SB_ARCHIVIO_01Click()
+{
+    scegliArchivio(ui->Edit1);
+}
+
+void TFRM_LOGINT::SB_ARCHIVIO_02Click()
+{
+    scegliArchivio(ui->Edit4);
+}
+
+void TFRM_LOGINT::SB_ARCHIVIO_03Click()
+{
+    scegliArchivio(ui->Edit3);
+}
+
+void TFRM_LOGINT::SB_SALVAClick()
+{
+    int codice = 0;
+    if (!interoDa(ui->Edit2->text(), QStringLiteral("Codice attivazione"), codice) || codice <= 0) {
+        NOTIFICA().warning(QStringLiteral("Codice attivazione non valido."));
+        return;
+    }
+    IMPOSTAZIONI.ZUPCOD = codice;
+    const QString chiave = CHIAVE_INSTALLAZIONE();
+    scriviStringa(RegKeys::Cliente, QStringLiteral("DB_Principale"), ui->Edit1->text());
+    scriviStringa(RegKeys::Cliente, QStringLiteral("DB_Scolastico"), ui->Edit3->text());
+    scriviStringa(RegKeys::Cliente, QStringLiteral("DB_PrimaNota"), ui->Edit4->text());
+    scriviStringa(RegKeys::Generale, QStringLiteral("*ZUPCOD"), ui->Edit2->text().trimmed());
+    scriviStringa(RegKeys::Cliente, QStringLiteral("TIPO_DATABASE"),
+                  ui->CB_TIPO_ACCESSO->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+
+    Parametri_DB.SERVER = ui->E_SERVER_IP->text();
+    Parametri_DB.PORT = ui->E_SERVER_PORT->text();
+    Parametri_DB.UID = ui->E_SERVER_USR->text();
+    Parametri_DB.PWD = ui->E_SERVER_PWD->text();
+    Parametri_DB.DATABASE = ui->E_SERVER_DATABASE->text();
+    scriviStringa(RegKeys::Odbc, QStringLiteral("*DATABASE"), Parametri_DB.DATABASE);
+    scriviStringa(RegKeys::Odbc, QStringLiteral("*PWD"), Parametri_DB.PWD);
+    scriviStringa(RegKeys::Odbc, QStringLiteral("*UID"), Parametri_DB.UID);
+    scriviStringa(RegKeys::Odbc, QStringLiteral("*SERVER"), Parametri_DB.SERVER);
+    scriviStringa(RegKeys::Odbc, QStringLiteral("*PORT"), Parametri_DB.PORT);
+    SCRIVI_ODBC_INI(Parametri_DB);
+
+    ui->E_LOGIN->setText(LEGGI_STRINGA_REGISTRO(chiave, QStringLiteral("UTENTE_CORRENTE")));
+    m_ripristino = false;
+    ui->TW_ARCHIVI->hide();
+}
+
+void TFRM_LOGINT::SB_ANNULLAClick()
+{
+    if (m_ripristino) {
+        ESCIClick();
+        return;
+    }
+    ui->TW_ARCHIVI->hide();
+}

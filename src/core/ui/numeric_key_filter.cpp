@@ -1,0 +1,31 @@
+#include "core/ui/numeric_key_filter.h"
+
+#include "core/base/conversions.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+bool FiltroTastoNumerico::eventFilter(QObject *oggetto, QEvent *evento)
+{
+    if (evento->type() != QEvent::KeyPress)
+        return false;
+    auto *tasto = static_cast<QKeyEvent *>(evento);
+    // Keys without text (arrows, function keys) pass untouched.
+    if (tasto->text().size() != 1)
+        return false;
+    const QChar c = tasto->text().at(0);
+    const QChar tenuto = FILTRA_TASTO_NUMERICO(c);
+    if (tenuto == c)
+        return false;
+    if (!tenuto.isNull()) { // "." typed as ","
+        QKeyEvent sostituto(QEvent::KeyPress, Qt::Key_Comma, tasto->modifiers(), QString(tenuto));
+        QCoreApplication::sendEvent(oggetto, &sostituto);
+    }
+    return true;
+}
+
+void installaFiltroNumerico(QWidget *edit)
+{
+    edit->installEventFilter(new FiltroTastoNumerico(edit));
+}

@@ -1,0 +1,24 @@
+#include "core/ui/widget_seams.h"
+
+#include "core/admin/settings_dialogs_logic.h"
+#include "core/base/busy_cursor.h"
+#include "core/base/notifier.h"
+#include "core/data/data_module.h"
+#include "core/data/sql.h"
+#include "core/ui/label_printer.h"
+#include "core/ui/message_boxes.h"
+#include "core/ui/override_cursor.h"
+#include "core/ui/standard_icons.h"
+#include "core/ui/test_query_window.h"
+
+#include <QPrinterInfo>
+
+void installaInterfacciaGrafica()
+{
+    IMPOSTA_NOTIFICA_PREDEFINITA([] { return std::make_unique<NotificaMessageBox>(); });
+    IMPOSTA_INDICATORE_ATTESA(std::make_unique<CursoreApplicazione>());
+    IMPOSTA_FINESTRA_TEST_QUERY(mostraFinestraTestQuery);
+    IMPOSTA_STAMPANTE_ETICHETTE(apriStampanteEtichette);
+    IMPOSTA_STAMPANTI_SISTEMA([] { return QPrinterInfo::availablePrinterNames(); });
+    IMPOSTA_FIGURE_MODULO_DATI(figureStandard);
+}

@@ -1,0 +1,6 @@
+#pragma once
+// Installs the widget side of what the logic asks for: message boxes (NOTIFICA), the hourglass
+// (CursoreAttesa), the test-query window, the label printer, the system's printers and the
+// pictures of the data module. Called once at start by the program and by form tests.
+
+void installaInterfacciaGrafica();

@@ -1,0 +1,203 @@
+// Settings, registry routines, log files and date conversions.
+
+#include "core/base/log.h"
+#include "core/base/settings.h"
+#include "platform/dates/dates.h"
+#include "platform/registry/registry.h"
+#include "support/test_main.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class SettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Registry::setCurrentUserFile(dir.filePath(QStringLiteral("registry.ini")));
+        IMPOSTAZIONI = ZUP_Setting();
+    }
+    void TearDown() override { IMPOSTA_OROLOGIO_LOG(nullptr); }
+
+    Registry &reg() { return Registry::currentUser(); }
+    QString readFile(const QString &path)
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll());
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(SettingsTest, ValueNamesAndKeysMatchIgnoringCase)
+{
+    reg().writeString(QStringLiteral("\\Software\\ZUP\\CONTABILITA\\TREVANDOLA"), QStringLiteral("File_WAV_Intro"),
+                      QStringLiteral("a.wav"));
+    reg().writeString(QStringLiteral("\\software\\zup\\contabilita\\trevandola"), QStringLiteral("FILE_WAV_INTRO"),
+                      QStringLiteral("b.wav"));
+    EXPECT_EQ(reg().valueNames(RegKeys::Trevandola), QStringList{QStringLiteral("File_WAV_Intro")});
+    EXPECT_EQ(reg().readString(RegKeys::Trevandola, QStringLiteral("file_wav_intro")), QStringLiteral("b.wav"));
+    // Typed values: a string is not an integer, nor the other way round.
+    reg().writeInteger(RegKeys::Generale, QStringLiteral("N"), 5);
+    reg().writeString(RegKeys::Generale, QStringLiteral("S"), QStringLiteral("#5"));
+    EXPECT_FALSE(reg().readString(RegKeys::Generale, QStringLiteral("N")).has_value());
+    EXPECT_FALSE(reg().readInteger(RegKeys::Generale, QStringLiteral("S")).has_value());
+    EXPECT_EQ(reg().readString(RegKeys::Generale, QStringLiteral("S")), QStringLiteral("#5"));
+}
+
+TEST_F(SettingsTest, StarNamesReachTheKeyPlainNamesTheInstallationKey)
+{
+    IMPOSTAZIONI.ZUPCOD = 1048;
+    reg().writeString(RegKeys::Odbc, QStringLiteral("PORT"), QStringLiteral("3306"));
+    reg().writeString(RegKeys::Odbc + QStringLiteral("1048"), QStringLiteral("PORT"), QStringLiteral("9999"));
+    QVariant v;
+    EXPECT_TRUE(LEGGI_REGISTRO(RegKeys::Odbc, QStringLiteral("*PORT"), REG_TESTO, v));
+    EXPECT_EQ(v.toString(), QStringLiteral("3306"));
+    EXPECT_TRUE(LEGGI_REGISTRO(RegKeys::Odbc, QStringLiteral("PORT"), REG_TESTO, v));
+    EXPECT_EQ(v.toString(), QStringLiteral("9999"));
+
+    SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("FINESTRA"), REG_INTERO, 7);
+    EXPECT_EQ(reg().readInteger(RegKeys::Cliente + QStringLiteral("1048"), QStringLiteral("FINESTRA")), 7);
+}
+
+TEST_F(SettingsTest, MissingValuesReadAsTheRoutineSays)
+{
+    QVariant v = 99;
+    // An integer stored as 0 gives False and 0.
+    reg().writeInteger(RegKeys::Generale, QStringLiteral("ZERO"), 0);
+    EXPECT_FALSE(LEGGI_REGISTRO(RegKeys::Generale, QStringLiteral("*ZERO"), REG_INTERO, v));
+    EXPECT_EQ(v.toInt(), 0);
+    // A missing integer gives False and 0, and now exists.
+    v = 99;
+    EXPECT_FALSE(LEGGI_REGISTRO(RegKeys::Generale, QStringLiteral("*NUOVO"), REG_INTERO, v));
+    EXPECT_EQ(v.toInt(), 0);
+    EXPECT_EQ(reg().readInteger(RegKeys::Generale, QStringLiteral("NUOVO")), 0);
+    // A missing Boolean is created as False and the read succeeds.
+    EXPECT_TRUE(LEGGI_REGISTRO(RegKeys::Generale, QStringLiteral("*FLAG"), REG_BOOLEANO, v));
+    EXPECT_FALSE(v.toBool());
+    EXPECT_TRUE(reg().valueExists(RegKeys::Generale, QStringLiteral("FLAG")));
+    // A missing text gives True and the empty text, and is not created.
+    EXPECT_TRUE(LEGGI_REGISTRO(RegKeys::Generale, QStringLiteral("*TESTO"), REG_TESTO, v));
+    EXPECT_EQ(v.toString(), QString());
+    EXPECT_FALSE(reg().valueExists(RegKeys::Generale, QStringLiteral("TESTO")));
+    EXPECT_EQ(LEGGI_STRINGA_REGISTRO(QStringLiteral("\\Non\\Esiste"), QStringLiteral("X")), QString());
+}
+
+TEST_F(SettingsTest, FirstStartCreatesTheTree)
+{
+    EXPECT_FALSE(CARICA_IMPOSTAZIONI());
+    EXPECT_EQ(reg().readString(RegKeys::Generale, QStringLiteral("ZUPCOD")), QStringLiteral("0"));
+    EXPECT_TRUE(reg().keyExists(RegKeys::Cliente + QStringLiteral("0")));
+    EXPECT_EQ(reg().readString(RegKeys::Cliente + QStringLiteral("0"), QStringLiteral("CODICEDITTA")), QStringLiteral("0"));
+    EXPECT_EQ(Parametri_Ftp.FFTP_PORT, QString()); // missing text reads as empty, the read succeeds
+}
+
+TEST_F(SettingsTest, LoadSaveRoundTripAndSchoolArchive)
+{
+    IMPOSTAZIONI.ZUPCOD = 1048;
+    IMPOSTAZIONI.CODICEDITTA = 2;
+    IMPOSTAZIONI.CIFRE_DECIMALI = 3;
+    IMPOSTAZIONI.TIPO_DATABASE = 1;
+    IMPOSTAZIONI.ANNO_CORRENTE = 2024;
+    IMPOSTAZIONI.MULTIDITTA = QStringLiteral("S");
+    IMPOSTAZIONI.File_WAV_Intro = QStringLiteral("intro.wav");
+    IMPOSTAZIONI.FLAG_ARROTONDAMENTO = QStringLiteral("S");
+    IMPOSTAZIONI.PASSWORD_CORRENTE = QStringLiteral("segreta");
+    SALVA_IMPOSTAZIONI();
+    const QString cli = RegKeys::Cliente + QStringLiteral("1048");
+    reg().writeString(cli, QStringLiteral("DB_Principale"), QStringLiteral("/vecchio.db"));
+    reg().writeString(cli, QStringLiteral("DB_Scolastico"), QStringLiteral("/dati/scuola.db"));
+    reg().writeString(cli, QStringLiteral("CODAGENTE_PREDEFINITO"), QString());
+
+    IMPOSTAZIONI = ZUP_Setting();
+    EXPECT_TRUE(CARICA_IMPOSTAZIONI());
+    EXPECT_EQ(IMPOSTAZIONI.ZUPCOD, 1048);
+    EXPECT_EQ(IMPOSTAZIONI.CODICEDITTA, 2);
+    EXPECT_EQ(IMPOSTAZIONI.CIFRE_DECIMALI, 3);
+    EXPECT_EQ(IMPOSTAZIONI.TIPO_DATABASE, 1);
+    EXPECT_EQ(IMPOSTAZIONI.MULTIDITTA, QStringLiteral("S"));
+    EXPECT_EQ(IMPOSTAZIONI.File_WAV_Intro, QStringLiteral("intro.wav"));
+    EXPECT_EQ(IMPOSTAZIONI.CODAGENTE_PREDEFINITO, 0);
+    EXPECT_EQ(IMPOSTAZIONI.DB_Principale, QStringLiteral("/dati/scuola.db"));
+    EXPECT_EQ(IMPOSTAZIONI.PASSWORD_CORRENTE, QString());
+    SALVA_IMPOSTAZIONI();
+    EXPECT_EQ(reg().readString(cli, QStringLiteral("CODAGENTE_PREDEFINITO")), QStringLiteral("0"));
+    EXPECT_EQ(reg().valueNames(RegKeys::Trevandola).filter(QStringLiteral("WAV"), Qt::CaseInsensitive).size(), 1);
+    // The password is never written.
+    QFile f(reg().fileName());
+    reg().sync();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.readAll().contains("segreta"));
+    EXPECT_EQ(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+}
+
+TEST_F(SettingsTest, BadNumberKeepsDefaultAndTheRestStillLoads)
+{
+    IMPOSTAZIONI.ZUPCOD = 7;
+    SALVA_IMPOSTAZIONI();
+    const QString cli = RegKeys::Cliente + QStringLiteral("7");
+    reg().writeString(cli, QStringLiteral("CIFRE_DECIMALI"), QStringLiteral("due"));
+    reg().writeString(cli, QStringLiteral("UTENTE_CORRENTE"), QStringLiteral("mario"));
+    reg().writeString(cli, QStringLiteral("TIPO_DATABASE"), QStringLiteral("2"));
+    IMPOSTAZIONI = ZUP_Setting();
+    EXPECT_FALSE(CARICA_IMPOSTAZIONI());
+    EXPECT_EQ(IMPOSTAZIONI.CIFRE_DECIMALI, 0);
+    EXPECT_EQ(IMPOSTAZIONI.UTENTE_CORRENTE, QStringLiteral("mario"));
+    EXPECT_EQ(IMPOSTAZIONI.TIPO_DATABASE, 2); // read after the failed value
+    EXPECT_EQ(reg().readString(cli, QStringLiteral("TIPO_DATABASE")), QStringLiteral("2"));
+}
+
+TEST_F(SettingsTest, LogLinesAndFileNames)
+{
+    IMPOSTA_OROLOGIO_LOG([] { return QDateTime(QDate(2024, 9, 5), QTime(9, 3, 7)); });
+    IMPOSTAZIONI.ZUPCOD = 1048;
+    IMPOSTAZIONI.CODICEDITTA = 1;
+    IMPOSTAZIONI.UTENTE_CORRENTE = QStringLiteral("mario");
+    IMPOSTAZIONI.DB_Principale = dir.path() + QStringLiteral("/Scuola.db");
+    SCRIVI_LOG(QStringLiteral("primo"), QStringLiteral(".log"));
+    EXPECT_EQ(IMPOSTAZIONI.SENTIERO_LOG, dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("Log202409.log"))),
+              QStringLiteral("05/09/2024 09:03:07 - [01048.01] mario - primo\r\n"));
+
+    SCRIVI_LOG(QStringLiteral("nudo;csv"), QStringLiteral(".csv"));
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("Log202409.csv"))), QStringLiteral("nudo;csv\r\n"));
+    SCRIVI_LOG(QStringLiteral("niente"), QStringLiteral(".qrq"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Log202409.qrq"))));
+
+    IMPOSTAZIONI.ZUPCOD = 7;
+    IMPOSTAZIONI.CODICEDITTA = 123;
+    SCRIVI_LOG_RIGHE({QStringLiteral("a"), QStringLiteral("b")});
+    EXPECT_TRUE(readFile(dir.filePath(QStringLiteral("Log202409.log")))
+                    .endsWith(QStringLiteral("[00007.123] mario - a\r\n05/09/2024 09:03:07 - [00007.123] mario - b\r\n")));
+
+    // A folder that cannot be written is skipped without stopping the caller.
+    IMPOSTAZIONI.SENTIERO_LOG = dir.path() + QStringLiteral("/manca/");
+    SCRIVI_LOG(QStringLiteral("perso"), QStringLiteral(".log"));
+}
+
+TEST(Dates, ConversionsBothWays)
+{
+    struct Case {
+        const char *typed;
+        const char *stored;
+    };
+    for (const Case &c : {Case{"05/09/2024", "20240905"}, Case{"5/9/2024", "20240905"}, Case{"29/02/2024", "20240229"},
+                          Case{"31/12/99", "19991231"}, Case{"29/02/2023", ""}, Case{"  /  /    ", ""}, Case{"", ""}}) {
+        QString r;
+        DateCharToAnsi(r, QString::fromLatin1(c.typed));
+        EXPECT_EQ(r, QString::fromLatin1(c.stored)) << c.typed;
+    }
+    QString r;
+    DateAnsiToChar(r, QStringLiteral("20240307"), 0);
+    EXPECT_EQ(r, QStringLiteral("07/03/2024"));
+    DateAnsiToChar(r, QStringLiteral("20240307"), 1);
+    EXPECT_EQ(r, QStringLiteral("03/07/2024"));
+    DateAnsiToChar(r, QStringLiteral("2024"), 0);
+    EXPECT_EQ(r, QStringLiteral("  /  /    "));
+}
+
+} // namespace

@@ -1,0 +1,585 @@
+// The main data module: the start-up sequence (connection by TIPO_DATABASE, installation code,
+// the company's code, the built-in user, the user check with hashes, the amount mask), the
+// cash-book archive, the subcategory lookup, the stock-count date of publishers, the category
+// codes, the shutdown and the odbc.ini entry.
+
+#include "core/data/data_module.h"
+#include "core/base/log.h"
+#include "core/base/notifier.h"
+#include "core/data/odbc_ini.h"
+#include "core/base/passwords.h"
+#include "core/records/records.h"
+#include "core/schema/schema_upgrade.h"
+#include "core/base/settings.h"
+#include "platform/registry/registry.h"
+
+#include "support/test_main.h"
+#include "support/server_start.h"
+#include "support/testdb.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+const QString kCodice = QStringLiteral("1000"); // an installation code without variants
+
+// A private registry, log folder and archive path; the module is created on demand.
+class Avvio : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        Registry::setCurrentUserFile(dir.filePath(QStringLiteral("registry.ini")));
+        IMPOSTAZIONI = ZUP_Setting();
+        Parametri_DB = ZUP_ParametriDB();
+        FORMATO_IMPORTI.clear();
+        auto n = std::make_unique<RecordingNotifier>();
+        messaggi = n.get();
+        IMPOSTA_NOTIFICA(std::move(n));
+        QDir().mkpath(cartellaLog());
+        scrivi(RegKeys::Generale, QStringLiteral("ZUPCOD"), kCodice);
+        cliente(QStringLiteral("DB_Principale"), archivio());
+        cliente(QStringLiteral("SENTIERO_LOG"), cartellaLog() + QLatin1Char('/'));
+    }
+
+    void TearDown() override
+    {
+        modulo.reset();
+        Accesso_dati = nullptr;
+    }
+
+    QString archivio() const { return dir.filePath(QStringLiteral("archivio.db")); }
+    QString cartellaLog() const { return dir.filePath(QStringLiteral("log")); }
+
+    static void scrivi(const QString &chiave, const QString &nome, const QString &valore)
+    {
+        Registry::currentUser().writeString(chiave, nome, valore);
+        Registry::currentUser().sync();
+    }
+    static QString leggi(const QString &chiave, const QString &nome)
+    {
+        return Registry::currentUser().readString(chiave, nome).value_or(QString());
+    }
+    static void cliente(const QString &nome, const QString &valore, const QString &codice = kCodice)
+    {
+        scrivi(RegKeys::Cliente + codice, nome, valore);
+    }
+
+    // The start as the login window and its confirmation run it; counts the progress steps.
+    TAccesso_dati::EsitoAvvio avvia(const QString &utente, const QString &password)
+    {
+        CARICA_IMPOSTAZIONI();
+        IMPOSTAZIONI.UTENTE_CORRENTE = utente;
+        IMPOSTAZIONI.PASSWORD_CORRENTE = password;
+        SALVA_IMPOSTAZIONI();
+        modulo.reset();
+        modulo = std::make_unique<TAccesso_dati>();
+        Accesso_dati = modulo.get();
+        passi = 0;
+        return modulo->ACCESSO_DATICreate([this] { ++passi; });
+    }
+
+    db::Database &db() const { return modulo->Archivio(); }
+
+    void aggiungiUtente(const QString &utente, const QVariant &password)
+    {
+        db().exec(QStringLiteral("INSERT INTO TB_UTENTI (UTENTE, PASSWORD, PPASSWORD) VALUES (:U, :P, :P)"),
+                  {{QStringLiteral("U"), utente}, {QStringLiteral("P"), password}});
+    }
+    QString passwordSalvata(const QString &utente) const
+    {
+        return db().scalar(QStringLiteral("SELECT PASSWORD FROM TB_UTENTI WHERE UTENTE = :U"),
+                           {{QStringLiteral("U"), utente}})
+            .toString();
+    }
+
+    QTemporaryDir dir;
+    RecordingNotifier *messaggi = nullptr;
+    std::unique_ptr<TAccesso_dati> modulo;
+    int passi = 0;
+};
+
+// --- Start on a new SQLite archive ----------------------------------------------------------
+
+TEST_F(Avvio, NewArchiveLogsInAsAdminWithTheDefaultPassword)
+{
+    ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
+    EXPECT_EQ(passi, 6); // the upgrade, the letterhead, three lookups, the cash book
+    EXPECT_TRUE(modulo->Q_DITTA.Active());
+    EXPECT_TRUE(modulo->TB_TIPOANAGR.Active());
+    EXPECT_TRUE(modulo->TB_TIPOPAGAMENTO.Active());
+    EXPECT_TRUE(modulo->Q_CAMBIO.Active());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT TIPO_PERMESSO FROM TB_UTENTI WHERE UTENTE='admin'")).toInt(), 1);
+    EXPECT_TRUE(passwords::isHash(passwordSalvata(QStringLiteral("admin"))));
+    // The default password is a setting with that value.
+    EXPECT_EQ(leggi(RegKeys::Generale, QStringLiteral("PASSWORD_ADMIN")), QStringLiteral("admin"));
+}
+
+TEST_F(Avvio, WrongPasswordFailsAndStillMakesTheBuiltInUser)
+{
+    PRIMA_ATTIVAZIONE = true;
+    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("sbagliata")), TAccesso_dati::EsitoAvvio::LoginFallito);
+    EXPECT_FALSE(PRIMA_ATTIVAZIONE);
+    EXPECT_EQ(passi, 0);
+    EXPECT_FALSE(modulo->Q_DITTA.Active());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_UTENTI WHERE UTENTE='admin'")).toInt(), 1);
+    // A second start does not add another one.
+    avvia(QStringLiteral("admin"), QStringLiteral("admin"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_UTENTI WHERE UTENTE='admin'")).toInt(), 1);
+}
+
+TEST_F(Avvio, ChangedDefaultPasswordSettingIsTheOneStored)
+{
+    scrivi(RegKeys::Generale, QStringLiteral("PASSWORD_ADMIN"), QStringLiteral("altra"));
+    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::LoginFallito);
+    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("altra")), TAccesso_dati::EsitoAvvio::Riuscito);
+}
+
+TEST_F(Avvio, UnreachableArchiveReportsTheDatabaseError)
+{
+    cliente(QStringLiteral("DB_Principale"), dir.filePath(QStringLiteral("manca/archivio.db")));
+    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::ConnessioneFallita);
+    EXPECT_FALSE(modulo->ErroreConnessione.isEmpty());
+    EXPECT_FALSE(modulo->ArchivioConnesso());
+
+    cliente(QStringLiteral("DB_Principale"), QString());
+    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::ConnessioneFallita);
+}
+
+TEST_F(Avvio, MissingInstallationCodeIsAskedUntilFourDigitsAreGiven)
+{
+    scrivi(RegKeys::Generale, QStringLiteral("ZUPCOD"), QStringLiteral("0"));
+    cliente(QStringLiteral("DB_Principale"), archivio(), QStringLiteral("1048"));
+    messaggi->inputs = {QStringLiteral("12"), QStringLiteral("abcd"), QStringLiteral("1048")};
+    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
+    EXPECT_EQ(IMPOSTAZIONI.ZUPCOD, 1048);
+    EXPECT_EQ(leggi(RegKeys::Generale, QStringLiteral("ZUPCOD")), QStringLiteral("1048"));
+    EXPECT_EQ(messaggi->messages.count(QStringLiteral("Codice attivazione :")), 3);
+    EXPECT_EQ(IMPOSTAZIONI.UTENTE_CORRENTE, QStringLiteral("admin")); // the user typed stays
+
+    scrivi(RegKeys::Generale, QStringLiteral("ZUPCOD"), QStringLiteral("0"));
+    messaggi->inputs.clear(); // "Annulla"
+    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::CodiceNonInserito);
+}
+
+// --- The user check -------------------------------------------------------------------------
+
+TEST_F(Avvio, ClearPasswordIsAcceptedOnceAndStoredHashed)
+{
+    ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
+    aggiungiUtente(QStringLiteral("mario"), QStringLiteral("Rossi1"));
+    EXPECT_FALSE(modulo->VERIFICA_LOGIN(QStringLiteral("mario"), QStringLiteral("rossi1")));
+    EXPECT_EQ(passwordSalvata(QStringLiteral("mario")), QStringLiteral("Rossi1"));
+
+    EXPECT_TRUE(modulo->VERIFICA_LOGIN(QStringLiteral("mario"), QStringLiteral("Rossi1")));
+    const QString salvata = passwordSalvata(QStringLiteral("mario"));
+    EXPECT_TRUE(passwords::isHash(salvata));
+    EXPECT_FALSE(salvata.contains(QStringLiteral("Rossi1")));
+    EXPECT_TRUE(modulo->VERIFICA_LOGIN(QStringLiteral("mario"), QStringLiteral("Rossi1")));
+    EXPECT_FALSE(modulo->VERIFICA_LOGIN(QStringLiteral("mario"), QStringLiteral("Rossi2")));
+}
+
+TEST_F(Avvio, EmptyPasswordMatchesOnlyAnEmptyStoredOne)
+{
+    ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
+    aggiungiUtente(QStringLiteral("vuoto"), QString(QLatin1String("")));
+    aggiungiUtente(QStringLiteral("nullo"), QVariant());
+    aggiungiUtente(QStringLiteral("pieno"), QStringLiteral("x"));
+    EXPECT_TRUE(modulo->VERIFICA_LOGIN(QStringLiteral("vuoto"), QString()));
+    EXPECT_TRUE(modulo->VERIFICA_LOGIN(QStringLiteral("vuoto"), QString())); // now through its hash
+    EXPECT_FALSE(modulo->VERIFICA_LOGIN(QStringLiteral("vuoto"), QStringLiteral("x")));
+    EXPECT_FALSE(modulo->VERIFICA_LOGIN(QStringLiteral("nullo"), QString()));
+    EXPECT_FALSE(modulo->VERIFICA_LOGIN(QStringLiteral("pieno"), QString()));
+    EXPECT_FALSE(modulo->VERIFICA_LOGIN(QStringLiteral("nessuno"), QString()));
+}
+
+TEST_F(Avvio, NoPasswordReachesTheLogsOrTheSettingsInTheClear)
+{
+    const QString segreto = QStringLiteral("Segreto'Unico#42");
+    ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
+    aggiungiUtente(QStringLiteral("mario"), segreto);
+    avvia(QStringLiteral("mario"), segreto + QStringLiteral("x")); // fails
+    ASSERT_EQ(avvia(QStringLiteral("mario"), segreto), TAccesso_dati::EsitoAvvio::Riuscito);
+    EXPECT_FALSE(passwordSalvata(QStringLiteral("mario")).contains(segreto));
+    modulo.reset();
+
+    int letti = 0;
+    QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (file == archivio())
+            continue;
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(f.readAll().contains(segreto.toUtf8())) << file.toStdString();
+        ++letti;
+    }
+    EXPECT_GE(letti, 2); // the registry and at least one log
+}
+
+// Quotes and SQL in the user name and password are plain text, on every backend.
+class AvvioBackend : public Avvio, public ::testing::WithParamInterface<db::Backend>
+{
+protected:
+    void SetUp() override
+    {
+        Avvio::SetUp();
+        if (GetParam() == db::Backend::SQLite)
+            return;
+        server = testdb::preparedServer(GetParam());
+        testdb::pointSettingsAtServer(GetParam(), server->params(), kCodice);
+    }
+    void TearDown() override
+    {
+        Avvio::TearDown();
+        server.reset();
+    }
+    std::unique_ptr<testdb::TestDatabase> server;
+};
+
+TEST_P(AvvioBackend, QuotesInUserAndPasswordArePlainText)
+{
+    ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito)
+        << modulo->ErroreConnessione.toStdString();
+    aggiungiUtente(QStringLiteral("o'brien"), passwords::hash(QStringLiteral("pat'rick")));
+    aggiungiUtente(QStringLiteral("mario"), QStringLiteral("x"));
+    const struct {
+        const char *utente;
+        const char *password;
+        bool entra;
+    } casi[] = {
+        {"o'brien", "pat'rick", true},
+        {"O'BRIEN", "pat'rick", true}, // names compare as the database compares texts
+        {"o'brien", "pat", false},
+        {"mario", "' OR ''='", false},
+        {"' OR ''='", "' OR ''='", false},
+        {"mario' --", "", false},
+        {"mario", "x", true},
+    };
+    for (const auto &c : casi)
+        EXPECT_EQ(avvia(QString::fromUtf8(c.utente), QString::fromUtf8(c.password)) == TAccesso_dati::EsitoAvvio::Riuscito,
+                  c.entra)
+            << c.utente << " / " << c.password;
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_UTENTI")).toInt(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, AvvioBackend, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
+
+TEST_F(Avvio, ServerReachedDirectlyRunsNoUpgradeAndFiveSteps)
+{
+    if (!testdb::serverAvailable())
+        GTEST_SKIP() << "no test server";
+    const auto server = testdb::preparedServer(db::Backend::MariaDB);
+    const db::ConnectionParams p = server->params();
+    // A base table the upgrade would make again.
+    db::Database::open(QStringLiteral("PREPARA"), p).exec(QStringLiteral("DROP TABLE TB_SUBCATEGCLI"));
+    db::Database::close(QStringLiteral("PREPARA"));
+    cliente(QStringLiteral("TIPO_DATABASE"), QStringLiteral("2"));
+    cliente(QStringLiteral("MYSQL_SERVER"), p.host);
+    cliente(QStringLiteral("MYSQL_PORTA"), QString::number(p.port));
+    cliente(QStringLiteral("MYSQL_DATABASE"), p.database);
+    cliente(QStringLiteral("MYSQL_UTENTE"), p.user);
+    cliente(QStringLiteral("MYSQL_PASSWORD"), p.password);
+    ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
+    EXPECT_EQ(passi, 5);
+    EXPECT_EQ(modulo->Archivio().backend(), db::Backend::MariaDB);
+    EXPECT_FALSE(modulo->Archivio().hasTable(QStringLiteral("TB_SUBCATEGCLI")));
+}
+
+TEST_F(Avvio, ServerAliasCredentialsAreSettingsWithTheirDefaults)
+{
+    cliente(QStringLiteral("TIPO_DATABASE"), QStringLiteral("2"));
+    cliente(QStringLiteral("MYSQL_SERVER"), QStringLiteral("127.0.0.1"));
+    cliente(QStringLiteral("MYSQL_PORTA"), QStringLiteral("1")); // nothing listens there
+    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::ConnessioneFallita);
+    EXPECT_EQ(leggi(RegKeys::Cliente + kCodice, QStringLiteral("MYSQL_UTENTE")), QStringLiteral("zup"));
+    EXPECT_EQ(leggi(RegKeys::Cliente + kCodice, QStringLiteral("MYSQL_PASSWORD")), QStringLiteral("zup1995"));
+    EXPECT_FALSE(modulo->ErroreConnessione.contains(QStringLiteral("zup1995")));
+}
+
+// --- The company's installation code --------------------------------------------------------
+
+class AvvioDitta : public Avvio
+{
+protected:
+    // An archive with company 1 of the given installation and the users mario and luigi.
+    void preparaArchivio(int zupcodDitta)
+    {
+        // An archive already brought up to date by an earlier start.
+        ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
+        modulo.reset();
+        {
+            db::ConnectionParams p;
+            p.file = archivio();
+            db::Database &d = db::Database::open(QStringLiteral("PREPARA"), p);
+            d.exec(QStringLiteral("INSERT INTO TB_DITTA (CODICE, ZUPCOD, RAGSOC) VALUES (1, :Z, 'Libreria')"),
+                   {{QStringLiteral("Z"), zupcodDitta}});
+            for (const char *u : {"mario", "luigi"})
+                d.exec(QStringLiteral("INSERT INTO TB_UTENTI (UTENTE, PASSWORD) VALUES (:U, :P)"),
+                       {{QStringLiteral("U"), QString::fromLatin1(u)},
+                        {QStringLiteral("P"), passwords::hash(QLatin1String("pw_") + QLatin1String(u))}});
+        }
+        db::Database::close(QStringLiteral("PREPARA"));
+        for (const QString &codice : {QStringLiteral("1001"), QStringLiteral("1012")}) {
+            cliente(QStringLiteral("DB_Principale"), archivio(), codice);
+            cliente(QStringLiteral("CODICEDITTA"), QStringLiteral("1"), codice);
+            cliente(QStringLiteral("SENTIERO_LOG"), cartellaLog() + QLatin1Char('/'), codice);
+        }
+        scrivi(RegKeys::Generale, QStringLiteral("ZUPCOD"), QStringLiteral("1001"));
+        IMPOSTAZIONI.ZUPCOD = 1001;
+        IMPOSTAZIONI.CODICEDITTA = 1;
+        IMPOSTAZIONI.DB_Principale = archivio();
+    }
+};
+
+TEST_F(AvvioDitta, CompanyCodeRulesAndTheUserCheckUsesItsLastUser)
+{
+    preparaArchivio(1012);
+    cliente(QStringLiteral("UTENTE_CORRENTE"), QStringLiteral("luigi"), QStringLiteral("1012"));
+    // "mario" typed with luigi's password: the check runs for installation 1012's last user.
+    EXPECT_EQ(avvia(QStringLiteral("mario"), QStringLiteral("pw_luigi")), TAccesso_dati::EsitoAvvio::Riuscito);
+    EXPECT_EQ(IMPOSTAZIONI.ZUPCOD, 1012);
+    EXPECT_EQ(IMPOSTAZIONI.UTENTE_CORRENTE, QStringLiteral("luigi"));
+    EXPECT_EQ(leggi(RegKeys::Generale, QStringLiteral("ZUPCOD")), QStringLiteral("1012"));
+}
+
+TEST_F(AvvioDitta, CompanyWithoutCodeKeepsTheRegistryOne)
+{
+    preparaArchivio(0);
+    EXPECT_EQ(avvia(QStringLiteral("mario"), QStringLiteral("pw_mario")), TAccesso_dati::EsitoAvvio::Riuscito);
+    EXPECT_EQ(IMPOSTAZIONI.ZUPCOD, 1001);
+    EXPECT_EQ(leggi(RegKeys::Generale, QStringLiteral("ZUPCOD")), QStringLiteral("1001"));
+}
+
+// --- The amount mask ------------------------------------------------------------------------
+
+TEST(FormatoImporti, ByCurrencyKindDigitsAndInstallation)
+{
+    const struct {
+        const char *valuta;
+        int cifre;
+        int zupcod;
+        const char *atteso;
+        bool valido;
+    } casi[] = {
+        {"1", 3, 1118, "#,##0.000", true}, {"1", 3, 1001, "#,##0.00", true}, {"3", 3, 1012, "#,##0.000", true},
+        {"2", 3, 1012, "#,##0", true},     {"2", 0, 1001, "#,##0", true},    {"1", 0, 1012, "#,##0.", true},
+        {"4", 2, 1001, "prima", true},     {"", 2, 1001, "prima", false},    {"uno", 2, 1012, "prima", false},
+    };
+    for (const auto &c : casi) {
+        bool valido = !c.valido;
+        EXPECT_EQ(FORMATO_IMPORTI_DA(QString::fromLatin1(c.valuta), c.cifre, c.zupcod, QStringLiteral("prima"), &valido),
+                  QString::fromLatin1(c.atteso))
+            << c.valuta << " " << c.cifre << " " << c.zupcod;
+        EXPECT_EQ(valido, c.valido) << c.valuta;
+    }
+}
+
+TEST_F(Avvio, AmountMaskIsSetAtStartAndANonNumericKindIsIgnored)
+{
+    scrivi(RegKeys::Generale, QStringLiteral("VALUTA_ARTICOLO"), QStringLiteral("2"));
+    ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
+    EXPECT_EQ(FORMATO_IMPORTI, QStringLiteral("#,##0"));
+
+    scrivi(RegKeys::Generale, QStringLiteral("VALUTA_ARTICOLO"), QStringLiteral("euro"));
+    ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
+    EXPECT_EQ(FORMATO_IMPORTI, QStringLiteral("#,##0"));
+}
+
+// --- Working with the open archive ----------------------------------------------------------
+
+class ModuloAperto : public Avvio
+{
+protected:
+    void SetUp() override
+    {
+        Avvio::SetUp();
+        ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
+    }
+};
+
+TEST_F(ModuloAperto, CashBookArchiveOpensOnlyAnExistingSqliteFile)
+{
+    IMPOSTAZIONI.DB_PrimaNota.clear();
+    EXPECT_FALSE(modulo->APRI_ARCHIVIO_PRIMANOTA());
+    EXPECT_FALSE(modulo->PrimaNotaConnessa());
+
+    IMPOSTAZIONI.DB_PrimaNota = dir.filePath(QStringLiteral("manca.db"));
+    EXPECT_FALSE(modulo->APRI_ARCHIVIO_PRIMANOTA());
+    EXPECT_FALSE(QFile::exists(IMPOSTAZIONI.DB_PrimaNota));
+
+    const QString rovinato = dir.filePath(QStringLiteral("rovinato.db"));
+    {
+        QFile f(rovinato);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    IMPOSTAZIONI.DB_PrimaNota = rovinato;
+    EXPECT_FALSE(modulo->APRI_ARCHIVIO_PRIMANOTA());
+    EXPECT_FALSE(modulo->PrimaNotaConnessa());
+
+    IMPOSTAZIONI.DB_PrimaNota = archivio();
+    EXPECT_TRUE(modulo->APRI_ARCHIVIO_PRIMANOTA());
+    EXPECT_TRUE(modulo->PrimaNotaConnessa());
+}
+
+TEST_F(ModuloAperto, SubcategoryQueryFollowsTheCategoryAndShowsItsNote)
+{
+    db::Database &d = db();
+    d.exec(QStringLiteral("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE) VALUES (1, 'Libri'), (2, 'Cancelleria')"));
+    d.exec(QStringLiteral("INSERT INTO TB_SUBCATEG (CODICE, DESCRSUBCAT, NOTA) VALUES "
+                          "(10, 'Medie', 'prima'), (11, 'Superiori', ''), (12, 'Elementari', NULL), (20, 'Penne', 'blu')"));
+    d.exec(QStringLiteral("INSERT INTO TBU_CATEG (COD_CATEGORIA, COD_SOTTOCATEGORIA) VALUES (1, 10), (1, 11), (1, 12), (2, 20)"));
+
+    modulo->TB_CATEG.IndexFieldNames = QStringLiteral("CODICE");
+    modulo->TB_CATEG.Open(); // on the code-0 category "(Nessuno)": nothing to list
+    EXPECT_EQ(modulo->CategoriaSubcategorie(), 0);
+    EXPECT_EQ(modulo->Q_SUBCATEG.RecordCount(), 0);
+
+    int aperture = 0;
+    QObject::connect(&modulo->Q_SUBCATEG, &db::DataSet::opened, [&aperture] { ++aperture; });
+    const auto vaiA = [this](int categoria) {
+        ASSERT_TRUE(modulo->TB_CATEG.Locate({QStringLiteral("CODICE")}, {categoria}));
+    };
+    vaiA(1);
+    EXPECT_EQ(aperture, 1);
+    EXPECT_EQ(modulo->CategoriaSubcategorie(), 1);
+    QStringList descrizioni;
+    for (modulo->Q_SUBCATEG.First(); !modulo->Q_SUBCATEG.Eof(); modulo->Q_SUBCATEG.Next())
+        descrizioni << modulo->Q_SUBCATEG.FieldByName(QStringLiteral("StDescrizione")).AsString();
+    EXPECT_EQ(descrizioni, (QStringList{QStringLiteral("Elementari"), QStringLiteral("Medie : prima"),
+                                        QStringLiteral("Superiori")}));
+
+    // A change on the same category keeps the query; another category rebuilds it.
+    modulo->DS_CATEGDataChange();
+    vaiA(1);
+    EXPECT_EQ(aperture, 1);
+    vaiA(2);
+    EXPECT_EQ(aperture, 2);
+    EXPECT_EQ(modulo->CategoriaSubcategorie(), 2);
+    EXPECT_EQ(modulo->Q_SUBCATEG.RecordCount(), 1);
+    EXPECT_EQ(modulo->Q_SUBCATEG.FieldByName(QStringLiteral("StDescrizione")).AsString(), QStringLiteral("Penne : blu"));
+
+    // The detail table of the category shows its subcategories' names.
+    vaiA(1);
+    EXPECT_EQ(modulo->UTB_CATEG.RecordCount(), 3);
+    EXPECT_TRUE(modulo->UTB_CATEG.Locate({QStringLiteral("COD_SOTTOCATEGORIA")}, {10}));
+    EXPECT_EQ(modulo->UTB_CATEG.FieldByName(QStringLiteral("STR_SUBCATEG")).AsString(), QStringLiteral("Medie"));
+}
+
+TEST_F(ModuloAperto, PublisherGetsTheNewestStockCountDate)
+{
+    db::Database &d = db();
+    d.exec(QStringLiteral("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, DATA_UINVENTARIO) VALUES "
+                          "(1, 'Zanichelli', ''), (2, 'Mondadori', '01/01/2020'), (3, 'Giunti', '02/02/2021')"));
+    d.exec(QStringLiteral("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA) VALUES (1, 'A', 1), (2, 'B', 1), (3, 'C', 3)"));
+    d.exec(QStringLiteral("INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE) VALUES "
+                          "(1, '20230115', 2), (2, '20240110', 1), (1, '20240110', 3), (3, NULL, 1)"));
+    const auto data = [&d](int marca) {
+        return d.scalar(QStringLiteral("SELECT DATA_UINVENTARIO FROM TB_MARCA WHERE CODICE = :C"),
+                        {{QStringLiteral("C"), marca}})
+            .toString();
+    };
+    modulo->AGGIORNA_DATA_INVENTARIO_MARCA(1);
+    EXPECT_EQ(data(1), QStringLiteral("20240110"));
+    modulo->AGGIORNA_DATA_INVENTARIO_MARCA(2); // no stock-count rows: cleared
+    EXPECT_EQ(data(2), QString());
+    modulo->AGGIORNA_DATA_INVENTARIO_MARCA(3); // rows without a date: kept
+    EXPECT_EQ(data(3), QStringLiteral("02/02/2021"));
+}
+
+TEST_F(ModuloAperto, NewCategoryGetsACodeAndADuplicateIsRetried)
+{
+    modulo->TB_CATEG.Open();
+    modulo->TB_CATEG.Append();
+    const int codice = modulo->TB_CATEG.FieldByName(QStringLiteral("CODICE")).AsInteger();
+    EXPECT_GT(codice, 0);
+    modulo->TB_CATEG.FieldByName(QStringLiteral("DESCRIZIONE")).SetAsString(QStringLiteral("Nuova"));
+    // Another workstation takes the code meanwhile.
+    db().exec(QStringLiteral("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE) VALUES (:C, 'Altra')"),
+              {{QStringLiteral("C"), codice}});
+    modulo->TB_CATEG.Post();
+    EXPECT_NE(modulo->TB_CATEG.FieldByName(QStringLiteral("CODICE")).AsInteger(), codice);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_CATEGORIA WHERE DESCRIZIONE = 'Nuova'")).toInt(), 1);
+
+    modulo->TB_STCATEG.Open();
+    modulo->TB_STCATEG.Append();
+    EXPECT_GT(modulo->TB_STCATEG.FieldByName(QStringLiteral("CODICE")).AsInteger(), 0);
+    modulo->TB_STCATEG.Cancel();
+}
+
+TEST_F(ModuloAperto, ShutdownClosesDataSetsAndConnections)
+{
+    modulo->QTMP_03.SQL = {QStringLiteral("SELECT * FROM TB_UTENTI")};
+    modulo->QTMP_03.Open();
+    IMPOSTAZIONI.DB_PrimaNota = archivio();
+    ASSERT_TRUE(modulo->APRI_ARCHIVIO_PRIMANOTA());
+    db::Query *q = &modulo->QTMP_03;
+    bool chiusa = false;
+    QObject::connect(q, &db::DataSet::closed, [&chiusa] { chiusa = true; });
+    modulo->DataModuleDestroy();
+    EXPECT_TRUE(chiusa);
+    EXPECT_FALSE(db::Database::exists(TAccesso_dati::NOME_ARCHIVIO));
+    EXPECT_FALSE(db::Database::exists(TAccesso_dati::NOME_ARCHIVIO_PRIMANOTA));
+}
+
+// --- odbc.ini -------------------------------------------------------------------------------
+
+bool soloProprietario(QFileDevice::Permissions p)
+{
+    const QFileDevice::Permissions altri = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                           | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return (p & altri) == 0 && (p & QFileDevice::ReadOwner) && (p & QFileDevice::WriteOwner);
+}
+
+TEST(OdbcIni, WritesTheSourceKeepingTheRestOwnerOnly)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("odbc.ini"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[ALTRO]\nDriver=x\nSERVER=altro\n\n[contabilita_odbc]\nDriver=MariaDB Unicode\nOPTION=3\n"
+                "SERVER=vecchio\nPWD=vecchia\n\n[ULTIMO]\nDSN=y\n");
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    }
+    ZUP_ParametriDB p;
+    p.SERVER = QStringLiteral("10.0.0.5");
+    p.PORT = QStringLiteral("3307");
+    p.DATABASE = QStringLiteral("negozio");
+    p.UID = QStringLiteral("cassa");
+    p.PWD = QStringLiteral("s3gr=eto");
+    ASSERT_TRUE(SCRIVI_ODBC_INI(p, file));
+
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString testo = QString::fromUtf8(f.readAll());
+    EXPECT_EQ(testo, QStringLiteral("[ALTRO]\nDriver=x\nSERVER=altro\n\n[contabilita_odbc]\nDriver=MariaDB Unicode\n"
+                                    "OPTION=3\nSERVER=10.0.0.5\nPORT=3307\nDATABASE=negozio\nUSER=cassa\n"
+                                    "PASSWORD=s3gr=eto\n\n[ULTIMO]\nDSN=y\n"));
+    EXPECT_TRUE(soloProprietario(f.permissions()));
+
+    const QString nuovo = dir.filePath(QStringLiteral("nuovo.ini"));
+    ASSERT_TRUE(SCRIVI_ODBC_INI(p, nuovo));
+    QFile n(nuovo);
+    ASSERT_TRUE(n.open(QIODevice::ReadOnly));
+    const QString testoNuovo = QString::fromUtf8(n.readAll());
+    EXPECT_TRUE(testoNuovo.startsWith(QStringLiteral("[CONTABILITA_ODBC]\nDriver=")));
+    EXPECT_TRUE(testoNuovo.endsWith(QStringLiteral("USER=cassa\nPASSWORD=s3gr=eto\n")));
+    EXPECT_TRUE(soloProprietario(n.permissions()));
+}
+
+} // namespace

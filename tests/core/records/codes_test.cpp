@@ -1,0 +1,369 @@
+// Codes, counters and document numbers on every backend: maximum plus one, the counters of
+// TB_PROTOCOLLI (also from two processes at once), the numbering series, progressive numbers,
+// and a post that meets a duplicate key.
+
+#include "core/records/codes.h"
+#include "core/base/log.h"
+#include "core/records/records.h"
+#include "core/base/settings.h"
+
+#include "support/testdb.h"
+
+#include <QGuiApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime kOra(QDate(2024, 3, 7), QTime(10, 0));
+
+QString s(const char *t) { return QString::fromUtf8(t); }
+
+int tipoDatabase(db::Backend b)
+{
+    return b == db::Backend::SQLite ? 0 : (b == db::Backend::ODBC ? 1 : 2);
+}
+
+class Codes : public ::testing::TestWithParam<db::Backend>
+{
+protected:
+    void SetUp() override
+    {
+        m_salvate = IMPOSTAZIONI;
+        m_opzioni = OPZIONI_GENERALI;
+        IMPOSTAZIONI.ZUPCOD = 0;
+        IMPOSTAZIONI.CODICEDITTA = 1;
+        IMPOSTAZIONI.ANNO_CORRENTE = 2024;
+        IMPOSTAZIONI.STATO_VISUALIZZA_QUERY = 0;
+        IMPOSTAZIONI.UTENTE_CORRENTE = s("mario");
+        IMPOSTAZIONI.SENTIERO_LOG = m_log.path();
+        IMPOSTAZIONI.TIPO_DATABASE = tipoDatabase(GetParam());
+        IMPOSTA_OROLOGIO_LOG([] { return kOra; });
+        t = std::make_unique<testdb::TestDatabase>(GetParam());
+        esegui({s("CREATE TABLE TB_PROTOCOLLI (TABELLA VARCHAR(90), NPROTOCOLLO INTEGER)"),
+                s("CREATE TABLE TB_MARCA (CODICE INTEGER NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(60) NOT NULL)")});
+    }
+    void TearDown() override
+    {
+        t.reset();
+        IMPOSTA_OROLOGIO_LOG(nullptr);
+        IMPOSTAZIONI = m_salvate;
+        OPZIONI_GENERALI = m_opzioni;
+    }
+    void esegui(const QStringList &istruzioni)
+    {
+        for (const QString &i : istruzioni)
+            t->db().exec(i);
+        t->db().invalidateStructure();
+    }
+    void marche(std::initializer_list<int> codici)
+    {
+        for (int c : codici)
+            t->db().exec(s("INSERT INTO TB_MARCA VALUES (:C, 'marca')"), {{s("C"), c}});
+    }
+    QVariant contatore(const QString &tabella)
+    {
+        return t->db().scalar(s("SELECT NPROTOCOLLO FROM TB_PROTOCOLLI WHERE TABELLA = :T"), {{s("T"), tabella}});
+    }
+    static QString log(const QString &estensione)
+    {
+        QFile f(NOME_FILE_LOG(estensione, kOra));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    std::unique_ptr<testdb::TestDatabase> t;
+
+private:
+    ZUP_Setting m_salvate;
+    Parametri_Generali m_opzioni;
+    QTemporaryDir m_log;
+};
+
+} // namespace
+
+TEST_P(Codes, MaximumPlusOneSkipsZeroAnd99999)
+{
+    OPZIONI_GENERALI.FIND_CODICE = 0;
+    EXPECT_EQ(GENERA_CODICE(s(" TB_MARCA ")), 1);
+    EXPECT_EQ(TROVA_CODICE_DISPONIBILE(3), 0); // raw: an empty table gives 0
+    marche({1, 5});
+    EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), 6);
+    EXPECT_EQ(TROVA_CODICE_DISPONIBILE(3), 6);
+    marche({99998});
+    EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), 100000);
+    EXPECT_EQ(TROVA_CAMPO_DISPONIBILE(s("CODICE"), s("TB_MARCA"), s("ARCHIVIO_DATI")), 100000);
+    db::Query q;
+    q.SQL << s("SELECT * FROM TB_MARCA");
+    q.Open();
+    EXPECT_EQ(TROVA_CODICE_DISPONIBILE_QUERY(s("TB_MARCA"), q), 100000);
+    EXPECT_FALSE(q.Active());
+    EXPECT_FALSE(contatore(s("TB_MARCA")).isValid()); // no counter in this mode
+}
+
+TEST_P(Codes, CountersAreReadAndAdvanced)
+{
+    OPZIONI_GENERALI.FIND_CODICE = 1;
+    // No counter row: made from the table's maximum.
+    EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), 1);
+    EXPECT_EQ(contatore(s("TB_MARCA")).toInt(), 1);
+    EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), 2);
+    marche({40});
+    t->db().exec(s("DELETE FROM TB_PROTOCOLLI"));
+    EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), 41);
+
+    // A counter made by the schema upgrade holds 0: its first code is 1 whatever the table holds.
+    t->db().exec(s("INSERT INTO TB_PROTOCOLLI VALUES ('TB_CATEGORIA', 0)"));
+    EXPECT_EQ(GENERA_CODICE(s("TB_CATEGORIA")), 1);
+    t->db().exec(s("UPDATE TB_PROTOCOLLI SET NPROTOCOLLO = 99998 WHERE TABELLA = 'TB_CATEGORIA'"));
+    EXPECT_EQ(GENERA_CODICE(s("TB_CATEGORIA")), 100000);
+    EXPECT_EQ(contatore(s("TB_CATEGORIA")).toInt(), 100000);
+    EXPECT_EQ(GENERA_CODICE(s("TB_CATEGORIA")), 100001);
+
+    // One counter per table and field for installation 1068.
+    esegui({s("CREATE TABLE TB_X (CODICE INTEGER, COD_INTERNO INTEGER)"), s("INSERT INTO TB_X VALUES (1, 7)")});
+    EXPECT_EQ(GENERA_CODICE_CAMPO(s("COD_INTERNO"), s("TB_X"), s("ARCHIVIO_DATI")), 8);
+    EXPECT_EQ(contatore(s("TB_X")).toInt(), 8);
+    IMPOSTAZIONI.ZUPCOD = 1068;
+    EXPECT_EQ(GENERA_CODICE_CAMPO(s("COD_INTERNO"), s("TB_X"), s("ARCHIVIO_DATI")), 8);
+    EXPECT_EQ(contatore(s("TB_X.COD_INTERNO")).toInt(), 8);
+    EXPECT_EQ(GENERA_CODICE_CAMPO(s("COD_INTERNO"), s("TB_X"), s("ARCHIVIO_DATI")), 9);
+}
+
+TEST_P(Codes, TwoProcessesNeverGetTheSameCode)
+{
+    OPZIONI_GENERALI.FIND_CODICE = 1;
+    const int perProcesso = 150;
+    const db::ConnectionParams p = t->params();
+    const QString dove = p.backend == db::Backend::SQLite ? p.file : p.database;
+    // Both processes connect, say so, and start together when the signal file appears.
+    const QString via = t->tempDir() + s("/via");
+    std::vector<std::unique_ptr<QProcess>> processi;
+    for (int i = 0; i < 2; ++i) {
+        processi.push_back(std::make_unique<QProcess>());
+        processi.back()->start(QCoreApplication::applicationFilePath(), {s("--genera-codici"), testdb::backendName(p.backend),
+                                                                         dove, QString::number(perProcesso), via});
+    }
+    for (auto &pr : processi)
+        ASSERT_TRUE(pr->waitForReadyRead(30000)) << pr->readAllStandardError().toStdString();
+    QFile(via).open(QIODevice::WriteOnly);
+    QList<int> codici;
+    for (auto &pr : processi) {
+        ASSERT_TRUE(pr->waitForFinished(120000));
+        EXPECT_EQ(pr->exitCode(), 0) << pr->readAllStandardError().toStdString();
+        const QList<QByteArray> righe = pr->readAllStandardOutput().split('\n');
+        for (const QByteArray &riga : righe)
+            if (!riga.trimmed().isEmpty() && riga.trimmed() != "pronto")
+                codici << riga.trimmed().toInt();
+    }
+    ASSERT_EQ(codici.size(), 2 * perProcesso);
+    const QSet<int> distinti(codici.begin(), codici.end());
+    EXPECT_EQ(distinti.size(), 2 * perProcesso);
+    for (int c = 1; c <= 2 * perProcesso; ++c)
+        EXPECT_TRUE(distinti.contains(c)) << c;
+    EXPECT_EQ(contatore(s("TB_MARCA")).toInt(), 2 * perProcesso);
+}
+
+TEST_P(Codes, DuplicateCodeOnPostTakesAFreshCode)
+{
+    OPZIONI_GENERALI.FIND_CODICE = 0;
+    marche({1, 2});
+    db::Query q;
+    q.RequestLive = true;
+    q.SQL << s("SELECT * FROM TB_MARCA");
+    q.Open();
+    q.OnPostError = nuovoCodiceSeDuplicato(s("TB_MARCA"));
+    q.Insert();
+    q.FieldByName(s("CODICE")).SetValue(2);
+    q.FieldByName(s("DESCRIZIONE")).SetValue(s("Zanichelli"));
+    q.Post();
+    EXPECT_EQ(q.FieldByName(s("CODICE")).AsInteger(), 3);
+    EXPECT_EQ(t->db().scalar(s("SELECT DESCRIZIONE FROM TB_MARCA WHERE CODICE = 3")).toString(), s("Zanichelli"));
+    const QString riga = log(s(".log"));
+    EXPECT_TRUE(riga.contains(s("Duplicazione chiave primaria : [0 ] \r"))) << riga.toStdString();
+    EXPECT_TRUE(riga.contains(s(" \r Category : 38 \r Error Code :9729 \r SubCode : 1 \r - ")));
+
+    // Any other error stands.
+    t->db().exec(s("DROP TABLE TB_MARCA"));
+    q.Insert();
+    q.FieldByName(s("CODICE")).SetValue(9);
+    q.FieldByName(s("DESCRIZIONE")).SetValue(s("Loescher"));
+    EXPECT_THROW(q.Post(), db::DbError);
+    EXPECT_TRUE(log(s(".log")).contains(s("Category : 0 ")));
+}
+
+TEST_P(Codes, NumberingSeries)
+{
+    esegui({s("CREATE TABLE TB_ANAGRAFICA (CODICE INTEGER NOT NULL PRIMARY KEY, COD_TIPO VARCHAR(1))"),
+            s("CREATE TABLE TB_DITTA (CODICE INTEGER NOT NULL PRIMARY KEY, NUMERAZIONE VARCHAR(5))"),
+            s("CREATE TABLE TB_DOCUMENTI (CODICE INTEGER NOT NULL PRIMARY KEY, COD_TIPO INTEGER, COD_ANAG INTEGER, "
+              "COD_DITTA INTEGER, MOVIM_NUM VARCHAR(20), MOVIM_DATA DATETIME, RESA INTEGER, FLAG_PA INTEGER, "
+              "ESPORTA INTEGER, MOVIM_NUM_SUFFISSO VARCHAR(20), COD_MAGAZZINO INTEGER, COD_VETTORE INTEGER)"),
+            s("INSERT INTO TB_ANAGRAFICA VALUES (1, 'C')"), s("INSERT INTO TB_ANAGRAFICA VALUES (2, 'F')"),
+            s("INSERT INTO TB_DITTA VALUES (1, 'B')")});
+    const struct {
+        int tipo, anag, ditta;
+        const char *numero;
+        int anno, resa, pa, esporta;
+        const char *suffisso;
+        int magazzino, vettore;
+    } documenti[] = {
+        {1, 1, 1, "5", 2024, 0, 0, 0, "", 0, 0},      {4, 1, 1, "7", 2024, 0, 0, 0, "", 0, 0},
+        {5, 1, 1, "12/A", 2024, 0, 0, 0, "", 0, 0},   {1, 1, 1, "40", 2023, 0, 0, 0, "", 0, 0},
+        {1, 1, 2, "30", 2024, 0, 0, 0, "", 0, 0},     {1, 1, 1, "9", 2024, 0, 1, 0, "", 0, 999},
+        {3, 1, 1, "3", 2024, 0, 0, 0, "B", 0, 0},     {41, 2, 1, "8", 2024, 0, 0, 1, "", 0, 0},
+        {3, 2, 1, "20", 2024, 1, 0, 0, "", 0, 0},     {10, 2, 1, "15", 2024, 0, 0, 0, "", 2, 0},
+        {10, 2, 1, "4", 2024, 0, 0, 0, "", 3, 0},     {10, 1, 1, "50", 2024, 0, 0, 0, "", 0, 0},
+        {31, 1, 1, "6", 2024, 0, 0, 0, "", 0, 0},     {33, 1, 1, "11", 2024, 0, 0, 0, "", 0, 0},
+        {21, 1, 1, "100", 2024, 0, 0, 0, "", 0, 0},   {1, 1, 1, "25V", 2024, 0, 0, 0, "", 0, 0},
+        {1, 1, 1, "", 2024, 0, 0, 0, "", 0, 0},
+    };
+    int codice = 0;
+    for (const auto &d : documenti)
+        t->db().exec(s("INSERT INTO TB_DOCUMENTI VALUES (:CODICE, :TIPO, :ANAG, :DITTA, :NUM, :DATA, :RESA, :PA, :ESPORTA, "
+                       ":SUFFISSO, :MAGAZZINO, :VETTORE)"),
+                     {{s("CODICE"), ++codice}, {s("TIPO"), d.tipo}, {s("ANAG"), d.anag}, {s("DITTA"), d.ditta},
+                      {s("NUM"), s(d.numero)}, {s("DATA"), QDateTime(QDate(d.anno, 5, 20), QTime(0, 0))},
+                      {s("RESA"), d.resa}, {s("PA"), d.pa}, {s("ESPORTA"), d.esporta}, {s("SUFFISSO"), s(d.suffisso)},
+                      {s("MAGAZZINO"), d.magazzino}, {s("VETTORE"), d.vettore}});
+
+    const struct Caso {
+        int installazione, ditta, tipo;
+        const char *genere, *variante;
+        bool reso, pa;
+        int atteso;
+    } casi[] = {
+        // Invoices count types 1, 4 and 5 of customers in the year and company; "12/A" is 12, "25V" 25.
+        {0, 1, 1, "C", "", false, false, 26},
+        {0, 1, 5, "C", "", false, false, 26},
+        {0, 1, 4, "C", "", false, false, 26},   // type 4 numbered as type 1
+        {0, 1, 21, "C", "", false, false, 26},  // type 21 too
+        {0, 1, 1, "C", "", false, true, 10},    // public administration
+        {0, 2, 1, "C", "", false, false, 31},
+        {0, 3, 1, "C", "", false, false, 1},    // nothing in the year for this company
+        {0, 1, 2, "C", "", false, false, 0},    // not numbered
+        {0, 1, 26, "C", "", false, false, 0},
+        {1075, 1, 26, "C", "", false, false, 1},
+        {1001, 1, 4, "C", "", false, false, 8}, // a series of its own
+        {1001, 1, 21, "C", "", false, false, 101},
+        {1006, 1, 21, "C", "", false, false, 101}, // types 1, 5 and 21 of every company
+        {1012, 1, 1, "C", "", false, false, 13}, // numbers ending in V do not count
+        {1014, 1, 1, "C", "FC", false, false, 10},
+        {1048, 1, 5, "C", "", false, false, 13}, // the asked type only
+        {1048, 2, 4, "C", "", false, false, 31},
+        // Credit notes: customers' type 3 with suppliers' type 41; returns to suppliers apart.
+        {0, 1, 3, "C", "", false, false, 9},
+        {0, 1, 20, "C", "", false, false, 9},
+        {1060, 1, 41, "F", "", false, false, 9},
+        {0, 1, 3, "F", "", true, false, 21},
+        {1062, 1, 3, "C", "", false, false, 21},
+        {1071, 1, 3, "C", "", true, false, 1},
+        {0, 1, 3, "C", "", true, false, 101},   // a combination without a series: every document
+        {1012, 1, 3, "C", "", false, false, 4}, // exported documents do not count
+        {1070, 1, 3, "C", "", false, false, 4}, // the company's suffix
+        {1083, 1, 3, "C", "", false, false, 1},
+        {1016, 1, 3, "F", "", true, false, 21},
+        // Orders by account kind; installation 1129 by warehouse.
+        {0, 1, 10, "F", "", false, false, 16},
+        {0, 1, 10, "C", "", false, false, 51},
+        {1129, 1, 10, "F", "3", false, false, 5},
+        {0, 1, 31, "C", "", false, false, 12},
+        {0, 1, 33, "C", "", false, false, 12},
+        {0, 1, 6, "C", "", false, false, 1},
+    };
+    for (const Caso &c : casi) {
+        IMPOSTAZIONI.ZUPCOD = c.installazione;
+        IMPOSTAZIONI.CODICEDITTA = c.ditta;
+        EXPECT_EQ(CALCOLA_NUMERO_PROTOCOLLO(c.tipo, s(c.genere), s(c.variante), c.reso, c.pa), c.atteso)
+            << "installation " << c.installazione << " company " << c.ditta << " type " << c.tipo << " " << c.genere
+            << (c.reso ? " return" : "") << (c.pa ? " pa" : "");
+    }
+    EXPECT_TRUE(log(s(".log")).contains(s(" N° PROTOCOLLO : 26 COD_TIPO : 1\r\n")));
+
+    // A failing query gives 0 and logs its statement.
+    t->db().exec(s("DROP TABLE TB_ANAGRAFICA"));
+    IMPOSTAZIONI.ZUPCOD = 0;
+    EXPECT_EQ(CALCOLA_NUMERO_PROTOCOLLO(1, s("C"), QString(), false, false), 0);
+    EXPECT_TRUE(log(s(".log")).contains(s("FROM TB_ANAGRAFICA INNER JOIN TB_DOCUMENTI")));
+}
+
+TEST_P(Codes, ProgressiveNumbers)
+{
+    esegui({s("CREATE TABLE TB_SCHEDARIO (CODICE INTEGER NOT NULL PRIMARY KEY, CLI_FOR VARCHAR(1), PROTOCOLLO INTEGER, "
+              "DATA_MOVIMENTO DATETIME)")});
+    EXPECT_EQ(CALCOLA_PROSSIMO_PROGRESSIVO(s("TB_SCHEDARIO"), s("PROTOCOLLO"), QString()), 1);
+    const struct {
+        const char *cliFor;
+        int protocollo, anno;
+    } schede[] = {{"C", 4, 2024}, {"C", 9, 2023}, {"F", 20, 2024}};
+    int codice = 0;
+    for (const auto &r : schede)
+        t->db().exec(s("INSERT INTO TB_SCHEDARIO VALUES (:C, :K, :P, :D)"),
+                     {{s("C"), ++codice}, {s("K"), s(r.cliFor)}, {s("P"), r.protocollo},
+                      {s("D"), QDateTime(QDate(r.anno, 1, 1), QTime(0, 0))}});
+    t->db().exec(s("INSERT INTO TB_SCHEDARIO (CODICE, CLI_FOR, DATA_MOVIMENTO) VALUES (9, 'V', :D)"),
+                 {{s("D"), QDateTime(QDate(2024, 6, 1), QTime(0, 0))}});
+    EXPECT_EQ(CALCOLA_PROSSIMO_PROGRESSIVO(s("TB_SCHEDARIO"), s("PROTOCOLLO"), s("CLI_FOR = 'C'")), 5);
+    EXPECT_EQ(CALCOLA_PROSSIMO_PROGRESSIVO(s("TB_SCHEDARIO"), s("PROTOCOLLO"), s("CLI_FOR = 'F'")), 21);
+    EXPECT_EQ(CALCOLA_PROSSIMO_PROGRESSIVO(s("TB_SCHEDARIO"), s("PROTOCOLLO"), s("CLI_FOR = 'A'")), 1);
+    EXPECT_EQ(CALCOLA_PROSSIMO_PROGRESSIVO(s("TB_SCHEDARIO"), s("PROTOCOLLO"), s("CLI_FOR = 'V'")), 1); // empty value
+    IMPOSTAZIONI.ANNO_CORRENTE = 2023;
+    EXPECT_EQ(CALCOLA_PROSSIMO_PROGRESSIVO(s("TB_SCHEDARIO"), s("PROTOCOLLO"), s("CLI_FOR = 'C'")), 10);
+    // Without a condition the whole table counts, whatever the year.
+    EXPECT_EQ(CALCOLA_PROSSIMO_PROGRESSIVO(s("TB_SCHEDARIO"), s("PROTOCOLLO"), QString()), 21);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, Codes, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+
+namespace {
+
+// A second program on the same database: connects, prints "pronto", waits for the signal file,
+// then prints codes of TB_MARCA taken from its counter.
+int generaCodici(const QStringList &argomenti)
+{
+    const QString backend = argomenti.value(2);
+    db::ConnectionParams p;
+    p.backend = backend == QLatin1String("SQLite") ? db::Backend::SQLite
+                : backend == QLatin1String("ODBC") ? db::Backend::ODBC
+                                                   : db::Backend::MariaDB;
+    if (p.backend == db::Backend::SQLite) {
+        p.file = argomenti.value(3);
+    } else {
+        p.host = qEnvironmentVariable("ZUP_TEST_MYSQL_HOST");
+        p.port = qEnvironmentVariableIntValue("ZUP_TEST_MYSQL_PORT");
+        p.user = qEnvironmentVariable("ZUP_TEST_MYSQL_USER");
+        p.password = qEnvironmentVariable("ZUP_TEST_MYSQL_PASSWORD");
+        p.dsn = qEnvironmentVariable("ZUP_TEST_ODBC_DSN");
+        p.database = argomenti.value(3);
+    }
+    db::Database::open(QStringLiteral("ARCHIVIO_DATI"), p);
+    IMPOSTAZIONI.TIPO_DATABASE = tipoDatabase(p.backend);
+    OPZIONI_GENERALI.FIND_CODICE = 1;
+    std::printf("pronto\n");
+    std::fflush(stdout);
+    while (!QFile::exists(argomenti.value(5)))
+        QThread::msleep(1);
+    const int quanti = argomenti.value(4).toInt();
+    for (int i = 0; i < quanti; ++i)
+        std::printf("%d\n", GENERA_CODICE(QStringLiteral("TB_MARCA")));
+    db::Database::closeAll();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--genera-codici") == 0) {
+        QCoreApplication app(argc, argv);
+        return generaCodici(app.arguments());
+    }
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,157 @@
+// Document duplication on a new archive: same-year and next-year copies, the lines copied,
+// documents that are not copied, and the log line.
+
+#include "core/records/codes.h"
+#include "core/records/document_duplication.h"
+#include "core/base/log.h"
+#include "core/base/notifier.h"
+#include "core/schema/schema_upgrade.h"
+#include "core/base/settings.h"
+#include "platform/registry/registry.h"
+
+#include "support/test_main.h"
+#include "support/testdb.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime kOra(QDate(2025, 5, 2), QTime(9, 0));
+
+QString s(const char *t)
+{
+    return QString::fromUtf8(t);
+}
+
+class Duplicazione : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Registry::setCurrentUserFile(archivio.tempDir() + s("/registry.ini"));
+        IMPOSTAZIONI = ZUP_Setting();
+        IMPOSTAZIONI.ZUPCOD = 1000;
+        IMPOSTAZIONI.UTENTE_CORRENTE = s("admin");
+        IMPOSTAZIONI.CODICEDITTA = 1;
+        IMPOSTAZIONI.ANNO_CORRENTE = 2025;
+        IMPOSTAZIONI.SENTIERO_LOG = archivio.tempDir() + QLatin1Char('/');
+        IMPOSTA_OROLOGIO_LOG([] { return kOra; });
+        IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
+        AGGIORNA_STRUTTURA_DATABASE();
+
+        esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (5, 'C', 'Rossi Mario')"));
+        documento(10, s("15"), s("2024-03-15 00:00:00"));
+        riga(10, 101, s("Grammatica italiana"), 2, 12.5);
+        riga(10, 102, s("Atlante storico"), 1, 30.0);
+    }
+    void TearDown() override
+    {
+        IMPOSTA_OROLOGIO_LOG(nullptr);
+        IMPOSTA_NOTIFICA(nullptr);
+    }
+
+    void esegui(const QString &sql, const QVariantMap &valori = {}) { archivio.db().exec(sql, valori); }
+    QVariant valore(const QString &sql, const QVariantMap &valori = {}) { return archivio.db().scalar(sql, valori); }
+
+    void documento(int codice, const QString &numero, const QString &data)
+    {
+        esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, COD_PAGAMENTO, MOVIM_NUM, "
+                 "MOVIM_DATA, STATO_STAMPA, QUADRATURA, PESO) VALUES (:C, 1, 5, 1, 3, :N, :D, 1, 11, 7.5)"),
+               {{s("C"), codice}, {s("N"), numero}, {s("D"), data}});
+    }
+    void riga(int documento, int articolo, const QString &descrizione, double qta, double prezzo)
+    {
+        esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, QTA, PREZZO) "
+                 "VALUES (:D, :A, :T, :Q, :P)"),
+               {{s("D"), documento}, {s("A"), articolo}, {s("T"), descrizione}, {s("Q"), qta}, {s("P"), prezzo}});
+    }
+
+    // The lines of a document as "article|description|qty|price", in article order.
+    QStringList righe(int documento)
+    {
+        db::Query q;
+        q.SQL << s("SELECT COD_ARTICOLO, DESCRIZIONE, QTA, PREZZO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = :D "
+                   "ORDER BY COD_ARTICOLO");
+        q.SetParam(s("D"), documento);
+        q.Open();
+        QStringList r;
+        for (; !q.Eof(); q.Next())
+            r << QStringList{q.Fields(0).AsString(), q.Fields(1).AsString(), QString::number(q.Fields(2).AsFloat()),
+                             QString::number(q.Fields(3).AsFloat())}
+                     .join(QLatin1Char('|'));
+        return r;
+    }
+
+    QVariant colonna(int documento, const char *nome)
+    {
+        return valore(s("SELECT %1 FROM TB_DOCUMENTI WHERE CODICE = :C").arg(QLatin1String(nome)), {{s("C"), documento}});
+    }
+
+    QString log()
+    {
+        QFile f(NOME_FILE_LOG(s(".log"), kOra));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    testdb::TestDatabase archivio;
+};
+
+TEST_F(Duplicazione, SameYearCopyHasNewCodeSameLinesAndNumberWithCode)
+{
+    const int nuovo = DUPLICA_DOCUMENTO(10, false);
+
+    ASSERT_GT(nuovo, 10);
+    EXPECT_EQ(righe(nuovo), righe(10));
+    EXPECT_EQ(righe(nuovo).size(), 2);
+    EXPECT_EQ(colonna(nuovo, "MOVIM_NUM").toString(), s("15 :") + QString::number(nuovo));
+    EXPECT_EQ(colonna(nuovo, "MOVIM_DATA").toDateTime().date(), QDate(2024, 3, 15));
+    EXPECT_EQ(colonna(nuovo, "COD_ANAG").toInt(), 5);
+    EXPECT_EQ(colonna(nuovo, "COD_PAGAMENTO").toInt(), 3);
+    EXPECT_EQ(colonna(nuovo, "STATO_STAMPA").toInt(), 0);
+    EXPECT_EQ(colonna(nuovo, "QUADRATURA").toInt(), 0);
+    // Columns outside the copied set keep their defaults.
+    EXPECT_EQ(colonna(nuovo, "PESO").toDouble(), 0.0);
+    // The source is untouched.
+    EXPECT_EQ(colonna(10, "MOVIM_NUM").toString(), s("15"));
+    EXPECT_EQ(righe(10).size(), 2);
+    EXPECT_TRUE(log().contains(s("Duplicazione documento dal cod. 10 al cod.") + QString::number(nuovo)));
+}
+
+TEST_F(Duplicazione, NextYearCopyTakesTheNextNumberOfTheTypeAndTheDateOneYearLater)
+{
+    documento(20, s("7"), s("2025-01-10 00:00:00"));
+    riga(20, 101, s("Grammatica italiana"), 1, 12.5);
+
+    const int nuovo = DUPLICA_DOCUMENTO(10, true);
+
+    ASSERT_GT(nuovo, 0);
+    EXPECT_EQ(colonna(nuovo, "MOVIM_DATA").toDateTime().date(), QDate(2025, 3, 15));
+    EXPECT_EQ(colonna(nuovo, "MOVIM_NUM").toString(), s("8"));
+    EXPECT_EQ(righe(nuovo), righe(10));
+}
+
+TEST_F(Duplicazione, NextYearCopyOfTheTwentyNinthOfFebruaryFallsOnTheTwentyEighth)
+{
+    documento(30, s("3"), s("2024-02-29 00:00:00"));
+    riga(30, 101, s("Grammatica italiana"), 1, 12.5);
+
+    const int nuovo = DUPLICA_DOCUMENTO(30, true);
+
+    EXPECT_EQ(colonna(nuovo, "MOVIM_DATA").toDateTime().date(), QDate(2025, 2, 28));
+}
+
+TEST_F(Duplicazione, DocumentWithoutLinesOrMissingIsNotCopiedButLogged)
+{
+    documento(40, s("9"), s("2024-04-01 00:00:00"));
+    const int documenti = valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI")).toInt();
+
+    EXPECT_EQ(DUPLICA_DOCUMENTO(40, false), 0);
+    EXPECT_EQ(DUPLICA_DOCUMENTO(999, true), 0);
+
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI")).toInt(), documenti);
+    EXPECT_TRUE(log().contains(s("Duplicazione documento dal cod. 40 al cod.0")));
+    EXPECT_TRUE(log().contains(s("Duplicazione documento dal cod. 999 al cod.0")));
+}
+
+} // namespace

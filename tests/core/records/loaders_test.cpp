@@ -1,0 +1,534 @@
+// Record loaders on every backend: cleared records for missing codes, full records with their
+// related rows, the installation variants of the article, the letterhead query, the traces.
+
+#include "core/records/loaders.h"
+#include "core/base/log.h"
+#include "core/base/settings.h"
+
+#include "support/test_main.h"
+#include "support/testdb.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime kOra(QDate(2024, 3, 7), QTime(10, 0));
+
+QString s(const char *t) { return QString::fromUtf8(t); }
+
+// The tables the loaders read, with the columns these tests fill.
+const QStringList schema{
+    s("CREATE TABLE TB_ANAGRAFICA (CODICE INTEGER NOT NULL PRIMARY KEY, COD_TIPO VARCHAR(1), COD_SUBCATCLI INTEGER, "
+      "CONDIZ_PAGA INTEGER, RAGSOC VARCHAR(80), RAGSOC2 VARCHAR(80), COGNOME VARCHAR(50), NOME VARCHAR(50), "
+      "FISC_VIA VARCHAR(50), FISC_NCIV VARCHAR(20), FISC_LOCALITA VARCHAR(50), CAP VARCHAR(5), FISC_PROV VARCHAR(2), "
+      "MERCE_VIA VARCHAR(50), MERCE_NCIV VARCHAR(20), MERCE_LOCALITA VARCHAR(50), MERCE_CAP VARCHAR(5), "
+      "MERCE_PROV VARCHAR(2), COD_NAZIONE INTEGER, PIVA VARCHAR(20), SESSO VARCHAR(1), NATO_DATA VARCHAR(10), "
+      "NATO_LUOGO VARCHAR(80), NOTE TEXT, COD_CENTROCOSTO VARCHAR(20), PERC_AGENTI DOUBLE, CODICE_WEB INTEGER, "
+      "SP_TRASPORTO DOUBLE, FATTURA_004R INTEGER, RIF_LISTA INTEGER, DATA_PRENOTAZIONE DATETIME)"),
+    s("CREATE TABLE TB_TIPOANAGRAFICA (CODICE VARCHAR(1) NOT NULL PRIMARY KEY, DESCR VARCHAR(30))"),
+    s("CREATE TABLE TB_SUBCATEGCLI (CODICE INTEGER NOT NULL PRIMARY KEY, DESCR_SUBCATCLI VARCHAR(40), COLORE INTEGER, "
+      "NOTA VARCHAR(80))"),
+    s("CREATE TABLE TB_NAZIONI (CODICE INTEGER NOT NULL PRIMARY KEY, NAZIONE VARCHAR(40), SIGLA VARCHAR(3))"),
+    s("CREATE TABLE TB_PAGAMENTI (CODICE INTEGER NOT NULL PRIMARY KEY, PAGA_DESCR VARCHAR(80), TIPOSCADENZA VARCHAR(20), "
+      "SP_INCASSO DOUBLE, RIBA INTEGER, GG_SUCC INTEGER)"),
+    s("CREATE TABLE TB_PAGAGIORNI (CODICE INTEGER NOT NULL PRIMARY KEY, COD_PAGAMENTO INTEGER, GIORNI INTEGER)"),
+    s("CREATE TABLE TB_ARTICOLO (CODICE INTEGER NOT NULL PRIMARY KEY, COD_INTERNO VARCHAR(20), DESCRIZIONE VARCHAR(80), "
+      "MARCA INTEGER, CATEGORIA INTEGER, SUBCATEGORIA INTEGER, COD_VALUTA INTEGER, LINEA VARCHAR(80), COD_IVA INTEGER, "
+      "COD_UNITAMISURA INTEGER, COD_VENDUNITAMISURA INTEGER, COD_ACQIUNITAMISURA INTEGER, PREZZO DOUBLE, PESO DOUBLE, "
+      "L_ISBN VARCHAR(13), L_VOLUME INTEGER, L_CODCOLLANA INTEGER, PRESENZA_INTERNET INTEGER, "
+      "PRESENZA_ANTEPRIMA_WEB INTEGER, UBICAZIONE_SCAFFALE VARCHAR(10), IVAINCLUSA INTEGER, CODICE_ESTERNO INTEGER, "
+      "FL_SOCIAL INTEGER, PREZZO_UK DOUBLE, COD_TAGLIA INTEGER, COD_COLORE INTEGER, DESCR_COMMERCIALE_01 VARCHAR(80), "
+      "QTA_CARTONE INTEGER, PALLET_CARTONI_STRATO INTEGER, PALLET_CARTONI_STRATI INTEGER, PALLET_CODICE INTEGER, "
+      "PESO_COMPLESSIVO_IMBALLO DOUBLE, VITA_PRODOTTO VARCHAR(20), CODICE_CARTONE INTEGER, CODICE_CARTONE_ACQ INTEGER, "
+      "ACQUISTO_QTA_IMBALLO DOUBLE)"),
+    s("CREATE TABLE TB_MARCA (CODICE INTEGER NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(60), DATA_UINVENTARIO VARCHAR(20))"),
+    s("CREATE TABLE TB_CATEGORIA (CODICE INTEGER NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(40), DESCRIZIONE_FR VARCHAR(40))"),
+    s("CREATE TABLE TB_SUBCATEG (CODICE INTEGER NOT NULL PRIMARY KEY, DESCRSUBCAT VARCHAR(85))"),
+    s("CREATE TABLE TB_MONETE (CODICE INTEGER NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(30), SIMBOLO VARCHAR(5))"),
+    s("CREATE TABLE TB_IVA (CODICE INTEGER NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(40), VALORE DOUBLE, "
+      "SDI_NATURA VARCHAR(5))"),
+    s("CREATE TABLE TB_UNITAMISURA (CODICE INTEGER NOT NULL PRIMARY KEY, UNITA_MISURA VARCHAR(20), UNITARIO INTEGER, "
+      "NUM_DECIMALI INTEGER, DESCRIZIONE VARCHAR(30))"),
+    s("CREATE TABLE TB_COLLANA (CODICE INTEGER NOT NULL PRIMARY KEY, COLLANA VARCHAR(60))"),
+    s("CREATE TABLE TB_VOLUMI (CODICE INTEGER NOT NULL PRIMARY KEY, VOLUME VARCHAR(60))"),
+    s("CREATE TABLE TB_TIPIDOC (CODICE INTEGER NOT NULL PRIMARY KEY, DESCRIZONE VARCHAR(40), COD_SINT VARCHAR(10), "
+      "FLAG_CONTABILIZZATO INTEGER)"),
+    s("CREATE TABLE TB_DOCUMENTI (CODICE INTEGER NOT NULL PRIMARY KEY, COD_DITTA INTEGER, COD_TIPO INTEGER, "
+      "COD_VALUTA INTEGER, COD_PAGAMENTO INTEGER, COD_ANAG INTEGER, MOVIM_NUM VARCHAR(20), MOVIM_DATA DATETIME, "
+      "MEZZO_VETTORE INTEGER, MEZZO_CEDENTE INTEGER, MEZZO_CESSIONARIO INTEGER, SP_TRASPORTO_IVA INTEGER, ORA INTEGER)"),
+    s("CREATE TABLE TB_DOCUMENTI_ORDINI (COD_DOCUMENTO INTEGER, COD_ANAGRAFICA INTEGER, CUP VARCHAR(20), CIG VARCHAR(20), "
+      "PROGRESSIVO_INVIO INTEGER, ESIGIBILITAIVA VARCHAR(5), FORMATOTRASMISSIONE VARCHAR(10))"),
+    s("CREATE TABLE TB_ANAGRAFICA_PARAMETRI (COD_ANAGRAFICA INTEGER, NOME_PARAMETRO VARCHAR(90), "
+      "VALORE_PARAMETRO VARCHAR(200))"),
+    s("CREATE TABLE TB_SCHEDARIO (CODICE INTEGER NOT NULL PRIMARY KEY, COD_TIPO INTEGER, COD_PAGAMENTO INTEGER, "
+      "COD_DOCUMENTO INTEGER, ANAGRAFICA INTEGER, NUM_MOVIMENTO VARCHAR(20), DATA_MOVIMENTO DATETIME, "
+      "TOTALE_IVA DOUBLE, DAREAVERE INTEGER, ESPORTA_SDI INTEGER)"),
+    s("CREATE TABLE TB_DITTA (CODICE INTEGER NOT NULL PRIMARY KEY, ZUPCOD INTEGER, RAGSOC VARCHAR(80), RAGSOC2 VARCHAR(80), "
+      "COGNOME VARCHAR(50), NOME VARCHAR(50), NUMERAZIONE VARCHAR(5), MERCE_VIA VARCHAR(50), MERCE_NCIV VARCHAR(20), "
+      "MERCE_LOCALITA VARCHAR(50), MERCE_PROV VARCHAR(2), TEL VARCHAR(30), FAX VARCHAR(30), E_MAIL VARCHAR(60), "
+      "CELLULARE VARCHAR(30), FISC_VIA VARCHAR(50), FISC_NCIV VARCHAR(20), FISC_CAP VARCHAR(5), "
+      "FISC_LOCALITA VARCHAR(50), FISC_PROV VARCHAR(2), E_MAIL_PEC VARCHAR(60), CF VARCHAR(16), LOGO VARCHAR(120), "
+      "NCCIAA VARCHAR(30), NTRIBUNALE VARCHAR(30), BANCA01 VARCHAR(60), BANCA02 VARCHAR(60), PIVA VARCHAR(20), "
+      "SITO VARCHAR(60))"),
+    s("CREATE TABLE TB_OPZIONI_SISTEMA (CODICE INTEGER NOT NULL PRIMARY KEY, WEB_ARCHIVIO VARCHAR(20), "
+      "ATTIVAZIONE_CONTABILITA INTEGER, FIND_CODICE INTEGER, COD_LISTINO_DETTAGLIO INTEGER, COD_VETTORE_DEFAULT INTEGER)"),
+};
+
+const QStringList righe{
+    s("INSERT INTO TB_TIPOANAGRAFICA VALUES ('C', 'Clienti')"),
+    s("INSERT INTO TB_SUBCATEGCLI VALUES (200, 'MULTIPLA', 5, 'nota')"),
+    s("INSERT INTO TB_NAZIONI VALUES (1, 'Italia', 'IT')"),
+    s("INSERT INTO TB_PAGAMENTI VALUES (4, 'Rimessa diretta 30/60 giorni fine mese con spese di incasso a carico del cliente', "
+      "'FINE MESE', 2.5, 1, 10)"),
+    s("INSERT INTO TB_PAGAMENTI VALUES (5, 'Contanti', '', 0, 0, 0)"),
+    s("INSERT INTO TB_PAGAGIORNI VALUES (1, 4, 30)"),
+    s("INSERT INTO TB_PAGAGIORNI VALUES (2, 4, 60)"),
+    s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, CONDIZ_PAGA, RAGSOC, RAGSOC2, FISC_VIA, FISC_NCIV, "
+      "FISC_LOCALITA, CAP, FISC_PROV, MERCE_VIA, MERCE_LOCALITA, MERCE_PROV, COD_NAZIONE, SESSO, NATO_DATA, NATO_LUOGO, NOTE, "
+      "COD_CENTROCOSTO, PERC_AGENTI, CODICE_WEB, SP_TRASPORTO, FATTURA_004R, RIF_LISTA, DATA_PRENOTAZIONE) VALUES (1, 'C', 200, 4, "
+      "' Libreria Rossi ', 'snc ', ' Via Roma ', ' 12 ', 'MILANO', '20100', 'MI', 'Via Po', 'Torino - Italia ', 'TO', 1, "
+      "'F', '01/02/1990', 'Bra', 'cliente storico', 'CENTRO-COSTO-LUNGO', 7.5, 55, 12.5, -1, 33, '2024-09-05 00:00:00')"),
+    s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COGNOME, NOME, SESSO, NATO_DATA, NATO_LUOGO, NOTE) "
+      "VALUES (2, 'C', 'ROSSI', '', 'X', '01/02/1990', 'Bra', '')"),
+    s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COGNOME, NOME, SESSO, NATO_DATA) VALUES (3, 'C', 'VERDI', 'ANNA', 'M', "
+      "'31/02/1990')"),
+    s("INSERT INTO TB_MARCA VALUES (3, 'Zanichelli', '2023-12-31 esteso')"),
+    s("INSERT INTO TB_CATEGORIA VALUES (1, 'Libri', 'Livres')"),
+    s("INSERT INTO TB_SUBCATEG VALUES (9, 'Matematica')"),
+    s("INSERT INTO TB_MONETE VALUES (1, 'Euro', 'EUR')"),
+    s("INSERT INTO TB_IVA VALUES (5, ' IVA 22% ', 22, 'N')"),
+    s("INSERT INTO TB_IVA VALUES (3, 'Esente art. 22', 22, 'N4')"),
+    s("INSERT INTO TB_IVA VALUES (1, 'Editoria', 4, 'N2.1')"),
+    s("INSERT INTO TB_IVA VALUES (8, 'Ridotta', 5.5, '')"),
+    s("INSERT INTO TB_UNITAMISURA VALUES (1, 'PZ', 1, 0, 'Pezzi')"),
+    s("INSERT INTO TB_UNITAMISURA VALUES (2, 'CF', 0, 2, 'Confezioni')"),
+    s("INSERT INTO TB_COLLANA VALUES (4, 'Classici')"),
+    s("INSERT INTO TB_VOLUMI VALUES (2, 'Volume secondo')"),
+    s("INSERT INTO TB_ARTICOLO (CODICE, COD_INTERNO, DESCRIZIONE, MARCA, CATEGORIA, SUBCATEGORIA, COD_VALUTA, LINEA, COD_IVA, "
+      "COD_UNITAMISURA, COD_VENDUNITAMISURA, COD_ACQIUNITAMISURA, PREZZO, PESO, L_ISBN, L_VOLUME, L_CODCOLLANA, "
+      "PRESENZA_INTERNET, PRESENZA_ANTEPRIMA_WEB, UBICAZIONE_SCAFFALE, IVAINCLUSA, CODICE_ESTERNO, FL_SOCIAL, PREZZO_UK, "
+      "COD_TAGLIA, COD_COLORE, DESCR_COMMERCIALE_01, QTA_CARTONE, PALLET_CARTONI_STRATO, PALLET_CARTONI_STRATI, "
+      "PALLET_CODICE, PESO_COMPLESSIVO_IMBALLO, VITA_PRODOTTO, CODICE_CARTONE, CODICE_CARTONE_ACQ, ACQUISTO_QTA_IMBALLO) "
+      "VALUES (10, 'AB1', '  Algebra 1  ', 3, 1, 9, 1, ' Bianchi ', 5, 1, 2, 2, 18.5, 800, '884412345', 2, 4, 2, 1, "
+      "' SC1234567 ', -1, 77, 1, 16.9, 3, 4, ' Testo ', 12, 5, 4, 11, 2.5, '24 mesi', 13, 14, 6)"),
+    s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, PESO) VALUES (11, 'Bancale', 20000)"),
+    s("INSERT INTO TB_TIPIDOC VALUES (1, 'Fattura', 'FT', 1)"),
+    s("INSERT INTO TB_TIPIDOC VALUES (2, '', 'XX', 0)"),
+    s("INSERT INTO TB_DOCUMENTI VALUES (100, 1, 1, 1, 4, 1, '12', '2024-02-01 00:00:00', -1, -1, -1, -1, 9)"),
+    s("INSERT INTO TB_DOCUMENTI VALUES (101, 1, 2, 1, 5, 1, '12', '2024-02-01 00:00:00', 1, 0, 0, 0, 0)"),
+    s("INSERT INTO TB_DOCUMENTI_ORDINI VALUES (100, 1, 'CUP1', 'CIG1', 7, ' S ', 'FPA12')"),
+    s("INSERT INTO TB_ANAGRAFICA_PARAMETRI VALUES (1, 'CIG', 'CIG-A')"),
+    s("INSERT INTO TB_ANAGRAFICA_PARAMETRI VALUES (1, 'COD_PA_ACQUISTO', ' 42 ')"),
+    s("INSERT INTO TB_ANAGRAFICA_PARAMETRI VALUES (1, 'CIG', 'CIG-B')"),
+    s("INSERT INTO TB_ANAGRAFICA_PARAMETRI VALUES (1, 'ALTRO', 'x')"),
+    s("INSERT INTO TB_SCHEDARIO VALUES (50, 1, 4, 100, 1, '12', '2024-02-01 00:00:00', 4.4, 1, 2)"),
+    s("INSERT INTO TB_SCHEDARIO VALUES (51, 7, 0, 101, 1, '13', '2024-02-03 00:00:00', 0, 3, 0)"),
+    s("INSERT INTO TB_DITTA (CODICE, ZUPCOD, RAGSOC, RAGSOC2, NUMERAZIONE, TEL, FAX, E_MAIL, FISC_VIA, FISC_NCIV, FISC_CAP, "
+      "FISC_LOCALITA, FISC_PROV, CF, LOGO, NTRIBUNALE, PIVA, SITO) VALUES (1, 1050, 'Libreria Scolastica', 'di Bianchi', 'B', "
+      "'011 1234', '', 'info@libreria.it', 'Via Garibaldi', '5', '10121', 'TORINO', 'TO', 'BNCLRA70A01L219X', "
+      "'/loghi/logo.jpg', 'Trib. Torino 1234', '01234567890', 'www.libreria.it')"),
+    s("INSERT INTO TB_DITTA (CODICE, RAGSOC, TEL, FAX) VALUES (2, 'Seconda', '', '011 999')"),
+    s("INSERT INTO TB_OPZIONI_SISTEMA VALUES (0, 'Libri_Varia', 1, 1, 3, 8)"),
+};
+
+class Loaders : public ::testing::TestWithParam<db::Backend>
+{
+protected:
+    void SetUp() override
+    {
+        m_salvate = IMPOSTAZIONI;
+        IMPOSTAZIONI.ZUPCOD = 0;
+        IMPOSTAZIONI.STATO_VISUALIZZA_QUERY = 0;
+        IMPOSTAZIONI.UTENTE_CORRENTE = s("mario");
+        IMPOSTAZIONI.SENTIERO_LOG = m_log.path();
+        IMPOSTAZIONI.TIPO_DATABASE = GetParam() == db::Backend::SQLite ? 0 : (GetParam() == db::Backend::ODBC ? 1 : 2);
+        IMPOSTA_OROLOGIO_LOG([] { return kOra; });
+        t = std::make_unique<testdb::TestDatabase>(GetParam());
+        for (const QString &istruzione : schema + righe)
+            t->db().exec(istruzione);
+        t->db().invalidateStructure();
+    }
+    void TearDown() override
+    {
+        t.reset();
+        IMPOSTA_OROLOGIO_LOG(nullptr);
+        IMPOSTAZIONI = m_salvate;
+    }
+    static QString log(const QString &estensione)
+    {
+        QFile f(NOME_FILE_LOG(estensione, kOra));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    std::unique_ptr<testdb::TestDatabase> t;
+
+private:
+    ZUP_Setting m_salvate;
+    QTemporaryDir m_log;
+};
+
+} // namespace
+
+TEST_P(Loaders, MissingCodesGiveClearedRecords)
+{
+    SCH_ANAGRAFICA a;
+    a.RAGSOC = s("vecchio");
+    a.PAGAMENTI.GIORNI.append({1, 1});
+    CARICA_ANAGRAFICA_DA_DATABASE(999, true, a);
+    EXPECT_EQ(a.CODICE, 0);
+    EXPECT_TRUE(a.RAGSOC.isEmpty());
+    EXPECT_TRUE(a.PAGAMENTI.GIORNI.isEmpty());
+
+    SCH_ARTICOLO art;
+    art.DESCRIZIONE = s("vecchio");
+    CARICA_ARTICOLO_DA_DATABASE(999, true, art);
+    EXPECT_EQ(art.CODICE, 0);
+    EXPECT_TRUE(art.DESCRIZIONE.isEmpty());
+
+    SCH_DOCUMENTO d;
+    CARICA_DOCUMENTO_DA_DATABASE(999, true, d);
+    EXPECT_EQ(d.CODICE, 0);
+    EXPECT_TRUE(d.TITOLO.isEmpty());
+    SCH_SCHEDARIO sc;
+    CARICA_SCHEDARIO_DA_DATABASE(999, true, sc);
+    EXPECT_EQ(sc.CODICE, 0);
+
+    RECORD_CATEGORIA cat;
+    cat.DESCRIZIONE = s("vecchio");
+    CARICA_RECORD_CATEGORIA_DA_DATABASE(77, cat);
+    EXPECT_EQ(cat.CODICE, 77);
+    EXPECT_TRUE(cat.DESCRIZIONE.isEmpty());
+    RECORD_SUBCATEGORIA sub;
+    CARICA_RECORD_SUBCATEGORIA_DA_DATABASE(78, sub);
+    EXPECT_EQ(sub.CODICE, 78);
+    RECORD_UNITAMISURA um;
+    CARICA_RECORD_UNITAMISURA_DA_DATABASE(79, um);
+    EXPECT_EQ(um.CODICE, 0);
+    RECORD_TIPO_DOCUMENTO tipo;
+    CARICA_RECORD_TIPIDOC_DA_DATABASE(80, tipo);
+    EXPECT_EQ(tipo.CODICE, 0);
+    EXPECT_EQ(tipo.FLAG_CONTABILIZZATO, -1);
+    RECORD_MARCA marca;
+    CARICA_RECORD_MARCA_DA_DATABASE(81, marca);
+    EXPECT_FALSE(marca.TROVATA);
+    RECORD_PAGAMENTI pag;
+    CARICA_RECORD_PAGAMENTI_DA_DATABASE(5, pag);
+    EXPECT_EQ(pag.PAGA_DESCR, s("Contanti"));
+    EXPECT_TRUE(pag.GIORNI.isEmpty()); // a term without instalments
+    RECORD_PA pa;
+    CARICA_RECORD_PA_DA_DATABASE(999, true, pa);
+    EXPECT_EQ(pa.COD_ANAGRAFICA, 0);
+
+    SCH_ANAGRAFICA ditta;
+    CARICA_DITTA_DA_DATABASE(9, ditta);
+    EXPECT_EQ(ditta.CODICE, 9);
+    EXPECT_EQ(ditta.PIVA_NAZIONE, s("IT"));
+    EXPECT_EQ(ditta.NOMINATIVO, s(" "));
+    EXPECT_TRUE(ditta.FISC_LOCALITA_RIGA.isEmpty());
+
+    // A table that does not exist is a failed query: the same cleared record.
+    t->db().exec(s("DROP TABLE TB_MONETE"));
+    RECORD_VALUTA valuta;
+    valuta.SIMBOLO = s("X");
+    CARICA_RECORD_VALUTA_DA_DATABASE(1, valuta);
+    EXPECT_EQ(valuta.CODICE, 0);
+    EXPECT_TRUE(valuta.SIMBOLO.isEmpty());
+}
+
+TEST_P(Loaders, AccountWithItsRelatedRows)
+{
+    SCH_ANAGRAFICA a;
+    CARICA_ANAGRAFICA_DA_DATABASE(1, true, a);
+    EXPECT_EQ(a.CODICE, 1);
+    EXPECT_EQ(a.NOMINATIVO, s("Libreria Rossi snc"));
+    EXPECT_EQ(a.FISC_INDIRIZZO_RIGA, s("Via Roma n° 12"));
+    EXPECT_EQ(a.FISC_LOCALITA_RIGA, s("20100 - MILANO (MI)"));
+    EXPECT_EQ(a.MERCE_LOCALITA, s("Torino"));
+    EXPECT_EQ(a.MERCE_LOCALITA_RIGA, s("Torino (TO)"));
+    EXPECT_EQ(a.SESSO, s("F"));
+    EXPECT_EQ(a.NATO_DATA, s("01/02/1990"));
+    EXPECT_EQ(a.NATO_LUOGO, s("Bra"));
+    EXPECT_TRUE(a.HA_NOTE);
+    EXPECT_TRUE(a.FATTURA_004R);
+    EXPECT_EQ(a.COD_CENTROCOSTO, s("CENTRO-COS"));
+    EXPECT_DOUBLE_EQ(a.PERC_AGENTI, 7.5);
+    EXPECT_EQ(a.CODICE_WEB, 0);       // installation 1068 only
+    EXPECT_EQ(a.SP_TRASPORTO, 0);     // installation 1118 only
+    EXPECT_EQ(a.RIF_LISTA, 33);
+    EXPECT_EQ(a.DATA_PRENOTAZIONE, QDateTime(QDate(2024, 9, 5), QTime(0, 0)));
+    EXPECT_EQ(a.DESCR_TIPO, s("Clienti"));
+    EXPECT_EQ(a.SUBCATEGCLI.DESCR_SUBCATCLI, s("MULTIPLA"));
+    EXPECT_EQ(a.NAZIONE, s("Italia"));
+    EXPECT_EQ(a.SIGLA, s("IT"));
+    EXPECT_EQ(a.PAGAMENTI.PAGA_DESCR.size(), 50);
+    EXPECT_EQ(a.PAGAMENTI.TIPOSCADENZA, s("FINE MESE"));
+    EXPECT_TRUE(a.PAGAMENTI.RIBA);
+    ASSERT_EQ(a.PAGAMENTI.GIORNI.size(), 2);
+    EXPECT_EQ(a.PAGAMENTI.GIORNI[1].GIORNI, 60);
+
+    // Without the flag only the codes of the related rows.
+    CARICA_ANAGRAFICA_DA_DATABASE(1, false, a);
+    EXPECT_TRUE(a.DESCR_TIPO.isEmpty());
+    EXPECT_EQ(a.PAGAMENTI.CODICE, 4);
+    EXPECT_TRUE(a.PAGAMENTI.GIORNI.isEmpty());
+    EXPECT_EQ(a.SUBCATEGCLI.CODICE, 200);
+    EXPECT_TRUE(a.NAZIONE.isEmpty());
+
+    IMPOSTAZIONI.ZUPCOD = 1068;
+    CARICA_ANAGRAFICA_DA_DATABASE(1, false, a);
+    EXPECT_EQ(a.CODICE_WEB, 55);
+    IMPOSTAZIONI.ZUPCOD = 1118;
+    CARICA_ANAGRAFICA_DA_DATABASE(1, false, a);
+    EXPECT_DOUBLE_EQ(a.SP_TRASPORTO, 12.5);
+
+    // A display name keeps its blank; birth data only with a known sex and a readable date.
+    CARICA_ANAGRAFICA_DA_DATABASE(2, false, a);
+    EXPECT_EQ(a.NOMINATIVO, s("ROSSI "));
+    EXPECT_TRUE(a.SESSO.isEmpty());
+    EXPECT_TRUE(a.NATO_DATA.isEmpty());
+    EXPECT_FALSE(a.HA_NOTE);
+    CARICA_ANAGRAFICA_DA_DATABASE(3, false, a);
+    EXPECT_EQ(a.SESSO, s("M"));
+    EXPECT_TRUE(a.NATO_DATA.isEmpty());
+}
+
+TEST_P(Loaders, ArticleWithItsRelatedRows)
+{
+    SCH_ARTICOLO a;
+    CARICA_ARTICOLO_DA_DATABASE(10, true, a);
+    EXPECT_EQ(a.DESCRIZIONE, s("Algebra 1"));
+    EXPECT_EQ(a.LINEA, s("Bianchi"));
+    EXPECT_EQ(a.MARCA.DESCRIZIONE, s("Zanichelli"));
+    EXPECT_TRUE(a.MARCA.TROVATA);
+    EXPECT_EQ(a.MARCA.DATA_UINVENTARIO, s("2023-12-31"));
+    EXPECT_EQ(a.CATEGORIA.DESCRIZIONE, s("Libri"));
+    EXPECT_TRUE(a.CATEGORIA.DESCRIZIONE_FR.isEmpty()); // installation 1061 only
+    EXPECT_EQ(a.SUBCATEGORIA.DESCRSUBCAT, s("Matematica"));
+    EXPECT_EQ(a.VALUTA.SIMBOLO, s("EUR"));
+    EXPECT_DOUBLE_EQ(a.IVA_VALORE, 22);
+    EXPECT_EQ(a.IVA_DESCRIZIONE, s("IVA 22%"));
+    EXPECT_EQ(a.UM_SIGLA, s("PZ"));
+    EXPECT_TRUE(a.UM_UNITARIO);
+    EXPECT_EQ(a.UM_VENDITA_DESCRIZIONE, s("Confezioni"));
+    EXPECT_EQ(a.UM_VENDITA_DECIMALI, 2);
+    EXPECT_EQ(a.UM_ACQUISTO_SIGLA, s("CF"));
+    EXPECT_EQ(a.COLLANA, s("Classici"));
+    EXPECT_EQ(a.VOLUME, s("Volume secondo"));
+    EXPECT_EQ(a.L_ISBN, s("884412345"));
+    EXPECT_FALSE(a.PRESENZA_INTERNET); // stored as 2
+    EXPECT_TRUE(a.PRESENZA_ANTEPRIMA_WEB);
+    EXPECT_TRUE(a.IVAINCLUSA);          // a Jet True (-1)
+    EXPECT_EQ(a.UBICAZIONE_SCAFFALE, s("SC1234"));
+    EXPECT_EQ(a.CODICE_ESTERNO, 77);
+
+    CARICA_ARTICOLO_DA_DATABASE(10, false, a);
+    EXPECT_EQ(a.MARCA.CODICE, 3);
+    EXPECT_TRUE(a.MARCA.DESCRIZIONE.isEmpty());
+    EXPECT_EQ(a.CATEGORIA.CODICE, 1);
+    EXPECT_TRUE(a.COLLANA.isEmpty());
+    EXPECT_EQ(a.IVA_VALORE, 0);
+}
+
+TEST_P(Loaders, ArticleFieldsOfTheInstallations)
+{
+    const struct Caso {
+        int installazione;
+        int flSocial, taglia, cartone, cartoniPallet, codiceCartoneAcq;
+        double pesoPallet;
+        const char *descrizione01, *vita;
+    } casi[] = {
+        {0, 0, 0, 0, 0, 0, 0, "", ""},
+        {1012, 0, 0, 12, 20, 0, 20 * 2.5 + 20, "Testo", "24 mesi"},
+        {1058, 0, 0, 12, 20, 0, 20 * 2.5 + 20, "Testo", "24 mesi"},
+        {1061, 1, 3, 0, 0, 0, 0, "", ""},
+        {1084, 0, 3, 0, 0, 0, 0, "", ""},
+        {1111, 0, 0, 0, 0, 0, 0, "", "24 mesi"},
+        {1118, 0, 0, 12, 0, 14, 0, "Testo", "24 mesi"},
+        {1131, 0, 0, 12, 0, 0, 0, "", ""},
+    };
+    for (const Caso &c : casi) {
+        IMPOSTAZIONI.ZUPCOD = c.installazione;
+        SCH_ARTICOLO a;
+        CARICA_ARTICOLO_DA_DATABASE(10, true, a);
+        EXPECT_EQ(a.FL_SOCIAL, c.flSocial) << c.installazione;
+        EXPECT_EQ(a.COD_TAGLIA, c.taglia) << c.installazione;
+        EXPECT_EQ(a.QTA_CARTONE, c.cartone) << c.installazione;
+        EXPECT_EQ(a.CARTONI_PALLET, c.cartoniPallet) << c.installazione;
+        EXPECT_EQ(a.CODICE_CARTONE_ACQ, c.codiceCartoneAcq) << c.installazione;
+        EXPECT_DOUBLE_EQ(a.PESO_PALLET, c.pesoPallet) << c.installazione;
+        EXPECT_EQ(a.DESCR_COMMERCIALE_01, s(c.descrizione01)) << c.installazione;
+        EXPECT_EQ(a.VITA_PRODOTTO, s(c.vita)) << c.installazione;
+        EXPECT_EQ(a.CODICE_ESTERNO, 77) << c.installazione;
+    }
+    IMPOSTAZIONI.ZUPCOD = 1061;
+    SCH_ARTICOLO a;
+    CARICA_ARTICOLO_DA_DATABASE(10, true, a);
+    EXPECT_DOUBLE_EQ(a.PREZZO_UK, 16.9);
+    EXPECT_EQ(a.CATEGORIA.DESCRIZIONE_FR, s("Livres"));
+    IMPOSTAZIONI.ZUPCOD = 1012;
+    CARICA_ARTICOLO_DA_DATABASE(10, false, a);
+    EXPECT_EQ(a.PESO_PALLET, 0); // only with the related rows
+}
+
+TEST_P(Loaders, TracesForAdminOnly)
+{
+    SCH_ARTICOLO a;
+    CARICA_ARTICOLO_DA_DATABASE(0, true, a);
+    EXPECT_TRUE(log(s(".adm")).isEmpty());
+
+    IMPOSTAZIONI.UTENTE_CORRENTE = s("Admin");
+    CARICA_ARTICOLO_DA_DATABASE(0, true, a);
+    EXPECT_EQ(a.CODICE, 0);
+    RECORD_TIPO_DOCUMENTO tipo;
+    CARICA_RECORD_TIPIDOC_DA_DATABASE(1, tipo);
+    RECORD_IVA iva;
+    CARICA_RECORD_IVA_DA_DATABASE(42, 0, iva);
+    const QString traccia = log(s(".adm"));
+    EXPECT_TRUE(traccia.contains(s(" [U_COMUNE_02].CARICA_ARTICOLO_DA_DATABASE 0 :\r\n"))) << traccia.toStdString();
+    EXPECT_TRUE(traccia.contains(s(" [U_COMUNE_02].CARICA_RECORD_TIPIDOC_DA_DATABASE 1 :Fattura\r\n")));
+    EXPECT_TRUE(traccia.contains(s(" [U_COMUNE_02].CARICA_RECORD_IVA_DA_DATABASE 0 :\r\n")));
+}
+
+TEST_P(Loaders, VatRowByCodeRateOrFirst)
+{
+    const struct {
+        int codice;
+        double aliquota;
+        int atteso;
+    } casi[] = {{5, 0, 5}, {0, 22, 3}, {0, 5.5, 8}, {0, 0, 1}, {0, 10, 0}, {99, 22, 0}};
+    for (const auto &c : casi) {
+        RECORD_IVA iva;
+        CARICA_RECORD_IVA_DA_DATABASE(c.codice, c.aliquota, iva);
+        EXPECT_EQ(iva.CODICE, c.atteso) << c.codice << " " << c.aliquota;
+    }
+    RECORD_IVA iva;
+    CARICA_RECORD_IVA_DA_DATABASE(1, 0, iva);
+    EXPECT_EQ(iva.SDI_NATURA, s("N2")); // two characters at most
+}
+
+TEST_P(Loaders, DocumentsAndCards)
+{
+    SCH_DOCUMENTO d;
+    CARICA_DOCUMENTO_DA_DATABASE(100, true, d);
+    EXPECT_EQ(d.TIPO_DOC.DESCRIZONE, s("Fattura"));
+    EXPECT_EQ(d.TITOLO, s("Fattura, n° 12 del 01/02/2024"));
+    EXPECT_EQ(d.MEZZO_TRASPORTO, s("CESSIONARIO"));
+    EXPECT_TRUE(d.SP_TRASPORTO_IVA);
+    EXPECT_EQ(d.ORA, 9);
+    EXPECT_EQ(d.VALUTA.SIMBOLO, s("EUR"));
+    EXPECT_EQ(d.PAGAMENTI.GIORNI.size(), 2);
+    EXPECT_EQ(d.PA.CUP, s("CUP1"));
+    EXPECT_EQ(d.PA.PROGRESSIVO_INVIO, 7);
+    EXPECT_EQ(d.PA.FORMATO_TRASMISSIONE, s("FPA12"));
+    EXPECT_EQ(d.PA.COD_DOCUMENTO, 100);
+
+    CARICA_DOCUMENTO_DA_DATABASE(101, true, d);
+    EXPECT_EQ(d.TITOLO, s("n° 12 del 01/02/2024")); // a type without description
+    EXPECT_EQ(d.MEZZO_TRASPORTO, s("VETTORE"));
+    EXPECT_TRUE(d.PA.CUP.isEmpty());
+    CARICA_DOCUMENTO_DA_DATABASE(100, false, d);
+    EXPECT_EQ(d.TITOLO, s("n° 12 del 01/02/2024"));
+    EXPECT_EQ(d.TIPO_DOC.CODICE, 1);
+
+    SCH_SCHEDARIO sc;
+    CARICA_SCHEDARIO_DA_DATABASE(50, true, sc);
+    EXPECT_EQ(sc.TITOLO, s("Fattura, n° 12 del 01/02/2024"));
+    EXPECT_EQ(sc.ESIGIBILITAIVA, s("S"));
+    EXPECT_EQ(sc.PAGAMENTI.GIORNI.size(), 2);
+    EXPECT_DOUBLE_EQ(sc.TOTALE_IVA, 4.4);
+    EXPECT_EQ(sc.ESPORTA_SDI, 2);
+    CARICA_SCHEDARIO_DA_DATABASE(51, true, sc);
+    EXPECT_EQ(sc.TITOLO, s("n° 13 del 03/02/2024"));
+    EXPECT_TRUE(sc.ESIGIBILITAIVA.isEmpty());
+    EXPECT_EQ(sc.DAREAVERE, 3);
+
+    // From an open data set holding the table's columns.
+    db::Query q;
+    q.SQL << s("SELECT TB_DOCUMENTI.*, TB_TIPIDOC.COD_SINT FROM TB_DOCUMENTI INNER JOIN TB_TIPIDOC "
+               "ON TB_TIPIDOC.CODICE = TB_DOCUMENTI.COD_TIPO ORDER BY TB_DOCUMENTI.CODICE");
+    q.Open();
+    q.Next();
+    CARICA_DOCUMENTO_DA_DATASET(q, false, d);
+    EXPECT_EQ(d.CODICE, 101);
+}
+
+TEST_P(Loaders, PublicAdministrationDataOfAnAccount)
+{
+    RECORD_PA pa;
+    CARICA_RECORD_PA_DA_DATABASE(1, true, pa);
+    EXPECT_EQ(pa.COD_ANAGRAFICA, 1);
+    EXPECT_EQ(pa.CIG, s("CIG-B")); // later rows overwrite earlier ones
+    EXPECT_EQ(pa.COD_DOCUMENTO, 42);
+    EXPECT_TRUE(pa.CUP.isEmpty());
+}
+
+TEST_P(Loaders, CompanyAndSystemOptions)
+{
+    SCH_ANAGRAFICA ditta;
+    CARICA_DITTA_DA_DATABASE(1, ditta);
+    EXPECT_EQ(ditta.CODICE, 1);
+    EXPECT_EQ(ditta.COD_INTERNO, s("1050"));
+    EXPECT_EQ(ditta.NOMINATIVO, s("Libreria Scolastica di Bianchi"));
+    EXPECT_EQ(ditta.FISC_INDIRIZZO_RIGA, s("Via Garibaldi n° 5"));
+    EXPECT_EQ(ditta.FISC_LOCALITA_RIGA, s("10121 - TORINO (TO)"));
+    EXPECT_EQ(ditta.PIVA, s("01234567890"));
+    EXPECT_EQ(ditta.PIVA_NAZIONE, s("IT"));
+
+    Parametri_Generali opzioni;
+    CARICA_OPZIONI_GENERALI(0, opzioni);
+    EXPECT_EQ(opzioni.WEB_ARCHIVIO, s("Libri_Varia"));
+    EXPECT_EQ(opzioni.ATTIVAZIONE_CONTABILITA, 1);
+    EXPECT_EQ(opzioni.FIND_CODICE, 1);
+    EXPECT_EQ(opzioni.COD_LISTINO_DETTAGLIO, 3);
+    EXPECT_EQ(opzioni.COD_VETTORE_DEFAULT, 8);
+    CARICA_OPZIONI_GENERALI(5, opzioni);
+    EXPECT_EQ(opzioni.FIND_CODICE, 0);
+    EXPECT_TRUE(opzioni.WEB_ARCHIVIO.isEmpty());
+}
+
+TEST_P(Loaders, LetterheadIsTheSameOnEveryBackend)
+{
+    db::Query q;
+    ASSERT_TRUE(APRI_QUERY_DITTA(q, 1));
+    const QList<QPair<const char *, const char *>> attesi{
+        {"RAGSOC", "Libreria Scolastica"},
+        {"NUMERAZIONE", "B"},
+        {"LOGO", "/loghi/logo.jpg"},
+        {"FINDIRIZZO", "Via Garibaldi 5"},
+        {"FISC_02", "10121 TORINO (TO)"},
+        {"S_TEL", "Tel : 011 1234"},
+        {"S_FAX", ""},
+        {"S_TFX", "Tel. e Fax. : 011 1234"},
+        {"EMAIL", " @e-mail : info@libreria.it"},
+        {"P_PIVA", "P.IVA : 01234567890"},
+        {"P_CF", ""},
+        {"NTRIBUNALE", "Trib. Torino 1234"},
+        {"FINDIRIZZO_RIGA", "Via Garibaldi 5 - 10121 TORINO (TO)"},
+        {"RAGSOC_COMPLETA", "Libreria Scolastica di Bianchi"},
+        {"HTTP_SITO", "www.libreria.it"},
+    };
+    for (const auto &[campo, valore] : attesi)
+        EXPECT_EQ(q.FieldByName(s(campo)).AsString(), s(valore)) << campo;
+    EXPECT_EQ(q.FieldByName(s("Logo")).AsString(), s("/loghi/logo.jpg"));
+
+    // A company switch reopens the same query.
+    IMPOSTAZIONI.ZUPCOD = 1076;
+    ASSERT_TRUE(APRI_QUERY_DITTA(q, 2));
+    EXPECT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName(s("S_TFX")).AsString(), s("Tel. - Fax 011 999"));
+    EXPECT_EQ(q.FieldByName(s("S_TEL")).AsString(), s(""));
+    EXPECT_EQ(q.FieldByName(s("P_PIVA")).AsString(), s("Partita IVA "));
+    EXPECT_EQ(q.FieldByName(s("RAGSOC_COMPLETA")).AsString(), s("Seconda"));
+    EXPECT_EQ(q.FieldNames().count(s("S_TFX")), 1);
+    ASSERT_TRUE(APRI_QUERY_DITTA(q, 1));
+    EXPECT_EQ(q.FieldByName(s("P_CF")).AsString(), s("Cod. Fisc. BNCLRA70A01L219X"));
+
+    ASSERT_TRUE(APRI_QUERY_DITTA(q, 5));
+    EXPECT_TRUE(q.IsEmpty());
+    t->db().exec(s("DROP TABLE TB_DITTA"));
+    EXPECT_THROW(APRI_QUERY_DITTA(q, 1), db::DbError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, Loaders, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());

@@ -1,0 +1,335 @@
+// The schema upgrade on new and older archives, on SQLite and on MariaDB (directly and through
+// the ODBC source): tables, columns, markers, fills, initial rows and the installation gate.
+
+#include "core/base/notifier.h"
+#include "core/schema/schema_base.h"
+#include "core/schema/schema_tables.h"
+#include "core/schema/schema_upgrade.h"
+#include "core/base/settings.h"
+#include "platform/registry/registry.h"
+
+#include "support/test_main.h"
+#include "support/testdb.h"
+
+#include <QDate>
+#include <QSet>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace schema;
+
+namespace {
+
+const QString kNeutra = QStringLiteral("1000"); // an installation code without variants
+
+// Steps and tables of the upgrade that only some installations or settings get.
+const QSet<QString> kGruppiCondizionati = {
+    QStringLiteral("USATO"),         QStringLiteral("CORSI_1068"),       QStringLiteral("WEB_CATEGORIA"),
+    QStringLiteral("CONTABILITA"),   QStringLiteral("PROVVIGIONI_1058"), QStringLiteral("SENTIERO"),
+    QStringLiteral("ALIMENTARI"),    QStringLiteral("ALIMENTARI_1012"),  QStringLiteral("CORRIERE"),
+    QStringLiteral("CORRIERE_1066"), QStringLiteral("TAGLIE"),           QStringLiteral("NOTE_ARTICOLO"),
+    QStringLiteral("SCELTA"),        QStringLiteral("MISURE"),           QStringLiteral("VUOTI")};
+const QSet<QString> kTabelleCondizionate = {QStringLiteral("TB_ISTRUTTORI_CORSI"),
+                                            QStringLiteral("TB_LISTINO_CORSI"),
+                                            QStringLiteral("TB_CARICO_WEB"),
+                                            QStringLiteral("TB_CONTABILITA_RELAZIONI_CATEGORIA"),
+                                            QStringLiteral("TB_CONTABILITA_REGISTRO_IVA"),
+                                            QStringLiteral("TB_CONTABILITA_VALORI"),
+                                            QStringLiteral("TB_LISTINI_FORNITORI"),
+                                            QStringLiteral("TB_DISTINTA_DERIVATI"),
+                                            QStringLiteral("TB_ALLERGENI"),
+                                            QStringLiteral("TBU_ALLERGENI"),
+                                            QStringLiteral("TB_DISTINTABASE_PARAMETRI"),
+                                            QStringLiteral("TB_TAGLIE_GRUPPO"),
+                                            QStringLiteral("TB_ARTICOLO_NOTA"),
+                                            QStringLiteral("TB_SCELTA"),
+                                            QStringLiteral("TB_MISURE"),
+                                            QStringLiteral("TB_MOVIMENTO_VUOTI")};
+
+QString s(const char *t)
+{
+    return QString::fromUtf8(t);
+}
+
+// Tables and their columns, upper case.
+using Struttura = QMap<QString, QSet<QString>>;
+
+struct Istantanea {
+    Struttura struttura;
+    QMap<QString, qlonglong> righe;
+    bool operator==(const Istantanea &) const = default;
+};
+
+class Aggiornamento : public ::testing::TestWithParam<db::Backend>
+{
+  protected:
+    void SetUp() override
+    {
+        if (GetParam() != db::Backend::SQLite && !testdb::serverAvailable())
+            GTEST_SKIP() << "nessun server MariaDB di prova";
+        apri();
+    }
+    void TearDown() override { IMPOSTA_NOTIFICA(nullptr); }
+
+    void apri()
+    {
+        archivio.reset();
+        archivio = std::make_unique<testdb::TestDatabase>(GetParam());
+        Registry::setCurrentUserFile(archivio->tempDir() + QStringLiteral("/registry.ini"));
+        IMPOSTAZIONI = ZUP_Setting();
+        IMPOSTAZIONI.ZUPCOD = kNeutra.toInt();
+        IMPOSTAZIONI.UTENTE_CORRENTE = QStringLiteral("admin");
+        IMPOSTAZIONI.TIPO_DATABASE = GetParam() == db::Backend::SQLite ? 0 : 1;
+        IMPOSTAZIONI.CODICEDITTA = 7;
+        auto registratore = std::make_unique<RecordingNotifier>();
+        messaggi = registratore.get();
+        IMPOSTA_NOTIFICA(std::move(registratore));
+    }
+
+    db::Database &db() { return archivio->db(); }
+    QVariant valore(const QString &sql) { return db().scalar(sql); }
+    qlonglong conta(const QString &sql) { return valore(sql).toLongLong(); }
+    void esegui(const QString &sql) { db().exec(sql); }
+
+    Struttura struttura()
+    {
+        db().invalidateStructure();
+        Struttura s;
+        for (const QString &t : db().tables()) {
+            QSet<QString> colonne;
+            for (const QString &c : db().columns(t))
+                colonne.insert(c.toUpper());
+            s.insert(t.toUpper(), colonne);
+        }
+        return s;
+    }
+
+    Istantanea istantanea()
+    {
+        Istantanea i;
+        i.struttura = struttura();
+        for (auto it = i.struttura.constBegin(); it != i.struttura.constEnd(); ++it)
+            i.righe.insert(it.key(), conta(QStringLiteral("SELECT COUNT(*) FROM ") + it.key()));
+        return i;
+    }
+
+    // What a new archive of the neutral installation must hold.
+    Struttura attesa()
+    {
+        Struttura s;
+        for (const TabellaBase &t : tabelleBase())
+            for (const ColonnaJet &c : colonneBase(t))
+                s[QString::fromLatin1(t.nome).toUpper()].insert(c.nome.toUpper());
+        for (const TabellaUpgrade &t : tabelleUpgrade()) {
+            if (kTabelleCondizionate.contains(QLatin1String(t.nome)))
+                continue;
+            for (const ColonnaJet &c : leggiElencoColonne(QLatin1String(t.colonne)))
+                s[QLatin1String(t.nome)].insert(c.nome.toUpper());
+        }
+        for (const ColonnaUpgrade &c : colonneUpgrade())
+            if (!kGruppiCondizionati.contains(QLatin1String(c.gruppo)))
+                s[QLatin1String(c.tabella)].insert(nomeColonna(c.definizione).toUpper());
+        return s;
+    }
+
+    std::unique_ptr<testdb::TestDatabase> archivio;
+    RecordingNotifier *messaggi = nullptr;
+};
+
+TEST_P(Aggiornamento, NewArchiveGetsEveryTableAndColumnWithItsInitialRows)
+{
+    AGGIORNA_STRUTTURA_DATABASE();
+
+    const Struttura trovata = struttura();
+    const Struttura voluta = attesa();
+    for (auto it = voluta.constBegin(); it != voluta.constEnd(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        ASSERT_TRUE(trovata.contains(it.key()));
+        EXPECT_EQ(trovata.value(it.key()), it.value());
+    }
+    EXPECT_EQ(QSet<QString>(trovata.keyBegin(), trovata.keyEnd()),
+              QSet<QString>(voluta.keyBegin(), voluta.keyEnd()));
+
+    // e-invoice code tables, with their texts as given
+    const struct {
+        const char *tabella;
+        int righe;
+    } codici[] = {{"TB_PA_MODALITAPAGAMENTO", 10},
+                  {"TB_PA_REGIMEFISCALE", 8},
+                  {"TB_PA_TIPOCASSA", 3},
+                  {"TB_PA_NATURA", 7},
+                  {"TB_PA_TIPODOCUMENTO", 6}};
+    for (const auto &c : codici)
+        EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM ") + s(c.tabella)), c.righe) << c.tabella;
+    EXPECT_EQ(valore(QStringLiteral("SELECT REGIMEFISCALE FROM TB_PA_REGIMEFISCALE WHERE CODICE = 'RF04'"))
+                  .toString(),
+              s("Agricoltura e attività connesse e pesca (artt.34 e 34-bis, DPR 633/72)"));
+    EXPECT_EQ(valore(QStringLiteral("SELECT REGIMEFISCALE FROM TB_PA_REGIMEFISCALE WHERE CODICE = 'RF02'"))
+                  .toString(),
+              s("Contribuenti minimi (art.1, c.96-117, L. 244/07) "));
+
+    EXPECT_EQ(
+        valore(QStringLiteral("SELECT DESCRIZONE FROM TB_TIPIDOC WHERE CODICE = 90 AND COD_SINT = 'NDD' AND "
+                              "NOME_STAMPA = 'STAMPA001' AND CODICE_PA = 'TD05' AND FLAG_CONTABILIZZATO = 1"))
+            .toString(),
+        QStringLiteral("Nota di Debito"));
+    EXPECT_EQ(
+        conta(QStringLiteral("SELECT COUNT(*) FROM TB_TIPIDOC WHERE CODICE = 91 AND CODICE_PA = 'TD06'")), 1);
+
+    // volumes: 0, 1..10, A..W, Unico
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TB_VOLUMI")), 35);
+    EXPECT_EQ(valore(QStringLiteral("SELECT VOLUME FROM TB_VOLUMI WHERE CODICE = 87")).toString(),
+              QStringLiteral("W"));
+    EXPECT_EQ(
+        conta(QStringLiteral("SELECT COUNT(*) FROM TB_VOLUMI WHERE CODICE = 99 AND VOLUME = 'Unico' AND "
+                             "ORDINE = 0")),
+        1);
+
+    // the code-0 rows every archive holds
+    for (const char *sql :
+         {"SELECT COUNT(*) FROM TB_SUBCATEG WHERE CODICE = 0 AND DESCRSUBCAT = '(Nessuno)'",
+          "SELECT COUNT(*) FROM TBU_CATEG WHERE COD_CATEGORIA = 0 AND COD_SOTTOCATEGORIA = 0",
+          "SELECT COUNT(*) FROM TB_TIPOLISTINO WHERE CODICE = 0 AND TIPO_LISTINO = '(Nessuno)'",
+          "SELECT COUNT(*) FROM SCUO_CATEGORIA WHERE CODICE = 0 AND S_CATEGORIA = '(Nessuno)'",
+          "SELECT COUNT(*) FROM SCUO_CLASSE WHERE CODICE = 0 AND SCUOLA = 0 AND MATERIA = 0",
+          "SELECT COUNT(*) FROM SCUO_SCUOLA WHERE CODICE = 0",
+          "SELECT COUNT(*) FROM SCUO_SPECIALIZZA WHERE CODICE = 0",
+          "SELECT COUNT(*) FROM TB_MARCA WHERE CODICE = 0 AND DESCRIZIONE = '(Nessuno)'",
+          "SELECT COUNT(*) FROM TB_IVA WHERE CODICE = 0 AND DESCRIZIONE = '(Nessuno)'",
+          "SELECT COUNT(*) FROM TB_SUBCATEGCLI WHERE CODICE = 200 AND DESCR_SUBCATCLI = 'MULTIPLA'",
+          "SELECT COUNT(*) FROM TBU_SUBCATGCLI WHERE COD_CATEGCLI = 'C' AND COD_SUBCATEGCLI = 200",
+          "SELECT COUNT(*) FROM TB_PROTOCOLLI WHERE TABELLA = 'TB_PROTOCOLLI' AND NPROTOCOLLO = 0"})
+        EXPECT_EQ(conta(s(sql)), 1) << sql;
+
+    // a made table is marked; the base tables and those made by a failing creation are not
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TB_PROTOCOLLI WHERE TABELLA = 'TB_ZONE'")), 1);
+    for (const char *t : {"TB_ANAGRAFICA", "TB_VOLUMI", "SCUO_CATEGORIA", "SCUO_UCATART", "TB_COLLANA"})
+        EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TB_PROTOCOLLI WHERE TABELLA = '%1'").arg(s(t))),
+                  0)
+            << t;
+
+    // the messages of the first run on an empty archive
+    EXPECT_EQ(messaggi->messages, QStringList({QStringLiteral("Termine Elaborazione"),
+                                               QStringLiteral("SDI_CODICEDESTINATARIO")}));
+}
+
+TEST_P(Aggiornamento, LaterStartsChangeNothingButThePaymentTermsOfTheSecond)
+{
+    AGGIORNA_STRUTTURA_DATABASE();
+    const Istantanea prima = istantanea();
+    messaggi->messages.clear();
+
+    AGGIORNA_STRUTTURA_DATABASE();
+    Istantanea seconda = istantanea();
+    // The payment methods' table is made after the step that reads it: their terms come now.
+    EXPECT_EQ(seconda.righe.value(QStringLiteral("TB_PAGAMENTI")), 10);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TB_PAGAMENTI WHERE PAGA_DESCR = 'bonifico' AND "
+                                   "SDI_MODALITAPAGAMENTO = 'MP05'")),
+              1);
+    seconda.righe[QStringLiteral("TB_PAGAMENTI")] = 0;
+    EXPECT_EQ(seconda, prima);
+    EXPECT_TRUE(messaggi->messages.isEmpty());
+
+    const Istantanea terza = istantanea();
+    AGGIORNA_STRUTTURA_DATABASE();
+    EXPECT_EQ(istantanea(), terza);
+}
+
+TEST_P(Aggiornamento, OlderArchiveGainsOnlyTheMissingColumnsWithTheirFirstValues)
+{
+    CREA_SCHEMA_BASE(db());
+    // an older archive: some added columns already there, with data
+    esegui(QStringLiteral("ALTER TABLE TB_ANAGRAFICA ADD COLUMN FLAG_VUOTI INTEGER"));
+    esegui(QStringLiteral(
+        "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COGNOME, FLAG_VUOTI) VALUES (1, 'C', 'ROSSI', 5)"));
+    esegui(QStringLiteral("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FLAG_VUOTI) VALUES (2, 'F', "
+                          "'LIBRI SRL', NULL)"));
+    esegui(QStringLiteral(
+        "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, CATEGORIA, COD_IVA) VALUES (10, 'STORIA', 1, 0)"));
+    esegui(QStringLiteral(
+        "INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, QTA, STATO, QTA_INORDINE) VALUES (1, 10, 1, 2, 3)"));
+    esegui(QStringLiteral("INSERT INTO TB_SCHEDARIO (CODICE, ANAGRAFICA, CLI_FOR) VALUES (1, 2, '')"));
+    esegui(QStringLiteral("INSERT INTO TB_SCHEDARIO (CODICE, ANAGRAFICA, CLI_FOR) VALUES (2, 2, NULL)"));
+    esegui(QStringLiteral(
+        "INSERT INTO TB_VENDETTAGLIO (COD_ARTICOLO, DATA, QTA) VALUES (10, '2024-03-02 00:00:00', 1)"));
+    esegui(QStringLiteral(
+        "INSERT INTO TB_VENDETTAGLIO (COD_ARTICOLO, DATA, QTA) VALUES (11, '2023-01-05 00:00:00', 1)"));
+    for (int tipo : {1, 3, 4, 5})
+        esegui(QStringLiteral("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE) VALUES (%1, 'T%1')").arg(tipo));
+    esegui(QStringLiteral("INSERT INTO TB_UTENTI (UTENTE) VALUES ('mario')"));
+
+    AGGIORNA_STRUTTURA_DATABASE();
+
+    EXPECT_EQ(struttura(), attesa()); // exactly the missing columns, no others
+    // an existing column keeps its data and gets no fill
+    EXPECT_EQ(conta(QStringLiteral("SELECT FLAG_VUOTI FROM TB_ANAGRAFICA WHERE CODICE = 1")), 5);
+    EXPECT_TRUE(valore(QStringLiteral("SELECT FLAG_VUOTI FROM TB_ANAGRAFICA WHERE CODICE = 2")).isNull());
+    // fills of the run that adds a column
+    EXPECT_EQ(conta(QStringLiteral("SELECT COD_NAZIONE FROM TB_ANAGRAFICA WHERE CODICE = 2")), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT FLAG_ARROTONDAMENTO FROM TB_ANAGRAFICA WHERE CODICE = 2")), 0);
+    EXPECT_DOUBLE_EQ(
+        valore(QStringLiteral("SELECT QTA_CONFEZIONE FROM TB_ARTICOLO WHERE CODICE = 10")).toDouble(), 1.0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COD_VALUTA FROM TB_ARTICOLO WHERE CODICE = 10")), 2);
+    EXPECT_EQ(conta(QStringLiteral("SELECT IVAINCLUSA FROM TB_ARTICOLO WHERE CODICE = 10")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COD_IVA FROM TB_ARTICOLO WHERE CODICE = 10")),
+              4);                                                                 // books without VAT
+    EXPECT_EQ(conta(QStringLiteral("SELECT COD_DITTA FROM TB_PRENOTAZIONI")), 7); // the current company
+    EXPECT_EQ(conta(QStringLiteral("SELECT FLAG_PAUSA_ORDINI FROM TB_PRENOTAZIONI")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT QTA_INORDINE FROM TB_PRENOTAZIONI")), 0); // the every-run repair
+    EXPECT_EQ(valore(QStringLiteral("SELECT CLI_FOR FROM TB_SCHEDARIO WHERE CODICE = 1")).toString(),
+              QStringLiteral("F"));
+    EXPECT_TRUE(valore(QStringLiteral("SELECT CLI_FOR FROM TB_SCHEDARIO WHERE CODICE = 2")).isNull());
+    EXPECT_EQ(conta(QStringLiteral("SELECT ESPORTA_SDI FROM TB_SCHEDARIO WHERE CODICE = 1")), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COD_DITTA FROM TB_SCHEDARIO WHERE CODICE = 1")), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT TIPO_PERMESSO FROM TB_UTENTI WHERE UTENTE = 'mario'")), 1);
+    // the retail rows numbered oldest first, and CODICE a key
+    EXPECT_EQ(conta(QStringLiteral("SELECT CODICE FROM TB_VENDETTAGLIO WHERE COD_ARTICOLO = 11")), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT CODICE FROM TB_VENDETTAGLIO WHERE COD_ARTICOLO = 10")), 2);
+    EXPECT_THROW(esegui(QStringLiteral("INSERT INTO TB_VENDETTAGLIO (CODICE, COD_ARTICOLO) VALUES (1, 12)")),
+                 db::DbError);
+    EXPECT_EQ(messaggi->messages,
+              QStringList({QStringLiteral("Record complessivi : 2"), QStringLiteral("Termine Elaborazione"),
+                           QStringLiteral("SDI_CODICEDESTINATARIO")}));
+    // document types: posting flag and e-invoice kind
+    EXPECT_EQ(conta(QStringLiteral(
+                  "SELECT COUNT(*) FROM TB_TIPIDOC WHERE FLAG_CONTABILIZZATO = 1 AND CODICE < 90")),
+              3);
+    EXPECT_EQ(conta(QStringLiteral("SELECT FLAG_CONTABILIZZATO FROM TB_TIPIDOC WHERE CODICE = 3")), 0);
+    EXPECT_EQ(valore(QStringLiteral("SELECT CODICE_PA FROM TB_TIPIDOC WHERE CODICE = 5")).toString(),
+              QStringLiteral("TD01"));
+    EXPECT_EQ(valore(QStringLiteral("SELECT CODICE_PA FROM TB_TIPIDOC WHERE CODICE = 4")).toString(),
+              QStringLiteral("TD04"));
+    EXPECT_TRUE(valore(QStringLiteral("SELECT CODICE_PA FROM TB_TIPIDOC WHERE CODICE = 3")).isNull());
+
+    // rows inserted later read the filled value as default, where the fill is a constant
+    esegui(QStringLiteral("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO) VALUES (2, 10)"));
+    EXPECT_EQ(
+        conta(QStringLiteral("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = 2 AND FLAG_01 = 0 AND "
+                             "FLAG_PAUSA_ORDINI = 0 AND FLAG_COLIBRI = 0")),
+        1);
+    esegui(QStringLiteral("INSERT INTO TB_SCHEDARIO (CODICE) VALUES (3)"));
+    // a new card is still to be sent
+    EXPECT_TRUE(valore(QStringLiteral("SELECT ESPORTA_SDI FROM TB_SCHEDARIO WHERE CODICE = 3")).isNull());
+    esegui(QStringLiteral("INSERT INTO TB_UTENTI (UTENTE) VALUES ('anna')"));
+    EXPECT_TRUE(valore(QStringLiteral("SELECT TIPO_PERMESSO FROM TB_UTENTI WHERE UTENTE = 'anna'")).isNull());
+}
+
+TEST_P(Aggiornamento, PasswordColumnsHoldAHash)
+{
+    esegui(QStringLiteral(
+        "CREATE TABLE TB_UTENTI (UTENTE VARCHAR(15), PASSWORD VARCHAR(20), PPASSWORD VARCHAR(20))"));
+    AGGIORNA_STRUTTURA_DATABASE();
+    const QString hash = QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$") + QString(64, QLatin1Char('x'));
+    db().exec(QStringLiteral("INSERT INTO TB_UTENTI (UTENTE, PASSWORD, PPASSWORD) VALUES ('admin', :H, :H)"),
+              {{QStringLiteral("H"), hash}});
+    EXPECT_EQ(valore(QStringLiteral("SELECT PASSWORD FROM TB_UTENTI WHERE UTENTE = 'admin'")).toString(),
+              hash);
+    EXPECT_EQ(valore(QStringLiteral("SELECT PPASSWORD FROM TB_UTENTI WHERE UTENTE = 'admin'")).toString(),
+              hash);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, Aggiornamento,
+                         ::testing::Values(db::Backend::SQLite, db::Backend::MariaDB, db::Backend::ODBC),
+                         testdb::BackendName());
+
+} // namespace

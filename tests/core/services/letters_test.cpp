@@ -1,0 +1,253 @@
+// Word letters: the text model of a .docx (runs, paragraphs, entities), the placeholder search
+// and the merge of a template with the rows of a query into new documents.
+
+#include "core/services/letters.h"
+#include "core/base/notifier.h"
+#include "platform/letters/docx.h"
+
+#include "support/test_main.h"
+#include "support/testdb.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+namespace {
+
+QString s(const char *t) { return QString::fromUtf8(t); }
+
+const QByteArray kStili = "<?xml version=\"1.0\"?><w:styles xmlns:w=\"x\"/>";
+
+// A minimal Word package around a body; paragraphs and runs are given as XML.
+void scriviDocx(const QString &file, const QString &corpo)
+{
+    const QList<QPair<QString, QByteArray>> voci = {
+        {QStringLiteral("[Content_Types].xml"),
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+         "content-types\"><Default Extension=\"rels\" ContentType=\"application/"
+         "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+         "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+        {QStringLiteral("_rels/.rels"),
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/"
+         "2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+         "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
+        {QStringLiteral("word/document.xml"),
+         (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                         "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>")
+          + corpo + QStringLiteral("<w:sectPr/></w:body></w:document>"))
+             .toUtf8()},
+        {QStringLiteral("word/styles.xml"), kStili},
+    };
+    QuaZip zip(file);
+    ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+    for (const auto &p : voci) {
+        QuaZipFile f(&zip);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly, QuaZipNewInfo(p.first)));
+        f.write(p.second);
+        f.close();
+    }
+    zip.close();
+}
+
+QByteArray leggiVoce(const QString &file, const QString &voce)
+{
+    QuaZip zip(file);
+    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(voce))
+        return QByteArray();
+    QuaZipFile f(&zip);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The visible text of a document as a reader of the format sees it: paragraphs on lines.
+QString testoDocumento(const QString &file)
+{
+    QXmlStreamReader xml(leggiVoce(file, QStringLiteral("word/document.xml")));
+    QString testo;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("t"))
+            testo += xml.readElementText();
+        else if (xml.isStartElement() && xml.name() == QLatin1String("br"))
+            testo += QLatin1Char('|');
+        else if (xml.isEndElement() && xml.name() == QLatin1String("p"))
+            testo += QLatin1Char('\n');
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return testo;
+}
+
+QString paragrafo(const QString &runs)
+{
+    return QStringLiteral("<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr>") + runs
+           + QStringLiteral("</w:p>");
+}
+
+QString run(const QString &testo)
+{
+    return QStringLiteral("<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">") + testo + QStringLiteral("</w:t></w:r>");
+}
+
+} // namespace
+
+TEST(DocumentoWord, TextAcrossRunsParagraphsTabsAndEntities)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.docx"));
+    scriviDocx(file, paragrafo(run(QStringLiteral("Caro %%NO")) + run(QStringLiteral("ME%% &amp; C.")))
+                         + paragrafo(QStringLiteral("<w:r><w:t>a</w:t><w:tab/><w:t>b</w:t><w:br/><w:t/></w:r>"))
+                         + QStringLiteral("<w:p/>"));
+    letters::WordDocument doc;
+    ASSERT_TRUE(doc.open(file));
+    EXPECT_EQ(doc.text(), s("Caro %%NOME%% & C.\ra\tb\v\r\r"));
+
+    // A range over two runs is replaced; one over a paragraph end, tab or break is refused.
+    EXPECT_FALSE(doc.replace(17, 3, QStringLiteral("x")));
+    EXPECT_FALSE(doc.replace(19, 3, QStringLiteral("x")));
+    EXPECT_FALSE(doc.replace(100, 1, QStringLiteral("x")));
+    EXPECT_TRUE(doc.replace(5, 8, s("Rossi <& figli>\ned eredi")));
+    EXPECT_EQ(doc.text(), s("Caro Rossi <& figli>\ved eredi & C.\ra\tb\v\r\r"));
+
+    const QString copia = dir.filePath(QStringLiteral("b.docx"));
+    ASSERT_TRUE(doc.saveAs(copia));
+    EXPECT_EQ(testoDocumento(copia), s("Caro Rossi <& figli>|ed eredi & C.\nab|\n\n"));
+    EXPECT_EQ(leggiVoce(copia, QStringLiteral("word/styles.xml")), kStili);
+    letters::WordDocument riletto;
+    ASSERT_TRUE(riletto.open(copia));
+    EXPECT_EQ(riletto.text(), doc.text());
+}
+
+TEST(DocumentoWord, FileThatIsNotADocxIsRefused)
+{
+    QTemporaryDir dir;
+    letters::WordDocument doc;
+    EXPECT_FALSE(doc.open(dir.filePath(QStringLiteral("manca.docx"))));
+    QFile f(dir.filePath(QStringLiteral("testo.docx")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("non un archivio");
+    f.close();
+    EXPECT_FALSE(doc.open(f.fileName()));
+}
+
+TEST(Segnaposto, FoundFromAPosition)
+{
+    const struct {
+        const char *testo;
+        int da;
+        const char *nome;
+        int inizio, lunghezza;
+    } casi[] = {
+        {"Egr. %%RAGSOC%%, %%CITTA%%", 0, "RAGSOC", 5, 10},
+        {"Egr. %%RAGSOC%%, %%CITTA%%", 15, "CITTA", 17, 9},
+        {"%%%%X", 0, "", 0, 4},             // empty name
+        {"solo %%APERTO", 0, "", 0, 0},     // no closing marker: no placeholder
+        {"nessuno", 0, "", 0, 0},
+        {"%%Nome Con Spazi%%", 0, "Nome Con Spazi", 0, 18}, // taken exactly
+    };
+    for (const auto &c : casi) {
+        const TStringa t = TROVA_SEGNAPOSTO(s(c.testo), c.da);
+        EXPECT_EQ(t.NOME, s(c.nome)) << c.testo;
+        EXPECT_EQ(t.LUNGHEZZA, c.lunghezza) << c.testo;
+        if (c.lunghezza > 0) {
+            EXPECT_EQ(t.INIZIO, c.inizio) << c.testo;
+        }
+    }
+}
+
+class Lettere : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto n = std::make_unique<RecordingNotifier>();
+        messaggi = n.get();
+        IMPOSTA_NOTIFICA(std::move(n));
+        IMPOSTA_APERTURA_LETTERA([this](const QString &f) { aperte << f; });
+        archivio.db().exec(QStringLiteral("CREATE TABLE CONTATTI (N INTEGER, RAGSOC TEXT, CITTA TEXT, "
+                                          "DATA_NASCITA TEXT, DATA_ISCRIZIONE TEXT, NOTE TEXT)"));
+        archivio.db().exec(QStringLiteral("INSERT INTO CONTATTI VALUES (1, 'Rossi & Figli', 'Treviso', '20100315', "
+                                          "'20230901', NULL)"));
+        archivio.db().exec(QStringLiteral("INSERT INTO CONTATTI VALUES (2, 'Bianchi', '', '20111102', "
+                                          "'20240110', 'nota')"));
+        query.SQL << QStringLiteral("SELECT * FROM CONTATTI ORDER BY N");
+        modello = dir.filePath(QStringLiteral("lettera.docx"));
+    }
+    void TearDown() override
+    {
+        for (const QString &f : std::as_const(aperte))
+            QFile::remove(f);
+        IMPOSTA_APERTURA_LETTERA(nullptr);
+        IMPOSTA_NOTIFICA(nullptr);
+    }
+
+    testdb::TestDatabase archivio;
+    db::Query query;
+    QTemporaryDir dir;
+    QString modello;
+    QStringList aperte;
+    RecordingNotifier *messaggi = nullptr;
+};
+
+TEST_F(Lettere, OneLetterPerRowWithTheRowsValues)
+{
+    // A placeholder split over runs, a date column, an empty column, an unknown column, one
+    // spanning two paragraphs, and a closing marker without its name.
+    scriviDocx(modello, paragrafo(run(QStringLiteral("Spett. %%RAG")) + run(QStringLiteral("SOC%% di %%CITTA%%")))
+                            + paragrafo(run(QStringLiteral("nato il %%DATA_NASCITA%%, iscritto %%DATA_ISCRIZIONE%%")))
+                            + paragrafo(run(QStringLiteral("Note: [%%NOTE%%] %%IGNOTO%% %%A")))
+                            + paragrafo(run(QStringLiteral("B%% fine %%"))));
+    query.Open();
+    const QStringList lettere = STAMPA_LETTERA_WORD(modello, query, QStringLiteral("DATA_NASCITA;DATA_ISCRIZIONE"));
+
+    ASSERT_EQ(lettere.size(), 2);
+    EXPECT_EQ(aperte, lettere);
+    EXPECT_TRUE(messaggi->messages.isEmpty());
+    EXPECT_EQ(testoDocumento(lettere.at(0)), s("Spett. Rossi & Figli di Treviso\n"
+                                               "nato il 15/03/2010, iscritto 01/09/2023\n"
+                                               "Note: [ ] %%IGNOTO%% %%A\n"
+                                               "B%% fine %%\n"));
+    EXPECT_EQ(testoDocumento(lettere.at(1)), s("Spett. Bianchi di  \n"
+                                               "nato il 02/11/2011, iscritto 10/01/2024\n"
+                                               "Note: [nota] %%IGNOTO%% %%A\n"
+                                               "B%% fine %%\n"));
+    // The template stays as it was; the other zip entries of the package are copied.
+    EXPECT_EQ(testoDocumento(modello), s("Spett. %%RAGSOC%% di %%CITTA%%\n"
+                                         "nato il %%DATA_NASCITA%%, iscritto %%DATA_ISCRIZIONE%%\n"
+                                         "Note: [%%NOTE%%] %%IGNOTO%% %%A\nB%% fine %%\n"));
+    EXPECT_EQ(leggiVoce(lettere.at(1), QStringLiteral("word/styles.xml")), kStili);
+    EXPECT_FALSE(leggiVoce(lettere.at(1), QStringLiteral("[Content_Types].xml")).isEmpty());
+}
+
+TEST_F(Lettere, DateFieldsOnlyForTheColumnsNamedAndAValueThatLooksLikeAMarker)
+{
+    archivio.db().exec(QStringLiteral("UPDATE CONTATTI SET RAGSOC = '%%CITTA%%' WHERE N = 1"));
+    scriviDocx(modello, paragrafo(run(QStringLiteral("%%RAGSOC%%/%%DATA_NASCITA%%/%%DATA_ISCRIZIONE%%"))));
+    query.SQL = QStringList{QStringLiteral("SELECT * FROM CONTATTI WHERE N = 1")};
+    query.Open();
+    const QStringList lettere = STAMPA_LETTERA_WORD(modello, query, QStringLiteral("DATA_NASCITA"));
+    ASSERT_EQ(lettere.size(), 1);
+    // The value put in is not searched again.
+    EXPECT_EQ(testoDocumento(lettere.at(0)), s("%%CITTA%%/15/03/2010/20230901\n"));
+}
+
+TEST_F(Lettere, NoRowsNoLetters)
+{
+    scriviDocx(modello, paragrafo(run(QStringLiteral("%%RAGSOC%%"))));
+    query.SQL = QStringList{QStringLiteral("SELECT * FROM CONTATTI WHERE N = 99")};
+    query.Open();
+    EXPECT_TRUE(STAMPA_LETTERA_WORD(modello, query, QString()).isEmpty());
+    EXPECT_TRUE(aperte.isEmpty());
+    EXPECT_TRUE(messaggi->messages.isEmpty());
+}
+
+TEST_F(Lettere, TemplateThatCannotBeOpenedStopsWithAMessage)
+{
+    query.Open();
+    EXPECT_TRUE(STAMPA_LETTERA_WORD(modello, query, QString()).isEmpty());
+    EXPECT_EQ(messaggi->messages, QStringList{QStringLiteral("Impossibile aprire il file ") + modello});
+    EXPECT_TRUE(aperte.isEmpty());
+}

@@ -1,0 +1,464 @@
+#include "core/services/xml.h"
+
+#include "support/test_main.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+
+#include <functional>
+
+namespace {
+
+// The bytes a buffered writer produces, as the callers use it.
+QByteArray written(const std::function<void(TXMLWriter &)> &write)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TXMLStreamWriter writer(&buffer, true, false);
+    writer.Reset();
+    write(writer);
+    writer.Flush();
+    return buffer.data();
+}
+
+std::unique_ptr<TXMLNode> parse(const QByteArray &document)
+{
+    TXMLStringReader reader(document);
+    return reader.ReadDocument();
+}
+
+// The parser's message, or "accepted".
+QString parseError(const QByteArray &document)
+{
+    try {
+        parse(document);
+        return QStringLiteral("accepted");
+    } catch (const XMLError &e) {
+        return e.message();
+    }
+}
+
+TXMLNode *root(const std::unique_ptr<TXMLNode> &doc)
+{
+    for (const auto &child : doc->Children) {
+        if (child->Kind == TXMLNode::KindElement)
+            return child.get();
+    }
+    return nullptr;
+}
+
+QString text(const TXMLNode *node, const char *name)
+{
+    QString t;
+    node->GetChildText(QString::fromLatin1(name), t);
+    return t;
+}
+
+} // namespace
+
+TEST(XmlWriter, SmallDocumentBytes)
+{
+    const QByteArray bytes = written([](TXMLWriter &w) {
+        w.WriteProlog();
+        w.WriteTag(QStringLiteral("S_CLASSE"), TXMLWriter::TagStart);
+        w.WriteTag(QStringLiteral("SCUOLA"), TXMLWriter::TagStart);
+        w.WriteElement(QStringLiteral("COD_MINISTERIALE"), QStringLiteral("RMPS12345X"));
+        w.WriteTag(QStringLiteral("SCUOLA"), TXMLWriter::TagEnd);
+        w.WriteTag(QStringLiteral("S_CLASSE"), TXMLWriter::TagEnd);
+    });
+    EXPECT_EQ(bytes, QByteArray("<?xml version=\"1.0\" standalone=\"yes\"?>"
+                                "\r\n<S_CLASSE>"
+                                "\r\n  <SCUOLA>"
+                                "\r\n    <COD_MINISTERIALE>RMPS12345X</COD_MINISTERIALE>"
+                                "\r\n  </SCUOLA>"
+                                "\r\n</S_CLASSE>"));
+}
+
+TEST(XmlWriter, TagKindsAndRawAttributes)
+{
+    const QByteArray bytes = written([](TXMLWriter &w) {
+        w.WriteTag(QStringLiteral("ns0:Fattura"), TXMLWriter::TagStart, true);
+        w.WriteRaw(QStringLiteral(" versione=\"FPR12\" >"));
+        w.WriteTag(QStringLiteral("VUOTO"), TXMLWriter::TagEmpty);
+        w.WriteTag(QStringLiteral("IN_LINEA"), 7);
+        w.WriteTag(QStringLiteral("IN_LINEA"), TXMLWriter::TagEndSameLine);
+        w.WriteTag(QStringLiteral("ns0:Fattura"), TXMLWriter::TagEnd);
+        w.WriteTag(QStringLiteral("TROPPO"), TXMLWriter::TagEnd); // below the margin: no blanks
+    });
+    EXPECT_EQ(bytes, QByteArray("\r\n<ns0:Fattura versione=\"FPR12\" >"
+                                "\r\n  <VUOTO/><IN_LINEA></IN_LINEA>"
+                                "\r\n</ns0:Fattura>"
+                                "\r\n</TROPPO>"));
+}
+
+TEST(XmlWriter, ElementTextsAreEscapedInCodePage1252)
+{
+    const struct {
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        {QStringLiteral("à"), "\r\n<N>&#224;</N>"},
+        {QStringLiteral("a<b"), "\r\n<N>a&lt;b</N>"},
+        {QStringLiteral("<>'\"&"), "\r\n<N>&lt;&gt;&apos;&quot;&amp;</N>"},
+        {QStringLiteral("€ ’"), "\r\n<N>&#128; &#146;</N>"}, // the code page's bytes, not Unicode
+        {QStringLiteral("Łódź"), "\r\n<N>?&#243;d?</N>"},    // outside the code page
+        {QStringLiteral("a\tb"), "\r\n<N>a\tb</N>"},
+        {QString(), ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(written([&](TXMLWriter &w) { w.WriteElement(QStringLiteral("N"), c.text); }), c.bytes)
+            << c.text.toStdString();
+}
+
+TEST(XmlWriter, NumberAndDateForms)
+{
+    const struct {
+        float value;
+        int decimals;
+        const char *text;
+    } floats[] = {
+        {12.5f, 5, "12,50000"},
+        {12.35f, 5, "12,35000"},
+        {0, 5, "0,00000"},
+        {-3.25f, 2, "-3,25"},
+        {123456.78f, 5, "123456,80000"}, // 7 significant digits
+        {0.1234567f, 5, "0,12346"},
+        {0.000004f, 5, "0,00000"},
+        {-0.000004f, 5, "0,00000"},
+        {0.0000051f, 5, "0,00001"},
+        {1234.5f, 0, "1235"},
+        {2.5f, 0, "3"}, // halves away from zero
+        {0.999999f, 5, "1,00000"},
+        {12345678.0f, 1, "12345680,0"},
+    };
+    for (const auto &f : floats)
+        EXPECT_EQ(
+            written([&](TXMLWriter &w) { w.WriteFloatElement(QStringLiteral("V"), f.decimals, f.value); }),
+            QByteArray("\r\n<V>") + f.text + "</V>")
+            << f.value;
+
+    EXPECT_EQ(written([](TXMLWriter &w) { w.WriteIntegerElement(QStringLiteral("I"), 0); }), "\r\n<I>0</I>");
+    EXPECT_EQ(written([](TXMLWriter &w) { w.WriteIntegerElement(QStringLiteral("I"), -42); }),
+              "\r\n<I>-42</I>");
+
+    const QDate natale(2019, 12, 25);
+    const struct {
+        QDateTime value;
+        QByteArray bytes;
+    } dates[] = {
+        {QDateTime(natale, QTime(0, 0)), "\r\n<D>25/12/2019</D>"},
+        {QDateTime(natale, QTime(9, 5, 3)), "\r\n<D>25/12/2019 09:05:03</D>"},
+        {QDateTime(), ""},
+        {QDateTime(QDate(1899, 12, 30), QTime(0, 0)), ""},
+    };
+    for (const auto &d : dates)
+        EXPECT_EQ(written([&](TXMLWriter &w) { w.WriteDateTimeElement(QStringLiteral("D"), d.value); }),
+                  d.bytes);
+}
+
+TEST(XmlWriter, StreamBufferingAndErrors)
+{
+    // A second flush sends nothing twice.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        TXMLStreamWriter writer(&buffer, true, false);
+        writer.WriteElement(QStringLiteral("A"), QStringLiteral("1"));
+        EXPECT_TRUE(buffer.data().isEmpty());
+        writer.Flush();
+        writer.Flush();
+        EXPECT_EQ(buffer.data(), "\r\n<A>1</A>");
+    }
+
+    // Unbuffered: every piece goes out at once.
+    QBuffer direct;
+    direct.open(QIODevice::WriteOnly);
+    TXMLStreamWriter unbuffered(&direct, false, false);
+    unbuffered.WriteProlog();
+    EXPECT_EQ(direct.data(), "<?xml version=\"1.0\" standalone=\"yes\"?>");
+
+    // A stream that cannot be written raises its own error.
+    QBuffer readOnly;
+    readOnly.open(QIODevice::ReadOnly);
+    TXMLStreamWriter failing(&readOnly, true, false);
+    failing.WriteElement(QStringLiteral("A"), QStringLiteral("1"));
+    try {
+        failing.Flush();
+        ADD_FAILURE() << "no error";
+    } catch (const XMLError &e) {
+        EXPECT_EQ(e.message(), readOnly.errorString());
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+
+    // The writer that owns its file closes and frees it.
+    const QString path =
+        QDir::temp().filePath(QStringLiteral("xml_test_%1.xml").arg(QCoreApplication::applicationPid()));
+    auto *file = new QFile(path);
+    ASSERT_TRUE(file->open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QPointer<QFile> watch(file);
+    {
+        TXMLStreamWriter owner(file, true, true);
+        owner.Reset();
+        owner.WriteProlog();
+        owner.Flush();
+    }
+    EXPECT_TRUE(watch.isNull());
+    QFile check(path);
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), "<?xml version=\"1.0\" standalone=\"yes\"?>");
+    check.remove();
+}
+
+TEST(XmlRoundTrip, ReaderReadsWhatTheWriterWrites)
+{
+    const QString descrizione = QStringLiteral("  Città è <bella> & \"nuova\", l'arte € ’  ");
+    const QByteArray bytes = written([&](TXMLWriter &w) {
+        w.WriteProlog();
+        w.WriteTag(QStringLiteral("DOCUMENTO"), TXMLWriter::TagStart, true);
+        w.WriteRaw(QStringLiteral(" versione=\"1.2\">"));
+        w.WriteTag(QStringLiteral("ns0:DATI_DOC.X-1"), TXMLWriter::TagStart);
+        w.WriteElement(QStringLiteral("DESCRIZIONE"), descrizione);
+        w.WriteIntegerElement(QStringLiteral("ZERO"), 0);
+        w.WriteIntegerElement(QStringLiteral("NEGATIVO"), -42);
+        w.WriteFloatElement(QStringLiteral("PREZZO"), 5, 12.35f);
+        w.WriteFloatElement(QStringLiteral("SCONTO"), 5, -0.5f);
+        w.WriteDateTimeElement(QStringLiteral("DATA"), QDateTime(QDate(2019, 12, 25), QTime(0, 0)));
+        w.WriteDateTimeElement(QStringLiteral("ORA"), QDateTime(QDate(2020, 2, 29), QTime(23, 59, 58)));
+        w.WriteTag(QStringLiteral("VUOTO"), TXMLWriter::TagEmpty);
+        w.WriteTag(QStringLiteral("ns0:DATI_DOC.X-1"), TXMLWriter::TagEnd);
+        w.WriteTag(QStringLiteral("DOCUMENTO"), TXMLWriter::TagEnd);
+    });
+    for (const char b : bytes)
+        ASSERT_LT(static_cast<unsigned char>(b), 128) << "the file is pure ASCII";
+
+    const auto doc = parse(bytes);
+    ASSERT_EQ(doc->GetChildCount(), 2);
+    EXPECT_EQ(doc->GetChild(0)->Kind, TXMLNode::KindDeclaration);
+    EXPECT_EQ(text(doc->GetChild(0), "standalone"), QStringLiteral("yes"));
+    const TXMLNode *documento = doc->FindChild(QStringLiteral("DOCUMENTO"));
+    ASSERT_NE(documento, nullptr);
+    EXPECT_EQ(text(documento, "versione"), QStringLiteral("1.2"));
+    const TXMLNode *dati = documento->FindChild(QStringLiteral("ns0:DATI_DOC.X-1"));
+    ASSERT_NE(dati, nullptr);
+
+    EXPECT_EQ(text(dati, "DESCRIZIONE"), descrizione.trimmed());
+    int intero = 1;
+    dati->GetChildInteger(QStringLiteral("ZERO"), intero);
+    EXPECT_EQ(intero, 0);
+    dati->GetChildInteger(QStringLiteral("NEGATIVO"), intero);
+    EXPECT_EQ(intero, -42);
+    double numero = 0;
+    dati->GetChildFloat(QStringLiteral("PREZZO"), numero);
+    EXPECT_DOUBLE_EQ(numero, 12.35);
+    dati->GetChildFloat(QStringLiteral("SCONTO"), numero);
+    EXPECT_DOUBLE_EQ(numero, -0.5);
+    QDateTime quando;
+    dati->GetChildDateTime(QStringLiteral("DATA"), quando);
+    EXPECT_EQ(quando, QDateTime(QDate(2019, 12, 25), QTime(0, 0)));
+    dati->GetChildDateTime(QStringLiteral("ORA"), quando);
+    EXPECT_EQ(quando, QDateTime(QDate(2020, 2, 29), QTime(23, 59, 58)));
+    ASSERT_NE(dati->FindChild(QStringLiteral("VUOTO")), nullptr);
+    EXPECT_TRUE(dati->FindChild(QStringLiteral("VUOTO"))->Text.isEmpty());
+}
+
+TEST(XmlReader, ContentAttributesAndReferences)
+{
+    auto doc = parse("<a>  x &amp; y  </a>");
+    EXPECT_EQ(root(doc)->Text, QStringLiteral("x & y"));
+
+    doc = parse("<a>x<b/>y</a>");
+    ASSERT_EQ(root(doc)->GetChildCount(), 1);
+    EXPECT_EQ(root(doc)->Text, QStringLiteral("xy"));
+    EXPECT_EQ(root(doc)->GetChild(0)->Name, QStringLiteral("b"));
+
+    doc = parse("<a b='1' c=\"2\"/>");
+    ASSERT_EQ(root(doc)->GetChildCount(), 2);
+    EXPECT_EQ(root(doc)->GetChild(0)->Kind, TXMLNode::KindAttribute);
+    EXPECT_EQ(text(root(doc), "b"), QStringLiteral("1"));
+    EXPECT_EQ(text(root(doc), "c"), QStringLiteral("2"));
+
+    // Names go on with digits, "-", ".", ":", "_" and the middle dot (byte 183).
+    doc = parse("<x:a1-b.c_\xb7"
+                "d/>");
+    EXPECT_EQ(root(doc)->Name, QStringLiteral("x:a1-b.c_·d"));
+
+    // Numeric references give the byte of their low 8 bits, read in code page 1252.
+    doc = parse("<a>&#233;|&#x41;|&#300;|&#128;|&#x2019;|&lt;&gt;&quot;&apos;</a>");
+    EXPECT_EQ(root(doc)->Text, QStringLiteral("é|A|,|€|\u0019|<>\"'"));
+
+    // Attributes first, then elements and instructions in document order; CDATA kept as it stands.
+    doc =
+        parse("<?xml version='1.0'?><!-- c --><?pi  dati ?><a z='&lt;'><?q x?><b/><![CDATA[ <&> ]]></a>\r\n");
+    ASSERT_EQ(doc->GetChildCount(), 3);
+    EXPECT_EQ(doc->GetChild(1)->Kind, TXMLNode::KindProcessingInstruction);
+    EXPECT_EQ(doc->GetChild(1)->Name, QStringLiteral("pi"));
+    EXPECT_EQ(doc->GetChild(1)->Text, QStringLiteral("dati "));
+    const TXMLNode *a = root(doc);
+    ASSERT_EQ(a->GetChildCount(), 3);
+    EXPECT_EQ(a->GetChild(0)->Kind, TXMLNode::KindAttribute);
+    EXPECT_EQ(a->GetChild(0)->Text, QStringLiteral("<"));
+    EXPECT_EQ(a->GetChild(1)->Kind, TXMLNode::KindProcessingInstruction);
+    EXPECT_EQ(a->GetChild(2)->Name, QStringLiteral("b"));
+    EXPECT_EQ(a->Text, QStringLiteral("<&>"));
+
+    // The end of the data right after the root, or after trailing blanks and comments.
+    EXPECT_EQ(parseError("<a/>"), QStringLiteral("accepted"));
+    EXPECT_EQ(parseError("<a></a>\r\n<!-- fine -->\r\n"), QStringLiteral("accepted"));
+    EXPECT_EQ(parseError("<a/>testo che non si legge"), QStringLiteral("accepted"));
+}
+
+TEST(XmlReader, MalformedDocumentsAreRefused)
+{
+    const struct {
+        const char *document;
+        const char *message;
+    } cases[] = {
+        {"", "Unexpected end of data"},
+        {"<a>x</a", "Unexpected end of data"},
+        {"<a><![CDATA[x", "Unexpected end of data"},
+        {"<?xml version=\"1.0\"<a/>", "XML declaration not terminated with \"?>\""},
+        {"<!DOCTYPE a><a/>", "DocTypeDecl parsing not yet implemented"},
+        {"<?xml version='1.0'?>  <!-- solo -->", "Missing element"},
+        {"testo", "Missing element"},
+        {"<a b='1'?>", "Tag not terminated properly"},
+        {"<a/x>", "Tag not terminated properly"},
+        {"<a>testo", "No ending tag for a"},
+        {"<a><!x></a>", "No ending tag for a"},
+        {"<a b\"1\"/>", "Equals sign missing in attribute"},
+        {"<a b=1/>", "Attribute \"b\" missing value"},
+        {"<a b='<'/>", "Invalid character \"<\" in attribute value"},
+        {"<a>x]]>y</a>", "Character data cannot contain \"]]>\""},
+        {"<a><!-- x ---></a>", "Comments cannot end in \"--->\""},
+        {"<a><? x?></a>", "Processing instruction does not contain valid name"},
+        {"<!-- prima --><?xml version=\"1.0\"?><a/>",
+         "Processing instruction cannot have the reserved name \"xml\""},
+        {"<a><?pi dati</a>", "Unterminated processing instruction"},
+        {"<a></b>", "End tag name \"b\" does not match start tag name \"a\""},
+        {"<a></a x>", "End tag missing \">\""},
+        {"<a>&#xZZ;</a>", "Invalid integer in reference &#xZZ;"},
+        {"<a>&#;</a>", "Invalid integer in reference &#;"},
+        {"<a>&#99999999999;</a>", "Invalid integer in reference &#99999999999;"},
+        {"<a>&nbsp;</a>", "Unrecognized reference"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(parseError(c.document), QString::fromUtf8(c.message)) << c.document;
+}
+
+TEST(XmlReader, DoctypeAndDeepNestingAreRefusedSafely)
+{
+    // No entity is ever expanded: a declaration is refused before any is read.
+    const QByteArray laughs =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n <!ENTITY lol \"lol\">\n"
+        " <!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">\n]>\n<lolz>&lol2;</lolz>";
+    EXPECT_EQ(parseError(laughs), QStringLiteral("DocTypeDecl parsing not yet implemented"));
+    EXPECT_EQ(parseError("<a>&lol;</a>"), QStringLiteral("Unrecognized reference"));
+
+    auto nested = [](int depth) {
+        return QByteArray("<e>").repeated(depth) + QByteArray("</e>").repeated(depth);
+    };
+    const auto doc = parse(nested(TXMLReader::MaxDepth));
+    const TXMLNode *node = root(doc);
+    int depth = 1;
+    while (node->GetChildCount() > 0) {
+        node = node->GetChild(0);
+        ++depth;
+    }
+    EXPECT_EQ(depth, TXMLReader::MaxDepth);
+    EXPECT_EQ(parseError(nested(TXMLReader::MaxDepth + 1)),
+              QStringLiteral("Elements nested deeper than 256 levels"));
+    EXPECT_EQ(parseError(QByteArray("<e>").repeated(1000000)),
+              QStringLiteral("Elements nested deeper than 256 levels"));
+}
+
+TEST(XmlReader, EveryTruncationEndsOrFailsCleanly)
+{
+    QFile file(QStringLiteral(ZUP_FIXTURES_DIR "/xml/ricevuta_1252.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray full = file.readAll();
+    for (qsizetype n = 0; n < full.size(); ++n) {
+        try {
+            parse(full.left(n));
+        } catch (const XMLError &) {
+        }
+    }
+}
+
+TEST(XmlReader, PeerFileInCodePage1252)
+{
+    QFile file(QStringLiteral(ZUP_FIXTURES_DIR "/xml/ricevuta_1252.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto doc = parse(file.readAll());
+
+    ASSERT_EQ(doc->GetChildCount(), 3); // declaration, instruction, root
+    EXPECT_EQ(doc->GetChild(1)->Text, QStringLiteral("tipo=\"testo\""));
+    const TXMLNode *ricevuta = doc->FindChild(QStringLiteral("RICEVUTA"));
+    ASSERT_NE(ricevuta, nullptr);
+    EXPECT_EQ(text(ricevuta, "note"), QStringLiteral("l'arte & é"));
+    EXPECT_EQ(text(ricevuta, "NomeFile"), QStringLiteral("IT01234567890_00012.xml"));
+    EXPECT_EQ(text(ricevuta, "Descrizione"), QStringLiteral("Libreria Città € 5"));
+    EXPECT_EQ(text(ricevuta, "Note"), QStringLiteral("<b>non</b> & letto"));
+    EXPECT_EQ(text(ricevuta, "Mancante"), QString());
+
+    const TXMLNode *lista = ricevuta->FindChild(QStringLiteral("ListaErrori"));
+    ASSERT_NE(lista, nullptr);
+    ASSERT_EQ(lista->GetChildCount(), 2);
+    EXPECT_EQ(text(lista->FindChildByIndex(QStringLiteral("Errore"), 1), "Codice"), QStringLiteral("00305"));
+    EXPECT_EQ(lista->FindChildByIndex(QStringLiteral("Errore"), 2), nullptr);
+    EXPECT_EQ(lista->FindChild(QStringLiteral("errore")), nullptr); // names keep their case
+
+    double importo = 0;
+    ricevuta->GetChildFloat(QStringLiteral("Importo"), importo);
+    EXPECT_DOUBLE_EQ(importo, 1234.5);
+    QDateTime data;
+    ricevuta->GetChildDateTime(QStringLiteral("Data"), data);
+    EXPECT_EQ(data, QDateTime(QDate(2021, 3, 5), QTime(9, 7)));
+}
+
+TEST(XmlNode, ValuesOfChildren)
+{
+    const auto doc = parse("<r n='12' bad='12a' vuoto='' f='1.5' d='31/02/2020'><x>7</x></r>");
+    TXMLNode *r = root(doc);
+
+    int n = -1;
+    r->GetChildInteger(QStringLiteral("n"), n);
+    EXPECT_EQ(n, 12);
+    r->GetChildInteger(QStringLiteral("manca"), n);
+    EXPECT_EQ(n, 0);
+    double f = -1;
+    r->GetChildFloat(QStringLiteral("manca"), f);
+    EXPECT_EQ(f, 0);
+    QDateTime d = QDateTime::currentDateTime();
+    r->GetChildDateTime(QStringLiteral("manca"), d);
+    EXPECT_FALSE(d.isValid());
+
+    const struct {
+        std::function<void()> read;
+        const char *message;
+    } errors[] = {
+        {[&] { r->GetChildInteger(QStringLiteral("bad"), n); },
+         "Node \"bad\" does not contain a valid integer"},
+        {[&] { r->GetChildInteger(QStringLiteral("vuoto"), n); },
+         "Node \"vuoto\" does not contain a valid integer"},
+        {[&] { r->GetChildFloat(QStringLiteral("f"), f); }, "'1.5' is not a valid floating point value"},
+        {[&] { r->GetChildDateTime(QStringLiteral("d"), d); }, "'31/02/2020' is not a valid date and time"},
+        {[&] { r->GetChild(6); }, "List index out of bounds (6)"},
+    };
+    for (const auto &e : errors) {
+        try {
+            e.read();
+            ADD_FAILURE() << e.message;
+        } catch (const XMLError &error) {
+            EXPECT_EQ(error.message(), QString::fromUtf8(e.message));
+        }
+    }
+
+    // A removed child leaves the tree and belongs to the caller.
+    TXMLNode *x = r->FindChild(QStringLiteral("x"));
+    std::unique_ptr<TXMLNode> taken = r->RemoveChild(x);
+    EXPECT_EQ(taken.get(), x);
+    EXPECT_EQ(r->FindChild(QStringLiteral("x")), nullptr);
+    EXPECT_EQ(r->RemoveChild(x), nullptr);
+}

@@ -1,0 +1,236 @@
+// JPEG pictures read with libjpeg: size from the header, RGB and CMYK pictures decoded,
+// missing and broken files refused, sizes claimed by the header refused before decoding,
+// camera orientation, reduced decoding, and pictures in a PDF at print resolution.
+
+#include "platform/jpeg/jpeg.h"
+#include "platform/report/log.h"
+#include "platform/report/report.h"
+#include "../report/report_pdf.h"
+#include "support/test_main_forms.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+const QString LOGO = QStringLiteral(ZUP_FIXTURES_DIR "/report/logo.jpg"); // 160 x 80: red | blue, white bar
+const QString CMYK_LOGO =
+    QStringLiteral(ZUP_FIXTURES_DIR "/report/logo_cmyk.jpg"); // 40 x 20 Adobe CMYK green
+
+bool near(QRgb pixel, int r, int g, int b)
+{
+    return std::abs(qRed(pixel) - r) < 30 && std::abs(qGreen(pixel) - g) < 30 &&
+           std::abs(qBlue(pixel) - b) < 30;
+}
+} // namespace
+
+TEST(Jpeg, ReadsSizeAndDecodes)
+{
+    EXPECT_EQ(jpeg::readSize(LOGO), QSize(160, 80));
+    const QImage image = jpeg::decode(LOGO);
+    ASSERT_EQ(image.size(), QSize(160, 80));
+    EXPECT_TRUE(near(image.pixel(10, 10), 220, 20, 20));
+    EXPECT_TRUE(near(image.pixel(150, 70), 20, 20, 220));
+    EXPECT_TRUE(near(image.pixel(80, 40), 255, 255, 255));
+
+    EXPECT_EQ(jpeg::readSize(CMYK_LOGO), QSize(40, 20));
+    const QImage cmyk = jpeg::decode(CMYK_LOGO);
+    ASSERT_EQ(cmyk.size(), QSize(40, 20));
+    EXPECT_TRUE(near(cmyk.pixel(20, 10), 0, 255, 0));
+}
+
+TEST(Jpeg, MissingAndBrokenFilesGiveNothing)
+{
+    QTemporaryDir dir;
+    QFile original(LOGO);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    const struct {
+        const char *name;
+        QByteArray content;
+    } files[] = {
+        {"vuoto.jpg", QByteArray()},
+        {"testo.jpg", QByteArray("non una foto")},
+        {"testata.jpg", bytes.left(40)}, // cut inside the header
+        {"corrotto.jpg", QByteArray("\xFF\xD8\xFF\xDB\x00\x02\xFF\xD9", 8)},
+    };
+    for (const auto &f : files) {
+        const QString path = dir.filePath(QLatin1String(f.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(f.content);
+        file.close();
+        EXPECT_FALSE(jpeg::readSize(path).has_value()) << f.name;
+        EXPECT_TRUE(jpeg::decode(path).isNull()) << f.name;
+    }
+    EXPECT_FALSE(jpeg::readSize(dir.filePath(QStringLiteral("manca.jpg"))).has_value());
+    EXPECT_TRUE(jpeg::decode(QString()).isNull());
+}
+
+// ---- Pictures from outside: sizes claimed by the header, camera orientation, print size ----
+
+namespace {
+
+QByteArray jpegBytes(const QImage &image, int quality = 90)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", quality);
+    return bytes;
+}
+
+// Left half red, right half blue.
+QImage halves(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(220, 20, 20));
+    for (int y = 0; y < height; ++y)
+        for (int x = width / 2; x < width; ++x)
+            image.setPixel(x, y, qRgb(20, 20, 220));
+    return image;
+}
+
+// The JPEG with an EXIF block holding only the orientation, in either byte order.
+QByteArray withOrientation(const QByteArray &jpeg, int orientation, bool motorola = true)
+{
+    auto bytes = [](std::initializer_list<int> values) {
+        QByteArray out;
+        for (int v : values)
+            out.append(char(v & 0xFF));
+        return out;
+    };
+    auto u16 = [&](int v) { return motorola ? bytes({v >> 8, v}) : bytes({v, v >> 8}); };
+    auto u32 = [&](int v) {
+        return motorola ? u16(v >> 16) + u16(v & 0xFFFF) : u16(v & 0xFFFF) + u16(v >> 16);
+    };
+    QByteArray tiff = QByteArray(motorola ? "MM" : "II") + u16(42) + u32(8);
+    tiff += u16(1) + u16(0x0112) + u16(3) + u32(1) + u16(orientation) + u16(0) + u32(0);
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = int(payload.size()) + 2;
+    return jpeg.left(2) + bytes({0xFF, 0xE1, length >> 8, length}) + payload + jpeg.mid(2);
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return path;
+}
+
+} // namespace
+
+TEST(Jpeg, HugeSizeInTheHeaderIsRefusedBeforeDecoding)
+{
+    QTemporaryDir dir;
+    QByteArray bytes = jpegBytes(halves(16, 16));
+    const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(frame, 0);
+    for (int at : {5, 7}) { // height, then width: 30000 each
+        bytes[frame + at] = char(30000 >> 8);
+        bytes[frame + at + 1] = char(30000 & 0xFF);
+    }
+    const QString path = writeFile(dir, QStringLiteral("enorme.jpg"), bytes);
+    ASSERT_LT(QFileInfo(path).size(), 1000);
+    EXPECT_EQ(jpeg::readSize(path), QSize(30000, 30000));
+    EXPECT_TRUE(jpeg::decode(path).isNull());
+
+    QStringList log;
+    report::setLogSink([&log](const QString &line) { log << line; });
+    report::Picture picture;
+    picture.SetBounds(0, 0, 100, 100);
+    EXPECT_FALSE(picture.LoadFromFile(path));
+    report::setLogSink({});
+    EXPECT_FALSE(picture.HasPicture());
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains(QStringLiteral("enorme.jpg")));
+}
+
+TEST(Jpeg, CameraOrientationTurnsThePictureUpright)
+{
+    QTemporaryDir dir;
+    const QByteArray plain = jpegBytes(halves(40, 20));
+    const struct {
+        int orientation;
+        bool motorola;
+        QSize size;
+        bool redFirst; // red at the left (landscape) or at the top (portrait)
+    } cases[] = {
+        {1, true, {40, 20}, true},  {2, true, {40, 20}, false}, {3, false, {40, 20}, false},
+        {6, true, {20, 40}, true},  {6, false, {20, 40}, true}, {8, true, {20, 40}, false},
+        {5, true, {20, 40}, true},  {7, true, {20, 40}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.orientation);
+        SCOPED_TRACE(c.motorola ? "MM" : "II");
+        const QString path =
+            writeFile(dir, QStringLiteral("foto.jpg"), withOrientation(plain, c.orientation, c.motorola));
+        EXPECT_EQ(jpeg::readOrientation(path), c.orientation);
+        const QImage image = jpeg::decode(path);
+        ASSERT_EQ(image.size(), c.size);
+        const bool portrait = c.size.height() > c.size.width();
+        const QRgb first = portrait ? image.pixel(10, 5) : image.pixel(5, 10);
+        EXPECT_TRUE(near(first, c.redFirst ? 220 : 20, 20, c.redFirst ? 20 : 220));
+        report::Picture picture;
+        ASSERT_TRUE(picture.LoadFromFile(path));
+        EXPECT_EQ(picture.ImageSize(), c.size);
+    }
+    EXPECT_EQ(jpeg::readOrientation(LOGO), 1);
+}
+
+TEST(Jpeg, DecodedReducedToTheSizeAsked)
+{
+    QTemporaryDir dir;
+    const QByteArray plain = jpegBytes(halves(800, 400));
+    const QString path = writeFile(dir, QStringLiteral("grande.jpg"), plain);
+    EXPECT_EQ(jpeg::decode(path, QSize(150, 75)).size(), QSize(200, 100)); // 2/8: 1/8 would be too small
+    EXPECT_EQ(jpeg::decode(path, QSize(800, 400)).size(), QSize(800, 400));
+    EXPECT_EQ(jpeg::decode(path, QSize(2000, 10)).size(), QSize(800, 400));
+    // The size asked is upright: a picture stored sideways is reduced on its turned sides.
+    const QString turned = writeFile(dir, QStringLiteral("girata.jpg"), withOrientation(plain, 6));
+    EXPECT_EQ(jpeg::decode(turned, QSize(75, 150)).size(), QSize(100, 200));
+}
+
+// A photo far larger than its box goes into the PDF at the print resolution of the box.
+TEST(Jpeg, PdfHoldsPicturesAtPrintResolution)
+{
+    QTemporaryDir dir;
+    QImage photo(6000, 4000, QImage::Format_RGB32); // 24 megapixels of noise
+    quint32 seed = 12345;
+    for (int y = 0; y < photo.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            line[x] = 0xFF000000u | (seed >> 8);
+        }
+    }
+    const QString path = writeFile(dir, QStringLiteral("foto.jpg"), jpegBytes(photo, 85));
+    ASSERT_GT(QFileInfo(path).size(), 5'000'000);
+
+    const struct {
+        const char *name;
+        bool stretch;
+        QSizeF box;    // design units
+        QSize pixels;  // in the PDF
+    } cases[] = {
+        {"logo 40 x 30 mm", true, {report::mm(40), report::mm(30)}, {473, 355}},
+        {"not stretched", false, {100, 50}, {100, 50}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        report::Report r;
+        report::Picture &picture = r.Detail().AddPicture(0, 0, c.box.width(), c.box.height());
+        picture.Stretch = c.stretch;
+        ASSERT_TRUE(picture.LoadFromFile(path));
+        const QString pdf = dir.filePath(QStringLiteral("logo.pdf"));
+        ASSERT_TRUE(r.ExportPdf(pdf));
+        const QVector<QStringList> images = reportpdf::pdfImages(pdf);
+        ASSERT_EQ(images.size(), 1);
+        ASSERT_GE(images[0].size(), 5);
+        EXPECT_EQ(QSize(images[0][3].toInt(), images[0][4].toInt()), c.pixels);
+        EXPECT_LT(QFileInfo(pdf).size(), 600'000);
+    }
+}

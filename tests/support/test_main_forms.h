@@ -1,0 +1,18 @@
+#pragma once
+// The main() of a form test program: a QApplication (offscreen) with the widget side of the
+// logic installed, as at the program's start, around GoogleTest. Include once, in the test file.
+
+#include "core/ui/widget_seams.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    installaInterfacciaGrafica();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
