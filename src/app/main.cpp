@@ -5,6 +5,7 @@
 #include "core/shell/login.h"
 #include "core/shell/main_window.h"
 #include "core/ui/widget_seams.h"
+#include "masterdata/register.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -29,6 +30,7 @@ int main(int argc, char **argv)
     // The main window is created first and stays hidden until the login succeeds.
     FRM_MAIN = new TFRM_MAIN;
     const QPointer<TFRM_MAIN> principale = FRM_MAIN;
+    REGISTRA_ANAGRAFICHE_MAGAZZINO();
     FRM_LOGINT = new TFRM_LOGINT(QApplication::arguments().mid(1));
     const bool entrato = FRM_LOGINT->exec() == QDialog::Accepted;
 
