@@ -365,8 +365,12 @@ void TFRM_01_SCHEDA::raccogliRiga()
             break;
         }
     }
-    for (const CampoCombo &c : campiCombo)
-        m_riga.insert(QLatin1String(c.colonna), codiceCombo(findChild<QComboBox *>(QLatin1String(c.combo))));
+    // A combo without the row's code (a lookup row missing) keeps the stored value.
+    for (const CampoCombo &c : campiCombo) {
+        const auto *cb = findChild<QComboBox *>(QLatin1String(c.combo));
+        if (cb->currentIndex() >= 0)
+            m_riga.insert(QLatin1String(c.colonna), codiceCombo(cb));
+    }
     for (const CampoSpunta &c : campiSpunta)
         m_riga.insert(QLatin1String(c.colonna), findChild<QCheckBox *>(QLatin1String(c.box))->isChecked());
     double p = 0;
@@ -622,7 +626,9 @@ void TFRM_01_SCHEDA::E_CODBAR_UNITARIOExit()
     CONTROLLA_CODICE_ESISTENTE(2);
     QString isbn;
     int marca = 0;
-    if (ui->E_L_ISBN->text().isEmpty() && LIBRO_DA_CODICE_BARRE(senzaTrattini, isbn, marca)) {
+    // The short ISBN is cut from the completed barcode (its check digit is the ISBN's last).
+    if (ui->E_L_ISBN->text().isEmpty() && senzaTrattini.startsWith(QLatin1String("978")) &&
+        LIBRO_DA_CODICE_BARRE(codice, isbn, marca)) {
         entraInModifica();
         ui->E_L_ISBN->setText(isbn);
         if (ui->CB_MARCA->findData(marca) < 0)
