@@ -3,9 +3,25 @@
 #include "core/shell/commands.h"
 #include "core/shell/main_window.h"
 #include "masterdata/book_catalogue.h"
+#include "masterdata/forms/association.h"
+
+#include <QApplication>
+
+namespace {
+
+void apriAssociazione()
+{
+    TFRM_ASSOCIA form(QApplication::activeWindow());
+    FRM_ASSOCIA = &form;
+    form.CODICE_FORNITORE = 0;
+    form.exec();
+}
+
+} // namespace
 
 void registerArticleCommands()
 {
+    REGISTRA_COMANDO(Comandi::ASSOCIA_EDITORI, apriAssociazione);
     if (FRM_MAIN)
         FRM_MAIN->IMPOSTA_IMPORTATORE([](SCH_ARTICOLO &articolo) { return IMPORTA_LIBRO_DA_WEB(articolo); });
 }
