@@ -2,9 +2,9 @@
 
 #include "core/records/codes.h"
 #include "core/data/data_module.h"
-#include "core/records/loaders.h"
+#include "core/records/loaders_letterhead.h"
 #include "core/base/settings.h"
-#include "core/data/sql.h"
+#include "core/data/sql_query.h"
 
 namespace {
 

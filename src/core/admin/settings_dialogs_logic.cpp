@@ -2,7 +2,8 @@
 
 #include "core/data/temporary_query.h"
 #include "core/base/settings.h"
-#include "core/data/sql.h"
+#include "core/data/sql_query.h"
+#include "core/data/sql_dialects.h"
 
 
 RECORD_BARTOLINI S_BARTOLINI;

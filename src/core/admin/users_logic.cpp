@@ -4,7 +4,7 @@
 #include "core/data/temporary_query.h"
 #include "core/base/passwords.h"
 #include "core/base/settings.h"
-#include "core/data/sql.h"
+#include "core/data/sql_query.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Value helpers shared by every subsystem: the file test, text and number conversions with
 // the Italian separators (decimal comma, thousands point) and the amount display mask.
 
-#include "core/data/sql.h" // RECORD_DATA_GMA
+#include "core/base/date_record.h"
 
 #include <QChar>
 #include <QString>

@@ -2,10 +2,11 @@
 #include "core/base/busy_cursor.h"
 
 #include "core/records/codes.h"
-#include "core/records/loaders.h"
+#include "core/records/loaders_lookups.h"
 #include "core/base/log.h"
 #include "core/base/settings.h"
-#include "core/data/sql.h"
+#include "core/data/sql_query.h"
+#include "core/data/sql_dialects.h"
 
 #include <QFileInfo>
 

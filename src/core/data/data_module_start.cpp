@@ -4,7 +4,8 @@
 #include "core/data/data_module.h"
 
 #include "core/data/dataset_closing.h"
-#include "core/records/loaders.h"
+#include "core/records/loaders_letterhead.h"
+#include "core/records/loaders_lookups.h"
 #include "core/base/log.h"
 #include "core/base/login_credentials.h"
 #include "core/base/notifier.h"
@@ -13,7 +14,7 @@
 #include "core/schema/schema_base.h"
 #include "core/schema/schema_upgrade.h"
 #include "core/base/settings.h"
-#include "core/data/sql.h"
+#include "core/data/sql_query.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 // literal builders.
 
 #include "core/base/settings.h"
-#include "core/data/sql.h"
+#include "core/data/sql_dialects.h"
 
 #include <QRegularExpression>
 #include <functional>
@@ -19,18 +19,71 @@ int dialetto() { return IMPOSTAZIONI.TIPO_DATABASE; }
 // Both server dialects take the literal forms of the ODBC dialect.
 bool formeServer() { return dialetto() == Odbc || dialetto() == Server; }
 
-// When the line holds marcatore as written, its first occurrence matched ignoring case
-// becomes nuovo.
-void sostituisciSeContiene(QString &riga, const QString &marcatore, const QString &nuovo)
+// Which characters of a line lie inside a '...' or "..." literal (its quotes included); a
+// doubled quote stays inside, and a literal left open runs to the end of the line.
+QList<bool> dentroLetterali(const QString &riga)
 {
-    if (riga.contains(marcatore))
-        riga = SOSTITUISCI_PRIMA_OCCORRENZA(riga, marcatore, nuovo);
+    QList<bool> dentro(riga.size(), false);
+    for (qsizetype i = 0; i < riga.size(); ++i) {
+        const QChar q = riga.at(i);
+        if (q != QLatin1Char('\'') && q != QLatin1Char('"'))
+            continue;
+        qsizetype j = i + 1;
+        while (j < riga.size()) {
+            if (riga.at(j) == q) {
+                if (j + 1 < riga.size() && riga.at(j + 1) == q) {
+                    j += 2;
+                    continue;
+                }
+                break;
+            }
+            ++j;
+        }
+        const qsizetype fine = std::min(j, riga.size() - 1);
+        for (qsizetype k = i; k <= fine; ++k)
+            dentro[k] = true;
+        i = fine;
+    }
+    return dentro;
 }
 
-void sostituisciTutti(QString &riga, const QString &vecchio, const QString &nuovo)
+// The first occurrence of cerca from da that lies wholly outside the literals; -1 when none.
+qsizetype trovaFuori(const QString &riga, const QString &cerca, qsizetype da = 0,
+                     Qt::CaseSensitivity cs = Qt::CaseSensitive)
 {
+    const QList<bool> dentro = dentroLetterali(riga);
+    for (qsizetype i = riga.indexOf(cerca, da, cs); i >= 0; i = riga.indexOf(cerca, i + 1, cs)) {
+        bool fuori = true;
+        for (qsizetype k = i; k < i + cerca.size() && fuori; ++k)
+            fuori = !dentro.at(k);
+        if (fuori)
+            return i;
+    }
+    return -1;
+}
+
+// When the line holds marcatore as written outside its literals, the first occurrence there,
+// matched ignoring case, becomes nuovo.
+void sostituisciSeContiene(QString &riga, const QString &marcatore, const QString &nuovo)
+{
+    if (trovaFuori(riga, marcatore) < 0)
+        return;
+    const qsizetype i = trovaFuori(riga, marcatore, 0, Qt::CaseInsensitive);
+    if (i >= 0)
+        riga.replace(i, marcatore.size(), nuovo);
+}
+
+// Every vecchio (one character) outside the literals becomes nuovo.
+void sostituisciFuori(QString &riga, QChar vecchio, const QString &nuovo)
+{
+    const QList<bool> dentro = dentroLetterali(riga);
     QString r;
-    SOSTITUISCI_CARATTERE(riga, vecchio, nuovo, r);
+    r.reserve(riga.size());
+    for (qsizetype i = 0; i < riga.size(); ++i)
+        if (riga.at(i) == vecchio && !dentro.at(i))
+            r += nuovo;
+        else
+            r += riga.at(i);
     riga = r;
 }
 
@@ -41,18 +94,82 @@ void traduciIif(QString &riga)
         sostituisciSeContiene(riga, QLatin1String(iif), QStringLiteral("if"));
 }
 
-// Jet date literals "#m/d/yyyy#" as 'yyyy-mm-dd' (with their time, when written), which the
-// server compares as a date.
+// "..." literals become '...' literals with the same text; '...' literals stay as written.
+void virgoletteSingole(QString &riga)
+{
+    QString r;
+    r.reserve(riga.size() + 2);
+    const qsizetype n = riga.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar q = riga.at(i);
+        if (q != QLatin1Char('\'') && q != QLatin1Char('"')) {
+            r += q;
+            continue;
+        }
+        qsizetype j = i + 1;
+        QString testo;
+        while (j < n) {
+            if (riga.at(j) == q) {
+                if (j + 1 < n && riga.at(j + 1) == q) {
+                    testo += q;
+                    j += 2;
+                    continue;
+                }
+                break;
+            }
+            testo += riga.at(j);
+            ++j;
+        }
+        if (q == QLatin1Char('\'')) {
+            r += QStringView(riga).mid(i, std::min(j + 1, n) - i);
+        } else {
+            testo.replace(QLatin1Char('\''), QStringLiteral("''"));
+            r += QLatin1Char('\'') + testo + (j < n ? QStringLiteral("'") : QString());
+        }
+        i = j;
+    }
+    riga = r;
+}
+
+// "*" becomes "%" inside the pattern literal that follows each "LIKE" written as parola.
+void jollyLike(QString &riga, const QString &parola)
+{
+    for (qsizetype i = trovaFuori(riga, parola); i >= 0; i = trovaFuori(riga, parola, i + 1)) {
+        qsizetype j = i + parola.size();
+        while (j < riga.size() && riga.at(j).isSpace())
+            ++j;
+        if (j >= riga.size() || (riga.at(j) != QLatin1Char('\'') && riga.at(j) != QLatin1Char('"')))
+            continue;
+        const QChar q = riga.at(j);
+        for (qsizetype k = j + 1; k < riga.size(); ++k) {
+            if (riga.at(k) == q) {
+                if (k + 1 < riga.size() && riga.at(k + 1) == q) {
+                    ++k;
+                    continue;
+                }
+                break;
+            }
+            if (riga.at(k) == QLatin1Char('*'))
+                riga[k] = QLatin1Char('%');
+        }
+    }
+}
+
+// Jet date literals "#m/d/yyyy#" outside the literals as 'yyyy-mm-dd' (with their time, when
+// written), which the server compares as a date.
 void traduciDateJet(QString &riga)
 {
     static const QRegularExpression data(
         QStringLiteral("#(\\d{1,2})/(\\d{1,2})/(\\d{4})(\\s+\\d{1,2}:\\d{2}(?::\\d{2})?)?#"));
     if (!riga.contains(QLatin1Char('#')))
         return;
+    const QList<bool> dentro = dentroLetterali(riga);
     QString r;
     qsizetype da = 0;
     for (auto it = data.globalMatch(riga); it.hasNext();) {
         const auto m = it.next();
+        if (dentro.at(m.capturedStart()))
+            continue;
         r += QStringView(riga).mid(da, m.capturedStart() - da);
         r += QStringLiteral("'%1-%2-%3'")
                  .arg(m.captured(3))
@@ -66,18 +183,18 @@ void traduciDateJet(QString &riga)
     riga = r;
 }
 
+// The Part's steps, each changing delimiters and functions only outside the literals, so that
+// a literal's text reaches the server as written; backslashes are not doubled (the server
+// sessions read them as ordinary characters).
 void traduciRigaOdbc(QString &riga)
 {
     traduciIif(riga);
-    sostituisciTutti(riga, QStringLiteral("\""), QStringLiteral("'"));
-    for (const char *like : {"LIKE", "like", "Like"}) {
-        if (riga.contains(QLatin1String(like)))
-            sostituisciTutti(riga, QStringLiteral("*"), QStringLiteral("%"));
-    }
+    virgoletteSingole(riga);
+    for (const char *like : {"LIKE", "like", "Like"})
+        jollyLike(riga, QLatin1String(like));
     TRADUCI_FORMAT_DATA_SQL(riga, riga);
-    sostituisciTutti(riga, QStringLiteral("\\"), QStringLiteral("\\\\"));
     traduciDateJet(riga);
-    sostituisciTutti(riga, QStringLiteral("#"), QStringLiteral("'"));
+    sostituisciFuori(riga, QLatin1Char('#'), QStringLiteral("'"));
     TRADUCI_CONCAT_SQL(riga, riga);
     TRADUCI_VAL_SQL(riga, riga);
     sostituisciSeContiene(riga, QStringLiteral("Delete *"), QStringLiteral("DELETE  "));
@@ -139,14 +256,15 @@ void traduciRigaServer(QString &riga)
     riga = r;
 }
 
-// Splits the text at the first apertura and the first ")" after it; false when either is missing.
+// Splits the text at the first apertura and the first ")" after it, both outside the literals;
+// false when either is missing.
 bool dividiAllaParentesi(const QString &testo, const QString &apertura, QString &prima, QString &dentro, QString &dopo)
 {
-    const qsizetype inizio = testo.indexOf(apertura);
+    const qsizetype inizio = trovaFuori(testo, apertura);
     if (inizio < 0)
         return false;
     const qsizetype corpo = inizio + apertura.size();
-    const qsizetype fine = testo.indexOf(QLatin1Char(')'), corpo);
+    const qsizetype fine = trovaFuori(testo, QStringLiteral(")"), corpo);
     if (fine < 0)
         return false;
     prima = testo.left(inizio);
@@ -278,7 +396,7 @@ void TRADUCI_CONCAT_SQL(const QString &testo, QString &risultato)
         risultato = testo;
         return;
     }
-    dentro.replace(QLatin1Char('+'), QLatin1Char(','));
+    sostituisciFuori(dentro, QLatin1Char('+'), QStringLiteral(","));
     risultato = prima + QStringLiteral(" Concat(") + dentro + QLatin1Char(')') + dopo;
 }
 

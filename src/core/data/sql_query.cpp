@@ -4,7 +4,8 @@
 #include "core/base/log.h"
 #include "core/base/busy_cursor.h"
 #include "core/base/settings.h"
-#include "core/data/sql.h"
+#include "core/data/sql_query.h"
+#include "core/data/sql_dialects.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

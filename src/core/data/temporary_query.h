@@ -1,7 +1,7 @@
 #pragma once
 // A temporary query (CREA_QUERY_TEMPO) freed with LIBERA_QUERY_TEMPO when it goes out of scope.
 
-#include "core/data/sql.h"
+#include "core/data/sql_query.h"
 
 class QueryTempo
 {

@@ -1,6 +1,7 @@
 // Loaders of accounts, of the company as an account and of public-administration data.
 
-#include "core/records/loaders.h"
+#include "core/records/loaders_accounts.h"
+#include "core/records/loaders_lookups.h"
 #include "core/records/loaders_fields.h"
 #include "core/base/settings.h"
 

@@ -1,6 +1,7 @@
 // Loaders of articles and books, with the fields some installations keep.
 
-#include "core/records/loaders.h"
+#include "core/records/loaders_articles.h"
+#include "core/records/loaders_lookups.h"
 #include "core/records/loaders_fields.h"
 #include "core/base/settings.h"
 

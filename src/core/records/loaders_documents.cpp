@@ -1,6 +1,8 @@
 // Loaders of document headers and account cards, and their captions.
 
-#include "core/records/loaders.h"
+#include "core/records/loaders_documents.h"
+#include "core/records/loaders_accounts.h"
+#include "core/records/loaders_lookups.h"
 #include "core/records/loaders_fields.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The company letterhead query. The composed columns are calculated fields, so every backend
 // gives the same texts.
 
-#include "core/records/loaders.h"
+#include "core/records/loaders_letterhead.h"
 #include "core/records/loaders_fields.h"
 #include "core/base/settings.h"
 

@@ -1,6 +1,6 @@
 // Loaders of the small lookup records and of the system options.
 
-#include "core/records/loaders.h"
+#include "core/records/loaders_lookups.h"
 #include "core/records/loaders_fields.h"
 #include "core/base/log.h"
 #include "core/base/settings.h"

@@ -1,6 +1,7 @@
 #include "core/records/ordered_quantity.h"
 
-#include "core/data/sql.h"
+#include "core/data/sql_query.h"
+#include "core/data/sql_dialects.h"
 #include "core/base/settings.h"
 
 double CALCOLA_QTA_ORDINATA_CLIENTI(db::Query &query, int articolo)

@@ -1,6 +1,6 @@
 #pragma once
 // Shared value records of accounts, articles, their lookup rows and the system options.
-// Filled by the loaders (core/records/loaders.h), copied whole, never written back by themselves.
+// Filled by the loaders (core/records/loaders_*.h), copied whole, never written back by themselves.
 
 #include <QDateTime>
 #include <QString>

@@ -2,9 +2,10 @@
 
 #include "core/services/amounts.h"
 #include "core/records/ordered_quantity.h"
-#include "core/records/loaders.h"
+#include "core/records/loaders_articles.h"
+#include "core/records/loaders_lookups.h"
 #include "core/base/settings.h"
-#include "core/data/sql.h"
+#include "core/data/sql_query.h"
 #include "platform/dates/dates.h"
 
 #include <memory>

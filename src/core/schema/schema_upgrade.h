@@ -5,7 +5,7 @@
 // in the registry), writes the initial rows of code tables and repairs data. The caller closes the main data
 // module's data sets first.
 
-#include "core/data/sql.h"
+#include "core/data/sql_query.h"
 
 #include <QString>
 

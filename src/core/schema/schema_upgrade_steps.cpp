@@ -3,7 +3,7 @@
 
 #include "core/records/codes.h"
 #include "core/base/conversions.h"
-#include "core/records/loaders.h"
+#include "core/records/loaders_lookups.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/schema/schema_base.h"

@@ -3,7 +3,7 @@
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
-#include "core/data/sql.h"
+#include "core/data/sql_query.h"
 
 #include <QFile>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 // Calendar texts: Italian month names and the day-month-year date.
 
-#include "core/data/sql.h" // RECORD_DATA_GMA
+#include "core/base/date_record.h"
 
 #include <QString>
 #include <QtGlobal>

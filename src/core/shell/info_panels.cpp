@@ -1,6 +1,7 @@
 #include "core/shell/info_panels.h"
 
-#include "core/records/loaders.h"
+#include "core/records/loaders_accounts.h"
+#include "core/records/loaders_articles.h"
 
 #include <QCoreApplication>
 #include <QFont>

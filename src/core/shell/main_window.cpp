@@ -11,7 +11,7 @@
 #include "core/ui/combo_loaders.h"
 #include "core/ui/button_glyphs.h"
 #include "core/data/dataset_closing.h"
-#include "core/records/loaders.h"
+#include "core/records/loaders_letterhead.h"
 #include "core/base/notifier.h"
 #include "core/records/records.h"
 #include "core/base/settings.h"

@@ -4,7 +4,8 @@
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
-#include "core/data/sql.h"
+#include "core/data/sql_query.h"
+#include "core/data/sql_dialects.h"
 
 #include <QComboBox>
 

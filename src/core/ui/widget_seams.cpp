@@ -4,7 +4,7 @@
 #include "core/base/busy_cursor.h"
 #include "core/base/notifier.h"
 #include "core/data/data_module.h"
-#include "core/data/sql.h"
+#include "core/data/sql_query.h"
 #include "core/ui/label_printer.h"
 #include "core/ui/message_boxes.h"
 #include "core/ui/override_cursor.h"

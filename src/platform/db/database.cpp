@@ -7,6 +7,7 @@
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QCryptographicHash>
 #include <QUuid>
 #include <memory>
 
@@ -30,12 +31,73 @@ bool duplicateKey(const QSqlError &e)
     return false;
 }
 
+bool busy(const QSqlError &e)
+{
+    const QString native = e.nativeErrorCode();
+    const QString text = e.databaseText();
+    // SQLite: SQLITE_BUSY and SQLITE_LOCKED.
+    if (text.contains(QLatin1String("database is locked"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("database table is locked"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("database schema is locked"), Qt::CaseInsensitive))
+        return true;
+    // MariaDB: ER_LOCK_WAIT_TIMEOUT 1205, ER_LOCK_DEADLOCK 1213 (through ODBC the native code
+    // may carry the SQLSTATE).
+    for (const char *c : {"1205", "1213"})
+        if (native == QLatin1String(c) || native.endsWith(QLatin1String(c)))
+            return true;
+    return text.contains(QLatin1String("Lock wait timeout"), Qt::CaseInsensitive)
+           || text.contains(QLatin1String("Deadlock found"), Qt::CaseInsensitive);
+}
+
+QString busyMessage()
+{
+    return QStringLiteral("Un'altra postazione sta scrivendo nell'archivio e l'attesa è scaduta.");
+}
+
+QString notSavedBusy()
+{
+    return QStringLiteral("I dati non sono stati salvati: un'altra postazione sta scrivendo nell'archivio e l'attesa "
+                          "è scaduta. Riprovare tra qualche istante.");
+}
+
+std::function<void(const QString &)> &logSink()
+{
+    static std::function<void(const QString &)> sink;
+    return sink;
+}
+
+void writeLog(const QString &message)
+{
+    if (logSink())
+        logSink()(message);
+    else
+        qWarning("%s", qPrintable(message));
+}
+
+// WAL, so that readers never block a writer; where the file system cannot hold it (a network
+// share), the rollback journal, and the log says so. Returns the journal in use.
+QString useWriteAheadLog(QSqlDatabase &s, const QString &file)
+{
+    auto journal = [&s](const QString &pragma) {
+        QSqlQuery q(s);
+        return q.exec(pragma) && q.next() ? q.value(0).toString().toLower() : QString();
+    };
+    QString mode = journal(QStringLiteral("PRAGMA journal_mode = WAL"));
+    if (mode == QLatin1String("wal") || mode == QLatin1String("memory"))
+        return mode;
+    const QString fallback = journal(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    writeLog(QStringLiteral("Archivio %1: il giornale WAL non è disponibile su questo file system (%2); si usa il "
+                            "giornale di rollback, e chi legge può far attendere chi scrive.")
+                 .arg(file, mode.isEmpty() ? QStringLiteral("errore") : mode));
+    return fallback.isEmpty() ? mode : fallback;
+}
+
 // A server text literal for a name of our own schema (information_schema look-ups, where
-// bound text does not compare reliably through every driver).
+// bound text does not compare reliably through every driver). Sessions run with
+// NO_BACKSLASH_ESCAPES: only the quote is doubled.
 QString textLiteral(const QString &name)
 {
     QString s = name;
-    s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     s.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
@@ -54,9 +116,34 @@ DbError::DbError(const QString &message, const QString &statement, const QString
 {
 }
 
+DbError DbError::busy(const QString &message, const QString &statement, const QString &where)
+{
+    DbError e(message, statement, where);
+    e.m_busy = true;
+    return e;
+}
+
 bool isDuplicateKeyError(const QSqlError &error)
 {
     return duplicateKey(error);
+}
+
+bool isBusyError(const QSqlError &error)
+{
+    return busy(error);
+}
+
+DbError busyError(const QSqlError &error, const QString &statement, const QString &where, bool inTransaction)
+{
+    if (!busy(error))
+        return DbError(error, statement, where);
+    const QString message = inTransaction ? notSavedBusy() : busyMessage();
+    return DbError::busy(message + QStringLiteral(" (") + error.text() + QLatin1Char(')'), statement, where);
+}
+
+void setLogSink(std::function<void(const QString &)> sink)
+{
+    logSink() = std::move(sink);
 }
 
 class DatabaseRegistry
@@ -90,7 +177,10 @@ Database &Database::open(const QString &name, const ConnectionParams &p)
     case Backend::SQLite:
         s = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->m_connection);
         s.setDatabaseName(p.file);
-        s.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        s.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1%2")
+                                .arg(qMax(0, p.lockWaitSeconds) * 1000)
+                                .arg(p.file.startsWith(QLatin1String("file:")) ? QStringLiteral(";QSQLITE_OPEN_URI")
+                                                                               : QString()));
         break;
     case Backend::MariaDB:
         s = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), d->m_connection);
@@ -115,10 +205,14 @@ Database &Database::open(const QString &name, const ConnectionParams &p)
     }
     if (p.backend == Backend::SQLite) {
         prepareSqliteConnection(s);
+        d->m_journalMode = useWriteAheadLog(s, p.file);
     } else {
         QSqlQuery q(s);
-        q.exec(QStringLiteral("SET NAMES utf8mb4"));
-        q.exec(QStringLiteral("SET SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION'"));
+        q.exec(QStringLiteral("SET NAMES utf8mb4 COLLATE ") + QLatin1String(kMariaDbCollation));
+        // A backslash is an ordinary character in literals and LIKE patterns.
+        q.exec(QStringLiteral("SET SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION,NO_BACKSLASH_ESCAPES'"));
+        q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(qMax(1, p.lockWaitSeconds)));
+        q.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));
         // A database named here overrides the one of the data source.
         if (p.backend == Backend::ODBC && !p.database.isEmpty()
             && !q.exec(QStringLiteral("USE ") + s.driver()->escapeIdentifier(p.database, QSqlDriver::TableName)))
@@ -188,7 +282,7 @@ QString Database::placeholder(const QVariant &value) const
     // MariaDB's ODBC driver loses text bound as wide characters: text goes as UTF-8 bytes
     // (bindableValue), turned back into text by the server so that it keeps its collation.
     if (backend() == Backend::ODBC && value.typeId() == QMetaType::QString && !value.isNull())
-        return QStringLiteral("CONVERT(? USING utf8mb4)");
+        return QStringLiteral("CONVERT(? USING utf8mb4) COLLATE ") + QLatin1String(kMariaDbCollation);
     return QStringLiteral("?");
 }
 
@@ -206,8 +300,11 @@ int Database::execPrepared(const QString &statement, const QVariantList &values)
     QSqlQuery &q = *it->second;
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, bindableValue(backend(), values.at(i)));
-    if (!q.exec())
-        throw DbError(q.lastError(), statement, QStringLiteral("exec"));
+    if (!q.exec()) {
+        const DbError e = busyError(q.lastError(), statement, QStringLiteral("exec"), inTransaction());
+        noteFailure(e);
+        throw e;
+    }
     const int n = q.numRowsAffected();
     q.finish();
     return n;
@@ -215,10 +312,20 @@ int Database::execPrepared(const QString &statement, const QVariantList &values)
 
 void Database::beginTransaction()
 {
-    if (m_transactionDepth++ > 0)
+    if (m_transactionDepth > 0) {
+        ++m_transactionDepth;
         return;
-    if (!sql().transaction())
-        throw DbError(sql().lastError(), QStringLiteral("BEGIN"), QStringLiteral("Database::beginTransaction"));
+    }
+    if (backend() == Backend::SQLite) {
+        QSqlQuery q(sql());
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            throw busyError(q.lastError(), QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("Database::beginTransaction"),
+                            true);
+    } else if (!sql().transaction()) {
+        throw busyError(sql().lastError(), QStringLiteral("BEGIN"), QStringLiteral("Database::beginTransaction"), true);
+    }
+    m_transactionDepth = 1;
+    m_doomed = false;
 }
 
 void Database::commit()
@@ -227,16 +334,110 @@ void Database::commit()
         return;
     if (--m_transactionDepth > 0)
         return;
-    if (!sql().commit())
-        throw DbError(sql().lastError(), QStringLiteral("COMMIT"), QStringLiteral("Database::commit"));
+    if (m_doomed) {
+        endTransaction(false);
+        throw DbError::busy(notSavedBusy(), QStringLiteral("COMMIT"), QStringLiteral("Database::commit"));
+    }
+    QSqlError error;
+    bool ok;
+    if (backend() == Backend::SQLite) {
+        QSqlQuery q(sql());
+        ok = q.exec(QStringLiteral("COMMIT"));
+        error = q.lastError();
+    } else {
+        ok = sql().commit();
+        error = sql().lastError();
+    }
+    if (ok) {
+        releaseNamedLocks();
+        return;
+    }
+    // SQLite keeps a transaction whose COMMIT failed open: it is rolled back here, so that the
+    // connection is clean for the next write and the caller knows nothing was stored.
+    endTransaction(false);
+    const DbError cause = busyError(error, QStringLiteral("COMMIT"), QStringLiteral("Database::commit"), true);
+    if (cause.isBusy())
+        throw cause;
+    throw DbError(QStringLiteral("I dati non sono stati salvati: ") + cause.message(), QStringLiteral("COMMIT"),
+                  QStringLiteral("Database::commit"));
 }
 
 void Database::rollback()
 {
     if (m_transactionDepth == 0)
         return;
+    endTransaction(false);
+}
+
+void Database::endTransaction(bool commit)
+{
+    Q_ASSERT(!commit);
     m_transactionDepth = 0;
-    sql().rollback();
+    m_doomed = false;
+    if (backend() == Backend::SQLite) {
+        QSqlQuery q(sql());
+        q.exec(QStringLiteral("ROLLBACK"));
+    } else {
+        sql().rollback();
+    }
+    releaseNamedLocks();
+}
+
+void Database::releaseNamedLocks()
+{
+    if (!m_namedLocks)
+        return;
+    m_namedLocks = false;
+    QSqlQuery q(sql());
+    q.exec(QStringLiteral("SELECT RELEASE_ALL_LOCKS()"));
+}
+
+void Database::lockSeries(const QString &series)
+{
+    if (!inTransaction())
+        throw DbError(QStringLiteral("Blocco di una serie fuori da una transazione: ") + series);
+    if (backend() == Backend::SQLite)
+        return; // the transaction holds the archive's write lock since it began
+    // Server-wide names of at most 64 characters: this database and the series, hashed when long.
+    QString name = QStringLiteral("zup/") + sql().databaseName() + QLatin1Char('/') + params().database
+                   + QLatin1Char('/') + series;
+    if (name.size() > 64)
+        name = QStringLiteral("zup/")
+               + QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex());
+    m_namedLocks = true;
+    const QString statement = QStringLiteral("SELECT GET_LOCK(:NOME, %1)").arg(qMax(1, params().lockWaitSeconds));
+    QVariant got;
+    try {
+        got = scalar(statement, {{QStringLiteral("NOME"), name}});
+    } catch (const DbError &) {
+        m_doomed = true;
+        throw;
+    }
+    if (got.isNull() || got.toInt() != 1) {
+        m_doomed = true;
+        throw DbError::busy(notSavedBusy(), statement, QStringLiteral("Database::lockSeries"));
+    }
+}
+
+void Database::rebuildTextIndexes()
+{
+    if (backend() != Backend::SQLite)
+        return;
+    QSqlQuery q(sql());
+    if (!q.exec(QStringLiteral("REINDEX NOCASE")))
+        throw busyError(q.lastError(), QStringLiteral("REINDEX NOCASE"), QStringLiteral("Database::rebuildTextIndexes"),
+                        inTransaction());
+}
+
+QString Database::lockingReadClause() const
+{
+    return backend() == Backend::SQLite ? QString() : QStringLiteral(" FOR UPDATE");
+}
+
+void Database::noteFailure(const DbError &error)
+{
+    if (error.isBusy() && inTransaction())
+        m_doomed = true;
 }
 
 QStringList Database::tables() const
@@ -331,8 +532,34 @@ QStringList Database::primaryKey(const QString &table) const
     return cols;
 }
 
+QSet<QString> Database::yesNoColumns() const
+{
+    if (m_yesNo)
+        return *m_yesNo;
+    QSet<QString> yes, other;
+    QSqlQuery q(sql());
+    const bool ok =
+        backend() == Backend::SQLite
+            ? q.exec(QStringLiteral("SELECT p.name, p.type FROM sqlite_master m, pragma_table_info(m.name) p "
+                                    "WHERE m.type = 'table'"))
+            : q.exec(QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE FROM information_schema.COLUMNS "
+                                    "WHERE TABLE_SCHEMA = DATABASE()"));
+    while (ok && q.next()) {
+        const QString type = q.value(1).toString().toUpper();
+        const bool flag = backend() == Backend::SQLite
+                              ? type.startsWith(QLatin1String("BOOL")) || type == QLatin1String("YESNO")
+                                    || type == QLatin1String("BIT")
+                              : type == QLatin1String("SMALLINT") || type == QLatin1String("TINYINT")
+                                    || type == QLatin1String("BIT");
+        (flag ? yes : other).insert(q.value(0).toString().toUpper());
+    }
+    m_yesNo = yes.subtract(other);
+    return *m_yesNo;
+}
+
 void Database::invalidateStructure()
 {
+    m_yesNo.reset();
     m_prepared.clear();
     m_tables.clear();
     m_columns.clear();

@@ -7,13 +7,23 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
+#include <QSet>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
 namespace db {
 
 enum class Backend { SQLite, MariaDB, ODBC };
+
+// How long a statement waits for a lock that another workstation holds before it fails.
+inline constexpr int kDefaultLockWaitSeconds = 10;
+
+// The collation of text on MariaDB: ignores case, not accents; no trailing-blank padding;
+// every character (4-byte ones too) equal only to itself.
+inline constexpr const char *kMariaDbCollation = "utf8mb4_uca1400_nopad_as_ci";
 
 struct ConnectionParams {
     Backend backend = Backend::SQLite;
@@ -24,7 +34,12 @@ struct ConnectionParams {
     QString database; // MariaDB / ODBC: database (schema) name
     QString user;
     QString password;
+    int lockWaitSeconds = kDefaultLockWaitSeconds;
 };
+
+// Where the data layer writes what an operator should know (a journal fallback); qWarning
+// until the program sets its log.
+void setLogSink(std::function<void(const QString &)> sink);
 
 // A failed statement: the database's message, the statement and where it ran.
 class DbError : public std::runtime_error
@@ -32,6 +47,8 @@ class DbError : public std::runtime_error
 public:
     DbError(const QSqlError &error, const QString &statement, const QString &where = QString());
     DbError(const QString &message, const QString &statement = QString(), const QString &where = QString());
+    // An error of a lock held elsewhere past the wait (isBusy()).
+    static DbError busy(const QString &message, const QString &statement = QString(), const QString &where = QString());
 
     QString message() const { return m_message; }
     QString statement() const { return m_statement; }
@@ -41,6 +58,9 @@ public:
     QString className() const { return QStringLiteral("EDBEngineError"); }
     // True when the statement broke a unique or primary key.
     bool isDuplicateKey() const { return m_duplicate; }
+    // True when another connection held a lock past the wait (SQLite busy, MariaDB lock wait
+    // timeout or deadlock).
+    bool isBusy() const { return m_busy; }
 
 private:
     QString m_message;
@@ -48,7 +68,14 @@ private:
     QString m_where;
     QString m_native;
     bool m_duplicate = false;
+    bool m_busy = false;
 };
+
+// An error of the database as the user reads it: when another workstation held a lock past
+// the wait, an Italian message saying so (and, inside a transaction, that the data were not
+// saved); otherwise the database's own error.
+DbError busyError(const QSqlError &error, const QString &statement, const QString &where, bool inTransaction);
+bool isBusyError(const QSqlError &error);
 
 // True when a database error is a duplicate key on any backend.
 bool isDuplicateKeyError(const QSqlError &error);
@@ -80,10 +107,43 @@ public:
     // The mark of a value in such a statement.
     QString placeholder(const QVariant &value) const;
 
+    // Transactions nest; the outermost one commits. On SQLite a transaction takes the write
+    // lock when it begins (BEGIN IMMEDIATE), so writers queue up front and a reader's snapshot
+    // never makes a write fail half-way; on MariaDB sessions run READ COMMITTED, so each
+    // statement sees what other workstations committed before it.
+    // A lock held elsewhere is waited for params().lockWaitSeconds, then DbError (isBusy()).
+    // A failed statement inside a transaction (busy or not) leaves it open for the caller to
+    // decide; a busy one dooms it: its commit rolls back and reports the data as not saved.
+    // A failed commit always rolls back, throws DbError saying the data were not saved and
+    // leaves the connection outside any transaction.
     bool inTransaction() const { return m_transactionDepth > 0; }
     void beginTransaction();
     void commit();
     void rollback();
+
+    // Numbering under a lock ("read the last number, add one, insert the document" never gives
+    // one number twice): inside the transaction that writes the document,
+    //     db::Transaction tr(db);
+    //     db.lockSeries(QStringLiteral("TB_DOCUMENTI/FT/2025"));   // before reading the series
+    //     const int n = db.scalar("SELECT Max(NUMERO) FROM ... WHERE <the series>").toInt() + 1;
+    //     ... INSERT the document with n ...
+    //     tr.commit();
+    // lockSeries serialises the writers of one series until the transaction ends (commit or
+    // rollback): SQLite already holds the write lock of the whole archive; MariaDB takes a
+    // named server lock (GET_LOCK) on this database and series, waiting lockWaitSeconds, then
+    // DbError (isBusy()). Reads after it see the last number another workstation committed.
+    // Outside a transaction it throws.
+    void lockSeries(const QString &series);
+    // " FOR UPDATE" on MariaDB, empty on SQLite: appended to a SELECT inside a transaction it
+    // locks the rows read (a counter row) until the transaction ends.
+    QString lockingReadClause() const;
+    // SQLite: rebuilds the indexes of text columns in our order (an archive indexed before our
+    // NOCASE collation, or written by another program); nothing on MariaDB.
+    void rebuildTextIndexes();
+    // Records a statement's failure: a busy one dooms the open transaction (see above).
+    void noteFailure(const DbError &error);
+    // SQLite: the journal in use ("wal", or "delete" where WAL cannot be set); empty otherwise.
+    QString journalMode() const { return m_journalMode; }
 
     QStringList tables() const;
     QStringList columns(const QString &table) const;
@@ -91,6 +151,9 @@ public:
     bool hasColumn(const QString &table, const QString &column) const;
     // Primary key columns of a table (empty when it has none).
     QStringList primaryKey(const QString &table) const;
+    // Upper-case names of the Yes/No columns (SQLite BOOLEAN, MariaDB SMALLINT or TINYINT), less
+    // any name that another table uses for a column of another type.
+    QSet<QString> yesNoColumns() const;
     // Forgets cached table structures (after DDL).
     void invalidateStructure();
     // Quotes an identifier for this backend.
@@ -102,9 +165,15 @@ private:
     QString m_connection;
     ConnectionParams m_params;
     int m_transactionDepth = 0;
+    bool m_doomed = false;      // a busy statement ran inside the open transaction
+    bool m_namedLocks = false;  // GET_LOCK taken in the open transaction
+    QString m_journalMode;
+    void endTransaction(bool commit);
+    void releaseNamedLocks();
     mutable QHash<QString, QStringList> m_columns;
     mutable QHash<QString, QStringList> m_keys;
     mutable QStringList m_tables;
+    mutable std::optional<QSet<QString>> m_yesNo;
     std::unordered_map<QString, std::unique_ptr<class QSqlQuery>> m_prepared;
 
     friend class DatabaseRegistry;

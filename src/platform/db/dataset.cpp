@@ -211,10 +211,9 @@ void DataSet::Open()
     m_keyKnown = false;
     m_quotedTable.clear();
     m_state = DataSetState::Browse;
-    // SQLite keeps its cursor and reads rows on demand; a server's rows are read at once so the
-    // connection stays free for other statements.
-    if (db.backend() != Backend::SQLite)
-        fetchAll();
+    // Rows are read at once: the connection stays free for other statements, and an idle data
+    // set holds no read lock or old snapshot that would make another write wait or fail.
+    fetchAll();
     m_row = -1;
     First();
     if (AfterOpen)

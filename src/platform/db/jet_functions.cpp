@@ -4,6 +4,7 @@
 #include "platform/db/jet.h"
 #include "platform/db/jet_format.h"
 
+#include <QCollator>
 #include <QDateTime>
 #include <QSqlDriver>
 #include <algorithm>
@@ -261,6 +262,122 @@ void jetInStr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_int64(ctx, text.indexOf(sought, int(start - 1), Qt::CaseInsensitive) + 1);
 }
 
+// Jet rounds the operands of integer division and Mod half to even.
+std::optional<qint64> jetInteger(sqlite3_value *v)
+{
+    if (sqlite3_value_type(v) == SQLITE_INTEGER)
+        return sqlite3_value_int64(v);
+    const auto d = numberOf(v);
+    if (!d || std::fabs(*d) > 9.2e18)
+        return std::nullopt;
+    return qint64(std::nearbyint(*d));
+}
+
+template <bool modulo> void jetIntegerDivision(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto a = jetInteger(argv[0]), b = jetInteger(argv[1]);
+    if (!a || !b)
+        return typeMismatch(ctx);
+    if (*b == 0)
+        return sqlite3_result_error(ctx, "Divisione per zero", -1);
+    if (*b == -1) // INT64_MIN / -1 overflows
+        return sqlite3_result_int64(ctx, modulo ? 0 : -*a);
+    sqlite3_result_int64(ctx, modulo ? *a % *b : *a / *b);
+}
+
+// Text as the database compares it: ignoring case, not accents; no padding; Italian order.
+// Overrides SQLite's NOCASE on our connections, so the columns stay declared COLLATE NOCASE
+// and the standard sqlite3 program still reads the archive (with its ASCII-only NOCASE).
+struct TextCollation {
+    QCollator collator{QLocale(QLocale::Italian, QLocale::Italy)};
+    TextCollation() { collator.setCaseSensitivity(Qt::CaseInsensitive); }
+};
+
+int compareText(void *arg, int n1, const void *p1, int n2, const void *p2)
+{
+    const auto *a = static_cast<const unsigned char *>(p1);
+    const auto *b = static_cast<const unsigned char *>(p2);
+    // Equal ASCII ignoring case is equal in any order; the rest goes to the collator.
+    if (n1 == n2) {
+        int i = 0;
+        while (i < n1 && a[i] < 0x80 && b[i] < 0x80 && (a[i] == b[i] || (std::tolower(a[i]) == std::tolower(b[i]) &&
+                                                                        std::isalpha(a[i]))))
+            ++i;
+        if (i == n1)
+            return 0;
+    }
+    const QString x = QString::fromUtf8(reinterpret_cast<const char *>(a), n1);
+    const QString y = QString::fromUtf8(reinterpret_cast<const char *>(b), n2);
+    const int c = static_cast<TextCollation *>(arg)->collator.compare(x, y);
+    if (c != 0)
+        return c;
+    // Different texts the collator holds equal (other than by case) stay apart: every character
+    // equals only itself, apart from case.
+    const QString fx = x.toCaseFolded(), fy = y.toCaseFolded();
+    return fx == fy ? 0 : (fx < fy ? -1 : 1);
+}
+
+void destroyCollation(void *arg)
+{
+    delete static_cast<TextCollation *>(arg);
+}
+
+// LIKE with % and _ (and an ESCAPE character): ignoring case, not accents; "_" is one
+// character, 4-byte ones included; a backslash is an ordinary character.
+bool likeMatch(const std::u32string &p, size_t pi, const std::u32string &t, size_t ti, char32_t escape)
+{
+    while (pi < p.size()) {
+        char32_t c = p[pi];
+        if (c == escape && escape != 0 && pi + 1 < p.size()) {
+            if (ti >= t.size() || t[ti] != p[pi + 1])
+                return false;
+            pi += 2;
+            ++ti;
+            continue;
+        }
+        if (c == U'%') {
+            while (pi < p.size() && p[pi] == U'%')
+                ++pi;
+            if (pi == p.size())
+                return true;
+            for (size_t k = ti; k <= t.size(); ++k)
+                if (likeMatch(p, pi, t, k, escape))
+                    return true;
+            return false;
+        }
+        if (ti >= t.size())
+            return false;
+        if (c != U'_' && c != t[ti])
+            return false;
+        ++pi;
+        ++ti;
+    }
+    return ti == t.size();
+}
+
+std::u32string foldedCodePoints(sqlite3_value *v)
+{
+    const QString s = textOf(v);
+    std::u32string out;
+    out.reserve(s.size());
+    for (const char32_t c : QStringView(s).toUcs4())
+        out.push_back(QChar::toCaseFolded(c));
+    return out;
+}
+
+void jetLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    char32_t escape = 0;
+    if (argc == 3) {
+        const std::u32string e = foldedCodePoints(argv[2]);
+        if (e.size() != 1)
+            return sqlite3_result_error(ctx, "ESCAPE deve essere un solo carattere", -1);
+        escape = e[0];
+    }
+    // like(pattern, text): "text LIKE pattern"
+    sqlite3_result_int(ctx, likeMatch(foldedCodePoints(argv[0]), 0, foldedCodePoints(argv[1]), 0, escape) ? 1 : 0);
+}
+
 using Function = void (*)(sqlite3_context *, int, sqlite3_value **);
 
 // Null in, Null out, for the functions that never see a Null.
@@ -302,6 +419,10 @@ const Registration registrations[] = {
     {"DateSerial", 3, nullSafe<jetDateSerial>, true},
     {"InStr", 2, nullSafe<jetInStr>, true},
     {"InStr", 3, nullSafe<jetInStr>, true},
+    {"JetIntDiv", 2, nullSafe<jetIntegerDivision<false>>, true},
+    {"JetMod", 2, nullSafe<jetIntegerDivision<true>>, true},
+    {"like", 2, nullSafe<jetLike>, true},
+    {"like", 3, nullSafe<jetLike>, true},
     {"Now", 0, jetNow, false},
     {"Date", 0, jetDate, false},
 };
@@ -323,6 +444,12 @@ bool registerJetFunctions(QSqlDatabase &sqlite)
         if (sqlite3_create_function_v2(connection, r.name, r.args, flags, nullptr, r.function, nullptr,
                                        nullptr, nullptr) != SQLITE_OK)
             return false;
+    }
+    auto *collation = new TextCollation;
+    if (sqlite3_create_collation_v2(connection, "NOCASE", SQLITE_UTF8, collation, compareText, destroyCollation) !=
+        SQLITE_OK) {
+        delete collation;
+        return false;
     }
     return true;
 }

@@ -6,6 +6,8 @@
 #include "platform/db/jet_format.h"
 #include "platform/db/jet_rewrite.h"
 
+#include "platform/db/database.h"
+
 #include <QHash>
 
 namespace db
@@ -39,6 +41,49 @@ void quoteIdentifiers(Seq &seq)
     }
 }
 
+// The mask with its MariaDB specifiers ("%d") left out.
+QString jetPartsOf(const QString &mask)
+{
+    QString out;
+    for (int i = 0; i < mask.size(); ++i) {
+        if (mask[i] == u'%' && i + 1 < mask.size())
+            ++i;
+        else
+            out += mask[i];
+    }
+    return out;
+}
+
+// A mask half in MariaDB's letters, half in Jet's: the Jet runs translated, the rest kept.
+QString finishDateMask(const QString &mask)
+{
+    QString out, run;
+    auto flush = [&]() {
+        if (!run.isEmpty())
+            out += isDateMask(run) ? dateMaskToMariaDB(run) : QString(run).replace(u'%', QStringLiteral("%%"));
+        run.clear();
+    };
+    for (int i = 0; i < mask.size(); ++i) {
+        if (mask[i] == u'%' && i + 1 < mask.size()) {
+            flush();
+            out += mask.mid(i, 2);
+            ++i;
+        } else {
+            run += mask[i];
+        }
+    }
+    flush();
+    return out;
+}
+
+// Jet's Val: the leading number of a text with its blanks skipped, 0 when there is none.
+QString jetValExpression(const QString &arg)
+{
+    return QStringLiteral("CAST(REPLACE(REPLACE(REPLACE(REPLACE(%1,' ',''),CHAR(9),''),CHAR(10),''),CHAR(13),'') AS "
+                          "DOUBLE)")
+        .arg(arg);
+}
+
 bool isBlank(const Seq &kids)
 {
     return nextSig(kids, -1) == int(kids.size());
@@ -62,6 +107,12 @@ void rewriteFormat(Seq &s, int name, int group)
         s[name].text = QStringLiteral("DATE_FORMAT");
         kids[from].text = quoteString(dateMaskToMariaDB(mask));
         attachCall(s, name, group);
+    } else if (function == u"DATE_FORMAT" && mask.contains(u'%') && isDateMask(jetPartsOf(mask))) {
+        // TRADUCI_SQL turns only dd, mm and yyyy into MariaDB's letters: the rest ("hh:nn")
+        // is still Jet's.
+        kids[from].text = quoteString(finishDateMask(mask));
+    } else if (function == u"DATE_FORMAT" && !mask.contains(u'%') && isDateMask(mask)) {
+        kids[from].text = quoteString(dateMaskToMariaDB(mask));
     } else if ((function == u"FORMAT" || !mask.contains(u'%')) && parseNumberMask(mask, number)) {
         from = args[0].first;
         to = args[0].second;
@@ -86,14 +137,44 @@ void rewriteFunctions(Seq &seq)
             {QStringLiteral("LCASE"), QStringLiteral("LOWER")},
             {QStringLiteral("INT"), QStringLiteral("FLOOR")},
             {QStringLiteral("NZ"), QStringLiteral("IFNULL")}};
-        // Val and the C... conversions as casts that keep Jet's type
-        static const QHash<QString, QString> casts = {{QStringLiteral("VAL"), QStringLiteral("DOUBLE")},
-                                                      {QStringLiteral("CDBL"), QStringLiteral("DOUBLE")},
+        // The C... conversions as casts that keep Jet's type
+        static const QHash<QString, QString> casts = {{QStringLiteral("CDBL"), QStringLiteral("DOUBLE")},
                                                       {QStringLiteral("CSTR"), QStringLiteral("CHAR")},
                                                       {QStringLiteral("CLNG"), QStringLiteral("SIGNED")},
                                                       {QStringLiteral("CINT"), QStringLiteral("SIGNED")}};
         const QString function = s[name].text.toUpper();
         Seq &kids = s[group].kids;
+        const auto args = splitArgs(kids);
+        auto arg = [&kids, &args](size_t k) {
+            int from = args[k].first, to = args[k].second;
+            trimRange(kids, from, to);
+            return toText(kids, from, to);
+        };
+        if (function == u"VAL" && args.size() == 1) {
+            s[name] = makeNode(Tok::Ident, jetValExpression(arg(0)));
+            s.erase(s.begin() + name + 1, s.begin() + group + 1);
+            return;
+        }
+        if (function == u"CAST" && args.size() == 1) {
+            // TRADUCI_SQL's Val: CAST(x AS UNSIGNED) reads -5 as 18446744073709551611.
+            const int last = prevSig(kids, int(kids.size()));
+            const int as = last >= 0 ? prevSig(kids, last) : -1;
+            if (as >= 0 && isWord(kids[last], L("UNSIGNED")) && isWord(kids[as], L("AS"))) {
+                int from = nextSig(kids, -1), to = as;
+                trimRange(kids, from, to);
+                s[name] = makeNode(Tok::Ident, jetValExpression(toText(kids, from, to)));
+                s.erase(s.begin() + name + 1, s.begin() + group + 1);
+            }
+            return;
+        }
+        if (function == u"INSTR" && (args.size() == 2 || args.size() == 3)) {
+            // InStr([start,] text, sought) is LOCATE(sought, text[, start])
+            const QString call = args.size() == 2 ? QStringLiteral("LOCATE(%1, %2)").arg(arg(1), arg(0))
+                                                  : QStringLiteral("LOCATE(%1, %2, %3)").arg(arg(2), arg(1), arg(0));
+            s[name] = makeNode(Tok::Ident, call);
+            s.erase(s.begin() + name + 1, s.begin() + group + 1);
+            return;
+        }
         if (renames.contains(function)) {
             s[name].text = renames.value(function);
             if (function == u"NZ" && splitArgs(kids).size() == 1) // Jet's Nz gives "" in a query
@@ -114,16 +195,122 @@ void rewriteFunctions(Seq &seq)
     });
 }
 
+// Jet rounds the operands of integer division and Mod half to even.
+QString halfEven(const QString &x)
+{
+    return QStringLiteral("IF(ABS((%1) - TRUNCATE((%1), 0)) = 0.5 AND MOD(TRUNCATE((%1), 0), 2) = 0, TRUNCATE((%1), 0), "
+                          "ROUND(%1))")
+        .arg(x);
+}
+
+QString mariaIntDiv(const QString &a, const QString &b)
+{
+    return halfEven(a) + QStringLiteral(" DIV ") + halfEven(b);
+}
+
+QString mariaMod(const QString &a, const QString &b)
+{
+    return QStringLiteral("MOD(%1, %2)").arg(halfEven(a), halfEven(b));
+}
+
+bool isTextType(const Node &n)
+{
+    static const char *const textTypes[] = {"TEXT",     "VARCHAR", "CHAR",       "MEMO",    "LONGTEXT",
+                                            "NVARCHAR", "NCHAR",   "MEDIUMTEXT", "TINYTEXT"};
+    for (const char *t : textTypes)
+        if (isWord(n, L(t)))
+            return true;
+    return false;
+}
+
+// CREATE TABLE gets our character set and collation as its table options (in place of any
+// it names); a text column added by ALTER TABLE gets them on the column.
+void collateText(Seq &s)
+{
+    const int first = nextSig(s, -1);
+    const int second = nextSig(s, first);
+    if (second >= int(s.size()) || !isWord(s[second], L("TABLE")))
+        return;
+    if (isWord(s[first], L("CREATE"))) {
+        int g = second;
+        while (g < int(s.size()) && !s[g].group)
+            ++g;
+        if (g == int(s.size()) || nextSig(s, -1) != first)
+            return;
+        int end = int(s.size());
+        if (prevSig(s, end) > g && isPunct(s[prevSig(s, end)], L(";")))
+            end = prevSig(s, end);
+        // Drop the character set and collation options the statement names.
+        Seq options(s.begin() + g + 1, s.begin() + end);
+        Seq kept;
+        for (int i = 0; i < int(options.size()); ++i) {
+            const Node &n = options[i];
+            const bool charset = isWord(n, L("CHARSET")) || isWord(n, L("COLLATE")) ||
+                                 (isWord(n, L("CHARACTER")) && nextSig(options, i) < int(options.size()) &&
+                                  isWord(options[nextSig(options, i)], L("SET")));
+            if (!charset) {
+                kept.push_back(n);
+                continue;
+            }
+            if (isWord(n, L("CHARACTER")))
+                i = nextSig(options, i);
+            int v = nextSig(options, i);
+            if (v < int(options.size()) && isPunct(options[v], L("=")))
+                v = nextSig(options, v);
+            i = v;
+            int p = int(kept.size()) - 1;
+            while (p >= 0 && kept[p].kind == Tok::Space)
+                --p;
+            if (p >= 0 && isWord(kept[p], L("DEFAULT")))
+                kept.erase(kept.begin() + p, kept.end());
+        }
+        while (!kept.empty() && kept.back().kind == Tok::Space)
+            kept.pop_back();
+        Seq tail = parse(u' ' + mariaDbTableOptions());
+        kept.insert(kept.end(), tail.begin(), tail.end());
+        s.erase(s.begin() + g + 1, s.begin() + end);
+        s.insert(s.begin() + g + 1, kept.begin(), kept.end());
+    } else if (isWord(s[first], L("ALTER"))) {
+        int add = second;
+        while (add < int(s.size()) && !isWord(s[add], L("ADD")))
+            ++add;
+        int name = nextSig(s, add);
+        if (name < int(s.size()) && isWord(s[name], L("COLUMN")))
+            name = nextSig(s, name);
+        const int type = nextSig(s, name);
+        if (type >= int(s.size()) || !isTextType(s[type]))
+            return;
+        for (const Node &n : s)
+            if (isWord(n, L("COLLATE")))
+                return;
+        int at = type + 1;
+        if (nextSig(s, type) < int(s.size()) && s[nextSig(s, type)].group)
+            at = nextSig(s, type) + 1;
+        const Seq collation =
+            parse(QStringLiteral(" CHARACTER SET utf8mb4 COLLATE ") + QLatin1String(kMariaDbCollation));
+        s.insert(s.begin() + at, collation.begin(), collation.end());
+    }
+}
+
 } // namespace
 
-QString adaptToMariaDB(const QString &sql)
+QString mariaDbTableOptions()
+{
+    return QStringLiteral("DEFAULT CHARSET=utf8mb4 COLLATE=") + QLatin1String(kMariaDbCollation);
+}
+
+QString adaptToMariaDB(const QString &sql, const QSet<QString> &yesNo)
 {
     Seq seq = parse(sql);
     restoreStars(seq);
     rewriteLiterals(seq);
     quoteIdentifiers(seq);
     removeDeleteStar(seq);
+    rewriteYesNoComparisons(seq, yesNo);
     rewriteComparisons(seq);
+    rewriteDistinctRow(seq);
+    rewriteArithmetic(seq, {mariaIntDiv, mariaMod});
+    collateText(seq);
     rewriteStringJoins(seq, JoinStyle::Concat);
     rewriteFunctions(seq);
     rewriteTop(seq);

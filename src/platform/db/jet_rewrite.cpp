@@ -1,6 +1,7 @@
 #include "platform/db/jet_rewrite.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace db::jet
 {
@@ -255,7 +256,213 @@ int rewriteChain(Seq &seq, int from, int to, const std::vector<int> &ops, JoinSt
     return to - (size - int(seq.size()));
 }
 
+// Precedence of Jet's arithmetic operators; 0 for anything else.
+int precedence(const Node &n)
+{
+    if (n.group)
+        return 0;
+    if (isWord(n, L("MOD")))
+        return 3;
+    if (n.kind != Tok::Punct)
+        return 0;
+    if (n.text == u"^")
+        return 6;
+    if (n.text == u"*" || n.text == u"/")
+        return 5;
+    if (n.text == u"\\")
+        return 4;
+    if (n.text == u"+" || n.text == u"-")
+        return 2;
+    if (n.text == u"&")
+        return 1;
+    return 0;
+}
+
+// True when a node ends an operand (so that a following "-" is binary).
+bool endsOperand(const Node &n)
+{
+    if (n.group)
+        return true;
+    switch (n.kind) {
+    case Tok::Ident:
+    case Tok::Number:
+    case Tok::String:
+    case Tok::Param:
+    case Tok::Date:
+        return true;
+    case Tok::Word:
+        return !isKeyword(n);
+    default:
+        return isPunct(n, L("?"));
+    }
+}
+
+// First node of the operand unit ending at j (a call, a qualified name, a literal, a group),
+// with its unary signs; -1 when none ends there.
+int unitStart(const Seq &s, int j)
+{
+    if (j < 0 || !endsOperand(s[j]))
+        return -1;
+    int k = j;
+    if (s[j].group) {
+        const int p = prevSig(s, j);
+        if (p >= 0 && s[p].kind == Tok::Word &&
+            (!isKeyword(s[p]) || isWord(s[p], L("LEFT")) || isWord(s[p], L("RIGHT"))))
+            k = p;
+    } else {
+        while (k >= 2 && isPunct(s[k - 1], L(".")) && (s[k - 2].kind == Tok::Word || s[k - 2].kind == Tok::Ident))
+            k -= 2;
+    }
+    for (int p = prevSig(s, k); p >= 0 && (isPunct(s[p], L("-")) || isPunct(s[p], L("+")));) {
+        const int before = prevSig(s, p);
+        if (before >= 0 && endsOperand(s[before]))
+            break; // a binary sign
+        k = p;
+        p = before;
+    }
+    return k;
+}
+
+// Last node of the operand unit starting at i (signs, then a call, name, literal or group);
+// -1 when none starts there.
+int unitEnd(const Seq &s, int i)
+{
+    while (i < int(s.size()) && (isPunct(s[i], L("-")) || isPunct(s[i], L("+")) || s[i].kind == Tok::Space))
+        ++i;
+    if (i >= int(s.size()) || !endsOperand(s[i]))
+        return -1;
+    if (s[i].kind == Tok::Word) {
+        const int g = nextSig(s, i);
+        if (g < int(s.size()) && s[g].group)
+            return g;
+    }
+    int k = i;
+    while (k + 2 < int(s.size()) && isPunct(s[k + 1], L(".")) &&
+           (s[k + 2].kind == Tok::Word || s[k + 2].kind == Tok::Ident))
+        k += 2;
+    return k;
+}
+
+// Rewrites the first binary operator of the given precedence in seq; false when none is left.
+bool rewriteFirstOperator(Seq &s, int level, QString (*make)(const QString &, const QString &))
+{
+    for (int i = 0; i < int(s.size()); ++i) {
+        if (precedence(s[i]) != level)
+            continue;
+        int left = unitStart(s, prevSig(s, i));
+        if (left < 0)
+            continue;
+        for (int p = prevSig(s, left); p >= 0 && precedence(s[p]) > level;) {
+            const int start = unitStart(s, prevSig(s, p));
+            if (start < 0)
+                break;
+            left = start;
+            p = prevSig(s, left);
+        }
+        int right = unitEnd(s, i + 1);
+        if (right < 0)
+            continue;
+        for (int n = nextSig(s, right); n < int(s.size()) && precedence(s[n]) > level;) {
+            const int end = unitEnd(s, n + 1);
+            if (end < 0)
+                break;
+            right = end;
+            n = nextSig(s, right);
+        }
+        const QString text = make(toText(s, left, i).trimmed(), toText(s, i + 1, right + 1).trimmed());
+        Seq made = parse(text);
+        s.erase(s.begin() + left, s.begin() + right + 1);
+        s.insert(s.begin() + left, makeGroup(std::move(made)));
+        return true;
+    }
+    return false;
+}
+
+bool hasJoin(const Seq &s, int from)
+{
+    for (int i = from; i < int(s.size()); ++i) {
+        if (isWord(s[i], L("JOIN")))
+            return true;
+        if (s[i].group && hasJoin(s[i].kids, 0))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+void rewriteArithmetic(Seq &seq, const Arithmetic &style)
+{
+    for (Node &n : seq)
+        if (n.group)
+            rewriteArithmetic(n.kids, style);
+    while (rewriteFirstOperator(seq, 4, style.intDiv)) {
+    }
+    // Mod ranks below integer division: "a Mod b \ c" is a Mod (b \ c).
+    while (rewriteFirstOperator(seq, 3, style.mod)) {
+    }
+    // A "#" left means a date that is not one (#02/30/2019#): it stays as written.
+    if (std::any_of(seq.begin(), seq.end(), [](const Node &n) { return isPunct(n, L("#")); }))
+        return;
+    for (int i = 0; i < int(seq.size()); ++i) {
+        if (!isPunct(seq[i], L("/")))
+            continue;
+        const int p = prevSig(seq, i);
+        const int pp = p >= 0 ? prevSig(seq, p) : -1;
+        if (p >= 0 && seq[p].kind == Tok::Number && seq[p].text == u"1e0" && pp >= 0 && isPunct(seq[pp], L("*")))
+            continue; // already rewritten
+
+        setSpaced(seq, i, QStringLiteral("* 1e0 /"));
+    }
+}
+
+void rewriteDistinctRow(Seq &seq)
+{
+    for (Node &n : seq)
+        if (n.group)
+            rewriteDistinctRow(n.kids);
+    for (int i = 0; i < int(seq.size()); ++i) {
+        if (!isWord(seq[i], L("DISTINCTROW")))
+            continue;
+        if (hasJoin(seq, i)) {
+            seq[i].text = QStringLiteral("DISTINCT");
+        } else {
+            seq.erase(seq.begin() + i);
+            if (i < int(seq.size()) && seq[i].kind == Tok::Space)
+                seq.erase(seq.begin() + i);
+            --i;
+        }
+    }
+}
+
+void rewriteYesNoComparisons(Seq &seq, const QSet<QString> &yesNo)
+{
+    if (yesNo.isEmpty())
+        return;
+    for (Node &n : seq)
+        if (n.group)
+            rewriteYesNoComparisons(n.kids, yesNo);
+    for (int i = 0; i < int(seq.size()); ++i) {
+        if (!(isPunct(seq[i], L("=")) || isPunct(seq[i], L("<>"))))
+            continue;
+        const int minus = nextSig(seq, i);
+        const int one = minus < int(seq.size()) ? nextSig(seq, minus) : minus;
+        if (one >= int(seq.size()) || !isPunct(seq[minus], L("-")) || seq[one].kind != Tok::Number ||
+            seq[one].text != u"1")
+            continue;
+        const int name = prevSig(seq, i);
+        if (name < 0 || !(seq[name].kind == Tok::Word || seq[name].kind == Tok::Ident))
+            continue;
+        QString column = seq[name].text;
+        if (seq[name].kind == Tok::Ident)
+            column = column.mid(1, column.size() - 2);
+        if (!yesNo.contains(column.toUpper()))
+            continue;
+        seq[i].text = isPunct(seq[i], L("=")) ? QStringLiteral("<>") : QStringLiteral("=");
+        seq.erase(seq.begin() + minus, seq.begin() + one);
+        seq[minus].text = QStringLiteral("0");
+    }
+}
 
 void rewriteLiterals(Seq &seq)
 {

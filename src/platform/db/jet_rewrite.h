@@ -4,6 +4,7 @@
 
 #include "platform/db/jet_lexer.h"
 
+#include <QSet>
 #include <functional>
 
 namespace db::jet
@@ -20,6 +21,22 @@ void removeDeleteStar(Seq &seq);
 // "x = True" becomes "x <> 0" so that a migrated Jet True (-1) still counts. The assignments
 // of UPDATE ... SET stay assignments.
 void rewriteComparisons(Seq &seq);
+
+// Jet's arithmetic: "/" divides as reals ("a * 1e0 / b"); "a \ b" and "a Mod b" work on the
+// operands rounded half to even and become what intDiv / mod make of the two operand texts.
+struct Arithmetic {
+    QString (*intDiv)(const QString &a, const QString &b);
+    QString (*mod)(const QString &a, const QString &b);
+};
+void rewriteArithmetic(Seq &seq, const Arithmetic &style);
+
+// DISTINCTROW: dropped for one table (Jet ignores it there); DISTINCT over a join, whose
+// selected rows Jet gives once.
+void rewriteDistinctRow(Seq &seq);
+
+// "X = -1" and "X <> -1" (Jet's True) on a Yes/No column become "X <> 0" and "X = 0", so that
+// 1 and a migrated -1 both count; yesNo holds the upper-case names of the Yes/No columns.
+void rewriteYesNoComparisons(Seq &seq, const QSet<QString> &yesNo);
 
 // SELECT [DISTINCT] TOP n ... becomes SELECT [DISTINCT] ... LIMIT n.
 void rewriteTop(Seq &seq);

@@ -354,14 +354,27 @@ void rewriteUpdate(Seq &s)
     s = std::move(out);
 }
 
+QString sqliteIntDiv(const QString &a, const QString &b)
+{
+    return QStringLiteral("JetIntDiv(%1, %2)").arg(a, b);
+}
+
+QString sqliteMod(const QString &a, const QString &b)
+{
+    return QStringLiteral("JetMod(%1, %2)").arg(a, b);
+}
+
 } // namespace
 
-QString adaptToSqlite(const QString &jetSql)
+QString adaptToSqlite(const QString &jetSql, const QSet<QString> &yesNo)
 {
     Seq seq = parse(jetSql);
     rewriteLiterals(seq);
     removeDeleteStar(seq);
+    rewriteYesNoComparisons(seq, yesNo);
     rewriteComparisons(seq);
+    rewriteDistinctRow(seq);
+    rewriteArithmetic(seq, {sqliteIntDiv, sqliteMod});
     rewriteStringJoins(seq, JoinStyle::Pipes);
     rewriteKeywordCalls(seq);
     rewriteTop(seq);

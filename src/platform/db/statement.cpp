@@ -11,10 +11,10 @@
 
 namespace db {
 
-QString adaptStatement(Backend backend, const QString &jetSql)
+QString adaptStatement(Backend backend, const QString &jetSql, const QSet<QString> &yesNo)
 {
 #ifdef ZUP_HAVE_JET
-    return backend == Backend::SQLite ? adaptToSqlite(jetSql) : adaptToMariaDB(jetSql);
+    return backend == Backend::SQLite ? adaptToSqlite(jetSql, yesNo) : adaptToMariaDB(jetSql, yesNo);
 #else
     return jetSql;
 #endif
@@ -73,6 +73,13 @@ QString positionalPlaceholders(const QString &sql, QStringList &names,
 
 QVariant bindableValue(Backend backend, const QVariant &v)
 {
+    // A NUL character never reaches a statement (drivers cut the text there, or keep it).
+    if (v.typeId() == QMetaType::QString && !v.isNull()
+        && static_cast<const QString *>(v.constData())->contains(QChar(0))) {
+        QString text = v.toString();
+        text.remove(QChar(0));
+        return bindableValue(backend, text);
+    }
     if (backend == Backend::ODBC && v.typeId() == QMetaType::QString && !v.isNull())
         return v.toString().toUtf8();
     if (backend != Backend::SQLite || v.isNull())
@@ -89,24 +96,52 @@ QVariant bindableValue(Backend backend, const QVariant &v)
     }
 }
 
+namespace {
+
+int digits(const QChar *c, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t d = c[i].unicode();
+        if (d < u'0' || d > u'9')
+            return -1;
+        v = v * 10 + (d - u'0');
+    }
+    return v;
+}
+
+} // namespace
+
 QVariant normalizeValue(Backend backend, const QVariant &v)
 {
     if (backend != Backend::SQLite || v.typeId() != QMetaType::QString)
         return v;
     const QString &s = *static_cast<const QString *>(v.constData());
-    // The stored date form "yyyy-MM-dd hh:mm:ss"; a cheap shape test first.
-    if (s.size() == 19 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-') && s.at(10) == QLatin1Char(' ')
-        && s.at(13) == QLatin1Char(':') && s.at(16) == QLatin1Char(':')) {
-        const QDateTime d = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        if (d.isValid())
-            return d;
-    }
-    return v;
+    // The stored date form "yyyy-MM-dd hh:mm:ss", read by hand (a format parse per cell is
+    // what made date columns slow).
+    if (s.size() != 19)
+        return v;
+    const QChar *c = s.constData();
+    if (c[4] != u'-' || c[7] != u'-' || c[10] != u' ' || c[13] != u':' || c[16] != u':')
+        return v;
+    const int y = digits(c, 4), mo = digits(c + 5, 2), d = digits(c + 8, 2);
+    const int h = digits(c + 11, 2), mi = digits(c + 14, 2), se = digits(c + 17, 2);
+    if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || se < 0)
+        return v;
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, se);
+    if (!date.isValid() || !time.isValid())
+        return v;
+    return QDateTime(date, time);
 }
 
 void runStatement(Database &db, QSqlQuery &q, const QString &statement, const QVariantMap &params, bool native)
 {
-    const QString adapted = native ? statement : adaptStatement(db.backend(), statement);
+    // Jet's True written as -1 needs to know the Yes/No columns.
+    const QString adapted =
+        native ? statement
+               : adaptStatement(db.backend(), statement,
+                                statement.contains(QLatin1String("-1")) ? db.yesNoColumns() : QSet<QString>());
     auto find = [&params](const QString &name) {
         auto it = params.constFind(name);
         if (it == params.constEnd()) {
@@ -128,8 +163,11 @@ void runStatement(Database &db, QSqlQuery &q, const QString &statement, const QV
         auto it = find(names.at(i));
         q.bindValue(i, it == params.constEnd() ? QVariant() : bindableValue(db.backend(), *it));
     }
-    if (!q.exec())
-        throw DbError(q.lastError(), statement, QStringLiteral("exec"));
+    if (!q.exec()) {
+        const DbError e = busyError(q.lastError(), statement, QStringLiteral("exec"), db.inTransaction());
+        db.noteFailure(e);
+        throw e;
+    }
 }
 
 } // namespace db

@@ -3,6 +3,7 @@
 
 #include "platform/db/database.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QVariantMap>
 #include <functional>
@@ -11,7 +12,7 @@ namespace db {
 
 // Rewrites a Jet statement for the backend (SQLite: Jet constructs it lacks; MariaDB: what
 // the dialect rewrite left).
-QString adaptStatement(Backend backend, const QString &jetSql);
+QString adaptStatement(Backend backend, const QString &jetSql, const QSet<QString> &yesNo = {});
 
 // Replaces :NAME placeholders outside literals with "?" (or what marker gives for the name),
 // listing the names in order.
@@ -19,7 +20,7 @@ QString positionalPlaceholders(const QString &sql, QStringList &names,
                                const std::function<QString(const QString &)> &marker = {});
 
 // Turns a value into the form it is bound in: SQLite dates as "yyyy-MM-dd hh:mm:ss", text
-// through ODBC as UTF-8 bytes (see Database::placeholder).
+// through ODBC as UTF-8 bytes (see Database::placeholder), NUL characters left out.
 QVariant bindableValue(Backend backend, const QVariant &v);
 // Turns a fetched value into the common form (SQLite date texts into QDateTime).
 QVariant normalizeValue(Backend backend, const QVariant &v);

@@ -2,7 +2,8 @@
 // on MariaDB directly and on MariaDB through ODBC.
 
 #include "core/base/settings.h"
-#include "core/data/sql.h"
+#include "core/data/sql_query.h"
+#include "core/data/sql_dialects.h"
 #include "support/test_main.h"
 #include "support/testdb.h"
 
@@ -127,6 +128,31 @@ TEST_P(JetBackendsTest, SearchTextIsMatchedLiterally)
         EXPECT_EQ(q.RecordCount(), 1) << text;
     }
     EXPECT_EQ(column({"SELECT COUNT(*) FROM TB_ART"}), QStringLiteral("8"));
+}
+
+// Through the dialect rewrite of each backend, literals keep their text and Format and Val give
+// the same values.
+TEST_P(JetBackendsTest, LiteralsFormatAndValGiveTheSameValues)
+{
+    int code = 5;
+    for (const char *numero : {"-5", "3.7", " 1 2x"}) {
+        Query q;
+        q.SQL << QStringLiteral("INSERT INTO TB_ART (CODICE, NUMERO, NOTE) VALUES (:C, :N, :T)");
+        q.SetParam(QStringLiteral("C"), code++);
+        q.SetParam(QStringLiteral("N"), QString::fromUtf8(numero));
+        q.SetParam(QStringLiteral("T"), QStringLiteral("a#1\\b \"*\""));
+        EXEC_SQL(q);
+    }
+    EXPECT_EQ(column({"SELECT CODICE FROM TB_ART WHERE NOTE = \"l'inglese\" OR NOTE = 'l''inglese'"}),
+              QStringLiteral("4"));
+    EXPECT_EQ(column({"SELECT CODICE FROM TB_ART WHERE NOTE = 'a#1\\b \"*\"' AND NOTE LIKE '*\\b *' ORDER BY CODICE"}),
+              QStringLiteral("5|6|7"));
+    EXPECT_EQ(column({"SELECT Val(NUMERO) AS N FROM TB_ART WHERE CODICE >= 5 ORDER BY CODICE"}),
+              QStringLiteral("-5|3,7|12"));
+    EXPECT_EQ(column({"SELECT Format(PREZZO,\"#,##0.00\") AS P FROM TB_ART WHERE CODICE = 1"}), QStringLiteral("10,50"));
+    EXPECT_EQ(column({"SELECT Format(DATA_INS,'hh:nn') AS H FROM TB_ART WHERE CODICE = 1"}), QStringLiteral("10:00"));
+    EXPECT_EQ(column({"SELECT Format(DATA_INS,'dd/mm/yyyy hh:nn') AS H FROM TB_ART WHERE CODICE = 1"}),
+              QStringLiteral("01/09/2024 10:00"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, JetBackendsTest, ::testing::ValuesIn(testdb::availableBackends()),

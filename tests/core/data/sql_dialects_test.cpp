@@ -1,7 +1,7 @@
 // The dialect rewrite and the literal builders, as tables of cases per dialect.
 
 #include "core/base/settings.h"
-#include "core/data/sql.h"
+#include "core/data/sql_dialects.h"
 
 #include "support/test_main.h"
 
@@ -43,7 +43,8 @@ TEST_F(SqlDialects, TraduciSqlRewritesEachLineForTheDialect)
         {1, "WHERE X like 'a*'", "WHERE X like 'a%'"},
         {1, "WHERE X Like 'a*'", "WHERE X Like 'a%'"},
         {1, "WHERE X LiKe 'a*'", "WHERE X LiKe 'a*'"},
-        {1, "SELECT * FROM T WHERE X LIKE '*a'", "SELECT % FROM T WHERE X LIKE '%a'"},
+        // ... but only inside the pattern that follows LIKE.
+        {1, "SELECT *, Count(*) FROM T WHERE X LIKE '*a' AND Y = '*'", "SELECT *, Count(*) FROM T WHERE X LIKE '%a' AND Y = '*'"},
         {1, "SELECT * FROM T", "SELECT * FROM T"},
         // One iif per spelling step: two written alike keep the second.
         {1, "SELECT iif(A,1,0), iif(B,1,0) FROM T", "SELECT if(A,1,0), iif(B,1,0) FROM T"},
@@ -55,12 +56,19 @@ TEST_F(SqlDialects, TraduciSqlRewritesEachLineForTheDialect)
         {1, "Format(MOVIM_DATA,\"dd/mm/yyyy\") AS D", "DATE_FORMAT(MOVIM_DATA,'%d/%m/%Y' )AS D"},
         {1, "SELECT Format(A,'dd/mm/yyyy') AS D, Format(B,'dd/mm/yyyy') AS E",
          "SELECT DATE_FORMAT(A,'%d/%m/%Y' )AS D, Format(B,'dd/mm/yyyy') AS E"},
-        // Date literals become ISO dates; any other "#" a quote; backslashes doubled.
+        // Date literals become ISO dates; any other "#" outside a literal a quote.
         {1, "WHERE D = #12/31/2019#", "WHERE D = '2019-12-31'"},
         {1, "WHERE D between #1/2/2019# AND #3/4/2020#", "WHERE D between '2019-01-02' AND '2020-03-04'"},
         {1, "WHERE D <= #2019/12/31#", "WHERE D <= '2019/12/31'"},
         {1, "WHERE N = #x#", "WHERE N = 'x'"},
-        {1, "WHERE P = 'C:\\A'", "WHERE P = 'C:\\\\A'"},
+        // Literals reach the server as written: backslashes, "#", quotes, "iif", "Val(", "= null".
+        {1, "WHERE P = 'C:\\A'", "WHERE P = 'C:\\A'"},
+        {1, "WHERE N = 'l''inglese' OR N = \"l'inglese\" OR N = 'a#1/2/2019#b' OR N = 'x\"y'",
+         "WHERE N = 'l''inglese' OR N = 'l''inglese' OR N = 'a#1/2/2019#b' OR N = 'x\"y'"},
+        {1, "WHERE N = \"say \"\"hi\"\"\" AND M = 'iif = null' AND IIf(A,'Val(x)','#') = 1",
+         "WHERE N = 'say \"hi\"' AND M = 'iif = null' AND if(A,'Val(x)','#') = 1"},
+        {1, "SELECT Format(PREZZO,\"#,##0.00\") AS P", "SELECT DATE_FORMAT(PREZZO,'#,##0.00' )AS P"},
+        {1, "SELECT (A + ' ' + '+' + B) AS N", "SELECT  Concat(A , ' ' , '+' , B)AS N"},
         // String sums in parentheses as Concat, once per line.
         {1, "SELECT (COGNOME + \" \" + NOME) AS N FROM T", "SELECT  Concat(COGNOME , ' ' , NOME)AS N FROM T"},
         {1, "SELECT (A + B) AS N FROM T", "SELECT (A + B) AS N FROM T"},
@@ -77,6 +85,7 @@ TEST_F(SqlDialects, TraduciSqlRewritesEachLineForTheDialect)
          "SELECT if(A,\"y\",\"n\") FROM T WHERE X LIKE \"*a*\" AND D = #12/31/2019#"},
         // A doubled quote stays one quote of the text; a double quote inside is doubled.
         {2, "SET A = 'l''arte', B = 'x\"y', C = \"z\"", "SET A = \"l'arte\", B = \"x\"\"y\", C = \"z\""},
+        {2, "SELECT 'iif' AS A, IIf(B,1,0)", "SELECT \"iif\" AS A, if(B,1,0)"},
         {1, "WHERE D < #9/1/2024 10:00:00# AND E = #1/2/2025 8:05#",
          "WHERE D < '2024-09-01 10:00:00' AND E = '2025-01-02 8:05'"},
     };

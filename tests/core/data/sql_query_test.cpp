@@ -3,7 +3,8 @@
 
 #include "core/base/log.h"
 #include "core/base/settings.h"
-#include "core/data/sql.h"
+#include "core/data/sql_query.h"
+#include "core/data/sql_dialects.h"
 
 #include "support/test_main_forms.h"
 #include "support/testdb.h"

@@ -1,7 +1,11 @@
 // Record loaders on every backend: cleared records for missing codes, full records with their
 // related rows, the installation variants of the article, the letterhead query, the traces.
 
-#include "core/records/loaders.h"
+#include "core/records/loaders_accounts.h"
+#include "core/records/loaders_articles.h"
+#include "core/records/loaders_documents.h"
+#include "core/records/loaders_letterhead.h"
+#include "core/records/loaders_lookups.h"
 #include "core/base/log.h"
 #include "core/base/settings.h"
 

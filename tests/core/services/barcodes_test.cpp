@@ -2,7 +2,7 @@
 #include "core/ui/label_printer.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
-#include "core/data/sql.h"
+#include "core/data/sql_query.h"
 #include "support/test_main_forms.h"
 #include "support/testdb.h"
 

@@ -6,7 +6,7 @@
 #include "core/shell/child_window.h"
 #include "core/shell/commands.h"
 #include "core/data/data_module.h"
-#include "core/records/loaders.h"
+#include "core/records/loaders_letterhead.h"
 #include "core/shell/main_window.h"
 #include "core/ui/field_navigation.h"
 #include "core/base/notifier.h"

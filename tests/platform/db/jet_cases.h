@@ -1,6 +1,9 @@
 #pragma once
 // Jet statements as the program writes them, with the rows they must give, run on every
-// backend by jet_test (SQLite) and jet_mariadb_test (MariaDB) over the same small archive.
+// backend by jet_test (SQLite) and jet_mariadb_test (MariaDB directly and through ODBC) over the
+// same small archive, through the db layer's statement path.
+
+#include "platform/db/statement.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -12,7 +15,7 @@
 namespace jetcases
 {
 
-enum class Type { Text, Int, Real, Date };
+enum class Type { Text, Int, Real, Date, Bool };
 struct Column {
     const char *name;
     Type type;
@@ -33,13 +36,13 @@ inline const std::vector<TableDef> &tables()
           {"COGNOME", Type::Text},
           {"NOME", Type::Text},
           {"COD_INTERNO", Type::Text},
-          {"ANNULLATO", Type::Int}}},
+          {"ANNULLATO", Type::Bool}}},
         {"TB_DOCUMENTI",
          {{"CODICE", Type::Int},
           {"COD_ANAG", Type::Int},
           {"MOVIM_DATA", Type::Date},
           {"MOVIM_NUM", Type::Text},
-          {"RESA", Type::Int}}},
+          {"RESA", Type::Bool}}},
         {"TB_MOVIMENTO",
          {{"CODICE", Type::Int},
           {"COD_DOCUMENTO", Type::Int},
@@ -49,6 +52,7 @@ inline const std::vector<TableDef> &tables()
           {"QTA", Type::Int},
           {"DESCRIZIONE", Type::Text}}},
         {"TB_IVA", {{"CODICE", Type::Int}, {"VALORE", Type::Real}}},
+        {"TB_TESTI", {{"CODICE", Type::Int}, {"TESTO", Type::Text}}},
     };
     return defs;
 }
@@ -76,6 +80,21 @@ inline QStringList inserts()
         QStringLiteral("INSERT INTO TB_IVA VALUES (1, 22)"),
         QStringLiteral("INSERT INTO TB_IVA VALUES (2, 4)"),
         QStringLiteral("INSERT INTO TB_IVA VALUES (3, 10)"),
+        QStringLiteral("INSERT INTO TB_TESTI VALUES (1, 'così')"),
+        QStringLiteral("INSERT INTO TB_TESTI VALUES (2, 'cosi')"),
+        QStringLiteral("INSERT INTO TB_TESTI VALUES (3, 'Così fan tutte')"),
+        QStringLiteral("INSERT INTO TB_TESTI VALUES (4, 'mario')"),
+        QStringLiteral("INSERT INTO TB_TESTI VALUES (5, 'mario ')"),
+        QStringLiteral("INSERT INTO TB_TESTI VALUES (6, 'Èrba')"),
+        QStringLiteral("INSERT INTO TB_TESTI VALUES (7, 'erba')"),
+        QStringLiteral("INSERT INTO TB_TESTI VALUES (8, 'zeta')"),
+        QStringLiteral("INSERT INTO TB_TESTI VALUES (9, 'éclair')"),
+        QStringLiteral("INSERT INTO TB_TESTI VALUES (10, '😀')"),
+        QStringLiteral("INSERT INTO TB_TESTI VALUES (11, '😁')"),
+        QStringLiteral("INSERT INTO TB_TESTI VALUES (12, 'a\\b')"),
+        QStringLiteral("INSERT INTO TB_TESTI VALUES (13, 'l''inglese \"x\" #1 *')"),
+        QStringLiteral("INSERT INTO TB_TESTI VALUES (14, 'COSÌ')"),
+        QStringLiteral("INSERT INTO TB_TESTI VALUES (15, 'ab')"),
     };
 }
 
@@ -195,6 +214,85 @@ inline std::vector<Case> cases()
          "SELECT CODICE FROM TB_DOCUMENTI WHERE MOVIM_NUM=:NUM AND MOVIM_NUM <> '10:30' ORDER BY CODICE",
          {"11"},
          {{QStringLiteral("NUM"), QStringLiteral("12")}}},
+        // Literals reach the database as written.
+        {"literal_with_quotes_hash_and_star",
+         "",
+         "SELECT CODICE FROM TB_TESTI WHERE TESTO = 'l''inglese \"x\" #1 *' OR TESTO = \"l'inglese \"\"x\"\" #1 *\"",
+         {"13"}},
+        {"like_star_beside_an_accent",
+         "",
+         "SELECT CODICE FROM TB_TESTI WHERE TESTO LIKE '*COSÌ*' ORDER BY CODICE",
+         {"1", "3", "14"}},
+        {"like_question_mark_is_one_character_and_blanks_count",
+         "",
+         "SELECT CODICE FROM TB_TESTI WHERE TESTO LIKE 'mari?' OR TESTO LIKE '?' ORDER BY CODICE",
+         {"4", "10", "11"}},
+        {"backslash_is_an_ordinary_character",
+         "",
+         "SELECT CODICE FROM TB_TESTI WHERE TESTO = 'a\\b' OR TESTO LIKE '*\\' OR TESTO LIKE 'a\\_' ORDER BY CODICE",
+         {"12"}},
+        {"equal_ignores_case_not_accents",
+         "",
+         "SELECT CODICE FROM TB_TESTI WHERE TESTO = 'COSÌ' OR TESTO = 'ERBA' ORDER BY CODICE",
+         {"1", "7", "14"}},
+        {"trailing_blanks_count",
+         "",
+         "SELECT CODICE FROM TB_TESTI WHERE TESTO = 'mario' OR TESTO IN ('ab ') ORDER BY CODICE",
+         {"4"}},
+        {"emoji_equal_only_themselves",
+         "",
+         "SELECT CODICE FROM TB_TESTI WHERE TESTO = '😀' ORDER BY CODICE",
+         {"10"}},
+        {"italian_order",
+         "",
+         "SELECT TESTO FROM TB_TESTI WHERE CODICE IN (2, 6, 7, 8, 9, 15) ORDER BY TESTO",
+         {"ab", "cosi", "éclair", "erba", "Èrba", "zeta"}},
+        {"distinct_ignores_case_not_accents",
+         "",
+         "SELECT COUNT(*) AS N FROM (SELECT DISTINCT TESTO FROM TB_TESTI WHERE CODICE IN (1, 2, 14)) AS D",
+         {"2"}},
+        {"format_times_and_masks",
+         "",
+         "SELECT Format(MOVIM_DATA,'hh:nn') AS H, Format(MOVIM_DATA,\"dd/mm/yyyy hh:nn\") AS D FROM TB_DOCUMENTI "
+         "WHERE CODICE = 13",
+         {"10:30|31/12/2019 10:30"}},
+        {"val_keeps_signs_and_decimals",
+         "",
+         "SELECT Val('-5') AS A, Val('3.7') AS B, Val(' 1 2abc') AS C, Val('abc') AS D, Val(MOVIM_NUM) AS E "
+         "FROM TB_DOCUMENTI WHERE CODICE = 12",
+         {"-5|3.7|12|0|12"}},
+        {"jet_arithmetic",
+         "",
+         "SELECT QTA / 2 AS A, QTA \\ 2 AS B, QTA Mod 2 AS C, 7 \\ 2.5 AS D, -7 Mod 3 AS E, 2 + QTA * 3 \\ 2 AS F, "
+         "QTA Mod 2 * 2 AS G FROM TB_MOVIMENTO WHERE CODICE = 102",
+         {"1.5|1|1|3|-1|6|3"}},
+        {"distinctrow_over_a_join_and_one_table",
+         "",
+         "SELECT DISTINCTROW TB_ANAGRAFICA.CODICE FROM TB_ANAGRAFICA INNER JOIN TB_DOCUMENTI ON "
+         "TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG ORDER BY TB_ANAGRAFICA.CODICE",
+         {"1", "2", "3", "5"}},
+        {"distinctrow_of_one_table_keeps_every_row",
+         "",
+         "SELECT DISTINCTROW COD_TIPO FROM TB_ANAGRAFICA ORDER BY COD_TIPO",
+         {"C", "C", "C", "F", "F"}},
+        {"instr_with_start_and_accents",
+         "",
+         "SELECT InStr(3, 'Abcb', 'B') AS A, InStr(TESTO, 'Ì') AS B, InStr(TESTO, 'i') AS C FROM TB_TESTI "
+         "WHERE CODICE = 1",
+         {"4|4|0"}},
+        {"yes_no_true_as_minus_one",
+         "",
+         "SELECT CODICE FROM TB_DOCUMENTI WHERE RESA = -1 ORDER BY CODICE",
+         {"11", "13"}},
+        {"yes_no_not_true",
+         "",
+         "SELECT CODICE FROM TB_ANAGRAFICA WHERE ANNULLATO <> -1 ORDER BY CODICE",
+         {"1", "2", "3"}},
+        {"nul_never_reaches_the_statement",
+         "",
+         "SELECT CODICE FROM TB_TESTI WHERE TESTO = :T",
+         {"4"},
+         {{QStringLiteral("T"), QString::fromUtf8("mar\0io", 6)}}},
     };
 }
 
@@ -209,6 +307,28 @@ inline QString cell(const QVariant &v)
     if (v.typeId() == QMetaType::Double && v.toDouble() == qint64(v.toDouble()))
         return QString::number(qint64(v.toDouble()));
     return v.toString();
+}
+
+// The tables, made by a Jet CREATE TABLE through the backend's adapter, and their rows.
+inline void load(db::Database &d)
+{
+    const bool lite = d.backend() == db::Backend::SQLite;
+    for (const TableDef &t : tables()) {
+        QStringList columns;
+        for (const Column &c : t.columns) {
+            static const char *const types[] = {"VARCHAR(60)", "INTEGER", "DOUBLE", "DATETIME", nullptr};
+            const QString type = c.type == Type::Bool ? QLatin1String(lite ? "BOOLEAN" : "SMALLINT")
+                                                      : QLatin1String(types[int(c.type)]);
+            columns << QLatin1String(c.name) + u' ' + type;
+        }
+        d.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(t.name)));
+        d.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(t.name), columns.join(u',')));
+    }
+    d.invalidateStructure();
+    db::Transaction tr(d);
+    for (const QString &insert : inserts())
+        d.exec(insert);
+    tr.commit();
 }
 
 inline QStringList rowsOf(QSqlQuery &q)

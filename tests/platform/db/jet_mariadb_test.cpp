@@ -1,9 +1,11 @@
-// The MariaDB adapter's output on a real server: the Jet statements of jet_cases give the same
+// The MariaDB adapter's output on a real server, through the db layer's connection (session
+// collation, NO_BACKSLASH_ESCAPES, bound text): the Jet statements of jet_cases give the same
 // rows as on SQLite, and so do statements as TRADUCI_SQL leaves them. Runs directly (QMYSQL) and
 // through the ODBC source; skipped when scripts/test has not started a server.
 
 #include "platform/db/jet.h"
 #include "platform/db/jet_cases.h"
+#include "support/testdb.h"
 
 #include <QSqlError>
 #include <gtest/gtest.h>
@@ -18,94 +20,48 @@ class JetMariaDB : public ::testing::TestWithParam<Driver>
   protected:
     void SetUp() override
     {
-        const QString host = qEnvironmentVariable("ZUP_TEST_MYSQL_HOST");
-        const QString dsn = qEnvironmentVariable("ZUP_TEST_ODBC_DSN");
-        if (host.isEmpty() || (GetParam() == Driver::Odbc && dsn.isEmpty()))
+        if (!testdb::serverAvailable() || (GetParam() == Driver::Odbc && qEnvironmentVariableIsEmpty("ZUP_TEST_ODBC_DSN")))
             GTEST_SKIP() << "no MariaDB test server (run scripts/test)";
-        if (GetParam() == Driver::MySql) {
-            db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), connection);
-            db.setHostName(host);
-            db.setPort(qEnvironmentVariableIntValue("ZUP_TEST_MYSQL_PORT"));
-            db.setDatabaseName(qEnvironmentVariable("ZUP_TEST_MYSQL_DATABASE"));
-            db.setUserName(qEnvironmentVariable("ZUP_TEST_MYSQL_USER"));
-            db.setPassword(qEnvironmentVariable("ZUP_TEST_MYSQL_PASSWORD"));
-        } else {
-            db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connection);
-            db.setDatabaseName(dsn);
-        }
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-    }
-    void TearDown() override
-    {
-        if (db.isOpen())
-            for (const jetcases::TableDef &t : jetcases::tables())
-                QSqlQuery(db).exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(t.name)));
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connection);
+        t = std::make_unique<testdb::TestDatabase>(GetParam() == Driver::MySql ? db::Backend::MariaDB
+                                                                                : db::Backend::ODBC);
     }
 
-    void load()
-    {
-        static const char *const types[] = {"VARCHAR(60)", "INT", "DOUBLE", "DATETIME"};
-        for (const jetcases::TableDef &t : jetcases::tables()) {
-            QStringList columns;
-            for (const jetcases::Column &c : t.columns)
-                columns << QStringLiteral("%1 %2").arg(QLatin1String(c.name),
-                                                       QLatin1String(types[int(c.type)]));
-            exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(t.name)));
-            exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(t.name), columns.join(u',')));
-        }
-        for (const QString &insert : jetcases::inserts())
-            exec(insert);
-    }
-
-    void exec(const QString &sql)
-    {
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-    }
+    void load() { jetcases::load(t->db()); }
 
     bool run(QSqlQuery &q, const QString &sql, const QVariantMap &params = {})
     {
-        if (!q.prepare(db::adaptToMariaDB(sql)))
+        try {
+            db::runStatement(t->db(), q, sql, params);
+            return true;
+        } catch (const db::DbError &e) {
+            error = e.message();
             return false;
-        for (auto it = params.begin(); it != params.end(); ++it)
-            q.bindValue(u':' + it.key(), it.value());
-        return q.exec();
+        }
     }
 
     void check(const jetcases::Case &c)
     {
         SCOPED_TRACE(c.name);
         load();
-        QSqlQuery q(db);
+        QSqlQuery q(t->db().sql());
         if (*c.exec) {
             ASSERT_TRUE(run(q, QString::fromUtf8(c.exec)))
-                << db::adaptToMariaDB(QString::fromUtf8(c.exec)).toStdString() << ": "
-                << q.lastError().text().toStdString();
+                << db::adaptToMariaDB(QString::fromUtf8(c.exec)).toStdString() << ": " << error.toStdString();
         }
         ASSERT_TRUE(run(q, QString::fromUtf8(c.query), c.params))
-            << db::adaptToMariaDB(QString::fromUtf8(c.query)).toStdString() << ": "
-            << q.lastError().text().toStdString();
+            << db::adaptToMariaDB(QString::fromUtf8(c.query)).toStdString() << ": " << error.toStdString();
         EXPECT_EQ(jetcases::rowsOf(q).join(u'\n').toStdString(), c.rows.join(u'\n').toStdString());
     }
 
-    const QString connection = QStringLiteral("jet_mariadb_test");
-    QSqlDatabase db;
+    std::unique_ptr<testdb::TestDatabase> t;
+    QString error;
 };
 
 TEST_P(JetMariaDB, JetStatementsGiveTheRowsTheyGiveOnSqlite)
 {
-    for (const jetcases::Case &c : jetcases::cases()) {
-        // QODBC binds a text value with a trailing NUL that Connector/ODBC keeps ("12\0"):
-        // bound text is the db layer's to fix, not the adapter's.
-        if (GetParam() == Driver::Odbc && !c.params.isEmpty())
-            continue;
+    for (const jetcases::Case &c : jetcases::cases())
         check(c);
-    }
 }
-
 // Statements as TRADUCI_SQL writes them: dialect 1 (first construct of a line rewritten, "*" of
 // a LIKE line turned into "%", number masks taken for dates) and dialect 2 (double quotes).
 TEST_P(JetMariaDB, StatementsAsTraduciSqlLeavesThem)

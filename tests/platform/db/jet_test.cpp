@@ -2,8 +2,11 @@
 
 #include "platform/db/jet.h"
 #include "platform/db/jet_cases.h"
+#include "support/testdb.h"
 
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSqlError>
 #include <gtest/gtest.h>
 
@@ -97,9 +100,12 @@ TEST(JetMariaDBAdapter, RewritesJetAndWhatTraduciSqlLeft)
         {"dialect 1 delete stays", "DELETE  FROM T", "DELETE  FROM T"},
         {"null", "WHERE A = null AND B <> Null", "WHERE A IS null AND B IS NOT Null"},
         {"dialect 1 null stays", "WHERE A  is null ", "WHERE A  is null "},
-        {"val", "SELECT Max(Val(N)) AS M", "SELECT Max(CAST(N AS DOUBLE)) AS M"},
-        {"second val of a dialect 1 line", "SELECT Max( CAST(A AS UNSIGNED)), Val(B)",
-         "SELECT Max( CAST(A AS UNSIGNED)), CAST(B AS DOUBLE)"},
+        {"val skips blanks and keeps signs and decimals", "SELECT Max(Val(N)) AS M",
+         "SELECT Max(CAST(REPLACE(REPLACE(REPLACE(REPLACE(N,' ',''),CHAR(9),''),CHAR(10),''),CHAR(13),'') AS DOUBLE)) "
+         "AS M"},
+        {"val of a dialect 1 line", "SELECT Max( CAST(A AS UNSIGNED)), Val(B)",
+         "SELECT Max( CAST(REPLACE(REPLACE(REPLACE(REPLACE(A,' ',''),CHAR(9),''),CHAR(10),''),CHAR(13),'') AS DOUBLE)), "
+         "CAST(REPLACE(REPLACE(REPLACE(REPLACE(B,' ',''),CHAR(9),''),CHAR(10),''),CHAR(13),'') AS DOUBLE)"},
         {"format dates", "SELECT Format(D,'dd/mm/yyyy'), Format(D,\"yyyy\"), Format(D,'hh:nn')",
          "SELECT DATE_FORMAT(D,'%d/%m/%Y'), DATE_FORMAT(D,'%Y'), DATE_FORMAT(D,'%H:%i')"},
         {"dialect 1 date format stays", "SELECT DATE_FORMAT(D,'%d/%m/%Y' )AS X",
@@ -140,56 +146,28 @@ TEST(JetMariaDBAdapter, RewritesJetAndWhatTraduciSqlLeft)
     }
 }
 
-// A fresh in-memory archive with the Jet functions.
+// A fresh archive file, with the Jet functions of every connection.
 class JetSqlite : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("jet_test"));
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        ASSERT_TRUE(db.open());
-        ASSERT_TRUE(db::registerJetFunctions(db));
-    }
-    void TearDown() override
-    {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("jet_test"));
-    }
+    void SetUp() override { t = std::make_unique<testdb::TestDatabase>(db::Backend::SQLite); }
 
-    void load()
-    {
-        static const char *const types[] = {"TEXT COLLATE NOCASE", "INTEGER", "REAL", "TEXT"};
-        for (const jetcases::TableDef &t : jetcases::tables()) {
-            QStringList columns;
-            for (const jetcases::Column &c : t.columns)
-                columns << QStringLiteral("%1 %2").arg(QLatin1String(c.name),
-                                                       QLatin1String(types[int(c.type)]));
-            exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(t.name)));
-            exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(t.name), columns.join(u',')));
-        }
-        for (const QString &insert : jetcases::inserts())
-            exec(insert);
-    }
+    void load() { jetcases::load(t->db()); }
 
-    void exec(const QString &sql)
-    {
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-    }
-
-    // Runs a Jet statement through the adapter; false when SQLite refuses it.
+    // Runs a Jet statement through the db layer; false when SQLite refuses it.
     bool run(QSqlQuery &q, const QString &jet, const QVariantMap &params = {})
     {
-        if (!q.prepare(db::adaptToSqlite(jet)))
+        try {
+            db::runStatement(t->db(), q, jet, params);
+            return true;
+        } catch (const db::DbError &e) {
+            error = e.message();
             return false;
-        for (auto it = params.begin(); it != params.end(); ++it)
-            q.bindValue(u':' + it.key(), it.value());
-        return q.exec();
+        }
     }
 
-    QSqlDatabase db;
+    std::unique_ptr<testdb::TestDatabase> t;
+    QString error;
 };
 
 TEST_F(JetSqlite, StatementsGiveTheirRows)
@@ -197,22 +175,20 @@ TEST_F(JetSqlite, StatementsGiveTheirRows)
     for (const jetcases::Case &c : jetcases::cases()) {
         SCOPED_TRACE(c.name);
         load();
-        QSqlQuery q(db);
+        QSqlQuery q(t->db().sql());
         if (*c.exec) {
             ASSERT_TRUE(run(q, QString::fromUtf8(c.exec)))
-                << db::adaptToSqlite(QString::fromUtf8(c.exec)).toStdString() << ": "
-                << q.lastError().text().toStdString();
+                << db::adaptToSqlite(QString::fromUtf8(c.exec)).toStdString() << ": " << error.toStdString();
         }
         ASSERT_TRUE(run(q, QString::fromUtf8(c.query), c.params))
-            << db::adaptToSqlite(QString::fromUtf8(c.query)).toStdString() << ": "
-            << q.lastError().text().toStdString();
+            << db::adaptToSqlite(QString::fromUtf8(c.query)).toStdString() << ": " << error.toStdString();
         EXPECT_EQ(jetcases::rowsOf(q).join(u'\n').toStdString(), c.rows.join(u'\n').toStdString());
     }
 }
 
 TEST_F(JetSqlite, TextColumnsCompareIgnoringCase)
 {
-    QSqlQuery q(db);
+    QSqlQuery q(t->db().sql());
     ASSERT_TRUE(run(q, QStringLiteral("CREATE TABLE TB_T (A VARCHAR(20))")));
     ASSERT_TRUE(run(q, QStringLiteral("ALTER TABLE TB_T ADD COLUMN B TEXT(20)")));
     ASSERT_TRUE(run(q, QStringLiteral("INSERT INTO TB_T VALUES ('Storia', 'Arte')")));
@@ -273,13 +249,13 @@ TEST_F(JetSqlite, JetFunctions)
         {"IIf(isnull(NULL),'y','n')", "y"},
     };
     for (const auto &[expression, expected] : cases) {
-        QSqlQuery q(db);
+        QSqlQuery q(t->db().sql());
         const QString sql = QStringLiteral("SELECT ") + QString::fromUtf8(expression);
-        ASSERT_TRUE(run(q, sql) && q.next()) << expression << ": " << q.lastError().text().toStdString();
+        ASSERT_TRUE(run(q, sql) && q.next()) << expression << ": " << error.toStdString();
         EXPECT_EQ(jetcases::cell(q.value(0)).toStdString(), expected) << expression;
     }
 
-    QSqlQuery q(db);
+    QSqlQuery q(t->db().sql());
     ASSERT_TRUE(run(q, QStringLiteral("SELECT Date(), Now()")) && q.next());
     EXPECT_TRUE(q.value(0).toString().contains(
         QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d 00:00:00$"))));
@@ -288,6 +264,27 @@ TEST_F(JetSqlite, JetFunctions)
 
     for (const char *refused : {"Mid('abc',0)", "Left('abc',-1)", "CInt('abc')"})
         EXPECT_FALSE(run(q, QStringLiteral("SELECT ") + QLatin1String(refused))) << refused;
+}
+
+// Columns stay declared COLLATE NOCASE: the standard sqlite3 program reads the archive with its
+// own NOCASE, while our connections compare as the other backends do.
+TEST_F(JetSqlite, TheStandardProgramStillReadsTheArchive)
+{
+    load();
+    t->db().exec(QStringLiteral("CREATE INDEX IX_TESTO ON TB_TESTI (TESTO)"));
+    t->db().rebuildTextIndexes();
+    QSqlQuery q(t->db().sql());
+    ASSERT_TRUE(run(q, QStringLiteral("SELECT CODICE FROM TB_TESTI WHERE TESTO = 'così' OR TESTO = 'ERBA' ORDER BY CODICE")));
+    EXPECT_EQ(jetcases::rowsOf(q).join(u'|').toStdString(), "1|7|14");
+    q.finish();
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (program.isEmpty())
+        GTEST_SKIP() << "no sqlite3 program";
+    QProcess p;
+    p.start(program, {QStringLiteral("-readonly"), t->location(),
+                      QStringLiteral("SELECT TESTO FROM TB_TESTI WHERE CODICE IN (1, 10, 12) ORDER BY CODICE;")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed().toStdString(), "così\n😀\na\\b");
 }
 
 TEST(JetFunctions, RefuseAConnectionThatIsNotAnOpenSqliteOne)

@@ -1,53 +1,13 @@
 #pragma once
-// Query execution and the SQL dialect layer: every statement is written in the Jet dialect
-// and goes to the database through these routines, which rewrite it for TIPO_DATABASE
-// (0 = SQLite file, 1 = server through ODBC, 2 = server directly).
+// The SQL dialect layer: the Jet dialect rewritten for the database in use, and the literals
+// and conditions written for it.
 
+#include "core/base/date_record.h"
 #include "platform/db/dataset.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-#include <functional>
-
-class QWidget;
-
-// A calendar date: day, month, year.
-struct RECORD_DATA_GMA {
-    quint16 GIORNO = 0;
-    quint16 MESE = 0;
-    quint16 ANNO = 0;
-};
-
-// The outcome of one statement run by EXEC_SQL_CON_ERRORE.
-struct R_ERRORE {
-    QString CLASSE_ERRORE;    // class name of the error, empty when none
-    QString MESSAGGIO_ERRORE; // its message, empty when none
-    bool ESEGUITO = false;    // true when the statement ran
-};
-
-// --- Execution ---------------------------------------------------------------------------
-
-// Rewrites, shows (test-query window), traces for admin and opens the query; errors pass on.
-void OPEN_SQL(db::Query &query);
-// Rewrites, shows and runs a statement without rows; returns the elapsed milliseconds.
-double EXEC_SQL(db::Query &query);
-// As EXEC_SQL; with solleva false a failure is stored in errore instead of raised.
-void EXEC_SQL_CON_ERRORE(db::Query &query, bool solleva, R_ERRORE &errore);
-// "SELECT * FROM tabella [WHERE condizione]" on the query; true when it holds a row.
-// Never raises: a failure logs the statement and gives false.
-bool Q_SELEZIONE(db::Query &query, const QString &tabella, const QString &condizione);
-
-// A short-lived query named "Q_QUERYTEMPO_0nnn" on a database; free it with LIBERA_QUERY_TEMPO.
-db::Query *CREA_QUERY_TEMPO(const QString &database, bool live);
-// Closes and frees a data set made by CREA_QUERY_TEMPO; always true.
-bool LIBERA_QUERY_TEMPO(db::DataSet *dataSet);
-
-// The modal window that shows a statement before it runs: the one the program installs (the
-// forms library); without one nothing is shown.
-void MOSTRA_TEST_QUERY(const QString &nomeComponente, const QStringList &righe, QWidget *owner = nullptr);
-using FinestraTestQuery = std::function<void(const QString &nomeComponente, const QStringList &righe, QWidget *owner)>;
-void IMPOSTA_FINESTRA_TEST_QUERY(FinestraTestQuery finestra);
 
 // --- Dialect rewriting -------------------------------------------------------------------
 

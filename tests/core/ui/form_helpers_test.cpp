@@ -1,0 +1,148 @@
+// Helpers of the forms: the numeric key filter on an edit, button glyphs, closing a form's data
+// sets, and combos filled from tables and selected.
+
+#include "core/data/dataset_closing.h"
+#include "core/ui/button_glyphs.h"
+#include "core/ui/combo_loaders.h"
+#include "core/ui/numeric_key_filter.h"
+#include "platform/db/dataset.h"
+
+#include "support/test_environment.h"
+#include "support/test_main_forms.h"
+#include "support/testdb.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using testenv::Ambiente;
+
+namespace {
+
+QString s(const char *t) { return QString::fromUtf8(t); }
+
+void esegui(db::Database &d, const QStringList &istruzioni)
+{
+    for (const QString &i : istruzioni)
+        d.exec(i);
+    d.invalidateStructure();
+}
+
+} // namespace
+
+TEST(FiltroNumerico, KeysTypedIntoAnEdit)
+{
+    QLineEdit edit;
+    installaFiltroNumerico(&edit);
+    QTest::keyClicks(&edit, s("12.5a/0"));
+    EXPECT_EQ(edit.text(), s("12,50"));
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit.text(), s("12,5"));
+}
+
+TEST(Widget, ButtonGlyphAndFormDataSets)
+{
+    Ambiente amb;
+    QPushButton bottone;
+    QPixmap rosso(8, 8);
+    rosso.fill(Qt::red);
+    IMPOSTA_GLIFO_BOTTONE({QIcon(), QIcon(rosso)}, &bottone, 1);
+    EXPECT_FALSE(bottone.icon().isNull());
+    IMPOSTA_GLIFO_BOTTONE({QIcon(rosso)}, &bottone, 5);
+    EXPECT_TRUE(bottone.icon().isNull());
+
+    testdb::TestDatabase t;
+    t.db().exec(s("CREATE TABLE TB_X (CODICE INTEGER)"));
+    QWidget form;
+    form.setObjectName(s("TFRM_PROVA"));
+    auto *aperta = new db::Query(s("ARCHIVIO_DATI"), &form);
+    aperta->setObjectName(s("Q_APERTA"));
+    aperta->SQL << s("SELECT * FROM TB_X");
+    aperta->Open();
+    auto *chiusa = new db::Query(s("ARCHIVIO_DATI"), &form);
+    chiusa->SQL << s("SELECT * FROM TB_X");
+    EXPECT_EQ(CHIUDO_TABELLE_FORM(&form), 1);
+    EXPECT_FALSE(aperta->Active());
+    EXPECT_TRUE(Ambiente::log(s(".log")).contains(s("CHIUDO_TABELLE_FORM:TFRM_PROVA")));
+
+    QObject modulo;
+    for (const char *nome : {"Q_DITTA", "QTMP_01", "TB_TIPOANAGR"}) {
+        auto *q = new db::Query(s("ARCHIVIO_DATI"), &modulo);
+        q->setObjectName(s(nome));
+        q->SQL << s("SELECT * FROM TB_X");
+        q->Open();
+    }
+    EXPECT_EQ(CHIUDI_TABELLE_ACCESSO_DATI(&modulo), 1);
+    EXPECT_TRUE(modulo.findChild<db::Query *>(s("Q_DITTA"))->Active());
+    EXPECT_FALSE(modulo.findChild<db::Query *>(s("QTMP_01"))->Active());
+}
+
+class HelpersDb : public ::testing::TestWithParam<db::Backend>
+{
+protected:
+    void SetUp() override
+    {
+        t = std::make_unique<testdb::TestDatabase>(GetParam());
+        IMPOSTAZIONI.TIPO_DATABASE = GetParam() == db::Backend::SQLite ? 0 : (GetParam() == db::Backend::ODBC ? 1 : 2);
+    }
+    db::Database &d() { return t->db(); }
+
+    Ambiente amb;
+    std::unique_ptr<testdb::TestDatabase> t;
+};
+
+TEST_P(HelpersDb, CombosFilledFromTablesAndSelected)
+{
+    esegui(d(), {s("CREATE TABLE TB_MARCA (CODICE INTEGER NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(40), RIF_VESPRA VARCHAR(10))"),
+                 s("INSERT INTO TB_MARCA VALUES (2, 'Zanichelli  ', 'Z')"), s("INSERT INTO TB_MARCA VALUES (1, 'Loescher', 'L')"),
+                 s("INSERT INTO TB_MARCA VALUES (3, 'l''arte', 'A')")});
+    QComboBox combo;
+    CARICA_COMBO_DA_TABELLA(s("ARCHIVIO_DATI"), s("TB_MARCA"), QString(), QString(), s("CODICE, DESCRIZIONE, RIF_VESPRA"),
+                            s("WHERE CODICE < 3"), s("DESCRIZIONE"), &combo, true, false);
+    ASSERT_EQ(combo.count(), 3);
+    EXPECT_TRUE(combo.itemText(0).isEmpty());
+    EXPECT_TRUE(datiVoceCombo(&combo, 0).CODICE.isEmpty());
+    EXPECT_EQ(combo.itemText(1), s("Loescher"));
+    EXPECT_EQ(combo.itemText(2), s("Zanichelli"));
+    EXPECT_EQ(combo.itemData(2, RUOLO_CODICE).toString(), s("2"));
+    EXPECT_EQ(datiVoceCombo(&combo, 2).TESTO_2, s("Z"));
+    EXPECT_EQ(datiVoceCombo(&combo, 2).LUNGHEZZA, 1);
+
+    // Kept items; a single column is both text and code.
+    CARICA_COMBO_DA_TABELLA(s("ARCHIVIO_DATI"), s("TB_MARCA"), QString(), QString(), s("DESCRIZIONE"), QString(),
+                            s("CODICE"), &combo, false, true);
+    EXPECT_EQ(combo.count(), 6);
+    EXPECT_EQ(combo.itemText(5), s("l'arte"));
+    EXPECT_EQ(datiVoceCombo(&combo, 5).CODICE, s("l'arte"));
+
+    QString r;
+    EXPECT_EQ(SELEZIONA_COMBO_DA_TABELLA(&combo, s("TB_MARCA"), s("DESCRIZIONE"), s("CODICE=2"), r), s("Zanichelli"));
+    EXPECT_EQ(combo.currentIndex(), 2);
+    EXPECT_TRUE(SELEZIONA_COMBO_DA_TABELLA(&combo, s("TB_MARCA"), s("DESCRIZIONE"), QString(), r).isEmpty());
+    EXPECT_EQ(combo.currentIndex(), 2);
+
+    db::Query browse;
+    browse.SQL << s("SELECT * FROM TB_MARCA");
+    browse.Open();
+    CARICA_COMBO_DA_TABELLA(s("ARCHIVIO_DATI"), s("TB_MARCA"), QString(), QString(), s("CODICE, DESCRIZIONE"),
+                            QString(), s("CODICE"), &combo, true, false);
+    EXPECT_EQ(SELEZIONA_COMBO_DA_CODICE(&browse, 2, &combo, r), s("Zanichelli"));
+    EXPECT_EQ(combo.currentIndex(), 2);
+    EXPECT_TRUE(SELEZIONA_COMBO_DA_CODICE(&browse, 9, &combo, r).isEmpty());
+    EXPECT_EQ(combo.currentIndex(), combo.count() - 1); // the last item stays selected
+    db::Query chiusa;
+    combo.setCurrentIndex(0);
+    EXPECT_TRUE(SELEZIONA_COMBO_DA_CODICE(&chiusa, 2, &combo, r).isEmpty());
+    EXPECT_EQ(combo.currentIndex(), 0);
+
+    // An open error is shown; the combo keeps what it holds.
+    CARICA_COMBO_DA_TABELLA(s("ARCHIVIO_DATI"), s("TB_MANCA"), QString(), QString(), s("CODICE"), QString(), s("CODICE"),
+                            &combo, false, true);
+    EXPECT_EQ(combo.count(), 4);
+    ASSERT_EQ(amb.messaggi->messages.size(), 1);
+    EXPECT_TRUE(amb.messaggi->messages.first().startsWith(s("Errore su lettura tabella TB_MANCA ")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, HelpersDb, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());

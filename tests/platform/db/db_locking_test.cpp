@@ -1,0 +1,311 @@
+// Several processes on one archive: numbering under a series lock, a writer blocked past the
+// wait, an idle reader next to a writer, a failed commit, and the journal of an SQLite file.
+// The test program runs itself as the other workstation (--helper).
+
+#include "platform/db/dataset.h"
+#include "support/testdb.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QSqlQuery>
+#include <QThread>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+using namespace db;
+
+namespace {
+
+ConnectionParams paramsFor(Backend backend, const QString &location, int lockWait)
+{
+    ConnectionParams p;
+    p.backend = backend;
+    p.lockWaitSeconds = lockWait;
+    if (backend == Backend::SQLite) {
+        p.file = location;
+        return p;
+    }
+    p.host = qEnvironmentVariable("ZUP_TEST_MYSQL_HOST");
+    p.port = qEnvironmentVariableIntValue("ZUP_TEST_MYSQL_PORT");
+    p.user = qEnvironmentVariable("ZUP_TEST_MYSQL_USER");
+    p.password = qEnvironmentVariable("ZUP_TEST_MYSQL_PASSWORD");
+    p.dsn = qEnvironmentVariable("ZUP_TEST_ODBC_DSN");
+    p.database = location;
+    return p;
+}
+
+void touch(const QString &dir, const char *name)
+{
+    QFile f(QDir(dir).filePath(QLatin1String(name)));
+    f.open(QIODevice::WriteOnly);
+}
+
+bool waitFor(const QString &dir, const char *name, int ms = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(QDir(dir).filePath(QLatin1String(name)))) {
+        if (t.elapsed() > ms)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+void insertRow(Database &d, const QString &series, int number, const QString &who)
+{
+    d.exec(QStringLiteral("INSERT INTO TB_NUMERI (SERIE, NUMERO, CHI) VALUES (:S, :N, :C)"),
+           {{QStringLiteral("S"), series}, {QStringLiteral("N"), number}, {QStringLiteral("C"), who}});
+}
+
+// The other workstation. Arguments: role, backend, location, then the role's own.
+int helper(const QStringList &args)
+{
+    const QString role = args.value(2);
+    const auto backend = Backend(args.value(3).toInt());
+    const QString location = args.value(4);
+    try {
+        if (role == QLatin1String("number")) {
+            // Numbers of one series, each read and written under the series lock.
+            Database &d = Database::open(QStringLiteral("H"), paramsFor(backend, location, 20));
+            const QString series = args.value(5), who = args.value(7);
+            for (int i = 0; i < args.value(6).toInt(); ++i) {
+                Transaction tr(d);
+                d.lockSeries(series);
+                const int n = d.scalar(QStringLiteral("SELECT Max(NUMERO) FROM TB_NUMERI WHERE SERIE = :S"),
+                                       {{QStringLiteral("S"), series}})
+                                  .toInt();
+                insertRow(d, series, n + 1, who);
+                tr.commit();
+            }
+            return 0;
+        }
+        if (role == QLatin1String("blocked")) {
+            const QString dir = args.value(5);
+            Database &d = Database::open(QStringLiteral("H"), paramsFor(backend, location, 1));
+            {
+                Transaction tr(d);
+                insertRow(d, QStringLiteral("B"), 1, QStringLiteral("prima"));
+                tr.commit();
+            }
+            touch(dir, "committed");
+            if (!waitFor(dir, "locked"))
+                return 3;
+            try {
+                Transaction tr(d);
+                insertRow(d, QStringLiteral("B"), 2, QStringLiteral("persa"));
+                d.exec(QStringLiteral("UPDATE TB_BLOCCO SET V = V + 1 WHERE K = 1"));
+                tr.commit();
+                return 2; // the lock did not stop it
+            } catch (const DbError &e) {
+                std::printf("%s\n%d\n", e.message().toUtf8().constData(), int(e.isBusy()));
+            }
+            if (d.inTransaction())
+                return 4;
+            touch(dir, "failed");
+            if (!waitFor(dir, "released"))
+                return 3;
+            Transaction tr(d);
+            insertRow(d, QStringLiteral("B"), 3, QStringLiteral("dopo"));
+            d.exec(QStringLiteral("UPDATE TB_BLOCCO SET V = V + 1 WHERE K = 1"));
+            tr.commit();
+            return 0;
+        }
+        if (role == QLatin1String("write")) {
+            Database &d = Database::open(QStringLiteral("H"), paramsFor(backend, location, 2));
+            Transaction tr(d);
+            insertRow(d, QStringLiteral("W"), 1, QStringLiteral("scrittore"));
+            tr.commit();
+            return 0;
+        }
+    } catch (const DbError &e) {
+        std::printf("%s\n", e.message().toUtf8().constData());
+        return 1;
+    }
+    return 5;
+}
+
+class Locking : public ::testing::TestWithParam<Backend>
+{
+protected:
+    void SetUp() override
+    {
+        t = std::make_unique<testdb::TestDatabase>(GetParam());
+        const QString key = GetParam() == Backend::SQLite ? QStringLiteral("INTEGER PRIMARY KEY")
+                                                           : QStringLiteral("INTEGER PRIMARY KEY AUTO_INCREMENT");
+        t->db().exec(QStringLiteral("CREATE TABLE TB_NUMERI (ID %1, SERIE VARCHAR(10), NUMERO INTEGER, CHI VARCHAR(20))")
+                         .arg(key));
+        t->db().exec(QStringLiteral("CREATE TABLE TB_BLOCCO (K INTEGER PRIMARY KEY, V INTEGER)"));
+        t->db().exec(QStringLiteral("INSERT INTO TB_BLOCCO VALUES (1, 0)"));
+        t->db().invalidateStructure();
+    }
+
+    QProcess *start(const QStringList &roleArgs)
+    {
+        auto *p = new QProcess;
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList args{QStringLiteral("--helper"), roleArgs.value(0), QString::number(int(GetParam())),
+                         t->location()};
+        args << roleArgs.mid(1);
+        p->start(QCoreApplication::applicationFilePath(), args);
+        EXPECT_TRUE(p->waitForStarted());
+        processes.emplace_back(p);
+        return p;
+    }
+
+    static void finish(QProcess *p, int ms = 120000)
+    {
+        ASSERT_TRUE(p->waitForFinished(ms));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    }
+
+    QStringList rows(const QString &series)
+    {
+        Query q(QStringLiteral("ARCHIVIO_DATI"));
+        q.SQL << QStringLiteral("SELECT NUMERO, CHI FROM TB_NUMERI WHERE SERIE = :S ORDER BY NUMERO");
+        q.SetParam(QStringLiteral("S"), series);
+        q.Open();
+        QStringList out;
+        for (; !q.Eof(); q.Next())
+            out << q.Fields(0).AsString() + QLatin1Char(' ') + q.Fields(1).AsString();
+        return out;
+    }
+
+    std::unique_ptr<testdb::TestDatabase> t;
+    std::vector<std::unique_ptr<QProcess>> processes;
+};
+
+TEST_P(Locking, TwoWorkstationsNumberingOneSeriesNeverGetTheSameNumber)
+{
+    QProcess *a = start({QStringLiteral("number"), QStringLiteral("FT"), QStringLiteral("200"), QStringLiteral("a")});
+    QProcess *b = start({QStringLiteral("number"), QStringLiteral("FT"), QStringLiteral("200"), QStringLiteral("b")});
+    finish(a);
+    finish(b);
+    EXPECT_EQ(a->exitCode(), 0) << a->readAllStandardOutput().toStdString();
+    EXPECT_EQ(b->exitCode(), 0) << b->readAllStandardOutput().toStdString();
+    const QStringList got = rows(QStringLiteral("FT"));
+    QSet<int> numbers;
+    for (const QString &r : got)
+        numbers.insert(r.section(QLatin1Char(' '), 0, 0).toInt());
+    EXPECT_EQ(got.size(), 400);
+    EXPECT_EQ(numbers.size(), 400);
+    EXPECT_TRUE(numbers.contains(1) && numbers.contains(400));
+}
+
+TEST_P(Locking, AWriterBlockedPastTheWaitIsToldAndKeepsWhatItCommitted)
+{
+    const QString dir = t->tempDir();
+    QProcess *other = start({QStringLiteral("blocked"), dir});
+    ASSERT_TRUE(waitFor(dir, "committed"));
+    {
+        Transaction tr(t->db());
+        t->db().exec(QStringLiteral("UPDATE TB_BLOCCO SET V = V + 1 WHERE K = 1"));
+        touch(dir, "locked");
+        ASSERT_TRUE(waitFor(dir, "failed")) << other->readAllStandardOutput().toStdString();
+        tr.commit();
+    }
+    touch(dir, "released");
+    finish(other);
+    const QStringList out = QString::fromUtf8(other->readAllStandardOutput()).split(QLatin1Char('\n'));
+    EXPECT_EQ(other->exitCode(), 0) << out.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(out.value(0).startsWith(QStringLiteral("I dati non sono stati salvati: un'altra postazione sta "
+                                                       "scrivendo nell'archivio")))
+        << out.value(0).toStdString();
+    EXPECT_EQ(out.value(1), QStringLiteral("1")); // isBusy()
+    EXPECT_EQ(rows(QStringLiteral("B")), (QStringList{QStringLiteral("1 prima"), QStringLiteral("3 dopo")}));
+    EXPECT_EQ(t->db().scalar(QStringLiteral("SELECT V FROM TB_BLOCCO WHERE K = 1")).toInt(), 2);
+}
+
+TEST_P(Locking, AnOpenDataSetNeverBlocksAnotherWorkstationsWrite)
+{
+    for (int i = 0; i < 300; ++i)
+        insertRow(t->db(), QStringLiteral("R"), i, QStringLiteral("x"));
+    Query open(QStringLiteral("ARCHIVIO_DATI"));
+    open.SQL << QStringLiteral("SELECT * FROM TB_NUMERI");
+    open.Open();
+    // A statement of our own left half-read as well.
+    QSqlQuery halfRead(t->db().sql());
+    ASSERT_TRUE(halfRead.exec(QStringLiteral("SELECT * FROM TB_NUMERI")) && halfRead.next());
+
+    QProcess *writer = start({QStringLiteral("write")});
+    finish(writer);
+    EXPECT_EQ(writer->exitCode(), 0) << writer->readAllStandardOutput().toStdString();
+    halfRead.finish();
+    EXPECT_EQ(rows(QStringLiteral("W")), QStringList{QStringLiteral("1 scrittore")});
+    if (GetParam() == Backend::SQLite)
+        EXPECT_EQ(t->db().journalMode(), QStringLiteral("wal"));
+}
+
+TEST_P(Locking, SeriesLockNeedsATransaction)
+{
+    EXPECT_THROW(t->db().lockSeries(QStringLiteral("FT")), DbError);
+    Transaction tr(t->db());
+    EXPECT_NO_THROW(t->db().lockSeries(QStringLiteral("FT")));
+    EXPECT_NO_THROW(t->db().lockSeries(QStringLiteral("una serie dal nome molto lungo, oltre i 64 caratteri del server")));
+    tr.commit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Locking, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
+
+// SQLite keeps a transaction whose COMMIT failed open: here a deferred key fails at COMMIT.
+TEST(CommitFailure, RollsBackReportsAndLeavesTheConnectionClean)
+{
+    testdb::TestDatabase t(Backend::SQLite);
+    Database &d = t.db();
+    d.exec(QStringLiteral("CREATE TABLE P (ID INTEGER PRIMARY KEY)"));
+    d.exec(QStringLiteral("CREATE TABLE F (ID INTEGER PRIMARY KEY, P INTEGER REFERENCES P(ID) DEFERRABLE INITIALLY "
+                          "DEFERRED)"));
+    QSqlQuery(d.sql()).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    try {
+        Transaction tr(d);
+        d.exec(QStringLiteral("INSERT INTO F VALUES (1, 99)"));
+        tr.commit();
+        FAIL() << "the commit succeeded";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("I dati non sono stati salvati: "))) << e.what();
+        EXPECT_FALSE(e.isBusy());
+    }
+    EXPECT_FALSE(d.inTransaction());
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM F")).toInt(), 0);
+    // The next write starts and commits normally.
+    Transaction tr(d);
+    d.exec(QStringLiteral("INSERT INTO P VALUES (99)"));
+    d.exec(QStringLiteral("INSERT INTO F VALUES (1, 99)"));
+    tr.commit();
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM F")).toInt(), 1);
+}
+
+TEST(Journal, WhereWalCannotBeSetTheRollbackJournalIsUsedAndLogged)
+{
+    QTemporaryDir dir;
+    QStringList logged;
+    setLogSink([&logged](const QString &m) { logged << m; });
+    ConnectionParams p;
+    // A locking scheme without shared memory, as on a network share.
+    p.file = QStringLiteral("file:") + dir.filePath(QStringLiteral("share.db")) + QStringLiteral("?vfs=unix-dotfile");
+    Database &d = Database::open(QStringLiteral("SHARE"), p);
+    EXPECT_EQ(d.journalMode(), QStringLiteral("delete"));
+    d.exec(QStringLiteral("CREATE TABLE T (A INTEGER)"));
+    d.exec(QStringLiteral("INSERT INTO T VALUES (1)"));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT A FROM T")).toInt(), 1);
+    Database::close(QStringLiteral("SHARE"));
+    setLogSink({});
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.first().contains(QStringLiteral("giornale di rollback"))) << logged.first().toStdString();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--helper")
+        return helper(app.arguments());
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
