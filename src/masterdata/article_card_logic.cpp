@@ -4,7 +4,7 @@
 #include "core/base/log.h"
 #include "core/base/settings.h"
 #include "core/records/codes.h"
-#include "core/records/loaders.h"
+#include "core/records/loaders_lookups.h"
 #include "core/records/stock_totals.h"
 #include "core/services/barcodes.h"
 #include "masterdata/book_catalogue.h"

@@ -2,7 +2,7 @@
 
 #include "core/base/log.h"
 #include "core/base/settings.h"
-#include "core/data/sql.h"
+#include "core/data/sql_query.h"
 #include "platform/db/dataset.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
-#include "core/records/loaders.h"
+#include "core/records/loaders_articles.h"
 #include "core/records/stock_totals.h"
 #include "core/services/barcodes.h"
 #include "core/services/siblings.h"

@@ -1,7 +1,7 @@
 #include "masterdata/forms/distribution_print.h"
 
 #include "core/base/settings.h"
-#include "core/records/loaders.h"
+#include "core/records/loaders_letterhead.h"
 #include "masterdata/association.h"
 #include "platform/db/dataset.h"
 

@@ -3,6 +3,7 @@
 #include "core/shell/commands.h"
 #include "core/shell/main_window.h"
 #include "masterdata/book_catalogue.h"
+#include "masterdata/forms/article_search.h"
 #include "masterdata/forms/association.h"
 
 #include <QApplication>
@@ -17,11 +18,19 @@ void apriAssociazione()
     form.exec();
 }
 
+void apriRicercaArticoli()
+{
+    TFRM_RICARTVELOCE form(QApplication::activeWindow());
+    FRM_RICARTVELOCE = &form;
+    form.exec();
+}
+
 } // namespace
 
 void registerArticleCommands()
 {
     REGISTRA_COMANDO(Comandi::ASSOCIA_EDITORI, apriAssociazione);
+    REGISTRA_COMANDO(Comandi::RICERCA_ARTICOLI, apriRicercaArticoli);
     if (FRM_MAIN)
         FRM_MAIN->IMPOSTA_IMPORTATORE([](SCH_ARTICOLO &articolo) { return IMPORTA_LIBRO_DA_WEB(articolo); });
 }
