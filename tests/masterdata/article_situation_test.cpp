@@ -125,10 +125,12 @@ protected:
     }
     void dettaglio(const QDate &d, double qta, double prezzo)
     {
-        a->esegui(QStringLiteral("INSERT INTO TB_VENDETTAGLIO (COD_ARTICOLO, DATA, QTA, PREZZO) VALUES (7, :D, :Q, :P)"),
-                  {{QStringLiteral("D"), d}, {QStringLiteral("Q"), qta}, {QStringLiteral("P"), prezzo}});
+        a->esegui(QStringLiteral("INSERT INTO TB_VENDETTAGLIO (CODICE, COD_ARTICOLO, DATA, QTA, PREZZO) VALUES (:C, 7, :D, :Q, :P)"),
+                  {{QStringLiteral("C"), ++vendite}, {QStringLiteral("D"), d}, {QStringLiteral("Q"), qta},
+                   {QStringLiteral("P"), prezzo}});
     }
     std::unique_ptr<Archivio> a;
+    int vendite = 0;
 };
 
 QStringList documenti(const PAGINA_SITUAZIONE &p)
