@@ -659,6 +659,14 @@ const IndiceUpgrade kIndici[] = {
     {"IDX_COD_DOCANA", "TB_DOCUMENTI_ORDINI", "COD_DOCUMENTO, COD_ANAGRAFICA"},
     {"IDX_CODICE_CODTIPO", "TB_ANAGRAFICA", "CODICE, COD_TIPO"},
     {"IDX_COD_ARTDOCLOT", "TB_LOTTI", "COD_ARTICOLO, COD_DOCUMENTO, COD_LOTTO"},
+    // The reservation engine: a title's reservations and movements, a pupil's reservations,
+    // a supplier's documents of a day.
+    {"IDX_LIBRO_STATO", "TB_PRENOTAZIONI", "LIBRO, STATO"},
+    {"IDX_CLIENTE_LIBRO", "TB_PRENOTAZIONI", "CLIENTE, LIBRO"},
+    {"IDX_COD_ARTICOLO", "TB_MOVIMENTO", "COD_ARTICOLO"},
+    {"IDX_ANAG_TIPO_DATA", "TB_DOCUMENTI", "COD_ANAG, COD_TIPO, MOVIM_DATA"},
+    {"IDX_COD_ARTICOLO", "TB_INVENTARI", "COD_ARTICOLO"},
+    {"IDX_COD_ARTICOLO", "TB_VENDETTAGLIO", "COD_ARTICOLO"},
 };
 
 const CodiceTabella kCodici[] = {

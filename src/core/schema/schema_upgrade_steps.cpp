@@ -828,7 +828,9 @@ void passoLottiNoteFatturaElettronica()
     CREA_TABELLA(kArchivio, QStringLiteral("TB_AGENDA"),
                  QStringLiteral("( CODICE INTEGER CONSTRAINT IDXCODICE PRIMARY KEY, DATA_START DATE ) "),
                  errore);
-    aggiungi("AGENDA");
+    aggiungi("AGENDA");    // Indexes of the reservation engine's reads by title, pupil and supplier.
+    for (const char *tabella : {"TB_PRENOTAZIONI", "TB_INVENTARI", "TB_VENDETTAGLIO"})
+        indici(tabella);
 }
 
 // The steps in their order.

@@ -2,9 +2,13 @@
 
 #include "core/shell/commands.h"
 #include "core/shell/main_window.h"
+#include "masterdata/article_card_logic.h"
 #include "masterdata/book_catalogue.h"
 #include "masterdata/forms/article_search.h"
 #include "masterdata/forms/association.h"
+
+#include "platform/db/database.h"
+#include "reservations/engine.h"
 
 #include <QApplication>
 
@@ -29,6 +33,11 @@ void apriRicercaArticoli()
 
 void registerArticleCommands()
 {
+    // The card recomputes the stock of the title it opens through the reservation engine.
+    IMPOSTA_AGGIORNA_GIACENZA([](SCH_ARTICOLO &articolo, const QString &dataInventario, double qta) {
+        return AGGIORNA_GIACENZA_ARTICOLO(db::Database::byName(QStringLiteral("ARCHIVIO_DATI")), articolo,
+                                          dataInventario, qta);
+    });
     REGISTRA_COMANDO(Comandi::ASSOCIA_EDITORI, apriAssociazione);
     REGISTRA_COMANDO(Comandi::RICERCA_ARTICOLI, apriRicercaArticoli);
     if (FRM_MAIN)

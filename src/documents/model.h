@@ -1,0 +1,143 @@
+#pragma once
+// The document model shared by the engine and the document editor: document types, line kinds
+// and states, header states, and the writes of a header and a line with bound values.
+// Headers live in TB_DOCUMENTI, lines in TB_MOVIMENTO, types in TB_TIPIDOC, line notes in
+// TB_MOVIMENTO_NOTA, delivery-note links in TB_DIFFERITI, lots in TB_LOTTI.
+
+#include "platform/db/database.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+namespace documenti {
+
+// Article code of a free line, never issued by the code generator.
+constexpr int ARTICOLO_LIBERO = 99999;
+
+// Document types (TB_DOCUMENTI.COD_TIPO).
+namespace tipo {
+constexpr int FATTURA = 1;
+constexpr int DDT_2 = 2;
+constexpr int DDT = 3;
+constexpr int NOTA_CREDITO = 4;
+constexpr int FATTURA_DIFFERITA = 5;
+constexpr int MOVIMENTO_CLIENTE = 6;
+constexpr int MOVIMENTO_CLIENTE_7 = 7;
+constexpr int ORDINE = 10;
+constexpr int FATTURA_DIFFERITA_15 = 15;
+constexpr int FATTURA_DIFFERITA_16 = 16;
+constexpr int FATTURA_VARIANTE = 21;
+constexpr int DDT_VARIANTE = 22;
+constexpr int LOTTO = 26;
+constexpr int DOCUMENTO_P = 30;
+constexpr int SPEDIZIONE = 31;
+constexpr int RESO_CLIENTE = 33;
+constexpr int CONTO_LAVORAZIONE = 41;
+constexpr int NOTA_DEBITO = 90;
+constexpr int PARCELLA = 91;
+} // namespace tipo
+
+// Account kinds (TB_ANAGRAFICA.COD_TIPO).
+namespace anagrafica {
+inline const QString CLIENTE = QStringLiteral("C");
+inline const QString FORNITORE = QStringLiteral("F");
+inline const QString AGENTE = QStringLiteral("A");
+inline const QString VETTORE = QStringLiteral("V");
+} // namespace anagrafica
+
+// Line kinds (TB_MOVIMENTO.TIPO).
+namespace riga {
+inline const QString SCARICO = QStringLiteral("S"); // goods going out of stock
+inline const QString CARICO = QStringLiteral("C");  // goods coming in
+inline const QString ORDINE = QStringLiteral("O");  // order line, no stock effect
+inline const QString V = QStringLiteral("V");
+inline const QString P = QStringLiteral("P");
+} // namespace riga
+
+// Line states (TB_MOVIMENTO.STATO).
+namespace statoRiga {
+constexpr int APERTA = 0;
+constexpr int IN_ORDINE = 10;      // held while a supplier order is edited
+constexpr int EVASA = 11;          // carried whole, or closed
+constexpr int COPERTA = 13;        // customer order line covered by stock
+constexpr int COPERTA_PARTE = 14;  // covered or carried in part
+constexpr int EVASA_PARTE = 22;    // partly carried
+} // namespace statoRiga
+
+// Header states.
+namespace quadratura {
+constexpr int APERTA = 0;
+constexpr int CONTABILIZZATA = 1;
+constexpr int CHIUSA = 11;
+} // namespace quadratura
+namespace statoStampa {
+constexpr int ATTIVO = 0;
+constexpr int STAMPATA = 1;
+constexpr int FATTURATO = 2;   // delivery note billed by an invoice
+constexpr int TRASFERITO = 11; // order transferred whole
+} // namespace statoStampa
+namespace esporta {
+constexpr int DA_ESPORTARE = 0;
+constexpr int ESPORTATO = 1;
+constexpr int DA_ESPORTARE_2 = 2;
+constexpr int ANNULLATO = 3;
+} // namespace esporta
+
+// The line kind of a document type for an account kind, with the return flag; empty for the
+// combinations the model gives no kind.
+QString TIPO_RIGA(const QString &tipoAnagrafica, int tipoDocumento, bool resa);
+
+// "NUOVO", "DA LAVORARE", "IN LAVORAZIONE", "EVASO" for FLAG_STATO 0 to 3; empty otherwise.
+QString DESCRIZIONE_FLAG_STATO(int flagStato);
+// "STAMPATA" for STATO_STAMPA 1; empty otherwise.
+QString DESCRIZIONE_STATO_STAMPA(int statoStampa);
+
+// A new header: the columns the writers of subsystem 4 set; the rest take their defaults.
+struct TestataNuova {
+    int COD_TIPO = 0;
+    int COD_ANAG = 0;
+    int COD_DITTA = 0;
+    QString MOVIM_NUM; // empty: filled by the caller's rule after the code is known
+    QDate MOVIM_DATA;
+    bool RESA = false;
+    int COD_PAGAMENTO = 0;
+    int STATO_STAMPA = 0;
+    int QUADRATURA = 0;
+    int COD_DOCUMENTO_PROV = 0;
+};
+
+// Inserts the header with a code from GENERA_CODICE("TB_DOCUMENTI"), retrying with a later
+// code when another workstation took it; numero builds MOVIM_NUM from the code when the
+// record has none. Returns the code.
+int inserisciTestata(db::Database &db, const TestataNuova &testata,
+                     const std::function<QString(int codice)> &numero = {});
+
+// A new line of a document.
+struct RigaNuova {
+    int COD_DOCUMENTO = 0;
+    int COD_ARTICOLO = 0;
+    QString DESCRIZIONE;
+    double PREZZO = 0;
+    int COD_MONETA = 0;
+    double IVA = 0; // rate in percent
+    int CODICE_IVA = 0;
+    double QTA = 0;
+    QString TIPO;
+    double SC1 = 0, SC2 = 0, SC3 = 0;
+    QString PEZZO = QStringLiteral("Pz.");
+    int STATO = 0;
+    int ORDINE_1 = 0;
+    int ORDINE_2 = 0; // 0: the next position of the document
+    bool IVAINCLUSA = false;
+    bool IVAINCLUSAA = false;
+    double FLAG_01 = 0;
+    int COD_DOCUMENTO_PROV = 0;
+};
+
+// The position after the last line of a document (1 for a document without lines).
+int prossimaPosizione(db::Database &db, int documento);
+// Inserts the line; returns its ORDINE_2.
+int inserisciRiga(db::Database &db, RigaNuova riga);
+
+} // namespace documenti

@@ -1,0 +1,482 @@
+#include "reservations/engine.h"
+
+#include "core/records/loaders_articles.h"
+#include "core/records/loaders_lookups.h"
+#include "core/base/log.h"
+#include "core/base/notifier.h"
+#include "core/base/settings.h"
+#include "core/records/stock_totals.h"
+#include "documents/bound_sql.h"
+#include "documents/model.h"
+#include "reservations/title_work.h"
+#include "reservations/variants.h"
+
+#include <QRegularExpression>
+
+using bound::Rows;
+
+namespace {
+
+std::function<QDate()> &orologio()
+{
+    static std::function<QDate()> o;
+    return o;
+}
+
+QString dataMemorizzata(const QDate &d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString();
+}
+
+// Adds a reservation to the list of an arrival, with the pupil's columns read.
+SCH_PRENOTAZIONE prenotazioneArrivata(const Rows &r, int libro)
+{
+    SCH_PRENOTAZIONE p;
+    p.ALUNNO.CODICE = r.integer(0);
+    p.ALUNNO.RAGSOC = r.text(1);
+    p.ALUNNO.RAGSOC2 = r.text(2);
+    p.ALUNNO.COGNOME = r.text(3);
+    p.ALUNNO.NOME = r.text(4);
+    p.ALUNNO.FISC_LOCALITA = r.text(5);
+    p.ALUNNO.FISC_PROV = r.text(6);
+    p.ALUNNO.COD_INTERNO = r.text(7);
+    p.ALUNNO.TEL = r.text(8);
+    p.QTA = r.number(9);
+    p.FLAG_COLIBRI = r.integer(10);
+    p.COD_DITTA = r.integer(11);
+    p.STATO = r.integer(12);
+    p.LIBRO = libro;
+    return p;
+}
+
+} // namespace
+
+QDate OGGI_PRENOTAZIONI()
+{
+    return orologio() ? orologio()() : QDate::currentDate();
+}
+
+void IMPOSTA_OGGI_PRENOTAZIONI(std::function<QDate()> oggi)
+{
+    orologio() = std::move(oggi);
+}
+
+// --- Rows one at a time -------------------------------------------------------------------
+
+bool CAMBIA_STATO_PRENOTAZIONE(db::Database &db, int libro, int cliente, int rifLista, int stato)
+{
+    bound::exec(db,
+                QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = ? WHERE CLIENTE = ? AND LIBRO = ? AND RIF_LISTA = ?"),
+                {stato, cliente, libro, rifLista});
+    SCRIVI_LOG(QStringLiteral("CAMBIO STATO : [CL:%1] - [LI:%2] - [ RL:%3] in STATO = %4")
+                   .arg(cliente)
+                   .arg(libro)
+                   .arg(rifLista)
+                   .arg(stato),
+               QStringLiteral(".log"));
+    return false;
+}
+
+double CALCOLA_QTA_ORDINATA_PRENOTAZIONI(db::Database &db, int libro, ELENCO_ALUNNI &elenco)
+{
+    QVariantList v{libro};
+    const QString ditta = filtroDitta(v);
+    Rows r(db,
+           QStringLiteral("SELECT LIBRO, CLIENTE, COD_DITTA, FLAG_COLIBRI, STATO, QTA, QTA_INORDINE FROM TB_PRENOTAZIONI "
+                          "WHERE LIBRO = ? AND (STATO = 1 OR (STATO = 0 AND QTA_INORDINE > 0))")
+               + ditta,
+           v);
+    if (r.size() == 0)
+        return 0;
+    double totale = 0;
+    while (r.next()) {
+        SCH_PRENOTAZIONE p;
+        p.LIBRO = r.integer(0);
+        p.ALUNNO.CODICE = r.integer(1);
+        p.COD_DITTA = r.integer(2);
+        p.FLAG_COLIBRI = r.integer(3);
+        p.STATO = r.integer(4);
+        p.QTA = r.number(5);
+        elenco.append(p);
+        const double inOrdine = r.number(6);
+        totale += inOrdine >= p.QTA ? p.QTA : (inOrdine != 0 ? inOrdine : p.QTA);
+    }
+    return totale;
+}
+
+int AGGIORNA_PAUSA_PRENOTAZIONI(db::Database &db)
+{
+    QVariantList v;
+    const QString ditta = filtroDitta(v);
+    LavoroTitolo lavoro(db, 0);
+    bound::exec(db,
+                QStringLiteral("UPDATE TB_PRENOTAZIONI SET FLAG_PAUSA_ORDINI = COALESCE((SELECT A.FLAG_PAUSA_ORDINI "
+                               "FROM TB_ANAGRAFICA A WHERE A.CODICE = TB_PRENOTAZIONI.CLIENTE), 0) "
+                               "WHERE EXISTS (SELECT A.CODICE FROM TB_ANAGRAFICA A WHERE A.CODICE = "
+                               "TB_PRENOTAZIONI.CLIENTE AND A.COD_TIPO = 'C')")
+                    + ditta,
+                v);
+    const int clienti =
+        bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE COD_TIPO = 'C'")).toInt();
+    lavoro.commit();
+    return clienti;
+}
+
+int ELIMINA_PRENOTAZIONI_DOPPIE(db::Database &db, const AVANZAMENTO_PRENOTAZIONI &avanzamento)
+{
+    QVariantList v;
+    const QString ditta = filtroDitta(v);
+    Rows coppie(db,
+                QStringLiteral("SELECT LIBRO, CLIENTE, COUNT(*) FROM TB_PRENOTAZIONI WHERE 1 = 1") + ditta
+                    + QStringLiteral(" GROUP BY LIBRO, CLIENTE HAVING COUNT(*) > 1 ORDER BY COUNT(*) DESC, LIBRO, CLIENTE"),
+                v);
+    const QStringList colonne = db.columns(QStringLiteral("TB_PRENOTAZIONI"));
+    const int indiceStato = colonne.indexOf(QStringLiteral("STATO"), 0);
+    int fatte = 0;
+    while (coppie.next()) {
+        const int libro = coppie.integer(0);
+        const int cliente = coppie.integer(1);
+        LavoroTitolo lavoro(db, libro);
+        QVariantList chiave{libro, cliente};
+        const QString dittaCoppia = filtroDitta(chiave);
+        Rows righe(db,
+                   QStringLiteral("SELECT %1 FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND CLIENTE = ?")
+                           .arg(colonne.join(QStringLiteral(", ")))
+                       + dittaCoppia,
+                   chiave);
+        // The highest state is kept (a collected copy stays collected); among equals the last.
+        QVariantList tenuta;
+        int statoTenuto = -1;
+        while (righe.next()) {
+            const int stato = indiceStato >= 0 ? righe.integer(indiceStato) : 0;
+            if (stato >= statoTenuto) {
+                statoTenuto = stato;
+                tenuta.clear();
+                for (int i = 0; i < colonne.size(); ++i)
+                    tenuta << righe.value(i);
+            }
+        }
+        if (!tenuta.isEmpty()) {
+            bound::exec(db, QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND CLIENTE = ?") + dittaCoppia,
+                        chiave);
+            QStringList segni;
+            for (int i = 0; i < colonne.size(); ++i)
+                segni << QStringLiteral("?");
+            bound::exec(db,
+                        QStringLiteral("INSERT INTO TB_PRENOTAZIONI (%1) VALUES (%2)")
+                            .arg(colonne.join(QStringLiteral(", ")), segni.join(QStringLiteral(", "))),
+                        tenuta);
+        }
+        lavoro.commit();
+        ++fatte;
+        if (avanzamento)
+            avanzamento(fatte, coppie.size(), QString::number(libro));
+    }
+    return fatte;
+}
+
+int CALCOLA_PROSSIMO_COD_INTERNO(db::Database &db, int ditta)
+{
+    Rows r(db,
+           QStringLiteral("SELECT DISTINCT TB_ANAGRAFICA.COD_INTERNO FROM TB_ANAGRAFICA WHERE TB_ANAGRAFICA.COD_TIPO = 'C' "
+                          "AND TB_ANAGRAFICA.COD_INTERNO <> '' AND EXISTS (SELECT TB_PRENOTAZIONI.CLIENTE FROM "
+                          "TB_PRENOTAZIONI WHERE TB_PRENOTAZIONI.CLIENTE = TB_ANAGRAFICA.CODICE AND "
+                          "TB_PRENOTAZIONI.COD_DITTA = ?)"),
+           {ditta});
+    static const QRegularExpression cifre(QStringLiteral("^[0-9]+$"));
+    qlonglong massimo = 0;
+    while (r.next()) {
+        const QString codice = r.text(0).trimmed();
+        if (!cifre.match(codice).hasMatch())
+            continue;
+        bool ok = false;
+        const qlonglong n = codice.toLongLong(&ok);
+        if (ok && n > massimo)
+            massimo = n;
+    }
+    return int(massimo + 1);
+}
+
+QString FORMATTA_COD_INTERNO_NUOVO(int numero)
+{
+    const QString testo = QString::number(numero);
+    return variantePrenotazioni().codiceInternoTreCifre ? testo.rightJustified(3, QLatin1Char('0')) : testo;
+}
+
+// --- Stock and assignment -----------------------------------------------------------------
+
+double CALCOLA_QTA_DA_RITIRARE(db::Database &db, int libro)
+{
+    QVariantList v{libro};
+    const QString ditta = filtroDitta(v);
+    Rows r(db,
+           QStringLiteral("SELECT SUM(QTA - QTA_RIT), SUM(CASE WHEN QTA_ARRIVATA <> QTA THEN QTA_ARRIVATA ELSE 0 END), "
+                          "COUNT(*) FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND STATO = 2")
+               + ditta + bound::forUpdate(db),
+           v);
+    if (!r.next() || r.integer(2) == 0)
+        return 0;
+    return r.number(0) - r.number(1);
+}
+
+double CALCOLA_QTA_CONSEGNATA(db::Database &db, int libro, QString &dataPrenotazione, QString &dataInventario)
+{
+    if (dataInventario == QLatin1String("%"))
+        dataInventario.clear();
+    const QDate dal = QDate::fromString(dataInventario.trimmed().left(8), QStringLiteral("yyyyMMdd"));
+    QVariantList v;
+    QString somma = QStringLiteral("SUM(QTA)");
+    if (!dataInventario.isEmpty()) {
+        // Later than the count date, compared as dates: from the next day on.
+        somma = QStringLiteral("SUM(CASE WHEN DATA_CONSEGNA >= ? THEN QTA ELSE 0 END)");
+        v << bound::day(dal.isValid() ? dal.addDays(1) : QDate(9999, 12, 31));
+    }
+    v << libro;
+    const QString ditta = filtroDitta(v);
+    Rows r(db,
+           QStringLiteral("SELECT %1, COUNT(*), COUNT(DATA_PRENOT), MAX(DATA_PRENOT) FROM TB_PRENOTAZIONI "
+                          "WHERE LIBRO = ? AND STATO = 3")
+                   .arg(somma)
+               + ditta,
+           v);
+    if (!r.next() || r.integer(1) == 0)
+        return 0;
+    // The rows are read by DATA_PRENOT, Null first: the last one holds the latest date.
+    dataPrenotazione = r.integer(2) > 0 ? dataMemorizzata(r.date(3)) : QString();
+    return r.number(0);
+}
+
+double AGGIORNA_GIACENZA_ARTICOLO(db::Database &db, SCH_ARTICOLO &articolo, const QString &dataInventario,
+                                  double qtaMemorizzata)
+{
+    QString data = dataInventario;
+    if (data.isEmpty() && articolo.MARCA.DESCRIZIONE.isEmpty()) {
+        int marca = articolo.MARCA.CODICE;
+        if (marca == 0)
+            marca = bound::scalar(db, QStringLiteral("SELECT MARCA FROM TB_ARTICOLO WHERE CODICE = ?"), {articolo.CODICE})
+                        .toInt();
+        RECORD_MARCA record;
+        CARICA_RECORD_MARCA_DA_DATABASE(marca, record);
+        data = record.DATA_UINVENTARIO;
+        if (data.isEmpty())
+            data = QStringLiteral("%");
+    }
+
+    LavoroTitolo lavoro(db, articolo.CODICE);
+    bool trovato = false;
+    QString dataGiacenza = data;
+    QString ultimaPrenotazione;
+    double giacenza = CALCOLA_GIACENZA(articolo, dataGiacenza, QString(), trovato);
+    QString dataConsegne = data;
+    giacenza -= CALCOLA_QTA_CONSEGNATA(db, articolo.CODICE, ultimaPrenotazione, dataConsegne);
+
+    if (qtaMemorizzata < 0 || qtaMemorizzata != giacenza) {
+        if (giacenza < 0)
+            giacenza = 0;
+        bound::exec(db, QStringLiteral("UPDATE TB_ARTICOLO SET QTA = ? WHERE CODICE = ?"), {giacenza, articolo.CODICE});
+    }
+    articolo.QTA = giacenza;
+    ASSEGNA_COPIE_ARRIVATE(db, articolo);
+    lavoro.commit();
+    return giacenza;
+}
+
+int ASSEGNA_COPIE_ARRIVATE(db::Database &db, SCH_ARTICOLO &articolo)
+{
+    LavoroTitolo lavoro(db, articolo.CODICE);
+    const double trattenute = CALCOLA_QTA_DA_RITIRARE(db, articolo.CODICE);
+    if (articolo.QTA > trattenute) {
+        const double libere = articolo.QTA - trattenute;
+        QVariantList v{articolo.CODICE};
+        const QString ditta = filtroDitta(v);
+        const QString ordine = variantePrenotazioni().assegnaPerData
+                                   ? QStringLiteral("TB_PRENOTAZIONI.DATA_PRENOT, TB_ANAGRAFICA.COD_INTERNO, "
+                                                    "TB_PRENOTAZIONI.CLIENTE")
+                                   : QStringLiteral("TB_ANAGRAFICA.COD_INTERNO, TB_PRENOTAZIONI.DATA_PRENOT, "
+                                                    "TB_PRENOTAZIONI.CLIENTE");
+        Rows r(db,
+               QStringLiteral("SELECT TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.RIF_LISTA, TB_PRENOTAZIONI.QTA "
+                              "FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
+                              "TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO = ? AND TB_PRENOTAZIONI.STATO IN (0, 1) "
+                              "AND (TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI = 0 OR TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI IS NULL)")
+                   + ditta + QStringLiteral(" ORDER BY ") + ordine + bound::forUpdate(db),
+               v);
+        double totale = 0;
+        while (r.next()) {
+            totale += r.number(2);
+            if (totale > libere)
+                break;
+            CAMBIA_STATO_PRENOTAZIONE(db, articolo.CODICE, r.integer(0), r.integer(1), statoPrenotazione::ARRIVATO);
+        }
+    }
+    lavoro.commit();
+    return 0;
+}
+
+double CALCOLA_QTA_DA_ORDINARE(db::Database &db, SCH_ARTICOLO &articolo, double prenotati, double inPausa,
+                               double giacenza, double ordinato)
+{
+    const double bisogno = prenotati - inPausa;
+    if (giacenza == 0)
+        giacenza = AGGIORNA_GIACENZA_ARTICOLO(db, articolo, articolo.MARCA.DATA_UINVENTARIO, 0);
+    if (ordinato == 0)
+        CALCOLA_QTA_ORDINATA_FORNITORE(db, articolo.CODICE, ordinato);
+    if (giacenza >= bisogno)
+        return bisogno;
+    if (ordinato > 0)
+        return std::abs(ordinato - (bisogno - giacenza));
+    return std::abs(bisogno - giacenza);
+}
+
+int CALCOLA_QTA_ORDINATA_FORNITORE(db::Database &db, int libro, double &qta)
+{
+    qta = 0;
+    QVariantList v{libro};
+    const QString ditta = filtroDitta(v, QStringLiteral("TB_DOCUMENTI"));
+    Rows r(db,
+           QStringLiteral("SELECT SUM(TB_MOVIMENTO.QTA), MAX(TB_DOCUMENTI.MOVIM_DATA), COUNT(*) FROM TB_MOVIMENTO "
+                          "INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO "
+                          "INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG "
+                          "WHERE TB_MOVIMENTO.COD_ARTICOLO = ? AND TB_DOCUMENTI.COD_TIPO = 10 AND "
+                          "TB_DOCUMENTI.QUADRATURA = 0 AND (TB_MOVIMENTO.FLAG_01 = 0 OR TB_MOVIMENTO.FLAG_01 IS NULL) "
+                          "AND TB_ANAGRAFICA.COD_TIPO = 'F'")
+               + ditta,
+           v);
+    if (!r.next() || r.integer(2) == 0)
+        return 0;
+    qta = r.number(0);
+    const QDate ultimo = r.date(1);
+    if (!ultimo.isValid())
+        return 0;
+    const qint64 giorni = ultimo.daysTo(OGGI_PRENOTAZIONI()) + 1;
+    return giorni > 0 ? int(giorni) : 0;
+}
+
+int CONTA_ADOZIONI_LIBRO(db::Database &db, int libro)
+{
+    return bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE LIBRO = ?"), {libro}).toInt();
+}
+
+bool CARICA_ARRIVO_LIBRO(db::Database &db, SCH_ARTICOLO &articolo, int fornitore, ELENCO_ALUNNI &elenco,
+                         double quantita)
+{
+    const QDate oggi = OGGI_PRENOTAZIONI();
+    const int libro = articolo.CODICE;
+    const int dittaCorrente = IMPOSTAZIONI.CODICEDITTA;
+    bool servite = false;
+    bool propria = false;
+    {
+        LavoroTitolo lavoro(db, libro);
+        propria = lavoro.propria();
+        QVariantList v{libro};
+        const QString ditta = filtroDitta(v);
+        const QString ordine = variantePrenotazioni().arrivoPerCodiceInterno
+                                   ? QStringLiteral("TB_ANAGRAFICA.COD_INTERNO DESC, TB_PRENOTAZIONI.STATO, "
+                                                    "TB_PRENOTAZIONI.DATA_CONSEGNA DESC, TB_PRENOTAZIONI.DATA_PRENOT DESC")
+                                   : QStringLiteral("TB_PRENOTAZIONI.STATO, TB_PRENOTAZIONI.DATA_CONSEGNA DESC, "
+                                                    "TB_PRENOTAZIONI.DATA_PRENOT DESC, TB_ANAGRAFICA.COD_INTERNO DESC");
+        Rows r(db,
+               QStringLiteral("SELECT TB_PRENOTAZIONI.CLIENTE, TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.RAGSOC2, "
+                              "TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.NOME, TB_ANAGRAFICA.FISC_LOCALITA, "
+                              "TB_ANAGRAFICA.FISC_PROV, TB_ANAGRAFICA.COD_INTERNO, TB_ANAGRAFICA.TEL, TB_PRENOTAZIONI.QTA, "
+                              "TB_PRENOTAZIONI.FLAG_COLIBRI, TB_PRENOTAZIONI.COD_DITTA, TB_PRENOTAZIONI.STATO "
+                              "FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
+                              "TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO = ? AND TB_PRENOTAZIONI.STATO < 2")
+                   + ditta + QStringLiteral(" ORDER BY ") + ordine + QStringLiteral(", TB_PRENOTAZIONI.CLIENTE DESC")
+                   + bound::forUpdate(db),
+               v);
+        servite = r.size() > 0;
+        if (servite) {
+            double totale = 1;
+            while (totale <= quantita && r.next()) {
+                const SCH_PRENOTAZIONE p = prenotazioneArrivata(r, libro);
+                elenco.append(p);
+                bound::exec(db,
+                            QStringLiteral("UPDATE TB_PRENOTAZIONI SET FLAG_01 = 1, STATO_STAMPA = 0, STATO = 2, "
+                                           "QTA_ARRIVATA = QTA WHERE CLIENTE = ? AND LIBRO = ?"),
+                            {p.ALUNNO.CODICE, libro});
+                totale += p.QTA;
+            }
+
+            // The supplier's open order of the title is processed.
+            int ordineChiuso = 0;
+            Rows ordine(db,
+                        QStringLiteral("SELECT TB_DOCUMENTI.CODICE FROM TB_MOVIMENTO INNER JOIN TB_DOCUMENTI ON "
+                                       "TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO WHERE TB_MOVIMENTO.COD_ARTICOLO = ? "
+                                       "AND TB_MOVIMENTO.STATO = 0 AND TB_DOCUMENTI.QUADRATURA = 0 AND "
+                                       "TB_DOCUMENTI.COD_TIPO = 10 AND TB_DOCUMENTI.COD_DITTA = ? AND "
+                                       "TB_DOCUMENTI.COD_ANAG = ? ORDER BY TB_DOCUMENTI.MOVIM_DATA, TB_DOCUMENTI.CODICE")
+                            + bound::forUpdate(db),
+                        {libro, dittaCorrente, fornitore});
+            if (ordine.next()) {
+                ordineChiuso = ordine.integer(0);
+                bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI SET QUADRATURA = 11 WHERE CODICE = ?"), {ordineChiuso});
+                bound::exec(db, QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 11 WHERE COD_DOCUMENTO = ?"),
+                            {ordineChiuso});
+            }
+
+            // The supplier's delivery note of today: one a day, whatever the title.
+            lavoro.bloccaAnagrafica(fornitore);
+            const QVariant giorno = bound::day(oggi);
+            int bolla = bound::scalar(db,
+                                      QStringLiteral("SELECT MIN(CODICE) FROM TB_DOCUMENTI WHERE COD_ANAG = ? AND "
+                                                     "COD_DITTA = ? AND COD_TIPO = 3 AND MOVIM_DATA = ? AND "
+                                                     "(RESA = 0 OR RESA IS NULL)")
+                                          + bound::forUpdate(db),
+                                      {fornitore, dittaCorrente, giorno})
+                            .toInt();
+            if (bolla == 0) {
+                documenti::TestataNuova t;
+                t.COD_TIPO = documenti::tipo::DDT;
+                t.COD_ANAG = fornitore;
+                t.COD_DITTA = dittaCorrente;
+                t.MOVIM_DATA = oggi;
+                t.COD_DOCUMENTO_PROV = ordineChiuso;
+                bolla = documenti::inserisciTestata(db, t, [](int codice) {
+                    return QStringLiteral("F001") + QString::number(codice).rightJustified(8, QLatin1Char('0'));
+                });
+            }
+
+            const int righe = bound::exec(db,
+                                          QStringLiteral("UPDATE TB_MOVIMENTO SET QTA = QTA + ? WHERE COD_DOCUMENTO = ? "
+                                                         "AND COD_ARTICOLO = ?"),
+                                          {quantita, bolla, libro});
+            if (righe == 0) {
+                documenti::RigaNuova riga;
+                riga.COD_DOCUMENTO = bolla;
+                riga.COD_ARTICOLO = libro;
+                riga.DESCRIZIONE = articolo.DESCRIZIONE;
+                riga.PREZZO = articolo.PREZZO_ACQ;
+                riga.COD_MONETA = articolo.VALUTA.CODICE;
+                riga.CODICE_IVA = articolo.COD_IVA;
+                riga.IVA = bound::scalar(db, QStringLiteral("SELECT VALORE FROM TB_IVA WHERE CODICE = ?"),
+                                         {articolo.COD_IVA})
+                               .toDouble();
+                riga.QTA = quantita;
+                riga.TIPO = documenti::riga::CARICO;
+                riga.IVAINCLUSA = articolo.IVAINCLUSA;
+                riga.IVAINCLUSAA = articolo.IVAINCLUSAA;
+                riga.COD_DOCUMENTO_PROV = ordineChiuso;
+                documenti::inserisciRiga(db, riga);
+            }
+        }
+        lavoro.commit();
+    }
+    if (!servite && propria)
+        NOTIFICA().information(QStringLiteral("Non sono presenti altre prenotazioni da assegnare!"));
+    return servite;
+}
+
+// --- One reservation inserted -------------------------------------------------------------
+
+void INSERISCI_PRENOTAZIONE(db::Database &db, const NUOVA_PRENOTAZIONE &p)
+{
+    const QDate data = p.DATA_PRENOT.isValid() ? p.DATA_PRENOT : OGGI_PRENOTAZIONI();
+    bound::exec(db,
+                QStringLiteral("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, "
+                               "DATA_PRENOT, QTA, QTA_RIT, STATO, STATO_PRENOTAZIONE, COD_ORDINE, DATA_ORIDINATO, "
+                               "QTA_INORDINE, QTA_ARRIVATA, FLAG_PAUSA_ORDINI, FLAG_COLIBRI, FLAG_01, STATO_STAMPA) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, NULL, 0, 0, ?, ?, 0, 0)"),
+                {p.CLIENTE, p.LIBRO, p.RIF_LISTA, p.EXTRA_LISTA, p.COD_DITTA, bound::day(data), p.QTA,
+                 p.FLAG_PAUSA_ORDINI, p.FLAG_COLIBRI});
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The unit of work of the engine on one title: a transaction (joining the caller's when one is
+// open) that holds the lock of the title before it reads the title's reservations, so that two
+// workstations never serve the same copy. SQLite: the write lock of the archive, which every
+// transaction takes when it begins; MariaDB: a locking read of the title's TB_ARTICOLO row.
+
+#include "platform/db/database.h"
+
+#include <QString>
+#include <QVariantList>
+
+class LavoroTitolo
+{
+public:
+    // libro 0: a transaction without a title lock.
+    LavoroTitolo(db::Database &db, int libro);
+    // Takes the lock of a further row (a supplier's account for today's delivery note).
+    void bloccaAnagrafica(int codice);
+    void commit() { m_tx.commit(); }
+    // True when this unit opened the transaction (false when it joined the caller's).
+    bool propria() const { return m_propria; }
+
+private:
+    db::Database &m_db;
+    bool m_propria;
+    db::Transaction m_tx;
+};
+
+// " AND <tabella>.COD_DITTA = ?" with the current company appended to the values when
+// MULTIDITTA is "S"; empty otherwise.
+QString filtroDitta(QVariantList &valori, const QString &tabella = QStringLiteral("TB_PRENOTAZIONI"));
