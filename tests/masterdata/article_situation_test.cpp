@@ -165,8 +165,10 @@ TEST_P(Situazione, PagesSelectTheirLinesWithTotalsComputedByHand)
     EXPECT_TRUE(documenti(caricato).contains(QStringLiteral("[F] DDT n° 10 del 10/03/2024")));
 
     const PAGINA_SITUAZIONE rese = PAGINA_RESE_FORNITORE(7, kDal, kAl);
-    EXPECT_EQ(documenti(rese), (QStringList{QStringLiteral("Nota credito n° 14 del 14/03/2024"),
-                                            QStringLiteral("RESA n° 15 del 15/03/2024")}));
+    QStringList documentiRese = documenti(rese); // this page has no order of its own
+    documentiRese.sort();
+    EXPECT_EQ(documentiRese, (QStringList{QStringLiteral("Nota credito n° 14 del 14/03/2024"),
+                                          QStringLiteral("RESA n° 15 del 15/03/2024")}));
     EXPECT_DOUBLE_EQ(rese.totaleQta, 3);
     EXPECT_NEAR(rese.totaleImporto, 36.0, 1e-9);
 
