@@ -137,6 +137,19 @@ TEST(JetMariaDBAdapter, RewritesJetAndWhatTraduciSqlLeft)
          "UPDATE A INNER JOIN B ON A.X = B.X SET A.Y = B.Y"},
         {"parameters", "WHERE A=:NAME AND B=(:OTHER) AND C = ? AND T = '10:30'",
          "WHERE A=:NAME AND B=(:OTHER) AND C = ? AND T = '10:30'"},
+        {"tables get our collation", "CREATE TABLE T (A VARCHAR(10), B INT) DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci",
+         "CREATE TABLE T (A VARCHAR(10), B INT) DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_uca1400_nopad_as_ci"},
+        {"a table without options too", "CREATE TABLE T (A TEXT)",
+         "CREATE TABLE T (A TEXT) DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_uca1400_nopad_as_ci"},
+        {"an added text column too", "ALTER TABLE T ADD COLUMN C VARCHAR(5) NOT NULL",
+         "ALTER TABLE T ADD COLUMN C VARCHAR(5) CHARACTER SET utf8mb4 COLLATE utf8mb4_uca1400_nopad_as_ci NOT NULL"},
+        {"jet arithmetic", "SELECT A / 2, A \\ 2, A Mod 2",
+         "SELECT A * 1e0 / 2, (IF(ABS((A) - TRUNCATE((A), 0)) = 0.5 AND MOD(TRUNCATE((A), 0), 2) = 0, TRUNCATE((A), 0), "
+         "ROUND(A)) DIV IF(ABS((2) - TRUNCATE((2), 0)) = 0.5 AND MOD(TRUNCATE((2), 0), 2) = 0, TRUNCATE((2), 0), "
+         "ROUND(2))), (MOD(IF(ABS((A) - TRUNCATE((A), 0)) = 0.5 AND MOD(TRUNCATE((A), 0), 2) = 0, TRUNCATE((A), 0), "
+         "ROUND(A)), IF(ABS((2) - TRUNCATE((2), 0)) = 0.5 AND MOD(TRUNCATE((2), 0), 2) = 0, TRUNCATE((2), 0), "
+         "ROUND(2))))"},
+        {"instr", "SELECT InStr(3, A, 'b'), InStr(A, 'b')", "SELECT LOCATE('b', A, 3), LOCATE('b', A)"},
     };
     for (const Rewrite &c : cases) {
         const QString out = db::adaptToMariaDB(QString::fromUtf8(c.in));
