@@ -23,6 +23,13 @@ namespace {
 class Note : public ::testing::Test
 {
 protected:
+    // The note table comes with the schema step of the article notes; a new archive may lack it.
+    void SetUp() override
+    {
+        a.esegui(QStringLiteral("CREATE TABLE IF NOT EXISTS TB_ARTICOLO_NOTA (COD_ARTICOLO INTEGER, RIGA INTEGER, "
+                                "NOTA VARCHAR(255), TESTO TEXT)"));
+        a.db().invalidateStructure();
+    }
     QStringList righe()
     {
         QStringList r;
