@@ -1,0 +1,102 @@
+#pragma once
+// TFRM_01_SCHEDA, "Scheda articolo": the card through which a book or article is created,
+// looked at and changed. The caller creates it, calls APRI_ARTICOLO, shows it modally and reads
+// ARTICOLO and COD_ARTICOLO_INSERITO afterwards.
+
+#include "core/records/records.h"
+
+#include <QDialog>
+#include <QVariantMap>
+#include <memory>
+
+namespace Ui {
+class TFRM_01_SCHEDA;
+}
+class QLineEdit;
+class QComboBox;
+
+class TFRM_01_SCHEDA : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum class Stato { Consultazione, Modifica, Inserimento };
+
+    explicit TFRM_01_SCHEDA(QWidget *parent = nullptr);
+    ~TFRM_01_SCHEDA() override;
+
+    // Mode 0: an empty card inserting a new article; mode 1: the article with that code.
+    bool APRI_ARTICOLO(int codice, int modo);
+
+    // The article as loaded when the card was opened; after a save its CODICE, COD_INTERNO,
+    // CODBAR_UNITARIO and MARCA come from the saved row.
+    SCH_ARTICOLO ARTICOLO;
+
+    Stato stato() const { return m_stato; }
+    // The card's row as it now stands (column name -> value).
+    QVariantMap riga() const { return m_riga; }
+
+    // Discards the pending change and closes.
+    void ANNULLA_E_CHIUDI();
+    // True when another row already has the code (1 internal code, 2 barcode); paints the edit.
+    bool CONTROLLA_CODICE_ESISTENTE(int tipo);
+
+public slots:
+    void SB_SALVAClick();
+    void SB_NUOVOClick();
+    void SB_ANNULLAClick();
+    void SB_ELIMINAClick();
+    void SB_DUPLICAClick();
+    void SB_DETTAGLIOClick();
+    void SB_FOTOClick();
+    void SB_MOVIMENTIClick();
+    void SB_NOTAClick();
+    void SB_ETICHETTEClick();
+    void SB_WEBClick();
+    void BT_ADD_MARCAClick();
+    void BT_ADD_CATEGORIAClick();
+    void BT_ADD_COLLANAClick();
+    void BT_ELENCO_COLLANEClick();
+    void BT_GENERA_CODBARClick();
+    void BT_CONFIG_STAMPAClick();
+    void BT_MAGAZZINOClick();
+    void E_CODBAR_UNITARIOExit();
+    void E_L_ISBNExit();
+    void E_DESCRIZIONEExit();
+    void CB_L_CODCOLLANAExit();
+    void E_PREZZOEnter();
+    void E_PREZZOExit();
+    void E_PREZZO_ACQEnter();
+    void E_PREZZO_ACQExit();
+    void CB_CATEGORIAChange();
+    void CB_MARCAChange();
+    void TS_ALTREShow();
+    void BT_INV_SALVAClick();
+
+protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override;
+    void closeEvent(QCloseEvent *evento) override;
+
+private:
+    void caricaElenchi();
+    void caricaSottocategorie(int categoria);
+    void mostraRiga();
+    void raccogliRiga();
+    void entraInModifica();
+    void iniziaInserimento(const QVariantMap &base);
+    void mostraDistributore();
+    void aggiornaCaptionIva();
+    void prezzoUscita(QLineEdit *edit, const QString &colonna, bool vendita);
+    bool leggiPrezzo(QLineEdit *edit, double &valore);
+    void salvaEChiudi();
+    void eseguiEtichette(const QString &modo);
+    void ricaricaElenco(QComboBox *combo, int tipo);
+
+    std::unique_ptr<Ui::TFRM_01_SCHEDA> ui;
+    Stato m_stato = Stato::Consultazione;
+    QVariantMap m_riga;
+    bool m_caricamento = false;
+    QString m_programmaEtichette;
+};
+
+extern TFRM_01_SCHEDA *FRM_01_SCHEDA;

@@ -1,0 +1,331 @@
+// The article card offscreen: a book typed by barcode, an article edited, deleted, saves that
+// close the card or are refused, the quick-add of a lookup row, the stock recomputed on opening.
+
+#include "masterdata/article_card_logic.h"
+#include "masterdata/forms/article_card.h"
+#include "masterdata/forms/lookup_add.h"
+#include "masterdata/lookup_add.h"
+#include "articles_fixture.h"
+
+#include "support/test_main_forms.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using masterdata_test::Archivio;
+
+namespace {
+
+template <class T> T *w(QWidget &form, const char *nome)
+{
+    T *trovato = form.findChild<T *>(QLatin1String(nome));
+    EXPECT_NE(trovato, nullptr) << nome;
+    return trovato;
+}
+
+// Types into an edit as the user does, replacing what it holds.
+void digita(QLineEdit *edit, const QString &testo)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, testo);
+}
+
+// Shows a form as the active window, so that the focus moves as with a user.
+void mostra(QWidget &form)
+{
+    form.show();
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+}
+
+class SchedaArticolo : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        a.esegui(QStringLiteral("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, CODICE_EAN) VALUES (5, 'ZANICHELLI', '88081')"));
+        a.esegui(QStringLiteral("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (6, 'NUOVA EDITRICE')"));
+        a.esegui(QStringLiteral("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE, RIFERI_EAN) VALUES (1, 'LIBRI', 'ISBN')"));
+        a.esegui(QStringLiteral("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, CODBAR_UNITARIO, MARCA, "
+                                "CATEGORIA, PREZZO, PREZZO_ACQ, QTA, SUBCATEGORIA) VALUES (50, 'GRAMMATICA', 'G1', "
+                                "'9788808000002', 5, 1, 20, 15, 3, 0)"));
+        COD_ARTICOLO_INSERITO = 0;
+        CHIUDI_DOPO_SALVA = false;
+    }
+    void TearDown() override { IMPOSTA_AGGIORNA_GIACENZA(nullptr); }
+    QVariant col(int codice, const char *colonna)
+    {
+        return a.valore(QStringLiteral("SELECT %1 FROM TB_ARTICOLO WHERE CODICE = :C").arg(QLatin1String(colonna)),
+                        {{QStringLiteral("C"), codice}});
+    }
+    Archivio a;
+};
+
+TEST_F(SchedaArticolo, NewBookTypedByBarcodeGetsCheckDigitIsbnAndPublisher)
+{
+    TFRM_01_SCHEDA scheda;
+    scheda.APRI_ARTICOLO(0, 0);
+    mostra(scheda);
+    ASSERT_EQ(scheda.stato(), TFRM_01_SCHEDA::Stato::Inserimento);
+    auto *codbar = w<QLineEdit>(scheda, "E_CODBAR_UNITARIO");
+    digita(codbar, QStringLiteral("978-88-08-12345"));
+    QTest::keyClick(codbar, Qt::Key_Return);
+    EXPECT_EQ(codbar->text(), QStringLiteral("9788808123459"));
+    EXPECT_EQ(w<QLineEdit>(scheda, "E_L_ISBN")->text(), QStringLiteral("8808123459"));
+    EXPECT_EQ(w<QComboBox>(scheda, "CB_MARCA")->currentText(), QStringLiteral("ZANICHELLI"));
+    EXPECT_NE(QApplication::focusWidget(), codbar); // Enter moved on
+
+    digita(w<QLineEdit>(scheda, "E_DESCRIZIONE"), QStringLiteral("Il libro nuovo"));
+    auto *prezzo = w<QLineEdit>(scheda, "E_PREZZO");
+    digita(prezzo, QStringLiteral("12,50"));
+    w<QLineEdit>(scheda, "E_COD_INTERNO")->setFocus(); // leaving the sale price fills the purchase price
+    EXPECT_EQ(w<QLineEdit>(scheda, "E_PREZZO_ACQ")->text().trimmed(), QStringLiteral("12,50"));
+    QTest::mouseClick(w<QToolButton>(scheda, "SB_SALVA"), Qt::LeftButton);
+
+    EXPECT_FALSE(scheda.isVisible()); // every save closes the card
+    EXPECT_EQ(scheda.result(), QDialog::Accepted);
+    const int codice = COD_ARTICOLO_INSERITO;
+    ASSERT_GT(codice, 0);
+    EXPECT_EQ(scheda.ARTICOLO.CODICE, codice);
+    EXPECT_EQ(col(codice, "CODBAR_UNITARIO").toString(), QStringLiteral("9788808123459"));
+    EXPECT_EQ(col(codice, "L_ISBN").toString(), QStringLiteral("8808123459"));
+    EXPECT_EQ(col(codice, "MARCA").toInt(), 5);
+    EXPECT_DOUBLE_EQ(col(codice, "PREZZO_ACQ").toDouble(), 12.5);
+    EXPECT_EQ(col(codice, "COD_IVA").toInt(), 4);
+    EXPECT_EQ(col(codice, "IVAINCLUSA").toInt(), 1);
+}
+
+TEST_F(SchedaArticolo, PublisherPrefixLearntOnTheFirstSaveOfItsBook)
+{
+    TFRM_01_SCHEDA scheda;
+    scheda.APRI_ARTICOLO(0, 0);
+    mostra(scheda);
+    digita(w<QLineEdit>(scheda, "E_CODBAR_UNITARIO"), QStringLiteral("9788877712343"));
+    digita(w<QLineEdit>(scheda, "E_DESCRIZIONE"), QStringLiteral("Atlante"));
+    auto *marca = w<QComboBox>(scheda, "CB_MARCA");
+    marca->setCurrentIndex(marca->findText(QStringLiteral("NUOVA EDITRICE")));
+    auto *categoria = w<QComboBox>(scheda, "CB_CATEGORIA");
+    categoria->setCurrentIndex(categoria->findText(QStringLiteral("LIBRI")));
+    QTest::mouseClick(w<QToolButton>(scheda, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_FALSE(scheda.isVisible());
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT CODICE_EAN FROM TB_MARCA WHERE CODICE = 6")).toString(),
+              QStringLiteral("88777"));
+}
+
+TEST_F(SchedaArticolo, ExistingArticleEditedAndSaved)
+{
+    TFRM_01_SCHEDA scheda;
+    scheda.APRI_ARTICOLO(50, 1);
+    mostra(scheda);
+    EXPECT_EQ(scheda.stato(), TFRM_01_SCHEDA::Stato::Consultazione);
+    EXPECT_EQ(w<QLineEdit>(scheda, "E_PREZZO")->text(), QStringLiteral("       20,00")); // 12 characters
+    auto *descrizione = w<QLineEdit>(scheda, "E_DESCRIZIONE");
+    EXPECT_EQ(descrizione->text(), QStringLiteral("GRAMMATICA"));
+    digita(descrizione, QStringLiteral("GRAMMATICA ITALIANA"));
+    EXPECT_EQ(scheda.stato(), TFRM_01_SCHEDA::Stato::Modifica);
+    QTest::keyClick(descrizione, Qt::Key_F9); // F9 saves and closes
+    EXPECT_FALSE(scheda.isVisible());
+    EXPECT_EQ(col(50, "DESCRIZIONE").toString(), QStringLiteral("GRAMMATICA ITALIANA"));
+    EXPECT_EQ(col(50, "COD_INTERNO").toString(), QStringLiteral("G1"));
+    EXPECT_DOUBLE_EQ(col(50, "PREZZO").toDouble(), 20.0);
+    EXPECT_EQ(COD_ARTICOLO_INSERITO, 0); // no insertion
+}
+
+TEST_F(SchedaArticolo, ArticleDeletedFromTheCardButANewOneIsOnlyDropped)
+{
+    TFRM_01_SCHEDA scheda;
+    scheda.APRI_ARTICOLO(50, 1);
+    mostra(scheda);
+    QTest::mouseClick(w<QToolButton>(scheda, "SB_ELIMINA"), Qt::LeftButton);
+    EXPECT_FALSE(col(50, "CODICE").isValid());
+    EXPECT_FALSE(w<QWidget>(scheda, "PANNELLO_PRINCIPALE")->isVisible());
+
+    TFRM_01_SCHEDA nuova;
+    nuova.APRI_ARTICOLO(0, 0);
+    mostra(nuova);
+    digita(w<QLineEdit>(nuova, "E_DESCRIZIONE"), QStringLiteral("Mai salvato"));
+    QTest::mouseClick(w<QToolButton>(nuova, "SB_ELIMINA"), Qt::LeftButton);
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT COUNT(*) FROM TB_ARTICOLO")).toInt(), 0);
+}
+
+TEST_F(SchedaArticolo, SaveClosesAsChiudiDopoSalvaSays)
+{
+    // Browsing, nothing pending: "Salva" closes only when the document editor asked for it.
+    {
+        TFRM_01_SCHEDA scheda;
+        scheda.APRI_ARTICOLO(50, 1);
+        mostra(scheda);
+        QTest::mouseClick(w<QToolButton>(scheda, "SB_SALVA"), Qt::LeftButton);
+        EXPECT_TRUE(scheda.isVisible());
+    }
+    CHIUDI_DOPO_SALVA = true;
+    {
+        TFRM_01_SCHEDA scheda;
+        scheda.APRI_ARTICOLO(50, 1);
+        mostra(scheda);
+        QTest::mouseClick(w<QToolButton>(scheda, "SB_SALVA"), Qt::LeftButton);
+        EXPECT_FALSE(scheda.isVisible());
+        EXPECT_FALSE(CHIUDI_DOPO_SALVA);
+    }
+    // A new card with neither internal code nor description is dropped silently; with the flag
+    // set it closes, nothing written.
+    CHIUDI_DOPO_SALVA = true;
+    {
+        TFRM_01_SCHEDA scheda;
+        scheda.APRI_ARTICOLO(0, 0);
+        mostra(scheda);
+        digita(w<QLineEdit>(scheda, "E_LINEA"), QStringLiteral("Autore senza titolo"));
+        QTest::mouseClick(w<QToolButton>(scheda, "SB_SALVA"), Qt::LeftButton);
+        EXPECT_FALSE(scheda.isVisible());
+        EXPECT_FALSE(CHIUDI_DOPO_SALVA);
+        EXPECT_EQ(COD_ARTICOLO_INSERITO, 0);
+        EXPECT_EQ(a.valore(QStringLiteral("SELECT COUNT(*) FROM TB_ARTICOLO")).toInt(), 1);
+        EXPECT_TRUE(a.messaggi->messages.isEmpty());
+    }
+}
+
+TEST_F(SchedaArticolo, RefusedSaveKeepsTheTypedValuesAndSaysWhy)
+{
+    TFRM_01_SCHEDA scheda;
+    scheda.APRI_ARTICOLO(50, 1);
+    mostra(scheda);
+    auto *descrizione = w<QLineEdit>(scheda, "E_DESCRIZIONE");
+    digita(descrizione, QStringLiteral("NUOVO TITOLO"));
+    auto *prezzo = w<QLineEdit>(scheda, "E_PREZZO");
+    digita(prezzo, QStringLiteral("1,2,3"));
+    QTest::mouseClick(w<QToolButton>(scheda, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_TRUE(scheda.isVisible());
+    ASSERT_EQ(a.messaggi->messages.size(), 1);
+    EXPECT_TRUE(a.messaggi->messages[0].startsWith(QStringLiteral("Scheda non salvata")));
+    EXPECT_EQ(descrizione->text(), QStringLiteral("NUOVO TITOLO"));
+    EXPECT_EQ(col(50, "DESCRIZIONE").toString(), QStringLiteral("GRAMMATICA"));
+
+    // The database refuses the write: its reason is shown, the card stays with the values.
+    a.esegui(QStringLiteral("CREATE TRIGGER rifiuta BEFORE UPDATE ON TB_ARTICOLO BEGIN "
+                            "SELECT RAISE(ABORT, 'archivio in sola lettura'); END"));
+    a.messaggi->messages.clear();
+    digita(prezzo, QStringLiteral("9,90"));
+    QTest::mouseClick(w<QToolButton>(scheda, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_TRUE(scheda.isVisible());
+    ASSERT_EQ(a.messaggi->messages.size(), 1);
+    EXPECT_TRUE(a.messaggi->messages[0].startsWith(QStringLiteral("Scheda non salvata: ")));
+    EXPECT_TRUE(a.messaggi->messages[0].contains(QStringLiteral("archivio in sola lettura")));
+    EXPECT_EQ(descrizione->text(), QStringLiteral("NUOVO TITOLO"));
+    EXPECT_EQ(scheda.stato(), TFRM_01_SCHEDA::Stato::Modifica);
+    EXPECT_EQ(col(50, "DESCRIZIONE").toString(), QStringLiteral("GRAMMATICA"));
+}
+
+TEST_F(SchedaArticolo, DuplicateBarcodeWhileInsertingKeepsEnterInTheEdit)
+{
+    TFRM_01_SCHEDA scheda;
+    scheda.APRI_ARTICOLO(0, 0);
+    mostra(scheda);
+    auto *codbar = w<QLineEdit>(scheda, "E_CODBAR_UNITARIO");
+    digita(codbar, QStringLiteral("9788808000002"));
+    QTest::keyClick(codbar, Qt::Key_Return);
+    EXPECT_TRUE(codbar->styleSheet().contains(QStringLiteral("red")));
+    EXPECT_EQ(QApplication::focusWidget(), codbar);
+}
+
+TEST_F(SchedaArticolo, IsbnTypedWithoutBarcodeFillsTheBarcode)
+{
+    TFRM_01_SCHEDA scheda;
+    scheda.APRI_ARTICOLO(0, 0);
+    mostra(scheda);
+    auto *isbn = w<QLineEdit>(scheda, "E_L_ISBN");
+    digita(isbn, QStringLiteral("880812345")); // nine characters: completed first
+    QTest::keyClick(isbn, Qt::Key_Return);
+    EXPECT_EQ(isbn->text(), QStringLiteral("8808123459"));
+    EXPECT_EQ(w<QLineEdit>(scheda, "E_CODBAR_UNITARIO")->text(), QStringLiteral("9788808123459"));
+}
+
+TEST_F(SchedaArticolo, StockRecomputedThroughTheEngineWhenTheCardOpens)
+{
+    int chiamate = 0;
+    IMPOSTA_AGGIORNA_GIACENZA([&](SCH_ARTICOLO &articolo, const QString &data, double qta) {
+        ++chiamate;
+        EXPECT_EQ(articolo.CODICE, 50);
+        EXPECT_TRUE(data.isEmpty());
+        EXPECT_DOUBLE_EQ(qta, 3.0);
+        a.esegui(QStringLiteral("UPDATE TB_ARTICOLO SET QTA = 8 WHERE CODICE = 50"));
+        return 8.0;
+    });
+    TFRM_01_SCHEDA scheda;
+    scheda.APRI_ARTICOLO(50, 1);
+    EXPECT_EQ(chiamate, 1);
+    EXPECT_DOUBLE_EQ(scheda.riga().value(QStringLiteral("QTA")).toDouble(), 8.0); // the row read again
+    scheda.APRI_ARTICOLO(0, 0);
+    EXPECT_EQ(chiamate, 1); // a new card recomputes nothing
+}
+
+TEST_F(SchedaArticolo, InstallationVariantsAsOneTable)
+{
+    EXPECT_TRUE(VARIANTI_SCHEDA(1001).QTA_MODIFICABILE);
+    EXPECT_FALSE(VARIANTI_SCHEDA(1001).COPIA_PREZZO_ACQ);
+    EXPECT_TRUE(VARIANTI_SCHEDA(2022).QTA_MODIFICABILE);
+    EXPECT_FALSE(VARIANTI_SCHEDA(1048).QTA_MODIFICABILE);
+    EXPECT_TRUE(VARIANTI_SCHEDA(1048).COPIA_PREZZO_ACQ);
+    EXPECT_TRUE(VARIANTI_SCHEDA(1999).AGGIORNA_WEB);
+    EXPECT_TRUE(VARIANTI_SCHEDA(1003).NASCONDI_TOOLBAR);
+    EXPECT_TRUE(VARIANTI_SCHEDA(1094).CODBAR_SEI_CIFRE);
+    IMPOSTAZIONI.ZUPCOD = 1094;
+    EXPECT_EQ(GENERA_CODICE_BARRE_ARTICOLO(5, 42), QStringLiteral("000042"));
+    IMPOSTAZIONI.ZUPCOD = 1048;
+    EXPECT_EQ(GENERA_CODICE_BARRE_ARTICOLO(5, 42).left(12), QStringLiteral("800000500042"));
+
+    // The card: the computed stock in place of the QTA edit except for the listed codes.
+    TFRM_01_SCHEDA scheda;
+    scheda.APRI_ARTICOLO(50, 1);
+    mostra(scheda);
+    EXPECT_FALSE(w<QLineEdit>(scheda, "E_QTA")->isVisible());
+    EXPECT_EQ(w<QLabel>(scheda, "L_QTA")->text(), QStringLiteral("Q.tà presente : "));
+    EXPECT_EQ(w<QTabWidget>(scheda, "PAGINE")->count(), 2); // no "Sistema WEB"
+}
+
+TEST_F(SchedaArticolo, QuickAddOfAPublisherAndASeries)
+{
+    TIPO_TABELLA_AGGIUNTA = 1;
+    {
+        TFRM_ADDTABELLA aggiunta;
+        mostra(aggiunta);
+        EXPECT_EQ(aggiunta.windowTitle(), QStringLiteral("Inserimento nuova MARCA"));
+        EXPECT_EQ(w<QLabel>(aggiunta, "L_TESTO1")->text(), QStringLiteral("Assegnare alla nuova MARCA un nome"));
+        EXPECT_EQ(aggiunta.CODICE(), 7);
+        QTest::mouseClick(w<QPushButton>(aggiunta, "BT_SALVA"), Qt::LeftButton); // empty: nothing
+        EXPECT_TRUE(aggiunta.isVisible());
+        QTest::keyClicks(w<QLineEdit>(aggiunta, "E_DESCRIZIONE"), QStringLiteral("L'ALTRA EDITRICE"));
+        QTest::mouseClick(w<QPushButton>(aggiunta, "BT_SALVA"), Qt::LeftButton);
+        EXPECT_FALSE(aggiunta.isVisible());
+    }
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT DESCRIZIONE FROM TB_MARCA WHERE CODICE = 7")).toString(),
+              QStringLiteral("L'ALTRA EDITRICE"));
+
+    TIPO_TABELLA_AGGIUNTA = 7;
+    {
+        TFRM_ADDTABELLA aggiunta;
+        mostra(aggiunta);
+        EXPECT_EQ(aggiunta.windowTitle(), QStringLiteral("Inserimento nuova Collana "));
+        QTest::keyClicks(w<QLineEdit>(aggiunta, "E_DESCRIZIONE"), QStringLiteral("Classici"));
+        QTest::mouseClick(w<QPushButton>(aggiunta, "BT_ANNULLA"), Qt::LeftButton);
+    }
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT COUNT(*) FROM TB_COLLANA")).toInt(), 0);
+
+    // A code taken by another workstation meanwhile: the row takes the next one.
+    TIPO_TABELLA_AGGIUNTA = 2;
+    TFRM_ADDTABELLA aggiunta;
+    mostra(aggiunta);
+    a.esegui(QStringLiteral("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE) VALUES (2, 'ALTRA POSTAZIONE')"));
+    QTest::keyClicks(w<QLineEdit>(aggiunta, "E_DESCRIZIONE"), QStringLiteral("CARTOLERIA"));
+    QTest::mouseClick(w<QPushButton>(aggiunta, "BT_SALVA"), Qt::LeftButton);
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT CODICE FROM TB_CATEGORIA WHERE DESCRIZIONE = 'CARTOLERIA'")).toInt(), 3);
+    EXPECT_FALSE(TABELLA_DEL_TIPO(3).has_value());
+}
+
+} // namespace
