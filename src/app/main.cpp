@@ -5,6 +5,7 @@
 #include "core/shell/login.h"
 #include "core/shell/main_window.h"
 #include "core/ui/widget_seams.h"
+#include "schools/register.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
 
     installaInterfacciaGrafica();
     REGISTRA_FINESTRE_AMMINISTRAZIONE();
+    REGISTRA_FINESTRE_SCUOLE();
 
     // The main window is created first and stays hidden until the login succeeds.
     FRM_MAIN = new TFRM_MAIN;
