@@ -91,6 +91,27 @@ QString useWriteAheadLog(QSqlDatabase &s, const QString &file)
     return fallback.isEmpty() ? mode : fallback;
 }
 
+// Text indexes built by another program's NOCASE (or by an older version of ours) are ordered
+// differently from our collation, and look-ups through them can miss rows. They are rebuilt once;
+// the file's application id records that it was done. A busy archive is left for the next open.
+constexpr int kTextIndexesVersion = 0x5A555031; // "ZUP1"
+
+void rebuildForeignTextIndexes(QSqlDatabase &s, const QString &file)
+{
+    QSqlQuery q(s);
+    if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next() || q.value(0).toInt() == kTextIndexesVersion)
+        return;
+    q.finish();
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return;
+    if (q.exec(QStringLiteral("REINDEX NOCASE"))
+        && q.exec(QStringLiteral("PRAGMA application_id = %1").arg(kTextIndexesVersion)) && q.exec(QStringLiteral("COMMIT")))
+        return;
+    writeLog(QStringLiteral("Archivio %1: indici di testo non ricostruiti (%2); si riprova alla prossima apertura.")
+                 .arg(file, q.lastError().text()));
+    q.exec(QStringLiteral("ROLLBACK"));
+}
+
 // A server text literal for a name of our own schema (information_schema look-ups, where
 // bound text does not compare reliably through every driver). Sessions run with
 // NO_BACKSLASH_ESCAPES: only the quote is doubled.
@@ -205,6 +226,7 @@ Database &Database::open(const QString &name, const ConnectionParams &p)
     if (p.backend == Backend::SQLite) {
         prepareSqliteConnection(s);
         d->m_journalMode = useWriteAheadLog(s, p.file);
+        rebuildForeignTextIndexes(s, p.file);
     } else {
         QSqlQuery q(s);
         q.exec(QStringLiteral("SET NAMES utf8mb4 COLLATE ") + QLatin1String(kMariaDbCollation));

@@ -242,8 +242,9 @@ TEST_P(Locking, AnOpenDataSetNeverBlocksAnotherWorkstationsWrite)
     EXPECT_EQ(writer->exitCode(), 0) << writer->readAllStandardOutput().toStdString();
     halfRead.finish();
     EXPECT_EQ(rows(QStringLiteral("W")), QStringList{QStringLiteral("1 scrittore")});
-    if (GetParam() == Backend::SQLite)
+    if (GetParam() == Backend::SQLite) {
         EXPECT_EQ(t->db().journalMode(), QStringLiteral("wal"));
+    }
 }
 
 TEST_P(Locking, SeriesLockNeedsATransaction)

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QSqlError>
 #include <gtest/gtest.h>
 
@@ -298,6 +299,51 @@ TEST_F(JetSqlite, TheStandardProgramStillReadsTheArchive)
                       QStringLiteral("SELECT TESTO FROM TB_TESTI WHERE CODICE IN (1, 10, 12) ORDER BY CODICE;")});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed().toStdString(), "così\n😀\na\\b");
+}
+
+// An archive whose text index was built by another program's NOCASE: our first open rebuilds it,
+// so that look-ups through the index find every row under our collation.
+TEST(JetSqliteArchive, ForeignTextIndexesAreRebuiltOnFirstOpen)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("estraneo.db"));
+    const QStringList words = {QStringLiteral("così"), QStringLiteral("Cosa"), QStringLiteral("città"),
+                               QStringLiteral("CITTA"), QStringLiteral("è"), QStringLiteral("E"),
+                               QStringLiteral("zebra"), QStringLiteral("Àncora"), QStringLiteral("ancora")};
+    {
+        QSqlDatabase plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ESTRANEO"));
+        plain.setDatabaseName(file);
+        ASSERT_TRUE(plain.open());
+        QSqlQuery q(plain);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE T (CODICE INTEGER PRIMARY KEY, TESTO TEXT COLLATE NOCASE)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE INDEX IX_T ON T (TESTO)")));
+        for (int i = 0; i < words.size(); ++i) {
+            q.prepare(QStringLiteral("INSERT INTO T VALUES (?, ?)"));
+            q.addBindValue(i);
+            q.addBindValue(words[i]);
+            ASSERT_TRUE(q.exec());
+        }
+        q.finish();
+        plain.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("ESTRANEO"));
+
+    db::ConnectionParams p;
+    p.file = file;
+    db::Database &d = db::Database::open(QStringLiteral("NOSTRO"), p);
+    EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA integrity_check")).toString().toStdString(), "ok");
+    for (int i = 0; i < words.size(); ++i) {
+        QSqlQuery q(d.sql());
+        q.prepare(QStringLiteral("SELECT CODICE FROM T INDEXED BY IX_T WHERE TESTO = ?"));
+        q.addBindValue(words[i]);
+        ASSERT_TRUE(q.exec());
+        QStringList found;
+        while (q.next())
+            found << q.value(0).toString();
+        EXPECT_TRUE(found.contains(QString::number(i))) << words[i].toStdString();
+    }
+    EXPECT_NE(d.scalar(QStringLiteral("PRAGMA application_id")).toInt(), 0);
+    db::Database::close(QStringLiteral("NOSTRO"));
 }
 
 TEST(JetFunctions, RefuseAConnectionThatIsNotAnOpenSqliteOne)
