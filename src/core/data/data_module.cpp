@@ -284,3 +284,22 @@ void TAccesso_dati::DataModuleDestroy()
         SCRIVI_LOG(QStringLiteral("Passo2 ERRORE "), QStringLiteral(".III"));
     }
 }
+
+namespace {
+QList<std::function<void()>> &moduliDati()
+{
+    static QList<std::function<void()>> moduli;
+    return moduli;
+}
+} // namespace
+
+void REGISTRA_MODULO_DATI(std::function<void()> crea)
+{
+    moduliDati().append(std::move(crea));
+}
+
+void CREA_MODULI_DATI()
+{
+    for (const auto &crea : moduliDati())
+        crea();
+}

@@ -112,6 +112,11 @@ private:
 
 extern TAccesso_dati *Accesso_dati;
 
+// The data modules of the subsystems, created by the login confirmation right after the main
+// one, in the order registered.
+void REGISTRA_MODULO_DATI(std::function<void()> crea);
+void CREA_MODULI_DATI();
+
 // The pictures of the image lists of the data modules created afterwards, installed by the
 // program (the forms library: the style's standard icons); none: empty lists.
 void IMPOSTA_FIGURE_MODULO_DATI(std::function<QList<QIcon>()> crea);

@@ -320,6 +320,8 @@ void TFRM_LOGINT::CONFERMAClick()
             ui->PRB->setValue(ui->PRB->value() + 1);
             ui->PRB->repaint();
         });
+        if (esito == TAccesso_dati::EsitoAvvio::Riuscito)
+            CREA_MODULI_DATI();
     } catch (const std::exception &e) {
         // The start stopped half-way: the error is shown and the window stays for another try.
         const auto *errore = dynamic_cast<const db::DbError *>(&e);

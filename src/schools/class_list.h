@@ -1,0 +1,43 @@
+#pragma once
+// The class card's data: the class row and its adoption list, loaded whole and saved whole
+// (the class, the old list deleted, the list written again) in one transaction.
+
+#include "platform/db/database.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// One title of a class's list as the card holds it.
+struct RIGA_LISTA {
+    int CODICE = 0; // 0: added in the card
+    int LIBRO = 0;
+    int A = 0;      // 0 "Adottato", 1 "Posseduto", 2 "Facoltativo"
+    QString NOTA;
+    QString L_ISBN;
+    QString DESCR_ARTICOLO; // empty when the title is gone
+    QString ST_EDITORE;     // empty when the publisher is gone
+    QString ST_MATERIA;
+    double PREZZO = 0;
+};
+
+struct DATI_CLASSE {
+    int CODICE = 0; // 0: a new class
+    int SCUOLA = 0;
+    int CLASSE = 0;
+    QString SEZIONE;
+    int MATERIA = 0;
+    QDateTime AGG_DATA;
+    QString NCAR;
+    QVariant NUM_ALUNNI;
+};
+
+// The list of a class, adopted titles first, then owned, then optional; a row whose title or
+// publisher is missing is kept with empty texts.
+QList<RIGA_LISTA> CARICA_LISTA_LIBRI(db::Database &db, int classe);
+
+// Writes the class and replaces its list in one transaction; a new class gets its code. A saved
+// row keeps its code, an added one gets a new code; an empty note is stored as 20 blanks and B
+// as 0. On a failure nothing is changed and the error is thrown.
+void SALVA_CLASSE(db::Database &db, DATI_CLASSE &classe, const QList<RIGA_LISTA> &righe);

@@ -1,0 +1,21 @@
+#include "schools/register.h"
+
+#include "core/data/data_module.h"
+#include "core/shell/commands.h"
+#include "schools/forms/adoption_tables_form.h"
+#include "schools/school_data_module.h"
+
+#include <QApplication>
+
+void REGISTRA_FINESTRE_SCUOLE()
+{
+    REGISTRA_MODULO_DATI([] {
+        delete ACCESSO_DATIS;
+        ACCESSO_DATIS = new TACCESSO_DATIS(qApp);
+        ACCESSO_DATIS->DataModuleCreate();
+    });
+    REGISTRA_COMANDO(Comandi::TABELLE_TREVANDOLA, [] {
+        TFRM_SCUTABELLE tabelle(QApplication::activeWindow());
+        tabelle.exec();
+    });
+}

@@ -1,0 +1,160 @@
+// "Tabelle Adozioni" offscreen on every backend: the pages shown, new codes and their retry,
+// the deletions refused, and the school type's code typed by hand.
+
+#include "reservations/archive_fixture.h"
+#include "schools/forms/adoption_tables_form.h"
+
+#include "support/test_main_forms.h"
+
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+using fixture::s;
+
+class TabelleAdozioniTest : public fixture::ArchivioTest
+{
+protected:
+    void SetUp() override
+    {
+        ArchivioTest::SetUp();
+        for (const char *tabella : {"SCUO_SCUOLA", "SCUO_SPECIALIZZA", "SCUO_CATEGORIA", "TB_COLLANA", "TB_TIPOALUNNO"})
+            esegui(s("DELETE FROM ") + QLatin1String(tabella));
+        IMPOSTAZIONI.SCUO_CLIENTI = s("S");
+    }
+    // Types a description into a page and presses "&Salva".
+    static void nuovaRiga(PaginaTabellaAdozioni *p, const QString &colonna, const QString &testo)
+    {
+        QTest::mouseClick(p->BT_NUOVO, Qt::LeftButton);
+        QTest::keyClicks(p->edit(colonna), testo);
+    }
+    QStringList messaggiRegistrati() const { return messaggi->messages; }
+};
+
+TEST_P(TabelleAdozioniTest, PagineSecondoImpostazione)
+{
+    for (const char *valore : {"S", "N", ""}) {
+        IMPOSTAZIONI.SCUO_CLIENTI = s(valore);
+        TFRM_SCUTABELLE f;
+        EXPECT_EQ(f.windowTitle(), s("Tabelle Adozioni"));
+        QStringList titoli;
+        for (int i = 0; i < f.PageControl1()->count(); ++i)
+            titoli << f.PageControl1()->tabText(i);
+        const QStringList attesi = s(valore) == s("S")
+                                       ? QStringList{s("Specializzazioni"), s("Tipi alunni"), s("Collane"), s("Tipi scuola")}
+                                       : QStringList{s("Specializzazioni"), s("Collane"), s("Tipi scuola")};
+        EXPECT_EQ(titoli, attesi) << valore;
+    }
+}
+
+TEST_P(TabelleAdozioniTest, NuoveRigheSuOgniPagina)
+{
+    TFRM_SCUTABELLE f;
+    f.PageControl1()->setCurrentIndex(1); // pupil types opened when shown
+    const struct {
+        PaginaTabellaAdozioni *pagina;
+        const char *colonna, *testo, *tabella;
+    } casi[] = {{f.PAGINA_SPECIALIZZAZIONI, "SPECIALIZZA", "Scientifico", "SCUO_SPECIALIZZA"},
+                {f.PAGINA_TIPI_ALUNNI, "TIPOALUNNO", "Orfano", "TB_TIPOALUNNO"},
+                {f.PAGINA_COLLANE, "COLLANA", "L'Orsa", "TB_COLLANA"},
+                {f.PAGINA_TIPI_SCUOLA, "S_CATEGORIA", "Liceo", "SCUO_CATEGORIA"}};
+    for (const auto &c : casi) {
+        nuovaRiga(c.pagina, s(c.colonna), s(c.testo));
+        if (c.pagina == f.PAGINA_TIPI_ALUNNI)
+            QTest::keyClicks(c.pagina->edit(s("PERC_SCONTO")), s("15"));
+        QTest::mouseClick(c.pagina->BT_SALVA, Qt::LeftButton);
+        EXPECT_EQ(valore(s("SELECT %1 FROM %2 WHERE CODICE = 1").arg(QLatin1String(c.colonna), QLatin1String(c.tabella)))
+                      .toString(),
+                  s(c.testo))
+            << c.tabella;
+        EXPECT_EQ(c.pagina->codice()->text(), s("1")) << c.tabella;
+    }
+    EXPECT_DOUBLE_EQ(valore(s("SELECT PERC_SCONTO FROM TB_TIPOALUNNO WHERE CODICE = 1")).toDouble(), 15);
+    EXPECT_TRUE(messaggiRegistrati().isEmpty()) << messaggiRegistrati().join(s("|")).toStdString();
+}
+
+TEST_P(TabelleAdozioniTest, DueUtentiAggiungonoUnaSpecializzazione)
+{
+    TFRM_SCUTABELLE a, b;
+    nuovaRiga(a.PAGINA_SPECIALIZZAZIONI, s("SPECIALIZZA"), s("Classico"));
+    nuovaRiga(b.PAGINA_SPECIALIZZAZIONI, s("SPECIALIZZA"), s("Linguistico"));
+    QTest::mouseClick(a.PAGINA_SPECIALIZZAZIONI->BT_SALVA, Qt::LeftButton);
+    QTest::mouseClick(b.PAGINA_SPECIALIZZAZIONI->BT_SALVA, Qt::LeftButton);
+    EXPECT_EQ(valore(s("SELECT SPECIALIZZA FROM SCUO_SPECIALIZZA WHERE CODICE = 1")).toString(), s("Classico"));
+    EXPECT_EQ(valore(s("SELECT SPECIALIZZA FROM SCUO_SPECIALIZZA WHERE CODICE = 2")).toString(), s("Linguistico"));
+}
+
+TEST_P(TabelleAdozioniTest, EliminazioniRifiutate)
+{
+    esegui(s("INSERT INTO SCUO_SPECIALIZZA (CODICE, SPECIALIZZA) VALUES (0, 'Nessuna'), (1, 'Usata'), (2, 'Libera')"));
+    esegui(s("INSERT INTO SCUO_CATEGORIA (CODICE, S_CATEGORIA) VALUES (0, 'Nessuno'), (1, 'Usato'), (2, 'Libero')"));
+    esegui(s("INSERT INTO TB_COLLANA (CODICE, COLLANA) VALUES (0, 'Zero'), (1, 'Una')"));
+    esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, MATERIA) VALUES (5, 1, 1, 1)"));
+    esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO, COD_TIPO) VALUES (1, 'Scuola', 1)"));
+    TFRM_SCUTABELLE f;
+    const struct {
+        PaginaTabellaAdozioni *pagina;
+        db::Query *query;
+        int codice;
+        bool eliminata;
+        const char *messaggio, *conta;
+    } casi[] = {
+        {f.PAGINA_SPECIALIZZAZIONI, &f.tabelle()->QSpecializza, 0, false, "La riga con codice 0 non si può eliminare.",
+         "SELECT COUNT(*) FROM SCUO_SPECIALIZZA WHERE CODICE = 0"},
+        {f.PAGINA_SPECIALIZZAZIONI, &f.tabelle()->QSpecializza, 1, false,
+         "La specializzazione è usata da una o più classi: non si può eliminare.",
+         "SELECT COUNT(*) FROM SCUO_SPECIALIZZA WHERE CODICE = 1"},
+        {f.PAGINA_SPECIALIZZAZIONI, &f.tabelle()->QSpecializza, 2, true, nullptr,
+         "SELECT COUNT(*) FROM SCUO_SPECIALIZZA WHERE CODICE = 2"},
+        {f.PAGINA_TIPI_SCUOLA, &f.tabelle()->Q_TIPOSCUOLA, 0, false, "La riga con codice 0 non si può eliminare.",
+         "SELECT COUNT(*) FROM SCUO_CATEGORIA WHERE CODICE = 0"},
+        {f.PAGINA_TIPI_SCUOLA, &f.tabelle()->Q_TIPOSCUOLA, 1, false,
+         "Il tipo scuola è usato da una o più scuole: non si può eliminare.",
+         "SELECT COUNT(*) FROM SCUO_CATEGORIA WHERE CODICE = 1"},
+        {f.PAGINA_TIPI_SCUOLA, &f.tabelle()->Q_TIPOSCUOLA, 2, true, nullptr,
+         "SELECT COUNT(*) FROM SCUO_CATEGORIA WHERE CODICE = 2"},
+        {f.PAGINA_COLLANE, &f.tabelle()->QCollane, 0, false, "La riga con codice 0 non si può eliminare.",
+         "SELECT COUNT(*) FROM TB_COLLANA WHERE CODICE = 0"},
+        {f.PAGINA_COLLANE, &f.tabelle()->QCollane, 1, true, nullptr, "SELECT COUNT(*) FROM TB_COLLANA WHERE CODICE = 1"},
+    };
+    for (const auto &c : casi) {
+        messaggi->messages.clear();
+        ASSERT_TRUE(c.query->Locate({s("CODICE")}, {c.codice})) << c.conta;
+        c.pagina->aggiorna();
+        QTest::mouseClick(c.pagina->BT_ELIMINA, Qt::LeftButton);
+        EXPECT_EQ(valore(s(c.conta)).toInt(), c.eliminata ? 0 : 1) << c.conta;
+        EXPECT_EQ(messaggiRegistrati(), c.messaggio ? QStringList{s(c.messaggio)} : QStringList{}) << c.conta;
+    }
+}
+
+TEST_P(TabelleAdozioniTest, CodiceDelTipoScuolaScrittoAMano)
+{
+    esegui(s("INSERT INTO SCUO_CATEGORIA (CODICE, S_CATEGORIA) VALUES (7, 'Esistente')"));
+    TFRM_SCUTABELLE f;
+    f.show();
+    PaginaTabellaAdozioni *p = f.PAGINA_TIPI_SCUOLA;
+    f.PageControl1()->setCurrentIndex(f.PageControl1()->count() - 1);
+    nuovaRiga(p, s("S_CATEGORIA"), s("Tecnico"));
+    EXPECT_FALSE(p->editCodice()->isVisible());
+    QTest::mouseDClick(p->codice(), Qt::LeftButton);
+    ASSERT_TRUE(p->editCodice()->isVisible());
+    p->editCodice()->selectAll();
+    QTest::keyClicks(p->editCodice(), s("7"));
+    QTest::keyClick(p->editCodice(), Qt::Key_Return);
+    QTest::mouseClick(p->BT_SALVA, Qt::LeftButton);
+    // A code that exists is reported and not replaced; the row stays in edit.
+    EXPECT_EQ(messaggiRegistrati(), QStringList{s("Il codice 7 è già usato da un altro tipo scuola.")});
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM SCUO_CATEGORIA")).toInt(), 1);
+    EXPECT_EQ(f.tabelle()->Q_TIPOSCUOLA.State(), db::DataSetState::Insert);
+    p->editCodice()->selectAll();
+    QTest::keyClicks(p->editCodice(), s("40"));
+    QTest::keyClick(p->editCodice(), Qt::Key_Return);
+    QTest::mouseClick(p->BT_SALVA, Qt::LeftButton);
+    EXPECT_EQ(valore(s("SELECT S_CATEGORIA FROM SCUO_CATEGORIA WHERE CODICE = 40")).toString(), s("Tecnico"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, TabelleAdozioniTest, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
+
+} // namespace

@@ -1,0 +1,127 @@
+// The class card's save on every backend: the list replaced in one transaction, saved rows
+// keeping their codes, and titles without publisher or catalogue row surviving open-and-save.
+
+#include "reservations/archive_fixture.h"
+#include "schools/class_list.h"
+
+#include "support/test_main.h"
+
+namespace {
+
+using fixture::s;
+
+class ListaClasse : public fixture::ArchivioTest
+{
+protected:
+    void SetUp() override
+    {
+        ArchivioTest::SetUp();
+        esegui(s("DELETE FROM TB_SUBCATEG"));
+        esegui(s("INSERT INTO TB_SUBCATEG (CODICE, DESCRSUBCAT) VALUES (6, 'Storia')"));
+        esegui(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (5, 'Laterza')"));
+        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA, L_ISBN, PREZZO) "
+                 "VALUES (7, 'Storia antica', 5, 6, '123456789X', 20.5)"));
+        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA) VALUES (8, 'Senza editore', 55, 0)"));
+        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA) VALUES (10, 'Nuovo', 5, 0)"));
+        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (30, 1, 2, 'B', 0)"));
+        // Codes: 50 on another class, 41 to 43 on this one (43's title gone from the catalogue).
+        esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (50, 31, 7, 0, 0, 'x')"));
+        esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (41, 30, 7, 2, 0, 'Nota')"));
+        esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (42, 30, 8, 0, 0, NULL)"));
+        esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (43, 30, 9, 1, 0, 'n')"));
+    }
+    QString lista(int classe)
+    {
+        bound::Rows r(d(), s("SELECT CODICE, LIBRO, A, B, NOTA FROM SCUO_LISTALIBRI WHERE CLASSE = ? ORDER BY CODICE"), {classe});
+        QStringList out;
+        while (r.next())
+            out << s("%1:%2:%3:%4:[%5]").arg(r.integer(0)).arg(r.integer(1)).arg(r.integer(2)).arg(r.integer(3)).arg(r.text(4));
+        return out.join(QLatin1Char(' '));
+    }
+    static DATI_CLASSE classe30()
+    {
+        DATI_CLASSE c;
+        c.CODICE = 30;
+        c.SCUOLA = 1;
+        c.CLASSE = 2;
+        c.SEZIONE = s("B");
+        return c;
+    }
+};
+
+TEST_P(ListaClasse, CaricaConRigheSenzaEditoreOTitolo)
+{
+    const QList<RIGA_LISTA> righe = CARICA_LISTA_LIBRI(d(), 30);
+    ASSERT_EQ(righe.size(), 3);
+    EXPECT_EQ(righe[0].CODICE, 42); // adopted first
+    EXPECT_EQ(righe[0].DESCR_ARTICOLO, s("Senza editore"));
+    EXPECT_EQ(righe[0].ST_EDITORE, QString());
+    EXPECT_EQ(righe[1].CODICE, 43);
+    EXPECT_EQ(righe[1].DESCR_ARTICOLO, QString());
+    EXPECT_EQ(righe[2].CODICE, 41);
+    EXPECT_EQ(righe[2].ST_EDITORE, s("Laterza"));
+    EXPECT_EQ(righe[2].ST_MATERIA, s("Storia"));
+    EXPECT_EQ(righe[2].L_ISBN, s("123456789X"));
+    EXPECT_DOUBLE_EQ(righe[2].PREZZO, 20.5);
+    EXPECT_EQ(righe[2].NOTA, s("Nota"));
+}
+
+TEST_P(ListaClasse, AperturaESalvataggioNonPerdonoRighe)
+{
+    QList<RIGA_LISTA> righe = CARICA_LISTA_LIBRI(d(), 30);
+    RIGA_LISTA aggiunta;
+    aggiunta.LIBRO = 10;
+    righe.prepend(aggiunta); // an added row before the saved ones takes no saved code
+    DATI_CLASSE c = classe30();
+    c.NUM_ALUNNI = 22;
+    SALVA_CLASSE(d(), c, righe);
+    const QString blanks(20, QLatin1Char(' '));
+    EXPECT_EQ(lista(30), s("41:7:2:0:[Nota] 42:8:0:0:[%1] 43:9:1:0:[n] 51:10:0:0:[%1]").arg(blanks));
+    EXPECT_EQ(lista(31), s("50:7:0:0:[x]"));
+    EXPECT_EQ(valore(s("SELECT NUM_ALUNNI FROM SCUO_CLASSE WHERE CODICE = 30")).toInt(), 22);
+    // Open and save again: identical.
+    righe = CARICA_LISTA_LIBRI(d(), 30);
+    SALVA_CLASSE(d(), c, righe);
+    EXPECT_EQ(lista(30), s("41:7:2:0:[Nota] 42:8:0:0:[%1] 43:9:1:0:[n] 51:10:0:0:[%1]").arg(blanks));
+}
+
+TEST_P(ListaClasse, NuovaClasseConNuoviCodici)
+{
+    DATI_CLASSE c;
+    c.SCUOLA = 1;
+    c.CLASSE = 1;
+    c.SEZIONE = s("C");
+    c.AGG_DATA = QDateTime(QDate(2025, 5, 10), QTime(0, 0));
+    QList<RIGA_LISTA> righe = CARICA_LISTA_LIBRI(d(), 30); // copied rows keep no code in a new class
+    SALVA_CLASSE(d(), c, righe);
+    EXPECT_EQ(c.CODICE, 31);
+    EXPECT_EQ(valore(s("SELECT SEZIONE FROM SCUO_CLASSE WHERE CODICE = 31")).toString(), s("C"));
+    EXPECT_EQ(lista(31).count(QLatin1Char(':')), (1 + 3) * 4);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE CLASSE = 31 AND CODICE > 50")).toInt(), 3);
+}
+
+TEST_P(ListaClasse, UnGuastoLasciaClasseEListaComEranno)
+{
+    if (GetParam() == db::Backend::SQLite)
+        esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE INSERT ON SCUO_LISTALIBRI WHEN NEW.LIBRO = 10 "
+                 "BEGIN SELECT RAISE(ABORT, 'guasto'); END"));
+    else
+        esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE INSERT ON SCUO_LISTALIBRI FOR EACH ROW "
+                 "IF NEW.LIBRO = 10 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'guasto'; END IF"));
+    const QString prima = lista(30);
+    QList<RIGA_LISTA> righe = CARICA_LISTA_LIBRI(d(), 30);
+    RIGA_LISTA aggiunta;
+    aggiunta.LIBRO = 10;
+    righe.append(aggiunta);
+    DATI_CLASSE c = classe30();
+    c.SEZIONE = s("Z");
+    EXPECT_THROW(SALVA_CLASSE(d(), c, righe), db::DbError);
+    esegui(s("DROP TRIGGER GUASTO_PROVA"));
+    EXPECT_FALSE(d().inTransaction());
+    EXPECT_EQ(lista(30), prima);
+    EXPECT_EQ(valore(s("SELECT SEZIONE FROM SCUO_CLASSE WHERE CODICE = 30")).toString(), s("B"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, ListaClasse, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+
+} // namespace
