@@ -1,10 +1,13 @@
 // The program entry: the application, the hidden main window, the modal login, the event loop.
 
 #include "core/admin/register.h"
+#include "core/base/log.h"
 #include "core/data/data_module.h"
 #include "core/shell/login.h"
 #include "core/shell/main_window.h"
 #include "core/ui/widget_seams.h"
+#include "platform/db/database.h"
+#include "platform/report/log.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -24,6 +27,11 @@ int main(int argc, char **argv)
         QApplication::installTranslator(&traduzioneQt);
 
     installaInterfacciaGrafica();
+    // What the database and report layers note (journal fallback, bar codes not printed) goes to
+    // the program's event log.
+    const auto registra = [](const QString &riga) { SCRIVI_LOG(riga, QStringLiteral(".log")); };
+    db::setLogSink(registra);
+    report::setLogSink(registra);
     REGISTRA_FINESTRE_AMMINISTRAZIONE();
 
     // The main window is created first and stays hidden until the login succeeds.

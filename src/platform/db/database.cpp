@@ -7,7 +7,6 @@
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QCryptographicHash>
 #include <QUuid>
 #include <memory>
 
@@ -90,6 +89,27 @@ QString useWriteAheadLog(QSqlDatabase &s, const QString &file)
                             "giornale di rollback, e chi legge può far attendere chi scrive.")
                  .arg(file, mode.isEmpty() ? QStringLiteral("errore") : mode));
     return fallback.isEmpty() ? mode : fallback;
+}
+
+// Text indexes built by another program's NOCASE (or by an older version of ours) are ordered
+// differently from our collation, and look-ups through them can miss rows. They are rebuilt once;
+// the file's application id records that it was done. A busy archive is left for the next open.
+constexpr int kTextIndexesVersion = 0x5A555031; // "ZUP1"
+
+void rebuildForeignTextIndexes(QSqlDatabase &s, const QString &file)
+{
+    QSqlQuery q(s);
+    if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next() || q.value(0).toInt() == kTextIndexesVersion)
+        return;
+    q.finish();
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return;
+    if (q.exec(QStringLiteral("REINDEX NOCASE"))
+        && q.exec(QStringLiteral("PRAGMA application_id = %1").arg(kTextIndexesVersion)) && q.exec(QStringLiteral("COMMIT")))
+        return;
+    writeLog(QStringLiteral("Archivio %1: indici di testo non ricostruiti (%2); si riprova alla prossima apertura.")
+                 .arg(file, q.lastError().text()));
+    q.exec(QStringLiteral("ROLLBACK"));
 }
 
 // A server text literal for a name of our own schema (information_schema look-ups, where
@@ -206,13 +226,13 @@ Database &Database::open(const QString &name, const ConnectionParams &p)
     if (p.backend == Backend::SQLite) {
         prepareSqliteConnection(s);
         d->m_journalMode = useWriteAheadLog(s, p.file);
+        rebuildForeignTextIndexes(s, p.file);
     } else {
         QSqlQuery q(s);
         q.exec(QStringLiteral("SET NAMES utf8mb4 COLLATE ") + QLatin1String(kMariaDbCollation));
         // A backslash is an ordinary character in literals and LIKE patterns.
         q.exec(QStringLiteral("SET SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION,NO_BACKSLASH_ESCAPES'"));
         q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(qMax(1, p.lockWaitSeconds)));
-        q.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));
         // A database named here overrides the one of the data source.
         if (p.backend == Backend::ODBC && !p.database.isEmpty()
             && !q.exec(QStringLiteral("USE ") + s.driver()->escapeIdentifier(p.database, QSqlDriver::TableName)))
@@ -310,11 +330,15 @@ int Database::execPrepared(const QString &statement, const QVariantList &values)
     return n;
 }
 
-void Database::beginTransaction()
+void Database::beginTransaction(TransactionMode mode)
 {
     if (m_transactionDepth > 0) {
         ++m_transactionDepth;
         return;
+    }
+    if (backend() != Backend::SQLite && mode == TransactionMode::Numbering) {
+        QSqlQuery q(sql());
+        m_readCommitted = q.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));
     }
     if (backend() == Backend::SQLite) {
         QSqlQuery q(sql());
@@ -322,7 +346,9 @@ void Database::beginTransaction()
             throw busyError(q.lastError(), QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("Database::beginTransaction"),
                             true);
     } else if (!sql().transaction()) {
-        throw busyError(sql().lastError(), QStringLiteral("BEGIN"), QStringLiteral("Database::beginTransaction"), true);
+        const QSqlError error = sql().lastError();
+        restoreIsolation();
+        throw busyError(error, QStringLiteral("BEGIN"), QStringLiteral("Database::beginTransaction"), true);
     }
     m_transactionDepth = 1;
     m_doomed = false;
@@ -350,6 +376,7 @@ void Database::commit()
     }
     if (ok) {
         releaseNamedLocks();
+        restoreIsolation();
         return;
     }
     // SQLite keeps a transaction whose COMMIT failed open: it is rolled back here, so that the
@@ -381,6 +408,16 @@ void Database::endTransaction(bool commit)
         sql().rollback();
     }
     releaseNamedLocks();
+    restoreIsolation();
+}
+
+void Database::restoreIsolation()
+{
+    if (!m_readCommitted)
+        return;
+    m_readCommitted = false;
+    QSqlQuery q(sql());
+    q.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
 }
 
 void Database::releaseNamedLocks()
@@ -398,17 +435,14 @@ void Database::lockSeries(const QString &series)
         throw DbError(QStringLiteral("Blocco di una serie fuori da una transazione: ") + series);
     if (backend() == Backend::SQLite)
         return; // the transaction holds the archive's write lock since it began
-    // Server-wide names of at most 64 characters: this database and the series, hashed when long.
-    QString name = QStringLiteral("zup/") + sql().databaseName() + QLatin1Char('/') + params().database
-                   + QLatin1Char('/') + series;
-    if (name.size() > 64)
-        name = QStringLiteral("zup/")
-               + QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex());
+    // Lock names are server-wide and at most 64 characters: the database as the server names it
+    // (the same through ODBC and directly) and the series, hashed.
     m_namedLocks = true;
-    const QString statement = QStringLiteral("SELECT GET_LOCK(:NOME, %1)").arg(qMax(1, params().lockWaitSeconds));
+    const QString statement = QStringLiteral("SELECT GET_LOCK(CONCAT('zup/', SHA1(CONCAT(DATABASE(), '/', :NOME))), %1)")
+                                  .arg(qMax(1, params().lockWaitSeconds));
     QVariant got;
     try {
-        got = scalar(statement, {{QStringLiteral("NOME"), name}});
+        got = scalar(statement, {{QStringLiteral("NOME"), series}});
     } catch (const DbError &) {
         m_doomed = true;
         throw;
@@ -576,9 +610,9 @@ QString Database::quoteIdentifier(const QString &identifier) const
     return QLatin1Char('`') + s.replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
 }
 
-Transaction::Transaction(Database &db) : m_db(db)
+Transaction::Transaction(Database &db, TransactionMode mode) : m_db(db)
 {
-    m_db.beginTransaction();
+    m_db.beginTransaction(mode);
 }
 
 Transaction::~Transaction()

@@ -37,6 +37,12 @@ struct ConnectionParams {
     int lockWaitSeconds = kDefaultLockWaitSeconds;
 };
 
+// Default: the backend's own isolation (MariaDB REPEATABLE READ). Numbering: for a transaction
+// that reads the last number of a series under lockSeries and writes the next one: every read
+// sees what other workstations committed before it (MariaDB READ COMMITTED for this
+// transaction). On SQLite every transaction holds the write lock from its start.
+enum class TransactionMode { Default, Numbering };
+
 // Where the data layer writes what an operator should know (a journal fallback); qWarning
 // until the program sets its log.
 void setLogSink(std::function<void(const QString &)> sink);
@@ -107,23 +113,22 @@ public:
     // The mark of a value in such a statement.
     QString placeholder(const QVariant &value) const;
 
-    // Transactions nest; the outermost one commits. On SQLite a transaction takes the write
-    // lock when it begins (BEGIN IMMEDIATE), so writers queue up front and a reader's snapshot
-    // never makes a write fail half-way; on MariaDB sessions run READ COMMITTED, so each
-    // statement sees what other workstations committed before it.
+    // Transactions nest; the outermost one commits, and its mode counts. On SQLite a transaction
+    // takes the write lock when it begins (BEGIN IMMEDIATE), so writers queue up front and a
+    // reader's snapshot never makes a write fail half-way.
     // A lock held elsewhere is waited for params().lockWaitSeconds, then DbError (isBusy()).
     // A failed statement inside a transaction (busy or not) leaves it open for the caller to
     // decide; a busy one dooms it: its commit rolls back and reports the data as not saved.
     // A failed commit always rolls back, throws DbError saying the data were not saved and
     // leaves the connection outside any transaction.
     bool inTransaction() const { return m_transactionDepth > 0; }
-    void beginTransaction();
+    void beginTransaction(TransactionMode mode = TransactionMode::Default);
     void commit();
     void rollback();
 
     // Numbering under a lock ("read the last number, add one, insert the document" never gives
     // one number twice): inside the transaction that writes the document,
-    //     db::Transaction tr(db);
+    //     db::Transaction tr(db, db::TransactionMode::Numbering);
     //     db.lockSeries(QStringLiteral("TB_DOCUMENTI/FT/2025"));   // before reading the series
     //     const int n = db.scalar("SELECT Max(NUMERO) FROM ... WHERE <the series>").toInt() + 1;
     //     ... INSERT the document with n ...
@@ -131,8 +136,8 @@ public:
     // lockSeries serialises the writers of one series until the transaction ends (commit or
     // rollback): SQLite already holds the write lock of the whole archive; MariaDB takes a
     // named server lock (GET_LOCK) on this database and series, waiting lockWaitSeconds, then
-    // DbError (isBusy()). Reads after it see the last number another workstation committed.
-    // Outside a transaction it throws.
+    // DbError (isBusy()). In a Numbering transaction the reads after it see the last number
+    // another workstation committed. Outside a transaction it throws.
     void lockSeries(const QString &series);
     // " FOR UPDATE" on MariaDB, empty on SQLite: appended to a SELECT inside a transaction it
     // locks the rows read (a counter row) until the transaction ends.
@@ -167,6 +172,8 @@ private:
     int m_transactionDepth = 0;
     bool m_doomed = false;      // a busy statement ran inside the open transaction
     bool m_namedLocks = false;  // GET_LOCK taken in the open transaction
+    bool m_readCommitted = false; // the session runs READ COMMITTED for a Numbering transaction
+    void restoreIsolation();
     QString m_journalMode;
     void endTransaction(bool commit);
     void releaseNamedLocks();
@@ -183,7 +190,7 @@ private:
 class Transaction
 {
 public:
-    explicit Transaction(Database &db);
+    explicit Transaction(Database &db, TransactionMode mode = TransactionMode::Default);
     ~Transaction();
     void commit();
     Transaction(const Transaction &) = delete;

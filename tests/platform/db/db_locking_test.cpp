@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <cstdio>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace db;
@@ -74,7 +75,9 @@ int helper(const QStringList &args)
             Database &d = Database::open(QStringLiteral("H"), paramsFor(backend, location, 20));
             const QString series = args.value(5), who = args.value(7);
             for (int i = 0; i < args.value(6).toInt(); ++i) {
-                Transaction tr(d);
+                Transaction tr(d, TransactionMode::Numbering);
+                // a read before the lock, as a document's save does: it must not hide the last number
+                d.scalar(QStringLiteral("SELECT COUNT(*) FROM TB_BLOCCO"));
                 d.lockSeries(series);
                 const int n = d.scalar(QStringLiteral("SELECT Max(NUMERO) FROM TB_NUMERI WHERE SERIE = :S"),
                                        {{QStringLiteral("S"), series}})
@@ -144,11 +147,11 @@ protected:
         t->db().invalidateStructure();
     }
 
-    QProcess *start(const QStringList &roleArgs)
+    QProcess *start(const QStringList &roleArgs, std::optional<Backend> backend = std::nullopt)
     {
         auto *p = new QProcess;
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList args{QStringLiteral("--helper"), roleArgs.value(0), QString::number(int(GetParam())),
+        QStringList args{QStringLiteral("--helper"), roleArgs.value(0), QString::number(int(backend.value_or(GetParam()))),
                          t->location()};
         args << roleArgs.mid(1);
         p->start(QCoreApplication::applicationFilePath(), args);
@@ -182,7 +185,10 @@ protected:
 TEST_P(Locking, TwoWorkstationsNumberingOneSeriesNeverGetTheSameNumber)
 {
     QProcess *a = start({QStringLiteral("number"), QStringLiteral("FT"), QStringLiteral("200"), QStringLiteral("a")});
-    QProcess *b = start({QStringLiteral("number"), QStringLiteral("FT"), QStringLiteral("200"), QStringLiteral("b")});
+    // On the server one workstation connects directly and the other through ODBC.
+    const bool mixed = GetParam() == Backend::MariaDB && !qEnvironmentVariableIsEmpty("ZUP_TEST_ODBC_DSN");
+    QProcess *b = start({QStringLiteral("number"), QStringLiteral("FT"), QStringLiteral("200"), QStringLiteral("b")},
+                        mixed ? std::optional<Backend>(Backend::ODBC) : std::nullopt);
     finish(a);
     finish(b);
     EXPECT_EQ(a->exitCode(), 0) << a->readAllStandardOutput().toStdString();
@@ -236,8 +242,9 @@ TEST_P(Locking, AnOpenDataSetNeverBlocksAnotherWorkstationsWrite)
     EXPECT_EQ(writer->exitCode(), 0) << writer->readAllStandardOutput().toStdString();
     halfRead.finish();
     EXPECT_EQ(rows(QStringLiteral("W")), QStringList{QStringLiteral("1 scrittore")});
-    if (GetParam() == Backend::SQLite)
+    if (GetParam() == Backend::SQLite) {
         EXPECT_EQ(t->db().journalMode(), QStringLiteral("wal"));
+    }
 }
 
 TEST_P(Locking, SeriesLockNeedsATransaction)

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QSqlError>
 #include <gtest/gtest.h>
 
@@ -137,6 +138,19 @@ TEST(JetMariaDBAdapter, RewritesJetAndWhatTraduciSqlLeft)
          "UPDATE A INNER JOIN B ON A.X = B.X SET A.Y = B.Y"},
         {"parameters", "WHERE A=:NAME AND B=(:OTHER) AND C = ? AND T = '10:30'",
          "WHERE A=:NAME AND B=(:OTHER) AND C = ? AND T = '10:30'"},
+        {"tables get our collation", "CREATE TABLE T (A VARCHAR(10), B INT) DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci",
+         "CREATE TABLE T (A VARCHAR(10), B INT) DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_uca1400_nopad_as_ci"},
+        {"a table without options too", "CREATE TABLE T (A TEXT)",
+         "CREATE TABLE T (A TEXT) DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_uca1400_nopad_as_ci"},
+        {"an added text column too", "ALTER TABLE T ADD COLUMN C VARCHAR(5) NOT NULL",
+         "ALTER TABLE T ADD COLUMN C VARCHAR(5) CHARACTER SET utf8mb4 COLLATE utf8mb4_uca1400_nopad_as_ci NOT NULL"},
+        {"jet arithmetic", "SELECT A / 2, A \\ 2, A Mod 2",
+         "SELECT A * 1e0 / 2, (IF(ABS((A) - TRUNCATE((A), 0)) = 0.5 AND MOD(TRUNCATE((A), 0), 2) = 0, TRUNCATE((A), 0), "
+         "ROUND(A)) DIV IF(ABS((2) - TRUNCATE((2), 0)) = 0.5 AND MOD(TRUNCATE((2), 0), 2) = 0, TRUNCATE((2), 0), "
+         "ROUND(2))), (MOD(IF(ABS((A) - TRUNCATE((A), 0)) = 0.5 AND MOD(TRUNCATE((A), 0), 2) = 0, TRUNCATE((A), 0), "
+         "ROUND(A)), IF(ABS((2) - TRUNCATE((2), 0)) = 0.5 AND MOD(TRUNCATE((2), 0), 2) = 0, TRUNCATE((2), 0), "
+         "ROUND(2))))"},
+        {"instr", "SELECT InStr(3, A, 'b'), InStr(A, 'b')", "SELECT LOCATE('b', A, 3), LOCATE('b', A)"},
     };
     for (const Rewrite &c : cases) {
         const QString out = db::adaptToMariaDB(QString::fromUtf8(c.in));
@@ -285,6 +299,51 @@ TEST_F(JetSqlite, TheStandardProgramStillReadsTheArchive)
                       QStringLiteral("SELECT TESTO FROM TB_TESTI WHERE CODICE IN (1, 10, 12) ORDER BY CODICE;")});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed().toStdString(), "così\n😀\na\\b");
+}
+
+// An archive whose text index was built by another program's NOCASE: our first open rebuilds it,
+// so that look-ups through the index find every row under our collation.
+TEST(JetSqliteArchive, ForeignTextIndexesAreRebuiltOnFirstOpen)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("estraneo.db"));
+    const QStringList words = {QStringLiteral("così"), QStringLiteral("Cosa"), QStringLiteral("città"),
+                               QStringLiteral("CITTA"), QStringLiteral("è"), QStringLiteral("E"),
+                               QStringLiteral("zebra"), QStringLiteral("Àncora"), QStringLiteral("ancora")};
+    {
+        QSqlDatabase plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ESTRANEO"));
+        plain.setDatabaseName(file);
+        ASSERT_TRUE(plain.open());
+        QSqlQuery q(plain);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE T (CODICE INTEGER PRIMARY KEY, TESTO TEXT COLLATE NOCASE)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE INDEX IX_T ON T (TESTO)")));
+        for (int i = 0; i < words.size(); ++i) {
+            q.prepare(QStringLiteral("INSERT INTO T VALUES (?, ?)"));
+            q.addBindValue(i);
+            q.addBindValue(words[i]);
+            ASSERT_TRUE(q.exec());
+        }
+        q.finish();
+        plain.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("ESTRANEO"));
+
+    db::ConnectionParams p;
+    p.file = file;
+    db::Database &d = db::Database::open(QStringLiteral("NOSTRO"), p);
+    EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA integrity_check")).toString().toStdString(), "ok");
+    for (int i = 0; i < words.size(); ++i) {
+        QSqlQuery q(d.sql());
+        q.prepare(QStringLiteral("SELECT CODICE FROM T INDEXED BY IX_T WHERE TESTO = ?"));
+        q.addBindValue(words[i]);
+        ASSERT_TRUE(q.exec());
+        QStringList found;
+        while (q.next())
+            found << q.value(0).toString();
+        EXPECT_TRUE(found.contains(QString::number(i))) << words[i].toStdString();
+    }
+    EXPECT_NE(d.scalar(QStringLiteral("PRAGMA application_id")).toInt(), 0);
+    db::Database::close(QStringLiteral("NOSTRO"));
 }
 
 TEST(JetFunctions, RefuseAConnectionThatIsNotAnOpenSqliteOne)
