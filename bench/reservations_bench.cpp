@@ -220,10 +220,11 @@ void apri(Archivio &a)
     IMPOSTAZIONI.UTENTE_CORRENTE = s("admin");
     IMPOSTAZIONI.CODICEDITTA = 1;
     IMPOSTAZIONI.SENTIERO_LOG = a.dir.path() + QLatin1Char('/');
-    IMPOSTAZIONI.TIPO_DATABASE = a.backend == db::Backend::SQLite ? 0 : 2;
+    IMPOSTAZIONI.TIPO_DATABASE = a.backend == db::Backend::SQLite ? 0 : 1;
     IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
     IMPOSTA_OGGI_PRENOTAZIONI([] { return kOggi; });
     AGGIORNA_STRUTTURA_DATABASE();
+    IMPOSTAZIONI.TIPO_DATABASE = a.backend == db::Backend::SQLite ? 0 : 2;
 }
 
 SCH_ARTICOLO titoloProva()
