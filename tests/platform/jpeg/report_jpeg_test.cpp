@@ -199,12 +199,12 @@ TEST(Jpeg, PdfHoldsPicturesAtPrintResolution)
 {
     QTemporaryDir dir;
     QImage photo(6000, 4000, QImage::Format_RGB32); // 24 megapixels of noise
-    quint32 seed = 12345;
+    quint32 lcg = 12345;
     for (int y = 0; y < photo.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
         for (int x = 0; x < photo.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            line[x] = 0xFF000000u | (seed >> 8);
+            lcg = lcg * 1664525u + 1013904223u;
+            line[x] = 0xFF000000u | (lcg >> 8);
         }
     }
     const QString path = writeFile(dir, QStringLiteral("foto.jpg"), jpegBytes(photo, 85));
