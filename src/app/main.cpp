@@ -11,6 +11,7 @@
 #include "platform/report/log.h"
 #include "platform/spreadsheet/xlsx_writer.h"
 #include "schools/register.h"
+#include "stock/register.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -39,6 +40,7 @@ int main(int argc, char **argv)
     REGISTRA_FINESTRE_AMMINISTRAZIONE();
     registerMasterdataCommands();
     REGISTRA_FINESTRE_SCUOLE();
+    REGISTRA_FINESTRE_MAGAZZINO();
 
     // The main window is created first and stays hidden until the login succeeds.
     FRM_MAIN = new TFRM_MAIN;

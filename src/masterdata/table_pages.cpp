@@ -3,6 +3,7 @@
 #include "core/records/codes.h"
 #include "core/data/sql_query.h"
 #include "core/data/sql_dialects.h"
+#include "platform/db/database.h"
 
 PaginaTabella::PaginaTabella(const DefinizionePagina &definizione, QObject *parent)
     : QObject(parent), m_definizione(definizione)
@@ -22,12 +23,22 @@ PaginaTabella::PaginaTabella(const DefinizionePagina &definizione, QObject *pare
     };
     if (codice)
         Q_TABELLA.OnPostError = nuovoCodiceSeDuplicato(tabella);
+    Q_TABELLA.BeforePost = [this](db::DataSet &ds) {
+        if (!m_definizione.colonnaLegame.isEmpty())
+            ds.FieldByName(m_definizione.colonnaLegame).SetValue(CODICE_MASTER);
+        if (m_definizione.primaDiSalvare)
+            m_definizione.primaDiSalvare(ds);
+    };
+    if (definizione.dopoSalva)
+        Q_TABELLA.AfterPost = definizione.dopoSalva;
 }
 
 void PaginaTabella::APRI()
 {
     Q_TABELLA.Close();
     Q_TABELLA.SQL = m_definizione.sql;
+    if (!m_definizione.colonnaLegame.isEmpty())
+        Q_TABELLA.SetParam(QStringLiteral("CODICE"), CODICE_MASTER.isNull() ? QVariant(-1) : CODICE_MASTER);
     Q_TABELLA.Open();
 }
 
@@ -48,15 +59,24 @@ void PaginaTabella::NUOVO()
     Q_TABELLA.Append();
 }
 
-void PaginaTabella::SALVA(const QVariantMap &valori)
+void PaginaTabella::SALVA(const QVariantMap &valoriScritti)
 {
     if (!HA_RIGA())
         return;
+    QVariantMap valori = valoriScritti;
+    for (const CampoPagina &c : m_definizione.campi)
+        if (!c.disabilitatoDa.isEmpty() && valori.value(c.disabilitatoDa).toInt() != 0)
+            valori.insert(c.colonna, 0);
     if (!IN_MODIFICA())
         Q_TABELLA.Edit();
     for (auto it = valori.constBegin(); it != valori.constEnd(); ++it)
         Q_TABELLA.FieldByName(it.key()).SetValue(it.value());
     Q_TABELLA.Post();
+    if (m_definizione.ricaricaDopoSalva && Q_TABELLA.HasField(QStringLiteral("CODICE"))) {
+        const QVariant codice = Q_TABELLA.FieldByName(QStringLiteral("CODICE")).Value();
+        APRI();
+        Q_TABELLA.Locate({QStringLiteral("CODICE")}, {codice});
+    }
 }
 
 void PaginaTabella::ELIMINA()
@@ -71,34 +91,262 @@ void PaginaTabella::ANNULLA()
         Q_TABELLA.Cancel();
 }
 
+namespace {
+
+using T = CampoPagina::Tipo;
+
+QString L(const char *t)
+{
+    return QString::fromUtf8(t);
+}
+
+CampoPagina campo(const char *colonna, const char *etichetta, T tipo = T::Testo)
+{
+    CampoPagina c;
+    c.colonna = L(colonna);
+    c.etichetta = L(etichetta);
+    c.tipo = tipo;
+    return c;
+}
+
+CampoPagina codiceSistema(const char *etichetta = "Codice :")
+{
+    CampoPagina c = campo("CODICE", etichetta, T::Intero);
+    c.solaLettura = true;
+    return c;
+}
+
+CampoPagina lista(const char *colonna, const char *etichetta, const char *sql)
+{
+    CampoPagina c = campo(colonna, etichetta, T::Codici);
+    c.sqlCodici = {L(sql)};
+    return c;
+}
+
+CampoPagina voci(const char *colonna, const char *etichetta, std::initializer_list<const char *> testi)
+{
+    CampoPagina c = campo(colonna, etichetta, T::Voci);
+    for (const char *t : testi)
+        c.voci << L(t);
+    return c;
+}
+
+QStringList righe(std::initializer_list<const char *> testi)
+{
+    QStringList r;
+    for (const char *t : testi)
+        r << L(t);
+    return r;
+}
+
+void valori(db::DataSet &ds, std::initializer_list<std::pair<const char *, QVariant>> v)
+{
+    for (const auto &[colonna, valore] : v)
+        ds.FieldByName(L(colonna)).SetValue(valore);
+}
+
+} // namespace
+
+DefinizionePagina PAGINA_PAGAMENTI()
+{
+    DefinizionePagina p;
+    p.titolo = L("&Pagamenti");
+    p.tabella = L("TB_PAGAMENTI");
+    p.sql = righe({"SELECT * FROM TB_PAGAMENTI", "ORDER BY PAGA_DESCR, RIBA"});
+    p.etichetta = L("Tabella : TB_PAGAMENTI");
+    CampoPagina incasso = campo("SP_INCASSO", "Importo spesa incasso :", T::Decimale);
+    incasso.disabilitatoDa = L("FLAG_SP");
+    p.campi = {codiceSistema(),
+               campo("PAGA_DESCR", "Pagamento :"),
+               voci("TIPOSCADENZA", "Inizio conteggio scadenze :", {"FM", "DF", "AA", "RF"}),
+               incasso,
+               campo("GG_SUCC", "imposta gg. succ. scadenza :", T::Intero),
+               lista("COD_TIPOSCADENZA", "Tipo Pagamento :",
+                     "SELECT CODICE, TIPO_SCADENZA FROM TB_SCADENZIARIO_TIPO ORDER BY TIPO_SCADENZA"),
+               campo("SDI_MODALITAPAGAMENTO", "Codice Modalità Pagamento SDI :"),
+               campo("PAGATO", "Pagamento richiesto in contanti (Sì)", T::Flag),
+               campo("RIBA", "Ricevuta Bancaria (RIBA : Sì)", T::Flag),
+               campo("FLAG_SP", "RIBA senza spese (Sì)", T::Flag),
+               campo("FLAG_FCI", "Spese d'incasso fuori campo iva (Sì)", T::Flag),
+               campo("PRIMA_RATA_IVA", "Calcola iva nella prima scadenza", T::Flag)};
+    // The start of the due-date count is stored as its text.
+    p.campi[2].tipo = T::Testo;
+    p.colonneGriglia = righe({"CODICE", "PAGA_DESCR"});
+    p.nuovaRiga = [](db::DataSet &ds) {
+        valori(ds, {{"PAGATO", 0}, {"RIBA", 0}, {"FLAG_SP", 0}, {"FLAG_FCI", 0}, {"PRIMA_RATA_IVA", 0}, {"SP_INCASSO", 0}});
+    };
+    auto giorni = std::make_shared<DefinizionePagina>();
+    giorni->titolo = L("giorni");
+    giorni->tabella = L("TB_PAGAGIORNI");
+    giorni->sql = righe({"SELECT * FROM TB_PAGAGIORNI ", "WHERE COD_PAGAMENTO=:CODICE", "ORDER BY GIORNI"});
+    giorni->codiceGenerato = false;
+    giorni->colonnaLegame = L("COD_PAGAMENTO");
+    giorni->campi = {campo("GIORNI", "giorni", T::Intero)};
+    giorni->colonneGriglia = righe({"GIORNI"});
+    p.dettaglio = giorni;
+    return p;
+}
+
+DefinizionePagina PAGINA_IVA()
+{
+    DefinizionePagina p;
+    p.titolo = L("Codici &IVA");
+    p.tabella = L("TB_IVA");
+    p.sql = righe({"SELECT * FROM TB_IVA"});
+    p.etichetta = L("Tabella : TB_IVA");
+    CampoPagina natura = lista("SDI_NATURA", "Codice Natura SDI per Fatturazione Elettronica :",
+                               "SELECT CODICE, NATURA FROM TB_PA_NATURA ORDER BY NATURA");
+    natura.codiciTesto = true;
+    natura.voceVuota = true;
+    p.campi = {codiceSistema("Codice di sistema :"),
+               campo("DESCRIZIONE", "Descrizione :"),
+               campo("VALORE", "Aliquota % :", T::Decimale),
+               campo("MOLTIMPO", "Moltiplicatore (0 esente) :", T::Decimale),
+               campo("NOTA", "Nota :"),
+               natura};
+    p.colonneGriglia = righe({"CODICE", "DESCRIZIONE", "VALORE"});
+    return p;
+}
+
 DefinizionePagina PAGINA_NAZIONI()
 {
-    using T = CampoPagina::Tipo;
     DefinizionePagina p;
-    p.titolo = QStringLiteral("Elenco &Nazioni");
-    p.tabella = QStringLiteral("TB_NAZIONI");
-    p.sql = {QStringLiteral("SELECT * FROM TB_NAZIONI ORDER BY NAZIONE")};
-    p.etichetta = QStringLiteral("Tabella : TB_NAZIONI");
-    p.campi = {{QStringLiteral("CODICE"), QStringLiteral("Codice :"), T::Intero, {}, {}, true},
-               {QStringLiteral("NAZIONE"), QStringLiteral("Nazione :"), T::Testo, {}, {}, false},
-               {QStringLiteral("SIGLA"), QStringLiteral("Sigla :"), T::Testo, {}, {}, false},
-               {QStringLiteral("TIPO_NAZIONE"),
-                QStringLiteral(" Tipo Nazione : "),
-                T::Voci,
-                {QStringLiteral("Nazione corrente"), QStringLiteral("CEE"), QStringLiteral("Extra CEE")},
-                {},
-                false},
-               {QStringLiteral("COD_VALUTA"),
-                QStringLiteral("Valuta :"),
-                T::Codici,
-                {},
-                {QStringLiteral("SELECT CODICE, DESCRIZIONE FROM TB_MONETE ORDER BY DESCRIZIONE")},
-                false}};
-    p.colonneGriglia = {QStringLiteral("CODICE"), QStringLiteral("NAZIONE"), QStringLiteral("SIGLA")};
+    p.titolo = L("Elenco &Nazioni");
+    p.tabella = L("TB_NAZIONI");
+    p.sql = righe({"SELECT * FROM TB_NAZIONI ORDER BY NAZIONE"});
+    p.etichetta = L("Tabella : TB_NAZIONI");
+    p.campi = {codiceSistema(), campo("NAZIONE", "Nazione :"), campo("SIGLA", "Sigla :"),
+               voci("TIPO_NAZIONE", " Tipo Nazione : ", {"Nazione corrente", "CEE", "Extra CEE"}),
+               lista("COD_VALUTA", "Valuta :", "SELECT CODICE, DESCRIZIONE FROM TB_MONETE ORDER BY DESCRIZIONE")};
+    p.colonneGriglia = righe({"CODICE", "NAZIONE", "SIGLA"});
+    return p;
+}
+
+DefinizionePagina PAGINA_UNITAMISURA()
+{
+    DefinizionePagina p;
+    p.titolo = L("Unità di &misura");
+    p.tabella = L("TB_UNITAMISURA");
+    p.sql = righe({"SELECT * FROM TB_UNITAMISURA ", "WHERE  CODICE > 0 ", "ORDER BY CODICE"});
+    p.etichetta = L("Tabella : TB_UNITAMISURA");
+    p.campi = {codiceSistema(),
+               campo("UNITA_MISURA", "misura"),
+               campo("DESCRIZIONE", "Descrizione :"),
+               campo("UNITARIO", "Unitario :", T::Flag),
+               campo("NUM_DECIMALI", "N° decimali :", T::Intero),
+               campo("FLAG_COLLI", "Colli :", T::Flag)};
+    p.colonneGriglia = righe({"CODICE", "UNITA_MISURA", "DESCRIZIONE"});
+    auto cambi = std::make_shared<DefinizionePagina>();
+    cambi->titolo = L("fattore");
+    cambi->tabella = L("TB_UNITACAMBIO");
+    cambi->sql = righe({"SELECT * FROM TB_UNITACAMBIO ", "WHERE VALUTA_1=:CODICE", "ORDER BY VALORE_2"});
+    cambi->codiceGenerato = false;
+    cambi->colonnaLegame = L("VALUTA_1");
+    cambi->campi = {lista("VALUTA_2", "Misura",
+                          "SELECT CODICE, UNITA_MISURA FROM TB_UNITAMISURA WHERE  CODICE > 0 ORDER BY Unita_misura"),
+                    campo("VALORE_2", "fattore", T::Decimale)};
+    cambi->colonneGriglia = righe({"VALUTA_2", "VALORE_2"});
+    cambi->primaDiSalvare = [](db::DataSet &ds) { ds.FieldByName(L("VALORE_1")).SetValue(1); };
+    p.dettaglio = cambi;
+    return p;
+}
+
+DefinizionePagina PAGINA_TIPIDOC()
+{
+    DefinizionePagina p;
+    p.titolo = L("Tipo documento");
+    p.tabella = L("TB_TIPIDOC");
+    p.sql = righe({"SELECT * FROM TB_TIPIDOC", "ORDER BY DESCRIZONE"});
+    p.etichetta = L("Tabella : TB_TIPIDOC");
+    p.codiceGenerato = false;
+    CampoPagina contabile = voci("FLAG_CONTABILIZZATO", "Documento contabilizzabile Sì/no :",
+                                 {"Non contabilizzabile", "Contabilizzabile", "Contabilizzabile non visibile"});
+    contabile.zeroSeVuoto = true;
+    p.campi = {campo("CODICE", "Codice Documento :", T::Intero),
+               campo("COD_SINT", "Codice sintetico :"),
+               campo("DESCRIZONE", "Descrizione :"),
+               campo("NUM_STAMPE", "Numero copie in stampa immediata : ", T::Intero),
+               campo("NOME_STAMPA", "Nome stampa :"),
+               campo("DETRAZIONE", "Detrazione ( % importo complessivo):", T::Decimale),
+               campo("DETRAZIONE_CAUSALE", "Causale detrazione :"),
+               campo("CODICE_PA", "Codice per FATTURA P.A. :"),
+               campo("FLAG_PA", "Numerazione distinta .", T::Flag),
+               contabile};
+    p.colonneGriglia = righe({"CODICE", "COD_SINT", "DESCRIZONE"});
+    p.nuovaRiga = [](db::DataSet &ds) { valori(ds, {{"FLAG_PA", 0}}); };
+    return p;
+}
+
+DefinizionePagina PAGINA_MONETE()
+{
+    DefinizionePagina p;
+    p.titolo = L("Valute");
+    p.tabella = L("TB_MONETE");
+    p.sql = righe({"SELECT * FROM TB_MONETE ORDER BY DESCRIZIONE"});
+    p.etichetta = L("Tabella : TB_MONETE ");
+    p.campi = {codiceSistema(), campo("DESCRIZIONE", "Valuta :"), campo("COD_MONETA", "Cod. moneta :"),
+               campo("SIMBOLO", "Simbolo :")};
+    p.colonneGriglia = righe({"CODICE", "DESCRIZIONE", "COD_MONETA"});
+    p.ricaricaDopoSalva = true;
+    return p;
+}
+
+DefinizionePagina PAGINA_TIPOANAGRAFICA()
+{
+    DefinizionePagina p;
+    p.titolo = L("Tipo &anagrafiche");
+    p.tabella = L("TB_TIPOANAGRAFICA");
+    p.sql = righe({"SELECT *", "FROM TB_TIPOANAGRAFICA ", "ORDER BY DESCR"});
+    p.etichetta = L("Tabella : TB_TIPOANAGRAFICA ");
+    p.codiceGenerato = false;
+    p.campi = {campo("CODICE", "Codice tipologia :"), campo("DESCR", "Descrizione tipo anagrafica :")};
+    p.colonneGriglia = righe({"CODICE", "DESCR"});
+    return p;
+}
+
+DefinizionePagina PAGINA_SCADENZIARIO_TIPO()
+{
+    DefinizionePagina p;
+    p.titolo = L("Tipo pagamenti");
+    p.tabella = L("TB_SCADENZIARIO_TIPO");
+    p.sql = righe({"select * from TB_SCADENZIARIO_TIPO order by TIPO_SCADENZA"});
+    p.etichetta = L("Tabella : TB_SCADENZIARIO_TIPO");
+    p.campi = {codiceSistema(),
+               campo("TIPO_SCADENZA", "Descrizione tipo scadenza :"),
+               campo("COD_TRIBUTO", "Mod. F24", T::Flag),
+               campo("NOME_STAMPA", "Modello di stampa ricevuta :", T::File),
+               lista("COD_PAGAMENTO", "Pagamento :", "SELECT CODICE, PAGA_DESCR FROM TB_PAGAMENTI ORDER BY PAGA_DESCR")};
+    p.colonneGriglia = righe({"CODICE", "TIPO_SCADENZA"});
+    p.nuovaRiga = [](db::DataSet &ds) { valori(ds, {{"COD_TRIBUTO", 0}}); };
+    return p;
+}
+
+DefinizionePagina PAGINA_ZONE()
+{
+    DefinizionePagina p;
+    p.titolo = L("Zone");
+    p.tabella = L("TB_ZONE");
+    p.sql = righe({"SELECT * FROM TB_ZONE ORDER BY DESCRIZIONE"});
+    p.etichetta = L("Tabella : TB_ZONE");
+    p.campi = {codiceSistema(), campo("DESCRIZIONE", "Zona :")};
+    p.colonneGriglia = righe({"CODICE", "DESCRIZIONE"});
     return p;
 }
 
 QList<DefinizionePagina> tablePagesAdministrative()
 {
-    return {PAGINA_NAZIONI()};
+    return {PAGINA_PAGAMENTI(),     PAGINA_IVA(),     PAGINA_NAZIONI(),        PAGINA_UNITAMISURA(),
+            PAGINA_TIPIDOC(),       PAGINA_MONETE(),  PAGINA_TIPOANAGRAFICA(), PAGINA_SCADENZIARIO_TIPO(),
+            PAGINA_ZONE()};
+}
+
+int AGGIORNA_IVA_ARTICOLI(int da, int a)
+{
+    db::Database &d = db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
+    db::Transaction tr(d);
+    const QVariantMap v{{QStringLiteral("DA"), da}, {QStringLiteral("A"), a}};
+    const int n = d.scalar(QStringLiteral("SELECT COUNT(*) FROM TB_ARTICOLO WHERE COD_IVA = :DA"), v).toInt();
+    d.exec(QStringLiteral("UPDATE TB_ARTICOLO SET COD_IVA = :A WHERE ( COD_IVA = :DA )"), v);
+    tr.commit();
+    return n;
 }

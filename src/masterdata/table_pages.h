@@ -1,23 +1,28 @@
 #pragma once
-// Pages of the table forms: one live query a page with its table label, the columns it edits
-// and how new rows take their code. The administrative tables use them; further pages are
-// added to the list of tablePagesAdministrative().
+// Pages of the table forms: one live query a page with its table label, the columns it edits,
+// how new rows take their code, and the rows of a detail table that follow the current row
+// (payment days, unit conversions). The administrative and the catalogue tables use them.
 
 #include "platform/db/dataset.h"
 
 #include <QObject>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 // One column edited on a page.
 struct CampoPagina {
-    enum class Tipo { Testo, Intero, Decimale, Voci, Codici, Flag };
+    enum class Tipo { Testo, Intero, Decimale, Voci, Codici, Flag, File, Data }; // Data: stored "yyyymmdd"
     QString colonna;
     QString etichetta;
     Tipo tipo = Tipo::Testo;
     QStringList voci;       // Voci: the item texts, stored as their position
     QStringList sqlCodici;  // Codici: "SELECT code, text ..." of the list, refilled when the page is shown
     bool solaLettura = false;
+    bool codiciTesto = false;   // Codici: the codes are texts
+    bool voceVuota = false;     // Codici: an empty first entry (no code)
+    bool zeroSeVuoto = false;   // Voci: no entry shown stores 0
+    QString disabilitatoDa;     // a Flag column: while it is ticked this field is disabled and stored as 0
 };
 
 struct DefinizionePagina {
@@ -29,6 +34,13 @@ struct DefinizionePagina {
     QList<CampoPagina> campi;
     QStringList colonneGriglia;
     std::function<void(db::DataSet &)> nuovaRiga; // defaults of a new row
+    std::function<void(db::DataSet &)> primaDiSalvare; // before every post
+    std::function<void(db::DataSet &)> dopoSalva;      // after every post
+    bool ricaricaDopoSalva = false; // the rows are read again after each post
+    // A detail page: its query names :CODICE, the master's current code, and colonnaLegame
+    // takes that code before a row is posted.
+    QString colonnaLegame;
+    std::shared_ptr<const DefinizionePagina> dettaglio;
 };
 
 // The live query of a page.
@@ -40,6 +52,9 @@ public:
 
     const DefinizionePagina &DEFINIZIONE() const { return m_definizione; }
     db::Query Q_TABELLA;
+
+    // The master's current code (a detail page).
+    QVariant CODICE_MASTER;
 
     void APRI();
     bool IN_MODIFICA() const;
@@ -54,7 +69,19 @@ private:
     DefinizionePagina m_definizione;
 };
 
-// "Elenco &Nazioni".
+// The pages of TFRM_TABELLE_A.
+DefinizionePagina PAGINA_PAGAMENTI();
+DefinizionePagina PAGINA_IVA();
 DefinizionePagina PAGINA_NAZIONI();
+DefinizionePagina PAGINA_UNITAMISURA();
+DefinizionePagina PAGINA_TIPIDOC();
+DefinizionePagina PAGINA_MONETE();
+DefinizionePagina PAGINA_TIPOANAGRAFICA();
+DefinizionePagina PAGINA_SCADENZIARIO_TIPO();
+DefinizionePagina PAGINA_ZONE();
 // The pages of TFRM_TABELLE_A, in their order.
 QList<DefinizionePagina> tablePagesAdministrative();
+
+// "Aggiorna schedario prodotti": every article with the VAT code da gets the code a; returns
+// the articles moved.
+int AGGIORNA_IVA_ARTICOLI(int da, int a);

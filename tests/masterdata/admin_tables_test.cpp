@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QCheckBox>
 #include <QTableView>
 
 using namespace accounts_test;
@@ -45,4 +46,125 @@ TEST(TabelleAmministrative, NationsPageAddsANationWithItsCodeAndCurrency)
     EXPECT_EQ(a.valore(sql.arg(QStringLiteral("SIGLA"))).toString(), QStringLiteral("CH"));
     EXPECT_EQ(a.valore(sql.arg(QStringLiteral("TIPO_NAZIONE"))).toInt(), 2);
     EXPECT_EQ(a.valore(sql.arg(QStringLiteral("COD_VALUTA"))).toInt(), 7);
+}
+
+namespace {
+
+QLineEdit *testo(TablePage *p, const char *colonna)
+{
+    return static_cast<QLineEdit *>(p->EDITORE(QString::fromUtf8(colonna)));
+}
+
+} // namespace
+
+TEST(TabelleAmministrative, PaymentTermsStartClearedAndFollowTheRibaRule)
+{
+    Archivio a;
+    a.esegui({"INSERT INTO TB_SCADENZIARIO_TIPO (CODICE, TIPO_SCADENZA) VALUES (1, 'Bonifico')",
+              "INSERT INTO TB_SCADENZIARIO_TIPO (CODICE, TIPO_SCADENZA) VALUES (2, 'Riba')",
+              "INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, COD_TIPOSCADENZA, RIBA) VALUES (1, 'RIMESSA', 2, 1)"});
+    TFRM_TABELLE_A tabelle;
+    tabelle.PAGINA_INIZIALE = 0;
+    tabelle.show();
+    EXPECT_EQ(w<QLabel>(tabelle, "L_TABELLA")->text(), QStringLiteral("Tabella : TB_PAGAMENTI"));
+    TablePage *p = tabelle.PAGINA(QStringLiteral("TB_PAGAMENTI"));
+    auto *tipo = static_cast<QComboBox *>(p->EDITORE(QStringLiteral("COD_TIPOSCADENZA")));
+    EXPECT_EQ(tipo->currentText(), QStringLiteral("Riba"));
+
+    // a new term: every flag false, collection cost 0, the kind shown before kept
+    w<QPushButton>(*p, "SB_NUOVO")->click();
+    EXPECT_EQ(tipo->currentText(), QStringLiteral("Riba"));
+    for (const char *flag : {"PAGATO", "RIBA", "FLAG_SP", "FLAG_FCI", "PRIMA_RATA_IVA"})
+        EXPECT_FALSE(static_cast<QCheckBox *>(p->EDITORE(QString::fromUtf8(flag)))->isChecked()) << flag;
+    EXPECT_EQ(testo(p, "SP_INCASSO")->text(), QStringLiteral("0"));
+    testo(p, "PAGA_DESCR")->setText(QStringLiteral("RIBA 30 GG"));
+    testo(p, "SP_INCASSO")->setText(QStringLiteral("2,5"));
+    // "RIBA senza spese": the collection cost is disabled and stored as 0
+    auto *senzaSpese = static_cast<QCheckBox *>(p->EDITORE(QStringLiteral("FLAG_SP")));
+    senzaSpese->click();
+    EXPECT_FALSE(testo(p, "SP_INCASSO")->isEnabled());
+    w<QPushButton>(*p, "SB_SALVA")->click();
+    const QString sql = QStringLiteral("SELECT %1 FROM TB_PAGAMENTI WHERE PAGA_DESCR = 'RIBA 30 GG'");
+    EXPECT_DOUBLE_EQ(a.valore(sql.arg(QStringLiteral("SP_INCASSO"))).toDouble(), 0);
+    EXPECT_EQ(a.valore(sql.arg(QStringLiteral("COD_TIPOSCADENZA"))).toInt(), 2);
+    EXPECT_NE(a.valore(sql.arg(QStringLiteral("FLAG_SP"))).toInt(), 0);
+
+    // the instalment days belong to the current term
+    TablePage *giorni = p->DETTAGLIO();
+    ASSERT_NE(giorni, nullptr);
+    w<QPushButton>(*giorni, "SB_NUOVO")->click();
+    testo(giorni, "GIORNI")->setText(QStringLiteral("30"));
+    w<QPushButton>(*giorni, "SB_SALVA")->click();
+    const int termine = a.valore(sql.arg(QStringLiteral("CODICE"))).toInt();
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT COD_PAGAMENTO FROM TB_PAGAGIORNI WHERE GIORNI = 30")).toInt(), termine);
+    EXPECT_TRUE(a.messaggi->messages.isEmpty()) << a.messaggi->messages.join(QLatin1Char('|')).toStdString();
+}
+
+TEST(TabelleAmministrative, UnitsHideCodeZeroAndConversionsTakeTheirUnit)
+{
+    Archivio a;
+    a.esegui({"DELETE FROM TB_UNITAMISURA", "DELETE FROM TB_UNITACAMBIO",
+              "INSERT INTO TB_UNITAMISURA (CODICE, UNITA_MISURA) VALUES (0, 'NESSUNA')",
+              "INSERT INTO TB_UNITAMISURA (CODICE, UNITA_MISURA) VALUES (1, 'PZ')",
+              "INSERT INTO TB_UNITAMISURA (CODICE, UNITA_MISURA) VALUES (2, 'CF')"});
+    TFRM_TABELLE_A tabelle;
+    tabelle.show();
+    TablePage *p = tabelle.PAGINA(QStringLiteral("TB_UNITAMISURA"));
+    w<QTabWidget>(tabelle, "PageControl1")->setCurrentWidget(p);
+    EXPECT_EQ(w<QTableView>(*p, "DBGrid_TB_UNITAMISURA")->model()->rowCount(), 2);
+    TablePage *cambi = p->DETTAGLIO();
+    auto *misura = static_cast<QComboBox *>(cambi->EDITORE(QStringLiteral("VALUTA_2")));
+    EXPECT_EQ(misura->findText(QStringLiteral("NESSUNA")), -1);
+    w<QPushButton>(*cambi, "SB_NUOVO")->click();
+    scegli(misura, QStringLiteral("CF"));
+    testo(cambi, "VALORE_2")->setText(QStringLiteral("12"));
+    w<QPushButton>(*cambi, "SB_SALVA")->click();
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT VALUTA_1 FROM TB_UNITACAMBIO WHERE VALUTA_2 = 2")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(a.valore(QStringLiteral("SELECT VALORE_1 FROM TB_UNITACAMBIO WHERE VALUTA_2 = 2")).toDouble(), 1);
+    EXPECT_DOUBLE_EQ(a.valore(QStringLiteral("SELECT VALORE_2 FROM TB_UNITACAMBIO WHERE VALUTA_2 = 2")).toDouble(), 12);
+}
+
+TEST(TabelleAmministrative, TypedCodesDeletionsAndTheVatMove)
+{
+    Archivio a;
+    a.esegui({"DELETE FROM TB_ZONE", "INSERT INTO TB_ZONE (CODICE, DESCRIZIONE) VALUES (1, 'NORD')",
+              "INSERT INTO TB_ZONE (CODICE, DESCRIZIONE) VALUES (2, 'SUD')",
+              "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE) VALUES (81, 'Iva A', 4)",
+              "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE) VALUES (82, 'Iva B', 22)",
+              "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_IVA) VALUES (1, 'LIBRO', 81)",
+              "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_IVA) VALUES (2, 'PENNA', 82)"});
+    TFRM_TABELLE_A tabelle;
+    tabelle.show();
+    auto *pagine = w<QTabWidget>(tabelle, "PageControl1");
+
+    // a document type takes the code typed; no accounting entry shown stores 0
+    TablePage *tipi = tabelle.PAGINA(QStringLiteral("TB_TIPIDOC"));
+    pagine->setCurrentWidget(tipi);
+    w<QPushButton>(*tipi, "SB_NUOVO")->click();
+    testo(tipi, "CODICE")->setText(QStringLiteral("77"));
+    testo(tipi, "DESCRIZONE")->setText(QStringLiteral("RICEVUTA"));
+    static_cast<QComboBox *>(tipi->EDITORE(QStringLiteral("FLAG_CONTABILIZZATO")))->setCurrentIndex(-1);
+    w<QPushButton>(*tipi, "SB_SALVA")->click();
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT DESCRIZONE FROM TB_TIPIDOC WHERE CODICE = 77")).toString(), QStringLiteral("RICEVUTA"));
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT FLAG_CONTABILIZZATO FROM TB_TIPIDOC WHERE CODICE = 77")).toInt(), 0);
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT FLAG_PA FROM TB_TIPIDOC WHERE CODICE = 77")).toInt(), 0);
+
+    // deleting the current zone deletes that one only
+    TablePage *zone = tabelle.PAGINA(QStringLiteral("TB_ZONE"));
+    pagine->setCurrentWidget(zone);
+    w<QPushButton>(*zone, "SB_ELIMINA")->click();
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT DESCRIZIONE FROM TB_ZONE")).toString(), QStringLiteral("SUD"));
+
+    // "Aggiorna schedario prodotti" moves the articles of the current VAT code to the chosen one
+    TablePage *iva = tabelle.PAGINA(QStringLiteral("TB_IVA"));
+    pagine->setCurrentWidget(iva);
+    auto *griglia = w<QTableView>(*iva, "DBGrid_TB_IVA");
+    for (int i = 0; i < griglia->model()->rowCount(); ++i)
+        if (griglia->model()->index(i, 0).data().toInt() == 81)
+            griglia->setCurrentIndex(griglia->model()->index(i, 0));
+    w<QPushButton>(*iva, "SB_AVANZATE")->click();
+    scegli(w<QComboBox>(*iva, "CB_NUOVAIVA"), QStringLiteral("Iva B"));
+    w<QPushButton>(*iva, "SB_AGGIORNA_IVA")->click();
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT COUNT(*) FROM TB_ARTICOLO WHERE COD_IVA = 82")).toInt(), 2);
+    EXPECT_TRUE(a.messaggi->messages.first().startsWith(QStringLiteral("Stà per essere avviata")));
 }

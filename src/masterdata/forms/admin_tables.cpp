@@ -5,6 +5,14 @@
 #include "core/base/busy_cursor.h"
 #include "core/data/dataset_closing.h"
 #include "masterdata/forms/table_page.h"
+#include "masterdata/forms/lookup_combos.h"
+#include "core/base/notifier.h"
+#include "core/ui/protected_command.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 TFRM_TABELLE_A::TFRM_TABELLE_A(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFRM_TABELLE_A>())
 {
@@ -14,6 +22,8 @@ TFRM_TABELLE_A::TFRM_TABELLE_A(QWidget *parent) : QDialog(parent), ui(std::make_
         ui->PageControl1->addTab(pagina, d.titolo);
         m_pagine << pagina;
     }
+    if (TablePage *iva = PAGINA(QStringLiteral("TB_IVA")))
+        aggiungiAvanzate(iva);
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, &TFRM_TABELLE_A::mostraPagina);
 }
 
@@ -54,6 +64,42 @@ void TFRM_TABELLE_A::mostraPagina(int indice)
         return;
     ui->L_TABELLA->setText(pagina->PAGINA().DEFINIZIONE().etichetta);
     pagina->MOSTRA_PAGINA();
+    if (m_nuovaIva && pagina == PAGINA(QStringLiteral("TB_IVA"))) {
+        riempiComboCodici(m_nuovaIva, {QStringLiteral("SELECT CODICE, DESCRIZIONE FROM TB_IVA ORDER BY DESCRIZIONE")}, {},
+                          false);
+        m_nuovaIva->setCurrentIndex(m_nuovaIva->count() > 0 ? 0 : -1);
+    }
+}
+
+void TFRM_TABELLE_A::aggiungiAvanzate(TablePage *iva)
+{
+    auto *avanzate = new QPushButton(QStringLiteral("Avanzate"), iva);
+    avanzate->setObjectName(QStringLiteral("SB_AVANZATE"));
+    avanzate->setAutoDefault(false);
+    auto *pannello = new QWidget(iva);
+    pannello->setObjectName(QStringLiteral("P_AVANZATE"));
+    auto *campi = new QFormLayout(pannello);
+    m_nuovaIva = new QComboBox(pannello);
+    m_nuovaIva->setObjectName(QStringLiteral("CB_NUOVAIVA"));
+    campi->addRow(QStringLiteral("Nuovo codice  iva :"), m_nuovaIva);
+    auto *aggiorna = new QPushButton(QStringLiteral("Aggiorna schedario prodotti"), pannello);
+    aggiorna->setObjectName(QStringLiteral("SB_AGGIORNA_IVA"));
+    aggiorna->setAutoDefault(false);
+    campi->addRow(aggiorna);
+    pannello->hide();
+    iva->AREA()->addWidget(avanzate);
+    iva->AREA()->addWidget(pannello);
+    connect(avanzate, &QPushButton::clicked, pannello, [pannello] { pannello->setVisible(!pannello->isVisible()); });
+    connect(aggiorna, &QPushButton::clicked, this, [this, iva] {
+        int nuovo = 0;
+        if (!iva->PAGINA().HA_RIGA() || iva->PAGINA().IN_MODIFICA() || !codiceCombo(m_nuovaIva, nuovo))
+            return;
+        if (!NOTIFICA().confirm(QStringLiteral("Stà per essere avviata la procedura di aggiornamento dell'IVA sullo "
+                                               "schedario prodotti, posso procedere ?")))
+            return;
+        const int corrente = iva->PAGINA().Q_TABELLA.FieldByName(QStringLiteral("CODICE")).AsInteger();
+        ESEGUI_PROTETTO([corrente, nuovo] { AGGIORNA_IVA_ARTICOLI(corrente, nuovo); });
+    });
 }
 
 void TFRM_TABELLE_A::done(int risultato)

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <memory>
 
+class QComboBox;
 class TablePage;
 namespace Ui {
 class TFRM_TABELLE_A;
@@ -28,8 +29,10 @@ protected:
 
 private:
     void mostraPagina(int indice);
+    void aggiungiAvanzate(TablePage *iva);
 
     std::unique_ptr<Ui::TFRM_TABELLE_A> ui;
     QList<TablePage *> m_pagine;
     bool m_mostrato = false;
+    QComboBox *m_nuovaIva = nullptr;
 };

@@ -5,8 +5,10 @@
 #include "core/base/notifier.h"
 #include "masterdata/forms/lookup_combos.h"
 #include "platform/db/dataset_model.h"
+#include "platform/dates/dates.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -76,9 +78,39 @@ TablePage::TablePage(const DefinizionePagina &definizione, QWidget *parent)
             editore = combo;
             break;
         }
-        case CampoPagina::Tipo::Flag:
-            editore = new QCheckBox(this);
+        case CampoPagina::Tipo::Flag: {
+            auto *spunta = new QCheckBox(this);
+            connect(spunta, &QCheckBox::clicked, this, [this] {
+                if (!m_caricamento && !m_pagina->IN_MODIFICA() && m_pagina->HA_RIGA())
+                    ESEGUI_PROTETTO([this] { m_pagina->Q_TABELLA.Edit(); });
+                applicaRegole();
+            });
+            editore = spunta;
             break;
+        }
+        case CampoPagina::Tipo::File: {
+            auto *riquadro = new QWidget(this);
+            auto *riga = new QHBoxLayout(riquadro);
+            riga->setContentsMargins(0, 0, 0, 0);
+            auto *edit = new QLineEdit(riquadro);
+            edit->setObjectName(c.colonna + QStringLiteral("_FILE"));
+            auto *sfoglia = new QPushButton(QStringLiteral("..."), riquadro);
+            sfoglia->setObjectName(QStringLiteral("SB_") + c.colonna);
+            sfoglia->setAutoDefault(false);
+            riga->addWidget(edit, 1);
+            riga->addWidget(sfoglia);
+            connect(sfoglia, &QPushButton::clicked, this, [this, edit] {
+                const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Seleziona il programma per la stampa"),
+                                                                  QString(), QStringLiteral("Programmi (*.exe);;Tutti i file (*)"));
+                if (file.isEmpty() || !m_pagina->HA_RIGA())
+                    return;
+                if (!m_pagina->IN_MODIFICA())
+                    ESEGUI_PROTETTO([this] { m_pagina->Q_TABELLA.Edit(); });
+                edit->setText(file);
+            });
+            editore = riquadro;
+            break;
+        }
         default: {
             auto *edit = new QLineEdit(this);
             edit->setReadOnly(c.solaLettura);
@@ -91,19 +123,57 @@ TablePage::TablePage(const DefinizionePagina &definizione, QWidget *parent)
         campi->addRow(c.etichetta, editore);
     }
     layout->addLayout(campi);
+    if (definizione.dettaglio) {
+        m_dettaglio = new TablePage(*definizione.dettaglio, this);
+        layout->addWidget(m_dettaglio, 1);
+        connect(this, &TablePage::rigaCambiata, this, [this] {
+            const bool riga = m_pagina->HA_RIGA() && m_pagina->Q_TABELLA.State() != db::DataSetState::Insert;
+            m_dettaglio->PAGINA().CODICE_MASTER =
+                riga ? m_pagina->Q_TABELLA.FieldByName(QStringLiteral("CODICE")).Value() : QVariant();
+            m_dettaglio->MOSTRA_PAGINA();
+        });
+    }
+    m_area = new QVBoxLayout;
+    layout->addLayout(m_area);
+}
+
+void TablePage::applicaRegole()
+{
+    for (const CampoPagina &c : m_pagina->DEFINIZIONE().campi) {
+        if (c.disabilitatoDa.isEmpty())
+            continue;
+        auto *spunta = qobject_cast<QCheckBox *>(m_editori.value(c.disabilitatoDa));
+        QWidget *w = m_editori.value(c.colonna);
+        if (!spunta || !w)
+            continue;
+        w->setEnabled(!spunta->isChecked());
+        if (spunta->isChecked() && m_pagina->IN_MODIFICA())
+            if (auto *edit = qobject_cast<QLineEdit *>(w))
+                edit->setText(QStringLiteral("0"));
+    }
 }
 
 void TablePage::MOSTRA_PAGINA()
 {
     for (const CampoPagina &c : m_pagina->DEFINIZIONE().campi)
         if (c.tipo == CampoPagina::Tipo::Codici)
-            riempiComboCodici(static_cast<QComboBox *>(m_editori.value(c.colonna)), c.sqlCodici, {}, true);
+            riempiComboCodici(static_cast<QComboBox *>(m_editori.value(c.colonna)), c.sqlCodici, {},
+                              c.voceVuota || !c.codiciTesto);
     ESEGUI_PROTETTO([this] { m_pagina->APRI(); });
     m_modello->setDataSet(&m_pagina->Q_TABELLA);
     if (m_pagina->HA_RIGA())
         m_griglia->setCurrentIndex(m_modello->index(0, 0));
     mostraRiga();
 }
+
+namespace {
+
+QLineEdit *editFile(QWidget *w)
+{
+    return w->findChild<QLineEdit *>();
+}
+
+} // namespace
 
 void TablePage::mostraRiga()
 {
@@ -117,21 +187,46 @@ void TablePage::mostraRiga()
         case CampoPagina::Tipo::Voci:
             static_cast<QComboBox *>(w)->setCurrentIndex(v.isNull() ? -1 : v.toInt());
             break;
-        case CampoPagina::Tipo::Codici:
-            if (v.isNull())
-                static_cast<QComboBox *>(w)->setCurrentIndex(0);
-            else
-                selezionaCodiceCombo(static_cast<QComboBox *>(w), v.toInt());
+        case CampoPagina::Tipo::Codici: {
+            auto *combo = static_cast<QComboBox *>(w);
+            if (v.isNull()) {
+                // a new row keeps the entry shown before
+                if (q.State() != db::DataSetState::Insert)
+                    combo->setCurrentIndex(c.codiciTesto ? -1 : 0);
+            } else if (c.codiciTesto) {
+                int trovata = -1;
+                for (int i = 0; i < combo->count() && trovata < 0; ++i)
+                    if (!combo->itemData(i).isNull() && combo->itemData(i).toString() == v.toString())
+                        trovata = i;
+                combo->setCurrentIndex(trovata);
+            } else {
+                selezionaCodiceCombo(combo, v.toInt());
+            }
             break;
+        }
         case CampoPagina::Tipo::Flag:
             static_cast<QCheckBox *>(w)->setChecked(v.toInt() != 0);
             break;
+        case CampoPagina::Tipo::File:
+            editFile(w)->setText(v.isNull() ? QString() : v.toString());
+            break;
+        case CampoPagina::Tipo::Data: {
+            QString mostrata;
+            if (!v.isNull() && !v.toString().trimmed().isEmpty())
+                DateAnsiToChar(mostrata, v.toString(), 0);
+            if (mostrata.trimmed() == QLatin1String("/  /"))
+                mostrata.clear();
+            static_cast<QLineEdit *>(w)->setText(mostrata);
+            break;
+        }
         default:
             static_cast<QLineEdit *>(w)->setText(v.isNull() ? QString() : v.toString());
             break;
         }
     }
     m_caricamento = false;
+    applicaRegole();
+    emit rigaCambiata();
 }
 
 QVariantMap TablePage::valori() const
@@ -143,11 +238,19 @@ QVariantMap TablePage::valori() const
         QWidget *w = m_editori.value(c.colonna);
         switch (c.tipo) {
         case CampoPagina::Tipo::Voci: {
-            const int i = static_cast<QComboBox *>(w)->currentIndex();
-            valori.insert(c.colonna, i >= 0 ? QVariant(i) : QVariant());
+            auto *combo = static_cast<QComboBox *>(w);
+            const int i = combo->currentText().isEmpty() ? -1 : combo->currentIndex();
+            valori.insert(c.colonna, i >= 0 ? QVariant(i) : (c.zeroSeVuoto ? QVariant(0) : QVariant()));
             break;
         }
         case CampoPagina::Tipo::Codici: {
+            if (c.codiciTesto) {
+                auto *combo = static_cast<QComboBox *>(w);
+                // the empty entry stores an empty code
+                if (combo->currentIndex() >= 0)
+                    valori.insert(c.colonna, combo->currentData().isNull() ? QString() : combo->currentData().toString());
+                break;
+            }
             // no entry chosen: no code stored
             int codice = 0;
             if (codiceCombo(static_cast<QComboBox *>(w), codice))
@@ -157,6 +260,17 @@ QVariantMap TablePage::valori() const
         case CampoPagina::Tipo::Flag:
             valori.insert(c.colonna, static_cast<QCheckBox *>(w)->isChecked() ? 1 : 0);
             break;
+        case CampoPagina::Tipo::File:
+            valori.insert(c.colonna, editFile(w)->text());
+            break;
+        case CampoPagina::Tipo::Data: {
+            const QString t = static_cast<QLineEdit *>(w)->text();
+            QString memorizzata;
+            if (!t.trimmed().isEmpty())
+                DateCharToAnsi(memorizzata, t);
+            valori.insert(c.colonna, memorizzata.trimmed().isEmpty() ? QString() : memorizzata);
+            break;
+        }
         case CampoPagina::Tipo::Intero:
         case CampoPagina::Tipo::Decimale: {
             const QString t = static_cast<QLineEdit *>(w)->text().trimmed();

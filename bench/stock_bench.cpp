@@ -1,0 +1,245 @@
+// The stock count over a catalogue of 20,000 titles (20 publishers, each with a stock-taking
+// at the start of the year; 60,000 document lines of loads and sales after it), on an upgraded
+// SQLite file and, when the ZUP_TEST_MYSQL_* variables are set, on the test MariaDB server:
+//  - the count search of every title ("(Tutto)"): each title's stock through the engine, the
+//    work column written, the titles with stock listed;
+//  - the floor: the same stock of every title computed by one plain aggregate query.
+// Both are printed with their ratio.
+
+#include "core/base/notifier.h"
+#include "core/base/settings.h"
+#include "core/schema/schema_upgrade.h"
+#include "platform/db/database.h"
+#include "platform/registry/registry.h"
+#include "reservations/engine.h"
+#include "stock/stock_count.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+constexpr int kTitoli = 20000;
+constexpr int kMarche = 20;
+constexpr int kRighePerDocumento = 100;
+const QDate kOggi(2024, 6, 15);
+
+QString s(const char *t)
+{
+    return QString::fromUtf8(t);
+}
+
+struct Archivio {
+    db::Backend backend;
+    QString nome;
+    QTemporaryDir dir;
+    QString database;
+};
+
+struct Esito {
+    double conteggio = 0, floor = 0;
+    int elencati = 0, floorElencati = 0;
+};
+std::map<QString, Esito> esiti;
+
+db::Database &archivio()
+{
+    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
+}
+
+void adminServer(const QString &sql)
+{
+    QSqlDatabase s = QSqlDatabase::contains(QStringLiteral("bench_admin"))
+                         ? QSqlDatabase::database(QStringLiteral("bench_admin"))
+                         : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("bench_admin"));
+    s.setHostName(qEnvironmentVariable("ZUP_TEST_MYSQL_HOST"));
+    s.setPort(qEnvironmentVariableIntValue("ZUP_TEST_MYSQL_PORT"));
+    s.setUserName(qEnvironmentVariable("ZUP_TEST_MYSQL_USER"));
+    s.setPassword(qEnvironmentVariable("ZUP_TEST_MYSQL_PASSWORD"));
+    if (!s.isOpen() && !s.open())
+        qFatal("%s", qPrintable(s.lastError().text()));
+    QSqlQuery q(s);
+    if (!q.exec(sql))
+        qFatal("%s", qPrintable(q.lastError().text()));
+}
+
+class Inserimento
+{
+public:
+    explicit Inserimento(const QString &sql) : m_q(archivio().sql())
+    {
+        if (!m_q.prepare(sql))
+            qFatal("%s", qPrintable(m_q.lastError().text()));
+    }
+    void operator()(const QVariantList &valori)
+    {
+        for (int i = 0; i < valori.size(); ++i)
+            m_q.bindValue(i, valori[i]);
+        if (!m_q.exec())
+            qFatal("%s", qPrintable(m_q.lastError().text()));
+    }
+
+private:
+    QSqlQuery m_q;
+};
+
+void apri(Archivio &a)
+{
+    db::ConnectionParams p;
+    p.backend = a.backend;
+    if (a.backend == db::Backend::SQLite) {
+        p.file = a.dir.filePath(s("magazzino.db"));
+    } else {
+        a.database = QStringLiteral("zs_%1").arg(QCoreApplication::applicationPid());
+        adminServer(s("DROP DATABASE IF EXISTS ") + a.database);
+        adminServer(s("CREATE DATABASE ") + a.database + s(" CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"));
+        p.host = qEnvironmentVariable("ZUP_TEST_MYSQL_HOST");
+        p.port = qEnvironmentVariableIntValue("ZUP_TEST_MYSQL_PORT");
+        p.user = qEnvironmentVariable("ZUP_TEST_MYSQL_USER");
+        p.password = qEnvironmentVariable("ZUP_TEST_MYSQL_PASSWORD");
+        p.database = a.database;
+    }
+    db::Database::close(QStringLiteral("ARCHIVIO_DATI"));
+    db::Database::open(QStringLiteral("ARCHIVIO_DATI"), p);
+    Registry::setCurrentUserFile(a.dir.filePath(s("registry.ini")));
+    IMPOSTAZIONI = ZUP_Setting();
+    IMPOSTAZIONI.ZUPCOD = 1000;
+    IMPOSTAZIONI.UTENTE_CORRENTE = s("admin");
+    IMPOSTAZIONI.CODICEDITTA = 1;
+    IMPOSTAZIONI.SENTIERO_LOG = a.dir.path() + QLatin1Char('/');
+    IMPOSTAZIONI.TIPO_DATABASE = a.backend == db::Backend::SQLite ? 0 : 1;
+    IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
+    IMPOSTA_OGGI_PRENOTAZIONI([] { return kOggi; });
+    AGGIORNA_STRUTTURA_DATABASE();
+    IMPOSTAZIONI.TIPO_DATABASE = a.backend == db::Backend::SQLite ? 0 : 2;
+}
+
+// Title t of publisher t % 20 + 1: counted 2 copies on 01/01 (every fifth title none), loaded
+// t % 7 + 1 copies twice and sold 3 afterwards.
+void riempi()
+{
+    db::Database &d = archivio();
+    d.sql().transaction();
+    Inserimento marca(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, DATA_UINVENTARIO) VALUES (?, ?, '20240101')"));
+    for (int m = 1; m <= kMarche; ++m)
+        marca({m, s("Editore %1").arg(m)});
+    Inserimento anag(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (?, ?, ?)"));
+    anag({1, s("F"), s("Distributore")});
+    anag({2, s("C"), s("Cliente")});
+    Inserimento art(s("INSERT INTO TB_ARTICOLO (CODICE, COD_INTERNO, DESCRIZIONE, MARCA, QTA, QTA_TMP, PREZZO, PREZZO_ACQ, "
+                      "COD_IVA, L_ISBN) VALUES (?, ?, ?, ?, 0, 0, 20, 15, 4, ?)"));
+    Inserimento inv(s("INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE) VALUES (?, '20240101', 2)"));
+    for (int t = 1; t <= kTitoli; ++t) {
+        art({t, s("I%1").arg(t), s("Libro %1").arg(t), t % kMarche + 1, QString::number(880000000 + t)});
+        if (t % 5 != 0)
+            inv({t});
+    }
+    Inserimento doc(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_DATA, RESA, COD_DITTA) VALUES (?, 2, ?, ?, 0, 1)"));
+    Inserimento mov(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, QTA, TIPO, STATO) VALUES (?, ?, ?, ?, 0)"));
+    int documento = 0;
+    for (int giro = 0; giro < 3; ++giro) {
+        const bool vendita = giro == 2;
+        for (int t = 1; t <= kTitoli; ++t) {
+            if ((t - 1) % kRighePerDocumento == 0) {
+                ++documento;
+                doc({documento, vendita ? 2 : 1, QDateTime(QDate(2024, 2 + giro, 1 + t % 27), QTime(0, 0))});
+            }
+            mov({documento, t, vendita ? 3 : t % 7 + 1, vendita ? s("S") : s("C")});
+        }
+    }
+    if (!d.sql().commit())
+        qFatal("%s", qPrintable(d.sql().lastError().text()));
+    d.invalidateStructure();
+}
+
+// The floor: every title's stock in one aggregate statement (count of the publisher's date
+// plus loads less sales after it), through plain QSqlQuery; returns the titles with stock.
+int floor()
+{
+    QSqlQuery q(archivio().sql());
+    const QString sql =
+        s("SELECT A.CODICE, COALESCE(MAX(I.QTA_PRESENTE), 0) + COALESCE((SELECT SUM(CASE WHEN M.TIPO = 'C' THEN M.QTA "
+          "WHEN M.TIPO = 'S' THEN -M.QTA ELSE 0 END) FROM TB_MOVIMENTO M WHERE M.COD_ARTICOLO = A.CODICE), 0) AS GIACENZA "
+          "FROM TB_ARTICOLO A LEFT JOIN TB_INVENTARI I ON I.COD_ARTICOLO = A.CODICE AND I.DATA_INVENTARIO = '20240101' "
+          "GROUP BY A.CODICE");
+    if (!q.exec(sql))
+        qFatal("%s", qPrintable(q.lastError().text()));
+    int conGiacenza = 0;
+    while (q.next())
+        if (q.value(1).toDouble() > 0)
+            ++conGiacenza;
+    return conGiacenza;
+}
+
+void esegui(Archivio &a)
+{
+    QElapsedTimer t;
+    t.start();
+    apri(a);
+    riempi();
+    std::printf("%s: catalogue of %d titles built in %.1f s\n", qPrintable(a.nome), kTitoli, t.elapsed() / 1000.0);
+    const QString nome = a.nome;
+    benchmark::RegisterBenchmark((nome + s("/Floor_OneAggregate")).toStdString().c_str(), [nome](benchmark::State &st) {
+        for (auto _ : st) {
+            QElapsedTimer c;
+            c.start();
+            esiti[nome].floorElencati = floor();
+            esiti[nome].floor = c.nsecsElapsed() / 1e9;
+            st.SetIterationTime(esiti[nome].floor);
+        }
+    })->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((nome + s("/CountSearch_AllTitles")).toStdString().c_str(), [nome](benchmark::State &st) {
+        for (auto _ : st) {
+            RICERCA_INVENTARIO r;
+            r.TUTTO = true;
+            QList<RIGA_CONTEGGIO> righe;
+            QElapsedTimer c;
+            c.start();
+            if (!CONTA_INVENTARIO(archivio(), r, righe))
+                qFatal("count refused");
+            esiti[nome].conteggio = c.nsecsElapsed() / 1e9;
+            esiti[nome].elencati = righe.size();
+            st.SetIterationTime(esiti[nome].conteggio);
+        }
+    })->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::ClearRegisteredBenchmarks();
+    db::Database::close(QStringLiteral("ARCHIVIO_DATI"));
+    if (!a.database.isEmpty())
+        adminServer(s("DROP DATABASE IF EXISTS ") + a.database);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::benchmark::Initialize(&argc, argv);
+    std::vector<std::unique_ptr<Archivio>> archivi;
+    archivi.push_back(std::make_unique<Archivio>());
+    archivi.back()->backend = db::Backend::SQLite;
+    archivi.back()->nome = s("SQLite");
+    if (!qEnvironmentVariableIsEmpty("ZUP_TEST_MYSQL_HOST")) {
+        archivi.push_back(std::make_unique<Archivio>());
+        archivi.back()->backend = db::Backend::MariaDB;
+        archivi.back()->nome = s("MariaDB");
+    }
+    for (auto &a : archivi)
+        esegui(*a);
+
+    std::printf("\n%-8s %12s %12s %10s %14s %14s\n", "backend", "count s", "floor s", "ratio", "titles listed",
+                "floor w/stock");
+    for (auto &[nome, e] : esiti)
+        std::printf("%-8s %12.3f %12.4f %9.0fx %14d %14d\n", qPrintable(nome), e.conteggio, e.floor,
+                    e.floor > 0 ? e.conteggio / e.floor : 0, e.elencati, e.floorElencati);
+    return 0;
+}

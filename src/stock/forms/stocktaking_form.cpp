@@ -1,0 +1,399 @@
+#include "stock/forms/stocktaking_form.h"
+#include "ui_stocktaking_form.h"
+
+#include "core/base/busy_cursor.h"
+#include "core/base/conversions.h"
+#include "core/base/notifier.h"
+#include "core/base/settings.h"
+#include "core/records/records.h"
+#include "core/shell/main_window.h"
+#include "core/ui/protected_command.h"
+#include "masterdata/forms/article_card.h"
+#include "platform/dates/dates.h"
+#include "platform/db/database.h"
+#include "stock/forms/stock_print_forms.h"
+#include "stock/stock_count.h"
+#include "stock/stock_prints.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+db::Database &archivio()
+{
+    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
+}
+
+QString mostrata(const QString &memorizzata)
+{
+    QString d;
+    DateAnsiToChar(d, memorizzata, 0);
+    return d;
+}
+
+constexpr int kRuoloCodice = Qt::UserRole;
+constexpr int kRuoloData = Qt::UserRole + 1;
+
+} // namespace
+
+TFRM_INVENTARIO_01::TFRM_INVENTARIO_01(QWidget *parent)
+    : TFRM_QuivexChild(parent), ui(std::make_unique<Ui::TFRM_INVENTARIO_01>())
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    ui->DBGrid1->setColumnCount(7);
+    ui->DBGrid1->setHorizontalHeaderLabels({QStringLiteral("Codice"), QStringLiteral("Articolo"), QStringLiteral("Q.tà"),
+                                            QStringLiteral("Prz.Acq."), QStringLiteral("Q.tà Car."), QStringLiteral("Q.tà Resa"),
+                                            QStringLiteral("Q.tà Vend.")});
+    ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui->DBGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+
+    ESEGUI_PROTETTO([this] {
+        caricaAlbero();
+        for (const QString &d : DATE_INVENTARI(archivio()))
+            ui->CB_RIFERIMENTO->addItem(mostrata(d), d);
+    });
+    if (ui->CB_RIFERIMENTO->count() > 0) {
+        ui->CB_RIFERIMENTO->setCurrentIndex(0);
+        m_riferimento = ui->CB_RIFERIMENTO->currentData().toString();
+    }
+    connect(ui->CB_RIFERIMENTO, &QComboBox::currentIndexChanged, this,
+            [this] { m_riferimento = ui->CB_RIFERIMENTO->currentData().toString(); });
+    connect(ui->TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *nodo) {
+        if (m_movimenti)
+            m_movimenti->hide();
+        if (!nodo->parent()) {
+            ui->L_CAPTION->clear();
+            return;
+        }
+        ESEGUI_PROTETTO([this, nodo] { caricaRighe(nodo->parent()->data(0, kRuoloCodice).toInt(), nodo->data(0, kRuoloData).toString()); });
+    });
+    connect(ui->DBGrid1, &QTableWidget::currentCellChanged, this, [this](int riga) {
+        ui->E_QTA->setText(riga >= 0 && riga < m_righe.size() ? NUMERO_STAMPA(m_righe[riga].QTA_PRESENTE) : QString());
+        if (m_movimenti && m_movimenti->isVisible())
+            mostraMovimenti();
+    });
+    connect(ui->DBGrid1, &QTableWidget::cellDoubleClicked, this, [this] { mostraMovimenti(); });
+    auto *scheda = new QShortcut(QKeySequence(Qt::Key_F3), ui->DBGrid1);
+    connect(scheda, &QShortcut::activated, this, [this] {
+        if (codiceCorrente() <= 0)
+            return;
+        TFRM_01_SCHEDA articolo(this);
+        if (articolo.APRI_ARTICOLO(codiceCorrente(), 1))
+            articolo.exec();
+    });
+    connect(ui->CK_DETTAGLIO, &QCheckBox::toggled, this, [this] {
+        if (!m_data.isEmpty())
+            ESEGUI_PROTETTO([this] { caricaRighe(m_marca, m_data); });
+    });
+    connect(ui->SB_STALVA, &QPushButton::clicked, this, &TFRM_INVENTARIO_01::SB_STALVAClick);
+    connect(ui->SB_ELIMINA, &QPushButton::clicked, this, &TFRM_INVENTARIO_01::SB_ELIMINAClick);
+    connect(ui->SB_AGGIUNTA, &QPushButton::clicked, this, &TFRM_INVENTARIO_01::SB_AGGIUNTAClick);
+    connect(ui->SB_ELIMINA_MARCA, &QPushButton::clicked, this, &TFRM_INVENTARIO_01::SB_ELIMINA_MARCAClick);
+    connect(ui->SB_ELIMINA_ANNO, &QPushButton::clicked, this, &TFRM_INVENTARIO_01::SB_ELIMINA_ANNOClick);
+    connect(ui->SB_RIVALUTA, &QPushButton::clicked, this, &TFRM_INVENTARIO_01::SB_RIVALUTAClick);
+    connect(ui->SB_DATE_MARCHE, &QPushButton::clicked, this, [] {
+        CursoreAttesa attesa;
+        ESEGUI_PROTETTO([] { AGGIORNA_DATE_INVENTARIO_MARCHE(archivio()); });
+    });
+    connect(ui->SB_TOTALE, &QPushButton::clicked, this, [this] {
+        double somma = 0;
+        for (const RIGA_INVENTARIO_MARCA &r : m_righe) {
+            somma += r.QTA_PRESENTE * r.PREZZO_ACQUISTO;
+            ui->SB_TOTALE->setText(NUMERO_STAMPA(somma));
+        }
+        QString testo;
+        FORMATTA_IMPORTO(IMPOSTAZIONI.CIFRE_DECIMALI, somma, testo);
+        ui->SB_TOTALE->setText(testo.isEmpty() ? QStringLiteral("0") : testo);
+    });
+    creaStampe();
+    ABILITA_COMPONENTE_MAIN(QStringLiteral("tbtStampa"), true);
+    ABILITA_COMPONENTE_MAIN(QStringLiteral("tbtEsporta"), true);
+}
+
+TFRM_INVENTARIO_01::~TFRM_INVENTARIO_01() = default;
+
+void TFRM_INVENTARIO_01::caricaAlbero()
+{
+    ui->TreeView1->clear();
+    for (const NODO_MARCA &m : ALBERO_INVENTARI(archivio())) {
+        auto *nodo = new QTreeWidgetItem(ui->TreeView1, {m.DESCRIZIONE});
+        nodo->setData(0, kRuoloCodice, m.CODICE);
+        for (const QString &d : m.DATE) {
+            auto *data = new QTreeWidgetItem(nodo, {mostrata(d)});
+            data->setData(0, kRuoloData, d);
+        }
+    }
+    ui->TreeView1->expandAll();
+}
+
+void TFRM_INVENTARIO_01::SCEGLI_INVENTARIO(int marca, const QString &data)
+{
+    ESEGUI_PROTETTO([this, marca, data] { caricaRighe(marca, data); });
+}
+
+void TFRM_INVENTARIO_01::caricaRighe(int marca, const QString &data)
+{
+    CursoreAttesa attesa;
+    m_marca = marca;
+    m_data = data;
+    m_righe = RIGHE_INVENTARIO(archivio(), marca, data, ui->CK_DETTAGLIO->isChecked());
+    QString nome;
+    for (int i = 0; i < ui->TreeView1->topLevelItemCount(); ++i)
+        if (ui->TreeView1->topLevelItem(i)->data(0, kRuoloCodice).toInt() == marca)
+            nome = ui->TreeView1->topLevelItem(i)->text(0);
+    ui->L_CAPTION->setText(marca != 0 ? QStringLiteral("(%1) ").arg(marca) + nome + QStringLiteral(" inventario del ") + mostrata(data)
+                                      : QString());
+    mostraRighe();
+}
+
+void TFRM_INVENTARIO_01::mostraRighe()
+{
+    const int riga = ui->DBGrid1->currentRow();
+    ui->DBGrid1->setRowCount(m_righe.size());
+    for (int i = 0; i < m_righe.size(); ++i) {
+        const RIGA_INVENTARIO_MARCA &r = m_righe[i];
+        const QStringList testi{r.COD_INTERNO,
+                                ARTICOLO_INVENTARIO(r),
+                                NUMERO_STAMPA(r.QTA_PRESENTE),
+                                NUMERO_STAMPA(r.PREZZO_ACQUISTO),
+                                NUMERO_STAMPA(r.QTA_CARICATA),
+                                NUMERO_STAMPA(r.QTA_RESA),
+                                NUMERO_STAMPA(r.QTA_VENDUTA)};
+        for (int c = 0; c < testi.size(); ++c)
+            ui->DBGrid1->setItem(i, c, new QTableWidgetItem(testi[c]));
+    }
+    if (!m_righe.isEmpty())
+        ui->DBGrid1->setCurrentCell(std::clamp(riga, 0, int(m_righe.size()) - 1), 0);
+}
+
+int TFRM_INVENTARIO_01::codiceCorrente() const
+{
+    const int riga = ui->DBGrid1->currentRow();
+    return riga >= 0 && riga < m_righe.size() ? m_righe[riga].COD_ARTICOLO : 0;
+}
+
+void TFRM_INVENTARIO_01::SB_STALVAClick()
+{
+    const int codice = codiceCorrente();
+    if (codice <= 0)
+        return;
+    double qta = 0;
+    try {
+        qta = CONVERTI_IN_DECIMALE(ui->E_QTA->text().trimmed());
+    } catch (const std::exception &) {
+        NOTIFICA().error(QStringLiteral("'") + ui->E_QTA->text() + QStringLiteral("' non è una quantità valida"));
+        return;
+    }
+    const QString data = m_righe[ui->DBGrid1->currentRow()].DATA_INVENTARIO;
+    ESEGUI_PROTETTO([this, data, codice, qta] {
+        CORREGGI_QTA_INVENTARIO(archivio(), data, codice, qta);
+        caricaRighe(m_marca, m_data);
+    });
+}
+
+void TFRM_INVENTARIO_01::SB_ELIMINAClick()
+{
+    const int codice = codiceCorrente();
+    if (codice <= 0 || !NOTIFICA().confirm(QStringLiteral("Vuoi ELIMINARE questa voce dall'inventario ?")))
+        return;
+    const QString data = m_righe[ui->DBGrid1->currentRow()].DATA_INVENTARIO;
+    ESEGUI_PROTETTO([this, data, codice] {
+        ELIMINA_VOCE_INVENTARIO(archivio(), data, codice);
+        caricaRighe(m_marca, m_data);
+    });
+}
+
+void TFRM_INVENTARIO_01::SB_AGGIUNTAClick()
+{
+    if (codiceCorrente() <= 0)
+        return;
+    const QString data = m_righe[ui->DBGrid1->currentRow()].DATA_INVENTARIO;
+    int aggiunti = 0;
+    if (ESEGUI_PROTETTO([this, data, &aggiunti] { aggiunti = AGGIUNGI_TITOLI_ZERO(archivio(), m_marca, data); }))
+        NOTIFICA().information(QStringLiteral("Articoli non presenti ") + QString::number(aggiunti));
+}
+
+void TFRM_INVENTARIO_01::SB_ELIMINA_MARCAClick()
+{
+    if (codiceCorrente() <= 0 || !NOTIFICA().confirm(QStringLiteral("Vuoi eliminare questo inventario della marca selezionata ?")))
+        return;
+    const QString data = m_righe[ui->DBGrid1->currentRow()].DATA_INVENTARIO;
+    ESEGUI_PROTETTO([this, data] {
+        ELIMINA_INVENTARIO_MARCA(archivio(), m_marca, data);
+        caricaAlbero();
+    });
+}
+
+void TFRM_INVENTARIO_01::SB_ELIMINA_ANNOClick()
+{
+    if (codiceCorrente() <= 0)
+        return;
+    const QString data = m_righe[ui->DBGrid1->currentRow()].DATA_INVENTARIO;
+    if (NOTIFICA().confirm(QStringLiteral("Vuoi eliminare questo inventario dell'anno selezioanto ?")))
+        ESEGUI_PROTETTO([this, data] {
+            ELIMINA_INVENTARIO_DATA(archivio(), data);
+            caricaAlbero();
+        });
+    NOTIFICA().information(QStringLiteral("Termine Azzeramento"));
+}
+
+void TFRM_INVENTARIO_01::SB_RIVALUTAClick()
+{
+    if (m_riferimento.isEmpty())
+        return;
+    int cambiati = 0;
+    const QString riferimento = m_riferimento;
+    if (!ESEGUI_PROTETTO([riferimento, &cambiati] {
+            CursoreAttesa attesa;
+            cambiati = RIVALUTA_INVENTARIO(archivio(), riferimento);
+        }))
+        return;
+    // the grid shows every publisher's rows of the reference date
+    ESEGUI_PROTETTO([this, riferimento] { caricaRighe(0, riferimento); });
+    NOTIFICA().information(QStringLiteral("Prezzi cambiati ") + QString::number(cambiati));
+}
+
+void TFRM_INVENTARIO_01::mostraMovimenti()
+{
+    if (!m_movimenti) {
+        m_movimenti = new QDialog(this, Qt::Tool);
+        m_movimenti->setWindowTitle(QStringLiteral("Dettaglio movimenti complessivi"));
+        auto *l = new QVBoxLayout(m_movimenti);
+        m_grigliaMovimenti = new QTableWidget(m_movimenti);
+        m_grigliaMovimenti->setObjectName(QStringLiteral("DBGrid_MOVIMENTI"));
+        m_grigliaMovimenti->setColumnCount(3);
+        m_grigliaMovimenti->setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Q.tà"), QString()});
+        m_grigliaMovimenti->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        l->addWidget(m_grigliaMovimenti);
+    }
+    const int codice = codiceCorrente();
+    QList<MOVIMENTO_INVENTARIO> movimenti;
+    if (codice > 0)
+        ESEGUI_PROTETTO([&movimenti, codice] { movimenti = MOVIMENTI_ARTICOLO_INVENTARIO(archivio(), codice); });
+    m_grigliaMovimenti->setRowCount(movimenti.size());
+    for (int i = 0; i < movimenti.size(); ++i) {
+        m_grigliaMovimenti->setItem(i, 0, new QTableWidgetItem(movimenti[i].DATA));
+        m_grigliaMovimenti->setItem(i, 1, new QTableWidgetItem(NUMERO_STAMPA(movimenti[i].QTA)));
+        m_grigliaMovimenti->setItem(i, 2, new QTableWidgetItem(movimenti[i].TIPO));
+    }
+    m_movimenti->show();
+}
+
+void TFRM_INVENTARIO_01::creaStampe()
+{
+    m_stampe = new QDialog(this, Qt::Tool);
+    m_stampe->setObjectName(QStringLiteral("TW_STAMPE"));
+    m_stampe->setWindowTitle(QStringLiteral("Elenco stampe disponibili"));
+    auto *campi = new QFormLayout(m_stampe);
+    m_fornitore = new QComboBox(m_stampe);
+    m_fornitore->setObjectName(QStringLiteral("CB_FORNITORE"));
+    m_dataStampa = new QComboBox(m_stampe);
+    m_dataStampa->setObjectName(QStringLiteral("CB_DATA"));
+    m_categoria = new QComboBox(m_stampe);
+    m_categoria->setObjectName(QStringLiteral("CB_CATEGORIA"));
+    m_positivi = new QCheckBox(m_stampe);
+    m_positivi->setObjectName(QStringLiteral("CK_POSITIVI"));
+    campi->addRow(QStringLiteral("Fornitore :"), m_fornitore);
+    campi->addRow(QStringLiteral("Data inventario :"), m_dataStampa);
+    campi->addRow(QStringLiteral("Categoria :"), m_categoria);
+    campi->addRow(QStringLiteral("Qt.à maggiore di 0 :"), m_positivi);
+    ESEGUI_PROTETTO([this] {
+        for (const VOCE_ELENCO &v : FORNITORI_INVENTARIO())
+            if (v.TESTO != QLatin1String("(Tutto)"))
+                m_fornitore->addItem(v.TESTO, v.CODICE);
+        for (const QString &d : DATE_INVENTARI(archivio()))
+            m_dataStampa->addItem(mostrata(d), d);
+        m_categoria->addItem(QString(), 0);
+        for (const VOCE_ELENCO &v : CATEGORIE_INVENTARIO())
+            m_categoria->addItem(v.TESTO, v.CODICE);
+    });
+    auto bottone = [this, campi](const char *nome, const char *testo) {
+        auto *b = new QPushButton(QString::fromUtf8(testo), m_stampe);
+        b->setObjectName(QLatin1String(nome));
+        b->setAutoDefault(false);
+        campi->addRow(b);
+        return b;
+    };
+    const auto data = [this] { return m_dataStampa->currentData().toString(); };
+    const auto positivi = [this] { return m_positivi->isChecked() ? 1 : 0; };
+    connect(bottone("SB_STAMPA_MARCA", "Stampa inventario della MARCA"), &QPushButton::clicked, this, [=, this] {
+        TFRM_STAMPA_INVENTARIO_02 s;
+        s.MARCA_STAMPA = m_marca;
+        s.DATA_STAMPA = data();
+        s.SOLO_QTA_POSITIVE = positivi();
+        ESEGUI_PROTETTO([&s] { s.Preview(); });
+    });
+    connect(bottone("SB_STAMPA_MARCA_CATEGORIA", "Stampa inventario per Marca/Categoria"), &QPushButton::clicked, this, [=, this] {
+        TFRM_STAMPA_INVENTARIO_03 s;
+        s.FORNITORE_STAMPA = 0;
+        s.MARCA_STAMPA = m_marca;
+        s.DATA_STAMPA = data();
+        s.SOLO_QTA_POSITIVE = positivi();
+        ESEGUI_PROTETTO([&s] {
+            CATEGORIE_NULLE_A_ZERO(archivio());
+            s.Preview();
+        });
+    });
+    connect(bottone("SB_STAMPA_FORNITORE", "Stampa inventario per Fornitore/Categoria"), &QPushButton::clicked, this, [=, this] {
+        TFRM_STAMPA_INVENTARIO_03 s;
+        s.FORNITORE_STAMPA = m_fornitore->currentData().toInt();
+        s.CATEGORIA_STAMPA = 0;
+        s.MARCA_STAMPA = 0;
+        s.DATA_STAMPA = data();
+        s.SOLO_QTA_POSITIVE = positivi();
+        ESEGUI_PROTETTO([&s] { s.Preview(); });
+    });
+    connect(bottone("SB_STAMPA_CATEGORIA", "Stampa inventario per Categoria"), &QPushButton::clicked, this, [=, this] {
+        const int categoria = m_categoria->currentData().toInt();
+        if (categoria <= 0 || m_categoria->currentText().isEmpty())
+            return;
+        TFRM_STAMPA_INVENTARIO_03 s;
+        s.FORNITORE_STAMPA = m_fornitore->currentData().toInt();
+        s.MARCA_STAMPA = 0;
+        s.CATEGORIA_STAMPA = categoria;
+        s.DATA_STAMPA = data();
+        s.SOLO_QTA_POSITIVE = positivi();
+        ESEGUI_PROTETTO([&s] { s.Preview(); });
+    });
+    connect(bottone("SB_CHIUDI", "Chiudi"), &QPushButton::clicked, m_stampe, &QDialog::hide);
+}
+
+void TFRM_INVENTARIO_01::Stampa()
+{
+    m_stampe->show();
+    m_stampe->raise();
+}
+
+void TFRM_INVENTARIO_01::Esporta_xls()
+{
+    const QString file = NOME_FILE_INVENTARIO_XLSX(m_marca, m_data);
+    NOTIFICA().information(file);
+    QString errore;
+    if (!ESPORTA_INVENTARIO_XLSX(m_righe, m_marca, m_data, file, errore)) {
+        NOTIFICA().error(errore);
+        return;
+    }
+    NOTIFICA().information(QStringLiteral("Termine esportazione  [") + file + QStringLiteral("]"));
+}
+
+void TFRM_INVENTARIO_01::closeEvent(QCloseEvent *evento)
+{
+    ABILITA_COMPONENTE_MAIN(QStringLiteral("tbtEsporta"), false);
+    ABILITA_COMPONENTE_MAIN(QStringLiteral("tbtStampa"), false);
+    TFRM_QuivexChild::closeEvent(evento);
+}

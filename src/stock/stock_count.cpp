@@ -1,0 +1,373 @@
+#include "stock/stock_count.h"
+
+#include "core/base/installation.h"
+#include "core/base/log.h"
+#include "core/base/notifier.h"
+#include "core/base/settings.h"
+#include "core/data/sql_query.h"
+#include "core/records/loaders_articles.h"
+#include "platform/codepage/cp1252.h"
+#include "platform/db/database.h"
+#include "platform/db/dataset.h"
+#include "reservations/engine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct QueryTemporanea {
+    db::Query *q = CREA_QUERY_TEMPO(QStringLiteral("ARCHIVIO_DATI"), false);
+    ~QueryTemporanea() { LIBERA_QUERY_TEMPO(q); }
+    db::Query *operator->() const { return q; }
+    db::Query &operator*() const { return *q; }
+};
+
+QString testo(db::Query &q, const char *campo)
+{
+    return q.FieldByName(QLatin1String(campo)).AsString();
+}
+
+RIGA_CONTEGGIO leggiRiga(db::Query &q)
+{
+    RIGA_CONTEGGIO r;
+    r.CODICE = q.FieldByName(QStringLiteral("CODICE")).AsInteger();
+    r.COD_MARCA = q.FieldByName(QStringLiteral("COD_MARCA")).AsInteger();
+    r.COD_FORNITORE = q.FieldByName(QStringLiteral("COD_FORNITORE")).AsInteger();
+    r.COD_INTERNO = testo(q, "COD_INTERNO");
+    r.CODBAR_UNITARIO = testo(q, "CODBAR_UNITARIO");
+    r.L_ISBN = testo(q, "L_ISBN");
+    r.DESCRIZIONE = testo(q, "DESCRIZIONE");
+    r.LINEA = testo(q, "LINEA");
+    r.L_VOLUME = testo(q, "L_VOLUME");
+    r.QTA_TMP = q.FieldByName(QStringLiteral("QTA_TMP")).AsFloat();
+    r.PREZZO = q.FieldByName(QStringLiteral("PREZZO")).AsFloat();
+    r.PREZZO_ACQ = q.FieldByName(QStringLiteral("PREZZO_ACQ")).AsFloat();
+    return r;
+}
+
+QList<RIGA_CONTEGGIO> leggi(const RICERCA_INVENTARIO &ricerca, bool soloConGiacenza, bool registra)
+{
+    QVariantMap valori;
+    const QStringList sql = SQL_RICERCA_INVENTARIO(ricerca, soloConGiacenza, valori);
+    QueryTemporanea q;
+    q->SQL = sql;
+    for (auto it = valori.cbegin(); it != valori.cend(); ++it)
+        q->SetParam(it.key(), it.value());
+    if (registra)
+        SCRIVI_LOG_RIGHE(sql);
+    try {
+        OPEN_SQL(*q);
+    } catch (...) {
+        if (registra)
+            SCRIVI_LOG_RIGHE(sql);
+        throw;
+    }
+    QList<RIGA_CONTEGGIO> righe;
+    for (q->First(); !q->Eof(); q->Next())
+        righe << leggiRiga(*q);
+    return righe;
+}
+
+QString riempi(const QString &t, int n, QChar c = QLatin1Char('0'))
+{
+    return t.rightJustified(n, c);
+}
+
+} // namespace
+
+QString CODICE_CONTEGGIO(const RIGA_CONTEGGIO &r)
+{
+    return r.CODBAR_UNITARIO.isEmpty() ? r.COD_INTERNO : r.CODBAR_UNITARIO;
+}
+
+QString TITOLO_CONTEGGIO(const RIGA_CONTEGGIO &r)
+{
+    const QString volume = r.L_VOLUME.trimmed();
+    if (volume.isEmpty() || volume == QLatin1String("0"))
+        return r.DESCRIZIONE;
+    return r.DESCRIZIONE + QStringLiteral(" vol. ") + (volume == QLatin1String("99") ? QStringLiteral("Unico") : volume)
+           + QLatin1Char(' ');
+}
+
+QStringList SQL_RICERCA_INVENTARIO(const RICERCA_INVENTARIO &ricerca, bool soloConGiacenza, QVariantMap &valori)
+{
+    const bool associa = IMPOSTAZIONI.VINCOLO_ASSOCIA == QLatin1String("S");
+    const bool conFornitore = ricerca.FORNITORE >= 1;
+    QStringList sql;
+    sql << QStringLiteral("SELECT TB_ARTICOLO.PREZZO, TB_ARTICOLO.PREZZO_ACQ, TB_ARTICOLO.CODICE, TB_ARTICOLO.QTA, "
+                          "TB_ARTICOLO.QTA_TMP, TB_ARTICOLO.L_VOLUME, TB_ARTICOLO.CODBAR_UNITARIO, "
+                          "TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.LINEA, TB_ARTICOLO.L_ISBN, TB_ARTICOLO.L_CODVESP, "
+                          "TB_ARTICOLO.COD_INTERNO, ");
+    const bool unito = conFornitore || associa;
+    if (unito)
+        sql << QStringLiteral("SCUO_ASSOCIA.COD_FORNITORE, SCUO_ASSOCIA.COD_MARCA")
+            << QStringLiteral("FROM TB_ARTICOLO INNER JOIN SCUO_ASSOCIA ON TB_ARTICOLO.MARCA = SCUO_ASSOCIA.COD_MARCA ");
+    else
+        sql << QStringLiteral("0 as COD_FORNITORE, TB_ARTICOLO.MARCA as COD_MARCA") << QStringLiteral("FROM TB_ARTICOLO ");
+
+    QStringList condizioni;
+    if (ricerca.MARCA >= 1) {
+        condizioni << QStringLiteral("TB_ARTICOLO.MARCA = :MARCA");
+        valori.insert(QStringLiteral("MARCA"), ricerca.MARCA);
+    }
+    if (conFornitore) {
+        condizioni << QStringLiteral("SCUO_ASSOCIA.COD_FORNITORE = :FORNITORE");
+        valori.insert(QStringLiteral("FORNITORE"), ricerca.FORNITORE);
+        if (associa) {
+            condizioni << QStringLiteral("SCUO_ASSOCIA.COD_DITTA = :DITTA");
+            valori.insert(QStringLiteral("DITTA"), IMPOSTAZIONI.CODICEDITTA);
+        }
+    }
+    if (soloConGiacenza)
+        condizioni << QStringLiteral(" QTA_TMP>0 ");
+    if (!condizioni.isEmpty())
+        sql << QStringLiteral("WHERE ") + condizioni.join(QStringLiteral(" AND "));
+
+    if (installazione::in({1041})) {
+        sql << (unito ? QStringLiteral("ORDER BY SCUO_ASSOCIA.COD_MARCA, TB_ARTICOLO.LINEA")
+                      : QStringLiteral("ORDER BY TB_ARTICOLO.MARCA, TB_ARTICOLO.LINEA"));
+    } else {
+        switch (ricerca.ORDINAMENTO) {
+        case 1:
+            sql << QStringLiteral("ORDER BY TB_ARTICOLO.MARCA, TB_ARTICOLO.COD_INTERNO");
+            break;
+        case 2:
+            sql << QStringLiteral("ORDER BY TB_ARTICOLO.MARCA, L_ISBN");
+            break;
+        case 3:
+            sql << QStringLiteral("ORDER BY TB_ARTICOLO.MARCA, DESCRIZIONE");
+            break;
+        default:
+            break;
+        }
+    }
+    return sql;
+}
+
+QString TESTO_ORDINAMENTO(int ordinamento)
+{
+    switch (ordinamento) {
+    case 1:
+        return QStringLiteral("[1] : Ordine Cod. Interno ");
+    case 2:
+        return QStringLiteral("[2] : Ordine Cod. ISBN");
+    case 3:
+        return QStringLiteral("[3] : Ordine per Titolo ");
+    default:
+        return {};
+    }
+}
+
+bool CONTA_INVENTARIO(db::Database &db, const RICERCA_INVENTARIO &ricerca, QList<RIGA_CONTEGGIO> &righe,
+                      const AVANZAMENTO_CONTEGGIO &avanzamento)
+{
+    righe.clear();
+    if (ricerca.MARCA < 1 && !ricerca.TUTTO && ricerca.FORNITORE < 1) {
+        NOTIFICA().warning(QStringLiteral("Selezionare una marca o un fornitore"));
+        return false;
+    }
+
+    const QList<RIGA_CONTEGGIO> trovati = leggi(ricerca, false, true);
+
+    // The count of these articles starts from 0, in batches of one statement each.
+    {
+        db::Transaction tr(db);
+        constexpr int kBlocco = 500;
+        for (int i = 0; i < trovati.size(); i += kBlocco) {
+            QStringList segni;
+            QVariantMap valori;
+            for (int j = i; j < std::min<int>(i + kBlocco, trovati.size()); ++j) {
+                const QString nome = QStringLiteral("A%1").arg(j - i);
+                segni << QLatin1Char(':') + nome;
+                valori.insert(nome, trovati[j].CODICE);
+            }
+            db.exec(QStringLiteral("UPDATE TB_ARTICOLO SET QTA_TMP = 0 WHERE CODICE IN (") + segni.join(QLatin1Char(','))
+                        + QLatin1Char(')'),
+                    valori);
+        }
+        tr.commit();
+    }
+
+    // Each publisher's last stock-taking date, read once.
+    QHash<int, QString> date;
+    const int totale = trovati.size();
+    for (int n = 0; n < totale; ++n) {
+        SCH_ARTICOLO articolo;
+        CARICA_ARTICOLO_DA_DATABASE(trovati[n].CODICE, false, articolo);
+        const int marca = articolo.MARCA.CODICE;
+        if (!date.contains(marca)) {
+            const QString d = db.scalar(QStringLiteral("SELECT DATA_UINVENTARIO FROM TB_MARCA WHERE CODICE = :M"),
+                                        {{QStringLiteral("M"), marca}})
+                                  .toString()
+                                  .trimmed();
+            date.insert(marca, d.isEmpty() ? QStringLiteral("%") : d);
+        }
+        double giacenza = AGGIORNA_GIACENZA_ARTICOLO(db, articolo, date.value(marca), articolo.QTA);
+        if (giacenza < 0)
+            giacenza = 0;
+        if (avanzamento)
+            avanzamento(n + 1, totale,
+                        riempi(QString::number(totale), 6) + QLatin1Char('.') + riempi(QString::number(n + 1), 6)
+                            + QLatin1Char('.') + riempi(QString::number(trovati[n].CODICE), 6) + QLatin1Char('.')
+                            + riempi(QString::number(giacenza), 6));
+        db.exec(QStringLiteral("UPDATE TB_ARTICOLO SET QTA_TMP = :Q WHERE CODICE = :C"),
+                {{QStringLiteral("Q"), giacenza}, {QStringLiteral("C"), trovati[n].CODICE}});
+    }
+
+    righe = leggi(ricerca, true, false);
+    return true;
+}
+
+QList<RIGA_CONTEGGIO> RIGHE_CONTEGGIO(const RICERCA_INVENTARIO &ricerca)
+{
+    return leggi(ricerca, true, false);
+}
+
+void SALVA_INVENTARIO(db::Database &db, const QList<RIGA_CONTEGGIO> &righe, const QString &data, const QDate &oggi)
+{
+    if (righe.isEmpty())
+        return;
+    const QString stampo = oggi.toString(QStringLiteral("yyyyMMdd"));
+    db::Transaction tr(db);
+    auto timbra = [&](int marca) {
+        db.exec(QStringLiteral("UPDATE TB_MARCA SET DATA_UINVENTARIO = :D WHERE CODICE = :M"),
+                {{QStringLiteral("D"), stampo}, {QStringLiteral("M"), marca}});
+    };
+    int precedente = righe.first().COD_MARCA;
+    for (const RIGA_CONTEGGIO &r : righe) {
+        if (r.COD_MARCA != precedente) {
+            timbra(precedente);
+            precedente = r.COD_MARCA;
+        }
+        db.exec(QStringLiteral("INSERT INTO TB_INVENTARI (DATA_INVENTARIO, COD_ARTICOLO, QTA_PRESENTE, PREZZO_VENDITA, "
+                               "PREZZO_ACQUISTO, VALORE_IVA) VALUES (:D, :A, :Q, :PV, :PA, 4)"),
+                {{QStringLiteral("D"), data},
+                 {QStringLiteral("A"), r.CODICE},
+                 {QStringLiteral("Q"), r.QTA_TMP},
+                 {QStringLiteral("PV"), r.PREZZO},
+                 {QStringLiteral("PA"), r.PREZZO_ACQ}});
+    }
+    timbra(precedente);
+    tr.commit();
+}
+
+void AZZERA_CONTEGGIO(db::Database &db, const QList<int> &articoli)
+{
+    if (articoli.isEmpty())
+        return;
+    db::Transaction tr(db);
+    for (int codice : articoli)
+        db.exec(QStringLiteral("UPDATE TB_ARTICOLO SET QTA_TMP = 0 WHERE CODICE = :C AND QTA_TMP > 0"),
+                {{QStringLiteral("C"), codice}});
+    tr.commit();
+}
+
+int INVENTARIO_DI_PARTENZA(db::Database &db, const QDate &data)
+{
+    const QString d = QStringLiteral("%1%2%3")
+                          .arg(data.year(), 4, 10, QLatin1Char('0'))
+                          .arg(data.month(), 2, 10, QLatin1Char('0'))
+                          .arg(data.day(), 2, 10, QLatin1Char('0'));
+    QueryTemporanea q;
+    q->SQL << QStringLiteral("SELECT COD_ARTICOLO FROM TB_INVENTARI") << QStringLiteral("WHERE DATA_INVENTARIO = :D");
+    q->SetParam(QStringLiteral("D"), d);
+    OPEN_SQL(*q);
+    QSet<int> presenti;
+    for (q->First(); !q->Eof(); q->Next())
+        presenti.insert(q->FieldByName(QStringLiteral("COD_ARTICOLO")).AsInteger());
+    q->Close();
+    q->ClearParams();
+    q->SQL = {QStringLiteral("SELECT CODICE, PREZZO, PREZZO_ACQ FROM TB_ARTICOLO"), QStringLiteral("WHERE CODICE > 0"),
+              QStringLiteral("ORDER BY CODICE")};
+    OPEN_SQL(*q);
+    struct Nuova {
+        int codice;
+        double prezzo, acquisto;
+    };
+    QList<Nuova> nuove;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const int codice = q->FieldByName(QStringLiteral("CODICE")).AsInteger();
+        if (presenti.contains(codice))
+            continue;
+        presenti.insert(codice);
+        nuove << Nuova{codice, q->FieldByName(QStringLiteral("PREZZO")).AsFloat(),
+                       q->FieldByName(QStringLiteral("PREZZO_ACQ")).AsFloat()};
+    }
+    q->Close();
+    db::Transaction tr(db);
+    for (const Nuova &n : nuove)
+        db.exec(QStringLiteral("INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, PREZZO_ACQUISTO, "
+                               "PREZZO_VENDITA) VALUES (:A, :D, 0, :PA, :PV)"),
+                {{QStringLiteral("A"), n.codice},
+                 {QStringLiteral("D"), d},
+                 {QStringLiteral("PA"), n.acquisto},
+                 {QStringLiteral("PV"), n.prezzo}});
+    tr.commit();
+    return nuove.size();
+}
+
+QString ESPORTA_CONTEGGIO(const QList<RIGA_CONTEGGIO> &righe)
+{
+    const QString cartella =
+        IMPOSTAZIONI.DIR_TRASFERIMENTO.trimmed().isEmpty() ? QDir::homePath() : IMPOSTAZIONI.DIR_TRASFERIMENTO.trimmed();
+    const QString nome = QDir(cartella).filePath(QStringLiteral("tempo.txt"));
+    QFile f(nome);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    QString testo;
+    for (const RIGA_CONTEGGIO &r : righe)
+        testo += CODICE_CONTEGGIO(r).rightJustified(8, QLatin1Char(' '))
+                 + TITOLO_CONTEGGIO(r).rightJustified(60, QLatin1Char(' '))
+                 + QString::number(qint64(std::trunc(r.QTA_TMP))).rightJustified(8, QLatin1Char(' ')) + QStringLiteral("\r\n");
+    f.write(codepage::toWindows1252(testo));
+    return f.error() == QFileDevice::NoError ? nome : QString();
+}
+
+namespace {
+
+QList<VOCE_ELENCO> voci(const QStringList &sql)
+{
+    QueryTemporanea q;
+    q->SQL = sql;
+    OPEN_SQL(*q);
+    QList<VOCE_ELENCO> v;
+    for (q->First(); !q->Eof(); q->Next())
+        v << VOCE_ELENCO{q->Fields(0).AsInteger(), q->Fields(1).AsString()};
+    return v;
+}
+
+} // namespace
+
+QList<VOCE_ELENCO> MARCHE_INVENTARIO()
+{
+    return voci({QStringLiteral("Select CODICE, DESCRIZIONE from TB_MARCA ORDER BY DESCRIZIONE")});
+}
+
+QList<VOCE_ELENCO> FORNITORI_INVENTARIO()
+{
+    QList<VOCE_ELENCO> v;
+    QueryTemporanea q;
+    q->SQL = {QStringLiteral("SELECT CODICE, RAGSOC, RAGSOC2 FROM TB_ANAGRAFICA"), QStringLiteral("WHERE COD_TIPO='F'")};
+    OPEN_SQL(*q);
+    for (q->First(); !q->Eof(); q->Next()) {
+        const QString secondo = q->Fields(2).AsString();
+        v << VOCE_ELENCO{q->Fields(0).AsInteger(),
+                         q->Fields(1).AsString() + (secondo.isEmpty() ? QString() : QLatin1Char(' ') + secondo)};
+    }
+    if (!v.isEmpty())
+        v << VOCE_ELENCO{0, QStringLiteral("(Nessuno)")} << VOCE_ELENCO{0, QStringLiteral("(Tutto)")};
+    std::sort(v.begin(), v.end(), [](const VOCE_ELENCO &a, const VOCE_ELENCO &b) {
+        return QString::localeAwareCompare(a.TESTO, b.TESTO) < 0;
+    });
+    return v;
+}
+
+QList<VOCE_ELENCO> CATEGORIE_INVENTARIO()
+{
+    return voci({QStringLiteral("SELECT CODICE, DESCRIZIONE FROM TB_CATEGORIA ORDER BY DESCRIZIONE")});
+}
