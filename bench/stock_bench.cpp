@@ -210,7 +210,9 @@ void esegui(Archivio &a)
             st.SetIterationTime(esiti[nome].conteggio);
         }
     })->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-    benchmark::RunSpecifiedBenchmarks();
+    // a reporter of this run's own: the default one does not survive a second run
+    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::ClearRegisteredBenchmarks();
     db::Database::close(QStringLiteral("ARCHIVIO_DATI"));
     if (!a.database.isEmpty())
