@@ -202,6 +202,22 @@ TEST_P(PickerTest, MainWindowMenuOpensThePickerOnCustomers)
         EXPECT_TRUE(aperta);
         EXPECT_TRUE(guardia.isActive()); // closed by the choice
         EXPECT_TRUE(a->messaggi->messages.isEmpty()) << a->messaggi->messages.join(QLatin1Char('|')).toStdString();
+
+        // the articles' commands open their windows too
+        const QList<QPair<QString, const char *>> comandi = {{Comandi::RICERCA_ARTICOLI, "TFRM_RICARTVELOCE"},
+                                                             {Comandi::ASSOCIA_EDITORI, "TFRM_ASSOCIA"}};
+        for (const auto &[comando, classe] : comandi) {
+            QString aperta;
+            QTimer::singleShot(200, [&aperta] {
+                if (QWidget *dialogo = QApplication::activeModalWidget()) {
+                    aperta = QString::fromLatin1(dialogo->metaObject()->className());
+                    dialogo->close();
+                }
+            });
+            EXPECT_TRUE(COMANDO_DISPONIBILE(comando));
+            EXPECT_TRUE(ESEGUI_COMANDO(comando));
+            EXPECT_EQ(aperta, QLatin1String(classe));
+        }
     }
     delete Accesso_dati;
     Accesso_dati = nullptr;
