@@ -330,44 +330,44 @@ QString ESPORTA_CONTEGGIO(const QList<RIGA_CONTEGGIO> &righe)
 
 namespace {
 
-QList<VOCE_ELENCO> voci(const QStringList &sql)
+QList<VOCE_INVENTARIO> voci(const QStringList &sql)
 {
     QueryTemporanea q;
     q->SQL = sql;
     OPEN_SQL(*q);
-    QList<VOCE_ELENCO> v;
+    QList<VOCE_INVENTARIO> v;
     for (q->First(); !q->Eof(); q->Next())
-        v << VOCE_ELENCO{q->Fields(0).AsInteger(), q->Fields(1).AsString()};
+        v << VOCE_INVENTARIO{q->Fields(0).AsInteger(), q->Fields(1).AsString()};
     return v;
 }
 
 } // namespace
 
-QList<VOCE_ELENCO> MARCHE_INVENTARIO()
+QList<VOCE_INVENTARIO> MARCHE_INVENTARIO()
 {
     return voci({QStringLiteral("Select CODICE, DESCRIZIONE from TB_MARCA ORDER BY DESCRIZIONE")});
 }
 
-QList<VOCE_ELENCO> FORNITORI_INVENTARIO()
+QList<VOCE_INVENTARIO> FORNITORI_INVENTARIO()
 {
-    QList<VOCE_ELENCO> v;
+    QList<VOCE_INVENTARIO> v;
     QueryTemporanea q;
     q->SQL = {QStringLiteral("SELECT CODICE, RAGSOC, RAGSOC2 FROM TB_ANAGRAFICA"), QStringLiteral("WHERE COD_TIPO='F'")};
     OPEN_SQL(*q);
     for (q->First(); !q->Eof(); q->Next()) {
         const QString secondo = q->Fields(2).AsString();
-        v << VOCE_ELENCO{q->Fields(0).AsInteger(),
+        v << VOCE_INVENTARIO{q->Fields(0).AsInteger(),
                          q->Fields(1).AsString() + (secondo.isEmpty() ? QString() : QLatin1Char(' ') + secondo)};
     }
     if (!v.isEmpty())
-        v << VOCE_ELENCO{0, QStringLiteral("(Nessuno)")} << VOCE_ELENCO{0, QStringLiteral("(Tutto)")};
-    std::sort(v.begin(), v.end(), [](const VOCE_ELENCO &a, const VOCE_ELENCO &b) {
+        v << VOCE_INVENTARIO{0, QStringLiteral("(Nessuno)")} << VOCE_INVENTARIO{0, QStringLiteral("(Tutto)")};
+    std::sort(v.begin(), v.end(), [](const VOCE_INVENTARIO &a, const VOCE_INVENTARIO &b) {
         return QString::localeAwareCompare(a.TESTO, b.TESTO) < 0;
     });
     return v;
 }
 
-QList<VOCE_ELENCO> CATEGORIE_INVENTARIO()
+QList<VOCE_INVENTARIO> CATEGORIE_INVENTARIO()
 {
     return voci({QStringLiteral("SELECT CODICE, DESCRIZIONE FROM TB_CATEGORIA ORDER BY DESCRIZIONE")});
 }

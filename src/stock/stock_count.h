@@ -86,13 +86,13 @@ int INVENTARIO_DI_PARTENZA(db::Database &db, const QDate &data);
 QString ESPORTA_CONTEGGIO(const QList<RIGA_CONTEGGIO> &righe);
 
 // A list entry: a code and its text.
-struct VOCE_ELENCO {
+struct VOCE_INVENTARIO {
     int CODICE = 0;
     QString TESTO;
 };
 // The publishers by description.
-QList<VOCE_ELENCO> MARCHE_INVENTARIO();
+QList<VOCE_INVENTARIO> MARCHE_INVENTARIO();
 // The suppliers ("RAGSOC RAGSOC2") with "(Nessuno)" and "(Tutto)" (code 0), by text.
-QList<VOCE_ELENCO> FORNITORI_INVENTARIO();
+QList<VOCE_INVENTARIO> FORNITORI_INVENTARIO();
 // The categories by description.
-QList<VOCE_ELENCO> CATEGORIE_INVENTARIO();
+QList<VOCE_INVENTARIO> CATEGORIE_INVENTARIO();

@@ -41,9 +41,9 @@ TFRM_INVENTARI::TFRM_INVENTARI(QWidget *parent) : QWidget(parent), ui(std::make_
     ui->L_OGGI->setText(QStringLiteral("Oggi ") + oggi.toString(QStringLiteral("dd/MM/yyyy")));
     ESEGUI_PROTETTO([this] {
         ui->CB_MARCA->addItem(QString(), 0);
-        for (const VOCE_ELENCO &v : MARCHE_INVENTARIO())
+        for (const VOCE_INVENTARIO &v : MARCHE_INVENTARIO())
             ui->CB_MARCA->addItem(v.TESTO, v.CODICE);
-        for (const VOCE_ELENCO &v : FORNITORI_INVENTARIO())
+        for (const VOCE_INVENTARIO &v : FORNITORI_INVENTARIO())
             ui->CB_FORNITORE->addItem(v.TESTO, v.CODICE);
     });
     ui->CB_MARCA->setCurrentIndex(0);

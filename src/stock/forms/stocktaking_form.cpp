@@ -313,13 +313,13 @@ void TFRM_INVENTARIO_01::creaStampe()
     campi->addRow(QStringLiteral("Categoria :"), m_categoria);
     campi->addRow(QStringLiteral("Qt.à maggiore di 0 :"), m_positivi);
     ESEGUI_PROTETTO([this] {
-        for (const VOCE_ELENCO &v : FORNITORI_INVENTARIO())
+        for (const VOCE_INVENTARIO &v : FORNITORI_INVENTARIO())
             if (v.TESTO != QLatin1String("(Tutto)"))
                 m_fornitore->addItem(v.TESTO, v.CODICE);
         for (const QString &d : DATE_INVENTARI(archivio()))
             m_dataStampa->addItem(mostrata(d), d);
         m_categoria->addItem(QString(), 0);
-        for (const VOCE_ELENCO &v : CATEGORIE_INVENTARIO())
+        for (const VOCE_INVENTARIO &v : CATEGORIE_INVENTARIO())
             m_categoria->addItem(v.TESTO, v.CODICE);
     });
     auto bottone = [this, campi](const char *nome, const char *testo) {
