@@ -19,6 +19,7 @@ using Shots = std::vector<Shot>;
 
 void registerCore(Shots &shots);   // login, archive window, main window
 void registerReport(Shots &shots); // report preview
-void registerClassCard(Shots &shots); // class card and class members
+void registerMasterdata(Shots &shots); // articles and accounts
+void registerClassCard(Shots &shots);  // class card and class members
 
 } // namespace screenshots
