@@ -56,25 +56,38 @@ protected:
             alunno(a, QString::number(a));
         esegui(s("UPDATE TB_ANAGRAFICA SET FLAG_PAUSA_ORDINI = 1 WHERE CODICE = 13"));
         // 1001: three booked, one paused, one copy in stock.
-        prenota({.cliente = 11, .libro = 1001, .data = QDate(2024, 9, 1)});
-        prenota({.cliente = 12, .libro = 1001, .data = QDate(2024, 9, 2)});
-        prenota({.cliente = 13, .libro = 1001, .data = QDate(2024, 9, 3), .pausa = 1});
+        prenota(riga(11, 1001, QDate(2024, 9, 1), 0, 0, 0));
+        prenota(riga(12, 1001, QDate(2024, 9, 2), 0, 0, 0));
+        prenota(riga(13, 1001, QDate(2024, 9, 3), 0, 1, 0));
         carico(900, kFornitore, 1001, 1);
         // 1002: two ordered, covered by an open order of two.
-        prenota({.cliente = 14, .libro = 1002, .stato = 1, .codOrdine = 910, .dataOrdine = QDate(2024, 9, 5)});
-        prenota({.cliente = 15, .libro = 1002, .stato = 1, .codOrdine = 910, .dataOrdine = QDate(2024, 9, 5)});
+        prenota(riga(14, 1002, QDate(2024, 9, 1), 1, 0, 910));
+        prenota(riga(15, 1002, QDate(2024, 9, 1), 1, 0, 910));
         documento(910, 10, kFornitore, QDate(2024, 9, 5));
         rigaDoc(910, 1002, "C", 2);
         // 1003: one booked, nothing in stock or on order.
-        prenota({.cliente = 16, .libro = 1003});
+        prenota(riga(16, 1003, QDate(2024, 9, 1), 0, 0, 0));
         // 1004: another supplier's book.
-        prenota({.cliente = 17, .libro = 1004});
+        prenota(riga(17, 1004, QDate(2024, 9, 1), 0, 0, 0));
         // 1005: three pupils booked on different days.
-        prenota({.cliente = 17, .libro = 1005, .data = QDate(2024, 9, 1)});
-        prenota({.cliente = 18, .libro = 1005, .data = QDate(2024, 9, 3)});
-        prenota({.cliente = 19, .libro = 1005, .data = QDate(2024, 9, 2)});
+        prenota(riga(17, 1005, QDate(2024, 9, 1), 0, 0, 0));
+        prenota(riga(18, 1005, QDate(2024, 9, 3), 0, 0, 0));
+        prenota(riga(19, 1005, QDate(2024, 9, 2), 0, 0, 0));
     }
 
+    static Riga riga(int cliente, int libro, QDate data, int stato, int pausa, int ordine)
+    {
+        Riga r;
+        r.cliente = cliente;
+        r.libro = libro;
+        r.data = data;
+        r.stato = stato;
+        r.pausa = pausa;
+        r.codOrdine = ordine;
+        if (ordine)
+            r.dataOrdine = QDate(2024, 9, 5);
+        return r;
+    }
     void libro(int codice, int marca, double prezzo)
     {
         esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, CODBAR_UNITARIO, QTA, PREZZO, PREZZO_ACQ, COD_IVA, MARCA, "
