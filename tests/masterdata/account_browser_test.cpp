@@ -11,6 +11,9 @@
 #include "core/base/settings.h"
 #include "core/records/records.h"
 #include "core/shell/commands.h"
+#include "core/shell/main_window.h"
+#include "core/data/data_module.h"
+#include "core/records/loaders_letterhead.h"
 #include "masterdata/register.h"
 #include "platform/registry/registry.h"
 
@@ -23,7 +26,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -296,6 +302,7 @@ TEST_P(ElencoAnagrafiche, WindowFromItsCommandSearchesAndFollowsTheRow)
 
     // F4 merges the highlighted account into the typed one; the grid returns to a code that still exists.
     messaggi->inputs << s("102");
+    messaggi->answers << false; // the merged account's search finds nothing: no new account
     griglia->setFocus();
     griglia->setCurrentIndex(griglia->model()->index(0, 0));
     ASSERT_EQ(ANAGRAFICA_CORRENTE.CODICE, 101);
@@ -320,6 +327,35 @@ TEST_P(ElencoAnagrafiche, PinnedCategoryNarrowsTheFirstSearchUntilCleared)
     RICERCA_ANAGRAFICA tutte;
     tutte.TIPO = s("C");
     EXPECT_EQ(codici(form->Q_ANAGRAFICHE).size(), attesi(conti, tutte).size());
+}
+
+TEST_P(ElencoAnagrafiche, MainWindowSideBarOpensOneSuppliersBrowser)
+{
+    archivio->db().exec(s("INSERT INTO TB_DITTA (CODICE, RAGSOC, ZUPCOD) VALUES (1, 'Libreria Alfa', 1001)"));
+    Accesso_dati = new TAccesso_dati;
+    APRI_QUERY_DITTA(Accesso_dati->Q_DITTA, IMPOSTAZIONI.CODICEDITTA);
+    {
+        TFRM_MAIN finestra;
+        registerMasterdataCommands();
+        finestra.resize(1280, 800);
+        finestra.show();
+        auto *distributori = finestra.findChild<QToolButton *>(s("BL_DISTRIBUTORI"));
+        ASSERT_NE(distributori, nullptr);
+        ASSERT_TRUE(distributori->isEnabled());
+        distributori->click();
+        ASSERT_NE(FRM_ANAGRAFICA, nullptr);
+        EXPECT_EQ(FRM_ANAGRAFICA->TIPO_ANAGRAFICA, s("F"));
+        EXPECT_EQ(FRM_ANAGRAFICA->windowTitle(), s("Anagrafica Fornitori "));
+        EXPECT_EQ(codici(FRM_ANAGRAFICA->Q_ANAGRAFICHE), QList<int>{900});
+        // One instance: the command shows the same window.
+        distributori->click();
+        ASSERT_EQ(finestra.AREA_FIGLI()->subWindowList().size(), 1);
+        finestra.AREA_FIGLI()->subWindowList().constFirst()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(FRM_ANAGRAFICA, nullptr);
+    }
+    delete Accesso_dati;
+    Accesso_dati = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, ElencoAnagrafiche, ::testing::ValuesIn(testdb::availableBackends()),
