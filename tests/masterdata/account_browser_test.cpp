@@ -134,14 +134,18 @@ protected:
         IMPOSTAZIONI.ZUPCOD = 1001;
         IMPOSTAZIONI.CODICEDITTA = 1;
         IMPOSTAZIONI.UTENTE_CORRENTE = s("admin");
+        auto n = std::make_unique<RecordingNotifier>();
+        messaggi = n.get();
+        IMPOSTA_NOTIFICA(std::move(n));
         archivio = testdb::UpgradedArchive::copyFor(GetParam());
+        messaggi->messages.clear();
+        // A search that finds nothing is never answered Yes here (the card would wait modally).
+        for (int i = 0; i < 10; ++i)
+            messaggi->answers << false;
         Registry::setCurrentUserFile(archivio->tempDir() + s("/registry.ini"));
         IMPOSTAZIONI.SENTIERO_LOG = archivio->tempDir() + QLatin1Char('/');
         IMPOSTAZIONI.DB_Principale = archivio->tempDir() + s("/ARCHIVIO.db");
         IMPOSTAZIONI.TIPO_DATABASE = tipoDatabase(GetParam());
-        auto n = std::make_unique<RecordingNotifier>();
-        messaggi = n.get();
-        IMPOSTA_NOTIFICA(std::move(n));
         for (const char *sql : {"DELETE FROM TB_TIPOANAGRAFICA", "DELETE FROM TB_ANAGRAFICA", "DELETE FROM TBU_SUBCATGCLI",
                                 "INSERT INTO TB_TIPOANAGRAFICA (CODICE, DESCR) VALUES ('C', 'Clienti')",
                                 "INSERT INTO TB_TIPOANAGRAFICA (CODICE, DESCR) VALUES ('F', 'Fornitori')"})
@@ -270,15 +274,15 @@ TEST_P(ElencoAnagrafiche, WindowFromItsCommandSearchesAndFollowsTheRow)
     attive->click();
     EXPECT_EQ(attive->text(), s("TUTTE"));
     form->findChild<QLineEdit *>(s("RIC_RAGSOC"))->setText(s("ditta"));
-    form->findChild<QLineEdit *>(s("RIC_VIA"))->setText(s("roma"));
-    form->findChild<QComboBox *>(s("DBProvincie"))->setCurrentText(s("MI"));
+    form->findChild<QLineEdit *>(s("RIC_VIA"))->setText(s("garibaldi"));
+    form->findChild<QComboBox *>(s("DBProvincie"))->setCurrentText(s("RM"));
     QTest::keyClick(form->findChild<QLineEdit *>(s("RIC_RAGSOC")), Qt::Key_Return);
     RICERCA_ANAGRAFICA r;
     r.TIPO = s("C");
     r.SOLO_ATTIVE = false;
     r.RAGSOC = s("ditta");
-    r.VIA = s("roma");
-    r.PROVINCIA = s("MI");
+    r.VIA = s("garibaldi");
+    r.PROVINCIA = s("RM");
     QList<int> a = attesi(conti, r);
     std::sort(a.begin(), a.end());
     ASSERT_FALSE(a.isEmpty());

@@ -64,7 +64,7 @@ protected:
         prenota(riga(14, 1002, QDate(2024, 9, 1), 1, 0, 910));
         prenota(riga(15, 1002, QDate(2024, 9, 1), 1, 0, 910));
         documento(910, 10, kFornitore, QDate(2024, 9, 5));
-        rigaDoc(910, 1002, "C", 2);
+        rigaDoc(910, 1002, "O", 2);
         // 1003: one booked, nothing in stock or on order.
         prenota(riga(16, 1003, QDate(2024, 9, 1), 0, 0, 0));
         // 1004: another supplier's book.
@@ -195,7 +195,8 @@ TEST_P(LibriDistributore, GoodsInReachesThePupilTheArrivalServesAndCloseRealigns
     }
     ASSERT_EQ(ANAGRAFICA_CORRENTE.CODICE, kFornitore);
     schede->setCurrentIndex(1);
-    EXPECT_EQ(form->findChild<QLabel *>(s("L_TOT_PRENOTATE"))->text(), s("9"));
+    // The grid's to-order flag already gave 1001's copy in stock to pupil 11: 8 still booked.
+    EXPECT_EQ(form->findChild<QLabel *>(s("L_TOT_PRENOTATE"))->text(), s("8"));
     EXPECT_EQ(form->findChild<QLabel *>(s("L_TOT_DA_ORDINARE"))->text(), s("5"));
     EXPECT_EQ(form->findChild<QLabel *>(s("L_IMPORTO"))->text(), s("30,50 €"));
     auto *libri = form->findChild<QTableView *>(s("DBG_LIBRI"));
@@ -253,7 +254,7 @@ TEST_P(LibriDistributore, GoodsInReachesThePupilTheArrivalServesAndCloseRealigns
     EXPECT_TRUE(testo("L_NOMINATIVO").isEmpty());
 
     // Closing re-aligns the books of the last list: the order of 1002 was closed meanwhile.
-    esegui(s("UPDATE TB_DOCUMENTI SET QUADRATURA = 11 WHERE CODICE = 910"));
+    esegui(s("UPDATE TB_MOVIMENTO SET STATO = 11 WHERE COD_DOCUMENTO = 910"));
     form->close();
     delete form;
     EXPECT_EQ(stati(1002), s("14=0 15=0"));
