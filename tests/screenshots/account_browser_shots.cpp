@@ -12,6 +12,7 @@
 
 #include "support/upgraded_archive.h"
 
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -30,6 +31,7 @@ void campione(testdb::TestDatabase &a)
 {
     for (const char *sql : {
              "DELETE FROM TB_TIPOANAGRAFICA",
+             "DELETE FROM TBU_SUBCATGCLI",
              "INSERT INTO TB_TIPOANAGRAFICA (CODICE, DESCR) VALUES ('C', 'Clienti')",
              "INSERT INTO TB_TIPOANAGRAFICA (CODICE, DESCR) VALUES ('F', 'Fornitori')",
              "INSERT INTO TB_DITTA (CODICE, RAGSOC, COLORE) VALUES (1, 'Libreria Alfa', 8454143)",
@@ -96,7 +98,7 @@ void campione(testdb::TestDatabase &a)
     esegui(a, QStringLiteral("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, RESA, "
                              "QUADRATURA, STATO_STAMPA) VALUES (910, 10, 5001, 1, '910', '2025-07-01 00:00:00', 0, 0, 0)"));
     esegui(a, QStringLiteral("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, STATO, ORDINE_1, "
-                             "ORDINE_2, FLAG_01) VALUES (910, 1002, 'FISICA', 'C', 2, 0, 0, 1, 0)"));
+                             "ORDINE_2, FLAG_01) VALUES (910, 1002, 'FISICA', 'O', 2, 0, 0, 1, 0)"));
 }
 
 QImage browser(int installazione, const QString &tipo, int pagina)
@@ -105,7 +107,9 @@ QImage browser(int installazione, const QString &tipo, int pagina)
     IMPOSTAZIONI.ZUPCOD = installazione;
     IMPOSTAZIONI.UTENTE_CORRENTE = QStringLiteral("admin");
     IMPOSTAZIONI.CODICEDITTA = 1;
-    IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
+    auto notifica = std::make_unique<RecordingNotifier>();
+    notifica->answers << false << false;
+    IMPOSTA_NOTIFICA(std::move(notifica));
     const auto archivio = testdb::UpgradedArchive::copyFor();
     IMPOSTAZIONI.SENTIERO_LOG = archivio->tempDir() + QLatin1Char('/');
     IMPOSTAZIONI.DB_Principale = archivio->tempDir() + QStringLiteral("/archivio.db");
@@ -118,6 +122,13 @@ QImage browser(int installazione, const QString &tipo, int pagina)
         form.show();
         if (pagina > 0)
             form.findChild<QTabWidget *>(QStringLiteral("PC_ANAGRAFICA"))->setCurrentIndex(pagina);
+        if (pagina == 1) {
+            // A copy scanned at the goods-in: the pupil it goes to.
+            form.BT_CARICO_ARRIVIClick();
+            form.findChild<QLineEdit *>(QStringLiteral("E_EAN"))->setText(QStringLiteral("9788808123456"));
+            form.findChild<QLineEdit *>(QStringLiteral("E_QTA"))->setText(QStringLiteral("2"));
+            form.CARICA_ARRIVO();
+        }
         QTest::qWait(50);
         image = form.grab().toImage();
     }
