@@ -169,8 +169,9 @@ TEST_P(LibriDistributore, SuppliersBrowserMarksTheDistributorsWithBooksToOrder)
         const int codice = form->Q_ANAGRAFICHE.FieldByName(s("CODICE")).AsInteger();
         const QVariant sfondo = griglia->model()->index(r, 0).data(Qt::BackgroundRole);
         EXPECT_EQ(sfondo.isValid(), codice != kSenzaLibri) << codice;
-        if (sfondo.isValid())
+        if (sfondo.isValid()) {
             EXPECT_EQ(sfondo.value<QColor>(), QColor(0xFF, 0xFF, 0x80));
+        }
     }
     form->close();
     delete form;
