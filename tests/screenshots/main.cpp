@@ -27,7 +27,8 @@ int main(int argc, char **argv)
     Registry::setCurrentUserFile(dir.filePath(QStringLiteral("registry.ini")));
 
     screenshots::Shots shots;
-    for (auto registra : {screenshots::registerCore, screenshots::registerReport, screenshots::registerAccountBrowser})
+    for (auto registra : {screenshots::registerCore, screenshots::registerReport, screenshots::registerMasterdata,
+                          screenshots::registerAccountBrowser})
         registra(shots);
 
     const QDir cartella(QString::fromLocal8Bit(argv[1]));

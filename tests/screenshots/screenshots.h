@@ -19,6 +19,7 @@ using Shots = std::vector<Shot>;
 
 void registerCore(Shots &shots);   // login, archive window, main window
 void registerReport(Shots &shots); // report preview
+void registerMasterdata(Shots &shots); // articles and accounts
 void registerAccountBrowser(Shots &shots); // account browser, distributor books
 
 } // namespace screenshots
