@@ -28,7 +28,7 @@ int main(int argc, char **argv)
 
     screenshots::Shots shots;
     for (auto registra : {screenshots::registerCore, screenshots::registerReport, screenshots::registerMasterdata,
-                          screenshots::registerClassCard})
+                          screenshots::registerClassCard, screenshots::registerAccountBrowser})
         registra(shots);
 
     const QDir cartella(QString::fromLocal8Bit(argv[1]));

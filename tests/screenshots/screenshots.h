@@ -21,5 +21,6 @@ void registerCore(Shots &shots);   // login, archive window, main window
 void registerReport(Shots &shots); // report preview
 void registerMasterdata(Shots &shots); // articles and accounts
 void registerClassCard(Shots &shots);  // class card and class members
+void registerAccountBrowser(Shots &shots); // account browser, distributor books
 
 } // namespace screenshots
