@@ -28,6 +28,7 @@ int main(int argc, char **argv)
 
     screenshots::Shots shots;
     for (auto registra : {screenshots::registerCore, screenshots::registerReport, screenshots::registerMasterdata,
+                          screenshots::registerClassCard, screenshots::registerAccountBrowser,
                           screenshots::registerStock})
         registra(shots);
 
