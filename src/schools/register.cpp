@@ -3,6 +3,7 @@
 #include "core/data/data_module.h"
 #include "core/shell/commands.h"
 #include "schools/forms/adoption_tables_form.h"
+#include "schools/forms/schools_form.h"
 #include "schools/school_data_module.h"
 
 #include <QApplication>
@@ -17,5 +18,10 @@ void REGISTRA_FINESTRE_SCUOLE()
     REGISTRA_COMANDO(Comandi::TABELLE_TREVANDOLA, [] {
         TFRM_SCUTABELLE tabelle(QApplication::activeWindow());
         tabelle.exec();
+    });
+    REGISTRA_COMANDO(Comandi::SCUOLE, [] {
+        auto *scuole = new TFRM_SCUOLE(QApplication::activeWindow());
+        scuole->setAttribute(Qt::WA_DeleteOnClose);
+        scuole->show();
     });
 }
