@@ -2,7 +2,10 @@
 // the list opened by its command, searched and led to a school's classes; F2 and the modes of
 // the classes form; the card's save; the situation's figures, state cycle and deletion.
 
+#include "core/data/data_module.h"
+#include "core/records/loaders_letterhead.h"
 #include "core/shell/commands.h"
+#include "core/shell/main_window.h"
 #include "reservations/archive_fixture.h"
 #include "schools/forms/classes_form.h"
 #include "schools/forms/school_card.h"
@@ -20,6 +23,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -82,6 +86,9 @@ protected:
             if (qobject_cast<TFRM_SCUOLE *>(w))
                 delete w;
         IMPOSTA_APRI_CLASSE({});
+        REGISTRA_COMANDO(Comandi::SCUOLE, {});
+        delete Accesso_dati;
+        Accesso_dati = nullptr;
         ArchivioTest::TearDown();
     }
     QString titoli(int classe)
@@ -96,8 +103,17 @@ protected:
 
 TEST_P(FormScuole, ComandoScuoleCercaEApreLeClassi)
 {
+    // The side bar's "Scuole" of the main window.
     REGISTRA_FINESTRE_SCUOLE();
-    ASSERT_TRUE(ESEGUI_COMANDO(Comandi::SCUOLE));
+    esegui(s("DELETE FROM TB_DITTA"));
+    esegui(s("INSERT INTO TB_DITTA (CODICE, RAGSOC, ZUPCOD) VALUES (1, 'Libreria Alfa', 1000)"));
+    Accesso_dati = new TAccesso_dati;
+    APRI_QUERY_DITTA(Accesso_dati->Q_DITTA, IMPOSTAZIONI.CODICEDITTA);
+    std::unique_ptr<TFRM_MAIN> principale(new TFRM_MAIN);
+    auto *pulsante = principale->findChild<QToolButton *>(s("BL_SCUOLE"));
+    ASSERT_NE(pulsante, nullptr);
+    ASSERT_TRUE(pulsante->isEnabled());
+    pulsante->click();
     TFRM_SCUOLE *scuole = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *f = qobject_cast<TFRM_SCUOLE *>(w))
