@@ -52,6 +52,12 @@ std::unique_ptr<testdb::TestDatabase> archivioScuole()
                        "VALUES (4, 'Liceo', 'Lorenzo Mascheroni', 'Bergamo', 'BG', '035 237076', 1)"),
         QStringLiteral("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, QTA, PREZZO, MARCA, CATEGORIA) "
                        "VALUES (7, 'Matematica.blu 2.0 vol. 1', 0, 29.9, 0, 1)"),
+        // Three copies loaded from a supplier.
+        QStringLiteral("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (50, 'F', 'Distributore Nord')"),
+        QStringLiteral("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, RESA, "
+                       "QUADRATURA, STATO_STAMPA) VALUES (1, 3, 50, 1, '1', '2025-09-01 00:00:00', 0, 0, 0)"),
+        QStringLiteral("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, STATO, ORDINE_1, "
+                       "ORDINE_2, FLAG_01) VALUES (1, 7, 'Matematica.blu 2.0 vol. 1', 'C', 3, 0, 0, 1, 0)"),
     };
     for (const QString &sql : righe)
         d.exec(sql);
@@ -108,7 +114,6 @@ QImage elencoScuole()
         return QImage();
     f.findChild<QLineEdit *>(QStringLiteral("Edit_LOCALITA"))->setText(QStringLiteral("bergamo"));
     f.CERCA_SCUOLEClick();
-    f.abcPicSpeedBtn4Click();
     return f.grab().toImage();
 }
 

@@ -151,6 +151,7 @@ void TFRM_SCUOLE::CERCA_SCUOLEClick()
         for (int col = 0; col < 5; ++col)
             g->setItem(r, col, new QTableWidgetItem(celle[col]));
     }
+    g->resizeColumnsToContents();
     g->setVisible(!m_scuole.isEmpty());
     if (!m_scuole.isEmpty()) {
         g->setCurrentCell(0, 0);

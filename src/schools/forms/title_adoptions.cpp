@@ -134,6 +134,7 @@ void TFRM_SITUAZIONESCUOLA::mostraPrenotazioni()
         for (int c = 0; c < 7; ++c)
             g->setItem(r, c, new QTableWidgetItem(celle[c]));
     }
+    g->resizeColumnsToContents();
     g->setVisible(!p.righe.isEmpty());
     if (!p.righe.isEmpty())
         g->setCurrentCell(0, 0);
@@ -151,6 +152,7 @@ void TFRM_SITUAZIONESCUOLA::TabSheet1Show()
         g->setItem(r, 1, new QTableWidgetItem(a.Sclasse()));
         g->setItem(r, 2, new QTableWidgetItem(a.Sstato()));
     }
+    g->resizeColumnsToContents();
     g->setVisible(!m_adozioni.isEmpty());
     if (!m_adozioni.isEmpty())
         g->setCurrentCell(qBound(0, corrente, int(m_adozioni.size()) - 1), 0);
