@@ -338,7 +338,9 @@ void esegui(Archivio &a)
     std::printf("%s: school archive built in %.1f s\n", qPrintable(a.nome), t.elapsed() / 1000.0);
     std::fflush(stdout);
     registra(a.nome);
-    benchmark::RunSpecifiedBenchmarks();
+    // A reporter of each run's own: the library's default one does not survive a second run.
+    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::ClearRegisteredBenchmarks();
     db::Database::close(QStringLiteral("ARCHIVIO_DATI"));
     if (!a.database.isEmpty())
