@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -82,9 +83,13 @@ protected:
     }
     void TearDown() override
     {
+        // The list's tool windows are top-level widgets too, freed with it.
+        QList<QPointer<TFRM_SCUOLE>> liste;
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<TFRM_SCUOLE *>(w))
-                delete w;
+            if (auto *f = qobject_cast<TFRM_SCUOLE *>(w))
+                liste.append(f);
+        for (const QPointer<TFRM_SCUOLE> &f : liste)
+            delete f.data();
         IMPOSTA_APRI_CLASSE({});
         REGISTRA_COMANDO(Comandi::SCUOLE, {});
         delete Accesso_dati;
