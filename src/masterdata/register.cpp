@@ -1,5 +1,6 @@
 #include "masterdata/register.h"
 
+#include "masterdata/forms/account_browser_form.h"
 #include "masterdata/forms/account_card.h"
 #include "masterdata/forms/article_photo.h"
 #include "masterdata/forms/register_articles.h"
@@ -10,6 +11,7 @@ void registerMasterdataCommands()
 {
     registerAccountCommands();
     registerArticleCommands();
+    registerAccountBrowserCommands();
     // The account card's "Foto" opens the articles' photo dialog.
     IMPOSTA_APRI_FOTO([](QString &link) {
         TFRM_FOTO foto(QApplication::activeWindow());

@@ -8,7 +8,7 @@ QList<RIGA_LISTA> CARICA_LISTA_LIBRI(db::Database &db, int classe)
     bound::Rows r(db,
                   QStringLiteral("SELECT SCUO_LISTALIBRI.CODICE, SCUO_LISTALIBRI.A, SCUO_LISTALIBRI.LIBRO, SCUO_LISTALIBRI.NOTA, "
                                  "TB_ARTICOLO.L_ISBN, TB_ARTICOLO.PREZZO, TB_ARTICOLO.DESCRIZIONE, TB_MARCA.DESCRIZIONE, "
-                                 "TB_SUBCATEG.DESCRSUBCAT "
+                                 "TB_SUBCATEG.DESCRSUBCAT, TB_ARTICOLO.CODBAR_UNITARIO "
                                  "FROM ((SCUO_LISTALIBRI LEFT JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = SCUO_LISTALIBRI.LIBRO) "
                                  "LEFT JOIN TB_MARCA ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA) "
                                  "LEFT JOIN TB_SUBCATEG ON TB_SUBCATEG.CODICE = TB_ARTICOLO.SUBCATEGORIA "
@@ -27,6 +27,7 @@ QList<RIGA_LISTA> CARICA_LISTA_LIBRI(db::Database &db, int classe)
         riga.DESCR_ARTICOLO = r.text(6);
         riga.ST_EDITORE = r.text(7);
         riga.ST_MATERIA = r.text(8);
+        riga.CODBAR_UNITARIO = r.text(9);
         righe.append(riga);
     }
     return righe;

@@ -16,6 +16,7 @@ struct RIGA_LISTA {
     int A = 0;      // 0 "Adottato", 1 "Posseduto", 2 "Facoltativo"
     QString NOTA;
     QString L_ISBN;
+    QString CODBAR_UNITARIO;
     QString DESCR_ARTICOLO; // empty when the title is gone
     QString ST_EDITORE;     // empty when the publisher is gone
     QString ST_MATERIA;

@@ -27,7 +27,9 @@ int main(int argc, char **argv)
     Registry::setCurrentUserFile(dir.filePath(QStringLiteral("registry.ini")));
 
     screenshots::Shots shots;
-    for (auto registra : {screenshots::registerCore, screenshots::registerReport, screenshots::registerSchools})
+    for (auto registra : {screenshots::registerCore, screenshots::registerReport, screenshots::registerMasterdata,
+                          screenshots::registerClassCard, screenshots::registerAccountBrowser,
+                          screenshots::registerSchools})
         registra(shots);
 
     const QDir cartella(QString::fromLocal8Bit(argv[1]));

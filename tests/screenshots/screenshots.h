@@ -19,6 +19,9 @@ using Shots = std::vector<Shot>;
 
 void registerCore(Shots &shots);   // login, archive window, main window
 void registerReport(Shots &shots); // report preview
+void registerMasterdata(Shots &shots); // articles and accounts
+void registerClassCard(Shots &shots);  // class card and class members
+void registerAccountBrowser(Shots &shots); // account browser, distributor books
 void registerSchools(Shots &shots); // school list, classes, per-title adoptions
 
 } // namespace screenshots

@@ -10,6 +10,7 @@
 #include "core/base/busy_cursor.h"
 #include "core/ui/protected_command.h"
 #include "platform/process/process.h"
+#include "schools/forms/class_form.h"
 #include "schools/school_data_module.h"
 
 #include <QHeaderView>
@@ -23,6 +24,15 @@ ApriSchedaClasse &apriClasse()
 {
     static ApriSchedaClasse apri;
     return apri;
+}
+
+// The class card, through the opener set in its place when there is one.
+void mostraSchedaClasse(QWidget *parent, int modo, const QString &nomeScuola, int codiceScuola, int codiceClasse)
+{
+    if (apriClasse())
+        apriClasse()(parent, modo, nomeScuola, codiceScuola, codiceClasse);
+    else
+        APRI_CLASSE(codiceClasse, modo, codiceScuola, nomeScuola, parent);
 }
 
 ApriPrenotazioneClasse &apriPrenotazione()
@@ -168,7 +178,6 @@ void TFRM_CLASSI::showEvent(QShowEvent *evento)
     // A pupil books through the reservation card; without it there is nothing to choose.
     const bool conPrenotazione = (MODO == 1 || MODO == 3) && CON_ALUNNO;
     ui->abcPicSpeedBtn2->setEnabled(!conPrenotazione || static_cast<bool>(apriPrenotazione()));
-    ui->PSB_CLASSE->setEnabled(static_cast<bool>(apriClasse()));
 }
 
 bool TFRM_CLASSI::eventFilter(QObject *oggetto, QEvent *evento)
@@ -194,9 +203,7 @@ bool TFRM_CLASSI::eventFilter(QObject *oggetto, QEvent *evento)
 
 void TFRM_CLASSI::PSB_CLASSEClick()
 {
-    if (!apriClasse())
-        return;
-    apriClasse()(this, 0, NOME_SCUOLA, CODICE_SCUOLA, 0);
+    mostraSchedaClasse(this, 0, NOME_SCUOLA, CODICE_SCUOLA, 0);
     CARICA_CLASSI(CODICE_SCUOLA);
 }
 
@@ -217,9 +224,7 @@ void TFRM_CLASSI::DBG_CLASSIDblClick()
     if (CON_ALUNNO)
         return;
     CODICE_CLASSE = classe;
-    if (!apriClasse())
-        return;
-    apriClasse()(this, 1, NOME_SCUOLA, CODICE_SCUOLA, classe);
+    mostraSchedaClasse(this, 1, NOME_SCUOLA, CODICE_SCUOLA, classe);
     CARICA_CLASSI(CODICE_SCUOLA);
 }
 

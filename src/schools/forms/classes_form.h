@@ -14,7 +14,8 @@ class TFRM_CLASSI;
 }
 class QWidget;
 
-// The class card, shown modally: modo 0 a new class of the school, 1 the class given.
+// In place of the class card (tests): modo 0 a new class of the school, 1 the class given;
+// none: the class card itself.
 using ApriSchedaClasse =
     std::function<void(QWidget *parent, int modo, const QString &nomeScuola, int codiceScuola, int codiceClasse)>;
 void IMPOSTA_APRI_CLASSE(ApriSchedaClasse apri);

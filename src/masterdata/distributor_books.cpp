@@ -1,0 +1,200 @@
+#include "masterdata/distributor_books.h"
+
+#include "core/base/settings.h"
+#include "core/data/sql_query.h"
+#include "documents/bound_sql.h"
+#include "reservations/replanning.h"
+
+#include <QVariantList>
+
+QVector<LIBRO_STATO> ELENCO_LIBRI;
+int CODICE_LIBRO_CORRENTE = 0;
+
+namespace {
+
+bool perDitta()
+{
+    return IMPOSTAZIONI.MULTIDITTA == QLatin1String("S");
+}
+
+// A publisher kept for several companies by the same supplier counts once: the reservations
+// are joined with the distinct publisher-supplier pairs.
+const QString kAssociazioni =
+    QStringLiteral("(SELECT DISTINCT COD_MARCA, COD_FORNITORE FROM SCUO_ASSOCIA) AS SCUO_ASSOCIA");
+
+} // namespace
+
+double QTA_IN_PAUSA_LIBRO(db::Database &db, int libro)
+{
+    return bound::scalar(db,
+                         QStringLiteral("SELECT SUM(TB_PRENOTAZIONI.QTA) FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA "
+                                        "ON TB_PRENOTAZIONI.CLIENTE = TB_ANAGRAFICA.CODICE "
+                                        "WHERE TB_ANAGRAFICA.FLAG_PAUSA_ORDINI = 1 AND TB_PRENOTAZIONI.LIBRO = ?"),
+                         {libro})
+        .toDouble();
+}
+
+double QTA_DA_ORDINARE_DISTRIBUTORE(db::Database &db, int fornitore)
+{
+    // The supplier condition stands in the WHERE (it is a grouping column), so an account that
+    // distributes nothing costs one indexed look-up.
+    QVariantList valori{fornitore};
+    QString ditta;
+    if (perDitta()) {
+        ditta = QStringLiteral(" AND TB_PRENOTAZIONI.COD_DITTA = ?");
+        valori << IMPOSTAZIONI.CODICEDITTA;
+    }
+    bound::Rows r(db,
+                  QStringLiteral("SELECT TB_ARTICOLO.CODICE, TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.DESCRIZIONE, "
+                                 "TB_ARTICOLO.PREZZO, TB_ARTICOLO.MARCA, SUM(TB_PRENOTAZIONI.QTA), "
+                                 "TB_MARCA.DESCRIZIONE, TB_MARCA.DATA_UINVENTARIO "
+                                 "FROM TB_MARCA INNER JOIN TB_ARTICOLO ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA "
+                                 "INNER JOIN TB_PRENOTAZIONI ON TB_ARTICOLO.CODICE = TB_PRENOTAZIONI.LIBRO "
+                                 "INNER JOIN ")
+                      + kAssociazioni
+                      + QStringLiteral(" ON SCUO_ASSOCIA.COD_MARCA = TB_ARTICOLO.MARCA "
+                                       "WHERE SCUO_ASSOCIA.COD_FORNITORE = ? AND TB_PRENOTAZIONI.STATO = 0")
+                      + ditta
+                      + QStringLiteral(" GROUP BY TB_ARTICOLO.CODICE, TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.DESCRIZIONE, "
+                                       "TB_ARTICOLO.PREZZO, TB_ARTICOLO.MARCA, TB_MARCA.DESCRIZIONE, "
+                                       "TB_MARCA.DATA_UINVENTARIO ORDER BY TB_ARTICOLO.CODICE"),
+                  valori);
+    double daOrdinare = 0;
+    while (r.next()) {
+        SCH_ARTICOLO articolo;
+        articolo.CODICE = r.integer(0);
+        articolo.CODBAR_UNITARIO = r.text(1);
+        articolo.DESCRIZIONE = r.text(2);
+        articolo.PREZZO = r.number(3);
+        articolo.MARCA.CODICE = r.integer(4);
+        articolo.MARCA.DESCRIZIONE = r.text(6);
+        articolo.MARCA.DATA_UINVENTARIO = r.text(7).left(10);
+        const double pausa = QTA_IN_PAUSA_LIBRO(db, articolo.CODICE);
+        daOrdinare = CALCOLA_QTA_DA_ORDINARE(db, articolo, r.number(5), pausa, 0, 0);
+        if (daOrdinare > 0)
+            break;
+    }
+    return daOrdinare;
+}
+
+void APRI_ELENCO_LIBRI(db::Query &libri, int fornitore)
+{
+    libri.Close();
+    libri.ClearParams();
+    libri.SQL = {
+        QStringLiteral("SELECT TB_ARTICOLO.CODICE, TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.PREZZO, "
+                       "TB_ARTICOLO.LINEA, TB_ARTICOLO.MARCA, Sum(TB_PRENOTAZIONI.QTA) AS TOTALI_PRENOTATI, "
+                       "TB_MARCA.DESCRIZIONE AS CASA_EDITRICE, TB_MARCA.DATA_UINVENTARIO, SCUO_ASSOCIA.COD_FORNITORE "),
+        QStringLiteral("FROM TB_MARCA INNER JOIN ((") + kAssociazioni
+            + QStringLiteral(" INNER JOIN TB_ARTICOLO ON SCUO_ASSOCIA.COD_MARCA = TB_ARTICOLO.MARCA) INNER JOIN "
+                             "TB_PRENOTAZIONI ON TB_ARTICOLO.CODICE = TB_PRENOTAZIONI.LIBRO) ON TB_MARCA.CODICE = "
+                             "TB_ARTICOLO.MARCA "),
+        QStringLiteral("WHERE (TB_PRENOTAZIONI.STATO<2) ")};
+    if (perDitta()) {
+        libri.SQL << QStringLiteral("AND ( TB_PRENOTAZIONI.COD_DITTA = :DITTA )");
+        libri.SetParam(QStringLiteral("DITTA"), IMPOSTAZIONI.CODICEDITTA);
+    }
+    if (fornitore > 0) {
+        libri.SQL << QStringLiteral("AND ( SCUO_ASSOCIA.COD_FORNITORE = :FORNITORE )");
+        libri.SetParam(QStringLiteral("FORNITORE"), fornitore);
+    }
+    libri.SQL << QStringLiteral("GROUP BY TB_ARTICOLO.CODICE, TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.DESCRIZIONE, "
+                                "TB_ARTICOLO.PREZZO, TB_ARTICOLO.LINEA, TB_ARTICOLO.MARCA, TB_MARCA.DESCRIZIONE, "
+                                "TB_MARCA.DATA_UINVENTARIO, SCUO_ASSOCIA.COD_FORNITORE")
+              << QStringLiteral("ORDER BY TB_ARTICOLO.CODICE, SCUO_ASSOCIA.COD_FORNITORE");
+    OPEN_SQL(libri);
+}
+
+TOTALI_LIBRI CALCOLA_LIBRI_DISTRIBUTORE(db::Database &db, db::Query &libri, int fornitore,
+                                        const AVANZAMENTO_PRENOTAZIONI &avanzamento)
+{
+    TOTALI_LIBRI totali;
+    APRI_ELENCO_LIBRI(libri, fornitore);
+    const int n = libri.RecordCount();
+    totali.LIBRI = n;
+    if (n == 0)
+        return totali;
+
+    // The rows are read first: the engine writes between them.
+    struct Riga {
+        SCH_ARTICOLO articolo;
+        double prenotati;
+    };
+    QVector<Riga> righe;
+    righe.reserve(n);
+    for (libri.First(); !libri.Eof(); libri.Next()) {
+        Riga r;
+        r.articolo.CODICE = libri.FieldByName(QStringLiteral("CODICE")).AsInteger();
+        r.articolo.CODBAR_UNITARIO = libri.FieldByName(QStringLiteral("CODBAR_UNITARIO")).AsString();
+        r.articolo.DESCRIZIONE = libri.FieldByName(QStringLiteral("DESCRIZIONE")).AsString();
+        r.articolo.PREZZO = libri.FieldByName(QStringLiteral("PREZZO")).AsFloat();
+        r.articolo.MARCA.CODICE = libri.FieldByName(QStringLiteral("MARCA")).AsInteger();
+        r.articolo.MARCA.DESCRIZIONE = libri.FieldByName(QStringLiteral("CASA_EDITRICE")).AsString();
+        r.articolo.MARCA.DATA_UINVENTARIO = libri.FieldByName(QStringLiteral("DATA_UINVENTARIO")).AsString().left(10);
+        r.prenotati = libri.FieldByName(QStringLiteral("TOTALI_PRENOTATI")).AsFloat();
+        righe << r;
+    }
+
+    ELENCO_LIBRI.clear();
+    ELENCO_LIBRI.reserve(n);
+    int fatti = 0;
+    for (Riga &r : righe) {
+        LIBRO_STATO libro;
+        libro.ARTICOLO = r.articolo;
+        libro.PRENOTATI = r.prenotati;
+        libro.GIACENZA = AGGIORNA_GIACENZA_ARTICOLO(db, libro.ARTICOLO, libro.ARTICOLO.MARCA.DATA_UINVENTARIO, 0);
+        CALCOLA_QTA_ORDINATA_FORNITORE(db, libro.ARTICOLO.CODICE, libro.ORDINATI);
+        libro.IN_PAUSA = QTA_IN_PAUSA_LIBRO(db, libro.ARTICOLO.CODICE);
+        libro.DA_ORDINARE = CALCOLA_QTA_DA_ORDINARE(db, libro.ARTICOLO, libro.PRENOTATI, libro.IN_PAUSA,
+                                                    libro.GIACENZA, libro.ORDINATI);
+        totali.PRENOTATI += libro.PRENOTATI;
+        totali.DA_ORDINARE += libro.DA_ORDINARE;
+        totali.IMPORTO += libro.DA_ORDINARE * libro.ARTICOLO.PREZZO;
+        ELENCO_LIBRI << libro;
+        if (avanzamento)
+            avanzamento(++fatti, n, QString());
+    }
+    // Reopened: the assignment may have moved reservations to state 2.
+    APRI_ELENCO_LIBRI(libri, fornitore);
+    return totali;
+}
+
+const LIBRO_STATO *STATO_LIBRO(int libro)
+{
+    for (const LIBRO_STATO &l : std::as_const(ELENCO_LIBRI))
+        if (l.ARTICOLO.CODICE == libro)
+            return &l;
+    return nullptr;
+}
+
+bool POSIZIONA_LIBRO(db::Query &libri, const QString &codiceBarre)
+{
+    if (!libri.Active() || codiceBarre.trimmed().isEmpty())
+        return false;
+    const int corrente = libri.RecNo();
+    for (int i = 0; i < libri.RecordCount(); ++i)
+        if (libri.value(i, libri.FieldIndex(QStringLiteral("CODBAR_UNITARIO"))).toString() == codiceBarre.trimmed()) {
+            libri.SetRecNo(i);
+            return true;
+        }
+    if (corrente >= 0)
+        libri.SetRecNo(corrente);
+    return false;
+}
+
+bool CARICA_ARRIVO_DISTRIBUTORE(db::Database &db, db::Query &libri, SCH_ARTICOLO &articolo, double quantita,
+                                ELENCO_ALUNNI &arrivi)
+{
+    arrivi.clear();
+    if (!libri.Active() || libri.IsEmpty() || articolo.CODICE <= 0
+        || libri.FieldByName(QStringLiteral("CODICE")).AsInteger() != articolo.CODICE)
+        return false;
+    const int fornitore = libri.FieldByName(QStringLiteral("COD_FORNITORE")).AsInteger();
+    return CARICA_ARRIVO_LIBRO(db, articolo, fornitore, arrivi, quantita);
+}
+
+void RIALLINEA_ELENCO_LIBRI(db::Database &db)
+{
+    for (const LIBRO_STATO &l : std::as_const(ELENCO_LIBRI))
+        RIALLINEA_PRENOTAZIONI_ORDINATE(db, l.ARTICOLO.CODICE);
+}

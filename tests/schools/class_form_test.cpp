@@ -1,0 +1,289 @@
+// "Scheda Classe" and "Componenti della Classe" offscreen on every backend: a list with titles
+// whose publisher or catalogue row is missing opened, edited and saved, then reopened the same;
+// the grid's keys and colours; a failed save; a new class through the opener; "&Distribuisci".
+
+#include "reservations/archive_fixture.h"
+#include "schools/forms/class_form.h"
+#include "schools/forms/class_members_form.h"
+#include "schools/school_data_module.h"
+
+#include "support/test_main_forms.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+using fixture::s;
+
+class SchedaClasseForm : public fixture::ArchivioTest
+{
+protected:
+    void SetUp() override
+    {
+        ArchivioTest::SetUp();
+        for (const char *tabella : {"TB_SUBCATEG", "SCUO_SCUOLA", "SCUO_SPECIALIZZA"})
+            esegui(s("DELETE FROM ") + QLatin1String(tabella));
+        esegui(s("INSERT INTO TB_SUBCATEG (CODICE, DESCRSUBCAT) VALUES (0, '')"));
+        esegui(s("INSERT INTO TB_SUBCATEG (CODICE, DESCRSUBCAT) VALUES (6, 'Storia')"));
+        esegui(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (5, 'Laterza')"));
+        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA, L_ISBN, CODBAR_UNITARIO, PREZZO) "
+                 "VALUES (7, 'Storia antica', 5, 6, '123456789X', '9788842012345', 20.5)"));
+        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA) VALUES (8, 'Senza editore', 55, 0)"));
+        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA, L_ISBN, PREZZO) "
+                 "VALUES (10, 'Nuovo atlante', 5, 0, '8800000001', 9)"));
+        esegui(s("INSERT INTO SCUO_SPECIALIZZA (CODICE, SPECIALIZZA) VALUES (3, 'Scientifico')"));
+        esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO) VALUES (1, 'Liceo Galilei')"));
+        esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO) VALUES (2, 'Media Dante')"));
+        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI) VALUES (30, 1, 2, 'B', 3, 3)"));
+        // 43's title is gone from the catalogue, 42's publisher row is missing.
+        esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (41, 30, 7, 2, 0, 'Nota')"));
+        esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (42, 30, 8, 0, 0, NULL)"));
+        esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (43, 30, 9, 1, 0, 'n')"));
+        ACCESSO_DATIS = new TACCESSO_DATIS;
+    }
+    void TearDown() override
+    {
+        delete ACCESSO_DATIS;
+        ACCESSO_DATIS = nullptr;
+        ArchivioTest::TearDown();
+    }
+
+    static void apri(TFRM_CLASSE &f, int modo, int classe)
+    {
+        f.MODO = modo;
+        f.CODICE_CLASSE = classe;
+        f.CODICE_SCUOLA = 1;
+        f.NOME_SCUOLA = s("Liceo Galilei");
+        f.show();
+    }
+    template <class W> static W *w(QWidget &f, const char *nome) { return f.findChild<W *>(s(nome)); }
+    static QTableWidget *griglia(QWidget &f) { return w<QTableWidget>(f, "SG_LIBRI"); }
+    static QString cella(QWidget &f, int r, int c)
+    {
+        const QTableWidgetItem *it = griglia(f)->item(r, c);
+        return it ? it->text() : QString();
+    }
+    static QColor colore(QWidget &f, int r) { return griglia(f)->item(r, TFRM_CLASSE::ColTitolo)->background().color(); }
+    // Types a title into the search and adds the first title found.
+    static void aggiungi(QWidget &f, const char *titolo)
+    {
+        QLineEdit *box = w<QLineEdit>(f, "E_TITOLO");
+        box->setText(s(titolo));
+        QTest::keyClick(box, Qt::Key_Return);
+        QTableWidget *trovati = w<QTableWidget>(f, "GRIGLIA_ELENCO");
+        ASSERT_FALSE(trovati->isHidden());
+        trovati->setCurrentCell(0, 1);
+        emit trovati->cellDoubleClicked(0, 1);
+    }
+    static void cambiaStato(QWidget &f, int r)
+    {
+        griglia(f)->setCurrentCell(r, TFRM_CLASSE::ColTitolo);
+        emit griglia(f)->cellDoubleClicked(r, TFRM_CLASSE::ColTitolo);
+    }
+    QString lista(int classe)
+    {
+        bound::Rows r(d(), s("SELECT CODICE, LIBRO, A, B, NOTA FROM SCUO_LISTALIBRI WHERE CLASSE = ? ORDER BY CODICE"), {classe});
+        QStringList out;
+        while (r.next())
+            out << s("%1:%2:%3:%4:[%5]").arg(r.integer(0)).arg(r.integer(1)).arg(r.integer(2)).arg(r.integer(3)).arg(r.text(4));
+        return out.join(QLatin1Char(' '));
+    }
+    static QString righe(const TFRM_CLASSE &f)
+    {
+        QStringList out;
+        for (const RIGA_LISTA &r : f.righeLista())
+            out << s("%1:%2:%3:[%4]").arg(r.CODICE).arg(r.LIBRO).arg(r.A).arg(r.NOTA);
+        return out.join(QLatin1Char(' '));
+    }
+};
+
+TEST_P(SchedaClasseForm, ListaApertaModificataSalvataERiaperta)
+{
+    TFRM_CLASSE f;
+    apri(f, 1, 30);
+    EXPECT_EQ(f.windowTitle(), s("Scheda Classe"));
+    EXPECT_EQ(w<QLabel>(f, "Etichetta")->text(), s("[__1] Liceo Galilei"));
+    EXPECT_EQ(w<QLineEdit>(f, "E_SEZIONE")->text(), s("B"));
+    EXPECT_EQ(w<QComboBox>(f, "DBC_MATERIA")->currentText(), s("Scientifico"));
+    EXPECT_FALSE(w<QPushButton>(f, "psb_Distribuisci")->isHidden());
+    // Adopted first, then owned, then optional; missing publisher and title shown empty.
+    ASSERT_EQ(griglia(f)->rowCount(), 3);
+    EXPECT_EQ(cella(f, 0, TFRM_CLASSE::ColTitolo), s("Senza editore"));
+    EXPECT_EQ(cella(f, 0, TFRM_CLASSE::ColEditore), QString());
+    EXPECT_EQ(cella(f, 1, TFRM_CLASSE::ColLibro), s("9"));
+    EXPECT_EQ(cella(f, 1, TFRM_CLASSE::ColTitolo), QString());
+    EXPECT_EQ(cella(f, 2, TFRM_CLASSE::ColIsbn), s("9788842012345"));
+    EXPECT_EQ(cella(f, 2, TFRM_CLASSE::ColMateria), s("Storia"));
+    EXPECT_EQ(cella(f, 2, TFRM_CLASSE::ColEditore), s("Laterza"));
+    EXPECT_EQ(cella(f, 2, TFRM_CLASSE::ColPrezzo), s("20,50"));
+    EXPECT_EQ(colore(f, 1), QColor(Qt::yellow));
+    EXPECT_EQ(colore(f, 2), QColor(255, 128, 128));
+
+    // A title added from the search; the same title again is refused.
+    aggiungi(f, "atlante");
+    ASSERT_EQ(griglia(f)->rowCount(), 4);
+    EXPECT_EQ(cella(f, 3, TFRM_CLASSE::ColIsbn), s("8800000001"));
+    EXPECT_EQ(cella(f, 3, TFRM_CLASSE::ColStato), s("A"));
+    EXPECT_EQ(cella(f, 3, TFRM_CLASSE::ColCodiceRiga), s("0"));
+    EXPECT_TRUE(w<QLineEdit>(f, "E_TITOLO")->text().isEmpty());
+    aggiungi(f, "atlante");
+    EXPECT_EQ(griglia(f)->rowCount(), 4);
+    EXPECT_TRUE(messaggi->messages.contains(s("Libro già inserito")));
+
+    // Four double clicks bring the state back, colours following; one more makes it owned.
+    const char *giro[] = {"S", "F", "A", "S"};
+    const QColor colori[] = {QColor(Qt::yellow), QColor(255, 128, 128), QApplication::palette().color(QPalette::Base),
+                             QColor(Qt::yellow)};
+    for (int i = 0; i < 4; ++i) {
+        cambiaStato(f, 3);
+        EXPECT_EQ(cella(f, 3, TFRM_CLASSE::ColStato), s(giro[i]));
+        EXPECT_EQ(colore(f, 3), colori[i]);
+    }
+    cambiaStato(f, 3);
+    cambiaStato(f, 3);
+    cambiaStato(f, 3);
+    EXPECT_EQ(cella(f, 3, TFRM_CLASSE::ColStato), s("S"));
+
+    // A note on the added row, cut at 20 characters.
+    f.InserimentoNOTAinlista1Click();
+    QLineEdit *nota = w<QLineEdit>(f, "E_NOTA");
+    nota->clear();
+    QTest::keyClicks(nota, s("da comprare usato, grazie"));
+    QTest::mouseClick(w<QPushButton>(f, "abcPicSpeedBtn6"), Qt::LeftButton);
+    EXPECT_EQ(cella(f, 3, TFRM_CLASSE::ColNota), s("da comprare usato, g"));
+
+    QTest::mouseClick(w<QToolButton>(f, "DBNavigator1"), Qt::LeftButton);
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    const QString blanks(20, QLatin1Char(' '));
+    EXPECT_EQ(lista(30), s("41:7:2:0:[Nota] 42:8:0:0:[%1] 43:9:1:0:[n] 44:10:1:0:[da comprare usato, g]").arg(blanks));
+
+    TFRM_CLASSE g;
+    apri(g, 1, 30);
+    EXPECT_EQ(righe(g), s("42:8:0:[%1] 43:9:1:[n] 44:10:1:[da comprare usato, g] 41:7:2:[Nota]").arg(blanks));
+    QTest::mouseClick(w<QToolButton>(g, "DBNavigator1"), Qt::LeftButton);
+    EXPECT_EQ(lista(30), s("41:7:2:0:[Nota] 42:8:0:0:[%1] 43:9:1:0:[n] 44:10:1:0:[da comprare usato, g]").arg(blanks));
+}
+
+TEST_P(SchedaClasseForm, CancEliminaMaiLUltimoTitoloEUnSalvataggioFallitoLasciaLaSchedaAperta)
+{
+    TFRM_CLASSE f;
+    apri(f, 1, 30);
+    griglia(f)->setCurrentCell(1, TFRM_CLASSE::ColTitolo);
+    messaggi->answers = {false, true, true, true};
+    QTest::keyClick(griglia(f), Qt::Key_Delete); // No
+    EXPECT_EQ(griglia(f)->rowCount(), 3);
+    QTest::keyClick(griglia(f), Qt::Key_Delete);
+    QTest::keyClick(griglia(f), Qt::Key_Delete);
+    ASSERT_EQ(griglia(f)->rowCount(), 1);
+    QTest::keyClick(griglia(f), Qt::Key_Delete); // asked, nothing removed
+    EXPECT_EQ(griglia(f)->rowCount(), 1);
+    EXPECT_EQ(messaggi->messages.count(s("Vuoi Eminiare ora l'elemento ?")), 4);
+
+    if (GetParam() == db::Backend::SQLite)
+        esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE INSERT ON SCUO_LISTALIBRI BEGIN SELECT RAISE(ABORT, 'guasto'); END"));
+    else
+        esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE INSERT ON SCUO_LISTALIBRI FOR EACH ROW "
+                 "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'guasto'"));
+    const QString prima = lista(30);
+    w<QLineEdit>(f, "E_SEZIONE")->setText(s("Z"));
+    QTest::mouseClick(w<QToolButton>(f, "DBNavigator1"), Qt::LeftButton);
+    esegui(s("DROP TRIGGER GUASTO_PROVA"));
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(messaggi->messages.last().contains(s("guasto"))) << messaggi->messages.last().toStdString();
+    EXPECT_EQ(lista(30), prima);
+    EXPECT_EQ(valore(s("SELECT SEZIONE FROM SCUO_CLASSE WHERE CODICE = 30")).toString(), s("B"));
+
+    // Bad input: a message, nothing written.
+    w<QLineEdit>(f, "E_CLASSE")->setText(s("seconda"));
+    QTest::mouseClick(w<QToolButton>(f, "DBNavigator1"), Qt::LeftButton);
+    EXPECT_EQ(messaggi->messages.last(), s("Classe non valida : seconda"));
+    EXPECT_TRUE(f.isVisible());
+}
+
+TEST_P(SchedaClasseForm, NuovaClasseDallApertura)
+{
+    QTimer::singleShot(0, [this] {
+        auto *f = qobject_cast<TFRM_CLASSE *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(f);
+        EXPECT_TRUE(w<QPushButton>(*f, "psb_Distribuisci")->isHidden());
+        EXPECT_EQ(w<QDateEdit>(*f, "DBDEP_DATA")->date(), QDate::currentDate());
+        EXPECT_EQ(w<QLabel>(*f, "Etichetta")->text(), s("[__2] Media Dante"));
+        w<QLineEdit>(*f, "E_CLASSE")->setText(s("4"));
+        w<QLineEdit>(*f, "E_SEZIONE")->setText(s("C"));
+        aggiungi(*f, "antica");
+        aggiungi(*f, "atlante");
+        QTest::mouseClick(w<QToolButton>(*f, "DBNavigator1"), Qt::LeftButton);
+    });
+    const int codice = APRI_CLASSE(0, 0, 2);
+    EXPECT_EQ(codice, 31);
+    EXPECT_EQ(valore(s("SELECT SCUOLA FROM SCUO_CLASSE WHERE CODICE = 31")).toInt(), 2);
+    EXPECT_EQ(valore(s("SELECT CLASSE FROM SCUO_CLASSE WHERE CODICE = 31")).toInt(), 4);
+    EXPECT_EQ(lista(31), s("44:7:0:0:[%1] 45:10:0:0:[%1]").arg(QString(20, QLatin1Char(' '))));
+}
+
+TEST_P(SchedaClasseForm, DistribuisciEElencoAlunni)
+{
+    esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA) VALUES (11, 'Atlante storico', 5, 0)"));
+    {
+        TFRM_CLASSE f;
+        apri(f, 1, 30);
+        aggiungi(f, "storico");
+        cambiaStato(f, 3); // owned: not reserved
+        QTest::mouseClick(w<QPushButton>(f, "psb_Distribuisci"), Qt::LeftButton);
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+        EXPECT_EQ(messaggi->messages.last(), s(" Termine Elaborazione "));
+    }
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE CLASSE = 30")).toInt(), 4);
+    bound::Rows r(d(), s("SELECT TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.NOME, TB_PRENOTAZIONI.LIBRO, TB_PRENOTAZIONI.STATO "
+                         "FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE "
+                         "WHERE TB_PRENOTAZIONI.RIF_LISTA = 30 ORDER BY TB_ANAGRAFICA.COGNOME"));
+    QStringList prenotazioni;
+    while (r.next())
+        prenotazioni << s("%1|%2|%3|%4").arg(r.text(0), r.text(1)).arg(r.integer(2)).arg(r.integer(3));
+    EXPECT_EQ(prenotazioni, QStringList({s("00.Liceo Galilei|2.B|8|0"), s("01.Liceo Galilei|2.B|8|0"),
+                                         s("02.Liceo Galilei|2.B|8|0")}));
+
+    // Reopened: the pupils booked beside the number, the class full, the members listed.
+    TFRM_CLASSE f;
+    apri(f, 1, 30);
+    EXPECT_FALSE(w<QLineEdit>(f, "E_PRENOTATI")->isHidden());
+    EXPECT_EQ(w<QLineEdit>(f, "E_PRENOTATI")->text(), s("/ 3"));
+    QTimer::singleShot(0, [this] {
+        auto *c = qobject_cast<TFRM_COMPOS_CLASSE *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(c);
+        EXPECT_EQ(FRM_COMPOS_CLASSE, c);
+        EXPECT_EQ(c->windowTitle(), s("Componenti della Classe"));
+        auto *g = w<QTableWidget>(*c, "DBGrid1");
+        ASSERT_EQ(g->rowCount(), 3);
+        EXPECT_TRUE(g->item(0, 0)->text().endsWith(s("] 00.Liceo Galilei 2.B"))) << g->item(0, 0)->text().toStdString();
+        g->setCurrentCell(1, 0);
+        emit g->cellDoubleClicked(1, 0); // mode 0: nothing chosen
+        EXPECT_EQ(c->CODICE_ALUNNO_SCELTO, 0);
+        c->MODO = 1;
+        emit g->cellDoubleClicked(1, 0);
+        EXPECT_GT(c->CODICE_ALUNNO_SCELTO, 0);
+        c->reject();
+    });
+    QTest::mouseClick(w<QPushButton>(f, "PSB_ALUNNI"), Qt::LeftButton);
+    EXPECT_EQ(FRM_COMPOS_CLASSE, nullptr);
+
+    const int prima = valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI")).toInt();
+    QTest::mouseClick(w<QPushButton>(f, "psb_Distribuisci"), Qt::LeftButton);
+    EXPECT_EQ(messaggi->messages.last(), s(" Il numero degli allievi è pari o superiore a quello che si vuole generare. "));
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI")).toInt(), prima);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_ANAGRAFICA")).toInt(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, SchedaClasseForm, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
+
+} // namespace
