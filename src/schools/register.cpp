@@ -3,6 +3,9 @@
 #include "core/data/data_module.h"
 #include "core/shell/commands.h"
 #include "schools/forms/adoption_tables_form.h"
+#include "schools/forms/class_form.h"
+#include "schools/forms/schools_form.h"
+#include "schools/forms/title_adoptions.h"
 #include "schools/school_data_module.h"
 
 #include <QApplication>
@@ -17,5 +20,17 @@ void REGISTRA_FINESTRE_SCUOLE()
     REGISTRA_COMANDO(Comandi::TABELLE_TREVANDOLA, [] {
         TFRM_SCUTABELLE tabelle(QApplication::activeWindow());
         tabelle.exec();
+    });
+    REGISTRA_COMANDO(Comandi::SCUOLE, [] {
+        auto *scuole = new TFRM_SCUOLE(QApplication::activeWindow());
+        scuole->setAttribute(Qt::WA_DeleteOnClose);
+        scuole->show();
+    });
+    // The class card's "Situazione Prenot./Classi".
+    IMPOSTA_APRI_SITUAZIONE_LIBRO([](int articolo) {
+        TFRM_SITUAZIONESCUOLA situazione(QApplication::activeWindow());
+        situazione.CODICE_ARTICOLO = articolo;
+        situazione.QTA_ARTICOLO = 0;
+        situazione.exec();
     });
 }

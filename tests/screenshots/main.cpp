@@ -29,7 +29,7 @@ int main(int argc, char **argv)
     screenshots::Shots shots;
     for (auto registra : {screenshots::registerCore, screenshots::registerReport, screenshots::registerMasterdata,
                           screenshots::registerClassCard, screenshots::registerAccountBrowser,
-                          screenshots::registerStock})
+                          screenshots::registerStock, screenshots::registerSchools})
         registra(shots);
 
     const QDir cartella(QString::fromLocal8Bit(argv[1]));

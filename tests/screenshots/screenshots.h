@@ -23,5 +23,6 @@ void registerMasterdata(Shots &shots); // articles and accounts
 void registerClassCard(Shots &shots);  // class card and class members
 void registerAccountBrowser(Shots &shots); // account browser, distributor books
 void registerStock(Shots &shots);  // catalogue and administrative tables, stock count and situation
+void registerSchools(Shots &shots); // school list, classes, per-title adoptions
 
 } // namespace screenshots

@@ -1,0 +1,328 @@
+#include "schools/forms/classes_form.h"
+#include "ui_classes_form.h"
+
+#include "core/base/conversions.h"
+#include "core/base/installation.h"
+#include "core/base/notifier.h"
+#include "core/base/settings.h"
+#include "core/records/loaders_accounts.h"
+#include "core/services/siblings.h"
+#include "core/base/busy_cursor.h"
+#include "core/ui/protected_command.h"
+#include "platform/process/process.h"
+#include "schools/forms/class_form.h"
+#include "schools/school_data_module.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QShowEvent>
+
+namespace {
+
+ApriSchedaClasse &apriClasse()
+{
+    static ApriSchedaClasse apri;
+    return apri;
+}
+
+// The class card, through the opener set in its place when there is one.
+void mostraSchedaClasse(QWidget *parent, int modo, const QString &nomeScuola, int codiceScuola, int codiceClasse)
+{
+    if (apriClasse())
+        apriClasse()(parent, modo, nomeScuola, codiceScuola, codiceClasse);
+    else
+        APRI_CLASSE(codiceClasse, modo, codiceScuola, nomeScuola, parent);
+}
+
+ApriPrenotazioneClasse &apriPrenotazione()
+{
+    static ApriPrenotazioneClasse apri;
+    return apri;
+}
+
+db::Database &archivio()
+{
+    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
+}
+
+const QColor kGialloPallido(0xFF, 0xFF, 0xC0);
+const QColor kVerdePallido(0xC0, 0xFF, 0xC0);
+
+QTableWidgetItem *cella(const QString &testo, const QColor &sfondo = QColor())
+{
+    auto *item = new QTableWidgetItem(testo);
+    if (sfondo.isValid())
+        item->setBackground(sfondo);
+    return item;
+}
+
+void preparaGriglia(QTableWidget *g, const QStringList &titoli)
+{
+    g->setColumnCount(int(titoli.size()));
+    g->setHorizontalHeaderLabels(titoli);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->verticalHeader()->hide();
+    g->horizontalHeader()->setStretchLastSection(true);
+}
+
+// Installation 1045 keeps its print programs in a fixed folder.
+const installazione::Tabella<QString> kCartellaAllievi{{{{1045}, QStringLiteral("C:\\PROG_NUX\\PRG\\")}}, QString()};
+
+} // namespace
+
+void IMPOSTA_APRI_CLASSE(ApriSchedaClasse apri)
+{
+    apriClasse() = std::move(apri);
+}
+
+void IMPOSTA_APRI_PRENOTAZIONE_CLASSE(ApriPrenotazioneClasse apri)
+{
+    apriPrenotazione() = std::move(apri);
+}
+
+TFRM_CLASSI::TFRM_CLASSI(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFRM_CLASSI>())
+{
+    ui->setupUi(this);
+    preparaGriglia(ui->DBG_CLASSI, {QStringLiteral("Data Agg."), QStringLiteral("Classe"), QStringLiteral("Sez."),
+                                    QStringLiteral("Indirizzo"), QStringLiteral("N")});
+    ui->DBG_CLASSI->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    preparaGriglia(ui->DBG_TOTALI, {QStringLiteral("Classe"), QStringLiteral("Previsti"), QStringLiteral("Reali"),
+                                    QStringLiteral("%")});
+    ui->DBG_CLASSI->installEventFilter(this);
+
+    // The totals are a tool window of their own.
+    ui->TW_TOTALI->setParent(this, Qt::Tool);
+    ui->TW_TOTALI->hide();
+
+    // The XML export and the print-outs belong to modules still to come.
+    QMenu *utilita = ui->MainMenu1->addMenu(QStringLiteral("Utilità"));
+    QAction *esportazione = utilita->addAction(QStringLiteral("Esportazione"));
+    esportazione->setObjectName(QStringLiteral("Importazione1"));
+    esportazione->setEnabled(false);
+    ui->abcPicSpeedBtn3->setEnabled(false);
+    ui->abcPicSpeedBtn7->setEnabled(false);
+
+    const QString cartella = kCartellaAllievi.valore();
+    m_programmaAllievi = cartella.isEmpty() ? PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_004.exe"))
+                                            : process::findProgram(cartella, QStringLiteral("ZUP_STAMPA_004.exe"));
+    ui->abcPicSpeedBtn5->setVisible(!m_programmaAllievi.isEmpty());
+
+    const auto protetto = [this](void (TFRM_CLASSI::*slot)()) {
+        return [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); };
+    };
+    connect(ui->PSB_CLASSE, &QPushButton::clicked, this, protetto(&TFRM_CLASSI::PSB_CLASSEClick));
+    connect(ui->abcPicSpeedBtn2, &QPushButton::clicked, this, protetto(&TFRM_CLASSI::DBG_CLASSIDblClick));
+    connect(ui->DBG_CLASSI, &QTableWidget::cellDoubleClicked, this, protetto(&TFRM_CLASSI::DBG_CLASSIDblClick));
+    connect(ui->abcPicSpeedBtn1, &QPushButton::clicked, this, protetto(&TFRM_CLASSI::abcPicSpeedBtn1Click));
+    connect(ui->abcPicSpeedBtn5, &QPushButton::clicked, this, protetto(&TFRM_CLASSI::abcPicSpeedBtn5Click));
+    connect(ui->abcPicSpeedBtn6, &QPushButton::clicked, this, protetto(&TFRM_CLASSI::abcPicSpeedBtn6Click));
+    connect(ui->abcPicSpeedBtn4, &QPushButton::clicked, this, protetto(&TFRM_CLASSI::abcPicSpeedBtn4Click));
+    connect(ui->abcPicSpeedBtn8, &QPushButton::clicked, this, protetto(&TFRM_CLASSI::abcPicSpeedBtn8Click));
+    connect(ui->Chiudi, &QPushButton::clicked, ui->P_ESPORTA, &QWidget::hide);
+}
+
+TFRM_CLASSI::~TFRM_CLASSI() = default;
+
+bool TFRM_CLASSI::CARICA_CLASSI(int scuola)
+{
+    QList<RIGA_CLASSE> classi = CARICA_ELENCO_CLASSI(archivio(), scuola);
+    if (classi.isEmpty())
+        return false;
+    m_classi = std::move(classi);
+    ui->L_SCUOLA->setText(QStringLiteral("Elenco classi ") + NOME_SCUOLA);
+    CODICE_SCUOLA = scuola;
+    mostraClassi();
+    return true;
+}
+
+void TFRM_CLASSI::mostraClassi()
+{
+    QTableWidget *g = ui->DBG_CLASSI;
+    g->setRowCount(int(m_classi.size()));
+    int corrente = 0;
+    for (int r = 0; r < m_classi.size(); ++r) {
+        const RIGA_CLASSE &c = m_classi[r];
+        g->setItem(r, 0, cella(c.AGG_DATA.isValid() ? c.AGG_DATA.date().toString(QStringLiteral("dd/MM/yyyy")) : QString()));
+        g->setItem(r, 1, cella(QString::number(c.CLASSE)));
+        g->setItem(r, 2, cella(c.SEZIONE));
+        g->setItem(r, 3, cella(c.INDIRIZZO, kGialloPallido));
+        g->setItem(r, 4, cella(c.StFlag()));
+        if (CODICE_CLASSE > 0 && c.CODICE == CODICE_CLASSE)
+            corrente = r;
+    }
+    if (!m_classi.isEmpty())
+        g->setCurrentCell(corrente, 0);
+}
+
+int TFRM_CLASSI::classeCorrente() const
+{
+    const int r = ui->DBG_CLASSI->currentRow();
+    return r >= 0 && r < m_classi.size() ? m_classi[r].CODICE : 0;
+}
+
+void TFRM_CLASSI::showEvent(QShowEvent *evento)
+{
+    QDialog::showEvent(evento);
+    if (evento->spontaneous())
+        return;
+    ui->abcPicSpeedBtn4->setVisible(MODO == 2);
+    ui->abcPicSpeedBtn8->setVisible(MODO == 3);
+    if (CODICE_ALUNNO > 0) {
+        SCH_ANAGRAFICA alunno;
+        CARICA_ANAGRAFICA_DA_DATABASE(CODICE_ALUNNO, false, alunno);
+        setWindowTitle(QStringLiteral("Elenco CLASSI : ") + alunno.COGNOME + QLatin1Char(' ') + alunno.NOME
+                       + QLatin1Char(' ') + QStringLiteral("Tel : ") + alunno.TEL);
+    }
+    // A pupil books through the reservation card; without it there is nothing to choose.
+    const bool conPrenotazione = (MODO == 1 || MODO == 3) && CON_ALUNNO;
+    ui->abcPicSpeedBtn2->setEnabled(!conPrenotazione || static_cast<bool>(apriPrenotazione()));
+}
+
+bool TFRM_CLASSI::eventFilter(QObject *oggetto, QEvent *evento)
+{
+    if (oggetto == ui->DBG_CLASSI && evento->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent *>(evento)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            ESEGUI_PROTETTO([this] { DBG_CLASSIDblClick(); });
+            return true;
+        case Qt::Key_Escape:
+            close();
+            return true;
+        case Qt::Key_F2:
+            ESEGUI_PROTETTO([this] { COPIA_LISTA(); });
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(oggetto, evento);
+}
+
+void TFRM_CLASSI::PSB_CLASSEClick()
+{
+    mostraSchedaClasse(this, 0, NOME_SCUOLA, CODICE_SCUOLA, 0);
+    CARICA_CLASSI(CODICE_SCUOLA);
+}
+
+void TFRM_CLASSI::DBG_CLASSIDblClick()
+{
+    const int classe = classeCorrente();
+    if (classe == 0)
+        return;
+    if ((MODO == 1 || MODO == 3) && CON_ALUNNO) {
+        if (!apriPrenotazione())
+            return;
+        NOTIFICA().information(QStringLiteral("Nuova Prenotazione"));
+        PRENOTAZIONE_SALVATA = apriPrenotazione()(this, CODICE_ALUNNO, classe, MODO, CON_ALUNNO);
+        if (!PRENOTAZIONE_SALVATA)
+            close();
+        return;
+    }
+    if (CON_ALUNNO)
+        return;
+    CODICE_CLASSE = classe;
+    mostraSchedaClasse(this, 1, NOME_SCUOLA, CODICE_SCUOLA, classe);
+    CARICA_CLASSI(CODICE_SCUOLA);
+}
+
+void TFRM_CLASSI::COPIA_LISTA()
+{
+    const int origine = classeCorrente();
+    if (origine == 0)
+        return;
+    QString testo = QStringLiteral("0");
+    if (!NOTIFICA().input(QStringLiteral("Duplica Classe "), QStringLiteral("Digitare della nuova classe"), testo))
+        return;
+    const int destinazione = CONVERTI_IN_INTERO(testo.trimmed());
+    if (destinazione <= 0)
+        return;
+    switch (COPIA_LISTA_CLASSE(archivio(), origine, destinazione)) {
+    case EsitoCopiaLista::DestinazioneAssente:
+        NOTIFICA().warning(QStringLiteral("La classe %1 non esiste: la lista non è stata copiata.").arg(destinazione));
+        break;
+    case EsitoCopiaLista::StessaClasse:
+        NOTIFICA().warning(QStringLiteral("La classe di destinazione è quella di partenza: la lista non è stata copiata."));
+        break;
+    case EsitoCopiaLista::Copiata:
+    case EsitoCopiaLista::OrigineVuota:
+        break;
+    }
+}
+
+void TFRM_CLASSI::abcPicSpeedBtn1Click()
+{
+    const int classe = classeCorrente();
+    if (classe == 0 || !NOTIFICA().confirm(QStringLiteral("Vuoi eliminare la classe ?")))
+        return;
+    if (ELIMINA_CLASSE(archivio(), classe) == EsitoEliminaClasse::InUso) {
+        NOTIFICA().warning(QStringLiteral("La classe non può essere eliminata: prenotazioni o alunni fanno ancora "
+                                          "riferimento alla sua lista."));
+        return;
+    }
+    m_classi = CARICA_ELENCO_CLASSI(archivio(), CODICE_SCUOLA);
+    mostraClassi();
+}
+
+void TFRM_CLASSI::abcPicSpeedBtn5Click()
+{
+    const int classe = classeCorrente();
+    if (m_programmaAllievi.isEmpty() || classe == 0)
+        return;
+    ExecANDWait(m_programmaAllievi, {IMPOSTAZIONI.DB_Principale, QString::number(classe)});
+}
+
+void TFRM_CLASSI::abcPicSpeedBtn6Click()
+{
+    ui->TW_TOTALI->setVisible(!ui->TW_TOTALI->isVisible());
+    if (ui->TW_TOTALI->isVisible())
+        TW_TOTALIVisibleChanged();
+}
+
+void TFRM_CLASSI::TW_TOTALIVisibleChanged()
+{
+    const QList<RIGA_CLASSE> classi = CARICA_ELENCO_CLASSI(archivio(), CODICE_SCUOLA);
+    QTableWidget *g = ui->DBG_TOTALI;
+    g->setRowCount(int(classi.size()));
+    TACCESSO_DATIS locale;
+    TACCESSO_DATIS &modulo = ACCESSO_DATIS ? *ACCESSO_DATIS : locale;
+    double totale = 0;
+    for (int r = 0; r < classi.size(); ++r) {
+        const RIGA_CLASSE &c = classi[r];
+        double libri = 0;
+        const double alunni = modulo.CONTA_ALUNNI_PRENOTATI(c.CODICE, libri);
+        totale += alunni;
+        ui->L_TOTALE_ALLIEVI->setText(QString::number(totale));
+        g->setItem(r, 0, cella(c.Descrizione()));
+        g->setItem(r, 1, cella(c.NUM_ALUNNI.isNull() ? QString() : QString::number(c.NUM_ALUNNI.toInt())));
+        g->setItem(r, 2, cella(QString::number(alunni), kGialloPallido));
+        g->setItem(r, 3, cella(TESTO_PERCENTUALE(PERCENTUALE_PRENOTATI(alunni, c.NUM_ALUNNI.toInt())), kVerdePallido));
+    }
+    if (!classi.isEmpty())
+        g->setCurrentCell(0, 0);
+}
+
+void TFRM_CLASSI::abcPicSpeedBtn4Click()
+{
+    QList<int> scelte;
+    for (const QModelIndex &i : ui->DBG_CLASSI->selectionModel()->selectedRows())
+        if (i.row() < m_classi.size())
+            scelte.append(m_classi[i.row()].CODICE);
+    {
+        CursoreAttesa clessidra;
+        ASSEGNA_LIBRO_CLASSI(archivio(), CODICE_LIBRO, scelte);
+    }
+    PRENOTAZIONE_SALVATA = false;
+    close();
+}
+
+void TFRM_CLASSI::abcPicSpeedBtn8Click()
+{
+    const int nuova = classeCorrente();
+    if (nuova == 0 || !NOTIFICA().confirm(QStringLiteral("Sei sicuro di voler cambiare la sezione ?")))
+        return;
+    CAMBIA_CLASSE_ALUNNO(archivio(), CODICE_ALUNNO, nuova, CODICE_CLASSE_PRECEDENTE);
+    NOTIFICA().information(QStringLiteral("Cambio Scuola/classe eseguito. CHIUDERE E RIAPRIRE LA PRENOTAZIONE "));
+}

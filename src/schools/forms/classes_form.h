@@ -1,0 +1,70 @@
+#pragma once
+// TFRM_CLASSI: the classes of one school, the hub between a school and its adoption lists, in
+// one of four modes (browse, a pupil books on a class, a title assigned to classes, a pupil
+// changes class).
+
+#include "schools/classes.h"
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TFRM_CLASSI;
+}
+class QWidget;
+
+// In place of the class card (tests): modo 0 a new class of the school, 1 the class given;
+// none: the class card itself.
+using ApriSchedaClasse =
+    std::function<void(QWidget *parent, int modo, const QString &nomeScuola, int codiceScuola, int codiceClasse)>;
+void IMPOSTA_APRI_CLASSE(ApriSchedaClasse apri);
+
+// The reservation card of a pupil on a class list (modo 1 or 3), shown modally; true when a
+// reservation was saved. Without it, choosing a class for a pupil does nothing.
+using ApriPrenotazioneClasse = std::function<bool(QWidget *parent, int alunno, int rifLista, int modo, bool nuova)>;
+void IMPOSTA_APRI_PRENOTAZIONE_CLASSE(ApriPrenotazioneClasse apri);
+
+class TFRM_CLASSI : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFRM_CLASSI(QWidget *parent = nullptr);
+    ~TFRM_CLASSI() override;
+
+    int MODO = 0;
+    QString NOME_SCUOLA;
+    int CODICE_LIBRO = 0;
+    int CODICE_ALUNNO = 0;
+    int CODICE_CLASSE = 0;
+    int CODICE_CLASSE_PRECEDENTE = 0;
+    bool CON_ALUNNO = false;
+    int CODICE_SCUOLA = 0;
+    bool PRENOTAZIONE_SALVATA = false;
+
+    // Lists the school's classes; false, with nothing changed, when it has none.
+    bool CARICA_CLASSI(int scuola);
+    const QList<RIGA_CLASSE> &classi() const { return m_classi; }
+
+public slots:
+    void PSB_CLASSEClick();
+    void DBG_CLASSIDblClick();
+    void abcPicSpeedBtn1Click(); // "&Elimina Classe"
+    void abcPicSpeedBtn5Click(); // "&Allievi"
+    void abcPicSpeedBtn6Click(); // "&Totali"
+    void abcPicSpeedBtn4Click(); // assign the title
+    void abcPicSpeedBtn8Click(); // class change
+    void COPIA_LISTA();          // F2
+
+protected:
+    void showEvent(QShowEvent *evento) override;
+    bool eventFilter(QObject *oggetto, QEvent *evento) override;
+
+private:
+    void TW_TOTALIVisibleChanged();
+    void mostraClassi();
+    int classeCorrente() const;
+    std::unique_ptr<Ui::TFRM_CLASSI> ui;
+    QList<RIGA_CLASSE> m_classi;
+    QString m_programmaAllievi;
+};

@@ -1,0 +1,137 @@
+#include "schools/forms/school_card.h"
+#include "ui_school_card.h"
+
+#include "core/base/notifier.h"
+#include "core/ui/column_limits.h"
+#include "core/ui/combo_loaders.h"
+#include "core/ui/protected_command.h"
+
+#include <QShowEvent>
+
+namespace {
+
+db::Database &archivio()
+{
+    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
+}
+
+} // namespace
+
+TFRM_SCUOLA::TFRM_SCUOLA(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFRM_SCUOLA>())
+{
+    ui->setupUi(this);
+    LIMITA_CAMPI_A_COLONNE(this, QStringLiteral("SCUO_SCUOLA"), QStringLiteral("E_"));
+    // FormCreate: the school types.
+    CARICA_COMBO_DA_TABELLA(QStringLiteral("ARCHIVIO_DATI"), QStringLiteral("SCUO_CATEGORIA"), QString(), QString(),
+                            QStringLiteral("CODICE, S_CATEGORIA"), QStringLiteral("WHERE CODICE > 0"),
+                            QStringLiteral("S_CATEGORIA"), ui->LC_COD_TIPO, true, false);
+    const auto protetto = [this](void (TFRM_SCUOLA::*slot)()) {
+        return [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); };
+    };
+    connect(ui->NAV_POST, &QPushButton::clicked, this, protetto(&TFRM_SCUOLA::NAV_POSTClick));
+    connect(ui->NAV_CANCEL, &QPushButton::clicked, this, protetto(&TFRM_SCUOLA::NAV_CANCELClick));
+    connect(ui->NAV_DELETE, &QPushButton::clicked, this, protetto(&TFRM_SCUOLA::NAV_DELETEClick));
+    connect(ui->NAV_APPEND, &QPushButton::clicked, this, protetto(&TFRM_SCUOLA::NAV_APPENDClick));
+}
+
+TFRM_SCUOLA::~TFRM_SCUOLA() = default;
+
+void TFRM_SCUOLA::APRI_SCUOLA(int codice, bool nuova)
+{
+    m_scuola = DATI_SCUOLA();
+    if (!nuova)
+        CARICA_SCUOLA(archivio(), codice, m_scuola);
+    mostra();
+}
+
+void TFRM_SCUOLA::showEvent(QShowEvent *evento)
+{
+    QDialog::showEvent(evento);
+    if (!evento->spontaneous())
+        ui->E_COD_MINISTERIALE->setFocus();
+}
+
+void TFRM_SCUOLA::mostra()
+{
+    const DATI_SCUOLA &s = m_scuola;
+    ui->E_CODICE->setText(s.CODICE > 0 ? QString::number(s.CODICE) : QString());
+    ui->E_NOMINATIVO->setText(s.NOMINATIVO);
+    ui->E_INDIRIZZO->setText(s.INDIRIZZO);
+    ui->E_N_CIV->setText(s.N_CIV);
+    ui->E_COMUNE->setText(s.COMUNE);
+    ui->E_PROVINCIA->setText(s.PROVINCIA);
+    ui->E_CAP->setText(s.CAP);
+    ui->E_TEL->setText(s.TEL);
+    ui->E_FAX->setText(s.FAX);
+    ui->E_COD_MINISTERIALE->setText(s.COD_MINISTERIALE);
+    ui->E_COD_RIF_ISTITUTO->setText(s.COD_RIF_ISTITUTO);
+    const int indice = ui->LC_COD_TIPO->findData(QString::number(s.COD_TIPO), RUOLO_CODICE);
+    ui->LC_COD_TIPO->setCurrentIndex(indice >= 0 ? indice : 0);
+}
+
+void TFRM_SCUOLA::leggi()
+{
+    DATI_SCUOLA &s = m_scuola;
+    s.NOMINATIVO = ui->E_NOMINATIVO->text();
+    s.INDIRIZZO = ui->E_INDIRIZZO->text();
+    s.N_CIV = ui->E_N_CIV->text();
+    s.COMUNE = ui->E_COMUNE->text();
+    s.PROVINCIA = ui->E_PROVINCIA->text();
+    s.CAP = ui->E_CAP->text();
+    s.TEL = ui->E_TEL->text();
+    s.FAX = ui->E_FAX->text();
+    s.COD_MINISTERIALE = ui->E_COD_MINISTERIALE->text();
+    s.COD_RIF_ISTITUTO = ui->E_COD_RIF_ISTITUTO->text();
+    s.COD_TIPO = ui->LC_COD_TIPO->currentData(RUOLO_CODICE).toString().toInt();
+}
+
+void TFRM_SCUOLA::NAV_POSTClick()
+{
+    leggi();
+    SALVA_SCUOLA(archivio(), m_scuola);
+    ui->E_CODICE->setText(QString::number(m_scuola.CODICE));
+    // A saved card closes.
+    accept();
+}
+
+void TFRM_SCUOLA::NAV_CANCELClick()
+{
+    mostra();
+}
+
+void TFRM_SCUOLA::NAV_DELETEClick()
+{
+    if (m_scuola.CODICE == 0) {
+        m_scuola = DATI_SCUOLA();
+        mostra();
+        return;
+    }
+    if (!NOTIFICA().confirm(QStringLiteral("Vuoi eliminare la scuola ?")))
+        return;
+    if (ELIMINA_SCUOLA(archivio(), m_scuola.CODICE) == EsitoEliminaScuola::ConClassi) {
+        NOTIFICA().warning(QStringLiteral("La scuola ha delle classi e non può essere eliminata."));
+        return;
+    }
+    m_scuola = DATI_SCUOLA();
+    mostra();
+    reject();
+}
+
+void TFRM_SCUOLA::NAV_APPENDClick()
+{
+    m_scuola = DATI_SCUOLA();
+    m_aggiunta = true;
+    mostra();
+    ui->E_NOMINATIVO->setFocus();
+}
+
+void TFRM_SCUOLA::done(int risultato)
+{
+    if (!m_chiusa) {
+        m_chiusa = true;
+        CODICE_SCUOLA = m_scuola.CODICE;
+        if (m_aggiunta)
+            NOTIFICA().information(QStringLiteral("Nuova classe"));
+    }
+    QDialog::done(risultato);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// TFRM_SCUOLA: the card of one school, with a navigator to save, undo, delete and add.
+
+#include "schools/schools.h"
+
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class TFRM_SCUOLA;
+}
+
+class TFRM_SCUOLA : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFRM_SCUOLA(QWidget *parent = nullptr);
+    ~TFRM_SCUOLA() override;
+
+    // The school shown: an existing one by code, or a new one.
+    void APRI_SCUOLA(int codice, bool nuova);
+    // The code of the school on the card when it closed (0 for a new one not saved).
+    int CODICE_SCUOLA = 0;
+
+public slots:
+    void NAV_POSTClick();
+    void NAV_CANCELClick();
+    void NAV_DELETEClick();
+    void NAV_APPENDClick();
+
+protected:
+    void showEvent(QShowEvent *evento) override;
+    void done(int risultato) override;
+
+private:
+    void mostra();
+    void leggi();
+    std::unique_ptr<Ui::TFRM_SCUOLA> ui;
+    DATI_SCUOLA m_scuola;
+    bool m_aggiunta = false; // a school added with the navigator
+    bool m_chiusa = false;
+};

@@ -1,0 +1,294 @@
+#include "schools/forms/schools_form.h"
+#include "ui_schools_form.h"
+
+#include "core/base/notifier.h"
+#include "core/base/settings.h"
+#include "core/records/loaders_accounts.h"
+#include "core/services/siblings.h"
+#include "core/ui/combo_loaders.h"
+#include "core/ui/protected_command.h"
+#include "schools/forms/classes_form.h"
+#include "schools/forms/school_card.h"
+
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QShowEvent>
+
+namespace {
+
+db::Database &archivio()
+{
+    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
+}
+
+} // namespace
+
+TFRM_SCUOLE::TFRM_SCUOLE(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFRM_SCUOLE>())
+{
+    ui->setupUi(this);
+    QTableWidget *g = ui->DBG_SCUOLE;
+    g->setColumnCount(5);
+    g->setHorizontalHeaderLabels({QStringLiteral("Tipo"), QStringLiteral("Nominativo"), QStringLiteral("Comune"),
+                                  QStringLiteral("Prov."), QStringLiteral("Tel.")});
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->hide();
+    g->horizontalHeader()->setStretchLastSection(true);
+
+    // FormCreate: the school types, an empty choice first (no condition).
+    CARICA_COMBO_DA_TABELLA(QStringLiteral("ARCHIVIO_DATI"), QStringLiteral("SCUO_CATEGORIA"), QString(), QString(),
+                            QStringLiteral("CODICE, S_CATEGORIA"), QStringLiteral("WHERE CODICE > 0"),
+                            QStringLiteral("S_CATEGORIA"), ui->LC_TIPOSCUOLA, true, false);
+    ui->LC_TIPOSCUOLA->setCurrentIndex(0);
+
+    // The print tool window; its print-outs and the two imports belong to modules still to come.
+    ui->TW_STAMPE->setParent(this, Qt::Tool);
+    ui->TW_STAMPE->hide();
+    for (QPushButton *b : {ui->abcPicSpeedBtn5, ui->abcPicSpeedBtn6, ui->abcPicSpeedBtn7, ui->abcPicSpeedBtn8,
+                           ui->abcPicSpeedBtn13, ui->abcPicSpeedBtn9, ui->abcPicSpeedBtn15})
+        b->setEnabled(false);
+
+    for (QWidget *w : {static_cast<QWidget *>(ui->Edit_SCUOLA), static_cast<QWidget *>(ui->Edit_LOCALITA),
+                       static_cast<QWidget *>(ui->Edit_ministeriale), static_cast<QWidget *>(ui->LC_TIPOSCUOLA),
+                       static_cast<QWidget *>(ui->DBG_SCUOLE)})
+        w->installEventFilter(this);
+
+    const auto protetto = [this](void (TFRM_SCUOLE::*slot)()) {
+        return [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); };
+    };
+    connect(ui->CERCA_SCUOLE, &QPushButton::clicked, this, protetto(&TFRM_SCUOLE::CERCA_SCUOLEClick));
+    connect(ui->DBG_SCUOLE, &QTableWidget::cellDoubleClicked, this, protetto(&TFRM_SCUOLE::DBG_SCUOLEDblClick));
+    connect(ui->PSB_SCUOLA, &QPushButton::clicked, this, protetto(&TFRM_SCUOLE::PSB_SCUOLAClick));
+    connect(ui->abcPicSpeedBtn1, &QPushButton::clicked, this, protetto(&TFRM_SCUOLE::abcPicSpeedBtn1Click));
+    connect(ui->abcPicSpeedBtn2, &QPushButton::clicked, this, protetto(&TFRM_SCUOLE::abcPicSpeedBtn2Click));
+    connect(ui->abcPicSpeedBtn3, &QPushButton::clicked, this, protetto(&TFRM_SCUOLE::abcPicSpeedBtn3Click));
+    connect(ui->abcPicSpeedBtn4, &QPushButton::clicked, this, protetto(&TFRM_SCUOLE::abcPicSpeedBtn4Click));
+    connect(ui->abcPicSpeedBtn14, &QPushButton::clicked, this, protetto(&TFRM_SCUOLE::abcPicSpeedBtn14Click));
+    connect(ui->abcPicSpeedBtn12, &QPushButton::clicked, this, protetto(&TFRM_SCUOLE::abcPicSpeedBtn12Click));
+    connect(ui->abcPicSpeedBtn11, &QPushButton::clicked, this, protetto(&TFRM_SCUOLE::abcPicSpeedBtn11Click));
+    connect(ui->abcPicSpeedBtn10, &QPushButton::clicked, ui->P_IMPORTA, &QWidget::hide);
+}
+
+TFRM_SCUOLE::~TFRM_SCUOLE() = default;
+
+void TFRM_SCUOLE::showEvent(QShowEvent *evento)
+{
+    QDialog::showEvent(evento);
+    if (evento->spontaneous())
+        return;
+    if (CODICE_ALUNNO > 0) {
+        SCH_ANAGRAFICA alunno;
+        CARICA_ANAGRAFICA_DA_DATABASE(CODICE_ALUNNO, false, alunno);
+        setWindowTitle(QStringLiteral("Elenco SCUOLE : ") + alunno.COGNOME + QLatin1Char(' ') + alunno.NOME
+                       + QLatin1Char(' ') + QStringLiteral("Tel : ") + alunno.TEL);
+    }
+    ui->DBG_SCUOLE->hide();
+    ui->Edit_SCUOLA->setFocus();
+    if (CODICE_SCUOLA > 0)
+        ESEGUI_PROTETTO([this] { CERCA_SCUOLEClick(); });
+}
+
+bool TFRM_SCUOLE::event(QEvent *evento)
+{
+    const bool fatto = QDialog::event(evento);
+    // FormActivate: a school and a class handed in open the classes at once.
+    if (evento->type() == QEvent::WindowActivate && !m_attivata) {
+        m_attivata = true;
+        if (CODICE_SCUOLA > 0 && CODICE_CLASSE > 0 && !m_scuole.isEmpty())
+            ESEGUI_PROTETTO([this] { abcPicSpeedBtn2Click(); });
+    }
+    return fatto;
+}
+
+bool TFRM_SCUOLE::eventFilter(QObject *oggetto, QEvent *evento)
+{
+    if (evento->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(oggetto, evento);
+    const int tasto = static_cast<QKeyEvent *>(evento)->key();
+    const bool invio = tasto == Qt::Key_Return || tasto == Qt::Key_Enter;
+    if (oggetto == ui->DBG_SCUOLE || oggetto == ui->LC_TIPOSCUOLA) {
+        std::function<void()> comando;
+        if (invio)
+            comando = [this] { abcPicSpeedBtn2Click(); };
+        else if (tasto == Qt::Key_Escape)
+            comando = [this] { close(); };
+        else if (tasto == Qt::Key_Insert)
+            comando = [this] { PSB_SCUOLAClick(); };
+        else if (tasto == Qt::Key_F3)
+            comando = [this] { abcPicSpeedBtn1Click(); };
+        if (!comando)
+            return QDialog::eventFilter(oggetto, evento);
+        ESEGUI_PROTETTO(comando);
+        return true;
+    }
+    // Enter in a search box searches.
+    if (invio) {
+        ESEGUI_PROTETTO([this] { CERCA_SCUOLEClick(); });
+        return true;
+    }
+    return QDialog::eventFilter(oggetto, evento);
+}
+
+void TFRM_SCUOLE::CERCA_SCUOLEClick()
+{
+    CRITERI_SCUOLE c;
+    c.NOMINATIVO = ui->Edit_SCUOLA->text();
+    c.COMUNE = ui->Edit_LOCALITA->text();
+    c.COD_MINISTERIALE = ui->Edit_ministeriale->text();
+    if (!ui->LC_TIPOSCUOLA->currentText().isEmpty())
+        c.COD_TIPO = ui->LC_TIPOSCUOLA->currentData(RUOLO_CODICE).toString().toInt();
+    c.CODICE_SCUOLA = CODICE_SCUOLA;
+    c.CODICE_CLASSE = CODICE_CLASSE;
+    m_scuole = CERCA_SCUOLE(archivio(), c);
+
+    QTableWidget *g = ui->DBG_SCUOLE;
+    g->setRowCount(int(m_scuole.size()));
+    for (int r = 0; r < m_scuole.size(); ++r) {
+        const RIGA_SCUOLA &s = m_scuole[r];
+        const QString celle[] = {s.S_TIPO, s.NOMINATIVO, s.COMUNE, s.PROVINCIA, s.TEL};
+        for (int col = 0; col < 5; ++col)
+            g->setItem(r, col, new QTableWidgetItem(celle[col]));
+    }
+    g->resizeColumnsToContents();
+    g->setVisible(!m_scuole.isEmpty());
+    if (!m_scuole.isEmpty()) {
+        g->setCurrentCell(0, 0);
+        g->setFocus();
+    }
+}
+
+int TFRM_SCUOLE::scuolaCorrente() const
+{
+    const int r = ui->DBG_SCUOLE->currentRow();
+    return ui->DBG_SCUOLE->isVisibleTo(this) && r >= 0 && r < m_scuole.size() ? m_scuole[r].CODICE : 0;
+}
+
+QString TFRM_SCUOLE::nomeScuolaCorrente() const
+{
+    const int r = ui->DBG_SCUOLE->currentRow();
+    return r >= 0 && r < m_scuole.size() ? m_scuole[r].NOMINATIVO : QString();
+}
+
+void TFRM_SCUOLE::DBG_SCUOLEDblClick()
+{
+    abcPicSpeedBtn2Click();
+}
+
+void TFRM_SCUOLE::apriScheda(int codice, bool nuova)
+{
+    TFRM_SCUOLA scheda(this);
+    scheda.APRI_SCUOLA(codice, nuova);
+    scheda.exec();
+}
+
+void TFRM_SCUOLE::PSB_SCUOLAClick()
+{
+    apriScheda(0, true);
+}
+
+void TFRM_SCUOLE::abcPicSpeedBtn1Click()
+{
+    const int scuola = scuolaCorrente();
+    if (scuola > 0)
+        apriScheda(scuola, false);
+}
+
+void TFRM_SCUOLE::abcPicSpeedBtn2Click()
+{
+    const int scuola = scuolaCorrente();
+    if (scuola == 0)
+        return;
+    TFRM_CLASSI classi(this);
+    classi.CODICE_LIBRO = CODICE_LIBRO;
+    classi.MODO = MODO;
+    classi.CODICE_CLASSE_PRECEDENTE = CODICE_CLASSE_PRECEDENTE;
+    classi.CODICE_CLASSE = CODICE_CLASSE;
+    classi.NOME_SCUOLA = nomeScuolaCorrente();
+    if (!classi.CARICA_CLASSI(scuola)) {
+        if (!NOTIFICA().confirm(QStringLiteral("Vuoi Inserire una nuova CLASSE ?"))) {
+            CODICE_SCUOLA = 0;
+            CODICE_CLASSE = 0;
+            return;
+        }
+        classi.CODICE_SCUOLA = scuola;
+        classi.PSB_CLASSEClick();
+        if (!classi.CARICA_CLASSI(scuola)) {
+            CODICE_SCUOLA = 0;
+            CODICE_CLASSE = 0;
+            return;
+        }
+    }
+    classi.CODICE_ALUNNO = CODICE_ALUNNO;
+    classi.CON_ALUNNO = CON_ALUNNO;
+    classi.exec();
+    PRENOTAZIONE_SALVATA = classi.PRENOTAZIONE_SALVATA;
+    CODICE_SCUOLA = 0;
+    CODICE_CLASSE = 0;
+    if (PRENOTAZIONE_SALVATA)
+        close();
+}
+
+void TFRM_SCUOLE::abcPicSpeedBtn3Click()
+{
+    ui->TW_STAMPE->setVisible(!ui->TW_STAMPE->isVisible());
+}
+
+void TFRM_SCUOLE::abcPicSpeedBtn4Click()
+{
+    m_stampeAlunni = STAMPE_ALUNNI_DISPONIBILI();
+    ui->CB_ELENCHI_ALUNNI->clear();
+    for (const STAMPA_ALUNNI &s : std::as_const(m_stampeAlunni))
+        ui->CB_ELENCHI_ALUNNI->addItem(s.voce, s.programma);
+    if (!m_stampeAlunni.isEmpty())
+        ui->CB_ELENCHI_ALUNNI->setCurrentIndex(0);
+    ui->P_ELENCHI_ALUNNI->show();
+}
+
+void TFRM_SCUOLE::abcPicSpeedBtn14Click()
+{
+    const QString nome = ui->CB_ELENCHI_ALUNNI->currentData().toString();
+    const QString programma = nome.isEmpty() ? QString() : PROGRAMMA_FRATELLO(nome);
+    if (programma.isEmpty())
+        return;
+    const QString db = IMPOSTAZIONI.DB_Principale;
+    const auto intervallo = [&](const QString &partenza, const QString &arrivo, QStringList &argomenti) {
+        QString dal = QStringLiteral("0");
+        QString al = QStringLiteral("0");
+        if (!NOTIFICA().input(partenza, QStringLiteral("Digitare il CODICE dal : "), dal)
+            || !NOTIFICA().input(arrivo, QStringLiteral("Digitare il CODICE al : "), al))
+            return false;
+        argomenti = {db, dal, al};
+        return true;
+    };
+    QStringList argomenti;
+    if (nome == QLatin1String("ZUP_STAMPA_005.exe")) {
+        if (intervallo(QStringLiteral("Inserire il numero di partenza "), QStringLiteral("Inserire il numero di arrivo "),
+                       argomenti))
+            ExecANDWait(programma, argomenti);
+    } else if (nome == QLatin1String("ZUP_STAMPA_005S.exe")) {
+        if (intervallo(QStringLiteral("Inserire il Codice di partenza "), QStringLiteral("Inserire il Codice di arrivo "),
+                       argomenti))
+            ExecANDWait(programma, argomenti);
+    } else if (nome == QLatin1String("ZUP_STAMPA_004.exe")) {
+        for (const int classe : CLASSI_DA_STAMPARE(archivio(), scuolaCorrente()))
+            ExecANDWait(programma, {db, QString::number(classe)});
+    } else {
+        ExecANDWait(programma, {db, QString::number(scuolaCorrente())});
+    }
+}
+
+void TFRM_SCUOLE::abcPicSpeedBtn12Click()
+{
+    ui->P_IMPORTA->setVisible(!ui->P_IMPORTA->isVisible());
+}
+
+void TFRM_SCUOLE::abcPicSpeedBtn11Click()
+{
+    QFileDialog dialogo(this);
+    dialogo.setNameFilter(QStringLiteral("Liste (*.xml *.xls *.xlsx)"));
+    dialogo.selectFile(QString());
+    if (dialogo.exec() == QDialog::Accepted && !dialogo.selectedFiles().isEmpty())
+        ui->E_NomeFile->setText(dialogo.selectedFiles().constFirst());
+}

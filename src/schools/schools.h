@@ -1,0 +1,69 @@
+#pragma once
+// The school register: the search of the school list, one school's card data (read, saved,
+// deleted), and the sibling programs that print the pupil lists of a school.
+
+#include "platform/db/database.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What the school list's search boxes hold; empty texts and type 0 add no condition.
+struct CRITERI_SCUOLE {
+    QString NOMINATIVO;
+    QString COMUNE;
+    QString COD_MINISTERIALE;
+    int COD_TIPO = 0;
+    // A school to show alone (with a class to select, the school is still the one shown).
+    int CODICE_SCUOLA = 0;
+    int CODICE_CLASSE = 0;
+};
+
+struct RIGA_SCUOLA {
+    int CODICE = 0;
+    QString S_TIPO; // the school type's name, empty when the type is gone
+    QString NOMINATIVO;
+    QString COMUNE;
+    QString PROVINCIA;
+    QString TEL;
+};
+
+// Schools with CODICE above 0 whose name, town and ministry code contain the texts (matched
+// literally, ignoring case) and of the type, by name; with a school or class code set, that
+// school alone.
+QList<RIGA_SCUOLA> CERCA_SCUOLE(db::Database &db, const CRITERI_SCUOLE &criteri);
+
+// One school as its card edits it.
+struct DATI_SCUOLA {
+    int CODICE = 0; // 0: a new school
+    QString NOMINATIVO;
+    QString INDIRIZZO;
+    QString N_CIV;
+    QString COMUNE;
+    QString PROVINCIA;
+    QString CAP;
+    QString TEL;
+    QString FAX;
+    QString COD_MINISTERIALE;
+    QString COD_RIF_ISTITUTO;
+    int COD_TIPO = 0;
+};
+
+// False when there is no such school.
+bool CARICA_SCUOLA(db::Database &db, int codice, DATI_SCUOLA &scuola);
+// Writes the school; a new one gets its code (a fresh one again when another workstation took
+// it in between). Database errors are thrown.
+void SALVA_SCUOLA(db::Database &db, DATI_SCUOLA &scuola);
+enum class EsitoEliminaScuola { Eliminata, ConClassi };
+// Deletes a school that has no classes; a school with classes is kept (ConClassi).
+EsitoEliminaScuola ELIMINA_SCUOLA(db::Database &db, int codice);
+
+// One entry of "&Elenchi ALUNNI": a sibling program and its text.
+struct STAMPA_ALUNNI {
+    QString programma; // file name in the folder of DB_Secondario
+    QString voce;
+};
+// The entries whose program is there, in their fixed order.
+QList<STAMPA_ALUNNI> STAMPE_ALUNNI_DISPONIBILI();
+// The classes of a school in the order their lists are printed (year, section, course).
+QList<int> CLASSI_DA_STAMPARE(db::Database &db, int scuola);
