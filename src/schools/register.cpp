@@ -2,6 +2,8 @@
 
 #include "core/data/data_module.h"
 #include "core/shell/commands.h"
+#include "masterdata/account_browser.h"
+#include "masterdata/distributor_books.h"
 #include "schools/forms/adoption_tables_form.h"
 #include "schools/forms/class_form.h"
 #include "schools/forms/schools_form.h"
@@ -26,11 +28,13 @@ void REGISTRA_FINESTRE_SCUOLE()
         scuole->setAttribute(Qt::WA_DeleteOnClose);
         scuole->show();
     });
-    // The class card's "Situazione Prenot./Classi".
-    IMPOSTA_APRI_SITUAZIONE_LIBRO([](int articolo) {
+    // "Situazione Prenot./Classi" of the class card and of the account browser's book lists.
+    const auto situazioneLibro = [](int articolo) {
         TFRM_SITUAZIONESCUOLA situazione(QApplication::activeWindow());
         situazione.CODICE_ARTICOLO = articolo;
         situazione.QTA_ARTICOLO = 0;
         situazione.exec();
-    });
+    };
+    IMPOSTA_APRI_SITUAZIONE_LIBRO(situazioneLibro);
+    REGISTRA_COMANDO(ComandiAnagrafica::SITUAZIONE_PRENOT_CLASSI, [situazioneLibro] { situazioneLibro(CODICE_LIBRO_CORRENTE); });
 }

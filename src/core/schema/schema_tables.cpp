@@ -667,6 +667,9 @@ const IndiceUpgrade kIndici[] = {
     {"IDX_ANAG_TIPO_DATA", "TB_DOCUMENTI", "COD_ANAG, COD_TIPO, MOVIM_DATA"},
     {"IDX_COD_ARTICOLO", "TB_INVENTARI", "COD_ARTICOLO"},
     {"IDX_COD_ARTICOLO", "TB_VENDETTAGLIO", "COD_ARTICOLO"},
+    // A class's adoption list and the reservations made from its rows.
+    {"IDX_CLASSE", "SCUO_LISTALIBRI", "CLASSE"},
+    {"IDX_RIF_LISTA", "TB_PRENOTAZIONI", "RIF_LISTA"},
 };
 
 const CodiceTabella kCodici[] = {

@@ -881,8 +881,9 @@ void passoLottiNoteFatturaElettronica()
     CREA_TABELLA(kArchivio, QStringLiteral("TB_AGENDA"),
                  QStringLiteral("( CODICE INTEGER CONSTRAINT IDXCODICE PRIMARY KEY, DATA_START DATE ) "),
                  errore);
-    aggiungi("AGENDA");    // Indexes of the reservation engine's reads by title, pupil and supplier.
-    for (const char *tabella : {"TB_PRENOTAZIONI", "TB_INVENTARI", "TB_VENDETTAGLIO"})
+    aggiungi("AGENDA");
+    // Indexes of the reservation engine's reads by title, pupil and supplier, and of the class card.
+    for (const char *tabella : {"TB_PRENOTAZIONI", "TB_INVENTARI", "TB_VENDETTAGLIO", "SCUO_LISTALIBRI"})
         indici(tabella);
 }
 
