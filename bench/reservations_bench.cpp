@@ -364,7 +364,9 @@ void esegui(Archivio &a)
     Ripristino stato;
     stato.leggi();
     registra(a.nome, stato, a.ordiniTitoloProva);
-    benchmark::RunSpecifiedBenchmarks();
+    // A reporter of each run's own: the library's default one does not survive a second run.
+    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::ClearRegisteredBenchmarks();
     db::Database::close(QStringLiteral("ARCHIVIO_DATI"));
     if (!a.database.isEmpty())

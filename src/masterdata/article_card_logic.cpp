@@ -425,6 +425,68 @@ void SALVA_LINK_FOTO(int codice, const QString &link)
     tr.commit();
 }
 
+namespace {
+
+// The condition of one stock-count row as the grid read it.
+const QString kRigaInventario = QStringLiteral(
+    "COD_ARTICOLO = :A AND COALESCE(DATA_INVENTARIO, '') = :D0 AND COALESCE(QTA_PRESENTE, 0) = :Q0 "
+    "AND COALESCE(COD_DITTA, 0) = :DI0");
+
+QVariantMap valoriRigaInventario(int codice, const RIGA_INVENTARIO &letta)
+{
+    return {{QStringLiteral("A"), codice},
+            {QStringLiteral("D0"), letta.DATA_INVENTARIO},
+            {QStringLiteral("Q0"), letta.QTA_PRESENTE},
+            {QStringLiteral("DI0"), letta.COD_DITTA}};
+}
+
+// Runs "UPDATE TB_INVENTARI SET ..." or "DELETE FROM TB_INVENTARI" on one row matching the read
+// one: SQLite through its rowid, MariaDB with LIMIT 1.
+bool suUnaRigaInventario(const QString &azione, QVariantMap valori, QString &errore)
+{
+    try {
+        db::Database &d = archivio();
+        db::Transaction tr(d);
+        if (!d.scalar(QStringLiteral("SELECT COUNT(*) FROM TB_INVENTARI WHERE ") + kRigaInventario, valori).toInt()) {
+            errore = QStringLiteral("La riga di inventario non esiste più.");
+            return false;
+        }
+        if (d.backend() == db::Backend::SQLite)
+            d.exec(azione + QStringLiteral(" WHERE rowid = (SELECT rowid FROM TB_INVENTARI WHERE ") + kRigaInventario +
+                       QStringLiteral(" LIMIT 1)"),
+                   valori);
+        else
+            d.exec(azione + QStringLiteral(" WHERE ") + kRigaInventario + QStringLiteral(" LIMIT 1"), valori);
+        tr.commit();
+        return true;
+    } catch (const db::DbError &e) {
+        errore = e.message();
+        return false;
+    }
+}
+
+} // namespace
+
+bool MODIFICA_INVENTARIO(int codice, const RIGA_INVENTARIO &letta, const QString &data, double qta, QString &errore)
+{
+    QString memorizzata;
+    DateCharToAnsi(memorizzata, data);
+    if (memorizzata.trimmed().size() != 8) {
+        errore = QStringLiteral("Data non valida");
+        return false;
+    }
+    QVariantMap valori = valoriRigaInventario(codice, letta);
+    valori.insert(QStringLiteral("D"), memorizzata);
+    valori.insert(QStringLiteral("Q"), qta);
+    return suUnaRigaInventario(QStringLiteral("UPDATE TB_INVENTARI SET DATA_INVENTARIO = :D, QTA_PRESENTE = :Q"), valori,
+                               errore);
+}
+
+bool ELIMINA_INVENTARIO(int codice, const RIGA_INVENTARIO &letta, QString &errore)
+{
+    return suUnaRigaInventario(QStringLiteral("DELETE FROM TB_INVENTARI"), valoriRigaInventario(codice, letta), errore);
+}
+
 ULTIMO_ACQUISTO ULTIMO_PREZZO_ACQUISTO(int codice)
 {
     ULTIMO_ACQUISTO u;

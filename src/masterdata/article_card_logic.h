@@ -107,3 +107,8 @@ QList<RIGA_INVENTARIO> INVENTARI_ARTICOLO(int codice);
 // Adds a stock count typed in the grid: the date as typed (dd/mm/yyyy, stored yyyymmdd).
 bool AGGIUNGI_INVENTARIO(int codice, const QString &data, double qta, double prezzoVendita, double prezzoAcquisto,
                          QString &errore);
+// A stock count has no key: a grid row stands for one row of the article with its date, quantity
+// and company as read, and only one of identical rows is changed or deleted. False with the
+// reason when the row is gone or the database refuses.
+bool MODIFICA_INVENTARIO(int codice, const RIGA_INVENTARIO &letta, const QString &data, double qta, QString &errore);
+bool ELIMINA_INVENTARIO(int codice, const RIGA_INVENTARIO &letta, QString &errore);

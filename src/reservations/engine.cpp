@@ -108,18 +108,19 @@ int AGGIORNA_PAUSA_PRENOTAZIONI(db::Database &db)
 {
     QVariantList v;
     const QString ditta = filtroDitta(v);
-    LavoroTitolo lavoro(db, 0);
-    bound::exec(db,
-                QStringLiteral("UPDATE TB_PRENOTAZIONI SET FLAG_PAUSA_ORDINI = COALESCE((SELECT A.FLAG_PAUSA_ORDINI "
-                               "FROM TB_ANAGRAFICA A WHERE A.CODICE = TB_PRENOTAZIONI.CLIENTE), 0) "
-                               "WHERE EXISTS (SELECT A.CODICE FROM TB_ANAGRAFICA A WHERE A.CODICE = "
-                               "TB_PRENOTAZIONI.CLIENTE AND A.COD_TIPO = 'C')")
-                    + ditta,
-                v);
-    const int clienti =
-        bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE COD_TIPO = 'C'")).toInt();
-    lavoro.commit();
-    return clienti;
+    return suTitolo(db, 0, [&](LavoroTitolo &lavoro) -> int {
+        bound::exec(db,
+                    QStringLiteral("UPDATE TB_PRENOTAZIONI SET FLAG_PAUSA_ORDINI = COALESCE((SELECT A.FLAG_PAUSA_ORDINI "
+                                   "FROM TB_ANAGRAFICA A WHERE A.CODICE = TB_PRENOTAZIONI.CLIENTE), 0) "
+                                   "WHERE EXISTS (SELECT A.CODICE FROM TB_ANAGRAFICA A WHERE A.CODICE = "
+                                   "TB_PRENOTAZIONI.CLIENTE AND A.COD_TIPO = 'C')")
+                        + ditta,
+                    v);
+        const int clienti =
+            bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE COD_TIPO = 'C'")).toInt();
+        lavoro.commit();
+        return clienti;
+    });
 }
 
 int ELIMINA_PRENOTAZIONI_DOPPIE(db::Database &db, const AVANZAMENTO_PRENOTAZIONI &avanzamento)
@@ -136,38 +137,39 @@ int ELIMINA_PRENOTAZIONI_DOPPIE(db::Database &db, const AVANZAMENTO_PRENOTAZIONI
     while (coppie.next()) {
         const int libro = coppie.integer(0);
         const int cliente = coppie.integer(1);
-        LavoroTitolo lavoro(db, libro);
-        QVariantList chiave{libro, cliente};
-        const QString dittaCoppia = filtroDitta(chiave);
-        Rows righe(db,
-                   QStringLiteral("SELECT %1 FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND CLIENTE = ?")
-                           .arg(colonne.join(QStringLiteral(", ")))
-                       + dittaCoppia,
-                   chiave);
-        // The highest state is kept (a collected copy stays collected); among equals the last.
-        QVariantList tenuta;
-        int statoTenuto = -1;
-        while (righe.next()) {
-            const int stato = indiceStato >= 0 ? righe.integer(indiceStato) : 0;
-            if (stato >= statoTenuto) {
-                statoTenuto = stato;
-                tenuta.clear();
-                for (int i = 0; i < colonne.size(); ++i)
-                    tenuta << righe.value(i);
+        suTitolo(db, libro, [&](LavoroTitolo &lavoro) {
+            QVariantList chiave{libro, cliente};
+            const QString dittaCoppia = filtroDitta(chiave);
+            Rows righe(db,
+                       QStringLiteral("SELECT %1 FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND CLIENTE = ?")
+                               .arg(colonne.join(QStringLiteral(", ")))
+                           + dittaCoppia,
+                       chiave);
+            // The highest state is kept (a collected copy stays collected); among equals the last.
+            QVariantList tenuta;
+            int statoTenuto = -1;
+            while (righe.next()) {
+                const int stato = indiceStato >= 0 ? righe.integer(indiceStato) : 0;
+                if (stato >= statoTenuto) {
+                    statoTenuto = stato;
+                    tenuta.clear();
+                    for (int i = 0; i < colonne.size(); ++i)
+                        tenuta << righe.value(i);
+                }
             }
-        }
-        if (!tenuta.isEmpty()) {
-            bound::exec(db, QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND CLIENTE = ?") + dittaCoppia,
-                        chiave);
-            QStringList segni;
-            for (int i = 0; i < colonne.size(); ++i)
-                segni << QStringLiteral("?");
-            bound::exec(db,
-                        QStringLiteral("INSERT INTO TB_PRENOTAZIONI (%1) VALUES (%2)")
-                            .arg(colonne.join(QStringLiteral(", ")), segni.join(QStringLiteral(", "))),
-                        tenuta);
-        }
-        lavoro.commit();
+            if (!tenuta.isEmpty()) {
+                bound::exec(db, QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND CLIENTE = ?") + dittaCoppia,
+                            chiave);
+                QStringList segni;
+                for (int i = 0; i < colonne.size(); ++i)
+                    segni << QStringLiteral("?");
+                bound::exec(db,
+                            QStringLiteral("INSERT INTO TB_PRENOTAZIONI (%1) VALUES (%2)")
+                                .arg(colonne.join(QStringLiteral(", ")), segni.join(QStringLiteral(", "))),
+                            tenuta);
+            }
+            lavoro.commit();
+        });
         ++fatte;
         if (avanzamento)
             avanzamento(fatte, coppie.size(), QString::number(libro));
@@ -262,55 +264,59 @@ double AGGIORNA_GIACENZA_ARTICOLO(db::Database &db, SCH_ARTICOLO &articolo, cons
             data = QStringLiteral("%");
     }
 
-    LavoroTitolo lavoro(db, articolo.CODICE);
-    bool trovato = false;
-    QString dataGiacenza = data;
-    QString ultimaPrenotazione;
-    double giacenza = CALCOLA_GIACENZA(articolo, dataGiacenza, QString(), trovato);
-    QString dataConsegne = data;
-    giacenza -= CALCOLA_QTA_CONSEGNATA(db, articolo.CODICE, ultimaPrenotazione, dataConsegne);
+    const double quantitaPrima = articolo.QTA;
+    return suTitolo(db, articolo.CODICE, [&](LavoroTitolo &lavoro) {
+        articolo.QTA = quantitaPrima;
+        bool trovato = false;
+        QString dataGiacenza = data;
+        QString ultimaPrenotazione;
+        double giacenza = CALCOLA_GIACENZA(articolo, dataGiacenza, QString(), trovato);
+        QString dataConsegne = data;
+        giacenza -= CALCOLA_QTA_CONSEGNATA(db, articolo.CODICE, ultimaPrenotazione, dataConsegne);
 
-    if (qtaMemorizzata < 0 || qtaMemorizzata != giacenza) {
-        if (giacenza < 0)
-            giacenza = 0;
-        bound::exec(db, QStringLiteral("UPDATE TB_ARTICOLO SET QTA = ? WHERE CODICE = ?"), {giacenza, articolo.CODICE});
-    }
-    articolo.QTA = giacenza;
-    ASSEGNA_COPIE_ARRIVATE(db, articolo);
-    lavoro.commit();
-    return giacenza;
+        if (qtaMemorizzata < 0 || qtaMemorizzata != giacenza) {
+            if (giacenza < 0)
+                giacenza = 0;
+            bound::exec(db, QStringLiteral("UPDATE TB_ARTICOLO SET QTA = ? WHERE CODICE = ?"), {giacenza, articolo.CODICE});
+        }
+        articolo.QTA = giacenza;
+        ASSEGNA_COPIE_ARRIVATE(db, articolo);
+        lavoro.commit();
+        return giacenza;
+    });
 }
 
 int ASSEGNA_COPIE_ARRIVATE(db::Database &db, SCH_ARTICOLO &articolo)
 {
-    LavoroTitolo lavoro(db, articolo.CODICE);
-    const double trattenute = CALCOLA_QTA_DA_RITIRARE(db, articolo.CODICE);
-    if (articolo.QTA > trattenute) {
-        const double libere = articolo.QTA - trattenute;
-        QVariantList v{articolo.CODICE};
-        const QString ditta = filtroDitta(v);
-        const QString ordine = variantePrenotazioni().assegnaPerData
-                                   ? QStringLiteral("TB_PRENOTAZIONI.DATA_PRENOT, TB_ANAGRAFICA.COD_INTERNO, "
-                                                    "TB_PRENOTAZIONI.CLIENTE")
-                                   : QStringLiteral("TB_ANAGRAFICA.COD_INTERNO, TB_PRENOTAZIONI.DATA_PRENOT, "
-                                                    "TB_PRENOTAZIONI.CLIENTE");
-        Rows r(db,
-               QStringLiteral("SELECT TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.RIF_LISTA, TB_PRENOTAZIONI.QTA "
-                              "FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
-                              "TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO = ? AND TB_PRENOTAZIONI.STATO IN (0, 1) "
-                              "AND (TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI = 0 OR TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI IS NULL)")
-                   + ditta + QStringLiteral(" ORDER BY ") + ordine + bound::forUpdate(db),
-               v);
-        double totale = 0;
-        while (r.next()) {
-            totale += r.number(2);
-            if (totale > libere)
-                break;
-            CAMBIA_STATO_PRENOTAZIONE(db, articolo.CODICE, r.integer(0), r.integer(1), statoPrenotazione::ARRIVATO);
+    return suTitolo(db, articolo.CODICE, [&](LavoroTitolo &lavoro) {
+        const double trattenute = CALCOLA_QTA_DA_RITIRARE(db, articolo.CODICE);
+        if (articolo.QTA > trattenute) {
+            const double libere = articolo.QTA - trattenute;
+            QVariantList v{articolo.CODICE};
+            const QString ditta = filtroDitta(v);
+            const QString ordine = variantePrenotazioni().assegnaPerData
+                                       ? QStringLiteral("TB_PRENOTAZIONI.DATA_PRENOT, TB_ANAGRAFICA.COD_INTERNO, "
+                                                        "TB_PRENOTAZIONI.CLIENTE")
+                                       : QStringLiteral("TB_ANAGRAFICA.COD_INTERNO, TB_PRENOTAZIONI.DATA_PRENOT, "
+                                                        "TB_PRENOTAZIONI.CLIENTE");
+            Rows r(db,
+                   QStringLiteral("SELECT TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.RIF_LISTA, TB_PRENOTAZIONI.QTA "
+                                  "FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
+                                  "TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO = ? AND TB_PRENOTAZIONI.STATO IN (0, 1) "
+                                  "AND (TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI = 0 OR TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI IS NULL)")
+                       + ditta + QStringLiteral(" ORDER BY ") + ordine + bound::forUpdate(db),
+                   v);
+            double totale = 0;
+            while (r.next()) {
+                totale += r.number(2);
+                if (totale > libere)
+                    break;
+                CAMBIA_STATO_PRENOTAZIONE(db, articolo.CODICE, r.integer(0), r.integer(1), statoPrenotazione::ARRIVATO);
+            }
         }
-    }
-    lavoro.commit();
-    return 0;
+        lavoro.commit();
+        return 0;
+    });
 }
 
 double CALCOLA_QTA_DA_ORDINARE(db::Database &db, SCH_ARTICOLO &articolo, double prenotati, double inPausa,
@@ -365,8 +371,9 @@ bool CARICA_ARRIVO_LIBRO(db::Database &db, SCH_ARTICOLO &articolo, int fornitore
     const int dittaCorrente = IMPOSTAZIONI.CODICEDITTA;
     bool servite = false;
     bool propria = false;
-    {
-        LavoroTitolo lavoro(db, libro);
+    const ELENCO_ALUNNI prima = elenco;
+    suTitolo(db, libro, [&](LavoroTitolo &lavoro) {
+        elenco = prima;
         propria = lavoro.propria();
         QVariantList v{libro};
         const QString ditta = filtroDitta(v);
@@ -461,7 +468,7 @@ bool CARICA_ARRIVO_LIBRO(db::Database &db, SCH_ARTICOLO &articolo, int fornitore
             }
         }
         lavoro.commit();
-    }
+    });
     if (!servite && propria)
         NOTIFICA().information(QStringLiteral("Non sono presenti altre prenotazioni da assegnare!"));
     return servite;

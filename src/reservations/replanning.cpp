@@ -81,110 +81,113 @@ void avvisa(int avvisi)
 
 double CORREGGI_PRENOTAZIONI_ARRIVATE(db::Database &db, SCH_ARTICOLO &articolo)
 {
-    LavoroTitolo lavoro(db, articolo.CODICE);
-    bool trovato = false;
-    QString nessunaData;
-    QString dataPrenotazione;
-    double saldo = CALCOLA_GIACENZA(articolo, QStringLiteral("%"), QString(), trovato);
-    saldo -= CALCOLA_QTA_CONSEGNATA(db, articolo.CODICE, dataPrenotazione, nessunaData);
-    saldo -= CALCOLA_QTA_DA_RITIRARE(db, articolo.CODICE);
-    if (saldo >= 0) {
+    return suTitolo(db, articolo.CODICE, [&](LavoroTitolo &lavoro) -> double {
+        bool trovato = false;
+        QString nessunaData;
+        QString dataPrenotazione;
+        double saldo = CALCOLA_GIACENZA(articolo, QStringLiteral("%"), QString(), trovato);
+        saldo -= CALCOLA_QTA_CONSEGNATA(db, articolo.CODICE, dataPrenotazione, nessunaData);
+        saldo -= CALCOLA_QTA_DA_RITIRARE(db, articolo.CODICE);
+        if (saldo >= 0) {
+            lavoro.commit();
+            return saldo;
+        }
+        const double n = std::abs(saldo);
+        QVariantList v{articolo.CODICE};
+        const QString ditta = filtroDitta(v);
+        Rows r(db,
+               QStringLiteral("SELECT TB_PRENOTAZIONI.CLIENTE FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON "
+                              "TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO = ? AND "
+                              "TB_PRENOTAZIONI.STATO = 2")
+                   + ditta
+                   + QStringLiteral(" ORDER BY TB_PRENOTAZIONI.DATA_PRENOT DESC, TB_ANAGRAFICA.COD_INTERNO DESC, "
+                                    "TB_PRENOTAZIONI.CLIENTE DESC"),
+               v);
+        int cambiate = 0;
+        while (cambiate < n && r.next()) {
+            bound::exec(db,
+                        QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0, COD_ORDINE = 0, DATA_ORIDINATO = NULL "
+                                       "WHERE LIBRO = ? AND CLIENTE = ?"),
+                        {articolo.CODICE, r.integer(0)});
+            ++cambiate;
+        }
         lavoro.commit();
-        return saldo;
-    }
-    const double n = std::abs(saldo);
-    QVariantList v{articolo.CODICE};
-    const QString ditta = filtroDitta(v);
-    Rows r(db,
-           QStringLiteral("SELECT TB_PRENOTAZIONI.CLIENTE FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON "
-                          "TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO = ? AND "
-                          "TB_PRENOTAZIONI.STATO = 2")
-               + ditta
-               + QStringLiteral(" ORDER BY TB_PRENOTAZIONI.DATA_PRENOT DESC, TB_ANAGRAFICA.COD_INTERNO DESC, "
-                                "TB_PRENOTAZIONI.CLIENTE DESC"),
-           v);
-    int cambiate = 0;
-    while (cambiate < n && r.next()) {
-        bound::exec(db,
-                    QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0, COD_ORDINE = 0, DATA_ORIDINATO = NULL "
-                                   "WHERE LIBRO = ? AND CLIENTE = ?"),
-                    {articolo.CODICE, r.integer(0)});
-        ++cambiate;
-    }
-    lavoro.commit();
-    return n;
+        return n;
+    });
 }
 
 double RIALLINEA_PRENOTAZIONI_ORDINATE(db::Database &db, int libro)
 {
-    LavoroTitolo lavoro(db, libro);
-    QVariantList v{libro};
-    const QString dittaDocumenti = filtroDitta(v, QStringLiteral("TB_DOCUMENTI"));
-    const double righe =
-        bound::scalar(db,
-                      QStringLiteral("SELECT SUM(TB_MOVIMENTO.QTA) FROM TB_MOVIMENTO INNER JOIN TB_DOCUMENTI ON "
-                                     "TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO INNER JOIN TB_ANAGRAFICA ON "
-                                     "TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG WHERE TB_MOVIMENTO.COD_ARTICOLO = ? "
-                                     "AND TB_MOVIMENTO.TIPO = 'O' AND TB_MOVIMENTO.STATO = 0 AND TB_DOCUMENTI.COD_TIPO = 10 "
-                                     "AND TB_ANAGRAFICA.COD_TIPO = 'F'")
-                          + dittaDocumenti,
-                      v)
-            .toDouble();
-    ELENCO_ALUNNI elenco;
-    const double prenotate = CALCOLA_QTA_ORDINATA_PRENOTAZIONI(db, libro, elenco);
-    if (righe >= prenotate) {
-        lavoro.commit();
-        return 0;
-    }
-    const double eccesso = prenotate - righe;
-    QVariantList w{libro};
-    const QString ditta = filtroDitta(w);
-    Rows r(db,
-           QStringLiteral("SELECT TB_PRENOTAZIONI.CLIENTE FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON "
-                          "TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO = ? AND "
-                          "TB_PRENOTAZIONI.STATO = 1")
-               + ditta
-               + QStringLiteral(" ORDER BY TB_PRENOTAZIONI.DATA_PRENOT DESC, TB_ANAGRAFICA.COD_INTERNO DESC, "
-                                "TB_PRENOTAZIONI.CLIENTE DESC"),
-           w);
-    int fatte = 0;
-    while (fatte < eccesso && r.next()) {
-        const QString sql = QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0, COD_ORDINE = 0, DATA_ORIDINATO = NULL "
-                                           "WHERE LIBRO = ? AND CLIENTE = ?");
-        try {
-            bound::exec(db, sql, {libro, r.integer(0)});
-        } catch (const db::DbError &e) {
-            SCRIVI_LOG_RIGHE({sql, QStringLiteral("LIBRO = %1, CLIENTE = %2").arg(libro).arg(r.integer(0)), e.message()});
+    return suTitolo(db, libro, [&](LavoroTitolo &lavoro) -> double {
+        QVariantList v{libro};
+        const QString dittaDocumenti = filtroDitta(v, QStringLiteral("TB_DOCUMENTI"));
+        const double righe =
+            bound::scalar(db,
+                          QStringLiteral("SELECT SUM(TB_MOVIMENTO.QTA) FROM TB_MOVIMENTO INNER JOIN TB_DOCUMENTI ON "
+                                         "TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO INNER JOIN TB_ANAGRAFICA ON "
+                                         "TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG WHERE TB_MOVIMENTO.COD_ARTICOLO = ? "
+                                         "AND TB_MOVIMENTO.TIPO = 'O' AND TB_MOVIMENTO.STATO = 0 AND TB_DOCUMENTI.COD_TIPO = 10 "
+                                         "AND TB_ANAGRAFICA.COD_TIPO = 'F'")
+                              + dittaDocumenti,
+                          v)
+                .toDouble();
+        ELENCO_ALUNNI elenco;
+        const double prenotate = CALCOLA_QTA_ORDINATA_PRENOTAZIONI(db, libro, elenco);
+        if (righe >= prenotate) {
+            lavoro.commit();
+            return 0;
         }
-        ++fatte;
-    }
-    lavoro.commit();
-    return eccesso;
+        const double eccesso = prenotate - righe;
+        QVariantList w{libro};
+        const QString ditta = filtroDitta(w);
+        Rows r(db,
+               QStringLiteral("SELECT TB_PRENOTAZIONI.CLIENTE FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON "
+                              "TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO = ? AND "
+                              "TB_PRENOTAZIONI.STATO = 1")
+                   + ditta
+                   + QStringLiteral(" ORDER BY TB_PRENOTAZIONI.DATA_PRENOT DESC, TB_ANAGRAFICA.COD_INTERNO DESC, "
+                                    "TB_PRENOTAZIONI.CLIENTE DESC"),
+               w);
+        int fatte = 0;
+        while (fatte < eccesso && r.next()) {
+            const QString sql = QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0, COD_ORDINE = 0, DATA_ORIDINATO = NULL "
+                                               "WHERE LIBRO = ? AND CLIENTE = ?");
+            try {
+                bound::exec(db, sql, {libro, r.integer(0)});
+            } catch (const db::DbError &e) {
+                SCRIVI_LOG_RIGHE({sql, QStringLiteral("LIBRO = %1, CLIENTE = %2").arg(libro).arg(r.integer(0)), e.message()});
+            }
+            ++fatte;
+        }
+        lavoro.commit();
+        return eccesso;
+    });
 }
 
 int RIASSEGNA_COPIA_ARRIVATA(db::Database &db, int ricevente, int cedente, int libro)
 {
-    LavoroTitolo lavoro(db, libro);
-    Rows da(db,
-            QStringLiteral("SELECT COD_ORDINE, DATA_ORIDINATO FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND LIBRO = ? "
-                           "AND STATO = 2"),
-            {cedente, libro});
-    Rows a(db, QStringLiteral("SELECT CLIENTE FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND LIBRO = ? AND STATO < 2"),
-           {ricevente, libro});
-    if (da.next() && a.next()) {
-        const int ordine = da.integer(0);
-        const QVariant dataOrdine = da.isNull(1) ? QVariant() : bound::day(da.date(1));
-        bound::exec(db,
-                    QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0, COD_ORDINE = 0, DATA_ORIDINATO = NULL "
-                                   "WHERE CLIENTE = ? AND LIBRO = ? AND STATO = 2"),
-                    {cedente, libro});
-        bound::exec(db,
-                    QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 2, COD_ORDINE = ?, DATA_ORIDINATO = ? "
-                                   "WHERE CLIENTE = ? AND LIBRO = ? AND STATO < 2"),
-                    {ordine, dataOrdine, ricevente, libro});
-    }
-    lavoro.commit();
-    return 1;
+    return suTitolo(db, libro, [&](LavoroTitolo &lavoro) -> int {
+        Rows da(db,
+                QStringLiteral("SELECT COD_ORDINE, DATA_ORIDINATO FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND LIBRO = ? "
+                               "AND STATO = 2"),
+                {cedente, libro});
+        Rows a(db, QStringLiteral("SELECT CLIENTE FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND LIBRO = ? AND STATO < 2"),
+               {ricevente, libro});
+        if (da.next() && a.next()) {
+            const int ordine = da.integer(0);
+            const QVariant dataOrdine = da.isNull(1) ? QVariant() : bound::day(da.date(1));
+            bound::exec(db,
+                        QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0, COD_ORDINE = 0, DATA_ORIDINATO = NULL "
+                                       "WHERE CLIENTE = ? AND LIBRO = ? AND STATO = 2"),
+                        {cedente, libro});
+            bound::exec(db,
+                        QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 2, COD_ORDINE = ?, DATA_ORIDINATO = ? "
+                                       "WHERE CLIENTE = ? AND LIBRO = ? AND STATO < 2"),
+                        {ordine, dataOrdine, ricevente, libro});
+        }
+        lavoro.commit();
+        return 1;
+    });
 }
 
 RIGHE_ORDINE_LIBRO LEGGI_RIGHE_ORDINE_LIBRO(db::Database &db, int libro)
@@ -211,12 +214,12 @@ double ASSEGNA_ORDINE_LIBRO(db::Database &db, int libro, const RIGHE_ORDINE_LIBR
     int avvisi = 0;
     double residuo = 0;
     bool propria = false;
-    {
-        LavoroTitolo lavoro(db, libro);
+    suTitolo(db, libro, [&](LavoroTitolo &lavoro) {
+        avvisi = 0;
         propria = lavoro.propria();
         residuo = assegnaOrdine(db, libro, ordini, ordini.residuo, avvisi);
         lavoro.commit();
-    }
+    });
     if (propria)
         avvisa(avvisi);
     return residuo;
@@ -238,8 +241,9 @@ int SMISTA_ORDINI_PRENOTAZIONI(db::Database &db, const AVANZAMENTO_PRENOTAZIONI 
     int indice = 0;
     while (titoli.next()) {
         const int libro = titoli.integer(0);
-        {
-            LavoroTitolo lavoro(db, libro);
+        const int avvisiPrima = avvisi;
+        suTitolo(db, libro, [&](LavoroTitolo &lavoro) {
+            avvisi = avvisiPrima;
             ELENCO_ALUNNI elenco;
             const double attribuite = CALCOLA_QTA_ORDINATA_PRENOTAZIONI(db, libro, elenco);
             const RIGHE_ORDINE_LIBRO ordini = LEGGI_RIGHE_ORDINE_LIBRO(db, libro);
@@ -249,7 +253,7 @@ int SMISTA_ORDINI_PRENOTAZIONI(db::Database &db, const AVANZAMENTO_PRENOTAZIONI 
                 ++fatti;
             }
             lavoro.commit();
-        }
+        });
         ++indice;
         if (avanzamento)
             avanzamento(indice, titoli.size(), QString::number(libro));
@@ -263,16 +267,17 @@ int AGGIORNA_QTA_ARRIVATA_CLIENTE(db::Database &db, int cliente)
     Rows r(db, QStringLiteral("SELECT LIBRO, QTA FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND QTA > 1"), {cliente});
     while (r.next()) {
         const int libro = r.integer(0);
-        LavoroTitolo lavoro(db, libro);
-        SCH_ARTICOLO articolo;
-        CARICA_ARTICOLO_DA_DATABASE(libro, false, articolo);
-        articolo.CODICE = libro;
-        const double giacenza = AGGIORNA_GIACENZA_ARTICOLO(db, articolo, QString(), articolo.QTA);
-        const double libere = giacenza - CALCOLA_QTA_DA_RITIRARE(db, libro);
-        if (libere > 0)
-            bound::exec(db, QStringLiteral("UPDATE TB_PRENOTAZIONI SET QTA_ARRIVATA = ? WHERE LIBRO = ? AND CLIENTE = ?"),
-                        {std::min(r.number(1), libere), libro, cliente});
-        lavoro.commit();
+        suTitolo(db, libro, [&](LavoroTitolo &lavoro) {
+            SCH_ARTICOLO articolo;
+            CARICA_ARTICOLO_DA_DATABASE(libro, false, articolo);
+            articolo.CODICE = libro;
+            const double giacenza = AGGIORNA_GIACENZA_ARTICOLO(db, articolo, QString(), articolo.QTA);
+            const double libere = giacenza - CALCOLA_QTA_DA_RITIRARE(db, libro);
+            if (libere > 0)
+                bound::exec(db, QStringLiteral("UPDATE TB_PRENOTAZIONI SET QTA_ARRIVATA = ? WHERE LIBRO = ? AND CLIENTE = ?"),
+                            {std::min(r.number(1), libere), libro, cliente});
+            lavoro.commit();
+        });
     }
     return 1;
 }
@@ -366,45 +371,48 @@ void QUADRA_ORDINI_FORNITORE(db::Database &db, int articolo, const AVANZAMENTO_P
     int indice = 0;
     while (articoli.next()) {
         const int codice = articoli.integer(0);
-        LavoroTitolo lavoro(db, codice);
-        Rows somme(db,
-                   QStringLiteral("SELECT SUM(CASE WHEN TB_DOCUMENTI.COD_TIPO IN (1, 3) THEN TB_MOVIMENTO.QTA ELSE 0 END), "
-                                  "SUM(CASE WHEN TB_DOCUMENTI.COD_TIPO = 10 THEN TB_MOVIMENTO.QTA ELSE 0 END) FROM "
-                                  "TB_MOVIMENTO INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO "
-                                  "WHERE TB_MOVIMENTO.COD_ARTICOLO = ?"),
-                   {codice});
-        somme.next();
-        const double consegnate = somme.number(0);
-        const double ordinate = somme.number(1);
-        if (consegnate > 0 && ordinate > 0 && consegnate >= ordinate) {
-            Rows righe(db,
-                       QStringLiteral("SELECT TB_MOVIMENTO.COD_DOCUMENTO, TB_MOVIMENTO.QTA FROM TB_MOVIMENTO INNER JOIN "
-                                      "TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO WHERE "
-                                      "TB_MOVIMENTO.COD_ARTICOLO = ? AND TB_DOCUMENTI.COD_TIPO = 10 ORDER BY "
-                                      "TB_DOCUMENTI.MOVIM_DATA, TB_DOCUMENTI.CODICE"),
+        suTitolo(db, codice, [&](LavoroTitolo &lavoro) {
+            Rows somme(db,
+                       QStringLiteral("SELECT SUM(CASE WHEN TB_DOCUMENTI.COD_TIPO IN (1, 3) THEN TB_MOVIMENTO.QTA ELSE 0 END), "
+                                      "SUM(CASE WHEN TB_DOCUMENTI.COD_TIPO = 10 THEN TB_MOVIMENTO.QTA ELSE 0 END) FROM "
+                                      "TB_MOVIMENTO INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO "
+                                      "WHERE TB_MOVIMENTO.COD_ARTICOLO = ?"),
                        {codice});
-            double totale = 0;
-            while (righe.next()) {
-                bound::exec(db,
-                            QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 11 WHERE COD_DOCUMENTO = ? AND COD_ARTICOLO = ?"),
-                            {righe.integer(0), codice});
-                totale += righe.number(1);
-                if (totale == consegnate)
-                    break;
+            somme.next();
+            const double consegnate = somme.number(0);
+            const double ordinate = somme.number(1);
+            if (consegnate > 0 && ordinate > 0 && consegnate >= ordinate) {
+                Rows righe(db,
+                           QStringLiteral("SELECT TB_MOVIMENTO.COD_DOCUMENTO, TB_MOVIMENTO.QTA FROM TB_MOVIMENTO INNER JOIN "
+                                          "TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO WHERE "
+                                          "TB_MOVIMENTO.COD_ARTICOLO = ? AND TB_DOCUMENTI.COD_TIPO = 10 ORDER BY "
+                                          "TB_DOCUMENTI.MOVIM_DATA, TB_DOCUMENTI.CODICE"),
+                           {codice});
+                double totale = 0;
+                while (righe.next()) {
+                    bound::exec(db,
+                                QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 11 WHERE COD_DOCUMENTO = ? AND COD_ARTICOLO = ?"),
+                                {righe.integer(0), codice});
+                    totale += righe.number(1);
+                    if (totale == consegnate)
+                        break;
+                }
             }
-        }
-        lavoro.commit();
+            lavoro.commit();
+        });
         ++indice;
         if (avanzamento)
             avanzamento(indice, articoli.size(), QString::number(codice));
     }
     // Orders whose lines are all closed are closed.
-    db::Transaction chiusura(db);
-    bound::exec(db,
-                QStringLiteral("UPDATE TB_DOCUMENTI SET QUADRATURA = 11 WHERE COD_TIPO = 10 AND (QUADRATURA IS NULL OR "
-                               "QUADRATURA <> 11) AND EXISTS (SELECT TB_MOVIMENTO.COD_DOCUMENTO FROM TB_MOVIMENTO WHERE "
-                               "TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE) AND NOT EXISTS (SELECT "
-                               "TB_MOVIMENTO.COD_DOCUMENTO FROM TB_MOVIMENTO WHERE TB_MOVIMENTO.COD_DOCUMENTO = "
-                               "TB_DOCUMENTI.CODICE AND (TB_MOVIMENTO.STATO <> 11 OR TB_MOVIMENTO.STATO IS NULL))"));
-    chiusura.commit();
+    db::retryOnDeadlock(db, [&] {
+        db::Transaction chiusura(db);
+        bound::exec(db,
+                    QStringLiteral("UPDATE TB_DOCUMENTI SET QUADRATURA = 11 WHERE COD_TIPO = 10 AND (QUADRATURA IS NULL OR "
+                                   "QUADRATURA <> 11) AND EXISTS (SELECT TB_MOVIMENTO.COD_DOCUMENTO FROM TB_MOVIMENTO WHERE "
+                                   "TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE) AND NOT EXISTS (SELECT "
+                                   "TB_MOVIMENTO.COD_DOCUMENTO FROM TB_MOVIMENTO WHERE TB_MOVIMENTO.COD_DOCUMENTO = "
+                                   "TB_DOCUMENTI.CODICE AND (TB_MOVIMENTO.STATO <> 11 OR TB_MOVIMENTO.STATO IS NULL))"));
+        chiusura.commit();
+    });
 }

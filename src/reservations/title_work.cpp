@@ -15,7 +15,7 @@ void blocca(db::Database &db, const QString &tabella, int codice)
 
 } // namespace
 
-LavoroTitolo::LavoroTitolo(db::Database &db, int libro) : m_db(db), m_propria(!db.inTransaction()), m_tx(db)
+LavoroTitolo::LavoroTitolo(db::Database &db, int libro) : m_db(db), m_propria(!db.inTransaction()), m_tx(db, db::TransactionMode::RowLocked)
 {
     if (libro != 0)
         blocca(db, QStringLiteral("TB_ARTICOLO"), libro);

@@ -2,7 +2,8 @@
 // The unit of work of the engine on one title: a transaction (joining the caller's when one is
 // open) that holds the lock of the title before it reads the title's reservations, so that two
 // workstations never serve the same copy. SQLite: the write lock of the archive, which every
-// transaction takes when it begins; MariaDB: a locking read of the title's TB_ARTICOLO row.
+// transaction takes when it begins; MariaDB: a locking read of the title's TB_ARTICOLO row, in a
+// transaction whose locking reads take no gap locks (db::TransactionMode::RowLocked).
 
 #include "platform/db/database.h"
 
@@ -25,6 +26,17 @@ private:
     bool m_propria;
     db::Transaction m_tx;
 };
+
+// Runs unit(LavoroTitolo &) in a unit of work on the title, and again from scratch when the
+// server rolled it back to break a deadlock with another workstation.
+template <typename Unit>
+auto suTitolo(db::Database &db, int libro, Unit &&unit)
+{
+    return db::retryOnDeadlock(db, [&] {
+        LavoroTitolo lavoro(db, libro);
+        return unit(lavoro);
+    });
+}
 
 // " AND <tabella>.COD_DITTA = ?" with the current company appended to the values when
 // MULTIDITTA is "S"; empty otherwise.

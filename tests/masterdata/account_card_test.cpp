@@ -5,6 +5,9 @@
 #include "masterdata/forms/account_card.h"
 #include "masterdata/forms/account_note.h"
 #include "masterdata/forms/account_screenshots.h"
+#include "masterdata/forms/banks.h"
+#include "masterdata/forms/municipalities.h"
+#include "masterdata/forms/presenting_bank.h"
 #include "masterdata/municipalities.h"
 #include "masterdata/notes.h"
 
@@ -19,6 +22,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
 
 using namespace accounts_test;
 
@@ -35,6 +40,31 @@ protected:
             .toString();
     }
 };
+
+// Acts on the modal dialog of class D that the next command opens, as the user would, once it
+// is shown; a dialog the action leaves open is cancelled, so a failing test never hangs.
+template <class D> void sulDialogo(std::function<void(D &)> azione)
+{
+    auto *attesa = new QTimer;
+    attesa->setInterval(20);
+    QObject::connect(attesa, &QTimer::timeout, [attesa, azione, giri = 0]() mutable {
+        auto *dialogo = qobject_cast<D *>(QApplication::activeModalWidget());
+        if (!dialogo || !dialogo->isVisible()) {
+            if (++giri < 250)
+                return;
+            ADD_FAILURE() << "nessun dialogo aperto";
+            if (QWidget *altro = QApplication::activeModalWidget())
+                altro->close();
+        } else {
+            azione(*dialogo);
+            if (dialogo->isVisible())
+                dialogo->reject();
+        }
+        attesa->stop();
+        attesa->deleteLater();
+    });
+    attesa->start();
+}
 
 struct Nascita {
     const char *cognome, *nome, *sesso, *luogo, *prov, *data, *atteso;
@@ -133,8 +163,9 @@ TEST_F(SchedaTest, FieldChecksMarkTheFieldRedWithThePartHint)
             w<QLineEdit>(scheda, "CF")->clear();
         scheda.PIVAExit();
         EXPECT_EQ(piva->property("errato").toBool(), c.rosso) << c.piva;
-        if (c.suggerimento)
+        if (c.suggerimento) {
             EXPECT_EQ(piva->toolTip(), QString::fromUtf8(c.suggerimento)) << c.piva;
+        }
     }
     auto *nciv = w<QLineEdit>(scheda, "FISC_NCIV");
     for (const auto &[testo, rosso] : {std::pair{"", true}, std::pair{"12345678", true}, std::pair{"1234567", false}}) {
@@ -217,6 +248,99 @@ TEST_F(SchedaTest, ChiefTownOfAMultiPostcodeCityOffersItsStreets)
     w<QPushButton>(scheda, "SB_SALVA")->click();
     EXPECT_EQ(a.valore(QStringLiteral("SELECT FISC_VIA FROM TB_ANAGRAFICA WHERE FISC_PROV = 'RM'")).toString(),
               QStringLiteral("VIA APPIA NUOVA"));
+}
+
+TEST_F(SchedaTest, LocalityDialogFillsTheAddressOnlyWhenAPlaceIsAccepted)
+{
+    RIEMPI_PROVINCE_E_COMUNI();
+    a.esegui({"UPDATE Localita SET CAP = '10011' WHERE DESCR_LOCALITA = 'Agliè'"});
+    TFRM_SCHEDA_002 scheda;
+    scheda.APRI_ANAGRAFICA(0, 5, QStringLiteral("C"), true);
+    scheda.show();
+    digita(w<QLineEdit>(scheda, "RAGSOC"), QStringLiteral("LIBRERIA DEL BORGO"));
+    digita(w<QLineEdit>(scheda, "CAP"), QStringLiteral("00000"));
+    // closed without a choice: nothing changes
+    sulDialogo<TFRM_CAP>([](TFRM_CAP &cap) { w<QPushButton>(cap, "SB_CHIUDI")->click(); });
+    w<QPushButton>(scheda, "SB_LOCALITA_CAP")->click();
+    EXPECT_EQ(w<QLineEdit>(scheda, "CAP")->text(), QStringLiteral("00000"));
+    EXPECT_TRUE(scheda.SCHEDA().VALORE(QStringLiteral("FISC_PROV")).toString().isEmpty());
+
+    sulDialogo<TFRM_CAP>([](TFRM_CAP &cap) {
+        auto *provincia = w<QComboBox>(cap, "CB_PROVINCIA");
+        provincia->setCurrentIndex(provincia->findText(QStringLiteral("Torino")));
+        digita(w<QLineEdit>(cap, "RIC_LOCALITA"), QStringLiteral("agliè"));
+        w<QPushButton>(cap, "SB_TROVA")->click();
+        w<QPushButton>(cap, "SB_ACCETTA")->click();
+    });
+    w<QPushButton>(scheda, "SB_LOCALITA_CAP")->click();
+    EXPECT_EQ(w<QComboBox>(scheda, "FISC_PROV")->currentText(), QStringLiteral("TO"));
+    EXPECT_EQ(w<QComboBox>(scheda, "DBLC_LOCALITA")->currentText(), QStringLiteral("Agliè"));
+    EXPECT_EQ(w<QLineEdit>(scheda, "CAP")->text(), QStringLiteral("10011"));
+    w<QPushButton>(scheda, "SB_SALVA")->click();
+    EXPECT_TRUE(a.messaggi->messages.isEmpty()) << a.messaggi->messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT FISC_PROV || '|' || FISC_LOCALITA || '|' || CAP FROM TB_ANAGRAFICA "
+                                      "WHERE RAGSOC = 'LIBRERIA DEL BORGO'"))
+                  .toString(),
+              QStringLiteral("TO|Agliè|10011"));
+}
+
+TEST_F(SchedaTest, BankButtonsChooseClearAndPresentTheAccountsBanks)
+{
+    a.esegui({"INSERT INTO TB_BANCHE (CODICE, BANCA, SPORTELLO, INDIRIZZO, LOCALITA, PR, ABI, CAB) "
+              "VALUES (7, 'BANCA UNO', 'AG. 3', 'Via Roma 1', 'Treviso', 'TV', 1234, '56789')",
+              "INSERT INTO TB_DITTA_BANCA (COD_DITTA, COD_BANCA, IBAN) VALUES (1, 7, 'IT60X0542811101000000123456')",
+              "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, RAGSOC, COD_BANCA, COD_BANCA_PRESENTAZIONE) "
+              "VALUES (30, 'C', 5, 'CARTOLIBRERIA', 0, 0)"});
+    const auto colonna = [this](const char *nome) {
+        return a.valore(QStringLiteral("SELECT %1 FROM TB_ANAGRAFICA WHERE CODICE = 30").arg(QLatin1String(nome)));
+    };
+    TFRM_SCHEDA_002 scheda;
+    scheda.APRI_ANAGRAFICA(30, 0, QStringLiteral("C"), false);
+    scheda.show();
+    w<QTabWidget>(scheda, "PageControl1")->setCurrentWidget(w<QWidget>(scheda, "TS_4"));
+    EXPECT_TRUE(w<QLabel>(scheda, "L_BANCA_1")->text().startsWith(QStringLiteral("- - -")));
+    EXPECT_FALSE(w<QPushButton>(scheda, "SB_CANCELLA_BANCA")->isVisible());
+
+    // the bank chosen in the banks dialog: the four lines, the account number shown
+    sulDialogo<TFRM_SCHBANCHE>([](TFRM_SCHBANCHE &banche) {
+        EXPECT_EQ(banche.CODICE_BANCA, 0);
+        w<QPushButton>(banche, "SB_TROVA")->click();
+        w<QPushButton>(banche, "SB_ACCETTA")->click();
+    });
+    w<QPushButton>(scheda, "SB_BANCA")->click();
+    EXPECT_EQ(w<QLabel>(scheda, "L_BANCA_1")->text(), QStringLiteral("BANCA UNO"));
+    EXPECT_EQ(w<QLabel>(scheda, "L_BANCA_2")->text(), QStringLiteral("AG. 3"));
+    EXPECT_EQ(w<QLabel>(scheda, "L_BANCA_3")->text(), QStringLiteral("Via Roma 1 Treviso (TV)"));
+    EXPECT_EQ(w<QLabel>(scheda, "L_BANCA_4")->text(), QStringLiteral("ABI : 1234;  CAB : 56789"));
+    EXPECT_TRUE(w<QPushButton>(scheda, "SB_CANCELLA_BANCA")->isVisible());
+    digita(w<QLineEdit>(scheda, "CC_BANCA"), QStringLiteral("000012345"));
+
+    // the presenting bank from the company's accounts
+    sulDialogo<TFRM_BANCA_PRESENTAZIONE>([](TFRM_BANCA_PRESENTAZIONE &presentazione) {
+        w<QTableView>(presentazione, "DBGrid1")->setCurrentIndex(
+            w<QTableView>(presentazione, "DBGrid1")->model()->index(0, 0));
+        w<QPushButton>(presentazione, "SB_SELEZIONA")->click();
+    });
+    w<QPushButton>(scheda, "SB_BANCA_PRESENTAZIONE")->click();
+    EXPECT_EQ(w<QLabel>(scheda, "L_BANCA_PRESENTAZIONE")->text(), QStringLiteral("BANCA UNO, AG. 3"));
+    w<QPushButton>(scheda, "SB_SALVA")->click();
+    EXPECT_EQ(colonna("COD_BANCA").toInt(), 7);
+    EXPECT_EQ(colonna("CC_BANCA").toString(), QStringLiteral("000012345"));
+    EXPECT_EQ(colonna("COD_BANCA_PRESENTAZIONE").toInt(), 7);
+
+    // the banks dialog opened again starts from the account's bank; closed, nothing changes
+    sulDialogo<TFRM_SCHBANCHE>([](TFRM_SCHBANCHE &banche) { EXPECT_EQ(banche.CODICE_BANCA, 7); });
+    w<QPushButton>(scheda, "SB_BANCA")->click();
+    EXPECT_EQ(w<QLabel>(scheda, "L_BANCA_1")->text(), QStringLiteral("BANCA UNO"));
+
+    // "Cancella Banca associata": no bank, no account number
+    w<QPushButton>(scheda, "SB_CANCELLA_BANCA")->click();
+    EXPECT_TRUE(w<QLabel>(scheda, "L_BANCA_1")->text().startsWith(QStringLiteral("- - -")));
+    EXPECT_FALSE(w<QPushButton>(scheda, "SB_CANCELLA_BANCA")->isVisible());
+    w<QPushButton>(scheda, "SB_SALVA")->click();
+    EXPECT_EQ(colonna("COD_BANCA").toInt(), 0);
+    EXPECT_TRUE(colonna("CC_BANCA").toString().isEmpty());
+    EXPECT_EQ(colonna("COD_BANCA_PRESENTAZIONE").toInt(), 7);
 }
 
 TEST_F(SchedaTest, CardSavedOnACodeTakenMeanwhileGetsAFreshOne)

@@ -4,14 +4,22 @@
 
 #include "masterdata/account_search.h"
 #include "masterdata/forms/account_search.h"
+#include "masterdata/register.h"
+
+#include "core/data/data_module.h"
+#include "core/records/loaders_letterhead.h"
+#include "core/shell/commands.h"
+#include "core/shell/main_window.h"
 
 #include "accounts_fixture.h"
 #include "support/test_main_forms.h"
 
+#include <QAction>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTimer>
 
 using namespace accounts_test;
 
@@ -145,6 +153,74 @@ TEST_P(PickerTest, NothingChosenLeavesTheCallersValuesAndNessunoSearchesNothing)
     QTest::qWait(600);
     EXPECT_TRUE(ricerca.isVisible());
     EXPECT_EQ(ricerca.CODICE_SCELTO, 0);
+}
+
+// The menu "Anagrafiche" of the main window: the picker on customers with no start text.
+TEST_P(PickerTest, MainWindowMenuOpensThePickerOnCustomers)
+{
+    a->esegui({"INSERT INTO TB_DITTA (CODICE, RAGSOC, ZUPCOD) VALUES (1, 'Libreria Alfa', 1001)"});
+    Accesso_dati = new TAccesso_dati;
+    APRI_QUERY_DITTA(Accesso_dati->Q_DITTA, IMPOSTAZIONI.CODICEDITTA);
+    registerMasterdataCommands();
+    {
+        TFRM_MAIN finestra;
+        auto *voce = finestra.findChild<QAction *>(QStringLiteral("MI_ANAGRAFICHE"));
+        ASSERT_NE(voce, nullptr);
+        EXPECT_TRUE(voce->isEnabled());
+        bool aperta = false;
+        QTimer::singleShot(0, [&] {
+            auto *ricerca = qobject_cast<TFRM_RICVELOCEANAGR *>(QApplication::activeModalWidget());
+            if (!ricerca) {
+                ADD_FAILURE() << "la ricerca non si è aperta";
+                return;
+            }
+            aperta = true;
+            EXPECT_EQ(ricerca->TIPO_ANAGRAFICA, QStringLiteral("C"));
+            EXPECT_FALSE(ricerca->SCELTA_AUTOMATICA);
+            auto *tipo = w<QComboBox>(*ricerca, "CB_TIPOANAGR");
+            EXPECT_EQ(tipo->count(), 1);
+            EXPECT_EQ(tipo->currentText(), QStringLiteral("Clienti"));
+            EXPECT_FALSE(w<QGroupBox>(*ricerca, "GB_GRIGLIA")->isVisible()); // nothing searched yet
+            // the archived ROSSI and the supplier ROSSI are not offered
+            digita(w<QLineEdit>(*ricerca, "RIC_RAGSOC"), QStringLiteral("rossi"));
+            auto *categoria = w<QComboBox>(*ricerca, "CB_SUBCATEGORIA");
+            categoria->setCurrentIndex(categoria->findText(QStringLiteral("PRIVATI")));
+            w<QPushButton>(*ricerca, "SB_TROVA")->click();
+            auto *griglia = w<QTableView>(*ricerca, "DBG_ANAGRAFICHE");
+            EXPECT_EQ(griglia->model()->rowCount(), 1);
+            QTest::keyClick(griglia, Qt::Key_Space);
+        });
+        // never left open by a failure
+        QTimer guardia;
+        guardia.setSingleShot(true);
+        QObject::connect(&guardia, &QTimer::timeout, [] {
+            if (QApplication::activeModalWidget())
+                QApplication::activeModalWidget()->close();
+        });
+        guardia.start(10000);
+        voce->trigger();
+        EXPECT_TRUE(aperta);
+        EXPECT_TRUE(guardia.isActive()); // closed by the choice
+        EXPECT_TRUE(a->messaggi->messages.isEmpty()) << a->messaggi->messages.join(QLatin1Char('|')).toStdString();
+
+        // the articles' commands open their windows too
+        const QList<QPair<QString, const char *>> comandi = {{Comandi::RICERCA_ARTICOLI, "TFRM_RICARTVELOCE"},
+                                                             {Comandi::ASSOCIA_EDITORI, "TFRM_ASSOCIA"}};
+        for (const auto &[comando, classe] : comandi) {
+            QString aperta;
+            QTimer::singleShot(200, [&aperta] {
+                if (QWidget *dialogo = QApplication::activeModalWidget()) {
+                    aperta = QString::fromLatin1(dialogo->metaObject()->className());
+                    dialogo->close();
+                }
+            });
+            EXPECT_TRUE(COMANDO_DISPONIBILE(comando));
+            EXPECT_TRUE(ESEGUI_COMANDO(comando));
+            EXPECT_EQ(aperta, QLatin1String(classe));
+        }
+    }
+    delete Accesso_dati;
+    Accesso_dati = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, PickerTest, ::testing::Values(db::Backend::SQLite), testdb::BackendName());

@@ -1,5 +1,6 @@
 // The article card offscreen: a book typed by barcode, an article edited, deleted, saves that
-// close the card or are refused, the quick-add of a lookup row, the stock recomputed on opening.
+// close the card or are refused, the inventory grid, the quick-add of a lookup row, the stock
+// recomputed on opening. What runs SQL runs on every backend; the rest on SQLite.
 
 #include "masterdata/article_card_logic.h"
 #include "masterdata/forms/article_card.h"
@@ -15,6 +16,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableWidget>
 #include <QToolButton>
 
 using masterdata_test::Archivio;
@@ -45,30 +49,49 @@ void mostra(QWidget &form)
     EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
 }
 
-class SchedaArticolo : public ::testing::Test
+// A trigger that refuses every change of an article, in the backend's own syntax.
+void rifiutaModifiche(db::Database &d)
+{
+    QSqlQuery q(d.sql());
+    const bool ok = q.exec(d.backend() == db::Backend::SQLite
+                               ? QStringLiteral("CREATE TRIGGER rifiuta BEFORE UPDATE ON TB_ARTICOLO BEGIN "
+                                                "SELECT RAISE(ABORT, 'archivio in sola lettura'); END")
+                               : QStringLiteral("CREATE TRIGGER rifiuta BEFORE UPDATE ON TB_ARTICOLO FOR EACH ROW "
+                                                "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'archivio in sola lettura'"));
+    ASSERT_TRUE(ok) << q.lastError().text().toStdString();
+}
+
+class SchedaArticolo : public ::testing::TestWithParam<db::Backend>
 {
 protected:
     void SetUp() override
     {
-        a.esegui(QStringLiteral("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, CODICE_EAN) VALUES (5, 'ZANICHELLI', '88081')"));
-        a.esegui(QStringLiteral("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (6, 'NUOVA EDITRICE')"));
-        a.esegui(QStringLiteral("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE, RIFERI_EAN) VALUES (1, 'LIBRI', 'ISBN')"));
-        a.esegui(QStringLiteral("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, CODBAR_UNITARIO, MARCA, "
+        if (GetParam() != db::Backend::SQLite && !testdb::serverAvailable())
+            GTEST_SKIP() << "nessun server MariaDB di prova";
+        a = std::make_unique<Archivio>(GetParam());
+        a->esegui(QStringLiteral("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, CODICE_EAN) VALUES (5, 'ZANICHELLI', '88081')"));
+        a->esegui(QStringLiteral("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (6, 'NUOVA EDITRICE')"));
+        a->esegui(QStringLiteral("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE, RIFERI_EAN) VALUES (1, 'LIBRI', 'ISBN')"));
+        a->esegui(QStringLiteral("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, CODBAR_UNITARIO, MARCA, "
                                 "CATEGORIA, PREZZO, PREZZO_ACQ, QTA, SUBCATEGORIA) VALUES (50, 'GRAMMATICA', 'G1', "
                                 "'9788808000002', 5, 1, 20, 15, 3, 0)"));
         COD_ARTICOLO_INSERITO = 0;
         CHIUDI_DOPO_SALVA = false;
     }
-    void TearDown() override { IMPOSTA_AGGIORNA_GIACENZA(nullptr); }
+    void TearDown() override
+    {
+        IMPOSTA_AGGIORNA_GIACENZA(nullptr);
+        a.reset();
+    }
     QVariant col(int codice, const char *colonna)
     {
-        return a.valore(QStringLiteral("SELECT %1 FROM TB_ARTICOLO WHERE CODICE = :C").arg(QLatin1String(colonna)),
+        return a->valore(QStringLiteral("SELECT %1 FROM TB_ARTICOLO WHERE CODICE = :C").arg(QLatin1String(colonna)),
                         {{QStringLiteral("C"), codice}});
     }
-    Archivio a;
+    std::unique_ptr<Archivio> a;
 };
 
-TEST_F(SchedaArticolo, NewBookTypedByBarcodeGetsCheckDigitIsbnAndPublisher)
+TEST_P(SchedaArticolo, NewBookTypedByBarcodeGetsCheckDigitIsbnAndPublisher)
 {
     TFRM_01_SCHEDA scheda;
     scheda.APRI_ARTICOLO(0, 0);
@@ -102,7 +125,7 @@ TEST_F(SchedaArticolo, NewBookTypedByBarcodeGetsCheckDigitIsbnAndPublisher)
     EXPECT_EQ(col(codice, "IVAINCLUSA").toInt(), 1);
 }
 
-TEST_F(SchedaArticolo, PublisherPrefixLearntOnTheFirstSaveOfItsBook)
+TEST_P(SchedaArticolo, PublisherPrefixLearntOnTheFirstSaveOfItsBook)
 {
     TFRM_01_SCHEDA scheda;
     scheda.APRI_ARTICOLO(0, 0);
@@ -115,11 +138,11 @@ TEST_F(SchedaArticolo, PublisherPrefixLearntOnTheFirstSaveOfItsBook)
     categoria->setCurrentIndex(categoria->findText(QStringLiteral("LIBRI")));
     QTest::mouseClick(w<QToolButton>(scheda, "SB_SALVA"), Qt::LeftButton);
     EXPECT_FALSE(scheda.isVisible());
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT CODICE_EAN FROM TB_MARCA WHERE CODICE = 6")).toString(),
+    EXPECT_EQ(a->valore(QStringLiteral("SELECT CODICE_EAN FROM TB_MARCA WHERE CODICE = 6")).toString(),
               QStringLiteral("88777"));
 }
 
-TEST_F(SchedaArticolo, ExistingArticleEditedAndSaved)
+TEST_P(SchedaArticolo, ExistingArticleEditedAndSaved)
 {
     TFRM_01_SCHEDA scheda;
     scheda.APRI_ARTICOLO(50, 1);
@@ -138,7 +161,7 @@ TEST_F(SchedaArticolo, ExistingArticleEditedAndSaved)
     EXPECT_EQ(COD_ARTICOLO_INSERITO, 0); // no insertion
 }
 
-TEST_F(SchedaArticolo, ArticleDeletedFromTheCardButANewOneIsOnlyDropped)
+TEST_P(SchedaArticolo, ArticleDeletedFromTheCardButANewOneIsOnlyDropped)
 {
     TFRM_01_SCHEDA scheda;
     scheda.APRI_ARTICOLO(50, 1);
@@ -152,10 +175,10 @@ TEST_F(SchedaArticolo, ArticleDeletedFromTheCardButANewOneIsOnlyDropped)
     mostra(nuova);
     digita(w<QLineEdit>(nuova, "E_DESCRIZIONE"), QStringLiteral("Mai salvato"));
     QTest::mouseClick(w<QToolButton>(nuova, "SB_ELIMINA"), Qt::LeftButton);
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT COUNT(*) FROM TB_ARTICOLO")).toInt(), 0);
+    EXPECT_EQ(a->valore(QStringLiteral("SELECT COUNT(*) FROM TB_ARTICOLO")).toInt(), 0);
 }
 
-TEST_F(SchedaArticolo, SaveClosesAsChiudiDopoSalvaSays)
+TEST_P(SchedaArticolo, SaveClosesAsChiudiDopoSalvaSays)
 {
     // Browsing, nothing pending: "Salva" closes only when the document editor asked for it.
     {
@@ -186,12 +209,12 @@ TEST_F(SchedaArticolo, SaveClosesAsChiudiDopoSalvaSays)
         EXPECT_FALSE(scheda.isVisible());
         EXPECT_FALSE(CHIUDI_DOPO_SALVA);
         EXPECT_EQ(COD_ARTICOLO_INSERITO, 0);
-        EXPECT_EQ(a.valore(QStringLiteral("SELECT COUNT(*) FROM TB_ARTICOLO")).toInt(), 1);
-        EXPECT_TRUE(a.messaggi->messages.isEmpty());
+        EXPECT_EQ(a->valore(QStringLiteral("SELECT COUNT(*) FROM TB_ARTICOLO")).toInt(), 1);
+        EXPECT_TRUE(a->messaggi->messages.isEmpty());
     }
 }
 
-TEST_F(SchedaArticolo, RefusedSaveKeepsTheTypedValuesAndSaysWhy)
+TEST_P(SchedaArticolo, RefusedSaveKeepsTheTypedValuesAndSaysWhy)
 {
     TFRM_01_SCHEDA scheda;
     scheda.APRI_ARTICOLO(50, 1);
@@ -202,27 +225,117 @@ TEST_F(SchedaArticolo, RefusedSaveKeepsTheTypedValuesAndSaysWhy)
     digita(prezzo, QStringLiteral("1,2,3"));
     QTest::mouseClick(w<QToolButton>(scheda, "SB_SALVA"), Qt::LeftButton);
     EXPECT_TRUE(scheda.isVisible());
-    ASSERT_EQ(a.messaggi->messages.size(), 1);
-    EXPECT_TRUE(a.messaggi->messages[0].startsWith(QStringLiteral("Scheda non salvata")));
+    ASSERT_EQ(a->messaggi->messages.size(), 1);
+    EXPECT_TRUE(a->messaggi->messages[0].startsWith(QStringLiteral("Scheda non salvata")));
     EXPECT_EQ(descrizione->text(), QStringLiteral("NUOVO TITOLO"));
     EXPECT_EQ(col(50, "DESCRIZIONE").toString(), QStringLiteral("GRAMMATICA"));
 
     // The database refuses the write: its reason is shown, the card stays with the values.
-    a.esegui(QStringLiteral("CREATE TRIGGER rifiuta BEFORE UPDATE ON TB_ARTICOLO BEGIN "
-                            "SELECT RAISE(ABORT, 'archivio in sola lettura'); END"));
-    a.messaggi->messages.clear();
+    rifiutaModifiche(a->db());
+    a->messaggi->messages.clear();
     digita(prezzo, QStringLiteral("9,90"));
     QTest::mouseClick(w<QToolButton>(scheda, "SB_SALVA"), Qt::LeftButton);
     EXPECT_TRUE(scheda.isVisible());
-    ASSERT_EQ(a.messaggi->messages.size(), 1);
-    EXPECT_TRUE(a.messaggi->messages[0].startsWith(QStringLiteral("Scheda non salvata: ")));
-    EXPECT_TRUE(a.messaggi->messages[0].contains(QStringLiteral("archivio in sola lettura")));
+    ASSERT_EQ(a->messaggi->messages.size(), 1);
+    EXPECT_TRUE(a->messaggi->messages[0].startsWith(QStringLiteral("Scheda non salvata: ")));
+    EXPECT_TRUE(a->messaggi->messages[0].contains(QStringLiteral("archivio in sola lettura")));
     EXPECT_EQ(descrizione->text(), QStringLiteral("NUOVO TITOLO"));
     EXPECT_EQ(scheda.stato(), TFRM_01_SCHEDA::Stato::Modifica);
     EXPECT_EQ(col(50, "DESCRIZIONE").toString(), QStringLiteral("GRAMMATICA"));
 }
 
-TEST_F(SchedaArticolo, DuplicateBarcodeWhileInsertingKeepsEnterInTheEdit)
+TEST_P(SchedaArticolo, NewCardSavedOnACodeTakenMeanwhileGetsAFreshOne)
+{
+    TFRM_01_SCHEDA scheda;
+    scheda.APRI_ARTICOLO(0, 0);
+    mostra(scheda);
+    const int preso = scheda.riga().value(QStringLiteral("CODICE")).toInt();
+    ASSERT_GT(preso, 0);
+    // another workstation saves an article with the same code first
+    a->esegui(QStringLiteral("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE) VALUES (:C, 'ALTRA POSTAZIONE')"),
+              {{QStringLiteral("C"), preso}});
+    digita(w<QLineEdit>(scheda, "E_DESCRIZIONE"), QStringLiteral("Diario"));
+    QTest::mouseClick(w<QToolButton>(scheda, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_FALSE(scheda.isVisible());
+    EXPECT_TRUE(a->messaggi->messages.isEmpty()) << a->messaggi->messages.join(QLatin1Char('|')).toStdString();
+    const int nuovo = COD_ARTICOLO_INSERITO;
+    EXPECT_NE(nuovo, preso);
+    EXPECT_EQ(col(nuovo, "DESCRIZIONE").toString(), QStringLiteral("Diario"));
+    EXPECT_EQ(col(preso, "DESCRIZIONE").toString(), QStringLiteral("ALTRA POSTAZIONE"));
+    EXPECT_EQ(scheda.ARTICOLO.CODICE, nuovo);
+}
+
+// The grid "Situazione inventari": rows with no key, two of them identical.
+TEST_P(SchedaArticolo, InventoryGridInsertsEditsAndDeletesOneRowAtATime)
+{
+    for (const char *s : {"INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, COD_DITTA) VALUES (50, '20230901', 4, 1)",
+                          "INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, COD_DITTA) VALUES (50, '20230901', 4, 1)",
+                          "INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, COD_DITTA) VALUES (50, '20240901', 7, 2)",
+                          "INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, COD_DITTA) VALUES (51, '20230901', 4, 1)"})
+        a->esegui(QString::fromUtf8(s));
+    const auto righe = [this](const char *condizione) {
+        return a->valore(QStringLiteral("SELECT COUNT(*) FROM TB_INVENTARI WHERE ") + QLatin1String(condizione)).toInt();
+    };
+    TFRM_01_SCHEDA scheda;
+    scheda.APRI_ARTICOLO(50, 1);
+    mostra(scheda);
+    w<QTabWidget>(scheda, "PAGINE")->setCurrentWidget(w<QWidget>(scheda, "TS_ALTRE"));
+    auto *griglia = w<QTableWidget>(scheda, "GRID_INVENTARI");
+    ASSERT_EQ(griglia->rowCount(), 3); // every company's rows of this article
+    int doppia = -1;
+    for (int r = 0; r < griglia->rowCount(); ++r)
+        if (griglia->item(r, 1)->text() == QStringLiteral("4"))
+            doppia = r;
+    ASSERT_GE(doppia, 0);
+    EXPECT_EQ(griglia->item(doppia, 0)->text(), QStringLiteral("01/09/2023"));
+
+    // one of two identical rows deleted, the other kept; the other article untouched
+    griglia->setCurrentCell(doppia, 0);
+    QTest::mouseClick(w<QPushButton>(scheda, "BT_INV_ELIMINA"), Qt::LeftButton);
+    EXPECT_EQ(righe("COD_ARTICOLO = 50 AND QTA_PRESENTE = 4"), 1);
+    EXPECT_EQ(righe("COD_ARTICOLO = 51"), 1);
+    ASSERT_EQ(griglia->rowCount(), 2);
+
+    // an edited row is changed in place, not added
+    for (int r = 0; r < griglia->rowCount(); ++r)
+        if (griglia->item(r, 1)->text() == QStringLiteral("4"))
+            doppia = r;
+    griglia->setCurrentCell(doppia, 1);
+    griglia->item(doppia, 1)->setText(QStringLiteral("5"));
+    QTest::mouseClick(w<QPushButton>(scheda, "BT_INV_SALVA"), Qt::LeftButton);
+    EXPECT_EQ(righe("COD_ARTICOLO = 50"), 2);
+    EXPECT_EQ(righe("COD_ARTICOLO = 50 AND QTA_PRESENTE = 5 AND DATA_INVENTARIO = '20230901' AND COD_DITTA = 1"), 1);
+
+    // a new row takes the article, the company and the card's prices
+    QTest::mouseClick(w<QPushButton>(scheda, "BT_INV_NUOVO"), Qt::LeftButton);
+    const int nuova = griglia->rowCount() - 1;
+    griglia->setItem(nuova, 0, new QTableWidgetItem(QStringLiteral("15/01/2025")));
+    griglia->setItem(nuova, 1, new QTableWidgetItem(QStringLiteral("3")));
+    QTest::mouseClick(w<QPushButton>(scheda, "BT_INV_SALVA"), Qt::LeftButton);
+    EXPECT_EQ(righe("COD_ARTICOLO = 50 AND DATA_INVENTARIO = '20250115' AND QTA_PRESENTE = 3 AND COD_DITTA = 1 "
+                    "AND PREZZO_VENDITA = 20 AND PREZZO_ACQUISTO = 15"),
+              1);
+    EXPECT_EQ(griglia->rowCount(), 3);
+
+    // a typed row never saved is only dropped
+    QTest::mouseClick(w<QPushButton>(scheda, "BT_INV_NUOVO"), Qt::LeftButton);
+    QTest::mouseClick(w<QPushButton>(scheda, "BT_INV_ELIMINA"), Qt::LeftButton);
+    EXPECT_EQ(griglia->rowCount(), 3);
+    EXPECT_EQ(righe("COD_ARTICOLO = 50"), 3);
+
+    // a row another workstation deleted meanwhile: said, nothing else deleted
+    a->esegui(QStringLiteral("DELETE FROM TB_INVENTARI WHERE COD_ARTICOLO = 50 AND COD_DITTA = 2"));
+    for (int r = 0; r < griglia->rowCount(); ++r)
+        if (griglia->item(r, 1)->text() == QStringLiteral("7"))
+            griglia->setCurrentCell(r, 0);
+    QTest::mouseClick(w<QPushButton>(scheda, "BT_INV_ELIMINA"), Qt::LeftButton);
+    ASSERT_EQ(a->messaggi->messages.size(), 1);
+    EXPECT_EQ(a->messaggi->messages[0], QStringLiteral("La riga di inventario non esiste più."));
+    EXPECT_EQ(righe("COD_ARTICOLO = 50"), 2);
+    EXPECT_EQ(griglia->rowCount(), 2);
+}
+
+TEST_P(SchedaArticolo, DuplicateBarcodeWhileInsertingKeepsEnterInTheEdit)
 {
     TFRM_01_SCHEDA scheda;
     scheda.APRI_ARTICOLO(0, 0);
@@ -234,7 +347,35 @@ TEST_F(SchedaArticolo, DuplicateBarcodeWhileInsertingKeepsEnterInTheEdit)
     EXPECT_EQ(QApplication::focusWidget(), codbar);
 }
 
-TEST_F(SchedaArticolo, IsbnTypedWithoutBarcodeFillsTheBarcode)
+// Logic without SQL of its own: SQLite only.
+class SchedaArticoloLocale : public SchedaArticolo
+{
+};
+
+TEST_P(SchedaArticoloLocale, EditsShowTheFocusInTheWindowColour)
+{
+    TFRM_01_SCHEDA scheda;
+    scheda.APRI_ARTICOLO(50, 1);
+    mostra(scheda);
+    const QColor finestra = QApplication::palette().color(QPalette::Base);
+    const QColor faccia = QApplication::palette().color(QPalette::Button);
+    ASSERT_NE(finestra, faccia);
+    auto *descrizione = w<QLineEdit>(scheda, "E_DESCRIZIONE");
+    auto *linea = w<QLineEdit>(scheda, "E_LINEA");
+    auto *prezzo = w<QLineEdit>(scheda, "E_PREZZO");
+    EXPECT_EQ(linea->palette().color(QPalette::Base), faccia);
+    descrizione->setFocus();
+    EXPECT_EQ(descrizione->palette().color(QPalette::Base), finestra);
+    QTest::keyClick(descrizione, Qt::Key_Return); // on to the line
+    EXPECT_EQ(QApplication::focusWidget(), linea);
+    EXPECT_EQ(descrizione->palette().color(QPalette::Base), faccia);
+    EXPECT_EQ(linea->palette().color(QPalette::Base), finestra);
+    prezzo->setFocus();
+    EXPECT_EQ(prezzo->palette().color(QPalette::Base), finestra);
+    EXPECT_EQ(linea->palette().color(QPalette::Base), faccia);
+}
+
+TEST_P(SchedaArticoloLocale, IsbnTypedWithoutBarcodeFillsTheBarcode)
 {
     TFRM_01_SCHEDA scheda;
     scheda.APRI_ARTICOLO(0, 0);
@@ -246,7 +387,7 @@ TEST_F(SchedaArticolo, IsbnTypedWithoutBarcodeFillsTheBarcode)
     EXPECT_EQ(w<QLineEdit>(scheda, "E_CODBAR_UNITARIO")->text(), QStringLiteral("9788808123459"));
 }
 
-TEST_F(SchedaArticolo, StockRecomputedThroughTheEngineWhenTheCardOpens)
+TEST_P(SchedaArticoloLocale, StockRecomputedThroughTheEngineWhenTheCardOpens)
 {
     int chiamate = 0;
     IMPOSTA_AGGIORNA_GIACENZA([&](SCH_ARTICOLO &articolo, const QString &data, double qta) {
@@ -254,7 +395,7 @@ TEST_F(SchedaArticolo, StockRecomputedThroughTheEngineWhenTheCardOpens)
         EXPECT_EQ(articolo.CODICE, 50);
         EXPECT_TRUE(data.isEmpty());
         EXPECT_DOUBLE_EQ(qta, 3.0);
-        a.esegui(QStringLiteral("UPDATE TB_ARTICOLO SET QTA = 8 WHERE CODICE = 50"));
+        a->esegui(QStringLiteral("UPDATE TB_ARTICOLO SET QTA = 8 WHERE CODICE = 50"));
         return 8.0;
     });
     TFRM_01_SCHEDA scheda;
@@ -265,7 +406,7 @@ TEST_F(SchedaArticolo, StockRecomputedThroughTheEngineWhenTheCardOpens)
     EXPECT_EQ(chiamate, 1); // a new card recomputes nothing
 }
 
-TEST_F(SchedaArticolo, InstallationVariantsAsOneTable)
+TEST_P(SchedaArticoloLocale, InstallationVariantsAsOneTable)
 {
     EXPECT_TRUE(VARIANTI_SCHEDA(1001).QTA_MODIFICABILE);
     EXPECT_FALSE(VARIANTI_SCHEDA(1001).COPIA_PREZZO_ACQ);
@@ -289,7 +430,7 @@ TEST_F(SchedaArticolo, InstallationVariantsAsOneTable)
     EXPECT_EQ(w<QTabWidget>(scheda, "PAGINE")->count(), 2); // no "Sistema WEB"
 }
 
-TEST_F(SchedaArticolo, QuickAddOfAPublisherAndASeries)
+TEST_P(SchedaArticolo, QuickAddOfAPublisherAndASeries)
 {
     TIPO_TABELLA_AGGIUNTA = 1;
     {
@@ -304,7 +445,7 @@ TEST_F(SchedaArticolo, QuickAddOfAPublisherAndASeries)
         QTest::mouseClick(w<QPushButton>(aggiunta, "BT_SALVA"), Qt::LeftButton);
         EXPECT_FALSE(aggiunta.isVisible());
     }
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT DESCRIZIONE FROM TB_MARCA WHERE CODICE = 7")).toString(),
+    EXPECT_EQ(a->valore(QStringLiteral("SELECT DESCRIZIONE FROM TB_MARCA WHERE CODICE = 7")).toString(),
               QStringLiteral("L'ALTRA EDITRICE"));
 
     TIPO_TABELLA_AGGIUNTA = 7;
@@ -315,17 +456,20 @@ TEST_F(SchedaArticolo, QuickAddOfAPublisherAndASeries)
         QTest::keyClicks(w<QLineEdit>(aggiunta, "E_DESCRIZIONE"), QStringLiteral("Classici"));
         QTest::mouseClick(w<QPushButton>(aggiunta, "BT_ANNULLA"), Qt::LeftButton);
     }
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT COUNT(*) FROM TB_COLLANA")).toInt(), 0);
+    EXPECT_EQ(a->valore(QStringLiteral("SELECT COUNT(*) FROM TB_COLLANA")).toInt(), 0);
 
     // A code taken by another workstation meanwhile: the row takes the next one.
     TIPO_TABELLA_AGGIUNTA = 2;
     TFRM_ADDTABELLA aggiunta;
     mostra(aggiunta);
-    a.esegui(QStringLiteral("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE) VALUES (2, 'ALTRA POSTAZIONE')"));
+    a->esegui(QStringLiteral("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE) VALUES (2, 'ALTRA POSTAZIONE')"));
     QTest::keyClicks(w<QLineEdit>(aggiunta, "E_DESCRIZIONE"), QStringLiteral("CARTOLERIA"));
     QTest::mouseClick(w<QPushButton>(aggiunta, "BT_SALVA"), Qt::LeftButton);
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT CODICE FROM TB_CATEGORIA WHERE DESCRIZIONE = 'CARTOLERIA'")).toInt(), 3);
+    EXPECT_EQ(a->valore(QStringLiteral("SELECT CODICE FROM TB_CATEGORIA WHERE DESCRIZIONE = 'CARTOLERIA'")).toInt(), 3);
     EXPECT_FALSE(TABELLA_DEL_TIPO(3).has_value());
 }
+
+INSTANTIATE_TEST_SUITE_P(Archivi, SchedaArticolo, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Archivi, SchedaArticoloLocale, ::testing::Values(db::Backend::SQLite), testdb::BackendName());
 
 } // namespace

@@ -139,7 +139,7 @@ TEST_P(DialoghiTest, MunicipalitiesDialogHandsBackTheAcceptedPlace)
     auto *provincia = w<QComboBox>(cap, "CB_PROVINCIA");
     provincia->setCurrentIndex(provincia->findText(QStringLiteral("Torino")));
     digita(w<QLineEdit>(cap, "RIC_LOCALITA"), QStringLiteral("agliè"));
-    w<QPushButton>(cap, "SB_TROVA")->click();
+    QTest::keyClick(w<QLineEdit>(cap, "RIC_LOCALITA"), Qt::Key_Return); // Enter searches
     EXPECT_EQ(w<QLabel>(cap, "L_TROVATE")->text(), QStringLiteral("1"));
     // the postal code typed by the user is kept
     digita(w<QLineEdit>(cap, "E_CAP"), QStringLiteral("10011"));
@@ -171,7 +171,7 @@ TEST_P(DialoghiTest, BanksDialogAndPresentingBank)
     w<QPushButton>(banche, "SB_TROVA")->click();
     EXPECT_EQ(w<QLabel>(banche, "L_TROVATE")->text(), QStringLiteral("Nessuna banca trovata "));
     digita(w<QLineEdit>(banche, "RIC_BANCA"), QString());
-    w<QPushButton>(banche, "SB_TROVA")->click();
+    QTest::keyClick(w<QComboBox>(banche, "CB_COMUNE"), Qt::Key_Enter); // Enter searches
     EXPECT_EQ(w<QLabel>(banche, "L_TROVATE")->text(), QStringLiteral("Banche Trovate n° 1"));
     w<QPushButton>(banche, "SB_ACCETTA")->click();
     EXPECT_EQ(banche.CODICE_BANCA, 7);

@@ -3,6 +3,7 @@
 // program runs itself as the other workstations (--helper).
 
 #include "archive_fixture.h"
+#include "documents/model.h"
 #include "reservations/engine.h"
 
 #include <QCoreApplication>
@@ -86,17 +87,22 @@ int aiutante(const QStringList &args)
                 for (const SCH_PRENOTAZIONE &p : elenco)
                     std::printf("S %d\n", p.ALUNNO.CODICE);
             } else {
-                const int codice = 500000 + libro * 100 + giro;
-                db::Transaction tr(d);
-                bound::exec(d,
-                            s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-                              "RESA, QUADRATURA, STATO_STAMPA) VALUES (?, 3, ?, 1, ?, ?, 0, 0, 0)"),
-                            {codice, kAltroFornitore, QString::number(codice), bound::day(QDate(2024, 8, 1))});
-                bound::exec(d,
-                            s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, STATO, "
-                              "ORDINE_1, ORDINE_2, FLAG_01) VALUES (?, ?, ?, 'C', 1, 0, 0, 1, 0)"),
-                            {codice, libro, a.DESCRIZIONE});
-                tr.commit();
+                db::retryOnDeadlock(d, [&] {
+                    db::Transaction tr(d);
+                    documenti::TestataNuova carico;
+                    carico.COD_TIPO = documenti::tipo::DDT;
+                    carico.COD_ANAG = kAltroFornitore;
+                    carico.COD_DITTA = 1;
+                    carico.MOVIM_DATA = QDate(2024, 8, 1);
+                    documenti::RigaNuova riga;
+                    riga.COD_DOCUMENTO = documenti::inserisciTestata(d, carico, [](int codice) { return QString::number(codice); });
+                    riga.COD_ARTICOLO = libro;
+                    riga.DESCRIZIONE = a.DESCRIZIONE;
+                    riga.QTA = 1;
+                    riga.TIPO = documenti::riga::CARICO;
+                    documenti::inserisciRiga(d, riga);
+                    tr.commit();
+                });
                 AGGIORNA_GIACENZA_ARTICOLO(d, a, s("%"), -1);
             }
             std::fflush(stdout);
@@ -202,10 +208,8 @@ TEST_P(DuePostazioni, ArriviEAssegnazioniSulloStessoTitoloNonDannoMaiUnaCopiaDue
     EXPECT_EQ(valore(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = 200")).toInt(), 11);
 }
 
-// On MariaDB two concurrent arrivals can still deadlock in InnoDB (their locking reads over
-// lines and headers overlap), and the counter's loads take fixed codes the generator may hand
-// out: the server cases join this table once both are settled.
-INSTANTIATE_TEST_SUITE_P(Backend, DuePostazioni, ::testing::Values(db::Backend::SQLite), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, DuePostazioni, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 
 } // namespace
 

@@ -27,7 +27,7 @@ int main(int argc, char **argv)
     Registry::setCurrentUserFile(dir.filePath(QStringLiteral("registry.ini")));
 
     screenshots::Shots shots;
-    for (auto registra : {screenshots::registerCore, screenshots::registerReport})
+    for (auto registra : {screenshots::registerCore, screenshots::registerReport, screenshots::registerMasterdata})
         registra(shots);
 
     const QDir cartella(QString::fromLocal8Bit(argv[1]));

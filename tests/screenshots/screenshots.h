@@ -19,5 +19,6 @@ using Shots = std::vector<Shot>;
 
 void registerCore(Shots &shots);   // login, archive window, main window
 void registerReport(Shots &shots); // report preview
+void registerMasterdata(Shots &shots); // articles and accounts
 
 } // namespace screenshots

@@ -2,6 +2,7 @@
 
 #include "core/shell/commands.h"
 #include "core/admin/company_logic.h"
+#include "masterdata/forms/account_search.h"
 #include "masterdata/forms/admin_tables.h"
 #include "masterdata/forms/banks.h"
 #include "masterdata/forms/municipalities.h"
@@ -13,6 +14,14 @@ void registerAccountCommands()
     REGISTRA_COMANDO(Comandi::TABELLE_CAP, [] {
         TFRM_CAP dialogo(QApplication::activeWindow());
         dialogo.exec();
+    });
+    // The account picker on customers, nothing to start from, no automatic choice.
+    REGISTRA_COMANDO(Comandi::ANAGRAFICHE, [] {
+        TFRM_RICVELOCEANAGR ricerca(QApplication::activeWindow());
+        ricerca.TESTO_RICERCA.clear();
+        ricerca.TIPO_ANAGRAFICA = QStringLiteral("C");
+        ricerca.SCELTA_AUTOMATICA = false;
+        ricerca.exec();
     });
     REGISTRA_COMANDO(Comandi::TABELLE_AMMINISTRATIVE, [] {
         TFRM_TABELLE_A tabelle(QApplication::activeWindow());

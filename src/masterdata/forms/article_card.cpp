@@ -21,6 +21,7 @@
 #include "masterdata/lookup_add.h"
 #include "platform/dates/dates.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QKeyEvent>
@@ -31,6 +32,14 @@
 TFRM_01_SCHEDA *FRM_01_SCHEDA = nullptr;
 
 namespace {
+
+// The window colour while an edit has the focus, the button face after it loses it.
+void coloreFuoco(QLineEdit *edit, bool fuoco)
+{
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, QApplication::palette().color(fuoco ? QPalette::Base : QPalette::Button));
+    edit->setPalette(p);
+}
 
 const QString kPrezzo = QStringLiteral("PREZZO");
 const QString kPrezzoAcq = QStringLiteral("PREZZO_ACQ");
@@ -172,6 +181,12 @@ TFRM_01_SCHEDA::TFRM_01_SCHEDA(QWidget *parent) : QDialog(parent), ui(std::make_
     }
     ui->E_PREZZO->installEventFilter(this);
     ui->E_PREZZO_ACQ->installEventFilter(this);
+    for (QLineEdit *e : findChildren<QLineEdit *>()) {
+        if (!e->objectName().startsWith(QLatin1String("E_")))
+            continue;
+        e->installEventFilter(this);
+        coloreFuoco(e, false);
+    }
     connect(ui->E_PREZZO, &QLineEdit::textEdited, this, [this] { entraInModifica(); });
     connect(ui->E_PREZZO_ACQ, &QLineEdit::textEdited, this, [this] { entraInModifica(); });
     connect(ui->CB_CATEGORIA, &QComboBox::currentIndexChanged, this, &TFRM_01_SCHEDA::CB_CATEGORIAChange);
@@ -197,6 +212,7 @@ TFRM_01_SCHEDA::TFRM_01_SCHEDA(QWidget *parent) : QDialog(parent), ui(std::make_
     connect(ui->BT_MAGAZZINO, &QPushButton::clicked, this, &TFRM_01_SCHEDA::BT_MAGAZZINOClick);
     connect(ui->BT_ANNULLA_VENDITA, &QPushButton::clicked, ui->PANNELLO_VENDITA, &QWidget::hide);
     connect(ui->BT_INV_SALVA, &QPushButton::clicked, this, &TFRM_01_SCHEDA::BT_INV_SALVAClick);
+    connect(ui->BT_INV_ELIMINA, &QPushButton::clicked, this, &TFRM_01_SCHEDA::BT_INV_ELIMINAClick);
     connect(ui->BT_INV_NUOVO, &QPushButton::clicked, this, [this] {
         ui->GRID_INVENTARI->insertRow(ui->GRID_INVENTARI->rowCount());
         ui->GRID_INVENTARI->setCurrentCell(ui->GRID_INVENTARI->rowCount() - 1, 0);
@@ -730,7 +746,8 @@ void TFRM_01_SCHEDA::CB_MARCAChange()
 void TFRM_01_SCHEDA::TS_ALTREShow()
 {
     const int codice = m_riga.value(QStringLiteral("CODICE")).toInt();
-    const QList<RIGA_INVENTARIO> righe = INVENTARI_ARTICOLO(codice);
+    m_inventari = INVENTARI_ARTICOLO(codice);
+    const QList<RIGA_INVENTARIO> &righe = m_inventari;
     ui->GRID_INVENTARI->setRowCount(int(righe.size()));
     for (int i = 0; i < righe.size(); ++i) {
         QString data;
@@ -774,11 +791,30 @@ void TFRM_01_SCHEDA::BT_INV_SALVAClick()
         NOTIFICA().warning(QStringLiteral("Quantità non valida"));
         return;
     }
-    if (!AGGIUNGI_INVENTARIO(m_riga.value(QStringLiteral("CODICE")).toInt(), testo(0), qta,
-                             m_riga.value(kPrezzo).toDouble(), m_riga.value(kPrezzoAcq).toDouble(), errore)) {
+    const int codice = m_riga.value(QStringLiteral("CODICE")).toInt();
+    const bool salvato = riga < m_inventari.size()
+                             ? MODIFICA_INVENTARIO(codice, m_inventari[riga], testo(0), qta, errore)
+                             : AGGIUNGI_INVENTARIO(codice, testo(0), qta, m_riga.value(kPrezzo).toDouble(),
+                                                   m_riga.value(kPrezzoAcq).toDouble(), errore);
+    if (!salvato) {
         NOTIFICA().warning(errore);
         return;
     }
+    TS_ALTREShow();
+}
+
+void TFRM_01_SCHEDA::BT_INV_ELIMINAClick()
+{
+    const int riga = ui->GRID_INVENTARI->currentRow();
+    if (riga < 0)
+        return;
+    if (riga >= m_inventari.size()) { // typed and never saved
+        ui->GRID_INVENTARI->removeRow(riga);
+        return;
+    }
+    QString errore;
+    if (!ELIMINA_INVENTARIO(m_riga.value(QStringLiteral("CODICE")).toInt(), m_inventari[riga], errore))
+        NOTIFICA().warning(errore);
     TS_ALTREShow();
 }
 
@@ -806,6 +842,9 @@ bool TFRM_01_SCHEDA::eventFilter(QObject *oggetto, QEvent *evento)
     if (!w)
         return QDialog::eventFilter(oggetto, evento);
     const QString nome = w->objectName();
+    if (auto *edit = qobject_cast<QLineEdit *>(w);
+        edit && (evento->type() == QEvent::FocusIn || evento->type() == QEvent::FocusOut))
+        coloreFuoco(edit, evento->type() == QEvent::FocusIn);
     if (evento->type() == QEvent::FocusIn) {
         if (w == ui->E_PREZZO)
             E_PREZZOEnter();

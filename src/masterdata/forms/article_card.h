@@ -4,6 +4,7 @@
 // ARTICOLO and COD_ARTICOLO_INSERITO afterwards.
 
 #include "core/records/records.h"
+#include "masterdata/article_card_logic.h"
 
 #include <QDialog>
 #include <QVariantMap>
@@ -72,6 +73,7 @@ public slots:
     void CB_MARCAChange();
     void TS_ALTREShow();
     void BT_INV_SALVAClick();
+    void BT_INV_ELIMINAClick();
 
 protected:
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
@@ -97,6 +99,8 @@ private:
     QVariantMap m_riga;
     bool m_caricamento = false;
     QString m_programmaEtichette;
+    // The stock counts as the grid read them, row by row; grid rows past them are new.
+    QList<RIGA_INVENTARIO> m_inventari;
 };
 
 extern TFRM_01_SCHEDA *FRM_01_SCHEDA;

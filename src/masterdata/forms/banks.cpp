@@ -9,9 +9,9 @@
 #include "core/data/sql_query.h"
 #include "core/data/sql_dialects.h"
 #include "masterdata/banks.h"
+#include "masterdata/forms/search_keys.h"
 #include "platform/db/dataset_model.h"
 
-#include <QKeyEvent>
 
 namespace {
 const char *const kCampi[][2] = {{"E_BANCA", "BANCA"},     {"E_SPORTELLO", "SPORTELLO"}, {"E_INDIRIZZO", "INDIRIZZO"},
@@ -46,10 +46,8 @@ TFRM_SCHBANCHE::TFRM_SCHBANCHE(QWidget *parent)
     connect(ui->SB_ANNULLA_RIGA, &QPushButton::clicked, this, &TFRM_SCHBANCHE::SB_ANNULLA_RIGAClick);
     connect(ui->SB_ACCETTA, &QPushButton::clicked, this, &TFRM_SCHBANCHE::SB_ACCETTAClick);
     connect(ui->SB_ANNULLA, &QPushButton::clicked, this, &TFRM_SCHBANCHE::SB_ANNULLAClick);
-    for (QWidget *w : {static_cast<QWidget *>(ui->RIC_BANCA), static_cast<QWidget *>(ui->CB_COMUNE),
-                       static_cast<QWidget *>(ui->RIC_ABI), static_cast<QWidget *>(ui->RIC_CAB),
-                       static_cast<QWidget *>(ui->RIC_PR)})
-        w->installEventFilter(this);
+    INVIO_AVVIA_RICERCA(this, {ui->RIC_BANCA, ui->CB_COMUNE, ui->RIC_ABI, ui->RIC_CAB, ui->RIC_PR},
+                        [this] { SB_TROVAClick(); });
     for (QPushButton *b : findChildren<QPushButton *>())
         b->setAutoDefault(false);
 
@@ -80,18 +78,6 @@ void TFRM_SCHBANCHE::showEvent(QShowEvent *evento)
     if (!m_mostrato && CODICE_BANCA > 0)
         SB_TROVAClick();
     m_mostrato = true;
-}
-
-bool TFRM_SCHBANCHE::eventFilter(QObject *oggetto, QEvent *evento)
-{
-    if (evento->type() == QEvent::KeyPress) {
-        const int tasto = static_cast<QKeyEvent *>(evento)->key();
-        if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter) {
-            SB_TROVAClick();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(oggetto, evento);
 }
 
 void TFRM_SCHBANCHE::SB_TROVAClick()

@@ -35,7 +35,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *evento) override;
-    bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
 private:
     void mostraRiga();

@@ -5,11 +5,11 @@
 #include "core/records/codes.h"
 #include "core/base/notifier.h"
 #include "masterdata/forms/lookup_combos.h"
+#include "masterdata/forms/search_keys.h"
 #include "masterdata/municipalities.h"
 #include "platform/db/dataset_model.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QMenuBar>
 
 namespace {
@@ -79,9 +79,7 @@ TFRM_CAP::TFRM_CAP(QWidget *parent)
     connect(ui->SB_PROV_SALVA, &QPushButton::clicked, this, &TFRM_CAP::SB_PROV_SALVAClick);
     connect(ui->SB_PROV_ELIMINA, &QPushButton::clicked, this, &TFRM_CAP::SB_PROV_ELIMINAClick);
     connect(ui->SB_PROV_ANNULLA, &QPushButton::clicked, this, &TFRM_CAP::SB_PROV_ANNULLAClick);
-    for (QWidget *w : {static_cast<QWidget *>(ui->RIC_LOCALITA), static_cast<QWidget *>(ui->RIC_CAP),
-                       static_cast<QWidget *>(ui->CB_PROVINCIA)})
-        w->installEventFilter(this);
+    INVIO_AVVIA_RICERCA(this, {ui->RIC_LOCALITA, ui->RIC_CAP, ui->CB_PROVINCIA}, [this] { SB_TROVAClick(); });
     for (QPushButton *b : findChildren<QPushButton *>())
         b->setAutoDefault(false);
 
@@ -98,18 +96,6 @@ void TFRM_CAP::caricaProvince()
     riempiComboCodici(ui->DBLC_PROVINCIA, {QStringLiteral("SELECT CODPRO, DESPRO FROM province ORDER BY DESPRO")}, {}, true);
     ESEGUI_PROTETTO([this] { APRI_PROVINCE(Q_PROVINCE); });
     mostraProvincia();
-}
-
-bool TFRM_CAP::eventFilter(QObject *oggetto, QEvent *evento)
-{
-    if (evento->type() == QEvent::KeyPress) {
-        const int tasto = static_cast<QKeyEvent *>(evento)->key();
-        if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter) {
-            SB_TROVAClick();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(oggetto, evento);
 }
 
 void TFRM_CAP::SB_TROVAClick()

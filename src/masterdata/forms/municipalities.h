@@ -48,9 +48,6 @@ public slots:
     void SB_PROV_ELIMINAClick();
     void SB_PROV_ANNULLAClick();
 
-protected:
-    bool eventFilter(QObject *oggetto, QEvent *evento) override;
-
 private:
     void caricaProvince();
     void mostraLocalita();

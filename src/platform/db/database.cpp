@@ -3,10 +3,12 @@
 #include "platform/db/statement.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <QUuid>
 #include <memory>
 
@@ -46,6 +48,14 @@ bool busy(const QSqlError &e)
             return true;
     return text.contains(QLatin1String("Lock wait timeout"), Qt::CaseInsensitive)
            || text.contains(QLatin1String("Deadlock found"), Qt::CaseInsensitive);
+}
+
+bool deadlock(const QSqlError &e)
+{
+    const QString native = e.nativeErrorCode();
+    return native == QLatin1String("1213") || native.endsWith(QLatin1String("1213"))
+           || e.databaseText().contains(QLatin1String("Deadlock found"), Qt::CaseInsensitive)
+           || e.text().contains(QLatin1String("Deadlock found"), Qt::CaseInsensitive);
 }
 
 QString busyMessage()
@@ -136,10 +146,11 @@ DbError::DbError(const QString &message, const QString &statement, const QString
 {
 }
 
-DbError DbError::busy(const QString &message, const QString &statement, const QString &where)
+DbError DbError::busy(const QString &message, const QString &statement, const QString &where, bool deadlock)
 {
     DbError e(message, statement, where);
     e.m_busy = true;
+    e.m_deadlock = deadlock;
     return e;
 }
 
@@ -158,7 +169,13 @@ DbError busyError(const QSqlError &error, const QString &statement, const QStrin
     if (!busy(error))
         return DbError(error, statement, where);
     const QString message = inTransaction ? notSavedBusy() : busyMessage();
-    return DbError::busy(message + QStringLiteral(" (") + error.text() + QLatin1Char(')'), statement, where);
+    return DbError::busy(message + QStringLiteral(" (") + error.text() + QLatin1Char(')'), statement, where,
+                         deadlock(error));
+}
+
+void pauseAfterDeadlock(int attempt)
+{
+    QThread::msleep(QRandomGenerator::global()->bounded(10, 40) * attempt);
 }
 
 void setLogSink(std::function<void(const QString &)> sink)
@@ -336,7 +353,7 @@ void Database::beginTransaction(TransactionMode mode)
         ++m_transactionDepth;
         return;
     }
-    if (backend() != Backend::SQLite && mode == TransactionMode::Numbering) {
+    if (backend() != Backend::SQLite && mode != TransactionMode::Default) {
         QSqlQuery q(sql());
         m_readCommitted = q.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));
     }

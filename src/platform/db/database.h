@@ -40,8 +40,11 @@ struct ConnectionParams {
 // Default: the backend's own isolation (MariaDB REPEATABLE READ). Numbering: for a transaction
 // that reads the last number of a series under lockSeries and writes the next one: every read
 // sees what other workstations committed before it (MariaDB READ COMMITTED for this
-// transaction). On SQLite every transaction holds the write lock from its start.
-enum class TransactionMode { Default, Numbering };
+// transaction). RowLocked: the same isolation, for a unit that serialises itself on the rows it
+// locks first; its locking reads take no gap locks, so inserts of other workstations into the
+// ranges it read do not wait on it (nor deadlock with it). On SQLite every transaction holds the
+// write lock from its start.
+enum class TransactionMode { Default, Numbering, RowLocked };
 
 // Where the data layer writes what an operator should know (a journal fallback); qWarning
 // until the program sets its log.
@@ -54,7 +57,8 @@ public:
     DbError(const QSqlError &error, const QString &statement, const QString &where = QString());
     DbError(const QString &message, const QString &statement = QString(), const QString &where = QString());
     // An error of a lock held elsewhere past the wait (isBusy()).
-    static DbError busy(const QString &message, const QString &statement = QString(), const QString &where = QString());
+    static DbError busy(const QString &message, const QString &statement = QString(), const QString &where = QString(),
+                        bool deadlock = false);
 
     QString message() const { return m_message; }
     QString statement() const { return m_statement; }
@@ -67,6 +71,8 @@ public:
     // True when another connection held a lock past the wait (SQLite busy, MariaDB lock wait
     // timeout or deadlock).
     bool isBusy() const { return m_busy; }
+    // True when the server broke a deadlock by rolling this connection's transaction back.
+    bool isDeadlock() const { return m_deadlock; }
 
 private:
     QString m_message;
@@ -75,6 +81,7 @@ private:
     QString m_native;
     bool m_duplicate = false;
     bool m_busy = false;
+    bool m_deadlock = false;
 };
 
 // An error of the database as the user reads it: when another workstation held a lock past
@@ -82,6 +89,8 @@ private:
 // saved); otherwise the database's own error.
 DbError busyError(const QSqlError &error, const QString &statement, const QString &where, bool inTransaction);
 bool isBusyError(const QSqlError &error);
+// A random pause of a few tens of milliseconds, longer at each attempt.
+void pauseAfterDeadlock(int attempt);
 
 // True when a database error is a duplicate key on any backend.
 bool isDuplicateKeyError(const QSqlError &error);
@@ -200,5 +209,24 @@ private:
     Database &m_db;
     bool m_done = false;
 };
+
+// Runs work, a unit that opens and commits a transaction of its own, again when the server chose
+// its transaction as the victim of a deadlock (rolled back whole, nothing of it stored): up to
+// `attempts` runs, with a short random pause between them. Inside a caller's transaction work
+// runs once: the deadlock rolled back the caller's unit, which is the caller's to run again.
+// work must start from scratch on each run (outputs cleared).
+template <typename Work>
+auto retryOnDeadlock(Database &db, Work &&work, int attempts = 5) -> decltype(work())
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return work();
+        } catch (const DbError &e) {
+            if (!e.isDeadlock() || attempt >= attempts || db.inTransaction())
+                throw;
+            pauseAfterDeadlock(attempt);
+        }
+    }
+}
 
 } // namespace db

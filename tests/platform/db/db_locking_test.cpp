@@ -118,6 +118,24 @@ int helper(const QStringList &args)
             tr.commit();
             return 0;
         }
+        if (role == QLatin1String("cross")) {
+            // Row 2 then row 1, while the test takes row 1 then row 2.
+            const QString dir = args.value(5);
+            Database &d = Database::open(QStringLiteral("H"), paramsFor(backend, location, 20));
+            int runs = 0;
+            retryOnDeadlock(d, [&] {
+                ++runs;
+                Transaction tr(d);
+                d.exec(QStringLiteral("UPDATE TB_BLOCCO SET V = V + 1 WHERE K = 2"));
+                touch(dir, "holds2");
+                if (runs == 1 && !waitFor(dir, "holds1"))
+                    throw DbError(QStringLiteral("no cross"));
+                d.exec(QStringLiteral("UPDATE TB_BLOCCO SET V = V + 1 WHERE K = 1"));
+                tr.commit();
+            });
+            std::printf("%d\n", runs);
+            return 0;
+        }
         if (role == QLatin1String("write")) {
             Database &d = Database::open(QStringLiteral("H"), paramsFor(backend, location, 2));
             Transaction tr(d);
@@ -245,6 +263,67 @@ TEST_P(Locking, AnOpenDataSetNeverBlocksAnotherWorkstationsWrite)
     if (GetParam() == Backend::SQLite) {
         EXPECT_EQ(t->db().journalMode(), QStringLiteral("wal"));
     }
+}
+
+TEST_P(Locking, ADeadlockedUnitRunsAgainAndEachUnitIsStoredOnce)
+{
+    if (GetParam() == Backend::SQLite)
+        GTEST_SKIP() << "SQLite serialises writers when their transaction begins";
+    t->db().exec(QStringLiteral("INSERT INTO TB_BLOCCO VALUES (2, 0)"));
+    const QString dir = t->tempDir();
+    QProcess *other = start({QStringLiteral("cross"), dir});
+    ASSERT_TRUE(waitFor(dir, "holds2"));
+    int runs = 0;
+    bool sawDeadlock = false;
+    retryOnDeadlock(t->db(), [&] {
+        ++runs;
+        try {
+            Transaction tr(t->db());
+            t->db().exec(QStringLiteral("UPDATE TB_BLOCCO SET V = V + 10 WHERE K = 1"));
+            touch(dir, "holds1");
+            QThread::msleep(200);
+            t->db().exec(QStringLiteral("UPDATE TB_BLOCCO SET V = V + 10 WHERE K = 2"));
+            tr.commit();
+        } catch (const DbError &e) {
+            sawDeadlock = sawDeadlock || e.isDeadlock();
+            throw;
+        }
+    });
+    finish(other);
+    const QString out = QString::fromUtf8(other->readAllStandardOutput()).trimmed();
+    ASSERT_EQ(other->exitCode(), 0) << out.toStdString();
+    // One of the two was the server's victim and ran again; neither unit is lost or doubled.
+    EXPECT_EQ(runs + out.toInt(), 3) << runs << " " << out.toStdString();
+    EXPECT_EQ(sawDeadlock, runs == 2);
+    EXPECT_EQ(t->db().scalar(QStringLiteral("SELECT V FROM TB_BLOCCO WHERE K = 1")).toInt(), 11);
+    EXPECT_EQ(t->db().scalar(QStringLiteral("SELECT V FROM TB_BLOCCO WHERE K = 2")).toInt(), 11);
+}
+
+TEST(Deadlock, OnlyAUnitOfItsOwnIsRunAgain)
+{
+    testdb::TestDatabase t(Backend::SQLite);
+    int runs = 0;
+    const auto deadlocked = [&] {
+        ++runs;
+        throw DbError::busy(QStringLiteral("stallo"), QString(), QString(), true);
+    };
+    EXPECT_THROW(retryOnDeadlock(t.db(), deadlocked, 3), DbError);
+    EXPECT_EQ(runs, 3);
+    runs = 0;
+    {
+        // Inside a caller's transaction the caller's unit is the one to run again.
+        Transaction tr(t.db());
+        EXPECT_THROW(retryOnDeadlock(t.db(), deadlocked), DbError);
+        EXPECT_EQ(runs, 1);
+    }
+    runs = 0;
+    EXPECT_THROW(retryOnDeadlock(t.db(),
+                                 [&] {
+                                     ++runs;
+                                     throw DbError::busy(QStringLiteral("attesa scaduta"));
+                                 }),
+                 DbError);
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_P(Locking, SeriesLockNeedsATransaction)
