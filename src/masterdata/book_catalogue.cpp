@@ -152,7 +152,7 @@ SCHEDA_LIBRO_WEB LEGGI_SCHEDA_LIBRO(const QByteArray &contenuto)
         testo.reserve(contenuto.size());
         for (const char c : contenuto) {
             const auto b = static_cast<unsigned char>(c);
-            testo += (b >= 0x80 && b < 0xA0) ? QChar(cp1252[b - 0x80]) : QChar(b);
+            testo += (b >= 0x80 && b < 0xA0) ? QChar(cp1252[b - 0x80]) : QChar(char16_t(b));
         }
     }
 

@@ -69,7 +69,8 @@ TEST_P(Motore, CopieGiaOrdinatePerRiga)
     double atteso = 0;
     libro(7);
     for (const Caso &c : casi) {
-        alunno(++cliente, QString::number(cliente));
+        ++cliente;
+        alunno(cliente, QString::number(cliente));
         prenota({.cliente = cliente, .libro = 7, .qta = c.qta, .stato = c.stato, .inOrdine = c.inOrdine});
         atteso += c.contate;
     }

@@ -250,7 +250,7 @@ TEST_F(Ditte, NewArchiveGetsItsFirstCompanyFromTheMenuAndKeepsItAfterARestart)
     IMPOSTAZIONI.CODICEDITTA = 0;
     QString titoloElenco;
     nellaFinestraModale([&](QDialog &elenco) {
-        titoloElenco = elenco.metaObject()->className();
+        titoloElenco = QString::fromLatin1(elenco.metaObject()->className());
         nellaFinestraModale([&](QDialog &scheda) {
             digita(w<QLineEdit>(scheda, "E_RAGSOC"), QStringLiteral("LIBRERIA NUOVA"));
             w<QPushButton>(scheda, "SB_SALVA")->click();

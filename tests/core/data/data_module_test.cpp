@@ -17,6 +17,7 @@
 #include "support/test_main.h"
 #include "support/server_start.h"
 #include "support/testdb.h"
+#include "support/upgraded_archive.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -70,6 +71,18 @@ protected:
 
     QString archivio() const { return dir.filePath(QStringLiteral("archivio.db")); }
     QString cartellaLog() const { return dir.filePath(QStringLiteral("log")); }
+
+    // Puts at the archive's path the archive an earlier start of the installation left
+    // (upgraded once per program): the start finds nothing to upgrade.
+    void archivioAggiornato()
+    {
+        const ZUP_Setting impostazioni = IMPOSTAZIONI;
+        IMPOSTAZIONI = ZUP_Setting();
+        IMPOSTAZIONI.ZUPCOD = kCodice.toInt();
+        const bool copiato = testdb::UpgradedArchive::copyFileTo(archivio());
+        IMPOSTAZIONI = impostazioni;
+        ASSERT_TRUE(copiato);
+    }
 
     static void scrivi(const QString &chiave, const QString &nome, const QString &valore)
     {
@@ -140,6 +153,7 @@ TEST_F(Avvio, NewArchiveLogsInAsAdminWithTheDefaultPassword)
 
 TEST_F(Avvio, DefaultPasswordSettingNeverOpensAnArchiveWhoseAdminExists)
 {
+    archivioAggiornato();
     ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
     db().exec(QStringLiteral("UPDATE TB_UTENTI SET PASSWORD = :P, PPASSWORD = :P WHERE UTENTE = 'admin'"),
               {{QStringLiteral("P"), passwords::hash(QStringLiteral("Nuova!9"))}});
@@ -151,6 +165,7 @@ TEST_F(Avvio, DefaultPasswordSettingNeverOpensAnArchiveWhoseAdminExists)
 
 TEST_F(Avvio, UserIsTheStoredNameAfterTheLogin)
 {
+    archivioAggiornato();
     ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
     aggiungiUtente(QStringLiteral("Mario"), passwords::hash(QStringLiteral("m")));
     const struct {
@@ -170,6 +185,7 @@ TEST_F(Avvio, UserIsTheStoredNameAfterTheLogin)
 
 TEST_F(Avvio, MissingUserCostsTheSameHashCheckAsAWrongPassword)
 {
+    archivioAggiornato();
     ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
     aggiungiUtente(QStringLiteral("nullo"), QVariant());
     for (const char *utente : {"admin", "nessuno", "nullo"}) {
@@ -273,6 +289,7 @@ TEST_F(Avvio, FirstUpgradeShowsItsMessagesAfterItsTransactions)
 
 TEST_F(Avvio, WrongPasswordFailsAndStillMakesTheBuiltInUser)
 {
+    archivioAggiornato();
     PRIMA_ATTIVAZIONE = true;
     EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("sbagliata")), TAccesso_dati::EsitoAvvio::LoginFallito);
     EXPECT_FALSE(PRIMA_ATTIVAZIONE);
@@ -286,6 +303,7 @@ TEST_F(Avvio, WrongPasswordFailsAndStillMakesTheBuiltInUser)
 
 TEST_F(Avvio, ChangedDefaultPasswordSettingIsTheOneStored)
 {
+    archivioAggiornato();
     scrivi(RegKeys::Generale, QStringLiteral("PASSWORD_ADMIN"), QStringLiteral("altra"));
     EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::LoginFallito);
     EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("altra")), TAccesso_dati::EsitoAvvio::Riuscito);
@@ -322,6 +340,7 @@ TEST_F(Avvio, MissingInstallationCodeIsAskedUntilFourDigitsAreGiven)
 
 TEST_F(Avvio, ClearPasswordIsAcceptedOnceAndStoredHashed)
 {
+    archivioAggiornato();
     ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
     aggiungiUtente(QStringLiteral("mario"), QStringLiteral("Rossi1"));
     EXPECT_FALSE(modulo->VERIFICA_LOGIN(QStringLiteral("mario"), QStringLiteral("rossi1")));
@@ -337,6 +356,7 @@ TEST_F(Avvio, ClearPasswordIsAcceptedOnceAndStoredHashed)
 
 TEST_F(Avvio, EmptyPasswordMatchesOnlyAnEmptyStoredOne)
 {
+    archivioAggiornato();
     ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
     aggiungiUtente(QStringLiteral("vuoto"), QString(QLatin1String("")));
     aggiungiUtente(QStringLiteral("nullo"), QVariant());
@@ -351,6 +371,7 @@ TEST_F(Avvio, EmptyPasswordMatchesOnlyAnEmptyStoredOne)
 
 TEST_F(Avvio, NoPasswordReachesTheLogsOrTheSettingsInTheClear)
 {
+    archivioAggiornato();
     const QString segreto = QStringLiteral("Segreto'Unico#42");
     ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
     aggiungiUtente(QStringLiteral("mario"), segreto);
@@ -380,8 +401,10 @@ protected:
     void SetUp() override
     {
         Avvio::SetUp();
-        if (GetParam() == db::Backend::SQLite)
+        if (GetParam() == db::Backend::SQLite) {
+            archivioAggiornato();
             return;
+        }
         server = testdb::preparedServer(GetParam());
         testdb::pointSettingsAtServer(GetParam(), server->params(), kCodice);
     }
@@ -463,6 +486,7 @@ protected:
     void preparaArchivio(int zupcodDitta)
     {
         // An archive already brought up to date by an earlier start.
+        archivioAggiornato();
         ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
         modulo.reset();
         {
@@ -534,6 +558,7 @@ TEST(FormatoImporti, ByCurrencyKindDigitsAndInstallation)
 
 TEST_F(Avvio, AmountMaskIsSetAtStartAndANonNumericKindIsIgnored)
 {
+    archivioAggiornato();
     scrivi(RegKeys::Generale, QStringLiteral("VALUTA_ARTICOLO"), QStringLiteral("2"));
     ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
     EXPECT_EQ(FORMATO_IMPORTI, QStringLiteral("#,##0"));
@@ -551,6 +576,7 @@ protected:
     void SetUp() override
     {
         Avvio::SetUp();
+        archivioAggiornato();
         ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
     }
 };

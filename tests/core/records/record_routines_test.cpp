@@ -1,6 +1,6 @@
 // Routines on the archive: currency conversion, the current user's rights and options, the
 // quantity on open customer orders, the merge of a duplicate account and copying a field by
-// its type.
+// its type; in the program's upgraded archive.
 
 #include "core/records/account_merge.h"
 #include "core/records/field_copy.h"
@@ -12,6 +12,7 @@
 #include "support/test_environment.h"
 #include "support/test_main.h"
 #include "support/testdb.h"
+#include "support/upgraded_archive.h"
 #include "support/text.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ class HelpersDb : public ::testing::TestWithParam<db::Backend>
 protected:
     void SetUp() override
     {
-        t = std::make_unique<testdb::TestDatabase>(GetParam());
+        t = testdb::UpgradedArchive::copyFor(GetParam());
         IMPOSTAZIONI.TIPO_DATABASE = GetParam() == db::Backend::SQLite ? 0 : (GetParam() == db::Backend::ODBC ? 1 : 2);
     }
     db::Database &d() { return t->db(); }
@@ -47,12 +48,9 @@ protected:
 
 TEST_P(HelpersDb, CurrencyConversionCutsOrRoundsByTargetCurrency)
 {
-    esegui(d(), {s("CREATE TABLE TB_MONETE (CODICE INTEGER NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(30), SIMBOLO VARCHAR(5))"),
-                 s("CREATE TABLE TB_CAMBIO (CODICE INTEGER NOT NULL PRIMARY KEY, VALUTA_1 INTEGER, VALUTA_2 INTEGER, VALORE_2 DOUBLE)"),
-                 s("INSERT INTO TB_MONETE VALUES (1, 'Euro', '€')"), s("INSERT INTO TB_MONETE VALUES (2, 'Dollaro', '$')"),
-                 s("INSERT INTO TB_MONETE VALUES (3, 'Lira', 'L.')"),
-                 s("INSERT INTO TB_CAMBIO VALUES (1, 1, 3, 1.95583)"), s("INSERT INTO TB_CAMBIO VALUES (2, 2, 3, 1.95583)"),
-                 s("INSERT INTO TB_CAMBIO VALUES (3, 1, 2, 0)")});
+    esegui(d(), {s("INSERT INTO TB_MONETE (CODICE, DESCRIZIONE, SIMBOLO) VALUES (1, 'Euro', '€'), (2, 'Dollaro', '$'), "
+                   "(3, 'Lira', 'L.')"),
+                 s("INSERT INTO TB_CAMBIO (VALUTA_1, VALUTA_2, VALORE_2) VALUES (1, 3, 1.95583), (2, 3, 1.95583), (1, 2, 0)")});
     const struct {
         int verso;
         double importo;
@@ -81,18 +79,15 @@ TEST_P(HelpersDb, CurrencyConversionCutsOrRoundsByTargetCurrency)
 
 TEST_P(HelpersDb, UserRightsAndOptions)
 {
-    esegui(d(), {s("CREATE TABLE TB_UTENTI (UTENTE VARCHAR(50), TIPO_PERMESSO INTEGER)"),
-                 s("CREATE TABLE TB_UTENTI_PERMESSI (UTENTE VARCHAR(50), CODICE_PARAMETRO VARCHAR(10), PARAMETRO_1 VARCHAR(50), "
-                   "PARAMETRO_2 VARCHAR(50), PARAMETRO_3 VARCHAR(50), PARAMETRO_4 VARCHAR(50))"),
-                 s("CREATE TABLE TB_TIPIDOC (CODICE INTEGER NOT NULL PRIMARY KEY, DESCRIZONE VARCHAR(40))"),
-                 s("INSERT INTO TB_TIPIDOC VALUES (2, 'DDT')"),
-                 s("INSERT INTO TB_UTENTI VALUES ('mario', 1)"), s("INSERT INTO TB_UTENTI VALUES ('l''arte', 1)"),
-                 s("INSERT INTO TB_UTENTI VALUES ('luca', 0)"),
-                 s("INSERT INTO TB_UTENTI_PERMESSI VALUES ('mario', '1', 'TB_TIPIDOC', 'CODICE', '2', '1')"),
-                 s("INSERT INTO TB_UTENTI_PERMESSI VALUES ('mario', '2', 'stampante01', '', '', '')"),
-                 s("INSERT INTO TB_UTENTI_PERMESSI VALUES ('luca', '1', 'TB_TIPIDOC', 'CODICE', '5', '2')"),
-                 s("INSERT INTO TB_UTENTI_PERMESSI VALUES ('anna', '1', 'TB_TIPIDOC; DROP TABLE TB_UTENTI', 'CODICE', '2', '1')"),
-                 s("INSERT INTO TB_UTENTI_PERMESSI VALUES ('sara', '1', 'TB_TIPIDOC', 'CODICE OR 1=1', '2', '1')")});
+    const QString permesso = s("INSERT INTO TB_UTENTI_PERMESSI (UTENTE, CODICE_PARAMETRO, PARAMETRO_1, PARAMETRO_2, "
+                               "PARAMETRO_3, PARAMETRO_4) VALUES ");
+    esegui(d(), {s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE) VALUES (2, 'DDT')"),
+                 s("INSERT INTO TB_UTENTI (UTENTE, TIPO_PERMESSO) VALUES ('mario', 1), ('l''arte', 1), ('luca', 0)"),
+                 permesso + s("('mario', '1', 'TB_TIPIDOC', 'CODICE', '2', '1')"),
+                 permesso + s("('mario', '2', 'stampante01', '', '', '')"),
+                 permesso + s("('luca', '1', 'TB_TIPIDOC', 'CODICE', '5', '2')"),
+                 permesso + s("('anna', '1', 'TB_TIPIDOC; DROP TABLE TB_UTENTI', 'CODICE', '2', '1')"),
+                 permesso + s("('sara', '1', 'TB_TIPIDOC', 'CODICE OR 1=1', '2', '1')")});
     const struct {
         const char *utente;
         bool pieni;
@@ -122,12 +117,7 @@ TEST_P(HelpersDb, UserRightsAndOptions)
 
 TEST_P(HelpersDb, QuantityOnOpenCustomerOrders)
 {
-    esegui(d(), {s("CREATE TABLE TB_ANAGRAFICA (CODICE INTEGER NOT NULL PRIMARY KEY, COD_TIPO VARCHAR(1))"),
-                 s("CREATE TABLE TB_DOCUMENTI (CODICE INTEGER NOT NULL PRIMARY KEY, COD_TIPO INTEGER, COD_ANAG INTEGER, "
-                   "COD_DITTA INTEGER, FLAG_STATO INTEGER, QUADRATURA INTEGER, MOVIM_DATA DATETIME)"),
-                 s("CREATE TABLE TB_MOVIMENTO (CODICE INTEGER NOT NULL PRIMARY KEY, COD_DOCUMENTO INTEGER, COD_ARTICOLO INTEGER, "
-                   "QTA DOUBLE, TIPO VARCHAR(1), STATO INTEGER)"),
-                 s("INSERT INTO TB_ANAGRAFICA VALUES (1, 'C')"), s("INSERT INTO TB_ANAGRAFICA VALUES (2, 'F')")});
+    esegui(d(), {s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO) VALUES (1, 'C'), (2, 'F')")});
     const struct {
         int codice, tipo, anag, ditta, stato, quadratura;
         const char *data;
@@ -140,15 +130,16 @@ TEST_P(HelpersDb, QuantityOnOpenCustomerOrders)
         {6, 1, 1, 1, 0, 0, "2014-01-10 00:00:00"},  // not an order
     };
     for (const auto &doc : documenti)
-        d().exec(s("INSERT INTO TB_DOCUMENTI VALUES (%1, %2, %3, %4, %5, %6, '%7')")
+        d().exec(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, FLAG_STATO, QUADRATURA, MOVIM_DATA) "
+                   "VALUES (%1, %2, %3, %4, %5, %6, '%7')")
                      .arg(doc.codice).arg(doc.tipo).arg(doc.anag).arg(doc.ditta).arg(doc.stato).arg(doc.quadratura)
                      .arg(s(doc.data)));
-    int riga = 0;
+    const QString riga = s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, QTA, TIPO, STATO) VALUES ");
     for (int doc = 1; doc <= 6; ++doc) {
-        d().exec(s("INSERT INTO TB_MOVIMENTO VALUES (%1, %2, 7, %3, 'O', 0)").arg(++riga).arg(doc).arg(doc * 1.5));
-        d().exec(s("INSERT INTO TB_MOVIMENTO VALUES (%1, %2, 7, 100, 'O', 1)").arg(++riga).arg(doc)); // carried
-        d().exec(s("INSERT INTO TB_MOVIMENTO VALUES (%1, %2, 7, 100, 'C', 0)").arg(++riga).arg(doc)); // not an order line
-        d().exec(s("INSERT INTO TB_MOVIMENTO VALUES (%1, %2, 8, 100, 'O', 0)").arg(++riga).arg(doc)); // another article
+        d().exec(riga + s("(%1, 7, %2, 'O', 0)").arg(doc).arg(doc * 1.5));
+        d().exec(riga + s("(%1, 7, 100, 'O', 1)").arg(doc)); // carried
+        d().exec(riga + s("(%1, 7, 100, 'C', 0)").arg(doc)); // not an order line
+        d().exec(riga + s("(%1, 8, 100, 'O', 0)").arg(doc)); // another article
     }
     IMPOSTAZIONI.CODICEDITTA = 1;
     const struct {
@@ -167,14 +158,12 @@ TEST_P(HelpersDb, QuantityOnOpenCustomerOrders)
 
 TEST_P(HelpersDb, MergingADuplicateAccount)
 {
-    esegui(d(), {s("CREATE TABLE TB_ANAGRAFICA (CODICE INTEGER NOT NULL PRIMARY KEY, RAGSOC VARCHAR(40))"),
-                 s("CREATE TABLE TB_SCHEDARIO (CODICE INTEGER NOT NULL PRIMARY KEY, ANAGRAFICA INTEGER)"),
-                 s("CREATE TABLE TB_DOCUMENTI (CODICE INTEGER NOT NULL PRIMARY KEY, COD_ANAG INTEGER)"),
-                 s("INSERT INTO TB_ANAGRAFICA VALUES (1, 'Rossi')"), s("INSERT INTO TB_ANAGRAFICA VALUES (2, 'Rossi bis')"),
-                 s("INSERT INTO TB_SCHEDARIO VALUES (1, 2)"), s("INSERT INTO TB_SCHEDARIO VALUES (2, 3)"),
-                 s("INSERT INTO TB_DOCUMENTI VALUES (1, 2)"), s("INSERT INTO TB_DOCUMENTI VALUES (2, 2)")});
+    esegui(d(), {s("INSERT INTO TB_ANAGRAFICA (CODICE, RAGSOC) VALUES (1, 'Rossi'), (2, 'Rossi bis')"),
+                 s("INSERT INTO TB_SCHEDARIO (CODICE, ANAGRAFICA) VALUES (1, 2), (2, 3)"),
+                 s("INSERT INTO TB_DOCUMENTI (CODICE, COD_ANAG) VALUES (1, 2), (2, 2)")});
+    // The new archive's account 0 stays as it is.
     auto invariato = [&] {
-        return conta(d(), s("SELECT COUNT(*) FROM TB_ANAGRAFICA")) == 2
+        return conta(d(), s("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE CODICE > 0")) == 2
                && conta(d(), s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_ANAG = 2")) == 2
                && conta(d(), s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE ANAGRAFICA = 2")) == 1;
     };
@@ -193,7 +182,7 @@ TEST_P(HelpersDb, MergingADuplicateAccount)
     amb.messaggi->inputs = QStringList{s("1")};
     EXPECT_TRUE(DEDUPLICA_ANAGRAFICA(2));
     EXPECT_EQ(amb.messaggi->messages.last(), s("Digitare il CODICE di accorpamento : "));
-    EXPECT_EQ(conta(d(), s("SELECT COUNT(*) FROM TB_ANAGRAFICA")), 1);
+    EXPECT_EQ(conta(d(), s("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE CODICE > 0")), 1);
     EXPECT_EQ(conta(d(), s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_ANAG = 1")), 2);
     EXPECT_EQ(conta(d(), s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE ANAGRAFICA = 1")), 1);
     EXPECT_EQ(conta(d(), s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE ANAGRAFICA = 3")), 1);
@@ -202,14 +191,12 @@ TEST_P(HelpersDb, MergingADuplicateAccount)
 TEST_P(HelpersDb, MergeIsAllOrNothing)
 {
     // No TB_DOCUMENTI: the second statement fails and the first is undone.
-    esegui(d(), {s("CREATE TABLE TB_ANAGRAFICA (CODICE INTEGER NOT NULL PRIMARY KEY)"),
-                 s("CREATE TABLE TB_SCHEDARIO (CODICE INTEGER NOT NULL PRIMARY KEY, ANAGRAFICA INTEGER)"),
-                 s("INSERT INTO TB_ANAGRAFICA VALUES (1)"), s("INSERT INTO TB_ANAGRAFICA VALUES (2)"),
-                 s("INSERT INTO TB_SCHEDARIO VALUES (1, 2)")});
+    esegui(d(), {s("DROP TABLE TB_DOCUMENTI"), s("INSERT INTO TB_ANAGRAFICA (CODICE) VALUES (1), (2)"),
+                 s("INSERT INTO TB_SCHEDARIO (CODICE, ANAGRAFICA) VALUES (1, 2)")});
     amb.messaggi->inputs = QStringList{s("1")};
     EXPECT_THROW(DEDUPLICA_ANAGRAFICA(2), db::DbError);
     EXPECT_EQ(conta(d(), s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE ANAGRAFICA = 2")), 1);
-    EXPECT_EQ(conta(d(), s("SELECT COUNT(*) FROM TB_ANAGRAFICA")), 2);
+    EXPECT_EQ(conta(d(), s("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE CODICE > 0")), 2);
 }
 
 TEST_P(HelpersDb, CopyingAFieldByItsType)

@@ -1,9 +1,11 @@
-// Stock and movement totals against a hand computation, on every backend.
+// Stock and movement totals against a hand computation, on every backend, in the program's
+// upgraded archive.
 
 #include "core/base/settings.h"
 #include "core/records/stock_totals.h"
 #include "support/test_main.h"
 #include "support/testdb.h"
+#include "support/upgraded_archive.h"
 
 namespace {
 
@@ -12,23 +14,13 @@ class StockTotalsTest : public ::testing::TestWithParam<db::Backend>
 protected:
     void SetUp() override
     {
-        t = std::make_unique<testdb::TestDatabase>(GetParam());
         IMPOSTAZIONI = ZUP_Setting();
+        t = testdb::UpgradedArchive::copyFor(GetParam());
         IMPOSTAZIONI.TIPO_DATABASE = GetParam() == db::Backend::SQLite ? 0 : (GetParam() == db::Backend::ODBC ? 1 : 2);
         IMPOSTAZIONI.SENTIERO_LOG = t->tempDir();
         auto &d = t->db();
-        d.exec(QStringLiteral("CREATE TABLE TB_INVENTARI (COD_ARTICOLO INTEGER, DATA_INVENTARIO VARCHAR(10), "
-                              "QTA_PRESENTE DOUBLE, COD_DITTA INTEGER)"));
-        d.exec(QStringLiteral("CREATE TABLE TB_VENDETTAGLIO (COD_ARTICOLO INTEGER, DATA DATETIME, QTA DOUBLE, PREZZO DOUBLE)"));
-        d.exec(QStringLiteral("CREATE TABLE TB_ANAGRAFICA (CODICE INTEGER PRIMARY KEY, COD_TIPO VARCHAR(1))"));
-        d.exec(QStringLiteral("CREATE TABLE TB_DOCUMENTI (CODICE INTEGER PRIMARY KEY, COD_TIPO INTEGER, COD_ANAG INTEGER, "
-                              "MOVIM_DATA DATETIME, RESA SMALLINT, COD_DITTA INTEGER)"));
-        d.exec(QStringLiteral("CREATE TABLE TB_MOVIMENTO (COD_DOCUMENTO INTEGER, COD_ARTICOLO INTEGER, TIPO VARCHAR(1), "
-                              "QTA DOUBLE, QTA_RIMASTA DOUBLE, PREZZO DOUBLE, STATO INTEGER, COD_MONETA INTEGER, SC1 DOUBLE, "
-                              "SC2 DOUBLE, SC3 DOUBLE, IVA DOUBLE, CODICE_IVA INTEGER, IVAINCLUSAA SMALLINT, OMAGGIO SMALLINT)"));
-        d.exec(QStringLiteral("INSERT INTO TB_ANAGRAFICA VALUES (1, 'C')"));
-        d.exec(QStringLiteral("INSERT INTO TB_ANAGRAFICA VALUES (2, 'F')"));
-        d.invalidateStructure();
+        d.exec(QStringLiteral("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO) VALUES (1, 'C')"));
+        d.exec(QStringLiteral("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO) VALUES (2, 'F')"));
         articolo.CODICE = 7;
         articolo.MARCA.DESCRIZIONE = QStringLiteral("Zanichelli"); // the caller's count date is used
     }
@@ -36,12 +28,13 @@ protected:
 
     void conta(const char *data, double qta)
     {
-        t->db().exec(QStringLiteral("INSERT INTO TB_INVENTARI VALUES (7, :D, :Q, 0)"),
+        t->db().exec(QStringLiteral("INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, COD_DITTA) "
+                                    "VALUES (7, :D, :Q, 0)"),
                      {{QStringLiteral("D"), QString::fromLatin1(data)}, {QStringLiteral("Q"), qta}});
     }
     void dettaglio(const QDate &d, double qta, double prezzo = 10)
     {
-        t->db().exec(QStringLiteral("INSERT INTO TB_VENDETTAGLIO VALUES (7, :D, :Q, :P)"),
+        t->db().exec(QStringLiteral("INSERT INTO TB_VENDETTAGLIO (COD_ARTICOLO, DATA, QTA, PREZZO) VALUES (7, :D, :Q, :P)"),
                      {{QStringLiteral("D"), d}, {QStringLiteral("Q"), qta}, {QStringLiteral("P"), prezzo}});
     }
     // A document with one line of the article.
@@ -49,7 +42,8 @@ protected:
               int stato = 0, int resa = 0)
     {
         const int doc = ++documenti;
-        t->db().exec(QStringLiteral("INSERT INTO TB_DOCUMENTI VALUES (:C, :T, :A, :D, :R, 0)"),
+        t->db().exec(QStringLiteral("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_DATA, RESA, COD_DITTA) "
+                                    "VALUES (:C, :T, :A, :D, :R, 0)"),
                      {{QStringLiteral("C"), doc}, {QStringLiteral("T"), tipoDoc}, {QStringLiteral("A"), anag},
                       {QStringLiteral("D"), d}, {QStringLiteral("R"), resa}});
         t->db().exec(QStringLiteral("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, TIPO, QTA, QTA_RIMASTA, "

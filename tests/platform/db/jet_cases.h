@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
+#include <initializer_list>
 #include <vector>
 
 namespace jetcases
@@ -98,11 +99,20 @@ inline QStringList inserts()
     };
 }
 
+// Expected rows written as UTF-8 literals.
+struct Rows : QStringList {
+    Rows(std::initializer_list<const char *> rows)
+    {
+        for (const char *r : rows)
+            append(QString::fromUtf8(r));
+    }
+};
+
 struct Case {
     const char *name;
     const char *exec;  // a statement run first (empty: none)
     const char *query; // the statement whose rows are checked
-    QStringList rows;  // columns joined by "|", Null as "NULL"
+    Rows rows;         // columns joined by "|", Null as "NULL"
     QVariantMap params = {};
 };
 
