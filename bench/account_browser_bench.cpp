@@ -28,7 +28,8 @@
 #include <map>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int kConti = 50000;
 constexpr int kTitoli = 1500;
@@ -79,10 +80,12 @@ void costruisci(QTemporaryDir &dir)
     const char *citta[] = {"Milano", "Roma", "Torino", "Napoli", "Bologna"};
     d.sql().transaction();
     QSqlQuery q(d.sql());
-    q.prepare(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, RAGSOC2, COGNOME, NOME, FISC_VIA, FISC_NCIV, "
-                "FISC_LOCALITA, FISC_PROV, CAP, TEL, CF, PIVA, ANNULLATO, COD_SUBCATCLI, MRAGSOC2, MERCE_LOCALITA) "
-                "VALUES (?, 'C', ?, '', ?, ?, 'VIA ROMA', '12', ?, 'MI', '20100', '02 123456', 'RSSMRA80A01F205X', '', ?, "
-                "0, '', '')"));
+    q.prepare(
+        s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, RAGSOC2, COGNOME, NOME, FISC_VIA, FISC_NCIV, "
+          "FISC_LOCALITA, FISC_PROV, CAP, TEL, CF, PIVA, ANNULLATO, COD_SUBCATCLI, MRAGSOC2, MERCE_LOCALITA) "
+          "VALUES (?, 'C', ?, '', ?, ?, 'VIA ROMA', '12', ?, 'MI', '20100', '02 123456', 'RSSMRA80A01F205X', "
+          "'', ?, "
+          "0, '', '')"));
     for (int i = 1; i <= kConti; ++i) {
         q.bindValue(0, i);
         q.bindValue(1, i % 4 == 0 ? s("LIBRERIA %1 %2").arg(s(cognomi[i % 8])).arg(i) : QString());
@@ -99,11 +102,13 @@ void costruisci(QTemporaryDir &dir)
         q.exec();
     }
     // The supplier, one publisher it distributes, 1,500 titles, three pupils booked on each.
-    d.exec(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, ANNULLATO) VALUES (90001, 'F', 'DISTRIBUTORE', 0)"));
+    d.exec(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, ANNULLATO) VALUES (90001, 'F', "
+             "'DISTRIBUTORE', 0)"));
     d.exec(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, DATA_UINVENTARIO) VALUES (7, 'EDITRICE', '')"));
     d.exec(s("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (7, 90001, 1)"));
     d.exec(s("INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE) VALUES (4, 'Iva 4%', 4)"));
-    q.prepare(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, CODBAR_UNITARIO, QTA, PREZZO, PREZZO_ACQ, COD_IVA, MARCA, "
+    q.prepare(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, CODBAR_UNITARIO, QTA, PREZZO, PREZZO_ACQ, "
+                "COD_IVA, MARCA, "
                 "LINEA, CATEGORIA) VALUES (?, ?, ?, 0, 15, 10, 4, 7, 'AUTORE', 1)"));
     for (int t = 0; t < kTitoli; ++t) {
         q.bindValue(0, kPrimoTitolo + t);
@@ -111,7 +116,8 @@ void costruisci(QTemporaryDir &dir)
         q.bindValue(2, s("978880%1").arg(kPrimoTitolo + t, 7, 10, QLatin1Char('0')));
         q.exec();
     }
-    q.prepare(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COGNOME, NOME, COD_INTERNO, ANNULLATO, FLAG_PAUSA_ORDINI) "
+    q.prepare(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COGNOME, NOME, COD_INTERNO, ANNULLATO, "
+                "FLAG_PAUSA_ORDINI) "
                 "VALUES (?, 'C', 'ALUNNO', ?, ?, 1, ?)"));
     for (int a = 0; a < 3000; ++a) {
         q.bindValue(0, kPrimoAlunno + a);
@@ -120,9 +126,12 @@ void costruisci(QTemporaryDir &dir)
         q.bindValue(3, a % 50 == 0 ? 1 : 0);
         q.exec();
     }
-    q.prepare(s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, DATA_PRENOT, QTA, QTA_RIT, "
-                "STATO, STATO_PRENOTAZIONE, COD_ORDINE, QTA_INORDINE, QTA_ARRIVATA, FLAG_PAUSA_ORDINI, FLAG_COLIBRI, "
-                "FLAG_01, STATO_STAMPA) VALUES (?, ?, 0, 0, 1, '2024-09-01 00:00:00', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)"));
+    q.prepare(s(
+        "INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, DATA_PRENOT, QTA, "
+        "QTA_RIT, "
+        "STATO, STATO_PRENOTAZIONE, COD_ORDINE, QTA_INORDINE, QTA_ARRIVATA, FLAG_PAUSA_ORDINI, FLAG_COLIBRI, "
+        "FLAG_01, STATO_STAMPA) VALUES (?, ?, 0, 0, 1, '2024-09-01 00:00:00', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
+        "0)"));
     for (int t = 0; t < kTitoli; ++t)
         for (int k = 0; k < 3; ++k) {
             q.bindValue(0, kPrimoAlunno + (t * 3 + k) % 3000);
@@ -159,10 +168,12 @@ void primaPaginaPavimento(const QString &condizione)
 {
     QSqlQuery q(archivio().sql());
     q.setForwardOnly(true);
-    q.exec(s("SELECT RAGSOC2, COD_INTERNO, CAP, FISC_LOCALITA, FISC_PROV, COD_TIPO, CODICE, TEL, RAGSOC, MRAGSOC2, "
+    q.exec(s("SELECT RAGSOC2, COD_INTERNO, CAP, FISC_LOCALITA, FISC_PROV, COD_TIPO, CODICE, TEL, RAGSOC, "
+             "MRAGSOC2, "
              "MERCE_LOCALITA, COGNOME, NOME, COD_SUBCATCLI, FISC_VIA, FISC_NCIV, CF, PIVA, ANNULLATO, "
-             "COGNOME || ' ' || NOME FROM TB_ANAGRAFICA WHERE CODICE <> 0 AND COD_TIPO = 'C' AND ANNULLATO = 0 ")
-           + condizione + s(" ORDER BY CASE WHEN RAGSOC <> '' THEN RAGSOC ELSE COGNOME END"));
+             "COGNOME || ' ' || NOME FROM TB_ANAGRAFICA WHERE CODICE <> 0 AND COD_TIPO = 'C' AND ANNULLATO = "
+             "0 ") +
+           condizione + s(" ORDER BY CASE WHEN RAGSOC <> '' THEN RAGSOC ELSE COGNOME END"));
     std::vector<int> pagina;
     double somma = 0;
     while (q.next()) {
@@ -172,13 +183,15 @@ void primaPaginaPavimento(const QString &condizione)
             pagina.push_back(q.value(6).toInt());
     }
     QSqlQuery dest(archivio().sql()), capo(archivio().sql()), libri(archivio().sql());
-    dest.prepare(s("SELECT A.RAGSOC, A.FISC_LOCALITA FROM TB_DESTINAZIONI D INNER JOIN TB_ANAGRAFICA A ON A.CODICE = "
-                   "D.COD_PRINCIPALE WHERE D.COD_SECONDARIA = ?"));
+    dest.prepare(
+        s("SELECT A.RAGSOC, A.FISC_LOCALITA FROM TB_DESTINAZIONI D INNER JOIN TB_ANAGRAFICA A ON A.CODICE = "
+          "D.COD_PRINCIPALE WHERE D.COD_SECONDARIA = ?"));
     capo.prepare(s("SELECT COUNT(*) FROM TB_DESTINAZIONI WHERE COD_PRINCIPALE = ?"));
-    libri.prepare(s("SELECT TB_ARTICOLO.CODICE, SUM(TB_PRENOTAZIONI.QTA) FROM TB_ARTICOLO INNER JOIN TB_PRENOTAZIONI ON "
-                    "TB_ARTICOLO.CODICE = TB_PRENOTAZIONI.LIBRO INNER JOIN SCUO_ASSOCIA ON SCUO_ASSOCIA.COD_MARCA = "
-                    "TB_ARTICOLO.MARCA WHERE SCUO_ASSOCIA.COD_FORNITORE = ? AND TB_PRENOTAZIONI.STATO = 0 "
-                    "GROUP BY TB_ARTICOLO.CODICE"));
+    libri.prepare(s(
+        "SELECT TB_ARTICOLO.CODICE, SUM(TB_PRENOTAZIONI.QTA) FROM TB_ARTICOLO INNER JOIN TB_PRENOTAZIONI ON "
+        "TB_ARTICOLO.CODICE = TB_PRENOTAZIONI.LIBRO INNER JOIN SCUO_ASSOCIA ON SCUO_ASSOCIA.COD_MARCA = "
+        "TB_ARTICOLO.MARCA WHERE SCUO_ASSOCIA.COD_FORNITORE = ? AND TB_PRENOTAZIONI.STATO = 0 "
+        "GROUP BY TB_ARTICOLO.CODICE"));
     for (int codice : pagina) {
         for (QSqlQuery *x : {&dest, &capo, &libri}) {
             x->bindValue(0, codice);
@@ -202,14 +215,16 @@ void elencoLibriPavimento()
 {
     QSqlQuery q(archivio().sql());
     q.setForwardOnly(true);
-    q.prepare(s("SELECT TB_ARTICOLO.CODICE, TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.PREZZO, "
-                "TB_ARTICOLO.LINEA, TB_ARTICOLO.MARCA, SUM(TB_PRENOTAZIONI.QTA), TB_MARCA.DESCRIZIONE, "
-                "TB_MARCA.DATA_UINVENTARIO, SCUO_ASSOCIA.COD_FORNITORE FROM TB_MARCA INNER JOIN TB_ARTICOLO ON "
-                "TB_MARCA.CODICE = TB_ARTICOLO.MARCA INNER JOIN TB_PRENOTAZIONI ON TB_ARTICOLO.CODICE = "
-                "TB_PRENOTAZIONI.LIBRO INNER JOIN SCUO_ASSOCIA ON SCUO_ASSOCIA.COD_MARCA = TB_ARTICOLO.MARCA "
-                "WHERE TB_PRENOTAZIONI.STATO < 2 AND SCUO_ASSOCIA.COD_FORNITORE = ? GROUP BY TB_ARTICOLO.CODICE, "
-                "TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.PREZZO, TB_ARTICOLO.LINEA, "
-                "TB_ARTICOLO.MARCA, TB_MARCA.DESCRIZIONE, TB_MARCA.DATA_UINVENTARIO, SCUO_ASSOCIA.COD_FORNITORE"));
+    q.prepare(
+        s("SELECT TB_ARTICOLO.CODICE, TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.DESCRIZIONE, "
+          "TB_ARTICOLO.PREZZO, "
+          "TB_ARTICOLO.LINEA, TB_ARTICOLO.MARCA, SUM(TB_PRENOTAZIONI.QTA), TB_MARCA.DESCRIZIONE, "
+          "TB_MARCA.DATA_UINVENTARIO, SCUO_ASSOCIA.COD_FORNITORE FROM TB_MARCA INNER JOIN TB_ARTICOLO ON "
+          "TB_MARCA.CODICE = TB_ARTICOLO.MARCA INNER JOIN TB_PRENOTAZIONI ON TB_ARTICOLO.CODICE = "
+          "TB_PRENOTAZIONI.LIBRO INNER JOIN SCUO_ASSOCIA ON SCUO_ASSOCIA.COD_MARCA = TB_ARTICOLO.MARCA "
+          "WHERE TB_PRENOTAZIONI.STATO < 2 AND SCUO_ASSOCIA.COD_FORNITORE = ? GROUP BY TB_ARTICOLO.CODICE, "
+          "TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.PREZZO, TB_ARTICOLO.LINEA, "
+          "TB_ARTICOLO.MARCA, TB_MARCA.DESCRIZIONE, TB_MARCA.DATA_UINVENTARIO, SCUO_ASSOCIA.COD_FORNITORE"));
     q.bindValue(0, kFornitore);
     q.exec();
     double somma = 0;
@@ -224,8 +239,7 @@ void elencoLibriPavimento()
     benchmark::DoNotOptimize(somma);
 }
 
-template <class Lavoro>
-void misura(benchmark::State &state, const QString &nome, Lavoro lavoro)
+template <class Lavoro> void misura(benchmark::State &state, const QString &nome, Lavoro lavoro)
 {
     for (auto _ : state) {
         QElapsedTimer t;
@@ -261,15 +275,17 @@ int main(int argc, char **argv)
     registra("Floor_Customers_OpeningSearch_FirstPage", 20, [] { primaPaginaPavimento(QString()); });
     registra("Customers_NameSearch_FirstPage", 20, [] { primaPagina(ricerca("rossi mario")); });
     registra("Floor_Customers_NameSearch_FirstPage", 20, [] {
-        primaPaginaPavimento(s("AND (RAGSOC LIKE '%rossi%' OR RAGSOC LIKE '%mario%' OR "
-                               "(COGNOME || ' ' || NOME LIKE '%rossi%' AND COGNOME || ' ' || NOME LIKE '%mario%'))"));
+        primaPaginaPavimento(
+            s("AND (RAGSOC LIKE '%rossi%' OR RAGSOC LIKE '%mario%' OR "
+              "(COGNOME || ' ' || NOME LIKE '%rossi%' AND COGNOME || ' ' || NOME LIKE '%mario%'))"));
     });
     registra("DistributorBooks_1500", 5, elencoLibri);
     registra("Floor_DistributorBooks_1500", 5, elencoLibriPavimento);
     ::benchmark::RunSpecifiedBenchmarks();
 
     std::printf("\n%-42s %10s %10s %8s\n", "SQLite", "p50 ms", "floor ms", "ratio");
-    for (const char *k : {"Customers_OpeningSearch_FirstPage", "Customers_NameSearch_FirstPage", "DistributorBooks_1500"}) {
+    for (const char *k :
+         {"Customers_OpeningSearch_FirstPage", "Customers_NameSearch_FirstPage", "DistributorBooks_1500"}) {
         const double x = p50(tempi[s(k)]);
         const double f = p50(tempi[s("Floor_") + s(k)]);
         if (!tempi[s(k)].empty())

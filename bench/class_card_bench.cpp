@@ -28,7 +28,8 @@
 #include <map>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int kScuole = 800;
 constexpr int kClassi = 20000;
@@ -88,7 +89,7 @@ db::Database &archivio()
 
 class Inserimento
 {
-public:
+  public:
     explicit Inserimento(const QString &sql) : m_q(archivio().sql())
     {
         if (!m_q.prepare(sql))
@@ -102,7 +103,7 @@ public:
             qFatal("%s", qPrintable(m_q.lastError().text()));
     }
 
-private:
+  private:
     QSqlQuery m_q;
 };
 
@@ -116,20 +117,24 @@ void riempi()
     Inserimento sub(s("INSERT INTO TB_SUBCATEG (CODICE, DESCRSUBCAT) VALUES (?, ?)"));
     for (int m = 1; m <= 40; ++m)
         sub({1000 + m, s("Materia %1").arg(m)});
-    Inserimento art(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA, L_ISBN, PREZZO, QTA) "
-                      "VALUES (?, ?, ?, ?, ?, ?, 0)"));
+    Inserimento art(
+        s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA, L_ISBN, PREZZO, QTA) "
+          "VALUES (?, ?, ?, ?, ?, ?, 0)"));
     for (int t = 1; t <= kTitoli; ++t)
         art({t, s("Titolo scolastico %1").arg(t), t % 97 == 0 ? 9999 : t % kEditori + 1, 1000 + t % 40 + 1,
              s("%1").arg(880000000 + t), 10 + t % 30});
-    Inserimento scuola(s("INSERT INTO SCUO_SCUOLA (CODICE, TIPO, NOMINATIVO, COMUNE, PROVINCIA) VALUES (?, ?, ?, ?, ?)"));
+    Inserimento scuola(
+        s("INSERT INTO SCUO_SCUOLA (CODICE, TIPO, NOMINATIVO, COMUNE, PROVINCIA) VALUES (?, ?, ?, ?, ?)"));
     for (int i = 1; i <= kScuole; ++i)
         scuola({i, s("Liceo"), s("Scuola %1").arg(i), s("Comune %1").arg(i % 60), s("BG")});
-    Inserimento classe(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, AGG_DATA, NCAR, NUM_ALUNNI) "
-                         "VALUES (?, ?, ?, ?, 0, ?, '', 25)"));
+    Inserimento classe(
+        s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, AGG_DATA, NCAR, NUM_ALUNNI) "
+          "VALUES (?, ?, ?, ?, 0, ?, '', 25)"));
     for (int c = 1; c <= kClassi; ++c)
         classe({c, (c - 1) % kScuole + 1, c % 5 + 1, QString(QLatin1Char(char('A' + c % 8))),
                 bound::day(QDate(2025, 5, 1).addDays(c % 40))});
-    Inserimento riga(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (?, ?, ?, ?, 0, ?)"));
+    Inserimento riga(
+        s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (?, ?, ?, ?, 0, ?)"));
     // The test class's 40 titles first, then the other classes' rows spread over them.
     int codice = 0;
     for (int i = 0; i < kTitoliProva; ++i)
@@ -139,9 +144,10 @@ void riempi()
         riga({++codice, c, (r * 37 + c) % kTitoli + 1, r % 3, QString(20, QLatin1Char(' '))});
     }
     // A few pupils booked on the class.
-    Inserimento pren(s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, DATA_PRENOT, QTA, "
-                       "QTA_RIT, STATO, STATO_PRENOTAZIONE, COD_ORDINE, QTA_INORDINE, QTA_ARRIVATA, FLAG_PAUSA_ORDINI, "
-                       "FLAG_COLIBRI, FLAG_01, STATO_STAMPA) VALUES (?, ?, ?, 0, 1, ?, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)"));
+    Inserimento pren(
+        s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, DATA_PRENOT, QTA, "
+          "QTA_RIT, STATO, STATO_PRENOTAZIONE, COD_ORDINE, QTA_INORDINE, QTA_ARRIVATA, FLAG_PAUSA_ORDINI, "
+          "FLAG_COLIBRI, FLAG_01, STATO_STAMPA) VALUES (?, ?, ?, 0, 1, ?, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)"));
     for (int a = 1; a <= 20000; ++a)
         for (int t = 0; t < 5; ++t)
             pren({a, (a + t * 7) % kTitoli + 1, a <= 25 ? kClasseProva : a % (kClassi - 1) + 1,
@@ -160,7 +166,8 @@ void apri(Archivio &a)
     } else {
         a.database = QStringLiteral("zc_%1").arg(QCoreApplication::applicationPid());
         adminServer(s("DROP DATABASE IF EXISTS ") + a.database);
-        adminServer(s("CREATE DATABASE ") + a.database + s(" CHARACTER SET utf8mb4 COLLATE utf8mb4_uca1400_nopad_as_ci"));
+        adminServer(s("CREATE DATABASE ") + a.database +
+                    s(" CHARACTER SET utf8mb4 COLLATE utf8mb4_uca1400_nopad_as_ci"));
         p.host = qEnvironmentVariable("ZUP_TEST_MYSQL_HOST");
         p.port = qEnvironmentVariableIntValue("ZUP_TEST_MYSQL_PORT");
         p.user = qEnvironmentVariable("ZUP_TEST_MYSQL_USER");
@@ -191,7 +198,8 @@ struct Scheda {
 void leggiClasse(DATI_CLASSE &c)
 {
     bound::Rows r(archivio(),
-                  s("SELECT SCUOLA, CLASSE, SEZIONE, MATERIA, AGG_DATA, NCAR, NUM_ALUNNI FROM SCUO_CLASSE WHERE CODICE = ?"),
+                  s("SELECT SCUOLA, CLASSE, SEZIONE, MATERIA, AGG_DATA, NCAR, NUM_ALUNNI FROM SCUO_CLASSE "
+                    "WHERE CODICE = ?"),
                   {kClasseProva});
     if (!r.next())
         qFatal("no test class");
@@ -221,18 +229,23 @@ struct Pavimento {
     std::vector<QVariantList> righe;
     Pavimento()
     {
-        classe.prepare(s("SELECT SCUOLA, CLASSE, SEZIONE, MATERIA, AGG_DATA, NCAR, NUM_ALUNNI FROM SCUO_CLASSE WHERE CODICE = ?"));
-        lista.prepare(s("SELECT SCUO_LISTALIBRI.CODICE, SCUO_LISTALIBRI.A, SCUO_LISTALIBRI.LIBRO, SCUO_LISTALIBRI.NOTA, "
-                        "TB_ARTICOLO.L_ISBN, TB_ARTICOLO.PREZZO, TB_ARTICOLO.DESCRIZIONE, TB_MARCA.DESCRIZIONE, "
-                        "TB_SUBCATEG.DESCRSUBCAT FROM ((SCUO_LISTALIBRI LEFT JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = "
-                        "SCUO_LISTALIBRI.LIBRO) LEFT JOIN TB_MARCA ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA) LEFT JOIN "
-                        "TB_SUBCATEG ON TB_SUBCATEG.CODICE = TB_ARTICOLO.SUBCATEGORIA WHERE SCUO_LISTALIBRI.CLASSE = ? "
-                        "ORDER BY SCUO_LISTALIBRI.A, SCUO_LISTALIBRI.CODICE"));
-        alunni.prepare(s("SELECT CLIENTE, Sum(QTA) FROM TB_PRENOTAZIONI WHERE RIF_LISTA = ? GROUP BY CLIENTE"));
-        aggiorna.prepare(s("UPDATE SCUO_CLASSE SET SCUOLA = ?, CLASSE = ?, SEZIONE = ?, MATERIA = ?, AGG_DATA = ?, NCAR = ?, "
+        classe.prepare(s("SELECT SCUOLA, CLASSE, SEZIONE, MATERIA, AGG_DATA, NCAR, NUM_ALUNNI FROM "
+                         "SCUO_CLASSE WHERE CODICE = ?"));
+        lista.prepare(s(
+            "SELECT SCUO_LISTALIBRI.CODICE, SCUO_LISTALIBRI.A, SCUO_LISTALIBRI.LIBRO, SCUO_LISTALIBRI.NOTA, "
+            "TB_ARTICOLO.L_ISBN, TB_ARTICOLO.PREZZO, TB_ARTICOLO.DESCRIZIONE, TB_MARCA.DESCRIZIONE, "
+            "TB_SUBCATEG.DESCRSUBCAT FROM ((SCUO_LISTALIBRI LEFT JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = "
+            "SCUO_LISTALIBRI.LIBRO) LEFT JOIN TB_MARCA ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA) LEFT JOIN "
+            "TB_SUBCATEG ON TB_SUBCATEG.CODICE = TB_ARTICOLO.SUBCATEGORIA WHERE SCUO_LISTALIBRI.CLASSE = ? "
+            "ORDER BY SCUO_LISTALIBRI.A, SCUO_LISTALIBRI.CODICE"));
+        alunni.prepare(
+            s("SELECT CLIENTE, Sum(QTA) FROM TB_PRENOTAZIONI WHERE RIF_LISTA = ? GROUP BY CLIENTE"));
+        aggiorna.prepare(s("UPDATE SCUO_CLASSE SET SCUOLA = ?, CLASSE = ?, SEZIONE = ?, MATERIA = ?, "
+                           "AGG_DATA = ?, NCAR = ?, "
                            "NUM_ALUNNI = ? WHERE CODICE = ?"));
         cancella.prepare(s("DELETE FROM SCUO_LISTALIBRI WHERE CLASSE = ?"));
-        inserisci.prepare(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (?, ?, ?, ?, 0, ?)"));
+        inserisci.prepare(
+            s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (?, ?, ?, ?, 0, ?)"));
     }
     void apri()
     {
@@ -283,8 +296,7 @@ struct Pavimento {
     }
 };
 
-template <class Lavoro>
-Misura cronometra(benchmark::State &state, Lavoro lavoro)
+template <class Lavoro> Misura cronometra(benchmark::State &state, Lavoro lavoro)
 {
     std::vector<double> ms;
     for (auto _ : state) {
@@ -304,7 +316,9 @@ Misura cronometra(benchmark::State &state, Lavoro lavoro)
 void registra(const QString &nome)
 {
     const std::string n = nome.toStdString();
-    auto giri = [](benchmark::internal::Benchmark *b) { b->Iterations(kGiri)->UseManualTime()->Unit(benchmark::kMillisecond); };
+    auto giri = [](benchmark::internal::Benchmark *b) {
+        b->Iterations(kGiri)->UseManualTime()->Unit(benchmark::kMillisecond);
+    };
     giri(benchmark::RegisterBenchmark((n + "/Floor_Open").c_str(), [nome](benchmark::State &st) {
         Pavimento p;
         misure[nome][s("floor open")] = cronometra(st, [&] { p.apri(); });
@@ -325,7 +339,8 @@ void registra(const QString &nome)
         TACCESSO_DATIS modulo;
         Scheda scheda;
         apriScheda(scheda, modulo);
-        misure[nome][s("save")] = cronometra(st, [&] { SALVA_CLASSE(archivio(), scheda.classe, scheda.righe); });
+        misure[nome][s("save")] =
+            cronometra(st, [&] { SALVA_CLASSE(archivio(), scheda.classe, scheda.righe); });
     }));
 }
 
@@ -372,8 +387,9 @@ int main(int argc, char **argv)
         for (const char *k : {"open", "save"}) {
             const Misura &x = m[s(k)];
             const Misura &floor = m[s("floor ") + QLatin1String(k)];
-            std::printf("%-8s %-6s %8.3f %8.3f %10.3f %10.3f %8.1fx %8.1fx\n", qPrintable(nome), k, x.p50, x.p95, floor.p50,
-                        floor.p95, floor.p50 > 0 ? x.p50 / floor.p50 : 0, floor.p95 > 0 ? x.p95 / floor.p95 : 0);
+            std::printf("%-8s %-6s %8.3f %8.3f %10.3f %10.3f %8.1fx %8.1fx\n", qPrintable(nome), k, x.p50,
+                        x.p95, floor.p50, floor.p95, floor.p50 > 0 ? x.p50 / floor.p50 : 0,
+                        floor.p95 > 0 ? x.p95 / floor.p95 : 0);
         }
     }
     return 0;

@@ -12,7 +12,8 @@
 #include <cstdio>
 #include <map>
 
-namespace {
+namespace
+{
 
 QTemporaryDir *tempDir;
 
@@ -23,9 +24,11 @@ db::Database &database()
         db::ConnectionParams p;
         p.file = tempDir->filePath(QStringLiteral("bench.db"));
         db::Database &d = db::Database::open(QStringLiteral("BENCH"), p);
-        d.exec(QStringLiteral("CREATE TABLE TB_ARTICOLO (CODICE INTEGER PRIMARY KEY, DESCRIZIONE VARCHAR(80), "
-                              "PREZZO DOUBLE, ISBN VARCHAR(13), GIACENZA INTEGER, DATA_INS DATETIME)"));
-        d.exec(QStringLiteral("CREATE TABLE TB_POST (CODICE INTEGER PRIMARY KEY, DESCRIZIONE VARCHAR(80), PREZZO DOUBLE)"));
+        d.exec(
+            QStringLiteral("CREATE TABLE TB_ARTICOLO (CODICE INTEGER PRIMARY KEY, DESCRIZIONE VARCHAR(80), "
+                           "PREZZO DOUBLE, ISBN VARCHAR(13), GIACENZA INTEGER, DATA_INS DATETIME)"));
+        d.exec(QStringLiteral(
+            "CREATE TABLE TB_POST (CODICE INTEGER PRIMARY KEY, DESCRIZIONE VARCHAR(80), PREZZO DOUBLE)"));
         QSqlQuery q(d.sql());
         d.sql().transaction();
         q.prepare(QStringLiteral("INSERT INTO TB_ARTICOLO VALUES (?, ?, ?, ?, ?, ?)"));
@@ -80,10 +83,11 @@ void BM_ReadDataSetWithDate(benchmark::State &state)
         qsizetype len = 0;
         qint64 days = 0;
         for (; !q.Eof(); q.Next()) {
-            sum += q.FieldByName(QStringLiteral("CODICE")).AsInteger() + q.FieldByName(QStringLiteral("PREZZO")).AsFloat()
-                   + q.FieldByName(QStringLiteral("GIACENZA")).AsInteger();
-            len += q.FieldByName(QStringLiteral("DESCRIZIONE")).AsString().size()
-                   + q.FieldByName(QStringLiteral("ISBN")).AsString().size();
+            sum += q.FieldByName(QStringLiteral("CODICE")).AsInteger() +
+                   q.FieldByName(QStringLiteral("PREZZO")).AsFloat() +
+                   q.FieldByName(QStringLiteral("GIACENZA")).AsInteger();
+            len += q.FieldByName(QStringLiteral("DESCRIZIONE")).AsString().size() +
+                   q.FieldByName(QStringLiteral("ISBN")).AsString().size();
             days += q.FieldByName(QStringLiteral("DATA_INS")).AsDateTime().date().day();
         }
         benchmark::DoNotOptimize(sum);
@@ -124,9 +128,10 @@ void BM_ReadPlainQSqlQueryByName(benchmark::State &state)
         double sum = 0;
         qsizetype len = 0;
         while (q.next()) {
-            sum += q.value(QStringLiteral("CODICE")).toInt() + q.value(QStringLiteral("PREZZO")).toDouble()
-                   + q.value(QStringLiteral("GIACENZA")).toInt();
-            len += q.value(QStringLiteral("DESCRIZIONE")).toString().size() + q.value(QStringLiteral("ISBN")).toString().size();
+            sum += q.value(QStringLiteral("CODICE")).toInt() + q.value(QStringLiteral("PREZZO")).toDouble() +
+                   q.value(QStringLiteral("GIACENZA")).toInt();
+            len += q.value(QStringLiteral("DESCRIZIONE")).toString().size() +
+                   q.value(QStringLiteral("ISBN")).toString().size();
         }
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(len);
@@ -143,10 +148,11 @@ void BM_ReadDataSet(benchmark::State &state)
         double sum = 0;
         qsizetype len = 0;
         for (; !q.Eof(); q.Next()) {
-            sum += q.FieldByName(QStringLiteral("CODICE")).AsInteger() + q.FieldByName(QStringLiteral("PREZZO")).AsFloat()
-                   + q.FieldByName(QStringLiteral("GIACENZA")).AsInteger();
-            len += q.FieldByName(QStringLiteral("DESCRIZIONE")).AsString().size()
-                   + q.FieldByName(QStringLiteral("ISBN")).AsString().size();
+            sum += q.FieldByName(QStringLiteral("CODICE")).AsInteger() +
+                   q.FieldByName(QStringLiteral("PREZZO")).AsFloat() +
+                   q.FieldByName(QStringLiteral("GIACENZA")).AsInteger();
+            len += q.FieldByName(QStringLiteral("DESCRIZIONE")).AsString().size() +
+                   q.FieldByName(QStringLiteral("ISBN")).AsString().size();
         }
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(len);
@@ -204,7 +210,7 @@ BENCHMARK(BM_PostDataSet)->Unit(benchmark::kMillisecond);
 // Keeps the CPU time of every run, so that main can print the ratios.
 class RatioReporter : public benchmark::ConsoleReporter
 {
-public:
+  public:
     std::map<std::string, double> cpu;
     void ReportRuns(const std::vector<Run> &runs) override
     {

@@ -12,7 +12,8 @@
 
 using namespace report;
 
-namespace {
+namespace
+{
 
 struct Line {
     QString publisher, code, title;

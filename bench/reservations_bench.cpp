@@ -28,7 +28,8 @@
 #include <map>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int kTitoli = 2000;
 constexpr int kAlunni = 20000;
@@ -93,7 +94,7 @@ db::Database &archivio()
 // Prepared inserts of one table, in the caller's transaction.
 class Inserimento
 {
-public:
+  public:
     Inserimento(const QString &sql) : m_q(archivio().sql())
     {
         if (!m_q.prepare(sql))
@@ -107,7 +108,7 @@ public:
             qFatal("%s", qPrintable(m_q.lastError().text()));
     }
 
-private:
+  private:
     QSqlQuery m_q;
 };
 
@@ -126,8 +127,8 @@ void riempi(Archivio &a)
     Inserimento anag(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_INTERNO, RAGSOC, COGNOME, NOME, "
                        "FLAG_PAUSA_ORDINI) VALUES (?, ?, ?, ?, ?, ?, ?)"));
     for (int i = 1; i <= kAlunni; ++i)
-        anag({i, s("C"), QString::number(i % 900 + 1), s("Alunno %1").arg(i), s("Cognome%1").arg(i), s("Nome"),
-              i % 97 == 0 ? 1 : 0});
+        anag({i, s("C"), QString::number(i % 900 + 1), s("Alunno %1").arg(i), s("Cognome%1").arg(i),
+              s("Nome"), i % 97 == 0 ? 1 : 0});
     for (int f = 0; f < kFornitori; ++f)
         anag({kPrimoFornitore + f, s("F"), QVariant(), s("Fornitore %1").arg(f), QVariant(), QVariant(), 0});
     Inserimento art(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, QTA, PREZZO_ACQ, COD_IVA, MARCA) "
@@ -135,10 +136,11 @@ void riempi(Archivio &a)
     for (int t = 1; t <= kTitoli; ++t)
         art({t, s("Libro %1").arg(t)});
 
-    Inserimento pren(s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, DATA_PRENOT, "
-                       "QTA, QTA_RIT, STATO, STATO_PRENOTAZIONE, COD_ORDINE, DATA_ORIDINATO, QTA_INORDINE, "
-                       "QTA_ARRIVATA, FLAG_PAUSA_ORDINI, FLAG_COLIBRI, FLAG_01, STATO_STAMPA, DATA_CONSEGNA) "
-                       "VALUES (?, ?, 0, 0, 1, ?, ?, 0, ?, 0, 0, NULL, 0, ?, ?, 0, 0, 0, ?)"));
+    Inserimento pren(
+        s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, DATA_PRENOT, "
+          "QTA, QTA_RIT, STATO, STATO_PRENOTAZIONE, COD_ORDINE, DATA_ORIDINATO, QTA_INORDINE, "
+          "QTA_ARRIVATA, FLAG_PAUSA_ORDINI, FLAG_COLIBRI, FLAG_01, STATO_STAMPA, DATA_CONSEGNA) "
+          "VALUES (?, ?, 0, 0, 1, ?, ?, 0, ?, 0, 0, NULL, 0, ?, ?, 0, 0, 0, ?)"));
     auto prenota = [&](int alunno, int libro, int stato, int n) {
         const double qta = n % 53 == 0 ? 2 : 1;
         pren({alunno, libro, giorno(QDate(2024, 6, 1).addDays(n % 110)), qta, stato, stato >= 2 ? qta : 0.0,
@@ -155,10 +157,12 @@ void riempi(Archivio &a)
     for (int i = 0; i < kRigheTitoloProva; ++i)
         prenota(kAlunni - i, kTitoloProva, i < 100 ? (i % 3 == 0 ? 1 : 0) : (i < 130 ? 2 : 3), i);
 
-    Inserimento doc(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, RESA, "
-                      "QUADRATURA, STATO_STAMPA) VALUES (?, ?, ?, 1, ?, ?, 0, ?, 0)"));
-    Inserimento mov(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, STATO, ORDINE_1, "
-                      "ORDINE_2, FLAG_01) VALUES (?, ?, ?, ?, ?, ?, 0, ?, 0)"));
+    Inserimento doc(
+        s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, RESA, "
+          "QUADRATURA, STATO_STAMPA) VALUES (?, ?, ?, 1, ?, ?, 0, ?, 0)"));
+    Inserimento mov(
+        s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, STATO, ORDINE_1, "
+          "ORDINE_2, FLAG_01) VALUES (?, ?, ?, ?, ?, ?, 0, ?, 0)"));
     int codice = 0;
     // 3,000 supplier order lines: 300 orders of 10 titles, most of them open.
     for (int o = 0; o < 300; ++o) {
@@ -177,7 +181,8 @@ void riempi(Archivio &a)
     for (int g = 0; g < 365; ++g) {
         const QDate data = QDate(2023, 9, 20).addDays(g);
         for (int n = 0; n < 2; ++n) {
-            doc({++codice, 3, kPrimoFornitore + (g * 2 + n) % kFornitori, QString::number(codice), giorno(data), 0});
+            doc({++codice, 3, kPrimoFornitore + (g * 2 + n) % kFornitori, QString::number(codice),
+                 giorno(data), 0});
             for (int l = 0; l < 15; ++l) {
                 // The test title: stock enough for its held and handed-over copies and a few more.
                 const bool prova = l == 0 && g % 13 == 0;
@@ -205,7 +210,8 @@ void apri(Archivio &a)
     } else {
         a.database = QStringLiteral("zb_%1").arg(QCoreApplication::applicationPid());
         adminServer(s("DROP DATABASE IF EXISTS ") + a.database);
-        adminServer(s("CREATE DATABASE ") + a.database + s(" CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"));
+        adminServer(s("CREATE DATABASE ") + a.database +
+                    s(" CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"));
         p.host = qEnvironmentVariable("ZUP_TEST_MYSQL_HOST");
         p.port = qEnvironmentVariableIntValue("ZUP_TEST_MYSQL_PORT");
         p.user = qEnvironmentVariable("ZUP_TEST_MYSQL_USER");
@@ -242,7 +248,8 @@ struct Ripristino {
     std::vector<QVariantList> righe;
     void leggi()
     {
-        bound::Rows r(archivio(), s("SELECT CLIENTE, STATO, QTA_ARRIVATA, FLAG_01 FROM TB_PRENOTAZIONI WHERE LIBRO = ?"),
+        bound::Rows r(archivio(),
+                      s("SELECT CLIENTE, STATO, QTA_ARRIVATA, FLAG_01 FROM TB_PRENOTAZIONI WHERE LIBRO = ?"),
                       {kTitoloProva});
         while (r.next())
             righe.push_back({r.integer(1), r.number(2), r.integer(3), r.integer(0), kTitoloProva});
@@ -252,7 +259,8 @@ struct Ripristino {
         db::Database &d = archivio();
         db::Transaction tr(d);
         QSqlQuery q(d.sql());
-        q.prepare(s("UPDATE TB_PRENOTAZIONI SET STATO = ?, QTA_ARRIVATA = ?, FLAG_01 = ? WHERE CLIENTE = ? AND LIBRO = ?"));
+        q.prepare(s("UPDATE TB_PRENOTAZIONI SET STATO = ?, QTA_ARRIVATA = ?, FLAG_01 = ? WHERE CLIENTE = ? "
+                    "AND LIBRO = ?"));
         for (const QVariantList &v : righe) {
             for (int i = 0; i < v.size(); ++i)
                 q.bindValue(i, v[i]);
@@ -285,8 +293,7 @@ void pavimento()
     benchmark::DoNotOptimize(somma);
 }
 
-template <class Lavoro, class Dopo>
-Misura cronometra(benchmark::State &state, Lavoro lavoro, Dopo dopo)
+template <class Lavoro, class Dopo> Misura cronometra(benchmark::State &state, Lavoro lavoro, Dopo dopo)
 {
     std::vector<double> ms;
     for (auto _ : state) {
@@ -308,46 +315,51 @@ Misura cronometra(benchmark::State &state, Lavoro lavoro, Dopo dopo)
 void registra(const QString &nome, const Ripristino &stato, const std::vector<int> &ordini)
 {
     const std::string n = nome.toStdString();
-    auto giri = [](benchmark::internal::Benchmark *b) { b->Iterations(kGiri)->UseManualTime()->Unit(benchmark::kMillisecond); };
+    auto giri = [](benchmark::internal::Benchmark *b) {
+        b->Iterations(kGiri)->UseManualTime()->Unit(benchmark::kMillisecond);
+    };
     giri(benchmark::RegisterBenchmark((n + "/Floor_ReadTitle").c_str(), [nome](benchmark::State &st) {
         misure[nome][s("floor")] = cronometra(st, pavimento, [] {});
     }));
-    giri(benchmark::RegisterBenchmark((n + "/StockAndAssign_150").c_str(), [nome, stato, ordini](benchmark::State &st) {
-        Ripristino r = stato;
-        misure[nome][s("stock+assign")] = cronometra(
-            st,
-            [] {
-                SCH_ARTICOLO a = titoloProva();
-                AGGIORNA_GIACENZA_ARTICOLO(archivio(), a, s("%"), -1);
-            },
-            [&] { r.applica({}); });
-    }));
-    giri(benchmark::RegisterBenchmark((n + "/ArrivalOfOneCopy").c_str(), [nome, stato, ordini](benchmark::State &st) {
-        Ripristino r = stato;
-        misure[nome][s("arrival")] = cronometra(
-            st,
-            [] {
-                SCH_ARTICOLO a = titoloProva();
-                ELENCO_ALUNNI elenco;
-                CARICA_ARRIVO_LIBRO(archivio(), a, kPrimoFornitore, elenco, 1);
-            },
-            [&] { r.applica(ordini); });
-    }));
-    benchmark::RegisterBenchmark((n + "/SplitOrdersAllTitles").c_str(), [nome](benchmark::State &st) {
-        for (auto _ : st) {
-            QElapsedTimer t;
-            t.start();
-            const int titoli = SMISTA_ORDINI_PRENOTAZIONI(archivio());
-            const double ms = t.nsecsElapsed() / 1e6;
-            st.SetIterationTime(ms / 1000);
-            st.counters["titles"] = titoli;
-            st.counters["ms_per_title"] = titoli ? ms / titoli : 0;
-            smistamento[nome] = s("%1 titles in %2 s, %3 ms a title")
-                                    .arg(titoli)
-                                    .arg(ms / 1000, 0, 'f', 2)
-                                    .arg(titoli ? ms / titoli : 0, 0, 'f', 3);
-        }
-    })
+    giri(benchmark::RegisterBenchmark((n + "/StockAndAssign_150").c_str(),
+                                      [nome, stato, ordini](benchmark::State &st) {
+                                          Ripristino r = stato;
+                                          misure[nome][s("stock+assign")] = cronometra(
+                                              st,
+                                              [] {
+                                                  SCH_ARTICOLO a = titoloProva();
+                                                  AGGIORNA_GIACENZA_ARTICOLO(archivio(), a, s("%"), -1);
+                                              },
+                                              [&] { r.applica({}); });
+                                      }));
+    giri(benchmark::RegisterBenchmark(
+        (n + "/ArrivalOfOneCopy").c_str(), [nome, stato, ordini](benchmark::State &st) {
+            Ripristino r = stato;
+            misure[nome][s("arrival")] = cronometra(
+                st,
+                [] {
+                    SCH_ARTICOLO a = titoloProva();
+                    ELENCO_ALUNNI elenco;
+                    CARICA_ARRIVO_LIBRO(archivio(), a, kPrimoFornitore, elenco, 1);
+                },
+                [&] { r.applica(ordini); });
+        }));
+    benchmark::RegisterBenchmark((n + "/SplitOrdersAllTitles").c_str(),
+                                 [nome](benchmark::State &st) {
+                                     for (auto _ : st) {
+                                         QElapsedTimer t;
+                                         t.start();
+                                         const int titoli = SMISTA_ORDINI_PRENOTAZIONI(archivio());
+                                         const double ms = t.nsecsElapsed() / 1e6;
+                                         st.SetIterationTime(ms / 1000);
+                                         st.counters["titles"] = titoli;
+                                         st.counters["ms_per_title"] = titoli ? ms / titoli : 0;
+                                         smistamento[nome] = s("%1 titles in %2 s, %3 ms a title")
+                                                                 .arg(titoli)
+                                                                 .arg(ms / 1000, 0, 'f', 2)
+                                                                 .arg(titoli ? ms / titoli : 0, 0, 'f', 3);
+                                     }
+                                 })
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
@@ -392,14 +404,14 @@ int main(int argc, char **argv)
     for (auto &a : archivi)
         esegui(*a);
 
-    std::printf("\n%-8s %-14s %8s %8s %10s %10s %9s %9s\n", "backend", "routine", "p50 ms", "p95 ms", "floor p50",
-                "floor p95", "p50 ratio", "p95 ratio");
+    std::printf("\n%-8s %-14s %8s %8s %10s %10s %9s %9s\n", "backend", "routine", "p50 ms", "p95 ms",
+                "floor p50", "floor p95", "p50 ratio", "p95 ratio");
     for (auto &[nome, m] : misure) {
         const Misura floor = m[s("floor")];
         for (const char *k : {"stock+assign", "arrival"}) {
             const Misura &x = m[s(k)];
-            std::printf("%-8s %-14s %8.3f %8.3f %10.3f %10.3f %8.1fx %8.1fx\n", qPrintable(nome), k, x.p50, x.p95,
-                        floor.p50, floor.p95, floor.p50 > 0 ? x.p50 / floor.p50 : 0,
+            std::printf("%-8s %-14s %8.3f %8.3f %10.3f %10.3f %8.1fx %8.1fx\n", qPrintable(nome), k, x.p50,
+                        x.p95, floor.p50, floor.p95, floor.p50 > 0 ? x.p50 / floor.p50 : 0,
                         floor.p95 > 0 ? x.p95 / floor.p95 : 0);
         }
         std::printf("%-8s split orders: %s\n", qPrintable(nome), qPrintable(smistamento[nome]));

@@ -2,8 +2,8 @@
 // 10,000 articles and 10,000 accounts.
 
 #include "core/base/notifier.h"
-#include "core/schema/schema_upgrade.h"
 #include "core/base/settings.h"
+#include "core/schema/schema_upgrade.h"
 #include "platform/db/database.h"
 #include "platform/registry/registry.h"
 
@@ -11,7 +11,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace
+{
 
 void prepara(const QTemporaryDir &cartella, int righe)
 {

@@ -25,7 +25,8 @@
 #include <cstdio>
 #include <map>
 
-namespace {
+namespace
+{
 
 constexpr int kTitoli = 20000;
 constexpr int kMarche = 20;
@@ -73,7 +74,7 @@ void adminServer(const QString &sql)
 
 class Inserimento
 {
-public:
+  public:
     explicit Inserimento(const QString &sql) : m_q(archivio().sql())
     {
         if (!m_q.prepare(sql))
@@ -87,7 +88,7 @@ public:
             qFatal("%s", qPrintable(m_q.lastError().text()));
     }
 
-private:
+  private:
     QSqlQuery m_q;
 };
 
@@ -100,7 +101,8 @@ void apri(Archivio &a)
     } else {
         a.database = QStringLiteral("zs_%1").arg(QCoreApplication::applicationPid());
         adminServer(s("DROP DATABASE IF EXISTS ") + a.database);
-        adminServer(s("CREATE DATABASE ") + a.database + s(" CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"));
+        adminServer(s("CREATE DATABASE ") + a.database +
+                    s(" CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"));
         p.host = qEnvironmentVariable("ZUP_TEST_MYSQL_HOST");
         p.port = qEnvironmentVariableIntValue("ZUP_TEST_MYSQL_PORT");
         p.user = qEnvironmentVariable("ZUP_TEST_MYSQL_USER");
@@ -128,22 +130,27 @@ void riempi()
 {
     db::Database &d = archivio();
     d.sql().transaction();
-    Inserimento marca(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, DATA_UINVENTARIO) VALUES (?, ?, '20240101')"));
+    Inserimento marca(
+        s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, DATA_UINVENTARIO) VALUES (?, ?, '20240101')"));
     for (int m = 1; m <= kMarche; ++m)
         marca({m, s("Editore %1").arg(m)});
     Inserimento anag(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (?, ?, ?)"));
     anag({1, s("F"), s("Distributore")});
     anag({2, s("C"), s("Cliente")});
-    Inserimento art(s("INSERT INTO TB_ARTICOLO (CODICE, COD_INTERNO, DESCRIZIONE, MARCA, QTA, QTA_TMP, PREZZO, PREZZO_ACQ, "
-                      "COD_IVA, L_ISBN) VALUES (?, ?, ?, ?, 0, 0, 20, 15, 4, ?)"));
-    Inserimento inv(s("INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE) VALUES (?, '20240101', 2)"));
+    Inserimento art(s(
+        "INSERT INTO TB_ARTICOLO (CODICE, COD_INTERNO, DESCRIZIONE, MARCA, QTA, QTA_TMP, PREZZO, PREZZO_ACQ, "
+        "COD_IVA, L_ISBN) VALUES (?, ?, ?, ?, 0, 0, 20, 15, 4, ?)"));
+    Inserimento inv(s(
+        "INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE) VALUES (?, '20240101', 2)"));
     for (int t = 1; t <= kTitoli; ++t) {
         art({t, s("I%1").arg(t), s("Libro %1").arg(t), t % kMarche + 1, QString::number(880000000 + t)});
         if (t % 5 != 0)
             inv({t});
     }
-    Inserimento doc(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_DATA, RESA, COD_DITTA) VALUES (?, 2, ?, ?, 0, 1)"));
-    Inserimento mov(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, QTA, TIPO, STATO) VALUES (?, ?, ?, ?, 0)"));
+    Inserimento doc(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_DATA, RESA, COD_DITTA) "
+                      "VALUES (?, 2, ?, ?, 0, 1)"));
+    Inserimento mov(
+        s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, QTA, TIPO, STATO) VALUES (?, ?, ?, ?, 0)"));
     int documento = 0;
     for (int giro = 0; giro < 3; ++giro) {
         const bool vendita = giro == 2;
@@ -165,11 +172,13 @@ void riempi()
 int floor()
 {
     QSqlQuery q(archivio().sql());
-    const QString sql =
-        s("SELECT A.CODICE, COALESCE(MAX(I.QTA_PRESENTE), 0) + COALESCE((SELECT SUM(CASE WHEN M.TIPO = 'C' THEN M.QTA "
-          "WHEN M.TIPO = 'S' THEN -M.QTA ELSE 0 END) FROM TB_MOVIMENTO M WHERE M.COD_ARTICOLO = A.CODICE), 0) AS GIACENZA "
-          "FROM TB_ARTICOLO A LEFT JOIN TB_INVENTARI I ON I.COD_ARTICOLO = A.CODICE AND I.DATA_INVENTARIO = '20240101' "
-          "GROUP BY A.CODICE");
+    const QString sql = s("SELECT A.CODICE, COALESCE(MAX(I.QTA_PRESENTE), 0) + COALESCE((SELECT SUM(CASE "
+                          "WHEN M.TIPO = 'C' THEN M.QTA "
+                          "WHEN M.TIPO = 'S' THEN -M.QTA ELSE 0 END) FROM TB_MOVIMENTO M WHERE "
+                          "M.COD_ARTICOLO = A.CODICE), 0) AS GIACENZA "
+                          "FROM TB_ARTICOLO A LEFT JOIN TB_INVENTARI I ON I.COD_ARTICOLO = A.CODICE AND "
+                          "I.DATA_INVENTARIO = '20240101' "
+                          "GROUP BY A.CODICE");
     if (!q.exec(sql))
         qFatal("%s", qPrintable(q.lastError().text()));
     int conGiacenza = 0;
@@ -185,31 +194,40 @@ void esegui(Archivio &a)
     t.start();
     apri(a);
     riempi();
-    std::printf("%s: catalogue of %d titles built in %.1f s\n", qPrintable(a.nome), kTitoli, t.elapsed() / 1000.0);
+    std::printf("%s: catalogue of %d titles built in %.1f s\n", qPrintable(a.nome), kTitoli,
+                t.elapsed() / 1000.0);
     const QString nome = a.nome;
-    benchmark::RegisterBenchmark((nome + s("/Floor_OneAggregate")).toStdString().c_str(), [nome](benchmark::State &st) {
-        for (auto _ : st) {
-            QElapsedTimer c;
-            c.start();
-            esiti[nome].floorElencati = floor();
-            esiti[nome].floor = c.nsecsElapsed() / 1e9;
-            st.SetIterationTime(esiti[nome].floor);
-        }
-    })->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((nome + s("/CountSearch_AllTitles")).toStdString().c_str(), [nome](benchmark::State &st) {
-        for (auto _ : st) {
-            RICERCA_INVENTARIO r;
-            r.TUTTO = true;
-            QList<RIGA_CONTEGGIO> righe;
-            QElapsedTimer c;
-            c.start();
-            if (!CONTA_INVENTARIO(archivio(), r, righe))
-                qFatal("count refused");
-            esiti[nome].conteggio = c.nsecsElapsed() / 1e9;
-            esiti[nome].elencati = righe.size();
-            st.SetIterationTime(esiti[nome].conteggio);
-        }
-    })->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark((nome + s("/Floor_OneAggregate")).toStdString().c_str(),
+                                 [nome](benchmark::State &st) {
+                                     for (auto _ : st) {
+                                         QElapsedTimer c;
+                                         c.start();
+                                         esiti[nome].floorElencati = floor();
+                                         esiti[nome].floor = c.nsecsElapsed() / 1e9;
+                                         st.SetIterationTime(esiti[nome].floor);
+                                     }
+                                 })
+        ->Iterations(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((nome + s("/CountSearch_AllTitles")).toStdString().c_str(),
+                                 [nome](benchmark::State &st) {
+                                     for (auto _ : st) {
+                                         RICERCA_INVENTARIO r;
+                                         r.TUTTO = true;
+                                         QList<RIGA_CONTEGGIO> righe;
+                                         QElapsedTimer c;
+                                         c.start();
+                                         if (!CONTA_INVENTARIO(archivio(), r, righe))
+                                             qFatal("count refused");
+                                         esiti[nome].conteggio = c.nsecsElapsed() / 1e9;
+                                         esiti[nome].elencati = righe.size();
+                                         st.SetIterationTime(esiti[nome].conteggio);
+                                     }
+                                 })
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
     // a reporter of this run's own: the default one does not survive a second run
     benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -238,8 +256,8 @@ int main(int argc, char **argv)
     for (auto &a : archivi)
         esegui(*a);
 
-    std::printf("\n%-8s %12s %12s %10s %14s %14s\n", "backend", "count s", "floor s", "ratio", "titles listed",
-                "floor w/stock");
+    std::printf("\n%-8s %12s %12s %10s %14s %14s\n", "backend", "count s", "floor s", "ratio",
+                "titles listed", "floor w/stock");
     for (auto &[nome, e] : esiti)
         std::printf("%-8s %12.3f %12.4f %9.0fx %14d %14d\n", qPrintable(nome), e.conteggio, e.floor,
                     e.floor > 0 ? e.conteggio / e.floor : 0, e.elencati, e.floorElencati);

@@ -6,7 +6,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
-namespace bound {
+namespace bound
+{
 
 QString marked(db::Database &db, const QString &sql, const QVariantList &values)
 {
@@ -34,7 +35,8 @@ QString marked(db::Database &db, const QString &sql, const QVariantList &values)
     return out;
 }
 
-namespace {
+namespace
+{
 
 void prepareAndRun(db::Database &db, QSqlQuery &q, const QString &sql, const QVariantList &values)
 {

@@ -12,13 +12,14 @@
 #include <QVector>
 #include <vector>
 
-namespace bound {
+namespace bound
+{
 
 // The rows of a SELECT, all fetched at once (so the connection is free for the writes that
 // follow on every backend), then read forward.
 class Rows
 {
-public:
+  public:
     Rows(db::Database &db, const QString &sql, const QVariantList &values = {});
     bool next();
     int size() const { return int(m_rows.size()); }
@@ -29,7 +30,7 @@ public:
     QString text(int column) const { return value(column).toString(); }
     QDate date(int column) const;
 
-private:
+  private:
     std::vector<QVector<QVariant>> m_rows;
     int m_row = -1;
 };

@@ -10,13 +10,15 @@
 #include <QString>
 #include <functional>
 
-namespace documenti {
+namespace documenti
+{
 
 // Article code of a free line, never issued by the code generator.
 constexpr int ARTICOLO_LIBERO = 99999;
 
 // Document types (TB_DOCUMENTI.COD_TIPO).
-namespace tipo {
+namespace tipo
+{
 constexpr int FATTURA = 1;
 constexpr int DDT_2 = 2;
 constexpr int DDT = 3;
@@ -39,7 +41,8 @@ constexpr int PARCELLA = 91;
 } // namespace tipo
 
 // Account kinds (TB_ANAGRAFICA.COD_TIPO).
-namespace anagrafica {
+namespace anagrafica
+{
 inline const QString CLIENTE = QStringLiteral("C");
 inline const QString FORNITORE = QStringLiteral("F");
 inline const QString AGENTE = QStringLiteral("A");
@@ -47,7 +50,8 @@ inline const QString VETTORE = QStringLiteral("V");
 } // namespace anagrafica
 
 // Line kinds (TB_MOVIMENTO.TIPO).
-namespace riga {
+namespace riga
+{
 inline const QString SCARICO = QStringLiteral("S"); // goods going out of stock
 inline const QString CARICO = QStringLiteral("C");  // goods coming in
 inline const QString ORDINE = QStringLiteral("O");  // order line, no stock effect
@@ -56,28 +60,32 @@ inline const QString P = QStringLiteral("P");
 } // namespace riga
 
 // Line states (TB_MOVIMENTO.STATO).
-namespace statoRiga {
+namespace statoRiga
+{
 constexpr int APERTA = 0;
-constexpr int IN_ORDINE = 10;      // held while a supplier order is edited
-constexpr int EVASA = 11;          // carried whole, or closed
-constexpr int COPERTA = 13;        // customer order line covered by stock
-constexpr int COPERTA_PARTE = 14;  // covered or carried in part
-constexpr int EVASA_PARTE = 22;    // partly carried
+constexpr int IN_ORDINE = 10;     // held while a supplier order is edited
+constexpr int EVASA = 11;         // carried whole, or closed
+constexpr int COPERTA = 13;       // customer order line covered by stock
+constexpr int COPERTA_PARTE = 14; // covered or carried in part
+constexpr int EVASA_PARTE = 22;   // partly carried
 } // namespace statoRiga
 
 // Header states.
-namespace quadratura {
+namespace quadratura
+{
 constexpr int APERTA = 0;
 constexpr int CONTABILIZZATA = 1;
 constexpr int CHIUSA = 11;
 } // namespace quadratura
-namespace statoStampa {
+namespace statoStampa
+{
 constexpr int ATTIVO = 0;
 constexpr int STAMPATA = 1;
 constexpr int FATTURATO = 2;   // delivery note billed by an invoice
 constexpr int TRASFERITO = 11; // order transferred whole
 } // namespace statoStampa
-namespace esporta {
+namespace esporta
+{
 constexpr int DA_ESPORTARE = 0;
 constexpr int ESPORTATO = 1;
 constexpr int DA_ESPORTARE_2 = 2;

@@ -15,7 +15,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 bool nessuno(const QString &testo)
 {
@@ -38,7 +39,8 @@ QString testoLetterale(const QString &testo)
 QString likeIntero(db::Query &query, const QString &campo, const QString &parametro, const QString &testo)
 {
     query.SetParam(parametro, testoLetterale(testo));
-    return QStringLiteral(" AND ") + campo + QStringLiteral(" LIKE :") + parametro + QStringLiteral(" ESCAPE '!' ");
+    return QStringLiteral(" AND ") + campo + QStringLiteral(" LIKE :") + parametro +
+           QStringLiteral(" ESCAPE '!' ");
 }
 
 // Installations that search the company name as one text in the advanced layout.
@@ -55,11 +57,13 @@ void CERCA_ANAGRAFICHE_ELENCO(db::Query &query, const RICERCA_ANAGRAFICA &r)
     query.ClearParams();
     QString nominativo;
     TRADUCI_CONCAT_SQL(QStringLiteral("(COGNOME + ' ' + NOME)"), nominativo);
-    query.SQL = {QStringLiteral("SELECT RAGSOC2, COD_INTERNO, CAP, FISC_LOCALITA, FISC_PROV, COD_TIPO, CODICE, TEL, RAGSOC, "
-                                "MRAGSOC2, MERCE_LOCALITA, COGNOME, NOME, COD_SUBCATCLI, FISC_VIA, FISC_NCIV, CF, PIVA, "
-                                "ANNULLATO, ")
-                     + nominativo + QStringLiteral(" as NOMINATIVO "),
-                 QStringLiteral("FROM TB_ANAGRAFICA "), QStringLiteral("WHERE CODICE<>0 AND (COD_TIPO=:TIPO) ")};
+    query.SQL = {
+        QStringLiteral(
+            "SELECT RAGSOC2, COD_INTERNO, CAP, FISC_LOCALITA, FISC_PROV, COD_TIPO, CODICE, TEL, RAGSOC, "
+            "MRAGSOC2, MERCE_LOCALITA, COGNOME, NOME, COD_SUBCATCLI, FISC_VIA, FISC_NCIV, CF, PIVA, "
+            "ANNULLATO, ") +
+            nominativo + QStringLiteral(" as NOMINATIVO "),
+        QStringLiteral("FROM TB_ANAGRAFICA "), QStringLiteral("WHERE CODICE<>0 AND (COD_TIPO=:TIPO) ")};
     query.SetParam(QStringLiteral("TIPO"), r.TIPO);
     if (r.SOLO_ATTIVE)
         query.SQL << QStringLiteral(" AND ANNULLATO=FALSE ");
@@ -70,22 +74,27 @@ void CERCA_ANAGRAFICHE_ELENCO(db::Query &query, const RICERCA_ANAGRAFICA &r)
     if (!r.AVANZATA) {
         if (!ragsoc.isEmpty()) {
             QString azienda, persona;
-            COMPONI_CONDIZIONE_LIKE(query, QStringLiteral("RAGSOC"), ragsoc, QStringLiteral("OR"), true, azienda);
+            COMPONI_CONDIZIONE_LIKE(query, QStringLiteral("RAGSOC"), ragsoc, QStringLiteral("OR"), true,
+                                    azienda);
             COMPONI_CONDIZIONE_LIKE(query, nominativo, ragsoc, QStringLiteral("AND"), true, persona);
-            condizione += QStringLiteral(" AND (") + azienda + QStringLiteral(" OR ") + persona + QStringLiteral(") ");
+            condizione +=
+                QStringLiteral(" AND (") + azienda + QStringLiteral(" OR ") + persona + QStringLiteral(") ");
         }
     } else {
         if (!ragsoc.isEmpty()) {
             if (ragsocIntera()) {
-                condizione += likeIntero(query, QStringLiteral("RAGSOC"), QStringLiteral("RAGSOC"), r.RAGSOC.trimmed());
+                condizione +=
+                    likeIntero(query, QStringLiteral("RAGSOC"), QStringLiteral("RAGSOC"), r.RAGSOC.trimmed());
             } else {
                 QString c;
-                COMPONI_CONDIZIONE_LIKE(query, QStringLiteral("RAGSOC"), ragsoc, QStringLiteral("OR"), true, c);
+                COMPONI_CONDIZIONE_LIKE(query, QStringLiteral("RAGSOC"), ragsoc, QStringLiteral("OR"), true,
+                                        c);
                 condizione += QStringLiteral(" AND ") + c;
             }
         }
         if (!r.COGNOME.trimmed().isEmpty())
-            condizione += likeIntero(query, QStringLiteral("COGNOME"), QStringLiteral("COGNOME"), r.COGNOME.trimmed());
+            condizione +=
+                likeIntero(query, QStringLiteral("COGNOME"), QStringLiteral("COGNOME"), r.COGNOME.trimmed());
         if (!r.NOME.trimmed().isEmpty())
             condizione += likeIntero(query, QStringLiteral("NOME"), QStringLiteral("NOME"), r.NOME.trimmed());
     }
@@ -105,13 +114,16 @@ void CERCA_ANAGRAFICHE_ELENCO(db::Query &query, const RICERCA_ANAGRAFICA &r)
     }
     if (!condizione.isEmpty())
         query.SQL << condizione;
-    query.SQL << QStringLiteral("ORDER BY IIf(TB_ANAGRAFICA.RAGSOC<>'',TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.COGNOME ) ");
+    query.SQL << QStringLiteral(
+        "ORDER BY IIf(TB_ANAGRAFICA.RAGSOC<>'',TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.COGNOME ) ");
     OPEN_SQL(query);
 }
 
 CAMPI_ANAGRAFICA CAMPI_TESTO_ANAGRAFICA(db::DataSet &elenco, int riga)
 {
-    const auto t = [&](const char *campo) { return elenco.value(riga, elenco.FieldIndex(QLatin1String(campo))).toString(); };
+    const auto t = [&](const char *campo) {
+        return elenco.value(riga, elenco.FieldIndex(QLatin1String(campo))).toString();
+    };
     CAMPI_ANAGRAFICA c;
     SCH_ANAGRAFICA a;
     a.CODICE = elenco.value(riga, elenco.FieldIndex(QStringLiteral("CODICE"))).toInt();
@@ -123,8 +135,8 @@ CAMPI_ANAGRAFICA CAMPI_TESTO_ANAGRAFICA(db::DataSet &elenco, int riga)
 
     const QString cap = t("CAP");
     const QString prov = t("FISC_PROV");
-    c.I_FISCMERCE = (cap.isEmpty() ? QString() : cap + QStringLiteral(" - ")) + t("FISC_LOCALITA")
-                    + (prov.isEmpty() ? QString() : QStringLiteral(" (") + prov + QLatin1Char(')'));
+    c.I_FISCMERCE = (cap.isEmpty() ? QString() : cap + QStringLiteral(" - ")) + t("FISC_LOCALITA") +
+                    (prov.isEmpty() ? QString() : QStringLiteral(" (") + prov + QLatin1Char(')'));
     c.I_FISCVIA = t("FISC_VIA") + t("FISC_NCIV");
     c.I_DESTMERCE = t("MRAGSOC2") + QLatin1Char(' ') + t("MERCE_LOCALITA");
     return c;
@@ -132,16 +144,18 @@ CAMPI_ANAGRAFICA CAMPI_TESTO_ANAGRAFICA(db::DataSet &elenco, int riga)
 
 QString STATO_PRINCIPALE(db::Database &db, int codice)
 {
-    bound::Rows principale(db,
-                           QStringLiteral("SELECT TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.FISC_LOCALITA FROM TB_DESTINAZIONI "
-                                          "INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_DESTINAZIONI.COD_PRINCIPALE "
-                                          "WHERE TB_DESTINAZIONI.COD_SECONDARIA = ?"),
-                           {codice});
+    bound::Rows principale(
+        db,
+        QStringLiteral("SELECT TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.FISC_LOCALITA FROM TB_DESTINAZIONI "
+                       "INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_DESTINAZIONI.COD_PRINCIPALE "
+                       "WHERE TB_DESTINAZIONI.COD_SECONDARIA = ?"),
+        {codice});
     if (principale.next())
         return principale.text(0) + QStringLiteral(", ") + principale.text(1);
     const bool capo =
-        bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_DESTINAZIONI WHERE COD_PRINCIPALE = ?"), {codice}).toInt()
-        > 0;
+        bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_DESTINAZIONI WHERE COD_PRINCIPALE = ?"),
+                      {codice})
+            .toInt() > 0;
     return capo ? QStringLiteral("Principale") : QString();
 }
 
@@ -164,19 +178,26 @@ QVector<VOCE_STAMPA> VOCI_STAMPA_ANAGRAFICHE(const QString &tipo)
     using A = ARGOMENTI_STAMPA;
     const VOCE_STAMPA tutte[] = {
         {QStringLiteral("Stampa elenco Anagrafiche"), QStringLiteral("ZUP_STAMPA_001.exe"), A::Elenco},
-        {QStringLiteral("Stampa elenco Anagrafiche per Agenti"), QStringLiteral("ZUP_STAMPA_001_AGENTI.exe"), A::Elenco},
-        {QStringLiteral("Stampa elenco Anagrafiche con Cod. Barre"), QStringLiteral("ZUP_STAMPA_001_CB.exe"), A::Elenco},
-        {QStringLiteral("Stampa elenco Anagrafiche analitica"), QStringLiteral("ZUP_STAMPA_001_ANALITICA.exe"), A::Elenco},
+        {QStringLiteral("Stampa elenco Anagrafiche per Agenti"), QStringLiteral("ZUP_STAMPA_001_AGENTI.exe"),
+         A::Elenco},
+        {QStringLiteral("Stampa elenco Anagrafiche con Cod. Barre"), QStringLiteral("ZUP_STAMPA_001_CB.exe"),
+         A::Elenco},
+        {QStringLiteral("Stampa elenco Anagrafiche analitica"),
+         QStringLiteral("ZUP_STAMPA_001_ANALITICA.exe"), A::Elenco},
         {QStringLiteral("Stampa Etichette"), QStringLiteral("ZUP_STAMPA_001_ETICHETTE.exe"), A::Elenco},
         {QStringLiteral("2   - Stampa ADOZIONI"), QStringLiteral("ZUP_STAMPA_003.exe"), A::Codice},
-        {QStringLiteral("2.1   - Stampa ADOZIONI per tipo"), QStringLiteral("ZUP_STAMPA_003R2.exe"), A::Codice},
+        {QStringLiteral("2.1   - Stampa ADOZIONI per tipo"), QStringLiteral("ZUP_STAMPA_003R2.exe"),
+         A::Codice},
         {QStringLiteral("4   - Stampa elenco SAGGI"), QStringLiteral("ZUP_STAMPA_SAGGI.exe"), A::Saggi},
         {QStringLiteral("Stampa VENDITE"), QStringLiteral("ZUP_STAMPA_VENDUTO_01.exe"), A::Codice},
         {QStringLiteral("6   - Stampa Consegnato"), QString(), A::Nessuno},
-        {QStringLiteral("7   - Stampa Insoluti clienti per agente"), QStringLiteral("ZUP_STAMPA_INSOLUTI.exe"), A::Codice},
+        {QStringLiteral("7   - Stampa Insoluti clienti per agente"),
+         QStringLiteral("ZUP_STAMPA_INSOLUTI.exe"), A::Codice},
         {QStringLiteral("Stampa distinta IVA"), QStringLiteral("ZUP_STAMPA_IVA.exe"), A::Iva},
-        {QStringLiteral("Stampa Situazione Conti Deposito (22)"), QStringLiteral("ZUP_STAMPA_007_CDS_22.exe"), A::Deposito},
-        {QStringLiteral("Estratto conto deposito"), QStringLiteral("ZUP_STAMPA_CONTODEPOSITO.exe"), A::Codice},
+        {QStringLiteral("Stampa Situazione Conti Deposito (22)"), QStringLiteral("ZUP_STAMPA_007_CDS_22.exe"),
+         A::Deposito},
+        {QStringLiteral("Estratto conto deposito"), QStringLiteral("ZUP_STAMPA_CONTODEPOSITO.exe"),
+         A::Codice},
     };
     QVector<VOCE_STAMPA> voci;
     for (const VOCE_STAMPA &v : tutte) {
@@ -223,11 +244,12 @@ QStringList ARGOMENTI_VOCE_STAMPA(const VOCE_STAMPA &voce, const QString &tipo, 
 
 QString FILE_ELENCO_ANAGRAFICHE(const QString &tipo)
 {
-    return ESTRAI_CARTELLA(IMPOSTAZIONI.DB_Principale) + QStringLiteral("ELENCO_ANAGRAFICHE_") + tipo
-           + QStringLiteral(".xlsx");
+    return ESTRAI_CARTELLA(IMPOSTAZIONI.DB_Principale) + QStringLiteral("ELENCO_ANAGRAFICHE_") + tipo +
+           QStringLiteral(".xlsx");
 }
 
-bool ESPORTA_ELENCO_ANAGRAFICHE(db::DataSet &elenco, const QString &tipo, const QString &file, QString &errore)
+bool ESPORTA_ELENCO_ANAGRAFICHE(db::DataSet &elenco, const QString &tipo, const QString &file,
+                                QString &errore)
 {
     spreadsheet::XlsxWriter xls;
     if (!xls.open(file, QStringLiteral("ELENCO_") + tipo)) {
@@ -240,7 +262,8 @@ bool ESPORTA_ELENCO_ANAGRAFICHE(db::DataSet &elenco, const QString &tipo, const 
     const int n = elenco.Active() ? elenco.RecordCount() : 0;
     for (int i = 0; i < n; ++i) {
         SCH_ANAGRAFICA a;
-        CARICA_ANAGRAFICA_DA_DATABASE(elenco.value(i, elenco.FieldIndex(QStringLiteral("CODICE"))).toInt(), false, a);
+        CARICA_ANAGRAFICA_DA_DATABASE(elenco.value(i, elenco.FieldIndex(QStringLiteral("CODICE"))).toInt(),
+                                      false, a);
         xls.writeText(i + 1, 0, CAMPI_TESTO_ANAGRAFICA(elenco, i).S_RAGSOC);
         xls.writeText(i + 1, 1, a.TEL);
         xls.writeText(i + 1, 2, a.E_MAIL);
@@ -256,17 +279,21 @@ int LETTERA_ANAGRAFICA(int codice, bool indirizzoScuola)
 {
     QueryTempo q;
     if (indirizzoScuola)
-        q->SQL = {QStringLiteral("SELECT TB_ANAGRAFICA.NOME, TB_ANAGRAFICA.COGNOME, SCUO_SCUOLA.INDIRIZZO AS FISC_VIA, "
-                                 "SCUO_SCUOLA.N_CIV AS FISC_NCIV, SCUO_SCUOLA.COMUNE AS FISC_LOCALITA, SCUO_SCUOLA.PROVINCIA "
-                                 "AS FISC_PROV, SCUO_SCUOLA.CAP, SCUO_SCUOLA.NOMINATIVO AS N_SCUOLA  "),
-                  QStringLiteral("FROM SCUO_SCUOLA INNER JOIN (TB_ANAGRAFICA INNER JOIN SCUO_INSEGNANTI ON "
-                                 "TB_ANAGRAFICA.CODICE = SCUO_INSEGNANTI.COD_ANAGRAFICA) ON SCUO_SCUOLA.CODICE = "
-                                 "SCUO_INSEGNANTI.COD_SCUOLA")};
+        q->SQL = {
+            QStringLiteral(
+                "SELECT TB_ANAGRAFICA.NOME, TB_ANAGRAFICA.COGNOME, SCUO_SCUOLA.INDIRIZZO AS FISC_VIA, "
+                "SCUO_SCUOLA.N_CIV AS FISC_NCIV, SCUO_SCUOLA.COMUNE AS FISC_LOCALITA, SCUO_SCUOLA.PROVINCIA "
+                "AS FISC_PROV, SCUO_SCUOLA.CAP, SCUO_SCUOLA.NOMINATIVO AS N_SCUOLA  "),
+            QStringLiteral("FROM SCUO_SCUOLA INNER JOIN (TB_ANAGRAFICA INNER JOIN SCUO_INSEGNANTI ON "
+                           "TB_ANAGRAFICA.CODICE = SCUO_INSEGNANTI.COD_ANAGRAFICA) ON SCUO_SCUOLA.CODICE = "
+                           "SCUO_INSEGNANTI.COD_SCUOLA")};
     else
-        q->SQL = {QStringLiteral("SELECT  '' AS N_SCUOLA, TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.RAGSOC2, TB_ANAGRAFICA.NOME, "
-                                 "TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.FISC_VIA, TB_ANAGRAFICA.FISC_NCIV, "
-                                 "TB_ANAGRAFICA.FISC_LOCALITA, TB_ANAGRAFICA.FISC_PROV, TB_ANAGRAFICA.CAP "),
-                  QStringLiteral("FROM TB_ANAGRAFICA ")};
+        q->SQL = {
+            QStringLiteral(
+                "SELECT  '' AS N_SCUOLA, TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.RAGSOC2, TB_ANAGRAFICA.NOME, "
+                "TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.FISC_VIA, TB_ANAGRAFICA.FISC_NCIV, "
+                "TB_ANAGRAFICA.FISC_LOCALITA, TB_ANAGRAFICA.FISC_PROV, TB_ANAGRAFICA.CAP "),
+            QStringLiteral("FROM TB_ANAGRAFICA ")};
     q->SQL << QStringLiteral("WHERE TB_ANAGRAFICA.CODICE=:PCODICE ");
     q->SetParam(QStringLiteral("PCODICE"), codice);
     OPEN_SQL(*q);

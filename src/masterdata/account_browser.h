@@ -11,7 +11,8 @@
 #include <QStringList>
 #include <QVector>
 
-namespace db {
+namespace db
+{
 class Database;
 }
 
@@ -24,9 +25,9 @@ struct RICERCA_ANAGRAFICA {
     QString NOME;
     QString COGNOME;
     QString VIA;
-    QString PROVINCIA;       // empty or "(Nessuno)": any
-    QString LOCALITA;        // empty or "(Nessuno)": any
-    int CATEGORIA = 0;       // 0: any
+    QString PROVINCIA; // empty or "(Nessuno)": any
+    QString LOCALITA;  // empty or "(Nessuno)": any
+    int CATEGORIA = 0; // 0: any
 };
 
 // Rebuilds and opens the list query (Q_ANAGRAFICHE) for the inputs.
@@ -51,11 +52,11 @@ QString STATO_PRINCIPALE(db::Database &db, int codice);
 // kept until the next search (clear()).
 class CAMPI_CALCOLATI_ANAGRAFICHE
 {
-public:
+  public:
     const CAMPI_ANAGRAFICA &riga(db::Database &db, db::DataSet &elenco, int riga);
     void clear() { m_righe.clear(); }
 
-private:
+  private:
     QHash<int, CAMPI_ANAGRAFICA> m_righe;
 };
 
@@ -66,7 +67,7 @@ enum class ARGOMENTI_STAMPA { Elenco, Codice, Saggi, Iva, Deposito, Nessuno };
 
 struct VOCE_STAMPA {
     QString TESTO;
-    QString PROGRAMMA;  // empty: the deliveries print form of the account
+    QString PROGRAMMA; // empty: the deliveries print form of the account
     ARGOMENTI_STAMPA ARGOMENTI = ARGOMENTI_STAMPA::Nessuno;
 };
 
@@ -83,7 +84,8 @@ QStringList ARGOMENTI_VOCE_STAMPA(const VOCE_STAMPA &voce, const QString &tipo, 
 QString FILE_ELENCO_ANAGRAFICHE(const QString &tipo);
 // Writes name, telephone and e-mail of every row of the list; false (with the reason) when the
 // file cannot be written.
-bool ESPORTA_ELENCO_ANAGRAFICHE(db::DataSet &elenco, const QString &tipo, const QString &file, QString &errore);
+bool ESPORTA_ELENCO_ANAGRAFICHE(db::DataSet &elenco, const QString &tipo, const QString &file,
+                                QString &errore);
 
 // The Word letter of an account, with the address of the schools where it teaches or its own;
 // returns the letters written (none when the account query finds no row).
@@ -92,7 +94,8 @@ int LETTERA_ANAGRAFICA(int codice, bool indirizzoScuola);
 // The browser's commands whose forms belong to other parts of the program. Their openers read
 // the account from ANAGRAFICA_CORRENTE (and the book from CODICE_LIBRO_CORRENTE); until one is
 // registered the browser shows the command disabled.
-namespace ComandiAnagrafica {
+namespace ComandiAnagrafica
+{
 inline const QString FATTURE_MOVIMENTI = QStringLiteral("Fatture/Movimenti");          // ledger, modal
 inline const QString DOCUMENTI_VARI = QStringLiteral("Documenti vari");                // other documents
 inline const QString NUOVO_DOCUMENTO = QStringLiteral("Nuovo Documento");              // document chooser
@@ -100,7 +103,9 @@ inline const QString SCHEDARIO_CLIENTE = QStringLiteral("Schedario del cliente")
 inline const QString GENERA_ORDINE = QStringLiteral("Gener.ordine");                   // automatic order
 inline const QString GENERAZIONE_RESE = QStringLiteral("Generazione automatica RESE"); // automatic returns
 inline const QString DOCUMENTI_ALLEGATI = QStringLiteral("Documenti Allegati");        // linked files
-inline const QString SITUAZIONE_PRENOTAZIONI = QStringLiteral("Situazione Prenotazioni"); // booking situation, mode 2
-inline const QString STAMPA_CONSEGNATO = QStringLiteral("6   - Stampa Consegnato");  // deliveries print
-inline const QString SITUAZIONE_PRENOT_CLASSI = QStringLiteral("Situazione Prenot./Classi"); // per-title adoptions
+inline const QString SITUAZIONE_PRENOTAZIONI =
+    QStringLiteral("Situazione Prenotazioni"); // booking situation, mode 2
+inline const QString STAMPA_CONSEGNATO = QStringLiteral("6   - Stampa Consegnato"); // deliveries print
+inline const QString SITUAZIONE_PRENOT_CLASSI =
+    QStringLiteral("Situazione Prenot./Classi"); // per-title adoptions
 } // namespace ComandiAnagrafica

@@ -1,19 +1,20 @@
 #include "masterdata/account_card.h"
 
-#include "core/services/barcodes.h"
-#include "core/records/codes.h"
-#include "core/services/fiscal_code.h"
+#include "core/base/log.h"
+#include "core/base/settings.h"
 #include "core/data/temporary_query.h"
+#include "core/records/codes.h"
 #include "core/records/loaders_accounts.h"
 #include "core/records/loaders_lookups.h"
-#include "core/base/log.h"
 #include "core/records/records.h"
-#include "core/base/settings.h"
+#include "core/services/barcodes.h"
+#include "core/services/fiscal_code.h"
 #include "masterdata/municipalities.h"
 
 #include <QSet>
 
-namespace {
+namespace
+{
 
 const QString kTabella = QStringLiteral("TB_ANAGRAFICA");
 const QString kArchivio = QStringLiteral("ARCHIVIO_DATI");
@@ -43,13 +44,25 @@ VarianteScheda VARIANTE_SCHEDA(int zupcod)
     using L = VarianteScheda::Listino;
     VarianteScheda v;
     switch (zupcod) {
-    case 1004: case 1128: case 1133:
+    case 1004:
+    case 1128:
+    case 1133:
         v.localitaLiberaApertura = true;
         break;
-    case 1066: case 1114: case 1115: case 1060: case 1061: case 1062:
+    case 1066:
+    case 1114:
+    case 1115:
+    case 1060:
+    case 1061:
+    case 1062:
         v.localitaLiberaApertura = v.localitaLiberaNazione = true;
         break;
-    case 1012: case 1058: case 1076: case 1077: case 1109: case 1125:
+    case 1012:
+    case 1058:
+    case 1076:
+    case 1077:
+    case 1109:
+    case 1125:
         v.listino = L::ListinoDocumenti;
         break;
     case 1027:
@@ -86,7 +99,8 @@ VarianteScheda VARIANTE_SCHEDA(int zupcod)
     case 1129:
         v.localitaLiberaApertura = v.marketing = true;
         break;
-    case 1131: case 1999:
+    case 1131:
+    case 1999:
         v.marketing = true;
         break;
     case 2005:
@@ -126,15 +140,17 @@ InfoBanca INFO_BANCA(int codice)
     QueryTempo q;
     if (!Q_SELEZIONE_CON_VALORI(*q, QStringLiteral("TB_BANCHE"), QStringLiteral("CODICE=:CODICE"),
                                 {{QStringLiteral("CODICE"), codice}})) {
-        info.riga1 = QStringLiteral("- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - "
-                                    "- - - - - - - - - - ->");
+        info.riga1 = QStringLiteral(
+            "- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - "
+            "- - - - - - - - - - ->");
         return info;
     }
     const auto t = [&](const char *c) { return q->FieldByName(QLatin1String(c)).AsString(); };
     info.trovata = true;
     info.riga1 = t("BANCA");
     info.riga2 = t("SPORTELLO");
-    info.riga3 = t("INDIRIZZO") + QLatin1Char(' ') + t("LOCALITA") + QStringLiteral(" (") + t("PR") + QLatin1Char(')');
+    info.riga3 =
+        t("INDIRIZZO") + QLatin1Char(' ') + t("LOCALITA") + QStringLiteral(" (") + t("PR") + QLatin1Char(')');
     info.riga4 = QStringLiteral("ABI : ") + t("ABI") + QStringLiteral(";  CAB : ") + t("CAB");
     return info;
 }
@@ -147,8 +163,9 @@ QString CALCOLA_CODICE_INTERNO()
     if (n == 1) {
         // The counter starts again from the highest numeric customer code (1 when none).
         QueryTempo q;
-        q->SQL = {QStringLiteral("SELECT COD_INTERNO FROM TB_ANAGRAFICA"),
-                  QStringLiteral("WHERE COD_TIPO = 'C' and (COD_INTERNO<>'') and not(COD_INTERNO like 'C%')")};
+        q->SQL = {
+            QStringLiteral("SELECT COD_INTERNO FROM TB_ANAGRAFICA"),
+            QStringLiteral("WHERE COD_TIPO = 'C' and (COD_INTERNO<>'') and not(COD_INTERNO like 'C%')")};
         OPEN_SQL(*q);
         qint64 massimo = 0;
         for (q->First(); !q->Eof(); q->Next()) {
@@ -298,9 +315,11 @@ void SchedaAnagrafica::dopoInserimento(db::DataSet &ds)
     if (IMPOSTAZIONI.PERC_RIVALSA.trimmed().isEmpty())
         IMPOSTAZIONI.PERC_RIVALSA = QStringLiteral("0");
     bool ok = false;
-    const double rivalsa = QString(IMPOSTAZIONI.PERC_RIVALSA).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    const double rivalsa =
+        QString(IMPOSTAZIONI.PERC_RIVALSA).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     ds.FieldByName(QStringLiteral("PERC_RIVALSA")).SetValue(ok ? rivalsa : 0.0);
-    ds.FieldByName(QStringLiteral("FLAG_ARROTONDAMENTO")).SetValue(IMPOSTAZIONI.FLAG_ARROTONDAMENTO == QLatin1String("S") ? 1 : 0);
+    ds.FieldByName(QStringLiteral("FLAG_ARROTONDAMENTO"))
+        .SetValue(IMPOSTAZIONI.FLAG_ARROTONDAMENTO == QLatin1String("S") ? 1 : 0);
     ds.FieldByName(QStringLiteral("FLAG_VUOTI")).SetValue(0);
     ds.FieldByName(QStringLiteral("SDI_PA")).SetValue(0);
 }
@@ -319,8 +338,11 @@ void SchedaAnagrafica::primaDelPost(db::DataSet &ds)
     if (!codici.COD_TIPO.isEmpty())
         campo("COD_TIPO").SetValue(codici.COD_TIPO);
     const std::pair<const char *, const std::optional<int> *> combo[] = {
-        {"COD_SUBCATCLI", &codici.COD_SUBCATCLI}, {"COD_AGENTE", &codici.COD_AGENTE}, {"COD_ZONA", &codici.COD_ZONA},
-        {"COD_NAZIONE", &codici.COD_NAZIONE},     {"FLAG_CODTIPODOC", &codici.FLAG_CODTIPODOC}};
+        {"COD_SUBCATCLI", &codici.COD_SUBCATCLI},
+        {"COD_AGENTE", &codici.COD_AGENTE},
+        {"COD_ZONA", &codici.COD_ZONA},
+        {"COD_NAZIONE", &codici.COD_NAZIONE},
+        {"FLAG_CODTIPODOC", &codici.FLAG_CODTIPODOC}};
     for (const auto &[colonna, codice] : combo)
         if (codice->has_value())
             campo(colonna).SetValue(**codice);
@@ -334,8 +356,8 @@ QString SchedaAnagrafica::CALCOLA_CF_ANAGRAFICA()
     dati.NATO_LUOGO = TESTO(QStringLiteral("NATO_LUOGO"));
     dati.NATO_PROVI = TESTO(QStringLiteral("NATO_PROVI")).left(2);
     const QString sesso = TESTO(QStringLiteral("SESSO"));
-    if (dati.COGNOME.isEmpty() || !TESTO(QStringLiteral("CF")).isEmpty() || dati.NATO_LUOGO.isEmpty()
-        || dati.NATO_PROVI.isEmpty() || sesso.isEmpty())
+    if (dati.COGNOME.isEmpty() || !TESTO(QStringLiteral("CF")).isEmpty() || dati.NATO_LUOGO.isEmpty() ||
+        dati.NATO_PROVI.isEmpty() || sesso.isEmpty())
         return {};
     dati.NATO_DATA = dataNascita(TESTO(QStringLiteral("NATO_DATA")));
     dati.MASCHIO = sesso == QLatin1String("M");
@@ -386,9 +408,9 @@ void SchedaAnagrafica::ASSEGNA_LISTINO_DA_SUBCATEGORIA(int subcategoria)
     if (subcategoria <= 0)
         return;
     QueryTempo q;
-    if (!Q_SELEZIONE_CON_VALORI(*q, QStringLiteral("TBU_SUBCATGCLI"),
-                                QStringLiteral("COD_SUBCATEGCLI=:S AND COD_CATEGCLI=:K"),
-                                {{QStringLiteral("S"), subcategoria}, {QStringLiteral("K"), TIPO_ANAGRAFICA}}))
+    if (!Q_SELEZIONE_CON_VALORI(
+            *q, QStringLiteral("TBU_SUBCATGCLI"), QStringLiteral("COD_SUBCATEGCLI=:S AND COD_CATEGCLI=:K"),
+            {{QStringLiteral("S"), subcategoria}, {QStringLiteral("K"), TIPO_ANAGRAFICA}}))
         return;
     SCRIVI(QStringLiteral("LISTINO_DEFAULT"), q->FieldByName(QStringLiteral("LISTINO_DEFAULT")).AsInteger());
 }

@@ -57,7 +57,7 @@ struct CodiciScheda {
 class SchedaAnagrafica : public QObject
 {
     Q_OBJECT
-public:
+  public:
     explicit SchedaAnagrafica(QObject *parent = nullptr);
 
     db::Query Q_ANAGRAFICA;  // the account, live
@@ -93,7 +93,7 @@ public:
     // LISTINO_DEFAULT from the kind's subcategory row; nothing when there is none.
     void ASSEGNA_LISTINO_DA_SUBCATEGORIA(int subcategoria);
 
-private:
+  private:
     void dopoInserimento(db::DataSet &ds);
     void primaDelPost(db::DataSet &ds);
     void salvaCausale(int codice);

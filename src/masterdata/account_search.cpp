@@ -1,11 +1,12 @@
 #include "masterdata/account_search.h"
 
+#include "core/data/sql_dialects.h"
+#include "core/data/sql_query.h"
 #include "core/records/loaders_accounts.h"
 #include "core/records/loaders_lookups.h"
-#include "core/data/sql_query.h"
-#include "core/data/sql_dialects.h"
 
-namespace {
+namespace
+{
 
 QString nomeCompleto(db::Query &query, const QString &testo, const QString &connettore)
 {
@@ -27,9 +28,11 @@ bool RICERCA_INIZIALE_ANAGRAFICHE(db::Query &query, const QString &tipo, int cod
         t.clear();
     if (codice <= 0 && t.isEmpty())
         return false;
-    query.SQL = {QStringLiteral("SELECT RAGSOC2, FISC_LOCALITA, FISC_PROV, FISC_VIA, FISC_NCIV, COD_TIPO, CODICE, TEL, "
-                                "RAGSOC, COGNOME, NOME, MRAGSOC2, (COGNOME+' '+NOME) as NOMINATIVO  "),
-                 QStringLiteral("FROM TB_ANAGRAFICA "), QStringLiteral("WHERE ANNULLATO = FALSE AND COD_TIPO=:TIPO ")};
+    query.SQL = {QStringLiteral(
+                     "SELECT RAGSOC2, FISC_LOCALITA, FISC_PROV, FISC_VIA, FISC_NCIV, COD_TIPO, CODICE, TEL, "
+                     "RAGSOC, COGNOME, NOME, MRAGSOC2, (COGNOME+' '+NOME) as NOMINATIVO  "),
+                 QStringLiteral("FROM TB_ANAGRAFICA "),
+                 QStringLiteral("WHERE ANNULLATO = FALSE AND COD_TIPO=:TIPO ")};
     query.SetParam(QStringLiteral("TIPO"), tipo);
     if (codice != 0) {
         query.SQL << QStringLiteral("AND CODICE=:CODICE");
@@ -54,8 +57,9 @@ void CERCA_ANAGRAFICHE(db::Query &query, const QString &tipo, const QString &tes
 {
     query.Close();
     query.ClearParams();
-    query.SQL = {QStringLiteral("SELECT RAGSOC2, FISC_LOCALITA, FISC_PROV, FISC_VIA, FISC_NCIV, COD_TIPO, CODICE, TEL, "
-                                "MRAGSOC2, RAGSOC, COGNOME, NOME "),
+    query.SQL = {QStringLiteral(
+                     "SELECT RAGSOC2, FISC_LOCALITA, FISC_PROV, FISC_VIA, FISC_NCIV, COD_TIPO, CODICE, TEL, "
+                     "MRAGSOC2, RAGSOC, COGNOME, NOME "),
                  QStringLiteral("FROM TB_ANAGRAFICA "), QStringLiteral("WHERE CODICE<>0 AND COD_TIPO=:TIPO "),
                  QStringLiteral(" AND ANNULLATO = FALSE ")};
     query.SetParam(QStringLiteral("TIPO"), tipo);
@@ -63,8 +67,8 @@ void CERCA_ANAGRAFICHE(db::Query &query, const QString &tipo, const QString &tes
     if (!t.isEmpty()) {
         QString c;
         COMPONI_CONDIZIONE_LIKE(query, QStringLiteral("RAGSOC"), t, QStringLiteral("AND"), true, c);
-        query.SQL << QStringLiteral(" AND (") + c + QStringLiteral(" OR ") + nomeCompleto(query, t, QStringLiteral("AND"))
-                         + QStringLiteral(") ");
+        query.SQL << QStringLiteral(" AND (") + c + QStringLiteral(" OR ") +
+                         nomeCompleto(query, t, QStringLiteral("AND")) + QStringLiteral(") ");
     }
     if (!localita.isEmpty() && localita != QLatin1String("(Nessuno)")) {
         query.SQL << QStringLiteral("AND (FISC_LOCALITA=:LOCALITA) ");

@@ -8,15 +8,16 @@
 #include "core/records/stock_totals.h"
 #include "core/services/barcodes.h"
 #include "masterdata/book_catalogue.h"
-#include "platform/db/dataset.h"
 #include "platform/dates/dates.h"
+#include "platform/db/dataset.h"
 
 #include <QSet>
 
 int COD_ARTICOLO_INSERITO = 0;
 bool CHIUDI_DOPO_SALVA = false;
 
-namespace {
+namespace
+{
 
 db::Database &archivio()
 {
@@ -40,7 +41,8 @@ struct RigaVariante {
     void (*applica)(VARIANTI_SCHEDA_ARTICOLO &);
 };
 const RigaVariante tabellaVarianti[] = {
-    {{1001, 1010, 1013, 1019, 1020, 2021, 2022}, [](VARIANTI_SCHEDA_ARTICOLO &v) { v.QTA_MODIFICABILE = true; }},
+    {{1001, 1010, 1013, 1019, 1020, 2021, 2022},
+     [](VARIANTI_SCHEDA_ARTICOLO &v) { v.QTA_MODIFICABILE = true; }},
     {{1999}, [](VARIANTI_SCHEDA_ARTICOLO &v) { v.AGGIORNA_WEB = true; }},
     {{1003}, [](VARIANTI_SCHEDA_ARTICOLO &v) { v.NASCONDI_TOOLBAR = true; }},
     {{1094}, [](VARIANTI_SCHEDA_ARTICOLO &v) { v.CODBAR_SEI_CIFRE = true; }},
@@ -60,19 +62,42 @@ VARIANTI_SCHEDA_ARTICOLO VARIANTI_SCHEDA(int zupcod)
 
 const QStringList &COLONNE_SCHEDA_ARTICOLO()
 {
-    static const QStringList colonne = {
-        QStringLiteral("CODICE"),          QStringLiteral("CODBAR_UNITARIO"),  QStringLiteral("L_ISBN"),
-        QStringLiteral("COD_INTERNO"),     QStringLiteral("CATEGORIA"),        QStringLiteral("SUBCATEGORIA"),
-        QStringLiteral("MARCA"),           QStringLiteral("DESCRIZIONE"),      QStringLiteral("LINEA"),
-        QStringLiteral("L_PAGINE"),        QStringLiteral("L_CODCOLLANA"),     QStringLiteral("L_EDIZIONE"),
-        QStringLiteral("PREZZO"),          QStringLiteral("PREZZO_ACQ"),       QStringLiteral("L_NUMCOLLANA"),
-        QStringLiteral("L_VOLUME"),        QStringLiteral("COD_VALUTA"),       QStringLiteral("COD_IVA"),
-        QStringLiteral("QTA_SOTTOSCORATA"), QStringLiteral("QTA_MIN"),         QStringLiteral("QTA"),
-        QStringLiteral("SC_VENDITA"),      QStringLiteral("IVAINCLUSA"),       QStringLiteral("IVAINCLUSAA"),
-        QStringLiteral("L_OUTASSORTIMENTO"), QStringLiteral("L_ESAURITO"),     QStringLiteral("FORMATO"),
-        QStringLiteral("UBICAZIONE"),      QStringLiteral("PEZZO"),            QStringLiteral("PESO"),
-        QStringLiteral("L_CODVESP"),       QStringLiteral("LINEA_2"),          QStringLiteral("TIPOLOGIA_2"),
-        QStringLiteral("PRESENZA_INTERNET"), QStringLiteral("LINK_FOTO"),      QStringLiteral("ANNULLATO")};
+    static const QStringList colonne = {QStringLiteral("CODICE"),
+                                        QStringLiteral("CODBAR_UNITARIO"),
+                                        QStringLiteral("L_ISBN"),
+                                        QStringLiteral("COD_INTERNO"),
+                                        QStringLiteral("CATEGORIA"),
+                                        QStringLiteral("SUBCATEGORIA"),
+                                        QStringLiteral("MARCA"),
+                                        QStringLiteral("DESCRIZIONE"),
+                                        QStringLiteral("LINEA"),
+                                        QStringLiteral("L_PAGINE"),
+                                        QStringLiteral("L_CODCOLLANA"),
+                                        QStringLiteral("L_EDIZIONE"),
+                                        QStringLiteral("PREZZO"),
+                                        QStringLiteral("PREZZO_ACQ"),
+                                        QStringLiteral("L_NUMCOLLANA"),
+                                        QStringLiteral("L_VOLUME"),
+                                        QStringLiteral("COD_VALUTA"),
+                                        QStringLiteral("COD_IVA"),
+                                        QStringLiteral("QTA_SOTTOSCORATA"),
+                                        QStringLiteral("QTA_MIN"),
+                                        QStringLiteral("QTA"),
+                                        QStringLiteral("SC_VENDITA"),
+                                        QStringLiteral("IVAINCLUSA"),
+                                        QStringLiteral("IVAINCLUSAA"),
+                                        QStringLiteral("L_OUTASSORTIMENTO"),
+                                        QStringLiteral("L_ESAURITO"),
+                                        QStringLiteral("FORMATO"),
+                                        QStringLiteral("UBICAZIONE"),
+                                        QStringLiteral("PEZZO"),
+                                        QStringLiteral("PESO"),
+                                        QStringLiteral("L_CODVESP"),
+                                        QStringLiteral("LINEA_2"),
+                                        QStringLiteral("TIPOLOGIA_2"),
+                                        QStringLiteral("PRESENZA_INTERNET"),
+                                        QStringLiteral("LINK_FOTO"),
+                                        QStringLiteral("ANNULLATO")};
     return colonne;
 }
 
@@ -80,7 +105,8 @@ QVariantMap CARICA_RIGA_ARTICOLO(int codice)
 {
     QVariantMap riga;
     db::Query q;
-    q.SQL << QStringLiteral("SELECT TB_ARTICOLO.* FROM TB_ARTICOLO ") << QStringLiteral("WHERE TB_ARTICOLO.CODICE=:C");
+    q.SQL << QStringLiteral("SELECT TB_ARTICOLO.* FROM TB_ARTICOLO ")
+          << QStringLiteral("WHERE TB_ARTICOLO.CODICE=:C");
     q.SetParam(QStringLiteral("C"), codice);
     q.Open();
     if (!q.IsEmpty())
@@ -113,12 +139,15 @@ QList<VOCE_ELENCO> VOCI_ELENCO(ElencoArticolo elenco, int filtro)
         q.SQL << QStringLiteral("SELECT CODICE, DESCRIZIONE AS TESTO FROM TB_CATEGORIA ORDER BY DESCRIZIONE");
         break;
     case ElencoArticolo::Sottocategoria:
-        q.SQL << QStringLiteral("SELECT TBU_CATEG.COD_SOTTOCATEGORIA AS CODICE, TB_SUBCATEG.DESCRSUBCAT, TB_SUBCATEG.NOTA, "
+        q.SQL << QStringLiteral("SELECT TBU_CATEG.COD_SOTTOCATEGORIA AS CODICE, TB_SUBCATEG.DESCRSUBCAT, "
+                                "TB_SUBCATEG.NOTA, "
                                 "TB_CATEGORIA.DESCRIZIONE")
-              << QStringLiteral("FROM (TBU_CATEG INNER JOIN TB_CATEGORIA ON TBU_CATEG.COD_CATEGORIA = TB_CATEGORIA.CODICE) "
+              << QStringLiteral("FROM (TBU_CATEG INNER JOIN TB_CATEGORIA ON TBU_CATEG.COD_CATEGORIA = "
+                                "TB_CATEGORIA.CODICE) "
                                 "INNER JOIN TB_SUBCATEG ON TBU_CATEG.COD_SOTTOCATEGORIA = TB_SUBCATEG.CODICE")
               << QStringLiteral("WHERE TBU_CATEG.COD_CATEGORIA = :PCategoria AND TBU_CATEG.COD_CATEGORIA>0")
-              << QStringLiteral("ORDER BY TB_CATEGORIA.DESCRIZIONE, TB_SUBCATEG.DESCRSUBCAT, TB_SUBCATEG.NOTA");
+              << QStringLiteral(
+                     "ORDER BY TB_CATEGORIA.DESCRIZIONE, TB_SUBCATEG.DESCRSUBCAT, TB_SUBCATEG.NOTA");
         q.SetParam(QStringLiteral("PCategoria"), filtro);
         break;
     case ElencoArticolo::Marca:
@@ -141,7 +170,8 @@ QList<VOCE_ELENCO> VOCI_ELENCO(ElencoArticolo elenco, int filtro)
     try {
         q.Open();
     } catch (const db::DbError &e) {
-        SCRIVI_LOG(QStringLiteral("Scheda articolo : elenco non letto : ") + e.message(), QStringLiteral(".log"));
+        SCRIVI_LOG(QStringLiteral("Scheda articolo : elenco non letto : ") + e.message(),
+                   QStringLiteral(".log"));
         return voci;
     }
     for (q.First(); !q.Eof(); q.Next()) {
@@ -189,7 +219,8 @@ QString FILE_LOGO_MARCA(int marca)
 QString SIMBOLO_VALUTA(int valuta)
 {
     return archivio()
-        .scalar(QStringLiteral("SELECT SIMBOLO FROM TB_MONETE WHERE CODICE = :V"), {{QStringLiteral("V"), valuta}})
+        .scalar(QStringLiteral("SELECT SIMBOLO FROM TB_MONETE WHERE CODICE = :V"),
+                {{QStringLiteral("V"), valuta}})
         .toString();
 }
 
@@ -233,7 +264,8 @@ bool CONTROLLA_CODICE_ESISTENTE(int tipo, const QString &testo)
         return false;
     const QString colonna = tipo == 1 ? QStringLiteral("COD_INTERNO") : QStringLiteral("CODBAR_UNITARIO");
     return archivio()
-        .scalar(QStringLiteral("SELECT CODICE FROM TB_ARTICOLO WHERE %1 = :T").arg(colonna), {{QStringLiteral("T"), testo}})
+        .scalar(QStringLiteral("SELECT CODICE FROM TB_ARTICOLO WHERE %1 = :T").arg(colonna),
+                {{QStringLiteral("T"), testo}})
         .isValid();
 }
 
@@ -261,9 +293,10 @@ QString AUTORE_PIU_FREQUENTE(const QString &descrizione)
     QString titolo = descrizione;
     titolo.remove(QLatin1Char('?'));
     db::Query q;
-    q.SQL << QStringLiteral("SELECT TB_ARTICOLO.LINEA, Count(*) AS TOT ") << QStringLiteral("FROM TB_ARTICOLO")
-          << QStringLiteral("WHERE (( TB_ARTICOLO.DESCRIZIONE=:TITOLO))") << QStringLiteral("GROUP BY TB_ARTICOLO.LINEA")
-          << QStringLiteral("ORDER BY Count(*) DESC");
+    q.SQL << QStringLiteral("SELECT TB_ARTICOLO.LINEA, Count(*) AS TOT ")
+          << QStringLiteral("FROM TB_ARTICOLO")
+          << QStringLiteral("WHERE (( TB_ARTICOLO.DESCRIZIONE=:TITOLO))")
+          << QStringLiteral("GROUP BY TB_ARTICOLO.LINEA") << QStringLiteral("ORDER BY Count(*) DESC");
     q.SetParam(QStringLiteral("TITOLO"), titolo);
     q.Open();
     return q.IsEmpty() ? QString() : q.FieldByName(QStringLiteral("LINEA")).AsString();
@@ -273,7 +306,8 @@ bool SOTTOCATEGORIA_DA_COLLANA(int collana, int &sottocategoria, int &categoria)
 {
     db::Query q;
     q.SQL << QStringLiteral("SELECT TB_ARTICOLO.SUBCATEGORIA, TB_ARTICOLO.CATEGORIA, Count( * ) AS TOT")
-          << QStringLiteral("FROM TB_ARTICOLO") << QStringLiteral("WHERE ( TB_ARTICOLO.L_CODCOLLANA=:COLLANA ) ")
+          << QStringLiteral("FROM TB_ARTICOLO")
+          << QStringLiteral("WHERE ( TB_ARTICOLO.L_CODCOLLANA=:COLLANA ) ")
           << QStringLiteral(" AND ( TB_ARTICOLO.SUBCATEGORIA <> 0 ) ")
           << QStringLiteral("GROUP BY TB_ARTICOLO.SUBCATEGORIA, TB_ARTICOLO.CATEGORIA")
           << QStringLiteral("ORDER BY Count( * ) DESC");
@@ -289,9 +323,11 @@ bool SOTTOCATEGORIA_DA_COLLANA(int collana, int &sottocategoria, int &categoria)
 QStringList RIGHE_DISTRIBUTORE(int marca)
 {
     db::Query q;
-    q.SQL << QStringLiteral("SELECT TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.RAGSOC2, TB_ANAGRAFICA.FISC_LOCALITA, "
-                            "TB_ANAGRAFICA.FISC_PROV, TB_ANAGRAFICA.TEL, TB_ANAGRAFICA.FAX ")
-          << QStringLiteral("FROM TB_ANAGRAFICA INNER JOIN SCUO_ASSOCIA ON TB_ANAGRAFICA.CODICE = SCUO_ASSOCIA.COD_FORNITORE ")
+    q.SQL << QStringLiteral(
+                 "SELECT TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.RAGSOC2, TB_ANAGRAFICA.FISC_LOCALITA, "
+                 "TB_ANAGRAFICA.FISC_PROV, TB_ANAGRAFICA.TEL, TB_ANAGRAFICA.FAX ")
+          << QStringLiteral("FROM TB_ANAGRAFICA INNER JOIN SCUO_ASSOCIA ON TB_ANAGRAFICA.CODICE = "
+                            "SCUO_ASSOCIA.COD_FORNITORE ")
           << QStringLiteral("WHERE SCUO_ASSOCIA.COD_MARCA=:MARCA AND SCUO_ASSOCIA.COD_DITTA=:DITTA");
     q.SetParam(QStringLiteral("MARCA"), marca);
     q.SetParam(QStringLiteral("DITTA"), IMPOSTAZIONI.CODICEDITTA);
@@ -299,8 +335,9 @@ QStringList RIGHE_DISTRIBUTORE(int marca)
     if (q.IsEmpty())
         return {};
     auto f = [&q](const char *n) { return q.FieldByName(QLatin1String(n)).AsString(); };
-    return {f("RAGSOC") + QLatin1Char(' ') + f("RAGSOC2"),
-            f("FISC_LOCALITA") + QStringLiteral(" (") + f("FISC_PROV") + QStringLiteral("), Tel ") + f("TEL")};
+    return {f("RAGSOC") + QLatin1Char(' ') + f("RAGSOC2"), f("FISC_LOCALITA") + QStringLiteral(" (") +
+                                                               f("FISC_PROV") + QStringLiteral("), Tel ") +
+                                                               f("TEL")};
 }
 
 QString FORNITORE_DELLA_MARCA(int marca)
@@ -309,7 +346,8 @@ QString FORNITORE_DELLA_MARCA(int marca)
         return QString();
     db::Query q;
     q.SQL << QStringLiteral("SELECT TB_ANAGRAFICA.RAGSOC, SCUO_ASSOCIA.COD_MARCA")
-          << QStringLiteral("FROM TB_ANAGRAFICA INNER JOIN SCUO_ASSOCIA ON TB_ANAGRAFICA.CODICE = SCUO_ASSOCIA.COD_FORNITORE")
+          << QStringLiteral("FROM TB_ANAGRAFICA INNER JOIN SCUO_ASSOCIA ON TB_ANAGRAFICA.CODICE = "
+                            "SCUO_ASSOCIA.COD_FORNITORE")
           << QStringLiteral("WHERE SCUO_ASSOCIA.COD_MARCA= :MARCA");
     q.SetParam(QStringLiteral("MARCA"), marca);
     q.Open();
@@ -320,8 +358,8 @@ QString GENERA_CODICE_BARRE_ARTICOLO(int marca, int codice)
 {
     if (VARIANTI_SCHEDA(IMPOSTAZIONI.ZUPCOD).CODBAR_SEI_CIFRE)
         return RIEMPI_NUMERO_A_SINISTRA(codice, 6, QStringLiteral("0"));
-    return GENERA_CODBAR_INTERNO((QStringLiteral("8") + RIEMPI_NUMERO_A_SINISTRA(marca, 6, QStringLiteral("0"))).toInt(),
-                                 codice);
+    return GENERA_CODBAR_INTERNO(
+        (QStringLiteral("8") + RIEMPI_NUMERO_A_SINISTRA(marca, 6, QStringLiteral("0"))).toInt(), codice);
 }
 
 EsitoSalvataggio SALVA_RIGA_ARTICOLO(QVariantMap &riga, bool inserimento, QString &errore)
@@ -331,10 +369,12 @@ EsitoSalvataggio SALVA_RIGA_ARTICOLO(QVariantMap &riga, bool inserimento, QStrin
         return EsitoSalvataggio::Scartato;
 
     const QString codiceBarre = riga.value(QStringLiteral("CODBAR_UNITARIO")).toString();
-    if (!inserimento && IMPOSTAZIONI.APREZZO_ACQ == QLatin1String("S") && codiceBarre.startsWith(QLatin1String("978"))) {
+    if (!inserimento && IMPOSTAZIONI.APREZZO_ACQ == QLatin1String("S") &&
+        codiceBarre.startsWith(QLatin1String("978"))) {
         double netto = 0, iva = 0;
         QString data;
-        const double prezzo = CALCOLA_ULTIMO_PREZZO_ACQUISTO(riga.value(QStringLiteral("CODICE")).toInt(), netto, iva, data);
+        const double prezzo =
+            CALCOLA_ULTIMO_PREZZO_ACQUISTO(riga.value(QStringLiteral("CODICE")).toInt(), netto, iva, data);
         if (prezzo != 0) {
             riga.insert(QStringLiteral("PREZZO_ACQ"), prezzo);
             riga.insert(QStringLiteral("PREZZO"), prezzo);
@@ -356,8 +396,9 @@ EsitoSalvataggio SALVA_RIGA_ARTICOLO(QVariantMap &riga, bool inserimento, QStrin
             QStringList segni;
             for (const QString &c : colonne)
                 segni << QLatin1Char(':') + c;
-            const QString istruzione = QStringLiteral("INSERT INTO TB_ARTICOLO (") + colonne.join(QStringLiteral(", ")) +
-                                       QStringLiteral(") VALUES (") + segni.join(QStringLiteral(", ")) + QLatin1Char(')');
+            const QString istruzione = QStringLiteral("INSERT INTO TB_ARTICOLO (") +
+                                       colonne.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                                       segni.join(QStringLiteral(", ")) + QLatin1Char(')');
             for (int tentativo = 0;; ++tentativo) {
                 try {
                     d.exec(istruzione, valori);
@@ -390,7 +431,8 @@ EsitoSalvataggio SALVA_RIGA_ARTICOLO(QVariantMap &riga, bool inserimento, QStrin
     const int marca = riga.value(QStringLiteral("MARCA")).toInt();
     if (marca != 0 && !codiceBarre.isEmpty()) {
         const QVariant prefisso =
-            d.scalar(QStringLiteral("SELECT CODICE_EAN FROM TB_MARCA WHERE CODICE = :M"), {{QStringLiteral("M"), marca}});
+            d.scalar(QStringLiteral("SELECT CODICE_EAN FROM TB_MARCA WHERE CODICE = :M"),
+                     {{QStringLiteral("M"), marca}});
         const QString riferimento =
             d.scalar(QStringLiteral("SELECT RIFERI_EAN FROM TB_CATEGORIA WHERE CODICE = :C"),
                      {{QStringLiteral("C"), riga.value(QStringLiteral("CATEGORIA")).toInt()}})
@@ -425,7 +467,8 @@ void SALVA_LINK_FOTO(int codice, const QString &link)
     tr.commit();
 }
 
-namespace {
+namespace
+{
 
 // The condition of one stock-count row as the grid read it.
 const QString kRigaInventario = QStringLiteral(
@@ -447,13 +490,14 @@ bool suUnaRigaInventario(const QString &azione, QVariantMap valori, QString &err
     try {
         db::Database &d = archivio();
         db::Transaction tr(d);
-        if (!d.scalar(QStringLiteral("SELECT COUNT(*) FROM TB_INVENTARI WHERE ") + kRigaInventario, valori).toInt()) {
+        if (!d.scalar(QStringLiteral("SELECT COUNT(*) FROM TB_INVENTARI WHERE ") + kRigaInventario, valori)
+                 .toInt()) {
             errore = QStringLiteral("La riga di inventario non esiste più.");
             return false;
         }
         if (d.backend() == db::Backend::SQLite)
-            d.exec(azione + QStringLiteral(" WHERE rowid = (SELECT rowid FROM TB_INVENTARI WHERE ") + kRigaInventario +
-                       QStringLiteral(" LIMIT 1)"),
+            d.exec(azione + QStringLiteral(" WHERE rowid = (SELECT rowid FROM TB_INVENTARI WHERE ") +
+                       kRigaInventario + QStringLiteral(" LIMIT 1)"),
                    valori);
         else
             d.exec(azione + QStringLiteral(" WHERE ") + kRigaInventario + QStringLiteral(" LIMIT 1"), valori);
@@ -467,7 +511,8 @@ bool suUnaRigaInventario(const QString &azione, QVariantMap valori, QString &err
 
 } // namespace
 
-bool MODIFICA_INVENTARIO(int codice, const RIGA_INVENTARIO &letta, const QString &data, double qta, QString &errore)
+bool MODIFICA_INVENTARIO(int codice, const RIGA_INVENTARIO &letta, const QString &data, double qta,
+                         QString &errore)
 {
     QString memorizzata;
     DateCharToAnsi(memorizzata, data);
@@ -478,13 +523,14 @@ bool MODIFICA_INVENTARIO(int codice, const RIGA_INVENTARIO &letta, const QString
     QVariantMap valori = valoriRigaInventario(codice, letta);
     valori.insert(QStringLiteral("D"), memorizzata);
     valori.insert(QStringLiteral("Q"), qta);
-    return suUnaRigaInventario(QStringLiteral("UPDATE TB_INVENTARI SET DATA_INVENTARIO = :D, QTA_PRESENTE = :Q"), valori,
-                               errore);
+    return suUnaRigaInventario(
+        QStringLiteral("UPDATE TB_INVENTARI SET DATA_INVENTARIO = :D, QTA_PRESENTE = :Q"), valori, errore);
 }
 
 bool ELIMINA_INVENTARIO(int codice, const RIGA_INVENTARIO &letta, QString &errore)
 {
-    return suUnaRigaInventario(QStringLiteral("DELETE FROM TB_INVENTARI"), valoriRigaInventario(codice, letta), errore);
+    return suUnaRigaInventario(QStringLiteral("DELETE FROM TB_INVENTARI"),
+                               valoriRigaInventario(codice, letta), errore);
 }
 
 ULTIMO_ACQUISTO ULTIMO_PREZZO_ACQUISTO(int codice)
@@ -499,7 +545,8 @@ QList<RIGA_INVENTARIO> INVENTARI_ARTICOLO(int codice)
 {
     QList<RIGA_INVENTARIO> righe;
     db::Query q;
-    q.SQL << QStringLiteral("SELECT data_inventario, cod_articolo, QTA_PRESENTE, PREZZO_ACQUISTO, PREZZO_VENDITA, COD_DITTA ")
+    q.SQL << QStringLiteral("SELECT data_inventario, cod_articolo, QTA_PRESENTE, PREZZO_ACQUISTO, "
+                            "PREZZO_VENDITA, COD_DITTA ")
           << QStringLiteral("FROM TB_INVENTARI ") << QStringLiteral("WHERE TB_INVENTARI.COD_ARTICOLO= :C");
     q.SetParam(QStringLiteral("C"), codice);
     q.Open();
@@ -510,8 +557,8 @@ QList<RIGA_INVENTARIO> INVENTARI_ARTICOLO(int codice)
     return righe;
 }
 
-bool AGGIUNGI_INVENTARIO(int codice, const QString &data, double qta, double prezzoVendita, double prezzoAcquisto,
-                         QString &errore)
+bool AGGIUNGI_INVENTARIO(int codice, const QString &data, double qta, double prezzoVendita,
+                         double prezzoAcquisto, QString &errore)
 {
     QString memorizzata;
     DateCharToAnsi(memorizzata, data);
@@ -522,8 +569,9 @@ bool AGGIUNGI_INVENTARIO(int codice, const QString &data, double qta, double pre
     try {
         db::Database &d = archivio();
         db::Transaction tr(d);
-        d.exec(QStringLiteral("INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, PREZZO_VENDITA, "
-                              "PREZZO_ACQUISTO, COD_DITTA) VALUES (:A, :D, :Q, :PV, :PA, :DI)"),
+        d.exec(QStringLiteral(
+                   "INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, PREZZO_VENDITA, "
+                   "PREZZO_ACQUISTO, COD_DITTA) VALUES (:A, :D, :Q, :PV, :PA, :DI)"),
                {{QStringLiteral("A"), codice},
                 {QStringLiteral("D"), memorizzata},
                 {QStringLiteral("Q"), qta},

@@ -18,11 +18,11 @@ extern bool CHIUDI_DOPO_SALVA;
 
 // The installation variants of the card, one row a code (ZUPCOD).
 struct VARIANTI_SCHEDA_ARTICOLO {
-    bool QTA_MODIFICABILE = false;  // the QTA edit is shown, the computed stock hidden
-    bool AGGIORNA_WEB = false;      // "Aggiorna WEB" shown and the page "Sistema WEB" kept
-    bool NASCONDI_TOOLBAR = false;  // 1003
-    bool CODBAR_SEI_CIFRE = false;  // 1094: a generated barcode is CODICE in 6 digits
-    bool COPIA_PREZZO_ACQ = true;   // the sale price fills an empty purchase price (not 1001)
+    bool QTA_MODIFICABILE = false; // the QTA edit is shown, the computed stock hidden
+    bool AGGIORNA_WEB = false;     // "Aggiorna WEB" shown and the page "Sistema WEB" kept
+    bool NASCONDI_TOOLBAR = false; // 1003
+    bool CODBAR_SEI_CIFRE = false; // 1094: a generated barcode is CODICE in 6 digits
+    bool COPIA_PREZZO_ACQ = true;  // the sale price fills an empty purchase price (not 1001)
 };
 VARIANTI_SCHEDA_ARTICOLO VARIANTI_SCHEDA(int zupcod);
 
@@ -52,7 +52,8 @@ QString SIMBOLO_VALUTA(int valuta);
 // The stock routine of the reservation engine, called when a card opens: the article, the
 // stock-count date (empty: none) and the stored QTA; returns the stock it stored. Until one is
 // installed the stored stock stands.
-using AggiornaGiacenza = std::function<double(SCH_ARTICOLO &articolo, const QString &dataInventario, double qta)>;
+using AggiornaGiacenza =
+    std::function<double(SCH_ARTICOLO &articolo, const QString &dataInventario, double qta)>;
 void IMPOSTA_AGGIORNA_GIACENZA(AggiornaGiacenza routine);
 double AGGIORNA_GIACENZA_APERTURA(SCH_ARTICOLO &articolo);
 // The stock shown in "Q.tà presente : " (from the publisher's last stock-count date).
@@ -105,10 +106,11 @@ struct RIGA_INVENTARIO {
 };
 QList<RIGA_INVENTARIO> INVENTARI_ARTICOLO(int codice);
 // Adds a stock count typed in the grid: the date as typed (dd/mm/yyyy, stored yyyymmdd).
-bool AGGIUNGI_INVENTARIO(int codice, const QString &data, double qta, double prezzoVendita, double prezzoAcquisto,
-                         QString &errore);
+bool AGGIUNGI_INVENTARIO(int codice, const QString &data, double qta, double prezzoVendita,
+                         double prezzoAcquisto, QString &errore);
 // A stock count has no key: a grid row stands for one row of the article with its date, quantity
 // and company as read, and only one of identical rows is changed or deleted. False with the
 // reason when the row is gone or the database refuses.
-bool MODIFICA_INVENTARIO(int codice, const RIGA_INVENTARIO &letta, const QString &data, double qta, QString &errore);
+bool MODIFICA_INVENTARIO(int codice, const RIGA_INVENTARIO &letta, const QString &data, double qta,
+                         QString &errore);
 bool ELIMINA_INVENTARIO(int codice, const RIGA_INVENTARIO &letta, QString &errore);

@@ -6,7 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 const QString kLungo = QStringLiteral("XXX");
 }
 
@@ -39,12 +40,19 @@ bool SALVA_NOTA_ARTICOLO(int articolo, const NOTA_ARTICOLO &nota, QString &error
                {{QStringLiteral("A"), articolo}});
         int riga = 0;
         for (; riga < nota.righe.size(); ++riga)
-            d.exec(QStringLiteral("INSERT INTO TB_ARTICOLO_NOTA (COD_ARTICOLO, RIGA, NOTA) VALUES (:A, :R, :N)"),
-                   {{QStringLiteral("A"), articolo}, {QStringLiteral("R"), riga}, {QStringLiteral("N"), nota.righe[riga]}});
+            d.exec(
+                QStringLiteral("INSERT INTO TB_ARTICOLO_NOTA (COD_ARTICOLO, RIGA, NOTA) VALUES (:A, :R, :N)"),
+                {{QStringLiteral("A"), articolo},
+                 {QStringLiteral("R"), riga},
+                 {QStringLiteral("N"), nota.righe[riga]}});
         if (lunghi && !nota.testoLungo.isEmpty())
-            d.exec(QStringLiteral("INSERT INTO TB_ARTICOLO_NOTA (COD_ARTICOLO, RIGA, NOTA, TESTO) VALUES (:A, :R, :N, :T)"),
-                   {{QStringLiteral("A"), articolo}, {QStringLiteral("R"), riga}, {QStringLiteral("N"), kLungo},
-                    {QStringLiteral("T"), nota.testoLungo}});
+            d.exec(
+                QStringLiteral(
+                    "INSERT INTO TB_ARTICOLO_NOTA (COD_ARTICOLO, RIGA, NOTA, TESTO) VALUES (:A, :R, :N, :T)"),
+                {{QStringLiteral("A"), articolo},
+                 {QStringLiteral("R"), riga},
+                 {QStringLiteral("N"), kLungo},
+                 {QStringLiteral("T"), nota.testoLungo}});
         tr.commit();
         return true;
     } catch (const db::DbError &e) {
@@ -60,7 +68,8 @@ QList<COLLANA_MARCA> COLLANE_DELLA_MARCA(int marca, const QString &nomeTabella)
         return collane;
     db::Query q;
     q.SQL << QStringLiteral("SELECT TB_ARTICOLO.L_CODCOLLANA, TB_COLLANA.COLLANA, Count( *) AS TOT ")
-          << QStringLiteral("FROM TB_COLLANA INNER JOIN TB_ARTICOLO ON TB_COLLANA.CODICE = TB_ARTICOLO.L_CODCOLLANA ")
+          << QStringLiteral(
+                 "FROM TB_COLLANA INNER JOIN TB_ARTICOLO ON TB_COLLANA.CODICE = TB_ARTICOLO.L_CODCOLLANA ")
           << QStringLiteral("WHERE ( TB_ARTICOLO.MARCA = :M ) ")
           << QStringLiteral("GROUP BY TB_ARTICOLO.L_CODCOLLANA, TB_COLLANA.COLLANA, TB_ARTICOLO.MARCA ")
           << QStringLiteral("ORDER BY TB_COLLANA.COLLANA ");

@@ -4,7 +4,8 @@
 #include "masterdata/book_catalogue.h"
 #include "platform/db/dataset.h"
 
-namespace {
+namespace
+{
 
 // A LIKE pattern that matches the typed text literally ("!" escapes the wildcards).
 QString letterale(const QString &testo)
@@ -18,11 +19,14 @@ QString letterale(const QString &testo)
 
 } // namespace
 
-QList<RIGA_RICERCA_ARTICOLO> CERCA_ARTICOLI(const QString &codiceBarre, const QString &titolo, const QString &isbn)
+QList<RIGA_RICERCA_ARTICOLO> CERCA_ARTICOLI(const QString &codiceBarre, const QString &titolo,
+                                            const QString &isbn)
 {
     db::Query q;
-    q.SQL << QStringLiteral("SELECT CODICE, MARCA, DESCRIZIONE, LINEA, CODBAR_UNITARIO, L_VOLUME, L_ISBN FROM TB_ARTICOLO")
-          << QStringLiteral("WHERE ( (CODICE>0) AND (CODICE<> 99999) )");
+    q.SQL
+        << QStringLiteral(
+               "SELECT CODICE, MARCA, DESCRIZIONE, LINEA, CODBAR_UNITARIO, L_VOLUME, L_ISBN FROM TB_ARTICOLO")
+        << QStringLiteral("WHERE ( (CODICE>0) AND (CODICE<> 99999) )");
     if (!isbn.isEmpty()) {
         q.SQL << QStringLiteral("AND L_ISBN LIKE :ISBN ESCAPE '!' ");
         q.SetParam(QStringLiteral("ISBN"), letterale(isbn) + QLatin1Char('%'));
@@ -57,10 +61,11 @@ QList<RIGA_RICERCA_ARTICOLO> CERCA_ARTICOLI(const QString &codiceBarre, const QS
         else if (r.L_VOLUME > 0)
             r.TITOLO += QStringLiteral(" Vol. ") + QString::number(r.L_VOLUME);
         if (!editrici.contains(r.MARCA))
-            editrici.insert(r.MARCA, db::Database::byName(QStringLiteral("ARCHIVIO_DATI"))
-                                         .scalar(QStringLiteral("SELECT DESCRIZIONE FROM TB_MARCA WHERE CODICE = :M"),
-                                                 {{QStringLiteral("M"), r.MARCA}})
-                                         .toString());
+            editrici.insert(r.MARCA,
+                            db::Database::byName(QStringLiteral("ARCHIVIO_DATI"))
+                                .scalar(QStringLiteral("SELECT DESCRIZIONE FROM TB_MARCA WHERE CODICE = :M"),
+                                        {{QStringLiteral("M"), r.MARCA}})
+                                .toString());
         r.StEditrice = editrici.value(r.MARCA);
         righe << r;
     }

@@ -18,7 +18,8 @@ struct RIGA_RICERCA_ARTICOLO {
 };
 
 // The articles matching the fields that are not empty (never 0 or 99999), by title.
-QList<RIGA_RICERCA_ARTICOLO> CERCA_ARTICOLI(const QString &codiceBarre, const QString &titolo, const QString &isbn);
+QList<RIGA_RICERCA_ARTICOLO> CERCA_ARTICOLI(const QString &codiceBarre, const QString &titolo,
+                                            const QString &isbn);
 
 // The fields after a search (the catalogue may have filled the ISBN and emptied the title).
 struct RICERCA_VELOCE {

@@ -12,7 +12,8 @@
 
 #include <QSet>
 
-namespace {
+namespace
+{
 
 const QString kJoin = QStringLiteral(
     "FROM ((TB_MOVIMENTO INNER JOIN TB_DOCUMENTI ON TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE) "
@@ -20,10 +21,13 @@ const QString kJoin = QStringLiteral(
     "INNER JOIN TB_TIPIDOC ON TB_DOCUMENTI.COD_TIPO = TB_TIPIDOC.CODICE ");
 
 const QString kColonne = QStringLiteral(
-    "SELECT TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.DESCRIZIONE AS DESCR_ARTICOLO, TB_MOVIMENTO.QTA, TB_MOVIMENTO.IVA, "
+    "SELECT TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.DESCRIZIONE AS DESCR_ARTICOLO, TB_MOVIMENTO.QTA, "
+    "TB_MOVIMENTO.IVA, "
     "TB_MOVIMENTO.PREZZO, TB_MOVIMENTO.SC1, TB_MOVIMENTO.SC2, TB_MOVIMENTO.SC3, TB_MOVIMENTO.SC1_LORDO, "
-    "TB_MOVIMENTO.OMAGGIO, TB_MOVIMENTO.N_COLLI, TB_MOVIMENTO.QTA_VENDITA, TB_MOVIMENTO.COD_MONETA, TB_MOVIMENTO.IVAINCLUSA, "
-    "TB_MOVIMENTO.CODICE_IVA, TB_MOVIMENTO.COD_DOCUMENTO, TB_MOVIMENTO.COD_ALLEGATO, TB_MOVIMENTO.DATA_CONSEGNA, "
+    "TB_MOVIMENTO.OMAGGIO, TB_MOVIMENTO.N_COLLI, TB_MOVIMENTO.QTA_VENDITA, TB_MOVIMENTO.COD_MONETA, "
+    "TB_MOVIMENTO.IVAINCLUSA, "
+    "TB_MOVIMENTO.CODICE_IVA, TB_MOVIMENTO.COD_DOCUMENTO, TB_MOVIMENTO.COD_ALLEGATO, "
+    "TB_MOVIMENTO.DATA_CONSEGNA, "
     "TB_DOCUMENTI.COD_TIPO AS CODICE_TIPODOC, TB_DOCUMENTI.MOVIM_NUM, TB_DOCUMENTI.MOVIM_DATA, "
     "TB_DOCUMENTI.SCONTO_INCONDIZIONATO, TB_DOCUMENTI.PAGATO, TB_DOCUMENTI.RESA, TB_DOCUMENTI.QUADRATURA, "
     "TB_TIPIDOC.DESCRIZONE, TB_TIPIDOC.COD_SINT, TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.RAGSOC2, "
@@ -47,8 +51,9 @@ QString periodo(const QString &campo, const QDate &dal, const QDate &al)
 
 QString filtroDitta(bool applica)
 {
-    return applica ? QStringLiteral(" AND TB_DOCUMENTI.COD_DITTA=") + QString::number(IMPOSTAZIONI.CODICEDITTA)
-                   : QString();
+    return applica
+               ? QStringLiteral(" AND TB_DOCUMENTI.COD_DITTA=") + QString::number(IMPOSTAZIONI.CODICEDITTA)
+               : QString();
 }
 
 bool dittaTutte()
@@ -112,7 +117,8 @@ void importiRiga(db::Query &q, RIGA_SITUAZIONE &r)
     c.SC4 = q.FieldByName(QStringLiteral("SCONTO_INCONDIZIONATO")).AsFloat();
     c.SC1_LORDO = q.FieldByName(QStringLiteral("SC1_LORDO")).AsInteger() != 0;
     c.QTA = q.FieldByName(QStringLiteral("QTA")).AsFloat();
-    c.QTA_VENDITA = q.FieldByName(QStringLiteral("QTA_VENDITA")).AsFloat(); // the installation that prices by it
+    c.QTA_VENDITA =
+        q.FieldByName(QStringLiteral("QTA_VENDITA")).AsFloat(); // the installation that prices by it
     c.IVA = q.FieldByName(QStringLiteral("IVA")).AsFloat();
     c.CODICE_IVA = q.FieldByName(QStringLiteral("CODICE_IVA")).AsInteger();
     c.IVA_INCLUSA = q.FieldByName(QStringLiteral("IVAINCLUSA")).AsInteger() != 0;
@@ -142,8 +148,9 @@ QString documentoVendita(db::Query &q)
     db::Query f;
     f.SQL << QStringLiteral("SELECT TB_DIFFERITI.COD_DOCFATTURA, TB_TIPIDOC.DESCRIZONE, TB_TIPIDOC.COD_SINT, "
                             "TB_DOCUMENTI.PAGATO, TB_DOCUMENTI.MOVIM_NUM, TB_DOCUMENTI.MOVIM_DATA ")
-          << QStringLiteral("FROM TB_TIPIDOC INNER JOIN (TB_DOCUMENTI INNER JOIN TB_DIFFERITI ON TB_DOCUMENTI.CODICE = "
-                            "TB_DIFFERITI.COD_DOCFATTURA) ON TB_TIPIDOC.CODICE = TB_DOCUMENTI.COD_TIPO ")
+          << QStringLiteral(
+                 "FROM TB_TIPIDOC INNER JOIN (TB_DOCUMENTI INNER JOIN TB_DIFFERITI ON TB_DOCUMENTI.CODICE = "
+                 "TB_DIFFERITI.COD_DOCFATTURA) ON TB_TIPIDOC.CODICE = TB_DOCUMENTI.COD_TIPO ")
           << QStringLiteral("WHERE TB_DIFFERITI.COD_DOCDDT=:DOC");
     f.SetParam(QStringLiteral("DOC"), q.FieldByName(QStringLiteral("COD_DOCUMENTO")).AsInteger());
     f.Open();
@@ -152,7 +159,8 @@ QString documentoVendita(db::Query &q)
     return (f.FieldByName(QStringLiteral("PAGATO")).AsInteger() != 0 ? QStringLiteral("[P].") : QString()) +
            f.FieldByName(QStringLiteral("DESCRIZONE")).AsString() + QStringLiteral(" n°") +
            f.FieldByName(QStringLiteral("MOVIM_NUM")).AsString() + QStringLiteral(" del ") +
-           data(f.FieldByName(QStringLiteral("MOVIM_DATA")).Value()) + QStringLiteral(" (") + proprio + QLatin1Char(')');
+           data(f.FieldByName(QStringLiteral("MOVIM_DATA")).Value()) + QStringLiteral(" (") + proprio +
+           QLatin1Char(')');
 }
 
 QString allegato(int codice)
@@ -165,7 +173,8 @@ QString allegato(int codice)
     a.Open();
     return a.IsEmpty() ? QString()
                        : QStringLiteral(" (") + a.FieldByName(QStringLiteral("COD_INTERNO")).AsString() +
-                             QLatin1Char(':') + a.FieldByName(QStringLiteral("DESCRIZIONE")).AsString() + QLatin1Char(')');
+                             QLatin1Char(':') + a.FieldByName(QStringLiteral("DESCRIZIONE")).AsString() +
+                             QLatin1Char(')');
 }
 
 void apri(db::Query &q, const QString &where, const QString &ordine)
@@ -189,27 +198,31 @@ PAGINA_SITUAZIONE PAGINA_VENDUTO(int articolo, int anagrafica, const QDate &dal,
     PAGINA_SITUAZIONE p;
     QString c = QStringLiteral("TB_ANAGRAFICA.COD_TIPO='C' AND TB_DOCUMENTI.RESA=0 AND ") +
                 periodo(QStringLiteral("TB_DOCUMENTI.MOVIM_DATA"), dal, al) +
-                QStringLiteral("AND ((TB_DOCUMENTI.COD_TIPO=6 AND TB_MOVIMENTO.TIPO='S') OR TB_DOCUMENTI.COD_TIPO=31 OR "
-                               "TB_DOCUMENTI.COD_TIPO=3 OR TB_DOCUMENTI.COD_TIPO=1 OR TB_DOCUMENTI.COD_TIPO=2 OR "
-                               "TB_DOCUMENTI.COD_TIPO=21)");
+                QStringLiteral(
+                    "AND ((TB_DOCUMENTI.COD_TIPO=6 AND TB_MOVIMENTO.TIPO='S') OR TB_DOCUMENTI.COD_TIPO=31 OR "
+                    "TB_DOCUMENTI.COD_TIPO=3 OR TB_DOCUMENTI.COD_TIPO=1 OR TB_DOCUMENTI.COD_TIPO=2 OR "
+                    "TB_DOCUMENTI.COD_TIPO=21)");
     if (anagrafica > 0) {
         QStringList destinazioni;
         db::Query d;
-        d.SQL << QStringLiteral("SELECT COD_SECONDARIA FROM TB_DESTINAZIONI WHERE COD_PRINCIPALE=:A AND COD_SECONDARIA<> 0");
+        d.SQL << QStringLiteral(
+            "SELECT COD_SECONDARIA FROM TB_DESTINAZIONI WHERE COD_PRINCIPALE=:A AND COD_SECONDARIA<> 0");
         d.SetParam(QStringLiteral("A"), anagrafica);
         d.Open();
         for (d.First(); !d.Eof(); d.Next())
             destinazioni << QStringLiteral("TB_ANAGRAFICA.CODICE=") +
                                 QString::number(d.FieldByName(QStringLiteral("COD_SECONDARIA")).AsInteger());
-        c += destinazioni.isEmpty() ? QStringLiteral(" AND TB_ANAGRAFICA.CODICE=") + QString::number(anagrafica)
-                                    : QStringLiteral(" AND (") + destinazioni.join(QStringLiteral(" OR ")) +
-                                          QStringLiteral(") ");
+        c +=
+            destinazioni.isEmpty()
+                ? QStringLiteral(" AND TB_ANAGRAFICA.CODICE=") + QString::number(anagrafica)
+                : QStringLiteral(" AND (") + destinazioni.join(QStringLiteral(" OR ")) + QStringLiteral(") ");
     }
     c += filtroDitta(IMPOSTAZIONI.ZUPCOD == 1070 || dittaTutte());
     p.condizione = c;
     db::Query q;
     apri(q,
-         (articolo > 0 ? QStringLiteral(" TB_MOVIMENTO.COD_ARTICOLO=") + QString::number(articolo) + QStringLiteral(" AND ")
+         (articolo > 0 ? QStringLiteral(" TB_MOVIMENTO.COD_ARTICOLO=") + QString::number(articolo) +
+                             QStringLiteral(" AND ")
                        : QString()) +
              c,
          QStringLiteral("ORDER BY TB_DOCUMENTI.MOVIM_DATA "));
@@ -221,8 +234,9 @@ PAGINA_SITUAZIONE PAGINA_VENDUTO(int articolo, int anagrafica, const QDate &dal,
         r.PAGATO = q.FieldByName(QStringLiteral("PAGATO")).AsInteger() != 0;
         r.COD_ARTICOLO = q.FieldByName(QStringLiteral("COD_ARTICOLO")).AsInteger();
         r.CODANA = q.FieldByName(QStringLiteral("CODANA")).AsInteger();
-        r.Acquirente = articolo > 0 ? nome(q) + allegato(q.FieldByName(QStringLiteral("COD_ALLEGATO")).AsInteger())
-                                    : q.FieldByName(QStringLiteral("DESCR_ARTICOLO")).AsString();
+        r.Acquirente = articolo > 0
+                           ? nome(q) + allegato(q.FieldByName(QStringLiteral("COD_ALLEGATO")).AsInteger())
+                           : q.FieldByName(QStringLiteral("DESCR_ARTICOLO")).AsString();
         p.totaleQta += r.QTA;
         p.totaleImporto += r.IMPORTO;
         p.righe << r;
@@ -233,13 +247,14 @@ PAGINA_SITUAZIONE PAGINA_VENDUTO(int articolo, int anagrafica, const QDate &dal,
 PAGINA_SITUAZIONE PAGINA_CARICATO(int articolo, int anagrafica, const QDate &dal, const QDate &al)
 {
     PAGINA_SITUAZIONE p;
-    QString c = periodo(QStringLiteral("TB_DOCUMENTI.MOVIM_DATA"), dal, al) + QStringLiteral(" AND ") +
-                QStringLiteral("( (TB_ANAGRAFICA.COD_TIPO='C' AND TB_DOCUMENTI.COD_TIPO=4) OR "
-                               "(TB_ANAGRAFICA.COD_TIPO='F' AND TB_DOCUMENTI.COD_TIPO=3 AND TB_DOCUMENTI.RESA=0) OR "
-                               "(TB_ANAGRAFICA.COD_TIPO='C' AND TB_DOCUMENTI.COD_TIPO=3 AND TB_DOCUMENTI.RESA<>0) OR "
-                               "(TB_ANAGRAFICA.COD_TIPO='C' AND TB_DOCUMENTI.COD_TIPO=33) OR "
-                               "(TB_ANAGRAFICA.COD_TIPO='F' AND TB_DOCUMENTI.COD_TIPO=26) OR "
-                               "(TB_ANAGRAFICA.COD_TIPO='F' AND TB_DOCUMENTI.COD_TIPO=1) )");
+    QString c =
+        periodo(QStringLiteral("TB_DOCUMENTI.MOVIM_DATA"), dal, al) + QStringLiteral(" AND ") +
+        QStringLiteral("( (TB_ANAGRAFICA.COD_TIPO='C' AND TB_DOCUMENTI.COD_TIPO=4) OR "
+                       "(TB_ANAGRAFICA.COD_TIPO='F' AND TB_DOCUMENTI.COD_TIPO=3 AND TB_DOCUMENTI.RESA=0) OR "
+                       "(TB_ANAGRAFICA.COD_TIPO='C' AND TB_DOCUMENTI.COD_TIPO=3 AND TB_DOCUMENTI.RESA<>0) OR "
+                       "(TB_ANAGRAFICA.COD_TIPO='C' AND TB_DOCUMENTI.COD_TIPO=33) OR "
+                       "(TB_ANAGRAFICA.COD_TIPO='F' AND TB_DOCUMENTI.COD_TIPO=26) OR "
+                       "(TB_ANAGRAFICA.COD_TIPO='F' AND TB_DOCUMENTI.COD_TIPO=1) )");
     if (anagrafica > 0)
         c += QStringLiteral(" AND TB_ANAGRAFICA.CODICE=") + QString::number(anagrafica);
     if (articolo > 0)
@@ -250,9 +265,10 @@ PAGINA_SITUAZIONE PAGINA_CARICATO(int articolo, int anagrafica, const QDate &dal
     apri(q, c, QStringLiteral("ORDER BY TB_DOCUMENTI.MOVIM_DATA "));
     for (q.First(); !q.Eof(); q.Next()) {
         RIGA_SITUAZIONE r;
-        r.Documento = (q.FieldByName(QStringLiteral("RESA")).AsInteger() != 0 ? QStringLiteral("Resa : ") : QString()) +
-                      QLatin1Char('[') + q.FieldByName(QStringLiteral("COD_TIPO")).AsString() + QStringLiteral("] ") +
-                      info(q);
+        r.Documento =
+            (q.FieldByName(QStringLiteral("RESA")).AsInteger() != 0 ? QStringLiteral("Resa : ") : QString()) +
+            QLatin1Char('[') + q.FieldByName(QStringLiteral("COD_TIPO")).AsString() + QStringLiteral("] ") +
+            info(q);
         importiRiga(q, r);
         r.QTA = q.FieldByName(QStringLiteral("QTA")).AsFloat();
         r.N_COLLI = q.FieldByName(QStringLiteral("N_COLLI")).AsFloat();
@@ -272,12 +288,16 @@ PAGINA_SITUAZIONE PAGINA_CARICATO(int articolo, int anagrafica, const QDate &dal
 PAGINA_SITUAZIONE PAGINA_RESE_FORNITORE(int articolo, const QDate &dal, const QDate &al)
 {
     PAGINA_SITUAZIONE p;
-    const QString c = QStringLiteral("TB_ANAGRAFICA.COD_TIPO='F' AND (((TB_DOCUMENTI.RESA=0) AND (TB_DOCUMENTI.COD_TIPO=4)) "
-                                     "OR ((TB_DOCUMENTI.RESA<>0) AND (TB_DOCUMENTI.COD_TIPO=3))) AND ") +
-                      periodo(QStringLiteral("TB_DOCUMENTI.MOVIM_DATA"), dal, al) + filtroDitta(dittaTutte());
+    const QString c =
+        QStringLiteral(
+            "TB_ANAGRAFICA.COD_TIPO='F' AND (((TB_DOCUMENTI.RESA=0) AND (TB_DOCUMENTI.COD_TIPO=4)) "
+            "OR ((TB_DOCUMENTI.RESA<>0) AND (TB_DOCUMENTI.COD_TIPO=3))) AND ") +
+        periodo(QStringLiteral("TB_DOCUMENTI.MOVIM_DATA"), dal, al) + filtroDitta(dittaTutte());
     p.condizione = c;
     db::Query q;
-    apri(q, QStringLiteral("TB_MOVIMENTO.COD_ARTICOLO=") + QString::number(articolo) + QStringLiteral(" AND ") + c,
+    apri(q,
+         QStringLiteral("TB_MOVIMENTO.COD_ARTICOLO=") + QString::number(articolo) + QStringLiteral(" AND ") +
+             c,
          QString());
     for (q.First(); !q.Eof(); q.Next()) {
         RIGA_SITUAZIONE r;
@@ -301,7 +321,8 @@ PAGINA_SITUAZIONE PAGINA_DETTAGLIO(int articolo, const QDate &dal, const QDate &
 {
     PAGINA_SITUAZIONE p;
     db::Query q;
-    q.SQL << QStringLiteral("SELECT  TB_VENDETTAGLIO.COD_ARTICOLO, ") << QStringLiteral("TB_VENDETTAGLIO.DATA AS D_VENDITA, ")
+    q.SQL << QStringLiteral("SELECT  TB_VENDETTAGLIO.COD_ARTICOLO, ")
+          << QStringLiteral("TB_VENDETTAGLIO.DATA AS D_VENDITA, ")
           << QStringLiteral("SUM( TB_VENDETTAGLIO.QTA) AS T_VENDITA, ")
           << QStringLiteral("SUM( TB_VENDETTAGLIO.QTA * TB_VENDETTAGLIO.PREZZO) AS T_PREZZO")
           << QStringLiteral("FROM TB_VENDETTAGLIO ")
@@ -309,15 +330,16 @@ PAGINA_SITUAZIONE PAGINA_DETTAGLIO(int articolo, const QDate &dal, const QDate &
                  QString::number(articolo) + QStringLiteral(") AND ") +
                  periodo(QStringLiteral("TB_VENDETTAGLIO.DATA"), dal, al)
           << QStringLiteral("GROUP BY ") << QStringLiteral(" TB_VENDETTAGLIO.DATA , ")
-          << QStringLiteral("TB_VENDETTAGLIO.COD_ARTICOLO ") << QStringLiteral("ORDER BY TB_VENDETTAGLIO.DATA");
+          << QStringLiteral("TB_VENDETTAGLIO.COD_ARTICOLO ")
+          << QStringLiteral("ORDER BY TB_VENDETTAGLIO.DATA");
     OPEN_SQL(q);
     for (q.First(); !q.Eof(); q.Next()) {
         RIGA_SITUAZIONE r;
         r.DataConsegna = data(q.FieldByName(QStringLiteral("D_VENDITA")).Value());
         r.QTA = q.FieldByName(QStringLiteral("T_VENDITA")).AsFloat();
         r.IMPORTO = q.FieldByName(QStringLiteral("T_PREZZO")).AsFloat();
-        r.TotImponibile = formattaConMaschera(FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI,
-                                              r.IMPORTO);
+        r.TotImponibile = formattaConMaschera(
+            FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI, r.IMPORTO);
         p.totaleQta += r.QTA;
         p.totaleImporto += r.IMPORTO;
         p.righe << r;
@@ -328,14 +350,17 @@ PAGINA_SITUAZIONE PAGINA_DETTAGLIO(int articolo, const QDate &dal, const QDate &
 PAGINA_SITUAZIONE PAGINA_ALTRI_SCARICHI(int articolo, const QDate &dal, const QDate &al)
 {
     PAGINA_SITUAZIONE p;
-    const QString c = QStringLiteral("TB_ANAGRAFICA.COD_TIPO='C' AND ") +
-                      periodo(QStringLiteral("TB_DOCUMENTI.MOVIM_DATA"), dal, al) +
-                      QStringLiteral(" AND TB_DOCUMENTI.RESA=0 AND ((TB_DOCUMENTI.COD_TIPO=6 AND TB_MOVIMENTO.TIPO='V') OR "
-                                     "TB_DOCUMENTI.COD_TIPO=7 OR TB_DOCUMENTI.COD_TIPO=21 OR TB_DOCUMENTI.COD_TIPO=32 OR "
-                                     "TB_DOCUMENTI.COD_TIPO=22)");
+    const QString c =
+        QStringLiteral("TB_ANAGRAFICA.COD_TIPO='C' AND ") +
+        periodo(QStringLiteral("TB_DOCUMENTI.MOVIM_DATA"), dal, al) +
+        QStringLiteral(" AND TB_DOCUMENTI.RESA=0 AND ((TB_DOCUMENTI.COD_TIPO=6 AND TB_MOVIMENTO.TIPO='V') OR "
+                       "TB_DOCUMENTI.COD_TIPO=7 OR TB_DOCUMENTI.COD_TIPO=21 OR TB_DOCUMENTI.COD_TIPO=32 OR "
+                       "TB_DOCUMENTI.COD_TIPO=22)");
     p.condizione = c;
     db::Query q;
-    apri(q, QStringLiteral("TB_MOVIMENTO.COD_ARTICOLO=") + QString::number(articolo) + QStringLiteral(" AND ") + c,
+    apri(q,
+         QStringLiteral("TB_MOVIMENTO.COD_ARTICOLO=") + QString::number(articolo) + QStringLiteral(" AND ") +
+             c,
          QStringLiteral("ORDER BY TB_DOCUMENTI.MOVIM_DATA "));
     for (q.First(); !q.Eof(); q.Next()) {
         RIGA_SITUAZIONE r;
@@ -364,13 +389,15 @@ PAGINA_SITUAZIONE PAGINA_ORDINATI(int articolo)
     c += filtroDitta(dittaTutte());
     p.condizione = c;
     db::Query q;
-    apri(q, QStringLiteral("TB_MOVIMENTO.COD_ARTICOLO=") + QString::number(articolo) + QStringLiteral(" AND ") + c,
+    apri(q,
+         QStringLiteral("TB_MOVIMENTO.COD_ARTICOLO=") + QString::number(articolo) + QStringLiteral(" AND ") +
+             c,
          QStringLiteral("ORDER BY TB_DOCUMENTI.MOVIM_DATA "));
     for (q.First(); !q.Eof(); q.Next()) {
         RIGA_SITUAZIONE r;
         r.Documento = info(q);
-        r.Acquirente = QLatin1Char('[') + q.FieldByName(QStringLiteral("COD_TIPO")).AsString() + QStringLiteral("] ") +
-                       nomeCompleto(q);
+        r.Acquirente = QLatin1Char('[') + q.FieldByName(QStringLiteral("COD_TIPO")).AsString() +
+                       QStringLiteral("] ") + nomeCompleto(q);
         r.DataConsegna = data(q.FieldByName(QStringLiteral("DATA_CONSEGNA")).Value());
         r.QTA = q.FieldByName(QStringLiteral("QTA")).AsFloat();
         p.totaleQta += r.QTA;
@@ -384,27 +411,31 @@ QString TITOLO_STAMPA_SITUAZIONE(const QDate &dal, const QDate &al, const QStrin
     quint16 giorni = 0;
     const QString mese = DESCRIVI_MESE(dal.month(), dal.year(), giorni);
     if (dal.day() == 1 && dal.month() == al.month() && dal.year() == al.year() && al.day() == giorni)
-        return QStringLiteral("Riepilogo relativo al mese di ") + mese + QLatin1Char(' ') + QString::number(dal.year()) +
-               QStringLiteral(" [") + pagina + QLatin1Char(']');
+        return QStringLiteral("Riepilogo relativo al mese di ") + mese + QLatin1Char(' ') +
+               QString::number(dal.year()) + QStringLiteral(" [") + pagina + QLatin1Char(']');
     return QStringLiteral("Riepilogo relativo al periodo dal ") + dal.toString(QStringLiteral("dd/MM/yyyy")) +
-           QStringLiteral(" al ") + al.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" [") + pagina +
-           QLatin1Char(']');
+           QStringLiteral(" al ") + al.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" [") +
+           pagina + QLatin1Char(']');
 }
 
 QList<RIGA_STAMPA_ALTRIDOC> RIGHE_STAMPA_ALTRIDOC(int articolo, const QString &condizione)
 {
     QList<RIGA_STAMPA_ALTRIDOC> righe;
     db::Query q;
-    q.SQL << QStringLiteral("SELECT TB_ANAGRAFICA.CODICE, TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.RAGSOC2, TB_ANAGRAFICA.NOME, "
-                            "TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.COD_TIPO, TB_ANAGRAFICA.TEL, TB_ANAGRAFICA.COD_INTERNO, "
-                            "TB_MOVIMENTO.N_COLLI, TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.QTA, TB_MOVIMENTO.IVA, "
-                            "TB_MOVIMENTO.PREZZO, TB_MOVIMENTO.TIPO, TB_TIPIDOC.DESCRIZONE, TB_DOCUMENTI.MOVIM_NUM, "
-                            "TB_DOCUMENTI.QUADRATURA, TB_DOCUMENTI.MOVIM_DATA, TB_DOCUMENTI.COD_TIPO AS TIPO_DOC, "
-                            "TB_DOCUMENTI.PAGATO ")
-          << kJoin << QStringLiteral("WHERE TB_MOVIMENTO.COD_ARTICOLO = ") + QString::number(articolo) +
-                          QStringLiteral(" AND ") + condizione
-          << QStringLiteral("ORDER By TB_ANAGRAFICA.CODICE, TB_ANAGRAFICA.COGNOME, TB_DOCUMENTI.MOVIM_DATA, "
-                            "TB_MOVIMENTO.COD_ARTICOLO, TB_ANAGRAFICA.CODICE");
+    q.SQL
+        << QStringLiteral(
+               "SELECT TB_ANAGRAFICA.CODICE, TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.RAGSOC2, "
+               "TB_ANAGRAFICA.NOME, "
+               "TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.COD_TIPO, TB_ANAGRAFICA.TEL, TB_ANAGRAFICA.COD_INTERNO, "
+               "TB_MOVIMENTO.N_COLLI, TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.QTA, TB_MOVIMENTO.IVA, "
+               "TB_MOVIMENTO.PREZZO, TB_MOVIMENTO.TIPO, TB_TIPIDOC.DESCRIZONE, TB_DOCUMENTI.MOVIM_NUM, "
+               "TB_DOCUMENTI.QUADRATURA, TB_DOCUMENTI.MOVIM_DATA, TB_DOCUMENTI.COD_TIPO AS TIPO_DOC, "
+               "TB_DOCUMENTI.PAGATO ")
+        << kJoin
+        << QStringLiteral("WHERE TB_MOVIMENTO.COD_ARTICOLO = ") + QString::number(articolo) +
+               QStringLiteral(" AND ") + condizione
+        << QStringLiteral("ORDER By TB_ANAGRAFICA.CODICE, TB_ANAGRAFICA.COGNOME, TB_DOCUMENTI.MOVIM_DATA, "
+                          "TB_MOVIMENTO.COD_ARTICOLO, TB_ANAGRAFICA.CODICE");
     OPEN_SQL(q);
     SCH_ARTICOLO art;
     CARICA_ARTICOLO_DA_DATABASE(articolo, false, art);

@@ -5,7 +5,8 @@
 #include "core/data/sql_query.h"
 #include "platform/db/dataset.h"
 
-namespace {
+namespace
+{
 
 db::Database &archivio()
 {
@@ -58,7 +59,8 @@ QList<VOCE_CODICE_TESTO> MARCHE_NON_ASSOCIATE()
     if (IMPOSTAZIONI.ZUPCOD == 1041) {
         db::Query q;
         q.SQL << QStringLiteral("SELECT TB_MARCA.CODICE, TB_MARCA.DESCRIZIONE, SCUO_ASSOCIA.COD_FORNITORE")
-              << QStringLiteral("FROM TB_MARCA LEFT JOIN SCUO_ASSOCIA ON TB_MARCA.CODICE = SCUO_ASSOCIA.COD_MARCA")
+              << QStringLiteral(
+                     "FROM TB_MARCA LEFT JOIN SCUO_ASSOCIA ON TB_MARCA.CODICE = SCUO_ASSOCIA.COD_MARCA")
               << QStringLiteral("WHERE SCUO_ASSOCIA.COD_FORNITORE Is Null");
         q.Open();
         for (q.First(); !q.Eof(); q.Next())
@@ -72,7 +74,8 @@ QList<VOCE_CODICE_TESTO> MARCHE_NON_ASSOCIATE()
     try {
         marche.Open();
         db::Query associate;
-        associate.SQL << QStringLiteral("SELECT SCUO_ASSOCIA.COD_MARCA ") << QStringLiteral("FROM SCUO_ASSOCIA");
+        associate.SQL << QStringLiteral("SELECT SCUO_ASSOCIA.COD_MARCA ")
+                      << QStringLiteral("FROM SCUO_ASSOCIA");
         if (IMPOSTAZIONI.ZUPCOD != 1100) {
             associate.SQL << QStringLiteral("WHERE SCUO_ASSOCIA.COD_DITTA=:DITTA");
             associate.SetParam(QStringLiteral("DITTA"), IMPOSTAZIONI.CODICEDITTA);
@@ -84,7 +87,8 @@ QList<VOCE_CODICE_TESTO> MARCHE_NON_ASSOCIATE()
         for (marche.First(); !marche.Eof(); marche.Next()) {
             const int c = marche.FieldByName(QStringLiteral("CODICE")).AsInteger();
             if (!codici.contains(c))
-                voci << VOCE_CODICE_TESTO{c, marche.FieldByName(QStringLiteral("DESCRIZIONE")).AsString(), QString()};
+                voci << VOCE_CODICE_TESTO{c, marche.FieldByName(QStringLiteral("DESCRIZIONE")).AsString(),
+                                          QString()};
         }
         SCRIVI_LOG_RIGHE(marche.SQL);
     } catch (const std::exception &) {
@@ -101,7 +105,8 @@ QList<VOCE_CODICE_TESTO> MARCHE_ASSOCIATE(int fornitore)
     QList<VOCE_CODICE_TESTO> voci;
     db::Query q;
     q.SQL << QStringLiteral("SELECT TB_MARCA.DESCRIZIONE, SCUO_ASSOCIA.COD_MARCA ")
-          << QStringLiteral("FROM TB_MARCA INNER JOIN SCUO_ASSOCIA ON TB_MARCA.CODICE = SCUO_ASSOCIA.COD_MARCA ")
+          << QStringLiteral(
+                 "FROM TB_MARCA INNER JOIN SCUO_ASSOCIA ON TB_MARCA.CODICE = SCUO_ASSOCIA.COD_MARCA ")
           << QStringLiteral("WHERE SCUO_ASSOCIA.COD_FORNITORE= :FORNITORE");
     if (IMPOSTAZIONI.ZUPCOD != 1100) {
         q.SQL << QStringLiteral(" AND SCUO_ASSOCIA.COD_DITTA=:DITTA");
@@ -118,23 +123,27 @@ QList<VOCE_CODICE_TESTO> MARCHE_ASSOCIATE(int fornitore)
 
 bool ASSOCIA_MARCA(int marca, int fornitore, QString &errore)
 {
-    if (!scriviAssociazione(QStringLiteral("INSERT INTO SCUO_ASSOCIA (COD_MARCA,COD_FORNITORE, COD_DITTA ) VALUES (:M, :F, :D)"),
-                            {{QStringLiteral("M"), marca}, {QStringLiteral("F"), fornitore},
-                             {QStringLiteral("D"), IMPOSTAZIONI.CODICEDITTA}},
-                            errore))
+    if (!scriviAssociazione(
+            QStringLiteral(
+                "INSERT INTO SCUO_ASSOCIA (COD_MARCA,COD_FORNITORE, COD_DITTA ) VALUES (:M, :F, :D)"),
+            {{QStringLiteral("M"), marca},
+             {QStringLiteral("F"), fornitore},
+             {QStringLiteral("D"), IMPOSTAZIONI.CODICEDITTA}},
+            errore))
         return false;
-    log(QStringLiteral("  Da Marca ") + QString::number(marca) + QStringLiteral(" -> ") + QStringLiteral("a Fornitore ") +
-        QString::number(fornitore));
+    log(QStringLiteral("  Da Marca ") + QString::number(marca) + QStringLiteral(" -> ") +
+        QStringLiteral("a Fornitore ") + QString::number(fornitore));
     return true;
 }
 
 bool DISSOCIA_MARCA(int marca, int fornitore, QString &errore)
 {
-    if (!scriviAssociazione(QStringLiteral("DELETE FROM SCUO_ASSOCIA WHERE COD_MARCA = :M AND COD_FORNITORE = :F"),
-                            {{QStringLiteral("M"), marca}, {QStringLiteral("F"), fornitore}}, errore))
+    if (!scriviAssociazione(
+            QStringLiteral("DELETE FROM SCUO_ASSOCIA WHERE COD_MARCA = :M AND COD_FORNITORE = :F"),
+            {{QStringLiteral("M"), marca}, {QStringLiteral("F"), fornitore}}, errore))
         return false;
-    log(QStringLiteral("  Da Marca ") + QString::number(marca) + QStringLiteral(" -> ") + QStringLiteral("a Fornitore ") +
-        QString::number(fornitore));
+    log(QStringLiteral("  Da Marca ") + QString::number(marca) + QStringLiteral(" -> ") +
+        QStringLiteral("a Fornitore ") + QString::number(fornitore));
     return true;
 }
 
@@ -143,8 +152,10 @@ QStringList TIPI_SCUOLA_DELLA_MARCA(int marca)
     QStringList tipi;
     db::Query q;
     q.SQL << QStringLiteral("SELECT SCUO_SCUOLA.TIPO ")
-          << QStringLiteral("FROM SCUO_SCUOLA INNER JOIN (SCUO_CLASSE INNER JOIN (TB_ARTICOLO INNER JOIN SCUO_LISTALIBRI ON "
-                            "TB_ARTICOLO.CODICE = SCUO_LISTALIBRI.LIBRO) ON SCUO_CLASSE.CODICE = SCUO_LISTALIBRI.CLASSE) ON "
+          << QStringLiteral("FROM SCUO_SCUOLA INNER JOIN (SCUO_CLASSE INNER JOIN (TB_ARTICOLO INNER JOIN "
+                            "SCUO_LISTALIBRI ON "
+                            "TB_ARTICOLO.CODICE = SCUO_LISTALIBRI.LIBRO) ON SCUO_CLASSE.CODICE = "
+                            "SCUO_LISTALIBRI.CLASSE) ON "
                             "SCUO_SCUOLA.CODICE = SCUO_CLASSE.SCUOLA ")
           << QStringLiteral("WHERE TB_ARTICOLO.MARCA= :M") << QStringLiteral("GROUP BY SCUO_SCUOLA.TIPO");
     q.SetParam(QStringLiteral("M"), marca);
@@ -164,7 +175,8 @@ QStringList INDICIZZA_ASSOCIAZIONI(const std::function<void(int)> &progresso)
     auto righe = [&]() {
         QList<Riga> r;
         db::Query q;
-        q.SQL << QStringLiteral("SELECT COD_MARCA, COD_FORNITORE, COD_DITTA FROM SCUO_ASSOCIA WHERE COD_MARCA>0");
+        q.SQL << QStringLiteral(
+            "SELECT COD_MARCA, COD_FORNITORE, COD_DITTA FROM SCUO_ASSOCIA WHERE COD_MARCA>0");
         q.Open();
         for (q.First(); !q.Eof(); q.Next())
             r << Riga{q.FieldByName(QStringLiteral("COD_MARCA")).AsInteger(),
@@ -179,37 +191,54 @@ QStringList INDICIZZA_ASSOCIAZIONI(const std::function<void(int)> &progresso)
                 progresso(r.marca);
             if (valida(d, r))
                 continue;
-            d.exec(QStringLiteral("UPDATE SCUO_ASSOCIA SET COD_DITTA = 0 WHERE COD_MARCA = :M AND COD_FORNITORE = :F AND "
-                                  "COD_DITTA = :D"),
-                   {{QStringLiteral("M"), r.marca}, {QStringLiteral("F"), r.fornitore}, {QStringLiteral("D"), r.ditta}});
+            d.exec(
+                QStringLiteral(
+                    "UPDATE SCUO_ASSOCIA SET COD_DITTA = 0 WHERE COD_MARCA = :M AND COD_FORNITORE = :F AND "
+                    "COD_DITTA = :D"),
+                {{QStringLiteral("M"), r.marca},
+                 {QStringLiteral("F"), r.fornitore},
+                 {QStringLiteral("D"), r.ditta}});
             log(voceLog + QString::number(perMarca ? r.marca : r.fornitore));
         }
         d.exec(QStringLiteral("DELETE FROM SCUO_ASSOCIA WHERE COD_DITTA=0 "));
     };
 
     const bool passo1 =
-        d.scalar(QStringLiteral("SELECT TB_ANAGRAFICA.CODICE FROM TB_ANAGRAFICA LEFT JOIN SCUO_ASSOCIA ON "
-                                "TB_ANAGRAFICA.CODICE = SCUO_ASSOCIA.COD_FORNITORE WHERE SCUO_ASSOCIA.COD_FORNITORE Is Null "
-                                "AND TB_ANAGRAFICA.COD_TIPO='F'"))
+        d
+            .scalar(QStringLiteral(
+                "SELECT TB_ANAGRAFICA.CODICE FROM TB_ANAGRAFICA LEFT JOIN SCUO_ASSOCIA ON "
+                "TB_ANAGRAFICA.CODICE = SCUO_ASSOCIA.COD_FORNITORE WHERE SCUO_ASSOCIA.COD_FORNITORE Is Null "
+                "AND TB_ANAGRAFICA.COD_TIPO='F'"))
             .isValid();
     if (passo1) {
-        passo([](db::Database &db, const Riga &r) {
-            return db.scalar(QStringLiteral("SELECT CODICE FROM TB_ANAGRAFICA WHERE CODICE = :F AND COD_TIPO='F'"),
-                             {{QStringLiteral("F"), r.fornitore}})
-                .isValid();
-        }, QStringLiteral(" Fornitore cancellato:  Cod Fornitore ="), false);
+        passo(
+            [](db::Database &db, const Riga &r) {
+                return db
+                    .scalar(
+                        QStringLiteral("SELECT CODICE FROM TB_ANAGRAFICA WHERE CODICE = :F AND COD_TIPO='F'"),
+                        {{QStringLiteral("F"), r.fornitore}})
+                    .isValid();
+            },
+            QStringLiteral(" Fornitore cancellato:  Cod Fornitore ="), false);
         esiti << QStringLiteral("Pulizia 1: OK");
     }
     const bool passo2 =
-        d.scalar(QStringLiteral("SELECT SCUO_ASSOCIA.COD_MARCA FROM SCUO_ASSOCIA LEFT JOIN TB_MARCA ON TB_MARCA.CODICE = "
-                                "SCUO_ASSOCIA.COD_MARCA INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
-                                "SCUO_ASSOCIA.COD_FORNITORE WHERE TB_MARCA.DESCRIZIONE Is Null AND SCUO_ASSOCIA.COD_MARCA<>0"))
+        d
+            .scalar(QStringLiteral(
+                "SELECT SCUO_ASSOCIA.COD_MARCA FROM SCUO_ASSOCIA LEFT JOIN TB_MARCA ON TB_MARCA.CODICE = "
+                "SCUO_ASSOCIA.COD_MARCA INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
+                "SCUO_ASSOCIA.COD_FORNITORE WHERE TB_MARCA.DESCRIZIONE Is Null AND "
+                "SCUO_ASSOCIA.COD_MARCA<>0"))
             .isValid();
     if (passo2) {
-        passo([](db::Database &db, const Riga &r) {
-            return db.scalar(QStringLiteral("SELECT CODICE FROM TB_MARCA WHERE CODICE = :M"), {{QStringLiteral("M"), r.marca}})
-                .isValid();
-        }, QStringLiteral(" Marca cancellata:  Cod Marca="), true);
+        passo(
+            [](db::Database &db, const Riga &r) {
+                return db
+                    .scalar(QStringLiteral("SELECT CODICE FROM TB_MARCA WHERE CODICE = :M"),
+                            {{QStringLiteral("M"), r.marca}})
+                    .isValid();
+            },
+            QStringLiteral(" Marca cancellata:  Cod Marca="), true);
         esiti << QStringLiteral("Pulizia 2: OK");
     }
     return esiti;
@@ -223,8 +252,9 @@ QList<RIGA_DISTRIBUZIONE> RIGHE_DISTRIBUZIONE()
                             "TB_MARCA.DESCRIZIONE , TB_MARCA.CODICE , SCUO_ASSOCIA.COD_FORNITORE ")
           << (INSTALLAZIONE_MARCHE(IMPOSTAZIONI.ZUPCOD) ? QStringLiteral(", '*' as RIF_VESPRA ")
                                                         : QStringLiteral(", TB_MARCA.RIF_VESPRA "))
-          << QStringLiteral("FROM TB_ANAGRAFICA INNER JOIN (TB_MARCA INNER JOIN SCUO_ASSOCIA ON TB_MARCA.CODICE = "
-                            "SCUO_ASSOCIA.COD_MARCA) ON TB_ANAGRAFICA.CODICE = SCUO_ASSOCIA.COD_FORNITORE")
+          << QStringLiteral(
+                 "FROM TB_ANAGRAFICA INNER JOIN (TB_MARCA INNER JOIN SCUO_ASSOCIA ON TB_MARCA.CODICE = "
+                 "SCUO_ASSOCIA.COD_MARCA) ON TB_ANAGRAFICA.CODICE = SCUO_ASSOCIA.COD_FORNITORE")
           << QStringLiteral("ORDER BY TB_ANAGRAFICA.RAGSOC");
     OPEN_SQL(q);
     for (q.First(); !q.Eof(); q.Next()) {

@@ -1,14 +1,15 @@
 #include "masterdata/banks.h"
 
-#include "core/records/codes.h"
 #include "core/data/temporary_query.h"
+#include "core/records/codes.h"
 
-namespace {
+namespace
+{
 const QString kBanche = QStringLiteral("TB_BANCHE");
 }
 
-void CERCA_BANCHE(db::Query &query, const QString &banca, const QString &comune, const QString &abi, const QString &cab,
-                  const QString &provincia)
+void CERCA_BANCHE(db::Query &query, const QString &banca, const QString &comune, const QString &abi,
+                  const QString &cab, const QString &provincia)
 {
     query.Close();
     query.ClearParams();
@@ -51,7 +52,8 @@ void APRI_COMUNI_BANCHE(db::Query &query)
 {
     query.Close();
     query.ClearParams();
-    query.SQL = {QStringLiteral(" SELECT TB_BANCHE.COMUNE, Count(*) AS TOT FROM TB_BANCHE GROUP BY TB_BANCHE.COMUNE  "),
+    query.SQL = {QStringLiteral(
+                     " SELECT TB_BANCHE.COMUNE, Count(*) AS TOT FROM TB_BANCHE GROUP BY TB_BANCHE.COMUNE  "),
                  QStringLiteral("ORDER BY COMUNE")};
     OPEN_SQL(query);
 }
@@ -84,7 +86,8 @@ QList<BancaPresentazione> BANCHE_PRESENTAZIONE(int ditta)
         BancaPresentazione r;
         r.COD_BANCA = q->FieldByName(QStringLiteral("COD_BANCA")).AsInteger();
         r.TESTO = q->FieldByName(QStringLiteral("IBAN")).AsString() + QStringLiteral(" - ");
-        if (Q_SELEZIONE_CON_VALORI(*b, kBanche, QStringLiteral("CODICE=:C"), {{QStringLiteral("C"), r.COD_BANCA}})) {
+        if (Q_SELEZIONE_CON_VALORI(*b, kBanche, QStringLiteral("CODICE=:C"),
+                                   {{QStringLiteral("C"), r.COD_BANCA}})) {
             r.TESTO += b->FieldByName(QStringLiteral("BANCA")).AsString();
             const QString sportello = b->FieldByName(QStringLiteral("SPORTELLO")).AsString();
             if (!sportello.isEmpty())

@@ -18,7 +18,8 @@
 #include <QStringDecoder>
 #include <QThread>
 
-namespace {
+namespace
+{
 
 db::Database &archivio()
 {
@@ -55,8 +56,9 @@ std::optional<double> numeroScheda(const QString &testo)
 // The code of the lookup row whose column equals the text; a new row when there is none.
 int codiceTabella(db::Database &d, const QString &tabella, const QString &colonna, const QString &testo)
 {
-    const QVariant trovato = d.scalar(QStringLiteral("SELECT CODICE FROM %1 WHERE %2 = :V").arg(tabella, colonna),
-                                      {{QStringLiteral("V"), testo}});
+    const QVariant trovato =
+        d.scalar(QStringLiteral("SELECT CODICE FROM %1 WHERE %2 = :V").arg(tabella, colonna),
+                 {{QStringLiteral("V"), testo}});
     if (trovato.isValid() && !trovato.isNull())
         return trovato.toInt();
     const int codice = GENERA_CODICE(tabella);
@@ -87,7 +89,8 @@ QString PROGRAMMA_VESPRA()
     if (percorso.isEmpty())
         return QString();
     const QString cartella = ESTRAI_CARTELLA(percorso);
-    return process::findProgram(cartella.isEmpty() ? QStringLiteral(".") : cartella, percorso.mid(cartella.size()));
+    return process::findProgram(cartella.isEmpty() ? QStringLiteral(".") : cartella,
+                                percorso.mid(cartella.size()));
 }
 
 bool CERCA_LIBRO_CATALOGO_ESTERNO(SCH_ARTICOLO &articolo)
@@ -96,8 +99,9 @@ bool CERCA_LIBRO_CATALOGO_ESTERNO(SCH_ARTICOLO &articolo)
     if (programma.isEmpty() || (articolo.CODBAR_UNITARIO.isEmpty() && articolo.L_ISBN.isEmpty()))
         return false;
     log(QStringLiteral("passo3 . vespra"));
-    ExecANDWait(programma, {ARCHIVIO_VESPRA(), QLatin1Char('\'') + articolo.CODBAR_UNITARIO + QLatin1Char('\''),
-                            QLatin1Char('\'') + articolo.L_ISBN + QLatin1Char('\'')});
+    ExecANDWait(programma,
+                {ARCHIVIO_VESPRA(), QLatin1Char('\'') + articolo.CODBAR_UNITARIO + QLatin1Char('\''),
+                 QLatin1Char('\'') + articolo.L_ISBN + QLatin1Char('\'')});
     articolo.L_ISBN.clear();
 
     // The program wrote the mailbox into the registry file while it ran.
@@ -114,8 +118,9 @@ bool CERCA_LIBRO_CATALOGO_ESTERNO(SCH_ARTICOLO &articolo)
     if (articolo.CODICE != 0) {
         QDeadlineTimer scadenza(ATTESA_VESPRA_MS());
         for (;;) {
-            const QVariant isbn = archivio().scalar(QStringLiteral("SELECT L_ISBN FROM TB_ARTICOLO WHERE CODICE = :C"),
-                                                    {{QStringLiteral("C"), articolo.CODICE}});
+            const QVariant isbn =
+                archivio().scalar(QStringLiteral("SELECT L_ISBN FROM TB_ARTICOLO WHERE CODICE = :C"),
+                                  {{QStringLiteral("C"), articolo.CODICE}});
             if (isbn.isValid()) {
                 articolo.L_ISBN = isbn.toString();
                 break;
@@ -124,7 +129,8 @@ bool CERCA_LIBRO_CATALOGO_ESTERNO(SCH_ARTICOLO &articolo)
                 log(QStringLiteral("VESPRA : ATTESA SCADUTA"));
                 return false;
             }
-            QThread::msleep(std::min<qint64>(INTERVALLO_ATTESA_VESPRA_MS, std::max<qint64>(1, scadenza.remainingTime())));
+            QThread::msleep(
+                std::min<qint64>(INTERVALLO_ATTESA_VESPRA_MS, std::max<qint64>(1, scadenza.remainingTime())));
             log(QStringLiteral("VESPRA : ATTESA SCRITTURA SU ARCHIVIO"));
         }
     }
@@ -156,11 +162,17 @@ SCHEDA_LIBRO_WEB LEGGI_SCHEDA_LIBRO(const QByteArray &contenuto)
         }
     }
 
-    static const QStringList etichette = {
-        QStringLiteral("ISBN :"),    QStringLiteral("CODICE :"),  QStringLiteral("TITOLO :"),
-        QStringLiteral("AUTORE :"),  QStringLiteral("IMMAGINE :"), QStringLiteral("EDIZIONE :"),
-        QStringLiteral("PAGINE :"),  QStringLiteral("MATERIA :"), QStringLiteral("COLLANA :"),
-        QStringLiteral("CASA EDITRICE :"), QStringLiteral("PREZZO DI COPERTINA :")};
+    static const QStringList etichette = {QStringLiteral("ISBN :"),
+                                          QStringLiteral("CODICE :"),
+                                          QStringLiteral("TITOLO :"),
+                                          QStringLiteral("AUTORE :"),
+                                          QStringLiteral("IMMAGINE :"),
+                                          QStringLiteral("EDIZIONE :"),
+                                          QStringLiteral("PAGINE :"),
+                                          QStringLiteral("MATERIA :"),
+                                          QStringLiteral("COLLANA :"),
+                                          QStringLiteral("CASA EDITRICE :"),
+                                          QStringLiteral("PREZZO DI COPERTINA :")};
 
     SCHEDA_LIBRO_WEB s;
     for (QString riga : testo.split(QLatin1Char('\n'))) {
@@ -205,7 +217,8 @@ bool IMPORTA_LIBRO_DA_WEB(SCH_ARTICOLO &articolo, const QString &colonne)
         return false;
 
     int categoria = 0;
-    const QString richiesta = articolo.CODBAR_UNITARIO + QLatin1Char(':') + QString::number(IMPOSTAZIONI.ZUPCOD);
+    const QString richiesta =
+        articolo.CODBAR_UNITARIO + QLatin1Char(':') + QString::number(IMPOSTAZIONI.ZUPCOD);
     if (archivioWeb == QLatin1String("Libri")) {
         SCRIVI_LOG(richiesta, QStringLiteral(".iss"));
         categoria = 1;
@@ -245,19 +258,22 @@ bool IMPORTA_LIBRO_DA_WEB(SCH_ARTICOLO &articolo, const QString &colonne)
     {
         db::Transaction tr(d);
         if (s.ha(QStringLiteral("MATERIA")))
-            articolo.SUBCATEGORIA.CODICE = codiceTabella(d, QStringLiteral("TB_SUBCATEG"), QStringLiteral("DESCRSUBCAT"),
-                                                         s.valore(QStringLiteral("MATERIA")));
+            articolo.SUBCATEGORIA.CODICE =
+                codiceTabella(d, QStringLiteral("TB_SUBCATEG"), QStringLiteral("DESCRSUBCAT"),
+                              s.valore(QStringLiteral("MATERIA")));
         if (s.ha(QStringLiteral("COLLANA")))
-            articolo.L_CODCOLLANA =
-                codiceTabella(d, QStringLiteral("TB_COLLANA"), QStringLiteral("COLLANA"), s.valore(QStringLiteral("COLLANA")));
+            articolo.L_CODCOLLANA = codiceTabella(d, QStringLiteral("TB_COLLANA"), QStringLiteral("COLLANA"),
+                                                  s.valore(QStringLiteral("COLLANA")));
         if (s.ha(QStringLiteral("CASA EDITRICE")))
-            articolo.MARCA.CODICE = codiceTabella(d, QStringLiteral("TB_MARCA"), QStringLiteral("DESCRIZIONE"),
-                                                  s.valore(QStringLiteral("CASA EDITRICE")).trimmed());
+            articolo.MARCA.CODICE =
+                codiceTabella(d, QStringLiteral("TB_MARCA"), QStringLiteral("DESCRIZIONE"),
+                              s.valore(QStringLiteral("CASA EDITRICE")).trimmed());
 
         const QString oggi = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
         const QString isbn = CONVERTI_ISBN13_IN_ISBN10(articolo.CODBAR_UNITARIO);
-        const QVariant esistente = d.scalar(QStringLiteral("SELECT CODICE FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = :B"),
-                                            {{QStringLiteral("B"), articolo.CODBAR_UNITARIO}});
+        const QVariant esistente =
+            d.scalar(QStringLiteral("SELECT CODICE FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = :B"),
+                     {{QStringLiteral("B"), articolo.CODBAR_UNITARIO}});
         if (esistente.isValid() && !esistente.isNull()) {
             if (!articolo.DESCRIZIONE.isEmpty()) {
                 const int codice = esistente.toInt();
@@ -269,10 +285,12 @@ bool IMPORTA_LIBRO_DA_WEB(SCH_ARTICOLO &articolo, const QString &colonne)
                     set << colonna + QStringLiteral(" = :") + colonna;
                     v.insert(colonna, valore);
                 };
-                const QVariant prezzi = d.scalar(
-                    QStringLiteral("SELECT PREZZO FROM TB_ARTICOLO WHERE CODICE = :K"), {{QStringLiteral("K"), codice}});
-                const QVariant prezziAcq = d.scalar(
-                    QStringLiteral("SELECT PREZZO_ACQ FROM TB_ARTICOLO WHERE CODICE = :K"), {{QStringLiteral("K"), codice}});
+                const QVariant prezzi =
+                    d.scalar(QStringLiteral("SELECT PREZZO FROM TB_ARTICOLO WHERE CODICE = :K"),
+                             {{QStringLiteral("K"), codice}});
+                const QVariant prezziAcq =
+                    d.scalar(QStringLiteral("SELECT PREZZO_ACQ FROM TB_ARTICOLO WHERE CODICE = :K"),
+                             {{QStringLiteral("K"), codice}});
                 imposta(QStringLiteral("COD_INTERNO"), articolo.COD_INTERNO, true);
                 imposta(QStringLiteral("L_ISBN"), isbn, true);
                 imposta(QStringLiteral("DESCRIZIONE"), articolo.DESCRIZIONE, true);
@@ -352,8 +370,9 @@ int CERCA_MARCA_DA_ISBN(const QString &codiceBarre)
         return 0;
     int risultato = 0;
     for (int n = 7; n >= 4; --n) {
-        const QVariant c = archivio().scalar(QStringLiteral("SELECT CODICE FROM TB_MARCA WHERE CODICE_EAN = :P"),
-                                             {{QStringLiteral("P"), codiceBarre.mid(3, n)}});
+        const QVariant c =
+            archivio().scalar(QStringLiteral("SELECT CODICE FROM TB_MARCA WHERE CODICE_EAN = :P"),
+                              {{QStringLiteral("P"), codiceBarre.mid(3, n)}});
         if (c.isValid() && !c.isNull())
             risultato = c.toInt();
     }
@@ -364,7 +383,8 @@ void CALCOLA_CODICE_EAN_MARCA(int marca, QString &risultato)
 {
     risultato.clear();
     db::Database &d = archivio();
-    if (!d.scalar(QStringLiteral("SELECT CODICE FROM TB_MARCA WHERE CODICE = :M"), {{QStringLiteral("M"), marca}})
+    if (!d.scalar(QStringLiteral("SELECT CODICE FROM TB_MARCA WHERE CODICE = :M"),
+                  {{QStringLiteral("M"), marca}})
              .isValid())
         return;
     // The barcodes of the publisher's books, grouped in code (the groups of the Jet statement).

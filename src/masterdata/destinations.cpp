@@ -1,10 +1,11 @@
 #include "masterdata/destinations.h"
 
-#include "core/data/temporary_query.h"
-#include "core/data/sql_query.h"
 #include "core/data/sql_dialects.h"
+#include "core/data/sql_query.h"
+#include "core/data/temporary_query.h"
 
-namespace {
+namespace
+{
 
 const QString kArchivio = QStringLiteral("ARCHIVIO_DATI");
 
@@ -31,10 +32,11 @@ void calcoli(db::Query &query, bool taglia)
 
 bool esisteCollegamento(db::Database &db, int principale, int secondaria)
 {
-    return db.scalar(QStringLiteral("SELECT Count(*) FROM TB_DESTINAZIONI WHERE COD_PRINCIPALE=:P AND COD_SECONDARIA=:S"),
-                     {{QStringLiteral("P"), principale}, {QStringLiteral("S"), secondaria}})
-               .toInt()
-           > 0;
+    return db.scalar(
+                 QStringLiteral(
+                     "SELECT Count(*) FROM TB_DESTINAZIONI WHERE COD_PRINCIPALE=:P AND COD_SECONDARIA=:S"),
+                 {{QStringLiteral("P"), principale}, {QStringLiteral("S"), secondaria}})
+               .toInt() > 0;
 }
 
 void inserisci(db::Database &db, int principale, int secondaria)
@@ -51,12 +53,14 @@ void APRI_DESTINAZIONI(db::Query &query, int principale)
     query.ClearParams();
     if (!query.OnCalcFields)
         calcoli(query, true);
-    query.SQL = {QStringLiteral("SELECT TB_DESTINAZIONI.COD_PRINCIPALE, TB_DESTINAZIONI.COD_SECONDARIA, TB_ANAGRAFICA.RAGSOC, "
-                                "TB_ANAGRAFICA.RAGSOC2, TB_ANAGRAFICA.FISC_VIA, TB_ANAGRAFICA.FISC_NCIV, "
-                                "TB_ANAGRAFICA.FISC_LOCALITA, TB_ANAGRAFICA.FISC_PROV, TB_ANAGRAFICA.TEL, "
-                                "TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.NOME "),
-                 QStringLiteral("FROM TB_ANAGRAFICA INNER JOIN TB_DESTINAZIONI ON TB_ANAGRAFICA.CODICE = "
-                                "TB_DESTINAZIONI.COD_SECONDARIA ")};
+    query.SQL = {
+        QStringLiteral(
+            "SELECT TB_DESTINAZIONI.COD_PRINCIPALE, TB_DESTINAZIONI.COD_SECONDARIA, TB_ANAGRAFICA.RAGSOC, "
+            "TB_ANAGRAFICA.RAGSOC2, TB_ANAGRAFICA.FISC_VIA, TB_ANAGRAFICA.FISC_NCIV, "
+            "TB_ANAGRAFICA.FISC_LOCALITA, TB_ANAGRAFICA.FISC_PROV, TB_ANAGRAFICA.TEL, "
+            "TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.NOME "),
+        QStringLiteral("FROM TB_ANAGRAFICA INNER JOIN TB_DESTINAZIONI ON TB_ANAGRAFICA.CODICE = "
+                       "TB_DESTINAZIONI.COD_SECONDARIA ")};
     if (principale > 0) {
         query.SQL << QStringLiteral("WHERE TB_DESTINAZIONI.COD_PRINCIPALE = :PRINCIPALE");
         query.SetParam(QStringLiteral("PRINCIPALE"), principale);
@@ -68,11 +72,13 @@ void APRI_DESTINAZIONI(db::Query &query, int principale)
 int ELABORA_NUOVE_DESTINAZIONI()
 {
     QueryTempo coppie;
-    coppie->SQL = {QStringLiteral("SELECT TB_DOCUMENTI.COD_ANAG, TB_DOCUMENTI.COD_DESTMERCE "),
-                   QStringLiteral("FROM TB_ANAGRAFICA AS TB_ANAGRAFICA_1 INNER JOIN (TB_ANAGRAFICA INNER JOIN TB_DOCUMENTI "
-                                  "ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG) ON TB_ANAGRAFICA_1.CODICE = "
-                                  "TB_DOCUMENTI.COD_DESTMERCE"),
-                   QStringLiteral("GROUP BY TB_DOCUMENTI.COD_ANAG, TB_DOCUMENTI.COD_DESTMERCE")};
+    coppie->SQL = {
+        QStringLiteral("SELECT TB_DOCUMENTI.COD_ANAG, TB_DOCUMENTI.COD_DESTMERCE "),
+        QStringLiteral(
+            "FROM TB_ANAGRAFICA AS TB_ANAGRAFICA_1 INNER JOIN (TB_ANAGRAFICA INNER JOIN TB_DOCUMENTI "
+            "ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG) ON TB_ANAGRAFICA_1.CODICE = "
+            "TB_DOCUMENTI.COD_DESTMERCE"),
+        QStringLiteral("GROUP BY TB_DOCUMENTI.COD_ANAG, TB_DOCUMENTI.COD_DESTMERCE")};
     OPEN_SQL(*coppie);
     db::Database &db = db::Database::byName(kArchivio);
     db::Transaction t(db);
@@ -95,16 +101,19 @@ void APRI_CANDIDATI(db::Query &query, const QString &provincia)
     query.ClearParams();
     if (!query.OnCalcFields)
         calcoli(query, false);
-    query.SQL = {QStringLiteral("SELECT TB_DESTINAZIONI.COD_PRINCIPALE, TB_DESTINAZIONI.COD_SECONDARIA, TB_ANAGRAFICA.CODICE, "
-                                "TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.RAGSOC2, TB_ANAGRAFICA.NOME, TB_ANAGRAFICA.COGNOME, "
-                                "TB_ANAGRAFICA.FISC_VIA, TB_ANAGRAFICA.FISC_NCIV, TB_ANAGRAFICA.FISC_LOCALITA, "
-                                "TB_ANAGRAFICA.FISC_PROV, TB_ANAGRAFICA.TEL "),
-                 QStringLiteral("FROM TB_ANAGRAFICA LEFT JOIN TB_DESTINAZIONI ON TB_ANAGRAFICA.CODICE = "
-                                "TB_DESTINAZIONI.COD_SECONDARIA "),
-                 // an empty province also finds the accounts without one
-                 QStringLiteral("WHERE (((TB_DESTINAZIONI.COD_PRINCIPALE) Is Null) AND "
-                                "((TB_ANAGRAFICA.FISC_PROV)=:PROV OR (:VUOTA=1 AND TB_ANAGRAFICA.FISC_PROV Is Null))) "),
-                 QStringLiteral("ORDER BY TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.RAGSOC2 ")};
+    query.SQL = {
+        QStringLiteral(
+            "SELECT TB_DESTINAZIONI.COD_PRINCIPALE, TB_DESTINAZIONI.COD_SECONDARIA, TB_ANAGRAFICA.CODICE, "
+            "TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.RAGSOC2, TB_ANAGRAFICA.NOME, TB_ANAGRAFICA.COGNOME, "
+            "TB_ANAGRAFICA.FISC_VIA, TB_ANAGRAFICA.FISC_NCIV, TB_ANAGRAFICA.FISC_LOCALITA, "
+            "TB_ANAGRAFICA.FISC_PROV, TB_ANAGRAFICA.TEL "),
+        QStringLiteral("FROM TB_ANAGRAFICA LEFT JOIN TB_DESTINAZIONI ON TB_ANAGRAFICA.CODICE = "
+                       "TB_DESTINAZIONI.COD_SECONDARIA "),
+        // an empty province also finds the accounts without one
+        QStringLiteral(
+            "WHERE (((TB_DESTINAZIONI.COD_PRINCIPALE) Is Null) AND "
+            "((TB_ANAGRAFICA.FISC_PROV)=:PROV OR (:VUOTA=1 AND TB_ANAGRAFICA.FISC_PROV Is Null))) "),
+        QStringLiteral("ORDER BY TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.RAGSOC2 ")};
     query.SetParam(QStringLiteral("PROV"), provincia);
     query.SetParam(QStringLiteral("VUOTA"), provincia.isEmpty() ? 1 : 0);
     OPEN_SQL(query);
@@ -121,7 +130,7 @@ bool COLLEGA_DESTINAZIONE(int principale, int secondaria)
 
 void ELIMINA_DESTINAZIONE(int principale, int secondaria)
 {
-    db::Database::byName(kArchivio)
-        .exec(QStringLiteral("DELETE FROM TB_DESTINAZIONI WHERE COD_PRINCIPALE = :P AND COD_SECONDARIA = :S"),
-              {{QStringLiteral("P"), principale}, {QStringLiteral("S"), secondaria}});
+    db::Database::byName(kArchivio).exec(
+        QStringLiteral("DELETE FROM TB_DESTINAZIONI WHERE COD_PRINCIPALE = :P AND COD_SECONDARIA = :S"),
+        {{QStringLiteral("P"), principale}, {QStringLiteral("S"), secondaria}});
 }

@@ -10,7 +10,8 @@
 QVector<LIBRO_STATO> ELENCO_LIBRI;
 int CODICE_LIBRO_CORRENTE = 0;
 
-namespace {
+namespace
+{
 
 bool perDitta()
 {
@@ -26,11 +27,12 @@ const QString kAssociazioni =
 
 double QTA_IN_PAUSA_LIBRO(db::Database &db, int libro)
 {
-    return bound::scalar(db,
-                         QStringLiteral("SELECT SUM(TB_PRENOTAZIONI.QTA) FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA "
-                                        "ON TB_PRENOTAZIONI.CLIENTE = TB_ANAGRAFICA.CODICE "
-                                        "WHERE TB_ANAGRAFICA.FLAG_PAUSA_ORDINI = 1 AND TB_PRENOTAZIONI.LIBRO = ?"),
-                         {libro})
+    return bound::scalar(
+               db,
+               QStringLiteral("SELECT SUM(TB_PRENOTAZIONI.QTA) FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA "
+                              "ON TB_PRENOTAZIONI.CLIENTE = TB_ANAGRAFICA.CODICE "
+                              "WHERE TB_ANAGRAFICA.FLAG_PAUSA_ORDINI = 1 AND TB_PRENOTAZIONI.LIBRO = ?"),
+               {libro})
         .toDouble();
 }
 
@@ -44,21 +46,23 @@ double QTA_DA_ORDINARE_DISTRIBUTORE(db::Database &db, int fornitore)
         ditta = QStringLiteral(" AND TB_PRENOTAZIONI.COD_DITTA = ?");
         valori << IMPOSTAZIONI.CODICEDITTA;
     }
-    bound::Rows r(db,
-                  QStringLiteral("SELECT TB_ARTICOLO.CODICE, TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.DESCRIZIONE, "
-                                 "TB_ARTICOLO.PREZZO, TB_ARTICOLO.MARCA, SUM(TB_PRENOTAZIONI.QTA), "
-                                 "TB_MARCA.DESCRIZIONE, TB_MARCA.DATA_UINVENTARIO "
-                                 "FROM TB_MARCA INNER JOIN TB_ARTICOLO ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA "
-                                 "INNER JOIN TB_PRENOTAZIONI ON TB_ARTICOLO.CODICE = TB_PRENOTAZIONI.LIBRO "
-                                 "INNER JOIN ")
-                      + kAssociazioni
-                      + QStringLiteral(" ON SCUO_ASSOCIA.COD_MARCA = TB_ARTICOLO.MARCA "
-                                       "WHERE SCUO_ASSOCIA.COD_FORNITORE = ? AND TB_PRENOTAZIONI.STATO = 0")
-                      + ditta
-                      + QStringLiteral(" GROUP BY TB_ARTICOLO.CODICE, TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.DESCRIZIONE, "
-                                       "TB_ARTICOLO.PREZZO, TB_ARTICOLO.MARCA, TB_MARCA.DESCRIZIONE, "
-                                       "TB_MARCA.DATA_UINVENTARIO ORDER BY TB_ARTICOLO.CODICE"),
-                  valori);
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT TB_ARTICOLO.CODICE, TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.DESCRIZIONE, "
+                       "TB_ARTICOLO.PREZZO, TB_ARTICOLO.MARCA, SUM(TB_PRENOTAZIONI.QTA), "
+                       "TB_MARCA.DESCRIZIONE, TB_MARCA.DATA_UINVENTARIO "
+                       "FROM TB_MARCA INNER JOIN TB_ARTICOLO ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA "
+                       "INNER JOIN TB_PRENOTAZIONI ON TB_ARTICOLO.CODICE = TB_PRENOTAZIONI.LIBRO "
+                       "INNER JOIN ") +
+            kAssociazioni +
+            QStringLiteral(" ON SCUO_ASSOCIA.COD_MARCA = TB_ARTICOLO.MARCA "
+                           "WHERE SCUO_ASSOCIA.COD_FORNITORE = ? AND TB_PRENOTAZIONI.STATO = 0") +
+            ditta +
+            QStringLiteral(
+                " GROUP BY TB_ARTICOLO.CODICE, TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.DESCRIZIONE, "
+                "TB_ARTICOLO.PREZZO, TB_ARTICOLO.MARCA, TB_MARCA.DESCRIZIONE, "
+                "TB_MARCA.DATA_UINVENTARIO ORDER BY TB_ARTICOLO.CODICE"),
+        valori);
     double daOrdinare = 0;
     while (r.next()) {
         SCH_ARTICOLO articolo;
@@ -82,13 +86,16 @@ void APRI_ELENCO_LIBRI(db::Query &libri, int fornitore)
     libri.Close();
     libri.ClearParams();
     libri.SQL = {
-        QStringLiteral("SELECT TB_ARTICOLO.CODICE, TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.PREZZO, "
-                       "TB_ARTICOLO.LINEA, TB_ARTICOLO.MARCA, Sum(TB_PRENOTAZIONI.QTA) AS TOTALI_PRENOTATI, "
-                       "TB_MARCA.DESCRIZIONE AS CASA_EDITRICE, TB_MARCA.DATA_UINVENTARIO, SCUO_ASSOCIA.COD_FORNITORE "),
-        QStringLiteral("FROM TB_MARCA INNER JOIN ((") + kAssociazioni
-            + QStringLiteral(" INNER JOIN TB_ARTICOLO ON SCUO_ASSOCIA.COD_MARCA = TB_ARTICOLO.MARCA) INNER JOIN "
-                             "TB_PRENOTAZIONI ON TB_ARTICOLO.CODICE = TB_PRENOTAZIONI.LIBRO) ON TB_MARCA.CODICE = "
-                             "TB_ARTICOLO.MARCA "),
+        QStringLiteral(
+            "SELECT TB_ARTICOLO.CODICE, TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.DESCRIZIONE, "
+            "TB_ARTICOLO.PREZZO, "
+            "TB_ARTICOLO.LINEA, TB_ARTICOLO.MARCA, Sum(TB_PRENOTAZIONI.QTA) AS TOTALI_PRENOTATI, "
+            "TB_MARCA.DESCRIZIONE AS CASA_EDITRICE, TB_MARCA.DATA_UINVENTARIO, SCUO_ASSOCIA.COD_FORNITORE "),
+        QStringLiteral("FROM TB_MARCA INNER JOIN ((") + kAssociazioni +
+            QStringLiteral(
+                " INNER JOIN TB_ARTICOLO ON SCUO_ASSOCIA.COD_MARCA = TB_ARTICOLO.MARCA) INNER JOIN "
+                "TB_PRENOTAZIONI ON TB_ARTICOLO.CODICE = TB_PRENOTAZIONI.LIBRO) ON TB_MARCA.CODICE = "
+                "TB_ARTICOLO.MARCA "),
         QStringLiteral("WHERE (TB_PRENOTAZIONI.STATO<2) ")};
     if (perDitta()) {
         libri.SQL << QStringLiteral("AND ( TB_PRENOTAZIONI.COD_DITTA = :DITTA )");
@@ -98,9 +105,10 @@ void APRI_ELENCO_LIBRI(db::Query &libri, int fornitore)
         libri.SQL << QStringLiteral("AND ( SCUO_ASSOCIA.COD_FORNITORE = :FORNITORE )");
         libri.SetParam(QStringLiteral("FORNITORE"), fornitore);
     }
-    libri.SQL << QStringLiteral("GROUP BY TB_ARTICOLO.CODICE, TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.DESCRIZIONE, "
-                                "TB_ARTICOLO.PREZZO, TB_ARTICOLO.LINEA, TB_ARTICOLO.MARCA, TB_MARCA.DESCRIZIONE, "
-                                "TB_MARCA.DATA_UINVENTARIO, SCUO_ASSOCIA.COD_FORNITORE")
+    libri.SQL << QStringLiteral(
+                     "GROUP BY TB_ARTICOLO.CODICE, TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.DESCRIZIONE, "
+                     "TB_ARTICOLO.PREZZO, TB_ARTICOLO.LINEA, TB_ARTICOLO.MARCA, TB_MARCA.DESCRIZIONE, "
+                     "TB_MARCA.DATA_UINVENTARIO, SCUO_ASSOCIA.COD_FORNITORE")
               << QStringLiteral("ORDER BY TB_ARTICOLO.CODICE, SCUO_ASSOCIA.COD_FORNITORE");
     OPEN_SQL(libri);
 }
@@ -130,7 +138,8 @@ TOTALI_LIBRI CALCOLA_LIBRI_DISTRIBUTORE(db::Database &db, db::Query &libri, int 
         r.articolo.PREZZO = libri.FieldByName(QStringLiteral("PREZZO")).AsFloat();
         r.articolo.MARCA.CODICE = libri.FieldByName(QStringLiteral("MARCA")).AsInteger();
         r.articolo.MARCA.DESCRIZIONE = libri.FieldByName(QStringLiteral("CASA_EDITRICE")).AsString();
-        r.articolo.MARCA.DATA_UINVENTARIO = libri.FieldByName(QStringLiteral("DATA_UINVENTARIO")).AsString().left(10);
+        r.articolo.MARCA.DATA_UINVENTARIO =
+            libri.FieldByName(QStringLiteral("DATA_UINVENTARIO")).AsString().left(10);
         r.prenotati = libri.FieldByName(QStringLiteral("TOTALI_PRENOTATI")).AsFloat();
         righe << r;
     }
@@ -142,7 +151,8 @@ TOTALI_LIBRI CALCOLA_LIBRI_DISTRIBUTORE(db::Database &db, db::Query &libri, int 
         LIBRO_STATO libro;
         libro.ARTICOLO = r.articolo;
         libro.PRENOTATI = r.prenotati;
-        libro.GIACENZA = AGGIORNA_GIACENZA_ARTICOLO(db, libro.ARTICOLO, libro.ARTICOLO.MARCA.DATA_UINVENTARIO, 0);
+        libro.GIACENZA =
+            AGGIORNA_GIACENZA_ARTICOLO(db, libro.ARTICOLO, libro.ARTICOLO.MARCA.DATA_UINVENTARIO, 0);
         CALCOLA_QTA_ORDINATA_FORNITORE(db, libro.ARTICOLO.CODICE, libro.ORDINATI);
         libro.IN_PAUSA = QTA_IN_PAUSA_LIBRO(db, libro.ARTICOLO.CODICE);
         libro.DA_ORDINARE = CALCOLA_QTA_DA_ORDINARE(db, libro.ARTICOLO, libro.PRENOTATI, libro.IN_PAUSA,
@@ -173,7 +183,8 @@ bool POSIZIONA_LIBRO(db::Query &libri, const QString &codiceBarre)
         return false;
     const int corrente = libri.RecNo();
     for (int i = 0; i < libri.RecordCount(); ++i)
-        if (libri.value(i, libri.FieldIndex(QStringLiteral("CODBAR_UNITARIO"))).toString() == codiceBarre.trimmed()) {
+        if (libri.value(i, libri.FieldIndex(QStringLiteral("CODBAR_UNITARIO"))).toString() ==
+            codiceBarre.trimmed()) {
             libri.SetRecNo(i);
             return true;
         }
@@ -186,8 +197,8 @@ bool CARICA_ARRIVO_DISTRIBUTORE(db::Database &db, db::Query &libri, SCH_ARTICOLO
                                 ELENCO_ALUNNI &arrivi)
 {
     arrivi.clear();
-    if (!libri.Active() || libri.IsEmpty() || articolo.CODICE <= 0
-        || libri.FieldByName(QStringLiteral("CODICE")).AsInteger() != articolo.CODICE)
+    if (!libri.Active() || libri.IsEmpty() || articolo.CODICE <= 0 ||
+        libri.FieldByName(QStringLiteral("CODICE")).AsInteger() != articolo.CODICE)
         return false;
     const int fornitore = libri.FieldByName(QStringLiteral("COD_FORNITORE")).AsInteger();
     return CARICA_ARRIVO_LIBRO(db, articolo, fornitore, arrivi, quantita);

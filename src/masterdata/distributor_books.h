@@ -12,7 +12,8 @@
 #include <QString>
 #include <QVector>
 
-namespace db {
+namespace db
+{
 class Database;
 }
 

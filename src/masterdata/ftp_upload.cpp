@@ -1,12 +1,13 @@
 #include "masterdata/ftp_upload.h"
 
-#include "core/data/temporary_query.h"
 #include "core/base/settings.h"
+#include "core/data/temporary_query.h"
 
 #include <QFileInfo>
 #include <QThread>
 
-namespace {
+namespace
+{
 
 const QString kDocumenti = QStringLiteral("Documenti");
 
@@ -41,7 +42,8 @@ ImpostazioniFtpDocumenti LEGGI_IMPOSTAZIONI_FTP_DOCUMENTI()
 void SCRIVI_IMPOSTAZIONI_FTP_DOCUMENTI(const ImpostazioniFtpDocumenti &i)
 {
     SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("FTP_DOCUMENTI_HOST"), REG_TESTO, i.HOST);
-    SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("FTP_DOCUMENTI_PORTA"), REG_TESTO, QString::number(i.PORTA));
+    SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("FTP_DOCUMENTI_PORTA"), REG_TESTO,
+                    QString::number(i.PORTA));
     SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("FTP_DOCUMENTI_UTENTE"), REG_TESTO, i.UTENTE);
     SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("FTP_DOCUMENTI_PASSWORD"), REG_TESTO, i.PASSWORD);
     SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("FTP_DOCUMENTI_CARTELLA"), REG_TESTO, i.CARTELLA);
@@ -51,9 +53,10 @@ QStringList FILE_COLLEGATI_ANAGRAFICA(int codice)
 {
     QStringList file;
     QueryTempo q;
-    if (Q_SELEZIONE_CON_VALORI(*q, QStringLiteral("TB_DOCUMENTI_COLLEGATI"),
-                               QStringLiteral("COD_ARTICOLO=0 AND COD_ANAGRAFICA=:CODICE AND COD_DOCUMENTO=0"),
-                               {{QStringLiteral("CODICE"), codice}}))
+    if (Q_SELEZIONE_CON_VALORI(
+            *q, QStringLiteral("TB_DOCUMENTI_COLLEGATI"),
+            QStringLiteral("COD_ARTICOLO=0 AND COD_ANAGRAFICA=:CODICE AND COD_DOCUMENTO=0"),
+            {{QStringLiteral("CODICE"), codice}}))
         for (q->First(); !q->Eof(); q->Next())
             file << q->FieldByName(QStringLiteral("LINK_DOCUMENTO")).AsString();
     return file;
@@ -65,8 +68,8 @@ QString NOME_REMOTO_DOCUMENTO(const QString &link)
     return link.mid(barra + 1);
 }
 
-InvioDocumentiCollegati::InvioDocumentiCollegati(const ImpostazioniFtpDocumenti &impostazioni, const QStringList &file,
-                                                 QObject *parent)
+InvioDocumentiCollegati::InvioDocumentiCollegati(const ImpostazioniFtpDocumenti &impostazioni,
+                                                 const QStringList &file, QObject *parent)
     : QObject(parent), m_impostazioni(impostazioni), m_file(file)
 {
 }
@@ -122,8 +125,9 @@ void InvioDocumentiCollegati::esegui()
     emit progresso(0, 0);
     QThread::msleep(ATTESA_MS);
 
-    const QString cartella = m_impostazioni.CARTELLA.isEmpty() ? kDocumenti
-                                                               : m_impostazioni.CARTELLA + QLatin1Char('/') + kDocumenti;
+    const QString cartella = m_impostazioni.CARTELLA.isEmpty()
+                                 ? kDocumenti
+                                 : m_impostazioni.CARTELLA + QLatin1Char('/') + kDocumenti;
     if (!m_file.isEmpty())
         emit pannello(1, QStringLiteral("Spedizione File . . . "));
     for (const QString &link : std::as_const(m_file)) {

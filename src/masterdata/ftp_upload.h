@@ -28,7 +28,7 @@ QString NOME_REMOTO_DOCUMENTO(const QString &link);
 class InvioDocumentiCollegati : public QObject
 {
     Q_OBJECT
-public:
+  public:
     InvioDocumentiCollegati(const ImpostazioniFtpDocumenti &impostazioni, const QStringList &file,
                             QObject *parent = nullptr);
     ~InvioDocumentiCollegati() override;
@@ -41,14 +41,14 @@ public:
     // Waits for the worker to end (tests, closing).
     void attendi();
 
-signals:
+  signals:
     void pannello(int indice, const QString &testo);
     void progresso(qint64 posizione, qint64 massimo);
     void rigaLog(const QString &testo);
     // connesso: the login succeeded; errore: the client's error when it did not.
     void finito(bool connesso, const QString &errore);
 
-private:
+  private:
     void esegui();
 
     ImpostazioniFtpDocumenti m_impostazioni;

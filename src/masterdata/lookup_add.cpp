@@ -18,14 +18,18 @@ std::optional<TABELLA_AGGIUNTA> TABELLA_DEL_TIPO(int tipo)
         return TABELLA_AGGIUNTA{QStringLiteral("TB_ALLERGENI"), QStringLiteral("CODICE"), false,
                                 QStringLiteral("ALLERGENE"), QStringLiteral("ALLERGENI")};
     case 5:
-        return TABELLA_AGGIUNTA{QStringLiteral("TB_GUSTO"), QStringLiteral("CODICE"), false, QStringLiteral("GUSTO"),
-                                QStringLiteral("GUSTI")};
+        return TABELLA_AGGIUNTA{QStringLiteral("TB_GUSTO"), QStringLiteral("CODICE"), false,
+                                QStringLiteral("GUSTO"), QStringLiteral("GUSTI")};
     case 6:
-        return TABELLA_AGGIUNTA{QStringLiteral("TB_SITE_EVENTS_PACCHETTI_TIPO"), QStringLiteral("CODICE_ID"), true,
-                                QStringLiteral("NOME_TIPOLOGIA"), QStringLiteral("Tipologia Evento "), true};
+        return TABELLA_AGGIUNTA{QStringLiteral("TB_SITE_EVENTS_PACCHETTI_TIPO"),
+                                QStringLiteral("CODICE_ID"),
+                                true,
+                                QStringLiteral("NOME_TIPOLOGIA"),
+                                QStringLiteral("Tipologia Evento "),
+                                true};
     case 7:
-        return TABELLA_AGGIUNTA{QStringLiteral("TB_COLLANA"), QStringLiteral("CODICE"), true, QStringLiteral("COLLANA"),
-                                QStringLiteral("Collana ")};
+        return TABELLA_AGGIUNTA{QStringLiteral("TB_COLLANA"), QStringLiteral("CODICE"), true,
+                                QStringLiteral("COLLANA"), QStringLiteral("Collana ")};
     default:
         return std::nullopt;
     }
@@ -37,7 +41,8 @@ int CODICE_NUOVA_RIGA(const TABELLA_AGGIUNTA &t)
                            : GENERA_CODICE(t.tabella);
 }
 
-bool INSERISCI_RIGA_TABELLA(const TABELLA_AGGIUNTA &t, int &codice, const QString &descrizione, QString &errore)
+bool INSERISCI_RIGA_TABELLA(const TABELLA_AGGIUNTA &t, int &codice, const QString &descrizione,
+                            QString &errore)
 {
     db::Database &d = db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
     QString istruzione = QStringLiteral("INSERT INTO %1 (%2, %3%4) VALUES (:C, :D%5)")

@@ -14,8 +14,8 @@ struct TABELLA_AGGIUNTA {
     QString colonnaCodice;
     bool codiceDaCampo = false; // GENERA_CODICE_CAMPO instead of GENERA_CODICE
     QString colonnaDescrizione;
-    QString parola;             // the kind word of the captions
-    bool eventoCorso = false;   // EVENTOCORSO is set to 2
+    QString parola;           // the kind word of the captions
+    bool eventoCorso = false; // EVENTOCORSO is set to 2
 };
 std::optional<TABELLA_AGGIUNTA> TABELLA_DEL_TIPO(int tipo);
 
@@ -23,4 +23,5 @@ std::optional<TABELLA_AGGIUNTA> TABELLA_DEL_TIPO(int tipo);
 int CODICE_NUOVA_RIGA(const TABELLA_AGGIUNTA &t);
 // Writes the row in one transaction; a duplicate key takes a fresh code and retries. codice
 // receives the code written. False with the database's reason when refused.
-bool INSERISCI_RIGA_TABELLA(const TABELLA_AGGIUNTA &t, int &codice, const QString &descrizione, QString &errore);
+bool INSERISCI_RIGA_TABELLA(const TABELLA_AGGIUNTA &t, int &codice, const QString &descrizione,
+                            QString &errore);

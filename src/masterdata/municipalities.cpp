@@ -1,9 +1,9 @@
 #include "masterdata/municipalities.h"
 
-#include "core/data/temporary_query.h"
 #include "core/base/log.h"
-#include "core/data/sql_query.h"
 #include "core/data/sql_dialects.h"
+#include "core/data/sql_query.h"
+#include "core/data/temporary_query.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +15,8 @@ static void initComuniResource()
     Q_INIT_RESOURCE(accounts_data);
 }
 
-namespace {
+namespace
+{
 
 const QString kArchivio = QStringLiteral("ARCHIVIO_DATI");
 
@@ -78,9 +79,10 @@ int RIEMPI_PROVINCE_E_COMUNI()
         if (province.contains(c.SIGLA_PROVINCIA))
             continue;
         province << c.SIGLA_PROVINCIA;
-        archivio.execPrepared(QStringLiteral("INSERT INTO Province (CODPRO, DESPRO) VALUES (%1, %2)")
-                                  .arg(archivio.placeholder(c.SIGLA_PROVINCIA), archivio.placeholder(c.PROVINCIA)),
-                              {c.SIGLA_PROVINCIA, c.PROVINCIA});
+        archivio.execPrepared(
+            QStringLiteral("INSERT INTO Province (CODPRO, DESPRO) VALUES (%1, %2)")
+                .arg(archivio.placeholder(c.SIGLA_PROVINCIA), archivio.placeholder(c.PROVINCIA)),
+            {c.SIGLA_PROVINCIA, c.PROVINCIA});
     }
     int codice = archivio.scalar(QStringLiteral("SELECT Max(CODICE) FROM Localita")).toInt();
     int aggiunte = 0;
@@ -89,12 +91,14 @@ int RIEMPI_PROVINCE_E_COMUNI()
         archivio.execPrepared(QStringLiteral("INSERT INTO Localita (CODICE, DESCR_LOCALITA, CAP, COD_PROV) "
                                              "VALUES (%1, %2, %3, %4)")
                                   .arg(archivio.placeholder(codice), archivio.placeholder(c.NOME),
-                                       archivio.placeholder(QString()), archivio.placeholder(c.SIGLA_PROVINCIA)),
+                                       archivio.placeholder(QString()),
+                                       archivio.placeholder(c.SIGLA_PROVINCIA)),
                               {codice, c.NOME, QString(), c.SIGLA_PROVINCIA});
         ++aggiunte;
     }
     t.commit();
-    SCRIVI_LOG(QStringLiteral("Comuni caricati dall'elenco ISTAT : %1").arg(aggiunte), QStringLiteral(".log"));
+    SCRIVI_LOG(QStringLiteral("Comuni caricati dall'elenco ISTAT : %1").arg(aggiunte),
+               QStringLiteral(".log"));
     return aggiunte;
 }
 
@@ -105,7 +109,8 @@ void CERCA_LOCALITA(db::Query &query, const QString &localita, const QString &ca
     QStringList condizioni;
     QString c;
     if (!localita.trimmed().isEmpty()) {
-        COMPONI_CONDIZIONE_LIKE(query, QStringLiteral("DESCR_LOCALITA"), localita, QStringLiteral("OR"), true, c);
+        COMPONI_CONDIZIONE_LIKE(query, QStringLiteral("DESCR_LOCALITA"), localita, QStringLiteral("OR"), true,
+                                c);
         condizioni << c;
     }
     if (!cap.trimmed().isEmpty()) {
@@ -151,7 +156,8 @@ QString DESCRIZIONE_PROVINCIA(const QString &codice)
     if (codice.trimmed().isEmpty())
         return {};
     return db::Database::byName(kArchivio)
-        .scalar(QStringLiteral("SELECT DESPRO FROM Province WHERE CODPRO = :C"), {{QStringLiteral("C"), codice.trimmed()}})
+        .scalar(QStringLiteral("SELECT DESPRO FROM Province WHERE CODPRO = :C"),
+                {{QStringLiteral("C"), codice.trimmed()}})
         .toString();
 }
 
@@ -162,10 +168,14 @@ bool APRI_VIE(db::Query &query, const QString &provincia)
     // CODPRO is text here, so the province is bound as text.
     query.SQL = {
         QStringLiteral("SELECT Tb_Multicap.CODPRO, IIf(Tb_TipoTopon.DESCRIZIONE='',Tb_Multicap.TOPONIMO, "
-                       "Tb_TipoTopon.DESCRIZIONE+' '+Tb_Multicap.TOPONIMO) AS VINDIRIZZO, Tb_Multicap.CAP, Tb_Multicap.N_CIV "),
-        QStringLiteral("FROM Tb_TipoTopon INNER JOIN Tb_Multicap ON Tb_TipoTopon.CODICE = Tb_Multicap.COD_TOPOMASTICO"),
+                       "Tb_TipoTopon.DESCRIZIONE+' '+Tb_Multicap.TOPONIMO) AS VINDIRIZZO, Tb_Multicap.CAP, "
+                       "Tb_Multicap.N_CIV "),
+        QStringLiteral(
+            "FROM Tb_TipoTopon INNER JOIN Tb_Multicap ON Tb_TipoTopon.CODICE = Tb_Multicap.COD_TOPOMASTICO"),
         QStringLiteral("WHERE (( Tb_Multicap.CODPRO=:CODPRO))"),
-        QStringLiteral("ORDER BY IIf(Tb_TipoTopon.DESCRIZIONE='',Tb_Multicap.TOPONIMO,Tb_TipoTopon.DESCRIZIONE+' '+Tb_Multicap.TOPONIMO)")};
+        QStringLiteral(
+            "ORDER BY IIf(Tb_TipoTopon.DESCRIZIONE='',Tb_Multicap.TOPONIMO,Tb_TipoTopon.DESCRIZIONE+' "
+            "'+Tb_Multicap.TOPONIMO)")};
     query.SetParam(QStringLiteral("CODPRO"), provincia);
     OPEN_SQL(query);
     return !query.IsEmpty();

@@ -1,7 +1,7 @@
 #include "masterdata/notes.h"
 
-#include "core/data/temporary_query.h"
 #include "core/base/settings.h"
+#include "core/data/temporary_query.h"
 
 NotaAnagrafica::NotaAnagrafica(QObject *parent) : QObject(parent)
 {
@@ -16,9 +16,10 @@ void NotaAnagrafica::APRI_NOTA()
     Q_NOTA.Close();
     if (COD_ANAGRAFICA == 0)
         return;
-    Q_SELEZIONE_CON_VALORI(Q_NOTA, QStringLiteral("TB_DOCUMENTI_NOTA"),
-                           QStringLiteral(" COD_ANAGRAFICA=:ANAGRAFICA AND COD_DOCUMENTO=:DOCUMENTO "),
-                           {{QStringLiteral("ANAGRAFICA"), COD_ANAGRAFICA}, {QStringLiteral("DOCUMENTO"), COD_DOCUMENTO}});
+    Q_SELEZIONE_CON_VALORI(
+        Q_NOTA, QStringLiteral("TB_DOCUMENTI_NOTA"),
+        QStringLiteral(" COD_ANAGRAFICA=:ANAGRAFICA AND COD_DOCUMENTO=:DOCUMENTO "),
+        {{QStringLiteral("ANAGRAFICA"), COD_ANAGRAFICA}, {QStringLiteral("DOCUMENTO"), COD_DOCUMENTO}});
 }
 
 QString NotaAnagrafica::TESTO()
@@ -60,6 +61,8 @@ QPoint POSIZIONE_NOTA()
 
 void SALVA_POSIZIONE_NOTA(const QPoint &posizione)
 {
-    SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("FRM_NOTADOCUMENTOANAGR_TOP"), REG_INTERO, posizione.y());
-    SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("FRM_NOTADOCUMENTOANAGR_LEFT"), REG_INTERO, posizione.x());
+    SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("FRM_NOTADOCUMENTOANAGR_TOP"), REG_INTERO,
+                    posizione.y());
+    SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("FRM_NOTADOCUMENTOANAGR_LEFT"), REG_INTERO,
+                    posizione.x());
 }

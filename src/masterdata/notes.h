@@ -10,7 +10,7 @@
 class NotaAnagrafica : public QObject
 {
     Q_OBJECT
-public:
+  public:
     explicit NotaAnagrafica(QObject *parent = nullptr);
 
     int COD_ANAGRAFICA = 0;

@@ -7,7 +7,8 @@
 #include <QVariant>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 bool installazioneDocumentiListino()
 {
@@ -16,8 +17,8 @@ bool installazioneDocumentiListino()
 
 } // namespace
 
-double CERCA_PREZZO_LISTINO_CLIENTE(int articolo, int anagrafica, int listino, double &sconto1, double &sconto2,
-                                    double &sconto3)
+double CERCA_PREZZO_LISTINO_CLIENTE(int articolo, int anagrafica, int listino, double &sconto1,
+                                    double &sconto2, double &sconto3)
 {
     sconto1 = sconto2 = sconto3 = 0;
     double prezzo = 0;
@@ -30,23 +31,29 @@ double CERCA_PREZZO_LISTINO_CLIENTE(int articolo, int anagrafica, int listino, d
             return 0;
     } else {
         if (!installazioneDocumentiListino()) {
-            q->SQL << QStringLiteral("SELECT TB_ANAGRAFICA.CODICE, LISTINO_MOVIMENTO.* ")
-                   << QStringLiteral("FROM LISTINO_MOVIMENTO INNER JOIN TB_ANAGRAFICA ON LISTINO_MOVIMENTO.COD_LISTDOC = "
-                                     "TB_ANAGRAFICA.LISTINO_DEFAULT ")
-                   << QStringLiteral("WHERE (( TB_ANAGRAFICA.CODICE =:ANA) AND ( LISTINO_MOVIMENTO.COD_ARTICOLO =:ART)) ");
+            q->SQL
+                << QStringLiteral("SELECT TB_ANAGRAFICA.CODICE, LISTINO_MOVIMENTO.* ")
+                << QStringLiteral(
+                       "FROM LISTINO_MOVIMENTO INNER JOIN TB_ANAGRAFICA ON LISTINO_MOVIMENTO.COD_LISTDOC = "
+                       "TB_ANAGRAFICA.LISTINO_DEFAULT ")
+                << QStringLiteral(
+                       "WHERE (( TB_ANAGRAFICA.CODICE =:ANA) AND ( LISTINO_MOVIMENTO.COD_ARTICOLO =:ART)) ");
             q->SetParam(QStringLiteral("ANA"), anagrafica);
             q->SetParam(QStringLiteral("ART"), articolo);
         } else if (articolo == 0 && anagrafica != 0 && listino != 0) {
-            q->SQL << QStringLiteral("SELECT LISTINO_MOVIMENTO.* ") << QStringLiteral("FROM LISTINO_MOVIMENTO ")
+            q->SQL << QStringLiteral("SELECT LISTINO_MOVIMENTO.* ")
+                   << QStringLiteral("FROM LISTINO_MOVIMENTO ")
                    << QStringLiteral("WHERE (( LISTINO_MOVIMENTO.COD_LISTDOC =:DOC) AND "
                                      "( LISTINO_MOVIMENTO.COD_ANAGRAFICA = :ANA)) ");
             q->SetParam(QStringLiteral("DOC"), listino);
             q->SetParam(QStringLiteral("ANA"), anagrafica);
         } else {
-            q->SQL << QStringLiteral("SELECT LISTINO_DOCUMENTI.COD_ANAGRAFICA, LISTINO_MOVIMENTO.COD_ARTICOLO, "
-                                     "LISTINO_MOVIMENTO.PREZZO, LISTINO_MOVIMENTO.SC_01, LISTINO_MOVIMENTO.SC_02, "
-                                     "LISTINO_MOVIMENTO.SC_03 ")
-                   << QStringLiteral("FROM LISTINO_MOVIMENTO INNER JOIN LISTINO_DOCUMENTI ON LISTINO_MOVIMENTO.COD_LISTDOC = "
+            q->SQL << QStringLiteral(
+                          "SELECT LISTINO_DOCUMENTI.COD_ANAGRAFICA, LISTINO_MOVIMENTO.COD_ARTICOLO, "
+                          "LISTINO_MOVIMENTO.PREZZO, LISTINO_MOVIMENTO.SC_01, LISTINO_MOVIMENTO.SC_02, "
+                          "LISTINO_MOVIMENTO.SC_03 ")
+                   << QStringLiteral("FROM LISTINO_MOVIMENTO INNER JOIN LISTINO_DOCUMENTI ON "
+                                     "LISTINO_MOVIMENTO.COD_LISTDOC = "
                                      "LISTINO_DOCUMENTI.CODICE ")
                    << QStringLiteral("WHERE ( LISTINO_DOCUMENTI.COD_ANAGRAFICA = :ANA ) AND "
                                      "( LISTINO_MOVIMENTO.COD_ARTICOLO = :ART )");

@@ -1,8 +1,8 @@
 #include "masterdata/table_pages.h"
 
-#include "core/records/codes.h"
-#include "core/data/sql_query.h"
 #include "core/data/sql_dialects.h"
+#include "core/data/sql_query.h"
+#include "core/records/codes.h"
 #include "platform/db/database.h"
 
 PaginaTabella::PaginaTabella(const DefinizionePagina &definizione, QObject *parent)
@@ -91,7 +91,8 @@ void PaginaTabella::ANNULLA()
         Q_TABELLA.Cancel();
 }
 
-namespace {
+namespace
+{
 
 using T = CampoPagina::Tipo;
 
@@ -173,7 +174,12 @@ DefinizionePagina PAGINA_PAGAMENTI()
     p.campi[2].tipo = T::Testo;
     p.colonneGriglia = righe({"CODICE", "PAGA_DESCR"});
     p.nuovaRiga = [](db::DataSet &ds) {
-        valori(ds, {{"PAGATO", 0}, {"RIBA", 0}, {"FLAG_SP", 0}, {"FLAG_FCI", 0}, {"PRIMA_RATA_IVA", 0}, {"SP_INCASSO", 0}});
+        valori(ds, {{"PAGATO", 0},
+                    {"RIBA", 0},
+                    {"FLAG_SP", 0},
+                    {"FLAG_FCI", 0},
+                    {"PRIMA_RATA_IVA", 0},
+                    {"SP_INCASSO", 0}});
     };
     auto giorni = std::make_shared<DefinizionePagina>();
     giorni->titolo = L("giorni");
@@ -215,9 +221,10 @@ DefinizionePagina PAGINA_NAZIONI()
     p.tabella = L("TB_NAZIONI");
     p.sql = righe({"SELECT * FROM TB_NAZIONI ORDER BY NAZIONE"});
     p.etichetta = L("Tabella : TB_NAZIONI");
-    p.campi = {codiceSistema(), campo("NAZIONE", "Nazione :"), campo("SIGLA", "Sigla :"),
-               voci("TIPO_NAZIONE", " Tipo Nazione : ", {"Nazione corrente", "CEE", "Extra CEE"}),
-               lista("COD_VALUTA", "Valuta :", "SELECT CODICE, DESCRIZIONE FROM TB_MONETE ORDER BY DESCRIZIONE")};
+    p.campi = {
+        codiceSistema(), campo("NAZIONE", "Nazione :"), campo("SIGLA", "Sigla :"),
+        voci("TIPO_NAZIONE", " Tipo Nazione : ", {"Nazione corrente", "CEE", "Extra CEE"}),
+        lista("COD_VALUTA", "Valuta :", "SELECT CODICE, DESCRIZIONE FROM TB_MONETE ORDER BY DESCRIZIONE")};
     p.colonneGriglia = righe({"CODICE", "NAZIONE", "SIGLA"});
     return p;
 }
@@ -242,9 +249,10 @@ DefinizionePagina PAGINA_UNITAMISURA()
     cambi->sql = righe({"SELECT * FROM TB_UNITACAMBIO ", "WHERE VALUTA_1=:CODICE", "ORDER BY VALORE_2"});
     cambi->codiceGenerato = false;
     cambi->colonnaLegame = L("VALUTA_1");
-    cambi->campi = {lista("VALUTA_2", "Misura",
-                          "SELECT CODICE, UNITA_MISURA FROM TB_UNITAMISURA WHERE  CODICE > 0 ORDER BY Unita_misura"),
-                    campo("VALORE_2", "fattore", T::Decimale)};
+    cambi->campi = {
+        lista("VALUTA_2", "Misura",
+              "SELECT CODICE, UNITA_MISURA FROM TB_UNITAMISURA WHERE  CODICE > 0 ORDER BY Unita_misura"),
+        campo("VALORE_2", "fattore", T::Decimale)};
     cambi->colonneGriglia = righe({"VALUTA_2", "VALORE_2"});
     cambi->primaDiSalvare = [](db::DataSet &ds) { ds.FieldByName(L("VALORE_1")).SetValue(1); };
     p.dettaglio = cambi;
@@ -259,8 +267,9 @@ DefinizionePagina PAGINA_TIPIDOC()
     p.sql = righe({"SELECT * FROM TB_TIPIDOC", "ORDER BY DESCRIZONE"});
     p.etichetta = L("Tabella : TB_TIPIDOC");
     p.codiceGenerato = false;
-    CampoPagina contabile = voci("FLAG_CONTABILIZZATO", "Documento contabilizzabile Sì/no :",
-                                 {"Non contabilizzabile", "Contabilizzabile", "Contabilizzabile non visibile"});
+    CampoPagina contabile =
+        voci("FLAG_CONTABILIZZATO", "Documento contabilizzabile Sì/no :",
+             {"Non contabilizzabile", "Contabilizzabile", "Contabilizzabile non visibile"});
     contabile.zeroSeVuoto = true;
     p.campi = {campo("CODICE", "Codice Documento :", T::Intero),
                campo("COD_SINT", "Codice sintetico :"),
@@ -311,11 +320,11 @@ DefinizionePagina PAGINA_SCADENZIARIO_TIPO()
     p.tabella = L("TB_SCADENZIARIO_TIPO");
     p.sql = righe({"select * from TB_SCADENZIARIO_TIPO order by TIPO_SCADENZA"});
     p.etichetta = L("Tabella : TB_SCADENZIARIO_TIPO");
-    p.campi = {codiceSistema(),
-               campo("TIPO_SCADENZA", "Descrizione tipo scadenza :"),
+    p.campi = {codiceSistema(), campo("TIPO_SCADENZA", "Descrizione tipo scadenza :"),
                campo("COD_TRIBUTO", "Mod. F24", T::Flag),
                campo("NOME_STAMPA", "Modello di stampa ricevuta :", T::File),
-               lista("COD_PAGAMENTO", "Pagamento :", "SELECT CODICE, PAGA_DESCR FROM TB_PAGAMENTI ORDER BY PAGA_DESCR")};
+               lista("COD_PAGAMENTO",
+                     "Pagamento :", "SELECT CODICE, PAGA_DESCR FROM TB_PAGAMENTI ORDER BY PAGA_DESCR")};
     p.colonneGriglia = righe({"CODICE", "TIPO_SCADENZA"});
     p.nuovaRiga = [](db::DataSet &ds) { valori(ds, {{"COD_TRIBUTO", 0}}); };
     return p;
@@ -335,8 +344,8 @@ DefinizionePagina PAGINA_ZONE()
 
 QList<DefinizionePagina> tablePagesAdministrative()
 {
-    return {PAGINA_PAGAMENTI(),     PAGINA_IVA(),     PAGINA_NAZIONI(),        PAGINA_UNITAMISURA(),
-            PAGINA_TIPIDOC(),       PAGINA_MONETE(),  PAGINA_TIPOANAGRAFICA(), PAGINA_SCADENZIARIO_TIPO(),
+    return {PAGINA_PAGAMENTI(), PAGINA_IVA(),    PAGINA_NAZIONI(),        PAGINA_UNITAMISURA(),
+            PAGINA_TIPIDOC(),   PAGINA_MONETE(), PAGINA_TIPOANAGRAFICA(), PAGINA_SCADENZIARIO_TIPO(),
             PAGINA_ZONE()};
 }
 

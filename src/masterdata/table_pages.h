@@ -16,27 +16,27 @@ struct CampoPagina {
     QString colonna;
     QString etichetta;
     Tipo tipo = Tipo::Testo;
-    QStringList voci;       // Voci: the item texts, stored as their position
-    QStringList sqlCodici;  // Codici: "SELECT code, text ..." of the list, refilled when the page is shown
+    QStringList voci;      // Voci: the item texts, stored as their position
+    QStringList sqlCodici; // Codici: "SELECT code, text ..." of the list, refilled when the page is shown
     bool solaLettura = false;
-    bool codiciTesto = false;   // Codici: the codes are texts
-    bool voceVuota = false;     // Codici: an empty first entry (no code)
-    bool zeroSeVuoto = false;   // Voci: no entry shown stores 0
-    QString disabilitatoDa;     // a Flag column: while it is ticked this field is disabled and stored as 0
+    bool codiciTesto = false; // Codici: the codes are texts
+    bool voceVuota = false;   // Codici: an empty first entry (no code)
+    bool zeroSeVuoto = false; // Voci: no entry shown stores 0
+    QString disabilitatoDa;   // a Flag column: while it is ticked this field is disabled and stored as 0
 };
 
 struct DefinizionePagina {
-    QString titolo;     // page caption
-    QString tabella;    // table written
-    QStringList sql;    // the page's query
-    QString etichetta;  // "Tabella : ..."
+    QString titolo;             // page caption
+    QString tabella;            // table written
+    QStringList sql;            // the page's query
+    QString etichetta;          // "Tabella : ..."
     bool codiceGenerato = true; // new rows take GENERA_CODICE of the table, retried on a duplicate
     QList<CampoPagina> campi;
     QStringList colonneGriglia;
-    std::function<void(db::DataSet &)> nuovaRiga; // defaults of a new row
+    std::function<void(db::DataSet &)> nuovaRiga;      // defaults of a new row
     std::function<void(db::DataSet &)> primaDiSalvare; // before every post
     std::function<void(db::DataSet &)> dopoSalva;      // after every post
-    bool ricaricaDopoSalva = false; // the rows are read again after each post
+    bool ricaricaDopoSalva = false;                    // the rows are read again after each post
     // A detail page: its query names :CODICE, the master's current code, and colonnaLegame
     // takes that code before a row is posted.
     QString colonnaLegame;
@@ -47,7 +47,7 @@ struct DefinizionePagina {
 class PaginaTabella : public QObject
 {
     Q_OBJECT
-public:
+  public:
     explicit PaginaTabella(const DefinizionePagina &definizione, QObject *parent = nullptr);
 
     const DefinizionePagina &DEFINIZIONE() const { return m_definizione; }
@@ -65,7 +65,7 @@ public:
     void ELIMINA();
     void ANNULLA();
 
-private:
+  private:
     DefinizionePagina m_definizione;
 };
 

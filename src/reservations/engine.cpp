@@ -1,10 +1,10 @@
 #include "reservations/engine.h"
 
-#include "core/records/loaders_articles.h"
-#include "core/records/loaders_lookups.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/records/loaders_articles.h"
+#include "core/records/loaders_lookups.h"
 #include "core/records/stock_totals.h"
 #include "documents/bound_sql.h"
 #include "documents/model.h"
@@ -15,7 +15,8 @@
 
 using bound::Rows;
 
-namespace {
+namespace
+{
 
 std::function<QDate()> &orologio()
 {
@@ -66,7 +67,8 @@ void IMPOSTA_OGGI_PRENOTAZIONI(std::function<QDate()> oggi)
 bool CAMBIA_STATO_PRENOTAZIONE(db::Database &db, int libro, int cliente, int rifLista, int stato)
 {
     bound::exec(db,
-                QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = ? WHERE CLIENTE = ? AND LIBRO = ? AND RIF_LISTA = ?"),
+                QStringLiteral(
+                    "UPDATE TB_PRENOTAZIONI SET STATO = ? WHERE CLIENTE = ? AND LIBRO = ? AND RIF_LISTA = ?"),
                 {stato, cliente, libro, rifLista});
     SCRIVI_LOG(QStringLiteral("CAMBIO STATO : [CL:%1] - [LI:%2] - [ RL:%3] in STATO = %4")
                    .arg(cliente)
@@ -81,11 +83,13 @@ double CALCOLA_QTA_ORDINATA_PRENOTAZIONI(db::Database &db, int libro, ELENCO_ALU
 {
     QVariantList v{libro};
     const QString ditta = filtroDitta(v);
-    Rows r(db,
-           QStringLiteral("SELECT LIBRO, CLIENTE, COD_DITTA, FLAG_COLIBRI, STATO, QTA, QTA_INORDINE FROM TB_PRENOTAZIONI "
-                          "WHERE LIBRO = ? AND (STATO = 1 OR (STATO = 0 AND QTA_INORDINE > 0))")
-               + ditta,
-           v);
+    Rows r(
+        db,
+        QStringLiteral(
+            "SELECT LIBRO, CLIENTE, COD_DITTA, FLAG_COLIBRI, STATO, QTA, QTA_INORDINE FROM TB_PRENOTAZIONI "
+            "WHERE LIBRO = ? AND (STATO = 1 OR (STATO = 0 AND QTA_INORDINE > 0))") +
+            ditta,
+        v);
     if (r.size() == 0)
         return 0;
     double totale = 0;
@@ -110,14 +114,16 @@ int AGGIORNA_PAUSA_PRENOTAZIONI(db::Database &db)
     const QString ditta = filtroDitta(v);
     return suTitolo(db, 0, [&](LavoroTitolo &lavoro) -> int {
         bound::exec(db,
-                    QStringLiteral("UPDATE TB_PRENOTAZIONI SET FLAG_PAUSA_ORDINI = COALESCE((SELECT A.FLAG_PAUSA_ORDINI "
-                                   "FROM TB_ANAGRAFICA A WHERE A.CODICE = TB_PRENOTAZIONI.CLIENTE), 0) "
-                                   "WHERE EXISTS (SELECT A.CODICE FROM TB_ANAGRAFICA A WHERE A.CODICE = "
-                                   "TB_PRENOTAZIONI.CLIENTE AND A.COD_TIPO = 'C')")
-                        + ditta,
+                    QStringLiteral(
+                        "UPDATE TB_PRENOTAZIONI SET FLAG_PAUSA_ORDINI = COALESCE((SELECT A.FLAG_PAUSA_ORDINI "
+                        "FROM TB_ANAGRAFICA A WHERE A.CODICE = TB_PRENOTAZIONI.CLIENTE), 0) "
+                        "WHERE EXISTS (SELECT A.CODICE FROM TB_ANAGRAFICA A WHERE A.CODICE = "
+                        "TB_PRENOTAZIONI.CLIENTE AND A.COD_TIPO = 'C')") +
+                        ditta,
                     v);
         const int clienti =
-            bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE COD_TIPO = 'C'")).toInt();
+            bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE COD_TIPO = 'C'"))
+                .toInt();
         lavoro.commit();
         return clienti;
     });
@@ -127,10 +133,12 @@ int ELIMINA_PRENOTAZIONI_DOPPIE(db::Database &db, const AVANZAMENTO_PRENOTAZIONI
 {
     QVariantList v;
     const QString ditta = filtroDitta(v);
-    Rows coppie(db,
-                QStringLiteral("SELECT LIBRO, CLIENTE, COUNT(*) FROM TB_PRENOTAZIONI WHERE 1 = 1") + ditta
-                    + QStringLiteral(" GROUP BY LIBRO, CLIENTE HAVING COUNT(*) > 1 ORDER BY COUNT(*) DESC, LIBRO, CLIENTE"),
-                v);
+    Rows coppie(
+        db,
+        QStringLiteral("SELECT LIBRO, CLIENTE, COUNT(*) FROM TB_PRENOTAZIONI WHERE 1 = 1") + ditta +
+            QStringLiteral(
+                " GROUP BY LIBRO, CLIENTE HAVING COUNT(*) > 1 ORDER BY COUNT(*) DESC, LIBRO, CLIENTE"),
+        v);
     const QStringList colonne = db.columns(QStringLiteral("TB_PRENOTAZIONI"));
     const int indiceStato = colonne.indexOf(QStringLiteral("STATO"), 0);
     int fatte = 0;
@@ -142,8 +150,8 @@ int ELIMINA_PRENOTAZIONI_DOPPIE(db::Database &db, const AVANZAMENTO_PRENOTAZIONI
             const QString dittaCoppia = filtroDitta(chiave);
             Rows righe(db,
                        QStringLiteral("SELECT %1 FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND CLIENTE = ?")
-                               .arg(colonne.join(QStringLiteral(", ")))
-                           + dittaCoppia,
+                               .arg(colonne.join(QStringLiteral(", "))) +
+                           dittaCoppia,
                        chiave);
             // The highest state is kept (a collected copy stays collected); among equals the last.
             QVariantList tenuta;
@@ -158,7 +166,9 @@ int ELIMINA_PRENOTAZIONI_DOPPIE(db::Database &db, const AVANZAMENTO_PRENOTAZIONI
                 }
             }
             if (!tenuta.isEmpty()) {
-                bound::exec(db, QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND CLIENTE = ?") + dittaCoppia,
+                bound::exec(db,
+                            QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND CLIENTE = ?") +
+                                dittaCoppia,
                             chiave);
                 QStringList segni;
                 for (int i = 0; i < colonne.size(); ++i)
@@ -179,12 +189,14 @@ int ELIMINA_PRENOTAZIONI_DOPPIE(db::Database &db, const AVANZAMENTO_PRENOTAZIONI
 
 int CALCOLA_PROSSIMO_COD_INTERNO(db::Database &db, int ditta)
 {
-    Rows r(db,
-           QStringLiteral("SELECT DISTINCT TB_ANAGRAFICA.COD_INTERNO FROM TB_ANAGRAFICA WHERE TB_ANAGRAFICA.COD_TIPO = 'C' "
-                          "AND TB_ANAGRAFICA.COD_INTERNO <> '' AND EXISTS (SELECT TB_PRENOTAZIONI.CLIENTE FROM "
-                          "TB_PRENOTAZIONI WHERE TB_PRENOTAZIONI.CLIENTE = TB_ANAGRAFICA.CODICE AND "
-                          "TB_PRENOTAZIONI.COD_DITTA = ?)"),
-           {ditta});
+    Rows r(
+        db,
+        QStringLiteral(
+            "SELECT DISTINCT TB_ANAGRAFICA.COD_INTERNO FROM TB_ANAGRAFICA WHERE TB_ANAGRAFICA.COD_TIPO = 'C' "
+            "AND TB_ANAGRAFICA.COD_INTERNO <> '' AND EXISTS (SELECT TB_PRENOTAZIONI.CLIENTE FROM "
+            "TB_PRENOTAZIONI WHERE TB_PRENOTAZIONI.CLIENTE = TB_ANAGRAFICA.CODICE AND "
+            "TB_PRENOTAZIONI.COD_DITTA = ?)"),
+        {ditta});
     static const QRegularExpression cifre(QStringLiteral("^[0-9]+$"));
     qlonglong massimo = 0;
     while (r.next()) {
@@ -212,9 +224,10 @@ double CALCOLA_QTA_DA_RITIRARE(db::Database &db, int libro)
     QVariantList v{libro};
     const QString ditta = filtroDitta(v);
     Rows r(db,
-           QStringLiteral("SELECT SUM(QTA - QTA_RIT), SUM(CASE WHEN QTA_ARRIVATA <> QTA THEN QTA_ARRIVATA ELSE 0 END), "
-                          "COUNT(*) FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND STATO = 2")
-               + ditta + bound::forUpdate(db),
+           QStringLiteral(
+               "SELECT SUM(QTA - QTA_RIT), SUM(CASE WHEN QTA_ARRIVATA <> QTA THEN QTA_ARRIVATA ELSE 0 END), "
+               "COUNT(*) FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND STATO = 2") +
+               ditta + bound::forUpdate(db),
            v);
     if (!r.next() || r.integer(2) == 0)
         return 0;
@@ -238,8 +251,8 @@ double CALCOLA_QTA_CONSEGNATA(db::Database &db, int libro, QString &dataPrenotaz
     Rows r(db,
            QStringLiteral("SELECT %1, COUNT(*), COUNT(DATA_PRENOT), MAX(DATA_PRENOT) FROM TB_PRENOTAZIONI "
                           "WHERE LIBRO = ? AND STATO = 3")
-                   .arg(somma)
-               + ditta,
+                   .arg(somma) +
+               ditta,
            v);
     if (!r.next() || r.integer(1) == 0)
         return 0;
@@ -255,7 +268,8 @@ double AGGIORNA_GIACENZA_ARTICOLO(db::Database &db, SCH_ARTICOLO &articolo, cons
     if (data.isEmpty() && articolo.MARCA.DESCRIZIONE.isEmpty()) {
         int marca = articolo.MARCA.CODICE;
         if (marca == 0)
-            marca = bound::scalar(db, QStringLiteral("SELECT MARCA FROM TB_ARTICOLO WHERE CODICE = ?"), {articolo.CODICE})
+            marca = bound::scalar(db, QStringLiteral("SELECT MARCA FROM TB_ARTICOLO WHERE CODICE = ?"),
+                                  {articolo.CODICE})
                         .toInt();
         RECORD_MARCA record;
         CARICA_RECORD_MARCA_DA_DATABASE(marca, record);
@@ -277,7 +291,8 @@ double AGGIORNA_GIACENZA_ARTICOLO(db::Database &db, SCH_ARTICOLO &articolo, cons
         if (qtaMemorizzata < 0 || qtaMemorizzata != giacenza) {
             if (giacenza < 0)
                 giacenza = 0;
-            bound::exec(db, QStringLiteral("UPDATE TB_ARTICOLO SET QTA = ? WHERE CODICE = ?"), {giacenza, articolo.CODICE});
+            bound::exec(db, QStringLiteral("UPDATE TB_ARTICOLO SET QTA = ? WHERE CODICE = ?"),
+                        {giacenza, articolo.CODICE});
         }
         articolo.QTA = giacenza;
         ASSEGNA_COPIE_ARRIVATE(db, articolo);
@@ -294,24 +309,29 @@ int ASSEGNA_COPIE_ARRIVATE(db::Database &db, SCH_ARTICOLO &articolo)
             const double libere = articolo.QTA - trattenute;
             QVariantList v{articolo.CODICE};
             const QString ditta = filtroDitta(v);
-            const QString ordine = variantePrenotazioni().assegnaPerData
-                                       ? QStringLiteral("TB_PRENOTAZIONI.DATA_PRENOT, TB_ANAGRAFICA.COD_INTERNO, "
-                                                        "TB_PRENOTAZIONI.CLIENTE")
-                                       : QStringLiteral("TB_ANAGRAFICA.COD_INTERNO, TB_PRENOTAZIONI.DATA_PRENOT, "
-                                                        "TB_PRENOTAZIONI.CLIENTE");
+            const QString ordine =
+                variantePrenotazioni().assegnaPerData
+                    ? QStringLiteral("TB_PRENOTAZIONI.DATA_PRENOT, TB_ANAGRAFICA.COD_INTERNO, "
+                                     "TB_PRENOTAZIONI.CLIENTE")
+                    : QStringLiteral("TB_ANAGRAFICA.COD_INTERNO, TB_PRENOTAZIONI.DATA_PRENOT, "
+                                     "TB_PRENOTAZIONI.CLIENTE");
             Rows r(db,
-                   QStringLiteral("SELECT TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.RIF_LISTA, TB_PRENOTAZIONI.QTA "
-                                  "FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
-                                  "TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO = ? AND TB_PRENOTAZIONI.STATO IN (0, 1) "
-                                  "AND (TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI = 0 OR TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI IS NULL)")
-                       + ditta + QStringLiteral(" ORDER BY ") + ordine + bound::forUpdate(db),
+                   QStringLiteral(
+                       "SELECT TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.RIF_LISTA, TB_PRENOTAZIONI.QTA "
+                       "FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
+                       "TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO = ? AND TB_PRENOTAZIONI.STATO IN "
+                       "(0, 1) "
+                       "AND (TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI = 0 OR TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI IS "
+                       "NULL)") +
+                       ditta + QStringLiteral(" ORDER BY ") + ordine + bound::forUpdate(db),
                    v);
             double totale = 0;
             while (r.next()) {
                 totale += r.number(2);
                 if (totale > libere)
                     break;
-                CAMBIA_STATO_PRENOTAZIONE(db, articolo.CODICE, r.integer(0), r.integer(1), statoPrenotazione::ARRIVATO);
+                CAMBIA_STATO_PRENOTAZIONE(db, articolo.CODICE, r.integer(0), r.integer(1),
+                                          statoPrenotazione::ARRIVATO);
             }
         }
         lavoro.commit();
@@ -340,13 +360,14 @@ int CALCOLA_QTA_ORDINATA_FORNITORE(db::Database &db, int libro, double &qta)
     QVariantList v{libro};
     const QString ditta = filtroDitta(v, QStringLiteral("TB_DOCUMENTI"));
     Rows r(db,
-           QStringLiteral("SELECT SUM(TB_MOVIMENTO.QTA), MAX(TB_DOCUMENTI.MOVIM_DATA), COUNT(*) FROM TB_MOVIMENTO "
-                          "INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO "
-                          "INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG "
-                          "WHERE TB_MOVIMENTO.COD_ARTICOLO = ? AND TB_DOCUMENTI.COD_TIPO = 10 AND "
-                          "TB_DOCUMENTI.QUADRATURA = 0 AND (TB_MOVIMENTO.FLAG_01 = 0 OR TB_MOVIMENTO.FLAG_01 IS NULL) "
-                          "AND TB_ANAGRAFICA.COD_TIPO = 'F'")
-               + ditta,
+           QStringLiteral(
+               "SELECT SUM(TB_MOVIMENTO.QTA), MAX(TB_DOCUMENTI.MOVIM_DATA), COUNT(*) FROM TB_MOVIMENTO "
+               "INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO "
+               "INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG "
+               "WHERE TB_MOVIMENTO.COD_ARTICOLO = ? AND TB_DOCUMENTI.COD_TIPO = 10 AND "
+               "TB_DOCUMENTI.QUADRATURA = 0 AND (TB_MOVIMENTO.FLAG_01 = 0 OR TB_MOVIMENTO.FLAG_01 IS NULL) "
+               "AND TB_ANAGRAFICA.COD_TIPO = 'F'") +
+               ditta,
            v);
     if (!r.next() || r.integer(2) == 0)
         return 0;
@@ -360,7 +381,8 @@ int CALCOLA_QTA_ORDINATA_FORNITORE(db::Database &db, int libro, double &qta)
 
 int CONTA_ADOZIONI_LIBRO(db::Database &db, int libro)
 {
-    return bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE LIBRO = ?"), {libro}).toInt();
+    return bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE LIBRO = ?"), {libro})
+        .toInt();
 }
 
 bool CARICA_ARRIVO_LIBRO(db::Database &db, SCH_ARTICOLO &articolo, int fornitore, ELENCO_ALUNNI &elenco,
@@ -377,47 +399,54 @@ bool CARICA_ARRIVO_LIBRO(db::Database &db, SCH_ARTICOLO &articolo, int fornitore
         propria = lavoro.propria();
         QVariantList v{libro};
         const QString ditta = filtroDitta(v);
-        const QString ordine = variantePrenotazioni().arrivoPerCodiceInterno
-                                   ? QStringLiteral("TB_ANAGRAFICA.COD_INTERNO DESC, TB_PRENOTAZIONI.STATO, "
-                                                    "TB_PRENOTAZIONI.DATA_CONSEGNA DESC, TB_PRENOTAZIONI.DATA_PRENOT DESC")
-                                   : QStringLiteral("TB_PRENOTAZIONI.STATO, TB_PRENOTAZIONI.DATA_CONSEGNA DESC, "
-                                                    "TB_PRENOTAZIONI.DATA_PRENOT DESC, TB_ANAGRAFICA.COD_INTERNO DESC");
-        Rows r(db,
-               QStringLiteral("SELECT TB_PRENOTAZIONI.CLIENTE, TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.RAGSOC2, "
-                              "TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.NOME, TB_ANAGRAFICA.FISC_LOCALITA, "
-                              "TB_ANAGRAFICA.FISC_PROV, TB_ANAGRAFICA.COD_INTERNO, TB_ANAGRAFICA.TEL, TB_PRENOTAZIONI.QTA, "
-                              "TB_PRENOTAZIONI.FLAG_COLIBRI, TB_PRENOTAZIONI.COD_DITTA, TB_PRENOTAZIONI.STATO "
-                              "FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
-                              "TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO = ? AND TB_PRENOTAZIONI.STATO < 2")
-                   + ditta + QStringLiteral(" ORDER BY ") + ordine + QStringLiteral(", TB_PRENOTAZIONI.CLIENTE DESC")
-                   + bound::forUpdate(db),
-               v);
+        const QString ordine =
+            variantePrenotazioni().arrivoPerCodiceInterno
+                ? QStringLiteral("TB_ANAGRAFICA.COD_INTERNO DESC, TB_PRENOTAZIONI.STATO, "
+                                 "TB_PRENOTAZIONI.DATA_CONSEGNA DESC, TB_PRENOTAZIONI.DATA_PRENOT DESC")
+                : QStringLiteral("TB_PRENOTAZIONI.STATO, TB_PRENOTAZIONI.DATA_CONSEGNA DESC, "
+                                 "TB_PRENOTAZIONI.DATA_PRENOT DESC, TB_ANAGRAFICA.COD_INTERNO DESC");
+        Rows r(
+            db,
+            QStringLiteral(
+                "SELECT TB_PRENOTAZIONI.CLIENTE, TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.RAGSOC2, "
+                "TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.NOME, TB_ANAGRAFICA.FISC_LOCALITA, "
+                "TB_ANAGRAFICA.FISC_PROV, TB_ANAGRAFICA.COD_INTERNO, TB_ANAGRAFICA.TEL, TB_PRENOTAZIONI.QTA, "
+                "TB_PRENOTAZIONI.FLAG_COLIBRI, TB_PRENOTAZIONI.COD_DITTA, TB_PRENOTAZIONI.STATO "
+                "FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
+                "TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO = ? AND TB_PRENOTAZIONI.STATO < 2") +
+                ditta + QStringLiteral(" ORDER BY ") + ordine +
+                QStringLiteral(", TB_PRENOTAZIONI.CLIENTE DESC") + bound::forUpdate(db),
+            v);
         servite = r.size() > 0;
         if (servite) {
             double totale = 1;
             while (totale <= quantita && r.next()) {
                 const SCH_PRENOTAZIONE p = prenotazioneArrivata(r, libro);
                 elenco.append(p);
-                bound::exec(db,
-                            QStringLiteral("UPDATE TB_PRENOTAZIONI SET FLAG_01 = 1, STATO_STAMPA = 0, STATO = 2, "
-                                           "QTA_ARRIVATA = QTA WHERE CLIENTE = ? AND LIBRO = ?"),
-                            {p.ALUNNO.CODICE, libro});
+                bound::exec(
+                    db,
+                    QStringLiteral("UPDATE TB_PRENOTAZIONI SET FLAG_01 = 1, STATO_STAMPA = 0, STATO = 2, "
+                                   "QTA_ARRIVATA = QTA WHERE CLIENTE = ? AND LIBRO = ?"),
+                    {p.ALUNNO.CODICE, libro});
                 totale += p.QTA;
             }
 
             // The supplier's open order of the title is processed.
             int ordineChiuso = 0;
-            Rows ordine(db,
-                        QStringLiteral("SELECT TB_DOCUMENTI.CODICE FROM TB_MOVIMENTO INNER JOIN TB_DOCUMENTI ON "
-                                       "TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO WHERE TB_MOVIMENTO.COD_ARTICOLO = ? "
-                                       "AND TB_MOVIMENTO.STATO = 0 AND TB_DOCUMENTI.QUADRATURA = 0 AND "
-                                       "TB_DOCUMENTI.COD_TIPO = 10 AND TB_DOCUMENTI.COD_DITTA = ? AND "
-                                       "TB_DOCUMENTI.COD_ANAG = ? ORDER BY TB_DOCUMENTI.MOVIM_DATA, TB_DOCUMENTI.CODICE")
-                            + bound::forUpdate(db),
-                        {libro, dittaCorrente, fornitore});
+            Rows ordine(
+                db,
+                QStringLiteral(
+                    "SELECT TB_DOCUMENTI.CODICE FROM TB_MOVIMENTO INNER JOIN TB_DOCUMENTI ON "
+                    "TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO WHERE TB_MOVIMENTO.COD_ARTICOLO = ? "
+                    "AND TB_MOVIMENTO.STATO = 0 AND TB_DOCUMENTI.QUADRATURA = 0 AND "
+                    "TB_DOCUMENTI.COD_TIPO = 10 AND TB_DOCUMENTI.COD_DITTA = ? AND "
+                    "TB_DOCUMENTI.COD_ANAG = ? ORDER BY TB_DOCUMENTI.MOVIM_DATA, TB_DOCUMENTI.CODICE") +
+                    bound::forUpdate(db),
+                {libro, dittaCorrente, fornitore});
             if (ordine.next()) {
                 ordineChiuso = ordine.integer(0);
-                bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI SET QUADRATURA = 11 WHERE CODICE = ?"), {ordineChiuso});
+                bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI SET QUADRATURA = 11 WHERE CODICE = ?"),
+                            {ordineChiuso});
                 bound::exec(db, QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 11 WHERE COD_DOCUMENTO = ?"),
                             {ordineChiuso});
             }
@@ -425,13 +454,14 @@ bool CARICA_ARRIVO_LIBRO(db::Database &db, SCH_ARTICOLO &articolo, int fornitore
             // The supplier's delivery note of today: one a day, whatever the title.
             lavoro.bloccaAnagrafica(fornitore);
             const QVariant giorno = bound::day(oggi);
-            int bolla = bound::scalar(db,
-                                      QStringLiteral("SELECT MIN(CODICE) FROM TB_DOCUMENTI WHERE COD_ANAG = ? AND "
-                                                     "COD_DITTA = ? AND COD_TIPO = 3 AND MOVIM_DATA = ? AND "
-                                                     "(RESA = 0 OR RESA IS NULL)")
-                                          + bound::forUpdate(db),
-                                      {fornitore, dittaCorrente, giorno})
-                            .toInt();
+            int bolla =
+                bound::scalar(db,
+                              QStringLiteral("SELECT MIN(CODICE) FROM TB_DOCUMENTI WHERE COD_ANAG = ? AND "
+                                             "COD_DITTA = ? AND COD_TIPO = 3 AND MOVIM_DATA = ? AND "
+                                             "(RESA = 0 OR RESA IS NULL)") +
+                                  bound::forUpdate(db),
+                              {fornitore, dittaCorrente, giorno})
+                    .toInt();
             if (bolla == 0) {
                 documenti::TestataNuova t;
                 t.COD_TIPO = documenti::tipo::DDT;
@@ -440,14 +470,16 @@ bool CARICA_ARRIVO_LIBRO(db::Database &db, SCH_ARTICOLO &articolo, int fornitore
                 t.MOVIM_DATA = oggi;
                 t.COD_DOCUMENTO_PROV = ordineChiuso;
                 bolla = documenti::inserisciTestata(db, t, [](int codice) {
-                    return QStringLiteral("F001") + QString::number(codice).rightJustified(8, QLatin1Char('0'));
+                    return QStringLiteral("F001") +
+                           QString::number(codice).rightJustified(8, QLatin1Char('0'));
                 });
             }
 
-            const int righe = bound::exec(db,
-                                          QStringLiteral("UPDATE TB_MOVIMENTO SET QTA = QTA + ? WHERE COD_DOCUMENTO = ? "
-                                                         "AND COD_ARTICOLO = ?"),
-                                          {quantita, bolla, libro});
+            const int righe =
+                bound::exec(db,
+                            QStringLiteral("UPDATE TB_MOVIMENTO SET QTA = QTA + ? WHERE COD_DOCUMENTO = ? "
+                                           "AND COD_ARTICOLO = ?"),
+                            {quantita, bolla, libro});
             if (righe == 0) {
                 documenti::RigaNuova riga;
                 riga.COD_DOCUMENTO = bolla;
@@ -479,11 +511,12 @@ bool CARICA_ARRIVO_LIBRO(db::Database &db, SCH_ARTICOLO &articolo, int fornitore
 void INSERISCI_PRENOTAZIONE(db::Database &db, const NUOVA_PRENOTAZIONE &p)
 {
     const QDate data = p.DATA_PRENOT.isValid() ? p.DATA_PRENOT : OGGI_PRENOTAZIONI();
-    bound::exec(db,
-                QStringLiteral("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, "
-                               "DATA_PRENOT, QTA, QTA_RIT, STATO, STATO_PRENOTAZIONE, COD_ORDINE, DATA_ORIDINATO, "
-                               "QTA_INORDINE, QTA_ARRIVATA, FLAG_PAUSA_ORDINI, FLAG_COLIBRI, FLAG_01, STATO_STAMPA) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, NULL, 0, 0, ?, ?, 0, 0)"),
-                {p.CLIENTE, p.LIBRO, p.RIF_LISTA, p.EXTRA_LISTA, p.COD_DITTA, bound::day(data), p.QTA,
-                 p.FLAG_PAUSA_ORDINI, p.FLAG_COLIBRI});
+    bound::exec(
+        db,
+        QStringLiteral("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, "
+                       "DATA_PRENOT, QTA, QTA_RIT, STATO, STATO_PRENOTAZIONE, COD_ORDINE, DATA_ORIDINATO, "
+                       "QTA_INORDINE, QTA_ARRIVATA, FLAG_PAUSA_ORDINI, FLAG_COLIBRI, FLAG_01, STATO_STAMPA) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, NULL, 0, 0, ?, ?, 0, 0)"),
+        {p.CLIENTE, p.LIBRO, p.RIF_LISTA, p.EXTRA_LISTA, p.COD_DITTA, bound::day(data), p.QTA,
+         p.FLAG_PAUSA_ORDINI, p.FLAG_COLIBRI});
 }

@@ -16,7 +16,8 @@
 #include <QString>
 #include <functional>
 
-namespace db {
+namespace db
+{
 class Database;
 }
 
@@ -59,7 +60,8 @@ double CALCOLA_QTA_DA_RITIRARE(db::Database &db, int libro);
 // Copies handed over (state 3) after a count date (stored form "yyyymmdd"; empty or "%": every
 // one). dataPrenotazione receives the reservation date of the last row read, stored form
 // (unchanged when there is none); a count date "%" is cleared in the caller's variable.
-double CALCOLA_QTA_CONSEGNATA(db::Database &db, int libro, QString &dataPrenotazione, QString &dataInventario);
+double CALCOLA_QTA_CONSEGNATA(db::Database &db, int libro, QString &dataPrenotazione,
+                              QString &dataInventario);
 
 // Recomputes the stock, stores it when it changed (never below 0), gives free copies to
 // waiting reservations; returns the stock.

@@ -7,12 +7,14 @@
 #include <QString>
 #include <QVector>
 
-namespace db {
+namespace db
+{
 class DataSet;
 }
 
 // Reservation states (TB_PRENOTAZIONI.STATO).
-namespace statoPrenotazione {
+namespace statoPrenotazione
+{
 constexpr int PRENOTATO = 0;
 constexpr int ORDINATO = 1;
 constexpr int ARRIVATO = 2;

@@ -1,33 +1,38 @@
 #include "reservations/replanning.h"
 
-#include "core/records/loaders_articles.h"
-#include "core/records/loaders_lookups.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
+#include "core/records/loaders_articles.h"
+#include "core/records/loaders_lookups.h"
 #include "core/records/stock_totals.h"
 #include "documents/bound_sql.h"
 #include "reservations/title_work.h"
 
 using bound::Rows;
 
-namespace {
+namespace
+{
 
 const QString kAttenzione = QStringLiteral("ATTENZIONE");
 
 // Spreads the order over the waiting rows; counts the rows that needed the warning.
-double assegnaOrdine(db::Database &db, int libro, const RIGHE_ORDINE_LIBRO &ordini, double residuo, int &avvisi)
+double assegnaOrdine(db::Database &db, int libro, const RIGHE_ORDINE_LIBRO &ordini, double residuo,
+                     int &avvisi)
 {
     QVariantList v{libro};
     const QString ditta = filtroDitta(v);
-    Rows r(db,
-           QStringLiteral("SELECT TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.QTA, TB_PRENOTAZIONI.QTA_INORDINE "
-                          "FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE "
-                          "WHERE TB_PRENOTAZIONI.LIBRO = ? AND TB_PRENOTAZIONI.DATA_ORIDINATO IS NULL AND "
-                          "TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI = 0 AND TB_PRENOTAZIONI.STATO = 0 AND TB_PRENOTAZIONI.QTA > 0 "
-                          "AND TB_PRENOTAZIONI.COD_ORDINE = 0")
-               + ditta
-               + QStringLiteral(" ORDER BY TB_ANAGRAFICA.COD_INTERNO, TB_PRENOTAZIONI.DATA_PRENOT, TB_PRENOTAZIONI.CLIENTE"),
-           v);
+    Rows r(
+        db,
+        QStringLiteral(
+            "SELECT TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.QTA, TB_PRENOTAZIONI.QTA_INORDINE "
+            "FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE "
+            "WHERE TB_PRENOTAZIONI.LIBRO = ? AND TB_PRENOTAZIONI.DATA_ORIDINATO IS NULL AND "
+            "TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI = 0 AND TB_PRENOTAZIONI.STATO = 0 AND TB_PRENOTAZIONI.QTA > 0 "
+            "AND TB_PRENOTAZIONI.COD_ORDINE = 0") +
+            ditta +
+            QStringLiteral(
+                " ORDER BY TB_ANAGRAFICA.COD_INTERNO, TB_PRENOTAZIONI.DATA_PRENOT, TB_PRENOTAZIONI.CLIENTE"),
+        v);
     bool avanti = true;
     while (avanti && r.next()) {
         const int cliente = r.integer(0);
@@ -64,8 +69,9 @@ double assegnaOrdine(db::Database &db, int libro, const RIGHE_ORDINE_LIBRO &ordi
         }
         valori << cliente << libro;
         bound::exec(db,
-                    QStringLiteral("UPDATE TB_PRENOTAZIONI SET DATA_ORIDINATO = ?, COD_ORDINE = ?, QTA_ARRIVATA = ?") + stato
-                        + QStringLiteral(" WHERE CLIENTE = ? AND LIBRO = ? AND STATO = 0"),
+                    QStringLiteral(
+                        "UPDATE TB_PRENOTAZIONI SET DATA_ORIDINATO = ?, COD_ORDINE = ?, QTA_ARRIVATA = ?") +
+                        stato + QStringLiteral(" WHERE CLIENTE = ? AND LIBRO = ? AND STATO = 0"),
                     valori);
     }
     return residuo;
@@ -95,20 +101,23 @@ double CORREGGI_PRENOTAZIONI_ARRIVATE(db::Database &db, SCH_ARTICOLO &articolo)
         const double n = std::abs(saldo);
         QVariantList v{articolo.CODICE};
         const QString ditta = filtroDitta(v);
-        Rows r(db,
-               QStringLiteral("SELECT TB_PRENOTAZIONI.CLIENTE FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON "
-                              "TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO = ? AND "
-                              "TB_PRENOTAZIONI.STATO = 2")
-                   + ditta
-                   + QStringLiteral(" ORDER BY TB_PRENOTAZIONI.DATA_PRENOT DESC, TB_ANAGRAFICA.COD_INTERNO DESC, "
-                                    "TB_PRENOTAZIONI.CLIENTE DESC"),
-               v);
+        Rows r(
+            db,
+            QStringLiteral(
+                "SELECT TB_PRENOTAZIONI.CLIENTE FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON "
+                "TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO = ? AND "
+                "TB_PRENOTAZIONI.STATO = 2") +
+                ditta +
+                QStringLiteral(" ORDER BY TB_PRENOTAZIONI.DATA_PRENOT DESC, TB_ANAGRAFICA.COD_INTERNO DESC, "
+                               "TB_PRENOTAZIONI.CLIENTE DESC"),
+            v);
         int cambiate = 0;
         while (cambiate < n && r.next()) {
-            bound::exec(db,
-                        QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0, COD_ORDINE = 0, DATA_ORIDINATO = NULL "
-                                       "WHERE LIBRO = ? AND CLIENTE = ?"),
-                        {articolo.CODICE, r.integer(0)});
+            bound::exec(
+                db,
+                QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0, COD_ORDINE = 0, DATA_ORIDINATO = NULL "
+                               "WHERE LIBRO = ? AND CLIENTE = ?"),
+                {articolo.CODICE, r.integer(0)});
             ++cambiate;
         }
         lavoro.commit();
@@ -122,14 +131,16 @@ double RIALLINEA_PRENOTAZIONI_ORDINATE(db::Database &db, int libro)
         QVariantList v{libro};
         const QString dittaDocumenti = filtroDitta(v, QStringLiteral("TB_DOCUMENTI"));
         const double righe =
-            bound::scalar(db,
-                          QStringLiteral("SELECT SUM(TB_MOVIMENTO.QTA) FROM TB_MOVIMENTO INNER JOIN TB_DOCUMENTI ON "
-                                         "TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO INNER JOIN TB_ANAGRAFICA ON "
-                                         "TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG WHERE TB_MOVIMENTO.COD_ARTICOLO = ? "
-                                         "AND TB_MOVIMENTO.TIPO = 'O' AND TB_MOVIMENTO.STATO = 0 AND TB_DOCUMENTI.COD_TIPO = 10 "
-                                         "AND TB_ANAGRAFICA.COD_TIPO = 'F'")
-                              + dittaDocumenti,
-                          v)
+            bound::scalar(
+                db,
+                QStringLiteral(
+                    "SELECT SUM(TB_MOVIMENTO.QTA) FROM TB_MOVIMENTO INNER JOIN TB_DOCUMENTI ON "
+                    "TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO INNER JOIN TB_ANAGRAFICA ON "
+                    "TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG WHERE TB_MOVIMENTO.COD_ARTICOLO = ? "
+                    "AND TB_MOVIMENTO.TIPO = 'O' AND TB_MOVIMENTO.STATO = 0 AND TB_DOCUMENTI.COD_TIPO = 10 "
+                    "AND TB_ANAGRAFICA.COD_TIPO = 'F'") +
+                    dittaDocumenti,
+                v)
                 .toDouble();
         ELENCO_ALUNNI elenco;
         const double prenotate = CALCOLA_QTA_ORDINATA_PRENOTAZIONI(db, libro, elenco);
@@ -140,22 +151,27 @@ double RIALLINEA_PRENOTAZIONI_ORDINATE(db::Database &db, int libro)
         const double eccesso = prenotate - righe;
         QVariantList w{libro};
         const QString ditta = filtroDitta(w);
-        Rows r(db,
-               QStringLiteral("SELECT TB_PRENOTAZIONI.CLIENTE FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON "
-                              "TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO = ? AND "
-                              "TB_PRENOTAZIONI.STATO = 1")
-                   + ditta
-                   + QStringLiteral(" ORDER BY TB_PRENOTAZIONI.DATA_PRENOT DESC, TB_ANAGRAFICA.COD_INTERNO DESC, "
-                                    "TB_PRENOTAZIONI.CLIENTE DESC"),
-               w);
+        Rows r(
+            db,
+            QStringLiteral(
+                "SELECT TB_PRENOTAZIONI.CLIENTE FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON "
+                "TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO = ? AND "
+                "TB_PRENOTAZIONI.STATO = 1") +
+                ditta +
+                QStringLiteral(" ORDER BY TB_PRENOTAZIONI.DATA_PRENOT DESC, TB_ANAGRAFICA.COD_INTERNO DESC, "
+                               "TB_PRENOTAZIONI.CLIENTE DESC"),
+            w);
         int fatte = 0;
         while (fatte < eccesso && r.next()) {
-            const QString sql = QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0, COD_ORDINE = 0, DATA_ORIDINATO = NULL "
-                                               "WHERE LIBRO = ? AND CLIENTE = ?");
+            const QString sql =
+                QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0, COD_ORDINE = 0, DATA_ORIDINATO = NULL "
+                               "WHERE LIBRO = ? AND CLIENTE = ?");
             try {
                 bound::exec(db, sql, {libro, r.integer(0)});
             } catch (const db::DbError &e) {
-                SCRIVI_LOG_RIGHE({sql, QStringLiteral("LIBRO = %1, CLIENTE = %2").arg(libro).arg(r.integer(0)), e.message()});
+                SCRIVI_LOG_RIGHE({sql,
+                                  QStringLiteral("LIBRO = %1, CLIENTE = %2").arg(libro).arg(r.integer(0)),
+                                  e.message()});
             }
             ++fatte;
         }
@@ -168,22 +184,27 @@ int RIASSEGNA_COPIA_ARRIVATA(db::Database &db, int ricevente, int cedente, int l
 {
     return suTitolo(db, libro, [&](LavoroTitolo &lavoro) -> int {
         Rows da(db,
-                QStringLiteral("SELECT COD_ORDINE, DATA_ORIDINATO FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND LIBRO = ? "
-                               "AND STATO = 2"),
+                QStringLiteral(
+                    "SELECT COD_ORDINE, DATA_ORIDINATO FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND LIBRO = ? "
+                    "AND STATO = 2"),
                 {cedente, libro});
-        Rows a(db, QStringLiteral("SELECT CLIENTE FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND LIBRO = ? AND STATO < 2"),
+        Rows a(db,
+               QStringLiteral(
+                   "SELECT CLIENTE FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND LIBRO = ? AND STATO < 2"),
                {ricevente, libro});
         if (da.next() && a.next()) {
             const int ordine = da.integer(0);
             const QVariant dataOrdine = da.isNull(1) ? QVariant() : bound::day(da.date(1));
-            bound::exec(db,
-                        QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0, COD_ORDINE = 0, DATA_ORIDINATO = NULL "
-                                       "WHERE CLIENTE = ? AND LIBRO = ? AND STATO = 2"),
-                        {cedente, libro});
-            bound::exec(db,
-                        QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 2, COD_ORDINE = ?, DATA_ORIDINATO = ? "
-                                       "WHERE CLIENTE = ? AND LIBRO = ? AND STATO < 2"),
-                        {ordine, dataOrdine, ricevente, libro});
+            bound::exec(
+                db,
+                QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0, COD_ORDINE = 0, DATA_ORIDINATO = NULL "
+                               "WHERE CLIENTE = ? AND LIBRO = ? AND STATO = 2"),
+                {cedente, libro});
+            bound::exec(
+                db,
+                QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 2, COD_ORDINE = ?, DATA_ORIDINATO = ? "
+                               "WHERE CLIENTE = ? AND LIBRO = ? AND STATO < 2"),
+                {ordine, dataOrdine, ricevente, libro});
         }
         lavoro.commit();
         return 1;
@@ -193,13 +214,16 @@ int RIASSEGNA_COPIA_ARRIVATA(db::Database &db, int ricevente, int cedente, int l
 RIGHE_ORDINE_LIBRO LEGGI_RIGHE_ORDINE_LIBRO(db::Database &db, int libro)
 {
     RIGHE_ORDINE_LIBRO o;
-    Rows r(db,
-           QStringLiteral("SELECT TB_DOCUMENTI.MOVIM_DATA, TB_MOVIMENTO.COD_DOCUMENTO, TB_MOVIMENTO.QTA FROM TB_MOVIMENTO "
-                          "INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO INNER JOIN "
-                          "TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG WHERE TB_MOVIMENTO.COD_ARTICOLO = ? "
-                          "AND TB_MOVIMENTO.STATO <> 11 AND TB_MOVIMENTO.TIPO = 'O' AND TB_DOCUMENTI.COD_TIPO = 10 AND "
-                          "TB_ANAGRAFICA.COD_TIPO = 'F' ORDER BY TB_MOVIMENTO.COD_DOCUMENTO, TB_MOVIMENTO.ORDINE_2"),
-           {libro});
+    Rows r(
+        db,
+        QStringLiteral(
+            "SELECT TB_DOCUMENTI.MOVIM_DATA, TB_MOVIMENTO.COD_DOCUMENTO, TB_MOVIMENTO.QTA FROM TB_MOVIMENTO "
+            "INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO INNER JOIN "
+            "TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG WHERE TB_MOVIMENTO.COD_ARTICOLO = "
+            "? "
+            "AND TB_MOVIMENTO.STATO <> 11 AND TB_MOVIMENTO.TIPO = 'O' AND TB_DOCUMENTI.COD_TIPO = 10 AND "
+            "TB_ANAGRAFICA.COD_TIPO = 'F' ORDER BY TB_MOVIMENTO.COD_DOCUMENTO, TB_MOVIMENTO.ORDINE_2"),
+        {libro});
     while (r.next()) {
         o.residuo += r.number(2);
         ++o.righe;
@@ -230,11 +254,12 @@ int SMISTA_ORDINI_PRENOTAZIONI(db::Database &db, const AVANZAMENTO_PRENOTAZIONI 
     QVariantList v;
     const QString ditta = filtroDitta(v);
     Rows titoli(db,
-                QStringLiteral("SELECT TB_PRENOTAZIONI.LIBRO, SUM(TB_PRENOTAZIONI.QTA) FROM TB_PRENOTAZIONI INNER JOIN "
-                               "TB_ARTICOLO ON TB_ARTICOLO.CODICE = TB_PRENOTAZIONI.LIBRO WHERE "
-                               "TB_PRENOTAZIONI.DATA_ORIDINATO IS NULL AND TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI = 0 AND "
-                               "TB_PRENOTAZIONI.STATO = 0 AND TB_PRENOTAZIONI.QTA > 0")
-                    + ditta + QStringLiteral(" GROUP BY TB_PRENOTAZIONI.LIBRO ORDER BY TB_PRENOTAZIONI.LIBRO"),
+                QStringLiteral(
+                    "SELECT TB_PRENOTAZIONI.LIBRO, SUM(TB_PRENOTAZIONI.QTA) FROM TB_PRENOTAZIONI INNER JOIN "
+                    "TB_ARTICOLO ON TB_ARTICOLO.CODICE = TB_PRENOTAZIONI.LIBRO WHERE "
+                    "TB_PRENOTAZIONI.DATA_ORIDINATO IS NULL AND TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI = 0 AND "
+                    "TB_PRENOTAZIONI.STATO = 0 AND TB_PRENOTAZIONI.QTA > 0") +
+                    ditta + QStringLiteral(" GROUP BY TB_PRENOTAZIONI.LIBRO ORDER BY TB_PRENOTAZIONI.LIBRO"),
                 v);
     int fatti = 0;
     int avvisi = 0;
@@ -264,7 +289,8 @@ int SMISTA_ORDINI_PRENOTAZIONI(db::Database &db, const AVANZAMENTO_PRENOTAZIONI 
 
 int AGGIORNA_QTA_ARRIVATA_CLIENTE(db::Database &db, int cliente)
 {
-    Rows r(db, QStringLiteral("SELECT LIBRO, QTA FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND QTA > 1"), {cliente});
+    Rows r(db, QStringLiteral("SELECT LIBRO, QTA FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND QTA > 1"),
+           {cliente});
     while (r.next()) {
         const int libro = r.integer(0);
         suTitolo(db, libro, [&](LavoroTitolo &lavoro) {
@@ -274,8 +300,11 @@ int AGGIORNA_QTA_ARRIVATA_CLIENTE(db::Database &db, int cliente)
             const double giacenza = AGGIORNA_GIACENZA_ARTICOLO(db, articolo, QString(), articolo.QTA);
             const double libere = giacenza - CALCOLA_QTA_DA_RITIRARE(db, libro);
             if (libere > 0)
-                bound::exec(db, QStringLiteral("UPDATE TB_PRENOTAZIONI SET QTA_ARRIVATA = ? WHERE LIBRO = ? AND CLIENTE = ?"),
-                            {std::min(r.number(1), libere), libro, cliente});
+                bound::exec(
+                    db,
+                    QStringLiteral(
+                        "UPDATE TB_PRENOTAZIONI SET QTA_ARRIVATA = ? WHERE LIBRO = ? AND CLIENTE = ?"),
+                    {std::min(r.number(1), libere), libro, cliente});
             lavoro.commit();
         });
     }
@@ -290,12 +319,14 @@ int AGGIORNA_ANNULLATO_CLIENTI(db::Database &db, int cliente, const AVANZAMENTO_
         uno = QStringLiteral(" AND TB_ANAGRAFICA.CODICE = ?");
         v << cliente;
     }
-    Rows r(db,
-           QStringLiteral("SELECT TB_ANAGRAFICA.CODICE, TB_ANAGRAFICA.ANNULLATO, CASE WHEN EXISTS (SELECT "
-                          "TB_PRENOTAZIONI.CLIENTE FROM TB_PRENOTAZIONI WHERE TB_PRENOTAZIONI.CLIENTE = "
-                          "TB_ANAGRAFICA.CODICE) THEN 1 ELSE 0 END FROM TB_ANAGRAFICA WHERE TB_ANAGRAFICA.COD_TIPO = 'C'")
-               + uno + QStringLiteral(" ORDER BY TB_ANAGRAFICA.CODICE"),
-           v);
+    Rows r(
+        db,
+        QStringLiteral(
+            "SELECT TB_ANAGRAFICA.CODICE, TB_ANAGRAFICA.ANNULLATO, CASE WHEN EXISTS (SELECT "
+            "TB_PRENOTAZIONI.CLIENTE FROM TB_PRENOTAZIONI WHERE TB_PRENOTAZIONI.CLIENTE = "
+            "TB_ANAGRAFICA.CODICE) THEN 1 ELSE 0 END FROM TB_ANAGRAFICA WHERE TB_ANAGRAFICA.COD_TIPO = 'C'") +
+            uno + QStringLiteral(" ORDER BY TB_ANAGRAFICA.CODICE"),
+        v);
     int cambiati = 0;
     int indice = 0;
     while (r.next()) {
@@ -310,8 +341,8 @@ int AGGIORNA_ANNULLATO_CLIENTI(db::Database &db, int cliente, const AVANZAMENTO_
         ++indice;
         if (avanzamento)
             avanzamento(indice, r.size(),
-                        QString::number(codice).rightJustified(5, QLatin1Char('0')) + QStringLiteral(" : ")
-                            + QString::number(cambiati).rightJustified(5, QLatin1Char('0')));
+                        QString::number(codice).rightJustified(5, QLatin1Char('0')) + QStringLiteral(" : ") +
+                            QString::number(cambiati).rightJustified(5, QLatin1Char('0')));
     }
     return cambiati;
 }
@@ -327,8 +358,9 @@ int MOSTRA_ALTRE_PRENOTAZIONI_DOCUMENTO(db::Database &db, int documento, int cli
     QStringList messaggi;
     while (righe.next()) {
         Rows p(db,
-               QStringLiteral("SELECT DATA_PRENOT FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND STATO = 0 AND QTA = 1 AND "
-                              "CLIENTE <> ? ORDER BY DATA_PRENOT, CLIENTE"),
+               QStringLiteral(
+                   "SELECT DATA_PRENOT FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND STATO = 0 AND QTA = 1 AND "
+                   "CLIENTE <> ? ORDER BY DATA_PRENOT, CLIENTE"),
                {righe.integer(0), cliente});
         while (p.next())
             messaggi << p.date(0).toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') + righe.text(1);
@@ -341,12 +373,14 @@ int MOSTRA_ALTRE_PRENOTAZIONI_DOCUMENTO(db::Database &db, int documento, int cli
 int ELENCA_SEZIONI_ADOZIONE(db::Database &db, int libro, int scuola, QString &testo, int corso, int anno)
 {
     testo.clear();
-    Rows r(db,
-           QStringLiteral("SELECT SCUO_CLASSE.SEZIONE FROM SCUO_LISTALIBRI INNER JOIN SCUO_CLASSE ON SCUO_CLASSE.CODICE = "
-                          "SCUO_LISTALIBRI.CLASSE WHERE SCUO_LISTALIBRI.LIBRO = ? AND SCUO_CLASSE.SCUOLA = ? AND "
-                          "SCUO_CLASSE.CLASSE = ? AND SCUO_CLASSE.MATERIA = ? AND SCUO_LISTALIBRI.A = 0 "
-                          "ORDER BY SCUO_CLASSE.SEZIONE"),
-           {libro, scuola, anno, corso});
+    Rows r(
+        db,
+        QStringLiteral(
+            "SELECT SCUO_CLASSE.SEZIONE FROM SCUO_LISTALIBRI INNER JOIN SCUO_CLASSE ON SCUO_CLASSE.CODICE = "
+            "SCUO_LISTALIBRI.CLASSE WHERE SCUO_LISTALIBRI.LIBRO = ? AND SCUO_CLASSE.SCUOLA = ? AND "
+            "SCUO_CLASSE.CLASSE = ? AND SCUO_CLASSE.MATERIA = ? AND SCUO_LISTALIBRI.A = 0 "
+            "ORDER BY SCUO_CLASSE.SEZIONE"),
+        {libro, scuola, anno, corso});
     if (r.size() == 0)
         return 0;
     testo = QString::number(anno) + QLatin1Char('.');
@@ -363,35 +397,43 @@ void QUADRA_ORDINI_FORNITORE(db::Database &db, int articolo, const AVANZAMENTO_P
         uno = QStringLiteral(" AND TB_MOVIMENTO.COD_ARTICOLO = ?");
         v << articolo;
     }
-    Rows articoli(db,
-                  QStringLiteral("SELECT DISTINCT TB_MOVIMENTO.COD_ARTICOLO FROM TB_MOVIMENTO INNER JOIN TB_DOCUMENTI ON "
-                                 "TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO WHERE TB_DOCUMENTI.COD_TIPO IN (1, 3)")
-                      + uno + QStringLiteral(" ORDER BY TB_MOVIMENTO.COD_ARTICOLO"),
-                  v);
+    Rows articoli(
+        db,
+        QStringLiteral(
+            "SELECT DISTINCT TB_MOVIMENTO.COD_ARTICOLO FROM TB_MOVIMENTO INNER JOIN TB_DOCUMENTI ON "
+            "TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO WHERE TB_DOCUMENTI.COD_TIPO IN (1, 3)") +
+            uno + QStringLiteral(" ORDER BY TB_MOVIMENTO.COD_ARTICOLO"),
+        v);
     int indice = 0;
     while (articoli.next()) {
         const int codice = articoli.integer(0);
         suTitolo(db, codice, [&](LavoroTitolo &lavoro) {
-            Rows somme(db,
-                       QStringLiteral("SELECT SUM(CASE WHEN TB_DOCUMENTI.COD_TIPO IN (1, 3) THEN TB_MOVIMENTO.QTA ELSE 0 END), "
-                                      "SUM(CASE WHEN TB_DOCUMENTI.COD_TIPO = 10 THEN TB_MOVIMENTO.QTA ELSE 0 END) FROM "
-                                      "TB_MOVIMENTO INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO "
-                                      "WHERE TB_MOVIMENTO.COD_ARTICOLO = ?"),
-                       {codice});
+            Rows somme(
+                db,
+                QStringLiteral(
+                    "SELECT SUM(CASE WHEN TB_DOCUMENTI.COD_TIPO IN (1, 3) THEN TB_MOVIMENTO.QTA ELSE 0 END), "
+                    "SUM(CASE WHEN TB_DOCUMENTI.COD_TIPO = 10 THEN TB_MOVIMENTO.QTA ELSE 0 END) FROM "
+                    "TB_MOVIMENTO INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = "
+                    "TB_MOVIMENTO.COD_DOCUMENTO "
+                    "WHERE TB_MOVIMENTO.COD_ARTICOLO = ?"),
+                {codice});
             somme.next();
             const double consegnate = somme.number(0);
             const double ordinate = somme.number(1);
             if (consegnate > 0 && ordinate > 0 && consegnate >= ordinate) {
-                Rows righe(db,
-                           QStringLiteral("SELECT TB_MOVIMENTO.COD_DOCUMENTO, TB_MOVIMENTO.QTA FROM TB_MOVIMENTO INNER JOIN "
-                                          "TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO WHERE "
-                                          "TB_MOVIMENTO.COD_ARTICOLO = ? AND TB_DOCUMENTI.COD_TIPO = 10 ORDER BY "
-                                          "TB_DOCUMENTI.MOVIM_DATA, TB_DOCUMENTI.CODICE"),
-                           {codice});
+                Rows righe(
+                    db,
+                    QStringLiteral(
+                        "SELECT TB_MOVIMENTO.COD_DOCUMENTO, TB_MOVIMENTO.QTA FROM TB_MOVIMENTO INNER JOIN "
+                        "TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO WHERE "
+                        "TB_MOVIMENTO.COD_ARTICOLO = ? AND TB_DOCUMENTI.COD_TIPO = 10 ORDER BY "
+                        "TB_DOCUMENTI.MOVIM_DATA, TB_DOCUMENTI.CODICE"),
+                    {codice});
                 double totale = 0;
                 while (righe.next()) {
                     bound::exec(db,
-                                QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 11 WHERE COD_DOCUMENTO = ? AND COD_ARTICOLO = ?"),
+                                QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 11 WHERE COD_DOCUMENTO = ? "
+                                               "AND COD_ARTICOLO = ?"),
                                 {righe.integer(0), codice});
                     totale += righe.number(1);
                     if (totale == consegnate)
@@ -407,12 +449,13 @@ void QUADRA_ORDINI_FORNITORE(db::Database &db, int articolo, const AVANZAMENTO_P
     // Orders whose lines are all closed are closed.
     db::retryOnDeadlock(db, [&] {
         db::Transaction chiusura(db);
-        bound::exec(db,
-                    QStringLiteral("UPDATE TB_DOCUMENTI SET QUADRATURA = 11 WHERE COD_TIPO = 10 AND (QUADRATURA IS NULL OR "
-                                   "QUADRATURA <> 11) AND EXISTS (SELECT TB_MOVIMENTO.COD_DOCUMENTO FROM TB_MOVIMENTO WHERE "
-                                   "TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE) AND NOT EXISTS (SELECT "
-                                   "TB_MOVIMENTO.COD_DOCUMENTO FROM TB_MOVIMENTO WHERE TB_MOVIMENTO.COD_DOCUMENTO = "
-                                   "TB_DOCUMENTI.CODICE AND (TB_MOVIMENTO.STATO <> 11 OR TB_MOVIMENTO.STATO IS NULL))"));
+        bound::exec(
+            db, QStringLiteral(
+                    "UPDATE TB_DOCUMENTI SET QUADRATURA = 11 WHERE COD_TIPO = 10 AND (QUADRATURA IS NULL OR "
+                    "QUADRATURA <> 11) AND EXISTS (SELECT TB_MOVIMENTO.COD_DOCUMENTO FROM TB_MOVIMENTO WHERE "
+                    "TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE) AND NOT EXISTS (SELECT "
+                    "TB_MOVIMENTO.COD_DOCUMENTO FROM TB_MOVIMENTO WHERE TB_MOVIMENTO.COD_DOCUMENTO = "
+                    "TB_DOCUMENTI.CODICE AND (TB_MOVIMENTO.STATO <> 11 OR TB_MOVIMENTO.STATO IS NULL))"));
         chiusura.commit();
     });
 }

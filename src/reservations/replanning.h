@@ -20,10 +20,10 @@ int RIASSEGNA_COPIA_ARRIVATA(db::Database &db, int ricevente, int cedente, int l
 
 // The open order lines of a title, as the order distribution reads them.
 struct RIGHE_ORDINE_LIBRO {
-    double residuo = 0;          // the sum of their QTA
+    double residuo = 0; // the sum of their QTA
     int righe = 0;
-    int COD_DOCUMENTO = 0;       // the last line's order
-    QDate MOVIM_DATA;            // and its date
+    int COD_DOCUMENTO = 0; // the last line's order
+    QDate MOVIM_DATA;      // and its date
 };
 RIGHE_ORDINE_LIBRO LEGGI_RIGHE_ORDINE_LIBRO(db::Database &db, int libro);
 
@@ -40,7 +40,8 @@ int AGGIORNA_QTA_ARRIVATA_CLIENTE(db::Database &db, int cliente);
 
 // Recomputes ANNULLATO of customers (0: all): true for an account with reservations. Result the
 // accounts changed; the progress text is "<code> : <count>", each to 5 digits.
-int AGGIORNA_ANNULLATO_CLIENTI(db::Database &db, int cliente, const AVANZAMENTO_PRENOTAZIONI &avanzamento = {});
+int AGGIORNA_ANNULLATO_CLIENTI(db::Database &db, int cliente,
+                               const AVANZAMENTO_PRENOTAZIONI &avanzamento = {});
 
 // Shows, one message each, the other pupils waiting for the titles of a document (booking
 // date and the line's description). 0 when the document has no line, else 1.
@@ -52,4 +53,5 @@ int ELENCA_SEZIONI_ADOZIONE(db::Database &db, int libro, int scuola, QString &te
 
 // "Verifica degli ordini al Fornitore": closes supplier-order lines covered by later delivery
 // notes and invoices (one article, or all with 0), then the orders whose lines are all closed.
-void QUADRA_ORDINI_FORNITORE(db::Database &db, int articolo, const AVANZAMENTO_PRENOTAZIONI &avanzamento = {});
+void QUADRA_ORDINI_FORNITORE(db::Database &db, int articolo,
+                             const AVANZAMENTO_PRENOTAZIONI &avanzamento = {});

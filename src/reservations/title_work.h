@@ -12,7 +12,7 @@
 
 class LavoroTitolo
 {
-public:
+  public:
     // libro 0: a transaction without a title lock.
     LavoroTitolo(db::Database &db, int libro);
     // Takes the lock of a further row (a supplier's account for today's delivery note).
@@ -21,7 +21,7 @@ public:
     // True when this unit opened the transaction (false when it joined the caller's).
     bool propria() const { return m_propria; }
 
-private:
+  private:
     db::Database &m_db;
     bool m_propria;
     db::Transaction m_tx;
@@ -29,8 +29,7 @@ private:
 
 // Runs unit(LavoroTitolo &) in a unit of work on the title, and again from scratch when the
 // server rolled it back to break a deadlock with another workstation.
-template <typename Unit>
-auto suTitolo(db::Database &db, int libro, Unit &&unit)
+template <typename Unit> auto suTitolo(db::Database &db, int libro, Unit &&unit)
 {
     return db::retryOnDeadlock(db, [&] {
         LavoroTitolo lavoro(db, libro);

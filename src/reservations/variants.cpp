@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <iterator>
 
-namespace {
+namespace
+{
 
 constexpr VariantePrenotazioni VARIANTI[] = {
     {.zupcod = 1018, .codiceInternoTreCifre = true},

@@ -5,7 +5,8 @@
 #include "core/records/codes.h"
 #include "documents/bound_sql.h"
 
-namespace {
+namespace
+{
 const QString ARCHIVIO = QStringLiteral("ARCHIVIO_DATI");
 }
 
@@ -13,16 +14,30 @@ TabelleAdozioni::TabelleAdozioni(QObject *parent)
     : QObject(parent), QSpecializza(ARCHIVIO, this), QTIPOALUNNI(ARCHIVIO, this), QCollane(ARCHIVIO, this),
       Q_TIPOSCUOLA(ARCHIVIO, this)
 {
-    prepara(QSpecializza, QStringLiteral("QSpecializza"), {QStringLiteral("SELECT * FROM SCUO_SPECIALIZZA ORDER BY SPECIALIZZA")},
-            {QStringLiteral("Specializzazioni"), QStringLiteral("SCUO_SPECIALIZZA"), QStringLiteral("SPECIALIZZA"),
-             QStringLiteral("Descrizione"), QStringLiteral("SCUO_CLASSE"), QStringLiteral("MATERIA"),
+    prepara(QSpecializza, QStringLiteral("QSpecializza"),
+            {QStringLiteral("SELECT * FROM SCUO_SPECIALIZZA ORDER BY SPECIALIZZA")},
+            {QStringLiteral("Specializzazioni"), QStringLiteral("SCUO_SPECIALIZZA"),
+             QStringLiteral("SPECIALIZZA"), QStringLiteral("Descrizione"), QStringLiteral("SCUO_CLASSE"),
+             QStringLiteral("MATERIA"),
              QStringLiteral("La specializzazione è usata da una o più classi: non si può eliminare.")});
-    prepara(QTIPOALUNNI, QStringLiteral("QTIPOALUNNI"), {QStringLiteral("SELECT * FROM TB_TIPOALUNNO ORDER BY TIPOALUNNO")},
-            {QStringLiteral("Tipi alunni"), QStringLiteral("TB_TIPOALUNNO"), QStringLiteral("TIPOALUNNO"),
-             QStringLiteral("Tipo alunno"), {}, {}, {}});
-    prepara(QCollane, QStringLiteral("QCollane"), {QStringLiteral("SELECT * FROM TB_COLLANA ORDER BY COLLANA")},
-            {QStringLiteral("Collane"), QStringLiteral("TB_COLLANA"), QStringLiteral("COLLANA"), QStringLiteral("Collana"),
-             {}, {}, {}});
+    prepara(QTIPOALUNNI, QStringLiteral("QTIPOALUNNI"),
+            {QStringLiteral("SELECT * FROM TB_TIPOALUNNO ORDER BY TIPOALUNNO")},
+            {QStringLiteral("Tipi alunni"),
+             QStringLiteral("TB_TIPOALUNNO"),
+             QStringLiteral("TIPOALUNNO"),
+             QStringLiteral("Tipo alunno"),
+             {},
+             {},
+             {}});
+    prepara(QCollane, QStringLiteral("QCollane"),
+            {QStringLiteral("SELECT * FROM TB_COLLANA ORDER BY COLLANA")},
+            {QStringLiteral("Collane"),
+             QStringLiteral("TB_COLLANA"),
+             QStringLiteral("COLLANA"),
+             QStringLiteral("Collana"),
+             {},
+             {},
+             {}});
     prepara(Q_TIPOSCUOLA, QStringLiteral("Q_TIPOSCUOLA"),
             {QStringLiteral("SELECT * FROM SCUO_CATEGORIA"), QStringLiteral("ORDER BY S_CATEGORIA")},
             {QStringLiteral("Tipi scuola"), QStringLiteral("SCUO_CATEGORIA"), QStringLiteral("S_CATEGORIA"),
@@ -30,7 +45,8 @@ TabelleAdozioni::TabelleAdozioni(QObject *parent)
              QStringLiteral("Il tipo scuola è usato da una o più scuole: non si può eliminare.")});
 }
 
-void TabelleAdozioni::prepara(db::Query &q, const QString &nome, const QStringList &sql, const PAGINA_TABELLA &pagina)
+void TabelleAdozioni::prepara(db::Query &q, const QString &nome, const QStringList &sql,
+                              const PAGINA_TABELLA &pagina)
 {
     q.SetName(nome);
     q.RequestLive = true;
@@ -92,7 +108,8 @@ bool TabelleAdozioni::SALVA(db::Query &q)
     } catch (const db::DbError &e) {
         const bool manuale = &q == &Q_TIPOSCUOLA && m_codiceManuale;
         if (manuale && e.isDuplicateKey())
-            NOTIFICA().warning(QStringLiteral("Il codice %1 è già usato da un altro tipo scuola.").arg(codice));
+            NOTIFICA().warning(
+                QStringLiteral("Il codice %1 è già usato da un altro tipo scuola.").arg(codice));
         else
             NOTIFICA().error(e.message());
         return false;
@@ -114,9 +131,11 @@ bool TabelleAdozioni::ELIMINA(db::Query &q)
     }
     if (!p.tabellaUso.isEmpty()) {
         db::Database &d = db::Database::byName(ARCHIVIO);
-        const int usi = bound::scalar(d, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(p.tabellaUso, p.colonnaUso),
-                                      {codice})
-                            .toInt();
+        const int usi =
+            bound::scalar(
+                d, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(p.tabellaUso, p.colonnaUso),
+                {codice})
+                .toInt();
         if (usi > 0) {
             NOTIFICA().warning(p.messaggioUso);
             return false;

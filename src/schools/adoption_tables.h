@@ -10,11 +10,11 @@
 
 // One page: its table, the column shown in the grid, and the rows that refer to its rows.
 struct PAGINA_TABELLA {
-    QString titolo;       // the page's caption
+    QString titolo; // the page's caption
     QString tabella;
-    QString colonna;      // the edited description
+    QString colonna; // the edited description
     QString titoloGriglia;
-    QString tabellaUso;   // a table whose rows refer to this one (empty: none)
+    QString tabellaUso; // a table whose rows refer to this one (empty: none)
     QString colonnaUso;
     QString messaggioUso; // the refusal when a row is still referred to
 };
@@ -22,7 +22,7 @@ struct PAGINA_TABELLA {
 class TabelleAdozioni : public QObject
 {
     Q_OBJECT
-public:
+  public:
     explicit TabelleAdozioni(QObject *parent = nullptr);
 
     db::Query QSpecializza;
@@ -46,7 +46,7 @@ public:
     // The school type's code typed by hand: kept as typed, a duplicate is reported.
     void IMPOSTA_CODICE_TIPOSCUOLA(int codice);
 
-private:
+  private:
     void prepara(db::Query &q, const QString &nome, const QStringList &sql, const PAGINA_TABELLA &pagina);
     QList<QPair<const db::Query *, PAGINA_TABELLA>> m_pagine;
     bool m_codiceManuale = false;

@@ -9,7 +9,8 @@
 #include "platform/db/dataset.h"
 #include "reservations/engine.h"
 
-namespace {
+namespace
+{
 
 // A LIKE pattern that matches the typed text literally ("!" escapes the wildcards).
 QString letterale(const QString &testo)
@@ -39,10 +40,11 @@ VOCI_CODICE voci(db::Database &db, const QString &sql)
 
 bool CARICA_CLASSE(db::Database &db, int codice, DATI_CLASSE &classe)
 {
-    bound::Rows r(db,
-                  QStringLiteral("SELECT CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, AGG_DATA, NCAR, NUM_ALUNNI "
-                                 "FROM SCUO_CLASSE WHERE CODICE = ?"),
-                  {codice});
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, AGG_DATA, NCAR, NUM_ALUNNI "
+                       "FROM SCUO_CLASSE WHERE CODICE = ?"),
+        {codice});
     if (!r.next())
         return false;
     classe.CODICE = r.integer(0);
@@ -58,7 +60,8 @@ bool CARICA_CLASSE(db::Database &db, int codice, DATI_CLASSE &classe)
 
 QString NOME_SCUOLA_CLASSE(db::Database &db, int scuola)
 {
-    return bound::scalar(db, QStringLiteral("SELECT NOMINATIVO FROM SCUO_SCUOLA WHERE CODICE = ?"), {scuola}).toString();
+    return bound::scalar(db, QStringLiteral("SELECT NOMINATIVO FROM SCUO_SCUOLA WHERE CODICE = ?"), {scuola})
+        .toString();
 }
 
 VOCI_CODICE ELENCO_SPECIALIZZAZIONI(db::Database &db)
@@ -73,7 +76,8 @@ VOCI_CODICE ELENCO_SCUOLE_CLASSE(db::Database &db)
 
 double USATO_DISPONIBILE(db::Database &db, int libro)
 {
-    return bound::scalar(db, QStringLiteral("SELECT SUM(QTA) FROM TB_USATO WHERE COD_LIBRO = ? AND STATO = 0"), {libro})
+    return bound::scalar(
+               db, QStringLiteral("SELECT SUM(QTA) FROM TB_USATO WHERE COD_LIBRO = ? AND STATO = 0"), {libro})
         .toDouble();
 }
 
@@ -81,14 +85,18 @@ QList<RIGA_RICERCA_CLASSE> CERCA_ARTICOLI_CLASSE(const CAMPI_RICERCA_CLASSE &cam
 {
     db::Query q;
     q.SQL << QStringLiteral(
-                 "SELECT TB_ARTICOLO.CODICE AS CODICE, TB_ARTICOLO.DESCRIZIONE AS TITOLO, TB_ARTICOLO.LINEA AS AUTORE, "
+                 "SELECT TB_ARTICOLO.CODICE AS CODICE, TB_ARTICOLO.DESCRIZIONE AS TITOLO, TB_ARTICOLO.LINEA "
+                 "AS AUTORE, "
                  "TB_ARTICOLO.MARCA, TB_ARTICOLO.SUBCATEGORIA, TB_MARCA.DESCRIZIONE AS ST_EDITORE , "
-                 "iif( TB_ARTICOLO.SUBCATEGORIA <> 0 , TB_SUBCATEG.DESCRSUBCAT, '' ) AS ST_MATERIA, TB_MARCA.LINK_LOGO, "
-                 "TB_ARTICOLO.L_VOLUME AS L_VOLUME, TB_ARTICOLO.L_ISBN AS L_ISBN, TB_ARTICOLO.L_CODVESP AS L_CODVESP, "
+                 "iif( TB_ARTICOLO.SUBCATEGORIA <> 0 , TB_SUBCATEG.DESCRSUBCAT, '' ) AS ST_MATERIA, "
+                 "TB_MARCA.LINK_LOGO, "
+                 "TB_ARTICOLO.L_VOLUME AS L_VOLUME, TB_ARTICOLO.L_ISBN AS L_ISBN, TB_ARTICOLO.L_CODVESP AS "
+                 "L_CODVESP, "
                  "TB_ARTICOLO.PREZZO AS PREZZO, TB_ARTICOLO.CODBAR_UNITARIO AS CODBAR_UNITARIO, "
                  "TB_ARTICOLO.COD_INTERNO AS COD_INTERNO ")
-          << QStringLiteral("FROM TB_SUBCATEG INNER JOIN (TB_MARCA INNER JOIN TB_ARTICOLO ON TB_MARCA.CODICE = "
-                            "TB_ARTICOLO.MARCA) ON TB_SUBCATEG.CODICE = TB_ARTICOLO.SUBCATEGORIA");
+          << QStringLiteral(
+                 "FROM TB_SUBCATEG INNER JOIN (TB_MARCA INNER JOIN TB_ARTICOLO ON TB_MARCA.CODICE = "
+                 "TB_ARTICOLO.MARCA) ON TB_SUBCATEG.CODICE = TB_ARTICOLO.SUBCATEGORIA");
     QStringList condizioni;
     const auto simile = [&](const QString &colonna, const QString &nome, const QString &valore) {
         condizioni << colonna + QStringLiteral(" LIKE :") + nome + QStringLiteral(" ESCAPE '!'");
@@ -102,7 +110,8 @@ QList<RIGA_RICERCA_CLASSE> CERCA_ARTICOLI_CLASSE(const CAMPI_RICERCA_CLASSE &cam
         simile(QStringLiteral("TB_ARTICOLO.CODBAR_UNITARIO"), QStringLiteral("CB"), ovunque(campi.CB));
     if (!campi.ISBN.isEmpty()) {
         if (campi.ISBN.size() == 9)
-            simile(QStringLiteral("TB_ARTICOLO.L_ISBN"), QStringLiteral("ISBN"), letterale(campi.ISBN) + QLatin1Char('%'));
+            simile(QStringLiteral("TB_ARTICOLO.L_ISBN"), QStringLiteral("ISBN"),
+                   letterale(campi.ISBN) + QLatin1Char('%'));
         else if (campi.ISBN.size() == 13)
             uguale(QStringLiteral("TB_ARTICOLO.CODBAR_UNITARIO"), QStringLiteral("ISBN"), campi.ISBN);
         else
@@ -113,7 +122,8 @@ QList<RIGA_RICERCA_CLASSE> CERCA_ARTICOLI_CLASSE(const CAMPI_RICERCA_CLASSE &cam
     if (!campi.AUTORE.isEmpty())
         simile(QStringLiteral("TB_ARTICOLO.LINEA"), QStringLiteral("AUTORE"), ovunque(campi.AUTORE));
     if (!campi.CODINTERNO.isEmpty())
-        simile(QStringLiteral("TB_ARTICOLO.COD_INTERNO"), QStringLiteral("CODINTERNO"), ovunque(campi.CODINTERNO));
+        simile(QStringLiteral("TB_ARTICOLO.COD_INTERNO"), QStringLiteral("CODINTERNO"),
+               ovunque(campi.CODINTERNO));
     if (!campi.TITOLO.isEmpty())
         simile(QStringLiteral("TB_ARTICOLO.DESCRIZIONE"), QStringLiteral("TITOLO"), ovunque(campi.TITOLO));
     if (condizioni.isEmpty() && campi.NUOVO_TITOLO != 0)
@@ -187,17 +197,18 @@ QList<RIGA_RICERCA_CLASSE> ESEGUI_RICERCA_CLASSE(CAMPI_RICERCA_CLASSE &campi)
 int CONTA_ALUNNI_LISTA(db::Database &db, int classe)
 {
     bound::Rows r(db,
-                  QStringLiteral("SELECT TB_PRENOTAZIONI.DATA_PRENOT, TB_PRENOTAZIONI.CLIENTE, TB_ANAGRAFICA.COGNOME, "
-                                 "TB_ANAGRAFICA.NOME FROM TB_ANAGRAFICA INNER JOIN TB_PRENOTAZIONI ON "
-                                 "TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE WHERE (TB_PRENOTAZIONI.RIF_LISTA = ?) "
-                                 "GROUP BY TB_PRENOTAZIONI.DATA_PRENOT, TB_PRENOTAZIONI.CLIENTE, TB_ANAGRAFICA.COGNOME, "
-                                 "TB_ANAGRAFICA.NOME"),
+                  QStringLiteral(
+                      "SELECT TB_PRENOTAZIONI.DATA_PRENOT, TB_PRENOTAZIONI.CLIENTE, TB_ANAGRAFICA.COGNOME, "
+                      "TB_ANAGRAFICA.NOME FROM TB_ANAGRAFICA INNER JOIN TB_PRENOTAZIONI ON "
+                      "TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE WHERE (TB_PRENOTAZIONI.RIF_LISTA = ?) "
+                      "GROUP BY TB_PRENOTAZIONI.DATA_PRENOT, TB_PRENOTAZIONI.CLIENTE, TB_ANAGRAFICA.COGNOME, "
+                      "TB_ANAGRAFICA.NOME"),
                   {classe});
     return r.size();
 }
 
 ESITO_DISTRIBUZIONE DISTRIBUISCI_ALUNNI(db::Database &db, int classe, const QString &nomeScuola,
-                                         const QList<int> &libriAdottati)
+                                        const QList<int> &libriAdottati)
 {
     ESITO_DISTRIBUZIONE esito;
     DATI_CLASSE dati;
@@ -211,17 +222,19 @@ ESITO_DISTRIBUZIONE DISTRIBUISCI_ALUNNI(db::Database &db, int classe, const QStr
     db::Transaction tr(db);
     const QString nome = QString::number(dati.CLASSE) + QLatin1Char('.') + dati.SEZIONE;
     for (int k = presenti; k < numAlunni; ++k) {
-        const QString cognome = QString::number(k).rightJustified(2, QLatin1Char('0')) + QLatin1Char('.') + nomeScuola;
-        const QVariant esistente =
-            bound::scalar(db, QStringLiteral("SELECT MIN(CODICE) FROM TB_ANAGRAFICA WHERE COGNOME = ? AND NOME = ?"),
-                          {cognome, nome});
+        const QString cognome =
+            QString::number(k).rightJustified(2, QLatin1Char('0')) + QLatin1Char('.') + nomeScuola;
+        const QVariant esistente = bound::scalar(
+            db, QStringLiteral("SELECT MIN(CODICE) FROM TB_ANAGRAFICA WHERE COGNOME = ? AND NOME = ?"),
+            {cognome, nome});
         int alunno = esistente.toInt();
         if (esistente.isNull()) {
             alunno = GENERA_CODICE(QStringLiteral("TB_ANAGRAFICA"));
-            bound::exec(db,
-                        QStringLiteral("INSERT INTO TB_ANAGRAFICA (CODICE, COGNOME, NOME, COD_TIPO, COD_SUBCATCLI) "
-                                       "VALUES (?, ?, ?, 'C', 1)"),
-                        {alunno, cognome, nome});
+            bound::exec(
+                db,
+                QStringLiteral("INSERT INTO TB_ANAGRAFICA (CODICE, COGNOME, NOME, COD_TIPO, COD_SUBCATCLI) "
+                               "VALUES (?, ?, ?, 'C', 1)"),
+                {alunno, cognome, nome});
             ++esito.creati;
         }
         ++esito.alunni;

@@ -29,9 +29,9 @@ double USATO_DISPONIBILE(db::Database &db, int libro);
 
 // The search boxes of the card; a box takes part only when it is not empty.
 struct CAMPI_RICERCA_CLASSE {
-    QString CB;         // barcode, anywhere
-    QString ISBN;       // 9 characters: start of L_ISBN; 13: the barcode; other: L_ISBN
-    QString CODVESP;    // external catalogue code, anywhere
+    QString CB;      // barcode, anywhere
+    QString ISBN;    // 9 characters: start of L_ISBN; 13: the barcode; other: L_ISBN
+    QString CODVESP; // external catalogue code, anywhere
     QString AUTORE;
     QString CODINTERNO;
     QString TITOLO;
@@ -80,4 +80,4 @@ struct ESITO_DISTRIBUZIONE {
 // k from the pupils already booked), reusing an account of that name, each reserving every
 // title of libriAdottati once. One transaction; a failing reservation is logged and skipped.
 ESITO_DISTRIBUZIONE DISTRIBUISCI_ALUNNI(db::Database &db, int classe, const QString &nomeScuola,
-                                         const QList<int> &libriAdottati);
+                                        const QList<int> &libriAdottati);

@@ -2,7 +2,8 @@
 
 #include "platform/db/dataset.h"
 
-namespace {
+namespace
+{
 
 QString descrizione(db::Query &q)
 {
@@ -26,16 +27,18 @@ bool apriClassiAlunno(db::Query &q, const QString &riferimento, int alunno)
     q.Close();
     q.SQL.clear();
     q.ClearParams();
-    q.SQL << QStringLiteral(
-                 "SELECT SCUO_SCUOLA.TIPO, SCUO_SCUOLA.COMUNE, SCUO_SCUOLA.PROVINCIA, SCUO_SCUOLA.NOMINATIVO, "
-                 "SCUO_SCUOLA.CODICE AS COD_SCUOLA, SCUO_CLASSE.CLASSE, SCUO_CLASSE.CODICE AS COD_CLASSE, "
-                 "SCUO_CLASSE.SEZIONE, SCUO_CLASSE.MATERIA, SCUO_SPECIALIZZA.SPECIALIZZA ")
-          << QStringLiteral("FROM SCUO_SPECIALIZZA INNER JOIN (SCUO_SCUOLA INNER JOIN (SCUO_CLASSE INNER JOIN "
-                            "TB_PRENOTAZIONI ON SCUO_CLASSE.CODICE = TB_PRENOTAZIONI.%1) ON SCUO_SCUOLA.CODICE = "
-                            "SCUO_CLASSE.SCUOLA) ON SCUO_SPECIALIZZA.CODICE = SCUO_CLASSE.MATERIA ")
-                 .arg(riferimento)
-          << QStringLiteral("WHERE TB_PRENOTAZIONI.CLIENTE = :ALUNNO ")
-          << QStringLiteral("ORDER BY TB_PRENOTAZIONI.%1 DESC").arg(riferimento);
+    q.SQL
+        << QStringLiteral(
+               "SELECT SCUO_SCUOLA.TIPO, SCUO_SCUOLA.COMUNE, SCUO_SCUOLA.PROVINCIA, SCUO_SCUOLA.NOMINATIVO, "
+               "SCUO_SCUOLA.CODICE AS COD_SCUOLA, SCUO_CLASSE.CLASSE, SCUO_CLASSE.CODICE AS COD_CLASSE, "
+               "SCUO_CLASSE.SEZIONE, SCUO_CLASSE.MATERIA, SCUO_SPECIALIZZA.SPECIALIZZA ")
+        << QStringLiteral(
+               "FROM SCUO_SPECIALIZZA INNER JOIN (SCUO_SCUOLA INNER JOIN (SCUO_CLASSE INNER JOIN "
+               "TB_PRENOTAZIONI ON SCUO_CLASSE.CODICE = TB_PRENOTAZIONI.%1) ON SCUO_SCUOLA.CODICE = "
+               "SCUO_CLASSE.SCUOLA) ON SCUO_SPECIALIZZA.CODICE = SCUO_CLASSE.MATERIA ")
+               .arg(riferimento)
+        << QStringLiteral("WHERE TB_PRENOTAZIONI.CLIENTE = :ALUNNO ")
+        << QStringLiteral("ORDER BY TB_PRENOTAZIONI.%1 DESC").arg(riferimento);
     q.SetParam(QStringLiteral("ALUNNO"), alunno);
     q.Open();
     q.First();
@@ -50,14 +53,17 @@ bool DESCRIVI_CLASSE(db::Query &q, int classe, QString &testo)
     q.Close();
     q.SQL.clear();
     q.ClearParams();
-    q.SQL << QStringLiteral(
-                 "SELECT SCUO_CLASSE.SCUOLA, SCUO_SCUOLA.CODICE AS COD_SCUOLA, SCUO_SCUOLA.NOMINATIVO, "
-                 "SCUO_SCUOLA.INDIRIZZO, SCUO_SCUOLA.COMUNE, SCUO_SCUOLA.PROVINCIA, SCUO_SCUOLA.N_CIV, SCUO_SCUOLA.TEL, "
-                 "SCUO_SCUOLA.COD_MINISTERIALE, SCUO_CLASSE.CODICE AS COD_CLASSE, SCUO_CLASSE.CLASSE, "
-                 "SCUO_CLASSE.SEZIONE, SCUO_CLASSE.MATERIA, SCUO_SPECIALIZZA.SPECIALIZZA ")
-          << QStringLiteral("FROM SCUO_SPECIALIZZA INNER JOIN (SCUO_SCUOLA INNER JOIN SCUO_CLASSE ON SCUO_SCUOLA.CODICE = "
-                            "SCUO_CLASSE.SCUOLA) ON SCUO_SPECIALIZZA.CODICE = SCUO_CLASSE.MATERIA")
-          << QStringLiteral("WHERE SCUO_CLASSE.CODICE= :CLASSE");
+    q.SQL
+        << QStringLiteral(
+               "SELECT SCUO_CLASSE.SCUOLA, SCUO_SCUOLA.CODICE AS COD_SCUOLA, SCUO_SCUOLA.NOMINATIVO, "
+               "SCUO_SCUOLA.INDIRIZZO, SCUO_SCUOLA.COMUNE, SCUO_SCUOLA.PROVINCIA, SCUO_SCUOLA.N_CIV, "
+               "SCUO_SCUOLA.TEL, "
+               "SCUO_SCUOLA.COD_MINISTERIALE, SCUO_CLASSE.CODICE AS COD_CLASSE, SCUO_CLASSE.CLASSE, "
+               "SCUO_CLASSE.SEZIONE, SCUO_CLASSE.MATERIA, SCUO_SPECIALIZZA.SPECIALIZZA ")
+        << QStringLiteral(
+               "FROM SCUO_SPECIALIZZA INNER JOIN (SCUO_SCUOLA INNER JOIN SCUO_CLASSE ON SCUO_SCUOLA.CODICE = "
+               "SCUO_CLASSE.SCUOLA) ON SCUO_SPECIALIZZA.CODICE = SCUO_CLASSE.MATERIA")
+        << QStringLiteral("WHERE SCUO_CLASSE.CODICE= :CLASSE");
     q.SetParam(QStringLiteral("CLASSE"), classe);
     q.Open();
     q.First();

@@ -13,7 +13,7 @@
 struct RIGA_LISTA {
     int CODICE = 0; // 0: added in the card
     int LIBRO = 0;
-    int A = 0;      // 0 "Adottato", 1 "Posseduto", 2 "Facoltativo"
+    int A = 0; // 0 "Adottato", 1 "Posseduto", 2 "Facoltativo"
     QString NOTA;
     QString L_ISBN;
     QString CODBAR_UNITARIO;

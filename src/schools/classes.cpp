@@ -15,12 +15,14 @@ QString RIGA_CLASSE::Descrizione() const
 
 QList<RIGA_CLASSE> CARICA_ELENCO_CLASSI(db::Database &db, int scuola)
 {
-    bound::Rows r(db,
-                  QStringLiteral("SELECT SCUO_CLASSE.CODICE, SCUO_CLASSE.AGG_DATA, SCUO_CLASSE.CLASSE, SCUO_CLASSE.SEZIONE, "
-                                 "SCUO_SPECIALIZZA.SPECIALIZZA, SCUO_CLASSE.FLAG_IMPORTA, SCUO_CLASSE.NUM_ALUNNI "
-                                 "FROM SCUO_SPECIALIZZA INNER JOIN SCUO_CLASSE ON SCUO_SPECIALIZZA.CODICE = SCUO_CLASSE.MATERIA "
-                                 "WHERE SCUO_CLASSE.SCUOLA = ? ORDER BY SCUO_CLASSE.CLASSE, SCUO_CLASSE.SEZIONE"),
-                  {scuola});
+    bound::Rows r(
+        db,
+        QStringLiteral(
+            "SELECT SCUO_CLASSE.CODICE, SCUO_CLASSE.AGG_DATA, SCUO_CLASSE.CLASSE, SCUO_CLASSE.SEZIONE, "
+            "SCUO_SPECIALIZZA.SPECIALIZZA, SCUO_CLASSE.FLAG_IMPORTA, SCUO_CLASSE.NUM_ALUNNI "
+            "FROM SCUO_SPECIALIZZA INNER JOIN SCUO_CLASSE ON SCUO_SPECIALIZZA.CODICE = SCUO_CLASSE.MATERIA "
+            "WHERE SCUO_CLASSE.SCUOLA = ? ORDER BY SCUO_CLASSE.CLASSE, SCUO_CLASSE.SEZIONE"),
+        {scuola});
     QList<RIGA_CLASSE> classi;
     while (r.next()) {
         RIGA_CLASSE c;
@@ -41,17 +43,21 @@ EsitoCopiaLista COPIA_LISTA_CLASSE(db::Database &db, int origine, int destinazio
     if (origine == destinazione)
         return EsitoCopiaLista::StessaClasse;
     db::Transaction tr(db);
-    if (bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SCUO_CLASSE WHERE CODICE = ?"), {destinazione}).toInt() == 0)
+    if (bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SCUO_CLASSE WHERE CODICE = ?"), {destinazione})
+            .toInt() == 0)
         return EsitoCopiaLista::DestinazioneAssente;
-    bound::Rows righe(db, QStringLiteral("SELECT LIBRO, A, B FROM SCUO_LISTALIBRI WHERE CLASSE = ? ORDER BY CODICE"),
-                      {origine});
+    bound::Rows righe(
+        db, QStringLiteral("SELECT LIBRO, A, B FROM SCUO_LISTALIBRI WHERE CLASSE = ? ORDER BY CODICE"),
+        {origine});
     if (righe.size() == 0)
         return EsitoCopiaLista::OrigineVuota;
     bound::exec(db, QStringLiteral("DELETE FROM SCUO_LISTALIBRI WHERE CLASSE = ?"), {destinazione});
     while (righe.next())
-        bound::exec(db, QStringLiteral("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B) VALUES (?, ?, ?, ?, ?)"),
-                    {GENERA_CODICE(QStringLiteral("SCUO_LISTALIBRI")), destinazione, righe.value(0), righe.value(1),
-                     righe.value(2)});
+        bound::exec(db,
+                    QStringLiteral(
+                        "INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B) VALUES (?, ?, ?, ?, ?)"),
+                    {GENERA_CODICE(QStringLiteral("SCUO_LISTALIBRI")), destinazione, righe.value(0),
+                     righe.value(1), righe.value(2)});
     tr.commit();
     return EsitoCopiaLista::Copiata;
 }
@@ -59,10 +65,12 @@ EsitoCopiaLista COPIA_LISTA_CLASSE(db::Database &db, int origine, int destinazio
 void CAMBIA_CLASSE_ALUNNO(db::Database &db, int alunno, int nuova, int vecchia)
 {
     db::Transaction tr(db);
-    bound::exec(db, QStringLiteral("UPDATE TB_ANAGRAFICA SET RIF_LISTA = ? WHERE CODICE = ?"), {nuova, alunno});
+    bound::exec(db, QStringLiteral("UPDATE TB_ANAGRAFICA SET RIF_LISTA = ? WHERE CODICE = ?"),
+                {nuova, alunno});
     // The same class again: the reservations already are where they belong.
     if (nuova != vecchia) {
-        bound::Rows titoli(db, QStringLiteral("SELECT DISTINCT LIBRO FROM SCUO_LISTALIBRI WHERE CLASSE = ?"), {nuova});
+        bound::Rows titoli(db, QStringLiteral("SELECT DISTINCT LIBRO FROM SCUO_LISTALIBRI WHERE CLASSE = ?"),
+                           {nuova});
         while (titoli.next()) {
             const QVariant libro = titoli.value(0);
             const int trovate =
@@ -78,12 +86,14 @@ void CAMBIA_CLASSE_ALUNNO(db::Database &db, int alunno, int nuova, int vecchia)
                             {nuova, alunno, libro, vecchia});
         }
         // What is left on the old list is outside any list now.
-        const QString extra = QStringLiteral("UPDATE TB_PRENOTAZIONI SET RIF_LISTA = 0 WHERE CLIENTE = ? AND RIF_LISTA = ?");
+        const QString extra =
+            QStringLiteral("UPDATE TB_PRENOTAZIONI SET RIF_LISTA = 0 WHERE CLIENTE = ? AND RIF_LISTA = ?");
         try {
-            if (bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND RIF_LISTA = ?"),
+            if (bound::scalar(db,
+                              QStringLiteral(
+                                  "SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND RIF_LISTA = ?"),
                               {alunno, vecchia})
-                    .toInt()
-                > 0)
+                    .toInt() > 0)
                 bound::exec(db, extra, {alunno, vecchia});
         } catch (const db::DbError &e) {
             if (e.isBusy())
@@ -98,8 +108,11 @@ EsitoEliminaClasse ELIMINA_CLASSE(db::Database &db, int classe)
 {
     db::Transaction tr(db);
     const int riferimenti =
-        bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE RIF_LISTA = ?"), {classe}).toInt()
-        + bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE RIF_LISTA = ?"), {classe}).toInt();
+        bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE RIF_LISTA = ?"),
+                      {classe})
+            .toInt() +
+        bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE RIF_LISTA = ?"), {classe})
+            .toInt();
     if (riferimenti > 0)
         return EsitoEliminaClasse::InUso;
     try {
@@ -118,12 +131,14 @@ int ASSEGNA_LIBRO_CLASSI(db::Database &db, int libro, const QList<int> &classi)
     db::Transaction tr(db);
     int aggiunte = 0;
     for (const int classe : classi) {
-        if (bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE CLASSE = ? AND LIBRO = ?"),
-                          {classe, libro})
-                .toInt()
-            > 0)
+        if (bound::scalar(
+                db, QStringLiteral("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE CLASSE = ? AND LIBRO = ?"),
+                {classe, libro})
+                .toInt() > 0)
             continue;
-        bound::exec(db, QStringLiteral("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B) VALUES (?, ?, ?, 0, 0)"),
+        bound::exec(db,
+                    QStringLiteral(
+                        "INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B) VALUES (?, ?, ?, 0, 0)"),
                     {GENERA_CODICE(QStringLiteral("SCUO_LISTALIBRI")), classe, libro});
         ++aggiunte;
     }
@@ -140,5 +155,6 @@ QString TESTO_PERCENTUALE(double percentuale)
 {
     if (percentuale == 0)
         return QString();
-    return (formattaConMaschera(QStringLiteral("#,##.00"), percentuale) + QLatin1Char('%')).rightJustified(6, QLatin1Char(' '));
+    return (formattaConMaschera(QStringLiteral("#,##.00"), percentuale) + QLatin1Char('%'))
+        .rightJustified(6, QLatin1Char(' '));
 }

@@ -29,10 +29,10 @@ struct RIGA_CLASSE {
 QList<RIGA_CLASSE> CARICA_ELENCO_CLASSI(db::Database &db, int scuola);
 
 enum class EsitoCopiaLista {
-    Copiata,           // the target's list replaced by the source's
-    OrigineVuota,      // the source has no list: nothing changed
+    Copiata,             // the target's list replaced by the source's
+    OrigineVuota,        // the source has no list: nothing changed
     DestinazioneAssente, // no class has the target code: nothing changed
-    StessaClasse,      // the target is the source: nothing changed
+    StessaClasse,        // the target is the source: nothing changed
 };
 
 // Replaces the target class's list with the titles of the source's (adoption state kept, note

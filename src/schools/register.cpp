@@ -36,5 +36,6 @@ void REGISTRA_FINESTRE_SCUOLE()
         situazione.exec();
     };
     IMPOSTA_APRI_SITUAZIONE_LIBRO(situazioneLibro);
-    REGISTRA_COMANDO(ComandiAnagrafica::SITUAZIONE_PRENOT_CLASSI, [situazioneLibro] { situazioneLibro(CODICE_LIBRO_CORRENTE); });
+    REGISTRA_COMANDO(ComandiAnagrafica::SITUAZIONE_PRENOT_CLASSI,
+                     [situazioneLibro] { situazioneLibro(CODICE_LIBRO_CORRENTE); });
 }

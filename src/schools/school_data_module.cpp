@@ -8,7 +8,8 @@
 
 TACCESSO_DATIS *ACCESSO_DATIS = nullptr;
 
-namespace {
+namespace
+{
 
 const QString ARCHIVIO = QStringLiteral("ARCHIVIO_DATI");
 
@@ -41,7 +42,9 @@ TACCESSO_DATIS::TACCESSO_DATIS(QObject *parent)
     TB_SCUOLA.SetName(QStringLiteral("TB_SCUOLA"));
     TB_SCUOLA.TableName = QStringLiteral("SCUO_SCUOLA");
     TB_SCUOLA.AfterInsert = [this](db::DataSet &ds) { TB_SCUOLAAfterInsert(ds); };
-    TB_SCUOLA.OnPostError = [this](db::DataSet &ds, const db::DbError &e) { return TB_SCUOLAPostError(ds, e); };
+    TB_SCUOLA.OnPostError = [this](db::DataSet &ds, const db::DbError &e) {
+        return TB_SCUOLAPostError(ds, e);
+    };
 
     TB_CLASSE.SetName(QStringLiteral("TB_CLASSE"));
     TB_CLASSE.TableName = QStringLiteral("SCUO_CLASSE");
@@ -49,12 +52,15 @@ TACCESSO_DATIS::TACCESSO_DATIS(QObject *parent)
     TB_CLASSE.SetMasterSource(&TB_SCUOLA, {QStringLiteral("CODICE")}, {QStringLiteral("SCUOLA")});
     TB_CLASSE.AddCalcField(QStringLiteral("INDIRIZZO"));
     TB_CLASSE.OnCalcFields = [this](db::DataSet &ds) {
-        const QVariant corso = bound::scalar(archivio(), QStringLiteral("SELECT SPECIALIZZA FROM SCUO_SPECIALIZZA WHERE CODICE = ?"),
-                                             {ds.FieldByName(QStringLiteral("MATERIA")).AsInteger()});
+        const QVariant corso = bound::scalar(
+            archivio(), QStringLiteral("SELECT SPECIALIZZA FROM SCUO_SPECIALIZZA WHERE CODICE = ?"),
+            {ds.FieldByName(QStringLiteral("MATERIA")).AsInteger()});
         ds.FieldByName(QStringLiteral("INDIRIZZO")).SetValue(corso.toString());
     };
     TB_CLASSE.AfterInsert = [this](db::DataSet &ds) { TB_CLASSEAfterInsert(ds); };
-    TB_CLASSE.OnPostError = [this](db::DataSet &ds, const db::DbError &e) { return TB_CLASSEPostError(ds, e); };
+    TB_CLASSE.OnPostError = [this](db::DataSet &ds, const db::DbError &e) {
+        return TB_CLASSEPostError(ds, e);
+    };
 
     TB_LIBRI.SetName(QStringLiteral("TB_LIBRI"));
     TB_LIBRI.TableName = QStringLiteral("SCUO_LISTALIBRI");
@@ -81,8 +87,8 @@ TACCESSO_DATIS::TACCESSO_DATIS(QObject *parent)
 
 TACCESSO_DATIS::~TACCESSO_DATIS()
 {
-    for (db::DataSet *ds : std::initializer_list<db::DataSet *>{&TB_LIBRI, &TB_CLASSE, &TB_SCUOLA, &QTMP_S01, &QTMP_S02,
-                                                                  &QTMP_S03, &QTMP_SUPPORTO_01})
+    for (db::DataSet *ds : std::initializer_list<db::DataSet *>{&TB_LIBRI, &TB_CLASSE, &TB_SCUOLA, &QTMP_S01,
+                                                                &QTMP_S02, &QTMP_S03, &QTMP_SUPPORTO_01})
         ds->Close();
 }
 
@@ -112,7 +118,8 @@ db::PostErrorAction TACCESSO_DATIS::TB_SCUOLAPostError(db::DataSet &ds, const db
 void TACCESSO_DATIS::TB_CLASSEAfterInsert(db::DataSet &ds)
 {
     ds.FieldByName(QStringLiteral("CODICE")).SetAsInteger(GENERA_CODICE(QStringLiteral("SCUO_CLASSE")));
-    ds.FieldByName(QStringLiteral("SCUOLA")).SetAsInteger(TB_SCUOLA.FieldByName(QStringLiteral("CODICE")).AsInteger());
+    ds.FieldByName(QStringLiteral("SCUOLA"))
+        .SetAsInteger(TB_SCUOLA.FieldByName(QStringLiteral("CODICE")).AsInteger());
 }
 
 db::PostErrorAction TACCESSO_DATIS::TB_CLASSEPostError(db::DataSet &ds, const db::DbError &e)
@@ -127,7 +134,8 @@ void TACCESSO_DATIS::TB_LIBRIAfterInsert(db::DataSet &ds)
 
 void TACCESSO_DATIS::TB_LIBRIBeforePost(db::DataSet &ds)
 {
-    ds.FieldByName(QStringLiteral("CLASSE")).SetAsInteger(TB_CLASSE.FieldByName(QStringLiteral("CODICE")).AsInteger());
+    ds.FieldByName(QStringLiteral("CLASSE"))
+        .SetAsInteger(TB_CLASSE.FieldByName(QStringLiteral("CODICE")).AsInteger());
     ds.FieldByName(QStringLiteral("B")).SetAsInteger(0);
 }
 
@@ -151,10 +159,11 @@ void TACCESSO_DATIS::TB_LIBRICalcFields(db::DataSet &ds)
     CARICA_RECORD_MARCA_DA_DATABASE(marca, editore);
     ds.FieldByName(QStringLiteral("EDITORE"))
         .SetValue(editore.TROVATA ? editore.DESCRIZIONE : QStringLiteral("!Editore!"));
-    const QVariant materia = bound::scalar(archivio(), QStringLiteral("SELECT DESCRSUBCAT FROM TB_SUBCATEG WHERE CODICE = ?"),
-                                           {subcategoria});
+    const QVariant materia = bound::scalar(
+        archivio(), QStringLiteral("SELECT DESCRSUBCAT FROM TB_SUBCATEG WHERE CODICE = ?"), {subcategoria});
     ds.FieldByName(QStringLiteral("MATERIA")).SetValue(materia.toString());
-    ds.FieldByName(QStringLiteral("TIPO")).SetValue(TESTO_ADOZIONE(ds.FieldByName(QStringLiteral("A")).AsInteger()));
+    ds.FieldByName(QStringLiteral("TIPO"))
+        .SetValue(TESTO_ADOZIONE(ds.FieldByName(QStringLiteral("A")).AsInteger()));
 }
 
 double TACCESSO_DATIS::CONTA_ALUNNI_PRENOTATI(int rifLista, double &totLibri)
@@ -172,20 +181,24 @@ double TACCESSO_DATIS::CONTA_ALUNNI_PRENOTATI(int rifLista, double &totLibri)
 int TACCESSO_DATIS::CREA_CLIENTI_SCUOLE()
 {
     db::Database &d = archivio();
-    bound::Rows scuole(d, QStringLiteral("SELECT CODICE, TIPO, NOMINATIVO, INDIRIZZO, N_CIV, COMUNE, PROVINCIA, TEL, FAX, CAP "
-                                         "FROM SCUO_SCUOLA WHERE CODICE > 0 AND (COD_ANAGRAFICA IS NULL OR COD_ANAGRAFICA = 0) "
-                                         "ORDER BY CODICE"));
+    bound::Rows scuole(
+        d,
+        QStringLiteral("SELECT CODICE, TIPO, NOMINATIVO, INDIRIZZO, N_CIV, COMUNE, PROVINCIA, TEL, FAX, CAP "
+                       "FROM SCUO_SCUOLA WHERE CODICE > 0 AND (COD_ANAGRAFICA IS NULL OR COD_ANAGRAFICA = 0) "
+                       "ORDER BY CODICE"));
     while (scuole.next()) {
         db::Transaction tr(d);
         const int codice = GENERA_CODICE(QStringLiteral("TB_ANAGRAFICA"));
         const QString tipo = scuole.text(1);
         const QString nome = senzaApostrofi((tipo.isEmpty() ? QString() : tipo) + scuole.text(2));
-        bound::exec(d,
-                    QStringLiteral("INSERT INTO TB_ANAGRAFICA (CODICE, RAGSOC, FISC_VIA, FISC_NCIV, FISC_LOCALITA, FISC_PROV, "
-                                   "COD_TIPO, TEL, FAX, CAP, CONDIZ_PAGA, COD_SUBCATCLI, COD_NAZIONE) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, 'C', ?, ?, ?, 0, 100, 1)"),
-                    {codice, nome, senzaApostrofi(scuole.text(3)), scuole.text(4), senzaApostrofi(scuole.text(5)),
-                     scuole.text(6), scuole.text(7), scuole.text(8), scuole.text(9)});
+        bound::exec(
+            d,
+            QStringLiteral(
+                "INSERT INTO TB_ANAGRAFICA (CODICE, RAGSOC, FISC_VIA, FISC_NCIV, FISC_LOCALITA, FISC_PROV, "
+                "COD_TIPO, TEL, FAX, CAP, CONDIZ_PAGA, COD_SUBCATCLI, COD_NAZIONE) "
+                "VALUES (?, ?, ?, ?, ?, ?, 'C', ?, ?, ?, 0, 100, 1)"),
+            {codice, nome, senzaApostrofi(scuole.text(3)), scuole.text(4), senzaApostrofi(scuole.text(5)),
+             scuole.text(6), scuole.text(7), scuole.text(8), scuole.text(9)});
         bound::exec(d, QStringLiteral("UPDATE SCUO_SCUOLA SET COD_ANAGRAFICA = ? WHERE CODICE = ?"),
                     {codice, scuole.integer(0)});
         tr.commit();

@@ -15,7 +15,7 @@
 class TACCESSO_DATIS : public QObject
 {
     Q_OBJECT
-public:
+  public:
     static inline const QString NOME_ARCHIVIO_SUPPORTO = QStringLiteral("ARCHIVIO_SUPPORTO");
 
     // Builds the components; opens nothing (DataModuleCreate does).
@@ -26,8 +26,8 @@ public:
     void DataModuleCreate();
 
     db::Table TB_SCUOLA;
-    db::Table TB_LIBRI;   // detail of TB_CLASSE; calculated EDITORE, TITOLO, TIPO, MATERIA
-    db::Table TB_CLASSE;  // detail of TB_SCUOLA; looked-up INDIRIZZO (the course)
+    db::Table TB_LIBRI;  // detail of TB_CLASSE; calculated EDITORE, TITOLO, TIPO, MATERIA
+    db::Table TB_CLASSE; // detail of TB_SCUOLA; looked-up INDIRIZZO (the course)
     db::Query QTMP_S01;
     db::Query QTMP_S02;
     db::Query QTMP_S03;
@@ -59,7 +59,7 @@ public:
     void TB_CLASSEAfterInsert(db::DataSet &ds);
     db::PostErrorAction TB_CLASSEPostError(db::DataSet &ds, const db::DbError &e);
 
-private:
+  private:
     db::Database &archivio() const;
 };
 

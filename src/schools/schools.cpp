@@ -4,7 +4,8 @@
 #include "core/services/siblings.h"
 #include "documents/bound_sql.h"
 
-namespace {
+namespace
+{
 
 // "%text%" matching the text literally ("!" escapes the wildcards).
 QString contiene(const QString &testo)
@@ -18,17 +19,22 @@ QString contiene(const QString &testo)
     return QLatin1Char('%') + modello + QLatin1Char('%');
 }
 
-const QStringList kColonneScheda = {QStringLiteral("NOMINATIVO"),       QStringLiteral("INDIRIZZO"),
-                                    QStringLiteral("N_CIV"),            QStringLiteral("COMUNE"),
-                                    QStringLiteral("PROVINCIA"),        QStringLiteral("CAP"),
-                                    QStringLiteral("TEL"),              QStringLiteral("FAX"),
-                                    QStringLiteral("COD_MINISTERIALE"), QStringLiteral("COD_RIF_ISTITUTO"),
+const QStringList kColonneScheda = {QStringLiteral("NOMINATIVO"),
+                                    QStringLiteral("INDIRIZZO"),
+                                    QStringLiteral("N_CIV"),
+                                    QStringLiteral("COMUNE"),
+                                    QStringLiteral("PROVINCIA"),
+                                    QStringLiteral("CAP"),
+                                    QStringLiteral("TEL"),
+                                    QStringLiteral("FAX"),
+                                    QStringLiteral("COD_MINISTERIALE"),
+                                    QStringLiteral("COD_RIF_ISTITUTO"),
                                     QStringLiteral("COD_TIPO")};
 
 QVariantList valoriScheda(const DATI_SCUOLA &s)
 {
-    return {s.NOMINATIVO, s.INDIRIZZO, s.N_CIV, s.COMUNE,           s.PROVINCIA,        s.CAP,
-            s.TEL,        s.FAX,       s.COD_MINISTERIALE, s.COD_RIF_ISTITUTO, s.COD_TIPO};
+    return {s.NOMINATIVO,       s.INDIRIZZO,        s.N_CIV,   s.COMUNE, s.PROVINCIA, s.CAP, s.TEL, s.FAX,
+            s.COD_MINISTERIALE, s.COD_RIF_ISTITUTO, s.COD_TIPO};
 }
 
 } // namespace
@@ -45,10 +51,13 @@ QList<RIGA_SCUOLA> CERCA_SCUOLE(db::Database &db, const CRITERI_SCUOLE &criteri)
         const struct {
             const char *colonna;
             const QString &testo;
-        } testi[] = {{"NOMINATIVO", criteri.NOMINATIVO}, {"COMUNE", criteri.COMUNE}, {"COD_MINISTERIALE", criteri.COD_MINISTERIALE}};
+        } testi[] = {{"NOMINATIVO", criteri.NOMINATIVO},
+                     {"COMUNE", criteri.COMUNE},
+                     {"COD_MINISTERIALE", criteri.COD_MINISTERIALE}};
         for (const auto &t : testi)
             if (!t.testo.isEmpty()) {
-                condizioni << QStringLiteral("SCUO_SCUOLA.%1 LIKE ? ESCAPE '!'").arg(QLatin1String(t.colonna));
+                condizioni
+                    << QStringLiteral("SCUO_SCUOLA.%1 LIKE ? ESCAPE '!'").arg(QLatin1String(t.colonna));
                 valori << contiene(t.testo);
             }
         if (criteri.COD_TIPO != 0) {
@@ -56,13 +65,15 @@ QList<RIGA_SCUOLA> CERCA_SCUOLE(db::Database &db, const CRITERI_SCUOLE &criteri)
             valori << criteri.COD_TIPO;
         }
     }
-    bound::Rows r(db,
-                  QStringLiteral("SELECT SCUO_SCUOLA.CODICE, SCUO_CATEGORIA.S_CATEGORIA, SCUO_SCUOLA.NOMINATIVO, "
-                                 "SCUO_SCUOLA.COMUNE, SCUO_SCUOLA.PROVINCIA, SCUO_SCUOLA.TEL "
-                                 "FROM SCUO_SCUOLA LEFT JOIN SCUO_CATEGORIA ON SCUO_CATEGORIA.CODICE = SCUO_SCUOLA.COD_TIPO "
-                                 "WHERE ")
-                      + condizioni.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY SCUO_SCUOLA.NOMINATIVO"),
-                  valori);
+    bound::Rows r(
+        db,
+        QStringLiteral(
+            "SELECT SCUO_SCUOLA.CODICE, SCUO_CATEGORIA.S_CATEGORIA, SCUO_SCUOLA.NOMINATIVO, "
+            "SCUO_SCUOLA.COMUNE, SCUO_SCUOLA.PROVINCIA, SCUO_SCUOLA.TEL "
+            "FROM SCUO_SCUOLA LEFT JOIN SCUO_CATEGORIA ON SCUO_CATEGORIA.CODICE = SCUO_SCUOLA.COD_TIPO "
+            "WHERE ") +
+            condizioni.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY SCUO_SCUOLA.NOMINATIVO"),
+        valori);
     QList<RIGA_SCUOLA> scuole;
     while (r.next()) {
         RIGA_SCUOLA s;
@@ -79,14 +90,24 @@ QList<RIGA_SCUOLA> CERCA_SCUOLE(db::Database &db, const CRITERI_SCUOLE &criteri)
 
 bool CARICA_SCUOLA(db::Database &db, int codice, DATI_SCUOLA &scuola)
 {
-    bound::Rows r(db, QStringLiteral("SELECT %1 FROM SCUO_SCUOLA WHERE CODICE = ?").arg(kColonneScheda.join(QStringLiteral(", "))),
+    bound::Rows r(db,
+                  QStringLiteral("SELECT %1 FROM SCUO_SCUOLA WHERE CODICE = ?")
+                      .arg(kColonneScheda.join(QStringLiteral(", "))),
                   {codice});
     scuola = DATI_SCUOLA();
     if (!r.next())
         return false;
     scuola.CODICE = codice;
-    QString *testi[] = {&scuola.NOMINATIVO, &scuola.INDIRIZZO, &scuola.N_CIV, &scuola.COMUNE, &scuola.PROVINCIA,
-                        &scuola.CAP, &scuola.TEL, &scuola.FAX, &scuola.COD_MINISTERIALE, &scuola.COD_RIF_ISTITUTO};
+    QString *testi[] = {&scuola.NOMINATIVO,
+                        &scuola.INDIRIZZO,
+                        &scuola.N_CIV,
+                        &scuola.COMUNE,
+                        &scuola.PROVINCIA,
+                        &scuola.CAP,
+                        &scuola.TEL,
+                        &scuola.FAX,
+                        &scuola.COD_MINISTERIALE,
+                        &scuola.COD_RIF_ISTITUTO};
     for (int i = 0; i < 10; ++i)
         *testi[i] = r.text(i);
     scuola.COD_TIPO = r.integer(10);
@@ -100,8 +121,10 @@ void SALVA_SCUOLA(db::Database &db, DATI_SCUOLA &scuola)
         for (const QString &c : kColonneScheda)
             set << c + QStringLiteral(" = ?");
         db::Transaction tr(db);
-        bound::exec(db, QStringLiteral("UPDATE SCUO_SCUOLA SET %1 WHERE CODICE = ?").arg(set.join(QStringLiteral(", "))),
-                    valoriScheda(scuola) + QVariantList{scuola.CODICE});
+        bound::exec(
+            db,
+            QStringLiteral("UPDATE SCUO_SCUOLA SET %1 WHERE CODICE = ?").arg(set.join(QStringLiteral(", "))),
+            valoriScheda(scuola) + QVariantList{scuola.CODICE});
         tr.commit();
         return;
     }
@@ -128,7 +151,8 @@ void SALVA_SCUOLA(db::Database &db, DATI_SCUOLA &scuola)
 EsitoEliminaScuola ELIMINA_SCUOLA(db::Database &db, int codice)
 {
     db::Transaction tr(db);
-    if (bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SCUO_CLASSE WHERE SCUOLA = ?"), {codice}).toInt() > 0)
+    if (bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SCUO_CLASSE WHERE SCUOLA = ?"), {codice})
+            .toInt() > 0)
         return EsitoEliminaScuola::ConClassi;
     bound::exec(db, QStringLiteral("DELETE FROM SCUO_SCUOLA WHERE CODICE = ?"), {codice});
     tr.commit();
@@ -138,10 +162,14 @@ EsitoEliminaScuola ELIMINA_SCUOLA(db::Database &db, int codice)
 QList<STAMPA_ALUNNI> STAMPE_ALUNNI_DISPONIBILI()
 {
     static const STAMPA_ALUNNI tutte[] = {
-        {QStringLiteral("ZUP_STAMPA_005.exe"), QStringLiteral("Stampa dettaglio prenotazioni per condice interno")},
-        {QStringLiteral("ZUP_STAMPA_005S.exe"), QStringLiteral("Stampa Nominativi prenotazioni per codice sistema")},
-        {QStringLiteral("ZUP_STAMPA_004.exe"), QStringLiteral("Stampa delle prenotazioni per classe della scuola selezionata")},
-        {QStringLiteral("ZUP_STAMPA_TREVANDOLA_002.exe"), QStringLiteral("Stampa elenco prenotazioni in pausa per scuola")},
+        {QStringLiteral("ZUP_STAMPA_005.exe"),
+         QStringLiteral("Stampa dettaglio prenotazioni per condice interno")},
+        {QStringLiteral("ZUP_STAMPA_005S.exe"),
+         QStringLiteral("Stampa Nominativi prenotazioni per codice sistema")},
+        {QStringLiteral("ZUP_STAMPA_004.exe"),
+         QStringLiteral("Stampa delle prenotazioni per classe della scuola selezionata")},
+        {QStringLiteral("ZUP_STAMPA_TREVANDOLA_002.exe"),
+         QStringLiteral("Stampa elenco prenotazioni in pausa per scuola")},
     };
     QList<STAMPA_ALUNNI> presenti;
     for (const STAMPA_ALUNNI &s : tutte)
@@ -152,8 +180,10 @@ QList<STAMPA_ALUNNI> STAMPE_ALUNNI_DISPONIBILI()
 
 QList<int> CLASSI_DA_STAMPARE(db::Database &db, int scuola)
 {
-    bound::Rows r(db, QStringLiteral("SELECT CODICE FROM SCUO_CLASSE WHERE SCUOLA = ? ORDER BY CLASSE, SEZIONE, MATERIA"),
-                  {scuola});
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT CODICE FROM SCUO_CLASSE WHERE SCUOLA = ? ORDER BY CLASSE, SEZIONE, MATERIA"),
+        {scuola});
     QList<int> classi;
     while (r.next())
         classi.append(r.integer(0));

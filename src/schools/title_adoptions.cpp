@@ -10,8 +10,8 @@
 
 QString RIGA_ADOZIONE::SScuola() const
 {
-    return TIPO + QLatin1Char(' ') + NOMINATIVO + QStringLiteral(" - ") + COMUNE + QStringLiteral(" (") + PROVINCIA
-           + QLatin1Char(')');
+    return TIPO + QLatin1Char(' ') + NOMINATIVO + QStringLiteral(" - ") + COMUNE + QStringLiteral(" (") +
+           PROVINCIA + QLatin1Char(')');
 }
 
 QString RIGA_ADOZIONE::Sclasse() const
@@ -29,16 +29,18 @@ QString RIGA_ADOZIONE::Sstato() const
 
 QList<RIGA_ADOZIONE> CARICA_ADOZIONI_LIBRO(db::Database &db, int libro)
 {
-    bound::Rows r(db,
-                  QStringLiteral(
-                      "SELECT SCUO_LISTALIBRI.CODICE, SCUO_LISTALIBRI.CLASSE, SCUO_LISTALIBRI.A, SCUO_CLASSE.CLASSE, "
-                      "SCUO_CLASSE.SEZIONE, SCUO_CLASSE.MATERIA, SCUO_SPECIALIZZA.SPECIALIZZA, SCUO_SCUOLA.TIPO, "
-                      "SCUO_SCUOLA.NOMINATIVO, SCUO_SCUOLA.COMUNE, SCUO_SCUOLA.PROVINCIA "
-                      "FROM SCUO_SPECIALIZZA INNER JOIN (SCUO_SCUOLA INNER JOIN (SCUO_CLASSE INNER JOIN SCUO_LISTALIBRI "
-                      "ON SCUO_CLASSE.CODICE = SCUO_LISTALIBRI.CLASSE) ON SCUO_SCUOLA.CODICE = SCUO_CLASSE.SCUOLA) "
-                      "ON SCUO_SPECIALIZZA.CODICE = SCUO_CLASSE.MATERIA "
-                      "WHERE SCUO_LISTALIBRI.LIBRO = ? ORDER BY SCUO_LISTALIBRI.CODICE"),
-                  {libro});
+    bound::Rows r(
+        db,
+        QStringLiteral(
+            "SELECT SCUO_LISTALIBRI.CODICE, SCUO_LISTALIBRI.CLASSE, SCUO_LISTALIBRI.A, SCUO_CLASSE.CLASSE, "
+            "SCUO_CLASSE.SEZIONE, SCUO_CLASSE.MATERIA, SCUO_SPECIALIZZA.SPECIALIZZA, SCUO_SCUOLA.TIPO, "
+            "SCUO_SCUOLA.NOMINATIVO, SCUO_SCUOLA.COMUNE, SCUO_SCUOLA.PROVINCIA "
+            "FROM SCUO_SPECIALIZZA INNER JOIN (SCUO_SCUOLA INNER JOIN (SCUO_CLASSE INNER JOIN "
+            "SCUO_LISTALIBRI "
+            "ON SCUO_CLASSE.CODICE = SCUO_LISTALIBRI.CLASSE) ON SCUO_SCUOLA.CODICE = SCUO_CLASSE.SCUOLA) "
+            "ON SCUO_SPECIALIZZA.CODICE = SCUO_CLASSE.MATERIA "
+            "WHERE SCUO_LISTALIBRI.LIBRO = ? ORDER BY SCUO_LISTALIBRI.CODICE"),
+        {libro});
     QList<RIGA_ADOZIONE> righe;
     while (r.next()) {
         RIGA_ADOZIONE a;
@@ -88,18 +90,20 @@ PRENOTAZIONI_LIBRO CARICA_PRENOTAZIONI_LIBRO(db::Database &db, int libro)
 {
     QVariantList valori{libro};
     const QString ditta = filtroDitta(valori);
-    bound::Rows r(db,
-                  QStringLiteral("SELECT TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.DATA_CONSEGNA, TB_PRENOTAZIONI.DATA_PRENOT, "
-                                 "TB_PRENOTAZIONI.STATO, TB_PRENOTAZIONI.QTA, TB_PRENOTAZIONI.FLAG_COLIBRI, "
-                                 "TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.RAGSOC2, TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.NOME, "
-                                 "TB_ANAGRAFICA.FISC_LOCALITA, TB_ANAGRAFICA.FISC_PROV, TB_ANAGRAFICA.COD_INTERNO, "
-                                 "TB_ANAGRAFICA.FLAG_PAUSA_ORDINI, TB_ANAGRAFICA.TEL "
-                                 "FROM TB_ANAGRAFICA INNER JOIN TB_PRENOTAZIONI ON TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE "
-                                 "WHERE TB_PRENOTAZIONI.LIBRO = ?")
-                      + ditta
-                      + QStringLiteral(" ORDER BY TB_PRENOTAZIONI.STATO, TB_PRENOTAZIONI.DATA_CONSEGNA DESC, "
-                                       "TB_PRENOTAZIONI.DATA_PRENOT DESC, TB_ANAGRAFICA.COD_INTERNO DESC"),
-                  valori);
+    bound::Rows r(
+        db,
+        QStringLiteral(
+            "SELECT TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.DATA_CONSEGNA, TB_PRENOTAZIONI.DATA_PRENOT, "
+            "TB_PRENOTAZIONI.STATO, TB_PRENOTAZIONI.QTA, TB_PRENOTAZIONI.FLAG_COLIBRI, "
+            "TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.RAGSOC2, TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.NOME, "
+            "TB_ANAGRAFICA.FISC_LOCALITA, TB_ANAGRAFICA.FISC_PROV, TB_ANAGRAFICA.COD_INTERNO, "
+            "TB_ANAGRAFICA.FLAG_PAUSA_ORDINI, TB_ANAGRAFICA.TEL "
+            "FROM TB_ANAGRAFICA INNER JOIN TB_PRENOTAZIONI ON TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE "
+            "WHERE TB_PRENOTAZIONI.LIBRO = ?") +
+            ditta +
+            QStringLiteral(" ORDER BY TB_PRENOTAZIONI.STATO, TB_PRENOTAZIONI.DATA_CONSEGNA DESC, "
+                           "TB_PRENOTAZIONI.DATA_PRENOT DESC, TB_ANAGRAFICA.COD_INTERNO DESC"),
+        valori);
     PRENOTAZIONI_LIBRO p;
     while (r.next()) {
         RIGA_PRENOTAZIONE_LIBRO x;
@@ -113,7 +117,8 @@ PRENOTAZIONI_LIBRO CARICA_PRENOTAZIONI_LIBRO(db::Database &db, int libro)
         const QString codInterno = r.text(12);
         if (!codInterno.isEmpty())
             x.Nominativo = QLatin1Char('(') + codInterno + QStringLiteral(") ");
-        x.Nominativo += ragsoc.isEmpty() ? r.text(8) + QLatin1Char(' ') + r.text(9) : ragsoc + QLatin1Char(' ') + r.text(7);
+        x.Nominativo += ragsoc.isEmpty() ? r.text(8) + QLatin1Char(' ') + r.text(9)
+                                         : ragsoc + QLatin1Char(' ') + r.text(7);
         x.Localita = r.text(10) + QStringLiteral(" (") + r.text(11) + QLatin1Char(')');
         x.PAUSA = r.integer(13) == 1;
         x.TEL = r.text(14);
@@ -160,21 +165,24 @@ bool ELIMINA_PRENOTAZIONE_PRENOTATA(db::Database &db, int cliente, int libro)
     int eliminate = 0;
     // The first row found, as there is no key to name it by.
     if (db.backend() == db::Backend::SQLite)
-        eliminate = bound::exec(db,
-                                QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE rowid = (SELECT rowid FROM TB_PRENOTAZIONI "
-                                               "WHERE %1 LIMIT 1)")
-                                    .arg(condizione),
-                                {cliente, libro});
+        eliminate = bound::exec(
+            db,
+            QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE rowid = (SELECT rowid FROM TB_PRENOTAZIONI "
+                           "WHERE %1 LIMIT 1)")
+                .arg(condizione),
+            {cliente, libro});
     else
-        eliminate = bound::exec(db, QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE %1 LIMIT 1").arg(condizione),
-                                {cliente, libro});
+        eliminate =
+            bound::exec(db, QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE %1 LIMIT 1").arg(condizione),
+                        {cliente, libro});
     lavoro.commit();
     return eliminate > 0;
 }
 
 double QTA_USATO_DISPONIBILE(db::Database &db, int libro)
 {
-    return bound::scalar(db, QStringLiteral("SELECT SUM(QTA) FROM TB_USATO WHERE COD_LIBRO = ? AND STATO = 0"), {libro})
+    return bound::scalar(
+               db, QStringLiteral("SELECT SUM(QTA) FROM TB_USATO WHERE COD_LIBRO = ? AND STATO = 0"), {libro})
         .toDouble();
 }
 

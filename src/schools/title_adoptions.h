@@ -12,7 +12,7 @@
 
 // One class that lists the title.
 struct RIGA_ADOZIONE {
-    int CODSCUO = 0;   // the list row
+    int CODSCUO = 0; // the list row
     int CODCLASSE = 0;
     int A = 0;
     int CLASSE = 0;

@@ -11,7 +11,8 @@
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
 
-namespace {
+namespace
+{
 
 using T = CampoPagina::Tipo;
 
@@ -74,8 +75,9 @@ DefinizionePagina PAGINA_CATEGORIE()
     CampoPagina codiceEan = campo("CODICE_EAN", "Codice EAN :");
     codiceEan.solaLettura = true;
     CampoPagina agente = campo("COD_AGENTE", "Agente di riferimento :", T::Codici);
-    agente.sqlCodici = {L("SELECT TB_ANAGRAFICA.CODICE, (TB_ANAGRAFICA.COGNOME+' '+TB_ANAGRAFICA.NOME) AS AGENTE "),
-                        L("FROM TB_ANAGRAFICA"), L("WHERE (TB_ANAGRAFICA.COD_TIPO='A')")};
+    agente.sqlCodici = {
+        L("SELECT TB_ANAGRAFICA.CODICE, (TB_ANAGRAFICA.COGNOME+' '+TB_ANAGRAFICA.NOME) AS AGENTE "),
+        L("FROM TB_ANAGRAFICA"), L("WHERE (TB_ANAGRAFICA.COD_TIPO='A')")};
     CampoPagina reparto = campo("REPARTO", " Elenco Reparti ", T::Voci);
     reparto.voci << QString();
     for (int i = 1; i <= 10; ++i)
@@ -97,7 +99,9 @@ DefinizionePagina PAGINA_CATEGORIE()
         if (!riferimento.isEmpty())
             ds.FieldByName(L("CODICE_EAN")).SetValue(CODICE_EAN_DA_RIFERIMENTO(riferimento));
     };
-    p.dopoSalva = [](db::DataSet &ds) { ASSOCIA_SOTTOCATEGORIA_NESSUNO(ds.FieldByName(L("CODICE")).AsInteger()); };
+    p.dopoSalva = [](db::DataSet &ds) {
+        ASSOCIA_SOTTOCATEGORIA_NESSUNO(ds.FieldByName(L("CODICE")).AsInteger());
+    };
     return p;
 }
 
@@ -131,7 +135,8 @@ DefinizionePagina PAGINA_SOTTOCATEGORIE()
     p.tabella = L("TB_SUBCATEG");
     p.sql = {L("SELECT * FROM TB_SUBCATEG"), L("ORDER BY DESCRSUBCAT")};
     p.etichetta = L("Tabella : TB_SUBCATEG");
-    p.campi = {codice(), campo("DESCRSUBCAT", "Descrizione :"), campo("NOTA", "Nota :"), campo("FLAG_01", "Flag :", T::Flag)};
+    p.campi = {codice(), campo("DESCRSUBCAT", "Descrizione :"), campo("NOTA", "Nota :"),
+               campo("FLAG_01", "Flag :", T::Flag)};
     p.colonneGriglia = {L("CODICE"), L("DESCRSUBCAT")};
     return p;
 }
@@ -162,7 +167,8 @@ void SOTTOCATEGORIE_NULLE_A_NESSUNO()
 TOTALI_CATEGORIA CALCOLA_TOTALI_CATEGORIA(int categoria)
 {
     TOTALI_CATEGORIA t;
-    const auto r = righe(L("SELECT Sum(QTA), count(*) FROM TB_ARTICOLO WHERE CATEGORIA = :C"), {{L("C"), categoria}}, 2);
+    const auto r =
+        righe(L("SELECT Sum(QTA), count(*) FROM TB_ARTICOLO WHERE CATEGORIA = :C"), {{L("C"), categoria}}, 2);
     if (!r.isEmpty()) {
         t.QTA_PRESENTE = r.first().value(0).toDouble();
         t.TOT_UNITA = r.first().value(1).toInt();
@@ -173,12 +179,14 @@ TOTALI_CATEGORIA CALCOLA_TOTALI_CATEGORIA(int categoria)
 QList<SOTTOCATEGORIA_COLLEGATA> SOTTOCATEGORIE_COLLEGATE(int categoria)
 {
     QList<SOTTOCATEGORIA_COLLEGATA> elenco;
-    const auto r = righe(L("SELECT TBU_CATEG.COD_SOTTOCATEGORIA, TB_SUBCATEG.DESCRSUBCAT, TBU_CATEG.VISIBILE "
-                           "FROM TBU_CATEG LEFT JOIN TB_SUBCATEG ON TB_SUBCATEG.CODICE = TBU_CATEG.COD_SOTTOCATEGORIA "
-                           "WHERE TBU_CATEG.COD_CATEGORIA = :C ORDER BY TBU_CATEG.COD_SOTTOCATEGORIA"),
-                         {{L("C"), categoria}}, 3);
+    const auto r =
+        righe(L("SELECT TBU_CATEG.COD_SOTTOCATEGORIA, TB_SUBCATEG.DESCRSUBCAT, TBU_CATEG.VISIBILE "
+                "FROM TBU_CATEG LEFT JOIN TB_SUBCATEG ON TB_SUBCATEG.CODICE = TBU_CATEG.COD_SOTTOCATEGORIA "
+                "WHERE TBU_CATEG.COD_CATEGORIA = :C ORDER BY TBU_CATEG.COD_SOTTOCATEGORIA"),
+              {{L("C"), categoria}}, 3);
     for (const QVariantList &x : r)
-        elenco << SOTTOCATEGORIA_COLLEGATA{x[0].toInt(), x[1].toString(), !x[2].isNull() && x[2].toInt() != 0};
+        elenco << SOTTOCATEGORIA_COLLEGATA{x[0].toInt(), x[1].toString(),
+                                           !x[2].isNull() && x[2].toInt() != 0};
     return elenco;
 }
 
@@ -187,7 +195,8 @@ bool COLLEGA_SOTTOCATEGORIA(int categoria, int sottocategoria)
     db::Database &d = archivio();
     db::Transaction tr(d);
     const QVariantMap v{{L("C"), categoria}, {L("S"), sottocategoria}};
-    if (d.scalar(L("SELECT COUNT(*) FROM TBU_CATEG WHERE COD_CATEGORIA = :C AND COD_SOTTOCATEGORIA = :S"), v).toInt() > 0)
+    if (d.scalar(L("SELECT COUNT(*) FROM TBU_CATEG WHERE COD_CATEGORIA = :C AND COD_SOTTOCATEGORIA = :S"), v)
+            .toInt() > 0)
         return false;
     d.exec(L("INSERT INTO TBU_CATEG (COD_CATEGORIA, COD_SOTTOCATEGORIA, VISIBILE) VALUES (:C, :S, 1)"), v);
     tr.commit();
@@ -202,7 +211,9 @@ void SCOLLEGA_SOTTOCATEGORIA(int categoria, int sottocategoria)
 
 QString CODICE_EAN_DA_RIFERIMENTO(const QString &riferimento)
 {
-    return archivio().scalar(L("SELECT CODICE_EAN FROM TB_EAN WHERE RIFERI_EAN = :R"), {{L("R"), riferimento}}).toString();
+    return archivio()
+        .scalar(L("SELECT CODICE_EAN FROM TB_EAN WHERE RIFERI_EAN = :R"), {{L("R"), riferimento}})
+        .toString();
 }
 
 int TRASFORMA_CATEGORIA(int categoria, int destinazione)
@@ -217,14 +228,15 @@ int TRASFORMA_CATEGORIA(int categoria, int destinazione)
     if (d.scalar(L("SELECT COUNT(*) FROM TB_SUBCATEG WHERE CODICE = :S"), {{L("S"), sotto}}).toInt() == 0)
         d.exec(L("INSERT INTO TB_SUBCATEG (CODICE, DESCRSUBCAT) VALUES (:S, :D)"),
                {{L("S"), sotto},
-                {L("D"), d.scalar(L("SELECT DESCRIZIONE FROM TB_CATEGORIA WHERE CODICE = :C"), {{L("C"), categoria}})}});
+                {L("D"), d.scalar(L("SELECT DESCRIZIONE FROM TB_CATEGORIA WHERE CODICE = :C"),
+                                  {{L("C"), categoria}})}});
     const QVariantMap v{{L("C"), categoria}, {L("N"), destinazione}, {L("S"), sotto}};
-    const int articoli = d.scalar(L("SELECT COUNT(*) FROM TB_ARTICOLO WHERE CATEGORIA = :C"), {{L("C"), categoria}}).toInt();
+    const int articoli =
+        d.scalar(L("SELECT COUNT(*) FROM TB_ARTICOLO WHERE CATEGORIA = :C"), {{L("C"), categoria}}).toInt();
     d.exec(L("UPDATE TB_ARTICOLO SET CATEGORIA = :N, SUBCATEGORIA = :S WHERE CATEGORIA = :C"), v);
     if (d.scalar(L("SELECT COUNT(*) FROM TBU_CATEG WHERE COD_CATEGORIA = :N AND COD_SOTTOCATEGORIA = :S"),
                  {{L("N"), destinazione}, {L("S"), sotto}})
-            .toInt()
-        == 0)
+            .toInt() == 0)
         d.exec(L("INSERT INTO TBU_CATEG (COD_CATEGORIA, COD_SOTTOCATEGORIA, VISIBILE) VALUES (:N, :S, 1)"),
                {{L("N"), destinazione}, {L("S"), sotto}});
     d.exec(L("DELETE FROM TB_CATEGORIA WHERE CODICE = :C"), {{L("C"), categoria}});
@@ -237,7 +249,8 @@ int CALCOLA_PREZZI_ACQUISTO_MARCA(int marca, double sc1, double sc2, double sc3)
     if (marca < 1 && sc1 <= 0 && sc2 <= 0 && sc3 <= 0)
         return 0;
     db::Database &d = archivio();
-    const auto titoli = righe(L("SELECT CODICE, PREZZO FROM TB_ARTICOLO WHERE MARCA = :M"), {{L("M"), marca}}, 2);
+    const auto titoli =
+        righe(L("SELECT CODICE, PREZZO FROM TB_ARTICOLO WHERE MARCA = :M"), {{L("M"), marca}}, 2);
     db::Transaction tr(d);
     for (const QVariantList &t : titoli) {
         const double p = t[1].toDouble();
@@ -254,12 +267,13 @@ int CALCOLA_PREZZI_ACQUISTO_MARCA(int marca, double sc1, double sc2, double sc3)
 QList<DISTRIBUTORE_MARCA> DISTRIBUTORI_MARCA(int marca)
 {
     QList<DISTRIBUTORE_MARCA> elenco;
-    const auto r = righe(L("SELECT SCUO_ASSOCIA.COD_FORNITORE, SCUO_ASSOCIA.COD_DITTA, TB_DITTA.RAGSOC, "
-                           "TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.FISC_PROV, TB_ANAGRAFICA.CODICE "
-                           "FROM (TB_DITTA INNER JOIN SCUO_ASSOCIA ON TB_DITTA.CODICE = SCUO_ASSOCIA.COD_DITTA) "
-                           "LEFT JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = SCUO_ASSOCIA.COD_FORNITORE "
-                           "WHERE SCUO_ASSOCIA.COD_MARCA = :M"),
-                         {{L("M"), marca}}, 6);
+    const auto r =
+        righe(L("SELECT SCUO_ASSOCIA.COD_FORNITORE, SCUO_ASSOCIA.COD_DITTA, TB_DITTA.RAGSOC, "
+                "TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.FISC_PROV, TB_ANAGRAFICA.CODICE "
+                "FROM (TB_DITTA INNER JOIN SCUO_ASSOCIA ON TB_DITTA.CODICE = SCUO_ASSOCIA.COD_DITTA) "
+                "LEFT JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = SCUO_ASSOCIA.COD_FORNITORE "
+                "WHERE SCUO_ASSOCIA.COD_MARCA = :M"),
+              {{L("M"), marca}}, 6);
     for (const QVariantList &x : r) {
         DISTRIBUTORE_MARCA m;
         m.COD_FORNITORE = x[0].toInt();
@@ -274,8 +288,10 @@ QList<DISTRIBUTORE_MARCA> DISTRIBUTORI_MARCA(int marca)
 
 QString EAN_MARCA(int marca)
 {
-    const QString ean =
-        archivio().scalar(L("SELECT CODICE_EAN FROM TB_MARCA WHERE CODICE = :M"), {{L("M"), marca}}).toString().trimmed();
+    const QString ean = archivio()
+                            .scalar(L("SELECT CODICE_EAN FROM TB_MARCA WHERE CODICE = :M"), {{L("M"), marca}})
+                            .toString()
+                            .trimmed();
     if (!ean.isEmpty())
         return {};
     QString risultato;
@@ -286,10 +302,11 @@ QString EAN_MARCA(int marca)
 QList<SOTTOCATEGORIA_CLIENTE> SOTTOCATEGORIE_DEL_TIPO(const QString &tipo)
 {
     QList<SOTTOCATEGORIA_CLIENTE> elenco;
-    const auto r = righe(L("SELECT TBU_SUBCATGCLI.COD_SUBCATEGCLI, TB_SUBCATEGCLI.DESCR_SUBCATCLI FROM TBU_SUBCATGCLI "
-                           "LEFT JOIN TB_SUBCATEGCLI ON TB_SUBCATEGCLI.CODICE = TBU_SUBCATGCLI.COD_SUBCATEGCLI "
-                           "WHERE TBU_SUBCATGCLI.COD_CATEGCLI = :T ORDER BY TBU_SUBCATGCLI.COD_SUBCATEGCLI"),
-                         {{L("T"), tipo}}, 2);
+    const auto r =
+        righe(L("SELECT TBU_SUBCATGCLI.COD_SUBCATEGCLI, TB_SUBCATEGCLI.DESCR_SUBCATCLI FROM TBU_SUBCATGCLI "
+                "LEFT JOIN TB_SUBCATEGCLI ON TB_SUBCATEGCLI.CODICE = TBU_SUBCATGCLI.COD_SUBCATEGCLI "
+                "WHERE TBU_SUBCATGCLI.COD_CATEGCLI = :T ORDER BY TBU_SUBCATGCLI.COD_SUBCATEGCLI"),
+              {{L("T"), tipo}}, 2);
     for (const QVariantList &x : r)
         elenco << SOTTOCATEGORIA_CLIENTE{x[0].toInt(), x[1].toString()};
     return elenco;
@@ -302,7 +319,8 @@ bool COLLEGA_SOTTOCATEGORIA_CLIENTE(const QString &tipo, int sottocategoria)
     db::Database &d = archivio();
     db::Transaction tr(d);
     const QVariantMap v{{L("T"), tipo}, {L("S"), sottocategoria}};
-    if (d.scalar(L("SELECT COUNT(*) FROM TBU_SUBCATGCLI WHERE COD_CATEGCLI = :T AND COD_SUBCATEGCLI = :S"), v).toInt() > 0)
+    if (d.scalar(L("SELECT COUNT(*) FROM TBU_SUBCATGCLI WHERE COD_CATEGCLI = :T AND COD_SUBCATEGCLI = :S"), v)
+            .toInt() > 0)
         return false;
     d.exec(L("INSERT INTO TBU_SUBCATGCLI (COD_CATEGCLI, COD_SUBCATEGCLI) VALUES (:T, :S)"), v);
     tr.commit();
@@ -317,15 +335,17 @@ void SCOLLEGA_SOTTOCATEGORIA_CLIENTE(const QString &tipo, int sottocategoria)
 
 void SALVA_TRADUZIONI_CATEGORIA(int categoria, const QString &fr, const QString &es, const QString &uk)
 {
-    archivio().exec(L("UPDATE TB_CATEGORIA SET DESCRIZIONE_FR = :FR, DESCRIZIONE_ES = :ES, DESCRIZIONE_UK = :UK "
-                      "WHERE CODICE = :C"),
-                    {{L("FR"), fr}, {L("ES"), es}, {L("UK"), uk}, {L("C"), categoria}});
+    archivio().exec(
+        L("UPDATE TB_CATEGORIA SET DESCRIZIONE_FR = :FR, DESCRIZIONE_ES = :ES, DESCRIZIONE_UK = :UK "
+          "WHERE CODICE = :C"),
+        {{L("FR"), fr}, {L("ES"), es}, {L("UK"), uk}, {L("C"), categoria}});
 }
 
 QList<QPair<QString, QString>> TIPI_ANAGRAFICA()
 {
     QList<QPair<QString, QString>> elenco;
-    for (const QVariantList &x : righe(L("SELECT CODICE, DESCR FROM TB_TIPOANAGRAFICA ORDER BY DESCR"), {}, 2))
+    for (const QVariantList &x :
+         righe(L("SELECT CODICE, DESCR FROM TB_TIPOANAGRAFICA ORDER BY DESCR"), {}, 2))
         elenco << qMakePair(x[0].toString(), x[1].toString());
     return elenco;
 }
@@ -333,7 +353,8 @@ QList<QPair<QString, QString>> TIPI_ANAGRAFICA()
 QList<QPair<int, QString>> ELENCO_CATEGORIE()
 {
     QList<QPair<int, QString>> elenco;
-    for (const QVariantList &x : righe(L("SELECT CODICE, DESCRIZIONE FROM TB_CATEGORIA ORDER BY DESCRIZIONE"), {}, 2))
+    for (const QVariantList &x :
+         righe(L("SELECT CODICE, DESCRIZIONE FROM TB_CATEGORIA ORDER BY DESCRIZIONE"), {}, 2))
         elenco << qMakePair(x[0].toInt(), x[1].toString());
     return elenco;
 }

@@ -18,7 +18,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 struct QueryTemporanea {
     db::Query *q = CREA_QUERY_TEMPO(QStringLiteral("ARCHIVIO_DATI"), false);
@@ -90,25 +91,29 @@ QString TITOLO_CONTEGGIO(const RIGA_CONTEGGIO &r)
     const QString volume = r.L_VOLUME.trimmed();
     if (volume.isEmpty() || volume == QLatin1String("0"))
         return r.DESCRIZIONE;
-    return r.DESCRIZIONE + QStringLiteral(" vol. ") + (volume == QLatin1String("99") ? QStringLiteral("Unico") : volume)
-           + QLatin1Char(' ');
+    return r.DESCRIZIONE + QStringLiteral(" vol. ") +
+           (volume == QLatin1String("99") ? QStringLiteral("Unico") : volume) + QLatin1Char(' ');
 }
 
-QStringList SQL_RICERCA_INVENTARIO(const RICERCA_INVENTARIO &ricerca, bool soloConGiacenza, QVariantMap &valori)
+QStringList SQL_RICERCA_INVENTARIO(const RICERCA_INVENTARIO &ricerca, bool soloConGiacenza,
+                                   QVariantMap &valori)
 {
     const bool associa = IMPOSTAZIONI.VINCOLO_ASSOCIA == QLatin1String("S");
     const bool conFornitore = ricerca.FORNITORE >= 1;
     QStringList sql;
-    sql << QStringLiteral("SELECT TB_ARTICOLO.PREZZO, TB_ARTICOLO.PREZZO_ACQ, TB_ARTICOLO.CODICE, TB_ARTICOLO.QTA, "
-                          "TB_ARTICOLO.QTA_TMP, TB_ARTICOLO.L_VOLUME, TB_ARTICOLO.CODBAR_UNITARIO, "
-                          "TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.LINEA, TB_ARTICOLO.L_ISBN, TB_ARTICOLO.L_CODVESP, "
-                          "TB_ARTICOLO.COD_INTERNO, ");
+    sql << QStringLiteral(
+        "SELECT TB_ARTICOLO.PREZZO, TB_ARTICOLO.PREZZO_ACQ, TB_ARTICOLO.CODICE, TB_ARTICOLO.QTA, "
+        "TB_ARTICOLO.QTA_TMP, TB_ARTICOLO.L_VOLUME, TB_ARTICOLO.CODBAR_UNITARIO, "
+        "TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.LINEA, TB_ARTICOLO.L_ISBN, TB_ARTICOLO.L_CODVESP, "
+        "TB_ARTICOLO.COD_INTERNO, ");
     const bool unito = conFornitore || associa;
     if (unito)
         sql << QStringLiteral("SCUO_ASSOCIA.COD_FORNITORE, SCUO_ASSOCIA.COD_MARCA")
-            << QStringLiteral("FROM TB_ARTICOLO INNER JOIN SCUO_ASSOCIA ON TB_ARTICOLO.MARCA = SCUO_ASSOCIA.COD_MARCA ");
+            << QStringLiteral(
+                   "FROM TB_ARTICOLO INNER JOIN SCUO_ASSOCIA ON TB_ARTICOLO.MARCA = SCUO_ASSOCIA.COD_MARCA ");
     else
-        sql << QStringLiteral("0 as COD_FORNITORE, TB_ARTICOLO.MARCA as COD_MARCA") << QStringLiteral("FROM TB_ARTICOLO ");
+        sql << QStringLiteral("0 as COD_FORNITORE, TB_ARTICOLO.MARCA as COD_MARCA")
+            << QStringLiteral("FROM TB_ARTICOLO ");
 
     QStringList condizioni;
     if (ricerca.MARCA >= 1) {
@@ -186,8 +191,8 @@ bool CONTA_INVENTARIO(db::Database &db, const RICERCA_INVENTARIO &ricerca, QList
                 segni << QLatin1Char(':') + nome;
                 valori.insert(nome, trovati[j].CODICE);
             }
-            db.exec(QStringLiteral("UPDATE TB_ARTICOLO SET QTA_TMP = 0 WHERE CODICE IN (") + segni.join(QLatin1Char(','))
-                        + QLatin1Char(')'),
+            db.exec(QStringLiteral("UPDATE TB_ARTICOLO SET QTA_TMP = 0 WHERE CODICE IN (") +
+                        segni.join(QLatin1Char(',')) + QLatin1Char(')'),
                     valori);
         }
         tr.commit();
@@ -196,27 +201,39 @@ bool CONTA_INVENTARIO(db::Database &db, const RICERCA_INVENTARIO &ricerca, QList
     // Each publisher's last stock-taking date, read once.
     QHash<int, QString> date;
     const int totale = trovati.size();
-    for (int n = 0; n < totale; ++n) {
-        SCH_ARTICOLO articolo;
-        CARICA_ARTICOLO_DA_DATABASE(trovati[n].CODICE, false, articolo);
-        const int marca = articolo.MARCA.CODICE;
-        if (!date.contains(marca)) {
-            const QString d = db.scalar(QStringLiteral("SELECT DATA_UINVENTARIO FROM TB_MARCA WHERE CODICE = :M"),
-                                        {{QStringLiteral("M"), marca}})
-                                  .toString()
-                                  .trimmed();
-            date.insert(marca, d.isEmpty() ? QStringLiteral("%") : d);
-        }
-        double giacenza = AGGIORNA_GIACENZA_ARTICOLO(db, articolo, date.value(marca), articolo.QTA);
-        if (giacenza < 0)
-            giacenza = 0;
-        if (avanzamento)
-            avanzamento(n + 1, totale,
-                        riempi(QString::number(totale), 6) + QLatin1Char('.') + riempi(QString::number(n + 1), 6)
-                            + QLatin1Char('.') + riempi(QString::number(trovati[n].CODICE), 6) + QLatin1Char('.')
-                            + riempi(QString::number(giacenza), 6));
-        db.exec(QStringLiteral("UPDATE TB_ARTICOLO SET QTA_TMP = :Q WHERE CODICE = :C"),
-                {{QStringLiteral("Q"), giacenza}, {QStringLiteral("C"), trovati[n].CODICE}});
+    // A block of titles in one transaction, which the engine joins: one commit for the block
+    // instead of two for each title; a block the server rolls back in a deadlock runs again.
+    constexpr int kTitoliPerBlocco = 50;
+    for (int inizio = 0; inizio < totale; inizio += kTitoliPerBlocco) {
+        const int fine = std::min(totale, inizio + kTitoliPerBlocco);
+        db::retryOnDeadlock(db, [&] {
+            db::Transaction tr(db, db::TransactionMode::RowLocked);
+            for (int n = inizio; n < fine; ++n) {
+                SCH_ARTICOLO articolo;
+                CARICA_ARTICOLO_DA_DATABASE(trovati[n].CODICE, false, articolo);
+                const int marca = articolo.MARCA.CODICE;
+                if (!date.contains(marca)) {
+                    const QString d =
+                        db.scalar(QStringLiteral("SELECT DATA_UINVENTARIO FROM TB_MARCA WHERE CODICE = :M"),
+                                  {{QStringLiteral("M"), marca}})
+                            .toString()
+                            .trimmed();
+                    date.insert(marca, d.isEmpty() ? QStringLiteral("%") : d);
+                }
+                double giacenza = AGGIORNA_GIACENZA_ARTICOLO(db, articolo, date.value(marca), articolo.QTA);
+                if (giacenza < 0)
+                    giacenza = 0;
+                if (avanzamento)
+                    avanzamento(n + 1, totale,
+                                riempi(QString::number(totale), 6) + QLatin1Char('.') +
+                                    riempi(QString::number(n + 1), 6) + QLatin1Char('.') +
+                                    riempi(QString::number(trovati[n].CODICE), 6) + QLatin1Char('.') +
+                                    riempi(QString::number(giacenza), 6));
+                db.exec(QStringLiteral("UPDATE TB_ARTICOLO SET QTA_TMP = :Q WHERE CODICE = :C"),
+                        {{QStringLiteral("Q"), giacenza}, {QStringLiteral("C"), trovati[n].CODICE}});
+            }
+            tr.commit();
+        });
     }
 
     righe = leggi(ricerca, true, false);
@@ -228,7 +245,8 @@ QList<RIGA_CONTEGGIO> RIGHE_CONTEGGIO(const RICERCA_INVENTARIO &ricerca)
     return leggi(ricerca, true, false);
 }
 
-void SALVA_INVENTARIO(db::Database &db, const QList<RIGA_CONTEGGIO> &righe, const QString &data, const QDate &oggi)
+void SALVA_INVENTARIO(db::Database &db, const QList<RIGA_CONTEGGIO> &righe, const QString &data,
+                      const QDate &oggi)
 {
     if (righe.isEmpty())
         return;
@@ -244,8 +262,9 @@ void SALVA_INVENTARIO(db::Database &db, const QList<RIGA_CONTEGGIO> &righe, cons
             timbra(precedente);
             precedente = r.COD_MARCA;
         }
-        db.exec(QStringLiteral("INSERT INTO TB_INVENTARI (DATA_INVENTARIO, COD_ARTICOLO, QTA_PRESENTE, PREZZO_VENDITA, "
-                               "PREZZO_ACQUISTO, VALORE_IVA) VALUES (:D, :A, :Q, :PV, :PA, 4)"),
+        db.exec(QStringLiteral(
+                    "INSERT INTO TB_INVENTARI (DATA_INVENTARIO, COD_ARTICOLO, QTA_PRESENTE, PREZZO_VENDITA, "
+                    "PREZZO_ACQUISTO, VALORE_IVA) VALUES (:D, :A, :Q, :PV, :PA, 4)"),
                 {{QStringLiteral("D"), data},
                  {QStringLiteral("A"), r.CODICE},
                  {QStringLiteral("Q"), r.QTA_TMP},
@@ -274,7 +293,8 @@ int INVENTARIO_DI_PARTENZA(db::Database &db, const QDate &data)
                           .arg(data.month(), 2, 10, QLatin1Char('0'))
                           .arg(data.day(), 2, 10, QLatin1Char('0'));
     QueryTemporanea q;
-    q->SQL << QStringLiteral("SELECT COD_ARTICOLO FROM TB_INVENTARI") << QStringLiteral("WHERE DATA_INVENTARIO = :D");
+    q->SQL << QStringLiteral("SELECT COD_ARTICOLO FROM TB_INVENTARI")
+           << QStringLiteral("WHERE DATA_INVENTARIO = :D");
     q->SetParam(QStringLiteral("D"), d);
     OPEN_SQL(*q);
     QSet<int> presenti;
@@ -282,8 +302,8 @@ int INVENTARIO_DI_PARTENZA(db::Database &db, const QDate &data)
         presenti.insert(q->FieldByName(QStringLiteral("COD_ARTICOLO")).AsInteger());
     q->Close();
     q->ClearParams();
-    q->SQL = {QStringLiteral("SELECT CODICE, PREZZO, PREZZO_ACQ FROM TB_ARTICOLO"), QStringLiteral("WHERE CODICE > 0"),
-              QStringLiteral("ORDER BY CODICE")};
+    q->SQL = {QStringLiteral("SELECT CODICE, PREZZO, PREZZO_ACQ FROM TB_ARTICOLO"),
+              QStringLiteral("WHERE CODICE > 0"), QStringLiteral("ORDER BY CODICE")};
     OPEN_SQL(*q);
     struct Nuova {
         int codice;
@@ -301,8 +321,9 @@ int INVENTARIO_DI_PARTENZA(db::Database &db, const QDate &data)
     q->Close();
     db::Transaction tr(db);
     for (const Nuova &n : nuove)
-        db.exec(QStringLiteral("INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, PREZZO_ACQUISTO, "
-                               "PREZZO_VENDITA) VALUES (:A, :D, 0, :PA, :PV)"),
+        db.exec(QStringLiteral(
+                    "INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, PREZZO_ACQUISTO, "
+                    "PREZZO_VENDITA) VALUES (:A, :D, 0, :PA, :PV)"),
                 {{QStringLiteral("A"), n.codice},
                  {QStringLiteral("D"), d},
                  {QStringLiteral("PA"), n.acquisto},
@@ -313,22 +334,25 @@ int INVENTARIO_DI_PARTENZA(db::Database &db, const QDate &data)
 
 QString ESPORTA_CONTEGGIO(const QList<RIGA_CONTEGGIO> &righe)
 {
-    const QString cartella =
-        IMPOSTAZIONI.DIR_TRASFERIMENTO.trimmed().isEmpty() ? QDir::homePath() : IMPOSTAZIONI.DIR_TRASFERIMENTO.trimmed();
+    const QString cartella = IMPOSTAZIONI.DIR_TRASFERIMENTO.trimmed().isEmpty()
+                                 ? QDir::homePath()
+                                 : IMPOSTAZIONI.DIR_TRASFERIMENTO.trimmed();
     const QString nome = QDir(cartella).filePath(QStringLiteral("tempo.txt"));
     QFile f(nome);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return {};
     QString testo;
     for (const RIGA_CONTEGGIO &r : righe)
-        testo += CODICE_CONTEGGIO(r).rightJustified(8, QLatin1Char(' '))
-                 + TITOLO_CONTEGGIO(r).rightJustified(60, QLatin1Char(' '))
-                 + QString::number(qint64(std::trunc(r.QTA_TMP))).rightJustified(8, QLatin1Char(' ')) + QStringLiteral("\r\n");
+        testo += CODICE_CONTEGGIO(r).rightJustified(8, QLatin1Char(' ')) +
+                 TITOLO_CONTEGGIO(r).rightJustified(60, QLatin1Char(' ')) +
+                 QString::number(qint64(std::trunc(r.QTA_TMP))).rightJustified(8, QLatin1Char(' ')) +
+                 QStringLiteral("\r\n");
     f.write(codepage::toWindows1252(testo));
     return f.error() == QFileDevice::NoError ? nome : QString();
 }
 
-namespace {
+namespace
+{
 
 QList<VOCE_INVENTARIO> voci(const QStringList &sql)
 {
@@ -352,12 +376,14 @@ QList<VOCE_INVENTARIO> FORNITORI_INVENTARIO()
 {
     QList<VOCE_INVENTARIO> v;
     QueryTemporanea q;
-    q->SQL = {QStringLiteral("SELECT CODICE, RAGSOC, RAGSOC2 FROM TB_ANAGRAFICA"), QStringLiteral("WHERE COD_TIPO='F'")};
+    q->SQL = {QStringLiteral("SELECT CODICE, RAGSOC, RAGSOC2 FROM TB_ANAGRAFICA"),
+              QStringLiteral("WHERE COD_TIPO='F'")};
     OPEN_SQL(*q);
     for (q->First(); !q->Eof(); q->Next()) {
         const QString secondo = q->Fields(2).AsString();
         v << VOCE_INVENTARIO{q->Fields(0).AsInteger(),
-                         q->Fields(1).AsString() + (secondo.isEmpty() ? QString() : QLatin1Char(' ') + secondo)};
+                             q->Fields(1).AsString() +
+                                 (secondo.isEmpty() ? QString() : QLatin1Char(' ') + secondo)};
     }
     if (!v.isEmpty())
         v << VOCE_INVENTARIO{0, QStringLiteral("(Nessuno)")} << VOCE_INVENTARIO{0, QStringLiteral("(Tutto)")};

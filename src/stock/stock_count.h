@@ -13,16 +13,17 @@
 #include <QVariantMap>
 #include <functional>
 
-namespace db {
+namespace db
+{
 class Database;
 }
 
 // What the search counts.
 struct RICERCA_INVENTARIO {
-    int MARCA = 0;        // publisher; below 1 = none
-    int FORNITORE = 0;    // supplier; below 1 = none
-    bool TUTTO = false;   // the supplier entry "(Tutto)"
-    int ORDINAMENTO = 2;  // 1 internal code, 2 ISBN, 3 title, other: no order
+    int MARCA = 0;       // publisher; below 1 = none
+    int FORNITORE = 0;   // supplier; below 1 = none
+    bool TUTTO = false;  // the supplier entry "(Tutto)"
+    int ORDINAMENTO = 2; // 1 internal code, 2 ISBN, 3 title, other: no order
 };
 
 // One article of the count.
@@ -48,7 +49,8 @@ QString TITOLO_CONTEGGIO(const RIGA_CONTEGGIO &r);
 
 // The article query of a search, in the Jet dialect with its values bound (:MARCA,
 // :FORNITORE, :DITTA); soloConGiacenza adds the condition QTA_TMP > 0.
-QStringList SQL_RICERCA_INVENTARIO(const RICERCA_INVENTARIO &ricerca, bool soloConGiacenza, QVariantMap &valori);
+QStringList SQL_RICERCA_INVENTARIO(const RICERCA_INVENTARIO &ricerca, bool soloConGiacenza,
+                                   QVariantMap &valori);
 
 // "[1] : Ordine Cod. Interno " ... for the print-out; empty for another order.
 QString TESTO_ORDINAMENTO(int ordinamento);

@@ -10,7 +10,8 @@
 #include <QHash>
 #include <QLocale>
 
-namespace {
+namespace
+{
 
 struct QueryTemporanea {
     db::Query *q = CREA_QUERY_TEMPO(QStringLiteral("ARCHIVIO_DATI"), false);
@@ -42,9 +43,10 @@ QList<RIGA_STAMPA_CONTEGGIO> RIGHE_STAMPA_CONTEGGIO(db::Database &db, const RICE
         r.COD_MARCA = c.COD_MARCA;
         r.COD_FORNITORE = c.COD_FORNITORE;
         if (!marche.contains(c.COD_MARCA))
-            marche.insert(c.COD_MARCA, db.scalar(QStringLiteral("SELECT DESCRIZIONE FROM TB_MARCA WHERE CODICE = :M"),
-                                                 {{QStringLiteral("M"), c.COD_MARCA}})
-                                           .toString());
+            marche.insert(c.COD_MARCA,
+                          db.scalar(QStringLiteral("SELECT DESCRIZIONE FROM TB_MARCA WHERE CODICE = :M"),
+                                    {{QStringLiteral("M"), c.COD_MARCA}})
+                              .toString());
         r.MARCA = marche.value(c.COD_MARCA);
         if (installazione::in({1010}))
             r.CODICE = c.CODBAR_UNITARIO;
@@ -94,8 +96,9 @@ QString FORNITORE_STAMPA_CONTEGGIO(db::Database &db, const QList<RIGA_STAMPA_CON
 {
     if (fornitore <= 0 || righe.isEmpty())
         return {};
-    return db.scalar(QStringLiteral("SELECT RAGSOC FROM TB_ANAGRAFICA WHERE CODICE = :C"),
-                     {{QStringLiteral("C"), righe.first().COD_FORNITORE}})
+    return db
+        .scalar(QStringLiteral("SELECT RAGSOC FROM TB_ANAGRAFICA WHERE CODICE = :C"),
+                {{QStringLiteral("C"), righe.first().COD_FORNITORE}})
         .toString();
 }
 
@@ -103,13 +106,17 @@ QList<RIGA_STAMPA_INVENTARIO> RIGHE_STAMPA_INVENTARIO(db::Database &db, int marc
                                                       bool soloPositive)
 {
     QueryTemporanea q;
-    q->SQL << QStringLiteral("SELECT TB_ARTICOLO.CODICE AS CODICE, TB_ARTICOLO.COD_INTERNO, TB_ARTICOLO.DESCRIZIONE AS DESCRIZIONE, "
-                             "TB_ARTICOLO.LINEA, TB_ARTICOLO.CATEGORIA, TB_ARTICOLO.COD_UNITAMISURA, TB_ARTICOLO.COD_VENDUNITAMISURA, "
-                             "TB_ARTICOLO.SUBCATEGORIA, TB_ARTICOLO.CODBAR_UNITARIO, TB_MARCA.DESCRIZIONE AS SMARCA, "
-                             "TB_ARTICOLO.MARCA, TB_INVENTARI.DATA_INVENTARIO, TB_INVENTARI.QTA_PRESENTE, "
-                             "TB_INVENTARI.PREZZO_ACQUISTO")
-           << QStringLiteral("FROM TB_MARCA INNER JOIN (TB_ARTICOLO INNER JOIN TB_INVENTARI ON TB_ARTICOLO.CODICE = "
-                             "TB_INVENTARI.COD_ARTICOLO) ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA");
+    q->SQL << QStringLiteral(
+                  "SELECT TB_ARTICOLO.CODICE AS CODICE, TB_ARTICOLO.COD_INTERNO, TB_ARTICOLO.DESCRIZIONE AS "
+                  "DESCRIZIONE, "
+                  "TB_ARTICOLO.LINEA, TB_ARTICOLO.CATEGORIA, TB_ARTICOLO.COD_UNITAMISURA, "
+                  "TB_ARTICOLO.COD_VENDUNITAMISURA, "
+                  "TB_ARTICOLO.SUBCATEGORIA, TB_ARTICOLO.CODBAR_UNITARIO, TB_MARCA.DESCRIZIONE AS SMARCA, "
+                  "TB_ARTICOLO.MARCA, TB_INVENTARI.DATA_INVENTARIO, TB_INVENTARI.QTA_PRESENTE, "
+                  "TB_INVENTARI.PREZZO_ACQUISTO")
+           << QStringLiteral(
+                  "FROM TB_MARCA INNER JOIN (TB_ARTICOLO INNER JOIN TB_INVENTARI ON TB_ARTICOLO.CODICE = "
+                  "TB_INVENTARI.COD_ARTICOLO) ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA");
     if (marca < 1) {
         q->SQL << QStringLiteral("WHERE TB_INVENTARI.DATA_INVENTARIO=:DATA");
     } else {
@@ -124,7 +131,8 @@ QList<RIGA_STAMPA_INVENTARIO> RIGHE_STAMPA_INVENTARIO(db::Database &db, int marc
     else if (installazione::in({1014}))
         q->SQL << QStringLiteral("ORDER BY  TB_ARTICOLO.COD_INTERNO");
     else
-        q->SQL << QStringLiteral("ORDER BY TB_ARTICOLO.CATEGORIA, TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.LINEA");
+        q->SQL << QStringLiteral(
+            "ORDER BY TB_ARTICOLO.CATEGORIA, TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.LINEA");
     OPEN_SQL(*q);
 
     QHash<int, QString> unita;
@@ -136,16 +144,18 @@ QList<RIGA_STAMPA_INVENTARIO> RIGHE_STAMPA_INVENTARIO(db::Database &db, int marc
         r.CODICE_STAMPA = installazione::in({1014}) ? campo(*q, "CODBAR_UNITARIO") : r.COD_INTERNO;
         const QString descrizione = campo(*q, "DESCRIZIONE");
         r.LINEA = campo(*q, "LINEA");
-        r.ARTICOLO = installazione::in({1012}) ? descrizione : descrizione + QLatin1Char(' ') + r.LINEA + QLatin1Char(' ');
+        r.ARTICOLO = installazione::in({1012}) ? descrizione
+                                               : descrizione + QLatin1Char(' ') + r.LINEA + QLatin1Char(' ');
         r.SMARCA = campo(*q, "SMARCA");
         r.MARCA = q->FieldByName(QStringLiteral("MARCA")).AsInteger();
         r.CATEGORIA = q->FieldByName(QStringLiteral("CATEGORIA")).AsInteger();
         const int um = q->FieldByName(QStringLiteral("COD_UNITAMISURA")).AsInteger();
         if (um > 0) {
             if (!unita.contains(um))
-                unita.insert(um, db.scalar(QStringLiteral("SELECT UNITA_MISURA FROM TB_UNITAMISURA WHERE CODICE = :U"),
-                                           {{QStringLiteral("U"), um}})
-                                     .toString());
+                unita.insert(
+                    um, db.scalar(QStringLiteral("SELECT UNITA_MISURA FROM TB_UNITAMISURA WHERE CODICE = :U"),
+                                  {{QStringLiteral("U"), um}})
+                            .toString());
             r.UNITA_MISURA = unita.value(um);
         }
         r.QTA_PRESENTE = q->FieldByName(QStringLiteral("QTA_PRESENTE")).AsFloat();
@@ -155,17 +165,22 @@ QList<RIGA_STAMPA_INVENTARIO> RIGHE_STAMPA_INVENTARIO(db::Database &db, int marc
     return righe;
 }
 
-QList<RIGA_STAMPA_INVENTARIO> RIGHE_STAMPA_CATEGORIE(db::Database &db, int marca, int fornitore, int categoria,
-                                                     const QString &data, bool soloPositive)
+QList<RIGA_STAMPA_INVENTARIO> RIGHE_STAMPA_CATEGORIE(db::Database &db, int marca, int fornitore,
+                                                     int categoria, const QString &data, bool soloPositive)
 {
     QueryTemporanea q;
-    q->SQL << QStringLiteral("SELECT TB_ARTICOLO.CODICE AS CODICE, TB_ARTICOLO.COD_INTERNO, TB_ARTICOLO.DESCRIZIONE AS DESCRIZIONE, "
-                             "TB_ARTICOLO.LINEA, TB_ARTICOLO.MARCA, TB_ARTICOLO.CATEGORIA, TB_ARTICOLO.SUBCATEGORIA, TB_ARTICOLO.L_VOLUME, "
-                             "TB_MARCA.DESCRIZIONE AS SMARCA, TB_INVENTARI.QTA_PRESENTE, TB_INVENTARI.PREZZO_ACQUISTO, "
-                             "TB_INVENTARI.PREZZO_VENDITA, TB_CATEGORIA.DESCRIZIONE AS SCATEGORIA ")
-           << QStringLiteral("FROM TB_CATEGORIA INNER JOIN (TB_MARCA INNER JOIN (TB_ARTICOLO INNER JOIN TB_INVENTARI ON "
-                             "TB_ARTICOLO.CODICE = TB_INVENTARI.COD_ARTICOLO) ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA) ON "
-                             "TB_CATEGORIA.CODICE = TB_ARTICOLO.CATEGORIA");
+    q->SQL
+        << QStringLiteral(
+               "SELECT TB_ARTICOLO.CODICE AS CODICE, TB_ARTICOLO.COD_INTERNO, TB_ARTICOLO.DESCRIZIONE AS "
+               "DESCRIZIONE, "
+               "TB_ARTICOLO.LINEA, TB_ARTICOLO.MARCA, TB_ARTICOLO.CATEGORIA, TB_ARTICOLO.SUBCATEGORIA, "
+               "TB_ARTICOLO.L_VOLUME, "
+               "TB_MARCA.DESCRIZIONE AS SMARCA, TB_INVENTARI.QTA_PRESENTE, TB_INVENTARI.PREZZO_ACQUISTO, "
+               "TB_INVENTARI.PREZZO_VENDITA, TB_CATEGORIA.DESCRIZIONE AS SCATEGORIA ")
+        << QStringLiteral(
+               "FROM TB_CATEGORIA INNER JOIN (TB_MARCA INNER JOIN (TB_ARTICOLO INNER JOIN TB_INVENTARI ON "
+               "TB_ARTICOLO.CODICE = TB_INVENTARI.COD_ARTICOLO) ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA) ON "
+               "TB_CATEGORIA.CODICE = TB_ARTICOLO.CATEGORIA");
     q->SetParam(QStringLiteral("DATA"), data);
     if (marca > 0) {
         q->SQL << QStringLiteral("WHERE TB_ARTICOLO.MARCA=:MARCA AND TB_INVENTARI.DATA_INVENTARIO=:DATA");
@@ -174,7 +189,8 @@ QList<RIGA_STAMPA_INVENTARIO> RIGHE_STAMPA_CATEGORIE(db::Database &db, int marca
         QList<int> marche;
         {
             QueryTemporanea a;
-            a->SQL << QStringLiteral("SELECT * FROM SCUO_ASSOCIA") << QStringLiteral("WHERE COD_FORNITORE=:F AND COD_DITTA=:D");
+            a->SQL << QStringLiteral("SELECT * FROM SCUO_ASSOCIA")
+                   << QStringLiteral("WHERE COD_FORNITORE=:F AND COD_DITTA=:D");
             a->SetParam(QStringLiteral("F"), fornitore);
             a->SetParam(QStringLiteral("D"), IMPOSTAZIONI.CODICEDITTA);
             OPEN_SQL(*a);
@@ -209,9 +225,12 @@ QList<RIGA_STAMPA_INVENTARIO> RIGHE_STAMPA_CATEGORIE(db::Database &db, int marca
                                  "TB_ARTICOLO.CATEGORIA=:CATEGORIA");
         q->SetParam(QStringLiteral("CATEGORIA"), categoria);
     }
-    q->SQL << (installazione::in({1118})
-                   ? QStringLiteral("ORDER BY TB_CATEGORIA.DESCRIZIONE, TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.COD_INTERNO ")
-                   : QStringLiteral("ORDER BY TB_CATEGORIA.DESCRIZIONE, TB_MARCA.DESCRIZIONE, TB_ARTICOLO.COD_INTERNO "));
+    q->SQL
+        << (installazione::in({1118})
+                ? QStringLiteral(
+                      "ORDER BY TB_CATEGORIA.DESCRIZIONE, TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.COD_INTERNO ")
+                : QStringLiteral(
+                      "ORDER BY TB_CATEGORIA.DESCRIZIONE, TB_MARCA.DESCRIZIONE, TB_ARTICOLO.COD_INTERNO "));
     OPEN_SQL(*q);
 
     const bool conVolume = installazione::in({1014, 1017, 1027});
@@ -234,9 +253,11 @@ QList<RIGA_STAMPA_INVENTARIO> RIGHE_STAMPA_CATEGORIE(db::Database &db, int marca
             const int sotto = q->FieldByName(QStringLiteral("SUBCATEGORIA")).AsInteger();
             if (sotto > 0) {
                 if (!sottocategorie.contains(sotto))
-                    sottocategorie.insert(sotto, db.scalar(QStringLiteral("SELECT DESCRSUBCAT FROM TB_SUBCATEG WHERE CODICE = :S"),
-                                                           {{QStringLiteral("S"), sotto}})
-                                                     .toString());
+                    sottocategorie.insert(
+                        sotto,
+                        db.scalar(QStringLiteral("SELECT DESCRSUBCAT FROM TB_SUBCATEG WHERE CODICE = :S"),
+                                  {{QStringLiteral("S"), sotto}})
+                            .toString());
                 const QString testo = sottocategorie.value(sotto);
                 if (!testo.isNull())
                     r.ARTICOLO += QStringLiteral(" (") + testo + QLatin1Char(')');

@@ -8,7 +8,8 @@
 #include <QList>
 #include <QString>
 
-namespace db {
+namespace db
+{
 class Database;
 }
 
@@ -17,9 +18,9 @@ QString NUMERO_STAMPA(double valore);
 
 struct RIGA_STAMPA_CONTEGGIO {
     int COD_MARCA = 0;
-    QString MARCA;       // the publisher's DESCRIZIONE, empty when missing
+    QString MARCA; // the publisher's DESCRIZIONE, empty when missing
     int COD_FORNITORE = 0;
-    QString CODICE;      // by installation
+    QString CODICE; // by installation
     QString TITOLO;
     QString LINEA;
     double GIACENZA = 0; // QTA_TMP
@@ -31,7 +32,8 @@ struct RIGA_STAMPA_CONTEGGIO {
 QList<RIGA_STAMPA_CONTEGGIO> RIGHE_STAMPA_CONTEGGIO(db::Database &db, const RICERCA_INVENTARIO &ricerca);
 // The supplier named beside the title: the RAGSOC of the first row's supplier when a supplier
 // was chosen, else empty.
-QString FORNITORE_STAMPA_CONTEGGIO(db::Database &db, const QList<RIGA_STAMPA_CONTEGGIO> &righe, int fornitore);
+QString FORNITORE_STAMPA_CONTEGGIO(db::Database &db, const QList<RIGA_STAMPA_CONTEGGIO> &righe,
+                                   int fornitore);
 
 struct RIGA_STAMPA_INVENTARIO {
     int CODICE = 0;
@@ -57,8 +59,8 @@ QList<RIGA_STAMPA_INVENTARIO> RIGHE_STAMPA_INVENTARIO(db::Database &db, int marc
 // distributes in the current company (a supplier with none: every article), at a date;
 // categoria > 0 keeps one category of articles not cancelled. Articles without a category row
 // are left out.
-QList<RIGA_STAMPA_INVENTARIO> RIGHE_STAMPA_CATEGORIE(db::Database &db, int marca, int fornitore, int categoria,
-                                                     const QString &data, bool soloPositive);
+QList<RIGA_STAMPA_INVENTARIO> RIGHE_STAMPA_CATEGORIE(db::Database &db, int marca, int fornitore,
+                                                     int categoria, const QString &data, bool soloPositive);
 
 // Articles without a category get 0, before the print-out by publisher and category.
 void CATEGORIE_NULLE_A_ZERO(db::Database &db);

@@ -12,12 +12,13 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QDir>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 struct QueryTemporanea {
     db::Query *q = CREA_QUERY_TEMPO(QStringLiteral("ARCHIVIO_DATI"), false);
@@ -64,15 +65,18 @@ QList<NODO_MARCA> ALBERO_INVENTARI(db::Database &)
         albero << n;
     }
     q->Close();
-    q->SQL = {QStringLiteral("SELECT TB_ARTICOLO.MARCA, TB_INVENTARI.DATA_INVENTARIO"),
-              QStringLiteral("FROM TB_INVENTARI INNER JOIN TB_ARTICOLO ON TB_INVENTARI.COD_ARTICOLO = TB_ARTICOLO.CODICE"),
-              QStringLiteral("GROUP BY TB_ARTICOLO.MARCA, TB_INVENTARI.DATA_INVENTARIO"),
-              QStringLiteral("ORDER BY TB_ARTICOLO.MARCA, TB_INVENTARI.DATA_INVENTARIO")};
+    q->SQL = {
+        QStringLiteral("SELECT TB_ARTICOLO.MARCA, TB_INVENTARI.DATA_INVENTARIO"),
+        QStringLiteral(
+            "FROM TB_INVENTARI INNER JOIN TB_ARTICOLO ON TB_INVENTARI.COD_ARTICOLO = TB_ARTICOLO.CODICE"),
+        QStringLiteral("GROUP BY TB_ARTICOLO.MARCA, TB_INVENTARI.DATA_INVENTARIO"),
+        QStringLiteral("ORDER BY TB_ARTICOLO.MARCA, TB_INVENTARI.DATA_INVENTARIO")};
     OPEN_SQL(*q);
     for (q->First(); !q->Eof(); q->Next()) {
         const int marca = q->FieldByName(QStringLiteral("MARCA")).AsInteger();
         if (posizione.contains(marca))
-            albero[posizione.value(marca)].DATE << q->FieldByName(QStringLiteral("DATA_INVENTARIO")).AsString();
+            albero[posizione.value(marca)].DATE
+                << q->FieldByName(QStringLiteral("DATA_INVENTARIO")).AsString();
     }
     return albero;
 }
@@ -81,7 +85,8 @@ QStringList DATE_INVENTARI(db::Database &)
 {
     QueryTemporanea q;
     q->SQL << QStringLiteral("SELECT TB_INVENTARI.DATA_INVENTARIO") << QStringLiteral("FROM TB_INVENTARI")
-           << QStringLiteral("GROUP BY TB_INVENTARI.DATA_INVENTARIO") << QStringLiteral("ORDER BY TB_INVENTARI.DATA_INVENTARIO");
+           << QStringLiteral("GROUP BY TB_INVENTARI.DATA_INVENTARIO")
+           << QStringLiteral("ORDER BY TB_INVENTARI.DATA_INVENTARIO");
     OPEN_SQL(*q);
     QStringList date;
     for (q->First(); !q->Eof(); q->Next())
@@ -102,13 +107,17 @@ QList<RIGA_INVENTARIO_MARCA> RIGHE_INVENTARIO(db::Database &, int marca, const Q
 {
     QList<RIGA_INVENTARIO_MARCA> righe;
     QueryTemporanea q;
-    q->SQL << QStringLiteral("SELECT TB_INVENTARI.DATA_INVENTARIO, TB_INVENTARI.QTA_PRESENTE, TB_INVENTARI.PREZZO_VENDITA, "
-                             "TB_INVENTARI.PREZZO_ACQUISTO, TB_INVENTARI.COD_ARTICOLO, TB_ARTICOLO.MARCA, "
-                             "TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.COD_INTERNO, TB_ARTICOLO.L_VOLUME ")
-           << QStringLiteral("FROM TB_ARTICOLO INNER JOIN TB_INVENTARI ON TB_ARTICOLO.CODICE = TB_INVENTARI.COD_ARTICOLO");
+    q->SQL
+        << QStringLiteral(
+               "SELECT TB_INVENTARI.DATA_INVENTARIO, TB_INVENTARI.QTA_PRESENTE, TB_INVENTARI.PREZZO_VENDITA, "
+               "TB_INVENTARI.PREZZO_ACQUISTO, TB_INVENTARI.COD_ARTICOLO, TB_ARTICOLO.MARCA, "
+               "TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.COD_INTERNO, TB_ARTICOLO.L_VOLUME ")
+        << QStringLiteral(
+               "FROM TB_ARTICOLO INNER JOIN TB_INVENTARI ON TB_ARTICOLO.CODICE = TB_INVENTARI.COD_ARTICOLO");
     QString condizione = QStringLiteral("WHERE ");
     if (marca != 0) {
-        condizione += QStringLiteral("TB_ARTICOLO.MARCA = :MARCA AND (TB_ARTICOLO.ANNULLATO = FALSE OR TB_ARTICOLO.ANNULLATO Is Null) AND ");
+        condizione += QStringLiteral("TB_ARTICOLO.MARCA = :MARCA AND (TB_ARTICOLO.ANNULLATO = FALSE OR "
+                                     "TB_ARTICOLO.ANNULLATO Is Null) AND ");
         q->SetParam(QStringLiteral("MARCA"), marca);
     }
     q->SQL << condizione + QStringLiteral("TB_INVENTARI.DATA_INVENTARIO = :DATA")
@@ -138,13 +147,14 @@ QList<RIGA_INVENTARIO_MARCA> RIGHE_INVENTARIO(db::Database &, int marca, const Q
             continue;
         q->Close();
         q->ClearParams();
-        q->SQL = {QStringLiteral("SELECT TB_DOCUMENTI.MOVIM_DATA, TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.QTA, "
-                                 "TB_ANAGRAFICA.COD_TIPO, TB_DOCUMENTI.RESA "),
-                  QStringLiteral("FROM TB_ANAGRAFICA INNER JOIN (TB_DOCUMENTI INNER JOIN TB_MOVIMENTO ON "
-                                 "TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO) ON TB_ANAGRAFICA.CODICE = "
-                                 "TB_DOCUMENTI.COD_ANAG "),
-                  QStringLiteral("WHERE (TB_MOVIMENTO.COD_ARTICOLO=:ART)"),
-                  QStringLiteral("AND (TB_DOCUMENTI.MOVIM_DATA < :FINE AND TB_DOCUMENTI.MOVIM_DATA >= :INIZIO) ")};
+        q->SQL = {
+            QStringLiteral("SELECT TB_DOCUMENTI.MOVIM_DATA, TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.QTA, "
+                           "TB_ANAGRAFICA.COD_TIPO, TB_DOCUMENTI.RESA "),
+            QStringLiteral("FROM TB_ANAGRAFICA INNER JOIN (TB_DOCUMENTI INNER JOIN TB_MOVIMENTO ON "
+                           "TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO) ON TB_ANAGRAFICA.CODICE = "
+                           "TB_DOCUMENTI.COD_ANAG "),
+            QStringLiteral("WHERE (TB_MOVIMENTO.COD_ARTICOLO=:ART)"),
+            QStringLiteral("AND (TB_DOCUMENTI.MOVIM_DATA < :FINE AND TB_DOCUMENTI.MOVIM_DATA >= :INIZIO) ")};
         q->SetParam(QStringLiteral("ART"), r.COD_ARTICOLO);
         q->SetParam(QStringLiteral("FINE"), QDateTime(fine.addDays(1), QTime(0, 0)));
         q->SetParam(QStringLiteral("INIZIO"), QDateTime(QDate(fine.year(), 1, 1), QTime(0, 0)));
@@ -166,15 +176,22 @@ QList<MOVIMENTO_INVENTARIO> MOVIMENTI_ARTICOLO_INVENTARIO(db::Database &, int ar
 {
     QList<MOVIMENTO_INVENTARIO> movimenti;
     QueryTemporanea q;
-    q->SQL << QStringLiteral("SELECT TB_DOCUMENTI.MOVIM_DATA, TB_MOVIMENTO.QTA, TB_ANAGRAFICA.COD_TIPO, TB_DOCUMENTI.RESA ")
-           << QStringLiteral("FROM TB_ANAGRAFICA INNER JOIN (TB_DOCUMENTI INNER JOIN TB_MOVIMENTO ON TB_DOCUMENTI.CODICE = "
-                             "TB_MOVIMENTO.COD_DOCUMENTO) ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG ")
-           << QStringLiteral("WHERE TB_MOVIMENTO.COD_ARTICOLO=:ART") << QStringLiteral("ORDER BY TB_DOCUMENTI.MOVIM_DATA Desc");
+    q->SQL
+        << QStringLiteral(
+               "SELECT TB_DOCUMENTI.MOVIM_DATA, TB_MOVIMENTO.QTA, TB_ANAGRAFICA.COD_TIPO, TB_DOCUMENTI.RESA ")
+        << QStringLiteral(
+               "FROM TB_ANAGRAFICA INNER JOIN (TB_DOCUMENTI INNER JOIN TB_MOVIMENTO ON TB_DOCUMENTI.CODICE = "
+               "TB_MOVIMENTO.COD_DOCUMENTO) ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG ")
+        << QStringLiteral("WHERE TB_MOVIMENTO.COD_ARTICOLO=:ART")
+        << QStringLiteral("ORDER BY TB_DOCUMENTI.MOVIM_DATA Desc");
     q->SetParam(QStringLiteral("ART"), articolo);
     OPEN_SQL(*q);
     for (q->First(); !q->Eof(); q->Next()) {
         MOVIMENTO_INVENTARIO m;
-        m.DATA = q->FieldByName(QStringLiteral("MOVIM_DATA")).AsDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+        m.DATA = q->FieldByName(QStringLiteral("MOVIM_DATA"))
+                     .AsDateTime()
+                     .date()
+                     .toString(QStringLiteral("dd/MM/yyyy"));
         m.QTA = q->FieldByName(QStringLiteral("QTA")).AsFloat();
         const QString tipo = q->FieldByName(QStringLiteral("COD_TIPO")).AsString().toUpper();
         const bool resa = vero(q->FieldByName(QStringLiteral("RESA")).Value());
@@ -189,7 +206,8 @@ QList<MOVIMENTO_INVENTARIO> MOVIMENTI_ARTICOLO_INVENTARIO(db::Database &, int ar
 
 void CORREGGI_QTA_INVENTARIO(db::Database &db, const QString &data, int articolo, double qta)
 {
-    db.exec(QStringLiteral("UPDATE TB_INVENTARI SET QTA_PRESENTE = :Q WHERE DATA_INVENTARIO = :D AND COD_ARTICOLO = :A"),
+    db.exec(QStringLiteral(
+                "UPDATE TB_INVENTARI SET QTA_PRESENTE = :Q WHERE DATA_INVENTARIO = :D AND COD_ARTICOLO = :A"),
             {{QStringLiteral("Q"), qta}, {QStringLiteral("D"), data}, {QStringLiteral("A"), articolo}});
 }
 
@@ -214,11 +232,16 @@ int AGGIUNGI_TITOLI_ZERO(db::Database &db, int marca, const QString &data)
     db::Transaction tr(db);
     for (int a : articoli) {
         const QVariantMap v{{QStringLiteral("A"), a}, {QStringLiteral("D"), data}};
-        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM TB_INVENTARI WHERE COD_ARTICOLO = :A AND DATA_INVENTARIO = :D"), v)
-                .toInt()
-            > 0)
+        if (db.scalar(
+                  QStringLiteral(
+                      "SELECT COUNT(*) FROM TB_INVENTARI WHERE COD_ARTICOLO = :A AND DATA_INVENTARIO = :D"),
+                  v)
+                .toInt() > 0)
             continue;
-        db.exec(QStringLiteral("INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE) VALUES (:A, :D, 0)"), v);
+        db.exec(
+            QStringLiteral(
+                "INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE) VALUES (:A, :D, 0)"),
+            v);
         ++aggiunti;
     }
     tr.commit();
@@ -233,8 +256,9 @@ void ELIMINA_INVENTARIO_MARCA(db::Database &db, int marca, const QString &data)
         QList<int> articoli;
         {
             QueryTemporanea q;
-            q->SQL << QStringLiteral("SELECT TB_INVENTARI.COD_ARTICOLO FROM TB_INVENTARI INNER JOIN TB_ARTICOLO ON "
-                                     "TB_ARTICOLO.CODICE = TB_INVENTARI.COD_ARTICOLO")
+            q->SQL << QStringLiteral(
+                          "SELECT TB_INVENTARI.COD_ARTICOLO FROM TB_INVENTARI INNER JOIN TB_ARTICOLO ON "
+                          "TB_ARTICOLO.CODICE = TB_INVENTARI.COD_ARTICOLO")
                    << QStringLiteral("WHERE TB_ARTICOLO.MARCA = :M AND TB_INVENTARI.DATA_INVENTARIO = :D");
             q->SetParam(QStringLiteral("M"), marca);
             q->SetParam(QStringLiteral("D"), data);
@@ -264,7 +288,8 @@ void AGGIORNA_DATE_INVENTARIO_MARCHE(db::Database &)
 
 void ELIMINA_INVENTARIO_DATA(db::Database &db, const QString &data)
 {
-    db.exec(QStringLiteral("DELETE FROM TB_INVENTARI WHERE DATA_INVENTARIO = :D"), {{QStringLiteral("D"), data}});
+    db.exec(QStringLiteral("DELETE FROM TB_INVENTARI WHERE DATA_INVENTARIO = :D"),
+            {{QStringLiteral("D"), data}});
     AGGIORNA_DATE_INVENTARIO_MARCHE(db);
 }
 
@@ -278,14 +303,17 @@ int RIVALUTA_INVENTARIO(db::Database &db, const QString &riferimento)
     auto scrivi = [&](const RIGA_INVENTARIO_MARCA &r, double p) {
         db.exec(QStringLiteral("UPDATE TB_INVENTARI SET PREZZO_VENDITA = :P, PREZZO_ACQUISTO = :P2 "
                                "WHERE DATA_INVENTARIO = :D AND COD_ARTICOLO = :A"),
-                {{QStringLiteral("P"), p}, {QStringLiteral("P2"), p}, {QStringLiteral("D"), r.DATA_INVENTARIO},
+                {{QStringLiteral("P"), p},
+                 {QStringLiteral("P2"), p},
+                 {QStringLiteral("D"), r.DATA_INVENTARIO},
                  {QStringLiteral("A"), r.COD_ARTICOLO}});
         ++cambiati;
     };
     for (const RIGA_INVENTARIO_MARCA &r : righe) {
         if (installazione::in({1016})) {
-            const QVariant p = db.scalar(QStringLiteral("SELECT PREZZO_ACQ FROM TB_ARTICOLO WHERE CODICE = :A"),
-                                         {{QStringLiteral("A"), r.COD_ARTICOLO}});
+            const QVariant p =
+                db.scalar(QStringLiteral("SELECT PREZZO_ACQ FROM TB_ARTICOLO WHERE CODICE = :A"),
+                          {{QStringLiteral("A"), r.COD_ARTICOLO}});
             if (p.isValid() && !p.isNull())
                 scrivi(r, p.toDouble());
             continue;
@@ -313,8 +341,9 @@ double VALORE_INVENTARIO(const QList<RIGA_INVENTARIO_MARCA> &righe)
 QString NOME_FILE_INVENTARIO_XLSX(int marca, const QString &data)
 {
     const QString cartella = QFileInfo(IMPOSTAZIONI.DB_Principale).absolutePath();
-    return QDir(cartella).filePath(QStringLiteral("INVENTARIO_") + QString::number(marca).rightJustified(4, QLatin1Char('0'))
-                                   + data + QStringLiteral(".xlsx"));
+    return QDir(cartella).filePath(QStringLiteral("INVENTARIO_") +
+                                   QString::number(marca).rightJustified(4, QLatin1Char('0')) + data +
+                                   QStringLiteral(".xlsx"));
 }
 
 bool ESPORTA_INVENTARIO_XLSX(const QList<RIGA_INVENTARIO_MARCA> &righe, int marca, const QString &data,
@@ -325,8 +354,8 @@ bool ESPORTA_INVENTARIO_XLSX(const QList<RIGA_INVENTARIO_MARCA> &righe, int marc
         errore = x.error();
         return false;
     }
-    const QStringList intestazioni{QStringLiteral("Cod. Interno"), QStringLiteral("Articolo"),
-                                   QStringLiteral("Q.tà"),         QStringLiteral("Prezzo Acq."),
+    const QStringList intestazioni{QStringLiteral("Cod. Interno"),  QStringLiteral("Articolo"),
+                                   QStringLiteral("Q.tà"),          QStringLiteral("Prezzo Acq."),
                                    QStringLiteral("Q.tà Caricata"), QStringLiteral("Q.tà Reso"),
                                    QStringLiteral("Q.tà Vendita")};
     for (int c = 0; c < intestazioni.size(); ++c)

@@ -7,7 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace db {
+namespace db
+{
 class Database;
 }
 
@@ -41,7 +42,8 @@ QString ARTICOLO_INVENTARIO(const RIGA_INVENTARIO_MARCA &r);
 
 // The rows of a publisher at a date (marca 0: every publisher), articles not cancelled,
 // ordered by internal code and description; with dettaglio the moved quantities too.
-QList<RIGA_INVENTARIO_MARCA> RIGHE_INVENTARIO(db::Database &db, int marca, const QString &data, bool dettaglio);
+QList<RIGA_INVENTARIO_MARCA> RIGHE_INVENTARIO(db::Database &db, int marca, const QString &data,
+                                              bool dettaglio);
 
 // One document line of an article, newest first, with its kind ("Resa al Fornitore",
 // "Carico", "Scarico (Vendita)" or empty).

@@ -9,11 +9,11 @@
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/data_module.h"
+#include "core/records/loaders_letterhead.h"
 #include "core/records/records.h"
 #include "core/shell/commands.h"
 #include "core/shell/main_window.h"
-#include "core/data/data_module.h"
-#include "core/records/loaders_letterhead.h"
 #include "masterdata/register.h"
 #include "platform/registry/registry.h"
 
@@ -24,14 +24,15 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTableView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 
 QString s(const char *t)
 {
@@ -50,11 +51,12 @@ QVector<Conto> generaConti()
 {
     const char *cognomi[] = {"ROSSI", "BIANCHI", "VERDI", "ROSSINI", "D'ANGELO"};
     const char *nomi[] = {"MARIO", "LUCA", "ANNA", "MARIA"};
-    const char *vie[] = {"VIA ROMA", "VIA GARIBALDI", "PIAZZA DELL'ORSO", "VIA 50% SCONTO", "VIA A_B", "CORSO ITALIA"};
+    const char *vie[] = {"VIA ROMA",       "VIA GARIBALDI", "PIAZZA DELL'ORSO",
+                         "VIA 50% SCONTO", "VIA A_B",       "CORSO ITALIA"};
     const char *province[] = {"MI", "RM", "TO", "NA"};
     const char *localita[] = {"Milano", "Roma", "Torino", "Napoli"};
-    const char *speciali[] = {"L'ARTE DEL LIBRO", "SCONTO 50% SRL", "STELLA * ROSSA", "A_B SNC", "CARTOLERIA \"IL PUNTO\"",
-                              "ROSSI & FIGLI", "LARTE SRL"};
+    const char *speciali[] = {"L'ARTE DEL LIBRO",        "SCONTO 50% SRL", "STELLA * ROSSA", "A_B SNC",
+                              "CARTOLERIA \"IL PUNTO\"", "ROSSI & FIGLI",  "LARTE SRL"};
     QVector<Conto> conti;
     for (int i = 1; i <= 300; ++i) {
         Conto c;
@@ -89,8 +91,10 @@ QList<int> attesi(const QVector<Conto> &conti, const RICERCA_ANAGRAFICA &r)
             continue;
         const QString persona = c.cognome + QLatin1Char(' ') + c.nome;
         if (!parole.isEmpty()) {
-            const bool azienda = std::any_of(parole.begin(), parole.end(), [&](const QString &p) { return contiene(c.ragsoc, p); });
-            const bool nome = std::all_of(parole.begin(), parole.end(), [&](const QString &p) { return contiene(persona, p); });
+            const bool azienda = std::any_of(parole.begin(), parole.end(),
+                                             [&](const QString &p) { return contiene(c.ragsoc, p); });
+            const bool nome = std::all_of(parole.begin(), parole.end(),
+                                          [&](const QString &p) { return contiene(persona, p); });
             if (r.AVANZATA ? !azienda : !(azienda || nome))
                 continue;
         }
@@ -126,7 +130,7 @@ int tipoDatabase(db::Backend b)
 
 class ElencoAnagrafiche : public ::testing::TestWithParam<db::Backend>
 {
-protected:
+  protected:
     void SetUp() override
     {
         salvate = IMPOSTAZIONI;
@@ -146,18 +150,27 @@ protected:
         IMPOSTAZIONI.SENTIERO_LOG = archivio->tempDir() + QLatin1Char('/');
         IMPOSTAZIONI.DB_Principale = archivio->tempDir() + s("/ARCHIVIO.db");
         IMPOSTAZIONI.TIPO_DATABASE = tipoDatabase(GetParam());
-        for (const char *sql : {"DELETE FROM TB_TIPOANAGRAFICA", "DELETE FROM TB_ANAGRAFICA", "DELETE FROM TBU_SUBCATGCLI",
-                                "INSERT INTO TB_TIPOANAGRAFICA (CODICE, DESCR) VALUES ('C', 'Clienti')",
-                                "INSERT INTO TB_TIPOANAGRAFICA (CODICE, DESCR) VALUES ('F', 'Fornitori')"})
+        for (const char *sql :
+             {"DELETE FROM TB_TIPOANAGRAFICA", "DELETE FROM TB_ANAGRAFICA", "DELETE FROM TBU_SUBCATGCLI",
+              "INSERT INTO TB_TIPOANAGRAFICA (CODICE, DESCR) VALUES ('C', 'Clienti')",
+              "INSERT INTO TB_TIPOANAGRAFICA (CODICE, DESCR) VALUES ('F', 'Fornitori')"})
             archivio->db().exec(s(sql));
         conti = generaConti();
         for (const Conto &c : conti)
-            archivio->db().exec(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, RAGSOC2, COGNOME, NOME, FISC_VIA, "
-                                  "FISC_NCIV, FISC_PROV, FISC_LOCALITA, CAP, TEL, E_MAIL, ANNULLATO, COD_SUBCATCLI) "
-                                  "VALUES (:C, 'C', :R, '', :CO, :N, :V, '1', :P, :L, '20100', '02 1234', 'a@b.it', :A, 0)"),
-                                {{s("C"), c.codice}, {s("R"), c.ragsoc}, {s("CO"), c.cognome}, {s("N"), c.nome},
-                                 {s("V"), c.via}, {s("P"), c.prov}, {s("L"), c.localita}, {s("A"), c.annullato}});
-        archivio->db().exec(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, ANNULLATO) VALUES (900, 'F', 'ROSSI FORNITORE', 0)"));
+            archivio->db().exec(
+                s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, RAGSOC2, COGNOME, NOME, FISC_VIA, "
+                  "FISC_NCIV, FISC_PROV, FISC_LOCALITA, CAP, TEL, E_MAIL, ANNULLATO, COD_SUBCATCLI) "
+                  "VALUES (:C, 'C', :R, '', :CO, :N, :V, '1', :P, :L, '20100', '02 1234', 'a@b.it', :A, 0)"),
+                {{s("C"), c.codice},
+                 {s("R"), c.ragsoc},
+                 {s("CO"), c.cognome},
+                 {s("N"), c.nome},
+                 {s("V"), c.via},
+                 {s("P"), c.prov},
+                 {s("L"), c.localita},
+                 {s("A"), c.annullato}});
+        archivio->db().exec(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, ANNULLATO) VALUES (900, "
+                              "'F', 'ROSSI FORNITORE', 0)"));
     }
     void TearDown() override
     {
@@ -189,7 +202,8 @@ TEST_P(ElencoAnagrafiche, SearchesFindExactlyTheExpectedAccounts)
         const char *nome;
         RICERCA_ANAGRAFICA r;
     };
-    const auto caso = [](const char *ragsoc, const char *via = "", const char *prov = "", bool attive = true) {
+    const auto caso = [](const char *ragsoc, const char *via = "", const char *prov = "",
+                         bool attive = true) {
         RICERCA_ANAGRAFICA r;
         r.TIPO = s("C");
         r.RAGSOC = s(ragsoc);
@@ -263,7 +277,8 @@ TEST_P(ElencoAnagrafiche, WindowFromItsCommandSearchesAndFollowsTheRow)
     EXPECT_EQ(codici(form->Q_ANAGRAFICHE).size(), attesi(conti, tutte).size());
     EXPECT_TRUE(griglia->isVisible());
     // The highlighted row is the current account.
-    EXPECT_EQ(ANAGRAFICA_CORRENTE.CODICE, form->Q_ANAGRAFICHE.value(0, form->Q_ANAGRAFICHE.FieldIndex(s("CODICE"))).toInt());
+    EXPECT_EQ(ANAGRAFICA_CORRENTE.CODICE,
+              form->Q_ANAGRAFICHE.value(0, form->Q_ANAGRAFICHE.FieldIndex(s("CODICE"))).toInt());
     griglia->setCurrentIndex(griglia->model()->index(3, 0));
     const int codice = form->Q_ANAGRAFICHE.value(3, form->Q_ANAGRAFICHE.FieldIndex(s("CODICE"))).toInt();
     EXPECT_EQ(ANAGRAFICA_CORRENTE.CODICE, codice);
@@ -320,7 +335,8 @@ TEST_P(ElencoAnagrafiche, PinnedCategoryNarrowsTheFirstSearchUntilCleared)
     archivio->db().exec(s("DELETE FROM TB_SUBCATEGCLI WHERE CODICE = 200"));
     archivio->db().exec(s("INSERT INTO TB_SUBCATEGCLI (CODICE, DESCR_SUBCATCLI) VALUES (200, 'MULTIPLA')"));
     archivio->db().exec(s("INSERT INTO TBU_SUBCATGCLI (COD_CATEGCLI, COD_SUBCATEGCLI) VALUES ('C', 200)"));
-    archivio->db().exec(s("UPDATE TB_ANAGRAFICA SET COD_SUBCATCLI = 200 WHERE CODICE IN (101, 102, 103, 110)"));
+    archivio->db().exec(
+        s("UPDATE TB_ANAGRAFICA SET COD_SUBCATCLI = 200 WHERE CODICE IN (101, 102, 103, 110)"));
     TFRM_ANAGRAFICA *form = apri();
     ASSERT_NE(form, nullptr);
     auto *categoria = form->findChild<QComboBox *>(s("CB_CATEGORIA"));

@@ -27,16 +27,19 @@
 
 using namespace accounts_test;
 
-namespace {
+namespace
+{
 
 class SchedaTest : public ::testing::Test
 {
-protected:
+  protected:
     Archivio a;
 
     QString cf(int codice)
     {
-        return a.valore(QStringLiteral("SELECT CF FROM TB_ANAGRAFICA WHERE CODICE = :C"), {{QStringLiteral("C"), codice}})
+        return a
+            .valore(QStringLiteral("SELECT CF FROM TB_ANAGRAFICA WHERE CODICE = :C"),
+                    {{QStringLiteral("C"), codice}})
             .toString();
     }
 };
@@ -93,24 +96,30 @@ TEST_F(SchedaTest, NewPrivateCustomerTypedWithBirthDataGetsTheFiscalCode)
         EXPECT_EQ(w<QLineEdit>(scheda, "COGNOME")->text(), QString::fromUtf8(c.cognome));
         const int codice = w<QLineEdit>(scheda, "CODICE")->text().toInt();
         w<QPushButton>(scheda, "SB_SALVA")->click();
-        EXPECT_TRUE(a.messaggi->messages.isEmpty()) << a.messaggi->messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(a.messaggi->messages.isEmpty())
+            << a.messaggi->messages.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(cf(codice), QString::fromUtf8(c.atteso)) << c.luogo;
     }
     // A new customer from the browser: kind, subcategory, nation, active; no internal code.
     const int ultimo = a.valore(QStringLiteral("SELECT Max(CODICE) FROM TB_ANAGRAFICA")).toInt();
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT COD_TIPO FROM TB_ANAGRAFICA WHERE CODICE = :C"), {{QStringLiteral("C"), ultimo}})
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT COD_TIPO FROM TB_ANAGRAFICA WHERE CODICE = :C"),
+                       {{QStringLiteral("C"), ultimo}})
                   .toString(),
               QStringLiteral("C"));
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT COD_SUBCATCLI FROM TB_ANAGRAFICA WHERE CODICE = :C"), {{QStringLiteral("C"), ultimo}})
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT COD_SUBCATCLI FROM TB_ANAGRAFICA WHERE CODICE = :C"),
+                       {{QStringLiteral("C"), ultimo}})
                   .toInt(),
               5);
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT COD_NAZIONE FROM TB_ANAGRAFICA WHERE CODICE = :C"), {{QStringLiteral("C"), ultimo}})
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT COD_NAZIONE FROM TB_ANAGRAFICA WHERE CODICE = :C"),
+                       {{QStringLiteral("C"), ultimo}})
                   .toInt(),
               1);
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT ANNULLATO FROM TB_ANAGRAFICA WHERE CODICE = :C"), {{QStringLiteral("C"), ultimo}})
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT ANNULLATO FROM TB_ANAGRAFICA WHERE CODICE = :C"),
+                       {{QStringLiteral("C"), ultimo}})
                   .toInt(),
               0);
-    EXPECT_TRUE(a.valore(QStringLiteral("SELECT COD_INTERNO FROM TB_ANAGRAFICA WHERE CODICE = :C"), {{QStringLiteral("C"), ultimo}})
+    EXPECT_TRUE(a.valore(QStringLiteral("SELECT COD_INTERNO FROM TB_ANAGRAFICA WHERE CODICE = :C"),
+                         {{QStringLiteral("C"), ultimo}})
                     .toString()
                     .isEmpty());
 }
@@ -168,7 +177,8 @@ TEST_F(SchedaTest, FieldChecksMarkTheFieldRedWithThePartHint)
         }
     }
     auto *nciv = w<QLineEdit>(scheda, "FISC_NCIV");
-    for (const auto &[testo, rosso] : {std::pair{"", true}, std::pair{"12345678", true}, std::pair{"1234567", false}}) {
+    for (const auto &[testo, rosso] :
+         {std::pair{"", true}, std::pair{"12345678", true}, std::pair{"1234567", false}}) {
         nciv->setText(QString::fromUtf8(testo));
         scheda.FISC_NCIVExit();
         EXPECT_EQ(nciv->property("errato").toBool(), rosso) << testo;
@@ -192,7 +202,8 @@ TEST_F(SchedaTest, ProvinceFiltersTownsAndTheTownGivesItsPostalCode)
     scegli(w<QComboBox>(scheda, "FISC_PROV"), QStringLiteral("TO"));
     EXPECT_EQ(w<QLabel>(scheda, "DESPRO")->text(), QStringLiteral("Torino"));
     auto *localita = w<QComboBox>(scheda, "DBLC_LOCALITA");
-    const int torino = a.valore(QStringLiteral("SELECT Count(*) FROM Localita WHERE COD_PROV = 'TO'")).toInt();
+    const int torino =
+        a.valore(QStringLiteral("SELECT Count(*) FROM Localita WHERE COD_PROV = 'TO'")).toInt();
     EXPECT_GT(torino, 300);
     EXPECT_EQ(localita->count(), torino);
     EXPECT_GE(localita->findText(QStringLiteral("Agliè")), 0);
@@ -207,8 +218,9 @@ TEST_F(SchedaTest, ProvinceFiltersTownsAndTheTownGivesItsPostalCode)
     scheda.DBLC_LOCALITAExit();
     EXPECT_EQ(w<QLineEdit>(scheda, "CAP")->text(), QStringLiteral("10099"));
     w<QPushButton>(scheda, "SB_SALVA")->click();
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT FISC_LOCALITA FROM TB_ANAGRAFICA WHERE FISC_PROV = 'TO'")).toString(),
-              QStringLiteral("Agliè"));
+    EXPECT_EQ(
+        a.valore(QStringLiteral("SELECT FISC_LOCALITA FROM TB_ANAGRAFICA WHERE FISC_PROV = 'TO'")).toString(),
+        QStringLiteral("Agliè"));
 }
 
 TEST_F(SchedaTest, ChiefTownOfAMultiPostcodeCityOffersItsStreets)
@@ -216,9 +228,12 @@ TEST_F(SchedaTest, ChiefTownOfAMultiPostcodeCityOffersItsStreets)
     RIEMPI_PROVINCE_E_COMUNI();
     a.esegui({"INSERT INTO Tb_TipoTopon (CODICE, TOPONIMO, DESCRIZIONE) VALUES (1, 'VIA', 'VIA')",
               "INSERT INTO Tb_TipoTopon (CODICE, TOPONIMO, DESCRIZIONE) VALUES (2, '', '')",
-              "INSERT INTO Tb_Multicap (CODPRO, TOPONIMO, COD_TOPOMASTICO, CAP, N_CIV) VALUES ('RM', 'APPIA NUOVA', 1, '00179', '')",
-              "INSERT INTO Tb_Multicap (CODPRO, TOPONIMO, COD_TOPOMASTICO, CAP, N_CIV) VALUES ('RM', 'LARGO ARGENTINA', 2, '00186', '')",
-              "INSERT INTO Tb_Multicap (CODPRO, TOPONIMO, COD_TOPOMASTICO, CAP, N_CIV) VALUES ('MI', 'DANTE', 1, '20121', '')"});
+              "INSERT INTO Tb_Multicap (CODPRO, TOPONIMO, COD_TOPOMASTICO, CAP, N_CIV) VALUES ('RM', 'APPIA "
+              "NUOVA', 1, '00179', '')",
+              "INSERT INTO Tb_Multicap (CODPRO, TOPONIMO, COD_TOPOMASTICO, CAP, N_CIV) VALUES ('RM', 'LARGO "
+              "ARGENTINA', 2, '00186', '')",
+              "INSERT INTO Tb_Multicap (CODPRO, TOPONIMO, COD_TOPOMASTICO, CAP, N_CIV) VALUES ('MI', "
+              "'DANTE', 1, '20121', '')"});
     TFRM_SCHEDA_002 scheda;
     scheda.APRI_ANAGRAFICA(0, 5, QStringLiteral("C"), true);
     scheda.show();
@@ -246,8 +261,9 @@ TEST_F(SchedaTest, ChiefTownOfAMultiPostcodeCityOffersItsStreets)
     EXPECT_FALSE(vie->isVisible());
     EXPECT_TRUE(via->isVisible());
     w<QPushButton>(scheda, "SB_SALVA")->click();
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT FISC_VIA FROM TB_ANAGRAFICA WHERE FISC_PROV = 'RM'")).toString(),
-              QStringLiteral("VIA APPIA NUOVA"));
+    EXPECT_EQ(
+        a.valore(QStringLiteral("SELECT FISC_VIA FROM TB_ANAGRAFICA WHERE FISC_PROV = 'RM'")).toString(),
+        QStringLiteral("VIA APPIA NUOVA"));
 }
 
 TEST_F(SchedaTest, LocalityDialogFillsTheAddressOnlyWhenAPlaceIsAccepted)
@@ -278,21 +294,25 @@ TEST_F(SchedaTest, LocalityDialogFillsTheAddressOnlyWhenAPlaceIsAccepted)
     EXPECT_EQ(w<QLineEdit>(scheda, "CAP")->text(), QStringLiteral("10011"));
     w<QPushButton>(scheda, "SB_SALVA")->click();
     EXPECT_TRUE(a.messaggi->messages.isEmpty()) << a.messaggi->messages.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT FISC_PROV || '|' || FISC_LOCALITA || '|' || CAP FROM TB_ANAGRAFICA "
-                                      "WHERE RAGSOC = 'LIBRERIA DEL BORGO'"))
-                  .toString(),
-              QStringLiteral("TO|Agliè|10011"));
+    EXPECT_EQ(
+        a.valore(QStringLiteral("SELECT FISC_PROV || '|' || FISC_LOCALITA || '|' || CAP FROM TB_ANAGRAFICA "
+                                "WHERE RAGSOC = 'LIBRERIA DEL BORGO'"))
+            .toString(),
+        QStringLiteral("TO|Agliè|10011"));
 }
 
 TEST_F(SchedaTest, BankButtonsChooseClearAndPresentTheAccountsBanks)
 {
     a.esegui({"INSERT INTO TB_BANCHE (CODICE, BANCA, SPORTELLO, INDIRIZZO, LOCALITA, PR, ABI, CAB) "
               "VALUES (7, 'BANCA UNO', 'AG. 3', 'Via Roma 1', 'Treviso', 'TV', 1234, '56789')",
-              "INSERT INTO TB_DITTA_BANCA (COD_DITTA, COD_BANCA, IBAN) VALUES (1, 7, 'IT60X0542811101000000123456')",
-              "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, RAGSOC, COD_BANCA, COD_BANCA_PRESENTAZIONE) "
+              "INSERT INTO TB_DITTA_BANCA (COD_DITTA, COD_BANCA, IBAN) VALUES (1, 7, "
+              "'IT60X0542811101000000123456')",
+              "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, RAGSOC, COD_BANCA, "
+              "COD_BANCA_PRESENTAZIONE) "
               "VALUES (30, 'C', 5, 'CARTOLIBRERIA', 0, 0)"});
     const auto colonna = [this](const char *nome) {
-        return a.valore(QStringLiteral("SELECT %1 FROM TB_ANAGRAFICA WHERE CODICE = 30").arg(QLatin1String(nome)));
+        return a.valore(
+            QStringLiteral("SELECT %1 FROM TB_ANAGRAFICA WHERE CODICE = 30").arg(QLatin1String(nome)));
     };
     TFRM_SCHEDA_002 scheda;
     scheda.APRI_ANAGRAFICA(30, 0, QStringLiteral("C"), false);
@@ -317,8 +337,8 @@ TEST_F(SchedaTest, BankButtonsChooseClearAndPresentTheAccountsBanks)
 
     // the presenting bank from the company's accounts
     sulDialogo<TFRM_BANCA_PRESENTAZIONE>([](TFRM_BANCA_PRESENTAZIONE &presentazione) {
-        w<QTableView>(presentazione, "DBGrid1")->setCurrentIndex(
-            w<QTableView>(presentazione, "DBGrid1")->model()->index(0, 0));
+        w<QTableView>(presentazione, "DBGrid1")
+            ->setCurrentIndex(w<QTableView>(presentazione, "DBGrid1")->model()->index(0, 0));
         w<QPushButton>(presentazione, "SB_SELEZIONA")->click();
     });
     w<QPushButton>(scheda, "SB_BANCA_PRESENTAZIONE")->click();
@@ -350,14 +370,17 @@ TEST_F(SchedaTest, CardSavedOnACodeTakenMeanwhileGetsAFreshOne)
     const int preso = w<QLineEdit>(scheda, "CODICE")->text().toInt();
     digita(w<QLineEdit>(scheda, "RAGSOC"), QStringLiteral("LIBRERIA NUOVA"));
     // another workstation saves an account with the same code first
-    a.archivio.db().exec(QStringLiteral("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (:C, 'C', 'ALTRA')"),
-                         {{QStringLiteral("C"), preso}});
+    a.archivio.db().exec(
+        QStringLiteral("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (:C, 'C', 'ALTRA')"),
+        {{QStringLiteral("C"), preso}});
     w<QPushButton>(scheda, "SB_SALVA")->click();
     EXPECT_TRUE(a.messaggi->messages.isEmpty()) << a.messaggi->messages.join(QLatin1Char('|')).toStdString();
-    const int nuovo = a.valore(QStringLiteral("SELECT CODICE FROM TB_ANAGRAFICA WHERE RAGSOC = 'LIBRERIA NUOVA'")).toInt();
+    const int nuovo =
+        a.valore(QStringLiteral("SELECT CODICE FROM TB_ANAGRAFICA WHERE RAGSOC = 'LIBRERIA NUOVA'")).toInt();
     EXPECT_NE(nuovo, preso);
     EXPECT_GT(nuovo, 0);
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT RAGSOC FROM TB_ANAGRAFICA WHERE CODICE = :C"), {{QStringLiteral("C"), preso}})
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT RAGSOC FROM TB_ANAGRAFICA WHERE CODICE = :C"),
+                       {{QStringLiteral("C"), preso}})
                   .toString(),
               QStringLiteral("ALTRA"));
     EXPECT_EQ(w<QLineEdit>(scheda, "CODICE")->text().toInt(), nuovo);
@@ -371,8 +394,9 @@ TEST_F(SchedaTest, CausalIsStoredAndNotBlankedByALaterSave)
     digita(w<QLineEdit>(scheda, "RAGSOC"), QStringLiteral("SCUOLA MEDIA"));
     digita(w<QLineEdit>(scheda, "E_CAUSALE"), QStringLiteral("VENDITA LIBRI"));
     w<QPushButton>(scheda, "SB_SALVA")->click();
-    const QString sql = QStringLiteral("SELECT VALORE_PARAMETRO FROM TB_ANAGRAFICA_PARAMETRI WHERE COD_ANAGRAFICA = :C "
-                                       "AND NOME_PARAMETRO = 'CAUSALE_DOC'");
+    const QString sql =
+        QStringLiteral("SELECT VALORE_PARAMETRO FROM TB_ANAGRAFICA_PARAMETRI WHERE COD_ANAGRAFICA = :C "
+                       "AND NOME_PARAMETRO = 'CAUSALE_DOC'");
     EXPECT_EQ(a.valore(sql, {{QStringLiteral("C"), codice}}).toString(), QStringLiteral("VENDITA LIBRI"));
 
     TFRM_SCHEDA_002 altra;
@@ -384,10 +408,11 @@ TEST_F(SchedaTest, CausalIsStoredAndNotBlankedByALaterSave)
     EXPECT_FALSE(w<QPushButton>(altra, "SB_ELIMINA")->isEnabled());
     w<QPushButton>(altra, "SB_SALVA")->click();
     EXPECT_EQ(a.valore(sql, {{QStringLiteral("C"), codice}}).toString(), QStringLiteral("VENDITA LIBRI"));
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT Count(*) FROM TB_ANAGRAFICA_PARAMETRI WHERE COD_ANAGRAFICA = :C"),
-                       {{QStringLiteral("C"), codice}})
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        a.valore(QStringLiteral("SELECT Count(*) FROM TB_ANAGRAFICA_PARAMETRI WHERE COD_ANAGRAFICA = :C"),
+                 {{QStringLiteral("C"), codice}})
+            .toInt(),
+        1);
 
     // the wrong kind finds nothing and leaves ANAGRAFICA_CORRENTE alone
     ANAGRAFICA_CORRENTE.CODICE = 777;
@@ -399,15 +424,17 @@ TEST_F(SchedaTest, CausalIsStoredAndNotBlankedByALaterSave)
     // deletion after the question
     a.messaggi->answers = {true};
     w<QPushButton>(altra, "SB_ELIMINA")->click();
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT Count(*) FROM TB_ANAGRAFICA WHERE CODICE = :C"), {{QStringLiteral("C"), codice}})
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT Count(*) FROM TB_ANAGRAFICA WHERE CODICE = :C"),
+                       {{QStringLiteral("C"), codice}})
                   .toInt(),
               0);
 }
 
 TEST_F(SchedaTest, AccountNoteIsInsertedOnceAndTheWindowReopensWhereItWas)
 {
-    a.esegui({"INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (40, 'C', 'ROSSI')",
-              "INSERT INTO TB_DOCUMENTI_NOTA (COD_ANAGRAFICA, COD_DOCUMENTO, NOTA) VALUES (41, 0, 'ALTRUI')"});
+    a.esegui(
+        {"INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (40, 'C', 'ROSSI')",
+         "INSERT INTO TB_DOCUMENTI_NOTA (COD_ANAGRAFICA, COD_DOCUMENTO, NOTA) VALUES (41, 0, 'ALTRUI')"});
     {
         auto *nota = new TFRM_NOTADOCUMENTOANAGR;
         nota->COD_ANAGRAFICA = 40;
@@ -419,9 +446,11 @@ TEST_F(SchedaTest, AccountNoteIsInsertedOnceAndTheWindowReopensWhereItWas)
         nota->move(120, 80);
         nota->close();
     }
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT NOTA FROM TB_DOCUMENTI_NOTA WHERE COD_ANAGRAFICA = 40 AND COD_DOCUMENTO = 0"))
-                  .toString(),
-              QStringLiteral("Paga sempre in contanti"));
+    EXPECT_EQ(
+        a.valore(QStringLiteral(
+                     "SELECT NOTA FROM TB_DOCUMENTI_NOTA WHERE COD_ANAGRAFICA = 40 AND COD_DOCUMENTO = 0"))
+            .toString(),
+        QStringLiteral("Paga sempre in contanti"));
     auto *nota = new TFRM_NOTADOCUMENTOANAGR;
     nota->COD_ANAGRAFICA = 40;
     nota->APRI_NOTA();
@@ -429,9 +458,12 @@ TEST_F(SchedaTest, AccountNoteIsInsertedOnceAndTheWindowReopensWhereItWas)
     EXPECT_EQ(nota->pos(), QPoint(120, 80));
     w<QPlainTextEdit>(*nota, "DBMemo1")->setPlainText(QStringLiteral("Paga con bonifico"));
     nota->close();
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT Count(*) FROM TB_DOCUMENTI_NOTA WHERE COD_ANAGRAFICA = 40")).toInt(), 1);
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT NOTA FROM TB_DOCUMENTI_NOTA WHERE COD_ANAGRAFICA = 40")).toString(),
-              QStringLiteral("Paga con bonifico"));
+    EXPECT_EQ(
+        a.valore(QStringLiteral("SELECT Count(*) FROM TB_DOCUMENTI_NOTA WHERE COD_ANAGRAFICA = 40")).toInt(),
+        1);
+    EXPECT_EQ(
+        a.valore(QStringLiteral("SELECT NOTA FROM TB_DOCUMENTI_NOTA WHERE COD_ANAGRAFICA = 40")).toString(),
+        QStringLiteral("Paga con bonifico"));
 
     // account 0 never edits another account's note
     auto *zero = new TFRM_NOTADOCUMENTOANAGR;
@@ -439,8 +471,9 @@ TEST_F(SchedaTest, AccountNoteIsInsertedOnceAndTheWindowReopensWhereItWas)
     EXPECT_TRUE(w<QPlainTextEdit>(*zero, "DBMemo1")->toPlainText().isEmpty());
     EXPECT_TRUE(w<QPlainTextEdit>(*zero, "DBMemo1")->isReadOnly());
     zero->close();
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT NOTA FROM TB_DOCUMENTI_NOTA WHERE COD_ANAGRAFICA = 41")).toString(),
-              QStringLiteral("ALTRUI"));
+    EXPECT_EQ(
+        a.valore(QStringLiteral("SELECT NOTA FROM TB_DOCUMENTI_NOTA WHERE COD_ANAGRAFICA = 41")).toString(),
+        QStringLiteral("ALTRUI"));
 }
 
 // --- Pictures for the documentation ---------------------------------------------------------
@@ -449,10 +482,15 @@ TEST_F(SchedaTest, ScreenshotsOfTheAccountCardAndTheMunicipalitiesDialog)
 {
     RIEMPI_PROVINCE_E_COMUNI();
     a.esegui({"UPDATE Localita SET CAP = '31100' WHERE DESCR_LOCALITA = 'Treviso'",
-              "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, RAGSOC, COGNOME, NOME, PIVA, CF, FISC_VIA, FISC_NCIV, "
-              "FISC_LOCALITA, FISC_PROV, CAP, TEL, E_MAIL, ANNULLATO, COD_NAZIONE) VALUES (12, 'C', 5, '', 'ROSSI', 'MARIO', '', "
-              "'RSSMRA80C15A074J', 'Via Roma', '5', 'Treviso', 'TV', '31100', '0422 123456', 'mario.rossi@esempio.it', 0, 1)"});
-    const QString cartella = qEnvironmentVariableIsEmpty("ZUP_DOCS_DIR") ? a.archivio.tempDir() : qEnvironmentVariable("ZUP_DOCS_DIR");
+              "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, RAGSOC, COGNOME, NOME, PIVA, CF, "
+              "FISC_VIA, FISC_NCIV, "
+              "FISC_LOCALITA, FISC_PROV, CAP, TEL, E_MAIL, ANNULLATO, COD_NAZIONE) VALUES (12, 'C', 5, '', "
+              "'ROSSI', 'MARIO', '', "
+              "'RSSMRA80C15A074J', 'Via Roma', '5', 'Treviso', 'TV', '31100', '0422 123456', "
+              "'mario.rossi@esempio.it', 0, 1)"});
+    const QString cartella = qEnvironmentVariableIsEmpty("ZUP_DOCS_DIR")
+                                 ? a.archivio.tempDir()
+                                 : qEnvironmentVariable("ZUP_DOCS_DIR");
     EXPECT_TRUE(saveAccountScreenshots(cartella));
     EXPECT_FALSE(QImage(QDir(cartella).filePath(QStringLiteral("scheda-anagrafica.png"))).isNull());
     EXPECT_FALSE(QImage(QDir(cartella).filePath(QStringLiteral("comuni-cap.png"))).isNull());
@@ -460,10 +498,14 @@ TEST_F(SchedaTest, ScreenshotsOfTheAccountCardAndTheMunicipalitiesDialog)
 
 TEST_F(SchedaTest, Installation1068NumbersInternalCodesFromTheHighestNumericCustomerCode)
 {
-    a.esegui({"INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COD_INTERNO) VALUES (1, 'C', 'UNO', '0000041')",
-              "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COD_INTERNO) VALUES (2, 'C', 'DUE', 'C0099')",
-              "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COD_INTERNO) VALUES (3, 'F', 'TRE', '0000500')",
-              "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COD_INTERNO) VALUES (4, 'C', 'QUATTRO', '0000007')"});
+    a.esegui(
+        {"INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COD_INTERNO) VALUES (1, 'C', 'UNO', "
+         "'0000041')",
+         "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COD_INTERNO) VALUES (2, 'C', 'DUE', 'C0099')",
+         "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COD_INTERNO) VALUES (3, 'F', 'TRE', "
+         "'0000500')",
+         "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COD_INTERNO) VALUES (4, 'C', 'QUATTRO', "
+         "'0000007')"});
     EXPECT_TRUE(CALCOLA_CODICE_INTERNO().isEmpty()); // every other installation
     IMPOSTAZIONI.ZUPCOD = 1068;
     const Parametri_Generali opzioni = OPZIONI_GENERALI;
@@ -474,9 +516,13 @@ TEST_F(SchedaTest, Installation1068NumbersInternalCodesFromTheHighestNumericCust
     scheda.APRI_ANAGRAFICA(0, 5, QStringLiteral("C"), true);
     digita(w<QLineEdit>(scheda, "RAGSOC"), QStringLiteral("NUOVO"));
     w<QPushButton>(scheda, "SB_SALVA")->click();
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT COD_INTERNO FROM TB_ANAGRAFICA WHERE RAGSOC = 'NUOVO'")).toString(),
-              QStringLiteral("0000042"));
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT NPROTOCOLLO FROM TB_PROTOCOLLI WHERE TABELLA = 'TB_ANAGRAFICA.COD_INTERNO'")).toInt(),
-              42);
+    EXPECT_EQ(
+        a.valore(QStringLiteral("SELECT COD_INTERNO FROM TB_ANAGRAFICA WHERE RAGSOC = 'NUOVO'")).toString(),
+        QStringLiteral("0000042"));
+    EXPECT_EQ(
+        a.valore(QStringLiteral(
+                     "SELECT NPROTOCOLLO FROM TB_PROTOCOLLI WHERE TABELLA = 'TB_ANAGRAFICA.COD_INTERNO'"))
+            .toInt(),
+        42);
     OPZIONI_GENERALI = opzioni;
 }

@@ -23,31 +23,41 @@
 
 using namespace accounts_test;
 
-namespace {
+namespace
+{
 
 class RicercaTest : public ::testing::TestWithParam<db::Backend>
 {
-protected:
+  protected:
     void SetUp() override
     {
         a = std::make_unique<Archivio>(GetParam());
-        a->esegui({"INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, RAGSOC2, COGNOME, NOME, ANNULLATO, FISC_LOCALITA, COD_SUBCATCLI) "
+        a->esegui({"INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, RAGSOC2, COGNOME, NOME, ANNULLATO, "
+                   "FISC_LOCALITA, COD_SUBCATCLI) "
                    "VALUES (21, 'C', 'L''ARTE DEL LIBRO', '', '', '', 0, 'Roma', 5)",
-                   "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, RAGSOC2, COGNOME, NOME, ANNULLATO, FISC_LOCALITA, COD_SUBCATCLI) "
+                   "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, RAGSOC2, COGNOME, NOME, ANNULLATO, "
+                   "FISC_LOCALITA, COD_SUBCATCLI) "
                    "VALUES (22, 'C', 'LARTE SRL', '', '', '', 0, 'Roma', 5)",
-                   "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, RAGSOC2, COGNOME, NOME, ANNULLATO, FISC_LOCALITA, COD_SUBCATCLI) "
+                   "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, RAGSOC2, COGNOME, NOME, ANNULLATO, "
+                   "FISC_LOCALITA, COD_SUBCATCLI) "
                    "VALUES (23, 'C', 'SCONTO 50% SPA', '', '', '', 0, 'Milano', 0)",
-                   "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, RAGSOC2, COGNOME, NOME, ANNULLATO, FISC_LOCALITA, COD_SUBCATCLI) "
+                   "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, RAGSOC2, COGNOME, NOME, ANNULLATO, "
+                   "FISC_LOCALITA, COD_SUBCATCLI) "
                    "VALUES (24, 'C', 'SCONTO 50 SPA', '', '', '', 0, 'Milano', 0)",
-                   "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, RAGSOC2, COGNOME, NOME, ANNULLATO, FISC_LOCALITA, COD_SUBCATCLI) "
+                   "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, RAGSOC2, COGNOME, NOME, ANNULLATO, "
+                   "FISC_LOCALITA, COD_SUBCATCLI) "
                    "VALUES (25, 'C', 'STELLA * ROSSA', '', '', '', 0, 'Roma', 5)",
-                   "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, RAGSOC2, COGNOME, NOME, ANNULLATO, FISC_LOCALITA, COD_SUBCATCLI) "
+                   "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, RAGSOC2, COGNOME, NOME, ANNULLATO, "
+                   "FISC_LOCALITA, COD_SUBCATCLI) "
                    "VALUES (26, 'C', 'CARTOLERIA \"IL PUNTO\"', '', '', '', 0, 'Roma', 5)",
-                   "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, RAGSOC2, COGNOME, NOME, ANNULLATO, FISC_LOCALITA, COD_SUBCATCLI) "
+                   "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, RAGSOC2, COGNOME, NOME, ANNULLATO, "
+                   "FISC_LOCALITA, COD_SUBCATCLI) "
                    "VALUES (27, 'C', '', '', 'ROSSI', 'MARIO', 0, 'Roma', 5)",
-                   "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, RAGSOC2, COGNOME, NOME, ANNULLATO, FISC_LOCALITA, COD_SUBCATCLI) "
+                   "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, RAGSOC2, COGNOME, NOME, ANNULLATO, "
+                   "FISC_LOCALITA, COD_SUBCATCLI) "
                    "VALUES (28, 'C', 'ROSSI ARCHIVIATO', '', 'ROSSI', 'LUCA', 1, 'Roma', 5)",
-                   "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, RAGSOC2, COGNOME, NOME, ANNULLATO, FISC_LOCALITA, COD_SUBCATCLI) "
+                   "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, RAGSOC2, COGNOME, NOME, ANNULLATO, "
+                   "FISC_LOCALITA, COD_SUBCATCLI) "
                    "VALUES (29, 'F', 'ROSSI FORNITORE', '', '', '', 0, 'Roma', 0)"});
     }
     void TearDown() override { a.reset(); }
@@ -70,14 +80,9 @@ protected:
 TEST_P(RicercaTest, TypedTextFindsExactlyTheAccountsHoldingIt)
 {
     const std::pair<const char *, QList<int>> casi[] = {
-        {"l'arte", {21}},
-        {"50%", {23}},
-        {"*", {25}},
-        {"\"il punto\"", {26}},
-        {"rossi", {27}}, // the archived account and the supplier are never offered
-        {"rossi mario", {27}},
-        {"%", {23}},
-        {"arte", {21, 22}},
+        {"l'arte", {21}},       {"50%", {23}},   {"*", {25}},
+        {"\"il punto\"", {26}}, {"rossi", {27}}, // the archived account and the supplier are never offered
+        {"rossi mario", {27}},  {"%", {23}},     {"arte", {21, 22}},
     };
     db::Query q;
     for (const auto &[testo, attesi] : casi) {
@@ -99,7 +104,8 @@ TEST_P(RicercaTest, TypedTextFindsExactlyTheAccountsHoldingIt)
     EXPECT_FALSE(RICERCA_INIZIALE_ANAGRAFICHE(q, QStringLiteral("C"), 0, QStringLiteral(" (Nessuno) ")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, RicercaTest, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, RicercaTest, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 
 class PickerTest : public RicercaTest
 {
@@ -134,7 +140,8 @@ TEST_P(PickerTest, NothingChosenLeavesTheCallersValuesAndNessunoSearchesNothing)
         categoria->setCurrentIndex(categoria->findText(QStringLiteral("PRIVATI")));
         w<QPushButton>(ricerca, "SB_TROVA")->click();
         auto *griglia = w<QTableView>(ricerca, "DBG_ANAGRAFICHE");
-        EXPECT_TRUE(a->messaggi->messages.isEmpty()) << a->messaggi->messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(a->messaggi->messages.isEmpty())
+            << a->messaggi->messages.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(griglia->isVisible());
         EXPECT_EQ(griglia->model()->rowCount(), 1);
         QSignalSpy chiuso(&ricerca, &QDialog::accepted);
@@ -201,7 +208,8 @@ TEST_P(PickerTest, MainWindowMenuOpensThePickerOnCustomers)
         voce->trigger();
         EXPECT_TRUE(aperta);
         EXPECT_TRUE(guardia.isActive()); // closed by the choice
-        EXPECT_TRUE(a->messaggi->messages.isEmpty()) << a->messaggi->messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(a->messaggi->messages.isEmpty())
+            << a->messaggi->messages.join(QLatin1Char('|')).toStdString();
 
         // the articles' commands open their windows too
         const QList<QPair<QString, const char *>> comandi = {{Comandi::RICERCA_ARTICOLI, "TFRM_RICARTVELOCE"},

@@ -2,12 +2,12 @@
 // A new archive with the real schema, the account kinds and a few lookups, for the tests of the
 // accounts and addresses.
 
-#include "core/data/data_module.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
+#include "core/base/settings.h"
+#include "core/data/data_module.h"
 #include "core/records/records.h"
 #include "core/schema/schema_upgrade.h"
-#include "core/base/settings.h"
 #include "platform/registry/registry.h"
 
 #include "support/testdb.h"
@@ -17,7 +17,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace accounts_test {
+namespace accounts_test
+{
 
 inline int tipoDatabase(db::Backend b)
 {
@@ -26,7 +27,7 @@ inline int tipoDatabase(db::Backend b)
 
 class Archivio
 {
-public:
+  public:
     explicit Archivio(db::Backend backend = db::Backend::SQLite) : archivio(backend)
     {
         salvate = IMPOSTAZIONI;
@@ -66,7 +67,10 @@ public:
         for (const char *i : istruzioni)
             archivio.db().exec(QString::fromUtf8(i));
     }
-    QVariant valore(const QString &sql, const QVariantMap &valori = {}) { return archivio.db().scalar(sql, valori); }
+    QVariant valore(const QString &sql, const QVariantMap &valori = {})
+    {
+        return archivio.db().scalar(sql, valori);
+    }
 
     testdb::TestDatabase archivio;
     RecordingNotifier *messaggi = nullptr;

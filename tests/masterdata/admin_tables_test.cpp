@@ -7,10 +7,10 @@
 #include "accounts_fixture.h"
 #include "support/test_main_forms.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QCheckBox>
 #include <QTableView>
 
 using namespace accounts_test;
@@ -32,10 +32,12 @@ TEST(TabelleAmministrative, NationsPageAddsANationWithItsCodeAndCurrency)
     w<QPushButton>(*nazioni, "SB_NUOVO")->click();
     const int codice = static_cast<QLineEdit *>(nazioni->EDITORE(QStringLiteral("CODICE")))->text().toInt();
     EXPECT_GT(codice, 0);
-    static_cast<QLineEdit *>(nazioni->EDITORE(QStringLiteral("NAZIONE")))->setText(QStringLiteral("Svizzera"));
+    static_cast<QLineEdit *>(nazioni->EDITORE(QStringLiteral("NAZIONE")))
+        ->setText(QStringLiteral("Svizzera"));
     static_cast<QLineEdit *>(nazioni->EDITORE(QStringLiteral("SIGLA")))->setText(QStringLiteral("CH"));
     static_cast<QComboBox *>(nazioni->EDITORE(QStringLiteral("TIPO_NAZIONE")))->setCurrentIndex(2);
-    scegli(static_cast<QComboBox *>(nazioni->EDITORE(QStringLiteral("COD_VALUTA"))), QStringLiteral("Franco svizzero"));
+    scegli(static_cast<QComboBox *>(nazioni->EDITORE(QStringLiteral("COD_VALUTA"))),
+           QStringLiteral("Franco svizzero"));
     // another workstation takes the code first
     a.archivio.db().exec(QStringLiteral("INSERT INTO TB_NAZIONI (CODICE, NAZIONE) VALUES (:C, 'Altra')"),
                          {{QStringLiteral("C"), codice}});
@@ -48,7 +50,8 @@ TEST(TabelleAmministrative, NationsPageAddsANationWithItsCodeAndCurrency)
     EXPECT_EQ(a.valore(sql.arg(QStringLiteral("COD_VALUTA"))).toInt(), 7);
 }
 
-namespace {
+namespace
+{
 
 QLineEdit *testo(TablePage *p, const char *colonna)
 {
@@ -62,7 +65,8 @@ TEST(TabelleAmministrative, PaymentTermsStartClearedAndFollowTheRibaRule)
     Archivio a;
     a.esegui({"INSERT INTO TB_SCADENZIARIO_TIPO (CODICE, TIPO_SCADENZA) VALUES (1, 'Bonifico')",
               "INSERT INTO TB_SCADENZIARIO_TIPO (CODICE, TIPO_SCADENZA) VALUES (2, 'Riba')",
-              "INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, COD_TIPOSCADENZA, RIBA) VALUES (1, 'RIMESSA', 2, 1)"});
+              "INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, COD_TIPOSCADENZA, RIBA) VALUES (1, 'RIMESSA', "
+              "2, 1)"});
     TFRM_TABELLE_A tabelle;
     tabelle.PAGINA_INIZIALE = 0;
     tabelle.show();
@@ -96,7 +100,8 @@ TEST(TabelleAmministrative, PaymentTermsStartClearedAndFollowTheRibaRule)
     testo(giorni, "GIORNI")->setText(QStringLiteral("30"));
     w<QPushButton>(*giorni, "SB_SALVA")->click();
     const int termine = a.valore(sql.arg(QStringLiteral("CODICE"))).toInt();
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT COD_PAGAMENTO FROM TB_PAGAGIORNI WHERE GIORNI = 30")).toInt(), termine);
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT COD_PAGAMENTO FROM TB_PAGAGIORNI WHERE GIORNI = 30")).toInt(),
+              termine);
     EXPECT_TRUE(a.messaggi->messages.isEmpty()) << a.messaggi->messages.join(QLatin1Char('|')).toStdString();
 }
 
@@ -120,8 +125,10 @@ TEST(TabelleAmministrative, UnitsHideCodeZeroAndConversionsTakeTheirUnit)
     testo(cambi, "VALORE_2")->setText(QStringLiteral("12"));
     w<QPushButton>(*cambi, "SB_SALVA")->click();
     EXPECT_EQ(a.valore(QStringLiteral("SELECT VALUTA_1 FROM TB_UNITACAMBIO WHERE VALUTA_2 = 2")).toInt(), 1);
-    EXPECT_DOUBLE_EQ(a.valore(QStringLiteral("SELECT VALORE_1 FROM TB_UNITACAMBIO WHERE VALUTA_2 = 2")).toDouble(), 1);
-    EXPECT_DOUBLE_EQ(a.valore(QStringLiteral("SELECT VALORE_2 FROM TB_UNITACAMBIO WHERE VALUTA_2 = 2")).toDouble(), 12);
+    EXPECT_DOUBLE_EQ(
+        a.valore(QStringLiteral("SELECT VALORE_1 FROM TB_UNITACAMBIO WHERE VALUTA_2 = 2")).toDouble(), 1);
+    EXPECT_DOUBLE_EQ(
+        a.valore(QStringLiteral("SELECT VALORE_2 FROM TB_UNITACAMBIO WHERE VALUTA_2 = 2")).toDouble(), 12);
 }
 
 TEST(TabelleAmministrative, TypedCodesDeletionsAndTheVatMove)
@@ -145,8 +152,10 @@ TEST(TabelleAmministrative, TypedCodesDeletionsAndTheVatMove)
     testo(tipi, "DESCRIZONE")->setText(QStringLiteral("RICEVUTA"));
     static_cast<QComboBox *>(tipi->EDITORE(QStringLiteral("FLAG_CONTABILIZZATO")))->setCurrentIndex(-1);
     w<QPushButton>(*tipi, "SB_SALVA")->click();
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT DESCRIZONE FROM TB_TIPIDOC WHERE CODICE = 77")).toString(), QStringLiteral("RICEVUTA"));
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT FLAG_CONTABILIZZATO FROM TB_TIPIDOC WHERE CODICE = 77")).toInt(), 0);
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT DESCRIZONE FROM TB_TIPIDOC WHERE CODICE = 77")).toString(),
+              QStringLiteral("RICEVUTA"));
+    EXPECT_EQ(
+        a.valore(QStringLiteral("SELECT FLAG_CONTABILIZZATO FROM TB_TIPIDOC WHERE CODICE = 77")).toInt(), 0);
     EXPECT_EQ(a.valore(QStringLiteral("SELECT FLAG_PA FROM TB_TIPIDOC WHERE CODICE = 77")).toInt(), 0);
 
     // deleting the current zone deletes that one only

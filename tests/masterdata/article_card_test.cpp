@@ -2,11 +2,11 @@
 // close the card or are refused, the inventory grid, the quick-add of a lookup row, the stock
 // recomputed on opening. What runs SQL runs on every backend; the rest on SQLite.
 
+#include "articles_fixture.h"
 #include "masterdata/article_card_logic.h"
 #include "masterdata/forms/article_card.h"
 #include "masterdata/forms/lookup_add.h"
 #include "masterdata/lookup_add.h"
-#include "articles_fixture.h"
 
 #include "support/test_main_forms.h"
 
@@ -15,15 +15,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 using masterdata_test::Archivio;
 
-namespace {
+namespace
+{
 
 template <class T> T *w(QWidget &form, const char *nome)
 {
@@ -53,28 +54,32 @@ void mostra(QWidget &form)
 void rifiutaModifiche(db::Database &d)
 {
     QSqlQuery q(d.sql());
-    const bool ok = q.exec(d.backend() == db::Backend::SQLite
-                               ? QStringLiteral("CREATE TRIGGER rifiuta BEFORE UPDATE ON TB_ARTICOLO BEGIN "
-                                                "SELECT RAISE(ABORT, 'archivio in sola lettura'); END")
-                               : QStringLiteral("CREATE TRIGGER rifiuta BEFORE UPDATE ON TB_ARTICOLO FOR EACH ROW "
-                                                "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'archivio in sola lettura'"));
+    const bool ok =
+        q.exec(d.backend() == db::Backend::SQLite
+                   ? QStringLiteral("CREATE TRIGGER rifiuta BEFORE UPDATE ON TB_ARTICOLO BEGIN "
+                                    "SELECT RAISE(ABORT, 'archivio in sola lettura'); END")
+                   : QStringLiteral("CREATE TRIGGER rifiuta BEFORE UPDATE ON TB_ARTICOLO FOR EACH ROW "
+                                    "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'archivio in sola lettura'"));
     ASSERT_TRUE(ok) << q.lastError().text().toStdString();
 }
 
 class SchedaArticolo : public ::testing::TestWithParam<db::Backend>
 {
-protected:
+  protected:
     void SetUp() override
     {
         if (GetParam() != db::Backend::SQLite && !testdb::serverAvailable())
             GTEST_SKIP() << "nessun server MariaDB di prova";
         a = std::make_unique<Archivio>(GetParam());
-        a->esegui(QStringLiteral("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, CODICE_EAN) VALUES (5, 'ZANICHELLI', '88081')"));
+        a->esegui(QStringLiteral(
+            "INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, CODICE_EAN) VALUES (5, 'ZANICHELLI', '88081')"));
         a->esegui(QStringLiteral("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (6, 'NUOVA EDITRICE')"));
-        a->esegui(QStringLiteral("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE, RIFERI_EAN) VALUES (1, 'LIBRI', 'ISBN')"));
-        a->esegui(QStringLiteral("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, CODBAR_UNITARIO, MARCA, "
-                                "CATEGORIA, PREZZO, PREZZO_ACQ, QTA, SUBCATEGORIA) VALUES (50, 'GRAMMATICA', 'G1', "
-                                "'9788808000002', 5, 1, 20, 15, 3, 0)"));
+        a->esegui(QStringLiteral(
+            "INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE, RIFERI_EAN) VALUES (1, 'LIBRI', 'ISBN')"));
+        a->esegui(QStringLiteral(
+            "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, CODBAR_UNITARIO, MARCA, "
+            "CATEGORIA, PREZZO, PREZZO_ACQ, QTA, SUBCATEGORIA) VALUES (50, 'GRAMMATICA', 'G1', "
+            "'9788808000002', 5, 1, 20, 15, 3, 0)"));
         COD_ARTICOLO_INSERITO = 0;
         CHIUDI_DOPO_SALVA = false;
     }
@@ -85,8 +90,9 @@ protected:
     }
     QVariant col(int codice, const char *colonna)
     {
-        return a->valore(QStringLiteral("SELECT %1 FROM TB_ARTICOLO WHERE CODICE = :C").arg(QLatin1String(colonna)),
-                        {{QStringLiteral("C"), codice}});
+        return a->valore(
+            QStringLiteral("SELECT %1 FROM TB_ARTICOLO WHERE CODICE = :C").arg(QLatin1String(colonna)),
+            {{QStringLiteral("C"), codice}});
     }
     std::unique_ptr<Archivio> a;
 };
@@ -257,7 +263,8 @@ TEST_P(SchedaArticolo, NewCardSavedOnACodeTakenMeanwhileGetsAFreshOne)
     digita(w<QLineEdit>(scheda, "E_DESCRIZIONE"), QStringLiteral("Diario"));
     QTest::mouseClick(w<QToolButton>(scheda, "SB_SALVA"), Qt::LeftButton);
     EXPECT_FALSE(scheda.isVisible());
-    EXPECT_TRUE(a->messaggi->messages.isEmpty()) << a->messaggi->messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(a->messaggi->messages.isEmpty())
+        << a->messaggi->messages.join(QLatin1Char('|')).toStdString();
     const int nuovo = COD_ARTICOLO_INSERITO;
     EXPECT_NE(nuovo, preso);
     EXPECT_EQ(col(nuovo, "DESCRIZIONE").toString(), QStringLiteral("Diario"));
@@ -268,13 +275,19 @@ TEST_P(SchedaArticolo, NewCardSavedOnACodeTakenMeanwhileGetsAFreshOne)
 // The grid "Situazione inventari": rows with no key, two of them identical.
 TEST_P(SchedaArticolo, InventoryGridInsertsEditsAndDeletesOneRowAtATime)
 {
-    for (const char *s : {"INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, COD_DITTA) VALUES (50, '20230901', 4, 1)",
-                          "INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, COD_DITTA) VALUES (50, '20230901', 4, 1)",
-                          "INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, COD_DITTA) VALUES (50, '20240901', 7, 2)",
-                          "INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, COD_DITTA) VALUES (51, '20230901', 4, 1)"})
+    for (const char *s : {"INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, COD_DITTA) "
+                          "VALUES (50, '20230901', 4, 1)",
+                          "INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, COD_DITTA) "
+                          "VALUES (50, '20230901', 4, 1)",
+                          "INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, COD_DITTA) "
+                          "VALUES (50, '20240901', 7, 2)",
+                          "INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, COD_DITTA) "
+                          "VALUES (51, '20230901', 4, 1)"})
         a->esegui(QString::fromUtf8(s));
     const auto righe = [this](const char *condizione) {
-        return a->valore(QStringLiteral("SELECT COUNT(*) FROM TB_INVENTARI WHERE ") + QLatin1String(condizione)).toInt();
+        return a
+            ->valore(QStringLiteral("SELECT COUNT(*) FROM TB_INVENTARI WHERE ") + QLatin1String(condizione))
+            .toInt();
     };
     TFRM_01_SCHEDA scheda;
     scheda.APRI_ARTICOLO(50, 1);
@@ -304,7 +317,9 @@ TEST_P(SchedaArticolo, InventoryGridInsertsEditsAndDeletesOneRowAtATime)
     griglia->item(doppia, 1)->setText(QStringLiteral("5"));
     QTest::mouseClick(w<QPushButton>(scheda, "BT_INV_SALVA"), Qt::LeftButton);
     EXPECT_EQ(righe("COD_ARTICOLO = 50"), 2);
-    EXPECT_EQ(righe("COD_ARTICOLO = 50 AND QTA_PRESENTE = 5 AND DATA_INVENTARIO = '20230901' AND COD_DITTA = 1"), 1);
+    EXPECT_EQ(
+        righe("COD_ARTICOLO = 50 AND QTA_PRESENTE = 5 AND DATA_INVENTARIO = '20230901' AND COD_DITTA = 1"),
+        1);
 
     // a new row takes the article, the company and the card's prices
     QTest::mouseClick(w<QPushButton>(scheda, "BT_INV_NUOVO"), Qt::LeftButton);
@@ -312,9 +327,10 @@ TEST_P(SchedaArticolo, InventoryGridInsertsEditsAndDeletesOneRowAtATime)
     griglia->setItem(nuova, 0, new QTableWidgetItem(QStringLiteral("15/01/2025")));
     griglia->setItem(nuova, 1, new QTableWidgetItem(QStringLiteral("3")));
     QTest::mouseClick(w<QPushButton>(scheda, "BT_INV_SALVA"), Qt::LeftButton);
-    EXPECT_EQ(righe("COD_ARTICOLO = 50 AND DATA_INVENTARIO = '20250115' AND QTA_PRESENTE = 3 AND COD_DITTA = 1 "
-                    "AND PREZZO_VENDITA = 20 AND PREZZO_ACQUISTO = 15"),
-              1);
+    EXPECT_EQ(
+        righe("COD_ARTICOLO = 50 AND DATA_INVENTARIO = '20250115' AND QTA_PRESENTE = 3 AND COD_DITTA = 1 "
+              "AND PREZZO_VENDITA = 20 AND PREZZO_ACQUISTO = 15"),
+        1);
     EXPECT_EQ(griglia->rowCount(), 3);
 
     // a typed row never saved is only dropped
@@ -437,7 +453,8 @@ TEST_P(SchedaArticolo, QuickAddOfAPublisherAndASeries)
         TFRM_ADDTABELLA aggiunta;
         mostra(aggiunta);
         EXPECT_EQ(aggiunta.windowTitle(), QStringLiteral("Inserimento nuova MARCA"));
-        EXPECT_EQ(w<QLabel>(aggiunta, "L_TESTO1")->text(), QStringLiteral("Assegnare alla nuova MARCA un nome"));
+        EXPECT_EQ(w<QLabel>(aggiunta, "L_TESTO1")->text(),
+                  QStringLiteral("Assegnare alla nuova MARCA un nome"));
         EXPECT_EQ(aggiunta.CODICE(), 7);
         QTest::mouseClick(w<QPushButton>(aggiunta, "BT_SALVA"), Qt::LeftButton); // empty: nothing
         EXPECT_TRUE(aggiunta.isVisible());
@@ -462,14 +479,19 @@ TEST_P(SchedaArticolo, QuickAddOfAPublisherAndASeries)
     TIPO_TABELLA_AGGIUNTA = 2;
     TFRM_ADDTABELLA aggiunta;
     mostra(aggiunta);
-    a->esegui(QStringLiteral("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE) VALUES (2, 'ALTRA POSTAZIONE')"));
+    a->esegui(
+        QStringLiteral("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE) VALUES (2, 'ALTRA POSTAZIONE')"));
     QTest::keyClicks(w<QLineEdit>(aggiunta, "E_DESCRIZIONE"), QStringLiteral("CARTOLERIA"));
     QTest::mouseClick(w<QPushButton>(aggiunta, "BT_SALVA"), Qt::LeftButton);
-    EXPECT_EQ(a->valore(QStringLiteral("SELECT CODICE FROM TB_CATEGORIA WHERE DESCRIZIONE = 'CARTOLERIA'")).toInt(), 3);
+    EXPECT_EQ(
+        a->valore(QStringLiteral("SELECT CODICE FROM TB_CATEGORIA WHERE DESCRIZIONE = 'CARTOLERIA'")).toInt(),
+        3);
     EXPECT_FALSE(TABELLA_DEL_TIPO(3).has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P(Archivi, SchedaArticolo, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
-INSTANTIATE_TEST_SUITE_P(Archivi, SchedaArticoloLocale, ::testing::Values(db::Backend::SQLite), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Archivi, SchedaArticolo, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Archivi, SchedaArticoloLocale, ::testing::Values(db::Backend::SQLite),
+                         testdb::BackendName());
 
 } // namespace

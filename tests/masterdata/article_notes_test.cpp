@@ -1,11 +1,11 @@
 // The article's note lines replaced in one transaction (long texts kept), the series of a
 // publisher, and the photo link stored by its bare file name.
 
+#include "articles_fixture.h"
 #include "masterdata/article_notes.h"
 #include "masterdata/forms/article_notes.h"
 #include "masterdata/forms/article_photo.h"
 #include "masterdata/forms/series_list.h"
-#include "articles_fixture.h"
 
 #include "support/test_main_forms.h"
 
@@ -18,23 +18,26 @@
 
 using masterdata_test::Archivio;
 
-namespace {
+namespace
+{
 
 class Note : public ::testing::Test
 {
-protected:
+  protected:
     // The note table comes with the schema step of the article notes; a new archive may lack it.
     void SetUp() override
     {
-        a.esegui(QStringLiteral("CREATE TABLE IF NOT EXISTS TB_ARTICOLO_NOTA (COD_ARTICOLO INTEGER, RIGA INTEGER, "
-                                "NOTA VARCHAR(255), TESTO TEXT)"));
+        a.esegui(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS TB_ARTICOLO_NOTA (COD_ARTICOLO INTEGER, RIGA INTEGER, "
+                           "NOTA VARCHAR(255), TESTO TEXT)"));
         a.db().invalidateStructure();
     }
     QStringList righe()
     {
         QStringList r;
         db::Query q;
-        q.SQL << QStringLiteral("SELECT RIGA, NOTA FROM TB_ARTICOLO_NOTA WHERE COD_ARTICOLO = 9 ORDER BY RIGA");
+        q.SQL << QStringLiteral(
+            "SELECT RIGA, NOTA FROM TB_ARTICOLO_NOTA WHERE COD_ARTICOLO = 9 ORDER BY RIGA");
         q.Open();
         for (q.First(); !q.Eof(); q.Next())
             r << q.FieldByName(QStringLiteral("RIGA")).AsString() + QLatin1Char(':') +
@@ -56,10 +59,11 @@ protected:
 
 TEST_F(Note, LinesReplacedAndLongTextsKept)
 {
-    a.esegui(QStringLiteral("INSERT INTO TB_ARTICOLO_NOTA (COD_ARTICOLO, RIGA, NOTA, TESTO) VALUES (9, 5, 'XXX', 'testo lungo')"));
+    a.esegui(QStringLiteral("INSERT INTO TB_ARTICOLO_NOTA (COD_ARTICOLO, RIGA, NOTA, TESTO) VALUES (9, 5, "
+                            "'XXX', 'testo lungo')"));
     salva(QStringLiteral("prima\nl'altra riga\nterza"));
-    EXPECT_EQ(righe(), (QStringList{QStringLiteral("0:prima"), QStringLiteral("1:l'altra riga"), QStringLiteral("2:terza"),
-                                    QStringLiteral("5:XXX")}));
+    EXPECT_EQ(righe(), (QStringList{QStringLiteral("0:prima"), QStringLiteral("1:l'altra riga"),
+                                    QStringLiteral("2:terza"), QStringLiteral("5:XXX")}));
     // The middle line deleted: rows 0 and 1.
     {
         TFRM_NOTA nota;
@@ -69,7 +73,8 @@ TEST_F(Note, LinesReplacedAndLongTextsKept)
         EXPECT_EQ(memo->toPlainText(), QStringLiteral("prima\nl'altra riga\nterza"));
     }
     salva(QStringLiteral("prima\nterza"));
-    EXPECT_EQ(righe(), (QStringList{QStringLiteral("0:prima"), QStringLiteral("1:terza"), QStringLiteral("5:XXX")}));
+    EXPECT_EQ(righe(),
+              (QStringList{QStringLiteral("0:prima"), QStringLiteral("1:terza"), QStringLiteral("5:XXX")}));
     salva(QString());
     EXPECT_EQ(righe(), QStringList{QStringLiteral("5:XXX")});
 }
@@ -77,12 +82,14 @@ TEST_F(Note, LinesReplacedAndLongTextsKept)
 TEST_F(Note, ALineThatCannotBeWrittenLeavesTheOldNote)
 {
     salva(QStringLiteral("uno\ndue"));
-    a.esegui(QStringLiteral("CREATE TRIGGER rifiuta BEFORE INSERT ON TB_ARTICOLO_NOTA WHEN NEW.NOTA = 'rotta' BEGIN "
-                            "SELECT RAISE(ABORT, 'riga rifiutata'); END"));
+    a.esegui(QStringLiteral(
+        "CREATE TRIGGER rifiuta BEFORE INSERT ON TB_ARTICOLO_NOTA WHEN NEW.NOTA = 'rotta' BEGIN "
+        "SELECT RAISE(ABORT, 'riga rifiutata'); END"));
     TFRM_NOTA nota;
     nota.CODICE_ARTICOLO = 9;
     nota.show();
-    nota.findChild<QPlainTextEdit *>(QStringLiteral("MEMO_RIGHE"))->setPlainText(QStringLiteral("nuova\nrotta"));
+    nota.findChild<QPlainTextEdit *>(QStringLiteral("MEMO_RIGHE"))
+        ->setPlainText(QStringLiteral("nuova\nrotta"));
     QTest::mouseClick(nota.findChild<QPushButton *>(QStringLiteral("BT_SALVA")), Qt::LeftButton);
     EXPECT_TRUE(nota.isVisible());
     ASSERT_EQ(a.messaggi->messages.size(), 1);
@@ -106,7 +113,8 @@ TEST_F(Note, SeriesOfAPublisherWithTheirCount)
     auto *griglia = elenco.findChild<QTableWidget *>(QStringLiteral("GRID_COLLANE"));
     ASSERT_EQ(griglia->rowCount(), 2);
     EXPECT_EQ(griglia->item(0, 0)->text(), QStringLiteral("Atlanti"));
-    EXPECT_EQ(elenco.findChild<QLabel *>(QStringLiteral("L_TROVATI"))->text(), QStringLiteral("N° Record trovati : 2"));
+    EXPECT_EQ(elenco.findChild<QLabel *>(QStringLiteral("L_TROVATI"))->text(),
+              QStringLiteral("N° Record trovati : 2"));
     griglia->setCurrentCell(1, 0);
     QTest::mouseClick(elenco.findChild<QPushButton *>(QStringLiteral("BT_DETTAGLIO")), Qt::LeftButton);
     EXPECT_EQ(elenco.CODICE_SCELTO, 1);
@@ -115,20 +123,24 @@ TEST_F(Note, SeriesOfAPublisherWithTheirCount)
     nessuna.CODICE_MARCA = 7;
     nessuna.NOME_TABELLA = QStringLiteral("TB_COLLANA");
     nessuna.show();
-    EXPECT_EQ(nessuna.findChild<QLabel *>(QStringLiteral("L_TROVATI"))->text(), QStringLiteral("N° Record trovati : 0"));
+    EXPECT_EQ(nessuna.findChild<QLabel *>(QStringLiteral("L_TROVATI"))->text(),
+              QStringLiteral("N° Record trovati : 0"));
 }
 
 TEST_F(Note, PhotoStoredByItsBareNameAndKeptWithoutAChoice)
 {
     IMPOSTAZIONI.LINK_FOTO = a.cartella() + QStringLiteral("\\foto");
-    EXPECT_EQ(FILE_FOTO(QStringLiteral("sub\\copertina.jpg")), a.cartella() + QStringLiteral("/foto/sub/copertina.jpg"));
-    TFRM_FOTO::IMPOSTA_SCELTA_FILE([](QWidget *, const QString &) { return QStringLiteral("/altrove/immagini/libro.jpg"); });
+    EXPECT_EQ(FILE_FOTO(QStringLiteral("sub\\copertina.jpg")),
+              a.cartella() + QStringLiteral("/foto/sub/copertina.jpg"));
+    TFRM_FOTO::IMPOSTA_SCELTA_FILE(
+        [](QWidget *, const QString &) { return QStringLiteral("/altrove/immagini/libro.jpg"); });
     {
         TFRM_FOTO foto;
         foto.PERCORSO_FOTO = QStringLiteral("vecchia.jpg");
         foto.show();
         QTest::mouseClick(foto.findChild<QPushButton *>(QStringLiteral("BT_SFOGLIA")), Qt::LeftButton);
-        EXPECT_EQ(foto.findChild<QLineEdit *>(QStringLiteral("E_NOME_FILE"))->text(), QStringLiteral("libro.jpg"));
+        EXPECT_EQ(foto.findChild<QLineEdit *>(QStringLiteral("E_NOME_FILE"))->text(),
+                  QStringLiteral("libro.jpg"));
         QTest::mouseClick(foto.findChild<QPushButton *>(QStringLiteral("BT_ASSEGNA")), Qt::LeftButton);
         EXPECT_EQ(foto.PERCORSO_FOTO, QStringLiteral("libro.jpg"));
     }

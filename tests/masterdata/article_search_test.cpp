@@ -1,9 +1,9 @@
 // The article quick search: what each field matches (typed text taken literally), the catalogue
 // and on-line card passes when nothing is found, bounded, and the form's keys.
 
+#include "articles_fixture.h"
 #include "masterdata/article_search.h"
 #include "masterdata/forms/article_search.h"
-#include "articles_fixture.h"
 
 #include "support/test_main_forms.h"
 
@@ -15,7 +15,8 @@
 using masterdata_test::Archivio;
 using masterdata_test::cartellaSostituti;
 
-namespace {
+namespace
+{
 
 QStringList codici(const QList<RIGA_RICERCA_ARTICOLO> &righe)
 {
@@ -27,7 +28,7 @@ QStringList codici(const QList<RIGA_RICERCA_ARTICOLO> &righe)
 
 class RicercaVeloce : public ::testing::TestWithParam<db::Backend>
 {
-protected:
+  protected:
     void SetUp() override
     {
         if (GetParam() != db::Backend::SQLite && !testdb::serverAvailable())
@@ -35,9 +36,11 @@ protected:
         a = std::make_unique<Archivio>(GetParam());
         for (const char *s :
              {"INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (5, 'ZANICHELLI')",
-              "INSERT INTO TB_ARTICOLO (CODICE, MARCA, DESCRIZIONE, LINEA, CODBAR_UNITARIO, L_ISBN, L_VOLUME) VALUES "
+              "INSERT INTO TB_ARTICOLO (CODICE, MARCA, DESCRIZIONE, LINEA, CODBAR_UNITARIO, L_ISBN, "
+              "L_VOLUME) VALUES "
               "(1, 5, 'L''arte di leggere', 'Bianchi', '9788808000002', '8808000002', 99)",
-              "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, L_ISBN, L_VOLUME) VALUES (2, 'Sconto 50% su tutto', '8808111110', 2)",
+              "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, L_ISBN, L_VOLUME) VALUES (2, 'Sconto 50% su "
+              "tutto', '8808111110', 2)",
               "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE) VALUES (3, 'Ab#c \"x\" y')",
               "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE) VALUES (4, 'Sconto 5 su tutto')",
               "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE) VALUES (99999, 'Fuori catalogo arte')"})
@@ -52,21 +55,22 @@ TEST_P(RicercaVeloce, FieldsMatchAsTheyShouldTypedTextLiterally)
         const char *codbar, *titolo, *isbn, *attesi;
     };
     const Caso casi[] = {
-        {"", "", "", "3,1,4,2"},                  // everything but 0 and 99999, by title, ignoring case
-        {"", "ARTE", "", "1"},                    // anywhere, ignoring case
+        {"", "", "", "3,1,4,2"}, // everything but 0 and 99999, by title, ignoring case
+        {"", "ARTE", "", "1"},   // anywhere, ignoring case
         {"", "l'arte", "", "1"},
-        {"", "50%", "", "2"},                     // "%" is a character
+        {"", "50%", "", "2"}, // "%" is a character
         {"", "a#b", "", ""},
         {"", "b#c \"x\"", "", "3"},
         {"", "*", "", ""},
-        {"9788808000002", "", "", "1"},           // the whole code only
+        {"9788808000002", "", "", "1"}, // the whole code only
         {"978880800000", "", "", ""},
-        {"", "", "8808", "1,2"},                  // the start only
+        {"", "", "8808", "1,2"}, // the start only
         {"", "", "808", ""},
     };
     for (const Caso &c : casi) {
         const QString atteso = QString::fromLatin1(c.attesi);
-        EXPECT_EQ(codici(CERCA_ARTICOLI(QString::fromUtf8(c.codbar), QString::fromUtf8(c.titolo), QString::fromUtf8(c.isbn)))
+        EXPECT_EQ(codici(CERCA_ARTICOLI(QString::fromUtf8(c.codbar), QString::fromUtf8(c.titolo),
+                                        QString::fromUtf8(c.isbn)))
                       .join(QLatin1Char(',')),
                   atteso)
             << c.codbar << "|" << c.titolo << "|" << c.isbn;
@@ -75,14 +79,16 @@ TEST_P(RicercaVeloce, FieldsMatchAsTheyShouldTypedTextLiterally)
     ASSERT_EQ(righe.size(), 1);
     EXPECT_EQ(righe[0].TITOLO, QStringLiteral("L'arte di leggere Bianchi Vol. Unico "));
     EXPECT_EQ(righe[0].StEditrice, QStringLiteral("ZANICHELLI"));
-    EXPECT_EQ(CERCA_ARTICOLI(QString(), QStringLiteral("50%"), QString())[0].TITOLO, QStringLiteral("Sconto 50% su tutto Vol. 2"));
+    EXPECT_EQ(CERCA_ARTICOLI(QString(), QStringLiteral("50%"), QString())[0].TITOLO,
+              QStringLiteral("Sconto 50% su tutto Vol. 2"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Archivi, RicercaVeloce, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Archivi, RicercaVeloce, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 
 class RicercaEsterna : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         IMPOSTAZIONI.PRG_VESPRA = cartellaSostituti() + QStringLiteral("/ZUP_VESPRA.exe");
@@ -135,7 +141,10 @@ TEST_F(RicercaEsterna, OneCataloguePassAndOneCardPassThenTheEmptyGrid)
     ESEGUI_RICERCA_VELOCE(r);
     EXPECT_TRUE(r.righe.isEmpty());
     EXPECT_EQ(a.registroEventi().count(QStringLiteral("passo3 . vespra")), 1);
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT COUNT(*) FROM TB_ARTICOLO WHERE DESCRIZIONE = 'Il nuovo libro'")).toInt(), 1);
+    EXPECT_EQ(
+        a.valore(QStringLiteral("SELECT COUNT(*) FROM TB_ARTICOLO WHERE DESCRIZIONE = 'Il nuovo libro'"))
+            .toInt(),
+        1);
 }
 
 TEST_F(RicercaEsterna, ACheckThatFailsShowsItsMessageAndDoesNotSearch)

@@ -2,9 +2,9 @@
 // lines, and the totals match a hand computation; account mode with goods destinations; the
 // print-out read back with pdftotext.
 
+#include "articles_fixture.h"
 #include "masterdata/article_situation.h"
 #include "masterdata/forms/article_situation.h"
-#include "articles_fixture.h"
 
 #include "platform/report/report_pdf.h"
 #include "support/test_main_forms.h"
@@ -14,61 +14,68 @@
 
 using masterdata_test::Archivio;
 
-namespace {
+namespace
+{
 
 const QDate kDal(2024, 3, 1);
 const QDate kAl(2024, 3, 31);
 
 class Situazione : public ::testing::TestWithParam<db::Backend>
 {
-protected:
+  protected:
     void SetUp() override
     {
         if (GetParam() != db::Backend::SQLite && !testdb::serverAvailable())
             GTEST_SKIP() << "nessun server MariaDB di prova";
         a = std::make_unique<Archivio>(GetParam(), 1006); // 1006 fills "Altri documenti di scarico"
         for (const char *s :
-             {"INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COGNOME, NOME) VALUES (1, 'C', '', 'ROSSI', 'MARIO')",
+             {"INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COGNOME, NOME) VALUES (1, 'C', '', "
+              "'ROSSI', 'MARIO')",
               "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (2, 'C', 'SCUOLA SRL')",
               "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (3, 'F', 'DISTRIBUTORE SPA')",
               "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (4, 'C', 'SEDE CENTRALE')",
               "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (5, 'C', 'FILIALE NORD')",
               "INSERT INTO TB_DESTINAZIONI (COD_PRINCIPALE, COD_SECONDARIA) VALUES (4, 5)",
-              "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, L_VOLUME) VALUES (7, 'ANTOLOGIA', 'ANT1', 2)",
+              "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, L_VOLUME) VALUES (7, 'ANTOLOGIA', "
+              "'ANT1', 2)",
               "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE) VALUES (8, 'ATLANTE')",
               "INSERT INTO TB_DITTA (CODICE, RAGSOC) VALUES (1, 'LIBRERIA UNO')"})
             a->esegui(QString::fromUtf8(s));
-        const QList<QPair<int, const char *>> tipi = {
-            {1, "Fattura"}, {2, "Fattura accompagnatoria"}, {3, "DDT"}, {4, "Nota credito"}, {6, "Scontrino"},
-            {7, "Omaggio"}, {10, "Ordine"}, {21, "Reso"}, {26, "Lotto"}, {31, "Vendita"}, {33, "Rientro"}};
+        const QList<QPair<int, const char *>> tipi = {{1, "Fattura"},   {2, "Fattura accompagnatoria"},
+                                                      {3, "DDT"},       {4, "Nota credito"},
+                                                      {6, "Scontrino"}, {7, "Omaggio"},
+                                                      {10, "Ordine"},   {21, "Reso"},
+                                                      {26, "Lotto"},    {31, "Vendita"},
+                                                      {33, "Rientro"}};
         for (const auto &t : tipi)
-            a->esegui(QStringLiteral("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT) VALUES (:C, :D, :S)"),
-                      {{QStringLiteral("C"), t.first},
-                       {QStringLiteral("D"), QString::fromUtf8(t.second)},
-                       {QStringLiteral("S"), QString::fromUtf8(t.second).left(2).toUpper()}});
+            a->esegui(
+                QStringLiteral("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT) VALUES (:C, :D, :S)"),
+                {{QStringLiteral("C"), t.first},
+                 {QStringLiteral("D"), QString::fromUtf8(t.second)},
+                 {QStringLiteral("S"), QString::fromUtf8(t.second).left(2).toUpper()}});
 
         // Sale page: 7 copies, 18 + 51.30 + 5 + 4 = 78.30
         doc(1, 1, 2, QDate(2024, 3, 1));
-        riga(1, 7, "S", 2, 10, 10);                       // 9 net, 18
+        riga(1, 7, "S", 2, 10, 10); // 9 net, 18
         doc(2, 3, 1, QDate(2024, 3, 2));
-        riga(2, 7, "S", 3, 20, 10, 5);                    // 17.10 net, 51.30
-        doc(9, 1, 1, QDate(2024, 3, 20), 0, 1);           // the paid invoice that took DDT 2 over
+        riga(2, 7, "S", 3, 20, 10, 5);          // 17.10 net, 51.30
+        doc(9, 1, 1, QDate(2024, 3, 20), 0, 1); // the paid invoice that took DDT 2 over
         a->esegui(QStringLiteral("INSERT INTO TB_DIFFERITI (COD_DOCFATTURA, COD_DOCDDT) VALUES (9, 2)"));
         doc(3, 6, 2, QDate(2024, 3, 3));
-        riga(3, 7, "S", 1, 5);                            // 5
+        riga(3, 7, "S", 1, 5); // 5
         doc(4, 6, 2, QDate(2024, 3, 4));
-        riga(4, 7, "V", 4, 5);                            // other unloading only: 20
+        riga(4, 7, "V", 4, 5); // other unloading only: 20
         doc(6, 1, 2, QDate(2024, 2, 28));
-        riga(6, 7, "S", 100, 1);                          // outside the period
+        riga(6, 7, "S", 100, 1); // outside the period
         doc(7, 21, 2, QDate(2024, 3, 7), 0, 0, 50);
-        riga(7, 7, "S", 1, 8);                            // document discount 50%: 4; other unloading 8
+        riga(7, 7, "S", 1, 8); // document discount 50%: 4; other unloading 8
         // Load page: 20 copies, 10 + 96 + 20 + 60 + 12 + 3 = 201, 3 parcels
         doc(8, 4, 1, QDate(2024, 3, 8));
         riga(8, 7, "C", 1, 10);
         doc(10, 3, 3, QDate(2024, 3, 10));
-        riga(10, 7, "C", 10, 12, 20, 0, 2);               // 9.60 net, 96
+        riga(10, 7, "C", 10, 12, 20, 0, 2); // 9.60 net, 96
         doc(5, 3, 1, QDate(2024, 3, 5), 1);
-        riga(5, 7, "S", 1, 20);                           // a customer's return
+        riga(5, 7, "S", 1, 20); // a customer's return
         doc(11, 1, 3, QDate(2024, 3, 11));
         riga(11, 7, "C", 5, 12, 0, 0, 1);
         doc(12, 26, 3, QDate(2024, 3, 12), 0, 0, 0, 11);
@@ -86,9 +93,9 @@ protected:
         // Orders, any date: 30 open copies
         doc(17, 10, 3, QDate(2024, 1, 10));
         riga(17, 7, "O", 30, 12);
-        riga(17, 7, "O", 5, 12, 0, 0, 0, 1);              // line closed
+        riga(17, 7, "O", 5, 12, 0, 0, 0, 1); // line closed
         doc(18, 10, 3, QDate(2024, 1, 11), 0, 0, 0, 11);
-        riga(18, 7, "O", 9, 12);                          // order closed
+        riga(18, 7, "O", 9, 12); // order closed
         // Counter sales: 05/03 3 copies 30, 06/03 1 copy 9; April outside
         dettaglio(QDate(2024, 3, 5), 1, 10);
         dettaglio(QDate(2024, 3, 5), 2, 10);
@@ -101,32 +108,52 @@ protected:
         riga(20, 8, "S", 1, 70);
     }
 
-    void doc(int codice, int tipo, int conto, const QDate &data, int resa = 0, int pagato = 0, double sconto = 0,
-             int quadratura = 0)
+    void doc(int codice, int tipo, int conto, const QDate &data, int resa = 0, int pagato = 0,
+             double sconto = 0, int quadratura = 0)
     {
-        a->esegui(QStringLiteral("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, MOVIM_DATA, RESA, PAGATO, "
-                                 "SCONTO_INCONDIZIONATO, QUADRATURA, COD_DITTA) VALUES (:C, :T, :A, :N, :D, :R, :P, :S, :Q, 1)"),
-                  {{QStringLiteral("C"), codice}, {QStringLiteral("T"), tipo}, {QStringLiteral("A"), conto},
-                   {QStringLiteral("N"), QString::number(codice)}, {QStringLiteral("D"), data},
-                   {QStringLiteral("R"), resa}, {QStringLiteral("P"), pagato}, {QStringLiteral("S"), sconto},
-                   {QStringLiteral("Q"), quadratura}});
+        a->esegui(
+            QStringLiteral(
+                "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, MOVIM_DATA, RESA, PAGATO, "
+                "SCONTO_INCONDIZIONATO, QUADRATURA, COD_DITTA) VALUES (:C, :T, :A, :N, :D, :R, :P, :S, :Q, "
+                "1)"),
+            {{QStringLiteral("C"), codice},
+             {QStringLiteral("T"), tipo},
+             {QStringLiteral("A"), conto},
+             {QStringLiteral("N"), QString::number(codice)},
+             {QStringLiteral("D"), data},
+             {QStringLiteral("R"), resa},
+             {QStringLiteral("P"), pagato},
+             {QStringLiteral("S"), sconto},
+             {QStringLiteral("Q"), quadratura}});
     }
-    void riga(int documento, int articolo, const char *tipo, double qta, double prezzo, double sc1 = 0, double sc2 = 0,
-              int colli = 0, int stato = 0)
+    void riga(int documento, int articolo, const char *tipo, double qta, double prezzo, double sc1 = 0,
+              double sc2 = 0, int colli = 0, int stato = 0)
     {
-        a->esegui(QStringLiteral("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, PREZZO, SC1, "
-                                 "SC2, SC3, IVA, CODICE_IVA, IVAINCLUSA, OMAGGIO, SC1_LORDO, COD_MONETA, N_COLLI, STATO, "
-                                 "DATA_CONSEGNA) VALUES (:D, :A, :DE, :T, :Q, :P, :S1, :S2, 0, 22, 1, 0, 0, 0, 1, :C, :ST, :DC)"),
-                  {{QStringLiteral("D"), documento}, {QStringLiteral("A"), articolo},
-                   {QStringLiteral("DE"), articolo == 7 ? QStringLiteral("ANTOLOGIA") : QStringLiteral("ATLANTE")},
-                   {QStringLiteral("T"), QString::fromLatin1(tipo)}, {QStringLiteral("Q"), qta},
-                   {QStringLiteral("P"), prezzo}, {QStringLiteral("S1"), sc1}, {QStringLiteral("S2"), sc2},
-                   {QStringLiteral("C"), colli}, {QStringLiteral("ST"), stato}, {QStringLiteral("DC"), QDate(2024, 9, 1)}});
+        a->esegui(
+            QStringLiteral(
+                "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, PREZZO, SC1, "
+                "SC2, SC3, IVA, CODICE_IVA, IVAINCLUSA, OMAGGIO, SC1_LORDO, COD_MONETA, N_COLLI, STATO, "
+                "DATA_CONSEGNA) VALUES (:D, :A, :DE, :T, :Q, :P, :S1, :S2, 0, 22, 1, 0, 0, 0, 1, :C, :ST, "
+                ":DC)"),
+            {{QStringLiteral("D"), documento},
+             {QStringLiteral("A"), articolo},
+             {QStringLiteral("DE"), articolo == 7 ? QStringLiteral("ANTOLOGIA") : QStringLiteral("ATLANTE")},
+             {QStringLiteral("T"), QString::fromLatin1(tipo)},
+             {QStringLiteral("Q"), qta},
+             {QStringLiteral("P"), prezzo},
+             {QStringLiteral("S1"), sc1},
+             {QStringLiteral("S2"), sc2},
+             {QStringLiteral("C"), colli},
+             {QStringLiteral("ST"), stato},
+             {QStringLiteral("DC"), QDate(2024, 9, 1)}});
     }
     void dettaglio(const QDate &d, double qta, double prezzo)
     {
-        a->esegui(QStringLiteral("INSERT INTO TB_VENDETTAGLIO (CODICE, COD_ARTICOLO, DATA, QTA, PREZZO) VALUES (:C, 7, :D, :Q, :P)"),
-                  {{QStringLiteral("C"), ++vendite}, {QStringLiteral("D"), d}, {QStringLiteral("Q"), qta},
+        a->esegui(QStringLiteral("INSERT INTO TB_VENDETTAGLIO (CODICE, COD_ARTICOLO, DATA, QTA, PREZZO) "
+                                 "VALUES (:C, 7, :D, :Q, :P)"),
+                  {{QStringLiteral("C"), ++vendite},
+                   {QStringLiteral("D"), d},
+                   {QStringLiteral("Q"), qta},
                    {QStringLiteral("P"), prezzo}});
     }
     std::unique_ptr<Archivio> a;
@@ -201,7 +228,8 @@ TEST_P(Situazione, AccountModeShowsTheDestinationsSales)
     EXPECT_EQ(PAGINA_CARICATO(0, 3, kDal, kAl).righe.size(), 3); // the supplier's loads of every article
 }
 
-INSTANTIATE_TEST_SUITE_P(Archivi, Situazione, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Archivi, Situazione, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 
 class SituazioneForm : public Situazione
 {
@@ -219,14 +247,16 @@ TEST_P(SituazioneForm, PagesShownAndThePrintOutReadBack)
     ASSERT_NE(pagine, nullptr);
     for (int i = 0; i < pagine->count(); ++i)
         EXPECT_TRUE(pagine->isTabVisible(i)) << i;
-    EXPECT_EQ(form.findChild<QLabel *>(QStringLiteral("L_TOT_VENDUTO"))->text(), QStringLiteral("TOTALI :  7   78,30"));
+    EXPECT_EQ(form.findChild<QLabel *>(QStringLiteral("L_TOT_VENDUTO"))->text(),
+              QStringLiteral("TOTALI :  7   78,30"));
     EXPECT_FALSE(form.findChild<QLabel *>(QStringLiteral("PANNELLO_NESSUNO"))->isVisible());
 
     const QString pdf = a->cartella() + QStringLiteral("/venduto.pdf");
     form.IMPOSTA_FILE_PDF(pdf);
     form.STAMPA_PAGINA(TFRM_SITUAZIONEARTICOLO::Venduto);
     const QString testo = reportpdf::pdfPages(pdf).join(QLatin1Char('\n'));
-    EXPECT_TRUE(testo.contains(QStringLiteral("Riepilogo relativo al mese di Marzo 2024 [Scarico (Venduto)]")))
+    EXPECT_TRUE(
+        testo.contains(QStringLiteral("Riepilogo relativo al mese di Marzo 2024 [Scarico (Venduto)]")))
         << testo.toStdString();
     EXPECT_TRUE(testo.contains(QStringLiteral("ANTOLOGIA Vol. 2")));
     EXPECT_TRUE(testo.contains(QStringLiteral("ROSSI MARIO")));
@@ -246,7 +276,8 @@ TEST_P(SituazioneForm, PagesShownAndThePrintOutReadBack)
     EXPECT_TRUE(nessuno.findChild<QLabel *>(QStringLiteral("PANNELLO_NESSUNO"))->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Archivi, SituazioneForm, ::testing::Values(db::Backend::SQLite), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Archivi, SituazioneForm, ::testing::Values(db::Backend::SQLite),
+                         testdb::BackendName());
 
 TEST(TitoloStampa, MonthOrPeriod)
 {

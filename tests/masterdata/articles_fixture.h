@@ -1,7 +1,7 @@
 #pragma once
 // An archive with the real schema (a copy of the program's upgraded one) for the books and
-// articles tests: the settings of an installation, a recording notifier, a registry file of its own (the mailbox of the catalogue
-// stand-in) and the stand-in sibling programs of tests/fixtures/masterdata.
+// articles tests: the settings of an installation, a recording notifier, a registry file of its own (the
+// mailbox of the catalogue stand-in) and the stand-in sibling programs of tests/fixtures/masterdata.
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
@@ -17,7 +17,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace masterdata_test {
+namespace masterdata_test
+{
 
 inline QString cartellaSostituti()
 {
@@ -26,7 +27,7 @@ inline QString cartellaSostituti()
 
 class Archivio
 {
-public:
+  public:
     explicit Archivio(db::Backend backend = db::Backend::SQLite, int zupcod = 1048)
     {
         IMPOSTAZIONI = ZUP_Setting();
@@ -41,7 +42,8 @@ public:
         const QString registro = t->tempDir() + QStringLiteral("/registry.ini");
         Registry::setCurrentUserFile(registro);
         qputenv("ZUP_REGISTRY_FILE", registro.toUtf8());
-        IMPOSTAZIONI.TIPO_DATABASE = backend == db::Backend::SQLite ? 0 : (backend == db::Backend::MariaDB ? 2 : 1);
+        IMPOSTAZIONI.TIPO_DATABASE =
+            backend == db::Backend::SQLite ? 0 : (backend == db::Backend::MariaDB ? 2 : 1);
         IMPOSTAZIONI.CIFRE_DECIMALI = 2;
         IMPOSTAZIONI.SENTIERO_LOG = t->tempDir();
         IMPOSTAZIONI.DB_Principale = t->location();

@@ -2,10 +2,10 @@
 // clean-up of stale rows, the school types of a publisher, and the distribution print-out
 // read back with pdftotext.
 
+#include "articles_fixture.h"
 #include "masterdata/association.h"
 #include "masterdata/forms/association.h"
 #include "masterdata/forms/distribution_print.h"
-#include "articles_fixture.h"
 
 #include "platform/report/report_pdf.h"
 #include "support/test_main_forms.h"
@@ -18,7 +18,8 @@
 
 using masterdata_test::Archivio;
 
-namespace {
+namespace
+{
 
 template <class T> T *w(QWidget &form, const char *nome)
 {
@@ -37,12 +38,14 @@ QStringList voci(QListWidget *lista)
 
 class Associazione : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         for (const char *s :
-             {"INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_PROV) VALUES (100, 'F', 'ALFA DISTRIBUZIONE', 'TV')",
-              "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_PROV) VALUES (101, 'F', 'BETA LIBRI', 'MI')",
+             {"INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_PROV) VALUES (100, 'F', 'ALFA "
+              "DISTRIBUZIONE', 'TV')",
+              "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_PROV) VALUES (101, 'F', 'BETA "
+              "LIBRI', 'MI')",
               "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (200, 'C', 'CLIENTE')",
               "INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (1, 'ZANICHELLI')",
               "INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, RIF_VESPRA) VALUES (2, 'MONDADORI', 'V2')",
@@ -68,8 +71,8 @@ TEST_F(Associazione, PublishersAssociatedPerCompanyFromTheForm)
     auto *libere = w<QListWidget>(form, "LB_NONASSOCIATE");
     // MONDADORI is associated in company 2 only: still free here ("(Nessuno)" is publisher 0).
     const QString nessuno = QStringLiteral("(Nessuno)");
-    EXPECT_EQ(voci(libere),
-              (QStringList{nessuno, QStringLiteral("LATERZA"), QStringLiteral("MONDADORI"), QStringLiteral("ZANICHELLI")}));
+    EXPECT_EQ(voci(libere), (QStringList{nessuno, QStringLiteral("LATERZA"), QStringLiteral("MONDADORI"),
+                                         QStringLiteral("ZANICHELLI")}));
 
     // Nothing selected: nothing happens.
     QTest::mouseClick(w<QToolButton>(form, "BT_ASSOCIA"), Qt::LeftButton);
@@ -97,9 +100,12 @@ TEST_F(Associazione, PublishersAssociatedPerCompanyFromTheForm)
 
 TEST_F(Associazione, DissociatingRemovesThePairInEveryCompany)
 {
-    a.esegui(QStringLiteral("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (2, 100, 1)"));
-    a.esegui(QStringLiteral("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (2, 100, 3)"));
-    a.esegui(QStringLiteral("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (3, 100, 1)"));
+    a.esegui(
+        QStringLiteral("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (2, 100, 1)"));
+    a.esegui(
+        QStringLiteral("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (2, 100, 3)"));
+    a.esegui(
+        QStringLiteral("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (3, 100, 1)"));
     TFRM_ASSOCIA form;
     form.CODICE_FORNITORE = 100;
     form.show();
@@ -108,7 +114,8 @@ TEST_F(Associazione, DissociatingRemovesThePairInEveryCompany)
     griglia->setCurrentCell(0, 0);
     QTest::mouseClick(w<QToolButton>(form, "BT_DISSOCIA"), Qt::LeftButton);
     EXPECT_EQ(righe(QStringLiteral("COD_MARCA = 2 AND COD_FORNITORE = 100")), 0);
-    EXPECT_EQ(righe(QStringLiteral("COD_MARCA = 2 AND COD_FORNITORE = 101")), 1); // another supplier's pair stays
+    EXPECT_EQ(righe(QStringLiteral("COD_MARCA = 2 AND COD_FORNITORE = 101")),
+              1); // another supplier's pair stays
     EXPECT_EQ(righe(QStringLiteral("COD_MARCA = 3")), 1);
     EXPECT_EQ(griglia->rowCount(), 1);
     EXPECT_TRUE(voci(w<QListWidget>(form, "LB_NONASSOCIATE")).contains(QStringLiteral("MONDADORI")));
@@ -116,11 +123,16 @@ TEST_F(Associazione, DissociatingRemovesThePairInEveryCompany)
 
 TEST_F(Associazione, CleanUpRemovesRowsOfGoneSuppliersAndPublishers)
 {
-    a.esegui(QStringLiteral("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (1, 100, 1)"));
-    a.esegui(QStringLiteral("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (9, 100, 1)"));
-    a.esegui(QStringLiteral("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (0, 100, 0)"));
-    a.esegui(QStringLiteral("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (102, 'F', 'SENZA MARCHE')"));
-    a.esegui(QStringLiteral("UPDATE TB_ANAGRAFICA SET COD_TIPO = 'C' WHERE CODICE = 101")); // no longer a supplier
+    a.esegui(
+        QStringLiteral("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (1, 100, 1)"));
+    a.esegui(
+        QStringLiteral("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (9, 100, 1)"));
+    a.esegui(
+        QStringLiteral("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (0, 100, 0)"));
+    a.esegui(QStringLiteral(
+        "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (102, 'F', 'SENZA MARCHE')"));
+    a.esegui(
+        QStringLiteral("UPDATE TB_ANAGRAFICA SET COD_TIPO = 'C' WHERE CODICE = 101")); // no longer a supplier
     const QStringList esiti = INDICIZZA_ASSOCIAZIONI();
     EXPECT_EQ(esiti, (QStringList{QStringLiteral("Pulizia 1: OK"), QStringLiteral("Pulizia 2: OK")}));
     EXPECT_EQ(righe(QStringLiteral("COD_FORNITORE = 101")), 0);
@@ -151,7 +163,8 @@ TEST_F(Associazione, SchoolTypesOfThePublisherInTheToolWindow)
     form.show();
     auto *libere = w<QListWidget>(form, "LB_NONASSOCIATE");
     const int riga = int(voci(libere).indexOf(QStringLiteral("ZANICHELLI")));
-    QTest::mouseClick(libere->viewport(), Qt::LeftButton, {}, libere->visualItemRect(libere->item(riga)).center());
+    QTest::mouseClick(libere->viewport(), Qt::LeftButton, {},
+                      libere->visualItemRect(libere->item(riga)).center());
     QTest::mouseClick(w<QToolButton>(form, "BT_TIPISCUOLE"), Qt::LeftButton);
     ASSERT_TRUE(form.TW_TIPOSCUOLE()->isVisible());
     EXPECT_EQ(form.TW_TIPOSCUOLE()->windowTitle(), QStringLiteral("ZANICHELLI"));
@@ -159,15 +172,18 @@ TEST_F(Associazione, SchoolTypesOfThePublisherInTheToolWindow)
               (QStringList{QStringLiteral("LICEO"), QStringLiteral("MEDIA")}));
     // Another publisher picked while the window is open reloads it.
     const int laterza = int(voci(libere).indexOf(QStringLiteral("LATERZA")));
-    QTest::mouseClick(libere->viewport(), Qt::LeftButton, {}, libere->visualItemRect(libere->item(laterza)).center());
+    QTest::mouseClick(libere->viewport(), Qt::LeftButton, {},
+                      libere->visualItemRect(libere->item(laterza)).center());
     EXPECT_EQ(form.TW_TIPOSCUOLE()->windowTitle(), QStringLiteral("LATERZA"));
     EXPECT_EQ(w<QListWidget>(*form.TW_TIPOSCUOLE(), "LB_TIPISCUOLE")->count(), 0);
 }
 
 TEST_F(Associazione, DistributionPrintOutListsEveryCompany)
 {
-    a.esegui(QStringLiteral("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (1, 100, 1)"));
-    a.esegui(QStringLiteral("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (1, 100, 2)"));
+    a.esegui(
+        QStringLiteral("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (1, 100, 1)"));
+    a.esegui(
+        QStringLiteral("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (1, 100, 2)"));
     TFRM_STAMPA_DISTRIBUZIONE stampa;
     const QString pdf = a.cartella() + QStringLiteral("/distribuzione.pdf");
     ASSERT_TRUE(stampa.ExportPdf(pdf));
@@ -180,7 +196,8 @@ TEST_F(Associazione, DistributionPrintOutListsEveryCompany)
     EXPECT_FALSE(testo.contains(QRegularExpression(QStringLiteral("ZANICHELLI\\s+1\\s+100\\s+\\(R\\)"))));
     EXPECT_TRUE(testo.contains(QStringLiteral("Nome stampa : U_STAMPA_DISTRIBUZIONE")));
     EXPECT_TRUE(testo.contains(QStringLiteral("Data di stampa :")));
-    EXPECT_LT(testo.indexOf(QStringLiteral("ALFA DISTRIBUZIONE")), testo.indexOf(QStringLiteral("BETA LIBRI")));
+    EXPECT_LT(testo.indexOf(QStringLiteral("ALFA DISTRIBUZIONE")),
+              testo.indexOf(QStringLiteral("BETA LIBRI")));
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // the on-line book card "Libri.html" (its stand-in control program), and the publishers' ISBN
 // prefixes.
 
-#include "masterdata/book_catalogue.h"
 #include "articles_fixture.h"
+#include "masterdata/book_catalogue.h"
 
 #include "core/base/log.h"
 #include "support/test_main.h"
@@ -14,7 +14,8 @@
 using masterdata_test::Archivio;
 using masterdata_test::cartellaSostituti;
 
-namespace {
+namespace
+{
 
 void marca(const Archivio &a, int codice, const QString &descrizione, const QString &prefisso = QString())
 {
@@ -26,18 +27,20 @@ void marca(const Archivio &a, int codice, const QString &descrizione, const QStr
 
 void libro(const Archivio &a, int codice, int marcaLibro, const QString &codbar, double prezzo = 0)
 {
-    a.esegui(QStringLiteral("INSERT INTO TB_ARTICOLO (CODICE, MARCA, CODBAR_UNITARIO, DESCRIZIONE, PREZZO, PREZZO_ACQ, QTA) "
-                            "VALUES (:C, :M, :B, :D, :P, :P, 7)"),
-             {{QStringLiteral("C"), codice},
-              {QStringLiteral("M"), marcaLibro},
-              {QStringLiteral("B"), codbar},
-              {QStringLiteral("D"), QStringLiteral("Libro ") + QString::number(codice)},
-              {QStringLiteral("P"), prezzo}});
+    a.esegui(
+        QStringLiteral(
+            "INSERT INTO TB_ARTICOLO (CODICE, MARCA, CODBAR_UNITARIO, DESCRIZIONE, PREZZO, PREZZO_ACQ, QTA) "
+            "VALUES (:C, :M, :B, :D, :P, :P, 7)"),
+        {{QStringLiteral("C"), codice},
+         {QStringLiteral("M"), marcaLibro},
+         {QStringLiteral("B"), codbar},
+         {QStringLiteral("D"), QStringLiteral("Libro ") + QString::number(codice)},
+         {QStringLiteral("P"), prezzo}});
 }
 
 class Prefissi : public ::testing::TestWithParam<db::Backend>
 {
-protected:
+  protected:
     void SetUp() override
     {
         if (GetParam() != db::Backend::SQLite && !testdb::serverAvailable())
@@ -57,10 +60,10 @@ TEST_P(Prefissi, PublisherFromTheShortestMatchingPrefixOfABookBarcode)
         int atteso;
     };
     const Caso casi[] = {
-        {"9788808123453", 2},  // 5 and 4 characters match: the 4-character prefix wins
-        {"9788804123453", 3},  // only the 7-character prefix
-        {"9788899999999", 0},  // no prefix
-        {"8001978808123", 0},  // "978" not at the start: no book (ruling 2.115-a)
+        {"9788808123453", 2}, // 5 and 4 characters match: the 4-character prefix wins
+        {"9788804123453", 3}, // only the 7-character prefix
+        {"9788899999999", 0}, // no prefix
+        {"8001978808123", 0}, // "978" not at the start: no book (ruling 2.115-a)
         {"", 0},
     };
     for (const Caso &c : casi)
@@ -102,7 +105,8 @@ TEST_P(Prefissi, PrefixDerivedFromThePublishersBooks)
     EXPECT_EQ(CERCA_MARCA_DA_ISBN(QStringLiteral("9788812345999")), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Archivi, Prefissi, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Archivi, Prefissi, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 
 // --- the book card "Libri.html" ----------------------------------------------------------------
 
@@ -135,7 +139,7 @@ TEST(SchedaLibro, WindowsCodePageWhenNotUtf8)
 
 class LibroDaWeb : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         OPZIONI_GENERALI.WEB_ARCHIVIO = QStringLiteral("Libri");
@@ -157,12 +161,13 @@ TEST_F(LibroDaWeb, NewTitleInsertedWithItsLookupsAndTheCardConsumed)
     EXPECT_FALSE(QFile::exists(libriHtml()));
     const QVariantMap k{{QStringLiteral("C"), art.CODICE}};
     auto col = [&](const char *c) {
-        return a.valore(QStringLiteral("SELECT %1 FROM TB_ARTICOLO WHERE CODICE = :C").arg(QLatin1String(c)), k);
+        return a.valore(QStringLiteral("SELECT %1 FROM TB_ARTICOLO WHERE CODICE = :C").arg(QLatin1String(c)),
+                        k);
     };
     EXPECT_EQ(col("DESCRIZIONE").toString(), QStringLiteral("Il nuovo libro"));
     EXPECT_EQ(col("LINEA").toString(), QStringLiteral("Rossi Mario"));
     EXPECT_EQ(col("L_ISBN").toString(), QStringLiteral("8808123459")); // nine digits + EAN-13 check digit
-    EXPECT_EQ(col("MARCA").toInt(), 5);                                  // the existing publisher
+    EXPECT_EQ(col("MARCA").toInt(), 5);                                // the existing publisher
     EXPECT_EQ(col("CATEGORIA").toInt(), 1);
     EXPECT_DOUBLE_EQ(col("PREZZO").toDouble(), 18.5);
     EXPECT_DOUBLE_EQ(col("PREZZO_ACQ").toDouble(), 18.5);
@@ -170,9 +175,12 @@ TEST_F(LibroDaWeb, NewTitleInsertedWithItsLookupsAndTheCardConsumed)
     EXPECT_EQ(col("COD_IVA").toInt(), 4);
     EXPECT_TRUE(col("PROVENIENZA").toString().startsWith(QLatin1String("WEB:I:")));
     // A new subject and series were added to their tables.
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT COUNT(*) FROM TB_SUBCATEG WHERE DESCRSUBCAT = 'Matematica'")).toInt(), 1);
-    EXPECT_EQ(col("L_CODCOLLANA").toInt(),
-              a.valore(QStringLiteral("SELECT CODICE FROM TB_COLLANA WHERE COLLANA = 'Scuola media'")).toInt());
+    EXPECT_EQ(
+        a.valore(QStringLiteral("SELECT COUNT(*) FROM TB_SUBCATEG WHERE DESCRSUBCAT = 'Matematica'")).toInt(),
+        1);
+    EXPECT_EQ(
+        col("L_CODCOLLANA").toInt(),
+        a.valore(QStringLiteral("SELECT CODICE FROM TB_COLLANA WHERE COLLANA = 'Scuola media'")).toInt());
     // The request line was written to the ".iss" log.
     QString iss;
     for (const QFileInfo &f : QDir(a.cartella()).entryInfoList({QStringLiteral("*.iss")})) {
@@ -191,9 +199,12 @@ TEST_F(LibroDaWeb, ExistingTitleUpdatedKeepingItsStockAndItsPrices)
     art.CODBAR_UNITARIO = QStringLiteral("9788808123459");
     ASSERT_TRUE(IMPORTA_LIBRO_DA_WEB(art));
     EXPECT_EQ(art.CODICE, 40);
-    EXPECT_DOUBLE_EQ(a.valore(QStringLiteral("SELECT PREZZO FROM TB_ARTICOLO WHERE CODICE = 40")).toDouble(), 12.0);
-    EXPECT_DOUBLE_EQ(a.valore(QStringLiteral("SELECT PREZZO_ACQ FROM TB_ARTICOLO WHERE CODICE = 40")).toDouble(), 18.5);
-    EXPECT_DOUBLE_EQ(a.valore(QStringLiteral("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = 40")).toDouble(), 7.0);
+    EXPECT_DOUBLE_EQ(a.valore(QStringLiteral("SELECT PREZZO FROM TB_ARTICOLO WHERE CODICE = 40")).toDouble(),
+                     12.0);
+    EXPECT_DOUBLE_EQ(
+        a.valore(QStringLiteral("SELECT PREZZO_ACQ FROM TB_ARTICOLO WHERE CODICE = 40")).toDouble(), 18.5);
+    EXPECT_DOUBLE_EQ(a.valore(QStringLiteral("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = 40")).toDouble(),
+                     7.0);
     EXPECT_EQ(a.valore(QStringLiteral("SELECT DESCRIZIONE FROM TB_ARTICOLO WHERE CODICE = 40")).toString(),
               QStringLiteral("Il nuovo libro"));
     EXPECT_TRUE(a.valore(QStringLiteral("SELECT PROVENIENZA FROM TB_ARTICOLO WHERE CODICE = 40"))
@@ -220,7 +231,7 @@ TEST_F(LibroDaWeb, NothingAskedOrReadWithoutABookBarcodeAnArchiveOrACard)
 
 class Catalogo : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         IMPOSTAZIONI.PRG_VESPRA = cartellaSostituti() + QStringLiteral("\\ZUP_VESPRA.exe");

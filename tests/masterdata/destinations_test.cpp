@@ -12,11 +12,12 @@
 
 using namespace accounts_test;
 
-namespace {
+namespace
+{
 
 class DestinazioniTest : public ::testing::TestWithParam<db::Backend>
 {
-protected:
+  protected:
     void SetUp() override
     {
         a = std::make_unique<Archivio>(GetParam());
@@ -60,7 +61,8 @@ TEST_P(DestinazioniTest, LinksFromDocumentsAreMadeOnce)
     db::Query q;
     APRI_DESTINAZIONI(q, 10);
     EXPECT_EQ(colonna(q, "COD_SECONDARIA"), (QStringList{QStringLiteral("31"), QStringLiteral("32")}));
-    EXPECT_EQ(colonna(q, "ST_LOCALITA"), (QStringList{QStringLiteral("Treviso (TV)"), QStringLiteral("Mogliano (TV)")}));
+    EXPECT_EQ(colonna(q, "ST_LOCALITA"),
+              (QStringList{QStringLiteral("Treviso (TV)"), QStringLiteral("Mogliano (TV)")}));
     APRI_DESTINAZIONI(q, 0);
     EXPECT_EQ(q.RecordCount(), 2);
 
@@ -106,4 +108,5 @@ TEST_P(FormDestinazioniTest, DecliningTheRemovalKeepsTheLink)
     EXPECT_EQ(w<QTableView>(form, "DBGrid1")->model()->rowCount(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, FormDestinazioniTest, ::testing::Values(db::Backend::SQLite), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, FormDestinazioniTest, ::testing::Values(db::Backend::SQLite),
+                         testdb::BackendName());

@@ -19,7 +19,8 @@
 #include <QTableView>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 using fixture::Riga;
 using fixture::s;
@@ -30,7 +31,7 @@ constexpr int kSenzaLibri = 502;
 
 class LibriDistributore : public fixture::ArchivioTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         ArchivioTest::SetUp();
@@ -41,8 +42,10 @@ protected:
         anagrafica(kFornitore, "F");
         anagrafica(kAltro, "F");
         anagrafica(kSenzaLibri, "F");
-        esegui(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, DATA_UINVENTARIO) VALUES (7, 'EDITRICE SCUOLA', '')"));
-        esegui(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, DATA_UINVENTARIO) VALUES (8, 'ALTRA EDITRICE', '')"));
+        esegui(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, DATA_UINVENTARIO) VALUES (7, 'EDITRICE SCUOLA', "
+                 "'')"));
+        esegui(s(
+            "INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, DATA_UINVENTARIO) VALUES (8, 'ALTRA EDITRICE', '')"));
         // The same pair kept for two companies counts once.
         esegui(s("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (7, 500, 1)"));
         esegui(s("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (7, 500, 2)"));
@@ -90,7 +93,8 @@ protected:
     }
     void libro(int codice, int marca, double prezzo)
     {
-        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, CODBAR_UNITARIO, QTA, PREZZO, PREZZO_ACQ, COD_IVA, MARCA, "
+        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, CODBAR_UNITARIO, QTA, PREZZO, PREZZO_ACQ, "
+                 "COD_IVA, MARCA, "
                  "LINEA, CATEGORIA) VALUES (?, ?, ?, 0, ?, 5, 4, ?, 'AUTORE', 1)"),
                {codice, s("Libro %1").arg(codice), s("978880000%1").arg(codice), prezzo, marca});
     }
@@ -117,7 +121,8 @@ TEST_P(LibriDistributore, ListOfASupplierMatchesTheHandComputation)
     };
     // 1001: need 3 - 1 = 2, stock 1 -> 1. 1002: need 2, stock 0, ordered 2 -> |2 - 2| = 0.
     // 1003: need 1 -> 1. 1005: need 3 -> 3.
-    const Atteso attesi[] = {{1001, 3, 1, 0, 1, 1}, {1002, 2, 0, 2, 0, 0}, {1003, 1, 0, 0, 1, 0}, {1005, 3, 0, 0, 3, 0}};
+    const Atteso attesi[] = {
+        {1001, 3, 1, 0, 1, 1}, {1002, 2, 0, 2, 0, 0}, {1003, 1, 0, 0, 1, 0}, {1005, 3, 0, 0, 3, 0}};
     for (const Atteso &a : attesi) {
         const LIBRO_STATO &l = stato(a.libro);
         EXPECT_EQ(l.PRENOTATI, a.prenotati) << a.libro;
@@ -217,7 +222,9 @@ TEST_P(LibriDistributore, GoodsInReachesThePupilTheArrivalServesAndCloseRealigns
         qta->setText(quantita);
         QTest::keyClick(qta, Qt::Key_Return);
     };
-    const auto testo = [&](const char *nome) { return form->findChild<QLabel *>(QLatin1String(nome))->text(); };
+    const auto testo = [&](const char *nome) {
+        return form->findChild<QLabel *>(QLatin1String(nome))->text();
+    };
 
     // A code not in the list books nothing.
     scansiona(s("9780000000000"), s("1"));
@@ -232,7 +239,10 @@ TEST_P(LibriDistributore, GoodsInReachesThePupilTheArrivalServesAndCloseRealigns
     EXPECT_EQ(testo("L_COPERTINARE"), s("No"));
     EXPECT_EQ(testo("L_DITTA"), s("LIBRERIA CENTRALE"));
     EXPECT_EQ(stati(1005), s("17=2 18=2 19=2"));
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_TIPO = 3 AND COD_ANAG = 500 AND CODICE <> 900")).toInt(), 1);
+    EXPECT_EQ(
+        valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_TIPO = 3 AND COD_ANAG = 500 AND CODICE <> 900"))
+            .toInt(),
+        1);
     EXPECT_TRUE(ean->text().isEmpty());
     auto *successivo = form->findChild<QPushButton *>(s("BT_SUCCESSIVO"));
     auto *precedente = form->findChild<QPushButton *>(s("BT_PRECEDENTE"));

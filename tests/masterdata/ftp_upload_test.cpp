@@ -24,7 +24,8 @@
 
 using namespace accounts_test;
 
-namespace {
+namespace
+{
 
 const QString kUtente = QStringLiteral("libreria@sito.it");
 const QString kPassword = QStringLiteral("k3y9x2m7qa");
@@ -58,7 +59,7 @@ int portaLibera()
 
 class FtpTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         QDir(radice.path()).mkpath(QStringLiteral("sito.it/Documenti"));
@@ -78,13 +79,16 @@ protected:
 
     void impostaSito(const QString &password, int p)
     {
-        SCRIVI_IMPOSTAZIONI_FTP_DOCUMENTI({QStringLiteral("127.0.0.1"), p, kUtente, password, QStringLiteral("sito.it")});
+        SCRIVI_IMPOSTAZIONI_FTP_DOCUMENTI(
+            {QStringLiteral("127.0.0.1"), p, kUtente, password, QStringLiteral("sito.it")});
     }
     QString collega(const QString &file)
     {
-        a.archivio.db().exec(QStringLiteral("INSERT INTO TB_DOCUMENTI_COLLEGATI (COD_DOCUMENTO, COD_SCHEDARIO, COD_ANAGRAFICA, "
-                                            "COD_PRIMANOTA, COD_ARTICOLO, LINK_DOCUMENTO) VALUES (0, 0, 50, 0, 0, :L)"),
-                             {{QStringLiteral("L"), file}});
+        a.archivio.db().exec(
+            QStringLiteral(
+                "INSERT INTO TB_DOCUMENTI_COLLEGATI (COD_DOCUMENTO, COD_SCHEDARIO, COD_ANAGRAFICA, "
+                "COD_PRIMANOTA, COD_ARTICOLO, LINK_DOCUMENTO) VALUES (0, 0, 50, 0, 0, :L)"),
+            {{QStringLiteral("L"), file}});
         return file;
     }
     QString log()
@@ -101,7 +105,8 @@ protected:
     QString logFtp()
     {
         QString tutto;
-        for (const QString &nome : QDir(IMPOSTAZIONI.SENTIERO_LOG).entryList({QStringLiteral("*.ftp")}, QDir::Files)) {
+        for (const QString &nome :
+             QDir(IMPOSTAZIONI.SENTIERO_LOG).entryList({QStringLiteral("*.ftp")}, QDir::Files)) {
             QFile f(IMPOSTAZIONI.SENTIERO_LOG + QLatin1Char('/') + nome);
             f.open(QIODevice::ReadOnly);
             tutto += QString::fromLatin1(f.readAll());
@@ -131,7 +136,8 @@ TEST_F(FtpTest, LinkedFilesArriveByteForByteUnderTheirOwnNames)
     QDir(locale.path()).mkpath(QStringLiteral("fatture"));
     const QString fattura = locale.path() + QStringLiteral("/fatture/fattura 12.pdf");
     const QString testo = locale.path() + QStringLiteral("/listino.txt");
-    for (const auto &[file, contenuto] : {std::pair{fattura, binario}, std::pair{testo, QByteArray("riga 1\r\nriga 2\n")}}) {
+    for (const auto &[file, contenuto] :
+         {std::pair{fattura, binario}, std::pair{testo, QByteArray("riga 1\r\nriga 2\n")}}) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(contenuto);
@@ -149,7 +155,8 @@ TEST_F(FtpTest, LinkedFilesArriveByteForByteUnderTheirOwnNames)
     ASSERT_TRUE(attendiMessaggio());
     EXPECT_EQ(a.messaggi->messages, QStringList{QStringLiteral("Fine trasferimento Dati")});
     EXPECT_EQ(w<QLabel>(scheda, "PANEL_0")->text(), QStringLiteral("Sistema DISCONNESSO"));
-    EXPECT_EQ(w<QLabel>(scheda, "PANEL_1")->text(), QStringLiteral("File : listino.txt > Spedito (%1)").arg(testo));
+    EXPECT_EQ(w<QLabel>(scheda, "PANEL_1")->text(),
+              QStringLiteral("File : listino.txt > Spedito (%1)").arg(testo));
 
     const QString documenti = radice.path() + QStringLiteral("/sito.it/Documenti/");
     QFile ricevuta(documenti + QStringLiteral("fattura 12.pdf"));
@@ -196,7 +203,8 @@ TEST_F(FtpTest, WrongPasswordAndUnreachableServerGiveTheirMessagesAndTheCardStay
     // the card still saves, and the right password still sends
     digita(w<QLineEdit>(scheda, "TEL"), QStringLiteral("0422 5"));
     w<QPushButton>(scheda, "SB_SALVA")->click();
-    EXPECT_EQ(a.valore(QStringLiteral("SELECT TEL FROM TB_ANAGRAFICA WHERE CODICE = 50")).toString(), QStringLiteral("0422 5"));
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT TEL FROM TB_ANAGRAFICA WHERE CODICE = 50")).toString(),
+              QStringLiteral("0422 5"));
     a.messaggi->messages.clear();
     impostaSito(kPassword, porta);
     scheda.COLLEGA_FTP_DOCUMENTI();

@@ -1,12 +1,12 @@
 // Municipalities, provinces and banks: the shipped file for the fiscal code, the fill of a new
 // archive, the locality and bank searches (also on the servers), and the dialogs.
 
+#include "core/services/fiscal_code.h"
 #include "masterdata/banks.h"
 #include "masterdata/forms/banks.h"
 #include "masterdata/forms/municipalities.h"
 #include "masterdata/forms/presenting_bank.h"
 #include "masterdata/municipalities.h"
-#include "core/services/fiscal_code.h"
 
 #include "accounts_fixture.h"
 #include "support/test_main_forms.h"
@@ -14,8 +14,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTableView>
+#include <QTemporaryDir>
 
 using namespace accounts_test;
 
@@ -30,7 +30,8 @@ TEST(ComuniSpediti, TheProgramsFileHoldsEveryTownOfTheListWithItsCadastralCode)
     // towns all over the list (accents and apostrophes too) are found by their own name
     for (qsizetype i = 0; i < comuni.size(); i += 61) {
         const ComuneIstat &c = comuni[i];
-        ASSERT_EQ(CERCA_CODICE_CATASTALE(c.NOME.toUpper(), c.SIGLA_PROVINCIA, CARTELLA_COMUNI_PROGRAMMA()), c.CODICE_CATASTALE)
+        ASSERT_EQ(CERCA_CODICE_CATASTALE(c.NOME.toUpper(), c.SIGLA_PROVINCIA, CARTELLA_COMUNI_PROGRAMMA()),
+                  c.CODICE_CATASTALE)
             << c.NOME.toStdString();
     }
     // a COMUNI.txt beside the archive wins
@@ -42,11 +43,12 @@ TEST(ComuniSpediti, TheProgramsFileHoldsEveryTownOfTheListWithItsCadastralCode)
     EXPECT_EQ(CARTELLA_COMUNI(cartella.path() + QStringLiteral("/ARCHIVIO.db")), cartella.path());
 }
 
-namespace {
+namespace
+{
 
 class ComuniTest : public ::testing::TestWithParam<db::Backend>
 {
-protected:
+  protected:
     void SetUp() override { a = std::make_unique<Archivio>(GetParam()); }
     void TearDown() override { a.reset(); }
     QStringList localita(db::Query &q)
@@ -66,20 +68,23 @@ TEST_P(ComuniTest, NewArchiveGetsProvincesAndTownsOnceAndSearchesMatchLiterally)
     EXPECT_EQ(RIEMPI_PROVINCE_E_COMUNI(), 7904);
     EXPECT_EQ(RIEMPI_PROVINCE_E_COMUNI(), 0);
     EXPECT_EQ(a->valore(QStringLiteral("SELECT Count(*) FROM Province")).toInt(), 107);
-    EXPECT_EQ(a->valore(QStringLiteral("SELECT DESPRO FROM Province WHERE CODPRO = 'FC'")).toString(), QStringLiteral("Forlì-Cesena"));
+    EXPECT_EQ(a->valore(QStringLiteral("SELECT DESPRO FROM Province WHERE CODPRO = 'FC'")).toString(),
+              QStringLiteral("Forlì-Cesena"));
     a->esegui({"UPDATE Localita SET CAP = '31100' WHERE DESCR_LOCALITA = 'Treviso'",
                "UPDATE Localita SET CAP = '31021' WHERE DESCR_LOCALITA = 'Mogliano Veneto'"});
 
     db::Query q;
     // two words: either; a postal code of two words: both
     CERCA_LOCALITA(q, QStringLiteral("treviso mogliano"), QString(), QStringLiteral("TV"));
-    EXPECT_EQ(localita(q), (QStringList{QStringLiteral("Mogliano Veneto"), QStringLiteral("Monastier di Treviso"),
-                                        QStringLiteral("Quinto di Treviso"), QStringLiteral("Treviso")}));
+    EXPECT_EQ(localita(q),
+              (QStringList{QStringLiteral("Mogliano Veneto"), QStringLiteral("Monastier di Treviso"),
+                           QStringLiteral("Quinto di Treviso"), QStringLiteral("Treviso")}));
     CERCA_LOCALITA(q, QString(), QStringLiteral("31 100"), QString());
     EXPECT_EQ(localita(q), QStringList{QStringLiteral("Treviso")});
     CERCA_LOCALITA(q, QStringLiteral("d'ivrea"), QString(), QString());
-    EXPECT_EQ(localita(q), (QStringList{QStringLiteral("Albiano d'Ivrea"), QStringLiteral("Borgofranco d'Ivrea"),
-                                        QStringLiteral("Cascinette d'Ivrea")}));
+    EXPECT_EQ(localita(q),
+              (QStringList{QStringLiteral("Albiano d'Ivrea"), QStringLiteral("Borgofranco d'Ivrea"),
+                           QStringLiteral("Cascinette d'Ivrea")}));
     CERCA_LOCALITA(q, QStringLiteral("%"), QString(), QString());
     EXPECT_TRUE(localita(q).isEmpty());
 }
@@ -103,8 +108,8 @@ TEST_P(ComuniTest, BankSearchBindsEveryFieldAndNewBranchesTakeTheNextCode)
     EXPECT_EQ(banche(), (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1")}));
     CERCA_BANCHE(q, QStringLiteral("d'italia"), QString(), QString(), QString(), QString());
     EXPECT_EQ(banche(), QStringList{QStringLiteral("2")});
-    CERCA_BANCHE(q, QStringLiteral("popolare"), QStringLiteral("Treviso"), QStringLiteral("5728"), QStringLiteral("12001"),
-                 QStringLiteral("TV"));
+    CERCA_BANCHE(q, QStringLiteral("popolare"), QStringLiteral("Treviso"), QStringLiteral("5728"),
+                 QStringLiteral("12001"), QStringLiteral("TV"));
     EXPECT_EQ(banche(), QStringList{QStringLiteral("3")});
     CERCA_BANCHE(q, QStringLiteral("%"), QString(), QString(), QString(), QString());
     EXPECT_TRUE(banche().isEmpty());
@@ -118,10 +123,12 @@ TEST_P(ComuniTest, BankSearchBindsEveryFieldAndNewBranchesTakeTheNextCode)
     q.FieldByName(QStringLiteral("BANCA")).SetValue(QStringLiteral("NUOVA BANCA"));
     a->esegui({"INSERT INTO TB_BANCHE (CODICE, BANCA) VALUES (4, 'ALTRA')"});
     q.Post();
-    EXPECT_EQ(a->valore(QStringLiteral("SELECT CODICE FROM TB_BANCHE WHERE BANCA = 'NUOVA BANCA'")).toInt(), 5);
+    EXPECT_EQ(a->valore(QStringLiteral("SELECT CODICE FROM TB_BANCHE WHERE BANCA = 'NUOVA BANCA'")).toInt(),
+              5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, ComuniTest, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, ComuniTest, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 
 class DialoghiTest : public ComuniTest
 {
@@ -144,7 +151,8 @@ TEST_P(DialoghiTest, MunicipalitiesDialogHandsBackTheAcceptedPlace)
     // the postal code typed by the user is kept
     digita(w<QLineEdit>(cap, "E_CAP"), QStringLiteral("10011"));
     w<QPushButton>(cap, "SB_SALVA")->click();
-    EXPECT_EQ(a->valore(QStringLiteral("SELECT CAP FROM Localita WHERE DESCR_LOCALITA = 'Agliè'")).toString(), QStringLiteral("10011"));
+    EXPECT_EQ(a->valore(QStringLiteral("SELECT CAP FROM Localita WHERE DESCR_LOCALITA = 'Agliè'")).toString(),
+              QStringLiteral("10011"));
     w<QPushButton>(cap, "SB_ACCETTA")->click();
     EXPECT_GT(cap.LOCALITA_SCELTA.CODICE, 0);
     EXPECT_EQ(cap.LOCALITA_SCELTA.DESCR_LOCALITA, QStringLiteral("Agliè"));
@@ -158,12 +166,15 @@ TEST_P(DialoghiTest, MunicipalitiesDialogHandsBackTheAcceptedPlace)
     digita(w<QLineEdit>(nuova, "E_DESCR_LOCALITA"), QStringLiteral("Nuovo Comune"));
     digita(w<QLineEdit>(nuova, "E_CAP"), QStringLiteral("99999"));
     w<QPushButton>(nuova, "SB_SALVA")->click();
-    EXPECT_EQ(a->valore(QStringLiteral("SELECT CODICE FROM Localita WHERE DESCR_LOCALITA = 'Nuovo Comune'")).toInt(), 7905);
+    EXPECT_EQ(a->valore(QStringLiteral("SELECT CODICE FROM Localita WHERE DESCR_LOCALITA = 'Nuovo Comune'"))
+                  .toInt(),
+              7905);
 }
 
 TEST_P(DialoghiTest, BanksDialogAndPresentingBank)
 {
-    a->esegui({"INSERT INTO TB_BANCHE (CODICE, BANCA, SPORTELLO, COMUNE, PR) VALUES (7, 'BANCA UNO', 'AG. 3', 'Treviso', 'TV')"});
+    a->esegui({"INSERT INTO TB_BANCHE (CODICE, BANCA, SPORTELLO, COMUNE, PR) VALUES (7, 'BANCA UNO', 'AG. "
+               "3', 'Treviso', 'TV')"});
     TFRM_SCHBANCHE banche;
     banche.CODICE_BANCA = 0;
     EXPECT_EQ(w<QComboBox>(banche, "CB_COMUNE")->currentText(), QStringLiteral("(Nessuno)"));
@@ -180,7 +191,8 @@ TEST_P(DialoghiTest, BanksDialogAndPresentingBank)
     vuota.CODICE_BANCA = 7;
     w<QPushButton>(vuota, "SB_SELEZIONA")->click();
     EXPECT_EQ(vuota.CODICE_BANCA, 0);
-    a->esegui({"INSERT INTO TB_DITTA_BANCA (COD_DITTA, COD_BANCA, IBAN) VALUES (1, 7, 'IT60X0542811101000000123456')"});
+    a->esegui({"INSERT INTO TB_DITTA_BANCA (COD_DITTA, COD_BANCA, IBAN) VALUES (1, 7, "
+               "'IT60X0542811101000000123456')"});
     TFRM_BANCA_PRESENTAZIONE presentazione;
     EXPECT_EQ(w<QTableView>(presentazione, "DBGrid1")->model()->index(0, 0).data().toString(),
               QStringLiteral("IT60X0542811101000000123456 - BANCA UNO, AG. 3"));
@@ -188,4 +200,5 @@ TEST_P(DialoghiTest, BanksDialogAndPresentingBank)
     EXPECT_EQ(presentazione.CODICE_BANCA, 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, DialoghiTest, ::testing::Values(db::Backend::SQLite), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, DialoghiTest, ::testing::Values(db::Backend::SQLite),
+                         testdb::BackendName());

@@ -5,9 +5,9 @@
 
 #include "core/base/log.h"
 #include "core/base/notifier.h"
+#include "core/base/settings.h"
 #include "core/records/records.h"
 #include "core/schema/schema_upgrade.h"
-#include "core/base/settings.h"
 #include "documents/bound_sql.h"
 #include "platform/registry/registry.h"
 #include "support/testdb.h"
@@ -25,7 +25,8 @@ inline void PrintTo(const QString &s, std::ostream *os)
     *os << '"' << s.toStdString() << '"';
 }
 
-namespace fixture {
+namespace fixture
+{
 
 inline QString s(const char *t)
 {
@@ -40,7 +41,7 @@ inline int tipoDatabase(db::Backend b)
 // The archives of the program, one per backend, dropped when the tests end.
 class Archivi : public ::testing::Environment
 {
-public:
+  public:
     static Archivi &istanza()
     {
         static Archivi *a = [] {
@@ -56,7 +57,8 @@ public:
         auto it = m_archivi.find(b);
         if (it != m_archivi.end())
             return *it->second;
-        auto nuovo = std::make_unique<testdb::TestDatabase>(b, QStringLiteral("ZT_") + testdb::backendName(b));
+        auto nuovo =
+            std::make_unique<testdb::TestDatabase>(b, QStringLiteral("ZT_") + testdb::backendName(b));
         testdb::TestDatabase &t = *nuovo;
         m_archivi[b] = std::move(nuovo);
         db::Database::open(QStringLiteral("ARCHIVIO_DATI"), t.params());
@@ -78,7 +80,7 @@ public:
         m_archivi.clear();
     }
 
-private:
+  private:
     std::map<db::Backend, std::unique_ptr<testdb::TestDatabase>> m_archivi;
 };
 
@@ -100,7 +102,7 @@ struct Riga {
 
 class ArchivioTest : public ::testing::TestWithParam<db::Backend>
 {
-protected:
+  protected:
     void SetUp() override
     {
         testdb::TestDatabase &t = Archivi::istanza().archivio(GetParam());
@@ -119,9 +121,9 @@ protected:
         IMPOSTA_NOTIFICA(std::move(n));
         IMPOSTA_OROLOGIO_LOG([] { return QDateTime(QDate(2024, 9, 20), QTime(10, 0)); });
         QFile::remove(fileLog());
-        for (const char *tabella : {"TB_PRENOTAZIONI", "TB_ANAGRAFICA", "TB_ARTICOLO", "TB_MARCA", "TB_DOCUMENTI",
-                                    "TB_MOVIMENTO", "TB_INVENTARI", "TB_VENDETTAGLIO", "SCUO_LISTALIBRI", "SCUO_CLASSE",
-                                    "TB_IVA"})
+        for (const char *tabella :
+             {"TB_PRENOTAZIONI", "TB_ANAGRAFICA", "TB_ARTICOLO", "TB_MARCA", "TB_DOCUMENTI", "TB_MOVIMENTO",
+              "TB_INVENTARI", "TB_VENDETTAGLIO", "SCUO_LISTALIBRI", "SCUO_CLASSE", "TB_IVA"})
             esegui(s("DELETE FROM ") + QLatin1String(tabella));
         esegui(s("DROP TRIGGER IF EXISTS GUASTO_PROVA"));
         esegui(s("INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE) VALUES (4, 'Iva 4%', 4)"));
@@ -145,7 +147,8 @@ protected:
 
     void alunno(int codice, const QString &codInterno, int pausa = 0)
     {
-        esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_INTERNO, RAGSOC, COGNOME, NOME, FLAG_PAUSA_ORDINI) "
+        esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_INTERNO, RAGSOC, COGNOME, NOME, "
+                 "FLAG_PAUSA_ORDINI) "
                  "VALUES (?, 'C', ?, ?, ?, ?, ?)"),
                {codice, codInterno.isNull() ? QVariant() : QVariant(codInterno), s("Alunno %1").arg(codice),
                 s("Cognome%1").arg(codice), s("Nome"), pausa});
@@ -173,24 +176,29 @@ protected:
     }
     void prenota(const Riga &r)
     {
-        esegui(s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, DATA_PRENOT, QTA, "
-                 "QTA_RIT, STATO, STATO_PRENOTAZIONE, COD_ORDINE, DATA_ORIDINATO, QTA_INORDINE, QTA_ARRIVATA, "
-                 "FLAG_PAUSA_ORDINI, FLAG_COLIBRI, FLAG_01, STATO_STAMPA, DATA_CONSEGNA) "
-                 "VALUES (?, ?, ?, 0, ?, ?, ?, 0, ?, 0, ?, ?, ?, 0, ?, 0, 0, 0, ?)"),
-               {r.cliente, r.libro, r.rifLista, r.ditta, bound::day(r.data), r.qta, r.stato, r.codOrdine,
-                r.dataOrdine.isValid() ? bound::day(r.dataOrdine) : QVariant(), r.inOrdine, r.pausa,
-                r.consegna.isValid() ? bound::day(r.consegna) : QVariant()});
+        esegui(
+            s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, DATA_PRENOT, "
+              "QTA, "
+              "QTA_RIT, STATO, STATO_PRENOTAZIONE, COD_ORDINE, DATA_ORIDINATO, QTA_INORDINE, QTA_ARRIVATA, "
+              "FLAG_PAUSA_ORDINI, FLAG_COLIBRI, FLAG_01, STATO_STAMPA, DATA_CONSEGNA) "
+              "VALUES (?, ?, ?, 0, ?, ?, ?, 0, ?, 0, ?, ?, ?, 0, ?, 0, 0, 0, ?)"),
+            {r.cliente, r.libro, r.rifLista, r.ditta, bound::day(r.data), r.qta, r.stato, r.codOrdine,
+             r.dataOrdine.isValid() ? bound::day(r.dataOrdine) : QVariant(), r.inOrdine, r.pausa,
+             r.consegna.isValid() ? bound::day(r.consegna) : QVariant()});
     }
     // A document header and its lines.
     void documento(int codice, int tipo, int anag, const QDate &data, int quadratura = 0, int ditta = 1)
     {
-        esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, RESA, "
-                 "QUADRATURA, STATO_STAMPA) VALUES (?, ?, ?, ?, ?, ?, 0, ?, 0)"),
-               {codice, tipo, anag, ditta, QString::number(codice), bound::day(data), quadratura});
+        esegui(
+            s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, RESA, "
+              "QUADRATURA, STATO_STAMPA) VALUES (?, ?, ?, ?, ?, ?, 0, ?, 0)"),
+            {codice, tipo, anag, ditta, QString::number(codice), bound::day(data), quadratura});
     }
-    void rigaDoc(int doc, int art, const char *tipo, double qta, int stato = 0, int posizione = 1, int flag01 = 0)
+    void rigaDoc(int doc, int art, const char *tipo, double qta, int stato = 0, int posizione = 1,
+                 int flag01 = 0)
     {
-        esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, STATO, ORDINE_1, "
+        esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, STATO, "
+                 "ORDINE_1, "
                  "ORDINE_2, FLAG_01) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?)"),
                {doc, art, s("Libro %1").arg(art), s(tipo), qta, stato, posizione, flag01});
     }
@@ -204,7 +212,8 @@ protected:
     // "pupil=state" of a title's rows, by pupil.
     QString stati(int libro)
     {
-        bound::Rows r(d(), s("SELECT CLIENTE, STATO FROM TB_PRENOTAZIONI WHERE LIBRO = ? ORDER BY CLIENTE"), {libro});
+        bound::Rows r(d(), s("SELECT CLIENTE, STATO FROM TB_PRENOTAZIONI WHERE LIBRO = ? ORDER BY CLIENTE"),
+                      {libro});
         QStringList out;
         while (r.next())
             out << s("%1=%2").arg(r.integer(0)).arg(r.integer(1));
@@ -212,8 +221,9 @@ protected:
     }
     QVariant campo(int cliente, int libro, const char *colonna)
     {
-        return valore(s("SELECT %1 FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND LIBRO = ?").arg(QLatin1String(colonna)),
-                      {cliente, libro});
+        return valore(
+            s("SELECT %1 FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND LIBRO = ?").arg(QLatin1String(colonna)),
+            {cliente, libro});
     }
 
     RecordingNotifier *messaggi = nullptr;
@@ -222,7 +232,8 @@ protected:
 
 } // namespace fixture
 
-namespace fixture {
+namespace fixture
+{
 // Registered before main, so the archives are dropped when the tests end.
 inline Archivi *const kArchivi = &Archivi::istanza();
 } // namespace fixture

@@ -14,7 +14,8 @@
 #include <QThread>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 using fixture::Riga;
 using fixture::s;
@@ -63,7 +64,8 @@ int aiutante(const QStringList &args)
     const int libro = args.value(6).toInt();
     const int giri = args.value(7).toInt();
     try {
-        db::Database &d = db::Database::open(QStringLiteral("ARCHIVIO_DATI"), parametri(backend, args.value(4)));
+        db::Database &d =
+            db::Database::open(QStringLiteral("ARCHIVIO_DATI"), parametri(backend, args.value(4)));
         Registry::setCurrentUserFile(cartella + s("/registry_%1.ini").arg(ruolo));
         IMPOSTAZIONI.ZUPCOD = 1000;
         IMPOSTAZIONI.UTENTE_CORRENTE = s("admin");
@@ -95,7 +97,8 @@ int aiutante(const QStringList &args)
                     carico.COD_DITTA = 1;
                     carico.MOVIM_DATA = QDate(2024, 8, 1);
                     documenti::RigaNuova riga;
-                    riga.COD_DOCUMENTO = documenti::inserisciTestata(d, carico, [](int codice) { return QString::number(codice); });
+                    riga.COD_DOCUMENTO = documenti::inserisciTestata(
+                        d, carico, [](int codice) { return QString::number(codice); });
                     riga.COD_ARTICOLO = libro;
                     riga.DESCRIZIONE = a.DESCRIZIONE;
                     riga.QTA = 1;
@@ -116,7 +119,7 @@ int aiutante(const QStringList &args)
 
 class DuePostazioni : public fixture::ArchivioTest
 {
-protected:
+  protected:
     QProcess *avvia(const char *ruolo, int libro, int giri)
     {
         auto *p = new QProcess;
@@ -184,23 +187,28 @@ TEST_P(DuePostazioni, ArriviEAssegnazioniSulloStessoTitoloNonDannoMaiUnaCopiaDue
         EXPECT_EQ(QSet<int>(serviti.begin(), serviti.end()).size(), giri) << lib;
         for (int alunno : serviti)
             EXPECT_EQ(campo(alunno, lib, "STATO").toInt(), 2) << lib << " " << alunno;
-        EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND FLAG_01 = 1"), {lib}).toInt(), giri);
+        EXPECT_EQ(
+            valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND FLAG_01 = 1"), {lib}).toInt(),
+            giri);
     }
     // One row a pupil; the held copies are exactly the copies loaded, none twice, none left free.
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE LIBRO = 7")).toInt(), 50);
-    const double caricate = somma(s("SELECT SUM(QTA) FROM TB_MOVIMENTO WHERE COD_ARTICOLO = ? AND TIPO = 'C'"), {7});
+    const double caricate =
+        somma(s("SELECT SUM(QTA) FROM TB_MOVIMENTO WHERE COD_ARTICOLO = ? AND TIPO = 'C'"), {7});
     EXPECT_DOUBLE_EQ(caricate, 2 + giri + giri);
-    EXPECT_DOUBLE_EQ(somma(s("SELECT SUM(QTA) FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND STATO = 2"), {7}), caricate);
+    EXPECT_DOUBLE_EQ(somma(s("SELECT SUM(QTA) FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND STATO = 2"), {7}),
+                     caricate);
 
     // One delivery note of the day from the supplier, holding both titles' arrivals.
-    bound::Rows bolle(d(),
-                      s("SELECT CODICE FROM TB_DOCUMENTI WHERE COD_TIPO = 3 AND COD_ANAG = ? AND MOVIM_DATA = ?"),
-                      {kFornitore, bound::day(kOggi)});
+    bound::Rows bolle(
+        d(), s("SELECT CODICE FROM TB_DOCUMENTI WHERE COD_TIPO = 3 AND COD_ANAG = ? AND MOVIM_DATA = ?"),
+        {kFornitore, bound::day(kOggi)});
     ASSERT_TRUE(bolle.next());
     const int bolla = bolle.integer(0);
     EXPECT_FALSE(bolle.next());
-    bound::Rows righe(d(), s("SELECT COD_ARTICOLO, QTA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY COD_ARTICOLO"),
-                      {bolla});
+    bound::Rows righe(
+        d(), s("SELECT COD_ARTICOLO, QTA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY COD_ARTICOLO"),
+        {bolla});
     QStringList testo;
     while (righe.next())
         testo << s("%1:%2").arg(righe.integer(0)).arg(righe.number(1));

@@ -9,7 +9,8 @@
 #include "core/records/stock_totals.h"
 #include "support/test_main.h"
 
-namespace {
+namespace
+{
 
 using fixture::Riga;
 using fixture::s;
@@ -18,7 +19,7 @@ const QDate g1(2024, 9, 1), g2(2024, 9, 2), g3(2024, 9, 3);
 
 class Ripianifica : public fixture::ArchivioTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         ArchivioTest::SetUp();
@@ -58,10 +59,11 @@ protected:
     // No pupil holds a title twice.
     void nessunDoppione(const char *dove)
     {
-        EXPECT_EQ(valore(s("SELECT COUNT(*) FROM (SELECT CLIENTE FROM TB_PRENOTAZIONI GROUP BY CLIENTE, LIBRO "
-                           "HAVING COUNT(*) > 1) X"))
-                      .toInt(),
-                  0)
+        EXPECT_EQ(
+            valore(s("SELECT COUNT(*) FROM (SELECT CLIENTE FROM TB_PRENOTAZIONI GROUP BY CLIENTE, LIBRO "
+                     "HAVING COUNT(*) > 1) X"))
+                .toInt(),
+            0)
             << dove;
     }
 };
@@ -123,7 +125,11 @@ TEST_P(Ripianifica, RiallineamentoRegistraLoStatementCheFallisceEProsegue)
     ordine(400, 1);
     for (int c = 1; c <= 3; ++c) {
         alunno(c, QString::number(c));
-        prenota({.cliente = c, .libro = 7, .data = QDate(2024, 9, c), .stato = 1, .codOrdine = 400,
+        prenota({.cliente = c,
+                 .libro = 7,
+                 .data = QDate(2024, 9, c),
+                 .stato = 1,
+                 .codOrdine = 400,
                  .dataOrdine = g1});
     }
     if (GetParam() == db::Backend::SQLite)
@@ -180,8 +186,11 @@ struct CasoOrdine {
 };
 
 const CasoOrdine kOrdini[] = {
-    {"cinque copie, prenotazioni da una", 5, {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}},
-     "1:1/4/1 2:1/3/1 3:1/2/1 4:1/1/1 5:1/0/1 6:0/0/0", 0},
+    {"cinque copie, prenotazioni da una",
+     5,
+     {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}},
+     "1:1/4/1 2:1/3/1 3:1/2/1 4:1/1/1 5:1/0/1 6:0/0/0",
+     0},
     {"tre copie e una prenotazione da tre", 3, {{1, 3}, {2, 1}}, "1:1/0/3 2:0/0/0", 0},
     {"da tre con una in ordine e cinque copie", 5, {{1, 3, 1}, {2, 1}}, "1:0/0/2 2:1/2/1", 2},
     {"copie meno del bisogno: la riga le prende tutte", 1, {{1, 2}, {2, 1}}, "1:0/1/1 2:0/0/0", 0},
@@ -204,8 +213,9 @@ TEST_P(Ripianifica, OrdineDistribuitoSulleAttese)
         o.COD_DOCUMENTO = 400;
         o.MOVIM_DATA = g3;
         EXPECT_DOUBLE_EQ(ASSEGNA_ORDINE_LIBRO(d(), 7, o), c.resto);
-        bound::Rows r(d(), s("SELECT CLIENTE, STATO, QTA_INORDINE, QTA_ARRIVATA, COD_ORDINE FROM TB_PRENOTAZIONI "
-                             "ORDER BY CLIENTE"));
+        bound::Rows r(d(),
+                      s("SELECT CLIENTE, STATO, QTA_INORDINE, QTA_ARRIVATA, COD_ORDINE FROM TB_PRENOTAZIONI "
+                        "ORDER BY CLIENTE"));
         QStringList righe;
         while (r.next()) {
             righe << s("%1:%2/%3/%4").arg(r.integer(0)).arg(r.integer(1)).arg(r.number(2)).arg(r.number(3));
@@ -337,13 +347,14 @@ TEST_P(Ripianifica, QuadraturaOrdiniFornitore)
     documento(402, 10, 50, g2); // only title 9, never delivered
     rigaDoc(402, 9, "O", 1);
     documento(500, 3, 50, g3);
-    rigaDoc(500, 7, "C", 3); // title 7: 3 delivered, 3 ordered
+    rigaDoc(500, 7, "C", 3);       // title 7: 3 delivered, 3 ordered
     rigaDoc(500, 8, "C", 1, 0, 2); // title 8: fewer delivered than ordered
     int passi = 0;
     QUADRA_ORDINI_FORNITORE(d(), 0, [&](int, int, const QString &) { ++passi; });
     EXPECT_EQ(passi, 2);
     auto statoRiga = [&](int doc, int art) {
-        return valore(s("SELECT STATO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND COD_ARTICOLO = ?"), {doc, art})
+        return valore(s("SELECT STATO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND COD_ARTICOLO = ?"),
+                      {doc, art})
             .toInt();
     };
     EXPECT_EQ(statoRiga(400, 7), 11);
@@ -360,8 +371,9 @@ TEST_P(Ripianifica, QuadraturaOrdiniFornitore)
 
 TEST_P(Ripianifica, SezioniCheAdottanoIlLibro)
 {
-    esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES "
-             "(1, 3, 2, 'C', 4), (2, 3, 2, 'A', 4), (3, 3, 2, 'B', 4), (4, 3, 3, 'D', 4), (5, 9, 2, 'E', 4)"));
+    esegui(
+        s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES "
+          "(1, 3, 2, 'C', 4), (2, 3, 2, 'A', 4), (3, 3, 2, 'B', 4), (4, 3, 3, 'D', 4), (5, 9, 2, 'E', 4)"));
     esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A) VALUES (1, 1, 7, 0), (2, 2, 7, 0), "
              "(3, 3, 7, 2), (4, 4, 7, 0), (5, 5, 7, 0)"));
     QString testo = s("vecchio");

@@ -7,14 +7,15 @@
 
 #include "support/test_main.h"
 
-namespace {
+namespace
+{
 
 using fixture::Riga;
 using fixture::s;
 
 class Motore : public fixture::ArchivioTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         ArchivioTest::SetUp();
@@ -89,7 +90,7 @@ TEST_P(Motore, ProssimoNumeroDiServizio)
     libro(7);
     alunno(1, s("099"));
     alunno(2, s("100"));
-    alunno(3, s("A12")); // not a number: ignored
+    alunno(3, s("A12"));  // not a number: ignored
     alunno(4, s("5000")); // no reservation of the company
     alunno(5, s("999"));
     for (int c : {1, 2, 3, 5})
@@ -157,31 +158,54 @@ struct CasoAssegna {
 const QDate g1(2024, 9, 1), g2(2024, 9, 2), g3(2024, 9, 10);
 
 const CasoAssegna kAssegna[] = {
-    {"numero di servizio come testo: 10 prima di 9", 1000, false, 1,
-     {{1, "9", g1}, {2, "10", g2}}, "2"},
-    {"vuoto e Null prima in ordine crescente", 1000, false, 2,
-     {{1, "1", g1}, {2, "", g2}, {3, nullptr, g3}}, "2 3"},
-    {"a parità di numero la data più vecchia", 1000, false, 1,
-     {{1, "5", g3}, {2, "5", g1}}, "2"},
-    {"data come data, non come testo", 1096, false, 1,
-     {{1, "1", QDate(2024, 10, 2)}, {2, "2", QDate(2024, 9, 30)}}, "2"},
-    {"1096: la prenotazione più vecchia prima", 1096, false, 2,
-     {{1, "1", g3}, {2, "2", g1}, {3, "3", g2}}, "2 3"},
-    {"righe in pausa saltate", 1000, false, 2,
-     {{1, "1", g1, 1, 0, 1}, {2, "2", g1}, {3, "3", g1}}, "2 3"},
-    {"ordinate servite come le prenotate", 1000, false, 2,
-     {{1, "1", g1, 1, 1}, {2, "2", g1}}, "1 2"},
-    {"una prenotazione di due copie ferma il giro", 1000, false, 1,
-     {{1, "1", g1, 2}, {2, "2", g1}}, ""},
-    {"giacenza pari alle copie trattenute: nessuna", 1000, false, 1,
-     {{1, "1", g1, 1, 2}, {2, "2", g1}}, "1"},
-    {"giacenza 5 con 2 trattenute serve altre 3", 1000, false, 5,
-     {{1, "1", g1, 1, 2}, {2, "2", g1, 1, 2}, {3, "3", g1}, {4, "4", g1}, {5, "5", g1}, {6, "6", g1}, {7, "7", g1}},
+    {"numero di servizio come testo: 10 prima di 9", 1000, false, 1, {{1, "9", g1}, {2, "10", g2}}, "2"},
+    {"vuoto e Null prima in ordine crescente",
+     1000,
+     false,
+     2,
+     {{1, "1", g1}, {2, "", g2}, {3, nullptr, g3}},
+     "2 3"},
+    {"a parità di numero la data più vecchia", 1000, false, 1, {{1, "5", g3}, {2, "5", g1}}, "2"},
+    {"data come data, non come testo",
+     1096,
+     false,
+     1,
+     {{1, "1", QDate(2024, 10, 2)}, {2, "2", QDate(2024, 9, 30)}},
+     "2"},
+    {"1096: la prenotazione più vecchia prima",
+     1096,
+     false,
+     2,
+     {{1, "1", g3}, {2, "2", g1}, {3, "3", g2}},
+     "2 3"},
+    {"righe in pausa saltate", 1000, false, 2, {{1, "1", g1, 1, 0, 1}, {2, "2", g1}, {3, "3", g1}}, "2 3"},
+    {"ordinate servite come le prenotate", 1000, false, 2, {{1, "1", g1, 1, 1}, {2, "2", g1}}, "1 2"},
+    {"una prenotazione di due copie ferma il giro", 1000, false, 1, {{1, "1", g1, 2}, {2, "2", g1}}, ""},
+    {"giacenza pari alle copie trattenute: nessuna", 1000, false, 1, {{1, "1", g1, 1, 2}, {2, "2", g1}}, "1"},
+    {"giacenza 5 con 2 trattenute serve altre 3",
+     1000,
+     false,
+     5,
+     {{1, "1", g1, 1, 2},
+      {2, "2", g1, 1, 2},
+      {3, "3", g1},
+      {4, "4", g1},
+      {5, "5", g1},
+      {6, "6", g1},
+      {7, "7", g1}},
      "1 2 3 4 5"},
-    {"MULTIDITTA: solo la ditta corrente", 1000, true, 2,
-     {{1, "1", g1, 1, 0, 0, 2}, {2, "2", g1}, {3, "3", g1}}, "2 3"},
-    {"senza MULTIDITTA ogni ditta", 1000, false, 2,
-     {{1, "1", g1, 1, 0, 0, 2}, {2, "2", g1}, {3, "3", g1}}, "1 2"},
+    {"MULTIDITTA: solo la ditta corrente",
+     1000,
+     true,
+     2,
+     {{1, "1", g1, 1, 0, 0, 2}, {2, "2", g1}, {3, "3", g1}},
+     "2 3"},
+    {"senza MULTIDITTA ogni ditta",
+     1000,
+     false,
+     2,
+     {{1, "1", g1, 1, 0, 0, 2}, {2, "2", g1}, {3, "3", g1}},
+     "1 2"},
 };
 
 TEST_P(Motore, PrecedenzaDelleCopieLibere)
@@ -196,12 +220,18 @@ TEST_P(Motore, PrecedenzaDelleCopieLibere)
         libro(7, c.giacenza);
         for (const Attesa &a : c.righe) {
             alunno(a.cliente, a.codInterno ? s(a.codInterno) : QString());
-            prenota({.cliente = a.cliente, .libro = 7, .data = a.data, .qta = a.qta, .stato = a.stato,
-                     .pausa = a.pausa, .ditta = a.ditta});
+            prenota({.cliente = a.cliente,
+                     .libro = 7,
+                     .data = a.data,
+                     .qta = a.qta,
+                     .stato = a.stato,
+                     .pausa = a.pausa,
+                     .ditta = a.ditta});
         }
         SCH_ARTICOLO art = articolo(7, c.giacenza);
         EXPECT_EQ(ASSEGNA_COPIE_ARRIVATE(d(), art), 0);
-        bound::Rows r(d(), s("SELECT CLIENTE FROM TB_PRENOTAZIONI WHERE LIBRO = 7 AND STATO = 2 ORDER BY CLIENTE"));
+        bound::Rows r(
+            d(), s("SELECT CLIENTE FROM TB_PRENOTAZIONI WHERE LIBRO = 7 AND STATO = 2 ORDER BY CLIENTE"));
         QStringList serviti;
         while (r.next())
             serviti << QString::number(r.integer(0));
@@ -274,7 +304,7 @@ TEST_P(Motore, QuantitaDaOrdinareEOrdinatoAlFornitore)
     documento(300, 10, 50, QDate(2024, 9, 19));
     rigaDoc(300, 7, "O", 3);
     rigaDoc(300, 7, "O", 1, 0, 2);
-    rigaDoc(300, 7, "O", 5, 0, 3, 1); // marked by a receipt in progress
+    rigaDoc(300, 7, "O", 5, 0, 3, 1);              // marked by a receipt in progress
     documento(301, 10, 50, QDate(2024, 9, 1), 11); // closed
     rigaDoc(301, 7, "O", 9);
     documento(302, 10, 60, QDate(2024, 9, 20)); // a customer's order
@@ -294,7 +324,8 @@ TEST_P(Motore, QuantitaDaOrdinareEOrdinatoAlFornitore)
 
 TEST_P(Motore, AdozioniDelLibro)
 {
-    esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A) VALUES (1, 1, 7, 0), (2, 2, 7, 1), (3, 2, 8, 0)"));
+    esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A) VALUES (1, 1, 7, 0), (2, 2, 7, 1), (3, "
+             "2, 8, 0)"));
     EXPECT_EQ(CONTA_ADOZIONI_LIBRO(d(), 7), 2);
     EXPECT_EQ(CONTA_ADOZIONI_LIBRO(d(), 9), 0);
 }
@@ -303,7 +334,7 @@ TEST_P(Motore, AdozioniDelLibro)
 
 class Arrivo : public Motore
 {
-protected:
+  protected:
     void SetUp() override
     {
         Motore::SetUp();
@@ -345,20 +376,23 @@ TEST_P(Arrivo, UnaCopiaArrivata)
 
     // The order is processed whole.
     EXPECT_EQ(valore(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = 400")).toInt(), 11);
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = 400 AND STATO = 11")).toInt(), 2);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = 400 AND STATO = 11")).toInt(),
+              2);
 
     // Today's delivery note holds the copy as a load line.
     ASSERT_EQ(bolle(), 1);
-    bound::Rows b(d(), s("SELECT CODICE, MOVIM_NUM, MOVIM_DATA, COD_DITTA, COD_DOCUMENTO_PROV FROM TB_DOCUMENTI "
-                         "WHERE COD_TIPO = 3 AND COD_ANAG = 50"));
+    bound::Rows b(d(),
+                  s("SELECT CODICE, MOVIM_NUM, MOVIM_DATA, COD_DITTA, COD_DOCUMENTO_PROV FROM TB_DOCUMENTI "
+                    "WHERE COD_TIPO = 3 AND COD_ANAG = 50"));
     ASSERT_TRUE(b.next());
     const int bolla = b.integer(0);
     EXPECT_EQ(b.text(1), s("F001") + QString::number(bolla).rightJustified(8, QLatin1Char('0')));
     EXPECT_EQ(b.date(2), QDate(2024, 9, 20));
     EXPECT_EQ(b.integer(3), 1);
     EXPECT_EQ(b.integer(4), 400);
-    bound::Rows l(d(), s("SELECT COD_ARTICOLO, QTA, TIPO, PREZZO, IVA, CODICE_IVA, ORDINE_1, ORDINE_2, "
-                         "COD_DOCUMENTO_PROV, PEZZO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"),
+    bound::Rows l(d(),
+                  s("SELECT COD_ARTICOLO, QTA, TIPO, PREZZO, IVA, CODICE_IVA, ORDINE_1, ORDINE_2, "
+                    "COD_DOCUMENTO_PROV, PEZZO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"),
                   {bolla});
     ASSERT_TRUE(l.next());
     EXPECT_EQ(l.integer(0), 7);
@@ -384,25 +418,56 @@ struct CasoArrivo {
 };
 
 const CasoArrivo kArrivi[] = {
-    {"tre copie, tre prenotazioni da una", 1000, false, 3,
-     {{1, "1", g1}, {2, "2", g2}, {3, "3", g3}, {4, "4", g1}}, "3 2 4"},
-    {"le prenotate prima delle ordinate", 1000, false, 2,
-     {{1, "1", g3, 1, 1}, {2, "2", g1, 1, 0}, {3, "3", g2, 1, 1}}, "2 1"},
-    {"a parità di data il numero più alto prima, come testo", 1000, false, 2,
-     {{1, "10", g1}, {2, "9", g1}, {3, "8", g1}}, "2 3"},
-    {"due copie: una da una poi una da tre, entrambe", 1000, false, 2,
-     {{1, "1", g3}, {2, "2", g1, 3}}, "1 2"},
-    {"due copie: prima quella da tre, sola", 1000, false, 2,
-     {{1, "1", g1}, {2, "2", g3, 3}}, "2"},
+    {"tre copie, tre prenotazioni da una",
+     1000,
+     false,
+     3,
+     {{1, "1", g1}, {2, "2", g2}, {3, "3", g3}, {4, "4", g1}},
+     "3 2 4"},
+    {"le prenotate prima delle ordinate",
+     1000,
+     false,
+     2,
+     {{1, "1", g3, 1, 1}, {2, "2", g1, 1, 0}, {3, "3", g2, 1, 1}},
+     "2 1"},
+    {"a parità di data il numero più alto prima, come testo",
+     1000,
+     false,
+     2,
+     {{1, "10", g1}, {2, "9", g1}, {3, "8", g1}},
+     "2 3"},
+    {"due copie: una da una poi una da tre, entrambe",
+     1000,
+     false,
+     2,
+     {{1, "1", g3}, {2, "2", g1, 3}},
+     "1 2"},
+    {"due copie: prima quella da tre, sola", 1000, false, 2, {{1, "1", g1}, {2, "2", g3, 3}}, "2"},
     {"la pausa non conta all'arrivo", 1000, false, 1, {{1, "1", g1, 1, 0, 1}}, "1"},
-    {"1100: il numero più alto prima di stato e data", 1100, false, 2,
-     {{1, "001", g3}, {2, "003", g1, 1, 1}, {3, "002", g2}}, "2 3"},
-    {"le ritirate e le arrivate restano", 1000, false, 3,
-     {{1, "1", g1, 1, 2}, {2, "2", g1, 1, 3}, {3, "3", g1}}, "3"},
-    {"MULTIDITTA: solo la ditta corrente", 1000, true, 2,
-     {{1, "1", g1, 1, 0, 0, 2}, {2, "2", g1}, {3, "3", g1}}, "3 2"},
-    {"senza MULTIDITTA ogni ditta", 1000, false, 2,
-     {{1, "1", g3, 1, 0, 0, 2}, {2, "2", g1}, {3, "3", g1}}, "1 3"},
+    {"1100: il numero più alto prima di stato e data",
+     1100,
+     false,
+     2,
+     {{1, "001", g3}, {2, "003", g1, 1, 1}, {3, "002", g2}},
+     "2 3"},
+    {"le ritirate e le arrivate restano",
+     1000,
+     false,
+     3,
+     {{1, "1", g1, 1, 2}, {2, "2", g1, 1, 3}, {3, "3", g1}},
+     "3"},
+    {"MULTIDITTA: solo la ditta corrente",
+     1000,
+     true,
+     2,
+     {{1, "1", g1, 1, 0, 0, 2}, {2, "2", g1}, {3, "3", g1}},
+     "3 2"},
+    {"senza MULTIDITTA ogni ditta",
+     1000,
+     false,
+     2,
+     {{1, "1", g3, 1, 0, 0, 2}, {2, "2", g1}, {3, "3", g1}},
+     "1 3"},
 };
 
 TEST_P(Arrivo, PrecedenzaEPacchiDiPiuCopie)
@@ -415,7 +480,12 @@ TEST_P(Arrivo, PrecedenzaEPacchiDiPiuCopie)
         IMPOSTAZIONI.MULTIDITTA = c.multiditta ? s("S") : s("N");
         for (const Attesa &a : c.righe) {
             alunno(a.cliente, s(a.codInterno));
-            prenota({.cliente = a.cliente, .libro = 7, .data = a.data, .qta = a.qta, .stato = a.stato, .pausa = a.pausa,
+            prenota({.cliente = a.cliente,
+                     .libro = 7,
+                     .data = a.data,
+                     .qta = a.qta,
+                     .stato = a.stato,
+                     .pausa = a.pausa,
                      .ditta = a.ditta});
         }
         SCH_ARTICOLO art = articolo(7);
@@ -444,13 +514,16 @@ TEST_P(Arrivo, DueArriviDelGiornoInUnaBolla)
     EXPECT_TRUE(CARICA_ARRIVO_LIBRO(d(), altro, 50, elenco, 1));
     EXPECT_EQ(elenco.size(), 4);
     ASSERT_EQ(bolle(), 1);
-    const int bolla = valore(s("SELECT CODICE FROM TB_DOCUMENTI WHERE COD_TIPO = 3 AND COD_ANAG = 50")).toInt();
-    EXPECT_DOUBLE_EQ(valore(s("SELECT QTA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND COD_ARTICOLO = 7"), {bolla})
-                         .toDouble(),
-                     3.0);
-    EXPECT_EQ(valore(s("SELECT ORDINE_2 FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND COD_ARTICOLO = 8"), {bolla})
-                  .toInt(),
-              2);
+    const int bolla =
+        valore(s("SELECT CODICE FROM TB_DOCUMENTI WHERE COD_TIPO = 3 AND COD_ANAG = 50")).toInt();
+    EXPECT_DOUBLE_EQ(
+        valore(s("SELECT QTA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND COD_ARTICOLO = 7"), {bolla})
+            .toDouble(),
+        3.0);
+    EXPECT_EQ(
+        valore(s("SELECT ORDINE_2 FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND COD_ARTICOLO = 8"), {bolla})
+            .toInt(),
+        2);
     EXPECT_EQ(stati(7), s("1=0 2=2 3=2 4=2")); // same day: the highest serving numbers first
 
     // A delivery note of another day is not reused.
@@ -480,7 +553,8 @@ TEST_P(Arrivo, UnGuastoAMetaNonLasciaNulla)
     prenota({.cliente = 2, .libro = 7, .stato = 1});
     // The line of the delivery note fails after the reservations, the order and the header.
     if (GetParam() == db::Backend::SQLite)
-        esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE INSERT ON TB_MOVIMENTO BEGIN SELECT RAISE(ABORT, 'guasto'); END"));
+        esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE INSERT ON TB_MOVIMENTO BEGIN SELECT RAISE(ABORT, "
+                 "'guasto'); END"));
     else
         esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE INSERT ON TB_MOVIMENTO FOR EACH ROW "
                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'guasto'"));
@@ -491,7 +565,8 @@ TEST_P(Arrivo, UnGuastoAMetaNonLasciaNulla)
     EXPECT_EQ(stati(7), s("1=0 2=1"));
     EXPECT_EQ(campo(1, 7, "FLAG_01").toInt(), 0);
     EXPECT_EQ(valore(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = 400")).toInt(), 0);
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = 400 AND STATO = 11")).toInt(), 0);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = 400 AND STATO = 11")).toInt(),
+              0);
     EXPECT_EQ(bolle(), 0);
     EXPECT_FALSE(d().inTransaction());
 
@@ -540,19 +615,22 @@ TEST_P(Motore, UnaPrenotazioneInseritaConValoriLegati)
     p.FLAG_COLIBRI = 1;
     INSERISCI_PRENOTAZIONE(d(), p);
     EXPECT_EQ(stati(7), s("1=0 2=0"));
-    for (const char *c : {"FLAG_PAUSA_ORDINI", "EXTRA_LISTA", "STATO_PRENOTAZIONE", "QTA_ARRIVATA", "QTA_INORDINE",
-                          "FLAG_01", "COD_ORDINE", "QTA_RIT"})
+    for (const char *c : {"FLAG_PAUSA_ORDINI", "EXTRA_LISTA", "STATO_PRENOTAZIONE", "QTA_ARRIVATA",
+                          "QTA_INORDINE", "FLAG_01", "COD_ORDINE", "QTA_RIT"})
         EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE %1 = 0").arg(s(c))).toInt(), 2) << c;
     EXPECT_TRUE(campo(1, 7, "DATA_ORIDINATO").isNull());
     EXPECT_EQ(campo(2, 7, "FLAG_COLIBRI").toInt(), 1);
     // Stored as dates: 20/09 (today) sorts before 02/10.
     EXPECT_EQ(valore(s("SELECT CLIENTE FROM TB_PRENOTAZIONI ORDER BY DATA_PRENOT")).toInt(), 2);
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE DATA_PRENOT = ?"), {bound::day(QDate(2024, 9, 20))})
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE DATA_PRENOT = ?"),
+                     {bound::day(QDate(2024, 9, 20))})
                   .toInt(),
               1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, Motore, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
-INSTANTIATE_TEST_SUITE_P(Backend, Arrivo, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, Motore, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, Arrivo, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 
 } // namespace

@@ -7,18 +7,19 @@
 
 #include "support/test_main.h"
 
-namespace {
+namespace
+{
 
 using fixture::s;
 
 enum class Routine {
-    CopieLibere,   // ASSEGNA_COPIE_ARRIVATE, one free copy
-    Arrivo,        // CARICA_ARRIVO_LIBRO, one copy
-    Correzione,    // CORREGGI_PRENOTAZIONI_ARRIVATE, no stock
-    Riallineamento,// RIALLINEA_PRENOTAZIONI_ORDINATE, no open order line
-    Ordine,        // ASSEGNA_ORDINE_LIBRO, one copy on order 400 of 02/09
-    Riceve,        // RIASSEGNA_COPIA_ARRIVATA from pupil 2 (arrived, order 500 of 03/09)
-    Cede,          // RIASSEGNA_COPIA_ARRIVATA to pupil 2 (waiting)
+    CopieLibere,    // ASSEGNA_COPIE_ARRIVATE, one free copy
+    Arrivo,         // CARICA_ARRIVO_LIBRO, one copy
+    Correzione,     // CORREGGI_PRENOTAZIONI_ARRIVATE, no stock
+    Riallineamento, // RIALLINEA_PRENOTAZIONI_ORDINATE, no open order line
+    Ordine,         // ASSEGNA_ORDINE_LIBRO, one copy on order 400 of 02/09
+    Riceve,         // RIASSEGNA_COPIA_ARRIVATA from pupil 2 (arrived, order 500 of 03/09)
+    Cede,           // RIASSEGNA_COPIA_ARRIVATA to pupil 2 (waiting)
 };
 
 struct Transizione {
@@ -66,14 +67,19 @@ TEST_P(Transizioni, OgniTransizioneDelleParti)
     IMPOSTA_OGGI_PRENOTAZIONI([] { return QDate(2024, 9, 20); });
     for (const Transizione &t : kTransizioni) {
         SCOPED_TRACE(t.nome);
-        for (const char *tabella : {"TB_PRENOTAZIONI", "TB_ANAGRAFICA", "TB_ARTICOLO", "TB_DOCUMENTI", "TB_MOVIMENTO"})
+        for (const char *tabella :
+             {"TB_PRENOTAZIONI", "TB_ANAGRAFICA", "TB_ARTICOLO", "TB_DOCUMENTI", "TB_MOVIMENTO"})
             esegui(s("DELETE FROM ") + QLatin1String(tabella));
         anagrafica(50, "F");
         libro(7);
         alunno(1, s("1"), t.pausa);
         alunno(2, s("2"));
         const bool ordinata = t.da >= 1;
-        prenota({.cliente = 1, .libro = 7, .stato = t.da, .pausa = t.pausa, .codOrdine = ordinata ? 300 : 0,
+        prenota({.cliente = 1,
+                 .libro = 7,
+                 .stato = t.da,
+                 .pausa = t.pausa,
+                 .codOrdine = ordinata ? 300 : 0,
                  .dataOrdine = ordinata ? QDate(2024, 9, 1) : QDate()});
         SCH_ARTICOLO art = articolo(7);
         switch (t.routine) {
@@ -103,7 +109,8 @@ TEST_P(Transizioni, OgniTransizioneDelleParti)
             break;
         }
         case Routine::Riceve:
-            prenota({.cliente = 2, .libro = 7, .stato = 2, .codOrdine = 500, .dataOrdine = QDate(2024, 9, 3)});
+            prenota(
+                {.cliente = 2, .libro = 7, .stato = 2, .codOrdine = 500, .dataOrdine = QDate(2024, 9, 3)});
             RIASSEGNA_COPIA_ARRIVATA(d(), 1, 2, 7);
             break;
         case Routine::Cede:

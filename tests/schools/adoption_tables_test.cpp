@@ -9,17 +9,19 @@
 #include <QTabWidget>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 using fixture::s;
 
 class TabelleAdozioniTest : public fixture::ArchivioTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         ArchivioTest::SetUp();
-        for (const char *tabella : {"SCUO_SCUOLA", "SCUO_SPECIALIZZA", "SCUO_CATEGORIA", "TB_COLLANA", "TB_TIPOALUNNO"})
+        for (const char *tabella :
+             {"SCUO_SCUOLA", "SCUO_SPECIALIZZA", "SCUO_CATEGORIA", "TB_COLLANA", "TB_TIPOALUNNO"})
             esegui(s("DELETE FROM ") + QLatin1String(tabella));
         IMPOSTAZIONI.SCUO_CLIENTI = s("S");
     }
@@ -41,9 +43,10 @@ TEST_P(TabelleAdozioniTest, PagineSecondoImpostazione)
         QStringList titoli;
         for (int i = 0; i < f.PageControl1()->count(); ++i)
             titoli << f.PageControl1()->tabText(i);
-        const QStringList attesi = s(valore) == s("S")
-                                       ? QStringList{s("Specializzazioni"), s("Tipi alunni"), s("Collane"), s("Tipi scuola")}
-                                       : QStringList{s("Specializzazioni"), s("Collane"), s("Tipi scuola")};
+        const QStringList attesi =
+            s(valore) == s("S")
+                ? QStringList{s("Specializzazioni"), s("Tipi alunni"), s("Collane"), s("Tipi scuola")}
+                : QStringList{s("Specializzazioni"), s("Collane"), s("Tipi scuola")};
         EXPECT_EQ(titoli, attesi) << valore;
     }
 }
@@ -64,7 +67,8 @@ TEST_P(TabelleAdozioniTest, NuoveRigheSuOgniPagina)
         if (c.pagina == f.PAGINA_TIPI_ALUNNI)
             QTest::keyClicks(c.pagina->edit(s("PERC_SCONTO")), s("15"));
         QTest::mouseClick(c.pagina->BT_SALVA, Qt::LeftButton);
-        EXPECT_EQ(valore(s("SELECT %1 FROM %2 WHERE CODICE = 1").arg(QLatin1String(c.colonna), QLatin1String(c.tabella)))
+        EXPECT_EQ(valore(s("SELECT %1 FROM %2 WHERE CODICE = 1")
+                             .arg(QLatin1String(c.colonna), QLatin1String(c.tabella)))
                       .toString(),
                   s(c.testo))
             << c.tabella;
@@ -81,14 +85,18 @@ TEST_P(TabelleAdozioniTest, DueUtentiAggiungonoUnaSpecializzazione)
     nuovaRiga(b.PAGINA_SPECIALIZZAZIONI, s("SPECIALIZZA"), s("Linguistico"));
     QTest::mouseClick(a.PAGINA_SPECIALIZZAZIONI->BT_SALVA, Qt::LeftButton);
     QTest::mouseClick(b.PAGINA_SPECIALIZZAZIONI->BT_SALVA, Qt::LeftButton);
-    EXPECT_EQ(valore(s("SELECT SPECIALIZZA FROM SCUO_SPECIALIZZA WHERE CODICE = 1")).toString(), s("Classico"));
-    EXPECT_EQ(valore(s("SELECT SPECIALIZZA FROM SCUO_SPECIALIZZA WHERE CODICE = 2")).toString(), s("Linguistico"));
+    EXPECT_EQ(valore(s("SELECT SPECIALIZZA FROM SCUO_SPECIALIZZA WHERE CODICE = 1")).toString(),
+              s("Classico"));
+    EXPECT_EQ(valore(s("SELECT SPECIALIZZA FROM SCUO_SPECIALIZZA WHERE CODICE = 2")).toString(),
+              s("Linguistico"));
 }
 
 TEST_P(TabelleAdozioniTest, EliminazioniRifiutate)
 {
-    esegui(s("INSERT INTO SCUO_SPECIALIZZA (CODICE, SPECIALIZZA) VALUES (0, 'Nessuna'), (1, 'Usata'), (2, 'Libera')"));
-    esegui(s("INSERT INTO SCUO_CATEGORIA (CODICE, S_CATEGORIA) VALUES (0, 'Nessuno'), (1, 'Usato'), (2, 'Libero')"));
+    esegui(s("INSERT INTO SCUO_SPECIALIZZA (CODICE, SPECIALIZZA) VALUES (0, 'Nessuna'), (1, 'Usata'), (2, "
+             "'Libera')"));
+    esegui(s("INSERT INTO SCUO_CATEGORIA (CODICE, S_CATEGORIA) VALUES (0, 'Nessuno'), (1, 'Usato'), (2, "
+             "'Libero')"));
     esegui(s("INSERT INTO TB_COLLANA (CODICE, COLLANA) VALUES (0, 'Zero'), (1, 'Una')"));
     esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, MATERIA) VALUES (5, 1, 1, 1)"));
     esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO, COD_TIPO) VALUES (1, 'Scuola', 1)"));
@@ -100,14 +108,16 @@ TEST_P(TabelleAdozioniTest, EliminazioniRifiutate)
         bool eliminata;
         const char *messaggio, *conta;
     } casi[] = {
-        {f.PAGINA_SPECIALIZZAZIONI, &f.tabelle()->QSpecializza, 0, false, "La riga con codice 0 non si può eliminare.",
+        {f.PAGINA_SPECIALIZZAZIONI, &f.tabelle()->QSpecializza, 0, false,
+         "La riga con codice 0 non si può eliminare.",
          "SELECT COUNT(*) FROM SCUO_SPECIALIZZA WHERE CODICE = 0"},
         {f.PAGINA_SPECIALIZZAZIONI, &f.tabelle()->QSpecializza, 1, false,
          "La specializzazione è usata da una o più classi: non si può eliminare.",
          "SELECT COUNT(*) FROM SCUO_SPECIALIZZA WHERE CODICE = 1"},
         {f.PAGINA_SPECIALIZZAZIONI, &f.tabelle()->QSpecializza, 2, true, nullptr,
          "SELECT COUNT(*) FROM SCUO_SPECIALIZZA WHERE CODICE = 2"},
-        {f.PAGINA_TIPI_SCUOLA, &f.tabelle()->Q_TIPOSCUOLA, 0, false, "La riga con codice 0 non si può eliminare.",
+        {f.PAGINA_TIPI_SCUOLA, &f.tabelle()->Q_TIPOSCUOLA, 0, false,
+         "La riga con codice 0 non si può eliminare.",
          "SELECT COUNT(*) FROM SCUO_CATEGORIA WHERE CODICE = 0"},
         {f.PAGINA_TIPI_SCUOLA, &f.tabelle()->Q_TIPOSCUOLA, 1, false,
          "Il tipo scuola è usato da una o più scuole: non si può eliminare.",
@@ -116,7 +126,8 @@ TEST_P(TabelleAdozioniTest, EliminazioniRifiutate)
          "SELECT COUNT(*) FROM SCUO_CATEGORIA WHERE CODICE = 2"},
         {f.PAGINA_COLLANE, &f.tabelle()->QCollane, 0, false, "La riga con codice 0 non si può eliminare.",
          "SELECT COUNT(*) FROM TB_COLLANA WHERE CODICE = 0"},
-        {f.PAGINA_COLLANE, &f.tabelle()->QCollane, 1, true, nullptr, "SELECT COUNT(*) FROM TB_COLLANA WHERE CODICE = 1"},
+        {f.PAGINA_COLLANE, &f.tabelle()->QCollane, 1, true, nullptr,
+         "SELECT COUNT(*) FROM TB_COLLANA WHERE CODICE = 1"},
     };
     for (const auto &c : casi) {
         messaggi->messages.clear();

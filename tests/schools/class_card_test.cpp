@@ -1,8 +1,8 @@
 // The class card's logic on every backend: the search for titles (with the on-line card when
 // nothing is found), the placeholder pupils, the class members and the class descriptions.
 
-#include "reservations/archive_fixture.h"
 #include "platform/db/dataset.h"
+#include "reservations/archive_fixture.h"
 #include "schools/class_card.h"
 #include "schools/class_description.h"
 #include "schools/class_members.h"
@@ -12,13 +12,14 @@
 #include <QDir>
 #include <QFile>
 
-namespace {
+namespace
+{
 
 using fixture::s;
 
 class SchedaClasse : public fixture::ArchivioTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         ArchivioTest::SetUp();
@@ -34,20 +35,27 @@ protected:
         titolo(11, "Storia moderna", 4, 6, "1234567890", "", "Bianchi", "", 1);
         esegui(s("INSERT INTO SCUO_SPECIALIZZA (CODICE, SPECIALIZZA) VALUES (0, '')"));
         esegui(s("INSERT INTO SCUO_SPECIALIZZA (CODICE, SPECIALIZZA) VALUES (3, 'Scientifico')"));
-        esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO, COMUNE, PROVINCIA) VALUES (1, 'Liceo Galilei', 'Pisa', 'PI')"));
-        esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO, COMUNE, PROVINCIA) VALUES (2, 'Media Dante', '', NULL)"));
-        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI) VALUES (30, 1, 2, 'B', 3, 25)"));
-        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (31, 2, 1, '', 0)"));
-        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (32, 1, 3, 'A', 99)"));
+        esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO, COMUNE, PROVINCIA) VALUES (1, 'Liceo "
+                 "Galilei', 'Pisa', 'PI')"));
+        esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO, COMUNE, PROVINCIA) VALUES (2, 'Media Dante', "
+                 "'', NULL)"));
+        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI) VALUES (30, "
+                 "1, 2, 'B', 3, 25)"));
+        esegui(
+            s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (31, 2, 1, '', 0)"));
+        esegui(s(
+            "INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (32, 1, 3, 'A', 99)"));
     }
-    void titolo(int codice, const char *descrizione, int marca, int subcat, const char *isbn, const char *barre,
-                const char *autore, const char *codInterno, const QVariant &volume)
+    void titolo(int codice, const char *descrizione, int marca, int subcat, const char *isbn,
+                const char *barre, const char *autore, const char *codInterno, const QVariant &volume)
     {
-        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA, L_ISBN, CODBAR_UNITARIO, LINEA, "
+        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA, L_ISBN, "
+                 "CODBAR_UNITARIO, LINEA, "
                  "COD_INTERNO, L_VOLUME, PREZZO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 12.5)"),
                {codice, s(descrizione), marca, subcat, s(isbn), s(barre), s(autore), s(codInterno), volume});
     }
-    void prenotaLista(int cliente, int libro, int rifLista, const QDate &data = QDate(2024, 9, 1), double qta = 1)
+    void prenotaLista(int cliente, int libro, int rifLista, const QDate &data = QDate(2024, 9, 1),
+                      double qta = 1)
     {
         fixture::Riga r;
         r.cliente = cliente;
@@ -74,7 +82,8 @@ TEST_P(SchedaClasse, RicercaPerCasella)
         int nuovo;
         const char *attesi;
     } casi[] = {
-        {"nessuna casella: tutti i titoli con editore e materia, per editore e titolo", "", "", "", "", "", 0, "8 11 7"},
+        {"nessuna casella: tutti i titoli con editore e materia, per editore e titolo", "", "", "", "", "", 0,
+         "8 11 7"},
         {"ISBN di 9 caratteri: inizio di L_ISBN", "", "123456789", "", "", "", 0, "11 7"},
         {"ISBN di 13 caratteri: codice a barre esatto", "", "9788842012345", "", "", "", 0, "7"},
         {"ISBN di altra lunghezza: L_ISBN esatto", "", "1234567890", "", "", "", 0, "11"},
@@ -159,8 +168,9 @@ TEST_P(SchedaClasse, DistribuzioneCreaGliAlunniMancantiUnaVolta)
     EXPECT_EQ(esito.alunni, 22);
     EXPECT_EQ(esito.creati, 22);
     EXPECT_EQ(esito.nonInserite, 0);
-    bound::Rows nomi(d(), s("SELECT COGNOME, NOME, COD_TIPO, COD_SUBCATCLI FROM TB_ANAGRAFICA WHERE CODICE > 102 "
-                            "ORDER BY COGNOME"));
+    bound::Rows nomi(d(),
+                     s("SELECT COGNOME, NOME, COD_TIPO, COD_SUBCATCLI FROM TB_ANAGRAFICA WHERE CODICE > 102 "
+                       "ORDER BY COGNOME"));
     QStringList cognomi;
     while (nomi.next()) {
         cognomi << nomi.text(0);
@@ -171,10 +181,15 @@ TEST_P(SchedaClasse, DistribuzioneCreaGliAlunniMancantiUnaVolta)
     ASSERT_EQ(cognomi.size(), 22);
     EXPECT_EQ(cognomi.first(), s("03.Liceo Galilei"));
     EXPECT_EQ(cognomi.last(), s("24.Liceo Galilei"));
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE > 102 AND RIF_LISTA = 30 AND STATO = 0 "
-                       "AND QTA = 1 AND COD_DITTA = 1")).toInt(),
-              44);
-    EXPECT_EQ(valore(s("SELECT COUNT(DISTINCT CLIENTE) FROM TB_PRENOTAZIONI WHERE LIBRO = 8 AND CLIENTE > 102")).toInt(), 22);
+    EXPECT_EQ(
+        valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE > 102 AND RIF_LISTA = 30 AND STATO = 0 "
+                 "AND QTA = 1 AND COD_DITTA = 1"))
+            .toInt(),
+        44);
+    EXPECT_EQ(
+        valore(s("SELECT COUNT(DISTINCT CLIENTE) FROM TB_PRENOTAZIONI WHERE LIBRO = 8 AND CLIENTE > 102"))
+            .toInt(),
+        22);
 
     // A second run finds the class full and writes nothing.
     esito = DISTRIBUISCI_ALUNNI(d(), 30, s("Liceo Galilei"), {7, 8});
@@ -278,6 +293,7 @@ TEST_P(SchedaClasse, DescrizioneDellaClasseDellAlunno)
     EXPECT_EQ(testo, s("Media Dante Classe : 1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, SchedaClasse, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, SchedaClasse, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 
 } // namespace

@@ -20,13 +20,14 @@
 #include <QTimer>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 
 using fixture::s;
 
 class SchedaClasseForm : public fixture::ArchivioTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         ArchivioTest::SetUp();
@@ -35,19 +36,25 @@ protected:
         esegui(s("INSERT INTO TB_SUBCATEG (CODICE, DESCRSUBCAT) VALUES (0, '')"));
         esegui(s("INSERT INTO TB_SUBCATEG (CODICE, DESCRSUBCAT) VALUES (6, 'Storia')"));
         esegui(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (5, 'Laterza')"));
-        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA, L_ISBN, CODBAR_UNITARIO, PREZZO) "
+        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA, L_ISBN, "
+                 "CODBAR_UNITARIO, PREZZO) "
                  "VALUES (7, 'Storia antica', 5, 6, '123456789X', '9788842012345', 20.5)"));
-        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA) VALUES (8, 'Senza editore', 55, 0)"));
+        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA) VALUES (8, 'Senza "
+                 "editore', 55, 0)"));
         esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA, L_ISBN, PREZZO) "
                  "VALUES (10, 'Nuovo atlante', 5, 0, '8800000001', 9)"));
         esegui(s("INSERT INTO SCUO_SPECIALIZZA (CODICE, SPECIALIZZA) VALUES (3, 'Scientifico')"));
         esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO) VALUES (1, 'Liceo Galilei')"));
         esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO) VALUES (2, 'Media Dante')"));
-        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI) VALUES (30, 1, 2, 'B', 3, 3)"));
+        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI) VALUES (30, "
+                 "1, 2, 'B', 3, 3)"));
         // 43's title is gone from the catalogue, 42's publisher row is missing.
-        esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (41, 30, 7, 2, 0, 'Nota')"));
-        esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (42, 30, 8, 0, 0, NULL)"));
-        esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (43, 30, 9, 1, 0, 'n')"));
+        esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (41, 30, 7, 2, 0, "
+                 "'Nota')"));
+        esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (42, 30, 8, 0, 0, "
+                 "NULL)"));
+        esegui(s(
+            "INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (43, 30, 9, 1, 0, 'n')"));
         ACCESSO_DATIS = new TACCESSO_DATIS;
     }
     void TearDown() override
@@ -72,7 +79,10 @@ protected:
         const QTableWidgetItem *it = griglia(f)->item(r, c);
         return it ? it->text() : QString();
     }
-    static QColor colore(QWidget &f, int r) { return griglia(f)->item(r, TFRM_CLASSE::ColTitolo)->background().color(); }
+    static QColor colore(QWidget &f, int r)
+    {
+        return griglia(f)->item(r, TFRM_CLASSE::ColTitolo)->background().color();
+    }
     // Types a title into the search and adds the first title found.
     static void aggiungi(QWidget &f, const char *titolo)
     {
@@ -91,10 +101,17 @@ protected:
     }
     QString lista(int classe)
     {
-        bound::Rows r(d(), s("SELECT CODICE, LIBRO, A, B, NOTA FROM SCUO_LISTALIBRI WHERE CLASSE = ? ORDER BY CODICE"), {classe});
+        bound::Rows r(
+            d(), s("SELECT CODICE, LIBRO, A, B, NOTA FROM SCUO_LISTALIBRI WHERE CLASSE = ? ORDER BY CODICE"),
+            {classe});
         QStringList out;
         while (r.next())
-            out << s("%1:%2:%3:%4:[%5]").arg(r.integer(0)).arg(r.integer(1)).arg(r.integer(2)).arg(r.integer(3)).arg(r.text(4));
+            out << s("%1:%2:%3:%4:[%5]")
+                       .arg(r.integer(0))
+                       .arg(r.integer(1))
+                       .arg(r.integer(2))
+                       .arg(r.integer(3))
+                       .arg(r.text(4));
         return out.join(QLatin1Char(' '));
     }
     static QString righe(const TFRM_CLASSE &f)
@@ -141,8 +158,8 @@ TEST_P(SchedaClasseForm, ListaApertaModificataSalvataERiaperta)
 
     // Four double clicks bring the state back, colours following; one more makes it owned.
     const char *giro[] = {"S", "F", "A", "S"};
-    const QColor colori[] = {QColor(Qt::yellow), QColor(255, 128, 128), QApplication::palette().color(QPalette::Base),
-                             QColor(Qt::yellow)};
+    const QColor colori[] = {QColor(Qt::yellow), QColor(255, 128, 128),
+                             QApplication::palette().color(QPalette::Base), QColor(Qt::yellow)};
     for (int i = 0; i < 4; ++i) {
         cambiaStato(f, 3);
         EXPECT_EQ(cella(f, 3, TFRM_CLASSE::ColStato), s(giro[i]));
@@ -164,13 +181,15 @@ TEST_P(SchedaClasseForm, ListaApertaModificataSalvataERiaperta)
     QTest::mouseClick(w<QToolButton>(f, "DBNavigator1"), Qt::LeftButton);
     EXPECT_EQ(f.result(), QDialog::Accepted);
     const QString blanks(20, QLatin1Char(' '));
-    EXPECT_EQ(lista(30), s("41:7:2:0:[Nota] 42:8:0:0:[%1] 43:9:1:0:[n] 44:10:1:0:[da comprare usato, g]").arg(blanks));
+    EXPECT_EQ(lista(30),
+              s("41:7:2:0:[Nota] 42:8:0:0:[%1] 43:9:1:0:[n] 44:10:1:0:[da comprare usato, g]").arg(blanks));
 
     TFRM_CLASSE g;
     apri(g, 1, 30);
     EXPECT_EQ(righe(g), s("42:8:0:[%1] 43:9:1:[n] 44:10:1:[da comprare usato, g] 41:7:2:[Nota]").arg(blanks));
     QTest::mouseClick(w<QToolButton>(g, "DBNavigator1"), Qt::LeftButton);
-    EXPECT_EQ(lista(30), s("41:7:2:0:[Nota] 42:8:0:0:[%1] 43:9:1:0:[n] 44:10:1:0:[da comprare usato, g]").arg(blanks));
+    EXPECT_EQ(lista(30),
+              s("41:7:2:0:[Nota] 42:8:0:0:[%1] 43:9:1:0:[n] 44:10:1:0:[da comprare usato, g]").arg(blanks));
 }
 
 TEST_P(SchedaClasseForm, CancEliminaMaiLUltimoTitoloEUnSalvataggioFallitoLasciaLaSchedaAperta)
@@ -189,7 +208,8 @@ TEST_P(SchedaClasseForm, CancEliminaMaiLUltimoTitoloEUnSalvataggioFallitoLasciaL
     EXPECT_EQ(messaggi->messages.count(s("Vuoi Eminiare ora l'elemento ?")), 4);
 
     if (GetParam() == db::Backend::SQLite)
-        esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE INSERT ON SCUO_LISTALIBRI BEGIN SELECT RAISE(ABORT, 'guasto'); END"));
+        esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE INSERT ON SCUO_LISTALIBRI BEGIN SELECT RAISE(ABORT, "
+                 "'guasto'); END"));
     else
         esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE INSERT ON SCUO_LISTALIBRI FOR EACH ROW "
                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'guasto'"));
@@ -232,7 +252,8 @@ TEST_P(SchedaClasseForm, NuovaClasseDallApertura)
 
 TEST_P(SchedaClasseForm, DistribuisciEElencoAlunni)
 {
-    esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA) VALUES (11, 'Atlante storico', 5, 0)"));
+    esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA) VALUES (11, 'Atlante "
+             "storico', 5, 0)"));
     {
         TFRM_CLASSE f;
         apri(f, 1, 30);
@@ -243,9 +264,11 @@ TEST_P(SchedaClasseForm, DistribuisciEElencoAlunni)
         EXPECT_EQ(messaggi->messages.last(), s(" Termine Elaborazione "));
     }
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE CLASSE = 30")).toInt(), 4);
-    bound::Rows r(d(), s("SELECT TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.NOME, TB_PRENOTAZIONI.LIBRO, TB_PRENOTAZIONI.STATO "
-                         "FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE "
-                         "WHERE TB_PRENOTAZIONI.RIF_LISTA = 30 ORDER BY TB_ANAGRAFICA.COGNOME"));
+    bound::Rows r(
+        d(),
+        s("SELECT TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.NOME, TB_PRENOTAZIONI.LIBRO, TB_PRENOTAZIONI.STATO "
+          "FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE "
+          "WHERE TB_PRENOTAZIONI.RIF_LISTA = 30 ORDER BY TB_ANAGRAFICA.COGNOME"));
     QStringList prenotazioni;
     while (r.next())
         prenotazioni << s("%1|%2|%3|%4").arg(r.text(0), r.text(1)).arg(r.integer(2)).arg(r.integer(3));
@@ -264,7 +287,8 @@ TEST_P(SchedaClasseForm, DistribuisciEElencoAlunni)
         EXPECT_EQ(c->windowTitle(), s("Componenti della Classe"));
         auto *g = w<QTableWidget>(*c, "DBGrid1");
         ASSERT_EQ(g->rowCount(), 3);
-        EXPECT_TRUE(g->item(0, 0)->text().endsWith(s("] 00.Liceo Galilei 2.B"))) << g->item(0, 0)->text().toStdString();
+        EXPECT_TRUE(g->item(0, 0)->text().endsWith(s("] 00.Liceo Galilei 2.B")))
+            << g->item(0, 0)->text().toStdString();
         g->setCurrentCell(1, 0);
         emit g->cellDoubleClicked(1, 0); // mode 0: nothing chosen
         EXPECT_EQ(c->CODICE_ALUNNO_SCELTO, 0);
@@ -278,7 +302,8 @@ TEST_P(SchedaClasseForm, DistribuisciEElencoAlunni)
 
     const int prima = valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI")).toInt();
     QTest::mouseClick(w<QPushButton>(f, "psb_Distribuisci"), Qt::LeftButton);
-    EXPECT_EQ(messaggi->messages.last(), s(" Il numero degli allievi è pari o superiore a quello che si vuole generare. "));
+    EXPECT_EQ(messaggi->messages.last(),
+              s(" Il numero degli allievi è pari o superiore a quello che si vuole generare. "));
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI")).toInt(), prima);
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_ANAGRAFICA")).toInt(), 3);
 }

@@ -6,13 +6,14 @@
 
 #include "support/test_main.h"
 
-namespace {
+namespace
+{
 
 using fixture::s;
 
 class ListaClasse : public fixture::ArchivioTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         ArchivioTest::SetUp();
@@ -21,21 +22,35 @@ protected:
         esegui(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (5, 'Laterza')"));
         esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA, L_ISBN, PREZZO) "
                  "VALUES (7, 'Storia antica', 5, 6, '123456789X', 20.5)"));
-        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA) VALUES (8, 'Senza editore', 55, 0)"));
-        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA) VALUES (10, 'Nuovo', 5, 0)"));
-        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (30, 1, 2, 'B', 0)"));
+        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA) VALUES (8, 'Senza "
+                 "editore', 55, 0)"));
+        esegui(s(
+            "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA) VALUES (10, 'Nuovo', 5, 0)"));
+        esegui(s(
+            "INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (30, 1, 2, 'B', 0)"));
         // Codes: 50 on another class, 41 to 43 on this one (43's title gone from the catalogue).
-        esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (50, 31, 7, 0, 0, 'x')"));
-        esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (41, 30, 7, 2, 0, 'Nota')"));
-        esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (42, 30, 8, 0, 0, NULL)"));
-        esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (43, 30, 9, 1, 0, 'n')"));
+        esegui(s(
+            "INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (50, 31, 7, 0, 0, 'x')"));
+        esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (41, 30, 7, 2, 0, "
+                 "'Nota')"));
+        esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (42, 30, 8, 0, 0, "
+                 "NULL)"));
+        esegui(s(
+            "INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (43, 30, 9, 1, 0, 'n')"));
     }
     QString lista(int classe)
     {
-        bound::Rows r(d(), s("SELECT CODICE, LIBRO, A, B, NOTA FROM SCUO_LISTALIBRI WHERE CLASSE = ? ORDER BY CODICE"), {classe});
+        bound::Rows r(
+            d(), s("SELECT CODICE, LIBRO, A, B, NOTA FROM SCUO_LISTALIBRI WHERE CLASSE = ? ORDER BY CODICE"),
+            {classe});
         QStringList out;
         while (r.next())
-            out << s("%1:%2:%3:%4:[%5]").arg(r.integer(0)).arg(r.integer(1)).arg(r.integer(2)).arg(r.integer(3)).arg(r.text(4));
+            out << s("%1:%2:%3:%4:[%5]")
+                       .arg(r.integer(0))
+                       .arg(r.integer(1))
+                       .arg(r.integer(2))
+                       .arg(r.integer(3))
+                       .arg(r.text(4));
         return out.join(QLatin1Char(' '));
     }
     static DATI_CLASSE classe30()
@@ -122,6 +137,7 @@ TEST_P(ListaClasse, UnGuastoLasciaClasseEListaComEranno)
     EXPECT_EQ(valore(s("SELECT SEZIONE FROM SCUO_CLASSE WHERE CODICE = 30")).toString(), s("B"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, ListaClasse, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, ListaClasse, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 
 } // namespace

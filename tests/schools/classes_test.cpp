@@ -7,13 +7,14 @@
 
 #include "support/test_main.h"
 
-namespace {
+namespace
+{
 
 using fixture::s;
 
 class Classi : public fixture::ArchivioTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         ArchivioTest::SetUp();
@@ -33,9 +34,10 @@ protected:
     }
     void classe(int codice, int scuola, int anno, const char *sezione, int materia, int importata = 0)
     {
-        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, FLAG_IMPORTA, NUM_ALUNNI) "
-                 "VALUES (?, ?, ?, ?, ?, ?, 25)"),
-               {codice, scuola, anno, s(sezione), materia, importata});
+        esegui(
+            s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, FLAG_IMPORTA, NUM_ALUNNI) "
+              "VALUES (?, ?, ?, ?, ?, ?, 25)"),
+            {codice, scuola, anno, s(sezione), materia, importata});
     }
     void lista(int codice, int classe, int libro, int a, const char *nota = nullptr)
     {
@@ -45,7 +47,8 @@ protected:
     // "book:state" of a class's list, by book.
     QString titoli(int classe)
     {
-        bound::Rows r(d(), s("SELECT LIBRO, A FROM SCUO_LISTALIBRI WHERE CLASSE = ? ORDER BY LIBRO, A"), {classe});
+        bound::Rows r(d(), s("SELECT LIBRO, A FROM SCUO_LISTALIBRI WHERE CLASSE = ? ORDER BY LIBRO, A"),
+                      {classe});
         QStringList out;
         while (r.next())
             out << s("%1:%2").arg(r.integer(0)).arg(r.integer(1));
@@ -54,8 +57,10 @@ protected:
     // "book>list" of a pupil's reservations, by book.
     QString liste(int cliente)
     {
-        bound::Rows r(d(), s("SELECT LIBRO, RIF_LISTA FROM TB_PRENOTAZIONI WHERE CLIENTE = ? ORDER BY LIBRO, RIF_LISTA"),
-                      {cliente});
+        bound::Rows r(
+            d(),
+            s("SELECT LIBRO, RIF_LISTA FROM TB_PRENOTAZIONI WHERE CLIENTE = ? ORDER BY LIBRO, RIF_LISTA"),
+            {cliente});
         QStringList out;
         while (r.next())
             out << s("%1>%2").arg(r.integer(0)).arg(r.integer(1));
@@ -64,7 +69,8 @@ protected:
     void guasto(const char *tabella, const char *evento, const char *condizione)
     {
         if (GetParam() == db::Backend::SQLite)
-            esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE %1 ON %2 WHEN %3 BEGIN SELECT RAISE(ABORT, 'guasto'); END")
+            esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE %1 ON %2 WHEN %3 BEGIN SELECT RAISE(ABORT, "
+                     "'guasto'); END")
                        .arg(QLatin1String(evento), QLatin1String(tabella), QLatin1String(condizione)));
         else
             esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE %1 ON %2 FOR EACH ROW IF %3 THEN "
@@ -90,8 +96,11 @@ TEST_P(Classi, CopiaListaSostituisceQuellaDellaDestinazione)
     EXPECT_EQ(titoli(11), s("7:0 8:2"));
     EXPECT_EQ(titoli(10), s("7:0 8:2"));
     // The note is not copied; the source keeps its rows.
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE CLASSE = 11 AND NOTA IS NULL")).toInt(), 2);
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE CLASSE = 10 AND CODICE IN (100, 101)")).toInt(), 2);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE CLASSE = 11 AND NOTA IS NULL")).toInt(),
+              2);
+    EXPECT_EQ(
+        valore(s("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE CLASSE = 10 AND CODICE IN (100, 101)")).toInt(),
+        2);
 
     const struct {
         int origine, destinazione;
@@ -100,7 +109,8 @@ TEST_P(Classi, CopiaListaSostituisceQuellaDellaDestinazione)
                      {10, 77, EsitoCopiaLista::DestinazioneAssente},
                      {10, 10, EsitoCopiaLista::StessaClasse}};
     for (const auto &c : rifiutate) {
-        EXPECT_EQ(COPIA_LISTA_CLASSE(d(), c.origine, c.destinazione), c.esito) << c.origine << ">" << c.destinazione;
+        EXPECT_EQ(COPIA_LISTA_CLASSE(d(), c.origine, c.destinazione), c.esito)
+            << c.origine << ">" << c.destinazione;
         EXPECT_EQ(titoli(11), s("7:0 8:2"));
         EXPECT_EQ(titoli(10), s("7:0 8:2"));
     }
@@ -120,7 +130,7 @@ TEST_P(Classi, CopiaInterrottaLasciaLaDestinazioneComEra)
 
 class CambioClasse : public Classi
 {
-protected:
+  protected:
     void SetUp() override
     {
         Classi::SetUp();
@@ -219,8 +229,10 @@ TEST_P(Classi, AssegnaLibroSoloAlleClassiCheNonLoHanno)
     EXPECT_EQ(ASSEGNA_LIBRO_CLASSI(d(), 7, {10, 11, 20}), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, Classi, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
-INSTANTIATE_TEST_SUITE_P(Backend, CambioClasse, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, Classi, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, CambioClasse, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 
 TEST(PercentualeClassi, ComeLaColonna)
 {
@@ -228,10 +240,11 @@ TEST(PercentualeClassi, ComeLaColonna)
         double alunni;
         int previsti;
         const char *testo;
-    } casi[] = {{5, 25, "20,00%"}, {0, 0, "100,00%"}, {3, 0, "100,00%"}, {0, 25, ""}, {1, 40, " 2,50%"},
-                {30, 25, "120,00%"}};
+    } casi[] = {{5, 25, "20,00%"}, {0, 0, "100,00%"}, {3, 0, "100,00%"},
+                {0, 25, ""},       {1, 40, " 2,50%"}, {30, 25, "120,00%"}};
     for (const auto &c : casi)
-        EXPECT_EQ(TESTO_PERCENTUALE(PERCENTUALE_PRENOTATI(c.alunni, c.previsti)), s(c.testo)) << c.alunni << "/" << c.previsti;
+        EXPECT_EQ(TESTO_PERCENTUALE(PERCENTUALE_PRENOTATI(c.alunni, c.previsti)), s(c.testo))
+            << c.alunni << "/" << c.previsti;
 }
 
 } // namespace

@@ -6,13 +6,14 @@
 
 #include "support/test_main.h"
 
-namespace {
+namespace
+{
 
 using fixture::s;
 
 class ModuloScuole : public fixture::ArchivioTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         ArchivioTest::SetUp();
@@ -21,7 +22,8 @@ protected:
     }
     void scuola(int codice, const QVariant &tipo, const QString &nome, const QVariant &anagrafica = {})
     {
-        esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, TIPO, NOMINATIVO, INDIRIZZO, N_CIV, COMUNE, PROVINCIA, CAP, TEL, "
+        esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, TIPO, NOMINATIVO, INDIRIZZO, N_CIV, COMUNE, PROVINCIA, "
+                 "CAP, TEL, "
                  "FAX, COD_ANAGRAFICA) VALUES (?, ?, ?, ?, ?, ?, 'MI', '20100', '02 1', '02 2', ?)"),
                {codice, tipo, nome, s("Via dell'Orto"), s("3'A"), s("Sant'Angelo"), anagrafica});
     }
@@ -29,7 +31,8 @@ protected:
     {
         if (GetParam() == db::Backend::SQLite)
             esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE UPDATE ON SCUO_SCUOLA WHEN NEW.CODICE = %1 "
-                     "BEGIN SELECT RAISE(ABORT, 'guasto'); END").arg(codice));
+                     "BEGIN SELECT RAISE(ABORT, 'guasto'); END")
+                       .arg(codice));
         else
             esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE UPDATE ON SCUO_SCUOLA FOR EACH ROW "
                      "IF NEW.CODICE = %1 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'guasto'; END IF")
@@ -55,10 +58,12 @@ TEST_P(ModuloScuole, UnContoClientePerOgniScuolaSenza)
         const char *ragsoc;
     } casi[] = {{1, "Liceo Manzoni"}, {2, "D Annunzio"}, {4, "Vuoto"}};
     for (const auto &c : casi) {
-        const int conto = valore(s("SELECT COD_ANAGRAFICA FROM SCUO_SCUOLA WHERE CODICE = ?"), {c.scuola}).toInt();
+        const int conto =
+            valore(s("SELECT COD_ANAGRAFICA FROM SCUO_SCUOLA WHERE CODICE = ?"), {c.scuola}).toInt();
         ASSERT_GT(conto, 0) << c.scuola;
-        bound::Rows r(d(), s("SELECT RAGSOC, FISC_VIA, FISC_NCIV, FISC_LOCALITA, FISC_PROV, COD_TIPO, TEL, CAP, "
-                             "COD_SUBCATCLI, CONDIZ_PAGA, COD_NAZIONE FROM TB_ANAGRAFICA WHERE CODICE = ?"),
+        bound::Rows r(d(),
+                      s("SELECT RAGSOC, FISC_VIA, FISC_NCIV, FISC_LOCALITA, FISC_PROV, COD_TIPO, TEL, CAP, "
+                        "COD_SUBCATCLI, CONDIZ_PAGA, COD_NAZIONE FROM TB_ANAGRAFICA WHERE CODICE = ?"),
                       {conto});
         ASSERT_TRUE(r.next()) << c.scuola;
         EXPECT_EQ(r.text(0), s(c.ragsoc));
@@ -120,15 +125,18 @@ TEST_P(ModuloScuole, ScuoleClassiListeECampiCalcolati)
     esegui(s("INSERT INTO SCUO_SPECIALIZZA (CODICE, SPECIALIZZA) VALUES (3, 'Scientifico')"));
     esegui(s("INSERT INTO TB_SUBCATEG (CODICE, DESCRSUBCAT) VALUES (6, 'Matematica')"));
     esegui(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (5, 'Zanichelli')"));
-    esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA) VALUES (7, 'Algebra', 5, 6)"));
-    esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA) VALUES (8, 'Senza editore', 55, 0)"));
+    esegui(
+        s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA) VALUES (7, 'Algebra', 5, 6)"));
+    esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, SUBCATEGORIA) VALUES (8, 'Senza editore', "
+             "55, 0)"));
     esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (10, 1, 1, 'A', 3)"));
     esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (20, 2, 2, 'B', 0)"));
     const struct {
         int codice, libro, a;
     } righe[] = {{100, 7, 0}, {101, 8, 1}, {102, 9, 2}, {103, 7, 5}};
     for (const auto &r : righe)
-        esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B) VALUES (?, 10, ?, ?, 0)"), {r.codice, r.libro, r.a});
+        esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B) VALUES (?, 10, ?, ?, 0)"),
+               {r.codice, r.libro, r.a});
 
     TACCESSO_DATIS m;
     m.DataModuleCreate();
@@ -172,6 +180,7 @@ TEST_P(ModuloScuole, ScuoleClassiListeECampiCalcolati)
     EXPECT_EQ(r.integer(2), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, ModuloScuole, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, ModuloScuole, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 
 } // namespace

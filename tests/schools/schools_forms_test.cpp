@@ -26,7 +26,8 @@
 #include <QTimer>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 
 using fixture::s;
 
@@ -46,7 +47,8 @@ QStringList colonna(QTableWidget *g, int c)
 }
 
 // Runs `azione` on the modal dialog that `apri` shows, then closes that dialog.
-template <class Dialogo> void suModale(const std::function<void()> &apri, const std::function<void(Dialogo *)> &azione)
+template <class Dialogo>
+void suModale(const std::function<void()> &apri, const std::function<void(Dialogo *)> &azione)
 {
     bool visto = false;
     QTimer::singleShot(0, [&] {
@@ -63,7 +65,7 @@ template <class Dialogo> void suModale(const std::function<void()> &apri, const 
 
 class FormScuole : public fixture::ArchivioTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         ArchivioTest::SetUp();
@@ -71,12 +73,18 @@ protected:
             esegui(s("DELETE FROM ") + QLatin1String(tabella));
         esegui(s("INSERT INTO SCUO_CATEGORIA (CODICE, S_CATEGORIA) VALUES (1, 'Liceo')"));
         esegui(s("INSERT INTO SCUO_SPECIALIZZA (CODICE, SPECIALIZZA) VALUES (1, 'Scientifico')"));
-        esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO, COMUNE, PROVINCIA, COD_TIPO) VALUES (1, 'Liceo dell''Arte', 'Milano', 'MI', 1)"));
-        esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO, COMUNE, PROVINCIA, COD_TIPO) VALUES (2, 'Arte 50%', 'Como', 'CO', 1)"));
-        esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO, COMUNE, PROVINCIA, COD_TIPO) VALUES (3, 'Senza classi', 'Lodi', 'LO', 0)"));
-        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI) VALUES (10, 1, 1, 'A', 1, 25)"));
-        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI) VALUES (11, 1, 2, 'A', 1, 0)"));
-        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (20, 2, 1, 'B', 1)"));
+        esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO, COMUNE, PROVINCIA, COD_TIPO) VALUES (1, "
+                 "'Liceo dell''Arte', 'Milano', 'MI', 1)"));
+        esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO, COMUNE, PROVINCIA, COD_TIPO) VALUES (2, 'Arte "
+                 "50%', 'Como', 'CO', 1)"));
+        esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO, COMUNE, PROVINCIA, COD_TIPO) VALUES (3, "
+                 "'Senza classi', 'Lodi', 'LO', 0)"));
+        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI) VALUES (10, "
+                 "1, 1, 'A', 1, 25)"));
+        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI) VALUES (11, "
+                 "1, 2, 'A', 1, 0)"));
+        esegui(s(
+            "INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (20, 2, 1, 'B', 1)"));
         esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B) VALUES (100, 10, 7, 0, 0)"));
         esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B) VALUES (101, 10, 8, 1, 0)"));
         esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B) VALUES (102, 11, 9, 0, 0)"));
@@ -151,7 +159,8 @@ TEST_P(FormScuole, ComandoScuoleCercaEApreLeClassi)
     messaggi->inputs << s("20");
     suModale<TFRM_CLASSI>([&] { QTest::keyClick(griglia, Qt::Key_Return); },
                           [&](TFRM_CLASSI *classi) {
-                              EXPECT_EQ(figlio<QLabel>(classi, "L_SCUOLA")->text(), s("Elenco classi Liceo dell'Arte"));
+                              EXPECT_EQ(figlio<QLabel>(classi, "L_SCUOLA")->text(),
+                                        s("Elenco classi Liceo dell'Arte"));
                               auto *g = figlio<QTableWidget>(classi, "DBG_CLASSI");
                               EXPECT_EQ(colonna(g, 1), (QStringList{s("1"), s("2")}));
                               EXPECT_FALSE(figlio<QPushButton>(classi, "abcPicSpeedBtn4")->isVisible());
@@ -186,7 +195,8 @@ TEST_P(FormScuole, ClassiNeiModiETotali)
         g->setCurrentCell(1, 0);
         f.DBG_CLASSIDblClick();
         QTest::mouseClick(figlio<QPushButton>(&f, "PSB_CLASSE"), Qt::LeftButton);
-        EXPECT_EQ(aperture, (QList<QVariantList>{{1, s("Liceo dell'Arte"), 1, 11}, {0, s("Liceo dell'Arte"), 1, 0}}));
+        EXPECT_EQ(aperture,
+                  (QList<QVariantList>{{1, s("Liceo dell'Arte"), 1, 11}, {0, s("Liceo dell'Arte"), 1, 0}}));
         EXPECT_EQ(f.CODICE_CLASSE, 11);
         EXPECT_EQ(g->currentRow(), 1);
 
@@ -245,9 +255,12 @@ TEST_P(FormScuole, ClassiNeiModiETotali)
         EXPECT_FALSE(figlio<QPushButton>(&f, "abcPicSpeedBtn2")->isEnabled());
         figlio<QTableWidget>(&f, "DBG_CLASSI")->setCurrentCell(1, 0);
         QTest::mouseClick(figlio<QPushButton>(&f, "abcPicSpeedBtn8"), Qt::LeftButton);
-        EXPECT_EQ(messaggi->messages.last(), s("Cambio Scuola/classe eseguito. CHIUDERE E RIAPRIRE LA PRENOTAZIONE "));
-        EXPECT_EQ(valore(s("SELECT RIF_LISTA FROM TB_PRENOTAZIONI WHERE CLIENTE = 600 AND LIBRO = 9")).toInt(), 11);
-        EXPECT_EQ(valore(s("SELECT RIF_LISTA FROM TB_PRENOTAZIONI WHERE CLIENTE = 600 AND LIBRO = 7")).toInt(), 0);
+        EXPECT_EQ(messaggi->messages.last(),
+                  s("Cambio Scuola/classe eseguito. CHIUDERE E RIAPRIRE LA PRENOTAZIONE "));
+        EXPECT_EQ(
+            valore(s("SELECT RIF_LISTA FROM TB_PRENOTAZIONI WHERE CLIENTE = 600 AND LIBRO = 9")).toInt(), 11);
+        EXPECT_EQ(
+            valore(s("SELECT RIF_LISTA FROM TB_PRENOTAZIONI WHERE CLIENTE = 600 AND LIBRO = 7")).toInt(), 0);
     }
 }
 
@@ -332,7 +345,8 @@ TEST_P(FormScuole, SituazioneDelTitolo)
     }
 
     auto *prenotazioni = figlio<QTableWidget>(&f, "DBGrid1");
-    EXPECT_EQ(colonna(prenotazioni, 2), (QStringList{s("(502) Alunno 502 "), s("(500) Alunno 500 "), s("(501) Alunno 501 ")}));
+    EXPECT_EQ(colonna(prenotazioni, 2),
+              (QStringList{s("(502) Alunno 502 "), s("(500) Alunno 500 "), s("(501) Alunno 501 ")}));
     EXPECT_EQ(figlio<QLabel>(&f, "L_PRENOTATA")->text(), s("2"));
     EXPECT_EQ(figlio<QLabel>(&f, "L_ORDINATA")->text(), s("1"));
     EXPECT_EQ(figlio<QLabel>(&f, "L_COMPLESSIVA")->text(), s("3"));

@@ -8,13 +8,14 @@
 
 #include <QFile>
 
-namespace {
+namespace
+{
 
 using fixture::s;
 
 class Scuole : public fixture::ArchivioTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         ArchivioTest::SetUp();
@@ -31,7 +32,8 @@ protected:
     }
     void scuola(int codice, const char *nome, const char *comune, const char *ministeriale, int tipo)
     {
-        esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO, COMUNE, COD_MINISTERIALE, COD_TIPO, PROVINCIA, TEL) "
+        esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO, COMUNE, COD_MINISTERIALE, COD_TIPO, "
+                 "PROVINCIA, TEL) "
                  "VALUES (?, ?, ?, ?, ?, 'MI', '02')"),
                {codice, s(nome), s(comune), s(ministeriale), tipo});
     }
@@ -51,20 +53,13 @@ TEST_P(Scuole, RicercaConTestoLetterale)
         int tipo;
         const char *attese;
     } casi[] = {
-        {"", "", "", 0, "4 3 1 5 2"},   // every school above 0, by name
-        {"arte", "", "", 0, "4 1"},      // anywhere, ignoring case
-        {"l'arte", "", "", 0, "1"},
-        {"50%", "", "", 0, "2"},
-        {"%", "", "", 0, "2"},
-        {"*", "", "", 0, ""},
-        {"\"Volta\"", "", "", 0, "3"},
-        {"", "sant'", "", 0, "2"},
-        {"", "", "a#b", 0, "2"},
-        {"", "", "_", 0, "3"},
-        {"", "", "MI*", 0, "4"},
-        {"", "milano", "", 1, "1"},     // the conditions join with AND
-        {"liceo", "", "", 2, ""},
-        {"", "", "", 2, "3 2"},
+        {"", "", "", 0, "4 3 1 5 2"}, // every school above 0, by name
+        {"arte", "", "", 0, "4 1"},   // anywhere, ignoring case
+        {"l'arte", "", "", 0, "1"},   {"50%", "", "", 0, "2"},       {"%", "", "", 0, "2"},
+        {"*", "", "", 0, ""},         {"\"Volta\"", "", "", 0, "3"}, {"", "sant'", "", 0, "2"},
+        {"", "", "a#b", 0, "2"},      {"", "", "_", 0, "3"},         {"", "", "MI*", 0, "4"},
+        {"", "milano", "", 1, "1"}, // the conditions join with AND
+        {"liceo", "", "", 2, ""},     {"", "", "", 2, "3 2"},
     };
     for (const auto &c : casi) {
         CRITERI_SCUOLE criteri;
@@ -72,7 +67,8 @@ TEST_P(Scuole, RicercaConTestoLetterale)
         criteri.COMUNE = s(c.comune);
         criteri.COD_MINISTERIALE = s(c.ministeriale);
         criteri.COD_TIPO = c.tipo;
-        EXPECT_EQ(trovate(criteri), s(c.attese)) << c.nome << "|" << c.comune << "|" << c.ministeriale << "|" << c.tipo;
+        EXPECT_EQ(trovate(criteri), s(c.attese))
+            << c.nome << "|" << c.comune << "|" << c.ministeriale << "|" << c.tipo;
     }
 }
 
@@ -115,7 +111,8 @@ TEST_P(Scuole, SchedaSalvataRiletta)
     letta.NOMINATIVO = s("Scuola Rinnovata");
     SALVA_SCUOLA(d(), letta);
     EXPECT_EQ(letta.CODICE, 6);
-    EXPECT_EQ(valore(s("SELECT NOMINATIVO FROM SCUO_SCUOLA WHERE CODICE = 6")).toString(), s("Scuola Rinnovata"));
+    EXPECT_EQ(valore(s("SELECT NOMINATIVO FROM SCUO_SCUOLA WHERE CODICE = 6")).toString(),
+              s("Scuola Rinnovata"));
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM SCUO_SCUOLA")).toInt(), 7);
     EXPECT_FALSE(CARICA_SCUOLA(d(), 99, letta));
     EXPECT_EQ(letta.CODICE, 0);
@@ -149,6 +146,7 @@ TEST_P(Scuole, ProgrammiDegliElenchiAlunniSoloSePresenti)
     EXPECT_EQ(CLASSI_DA_STAMPARE(d(), 1), (QList<int>{5, 4, 3}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, Scuole, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, Scuole, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 
 } // namespace

@@ -7,13 +7,14 @@
 
 #include "support/test_main.h"
 
-namespace {
+namespace
+{
 
 using fixture::s;
 
 class SituazioneTitolo : public fixture::ArchivioTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         ArchivioTest::SetUp();
@@ -23,16 +24,24 @@ protected:
         esegui(s("INSERT INTO SCUO_SPECIALIZZA (CODICE, SPECIALIZZA) VALUES (1, 'Scientifico')"));
         esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, TIPO, NOMINATIVO, COMUNE, PROVINCIA) "
                  "VALUES (1, 'Liceo', 'Galilei', 'Bergamo', 'BG')"));
-        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (10, 1, 2, 'A', 1)"));
-        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (11, 1, 3, 'B', 0)"));
-        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (12, 9, 1, 'C', 1)"));
+        esegui(s(
+            "INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (10, 1, 2, 'A', 1)"));
+        esegui(s(
+            "INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (11, 1, 3, 'B', 0)"));
+        esegui(s(
+            "INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (12, 9, 1, 'C', 1)"));
         esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B) VALUES (100, 10, 7, 0, 0)"));
         esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B) VALUES (101, 11, 7, 2, 0)"));
-        esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B) VALUES (102, 12, 7, 0, 0)")); // no school
+        esegui(s(
+            "INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B) VALUES (102, 12, 7, 0, 0)")); // no
+                                                                                                     // school
         esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B) VALUES (103, 10, 8, 0, 0)"));
         libro(7);
     }
-    int stato(int riga) { return valore(s("SELECT A FROM SCUO_LISTALIBRI WHERE CODICE = ?"), {riga}).toInt(); }
+    int stato(int riga)
+    {
+        return valore(s("SELECT A FROM SCUO_LISTALIBRI WHERE CODICE = ?"), {riga}).toInt();
+    }
 };
 
 TEST_P(SituazioneTitolo, AdozioniConScuolaEClasse)
@@ -63,7 +72,7 @@ TEST_P(SituazioneTitolo, CicloDelloStatoDiUnAdozione)
 
 class PrenotazioniTitolo : public SituazioneTitolo
 {
-protected:
+  protected:
     void SetUp() override
     {
         SituazioneTitolo::SetUp();
@@ -95,9 +104,11 @@ protected:
             p.consegna = r.consegna;
             p.ditta = r.ditta;
             prenota(p);
-            esegui(s("UPDATE TB_PRENOTAZIONI SET FLAG_COLIBRI = ? WHERE CLIENTE = ?"), {r.colibri, r.cliente});
+            esegui(s("UPDATE TB_PRENOTAZIONI SET FLAG_COLIBRI = ? WHERE CLIENTE = ?"),
+                   {r.colibri, r.cliente});
         }
-        esegui(s("UPDATE TB_ANAGRAFICA SET RAGSOC = '', FISC_LOCALITA = 'Dalmine', FISC_PROV = 'BG' WHERE CODICE = 504"));
+        esegui(s("UPDATE TB_ANAGRAFICA SET RAGSOC = '', FISC_LOCALITA = 'Dalmine', FISC_PROV = 'BG' WHERE "
+                 "CODICE = 504"));
     }
     static QString ordine(const PRENOTAZIONI_LIBRO &p)
     {
@@ -113,7 +124,7 @@ TEST_P(PrenotazioniTitolo, OrdineETotaliContatiAMano)
     PRENOTAZIONI_LIBRO p = CARICA_PRENOTAZIONI_LIBRO(d(), 7);
     // By state; latest delivery, latest booking, highest serving number (as text) first.
     EXPECT_EQ(ordine(p), s("501 507 500 502 504 503 506 505"));
-    EXPECT_DOUBLE_EQ(p.prenotata, 4);   // 1 + 2 + 1
+    EXPECT_DOUBLE_EQ(p.prenotata, 4); // 1 + 2 + 1
     EXPECT_DOUBLE_EQ(p.ordinata, 1);
     EXPECT_DOUBLE_EQ(p.daRitirare, 2);
     EXPECT_DOUBLE_EQ(p.ritirata, 2);
@@ -149,7 +160,8 @@ TEST_P(PrenotazioniTitolo, SiEliminaSoloUnaPrenotazioneAncoraPrenotata)
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = 500")).toInt(), 1);
     for (const int cliente : {502, 503, 505}) {
         EXPECT_FALSE(ELIMINA_PRENOTAZIONE_PRENOTATA(d(), cliente, 7)) << cliente;
-        EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = ?"), {cliente}).toInt(), 1) << cliente;
+        EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = ?"), {cliente}).toInt(), 1)
+            << cliente;
     }
 }
 
@@ -183,8 +195,10 @@ TEST_P(SituazioneTitolo, UsatoDisponibile)
     EXPECT_DOUBLE_EQ(QTA_USATO_DISPONIBILE(d(), 8), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, SituazioneTitolo, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
-INSTANTIATE_TEST_SUITE_P(Backend, PrenotazioniTitolo, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, SituazioneTitolo, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, PrenotazioniTitolo, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 
 TEST(SaldoTitolo, Etichetta)
 {

@@ -18,9 +18,11 @@
 #include <QTest>
 #include <memory>
 
-namespace screenshots {
+namespace screenshots
+{
 
-namespace {
+namespace
+{
 
 void esegui(testdb::TestDatabase &a, const QString &sql, const QVariantMap &v = {})
 {
@@ -36,7 +38,8 @@ void campione(testdb::TestDatabase &a)
              "INSERT INTO TB_TIPOANAGRAFICA (CODICE, DESCR) VALUES ('F', 'Fornitori')",
              "INSERT INTO TB_DITTA (CODICE, RAGSOC, COLORE) VALUES (1, 'Libreria Alfa', 8454143)",
              "INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, DATA_UINVENTARIO) VALUES (7, 'ZANICHELLI', '')",
-             "INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, DATA_UINVENTARIO) VALUES (8, 'MONDADORI SCUOLA', '')",
+             "INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, DATA_UINVENTARIO) VALUES (8, 'MONDADORI SCUOLA', "
+             "'')",
              "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE) VALUES (4, 'Iva 4%', 4)",
              "INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (7, 5001, 1)",
              "INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (8, 5002, 1)",
@@ -54,36 +57,49 @@ void campione(testdb::TestDatabase &a)
     };
     for (const auto &c : clienti)
         esegui(a,
-               QStringLiteral("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, RAGSOC2, COGNOME, NOME, FISC_VIA, "
-                              "FISC_NCIV, FISC_LOCALITA, FISC_PROV, CAP, TEL, ANNULLATO, MRAGSOC2, MERCE_LOCALITA, PIVA, CF) "
-                              "VALUES (:C, 'C', :R, '', :CO, :N, :V, '12', :L, 'MI', '20100', '02 4567890', 0, '', '', "
-                              "'', '')"),
-               {{QStringLiteral("C"), QString::fromUtf8(c[0]).toInt()}, {QStringLiteral("R"), QString::fromUtf8(c[1])},
-                {QStringLiteral("CO"), QString::fromUtf8(c[2])}, {QStringLiteral("N"), QString::fromUtf8(c[3])},
-                {QStringLiteral("V"), QString::fromUtf8(c[4])}, {QStringLiteral("L"), QString::fromUtf8(c[5])}});
+               QStringLiteral(
+                   "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, RAGSOC2, COGNOME, NOME, FISC_VIA, "
+                   "FISC_NCIV, FISC_LOCALITA, FISC_PROV, CAP, TEL, ANNULLATO, MRAGSOC2, MERCE_LOCALITA, "
+                   "PIVA, CF) "
+                   "VALUES (:C, 'C', :R, '', :CO, :N, :V, '12', :L, 'MI', '20100', '02 4567890', 0, '', '', "
+                   "'', '')"),
+               {{QStringLiteral("C"), QString::fromUtf8(c[0]).toInt()},
+                {QStringLiteral("R"), QString::fromUtf8(c[1])},
+                {QStringLiteral("CO"), QString::fromUtf8(c[2])},
+                {QStringLiteral("N"), QString::fromUtf8(c[3])},
+                {QStringLiteral("V"), QString::fromUtf8(c[4])},
+                {QStringLiteral("L"), QString::fromUtf8(c[5])}});
     const char *fornitori[][3] = {{"5001", "DISTRIBUTORE LIBRI NORD SRL", "Milano"},
                                   {"5002", "SCUOLA SERVIZI SPA", "Bologna"},
                                   {"5003", "TIPOGRAFIA LOMBARDA", "Bergamo"}};
     for (const auto &f : fornitori)
-        esegui(a,
-               QStringLiteral("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_LOCALITA, FISC_PROV, CAP, TEL, "
-                              "ANNULLATO, PIVA) VALUES (:C, 'F', :R, :L, 'MI', '20100', '02 1112223', 0, '01234567890')"),
-               {{QStringLiteral("C"), QString::fromUtf8(f[0]).toInt()}, {QStringLiteral("R"), QString::fromUtf8(f[1])},
-                {QStringLiteral("L"), QString::fromUtf8(f[2])}});
+        esegui(
+            a,
+            QStringLiteral(
+                "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_LOCALITA, FISC_PROV, CAP, TEL, "
+                "ANNULLATO, PIVA) VALUES (:C, 'F', :R, :L, 'MI', '20100', '02 1112223', 0, '01234567890')"),
+            {{QStringLiteral("C"), QString::fromUtf8(f[0]).toInt()},
+             {QStringLiteral("R"), QString::fromUtf8(f[1])},
+             {QStringLiteral("L"), QString::fromUtf8(f[2])}});
     const char *libri[][5] = {{"1001", "9788808123456", "MATEMATICA.BLU 1", "BERGAMINI", "7"},
                               {"1002", "9788808234567", "FISICA: MODELLI TEORICI", "AMALDI", "7"},
                               {"1003", "9788808345678", "IL NUOVO ZANICHELLI", "ZINGARELLI", "7"},
                               {"1004", "9788824701234", "ANTOLOGIA ITALIANA", "ROSSI", "8"},
                               {"1005", "9788824705678", "STORIA E GEOGRAFIA 2", "BIANCHI", "8"}};
     for (const auto &l : libri)
-        esegui(a,
-               QStringLiteral("INSERT INTO TB_ARTICOLO (CODICE, CODBAR_UNITARIO, DESCRIZIONE, LINEA, MARCA, QTA, PREZZO, "
-                              "PREZZO_ACQ, COD_IVA, CATEGORIA) VALUES (:C, :B, :D, :L, :M, 0, 24.9, 18, 4, 1)"),
-               {{QStringLiteral("C"), QString::fromUtf8(l[0]).toInt()}, {QStringLiteral("B"), QString::fromUtf8(l[1])},
-                {QStringLiteral("D"), QString::fromUtf8(l[2])}, {QStringLiteral("L"), QString::fromUtf8(l[3])},
-                {QStringLiteral("M"), QString::fromUtf8(l[4]).toInt()}});
-    const int prenotazioni[][3] = {{102, 1001, 0}, {103, 1001, 0}, {105, 1001, 0}, {102, 1002, 1}, {103, 1002, 1},
-                                   {107, 1003, 0}, {102, 1004, 0}, {105, 1005, 0}, {107, 1005, 0}};
+        esegui(
+            a,
+            QStringLiteral(
+                "INSERT INTO TB_ARTICOLO (CODICE, CODBAR_UNITARIO, DESCRIZIONE, LINEA, MARCA, QTA, PREZZO, "
+                "PREZZO_ACQ, COD_IVA, CATEGORIA) VALUES (:C, :B, :D, :L, :M, 0, 24.9, 18, 4, 1)"),
+            {{QStringLiteral("C"), QString::fromUtf8(l[0]).toInt()},
+             {QStringLiteral("B"), QString::fromUtf8(l[1])},
+             {QStringLiteral("D"), QString::fromUtf8(l[2])},
+             {QStringLiteral("L"), QString::fromUtf8(l[3])},
+             {QStringLiteral("M"), QString::fromUtf8(l[4]).toInt()}});
+    const int prenotazioni[][3] = {{102, 1001, 0}, {103, 1001, 0}, {105, 1001, 0},
+                                   {102, 1002, 1}, {103, 1002, 1}, {107, 1003, 0},
+                                   {102, 1004, 0}, {105, 1005, 0}, {107, 1005, 0}};
     for (const auto &p : prenotazioni) {
         NUOVA_PRENOTAZIONE n;
         n.CLIENTE = p[0];
@@ -92,13 +108,20 @@ void campione(testdb::TestDatabase &a)
         n.DATA_PRENOT = QDate(2025, 6, 20);
         INSERISCI_PRENOTAZIONE(a.db(), n);
         if (p[2])
-            esegui(a, QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 1 WHERE CLIENTE = :C AND LIBRO = :L"),
+            esegui(a,
+                   QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 1 WHERE CLIENTE = :C AND LIBRO = :L"),
                    {{QStringLiteral("C"), p[0]}, {QStringLiteral("L"), p[1]}});
     }
-    esegui(a, QStringLiteral("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, RESA, "
-                             "QUADRATURA, STATO_STAMPA) VALUES (910, 10, 5001, 1, '910', '2025-07-01 00:00:00', 0, 0, 0)"));
-    esegui(a, QStringLiteral("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, STATO, ORDINE_1, "
-                             "ORDINE_2, FLAG_01) VALUES (910, 1002, 'FISICA', 'O', 2, 0, 0, 1, 0)"));
+    esegui(
+        a,
+        QStringLiteral(
+            "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, RESA, "
+            "QUADRATURA, STATO_STAMPA) VALUES (910, 10, 5001, 1, '910', '2025-07-01 00:00:00', 0, 0, 0)"));
+    esegui(
+        a,
+        QStringLiteral(
+            "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, STATO, ORDINE_1, "
+            "ORDINE_2, FLAG_01) VALUES (910, 1002, 'FISICA', 'O', 2, 0, 0, 1, 0)"));
 }
 
 QImage browser(int installazione, const QString &tipo, int pagina)
@@ -140,9 +163,12 @@ QImage browser(int installazione, const QString &tipo, int pagina)
 
 void registerAccountBrowser(Shots &shots)
 {
-    shots.push_back({QStringLiteral("account-browser-customers.png"), [] { return browser(1001, QStringLiteral("C"), 0); }});
-    shots.push_back({QStringLiteral("account-browser-distributor-books.png"), [] { return browser(1010, QStringLiteral("F"), 1); }});
-    shots.push_back({QStringLiteral("account-browser-all-distributors.png"), [] { return browser(1010, QStringLiteral("F"), 2); }});
+    shots.push_back({QStringLiteral("account-browser-customers.png"),
+                     [] { return browser(1001, QStringLiteral("C"), 0); }});
+    shots.push_back({QStringLiteral("account-browser-distributor-books.png"),
+                     [] { return browser(1010, QStringLiteral("F"), 1); }});
+    shots.push_back({QStringLiteral("account-browser-all-distributors.png"),
+                     [] { return browser(1010, QStringLiteral("F"), 2); }});
 }
 
 } // namespace screenshots

@@ -16,9 +16,11 @@
 #include <QTest>
 #include <memory>
 
-namespace screenshots {
+namespace screenshots
+{
 
-namespace {
+namespace
+{
 
 void archivioDimostrativo(db::Database &d)
 {
@@ -29,8 +31,9 @@ void archivioDimostrativo(db::Database &d)
         QStringLiteral("INSERT INTO SCUO_SPECIALIZZA (CODICE, SPECIALIZZA) VALUES (1, 'Liceo scientifico')"),
         QStringLiteral("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO, COMUNE, PROVINCIA) "
                        "VALUES (12, 'Liceo G. Galilei', 'Pisa', 'PI')"),
-        QStringLiteral("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI, AGG_DATA) "
-                       "VALUES (40, 12, 2, 'B', 1, 24, '2025-05-20 00:00:00')"),
+        QStringLiteral(
+            "INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI, AGG_DATA) "
+            "VALUES (40, 12, 2, 'B', 1, 24, '2025-05-20 00:00:00')"),
         QStringLiteral("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (1, 'Zanichelli')"),
         QStringLiteral("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (2, 'Laterza')"),
         QStringLiteral("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (3, 'Mondadori Scuola')"),
@@ -53,8 +56,9 @@ void archivioDimostrativo(db::Database &d)
                  {105, "Antologia del Novecento", "Rossi", "9788824712354", 3, 3, 22.0},
                  {106, "Storia antica", "Giardina", "9788842112360", 2, 2, 26.0}};
     for (const auto &l : libri)
-        d.exec(QStringLiteral("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, LINEA, CODBAR_UNITARIO, L_ISBN, MARCA, "
-                              "SUBCATEGORIA, PREZZO) VALUES (:C, :D, :L, :B, :I, :M, :S, :P)"),
+        d.exec(QStringLiteral(
+                   "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, LINEA, CODBAR_UNITARIO, L_ISBN, MARCA, "
+                   "SUBCATEGORIA, PREZZO) VALUES (:C, :D, :L, :B, :I, :M, :S, :P)"),
                {{QStringLiteral("C"), l.codice},
                 {QStringLiteral("D"), QString::fromUtf8(l.titolo)},
                 {QStringLiteral("L"), QString::fromUtf8(l.autore)},
@@ -65,7 +69,8 @@ void archivioDimostrativo(db::Database &d)
                 {QStringLiteral("P"), l.prezzo}});
     const int lista[][4] = {{1, 101, 0, 0}, {2, 102, 0, 0}, {3, 103, 1, 0}, {4, 104, 0, 0}, {5, 105, 2, 0}};
     for (const auto &r : lista)
-        d.exec(QStringLiteral("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (:C, 40, :L, :A, 0, :N)"),
+        d.exec(QStringLiteral("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (:C, "
+                              "40, :L, :A, 0, :N)"),
                {{QStringLiteral("C"), r[0]},
                 {QStringLiteral("L"), r[1]},
                 {QStringLiteral("A"), r[2]},
@@ -74,12 +79,15 @@ void archivioDimostrativo(db::Database &d)
         d.exec(QStringLiteral("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COGNOME, NOME, COD_INTERNO) "
                               "VALUES (:C, 'C', :S, :N, :I)"),
                {{QStringLiteral("C"), k},
-                {QStringLiteral("S"), QStringList{QStringLiteral("Bianchi"), QStringLiteral("Russo"), QStringLiteral("Ferrari")}[k - 1]},
-                {QStringLiteral("N"), QStringList{QStringLiteral("Giulia"), QStringLiteral("Marco"), QStringLiteral("Sara")}[k - 1]},
+                {QStringLiteral("S"), QStringList{QStringLiteral("Bianchi"), QStringLiteral("Russo"),
+                                                  QStringLiteral("Ferrari")}[k - 1]},
+                {QStringLiteral("N"), QStringList{QStringLiteral("Giulia"), QStringLiteral("Marco"),
+                                                  QStringLiteral("Sara")}[k - 1]},
                 {QStringLiteral("I"), QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0'))}});
         for (int libro : {101, 102, 104})
-            d.exec(QStringLiteral("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, "
-                                  "DATA_PRENOT, QTA, STATO) VALUES (:C, :L, 40, 0, 1, '2025-06-0%1 00:00:00', 1, 0)")
+            d.exec(QStringLiteral(
+                       "INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, "
+                       "DATA_PRENOT, QTA, STATO) VALUES (:C, :L, 40, 0, 1, '2025-06-0%1 00:00:00', 1, 0)")
                        .arg(k),
                    {{QStringLiteral("C"), k}, {QStringLiteral("L"), libro}});
     }

@@ -16,9 +16,11 @@
 #include <QTest>
 #include <memory>
 
-namespace screenshots {
+namespace screenshots
+{
 
-namespace {
+namespace
+{
 
 void scrivi(const QString &chiave, const QString &nome, const QString &valore)
 {
@@ -33,7 +35,8 @@ QImage login(bool archivi)
     const QString cliente = RegKeys::Cliente + QStringLiteral("1000");
     IMPOSTAZIONI = ZUP_Setting();
     scrivi(RegKeys::Generale, QStringLiteral("ZUPCOD"), QStringLiteral("1000"));
-    scrivi(RegKeys::Trevandola, QStringLiteral("File_Splash_01"), QStringLiteral(ZUP_FIXTURES_DIR "/report/logo.jpg"));
+    scrivi(RegKeys::Trevandola, QStringLiteral("File_Splash_01"),
+           QStringLiteral(ZUP_FIXTURES_DIR "/report/logo.jpg"));
     scrivi(cliente, QStringLiteral("DB_Principale"), QStringLiteral("/home/libreria/dati/archivio.db"));
     scrivi(cliente, QStringLiteral("UTENTE_CORRENTE"), QStringLiteral("admin"));
     scrivi(cliente, QStringLiteral("DB_PrimaNota"), QStringLiteral("/home/libreria/dati/primanota.db"));
@@ -70,8 +73,10 @@ QImage finestraPrincipale()
     IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
     const auto archivio = testdb::UpgradedArchive::copyFor();
     IMPOSTAZIONI.SENTIERO_LOG = archivio->tempDir() + QLatin1Char('/');
-    archivio->db().exec(QStringLiteral("INSERT INTO TB_DITTA (CODICE, RAGSOC, ZUPCOD) VALUES (1, 'Libreria Alfa', 1034)"));
-    archivio->db().exec(QStringLiteral("INSERT INTO TB_DITTA (CODICE, RAGSOC, ZUPCOD) VALUES (2, 'Libreria Beta', 1051)"));
+    archivio->db().exec(
+        QStringLiteral("INSERT INTO TB_DITTA (CODICE, RAGSOC, ZUPCOD) VALUES (1, 'Libreria Alfa', 1034)"));
+    archivio->db().exec(
+        QStringLiteral("INSERT INTO TB_DITTA (CODICE, RAGSOC, ZUPCOD) VALUES (2, 'Libreria Beta', 1051)"));
     Accesso_dati = new TAccesso_dati;
     APRI_QUERY_DITTA(Accesso_dati->Q_DITTA, IMPOSTAZIONI.CODICEDITTA);
     QImage image;

@@ -19,17 +19,18 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "uso: zup_screenshots <cartella>\n");
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     installaInterfacciaGrafica();
     QTemporaryDir dir;
     Registry::setCurrentUserFile(dir.filePath(QStringLiteral("registry.ini")));
 
     screenshots::Shots shots;
-    for (auto registra : {screenshots::registerCore, screenshots::registerReport, screenshots::registerMasterdata,
-                          screenshots::registerClassCard, screenshots::registerAccountBrowser,
-                          screenshots::registerStock, screenshots::registerSchools})
+    for (auto registra :
+         {screenshots::registerCore, screenshots::registerReport, screenshots::registerMasterdata,
+          screenshots::registerClassCard, screenshots::registerAccountBrowser, screenshots::registerStock,
+          screenshots::registerSchools})
         registra(shots);
 
     const QDir cartella(QString::fromLocal8Bit(argv[1]));

@@ -20,15 +20,17 @@
 #include <QTest>
 #include <memory>
 
-namespace screenshots {
+namespace screenshots
+{
 
-namespace {
+namespace
+{
 
 // A copy of a new archive open as "ARCHIVIO_DATI" with the settings of an installation, for as
 // long as it lives.
 class ArchivioDemo
 {
-public:
+  public:
     explicit ArchivioDemo(int zupcod)
     {
         IMPOSTAZIONI = ZUP_Setting();
@@ -62,9 +64,12 @@ public:
         for (const char *i : istruzioni)
             m_archivio->db().exec(QString::fromUtf8(i));
     }
-    void esegui(const QString &istruzione, const QVariantMap &valori) const { m_archivio->db().exec(istruzione, valori); }
+    void esegui(const QString &istruzione, const QVariantMap &valori) const
+    {
+        m_archivio->db().exec(istruzione, valori);
+    }
 
-private:
+  private:
     std::unique_ptr<testdb::TestDatabase> m_archivio;
 };
 
@@ -81,28 +86,37 @@ void libroDemo(const ArchivioDemo &demo)
          "INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (3, 'LATERZA')",
          "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_LOCALITA, FISC_PROV, TEL) "
          "VALUES (20, 'F', 'ALFA DISTRIBUZIONE LIBRI', 'Treviso', 'TV', '0422 123456')",
-         "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COGNOME, NOME) VALUES (21, 'C', '', 'ROSSI', 'MARIO')",
+         "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COGNOME, NOME) VALUES (21, 'C', '', 'ROSSI', "
+         "'MARIO')",
          "INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (1, 20, 1)",
          "INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (2, 20, 1)",
-         "INSERT INTO TB_ARTICOLO (CODICE, COD_INTERNO, CODBAR_UNITARIO, L_ISBN, CATEGORIA, SUBCATEGORIA, MARCA, "
-         "DESCRIZIONE, LINEA, L_PAGINE, L_EDIZIONE, PREZZO, PREZZO_ACQ, COD_IVA, COD_VALUTA, QTA, QTA_MIN, SC_VENDITA, "
-         "IVAINCLUSA, IVAINCLUSAA) VALUES (10, 'MAT1', '9788808123459', '8808123459', 1, 0, 1, 'MATEMATICA INSIEME 1', "
+         "INSERT INTO TB_ARTICOLO (CODICE, COD_INTERNO, CODBAR_UNITARIO, L_ISBN, CATEGORIA, SUBCATEGORIA, "
+         "MARCA, "
+         "DESCRIZIONE, LINEA, L_PAGINE, L_EDIZIONE, PREZZO, PREZZO_ACQ, COD_IVA, COD_VALUTA, QTA, QTA_MIN, "
+         "SC_VENDITA, "
+         "IVAINCLUSA, IVAINCLUSAA) VALUES (10, 'MAT1', '9788808123459', '8808123459', 1, 0, 1, 'MATEMATICA "
+         "INSIEME 1', "
          "'Bianchi, Verdi', 320, '2', 22.5, 18, 1, 1, 4, 0, 0, 1, 0)",
-         "INSERT INTO TB_ARTICOLO (CODICE, COD_INTERNO, CATEGORIA, MARCA, DESCRIZIONE, PREZZO, COD_IVA, COD_VALUTA, QTA) "
+         "INSERT INTO TB_ARTICOLO (CODICE, COD_INTERNO, CATEGORIA, MARCA, DESCRIZIONE, PREZZO, COD_IVA, "
+         "COD_VALUTA, QTA) "
          "VALUES (11, 'MAT2', 1, 1, 'MATEMATICA INSIEME 2', 23.9, 1, 1, 0)",
-         "INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, COD_DITTA) VALUES (10, '20240101', 6, 1)",
+         "INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, COD_DITTA) VALUES (10, "
+         "'20240101', 6, 1)",
          "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT) VALUES (1, 'Fattura', 'FT')",
-         "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, QTA_VENDITA, PREZZO, SC1, SC2, "
+         "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, QTA_VENDITA, "
+         "PREZZO, SC1, SC2, "
          "SC3, IVA, CODICE_IVA, IVAINCLUSA, OMAGGIO, SC1_LORDO, COD_MONETA, N_COLLI, STATO) "
          "VALUES (1, 10, 'MATEMATICA INSIEME 1', 'S', 2, 2, 22.5, 0, 0, 0, 4, 1, 1, 0, 0, 1, 0, 0)"});
-    demo.esegui(QStringLiteral("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, MOVIM_DATA, RESA, PAGATO, "
-                               "SCONTO_INCONDIZIONATO, QUADRATURA, COD_DITTA) VALUES (1, 1, 21, '12', :D, 0, 1, 0, 0, 1)"),
-                {{QStringLiteral("D"), QDate(2024, 3, 4)}});
+    demo.esegui(
+        QStringLiteral(
+            "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, MOVIM_DATA, RESA, PAGATO, "
+            "SCONTO_INCONDIZIONATO, QUADRATURA, COD_DITTA) VALUES (1, 1, 21, '12', :D, 0, 1, 0, 0, 1)"),
+        {{QStringLiteral("D"), QDate(2024, 3, 4)}});
 }
 
 // The pictures a save function writes into a folder, taken on the demo archive; `file` of them.
-QImage dallaCartella(const QString &file, const std::function<void(const ArchivioDemo &, const QString &)> &salva,
-                     int zupcod)
+QImage dallaCartella(const QString &file,
+                     const std::function<void(const ArchivioDemo &, const QString &)> &salva, int zupcod)
 {
     QTemporaryDir cartella;
     {
@@ -144,11 +158,14 @@ QImage anagrafiche(const QString &file)
         file,
         [](const ArchivioDemo &demo, const QString &cartella) {
             RIEMPI_PROVINCE_E_COMUNI();
-            demo.esegui({"UPDATE Localita SET CAP = '31100' WHERE DESCR_LOCALITA = 'Treviso'",
-                         "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, RAGSOC, COGNOME, NOME, PIVA, CF, "
-                         "FISC_VIA, FISC_NCIV, FISC_LOCALITA, FISC_PROV, CAP, TEL, E_MAIL, ANNULLATO, COD_NAZIONE) "
-                         "VALUES (12, 'C', 5, '', 'ROSSI', 'MARIO', '', 'RSSMRA80C15A074J', 'Via Roma', '5', 'Treviso', "
-                         "'TV', '31100', '0422 123456', 'mario.rossi@esempio.it', 0, 1)"});
+            demo.esegui(
+                {"UPDATE Localita SET CAP = '31100' WHERE DESCR_LOCALITA = 'Treviso'",
+                 "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, RAGSOC, COGNOME, NOME, PIVA, "
+                 "CF, "
+                 "FISC_VIA, FISC_NCIV, FISC_LOCALITA, FISC_PROV, CAP, TEL, E_MAIL, ANNULLATO, COD_NAZIONE) "
+                 "VALUES (12, 'C', 5, '', 'ROSSI', 'MARIO', '', 'RSSMRA80C15A074J', 'Via Roma', '5', "
+                 "'Treviso', "
+                 "'TV', '31100', '0422 123456', 'mario.rossi@esempio.it', 0, 1)"});
             saveAccountScreenshots(cartella);
         },
         1001);
@@ -162,7 +179,8 @@ void registerMasterdata(Shots &shots)
         shots.push_back({QString::fromLatin1(file), [file] { return articoli(QString::fromLatin1(file)); }});
     shots.push_back({QStringLiteral("article-search.png"), ricercaArticoli});
     for (const char *file : {"scheda-anagrafica.png", "comuni-cap.png"})
-        shots.push_back({QString::fromLatin1(file), [file] { return anagrafiche(QString::fromLatin1(file)); }});
+        shots.push_back(
+            {QString::fromLatin1(file), [file] { return anagrafiche(QString::fromLatin1(file)); }});
 }
 
 } // namespace screenshots

@@ -7,7 +7,8 @@
 
 #include <QTest>
 
-namespace screenshots {
+namespace screenshots
+{
 
 void registerReport(Shots &shots)
 {

@@ -19,9 +19,11 @@
 #include <QTest>
 #include <memory>
 
-namespace screenshots {
+namespace screenshots
+{
 
-namespace {
+namespace
+{
 
 // A sample archive of three schools, their classes, a title adopted by four classes and the
 // reservations of eight pupils; kept while the pictures are taken.
@@ -53,11 +55,14 @@ std::unique_ptr<testdb::TestDatabase> archivioScuole()
         QStringLiteral("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, QTA, PREZZO, MARCA, CATEGORIA) "
                        "VALUES (7, 'Matematica.blu 2.0 vol. 1', 0, 29.9, 0, 1)"),
         // Three copies loaded from a supplier.
-        QStringLiteral("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (50, 'F', 'Distributore Nord')"),
-        QStringLiteral("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, RESA, "
-                       "QUADRATURA, STATO_STAMPA) VALUES (1, 3, 50, 1, '1', '2025-09-01 00:00:00', 0, 0, 0)"),
-        QStringLiteral("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, STATO, ORDINE_1, "
-                       "ORDINE_2, FLAG_01) VALUES (1, 7, 'Matematica.blu 2.0 vol. 1', 'C', 3, 0, 0, 1, 0)"),
+        QStringLiteral(
+            "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (50, 'F', 'Distributore Nord')"),
+        QStringLiteral(
+            "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, RESA, "
+            "QUADRATURA, STATO_STAMPA) VALUES (1, 3, 50, 1, '1', '2025-09-01 00:00:00', 0, 0, 0)"),
+        QStringLiteral(
+            "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, STATO, ORDINE_1, "
+            "ORDINE_2, FLAG_01) VALUES (1, 7, 'Matematica.blu 2.0 vol. 1', 'C', 3, 0, 0, 1, 0)"),
     };
     for (const QString &sql : righe)
         d.exec(sql);
@@ -69,37 +74,56 @@ std::unique_ptr<testdb::TestDatabase> archivioScuole()
                   {13, 2, "B", 2, 22, 0}, {14, 3, "A", 2, 0, 0},  {15, 4, "C", 1, 27, 1}};
     int riga = 100;
     for (const auto &c : classi) {
-        d.exec(QStringLiteral("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI, FLAG_IMPORTA, "
+        d.exec(QStringLiteral("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, "
+                              "NUM_ALUNNI, FLAG_IMPORTA, "
                               "AGG_DATA) VALUES (:C, 1, :A, :S, :M, :N, :I, :D)"),
-               {{QStringLiteral("C"), c.codice}, {QStringLiteral("A"), c.classe}, {QStringLiteral("S"), QString::fromLatin1(c.sezione)},
-                {QStringLiteral("M"), c.materia}, {QStringLiteral("N"), c.alunni}, {QStringLiteral("I"), c.importata},
+               {{QStringLiteral("C"), c.codice},
+                {QStringLiteral("A"), c.classe},
+                {QStringLiteral("S"), QString::fromLatin1(c.sezione)},
+                {QStringLiteral("M"), c.materia},
+                {QStringLiteral("N"), c.alunni},
+                {QStringLiteral("I"), c.importata},
                 {QStringLiteral("D"), QDateTime(QDate(2025, 5, 20), QTime(0, 0))}});
         if (c.classe == 1 || c.classe == 2)
-            d.exec(QStringLiteral("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B) VALUES (:R, :C, 7, :A, 0)"),
-                   {{QStringLiteral("R"), riga++}, {QStringLiteral("C"), c.codice}, {QStringLiteral("A"), c.codice == 13 ? 2 : 0}});
+            d.exec(QStringLiteral(
+                       "INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B) VALUES (:R, :C, 7, :A, 0)"),
+                   {{QStringLiteral("R"), riga++},
+                    {QStringLiteral("C"), c.codice},
+                    {QStringLiteral("A"), c.codice == 13 ? 2 : 0}});
     }
     const struct {
         int codice;
         const char *cognome, *nome, *interno;
         int stato, classe, giorno, pausa;
-    } alunni[] = {{500, "Rossi", "Giulia", "101", 0, 10, 3, 0}, {501, "Bianchi", "Marco", "102", 0, 10, 4, 1},
-                  {502, "Colombo", "Sara", "103", 1, 11, 2, 0},  {503, "Ferrari", "Luca", "104", 1, 11, 5, 0},
-                  {504, "Esposito", "Anna", "105", 2, 12, 1, 0}, {505, "Ricci", "Paolo", "106", 2, 12, 6, 0},
-                  {506, "Marino", "Elena", "107", 3, 13, 2, 0},  {507, "Greco", "Davide", "108", 0, 13, 7, 0}};
+    } alunni[] = {
+        {500, "Rossi", "Giulia", "101", 0, 10, 3, 0},  {501, "Bianchi", "Marco", "102", 0, 10, 4, 1},
+        {502, "Colombo", "Sara", "103", 1, 11, 2, 0},  {503, "Ferrari", "Luca", "104", 1, 11, 5, 0},
+        {504, "Esposito", "Anna", "105", 2, 12, 1, 0}, {505, "Ricci", "Paolo", "106", 2, 12, 6, 0},
+        {506, "Marino", "Elena", "107", 3, 13, 2, 0},  {507, "Greco", "Davide", "108", 0, 13, 7, 0}};
     for (const auto &a : alunni) {
-        d.exec(QStringLiteral("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COGNOME, NOME, COD_INTERNO, FISC_LOCALITA, "
-                              "FISC_PROV, TEL, FLAG_PAUSA_ORDINI) VALUES (:C, 'C', :CO, :NO, :I, 'Bergamo', 'BG', '347 000', :P)"),
-               {{QStringLiteral("C"), a.codice}, {QStringLiteral("CO"), QString::fromLatin1(a.cognome)},
-                {QStringLiteral("NO"), QString::fromLatin1(a.nome)}, {QStringLiteral("I"), QString::fromLatin1(a.interno)},
+        d.exec(QStringLiteral(
+                   "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COGNOME, NOME, COD_INTERNO, FISC_LOCALITA, "
+                   "FISC_PROV, TEL, FLAG_PAUSA_ORDINI) VALUES (:C, 'C', :CO, :NO, :I, 'Bergamo', 'BG', '347 "
+                   "000', :P)"),
+               {{QStringLiteral("C"), a.codice},
+                {QStringLiteral("CO"), QString::fromLatin1(a.cognome)},
+                {QStringLiteral("NO"), QString::fromLatin1(a.nome)},
+                {QStringLiteral("I"), QString::fromLatin1(a.interno)},
                 {QStringLiteral("P"), a.pausa}});
-        d.exec(QStringLiteral("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, DATA_PRENOT, QTA, "
-                              "QTA_RIT, STATO, STATO_PRENOTAZIONE, COD_ORDINE, QTA_INORDINE, QTA_ARRIVATA, FLAG_PAUSA_ORDINI, "
-                              "FLAG_COLIBRI, FLAG_01, STATO_STAMPA, DATA_CONSEGNA) VALUES (:C, 7, :L, 0, 1, :D, 1, 0, :S, 0, 0, 0, "
+        d.exec(QStringLiteral("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, "
+                              "COD_DITTA, DATA_PRENOT, QTA, "
+                              "QTA_RIT, STATO, STATO_PRENOTAZIONE, COD_ORDINE, QTA_INORDINE, QTA_ARRIVATA, "
+                              "FLAG_PAUSA_ORDINI, "
+                              "FLAG_COLIBRI, FLAG_01, STATO_STAMPA, DATA_CONSEGNA) VALUES (:C, 7, :L, 0, 1, "
+                              ":D, 1, 0, :S, 0, 0, 0, "
                               "0, :P, 0, 0, 0, :K)"),
-               {{QStringLiteral("C"), a.codice}, {QStringLiteral("L"), a.classe},
-                {QStringLiteral("D"), QDateTime(QDate(2025, 6, a.giorno), QTime(0, 0))}, {QStringLiteral("S"), a.stato},
+               {{QStringLiteral("C"), a.codice},
+                {QStringLiteral("L"), a.classe},
+                {QStringLiteral("D"), QDateTime(QDate(2025, 6, a.giorno), QTime(0, 0))},
+                {QStringLiteral("S"), a.stato},
                 {QStringLiteral("P"), a.pausa},
-                {QStringLiteral("K"), a.stato == 3 ? QVariant(QDateTime(QDate(2025, 9, 10), QTime(0, 0))) : QVariant()}});
+                {QStringLiteral("K"),
+                 a.stato == 3 ? QVariant(QDateTime(QDate(2025, 9, 10), QTime(0, 0))) : QVariant()}});
     }
     return archivio;
 }
@@ -130,7 +154,8 @@ QImage elencoClassi()
     f.abcPicSpeedBtn6Click();
     QWidget *totali = f.findChild<QWidget *>(QStringLiteral("TW_TOTALI"));
     totali->resize(460, 300);
-    QImage immagine(f.width() + totali->width() + 10, std::max(f.height(), totali->height()), QImage::Format_RGB32);
+    QImage immagine(f.width() + totali->width() + 10, std::max(f.height(), totali->height()),
+                    QImage::Format_RGB32);
     immagine.fill(Qt::white);
     QPainter p(&immagine);
     p.drawImage(0, 0, f.grab().toImage());

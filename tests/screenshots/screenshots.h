@@ -8,7 +8,8 @@
 #include <functional>
 #include <vector>
 
-namespace screenshots {
+namespace screenshots
+{
 
 struct Shot {
     QString file; // in docs/, e.g. "login.png"
@@ -16,13 +17,12 @@ struct Shot {
 };
 using Shots = std::vector<Shot>;
 
-
-void registerCore(Shots &shots);   // login, archive window, main window
-void registerReport(Shots &shots); // report preview
-void registerMasterdata(Shots &shots); // articles and accounts
-void registerClassCard(Shots &shots);  // class card and class members
+void registerCore(Shots &shots);           // login, archive window, main window
+void registerReport(Shots &shots);         // report preview
+void registerMasterdata(Shots &shots);     // articles and accounts
+void registerClassCard(Shots &shots);      // class card and class members
 void registerAccountBrowser(Shots &shots); // account browser, distributor books
-void registerStock(Shots &shots);  // catalogue and administrative tables, stock count and situation
-void registerSchools(Shots &shots); // school list, classes, per-title adoptions
+void registerStock(Shots &shots);          // catalogue and administrative tables, stock count and situation
+void registerSchools(Shots &shots);        // school list, classes, per-title adoptions
 
 } // namespace screenshots

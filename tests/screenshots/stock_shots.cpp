@@ -16,9 +16,11 @@
 #include <QTest>
 #include <QTreeWidget>
 
-namespace screenshots {
+namespace screenshots
+{
 
-namespace {
+namespace
+{
 
 QImage foto(QWidget &finestra, const QSize &dimensione)
 {

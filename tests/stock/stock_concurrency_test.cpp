@@ -16,7 +16,8 @@
 
 using namespace stock_test;
 
-namespace {
+namespace
+{
 
 constexpr int kTitoli = 30;
 constexpr int kGiri = 6;
@@ -81,7 +82,8 @@ int aiutante(const QStringList &args)
                 return 3;
             // the list is read once more, as the print-out reads it
             const QList<RIGA_CONTEGGIO> lette = RIGHE_CONTEGGIO(r);
-            for (const QList<RIGA_CONTEGGIO> *elenco : std::initializer_list<const QList<RIGA_CONTEGGIO> *>{&righe, &lette}) {
+            for (const QList<RIGA_CONTEGGIO> *elenco :
+                 std::initializer_list<const QList<RIGA_CONTEGGIO> *>{&righe, &lette}) {
                 bool buono = elenco->size() == kTitoli;
                 for (const RIGA_CONTEGGIO &x : *elenco)
                     buono = buono && x.QTA_TMP == copie(x.CODICE % 100);
@@ -101,7 +103,7 @@ int aiutante(const QStringList &args)
 
 class DuePostazioni : public ::testing::TestWithParam<db::Backend>
 {
-protected:
+  protected:
     Negozio n{GetParam(), false};
 };
 
@@ -141,25 +143,30 @@ TEST_P(DuePostazioni, CountsOfDifferentPublishersKeepEachOther)
 
     for (const auto &[marca, data] : {std::pair{1, "20240614"}, std::pair{2, "20240615"}}) {
         const QVariantMap v{{s("M"), marca}, {s("D"), s(data)}};
-        EXPECT_EQ(n.valore(s("SELECT COUNT(*) FROM TB_INVENTARI INNER JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = "
-                             "TB_INVENTARI.COD_ARTICOLO WHERE TB_ARTICOLO.MARCA = :M AND TB_INVENTARI.DATA_INVENTARIO = :D"),
-                           v)
-                      .toInt(),
-                  kTitoli);
+        EXPECT_EQ(
+            n.valore(s("SELECT COUNT(*) FROM TB_INVENTARI INNER JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = "
+                       "TB_INVENTARI.COD_ARTICOLO WHERE TB_ARTICOLO.MARCA = :M AND "
+                       "TB_INVENTARI.DATA_INVENTARIO = :D"),
+                     v)
+                .toInt(),
+            kTitoli);
         double atteso = 0;
         for (int i = 1; i <= kTitoli; ++i)
             atteso += copie(i);
-        EXPECT_DOUBLE_EQ(n.valore(s("SELECT SUM(QTA_PRESENTE) FROM TB_INVENTARI INNER JOIN TB_ARTICOLO ON "
-                                    "TB_ARTICOLO.CODICE = TB_INVENTARI.COD_ARTICOLO WHERE TB_ARTICOLO.MARCA = :M"),
-                                  {{s("M"), marca}})
-                             .toDouble(),
-                         atteso);
-        EXPECT_EQ(n.valore(s("SELECT DATA_UINVENTARIO FROM TB_MARCA WHERE CODICE = :M"), {{s("M"), marca}}).toString(),
+        EXPECT_DOUBLE_EQ(
+            n.valore(s("SELECT SUM(QTA_PRESENTE) FROM TB_INVENTARI INNER JOIN TB_ARTICOLO ON "
+                       "TB_ARTICOLO.CODICE = TB_INVENTARI.COD_ARTICOLO WHERE TB_ARTICOLO.MARCA = :M"),
+                     {{s("M"), marca}})
+                .toDouble(),
+            atteso);
+        EXPECT_EQ(n.valore(s("SELECT DATA_UINVENTARIO FROM TB_MARCA WHERE CODICE = :M"), {{s("M"), marca}})
+                      .toString(),
                   s("20240615"));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, DuePostazioni, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, DuePostazioni, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 
 } // namespace
 

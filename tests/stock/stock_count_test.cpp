@@ -15,11 +15,12 @@
 
 using namespace stock_test;
 
-namespace {
+namespace
+{
 
 class Conteggio : public ::testing::TestWithParam<db::Backend>
 {
-protected:
+  protected:
     Negozio n{GetParam()};
 
     std::map<int, double> conta(const RICERCA_INVENTARIO &r, QList<RIGA_CONTEGGIO> *righe = nullptr)
@@ -106,10 +107,12 @@ TEST_P(Conteggio, SavedCountIsTheStockAtItsDateAndAfter)
                                 "AND COD_ARTICOLO = 13"))
                          .toDouble(),
                      9.9);
-    EXPECT_EQ(n.valore(s("SELECT VALORE_IVA FROM TB_INVENTARI WHERE DATA_INVENTARIO = '20240614' AND COD_ARTICOLO = 11"))
+    EXPECT_EQ(n.valore(s("SELECT VALORE_IVA FROM TB_INVENTARI WHERE DATA_INVENTARIO = '20240614' AND "
+                         "COD_ARTICOLO = 11"))
                   .toInt(),
               4);
-    EXPECT_EQ(n.valore(s("SELECT DATA_UINVENTARIO FROM TB_MARCA WHERE CODICE = 1")).toString(), s("20240615"));
+    EXPECT_EQ(n.valore(s("SELECT DATA_UINVENTARIO FROM TB_MARCA WHERE CODICE = 1")).toString(),
+              s("20240615"));
     EXPECT_TRUE(n.valore(s("SELECT DATA_UINVENTARIO FROM TB_MARCA WHERE CODICE = 2")).toString().isEmpty());
 
     // the stock computed from the saved count equals what was counted, at the date and through the engine
@@ -143,10 +146,13 @@ TEST_P(Conteggio, StartingStockTakingAddsOnlyMissingRows)
     n.conteggio(21, "20240101", 6);
     EXPECT_EQ(INVENTARIO_DI_PARTENZA(n.d(), QDate(2024, 1, 1)), 2); // 13 and 22; 11, 12 and 21 have one
     EXPECT_EQ(INVENTARIO_DI_PARTENZA(n.d(), QDate(2024, 1, 1)), 0);
-    EXPECT_DOUBLE_EQ(n.valore(s("SELECT PREZZO_VENDITA FROM TB_INVENTARI WHERE COD_ARTICOLO = 22")).toDouble(), 22);
-    EXPECT_DOUBLE_EQ(n.valore(s("SELECT QTA_PRESENTE FROM TB_INVENTARI WHERE COD_ARTICOLO = 21")).toDouble(), 6);
+    EXPECT_DOUBLE_EQ(
+        n.valore(s("SELECT PREZZO_VENDITA FROM TB_INVENTARI WHERE COD_ARTICOLO = 22")).toDouble(), 22);
+    EXPECT_DOUBLE_EQ(n.valore(s("SELECT QTA_PRESENTE FROM TB_INVENTARI WHERE COD_ARTICOLO = 21")).toDouble(),
+                     6);
     // publishers are not stamped
-    EXPECT_EQ(n.valore(s("SELECT DATA_UINVENTARIO FROM TB_MARCA WHERE CODICE = 1")).toString(), s("20240101"));
+    EXPECT_EQ(n.valore(s("SELECT DATA_UINVENTARIO FROM TB_MARCA WHERE CODICE = 1")).toString(),
+              s("20240101"));
 }
 
 TEST_P(Conteggio, PrintRowsShowHeldFreeAndOrderedCopies)
@@ -155,10 +161,15 @@ TEST_P(Conteggio, PrintRowsShowHeldFreeAndOrderedCopies)
     // after the count: one copy of 11 held for an arrived reservation, 3 ordered for reservations
     // with order lines of 5; 2 of 13 ordered for reservations without order lines
     auto prenota = [&](int cliente, int libro, double qta, int stato) {
-        n.esegui("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, DATA_PRENOT, QTA, QTA_RIT, "
+        n.esegui("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, "
+                 "DATA_PRENOT, QTA, QTA_RIT, "
                  "STATO, QTA_INORDINE, FLAG_PAUSA_ORDINI) VALUES (:C, :L, 0, 0, 1, :D, :Q, 0, :S, :O, 0)",
-                 {{s("C"), cliente}, {s("L"), libro}, {s("D"), QDateTime(QDate(2024, 5, 1), QTime(0, 0))}, {s("Q"), qta},
-                  {s("S"), stato}, {s("O"), stato == 1 ? qta : 0}});
+                 {{s("C"), cliente},
+                  {s("L"), libro},
+                  {s("D"), QDateTime(QDate(2024, 5, 1), QTime(0, 0))},
+                  {s("Q"), qta},
+                  {s("S"), stato},
+                  {s("O"), stato == 1 ? qta : 0}});
     };
     n.esegui("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (300, 'C', 'ALUNNO')");
     prenota(300, 11, 1, 2);
@@ -191,11 +202,13 @@ TEST_P(Conteggio, CategoryRowsFollowSupplierPublisherAndCategory)
         return c;
     };
     // NARRATIVA (MONDADORI, ZANICHELLI) before SCOLASTICA
-    EXPECT_EQ(codici(RIGHE_STAMPA_CATEGORIE(n.d(), 0, 0, 0, s("20240614"), false)), (QList<int>{21, 13, 22, 11}));
+    EXPECT_EQ(codici(RIGHE_STAMPA_CATEGORIE(n.d(), 0, 0, 0, s("20240614"), false)),
+              (QList<int>{21, 13, 22, 11}));
     EXPECT_EQ(codici(RIGHE_STAMPA_CATEGORIE(n.d(), 0, 0, 0, s("20240614"), true)), (QList<int>{21, 13, 11}));
     EXPECT_EQ(codici(RIGHE_STAMPA_CATEGORIE(n.d(), 0, 100, 0, s("20240614"), false)), (QList<int>{13, 11}));
     // a supplier with no publisher in this company: every article of the date
-    EXPECT_EQ(codici(RIGHE_STAMPA_CATEGORIE(n.d(), 0, 101, 0, s("20240614"), false)), (QList<int>{21, 13, 22, 11}));
+    EXPECT_EQ(codici(RIGHE_STAMPA_CATEGORIE(n.d(), 0, 101, 0, s("20240614"), false)),
+              (QList<int>{21, 13, 22, 11}));
     EXPECT_EQ(codici(RIGHE_STAMPA_CATEGORIE(n.d(), 2, 0, 0, s("20240614"), false)), (QList<int>{21, 22}));
     EXPECT_EQ(codici(RIGHE_STAMPA_CATEGORIE(n.d(), 0, 0, 20, s("20240614"), false)), (QList<int>{22, 11}));
     // an article without a category row is left out
@@ -215,9 +228,10 @@ TEST(ConteggioTesto, ExportWritesFixedColumnsInWindows1252)
     ASSERT_FALSE(file.isEmpty());
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray atteso = QByteArray("    Z001") + QByteArray(60 - 17, ' ') + QByteArray("Citt\xe0 vol. Unico ")
-                              + QByteArray("      12\r\n");
+    const QByteArray atteso = QByteArray("    Z001") + QByteArray(60 - 17, ' ') +
+                              QByteArray("Citt\xe0 vol. Unico ") + QByteArray("      12\r\n");
     EXPECT_EQ(f.readAll(), atteso);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, Conteggio, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, Conteggio, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());

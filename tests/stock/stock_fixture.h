@@ -29,7 +29,8 @@ inline void PrintTo(const QString &s, std::ostream *os)
     *os << '"' << s.toStdString() << '"';
 }
 
-namespace stock_test {
+namespace stock_test
+{
 
 inline QString s(const char *t)
 {
@@ -45,7 +46,7 @@ inline int tipoDatabase(db::Backend b)
 
 class Negozio
 {
-public:
+  public:
     explicit Negozio(db::Backend backend, bool riempi = true)
     {
         IMPOSTAZIONI = ZUP_Setting();
@@ -81,10 +82,18 @@ public:
     void articolo(int codice, int marca, int categoria, double prezzo, double acquisto, const char *interno,
                   const char *descrizione, const char *linea = "")
     {
-        esegui("INSERT INTO TB_ARTICOLO (CODICE, MARCA, CATEGORIA, SUBCATEGORIA, PREZZO, PREZZO_ACQ, COD_INTERNO, "
-               "DESCRIZIONE, LINEA, QTA, QTA_TMP, COD_IVA, ANNULLATO) VALUES (:C, :M, :K, 0, :P, :A, :I, :D, :L, 0, 0, 4, 0)",
-               {{s("C"), codice}, {s("M"), marca}, {s("K"), categoria}, {s("P"), prezzo}, {s("A"), acquisto},
-                {s("I"), s(interno)}, {s("D"), s(descrizione)}, {s("L"), s(linea)}});
+        esegui("INSERT INTO TB_ARTICOLO (CODICE, MARCA, CATEGORIA, SUBCATEGORIA, PREZZO, PREZZO_ACQ, "
+               "COD_INTERNO, "
+               "DESCRIZIONE, LINEA, QTA, QTA_TMP, COD_IVA, ANNULLATO) VALUES (:C, :M, :K, 0, :P, :A, :I, :D, "
+               ":L, 0, 0, 4, 0)",
+               {{s("C"), codice},
+                {s("M"), marca},
+                {s("K"), categoria},
+                {s("P"), prezzo},
+                {s("A"), acquisto},
+                {s("I"), s(interno)},
+                {s("D"), s(descrizione)},
+                {s("L"), s(linea)}});
     }
     // One document of one line: tipo 'C' load, 'S' unload, 'O' order.
     void documento(int codice, int anagrafica, const QDate &data, int articolo, double qta, const char *tipo,
@@ -92,25 +101,33 @@ public:
     {
         esegui("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_DATA, RESA, COD_DITTA) "
                "VALUES (:C, :T, :A, :D, :R, 1)",
-               {{s("C"), codice}, {s("T"), codTipo}, {s("A"), anagrafica}, {s("D"), QDateTime(data, QTime(0, 0))},
+               {{s("C"), codice},
+                {s("T"), codTipo},
+                {s("A"), anagrafica},
+                {s("D"), QDateTime(data, QTime(0, 0))},
                 {s("R"), resa ? 1 : 0}});
-        esegui("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, QTA, TIPO, STATO) VALUES (:C, :A, :Q, :T, 0)",
+        esegui("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, QTA, TIPO, STATO) VALUES (:C, :A, :Q, "
+               ":T, 0)",
                {{s("C"), codice}, {s("A"), articolo}, {s("Q"), qta}, {s("T"), s(tipo)}});
     }
     void conteggio(int articolo, const char *data, double qta, double acquisto = 0, double vendita = 0)
     {
-        esegui("INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, PREZZO_ACQUISTO, PREZZO_VENDITA) "
-               "VALUES (:A, :D, :Q, :PA, :PV)",
-               {{s("A"), articolo}, {s("D"), s(data)}, {s("Q"), qta}, {s("PA"), acquisto}, {s("PV"), vendita}});
+        esegui(
+            "INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, PREZZO_ACQUISTO, "
+            "PREZZO_VENDITA) "
+            "VALUES (:A, :D, :Q, :PA, :PV)",
+            {{s("A"), articolo}, {s("D"), s(data)}, {s("Q"), qta}, {s("PA"), acquisto}, {s("PV"), vendita}});
     }
 
     void riempi()
     {
         esegui("INSERT INTO TB_DITTA (CODICE, RAGSOC) VALUES (1, 'LIBRERIA CENTRALE')");
-        esegui("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, DATA_UINVENTARIO) VALUES (1, 'ZANICHELLI', '20240101')");
+        esegui("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, DATA_UINVENTARIO) VALUES (1, 'ZANICHELLI', "
+               "'20240101')");
         esegui("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (2, 'MONDADORI')");
         esegui("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (3, 'LATERZA')");
-        esegui("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (100, 'F', 'ALFA DISTRIBUZIONE')");
+        esegui(
+            "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (100, 'F', 'ALFA DISTRIBUZIONE')");
         esegui("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (101, 'F', 'BETA LIBRI')");
         esegui("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (200, 'C', 'CLIENTE BANCO')");
         esegui("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (1, 100, 1)");

@@ -20,9 +20,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QLabel>
-#include <QTreeWidget>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -31,10 +30,12 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTreeWidget>
 
 using namespace stock_test;
 
-namespace {
+namespace
+{
 
 template <class T> T *w(QObject &padre, const char *nome)
 {
@@ -45,7 +46,7 @@ template <class T> T *w(QObject &padre, const char *nome)
 
 class Finestre : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         Accesso_dati = new TAccesso_dati;
@@ -113,7 +114,9 @@ TEST_F(Finestre, InventarioCountsSavesAndOpensTheSituation)
 
     w<QDateEdit>(*conta, "DT_INVENTARIO")->setDate(QDate(2024, 6, 14));
     w<QPushButton>(*conta, "SB_SALVA")->click();
-    EXPECT_EQ(n.valore(s("SELECT SUM(QTA_PRESENTE) FROM TB_INVENTARI WHERE DATA_INVENTARIO = '20240614'")).toDouble(), 15);
+    EXPECT_EQ(n.valore(s("SELECT SUM(QTA_PRESENTE) FROM TB_INVENTARI WHERE DATA_INVENTARIO = '20240614'"))
+                  .toDouble(),
+              15);
 
     w<QPushButton>(*conta, "SB_SITUAZIONE")->click();
     TFRM_INVENTARIO_01 *situazione = figlia<TFRM_INVENTARIO_01>();
@@ -150,13 +153,15 @@ TEST_F(Finestre, CatalogueTablesKeepTheirRules)
         static_cast<QLineEdit *>(categorie->EDITORE(s("DESCRIZIONE")))->setText(s("SAGGISTICA"));
         n.esegui("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE) VALUES (:C, 'ALTRA')", {{s("C"), codice}});
         w<QPushButton>(*categorie, "SB_SALVA")->click();
-        const QVariant nuovo = n.valore(s("SELECT CODICE FROM TB_CATEGORIA WHERE DESCRIZIONE = 'SAGGISTICA'"));
+        const QVariant nuovo =
+            n.valore(s("SELECT CODICE FROM TB_CATEGORIA WHERE DESCRIZIONE = 'SAGGISTICA'"));
         ASSERT_TRUE(nuovo.isValid() && !nuovo.isNull());
         EXPECT_NE(nuovo.toInt(), codice);
-        EXPECT_EQ(n.valore(s("SELECT COUNT(*) FROM TBU_CATEG WHERE COD_CATEGORIA = :C AND COD_SOTTOCATEGORIA = 0"),
-                           {{s("C"), nuovo}})
-                      .toInt(),
-                  1);
+        EXPECT_EQ(
+            n.valore(s("SELECT COUNT(*) FROM TBU_CATEG WHERE COD_CATEGORIA = :C AND COD_SOTTOCATEGORIA = 0"),
+                     {{s("C"), nuovo}})
+                .toInt(),
+            1);
         EXPECT_TRUE(w<QLabel>(*categorie, "L_TOTALE")->text().startsWith(s("Totale schede prodotto : ")));
     });
 }
@@ -181,12 +186,18 @@ TEST_F(Finestre, ConvertingACategoryMovesItsArticles)
     EXPECT_TRUE(n.messaggi->messages.contains(s("Articoli ricodificati : 2")));
     EXPECT_EQ(n.valore(s("SELECT COUNT(*) FROM TB_CATEGORIA WHERE CODICE = 10")).toInt(), 0);
     const int sotto = n.valore(s("SELECT SUBCATEGORIA FROM TB_ARTICOLO WHERE CODICE = 13")).toInt();
-    EXPECT_EQ(n.valore(s("SELECT DESCRSUBCAT FROM TB_SUBCATEG WHERE CODICE = :S"), {{s("S"), sotto}}).toString(), s("NARRATIVA"));
-    EXPECT_EQ(n.valore(s("SELECT COUNT(*) FROM TB_ARTICOLO WHERE CATEGORIA = 20 AND SUBCATEGORIA = :S"), {{s("S"), sotto}}).toInt(),
-              2);
-    EXPECT_EQ(n.valore(s("SELECT COUNT(*) FROM TBU_CATEG WHERE COD_CATEGORIA = 20 AND COD_SOTTOCATEGORIA = :S"), {{s("S"), sotto}})
+    EXPECT_EQ(
+        n.valore(s("SELECT DESCRSUBCAT FROM TB_SUBCATEG WHERE CODICE = :S"), {{s("S"), sotto}}).toString(),
+        s("NARRATIVA"));
+    EXPECT_EQ(n.valore(s("SELECT COUNT(*) FROM TB_ARTICOLO WHERE CATEGORIA = 20 AND SUBCATEGORIA = :S"),
+                       {{s("S"), sotto}})
                   .toInt(),
-              1);
+              2);
+    EXPECT_EQ(
+        n.valore(s("SELECT COUNT(*) FROM TBU_CATEG WHERE COD_CATEGORIA = 20 AND COD_SOTTOCATEGORIA = :S"),
+                 {{s("S"), sotto}})
+            .toInt(),
+        1);
 }
 
 TEST(Sconti, PurchasePricesFromTheCascadedDiscounts)

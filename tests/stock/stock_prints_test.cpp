@@ -14,11 +14,12 @@
 
 using namespace stock_test;
 
-namespace {
+namespace
+{
 
 class Stampe : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         // the stock-taking of 14/06/2024, with its prices
@@ -49,7 +50,8 @@ TEST_F(Stampe, CountInProgressWithHeldAndOrderedCopies)
     QList<RIGA_CONTEGGIO> righe;
     ASSERT_TRUE(CONTA_INVENTARIO(n.d(), r, righe));
     n.esegui("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (300, 'C', 'ALUNNO')");
-    n.esegui("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, QTA, QTA_RIT, STATO, "
+    n.esegui("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, QTA, QTA_RIT, "
+             "STATO, "
              "QTA_INORDINE, FLAG_PAUSA_ORDINI) VALUES (300, 13, 0, 0, 1, 3, 0, 2, 0, 0)");
 
     TFRM_STAMPA_INVENTARIO_01 stampa;
@@ -110,7 +112,8 @@ TEST_F(Stampe, ByCategoryWithPurchaseAndSaleTotals)
     EXPECT_TRUE(t.contains(s("Data inventario : 14/06/2024"))) << t.toStdString();
     EXPECT_TRUE(t.contains(s("10 NARRATIVA")));
     EXPECT_TRUE(t.contains(s("NARRATIVA - 2 MONDADORI")));
-    EXPECT_TRUE(t.contains(s("Codice Linea Titolo, volume Giacenza Prezzo acq. Tot. Acq. Prezzo vend. Tot. Vend.")))
+    EXPECT_TRUE(
+        t.contains(s("Codice Linea Titolo, volume Giacenza Prezzo acq. Tot. Acq. Prezzo vend. Tot. Vend.")))
         << t.toStdString();
     EXPECT_TRUE(t.contains(s("M001 Neri Poesie Neri 4 7,20 28,80 12,00 48,00"))) << t.toStdString();
     EXPECT_TRUE(t.contains(s("Z003 Verdi Romanzo Verdi 3 9,90 29,70 15,00 45,00")));

@@ -11,11 +11,12 @@
 
 using namespace stock_test;
 
-namespace {
+namespace
+{
 
 class Situazione : public ::testing::TestWithParam<db::Backend>
 {
-protected:
+  protected:
     void SetUp() override
     {
         n.conteggio(11, "20240614", 12, 15, 20);
@@ -24,11 +25,14 @@ protected:
     }
     QString dataMarca(int marca)
     {
-        return n.valore(s("SELECT DATA_UINVENTARIO FROM TB_MARCA WHERE CODICE = :M"), {{s("M"), marca}}).toString();
+        return n.valore(s("SELECT DATA_UINVENTARIO FROM TB_MARCA WHERE CODICE = :M"), {{s("M"), marca}})
+            .toString();
     }
     int righe(const char *data)
     {
-        return n.valore(s("SELECT COUNT(*) FROM TB_INVENTARI WHERE DATA_INVENTARIO = :D"), {{s("D"), s(data)}}).toInt();
+        return n
+            .valore(s("SELECT COUNT(*) FROM TB_INVENTARI WHERE DATA_INVENTARIO = :D"), {{s("D"), s(data)}})
+            .toInt();
     }
     Negozio n{GetParam()};
 };
@@ -53,11 +57,11 @@ TEST_P(Situazione, TreeListsEveryPublisherWithItsDates)
 
 TEST_P(Situazione, RowsCarryTheYearsMovedQuantities)
 {
-    n.documento(40, 200, QDate(2023, 12, 30), 11, 7, "S");      // last year: not counted
-    n.documento(41, 200, QDate(2024, 6, 14), 11, 1, "S");       // on the date: counted
-    n.documento(42, 200, QDate(2024, 6, 16), 11, 9, "S");       // after: not counted
-    n.documento(43, 200, QDate(2024, 5, 2), 11, 2, "C", true);  // customer return: nowhere
-    n.documento(44, 100, QDate(2024, 5, 3), 11, 1, "S", true);  // supplier return
+    n.documento(40, 200, QDate(2023, 12, 30), 11, 7, "S");     // last year: not counted
+    n.documento(41, 200, QDate(2024, 6, 14), 11, 1, "S");      // on the date: counted
+    n.documento(42, 200, QDate(2024, 6, 16), 11, 9, "S");      // after: not counted
+    n.documento(43, 200, QDate(2024, 5, 2), 11, 2, "C", true); // customer return: nowhere
+    n.documento(44, 100, QDate(2024, 5, 3), 11, 1, "S", true); // supplier return
     n.esegui("UPDATE TB_ARTICOLO SET L_VOLUME = '99' WHERE CODICE = 13");
     const QList<RIGA_INVENTARIO_MARCA> r = RIGHE_INVENTARIO(n.d(), 1, s("20240614"), true);
     ASSERT_EQ(r.size(), 2);
@@ -116,15 +120,23 @@ TEST_P(Situazione, RevaluationTakesTheLastPurchasePriceOfTheReferenceDate)
     n.esegui("UPDATE TB_MOVIMENTO SET PREZZO = 15 WHERE COD_DOCUMENTO = 1");
     EXPECT_EQ(RIVALUTA_INVENTARIO(n.d(), s("20240614")), 1);
     const QVariantMap v{{s("D"), s("20240614")}};
-    EXPECT_DOUBLE_EQ(n.valore(s("SELECT PREZZO_ACQUISTO FROM TB_INVENTARI WHERE COD_ARTICOLO = 13 AND DATA_INVENTARIO = :D"), v)
-                         .toDouble(),
-                     8.123);
-    EXPECT_DOUBLE_EQ(n.valore(s("SELECT PREZZO_VENDITA FROM TB_INVENTARI WHERE COD_ARTICOLO = 13 AND DATA_INVENTARIO = :D"), v)
-                         .toDouble(),
-                     8.123);
-    EXPECT_DOUBLE_EQ(n.valore(s("SELECT PREZZO_ACQUISTO FROM TB_INVENTARI WHERE COD_ARTICOLO = 21 AND DATA_INVENTARIO = :D"), v)
-                         .toDouble(),
-                     7.2);
+    EXPECT_DOUBLE_EQ(
+        n.valore(
+             s("SELECT PREZZO_ACQUISTO FROM TB_INVENTARI WHERE COD_ARTICOLO = 13 AND DATA_INVENTARIO = :D"),
+             v)
+            .toDouble(),
+        8.123);
+    EXPECT_DOUBLE_EQ(
+        n.valore(
+             s("SELECT PREZZO_VENDITA FROM TB_INVENTARI WHERE COD_ARTICOLO = 13 AND DATA_INVENTARIO = :D"), v)
+            .toDouble(),
+        8.123);
+    EXPECT_DOUBLE_EQ(
+        n.valore(
+             s("SELECT PREZZO_ACQUISTO FROM TB_INVENTARI WHERE COD_ARTICOLO = 21 AND DATA_INVENTARIO = :D"),
+             v)
+            .toDouble(),
+        7.2);
     // the old stock-taking is untouched
     EXPECT_DOUBLE_EQ(n.valore(s("SELECT PREZZO_ACQUISTO FROM TB_INVENTARI WHERE COD_ARTICOLO = 11 AND "
                                 "DATA_INVENTARIO = '20240101'"))
@@ -137,11 +149,13 @@ TEST_P(Situazione, SpreadsheetIsWrittenWhereThePartNamesIt)
     const QString file = NOME_FILE_INVENTARIO_XLSX(1, s("20240614"));
     EXPECT_TRUE(file.endsWith(s("/INVENTARIO_000120240614.xlsx")));
     QString errore;
-    ASSERT_TRUE(ESPORTA_INVENTARIO_XLSX(RIGHE_INVENTARIO(n.d(), 1, s("20240614"), true), 1, s("20240614"), file, errore))
+    ASSERT_TRUE(ESPORTA_INVENTARIO_XLSX(RIGHE_INVENTARIO(n.d(), 1, s("20240614"), true), 1, s("20240614"),
+                                        file, errore))
         << errore.toStdString();
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(2) == QByteArray("PK"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, Situazione, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, Situazione, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());

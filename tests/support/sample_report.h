@@ -8,7 +8,8 @@
 
 #include <QVector>
 
-namespace testreport {
+namespace testreport
+{
 
 using namespace report;
 

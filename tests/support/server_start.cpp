@@ -1,11 +1,12 @@
 #include "support/server_start.h"
 
-#include "core/data/data_module.h"
 #include "core/base/settings.h"
-#include "support/upgraded_archive.h"
+#include "core/data/data_module.h"
 #include "platform/registry/registry.h"
+#include "support/upgraded_archive.h"
 
-namespace testdb {
+namespace testdb
+{
 
 std::unique_ptr<TestDatabase> preparedServer(db::Backend backend)
 {
@@ -17,7 +18,8 @@ std::unique_ptr<TestDatabase> preparedServer(db::Backend backend)
     return server;
 }
 
-void pointSettingsAtServer(db::Backend backend, const db::ConnectionParams &p, const QString &installationCode)
+void pointSettingsAtServer(db::Backend backend, const db::ConnectionParams &p,
+                           const QString &installationCode)
 {
     Registry &reg = Registry::currentUser();
     const QString cliente = RegKeys::Cliente + installationCode;

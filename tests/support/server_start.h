@@ -6,7 +6,8 @@
 
 #include <memory>
 
-namespace testdb {
+namespace testdb
+{
 
 // A server database brought up to date as an earlier start would have left it (a server
 // reached directly gets no upgrade at start): the program's upgraded schema of
@@ -16,6 +17,7 @@ std::unique_ptr<TestDatabase> preparedServer(db::Backend backend);
 
 // Writes to the registry the kind of access and the connection values that reach the server
 // database: TIPO_DATABASE 2 with the direct server settings, or 1 with the ODBC source's values.
-void pointSettingsAtServer(db::Backend backend, const db::ConnectionParams &p, const QString &installationCode);
+void pointSettingsAtServer(db::Backend backend, const db::ConnectionParams &p,
+                           const QString &installationCode);
 
 } // namespace testdb

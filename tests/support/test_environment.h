@@ -10,13 +10,14 @@
 #include <QTemporaryDir>
 #include <memory>
 
-namespace testenv {
+namespace testenv
+{
 
 inline const QDateTime kOra(QDate(2024, 3, 7), QTime(10, 0));
 
 class Ambiente
 {
-public:
+  public:
     Ambiente() : m_salvate(IMPOSTAZIONI)
     {
         IMPOSTAZIONI.STATO_VISUALIZZA_QUERY = 0;
@@ -41,7 +42,7 @@ public:
 
     RecordingNotifier *messaggi = nullptr;
 
-private:
+  private:
     ZUP_Setting m_salvate;
     QTemporaryDir m_log;
 };

@@ -7,9 +7,11 @@
 #include <QSqlQuery>
 #include <atomic>
 
-namespace testdb {
+namespace testdb
+{
 
-namespace {
+namespace
+{
 
 db::ConnectionParams serverParams(db::Backend backend, const QString &database)
 {
@@ -39,7 +41,8 @@ QSqlDatabase adminConnection()
         if (!s.open())
             throw db::DbError(s.lastError(), QString(), QStringLiteral("adminConnection"));
         // A connection left open by a test makes a restore wait, never hang.
-        QSqlQuery(s).exec(QStringLiteral("SET SESSION lock_wait_timeout = 30, group_concat_max_len = 1000000"));
+        QSqlQuery(s).exec(
+            QStringLiteral("SET SESSION lock_wait_timeout = 30, group_concat_max_len = 1000000"));
     }
     return s;
 }
@@ -90,8 +93,8 @@ TestDatabase::TestDatabase(db::Backend backend, const QString &name) : m_backend
     } else {
         m_location = QStringLiteral("zt_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter++);
         adminExec(QStringLiteral("DROP DATABASE IF EXISTS ") + m_location);
-        adminExec(QStringLiteral("CREATE DATABASE ") + m_location
-                  + QStringLiteral(" CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"));
+        adminExec(QStringLiteral("CREATE DATABASE ") + m_location +
+                  QStringLiteral(" CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"));
         m_params = serverParams(backend, m_location);
     }
     m_db = &db::Database::open(name, m_params);

@@ -11,7 +11,8 @@
 #include <memory>
 #include <vector>
 
-namespace testdb {
+namespace testdb
+{
 
 // Backends available in this run: SQLite always, MariaDB and ODBC when scripts/test set them up.
 std::vector<db::Backend> availableBackends();
@@ -29,7 +30,7 @@ void adminExec(const QString &statement);
 // with the program's tables comes from UpgradedArchive::copyFor (support/upgraded_archive.h).
 class TestDatabase
 {
-public:
+  public:
     explicit TestDatabase(db::Backend backend = db::Backend::SQLite,
                           const QString &name = QStringLiteral("ARCHIVIO_DATI"));
     ~TestDatabase();
@@ -41,15 +42,19 @@ public:
     // The connection values of this database (to open a second connection to it).
     db::ConnectionParams params() const { return m_params; }
     // Leaves a server database in place when destroyed (its connection is still closed).
-    void keep() { m_onClose = [] {}; }
+    void keep()
+    {
+        m_onClose = [] {};
+    }
     // A temporary folder that lives as long as the database.
     QString tempDir() const { return m_dir.path(); }
 
-private:
+  private:
     friend class UpgradedArchive;
     // An existing database: SQLite copies `source` (a file) into its folder; a server backend
     // opens the schema `source`. `onClose` runs once the connection is closed, in place of a drop.
-    TestDatabase(db::Backend backend, const QString &name, const QString &source, std::function<void()> onClose);
+    TestDatabase(db::Backend backend, const QString &name, const QString &source,
+                 std::function<void()> onClose);
 
     db::Backend m_backend;
     QString m_name;
@@ -62,7 +67,10 @@ private:
 
 // GoogleTest parameter names: "SQLite", "MariaDB", "ODBC".
 struct BackendName {
-    template <class P> std::string operator()(const P &info) const { return backendName(info.param).toStdString(); }
+    template <class P> std::string operator()(const P &info) const
+    {
+        return backendName(info.param).toStdString();
+    }
 };
 
 } // namespace testdb

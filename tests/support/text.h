@@ -3,7 +3,8 @@
 
 #include <QString>
 
-namespace testtext {
+namespace testtext
+{
 
 inline QString s(const char *utf8)
 {

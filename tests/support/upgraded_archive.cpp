@@ -13,9 +13,11 @@
 #include <QTemporaryDir>
 #include <map>
 
-namespace testdb {
+namespace testdb
+{
 
-namespace {
+namespace
+{
 
 // One upgraded original: the SQLite file, or the server schema with a twin that keeps the rows
 // as the upgrade left them and the fingerprint of each table.
@@ -61,13 +63,17 @@ QMap<QString, QString> impronte(const QString &schema)
 {
     QMap<QString, QString> r;
     const QString dove = QStringLiteral(" WHERE TABLE_SCHEMA = '%1' GROUP BY TABLE_NAME").arg(schema);
-    for (const QStringList &t : righe(QStringLiteral("SELECT TABLE_NAME, GROUP_CONCAT(COLUMN_NAME, ' ', COLUMN_TYPE, ' ', "
-                                                     "IS_NULLABLE, ' ', IFNULL(COLUMN_DEFAULT, '-'), ' ', IFNULL(COLLATION_NAME, '-') "
-                                                     "ORDER BY ORDINAL_POSITION) FROM information_schema.COLUMNS") + dove))
+    for (const QStringList &t : righe(
+             QStringLiteral("SELECT TABLE_NAME, GROUP_CONCAT(COLUMN_NAME, ' ', COLUMN_TYPE, ' ', "
+                            "IS_NULLABLE, ' ', IFNULL(COLUMN_DEFAULT, '-'), ' ', IFNULL(COLLATION_NAME, '-') "
+                            "ORDER BY ORDINAL_POSITION) FROM information_schema.COLUMNS") +
+             dove))
         r[t[0]] = t[1];
-    for (const QStringList &t : righe(QStringLiteral("SELECT TABLE_NAME, GROUP_CONCAT(INDEX_NAME, ' ', NON_UNIQUE, ' ', "
-                                                     "SEQ_IN_INDEX, ' ', COLUMN_NAME ORDER BY INDEX_NAME, SEQ_IN_INDEX) "
-                                                     "FROM information_schema.STATISTICS") + dove))
+    for (const QStringList &t :
+         righe(QStringLiteral("SELECT TABLE_NAME, GROUP_CONCAT(INDEX_NAME, ' ', NON_UNIQUE, ' ', "
+                              "SEQ_IN_INDEX, ' ', COLUMN_NAME ORDER BY INDEX_NAME, SEQ_IN_INDEX) "
+                              "FROM information_schema.STATISTICS") +
+               dove))
         r[t[0]] += QStringLiteral("|") + t[1];
     for (auto it = r.begin(); it != r.end(); ++it)
         it.value() += QStringLiteral("#");
@@ -167,9 +173,12 @@ std::unique_ptr<Originale> aggiorna(db::Backend backend)
             nuovo.keep();
             o->schema = nuovo.location();
             o->copia = o->schema + QStringLiteral("_originale");
-            adminExec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci").arg(o->copia));
-            for (const QStringList &t : righe(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES "
-                                                             "WHERE TABLE_SCHEMA = '%1'").arg(o->schema)))
+            adminExec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci")
+                          .arg(o->copia));
+            for (const QStringList &t :
+                 righe(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES "
+                                      "WHERE TABLE_SCHEMA = '%1'")
+                           .arg(o->schema)))
                 copiaTabella(o->schema, o->copia, t[0]);
         }
     }

@@ -16,11 +16,12 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace testdb {
+namespace testdb
+{
 
 class UpgradedArchive
 {
-public:
+  public:
     // SQLite: a copy of the upgraded file in the copy's own temporary folder, open under `name`.
     // MariaDB / ODBC: the program's one upgraded schema of that backend, open under `name`;
     // when the copy is destroyed every table a test changed (rows, counters, columns, indexes,
@@ -39,7 +40,7 @@ public:
 // Calls UpgradedArchive::release() after the last test (installed by the test mains).
 class ReleaseUpgradedArchives : public ::testing::Environment
 {
-public:
+  public:
     void TearDown() override { UpgradedArchive::release(); }
 };
 

@@ -1,12 +1,13 @@
 #include "core/admin/company_logic.h"
 
-#include "core/records/codes.h"
-#include "core/data/data_module.h"
-#include "core/records/loaders_letterhead.h"
 #include "core/base/settings.h"
+#include "core/data/data_module.h"
 #include "core/data/sql_query.h"
+#include "core/records/codes.h"
+#include "core/records/loaders_letterhead.h"
 
-namespace {
+namespace
+{
 
 const QString kTabella = QStringLiteral("TB_DITTA");
 
@@ -131,13 +132,15 @@ void SchedaDitta::APRI_BANCHE()
 {
     m_tipi.clear();
     Q_TIPOSCADENZA.Close();
-    Q_TIPOSCADENZA.SQL = QStringList{QStringLiteral("SELECT * FROM TB_SCADENZIARIO_TIPO order by TIPO_SCADENZA")};
+    Q_TIPOSCADENZA.SQL =
+        QStringList{QStringLiteral("SELECT * FROM TB_SCADENZIARIO_TIPO order by TIPO_SCADENZA")};
     OPEN_SQL(Q_TIPOSCADENZA);
     for (Q_TIPOSCADENZA.First(); !Q_TIPOSCADENZA.Eof(); Q_TIPOSCADENZA.Next())
         m_tipi.append({Q_TIPOSCADENZA.FieldByName(QStringLiteral("CODICE")).AsInteger(),
                        campo(Q_TIPOSCADENZA, "TIPO_SCADENZA")});
 
-    Q_SELEZIONE(Q_BANCHE, QStringLiteral("TB_DITTA_BANCA"), QStringLiteral("COD_DITTA=") + QString::number(CODICE()));
+    Q_SELEZIONE(Q_BANCHE, QStringLiteral("TB_DITTA_BANCA"),
+                QStringLiteral("COD_DITTA=") + QString::number(CODICE()));
     // Every row read now, so that the calculated fields never meet a row being edited.
     Q_BANCHE.RecordCount();
     Q_BANCHE.First();
@@ -151,13 +154,15 @@ void SchedaDitta::calcolaBanca(db::DataSet &ds)
         q.SQL << QStringLiteral("SELECT BANCA, ABI, CAB FROM TB_BANCHE WHERE CODICE = :CODICE");
         q.SetParam(QStringLiteral("CODICE"), banca);
         OPEN_SQL(q);
-        m_banche.insert(banca, q.IsEmpty() ? QString()
-                                           : campo(q, "BANCA") + QStringLiteral(" - ABI: ") + campo(q, "ABI")
-                                                 + QStringLiteral(" CAB: ") + campo(q, "CAB"));
+        m_banche.insert(banca, q.IsEmpty()
+                                   ? QString()
+                                   : campo(q, "BANCA") + QStringLiteral(" - ABI: ") + campo(q, "ABI") +
+                                         QStringLiteral(" CAB: ") + campo(q, "CAB"));
     }
     ds.FieldByName(QStringLiteral("ST_BANCA")).SetValue(m_banche.value(banca));
     ds.FieldByName(QStringLiteral("ST_PREDEFINITO"))
-        .SetValue(ds.FieldByName(QStringLiteral("COD_DEFAULT")).AsBoolean() ? QStringLiteral("(Predefinito)") : QString());
+        .SetValue(ds.FieldByName(QStringLiteral("COD_DEFAULT")).AsBoolean() ? QStringLiteral("(Predefinito)")
+                                                                            : QString());
     const int tipo = ds.FieldByName(QStringLiteral("COD_TIPOSCADENZA")).AsInteger();
     QString nomeTipo;
     for (const auto &t : m_tipi)
@@ -215,13 +220,16 @@ void ElencoDitte::APRI()
     Q_ELENCO.Close();
     Q_ELENCO.SQL = QStringList{
         QStringLiteral("SELECT TB_DITTA.CODICE, TB_DITTA.RAGSOC, TB_DITTA.COGNOME, TB_DITTA.NOME,"),
-        QStringLiteral("TB_DITTA.MERCE_VIA, TB_DITTA.MERCE_NCIV, TB_DITTA.MERCE_LOCALITA,TB_DITTA.MERCE_PROV,"),
+        QStringLiteral(
+            "TB_DITTA.MERCE_VIA, TB_DITTA.MERCE_NCIV, TB_DITTA.MERCE_LOCALITA,TB_DITTA.MERCE_PROV,"),
         QStringLiteral("TB_DITTA.TEL, TB_DITTA.FAX, TB_DITTA.E_MAIL,"),
-        QStringLiteral("TB_DITTA.Logo, TB_DITTA.ZUPCOD, TB_DITTA.RagSoc2, TB_DITTA.NCCIAA,TB_DITTA.NTRIBUNALE,"),
+        QStringLiteral(
+            "TB_DITTA.Logo, TB_DITTA.ZUPCOD, TB_DITTA.RagSoc2, TB_DITTA.NCCIAA,TB_DITTA.NTRIBUNALE,"),
         QStringLiteral("TB_DITTA.BANCA01, TB_DITTA.BANCA02,"),
         QStringLiteral("TB_DITTA.COLORE,"),
         QStringLiteral("(TB_DITTA.FISC_VIA + ' nr. ' + TB_DITTA.FISC_NCIV) as FINDIRIZZO, "),
-        QStringLiteral("(TB_DITTA.FISC_CAP + ' ' + TB_DITTA.FISC_LOCALITA  + ' (' + TB_DITTA.FISC_PROV + ')')as FISC_02 "),
+        QStringLiteral("(TB_DITTA.FISC_CAP + ' ' + TB_DITTA.FISC_LOCALITA  + ' (' + TB_DITTA.FISC_PROV + "
+                       "')')as FISC_02 "),
         QStringLiteral("FROM TB_DITTA"),
         QStringLiteral("ORDER BY TB_DITTA.CODICE"),
     };
@@ -230,7 +238,9 @@ void ElencoDitte::APRI()
 
 int ElencoDitte::CODICE_RIGA()
 {
-    return Q_ELENCO.Active() && !Q_ELENCO.IsEmpty() ? Q_ELENCO.FieldByName(QStringLiteral("CODICE")).AsInteger() : 0;
+    return Q_ELENCO.Active() && !Q_ELENCO.IsEmpty()
+               ? Q_ELENCO.FieldByName(QStringLiteral("CODICE")).AsInteger()
+               : 0;
 }
 
 QColor ElencoDitte::COLORE_RIGA(int riga)

@@ -28,7 +28,7 @@ void IMPOSTA_SCELTA_BANCA(std::function<int()> scegli);
 class SchedaDitta : public QObject
 {
     Q_OBJECT
-public:
+  public:
     explicit SchedaDitta(QObject *parent = nullptr);
 
     db::Query Q_SCHEDA;       // the company row, live
@@ -63,7 +63,7 @@ public:
     // Due-date kinds by code, in the order of their names.
     QList<QPair<int, QString>> TIPI_SCADENZA() const { return m_tipi; }
 
-private:
+  private:
     void calcolaBanca(db::DataSet &ds);
     QList<QPair<int, QString>> m_tipi;
     QHash<int, QString> m_banche; // ST_BANCA by bank code, read once
@@ -72,7 +72,7 @@ private:
 class ElencoDitte : public QObject
 {
     Q_OBJECT
-public:
+  public:
     explicit ElencoDitte(QObject *parent = nullptr);
 
     db::Query Q_ELENCO;

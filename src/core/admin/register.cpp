@@ -2,16 +2,17 @@
 
 #include "core/admin/company_logic.h"
 #include "core/admin/forms/about_box.h"
-#include "core/shell/commands.h"
 #include "core/admin/forms/company_card.h"
 #include "core/admin/forms/company_list.h"
-#include "core/base/settings.h"
 #include "core/admin/forms/settings_dialogs_general.h"
 #include "core/admin/forms/users_window.h"
+#include "core/base/settings.h"
+#include "core/shell/commands.h"
 
 #include <QApplication>
 
-namespace {
+namespace
+{
 
 // Modal dialogs open over the active window.
 template <class Dialogo> void mostraModale()

@@ -1,14 +1,14 @@
 #include "core/admin/settings_dialogs_logic.h"
 
-#include "core/data/temporary_query.h"
 #include "core/base/settings.h"
-#include "core/data/sql_query.h"
 #include "core/data/sql_dialects.h"
-
+#include "core/data/sql_query.h"
+#include "core/data/temporary_query.h"
 
 RECORD_BARTOLINI S_BARTOLINI;
 
-namespace {
+namespace
+{
 
 std::function<QStringList()> &elencoStampanti()
 {
@@ -24,15 +24,27 @@ std::function<QStringList()> &stampantiSistema()
 
 struct ValoreAltro {
     const char *nome;
-    bool perDitta = false;          // under the per-company key
+    bool perDitta = false;                // under the per-company key
     const char *seNonLeggibile = nullptr; // value when the registry cannot be read
 };
 
 const ValoreAltro kAltri[] = {
-    {"FFTP_HOSTNAME"},        {"FFTP_PORT", false, "21"}, {"FFTP_USER"},         {"FFTP_PASSWORD"},
-    {"MAIL_SMTP"},            {"MAIL_PORT", false, "25"}, {"MAIL_USER"},         {"MAIL_PWD"},
-    {"MAIL_SISTEMA"},         {"MAIL_SISTEMA_NAME"},      {"CODICE_PO_PERTENZA"}, {"NSERIE_VABNRA"},
-    {"CODICE_MITTENTE", true}, {"CODICE_TARIFFA"},        {"VABCTM"},            {"MAIL_VASBARTOLINI"},
+    {"FFTP_HOSTNAME"},
+    {"FFTP_PORT", false, "21"},
+    {"FFTP_USER"},
+    {"FFTP_PASSWORD"},
+    {"MAIL_SMTP"},
+    {"MAIL_PORT", false, "25"},
+    {"MAIL_USER"},
+    {"MAIL_PWD"},
+    {"MAIL_SISTEMA"},
+    {"MAIL_SISTEMA_NAME"},
+    {"CODICE_PO_PERTENZA"},
+    {"NSERIE_VABNRA"},
+    {"CODICE_MITTENTE", true},
+    {"CODICE_TARIFFA"},
+    {"VABCTM"},
+    {"MAIL_VASBARTOLINI"},
 };
 
 const QString kStampantePluven = QStringLiteral("STAMPANTE_PLUVEN");
@@ -92,7 +104,8 @@ void AGGIORNA_IVA_DOCUMENTI(int ivaIncasso, int ivaSpedizione)
     QString data;
     FORMATTA_DATA_SQL(QStringLiteral("09/17/2011"), data);
     QueryTempo q;
-    q->SQL << QStringLiteral("UPDATE TB_DOCUMENTI SET TB_DOCUMENTI.COD_IVA_SP_INCASSO = 1, TB_DOCUMENTI.COD_IVA_SP_TRASPORTO = 1")
+    q->SQL << QStringLiteral("UPDATE TB_DOCUMENTI SET TB_DOCUMENTI.COD_IVA_SP_INCASSO = 1, "
+                             "TB_DOCUMENTI.COD_IVA_SP_TRASPORTO = 1")
            << QStringLiteral("WHERE ( TB_DOCUMENTI.MOVIM_DATA < ") + data + QLatin1Char(')');
     EXEC_SQL(*q);
     q->SQL.clear();
@@ -107,14 +120,16 @@ void AGGIORNA_IVA_DOCUMENTI(int ivaIncasso, int ivaSpedizione)
 QString LEGGI_COLONNA_CODICE(const QString &tabella, const QString &colonna, int codice)
 {
     QueryTempo q;
-    if (!Q_SELEZIONE_CON_VALORI(*q, tabella, QStringLiteral("CODICE=:CODICE"), {{QStringLiteral("CODICE"), codice}}))
+    if (!Q_SELEZIONE_CON_VALORI(*q, tabella, QStringLiteral("CODICE=:CODICE"),
+                                {{QStringLiteral("CODICE"), codice}}))
         return QString();
     return q->FieldByName(colonna).AsString().trimmed();
 }
 
 QString CHIAVE_DITTA()
 {
-    return RegKeys::Base + QStringLiteral("%1_CLIENTE_").arg(IMPOSTAZIONI.CODICEDITTA, 2, 10, QLatin1Char('0'));
+    return RegKeys::Base +
+           QStringLiteral("%1_CLIENTE_").arg(IMPOSTAZIONI.CODICEDITTA, 2, 10, QLatin1Char('0'));
 }
 
 const QStringList &NOMI_ALTRE_IMPOSTAZIONI()
@@ -133,7 +148,8 @@ QMap<QString, QString> LEGGI_ALTRE_IMPOSTAZIONI()
     QMap<QString, QString> valori;
     for (const ValoreAltro &v : kAltri) {
         QVariant letto;
-        const bool ok = LEGGI_REGISTRO(v.perDitta ? CHIAVE_DITTA() : RegKeys::Cliente, QLatin1String(v.nome), REG_TESTO, letto);
+        const bool ok = LEGGI_REGISTRO(v.perDitta ? CHIAVE_DITTA() : RegKeys::Cliente, QLatin1String(v.nome),
+                                       REG_TESTO, letto);
         valori.insert(QLatin1String(v.nome), ok ? letto.toString() : QLatin1String(v.seNonLeggibile));
     }
     caricaBartolini(valori);

@@ -1,13 +1,14 @@
 #include "core/admin/users_logic.h"
 
 #include "core/base/installation.h"
-#include "core/records/user_rights.h"
-#include "core/data/temporary_query.h"
 #include "core/base/passwords.h"
 #include "core/base/settings.h"
 #include "core/data/sql_query.h"
+#include "core/data/temporary_query.h"
+#include "core/records/user_rights.h"
 
-namespace {
+namespace
+{
 
 const QString kUtente = QStringLiteral("UTENTE");
 const QString kPermesso = QStringLiteral("TIPO_PERMESSO");
@@ -27,11 +28,11 @@ bool eAdmin()
 // Sets a flag for as long as it lives.
 class Segnale
 {
-public:
+  public:
     explicit Segnale(bool &flag) : m_flag(flag) { m_flag = true; }
     ~Segnale() { m_flag = false; }
 
-private:
+  private:
     bool &m_flag;
 };
 
@@ -64,14 +65,14 @@ ElencoUtenti::ElencoUtenti(QObject *parent) : QObject(parent)
 
 QString ElencoUtenti::COLONNA_PASSWORD()
 {
-    return installazione::in({1006, 1068}) ? QStringLiteral("PPASSWORD")
-                                                                      : QStringLiteral("PASSWORD");
+    return installazione::in({1006, 1068}) ? QStringLiteral("PPASSWORD") : QStringLiteral("PASSWORD");
 }
 
 void ElencoUtenti::APRI()
 {
     m_gestione = eAdmin() || VERIFICA_PERMESSO_UTENTE();
-    Q_SELEZIONE(Q_UTENTI, QStringLiteral("TB_UTENTI"), eAdmin() ? QString() : QStringLiteral("UTENTE<>'admin'"));
+    Q_SELEZIONE(Q_UTENTI, QStringLiteral("TB_UTENTI"),
+                eAdmin() ? QString() : QStringLiteral("UTENTE<>'admin'"));
     // Every row read now, so that the calculated field never meets a row being edited.
     Q_UTENTI.RecordCount();
     Q_UTENTI.First();
@@ -79,8 +80,9 @@ void ElencoUtenti::APRI()
 
 bool ElencoUtenti::RIGA_PROPRIA()
 {
-    return Q_UTENTI.Active() && !Q_UTENTI.IsEmpty() && Q_UTENTI.State() == db::DataSetState::Browse
-           && Q_UTENTI.FieldByName(kUtente).AsString().compare(IMPOSTAZIONI.UTENTE_CORRENTE, Qt::CaseInsensitive) == 0;
+    return Q_UTENTI.Active() && !Q_UTENTI.IsEmpty() && Q_UTENTI.State() == db::DataSetState::Browse &&
+           Q_UTENTI.FieldByName(kUtente).AsString().compare(IMPOSTAZIONI.UTENTE_CORRENTE,
+                                                            Qt::CaseInsensitive) == 0;
 }
 
 void ElencoUtenti::controllaScrittura(db::DataSet &ds)
@@ -91,15 +93,15 @@ void ElencoUtenti::controllaScrittura(db::DataSet &ds)
         throw senzaPermessi();
     const QString nome = ds.FieldByName(kUtente).AsString().trimmed();
     if (nome.isEmpty() || nome.size() > kLunghezzaMassimaNome)
-        throw ErroreUtenti(QStringLiteral("Il nome utente è obbligatorio e può avere al massimo 10 caratteri."));
-    const bool nuovoNome = ds.State() == db::DataSetState::Insert
-                           || nome.compare(m_nomeRiga, Qt::CaseInsensitive) != 0;
+        throw ErroreUtenti(
+            QStringLiteral("Il nome utente è obbligatorio e può avere al massimo 10 caratteri."));
+    const bool nuovoNome =
+        ds.State() == db::DataSetState::Insert || nome.compare(m_nomeRiga, Qt::CaseInsensitive) != 0;
     // Names are unique: no second row can take the name (or the rights) of another user.
-    if (nuovoNome
-        && ds.DB().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_UTENTI WHERE UPPER(UTENTE) = UPPER(:UTENTE)"),
-                          {{kUtente, nome}})
-                   .toInt()
-               > 0)
+    if (nuovoNome &&
+        ds.DB().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_UTENTI WHERE UPPER(UTENTE) = UPPER(:UTENTE)"),
+                       {{kUtente, nome}})
+                .toInt() > 0)
         throw ErroreUtenti(QStringLiteral("Utente già presente : ") + nome);
     ds.FieldByName(kUtente).SetValue(nome);
 }

@@ -12,21 +12,21 @@
 // An edit the rules refuse; the message is for the user.
 class ErroreUtenti : public std::runtime_error
 {
-public:
+  public:
     explicit ErroreUtenti(const QString &messaggio)
         : std::runtime_error(messaggio.toStdString()), m_messaggio(messaggio)
     {
     }
     QString messaggio() const { return m_messaggio; }
 
-private:
+  private:
     QString m_messaggio;
 };
 
 class ElencoUtenti : public QObject
 {
     Q_OBJECT
-public:
+  public:
     explicit ElencoUtenti(QObject *parent = nullptr);
 
     // The live users query; calculated field ST_PASSWORD shows "********" for a set password.
@@ -49,11 +49,11 @@ public:
     // The current row's user becomes the user the next login proposes; returns it.
     QString SCEGLI_UTENTE_LOGIN();
 
-private:
+  private:
     void controllaScrittura(db::DataSet &ds);
     bool m_gestione = false;
     bool m_soloPassword = false; // an allowed password change is being posted
-    QString m_nomeRiga;             // the current row's name as read
+    QString m_nomeRiga;          // the current row's name as read
 };
 
 // The label under the grid: "Utente corrente : " + the logged-in user.

@@ -1,6 +1,7 @@
 #include "core/base/busy_cursor.h"
 
-namespace {
+namespace
+{
 
 std::unique_ptr<IndicatoreAttesa> &indicatore()
 {

@@ -6,7 +6,7 @@
 
 class IndicatoreAttesa
 {
-public:
+  public:
     virtual ~IndicatoreAttesa() = default;
     // True when it started showing the hourglass (false when it was already showing).
     virtual bool mostra() = 0;
@@ -20,12 +20,12 @@ void IMPOSTA_INDICATORE_ATTESA(std::unique_ptr<IndicatoreAttesa> indicatore);
 // showing (the one who set it takes it away).
 class CursoreAttesa
 {
-public:
+  public:
     CursoreAttesa();
     ~CursoreAttesa();
     CursoreAttesa(const CursoreAttesa &) = delete;
     CursoreAttesa &operator=(const CursoreAttesa &) = delete;
 
-private:
+  private:
     bool m_impostato = false;
 };

@@ -13,7 +13,8 @@ ErroreConversione::ErroreConversione(const QString &testo)
 {
 }
 
-namespace {
+namespace
+{
 
 // The file of a stored path: as written (either separator), else as a sibling program is found
 // (without ".exe", ignoring case).

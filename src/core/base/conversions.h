@@ -11,11 +11,11 @@
 // A text that is not a number (the conversions below raise it).
 class ErroreConversione : public std::runtime_error
 {
-public:
+  public:
     explicit ErroreConversione(const QString &testo);
     QString messaggio() const { return m_messaggio; }
 
-private:
+  private:
     QString m_messaggio;
 };
 

@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 bool cartellaDiGruppo(const QString &cartella, gid_t *gruppo = nullptr)
 {
-    struct stat st {};
+    struct stat st {
+    };
     if (::stat(QFile::encodeName(cartella).constData(), &st) != 0)
         return false;
     if (gruppo)

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-namespace installazione {
+namespace installazione
+{
 
 int codice()
 {

@@ -23,7 +23,8 @@
 #include <initializer_list>
 #include <utility>
 
-namespace installazione {
+namespace installazione
+{
 
 // The code of the current installation.
 int codice();
@@ -32,20 +33,22 @@ bool in(int codice, std::initializer_list<int> codici);
 bool in(std::initializer_list<int> codici);
 
 // Named rules shared by several routines.
-bool filtraPerDitta();                             // stock and ordered quantities counted per company
+bool filtraPerDitta(); // stock and ordered quantities counted per company
 bool filtraPerDitta(int codice);
 bool prenotazioniMultiple(int codice = installazione::codice()); // multiple bookings from the account browser
 
-template <typename T>
-struct Riga {
+template <typename T> struct Riga {
     QList<int> codici;
     T valore;
 };
 
-template <typename T>
-class Tabella {
-public:
-    Tabella(std::initializer_list<Riga<T>> righe, T predefinito) : righe_(righe), predefinito_(std::move(predefinito)) {}
+template <typename T> class Tabella
+{
+  public:
+    Tabella(std::initializer_list<Riga<T>> righe, T predefinito)
+        : righe_(righe), predefinito_(std::move(predefinito))
+    {
+    }
 
     const T &valore(int codice = installazione::codice()) const
     {
@@ -55,14 +58,14 @@ public:
         return predefinito_;
     }
 
-private:
+  private:
     QList<Riga<T>> righe_;
     T predefinito_;
 };
 
-template <typename K>
-class Varianti {
-public:
+template <typename K> class Varianti
+{
+  public:
     Varianti(std::initializer_list<std::pair<K, QList<int>>> righe) : righe_(righe) {}
 
     bool attiva(K variante, int codice = installazione::codice()) const
@@ -73,7 +76,7 @@ public:
         return false;
     }
 
-private:
+  private:
     QList<std::pair<K, QList<int>>> righe_;
 };
 

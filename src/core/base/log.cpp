@@ -8,7 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 
 std::function<QDateTime()> &orologio()
 {
@@ -38,7 +39,8 @@ QString NOME_FILE_LOG(const QString &estensione, const QDateTime &quando)
         return QString();
     QString cartella = IMPOSTAZIONI.SENTIERO_LOG;
     cartella.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return conSeparatore(cartella) + QStringLiteral("Log") + quando.toString(QStringLiteral("yyyyMM")) + estensione;
+    return conSeparatore(cartella) + QStringLiteral("Log") + quando.toString(QStringLiteral("yyyyMM")) +
+           estensione;
 }
 
 void SCRIVI_LOG(const QString &messaggio, const QString &estensione)
@@ -54,10 +56,10 @@ void SCRIVI_LOG(const QString &messaggio, const QString &estensione)
     if (estensione == QLatin1String(".csv")) {
         riga = messaggio;
     } else {
-        riga = ora.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + QStringLiteral(" - [")
-               + QStringLiteral("%1").arg(IMPOSTAZIONI.ZUPCOD, 5, 10, QLatin1Char('0')) + QLatin1Char('.')
-               + QStringLiteral("%1").arg(IMPOSTAZIONI.CODICEDITTA, 2, 10, QLatin1Char('0')) + QStringLiteral("] ")
-               + IMPOSTAZIONI.UTENTE_CORRENTE + QStringLiteral(" - ") + messaggio;
+        riga = ora.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + QStringLiteral(" - [") +
+               QStringLiteral("%1").arg(IMPOSTAZIONI.ZUPCOD, 5, 10, QLatin1Char('0')) + QLatin1Char('.') +
+               QStringLiteral("%1").arg(IMPOSTAZIONI.CODICEDITTA, 2, 10, QLatin1Char('0')) +
+               QStringLiteral("] ") + IMPOSTAZIONI.UTENTE_CORRENTE + QStringLiteral(" - ") + messaggio;
     }
 
     // A log that cannot be written is skipped: logging never stops the work that logs.
@@ -77,9 +79,10 @@ void SCRIVI_LOG(const QString &messaggio, const QString &estensione)
             QString cartellaLog = IMPOSTAZIONI.SENTIERO_LOG;
             if (!cartellaLog.endsWith(QLatin1Char('\\')) && !cartellaLog.endsWith(QLatin1Char('/')))
                 cartellaLog += QLatin1Char('\\');
-            ExecANDWait(programma, {cartellaLog, estensione == QLatin1String(".iss") ? QStringLiteral("99")
-                                                                                            : QStringLiteral("100"),
-                                         QString::number(IMPOSTAZIONI.ZUPCOD)});
+            ExecANDWait(programma,
+                        {cartellaLog,
+                         estensione == QLatin1String(".iss") ? QStringLiteral("99") : QStringLiteral("100"),
+                         QString::number(IMPOSTAZIONI.ZUPCOD)});
         }
     }
 }

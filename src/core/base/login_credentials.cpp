@@ -3,9 +3,11 @@
 #include "core/base/settings.h"
 #include "platform/registry/registry.h"
 
-namespace credenziali {
+namespace credenziali
+{
 
-namespace {
+namespace
+{
 
 // The string value of a key; created with the default when missing.
 QString impostazione(const QString &chiave, const QString &nome, const QString &predefinito)
@@ -39,7 +41,8 @@ ServerDiretto serverDiretto()
     ServerDiretto s;
     s.host = impostazione(k, QStringLiteral("MYSQL_SERVER"), QStringLiteral("localhost"));
     bool ok = false;
-    const int porta = impostazione(k, QStringLiteral("MYSQL_PORTA"), QStringLiteral("3306")).trimmed().toInt(&ok);
+    const int porta =
+        impostazione(k, QStringLiteral("MYSQL_PORTA"), QStringLiteral("3306")).trimmed().toInt(&ok);
     s.port = ok && porta > 0 ? porta : 3306;
     s.database = impostazione(k, QStringLiteral("MYSQL_DATABASE"), QStringLiteral("contabilita"));
     s.utente = impostazione(k, QStringLiteral("MYSQL_UTENTE"), QStringLiteral("zup"));
@@ -49,7 +52,8 @@ ServerDiretto serverDiretto()
 
 QString utenteAutomatico()
 {
-    return impostazione(CHIAVE_INSTALLAZIONE(), QStringLiteral("UTENTE_AUTOMATICO"), QStringLiteral("utente"));
+    return impostazione(CHIAVE_INSTALLAZIONE(), QStringLiteral("UTENTE_AUTOMATICO"),
+                        QStringLiteral("utente"));
 }
 
 QString passwordAutomatica()

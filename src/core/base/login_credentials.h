@@ -4,7 +4,8 @@
 
 #include <QString>
 
-namespace credenziali {
+namespace credenziali
+{
 
 // Default password of the built-in user "admin": the setting PASSWORD_ADMIN under "GENERALE"
 // when the user has written one, else "admin". Never written to the settings; used only to

@@ -4,12 +4,13 @@
 #include <QList>
 #include <QPair>
 
-namespace {
+namespace
+{
 
 // Without a screen: messages go to the debug output, questions are answered No, inputs cancelled.
 class NotificaSenzaSchermo : public Notifier
 {
-public:
+  public:
     void information(const QString &t) override { qInfo().noquote() << t; }
     void warning(const QString &t) override { qWarning().noquote() << t; }
     void error(const QString &t) override { qCritical().noquote() << t; }
@@ -27,7 +28,9 @@ public:
 
 std::function<std::unique_ptr<Notifier>()> &predefinita()
 {
-    static std::function<std::unique_ptr<Notifier>()> crea = [] { return std::make_unique<NotificaSenzaSchermo>(); };
+    static std::function<std::unique_ptr<Notifier>()> crea = [] {
+        return std::make_unique<NotificaSenzaSchermo>();
+    };
     return crea;
 }
 
@@ -57,7 +60,7 @@ void IMPOSTA_NOTIFICA_PREDEFINITA(std::function<std::unique_ptr<Notifier>()> cre
 
 class MessaggiDifferiti::Raccolta : public Notifier
 {
-public:
+  public:
     enum class Tipo { Informazione, Avviso, Errore };
     explicit Raccolta(Notifier &precedente) : m_precedente(precedente) {}
     void information(const QString &t) override { m_messaggi.push_back({Tipo::Informazione, t}); }
@@ -70,7 +73,7 @@ public:
     }
     QList<QPair<Tipo, QString>> m_messaggi;
 
-private:
+  private:
     Notifier &m_precedente;
 };
 
@@ -96,7 +99,7 @@ void MessaggiDifferiti::mostra()
     if (!m_precedente)
         return;
     const auto messaggi = m_raccolta && instance().get() == m_raccolta ? m_raccolta->m_messaggi
-                                                                      : decltype(m_raccolta->m_messaggi)();
+                                                                       : decltype(m_raccolta->m_messaggi)();
     // Put back only when nobody replaced the collector meanwhile.
     if (instance().get() == m_raccolta)
         instance() = std::move(m_precedente);

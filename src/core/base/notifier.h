@@ -9,7 +9,7 @@
 
 class Notifier
 {
-public:
+  public:
     virtual ~Notifier() = default;
     virtual void information(const QString &testo) = 0;
     virtual void warning(const QString &testo) = 0;
@@ -33,7 +33,7 @@ void IMPOSTA_NOTIFICA_PREDEFINITA(std::function<std::unique_ptr<Notifier>()> cre
 // it waits. Questions and inputs still reach the notifier in use at once.
 class MessaggiDifferiti
 {
-public:
+  public:
     MessaggiDifferiti();
     ~MessaggiDifferiti();
     MessaggiDifferiti(const MessaggiDifferiti &) = delete;
@@ -41,7 +41,7 @@ public:
     // Puts the notifier back and shows what was kept.
     void mostra();
 
-private:
+  private:
     std::unique_ptr<Notifier> m_precedente;
     class Raccolta;
     Raccolta *m_raccolta = nullptr;
@@ -50,7 +50,7 @@ private:
 // Records every message; answers confirmations and inputs from queues (default Yes / cancel).
 class RecordingNotifier : public Notifier
 {
-public:
+  public:
     QStringList messages;
     QList<bool> answers;
     QStringList inputs;

@@ -4,9 +4,11 @@
 
 #include <stdexcept>
 
-namespace passwords {
+namespace passwords
+{
 
-namespace {
+namespace
+{
 
 int verificationCount = 0;
 
@@ -47,7 +49,8 @@ bool verify(const QString &stored, const QString &password)
     ++verificationCount;
     const QByteArray h = stored.toLatin1();
     const QByteArray utf8 = password.toUtf8();
-    return crypto_pwhash_str_verify(h.constData(), utf8.constData(), static_cast<unsigned long long>(utf8.size())) == 0;
+    return crypto_pwhash_str_verify(h.constData(), utf8.constData(),
+                                    static_cast<unsigned long long>(utf8.size())) == 0;
 }
 
 bool matches(const QString &stored, const QString &password)

@@ -3,7 +3,8 @@
 
 #include <QString>
 
-namespace passwords {
+namespace passwords
+{
 
 // The argon2id hash of a password, as text ("$argon2id$v=19$..."); throws std::runtime_error
 // when libsodium cannot work (out of memory).

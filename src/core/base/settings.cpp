@@ -7,7 +7,8 @@ ZUP_Setting IMPOSTAZIONI;
 ZUP_ParametriDB Parametri_DB;
 ZUP_ParametriFtp Parametri_Ftp;
 
-namespace {
+namespace
+{
 
 // Applies the naming rule: "*" + name reaches the key itself, a plain name the key
 // followed by the installation code.
@@ -25,7 +26,7 @@ void risolviChiave(const QString &chiave, const QString &nome, QString &k, QStri
 // Reads settings values as texts from one key; integers convert from their text.
 class LettoreChiave
 {
-public:
+  public:
     explicit LettoreChiave(const QString &key) : m_key(key) {}
 
     QString testo(const QString &nome) const
@@ -51,7 +52,7 @@ public:
         }
     }
 
-private:
+  private:
     static void scriviLog(const QString &msg) { SCRIVI_LOG(msg, QStringLiteral(".log")); }
     QString m_key;
 };
@@ -117,7 +118,8 @@ QString LEGGI_STRINGA_REGISTRO(const QString &chiave, const QString &nome)
     return Registry::currentUser().readString(chiave, nome).value_or(QString());
 }
 
-namespace {
+namespace
+{
 
 // The key a setting lives under; the per-installation key follows the ZUPCOD read before it.
 enum class Chiave { Archivi, Generale, Cliente, Documenti, Trevandola };
@@ -141,9 +143,9 @@ QString percorsoChiave(Chiave c)
 
 enum Modo : unsigned {
     LettaEScritta = 0,
-    SoloLettura = 1,     // read here, never written by SALVA_IMPOSTAZIONI
-    PrimoCarattere = 2,  // only the first character is kept
-    ZeroSeVuoto = 4,     // an empty text gives 0 without failing the load
+    SoloLettura = 1,    // read here, never written by SALVA_IMPOSTAZIONI
+    PrimoCarattere = 2, // only the first character is kept
+    ZeroSeVuoto = 4,    // an empty text gives 0 without failing the load
 };
 
 // One setting: where it is read and written, into which field of IMPOSTAZIONI.
@@ -157,7 +159,7 @@ struct Voce {
 };
 
 constexpr Voce txt(Chiave c, const char *nome, QString ZUP_Setting::*campo, unsigned modo = LettaEScritta,
-                 const char *nomeScritto = nullptr)
+                   const char *nomeScritto = nullptr)
 {
     return {c, nome, campo, nullptr, modo, nomeScritto};
 }
@@ -283,8 +285,9 @@ bool CARICA_IMPOSTAZIONI()
     const QString cliente = RegKeys::Cliente;
     if (LEGGI_REGISTRO(cliente, QStringLiteral("FFTP_HOSTNAME"), REG_TESTO, v))
         Parametri_Ftp.FFTP_HOSTNAME = v.toString();
-    Parametri_Ftp.FFTP_PORT =
-        LEGGI_REGISTRO(cliente, QStringLiteral("FFTP_PORT"), REG_TESTO, v) ? v.toString() : QStringLiteral("21");
+    Parametri_Ftp.FFTP_PORT = LEGGI_REGISTRO(cliente, QStringLiteral("FFTP_PORT"), REG_TESTO, v)
+                                  ? v.toString()
+                                  : QStringLiteral("21");
     Parametri_Ftp.FFTP_USER =
         LEGGI_REGISTRO(cliente, QStringLiteral("FFTP_USER"), REG_TESTO, v) ? v.toString() : QString();
     Parametri_Ftp.FFTP_PASSWORD =
@@ -300,8 +303,8 @@ void SALVA_IMPOSTAZIONI()
         if (voce.modo & SoloLettura)
             continue;
         const QString valore = voce.testo ? s.*voce.testo : QString::number(s.*voce.intero);
-        reg.writeString(percorsoChiave(voce.chiave), QString::fromLatin1(voce.nomeScritto ? voce.nomeScritto : voce.nome),
-                        valore);
+        reg.writeString(percorsoChiave(voce.chiave),
+                        QString::fromLatin1(voce.nomeScritto ? voce.nomeScritto : voce.nome), valore);
     }
     reg.sync();
 }

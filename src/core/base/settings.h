@@ -5,7 +5,8 @@
 #include <QVariant>
 
 // Registry keys under the current user.
-namespace RegKeys {
+namespace RegKeys
+{
 inline const QString Base = QStringLiteral("\\Software\\ZUP\\CONTABILITA\\");
 inline const QString Archivi = Base + QStringLiteral("ARCHIVI");
 inline const QString Generale = Base + QStringLiteral("GENERALE");

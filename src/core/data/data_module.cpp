@@ -1,12 +1,12 @@
 #include "core/data/data_module.h"
 #include "core/base/busy_cursor.h"
 
-#include "core/records/codes.h"
-#include "core/records/loaders_lookups.h"
 #include "core/base/log.h"
 #include "core/base/settings.h"
-#include "core/data/sql_query.h"
 #include "core/data/sql_dialects.h"
+#include "core/data/sql_query.h"
+#include "core/records/codes.h"
+#include "core/records/loaders_lookups.h"
 
 #include <QFileInfo>
 
@@ -14,7 +14,8 @@ TAccesso_dati *Accesso_dati = nullptr;
 QString VERSIONE_PROGRAMMA;
 bool PRIMA_ATTIVAZIONE = false;
 
-namespace {
+namespace
+{
 
 std::function<QList<QIcon>()> &figure()
 {
@@ -94,13 +95,16 @@ TAccesso_dati::TAccesso_dati(QObject *parent)
     connect(&TB_CATEG, &db::DataSet::opened, this, &TAccesso_dati::DS_CATEGDataChange);
 
     Q_CAMBIO.SQL << QStringLiteral("SELECT TB_MONETE.SIMBOLO, TB_CAMBIO.VALORE_2")
-                 << QStringLiteral("FROM TB_MONETE INNER JOIN TB_CAMBIO ON TB_MONETE.CODICE = TB_CAMBIO.VALUTA_1;");
+                 << QStringLiteral(
+                        "FROM TB_MONETE INNER JOIN TB_CAMBIO ON TB_MONETE.CODICE = TB_CAMBIO.VALUTA_1;");
 
     TB_TIPOPAGAMENTO.TableName = QStringLiteral("TB_PAGAMENTI");
 
     TB_STCATEG.TableName = QStringLiteral("TB_SUBCATEG");
     TB_STCATEG.AfterInsert = [this](db::DataSet &ds) { TB_STCATEGAfterInsert(ds); };
-    TB_STCATEG.OnPostError = [this](db::DataSet &ds, const db::DbError &e) { return TB_STCATEGPostError(ds, e); };
+    TB_STCATEG.OnPostError = [this](db::DataSet &ds, const db::DbError &e) {
+        return TB_STCATEGPostError(ds, e);
+    };
 
     UTB_CATEG.TableName = QStringLiteral("TBU_CATEG");
     UTB_CATEG.IndexFieldNames = QStringLiteral("COD_CATEGORIA");
@@ -118,7 +122,8 @@ TAccesso_dati::TAccesso_dati(QObject *parent)
     RIC_ARTICOLI.SQL << QStringLiteral("SELECT TB_ARTICOLO.CODICE,TB_ARTICOLO.DESCRIZIONE, ")
                      << QStringLiteral("TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.PREZZO, ")
                      << QStringLiteral("TB_ARTICOLO.QTA,")
-                     << QStringLiteral("(SELECT DESCRIZIONE from TB_MARCA where CODICE=TB_ARTICOLO.MARCA) as  DMARCA,")
+                     << QStringLiteral(
+                            "(SELECT DESCRIZIONE from TB_MARCA where CODICE=TB_ARTICOLO.MARCA) as  DMARCA,")
                      << QStringLiteral("TB_ARTICOLO.COD_INTERNO") << QStringLiteral("FROM TB_ARTICOLO");
 
     QTB_MARCA.RequestLive = true;
@@ -169,7 +174,8 @@ bool TAccesso_dati::APRI_ARCHIVIO_PRIMANOTA()
     if (!QFileInfo(p.file).isFile())
         return false;
     try {
-        db::Database::open(NOME_ARCHIVIO_PRIMANOTA, p).scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        db::Database::open(NOME_ARCHIVIO_PRIMANOTA, p)
+            .scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         return true;
     } catch (const std::exception &) {
         db::Database::close(NOME_ARCHIVIO_PRIMANOTA);
@@ -207,10 +213,12 @@ void TAccesso_dati::DS_CATEGDataChange()
     if (Q_SUBCATEG.Active())
         return;
     Q_SUBCATEG.SQL = {
-        QStringLiteral("SELECT TBU_CATEG.COD_CATEGORIA AS CODICE, TB_CATEGORIA.DESCRIZIONE, TB_SUBCATEG.DESCRSUBCAT, "
-                       "TB_SUBCATEG.NOTA, TBU_CATEG.COD_SOTTOCATEGORIA AS COD_SUBCATEG "),
-        QStringLiteral("FROM TB_CATEGORIA INNER JOIN (TB_SUBCATEG INNER JOIN TBU_CATEG ON TB_SUBCATEG.CODICE = "
-                       "TBU_CATEG.COD_SOTTOCATEGORIA) ON TB_CATEGORIA.CODICE = TBU_CATEG.COD_CATEGORIA "),
+        QStringLiteral(
+            "SELECT TBU_CATEG.COD_CATEGORIA AS CODICE, TB_CATEGORIA.DESCRIZIONE, TB_SUBCATEG.DESCRSUBCAT, "
+            "TB_SUBCATEG.NOTA, TBU_CATEG.COD_SOTTOCATEGORIA AS COD_SUBCATEG "),
+        QStringLiteral(
+            "FROM TB_CATEGORIA INNER JOIN (TB_SUBCATEG INNER JOIN TBU_CATEG ON TB_SUBCATEG.CODICE = "
+            "TBU_CATEG.COD_SOTTOCATEGORIA) ON TB_CATEGORIA.CODICE = TBU_CATEG.COD_CATEGORIA "),
         QStringLiteral("WHERE TBU_CATEG.COD_CATEGORIA = :PCategoria AND TBU_CATEG.COD_CATEGORIA>0"),
         QStringLiteral("ORDER BY TB_CATEGORIA.DESCRIZIONE, TB_SUBCATEG.DESCRSUBCAT, TB_SUBCATEG.NOTA "),
     };
@@ -285,7 +293,8 @@ void TAccesso_dati::DataModuleDestroy()
     }
 }
 
-namespace {
+namespace
+{
 QList<std::function<void()>> &moduliDati()
 {
     static QList<std::function<void()>> moduli;

@@ -20,17 +20,17 @@ extern QString VERSIONE_PROGRAMMA;
 class TAccesso_dati : public QObject
 {
     Q_OBJECT
-public:
+  public:
     // Connection names of the main database and of the cash-book archive.
     static inline const QString NOME_ARCHIVIO = QStringLiteral("ARCHIVIO_DATI");
     static inline const QString NOME_ARCHIVIO_PRIMANOTA = QStringLiteral("ARCHIVIO_PRIMANOTA");
 
     // How the start-up sequence ended.
     enum class EsitoAvvio {
-        Riuscito,            // user checked, data sets open
-        LoginFallito,        // wrong user or password: the program ends
-        ConnessioneFallita,  // the database could not be connected (ErroreConnessione says why)
-        CodiceNonInserito,   // no installation code and the user cancelled the request
+        Riuscito,           // user checked, data sets open
+        LoginFallito,       // wrong user or password: the program ends
+        ConnessioneFallita, // the database could not be connected (ErroreConnessione says why)
+        CodiceNonInserito,  // no installation code and the user cancelled the request
     };
 
     // Builds the components; connects nothing (ACCESSO_DATICreate does).
@@ -70,7 +70,7 @@ public:
     db::Query Q_CAMBIO;
     db::Table TB_TIPOPAGAMENTO;
     db::Table TB_STCATEG;
-    db::Table UTB_CATEG; // detail of TB_CATEG; lookup field STR_SUBCATEG
+    db::Table UTB_CATEG;       // detail of TB_CATEG; lookup field STR_SUBCATEG
     db::DataSetModel DS_CATEG; // the data source of TB_CATEG
     db::Query Q_DITTA;
     db::Query RIC_ARTICOLI;
@@ -103,7 +103,7 @@ public:
     // The category Q_SUBCATEG was last opened for (0 = none).
     int CategoriaSubcategorie() const { return m_categoriaSubcateg; }
 
-private:
+  private:
     void collegaArchivio();
     void apriTabelleAvvio(const std::function<void()> &avanza);
     int m_categoriaSubcateg = 0;
@@ -130,4 +130,5 @@ db::ConnectionParams IMPOSTA_ALIAS_ODBC();
 // The amount mask of a VALUTA_ARTICOLO text: "1" or "3" give "#,##0.00" ("#,##0." and cifre
 // zeros for installations 1012 and 1118), "2" gives "#,##0", another integer gives attuale.
 // A text that is not an integer also gives attuale, with ok set to false.
-QString FORMATO_IMPORTI_DA(const QString &valuta, int cifre, int zupcod, const QString &attuale, bool *ok = nullptr);
+QString FORMATO_IMPORTI_DA(const QString &valuta, int cifre, int zupcod, const QString &attuale,
+                           bool *ok = nullptr);

@@ -5,25 +5,26 @@
 
 #include "core/base/file_modes.h"
 #include "core/base/installation.h"
-#include "core/data/dataset_closing.h"
-#include "core/records/loaders_letterhead.h"
-#include "core/records/loaders_lookups.h"
 #include "core/base/log.h"
 #include "core/base/login_credentials.h"
 #include "core/base/notifier.h"
 #include "core/base/passwords.h"
+#include "core/base/settings.h"
+#include "core/data/dataset_closing.h"
+#include "core/data/sql_query.h"
+#include "core/records/loaders_letterhead.h"
+#include "core/records/loaders_lookups.h"
 #include "core/records/records.h"
 #include "core/schema/schema_base.h"
 #include "core/schema/schema_upgrade.h"
-#include "core/base/settings.h"
-#include "core/data/sql_query.h"
 
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QThread>
 
-namespace {
+namespace
+{
 
 // Installations whose amount mask follows CIFRE_DECIMALI.
 bool cifreDaImpostazioni(int zupcod)
@@ -92,8 +93,9 @@ QString FORMATO_IMPORTI_DA(const QString &valuta, int cifre, int zupcod, const Q
     switch (tipo) {
     case 1:
     case 3:
-        return cifreDaImpostazioni(zupcod) ? QStringLiteral("#,##0.") + QString(qMax(cifre, 0), QLatin1Char('0'))
-                                           : QStringLiteral("#,##0.00");
+        return cifreDaImpostazioni(zupcod)
+                   ? QStringLiteral("#,##0.") + QString(qMax(cifre, 0), QLatin1Char('0'))
+                   : QStringLiteral("#,##0.00");
     case 2:
         return QStringLiteral("#,##0");
     default:
@@ -154,7 +156,8 @@ TAccesso_dati::EsitoAvvio TAccesso_dati::ACCESSO_DATICreate(const std::function<
     } catch (const db::DbError &e) {
         db::Database::close(NOME_ARCHIVIO);
         ErroreConnessione = e.message();
-        SCRIVI_LOG(QStringLiteral("[U_LOGIN] Connessione non riuscita: ") + e.message(), QStringLiteral(".log"));
+        SCRIVI_LOG(QStringLiteral("[U_LOGIN] Connessione non riuscita: ") + e.message(),
+                   QStringLiteral(".log"));
         return EsitoAvvio::ConnessioneFallita;
     }
 
@@ -174,7 +177,8 @@ TAccesso_dati::EsitoAvvio TAccesso_dati::ACCESSO_DATICreate(const std::function<
 
     VERIFICA_UTENTE_ADMIN();
     QString nomeSalvato;
-    const bool accesso = VERIFICA_LOGIN(IMPOSTAZIONI.UTENTE_CORRENTE, IMPOSTAZIONI.PASSWORD_CORRENTE, &nomeSalvato);
+    const bool accesso =
+        VERIFICA_LOGIN(IMPOSTAZIONI.UTENTE_CORRENTE, IMPOSTAZIONI.PASSWORD_CORRENTE, &nomeSalvato);
     if (accesso && nomeSalvato != IMPOSTAZIONI.UTENTE_CORRENTE) {
         // From here on the user is the stored name ("ADMIN" typed is "admin") for every check.
         IMPOSTAZIONI.UTENTE_CORRENTE = nomeSalvato;
@@ -227,7 +231,8 @@ void TAccesso_dati::apriTabelleAvvio(const std::function<void()> &avanza)
 
 bool TAccesso_dati::VERIFICA_LOGIN(const QString &utente, const QString &password, QString *nomeSalvato)
 {
-    const QString colonna = IMPOSTAZIONI.TIPO_DATABASE == 1 ? QStringLiteral("PPASSWORD") : QStringLiteral("PASSWORD");
+    const QString colonna =
+        IMPOSTAZIONI.TIPO_DATABASE == 1 ? QStringLiteral("PPASSWORD") : QStringLiteral("PASSWORD");
     Q_SUPPORTO.Close();
     Q_SUPPORTO.ClearParams();
     Q_SUPPORTO.SetParam(QStringLiteral("UTENTE"), utente);
@@ -259,7 +264,8 @@ bool TAccesso_dati::VERIFICA_LOGIN(const QString &utente, const QString &passwor
         *nomeSalvato = nome;
     if (trovato && !chiaro.isNull()) {
         Q_SUPPORTO.SQL = {QStringLiteral("UPDATE TB_UTENTI SET ") + colonna + QStringLiteral(" = :NUOVA"),
-                          QStringLiteral("WHERE UTENTE = :UTENTE AND ") + colonna + QStringLiteral(" = :VECCHIA")};
+                          QStringLiteral("WHERE UTENTE = :UTENTE AND ") + colonna +
+                              QStringLiteral(" = :VECCHIA")};
         Q_SUPPORTO.SetParam(QStringLiteral("NUOVA"), passwords::hash(password));
         Q_SUPPORTO.SetParam(QStringLiteral("UTENTE"), nome);
         Q_SUPPORTO.SetParam(QStringLiteral("VECCHIA"), chiaro);

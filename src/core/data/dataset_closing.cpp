@@ -26,7 +26,8 @@ int CHIUDO_TABELLE_FORM(QObject *form)
 int CHIUDI_TABELLE_ACCESSO_DATI(QObject *moduloDati)
 {
     static const QStringList restanoAperte{QStringLiteral("TB_TIPOANAGR"), QStringLiteral("Q_DITTA"),
-                                           QStringLiteral("RIC_ARTICOLI"), QStringLiteral("TB_TIPOPAGAMENTO")};
+                                           QStringLiteral("RIC_ARTICOLI"),
+                                           QStringLiteral("TB_TIPOPAGAMENTO")};
     int chiuse = 0;
     for (db::DataSet *ds : moduloDati->findChildren<db::DataSet *>()) {
         if (!ds->Active() || restanoAperte.contains(ds->objectName(), Qt::CaseInsensitive))

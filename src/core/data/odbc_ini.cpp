@@ -10,7 +10,8 @@
 #include <QStringList>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 const QString kSorgente = QStringLiteral("CONTABILITA_ODBC");
 
@@ -88,8 +89,9 @@ bool SCRIVI_ODBC_INI(const ZUP_ParametriDB &parametri, const QString &file)
         {QStringLiteral("DATABASE"), parametri.DATABASE}, {QStringLiteral("USER"), parametri.UID},
         {QStringLiteral("PASSWORD"), parametri.PWD},
     };
-    static const QStringList sostituite{QStringLiteral("SERVER"), QStringLiteral("PORT"), QStringLiteral("DATABASE"),
-                                        QStringLiteral("USER"),   QStringLiteral("UID"),  QStringLiteral("PASSWORD"),
+    static const QStringList sostituite{QStringLiteral("SERVER"),   QStringLiteral("PORT"),
+                                        QStringLiteral("DATABASE"), QStringLiteral("USER"),
+                                        QStringLiteral("UID"),      QStringLiteral("PASSWORD"),
                                         QStringLiteral("PWD")};
     QStringList sezione{righe.at(inizio)};
     bool driver = false;

@@ -1,23 +1,30 @@
 // Text rewriting of Jet statements for the configured dialect, and the dialect-dependent
 // literal builders.
 
-#include "core/base/settings.h"
 #include "core/data/sql_dialects.h"
+#include "core/base/settings.h"
 
 #include <QRegularExpression>
 #include <functional>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 // 0: the text runs as written (the SQLite adapter reads Jet); 1: server through ODBC
 // (full rewrite); 2: server directly (iif and quotes only).
 enum Dialetto { Jet = 0, Odbc = 1, Server = 2 };
 
-int dialetto() { return IMPOSTAZIONI.TIPO_DATABASE; }
+int dialetto()
+{
+    return IMPOSTAZIONI.TIPO_DATABASE;
+}
 
 // Both server dialects take the literal forms of the ODBC dialect.
-bool formeServer() { return dialetto() == Odbc || dialetto() == Server; }
+bool formeServer()
+{
+    return dialetto() == Odbc || dialetto() == Server;
+}
 
 // Which characters of a line lie inside a '...' or "..." literal (its quotes included); a
 // doubled quote stays inside, and a literal left open runs to the end of the line.
@@ -258,7 +265,8 @@ void traduciRigaServer(QString &riga)
 
 // Splits the text at the first apertura and the first ")" after it, both outside the literals;
 // false when either is missing.
-bool dividiAllaParentesi(const QString &testo, const QString &apertura, QString &prima, QString &dentro, QString &dopo)
+bool dividiAllaParentesi(const QString &testo, const QString &apertura, QString &prima, QString &dentro,
+                         QString &dopo)
 {
     const qsizetype inizio = trovaFuori(testo, apertura);
     if (inizio < 0)
@@ -284,8 +292,14 @@ int leggiIntero(const QString &testo)
 }
 
 // "m/d/yyyy" or "yyyy/m/d" without leading zeros.
-QString mdy(const RECORD_DATA_GMA &d) { return QStringLiteral("%1/%2/%3").arg(d.MESE).arg(d.GIORNO).arg(d.ANNO); }
-QString ymd(const RECORD_DATA_GMA &d) { return QStringLiteral("%1/%2/%3").arg(d.ANNO).arg(d.MESE).arg(d.GIORNO); }
+QString mdy(const RECORD_DATA_GMA &d)
+{
+    return QStringLiteral("%1/%2/%3").arg(d.MESE).arg(d.GIORNO).arg(d.ANNO);
+}
+QString ymd(const RECORD_DATA_GMA &d)
+{
+    return QStringLiteral("%1/%2/%3").arg(d.ANNO).arg(d.MESE).arg(d.GIORNO);
+}
 
 // '!' escapes the LIKE wildcards of a word so that it matches literally.
 QString escapeLike(const QString &parola)
@@ -350,7 +364,8 @@ QString SOSTITUISCI_PRIMA_OCCORRENZA(const QString &testo, const QString &vecchi
     return r.replace(i, vecchio.size(), nuovo);
 }
 
-void SOSTITUISCI_CARATTERE(const QString &testo, const QString &vecchio, const QString &nuovo, QString &risultato)
+void SOSTITUISCI_CARATTERE(const QString &testo, const QString &vecchio, const QString &nuovo,
+                           QString &risultato)
 {
     if (vecchio.isEmpty()) {
         risultato = testo;
@@ -391,8 +406,9 @@ void TRADUCI_CONCAT_SQL(const QString &testo, QString &risultato)
         return;
     }
     QString prima, dentro, dopo;
-    if (testo.contains(QStringLiteral("Concat")) || !dividiAllaParentesi(testo, QStringLiteral("("), prima, dentro, dopo)
-        || !(dentro.contains(QStringLiteral("' '")) || dentro.contains(QStringLiteral("' n° '")))) {
+    if (testo.contains(QStringLiteral("Concat")) ||
+        !dividiAllaParentesi(testo, QStringLiteral("("), prima, dentro, dopo) ||
+        !(dentro.contains(QStringLiteral("' '")) || dentro.contains(QStringLiteral("' n° '")))) {
         risultato = testo;
         return;
     }
@@ -427,7 +443,8 @@ void FORMATTA_DATA_SQL(const QString &data, QString &risultato)
     }
 }
 
-void FORMATTA_CONDIZIONE_DATA_SQL(const QString &campo, const RECORD_DATA_GMA &data, bool parentesi, QString &risultato)
+void FORMATTA_CONDIZIONE_DATA_SQL(const QString &campo, const RECORD_DATA_GMA &data, bool parentesi,
+                                  QString &risultato)
 {
     const QString apri = parentesi ? QStringLiteral("(") : QString();
     const QString chiudi = parentesi ? QStringLiteral(")") : QString();
@@ -436,8 +453,8 @@ void FORMATTA_CONDIZIONE_DATA_SQL(const QString &campo, const RECORD_DATA_GMA &d
     if (dialetto() == Jet)
         risultato = inizio + QStringLiteral(" #") + mdy(data) + QLatin1Char('#') + chiudi + QLatin1Char(' ');
     else if (formeServer())
-        risultato = inizio + QStringLiteral(" DATE_FORMAT('") + ymd(data) + QStringLiteral("','%Y%m%d000000') ") + chiudi
-                    + QLatin1Char(' ');
+        risultato = inizio + QStringLiteral(" DATE_FORMAT('") + ymd(data) +
+                    QStringLiteral("','%Y%m%d000000') ") + chiudi + QLatin1Char(' ');
     else
         risultato.clear();
 }
@@ -446,12 +463,12 @@ void FORMATTA_INTERVALLO_DATE_SQL(const QString &campo, const RECORD_DATA_GMA &d
                                   QString &risultato)
 {
     if (dialetto() == Jet)
-        risultato = QStringLiteral(" ( ") + campo + QStringLiteral(" between #") + mdy(dal) + QStringLiteral("# ")
-                    + QStringLiteral(" and #") + mdy(al) + QStringLiteral("# ) ");
+        risultato = QStringLiteral(" ( ") + campo + QStringLiteral(" between #") + mdy(dal) +
+                    QStringLiteral("# ") + QStringLiteral(" and #") + mdy(al) + QStringLiteral("# ) ");
     else if (formeServer())
-        risultato = QStringLiteral(" ( ") + campo + QStringLiteral(" between date_format('") + ymd(dal)
-                    + QStringLiteral("','%Y%m%d000000') AND ") + QStringLiteral(" date_format('") + ymd(al)
-                    + QStringLiteral("','%Y%m%d000000') )");
+        risultato = QStringLiteral(" ( ") + campo + QStringLiteral(" between date_format('") + ymd(dal) +
+                    QStringLiteral("','%Y%m%d000000') AND ") + QStringLiteral(" date_format('") + ymd(al) +
+                    QStringLiteral("','%Y%m%d000000') )");
     else
         risultato.clear();
 }
@@ -467,16 +484,16 @@ void FORMATTA_BOOLEANO_SQL(const QString &testo, QString &risultato)
         risultato.clear();
 }
 
-void COMPONI_CONDIZIONE_LIKE(db::Query &query, const QString &campo, const QString &testo, const QString &connettore,
-                             bool, QString &risultato)
+void COMPONI_CONDIZIONE_LIKE(db::Query &query, const QString &campo, const QString &testo,
+                             const QString &connettore, bool, QString &risultato)
 {
     const QStringList esistenti = query.ParamNames();
     componiLike(
         [&](const QString &nome) {
             return esistenti.contains(nome, Qt::CaseInsensitive) || query.Param(nome).isValid();
         },
-        [&](const QString &nome, const QVariant &valore) { query.SetParam(nome, valore); }, campo, testo, connettore,
-        risultato);
+        [&](const QString &nome, const QVariant &valore) { query.SetParam(nome, valore); }, campo, testo,
+        connettore, risultato);
 }
 
 void COMPONI_CONDIZIONE_LIKE(QVariantMap &parametri, const QString &campo, const QString &testo,

@@ -17,7 +17,8 @@ QStringList &TRADUCI_SQL(QStringList &righe);
 // The text with the first occurrence of vecchio (ignoring case) replaced by nuovo.
 QString SOSTITUISCI_PRIMA_OCCORRENZA(const QString &testo, const QString &vecchio, const QString &nuovo);
 // Every occurrence of vecchio (case-sensitive) replaced by nuovo, consuming one character a match.
-void SOSTITUISCI_CARATTERE(const QString &testo, const QString &vecchio, const QString &nuovo, QString &risultato);
+void SOSTITUISCI_CARATTERE(const QString &testo, const QString &vecchio, const QString &nuovo,
+                           QString &risultato);
 
 // The first Format(x,'dd/mm/yyyy') of the text as DATE_FORMAT(x,'%d/%m/%Y' ).
 void TRADUCI_FORMAT_DATA_SQL(const QString &testo, QString &risultato);
@@ -31,7 +32,8 @@ void TRADUCI_VAL_SQL(const QString &testo, QString &risultato);
 // A date literal from "mm/dd/yyyy"; throws std::invalid_argument on a malformed number.
 void FORMATTA_DATA_SQL(const QString &data, QString &risultato);
 // " campo = <date> " (optionally in parentheses).
-void FORMATTA_CONDIZIONE_DATA_SQL(const QString &campo, const RECORD_DATA_GMA &data, bool parentesi, QString &risultato);
+void FORMATTA_CONDIZIONE_DATA_SQL(const QString &campo, const RECORD_DATA_GMA &data, bool parentesi,
+                                  QString &risultato);
 // " ( campo between <dal> and <al> ) ".
 void FORMATTA_INTERVALLO_DATE_SQL(const QString &campo, const RECORD_DATA_GMA &dal, const RECORD_DATA_GMA &al,
                                   QString &risultato);
@@ -42,7 +44,7 @@ void FORMATTA_BOOLEANO_SQL(const QString &testo, QString &risultato);
 // blank-separated word of testo, joined by connettore. Each word is bound as a parameter of the
 // query (or added to parametri) and matched literally anywhere in the field.
 // percentuale is kept for the callers' sake: the bound pattern is the same either way.
-void COMPONI_CONDIZIONE_LIKE(db::Query &query, const QString &campo, const QString &testo, const QString &connettore,
-                             bool percentuale, QString &risultato);
+void COMPONI_CONDIZIONE_LIKE(db::Query &query, const QString &campo, const QString &testo,
+                             const QString &connettore, bool percentuale, QString &risultato);
 void COMPONI_CONDIZIONE_LIKE(QVariantMap &parametri, const QString &campo, const QString &testo,
                              const QString &connettore, bool percentuale, QString &risultato);

@@ -1,17 +1,18 @@
 // Running statements: rewrite for the dialect, optional test-query window, admin trace,
 // hourglass cursor, timing and error capture.
 
-#include "core/base/log.h"
-#include "core/base/busy_cursor.h"
-#include "core/base/settings.h"
 #include "core/data/sql_query.h"
+#include "core/base/busy_cursor.h"
+#include "core/base/log.h"
+#include "core/base/settings.h"
 #include "core/data/sql_dialects.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
-namespace {
+namespace
+{
 
 FinestraTestQuery &finestraTestQuery()
 {
@@ -80,7 +81,8 @@ void EXEC_SQL_CON_ERRORE(db::Query &query, bool solleva, R_ERRORE &errore)
     }
 }
 
-namespace {
+namespace
+{
 int profonditaEventi = 0;
 } // namespace
 
@@ -89,8 +91,9 @@ bool Q_SELEZIONE(db::Query &query, const QString &tabella, const QString &condiz
     query.Close();
     query.SQL.clear();
     query.SQL << QStringLiteral("SELECT * ")
-              << (condizione.isEmpty() ? QStringLiteral("FROM ") + tabella
-                                       : QStringLiteral("FROM ") + tabella + QStringLiteral(" WHERE ") + condizione);
+              << (condizione.isEmpty()
+                      ? QStringLiteral("FROM ") + tabella
+                      : QStringLiteral("FROM ") + tabella + QStringLiteral(" WHERE ") + condizione);
     bool trovato = false;
     try {
         TRADUCI_SQL(query.SQL);
@@ -119,8 +122,8 @@ bool EVENTI_IN_CORSO_IN_SELEZIONE()
 db::Query *CREA_QUERY_TEMPO(const QString &database, bool live)
 {
     auto *query = new db::Query(database);
-    query->SetName(QStringLiteral("Q_QUERYTEMPO_%1").arg(QRandomGenerator::global()->bounded(1000), 4, 10,
-                                                            QLatin1Char('0')));
+    query->SetName(QStringLiteral("Q_QUERYTEMPO_%1")
+                       .arg(QRandomGenerator::global()->bounded(1000), 4, 10, QLatin1Char('0')));
     query->RequestLive = live;
     return query;
 }

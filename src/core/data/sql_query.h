@@ -41,5 +41,6 @@ bool LIBERA_QUERY_TEMPO(db::DataSet *dataSet);
 // The modal window that shows a statement before it runs: the one the program installs (the
 // forms library); without one nothing is shown.
 void MOSTRA_TEST_QUERY(const QString &nomeComponente, const QStringList &righe, QWidget *owner = nullptr);
-using FinestraTestQuery = std::function<void(const QString &nomeComponente, const QStringList &righe, QWidget *owner)>;
+using FinestraTestQuery =
+    std::function<void(const QString &nomeComponente, const QStringList &righe, QWidget *owner)>;
 void IMPOSTA_FINESTRA_TEST_QUERY(FinestraTestQuery finestra);

@@ -5,7 +5,7 @@
 
 class QueryTempo
 {
-public:
+  public:
     explicit QueryTempo(const QString &database = QStringLiteral("ARCHIVIO_DATI"), bool live = false)
         : m_query(CREA_QUERY_TEMPO(database, live))
     {
@@ -17,7 +17,7 @@ public:
     db::Query *operator->() const { return m_query; }
     db::Query &operator*() const { return *m_query; }
 
-private:
+  private:
     db::Query *m_query;
 };
 

@@ -1,11 +1,12 @@
 #include "core/records/account_merge.h"
 
-#include "core/data/temporary_query.h"
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
+#include "core/data/temporary_query.h"
 #include "platform/db/database.h"
 
-namespace {
+namespace
+{
 
 const QString archivio = QStringLiteral("ARCHIVIO_DATI");
 
@@ -14,8 +15,8 @@ const QString archivio = QStringLiteral("ARCHIVIO_DATI");
 bool DEDUPLICA_ANAGRAFICA(int vecchio)
 {
     QString testo = QStringLiteral("0");
-    if (!NOTIFICA().input(QStringLiteral("Deduplica Anagrafiche "), QStringLiteral("Digitare il CODICE di accorpamento : "),
-                          testo))
+    if (!NOTIFICA().input(QStringLiteral("Deduplica Anagrafiche "),
+                          QStringLiteral("Digitare il CODICE di accorpamento : "), testo))
         return true;
     const int nuovo = CONVERTI_IN_INTERO(testo);
     if (nuovo <= 0 || nuovo == vecchio)
@@ -26,7 +27,8 @@ bool DEDUPLICA_ANAGRAFICA(int vecchio)
     q->SetParam(QStringLiteral("NUOVO"), nuovo);
     q->SetParam(QStringLiteral("VECCHIO"), vecchio);
     if (!Q_SELEZIONE(*q, QStringLiteral("TB_ANAGRAFICA"), QStringLiteral("CODICE=:NUOVO"))) {
-        NOTIFICA().warning(QStringLiteral("Nessuna anagrafica con il codice ") + QString::number(nuovo) + QLatin1Char('.'));
+        NOTIFICA().warning(QStringLiteral("Nessuna anagrafica con il codice ") + QString::number(nuovo) +
+                           QLatin1Char('.'));
         return true;
     }
     const QStringList istruzioni{

@@ -4,12 +4,13 @@
 #include "core/records/codes.h"
 
 #include "core/base/installation.h"
-#include "core/data/temporary_query.h"
 #include "core/base/log.h"
-#include "core/records/records.h"
 #include "core/base/settings.h"
+#include "core/data/temporary_query.h"
+#include "core/records/records.h"
 
-namespace {
+namespace
+{
 
 const QString archivio = QStringLiteral("ARCHIVIO_DATI");
 
@@ -27,7 +28,8 @@ int codiceEmettibile(int codice)
 int massimoPiuUno(db::Query &query, const QString &campo, const QString &tabella)
 {
     query.Close();
-    query.SQL = QStringList{QStringLiteral("SELECT Max(") + campo + QStringLiteral(")+1 AS COD_DISPONIBILE FROM ") + tabella};
+    query.SQL = QStringList{QStringLiteral("SELECT Max(") + campo +
+                            QStringLiteral(")+1 AS COD_DISPONIBILE FROM ") + tabella};
     query.Open();
     const int valore = query.FieldByName(QStringLiteral("COD_DISPONIBILE")).AsInteger();
     query.Close();
@@ -39,7 +41,8 @@ int massimoPiuUno(db::Query &query, const QString &campo, const QString &tabella
 // A missing counter starts from primoCodice(). A failing attempt is rolled back and tried again;
 // inside the caller's transaction (a document being written) the failure rolls that back and
 // reaches the caller, since a retry would write outside it.
-int prossimoDalContatore(const QString &database, const QString &chiave, const std::function<int()> &primoCodice)
+int prossimoDalContatore(const QString &database, const QString &chiave,
+                         const std::function<int()> &primoCodice)
 {
     int codice = 0;
     const bool interna = db::Database::byName(database).inTransaction();
@@ -51,22 +54,26 @@ int prossimoDalContatore(const QString &database, const QString &chiave, const s
             db.lockSeries(QStringLiteral("TB_PROTOCOLLI/") + chiave);
             QueryTempo q(database, true);
             q->SetParam(QStringLiteral("TABELLA"), chiave);
-            q->SQL = QStringList{QStringLiteral("UPDATE TB_PROTOCOLLI SET NPROTOCOLLO = NPROTOCOLLO + 1 WHERE TABELLA = :TABELLA")};
+            q->SQL = QStringList{QStringLiteral(
+                "UPDATE TB_PROTOCOLLI SET NPROTOCOLLO = NPROTOCOLLO + 1 WHERE TABELLA = :TABELLA")};
             if (q->ExecSQL() > 0) {
-                q->SQL = QStringList{QStringLiteral("SELECT NPROTOCOLLO FROM TB_PROTOCOLLI WHERE TABELLA = :TABELLA")};
+                q->SQL = QStringList{
+                    QStringLiteral("SELECT NPROTOCOLLO FROM TB_PROTOCOLLI WHERE TABELLA = :TABELLA")};
                 q->Open();
                 const int letto = q->FieldByName(QStringLiteral("NPROTOCOLLO")).AsInteger();
                 q->Close();
                 codice = codiceEmettibile(letto);
                 if (codice != letto) {
                     q->SetParam(QStringLiteral("NPROTOCOLLO"), codice);
-                    q->SQL = QStringList{QStringLiteral("UPDATE TB_PROTOCOLLI SET NPROTOCOLLO = :NPROTOCOLLO WHERE TABELLA = :TABELLA")};
+                    q->SQL = QStringList{QStringLiteral(
+                        "UPDATE TB_PROTOCOLLI SET NPROTOCOLLO = :NPROTOCOLLO WHERE TABELLA = :TABELLA")};
                     q->ExecSQL();
                 }
             } else {
                 codice = codiceEmettibile(primoCodice());
                 q->SetParam(QStringLiteral("NPROTOCOLLO"), codice);
-                q->SQL = QStringList{QStringLiteral("INSERT INTO TB_PROTOCOLLI (TABELLA, NPROTOCOLLO) VALUES (:TABELLA, :NPROTOCOLLO)")};
+                q->SQL = QStringList{QStringLiteral(
+                    "INSERT INTO TB_PROTOCOLLI (TABELLA, NPROTOCOLLO) VALUES (:TABELLA, :NPROTOCOLLO)")};
                 q->ExecSQL();
             }
             transazione.commit();
@@ -142,16 +149,17 @@ bool CONTROLLA_CHIAVE_DUPLICATA(const db::DbError &errore)
     const int codice = duplicata ? 9729 : 0;
     const int sottocodice = duplicata ? 1 : 0;
     const QString cr = QStringLiteral("\r");
-    SCRIVI_LOG(QStringLiteral("Duplicazione chiave primaria : [0 ] ") + cr + errore.message() + QLatin1Char(' ') + cr
-                   + QStringLiteral(" Category : ") + QString::number(categoria) + QLatin1Char(' ') + cr
-                   + QStringLiteral(" Error Code :") + QString::number(codice) + QLatin1Char(' ') + cr
-                   + QStringLiteral(" SubCode : ") + QString::number(sottocodice) + QLatin1Char(' ') + cr
-                   + QStringLiteral(" - ") + errore.nativeCode(),
+    SCRIVI_LOG(QStringLiteral("Duplicazione chiave primaria : [0 ] ") + cr + errore.message() +
+                   QLatin1Char(' ') + cr + QStringLiteral(" Category : ") + QString::number(categoria) +
+                   QLatin1Char(' ') + cr + QStringLiteral(" Error Code :") + QString::number(codice) +
+                   QLatin1Char(' ') + cr + QStringLiteral(" SubCode : ") + QString::number(sottocodice) +
+                   QLatin1Char(' ') + cr + QStringLiteral(" - ") + errore.nativeCode(),
                QStringLiteral(".log"));
     return !duplicata;
 }
 
-std::function<db::PostErrorAction(db::DataSet &, const db::DbError &)> nuovoCodiceSeDuplicato(const QString &tabella)
+std::function<db::PostErrorAction(db::DataSet &, const db::DbError &)>
+nuovoCodiceSeDuplicato(const QString &tabella)
 {
     return [tabella](db::DataSet &ds, const db::DbError &errore) {
         if (CONTROLLA_CHIAVE_DUPLICATA(errore))

@@ -42,14 +42,13 @@ int CALCOLA_PROSSIMO_PROGRESSIVO(const QString &tabella, const QString &campo, c
 //
 // It opens a transaction on the main database "ARCHIVIO_DATI" (or joins the caller's, which then
 // commits, and which must have begun with db::TransactionMode::Numbering so that on MariaDB the
-// number is read from what other workstations committed), locks the numbering, computes the number as CALCOLA_NUMERO_PROTOCOLLO does (same
-// series, years and installation variants), calls scrivi with it and commits. scrivi writes
-// through the main database only and shows no message; it takes the codes of the rows it inserts
-// itself (GENERA_CODICE joins the transaction), so locks are always taken in the same order.
-// On any error (the lock not obtained within the wait, the numbering query, scrivi itself, the
-// commit) the transaction (a joined one too) is rolled back, nothing is stored, and the
-// db::DbError (or scrivi's exception) reaches the caller. A type that is not numbered calls
-// scrivi with 0. Returns the number written.
+// number is read from what other workstations committed), locks the numbering, computes the number as
+// CALCOLA_NUMERO_PROTOCOLLO does (same series, years and installation variants), calls scrivi with it and
+// commits. scrivi writes through the main database only and shows no message; it takes the codes of the rows
+// it inserts itself (GENERA_CODICE joins the transaction), so locks are always taken in the same order. On
+// any error (the lock not obtained within the wait, the numbering query, scrivi itself, the commit) the
+// transaction (a joined one too) is rolled back, nothing is stored, and the db::DbError (or scrivi's
+// exception) reaches the caller. A type that is not numbered calls scrivi with 0. Returns the number written.
 // A number the user typed or kept, or that a copy takes over on purpose, is not computed: the
 // document is written as given, in its own transaction, without this.
 struct RichiestaNumero {
@@ -59,7 +58,8 @@ struct RichiestaNumero {
     bool reso = false;
     bool pa = false;
 };
-int SCRIVI_DOCUMENTO_NUMERATO(const RichiestaNumero &richiesta, const std::function<void(int numero)> &scrivi);
+int SCRIVI_DOCUMENTO_NUMERATO(const RichiestaNumero &richiesta,
+                              const std::function<void(int numero)> &scrivi);
 
 // The same for the progressive numbers of CALCOLA_PROSSIMO_PROGRESSIVO (account-card protocols,
 // e-invoice send numbers): the progressive of tabella.campo is computed under a lock of its own
@@ -72,4 +72,5 @@ bool CONTROLLA_CHIAVE_DUPLICATA(const db::DbError &errore);
 
 // An OnPostError handler for the data sets of a table keyed by CODICE: on a duplicate key the row
 // gets a fresh GENERA_CODICE and the post is retried; any other error stands.
-std::function<db::PostErrorAction(db::DataSet &, const db::DbError &)> nuovoCodiceSeDuplicato(const QString &tabella);
+std::function<db::PostErrorAction(db::DataSet &, const db::DbError &)>
+nuovoCodiceSeDuplicato(const QString &tabella);

@@ -1,17 +1,18 @@
 // Document numbers: the numbering series of each document type per installation, and the
 // progressive numbers of account cards and electronic invoices.
 
-#include "core/records/codes.h"
-#include "core/base/installation.h"
 #include "core/base/busy_cursor.h"
+#include "core/base/installation.h"
+#include "core/records/codes.h"
 
-#include "core/data/temporary_query.h"
 #include "core/base/log.h"
 #include "core/base/settings.h"
+#include "core/data/temporary_query.h"
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 // What a number is asked for.
 struct Richiesta {
@@ -45,14 +46,15 @@ struct Serie {
 };
 
 const QString nonV = QStringLiteral("TB_DOCUMENTI.MOVIM_NUM NOT LIKE \"*V\"");
-const QString tipo3Cliente41Fornitore = QStringLiteral("((TB_DOCUMENTI.COD_TIPO = 3 AND TB_ANAGRAFICA.COD_TIPO = 'C') OR "
-                                                       "(TB_DOCUMENTI.COD_TIPO = 41 AND TB_ANAGRAFICA.COD_TIPO = 'F'))");
+const QString tipo3Cliente41Fornitore =
+    QStringLiteral("((TB_DOCUMENTI.COD_TIPO = 3 AND TB_ANAGRAFICA.COD_TIPO = 'C') OR "
+                   "(TB_DOCUMENTI.COD_TIPO = 41 AND TB_ANAGRAFICA.COD_TIPO = 'F'))");
 
 // Types 3 and 20 share one series; these are the cases it is counted for.
 bool resaFornitore(const Richiesta &r)
 {
-    return installazione::in(r.installazione, {1062})
-           || (r.reso && r.genere == QLatin1String("F") && !installazione::in(r.installazione, {1016, 1009}));
+    return installazione::in(r.installazione, {1062}) ||
+           (r.reso && r.genere == QLatin1String("F") && !installazione::in(r.installazione, {1016, 1009}));
 }
 bool venditaCliente(const Richiesta &r)
 {
@@ -64,75 +66,117 @@ const QList<Serie> &tabellaSerie()
 {
     static const QList<Serie> serie{
         // Invoices and deferred invoices.
-        {{1, 5}, [](const Richiesta &r) { return installazione::in(r.installazione, {1006}); },
+        {{1, 5},
+         [](const Richiesta &r) { return installazione::in(r.installazione, {1006}); },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 5, 21) AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
-        {{1, 5}, [](const Richiesta &r) { return installazione::in(r.installazione, {1012}); },
-         {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 4, 5) AND TB_ANAGRAFICA.COD_TIPO = 'C'"), true, {nonV}}},
-        {{1, 5}, [](const Richiesta &r) { return installazione::in(r.installazione, {1014}) && r.variante == QLatin1String("FC"); },
-         {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 5) AND TB_ANAGRAFICA.COD_TIPO = :GENERE"), false,
+        {{1, 5},
+         [](const Richiesta &r) { return installazione::in(r.installazione, {1012}); },
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 4, 5) AND TB_ANAGRAFICA.COD_TIPO = 'C'"),
+          true,
+          {nonV}}},
+        {{1, 5},
+         [](const Richiesta &r) {
+             return installazione::in(r.installazione, {1014}) && r.variante == QLatin1String("FC");
+         },
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 5) AND TB_ANAGRAFICA.COD_TIPO = :GENERE"),
+          false,
           {QStringLiteral("TB_DOCUMENTI.COD_VETTORE = 999")}}},
-        {{1, 5}, [](const Richiesta &r) { return installazione::in(r.installazione, {1014}); },
+        {{1, 5},
+         [](const Richiesta &r) { return installazione::in(r.installazione, {1014}); },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 5) AND TB_ANAGRAFICA.COD_TIPO = :GENERE")}},
-        {{1, 5}, [](const Richiesta &r) { return installazione::in(r.installazione, {1016}); },
+        {{1, 5},
+         [](const Richiesta &r) { return installazione::in(r.installazione, {1016}); },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 5, 4) AND TB_ANAGRAFICA.COD_TIPO = :GENERE")}},
-        {{1, 5}, [](const Richiesta &r) { return installazione::in(r.installazione, {1027}); },
+        {{1, 5},
+         [](const Richiesta &r) { return installazione::in(r.installazione, {1027}); },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 4, 21, 5) AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
-        {{1, 5}, [](const Richiesta &r) { return installazione::in(r.installazione, {1048}) && r.ditta == 1; },
+        {{1, 5},
+         [](const Richiesta &r) { return installazione::in(r.installazione, {1048}) && r.ditta == 1; },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO = :TIPO AND TB_ANAGRAFICA.COD_TIPO = 'C'"), true}},
-        {{1, 5}, [](const Richiesta &r) { return installazione::in(r.installazione, {1116}); },
+        {{1, 5},
+         [](const Richiesta &r) { return installazione::in(r.installazione, {1116}); },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 4, 5) AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
-        {{1, 5}, [](const Richiesta &r) { return r.pa && !installazione::in(r.installazione, {1048}); },
-         {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 4, 5) AND TB_ANAGRAFICA.COD_TIPO = 'C'"), true,
+        {{1, 5},
+         [](const Richiesta &r) { return r.pa && !installazione::in(r.installazione, {1048}); },
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 4, 5) AND TB_ANAGRAFICA.COD_TIPO = 'C'"),
+          true,
           {QStringLiteral("TB_DOCUMENTI.FLAG_PA = 1")}}},
-        {{1, 5}, [](const Richiesta &) { return true; },
+        {{1, 5},
+         [](const Richiesta &) { return true; },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 4, 5) AND TB_ANAGRAFICA.COD_TIPO = 'C'"), true}},
 
         // Credit notes and supplier returns (types 3 and 20 count type 3).
-        {{3, 20}, resaFornitore,
-         {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 3 AND TB_DOCUMENTI.RESA <> 0 AND TB_ANAGRAFICA.COD_TIPO = 'F'")}},
+        {{3, 20},
+         resaFornitore,
+         {QStringLiteral(
+             "TB_DOCUMENTI.COD_TIPO = 3 AND TB_DOCUMENTI.RESA <> 0 AND TB_ANAGRAFICA.COD_TIPO = 'F'")}},
         {{3, 20},
          [](const Richiesta &r) {
-             return installazione::in(r.installazione, {1016})
-                    && ((r.reso && r.genere == QLatin1String("F")) || venditaCliente(r));
+             return installazione::in(r.installazione, {1016}) &&
+                    ((r.reso && r.genere == QLatin1String("F")) || venditaCliente(r));
          },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 3 AND (TB_ANAGRAFICA.COD_TIPO = 'C' OR "
                          "(TB_ANAGRAFICA.COD_TIPO = 'F' AND TB_DOCUMENTI.RESA <> 0))")}},
         {{3, 20}, [](const Richiesta &r) { return installazione::in(r.installazione, {1016}); }, {}},
-        {{3, 20}, [](const Richiesta &r) { return venditaCliente(r) && installazione::in(r.installazione, {1012}); },
-         {tipo3Cliente41Fornitore, true, {QStringLiteral("TB_DOCUMENTI.CODICE <> 0"), nonV}}},
-        {{3, 20}, [](const Richiesta &r) { return venditaCliente(r) && installazione::in(r.installazione, {1070}); },
-         {tipo3Cliente41Fornitore, true,
-          {QStringLiteral("TB_DOCUMENTI.CODICE <> 0"), QStringLiteral("TB_DOCUMENTI.MOVIM_DATA >= #08/19/2009#"),
-           QStringLiteral("TB_DOCUMENTI.MOVIM_NUM_SUFFISSO = :SUFFISSO")}}},
-        {{3, 20}, [](const Richiesta &r) { return venditaCliente(r) && installazione::in(r.installazione, {1083}); },
-         {tipo3Cliente41Fornitore, true,
-          {QStringLiteral("TB_DOCUMENTI.CODICE <> 0"), QStringLiteral("TB_DOCUMENTI.MOVIM_NUM_SUFFISSO = '0'")}}},
-        {{3, 20}, venditaCliente, {tipo3Cliente41Fornitore, true, {QStringLiteral("TB_DOCUMENTI.CODICE <> 0")}}},
         {{3, 20},
-         [](const Richiesta &r) { return r.reso && r.genere == QLatin1String("C") && installazione::in(r.installazione, {1071, 1088}); },
-         {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 3 AND TB_DOCUMENTI.RESA <> 0 AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
+         [](const Richiesta &r) { return venditaCliente(r) && installazione::in(r.installazione, {1012}); },
+         {tipo3Cliente41Fornitore, true, {QStringLiteral("TB_DOCUMENTI.CODICE <> 0"), nonV}}},
+        {{3, 20},
+         [](const Richiesta &r) { return venditaCliente(r) && installazione::in(r.installazione, {1070}); },
+         {tipo3Cliente41Fornitore,
+          true,
+          {QStringLiteral("TB_DOCUMENTI.CODICE <> 0"),
+           QStringLiteral("TB_DOCUMENTI.MOVIM_DATA >= #08/19/2009#"),
+           QStringLiteral("TB_DOCUMENTI.MOVIM_NUM_SUFFISSO = :SUFFISSO")}}},
+        {{3, 20},
+         [](const Richiesta &r) { return venditaCliente(r) && installazione::in(r.installazione, {1083}); },
+         {tipo3Cliente41Fornitore,
+          true,
+          {QStringLiteral("TB_DOCUMENTI.CODICE <> 0"),
+           QStringLiteral("TB_DOCUMENTI.MOVIM_NUM_SUFFISSO = '0'")}}},
+        {{3, 20},
+         venditaCliente,
+         {tipo3Cliente41Fornitore, true, {QStringLiteral("TB_DOCUMENTI.CODICE <> 0")}}},
+        {{3, 20},
+         [](const Richiesta &r) {
+             return r.reso && r.genere == QLatin1String("C") &&
+                    installazione::in(r.installazione, {1071, 1088});
+         },
+         {QStringLiteral(
+             "TB_DOCUMENTI.COD_TIPO = 3 AND TB_DOCUMENTI.RESA <> 0 AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
 
         // Types with a series of their own.
-        {{4}, [](const Richiesta &) { return true; },
+        {{4},
+         [](const Richiesta &) { return true; },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 4 AND TB_ANAGRAFICA.COD_TIPO = :GENERE"), true}},
-        {{6}, [](const Richiesta &) { return true; },
+        {{6},
+         [](const Richiesta &) { return true; },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 6 AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
-        {{7}, [](const Richiesta &) { return true; },
+        {{7},
+         [](const Richiesta &) { return true; },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 7 AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
-        {{10}, [](const Richiesta &r) { return installazione::in(r.installazione, {1129}); },
-         {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 10 AND TB_ANAGRAFICA.COD_TIPO = :GENERE"), false,
+        {{10},
+         [](const Richiesta &r) { return installazione::in(r.installazione, {1129}); },
+         {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 10 AND TB_ANAGRAFICA.COD_TIPO = :GENERE"),
+          false,
           {QStringLiteral("TB_DOCUMENTI.COD_MAGAZZINO = :VARIANTE")}}},
-        {{10}, [](const Richiesta &) { return true; },
+        {{10},
+         [](const Richiesta &) { return true; },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 10 AND TB_ANAGRAFICA.COD_TIPO = :GENERE")}},
-        {{21}, [](const Richiesta &) { return true; },
+        {{21},
+         [](const Richiesta &) { return true; },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 21 AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
-        {{22}, [](const Richiesta &) { return true; },
+        {{22},
+         [](const Richiesta &) { return true; },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 22 AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
-        {{26}, [](const Richiesta &) { return true; },
+        {{26},
+         [](const Richiesta &) { return true; },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 26 AND TB_ANAGRAFICA.COD_TIPO = :GENERE")}},
-        {{30}, [](const Richiesta &) { return true; },
+        {{30},
+         [](const Richiesta &) { return true; },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 30 AND TB_ANAGRAFICA.COD_TIPO = :GENERE")}},
-        {{31, 33}, [](const Richiesta &) { return true; },
+        {{31, 33},
+         [](const Richiesta &) { return true; },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (31, 33) AND TB_ANAGRAFICA.COD_TIPO = :GENERE"), true}},
     };
     return serie;
@@ -141,7 +185,8 @@ const QList<Serie> &tabellaSerie()
 // Step 2: which series a type is numbered in, by installation.
 void mappaSerie(Richiesta &r)
 {
-    const bool serieProprie4e21 = installazione::in(r.installazione, {1001, 1006, 1014, 1027, 1029, 1058, 1061, 1065, 1066, 1060});
+    const bool serieProprie4e21 =
+        installazione::in(r.installazione, {1001, 1006, 1014, 1027, 1029, 1058, 1061, 1065, 1066, 1060});
     if (installazione::in(r.installazione, {1048})) {
         if (r.tipo == 4 && r.ditta == 2)
             r.tipo = 1;
@@ -193,10 +238,12 @@ QStringList condizioni(const Richiesta &r)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 // The next number of a request; a failing query is logged, then gives 0 or, when rilancia, raises.
-int numeroProtocollo(int tipo, const QString &genere, const QString &variante, bool reso, bool pa, bool rilancia)
+int numeroProtocollo(int tipo, const QString &genere, const QString &variante, bool reso, bool pa,
+                     bool rilancia)
 {
     CursoreAttesa cursore;
     Richiesta r{tipo, genere, variante, reso, pa, IMPOSTAZIONI.ZUPCOD, IMPOSTAZIONI.CODICEDITTA};
@@ -204,15 +251,20 @@ int numeroProtocollo(int tipo, const QString &genere, const QString &variante, b
     int numero = 0;
     if (numerato(r)) {
         QueryTempo q;
-        q->SQL << QStringLiteral("SELECT Max(IIf(TB_DOCUMENTI.MOVIM_NUM=\"\",0,Val(TB_DOCUMENTI.MOVIM_NUM)))+1 AS VALORE ")
-               << QStringLiteral("FROM TB_ANAGRAFICA INNER JOIN TB_DOCUMENTI ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG ");
+        q->SQL
+            << QStringLiteral(
+                   "SELECT Max(IIf(TB_DOCUMENTI.MOVIM_NUM=\"\",0,Val(TB_DOCUMENTI.MOVIM_NUM)))+1 AS VALORE ")
+            << QStringLiteral("FROM TB_ANAGRAFICA INNER JOIN TB_DOCUMENTI ON TB_ANAGRAFICA.CODICE = "
+                              "TB_DOCUMENTI.COD_ANAG ");
         const QStringList righe = condizioni(r);
         for (int i = 0; i < righe.size(); ++i)
-            q->SQL << (i == 0 ? QStringLiteral("WHERE (") : QStringLiteral("AND (")) + righe.at(i) + QStringLiteral(") ");
+            q->SQL << (i == 0 ? QStringLiteral("WHERE (") : QStringLiteral("AND (")) + righe.at(i) +
+                          QStringLiteral(") ");
         q->SetParam(QStringLiteral("GENERE"), r.genere);
         q->SetParam(QStringLiteral("TIPO"), r.tipo);
         q->SetParam(QStringLiteral("VARIANTE"), r.variante);
-        q->SetParam(QStringLiteral("ANNO"), QString::number(IMPOSTAZIONI.ANNO_CORRENTE).rightJustified(4, QLatin1Char('0')));
+        q->SetParam(QStringLiteral("ANNO"),
+                    QString::number(IMPOSTAZIONI.ANNO_CORRENTE).rightJustified(4, QLatin1Char('0')));
         q->SetParam(QStringLiteral("DITTA"), r.ditta);
         try {
             if (installazione::in(r.installazione, {1070}))
@@ -227,14 +279,15 @@ int numeroProtocollo(int tipo, const QString &genere, const QString &variante, b
             numero = 0;
         }
     }
-    SCRIVI_LOG(QStringLiteral(" N° PROTOCOLLO : ") + QString::number(numero) + QStringLiteral(" COD_TIPO : ")
-                   + QString::number(r.tipo),
+    SCRIVI_LOG(QStringLiteral(" N° PROTOCOLLO : ") + QString::number(numero) +
+                   QStringLiteral(" COD_TIPO : ") + QString::number(r.tipo),
                QStringLiteral(".log"));
     return numero;
 }
 
 // Runs scrivi with a number computed under a lock, in the transaction of the main database.
-int scriviSottoBlocco(const QString &serie, const std::function<int()> &calcola, const std::function<void(int)> &scrivi)
+int scriviSottoBlocco(const QString &serie, const std::function<int()> &calcola,
+                      const std::function<void(int)> &scrivi)
 {
     db::Database &db = db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
     db::Transaction transazione(db, db::TransactionMode::Numbering);
@@ -259,8 +312,8 @@ int SCRIVI_DOCUMENTO_NUMERATO(const RichiestaNumero &richiesta, const std::funct
     return scriviSottoBlocco(
         QStringLiteral("TB_DOCUMENTI.MOVIM_NUM"),
         [&] {
-            return numeroProtocollo(richiesta.tipo, richiesta.genere, richiesta.variante, richiesta.reso, richiesta.pa,
-                                    true);
+            return numeroProtocollo(richiesta.tipo, richiesta.genere, richiesta.variante, richiesta.reso,
+                                    richiesta.pa, true);
         },
         scrivi);
 }
@@ -268,8 +321,9 @@ int SCRIVI_DOCUMENTO_NUMERATO(const RichiestaNumero &richiesta, const std::funct
 int SCRIVI_CON_PROGRESSIVO(const QString &tabella, const QString &campo, const QString &condizione,
                            const std::function<void(int progressivo)> &scrivi)
 {
-    return scriviSottoBlocco(tabella + QLatin1Char('.') + campo,
-                             [&] { return CALCOLA_PROSSIMO_PROGRESSIVO(tabella, campo, condizione); }, scrivi);
+    return scriviSottoBlocco(
+        tabella + QLatin1Char('.') + campo,
+        [&] { return CALCOLA_PROSSIMO_PROGRESSIVO(tabella, campo, condizione); }, scrivi);
 }
 
 int CALCOLA_PROSSIMO_PROGRESSIVO(const QString &tabella, const QString &campo, const QString &condizione)
@@ -277,9 +331,9 @@ int CALCOLA_PROSSIMO_PROGRESSIVO(const QString &tabella, const QString &campo, c
     QueryTempo q;
     q->SQL << QStringLiteral("SELECT ") + campo << QStringLiteral("FROM ") + tabella;
     if (!condizione.isEmpty())
-        q->SQL << QStringLiteral("WHERE ") + condizione + QStringLiteral(" and DATA_MOVIMENTO>=#01/01/")
-                      + QString::number(IMPOSTAZIONI.ANNO_CORRENTE).rightJustified(4, QLatin1Char('0'))
-                      + QLatin1Char('#');
+        q->SQL << QStringLiteral("WHERE ") + condizione + QStringLiteral(" and DATA_MOVIMENTO>=#01/01/") +
+                      QString::number(IMPOSTAZIONI.ANNO_CORRENTE).rightJustified(4, QLatin1Char('0')) +
+                      QLatin1Char('#');
     q->SQL << QStringLiteral("ORDER BY ") + campo + QStringLiteral(" DESC");
     OPEN_SQL(*q);
     if (q->IsEmpty())

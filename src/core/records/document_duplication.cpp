@@ -1,20 +1,21 @@
 #include "core/records/document_duplication.h"
 
+#include "core/base/log.h"
+#include "core/data/temporary_query.h"
 #include "core/records/codes.h"
 #include "core/records/field_copy.h"
-#include "core/data/temporary_query.h"
-#include "core/base/log.h"
 
 #include <QDateTime>
 
-namespace {
+namespace
+{
 
 // Header columns the copy keeps; the others take their defaults.
-const char *const kColonneTestata[] = {
-    "COD_TIPO",      "COD_ANAG",    "COD_AGENTE",        "COD_DITTA",
-    "COD_DESTMERCE", "IVA_ICLESC",  "CODICE_LISTINO",    "ESPORTA",
-    "COD_TESTOSTANDARD", "AGGIUNTA_IVA", "COD_PAGAMENTO", "COD_IVA_SP_TRASPORTO",
-    "COD_IVA_SP_INCASSO"};
+const char *const kColonneTestata[] = {"COD_TIPO",          "COD_ANAG",      "COD_AGENTE",
+                                       "COD_DITTA",         "COD_DESTMERCE", "IVA_ICLESC",
+                                       "CODICE_LISTINO",    "ESPORTA",       "COD_TESTOSTANDARD",
+                                       "AGGIUNTA_IVA",      "COD_PAGAMENTO", "COD_IVA_SP_TRASPORTO",
+                                       "COD_IVA_SP_INCASSO"};
 
 // The header of the copy, posted; returns its code (a fresh one when the first was taken). A
 // next-year copy gets the number given, a same-year copy the original's number with its code.
@@ -27,7 +28,9 @@ int inserisciTestata(db::Query &sorgente, bool annoSuccessivo, int numeroNuovo)
     testata->Open();
     const QString numero = sorgente.FieldByName(QStringLiteral("MOVIM_NUM")).AsString();
     // Same year: the number carries the code, also when a taken code is replaced on posting.
-    auto numeroConCodice = [numero](int codice) { return numero + QStringLiteral(" :") + QString::number(codice); };
+    auto numeroConCodice = [numero](int codice) {
+        return numero + QStringLiteral(" :") + QString::number(codice);
+    };
     testata->OnPostError = [nuovoCodice = nuovoCodiceSeDuplicato(tabella), numeroConCodice,
                             annoSuccessivo](db::DataSet &ds, const db::DbError &errore) {
         const db::PostErrorAction azione = nuovoCodice(ds, errore);
@@ -48,10 +51,12 @@ int inserisciTestata(db::Query &sorgente, bool annoSuccessivo, int numeroNuovo)
     const QDateTime data = sorgente.FieldByName(QStringLiteral("MOVIM_DATA")).AsDateTime();
     if (annoSuccessivo) {
         testata->FieldByName(QStringLiteral("MOVIM_NUM")).SetAsString(QString::number(numeroNuovo));
-        testata->FieldByName(QStringLiteral("MOVIM_DATA")).SetValue(data.isValid() ? QVariant(data.addYears(1)) : QVariant());
+        testata->FieldByName(QStringLiteral("MOVIM_DATA"))
+            .SetValue(data.isValid() ? QVariant(data.addYears(1)) : QVariant());
     } else {
         testata->FieldByName(QStringLiteral("MOVIM_NUM")).SetAsString(numeroConCodice(codice));
-        testata->FieldByName(QStringLiteral("MOVIM_DATA")).SetValue(sorgente.FieldByName(QStringLiteral("MOVIM_DATA")).Value());
+        testata->FieldByName(QStringLiteral("MOVIM_DATA"))
+            .SetValue(sorgente.FieldByName(QStringLiteral("MOVIM_DATA")).Value());
     }
     testata->FieldByName(QStringLiteral("STATO_STAMPA")).SetAsInteger(0);
     testata->FieldByName(QStringLiteral("QUADRATURA")).SetAsInteger(0);
@@ -62,7 +67,8 @@ int inserisciTestata(db::Query &sorgente, bool annoSuccessivo, int numeroNuovo)
 void copiaRighe(db::Query &righe, int nuovoCodice)
 {
     QueryTempo copia(QStringLiteral("ARCHIVIO_DATI"), true);
-    copia->SQL << QStringLiteral("SELECT * FROM TB_MOVIMENTO") << QStringLiteral("WHERE COD_DOCUMENTO = :CODICE");
+    copia->SQL << QStringLiteral("SELECT * FROM TB_MOVIMENTO")
+               << QStringLiteral("WHERE COD_DOCUMENTO = :CODICE");
     copia->SetParam(QStringLiteral("CODICE"), nuovoCodice);
     copia->Open();
     for (righe.First(); !righe.Eof(); righe.Next()) {
@@ -82,8 +88,8 @@ int DUPLICA_DOCUMENTO(int codice, bool annoSuccessivo)
     QueryTempo testata;
     QueryTempo righe;
     const QString chiave = QString::number(codice);
-    if (Q_SELEZIONE(*testata, QStringLiteral("TB_DOCUMENTI"), QStringLiteral("CODICE=") + chiave)
-        && Q_SELEZIONE(*righe, QStringLiteral("TB_MOVIMENTO"), QStringLiteral("COD_DOCUMENTO=") + chiave)) {
+    if (Q_SELEZIONE(*testata, QStringLiteral("TB_DOCUMENTI"), QStringLiteral("CODICE=") + chiave) &&
+        Q_SELEZIONE(*righe, QStringLiteral("TB_MOVIMENTO"), QStringLiteral("COD_DOCUMENTO=") + chiave)) {
         // Header and lines in one transaction; a next-year copy is numbered inside it.
         const auto scrivi = [&](int numero) {
             nuovo = inserisciTestata(*testata, annoSuccessivo, numero);
@@ -100,8 +106,8 @@ int DUPLICA_DOCUMENTO(int codice, bool annoSuccessivo)
             transazione.commit();
         }
     }
-    SCRIVI_LOG(QStringLiteral("Duplicazione documento dal cod. ") + chiave + QStringLiteral(" al cod.")
-                   + QString::number(nuovo),
+    SCRIVI_LOG(QStringLiteral("Duplicazione documento dal cod. ") + chiave + QStringLiteral(" al cod.") +
+                   QString::number(nuovo),
                QStringLiteral(".log"));
     return nuovo;
 }

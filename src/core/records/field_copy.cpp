@@ -33,6 +33,7 @@ void COPIA_CAMPO_PER_TIPO(db::DataSet &destinazione, const db::Field &sorgente, 
         campo.SetAsDateTime(sorgente.AsDateTime());
         break;
     default:
-        NOTIFICA().information(QStringLiteral("Valore non Decodificato : [") + sorgente.FieldName() + QLatin1Char(']'));
+        NOTIFICA().information(QStringLiteral("Valore non Decodificato : [") + sorgente.FieldName() +
+                               QLatin1Char(']'));
     }
 }

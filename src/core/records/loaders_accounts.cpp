@@ -2,11 +2,12 @@
 
 #include "core/records/loaders_accounts.h"
 #include "core/base/installation.h"
-#include "core/records/loaders_lookups.h"
-#include "core/records/loaders_fields.h"
 #include "core/base/settings.h"
+#include "core/records/loaders_fields.h"
+#include "core/records/loaders_lookups.h"
 
-namespace {
+namespace
+{
 
 // The birth date column as short date text; empty when it cannot be read.
 QString dataNascita(const RigaLetta &riga)
@@ -157,7 +158,8 @@ void CARICA_RECORD_PA_DA_DATABASE(int codice, bool daAnagrafica, RECORD_PA &reco
     QueryTempo q;
     if (daAnagrafica) {
         if (Q_SELEZIONE_CON_VALORI(*q, QStringLiteral("TB_ANAGRAFICA_PARAMETRI"),
-                                   QStringLiteral("COD_ANAGRAFICA=:CODICE"), {{QStringLiteral("CODICE"), codice}})) {
+                                   QStringLiteral("COD_ANAGRAFICA=:CODICE"),
+                                   {{QStringLiteral("CODICE"), codice}})) {
             const RigaLetta riga(*q);
             r.COD_ANAGRAFICA = riga.intero(QStringLiteral("COD_ANAGRAFICA"));
             for (; !q->Eof(); q->Next()) {
@@ -175,7 +177,8 @@ void CARICA_RECORD_PA_DA_DATABASE(int codice, bool daAnagrafica, RECORD_PA &reco
                     r.COD_DOCUMENTO = valore.trimmed().toInt();
             }
         }
-    } else if (Q_SELEZIONE_CON_VALORI(*q, QStringLiteral("TB_DOCUMENTI_ORDINI"), QStringLiteral("COD_DOCUMENTO=:CODICE"),
+    } else if (Q_SELEZIONE_CON_VALORI(*q, QStringLiteral("TB_DOCUMENTI_ORDINI"),
+                                      QStringLiteral("COD_DOCUMENTO=:CODICE"),
                                       {{QStringLiteral("CODICE"), codice}})) {
         const RigaLetta riga(*q);
         r.CUP = riga.testo(QStringLiteral("CUP"));

@@ -2,13 +2,14 @@
 
 #include "core/records/loaders_articles.h"
 #include "core/base/installation.h"
-#include "core/records/loaders_lookups.h"
-#include "core/records/loaders_fields.h"
 #include "core/base/settings.h"
+#include "core/records/loaders_fields.h"
+#include "core/records/loaders_lookups.h"
 
 #include <functional>
 
-namespace {
+namespace
+{
 
 void leggiDescrizioniCommerciali(const RigaLetta &riga, SCH_ARTICOLO &r)
 {
@@ -62,7 +63,9 @@ const QList<CampiInstallazione> &campiPerInstallazione()
              r.COD_COLORE = riga.intero(QStringLiteral("COD_COLORE"));
          }},
         {{1111},
-         [](const RigaLetta &riga, SCH_ARTICOLO &r, bool) { r.VITA_PRODOTTO = riga.testo(QStringLiteral("VITA_PRODOTTO")); }},
+         [](const RigaLetta &riga, SCH_ARTICOLO &r, bool) {
+             r.VITA_PRODOTTO = riga.testo(QStringLiteral("VITA_PRODOTTO"));
+         }},
         {{1118},
          [](const RigaLetta &riga, SCH_ARTICOLO &r, bool) {
              leggiDescrizioniCommerciali(riga, r);
@@ -72,7 +75,9 @@ const QList<CampiInstallazione> &campiPerInstallazione()
              r.CODICE_CARTONE_ACQ = riga.intero(QStringLiteral("CODICE_CARTONE_ACQ"));
          }},
         {{1129, 1131},
-         [](const RigaLetta &riga, SCH_ARTICOLO &r, bool) { r.QTA_CARTONE = riga.intero(QStringLiteral("QTA_CARTONE")); }},
+         [](const RigaLetta &riga, SCH_ARTICOLO &r, bool) {
+             r.QTA_CARTONE = riga.intero(QStringLiteral("QTA_CARTONE"));
+         }},
     };
     return tabella;
 }

@@ -2,10 +2,11 @@
 
 #include "core/records/loaders_documents.h"
 #include "core/records/loaders_accounts.h"
-#include "core/records/loaders_lookups.h"
 #include "core/records/loaders_fields.h"
+#include "core/records/loaders_lookups.h"
 
-namespace {
+namespace
+{
 
 // "<type>, " when the type has a description, then "n° <number> del <dd/mm/yyyy>".
 QString titolo(const QString &tipo, const QString &numero, const QDateTime &data)
@@ -13,7 +14,8 @@ QString titolo(const QString &tipo, const QString &numero, const QDateTime &data
     QString t;
     if (!tipo.isEmpty())
         t = tipo + QStringLiteral(", ");
-    return t + QStringLiteral("n° ") + numero + QStringLiteral(" del ") + data.toString(QStringLiteral("dd/MM/yyyy"));
+    return t + QStringLiteral("n° ") + numero + QStringLiteral(" del ") +
+           data.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 // The last of the three transport-means flags that is set.
@@ -127,9 +129,10 @@ void CARICA_SCHEDARIO_DA_DATASET(db::DataSet &dataSet, bool correlati, SCH_SCHED
     r.DAREAVERE = riga.intero(QStringLiteral("DAREAVERE"));
 
     QueryTempo q;
-    if (Q_SELEZIONE_CON_VALORI(*q, QStringLiteral("TB_DOCUMENTI_ORDINI"),
-                               QStringLiteral("COD_DOCUMENTO=:DOCUMENTO AND COD_ANAGRAFICA= :ANAGRAFICA"),
-                               {{QStringLiteral("DOCUMENTO"), r.COD_DOCUMENTO}, {QStringLiteral("ANAGRAFICA"), r.ANAGRAFICA}}))
+    if (Q_SELEZIONE_CON_VALORI(
+            *q, QStringLiteral("TB_DOCUMENTI_ORDINI"),
+            QStringLiteral("COD_DOCUMENTO=:DOCUMENTO AND COD_ANAGRAFICA= :ANAGRAFICA"),
+            {{QStringLiteral("DOCUMENTO"), r.COD_DOCUMENTO}, {QStringLiteral("ANAGRAFICA"), r.ANAGRAFICA}}))
         r.ESIGIBILITAIVA = RigaLetta(*q).testoPulito(QStringLiteral("ESIGIBILITAIVA")).left(1);
     r.TITOLO = titolo(r.TIPO_DOC.DESCRIZONE, r.NUM_MOVIMENTO, r.DATA_MOVIMENTO);
     r.ESPORTA_SDI = riga.intero(QStringLiteral("ESPORTA_SDI"));

@@ -9,7 +9,7 @@
 
 class RigaLetta
 {
-public:
+  public:
     explicit RigaLetta(db::DataSet &dataSet) : m_ds(dataSet) {}
 
     QString testo(const QString &campo) const { return leggi(campo, &db::Field::AsString, QString()); }
@@ -19,7 +19,7 @@ public:
     bool booleano(const QString &campo) const { return leggi(campo, &db::Field::AsBoolean, false); }
     QDateTime data(const QString &campo) const { return leggi(campo, &db::Field::AsDateTime, QDateTime()); }
 
-private:
+  private:
     template <class T> T leggi(const QString &campo, T (db::Field::*lettura)() const, T vuoto) const
     {
         const int i = m_ds.FieldIndex(campo);
@@ -37,7 +37,8 @@ void tracciaCaricamento(const QString &routine, int codice, const QString &descr
 // Q_SELEZIONE of the row of tabella whose CODICE is codice.
 inline bool selezionaPerCodice(db::Query &query, const QString &tabella, int codice)
 {
-    return Q_SELEZIONE_CON_VALORI(query, tabella, QStringLiteral("CODICE=:CODICE"), {{QStringLiteral("CODICE"), codice}});
+    return Q_SELEZIONE_CON_VALORI(query, tabella, QStringLiteral("CODICE=:CODICE"),
+                                  {{QStringLiteral("CODICE"), codice}});
 }
 
 // Reads the row of tabella whose CODICE is codice on a temporary query and hands it to copia;

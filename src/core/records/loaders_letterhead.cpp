@@ -3,15 +3,16 @@
 
 #include "core/records/loaders_letterhead.h"
 #include "core/base/installation.h"
-#include "core/records/loaders_fields.h"
 #include "core/base/settings.h"
+#include "core/records/loaders_fields.h"
 
-namespace {
+namespace
+{
 
 const QStringList colonneComposte{
-    QStringLiteral("FINDIRIZZO"),      QStringLiteral("FISC_02"),         QStringLiteral("S_TEL"),
-    QStringLiteral("S_FAX"),           QStringLiteral("S_TFX"),           QStringLiteral("EMAIL"),
-    QStringLiteral("P_PIVA"),          QStringLiteral("P_CF"),            QStringLiteral("FINDIRIZZO_RIGA"),
+    QStringLiteral("FINDIRIZZO"),      QStringLiteral("FISC_02"),   QStringLiteral("S_TEL"),
+    QStringLiteral("S_FAX"),           QStringLiteral("S_TFX"),     QStringLiteral("EMAIL"),
+    QStringLiteral("P_PIVA"),          QStringLiteral("P_CF"),      QStringLiteral("FINDIRIZZO_RIGA"),
     QStringLiteral("RAGSOC_COMPLETA"), QStringLiteral("HTTP_SITO"),
 };
 
@@ -29,9 +30,11 @@ void componiIntestazione(db::DataSet &ds)
     const QString cf = riga.testo(QStringLiteral("CF"));
     const QString ragsoc2 = riga.testo(QStringLiteral("RAGSOC2"));
 
-    const QString indirizzo = riga.testo(QStringLiteral("FISC_VIA")) + QLatin1Char(' ') + riga.testo(QStringLiteral("FISC_NCIV"));
-    const QString localita = riga.testo(QStringLiteral("FISC_CAP")) + QLatin1Char(' ') + riga.testo(QStringLiteral("FISC_LOCALITA"))
-                             + QStringLiteral(" (") + riga.testo(QStringLiteral("FISC_PROV")) + QLatin1Char(')');
+    const QString indirizzo =
+        riga.testo(QStringLiteral("FISC_VIA")) + QLatin1Char(' ') + riga.testo(QStringLiteral("FISC_NCIV"));
+    const QString localita = riga.testo(QStringLiteral("FISC_CAP")) + QLatin1Char(' ') +
+                             riga.testo(QStringLiteral("FISC_LOCALITA")) + QStringLiteral(" (") +
+                             riga.testo(QStringLiteral("FISC_PROV")) + QLatin1Char(')');
     QString partitaIva = prefissoSePieno(QStringLiteral("P.IVA : "), piva);
     QString codiceFiscale;
     if (installazione::in({1076})) {
@@ -65,12 +68,13 @@ bool APRI_QUERY_DITTA(db::Query &query, int ditta)
 {
     query.Close();
     query.SQL.clear();
-    query.SQL << QStringLiteral("SELECT CODICE, RAGSOC, COGNOME, NOME, NUMERAZIONE, MERCE_VIA, MERCE_NCIV, MERCE_LOCALITA, "
-                                "MERCE_PROV, TEL, FAX, E_MAIL, CELLULARE, FISC_PROV, E_MAIL_PEC, CF, ZUPCOD, RAGSOC2, "
-                                "NCCIAA, LOGO, BANCA01, BANCA02, PIVA, NTRIBUNALE, ")
-              << QStringLiteral("FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, SITO")
-              << QStringLiteral("FROM TB_DITTA")
-              << QStringLiteral("WHERE CODICE=:DITTA");
+    query.SQL
+        << QStringLiteral(
+               "SELECT CODICE, RAGSOC, COGNOME, NOME, NUMERAZIONE, MERCE_VIA, MERCE_NCIV, MERCE_LOCALITA, "
+               "MERCE_PROV, TEL, FAX, E_MAIL, CELLULARE, FISC_PROV, E_MAIL_PEC, CF, ZUPCOD, RAGSOC2, "
+               "NCCIAA, LOGO, BANCA01, BANCA02, PIVA, NTRIBUNALE, ")
+        << QStringLiteral("FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, SITO")
+        << QStringLiteral("FROM TB_DITTA") << QStringLiteral("WHERE CODICE=:DITTA");
     query.SetParam(QStringLiteral("DITTA"), ditta);
     // Declared once per query: the query is reopened at every company switch.
     if (!query.property("zup_intestazione").toBool()) {

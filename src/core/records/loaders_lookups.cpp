@@ -2,9 +2,9 @@
 
 #include "core/records/loaders_lookups.h"
 #include "core/base/installation.h"
-#include "core/records/loaders_fields.h"
 #include "core/base/log.h"
 #include "core/base/settings.h"
+#include "core/records/loaders_fields.h"
 
 #include <QCoreApplication>
 
@@ -12,8 +12,8 @@ void tracciaCaricamento(const QString &routine, int codice, const QString &descr
 {
     if (IMPOSTAZIONI.UTENTE_CORRENTE.toUpper() != QLatin1String("ADMIN"))
         return;
-    SCRIVI_LOG(QStringLiteral(" [U_COMUNE_02].") + routine + QLatin1Char(' ') + QString::number(codice)
-                   + QStringLiteral(" :") + descrizione,
+    SCRIVI_LOG(QStringLiteral(" [U_COMUNE_02].") + routine + QLatin1Char(' ') + QString::number(codice) +
+                   QStringLiteral(" :") + descrizione,
                QStringLiteral(".adm"));
 }
 
@@ -60,7 +60,8 @@ void CARICA_RECORD_PAGAMENTI_DA_DATABASE(int codice, RECORD_PAGAMENTI &record)
                                {{QStringLiteral("CODICE"), r.CODICE}})) {
         const RigaLetta riga(*q);
         for (; !q->Eof(); q->Next())
-            r.GIORNI.append({riga.intero(QStringLiteral("COD_PAGAMENTO")), riga.intero(QStringLiteral("GIORNI"))});
+            r.GIORNI.append(
+                {riga.intero(QStringLiteral("COD_PAGAMENTO")), riga.intero(QStringLiteral("GIORNI"))});
     }
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -1,9 +1,9 @@
 #include "core/records/ordered_quantity.h"
 
 #include "core/base/installation.h"
-#include "core/data/sql_query.h"
-#include "core/data/sql_dialects.h"
 #include "core/base/settings.h"
+#include "core/data/sql_dialects.h"
+#include "core/data/sql_query.h"
 
 double CALCOLA_QTA_ORDINATA_CLIENTI(db::Query &query, int articolo)
 {
@@ -11,13 +11,16 @@ double CALCOLA_QTA_ORDINATA_CLIENTI(db::Query &query, int articolo)
         query.Close();
     query.SQL.clear();
     query.ClearParams();
-    query.SQL << QStringLiteral("SELECT Sum(TB_MOVIMENTO.QTA) AS TOT_QTA, TB_DOCUMENTI.COD_TIPO, TB_MOVIMENTO.TIPO ")
-              << QStringLiteral("FROM (TB_ANAGRAFICA INNER JOIN TB_DOCUMENTI ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG) "
-                                "INNER JOIN TB_MOVIMENTO ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO ")
-              << QStringLiteral("WHERE TB_MOVIMENTO.COD_ARTICOLO = :ARTICOLO AND TB_MOVIMENTO.TIPO = 'O' "
-                                "AND TB_DOCUMENTI.COD_TIPO = 10 AND TB_DOCUMENTI.FLAG_STATO >= 0 "
-                                "AND TB_DOCUMENTI.FLAG_STATO <= 2 AND TB_ANAGRAFICA.COD_TIPO = 'C' "
-                                "AND TB_MOVIMENTO.STATO = 0 AND TB_DOCUMENTI.QUADRATURA <> 11 ");
+    query.SQL
+        << QStringLiteral(
+               "SELECT Sum(TB_MOVIMENTO.QTA) AS TOT_QTA, TB_DOCUMENTI.COD_TIPO, TB_MOVIMENTO.TIPO ")
+        << QStringLiteral(
+               "FROM (TB_ANAGRAFICA INNER JOIN TB_DOCUMENTI ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG) "
+               "INNER JOIN TB_MOVIMENTO ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO ")
+        << QStringLiteral("WHERE TB_MOVIMENTO.COD_ARTICOLO = :ARTICOLO AND TB_MOVIMENTO.TIPO = 'O' "
+                          "AND TB_DOCUMENTI.COD_TIPO = 10 AND TB_DOCUMENTI.FLAG_STATO >= 0 "
+                          "AND TB_DOCUMENTI.FLAG_STATO <= 2 AND TB_ANAGRAFICA.COD_TIPO = 'C' "
+                          "AND TB_MOVIMENTO.STATO = 0 AND TB_DOCUMENTI.QUADRATURA <> 11 ");
     query.SetParam(QStringLiteral("ARTICOLO"), articolo);
     if (installazione::in({1061})) {
         QString data;

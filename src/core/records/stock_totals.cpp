@@ -1,17 +1,18 @@
 #include "core/records/stock_totals.h"
 
 #include "core/base/installation.h"
-#include "core/services/amounts.h"
-#include "core/records/ordered_quantity.h"
-#include "core/records/loaders_articles.h"
-#include "core/records/loaders_lookups.h"
 #include "core/base/settings.h"
 #include "core/data/sql_query.h"
+#include "core/records/loaders_articles.h"
+#include "core/records/loaders_lookups.h"
+#include "core/records/ordered_quantity.h"
+#include "core/services/amounts.h"
 #include "platform/dates/dates.h"
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 struct QueryTemporanea {
     db::Query *q = CREA_QUERY_TEMPO(QStringLiteral("ARCHIVIO_DATI"), false);
@@ -34,11 +35,13 @@ void condizioneDate(db::Query &q, const QString &campo, const QDate &dal, const 
         q.SetParam(QStringLiteral("DAL"), dal);
         q.SetParam(QStringLiteral("AL"), al);
     } else if (dal.isValid() && al.isValid()) {
-        q.SQL << QStringLiteral(" AND ( ") + campo + QStringLiteral(" > :DAL AND ") + campo + QStringLiteral(" <= :AL ) ");
+        q.SQL << QStringLiteral(" AND ( ") + campo + QStringLiteral(" > :DAL AND ") + campo +
+                     QStringLiteral(" <= :AL ) ");
         q.SetParam(QStringLiteral("DAL"), dal);
         q.SetParam(QStringLiteral("AL"), al);
     } else if (dal.isValid()) {
-        q.SQL << QStringLiteral("AND ") + campo + (dalIncluso ? QStringLiteral(" >= :DAL") : QStringLiteral(" > :DAL"));
+        q.SQL << QStringLiteral("AND ") + campo +
+                     (dalIncluso ? QStringLiteral(" >= :DAL") : QStringLiteral(" > :DAL"));
         q.SetParam(QStringLiteral("DAL"), dal);
     } else if (al.isValid()) {
         q.SQL << QStringLiteral("AND ") + campo + QStringLiteral(" <= :AL");
@@ -48,7 +51,8 @@ void condizioneDate(db::Query &q, const QString &campo, const QDate &dal, const 
 
 } // namespace
 
-double CALCOLA_GIACENZA(SCH_ARTICOLO &articolo, const QString &dataInventario, const QString &dataFine, bool &trovato)
+double CALCOLA_GIACENZA(SCH_ARTICOLO &articolo, const QString &dataInventario, const QString &dataFine,
+                        bool &trovato)
 {
     trovato = false;
     QString data = dataInventario;
@@ -73,8 +77,8 @@ double CALCOLA_GIACENZA(SCH_ARTICOLO &articolo, const QString &dataInventario, c
         q->Close();
         q->ClearParams();
         q->SQL.clear();
-        q->SQL << QStringLiteral("SELECT QTA_PRESENTE, DATA_INVENTARIO") << QStringLiteral("FROM TB_INVENTARI")
-               << QStringLiteral("WHERE COD_ARTICOLO=:ART");
+        q->SQL << QStringLiteral("SELECT QTA_PRESENTE, DATA_INVENTARIO")
+               << QStringLiteral("FROM TB_INVENTARI") << QStringLiteral("WHERE COD_ARTICOLO=:ART");
         q->SetParam(QStringLiteral("ART"), articolo.CODICE);
         if (perDitta) {
             q->SQL << QStringLiteral("AND COD_DITTA=:DITTA");
@@ -107,8 +111,8 @@ double CALCOLA_GIACENZA(SCH_ARTICOLO &articolo, const QString &dataInventario, c
     q->Close();
     q->ClearParams();
     q->SQL.clear();
-    q->SQL << QStringLiteral("SELECT COD_ARTICOLO , SUM(QTA) AS TOTALEQTA ") << QStringLiteral("FROM TB_VENDETTAGLIO ")
-           << QStringLiteral("WHERE COD_ARTICOLO=:ART");
+    q->SQL << QStringLiteral("SELECT COD_ARTICOLO , SUM(QTA) AS TOTALEQTA ")
+           << QStringLiteral("FROM TB_VENDETTAGLIO ") << QStringLiteral("WHERE COD_ARTICOLO=:ART");
     q->SetParam(QStringLiteral("ART"), articolo.CODICE);
     condizioneDate(*q, QStringLiteral("TB_VENDETTAGLIO.DATA"), dal, al, true);
     q->SQL << QStringLiteral("GROUP BY COD_ARTICOLO");
@@ -122,8 +126,10 @@ double CALCOLA_GIACENZA(SCH_ARTICOLO &articolo, const QString &dataInventario, c
     q->Close();
     q->ClearParams();
     q->SQL.clear();
-    q->SQL << QStringLiteral("SELECT Sum(TB_MOVIMENTO.QTA) AS TOT_QTA, TB_DOCUMENTI.COD_TIPO, TB_MOVIMENTO.TIPO ")
-           << QStringLiteral("FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO ")
+    q->SQL << QStringLiteral(
+                  "SELECT Sum(TB_MOVIMENTO.QTA) AS TOT_QTA, TB_DOCUMENTI.COD_TIPO, TB_MOVIMENTO.TIPO ")
+           << QStringLiteral("FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO ON TB_DOCUMENTI.CODICE = "
+                             "TB_MOVIMENTO.COD_DOCUMENTO ")
            << QStringLiteral("WHERE TB_MOVIMENTO.COD_ARTICOLO=:ART ");
     q->SetParam(QStringLiteral("ART"), articolo.CODICE);
     condizioneDate(*q, QStringLiteral("TB_DOCUMENTI.MOVIM_DATA"), dal, al, false);
@@ -131,7 +137,8 @@ double CALCOLA_GIACENZA(SCH_ARTICOLO &articolo, const QString &dataInventario, c
         q->SQL << QStringLiteral("AND TB_DOCUMENTI.COD_DITTA=:DITTA");
         q->SetParam(QStringLiteral("DITTA"), IMPOSTAZIONI.CODICEDITTA);
     }
-    q->SQL << QStringLiteral("GROUP BY TB_DOCUMENTI.COD_TIPO, TB_MOVIMENTO.TIPO") << QStringLiteral("ORDER BY TB_MOVIMENTO.TIPO");
+    q->SQL << QStringLiteral("GROUP BY TB_DOCUMENTI.COD_TIPO, TB_MOVIMENTO.TIPO")
+           << QStringLiteral("ORDER BY TB_MOVIMENTO.TIPO");
     OPEN_SQL(*q);
     for (; !q->Eof(); q->Next()) {
         trovato = true;
@@ -166,7 +173,8 @@ bool CALCOLA_TOTALI_ARTICOLO(int articolo, const QString &condizione, bool conRe
     q->SQL << QStringLiteral("SELECT TB_VENDETTAGLIO.COD_ARTICOLO, Sum(TB_VENDETTAGLIO.QTA) AS SommaDiQTA, "
                              "Sum(TB_VENDETTAGLIO.QTA * TB_VENDETTAGLIO.PREZZO) AS TPREZZO ")
            << QStringLiteral("FROM TB_VENDETTAGLIO ")
-           << QStringLiteral("WHERE TB_VENDETTAGLIO.COD_ARTICOLO=:ART AND ") + periodo(QStringLiteral("TB_VENDETTAGLIO.DATA"))
+           << QStringLiteral("WHERE TB_VENDETTAGLIO.COD_ARTICOLO=:ART AND ") +
+                  periodo(QStringLiteral("TB_VENDETTAGLIO.DATA"))
            << QStringLiteral("GROUP BY TB_VENDETTAGLIO.COD_ARTICOLO ");
     q->SetParam(QStringLiteral("ART"), articolo);
     q->Open();
@@ -176,27 +184,33 @@ bool CALCOLA_TOTALI_ARTICOLO(int articolo, const QString &condizione, bool conRe
         trovato = true;
     }
 
-    const QString filtro = (condizione.isEmpty() ? QString() : condizione + QStringLiteral(" AND "))
-                           + QStringLiteral("TB_MOVIMENTO.COD_ARTICOLO=:ART AND ")
-                           + QStringLiteral("(TB_DOCUMENTI.MOVIM_DATA between :DAL AND :AL ) AND ")
-                           + QStringLiteral("TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO AND ")
-                           + QStringLiteral("TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG ");
-    const QString ordinata = QStringLiteral("IIf(TB_MOVIMENTO.QTA_RIMASTA > 0, TB_MOVIMENTO.QTA_RIMASTA, TB_MOVIMENTO.QTA)");
+    const QString filtro = (condizione.isEmpty() ? QString() : condizione + QStringLiteral(" AND ")) +
+                           QStringLiteral("TB_MOVIMENTO.COD_ARTICOLO=:ART AND ") +
+                           QStringLiteral("(TB_DOCUMENTI.MOVIM_DATA between :DAL AND :AL ) AND ") +
+                           QStringLiteral("TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO AND ") +
+                           QStringLiteral("TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG ");
+    const QString ordinata =
+        QStringLiteral("IIf(TB_MOVIMENTO.QTA_RIMASTA > 0, TB_MOVIMENTO.QTA_RIMASTA, TB_MOVIMENTO.QTA)");
     const QString ordine = QStringLiteral("TB_MOVIMENTO.TIPO = 'O' AND Nz(TB_MOVIMENTO.STATO, 0) <> 11");
     q->Close();
     q->SQL.clear();
-    q->SQL << QStringLiteral("SELECT TB_MOVIMENTO.COD_ARTICOLO, ")
-                  + QStringLiteral("Sum(IIf(%1, %2, 0)) AS OTOT_QTA, ").arg(ordine, ordinata)
-                  + QStringLiteral("Sum(IIf(%1, TB_MOVIMENTO.PREZZO * %2, 0)) AS OTOT_IMP, ").arg(ordine, ordinata)
-                  + QStringLiteral("Sum(IIf(TB_MOVIMENTO.TIPO = 'S', TB_MOVIMENTO.QTA, 0)) AS STOT_QTA, ")
-                  + QStringLiteral("Sum(IIf(TB_MOVIMENTO.TIPO = 'S', TB_MOVIMENTO.PREZZO * TB_MOVIMENTO.QTA, 0)) AS STOT_IMP, ")
-                  + QStringLiteral("Sum(IIf(TB_MOVIMENTO.TIPO = 'C', TB_MOVIMENTO.QTA, 0)) AS CTOT_QTA, ")
-                  + QStringLiteral("Sum(IIf(TB_MOVIMENTO.TIPO = 'C', TB_MOVIMENTO.PREZZO * TB_MOVIMENTO.QTA, 0)) AS CTOT_IMP, ")
-                  + QStringLiteral("Sum(IIf(TB_MOVIMENTO.TIPO = 'C' AND TB_ANAGRAFICA.COD_TIPO = 'C' AND "
-                                   "(TB_DOCUMENTI.COD_TIPO = 4 OR (TB_DOCUMENTI.COD_TIPO = 3 AND TB_DOCUMENTI.RESA <> 0)), "
-                                   "TB_MOVIMENTO.QTA, 0)) AS RESA_CLIENTE ")
-           << QStringLiteral("FROM TB_MOVIMENTO, TB_DOCUMENTI, TB_ANAGRAFICA ") << QStringLiteral("WHERE ") + filtro
-           << QStringLiteral("GROUP BY TB_MOVIMENTO.COD_ARTICOLO");
+    q->SQL
+        << QStringLiteral("SELECT TB_MOVIMENTO.COD_ARTICOLO, ") +
+               QStringLiteral("Sum(IIf(%1, %2, 0)) AS OTOT_QTA, ").arg(ordine, ordinata) +
+               QStringLiteral("Sum(IIf(%1, TB_MOVIMENTO.PREZZO * %2, 0)) AS OTOT_IMP, ")
+                   .arg(ordine, ordinata) +
+               QStringLiteral("Sum(IIf(TB_MOVIMENTO.TIPO = 'S', TB_MOVIMENTO.QTA, 0)) AS STOT_QTA, ") +
+               QStringLiteral("Sum(IIf(TB_MOVIMENTO.TIPO = 'S', TB_MOVIMENTO.PREZZO * TB_MOVIMENTO.QTA, 0)) "
+                              "AS STOT_IMP, ") +
+               QStringLiteral("Sum(IIf(TB_MOVIMENTO.TIPO = 'C', TB_MOVIMENTO.QTA, 0)) AS CTOT_QTA, ") +
+               QStringLiteral("Sum(IIf(TB_MOVIMENTO.TIPO = 'C', TB_MOVIMENTO.PREZZO * TB_MOVIMENTO.QTA, 0)) "
+                              "AS CTOT_IMP, ") +
+               QStringLiteral(
+                   "Sum(IIf(TB_MOVIMENTO.TIPO = 'C' AND TB_ANAGRAFICA.COD_TIPO = 'C' AND "
+                   "(TB_DOCUMENTI.COD_TIPO = 4 OR (TB_DOCUMENTI.COD_TIPO = 3 AND TB_DOCUMENTI.RESA <> 0)), "
+                   "TB_MOVIMENTO.QTA, 0)) AS RESA_CLIENTE ")
+        << QStringLiteral("FROM TB_MOVIMENTO, TB_DOCUMENTI, TB_ANAGRAFICA ")
+        << QStringLiteral("WHERE ") + filtro << QStringLiteral("GROUP BY TB_MOVIMENTO.COD_ARTICOLO");
     q->Open();
     if (!q->Eof()) {
         trovato = true;
@@ -214,15 +228,19 @@ bool CALCOLA_TOTALI_ARTICOLO(int articolo, const QString &condizione, bool conRe
     if (conReseFornitore) {
         q->Close();
         q->SQL.clear();
-        q->SQL << QStringLiteral("SELECT Sum(TB_MOVIMENTO.QTA) AS TOT_QTA, TB_DOCUMENTI.COD_TIPO, TB_DOCUMENTI.RESA, "
-                                 "TB_ANAGRAFICA.COD_TIPO AS TIPO_ANAGR ")
-               << QStringLiteral("FROM TB_DOCUMENTI, TB_MOVIMENTO, TB_ANAGRAFICA") << QStringLiteral("WHERE ") + filtro
+        q->SQL << QStringLiteral(
+                      "SELECT Sum(TB_MOVIMENTO.QTA) AS TOT_QTA, TB_DOCUMENTI.COD_TIPO, TB_DOCUMENTI.RESA, "
+                      "TB_ANAGRAFICA.COD_TIPO AS TIPO_ANAGR ")
+               << QStringLiteral("FROM TB_DOCUMENTI, TB_MOVIMENTO, TB_ANAGRAFICA")
+               << QStringLiteral("WHERE ") + filtro
                << QStringLiteral("GROUP BY TB_DOCUMENTI.COD_TIPO, TB_DOCUMENTI.RESA, TB_ANAGRAFICA.COD_TIPO");
         q->Open();
         for (; !q->Eof(); q->Next())
-            if (q->FieldByName(QStringLiteral("COD_TIPO")).AsInteger() == 3
-                && q->FieldByName(QStringLiteral("TIPO_ANAGR")).AsString().compare(QLatin1String("F"), Qt::CaseInsensitive) == 0
-                && q->FieldByName(QStringLiteral("RESA")).AsBoolean())
+            if (q->FieldByName(QStringLiteral("COD_TIPO")).AsInteger() == 3 &&
+                q->FieldByName(QStringLiteral("TIPO_ANAGR"))
+                        .AsString()
+                        .compare(QLatin1String("F"), Qt::CaseInsensitive) == 0 &&
+                q->FieldByName(QStringLiteral("RESA")).AsBoolean())
                 t.RESE_FORNITORE += q->FieldByName(QStringLiteral("TOT_QTA")).AsFloat();
     }
     return trovato;
@@ -233,18 +251,22 @@ double CALCOLA_ULTIMO_PREZZO_ACQUISTO(int articolo, double &prezzoNetto, double 
     prezzoNetto = 0;
     ivaUnitaria = 0;
     QueryTemporanea q;
-    q->SQL << QStringLiteral("SELECT TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.TIPO, TB_MOVIMENTO.COD_MONETA, "
-                             "TB_DOCUMENTI.MOVIM_DATA, TB_MOVIMENTO.SC1, TB_MOVIMENTO.SC2, TB_MOVIMENTO.SC3, "
-                             "TB_MOVIMENTO.QTA, TB_MOVIMENTO.QTA_RIMASTA, TB_MOVIMENTO.IVA, TB_MOVIMENTO.CODICE_IVA, "
-                             "TB_MOVIMENTO.IVAINCLUSAA, TB_MOVIMENTO.OMAGGIO, TB_MOVIMENTO.PREZZO ")
-           << QStringLiteral("FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO ")
+    q->SQL << QStringLiteral(
+                  "SELECT TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.TIPO, TB_MOVIMENTO.COD_MONETA, "
+                  "TB_DOCUMENTI.MOVIM_DATA, TB_MOVIMENTO.SC1, TB_MOVIMENTO.SC2, TB_MOVIMENTO.SC3, "
+                  "TB_MOVIMENTO.QTA, TB_MOVIMENTO.QTA_RIMASTA, TB_MOVIMENTO.IVA, TB_MOVIMENTO.CODICE_IVA, "
+                  "TB_MOVIMENTO.IVAINCLUSAA, TB_MOVIMENTO.OMAGGIO, TB_MOVIMENTO.PREZZO ")
+           << QStringLiteral("FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO ON TB_DOCUMENTI.CODICE = "
+                             "TB_MOVIMENTO.COD_DOCUMENTO ")
            << QStringLiteral("WHERE TB_MOVIMENTO.COD_ARTICOLO=:ART AND (TB_MOVIMENTO.TIPO='C' )")
-           << QStringLiteral(" AND ( TB_DOCUMENTI.COD_TIPO<>4 ) ") << QStringLiteral("ORDER BY TB_DOCUMENTI.MOVIM_DATA DESC ");
+           << QStringLiteral(" AND ( TB_DOCUMENTI.COD_TIPO<>4 ) ")
+           << QStringLiteral("ORDER BY TB_DOCUMENTI.MOVIM_DATA DESC ");
     q->SetParam(QStringLiteral("ART"), articolo);
     OPEN_SQL(*q);
     if (q->Eof())
         return 0;
-    DateCharToAnsi(data, q->FieldByName(QStringLiteral("MOVIM_DATA")).AsDate().toString(QStringLiteral("dd/MM/yyyy")));
+    DateCharToAnsi(
+        data, q->FieldByName(QStringLiteral("MOVIM_DATA")).AsDate().toString(QStringLiteral("dd/MM/yyyy")));
     RECORD_CALCOLO_RIGA riga;
     riga.PREZZO = q->FieldByName(QStringLiteral("PREZZO")).AsFloat();
     riga.SC1 = q->FieldByName(QStringLiteral("SC1")).AsFloat();

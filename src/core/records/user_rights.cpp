@@ -1,12 +1,13 @@
 #include "core/records/user_rights.h"
 
-#include "core/data/temporary_query.h"
 #include "core/base/settings.h"
+#include "core/data/temporary_query.h"
 #include "platform/db/database.h"
 
 #include <QStringList>
 
-namespace {
+namespace
+{
 
 const QString archivio = QStringLiteral("ARCHIVIO_DATI");
 
@@ -30,7 +31,8 @@ QString LEGGI_PARAMETRO_UTENTE(int n, QString &risultato)
     QueryTempo q(archivio);
     q->SetParam(QStringLiteral("UTENTE"), IMPOSTAZIONI.UTENTE_CORRENTE);
     q->SetParam(QStringLiteral("PARAMETRO"), QString::number(n));
-    if (!Q_SELEZIONE(*q, QStringLiteral("TB_UTENTI_PERMESSI"), QStringLiteral("UTENTE=:UTENTE AND CODICE_PARAMETRO=:PARAMETRO ")))
+    if (!Q_SELEZIONE(*q, QStringLiteral("TB_UTENTI_PERMESSI"),
+                     QStringLiteral("UTENTE=:UTENTE AND CODICE_PARAMETRO=:PARAMETRO ")))
         return risultato;
     const QString parametro1 = q->FieldByName(QStringLiteral("PARAMETRO_1")).AsString().trimmed();
     if (n == 2) {
@@ -48,7 +50,8 @@ QString LEGGI_PARAMETRO_UTENTE(int n, QString &risultato)
     t->SetParam(QStringLiteral("VALORE"), valore);
     if (!Q_SELEZIONE(*t, parametro1, colonna + QStringLiteral("=:VALORE")))
         return risultato;
-    static const QStringList stampe{QStringLiteral("DOMANDA"), QStringLiteral("STAMPA002"), QStringLiteral("STAMPA002R")};
+    static const QStringList stampe{QStringLiteral("DOMANDA"), QStringLiteral("STAMPA002"),
+                                    QStringLiteral("STAMPA002R")};
     risultato = stampe.value(scelta);
     return risultato;
 }

@@ -7,13 +7,16 @@
 #include <QHash>
 #include <stdexcept>
 
-namespace schema {
+namespace schema
+{
 
-namespace {
+namespace
+{
 
 int dimensioneTesto(const ColonnaJet &c)
 {
-    if (c.tipo != QLatin1String("TEXT") && c.tipo != QLatin1String("VARCHAR") && c.tipo != QLatin1String("CHAR"))
+    if (c.tipo != QLatin1String("TEXT") && c.tipo != QLatin1String("VARCHAR") &&
+        c.tipo != QLatin1String("CHAR"))
         return 0;
     return c.dimensione > 0 ? c.dimensione : 255;
 }

@@ -4,7 +4,8 @@
 
 #include <QString>
 
-namespace schema {
+namespace schema
+{
 
 // Characters a TEXT column holds (its TEXT(n), 255 without a size); 0 when the table has no
 // such column or the column is not a sized text (numbers, dates, MEMO). Names ignore case.

@@ -5,9 +5,11 @@
 
 #include <QVariantMap>
 
-namespace schema {
+namespace schema
+{
 
-namespace {
+namespace
+{
 
 // Keys: integer CODICE where the program numbers the rows; none where the table
 // has none (reservations, publisher-supplier links) or the rows are identified by other
@@ -225,7 +227,8 @@ QStringList CREA_SCHEMA_BASE(db::Database &db)
     for (const TabellaBase &t : kTabelle) {
         const QString nome = QLatin1String(t.nome);
         if (db.hasTable(nome)) {
-            if (!t.nessuno || !nuovo || db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + nome).toLongLong() > 0)
+            if (!t.nessuno || !nuovo ||
+                db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + nome).toLongLong() > 0)
                 continue;
         } else {
             const QString chiave = t.chiave ? QLatin1String(t.chiave) : QString();

@@ -9,7 +9,8 @@
 #include <QStringList>
 #include <span>
 
-namespace schema {
+namespace schema
+{
 
 struct TabellaBase {
     const char *nome;

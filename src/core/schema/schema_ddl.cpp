@@ -3,9 +3,11 @@
 #include <QRegularExpression>
 #include <stdexcept>
 
-namespace schema {
+namespace schema
+{
 
-namespace {
+namespace
+{
 
 // Jet type words and the kind each stands for.
 enum class Genere { Intero, Contatore, Testo, Memo, Reale, Logico, Data };

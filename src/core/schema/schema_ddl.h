@@ -8,7 +8,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace schema {
+namespace schema
+{
 
 enum class Dialetto { SQLite, MariaDB };
 

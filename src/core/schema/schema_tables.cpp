@@ -1,8 +1,10 @@
 #include "core/schema/schema_tables.h"
 
-namespace schema {
+namespace schema
+{
 
-namespace {
+namespace
+{
 
 // Creation lists as the upgrade writes them; "NULL" marks a column that may stay empty.
 const TabellaUpgrade kTabelle[] = {

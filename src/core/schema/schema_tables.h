@@ -6,7 +6,8 @@
 #include <QString>
 #include <span>
 
-namespace schema {
+namespace schema
+{
 
 // A table the upgrade makes, with the Jet column list of its creation.
 struct TabellaUpgrade {

@@ -5,16 +5,17 @@
 
 #include "core/base/installation.h"
 #include "core/base/log.h"
+#include "core/base/settings.h"
 #include "core/schema/schema_ddl.h"
 #include "core/schema/schema_upgrade_util.h"
-#include "core/base/settings.h"
 #include "platform/registry/registry.h"
 
 #include <QCryptographicHash>
 #include <QSet>
 #include <optional>
 
-namespace {
+namespace
+{
 
 std::function<void(int)> &gancioConfine()
 {
@@ -30,7 +31,8 @@ void IMPOSTA_CONFINE_AGGIORNAMENTO(std::function<void(int)> confine)
     gancioConfine() = std::move(confine);
 }
 
-namespace schema {
+namespace schema
+{
 
 const QString kArchivio = QStringLiteral("ARCHIVIO_DATI");
 
@@ -41,15 +43,17 @@ void confine()
         gancioConfine()(++contaConfini);
 }
 
-namespace {
+namespace
+{
 
 std::optional<QSet<QString>> segniInCorso;
 
 // "#" and 19 hex digits of the name: the key column of TB_PROTOCOLLI holds 20 characters.
 QString segnoInCorso(const QString &nome)
 {
-    return QLatin1Char('#')
-           + QString::fromLatin1(QCryptographicHash::hash(nome.toUtf8(), QCryptographicHash::Sha1).toHex().left(19));
+    return QLatin1Char('#') +
+           QString::fromLatin1(
+               QCryptographicHash::hash(nome.toUtf8(), QCryptographicHash::Sha1).toHex().left(19));
 }
 
 const QSet<QString> &segniLetti()
@@ -96,7 +100,8 @@ void fineInCorso(const QString &nome)
     const QString segno = segnoInCorso(nome);
     if (!segniLetti().contains(segno))
         return;
-    esegui({QStringLiteral("DELETE FROM TB_PROTOCOLLI WHERE TABELLA = :SEGNO")}, {{QStringLiteral("SEGNO"), segno}});
+    esegui({QStringLiteral("DELETE FROM TB_PROTOCOLLI WHERE TABELLA = :SEGNO")},
+           {{QStringLiteral("SEGNO"), segno}});
     segniInCorso->remove(segno);
 }
 
@@ -150,7 +155,8 @@ void TransazioneLocale::commit()
         m_transazione->commit();
 }
 
-namespace {
+namespace
+{
 
 // The flags of the column additions: the installation's ERRORI key.
 QString chiaveFlag()
@@ -211,7 +217,8 @@ void scriviFlagColonne(const QStringList &flag)
 
 using namespace schema;
 
-namespace {
+namespace
+{
 
 bool tabellaSegnata(const QString &tabella)
 {
@@ -316,7 +323,7 @@ bool AGGIORNAMENTO_CONSENTITO(const QString &utente, int zupcod, int tipoDatabas
     if (tipoDatabase == 2)
         return false;
     if (utente.toLower() == QLatin1String("admin"))
-        return !installazione::in(zupcod, {1061, 1065, 1077, 1078, 1086, 1090, 1093, 1999})
-               && !(installazione::in(zupcod, {1068}) && tipoDatabase != 0);
+        return !installazione::in(zupcod, {1061, 1065, 1077, 1078, 1086, 1090, 1093, 1999}) &&
+               !(installazione::in(zupcod, {1068}) && tipoDatabase != 0);
     return !installazione::in(zupcod, {1004, 1006, 1012, 1061, 1068, 1077, 1078, 1086, 1090, 1093, 1098});
 }

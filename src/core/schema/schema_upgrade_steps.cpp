@@ -1,27 +1,28 @@
 // The order of the schema upgrade: its steps, the installation variants, the first values of
 // new columns and the data repairs that run at every start.
 
-#include "core/records/codes.h"
-#include "core/base/installation.h"
 #include "core/base/conversions.h"
-#include "core/records/loaders_lookups.h"
+#include "core/base/installation.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
+#include "core/base/settings.h"
+#include "core/records/codes.h"
+#include "core/records/loaders_lookups.h"
 #include "core/schema/schema_base.h"
 #include "core/schema/schema_ddl.h"
 #include "core/schema/schema_tables.h"
 #include "core/schema/schema_upgrade.h"
 #include "core/schema/schema_upgrade_util.h"
-#include "core/base/settings.h"
 
 #include <QDate>
 #include <QList>
-#include <functional>
 #include <algorithm>
+#include <functional>
 
 using namespace schema;
 
-namespace {
+namespace
+{
 
 // Installation codes that change what the upgrade does.
 enum class Variante {
@@ -276,12 +277,11 @@ void aggiungi(const char *gruppo, const char *tabella = nullptr)
                 continue;
             const QString segno = testo(c.tabella) + QLatin1Char('.') + nomeColonna(c.definizione);
             const bool conRiempimento = server && c.riempimento != Riempimento::Nessuno;
-            const EsitoColonna esito =
-                provaColonna(kArchivio, testo(c.tabella), definizioneDaAggiungere(c), nomeColonna(c.definizione),
-                             [&] {
-                                 if (conRiempimento)
-                                     iniziaInCorso(segno);
-                             });
+            const EsitoColonna esito = provaColonna(kArchivio, testo(c.tabella), definizioneDaAggiungere(c),
+                                                    nomeColonna(c.definizione), [&] {
+                                                        if (conRiempimento)
+                                                            iniziaInCorso(segno);
+                                                    });
             if (esito.aggiunta || (conRiempimento && !esito.flagDaScrivere.isEmpty() && inCorso(segno))) {
                 riempi(c);
                 if (conRiempimento)
@@ -335,7 +335,8 @@ void numeraVenditeDettaglio()
     if (lite)
         db.exec(QStringLiteral(
             "CREATE UNIQUE INDEX IF NOT EXISTS TB_VENDETTAGLIO_IDXCODICE ON TB_VENDETTAGLIO (CODICE)"));
-    else if (!db.primaryKey(QStringLiteral("TB_VENDETTAGLIO")).contains(QStringLiteral("CODICE"), Qt::CaseInsensitive))
+    else if (!db.primaryKey(QStringLiteral("TB_VENDETTAGLIO"))
+                  .contains(QStringLiteral("CODICE"), Qt::CaseInsensitive))
         db.exec(
             QStringLiteral("ALTER TABLE TB_VENDETTAGLIO ADD CONSTRAINT IDXCODICE PRIMARY KEY ( CODICE )"));
     db.invalidateStructure();
@@ -459,7 +460,8 @@ void righeInizialiFatturaElettronica()
 
 // --- Steps made of code --------------------------------------------------------------------
 
-// In passoUsatoCorsiWeb: the used-books columns, only where the used-books program sits beside the print modules.
+// In passoUsatoCorsiWeb: the used-books columns, only where the used-books program sits beside the print
+// modules.
 bool programmaUsatoPresente()
 {
     const QString secondario = IMPOSTAZIONI.DB_Secondario;
@@ -514,37 +516,42 @@ void riparaLatoSchede()
                            "TB_ANAGRAFICA.CODICE = TB_SCHEDARIO.ANAGRAFICA)")});
 }
 
-// In passoPrenotazioniAlunniScuole, at its end: a category for every school type, and the schools pointed at it.
+// In passoPrenotazioniAlunniScuole, at its end: a category for every school type, and the schools pointed at
+// it.
 void creaCategorieScuole()
 {
     const QStringList righeIniziali{QStringLiteral("INSERT INTO SCUO_CATEGORIA ( CODICE, S_CATEGORIA ) "),
                                     QStringLiteral("VALUES (0, '(Nessuno)')")};
     bool rigaZero = true;
-    creaERiempi("SCUO_CATEGORIA", true, [&] {
-        rigaZero = eseguiSenzaErrore(righeIniziali);
-        db::Query tipi(kArchivio);
-        tipi.SQL << QStringLiteral("SELECT SCUO_SCUOLA.TIPO ") << QStringLiteral("FROM SCUO_SCUOLA ")
-                 << QStringLiteral("GROUP BY SCUO_SCUOLA.TIPO ");
-        tipi.Open();
-        for (tipi.First(); !tipi.Eof(); tipi.Next()) {
-            // no school can be matched to a null type
-            if (tipi.FieldByName(QStringLiteral("TIPO")).IsNull())
-                continue;
-            esegui({QStringLiteral("INSERT INTO SCUO_CATEGORIA ( CODICE, S_CATEGORIA ) "),
-                    QStringLiteral("VALUES (:CODICE, :TIPO)")},
-                   {{QStringLiteral("CODICE"), GENERA_CODICE(QStringLiteral("SCUO_CATEGORIA"))},
-                    {QStringLiteral("TIPO"), tipi.FieldByName(QStringLiteral("TIPO")).AsString()}});
-        }
-        db::Query categorie(kArchivio);
-        categorie.SQL << QStringLiteral("SELECT * FROM SCUO_CATEGORIA");
-        categorie.Open();
-        for (categorie.First(); !categorie.Eof(); categorie.Next())
-            esegui(
-                {QStringLiteral("UPDATE SCUO_SCUOLA SET SCUO_SCUOLA.COD_TIPO = :CODICE"),
-                 QStringLiteral("WHERE (((SCUO_SCUOLA.TIPO)=:TIPO))")},
-                {{QStringLiteral("CODICE"), categorie.FieldByName(QStringLiteral("CODICE")).AsInteger()},
-                 {QStringLiteral("TIPO"), categorie.FieldByName(QStringLiteral("S_CATEGORIA")).AsString()}});
-    }, [] { aggiungi("CATEGORIE_SCUOLE"); });
+    creaERiempi(
+        "SCUO_CATEGORIA", true,
+        [&] {
+            rigaZero = eseguiSenzaErrore(righeIniziali);
+            db::Query tipi(kArchivio);
+            tipi.SQL << QStringLiteral("SELECT SCUO_SCUOLA.TIPO ") << QStringLiteral("FROM SCUO_SCUOLA ")
+                     << QStringLiteral("GROUP BY SCUO_SCUOLA.TIPO ");
+            tipi.Open();
+            for (tipi.First(); !tipi.Eof(); tipi.Next()) {
+                // no school can be matched to a null type
+                if (tipi.FieldByName(QStringLiteral("TIPO")).IsNull())
+                    continue;
+                esegui({QStringLiteral("INSERT INTO SCUO_CATEGORIA ( CODICE, S_CATEGORIA ) "),
+                        QStringLiteral("VALUES (:CODICE, :TIPO)")},
+                       {{QStringLiteral("CODICE"), GENERA_CODICE(QStringLiteral("SCUO_CATEGORIA"))},
+                        {QStringLiteral("TIPO"), tipi.FieldByName(QStringLiteral("TIPO")).AsString()}});
+            }
+            db::Query categorie(kArchivio);
+            categorie.SQL << QStringLiteral("SELECT * FROM SCUO_CATEGORIA");
+            categorie.Open();
+            for (categorie.First(); !categorie.Eof(); categorie.Next())
+                esegui(
+                    {QStringLiteral("UPDATE SCUO_SCUOLA SET SCUO_SCUOLA.COD_TIPO = :CODICE"),
+                     QStringLiteral("WHERE (((SCUO_SCUOLA.TIPO)=:TIPO))")},
+                    {{QStringLiteral("CODICE"), categorie.FieldByName(QStringLiteral("CODICE")).AsInteger()},
+                     {QStringLiteral("TIPO"),
+                      categorie.FieldByName(QStringLiteral("S_CATEGORIA")).AsString()}});
+        },
+        [] { aggiungi("CATEGORIE_SCUOLE"); });
     if (!rigaZero)
         NOTIFICA().error(righeIniziali.at(0) + QLatin1Char('\r') + righeIniziali.at(1));
     creaSeManca("SCUO_UCATART");
@@ -570,8 +577,8 @@ void tipoClienteMultiplo()
 {
     // A kind 200 of the archive's own is left alone; the program's, when a kill cut it off from
     // its link, gets the link at the next start.
-    bool nostro = esisteRiga(
-        QStringLiteral("SELECT COUNT(*) FROM TB_SUBCATEGCLI WHERE CODICE=200 AND DESCR_SUBCATCLI='MULTIPLA'"));
+    bool nostro = esisteRiga(QStringLiteral(
+        "SELECT COUNT(*) FROM TB_SUBCATEGCLI WHERE CODICE=200 AND DESCR_SUBCATCLI='MULTIPLA'"));
     if (!nostro && !esisteRiga(QStringLiteral("SELECT COUNT(*) FROM TB_SUBCATEGCLI WHERE CODICE=200"))) {
         nostro = true;
         if (eseguiSenzaErrore({QStringLiteral("INSERT INTO TB_SUBCATEGCLI"),
@@ -580,12 +587,12 @@ void tipoClienteMultiplo()
             SCRIVI_LOG(QStringLiteral("Aggiuunta Tipo di cliente per prenotazioni multiple "),
                        QStringLiteral(".log"));
     }
-    if (nostro
-        && !esisteRiga(QStringLiteral("SELECT COUNT(*) FROM TBU_SUBCATGCLI WHERE COD_CATEGCLI='C' AND "
-                                      "COD_SUBCATEGCLI=200"))
-        && eseguiSenzaErrore({QStringLiteral("INSERT INTO TBU_SUBCATGCLI"),
-                              QStringLiteral("(COD_CATEGCLI, COD_SUBCATEGCLI)"), QStringLiteral("VALUES"),
-                              QStringLiteral("('C',200)")}))
+    if (nostro &&
+        !esisteRiga(QStringLiteral("SELECT COUNT(*) FROM TBU_SUBCATGCLI WHERE COD_CATEGCLI='C' AND "
+                                   "COD_SUBCATEGCLI=200")) &&
+        eseguiSenzaErrore({QStringLiteral("INSERT INTO TBU_SUBCATGCLI"),
+                           QStringLiteral("(COD_CATEGCLI, COD_SUBCATEGCLI)"), QStringLiteral("VALUES"),
+                           QStringLiteral("('C',200)")}))
         SCRIVI_LOG(QStringLiteral("Aggiunta referenza per cliente"), QStringLiteral(".log"));
 }
 

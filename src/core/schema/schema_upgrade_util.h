@@ -9,7 +9,8 @@
 #include <functional>
 #include <optional>
 
-namespace schema {
+namespace schema
+{
 
 extern const QString kArchivio; // "ARCHIVIO_DATI"
 

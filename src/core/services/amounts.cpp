@@ -11,18 +11,19 @@
 #include <string>
 #include <string_view>
 
-namespace {
+namespace
+{
 
 // How an installation changes the line computation.
 enum class QuantitaUsata { Riga, MenoRimasta, QuantitaVendita };
 
 struct VarianteRiga {
     QuantitaUsata quantita = QuantitaUsata::Riga;
-    bool calcoloProprio1028 = false;  // own computation, result unrounded
-    bool importoA2Decimali = false;   // amount rounded to 2 decimals, VAT from the amount
-    bool arrotondaRisultato = true;   // result rounded to CIFRE_DECIMALI
-    bool arrotondaSenzaIva = false;   // amount rounded when the VAT is not included
-    bool omaggioSenzaIva = false;     // a gift line also loses its VAT
+    bool calcoloProprio1028 = false; // own computation, result unrounded
+    bool importoA2Decimali = false;  // amount rounded to 2 decimals, VAT from the amount
+    bool arrotondaRisultato = true;  // result rounded to CIFRE_DECIMALI
+    bool arrotondaSenzaIva = false;  // amount rounded when the VAT is not included
+    bool omaggioSenzaIva = false;    // a gift line also loses its VAT
 };
 
 const installazione::Tabella<VarianteRiga> &variantiRiga()
@@ -189,8 +190,8 @@ double ARROTONDA_DECIMALI(int n, double valore)
 
     // The decimal expansion to 18 significant digits: cifre * 10^(esponente - 17).
     char testo[64];
-    const auto scritto = std::to_chars(testo, testo + sizeof testo, std::fabs(valore),
-                                       std::chars_format::scientific, 17);
+    const auto scritto =
+        std::to_chars(testo, testo + sizeof testo, std::fabs(valore), std::chars_format::scientific, 17);
     const std::string_view s(testo, scritto.ptr);
     std::uint64_t cifre = 0;
     for (const char c : s.substr(0, s.find('e')))

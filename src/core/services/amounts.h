@@ -5,8 +5,8 @@
 
 // The amounts of one line, filled by the caller from a document line.
 struct RECORD_CALCOLO_RIGA {
-    double PREZZO = 0;      // unit price as entered; rewritten by the computation in some cases
-    double SC1 = 0;         // cascaded discount percentages
+    double PREZZO = 0; // unit price as entered; rewritten by the computation in some cases
+    double SC1 = 0;    // cascaded discount percentages
     double SC2 = 0;
     double SC3 = 0;
     double SC4 = 0;

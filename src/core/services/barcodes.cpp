@@ -1,6 +1,6 @@
 #include "core/services/barcodes.h"
-#include "core/base/installation.h"
 #include "core/base/busy_cursor.h"
+#include "core/base/installation.h"
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
@@ -12,7 +12,8 @@
 #include <QRegularExpression>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 // The installation whose internal barcodes have no check digit.
 
@@ -132,12 +133,13 @@ Etichetta COMPONI_ETICHETTA(const DatiEtichetta &dati)
     return e;
 }
 
-namespace {
+namespace
+{
 
 // The labels file read by the label program: code page 1252, CRLF.
 class FileEtichette : public UscitaEtichette
 {
-public:
+  public:
     explicit FileEtichette(const QString &nome) : m_file(nome) {}
 
     bool apri()
@@ -168,7 +170,7 @@ public:
         return ok;
     }
 
-private:
+  private:
     QFile m_file;
 };
 
@@ -194,7 +196,8 @@ std::unique_ptr<UscitaEtichette> APRI_FILE_ETICHETTE()
     return file;
 }
 
-namespace {
+namespace
+{
 
 ApriStampanteEtichette &apriStampante()
 {
@@ -220,7 +223,8 @@ void IMPOSTA_STAMPANTE_ETICHETTE(ApriStampanteEtichette apri)
 
 // --- Routines on the database -----------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 using QueryTempo = std::unique_ptr<db::Query, bool (*)(db::DataSet *)>;
 

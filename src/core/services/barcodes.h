@@ -7,7 +7,8 @@
 #include <functional>
 #include <memory>
 
-namespace db {
+namespace db
+{
 class Query;
 }
 
@@ -71,14 +72,14 @@ Etichetta COMPONI_ETICHETTA(const DatiEtichetta &dati);
 // An open target of article labels, one label per call: the labels file or the label printer.
 class UscitaEtichette
 {
-public:
+  public:
     virtual ~UscitaEtichette() = default;
     virtual bool Scrivi(const Etichetta &etichetta) = 0;
     // Ends the output (the printer prints what it was given); false on failure.
     virtual bool Chiudi() = 0;
     QString Errore() const { return m_errore; }
 
-protected:
+  protected:
     QString m_errore;
 };
 

@@ -1,11 +1,12 @@
 #include "core/services/currency.h"
 
-#include "core/data/temporary_query.h"
 #include "core/base/conversions.h"
+#include "core/data/temporary_query.h"
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 const QString archivio = QStringLiteral("ARCHIVIO_DATI");
 
@@ -27,10 +28,12 @@ double CONVERTI_VALUTA(int da, int verso, QString &simbolo, double importo)
         return importo;
     simbolo.clear();
     QueryTempo q(archivio);
-    q->SQL << QStringLiteral("SELECT TB_CAMBIO.*, TB_MONETE_2.SIMBOLO AS SIMBOLO_2, TB_MONETE_1.SIMBOLO AS SIMBOLO_1 ")
+    q->SQL << QStringLiteral(
+                  "SELECT TB_CAMBIO.*, TB_MONETE_2.SIMBOLO AS SIMBOLO_2, TB_MONETE_1.SIMBOLO AS SIMBOLO_1 ")
            << QStringLiteral("FROM TB_CAMBIO, TB_MONETE AS TB_MONETE_2 , TB_MONETE AS TB_MONETE_1 ")
-           << QStringLiteral("WHERE VALUTA_2 = :DA AND VALUTA_1 = :VERSO AND "
-                             "TB_MONETE_2.CODICE = TB_CAMBIO.VALUTA_2 AND TB_MONETE_1.CODICE = TB_CAMBIO.VALUTA_1 ");
+           << QStringLiteral(
+                  "WHERE VALUTA_2 = :DA AND VALUTA_1 = :VERSO AND "
+                  "TB_MONETE_2.CODICE = TB_CAMBIO.VALUTA_2 AND TB_MONETE_1.CODICE = TB_CAMBIO.VALUTA_1 ");
     q->SetParam(QStringLiteral("DA"), da);
     q->SetParam(QStringLiteral("VERSO"), verso);
     OPEN_SQL(*q);

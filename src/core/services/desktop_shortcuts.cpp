@@ -1,9 +1,10 @@
 #include "core/services/desktop_shortcuts.h"
 
-#include "core/records/codes.h"
 #include "core/data/temporary_query.h"
+#include "core/records/codes.h"
 
-namespace {
+namespace
+{
 
 // Whether a TB_DESKTOP row stands for the shortcut row; forms other than these match nothing.
 bool corrisponde(const SCH_DESKTOP &riga, const QString &parametro, const QString &valore)
@@ -25,10 +26,10 @@ Corrispondenza cerca(const ELENCO_DESKTOP &scorciatoia)
     Corrispondenza trovata;
     for (const SCH_DESKTOP &riga : scorciatoia) {
         QueryTempo q;
-        Q_SELEZIONE_CON_VALORI(*q, QStringLiteral("TB_DESKTOP"),
-                               QStringLiteral("BOTTONE_NOME_FORM=:NOME_FORM AND BOTTONE_PARAMETRO=:PARAMETRO"),
-                               {{QStringLiteral("NOME_FORM"), riga.NOME_FORM},
-                                {QStringLiteral("PARAMETRO"), riga.PARAMETRO}});
+        Q_SELEZIONE_CON_VALORI(
+            *q, QStringLiteral("TB_DESKTOP"),
+            QStringLiteral("BOTTONE_NOME_FORM=:NOME_FORM AND BOTTONE_PARAMETRO=:PARAMETRO"),
+            {{QStringLiteral("NOME_FORM"), riga.NOME_FORM}, {QStringLiteral("PARAMETRO"), riga.PARAMETRO}});
         if (!q->Active())
             continue;
         for (q->First(); !q->Eof(); q->Next()) {
@@ -66,8 +67,10 @@ int ALTERNA_BOTTONE_DESKTOP(const ELENCO_DESKTOP &scorciatoia)
     const int codice = TROVA_CAMPO_DISPONIBILE(QStringLiteral("BOTTONE_CODICE"), QStringLiteral("TB_DESKTOP"),
                                                QStringLiteral("ARCHIVIO_DATI"));
     q->SQL << QStringLiteral("INSERT INTO TB_DESKTOP")
-           << QStringLiteral("( BOTTONE_CODICE, BOTTONE_NOME_FORM, BOTTONE_PARAMETRO, BOTTONE_VALORE, BOTTONE_ICONA )")
-           << QStringLiteral("VALUES ") << QStringLiteral("(:CODICE, :NOME_FORM, :PARAMETRO, :VALORE, :ICONA )");
+           << QStringLiteral(
+                  "( BOTTONE_CODICE, BOTTONE_NOME_FORM, BOTTONE_PARAMETRO, BOTTONE_VALORE, BOTTONE_ICONA )")
+           << QStringLiteral("VALUES ")
+           << QStringLiteral("(:CODICE, :NOME_FORM, :PARAMETRO, :VALORE, :ICONA )");
     for (const SCH_DESKTOP &riga : scorciatoia) {
         q->SetParam(QStringLiteral("CODICE"), codice);
         q->SetParam(QStringLiteral("NOME_FORM"), riga.NOME_FORM);

@@ -7,7 +7,8 @@
 
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 const QString NOME_FILE_COMUNI = QStringLiteral("COMUNI.txt");
 
@@ -52,8 +53,8 @@ QString codiceNome(const QString &nome)
 QChar carattereControllo(const QString &codice)
 {
     // values of 0-9 and A-Z at odd positions (1, 3, ...)
-    static constexpr int DISPARI[26] = {1,  0,  5,  7,  9,  13, 15, 17, 19, 21, 2,  4,  18,
-                                        20, 11, 3,  6,  8,  12, 14, 16, 10, 22, 25, 24, 23};
+    static constexpr int DISPARI[26] = {1,  0,  5, 7, 9, 13, 15, 17, 19, 21, 2,  4,  18,
+                                        20, 11, 3, 6, 8, 12, 14, 16, 10, 22, 25, 24, 23};
     int somma = 0;
     for (int i = 0; i < codice.size(); ++i) {
         const char16_t c = codice[i].unicode();
@@ -113,8 +114,9 @@ QString CERCA_CODICE_CATASTALE(const QString &comune, const QString &provincia, 
 
     QFile file(percorsoComuni(cartella));
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Impossibile aprire il file %1: %2").arg(file.fileName(), file.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("Impossibile aprire il file %1: %2")
+                                     .arg(file.fileName(), file.errorString())
+                                     .toStdString());
     QStringDecoder cp1252("windows-1252");
     const QString testo = cp1252.decode(file.readAll());
 
@@ -153,10 +155,10 @@ void CALCOLA_CODICE_FISCALE(const DD &dati, QString &codice)
     const QString catastale =
         CERCA_CODICE_CATASTALE(dati.NATO_LUOGO.toUpper(), dati.NATO_PROVI.toUpper(), dati.CARTELLA);
 
-    const QString parziale = CALCOLA_CODICE_COGNOME(dati.COGNOME) + codiceNome(dati.NOME)
-                             + QStringLiteral("%1").arg(data.year() % 100, 2, 10, QLatin1Char('0'))
-                             + MESI[data.month() - 1]
-                             + QStringLiteral("%1").arg(giorno, 2, 10, QLatin1Char('0')) + catastale;
+    const QString parziale = CALCOLA_CODICE_COGNOME(dati.COGNOME) + codiceNome(dati.NOME) +
+                             QStringLiteral("%1").arg(data.year() % 100, 2, 10, QLatin1Char('0')) +
+                             MESI[data.month() - 1] +
+                             QStringLiteral("%1").arg(giorno, 2, 10, QLatin1Char('0')) + catastale;
     if (parziale.size() != 15)
         return;
     const QChar controllo = carattereControllo(parziale);

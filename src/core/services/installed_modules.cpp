@@ -6,7 +6,8 @@
 #include "core/base/settings.h"
 #include "core/services/siblings.h"
 
-namespace {
+namespace
+{
 
 struct Modulo {
     const char *programma;
@@ -26,7 +27,8 @@ const Modulo kModuli[] = {
     {"ZUP_STAMPA_001.exe", "Modulo Stampa elenco anagrafiche Clienti/Fornitori . "},
     {"ZUP_STAMPA_001_AGENTI.exe", "Modulo Stampa elenco anagrafiche Clienti per AGENTE . "},
     {"ZUP_BILANCIO.exe", "Modulo Stampa del bilancio . "},
-    {"ZUP_STAMPA_VALORI_01_1012.exe", "Modulo Stampa parametri amministrativi/Listino della Scheda Prodotto. "},
+    {"ZUP_STAMPA_VALORI_01_1012.exe",
+     "Modulo Stampa parametri amministrativi/Listino della Scheda Prodotto. "},
     {"ZUP_STAMPA_INGREDIENTI_05_1012.exe", "Modulo Stampa Etichetta ingredienti EAN128 - ( 1012 ) . "},
     {"ZUP_STAMPA_INGREDIENTI_03_1012.exe", "Modulo Stampa Etichetta ingredienti EAN13 - ( 1012 ) . "},
     {"ZUP_STAMPA_INGREDIENTI_02_1012.exe", "Modulo Stampa Etichetta ingredienti TONDA - ( 1012 ) . "},
@@ -40,8 +42,10 @@ const Modulo kModuli[] = {
     {"ZUP_ESPORTA.exe", "SISTEMA TREVANDOLA - Modulo esposrtazione ordini . "},
     {"ZUP_STAMPA_TREVANDOLA_001.exe",
      "SISTEMA TREVANDOLA - Modulo Stampa Elenco Libri prenotati Attivi per Distribuzione . "},
-    {"ZUP_STAMPA_TREVANDOLA_002.exe", "SISTEMA TREVANDOLA - Modulo Stampa elenco prenotazioni in pausa per scuola . "},
-    {"ZUP_STAMPA_TREVANDOLA_004.exe", "SISTEMA TREVANDOLA - Modulo Stampa Elenco Libri prenotati per cliente . "},
+    {"ZUP_STAMPA_TREVANDOLA_002.exe",
+     "SISTEMA TREVANDOLA - Modulo Stampa elenco prenotazioni in pausa per scuola . "},
+    {"ZUP_STAMPA_TREVANDOLA_004.exe",
+     "SISTEMA TREVANDOLA - Modulo Stampa Elenco Libri prenotati per cliente . "},
     {"ZUP_STAMPA_TREVANDOLA_005.exe", "SISTEMA TREVANDOLA - Modulo Stampa Elenco prenotazioni attive . "},
     {"ZUP_STAMPA_IVA.exe", "Modulo Stampa Distinta IVA . "},
     {"ZUP_STAMPA_IVA_1048.exe", "Modulo Stampa Distinta IVA - ( 1048 ) . "},
@@ -66,9 +70,10 @@ void ELENCA_MODULI_ATTIVI(QStringList &elenco)
         if (!ESISTE_FILE(cartella + programma, DATA_FILE))
             continue;
         // The Pubblica Amministrazione module's line ends with one blank more.
-        const QString fine = programma == QLatin1String("ZUP_MODULO_PA_12.exe") ? QStringLiteral(" ) ")
-                                                                                  : QStringLiteral(" )");
-        elenco << QStringLiteral("- ATTIVO : ") + QString::fromUtf8(m.descrizione) + QStringLiteral("(Agg. ")
-                      + FORMATTA_DATA_GMA(DATA_FILE) + QStringLiteral(" : ") + programma + fine;
+        const QString fine =
+            programma == QLatin1String("ZUP_MODULO_PA_12.exe") ? QStringLiteral(" ) ") : QStringLiteral(" )");
+        elenco << QStringLiteral("- ATTIVO : ") + QString::fromUtf8(m.descrizione) +
+                      QStringLiteral("(Agg. ") + FORMATTA_DATA_GMA(DATA_FILE) + QStringLiteral(" : ") +
+                      programma + fine;
     }
 }

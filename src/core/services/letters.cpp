@@ -6,17 +6,18 @@
 #include "platform/dates/dates.h"
 #include "platform/letters/docx.h"
 
+#include <QCursor>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 
-namespace {
+namespace
+{
 
 const QString kMarcatore = QStringLiteral("%%");
 
@@ -53,7 +54,8 @@ bool valoreSegnaposto(db::DataSet &query, const QString &nome, const QString &ca
     valore = v.isNull() ? QString() : campiData.contains(nome) ? dataVisualizzata(v) : v.toString();
     if (valore.isEmpty())
         valore = QStringLiteral(" ");
-    valore.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    valore.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return true;
 }
 
@@ -85,7 +87,8 @@ TStringa TROVA_SEGNAPOSTO(const QString &testo, int da)
 
 QString CARTELLA_LETTERE()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(QStringLiteral("zup_lettere"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+        .filePath(QStringLiteral("zup_lettere"));
 }
 
 void IMPOSTA_APERTURA_LETTERA(std::function<void(const QString &)> apri)
@@ -96,7 +99,8 @@ void IMPOSTA_APERTURA_LETTERA(std::function<void(const QString &)> apri)
 QStringList STAMPA_LETTERA_WORD(const QString &modello, db::DataSet &query, const QString &campiData)
 {
     QStringList lettere;
-    const QString file = QString(modello).replace(QLatin1Char('\\'), QLatin1Char('/')); // paths stored on Windows
+    const QString file =
+        QString(modello).replace(QLatin1Char('\\'), QLatin1Char('/')); // paths stored on Windows
     CursoreAttesa attesa;
     CREA_CARTELLA_PRIVATA(CARTELLA_LETTERE()); // letters hold pupils' data
     int riga = 0;
@@ -116,7 +120,8 @@ QStringList STAMPA_LETTERA_WORD(const QString &modello, db::DataSet &query, cons
         for (TStringa s = TROVA_SEGNAPOSTO(testo, 0); s.LUNGHEZZA > 0;) {
             QString valore;
             int dopo = s.INIZIO + s.LUNGHEZZA; // a placeholder that cannot be filled stays
-            if (valoreSegnaposto(query, s.NOME, campiData, valore) && documento.replace(s.INIZIO, s.LUNGHEZZA, valore)) {
+            if (valoreSegnaposto(query, s.NOME, campiData, valore) &&
+                documento.replace(s.INIZIO, s.LUNGHEZZA, valore)) {
                 testo = documento.text();
                 dopo = s.INIZIO + int(valore.size());
             }

@@ -15,7 +15,8 @@
 
 int ULTIMO_ERRORE_PROGRAMMA = 0;
 
-namespace {
+namespace
+{
 
 QString pdfFile;
 
@@ -42,7 +43,8 @@ QString suUnaRiga(QString campo)
 
 bool ExecANDWait(const QString &programma, const QStringList &argomenti)
 {
-    SCRIVI_LOG(QStringLiteral("ExecANDWait : ") + QStringList(QStringList{programma} + argomenti).join(QLatin1Char(' ')),
+    SCRIVI_LOG(QStringLiteral("ExecANDWait : ") +
+                   QStringList(QStringList{programma} + argomenti).join(QLatin1Char(' ')),
                QStringLiteral(".lex"));
     const int codice = process::runAndWait(programma, argomenti);
     if (codice == 0)
@@ -54,7 +56,8 @@ bool ExecANDWait(const QString &programma, const QStringList &argomenti)
 
 QString ESTRAI_CARTELLA(const QString &percorso)
 {
-    const qsizetype i = std::max(percorso.lastIndexOf(QLatin1Char('\\')), percorso.lastIndexOf(QLatin1Char('/')));
+    const qsizetype i =
+        std::max(percorso.lastIndexOf(QLatin1Char('\\')), percorso.lastIndexOf(QLatin1Char('/')));
     return i < 0 ? QString() : percorso.left(i + 1);
 }
 
@@ -81,8 +84,9 @@ QString FILE_PDF_IMPOSTATO()
     return pdfFile;
 }
 
-QString SCRIVI_RICHIESTA_MAIL(const QString &destinatario, const QString &fileRichiesta, const QStringList &allegati,
-                              const QString &oggetto, const QStringList &messaggio)
+QString SCRIVI_RICHIESTA_MAIL(const QString &destinatario, const QString &fileRichiesta,
+                              const QStringList &allegati, const QString &oggetto,
+                              const QStringList &messaggio)
 {
     QStringList righe;
     righe << QStringLiteral("FROM :") + suUnaRiga(IMPOSTAZIONI.MAIL_SISTEMA);
@@ -101,12 +105,15 @@ QString SCRIVI_RICHIESTA_MAIL(const QString &destinatario, const QString &fileRi
 
     QFile f(fileRichiesta);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error(
-            QStringLiteral("Impossibile creare il file %1: %2").arg(fileRichiesta, f.errorString()).toStdString());
-    const QByteArray testo = codepage::toWindows1252(righe.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        throw std::runtime_error(QStringLiteral("Impossibile creare il file %1: %2")
+                                     .arg(fileRichiesta, f.errorString())
+                                     .toStdString());
+    const QByteArray testo =
+        codepage::toWindows1252(righe.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     if (f.write(testo) != testo.size())
-        throw std::runtime_error(
-            QStringLiteral("Errore di scrittura nel file %1: %2").arg(fileRichiesta, f.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("Errore di scrittura nel file %1: %2")
+                                     .arg(fileRichiesta, f.errorString())
+                                     .toStdString());
     return fileRichiesta;
 }
 
@@ -116,8 +123,9 @@ bool INVIA_PDF_PER_MAIL(const QString &destinatario, const QString &filePdf, con
     QString cartella = IMPOSTAZIONI.DIR_TRASFERIMENTO;
     if (!cartella.isEmpty() && !cartella.endsWith(QLatin1Char('/')) && !cartella.endsWith(QLatin1Char('\\')))
         cartella += QLatin1Char('/');
-    const QString richiesta = cartella + QStringLiteral("DOCUMENTO_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
-                              + QStringLiteral(".TXT");
+    const QString richiesta = cartella + QStringLiteral("DOCUMENTO_") +
+                              QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                              QStringLiteral(".TXT");
     SCRIVI_RICHIESTA_MAIL(destinatario.trimmed(), richiesta, {filePdf}, oggetto, messaggio);
     const bool ok = ESEGUI_PROGRAMMA_FRATELLO(QStringLiteral("ZUP_BATCH_MAIL.exe"));
     QThread::msleep(250);

@@ -29,8 +29,9 @@ QString FILE_PDF_IMPOSTATO();
 
 // Writes a mail request file (code page 1252, CR LF) and returns its path; throws
 // std::runtime_error when it cannot be written.
-QString SCRIVI_RICHIESTA_MAIL(const QString &destinatario, const QString &fileRichiesta, const QStringList &allegati,
-                              const QString &oggetto, const QStringList &messaggio);
+QString SCRIVI_RICHIESTA_MAIL(const QString &destinatario, const QString &fileRichiesta,
+                              const QStringList &allegati, const QString &oggetto,
+                              const QStringList &messaggio);
 
 // Steps after the PDF of a document has been printed: the request file, the batch mailer,
 // and the request removed 250 ms after it ends. Returns the mailer's outcome.

@@ -6,8 +6,8 @@
 
 QString EMETTI_SUONO(int n)
 {
-    const QString file = ESTRAI_CARTELLA(IMPOSTAZIONI.File_WAV_Intro) + QStringLiteral("Suono_")
-                         + QString::number(n).rightJustified(3, QLatin1Char('0')) + QStringLiteral(".wav");
+    const QString file = ESTRAI_CARTELLA(IMPOSTAZIONI.File_WAV_Intro) + QStringLiteral("Suono_") +
+                         QString::number(n).rightJustified(3, QLatin1Char('0')) + QStringLiteral(".wav");
     RECORD_DATA_GMA data;
     return ESISTE_FILE(file, data) ? file : QString();
 }

@@ -6,7 +6,8 @@
 
 XMLError::XMLError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
 
-namespace {
+namespace
+{
 
 double floatFromText(const QString &text)
 {

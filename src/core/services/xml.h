@@ -15,18 +15,18 @@
 // A parse error, a value that does not convert, or a stream that cannot be written.
 class XMLError : public std::runtime_error
 {
-public:
+  public:
     explicit XMLError(const QString &message);
     QString message() const { return m_message; }
 
-private:
+  private:
     QString m_message;
 };
 
 // One node of a parsed document; it owns its subtree.
 class TXMLNode
 {
-public:
+  public:
     static constexpr int KindDocument = 0;
     static constexpr int KindElement = 1;
     static constexpr int KindAttribute = 2;
@@ -67,14 +67,14 @@ public:
 // A saved position of a reader.
 class TXMLReaderState
 {
-public:
+  public:
     virtual ~TXMLReaderState() = default;
 };
 
 // A source of single-byte characters and the parser that reads a document from it.
 class TXMLReader
 {
-public:
+  public:
     virtual ~TXMLReader() = default;
 
     unsigned char Ch = 0; // the current character; 0 once the data is exhausted
@@ -96,7 +96,7 @@ public:
 // Reads a document held in memory (the bytes of the whole file).
 class TXMLStringReader : public TXMLReader
 {
-public:
+  public:
     explicit TXMLStringReader(const QByteArray &text);
 
     bool AtEnd() const override { return m_next >= m_text.size(); }
@@ -104,7 +104,7 @@ public:
     void RestoreState(const TXMLReaderState &state) override;
     std::unique_ptr<TXMLReaderState> SaveState() const override;
 
-private:
+  private:
     QByteArray m_text;
     qsizetype m_next = 0; // index of the next character to load
 };
@@ -112,7 +112,7 @@ private:
 // Writes indented XML: CR LF line ends, two blanks per open element, Italian number and date forms.
 class TXMLWriter
 {
-public:
+  public:
     // Kinds of WriteTag; any other value writes a start tag with no line end and no change of level.
     static constexpr int TagStart = 0;       // on a new line, opens a level
     static constexpr int TagEnd = 1;         // closes a level, on a new line
@@ -142,10 +142,10 @@ public:
     // Fixed notation, at most 7 significant digits, the given decimals, decimal comma.
     void WriteFloatElement(const QString &name, int decimals, float value);
 
-protected:
+  protected:
     explicit TXMLWriter(bool buffered) : m_buffered(buffered) {}
 
-private:
+  private:
     void put(const QByteArray &bytes);
 
     bool m_buffered;
@@ -156,7 +156,7 @@ private:
 // Writes to a stream (normally a file opened for writing), deleting it at the end when it owns it.
 class TXMLStreamWriter : public TXMLWriter
 {
-public:
+  public:
     TXMLStreamWriter(QIODevice *stream, bool buffered, bool ownsStream);
     ~TXMLStreamWriter() override;
     TXMLStreamWriter(const TXMLStreamWriter &) = delete;
@@ -164,7 +164,7 @@ public:
 
     void WriteBytes(const QByteArray &bytes) override;
 
-private:
+  private:
     QIODevice *m_stream;
     bool m_ownsStream;
 };

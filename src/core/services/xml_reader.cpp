@@ -4,7 +4,8 @@
 
 #include <limits>
 
-namespace {
+namespace
+{
 
 bool isBlank(unsigned char c)
 {
@@ -74,7 +75,7 @@ int referenceNumber(const QByteArray &digits, int base)
 // strings (code page 1252) when a node is complete.
 class Parser
 {
-public:
+  public:
     explicit Parser(TXMLReader &reader) : r(reader) {}
 
     std::unique_ptr<TXMLNode> document()
@@ -93,7 +94,7 @@ public:
         return doc;
     }
 
-private:
+  private:
     TXMLReader &r;
 
     // Guarded step: fails at the end of the data.
@@ -376,7 +377,7 @@ std::unique_ptr<TXMLNode> TXMLReader::ReadDocument()
 
 class TXMLStringReaderState : public TXMLReaderState
 {
-public:
+  public:
     TXMLStringReaderState(qsizetype next, unsigned char ch) : next(next), ch(ch) {}
     qsizetype next;
     unsigned char ch;

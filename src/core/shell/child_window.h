@@ -12,16 +12,16 @@ class TFRM_QuivexChild : public QWidget
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TFRM_QuivexChild(QWidget *parent = nullptr);
 
-public slots:
+  public slots:
     virtual void Stampa() {}
     virtual void Esporta_xls() {}
     virtual void Genera_Documento() {}
     virtual void InviaRicevi_SDI() {}
 
-protected:
+  protected:
     // Asks where to save the grid (.xlsx) and writes it; false when cancelled or not written
     // (the reason is shown).
     bool ESPORTA_GRIGLIA_XLS(const QAbstractItemView *griglia, const QString &nomeProposto);

@@ -7,7 +7,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-namespace {
+namespace
+{
 QHash<QString, ApriComando> &registro()
 {
     static QHash<QString, ApriComando> comandi;

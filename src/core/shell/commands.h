@@ -26,15 +26,16 @@ bool ESEGUI_COMANDO(const QString &id);
 class RegistroComandi : public QObject
 {
     Q_OBJECT
-public:
+  public:
     static RegistroComandi &istanza();
 
-signals:
+  signals:
     void cambiato(const QString &id);
 };
 
 // The command ids.
-namespace Comandi {
+namespace Comandi
+{
 // Side bar, page "Anagraf."
 inline const QString DISTRIBUTORI = QStringLiteral("Distributori");
 inline const QString ASSOCIA_EDITORI = QStringLiteral("Associa Editori/Distrib.");
@@ -89,8 +90,7 @@ void MOSTRA_FIGLIA(QWidget *form);
 // Single-instance child window (FRM_PRENOTAZIONI, FRM_ANAGRAFICA): creates it with `crea` only
 // while the global is empty and shows it as a child; the global empties when the window is
 // freed, so the next command creates it again. Returns the (new or existing) window.
-template <class Form, class Crea>
-Form *APRI_FIGLIA_UNICA(Form *&globale, Crea crea)
+template <class Form, class Crea> Form *APRI_FIGLIA_UNICA(Form *&globale, Crea crea)
 {
     if (globale)
         return globale;

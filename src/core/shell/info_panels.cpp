@@ -7,11 +7,13 @@
 #include <QFont>
 #include <QLabel>
 
-namespace {
+namespace
+{
 
 constexpr int kAltezzaRiga = 15;
 
-QLabel *creaEtichetta(QWidget *parent, const QString &nome, const QFont &font, const PARAMETRI_GRAFICI &layout)
+QLabel *creaEtichetta(QWidget *parent, const QString &nome, const QFont &font,
+                      const PARAMETRI_GRAFICI &layout)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(nome);
@@ -33,20 +35,22 @@ QString cinqueCifre(int codice)
 } // namespace
 
 void CREA_ETICHETTA_VALORE(int left, int top, const PARAMETRI_GRAFICI &layout, const QString &caption,
-                           const QString &valore, const QString &suffisso, const QString &nome, QWidget *parent)
+                           const QString &valore, const QString &suffisso, const QString &nome,
+                           QWidget *parent)
 {
     int sinistra = left;
     if (!caption.isEmpty()) {
-        QLabel *etichetta = creaEtichetta(parent, QStringLiteral("ETICHETTA") + suffisso + QLatin1Char('_') + nome,
-                                          QFont(QStringLiteral("Arial Narrow"), 9), layout);
+        QLabel *etichetta =
+            creaEtichetta(parent, QStringLiteral("ETICHETTA") + suffisso + QLatin1Char('_') + nome,
+                          QFont(QStringLiteral("Arial Narrow"), 9), layout);
         etichetta->setGeometry(left, top, 99, kAltezzaRiga);
         etichetta->setText(caption);
         sinistra = left + 100;
     }
     QFont grassetto(QStringLiteral("Arial"), 9);
     grassetto.setBold(true);
-    QLabel *valoreLabel =
-        creaEtichetta(parent, QStringLiteral("VALORE") + suffisso + QLatin1Char('_') + nome, grassetto, layout);
+    QLabel *valoreLabel = creaEtichetta(parent, QStringLiteral("VALORE") + suffisso + QLatin1Char('_') + nome,
+                                        grassetto, layout);
     valoreLabel->setGeometry(sinistra, top, layout.larghezza, kAltezzaRiga);
     valoreLabel->setAlignment(layout.allineamento | Qt::AlignVCenter);
     valoreLabel->setText(valore);
@@ -70,7 +74,8 @@ void CREA_PANNELLO_ANAGRAFICA(int codice, QWidget *pannello, SCH_ANAGRAFICA &ana
     const bool cf = !anagrafica.CF.isEmpty();
     if (piva || cf) {
         if (piva && cf)
-            riga(50, "004", QStringLiteral("P.IVA/Cod.Fisc. :"), anagrafica.PIVA + QStringLiteral(" / ") + anagrafica.CF);
+            riga(50, "004", QStringLiteral("P.IVA/Cod.Fisc. :"),
+                 anagrafica.PIVA + QStringLiteral(" / ") + anagrafica.CF);
         else if (piva)
             riga(50, "004", QStringLiteral("P.IVA      :"), anagrafica.PIVA);
         else

@@ -21,7 +21,8 @@ struct PARAMETRI_GRAFICI {
 
 // One caption/value pair on the parent; an empty caption gives the value label alone at left.
 void CREA_ETICHETTA_VALORE(int left, int top, const PARAMETRI_GRAFICI &layout, const QString &caption,
-                           const QString &valore, const QString &suffisso, const QString &nome, QWidget *parent);
+                           const QString &valore, const QString &suffisso, const QString &nome,
+                           QWidget *parent);
 // The account's card on the panel (made visible); returns the loaded account.
 void CREA_PANNELLO_ANAGRAFICA(int codice, QWidget *pannello, SCH_ANAGRAFICA &anagrafica);
 // The article's card on the panel (its visibility is the caller's); returns the loaded article.

@@ -3,22 +3,22 @@
 #include "core/ui/protected_command.h"
 #include "ui_login.h"
 
-#include "core/data/data_module.h"
 #include "core/base/conversions.h"
-#include "core/ui/button_glyphs.h"
-#include "core/data/dataset_closing.h"
 #include "core/base/log.h"
 #include "core/base/login_credentials.h"
-#include "core/shell/main_window.h"
 #include "core/base/notifier.h"
-#include "core/data/odbc_ini.h"
 #include "core/base/settings.h"
+#include "core/data/data_module.h"
+#include "core/data/dataset_closing.h"
+#include "core/data/odbc_ini.h"
+#include "core/shell/main_window.h"
+#include "core/ui/button_glyphs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QImage>
 #include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
@@ -29,7 +29,8 @@
 
 TFRM_LOGINT *FRM_LOGINT = nullptr;
 
-namespace {
+namespace
+{
 
 // Window layout of the installations that differ from the design.
 struct LayoutLogin {
@@ -97,7 +98,8 @@ QPixmap immagineLogin(const QSize &dimensione)
     piccolo.setPixelSize(std::max(10, h / 15));
     p.setFont(piccolo);
     p.setPen(QColor(0x55, 0x5F, 0x69));
-    p.drawText(QRect(0, 0, w, h / 2 - h / 20), Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("Software gestione"));
+    p.drawText(QRect(0, 0, w, h / 2 - h / 20), Qt::AlignHCenter | Qt::AlignBottom,
+               QStringLiteral("Software gestione"));
 
     QFont grande(QStringLiteral("Liberation Sans"));
     grande.setPixelSize(std::max(12, h / 10));
@@ -300,14 +302,16 @@ void TFRM_LOGINT::ENTRA_AUTOMATICATimer()
 
 void TFRM_LOGINT::CONFERMAClick()
 {
-    SCRIVI_LOG(QStringLiteral("[U_LOGIN] ************ Entrata nel programma ************"), QStringLiteral(".log"));
+    SCRIVI_LOG(QStringLiteral("[U_LOGIN] ************ Entrata nel programma ************"),
+               QStringLiteral(".log"));
     ui->PRB->setRange(0, 7);
     ui->PRB->setValue(0);
     PRIMA_ATTIVAZIONE = true;
     // What the archive window saved (kind of access, paths, code) is what this login uses:
     // the settings are read again before the user is written back with them.
     if (!CARICA_IMPOSTAZIONI())
-        SCRIVI_LOG(QStringLiteral("[U_LOGIN] Impostazioni lette con valori predefiniti"), QStringLiteral(".log"));
+        SCRIVI_LOG(QStringLiteral("[U_LOGIN] Impostazioni lette con valori predefiniti"),
+                   QStringLiteral(".log"));
     IMPOSTAZIONI.UTENTE_CORRENTE = ui->E_LOGIN->text();
     IMPOSTAZIONI.PASSWORD_CORRENTE = ui->Edit_PASSWORD->text();
     SALVA_IMPOSTAZIONI();
@@ -343,7 +347,8 @@ void TFRM_LOGINT::CONFERMAClick()
         reject();
         break;
     case TAccesso_dati::EsitoAvvio::ConnessioneFallita:
-        NOTIFICA().error(QStringLiteral("Impossibile collegarsi all'archivio dati :\n") + Accesso_dati->ErroreConnessione);
+        NOTIFICA().error(QStringLiteral("Impossibile collegarsi all'archivio dati :\n") +
+                         Accesso_dati->ErroreConnessione);
         PRIMA_ATTIVAZIONE = false;
         m_ripristino = true;
         ui->TW_ARCHIVI->show();
@@ -364,7 +369,8 @@ void TFRM_LOGINT::ESCIClick()
 void TFRM_LOGINT::TW_ARCHIVIVisibleChanged()
 {
     int codice = 0;
-    if (interoDa(LEGGI_STRINGA_REGISTRO(RegKeys::Generale, QStringLiteral("ZUPCOD")), QStringLiteral("ZUPCOD"), codice))
+    if (interoDa(LEGGI_STRINGA_REGISTRO(RegKeys::Generale, QStringLiteral("ZUPCOD")),
+                 QStringLiteral("ZUPCOD"), codice))
         IMPOSTAZIONI.ZUPCOD = codice;
     ui->Edit2->setText(QString::number(IMPOSTAZIONI.ZUPCOD));
     leggiPercorsiArchivi();

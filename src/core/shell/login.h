@@ -14,7 +14,8 @@ class QFileDialog;
 class QLineEdit;
 class QTimer;
 
-namespace Ui {
+namespace Ui
+{
 class TFRM_LOGINT;
 }
 
@@ -22,7 +23,7 @@ class TFRM_LOGINT : public QDialog
 {
     Q_OBJECT
 
-public:
+  public:
     // argomenti: the command line without the program's name.
     explicit TFRM_LOGINT(const QStringList &argomenti, QWidget *parent = nullptr);
     ~TFRM_LOGINT() override;
@@ -32,7 +33,7 @@ public:
     QTimer *ENTRA_AUTOMATICA = nullptr;
     QFileDialog *ODF = nullptr;
 
-public slots:
+  public slots:
     void CONFERMAClick();
     void ESCIClick();
     void ENTRA_AUTOMATICATimer();
@@ -44,13 +45,13 @@ public slots:
     void SB_SALVAClick();
     void SB_ANNULLAClick();
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     void FormCreate(const QStringList &argomenti);
     void E_LOGINKeyUp(int tasto);
     void leggiArgomenti(const QStringList &argomenti);
@@ -60,8 +61,8 @@ private:
     void mostraPannelloDb(bool visibile);
 
     std::unique_ptr<Ui::TFRM_LOGINT> ui;
-    bool m_entrato = false;     // the login succeeded
-    bool m_ripristino = false;  // the tool window was opened after a failed connection
+    bool m_entrato = false;    // the login succeeded
+    bool m_ripristino = false; // the tool window was opened after a failed connection
 };
 
 extern TFRM_LOGINT *FRM_LOGINT;

@@ -6,19 +6,19 @@
 #include "ui_main_window.h"
 #include "ui_main_window_orders.h"
 
+#include "core/base/notifier.h"
+#include "core/base/settings.h"
+#include "core/data/data_module.h"
+#include "core/data/dataset_closing.h"
+#include "core/data/temporary_query.h"
+#include "core/records/loaders_letterhead.h"
+#include "core/records/records.h"
 #include "core/services/installed_modules.h"
+#include "core/services/siblings.h"
 #include "core/shell/child_window.h"
 #include "core/shell/commands.h"
-#include "core/data/data_module.h"
-#include "core/data/temporary_query.h"
-#include "core/ui/combo_loaders.h"
 #include "core/ui/button_glyphs.h"
-#include "core/data/dataset_closing.h"
-#include "core/records/loaders_letterhead.h"
-#include "core/base/notifier.h"
-#include "core/records/records.h"
-#include "core/base/settings.h"
-#include "core/services/siblings.h"
+#include "core/ui/combo_loaders.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -36,15 +36,16 @@ QString TESTO_UTENTE;
 QString TESTO_AIUTO;
 bool GESTIONE_USATO = false;
 
-namespace {
+namespace
+{
 
 const QString kProgrammaUsato = QStringLiteral("RIDUZ_OZUZA.exe");
 
 // A column of the company letterhead query; empty while it is not open.
 QString campoDitta(const QString &campo)
 {
-    if (!Accesso_dati || !Accesso_dati->Q_DITTA.Active() || Accesso_dati->Q_DITTA.IsEmpty()
-        || !Accesso_dati->Q_DITTA.HasField(campo))
+    if (!Accesso_dati || !Accesso_dati->Q_DITTA.Active() || Accesso_dati->Q_DITTA.IsEmpty() ||
+        !Accesso_dati->Q_DITTA.HasField(campo))
         return QString();
     return Accesso_dati->Q_DITTA.FieldByName(campo).AsString();
 }
@@ -52,15 +53,16 @@ QString campoDitta(const QString &campo)
 // The caption at the first activation and after a company switch.
 QString titoloDitta(const QString &ragioneSociale, int codice, const QString &zupcod)
 {
-    return QStringLiteral("ZUP - TREVANDOLA ; ") + ragioneSociale + QStringLiteral(", Rif : [")
-           + QString::number(codice).rightJustified(2, QLatin1Char('0')) + QStringLiteral("] :") + zupcod
-           + QStringLiteral(" [") + IMPOSTAZIONI.DB_Principale + QLatin1Char(']');
+    return QStringLiteral("ZUP - TREVANDOLA ; ") + ragioneSociale + QStringLiteral(", Rif : [") +
+           QString::number(codice).rightJustified(2, QLatin1Char('0')) + QStringLiteral("] :") + zupcod +
+           QStringLiteral(" [") + IMPOSTAZIONI.DB_Principale + QLatin1Char(']');
 }
 
 } // namespace
 
 TFRM_MAIN::TFRM_MAIN(QWidget *parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TFRM_MAIN>()), m_uiOrdini(std::make_unique<Ui::TW_SISTEMAORDINI>())
+    : QMainWindow(parent), ui(std::make_unique<Ui::TFRM_MAIN>()),
+      m_uiOrdini(std::make_unique<Ui::TW_SISTEMAORDINI>())
 {
     ui->setupUi(this);
     if (!FRM_MAIN)
@@ -253,8 +255,9 @@ void TFRM_MAIN::datiDitta()
 {
     if (!ESEGUI_COMANDO(Comandi::DATI_DITTA))
         return;
-    setWindowTitle(QStringLiteral("ZUP - ORBELDA ; ") + campoDitta(QStringLiteral("RagSoc")) + QStringLiteral(", Rif : ")
-                   + campoDitta(QStringLiteral("CODICE")) + QLatin1Char('/') + campoDitta(QStringLiteral("ZUPCOD")));
+    setWindowTitle(QStringLiteral("ZUP - ORBELDA ; ") + campoDitta(QStringLiteral("RagSoc")) +
+                   QStringLiteral(", Rif : ") + campoDitta(QStringLiteral("CODICE")) + QLatin1Char('/') +
+                   campoDitta(QStringLiteral("ZUPCOD")));
 }
 
 void TFRM_MAIN::verificaGestioneUsato()
@@ -297,8 +300,8 @@ bool TFRM_MAIN::eventFilter(QObject *oggetto, QEvent *evento)
 {
     if (oggetto == ui->AREA_MDI->viewport() && evento->type() == QEvent::Resize)
         ui->PANNELLO_CONTROLLI->setGeometry(ui->AREA_MDI->viewport()->rect());
-    else if ((oggetto == m_uiOrdini->LB_EVASIORINI_1 || oggetto == m_uiOrdini->LB_EVASIORINI_2)
-             && evento->type() == QEvent::MouseButtonRelease && m_uiOrdini->BT_CB_EVASIORINI->isEnabled())
+    else if ((oggetto == m_uiOrdini->LB_EVASIORINI_1 || oggetto == m_uiOrdini->LB_EVASIORINI_2) &&
+             evento->type() == QEvent::MouseButtonRelease && m_uiOrdini->BT_CB_EVASIORINI->isEnabled())
         m_uiOrdini->BT_CB_EVASIORINI->click();
     return QMainWindow::eventFilter(oggetto, evento);
 }
@@ -320,7 +323,8 @@ void TFRM_MAIN::FormActivate()
 {
     if (PRIMA_ATTIVAZIONE) {
         PRIMA_ATTIVAZIONE = false;
-        setWindowTitle(titoloDitta(campoDitta(QStringLiteral("RagSoc")), campoDitta(QStringLiteral("CODICE")).toInt(),
+        setWindowTitle(titoloDitta(campoDitta(QStringLiteral("RagSoc")),
+                                   campoDitta(QStringLiteral("CODICE")).toInt(),
                                    campoDitta(QStringLiteral("ZUPCOD"))));
         ui->MI_PRENOTAZIONI_MULTIPLE->setVisible(installazione::prenotazioniMultiple());
         if (IMPOSTAZIONI.MULTIDITTA == QLatin1String("S"))
@@ -332,16 +336,17 @@ void TFRM_MAIN::FormActivate()
 void TFRM_MAIN::caricaDitte()
 {
     CARICA_COMBO_DA_TABELLA(TAccesso_dati::NOME_ARCHIVIO, QStringLiteral("TB_DITTA"), QString(), QString(),
-                            QStringLiteral("CODICE, RAGSOC"), QString(), QStringLiteral("CODICE"), ui->CB_DITTA, false,
-                            false);
+                            QStringLiteral("CODICE, RAGSOC"), QString(), QStringLiteral("CODICE"),
+                            ui->CB_DITTA, false, false);
     ui->P_MULTIDITTA->setVisible(true);
     if (IMPOSTAZIONI.CODICEDITTA > 0) {
         // No matching company selects nothing, so that "Salva ditta" cannot switch by mistake.
         ui->CB_DITTA->setCurrentIndex(-1);
         QueryTempo ditta;
-        if (Q_SELEZIONE(*ditta, QStringLiteral("TB_DITTA"), QStringLiteral("CODICE=") + QString::number(IMPOSTAZIONI.CODICEDITTA)))
-            ui->CB_DITTA->setCurrentIndex(
-                ui->CB_DITTA->findText(ditta->FieldByName(QStringLiteral("RAGSOC")).AsString(), Qt::MatchExactly));
+        if (Q_SELEZIONE(*ditta, QStringLiteral("TB_DITTA"),
+                        QStringLiteral("CODICE=") + QString::number(IMPOSTAZIONI.CODICEDITTA)))
+            ui->CB_DITTA->setCurrentIndex(ui->CB_DITTA->findText(
+                ditta->FieldByName(QStringLiteral("RAGSOC")).AsString(), Qt::MatchExactly));
         ui->CB_DITTA->setFocus();
     }
     if (Accesso_dati && Accesso_dati->ICONE_24x24.size() > 31)
@@ -358,7 +363,8 @@ void TFRM_MAIN::SB_SALVA_DITTAClick()
         QueryTempo ditta;
         QString ragioneSociale;
         QString zupcod;
-        if (Q_SELEZIONE(*ditta, QStringLiteral("TB_DITTA"), QStringLiteral("CODICE=") + QString::number(IMPOSTAZIONI.CODICEDITTA))) {
+        if (Q_SELEZIONE(*ditta, QStringLiteral("TB_DITTA"),
+                        QStringLiteral("CODICE=") + QString::number(IMPOSTAZIONI.CODICEDITTA))) {
             ragioneSociale = ditta->FieldByName(QStringLiteral("RagSoc")).AsString();
             zupcod = ditta->FieldByName(QStringLiteral("ZUPCOD")).AsString();
         }
@@ -450,7 +456,8 @@ void TFRM_MAIN::VERIFICA_ISBNTimer()
                 INIZIALIZZA_SCH_ARTICOLO(articolo);
                 articolo.CODBAR_UNITARIO = libri->FieldByName(QStringLiteral("CODBAR_UNITARIO")).AsString();
                 if (m_importa && m_importa(articolo)) {
-                    ui->Memo1->appendPlainText(articolo.CODBAR_UNITARIO + QStringLiteral(", Titolo : ") + articolo.DESCRIZIONE);
+                    ui->Memo1->appendPlainText(articolo.CODBAR_UNITARIO + QStringLiteral(", Titolo : ") +
+                                               articolo.DESCRIZIONE);
                     ui->Memo1->repaint();
                     ++completati;
                 }

@@ -13,7 +13,8 @@ class QMdiArea;
 class QTimer;
 struct SCH_ARTICOLO;
 
-namespace Ui {
+namespace Ui
+{
 class TFRM_MAIN;
 class TW_SISTEMAORDINI;
 } // namespace Ui
@@ -29,7 +30,7 @@ class TFRM_MAIN : public QMainWindow
 {
     Q_OBJECT
 
-public:
+  public:
     // Completes one book card from its barcode (IMPORTA_LIBRO_DA_WEB); true when a title was
     // inserted or updated.
     using ImportaLibro = std::function<bool(SCH_ARTICOLO &articolo)>;
@@ -52,7 +53,7 @@ public:
     int TICK_OBIETTIVO() const { return m_tickObiettivo; }
     bool JOB_ATTIVO() const;
 
-public slots:
+  public slots:
     void FormShow();
     void FormActivate();
     void Timer1Timer();
@@ -66,13 +67,13 @@ public slots:
     // "&Uscita" and ToolButton4: asks, then closes the window and ends the program.
     void USCITA();
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
-private:
+  private:
     void collegaComandi();
     void collegaComando(QObject *elemento, const QString &id, bool sospendi);
     void collegaAzione(QObject *elemento, const std::function<void()> &azione);

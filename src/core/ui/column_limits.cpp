@@ -6,15 +6,19 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
-namespace {
+namespace
+{
 
 // The standard cell editor, limited to the column's size.
 class DelegatoLimitato : public QStyledItemDelegate
 {
-public:
-    DelegatoLimitato(int dimensione, QObject *parent) : QStyledItemDelegate(parent), m_dimensione(dimensione) {}
+  public:
+    DelegatoLimitato(int dimensione, QObject *parent) : QStyledItemDelegate(parent), m_dimensione(dimensione)
+    {
+    }
 
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
     {
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *e = qobject_cast<QLineEdit *>(editor))
@@ -22,7 +26,7 @@ public:
         return editor;
     }
 
-private:
+  private:
     int m_dimensione;
 };
 

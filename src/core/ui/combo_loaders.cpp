@@ -1,15 +1,16 @@
 #include "core/ui/combo_loaders.h"
 
-#include "core/data/temporary_query.h"
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
-#include "core/data/sql_query.h"
 #include "core/data/sql_dialects.h"
+#include "core/data/sql_query.h"
+#include "core/data/temporary_query.h"
 
 #include <QComboBox>
 
-namespace {
+namespace
+{
 
 void aggiungiVoce(QComboBox *combo, const QString &testo, const TData &dati)
 {
@@ -34,7 +35,8 @@ void CARICA_COMBO_DA_TABELLA(const QString &database, const QString &tabella, co
 
     QString sql = QStringLiteral("SELECT ") + campi + QStringLiteral(" FROM ") + tabella;
     if (!tabellaJoin.trimmed().isEmpty())
-        sql += QStringLiteral(" INNER JOIN  ") + tabellaJoin + QStringLiteral(" ON ") + condizioneJoin + QLatin1Char(' ');
+        sql += QStringLiteral(" INNER JOIN  ") + tabellaJoin + QStringLiteral(" ON ") + condizioneJoin +
+               QLatin1Char(' ');
     if (!clausola.trimmed().isEmpty())
         sql += QLatin1Char(' ') + clausola;
     sql += QStringLiteral(" ORDER BY ") + ordine;
@@ -47,7 +49,8 @@ void CARICA_COMBO_DA_TABELLA(const QString &database, const QString &tabella, co
     try {
         q->Open();
     } catch (const db::DbError &e) {
-        NOTIFICA().information(QStringLiteral("Errore su lettura tabella ") + tabella + QLatin1Char(' ') + e.message());
+        NOTIFICA().information(QStringLiteral("Errore su lettura tabella ") + tabella + QLatin1Char(' ') +
+                               e.message());
         return;
     }
     const int colonne = q->FieldCount();
@@ -97,4 +100,3 @@ TData datiVoceCombo(const QComboBox *combo, int indice)
 {
     return combo->itemData(indice, RUOLO_TDATA).value<TData>();
 }
-

@@ -6,7 +6,8 @@
 #include <QMetaType>
 
 class QComboBox;
-namespace db {
+namespace db
+{
 class DataSet;
 }
 
@@ -36,4 +37,3 @@ QString SELEZIONA_COMBO_DA_CODICE(db::DataSet *dataSet, int codice, QComboBox *c
 
 // The TData of a combo item (empty for an item without one).
 TData datiVoceCombo(const QComboBox *combo, int indice);
-

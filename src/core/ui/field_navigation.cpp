@@ -8,7 +8,8 @@
 #include <QTextEdit>
 #include <QWidget>
 
-namespace {
+namespace
+{
 
 // The container's tab stops in tab order: the focus chain is a ring through the whole window,
 // walked once from the container.
@@ -24,9 +25,9 @@ QList<QWidget *> tappeTabulazione(QWidget *contenitore)
 
 bool campoOPulsante(const QWidget *w)
 {
-    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
-           || qobject_cast<const QTextEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w)
-           || qobject_cast<const QAbstractButton *>(w);
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
+           qobject_cast<const QTextEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w) ||
+           qobject_cast<const QAbstractButton *>(w);
 }
 
 } // namespace
@@ -43,7 +44,8 @@ void PASSA_CAMPO_SUCCESSIVO(QWidget *contenitore, int ordineTabulazione)
     if (!contenitore)
         return;
     const QList<QWidget *> tappe = tappeTabulazione(contenitore);
-    for (qsizetype prossimo = qsizetype(ordineTabulazione) + 1; prossimo >= 0 && prossimo < tappe.size(); ++prossimo) {
+    for (qsizetype prossimo = qsizetype(ordineTabulazione) + 1; prossimo >= 0 && prossimo < tappe.size();
+         ++prossimo) {
         QWidget *w = tappe.at(prossimo);
         if (w->isHidden() || !w->isEnabled())
             continue;

@@ -10,12 +10,13 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 // One page a label, the six lines filling the printable area.
 class StampanteEtichette : public UscitaEtichette
 {
-public:
+  public:
     explicit StampanteEtichette(std::unique_ptr<QPrinter> stampante) : m_stampante(std::move(stampante)) {}
 
     bool Scrivi(const Etichetta &etichetta) override
@@ -36,7 +37,7 @@ public:
 
     bool Chiudi() override { return !m_painter.isActive() || m_painter.end(); }
 
-private:
+  private:
     void disegna(const QStringList &righe)
     {
         const QRectF area = m_painter.window();

@@ -4,7 +4,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
-namespace {
+namespace
+{
 
 QWidget *parent()
 {
@@ -35,7 +36,8 @@ void NotificaMessageBox::error(const QString &t)
 
 bool NotificaMessageBox::confirm(const QString &t)
 {
-    return QMessageBox::question(parent(), title(), t, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(parent(), title(), t, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 bool NotificaMessageBox::input(const QString &titolo, const QString &domanda, QString &valore)

@@ -5,7 +5,7 @@
 
 class NotificaMessageBox : public Notifier
 {
-public:
+  public:
     void information(const QString &t) override;
     void warning(const QString &t) override;
     void error(const QString &t) override;

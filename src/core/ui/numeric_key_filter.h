@@ -10,10 +10,10 @@ class QWidget;
 class FiltroTastoNumerico : public QObject
 {
     Q_OBJECT
-public:
+  public:
     using QObject::QObject;
 
-protected:
+  protected:
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 };
 

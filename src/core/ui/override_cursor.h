@@ -5,7 +5,7 @@
 
 class CursoreApplicazione : public IndicatoreAttesa
 {
-public:
+  public:
     bool mostra() override;
     void nascondi() override;
 };

@@ -4,7 +4,8 @@
 #include <QIdentityProxyModel>
 #include <QSet>
 
-namespace db {
+namespace db
+{
 class DataSetModel;
 }
 
@@ -13,13 +14,14 @@ class DataSetModel;
 class ModelloGrigliaProtetto : public QIdentityProxyModel
 {
     Q_OBJECT
-public:
-    ModelloGrigliaProtetto(db::DataSetModel *origine, QSet<int> colonneSolaLettura, QObject *parent = nullptr);
+  public:
+    ModelloGrigliaProtetto(db::DataSetModel *origine, QSet<int> colonneSolaLettura,
+                           QObject *parent = nullptr);
 
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
-private:
+  private:
     db::DataSetModel *m_origine;
     QSet<int> m_solaLettura;
 };

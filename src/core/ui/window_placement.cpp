@@ -11,7 +11,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 const char *const kPosizionata = "zupFinestraPosizionata";
 
@@ -22,14 +23,14 @@ QMargins cornice(const QWidget *w)
     const QRect fuori = w->frameGeometry();
     const QRect dentro = w->geometry();
     if (fuori != dentro && fuori.contains(dentro))
-        return QMargins(dentro.left() - fuori.left(), dentro.top() - fuori.top(), fuori.right() - dentro.right(),
-                        fuori.bottom() - dentro.bottom());
+        return QMargins(dentro.left() - fuori.left(), dentro.top() - fuori.top(),
+                        fuori.right() - dentro.right(), fuori.bottom() - dentro.bottom());
     return QMargins(0, 30, 0, 0);
 }
 
 class PosizioneFinestre : public QObject
 {
-public:
+  public:
     using QObject::QObject;
     bool eventFilter(QObject *oggetto, QEvent *evento) override
     {
@@ -37,8 +38,9 @@ public:
             auto *w = static_cast<QWidget *>(oggetto);
             const Qt::WindowType tipo = w->windowType();
             // A dock floated by the user stays where it is dropped.
-            if (w->isWindow() && w->parentWidget() && (tipo == Qt::Dialog || tipo == Qt::Tool || tipo == Qt::Window)
-                && !qobject_cast<QDockWidget *>(w) && !w->property(kPosizionata).toBool()) {
+            if (w->isWindow() && w->parentWidget() &&
+                (tipo == Qt::Dialog || tipo == Qt::Tool || tipo == Qt::Window) &&
+                !qobject_cast<QDockWidget *>(w) && !w->property(kPosizionata).toBool()) {
                 w->setProperty(kPosizionata, true);
                 POSIZIONA_FINESTRA(w);
             }
@@ -55,8 +57,8 @@ void POSIZIONA_FINESTRA(QWidget *finestra)
         return;
     QWidget *genitore = finestra->parentWidget() ? finestra->parentWidget()->window() : nullptr;
     QScreen *schermo = genitore && genitore->screen() ? genitore->screen()
-                       : finestra->screen()              ? finestra->screen()
-                                                         : QGuiApplication::primaryScreen();
+                       : finestra->screen()           ? finestra->screen()
+                                                      : QGuiApplication::primaryScreen();
     if (!schermo)
         return;
     const QRect area = schermo->availableGeometry();
@@ -77,8 +79,10 @@ void POSIZIONA_FINESTRA(QWidget *finestra)
     }
     // Below the menu when the screen has room for it; the screen comes first.
     angolo.setY(std::max(angolo.y(), alto));
-    angolo.setX(std::clamp(angolo.x(), area.left(), std::max(area.left(), area.right() + 1 - esterno.width())));
-    angolo.setY(std::clamp(angolo.y(), area.top(), std::max(area.top(), area.bottom() + 1 - esterno.height())));
+    angolo.setX(
+        std::clamp(angolo.x(), area.left(), std::max(area.left(), area.right() + 1 - esterno.width())));
+    angolo.setY(
+        std::clamp(angolo.y(), area.top(), std::max(area.top(), area.bottom() + 1 - esterno.height())));
     // move() places the frame's corner for a window.
     finestra->move(angolo);
 }

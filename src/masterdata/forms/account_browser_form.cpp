@@ -35,7 +35,8 @@
 
 TFRM_ANAGRAFICA *FRM_ANAGRAFICA = nullptr;
 
-namespace {
+namespace
+{
 
 db::Database &archivio()
 {
@@ -64,15 +65,16 @@ QString numero(double v)
 // The account list with its calculated columns, computed for the rows the grid shows.
 class ModelloAnagrafiche : public db::DataSetModel
 {
-public:
+  public:
     ModelloAnagrafiche(db::DataSet *elenco, CAMPI_CALCOLATI_ANAGRAFICHE *campi, QObject *parent)
         : db::DataSetModel(elenco, parent), m_campi(campi)
     {
-        m_colonne = {QStringLiteral("S_RAGSOC"),    QStringLiteral("TEL"),       QStringLiteral("I_FISCMERCE"),
-                     QStringLiteral("I_FISCVIA"),   QStringLiteral("I_DESTMERCE"), QStringLiteral("ANNULLATO"),
-                     QStringLiteral("PIVA"),        QStringLiteral("CF"),        QStringLiteral("ST_PRINCIPALE")};
+        m_colonne = {
+            QStringLiteral("S_RAGSOC"),  QStringLiteral("TEL"),         QStringLiteral("I_FISCMERCE"),
+            QStringLiteral("I_FISCVIA"), QStringLiteral("I_DESTMERCE"), QStringLiteral("ANNULLATO"),
+            QStringLiteral("PIVA"),      QStringLiteral("CF"),          QStringLiteral("ST_PRINCIPALE")};
         setVisibleFields(m_colonne);
-        const char *titoli[] = {"Rag. sociale", "Tel.", "Indirizzo", "Via, n° civ.", "Dest. MERCE", "A",
+        const char *titoli[] = {"Rag. sociale", "Tel.",       "Indirizzo", "Via, n° civ.", "Dest. MERCE", "A",
                                 "P.IVA",        "Cod. Fisc.", "Principale"};
         for (int i = 0; i < m_colonne.size(); ++i)
             setHeader(m_colonne[i], QString::fromUtf8(titoli[i]));
@@ -98,8 +100,8 @@ public:
         if (ruolo != Qt::DisplayRole)
             return db::DataSetModel::data(indice, ruolo);
         const CAMPI_ANAGRAFICA *c = nullptr;
-        if (colonna.startsWith(QLatin1String("S_")) || colonna.startsWith(QLatin1String("I_"))
-            || colonna.startsWith(QLatin1String("ST_")))
+        if (colonna.startsWith(QLatin1String("S_")) || colonna.startsWith(QLatin1String("I_")) ||
+            colonna.startsWith(QLatin1String("ST_")))
             c = &campi(indice.row());
         if (!c)
             return db::DataSetModel::data(indice, ruolo);
@@ -116,7 +118,7 @@ public:
 
     const CAMPI_ANAGRAFICA &campi(int riga) const { return m_campi->riga(archivio(), *dataSet(), riga); }
 
-private:
+  private:
     CAMPI_CALCOLATI_ANAGRAFICHE *m_campi;
     QStringList m_colonne;
 };
@@ -124,14 +126,20 @@ private:
 // The book list with the quantities of its ELENCO_LIBRI entry.
 class ModelloLibri : public db::DataSetModel
 {
-public:
+  public:
     explicit ModelloLibri(db::DataSet *libri, QObject *parent) : db::DataSetModel(libri, parent)
     {
-        m_colonne = {QStringLiteral("CODBAR_UNITARIO"),  QStringLiteral("DESCRIZIONE"),       QStringLiteral("LINEA"),
-                     QStringLiteral("CASA_EDITRICE"),    QStringLiteral("TOTALI_PRENOTATI"),  QStringLiteral("QTA_REALEPRESENTE"),
-                     QStringLiteral("QTA_ORDINATA"),     QStringLiteral("QTA_DA_ORDINARE")};
+        m_colonne = {QStringLiteral("CODBAR_UNITARIO"),
+                     QStringLiteral("DESCRIZIONE"),
+                     QStringLiteral("LINEA"),
+                     QStringLiteral("CASA_EDITRICE"),
+                     QStringLiteral("TOTALI_PRENOTATI"),
+                     QStringLiteral("QTA_REALEPRESENTE"),
+                     QStringLiteral("QTA_ORDINATA"),
+                     QStringLiteral("QTA_DA_ORDINARE")};
         setVisibleFields(m_colonne);
-        const char *titoli[] = {"EAN", "Titolo", "Autore", "Case Editrice", "Prenotata", "Presente", "Ordinata", "Da Ordinare"};
+        const char *titoli[] = {"EAN",       "Titolo",   "Autore",   "Case Editrice",
+                                "Prenotata", "Presente", "Ordinata", "Da Ordinare"};
         for (int i = 0; i < m_colonne.size(); ++i)
             setHeader(m_colonne[i], QString::fromUtf8(titoli[i]));
     }
@@ -141,7 +149,8 @@ public:
         if (!indice.isValid() || indice.row() >= rowCount())
             return {};
         db::DataSet &libri = *dataSet();
-        const LIBRO_STATO *stato = STATO_LIBRO(libri.value(indice.row(), libri.FieldIndex(QStringLiteral("CODICE"))).toInt());
+        const LIBRO_STATO *stato =
+            STATO_LIBRO(libri.value(indice.row(), libri.FieldIndex(QStringLiteral("CODICE"))).toInt());
         if (ruolo == Qt::BackgroundRole) {
             if (!stato)
                 return {};
@@ -164,7 +173,7 @@ public:
         return db::DataSetModel::data(indice, ruolo);
     }
 
-private:
+  private:
     QStringList m_colonne;
 };
 
@@ -180,7 +189,8 @@ TFRM_ANAGRAFICA::TFRM_ANAGRAFICA(const QString &tipo, int subcategoria, QWidget 
     ui->setupUi(this);
     Q_ANAGRAFICHE.setParent(this);
     Q_ANAGRAFICHE.SetName(QStringLiteral("Q_ANAGRAFICHE"));
-    for (const char *c : {"S_RAGSOC", "I_FISCMERCE", "I_FISCVIA", "I_DESTMERCE", "ST_PRINCIPALE", "QTA_ORDINATA"})
+    for (const char *c :
+         {"S_RAGSOC", "I_FISCMERCE", "I_FISCVIA", "I_DESTMERCE", "ST_PRINCIPALE", "QTA_ORDINATA"})
         Q_ANAGRAFICHE.AddCalcField(QLatin1String(c));
     Q_LIBRI.setParent(this);
     Q_LIBRI.SetName(QStringLiteral("Q_LIBRI"));
@@ -196,11 +206,13 @@ TFRM_ANAGRAFICA::TFRM_ANAGRAFICA(const QString &tipo, int subcategoria, QWidget 
     ui->DBG_LIBRI->setColumnWidth(1, 300);
     connect(ui->DBG_ANAGRAFICHE->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { rigaCambiata(); });
-    connect(ui->DBG_ANAGRAFICHE, &QAbstractItemView::doubleClicked, this, &TFRM_ANAGRAFICA::SB_DETTAGLIOClick);
-    connect(ui->DBG_LIBRI->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {
-        if (i.isValid() && Q_LIBRI.Active())
-            Q_LIBRI.SetRecNo(i.row());
-    });
+    connect(ui->DBG_ANAGRAFICHE, &QAbstractItemView::doubleClicked, this,
+            &TFRM_ANAGRAFICA::SB_DETTAGLIOClick);
+    connect(ui->DBG_LIBRI->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &i) {
+                if (i.isValid() && Q_LIBRI.Active())
+                    Q_LIBRI.SetRecNo(i.row());
+            });
 
     const std::pair<QPushButton *, void (TFRM_ANAGRAFICA::*)()> bottoni[] = {
         {ui->SB_TROVA, &TFRM_ANAGRAFICA::SB_TROVAClick},
@@ -228,30 +240,42 @@ TFRM_ANAGRAFICA::TFRM_ANAGRAFICA(const QString &tipo, int subcategoria, QWidget 
 
     // The "Altro" menu and the grid's pop-up.
     auto *altro = new QMenu(this);
-    m_statoMagazzino = altro->addAction(QStringLiteral("Stato economico Magazzino"), this, &TFRM_ANAGRAFICA::STATO_MAGAZZINOClick);
+    m_statoMagazzino = altro->addAction(QStringLiteral("Stato economico Magazzino"), this,
+                                        &TFRM_ANAGRAFICA::STATO_MAGAZZINOClick);
     m_statoMagazzino->setObjectName(QStringLiteral("MI_STATO_MAGAZZINO"));
-    QAction *rese = altro->addAction(QStringLiteral("Generazione automatica RESE"), this, &TFRM_ANAGRAFICA::GENERAZIONE_RESEClick);
+    QAction *rese = altro->addAction(QStringLiteral("Generazione automatica RESE"), this,
+                                     &TFRM_ANAGRAFICA::GENERAZIONE_RESEClick);
     rese->setObjectName(QStringLiteral("MI_GENERAZIONE_RESE"));
-    altro->addAction(QStringLiteral("Esportazione dati in formato (xls)"), this, &TFRM_ANAGRAFICA::Esporta_xls)
+    altro
+        ->addAction(QStringLiteral("Esportazione dati in formato (xls)"), this, &TFRM_ANAGRAFICA::Esporta_xls)
         ->setObjectName(QStringLiteral("MI_ESPORTA_XLS"));
     ui->SB_ALTRO->setMenu(altro);
     ui->SB_ALTRO->setPopupMode(QToolButton::InstantPopup);
 
     m_popup = new QMenu(this);
     m_popup->addAction(QStringLiteral("Dett. Anagrafica\tF3"), this, &TFRM_ANAGRAFICA::SB_DETTAGLIOClick);
-    m_nuovoDocumento = m_popup->addAction(QStringLiteral("Nuovo Documento\tF9"), this, &TFRM_ANAGRAFICA::SB_NUOVO_DOCUMENTOClick);
-    m_documentiAllegati = m_popup->addAction(QStringLiteral("Documenti Allegati"), this, &TFRM_ANAGRAFICA::DOCUMENTI_ALLEGATIClick);
-    m_popup->addAction(QStringLiteral("Dettaglio Movimenti\tF5"), this, &TFRM_ANAGRAFICA::DETTAGLIO_MOVIMENTIClick);
-    m_popup->addAction(QStringLiteral("Relazioni Anagrafiche\tF6"), this, &TFRM_ANAGRAFICA::RELAZIONI_ANAGRAFICHEClick);
-    m_popup->addAction(QStringLiteral("Situazione Prenotazioni"), this, &TFRM_ANAGRAFICA::SITUAZIONE_PRENOTAZIONIClick)
+    m_nuovoDocumento = m_popup->addAction(QStringLiteral("Nuovo Documento\tF9"), this,
+                                          &TFRM_ANAGRAFICA::SB_NUOVO_DOCUMENTOClick);
+    m_documentiAllegati = m_popup->addAction(QStringLiteral("Documenti Allegati"), this,
+                                             &TFRM_ANAGRAFICA::DOCUMENTI_ALLEGATIClick);
+    m_popup->addAction(QStringLiteral("Dettaglio Movimenti\tF5"), this,
+                       &TFRM_ANAGRAFICA::DETTAGLIO_MOVIMENTIClick);
+    m_popup->addAction(QStringLiteral("Relazioni Anagrafiche\tF6"), this,
+                       &TFRM_ANAGRAFICA::RELAZIONI_ANAGRAFICHEClick);
+    m_popup
+        ->addAction(QStringLiteral("Situazione Prenotazioni"), this,
+                    &TFRM_ANAGRAFICA::SITUAZIONE_PRENOTAZIONIClick)
         ->setObjectName(QStringLiteral("MI_SITUAZIONE_PRENOTAZIONI"));
     connect(ui->DBG_ANAGRAFICHE, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { m_popup->popup(ui->DBG_ANAGRAFICHE->viewport()->mapToGlobal(p)); });
 
     m_popupLibri = new QMenu(this);
     m_popupLibri->addAction(QStringLiteral("Scheda Libro\tF3"), this, &TFRM_ANAGRAFICA::SCHEDA_LIBROClick);
-    m_popupLibri->addAction(QStringLiteral("Movimenti di Magazzino\tF5"), this, &TFRM_ANAGRAFICA::MOVIMENTI_LIBROClick);
-    m_popupLibri->addAction(QStringLiteral("Situazione Prenot./Classi\tF6"), this, &TFRM_ANAGRAFICA::SITUAZIONE_CLASSIClick)
+    m_popupLibri->addAction(QStringLiteral("Movimenti di Magazzino\tF5"), this,
+                            &TFRM_ANAGRAFICA::MOVIMENTI_LIBROClick);
+    m_popupLibri
+        ->addAction(QStringLiteral("Situazione Prenot./Classi\tF6"), this,
+                    &TFRM_ANAGRAFICA::SITUAZIONE_CLASSIClick)
         ->setObjectName(QStringLiteral("MI_SITUAZIONE_CLASSI"));
     connect(ui->DBG_LIBRI, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { m_popupLibri->popup(ui->DBG_LIBRI->viewport()->mapToGlobal(p)); });
@@ -289,9 +313,10 @@ TFRM_ANAGRAFICA::TFRM_ANAGRAFICA(const QString &tipo, int subcategoria, QWidget 
     ui->DBG_ANAGRAFICHE->setColumnHidden(3, true);
 
     // 2. Kind and caption.
-    m_descrizioneTipo = bound::scalar(archivio(), QStringLiteral("SELECT DESCR FROM TB_TIPOANAGRAFICA WHERE CODICE = ?"),
-                                      {TIPO_ANAGRAFICA})
-                            .toString();
+    m_descrizioneTipo =
+        bound::scalar(archivio(), QStringLiteral("SELECT DESCR FROM TB_TIPOANAGRAFICA WHERE CODICE = ?"),
+                      {TIPO_ANAGRAFICA})
+            .toString();
     const bool incassi = !PROGRAMMA_FRATELLO(QStringLiteral("ZUP_SITFORNITORI.exe")).isEmpty();
     ui->SB_SITUAZIONE_INCASSI->setVisible(incassi);
     setWindowTitle(QStringLiteral("Anagrafica ") + m_descrizioneTipo + QLatin1Char(' '));
@@ -317,8 +342,8 @@ TFRM_ANAGRAFICA::TFRM_ANAGRAFICA(const QString &tipo, int subcategoria, QWidget 
     ui->BT_SUCCESSIVO->hide();
 
     // 4. Kind switches.
-    m_statoMagazzino->setVisible(TIPO_ANAGRAFICA == QLatin1String("F")
-                                 && !PROGRAMMA_FRATELLO(QStringLiteral("ZUP_SITFORNITORI.exe")).isEmpty());
+    m_statoMagazzino->setVisible(TIPO_ANAGRAFICA == QLatin1String("F") &&
+                                 !PROGRAMMA_FRATELLO(QStringLiteral("ZUP_SITFORNITORI.exe")).isEmpty());
     if (TIPO_ANAGRAFICA == QLatin1String("V")) {
         ui->SB_NUOVO_DOCUMENTO->hide();
         m_nuovoDocumento->setVisible(false);
@@ -357,8 +382,10 @@ TFRM_ANAGRAFICA::~TFRM_ANAGRAFICA()
 void TFRM_ANAGRAFICA::caricaCombo()
 {
     QStringList categorie = {
-        QStringLiteral("SELECT TB_SUBCATEGCLI.CODICE, TB_SUBCATEGCLI.DESCR_SUBCATCLI, TBU_SUBCATGCLI.COD_CATEGCLI "
-                       "FROM TB_SUBCATEGCLI INNER JOIN TBU_SUBCATGCLI ON TB_SUBCATEGCLI.CODICE = TBU_SUBCATGCLI.COD_SUBCATEGCLI "),
+        QStringLiteral(
+            "SELECT TB_SUBCATEGCLI.CODICE, TB_SUBCATEGCLI.DESCR_SUBCATCLI, TBU_SUBCATGCLI.COD_CATEGCLI "
+            "FROM TB_SUBCATEGCLI INNER JOIN TBU_SUBCATGCLI ON TB_SUBCATEGCLI.CODICE = "
+            "TBU_SUBCATGCLI.COD_SUBCATEGCLI "),
         QStringLiteral("WHERE TBU_SUBCATGCLI.COD_CATEGCLI = :TIPO AND TB_SUBCATEGCLI.CODICE = 200 ")};
     QVariantMap valori{{QStringLiteral("TIPO"), TIPO_ANAGRAFICA}};
     if (COD_SUBCATEGORIA > 0) {
@@ -375,9 +402,10 @@ void TFRM_ANAGRAFICA::caricaCombo()
         combo->addItem(QStringLiteral("(Nessuno)"));
         ESEGUI_PROTETTO([&] {
             bound::Rows r(archivio(),
-                          QStringLiteral("SELECT COUNT(*), ") + campo + QStringLiteral(" FROM TB_ANAGRAFICA WHERE COD_TIPO = ? "
-                                                                                  "GROUP BY ")
-                              + campo + QStringLiteral(" ORDER BY ") + campo,
+                          QStringLiteral("SELECT COUNT(*), ") + campo +
+                              QStringLiteral(" FROM TB_ANAGRAFICA WHERE COD_TIPO = ? "
+                                             "GROUP BY ") +
+                              campo + QStringLiteral(" ORDER BY ") + campo,
                           {TIPO_ANAGRAFICA});
             while (r.next())
                 if (!r.text(1).trimmed().isEmpty())
@@ -396,7 +424,8 @@ void TFRM_ANAGRAFICA::impostaLayoutRicerca(bool avanzata)
     for (QWidget *w : {static_cast<QWidget *>(ui->L_NOME), static_cast<QWidget *>(ui->RIC_NOME),
                        static_cast<QWidget *>(ui->L_COGNOME), static_cast<QWidget *>(ui->RIC_COGNOME)})
         w->setVisible(avanzata);
-    ui->SB_AVANZATA->setText(avanzata ? QStringLiteral("Ricerca semplice") : QStringLiteral("Ricerca avanzata"));
+    ui->SB_AVANZATA->setText(avanzata ? QStringLiteral("Ricerca semplice")
+                                      : QStringLiteral("Ricerca avanzata"));
 }
 
 void TFRM_ANAGRAFICA::aggiornaComandi()
@@ -412,7 +441,8 @@ void TFRM_ANAGRAFICA::aggiornaComandi()
         w->setEnabled(COMANDO_DISPONIBILE(*id));
     m_nuovoDocumento->setEnabled(COMANDO_DISPONIBILE(ComandiAnagrafica::NUOVO_DOCUMENTO));
     m_documentiAllegati->setEnabled(COMANDO_DISPONIBILE(ComandiAnagrafica::DOCUMENTI_ALLEGATI));
-    findChild<QAction *>(QStringLiteral("MI_GENERAZIONE_RESE"))->setEnabled(COMANDO_DISPONIBILE(ComandiAnagrafica::GENERAZIONE_RESE));
+    findChild<QAction *>(QStringLiteral("MI_GENERAZIONE_RESE"))
+        ->setEnabled(COMANDO_DISPONIBILE(ComandiAnagrafica::GENERAZIONE_RESE));
     findChild<QAction *>(QStringLiteral("MI_SITUAZIONE_PRENOTAZIONI"))
         ->setEnabled(COMANDO_DISPONIBILE(ComandiAnagrafica::SITUAZIONE_PRENOTAZIONI));
     findChild<QAction *>(QStringLiteral("MI_SITUAZIONE_CLASSI"))
@@ -474,7 +504,8 @@ void TFRM_ANAGRAFICA::mostraRisultato()
     ui->L_TROVATE->setText(QStringLiteral("N° anagrafiche : %1").arg(n));
     if (n == 0) {
         ui->L_ANAGRAFICA->clear();
-        if (NOTIFICA().confirm(QStringLiteral("Vuoi inserire un nuovo ") + m_descrizioneTipo + QStringLiteral(" ?")))
+        if (NOTIFICA().confirm(QStringLiteral("Vuoi inserire un nuovo ") + m_descrizioneTipo +
+                               QStringLiteral(" ?")))
             SB_NUOVAClick();
         return;
     }
@@ -506,7 +537,8 @@ void TFRM_ANAGRAFICA::rigaCambiata()
     ANAGRAFICA_CORRENTE.RAGSOC = m_modello->campi(i.row()).S_RAGSOC;
     ANAGRAFICA_CORRENTE.FISC_LOCALITA = t("FISC_LOCALITA");
     ANAGRAFICA_CORRENTE.FISC_PROV = t("FISC_PROV");
-    QString titolo = QLatin1Char('[') + QString::number(ANAGRAFICA_CORRENTE.CODICE) + QStringLiteral("] : ") + t("RAGSOC");
+    QString titolo =
+        QLatin1Char('[') + QString::number(ANAGRAFICA_CORRENTE.CODICE) + QStringLiteral("] : ") + t("RAGSOC");
     if (!t("RAGSOC2").isEmpty())
         titolo += QLatin1Char(' ') + t("RAGSOC2");
     ui->L_ANAGRAFICA->setText(titolo);
@@ -517,14 +549,16 @@ void TFRM_ANAGRAFICA::rigaCambiata()
 
 void TFRM_ANAGRAFICA::CB_SOLO_ATTIVEClick()
 {
-    ui->CB_SOLO_ATTIVE->setText(ui->CB_SOLO_ATTIVE->isChecked() ? QStringLiteral("Solo ATTIVE") : QStringLiteral("TUTTE"));
+    ui->CB_SOLO_ATTIVE->setText(ui->CB_SOLO_ATTIVE->isChecked() ? QStringLiteral("Solo ATTIVE")
+                                                                : QStringLiteral("TUTTE"));
     SB_TROVAClick();
 }
 
 void TFRM_ANAGRAFICA::SB_AVANZATAClick()
 {
     impostaLayoutRicerca(!m_avanzata);
-    SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("TIPO_RICERCA_ANAGRAFICA"), REG_INTERO, m_avanzata ? 1 : 0);
+    SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("TIPO_RICERCA_ANAGRAFICA"), REG_INTERO,
+                    m_avanzata ? 1 : 0);
 }
 
 void TFRM_ANAGRAFICA::SB_NUOVAClick()
@@ -686,11 +720,13 @@ void TFRM_ANAGRAFICA::Esporta_xls()
     const QString file = FILE_ELENCO_ANAGRAFICHE(TIPO_ANAGRAFICA);
     QString errore;
     bool scritto = false;
-    ESEGUI_PROTETTO([&] { scritto = ESPORTA_ELENCO_ANAGRAFICHE(Q_ANAGRAFICHE, TIPO_ANAGRAFICA, file, errore); });
+    ESEGUI_PROTETTO(
+        [&] { scritto = ESPORTA_ELENCO_ANAGRAFICHE(Q_ANAGRAFICHE, TIPO_ANAGRAFICA, file, errore); });
     if (scritto)
         NOTIFICA().information(QStringLiteral("Termine esportazione  [") + file + QLatin1Char(']'));
     else if (!errore.isEmpty())
-        NOTIFICA().warning(QStringLiteral("Impossibile scrivere il file ") + file + QStringLiteral(" : ") + errore);
+        NOTIFICA().warning(QStringLiteral("Impossibile scrivere il file ") + file + QStringLiteral(" : ") +
+                           errore);
 }
 
 void TFRM_ANAGRAFICA::SB_STAMPEClick()
@@ -726,8 +762,9 @@ void TFRM_ANAGRAFICA::BT_STAMPAClick()
     const QString programma = PROGRAMMA_STAMPA(voce);
     if (programma.isEmpty())
         return;
-    ExecANDWait(programma, ARGOMENTI_VOCE_STAMPA(voce, TIPO_ANAGRAFICA, categoria, ui->DBProvincie->currentText(),
-                                                 ui->CB_LOCALITA->currentText(), codiceCorrente()));
+    ExecANDWait(programma,
+                ARGOMENTI_VOCE_STAMPA(voce, TIPO_ANAGRAFICA, categoria, ui->DBProvincie->currentText(),
+                                      ui->CB_LOCALITA->currentText(), codiceCorrente()));
 }
 
 // --- Distributor books --------------------------------------------------------------------
@@ -749,10 +786,11 @@ void TFRM_ANAGRAFICA::CALCOLA_LIBRI_DISTRIBUTORE(int fornitore)
     ui->PB_LIBRI->setValue(0);
     ui->PB_LIBRI->show();
     ESEGUI_PROTETTO([&] {
-        totali = ::CALCOLA_LIBRI_DISTRIBUTORE(archivio(), Q_LIBRI, fornitore, [this](int fatti, int totale, const QString &) {
-            ui->PB_LIBRI->setMaximum(totale);
-            ui->PB_LIBRI->setValue(fatti);
-        });
+        totali = ::CALCOLA_LIBRI_DISTRIBUTORE(archivio(), Q_LIBRI, fornitore,
+                                              [this](int fatti, int totale, const QString &) {
+                                                  ui->PB_LIBRI->setMaximum(totale);
+                                                  ui->PB_LIBRI->setValue(fatti);
+                                              });
     });
     ui->PB_LIBRI->hide();
     ui->L_TOT_PRENOTATE->setText(numero(totali.PRENOTATI));
@@ -778,7 +816,8 @@ void TFRM_ANAGRAFICA::CARICA_ARRIVO()
         ui->E_EAN->setFocus();
     };
     if (!POSIZIONA_LIBRO(Q_LIBRI, codice)) {
-        ui->L_MESSAGGIO_ARRIVO->setText(QStringLiteral("Codice EAN non presente nell'elenco dei libri : ") + codice);
+        ui->L_MESSAGGIO_ARRIVO->setText(QStringLiteral("Codice EAN non presente nell'elenco dei libri : ") +
+                                        codice);
         prossimo();
         return;
     }
@@ -786,7 +825,8 @@ void TFRM_ANAGRAFICA::CARICA_ARRIVO()
     SCH_ARTICOLO articolo;
     ELIMINA_ETICHETTE_PANNELLO(QStringLiteral("_ARTICOLO_"), ui->P_ARTICOLO);
     ESEGUI_PROTETTO([&] {
-        CREA_PANNELLO_ARTICOLO(Q_LIBRI.FieldByName(QStringLiteral("CODICE")).AsInteger(), ui->P_ARTICOLO, articolo);
+        CREA_PANNELLO_ARTICOLO(Q_LIBRI.FieldByName(QStringLiteral("CODICE")).AsInteger(), ui->P_ARTICOLO,
+                               articolo);
     });
     ui->P_ARTICOLO->show();
     double quantita = 0;
@@ -801,7 +841,8 @@ void TFRM_ANAGRAFICA::CARICA_ARRIVO()
         return;
     }
     ELENCO_ARRIVI.clear();
-    ESEGUI_PROTETTO([&] { CARICA_ARRIVO_DISTRIBUTORE(archivio(), Q_LIBRI, articolo, quantita, ELENCO_ARRIVI); });
+    ESEGUI_PROTETTO(
+        [&] { CARICA_ARRIVO_DISTRIBUTORE(archivio(), Q_LIBRI, articolo, quantita, ELENCO_ARRIVI); });
     INDICE_ARRIVO = 0;
     const bool alunni = !ELENCO_ARRIVI.isEmpty();
     for (QLabel *l : {ui->L_NOMINATIVO, ui->L_CODICE, ui->L_COPERTINARE, ui->L_QTA_ALUNNO, ui->L_DITTA})
@@ -810,7 +851,8 @@ void TFRM_ANAGRAFICA::CARICA_ARRIVO()
         mostraAlunno(true);
     ui->BT_PRECEDENTE->setVisible(ELENCO_ARRIVI.size() >= 2);
     ui->BT_SUCCESSIVO->setVisible(ELENCO_ARRIVI.size() >= 2);
-    m_libri->dataChanged(m_libri->index(0, 0), m_libri->index(std::max(0, m_libri->rowCount() - 1), m_libri->columnCount() - 1));
+    m_libri->dataChanged(m_libri->index(0, 0),
+                         m_libri->index(std::max(0, m_libri->rowCount() - 1), m_libri->columnCount() - 1));
     prossimo();
 }
 
@@ -824,7 +866,8 @@ void TFRM_ANAGRAFICA::mostraAlunno(bool colore)
     ui->L_COPERTINARE->setText(p.FLAG_COLIBRI == 1 ? QStringLiteral("Sì") : QStringLiteral("No"));
     ui->L_QTA_ALUNNO->setText(numero(p.QTA));
     ESEGUI_PROTETTO([&] {
-        bound::Rows ditta(archivio(), QStringLiteral("SELECT RAGSOC, COLORE FROM TB_DITTA WHERE CODICE = ?"), {p.COD_DITTA});
+        bound::Rows ditta(archivio(), QStringLiteral("SELECT RAGSOC, COLORE FROM TB_DITTA WHERE CODICE = ?"),
+                          {p.COD_DITTA});
         const bool trovata = ditta.next();
         ui->L_DITTA->setText(trovata ? ditta.text(0) : QString());
         if (colore && trovata && !ditta.isNull(1)) {
@@ -918,21 +961,43 @@ bool TFRM_ANAGRAFICA::eventFilter(QObject *oggetto, QEvent *evento)
     const bool invio = tasto == Qt::Key_Return || tasto == Qt::Key_Enter;
     if (griglia) {
         switch (tasto) {
-        case Qt::Key_F2: SB_ASSOCIAClick(); return true;
-        case Qt::Key_F3: SB_DETTAGLIOClick(); return true;
-        case Qt::Key_F4: DEDUPLICA(); return true;
-        case Qt::Key_F5: DETTAGLIO_MOVIMENTIClick(); return true;
-        case Qt::Key_F6: RELAZIONI_ANAGRAFICHEClick(); return true;
-        case Qt::Key_F9: SB_NUOVO_DOCUMENTOClick(); return true;
-        case Qt::Key_F11: LETTERA_WORD(); return true;
-        default: break;
+        case Qt::Key_F2:
+            SB_ASSOCIAClick();
+            return true;
+        case Qt::Key_F3:
+            SB_DETTAGLIOClick();
+            return true;
+        case Qt::Key_F4:
+            DEDUPLICA();
+            return true;
+        case Qt::Key_F5:
+            DETTAGLIO_MOVIMENTIClick();
+            return true;
+        case Qt::Key_F6:
+            RELAZIONI_ANAGRAFICHEClick();
+            return true;
+        case Qt::Key_F9:
+            SB_NUOVO_DOCUMENTOClick();
+            return true;
+        case Qt::Key_F11:
+            LETTERA_WORD();
+            return true;
+        default:
+            break;
         }
     } else if (libri) {
         switch (tasto) {
-        case Qt::Key_F3: SCHEDA_LIBROClick(); return true;
-        case Qt::Key_F5: MOVIMENTI_LIBROClick(); return true;
-        case Qt::Key_F6: SITUAZIONE_CLASSIClick(); return true;
-        default: break;
+        case Qt::Key_F3:
+            SCHEDA_LIBROClick();
+            return true;
+        case Qt::Key_F5:
+            MOVIMENTI_LIBROClick();
+            return true;
+        case Qt::Key_F6:
+            SITUAZIONE_CLASSIClick();
+            return true;
+        default:
+            break;
         }
     } else if (oggetto == ui->E_EAN && invio) {
         ui->E_QTA->setText(QStringLiteral("1"));
@@ -960,15 +1025,17 @@ void TFRM_ANAGRAFICA::closeEvent(QCloseEvent *evento)
 
 // --- Registration -------------------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 void apriElenco(const QString &tipo)
 {
     // The kind's code as stored (the letter is looked up ignoring case).
     QString codice = tipo;
     ESEGUI_PROTETTO([&] {
-        const QVariant v = bound::scalar(archivio(), QStringLiteral("SELECT CODICE FROM TB_TIPOANAGRAFICA WHERE UPPER(CODICE) = ?"),
-                                         {tipo.toUpper()});
+        const QVariant v = bound::scalar(
+            archivio(), QStringLiteral("SELECT CODICE FROM TB_TIPOANAGRAFICA WHERE UPPER(CODICE) = ?"),
+            {tipo.toUpper()});
         if (!v.isNull())
             codice = v.toString().trimmed();
     });

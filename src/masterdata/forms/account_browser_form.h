@@ -14,7 +14,8 @@
 class QComboBox;
 class QMenu;
 class QPushButton;
-namespace Ui {
+namespace Ui
+{
 class TFRM_ANAGRAFICA;
 }
 
@@ -22,7 +23,7 @@ class TFRM_ANAGRAFICA : public TFRM_QuivexChild
 {
     Q_OBJECT
 
-public:
+  public:
     // tipo: the kind letter; subcategoria: the main window's subcategory (0 = none).
     TFRM_ANAGRAFICA(const QString &tipo, int subcategoria, QWidget *parent = nullptr);
     ~TFRM_ANAGRAFICA() override;
@@ -37,7 +38,7 @@ public:
     // The installations that get the two book tabs.
     static bool CON_LIBRI_DISTRIBUTORE();
 
-public slots:
+  public slots:
     void SB_TROVAClick();
     void CB_SOLO_ATTIVEClick();
     void SB_AVANZATAClick();
@@ -72,12 +73,12 @@ public slots:
     void MOVIMENTI_LIBROClick();
     void SITUAZIONE_CLASSIClick();
 
-protected:
+  protected:
     void showEvent(QShowEvent *evento) override;
     void closeEvent(QCloseEvent *evento) override;
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
-private:
+  private:
     void caricaCombo();
     void impostaLayoutRicerca(bool avanzata);
     void mostraRisultato();

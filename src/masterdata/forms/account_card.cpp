@@ -2,35 +2,36 @@
 #include "ui_account_birth_data.h"
 #include "ui_account_card.h"
 
-#include "core/ui/protected_command.h"
-#include "core/base/conversions.h"
-#include "core/ui/combo_loaders.h"
 #include "core/base/busy_cursor.h"
-#include "core/data/dataset_closing.h"
-#include "core/records/user_rights.h"
-#include "core/records/loaders_accounts.h"
-#include "core/records/loaders_lookups.h"
+#include "core/base/conversions.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
-#include "core/records/records.h"
 #include "core/base/settings.h"
+#include "core/data/dataset_closing.h"
+#include "core/records/loaders_accounts.h"
+#include "core/records/loaders_lookups.h"
+#include "core/records/records.h"
+#include "core/records/user_rights.h"
 #include "core/services/siblings.h"
-#include "masterdata/ftp_upload.h"
-#include "masterdata/municipalities.h"
+#include "core/ui/combo_loaders.h"
+#include "core/ui/protected_command.h"
 #include "masterdata/forms/account_note.h"
 #include "masterdata/forms/admin_tables.h"
 #include "masterdata/forms/banks.h"
 #include "masterdata/forms/lookup_combos.h"
 #include "masterdata/forms/municipalities.h"
 #include "masterdata/forms/presenting_bank.h"
+#include "masterdata/ftp_upload.h"
+#include "masterdata/municipalities.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QStandardItemModel>
-#include <QHeaderView>
 #include <QTableView>
 
-namespace {
+namespace
+{
 
 ApriFoto &apriFoto()
 {
@@ -41,8 +42,9 @@ ApriFoto &apriFoto()
 const QStringList kDecimali = {QStringLiteral("PERC_AGENTI"), QStringLiteral("SCONTO_INCONDIZIONATO"),
                                QStringLiteral("SP_TRASPORTO"), QStringLiteral("REA_CAPITALE")};
 const QStringList kBooleani = {QStringLiteral("ANNULLATO"), QStringLiteral("FATTURA_004R")};
-const QStringList kFlag = {QStringLiteral("FLAG_ARROTONDAMENTO"), QStringLiteral("FLAG_VUOTI"), QStringLiteral("SDI_PA"),
-                           QStringLiteral("FLAG_MAGAZZINO"), QStringLiteral("FLAG_NEWSLETTER")};
+const QStringList kFlag = {QStringLiteral("FLAG_ARROTONDAMENTO"), QStringLiteral("FLAG_VUOTI"),
+                           QStringLiteral("SDI_PA"), QStringLiteral("FLAG_MAGAZZINO"),
+                           QStringLiteral("FLAG_NEWSLETTER")};
 const char *const kSesso = "MDGS";
 
 // The column a widget of the card edits: its name, without the tool window's "TW_".
@@ -92,8 +94,9 @@ void IMPOSTA_APRI_FOTO(ApriFoto apri)
 }
 
 TFRM_SCHEDA_002::TFRM_SCHEDA_002(QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TFRM_SCHEDA_002>()), m_uiNato(std::make_unique<Ui::TW_NATOANAGRAFICA>()),
-      m_scheda(new SchedaAnagrafica(this)), m_variante(VARIANTE_SCHEDA(IMPOSTAZIONI.ZUPCOD))
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_SCHEDA_002>()),
+      m_uiNato(std::make_unique<Ui::TW_NATOANAGRAFICA>()), m_scheda(new SchedaAnagrafica(this)),
+      m_variante(VARIANTE_SCHEDA(IMPOSTAZIONI.ZUPCOD))
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -110,8 +113,9 @@ TFRM_SCHEDA_002::TFRM_SCHEDA_002(QWidget *parent)
     m_tipo->setObjectName(QStringLiteral("CB_TIPO_ANAGRAFICA"));
     m_tipo->setFont(QFont(QStringLiteral("Segoe UI"), 9));
     m_tipo->hide();
-    CARICA_COMBO_DA_TABELLA(QStringLiteral("ARCHIVIO_DATI"), QStringLiteral("TB_TIPOANAGRAFICA"), QString(), QString(),
-                            QStringLiteral("CODICE, DESCR"), QString(), QStringLiteral("CODICE,DESCR"), m_tipo, true, false);
+    CARICA_COMBO_DA_TABELLA(QStringLiteral("ARCHIVIO_DATI"), QStringLiteral("TB_TIPOANAGRAFICA"), QString(),
+                            QString(), QStringLiteral("CODICE, DESCR"), QString(),
+                            QStringLiteral("CODICE,DESCR"), m_tipo, true, false);
     m_tipo->setCurrentIndex(0);
     connect(m_tipo, &QComboBox::activated, this, [this] { scrivi(QString(), {}); });
 
@@ -121,11 +125,14 @@ TFRM_SCHEDA_002::TFRM_SCHEDA_002(QWidget *parent)
     m_scheda->LEGGI_CODICI = [this] { return codici(); };
 
     // Payment terms and provinces.
-    riempiComboCodici(ui->CONDIZ_PAGA, {QStringLiteral("SELECT CODICE, PAGA_DESCR FROM TB_PAGAMENTI ORDER BY PAGA_DESCR")},
+    riempiComboCodici(ui->CONDIZ_PAGA,
+                      {QStringLiteral("SELECT CODICE, PAGA_DESCR FROM TB_PAGAMENTI ORDER BY PAGA_DESCR")}, {},
+                      true);
+    riempiComboCodici(ui->FISC_PROV, {QStringLiteral("select CODPRO, CODPRO FROM Province ORDER BY codpro")},
                       {}, true);
-    riempiComboCodici(ui->FISC_PROV, {QStringLiteral("select CODPRO, CODPRO FROM Province ORDER BY codpro")}, {}, true);
 
-    ui->SB_BADGE->setVisible(!PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_002_ETICHETTE_ANAGR.exe")).isEmpty());
+    ui->SB_BADGE->setVisible(
+        !PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_002_ETICHETTE_ANAGR.exe")).isEmpty());
     ui->SB_WEB->setVisible(!PROGRAMMA_FRATELLO(QStringLiteral("ZUP_CONTROLLO_WEB.exe")).isEmpty());
     ui->SB_FOTO->setEnabled(static_cast<bool>(apriFoto()));
     ui->StatusBar1->hide();
@@ -147,24 +154,26 @@ TFRM_SCHEDA_002::TFRM_SCHEDA_002(QWidget *parent)
     connect(ui->SB_CAMBIO_NAZIONE, &QPushButton::clicked, this, &TFRM_SCHEDA_002::SB_CAMBIO_NAZIONEClick);
     connect(ui->SB_BANCA, &QPushButton::clicked, this, &TFRM_SCHEDA_002::SB_BANCAClick);
     connect(ui->SB_CANCELLA_BANCA, &QPushButton::clicked, this, &TFRM_SCHEDA_002::SB_CANCELLA_BANCAClick);
-    connect(ui->SB_BANCA_PRESENTAZIONE, &QPushButton::clicked, this, &TFRM_SCHEDA_002::SB_BANCA_PRESENTAZIONEClick);
+    connect(ui->SB_BANCA_PRESENTAZIONE, &QPushButton::clicked, this,
+            &TFRM_SCHEDA_002::SB_BANCA_PRESENTAZIONEClick);
     connect(ui->SB_ASSEGNA_LISTINO, &QPushButton::clicked, this, &TFRM_SCHEDA_002::SB_ASSEGNA_LISTINOClick);
     connect(ui->SB_ASSEGNA_BASE, &QPushButton::clicked, this, &TFRM_SCHEDA_002::SB_ASSEGNA_LISTINOClick);
     connect(ui->SB_ASSEGNA_LISTINO_DOCUMENTI, &QPushButton::clicked, this, [this] {
         scrivi(QStringLiteral("LISTINO_DEFAULT"), 0);
         mostra();
     });
-    connect(ui->SB_PROGRAMMA_ESPORTA, &QPushButton::clicked, this, &TFRM_SCHEDA_002::SB_PROGRAMMA_ESPORTAClick);
+    connect(ui->SB_PROGRAMMA_ESPORTA, &QPushButton::clicked, this,
+            &TFRM_SCHEDA_002::SB_PROGRAMMA_ESPORTAClick);
     connect(ui->FISC_PROV, &QComboBox::activated, this, &TFRM_SCHEDA_002::FISC_PROVChange);
     connect(ui->CB_NAZIONI, &QComboBox::activated, this, &TFRM_SCHEDA_002::CB_NAZIONIChange);
-    connect(ui->DBLC_LOCALITA, &QComboBox::activated, this, [this] {
-        scrivi(QStringLiteral("FISC_LOCALITA"), ui->DBLC_LOCALITA->currentText());
-    });
+    connect(ui->DBLC_LOCALITA, &QComboBox::activated, this,
+            [this] { scrivi(QStringLiteral("FISC_LOCALITA"), ui->DBLC_LOCALITA->currentText()); });
     connect(ui->DBLC_LOCALITA, &QComboBox::editTextChanged, this, [this](const QString &t) {
         if (!m_caricamento)
             scrivi(QStringLiteral("FISC_LOCALITA"), t);
     });
-    connect(ui->DBLC_VIE, &QComboBox::activated, this, [this] { scrivi(QStringLiteral("FISC_VIA"), ui->DBLC_VIE->currentText()); });
+    connect(ui->DBLC_VIE, &QComboBox::activated, this,
+            [this] { scrivi(QStringLiteral("FISC_VIA"), ui->DBLC_VIE->currentText()); });
     connect(ui->DBLC_VIE, &QComboBox::editTextChanged, this, [this](const QString &t) {
         if (!m_caricamento)
             scrivi(QStringLiteral("FISC_VIA"), t);
@@ -199,11 +208,12 @@ TFRM_SCHEDA_002::TFRM_SCHEDA_002(QWidget *parent)
         else if (pagina == ui->TS_4)
             TS_4Show();
     });
-    for (QWidget *w : {static_cast<QWidget *>(ui->PIVA), static_cast<QWidget *>(ui->PIVA_NAZIONE),
-                       static_cast<QWidget *>(ui->FISC_NCIV), static_cast<QWidget *>(ui->CAP),
-                       static_cast<QWidget *>(ui->FISC_VIA), static_cast<QWidget *>(ui->DBLC_LOCALITA),
-                       static_cast<QWidget *>(ui->DBLC_VIE), static_cast<QWidget *>(m_uiNato->TW_CF),
-                       static_cast<QWidget *>(ui->SCONTO_INCONDIZIONATO), static_cast<QWidget *>(ui->SP_TRASPORTO)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(ui->PIVA), static_cast<QWidget *>(ui->PIVA_NAZIONE),
+          static_cast<QWidget *>(ui->FISC_NCIV), static_cast<QWidget *>(ui->CAP),
+          static_cast<QWidget *>(ui->FISC_VIA), static_cast<QWidget *>(ui->DBLC_LOCALITA),
+          static_cast<QWidget *>(ui->DBLC_VIE), static_cast<QWidget *>(m_uiNato->TW_CF),
+          static_cast<QWidget *>(ui->SCONTO_INCONDIZIONATO), static_cast<QWidget *>(ui->SP_TRASPORTO)})
         w->installEventFilter(this);
     for (QLineEdit *e : std::as_const(m_campi))
         e->installEventFilter(this);
@@ -220,7 +230,8 @@ void TFRM_SCHEDA_002::preparaVarianti()
     using L = VarianteScheda::Listino;
     const VarianteScheda &v = m_variante;
     const auto listinoDocumenti = QStringList{
-        QStringLiteral("SELECT LISTINO_DOCUMENTI.CODICE AS COD_LISTINO, LISTINO_DOCUMENTI.NOME_LISTINO as DESCRIZIONE "),
+        QStringLiteral(
+            "SELECT LISTINO_DOCUMENTI.CODICE AS COD_LISTINO, LISTINO_DOCUMENTI.NOME_LISTINO as DESCRIZIONE "),
         QStringLiteral("FROM LISTINO_DOCUMENTI "), QStringLiteral("ORDER BY LISTINO_DOCUMENTI.NOME_LISTINO")};
     const bool documenti = v.listino == L::ListinoDocumenti;
     const bool listini = v.listino == L::Listini;
@@ -229,28 +240,32 @@ void TFRM_SCHEDA_002::preparaVarianti()
     if (documenti)
         riempiComboCodici(ui->DBLC_LISTINO, listinoDocumenti, {}, true);
     if (listini)
-        riempiComboCodici(ui->DBLC_LISTINO,
-                          {QStringLiteral("SELECT DISTINCT COD_LISTINO, DESCRIZIONE FROM TB_LISTINI"),
-                           QStringLiteral("UNION SELECT 0 AS COD_LISTINO, '(Nessuno)' AS DESCRIZIONE FROM TB_DITTA"),
-                           QStringLiteral("ORDER BY 2")},
-                          {}, false);
+        riempiComboCodici(
+            ui->DBLC_LISTINO,
+            {QStringLiteral("SELECT DISTINCT COD_LISTINO, DESCRIZIONE FROM TB_LISTINI"),
+             QStringLiteral("UNION SELECT 0 AS COD_LISTINO, '(Nessuno)' AS DESCRIZIONE FROM TB_DITTA"),
+             QStringLiteral("ORDER BY 2")},
+            {}, false);
     if (cliente)
-        riempiComboCodici(ui->DBLC_LISTINO_DOCUMENTI,
-                          {QStringLiteral("Select CODICE, NOME_LISTINO from LISTINO_DOCUMENTI ORDER BY  NOME_LISTINO")}, {},
-                          true);
+        riempiComboCodici(
+            ui->DBLC_LISTINO_DOCUMENTI,
+            {QStringLiteral("Select CODICE, NOME_LISTINO from LISTINO_DOCUMENTI ORDER BY  NOME_LISTINO")}, {},
+            true);
     if (base)
         riempiComboCodici(ui->DBLC_BASELISTINO,
-                          {QStringLiteral("SELECT CODICE, TIPO_LISTINO"), QStringLiteral("FROM TB_TIPOLISTINO"),
-                           QStringLiteral("ORDER BY TIPO_LISTINO")},
+                          {QStringLiteral("SELECT CODICE, TIPO_LISTINO"),
+                           QStringLiteral("FROM TB_TIPOLISTINO"), QStringLiteral("ORDER BY TIPO_LISTINO")},
                           {}, true);
     for (QWidget *w : {static_cast<QWidget *>(ui->DBLC_LISTINO), static_cast<QWidget *>(ui->L_LISTINO)})
         w->setVisible(documenti || listini);
     ui->SB_ASSEGNA_LISTINO->setVisible(false);
-    for (QWidget *w : {static_cast<QWidget *>(ui->DBLC_LISTINO_DOCUMENTI), static_cast<QWidget *>(ui->L_LISTINO_DOCUMENTI),
-                       static_cast<QWidget *>(ui->SB_ASSEGNA_LISTINO_DOCUMENTI)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(ui->DBLC_LISTINO_DOCUMENTI), static_cast<QWidget *>(ui->L_LISTINO_DOCUMENTI),
+          static_cast<QWidget *>(ui->SB_ASSEGNA_LISTINO_DOCUMENTI)})
         w->setVisible(cliente);
-    for (QWidget *w : {static_cast<QWidget *>(ui->DBLC_BASELISTINO), static_cast<QWidget *>(ui->L_BASELISTINO),
-                       static_cast<QWidget *>(ui->SB_ASSEGNA_BASE)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(ui->DBLC_BASELISTINO), static_cast<QWidget *>(ui->L_BASELISTINO),
+          static_cast<QWidget *>(ui->SB_ASSEGNA_BASE)})
         w->setVisible(base);
     ui->FISC_COMUNE->setVisible(documenti);
 
@@ -270,11 +285,14 @@ void TFRM_SCHEDA_002::preparaVarianti()
                            static_cast<QWidget *>(ui->SB_PROGRAMMA_ESPORTA)})
             w->hide();
     if (v.agenteComeListino) {
-        for (QWidget *w : {static_cast<QWidget *>(ui->NOME_PROGRAMMA_ESPORTA), static_cast<QWidget *>(ui->L_PROGRAMMA_ESPORTA),
-                           static_cast<QWidget *>(ui->SB_PROGRAMMA_ESPORTA), static_cast<QWidget *>(ui->CB_AGENTI),
-                           static_cast<QWidget *>(ui->SESSO), static_cast<QWidget *>(ui->SB_ALTRI_DATI)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(ui->NOME_PROGRAMMA_ESPORTA),
+              static_cast<QWidget *>(ui->L_PROGRAMMA_ESPORTA),
+              static_cast<QWidget *>(ui->SB_PROGRAMMA_ESPORTA), static_cast<QWidget *>(ui->CB_AGENTI),
+              static_cast<QWidget *>(ui->SESSO), static_cast<QWidget *>(ui->SB_ALTRI_DATI)})
             w->hide();
-        ui->L_AGENTE->setText(QStringLiteral("<- Caricamento Listini aggregato / stagione ( Per stagione flag selezionato )"));
+        ui->L_AGENTE->setText(
+            QStringLiteral("<- Caricamento Listini aggregato / stagione ( Per stagione flag selezionato )"));
         ui->L_AGENTE->setFixedHeight(17);
         ui->FATTURA_004R_1->show();
         ui->FATTURA_004R_1->setText(ui->FATTURA_004R->text());
@@ -308,9 +326,10 @@ void TFRM_SCHEDA_002::collegaCampi()
     };
     for (QLineEdit *e : findChildren<QLineEdit *>()) {
         // the edits of the editable combos are not columns
-        if (e->objectName().isEmpty() || qobject_cast<QComboBox *>(e->parent())
-            || e->objectName().startsWith(QLatin1String("E_")) || e->objectName() == QLatin1String("MANUALE_PROV")
-            || e->objectName().startsWith(QLatin1String("qt_")))
+        if (e->objectName().isEmpty() || qobject_cast<QComboBox *>(e->parent()) ||
+            e->objectName().startsWith(QLatin1String("E_")) ||
+            e->objectName() == QLatin1String("MANUALE_PROV") ||
+            e->objectName().startsWith(QLatin1String("qt_")))
             continue;
         m_campi << e;
         edit(e);
@@ -356,7 +375,8 @@ bool TFRM_SCHEDA_002::APRI_ANAGRAFICA(int codice, int subcategoria, const QStrin
 
     // Free locality entry by installation, or for a foreign nation.
     int nazione = 0;
-    const bool estera = codiceCombo(ui->CB_NAZIONI, nazione) && ui->CB_NAZIONI->currentIndex() > 0 && nazione >= 2;
+    const bool estera =
+        codiceCombo(ui->CB_NAZIONI, nazione) && ui->CB_NAZIONI->currentIndex() > 0 && nazione >= 2;
     if (m_variante.localitaLiberaApertura || estera)
         impostaLocalitaLibera(true);
     if (m_variante.listino == VarianteScheda::Listino::ListinoDocumenti && tipo != QLatin1String("C")) {
@@ -386,12 +406,14 @@ void TFRM_SCHEDA_002::riempiCombo()
 {
     const QString tipo = m_scheda->TIPO_ANAGRAFICA;
     ui->CB_SUBCATEGCLI->clear();
-    riempiComboCodici(ui->CB_SUBCATEGCLI,
-                      {QStringLiteral("SELECT TB_SUBCATEGCLI.CODICE, TB_SUBCATEGCLI.DESCR_SUBCATCLI FROM TB_SUBCATEGCLI "
-                                      "INNER JOIN TBU_SUBCATGCLI ON TB_SUBCATEGCLI.CODICE = TBU_SUBCATGCLI.COD_SUBCATEGCLI"),
-                       QStringLiteral("WHERE TBU_SUBCATGCLI.COD_CATEGCLI=:TIPO "),
-                       QStringLiteral("ORDER BY TB_SUBCATEGCLI.DESCR_SUBCATCLI")},
-                      {{QStringLiteral("TIPO"), tipo}}, false);
+    riempiComboCodici(
+        ui->CB_SUBCATEGCLI,
+        {QStringLiteral(
+             "SELECT TB_SUBCATEGCLI.CODICE, TB_SUBCATEGCLI.DESCR_SUBCATCLI FROM TB_SUBCATEGCLI "
+             "INNER JOIN TBU_SUBCATGCLI ON TB_SUBCATEGCLI.CODICE = TBU_SUBCATGCLI.COD_SUBCATEGCLI"),
+         QStringLiteral("WHERE TBU_SUBCATGCLI.COD_CATEGCLI=:TIPO "),
+         QStringLiteral("ORDER BY TB_SUBCATEGCLI.DESCR_SUBCATCLI")},
+        {{QStringLiteral("TIPO"), tipo}}, false);
     if (ANAGRAFICA_CORRENTE.SUBCATEGCLI.CODICE <= 0)
         ui->CB_SUBCATEGCLI->setCurrentIndex(ui->CB_SUBCATEGCLI->count() > 0 ? 0 : -1);
     else {
@@ -399,18 +421,25 @@ void TFRM_SCHEDA_002::riempiCombo()
         CARICA_RECORD_SUBCATEGCLI_DA_DATABASE(ANAGRAFICA_CORRENTE.SUBCATEGCLI.CODICE, s);
         ui->CB_SUBCATEGCLI->setCurrentIndex(std::max(0, ui->CB_SUBCATEGCLI->findText(s.DESCR_SUBCATCLI)));
     }
-    riempiComboCodici(ui->CB_ZONE, {QStringLiteral("SELECT CODICE, DESCRIZIONE FROM TB_ZONE ORDER BY DESCRIZIONE")}, {}, true);
-    riempiComboCodici(ui->CB_AGENTI,
-                      {QStringLiteral("SELECT CODICE, RAGSOC FROM TB_ANAGRAFICA WHERE TB_ANAGRAFICA.COD_TIPO='A' ORDER BY RAGSOC")},
-                      {}, true);
-    riempiComboCodici(ui->CB_NAZIONI, {QStringLiteral("SELECT CODICE, NAZIONE FROM TB_NAZIONI ORDER BY NAZIONE")}, {}, true);
-    riempiComboCodici(ui->CB_TIPODOCUMENTO, {QStringLiteral("SELECT CODICE, DESCRIZONE FROM TB_TIPIDOC ORDER BY DESCRIZONE")},
-                      {}, true);
+    riempiComboCodici(ui->CB_ZONE,
+                      {QStringLiteral("SELECT CODICE, DESCRIZIONE FROM TB_ZONE ORDER BY DESCRIZIONE")}, {},
+                      true);
+    riempiComboCodici(
+        ui->CB_AGENTI,
+        {QStringLiteral(
+            "SELECT CODICE, RAGSOC FROM TB_ANAGRAFICA WHERE TB_ANAGRAFICA.COD_TIPO='A' ORDER BY RAGSOC")},
+        {}, true);
+    riempiComboCodici(ui->CB_NAZIONI,
+                      {QStringLiteral("SELECT CODICE, NAZIONE FROM TB_NAZIONI ORDER BY NAZIONE")}, {}, true);
+    riempiComboCodici(ui->CB_TIPODOCUMENTO,
+                      {QStringLiteral("SELECT CODICE, DESCRIZONE FROM TB_TIPIDOC ORDER BY DESCRIZONE")}, {},
+                      true);
     // A value of 0 or less leaves the combo empty.
-    const std::pair<QComboBox *, int> scelte[] = {{ui->CB_ZONE, ANAGRAFICA_CORRENTE.COD_ZONA},
-                                                  {ui->CB_AGENTI, ANAGRAFICA_CORRENTE.COD_AGENTE},
-                                                  {ui->CB_NAZIONI, ANAGRAFICA_CORRENTE.COD_NAZIONE},
-                                                  {ui->CB_TIPODOCUMENTO, ANAGRAFICA_CORRENTE.FLAG_CODTIPODOC}};
+    const std::pair<QComboBox *, int> scelte[] = {
+        {ui->CB_ZONE, ANAGRAFICA_CORRENTE.COD_ZONA},
+        {ui->CB_AGENTI, ANAGRAFICA_CORRENTE.COD_AGENTE},
+        {ui->CB_NAZIONI, ANAGRAFICA_CORRENTE.COD_NAZIONE},
+        {ui->CB_TIPODOCUMENTO, ANAGRAFICA_CORRENTE.FLAG_CODTIPODOC}};
     for (const auto &[combo, codice] : scelte)
         selezionaCodiceCombo(combo, codice > 0 ? codice : -1);
 }
@@ -430,7 +459,8 @@ void TFRM_SCHEDA_002::mostra()
     for (QCheckBox *k : findChildren<QCheckBox *>())
         if (kBooleani.contains(k->objectName()) || kFlag.contains(k->objectName())) {
             const QVariant v = m_scheda->VALORE(k->objectName());
-            k->setChecked(v.toInt() != 0 || v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+            k->setChecked(v.toInt() != 0 ||
+                          v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
         }
     for (QPlainTextEdit *m : {ui->NOTE, ui->NOTA_DOCUMENTO})
         if (m->toPlainText() != m_scheda->TESTO(m->objectName()))
@@ -458,7 +488,8 @@ void TFRM_SCHEDA_002::mostra()
     const int listino = m_scheda->VALORE(QStringLiteral("LISTINO_DEFAULT")).toInt();
     for (QComboBox *c : {ui->DBLC_LISTINO, ui->DBLC_BASELISTINO, ui->DBLC_LISTINO_DOCUMENTI})
         selezionaCodiceCombo(c, listino);
-    ui->OPZ_VALORIZZATO->setCurrentIndex(riga ? m_scheda->VALORE(QStringLiteral("OPZ_VALORIZZATO")).toInt() : -1);
+    ui->OPZ_VALORIZZATO->setCurrentIndex(riga ? m_scheda->VALORE(QStringLiteral("OPZ_VALORIZZATO")).toInt()
+                                              : -1);
     ui->E_CAUSALE->setText(m_scheda->CAUSALE);
     m_caricamento = false;
     aggiornaArchiviata();
@@ -469,7 +500,8 @@ void TFRM_SCHEDA_002::aggiornaArchiviata()
 {
     const bool archiviata = ui->ANNULLATO->isChecked();
     ui->ANNULLATO->setText(archiviata ? QStringLiteral("ARCHIVIATA") : QStringLiteral("ANAGRAFICA ATTIVA"));
-    ui->ANNULLATO->setStyleSheet(archiviata ? QStringLiteral("color: red;") : QStringLiteral("color: green;"));
+    ui->ANNULLATO->setStyleSheet(archiviata ? QStringLiteral("color: red;")
+                                            : QStringLiteral("color: green;"));
 }
 
 void TFRM_SCHEDA_002::aggiornaBottoni()
@@ -534,8 +566,9 @@ void TFRM_SCHEDA_002::SB_ELIMINAClick()
 {
     if (!m_scheda->HA_RIGA())
         return;
-    if (!NOTIFICA().confirm(QStringLiteral("Vuoi ELIMINARE l' anagrafica selezionata ? ( operazione sconsigliata perchè "
-                                           "andranno persi tutti i documenti collegati )")))
+    if (!NOTIFICA().confirm(
+            QStringLiteral("Vuoi ELIMINARE l' anagrafica selezionata ? ( operazione sconsigliata perchè "
+                           "andranno persi tutti i documenti collegati )")))
         return;
     eseguiProtetto([this] { m_scheda->ELIMINA(); });
     mostra();
@@ -569,8 +602,8 @@ void TFRM_SCHEDA_002::SB_WEBClick()
     const QString programma = PROGRAMMA_FRATELLO(QStringLiteral("ZUP_CONTROLLO_WEB.exe"));
     if (programma.isEmpty())
         return;
-    ExecANDWait(programma, {IMPOSTAZIONI.DB_Principale, m_scheda->TESTO(QStringLiteral("CODICE")), QStringLiteral("0"),
-                            QStringLiteral("0")});
+    ExecANDWait(programma, {IMPOSTAZIONI.DB_Principale, m_scheda->TESTO(QStringLiteral("CODICE")),
+                            QStringLiteral("0"), QStringLiteral("0")});
     ui->ProgressBar1->setMinimum(0);
     COLLEGA_FTP_DOCUMENTI();
 }
@@ -585,7 +618,8 @@ void TFRM_SCHEDA_002::COLLEGA_FTP_DOCUMENTI()
         return;
     }
     QStringList file;
-    if (!ESEGUI_PROTETTO([&] { file = FILE_COLLEGATI_ANAGRAFICA(m_scheda->VALORE(QStringLiteral("CODICE")).toInt()); }))
+    if (!ESEGUI_PROTETTO(
+            [&] { file = FILE_COLLEGATI_ANAGRAFICA(m_scheda->VALORE(QStringLiteral("CODICE")).toInt()); }))
         return;
     delete m_invio;
     m_invio = new InvioDocumentiCollegati(impostazioni, file, this);
@@ -631,7 +665,8 @@ void TFRM_SCHEDA_002::SB_NOTAClick()
 void TFRM_SCHEDA_002::SB_ALTRI_DATIClick()
 {
     m_nato->setVisible(!m_nato->isVisible());
-    SCRIVI_REGISTRO(chiaveCliente(), QStringLiteral("TW_NATOANAGRAFICA_VISIBLE"), REG_BOOLEANO, m_nato->isVisible());
+    SCRIVI_REGISTRO(chiaveCliente(), QStringLiteral("TW_NATOANAGRAFICA_VISIBLE"), REG_BOOLEANO,
+                    m_nato->isVisible());
 }
 
 void TFRM_SCHEDA_002::SB_CAMBIO_TIPOLOGIAClick()
@@ -665,7 +700,8 @@ void TFRM_SCHEDA_002::SB_CAMBIO_NAZIONEClick()
     }
     int nazione = 0;
     const bool scelta = codiceCombo(ui->CB_NAZIONI, nazione);
-    riempiComboCodici(ui->CB_NAZIONI, {QStringLiteral("SELECT CODICE, NAZIONE FROM TB_NAZIONI ORDER BY NAZIONE")}, {}, true);
+    riempiComboCodici(ui->CB_NAZIONI,
+                      {QStringLiteral("SELECT CODICE, NAZIONE FROM TB_NAZIONI ORDER BY NAZIONE")}, {}, true);
     if (scelta)
         selezionaCodiceCombo(ui->CB_NAZIONI, nazione);
 }
@@ -699,8 +735,9 @@ void TFRM_SCHEDA_002::riempiLocalita()
         db::Query q;
         APRI_LOCALITA_PROVINCIA(q, prov);
         for (q.First(); !q.Eof(); q.Next())
-            m_localita->appendRow({new QStandardItem(q.FieldByName(QStringLiteral("DESCR_LOCALITA")).AsString()),
-                                   new QStandardItem(q.FieldByName(QStringLiteral("CAP")).AsString())});
+            m_localita->appendRow(
+                {new QStandardItem(q.FieldByName(QStringLiteral("DESCR_LOCALITA")).AsString()),
+                 new QStandardItem(q.FieldByName(QStringLiteral("CAP")).AsString())});
     });
     ui->DBLC_LOCALITA->setCurrentIndex(-1);
     ui->DBLC_LOCALITA->setEditText(m_scheda->TESTO(QStringLiteral("FISC_LOCALITA")));
@@ -822,7 +859,8 @@ void TFRM_SCHEDA_002::TW_CFDblClick()
 void TFRM_SCHEDA_002::TS_2Show()
 {
     (m_variante.provinciaManuale ? static_cast<QWidget *>(ui->MANUALE_PROV) : ui->FISC_PROV)->setFocus();
-    if (m_scheda->TESTO(QStringLiteral("CAP")).isEmpty() && ui->DBLC_VIE->isVisible() && ui->DBLC_VIE->currentIndex() >= 0) {
+    if (m_scheda->TESTO(QStringLiteral("CAP")).isEmpty() && ui->DBLC_VIE->isVisible() &&
+        ui->DBLC_VIE->currentIndex() >= 0) {
         scrivi(QStringLiteral("CAP"), m_vie->item(ui->DBLC_VIE->currentIndex(), 1)->text());
         mostra();
     }
@@ -851,7 +889,8 @@ void TFRM_SCHEDA_002::TS_4Show()
 void TFRM_SCHEDA_002::SB_BANCAClick()
 {
     TFRM_SCHBANCHE banche(this);
-    const int attuale = m_scheda->IN_INSERIMENTO() ? 0 : m_scheda->VALORE(QStringLiteral("COD_BANCA")).toInt();
+    const int attuale =
+        m_scheda->IN_INSERIMENTO() ? 0 : m_scheda->VALORE(QStringLiteral("COD_BANCA")).toInt();
     banche.CODICE_BANCA = attuale;
     banche.exec();
     if (banche.CODICE_BANCA != attuale) {
@@ -924,7 +963,8 @@ bool TFRM_SCHEDA_002::eventFilter(QObject *oggetto, QEvent *evento)
             TW_CFDblClick();
         else if (oggetto == ui->SCONTO_INCONDIZIONATO || oggetto == ui->SP_TRASPORTO) {
             bool ok = false;
-            const double rivalsa = QString(IMPOSTAZIONI.PERC_RIVALSA).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+            const double rivalsa =
+                QString(IMPOSTAZIONI.PERC_RIVALSA).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
             scrivi(QStringLiteral("PERC_RIVALSA"), ok ? rivalsa : 0.0);
         }
     } else if (evento->type() == QEvent::KeyPress) {

@@ -11,7 +11,8 @@ class QComboBox;
 class QLineEdit;
 class QStandardItemModel;
 class InvioDocumentiCollegati;
-namespace Ui {
+namespace Ui
+{
 class TFRM_SCHEDA_002;
 class TW_NATOANAGRAFICA;
 } // namespace Ui
@@ -24,7 +25,7 @@ class TFRM_SCHEDA_002 : public QDialog
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TFRM_SCHEDA_002(QWidget *parent = nullptr);
     ~TFRM_SCHEDA_002() override;
 
@@ -36,7 +37,7 @@ public:
     // Pause between two uploaded files (1000 ms).
     int PAUSA_FTP_MS = 1000;
 
-public slots:
+  public slots:
     void SB_NUOVAClick();
     void SB_SALVAClick();
     void SB_ELIMINAClick();
@@ -69,11 +70,11 @@ public slots:
     // The upload of the linked files (after the check program of "&Web").
     void COLLEGA_FTP_DOCUMENTI();
 
-protected:
+  protected:
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
     void done(int risultato) override;
 
-private:
+  private:
     void preparaVarianti();
     void riempiCombo();
     void mostra();

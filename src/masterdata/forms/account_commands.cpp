@@ -1,7 +1,7 @@
 #include "masterdata/register.h"
 
-#include "core/shell/commands.h"
 #include "core/admin/company_logic.h"
+#include "core/shell/commands.h"
 #include "masterdata/forms/account_search.h"
 #include "masterdata/forms/admin_tables.h"
 #include "masterdata/forms/banks.h"

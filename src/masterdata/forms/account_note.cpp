@@ -7,8 +7,8 @@
 #include <QCloseEvent>
 
 TFRM_NOTADOCUMENTOANAGR::TFRM_NOTADOCUMENTOANAGR(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), ui(std::make_unique<Ui::TFRM_NOTADOCUMENTOANAGR>()),
-      m_nota(new NotaAnagrafica(this))
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
+      ui(std::make_unique<Ui::TFRM_NOTADOCUMENTOANAGR>()), m_nota(new NotaAnagrafica(this))
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -5,7 +5,8 @@
 #include <memory>
 
 class NotaAnagrafica;
-namespace Ui {
+namespace Ui
+{
 class TFRM_NOTADOCUMENTOANAGR;
 }
 
@@ -13,7 +14,7 @@ class TFRM_NOTADOCUMENTOANAGR : public QWidget
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TFRM_NOTADOCUMENTOANAGR(QWidget *parent = nullptr);
     ~TFRM_NOTADOCUMENTOANAGR() override;
 
@@ -23,10 +24,10 @@ public:
     void APRI_NOTA();
     NotaAnagrafica &NOTA() const { return *m_nota; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent *evento) override;
 
-private:
+  private:
     std::unique_ptr<Ui::TFRM_NOTADOCUMENTOANAGR> ui;
     NotaAnagrafica *m_nota;
     bool m_caricamento = false;

@@ -4,15 +4,16 @@
 #include "masterdata/forms/account_card.h"
 #include "masterdata/forms/municipalities.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QApplication>
 
 bool saveAccountScreenshots(const QString &dir)
 {
     const int codice = db::Database::byName(QStringLiteral("ARCHIVIO_DATI"))
-                           .scalar(QStringLiteral("SELECT Min(CODICE) FROM TB_ANAGRAFICA WHERE COD_TIPO = 'C' AND CODICE > 0"))
+                           .scalar(QStringLiteral(
+                               "SELECT Min(CODICE) FROM TB_ANAGRAFICA WHERE COD_TIPO = 'C' AND CODICE > 0"))
                            .toInt();
     TFRM_SCHEDA_002 scheda;
     scheda.APRI_ANAGRAFICA(codice, 0, QStringLiteral("C"), false);

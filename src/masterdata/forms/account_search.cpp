@@ -1,17 +1,17 @@
 #include "masterdata/forms/account_search.h"
 #include "ui_account_search.h"
 
-#include "core/ui/protected_command.h"
-#include "core/ui/combo_loaders.h"
 #include "core/base/busy_cursor.h"
+#include "core/base/settings.h"
 #include "core/data/dataset_closing.h"
+#include "core/data/sql_dialects.h"
+#include "core/data/sql_query.h"
 #include "core/records/loaders_accounts.h"
 #include "core/records/loaders_lookups.h"
-#include "core/shell/main_window.h"
-#include "core/base/settings.h"
 #include "core/services/siblings.h"
-#include "core/data/sql_query.h"
-#include "core/data/sql_dialects.h"
+#include "core/shell/main_window.h"
+#include "core/ui/combo_loaders.h"
+#include "core/ui/protected_command.h"
 #include "masterdata/account_search.h"
 #include "masterdata/forms/account_card.h"
 #include "masterdata/forms/lookup_combos.h"
@@ -22,8 +22,8 @@
 #include <QTimer>
 
 TFRM_RICVELOCEANAGR::TFRM_RICVELOCEANAGR(QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TFRM_RICVELOCEANAGR>()), m_modello(new db::DataSetModel(&Q_ANAGRAFICHE, this)),
-      m_chiusura(new QTimer(this))
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_RICVELOCEANAGR>()),
+      m_modello(new db::DataSetModel(&Q_ANAGRAFICHE, this)), m_chiusura(new QTimer(this))
 {
     ui->setupUi(this);
     Q_ANAGRAFICHE.setParent(this);
@@ -33,11 +33,14 @@ TFRM_RICVELOCEANAGR::TFRM_RICVELOCEANAGR(QWidget *parent)
     Q_ANAGRAFICHE.OnCalcFields = [](db::DataSet &ds) {
         ds.FieldByName(QStringLiteral("D_RAGSOC")).SetValue(NOMINATIVO_RIGA(ds));
         ds.FieldByName(QStringLiteral("Indirizzo"))
-            .SetValue(ds.FieldByName(QStringLiteral("FISC_VIA")).AsString() + ds.FieldByName(QStringLiteral("FISC_NCIV")).AsString());
-        ds.FieldByName(QStringLiteral("Nota")).SetValue(ds.FieldByName(QStringLiteral("MRAGSOC2")).AsString());
+            .SetValue(ds.FieldByName(QStringLiteral("FISC_VIA")).AsString() +
+                      ds.FieldByName(QStringLiteral("FISC_NCIV")).AsString());
+        ds.FieldByName(QStringLiteral("Nota"))
+            .SetValue(ds.FieldByName(QStringLiteral("MRAGSOC2")).AsString());
     };
-    m_modello->setVisibleFields({QStringLiteral("D_RAGSOC"), QStringLiteral("FISC_LOCALITA"), QStringLiteral("Indirizzo"),
-                                 QStringLiteral("FISC_PROV"), QStringLiteral("TEL"), QStringLiteral("Nota")});
+    m_modello->setVisibleFields({QStringLiteral("D_RAGSOC"), QStringLiteral("FISC_LOCALITA"),
+                                 QStringLiteral("Indirizzo"), QStringLiteral("FISC_PROV"),
+                                 QStringLiteral("TEL"), QStringLiteral("Nota")});
     m_modello->setHeader(QStringLiteral("D_RAGSOC"), QStringLiteral("Ragione sociale"));
     m_modello->setHeader(QStringLiteral("FISC_LOCALITA"), QStringLiteral("Località"));
     m_modello->setHeader(QStringLiteral("FISC_PROV"), QStringLiteral("Prov."));
@@ -65,8 +68,9 @@ TFRM_RICVELOCEANAGR::TFRM_RICVELOCEANAGR(QWidget *parent)
     connect(inserisci, &QAction::triggered, this, &TFRM_RICVELOCEANAGR::SB_NUOVAClick);
     layout()->setMenuBar(menu);
 
-    ui->SB_STAMPE->setVisible(!PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_001_ETICHETTE_CB.exe")).isEmpty()
-                              || !PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_001_ETICHETTE.exe")).isEmpty());
+    ui->SB_STAMPE->setVisible(
+        !PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_001_ETICHETTE_CB.exe")).isEmpty() ||
+        !PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_001_ETICHETTE.exe")).isEmpty());
     m_chiusura->setSingleShot(true);
     m_chiusura->setInterval(500);
     connect(m_chiusura, &QTimer::timeout, this, [this] { accept(); });
@@ -104,7 +108,10 @@ void TFRM_RICVELOCEANAGR::FormShow()
     APRI_FILTRI();
 
     bool cercato = false;
-    ESEGUI_PROTETTO([&] { cercato = RICERCA_INIZIALE_ANAGRAFICHE(Q_ANAGRAFICHE, tipoSelezionato(), CODICE_SCELTO, TESTO_RICERCA); });
+    ESEGUI_PROTETTO([&] {
+        cercato =
+            RICERCA_INIZIALE_ANAGRAFICHE(Q_ANAGRAFICHE, tipoSelezionato(), CODICE_SCELTO, TESTO_RICERCA);
+    });
     const QString testo = TESTO_RICERCA.trimmed();
     ui->RIC_RAGSOC->setText(testo == QLatin1String("(Nessuno)") ? QString() : testo);
     if (!cercato)
@@ -112,7 +119,8 @@ void TFRM_RICVELOCEANAGR::FormShow()
     ui->GB_GRIGLIA->show();
     ui->L_TROVATE->show();
     ui->DBG_ANAGRAFICHE->setColumnWidth(4, 0); // "Tel." collapsed
-    ui->L_TROVATE->setText(QStringLiteral("N° anagr. trovate : %1").arg(Q_ANAGRAFICHE.Active() ? Q_ANAGRAFICHE.RecordCount() : 0));
+    ui->L_TROVATE->setText(QStringLiteral("N° anagr. trovate : %1")
+                               .arg(Q_ANAGRAFICHE.Active() ? Q_ANAGRAFICHE.RecordCount() : 0));
     if (Q_ANAGRAFICHE.Active() && Q_ANAGRAFICHE.RecordCount() == 1) {
         ui->DBG_ANAGRAFICHE->setCurrentIndex(m_modello->index(0, 0));
         ui->DBG_ANAGRAFICHE->setFocus();
@@ -125,12 +133,14 @@ void TFRM_RICVELOCEANAGR::APRI_FILTRI()
 {
     CursoreAttesa attesa;
     const QString tipo = tipoSelezionato();
-    riempiComboCodici(ui->CB_SUBCATEGORIA,
-                      {QStringLiteral("SELECT TB_SUBCATEGCLI.CODICE, TB_SUBCATEGCLI.DESCR_SUBCATCLI FROM TBU_SUBCATGCLI "
-                                      "INNER JOIN TB_SUBCATEGCLI ON TB_SUBCATEGCLI.CODICE = TBU_SUBCATGCLI.COD_SUBCATEGCLI"),
-                       QStringLiteral("WHERE TBU_SUBCATGCLI.COD_CATEGCLI=:TIPO "),
-                       QStringLiteral("ORDER BY TB_SUBCATEGCLI.DESCR_SUBCATCLI")},
-                      {{QStringLiteral("TIPO"), tipo}}, false);
+    riempiComboCodici(
+        ui->CB_SUBCATEGORIA,
+        {QStringLiteral(
+             "SELECT TB_SUBCATEGCLI.CODICE, TB_SUBCATEGCLI.DESCR_SUBCATCLI FROM TBU_SUBCATGCLI "
+             "INNER JOIN TB_SUBCATEGCLI ON TB_SUBCATEGCLI.CODICE = TBU_SUBCATGCLI.COD_SUBCATEGCLI"),
+         QStringLiteral("WHERE TBU_SUBCATGCLI.COD_CATEGCLI=:TIPO "),
+         QStringLiteral("ORDER BY TB_SUBCATEGCLI.DESCR_SUBCATCLI")},
+        {{QStringLiteral("TIPO"), tipo}}, false);
     ui->CB_SUBCATEGORIA->setCurrentIndex(ui->CB_SUBCATEGORIA->count() > 0 ? 0 : -1);
     ui->CB_LOCALITA->clear();
     if (IMPOSTAZIONI.TIPO_DATABASE != 2) {
@@ -152,11 +162,14 @@ void TFRM_RICVELOCEANAGR::APRI_FILTRI()
 void TFRM_RICVELOCEANAGR::SB_TROVAClick()
 {
     int subcategoria = 0;
-    if (!codiceCombo(ui->CB_SUBCATEGORIA, subcategoria) || ui->CB_SUBCATEGORIA->currentText() == QLatin1String("(Nessuno)"))
+    if (!codiceCombo(ui->CB_SUBCATEGORIA, subcategoria) ||
+        ui->CB_SUBCATEGORIA->currentText() == QLatin1String("(Nessuno)"))
         subcategoria = 0;
-    const QString localita = ui->CB_LOCALITA->currentIndex() >= 0 ? ui->CB_LOCALITA->currentData().toString() : QString();
-    ESEGUI_PROTETTO(
-        [&] { CERCA_ANAGRAFICHE(Q_ANAGRAFICHE, tipoSelezionato(), ui->RIC_RAGSOC->text(), localita, subcategoria); });
+    const QString localita =
+        ui->CB_LOCALITA->currentIndex() >= 0 ? ui->CB_LOCALITA->currentData().toString() : QString();
+    ESEGUI_PROTETTO([&] {
+        CERCA_ANAGRAFICHE(Q_ANAGRAFICHE, tipoSelezionato(), ui->RIC_RAGSOC->text(), localita, subcategoria);
+    });
     mostraRisultato(true);
 }
 
@@ -187,9 +200,11 @@ void TFRM_RICVELOCEANAGR::SCEGLI_RIGA()
     const QString ragsoc = Q_ANAGRAFICHE.FieldByName(QStringLiteral("RAGSOC")).AsString();
     const QString cognome = Q_ANAGRAFICHE.FieldByName(QStringLiteral("COGNOME")).AsString();
     if (!ragsoc.isEmpty())
-        TESTO_RICERCA = ragsoc + QLatin1Char(' ') + Q_ANAGRAFICHE.FieldByName(QStringLiteral("RAGSOC2")).AsString();
+        TESTO_RICERCA =
+            ragsoc + QLatin1Char(' ') + Q_ANAGRAFICHE.FieldByName(QStringLiteral("RAGSOC2")).AsString();
     else if (!cognome.isEmpty())
-        TESTO_RICERCA = cognome + QLatin1Char(' ') + Q_ANAGRAFICHE.FieldByName(QStringLiteral("NOME")).AsString();
+        TESTO_RICERCA =
+            cognome + QLatin1Char(' ') + Q_ANAGRAFICHE.FieldByName(QStringLiteral("NOME")).AsString();
     TIPO_ANAGRAFICA = Q_ANAGRAFICHE.FieldByName(QStringLiteral("COD_TIPO")).AsString();
     m_chiusura->start();
 }
@@ -201,7 +216,8 @@ void TFRM_RICVELOCEANAGR::SB_VEDIClick()
         return;
     Q_ANAGRAFICHE.SetRecNo(i.row());
     TFRM_SCHEDA_002 scheda(this);
-    scheda.APRI_ANAGRAFICA(Q_ANAGRAFICHE.FieldByName(QStringLiteral("CODICE")).AsInteger(), 0, tipoSelezionato(), false);
+    scheda.APRI_ANAGRAFICA(Q_ANAGRAFICHE.FieldByName(QStringLiteral("CODICE")).AsInteger(), 0,
+                           tipoSelezionato(), false);
     scheda.exec();
 }
 
@@ -218,13 +234,14 @@ void TFRM_RICVELOCEANAGR::SB_NUOVAClick()
 void TFRM_RICVELOCEANAGR::SB_STAMPEClick()
 {
     const bool cb = IMPOSTAZIONI.ZUPCOD == 1106 || IMPOSTAZIONI.ZUPCOD == 1108;
-    const QString programma =
-        PROGRAMMA_FRATELLO(cb ? QStringLiteral("ZUP_STAMPA_001_ETICHETTE_CB.exe") : QStringLiteral("ZUP_STAMPA_001_ETICHETTE.exe"));
+    const QString programma = PROGRAMMA_FRATELLO(cb ? QStringLiteral("ZUP_STAMPA_001_ETICHETTE_CB.exe")
+                                                    : QStringLiteral("ZUP_STAMPA_001_ETICHETTE.exe"));
     if (programma.isEmpty())
         return;
     int subcategoria = 0;
     codiceCombo(ui->CB_SUBCATEGORIA, subcategoria);
-    const QString localita = ui->CB_LOCALITA->currentText().isEmpty() ? QStringLiteral("(Nessuno)") : ui->CB_LOCALITA->currentText();
+    const QString localita = ui->CB_LOCALITA->currentText().isEmpty() ? QStringLiteral("(Nessuno)")
+                                                                      : ui->CB_LOCALITA->currentText();
     ExecANDWait(programma, {IMPOSTAZIONI.DB_Principale, tipoSelezionato(), QString::number(subcategoria),
                             QStringLiteral("(Nessuno)"), localita});
 }

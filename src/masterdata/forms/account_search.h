@@ -9,10 +9,12 @@
 #include <memory>
 
 class QTimer;
-namespace db {
+namespace db
+{
 class DataSetModel;
 }
-namespace Ui {
+namespace Ui
+{
 class TFRM_RICVELOCEANAGR;
 }
 
@@ -20,7 +22,7 @@ class TFRM_RICVELOCEANAGR : public QDialog
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TFRM_RICVELOCEANAGR(QWidget *parent = nullptr);
     ~TFRM_RICVELOCEANAGR() override;
 
@@ -32,7 +34,7 @@ public:
 
     db::Query Q_ANAGRAFICHE;
 
-public slots:
+  public slots:
     void FormShow();
     void SB_TROVAClick();
     void SB_VEDIClick();
@@ -42,12 +44,12 @@ public slots:
     // Chooses the highlighted row (Space, double click).
     void SCEGLI_RIGA();
 
-protected:
+  protected:
     void showEvent(QShowEvent *evento) override;
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
     void done(int risultato) override;
 
-private:
+  private:
     QString tipoSelezionato() const;
     void mostraRisultato(bool conteggio);
 

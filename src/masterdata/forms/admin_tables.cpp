@@ -1,13 +1,13 @@
 #include "masterdata/forms/admin_tables.h"
 #include "ui_admin_tables.h"
 
-#include "core/ui/combo_loaders.h"
 #include "core/base/busy_cursor.h"
-#include "core/data/dataset_closing.h"
-#include "masterdata/forms/table_page.h"
-#include "masterdata/forms/lookup_combos.h"
 #include "core/base/notifier.h"
+#include "core/data/dataset_closing.h"
+#include "core/ui/combo_loaders.h"
 #include "core/ui/protected_command.h"
+#include "masterdata/forms/lookup_combos.h"
+#include "masterdata/forms/table_page.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -65,7 +65,8 @@ void TFRM_TABELLE_A::mostraPagina(int indice)
     ui->L_TABELLA->setText(pagina->PAGINA().DEFINIZIONE().etichetta);
     pagina->MOSTRA_PAGINA();
     if (m_nuovaIva && pagina == PAGINA(QStringLiteral("TB_IVA"))) {
-        riempiComboCodici(m_nuovaIva, {QStringLiteral("SELECT CODICE, DESCRIZIONE FROM TB_IVA ORDER BY DESCRIZIONE")}, {},
+        riempiComboCodici(m_nuovaIva,
+                          {QStringLiteral("SELECT CODICE, DESCRIZIONE FROM TB_IVA ORDER BY DESCRIZIONE")}, {},
                           false);
         m_nuovaIva->setCurrentIndex(m_nuovaIva->count() > 0 ? 0 : -1);
     }
@@ -89,13 +90,15 @@ void TFRM_TABELLE_A::aggiungiAvanzate(TablePage *iva)
     pannello->hide();
     iva->AREA()->addWidget(avanzate);
     iva->AREA()->addWidget(pannello);
-    connect(avanzate, &QPushButton::clicked, pannello, [pannello] { pannello->setVisible(!pannello->isVisible()); });
+    connect(avanzate, &QPushButton::clicked, pannello,
+            [pannello] { pannello->setVisible(!pannello->isVisible()); });
     connect(aggiorna, &QPushButton::clicked, this, [this, iva] {
         int nuovo = 0;
         if (!iva->PAGINA().HA_RIGA() || iva->PAGINA().IN_MODIFICA() || !codiceCombo(m_nuovaIva, nuovo))
             return;
-        if (!NOTIFICA().confirm(QStringLiteral("Stà per essere avviata la procedura di aggiornamento dell'IVA sullo "
-                                               "schedario prodotti, posso procedere ?")))
+        if (!NOTIFICA().confirm(
+                QStringLiteral("Stà per essere avviata la procedura di aggiornamento dell'IVA sullo "
+                               "schedario prodotti, posso procedere ?")))
             return;
         const int corrente = iva->PAGINA().Q_TABELLA.FieldByName(QStringLiteral("CODICE")).AsInteger();
         ESEGUI_PROTETTO([corrente, nuovo] { AGGIORNA_IVA_ARTICOLI(corrente, nuovo); });

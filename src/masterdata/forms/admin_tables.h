@@ -6,7 +6,8 @@
 
 class QComboBox;
 class TablePage;
-namespace Ui {
+namespace Ui
+{
 class TFRM_TABELLE_A;
 }
 
@@ -14,7 +15,7 @@ class TFRM_TABELLE_A : public QDialog
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TFRM_TABELLE_A(QWidget *parent = nullptr);
     ~TFRM_TABELLE_A() override;
 
@@ -23,11 +24,11 @@ public:
     // The page of a table (nullptr when the form has none).
     TablePage *PAGINA(const QString &tabella) const;
 
-protected:
+  protected:
     void showEvent(QShowEvent *evento) override;
     void done(int risultato) override;
 
-private:
+  private:
     void mostraPagina(int indice);
     void aggiungiAvanzate(TablePage *iva);
 

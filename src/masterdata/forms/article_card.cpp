@@ -31,7 +31,8 @@
 
 TFRM_01_SCHEDA *FRM_01_SCHEDA = nullptr;
 
-namespace {
+namespace
+{
 
 // The window colour while an edit has the focus, the button face after it loses it.
 void coloreFuoco(QLineEdit *edit, bool fuoco)
@@ -52,24 +53,33 @@ struct CampoTesto {
     Tipo tipo;
 };
 const CampoTesto campiTesto[] = {
-    {"E_CODBAR_UNITARIO", "CODBAR_UNITARIO", Tipo::Testo}, {"E_L_ISBN", "L_ISBN", Tipo::Testo},
-    {"E_COD_INTERNO", "COD_INTERNO", Tipo::Testo},         {"E_DESCRIZIONE", "DESCRIZIONE", Tipo::Testo},
-    {"E_LINEA", "LINEA", Tipo::Testo},                     {"E_L_PAGINE", "L_PAGINE", Tipo::Intero},
-    {"E_L_EDIZIONE", "L_EDIZIONE", Tipo::Testo},           {"E_L_NUMCOLLANA", "L_NUMCOLLANA", Tipo::Testo},
-    {"E_QTA_SOTTOSCORATA", "QTA_SOTTOSCORATA", Tipo::Decimale}, {"E_QTA_MIN", "QTA_MIN", Tipo::Decimale},
-    {"E_QTA", "QTA", Tipo::Decimale},                      {"E_SC_VENDITA", "SC_VENDITA", Tipo::Decimale},
-    {"E_FORMATO", "FORMATO", Tipo::Testo},                 {"E_UBICAZIONE", "UBICAZIONE", Tipo::Testo},
-    {"E_PEZZO", "PEZZO", Tipo::Testo},                     {"E_PESO", "PESO", Tipo::Decimale},
-    {"E_L_CODVESP", "L_CODVESP", Tipo::Testo},             {"E_LINEA_2", "LINEA_2", Tipo::Testo},
+    {"E_CODBAR_UNITARIO", "CODBAR_UNITARIO", Tipo::Testo},
+    {"E_L_ISBN", "L_ISBN", Tipo::Testo},
+    {"E_COD_INTERNO", "COD_INTERNO", Tipo::Testo},
+    {"E_DESCRIZIONE", "DESCRIZIONE", Tipo::Testo},
+    {"E_LINEA", "LINEA", Tipo::Testo},
+    {"E_L_PAGINE", "L_PAGINE", Tipo::Intero},
+    {"E_L_EDIZIONE", "L_EDIZIONE", Tipo::Testo},
+    {"E_L_NUMCOLLANA", "L_NUMCOLLANA", Tipo::Testo},
+    {"E_QTA_SOTTOSCORATA", "QTA_SOTTOSCORATA", Tipo::Decimale},
+    {"E_QTA_MIN", "QTA_MIN", Tipo::Decimale},
+    {"E_QTA", "QTA", Tipo::Decimale},
+    {"E_SC_VENDITA", "SC_VENDITA", Tipo::Decimale},
+    {"E_FORMATO", "FORMATO", Tipo::Testo},
+    {"E_UBICAZIONE", "UBICAZIONE", Tipo::Testo},
+    {"E_PEZZO", "PEZZO", Tipo::Testo},
+    {"E_PESO", "PESO", Tipo::Decimale},
+    {"E_L_CODVESP", "L_CODVESP", Tipo::Testo},
+    {"E_LINEA_2", "LINEA_2", Tipo::Testo},
     {"E_TIPOLOGIA_2", "TIPOLOGIA_2", Tipo::Testo},
 };
 struct CampoCombo {
     const char *combo;
     const char *colonna;
 };
-const CampoCombo campiCombo[] = {{"CB_CATEGORIA", "CATEGORIA"},     {"CB_SUBCATEGORIA", "SUBCATEGORIA"},
-                                 {"CB_MARCA", "MARCA"},             {"CB_L_CODCOLLANA", "L_CODCOLLANA"},
-                                 {"CB_L_VOLUME", "L_VOLUME"},       {"CB_COD_VALUTA", "COD_VALUTA"},
+const CampoCombo campiCombo[] = {{"CB_CATEGORIA", "CATEGORIA"}, {"CB_SUBCATEGORIA", "SUBCATEGORIA"},
+                                 {"CB_MARCA", "MARCA"},         {"CB_L_CODCOLLANA", "L_CODCOLLANA"},
+                                 {"CB_L_VOLUME", "L_VOLUME"},   {"CB_COD_VALUTA", "COD_VALUTA"},
                                  {"CB_COD_IVA", "COD_IVA"}};
 struct CampoSpunta {
     const char *box;
@@ -82,12 +92,11 @@ const CampoSpunta campiSpunta[] = {{"CK_IVAINCLUSA", "IVAINCLUSA"},
                                    {"CK_PRESENZA_INTERNET", "PRESENZA_INTERNET"}};
 
 // Edits where F9 saves and closes.
-const QStringList editF9 = {QStringLiteral("E_CODBAR_UNITARIO"), QStringLiteral("E_COD_INTERNO"),
-                            QStringLiteral("E_L_ISBN"),          QStringLiteral("CB_CATEGORIA"),
-                            QStringLiteral("CB_SUBCATEGORIA"),   QStringLiteral("CB_MARCA"),
-                            QStringLiteral("E_DESCRIZIONE"),     QStringLiteral("E_LINEA"),
-                            QStringLiteral("CB_L_CODCOLLANA"),   QStringLiteral("E_LINEA_2"),
-                            QStringLiteral("E_TIPOLOGIA_2")};
+const QStringList editF9 = {
+    QStringLiteral("E_CODBAR_UNITARIO"), QStringLiteral("E_COD_INTERNO"),   QStringLiteral("E_L_ISBN"),
+    QStringLiteral("CB_CATEGORIA"),      QStringLiteral("CB_SUBCATEGORIA"), QStringLiteral("CB_MARCA"),
+    QStringLiteral("E_DESCRIZIONE"),     QStringLiteral("E_LINEA"),         QStringLiteral("CB_L_CODCOLLANA"),
+    QStringLiteral("E_LINEA_2"),         QStringLiteral("E_TIPOLOGIA_2")};
 
 bool vero(const QVariant &v)
 {
@@ -100,7 +109,8 @@ bool vero(const QVariant &v)
 
 QString prezzoMostrato(double valore)
 {
-    return RIEMPI_STRINGA_A_SINISTRA(formattaConMaschera(QStringLiteral("#,##0.00"), valore), 12, QStringLiteral(" "));
+    return RIEMPI_STRINGA_A_SINISTRA(formattaConMaschera(QStringLiteral("#,##0.00"), valore), 12,
+                                     QStringLiteral(" "));
 }
 
 QString numeroSemplice(double v)
@@ -294,7 +304,8 @@ void TFRM_01_SCHEDA::mostraRiga()
     selezionaCodice(ui->CB_CATEGORIA, categoria);
     caricaSottocategorie(categoria);
     for (const CampoCombo &c : campiCombo)
-        selezionaCodice(findChild<QComboBox *>(QLatin1String(c.combo)), m_riga.value(QLatin1String(c.colonna)).toInt());
+        selezionaCodice(findChild<QComboBox *>(QLatin1String(c.combo)),
+                        m_riga.value(QLatin1String(c.colonna)).toInt());
     for (const CampoSpunta &c : campiSpunta) {
         auto *ck = findChild<QCheckBox *>(QLatin1String(c.box));
         const QSignalBlocker b(ck);
@@ -339,9 +350,9 @@ void TFRM_01_SCHEDA::mostraDistributore()
 void TFRM_01_SCHEDA::aggiornaCaptionIva()
 {
     ui->CK_IVAINCLUSA->setText(ui->CK_IVAINCLUSA->isChecked() ? QStringLiteral("Vendita IVA Inclusa .")
-                                                             : QStringLiteral("Vendita IVA Esclusa ."));
+                                                              : QStringLiteral("Vendita IVA Esclusa ."));
     ui->CK_IVAINCLUSAA->setText(ui->CK_IVAINCLUSAA->isChecked() ? QStringLiteral("Acquisto IVA Inclusa .")
-                                                               : QStringLiteral("Acquisto IVA Esclusa ."));
+                                                                : QStringLiteral("Acquisto IVA Esclusa ."));
 }
 
 void TFRM_01_SCHEDA::entraInModifica()
@@ -522,8 +533,9 @@ void TFRM_01_SCHEDA::eseguiEtichette(const QString &modo)
 {
     if (m_programmaEtichette.isEmpty())
         return;
-    ExecANDWait(m_programmaEtichette, {IMPOSTAZIONI.DB_Principale, m_riga.value(QStringLiteral("CODICE")).toString(),
-                                       QStringLiteral("0"), modo});
+    ExecANDWait(m_programmaEtichette,
+                {IMPOSTAZIONI.DB_Principale, m_riga.value(QStringLiteral("CODICE")).toString(),
+                 QStringLiteral("0"), modo});
 }
 
 void TFRM_01_SCHEDA::SB_ETICHETTEClick()
@@ -588,8 +600,8 @@ void TFRM_01_SCHEDA::BT_GENERA_CODBARClick()
         return;
     if (m_stato != Stato::Inserimento)
         m_stato = Stato::Modifica;
-    ui->E_CODBAR_UNITARIO->setText(GENERA_CODICE_BARRE_ARTICOLO(codiceCombo(ui->CB_MARCA),
-                                                                m_riga.value(QStringLiteral("CODICE")).toInt()));
+    ui->E_CODBAR_UNITARIO->setText(GENERA_CODICE_BARRE_ARTICOLO(
+        codiceCombo(ui->CB_MARCA), m_riga.value(QStringLiteral("CODICE")).toInt()));
 }
 
 void TFRM_01_SCHEDA::BT_MAGAZZINOClick()
@@ -667,7 +679,8 @@ void TFRM_01_SCHEDA::E_L_ISBNExit()
 
 void TFRM_01_SCHEDA::E_DESCRIZIONEExit()
 {
-    if (m_stato == Stato::Inserimento && ui->E_LINEA->text().isEmpty() && !ui->E_DESCRIZIONE->text().isEmpty())
+    if (m_stato == Stato::Inserimento && ui->E_LINEA->text().isEmpty() &&
+        !ui->E_DESCRIZIONE->text().isEmpty())
         ui->E_LINEA->setText(AUTORE_PIU_FREQUENTE(ui->E_DESCRIZIONE->text()));
 }
 
@@ -762,11 +775,13 @@ void TFRM_01_SCHEDA::TS_ALTREShow()
         ui->LB_ULTIMO->setText(QStringLiteral("Ultimo prezzo di acquisto al netto di sconti, del "));
         ui->L_ULTIMO_DATA->setText(data);
         ui->L_ULTIMO_PREZZO->setText(formattaConMaschera(QStringLiteral("#,##0.00"), u.prezzo));
-        ui->L_ULTIMO_IVA->setText(ui->CK_IVAINCLUSA->isChecked() ? QStringLiteral(" iva inclusa ") : QString());
+        ui->L_ULTIMO_IVA->setText(ui->CK_IVAINCLUSA->isChecked() ? QStringLiteral(" iva inclusa ")
+                                                                 : QString());
         ui->L_ULTIMO_DATA->show();
         ui->L_ULTIMO_PREZZO->show();
     } else {
-        ui->LB_ULTIMO->setText(QStringLiteral("ATTENZIONE : l'articolo non è mai stato caricato in magazzino !"));
+        ui->LB_ULTIMO->setText(
+            QStringLiteral("ATTENZIONE : l'articolo non è mai stato caricato in magazzino !"));
         ui->L_ULTIMO_DATA->hide();
         ui->L_ULTIMO_PREZZO->hide();
         ui->L_ULTIMO_IVA->clear();

@@ -10,7 +10,8 @@
 #include <QVariantMap>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class TFRM_01_SCHEDA;
 }
 class QLineEdit;
@@ -20,7 +21,7 @@ class TFRM_01_SCHEDA : public QDialog
 {
     Q_OBJECT
 
-public:
+  public:
     enum class Stato { Consultazione, Modifica, Inserimento };
 
     explicit TFRM_01_SCHEDA(QWidget *parent = nullptr);
@@ -42,7 +43,7 @@ public:
     // True when another row already has the code (1 internal code, 2 barcode); paints the edit.
     bool CONTROLLA_CODICE_ESISTENTE(int tipo);
 
-public slots:
+  public slots:
     void SB_SALVAClick();
     void SB_NUOVOClick();
     void SB_ANNULLAClick();
@@ -75,11 +76,11 @@ public slots:
     void BT_INV_SALVAClick();
     void BT_INV_ELIMINAClick();
 
-protected:
+  protected:
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
     void closeEvent(QCloseEvent *evento) override;
 
-private:
+  private:
     void caricaElenchi();
     void caricaSottocategorie(int categoria);
     void mostraRiga();

@@ -4,25 +4,26 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class TFRM_NOTA;
 }
 
 class TFRM_NOTA : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TFRM_NOTA(QWidget *parent = nullptr);
     ~TFRM_NOTA() override;
     int CODICE_ARTICOLO = 0;
 
-public slots:
+  public slots:
     void FormShow();
     void BT_SALVAClick();
 
-protected:
+  protected:
     void showEvent(QShowEvent *evento) override;
 
-private:
+  private:
     std::unique_ptr<Ui::TFRM_NOTA> ui;
 };

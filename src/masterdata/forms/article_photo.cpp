@@ -8,7 +8,8 @@
 #include <QImageReader>
 #include <QPixmap>
 
-namespace {
+namespace
+{
 TFRM_FOTO::SceltaFile &sceltaFile()
 {
     static TFRM_FOTO::SceltaFile scelta;
@@ -61,9 +62,10 @@ void TFRM_FOTO::BT_SFOGLIAClick()
 {
     QString cartella = IMPOSTAZIONI.LINK_FOTO;
     cartella.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString file = sceltaFile() ? sceltaFile()(this, cartella)
-                                      : QFileDialog::getOpenFileName(this, QStringLiteral("Immagine"), cartella,
-                                                                     QStringLiteral("Immagini (*.jpg *.jpeg *.png *.bmp)"));
+    const QString file =
+        sceltaFile() ? sceltaFile()(this, cartella)
+                     : QFileDialog::getOpenFileName(this, QStringLiteral("Immagine"), cartella,
+                                                    QStringLiteral("Immagini (*.jpg *.jpeg *.png *.bmp)"));
     if (file.isEmpty())
         return;
     m_scelto = NOME_FOTO_SCELTA(file);

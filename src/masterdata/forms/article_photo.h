@@ -6,14 +6,15 @@
 #include <functional>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class TFRM_FOTO;
 }
 
 class TFRM_FOTO : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TFRM_FOTO(QWidget *parent = nullptr);
     ~TFRM_FOTO() override;
     // The picture's file name, relative to the folder LINK_FOTO; read back after closing.
@@ -23,15 +24,15 @@ public:
     using SceltaFile = std::function<QString(QWidget *parent, const QString &cartella)>;
     static void IMPOSTA_SCELTA_FILE(SceltaFile scelta);
 
-public slots:
+  public slots:
     void FormActivate();
     void BT_SFOGLIAClick();
     void BT_ASSEGNAClick();
 
-protected:
+  protected:
     void showEvent(QShowEvent *evento) override;
 
-private:
+  private:
     void mostraFoto(const QString &nome);
     std::unique_ptr<Ui::TFRM_FOTO> ui;
     QString m_scelto;

@@ -9,7 +9,8 @@
 #include <QDir>
 #include <QPixmap>
 
-namespace {
+namespace
+{
 
 void salva(QWidget &finestra, const QString &file)
 {
@@ -26,7 +27,8 @@ void saveArticleScreenshots(const QString &dir, int articolo)
     QDir().mkpath(dir);
     if (articolo == 0)
         articolo = db::Database::byName(QStringLiteral("ARCHIVIO_DATI"))
-                       .scalar(QStringLiteral("SELECT MIN(CODICE) FROM TB_ARTICOLO WHERE CODICE > 0 AND CODICE <> 99999"))
+                       .scalar(QStringLiteral(
+                           "SELECT MIN(CODICE) FROM TB_ARTICOLO WHERE CODICE > 0 AND CODICE <> 99999"))
                        .toInt();
     {
         TFRM_01_SCHEDA scheda;

@@ -11,11 +11,13 @@
 
 TFRM_RICARTVELOCE *FRM_RICARTVELOCE = nullptr;
 
-namespace {
+namespace
+{
 const QString kVespra = QStringLiteral("ZUP_VESPRA.exe");
 }
 
-TFRM_RICARTVELOCE::TFRM_RICARTVELOCE(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFRM_RICARTVELOCE>())
+TFRM_RICARTVELOCE::TFRM_RICARTVELOCE(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_RICARTVELOCE>())
 {
     ui->setupUi(this);
     ui->LB_ISBN->hide();
@@ -30,9 +32,11 @@ TFRM_RICARTVELOCE::TFRM_RICARTVELOCE(QWidget *parent) : QDialog(parent), ui(std:
     ui->GRID_ARTICOLI->setSelectionBehavior(QAbstractItemView::SelectRows);
     connect(ui->BT_TROVA, &QPushButton::clicked, this, &TFRM_RICARTVELOCE::BT_TROVAClick);
     connect(ui->BT_RICERCA_ESTERNA, &QPushButton::clicked, this, &TFRM_RICARTVELOCE::BT_RICERCA_ESTERNAClick);
-    connect(ui->GRID_ARTICOLI, &QTableWidget::cellDoubleClicked, this, &TFRM_RICARTVELOCE::GRID_ARTICOLIDblClick);
-    for (QWidget *w : {static_cast<QWidget *>(ui->E_CODBAR_UNITARIO), static_cast<QWidget *>(ui->E_DESCRIZIONE),
-                       static_cast<QWidget *>(ui->E_L_ISBN), static_cast<QWidget *>(ui->GRID_ARTICOLI)})
+    connect(ui->GRID_ARTICOLI, &QTableWidget::cellDoubleClicked, this,
+            &TFRM_RICARTVELOCE::GRID_ARTICOLIDblClick);
+    for (QWidget *w :
+         {static_cast<QWidget *>(ui->E_CODBAR_UNITARIO), static_cast<QWidget *>(ui->E_DESCRIZIONE),
+          static_cast<QWidget *>(ui->E_L_ISBN), static_cast<QWidget *>(ui->GRID_ARTICOLI)})
         w->installEventFilter(this);
 }
 

@@ -5,27 +5,28 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class TFRM_RICARTVELOCE;
 }
 
 class TFRM_RICARTVELOCE : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TFRM_RICARTVELOCE(QWidget *parent = nullptr);
     ~TFRM_RICARTVELOCE() override;
     int CODICE_SCELTO = 0;
 
-public slots:
+  public slots:
     void BT_TROVAClick();
     void BT_RICERCA_ESTERNAClick();
     void GRID_ARTICOLIDblClick();
 
-protected:
+  protected:
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
-private:
+  private:
     std::unique_ptr<Ui::TFRM_RICARTVELOCE> ui;
     QList<int> m_codici;
 };

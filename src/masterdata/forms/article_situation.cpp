@@ -14,7 +14,8 @@
 #include <QKeyEvent>
 #include <QShowEvent>
 
-namespace {
+namespace
+{
 
 const QStringList programmiGiornale = {
     QStringLiteral("ZUP_STAMPA_SITUAZIONE_01.exe"), QStringLiteral("ZUP_STAMPA_SITUAZIONE_01_1006.exe"),
@@ -48,10 +49,16 @@ TFRM_SITUAZIONEARTICOLO::TFRM_SITUAZIONEARTICOLO(QWidget *parent)
     ui->DT_AL->setDate(dataImpostazione(IMPOSTAZIONI.MAGAZZINO_AL));
     ui->PANNELLO_TESTA->setMinimumHeight(60);
 
-    const QStringList venduto = {QStringLiteral("Documento"), QStringLiteral("Acquirente"), QStringLiteral("Q.tà"),
-                                 QStringLiteral("Prezzo Unit."), QStringLiteral("Sc.1%"), QStringLiteral("Sc.2%"),
-                                 QStringLiteral("Sc.3%"), QStringLiteral("Prezzo netto Sc."),
-                                 QStringLiteral("Tot. Imponibile"), QStringLiteral("Pagato")};
+    const QStringList venduto = {QStringLiteral("Documento"),
+                                 QStringLiteral("Acquirente"),
+                                 QStringLiteral("Q.tà"),
+                                 QStringLiteral("Prezzo Unit."),
+                                 QStringLiteral("Sc.1%"),
+                                 QStringLiteral("Sc.2%"),
+                                 QStringLiteral("Sc.3%"),
+                                 QStringLiteral("Prezzo netto Sc."),
+                                 QStringLiteral("Tot. Imponibile"),
+                                 QStringLiteral("Pagato")};
     QStringList caricato = venduto;
     caricato[1] = QStringLiteral("Fornitore");
     caricato[4] = QStringLiteral("Sc.1 %");
@@ -60,9 +67,11 @@ TFRM_SITUAZIONEARTICOLO::TFRM_SITUAZIONEARTICOLO(QWidget *parent)
     const QList<QStringList> colonne = {
         venduto,
         caricato,
-        {QStringLiteral("Documento"), QStringLiteral("Fornitore"), QStringLiteral("Quantità"), QStringLiteral("Tot. Imp.")},
+        {QStringLiteral("Documento"), QStringLiteral("Fornitore"), QStringLiteral("Quantità"),
+         QStringLiteral("Tot. Imp.")},
         {QStringLiteral("Data vendita"), QStringLiteral("Q.tà venduta"), QStringLiteral("Importo")},
-        {QStringLiteral("Documento"), QStringLiteral("Acquirente"), QStringLiteral("Quantità"), QStringLiteral("Tot. Imp.")},
+        {QStringLiteral("Documento"), QStringLiteral("Acquirente"), QStringLiteral("Quantità"),
+         QStringLiteral("Tot. Imp.")},
         {QStringLiteral("Documento"), QStringLiteral("Acquirente"), QStringLiteral("Data consegna"),
          QStringLiteral("Quantità")}};
     for (int i = 0; i < NumeroPagine; ++i) {
@@ -83,9 +92,12 @@ TFRM_SITUAZIONEARTICOLO::TFRM_SITUAZIONEARTICOLO(QWidget *parent)
     connect(ui->BT_USCITA, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->BT_GIORNALE, &QPushButton::clicked, this, &TFRM_SITUAZIONEARTICOLO::BT_GIORNALEClick);
     connect(ui->BT_DOC_CLIENTE, &QPushButton::clicked, this, &TFRM_SITUAZIONEARTICOLO::BT_DOC_CLIENTEClick);
-    connect(ui->BT_DOC_FORNITORE, &QPushButton::clicked, this, &TFRM_SITUAZIONEARTICOLO::BT_DOC_FORNITOREClick);
-    connect(ui->GRID_VENDUTO, &QTableWidget::cellDoubleClicked, this, &TFRM_SITUAZIONEARTICOLO::BT_DOC_CLIENTEClick);
-    connect(ui->GRID_CARICATO, &QTableWidget::cellDoubleClicked, this, &TFRM_SITUAZIONEARTICOLO::BT_DOC_FORNITOREClick);
+    connect(ui->BT_DOC_FORNITORE, &QPushButton::clicked, this,
+            &TFRM_SITUAZIONEARTICOLO::BT_DOC_FORNITOREClick);
+    connect(ui->GRID_VENDUTO, &QTableWidget::cellDoubleClicked, this,
+            &TFRM_SITUAZIONEARTICOLO::BT_DOC_CLIENTEClick);
+    connect(ui->GRID_CARICATO, &QTableWidget::cellDoubleClicked, this,
+            &TFRM_SITUAZIONEARTICOLO::BT_DOC_FORNITOREClick);
     connect(ui->BT_STAMPA_VENDUTO, &QPushButton::clicked, this, [this] { STAMPA_PAGINA(Venduto); });
     connect(ui->BT_STAMPA_CARICATO, &QPushButton::clicked, this, [this] { STAMPA_PAGINA(Caricato); });
     connect(ui->BT_STAMPA_ALTRI, &QPushButton::clicked, this, [this] { STAMPA_PAGINA(Altri); });
@@ -105,14 +117,15 @@ TFRM_SITUAZIONEARTICOLO::~TFRM_SITUAZIONEARTICOLO() = default;
 
 QTableWidget *TFRM_SITUAZIONEARTICOLO::griglia(int i) const
 {
-    QTableWidget *g[] = {ui->GRID_VENDUTO, ui->GRID_CARICATO, ui->GRID_RESE,
-                         ui->GRID_DETTAGLIO, ui->GRID_ALTRI, ui->GRID_ORDINATI};
+    QTableWidget *g[] = {ui->GRID_VENDUTO,   ui->GRID_CARICATO, ui->GRID_RESE,
+                         ui->GRID_DETTAGLIO, ui->GRID_ALTRI,    ui->GRID_ORDINATI};
     return g[i];
 }
 
 QWidget *TFRM_SITUAZIONEARTICOLO::scheda(int i) const
 {
-    QWidget *s[] = {ui->TS_VENDUTO, ui->TS_CARICATO, ui->TS_RESE, ui->TS_DETTAGLIO, ui->TS_ALTRI, ui->TS_ORDINATI};
+    QWidget *s[] = {ui->TS_VENDUTO,   ui->TS_CARICATO, ui->TS_RESE,
+                    ui->TS_DETTAGLIO, ui->TS_ALTRI,    ui->TS_ORDINATI};
     return s[i];
 }
 
@@ -134,8 +147,16 @@ void TFRM_SITUAZIONEARTICOLO::mostraPagina(int i)
         switch (i) {
         case Venduto:
         case Caricato:
-            celle = {x.Documento, x.Acquirente, quantita(x.QTA, 0), x.PrezzoUnitario, x.SC1, x.SC2, x.SC3,
-                     x.PrezzoNetto, x.TotImponibile, x.PAGATO ? QStringLiteral("Sì") : QString()};
+            celle = {x.Documento,
+                     x.Acquirente,
+                     quantita(x.QTA, 0),
+                     x.PrezzoUnitario,
+                     x.SC1,
+                     x.SC2,
+                     x.SC3,
+                     x.PrezzoNetto,
+                     x.TotImponibile,
+                     x.PAGATO ? QStringLiteral("Sì") : QString()};
             break;
         case Rese:
         case Altri:
@@ -151,8 +172,8 @@ void TFRM_SITUAZIONEARTICOLO::mostraPagina(int i)
         for (int c = 0; c < celle.size(); ++c)
             g->setItem(r, c, new QTableWidgetItem(celle[c]));
     }
-    QLabel *totali[] = {ui->L_TOT_VENDUTO, ui->L_TOT_CARICATO, ui->L_TOT_RESE,
-                        ui->L_TOT_DETTAGLIO, ui->L_TOT_ALTRI, ui->L_TOT_ORDINATI};
+    QLabel *totali[] = {ui->L_TOT_VENDUTO,   ui->L_TOT_CARICATO, ui->L_TOT_RESE,
+                        ui->L_TOT_DETTAGLIO, ui->L_TOT_ALTRI,    ui->L_TOT_ORDINATI};
     QString importo;
     FORMATTA_IMPORTO(IMPOSTAZIONI.CIFRE_DECIMALI, p.totaleImporto, importo);
     QString testo;
@@ -162,7 +183,8 @@ void TFRM_SITUAZIONEARTICOLO::mostraPagina(int i)
         testo = QStringLiteral("TOTALI :  ") + quantita(p.totaleQta, 2) + QStringLiteral("   ") + importo +
                 QStringLiteral("   Tot. Colli : ") + quantita(p.totaleColli, 1);
     else if (i == Dettaglio)
-        testo = QStringLiteral("Quantità totale venduta : ") + formattaConMaschera(QStringLiteral("#.##"), p.totaleQta) +
+        testo = QStringLiteral("Quantità totale venduta : ") +
+                formattaConMaschera(QStringLiteral("#.##"), p.totaleQta) +
                 QStringLiteral("   Importo totale : ") + importo + QStringLiteral(" €");
     else
         testo = QStringLiteral("TOTALI :  ") + quantita(p.totaleQta, 0) + QStringLiteral("   ") + importo;
@@ -194,8 +216,9 @@ void TFRM_SITUAZIONEARTICOLO::BT_RICALCOLAClick()
         ui->GRID_CARICATO->horizontalHeaderItem(1)->setText(QStringLiteral("Articolo"));
     }
     try {
-        m_pagine[Altri] = INSTALLAZIONE_ALTRI_SCARICHI(IMPOSTAZIONI.ZUPCOD) ? PAGINA_ALTRI_SCARICHI(articolo, dal, al)
-                                                                            : PAGINA_SITUAZIONE();
+        m_pagine[Altri] = INSTALLAZIONE_ALTRI_SCARICHI(IMPOSTAZIONI.ZUPCOD)
+                              ? PAGINA_ALTRI_SCARICHI(articolo, dal, al)
+                              : PAGINA_SITUAZIONE();
         m_pagine[Venduto] = PAGINA_VENDUTO(articolo, anagrafica, dal, al);
         m_pagine[Caricato] = PAGINA_CARICATO(articolo, anagrafica, dal, al);
         m_pagine[Rese] = PAGINA_RESE_FORNITORE(articolo, dal, al);
@@ -254,9 +277,10 @@ void TFRM_SITUAZIONEARTICOLO::BT_GIORNALEClick()
         break;
     case 1014: {
         QString scelta = QStringLiteral("1");
-        if (!NOTIFICA().input(QStringLiteral("Tipo di Documento da importare"),
-                              QStringLiteral("[1] : Elenco movimenti per scuola/Cliente [2] : Giornale di magazzino"),
-                              scelta))
+        if (!NOTIFICA().input(
+                QStringLiteral("Tipo di Documento da importare"),
+                QStringLiteral("[1] : Elenco movimenti per scuola/Cliente [2] : Giornale di magazzino"),
+                scelta))
             return;
         bool ok = false;
         const int n = scelta.trimmed().toInt(&ok);

@@ -7,7 +7,8 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class TFRM_SITUAZIONEARTICOLO;
 }
 class QTableWidget;
@@ -15,7 +16,7 @@ class QTableWidget;
 class TFRM_SITUAZIONEARTICOLO : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TFRM_SITUAZIONEARTICOLO(QWidget *parent = nullptr);
     ~TFRM_SITUAZIONEARTICOLO() override;
     int CODICE_ARTICOLO = 0;
@@ -25,7 +26,7 @@ public:
     const PAGINA_SITUAZIONE &pagina(int indice) const { return m_pagine[indice]; }
     enum Pagina { Venduto, Caricato, Rese, Dettaglio, Altri, Ordinati, NumeroPagine };
 
-public slots:
+  public slots:
     void BT_RICALCOLAClick();
     void BT_DOC_CLIENTEClick();
     void BT_DOC_FORNITOREClick();
@@ -36,11 +37,11 @@ public slots:
     // A PDF file in place of the preview (tests, screenshots).
     void IMPOSTA_FILE_PDF(const QString &file) { m_filePdf = file; }
 
-protected:
+  protected:
     void showEvent(QShowEvent *evento) override;
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
-private:
+  private:
     void mostraPagina(int indice);
     QTableWidget *griglia(int indice) const;
     QWidget *scheda(int indice) const;

@@ -23,14 +23,16 @@ TFRM_ASSOCIA::TFRM_ASSOCIA(QWidget *parent) : QDialog(parent), ui(std::make_uniq
     ui->COD_NON->hide();
     ui->L_PROGRESSO->hide();
     ui->GRID_ASSOCIATE->setColumnCount(2);
-    ui->GRID_ASSOCIATE->setHorizontalHeaderLabels({QStringLiteral("Casa editrice"), QStringLiteral("COD_MARCA")});
+    ui->GRID_ASSOCIATE->setHorizontalHeaderLabels(
+        {QStringLiteral("Casa editrice"), QStringLiteral("COD_MARCA")});
     ui->GRID_ASSOCIATE->hideColumn(1);
     ui->GRID_ASSOCIATE->horizontalHeader()->setStretchLastSection(true);
     ui->GRID_ASSOCIATE->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->GRID_ASSOCIATE->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     auto *menu = new QMenu(ui->MN_SERVIZIO);
-    menu->addAction(QStringLiteral("Indicizza associazioni"), this, &TFRM_ASSOCIA::INDICIZZA_ASSOCIAZIONIClick)
+    menu->addAction(QStringLiteral("Indicizza associazioni"), this,
+                    &TFRM_ASSOCIA::INDICIZZA_ASSOCIAZIONIClick)
         ->setObjectName(QStringLiteral("MN_INDICIZZA"));
     ui->MN_SERVIZIO->setMenu(menu);
 
@@ -60,7 +62,8 @@ TFRM_ASSOCIA::TFRM_ASSOCIA(QWidget *parent) : QDialog(parent), ui(std::make_uniq
         ricordaMarca(ui->COD_NON->item(riga)->text().toInt(), item->text());
     });
     connect(ui->GRID_ASSOCIATE, &QTableWidget::cellClicked, this, [this](int riga, int) {
-        ricordaMarca(ui->GRID_ASSOCIATE->item(riga, 1)->text().toInt(), ui->GRID_ASSOCIATE->item(riga, 0)->text());
+        ricordaMarca(ui->GRID_ASSOCIATE->item(riga, 1)->text().toInt(),
+                     ui->GRID_ASSOCIATE->item(riga, 0)->text());
     });
 }
 
@@ -80,9 +83,11 @@ void TFRM_ASSOCIA::showEvent(QShowEvent *evento)
 void TFRM_ASSOCIA::FormShow()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString titolo = INSTALLAZIONE_MARCHE(IMPOSTAZIONI.ZUPCOD) ? QStringLiteral("] Associazione Marche/Fornitori")
-                                                                   : QStringLiteral("] Associazione Case editrici/Fornitori");
-    setWindowTitle(QLatin1Char('[') + RIEMPI_NUMERO_A_SINISTRA(IMPOSTAZIONI.CODICEDITTA, 2, QStringLiteral("0")) + titolo);
+    const QString titolo = INSTALLAZIONE_MARCHE(IMPOSTAZIONI.ZUPCOD)
+                               ? QStringLiteral("] Associazione Marche/Fornitori")
+                               : QStringLiteral("] Associazione Case editrici/Fornitori");
+    setWindowTitle(QLatin1Char('[') +
+                   RIEMPI_NUMERO_A_SINISTRA(IMPOSTAZIONI.CODICEDITTA, 2, QStringLiteral("0")) + titolo);
     {
         const QSignalBlocker blocco(ui->CB_FORNITORE);
         ui->CB_FORNITORE->clear();

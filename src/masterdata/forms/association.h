@@ -6,7 +6,8 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class TFRM_ASSOCIA;
 }
 class QListWidget;
@@ -15,7 +16,7 @@ class QLabel;
 class TFRM_ASSOCIA : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TFRM_ASSOCIA(QWidget *parent = nullptr);
     ~TFRM_ASSOCIA() override;
 
@@ -26,7 +27,7 @@ public:
 
     void CARICA_MARCHE_NON_ASSOCIATE();
 
-public slots:
+  public slots:
     void FormShow();
     void CB_FORNITOREChange();
     void BT_ASSOCIAClick();
@@ -35,10 +36,10 @@ public slots:
     void BT_STAMPAClick();
     void INDICIZZA_ASSOCIAZIONIClick();
 
-protected:
+  protected:
     void showEvent(QShowEvent *evento) override;
 
-private:
+  private:
     int fornitore() const;
     void ricordaMarca(int codice, const QString &nome);
     void mostraTipiScuole();

@@ -1,26 +1,33 @@
 #include "masterdata/forms/banks.h"
 #include "ui_banks.h"
 
-#include "core/ui/protected_command.h"
-#include "core/ui/combo_loaders.h"
 #include "core/base/busy_cursor.h"
-#include "core/data/dataset_closing.h"
 #include "core/base/notifier.h"
-#include "core/data/sql_query.h"
+#include "core/data/dataset_closing.h"
 #include "core/data/sql_dialects.h"
+#include "core/data/sql_query.h"
+#include "core/ui/combo_loaders.h"
+#include "core/ui/protected_command.h"
 #include "masterdata/banks.h"
 #include "masterdata/forms/search_keys.h"
 #include "platform/db/dataset_model.h"
 
-
-namespace {
-const char *const kCampi[][2] = {{"E_BANCA", "BANCA"},     {"E_SPORTELLO", "SPORTELLO"}, {"E_INDIRIZZO", "INDIRIZZO"},
-                                 {"E_LOCALITA", "LOCALITA"}, {"E_COMUNE", "COMUNE"},       {"E_CAP", "CAP"},
-                                 {"E_PR", "PR"},             {"E_ABI", "ABI"},             {"E_CAB", "CAB"}};
+namespace
+{
+const char *const kCampi[][2] = {{"E_BANCA", "BANCA"},
+                                 {"E_SPORTELLO", "SPORTELLO"},
+                                 {"E_INDIRIZZO", "INDIRIZZO"},
+                                 {"E_LOCALITA", "LOCALITA"},
+                                 {"E_COMUNE", "COMUNE"},
+                                 {"E_CAP", "CAP"},
+                                 {"E_PR", "PR"},
+                                 {"E_ABI", "ABI"},
+                                 {"E_CAB", "CAB"}};
 }
 
 TFRM_SCHBANCHE::TFRM_SCHBANCHE(QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TFRM_SCHBANCHE>()), m_banche(new db::DataSetModel(&Q_BANCHE, this))
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_SCHBANCHE>()),
+      m_banche(new db::DataSetModel(&Q_BANCHE, this))
 {
     ui->setupUi(this);
     Q_BANCHE.setParent(this);
@@ -32,12 +39,13 @@ TFRM_SCHBANCHE::TFRM_SCHBANCHE(QWidget *parent)
     ui->DBGrid1->setModel(m_banche);
     ui->DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(ui->DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {
-        if (i.isValid() && Q_BANCHE.State() == db::DataSetState::Browse) {
-            Q_BANCHE.SetRecNo(i.row());
-            mostraRiga();
-        }
-    });
+    connect(ui->DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &i) {
+                if (i.isValid() && Q_BANCHE.State() == db::DataSetState::Browse) {
+                    Q_BANCHE.SetRecNo(i.row());
+                    mostraRiga();
+                }
+            });
     connect(ui->DBGrid1, &QAbstractItemView::doubleClicked, this, &TFRM_SCHBANCHE::SB_ACCETTAClick);
     connect(ui->SB_TROVA, &QPushButton::clicked, this, &TFRM_SCHBANCHE::SB_TROVAClick);
     connect(ui->SB_NUOVA, &QPushButton::clicked, this, &TFRM_SCHBANCHE::SB_NUOVAClick);
@@ -84,8 +92,9 @@ void TFRM_SCHBANCHE::SB_TROVAClick()
 {
     CursoreAttesa attesa;
     ESEGUI_PROTETTO([this] {
-        CERCA_BANCHE(Q_BANCHE, ui->RIC_BANCA->text(), ui->CB_COMUNE->currentText(), ui->RIC_ABI->text().trimmed(),
-                     ui->RIC_CAB->text().trimmed(), ui->RIC_PR->text().trimmed());
+        CERCA_BANCHE(Q_BANCHE, ui->RIC_BANCA->text(), ui->CB_COMUNE->currentText(),
+                     ui->RIC_ABI->text().trimmed(), ui->RIC_CAB->text().trimmed(),
+                     ui->RIC_PR->text().trimmed());
     });
     mostraRisultato();
 }
@@ -95,7 +104,8 @@ void TFRM_SCHBANCHE::mostraRisultato()
     const int n = Q_BANCHE.Active() ? Q_BANCHE.RecordCount() : 0;
     ui->DBGrid1->setVisible(n > 0);
     ui->P_DETTAGLIO->setVisible(n > 0);
-    ui->L_TROVATE->setText(n == 0 ? QStringLiteral("Nessuna banca trovata ") : QStringLiteral("Banche Trovate n° %1").arg(n));
+    ui->L_TROVATE->setText(n == 0 ? QStringLiteral("Nessuna banca trovata ")
+                                  : QStringLiteral("Banche Trovate n° %1").arg(n));
     if (n > 0)
         ui->DBGrid1->setCurrentIndex(m_banche->index(0, 0));
     mostraRiga();
@@ -103,7 +113,8 @@ void TFRM_SCHBANCHE::mostraRisultato()
 
 void TFRM_SCHBANCHE::mostraRiga()
 {
-    const bool riga = Q_BANCHE.Active() && (!Q_BANCHE.IsEmpty() || Q_BANCHE.State() == db::DataSetState::Insert);
+    const bool riga =
+        Q_BANCHE.Active() && (!Q_BANCHE.IsEmpty() || Q_BANCHE.State() == db::DataSetState::Insert);
     for (const auto &c : kCampi)
         findChild<QLineEdit *>(QLatin1String(c[0]))
             ->setText(riga ? Q_BANCHE.FieldByName(QLatin1String(c[1])).AsString() : QString());
@@ -130,7 +141,8 @@ void TFRM_SCHBANCHE::SB_SALVAClick()
             const QString testo = findChild<QLineEdit *>(QLatin1String(c[0]))->text().trimmed();
             const QString colonna = QLatin1String(c[1]);
             if (colonna == QLatin1String("ABI"))
-                Q_BANCHE.FieldByName(colonna).SetValue(testo.isEmpty() ? QVariant() : QVariant(testo.toLongLong()));
+                Q_BANCHE.FieldByName(colonna).SetValue(testo.isEmpty() ? QVariant()
+                                                                       : QVariant(testo.toLongLong()));
             else
                 Q_BANCHE.FieldByName(colonna).SetValue(testo);
         }

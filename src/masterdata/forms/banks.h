@@ -6,10 +6,12 @@
 #include <QDialog>
 #include <memory>
 
-namespace db {
+namespace db
+{
 class DataSetModel;
 }
-namespace Ui {
+namespace Ui
+{
 class TFRM_SCHBANCHE;
 }
 
@@ -17,14 +19,14 @@ class TFRM_SCHBANCHE : public QDialog
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TFRM_SCHBANCHE(QWidget *parent = nullptr);
     ~TFRM_SCHBANCHE() override;
 
     int CODICE_BANCA = 0;
     db::Query Q_BANCHE;
 
-public slots:
+  public slots:
     void SB_TROVAClick();
     void SB_NUOVAClick();
     void SB_SALVAClick();
@@ -33,10 +35,10 @@ public slots:
     void SB_ACCETTAClick();
     void SB_ANNULLAClick();
 
-protected:
+  protected:
     void showEvent(QShowEvent *evento) override;
 
-private:
+  private:
     void mostraRiga();
     void mostraRisultato();
 

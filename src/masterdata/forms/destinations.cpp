@@ -2,18 +2,19 @@
 #include "ui_destination_candidates.h"
 #include "ui_destinations.h"
 
-#include "core/ui/protected_command.h"
-#include "core/ui/combo_loaders.h"
 #include "core/base/busy_cursor.h"
-#include "core/data/dataset_closing.h"
 #include "core/base/notifier.h"
+#include "core/data/dataset_closing.h"
+#include "core/ui/combo_loaders.h"
+#include "core/ui/protected_command.h"
 #include "masterdata/destinations.h"
 #include "masterdata/forms/account_search.h"
 #include "platform/db/dataset_model.h"
 
 #include <QHeaderView>
 
-namespace {
+namespace
+{
 
 void prepara(QTableView *griglia, db::DataSetModel *modello)
 {
@@ -41,7 +42,8 @@ bool rigaCorrente(QTableView *griglia, db::Query &q)
 TFRM_DestClienti::TFRM_DestClienti(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFRM_DestClienti>()),
       m_uiAltre(std::make_unique<Ui::TW_ALTREDESTINAZIONI>()), m_altre(new QWidget(this, Qt::Tool)),
-      m_elenco(new db::DataSetModel(&Q_ELENCO_PRINCIPALE, this)), m_candidati(new db::DataSetModel(&Q_COLLEGA, this))
+      m_elenco(new db::DataSetModel(&Q_ELENCO_PRINCIPALE, this)),
+      m_candidati(new db::DataSetModel(&Q_COLLEGA, this))
 {
     ui->setupUi(this);
     m_uiAltre->setupUi(m_altre);

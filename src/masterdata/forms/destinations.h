@@ -8,10 +8,12 @@
 #include <functional>
 #include <memory>
 
-namespace db {
+namespace db
+{
 class DataSetModel;
 }
-namespace Ui {
+namespace Ui
+{
 class TFRM_DestClienti;
 class TW_ALTREDESTINAZIONI;
 } // namespace Ui
@@ -20,7 +22,7 @@ class TFRM_DestClienti : public QDialog
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TFRM_DestClienti(QWidget *parent = nullptr);
     ~TFRM_DestClienti() override;
 
@@ -31,14 +33,14 @@ public:
 
     bool APRI_DESTINAZIONI();
 
-public slots:
+  public slots:
     void SB_ELABORAClick();
     void SB_ALTREClick();
     void SB_COLLEGAClick();
     void SB_LUOGOClick();
     void SB_ELIMINAClick();
 
-private:
+  private:
     void apriCandidati();
 
     std::unique_ptr<Ui::TFRM_DestClienti> ui;

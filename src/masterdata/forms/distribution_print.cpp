@@ -7,7 +7,8 @@
 
 using report::mm;
 
-namespace {
+namespace
+{
 
 // The company letterhead lines of the page header.
 QStringList intestazione()
@@ -48,10 +49,12 @@ void TFRM_STAMPA_DISTRIBUZIONE::prepara()
         testa.AddLabel(0, y, larghezza, mm(5), riga);
         y += mm(5);
     }
-    testa.AddLabel(0, y + mm(2), larghezza, mm(6), QStringLiteral("Distribuzione case editrici per fornitore"));
+    testa.AddLabel(0, y + mm(2), larghezza, mm(6),
+                   QStringLiteral("Distribuzione case editrici per fornitore"));
     testa.Height = y + mm(10);
 
-    report::Group &gruppo = r.AddGroup([righe, corrente] { return QVariant(righe->value(*corrente).RAGSOC); });
+    report::Group &gruppo =
+        r.AddGroup([righe, corrente] { return QVariant(righe->value(*corrente).RAGSOC); });
     report::Band &g = gruppo.Header();
     g.Height = mm(8);
     auto &fornitore = g.AddLabel(0, mm(1), larghezza * 0.6, mm(6));
@@ -90,7 +93,8 @@ void TFRM_STAMPA_DISTRIBUZIONE::prepara()
     auto &data = piede.AddSysData(report::SysDataKind::Date, larghezza * 0.4, 0, larghezza * 0.35, mm(5),
                                   QStringLiteral("Data di stampa : "));
     Q_UNUSED(data);
-    piede.AddSysData(report::SysDataKind::PageNumber, larghezza * 0.8, 0, larghezza * 0.2, mm(5), QStringLiteral("Pag."));
+    piede.AddSysData(report::SysDataKind::PageNumber, larghezza * 0.8, 0, larghezza * 0.2, mm(5),
+                     QStringLiteral("Pag."));
 }
 
 void TFRM_STAMPA_DISTRIBUZIONE::Preview()

@@ -8,7 +8,7 @@
 
 class TFRM_STAMPA_DISTRIBUZIONE
 {
-public:
+  public:
     TFRM_STAMPA_DISTRIBUZIONE();
     ~TFRM_STAMPA_DISTRIBUZIONE();
     // Rebuilds the query and lays the report out; then Preview or ExportPdf.
@@ -16,7 +16,7 @@ public:
     void Preview();
     bool ExportPdf(const QString &file);
 
-private:
+  private:
     void prepara();
     std::unique_ptr<report::Report> m_report;
 };

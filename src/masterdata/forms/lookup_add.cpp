@@ -4,7 +4,8 @@
 #include "core/base/notifier.h"
 #include "masterdata/lookup_add.h"
 
-TFRM_ADDTABELLA::TFRM_ADDTABELLA(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFRM_ADDTABELLA>())
+TFRM_ADDTABELLA::TFRM_ADDTABELLA(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_ADDTABELLA>())
 {
     ui->setupUi(this);
     connect(ui->BT_SALVA, &QPushButton::clicked, this, &TFRM_ADDTABELLA::BT_SALVAClick);

@@ -5,24 +5,25 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class TFRM_ADDTABELLA;
 }
 
 class TFRM_ADDTABELLA : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TFRM_ADDTABELLA(QWidget *parent = nullptr);
     ~TFRM_ADDTABELLA() override;
     // The code of the row, 0 when the kind binds no table.
     int CODICE() const { return m_codice; }
 
-public slots:
+  public slots:
     void BT_SALVAClick();
     void BT_ANNULLAClick();
 
-private:
+  private:
     std::unique_ptr<Ui::TFRM_ADDTABELLA> ui;
     int m_codice = 0;
 };

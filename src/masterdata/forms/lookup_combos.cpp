@@ -1,10 +1,10 @@
 #include "masterdata/forms/lookup_combos.h"
 
+#include "core/base/busy_cursor.h"
+#include "core/base/log.h"
+#include "core/data/dataset_closing.h"
 #include "core/data/temporary_query.h"
 #include "core/ui/combo_loaders.h"
-#include "core/base/busy_cursor.h"
-#include "core/data/dataset_closing.h"
-#include "core/base/log.h"
 
 #include <QComboBox>
 #include <QWidget>
@@ -43,7 +43,8 @@ bool codiceCombo(const QComboBox *combo, int &codice)
 void selezionaCodiceCombo(QComboBox *combo, int codice)
 {
     for (int i = 0; i < combo->count(); ++i)
-        if (!combo->itemData(i).isNull() && combo->itemData(i).toString().trimmed() == QString::number(codice)) {
+        if (!combo->itemData(i).isNull() &&
+            combo->itemData(i).toString().trimmed() == QString::number(codice)) {
             combo->setCurrentIndex(i);
             return;
         }

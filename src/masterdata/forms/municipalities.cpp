@@ -1,9 +1,9 @@
 #include "masterdata/forms/municipalities.h"
 #include "ui_municipalities.h"
 
-#include "core/ui/protected_command.h"
-#include "core/records/codes.h"
 #include "core/base/notifier.h"
+#include "core/records/codes.h"
+#include "core/ui/protected_command.h"
 #include "masterdata/forms/lookup_combos.h"
 #include "masterdata/forms/search_keys.h"
 #include "masterdata/municipalities.h"
@@ -12,13 +12,14 @@
 #include <QHeaderView>
 #include <QMenuBar>
 
-namespace {
+namespace
+{
 const QString kLocalita = QStringLiteral("Localita");
 }
 
 TFRM_CAP::TFRM_CAP(QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TFRM_CAP>()), m_localita(new db::DataSetModel(&Q_LOCALITA, this)),
-      m_province(new db::DataSetModel(&Q_PROVINCE, this))
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_CAP>()),
+      m_localita(new db::DataSetModel(&Q_LOCALITA, this)), m_province(new db::DataSetModel(&Q_PROVINCE, this))
 {
     ui->setupUi(this);
     Q_LOCALITA.setParent(this);
@@ -40,7 +41,8 @@ TFRM_CAP::TFRM_CAP(QWidget *parent)
     layout()->setMenuBar(menu);
     ui->P_PROVINCE->hide();
 
-    m_localita->setVisibleFields({QStringLiteral("COD_PROV"), QStringLiteral("DESCR_LOCALITA"), QStringLiteral("CAP")});
+    m_localita->setVisibleFields(
+        {QStringLiteral("COD_PROV"), QStringLiteral("DESCR_LOCALITA"), QStringLiteral("CAP")});
     m_localita->setHeader(QStringLiteral("COD_PROV"), QStringLiteral("Prov."));
     m_localita->setHeader(QStringLiteral("DESCR_LOCALITA"), QStringLiteral("Località"));
     m_localita->setHeader(QStringLiteral("CAP"), QStringLiteral("CAP"));
@@ -54,18 +56,20 @@ TFRM_CAP::TFRM_CAP(QWidget *parent)
     ui->DBGrid2->setModel(m_province);
     ui->DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(ui->DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {
-        if (i.isValid() && Q_LOCALITA.State() == db::DataSetState::Browse) {
-            Q_LOCALITA.SetRecNo(i.row());
-            mostraLocalita();
-        }
-    });
-    connect(ui->DBGrid2->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {
-        if (i.isValid() && Q_PROVINCE.State() == db::DataSetState::Browse) {
-            Q_PROVINCE.SetRecNo(i.row());
-            mostraProvincia();
-        }
-    });
+    connect(ui->DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &i) {
+                if (i.isValid() && Q_LOCALITA.State() == db::DataSetState::Browse) {
+                    Q_LOCALITA.SetRecNo(i.row());
+                    mostraLocalita();
+                }
+            });
+    connect(ui->DBGrid2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &i) {
+                if (i.isValid() && Q_PROVINCE.State() == db::DataSetState::Browse) {
+                    Q_PROVINCE.SetRecNo(i.row());
+                    mostraProvincia();
+                }
+            });
     connect(ui->DBGrid1, &QAbstractItemView::doubleClicked, this, &TFRM_CAP::SB_ACCETTAClick);
 
     connect(ui->SB_TROVA, &QPushButton::clicked, this, &TFRM_CAP::SB_TROVAClick);
@@ -92,8 +96,10 @@ TFRM_CAP::~TFRM_CAP() = default;
 
 void TFRM_CAP::caricaProvince()
 {
-    riempiComboCodici(ui->CB_PROVINCIA, {QStringLiteral("SELECT CODPRO, DESPRO FROM province ORDER BY DESPRO")}, {}, true);
-    riempiComboCodici(ui->DBLC_PROVINCIA, {QStringLiteral("SELECT CODPRO, DESPRO FROM province ORDER BY DESPRO")}, {}, true);
+    riempiComboCodici(ui->CB_PROVINCIA,
+                      {QStringLiteral("SELECT CODPRO, DESPRO FROM province ORDER BY DESPRO")}, {}, true);
+    riempiComboCodici(ui->DBLC_PROVINCIA,
+                      {QStringLiteral("SELECT CODPRO, DESPRO FROM province ORDER BY DESPRO")}, {}, true);
     ESEGUI_PROTETTO([this] { APRI_PROVINCE(Q_PROVINCE); });
     mostraProvincia();
 }
@@ -101,7 +107,8 @@ void TFRM_CAP::caricaProvince()
 void TFRM_CAP::SB_TROVAClick()
 {
     const QString provincia = ui->CB_PROVINCIA->currentData().toString().trimmed();
-    ESEGUI_PROTETTO([&] { CERCA_LOCALITA(Q_LOCALITA, ui->RIC_LOCALITA->text(), ui->RIC_CAP->text(), provincia); });
+    ESEGUI_PROTETTO(
+        [&] { CERCA_LOCALITA(Q_LOCALITA, ui->RIC_LOCALITA->text(), ui->RIC_CAP->text(), provincia); });
     ui->L_TROVATE->setText(QString::number(Q_LOCALITA.Active() ? Q_LOCALITA.RecordCount() : 0));
     if (Q_LOCALITA.Active() && !Q_LOCALITA.IsEmpty())
         ui->DBGrid1->setCurrentIndex(m_localita->index(0, 0));
@@ -110,8 +117,11 @@ void TFRM_CAP::SB_TROVAClick()
 
 void TFRM_CAP::mostraLocalita()
 {
-    const bool riga = Q_LOCALITA.Active() && (!Q_LOCALITA.IsEmpty() || Q_LOCALITA.State() == db::DataSetState::Insert);
-    const auto t = [&](const char *c) { return riga ? Q_LOCALITA.FieldByName(QLatin1String(c)).AsString() : QString(); };
+    const bool riga =
+        Q_LOCALITA.Active() && (!Q_LOCALITA.IsEmpty() || Q_LOCALITA.State() == db::DataSetState::Insert);
+    const auto t = [&](const char *c) {
+        return riga ? Q_LOCALITA.FieldByName(QLatin1String(c)).AsString() : QString();
+    };
     ui->E_DESCR_LOCALITA->setText(t("DESCR_LOCALITA"));
     ui->E_CAP->setText(t("CAP"));
     const QString prov = t("COD_PROV").trimmed();
@@ -122,7 +132,8 @@ void TFRM_CAP::mostraLocalita()
 
 void TFRM_CAP::mostraProvincia()
 {
-    const bool riga = Q_PROVINCE.Active() && (!Q_PROVINCE.IsEmpty() || Q_PROVINCE.State() == db::DataSetState::Insert);
+    const bool riga =
+        Q_PROVINCE.Active() && (!Q_PROVINCE.IsEmpty() || Q_PROVINCE.State() == db::DataSetState::Insert);
     ui->E_CODPRO->setText(riga ? Q_PROVINCE.FieldByName(QStringLiteral("CODPRO")).AsString() : QString());
     ui->E_DESPRO->setText(riga ? Q_PROVINCE.FieldByName(QStringLiteral("DESPRO")).AsString() : QString());
 }
@@ -152,9 +163,11 @@ void TFRM_CAP::SB_SALVAClick()
             return;
         if (Q_LOCALITA.State() == db::DataSetState::Browse)
             Q_LOCALITA.Edit();
-        Q_LOCALITA.FieldByName(QStringLiteral("DESCR_LOCALITA")).SetValue(ui->E_DESCR_LOCALITA->text().trimmed());
+        Q_LOCALITA.FieldByName(QStringLiteral("DESCR_LOCALITA"))
+            .SetValue(ui->E_DESCR_LOCALITA->text().trimmed());
         Q_LOCALITA.FieldByName(QStringLiteral("CAP")).SetValue(ui->E_CAP->text().trimmed());
-        Q_LOCALITA.FieldByName(QStringLiteral("COD_PROV")).SetValue(ui->DBLC_PROVINCIA->currentData().toString().trimmed());
+        Q_LOCALITA.FieldByName(QStringLiteral("COD_PROV"))
+            .SetValue(ui->DBLC_PROVINCIA->currentData().toString().trimmed());
         Q_LOCALITA.Post();
     });
     mostraLocalita();
@@ -181,7 +194,8 @@ void TFRM_CAP::SB_ACCETTAClick()
     if (Q_LOCALITA.Active() && !Q_LOCALITA.IsEmpty() && Q_LOCALITA.State() == db::DataSetState::Browse) {
         LOCALITA_SCELTA.CODICE = Q_LOCALITA.FieldByName(QStringLiteral("CODICE")).AsInteger();
         LOCALITA_SCELTA.CAP = Q_LOCALITA.FieldByName(QStringLiteral("CAP")).AsString().left(5);
-        LOCALITA_SCELTA.DESCR_LOCALITA = Q_LOCALITA.FieldByName(QStringLiteral("DESCR_LOCALITA")).AsString().left(40);
+        LOCALITA_SCELTA.DESCR_LOCALITA =
+            Q_LOCALITA.FieldByName(QStringLiteral("DESCR_LOCALITA")).AsString().left(40);
         LOCALITA_SCELTA.COD_PROV = Q_LOCALITA.FieldByName(QStringLiteral("COD_PROV")).AsString().left(2);
         LOCALITA_SCELTA.COMUNE.clear();
     }

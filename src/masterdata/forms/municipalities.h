@@ -6,10 +6,12 @@
 #include <QDialog>
 #include <memory>
 
-namespace db {
+namespace db
+{
 class DataSetModel;
 }
-namespace Ui {
+namespace Ui
+{
 class TFRM_CAP;
 }
 
@@ -17,7 +19,7 @@ class TFRM_CAP : public QDialog
 {
     Q_OBJECT
 
-public:
+  public:
     // The place accepted (CODICE 0: none).
     struct RECORD_LOCALITA {
         int CODICE = 0;
@@ -34,7 +36,7 @@ public:
     db::Query Q_LOCALITA;
     db::Query Q_PROVINCE;
 
-public slots:
+  public slots:
     void SB_TROVAClick();
     void SB_NUOVAClick();
     void SB_SALVAClick();
@@ -48,7 +50,7 @@ public slots:
     void SB_PROV_ELIMINAClick();
     void SB_PROV_ANNULLAClick();
 
-private:
+  private:
     void caricaProvince();
     void mostraLocalita();
     void mostraProvincia();

@@ -13,7 +13,8 @@ void TFRM_STAMPA_ALTRIDOC::prepara()
     m_report = std::make_unique<report::Report>();
     report::Report &r = *m_report;
     r.Title = TITOLO;
-    auto righe = std::make_shared<QList<RIGA_STAMPA_ALTRIDOC>>(RIGHE_STAMPA_ALTRIDOC(CODICE_ARTICOLO, CONDIZIONE));
+    auto righe =
+        std::make_shared<QList<RIGA_STAMPA_ALTRIDOC>>(RIGHE_STAMPA_ALTRIDOC(CODICE_ARTICOLO, CONDIZIONE));
     auto corrente = std::make_shared<int>(0);
     const double l = r.PageWidth();
 
@@ -32,7 +33,8 @@ void TFRM_STAMPA_ALTRIDOC::prepara()
     testa.AddLabel(0, mm(7), l, mm(5), ditta.join(QStringLiteral("  ")));
     testa.Height = mm(14);
 
-    report::Group &perArticolo = r.AddGroup([righe, corrente] { return QVariant(righe->value(*corrente).COD_ARTICOLO); });
+    report::Group &perArticolo =
+        r.AddGroup([righe, corrente] { return QVariant(righe->value(*corrente).COD_ARTICOLO); });
     auto &articolo = perArticolo.Header().AddLabel(0, 0, l * 0.8, mm(6));
     auto &codiceArticolo = perArticolo.Header().AddLabel(l * 0.8, 0, l * 0.2, mm(6));
     perArticolo.Header().Height = mm(7);
@@ -41,7 +43,8 @@ void TFRM_STAMPA_ALTRIDOC::prepara()
         codiceArticolo.Caption = (*righe)[*corrente].codiceArticolo;
     };
 
-    report::Group &perConto = r.AddGroup([righe, corrente] { return QVariant(righe->value(*corrente).CODICE); });
+    report::Group &perConto =
+        r.AddGroup([righe, corrente] { return QVariant(righe->value(*corrente).CODICE); });
     auto &conto = perConto.Header().AddLabel(mm(4), 0, l * 0.7, mm(5));
     auto &telefono = perConto.Header().AddLabel(l * 0.75, 0, l * 0.25, mm(5));
     auto &contatti = perConto.Header().AddLabel(mm(4), mm(5), l - mm(4), mm(5));

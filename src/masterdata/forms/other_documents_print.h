@@ -9,7 +9,7 @@
 
 class TFRM_STAMPA_ALTRIDOC
 {
-public:
+  public:
     int CODICE_ARTICOLO = 0;
     QString TITOLO;
     QString CONDIZIONE;
@@ -17,7 +17,7 @@ public:
     void Preview();
     bool ExportPdf(const QString &file);
 
-private:
+  private:
     void prepara();
     std::unique_ptr<report::Report> m_report;
 };

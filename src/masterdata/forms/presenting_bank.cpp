@@ -1,14 +1,15 @@
 #include "masterdata/forms/presenting_bank.h"
 #include "ui_presenting_bank.h"
 
-#include "core/ui/protected_command.h"
 #include "core/base/settings.h"
+#include "core/ui/protected_command.h"
 #include "masterdata/banks.h"
 
 #include <QStandardItemModel>
 
 TFRM_BANCA_PRESENTAZIONE::TFRM_BANCA_PRESENTAZIONE(QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TFRM_BANCA_PRESENTAZIONE>()), m_righe(new QStandardItemModel(0, 1, this))
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_BANCA_PRESENTAZIONE>()),
+      m_righe(new QStandardItemModel(0, 1, this))
 {
     ui->setupUi(this);
     m_righe->setHorizontalHeaderLabels({QStringLiteral("Banca di Appoggio")});

@@ -5,7 +5,8 @@
 #include <memory>
 
 class QStandardItemModel;
-namespace Ui {
+namespace Ui
+{
 class TFRM_BANCA_PRESENTAZIONE;
 }
 
@@ -13,16 +14,16 @@ class TFRM_BANCA_PRESENTAZIONE : public QDialog
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TFRM_BANCA_PRESENTAZIONE(QWidget *parent = nullptr);
     ~TFRM_BANCA_PRESENTAZIONE() override;
 
     int CODICE_BANCA = 0;
 
-public slots:
+  public slots:
     void SB_SELEZIONAClick();
 
-private:
+  private:
     std::unique_ptr<Ui::TFRM_BANCA_PRESENTAZIONE> ui;
     QStandardItemModel *m_righe;
 };

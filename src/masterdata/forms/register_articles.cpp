@@ -12,7 +12,8 @@
 
 #include <QApplication>
 
-namespace {
+namespace
+{
 
 void apriAssociazione()
 {

@@ -4,17 +4,18 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-namespace {
+namespace
+{
 
 class InvioRicerca : public QObject
 {
-public:
+  public:
     InvioRicerca(QObject *proprietario, std::function<void()> ricerca)
         : QObject(proprietario), m_ricerca(std::move(ricerca))
     {
     }
 
-protected:
+  protected:
     bool eventFilter(QObject *oggetto, QEvent *evento) override
     {
         if (evento->type() == QEvent::KeyPress) {
@@ -27,7 +28,7 @@ protected:
         return QObject::eventFilter(oggetto, evento);
     }
 
-private:
+  private:
     std::function<void()> m_ricerca;
 };
 

@@ -4,14 +4,15 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class TFRM_ELENCHI;
 }
 
 class TFRM_ELENCHI : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TFRM_ELENCHI(QWidget *parent = nullptr);
     ~TFRM_ELENCHI() override;
     int CODICE_MARCA = 0;
@@ -19,14 +20,14 @@ public:
     // The series chosen; left as the caller set it when none is chosen.
     int CODICE_SCELTO = 0;
 
-public slots:
+  public slots:
     void FormShow();
     void BT_DETTAGLIOClick();
 
-protected:
+  protected:
     void showEvent(QShowEvent *evento) override;
 
-private:
+  private:
     std::unique_ptr<Ui::TFRM_ELENCHI> ui;
     QList<int> m_codici;
 };

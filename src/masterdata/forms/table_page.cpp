@@ -1,15 +1,15 @@
 #include "masterdata/forms/table_page.h"
 
-#include "core/ui/protected_command.h"
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
+#include "core/ui/protected_command.h"
 #include "masterdata/forms/lookup_combos.h"
-#include "platform/db/dataset_model.h"
 #include "platform/dates/dates.h"
+#include "platform/db/dataset_model.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,14 +18,16 @@
 #include <QTableView>
 
 TablePage::TablePage(const DefinizionePagina &definizione, QWidget *parent)
-    : QWidget(parent), m_pagina(new PaginaTabella(definizione, this)), m_modello(new db::DataSetModel(&m_pagina->Q_TABELLA, this)),
-      m_griglia(new QTableView(this))
+    : QWidget(parent), m_pagina(new PaginaTabella(definizione, this)),
+      m_modello(new db::DataSetModel(&m_pagina->Q_TABELLA, this)), m_griglia(new QTableView(this))
 {
     setObjectName(QStringLiteral("TS_") + definizione.tabella);
     auto *layout = new QVBoxLayout(this);
     auto *navigatore = new QHBoxLayout;
-    const std::pair<const char *, const char *> bottoni[] = {
-        {"SB_SALVA", "&Salva"}, {"SB_ELIMINA", "&Elimina"}, {"SB_ANNULLA", "&Annulla"}, {"SB_NUOVO", "&Nuovo"}};
+    const std::pair<const char *, const char *> bottoni[] = {{"SB_SALVA", "&Salva"},
+                                                             {"SB_ELIMINA", "&Elimina"},
+                                                             {"SB_ANNULLA", "&Annulla"},
+                                                             {"SB_NUOVO", "&Nuovo"}};
     QList<QPushButton *> pulsanti;
     for (const auto &[nome, testo] : bottoni) {
         auto *b = new QPushButton(QString::fromUtf8(testo), this);
@@ -48,12 +50,13 @@ TablePage::TablePage(const DefinizionePagina &definizione, QWidget *parent)
     m_griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_griglia->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_griglia, 1);
-    connect(m_griglia->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {
-        if (i.isValid() && !m_pagina->IN_MODIFICA()) {
-            m_pagina->Q_TABELLA.SetRecNo(i.row());
-            mostraRiga();
-        }
-    });
+    connect(m_griglia->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &i) {
+                if (i.isValid() && !m_pagina->IN_MODIFICA()) {
+                    m_pagina->Q_TABELLA.SetRecNo(i.row());
+                    mostraRiga();
+                }
+            });
 
     auto *campi = new QFormLayout;
     for (const CampoPagina &c : definizione.campi) {
@@ -100,8 +103,9 @@ TablePage::TablePage(const DefinizionePagina &definizione, QWidget *parent)
             riga->addWidget(edit, 1);
             riga->addWidget(sfoglia);
             connect(sfoglia, &QPushButton::clicked, this, [this, edit] {
-                const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Seleziona il programma per la stampa"),
-                                                                  QString(), QStringLiteral("Programmi (*.exe);;Tutti i file (*)"));
+                const QString file = QFileDialog::getOpenFileName(
+                    this, QStringLiteral("Seleziona il programma per la stampa"), QString(),
+                    QStringLiteral("Programmi (*.exe);;Tutti i file (*)"));
                 if (file.isEmpty() || !m_pagina->HA_RIGA())
                     return;
                 if (!m_pagina->IN_MODIFICA())
@@ -166,7 +170,8 @@ void TablePage::MOSTRA_PAGINA()
     mostraRiga();
 }
 
-namespace {
+namespace
+{
 
 QLineEdit *editFile(QWidget *w)
 {
@@ -248,7 +253,8 @@ QVariantMap TablePage::valori() const
                 auto *combo = static_cast<QComboBox *>(w);
                 // the empty entry stores an empty code
                 if (combo->currentIndex() >= 0)
-                    valori.insert(c.colonna, combo->currentData().isNull() ? QString() : combo->currentData().toString());
+                    valori.insert(c.colonna, combo->currentData().isNull() ? QString()
+                                                                           : combo->currentData().toString());
                 break;
             }
             // no entry chosen: no code stored

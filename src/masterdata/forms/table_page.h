@@ -7,7 +7,8 @@
 #include <QHash>
 #include <QWidget>
 
-namespace db {
+namespace db
+{
 class DataSetModel;
 }
 class QTableView;
@@ -16,7 +17,7 @@ class QVBoxLayout;
 class TablePage : public QWidget
 {
     Q_OBJECT
-public:
+  public:
     TablePage(const DefinizionePagina &definizione, QWidget *parent = nullptr);
 
     PaginaTabella &PAGINA() const { return *m_pagina; }
@@ -26,7 +27,7 @@ public:
     // Where a form adds its own widgets under the page's fields.
     QVBoxLayout *AREA() const { return m_area; }
 
-public slots:
+  public slots:
     // Showing the page (re)opens its query and refills its lists.
     void MOSTRA_PAGINA();
     void SB_SALVAClick();
@@ -34,11 +35,11 @@ public slots:
     void SB_ANNULLAClick();
     void SB_NUOVOClick();
 
-signals:
+  signals:
     // The current row changed (or was read again).
     void rigaCambiata();
 
-private:
+  private:
     void mostraRiga();
     void applicaRegole();
     QVariantMap valori() const;

@@ -3,8 +3,10 @@
 #include <memory>
 #include <zint.h>
 
-namespace barcode {
-namespace {
+namespace barcode
+{
+namespace
+{
 
 // The EAN check digit of the digits before it.
 QChar checkDigit(QStringView digits)

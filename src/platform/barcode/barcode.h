@@ -8,7 +8,8 @@
 #include <QVector>
 #include <optional>
 
-namespace barcode {
+namespace barcode
+{
 
 enum class Symbology { Ean13, Ean8 };
 

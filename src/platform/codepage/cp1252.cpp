@@ -2,9 +2,11 @@
 
 #include <array>
 
-namespace codepage {
+namespace codepage
+{
 
-namespace {
+namespace
+{
 
 // Characters of the bytes 0x80-0x9F; the others equal their byte value.
 constexpr std::array<char16_t, 32> kHigh = {

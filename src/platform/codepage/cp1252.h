@@ -4,7 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
-namespace codepage {
+namespace codepage
+{
 
 // Every byte maps to one character; the five bytes 1252 leaves undefined (0x81, 0x8D, 0x8F,
 // 0x90, 0x9D) map to the control characters of the same value, so any byte string survives

@@ -6,7 +6,8 @@
 void DateCharToAnsi(QString &risultato, const QString &data)
 {
     risultato.clear();
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})[/.\\-](\\d{1,2})[/.\\-](\\d{2}|\\d{4})\\s*$"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(\\d{1,2})[/.\\-](\\d{1,2})[/.\\-](\\d{2}|\\d{4})\\s*$"));
     const auto m = re.match(data);
     if (!m.hasMatch())
         return;

@@ -12,22 +12,24 @@
 #include <QUuid>
 #include <memory>
 
-namespace db {
+namespace db
+{
 
-namespace {
+namespace
+{
 
 bool duplicateKey(const QSqlError &e)
 {
     const QString native = e.nativeErrorCode();
     const QString text = e.databaseText();
     // SQLite: UNIQUE/PRIMARY KEY constraint (extended codes 1555 and 2067, text fallback).
-    if (native == QLatin1String("1555") || native == QLatin1String("2067")
-        || text.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive)
-        || text.contains(QLatin1String("is not unique"), Qt::CaseInsensitive))
+    if (native == QLatin1String("1555") || native == QLatin1String("2067") ||
+        text.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive) ||
+        text.contains(QLatin1String("is not unique"), Qt::CaseInsensitive))
         return true;
     // MariaDB: ER_DUP_ENTRY 1062 (also through ODBC, where the native code may carry the SQLSTATE).
-    if (native == QLatin1String("1062") || native.endsWith(QLatin1String("1062"))
-        || text.contains(QLatin1String("Duplicate entry"), Qt::CaseInsensitive))
+    if (native == QLatin1String("1062") || native.endsWith(QLatin1String("1062")) ||
+        text.contains(QLatin1String("Duplicate entry"), Qt::CaseInsensitive))
         return true;
     return false;
 }
@@ -37,25 +39,25 @@ bool busy(const QSqlError &e)
     const QString native = e.nativeErrorCode();
     const QString text = e.databaseText();
     // SQLite: SQLITE_BUSY and SQLITE_LOCKED.
-    if (text.contains(QLatin1String("database is locked"), Qt::CaseInsensitive)
-        || text.contains(QLatin1String("database table is locked"), Qt::CaseInsensitive)
-        || text.contains(QLatin1String("database schema is locked"), Qt::CaseInsensitive))
+    if (text.contains(QLatin1String("database is locked"), Qt::CaseInsensitive) ||
+        text.contains(QLatin1String("database table is locked"), Qt::CaseInsensitive) ||
+        text.contains(QLatin1String("database schema is locked"), Qt::CaseInsensitive))
         return true;
     // MariaDB: ER_LOCK_WAIT_TIMEOUT 1205, ER_LOCK_DEADLOCK 1213 (through ODBC the native code
     // may carry the SQLSTATE).
     for (const char *c : {"1205", "1213"})
         if (native == QLatin1String(c) || native.endsWith(QLatin1String(c)))
             return true;
-    return text.contains(QLatin1String("Lock wait timeout"), Qt::CaseInsensitive)
-           || text.contains(QLatin1String("Deadlock found"), Qt::CaseInsensitive);
+    return text.contains(QLatin1String("Lock wait timeout"), Qt::CaseInsensitive) ||
+           text.contains(QLatin1String("Deadlock found"), Qt::CaseInsensitive);
 }
 
 bool deadlock(const QSqlError &e)
 {
     const QString native = e.nativeErrorCode();
-    return native == QLatin1String("1213") || native.endsWith(QLatin1String("1213"))
-           || e.databaseText().contains(QLatin1String("Deadlock found"), Qt::CaseInsensitive)
-           || e.text().contains(QLatin1String("Deadlock found"), Qt::CaseInsensitive);
+    return native == QLatin1String("1213") || native.endsWith(QLatin1String("1213")) ||
+           e.databaseText().contains(QLatin1String("Deadlock found"), Qt::CaseInsensitive) ||
+           e.text().contains(QLatin1String("Deadlock found"), Qt::CaseInsensitive);
 }
 
 QString busyMessage()
@@ -65,8 +67,9 @@ QString busyMessage()
 
 QString notSavedBusy()
 {
-    return QStringLiteral("I dati non sono stati salvati: un'altra postazione sta scrivendo nell'archivio e l'attesa "
-                          "è scaduta. Riprovare tra qualche istante.");
+    return QStringLiteral(
+        "I dati non sono stati salvati: un'altra postazione sta scrivendo nell'archivio e l'attesa "
+        "è scaduta. Riprovare tra qualche istante.");
 }
 
 std::function<void(const QString &)> &logSink()
@@ -95,9 +98,10 @@ QString useWriteAheadLog(QSqlDatabase &s, const QString &file)
     if (mode == QLatin1String("wal") || mode == QLatin1String("memory"))
         return mode;
     const QString fallback = journal(QStringLiteral("PRAGMA journal_mode = DELETE"));
-    writeLog(QStringLiteral("Archivio %1: il giornale WAL non è disponibile su questo file system (%2); si usa il "
-                            "giornale di rollback, e chi legge può far attendere chi scrive.")
-                 .arg(file, mode.isEmpty() ? QStringLiteral("errore") : mode));
+    writeLog(
+        QStringLiteral("Archivio %1: il giornale WAL non è disponibile su questo file system (%2); si usa il "
+                       "giornale di rollback, e chi legge può far attendere chi scrive.")
+            .arg(file, mode.isEmpty() ? QStringLiteral("errore") : mode));
     return fallback.isEmpty() ? mode : fallback;
 }
 
@@ -109,15 +113,18 @@ constexpr int kTextIndexesVersion = 0x5A555031; // "ZUP1"
 void rebuildForeignTextIndexes(QSqlDatabase &s, const QString &file)
 {
     QSqlQuery q(s);
-    if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next() || q.value(0).toInt() == kTextIndexesVersion)
+    if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next() ||
+        q.value(0).toInt() == kTextIndexesVersion)
         return;
     q.finish();
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return;
-    if (q.exec(QStringLiteral("REINDEX NOCASE"))
-        && q.exec(QStringLiteral("PRAGMA application_id = %1").arg(kTextIndexesVersion)) && q.exec(QStringLiteral("COMMIT")))
+    if (q.exec(QStringLiteral("REINDEX NOCASE")) &&
+        q.exec(QStringLiteral("PRAGMA application_id = %1").arg(kTextIndexesVersion)) &&
+        q.exec(QStringLiteral("COMMIT")))
         return;
-    writeLog(QStringLiteral("Archivio %1: indici di testo non ricostruiti (%2); si riprova alla prossima apertura.")
+    writeLog(QStringLiteral(
+                 "Archivio %1: indici di testo non ricostruiti (%2); si riprova alla prossima apertura.")
                  .arg(file, q.lastError().text()));
     q.exec(QStringLiteral("ROLLBACK"));
 }
@@ -185,7 +192,7 @@ void setLogSink(std::function<void(const QString &)> sink)
 
 class DatabaseRegistry
 {
-public:
+  public:
     static QHash<QString, Database *> &map()
     {
         static QHash<QString, Database *> m;
@@ -195,7 +202,8 @@ public:
 };
 
 Database::Database(const QString &name, const ConnectionParams &params)
-    : m_name(name), m_connection(QStringLiteral("zup_") + name + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128)),
+    : m_name(name), m_connection(QStringLiteral("zup_") + name + QLatin1Char('_') +
+                                 QUuid::createUuid().toString(QUuid::Id128)),
       m_params(params)
 {
 }
@@ -216,8 +224,9 @@ Database &Database::open(const QString &name, const ConnectionParams &p)
         s.setDatabaseName(p.file);
         s.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1%2")
                                 .arg(qMax(0, p.lockWaitSeconds) * 1000)
-                                .arg(p.file.startsWith(QLatin1String("file:")) ? QStringLiteral(";QSQLITE_OPEN_URI")
-                                                                               : QString()));
+                                .arg(p.file.startsWith(QLatin1String("file:"))
+                                         ? QStringLiteral(";QSQLITE_OPEN_URI")
+                                         : QString()));
         break;
     case Backend::MariaDB:
         s = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), d->m_connection);
@@ -251,8 +260,8 @@ Database &Database::open(const QString &name, const ConnectionParams &p)
         q.exec(QStringLiteral("SET SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION,NO_BACKSLASH_ESCAPES'"));
         q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(qMax(1, p.lockWaitSeconds)));
         // A database named here overrides the one of the data source.
-        if (p.backend == Backend::ODBC && !p.database.isEmpty()
-            && !q.exec(QStringLiteral("USE ") + s.driver()->escapeIdentifier(p.database, QSqlDriver::TableName)))
+        if (p.backend == Backend::ODBC && !p.database.isEmpty() &&
+            !q.exec(QStringLiteral("USE ") + s.driver()->escapeIdentifier(p.database, QSqlDriver::TableName)))
             throw DbError(q.lastError(), QStringLiteral("USE"), QStringLiteral("Database::open"));
     }
     Database *raw = d.release();
@@ -360,8 +369,8 @@ void Database::beginTransaction(TransactionMode mode)
     if (backend() == Backend::SQLite) {
         QSqlQuery q(sql());
         if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            throw busyError(q.lastError(), QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("Database::beginTransaction"),
-                            true);
+            throw busyError(q.lastError(), QStringLiteral("BEGIN IMMEDIATE"),
+                            QStringLiteral("Database::beginTransaction"), true);
     } else if (!sql().transaction()) {
         const QSqlError error = sql().lastError();
         restoreIsolation();
@@ -399,11 +408,12 @@ void Database::commit()
     // SQLite keeps a transaction whose COMMIT failed open: it is rolled back here, so that the
     // connection is clean for the next write and the caller knows nothing was stored.
     endTransaction(false);
-    const DbError cause = busyError(error, QStringLiteral("COMMIT"), QStringLiteral("Database::commit"), true);
+    const DbError cause =
+        busyError(error, QStringLiteral("COMMIT"), QStringLiteral("Database::commit"), true);
     if (cause.isBusy())
         throw cause;
-    throw DbError(QStringLiteral("I dati non sono stati salvati: ") + cause.message(), QStringLiteral("COMMIT"),
-                  QStringLiteral("Database::commit"));
+    throw DbError(QStringLiteral("I dati non sono stati salvati: ") + cause.message(),
+                  QStringLiteral("COMMIT"), QStringLiteral("Database::commit"));
 }
 
 void Database::rollback()
@@ -455,8 +465,9 @@ void Database::lockSeries(const QString &series)
     // Lock names are server-wide and at most 64 characters: the database as the server names it
     // (the same through ODBC and directly) and the series, hashed.
     m_namedLocks = true;
-    const QString statement = QStringLiteral("SELECT GET_LOCK(CONCAT('zup/', SHA1(CONCAT(DATABASE(), '/', :NOME))), %1)")
-                                  .arg(qMax(1, params().lockWaitSeconds));
+    const QString statement =
+        QStringLiteral("SELECT GET_LOCK(CONCAT('zup/', SHA1(CONCAT(DATABASE(), '/', :NOME))), %1)")
+            .arg(qMax(1, params().lockWaitSeconds));
     QVariant got;
     try {
         got = scalar(statement, {{QStringLiteral("NOME"), series}});
@@ -476,8 +487,8 @@ void Database::rebuildTextIndexes()
         return;
     QSqlQuery q(sql());
     if (!q.exec(QStringLiteral("REINDEX NOCASE")))
-        throw busyError(q.lastError(), QStringLiteral("REINDEX NOCASE"), QStringLiteral("Database::rebuildTextIndexes"),
-                        inTransaction());
+        throw busyError(q.lastError(), QStringLiteral("REINDEX NOCASE"),
+                        QStringLiteral("Database::rebuildTextIndexes"), inTransaction());
 }
 
 QString Database::lockingReadClause() const
@@ -499,7 +510,8 @@ QStringList Database::tables() const
         m_tables = sql().tables(QSql::Tables);
     } else {
         QSqlQuery q(sql());
-        if (q.exec(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()")))
+        if (q.exec(QStringLiteral(
+                "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()")))
             while (q.next())
                 m_tables << q.value(0).toString();
     }
@@ -532,8 +544,11 @@ QStringList Database::columns(const QString &table) const
                 cols << rec.fieldName(i);
         } else {
             QSqlQuery q(sql());
-            if (q.exec(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
-                                      "AND TABLE_NAME = %1 ORDER BY ORDINAL_POSITION").arg(textLiteral(actual))))
+            if (q.exec(
+                    QStringLiteral(
+                        "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                        "AND TABLE_NAME = %1 ORDER BY ORDINAL_POSITION")
+                        .arg(textLiteral(actual))))
                 while (q.next())
                     cols << q.value(0).toString();
         }
@@ -573,8 +588,10 @@ QStringList Database::primaryKey(const QString &table) const
         }
     } else {
         QSqlQuery q(sql());
-        if (q.exec(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = "
-                                  "DATABASE() AND TABLE_NAME = %1 AND CONSTRAINT_NAME = 'PRIMARY' ORDER BY ORDINAL_POSITION")
+        if (q.exec(QStringLiteral(
+                       "SELECT COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = "
+                       "DATABASE() AND TABLE_NAME = %1 AND CONSTRAINT_NAME = 'PRIMARY' ORDER BY "
+                       "ORDINAL_POSITION")
                        .arg(textLiteral(actual))))
             while (q.next())
                 cols << q.value(0).toString();
@@ -598,10 +615,10 @@ QSet<QString> Database::yesNoColumns() const
     while (ok && q.next()) {
         const QString type = q.value(1).toString().toUpper();
         const bool flag = backend() == Backend::SQLite
-                              ? type.startsWith(QLatin1String("BOOL")) || type == QLatin1String("YESNO")
-                                    || type == QLatin1String("BIT")
-                              : type == QLatin1String("SMALLINT") || type == QLatin1String("TINYINT")
-                                    || type == QLatin1String("BIT");
+                              ? type.startsWith(QLatin1String("BOOL")) || type == QLatin1String("YESNO") ||
+                                    type == QLatin1String("BIT")
+                              : type == QLatin1String("SMALLINT") || type == QLatin1String("TINYINT") ||
+                                    type == QLatin1String("BIT");
         (flag ? yes : other).insert(q.value(0).toString().toUpper());
     }
     m_yesNo = yes.subtract(other);

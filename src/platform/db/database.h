@@ -2,19 +2,20 @@
 // A named database connection (the stand-in of a BDE database): SQLite file, MariaDB
 // directly (QMYSQL) or through an ODBC source (QODBC).
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
-#include <QSet>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
-namespace db {
+namespace db
+{
 
 enum class Backend { SQLite, MariaDB, ODBC };
 
@@ -53,12 +54,12 @@ void setLogSink(std::function<void(const QString &)> sink);
 // A failed statement: the database's message, the statement and where it ran.
 class DbError : public std::runtime_error
 {
-public:
+  public:
     DbError(const QSqlError &error, const QString &statement, const QString &where = QString());
     DbError(const QString &message, const QString &statement = QString(), const QString &where = QString());
     // An error of a lock held elsewhere past the wait (isBusy()).
-    static DbError busy(const QString &message, const QString &statement = QString(), const QString &where = QString(),
-                        bool deadlock = false);
+    static DbError busy(const QString &message, const QString &statement = QString(),
+                        const QString &where = QString(), bool deadlock = false);
 
     QString message() const { return m_message; }
     QString statement() const { return m_statement; }
@@ -74,7 +75,7 @@ public:
     // True when the server broke a deadlock by rolling this connection's transaction back.
     bool isDeadlock() const { return m_deadlock; }
 
-private:
+  private:
     QString m_message;
     QString m_statement;
     QString m_where;
@@ -97,7 +98,7 @@ bool isDuplicateKeyError(const QSqlError &error);
 
 class Database
 {
-public:
+  public:
     // Opens (or reopens) the connection registered under a name; throws DbError on failure.
     static Database &open(const QString &name, const ConnectionParams &params);
     // The connection of a name; throws DbError when it is not open.
@@ -173,14 +174,14 @@ public:
     // Quotes an identifier for this backend.
     QString quoteIdentifier(const QString &identifier) const;
 
-private:
+  private:
     Database(const QString &name, const ConnectionParams &params);
     QString m_name;
     QString m_connection;
     ConnectionParams m_params;
     int m_transactionDepth = 0;
-    bool m_doomed = false;      // a busy statement ran inside the open transaction
-    bool m_namedLocks = false;  // GET_LOCK taken in the open transaction
+    bool m_doomed = false;        // a busy statement ran inside the open transaction
+    bool m_namedLocks = false;    // GET_LOCK taken in the open transaction
     bool m_readCommitted = false; // the session runs READ COMMITTED for a Numbering transaction
     void restoreIsolation();
     QString m_journalMode;
@@ -198,14 +199,14 @@ private:
 // Rolls back unless committed.
 class Transaction
 {
-public:
+  public:
     explicit Transaction(Database &db, TransactionMode mode = TransactionMode::Default);
     ~Transaction();
     void commit();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
-private:
+  private:
     Database &m_db;
     bool m_done = false;
 };
@@ -215,8 +216,7 @@ private:
 // `attempts` runs, with a short random pause between them. Inside a caller's transaction work
 // runs once: the deadlock rolled back the caller's unit, which is the caller's to run again.
 // work must start from scratch on each run (outputs cleared).
-template <typename Work>
-auto retryOnDeadlock(Database &db, Work &&work, int attempts = 5) -> decltype(work())
+template <typename Work> auto retryOnDeadlock(Database &db, Work &&work, int attempts = 5) -> decltype(work())
 {
     for (int attempt = 1;; ++attempt) {
         try {

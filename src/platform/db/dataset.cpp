@@ -8,9 +8,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-namespace db {
+namespace db
+{
 
-namespace {
+namespace
+{
 
 QString upper(const QString &s)
 {
@@ -35,8 +37,8 @@ QDateTime toDateTime(const QVariant &v)
         return QDateTime(v.toDate(), QTime(0, 0));
     case QMetaType::QString: {
         const QString s = v.toString().trimmed();
-        for (const char *f : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd", "dd/MM/yyyy hh:mm:ss",
-                              "dd/MM/yyyy", "yyyyMMdd"}) {
+        for (const char *f : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd",
+                              "dd/MM/yyyy hh:mm:ss", "dd/MM/yyyy", "yyyyMMdd"}) {
             const QString fmt = QString::fromLatin1(f);
             if (fmt.contains(QLatin1Char('h'))) {
                 const QDateTime d = QDateTime::fromString(s.left(fmt.size()), fmt);
@@ -142,8 +144,8 @@ bool Field::AsBoolean() const
         return v.toBool();
     case QMetaType::QString: {
         const QString s = v.toString().trimmed().toUpper();
-        return s == QLatin1String("TRUE") || s == QLatin1String("S") || s == QLatin1String("Y")
-               || (s.toLongLong() != 0);
+        return s == QLatin1String("TRUE") || s == QLatin1String("S") || s == QLatin1String("Y") ||
+               (s.toLongLong() != 0);
     }
     default:
         // A migrated Jet True (-1) counts as true as well.
@@ -580,7 +582,8 @@ void DataSet::Post()
                 for (int i = 0; i < m_dbFieldCount; ++i) {
                     if (m_tableColumn.at(i).isEmpty() || m_editRow.at(i).isNull())
                         continue;
-                    shape[i] = db.placeholder(m_editRow.at(i)).size() > 1 ? QLatin1Char('t') : QLatin1Char('v');
+                    shape[i] =
+                        db.placeholder(m_editRow.at(i)).size() > 1 ? QLatin1Char('t') : QLatin1Char('v');
                     values << m_editRow.at(i);
                 }
                 auto cached = m_insertStatements.constFind(shape);
@@ -598,11 +601,11 @@ void DataSet::Post()
                     }
                     const QString sql =
                         cols.isEmpty()
-                            ? QStringLiteral("INSERT INTO ") + table
-                                  + (db.backend() == Backend::SQLite ? QStringLiteral(" DEFAULT VALUES")
-                                                                     : QStringLiteral(" () VALUES ()"))
-                            : QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + cols
-                                  + QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
+                            ? QStringLiteral("INSERT INTO ") + table +
+                                  (db.backend() == Backend::SQLite ? QStringLiteral(" DEFAULT VALUES")
+                                                                   : QStringLiteral(" () VALUES ()"))
+                            : QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + cols +
+                                  QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
                     cached = m_insertStatements.insert(shape, sql);
                 }
                 db.execPrepared(*cached, values);
@@ -613,12 +616,13 @@ void DataSet::Post()
                         continue;
                     if (!values.isEmpty())
                         assignments += QStringLiteral(", ");
-                    assignments += m_tableColumn.at(i) + QStringLiteral(" = ") + db.placeholder(m_editRow.at(i));
+                    assignments +=
+                        m_tableColumn.at(i) + QStringLiteral(" = ") + db.placeholder(m_editRow.at(i));
                     values << m_editRow.at(i);
                 }
                 if (!values.isEmpty())
-                    db.execPrepared(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + assignments
-                                        + QStringLiteral(" WHERE ") + rowCondition(db, values),
+                    db.execPrepared(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                                        assignments + QStringLiteral(" WHERE ") + rowCondition(db, values),
                                     values);
             }
             break;
@@ -673,7 +677,8 @@ QString DataSet::rowCondition(Database &db, QVariantList &values) const
         }
         return cond;
     }
-    const QString nullSafe = db.backend() == Backend::SQLite ? QStringLiteral(" IS ") : QStringLiteral(" <=> ");
+    const QString nullSafe =
+        db.backend() == Backend::SQLite ? QStringLiteral(" IS ") : QStringLiteral(" <=> ");
     for (int i = 0; i < m_dbFieldCount; ++i) {
         if (m_tableColumn.at(i).isEmpty())
             continue;
@@ -717,7 +722,8 @@ void DataSet::Delete()
     QVariantList values;
     const QString where = rowCondition(db, values);
     m_originalRow.clear();
-    db.execPrepared(QStringLiteral("DELETE FROM ") + db.quoteIdentifier(updateTable()) + QStringLiteral(" WHERE ") + where,
+    db.execPrepared(QStringLiteral("DELETE FROM ") + db.quoteIdentifier(updateTable()) +
+                        QStringLiteral(" WHERE ") + where,
                     values);
     const int removed = m_row;
     emit rowAboutToBeRemoved(removed);
@@ -734,7 +740,8 @@ void DataSet::Delete()
 
 // ---------------------------------------------------------------- master-detail
 
-void DataSet::SetMasterSource(DataSet *master, const QStringList &masterFields, const QStringList &detailFields)
+void DataSet::SetMasterSource(DataSet *master, const QStringList &masterFields,
+                              const QStringList &detailFields)
 {
     if (m_master)
         disconnect(m_master, nullptr, this, nullptr);
@@ -771,9 +778,7 @@ QVariantMap DataSet::masterValues() const
 
 // ---------------------------------------------------------------- Query
 
-Query::Query(const QString &databaseName, QObject *parent) : DataSet(databaseName, parent)
-{
-}
+Query::Query(const QString &databaseName, QObject *parent) : DataSet(databaseName, parent) {}
 
 void Query::SetParam(const QString &name, const QVariant &value)
 {
@@ -838,9 +843,7 @@ int Query::ExecSQL()
 
 // ---------------------------------------------------------------- Table
 
-Table::Table(const QString &databaseName, QObject *parent) : DataSet(databaseName, parent)
-{
-}
+Table::Table(const QString &databaseName, QObject *parent) : DataSet(databaseName, parent) {}
 
 QString Table::selectStatement(QVariantMap &params)
 {

@@ -13,14 +13,15 @@
 #include <functional>
 #include <memory>
 
-namespace db {
+namespace db
+{
 
 class DataSet;
 
 // One field of the current row. Cheap to copy; valid while the data set is open.
 class Field
 {
-public:
+  public:
     Field(DataSet *ds, int index) : m_ds(ds), m_index(index) {}
 
     QString FieldName() const;
@@ -44,7 +45,7 @@ public:
     void SetAsDateTime(const QDateTime &v) { SetValue(v); }
     void Clear() { SetValue(QVariant()); }
 
-private:
+  private:
     DataSet *m_ds;
     int m_index;
 };
@@ -54,7 +55,7 @@ enum class DataSetState { Inactive, Browse, Edit, Insert };
 // The rows read, as one flat array of cells.
 class RowStore
 {
-public:
+  public:
     void reset(int width)
     {
         m_width = width;
@@ -67,7 +68,10 @@ public:
     const QVariant &cell(int r, int c) const { return m_cells.at(qsizetype(r) * m_width + c); }
     QVariant &cell(int r, int c) { return m_cells[qsizetype(r) * m_width + c]; }
     QVector<QVariant> row(int r) const { return m_cells.mid(qsizetype(r) * m_width, m_width); }
-    void setRow(int r, const QVector<QVariant> &v) { std::copy(v.begin(), v.end(), m_cells.begin() + qsizetype(r) * m_width); }
+    void setRow(int r, const QVector<QVariant> &v)
+    {
+        std::copy(v.begin(), v.end(), m_cells.begin() + qsizetype(r) * m_width);
+    }
     void insertRow(int r, const QVector<QVariant> &v)
     {
         m_cells.insert(qsizetype(r) * m_width, m_width, QVariant());
@@ -90,7 +94,7 @@ public:
         --m_count;
     }
 
-private:
+  private:
     QVector<QVariant> m_cells;
     int m_width = 0;
     int m_count = 0;
@@ -101,8 +105,9 @@ enum class PostErrorAction { Fail, Retry, Abort };
 class DataSet : public QObject
 {
     Q_OBJECT
-public:
-    explicit DataSet(const QString &databaseName = QStringLiteral("ARCHIVIO_DATI"), QObject *parent = nullptr);
+  public:
+    explicit DataSet(const QString &databaseName = QStringLiteral("ARCHIVIO_DATI"),
+                     QObject *parent = nullptr);
     ~DataSet() override;
 
     QString Name() const { return objectName(); }
@@ -155,7 +160,8 @@ public:
 
     // Master-detail: the detail's parameters (or, for a table, the fields in
     // MasterFields) follow the master's current row; the detail reopens on every scroll.
-    void SetMasterSource(DataSet *master, const QStringList &masterFields = {}, const QStringList &detailFields = {});
+    void SetMasterSource(DataSet *master, const QStringList &masterFields = {},
+                         const QStringList &detailFields = {});
     DataSet *MasterSource() const { return m_master; }
 
     std::function<void(DataSet &)> BeforeOpen;
@@ -172,7 +178,7 @@ public:
     std::function<void(DataSet &)> OnCalcFields;
     std::function<PostErrorAction(DataSet &, const DbError &)> OnPostError;
 
-signals:
+  signals:
     void opened();
     void closed();
     void scrolled();
@@ -183,13 +189,13 @@ signals:
     void rowRemoved(int row);
     void stateChanged();
 
-protected:
+  protected:
     // The statement that selects the rows, with its parameters.
     virtual QString selectStatement(QVariantMap &params) = 0;
     // The table that live edits write to (empty: read-only).
     virtual QString updateTable() const = 0;
 
-private:
+  private:
     friend class Field;
     void setCurrentValue(int column, const QVariant &v);
     bool fetchMore(int upTo);
@@ -220,11 +226,11 @@ private:
     bool m_bof = true;
     bool m_insertAppend = false;
     std::unique_ptr<class QSqlQuery> m_cursor; // rows not fetched yet
-    QStringList m_key;       // key columns of the update table
-    bool m_useRowId = false; // SQLite rowid for a table without key
+    QStringList m_key;                         // key columns of the update table
+    bool m_useRowId = false;                   // SQLite rowid for a table without key
     bool m_keyKnown = false;
 
-protected:
+  protected:
     // The detail's link values from the master's current row, by detail field name (upper case).
     QVariantMap masterValues() const;
     QPointer<DataSet> m_master;
@@ -236,7 +242,7 @@ protected:
 class Query : public DataSet
 {
     Q_OBJECT
-public:
+  public:
     explicit Query(const QString &databaseName = QStringLiteral("ARCHIVIO_DATI"), QObject *parent = nullptr);
 
     QStringList SQL;
@@ -253,11 +259,11 @@ public:
     int ExecSQL();
     int RowsAffected() const { return m_rowsAffected; }
 
-protected:
+  protected:
     QString selectStatement(QVariantMap &params) override;
     QString updateTable() const override;
 
-private:
+  private:
     QVariantMap m_params;
     int m_rowsAffected = 0;
 };
@@ -266,14 +272,14 @@ private:
 class Table : public DataSet
 {
     Q_OBJECT
-public:
+  public:
     explicit Table(const QString &databaseName = QStringLiteral("ARCHIVIO_DATI"), QObject *parent = nullptr);
 
     QString TableName;
     QString IndexFieldNames; // "A;B": order of the rows
     QString Filter;          // an SQL condition written by the program (never typed text)
 
-protected:
+  protected:
     QString selectStatement(QVariantMap &params) override;
     QString updateTable() const override { return TableName; }
 };

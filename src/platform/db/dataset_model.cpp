@@ -2,9 +2,11 @@
 
 #include <QDebug>
 
-namespace db {
+namespace db
+{
 
-namespace {
+namespace
+{
 std::function<void(const QString &)> &segnalatore()
 {
     static std::function<void(const QString &)> r;

@@ -10,12 +10,13 @@
 
 #include <functional>
 
-namespace db {
+namespace db
+{
 
 class DataSetModel : public QAbstractTableModel
 {
     Q_OBJECT
-public:
+  public:
     explicit DataSetModel(DataSet *dataSet = nullptr, QObject *parent = nullptr);
 
     void setDataSet(DataSet *dataSet);
@@ -47,7 +48,7 @@ public:
 
     int fieldIndex(int column) const;
 
-private:
+  private:
     void reset();
     int totalRows() const;
     void aboutToInsert(int row);

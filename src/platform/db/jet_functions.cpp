@@ -300,8 +300,8 @@ int compareText(void *arg, int n1, const void *p1, int n2, const void *p2)
     // Equal ASCII ignoring case is equal in any order; the rest goes to the collator.
     if (n1 == n2) {
         int i = 0;
-        while (i < n1 && a[i] < 0x80 && b[i] < 0x80 && (a[i] == b[i] || (std::tolower(a[i]) == std::tolower(b[i]) &&
-                                                                        std::isalpha(a[i]))))
+        while (i < n1 && a[i] < 0x80 && b[i] < 0x80 &&
+               (a[i] == b[i] || (std::tolower(a[i]) == std::tolower(b[i]) && std::isalpha(a[i]))))
             ++i;
         if (i == n1)
             return 0;
@@ -375,7 +375,8 @@ void jetLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         escape = e[0];
     }
     // like(pattern, text): "text LIKE pattern"
-    sqlite3_result_int(ctx, likeMatch(foldedCodePoints(argv[0]), 0, foldedCodePoints(argv[1]), 0, escape) ? 1 : 0);
+    sqlite3_result_int(ctx,
+                       likeMatch(foldedCodePoints(argv[0]), 0, foldedCodePoints(argv[1]), 0, escape) ? 1 : 0);
 }
 
 using Function = void (*)(sqlite3_context *, int, sqlite3_value **);
@@ -446,8 +447,8 @@ bool registerJetFunctions(QSqlDatabase &sqlite)
             return false;
     }
     auto *collation = new TextCollation;
-    if (sqlite3_create_collation_v2(connection, "NOCASE", SQLITE_UTF8, collation, compareText, destroyCollation) !=
-        SQLITE_OK) {
+    if (sqlite3_create_collation_v2(connection, "NOCASE", SQLITE_UTF8, collation, compareText,
+                                    destroyCollation) != SQLITE_OK) {
         delete collation;
         return false;
     }

@@ -60,7 +60,8 @@ QString finishDateMask(const QString &mask)
     QString out, run;
     auto flush = [&]() {
         if (!run.isEmpty())
-            out += isDateMask(run) ? dateMaskToMariaDB(run) : QString(run).replace(u'%', QStringLiteral("%%"));
+            out +=
+                isDateMask(run) ? dateMaskToMariaDB(run) : QString(run).replace(u'%', QStringLiteral("%%"));
         run.clear();
     };
     for (int i = 0; i < mask.size(); ++i) {
@@ -79,8 +80,9 @@ QString finishDateMask(const QString &mask)
 // Jet's Val: the leading number of a text with its blanks skipped, 0 when there is none.
 QString jetValExpression(const QString &arg)
 {
-    return QStringLiteral("CAST(REPLACE(REPLACE(REPLACE(REPLACE(%1,' ',''),CHAR(9),''),CHAR(10),''),CHAR(13),'') AS "
-                          "DOUBLE)")
+    return QStringLiteral(
+               "CAST(REPLACE(REPLACE(REPLACE(REPLACE(%1,' ',''),CHAR(9),''),CHAR(10),''),CHAR(13),'') AS "
+               "DOUBLE)")
         .arg(arg);
 }
 
@@ -169,8 +171,9 @@ void rewriteFunctions(Seq &seq)
         }
         if (function == u"INSTR" && (args.size() == 2 || args.size() == 3)) {
             // InStr([start,] text, sought) is LOCATE(sought, text[, start])
-            const QString call = args.size() == 2 ? QStringLiteral("LOCATE(%1, %2)").arg(arg(1), arg(0))
-                                                  : QStringLiteral("LOCATE(%1, %2, %3)").arg(arg(2), arg(1), arg(0));
+            const QString call = args.size() == 2
+                                     ? QStringLiteral("LOCATE(%1, %2)").arg(arg(1), arg(0))
+                                     : QStringLiteral("LOCATE(%1, %2, %3)").arg(arg(2), arg(1), arg(0));
             s[name] = makeNode(Tok::Ident, call);
             s.erase(s.begin() + name + 1, s.begin() + group + 1);
             return;
@@ -198,8 +201,9 @@ void rewriteFunctions(Seq &seq)
 // Jet rounds the operands of integer division and Mod half to even.
 QString halfEven(const QString &x)
 {
-    return QStringLiteral("IF(ABS((%1) - TRUNCATE((%1), 0)) = 0.5 AND MOD(TRUNCATE((%1), 0), 2) = 0, TRUNCATE((%1), 0), "
-                          "ROUND(%1))")
+    return QStringLiteral(
+               "IF(ABS((%1) - TRUNCATE((%1), 0)) = 0.5 AND MOD(TRUNCATE((%1), 0), 2) = 0, TRUNCATE((%1), 0), "
+               "ROUND(%1))")
         .arg(x);
 }
 

@@ -310,7 +310,8 @@ int unitStart(const Seq &s, int j)
             (!isKeyword(s[p]) || isWord(s[p], L("LEFT")) || isWord(s[p], L("RIGHT"))))
             k = p;
     } else {
-        while (k >= 2 && isPunct(s[k - 1], L(".")) && (s[k - 2].kind == Tok::Word || s[k - 2].kind == Tok::Ident))
+        while (k >= 2 && isPunct(s[k - 1], L(".")) &&
+               (s[k - 2].kind == Tok::Word || s[k - 2].kind == Tok::Ident))
             k -= 2;
     }
     for (int p = prevSig(s, k); p >= 0 && (isPunct(s[p], L("-")) || isPunct(s[p], L("+")));) {
@@ -409,7 +410,8 @@ void rewriteArithmetic(Seq &seq, const Arithmetic &style)
             continue;
         const int p = prevSig(seq, i);
         const int pp = p >= 0 ? prevSig(seq, p) : -1;
-        if (p >= 0 && seq[p].kind == Tok::Number && seq[p].text == u"1e0" && pp >= 0 && isPunct(seq[pp], L("*")))
+        if (p >= 0 && seq[p].kind == Tok::Number && seq[p].text == u"1e0" && pp >= 0 &&
+            isPunct(seq[pp], L("*")))
             continue; // already rewritten
 
         setSpaced(seq, i, QStringLiteral("* 1e0 /"));

@@ -9,7 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace db {
+namespace db
+{
 
 QString adaptStatement(Backend backend, const QString &jetSql, const QSet<QString> &yesNo)
 {
@@ -38,7 +39,8 @@ QString positionalPlaceholders(const QString &sql, QStringList &names,
     int i = 0;
     while (i < n) {
         const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') ||
+            c == QLatin1Char('[')) {
             const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
             int j = i + 1;
             while (j < n) {
@@ -55,8 +57,9 @@ QString positionalPlaceholders(const QString &sql, QStringList &names,
             i = j + 1;
             continue;
         }
-        if (c == QLatin1Char(':') && i + 1 < n && (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_'))
-            && (i == 0 || !(sql.at(i - 1).isLetterOrNumber() || sql.at(i - 1) == QLatin1Char(':')))) {
+        if (c == QLatin1Char(':') && i + 1 < n &&
+            (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_')) &&
+            (i == 0 || !(sql.at(i - 1).isLetterOrNumber() || sql.at(i - 1) == QLatin1Char(':')))) {
             int j = i + 1;
             while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
                 ++j;
@@ -74,8 +77,8 @@ QString positionalPlaceholders(const QString &sql, QStringList &names,
 QVariant bindableValue(Backend backend, const QVariant &v)
 {
     // A NUL character never reaches a statement (drivers cut the text there, or keep it).
-    if (v.typeId() == QMetaType::QString && !v.isNull()
-        && static_cast<const QString *>(v.constData())->contains(QChar(0))) {
+    if (v.typeId() == QMetaType::QString && !v.isNull() &&
+        static_cast<const QString *>(v.constData())->contains(QChar(0))) {
         QString text = v.toString();
         text.remove(QChar(0));
         return bindableValue(backend, text);
@@ -96,7 +99,8 @@ QVariant bindableValue(Backend backend, const QVariant &v)
     }
 }
 
-namespace {
+namespace
+{
 
 int digits(const QChar *c, int n)
 {
@@ -135,13 +139,15 @@ QVariant normalizeValue(Backend backend, const QVariant &v)
     return QDateTime(date, time);
 }
 
-void runStatement(Database &db, QSqlQuery &q, const QString &statement, const QVariantMap &params, bool native)
+void runStatement(Database &db, QSqlQuery &q, const QString &statement, const QVariantMap &params,
+                  bool native)
 {
     // Jet's True written as -1 needs to know the Yes/No columns.
     const QString adapted =
-        native ? statement
-               : adaptStatement(db.backend(), statement,
-                                statement.contains(QLatin1String("-1")) ? db.yesNoColumns() : QSet<QString>());
+        native
+            ? statement
+            : adaptStatement(db.backend(), statement,
+                             statement.contains(QLatin1String("-1")) ? db.yesNoColumns() : QSet<QString>());
     auto find = [&params](const QString &name) {
         auto it = params.constFind(name);
         if (it == params.constEnd()) {

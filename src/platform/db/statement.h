@@ -8,7 +8,8 @@
 #include <QVariantMap>
 #include <functional>
 
-namespace db {
+namespace db
+{
 
 // Rewrites a Jet statement for the backend (SQLite: Jet constructs it lacks; MariaDB: what
 // the dialect rewrite left).

@@ -5,9 +5,11 @@
 
 #include <curl/curl.h>
 
-namespace ftp {
+namespace ftp
+{
 
-namespace {
+namespace
+{
 
 struct Upload {
     QFile *file;
@@ -115,7 +117,7 @@ Result Client::connectToHost()
 }
 
 Result Client::upload(const QString &localFile, const QString &remoteFolder, const QString &remoteName,
-                              const Progress &progress)
+                      const Progress &progress)
 {
     if (!m_curl) {
         m_error = QStringLiteral("Non connesso");

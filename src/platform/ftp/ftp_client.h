@@ -7,7 +7,8 @@
 #include <functional>
 #include <memory>
 
-namespace ftp {
+namespace ftp
+{
 
 struct Account {
     QString host;
@@ -22,7 +23,7 @@ enum class Result { Ok, LoginFailed, ConnectFailed, Failed };
 
 class Client
 {
-public:
+  public:
     // Bytes sent of the file in transfer and its size.
     using Progress = std::function<void(qint64 sent, qint64 total)>;
 
@@ -42,7 +43,7 @@ public:
     // The last error's text (never holds the password).
     QString errorString() const { return m_error; }
 
-private:
+  private:
     QString url(const QString &folder, const QString &name) const;
     Result perform();
 

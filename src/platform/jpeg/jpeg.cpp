@@ -9,8 +9,10 @@
 #include <jpeglib.h>
 #include <vector>
 
-namespace jpeg {
-namespace {
+namespace jpeg
+{
+namespace
+{
 
 // libjpeg reports fatal errors through error_exit, which must not return: jump back.
 struct ErrorManager {
@@ -59,7 +61,7 @@ int exifOrientation(const JOCTET *tiff, std::size_t length)
 // Decompressor over a file's bytes; the bytes stay owned by the caller.
 class Reader
 {
-public:
+  public:
     explicit Reader(const QByteArray &data) : m_data(data)
     {
         m_info.err = jpeg_std_error(&m_errors.base);
@@ -142,7 +144,7 @@ public:
         return m_image;
     }
 
-private:
+  private:
     // Adobe writes CMYK JPEGs inverted, which is what nearly every CMYK JPEG is.
     void cmykToRgb(const JSAMPLE *in, uchar *out, int width) const
     {

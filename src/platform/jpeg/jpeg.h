@@ -6,7 +6,8 @@
 #include <QString>
 #include <optional>
 
-namespace jpeg {
+namespace jpeg
+{
 
 // Pictures with more pixels than this are refused before they are decoded (a header may
 // claim any size: 30000 x 30000 takes gigabytes).

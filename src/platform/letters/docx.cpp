@@ -7,9 +7,11 @@
 
 #include <QFile>
 
-namespace letters {
+namespace letters
+{
 
-namespace {
+namespace
+{
 
 const QString kDocumento = QStringLiteral("word/document.xml");
 const QString kApreTesto = QStringLiteral("<w:t xml:space=\"preserve\">");
@@ -54,7 +56,8 @@ QString decodificaEntita(const QString &raw)
             out += QLatin1Char('\'');
         else if (nome.startsWith(QLatin1Char('#'))) {
             bool ok = false;
-            const uint codice = nome.startsWith(QLatin1String("#x")) ? nome.mid(2).toUInt(&ok, 16) : nome.mid(1).toUInt(&ok);
+            const uint codice =
+                nome.startsWith(QLatin1String("#x")) ? nome.mid(2).toUInt(&ok, 16) : nome.mid(1).toUInt(&ok);
             if (!ok)
                 return raw;
             const char32_t carattere = codice;
@@ -199,7 +202,8 @@ bool WordDocument::replace(int start, int length, const QString &value)
 
     // Line ends of the value become line breaks, as the text shows them once written.
     QString valore = value;
-    valore.replace(QStringLiteral("\r\n"), QStringLiteral("\v")).replace(QLatin1Char('\r'), QLatin1Char('\v'));
+    valore.replace(QStringLiteral("\r\n"), QStringLiteral("\v"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\v'));
     valore.replace(QLatin1Char('\n'), QLatin1Char('\v'));
     for (int k = 0; k < tagli.size(); ++k) {
         Run &s = m_runs[tagli.at(k).run];

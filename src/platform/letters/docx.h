@@ -6,11 +6,12 @@
 #include <QList>
 #include <QString>
 
-namespace letters {
+namespace letters
+{
 
 class WordDocument
 {
-public:
+  public:
     // Reads the package; false when the file is missing or holds no word/document.xml.
     bool open(const QString &fileName);
     bool isOpen() const { return m_open; }
@@ -26,7 +27,7 @@ public:
     // Writes the package with the edited text; every other zip entry is copied unchanged.
     bool saveAs(const QString &fileName) const;
 
-private:
+  private:
     // A run of the text: the characters of one <w:t> element, or one fixed character
     // (paragraph end, tab, break) that cannot be edited.
     struct Run {

@@ -4,7 +4,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
-namespace process {
+namespace process
+{
 
 QString findProgram(const QString &folder, const QString &name)
 {

@@ -4,7 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace process {
+namespace process
+{
 
 // The program's file in a folder: as named, then without ".exe", then ignoring case.
 // Empty when there is none.

@@ -6,7 +6,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-namespace {
+namespace
+{
 
 // Values keep their registry type inside the INI text: integers and Booleans are DWORDs,
 // strings are stored as they are unless they could be mistaken for a typed value.
@@ -62,7 +63,8 @@ Registry::Registry(const QString &file)
     // The settings folder, when made here, is its owner's only, as the file is.
     const QString cartella = QFileInfo(file).absolutePath();
     if (!QFileInfo::exists(cartella) && QDir().mkpath(cartella))
-        QFile::setPermissions(cartella, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(cartella,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 

@@ -11,7 +11,7 @@ class QSettings;
 
 class Registry
 {
-public:
+  public:
     // The current user's registry: $ZUP_REGISTRY_FILE, else registry.ini in the user's config folder.
     static Registry &currentUser();
     // Points the current user's registry at another file (tests).
@@ -44,7 +44,7 @@ public:
 
     void sync();
 
-private:
+  private:
     QString resolveGroup(const QString &key, bool create) const;
     QString resolveName(const QString &group, const QString &name) const;
     void writeRaw(const QString &key, const QString &name, const QString &raw);

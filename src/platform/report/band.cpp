@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace report {
+namespace report
+{
 
 Band::Band(BandType type, double height) : Height(height), m_type(type) {}
 

@@ -9,7 +9,8 @@
 #include <memory>
 #include <vector>
 
-namespace report {
+namespace report
+{
 
 class Label;
 class Expression;
@@ -33,7 +34,7 @@ enum class BandType {
 
 class Band
 {
-public:
+  public:
     explicit Band(BandType type, double height = 20);
     ~Band();
     Band(const Band &) = delete;
@@ -82,7 +83,7 @@ public:
     void PlacePart(const QPointF &origin, double width, double height, double from, double to,
                    QVector<PaintOp> &ops);
 
-private:
+  private:
     template <class T> T &add(double left, double top, double width, double height);
 
     BandType m_type;
@@ -98,7 +99,7 @@ private:
 // to the next page with the first row of its group.
 class Group
 {
-public:
+  public:
     explicit Group(std::function<QVariant()> expression = {});
 
     std::function<QVariant()> Expression; // empty: the group never breaks
@@ -108,7 +109,7 @@ public:
     Band &Footer(); // created on first use
     Band *FooterBand() const { return m_footer.get(); }
 
-private:
+  private:
     Band m_header;
     std::unique_ptr<Band> m_footer;
 };

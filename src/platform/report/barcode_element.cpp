@@ -6,7 +6,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-namespace report {
+namespace report
+{
 
 void Barcode::placeContent(const QRectF &box, QVector<PaintOp> &ops)
 {

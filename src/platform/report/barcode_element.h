@@ -5,17 +5,18 @@
 #include "platform/barcode/barcode.h"
 #include "platform/report/element.h"
 
-namespace report {
+namespace report
+{
 
 class Barcode : public Element
 {
-public:
+  public:
     barcode::Symbology Symbology = barcode::Symbology::Ean13;
     QString Text;           // the digits, with or without the check digit
     bool ShowDigits = true; // the human-readable digits under the bars
     QColor Color = Qt::black;
 
-protected:
+  protected:
     void placeContent(const QRectF &box, QVector<PaintOp> &ops) override;
 };
 

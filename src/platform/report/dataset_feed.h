@@ -8,7 +8,8 @@
 #include <QVariant>
 #include <functional>
 
-namespace report {
+namespace report
+{
 
 // A Report::NeedData that walks an open (or openable) data set: row 0 is its first row.
 // Asked for the row it is on (the last row again, after the end was reached) it does not

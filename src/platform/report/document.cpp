@@ -3,7 +3,8 @@
 #include <QPageSize>
 #include <QPainter>
 
-namespace report {
+namespace report
+{
 
 QFont printFont(const QFont &designFont)
 {
@@ -23,7 +24,8 @@ QFont printFont(const QFont &designFont)
     return font;
 }
 
-namespace {
+namespace
+{
 QFont scaled(const QFont &designFont, double factor)
 {
     QFont font = printFont(designFont);

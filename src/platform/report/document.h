@@ -14,7 +14,8 @@
 class QPainter;
 class QPaintDevice;
 
-namespace report {
+namespace report
+{
 
 constexpr double UNITS_PER_INCH = 96.0;
 constexpr double UNITS_PER_MM = UNITS_PER_INCH / 25.4;
@@ -64,7 +65,7 @@ QPaintDevice *measureDevice();
 
 class Document
 {
-public:
+  public:
     Document(const QPageSize &paper, QPageLayout::Orientation orientation, const QString &title);
 
     QString Title() const { return m_title; }
@@ -83,7 +84,7 @@ public:
     // Pages painted so far, on any device.
     int RenderCount() const { return m_renderCount; }
 
-private:
+  private:
     QPageSize m_paper;
     QPageLayout::Orientation m_orientation;
     QString m_title;

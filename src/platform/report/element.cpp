@@ -2,7 +2,8 @@
 
 #include <QPainter>
 
-namespace report {
+namespace report
+{
 
 void Borders::Place(const QRectF &box, QVector<PaintOp> &ops) const
 {

@@ -6,7 +6,8 @@
 #include <QColor>
 #include <QRectF>
 
-namespace report {
+namespace report
+{
 
 // Lines drawn on the sides of a box (an element or a band).
 struct Borders {
@@ -25,7 +26,7 @@ struct Borders {
 
 class Element
 {
-public:
+  public:
     virtual ~Element() = default;
 
     // Position in the band and size, in design units; code may change them in events.
@@ -51,7 +52,7 @@ public:
     // part's top at `top` on the page.
     void PlacePart(double left, double top, double from, double to, QVector<PaintOp> &ops);
 
-protected:
+  protected:
     virtual void placeContent(const QRectF &box, QVector<PaintOp> &ops) = 0;
     // The part of an element that has breaks; `box` is the part's box on the page.
     virtual void placeContentPart(const QRectF &box, double from, double to, QVector<PaintOp> &ops);
@@ -65,13 +66,13 @@ enum class ShapeKind { Rectangle, Ellipse, HorizontalLine, VerticalLine };
 // Rectangles, ellipses and lines; lines run through the middle of the box.
 class Shape : public Element
 {
-public:
+  public:
     ShapeKind Kind = ShapeKind::Rectangle;
     double PenWidth = 1;
     QColor PenColor = Qt::black;
     QColor BrushColor; // invalid: not filled
 
-protected:
+  protected:
     void placeContent(const QRectF &box, QVector<PaintOp> &ops) override;
 };
 

@@ -2,9 +2,11 @@
 
 #include "platform/report/report.h"
 
-namespace report {
+namespace report
+{
 
-namespace {
+namespace
+{
 constexpr double FIT_TOLERANCE = 0.01; // design units lost to rounding
 constexpr double MIN_ROOM = 1;         // a page with less room than this for the body takes no part
 } // namespace

@@ -9,7 +9,8 @@
 #include <QVariant>
 #include <vector>
 
-namespace report {
+namespace report
+{
 
 class Band;
 class Expression;
@@ -17,11 +18,11 @@ class Report;
 
 class Engine
 {
-public:
+  public:
     Engine(Report &report, Document &document);
     void run();
 
-private:
+  private:
     void processRow(int row);
     void closeGroups(std::size_t from);
     bool footersBetween(std::size_t from) const;

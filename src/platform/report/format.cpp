@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace report {
-namespace {
+namespace report
+{
+namespace
+{
 
 struct Section {
     QString prefix;

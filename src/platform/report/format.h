@@ -6,7 +6,8 @@
 #include <QString>
 #include <QVariant>
 
-namespace report {
+namespace report
+{
 
 // A number through a display mask: '0' a digit always shown, '#' a digit shown when
 // significant, ',' in the integer part groups thousands, '.' the decimal point; text in

@@ -2,8 +2,10 @@
 
 #include <QDebug>
 
-namespace report {
-namespace {
+namespace report
+{
+namespace
+{
 LogSink &sink()
 {
     static LogSink current;

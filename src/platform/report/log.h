@@ -6,7 +6,8 @@
 #include <QString>
 #include <functional>
 
-namespace report {
+namespace report
+{
 
 using LogSink = std::function<void(const QString &line)>;
 

@@ -8,8 +8,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-namespace report {
-namespace {
+namespace report
+{
+namespace
+{
 
 bool paintPages(const Document &document, QPagedPaintDevice &device, int copies)
 {

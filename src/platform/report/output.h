@@ -5,7 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace report {
+namespace report
+{
 
 class Document;
 

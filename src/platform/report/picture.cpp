@@ -7,9 +7,11 @@
 #include <QPainter>
 #include <cmath>
 
-namespace report {
+namespace report
+{
 
-namespace {
+namespace
+{
 constexpr double PIXELS_PER_UNIT = Picture::PRINT_DPI / UNITS_PER_INCH;
 }
 

@@ -7,11 +7,12 @@
 
 #include <QImage>
 
-namespace report {
+namespace report
+{
 
 class Picture : public Element
 {
-public:
+  public:
     static constexpr double PRINT_DPI = 300;
 
     bool Stretch = false; // fill the box; otherwise one pixel a design unit, clipped to the box
@@ -26,10 +27,10 @@ public:
     bool HasPicture() const { return !m_image.isNull(); }
     QSize ImageSize() const { return m_image.size(); }
 
-protected:
+  protected:
     void placeContent(const QRectF &box, QVector<PaintOp> &ops) override;
 
-private:
+  private:
     QImage m_image;
     QImage m_printed; // m_image as last drawn, reduced to PRINT_DPI
     QSize m_printedSize;

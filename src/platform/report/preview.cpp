@@ -17,9 +17,11 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-namespace report {
+namespace report
+{
 
-namespace {
+namespace
+{
 // Zoom choices: a factor, or one of the fitting modes.
 constexpr double FIT_PAGE = -1;
 constexpr double FIT_WIDTH = -2;

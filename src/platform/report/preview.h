@@ -13,7 +13,8 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 
-namespace report {
+namespace report
+{
 
 class Document;
 
@@ -21,7 +22,7 @@ class Document;
 class PageView : public QWidget
 {
     Q_OBJECT
-public:
+  public:
     PageView(std::shared_ptr<const Document> document, QWidget *parent = nullptr);
 
     void setPage(int index);
@@ -29,10 +30,10 @@ public:
     int page() const { return m_page; }
     double zoom() const { return m_zoom; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
 
-private:
+  private:
     std::shared_ptr<const Document> m_document;
     int m_page = 0;
     double m_zoom = 1;
@@ -44,14 +45,14 @@ private:
 class PreviewWindow : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     PreviewWindow(std::shared_ptr<const Document> document, const PrinterSettings &printer,
                   QWidget *parent = nullptr);
 
     int currentPage() const; // 0-based
     double zoom() const;
 
-public slots:
+  public slots:
     void showPage(int index);
     void firstPage();
     void previousPage();
@@ -62,11 +63,11 @@ public slots:
     // Writes the document, one copy, to a PDF file; false when it could not.
     bool savePdf(const QString &fileName);
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
-private:
+  private:
     void applyZoom();
     void updateControls();
     void printClicked();

@@ -3,7 +3,8 @@
 #include "platform/report/engine.h"
 #include "platform/report/preview.h"
 
-namespace report {
+namespace report
+{
 
 Report::Report() = default;
 Report::~Report() = default;

@@ -18,11 +18,12 @@
 #include <memory>
 #include <vector>
 
-namespace report {
+namespace report
+{
 
 class Report
 {
-public:
+  public:
     Report();
     ~Report();
     Report(const Report &) = delete;
@@ -31,7 +32,7 @@ public:
     QString Title; // the preview's caption and the PDF's title
     QPageSize Paper{QPageSize::A4};
     QPageLayout::Orientation Orientation = QPageLayout::Portrait; // Landscape turns Paper
-    QMarginsF Margins{10, 10, 10, 10}; // millimetres
+    QMarginsF Margins{10, 10, 10, 10};                            // millimetres
     PrinterSettings Printer;
 
     // The bands, created on first use; a band never asked for does not exist.
@@ -73,7 +74,7 @@ public:
     void Preview();
     void PreviewModal();
 
-private:
+  private:
     friend class Engine;
     Band &band(std::unique_ptr<Band> &slot, BandType type);
 

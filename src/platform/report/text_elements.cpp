@@ -10,9 +10,11 @@
 #include <QTextLayout>
 #include <memory>
 
-namespace report {
+namespace report
+{
 
-namespace {
+namespace
+{
 
 constexpr double LINE_SLACK = 0.5; // design units: a line touching a part's edge belongs to the next part
 
@@ -190,7 +192,8 @@ void Expression::placeContent(const QRectF &box, QVector<PaintOp> &ops)
 
 // ---- SysData -------------------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 QString sysValue(SysDataKind kind, int pageNumber, int pageCount)
 {
@@ -234,7 +237,8 @@ void SysData::placeContent(const QRectF &box, QVector<PaintOp> &ops)
 
 // ---- RichText ------------------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 std::unique_ptr<QTextDocument> layoutText(const QString &text, const QFont &font, double width)
 {

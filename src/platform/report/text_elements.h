@@ -11,14 +11,15 @@
 
 class QTextLayout;
 
-namespace report {
+namespace report
+{
 
 // The font print-outs start from (Arial 10, or the system's closest match).
 QFont defaultFont();
 
 class Label : public Element
 {
-public:
+  public:
     Label();
 
     QString Caption;
@@ -37,7 +38,7 @@ public:
     double PrintHeight() const override;
     QVector<double> Breaks() const override;
 
-protected:
+  protected:
     void placeContent(const QRectF &box, QVector<PaintOp> &ops) override;
     void placeContentPart(const QRectF &box, double from, double to, QVector<PaintOp> &ops) override;
     // Adds text drawing whose words are known only when the page is painted.
@@ -45,7 +46,7 @@ protected:
                    std::function<QString(const PaintContext &)> text) const;
     int flags() const;
 
-private:
+  private:
     // Wrapped text laid out at the box's width (kept while text, font and width stay).
     const QTextLayout &wrapped() const;
     mutable std::shared_ptr<QTextLayout> m_layout;
@@ -58,7 +59,7 @@ private:
 // starts again each time the expression prints (group and page totals).
 class Expression : public Label
 {
-public:
+  public:
     std::function<double()> Value; // read once per detail row
     bool ResetAfterPrint = false;
 
@@ -69,10 +70,10 @@ public:
     void Accumulate();
     QString Text() const override;
 
-protected:
+  protected:
     void placeContent(const QRectF &box, QVector<PaintOp> &ops) override;
 
-private:
+  private:
     double m_total = 0;
 };
 
@@ -88,19 +89,19 @@ enum class SysDataKind {
 // System data after the label's Caption ("Pag. " + page number).
 class SysData : public Label
 {
-public:
+  public:
     SysDataKind Kind = SysDataKind::PageNumber;
 
     QString Text() const override; // page values read 1 (they are known when painted)
 
-protected:
+  protected:
     void placeContent(const QRectF &box, QVector<PaintOp> &ops) override;
 };
 
 // Rich text (Qt's HTML subset) or plain text, wrapped at the box's width.
 class RichText : public Element
 {
-public:
+  public:
     RichText();
 
     QString Text;
@@ -110,7 +111,7 @@ public:
     double PrintHeight() const override;
     QVector<double> Breaks() const override;
 
-protected:
+  protected:
     void placeContent(const QRectF &box, QVector<PaintOp> &ops) override;
     void placeContentPart(const QRectF &box, double from, double to, QVector<PaintOp> &ops) override;
 };

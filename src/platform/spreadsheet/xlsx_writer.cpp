@@ -9,9 +9,11 @@
 #include <dlfcn.h>
 #include <xlsxwriter.h>
 
-namespace spreadsheet {
+namespace spreadsheet
+{
 
-namespace {
+namespace
+{
 
 // libxlsxwriter zips through the system minizip, while QuaZip exports a minizip of its own with
 // the same symbol names and other arguments: in one namespace libxlsxwriter's calls would land
@@ -131,7 +133,8 @@ void XlsxWriter::writeText(int row, int column, const QString &text)
     const QList<uint> ucs4 = text.toUcs4();
     const QList<char32_t> characters(ucs4.cbegin(), ucs4.cend());
     if (characters.size() <= kMaxCellText) {
-        xlsx().worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(), m_text);
+        xlsx().worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(),
+                                      m_text);
         return;
     }
     const QString cut = QString::fromUcs4(characters.constData(), kMaxCellText);
@@ -139,7 +142,8 @@ void XlsxWriter::writeText(int row, int column, const QString &text)
                  .arg(cellName(row, column))
                  .arg(characters.size())
                  .arg(kMaxCellText));
-    xlsx().worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), cut.toUtf8().constData(), m_text);
+    xlsx().worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), cut.toUtf8().constData(),
+                                  m_text);
 }
 
 void XlsxWriter::writeNumber(int row, int column, double value)
@@ -167,7 +171,7 @@ void XlsxWriter::write(int row, int column, const QVariant &value)
     case QMetaType::QDate:
     case QMetaType::QDateTime: {
         const QDateTime t = value.toDateTime();
-        lxw_datetime d{t.date().year(), t.date().month(), t.date().day(),
+        lxw_datetime d{t.date().year(), t.date().month(),  t.date().day(),
                        t.time().hour(), t.time().minute(), double(t.time().second())};
         xlsx().worksheet_write_datetime(m_sheet, lxw_row_t(row), lxw_col_t(column), &d, m_date);
         break;

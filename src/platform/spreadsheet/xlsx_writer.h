@@ -11,11 +11,12 @@ struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
 
-namespace spreadsheet {
+namespace spreadsheet
+{
 
 class XlsxWriter
 {
-public:
+  public:
     XlsxWriter() = default;
     ~XlsxWriter();
     XlsxWriter(const XlsxWriter &) = delete;
@@ -35,7 +36,7 @@ public:
     bool close();
     QString error() const { return m_error; }
 
-private:
+  private:
     lxw_workbook *m_book = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     lxw_format *m_text = nullptr;

@@ -7,14 +7,15 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class TFRM_SCUTABELLE;
 }
 
 class TFRM_SCUTABELLE : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TFRM_SCUTABELLE(QWidget *parent = nullptr);
     ~TFRM_SCUTABELLE() override;
 
@@ -25,7 +26,7 @@ public:
     PaginaTabellaAdozioni *PAGINA_TIPI_SCUOLA = nullptr;
     class QTabWidget *PageControl1() const;
 
-private:
+  private:
     PaginaTabellaAdozioni *pagina(db::Query &q, class QWidget *foglio, const QString &etichetta);
     std::unique_ptr<Ui::TFRM_SCUTABELLE> ui;
     TabelleAdozioni *m_tabelle;

@@ -19,7 +19,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-namespace {
+namespace
+{
 
 db::Database &archivio()
 {
@@ -59,7 +60,8 @@ QString letteraStato(int a)
 
 QString prezzo(double valore)
 {
-    return formattaConMaschera(FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI, valore);
+    return formattaConMaschera(FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI,
+                               valore);
 }
 
 void riempiCombo(QComboBox *combo, const VOCI_CODICE &voci, int codice)
@@ -88,8 +90,9 @@ TFRM_CLASSE::TFRM_CLASSE(QWidget *parent) : QDialog(parent), ui(std::make_unique
     // The list grid: hidden code, state and row-code columns; "U" only with used books.
     QTableWidget *g = ui->SG_LIBRI;
     g->setColumnCount(NumeroColonne);
-    g->setHorizontalHeaderLabels({QString(), QStringLiteral("ISBN"), QStringLiteral("Titolo"), QStringLiteral("Materia"),
-                                  QStringLiteral("Casa Editrice"), QStringLiteral("S"), QString(), QStringLiteral("Prezzo"),
+    g->setHorizontalHeaderLabels({QString(), QStringLiteral("ISBN"), QStringLiteral("Titolo"),
+                                  QStringLiteral("Materia"), QStringLiteral("Casa Editrice"),
+                                  QStringLiteral("S"), QString(), QStringLiteral("Prezzo"),
                                   QStringLiteral("Note"), QStringLiteral("U")});
     const int larghezze[NumeroColonne] = {0, 80, 280, 140, 100, 0, 0, 50, 90, 15};
     for (int c = 0; c < NumeroColonne; ++c) {
@@ -105,8 +108,8 @@ TFRM_CLASSE::TFRM_CLASSE(QWidget *parent) : QDialog(parent), ui(std::make_unique
 
     QTableWidget *e = ui->GRIGLIA_ELENCO;
     e->setColumnCount(4);
-    e->setHorizontalHeaderLabels({QStringLiteral("ISBN"), QStringLiteral("Descrizione articolo"), QStringLiteral("Materia"),
-                                  QStringLiteral("Casa Editrice")});
+    e->setHorizontalHeaderLabels({QStringLiteral("ISBN"), QStringLiteral("Descrizione articolo"),
+                                  QStringLiteral("Materia"), QStringLiteral("Casa Editrice")});
     e->horizontalHeader()->setStretchLastSection(true);
     e->setColumnWidth(1, 320);
     e->verticalHeader()->hide();
@@ -153,7 +156,8 @@ TFRM_CLASSE::TFRM_CLASSE(QWidget *parent) : QDialog(parent), ui(std::make_unique
     ui->PSB_ALUNNI->show();
 
     connect(ui->DBNavigator1, &QToolButton::clicked, this, [this] { Q_CLASSEAfterPost(); });
-    connect(ui->CERCA_ARTICOLO, &QPushButton::clicked, this, [this] { ESEGUI_PROTETTO([this] { CERCA_ARTICOLOClick(); }); });
+    connect(ui->CERCA_ARTICOLO, &QPushButton::clicked, this,
+            [this] { ESEGUI_PROTETTO([this] { CERCA_ARTICOLOClick(); }); });
     connect(ui->InserimentoArticolo, &QPushButton::clicked, this, &TFRM_CLASSE::InserimentoArticoloClick);
     connect(ui->GRIGLIA_ELENCO, &QTableWidget::cellDoubleClicked, this, &TFRM_CLASSE::GRIGLIA_ELENCODblClick);
     connect(ui->SG_LIBRI, &QTableWidget::cellDoubleClicked, this, &TFRM_CLASSE::SG_LIBRIDblClick);
@@ -207,7 +211,8 @@ void TFRM_CLASSE::mostraClasse()
     ui->E_CODICE->setText(m_classe.CODICE > 0 ? QString::number(m_classe.CODICE) : QString());
     ui->E_CLASSE->setText(MODO == 0 && m_classe.CLASSE == 0 ? QString() : QString::number(m_classe.CLASSE));
     ui->E_SEZIONE->setText(m_classe.SEZIONE);
-    ui->E_NUM_ALUNNI->setText(m_classe.NUM_ALUNNI.isNull() ? QString() : QString::number(m_classe.NUM_ALUNNI.toInt()));
+    ui->E_NUM_ALUNNI->setText(m_classe.NUM_ALUNNI.isNull() ? QString()
+                                                           : QString::number(m_classe.NUM_ALUNNI.toInt()));
     ui->DBC_MATERIA->setCurrentIndex(ui->DBC_MATERIA->findData(m_classe.MATERIA));
     if (m_classe.AGG_DATA.isValid())
         ui->DBDEP_DATA->setDate(m_classe.AGG_DATA.date());
@@ -230,7 +235,8 @@ void TFRM_CLASSE::Q_CLASSEAfterOpen()
 
 void TFRM_CLASSE::FormActivate()
 {
-    ui->Etichetta->setText(QLatin1Char('[') + QString::number(CODICE_SCUOLA).rightJustified(3, QLatin1Char('_')) +
+    ui->Etichetta->setText(QLatin1Char('[') +
+                           QString::number(CODICE_SCUOLA).rightJustified(3, QLatin1Char('_')) +
                            QStringLiteral("] ") + NOME_SCUOLA);
     if (MODO == 1)
         CARICA_LISTA_LIBRI();
@@ -268,8 +274,9 @@ void TFRM_CLASSE::CARICA_LISTA_LIBRI()
             if (qta > 0)
                 usato = QString::number(qta);
         }
-        scriviRiga(m_contatore, {QString::number(r.LIBRO), r.CODBAR_UNITARIO, r.DESCR_ARTICOLO, r.ST_MATERIA, r.ST_EDITORE,
-                                 letteraStato(r.A), QString::number(r.CODICE), prezzo(r.PREZZO), r.NOTA, usato});
+        scriviRiga(m_contatore,
+                   {QString::number(r.LIBRO), r.CODBAR_UNITARIO, r.DESCR_ARTICOLO, r.ST_MATERIA, r.ST_EDITORE,
+                    letteraStato(r.A), QString::number(r.CODICE), prezzo(r.PREZZO), r.NOTA, usato});
         ui->SG_LIBRI->setRowCount(m_contatore + 1);
         ++m_contatore;
     }
@@ -405,8 +412,8 @@ void TFRM_CLASSE::GRIGLIA_ELENCODblClick()
         return;
     const RIGA_RICERCA_CLASSE &t = m_trovati[r];
     if (VERIFICA_LIBRO_ASSENTE(t.CODICE)) {
-        scriviRiga(m_contatore, {QString::number(t.CODICE), t.L_ISBN, t.DESCR_ARTICOLO, t.ST_MATERIA, t.ST_EDITORE,
-                                 QStringLiteral("A"), QStringLiteral("0"), prezzo(t.PREZZO)});
+        scriviRiga(m_contatore, {QString::number(t.CODICE), t.L_ISBN, t.DESCR_ARTICOLO, t.ST_MATERIA,
+                                 t.ST_EDITORE, QStringLiteral("A"), QStringLiteral("0"), prezzo(t.PREZZO)});
         ui->SG_LIBRI->setRowCount(m_contatore + 1);
         ++m_contatore;
     } else {
@@ -566,17 +573,18 @@ void TFRM_CLASSE::psb_DistribuisciClick()
 
     ESITO_DISTRIBUZIONE esito;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool eseguita =
-        ESEGUI_PROTETTO([&] { esito = DISTRIBUISCI_ALUNNI(archivio(), CODICE_CLASSE, NOME_SCUOLA, adottati); });
+    const bool eseguita = ESEGUI_PROTETTO(
+        [&] { esito = DISTRIBUISCI_ALUNNI(archivio(), CODICE_CLASSE, NOME_SCUOLA, adottati); });
     QApplication::restoreOverrideCursor();
     if (eseguita) {
         if (!esito.eseguita) {
-            NOTIFICA().information(
-                QStringLiteral(" Il numero degli allievi è pari o superiore a quello che si vuole generare. "));
+            NOTIFICA().information(QStringLiteral(
+                " Il numero degli allievi è pari o superiore a quello che si vuole generare. "));
         } else {
             QString testo = QStringLiteral(" Termine Elaborazione ");
             if (esito.nonInserite > 0)
-                testo += QStringLiteral("\nPrenotazioni non inserite : ") + QString::number(esito.nonInserite);
+                testo +=
+                    QStringLiteral("\nPrenotazioni non inserite : ") + QString::number(esito.nonInserite);
             NOTIFICA().information(testo);
         }
     }

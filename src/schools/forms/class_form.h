@@ -11,7 +11,8 @@
 #include <functional>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class TFRM_CLASSE;
 }
 class QAction;
@@ -19,7 +20,7 @@ class QAction;
 class TFRM_CLASSE : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     // Grid columns.
     enum Colonna {
         ColLibro = 0,
@@ -48,7 +49,7 @@ public:
     // The list as the grid holds it (rows with a title code).
     QList<RIGA_LISTA> righeLista() const;
 
-public slots:
+  public slots:
     void FormShow();
     void FormActivate();
     void Q_CLASSEAfterOpen();
@@ -68,11 +69,11 @@ public slots:
     void PSB_ALUNNIClick();
     void psb_DistribuisciClick();
 
-protected:
+  protected:
     void showEvent(QShowEvent *evento) override;
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
-private:
+  private:
     void E_ISBNKeyUp();
     void SG_LIBRIKeyUp(int tasto);
     void coloraRiga(int riga);

@@ -8,7 +8,8 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class TFRM_COMPOS_CLASSE;
 }
 class QAction;
@@ -16,7 +17,7 @@ class QAction;
 class TFRM_COMPOS_CLASSE : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TFRM_COMPOS_CLASSE(QWidget *parent = nullptr);
     ~TFRM_COMPOS_CLASSE() override;
 
@@ -26,14 +27,14 @@ public:
 
     QAction *abcToolbarButton1 = nullptr; // "Stampa elenco allievi"
 
-public slots:
+  public slots:
     void FormShow();
     void DBGrid1DblClick();
 
-protected:
+  protected:
     void showEvent(QShowEvent *evento) override;
 
-private:
+  private:
     std::unique_ptr<Ui::TFRM_COMPOS_CLASSE> ui;
     QList<COMPAGNO_CLASSE> m_compagni;
 };

@@ -1,13 +1,13 @@
 #include "schools/forms/classes_form.h"
 #include "ui_classes_form.h"
 
+#include "core/base/busy_cursor.h"
 #include "core/base/conversions.h"
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/records/loaders_accounts.h"
 #include "core/services/siblings.h"
-#include "core/base/busy_cursor.h"
 #include "core/ui/protected_command.h"
 #include "platform/process/process.h"
 #include "schools/forms/class_form.h"
@@ -18,7 +18,8 @@
 #include <QMenuBar>
 #include <QShowEvent>
 
-namespace {
+namespace
+{
 
 ApriSchedaClasse &apriClasse()
 {
@@ -27,7 +28,8 @@ ApriSchedaClasse &apriClasse()
 }
 
 // The class card, through the opener set in its place when there is one.
-void mostraSchedaClasse(QWidget *parent, int modo, const QString &nomeScuola, int codiceScuola, int codiceClasse)
+void mostraSchedaClasse(QWidget *parent, int modo, const QString &nomeScuola, int codiceScuola,
+                        int codiceClasse)
 {
     if (apriClasse())
         apriClasse()(parent, modo, nomeScuola, codiceScuola, codiceClasse);
@@ -68,7 +70,8 @@ void preparaGriglia(QTableWidget *g, const QStringList &titoli)
 }
 
 // Installation 1045 keeps its print programs in a fixed folder.
-const installazione::Tabella<QString> kCartellaAllievi{{{{1045}, QStringLiteral("C:\\PROG_NUX\\PRG\\")}}, QString()};
+const installazione::Tabella<QString> kCartellaAllievi{{{{1045}, QStringLiteral("C:\\PROG_NUX\\PRG\\")}},
+                                                       QString()};
 
 } // namespace
 
@@ -85,11 +88,12 @@ void IMPOSTA_APRI_PRENOTAZIONE_CLASSE(ApriPrenotazioneClasse apri)
 TFRM_CLASSI::TFRM_CLASSI(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFRM_CLASSI>())
 {
     ui->setupUi(this);
-    preparaGriglia(ui->DBG_CLASSI, {QStringLiteral("Data Agg."), QStringLiteral("Classe"), QStringLiteral("Sez."),
-                                    QStringLiteral("Indirizzo"), QStringLiteral("N")});
+    preparaGriglia(ui->DBG_CLASSI,
+                   {QStringLiteral("Data Agg."), QStringLiteral("Classe"), QStringLiteral("Sez."),
+                    QStringLiteral("Indirizzo"), QStringLiteral("N")});
     ui->DBG_CLASSI->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    preparaGriglia(ui->DBG_TOTALI, {QStringLiteral("Classe"), QStringLiteral("Previsti"), QStringLiteral("Reali"),
-                                    QStringLiteral("%")});
+    preparaGriglia(ui->DBG_TOTALI, {QStringLiteral("Classe"), QStringLiteral("Previsti"),
+                                    QStringLiteral("Reali"), QStringLiteral("%")});
     ui->DBG_CLASSI->installEventFilter(this);
 
     // The totals are a tool window of their own.
@@ -105,8 +109,9 @@ TFRM_CLASSI::TFRM_CLASSI(QWidget *parent) : QDialog(parent), ui(std::make_unique
     ui->abcPicSpeedBtn7->setEnabled(false);
 
     const QString cartella = kCartellaAllievi.valore();
-    m_programmaAllievi = cartella.isEmpty() ? PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_004.exe"))
-                                            : process::findProgram(cartella, QStringLiteral("ZUP_STAMPA_004.exe"));
+    m_programmaAllievi = cartella.isEmpty()
+                             ? PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_004.exe"))
+                             : process::findProgram(cartella, QStringLiteral("ZUP_STAMPA_004.exe"));
     ui->abcPicSpeedBtn5->setVisible(!m_programmaAllievi.isEmpty());
 
     const auto protetto = [this](void (TFRM_CLASSI::*slot)()) {
@@ -114,7 +119,8 @@ TFRM_CLASSI::TFRM_CLASSI(QWidget *parent) : QDialog(parent), ui(std::make_unique
     };
     connect(ui->PSB_CLASSE, &QPushButton::clicked, this, protetto(&TFRM_CLASSI::PSB_CLASSEClick));
     connect(ui->abcPicSpeedBtn2, &QPushButton::clicked, this, protetto(&TFRM_CLASSI::DBG_CLASSIDblClick));
-    connect(ui->DBG_CLASSI, &QTableWidget::cellDoubleClicked, this, protetto(&TFRM_CLASSI::DBG_CLASSIDblClick));
+    connect(ui->DBG_CLASSI, &QTableWidget::cellDoubleClicked, this,
+            protetto(&TFRM_CLASSI::DBG_CLASSIDblClick));
     connect(ui->abcPicSpeedBtn1, &QPushButton::clicked, this, protetto(&TFRM_CLASSI::abcPicSpeedBtn1Click));
     connect(ui->abcPicSpeedBtn5, &QPushButton::clicked, this, protetto(&TFRM_CLASSI::abcPicSpeedBtn5Click));
     connect(ui->abcPicSpeedBtn6, &QPushButton::clicked, this, protetto(&TFRM_CLASSI::abcPicSpeedBtn6Click));
@@ -144,7 +150,9 @@ void TFRM_CLASSI::mostraClassi()
     int corrente = 0;
     for (int r = 0; r < m_classi.size(); ++r) {
         const RIGA_CLASSE &c = m_classi[r];
-        g->setItem(r, 0, cella(c.AGG_DATA.isValid() ? c.AGG_DATA.date().toString(QStringLiteral("dd/MM/yyyy")) : QString()));
+        g->setItem(r, 0,
+                   cella(c.AGG_DATA.isValid() ? c.AGG_DATA.date().toString(QStringLiteral("dd/MM/yyyy"))
+                                              : QString()));
         g->setItem(r, 1, cella(QString::number(c.CLASSE)));
         g->setItem(r, 2, cella(c.SEZIONE));
         g->setItem(r, 3, cella(c.INDIRIZZO, kGialloPallido));
@@ -172,8 +180,8 @@ void TFRM_CLASSI::showEvent(QShowEvent *evento)
     if (CODICE_ALUNNO > 0) {
         SCH_ANAGRAFICA alunno;
         CARICA_ANAGRAFICA_DA_DATABASE(CODICE_ALUNNO, false, alunno);
-        setWindowTitle(QStringLiteral("Elenco CLASSI : ") + alunno.COGNOME + QLatin1Char(' ') + alunno.NOME
-                       + QLatin1Char(' ') + QStringLiteral("Tel : ") + alunno.TEL);
+        setWindowTitle(QStringLiteral("Elenco CLASSI : ") + alunno.COGNOME + QLatin1Char(' ') + alunno.NOME +
+                       QLatin1Char(' ') + QStringLiteral("Tel : ") + alunno.TEL);
     }
     // A pupil books through the reservation card; without it there is nothing to choose.
     const bool conPrenotazione = (MODO == 1 || MODO == 3) && CON_ALUNNO;
@@ -234,17 +242,20 @@ void TFRM_CLASSI::COPIA_LISTA()
     if (origine == 0)
         return;
     QString testo = QStringLiteral("0");
-    if (!NOTIFICA().input(QStringLiteral("Duplica Classe "), QStringLiteral("Digitare della nuova classe"), testo))
+    if (!NOTIFICA().input(QStringLiteral("Duplica Classe "), QStringLiteral("Digitare della nuova classe"),
+                          testo))
         return;
     const int destinazione = CONVERTI_IN_INTERO(testo.trimmed());
     if (destinazione <= 0)
         return;
     switch (COPIA_LISTA_CLASSE(archivio(), origine, destinazione)) {
     case EsitoCopiaLista::DestinazioneAssente:
-        NOTIFICA().warning(QStringLiteral("La classe %1 non esiste: la lista non è stata copiata.").arg(destinazione));
+        NOTIFICA().warning(
+            QStringLiteral("La classe %1 non esiste: la lista non è stata copiata.").arg(destinazione));
         break;
     case EsitoCopiaLista::StessaClasse:
-        NOTIFICA().warning(QStringLiteral("La classe di destinazione è quella di partenza: la lista non è stata copiata."));
+        NOTIFICA().warning(
+            QStringLiteral("La classe di destinazione è quella di partenza: la lista non è stata copiata."));
         break;
     case EsitoCopiaLista::Copiata:
     case EsitoCopiaLista::OrigineVuota:
@@ -258,8 +269,9 @@ void TFRM_CLASSI::abcPicSpeedBtn1Click()
     if (classe == 0 || !NOTIFICA().confirm(QStringLiteral("Vuoi eliminare la classe ?")))
         return;
     if (ELIMINA_CLASSE(archivio(), classe) == EsitoEliminaClasse::InUso) {
-        NOTIFICA().warning(QStringLiteral("La classe non può essere eliminata: prenotazioni o alunni fanno ancora "
-                                          "riferimento alla sua lista."));
+        NOTIFICA().warning(
+            QStringLiteral("La classe non può essere eliminata: prenotazioni o alunni fanno ancora "
+                           "riferimento alla sua lista."));
         return;
     }
     m_classi = CARICA_ELENCO_CLASSI(archivio(), CODICE_SCUOLA);
@@ -298,7 +310,9 @@ void TFRM_CLASSI::TW_TOTALIVisibleChanged()
         g->setItem(r, 0, cella(c.Descrizione()));
         g->setItem(r, 1, cella(c.NUM_ALUNNI.isNull() ? QString() : QString::number(c.NUM_ALUNNI.toInt())));
         g->setItem(r, 2, cella(QString::number(alunni), kGialloPallido));
-        g->setItem(r, 3, cella(TESTO_PERCENTUALE(PERCENTUALE_PRENOTATI(alunni, c.NUM_ALUNNI.toInt())), kVerdePallido));
+        g->setItem(
+            r, 3,
+            cella(TESTO_PERCENTUALE(PERCENTUALE_PRENOTATI(alunni, c.NUM_ALUNNI.toInt())), kVerdePallido));
     }
     if (!classi.isEmpty())
         g->setCurrentCell(0, 0);
@@ -324,5 +338,6 @@ void TFRM_CLASSI::abcPicSpeedBtn8Click()
     if (nuova == 0 || !NOTIFICA().confirm(QStringLiteral("Sei sicuro di voler cambiare la sezione ?")))
         return;
     CAMBIA_CLASSE_ALUNNO(archivio(), CODICE_ALUNNO, nuova, CODICE_CLASSE_PRECEDENTE);
-    NOTIFICA().information(QStringLiteral("Cambio Scuola/classe eseguito. CHIUDERE E RIAPRIRE LA PRENOTAZIONE "));
+    NOTIFICA().information(
+        QStringLiteral("Cambio Scuola/classe eseguito. CHIUDERE E RIAPRIRE LA PRENOTAZIONE "));
 }

@@ -9,26 +9,28 @@
 #include <functional>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class TFRM_CLASSI;
 }
 class QWidget;
 
 // In place of the class card (tests): modo 0 a new class of the school, 1 the class given;
 // none: the class card itself.
-using ApriSchedaClasse =
-    std::function<void(QWidget *parent, int modo, const QString &nomeScuola, int codiceScuola, int codiceClasse)>;
+using ApriSchedaClasse = std::function<void(QWidget *parent, int modo, const QString &nomeScuola,
+                                            int codiceScuola, int codiceClasse)>;
 void IMPOSTA_APRI_CLASSE(ApriSchedaClasse apri);
 
 // The reservation card of a pupil on a class list (modo 1 or 3), shown modally; true when a
 // reservation was saved. Without it, choosing a class for a pupil does nothing.
-using ApriPrenotazioneClasse = std::function<bool(QWidget *parent, int alunno, int rifLista, int modo, bool nuova)>;
+using ApriPrenotazioneClasse =
+    std::function<bool(QWidget *parent, int alunno, int rifLista, int modo, bool nuova)>;
 void IMPOSTA_APRI_PRENOTAZIONE_CLASSE(ApriPrenotazioneClasse apri);
 
 class TFRM_CLASSI : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TFRM_CLASSI(QWidget *parent = nullptr);
     ~TFRM_CLASSI() override;
 
@@ -46,7 +48,7 @@ public:
     bool CARICA_CLASSI(int scuola);
     const QList<RIGA_CLASSE> &classi() const { return m_classi; }
 
-public slots:
+  public slots:
     void PSB_CLASSEClick();
     void DBG_CLASSIDblClick();
     void abcPicSpeedBtn1Click(); // "&Elimina Classe"
@@ -56,11 +58,11 @@ public slots:
     void abcPicSpeedBtn8Click(); // class change
     void COPIA_LISTA();          // F2
 
-protected:
+  protected:
     void showEvent(QShowEvent *evento) override;
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
-private:
+  private:
     void TW_TOTALIVisibleChanged();
     void mostraClassi();
     int classeCorrente() const;

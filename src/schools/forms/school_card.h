@@ -6,14 +6,15 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class TFRM_SCUOLA;
 }
 
 class TFRM_SCUOLA : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TFRM_SCUOLA(QWidget *parent = nullptr);
     ~TFRM_SCUOLA() override;
 
@@ -22,17 +23,17 @@ public:
     // The code of the school on the card when it closed (0 for a new one not saved).
     int CODICE_SCUOLA = 0;
 
-public slots:
+  public slots:
     void NAV_POSTClick();
     void NAV_CANCELClick();
     void NAV_DELETEClick();
     void NAV_APPENDClick();
 
-protected:
+  protected:
     void showEvent(QShowEvent *evento) override;
     void done(int risultato) override;
 
-private:
+  private:
     void mostra();
     void leggi();
     std::unique_ptr<Ui::TFRM_SCUOLA> ui;

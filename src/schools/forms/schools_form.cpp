@@ -15,7 +15,8 @@
 #include <QKeyEvent>
 #include <QShowEvent>
 
-namespace {
+namespace
+{
 
 db::Database &archivio()
 {
@@ -29,8 +30,8 @@ TFRM_SCUOLE::TFRM_SCUOLE(QWidget *parent) : QDialog(parent), ui(std::make_unique
     ui->setupUi(this);
     QTableWidget *g = ui->DBG_SCUOLE;
     g->setColumnCount(5);
-    g->setHorizontalHeaderLabels({QStringLiteral("Tipo"), QStringLiteral("Nominativo"), QStringLiteral("Comune"),
-                                  QStringLiteral("Prov."), QStringLiteral("Tel.")});
+    g->setHorizontalHeaderLabels({QStringLiteral("Tipo"), QStringLiteral("Nominativo"),
+                                  QStringLiteral("Comune"), QStringLiteral("Prov."), QStringLiteral("Tel.")});
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -38,9 +39,10 @@ TFRM_SCUOLE::TFRM_SCUOLE(QWidget *parent) : QDialog(parent), ui(std::make_unique
     g->horizontalHeader()->setStretchLastSection(true);
 
     // FormCreate: the school types, an empty choice first (no condition).
-    CARICA_COMBO_DA_TABELLA(QStringLiteral("ARCHIVIO_DATI"), QStringLiteral("SCUO_CATEGORIA"), QString(), QString(),
-                            QStringLiteral("CODICE, S_CATEGORIA"), QStringLiteral("WHERE CODICE > 0"),
-                            QStringLiteral("S_CATEGORIA"), ui->LC_TIPOSCUOLA, true, false);
+    CARICA_COMBO_DA_TABELLA(QStringLiteral("ARCHIVIO_DATI"), QStringLiteral("SCUO_CATEGORIA"), QString(),
+                            QString(), QStringLiteral("CODICE, S_CATEGORIA"),
+                            QStringLiteral("WHERE CODICE > 0"), QStringLiteral("S_CATEGORIA"),
+                            ui->LC_TIPOSCUOLA, true, false);
     ui->LC_TIPOSCUOLA->setCurrentIndex(0);
 
     // The print tool window; its print-outs and the two imports belong to modules still to come.
@@ -51,15 +53,16 @@ TFRM_SCUOLE::TFRM_SCUOLE(QWidget *parent) : QDialog(parent), ui(std::make_unique
         b->setEnabled(false);
 
     for (QWidget *w : {static_cast<QWidget *>(ui->Edit_SCUOLA), static_cast<QWidget *>(ui->Edit_LOCALITA),
-                       static_cast<QWidget *>(ui->Edit_ministeriale), static_cast<QWidget *>(ui->LC_TIPOSCUOLA),
-                       static_cast<QWidget *>(ui->DBG_SCUOLE)})
+                       static_cast<QWidget *>(ui->Edit_ministeriale),
+                       static_cast<QWidget *>(ui->LC_TIPOSCUOLA), static_cast<QWidget *>(ui->DBG_SCUOLE)})
         w->installEventFilter(this);
 
     const auto protetto = [this](void (TFRM_SCUOLE::*slot)()) {
         return [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); };
     };
     connect(ui->CERCA_SCUOLE, &QPushButton::clicked, this, protetto(&TFRM_SCUOLE::CERCA_SCUOLEClick));
-    connect(ui->DBG_SCUOLE, &QTableWidget::cellDoubleClicked, this, protetto(&TFRM_SCUOLE::DBG_SCUOLEDblClick));
+    connect(ui->DBG_SCUOLE, &QTableWidget::cellDoubleClicked, this,
+            protetto(&TFRM_SCUOLE::DBG_SCUOLEDblClick));
     connect(ui->PSB_SCUOLA, &QPushButton::clicked, this, protetto(&TFRM_SCUOLE::PSB_SCUOLAClick));
     connect(ui->abcPicSpeedBtn1, &QPushButton::clicked, this, protetto(&TFRM_SCUOLE::abcPicSpeedBtn1Click));
     connect(ui->abcPicSpeedBtn2, &QPushButton::clicked, this, protetto(&TFRM_SCUOLE::abcPicSpeedBtn2Click));
@@ -81,8 +84,8 @@ void TFRM_SCUOLE::showEvent(QShowEvent *evento)
     if (CODICE_ALUNNO > 0) {
         SCH_ANAGRAFICA alunno;
         CARICA_ANAGRAFICA_DA_DATABASE(CODICE_ALUNNO, false, alunno);
-        setWindowTitle(QStringLiteral("Elenco SCUOLE : ") + alunno.COGNOME + QLatin1Char(' ') + alunno.NOME
-                       + QLatin1Char(' ') + QStringLiteral("Tel : ") + alunno.TEL);
+        setWindowTitle(QStringLiteral("Elenco SCUOLE : ") + alunno.COGNOME + QLatin1Char(' ') + alunno.NOME +
+                       QLatin1Char(' ') + QStringLiteral("Tel : ") + alunno.TEL);
     }
     ui->DBG_SCUOLE->hide();
     ui->Edit_SCUOLA->setFocus();
@@ -256,20 +259,20 @@ void TFRM_SCUOLE::abcPicSpeedBtn14Click()
     const auto intervallo = [&](const QString &partenza, const QString &arrivo, QStringList &argomenti) {
         QString dal = QStringLiteral("0");
         QString al = QStringLiteral("0");
-        if (!NOTIFICA().input(partenza, QStringLiteral("Digitare il CODICE dal : "), dal)
-            || !NOTIFICA().input(arrivo, QStringLiteral("Digitare il CODICE al : "), al))
+        if (!NOTIFICA().input(partenza, QStringLiteral("Digitare il CODICE dal : "), dal) ||
+            !NOTIFICA().input(arrivo, QStringLiteral("Digitare il CODICE al : "), al))
             return false;
         argomenti = {db, dal, al};
         return true;
     };
     QStringList argomenti;
     if (nome == QLatin1String("ZUP_STAMPA_005.exe")) {
-        if (intervallo(QStringLiteral("Inserire il numero di partenza "), QStringLiteral("Inserire il numero di arrivo "),
-                       argomenti))
+        if (intervallo(QStringLiteral("Inserire il numero di partenza "),
+                       QStringLiteral("Inserire il numero di arrivo "), argomenti))
             ExecANDWait(programma, argomenti);
     } else if (nome == QLatin1String("ZUP_STAMPA_005S.exe")) {
-        if (intervallo(QStringLiteral("Inserire il Codice di partenza "), QStringLiteral("Inserire il Codice di arrivo "),
-                       argomenti))
+        if (intervallo(QStringLiteral("Inserire il Codice di partenza "),
+                       QStringLiteral("Inserire il Codice di arrivo "), argomenti))
             ExecANDWait(programma, argomenti);
     } else if (nome == QLatin1String("ZUP_STAMPA_004.exe")) {
         for (const int classe : CLASSI_DA_STAMPARE(archivio(), scuolaCorrente()))

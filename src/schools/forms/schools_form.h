@@ -7,14 +7,15 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class TFRM_SCUOLE;
 }
 
 class TFRM_SCUOLE : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TFRM_SCUOLE(QWidget *parent = nullptr);
     ~TFRM_SCUOLE() override;
 
@@ -31,24 +32,24 @@ public:
     // The entries of "&Elenchi ALUNNI" last listed.
     const QList<STAMPA_ALUNNI> &stampeAlunni() const { return m_stampeAlunni; }
 
-public slots:
+  public slots:
     void CERCA_SCUOLEClick();
     void DBG_SCUOLEDblClick();
-    void PSB_SCUOLAClick();      // new school
-    void abcPicSpeedBtn1Click(); // the school's card
-    void abcPicSpeedBtn2Click(); // "&Classi"
-    void abcPicSpeedBtn3Click(); // print tool window
-    void abcPicSpeedBtn4Click(); // "&Elenchi ALUNNI"
+    void PSB_SCUOLAClick();       // new school
+    void abcPicSpeedBtn1Click();  // the school's card
+    void abcPicSpeedBtn2Click();  // "&Classi"
+    void abcPicSpeedBtn3Click();  // print tool window
+    void abcPicSpeedBtn4Click();  // "&Elenchi ALUNNI"
     void abcPicSpeedBtn14Click(); // "STAMPA"
     void abcPicSpeedBtn12Click(); // import panel
     void abcPicSpeedBtn11Click(); // file choice
 
-protected:
+  protected:
     void showEvent(QShowEvent *evento) override;
     bool event(QEvent *evento) override;
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
-private:
+  private:
     int scuolaCorrente() const;
     QString nomeScuolaCorrente() const;
     void apriScheda(int codice, bool nuova);

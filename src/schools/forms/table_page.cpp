@@ -9,10 +9,12 @@
 #include <QIntValidator>
 #include <QVBoxLayout>
 
-PaginaTabellaAdozioni::PaginaTabellaAdozioni(db::Query &query, const QString &colonna, const QString &titoloGriglia,
-                             const QString &etichetta, Regole regole, QWidget *parent)
-    : QWidget(parent), m_query(query), m_modello(new db::DataSetModel(&query, this)), m_griglia(new QTableView(this)),
-      m_campi(new QFormLayout), m_codice(new QLabel(this)), m_editCodice(new QLineEdit(this)), m_regole(std::move(regole))
+PaginaTabellaAdozioni::PaginaTabellaAdozioni(db::Query &query, const QString &colonna,
+                                             const QString &titoloGriglia, const QString &etichetta,
+                                             Regole regole, QWidget *parent)
+    : QWidget(parent), m_query(query), m_modello(new db::DataSetModel(&query, this)),
+      m_griglia(new QTableView(this)), m_campi(new QFormLayout), m_codice(new QLabel(this)),
+      m_editCodice(new QLineEdit(this)), m_regole(std::move(regole))
 {
     m_modello->setVisibleFields({colonna});
     m_modello->setHeader(colonna, titoloGriglia);
@@ -72,16 +74,17 @@ PaginaTabellaAdozioni::PaginaTabellaAdozioni(db::Query &query, const QString &co
         if (!m_edit.isEmpty())
             m_edit.first().second->setFocus();
     });
-    connect(m_griglia->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {
-        if (m_aggiornando || !i.isValid() || i.row() == m_query.RecNo())
-            return;
-        if (m_query.State() != db::DataSetState::Browse && !m_regole.salva(m_query)) {
-            aggiorna();
-            return;
-        }
-        m_query.SetRecNo(i.row());
-        aggiorna();
-    });
+    connect(m_griglia->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &i) {
+                if (m_aggiornando || !i.isValid() || i.row() == m_query.RecNo())
+                    return;
+                if (m_query.State() != db::DataSetState::Browse && !m_regole.salva(m_query)) {
+                    aggiorna();
+                    return;
+                }
+                m_query.SetRecNo(i.row());
+                aggiorna();
+            });
     connect(&m_query, &db::DataSet::opened, this, &PaginaTabellaAdozioni::aggiorna);
     connect(m_editCodice, &QLineEdit::editingFinished, this, [this] {
         if (m_codiceManuale && !m_editCodice->text().isEmpty())
@@ -89,7 +92,8 @@ PaginaTabellaAdozioni::PaginaTabellaAdozioni(db::Query &query, const QString &co
     });
 }
 
-void PaginaTabellaAdozioni::aggiungiCampo(const QString &colonna, const QString &etichetta, const QString &dopo)
+void PaginaTabellaAdozioni::aggiungiCampo(const QString &colonna, const QString &etichetta,
+                                          const QString &dopo)
 {
     auto *e = new QLineEdit(this);
     e->setObjectName(QStringLiteral("EDIT_") + colonna);

@@ -16,15 +16,15 @@
 class PaginaTabellaAdozioni : public QWidget
 {
     Q_OBJECT
-public:
+  public:
     struct Regole {
         std::function<bool(db::Query &)> salva;   // posts the row in edit; false leaves it in edit
         std::function<bool(db::Query &)> elimina; // deletes the current row; false when refused
     };
 
     // The grid shows colonna under titoloGriglia; the description edit is labelled etichetta.
-    PaginaTabellaAdozioni(db::Query &query, const QString &colonna, const QString &titoloGriglia, const QString &etichetta,
-                  Regole regole, QWidget *parent = nullptr);
+    PaginaTabellaAdozioni(db::Query &query, const QString &colonna, const QString &titoloGriglia,
+                          const QString &etichetta, Regole regole, QWidget *parent = nullptr);
 
     // A further edited column, with its label and the text after it ("%").
     void aggiungiCampo(const QString &colonna, const QString &etichetta, const QString &dopo = {});
@@ -43,10 +43,10 @@ public:
     // Shows the current row in the edits.
     void aggiorna();
 
-protected:
+  protected:
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
-private:
+  private:
     void scrivi(const QString &colonna, const QString &testo);
     db::Query &m_query;
     db::DataSetModel *m_modello;

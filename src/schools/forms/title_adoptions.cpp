@@ -14,7 +14,8 @@
 #include <QKeyEvent>
 #include <QShowEvent>
 
-namespace {
+namespace
+{
 
 db::Database &archivio()
 {
@@ -56,10 +57,11 @@ TFRM_SITUAZIONESCUOLA::TFRM_SITUAZIONESCUOLA(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFRM_SITUAZIONESCUOLA>())
 {
     ui->setupUi(this);
-    preparaGriglia(ui->DBGrid2, {QStringLiteral("Scuola"), QStringLiteral("Classe"), QStringLiteral("Stato")});
-    preparaGriglia(ui->DBGrid1, {QStringLiteral("Prentato"), QStringLiteral("Consegnato"), QStringLiteral("Nominativo"),
-                                 QStringLiteral("Localita"), QStringLiteral("TEL"), QStringLiteral("Stato"),
-                                 QStringLiteral("(P)")});
+    preparaGriglia(ui->DBGrid2,
+                   {QStringLiteral("Scuola"), QStringLiteral("Classe"), QStringLiteral("Stato")});
+    preparaGriglia(ui->DBGrid1, {QStringLiteral("Prentato"), QStringLiteral("Consegnato"),
+                                 QStringLiteral("Nominativo"), QStringLiteral("Localita"),
+                                 QStringLiteral("TEL"), QStringLiteral("Stato"), QStringLiteral("(P)")});
     ui->DBGrid1->installEventFilter(this);
     ui->Label17->installEventFilter(this);
     ui->Label20->installEventFilter(this);
@@ -72,11 +74,16 @@ TFRM_SITUAZIONESCUOLA::TFRM_SITUAZIONESCUOLA(QWidget *parent)
     const auto protetto = [this](void (TFRM_SITUAZIONESCUOLA::*slot)()) {
         return [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); };
     };
-    connect(ui->DBGrid2, &QTableWidget::cellDoubleClicked, this, protetto(&TFRM_SITUAZIONESCUOLA::DBGrid2DblClick));
-    connect(ui->abcPicSpeedBtn1, &QPushButton::clicked, this, protetto(&TFRM_SITUAZIONESCUOLA::abcPicSpeedBtn1Click));
-    connect(ui->abcPicSpeedBtn2, &QPushButton::clicked, this, protetto(&TFRM_SITUAZIONESCUOLA::abcPicSpeedBtn2Click));
-    connect(ui->abcPicSpeedBtn3, &QPushButton::clicked, this, protetto(&TFRM_SITUAZIONESCUOLA::abcPicSpeedBtn3Click));
-    connect(ui->PSB_PRENOTAZIONI, &QPushButton::clicked, this, protetto(&TFRM_SITUAZIONESCUOLA::PSB_PRENOTAZIONIClick));
+    connect(ui->DBGrid2, &QTableWidget::cellDoubleClicked, this,
+            protetto(&TFRM_SITUAZIONESCUOLA::DBGrid2DblClick));
+    connect(ui->abcPicSpeedBtn1, &QPushButton::clicked, this,
+            protetto(&TFRM_SITUAZIONESCUOLA::abcPicSpeedBtn1Click));
+    connect(ui->abcPicSpeedBtn2, &QPushButton::clicked, this,
+            protetto(&TFRM_SITUAZIONESCUOLA::abcPicSpeedBtn2Click));
+    connect(ui->abcPicSpeedBtn3, &QPushButton::clicked, this,
+            protetto(&TFRM_SITUAZIONESCUOLA::abcPicSpeedBtn3Click));
+    connect(ui->PSB_PRENOTAZIONI, &QPushButton::clicked, this,
+            protetto(&TFRM_SITUAZIONESCUOLA::PSB_PRENOTAZIONIClick));
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this](int i) {
         if (ui->PageControl1->widget(i) == ui->TabSheet1)
             ESEGUI_PROTETTO([this] { TabSheet1Show(); });
@@ -129,8 +136,13 @@ void TFRM_SITUAZIONESCUOLA::mostraPrenotazioni()
     g->setRowCount(int(p.righe.size()));
     for (int r = 0; r < p.righe.size(); ++r) {
         const RIGA_PRENOTAZIONE_LIBRO &x = p.righe[r];
-        const QString celle[] = {testoData(x.DATA_PRENOT), testoData(x.DATA_CONSEGNA), x.Nominativo, x.Localita,
-                                 x.TEL,               x.Sstato,             numero(x.QTA)};
+        const QString celle[] = {testoData(x.DATA_PRENOT),
+                                 testoData(x.DATA_CONSEGNA),
+                                 x.Nominativo,
+                                 x.Localita,
+                                 x.TEL,
+                                 x.Sstato,
+                                 numero(x.QTA)};
         for (int c = 0; c < 7; ++c)
             g->setItem(r, c, new QTableWidgetItem(celle[c]));
     }
@@ -191,7 +203,8 @@ void TFRM_SITUAZIONESCUOLA::abcPicSpeedBtn1Click()
 void TFRM_SITUAZIONESCUOLA::abcPicSpeedBtn2Click()
 {
     const int r = ui->DBGrid2->currentRow();
-    if (r < 0 || r >= m_adozioni.size() || !NOTIFICA().confirm(QStringLiteral("Vuoi eliminare l'adozione ? ")))
+    if (r < 0 || r >= m_adozioni.size() ||
+        !NOTIFICA().confirm(QStringLiteral("Vuoi eliminare l'adozione ? ")))
         return;
     ELIMINA_ADOZIONE(archivio(), m_adozioni[r].CODSCUO);
     TabSheet1Show();
@@ -213,8 +226,8 @@ void TFRM_SITUAZIONESCUOLA::PSB_PRENOTAZIONIClick()
 void TFRM_SITUAZIONESCUOLA::ELIMINA_PRENOTAZIONE()
 {
     const int r = ui->DBGrid1->currentRow();
-    if (r < 0 || r >= m_prenotazioni.righe.size()
-        || !NOTIFICA().confirm(QStringLiteral("Vuoi eliminare la PRENOTAZIONE ? ")))
+    if (r < 0 || r >= m_prenotazioni.righe.size() ||
+        !NOTIFICA().confirm(QStringLiteral("Vuoi eliminare la PRENOTAZIONE ? ")))
         return;
     // The grid and the totals stay as they were shown.
     ELIMINA_PRENOTAZIONE_PRENOTATA(archivio(), m_prenotazioni.righe[r].CLIENTE, CODICE_ARTICOLO);
@@ -222,8 +235,8 @@ void TFRM_SITUAZIONESCUOLA::ELIMINA_PRENOTAZIONE()
 
 void TFRM_SITUAZIONESCUOLA::Label17DblClick()
 {
-    const double qta = CALCOLA_QTA_DA_ORDINARE(archivio(), ARTICOLO, m_prenotazioni.complessiva, m_prenotazioni.inPausa,
-                                               0, 0);
+    const double qta = CALCOLA_QTA_DA_ORDINARE(archivio(), ARTICOLO, m_prenotazioni.complessiva,
+                                               m_prenotazioni.inPausa, 0, 0);
     ui->Label17->setText(numero(qta));
 }
 
@@ -234,8 +247,8 @@ void TFRM_SITUAZIONESCUOLA::Label20Click()
 
 bool TFRM_SITUAZIONESCUOLA::eventFilter(QObject *oggetto, QEvent *evento)
 {
-    if (oggetto == ui->DBGrid1 && evento->type() == QEvent::KeyRelease
-        && static_cast<QKeyEvent *>(evento)->key() == Qt::Key_Delete) {
+    if (oggetto == ui->DBGrid1 && evento->type() == QEvent::KeyRelease &&
+        static_cast<QKeyEvent *>(evento)->key() == Qt::Key_Delete) {
         ESEGUI_PROTETTO([this] { ELIMINA_PRENOTAZIONE(); });
         return true;
     }

@@ -8,14 +8,15 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class TFRM_SITUAZIONESCUOLA;
 }
 
 class TFRM_SITUAZIONESCUOLA : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit TFRM_SITUAZIONESCUOLA(QWidget *parent = nullptr);
     ~TFRM_SITUAZIONESCUOLA() override;
 
@@ -28,7 +29,7 @@ public:
     const PRENOTAZIONI_LIBRO &prenotazioni() const { return m_prenotazioni; }
     double giacenza() const { return m_giacenza; }
 
-public slots:
+  public slots:
     void TabSheet1Show();
     void TabSheet2Show();
     void DBGrid2DblClick();       // the next adoption state
@@ -40,11 +41,11 @@ public slots:
     void Label17DblClick();       // quantity to order
     void Label20Click();          // arrived copies assigned
 
-protected:
+  protected:
     void showEvent(QShowEvent *evento) override;
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
-private:
+  private:
     void mostraPrenotazioni();
     std::unique_ptr<Ui::TFRM_SITUAZIONESCUOLA> ui;
     QList<RIGA_ADOZIONE> m_adozioni;

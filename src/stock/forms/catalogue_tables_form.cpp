@@ -23,7 +23,8 @@
 #include <QTableView>
 #include <QTableWidget>
 
-namespace {
+namespace
+{
 
 QPushButton *pulsante(QWidget *padre, const char *nome, const char *testo)
 {
@@ -109,7 +110,8 @@ void TFRM_TABELLE::creaCategorie(TablePage *p)
             const int c = codice(p);
             if (c >= 0)
                 ESEGUI_PROTETTO([this, c] {
-                    SALVA_TRADUZIONI_CATEGORIA(c, m_traduzioni[0]->text(), m_traduzioni[1]->text(), m_traduzioni[2]->text());
+                    SALVA_TRADUZIONI_CATEGORIA(c, m_traduzioni[0]->text(), m_traduzioni[1]->text(),
+                                               m_traduzioni[2]->text());
                 });
         });
     } else {
@@ -121,7 +123,8 @@ void TFRM_TABELLE::creaCategorie(TablePage *p)
     m_trasforma = new QWidget(p);
     m_trasforma->setObjectName(QStringLiteral("P_TRASFORMA"));
     auto *riga = new QHBoxLayout(m_trasforma);
-    riga->addWidget(new QLabel(QStringLiteral("Inserisci la sottocategoria per la nuova categoria :"), m_trasforma));
+    riga->addWidget(
+        new QLabel(QStringLiteral("Inserisci la sottocategoria per la nuova categoria :"), m_trasforma));
     m_destinazione = new QComboBox(m_trasforma);
     m_destinazione->setObjectName(QStringLiteral("CB_DESTINAZIONE"));
     riga->addWidget(m_destinazione, 1);
@@ -155,7 +158,8 @@ void TFRM_TABELLE::categoriaCambiata()
     const int sotto = m_pagine.size() > 2 ? 2 : -1;
     if (sotto > 0)
         ui->BL_PAGINE->item(2)->setText(
-            c >= 0 ? QStringLiteral("Sotto categ. artic. ") + p->PAGINA().Q_TABELLA.FieldByName(QStringLiteral("DESCRIZIONE")).AsString()
+            c >= 0 ? QStringLiteral("Sotto categ. artic. ") +
+                         p->PAGINA().Q_TABELLA.FieldByName(QStringLiteral("DESCRIZIONE")).AsString()
                    : QStringLiteral("Sotto Categoria ARTICOLI"));
     QList<SOTTOCATEGORIA_COLLEGATA> collegate;
     TOTALI_CATEGORIA totali;
@@ -179,8 +183,9 @@ void TFRM_TABELLE::categoriaCambiata()
         db::Query &q = p->PAGINA().Q_TABELLA;
         const char *colonne[] = {"DESCRIZIONE_FR", "DESCRIZIONE_ES", "DESCRIZIONE_UK"};
         for (int i = 0; i < 3; ++i)
-            m_traduzioni[i]->setText(q.HasField(QLatin1String(colonne[i])) ? q.FieldByName(QLatin1String(colonne[i])).AsString()
-                                                                           : QString());
+            m_traduzioni[i]->setText(q.HasField(QLatin1String(colonne[i]))
+                                         ? q.FieldByName(QLatin1String(colonne[i])).AsString()
+                                         : QString());
     }
 }
 
@@ -399,7 +404,8 @@ void TFRM_TABELLE::caricaCollegamentiClienti()
     QList<SOTTOCATEGORIA_CLIENTE> elenco;
     ESEGUI_PROTETTO([&] { elenco = SOTTOCATEGORIE_DEL_TIPO(tipo); });
     for (const SOTTOCATEGORIA_CLIENTE &s : elenco) {
-        auto *voce = new QListWidgetItem(QStringLiteral("%1 %2").arg(s.CODICE).arg(s.DESCRIZIONE), m_collegateClienti);
+        auto *voce =
+            new QListWidgetItem(QStringLiteral("%1 %2").arg(s.CODICE).arg(s.DESCRIZIONE), m_collegateClienti);
         voce->setData(Qt::UserRole, s.CODICE);
     }
 }

@@ -12,7 +12,8 @@ class QListWidget;
 class QTableWidget;
 class QWidget;
 class TablePage;
-namespace Ui {
+namespace Ui
+{
 class TFRM_TABELLE;
 }
 
@@ -20,7 +21,7 @@ class TFRM_TABELLE : public QDialog
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TFRM_TABELLE(QWidget *parent = nullptr);
     ~TFRM_TABELLE() override;
 
@@ -29,16 +30,16 @@ public:
     // Shows the page at a position of the button list.
     void MOSTRA_PAGINA(int indice);
 
-public slots:
+  public slots:
     void ESEGUI_TRASFORMAClick();
     void TROVA_MARCA(const QString &testo);
     void IMPOSTA_DATA_INVENTARIOClick();
     void CALCOLA_SCONTIClick();
 
-protected:
+  protected:
     void done(int risultato) override;
 
-private:
+  private:
     void categoriaCambiata();
     void marcaCambiata();
     void creaCategorie(TablePage *p);

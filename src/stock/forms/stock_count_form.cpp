@@ -14,7 +14,8 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 
-namespace {
+namespace
+{
 
 db::Database &archivio()
 {
@@ -29,8 +30,8 @@ TFRM_INVENTARI::TFRM_INVENTARI(QWidget *parent) : QWidget(parent), ui(std::make_
     setAttribute(Qt::WA_DeleteOnClose);
     ui->P_PARTENZA->hide();
     ui->DBGrid1->setColumnCount(4);
-    ui->DBGrid1->setHorizontalHeaderLabels(
-        {QStringLiteral("Codice"), QStringLiteral("Titolo"), QStringLiteral("Autore"), QStringLiteral("Q.tà")});
+    ui->DBGrid1->setHorizontalHeaderLabels({QStringLiteral("Codice"), QStringLiteral("Titolo"),
+                                            QStringLiteral("Autore"), QStringLiteral("Q.tà")});
     ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->DBGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -54,7 +55,8 @@ TFRM_INVENTARI::TFRM_INVENTARI(QWidget *parent) : QWidget(parent), ui(std::make_
     connect(ui->SB_ESPORTA, &QPushButton::clicked, this, &TFRM_INVENTARI::SB_ESPORTAClick);
     connect(ui->SB_SALVA, &QPushButton::clicked, this, &TFRM_INVENTARI::SB_SALVAClick);
     connect(ui->SB_SITUAZIONE, &QPushButton::clicked, this, &TFRM_INVENTARI::SB_SITUAZIONEClick);
-    connect(ui->SB_PARTENZA, &QPushButton::clicked, this, [this] { ui->P_PARTENZA->setVisible(!ui->P_PARTENZA->isVisible()); });
+    connect(ui->SB_PARTENZA, &QPushButton::clicked, this,
+            [this] { ui->P_PARTENZA->setVisible(!ui->P_PARTENZA->isVisible()); });
     connect(ui->SB_VAI, &QPushButton::clicked, this, &TFRM_INVENTARI::SB_VAIClick);
 }
 
@@ -73,8 +75,8 @@ void TFRM_INVENTARI::SB_CERCAClick()
 {
     // An input box that is cancelled answers its default.
     QString risposta = QStringLiteral("2");
-    NOTIFICA().input(QStringLiteral("Tipo di Ordinamento"), QStringLiteral("[1] : Cod. Interno [2] : Cod. ISBN[3] : Titolo"),
-                     risposta);
+    NOTIFICA().input(QStringLiteral("Tipo di Ordinamento"),
+                     QStringLiteral("[1] : Cod. Interno [2] : Cod. ISBN[3] : Titolo"), risposta);
     bool ok = false;
     const int ordinamento = risposta.trimmed().toInt(&ok);
     if (!ok) {
@@ -107,7 +109,8 @@ void TFRM_INVENTARI::mostraRighe()
     ui->DBGrid1->setRowCount(m_righe.size());
     for (int i = 0; i < m_righe.size(); ++i) {
         const RIGA_CONTEGGIO &r = m_righe[i];
-        const QStringList testi{CODICE_CONTEGGIO(r), TITOLO_CONTEGGIO(r), r.LINEA, QString::number(r.QTA_TMP)};
+        const QStringList testi{CODICE_CONTEGGIO(r), TITOLO_CONTEGGIO(r), r.LINEA,
+                                QString::number(r.QTA_TMP)};
         for (int c = 0; c < testi.size(); ++c)
             ui->DBGrid1->setItem(i, c, new QTableWidgetItem(testi[c]));
     }

@@ -7,7 +7,8 @@
 #include <QWidget>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class TFRM_INVENTARI;
 }
 
@@ -15,13 +16,13 @@ class TFRM_INVENTARI : public QWidget
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TFRM_INVENTARI(QWidget *parent = nullptr);
     ~TFRM_INVENTARI() override;
 
     const QList<RIGA_CONTEGGIO> &RIGHE() const { return m_righe; }
 
-public slots:
+  public slots:
     void SB_CERCAClick();
     void SB_STAMPAClick();
     void SB_ESPORTAClick();
@@ -29,10 +30,10 @@ public slots:
     void SB_SITUAZIONEClick();
     void SB_VAIClick();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent *evento) override;
 
-private:
+  private:
     void mostraRighe();
     RICERCA_INVENTARIO scelta() const;
 

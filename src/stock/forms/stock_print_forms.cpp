@@ -16,7 +16,8 @@
 
 using report::mm;
 
-namespace {
+namespace
+{
 
 db::Database &archivio()
 {
@@ -55,8 +56,10 @@ void piede(report::Report &r, const QString &nome)
     const double larghezza = r.PageWidth();
     report::Band &p = r.PageFooter();
     p.AddLabel(0, 0, larghezza * 0.4, mm(5), QStringLiteral("Nome stampa : ") + nome);
-    p.AddSysData(report::SysDataKind::Date, larghezza * 0.4, 0, larghezza * 0.35, mm(5), QStringLiteral("Data di stampa : "));
-    p.AddSysData(report::SysDataKind::PageNumber, larghezza * 0.8, 0, larghezza * 0.2, mm(5), QStringLiteral("Pag."));
+    p.AddSysData(report::SysDataKind::Date, larghezza * 0.4, 0, larghezza * 0.35, mm(5),
+                 QStringLiteral("Data di stampa : "));
+    p.AddSysData(report::SysDataKind::PageNumber, larghezza * 0.8, 0, larghezza * 0.2, mm(5),
+                 QStringLiteral("Pag."));
 }
 
 QString mostrata(const QString &memorizzata)
@@ -78,7 +81,8 @@ report::Label &destra(report::Band &b, double x, double y, double w, double h)
     return l;
 }
 
-template <class Riga> std::function<bool(int)> alimenta(std::shared_ptr<QList<Riga>> righe, std::shared_ptr<int> corrente)
+template <class Riga>
+std::function<bool(int)> alimenta(std::shared_ptr<QList<Riga>> righe, std::shared_ptr<int> corrente)
 {
     return [righe, corrente](int riga) {
         if (riga >= righe->size())
@@ -101,7 +105,8 @@ void TFRM_STAMPA_INVENTARIO_01::prepara()
     m_report = std::make_unique<report::Report>();
     report::Report &r = *m_report;
     r.Title = QStringLiteral("Stampa inventario");
-    auto righe = std::make_shared<QList<RIGA_STAMPA_CONTEGGIO>>(RIGHE_STAMPA_CONTEGGIO(archivio(), SQL_INVENTARIO));
+    auto righe =
+        std::make_shared<QList<RIGA_STAMPA_CONTEGGIO>>(RIGHE_STAMPA_CONTEGGIO(archivio(), SQL_INVENTARIO));
     auto corrente = std::make_shared<int>(0);
     const QString fornitore = FORNITORE_STAMPA_CONTEGGIO(archivio(), *righe, FORNITORE_INVENTARIO);
     const double w = r.PageWidth();
@@ -115,17 +120,21 @@ void TFRM_STAMPA_INVENTARIO_01::prepara()
     testa.AddLabel(w * 0.6, y, w * 0.4, mm(5), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     y += mm(6);
     const double xs[] = {0, w * 0.18, w * 0.58, w * 0.68, w * 0.78, w * 0.88};
-    const char *titoli[] = {"Codice", "Titolo e volume", "Q.tà Giacenza", "Q.tà Prenot.", "Q.tà disp.", "Ordinati"};
+    const char *titoli[] = {"Codice",       "Titolo e volume", "Q.tà Giacenza",
+                            "Q.tà Prenot.", "Q.tà disp.",      "Ordinati"};
     for (int i = 0; i < 6; ++i)
         testa.AddLabel(xs[i], y, (i < 5 ? xs[i + 1] : w) - xs[i], mm(5), QString::fromUtf8(titoli[i]));
     testa.Height = y + mm(6);
 
-    report::Group &gruppo = r.AddGroup([righe, corrente] { return QVariant(righe->value(*corrente).COD_MARCA); });
+    report::Group &gruppo =
+        r.AddGroup([righe, corrente] { return QVariant(righe->value(*corrente).COD_MARCA); });
     report::Band &g = gruppo.Header();
     g.Height = mm(7);
     g.AddLabel(0, mm(1), w * 0.2, mm(5), QStringLiteral("Casa Editrice"));
     auto &marca = g.AddLabel(w * 0.2, mm(1), w * 0.8, mm(5));
-    g.BeforePrint = [righe, corrente, &marca](report::Band &, bool &) { marca.Caption = righe->value(*corrente).MARCA; };
+    g.BeforePrint = [righe, corrente, &marca](report::Band &, bool &) {
+        marca.Caption = righe->value(*corrente).MARCA;
+    };
 
     report::Band &d = r.Detail();
     d.Height = mm(5);
@@ -135,7 +144,8 @@ void TFRM_STAMPA_INVENTARIO_01::prepara()
     auto &prenotati = d.AddLabel(xs[3], 0, xs[4] - xs[3], mm(5));
     auto &disponibili = d.AddLabel(xs[4], 0, xs[5] - xs[4], mm(5));
     auto &ordinati = d.AddLabel(xs[5], 0, w - xs[5], mm(5));
-    d.BeforePrint = [=, &codice, &titolo, &giacenza, &prenotati, &disponibili, &ordinati](report::Band &, bool &) {
+    d.BeforePrint = [=, &codice, &titolo, &giacenza, &prenotati, &disponibili, &ordinati](report::Band &,
+                                                                                          bool &) {
         const RIGA_STAMPA_CONTEGGIO &x = (*righe)[*corrente];
         codice.Caption = x.CODICE;
         titolo.Caption = x.LINEA.isEmpty() ? x.TITOLO : x.TITOLO + QStringLiteral(" - ") + x.LINEA;
@@ -179,7 +189,8 @@ void TFRM_STAMPA_INVENTARIO_02::prepara()
     report::Band &testa = r.PageHeader();
     double y = letterhead(testa, intestazione({"RAGSOC_COMPLETA", "FINDIRIZZO_RIGA", "S_TFX", "P_PIVA"}), w);
     auto &marca = testa.AddLabel(0, y + mm(2), w * 0.6, mm(6));
-    testa.AddLabel(w * 0.6, y + mm(2), w * 0.4, mm(6), QStringLiteral("INVENTARIO DEL : ") + mostrata(DATA_STAMPA));
+    testa.AddLabel(w * 0.6, y + mm(2), w * 0.4, mm(6),
+                   QStringLiteral("INVENTARIO DEL : ") + mostrata(DATA_STAMPA));
     y += mm(9);
     const double xs[] = {0, w * 0.15, w * 0.6, w * 0.68, w * 0.76, w * 0.88};
     const char *titoli[] = {"Codice", "Articolo", "U.M.", "Q.tà", "Prezzo acq.", "Totale"};
@@ -264,13 +275,15 @@ void TFRM_STAMPA_INVENTARIO_03::prepara()
 
     // columns: code, author, article, stock, purchase price, purchase total, sale price, sale total
     const double articoloFine = importi ? w * 0.47 : w * 0.85;
-    const double xs[] = {0, w * 0.09, senzaAutore ? w * 0.09 : w * 0.2, articoloFine, w * 0.55, w * 0.66, w * 0.77, w * 0.88};
-    const char *titoli[] = {"Codice", "Autore/i", "Titolo, volume", "Giacenza", "Prezzo acq.", "Tot. Acq.", "Prezzo vend.",
-                            "Tot. Vend."};
+    const double xs[] = {
+        0, w * 0.09, senzaAutore ? w * 0.09 : w * 0.2, articoloFine, w * 0.55, w * 0.66, w * 0.77, w * 0.88};
+    const char *titoli[] = {"Codice",      "Autore/i",  "Titolo, volume", "Giacenza",
+                            "Prezzo acq.", "Tot. Acq.", "Prezzo vend.",   "Tot. Vend."};
     // without amounts the stock column closes the line
     auto larghezza = [&](int i) { return (i == 3 && !importi) || i == 7 ? w - xs[i] : xs[i + 1] - xs[i]; };
 
-    report::Group &categoria = r.AddGroup([righe, corrente] { return QVariant(righe->value(*corrente).SCATEGORIA); });
+    report::Group &categoria =
+        r.AddGroup([righe, corrente] { return QVariant(righe->value(*corrente).SCATEGORIA); });
     report::Band &gc = categoria.Header();
     gc.Height = mm(13);
     auto &nomeCategoria = gc.AddLabel(0, mm(1), w, mm(5));
@@ -285,7 +298,8 @@ void TFRM_STAMPA_INVENTARIO_03::prepara()
             titolo = QStringLiteral("Linea");
         if (i == 2 && !perCategoria && installazione::in({1016}))
             titolo = QStringLiteral("Articolo");
-        report::Label &l = gc.AddLabel(xs[i], mm(7), i == 2 ? articoloFine - xs[2] : larghezza(i) - mm(1), mm(5), titolo);
+        report::Label &l =
+            gc.AddLabel(xs[i], mm(7), i == 2 ? articoloFine - xs[2] : larghezza(i) - mm(1), mm(5), titolo);
         // numbers and their headings close on the right of their column
         if (i >= 3) {
             l.Alignment = Qt::AlignRight;
@@ -299,13 +313,15 @@ void TFRM_STAMPA_INVENTARIO_03::prepara()
     };
 
     if (!perCategoria) {
-        report::Group &editore = r.AddGroup([righe, corrente] { return QVariant(righe->value(*corrente).SMARCA); });
+        report::Group &editore =
+            r.AddGroup([righe, corrente] { return QVariant(righe->value(*corrente).SMARCA); });
         report::Band &ge = editore.Header();
         ge.Height = mm(6);
         auto &nomeEditore = ge.AddLabel(0, 0, w, mm(5));
         ge.BeforePrint = [righe, corrente, &nomeEditore](report::Band &, bool &) {
             const RIGA_STAMPA_INVENTARIO &x = righe->value(*corrente);
-            nomeEditore.Caption = x.SCATEGORIA + QStringLiteral(" - ") + QString::number(x.MARCA) + QStringLiteral("  ") + x.SMARCA;
+            nomeEditore.Caption = x.SCATEGORIA + QStringLiteral(" - ") + QString::number(x.MARCA) +
+                                  QStringLiteral("  ") + x.SMARCA;
         };
     }
 
@@ -352,7 +368,8 @@ void TFRM_STAMPA_INVENTARIO_03::prepara()
     };
     const double yp = mm(6);
     p.AddLabel(0, yp, w * 0.4, mm(5), QStringLiteral("Nome stampa : U_STAMPA_INVENTARIO_03"));
-    p.AddSysData(report::SysDataKind::Date, w * 0.4, yp, w * 0.35, mm(5), QStringLiteral("Data di stampa : "));
+    p.AddSysData(report::SysDataKind::Date, w * 0.4, yp, w * 0.35, mm(5),
+                 QStringLiteral("Data di stampa : "));
     p.AddSysData(report::SysDataKind::PageNumber, w * 0.8, yp, w * 0.2, mm(5), QStringLiteral("Pag."));
 }
 

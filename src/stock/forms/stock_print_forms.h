@@ -11,7 +11,7 @@
 
 class TFRM_STAMPA_INVENTARIO_01
 {
-public:
+  public:
     TFRM_STAMPA_INVENTARIO_01();
     ~TFRM_STAMPA_INVENTARIO_01();
     RICERCA_INVENTARIO SQL_INVENTARIO; // the count's search (its query, values bound)
@@ -20,14 +20,14 @@ public:
     void Preview();
     bool ExportPdf(const QString &file);
 
-private:
+  private:
     void prepara();
     std::unique_ptr<report::Report> m_report;
 };
 
 class TFRM_STAMPA_INVENTARIO_02
 {
-public:
+  public:
     TFRM_STAMPA_INVENTARIO_02();
     ~TFRM_STAMPA_INVENTARIO_02();
     int MARCA_STAMPA = 0;
@@ -36,14 +36,14 @@ public:
     void Preview();
     bool ExportPdf(const QString &file);
 
-private:
+  private:
     void prepara();
     std::unique_ptr<report::Report> m_report;
 };
 
 class TFRM_STAMPA_INVENTARIO_03
 {
-public:
+  public:
     TFRM_STAMPA_INVENTARIO_03();
     ~TFRM_STAMPA_INVENTARIO_03();
     int MARCA_STAMPA = 0;
@@ -55,7 +55,7 @@ public:
     void Preview();
     bool ExportPdf(const QString &file);
 
-private:
+  private:
     void prepara();
     std::unique_ptr<report::Report> m_report;
 };

@@ -29,7 +29,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 db::Database &archivio()
 {
@@ -54,8 +55,9 @@ TFRM_INVENTARIO_01::TFRM_INVENTARIO_01(QWidget *parent)
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     ui->DBGrid1->setColumnCount(7);
-    ui->DBGrid1->setHorizontalHeaderLabels({QStringLiteral("Codice"), QStringLiteral("Articolo"), QStringLiteral("Q.tà"),
-                                            QStringLiteral("Prz.Acq."), QStringLiteral("Q.tà Car."), QStringLiteral("Q.tà Resa"),
+    ui->DBGrid1->setHorizontalHeaderLabels({QStringLiteral("Codice"), QStringLiteral("Articolo"),
+                                            QStringLiteral("Q.tà"), QStringLiteral("Prz.Acq."),
+                                            QStringLiteral("Q.tà Car."), QStringLiteral("Q.tà Resa"),
                                             QStringLiteral("Q.tà Vend.")});
     ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -80,10 +82,13 @@ TFRM_INVENTARIO_01::TFRM_INVENTARIO_01(QWidget *parent)
             ui->L_CAPTION->clear();
             return;
         }
-        ESEGUI_PROTETTO([this, nodo] { caricaRighe(nodo->parent()->data(0, kRuoloCodice).toInt(), nodo->data(0, kRuoloData).toString()); });
+        ESEGUI_PROTETTO([this, nodo] {
+            caricaRighe(nodo->parent()->data(0, kRuoloCodice).toInt(), nodo->data(0, kRuoloData).toString());
+        });
     });
     connect(ui->DBGrid1, &QTableWidget::currentCellChanged, this, [this](int riga) {
-        ui->E_QTA->setText(riga >= 0 && riga < m_righe.size() ? NUMERO_STAMPA(m_righe[riga].QTA_PRESENTE) : QString());
+        ui->E_QTA->setText(riga >= 0 && riga < m_righe.size() ? NUMERO_STAMPA(m_righe[riga].QTA_PRESENTE)
+                                                              : QString());
         if (m_movimenti && m_movimenti->isVisible())
             mostraMovimenti();
     });
@@ -156,7 +161,8 @@ void TFRM_INVENTARIO_01::caricaRighe(int marca, const QString &data)
     for (int i = 0; i < ui->TreeView1->topLevelItemCount(); ++i)
         if (ui->TreeView1->topLevelItem(i)->data(0, kRuoloCodice).toInt() == marca)
             nome = ui->TreeView1->topLevelItem(i)->text(0);
-    ui->L_CAPTION->setText(marca != 0 ? QStringLiteral("(%1) ").arg(marca) + nome + QStringLiteral(" inventario del ") + mostrata(data)
+    ui->L_CAPTION->setText(marca != 0 ? QStringLiteral("(%1) ").arg(marca) + nome +
+                                            QStringLiteral(" inventario del ") + mostrata(data)
                                       : QString());
     mostraRighe();
 }
@@ -196,7 +202,8 @@ void TFRM_INVENTARIO_01::SB_STALVAClick()
     try {
         qta = CONVERTI_IN_DECIMALE(ui->E_QTA->text().trimmed());
     } catch (const std::exception &) {
-        NOTIFICA().error(QStringLiteral("'") + ui->E_QTA->text() + QStringLiteral("' non è una quantità valida"));
+        NOTIFICA().error(QStringLiteral("'") + ui->E_QTA->text() +
+                         QStringLiteral("' non è una quantità valida"));
         return;
     }
     const QString data = m_righe[ui->DBGrid1->currentRow()].DATA_INVENTARIO;
@@ -224,13 +231,15 @@ void TFRM_INVENTARIO_01::SB_AGGIUNTAClick()
         return;
     const QString data = m_righe[ui->DBGrid1->currentRow()].DATA_INVENTARIO;
     int aggiunti = 0;
-    if (ESEGUI_PROTETTO([this, data, &aggiunti] { aggiunti = AGGIUNGI_TITOLI_ZERO(archivio(), m_marca, data); }))
+    if (ESEGUI_PROTETTO(
+            [this, data, &aggiunti] { aggiunti = AGGIUNGI_TITOLI_ZERO(archivio(), m_marca, data); }))
         NOTIFICA().information(QStringLiteral("Articoli non presenti ") + QString::number(aggiunti));
 }
 
 void TFRM_INVENTARIO_01::SB_ELIMINA_MARCAClick()
 {
-    if (codiceCorrente() <= 0 || !NOTIFICA().confirm(QStringLiteral("Vuoi eliminare questo inventario della marca selezionata ?")))
+    if (codiceCorrente() <= 0 ||
+        !NOTIFICA().confirm(QStringLiteral("Vuoi eliminare questo inventario della marca selezionata ?")))
         return;
     const QString data = m_righe[ui->DBGrid1->currentRow()].DATA_INVENTARIO;
     ESEGUI_PROTETTO([this, data] {
@@ -277,14 +286,16 @@ void TFRM_INVENTARIO_01::mostraMovimenti()
         m_grigliaMovimenti = new QTableWidget(m_movimenti);
         m_grigliaMovimenti->setObjectName(QStringLiteral("DBGrid_MOVIMENTI"));
         m_grigliaMovimenti->setColumnCount(3);
-        m_grigliaMovimenti->setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Q.tà"), QString()});
+        m_grigliaMovimenti->setHorizontalHeaderLabels(
+            {QStringLiteral("Data"), QStringLiteral("Q.tà"), QString()});
         m_grigliaMovimenti->setEditTriggers(QAbstractItemView::NoEditTriggers);
         l->addWidget(m_grigliaMovimenti);
     }
     const int codice = codiceCorrente();
     QList<MOVIMENTO_INVENTARIO> movimenti;
     if (codice > 0)
-        ESEGUI_PROTETTO([&movimenti, codice] { movimenti = MOVIMENTI_ARTICOLO_INVENTARIO(archivio(), codice); });
+        ESEGUI_PROTETTO(
+            [&movimenti, codice] { movimenti = MOVIMENTI_ARTICOLO_INVENTARIO(archivio(), codice); });
     m_grigliaMovimenti->setRowCount(movimenti.size());
     for (int i = 0; i < movimenti.size(); ++i) {
         m_grigliaMovimenti->setItem(i, 0, new QTableWidgetItem(movimenti[i].DATA));
@@ -331,45 +342,49 @@ void TFRM_INVENTARIO_01::creaStampe()
     };
     const auto data = [this] { return m_dataStampa->currentData().toString(); };
     const auto positivi = [this] { return m_positivi->isChecked() ? 1 : 0; };
-    connect(bottone("SB_STAMPA_MARCA", "Stampa inventario della MARCA"), &QPushButton::clicked, this, [=, this] {
-        TFRM_STAMPA_INVENTARIO_02 s;
-        s.MARCA_STAMPA = m_marca;
-        s.DATA_STAMPA = data();
-        s.SOLO_QTA_POSITIVE = positivi();
-        ESEGUI_PROTETTO([&s] { s.Preview(); });
-    });
-    connect(bottone("SB_STAMPA_MARCA_CATEGORIA", "Stampa inventario per Marca/Categoria"), &QPushButton::clicked, this, [=, this] {
-        TFRM_STAMPA_INVENTARIO_03 s;
-        s.FORNITORE_STAMPA = 0;
-        s.MARCA_STAMPA = m_marca;
-        s.DATA_STAMPA = data();
-        s.SOLO_QTA_POSITIVE = positivi();
-        ESEGUI_PROTETTO([&s] {
-            CATEGORIE_NULLE_A_ZERO(archivio());
-            s.Preview();
-        });
-    });
-    connect(bottone("SB_STAMPA_FORNITORE", "Stampa inventario per Fornitore/Categoria"), &QPushButton::clicked, this, [=, this] {
-        TFRM_STAMPA_INVENTARIO_03 s;
-        s.FORNITORE_STAMPA = m_fornitore->currentData().toInt();
-        s.CATEGORIA_STAMPA = 0;
-        s.MARCA_STAMPA = 0;
-        s.DATA_STAMPA = data();
-        s.SOLO_QTA_POSITIVE = positivi();
-        ESEGUI_PROTETTO([&s] { s.Preview(); });
-    });
-    connect(bottone("SB_STAMPA_CATEGORIA", "Stampa inventario per Categoria"), &QPushButton::clicked, this, [=, this] {
-        const int categoria = m_categoria->currentData().toInt();
-        if (categoria <= 0 || m_categoria->currentText().isEmpty())
-            return;
-        TFRM_STAMPA_INVENTARIO_03 s;
-        s.FORNITORE_STAMPA = m_fornitore->currentData().toInt();
-        s.MARCA_STAMPA = 0;
-        s.CATEGORIA_STAMPA = categoria;
-        s.DATA_STAMPA = data();
-        s.SOLO_QTA_POSITIVE = positivi();
-        ESEGUI_PROTETTO([&s] { s.Preview(); });
-    });
+    connect(bottone("SB_STAMPA_MARCA", "Stampa inventario della MARCA"), &QPushButton::clicked, this,
+            [=, this] {
+                TFRM_STAMPA_INVENTARIO_02 s;
+                s.MARCA_STAMPA = m_marca;
+                s.DATA_STAMPA = data();
+                s.SOLO_QTA_POSITIVE = positivi();
+                ESEGUI_PROTETTO([&s] { s.Preview(); });
+            });
+    connect(bottone("SB_STAMPA_MARCA_CATEGORIA", "Stampa inventario per Marca/Categoria"),
+            &QPushButton::clicked, this, [=, this] {
+                TFRM_STAMPA_INVENTARIO_03 s;
+                s.FORNITORE_STAMPA = 0;
+                s.MARCA_STAMPA = m_marca;
+                s.DATA_STAMPA = data();
+                s.SOLO_QTA_POSITIVE = positivi();
+                ESEGUI_PROTETTO([&s] {
+                    CATEGORIE_NULLE_A_ZERO(archivio());
+                    s.Preview();
+                });
+            });
+    connect(bottone("SB_STAMPA_FORNITORE", "Stampa inventario per Fornitore/Categoria"),
+            &QPushButton::clicked, this, [=, this] {
+                TFRM_STAMPA_INVENTARIO_03 s;
+                s.FORNITORE_STAMPA = m_fornitore->currentData().toInt();
+                s.CATEGORIA_STAMPA = 0;
+                s.MARCA_STAMPA = 0;
+                s.DATA_STAMPA = data();
+                s.SOLO_QTA_POSITIVE = positivi();
+                ESEGUI_PROTETTO([&s] { s.Preview(); });
+            });
+    connect(bottone("SB_STAMPA_CATEGORIA", "Stampa inventario per Categoria"), &QPushButton::clicked, this,
+            [=, this] {
+                const int categoria = m_categoria->currentData().toInt();
+                if (categoria <= 0 || m_categoria->currentText().isEmpty())
+                    return;
+                TFRM_STAMPA_INVENTARIO_03 s;
+                s.FORNITORE_STAMPA = m_fornitore->currentData().toInt();
+                s.MARCA_STAMPA = 0;
+                s.CATEGORIA_STAMPA = categoria;
+                s.DATA_STAMPA = data();
+                s.SOLO_QTA_POSITIVE = positivi();
+                ESEGUI_PROTETTO([&s] { s.Preview(); });
+            });
     connect(bottone("SB_CHIUDI", "Chiudi"), &QPushButton::clicked, m_stampe, &QDialog::hide);
 }
 

@@ -13,7 +13,8 @@ class QCheckBox;
 class QDialog;
 class QTableWidget;
 class QTreeWidgetItem;
-namespace Ui {
+namespace Ui
+{
 class TFRM_INVENTARIO_01;
 }
 
@@ -21,7 +22,7 @@ class TFRM_INVENTARIO_01 : public TFRM_QuivexChild
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TFRM_INVENTARIO_01(QWidget *parent = nullptr);
     ~TFRM_INVENTARIO_01() override;
 
@@ -34,7 +35,7 @@ public:
     // The print tool window "Elenco stampe disponibili".
     QDialog *STAMPE() const { return m_stampe; }
 
-public slots:
+  public slots:
     void Stampa() override;
     void Esporta_xls() override;
     void SB_STALVAClick();
@@ -44,10 +45,10 @@ public slots:
     void SB_ELIMINA_ANNOClick();
     void SB_RIVALUTAClick();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent *evento) override;
 
-private:
+  private:
     void caricaAlbero();
     void caricaRighe(int marca, const QString &data);
     void mostraRighe();

@@ -2,10 +2,10 @@
 // that ends the program when the updater's signal file appears; the administration commands.
 
 #include "core/admin/forms/about_box.h"
-#include "core/services/installed_modules.h"
-#include "core/services/calendar.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/services/calendar.h"
+#include "core/services/installed_modules.h"
 #include "platform/registry/registry.h"
 
 #include "support/test_main_forms.h"
@@ -20,11 +20,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 class AboutBox : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         Registry::setCurrentUserFile(dir.filePath(QStringLiteral("registry.ini")));
@@ -83,13 +84,14 @@ TEST_F(AboutBox, ModulesListedInTableOrderWithTheirFileDates)
 
     QStringList elenco{QStringLiteral("riga esistente")};
     ELENCA_MODULI_ATTIVI(elenco);
-    EXPECT_EQ(elenco,
-              QStringList({QStringLiteral("riga esistente"),
-                           s("- ATTIVO : Modulo Visualizzazione distinta base . (Agg. 09/11/2023 : PRODOTTO.exe )"),
-                           s("- ATTIVO : Modulo Pubblica Amministrazione Ver. 1.2. (Agg. 20/01/2022 : "
-                             "ZUP_MODULO_PA_12.exe ) "),
-                           s("- ATTIVO : Modulo creazione PDF e procedura invio automatico Mailing "
-                             "(ZUP_BATCH_MAIL-ZUP002.004) . (Agg. 03/03/2024 : ZUP_BATCH_MAIL.exe )")}));
+    EXPECT_EQ(
+        elenco,
+        QStringList({QStringLiteral("riga esistente"),
+                     s("- ATTIVO : Modulo Visualizzazione distinta base . (Agg. 09/11/2023 : PRODOTTO.exe )"),
+                     s("- ATTIVO : Modulo Pubblica Amministrazione Ver. 1.2. (Agg. 20/01/2022 : "
+                       "ZUP_MODULO_PA_12.exe ) "),
+                     s("- ATTIVO : Modulo creazione PDF e procedura invio automatico Mailing "
+                       "(ZUP_BATCH_MAIL-ZUP002.004) . (Agg. 03/03/2024 : ZUP_BATCH_MAIL.exe )")}));
 }
 
 TEST_F(AboutBox, BoxShowsVersionTitleAndModules)
@@ -100,8 +102,9 @@ TEST_F(AboutBox, BoxShowsVersionTitleAndModules)
     auto *memo = box.findChild<QPlainTextEdit *>(QStringLiteral("Memo1"));
     // No module installed: the blank lines and the title only.
     EXPECT_EQ(memo->toPlainText(), QStringLiteral("\n(Software gestione prenotazioni scolastiche)\n"));
-    EXPECT_TRUE(box.findChild<QLabel *>(QStringLiteral("Label1"))->text().startsWith(
-        QStringLiteral("Software Gestionale Integrato Quivex : ")));
+    EXPECT_TRUE(box.findChild<QLabel *>(QStringLiteral("Label1"))
+                    ->text()
+                    .startsWith(QStringLiteral("Software Gestionale Integrato Quivex : ")));
     box.hide();
 
     installa(QStringLiteral("ZUP_STAMPA_IVA.exe"));
@@ -147,8 +150,9 @@ TEST_F(AboutBox, UpdaterStartsWithTheMainArchiveOnlyAfterYes)
     QTest::qWait(300);
     EXPECT_FALSE(QFile::exists(uscita));
     EXPECT_EQ(messaggi->messages,
-              QStringList{s("Vuoi eseguire l'aggiornamento del programma ? \n(Durante l'aggiornamento verà chiuso il "
-                            "programma)")});
+              QStringList{
+                  s("Vuoi eseguire l'aggiornamento del programma ? \n(Durante l'aggiornamento verà chiuso il "
+                    "programma)")});
 
     messaggi->answers = {true};
     bottone->click();
@@ -165,7 +169,6 @@ TEST_F(AboutBox, MissingUpdaterIsReported)
     messaggi->answers = {true};
     box.findChild<QPushButton *>(QStringLiteral("SB_AGGIORNAMENTO"))->click();
     ASSERT_EQ(messaggi->messages.size(), 2);
-    EXPECT_EQ(messaggi->messages.at(1), QStringLiteral("Impossibile avviare il programma ") + programmi
-                                            + QStringLiteral("ZUP_AGGIORNAMENTO.exe"));
+    EXPECT_EQ(messaggi->messages.at(1), QStringLiteral("Impossibile avviare il programma ") + programmi +
+                                            QStringLiteral("ZUP_AGGIORNAMENTO.exe"));
 }
-

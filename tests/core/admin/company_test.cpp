@@ -1,15 +1,15 @@
 // Companies: the card (letterhead fields, electronic-invoice combos, new company, logo-free
 // save, banks) and the chooser (list, colours, selection that lasts to the next start).
 
-#include "core/admin/register.h"
+#include "core/admin/company_logic.h"
 #include "core/admin/forms/company_card.h"
 #include "core/admin/forms/company_list.h"
-#include "core/admin/company_logic.h"
-#include "core/data/data_module.h"
+#include "core/admin/register.h"
 #include "core/base/notifier.h"
+#include "core/base/settings.h"
+#include "core/data/data_module.h"
 #include "core/schema/column_sizes.h"
 #include "core/schema/schema_upgrade.h"
-#include "core/base/settings.h"
 #include "platform/registry/registry.h"
 
 #include "support/test_main_forms.h"
@@ -26,11 +26,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 class Ditte : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         IMPOSTAZIONI = ZUP_Setting();
@@ -44,17 +45,24 @@ protected:
         archivio = testdb::UpgradedArchive::copyFor();
         Registry::setCurrentUserFile(archivio->tempDir() + QStringLiteral("/registry.ini"));
         IMPOSTAZIONI.SENTIERO_LOG = archivio->tempDir();
-        esegui({"INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COGNOME) VALUES (12, 'I', 'INTERMEDIA SRL', '')",
-                "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COGNOME) VALUES (13, 'I', 'ALTRO INTERM.', '')",
-                "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COGNOME) VALUES (40, 'T', 'TERZI SPA', 'TERZI')",
+        esegui({"INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COGNOME) VALUES (12, 'I', 'INTERMEDIA "
+                "SRL', '')",
+                "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COGNOME) VALUES (13, 'I', 'ALTRO "
+                "INTERM.', '')",
+                "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COGNOME) VALUES (40, 'T', 'TERZI SPA', "
+                "'TERZI')",
                 "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COGNOME) VALUES (41, 'T', '', 'VERDI')",
                 "INSERT INTO TB_DITTA (CODICE, ZUPCOD, RAGSOC, FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, "
-                "FISC_PROV, TEL, CODICE_INTERMEDIARIO_SDI, CODICE_INTERMEDIARIO_TERZO_SDI, SDI_REGIMEFISCALE, COLORE) "
-                "VALUES (1, 1001, 'LIBRERIA UNO', 'Via Roma', '5', '31100', 'Treviso', 'TV', '0422 1', 12, 40, 'RF01', 0)",
-                "INSERT INTO TB_DITTA (CODICE, ZUPCOD, RAGSOC, FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, FISC_PROV, "
+                "FISC_PROV, TEL, CODICE_INTERMEDIARIO_SDI, CODICE_INTERMEDIARIO_TERZO_SDI, "
+                "SDI_REGIMEFISCALE, COLORE) "
+                "VALUES (1, 1001, 'LIBRERIA UNO', 'Via Roma', '5', '31100', 'Treviso', 'TV', '0422 1', 12, "
+                "40, 'RF01', 0)",
+                "INSERT INTO TB_DITTA (CODICE, ZUPCOD, RAGSOC, FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, "
+                "FISC_PROV, "
                 "CODICE_INTERMEDIARIO_SDI, CODICE_INTERMEDIARIO_TERZO_SDI, COLORE) "
                 "VALUES (2, 1001, 'LIBRERIA DUE', 'Piazza Duomo', '1', '20100', 'Milano', 'MI', 0, 0, 255)",
-                "INSERT INTO TB_DITTA (CODICE, ZUPCOD, RAGSOC, FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, FISC_PROV) "
+                "INSERT INTO TB_DITTA (CODICE, ZUPCOD, RAGSOC, FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, "
+                "FISC_PROV) "
                 "VALUES (3, 1001, 'CARTOLERIA TRE', 'Via Po', '9', '10100', 'Torino', 'TO')"});
         modulo = std::make_unique<TAccesso_dati>();
         Accesso_dati = modulo.get();
@@ -73,7 +81,10 @@ protected:
             archivio->db().exec(QString::fromUtf8(i));
     }
     QVariant valore(const QString &sql) { return archivio->db().scalar(sql); }
-    template <class T> static T *w(QWidget &form, const char *nome) { return form.findChild<T *>(QLatin1String(nome)); }
+    template <class T> static T *w(QWidget &form, const char *nome)
+    {
+        return form.findChild<T *>(QLatin1String(nome));
+    }
     static void scegli(QComboBox *combo, const QString &testo)
     {
         combo->setCurrentIndex(combo->findText(testo));
@@ -128,22 +139,30 @@ TEST_F(Ditte, SaveWritesTypedFieldsAndChoicesAndMakesTheCompanyCurrent)
     w<QPushButton>(scheda, "SB_SALVA")->click();
 
     EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(valore(QStringLiteral("SELECT TEL FROM TB_DITTA WHERE CODICE = 2")).toString(), QStringLiteral("02 555"));
-    EXPECT_TRUE(valore(QStringLiteral("SELECT FAX FROM TB_DITTA WHERE CODICE = 2")).isNull()); // not typed into
+    EXPECT_EQ(valore(QStringLiteral("SELECT TEL FROM TB_DITTA WHERE CODICE = 2")).toString(),
+              QStringLiteral("02 555"));
+    EXPECT_TRUE(
+        valore(QStringLiteral("SELECT FAX FROM TB_DITTA WHERE CODICE = 2")).isNull()); // not typed into
     EXPECT_EQ(valore(QStringLiteral("SELECT ZUPCOD FROM TB_DITTA WHERE CODICE = 2")).toInt(), 1048);
-    EXPECT_EQ(valore(QStringLiteral("SELECT CODICE_INTERMEDIARIO_TERZO_SDI FROM TB_DITTA WHERE CODICE = 2")).toInt(), 41);
+    EXPECT_EQ(valore(QStringLiteral("SELECT CODICE_INTERMEDIARIO_TERZO_SDI FROM TB_DITTA WHERE CODICE = 2"))
+                  .toInt(),
+              41);
     EXPECT_EQ(valore(QStringLiteral("SELECT SDI_REGIMEFISCALE FROM TB_DITTA WHERE CODICE = 2")).toString(),
               QStringLiteral("RF01"));
     EXPECT_EQ(IMPOSTAZIONI.CODICEDITTA, 2);
-    EXPECT_EQ(modulo->Q_DITTA.FieldByName(QStringLiteral("RAGSOC")).AsString(), QStringLiteral("LIBRERIA DUE"));
+    EXPECT_EQ(modulo->Q_DITTA.FieldByName(QStringLiteral("RAGSOC")).AsString(),
+              QStringLiteral("LIBRERIA DUE"));
 
     // Emptying the intermediary stores 0; emptying the third one keeps its code.
     scheda.APRI_DITTA(1);
     scegli(w<QComboBox>(scheda, "CB_INTERMEDIARIO"), QString());
     scegli(w<QComboBox>(scheda, "CB_INTERMEDIARIO_TERZO"), QString());
     w<QPushButton>(scheda, "SB_SALVA")->click();
-    EXPECT_EQ(valore(QStringLiteral("SELECT CODICE_INTERMEDIARIO_SDI FROM TB_DITTA WHERE CODICE = 1")).toInt(), 0);
-    EXPECT_EQ(valore(QStringLiteral("SELECT CODICE_INTERMEDIARIO_TERZO_SDI FROM TB_DITTA WHERE CODICE = 1")).toInt(), 40);
+    EXPECT_EQ(
+        valore(QStringLiteral("SELECT CODICE_INTERMEDIARIO_SDI FROM TB_DITTA WHERE CODICE = 1")).toInt(), 0);
+    EXPECT_EQ(valore(QStringLiteral("SELECT CODICE_INTERMEDIARIO_TERZO_SDI FROM TB_DITTA WHERE CODICE = 1"))
+                  .toInt(),
+              40);
     EXPECT_EQ(valore(QStringLiteral("SELECT SDI_REGIMEFISCALE FROM TB_DITTA WHERE CODICE = 1")).toString(),
               QStringLiteral("RF01"));
 
@@ -151,7 +170,8 @@ TEST_F(Ditte, SaveWritesTypedFieldsAndChoicesAndMakesTheCompanyCurrent)
     digita(w<QLineEdit>(scheda, "E_RAGSOC"), QStringLiteral("ALTRO NOME"));
     w<QPushButton>(scheda, "SB_ANNULLA")->click();
     EXPECT_EQ(w<QLineEdit>(scheda, "E_RAGSOC")->text(), QStringLiteral("LIBRERIA UNO"));
-    EXPECT_EQ(valore(QStringLiteral("SELECT RAGSOC FROM TB_DITTA WHERE CODICE = 1")).toString(), QStringLiteral("LIBRERIA UNO"));
+    EXPECT_EQ(valore(QStringLiteral("SELECT RAGSOC FROM TB_DITTA WHERE CODICE = 1")).toString(),
+              QStringLiteral("LIBRERIA UNO"));
 }
 
 TEST_F(Ditte, NewCompanyTakesTheNextFreeCode)
@@ -162,7 +182,8 @@ TEST_F(Ditte, NewCompanyTakesTheNextFreeCode)
     EXPECT_TRUE(w<QLineEdit>(scheda, "E_RAGSOC")->text().isEmpty());
     digita(w<QLineEdit>(scheda, "E_RAGSOC"), QStringLiteral("LIBRERIA QUATTRO"));
     w<QPushButton>(scheda, "SB_SALVA")->click();
-    EXPECT_EQ(valore(QStringLiteral("SELECT RAGSOC FROM TB_DITTA WHERE CODICE = 4")).toString(), QStringLiteral("LIBRERIA QUATTRO"));
+    EXPECT_EQ(valore(QStringLiteral("SELECT RAGSOC FROM TB_DITTA WHERE CODICE = 4")).toString(),
+              QStringLiteral("LIBRERIA QUATTRO"));
     EXPECT_EQ(valore(QStringLiteral("SELECT ZUPCOD FROM TB_DITTA WHERE CODICE = 4")).toInt(), 1048);
     EXPECT_EQ(w<QLabel>(scheda, "L_CODICI")->text(), QStringLiteral("4 / 1048"));
 }
@@ -193,11 +214,17 @@ TEST_F(Ditte, BankAccountsMayBeSeveralPreferred)
     };
     EXPECT_EQ(riga(0), QStringLiteral("|BANCA SETTE - ABI: 3069 CAB: 12000|||(Predefinito)"));
     EXPECT_EQ(riga(1), QStringLiteral("|||RIBA|(Predefinito)"));
-    EXPECT_EQ(valore(QStringLiteral("SELECT COUNT(*) FROM TB_DITTA_BANCA WHERE COD_DITTA = 2 AND COD_DEFAULT = 1")).toInt(), 2);
+    EXPECT_EQ(
+        valore(QStringLiteral("SELECT COUNT(*) FROM TB_DITTA_BANCA WHERE COD_DITTA = 2 AND COD_DEFAULT = 1"))
+            .toInt(),
+        2);
 
     // The toggle touches only the current account.
     scheda.SB_PREDEFINITAClick();
-    EXPECT_EQ(valore(QStringLiteral("SELECT COUNT(*) FROM TB_DITTA_BANCA WHERE COD_DITTA = 2 AND COD_DEFAULT = 1")).toInt(), 1);
+    EXPECT_EQ(
+        valore(QStringLiteral("SELECT COUNT(*) FROM TB_DITTA_BANCA WHERE COD_DITTA = 2 AND COD_DEFAULT = 1"))
+            .toInt(),
+        1);
     EXPECT_EQ(riga(0).section(QLatin1Char('|'), 4), QStringLiteral("(Predefinito)"));
     EXPECT_TRUE(messaggi->messages.isEmpty());
 }
@@ -220,14 +247,16 @@ TEST_F(Ditte, ChooserChangesNothingUntilSelectAndTheChoiceLasts)
     w<QPushButton>(elenco, "SB_SELEZIONA")->click();
     EXPECT_EQ(IMPOSTAZIONI.CODICEDITTA, 3);
     EXPECT_EQ(w<QLabel>(elenco, "L_CODICE_SELEZIONATO")->text(), QStringLiteral("3"));
-    EXPECT_EQ(modulo->Q_DITTA.FieldByName(QStringLiteral("RAGSOC")).AsString(), QStringLiteral("CARTOLERIA TRE"));
+    EXPECT_EQ(modulo->Q_DITTA.FieldByName(QStringLiteral("RAGSOC")).AsString(),
+              QStringLiteral("CARTOLERIA TRE"));
 
     IMPOSTAZIONI = ZUP_Setting();
     CARICA_IMPOSTAZIONI();
     EXPECT_EQ(IMPOSTAZIONI.CODICEDITTA, 3);
 }
 
-namespace {
+namespace
+{
 
 // Runs what to do in the modal window that opens next, once it is shown.
 void nellaFinestraModale(std::function<void(QDialog &)> cosa)
@@ -256,7 +285,8 @@ TEST_F(Ditte, NewArchiveGetsItsFirstCompanyFromTheMenuAndKeepsItAfterARestart)
             w<QPushButton>(scheda, "SB_SALVA")->click();
         });
         w<QPushButton>(elenco, "SB_SCHEDA")->click();
-        EXPECT_EQ(w<QLabel>(elenco, "L_CODICE_SELEZIONATO")->text(), QString::number(IMPOSTAZIONI.CODICEDITTA));
+        EXPECT_EQ(w<QLabel>(elenco, "L_CODICE_SELEZIONATO")->text(),
+                  QString::number(IMPOSTAZIONI.CODICEDITTA));
         EXPECT_EQ(w<QTableView>(elenco, "DBGrid1")->model()->rowCount(), 1);
     });
     APRI_DIALOGO_DITTA();
@@ -266,7 +296,8 @@ TEST_F(Ditte, NewArchiveGetsItsFirstCompanyFromTheMenuAndKeepsItAfterARestart)
     ASSERT_EQ(valore(QStringLiteral("SELECT COUNT(*) FROM TB_DITTA")).toInt(), 1);
     const int codice = valore(QStringLiteral("SELECT CODICE FROM TB_DITTA")).toInt();
     EXPECT_GT(codice, 0);
-    EXPECT_EQ(valore(QStringLiteral("SELECT RAGSOC FROM TB_DITTA")).toString(), QStringLiteral("LIBRERIA NUOVA"));
+    EXPECT_EQ(valore(QStringLiteral("SELECT RAGSOC FROM TB_DITTA")).toString(),
+              QStringLiteral("LIBRERIA NUOVA"));
     EXPECT_EQ(IMPOSTAZIONI.CODICEDITTA, codice);
 
     // A restart reads the company back; its card opens on it and saving it adds no company.
@@ -298,7 +329,8 @@ TEST_F(Ditte, SingleCompanyCardWithoutACurrentCodeOpensTheExistingCompany)
     });
     APRI_DIALOGO_DITTA();
     EXPECT_EQ(valore(QStringLiteral("SELECT COUNT(*) FROM TB_DITTA")).toInt(), 3);
-    EXPECT_EQ(valore(QStringLiteral("SELECT TEL FROM TB_DITTA WHERE CODICE = 1")).toString(), QStringLiteral("0422 2"));
+    EXPECT_EQ(valore(QStringLiteral("SELECT TEL FROM TB_DITTA WHERE CODICE = 1")).toString(),
+              QStringLiteral("0422 2"));
     EXPECT_EQ(IMPOSTAZIONI.CODICEDITTA, 1);
 
     esegui({"DELETE FROM TB_DITTA"});
@@ -319,5 +351,6 @@ TEST_F(Ditte, EveryEditOfTheCardTakesNoMoreThanItsColumnHolds)
     digita(w<QLineEdit>(scheda, "E_RAGSOC"), QString(300, QLatin1Char('R')));
     w<QPushButton>(scheda, "SB_SALVA")->click();
     EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(valore(QStringLiteral("SELECT RAGSOC FROM TB_DITTA WHERE CODICE = 1")).toString(), QString(80, QLatin1Char('R')));
+    EXPECT_EQ(valore(QStringLiteral("SELECT RAGSOC FROM TB_DITTA WHERE CODICE = 1")).toString(),
+              QString(80, QLatin1Char('R')));
 }

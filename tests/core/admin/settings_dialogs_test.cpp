@@ -2,11 +2,11 @@
 // system-options row), the admin-only page, the VAT-code update of the documents, and the
 // other settings (FTP, mail, courier codes, label printer).
 
+#include "core/admin/forms/settings_dialogs_general.h"
+#include "core/admin/forms/settings_dialogs_other.h"
+#include "core/admin/settings_dialogs_logic.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
-#include "core/admin/forms/settings_dialogs_general.h"
-#include "core/admin/settings_dialogs_logic.h"
-#include "core/admin/forms/settings_dialogs_other.h"
 #include "platform/registry/registry.h"
 
 #include "support/test_main_forms.h"
@@ -26,11 +26,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 class Impostazioni : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         IMPOSTAZIONI = ZUP_Setting();
@@ -40,19 +41,24 @@ protected:
         auto n = std::make_unique<RecordingNotifier>();
         messaggi = n.get();
         IMPOSTA_NOTIFICA(std::move(n));
-        IMPOSTA_ELENCO_STAMPANTI([] { return QStringList{QStringLiteral("Laser"), QStringLiteral("Etichette"),
-                                                         QStringLiteral("PDF Writer")}; });
+        IMPOSTA_ELENCO_STAMPANTI([] {
+            return QStringList{QStringLiteral("Laser"), QStringLiteral("Etichette"),
+                               QStringLiteral("PDF Writer")};
+        });
         archivio = testdb::UpgradedArchive::copyFor();
         Registry::setCurrentUserFile(archivio->tempDir() + QStringLiteral("/registry.ini"));
         IMPOSTAZIONI.SENTIERO_LOG = archivio->tempDir();
         for (const char *i :
-             {"DELETE FROM TB_OPZIONI_SISTEMA", "INSERT INTO TB_IVA (CODICE, DESCRIZIONE) VALUES (22, 'Iva 22%')",
+             {"DELETE FROM TB_OPZIONI_SISTEMA",
+              "INSERT INTO TB_IVA (CODICE, DESCRIZIONE) VALUES (22, 'Iva 22%')",
               "INSERT INTO TB_IVA (CODICE, DESCRIZIONE) VALUES (4, 'Iva 4%')",
               "INSERT INTO TB_MONETE (CODICE, DESCRIZIONE, SIMBOLO) VALUES (2, 'Euro', 'EUR')",
               "INSERT INTO TB_MONETE (CODICE, DESCRIZIONE, SIMBOLO) VALUES (3, 'Dollaro', 'USD')",
               "INSERT INTO LISTINO_DOCUMENTI (CODICE, NOME_LISTINO) VALUES (1, 'Dettaglio')",
-              "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, ANNULLATO) VALUES (50, 'V', 'CORRIERE ESPRESSO', 0)",
-              "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, ANNULLATO) VALUES (51, 'V', 'CORRIERE CHIUSO', 1)",
+              "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, ANNULLATO) VALUES (50, 'V', 'CORRIERE "
+              "ESPRESSO', 0)",
+              "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, ANNULLATO) VALUES (51, 'V', 'CORRIERE "
+              "CHIUSO', 1)",
               "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (60, 'A', 'AGENTE BIANCHI')",
               "INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO) VALUES (1, '20230115')",
               "INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO) VALUES (2, '20240301')"})
@@ -106,12 +112,15 @@ TEST_F(Impostazioni, GeneralSettingsShowFieldsListsAndTheLastStockCount)
     EXPECT_EQ(w<QLineEdit>(f, QStringLiteral("E_ANNO_CORRENTE"))->text(), QStringLiteral("2024"));
     EXPECT_EQ(w<QLineEdit>(f, QStringLiteral("E_IP_SERVER"))->text(), QStringLiteral("10.0.0.1"));
     EXPECT_FALSE(w<QLineEdit>(f, QStringLiteral("E_DB_Principale"))->isEnabled());
-    EXPECT_EQ(w<QComboBox>(f, QStringLiteral("CB_VALUTA_ARTICOLO"))->currentText(), QStringLiteral("Dollaro"));
+    EXPECT_EQ(w<QComboBox>(f, QStringLiteral("CB_VALUTA_ARTICOLO"))->currentText(),
+              QStringLiteral("Dollaro"));
     EXPECT_EQ(w<QLabel>(f, QStringLiteral("L_SIMBOLO"))->text(), QStringLiteral("USD"));
-    EXPECT_EQ(w<QComboBox>(f, QStringLiteral("CB_COD_IVA_DEFAULT"))->currentText(), QStringLiteral("Iva 22%"));
+    EXPECT_EQ(w<QComboBox>(f, QStringLiteral("CB_COD_IVA_DEFAULT"))->currentText(),
+              QStringLiteral("Iva 22%"));
     EXPECT_EQ(w<QComboBox>(f, QStringLiteral("CB_COD_IVA_INCASSO"))->currentText(), QStringLiteral("Iva 4%"));
     EXPECT_EQ(w<QComboBox>(f, QStringLiteral("CB_COD_IVA_SPEDIZIONE"))->currentIndex(), 0);
-    EXPECT_EQ(w<QComboBox>(f, QStringLiteral("CB_STAMPANTE_PDF"))->currentText(), QStringLiteral("PDF Writer"));
+    EXPECT_EQ(w<QComboBox>(f, QStringLiteral("CB_STAMPANTE_PDF"))->currentText(),
+              QStringLiteral("PDF Writer"));
     EXPECT_EQ(w<QComboBox>(f, QStringLiteral("CB_STAMPANTE_ETICHETTE"))->currentIndex(), -1);
     EXPECT_EQ(w<QComboBox>(f, QStringLiteral("CB_AGENTE"))->currentText(), QStringLiteral("AGENTE BIANCHI"));
     EXPECT_EQ(w<QDateEdit>(f, QStringLiteral("DT_MAGAZZINO_DAL"))->date(), QDate(2023, 9, 1));
@@ -192,7 +201,8 @@ TEST_F(Impostazioni, ApplyWritesSettingsUnderTheNewInstallationAndTheOptionsRow)
     EXPECT_EQ(IMPOSTAZIONI.ANNO_CORRENTE, 2025);
 
     const auto opzione = [this](const char *colonna) {
-        return valore(QStringLiteral("SELECT %1 FROM TB_OPZIONI_SISTEMA WHERE CODICE = 0").arg(QLatin1String(colonna)));
+        return valore(
+            QStringLiteral("SELECT %1 FROM TB_OPZIONI_SISTEMA WHERE CODICE = 0").arg(QLatin1String(colonna)));
     };
     EXPECT_EQ(opzione("FIND_CODICE").toInt(), 1);
     EXPECT_EQ(opzione("WEB_TIPOSCAMBIO").toInt(), 2);
@@ -212,28 +222,32 @@ TEST_F(Impostazioni, IntegerThatIsNotANumberStopsBeforeAnythingIsSaved)
     EXPECT_EQ(messaggi->messages, QStringList{QStringLiteral("'2x' non è un valore numerico valido")});
     EXPECT_EQ(IMPOSTAZIONI.IP_SERVER, QStringLiteral("vecchio"));
     EXPECT_EQ(registro(RegKeys::Generale, QStringLiteral("IP_SERVER")), QStringLiteral("<manca>"));
-    EXPECT_EQ(valore(QStringLiteral("SELECT FIND_CODICE FROM TB_OPZIONI_SISTEMA WHERE CODICE = 0")).toInt(), 0);
+    EXPECT_EQ(valore(QStringLiteral("SELECT FIND_CODICE FROM TB_OPZIONI_SISTEMA WHERE CODICE = 0")).toInt(),
+              0);
     // "Annulla" leaves everything as it was.
     w<QPushButton>(f, QStringLiteral("SB_ANNULLA"))->click();
-    EXPECT_EQ(valore(QStringLiteral("SELECT FIND_CODICE FROM TB_OPZIONI_SISTEMA WHERE CODICE = 0")).toInt(), 0);
+    EXPECT_EQ(valore(QStringLiteral("SELECT FIND_CODICE FROM TB_OPZIONI_SISTEMA WHERE CODICE = 0")).toInt(),
+              0);
 }
 
 TEST_F(Impostazioni, VatUpdateSplitsDocumentsAroundTheSeventeenthOfSeptember2011)
 {
-    for (const char *i : {"INSERT INTO TB_DOCUMENTI (CODICE, MOVIM_DATA, COD_IVA_SP_INCASSO, COD_IVA_SP_TRASPORTO) "
-                          "VALUES (1, '2011-09-16 00:00:00', 20, 20)",
-                          "INSERT INTO TB_DOCUMENTI (CODICE, MOVIM_DATA, COD_IVA_SP_INCASSO, COD_IVA_SP_TRASPORTO) "
-                          "VALUES (2, '2011-09-17 00:00:00', 20, 20)",
-                          "INSERT INTO TB_DOCUMENTI (CODICE, MOVIM_DATA, COD_IVA_SP_INCASSO, COD_IVA_SP_TRASPORTO) "
-                          "VALUES (3, '2011-09-18 00:00:00', 20, 20)"})
+    for (const char *i :
+         {"INSERT INTO TB_DOCUMENTI (CODICE, MOVIM_DATA, COD_IVA_SP_INCASSO, COD_IVA_SP_TRASPORTO) "
+          "VALUES (1, '2011-09-16 00:00:00', 20, 20)",
+          "INSERT INTO TB_DOCUMENTI (CODICE, MOVIM_DATA, COD_IVA_SP_INCASSO, COD_IVA_SP_TRASPORTO) "
+          "VALUES (2, '2011-09-17 00:00:00', 20, 20)",
+          "INSERT INTO TB_DOCUMENTI (CODICE, MOVIM_DATA, COD_IVA_SP_INCASSO, COD_IVA_SP_TRASPORTO) "
+          "VALUES (3, '2011-09-18 00:00:00', 20, 20)"})
         archivio->db().exec(QString::fromUtf8(i));
     IMPOSTAZIONI.COD_IVA_INCASSO = 22;
     IMPOSTAZIONI.COD_IVA_SPEDIZIONE = 22;
     TFRM_CONFGENERALE f;
     f.findChild<QAction *>(QStringLiteral("Aggiornamento1"))->trigger();
     const auto codici = [this](int documento) {
-        return valore(QStringLiteral("SELECT COD_IVA_SP_INCASSO || '/' || COD_IVA_SP_TRASPORTO FROM TB_DOCUMENTI "
-                                     "WHERE CODICE = %1")
+        return valore(QStringLiteral(
+                          "SELECT COD_IVA_SP_INCASSO || '/' || COD_IVA_SP_TRASPORTO FROM TB_DOCUMENTI "
+                          "WHERE CODICE = %1")
                           .arg(documento))
             .toString();
     };
@@ -247,7 +261,8 @@ TEST_F(Impostazioni, OtherSettingsReadAndWriteTheirRegistryValues)
     IMPOSTAZIONI.ZUPCOD = 1048;
     const QString cliente = RegKeys::Cliente + QStringLiteral("1048");
     const QString ditta = RegKeys::Base + QStringLiteral("01_CLIENTE_1048");
-    Registry::currentUser().writeString(cliente, QStringLiteral("FFTP_HOSTNAME"), QStringLiteral("ftp.libreria.it"));
+    Registry::currentUser().writeString(cliente, QStringLiteral("FFTP_HOSTNAME"),
+                                        QStringLiteral("ftp.libreria.it"));
     Registry::currentUser().writeString(cliente, QStringLiteral("MAIL_PWD"), QStringLiteral("s3greta"));
     Registry::currentUser().writeString(ditta, QStringLiteral("CODICE_MITTENTE"), QStringLiteral("0123"));
 
@@ -258,7 +273,8 @@ TEST_F(Impostazioni, OtherSettingsReadAndWriteTheirRegistryValues)
     EXPECT_EQ(S_BARTOLINI.CODICE_MITTENTE, QStringLiteral("0123"));
     EXPECT_EQ(w<QLineEdit>(f, QStringLiteral("E_MAIL_PWD"))->echoMode(), QLineEdit::Password);
     EXPECT_EQ(w<QLineEdit>(f, QStringLiteral("E_FFTP_PASSWORD"))->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(w<QLabel>(f, QStringLiteral("L_STAMPANTE_ETICHETTE"))->text(), QStringLiteral("..................."));
+    EXPECT_EQ(w<QLabel>(f, QStringLiteral("L_STAMPANTE_ETICHETTE"))->text(),
+              QStringLiteral("..................."));
 
     // A printer double-clicked is written at once.
     auto *stampanti = w<QListWidget>(f, QStringLiteral("LB_STAMPANTI"));

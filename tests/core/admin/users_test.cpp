@@ -2,13 +2,13 @@
 // through the masked dialog, the next login's user, and what a user without full rights
 // cannot do.
 
-#include "core/shell/main_window.h"
+#include "core/admin/forms/users_password.h"
+#include "core/admin/forms/users_window.h"
+#include "core/admin/users_logic.h"
 #include "core/base/notifier.h"
 #include "core/base/passwords.h"
 #include "core/base/settings.h"
-#include "core/admin/users_logic.h"
-#include "core/admin/forms/users_password.h"
-#include "core/admin/forms/users_window.h"
+#include "core/shell/main_window.h"
 #include "platform/registry/registry.h"
 
 #include "support/test_main_forms.h"
@@ -22,11 +22,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 class Utenti : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         IMPOSTAZIONI = ZUP_Setting();
@@ -49,10 +50,12 @@ protected:
 
     void utente(const QString &nome, const QString &password, int permesso)
     {
-        archivio->db().exec(QStringLiteral("INSERT INTO TB_UTENTI (UTENTE, PASSWORD, PPASSWORD, TIPO_PERMESSO) "
-                                          "VALUES (:U, :P, :P, :T)"),
-                           {{QStringLiteral("U"), nome}, {QStringLiteral("P"), passwords::hash(password)},
-                            {QStringLiteral("T"), permesso}});
+        archivio->db().exec(
+            QStringLiteral("INSERT INTO TB_UTENTI (UTENTE, PASSWORD, PPASSWORD, TIPO_PERMESSO) "
+                           "VALUES (:U, :P, :P, :T)"),
+            {{QStringLiteral("U"), nome},
+             {QStringLiteral("P"), passwords::hash(password)},
+             {QStringLiteral("T"), permesso}});
     }
     void accedi(const QString &nome) { IMPOSTAZIONI.UTENTE_CORRENTE = nome; }
     QVariant valore(const QString &sql) { return archivio->db().scalar(sql); }
@@ -63,8 +66,8 @@ protected:
         QAbstractItemModel *m = w.findChild<QTableView *>(QStringLiteral("DBGrid1"))->model();
         QStringList r;
         for (int i = 0; i < m->rowCount(); ++i)
-            r << m->index(i, 0).data().toString() + QLatin1Char('|') + m->index(i, 1).data().toString()
-                     + QLatin1Char('|') + m->index(i, 2).data().toString();
+            r << m->index(i, 0).data().toString() + QLatin1Char('|') + m->index(i, 1).data().toString() +
+                     QLatin1Char('|') + m->index(i, 2).data().toString();
         r.sort();
         return r;
     }
@@ -104,11 +107,13 @@ protected:
 TEST_F(Utenti, AdminSeesEveryoneOthersNeverAdminAndNoPasswordIsShown)
 {
     TFRM_UTENTI comeAdmin;
-    EXPECT_EQ(righe(comeAdmin), QStringList({QStringLiteral("admin|********|1"), QStringLiteral("luisa|********|1"),
-                                             QStringLiteral("mario|********|0")}));
+    EXPECT_EQ(righe(comeAdmin),
+              QStringList({QStringLiteral("admin|********|1"), QStringLiteral("luisa|********|1"),
+                           QStringLiteral("mario|********|0")}));
     accedi(QStringLiteral("mario"));
     TFRM_UTENTI comeMario;
-    EXPECT_EQ(righe(comeMario), QStringList({QStringLiteral("luisa|********|1"), QStringLiteral("mario|********|0")}));
+    EXPECT_EQ(righe(comeMario),
+              QStringList({QStringLiteral("luisa|********|1"), QStringLiteral("mario|********|0")}));
     EXPECT_EQ(comeMario.findChild<QLabel *>(QStringLiteral("L_UTENTE_CORRENTE"))->text(),
               QStringLiteral("Utente corrente : mario"));
     // "Admin" is not exactly admin: the row stays hidden.
@@ -124,15 +129,18 @@ TEST_F(Utenti, PasswordColumnByInstallation)
         IMPOSTAZIONI.ZUPCOD = zupcod;
         TFRM_UTENTI w;
         const bool ppassword = zupcod != 1000;
-        EXPECT_EQ(ElencoUtenti::COLONNA_PASSWORD(), ppassword ? QStringLiteral("PPASSWORD") : QStringLiteral("PASSWORD"));
-        EXPECT_TRUE(righe(w).contains(ppassword ? QStringLiteral("mario||0") : QStringLiteral("mario|********|0")))
+        EXPECT_EQ(ElencoUtenti::COLONNA_PASSWORD(),
+                  ppassword ? QStringLiteral("PPASSWORD") : QStringLiteral("PASSWORD"));
+        EXPECT_TRUE(
+            righe(w).contains(ppassword ? QStringLiteral("mario||0") : QStringLiteral("mario|********|0")))
             << zupcod;
         selezionaRiga(w, QStringLiteral("mario"));
         rispondiDialogo(QString(), QStringLiteral("nuova"), QStringLiteral("nuova"));
         bottone(w, "SB_PASSWORD")->click();
         const QString colonna = ElencoUtenti::COLONNA_PASSWORD();
-        EXPECT_TRUE(passwords::verify(valore(QStringLiteral("SELECT ") + colonna + QStringLiteral(" FROM TB_UTENTI WHERE "
-                                                                                                  "UTENTE = 'mario'"))
+        EXPECT_TRUE(passwords::verify(valore(QStringLiteral("SELECT ") + colonna +
+                                             QStringLiteral(" FROM TB_UTENTI WHERE "
+                                                            "UTENTE = 'mario'"))
                                           .toString(),
                                       QStringLiteral("nuova")))
             << zupcod;
@@ -149,7 +157,8 @@ TEST_F(Utenti, DoubleClickProposesTheUserAtTheNextLoginOnly)
     LEGGI_REGISTRO(RegKeys::Cliente, QStringLiteral("UTENTE_CORRENTE"), REG_TESTO, prossimo);
     EXPECT_EQ(prossimo.toString(), QStringLiteral("mario"));
     EXPECT_EQ(IMPOSTAZIONI.UTENTE_CORRENTE, QStringLiteral("luisa"));
-    EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("L_UTENTE_CORRENTE"))->text(), QStringLiteral("Utente corrente : luisa"));
+    EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("L_UTENTE_CORRENTE"))->text(),
+              QStringLiteral("Utente corrente : luisa"));
     EXPECT_TRUE(TESTO_UTENTE.isEmpty()); // the status bar changes only with "Cambio utente"
 
     bottone(w, "SB_CAMBIOUTENTE")->click();
@@ -162,9 +171,11 @@ TEST_F(Utenti, FullRightsAddUsersWithHashedPasswordsAndNoRights)
     TFRM_UTENTI w;
     rispondiDialogo(QStringLiteral("gianni"), QStringLiteral("g1"), QStringLiteral("g1"));
     bottone(w, "SB_NUOVO")->click();
-    const QString hash = valore(QStringLiteral("SELECT PASSWORD FROM TB_UTENTI WHERE UTENTE = 'gianni'")).toString();
+    const QString hash =
+        valore(QStringLiteral("SELECT PASSWORD FROM TB_UTENTI WHERE UTENTE = 'gianni'")).toString();
     EXPECT_TRUE(passwords::verify(hash, QStringLiteral("g1")));
-    EXPECT_EQ(valore(QStringLiteral("SELECT TIPO_PERMESSO FROM TB_UTENTI WHERE UTENTE = 'gianni'")).toInt(), 0);
+    EXPECT_EQ(valore(QStringLiteral("SELECT TIPO_PERMESSO FROM TB_UTENTI WHERE UTENTE = 'gianni'")).toInt(),
+              0);
     EXPECT_TRUE(righe(w).contains(QStringLiteral("gianni|********|0")));
 
     // Passwords typed differently, a name already taken (admin's too), a name too long.
@@ -186,7 +197,8 @@ TEST_F(Utenti, FullRightsAddUsersWithHashedPasswordsAndNoRights)
     selezionaRiga(w, QStringLiteral("gianni"));
     const int riga = w.findChild<QTableView *>(QStringLiteral("DBGrid1"))->currentIndex().row();
     EXPECT_TRUE(m->setData(m->index(riga, 2), 1));
-    EXPECT_EQ(valore(QStringLiteral("SELECT TIPO_PERMESSO FROM TB_UTENTI WHERE UTENTE = 'gianni'")).toInt(), 1);
+    EXPECT_EQ(valore(QStringLiteral("SELECT TIPO_PERMESSO FROM TB_UTENTI WHERE UTENTE = 'gianni'")).toInt(),
+              1);
     EXPECT_FALSE(m->setData(m->index(riga, 0), QStringLiteral("mario")));
     EXPECT_FALSE(m->flags(m->index(riga, 1)) & Qt::ItemIsEditable);
     EXPECT_EQ(valore(QStringLiteral("SELECT COUNT(*) FROM TB_UTENTI WHERE UTENTE = 'gianni'")).toInt(), 1);
@@ -205,7 +217,8 @@ TEST_F(Utenti, WithoutRightsOnlyTheOwnPassword)
     selezionaRiga(w, QStringLiteral("luisa"));
     EXPECT_FALSE(bottone(w, "SB_PASSWORD")->isEnabled());
     ElencoUtenti &utenti = w.UTENTI();
-    const QString hashLuisa = valore(QStringLiteral("SELECT PASSWORD FROM TB_UTENTI WHERE UTENTE = 'luisa'")).toString();
+    const QString hashLuisa =
+        valore(QStringLiteral("SELECT PASSWORD FROM TB_UTENTI WHERE UTENTE = 'luisa'")).toString();
     EXPECT_THROW(utenti.IMPOSTA_PASSWORD(QStringLiteral("presa")), ErroreUtenti);
     EXPECT_THROW(utenti.ELIMINA_UTENTE(), ErroreUtenti);
     EXPECT_THROW(utenti.NUOVO_UTENTE(QStringLiteral("intruso"), QStringLiteral("x")), ErroreUtenti);
@@ -213,8 +226,10 @@ TEST_F(Utenti, WithoutRightsOnlyTheOwnPassword)
     utenti.Q_UTENTI.FieldByName(QStringLiteral("TIPO_PERMESSO")).SetValue(0);
     EXPECT_THROW(utenti.Q_UTENTI.Post(), ErroreUtenti);
     utenti.Q_UTENTI.Cancel();
-    EXPECT_EQ(valore(QStringLiteral("SELECT PASSWORD FROM TB_UTENTI WHERE UTENTE = 'luisa'")).toString(), hashLuisa);
-    EXPECT_EQ(valore(QStringLiteral("SELECT TIPO_PERMESSO FROM TB_UTENTI WHERE UTENTE = 'luisa'")).toInt(), 1);
+    EXPECT_EQ(valore(QStringLiteral("SELECT PASSWORD FROM TB_UTENTI WHERE UTENTE = 'luisa'")).toString(),
+              hashLuisa);
+    EXPECT_EQ(valore(QStringLiteral("SELECT TIPO_PERMESSO FROM TB_UTENTI WHERE UTENTE = 'luisa'")).toInt(),
+              1);
     EXPECT_EQ(valore(QStringLiteral("SELECT COUNT(*) FROM TB_UTENTI")).toInt(), 3);
 
     // The own row: the password, and nothing else.
@@ -223,11 +238,13 @@ TEST_F(Utenti, WithoutRightsOnlyTheOwnPassword)
     rispondiDialogo(QString(), QStringLiteral("cambiata"), QStringLiteral("cambiata"));
     bottone(w, "SB_PASSWORD")->click();
     EXPECT_TRUE(passwords::verify(
-        valore(QStringLiteral("SELECT PASSWORD FROM TB_UTENTI WHERE UTENTE = 'mario'")).toString(), QStringLiteral("cambiata")));
+        valore(QStringLiteral("SELECT PASSWORD FROM TB_UTENTI WHERE UTENTE = 'mario'")).toString(),
+        QStringLiteral("cambiata")));
     EXPECT_TRUE(messaggi->messages.isEmpty());
     utenti.Q_UTENTI.Edit();
     utenti.Q_UTENTI.FieldByName(QStringLiteral("TIPO_PERMESSO")).SetValue(1);
     EXPECT_THROW(utenti.Q_UTENTI.Post(), ErroreUtenti);
     utenti.Q_UTENTI.Cancel();
-    EXPECT_EQ(valore(QStringLiteral("SELECT TIPO_PERMESSO FROM TB_UTENTI WHERE UTENTE = 'mario'")).toInt(), 0);
+    EXPECT_EQ(valore(QStringLiteral("SELECT TIPO_PERMESSO FROM TB_UTENTI WHERE UTENTE = 'mario'")).toInt(),
+              0);
 }

@@ -17,7 +17,8 @@ TEST(Conversioni, DecimalTextWithItalianSeparators)
     const struct {
         const char *testo;
         double atteso;
-    } casi[] = {{"1.234,50", 1234.5}, {"-", 0}, {"", 0}, {" 3,5 ", 3.5}, {"-2,25", -2.25}, {"1.000.000", 1e6}};
+    } casi[] = {{"1.234,50", 1234.5}, {"-", 0},         {"", 0},
+                {" 3,5 ", 3.5},       {"-2,25", -2.25}, {"1.000.000", 1e6}};
     for (const auto &c : casi)
         EXPECT_DOUBLE_EQ(CONVERTI_IN_DECIMALE(s(c.testo)), c.atteso) << c.testo;
     EXPECT_THROW(CONVERTI_IN_DECIMALE(s("12a")), ErroreConversione);
@@ -55,10 +56,20 @@ TEST(Conversioni, AmountMaskWithItalianSeparators)
         double valore;
         const char *atteso;
     } casi[] = {
-        {2, 1234.5, "1.234,50"},  {0, 1234.4, "1.234"},       {0, 1234.5, "1.235"},    {2, 0, ""},
-        {0, 0, ""},               {3, 0, ""},                 {2, -1234567.891, "-1.234.567,89"},
-        {2, 2.675, "2,68"},       {2, 0.125, "0,13"},         {2, 0.5, "0,50"},        {5, 2.55646, "2,55646"},
-        {2, 999.995, "1.000,00"}, {2, -0.001, "0,00"},        {2, 100, "100,00"},
+        {2, 1234.5, "1.234,50"},
+        {0, 1234.4, "1.234"},
+        {0, 1234.5, "1.235"},
+        {2, 0, ""},
+        {0, 0, ""},
+        {3, 0, ""},
+        {2, -1234567.891, "-1.234.567,89"},
+        {2, 2.675, "2,68"},
+        {2, 0.125, "0,13"},
+        {2, 0.5, "0,50"},
+        {5, 2.55646, "2,55646"},
+        {2, 999.995, "1.000,00"},
+        {2, -0.001, "0,00"},
+        {2, 100, "100,00"},
     };
     for (const auto &c : casi) {
         QString r = s("x");
@@ -84,7 +95,8 @@ TEST(Conversioni, TextHelpers)
 
 TEST(Conversioni, TagValuesInNotes)
 {
-    const QString note = s("<%CODICE_CLIENTE 4711%>\r\n<%CUU   ABC1234  %>\r\n<%NOTA consegna al mattino%>\r\n");
+    const QString note =
+        s("<%CODICE_CLIENTE 4711%>\r\n<%CUU   ABC1234  %>\r\n<%NOTA consegna al mattino%>\r\n");
     QString r = s("x");
     LEGGI_VALORE_TAG(s("CUU"), note, r);
     EXPECT_EQ(r, s("ABC1234"));
@@ -144,4 +156,3 @@ TEST(Conversioni, FileTestGivesTheFileDate)
     EXPECT_EQ(data.ANNO, 0);
     EXPECT_FALSE(ESISTE_FILE(QString(), data));
 }
-

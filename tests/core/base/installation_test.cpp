@@ -6,11 +6,12 @@
 
 #include <QString>
 
-namespace {
+namespace
+{
 
 class Installazione : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { IMPOSTAZIONI = ZUP_Setting(); }
     void TearDown() override { IMPOSTAZIONI = ZUP_Setting(); }
 };
@@ -23,7 +24,7 @@ TEST_F(Installazione, ListsAndNamedRulesFollowTheCurrentCode)
     };
     const Caso casi[] = {
         {1001, true, false, false}, {1006, true, false, false}, {1076, false, true, false},
-        {1100, false, true, false}, {1034, false, false, true},  {0, false, false, false},
+        {1100, false, true, false}, {1034, false, false, true}, {0, false, false, false},
     };
     for (const Caso &c : casi) {
         IMPOSTAZIONI.ZUPCOD = c.codice;
@@ -38,16 +39,16 @@ TEST_F(Installazione, ListsAndNamedRulesFollowTheCurrentCode)
 
 TEST_F(Installazione, TablesGiveTheFirstRowListingTheCodeOrTheDefault)
 {
-    const installazione::Tabella<QString> tabella{{{{1012, 1048}, QStringLiteral("a")},
-                                                   {{1048, 1075}, QStringLiteral("b")}},
-                                                  QStringLiteral("-")};
+    const installazione::Tabella<QString> tabella{
+        {{{1012, 1048}, QStringLiteral("a")}, {{1048, 1075}, QStringLiteral("b")}}, QStringLiteral("-")};
     IMPOSTAZIONI.ZUPCOD = 1048;
     EXPECT_EQ(tabella.valore(), QStringLiteral("a"));
     EXPECT_EQ(tabella.valore(1075), QStringLiteral("b"));
     EXPECT_EQ(tabella.valore(1999), QStringLiteral("-"));
 
     enum class Variante { Taglie, Corsi, Nessuna };
-    const installazione::Varianti<Variante> varianti{{Variante::Taglie, {1062, 1068}}, {Variante::Corsi, {1068}}};
+    const installazione::Varianti<Variante> varianti{{Variante::Taglie, {1062, 1068}},
+                                                     {Variante::Corsi, {1068}}};
     IMPOSTAZIONI.ZUPCOD = 1068;
     EXPECT_TRUE(varianti.attiva(Variante::Taglie));
     EXPECT_TRUE(varianti.attiva(Variante::Corsi));

@@ -10,11 +10,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-namespace {
+namespace
+{
 
 class SettingsTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         Registry::setCurrentUserFile(dir.filePath(QStringLiteral("registry.ini")));
@@ -35,12 +36,13 @@ protected:
 
 TEST_F(SettingsTest, ValueNamesAndKeysMatchIgnoringCase)
 {
-    reg().writeString(QStringLiteral("\\Software\\ZUP\\CONTABILITA\\TREVANDOLA"), QStringLiteral("File_WAV_Intro"),
-                      QStringLiteral("a.wav"));
-    reg().writeString(QStringLiteral("\\software\\zup\\contabilita\\trevandola"), QStringLiteral("FILE_WAV_INTRO"),
-                      QStringLiteral("b.wav"));
+    reg().writeString(QStringLiteral("\\Software\\ZUP\\CONTABILITA\\TREVANDOLA"),
+                      QStringLiteral("File_WAV_Intro"), QStringLiteral("a.wav"));
+    reg().writeString(QStringLiteral("\\software\\zup\\contabilita\\trevandola"),
+                      QStringLiteral("FILE_WAV_INTRO"), QStringLiteral("b.wav"));
     EXPECT_EQ(reg().valueNames(RegKeys::Trevandola), QStringList{QStringLiteral("File_WAV_Intro")});
-    EXPECT_EQ(reg().readString(RegKeys::Trevandola, QStringLiteral("file_wav_intro")), QStringLiteral("b.wav"));
+    EXPECT_EQ(reg().readString(RegKeys::Trevandola, QStringLiteral("file_wav_intro")),
+              QStringLiteral("b.wav"));
     // Typed values: a string is not an integer, nor the other way round.
     reg().writeInteger(RegKeys::Generale, QStringLiteral("N"), 5);
     reg().writeString(RegKeys::Generale, QStringLiteral("S"), QStringLiteral("#5"));
@@ -92,7 +94,8 @@ TEST_F(SettingsTest, FirstStartCreatesTheTree)
     EXPECT_FALSE(CARICA_IMPOSTAZIONI());
     EXPECT_EQ(reg().readString(RegKeys::Generale, QStringLiteral("ZUPCOD")), QStringLiteral("0"));
     EXPECT_TRUE(reg().keyExists(RegKeys::Cliente + QStringLiteral("0")));
-    EXPECT_EQ(reg().readString(RegKeys::Cliente + QStringLiteral("0"), QStringLiteral("CODICEDITTA")), QStringLiteral("0"));
+    EXPECT_EQ(reg().readString(RegKeys::Cliente + QStringLiteral("0"), QStringLiteral("CODICEDITTA")),
+              QStringLiteral("0"));
     EXPECT_EQ(Parametri_Ftp.FFTP_PORT, QString()); // missing text reads as empty, the read succeeds
 }
 
@@ -126,13 +129,15 @@ TEST_F(SettingsTest, LoadSaveRoundTripAndSchoolArchive)
     EXPECT_EQ(IMPOSTAZIONI.PASSWORD_CORRENTE, QString());
     SALVA_IMPOSTAZIONI();
     EXPECT_EQ(reg().readString(cli, QStringLiteral("CODAGENTE_PREDEFINITO")), QStringLiteral("0"));
-    EXPECT_EQ(reg().valueNames(RegKeys::Trevandola).filter(QStringLiteral("WAV"), Qt::CaseInsensitive).size(), 1);
+    EXPECT_EQ(reg().valueNames(RegKeys::Trevandola).filter(QStringLiteral("WAV"), Qt::CaseInsensitive).size(),
+              1);
     // The password is never written.
     QFile f(reg().fileName());
     reg().sync();
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_FALSE(f.readAll().contains("segreta"));
-    EXPECT_EQ(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    EXPECT_EQ(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
 }
 
 TEST_F(SettingsTest, SaveLeavesTheArchivePathsAndTheSystemMailToTheirOwnWindows)
@@ -195,7 +200,8 @@ TEST_F(SettingsTest, LogLinesAndFileNames)
     IMPOSTAZIONI.CODICEDITTA = 123;
     SCRIVI_LOG_RIGHE({QStringLiteral("a"), QStringLiteral("b")});
     EXPECT_TRUE(readFile(dir.filePath(QStringLiteral("Log202409.log")))
-                    .endsWith(QStringLiteral("[00007.123] mario - a\r\n05/09/2024 09:03:07 - [00007.123] mario - b\r\n")));
+                    .endsWith(QStringLiteral(
+                        "[00007.123] mario - a\r\n05/09/2024 09:03:07 - [00007.123] mario - b\r\n")));
 
     // A folder that cannot be written is skipped without stopping the caller.
     IMPOSTAZIONI.SENTIERO_LOG = dir.path() + QStringLiteral("/manca/");
@@ -208,8 +214,9 @@ TEST(Dates, ConversionsBothWays)
         const char *typed;
         const char *stored;
     };
-    for (const Case &c : {Case{"05/09/2024", "20240905"}, Case{"5/9/2024", "20240905"}, Case{"29/02/2024", "20240229"},
-                          Case{"31/12/99", "19991231"}, Case{"29/02/2023", ""}, Case{"  /  /    ", ""}, Case{"", ""}}) {
+    for (const Case &c :
+         {Case{"05/09/2024", "20240905"}, Case{"5/9/2024", "20240905"}, Case{"29/02/2024", "20240229"},
+          Case{"31/12/99", "19991231"}, Case{"29/02/2023", ""}, Case{"  /  /    ", ""}, Case{"", ""}}) {
         QString r;
         DateCharToAnsi(r, QString::fromLatin1(c.typed));
         EXPECT_EQ(r, QString::fromLatin1(c.stored)) << c.typed;

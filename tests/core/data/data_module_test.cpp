@@ -3,19 +3,19 @@
 // cash-book archive, the subcategory lookup, the stock-count date of publishers, the category
 // codes, the shutdown and the odbc.ini entry.
 
-#include "core/data/data_module.h"
 #include "core/base/file_modes.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
-#include "core/data/odbc_ini.h"
 #include "core/base/passwords.h"
+#include "core/base/settings.h"
+#include "core/data/data_module.h"
+#include "core/data/odbc_ini.h"
 #include "core/records/records.h"
 #include "core/schema/schema_upgrade.h"
-#include "core/base/settings.h"
 #include "platform/registry/registry.h"
 
-#include "support/test_main.h"
 #include "support/server_start.h"
+#include "support/test_main.h"
 #include "support/testdb.h"
 #include "support/upgraded_archive.h"
 
@@ -24,17 +24,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
+#include <sys/stat.h>
 
 void PrintTo(const QString &s, std::ostream *os)
 {
     *os << '"' << s.toStdString() << '"';
 }
 
-namespace {
+namespace
+{
 
 const QString kCodice = QStringLiteral("1000"); // an installation code without variants
 
@@ -46,7 +47,7 @@ QString s(const char *testo)
 // A private registry, log folder and archive path; the module is created on demand.
 class Avvio : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -121,8 +122,9 @@ protected:
     }
     QString passwordSalvata(const QString &utente) const
     {
-        return db().scalar(QStringLiteral("SELECT PASSWORD FROM TB_UTENTI WHERE UTENTE = :U"),
-                           {{QStringLiteral("U"), utente}})
+        return db()
+            .scalar(QStringLiteral("SELECT PASSWORD FROM TB_UTENTI WHERE UTENTE = :U"),
+                    {{QStringLiteral("U"), utente}})
             .toString();
     }
 
@@ -142,7 +144,8 @@ TEST_F(Avvio, NewArchiveLogsInAsAdminWithTheDefaultPassword)
     EXPECT_TRUE(modulo->TB_TIPOANAGR.Active());
     EXPECT_TRUE(modulo->TB_TIPOPAGAMENTO.Active());
     EXPECT_TRUE(modulo->Q_CAMBIO.Active());
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT TIPO_PERMESSO FROM TB_UTENTI WHERE UTENTE='admin'")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT TIPO_PERMESSO FROM TB_UTENTI WHERE UTENTE='admin'")).toInt(),
+              1);
     EXPECT_TRUE(passwords::isHash(passwordSalvata(QStringLiteral("admin"))));
     // The default password stays out of the settings file.
     EXPECT_FALSE(Registry::currentUser().readString(RegKeys::Generale, QStringLiteral("PASSWORD_ADMIN")));
@@ -158,7 +161,8 @@ TEST_F(Avvio, DefaultPasswordSettingNeverOpensAnArchiveWhoseAdminExists)
     db().exec(QStringLiteral("UPDATE TB_UTENTI SET PASSWORD = :P, PPASSWORD = :P WHERE UTENTE = 'admin'"),
               {{QStringLiteral("P"), passwords::hash(QStringLiteral("Nuova!9"))}});
     scrivi(RegKeys::Generale, QStringLiteral("PASSWORD_ADMIN"), QStringLiteral("admin"));
-    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::LoginFallito);
+    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")),
+              TAccesso_dati::EsitoAvvio::LoginFallito);
     EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("Nuova!9")), TAccesso_dati::EsitoAvvio::Riuscito);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_UTENTI")).toInt(), 1);
 }
@@ -176,7 +180,8 @@ TEST_F(Avvio, UserIsTheStoredNameAfterTheLogin)
     for (const auto &c : casi) {
         ASSERT_EQ(avvia(s(c.digitato), s(c.password)), TAccesso_dati::EsitoAvvio::Riuscito) << c.digitato;
         EXPECT_EQ(IMPOSTAZIONI.UTENTE_CORRENTE, s(c.salvato)) << c.digitato;
-        EXPECT_EQ(leggi(RegKeys::Cliente + kCodice, QStringLiteral("UTENTE_CORRENTE")), s(c.salvato)) << c.digitato;
+        EXPECT_EQ(leggi(RegKeys::Cliente + kCodice, QStringLiteral("UTENTE_CORRENTE")), s(c.salvato))
+            << c.digitato;
     }
     // A failed login keeps what was typed.
     EXPECT_EQ(avvia(QStringLiteral("MARIO"), QStringLiteral("x")), TAccesso_dati::EsitoAvvio::LoginFallito);
@@ -200,7 +205,8 @@ TEST_F(Avvio, MissingUserCostsTheSameHashCheckAsAWrongPassword)
 
 int modo(const QString &file)
 {
-    struct stat st {};
+    struct stat st {
+    };
     return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
@@ -250,14 +256,14 @@ TEST_F(Avvio, InAFolderItsGroupSharesArchiveAndLogsAreForThatGroupToo)
 // Records whether a transaction of the archive is open at each message.
 class NotificaInTransazione : public RecordingNotifier
 {
-public:
+  public:
     void information(const QString &t) override { nota(t); }
     void warning(const QString &t) override { nota(t); }
     void error(const QString &t) override { nota(t); }
     const TAccesso_dati *modulo = nullptr;
     QStringList inTransazione;
 
-private:
+  private:
     void nota(const QString &t)
     {
         messages << t;
@@ -281,17 +287,21 @@ TEST_F(Avvio, FirstUpgradeShowsItsMessagesAfterItsTransactions)
     ASSERT_EQ(modulo->ACCESSO_DATICreate({}), TAccesso_dati::EsitoAvvio::Riuscito);
     notifica->modulo = nullptr;
     // The first upgrade's messages are shown, in order, each after the commits.
-    const QStringList attesi{QStringLiteral("Termine Elaborazione"), QStringLiteral("SDI_CODICEDESTINATARIO")};
+    const QStringList attesi{QStringLiteral("Termine Elaborazione"),
+                             QStringLiteral("SDI_CODICEDESTINATARIO")};
     EXPECT_GE(notifica->messages.indexOf(attesi.at(1)), notifica->messages.indexOf(attesi.at(0)));
-    EXPECT_GE(notifica->messages.indexOf(attesi.at(0)), 0) << notifica->messages.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(notifica->inTransazione.isEmpty()) << notifica->inTransazione.join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(notifica->messages.indexOf(attesi.at(0)), 0)
+        << notifica->messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(notifica->inTransazione.isEmpty())
+        << notifica->inTransazione.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(Avvio, WrongPasswordFailsAndStillMakesTheBuiltInUser)
 {
     archivioAggiornato();
     PRIMA_ATTIVAZIONE = true;
-    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("sbagliata")), TAccesso_dati::EsitoAvvio::LoginFallito);
+    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("sbagliata")),
+              TAccesso_dati::EsitoAvvio::LoginFallito);
     EXPECT_FALSE(PRIMA_ATTIVAZIONE);
     EXPECT_EQ(passi, 0);
     EXPECT_FALSE(modulo->Q_DITTA.Active());
@@ -305,19 +315,22 @@ TEST_F(Avvio, ChangedDefaultPasswordSettingIsTheOneStored)
 {
     archivioAggiornato();
     scrivi(RegKeys::Generale, QStringLiteral("PASSWORD_ADMIN"), QStringLiteral("altra"));
-    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::LoginFallito);
+    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")),
+              TAccesso_dati::EsitoAvvio::LoginFallito);
     EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("altra")), TAccesso_dati::EsitoAvvio::Riuscito);
 }
 
 TEST_F(Avvio, UnreachableArchiveReportsTheDatabaseError)
 {
     cliente(QStringLiteral("DB_Principale"), dir.filePath(QStringLiteral("manca/archivio.db")));
-    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::ConnessioneFallita);
+    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")),
+              TAccesso_dati::EsitoAvvio::ConnessioneFallita);
     EXPECT_FALSE(modulo->ErroreConnessione.isEmpty());
     EXPECT_FALSE(modulo->ArchivioConnesso());
 
     cliente(QStringLiteral("DB_Principale"), QString());
-    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::ConnessioneFallita);
+    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")),
+              TAccesso_dati::EsitoAvvio::ConnessioneFallita);
 }
 
 TEST_F(Avvio, MissingInstallationCodeIsAskedUntilFourDigitsAreGiven)
@@ -333,7 +346,8 @@ TEST_F(Avvio, MissingInstallationCodeIsAskedUntilFourDigitsAreGiven)
 
     scrivi(RegKeys::Generale, QStringLiteral("ZUPCOD"), QStringLiteral("0"));
     messaggi->inputs.clear(); // "Annulla"
-    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::CodiceNonInserito);
+    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")),
+              TAccesso_dati::EsitoAvvio::CodiceNonInserito);
 }
 
 // --- The user check -------------------------------------------------------------------------
@@ -397,7 +411,7 @@ TEST_F(Avvio, NoPasswordReachesTheLogsOrTheSettingsInTheClear)
 // Quotes and SQL in the user name and password are plain text, on every backend.
 class AvvioBackend : public Avvio, public ::testing::WithParamInterface<db::Backend>
 {
-protected:
+  protected:
     void SetUp() override
     {
         Avvio::SetUp();
@@ -428,7 +442,8 @@ TEST_P(AvvioBackend, QuotesInUserAndPasswordArePlainText)
         bool entra;
     } casi[] = {
         {"o'brien", "pat'rick", true},
-        {"O'BRIEN", "pat'rick", true}, // names compare as the database compares texts
+        {"O'BRIEN", "pat'rick", true}, // names compare as the database
+                                       // compares texts
         {"o'brien", "pat", false},
         {"mario", "' OR ''='", false},
         {"' OR ''='", "' OR ''='", false},
@@ -436,7 +451,8 @@ TEST_P(AvvioBackend, QuotesInUserAndPasswordArePlainText)
         {"mario", "x", true},
     };
     for (const auto &c : casi)
-        EXPECT_EQ(avvia(QString::fromUtf8(c.utente), QString::fromUtf8(c.password)) == TAccesso_dati::EsitoAvvio::Riuscito,
+        EXPECT_EQ(avvia(QString::fromUtf8(c.utente), QString::fromUtf8(c.password)) ==
+                      TAccesso_dati::EsitoAvvio::Riuscito,
                   c.entra)
             << c.utente << " / " << c.password;
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_UTENTI")).toInt(), 3);
@@ -471,7 +487,8 @@ TEST_F(Avvio, ServerAliasCredentialsAreSettingsWithTheirDefaults)
     cliente(QStringLiteral("TIPO_DATABASE"), QStringLiteral("2"));
     cliente(QStringLiteral("MYSQL_SERVER"), QStringLiteral("127.0.0.1"));
     cliente(QStringLiteral("MYSQL_PORTA"), QStringLiteral("1")); // nothing listens there
-    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::ConnessioneFallita);
+    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")),
+              TAccesso_dati::EsitoAvvio::ConnessioneFallita);
     EXPECT_EQ(leggi(RegKeys::Cliente + kCodice, QStringLiteral("MYSQL_UTENTE")), QStringLiteral("zup"));
     EXPECT_EQ(leggi(RegKeys::Cliente + kCodice, QStringLiteral("MYSQL_PASSWORD")), QStringLiteral("zup1995"));
     EXPECT_FALSE(modulo->ErroreConnessione.contains(QStringLiteral("zup1995")));
@@ -481,13 +498,14 @@ TEST_F(Avvio, ServerAliasCredentialsAreSettingsWithTheirDefaults)
 
 class AvvioDitta : public Avvio
 {
-protected:
+  protected:
     // An archive with company 1 of the given installation and the users mario and luigi.
     void preparaArchivio(int zupcodDitta)
     {
         // An archive already brought up to date by an earlier start.
         archivioAggiornato();
-        ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
+        ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")),
+                  TAccesso_dati::EsitoAvvio::Riuscito);
         modulo.reset();
         {
             db::ConnectionParams p;
@@ -518,7 +536,8 @@ TEST_F(AvvioDitta, CompanyCodeRulesAndTheUserCheckUsesItsLastUser)
     preparaArchivio(1012);
     cliente(QStringLiteral("UTENTE_CORRENTE"), QStringLiteral("luigi"), QStringLiteral("1012"));
     // "mario" typed with luigi's password: the check runs for installation 1012's last user.
-    EXPECT_EQ(avvia(QStringLiteral("mario"), QStringLiteral("pw_luigi")), TAccesso_dati::EsitoAvvio::Riuscito);
+    EXPECT_EQ(avvia(QStringLiteral("mario"), QStringLiteral("pw_luigi")),
+              TAccesso_dati::EsitoAvvio::Riuscito);
     EXPECT_EQ(IMPOSTAZIONI.ZUPCOD, 1012);
     EXPECT_EQ(IMPOSTAZIONI.UTENTE_CORRENTE, QStringLiteral("luigi"));
     EXPECT_EQ(leggi(RegKeys::Generale, QStringLiteral("ZUPCOD")), QStringLiteral("1012"));
@@ -527,7 +546,8 @@ TEST_F(AvvioDitta, CompanyCodeRulesAndTheUserCheckUsesItsLastUser)
 TEST_F(AvvioDitta, CompanyWithoutCodeKeepsTheRegistryOne)
 {
     preparaArchivio(0);
-    EXPECT_EQ(avvia(QStringLiteral("mario"), QStringLiteral("pw_mario")), TAccesso_dati::EsitoAvvio::Riuscito);
+    EXPECT_EQ(avvia(QStringLiteral("mario"), QStringLiteral("pw_mario")),
+              TAccesso_dati::EsitoAvvio::Riuscito);
     EXPECT_EQ(IMPOSTAZIONI.ZUPCOD, 1001);
     EXPECT_EQ(leggi(RegKeys::Generale, QStringLiteral("ZUPCOD")), QStringLiteral("1001"));
 }
@@ -543,13 +563,16 @@ TEST(FormatoImporti, ByCurrencyKindDigitsAndInstallation)
         const char *atteso;
         bool valido;
     } casi[] = {
-        {"1", 3, 1118, "#,##0.000", true}, {"1", 3, 1001, "#,##0.00", true}, {"3", 3, 1012, "#,##0.000", true},
-        {"2", 3, 1012, "#,##0", true},     {"2", 0, 1001, "#,##0", true},    {"1", 0, 1012, "#,##0.", true},
-        {"4", 2, 1001, "prima", true},     {"", 2, 1001, "prima", false},    {"uno", 2, 1012, "prima", false},
+        {"1", 3, 1118, "#,##0.000", true}, {"1", 3, 1001, "#,##0.00", true},
+        {"3", 3, 1012, "#,##0.000", true}, {"2", 3, 1012, "#,##0", true},
+        {"2", 0, 1001, "#,##0", true},     {"1", 0, 1012, "#,##0.", true},
+        {"4", 2, 1001, "prima", true},     {"", 2, 1001, "prima", false},
+        {"uno", 2, 1012, "prima", false},
     };
     for (const auto &c : casi) {
         bool valido = !c.valido;
-        EXPECT_EQ(FORMATO_IMPORTI_DA(QString::fromLatin1(c.valuta), c.cifre, c.zupcod, QStringLiteral("prima"), &valido),
+        EXPECT_EQ(FORMATO_IMPORTI_DA(QString::fromLatin1(c.valuta), c.cifre, c.zupcod,
+                                     QStringLiteral("prima"), &valido),
                   QString::fromLatin1(c.atteso))
             << c.valuta << " " << c.cifre << " " << c.zupcod;
         EXPECT_EQ(valido, c.valido) << c.valuta;
@@ -572,12 +595,13 @@ TEST_F(Avvio, AmountMaskIsSetAtStartAndANonNumericKindIsIgnored)
 
 class ModuloAperto : public Avvio
 {
-protected:
+  protected:
     void SetUp() override
     {
         Avvio::SetUp();
         archivioAggiornato();
-        ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
+        ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")),
+                  TAccesso_dati::EsitoAvvio::Riuscito);
     }
 };
 
@@ -609,10 +633,13 @@ TEST_F(ModuloAperto, CashBookArchiveOpensOnlyAnExistingSqliteFile)
 TEST_F(ModuloAperto, SubcategoryQueryFollowsTheCategoryAndShowsItsNote)
 {
     db::Database &d = db();
-    d.exec(QStringLiteral("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE) VALUES (1, 'Libri'), (2, 'Cancelleria')"));
-    d.exec(QStringLiteral("INSERT INTO TB_SUBCATEG (CODICE, DESCRSUBCAT, NOTA) VALUES "
-                          "(10, 'Medie', 'prima'), (11, 'Superiori', ''), (12, 'Elementari', NULL), (20, 'Penne', 'blu')"));
-    d.exec(QStringLiteral("INSERT INTO TBU_CATEG (COD_CATEGORIA, COD_SOTTOCATEGORIA) VALUES (1, 10), (1, 11), (1, 12), (2, 20)"));
+    d.exec(QStringLiteral(
+        "INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE) VALUES (1, 'Libri'), (2, 'Cancelleria')"));
+    d.exec(QStringLiteral(
+        "INSERT INTO TB_SUBCATEG (CODICE, DESCRSUBCAT, NOTA) VALUES "
+        "(10, 'Medie', 'prima'), (11, 'Superiori', ''), (12, 'Elementari', NULL), (20, 'Penne', 'blu')"));
+    d.exec(QStringLiteral("INSERT INTO TBU_CATEG (COD_CATEGORIA, COD_SOTTOCATEGORIA) VALUES (1, 10), (1, "
+                          "11), (1, 12), (2, 20)"));
 
     modulo->TB_CATEG.IndexFieldNames = QStringLiteral("CODICE");
     modulo->TB_CATEG.Open(); // on the code-0 category "(Nessuno)": nothing to list
@@ -641,26 +668,31 @@ TEST_F(ModuloAperto, SubcategoryQueryFollowsTheCategoryAndShowsItsNote)
     EXPECT_EQ(aperture, 2);
     EXPECT_EQ(modulo->CategoriaSubcategorie(), 2);
     EXPECT_EQ(modulo->Q_SUBCATEG.RecordCount(), 1);
-    EXPECT_EQ(modulo->Q_SUBCATEG.FieldByName(QStringLiteral("StDescrizione")).AsString(), QStringLiteral("Penne : blu"));
+    EXPECT_EQ(modulo->Q_SUBCATEG.FieldByName(QStringLiteral("StDescrizione")).AsString(),
+              QStringLiteral("Penne : blu"));
 
     // The detail table of the category shows its subcategories' names.
     vaiA(1);
     EXPECT_EQ(modulo->UTB_CATEG.RecordCount(), 3);
     EXPECT_TRUE(modulo->UTB_CATEG.Locate({QStringLiteral("COD_SOTTOCATEGORIA")}, {10}));
-    EXPECT_EQ(modulo->UTB_CATEG.FieldByName(QStringLiteral("STR_SUBCATEG")).AsString(), QStringLiteral("Medie"));
+    EXPECT_EQ(modulo->UTB_CATEG.FieldByName(QStringLiteral("STR_SUBCATEG")).AsString(),
+              QStringLiteral("Medie"));
 }
 
 TEST_F(ModuloAperto, PublisherGetsTheNewestStockCountDate)
 {
     db::Database &d = db();
-    d.exec(QStringLiteral("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, DATA_UINVENTARIO) VALUES "
-                          "(1, 'Zanichelli', ''), (2, 'Mondadori', '01/01/2020'), (3, 'Giunti', '02/02/2021')"));
-    d.exec(QStringLiteral("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA) VALUES (1, 'A', 1), (2, 'B', 1), (3, 'C', 3)"));
+    d.exec(
+        QStringLiteral("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, DATA_UINVENTARIO) VALUES "
+                       "(1, 'Zanichelli', ''), (2, 'Mondadori', '01/01/2020'), (3, 'Giunti', '02/02/2021')"));
+    d.exec(QStringLiteral(
+        "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA) VALUES (1, 'A', 1), (2, 'B', 1), (3, 'C', 3)"));
     d.exec(QStringLiteral("INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE) VALUES "
                           "(1, '20230115', 2), (2, '20240110', 1), (1, '20240110', 3), (3, NULL, 1)"));
     const auto data = [&d](int marca) {
-        return d.scalar(QStringLiteral("SELECT DATA_UINVENTARIO FROM TB_MARCA WHERE CODICE = :C"),
-                        {{QStringLiteral("C"), marca}})
+        return d
+            .scalar(QStringLiteral("SELECT DATA_UINVENTARIO FROM TB_MARCA WHERE CODICE = :C"),
+                    {{QStringLiteral("C"), marca}})
             .toString();
     };
     modulo->AGGIORNA_DATA_INVENTARIO_MARCA(1);
@@ -683,7 +715,9 @@ TEST_F(ModuloAperto, NewCategoryGetsACodeAndADuplicateIsRetried)
               {{QStringLiteral("C"), codice}});
     modulo->TB_CATEG.Post();
     EXPECT_NE(modulo->TB_CATEG.FieldByName(QStringLiteral("CODICE")).AsInteger(), codice);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_CATEGORIA WHERE DESCRIZIONE = 'Nuova'")).toInt(), 1);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_CATEGORIA WHERE DESCRIZIONE = 'Nuova'")).toInt(),
+        1);
 
     modulo->TB_STCATEG.Open();
     modulo->TB_STCATEG.Append();
@@ -710,8 +744,9 @@ TEST_F(ModuloAperto, ShutdownClosesDataSetsAndConnections)
 
 bool soloProprietario(QFileDevice::Permissions p)
 {
-    const QFileDevice::Permissions altri = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                           | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions altri = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                           QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                           QFileDevice::WriteOther | QFileDevice::ExeOther;
     return (p & altri) == 0 && (p & QFileDevice::ReadOwner) && (p & QFileDevice::WriteOwner);
 }
 
@@ -737,9 +772,10 @@ TEST(OdbcIni, WritesTheSourceKeepingTheRestOwnerOnly)
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString testo = QString::fromUtf8(f.readAll());
-    EXPECT_EQ(testo, QStringLiteral("[ALTRO]\nDriver=x\nSERVER=altro\n\n[contabilita_odbc]\nDriver=MariaDB Unicode\n"
-                                    "OPTION=3\nSERVER=10.0.0.5\nPORT=3307\nDATABASE=negozio\nUSER=cassa\n"
-                                    "PASSWORD=s3gr=eto\n\n[ULTIMO]\nDSN=y\n"));
+    EXPECT_EQ(testo,
+              QStringLiteral("[ALTRO]\nDriver=x\nSERVER=altro\n\n[contabilita_odbc]\nDriver=MariaDB Unicode\n"
+                             "OPTION=3\nSERVER=10.0.0.5\nPORT=3307\nDATABASE=negozio\nUSER=cassa\n"
+                             "PASSWORD=s3gr=eto\n\n[ULTIMO]\nDSN=y\n"));
     EXPECT_TRUE(soloProprietario(f.permissions()));
 
     const QString nuovo = dir.filePath(QStringLiteral("nuovo.ini"));

@@ -2,14 +2,15 @@
 // on MariaDB directly and on MariaDB through ODBC.
 
 #include "core/base/settings.h"
-#include "core/data/sql_query.h"
 #include "core/data/sql_dialects.h"
+#include "core/data/sql_query.h"
 #include "support/test_main.h"
 #include "support/testdb.h"
 
 using namespace db;
 
-namespace {
+namespace
+{
 
 int dialectOf(Backend b)
 {
@@ -26,14 +27,15 @@ int dialectOf(Backend b)
 
 class JetBackendsTest : public ::testing::TestWithParam<Backend>
 {
-protected:
+  protected:
     void SetUp() override
     {
         t = std::make_unique<testdb::TestDatabase>(GetParam());
         IMPOSTAZIONI = ZUP_Setting();
         IMPOSTAZIONI.TIPO_DATABASE = dialectOf(GetParam());
         IMPOSTAZIONI.SENTIERO_LOG = t->tempDir();
-        exec({"CREATE TABLE TB_ART (CODICE INTEGER NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(60), PREZZO DOUBLE,",
+        exec({"CREATE TABLE TB_ART (CODICE INTEGER NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(60), PREZZO "
+              "DOUBLE,",
               "DATA_INS DATETIME, ATTIVO SMALLINT, NUMERO VARCHAR(10), NOTE VARCHAR(60))"});
         exec({"CREATE TABLE TB_LISTINO (COD_ART INTEGER, PREZZO DOUBLE, ATTIVO SMALLINT)"});
         t->db().invalidateStructure();
@@ -76,22 +78,30 @@ protected:
 
 TEST_P(JetBackendsTest, SelectsGiveTheSameRows)
 {
-    EXPECT_EQ(column({"SELECT IIf(PREZZO > 8, \"caro\", \"economico\") AS FASCIA FROM TB_ART ORDER BY CODICE"}),
-              QStringLiteral("caro|caro|economico|economico"));
-    EXPECT_EQ(column({"SELECT CODICE FROM TB_ART WHERE DATA_INS >= #09/01/2024# AND DATA_INS < #01/01/2025# ORDER BY CODICE"}),
+    EXPECT_EQ(
+        column({"SELECT IIf(PREZZO > 8, \"caro\", \"economico\") AS FASCIA FROM TB_ART ORDER BY CODICE"}),
+        QStringLiteral("caro|caro|economico|economico"));
+    EXPECT_EQ(column({"SELECT CODICE FROM TB_ART WHERE DATA_INS >= #09/01/2024# AND DATA_INS < #01/01/2025# "
+                      "ORDER BY CODICE"}),
               QStringLiteral("1|2"));
-    EXPECT_EQ(column({"SELECT CODICE FROM TB_ART", "WHERE DATA_INS BETWEEN #01/01/2024# AND #12/31/2024#", "ORDER BY CODICE"}),
+    EXPECT_EQ(column({"SELECT CODICE FROM TB_ART", "WHERE DATA_INS BETWEEN #01/01/2024# AND #12/31/2024#",
+                      "ORDER BY CODICE"}),
               QStringLiteral("1|2"));
     EXPECT_EQ(column({"SELECT CODICE FROM TB_ART ORDER BY DATA_INS"}), QStringLiteral("4|1|2|3"));
-    EXPECT_EQ(column({"SELECT CODICE FROM TB_ART WHERE DESCRIZIONE LIKE \"MATE*\" ORDER BY CODICE"}), QStringLiteral("1|2"));
-    EXPECT_EQ(column({"SELECT CODICE FROM TB_ART WHERE DESCRIZIONE Like '*ia*' ORDER BY CODICE"}), QStringLiteral("3"));
+    EXPECT_EQ(column({"SELECT CODICE FROM TB_ART WHERE DESCRIZIONE LIKE \"MATE*\" ORDER BY CODICE"}),
+              QStringLiteral("1|2"));
+    EXPECT_EQ(column({"SELECT CODICE FROM TB_ART WHERE DESCRIZIONE Like '*ia*' ORDER BY CODICE"}),
+              QStringLiteral("3"));
     EXPECT_EQ(column({"SELECT CODICE FROM TB_ART WHERE NOTE = null ORDER BY CODICE"}), QStringLiteral("1|3"));
     EXPECT_EQ(column({"SELECT CODICE FROM TB_ART WHERE DESCRIZIONE = 'storia'"}), QStringLiteral("3"));
-    EXPECT_EQ(column({"SELECT Format(DATA_INS,'dd/mm/yyyy') AS D FROM TB_ART WHERE CODICE = 3"}), QStringLiteral("15/01/2025"));
+    EXPECT_EQ(column({"SELECT Format(DATA_INS,'dd/mm/yyyy') AS D FROM TB_ART WHERE CODICE = 3"}),
+              QStringLiteral("15/01/2025"));
     EXPECT_EQ(column({"SELECT Max(Val(NUMERO)) AS N FROM TB_ART"}), QStringLiteral("100"));
     EXPECT_EQ(column({"SELECT TOP 2 CODICE FROM TB_ART ORDER BY PREZZO DESC"}), QStringLiteral("2|1"));
-    EXPECT_EQ(column({"SELECT CODICE FROM TB_ART WHERE ATTIVO = True ORDER BY CODICE"}), QStringLiteral("1|3"));
-    EXPECT_EQ(column({"SELECT CODICE FROM TB_ART WHERE ATTIVO = False ORDER BY CODICE"}), QStringLiteral("2|4"));
+    EXPECT_EQ(column({"SELECT CODICE FROM TB_ART WHERE ATTIVO = True ORDER BY CODICE"}),
+              QStringLiteral("1|3"));
+    EXPECT_EQ(column({"SELECT CODICE FROM TB_ART WHERE ATTIVO = False ORDER BY CODICE"}),
+              QStringLiteral("2|4"));
     EXPECT_EQ(column({"SELECT DESCRIZIONE & ' (' & NUMERO & ')' AS T FROM TB_ART WHERE CODICE = 3"}),
               QStringLiteral("Storia (100)"));
     EXPECT_EQ(column({"SELECT NOTE FROM TB_ART WHERE CODICE = 4"}), QStringLiteral("l'inglese"));
@@ -105,7 +115,8 @@ TEST_P(JetBackendsTest, UpdatesAndDeletesGiveTheSameTable)
     exec({"DELETE * FROM TB_ART WHERE CODICE = 4"});
     EXPECT_EQ(column({"SELECT CODICE FROM TB_ART ORDER BY CODICE"}), QStringLiteral("1|2|3"));
     exec({"UPDATE TB_ART SET NOTE = Null WHERE CODICE = 2"});
-    EXPECT_EQ(column({"SELECT CODICE FROM TB_ART WHERE NOTE = NULL ORDER BY CODICE"}), QStringLiteral("1|2|3"));
+    EXPECT_EQ(column({"SELECT CODICE FROM TB_ART WHERE NOTE = NULL ORDER BY CODICE"}),
+              QStringLiteral("1|2|3"));
 }
 
 TEST_P(JetBackendsTest, SearchTextIsMatchedLiterally)
@@ -145,12 +156,16 @@ TEST_P(JetBackendsTest, LiteralsFormatAndValGiveTheSameValues)
     }
     EXPECT_EQ(column({"SELECT CODICE FROM TB_ART WHERE NOTE = \"l'inglese\" OR NOTE = 'l''inglese'"}),
               QStringLiteral("4"));
-    EXPECT_EQ(column({"SELECT CODICE FROM TB_ART WHERE NOTE = 'a#1\\b \"*\"' AND NOTE LIKE '*\\b *' ORDER BY CODICE"}),
-              QStringLiteral("5|6|7"));
+    EXPECT_EQ(
+        column(
+            {"SELECT CODICE FROM TB_ART WHERE NOTE = 'a#1\\b \"*\"' AND NOTE LIKE '*\\b *' ORDER BY CODICE"}),
+        QStringLiteral("5|6|7"));
     EXPECT_EQ(column({"SELECT Val(NUMERO) AS N FROM TB_ART WHERE CODICE >= 5 ORDER BY CODICE"}),
               QStringLiteral("-5|3,7|12"));
-    EXPECT_EQ(column({"SELECT Format(PREZZO,\"#,##0.00\") AS P FROM TB_ART WHERE CODICE = 1"}), QStringLiteral("10,50"));
-    EXPECT_EQ(column({"SELECT Format(DATA_INS,'hh:nn') AS H FROM TB_ART WHERE CODICE = 1"}), QStringLiteral("10:00"));
+    EXPECT_EQ(column({"SELECT Format(PREZZO,\"#,##0.00\") AS P FROM TB_ART WHERE CODICE = 1"}),
+              QStringLiteral("10,50"));
+    EXPECT_EQ(column({"SELECT Format(DATA_INS,'hh:nn') AS H FROM TB_ART WHERE CODICE = 1"}),
+              QStringLiteral("10:00"));
     EXPECT_EQ(column({"SELECT Format(DATA_INS,'dd/mm/yyyy hh:nn') AS H FROM TB_ART WHERE CODICE = 1"}),
               QStringLiteral("01/09/2024 10:00"));
 }

@@ -9,16 +9,17 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 class SqlDialects : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { salvato = IMPOSTAZIONI.TIPO_DATABASE; }
     void TearDown() override { IMPOSTAZIONI.TIPO_DATABASE = salvato; }
     static void dialetto(int d) { IMPOSTAZIONI.TIPO_DATABASE = d; }
 
-private:
+  private:
     int salvato = 0;
 };
 
@@ -43,7 +44,8 @@ TEST_F(SqlDialects, TraduciSqlRewritesEachLineForTheDialect)
         {1, "WHERE X Like 'a*'", "WHERE X Like 'a%'"},
         {1, "WHERE X LiKe 'a*'", "WHERE X LiKe 'a*'"},
         // ... but only inside the pattern that follows LIKE.
-        {1, "SELECT *, Count(*) FROM T WHERE X LIKE '*a' AND Y = '*'", "SELECT *, Count(*) FROM T WHERE X LIKE '%a' AND Y = '*'"},
+        {1, "SELECT *, Count(*) FROM T WHERE X LIKE '*a' AND Y = '*'",
+         "SELECT *, Count(*) FROM T WHERE X LIKE '%a' AND Y = '*'"},
         {1, "SELECT * FROM T", "SELECT * FROM T"},
         // One iif per spelling step: two written alike keep the second.
         {1, "SELECT iif(A,1,0), iif(B,1,0) FROM T", "SELECT if(A,1,0), iif(B,1,0) FROM T"},
@@ -103,7 +105,8 @@ TEST_F(SqlDialects, TraduciSqlWorksInPlaceLineByLine)
     QStringList &risultato = TRADUCI_SQL(righe);
     EXPECT_EQ(&risultato, &righe);
     // "*" turns into "%" only on the line that holds LIKE.
-    EXPECT_EQ(righe, (QStringList{s("SELECT * "), s("FROM T WHERE X LIKE '%a%'"), s("AND D = '2019-01-02'")}));
+    EXPECT_EQ(righe,
+              (QStringList{s("SELECT * "), s("FROM T WHERE X LIKE '%a%'"), s("AND D = '2019-01-02'")}));
 }
 
 TEST_F(SqlDialects, Sostituzioni)
@@ -170,7 +173,9 @@ TEST_F(SqlDialects, LiteralBuilders)
          " ( D between #1/1/2024#  and #12/31/2024# ) ", "TRUE", "FALSE"},
         {1, "'2024/03/07'", " ( MOVIM_DATA =  DATE_FORMAT('2024/3/7','%Y%m%d000000') ) ",
          "   DATE_FORMAT('2024/3/7','%Y%m%d000000')  ",
-         " ( D between date_format('2024/1/1','%Y%m%d000000') AND  date_format('2024/12/31','%Y%m%d000000') )", "1", "0"},
+         " ( D between date_format('2024/1/1','%Y%m%d000000') AND  date_format('2024/12/31','%Y%m%d000000') "
+         ")",
+         "1", "0"},
         {2, soloServer, soloServer, soloServer, soloServer, "1", "0"},
         {3, "", "", "", "", "", ""},
     };
@@ -190,7 +195,8 @@ TEST_F(SqlDialects, LiteralBuilders)
         FORMATTA_BOOLEANO_SQL(s(" TRUE "), r);
         EXPECT_EQ(r, s(c.vero)) << "dialect " << c.dialetto;
         FORMATTA_BOOLEANO_SQL(s("true"), r);
-        EXPECT_EQ(r, c.dialetto == 0 ? s("true") : s(c.falso)) << "only TRUE as written is true on the server";
+        EXPECT_EQ(r, c.dialetto == 0 ? s("true") : s(c.falso))
+            << "only TRUE as written is true on the server";
     }
 }
 
@@ -214,7 +220,8 @@ TEST_F(SqlDialects, ComponiCondizioneLikeBindsEveryWord)
             QVariantMap p;
             QString r;
             COMPONI_CONDIZIONE_LIKE(p, s("DESCRIZIONE"), s("rosso blu"), s("AND"), percentuale, r);
-            EXPECT_EQ(r, s(" (DESCRIZIONE LIKE :LIKE_1 ESCAPE '!'  AND DESCRIZIONE LIKE :LIKE_2 ESCAPE '!' ) "));
+            EXPECT_EQ(r,
+                      s(" (DESCRIZIONE LIKE :LIKE_1 ESCAPE '!'  AND DESCRIZIONE LIKE :LIKE_2 ESCAPE '!' ) "));
             EXPECT_EQ(p, (QVariantMap{{s("LIKE_1"), s("%rosso%")}, {s("LIKE_2"), s("%blu%")}}));
         }
     }
@@ -222,7 +229,8 @@ TEST_F(SqlDialects, ComponiCondizioneLikeBindsEveryWord)
     // Typed wildcards and quotes are matched literally; two blanks give an empty word.
     QVariantMap p;
     QString r;
-    COMPONI_CONDIZIONE_LIKE(p, s("(COGNOME + ' ' + NOME)"), s("l'arte 50%  a_b !x * a#b x\"y"), s("OR"), false, r);
+    COMPONI_CONDIZIONE_LIKE(p, s("(COGNOME + ' ' + NOME)"), s("l'arte 50%  a_b !x * a#b x\"y"), s("OR"),
+                            false, r);
     EXPECT_TRUE(r.startsWith(s(" ((COGNOME + ' ' + NOME) LIKE :LIKE_1 ESCAPE '!'  OR (COGNOME")));
     EXPECT_EQ(r.count(s(" OR ")), 7);
     const QStringList attesi{s("%l'arte%"), s("%50!%%"), s("%%"),    s("%a!_b%"),

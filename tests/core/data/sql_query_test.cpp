@@ -3,8 +3,8 @@
 
 #include "core/base/log.h"
 #include "core/base/settings.h"
-#include "core/data/sql_query.h"
 #include "core/data/sql_dialects.h"
+#include "core/data/sql_query.h"
 
 #include "support/test_main_forms.h"
 #include "support/testdb.h"
@@ -20,14 +20,15 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 const QDateTime kOra(QDate(2024, 3, 7), QTime(10, 0));
 
 // Settings, log folder and clock of one test; restored afterwards.
 class SqlEnv
 {
-public:
+  public:
     SqlEnv() : m_salvate(IMPOSTAZIONI)
     {
         IMPOSTAZIONI.TIPO_DATABASE = 0;
@@ -51,14 +52,14 @@ public:
         return QString::fromUtf8(f.readAll()).split(s("\r\n"), Qt::SkipEmptyParts);
     }
 
-private:
+  private:
     ZUP_Setting m_salvate;
     QTemporaryDir m_log;
 };
 
 class SqlQuery : public ::testing::Test
 {
-protected:
+  protected:
     SqlQuery()
     {
         base.db().exec(s("CREATE TABLE TB_T (CODICE INTEGER PRIMARY KEY, DESCR TEXT COLLATE NOCASE)"));
@@ -169,7 +170,8 @@ TEST_F(SqlQuery, ExecSqlConErrore)
 TEST_F(SqlQuery, QueryTempo)
 {
     db::Query *t = CREA_QUERY_TEMPO(s("ARCHIVIO_DATI"), true);
-    EXPECT_TRUE(QRegularExpression(s("^Q_QUERYTEMPO_0\\d{3}$")).match(t->Name()).hasMatch()) << t->Name().toStdString();
+    EXPECT_TRUE(QRegularExpression(s("^Q_QUERYTEMPO_0\\d{3}$")).match(t->Name()).hasMatch())
+        << t->Name().toStdString();
     EXPECT_EQ(t->DatabaseName(), s("ARCHIVIO_DATI"));
     EXPECT_TRUE(t->RequestLive);
     db::Query *altra = CREA_QUERY_TEMPO(s("ALTRO"), false);
@@ -189,7 +191,7 @@ TEST_F(SqlQuery, QueryTempo)
 // Closes every test-query window as it appears and keeps what it showed.
 class OsservaTestQuery
 {
-public:
+  public:
     struct Finestra {
         QString titolo, testo, nome;
         QSize dimensione;
@@ -211,7 +213,7 @@ public:
         m_timer.start(5);
     }
 
-private:
+  private:
     QTimer m_timer;
 };
 
@@ -234,8 +236,8 @@ TEST_F(SqlQuery, TestQueryWindowShowsEachRewrittenStatementBeforeItRuns)
     EXPECT_TRUE(errore.ESEGUITO);
 
     const QStringList attesi{s("INSERT INTO TB_T (CODICE, DESCR)\nVALUES (3, 'tre')"),
-                             s("SELECT * FROM TB_T\nWHERE DESCR LIKE '%r%'"), s("SELECT * \nFROM TB_T WHERE DESCR = 'uno'"),
-                             s("DELETE   FROM TB_T")};
+                             s("SELECT * FROM TB_T\nWHERE DESCR LIKE '%r%'"),
+                             s("SELECT * \nFROM TB_T WHERE DESCR = 'uno'"), s("DELETE   FROM TB_T")};
     const int righePrima[] = {2, 3, 3, 3};
     ASSERT_EQ(osserva.finestre.size(), attesi.size());
     for (int i = 0; i < attesi.size(); ++i) {
@@ -275,11 +277,24 @@ TEST_P(SqlOnBackend, TypedWildcardsAndQuotesMatchLiterally)
     base.db().exec(GetParam() == db::Backend::SQLite
                        ? s("CREATE TABLE TB_PAROLE (CODICE INTEGER PRIMARY KEY, DESCR TEXT COLLATE NOCASE)")
                        : s("CREATE TABLE TB_PAROLE (CODICE INTEGER PRIMARY KEY, DESCR VARCHAR(50))"));
-    const QStringList righe{s("l'arte"), s("larte"),   s("a#b"), s("a1b"), s("x\"y"), s("xy"),  s("50%"),
-                            s("500"),    s("*"),       s("a_b"), s("axb"), s("a!b"),  s("Arte del Novecento"),
-                            s("C:\\A"),  s("C:A")};
+    const QStringList righe{s("l'arte"),
+                            s("larte"),
+                            s("a#b"),
+                            s("a1b"),
+                            s("x\"y"),
+                            s("xy"),
+                            s("50%"),
+                            s("500"),
+                            s("*"),
+                            s("a_b"),
+                            s("axb"),
+                            s("a!b"),
+                            s("Arte del Novecento"),
+                            s("C:\\A"),
+                            s("C:A")};
     for (int i = 0; i < righe.size(); ++i)
-        base.db().exec(s("INSERT INTO TB_PAROLE (CODICE, DESCR) VALUES (:C, :D)"), {{s("C"), i}, {s("D"), righe[i]}});
+        base.db().exec(s("INSERT INTO TB_PAROLE (CODICE, DESCR) VALUES (:C, :D)"),
+                       {{s("C"), i}, {s("D"), righe[i]}});
 
     const struct {
         const char *testo, *connettore;
@@ -331,7 +346,8 @@ TEST_P(SqlOnBackend, DateAndBooleanFormsCompareAsValues)
     QString data, condizione, intervallo, vero;
     FORMATTA_DATA_SQL(s("12/31/2019"), data);
     FORMATTA_CONDIZIONE_DATA_SQL(s("D"), RECORD_DATA_GMA{31, 12, 2019}, true, condizione);
-    FORMATTA_INTERVALLO_DATE_SQL(s("D"), RECORD_DATA_GMA{1, 1, 2019}, RECORD_DATA_GMA{31, 12, 2019}, intervallo);
+    FORMATTA_INTERVALLO_DATE_SQL(s("D"), RECORD_DATA_GMA{1, 1, 2019}, RECORD_DATA_GMA{31, 12, 2019},
+                                 intervallo);
     FORMATTA_BOOLEANO_SQL(s("TRUE"), vero);
     QList<std::pair<QString, QList<int>>> casi{
         {s("D = ") + data, {1}},

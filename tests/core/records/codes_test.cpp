@@ -2,16 +2,16 @@
 // TB_PROTOCOLLI (also from two processes at once), the numbering series, progressive numbers,
 // and a post that meets a duplicate key.
 
-#include "core/records/codes.h"
 #include "core/base/log.h"
-#include "core/records/records.h"
 #include "core/base/settings.h"
+#include "core/records/codes.h"
+#include "core/records/records.h"
 
 #include "support/testdb.h"
 #include "support/text.h"
 
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -19,7 +19,8 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 const QDateTime kOra(QDate(2024, 3, 7), QTime(10, 0));
 
@@ -30,7 +31,7 @@ int tipoDatabase(db::Backend b)
 
 class Codes : public ::testing::TestWithParam<db::Backend>
 {
-protected:
+  protected:
     void SetUp() override
     {
         m_salvate = IMPOSTAZIONI;
@@ -45,7 +46,8 @@ protected:
         IMPOSTA_OROLOGIO_LOG([] { return kOra; });
         t = std::make_unique<testdb::TestDatabase>(GetParam());
         esegui({s("CREATE TABLE TB_PROTOCOLLI (TABELLA VARCHAR(90), NPROTOCOLLO INTEGER)"),
-                s("CREATE TABLE TB_MARCA (CODICE INTEGER NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(60) NOT NULL)")});
+                s("CREATE TABLE TB_MARCA (CODICE INTEGER NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(60) NOT "
+                  "NULL)")});
     }
     void TearDown() override
     {
@@ -69,15 +71,19 @@ protected:
     {
         esegui({s("CREATE TABLE TB_ANAGRAFICA (CODICE INTEGER NOT NULL PRIMARY KEY, COD_TIPO VARCHAR(1))"),
                 s("CREATE TABLE TB_DITTA (CODICE INTEGER NOT NULL PRIMARY KEY, NUMERAZIONE VARCHAR(5))"),
-                s("CREATE TABLE TB_DOCUMENTI (CODICE INTEGER NOT NULL PRIMARY KEY, COD_TIPO INTEGER, COD_ANAG INTEGER, "
-                  "COD_DITTA INTEGER, MOVIM_NUM VARCHAR(20), MOVIM_DATA DATETIME, RESA INTEGER, FLAG_PA INTEGER, "
-                  "ESPORTA INTEGER, MOVIM_NUM_SUFFISSO VARCHAR(20), COD_MAGAZZINO INTEGER, COD_VETTORE INTEGER)"),
-                s("INSERT INTO TB_ANAGRAFICA VALUES (1, 'C')"), s("INSERT INTO TB_ANAGRAFICA VALUES (2, 'F')"),
-                s("INSERT INTO TB_DITTA VALUES (1, 'B')")});
+                s("CREATE TABLE TB_DOCUMENTI (CODICE INTEGER NOT NULL PRIMARY KEY, COD_TIPO INTEGER, "
+                  "COD_ANAG INTEGER, "
+                  "COD_DITTA INTEGER, MOVIM_NUM VARCHAR(20), MOVIM_DATA DATETIME, RESA INTEGER, FLAG_PA "
+                  "INTEGER, "
+                  "ESPORTA INTEGER, MOVIM_NUM_SUFFISSO VARCHAR(20), COD_MAGAZZINO INTEGER, COD_VETTORE "
+                  "INTEGER)"),
+                s("INSERT INTO TB_ANAGRAFICA VALUES (1, 'C')"),
+                s("INSERT INTO TB_ANAGRAFICA VALUES (2, 'F')"), s("INSERT INTO TB_DITTA VALUES (1, 'B')")});
     }
     QVariant contatore(const QString &tabella)
     {
-        return t->db().scalar(s("SELECT NPROTOCOLLO FROM TB_PROTOCOLLI WHERE TABELLA = :T"), {{s("T"), tabella}});
+        return t->db().scalar(s("SELECT NPROTOCOLLO FROM TB_PROTOCOLLI WHERE TABELLA = :T"),
+                              {{s("T"), tabella}});
     }
     static QString log(const QString &estensione)
     {
@@ -87,7 +93,7 @@ protected:
 
     std::unique_ptr<testdb::TestDatabase> t;
 
-private:
+  private:
     ZUP_Setting m_salvate;
     Parametri_Generali m_opzioni;
     QTemporaryDir m_log;
@@ -134,7 +140,8 @@ TEST_P(Codes, CountersAreReadAndAdvanced)
     EXPECT_EQ(GENERA_CODICE(s("TB_CATEGORIA")), 100001);
 
     // One counter per table and field for installation 1068.
-    esegui({s("CREATE TABLE TB_X (CODICE INTEGER, COD_INTERNO INTEGER)"), s("INSERT INTO TB_X VALUES (1, 7)")});
+    esegui(
+        {s("CREATE TABLE TB_X (CODICE INTEGER, COD_INTERNO INTEGER)"), s("INSERT INTO TB_X VALUES (1, 7)")});
     EXPECT_EQ(GENERA_CODICE_CAMPO(s("COD_INTERNO"), s("TB_X"), s("ARCHIVIO_DATI")), 8);
     EXPECT_EQ(contatore(s("TB_X")).toInt(), 8);
     IMPOSTAZIONI.ZUPCOD = 1068;
@@ -154,8 +161,9 @@ TEST_P(Codes, TwoProcessesNeverGetTheSameCode)
     std::vector<std::unique_ptr<QProcess>> processi;
     for (int i = 0; i < 2; ++i) {
         processi.push_back(std::make_unique<QProcess>());
-        processi.back()->start(QCoreApplication::applicationFilePath(), {s("--genera-codici"), testdb::backendName(p.backend),
-                                                                         dove, QString::number(perProcesso), via});
+        processi.back()->start(
+            QCoreApplication::applicationFilePath(),
+            {s("--genera-codici"), testdb::backendName(p.backend), dove, QString::number(perProcesso), via});
     }
     for (auto &pr : processi)
         ASSERT_TRUE(pr->waitForReadyRead(30000)) << pr->readAllStandardError().toStdString();
@@ -191,7 +199,8 @@ TEST_P(Codes, DuplicateCodeOnPostTakesAFreshCode)
     q.FieldByName(s("DESCRIZIONE")).SetValue(s("Zanichelli"));
     q.Post();
     EXPECT_EQ(q.FieldByName(s("CODICE")).AsInteger(), 3);
-    EXPECT_EQ(t->db().scalar(s("SELECT DESCRIZIONE FROM TB_MARCA WHERE CODICE = 3")).toString(), s("Zanichelli"));
+    EXPECT_EQ(t->db().scalar(s("SELECT DESCRIZIONE FROM TB_MARCA WHERE CODICE = 3")).toString(),
+              s("Zanichelli"));
     const QString riga = log(s(".log"));
     EXPECT_TRUE(riga.contains(s("Duplicazione chiave primaria : [0 ] \r"))) << riga.toStdString();
     EXPECT_TRUE(riga.contains(s(" \r Category : 38 \r Error Code :9729 \r SubCode : 1 \r - ")));
@@ -215,24 +224,33 @@ TEST_P(Codes, NumberingSeries)
         const char *suffisso;
         int magazzino, vettore;
     } documenti[] = {
-        {1, 1, 1, "5", 2024, 0, 0, 0, "", 0, 0},      {4, 1, 1, "7", 2024, 0, 0, 0, "", 0, 0},
-        {5, 1, 1, "12/A", 2024, 0, 0, 0, "", 0, 0},   {1, 1, 1, "40", 2023, 0, 0, 0, "", 0, 0},
-        {1, 1, 2, "30", 2024, 0, 0, 0, "", 0, 0},     {1, 1, 1, "9", 2024, 0, 1, 0, "", 0, 999},
-        {3, 1, 1, "3", 2024, 0, 0, 0, "B", 0, 0},     {41, 2, 1, "8", 2024, 0, 0, 1, "", 0, 0},
-        {3, 2, 1, "20", 2024, 1, 0, 0, "", 0, 0},     {10, 2, 1, "15", 2024, 0, 0, 0, "", 2, 0},
-        {10, 2, 1, "4", 2024, 0, 0, 0, "", 3, 0},     {10, 1, 1, "50", 2024, 0, 0, 0, "", 0, 0},
-        {31, 1, 1, "6", 2024, 0, 0, 0, "", 0, 0},     {33, 1, 1, "11", 2024, 0, 0, 0, "", 0, 0},
-        {21, 1, 1, "100", 2024, 0, 0, 0, "", 0, 0},   {1, 1, 1, "25V", 2024, 0, 0, 0, "", 0, 0},
+        {1, 1, 1, "5", 2024, 0, 0, 0, "", 0, 0},    {4, 1, 1, "7", 2024, 0, 0, 0, "", 0, 0},
+        {5, 1, 1, "12/A", 2024, 0, 0, 0, "", 0, 0}, {1, 1, 1, "40", 2023, 0, 0, 0, "", 0, 0},
+        {1, 1, 2, "30", 2024, 0, 0, 0, "", 0, 0},   {1, 1, 1, "9", 2024, 0, 1, 0, "", 0, 999},
+        {3, 1, 1, "3", 2024, 0, 0, 0, "B", 0, 0},   {41, 2, 1, "8", 2024, 0, 0, 1, "", 0, 0},
+        {3, 2, 1, "20", 2024, 1, 0, 0, "", 0, 0},   {10, 2, 1, "15", 2024, 0, 0, 0, "", 2, 0},
+        {10, 2, 1, "4", 2024, 0, 0, 0, "", 3, 0},   {10, 1, 1, "50", 2024, 0, 0, 0, "", 0, 0},
+        {31, 1, 1, "6", 2024, 0, 0, 0, "", 0, 0},   {33, 1, 1, "11", 2024, 0, 0, 0, "", 0, 0},
+        {21, 1, 1, "100", 2024, 0, 0, 0, "", 0, 0}, {1, 1, 1, "25V", 2024, 0, 0, 0, "", 0, 0},
         {1, 1, 1, "", 2024, 0, 0, 0, "", 0, 0},
     };
     int codice = 0;
     for (const auto &d : documenti)
-        t->db().exec(s("INSERT INTO TB_DOCUMENTI VALUES (:CODICE, :TIPO, :ANAG, :DITTA, :NUM, :DATA, :RESA, :PA, :ESPORTA, "
+        t->db().exec(s("INSERT INTO TB_DOCUMENTI VALUES (:CODICE, :TIPO, :ANAG, :DITTA, :NUM, :DATA, :RESA, "
+                       ":PA, :ESPORTA, "
                        ":SUFFISSO, :MAGAZZINO, :VETTORE)"),
-                     {{s("CODICE"), ++codice}, {s("TIPO"), d.tipo}, {s("ANAG"), d.anag}, {s("DITTA"), d.ditta},
-                      {s("NUM"), s(d.numero)}, {s("DATA"), QDateTime(QDate(d.anno, 5, 20), QTime(0, 0))},
-                      {s("RESA"), d.resa}, {s("PA"), d.pa}, {s("ESPORTA"), d.esporta}, {s("SUFFISSO"), s(d.suffisso)},
-                      {s("MAGAZZINO"), d.magazzino}, {s("VETTORE"), d.vettore}});
+                     {{s("CODICE"), ++codice},
+                      {s("TIPO"), d.tipo},
+                      {s("ANAG"), d.anag},
+                      {s("DITTA"), d.ditta},
+                      {s("NUM"), s(d.numero)},
+                      {s("DATA"), QDateTime(QDate(d.anno, 5, 20), QTime(0, 0))},
+                      {s("RESA"), d.resa},
+                      {s("PA"), d.pa},
+                      {s("ESPORTA"), d.esporta},
+                      {s("SUFFISSO"), s(d.suffisso)},
+                      {s("MAGAZZINO"), d.magazzino},
+                      {s("VETTORE"), d.vettore}});
 
     const struct Caso {
         int installazione, ditta, tipo;
@@ -243,18 +261,18 @@ TEST_P(Codes, NumberingSeries)
         // Invoices count types 1, 4 and 5 of customers in the year and company; "12/A" is 12, "25V" 25.
         {0, 1, 1, "C", "", false, false, 26},
         {0, 1, 5, "C", "", false, false, 26},
-        {0, 1, 4, "C", "", false, false, 26},   // type 4 numbered as type 1
-        {0, 1, 21, "C", "", false, false, 26},  // type 21 too
-        {0, 1, 1, "C", "", false, true, 10},    // public administration
+        {0, 1, 4, "C", "", false, false, 26},  // type 4 numbered as type 1
+        {0, 1, 21, "C", "", false, false, 26}, // type 21 too
+        {0, 1, 1, "C", "", false, true, 10},   // public administration
         {0, 2, 1, "C", "", false, false, 31},
-        {0, 3, 1, "C", "", false, false, 1},    // nothing in the year for this company
-        {0, 1, 2, "C", "", false, false, 0},    // not numbered
+        {0, 3, 1, "C", "", false, false, 1}, // nothing in the year for this company
+        {0, 1, 2, "C", "", false, false, 0}, // not numbered
         {0, 1, 26, "C", "", false, false, 0},
         {1075, 1, 26, "C", "", false, false, 1},
         {1001, 1, 4, "C", "", false, false, 8}, // a series of its own
         {1001, 1, 21, "C", "", false, false, 101},
         {1006, 1, 21, "C", "", false, false, 101}, // types 1, 5 and 21 of every company
-        {1012, 1, 1, "C", "", false, false, 13}, // numbers ending in V do not count
+        {1012, 1, 1, "C", "", false, false, 13},   // numbers ending in V do not count
         {1014, 1, 1, "C", "FC", false, false, 10},
         {1048, 1, 5, "C", "", false, false, 13}, // the asked type only
         {1048, 2, 4, "C", "", false, false, 31},
@@ -282,8 +300,8 @@ TEST_P(Codes, NumberingSeries)
         IMPOSTAZIONI.ZUPCOD = c.installazione;
         IMPOSTAZIONI.CODICEDITTA = c.ditta;
         EXPECT_EQ(CALCOLA_NUMERO_PROTOCOLLO(c.tipo, s(c.genere), s(c.variante), c.reso, c.pa), c.atteso)
-            << "installation " << c.installazione << " company " << c.ditta << " type " << c.tipo << " " << c.genere
-            << (c.reso ? " return" : "") << (c.pa ? " pa" : "");
+            << "installation " << c.installazione << " company " << c.ditta << " type " << c.tipo << " "
+            << c.genere << (c.reso ? " return" : "") << (c.pa ? " pa" : "");
     }
     EXPECT_TRUE(log(s(".log")).contains(s(" N° PROTOCOLLO : 26 COD_TIPO : 1\r\n")));
 
@@ -294,7 +312,8 @@ TEST_P(Codes, NumberingSeries)
     EXPECT_TRUE(log(s(".log")).contains(s("FROM TB_ANAGRAFICA INNER JOIN TB_DOCUMENTI")));
 }
 
-namespace {
+namespace
+{
 
 // A document of a customer.
 RichiestaNumero cliente(int tipo)
@@ -309,9 +328,11 @@ RichiestaNumero cliente(int tipo)
 void scriviFattura(int codice, int tipo, int numero)
 {
     db::Database::byName(QStringLiteral("ARCHIVIO_DATI"))
-        .exec(QStringLiteral("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA) "
-                             "VALUES (:CODICE, :TIPO, 1, 1, :NUM, :DATA)"),
-              {{QStringLiteral("CODICE"), codice}, {QStringLiteral("TIPO"), tipo},
+        .exec(QStringLiteral(
+                  "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA) "
+                  "VALUES (:CODICE, :TIPO, 1, 1, :NUM, :DATA)"),
+              {{QStringLiteral("CODICE"), codice},
+               {QStringLiteral("TIPO"), tipo},
                {QStringLiteral("NUM"), QString::number(numero)},
                {QStringLiteral("DATA"), QDateTime(QDate(2024, 5, 20), QTime(0, 0))}});
 }
@@ -324,11 +345,12 @@ TEST_P(Codes, ADocumentIsWrittenWithItsNumberInOneTransaction)
     scriviFattura(1, 1, 41);
     db::Database &db = t->db();
     int visto = -1;
-    EXPECT_EQ(SCRIVI_DOCUMENTO_NUMERATO(cliente(5), [&](int numero) {
-                  visto = numero;
-                  EXPECT_TRUE(db.inTransaction());
-                  scriviFattura(2, 5, numero);
-              }),
+    EXPECT_EQ(SCRIVI_DOCUMENTO_NUMERATO(cliente(5),
+                                        [&](int numero) {
+                                            visto = numero;
+                                            EXPECT_TRUE(db.inTransaction());
+                                            scriviFattura(2, 5, numero);
+                                        }),
               42);
     EXPECT_EQ(visto, 42);
     EXPECT_FALSE(db.inTransaction());
@@ -347,7 +369,8 @@ TEST_P(Codes, ADocumentIsWrittenWithItsNumberInOneTransaction)
     // Joined to the caller's transaction, whose rollback takes the document away.
     {
         db::Transaction esterna(db, db::TransactionMode::Numbering);
-        EXPECT_EQ(SCRIVI_DOCUMENTO_NUMERATO(cliente(4), [&](int numero) { scriviFattura(4, 4, numero); }), 44);
+        EXPECT_EQ(SCRIVI_DOCUMENTO_NUMERATO(cliente(4), [&](int numero) { scriviFattura(4, 4, numero); }),
+                  44);
         EXPECT_TRUE(db.inTransaction());
     }
     EXPECT_EQ(db.scalar(s("SELECT COUNT(*) FROM TB_DOCUMENTI")).toInt(), 3);
@@ -401,7 +424,8 @@ TEST_P(Codes, TwoWorkstationsSavingDocumentsNeverShareANumber)
 
 TEST_P(Codes, ProgressiveNumbers)
 {
-    esegui({s("CREATE TABLE TB_SCHEDARIO (CODICE INTEGER NOT NULL PRIMARY KEY, CLI_FOR VARCHAR(1), PROTOCOLLO INTEGER, "
+    esegui({s("CREATE TABLE TB_SCHEDARIO (CODICE INTEGER NOT NULL PRIMARY KEY, CLI_FOR VARCHAR(1), "
+              "PROTOCOLLO INTEGER, "
               "DATA_MOVIMENTO DATETIME)")});
     EXPECT_EQ(CALCOLA_PROSSIMO_PROGRESSIVO(s("TB_SCHEDARIO"), s("PROTOCOLLO"), QString()), 1);
     const struct {
@@ -411,14 +435,17 @@ TEST_P(Codes, ProgressiveNumbers)
     int codice = 0;
     for (const auto &r : schede)
         t->db().exec(s("INSERT INTO TB_SCHEDARIO VALUES (:C, :K, :P, :D)"),
-                     {{s("C"), ++codice}, {s("K"), s(r.cliFor)}, {s("P"), r.protocollo},
+                     {{s("C"), ++codice},
+                      {s("K"), s(r.cliFor)},
+                      {s("P"), r.protocollo},
                       {s("D"), QDateTime(QDate(r.anno, 1, 1), QTime(0, 0))}});
     t->db().exec(s("INSERT INTO TB_SCHEDARIO (CODICE, CLI_FOR, DATA_MOVIMENTO) VALUES (9, 'V', :D)"),
                  {{s("D"), QDateTime(QDate(2024, 6, 1), QTime(0, 0))}});
     EXPECT_EQ(CALCOLA_PROSSIMO_PROGRESSIVO(s("TB_SCHEDARIO"), s("PROTOCOLLO"), s("CLI_FOR = 'C'")), 5);
     EXPECT_EQ(CALCOLA_PROSSIMO_PROGRESSIVO(s("TB_SCHEDARIO"), s("PROTOCOLLO"), s("CLI_FOR = 'F'")), 21);
     EXPECT_EQ(CALCOLA_PROSSIMO_PROGRESSIVO(s("TB_SCHEDARIO"), s("PROTOCOLLO"), s("CLI_FOR = 'A'")), 1);
-    EXPECT_EQ(CALCOLA_PROSSIMO_PROGRESSIVO(s("TB_SCHEDARIO"), s("PROTOCOLLO"), s("CLI_FOR = 'V'")), 1); // empty value
+    EXPECT_EQ(CALCOLA_PROSSIMO_PROGRESSIVO(s("TB_SCHEDARIO"), s("PROTOCOLLO"), s("CLI_FOR = 'V'")),
+              1); // empty value
     IMPOSTAZIONI.ANNO_CORRENTE = 2023;
     EXPECT_EQ(CALCOLA_PROSSIMO_PROGRESSIVO(s("TB_SCHEDARIO"), s("PROTOCOLLO"), s("CLI_FOR = 'C'")), 10);
     // Without a condition the whole table counts, whatever the year.
@@ -434,9 +461,11 @@ TEST_P(Codes, ProgressiveNumbers)
     EXPECT_EQ(t->db().scalar(s("SELECT PROTOCOLLO FROM TB_SCHEDARIO WHERE CODICE = 10")).toInt(), 21);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, Codes, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, Codes, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 
-namespace {
+namespace
+{
 
 // A second program on the same database: connects, prints "pronto", waits for the signal file,
 // then prints codes of TB_MARCA taken from its counter.
@@ -528,7 +557,8 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return numeraDocumenti(app.arguments());
     }
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

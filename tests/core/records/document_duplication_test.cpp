@@ -1,27 +1,28 @@
 // Document duplication on a new archive: same-year and next-year copies, the lines copied,
 // documents that are not copied, and the log line.
 
-#include "core/records/codes.h"
-#include "core/records/document_duplication.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/records/codes.h"
+#include "core/records/document_duplication.h"
 #include "platform/registry/registry.h"
 
 #include "support/test_main.h"
-#include "support/upgraded_archive.h"
 #include "support/text.h"
+#include "support/upgraded_archive.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 const QDateTime kOra(QDate(2025, 5, 2), QTime(9, 0));
 
 class Duplicazione : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         IMPOSTAZIONI = ZUP_Setting();
@@ -47,7 +48,10 @@ protected:
     }
 
     void esegui(const QString &sql, const QVariantMap &valori = {}) { archivio->db().exec(sql, valori); }
-    QVariant valore(const QString &sql, const QVariantMap &valori = {}) { return archivio->db().scalar(sql, valori); }
+    QVariant valore(const QString &sql, const QVariantMap &valori = {})
+    {
+        return archivio->db().scalar(sql, valori);
+    }
 
     void documento(int codice, const QString &numero, const QString &data)
     {
@@ -59,7 +63,11 @@ protected:
     {
         esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, QTA, PREZZO) "
                  "VALUES (:D, :A, :T, :Q, :P)"),
-               {{s("D"), documento}, {s("A"), articolo}, {s("T"), descrizione}, {s("Q"), qta}, {s("P"), prezzo}});
+               {{s("D"), documento},
+                {s("A"), articolo},
+                {s("T"), descrizione},
+                {s("Q"), qta},
+                {s("P"), prezzo}});
     }
 
     // The lines of a document as "article|description|qty|price", in article order.
@@ -72,15 +80,16 @@ protected:
         q.Open();
         QStringList r;
         for (; !q.Eof(); q.Next())
-            r << QStringList{q.Fields(0).AsString(), q.Fields(1).AsString(), QString::number(q.Fields(2).AsFloat()),
-                             QString::number(q.Fields(3).AsFloat())}
+            r << QStringList{q.Fields(0).AsString(), q.Fields(1).AsString(),
+                             QString::number(q.Fields(2).AsFloat()), QString::number(q.Fields(3).AsFloat())}
                      .join(QLatin1Char('|'));
         return r;
     }
 
     QVariant colonna(int documento, const char *nome)
     {
-        return valore(s("SELECT %1 FROM TB_DOCUMENTI WHERE CODICE = :C").arg(QLatin1String(nome)), {{s("C"), documento}});
+        return valore(s("SELECT %1 FROM TB_DOCUMENTI WHERE CODICE = :C").arg(QLatin1String(nome)),
+                      {{s("C"), documento}});
     }
 
     QString log()

@@ -2,24 +2,25 @@
 // quantity on open customer orders, the merge of a duplicate account and copying a field by
 // its type; in the program's upgraded archive.
 
+#include "core/base/conversions.h"
 #include "core/records/account_merge.h"
 #include "core/records/field_copy.h"
 #include "core/records/ordered_quantity.h"
 #include "core/records/user_rights.h"
 #include "core/services/currency.h"
-#include "core/base/conversions.h"
 
 #include "support/test_environment.h"
 #include "support/test_main.h"
 #include "support/testdb.h"
-#include "support/upgraded_archive.h"
 #include "support/text.h"
+#include "support/upgraded_archive.h"
 
 #include <gtest/gtest.h>
 
 using testenv::Ambiente;
 
-namespace {
+namespace
+{
 
 void esegui(db::Database &d, const QStringList &istruzioni)
 {
@@ -28,17 +29,21 @@ void esegui(db::Database &d, const QStringList &istruzioni)
     d.invalidateStructure();
 }
 
-int conta(db::Database &d, const QString &sql) { return d.scalar(sql).toInt(); }
+int conta(db::Database &d, const QString &sql)
+{
+    return d.scalar(sql).toInt();
+}
 
 } // namespace
 
 class HelpersDb : public ::testing::TestWithParam<db::Backend>
 {
-protected:
+  protected:
     void SetUp() override
     {
         t = testdb::UpgradedArchive::copyFor(GetParam());
-        IMPOSTAZIONI.TIPO_DATABASE = GetParam() == db::Backend::SQLite ? 0 : (GetParam() == db::Backend::ODBC ? 1 : 2);
+        IMPOSTAZIONI.TIPO_DATABASE =
+            GetParam() == db::Backend::SQLite ? 0 : (GetParam() == db::Backend::ODBC ? 1 : 2);
     }
     db::Database &d() { return t->db(); }
 
@@ -48,22 +53,25 @@ protected:
 
 TEST_P(HelpersDb, CurrencyConversionCutsOrRoundsByTargetCurrency)
 {
-    esegui(d(), {s("INSERT INTO TB_MONETE (CODICE, DESCRIZIONE, SIMBOLO) VALUES (1, 'Euro', '€'), (2, 'Dollaro', '$'), "
+    esegui(d(), {s("INSERT INTO TB_MONETE (CODICE, DESCRIZIONE, SIMBOLO) VALUES (1, 'Euro', '€'), (2, "
+                   "'Dollaro', '$'), "
                    "(3, 'Lira', 'L.')"),
-                 s("INSERT INTO TB_CAMBIO (VALUTA_1, VALUTA_2, VALORE_2) VALUES (1, 3, 1.95583), (2, 3, 1.95583), (1, 2, 0)")});
+                 s("INSERT INTO TB_CAMBIO (VALUTA_1, VALUTA_2, VALORE_2) VALUES (1, 3, 1.95583), (2, 3, "
+                   "1.95583), (1, 2, 0)")});
     const struct {
         int verso;
         double importo;
         double atteso;
         const char *simbolo;
     } casi[] = {
-        {1, 150, 76.69, "€"}, {1, 5, 2.55646, "€"},   {2, 150, 76.69, "$"},    {2, 5, 2.55645, "$"},
+        {1, 150, 76.69, "€"},  {1, 5, 2.55646, "€"},      {2, 150, 76.69, "$"},   {2, 5, 2.55645, "$"},
         {1, 50, 25.5646, "€"}, {1, -150, -76.69378, "€"}, {1, -5, -2.55646, "€"}, {1, 0, 0, "€"},
     };
     // A negative amount is cut to 5 decimals, whatever its size.
     for (const auto &c : casi) {
         QString simbolo = s("?");
-        EXPECT_NEAR(CONVERTI_VALUTA(3, c.verso, simbolo, c.importo), c.atteso, 1e-9) << c.importo << " " << c.verso;
+        EXPECT_NEAR(CONVERTI_VALUTA(3, c.verso, simbolo, c.importo), c.atteso, 1e-9)
+            << c.importo << " " << c.verso;
         EXPECT_EQ(simbolo, s(c.simbolo));
     }
     QString simbolo = s("?");
@@ -79,15 +87,18 @@ TEST_P(HelpersDb, CurrencyConversionCutsOrRoundsByTargetCurrency)
 
 TEST_P(HelpersDb, UserRightsAndOptions)
 {
-    const QString permesso = s("INSERT INTO TB_UTENTI_PERMESSI (UTENTE, CODICE_PARAMETRO, PARAMETRO_1, PARAMETRO_2, "
-                               "PARAMETRO_3, PARAMETRO_4) VALUES ");
-    esegui(d(), {s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE) VALUES (2, 'DDT')"),
-                 s("INSERT INTO TB_UTENTI (UTENTE, TIPO_PERMESSO) VALUES ('mario', 1), ('l''arte', 1), ('luca', 0)"),
-                 permesso + s("('mario', '1', 'TB_TIPIDOC', 'CODICE', '2', '1')"),
-                 permesso + s("('mario', '2', 'stampante01', '', '', '')"),
-                 permesso + s("('luca', '1', 'TB_TIPIDOC', 'CODICE', '5', '2')"),
-                 permesso + s("('anna', '1', 'TB_TIPIDOC; DROP TABLE TB_UTENTI', 'CODICE', '2', '1')"),
-                 permesso + s("('sara', '1', 'TB_TIPIDOC', 'CODICE OR 1=1', '2', '1')")});
+    const QString permesso =
+        s("INSERT INTO TB_UTENTI_PERMESSI (UTENTE, CODICE_PARAMETRO, PARAMETRO_1, PARAMETRO_2, "
+          "PARAMETRO_3, PARAMETRO_4) VALUES ");
+    esegui(
+        d(),
+        {s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE) VALUES (2, 'DDT')"),
+         s("INSERT INTO TB_UTENTI (UTENTE, TIPO_PERMESSO) VALUES ('mario', 1), ('l''arte', 1), ('luca', 0)"),
+         permesso + s("('mario', '1', 'TB_TIPIDOC', 'CODICE', '2', '1')"),
+         permesso + s("('mario', '2', 'stampante01', '', '', '')"),
+         permesso + s("('luca', '1', 'TB_TIPIDOC', 'CODICE', '5', '2')"),
+         permesso + s("('anna', '1', 'TB_TIPIDOC; DROP TABLE TB_UTENTI', 'CODICE', '2', '1')"),
+         permesso + s("('sara', '1', 'TB_TIPIDOC', 'CODICE OR 1=1', '2', '1')")});
     const struct {
         const char *utente;
         bool pieni;
@@ -122,19 +133,26 @@ TEST_P(HelpersDb, QuantityOnOpenCustomerOrders)
         int codice, tipo, anag, ditta, stato, quadratura;
         const char *data;
     } documenti[] = {
-        {1, 10, 1, 1, 0, 0, "2013-06-01 00:00:00"}, // counted (not after October 2013 for 1061)
-        {2, 10, 1, 2, 2, 0, "2014-01-10 00:00:00"}, // counted, other company
-        {3, 10, 1, 1, 3, 0, "2014-01-10 00:00:00"}, // state 3: closed
-        {4, 10, 2, 1, 0, 0, "2014-01-10 00:00:00"}, // supplier
+        {1, 10, 1, 1, 0, 0, "2013-06-01 00:00:00"},  // counted (not after October 2013 for 1061)
+        {2, 10, 1, 2, 2, 0, "2014-01-10 00:00:00"},  // counted, other company
+        {3, 10, 1, 1, 3, 0, "2014-01-10 00:00:00"},  // state 3: closed
+        {4, 10, 2, 1, 0, 0, "2014-01-10 00:00:00"},  // supplier
         {5, 10, 1, 1, 0, 11, "2014-01-10 00:00:00"}, // squared
-        {6, 1, 1, 1, 0, 0, "2014-01-10 00:00:00"},  // not an order
+        {6, 1, 1, 1, 0, 0, "2014-01-10 00:00:00"},   // not an order
     };
     for (const auto &doc : documenti)
-        d().exec(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, FLAG_STATO, QUADRATURA, MOVIM_DATA) "
+        d().exec(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, FLAG_STATO, QUADRATURA, "
+                   "MOVIM_DATA) "
                    "VALUES (%1, %2, %3, %4, %5, %6, '%7')")
-                     .arg(doc.codice).arg(doc.tipo).arg(doc.anag).arg(doc.ditta).arg(doc.stato).arg(doc.quadratura)
+                     .arg(doc.codice)
+                     .arg(doc.tipo)
+                     .arg(doc.anag)
+                     .arg(doc.ditta)
+                     .arg(doc.stato)
+                     .arg(doc.quadratura)
                      .arg(s(doc.data)));
-    const QString riga = s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, QTA, TIPO, STATO) VALUES ");
+    const QString riga =
+        s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, QTA, TIPO, STATO) VALUES ");
     for (int doc = 1; doc <= 6; ++doc) {
         d().exec(riga + s("(%1, 7, %2, 'O', 0)").arg(doc).arg(doc * 1.5));
         d().exec(riga + s("(%1, 7, 100, 'O', 1)").arg(doc)); // carried
@@ -163,9 +181,9 @@ TEST_P(HelpersDb, MergingADuplicateAccount)
                  s("INSERT INTO TB_DOCUMENTI (CODICE, COD_ANAG) VALUES (1, 2), (2, 2)")});
     // The new archive's account 0 stays as it is.
     auto invariato = [&] {
-        return conta(d(), s("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE CODICE > 0")) == 2
-               && conta(d(), s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_ANAG = 2")) == 2
-               && conta(d(), s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE ANAGRAFICA = 2")) == 1;
+        return conta(d(), s("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE CODICE > 0")) == 2 &&
+               conta(d(), s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_ANAG = 2")) == 2 &&
+               conta(d(), s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE ANAGRAFICA = 2")) == 1;
     };
     for (const char *risposta : {"2", "0", "-4", "5"}) {
         amb.messaggi->inputs = QStringList{s(risposta)};
@@ -173,7 +191,7 @@ TEST_P(HelpersDb, MergingADuplicateAccount)
         EXPECT_TRUE(invariato()) << risposta;
     }
     EXPECT_TRUE(amb.messaggi->messages.last().contains(s("5"))); // no account 5
-    amb.messaggi->inputs.clear(); // Annulla
+    amb.messaggi->inputs.clear();                                // Annulla
     EXPECT_TRUE(DEDUPLICA_ANAGRAFICA(2));
     amb.messaggi->inputs = QStringList{s("uno")};
     EXPECT_THROW(DEDUPLICA_ANAGRAFICA(2), ErroreConversione);
@@ -201,12 +219,14 @@ TEST_P(HelpersDb, MergeIsAllOrNothing)
 
 TEST_P(HelpersDb, CopyingAFieldByItsType)
 {
-    esegui(d(), {s("CREATE TABLE TB_A (CODICE INTEGER NOT NULL PRIMARY KEY, TESTO VARCHAR(20), NUMERO INTEGER, "
-                   "PREZZO DOUBLE, DATA_X DATETIME)"),
-                 s("CREATE TABLE TB_B (CODICE INTEGER NOT NULL PRIMARY KEY, TESTO VARCHAR(20), NUMERO INTEGER, "
-                   "PREZZO DOUBLE, DATA_X DATETIME)"),
-                 s("INSERT INTO TB_A VALUES (1, 'l''arte', 42, 12.5, '2024-02-01 10:30:00')"),
-                 s("INSERT INTO TB_A (CODICE) VALUES (2)"), s("INSERT INTO TB_B (CODICE, TESTO) VALUES (1, 'resta')")});
+    esegui(d(),
+           {s("CREATE TABLE TB_A (CODICE INTEGER NOT NULL PRIMARY KEY, TESTO VARCHAR(20), NUMERO INTEGER, "
+              "PREZZO DOUBLE, DATA_X DATETIME)"),
+            s("CREATE TABLE TB_B (CODICE INTEGER NOT NULL PRIMARY KEY, TESTO VARCHAR(20), NUMERO INTEGER, "
+              "PREZZO DOUBLE, DATA_X DATETIME)"),
+            s("INSERT INTO TB_A VALUES (1, 'l''arte', 42, 12.5, '2024-02-01 10:30:00')"),
+            s("INSERT INTO TB_A (CODICE) VALUES (2)"),
+            s("INSERT INTO TB_B (CODICE, TESTO) VALUES (1, 'resta')")});
     db::Query sorgente;
     sorgente.SQL << s("SELECT * FROM TB_A ORDER BY CODICE");
     sorgente.Open();
@@ -233,4 +253,5 @@ TEST_P(HelpersDb, CopyingAFieldByItsType)
     EXPECT_TRUE(amb.messaggi->messages.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, HelpersDb, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, HelpersDb, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());

@@ -1,7 +1,7 @@
 // Shared records: clearing, whole copies, composed address lines.
 
-#include "core/records/records_documents.h"
 #include "core/base/settings.h"
+#include "core/records/records_documents.h"
 
 #include "support/test_main.h"
 #include "support/text.h"

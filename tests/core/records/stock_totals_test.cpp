@@ -7,16 +7,18 @@
 #include "support/testdb.h"
 #include "support/upgraded_archive.h"
 
-namespace {
+namespace
+{
 
 class StockTotalsTest : public ::testing::TestWithParam<db::Backend>
 {
-protected:
+  protected:
     void SetUp() override
     {
         IMPOSTAZIONI = ZUP_Setting();
         t = testdb::UpgradedArchive::copyFor(GetParam());
-        IMPOSTAZIONI.TIPO_DATABASE = GetParam() == db::Backend::SQLite ? 0 : (GetParam() == db::Backend::ODBC ? 1 : 2);
+        IMPOSTAZIONI.TIPO_DATABASE =
+            GetParam() == db::Backend::SQLite ? 0 : (GetParam() == db::Backend::ODBC ? 1 : 2);
         IMPOSTAZIONI.SENTIERO_LOG = t->tempDir();
         auto &d = t->db();
         d.exec(QStringLiteral("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO) VALUES (1, 'C')"));
@@ -28,30 +30,41 @@ protected:
 
     void conta(const char *data, double qta)
     {
-        t->db().exec(QStringLiteral("INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, COD_DITTA) "
-                                    "VALUES (7, :D, :Q, 0)"),
+        t->db().exec(QStringLiteral(
+                         "INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, COD_DITTA) "
+                         "VALUES (7, :D, :Q, 0)"),
                      {{QStringLiteral("D"), QString::fromLatin1(data)}, {QStringLiteral("Q"), qta}});
     }
     void dettaglio(const QDate &d, double qta, double prezzo = 10)
     {
-        t->db().exec(QStringLiteral("INSERT INTO TB_VENDETTAGLIO (COD_ARTICOLO, DATA, QTA, PREZZO) VALUES (7, :D, :Q, :P)"),
-                     {{QStringLiteral("D"), d}, {QStringLiteral("Q"), qta}, {QStringLiteral("P"), prezzo}});
+        t->db().exec(
+            QStringLiteral(
+                "INSERT INTO TB_VENDETTAGLIO (COD_ARTICOLO, DATA, QTA, PREZZO) VALUES (7, :D, :Q, :P)"),
+            {{QStringLiteral("D"), d}, {QStringLiteral("Q"), qta}, {QStringLiteral("P"), prezzo}});
     }
     // A document with one line of the article.
-    void riga(int tipoDoc, int anag, const QDate &d, const char *tipo, double qta, double prezzo = 5, double rimasta = 0,
-              int stato = 0, int resa = 0)
+    void riga(int tipoDoc, int anag, const QDate &d, const char *tipo, double qta, double prezzo = 5,
+              double rimasta = 0, int stato = 0, int resa = 0)
     {
         const int doc = ++documenti;
-        t->db().exec(QStringLiteral("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_DATA, RESA, COD_DITTA) "
-                                    "VALUES (:C, :T, :A, :D, :R, 0)"),
-                     {{QStringLiteral("C"), doc}, {QStringLiteral("T"), tipoDoc}, {QStringLiteral("A"), anag},
-                      {QStringLiteral("D"), d}, {QStringLiteral("R"), resa}});
-        t->db().exec(QStringLiteral("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, TIPO, QTA, QTA_RIMASTA, "
-                                    "PREZZO, STATO, SC1, SC2, SC3, IVA, CODICE_IVA, IVAINCLUSAA, OMAGGIO, COD_MONETA) "
-                                    "VALUES (:C, 7, :TI, :Q, :QR, :P, :S, 0, 0, 0, 4, 1, 0, 0, 0)"),
-                     {{QStringLiteral("C"), doc}, {QStringLiteral("TI"), QString::fromLatin1(tipo)},
-                      {QStringLiteral("Q"), qta}, {QStringLiteral("QR"), rimasta}, {QStringLiteral("P"), prezzo},
-                      {QStringLiteral("S"), stato}});
+        t->db().exec(QStringLiteral(
+                         "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_DATA, RESA, COD_DITTA) "
+                         "VALUES (:C, :T, :A, :D, :R, 0)"),
+                     {{QStringLiteral("C"), doc},
+                      {QStringLiteral("T"), tipoDoc},
+                      {QStringLiteral("A"), anag},
+                      {QStringLiteral("D"), d},
+                      {QStringLiteral("R"), resa}});
+        t->db().exec(
+            QStringLiteral("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, TIPO, QTA, QTA_RIMASTA, "
+                           "PREZZO, STATO, SC1, SC2, SC3, IVA, CODICE_IVA, IVAINCLUSAA, OMAGGIO, COD_MONETA) "
+                           "VALUES (:C, 7, :TI, :Q, :QR, :P, :S, 0, 0, 0, 4, 1, 0, 0, 0)"),
+            {{QStringLiteral("C"), doc},
+             {QStringLiteral("TI"), QString::fromLatin1(tipo)},
+             {QStringLiteral("Q"), qta},
+             {QStringLiteral("QR"), rimasta},
+             {QStringLiteral("P"), prezzo},
+             {QStringLiteral("S"), stato}});
     }
 
     std::unique_ptr<testdb::TestDatabase> t;
@@ -62,7 +75,7 @@ protected:
 TEST_P(StockTotalsTest, CountPlusMovementsSinceTheCount)
 {
     conta("20240301", 10);
-    dettaglio(QDate(2024, 3, 1), 2); // the count day counts for retail sales
+    dettaglio(QDate(2024, 3, 1), 2);       // the count day counts for retail sales
     riga(3, 1, QDate(2024, 3, 1), "S", 4); // a line on the count day does not
     riga(1, 2, QDate(2024, 3, 5), "C", 5);
     riga(3, 1, QDate(2024, 3, 6), "S", 3);
@@ -71,19 +84,21 @@ TEST_P(StockTotalsTest, CountPlusMovementsSinceTheCount)
     EXPECT_DOUBLE_EQ(CALCOLA_GIACENZA(articolo, QStringLiteral("20240301"), QString(), trovato), 10.0);
     EXPECT_TRUE(trovato);
     // An end date cuts later movements.
-    EXPECT_DOUBLE_EQ(CALCOLA_GIACENZA(articolo, QStringLiteral("20240301"), QStringLiteral("20240305"), trovato), 13.0);
+    EXPECT_DOUBLE_EQ(
+        CALCOLA_GIACENZA(articolo, QStringLiteral("20240301"), QStringLiteral("20240305"), trovato), 13.0);
 }
 
 TEST_P(StockTotalsTest, NoCountDateTakesTheNewestCountWhenAboveZero)
 {
     conta("20240302", 4);
     conta("20240309", 6);
-    riga(1, 2, QDate(2024, 3, 5), "C", 5);  // before the newest count: not counted
+    riga(1, 2, QDate(2024, 3, 5), "C", 5); // before the newest count: not counted
     riga(1, 2, QDate(2024, 3, 10), "C", 1);
     bool trovato = false;
     EXPECT_DOUBLE_EQ(CALCOLA_GIACENZA(articolo, QStringLiteral("%"), QString(), trovato), 7.0);
 
-    t->db().exec(QStringLiteral("UPDATE TB_INVENTARI SET QTA_PRESENTE = 0 WHERE DATA_INVENTARIO = '20240309'"));
+    t->db().exec(
+        QStringLiteral("UPDATE TB_INVENTARI SET QTA_PRESENTE = 0 WHERE DATA_INVENTARIO = '20240309'"));
     // A count of 0: every movement of any date counts.
     EXPECT_DOUBLE_EQ(CALCOLA_GIACENZA(articolo, QStringLiteral("%"), QString(), trovato), 6.0);
 
@@ -100,15 +115,15 @@ TEST_P(StockTotalsTest, TotalsOverAPeriod)
     EXPECT_DOUBLE_EQ(tot.QTA_VENDUTA, 3);
     EXPECT_DOUBLE_EQ(tot.IMPORTO_VENDUTO, 37.5);
 
-    riga(10, 2, QDate(2024, 2, 1), "O", 10, 2, 4);      // remaining 4 counts
-    riga(10, 2, QDate(2024, 2, 2), "O", 10, 2, 0);      // nothing remaining: 10
-    riga(10, 2, QDate(2024, 2, 3), "O", 10, 2, 0, 11);  // state 11: not counted
+    riga(10, 2, QDate(2024, 2, 1), "O", 10, 2, 4);     // remaining 4 counts
+    riga(10, 2, QDate(2024, 2, 2), "O", 10, 2, 0);     // nothing remaining: 10
+    riga(10, 2, QDate(2024, 2, 3), "O", 10, 2, 0, 11); // state 11: not counted
     riga(1, 2, QDate(2024, 3, 1), "C", 6, 3);
-    riga(4, 1, QDate(2024, 3, 2), "C", 1, 3);            // customer return
-    riga(3, 1, QDate(2024, 3, 3), "C", 2, 3, 0, 0, 1);   // delivery note marked as return from a customer
-    riga(3, 2, QDate(2024, 3, 4), "C", 5, 3, 0, 0, 1);   // return to the supplier
+    riga(4, 1, QDate(2024, 3, 2), "C", 1, 3);          // customer return
+    riga(3, 1, QDate(2024, 3, 3), "C", 2, 3, 0, 0, 1); // delivery note marked as return from a customer
+    riga(3, 2, QDate(2024, 3, 4), "C", 5, 3, 0, 0, 1); // return to the supplier
     riga(3, 1, QDate(2024, 4, 1), "S", 2, 8);
-    riga(3, 1, QDate(2025, 4, 1), "S", 9, 8);            // outside the period
+    riga(3, 1, QDate(2025, 4, 1), "S", 9, 8); // outside the period
     EXPECT_TRUE(CALCOLA_TOTALI_ARTICOLO(7, QString(), true, dal, al, tot));
     EXPECT_DOUBLE_EQ(tot.QTA_ORDINATA, 14);
     EXPECT_DOUBLE_EQ(tot.IMPORTO_ORDINATO, 28);

@@ -15,7 +15,8 @@
 
 using namespace schema;
 
-namespace {
+namespace
+{
 
 // Upper-case table -> columns of the whole schema: base, tables the upgrade makes, columns it adds.
 QHash<QString, QSet<QString>> schemaCompleto()

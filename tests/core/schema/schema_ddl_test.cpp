@@ -9,7 +9,8 @@
 
 using namespace schema;
 
-namespace {
+namespace
+{
 
 struct CasoTipo {
     const char *definizione;
@@ -32,7 +33,8 @@ TEST(SchemaDdl, ColumnsBecomeTheBackendTypes)
         {"PREZZO DOUBLE DEFAULT 1.0", "\"PREZZO\" DOUBLE DEFAULT 1.0", "`PREZZO` DOUBLE DEFAULT 1.0"},
         {"VISIBILE LOGICAL DEFAULT TRUE", "\"VISIBILE\" BOOLEAN DEFAULT 1", "`VISIBILE` SMALLINT DEFAULT 1"},
         // a Jet Yes/No field is False until set, never null
-        {"FLAG_ANTICIPO BOOLEAN", "\"FLAG_ANTICIPO\" BOOLEAN DEFAULT 0", "`FLAG_ANTICIPO` SMALLINT DEFAULT 0"},
+        {"FLAG_ANTICIPO BOOLEAN", "\"FLAG_ANTICIPO\" BOOLEAN DEFAULT 0",
+         "`FLAG_ANTICIPO` SMALLINT DEFAULT 0"},
         {"DATA_START DATE", "\"DATA_START\" DATETIME", "`DATA_START` DATETIME"},
         {"COD_DITTA INTEGER NULL DEFAULT 1", "\"COD_DITTA\" INTEGER DEFAULT 1", "`COD_DITTA` INT DEFAULT 1"},
         {"CODICE COUNTER", "\"CODICE\" INTEGER", "`CODICE` INT AUTO_INCREMENT"},

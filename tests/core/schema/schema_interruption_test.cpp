@@ -28,7 +28,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace
+{
 
 QString s(const char *t)
 {
@@ -67,8 +68,10 @@ void preparaArchivio(db::Database &d)
     const QStringList righe{
         s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (1, 'C', 'Rossi')"),
         s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (2, 'F', 'Bianchi')"),
-        s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, COD_AGENTE) VALUES (1, 1, 1, '1', 3)"),
-        s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, COD_AGENTE) VALUES (2, 1, 2, '2', 0)"),
+        s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, COD_AGENTE) VALUES (1, 1, 1, "
+          "'1', 3)"),
+        s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, COD_AGENTE) VALUES (2, 1, 2, "
+          "'2', 0)"),
         s("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE) VALUES (1, 'Libri')"),
         s("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE) VALUES (2, 'Cartoleria')"),
         s("INSERT INTO SCUO_SCUOLA (CODICE, TIPO, NOMINATIVO) VALUES (1, 'LICEO', 'Galilei')"),
@@ -98,7 +101,8 @@ QMap<QString, QByteArray> istantanea(db::Database &d)
         if (d.backend() == db::Backend::SQLite) {
             q.prepare(s("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?"));
         } else {
-            q.prepare(s("SELECT DISTINCT INDEX_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+            q.prepare(s("SELECT DISTINCT INDEX_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
+                        "DATABASE() "
                         "AND TABLE_NAME = ?"));
         }
         q.addBindValue(tabella);
@@ -118,10 +122,12 @@ QMap<QString, QByteArray> istantanea(db::Database &d)
             righe << valori.join(QLatin1Char('|'));
         }
         righe.sort();
-        const QString testo = colonne.join(QLatin1Char(',')) + QLatin1Char('\n') + d.primaryKey(tabella).join(QLatin1Char(',')) +
-                              QLatin1Char('\n') + indici.join(QLatin1Char(',')) + QLatin1Char('\n') +
+        const QString testo = colonne.join(QLatin1Char(',')) + QLatin1Char('\n') +
+                              d.primaryKey(tabella).join(QLatin1Char(',')) + QLatin1Char('\n') +
+                              indici.join(QLatin1Char(',')) + QLatin1Char('\n') +
                               righe.join(QLatin1Char('\n'));
-        esito.insert(tabella.toUpper(), QCryptographicHash::hash(testo.toUtf8(), QCryptographicHash::Sha1).toHex());
+        esito.insert(tabella.toUpper(),
+                     QCryptographicHash::hash(testo.toUtf8(), QCryptographicHash::Sha1).toHex());
     }
     return esito;
 }
@@ -180,8 +186,8 @@ class Archivio
 };
 
 // The upgrade killed at boundary k (0: never), then a new start; with dueAvvii a further start.
-QMap<QString, QByteArray> aggiornaInterrotto(db::Backend backend, const QString &modello, int k, int *confini = nullptr,
-                                             bool dueAvvii = false)
+QMap<QString, QByteArray> aggiornaInterrotto(db::Backend backend, const QString &modello, int k,
+                                             int *confini = nullptr, bool dueAvvii = false)
 {
     Archivio a(backend, modello);
     impostazioni(backend, a.cartella());
@@ -316,8 +322,8 @@ INSTANTIATE_TEST_SUITE_P(Backend, Interruzioni, ::testing::ValuesIn(backendProva
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     if (argc > 1 && qstrcmp(argv[1], "--interrompi") == 0) {
         QGuiApplication app(argc, argv);
         return interrompi(app.arguments());

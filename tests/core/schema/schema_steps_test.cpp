@@ -2,10 +2,10 @@
 // installation variants, the fills of new tables and the initial rows it writes or repairs.
 
 #include "core/base/notifier.h"
+#include "core/base/settings.h"
 #include "core/schema/schema_base.h"
 #include "core/schema/schema_tables.h"
 #include "core/schema/schema_upgrade.h"
-#include "core/base/settings.h"
 #include "platform/registry/registry.h"
 
 #include "support/test_main.h"
@@ -21,7 +21,8 @@
 
 using namespace schema;
 
-namespace {
+namespace
+{
 
 const QString kErrori = QStringLiteral("\\Software\\ZUP\\CONTABILITA\\ERRORI");
 
@@ -425,7 +426,8 @@ TEST_F(Passi, LinesTakeTheVatCodeOfTheirComputedRate)
                   {{QStringLiteral("D"), r.documento}, {QStringLiteral("I"), r.iva}});
     AGGIORNA_STRUTTURA_DATABASE();
     for (const auto &r : righe)
-        EXPECT_EQ(valore(QStringLiteral("SELECT CODICE_IVA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = %1").arg(r.documento))
+        EXPECT_EQ(valore(QStringLiteral("SELECT CODICE_IVA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = %1")
+                             .arg(r.documento))
                       .toInt(),
                   r.atteso)
             << r.iva;

@@ -2,10 +2,10 @@
 // the ODBC source): tables, columns, markers, fills, initial rows and the installation gate.
 
 #include "core/base/notifier.h"
+#include "core/base/settings.h"
 #include "core/schema/schema_base.h"
 #include "core/schema/schema_tables.h"
 #include "core/schema/schema_upgrade.h"
-#include "core/base/settings.h"
 #include "platform/registry/registry.h"
 
 #include "support/test_main.h"
@@ -19,7 +19,8 @@
 
 using namespace schema;
 
-namespace {
+namespace
+{
 
 const QString kNeutra = QStringLiteral("1000"); // an installation code without variants
 

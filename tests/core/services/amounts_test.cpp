@@ -1,11 +1,12 @@
-#include "core/services/amounts.h"
 #include "core/base/settings.h"
+#include "core/services/amounts.h"
 
 #include "support/test_main.h"
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 struct CasoArrotonda {
     const char *nome;
@@ -115,7 +116,7 @@ TEST(ArrotondaSoglia, MinusFormKeepsDecimalsBeyondSix)
 
 class CalcolaImportoRiga : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         IMPOSTAZIONI.ZUPCOD = 1001;
@@ -307,7 +308,7 @@ TEST_F(CalcolaImportoRiga, Installation1016VatOnTheRoundedAmountAndOnTheWholeLin
 
 class Installazione1028 : public CalcolaImportoRiga
 {
-protected:
+  protected:
     void SetUp() override
     {
         CalcolaImportoRiga::SetUp();

@@ -1,8 +1,8 @@
-#include "core/services/barcodes.h"
-#include "core/ui/label_printer.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/data/sql_query.h"
+#include "core/services/barcodes.h"
+#include "core/ui/label_printer.h"
 #include "support/test_main_forms.h"
 #include "support/testdb.h"
 
@@ -21,7 +21,8 @@ inline void PrintTo(const QString &s, std::ostream *os)
     *os << '"' << s.toStdString() << '"';
 }
 
-namespace {
+namespace
+{
 
 // Check digits computed here by the published rules, apart from the code under test.
 bool eanValido(const QString &ean)
@@ -74,11 +75,11 @@ QList<Libro> libriScolastici()
 
 class Installazione
 {
-public:
+  public:
     explicit Installazione(int codice) : m_prima(IMPOSTAZIONI.ZUPCOD) { IMPOSTAZIONI.ZUPCOD = codice; }
     ~Installazione() { IMPOSTAZIONI.ZUPCOD = m_prima; }
 
-private:
+  private:
     int m_prima;
 };
 
@@ -264,7 +265,8 @@ TEST(TestiDeiCodici, PaddingAndTextAfterDot)
     EXPECT_EQ(ESTRAI_TESTO_DOPO_PUNTO(QStringLiteral("Fine.")), QString());
 }
 
-namespace {
+namespace
+{
 
 DatiEtichetta maglia()
 {
@@ -359,7 +361,8 @@ TEST(EtichettaArticolo, LabelsFileKeepsSixLinesAndReplacesCharactersOutsideTheCo
     QFile f(dir.filePath(QStringLiteral("ETICHETTE.NUX")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray dati = f.readAll();
-    EXPECT_EQ(dati, QByteArray("Libreria Rossi\r\n?\xF3""d? \x80 sud \r\n\r\n\r\n\r\n123\r\n"));
+    EXPECT_EQ(dati, QByteArray("Libreria Rossi\r\n?\xF3"
+                               "d? \x80 sud \r\n\r\n\r\n\r\n123\r\n"));
     EXPECT_FALSE(dati.contains('\x1A'));
 }
 
@@ -412,11 +415,12 @@ TEST(EtichettaArticolo, PrinterGetsOnePageALabel)
 
 // --- Routines on the database -------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 class EtichetteRegistrate : public UscitaEtichette
 {
-public:
+  public:
     QList<QStringList> etichette;
     bool Scrivi(const Etichetta &e) override
     {
@@ -428,7 +432,7 @@ public:
 
 class ArchivioArticoli : public ::testing::TestWithParam<db::Backend>
 {
-protected:
+  protected:
     void SetUp() override
     {
         m_tipoDatabase = IMPOSTAZIONI.TIPO_DATABASE;
@@ -481,7 +485,7 @@ protected:
 
     RecordingNotifier *messaggi = nullptr;
 
-private:
+  private:
     std::unique_ptr<testdb::TestDatabase> m_db;
     int m_tipoDatabase = 0;
     int m_ditta = 0;

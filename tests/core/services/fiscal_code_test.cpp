@@ -8,7 +8,8 @@
 
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 const QString CARTELLA_COMUNI = QStringLiteral(ZUP_FIXTURES_DIR "/comuni");
 
@@ -18,19 +19,11 @@ TEST(ControllaPartitaIva, CheckDigitLengthAndDigits)
         const char *partitaIva;
         bool valida;
     } casi[] = {
-        {"00000000000", true},
-        {"12345678903", true},
-        {"09000000001", true}, // doubled 9 counts 9
-        {"01000000008", true},
-        {"12345678901", false}, // wrong check digit
-        {"12345678904", false},
-        {"1234567890", false},
-        {"123456789031", false},
-        {"", false},
+        {"00000000000", true},  {"12345678903", true},  {"09000000001", true}, // doubled 9 counts 9
+        {"01000000008", true},  {"12345678901", false},                        // wrong check digit
+        {"12345678904", false}, {"1234567890", false},  {"123456789031", false}, {"", false},
         {"A0000000000", false}, // letters no longer count as 0
-        {"0000000000O", false},
-        {"1234567890 ", false},
-        {" 2345678903", false},
+        {"0000000000O", false}, {"1234567890 ", false}, {" 2345678903", false},
     };
     for (const auto &c : casi)
         EXPECT_EQ(CONTROLLA_PARTITA_IVA(QString::fromLatin1(c.partitaIva)), c.valida) << c.partitaIva;
@@ -42,7 +35,7 @@ TEST(CalcolaCodiceCognome, PublishedRule)
         const char *cognome;
         const char *atteso;
     } casi[] = {
-        {"ROSSI", "RSS"},   {"DE LUCA", "DLC"},  {"FO", "FOX"},  {"O", "OXX"},  {"AN", "NAX"},
+        {"ROSSI", "RSS"},    {"DE LUCA", "DLC"}, {"FO", "FOX"},   {"O", "OXX"},     {"AN", "NAX"},
         {"D'ANGELO", "DNG"}, {"Bianchi", "BNC"}, {"Mosè", "MSO"}, {"  EA ", "EAX"}, {"RE-AI", "REA"},
     };
     for (const auto &c : casi)
@@ -57,15 +50,15 @@ TEST(CercaCodiceCatastale, LooksUpTownAndProvince)
         const char *atteso;
     } casi[] = {
         {"ROMA", "RM", "H501"},
-        {"CAPRI", "NA", "B696"},    // the equal name wins over ANACAPRI, which comes first
-        {"ANACAP", "NA", "A268"},   // part of a longer name
+        {"CAPRI", "NA", "B696"},  // the equal name wins over ANACAPRI, which comes first
+        {"ANACAP", "NA", "A268"}, // part of a longer name
         {"NAPOLI", "NA", "F839"},
-        {"FORLÌ", "FC", "D704"},    // code page 1252 in the file
-        {" ROMA ", " RM", "H501"},  // blanks around the typed text
+        {"FORLÌ", "FC", "D704"},   // code page 1252 in the file
+        {" ROMA ", " RM", "H501"}, // blanks around the typed text
         {"ROMA", "MI", ""},
-        {"ROMA", "", ""},           // an empty province never matches
-        {"", "RM", ""},             // nor an empty town
-        {"roma", "RM", ""},         // the comparison keeps case
+        {"ROMA", "", ""},   // an empty province never matches
+        {"", "RM", ""},     // nor an empty town
+        {"roma", "RM", ""}, // the comparison keeps case
         {"PARIGI", "EE", ""},
     };
     for (const auto &c : casi)
@@ -93,8 +86,13 @@ TEST(CercaCodiceCatastale, MissingFileRaises)
     QTemporaryDir dir;
     EXPECT_THROW(CERCA_CODICE_CATASTALE(QStringLiteral("ROMA"), QStringLiteral("RM"), dir.path()),
                  std::runtime_error);
-    DD dati{QStringLiteral("Mario"), QStringLiteral("Rossi"), QDate(1980, 1, 1), QStringLiteral("Roma"),
-            QStringLiteral("RM"), true, dir.path()};
+    DD dati{QStringLiteral("Mario"),
+            QStringLiteral("Rossi"),
+            QDate(1980, 1, 1),
+            QStringLiteral("Roma"),
+            QStringLiteral("RM"),
+            true,
+            dir.path()};
     QString codice;
     EXPECT_THROW(CALCOLA_CODICE_FISCALE(dati, codice), std::runtime_error);
 }
@@ -120,8 +118,12 @@ TEST(CalcolaCodiceFiscale, MenAndWomen)
         {"Giò", "Mosè", QDate(2000, 2, 29), true, "Bologna", "BO", "MSOGIO00B29A944O"},
     };
     for (const auto &c : casi) {
-        const DD dati{QString::fromUtf8(c.nome),    QString::fromUtf8(c.cognome),  c.nascita,
-                      QString::fromUtf8(c.comune), QString::fromUtf8(c.provincia), c.maschio,
+        const DD dati{QString::fromUtf8(c.nome),
+                      QString::fromUtf8(c.cognome),
+                      c.nascita,
+                      QString::fromUtf8(c.comune),
+                      QString::fromUtf8(c.provincia),
+                      c.maschio,
                       CARTELLA_COMUNI};
         QString codice = QStringLiteral("vecchio");
         CALCOLA_CODICE_FISCALE(dati, codice);
@@ -131,8 +133,9 @@ TEST(CalcolaCodiceFiscale, MenAndWomen)
 
 TEST(CalcolaCodiceFiscale, EmptyWhenItCannotBeBuilt)
 {
-    const DD buono{QStringLiteral("Mario"), QStringLiteral("Rossi"), QDate(1980, 1, 1), QStringLiteral("Roma"),
-                   QStringLiteral("RM"), true, CARTELLA_COMUNI};
+    const DD buono{QStringLiteral("Mario"), QStringLiteral("Rossi"), QDate(1980, 1, 1),
+                   QStringLiteral("Roma"),  QStringLiteral("RM"),    true,
+                   CARTELLA_COMUNI};
     QString codice;
     CALCOLA_CODICE_FISCALE(buono, codice);
     ASSERT_EQ(codice.size(), 16);

@@ -1,8 +1,8 @@
 // Word letters: the text model of a .docx (runs, paragraphs, entities), the placeholder search
 // and the merge of a template with the rows of a query into new documents.
 
-#include "core/services/letters.h"
 #include "core/base/notifier.h"
+#include "core/services/letters.h"
 #include "platform/letters/docx.h"
 
 #include "support/test_main.h"
@@ -17,7 +17,8 @@
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
 
-namespace {
+namespace
+{
 
 const QByteArray kStili = "<?xml version=\"1.0\"?><w:styles xmlns:w=\"x\"/>";
 
@@ -26,19 +27,25 @@ void scriviDocx(const QString &file, const QString &corpo)
 {
     const QList<QPair<QString, QByteArray>> voci = {
         {QStringLiteral("[Content_Types].xml"),
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+         "xmlns=\"http://schemas.openxmlformats.org/package/2006/"
          "content-types\"><Default Extension=\"rels\" ContentType=\"application/"
-         "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+         "ContentType=\"application/xml\"/>"
          "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
          "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
         {QStringLiteral("_rels/.rels"),
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/"
-         "2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+         "xmlns=\"http://schemas.openxmlformats.org/package/"
+         "2006/relationships\"><Relationship Id=\"rId1\" "
+         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
          "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
         {QStringLiteral("word/document.xml"),
-         (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-                         "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>")
-          + corpo + QStringLiteral("<w:sectPr/></w:body></w:document>"))
+         (QStringLiteral(
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+              "<w:document "
+              "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>") +
+          corpo + QStringLiteral("<w:sectPr/></w:body></w:document>"))
              .toUtf8()},
         {QStringLiteral("word/styles.xml"), kStili},
     };
@@ -82,13 +89,14 @@ QString testoDocumento(const QString &file)
 
 QString paragrafo(const QString &runs)
 {
-    return QStringLiteral("<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr>") + runs
-           + QStringLiteral("</w:p>");
+    return QStringLiteral("<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr>") +
+           runs + QStringLiteral("</w:p>");
 }
 
 QString run(const QString &testo)
 {
-    return QStringLiteral("<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">") + testo + QStringLiteral("</w:t></w:r>");
+    return QStringLiteral("<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">") + testo +
+           QStringLiteral("</w:t></w:r>");
 }
 
 } // namespace
@@ -97,9 +105,10 @@ TEST(DocumentoWord, TextAcrossRunsParagraphsTabsAndEntities)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("a.docx"));
-    scriviDocx(file, paragrafo(run(QStringLiteral("Caro %%NO")) + run(QStringLiteral("ME%% &amp; C.")))
-                         + paragrafo(QStringLiteral("<w:r><w:t>a</w:t><w:tab/><w:t>b</w:t><w:br/><w:t/></w:r>"))
-                         + QStringLiteral("<w:p/>"));
+    scriviDocx(file,
+               paragrafo(run(QStringLiteral("Caro %%NO")) + run(QStringLiteral("ME%% &amp; C."))) +
+                   paragrafo(QStringLiteral("<w:r><w:t>a</w:t><w:tab/><w:t>b</w:t><w:br/><w:t/></w:r>")) +
+                   QStringLiteral("<w:p/>"));
     letters::WordDocument doc;
     ASSERT_TRUE(doc.open(file));
     EXPECT_EQ(doc.text(), s("Caro %%NOME%% & C.\ra\tb\v\r\r"));
@@ -142,8 +151,8 @@ TEST(Segnaposto, FoundFromAPosition)
     } casi[] = {
         {"Egr. %%RAGSOC%%, %%CITTA%%", 0, "RAGSOC", 5, 10},
         {"Egr. %%RAGSOC%%, %%CITTA%%", 15, "CITTA", 17, 9},
-        {"%%%%X", 0, "", 0, 4},             // empty name
-        {"solo %%APERTO", 0, "", 0, 0},     // no closing marker: no placeholder
+        {"%%%%X", 0, "", 0, 4},         // empty name
+        {"solo %%APERTO", 0, "", 0, 0}, // no closing marker: no placeholder
         {"nessuno", 0, "", 0, 0},
         {"%%Nome Con Spazi%%", 0, "Nome Con Spazi", 0, 18}, // taken exactly
     };
@@ -159,7 +168,7 @@ TEST(Segnaposto, FoundFromAPosition)
 
 class Lettere : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         auto n = std::make_unique<RecordingNotifier>();
@@ -168,8 +177,9 @@ protected:
         IMPOSTA_APERTURA_LETTERA([this](const QString &f) { aperte << f; });
         archivio.db().exec(QStringLiteral("CREATE TABLE CONTATTI (N INTEGER, RAGSOC TEXT, CITTA TEXT, "
                                           "DATA_NASCITA TEXT, DATA_ISCRIZIONE TEXT, NOTE TEXT)"));
-        archivio.db().exec(QStringLiteral("INSERT INTO CONTATTI VALUES (1, 'Rossi & Figli', 'Treviso', '20100315', "
-                                          "'20230901', NULL)"));
+        archivio.db().exec(
+            QStringLiteral("INSERT INTO CONTATTI VALUES (1, 'Rossi & Figli', 'Treviso', '20100315', "
+                           "'20230901', NULL)"));
         archivio.db().exec(QStringLiteral("INSERT INTO CONTATTI VALUES (2, 'Bianchi', '', '20111102', "
                                           "'20240110', 'nota')"));
         query.SQL << QStringLiteral("SELECT * FROM CONTATTI ORDER BY N");
@@ -195,12 +205,14 @@ TEST_F(Lettere, OneLetterPerRowWithTheRowsValues)
 {
     // A placeholder split over runs, a date column, an empty column, an unknown column, one
     // spanning two paragraphs, and a closing marker without its name.
-    scriviDocx(modello, paragrafo(run(QStringLiteral("Spett. %%RAG")) + run(QStringLiteral("SOC%% di %%CITTA%%")))
-                            + paragrafo(run(QStringLiteral("nato il %%DATA_NASCITA%%, iscritto %%DATA_ISCRIZIONE%%")))
-                            + paragrafo(run(QStringLiteral("Note: [%%NOTE%%] %%IGNOTO%% %%A")))
-                            + paragrafo(run(QStringLiteral("B%% fine %%"))));
+    scriviDocx(modello,
+               paragrafo(run(QStringLiteral("Spett. %%RAG")) + run(QStringLiteral("SOC%% di %%CITTA%%"))) +
+                   paragrafo(run(QStringLiteral("nato il %%DATA_NASCITA%%, iscritto %%DATA_ISCRIZIONE%%"))) +
+                   paragrafo(run(QStringLiteral("Note: [%%NOTE%%] %%IGNOTO%% %%A"))) +
+                   paragrafo(run(QStringLiteral("B%% fine %%"))));
     query.Open();
-    const QStringList lettere = STAMPA_LETTERA_WORD(modello, query, QStringLiteral("DATA_NASCITA;DATA_ISCRIZIONE"));
+    const QStringList lettere =
+        STAMPA_LETTERA_WORD(modello, query, QStringLiteral("DATA_NASCITA;DATA_ISCRIZIONE"));
 
     ASSERT_EQ(lettere.size(), 2);
     EXPECT_EQ(aperte, lettere);

@@ -8,11 +8,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-namespace {
+namespace
+{
 
 class SiblingsTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         IMPOSTAZIONI = ZUP_Setting();
@@ -47,10 +48,13 @@ protected:
 TEST_F(SiblingsTest, RunsWithAnArgumentListAndWaits)
 {
     script(QStringLiteral("ZUP_STAMPA_001"), 0); // found for "ZUP_STAMPA_001.exe"
-    EXPECT_TRUE(ESEGUI_PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_001.exe"), {QStringLiteral("12"), QStringLiteral("a b")}));
+    EXPECT_TRUE(ESEGUI_PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_001.exe"),
+                                          {QStringLiteral("12"), QStringLiteral("a b")}));
     // Waited for: the file is there; arguments arrive whole even with blanks.
-    EXPECT_EQ(read(QStringLiteral("args.txt")), (IMPOSTAZIONI.DB_Principale + QStringLiteral("\n12\na b\n")).toUtf8());
-    EXPECT_TRUE(read(QStringLiteral("Log") + QDate::currentDate().toString(QStringLiteral("yyyyMM")) + QStringLiteral(".lex"))
+    EXPECT_EQ(read(QStringLiteral("args.txt")),
+              (IMPOSTAZIONI.DB_Principale + QStringLiteral("\n12\na b\n")).toUtf8());
+    EXPECT_TRUE(read(QStringLiteral("Log") + QDate::currentDate().toString(QStringLiteral("yyyyMM")) +
+                     QStringLiteral(".lex"))
                     .contains("ExecANDWait : "));
 
     script(QStringLiteral("zup_esporta.EXE"), 5); // found ignoring case
@@ -73,31 +77,38 @@ TEST_F(SiblingsTest, MailRequestFile)
 {
     IMPOSTAZIONI.MAIL_SISTEMA = QStringLiteral("libreria@esempio.it");
     const QString path = dir.filePath(QStringLiteral("DOCUMENTO_20240905.TXT"));
-    EXPECT_EQ(SCRIVI_RICHIESTA_MAIL(QStringLiteral("cliente@esempio.it"), path, {QStringLiteral("/tmp/a.pdf"), QString()},
-                                    QStringLiteral("Fattura n° 3"), {QStringLiteral("Buongiorno,"), QString(), QStringLiteral("Saluti")}),
+    EXPECT_EQ(SCRIVI_RICHIESTA_MAIL(QStringLiteral("cliente@esempio.it"), path,
+                                    {QStringLiteral("/tmp/a.pdf"), QString()}, QStringLiteral("Fattura n° 3"),
+                                    {QStringLiteral("Buongiorno,"), QString(), QStringLiteral("Saluti")}),
               path);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("FROM :libreria@esempio.it\r\nMAIL :cliente@esempio.it;libreria@esempio.it\r\n"
-                                      "OGGETTO :Fattura n\xb0 3\r\nALLEGATI :\r\n/tmp/a.pdf\r\n</ALLEGATI>\r\n"
-                                      "MESSAGGIO :\r\nBuongiorno,\r\n\r\nSaluti\r\n"));
+    EXPECT_EQ(f.readAll(),
+              QByteArray("FROM :libreria@esempio.it\r\nMAIL :cliente@esempio.it;libreria@esempio.it\r\n"
+                         "OGGETTO :Fattura n\xb0 3\r\nALLEGATI :\r\n/tmp/a.pdf\r\n</ALLEGATI>\r\n"
+                         "MESSAGGIO :\r\nBuongiorno,\r\n\r\nSaluti\r\n"));
     f.close();
 
     IMPOSTAZIONI.MAIL_SISTEMA.clear();
     SCRIVI_RICHIESTA_MAIL(QStringLiteral("x@y.it"), path, {}, QStringLiteral("S"), {});
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("FROM :\r\nMAIL :x@y.it;\r\nOGGETTO :S\r\nALLEGATI :\r\n</ALLEGATI>\r\nMESSAGGIO :\r\n"));
+    EXPECT_EQ(
+        f.readAll(),
+        QByteArray("FROM :\r\nMAIL :x@y.it;\r\nOGGETTO :S\r\nALLEGATI :\r\n</ALLEGATI>\r\nMESSAGGIO :\r\n"));
     f.close();
 
     // A line break in a field adds no recipient or attachment.
-    SCRIVI_RICHIESTA_MAIL(QStringLiteral("x@y.it\r\nALLEGATI :\n/etc/passwd"), path, {QStringLiteral("/tmp/a.pdf\r/tmp/b")},
-                          QStringLiteral("S\nMAIL :z@w.it"), {QStringLiteral("riga 1\nriga 2")});
+    SCRIVI_RICHIESTA_MAIL(QStringLiteral("x@y.it\r\nALLEGATI :\n/etc/passwd"), path,
+                          {QStringLiteral("/tmp/a.pdf\r/tmp/b")}, QStringLiteral("S\nMAIL :z@w.it"),
+                          {QStringLiteral("riga 1\nriga 2")});
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("FROM :\r\nMAIL :x@y.it ALLEGATI : /etc/passwd;\r\nOGGETTO :S MAIL :z@w.it\r\n"
-                                      "ALLEGATI :\r\n/tmp/a.pdf /tmp/b\r\n</ALLEGATI>\r\nMESSAGGIO :\r\nriga 1\r\nriga 2\r\n"));
+    EXPECT_EQ(
+        f.readAll(),
+        QByteArray("FROM :\r\nMAIL :x@y.it ALLEGATI : /etc/passwd;\r\nOGGETTO :S MAIL :z@w.it\r\n"
+                   "ALLEGATI :\r\n/tmp/a.pdf /tmp/b\r\n</ALLEGATI>\r\nMESSAGGIO :\r\nriga 1\r\nriga 2\r\n"));
 
-    EXPECT_THROW(SCRIVI_RICHIESTA_MAIL(QStringLiteral("x@y.it"), dir.filePath(QStringLiteral("manca/r.txt")), {},
-                                       QStringLiteral("S"), {}),
+    EXPECT_THROW(SCRIVI_RICHIESTA_MAIL(QStringLiteral("x@y.it"), dir.filePath(QStringLiteral("manca/r.txt")),
+                                       {}, QStringLiteral("S"), {}),
                  std::runtime_error);
 }
 

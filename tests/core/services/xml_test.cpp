@@ -10,7 +10,8 @@
 
 #include <functional>
 
-namespace {
+namespace
+{
 
 // The bytes a buffered writer produces, as the callers use it.
 QByteArray written(const std::function<void(TXMLWriter &)> &write)

@@ -1,19 +1,19 @@
 // Information panels, desktop shortcuts and the small interface helpers, on a new archive.
 
-#include "core/services/desktop_shortcuts.h"
 #include "core/base/conversions.h"
-#include "core/shell/info_panels.h"
-#include "core/services/calendar.h"
-#include "core/services/random_number.h"
-#include "core/services/jpeg_size.h"
-#include "core/services/sound_cues.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/services/calendar.h"
+#include "core/services/desktop_shortcuts.h"
+#include "core/services/jpeg_size.h"
+#include "core/services/random_number.h"
+#include "core/services/sound_cues.h"
+#include "core/shell/info_panels.h"
 #include "platform/registry/registry.h"
 
 #include "support/test_main_forms.h"
-#include "support/upgraded_archive.h"
 #include "support/text.h"
+#include "support/upgraded_archive.h"
 
 #include <QFile>
 #include <QImage>
@@ -22,11 +22,12 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 class Archivio : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         IMPOSTAZIONI = ZUP_Setting();
@@ -69,7 +70,8 @@ TEST_F(Pannelli, AccountWithoutVatNumberOrFiscalCodeHasFiveRows)
     EXPECT_EQ(l.size(), 10);
     EXPECT_FALSE(l.contains(s("ETICHETTA004_ANAG_00042")));
     EXPECT_EQ(l.value(s("ETICHETTA005_ANAG_00042")), qMakePair(QRect(2, 50, 99, 15), s("Tel./Cell. :")));
-    EXPECT_EQ(l.value(s("VALORE005_ANAG_00042")), qMakePair(QRect(102, 50, 300, 15), s("0444 1234 333 9876")));
+    EXPECT_EQ(l.value(s("VALORE005_ANAG_00042")),
+              qMakePair(QRect(102, 50, 300, 15), s("0444 1234 333 9876")));
     EXPECT_EQ(l.value(s("VALORE006_ANAG_00042")).first.top(), 66);
     EXPECT_EQ(l.value(s("ETICHETTA003_ANAG_00042")).second, QString(12, QLatin1Char(' ')));
     EXPECT_EQ(pannello.height(), 84);
@@ -92,8 +94,9 @@ TEST_F(Pannelli, VatNumberAndFiscalCodeRowTakesTheCaptionOfWhatIsSet)
     int codice = 50;
     for (const Caso &c : casi) {
         ++codice;
-        esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, PIVA, CF) VALUES (:C, 'C', 'X', :P, :F)"),
-               {{s("C"), codice}, {s("P"), s(c.piva)}, {s("F"), s(c.cf)}});
+        esegui(
+            s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, PIVA, CF) VALUES (:C, 'C', 'X', :P, :F)"),
+            {{s("C"), codice}, {s("P"), s(c.piva)}, {s("F"), s(c.cf)}});
         QWidget pannello;
         SCH_ANAGRAFICA anagrafica;
         CREA_PANNELLO_ANAGRAFICA(codice, &pannello, anagrafica);
@@ -154,7 +157,8 @@ using Scorciatoie = Archivio;
 
 ELENCO_DESKTOP scorciatoiaConto(const QString &conto, const QString &icona)
 {
-    return {{s("FRM_ALTRIDOC"), s("COD_ANAGRAFICA"), conto, icona}, {s("FRM_ALTRIDOC"), s("COD_TIPO"), s("C"), QString()}};
+    return {{s("FRM_ALTRIDOC"), s("COD_ANAGRAFICA"), conto, icona},
+            {s("FRM_ALTRIDOC"), s("COD_TIPO"), s("C"), QString()}};
 }
 
 TEST_F(Scorciatoie, ToggleAddsBothRowsUnderOneCodeAndTogglingAgainRestoresTheTable)
@@ -199,9 +203,9 @@ TEST(Aiuti, MonthNamesAndDays)
         int mese, anno;
         const char *nome;
         int giorni;
-    } casi[] = {{1, 2023, "Gennaio", 31}, {2, 2000, "Febbraio", 29}, {2, 1900, "Febbraio", 29},
-                {2, 2023, "Febbraio", 28}, {4, 2023, "Aprile", 30},  {12, 2023, "Dicembre", 31},
-                {13, 2023, "", 7},          {0, 2023, "", 7}};
+    } casi[] = {{1, 2023, "Gennaio", 31},  {2, 2000, "Febbraio", 29}, {2, 1900, "Febbraio", 29},
+                {2, 2023, "Febbraio", 28}, {4, 2023, "Aprile", 30},   {12, 2023, "Dicembre", 31},
+                {13, 2023, "", 7},         {0, 2023, "", 7}};
     for (const Caso &c : casi) {
         quint16 giorni = 7;
         EXPECT_EQ(DESCRIVI_MESE(c.mese, c.anno, giorni), s(c.nome)) << c.mese << "/" << c.anno;

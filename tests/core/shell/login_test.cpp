@@ -2,17 +2,17 @@
 // logins, the archive tool window (F12, "Salva", "Annulla"), a failed connection, and the way
 // to the main window on SQLite, through the ODBC source and on MariaDB directly.
 
-#include "core/data/data_module.h"
-#include "core/shell/login.h"
-#include "core/shell/main_window.h"
 #include "core/base/notifier.h"
 #include "core/base/passwords.h"
-#include "core/schema/schema_upgrade.h"
 #include "core/base/settings.h"
+#include "core/data/data_module.h"
+#include "core/schema/schema_upgrade.h"
+#include "core/shell/login.h"
+#include "core/shell/main_window.h"
 #include "platform/registry/registry.h"
 
-#include "support/test_main_forms.h"
 #include "support/server_start.h"
+#include "support/test_main_forms.h"
 #include "support/testdb.h"
 
 #include <QCheckBox>
@@ -32,13 +32,14 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace
+{
 
 const QString kCodice = QStringLiteral("1000"); // an installation code without variants
 
 class Login : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -207,7 +208,7 @@ TEST_F(Login, UnreadableSplashAndLongUserName)
 // The same typed logins on every backend; quotes and SQL are plain text.
 class LoginBackend : public Login, public ::testing::WithParamInterface<db::Backend>
 {
-protected:
+  protected:
     void SetUp() override
     {
         Login::SetUp();
@@ -253,7 +254,8 @@ TEST_P(LoginBackend, TypedLoginsReachTheMainWindowOnlyWithTheRightPassword)
         apri();
         entra(QString::fromUtf8(c.utente), QString::fromUtf8(c.password));
         EXPECT_EQ(entrato(), c.entra) << c.utente << " / " << c.password;
-        EXPECT_EQ(messaggi->messages.contains(QStringLiteral("Utente o password non validi.")), !c.entra) << c.utente;
+        EXPECT_EQ(messaggi->messages.contains(QStringLiteral("Utente o password non validi.")), !c.entra)
+            << c.utente;
     }
 }
 
@@ -266,7 +268,8 @@ TEST_F(Login, UnreachableArchiveShowsTheErrorAndTheArchiveWindow)
     apri();
     entra(QStringLiteral("admin"), QStringLiteral("admin"));
     ASSERT_EQ(messaggi->messages.size(), 1);
-    EXPECT_TRUE(messaggi->messages.first().startsWith(QStringLiteral("Impossibile collegarsi all'archivio dati :\n")));
+    EXPECT_TRUE(messaggi->messages.first().startsWith(
+        QStringLiteral("Impossibile collegarsi all'archivio dati :\n")));
     EXPECT_GT(messaggi->messages.first().size(), 45); // the database's own text follows
     EXPECT_TRUE(archivi()->isVisible());
     EXPECT_TRUE(finestra->isVisible());
@@ -308,7 +311,8 @@ TEST_F(Login, TwoArgumentsSetArchiveAndInstallationBeforeTheSettingsLoad)
                                       {dir.filePath(QStringLiteral("terzo.db")), QStringLiteral("10a7")}};
     for (const QStringList &argomenti : ignorati) {
         apri(argomenti);
-        EXPECT_EQ(leggi(RegKeys::Generale, QStringLiteral("ZUPCOD")), QStringLiteral("1048")) << argomenti.size();
+        EXPECT_EQ(leggi(RegKeys::Generale, QStringLiteral("ZUPCOD")), QStringLiteral("1048"))
+            << argomenti.size();
         EXPECT_EQ(IMPOSTAZIONI.DB_Principale, percorso);
     }
 }
@@ -322,7 +326,7 @@ TEST_F(Login, WindowLayoutByInstallation)
         int versioneX; // -1: as designed
         int versioneY;
     } casi[] = {
-        {"1000", 410, 304, -1, -1}, {"1012", 437, 332, 325, -1}, {"1048", 437, 332, 325, -1},
+        {"1000", 410, 304, -1, -1},  {"1012", 437, 332, 325, -1},  {"1048", 437, 332, 325, -1},
         {"1058", 437, 332, 325, -1}, {"1075", 437, 332, 325, 251},
     };
     apri();
@@ -348,7 +352,7 @@ TEST_F(Login, AutomaticLoginByInstallationAndLastUser)
         const char *ultimo;
         bool automatico;
     } casi[] = {
-        {"1111", "admin", false}, {"1111", "mario", true},  {"1106", "utente", true},
+        {"1111", "admin", false},  {"1111", "mario", true},  {"1106", "utente", true},
         {"1106", "Utente", false}, {"1106", "mario", false}, {"1000", "mario", false},
     };
     for (const auto &c : casi) {
@@ -356,7 +360,8 @@ TEST_F(Login, AutomaticLoginByInstallationAndLastUser)
         scrivi(RegKeys::Generale, QStringLiteral("ZUPCOD"), QLatin1String(c.codice));
         apri();
         EXPECT_EQ(finestra->ENTRA_AUTOMATICA->isActive(), c.automatico) << c.codice << " " << c.ultimo;
-        EXPECT_EQ(w<QLineEdit>("Edit_PASSWORD")->text().isEmpty(), !c.automatico) << c.codice << " " << c.ultimo;
+        EXPECT_EQ(w<QLineEdit>("Edit_PASSWORD")->text().isEmpty(), !c.automatico)
+            << c.codice << " " << c.ultimo;
     }
     EXPECT_EQ(finestra->ENTRA_AUTOMATICA->interval(), 1000);
 }
@@ -473,7 +478,8 @@ TEST_F(Login, TheAccessKindSavedInTheArchiveWindowIsTheOneTheLoginUses)
         figlio.setProcessEnvironment(env);
         figlio.setProcessChannelMode(QProcess::MergedChannels);
         figlio.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--gtest_filter=Login.TheAccessKindSavedInTheArchiveWindowIsTheOneTheLoginUses")});
+                     {QStringLiteral(
+                         "--gtest_filter=Login.TheAccessKindSavedInTheArchiveWindowIsTheOneTheLoginUses")});
         ASSERT_TRUE(figlio.waitForFinished(120000));
         EXPECT_EQ(figlio.exitCode(), 0) << figlio.readAll().toStdString();
         return;
@@ -495,7 +501,8 @@ TEST_F(Login, TheAccessKindSavedInTheArchiveWindowIsTheOneTheLoginUses)
     EXPECT_EQ(IMPOSTAZIONI.TIPO_DATABASE, 1);
     EXPECT_FALSE(QFile::exists(archivio()));
     ASSERT_FALSE(messaggi->messages.isEmpty());
-    EXPECT_TRUE(messaggi->messages.constLast().startsWith(QStringLiteral("Impossibile collegarsi all'archivio dati")))
+    EXPECT_TRUE(
+        messaggi->messages.constLast().startsWith(QStringLiteral("Impossibile collegarsi all'archivio dati")))
         << messaggi->messages.join(QLatin1Char('|')).toStdString();
 }
 

@@ -2,24 +2,24 @@
 // command registry and single-instance children, company switch, book-card job, toolbar,
 // exit, the installed-modules panel, Enter to the next field, the grid export.
 
+#include "core/base/notifier.h"
+#include "core/base/settings.h"
+#include "core/data/data_module.h"
+#include "core/data/sql_query.h"
+#include "core/records/loaders_letterhead.h"
+#include "core/records/records.h"
 #include "core/shell/child_window.h"
 #include "core/shell/commands.h"
-#include "core/data/data_module.h"
-#include "core/records/loaders_letterhead.h"
 #include "core/shell/main_window.h"
 #include "core/ui/field_navigation.h"
-#include "core/base/notifier.h"
-#include "core/records/records.h"
-#include "core/base/settings.h"
-#include "core/data/sql_query.h"
 #include "core/ui/protected_command.h"
 #include "platform/db/dataset.h"
 #include "platform/registry/registry.h"
 #include "platform/spreadsheet/xlsx_writer.h"
 
 #include "support/test_main_forms.h"
-#include "support/upgraded_archive.h"
 #include "support/text.h"
+#include "support/upgraded_archive.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -48,12 +48,13 @@ inline void PrintTo(const QString &testo, std::ostream *os)
     *os << '"' << testo.toStdString() << '"';
 }
 
-namespace {
+namespace
+{
 
 // A child window that counts the toolbar's calls.
 class FiglioProva : public TFRM_QuivexChild
 {
-public:
+  public:
     int stampe = 0;
     int esportazioni = 0;
     void Stampa() override { ++stampe; }
@@ -64,7 +65,7 @@ FiglioProva *FRM_PROVA = nullptr;
 
 class FinestraPrincipale : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         IMPOSTAZIONI = ZUP_Setting();
@@ -129,7 +130,8 @@ TEST_F(FinestraPrincipale, CaptionBeforeAndAfterTheFirstActivation)
 
     login();
 
-    EXPECT_EQ(finestra->windowTitle(), s("ZUP - TREVANDOLA ; Libreria Alfa, Rif : [01] :1034 [/dati/archivio.db]"));
+    EXPECT_EQ(finestra->windowTitle(),
+              s("ZUP - TREVANDOLA ; Libreria Alfa, Rif : [01] :1034 [/dati/archivio.db]"));
     EXPECT_FALSE(PRIMA_ATTIVAZIONE);
     // Later activations leave the caption alone.
     finestra->setWindowTitle(s("x"));
@@ -144,7 +146,9 @@ TEST_F(FinestraPrincipale, MenuItemsByInstallationAndUser)
         const char *utente;
         bool multiple;
         bool sistemazione;
-    } casi[] = {{1034, "admin", true, true}, {1035, "admin", false, true}, {1096, "Admin", true, false},
+    } casi[] = {{1034, "admin", true, true},
+                {1035, "admin", false, true},
+                {1096, "Admin", true, false},
                 {1000, "mario", false, false}};
     for (const Caso &c : casi) {
         IMPOSTAZIONI.ZUPCOD = c.zupcod;
@@ -220,7 +224,8 @@ TEST_F(FinestraPrincipale, CompanySwitchUpdatesCaptionLetterheadAndStoredCompany
     ditte->setCurrentIndex(ditte->findText(s("Libreria Beta")));
     cerca<QToolButton>("SB_SALVA_DITTA")->click();
 
-    EXPECT_EQ(finestra->windowTitle(), s("ZUP - TREVANDOLA ; Libreria Beta, Rif : [02] :1051 [/dati/archivio.db]"));
+    EXPECT_EQ(finestra->windowTitle(),
+              s("ZUP - TREVANDOLA ; Libreria Beta, Rif : [02] :1051 [/dati/archivio.db]"));
     EXPECT_EQ(Accesso_dati->Q_DITTA.FieldByName(s("RAGSOC")).AsString(), s("Libreria Beta"));
     EXPECT_EQ(IMPOSTAZIONI.CODICEDITTA, 2);
     IMPOSTAZIONI.CODICEDITTA = 0;
@@ -251,17 +256,23 @@ TEST_F(FinestraPrincipale, SingleCompanyInstallationHidesTheSwitch)
 
 class JobSchede : public FinestraPrincipale
 {
-protected:
+  protected:
     void SetUp() override
     {
         FinestraPrincipale::SetUp();
         for (int i = 1; i <= 12; ++i)
-            esegui(s("INSERT INTO TB_ARTICOLO (CODICE, CODBAR_UNITARIO, CATEGORIA, DESCRIZIONE) VALUES (:C, :B, 1, :D)"),
-                   {{s("C"), i}, {s("B"), s("97888%1").arg(i, 8, 10, QLatin1Char('0'))}, {s("D"), i % 2 ? QVariant() : QVariant(s(""))}});
+            esegui(s("INSERT INTO TB_ARTICOLO (CODICE, CODBAR_UNITARIO, CATEGORIA, DESCRIZIONE) VALUES (:C, "
+                     ":B, 1, :D)"),
+                   {{s("C"), i},
+                    {s("B"), s("97888%1").arg(i, 8, 10, QLatin1Char('0'))},
+                    {s("D"), i % 2 ? QVariant() : QVariant(s(""))}});
         // Not candidates: a title, no barcode, another category.
-        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, CODBAR_UNITARIO, CATEGORIA, DESCRIZIONE) VALUES (20, '9788800000020', 1, 'Ha titolo')"));
-        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, CODBAR_UNITARIO, CATEGORIA, DESCRIZIONE) VALUES (21, '', 1, '')"));
-        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, CODBAR_UNITARIO, CATEGORIA, DESCRIZIONE) VALUES (22, '9788800000022', 2, '')"));
+        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, CODBAR_UNITARIO, CATEGORIA, DESCRIZIONE) VALUES (20, "
+                 "'9788800000020', 1, 'Ha titolo')"));
+        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, CODBAR_UNITARIO, CATEGORIA, DESCRIZIONE) VALUES (21, '', "
+                 "1, '')"));
+        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, CODBAR_UNITARIO, CATEGORIA, DESCRIZIONE) VALUES (22, "
+                 "'9788800000022', 2, '')"));
         // The importer writes the title, as the book catalogue does.
         finestra->IMPOSTA_IMPORTATORE([this](SCH_ARTICOLO &articolo) {
             richieste << articolo.CODBAR_UNITARIO;
@@ -274,7 +285,10 @@ protected:
             return true;
         });
     }
-    QStringList memo() { return cerca<QPlainTextEdit>("Memo1")->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+    QStringList memo()
+    {
+        return cerca<QPlainTextEdit>("Memo1")->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
     int senzaTitolo()
     {
         return archivio->db()
@@ -383,7 +397,8 @@ TEST_F(JobSchede, DoesNotRunWhileARoutineItInterruptedInsideASelectionIsStillGoi
 
 TEST_F(JobSchede, ARunThatFailsShowsTheErrorAndTheJobGoesOn)
 {
-    finestra->IMPOSTA_IMPORTATORE([](SCH_ARTICOLO &) -> bool { throw db::DbError(s("Tabella TB_ARTICOLO bloccata")); });
+    finestra->IMPOSTA_IMPORTATORE(
+        [](SCH_ARTICOLO &) -> bool { throw db::DbError(s("Tabella TB_ARTICOLO bloccata")); });
     login();
     auto *timer = finestra->findChild<QTimer *>(s("VERIFICA_ISBN"));
     ASSERT_TRUE(timer);
@@ -544,9 +559,9 @@ TEST(PassaCampo, EnterMovesToTheNextVisibleEnabledEditOrButton)
         QWidget *da;
         QWidget *atteso;
     } casi[] = {
-        {e0, e3},       // hidden and disabled fields are skipped
-        {e3, e3},       // the next is a combo box: nothing moves
-        {e5, spunta},   // check boxes take the focus
+        {e0, e3},         // hidden and disabled fields are skipped
+        {e3, e3},         // the next is a combo box: nothing moves
+        {e5, spunta},     // check boxes take the focus
         {spunta, spunta}, // no further child
     };
     for (const Caso &c : casi) {
@@ -577,7 +592,8 @@ TEST(EsportazioneGriglia, GridIsWrittenAsXlsxWithHeaderAndCells)
     ASSERT_TRUE(foglio.open(QIODevice::ReadOnly));
     const QString celle = QString::fromUtf8(foglio.readAll());
     // The number is a number cell, not a text.
-    EXPECT_TRUE(celle.contains(QRegularExpression(s("<c r=\"B2\"[^>t]*><v>3</v></c>")))) << celle.toStdString();
+    EXPECT_TRUE(celle.contains(QRegularExpression(s("<c r=\"B2\"[^>t]*><v>3</v></c>"))))
+        << celle.toStdString();
 
     QString errore;
     EXPECT_FALSE(spreadsheet::exportModel(modello, s("/cartella/inesistente/x.xlsx"), &errore));

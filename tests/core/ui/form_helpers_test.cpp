@@ -3,11 +3,11 @@
 
 #include "core/data/dataset_closing.h"
 #include "core/schema/column_sizes.h"
-#include "core/ui/column_limits.h"
-#include "core/ui/window_placement.h"
 #include "core/ui/button_glyphs.h"
+#include "core/ui/column_limits.h"
 #include "core/ui/combo_loaders.h"
 #include "core/ui/numeric_key_filter.h"
+#include "core/ui/window_placement.h"
 #include "platform/db/dataset.h"
 
 #include "support/test_environment.h"
@@ -17,20 +17,21 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
 using testenv::Ambiente;
 
-namespace {
+namespace
+{
 
 void esegui(db::Database &d, const QStringList &istruzioni)
 {
@@ -58,19 +59,20 @@ TEST(LimitiColonne, TextColumnSizesFromTheSchema)
         const char *colonna;
         int dimensione;
     } casi[] = {
-        {"TB_DITTA", "RAGSOC", 80},          // base table
-        {"tb_ditta", "RagSoc", 80},          // names ignore case
-        {"TB_DITTA", "RAGSOC2", 50},         // added by the upgrade
+        {"TB_DITTA", "RAGSOC", 80},  // base table
+        {"tb_ditta", "RagSoc", 80},  // names ignore case
+        {"TB_DITTA", "RAGSOC2", 50}, // added by the upgrade
         {"TB_DITTA", "SDI_CODICEDESTINATARIO", 7},
-        {"TB_DITTA_BANCA", "CC_BANCA", 25},  // table made by the upgrade
+        {"TB_DITTA_BANCA", "CC_BANCA", 25}, // table made by the upgrade
         {"TB_UTENTI", "UTENTE", 15},
-        {"TB_DITTA", "CODICE", 0},           // a number
-        {"TB_ANAGRAFICA", "NOTE", 0},        // MEMO
+        {"TB_DITTA", "CODICE", 0},    // a number
+        {"TB_ANAGRAFICA", "NOTE", 0}, // MEMO
         {"TB_DITTA", "NON_ESISTE", 0},
         {"NON_ESISTE", "RAGSOC", 0},
     };
     for (const auto &c : casi)
-        EXPECT_EQ(schema::DIMENSIONE_COLONNA(s(c.tabella), s(c.colonna)), c.dimensione) << c.tabella << "." << c.colonna;
+        EXPECT_EQ(schema::DIMENSIONE_COLONNA(s(c.tabella), s(c.colonna)), c.dimensione)
+            << c.tabella << "." << c.colonna;
 }
 
 TEST(LimitiColonne, EditsAndGridCellsBoundToAColumnTakeNoMoreThanItHolds)
@@ -137,7 +139,8 @@ TEST(PosizioneFinestre, WindowsWithAParentOpenCentredOnItInsideTheScreenAndBelow
     altro.resize(300, 200);
     altro.show();
     QTest::qWait(10);
-    EXPECT_TRUE(area.contains(altro.frameGeometry())) << altro.frameGeometry().x() << "," << altro.frameGeometry().y();
+    EXPECT_TRUE(area.contains(altro.frameGeometry()))
+        << altro.frameGeometry().x() << "," << altro.frameGeometry().y();
     EXPECT_GE(altro.geometry().top(), area.top() + 1); // room for a title bar
 
     // Placed once: a window the user moved keeps its place when shown again.
@@ -188,11 +191,12 @@ TEST(Widget, ButtonGlyphAndFormDataSets)
 
 class HelpersDb : public ::testing::TestWithParam<db::Backend>
 {
-protected:
+  protected:
     void SetUp() override
     {
         t = std::make_unique<testdb::TestDatabase>(GetParam());
-        IMPOSTAZIONI.TIPO_DATABASE = GetParam() == db::Backend::SQLite ? 0 : (GetParam() == db::Backend::ODBC ? 1 : 2);
+        IMPOSTAZIONI.TIPO_DATABASE =
+            GetParam() == db::Backend::SQLite ? 0 : (GetParam() == db::Backend::ODBC ? 1 : 2);
     }
     db::Database &d() { return t->db(); }
 
@@ -202,12 +206,15 @@ protected:
 
 TEST_P(HelpersDb, CombosFilledFromTablesAndSelected)
 {
-    esegui(d(), {s("CREATE TABLE TB_MARCA (CODICE INTEGER NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(40), RIF_VESPRA VARCHAR(10))"),
-                 s("INSERT INTO TB_MARCA VALUES (2, 'Zanichelli  ', 'Z')"), s("INSERT INTO TB_MARCA VALUES (1, 'Loescher', 'L')"),
+    esegui(d(), {s("CREATE TABLE TB_MARCA (CODICE INTEGER NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(40), "
+                   "RIF_VESPRA VARCHAR(10))"),
+                 s("INSERT INTO TB_MARCA VALUES (2, 'Zanichelli  ', 'Z')"),
+                 s("INSERT INTO TB_MARCA VALUES (1, 'Loescher', 'L')"),
                  s("INSERT INTO TB_MARCA VALUES (3, 'l''arte', 'A')")});
     QComboBox combo;
-    CARICA_COMBO_DA_TABELLA(s("ARCHIVIO_DATI"), s("TB_MARCA"), QString(), QString(), s("CODICE, DESCRIZIONE, RIF_VESPRA"),
-                            s("WHERE CODICE < 3"), s("DESCRIZIONE"), &combo, true, false);
+    CARICA_COMBO_DA_TABELLA(s("ARCHIVIO_DATI"), s("TB_MARCA"), QString(), QString(),
+                            s("CODICE, DESCRIZIONE, RIF_VESPRA"), s("WHERE CODICE < 3"), s("DESCRIZIONE"),
+                            &combo, true, false);
     ASSERT_EQ(combo.count(), 3);
     EXPECT_TRUE(combo.itemText(0).isEmpty());
     EXPECT_TRUE(datiVoceCombo(&combo, 0).CODICE.isEmpty());
@@ -218,14 +225,15 @@ TEST_P(HelpersDb, CombosFilledFromTablesAndSelected)
     EXPECT_EQ(datiVoceCombo(&combo, 2).LUNGHEZZA, 1);
 
     // Kept items; a single column is both text and code.
-    CARICA_COMBO_DA_TABELLA(s("ARCHIVIO_DATI"), s("TB_MARCA"), QString(), QString(), s("DESCRIZIONE"), QString(),
-                            s("CODICE"), &combo, false, true);
+    CARICA_COMBO_DA_TABELLA(s("ARCHIVIO_DATI"), s("TB_MARCA"), QString(), QString(), s("DESCRIZIONE"),
+                            QString(), s("CODICE"), &combo, false, true);
     EXPECT_EQ(combo.count(), 6);
     EXPECT_EQ(combo.itemText(5), s("l'arte"));
     EXPECT_EQ(datiVoceCombo(&combo, 5).CODICE, s("l'arte"));
 
     QString r;
-    EXPECT_EQ(SELEZIONA_COMBO_DA_TABELLA(&combo, s("TB_MARCA"), s("DESCRIZIONE"), s("CODICE=2"), r), s("Zanichelli"));
+    EXPECT_EQ(SELEZIONA_COMBO_DA_TABELLA(&combo, s("TB_MARCA"), s("DESCRIZIONE"), s("CODICE=2"), r),
+              s("Zanichelli"));
     EXPECT_EQ(combo.currentIndex(), 2);
     EXPECT_TRUE(SELEZIONA_COMBO_DA_TABELLA(&combo, s("TB_MARCA"), s("DESCRIZIONE"), QString(), r).isEmpty());
     EXPECT_EQ(combo.currentIndex(), 2);
@@ -245,11 +253,12 @@ TEST_P(HelpersDb, CombosFilledFromTablesAndSelected)
     EXPECT_EQ(combo.currentIndex(), 0);
 
     // An open error is shown; the combo keeps what it holds.
-    CARICA_COMBO_DA_TABELLA(s("ARCHIVIO_DATI"), s("TB_MANCA"), QString(), QString(), s("CODICE"), QString(), s("CODICE"),
-                            &combo, false, true);
+    CARICA_COMBO_DA_TABELLA(s("ARCHIVIO_DATI"), s("TB_MANCA"), QString(), QString(), s("CODICE"), QString(),
+                            s("CODICE"), &combo, false, true);
     EXPECT_EQ(combo.count(), 4);
     ASSERT_EQ(amb.messaggi->messages.size(), 1);
     EXPECT_TRUE(amb.messaggi->messages.first().startsWith(s("Errore su lettura tabella TB_MANCA ")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, HelpersDb, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, HelpersDb, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());

@@ -16,7 +16,8 @@
 
 using namespace db;
 
-namespace {
+namespace
+{
 
 QString s(const char *t)
 {
@@ -89,7 +90,7 @@ QString formatoDelloStile(const QString &file, int stile)
 
 class ModelloGriglia : public ::testing::TestWithParam<Backend>
 {
-protected:
+  protected:
     void SetUp() override
     {
         t = std::make_unique<testdb::TestDatabase>(GetParam());
@@ -199,7 +200,8 @@ TEST_P(ModelloGriglia, ExportedGridKeepsNumbersDatesAndCodesWithLeadingZeros)
     const double giorno = QDate(1899, 12, 30).daysTo(QDate(2024, 9, 5));
     EXPECT_TRUE(c.value(s("D2")).tipo.isEmpty());
     EXPECT_DOUBLE_EQ(c.value(s("D2")).valore.toDouble(), giorno);
-    EXPECT_NEAR(c.value(s("D3")).valore.toDouble(), QDate(1899, 12, 30).daysTo(QDate(2025, 1, 31)) + 10.5 / 24, 1e-9);
+    EXPECT_NEAR(c.value(s("D3")).valore.toDouble(),
+                QDate(1899, 12, 30).daysTo(QDate(2025, 1, 31)) + 10.5 / 24, 1e-9);
     EXPECT_EQ(formatoDelloStile(file, c.value(s("D2")).stile), s("dd/mm/yyyy"));
 }
 

@@ -11,12 +11,13 @@ using namespace db;
 
 class DataSetTest : public ::testing::TestWithParam<Backend>
 {
-protected:
+  protected:
     void SetUp() override
     {
         t = std::make_unique<testdb::TestDatabase>(GetParam());
-        t->db().exec(QStringLiteral("CREATE TABLE TB_PROVA (CODICE INTEGER NOT NULL PRIMARY KEY, "
-                                    "DESCRIZIONE VARCHAR(50), PREZZO DOUBLE, DATA_INS DATETIME, FLAG INTEGER)"));
+        t->db().exec(
+            QStringLiteral("CREATE TABLE TB_PROVA (CODICE INTEGER NOT NULL PRIMARY KEY, "
+                           "DESCRIZIONE VARCHAR(50), PREZZO DOUBLE, DATA_INS DATETIME, FLAG INTEGER)"));
         t->db().exec(QStringLiteral("CREATE TABLE TB_RIGHE (CODICE INTEGER NOT NULL PRIMARY KEY, "
                                     "COD_PROVA INTEGER, NOTE VARCHAR(50))"));
         t->db().exec(QStringLiteral("CREATE TABLE TB_SENZA_CHIAVE (A INTEGER, B VARCHAR(10))"));
@@ -129,7 +130,8 @@ TEST_P(DataSetTest, LiveEditInsertDeleteByKey)
     ASSERT_EQ(r.RecordCount(), 2);
     EXPECT_EQ(r.FieldByName(QStringLiteral("DESCRIZIONE")).AsString(), QStringLiteral("l'altro \"due\""));
     r.Next();
-    EXPECT_EQ(r.FieldByName(QStringLiteral("DATA_INS")).AsDateTime(), QDateTime(QDate(2025, 2, 28), QTime(10, 0)));
+    EXPECT_EQ(r.FieldByName(QStringLiteral("DATA_INS")).AsDateTime(),
+              QDateTime(QDate(2025, 2, 28), QTime(10, 0)));
 }
 
 TEST_P(DataSetTest, EditsRowsOfATableWithoutKey)
@@ -142,7 +144,8 @@ TEST_P(DataSetTest, EditsRowsOfATableWithoutKey)
     tb.Edit();
     tb.FieldByName(QStringLiteral("B")).SetAsString(QStringLiteral("y"));
     tb.Post();
-    EXPECT_EQ(t->db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_SENZA_CHIAVE WHERE B = 'y'")).toInt(), 1);
+    EXPECT_EQ(t->db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_SENZA_CHIAVE WHERE B = 'y'")).toInt(),
+              1);
     tb.Delete();
     EXPECT_EQ(t->db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_SENZA_CHIAVE")).toInt(), 1);
 }
@@ -205,7 +208,8 @@ TEST_P(DataSetTest, DetailFollowsMaster)
 {
     insert(1, QStringLiteral("uno"), 1, QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
     insert(2, QStringLiteral("due"), 2, QDateTime(QDate(2024, 1, 2), QTime(0, 0)));
-    t->db().exec(QStringLiteral("INSERT INTO TB_RIGHE (CODICE, COD_PROVA, NOTE) VALUES (1, 1, 'a'), (2, 2, 'b'), (3, 2, 'c')"));
+    t->db().exec(QStringLiteral(
+        "INSERT INTO TB_RIGHE (CODICE, COD_PROVA, NOTE) VALUES (1, 1, 'a'), (2, 2, 'b'), (3, 2, 'c')"));
     Query master;
     master.SQL << QStringLiteral("SELECT * FROM TB_PROVA ORDER BY CODICE");
     Table detail;
@@ -239,7 +243,8 @@ TEST_P(DataSetTest, CalculatedFieldsAndEvents)
     q.BeforeOpen = [&](DataSet &) { ++opened; };
     q.AfterClose = [&](DataSet &) { ++closed; };
     q.OnCalcFields = [](DataSet &ds) {
-        ds.FieldByName(QStringLiteral("DOPPIO")).SetAsFloat(ds.FieldByName(QStringLiteral("PREZZO")).AsFloat() * 2);
+        ds.FieldByName(QStringLiteral("DOPPIO"))
+            .SetAsFloat(ds.FieldByName(QStringLiteral("PREZZO")).AsFloat() * 2);
     };
     q.Open();
     EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("DOPPIO")).AsFloat(), 5.0);
@@ -251,7 +256,8 @@ TEST_P(DataSetTest, CalculatedFieldsAndEvents)
 TEST_P(DataSetTest, TextWithSpecialCharactersIsBoundNotPasted)
 {
     const QStringList texts{QStringLiteral("l'arte"), QStringLiteral("a#b"), QStringLiteral("x\"y"),
-                            QStringLiteral("50%"), QStringLiteral("*"), QStringLiteral("a_b"), QStringLiteral("c:\\d")};
+                            QStringLiteral("50%"),    QStringLiteral("*"),   QStringLiteral("a_b"),
+                            QStringLiteral("c:\\d")};
     for (int i = 0; i < texts.size(); ++i)
         insert(i + 1, texts.at(i), 0, QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
     insert(100, QStringLiteral("altro"), 0, QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
@@ -271,7 +277,8 @@ TEST_P(DataSetTest, DatesOrderAndCompare)
     insert(2, QStringLiteral("b"), 0, QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
     insert(3, QStringLiteral("c"), 0, QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
     Query q;
-    q.SQL << QStringLiteral("SELECT CODICE FROM TB_PROVA WHERE DATA_INS >= :DAL AND DATA_INS < :AL ORDER BY DATA_INS");
+    q.SQL << QStringLiteral(
+        "SELECT CODICE FROM TB_PROVA WHERE DATA_INS >= :DAL AND DATA_INS < :AL ORDER BY DATA_INS");
     q.SetParam(QStringLiteral("DAL"), QDate(2024, 2, 1));
     q.SetParam(QStringLiteral("AL"), QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
     q.Open();

@@ -14,12 +14,13 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <cstdio>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace db;
 
-namespace {
+namespace
+{
 
 ConnectionParams paramsFor(Backend backend, const QString &location, int lockWait)
 {
@@ -152,13 +153,15 @@ int helper(const QStringList &args)
 
 class Locking : public ::testing::TestWithParam<Backend>
 {
-protected:
+  protected:
     void SetUp() override
     {
         t = std::make_unique<testdb::TestDatabase>(GetParam());
-        const QString key = GetParam() == Backend::SQLite ? QStringLiteral("INTEGER PRIMARY KEY")
-                                                           : QStringLiteral("INTEGER PRIMARY KEY AUTO_INCREMENT");
-        t->db().exec(QStringLiteral("CREATE TABLE TB_NUMERI (ID %1, SERIE VARCHAR(10), NUMERO INTEGER, CHI VARCHAR(20))")
+        const QString key = GetParam() == Backend::SQLite
+                                ? QStringLiteral("INTEGER PRIMARY KEY")
+                                : QStringLiteral("INTEGER PRIMARY KEY AUTO_INCREMENT");
+        t->db().exec(QStringLiteral(
+                         "CREATE TABLE TB_NUMERI (ID %1, SERIE VARCHAR(10), NUMERO INTEGER, CHI VARCHAR(20))")
                          .arg(key));
         t->db().exec(QStringLiteral("CREATE TABLE TB_BLOCCO (K INTEGER PRIMARY KEY, V INTEGER)"));
         t->db().exec(QStringLiteral("INSERT INTO TB_BLOCCO VALUES (1, 0)"));
@@ -169,8 +172,8 @@ protected:
     {
         auto *p = new QProcess;
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList args{QStringLiteral("--helper"), roleArgs.value(0), QString::number(int(backend.value_or(GetParam()))),
-                         t->location()};
+        QStringList args{QStringLiteral("--helper"), roleArgs.value(0),
+                         QString::number(int(backend.value_or(GetParam()))), t->location()};
         args << roleArgs.mid(1);
         p->start(QCoreApplication::applicationFilePath(), args);
         EXPECT_TRUE(p->waitForStarted());
@@ -202,11 +205,13 @@ protected:
 
 TEST_P(Locking, TwoWorkstationsNumberingOneSeriesNeverGetTheSameNumber)
 {
-    QProcess *a = start({QStringLiteral("number"), QStringLiteral("FT"), QStringLiteral("200"), QStringLiteral("a")});
+    QProcess *a =
+        start({QStringLiteral("number"), QStringLiteral("FT"), QStringLiteral("200"), QStringLiteral("a")});
     // On the server one workstation connects directly and the other through ODBC.
     const bool mixed = GetParam() == Backend::MariaDB && !qEnvironmentVariableIsEmpty("ZUP_TEST_ODBC_DSN");
-    QProcess *b = start({QStringLiteral("number"), QStringLiteral("FT"), QStringLiteral("200"), QStringLiteral("b")},
-                        mixed ? std::optional<Backend>(Backend::ODBC) : std::nullopt);
+    QProcess *b =
+        start({QStringLiteral("number"), QStringLiteral("FT"), QStringLiteral("200"), QStringLiteral("b")},
+              mixed ? std::optional<Backend>(Backend::ODBC) : std::nullopt);
     finish(a);
     finish(b);
     EXPECT_EQ(a->exitCode(), 0) << a->readAllStandardOutput().toStdString();
@@ -236,8 +241,9 @@ TEST_P(Locking, AWriterBlockedPastTheWaitIsToldAndKeepsWhatItCommitted)
     finish(other);
     const QStringList out = QString::fromUtf8(other->readAllStandardOutput()).split(QLatin1Char('\n'));
     EXPECT_EQ(other->exitCode(), 0) << out.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(out.value(0).startsWith(QStringLiteral("I dati non sono stati salvati: un'altra postazione sta "
-                                                       "scrivendo nell'archivio")))
+    EXPECT_TRUE(
+        out.value(0).startsWith(QStringLiteral("I dati non sono stati salvati: un'altra postazione sta "
+                                               "scrivendo nell'archivio")))
         << out.value(0).toStdString();
     EXPECT_EQ(out.value(1), QStringLiteral("1")); // isBusy()
     EXPECT_EQ(rows(QStringLiteral("B")), (QStringList{QStringLiteral("1 prima"), QStringLiteral("3 dopo")}));
@@ -331,7 +337,8 @@ TEST_P(Locking, SeriesLockNeedsATransaction)
     EXPECT_THROW(t->db().lockSeries(QStringLiteral("FT")), DbError);
     Transaction tr(t->db());
     EXPECT_NO_THROW(t->db().lockSeries(QStringLiteral("FT")));
-    EXPECT_NO_THROW(t->db().lockSeries(QStringLiteral("una serie dal nome molto lungo, oltre i 64 caratteri del server")));
+    EXPECT_NO_THROW(t->db().lockSeries(
+        QStringLiteral("una serie dal nome molto lungo, oltre i 64 caratteri del server")));
     tr.commit();
 }
 
@@ -344,8 +351,9 @@ TEST(CommitFailure, RollsBackReportsAndLeavesTheConnectionClean)
     testdb::TestDatabase t(Backend::SQLite);
     Database &d = t.db();
     d.exec(QStringLiteral("CREATE TABLE P (ID INTEGER PRIMARY KEY)"));
-    d.exec(QStringLiteral("CREATE TABLE F (ID INTEGER PRIMARY KEY, P INTEGER REFERENCES P(ID) DEFERRABLE INITIALLY "
-                          "DEFERRED)"));
+    d.exec(QStringLiteral(
+        "CREATE TABLE F (ID INTEGER PRIMARY KEY, P INTEGER REFERENCES P(ID) DEFERRABLE INITIALLY "
+        "DEFERRED)"));
     QSqlQuery(d.sql()).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
     try {
         Transaction tr(d);
@@ -373,7 +381,8 @@ TEST(Journal, WhereWalCannotBeSetTheRollbackJournalIsUsedAndLogged)
     setLogSink([&logged](const QString &m) { logged << m; });
     ConnectionParams p;
     // A locking scheme without shared memory, as on a network share.
-    p.file = QStringLiteral("file:") + dir.filePath(QStringLiteral("share.db")) + QStringLiteral("?vfs=unix-dotfile");
+    p.file = QStringLiteral("file:") + dir.filePath(QStringLiteral("share.db")) +
+             QStringLiteral("?vfs=unix-dotfile");
     Database &d = Database::open(QStringLiteral("SHARE"), p);
     EXPECT_EQ(d.journalMode(), QStringLiteral("delete"));
     d.exec(QStringLiteral("CREATE TABLE T (A INTEGER)"));
@@ -382,7 +391,8 @@ TEST(Journal, WhereWalCannotBeSetTheRollbackJournalIsUsedAndLogged)
     Database::close(QStringLiteral("SHARE"));
     setLogSink({});
     ASSERT_EQ(logged.size(), 1);
-    EXPECT_TRUE(logged.first().contains(QStringLiteral("giornale di rollback"))) << logged.first().toStdString();
+    EXPECT_TRUE(logged.first().contains(QStringLiteral("giornale di rollback")))
+        << logged.first().toStdString();
 }
 
 } // namespace

@@ -227,7 +227,8 @@ inline std::vector<Case> cases()
         // Literals reach the database as written.
         {"literal_with_quotes_hash_and_star",
          "",
-         "SELECT CODICE FROM TB_TESTI WHERE TESTO = 'l''inglese \"x\" #1 *' OR TESTO = \"l'inglese \"\"x\"\" #1 *\"",
+         "SELECT CODICE FROM TB_TESTI WHERE TESTO = 'l''inglese \"x\" #1 *' OR TESTO = \"l'inglese \"\"x\"\" "
+         "#1 *\"",
          {"13"}},
         {"like_star_beside_an_accent",
          "",
@@ -239,7 +240,8 @@ inline std::vector<Case> cases()
          {"4", "10", "11"}},
         {"backslash_is_an_ordinary_character",
          "",
-         "SELECT CODICE FROM TB_TESTI WHERE TESTO = 'a\\b' OR TESTO LIKE '*\\' OR TESTO LIKE 'a\\_' ORDER BY CODICE",
+         "SELECT CODICE FROM TB_TESTI WHERE TESTO = 'a\\b' OR TESTO LIKE '*\\' OR TESTO LIKE 'a\\_' ORDER BY "
+         "CODICE",
          {"12"}},
         {"equal_ignores_case_not_accents",
          "",
@@ -263,7 +265,8 @@ inline std::vector<Case> cases()
          {"2"}},
         {"format_times_and_masks",
          "",
-         "SELECT Format(MOVIM_DATA,'hh:nn') AS H, Format(MOVIM_DATA,\"dd/mm/yyyy hh:nn\") AS D FROM TB_DOCUMENTI "
+         "SELECT Format(MOVIM_DATA,'hh:nn') AS H, Format(MOVIM_DATA,\"dd/mm/yyyy hh:nn\") AS D FROM "
+         "TB_DOCUMENTI "
          "WHERE CODICE = 13",
          {"10:30|31/12/2019 10:30"}},
         {"val_keeps_signs_and_decimals",
@@ -273,7 +276,8 @@ inline std::vector<Case> cases()
          {"-5|3.7|12|0|12"}},
         {"jet_arithmetic",
          "",
-         "SELECT QTA / 2 AS A, QTA \\ 2 AS B, QTA Mod 2 AS C, 7 \\ 2.5 AS D, -7 Mod 3 AS E, 2 + QTA * 3 \\ 2 AS F, "
+         "SELECT QTA / 2 AS A, QTA \\ 2 AS B, QTA Mod 2 AS C, 7 \\ 2.5 AS D, -7 Mod 3 AS E, 2 + QTA * 3 \\ 2 "
+         "AS F, "
          "QTA Mod 2 * 2 AS G FROM TB_MOVIMENTO WHERE CODICE = 102",
          {"1.5|1|1|3|-1|6|3"}},
         {"distinctrow_over_a_join_and_one_table",

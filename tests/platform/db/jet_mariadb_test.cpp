@@ -20,10 +20,11 @@ class JetMariaDB : public ::testing::TestWithParam<Driver>
   protected:
     void SetUp() override
     {
-        if (!testdb::serverAvailable() || (GetParam() == Driver::Odbc && qEnvironmentVariableIsEmpty("ZUP_TEST_ODBC_DSN")))
+        if (!testdb::serverAvailable() ||
+            (GetParam() == Driver::Odbc && qEnvironmentVariableIsEmpty("ZUP_TEST_ODBC_DSN")))
             GTEST_SKIP() << "no MariaDB test server (run scripts/test)";
         t = std::make_unique<testdb::TestDatabase>(GetParam() == Driver::MySql ? db::Backend::MariaDB
-                                                                                : db::Backend::ODBC);
+                                                                               : db::Backend::ODBC);
     }
 
     void load() { jetcases::load(t->db()); }

@@ -6,9 +6,9 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QSqlError>
 #include <gtest/gtest.h>
 
 namespace
@@ -102,10 +102,12 @@ TEST(JetMariaDBAdapter, RewritesJetAndWhatTraduciSqlLeft)
         {"null", "WHERE A = null AND B <> Null", "WHERE A IS null AND B IS NOT Null"},
         {"dialect 1 null stays", "WHERE A  is null ", "WHERE A  is null "},
         {"val skips blanks and keeps signs and decimals", "SELECT Max(Val(N)) AS M",
-         "SELECT Max(CAST(REPLACE(REPLACE(REPLACE(REPLACE(N,' ',''),CHAR(9),''),CHAR(10),''),CHAR(13),'') AS DOUBLE)) "
+         "SELECT Max(CAST(REPLACE(REPLACE(REPLACE(REPLACE(N,' ',''),CHAR(9),''),CHAR(10),''),CHAR(13),'') AS "
+         "DOUBLE)) "
          "AS M"},
         {"val of a dialect 1 line", "SELECT Max( CAST(A AS UNSIGNED)), Val(B)",
-         "SELECT Max( CAST(REPLACE(REPLACE(REPLACE(REPLACE(A,' ',''),CHAR(9),''),CHAR(10),''),CHAR(13),'') AS DOUBLE)), "
+         "SELECT Max( CAST(REPLACE(REPLACE(REPLACE(REPLACE(A,' ',''),CHAR(9),''),CHAR(10),''),CHAR(13),'') "
+         "AS DOUBLE)), "
          "CAST(REPLACE(REPLACE(REPLACE(REPLACE(B,' ',''),CHAR(9),''),CHAR(10),''),CHAR(13),'') AS DOUBLE)"},
         {"format dates", "SELECT Format(D,'dd/mm/yyyy'), Format(D,\"yyyy\"), Format(D,'hh:nn')",
          "SELECT DATE_FORMAT(D,'%d/%m/%Y'), DATE_FORMAT(D,'%Y'), DATE_FORMAT(D,'%H:%i')"},
@@ -138,17 +140,23 @@ TEST(JetMariaDBAdapter, RewritesJetAndWhatTraduciSqlLeft)
          "UPDATE A INNER JOIN B ON A.X = B.X SET A.Y = B.Y"},
         {"parameters", "WHERE A=:NAME AND B=(:OTHER) AND C = ? AND T = '10:30'",
          "WHERE A=:NAME AND B=(:OTHER) AND C = ? AND T = '10:30'"},
-        {"tables get our collation", "CREATE TABLE T (A VARCHAR(10), B INT) DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci",
+        {"tables get our collation",
+         "CREATE TABLE T (A VARCHAR(10), B INT) DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci",
          "CREATE TABLE T (A VARCHAR(10), B INT) DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_uca1400_nopad_as_ci"},
         {"a table without options too", "CREATE TABLE T (A TEXT)",
          "CREATE TABLE T (A TEXT) DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_uca1400_nopad_as_ci"},
         {"an added text column too", "ALTER TABLE T ADD COLUMN C VARCHAR(5) NOT NULL",
-         "ALTER TABLE T ADD COLUMN C VARCHAR(5) CHARACTER SET utf8mb4 COLLATE utf8mb4_uca1400_nopad_as_ci NOT NULL"},
+         "ALTER TABLE T ADD COLUMN C VARCHAR(5) CHARACTER SET utf8mb4 COLLATE utf8mb4_uca1400_nopad_as_ci "
+         "NOT NULL"},
         {"jet arithmetic", "SELECT A / 2, A \\ 2, A Mod 2",
-         "SELECT A * 1e0 / 2, (IF(ABS((A) - TRUNCATE((A), 0)) = 0.5 AND MOD(TRUNCATE((A), 0), 2) = 0, TRUNCATE((A), 0), "
-         "ROUND(A)) DIV IF(ABS((2) - TRUNCATE((2), 0)) = 0.5 AND MOD(TRUNCATE((2), 0), 2) = 0, TRUNCATE((2), 0), "
-         "ROUND(2))), (MOD(IF(ABS((A) - TRUNCATE((A), 0)) = 0.5 AND MOD(TRUNCATE((A), 0), 2) = 0, TRUNCATE((A), 0), "
-         "ROUND(A)), IF(ABS((2) - TRUNCATE((2), 0)) = 0.5 AND MOD(TRUNCATE((2), 0), 2) = 0, TRUNCATE((2), 0), "
+         "SELECT A * 1e0 / 2, (IF(ABS((A) - TRUNCATE((A), 0)) = 0.5 AND MOD(TRUNCATE((A), 0), 2) = 0, "
+         "TRUNCATE((A), 0), "
+         "ROUND(A)) DIV IF(ABS((2) - TRUNCATE((2), 0)) = 0.5 AND MOD(TRUNCATE((2), 0), 2) = 0, TRUNCATE((2), "
+         "0), "
+         "ROUND(2))), (MOD(IF(ABS((A) - TRUNCATE((A), 0)) = 0.5 AND MOD(TRUNCATE((A), 0), 2) = 0, "
+         "TRUNCATE((A), 0), "
+         "ROUND(A)), IF(ABS((2) - TRUNCATE((2), 0)) = 0.5 AND MOD(TRUNCATE((2), 0), 2) = 0, TRUNCATE((2), "
+         "0), "
          "ROUND(2))))"},
         {"instr", "SELECT InStr(3, A, 'b'), InStr(A, 'b')", "SELECT LOCATE('b', A, 3), LOCATE('b', A)"},
     };
@@ -288,15 +296,18 @@ TEST_F(JetSqlite, TheStandardProgramStillReadsTheArchive)
     t->db().exec(QStringLiteral("CREATE INDEX IX_TESTO ON TB_TESTI (TESTO)"));
     t->db().rebuildTextIndexes();
     QSqlQuery q(t->db().sql());
-    ASSERT_TRUE(run(q, QStringLiteral("SELECT CODICE FROM TB_TESTI WHERE TESTO = 'così' OR TESTO = 'ERBA' ORDER BY CODICE")));
+    ASSERT_TRUE(
+        run(q, QStringLiteral(
+                   "SELECT CODICE FROM TB_TESTI WHERE TESTO = 'così' OR TESTO = 'ERBA' ORDER BY CODICE")));
     EXPECT_EQ(jetcases::rowsOf(q).join(u'|').toStdString(), "1|7|14");
     q.finish();
     const QString program = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (program.isEmpty())
         GTEST_SKIP() << "no sqlite3 program";
     QProcess p;
-    p.start(program, {QStringLiteral("-readonly"), t->location(),
-                      QStringLiteral("SELECT TESTO FROM TB_TESTI WHERE CODICE IN (1, 10, 12) ORDER BY CODICE;")});
+    p.start(program,
+            {QStringLiteral("-readonly"), t->location(),
+             QStringLiteral("SELECT TESTO FROM TB_TESTI WHERE CODICE IN (1, 10, 12) ORDER BY CODICE;")});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed().toStdString(), "così\n😀\na\\b");
 }
@@ -307,15 +318,16 @@ TEST(JetSqliteArchive, ForeignTextIndexesAreRebuiltOnFirstOpen)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("estraneo.db"));
-    const QStringList words = {QStringLiteral("così"), QStringLiteral("Cosa"), QStringLiteral("città"),
-                               QStringLiteral("CITTA"), QStringLiteral("è"), QStringLiteral("E"),
+    const QStringList words = {QStringLiteral("così"),  QStringLiteral("Cosa"),   QStringLiteral("città"),
+                               QStringLiteral("CITTA"), QStringLiteral("è"),      QStringLiteral("E"),
                                QStringLiteral("zebra"), QStringLiteral("Àncora"), QStringLiteral("ancora")};
     {
         QSqlDatabase plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ESTRANEO"));
         plain.setDatabaseName(file);
         ASSERT_TRUE(plain.open());
         QSqlQuery q(plain);
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE T (CODICE INTEGER PRIMARY KEY, TESTO TEXT COLLATE NOCASE)")));
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("CREATE TABLE T (CODICE INTEGER PRIMARY KEY, TESTO TEXT COLLATE NOCASE)")));
         ASSERT_TRUE(q.exec(QStringLiteral("CREATE INDEX IX_T ON T (TESTO)")));
         for (int i = 0; i < words.size(); ++i) {
             q.prepare(QStringLiteral("INSERT INTO T VALUES (?, ?)"));

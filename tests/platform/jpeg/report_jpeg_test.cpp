@@ -2,10 +2,10 @@
 // missing and broken files refused, sizes claimed by the header refused before decoding,
 // camera orientation, reduced decoding, and pictures in a PDF at print resolution.
 
+#include "../report/report_pdf.h"
 #include "platform/jpeg/jpeg.h"
 #include "platform/report/log.h"
 #include "platform/report/report.h"
-#include "../report/report_pdf.h"
 #include "support/test_main_forms.h"
 
 #include <QBuffer>
@@ -13,7 +13,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-namespace {
+namespace
+{
 const QString LOGO = QStringLiteral(ZUP_FIXTURES_DIR "/report/logo.jpg"); // 160 x 80: red | blue, white bar
 const QString CMYK_LOGO =
     QStringLiteral(ZUP_FIXTURES_DIR "/report/logo_cmyk.jpg"); // 40 x 20 Adobe CMYK green
@@ -70,7 +71,8 @@ TEST(Jpeg, MissingAndBrokenFilesGiveNothing)
 
 // ---- Pictures from outside: sizes claimed by the header, camera orientation, print size ----
 
-namespace {
+namespace
+{
 
 QByteArray jpegBytes(const QImage &image, int quality = 90)
 {
@@ -159,9 +161,9 @@ TEST(Jpeg, CameraOrientationTurnsThePictureUpright)
         QSize size;
         bool redFirst; // red at the left (landscape) or at the top (portrait)
     } cases[] = {
-        {1, true, {40, 20}, true},  {2, true, {40, 20}, false}, {3, false, {40, 20}, false},
-        {6, true, {20, 40}, true},  {6, false, {20, 40}, true}, {8, true, {20, 40}, false},
-        {5, true, {20, 40}, true},  {7, true, {20, 40}, false},
+        {1, true, {40, 20}, true}, {2, true, {40, 20}, false}, {3, false, {40, 20}, false},
+        {6, true, {20, 40}, true}, {6, false, {20, 40}, true}, {8, true, {20, 40}, false},
+        {5, true, {20, 40}, true}, {7, true, {20, 40}, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.orientation);
@@ -213,8 +215,8 @@ TEST(Jpeg, PdfHoldsPicturesAtPrintResolution)
     const struct {
         const char *name;
         bool stretch;
-        QSizeF box;    // design units
-        QSize pixels;  // in the PDF
+        QSizeF box;   // design units
+        QSize pixels; // in the PDF
     } cases[] = {
         {"logo 40 x 30 mm", true, {report::mm(40), report::mm(30)}, {473, 355}},
         {"not stretched", false, {100, 50}, {100, 50}},

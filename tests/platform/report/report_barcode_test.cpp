@@ -12,7 +12,8 @@
 
 using namespace report;
 
-namespace {
+namespace
+{
 
 QString run(const QString &program, const QStringList &arguments)
 {

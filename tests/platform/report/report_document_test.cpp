@@ -18,7 +18,8 @@
 using namespace report;
 using namespace reportpdf;
 
-namespace {
+namespace
+{
 
 struct Line {
     int number;
@@ -59,7 +60,7 @@ QVector<Line> invoiceLines()
 
 class ReportDocumentTest : public ::testing::Test
 {
-protected:
+  protected:
     QString pdf(const QString &name) const { return dir.filePath(name); }
     // Keeps a copy of a PDF when ZUP_REPORT_OUT names a folder (to look at the pages).
     static void keep(const QString &file)
@@ -387,7 +388,8 @@ TEST_F(ReportDocumentTest, LayoutFontsResolveToMetricCompatibleFontsEmbeddedInTh
         EXPECT_EQ(QFontInfo(printFont(font)).family(), QString::fromLatin1(f.resolved));
         // A 13-digit code takes the width the layouts were drawn for.
         const double width = QFontMetricsF(layoutFont(font), measureDevice())
-                                 .horizontalAdvance(QStringLiteral("9788804668282")) / TEXT_SCALE;
+                                 .horizontalAdvance(QStringLiteral("9788804668282")) /
+                             TEXT_SCALE;
         EXPECT_NEAR(width, 13 * f.digitEm * 10 * UNITS_PER_INCH / 72, 0.5);
         r.Detail()
             .AddLabel(0, y, 400, 18, QStringLiteral("Testo in %1").arg(QString::fromLatin1(f.family)))

@@ -6,7 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
-namespace reportpdf {
+namespace reportpdf
+{
 
 inline QString run(const QString &program, const QStringList &arguments)
 {

@@ -21,7 +21,7 @@ using namespace reportpdf;
 
 class ReportTest : public ::testing::Test
 {
-protected:
+  protected:
     QString pdf(const QString &name = QStringLiteral("stampa.pdf")) const { return dir.filePath(name); }
     QTemporaryDir dir;
 };

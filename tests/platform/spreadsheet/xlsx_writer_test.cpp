@@ -9,7 +9,8 @@
 #include <limits>
 #include <quazip/quazipfile.h>
 
-namespace {
+namespace
+{
 
 QString parte(const QString &file, const QString &nome)
 {
@@ -32,7 +33,8 @@ TEST(FoglioXlsx, NumbersTheFormatCannotHoldLeaveTheCellEmptyAndLongTextsAreCut)
     w.writeNumber(0, 2, -std::numeric_limits<double>::infinity());
     w.write(0, 3, 2.5);
     // 32,766 letters and a 4-byte character: at the limit, kept whole.
-    w.writeText(1, 0, QString(spreadsheet::kMaxCellText - 1, QLatin1Char('a')) + QStringLiteral("\U0001F600"));
+    w.writeText(1, 0,
+                QString(spreadsheet::kMaxCellText - 1, QLatin1Char('a')) + QStringLiteral("\U0001F600"));
     w.writeText(1, 1, QString(spreadsheet::kMaxCellText + 10, QLatin1Char('b')));
     ASSERT_TRUE(w.close()) << w.error().toStdString();
     spreadsheet::setLogSink(nullptr);
@@ -46,8 +48,10 @@ TEST(FoglioXlsx, NumbersTheFormatCannotHoldLeaveTheCellEmptyAndLongTextsAreCut)
     EXPECT_TRUE(foglio.contains(QStringLiteral("r=\"B2\""))) << "the long text is written, cut";
 
     const QString testi = parte(file, QStringLiteral("xl/sharedStrings.xml"));
-    EXPECT_TRUE(testi.contains(QString(spreadsheet::kMaxCellText - 1, QLatin1Char('a')) + QStringLiteral("\U0001F600")));
-    EXPECT_TRUE(testi.contains(QLatin1Char('>') + QString(spreadsheet::kMaxCellText, QLatin1Char('b')) + QLatin1Char('<')));
+    EXPECT_TRUE(testi.contains(QString(spreadsheet::kMaxCellText - 1, QLatin1Char('a')) +
+                               QStringLiteral("\U0001F600")));
+    EXPECT_TRUE(testi.contains(QLatin1Char('>') + QString(spreadsheet::kMaxCellText, QLatin1Char('b')) +
+                               QLatin1Char('<')));
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].contains(QStringLiteral("B2"))) << log[0].toStdString();
 }

@@ -2,12 +2,12 @@
 #include "core/ui/protected_command.h"
 #include "ui_about_box.h"
 
-#include "core/services/installed_modules.h"
-#include "core/data/data_module.h"
 #include "core/base/conversions.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/data_module.h"
+#include "core/services/installed_modules.h"
 #include "core/services/siblings.h"
 
 #include <QCoreApplication>
@@ -16,7 +16,8 @@
 #include <QThread>
 #include <QTimer>
 
-namespace {
+namespace
+{
 
 std::function<void()> &terminazione()
 {
@@ -33,7 +34,8 @@ void IMPOSTA_TERMINA_PROGRAMMA(std::function<void()> termina)
     terminazione() = std::move(termina);
 }
 
-TFRM_INFORMAZIONI::TFRM_INFORMAZIONI(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFRM_INFORMAZIONI>())
+TFRM_INFORMAZIONI::TFRM_INFORMAZIONI(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_INFORMAZIONI>())
 {
     ui->setupUi(this);
     CONTROLLA = new QTimer(this);
@@ -56,7 +58,8 @@ void TFRM_INFORMAZIONI::showEvent(QShowEvent *event)
 void TFRM_INFORMAZIONI::FormShow()
 {
     ui->Label1->setText(QStringLiteral("Software Gestionale Integrato Quivex : ") + VERSIONE_PROGRAMMA);
-    QStringList righe{QString(), QLatin1Char('(') + QGuiApplication::applicationDisplayName() + QLatin1Char(')'),
+    QStringList righe{QString(),
+                      QLatin1Char('(') + QGuiApplication::applicationDisplayName() + QLatin1Char(')'),
                       QString()};
     ELENCA_MODULI_ATTIVI(righe);
     ui->Memo1->setPlainText(righe.join(QLatin1Char('\n')));
@@ -90,6 +93,6 @@ void TFRM_INFORMAZIONI::SB_AGGIORNAMENTOClick()
     SCRIVI_LOG(CARTELLA_PROGRAMMI() + kProgrammaAggiornamento + QLatin1Char(' ') + IMPOSTAZIONI.DB_Principale,
                QStringLiteral(".lex"));
     if (programma.isEmpty() || !QProcess::startDetached(programma, {IMPOSTAZIONI.DB_Principale}))
-        NOTIFICA().error(QStringLiteral("Impossibile avviare il programma ") + CARTELLA_PROGRAMMI()
-                         + kProgrammaAggiornamento);
+        NOTIFICA().error(QStringLiteral("Impossibile avviare il programma ") + CARTELLA_PROGRAMMI() +
+                         kProgrammaAggiornamento);
 }

@@ -8,7 +8,8 @@
 
 class QTimer;
 
-namespace Ui {
+namespace Ui
+{
 class TFRM_INFORMAZIONI;
 }
 
@@ -16,21 +17,21 @@ class TFRM_INFORMAZIONI : public QDialog
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TFRM_INFORMAZIONI(QWidget *parent = nullptr);
     ~TFRM_INFORMAZIONI() override;
 
-public slots:
+  public slots:
     void FormShow();
     // Every 500 ms: the updater's signal file "AGGIORNAMENTO.xml" ends the program.
     void CONTROLLATimer();
     void SB_OKClick();
     void SB_AGGIORNAMENTOClick();
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override;
 
-private:
+  private:
     std::unique_ptr<Ui::TFRM_INFORMAZIONI> ui;
     QTimer *CONTROLLA = nullptr;
 };

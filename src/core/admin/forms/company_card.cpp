@@ -1,15 +1,15 @@
 #include "core/admin/forms/company_card.h"
 #include "ui_company_card.h"
 
-#include "core/ui/protected_command.h"
-#include "core/ui/protected_grid_model.h"
 #include "core/admin/company_logic.h"
 #include "core/base/conversions.h"
-#include "core/ui/column_limits.h"
-#include "core/ui/combo_loaders.h"
-#include "core/data/dataset_closing.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/dataset_closing.h"
+#include "core/ui/column_limits.h"
+#include "core/ui/combo_loaders.h"
+#include "core/ui/protected_command.h"
+#include "core/ui/protected_grid_model.h"
 #include "platform/db/dataset_model.h"
 
 #include <QColorDialog>
@@ -18,7 +18,8 @@
 #include <QItemSelectionModel>
 #include <QStyledItemDelegate>
 
-namespace {
+namespace
+{
 
 const QString kPrefissoCampo = QStringLiteral("E_");
 
@@ -28,8 +29,10 @@ enum ColonnaBanche { Codice, Banca, ContoCorrente, TipoScadenza, Predefinito };
 // chosen code into COD_TIPOSCADENZA of the row.
 class DelegatoTipoScadenza : public QStyledItemDelegate
 {
-public:
-    DelegatoTipoScadenza(SchedaDitta *scheda, QObject *parent) : QStyledItemDelegate(parent), m_scheda(scheda) {}
+  public:
+    DelegatoTipoScadenza(SchedaDitta *scheda, QObject *parent) : QStyledItemDelegate(parent), m_scheda(scheda)
+    {
+    }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
     {
@@ -53,7 +56,7 @@ public:
         });
     }
 
-private:
+  private:
     SchedaDitta *m_scheda;
 };
 
@@ -84,8 +87,9 @@ TFRM_DITTA::TFRM_DITTA(QWidget *parent)
     for (QComboBox *c : {ui->CB_INTERMEDIARIO, ui->CB_INTERMEDIARIO_TERZO, ui->CB_REGIMEFISCALE})
         connect(c, &QComboBox::activated, this, [this] { entraInModifica(); });
 
-    m_banche->setVisibleFields({QStringLiteral("COD_CONTO_PRIMANOTA"), QStringLiteral("ST_BANCA"), QStringLiteral("CC_BANCA"),
-                                QStringLiteral("ST_TIPOSCADENZA"), QStringLiteral("ST_PREDEFINITO")});
+    m_banche->setVisibleFields({QStringLiteral("COD_CONTO_PRIMANOTA"), QStringLiteral("ST_BANCA"),
+                                QStringLiteral("CC_BANCA"), QStringLiteral("ST_TIPOSCADENZA"),
+                                QStringLiteral("ST_PREDEFINITO")});
     m_banche->setHeader(QStringLiteral("COD_CONTO_PRIMANOTA"), QStringLiteral("Codice"));
     m_banche->setHeader(QStringLiteral("ST_BANCA"), QStringLiteral("Banca"));
     m_banche->setHeader(QStringLiteral("CC_BANCA"), QStringLiteral("C/C"));
@@ -95,10 +99,11 @@ TFRM_DITTA::TFRM_DITTA(QWidget *parent)
     ui->DBGrid_BANCHE->setModel(new ModelloGrigliaProtetto(m_banche, {Banca, Predefinito}, this));
     ui->DBGrid_BANCHE->setItemDelegateForColumn(TipoScadenza, new DelegatoTipoScadenza(m_scheda, this));
     LIMITA_GRIGLIA_A_COLONNE(ui->DBGrid_BANCHE, QStringLiteral("TB_DITTA_BANCA"),
-                             {QStringLiteral("COD_CONTO_PRIMANOTA"), QStringLiteral("ST_BANCA"), QStringLiteral("CC_BANCA"),
-                              QStringLiteral("ST_TIPOSCADENZA"), QStringLiteral("ST_PREDEFINITO")});
-    ui->DBGrid_BANCHE->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
-                                       | QAbstractItemView::SelectedClicked);
+                             {QStringLiteral("COD_CONTO_PRIMANOTA"), QStringLiteral("ST_BANCA"),
+                              QStringLiteral("CC_BANCA"), QStringLiteral("ST_TIPOSCADENZA"),
+                              QStringLiteral("ST_PREDEFINITO")});
+    ui->DBGrid_BANCHE->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                                       QAbstractItemView::SelectedClicked);
     connect(ui->DBGrid_BANCHE->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &corrente) {
                 if (corrente.isValid() && m_scheda->Q_BANCHE.State() == db::DataSetState::Browse)
@@ -130,8 +135,8 @@ bool TFRM_DITTA::APRI_DITTA(int codice)
     ui->SB_NUOVA_DITTA->setVisible(IMPOSTAZIONI.MULTIDITTA != QLatin1String("N"));
     const QString archivio = QStringLiteral("ARCHIVIO_DATI");
     CARICA_COMBO_DA_TABELLA(archivio, QStringLiteral("TB_PA_REGIMEFISCALE"), QString(), QString(),
-                            QStringLiteral("CODICE, REGIMEFISCALE"), QString(), QStringLiteral("REGIMEFISCALE"),
-                            ui->CB_REGIMEFISCALE, true, false);
+                            QStringLiteral("CODICE, REGIMEFISCALE"), QString(),
+                            QStringLiteral("REGIMEFISCALE"), ui->CB_REGIMEFISCALE, true, false);
     CARICA_COMBO_DA_TABELLA(archivio, QStringLiteral("TB_ANAGRAFICA"), QString(), QString(),
                             QStringLiteral("CODICE, RAGSOC"), QStringLiteral("WHERE COD_TIPO='I'"),
                             QStringLiteral("RAGSOC"), ui->CB_INTERMEDIARIO, true, false);
@@ -156,12 +161,14 @@ void TFRM_DITTA::mostraRiga()
         e->setText(valore(e->objectName().mid(kPrefissoCampo.size())).trimmed());
     selezionaCodice(ui->CB_REGIMEFISCALE, valore(QStringLiteral("SDI_REGIMEFISCALE")).trimmed());
     // Codes of 0 or less show no account.
-    for (auto [combo, colonna] : {std::pair{ui->CB_INTERMEDIARIO, QStringLiteral("CODICE_INTERMEDIARIO_SDI")},
-                                  std::pair{ui->CB_INTERMEDIARIO_TERZO, QStringLiteral("CODICE_INTERMEDIARIO_TERZO_SDI")}}) {
+    for (auto [combo, colonna] :
+         {std::pair{ui->CB_INTERMEDIARIO, QStringLiteral("CODICE_INTERMEDIARIO_SDI")},
+          std::pair{ui->CB_INTERMEDIARIO_TERZO, QStringLiteral("CODICE_INTERMEDIARIO_TERZO_SDI")}}) {
         const int codice = valore(colonna).toInt();
         selezionaCodice(combo, codice > 0 ? QString::number(codice) : QString());
     }
-    ui->L_CODICI->setText(riga ? valore(QStringLiteral("CODICE")) + QStringLiteral(" / ") + valore(QStringLiteral("ZUPCOD"))
+    ui->L_CODICI->setText(riga ? valore(QStringLiteral("CODICE")) + QStringLiteral(" / ") +
+                                     valore(QStringLiteral("ZUPCOD"))
                                : QString());
     mostraLogo(valore(QStringLiteral("Logo")));
     mostraColore();
@@ -176,7 +183,8 @@ void TFRM_DITTA::mostraLogo(const QString &file)
     if (logo.isNull())
         ui->IMG_LOGO->clear();
     else
-        ui->IMG_LOGO->setPixmap(logo.scaled(ui->IMG_LOGO->minimumSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        ui->IMG_LOGO->setPixmap(
+            logo.scaled(ui->IMG_LOGO->minimumSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 QColor TFRM_DITTA::coloreRiga() const
@@ -189,7 +197,8 @@ QColor TFRM_DITTA::coloreRiga() const
 void TFRM_DITTA::mostraColore()
 {
     const QColor colore = coloreRiga();
-    ui->SB_COLORE->setStyleSheet(colore.isValid() ? QStringLiteral("background-color: %1").arg(colore.name()) : QString());
+    ui->SB_COLORE->setStyleSheet(colore.isValid() ? QStringLiteral("background-color: %1").arg(colore.name())
+                                                  : QString());
 }
 
 bool TFRM_DITTA::entraInModifica()
@@ -215,7 +224,8 @@ void TFRM_DITTA::SB_SALVAClick()
     const bool salvata = ESEGUI_PROTETTO([this] {
         for (QLineEdit *e : std::as_const(m_modificati))
             m_scheda->Q_SCHEDA.FieldByName(e->objectName().mid(kPrefissoCampo.size())).SetValue(e->text());
-        m_scheda->SALVA(scelta(ui->CB_REGIMEFISCALE), scelta(ui->CB_INTERMEDIARIO), scelta(ui->CB_INTERMEDIARIO_TERZO));
+        m_scheda->SALVA(scelta(ui->CB_REGIMEFISCALE), scelta(ui->CB_INTERMEDIARIO),
+                        scelta(ui->CB_INTERMEDIARIO_TERZO));
     });
     if (salvata)
         mostraRiga();
@@ -240,8 +250,8 @@ void TFRM_DITTA::SB_NUOVA_DITTAClick()
 
 void TFRM_DITTA::SB_LOGOClick()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), ui->E_Logo->text(),
-                                                      QStringLiteral("Immagini (*.jpg *.jpeg *.png *.bmp *.gif)"));
+    const QString file = QFileDialog::getOpenFileName(
+        this, QString(), ui->E_Logo->text(), QStringLiteral("Immagini (*.jpg *.jpeg *.png *.bmp *.gif)"));
     if (file.isEmpty() || !entraInModifica())
         return;
     ui->E_Logo->setText(file);
@@ -256,7 +266,8 @@ void TFRM_DITTA::SB_COLOREClick()
                                                  QStringLiteral("Colore"));
     if (!colore.isValid() || !entraInModifica())
         return;
-    ESEGUI_PROTETTO([&] { m_scheda->Q_SCHEDA.FieldByName(QStringLiteral("COLORE")).SetValue(INTERO_DA_COLORE(colore)); });
+    ESEGUI_PROTETTO(
+        [&] { m_scheda->Q_SCHEDA.FieldByName(QStringLiteral("COLORE")).SetValue(INTERO_DA_COLORE(colore)); });
     mostraColore();
 }
 
@@ -276,7 +287,8 @@ void TFRM_DITTA::TS_BANCHEShow()
 void TFRM_DITTA::SB_BANCA_NUOVAClick()
 {
     if (ESEGUI_PROTETTO([this] { m_scheda->AGGIUNGI_BANCA(); }))
-        ui->DBGrid_BANCHE->setCurrentIndex(ui->DBGrid_BANCHE->model()->index(m_scheda->Q_BANCHE.RecNo(), Codice));
+        ui->DBGrid_BANCHE->setCurrentIndex(
+            ui->DBGrid_BANCHE->model()->index(m_scheda->Q_BANCHE.RecNo(), Codice));
 }
 
 void TFRM_DITTA::SB_BANCA_SALVAClick()
@@ -287,7 +299,8 @@ void TFRM_DITTA::SB_BANCA_SALVAClick()
 void TFRM_DITTA::SB_BANCA_ELIMINAClick()
 {
     db::Query &banche = m_scheda->Q_BANCHE;
-    if (!banche.Active() || banche.IsEmpty() || !NOTIFICA().confirm(QStringLiteral("Eliminare la banca selezionata ?")))
+    if (!banche.Active() || banche.IsEmpty() ||
+        !NOTIFICA().confirm(QStringLiteral("Eliminare la banca selezionata ?")))
         return;
     ESEGUI_PROTETTO([&] { banche.Delete(); });
 }

@@ -11,10 +11,12 @@ class QComboBox;
 class QLineEdit;
 class SchedaDitta;
 struct SceltaCombo;
-namespace db {
+namespace db
+{
 class DataSetModel;
 }
-namespace Ui {
+namespace Ui
+{
 class TFRM_DITTA;
 }
 
@@ -22,7 +24,7 @@ class TFRM_DITTA : public QDialog
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TFRM_DITTA(QWidget *parent = nullptr);
     ~TFRM_DITTA() override;
 
@@ -30,7 +32,7 @@ public:
     bool APRI_DITTA(int codice);
     SchedaDitta &SCHEDA() const { return *m_scheda; }
 
-public slots:
+  public slots:
     void SB_SALVAClick();
     void SB_ANNULLAClick();
     void SB_NUOVA_DITTAClick();
@@ -46,7 +48,7 @@ public slots:
     void SB_PREDEFINITAClick();
     void done(int risultato) override;
 
-private:
+  private:
     void mostraRiga();
     void mostraLogo(const QString &file);
     void mostraColore();
@@ -58,6 +60,6 @@ private:
     std::unique_ptr<Ui::TFRM_DITTA> ui;
     SchedaDitta *m_scheda;
     db::DataSetModel *m_banche;
-    QList<QLineEdit *> m_campi;   // edits named "E_" + column
+    QList<QLineEdit *> m_campi;     // edits named "E_" + column
     QSet<QLineEdit *> m_modificati; // edits typed into since the row was shown
 };

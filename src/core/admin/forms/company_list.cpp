@@ -1,22 +1,23 @@
 #include "core/admin/forms/company_list.h"
 #include "ui_company_list.h"
 
-#include "core/ui/protected_command.h"
-#include "core/admin/forms/company_card.h"
 #include "core/admin/company_logic.h"
-#include "core/data/dataset_closing.h"
+#include "core/admin/forms/company_card.h"
 #include "core/base/settings.h"
+#include "core/data/dataset_closing.h"
+#include "core/ui/protected_command.h"
 #include "platform/db/dataset_model.h"
 
 #include <QIdentityProxyModel>
 #include <QItemSelectionModel>
 
-namespace {
+namespace
+{
 
 // Rows of a company with a colour are drawn on that colour, in black.
 class ModelloColori : public QIdentityProxyModel
 {
-public:
+  public:
     ModelloColori(ElencoDitte *elenco, QObject *parent) : QIdentityProxyModel(parent), m_elenco(elenco) {}
 
     QVariant data(const QModelIndex &index, int role) const override
@@ -29,7 +30,7 @@ public:
         return QIdentityProxyModel::data(index, role);
     }
 
-private:
+  private:
     ElencoDitte *m_elenco;
 };
 
@@ -40,7 +41,8 @@ TFRM_ELENCODITTE::TFRM_ELENCODITTE(QWidget *parent)
       m_modello(new db::DataSetModel(&m_elenco->Q_ELENCO, this))
 {
     ui->setupUi(this);
-    m_modello->setVisibleFields({QStringLiteral("RAGSOC"), QStringLiteral("FINDIRIZZO"), QStringLiteral("FISC_02")});
+    m_modello->setVisibleFields(
+        {QStringLiteral("RAGSOC"), QStringLiteral("FINDIRIZZO"), QStringLiteral("FISC_02")});
     m_modello->setHeader(QStringLiteral("RAGSOC"), QStringLiteral("Ragione sociale"));
     m_modello->setHeader(QStringLiteral("FINDIRIZZO"), QStringLiteral("Indirizzo"));
     m_modello->setHeader(QStringLiteral("FISC_02"), QStringLiteral("Luogo"));

@@ -6,10 +6,12 @@
 #include <memory>
 
 class ElencoDitte;
-namespace db {
+namespace db
+{
 class DataSetModel;
 }
-namespace Ui {
+namespace Ui
+{
 class TFRM_ELENCODITTE;
 }
 
@@ -17,20 +19,20 @@ class TFRM_ELENCODITTE : public QDialog
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TFRM_ELENCODITTE(QWidget *parent = nullptr);
     ~TFRM_ELENCODITTE() override;
 
     ElencoDitte &ELENCO() const { return *m_elenco; }
 
-public slots:
+  public slots:
     // "&Scheda ditta" and the double-click: the card of the current row, then the list again.
     void SB_SCHEDAClick();
     void SB_SELEZIONAClick();
     void SB_ANNULLAClick();
     void done(int risultato) override;
 
-private:
+  private:
     void apriElenco(int codice);
 
     std::unique_ptr<Ui::TFRM_ELENCODITTE> ui;

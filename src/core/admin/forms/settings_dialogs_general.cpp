@@ -2,23 +2,24 @@
 #include "core/base/installation.h"
 #include "ui_settings_dialogs_general.h"
 
-#include "core/ui/protected_command.h"
-#include "core/data/data_module.h"
+#include "core/admin/forms/settings_dialogs_other.h"
+#include "core/admin/settings_dialogs_logic.h"
 #include "core/base/conversions.h"
-#include "core/ui/combo_loaders.h"
-#include "core/ui/button_glyphs.h"
-#include "core/data/dataset_closing.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
-#include "core/admin/settings_dialogs_logic.h"
-#include "core/admin/forms/settings_dialogs_other.h"
+#include "core/data/data_module.h"
+#include "core/data/dataset_closing.h"
 #include "core/services/siblings.h"
+#include "core/ui/button_glyphs.h"
+#include "core/ui/combo_loaders.h"
+#include "core/ui/protected_command.h"
 #include "platform/dates/dates.h"
 
 #include <QFileDialog>
 #include <QMenuBar>
 
-namespace {
+namespace
+{
 
 using CampoTesto = QString ZUP_Setting::*;
 using CampoIntero = int ZUP_Setting::*;
@@ -122,11 +123,14 @@ const Scelta kScelte[] = {
     {"DOCUMENTO_001", "Documenti Word (*.docx)", nullptr},
     {"DIR_DOCUMENTI", nullptr, kCartellina},
     {"PA_DOCUMENTI", nullptr, "Selezionare una cartellina per archiviare le fatture Elettroniche emesse :"},
-    {"PA_DOCUMENTI_IN", nullptr, "Selezionare una cartellina per archiviare le fatture Elettroniche ricevute :"},
+    {"PA_DOCUMENTI_IN", nullptr,
+     "Selezionare una cartellina per archiviare le fatture Elettroniche ricevute :"},
     {"ARCHIVIAFE_IN", nullptr,
-     "Selezionare una cartellina dove archiviare le fatture Elettroniche Entrata (Es. per amministrazione ) :"},
+     "Selezionare una cartellina dove archiviare le fatture Elettroniche Entrata (Es. per amministrazione ) "
+     ":"},
     {"ARCHIVIAFE_OUT", nullptr,
-     "Selezionare una cartellina dove archiviare le fatture Elettroniche Uscita (Es. per amministrazione ) :"},
+     "Selezionare una cartellina dove archiviare le fatture Elettroniche Uscita (Es. per amministrazione ) "
+     ":"},
     {"PATH_MISURATORE_FISCALE", nullptr, kCartellina},
     {"PRG_VESPRA", kProgrammi, nullptr},
 };
@@ -148,14 +152,16 @@ QString codiceScelto(const QComboBox *combo)
 
 } // namespace
 
-TFRM_CONFGENERALE::TFRM_CONFGENERALE(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFRM_CONFGENERALE>())
+TFRM_CONFGENERALE::TFRM_CONFGENERALE(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_CONFGENERALE>())
 {
     ui->setupUi(this);
     Q_OPZIONI.setParent(this);
     Q_OPZIONI.SetName(QStringLiteral("Q_OPZIONI"));
     auto *menu = new QMenuBar(this);
     layout()->setMenuBar(menu);
-    QAction *aggiornamento = menu->addMenu(QStringLiteral("Utilità"))->addAction(QStringLiteral("Aggiornamento Cod. IVA 17/09/2011"));
+    QAction *aggiornamento = menu->addMenu(QStringLiteral("Utilità"))
+                                 ->addAction(QStringLiteral("Aggiornamento Cod. IVA 17/09/2011"));
     aggiornamento->setObjectName(QStringLiteral("Aggiornamento1"));
     connect(aggiornamento, &QAction::triggered, this, &TFRM_CONFGENERALE::Aggiornamento1Click);
 
@@ -175,7 +181,8 @@ TFRM_CONFGENERALE::TFRM_CONFGENERALE(QWidget *parent) : QDialog(parent), ui(std:
     collegaOpzioni();
     connect(ui->CB_VALUTA_ARTICOLO, &QComboBox::currentIndexChanged, this,
             [this](int i) { ui->L_SIMBOLO->setText(datiVoceCombo(ui->CB_VALUTA_ARTICOLO, i).TESTO_2); });
-    ui->L_SIMBOLO->setText(datiVoceCombo(ui->CB_VALUTA_ARTICOLO, ui->CB_VALUTA_ARTICOLO->currentIndex()).TESTO_2);
+    ui->L_SIMBOLO->setText(
+        datiVoceCombo(ui->CB_VALUTA_ARTICOLO, ui->CB_VALUTA_ARTICOLO->currentIndex()).TESTO_2);
     connect(ui->SB_APPLICA, &QPushButton::clicked, this, &TFRM_CONFGENERALE::SB_APPLICAClick);
     connect(ui->SB_ANNULLA, &QPushButton::clicked, this, &TFRM_CONFGENERALE::SB_ANNULLAClick);
     connect(ui->SB_AVANZATE, &QPushButton::clicked, this, &TFRM_CONFGENERALE::SB_AVANZATEClick);
@@ -187,19 +194,21 @@ void TFRM_CONFGENERALE::caricaCombo()
 {
     const auto carica = [](const QString &tabella, const QString &campi, const QString &clausola,
                            const QString &ordine, QComboBox *combo, bool voceVuota) {
-        CARICA_COMBO_DA_TABELLA(kArchivio, tabella, QString(), QString(), campi, clausola, ordine, combo, voceVuota, false);
+        CARICA_COMBO_DA_TABELLA(kArchivio, tabella, QString(), QString(), campi, clausola, ordine, combo,
+                                voceVuota, false);
     };
     carica(QStringLiteral("LISTINO_DOCUMENTI"), QStringLiteral("CODICE, NOME_LISTINO"), QString(),
            QStringLiteral("NOME_LISTINO"), ui->CB_LISTINO_DETTAGLIO, true);
     for (QComboBox *iva : {ui->CB_COD_IVA_INCASSO, ui->CB_COD_IVA_SPEDIZIONE, ui->CB_COD_IVA_DEFAULT})
-        carica(QStringLiteral("TB_IVA"), QStringLiteral("CODICE, DESCRIZIONE"), QString(), QStringLiteral("DESCRIZIONE"), iva,
-               false);
+        carica(QStringLiteral("TB_IVA"), QStringLiteral("CODICE, DESCRIZIONE"), QString(),
+               QStringLiteral("DESCRIZIONE"), iva, false);
     carica(QStringLiteral("TB_MONETE"), QStringLiteral("CODICE, DESCRIZIONE, SIMBOLO"), QString(),
            QStringLiteral("DESCRIZIONE"), ui->CB_VALUTA_ARTICOLO, false);
     carica(QStringLiteral("TB_ANAGRAFICA"), QStringLiteral("CODICE, RAGSOC"),
-           QStringLiteral("WHERE COD_TIPO='V' AND ANNULLATO=FALSE"), QStringLiteral("RAGSOC"), ui->CB_VETTORE, true);
-    carica(QStringLiteral("TB_ANAGRAFICA"), QStringLiteral("CODICE, RAGSOC"), QStringLiteral("WHERE COD_TIPO='A'"),
-           QStringLiteral("RAGSOC"), ui->CB_AGENTE, true);
+           QStringLiteral("WHERE COD_TIPO='V' AND ANNULLATO=FALSE"), QStringLiteral("RAGSOC"), ui->CB_VETTORE,
+           true);
+    carica(QStringLiteral("TB_ANAGRAFICA"), QStringLiteral("CODICE, RAGSOC"),
+           QStringLiteral("WHERE COD_TIPO='A'"), QStringLiteral("RAGSOC"), ui->CB_AGENTE, true);
     const QStringList stampanti = ELENCO_STAMPANTI();
     for (const Testo &t : kStampanti)
         findChild<QComboBox *>(QLatin1String(t.controllo))->addItems(stampanti);
@@ -216,7 +225,8 @@ void TFRM_CONFGENERALE::mostraImpostazioni()
         findChild<QLineEdit *>(QLatin1String(i.controllo))->setText(QString::number(s.*i.campo));
     ui->CK_STATO_VISUALIZZA_QUERY->setChecked(s.STATO_VISUALIZZA_QUERY == 1);
 
-    for (auto [edit, testo] : {std::pair{ui->DT_MAGAZZINO_DAL, s.MAGAZZINO_DAL}, std::pair{ui->DT_MAGAZZINO_AL, s.MAGAZZINO_AL}}) {
+    for (auto [edit, testo] :
+         {std::pair{ui->DT_MAGAZZINO_DAL, s.MAGAZZINO_DAL}, std::pair{ui->DT_MAGAZZINO_AL, s.MAGAZZINO_AL}}) {
         const QDate data = QDate::fromString(testo.trimmed(), kFormatoData);
         edit->setDate(data.isValid() ? data : QDate::currentDate());
     }
@@ -245,7 +255,8 @@ void TFRM_CONFGENERALE::mostraImpostazioni()
     // A code whose VAT row has a description is looked for; any other code shows the first item.
     for (const Intero &i : kIvaSpese) {
         auto *combo = findChild<QComboBox *>(QLatin1String(i.controllo));
-        if (!LEGGI_COLONNA_CODICE(QStringLiteral("TB_IVA"), QStringLiteral("DESCRIZIONE"), s.*i.campo).isEmpty())
+        if (!LEGGI_COLONNA_CODICE(QStringLiteral("TB_IVA"), QStringLiteral("DESCRIZIONE"), s.*i.campo)
+                 .isEmpty())
             seleziona(combo, s.*i.campo);
         else
             combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
@@ -255,7 +266,9 @@ void TFRM_CONFGENERALE::mostraImpostazioni()
 void TFRM_CONFGENERALE::mostraOpzioni()
 {
     db::Query &o = Q_OPZIONI;
-    const auto intero = [&o](const char *colonna) { return o.FieldByName(QLatin1String(colonna)).AsInteger(); };
+    const auto intero = [&o](const char *colonna) {
+        return o.FieldByName(QLatin1String(colonna)).AsInteger();
+    };
     ui->CK_ATTIVAZIONE_CONTABILITA->setChecked(intero("ATTIVAZIONE_CONTABILITA") != 0);
     ui->CK_ATTIVAZIONE_PRIMANOTA->setChecked(intero("ATTIVAZIONE_PRIMANOTA") != 0);
     ui->CK_FIND_CODICE->setChecked(intero("FIND_CODICE") == 1);
@@ -270,8 +283,9 @@ void TFRM_CONFGENERALE::mostraOpzioni()
     else
         ui->CB_VETTORE->setCurrentIndex(0);
     const int listino = intero("COD_LISTINO_DETTAGLIO");
-    if (listino > 0
-        && !LEGGI_COLONNA_CODICE(QStringLiteral("LISTINO_DOCUMENTI"), QStringLiteral("NOME_LISTINO"), listino).isEmpty())
+    if (listino > 0 &&
+        !LEGGI_COLONNA_CODICE(QStringLiteral("LISTINO_DOCUMENTI"), QStringLiteral("NOME_LISTINO"), listino)
+             .isEmpty())
         seleziona(ui->CB_LISTINO_DETTAGLIO, listino);
 }
 
@@ -284,8 +298,10 @@ void TFRM_CONFGENERALE::collegaScelteFile()
             IMPOSTA_GLIFO_BOTTONE(Accesso_dati->ICONE_24x24, bottone, kFiguraCartella);
         connect(bottone, &QPushButton::clicked, this, [this, sc, edit] {
             const QString scelto =
-                sc.filtro ? QFileDialog::getOpenFileName(this, QString(), edit->text(), QString::fromUtf8(sc.filtro))
-                          : QFileDialog::getExistingDirectory(this, QString::fromUtf8(sc.richiesta), edit->text());
+                sc.filtro
+                    ? QFileDialog::getOpenFileName(this, QString(), edit->text(),
+                                                   QString::fromUtf8(sc.filtro))
+                    : QFileDialog::getExistingDirectory(this, QString::fromUtf8(sc.richiesta), edit->text());
             if (!scelto.isEmpty())
                 edit->setText(scelto);
         });
@@ -294,18 +310,22 @@ void TFRM_CONFGENERALE::collegaScelteFile()
 
 void TFRM_CONFGENERALE::collegaOpzioni()
 {
-    for (auto [casella, colonna] : {std::pair{ui->CK_ATTIVAZIONE_CONTABILITA, QStringLiteral("ATTIVAZIONE_CONTABILITA")},
-                                    std::pair{ui->CK_ATTIVAZIONE_PRIMANOTA, QStringLiteral("ATTIVAZIONE_PRIMANOTA")},
-                                    std::pair{ui->CK_FIND_CODICE, QStringLiteral("FIND_CODICE")}})
-        connect(casella, &QCheckBox::clicked, this, [this, colonna](bool spuntata) { scriviOpzione(colonna, spuntata ? 1 : 0); });
+    for (auto [casella, colonna] :
+         {std::pair{ui->CK_ATTIVAZIONE_CONTABILITA, QStringLiteral("ATTIVAZIONE_CONTABILITA")},
+          std::pair{ui->CK_ATTIVAZIONE_PRIMANOTA, QStringLiteral("ATTIVAZIONE_PRIMANOTA")},
+          std::pair{ui->CK_FIND_CODICE, QStringLiteral("FIND_CODICE")}})
+        connect(casella, &QCheckBox::clicked, this,
+                [this, colonna](bool spuntata) { scriviOpzione(colonna, spuntata ? 1 : 0); });
     connect(ui->E_WEB_ARCHIVIO, &QLineEdit::textEdited, this,
             [this](const QString &testo) { scriviOpzione(QStringLiteral("WEB_ARCHIVIO"), testo); });
     for (int n = 1; n <= 3; ++n)
-        connect(findChild<QRadioButton *>(QStringLiteral("RB_WEB_TIPOSCAMBIO_%1").arg(n)), &QRadioButton::clicked, this,
+        connect(findChild<QRadioButton *>(QStringLiteral("RB_WEB_TIPOSCAMBIO_%1").arg(n)),
+                &QRadioButton::clicked, this,
                 [this, n] { scriviOpzione(QStringLiteral("WEB_TIPOSCAMBIO"), n); });
     for (QComboBox *combo : {ui->CB_VETTORE, ui->CB_AGENTE, ui->CB_LISTINO_DETTAGLIO, ui->CB_COD_IVA_INCASSO,
                              ui->CB_COD_IVA_SPEDIZIONE})
-        connect(combo, &QComboBox::activated, this, [this] { ESEGUI_PROTETTO([this] { modificaOpzioni(); }); });
+        connect(combo, &QComboBox::activated, this,
+                [this] { ESEGUI_PROTETTO([this] { modificaOpzioni(); }); });
 }
 
 void TFRM_CONFGENERALE::modificaOpzioni()
@@ -339,7 +359,8 @@ void TFRM_CONFGENERALE::SB_APPLICAClick()
     for (const Testo &t : kTesti)
         s.*t.campo = findChild<QLineEdit *>(QLatin1String(t.controllo))->text();
     for (const Testo &t : kSiNo)
-        s.*t.campo = findChild<QCheckBox *>(QLatin1String(t.controllo))->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
+        s.*t.campo = findChild<QCheckBox *>(QLatin1String(t.controllo))->isChecked() ? QStringLiteral("S")
+                                                                                     : QStringLiteral("N");
     for (size_t i = 0; i < std::size(kInteri); ++i)
         s.*kInteri[i].campo = interi[i];
     s.STATO_VISUALIZZA_QUERY = ui->CK_STATO_VISUALIZZA_QUERY->isChecked() ? 1 : 0;
@@ -364,9 +385,11 @@ void TFRM_CONFGENERALE::SB_APPLICAClick()
         if (Q_OPZIONI.State() != db::DataSetState::Edit)
             return;
         if (!ui->CB_LISTINO_DETTAGLIO->currentText().isEmpty())
-            Q_OPZIONI.FieldByName(QStringLiteral("COD_LISTINO_DETTAGLIO")).SetValue(codiceScelto(ui->CB_LISTINO_DETTAGLIO).toInt());
+            Q_OPZIONI.FieldByName(QStringLiteral("COD_LISTINO_DETTAGLIO"))
+                .SetValue(codiceScelto(ui->CB_LISTINO_DETTAGLIO).toInt());
         if (!ui->CB_VETTORE->currentText().isEmpty())
-            Q_OPZIONI.FieldByName(QStringLiteral("COD_VETTORE_DEFAULT")).SetValue(codiceScelto(ui->CB_VETTORE).toInt());
+            Q_OPZIONI.FieldByName(QStringLiteral("COD_VETTORE_DEFAULT"))
+                .SetValue(codiceScelto(ui->CB_VETTORE).toInt());
         Q_OPZIONI.Post();
     });
     if (opzioniSalvate)
@@ -386,7 +409,8 @@ void TFRM_CONFGENERALE::SB_AVANZATEClick()
 
 void TFRM_CONFGENERALE::Aggiornamento1Click()
 {
-    ESEGUI_PROTETTO([] { AGGIORNA_IVA_DOCUMENTI(IMPOSTAZIONI.COD_IVA_INCASSO, IMPOSTAZIONI.COD_IVA_SPEDIZIONE); });
+    ESEGUI_PROTETTO(
+        [] { AGGIORNA_IVA_DOCUMENTI(IMPOSTAZIONI.COD_IVA_INCASSO, IMPOSTAZIONI.COD_IVA_SPEDIZIONE); });
 }
 
 void TFRM_CONFGENERALE::done(int risultato)

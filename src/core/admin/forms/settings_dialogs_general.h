@@ -7,7 +7,8 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class TFRM_CONFGENERALE;
 }
 
@@ -15,14 +16,14 @@ class TFRM_CONFGENERALE : public QDialog
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TFRM_CONFGENERALE(QWidget *parent = nullptr);
     ~TFRM_CONFGENERALE() override;
 
     // The system-options row (CODICE 0 of TB_OPZIONI_SISTEMA), live.
     db::Query Q_OPZIONI;
 
-public slots:
+  public slots:
     // Copies every control back, saves the settings, posts the options row and closes; an
     // integer edit that holds no integer stops it before anything is saved.
     void SB_APPLICAClick();
@@ -32,7 +33,7 @@ public slots:
     void Aggiornamento1Click();
     void done(int risultato) override;
 
-private:
+  private:
     void caricaCombo();
     void mostraImpostazioni();
     void mostraOpzioni();

@@ -2,12 +2,13 @@
 #include "core/base/installation.h"
 #include "ui_settings_dialogs_other.h"
 
-#include "core/base/settings.h"
 #include "core/admin/settings_dialogs_logic.h"
+#include "core/base/settings.h"
 
 #include <QLineEdit>
 
-namespace {
+namespace
+{
 
 const QString kPrefisso = QStringLiteral("E_");
 

@@ -5,7 +5,8 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class TFRM_CONFALTRE;
 }
 
@@ -13,20 +14,20 @@ class TFRM_CONFALTRE : public QDialog
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TFRM_CONFALTRE(QWidget *parent = nullptr);
     ~TFRM_CONFALTRE() override;
 
-public slots:
+  public slots:
     void FormShow();
     // The printer double-clicked becomes the label device's printer at once.
     void LB_STAMPANTIDblClick();
     // Writes every edit back and closes.
     void SB_CONFERMAClick();
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override;
 
-private:
+  private:
     std::unique_ptr<Ui::TFRM_CONFALTRE> ui;
 };

@@ -5,7 +5,8 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class TFRM_PASSWORD;
 }
 
@@ -13,7 +14,7 @@ class TFRM_PASSWORD : public QDialog
 {
     Q_OBJECT
 
-public:
+  public:
     // utente empty: a new user, whose name is asked too.
     explicit TFRM_PASSWORD(const QString &utente, QWidget *parent = nullptr);
     ~TFRM_PASSWORD() override;
@@ -21,10 +22,10 @@ public:
     QString UTENTE() const;
     QString PASSWORD() const;
 
-public slots:
+  public slots:
     void accept() override;
 
-private:
+  private:
     std::unique_ptr<Ui::TFRM_PASSWORD> ui;
     bool m_nuovo;
 };

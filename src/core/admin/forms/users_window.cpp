@@ -1,22 +1,23 @@
 #include "core/admin/forms/users_window.h"
-#include "ui_users_window.h"
 #include "core/ui/column_limits.h"
+#include "ui_users_window.h"
 
-#include "core/ui/protected_command.h"
-#include "core/ui/protected_grid_model.h"
-#include "core/data/data_module.h"
-#include "core/ui/button_glyphs.h"
-#include "core/data/dataset_closing.h"
-#include "core/shell/main_window.h"
+#include "core/admin/forms/users_password.h"
+#include "core/admin/users_logic.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
-#include "core/admin/users_logic.h"
-#include "core/admin/forms/users_password.h"
+#include "core/data/data_module.h"
+#include "core/data/dataset_closing.h"
+#include "core/shell/main_window.h"
+#include "core/ui/button_glyphs.h"
+#include "core/ui/protected_command.h"
+#include "core/ui/protected_grid_model.h"
 #include "platform/db/dataset_model.h"
 
 #include <QItemSelectionModel>
 
-namespace {
+namespace
+{
 
 constexpr int kColonnaPassword = 1;
 
@@ -37,17 +38,19 @@ TFRM_UTENTI::TFRM_UTENTI(QWidget *parent)
     }
 
     m_utenti->APRI();
-    m_modello->setVisibleFields({QStringLiteral("UTENTE"), QStringLiteral("ST_PASSWORD"), QStringLiteral("TIPO_PERMESSO")});
+    m_modello->setVisibleFields(
+        {QStringLiteral("UTENTE"), QStringLiteral("ST_PASSWORD"), QStringLiteral("TIPO_PERMESSO")});
     m_modello->setHeader(QStringLiteral("UTENTE"), QStringLiteral("Utente"));
     m_modello->setHeader(QStringLiteral("ST_PASSWORD"), QStringLiteral("Password"));
     m_modello->setHeader(QStringLiteral("TIPO_PERMESSO"), QStringLiteral("Permesso"));
     m_modello->setEditable(m_utenti->GESTIONE_CONSENTITA());
     m_griglia = new ModelloGrigliaProtetto(m_modello, {kColonnaPassword}, this);
     ui->DBGrid1->setModel(m_griglia);
-    LIMITA_GRIGLIA_A_COLONNE(ui->DBGrid1, QStringLiteral("TB_UTENTI"),
-                             {QStringLiteral("UTENTE"), QStringLiteral("ST_PASSWORD"), QStringLiteral("TIPO_PERMESSO")});
-    ui->DBGrid1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
-                                 | QAbstractItemView::SelectedClicked);
+    LIMITA_GRIGLIA_A_COLONNE(
+        ui->DBGrid1, QStringLiteral("TB_UTENTI"),
+        {QStringLiteral("UTENTE"), QStringLiteral("ST_PASSWORD"), QStringLiteral("TIPO_PERMESSO")});
+    ui->DBGrid1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                                 QAbstractItemView::SelectedClicked);
     ui->L_UTENTE_CORRENTE->setText(TESTO_UTENTE_CORRENTE());
 
     connect(ui->DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -88,8 +91,8 @@ void TFRM_UTENTI::DBGrid1DblClick()
 void TFRM_UTENTI::SB_CAMBIOUTENTEClick()
 {
     DBGrid1DblClick();
-    TESTO_UTENTE = QStringLiteral("Utente : ") + IMPOSTAZIONI.UTENTE_CORRENTE + QStringLiteral(" - Anno : ")
-                   + QString::number(IMPOSTAZIONI.ANNO_CORRENTE);
+    TESTO_UTENTE = QStringLiteral("Utente : ") + IMPOSTAZIONI.UTENTE_CORRENTE + QStringLiteral(" - Anno : ") +
+                   QString::number(IMPOSTAZIONI.ANNO_CORRENTE);
 }
 
 void TFRM_UTENTI::SB_NUOVOClick()
@@ -108,7 +111,8 @@ void TFRM_UTENTI::SB_SALVAClick()
 
 void TFRM_UTENTI::SB_ELIMINAClick()
 {
-    if (m_utenti->Q_UTENTI.IsEmpty() || !NOTIFICA().confirm(QStringLiteral("Eliminare l'utente selezionato ?")))
+    if (m_utenti->Q_UTENTI.IsEmpty() ||
+        !NOTIFICA().confirm(QStringLiteral("Eliminare l'utente selezionato ?")))
         return;
     ESEGUI_PROTETTO([this] { m_utenti->ELIMINA_UTENTE(); });
     aggiornaComandi();

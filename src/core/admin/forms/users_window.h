@@ -7,10 +7,12 @@
 
 class ElencoUtenti;
 class ModelloGrigliaProtetto;
-namespace db {
+namespace db
+{
 class DataSetModel;
 }
-namespace Ui {
+namespace Ui
+{
 class TFRM_UTENTI;
 }
 
@@ -18,13 +20,13 @@ class TFRM_UTENTI : public QDialog
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TFRM_UTENTI(QWidget *parent = nullptr);
     ~TFRM_UTENTI() override;
 
     ElencoUtenti &UTENTI() const { return *m_utenti; }
 
-public slots:
+  public slots:
     // The selected user becomes the one the next login proposes.
     void DBGrid1DblClick();
     void SB_CAMBIOUTENTEClick();
@@ -35,7 +37,7 @@ public slots:
     void SB_PASSWORDClick();
     void done(int risultato) override;
 
-private:
+  private:
     void aggiornaComandi();
 
     std::unique_ptr<Ui::TFRM_UTENTI> ui;
