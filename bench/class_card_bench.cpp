@@ -14,6 +14,7 @@
 #include "platform/registry/registry.h"
 #include "schools/class_list.h"
 #include "schools/school_data_module.h"
+#include "support/bench_archive.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,6 +31,8 @@
 
 namespace
 {
+
+using namespace banco;
 
 constexpr int kScuole = 800;
 constexpr int kClassi = 20000;
@@ -52,60 +55,7 @@ struct Archivio {
     QString database;
 };
 
-struct Misura {
-    double p50 = 0, p95 = 0;
-};
 std::map<QString, std::map<QString, Misura>> misure;
-
-Misura percentili(std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    Misura m;
-    m.p50 = ms[ms.size() / 2];
-    m.p95 = ms[std::min(ms.size() - 1, size_t(ms.size() * 0.95))];
-    return m;
-}
-
-void adminServer(const QString &sql)
-{
-    QSqlDatabase s = QSqlDatabase::contains(QStringLiteral("bench_admin"))
-                         ? QSqlDatabase::database(QStringLiteral("bench_admin"))
-                         : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("bench_admin"));
-    s.setHostName(qEnvironmentVariable("ZUP_TEST_MYSQL_HOST"));
-    s.setPort(qEnvironmentVariableIntValue("ZUP_TEST_MYSQL_PORT"));
-    s.setUserName(qEnvironmentVariable("ZUP_TEST_MYSQL_USER"));
-    s.setPassword(qEnvironmentVariable("ZUP_TEST_MYSQL_PASSWORD"));
-    if (!s.isOpen() && !s.open())
-        qFatal("%s", qPrintable(s.lastError().text()));
-    QSqlQuery q(s);
-    if (!q.exec(sql))
-        qFatal("%s", qPrintable(q.lastError().text()));
-}
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
-
-class Inserimento
-{
-  public:
-    explicit Inserimento(const QString &sql) : m_q(archivio().sql())
-    {
-        if (!m_q.prepare(sql))
-            qFatal("%s", qPrintable(m_q.lastError().text()));
-    }
-    void operator()(const QVariantList &valori)
-    {
-        for (int i = 0; i < valori.size(); ++i)
-            m_q.bindValue(i, valori[i]);
-        if (!m_q.exec())
-            qFatal("%s", qPrintable(m_q.lastError().text()));
-    }
-
-  private:
-    QSqlQuery m_q;
-};
 
 void riempi()
 {
@@ -159,33 +109,7 @@ void riempi()
 
 void apri(Archivio &a)
 {
-    db::ConnectionParams p;
-    p.backend = a.backend;
-    if (a.backend == db::Backend::SQLite) {
-        p.file = a.dir.filePath(s("scuole.db"));
-    } else {
-        a.database = QStringLiteral("zc_%1").arg(QCoreApplication::applicationPid());
-        adminServer(s("DROP DATABASE IF EXISTS ") + a.database);
-        adminServer(s("CREATE DATABASE ") + a.database +
-                    s(" CHARACTER SET utf8mb4 COLLATE utf8mb4_uca1400_nopad_as_ci"));
-        p.host = qEnvironmentVariable("ZUP_TEST_MYSQL_HOST");
-        p.port = qEnvironmentVariableIntValue("ZUP_TEST_MYSQL_PORT");
-        p.user = qEnvironmentVariable("ZUP_TEST_MYSQL_USER");
-        p.password = qEnvironmentVariable("ZUP_TEST_MYSQL_PASSWORD");
-        p.database = a.database;
-    }
-    db::Database::close(QStringLiteral("ARCHIVIO_DATI"));
-    db::Database::open(QStringLiteral("ARCHIVIO_DATI"), p);
-    Registry::setCurrentUserFile(a.dir.filePath(s("registry.ini")));
-    IMPOSTAZIONI = ZUP_Setting();
-    IMPOSTAZIONI.ZUPCOD = 1000;
-    IMPOSTAZIONI.UTENTE_CORRENTE = s("admin");
-    IMPOSTAZIONI.CODICEDITTA = 1;
-    IMPOSTAZIONI.SENTIERO_LOG = a.dir.path() + QLatin1Char('/');
-    IMPOSTAZIONI.TIPO_DATABASE = a.backend == db::Backend::SQLite ? 0 : 1;
-    IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
-    AGGIORNA_STRUTTURA_DATABASE();
-    IMPOSTAZIONI.TIPO_DATABASE = a.backend == db::Backend::SQLite ? 0 : 2;
+    a.database = banco::apriArchivio(a.backend, a.dir, s("scuole.db"), s("zc_"));
 }
 
 // What the card holds of the class between opening and saving.

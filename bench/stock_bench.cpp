@@ -13,6 +13,7 @@
 #include "platform/registry/registry.h"
 #include "reservations/engine.h"
 #include "stock/stock_count.h"
+#include "support/bench_archive.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,6 +28,8 @@
 
 namespace
 {
+
+using namespace banco;
 
 constexpr int kTitoli = 20000;
 constexpr int kMarche = 20;
@@ -51,77 +54,9 @@ struct Esito {
 };
 std::map<QString, Esito> esiti;
 
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
-
-void adminServer(const QString &sql)
-{
-    QSqlDatabase s = QSqlDatabase::contains(QStringLiteral("bench_admin"))
-                         ? QSqlDatabase::database(QStringLiteral("bench_admin"))
-                         : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("bench_admin"));
-    s.setHostName(qEnvironmentVariable("ZUP_TEST_MYSQL_HOST"));
-    s.setPort(qEnvironmentVariableIntValue("ZUP_TEST_MYSQL_PORT"));
-    s.setUserName(qEnvironmentVariable("ZUP_TEST_MYSQL_USER"));
-    s.setPassword(qEnvironmentVariable("ZUP_TEST_MYSQL_PASSWORD"));
-    if (!s.isOpen() && !s.open())
-        qFatal("%s", qPrintable(s.lastError().text()));
-    QSqlQuery q(s);
-    if (!q.exec(sql))
-        qFatal("%s", qPrintable(q.lastError().text()));
-}
-
-class Inserimento
-{
-  public:
-    explicit Inserimento(const QString &sql) : m_q(archivio().sql())
-    {
-        if (!m_q.prepare(sql))
-            qFatal("%s", qPrintable(m_q.lastError().text()));
-    }
-    void operator()(const QVariantList &valori)
-    {
-        for (int i = 0; i < valori.size(); ++i)
-            m_q.bindValue(i, valori[i]);
-        if (!m_q.exec())
-            qFatal("%s", qPrintable(m_q.lastError().text()));
-    }
-
-  private:
-    QSqlQuery m_q;
-};
-
 void apri(Archivio &a)
 {
-    db::ConnectionParams p;
-    p.backend = a.backend;
-    if (a.backend == db::Backend::SQLite) {
-        p.file = a.dir.filePath(s("magazzino.db"));
-    } else {
-        a.database = QStringLiteral("zs_%1").arg(QCoreApplication::applicationPid());
-        adminServer(s("DROP DATABASE IF EXISTS ") + a.database);
-        adminServer(s("CREATE DATABASE ") + a.database +
-                    s(" CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"));
-        p.host = qEnvironmentVariable("ZUP_TEST_MYSQL_HOST");
-        p.port = qEnvironmentVariableIntValue("ZUP_TEST_MYSQL_PORT");
-        p.user = qEnvironmentVariable("ZUP_TEST_MYSQL_USER");
-        p.password = qEnvironmentVariable("ZUP_TEST_MYSQL_PASSWORD");
-        p.database = a.database;
-    }
-    db::Database::close(QStringLiteral("ARCHIVIO_DATI"));
-    db::Database::open(QStringLiteral("ARCHIVIO_DATI"), p);
-    Registry::setCurrentUserFile(a.dir.filePath(s("registry.ini")));
-    IMPOSTAZIONI = ZUP_Setting();
-    IMPOSTAZIONI.ZUPCOD = 1000;
-    IMPOSTAZIONI.UTENTE_CORRENTE = s("admin");
-    IMPOSTAZIONI.CODICEDITTA = 1;
-    IMPOSTAZIONI.SENTIERO_LOG = a.dir.path() + QLatin1Char('/');
-    IMPOSTAZIONI.TIPO_DATABASE = a.backend == db::Backend::SQLite ? 0 : 1;
-    IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
-    IMPOSTA_OGGI_PRENOTAZIONI([] { return kOggi; });
-    AGGIORNA_STRUTTURA_DATABASE();
-    IMPOSTAZIONI.TIPO_DATABASE = a.backend == db::Backend::SQLite ? 0 : 2;
+    a.database = banco::apriArchivio(a.backend, a.dir, s("magazzino.db"), s("zs_"), kOggi);
 }
 
 // Title t of publisher t % 20 + 1: counted 2 copies on 01/01 (every fifth title none), loaded
