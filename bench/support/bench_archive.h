@@ -20,7 +20,8 @@
 #include <memory>
 #include <vector>
 
-namespace banco {
+namespace banco
+{
 
 struct Misura {
     double p50 = 0, p95 = 0;
