@@ -10,6 +10,7 @@
 #include "platform/db/database.h"
 #include "platform/report/log.h"
 #include "platform/spreadsheet/xlsx_writer.h"
+#include "reservations/register.h"
 #include "schools/register.h"
 #include "stock/register.h"
 
@@ -39,6 +40,7 @@ int main(int argc, char **argv)
     spreadsheet::setLogSink(registra);
     REGISTRA_FINESTRE_AMMINISTRAZIONE();
     registerMasterdataCommands();
+    REGISTRA_FINESTRE_PRENOTAZIONI();
     REGISTRA_FINESTRE_SCUOLE();
     REGISTRA_FINESTRE_MAGAZZINO();
 

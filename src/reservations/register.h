@@ -1,0 +1,4 @@
+#pragma once
+// Registers the counter and supply windows with the program.
+
+void REGISTRA_FINESTRE_PRENOTAZIONI();
