@@ -7,13 +7,13 @@
 #include "masterdata/forms/lookup_combos.h"
 #include "platform/dates/dates.h"
 #include "platform/db/dataset_model.h"
+#include "platform/dialogs/file_dialogs.h"
 
 #include <QBrush>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -159,9 +159,9 @@ TablePage::TablePage(const DefinizionePagina &definizione, QWidget *parent)
             riga->addWidget(edit, 1);
             riga->addWidget(sfoglia);
             connect(sfoglia, &QPushButton::clicked, this, [this, edit] {
-                const QString file = QFileDialog::getOpenFileName(
-                    this, QStringLiteral("Seleziona il programma per la stampa"), QString(),
-                    QStringLiteral("Programmi (*.exe);;Tutti i file (*)"));
+                const QString file =
+                    dialogs::openFileName(this, QStringLiteral("Seleziona il programma per la stampa"),
+                                          QString(), QStringLiteral("Programmi (*.exe);;Tutti i file (*)"));
                 if (file.isEmpty() || !m_pagina->HA_RIGA())
                     return;
                 if (!m_pagina->IN_MODIFICA())
@@ -324,10 +324,9 @@ void TablePage::scegliImmagine(const CampoPagina &c)
     QString cartella = IMPOSTAZIONI.LINK_FOTO;
     cartella.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString file =
-        sceltaImmagine()
-            ? sceltaImmagine()(this, cartella)
-            : QFileDialog::getOpenFileName(this, QStringLiteral("Immagine"), cartella,
-                                           QStringLiteral("Immagini (*.jpg *.jpeg *.png *.bmp *.gif)"));
+        sceltaImmagine() ? sceltaImmagine()(this, cartella)
+                         : dialogs::openFileName(this, QStringLiteral("Immagine"), cartella,
+                                                 QStringLiteral("Immagini (*.jpg *.jpeg *.png *.bmp *.gif)"));
     if (file.isEmpty() || !m_pagina->HA_RIGA())
         return;
     if (!m_pagina->IN_MODIFICA() && !ESEGUI_PROTETTO([this] { m_pagina->Q_TABELLA.Edit(); }))
