@@ -1,17 +1,21 @@
 // "Tabelle Adozioni" offscreen on every backend: the pages shown, new codes and their retry,
 // the deletions refused, and the school type's code typed by hand.
 
+#include "core/shell/commands.h"
 #include "masterdata/forms/table_page.h"
 #include "reservations/archive_fixture.h"
 #include "schools/forms/adoption_tables_form.h"
+#include "schools/register.h"
 
 #include "support/test_main_forms.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 namespace
 {
@@ -61,6 +65,25 @@ TEST_P(TabelleAdozioniTest, PagineSecondoImpostazione)
                 : QStringList{s("Specializzazioni"), s("Collane"), s("Tipi scuola")};
         EXPECT_EQ(titoli, attesi) << valore;
     }
+}
+
+TEST_P(TabelleAdozioniTest, ApertaDalComandoDellaFinestraPrincipale)
+{
+    REGISTRA_FINESTRE_SCUOLE();
+    bool vista = false;
+    QTimer::singleShot(0, [&] {
+        auto *f = qobject_cast<TFRM_SCUTABELLE *>(QApplication::activeModalWidget());
+        ASSERT_NE(f, nullptr);
+        vista = true;
+        f->PageControl1()->setCurrentIndex(2);
+        nuovaRiga(f->PAGINA_COLLANE, s("COLLANA"), s("Medusa"));
+        QTest::mouseClick(bottone(f->PAGINA_COLLANE, "SB_SALVA"), Qt::LeftButton);
+        f->reject();
+    });
+    EXPECT_TRUE(ESEGUI_COMANDO(Comandi::TABELLE_TREVANDOLA));
+    REGISTRA_COMANDO(Comandi::TABELLE_TREVANDOLA, {});
+    EXPECT_TRUE(vista);
+    EXPECT_EQ(valore(s("SELECT COLLANA FROM TB_COLLANA WHERE CODICE = 1")).toString(), s("Medusa"));
 }
 
 TEST_P(TabelleAdozioniTest, NuoveRigheSuOgniPagina)

@@ -208,10 +208,10 @@ TablePage::TablePage(const DefinizionePagina &definizione, QWidget *parent)
             editore->setToolTip(c.suggerimento);
         m_editori.insert(c.colonna, editore);
         // typing in an editor puts the row in edit
-        const QList<QLineEdit *> edit = qobject_cast<QLineEdit *>(editore)
-                                            ? QList<QLineEdit *>{static_cast<QLineEdit *>(editore)}
-                                            : editore->findChildren<QLineEdit *>();
-        for (QLineEdit *e : edit)
+        const QList<QLineEdit *> scritti = qobject_cast<QLineEdit *>(editore)
+                                               ? QList<QLineEdit *>{static_cast<QLineEdit *>(editore)}
+                                               : editore->findChildren<QLineEdit *>();
+        for (QLineEdit *e : scritti)
             if (!c.solaLettura)
                 connect(e, &QLineEdit::textEdited, this, &TablePage::entraInModifica);
         QWidget *riga = editore;
