@@ -157,19 +157,16 @@ bool DEDUPLICA_LIBRO(db::Database &db, int vecchio, int tenere, QString &messagg
                 {vecchio, tenere});
     // Of two reservations of one pupil and list, the one with the higher state stays.
     bound::Rows doppie(db,
-                       QStringLiteral("SELECT V.CODICE, V.STATO, T.CODICE, T.STATO FROM TB_PRENOTAZIONI V INNER JOIN "
-                                      "TB_PRENOTAZIONI T ON T.CLIENTE = V.CLIENTE AND COALESCE(T.RIF_LISTA, 0) = "
-                                      "COALESCE(V.RIF_LISTA, 0) WHERE V.LIBRO = ? AND T.LIBRO = ?"),
+                       QStringLiteral("SELECT V.CLIENTE, COALESCE(V.RIF_LISTA, 0), MAX(V.STATO), MAX(T.STATO) FROM "
+                                      "TB_PRENOTAZIONI V INNER JOIN TB_PRENOTAZIONI T ON T.CLIENTE = V.CLIENTE AND "
+                                      "COALESCE(T.RIF_LISTA, 0) = COALESCE(V.RIF_LISTA, 0) WHERE V.LIBRO = ? AND "
+                                      "T.LIBRO = ? GROUP BY V.CLIENTE, COALESCE(V.RIF_LISTA, 0)"),
                        {vecchio, tenere});
-    QSet<int> tolte;
-    while (doppie.next()) {
-        const int v = doppie.integer(0), t = doppie.integer(2);
-        if (tolte.contains(v) || tolte.contains(t))
-            continue;
-        const int via = doppie.number(1) > doppie.number(3) ? t : v;
-        bound::exec(db, QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE CODICE = ?"), {via});
-        tolte.insert(via);
-    }
+    while (doppie.next())
+        bound::exec(db,
+                    QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND COALESCE(RIF_LISTA, 0) = ? AND "
+                                   "LIBRO = ?"),
+                    {doppie.value(0), doppie.value(1), doppie.number(2) > doppie.number(3) ? tenere : vecchio});
     for (const auto &[tabella, colonna] :
          {std::pair{"TB_MOVIMENTO", "COD_ARTICOLO"}, std::pair{"TB_VENDETTAGLIO", "COD_ARTICOLO"},
           std::pair{"SCUO_LISTALIBRI", "LIBRO"}, std::pair{"TB_PRENOTAZIONI", "LIBRO"}})

@@ -319,7 +319,8 @@ bool SheetReader::openXlsx()
     QStringList ids;
     {
         QXmlStreamReader x(bytes);
-        while (x.readNextStartElement() || !x.atEnd()) {
+        while (!x.atEnd()) {
+            x.readNext();
             if (x.isStartElement() && x.name() == QLatin1String("sheet")) {
                 m_ownNames << attribute(x, "name");
                 QString id;
@@ -331,8 +332,6 @@ bool SheetReader::openXlsx()
                 const QString d = attribute(x, "date1904");
                 m_date1904 = d == QLatin1String("1") || d == QLatin1String("true");
             }
-            if (x.hasError())
-                break;
         }
         if (x.hasError()) {
             m_error = QStringLiteral("workbook.xml non valido: %1").arg(x.errorString());
