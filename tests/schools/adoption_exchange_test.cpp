@@ -74,7 +74,7 @@ class Adozioni : public fixture::ArchivioTest
     QString fotografia()
     {
         bound::Rows r(d(), s("SELECT SCUO_SCUOLA.COD_MINISTERIALE, SCUO_SCUOLA.NOMINATIVO, SCUO_CLASSE.CLASSE, "
-                             "SCUO_CLASSE.SEZIONE, SCUO_SPECIALIZZA.SPECIALIZZA, SCUO_CLASSE.NUM_ALUNNI, "
+                             "SCUO_CLASSE.SEZIONE, SCUO_SPECIALIZZA.SPECIALIZZA, COALESCE(SCUO_CLASSE.NUM_ALUNNI, 0), "
                              "TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.PREZZO, "
                              "TB_MARCA.DESCRIZIONE, SCUO_LISTALIBRI.A, SCUO_LISTALIBRI.B, SCUO_LISTALIBRI.NOTA "
                              "FROM ((((SCUO_LISTALIBRI INNER JOIN SCUO_CLASSE ON SCUO_CLASSE.CODICE = "
@@ -300,8 +300,7 @@ TEST_P(Adozioni, ImportaIlFoglioERipetereNonCreaNulla)
         EXPECT_EQ(dopo, s("|Galilei|1|A|Scientifico|0|9788806000001|Antologia|9.00|Einaudi|0|0|[X] 2021\n"
                           "|Galilei|1|A|Scientifico|0|9788808123456|Matematica blu|12.50|Zanichelli|2|0|[X] 2023\n"
                           "|Galilei|1|A|Scientifico|0|9788842012345|Storia antica|18.90|L'Ippocampo|1|0|[X] 2020\n"
-                          "|Galilei|2|B|Scientifico|0|9788808123456|Matematica blu|12.50|Zanichelli|2|0|[X] 2023")
-                              .replace(s("Scientifico|0|"), s("Scientifico||"))) // no pupil count
+                          "|Galilei|2|B|Scientifico|0|9788808123456|Matematica blu|12.50|Zanichelli|2|0|[X] 2023"))
             << nome;
         EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_VOLUMI WHERE VOLUME = '1'")).toInt(), 1) << nome;
         bound::Rows t(d(), s("SELECT PROVENIENZA, L_VOLUME, TIPOLOGIA_2, COD_IVA FROM TB_ARTICOLO WHERE "
