@@ -88,10 +88,28 @@ QString numero(double v, const char *maschera)
 
 } // namespace
 
+namespace
+{
+QString &filePdf()
+{
+    static QString file;
+    return file;
+}
+} // namespace
+
+void IMPOSTA_FILE_PDF_STAMPE_SCUOLA(const QString &file)
+{
+    filePdf() = file;
+}
+
 TFRM_STAMPA_SCUOLA_BASE::~TFRM_STAMPA_SCUOLA_BASE() = default;
 
 void TFRM_STAMPA_SCUOLA_BASE::Preview()
 {
+    if (!filePdf().isEmpty()) {
+        ExportPdf(filePdf());
+        return;
+    }
     m_report = std::make_unique<report::Report>();
     m_report->Title = m_caption;
     {

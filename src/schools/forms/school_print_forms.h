@@ -8,6 +8,9 @@
 
 #include <memory>
 
+// A PDF file in place of every preview of these print-outs (tests, screenshots); empty: preview.
+void IMPOSTA_FILE_PDF_STAMPE_SCUOLA(const QString &file);
+
 class TFRM_STAMPA_SCUOLA_BASE
 {
   public:
