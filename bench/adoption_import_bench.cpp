@@ -50,17 +50,22 @@ QString barre(int titolo)
 QByteArray fileClasse(int classe)
 {
     QByteArray x = "<?xml version=\"1.0\" standalone=\"yes\"?>\r\n<S_CLASSE>\r\n  <SCUOLA>\r\n"
-                   "    <COD_MINISTERIALE>BENCH0001</COD_MINISTERIALE>\r\n    <NOMINATIVO>Istituto prova</NOMINATIVO>\r\n"
+                   "    <COD_MINISTERIALE>BENCH0001</COD_MINISTERIALE>\r\n    <NOMINATIVO>Istituto "
+                   "prova</NOMINATIVO>\r\n"
                    "  </SCUOLA>\r\n  <CLASSE>\r\n    <AGG_DATA>02/09/2024</AGG_DATA>\r\n    <MATERIA>Corso ";
     x += QByteArray::number(classe % 5) + "</MATERIA>\r\n    <CLASSE>" + QByteArray::number(1 + classe % 5) +
-         "</CLASSE>\r\n    <SEZIONE>S" + QByteArray::number(classe) + "</SEZIONE>\r\n    <NUM_ALUNNI>25</NUM_ALUNNI>\r\n"
+         "</CLASSE>\r\n    <SEZIONE>S" + QByteArray::number(classe) +
+         "</SEZIONE>\r\n    <NUM_ALUNNI>25</NUM_ALUNNI>\r\n"
          "  </CLASSE>\r\n  <SCUO_LISTALIBRI>\r\n";
     for (int k = 0; k < kTitoliClasse; ++k) {
         const int t = titoloDi(classe, k);
-        x += "    <ADOZIONE>\r\n      <CODBAR_UNITARIO>" + barre(t).toLatin1() + "</CODBAR_UNITARIO>\r\n"
-             "      <DESCRIZIONE>Titolo " + QByteArray::number(t) + "</DESCRIZIONE>\r\n      <MARCA>Editore " +
-             QByteArray::number(t % 60) + "</MARCA>\r\n      <MATERIA>Materia " + QByteArray::number(t % 25) +
-             "</MATERIA>\r\n      <PREZZO>12,50</PREZZO>\r\n      <A>0</A>\r\n      <B>0</B>\r\n    </ADOZIONE>\r\n";
+        x += "    <ADOZIONE>\r\n      <CODBAR_UNITARIO>" + barre(t).toLatin1() +
+             "</CODBAR_UNITARIO>\r\n"
+             "      <DESCRIZIONE>Titolo " +
+             QByteArray::number(t) + "</DESCRIZIONE>\r\n      <MARCA>Editore " + QByteArray::number(t % 60) +
+             "</MARCA>\r\n      <MATERIA>Materia " + QByteArray::number(t % 25) +
+             "</MATERIA>\r\n      <PREZZO>12,50</PREZZO>\r\n      <A>0</A>\r\n      <B>0</B>\r\n    "
+             "</ADOZIONE>\r\n";
     }
     x += "  </SCUO_LISTALIBRI>\r\n</S_CLASSE>\r\n";
     return x;
@@ -68,7 +73,8 @@ QByteArray fileClasse(int classe)
 
 void svuota()
 {
-    for (const char *t : {"SCUO_LISTALIBRI", "SCUO_CLASSE", "SCUO_SCUOLA", "TB_ARTICOLO", "TB_MARCA", "TB_SUBCATEG"})
+    for (const char *t :
+         {"SCUO_LISTALIBRI", "SCUO_CLASSE", "SCUO_SCUOLA", "TB_ARTICOLO", "TB_MARCA", "TB_SUBCATEG"})
         bound::exec(archivio(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
     bound::exec(archivio(), s("DELETE FROM SCUO_SPECIALIZZA WHERE CODICE <> 0"));
 }
@@ -81,8 +87,9 @@ void pavimento()
     Inserimento corso(s("INSERT INTO SCUO_SPECIALIZZA (CODICE, SPECIALIZZA) VALUES (?, ?)"));
     Inserimento marca(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (?, ?)"));
     Inserimento materia(s("INSERT INTO TB_SUBCATEG (CODICE, DESCRSUBCAT) VALUES (?, ?)"));
-    Inserimento titolo(s("INSERT INTO TB_ARTICOLO (CODICE, CODBAR_UNITARIO, DESCRIZIONE, MARCA, SUBCATEGORIA, "
-                         "PREZZO) VALUES (?, ?, ?, ?, ?, 12.5)"));
+    Inserimento titolo(
+        s("INSERT INTO TB_ARTICOLO (CODICE, CODBAR_UNITARIO, DESCRIZIONE, MARCA, SUBCATEGORIA, "
+          "PREZZO) VALUES (?, ?, ?, ?, ?, 12.5)"));
     Inserimento classe(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI, "
                          "FLAG_IMPORTA) VALUES (?, 1, ?, ?, ?, 25, 1)"));
     Inserimento riga(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B) VALUES (?, ?, ?, 0, 0)"));
@@ -143,55 +150,67 @@ void registra(Archivio &a)
         }
         w.close();
     }
-    benchmark::RegisterBenchmark(qPrintable(nome + s("/xml_500_files")), [=](benchmark::State &st) {
-        for (auto _ : st) {
-            st.PauseTiming();
-            svuota();
-            QDir().mkpath(cartellaXml);
-            QStringList files;
-            for (int c = 0; c < kFile; ++c) {
-                const QString f = QDir(cartellaXml).filePath(QStringLiteral("%1.XML").arg(c));
-                QFile out(f);
-                out.open(QIODevice::WriteOnly);
-                out.write(fileClasse(c));
-                files << f;
-            }
-            st.ResumeTiming();
-            QElapsedTimer t;
-            t.start();
-            for (const QString &f : std::as_const(files))
-                if (!IMPORTA_CLASSE_XML_FILE(archivio(), f).importata)
+    benchmark::RegisterBenchmark(qPrintable(nome + s("/xml_500_files")),
+                                 [=](benchmark::State &st) {
+                                     for (auto _ : st) {
+                                         st.PauseTiming();
+                                         svuota();
+                                         QDir().mkpath(cartellaXml);
+                                         QStringList files;
+                                         for (int c = 0; c < kFile; ++c) {
+                                             const QString f =
+                                                 QDir(cartellaXml).filePath(QStringLiteral("%1.XML").arg(c));
+                                             QFile out(f);
+                                             out.open(QIODevice::WriteOnly);
+                                             out.write(fileClasse(c));
+                                             files << f;
+                                         }
+                                         st.ResumeTiming();
+                                         QElapsedTimer t;
+                                         t.start();
+                                         for (const QString &f : std::as_const(files))
+                                             if (!IMPORTA_CLASSE_XML_FILE(archivio(), f).importata)
+                                                 st.SkipWithError("import refused");
+                                         annota(nome, "xml", t.nsecsElapsed() / 1e9);
+                                     }
+                                 })
+        ->Iterations(3)
+        ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark(
+        qPrintable(nome + s("/xlsx_10000_rows")),
+        [=](benchmark::State &st) {
+            for (auto _ : st) {
+                st.PauseTiming();
+                svuota();
+                bound::exec(archivio(),
+                            s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO) VALUES (1, 'Istituto prova')"));
+                st.ResumeTiming();
+                QElapsedTimer t;
+                t.start();
+                spreadsheet::SheetReader lettore;
+                spreadsheet::Sheet sheet;
+                if (!lettore.open(foglio) || !lettore.read(lettore.sheetNames().constFirst(), sheet) ||
+                    !IMPORTA_FOGLIO_ADOZIONI(archivio(), 1, sheet).eseguita)
                     st.SkipWithError("import refused");
-            annota(nome, "xml", t.nsecsElapsed() / 1e9);
-        }
-    })->Iterations(3)->Unit(benchmark::kSecond);
-    benchmark::RegisterBenchmark(qPrintable(nome + s("/xlsx_10000_rows")), [=](benchmark::State &st) {
-        for (auto _ : st) {
-            st.PauseTiming();
-            svuota();
-            bound::exec(archivio(), s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO) VALUES (1, 'Istituto prova')"));
-            st.ResumeTiming();
-            QElapsedTimer t;
-            t.start();
-            spreadsheet::SheetReader lettore;
-            spreadsheet::Sheet sheet;
-            if (!lettore.open(foglio) || !lettore.read(lettore.sheetNames().constFirst(), sheet) ||
-                !IMPORTA_FOGLIO_ADOZIONI(archivio(), 1, sheet).eseguita)
-                st.SkipWithError("import refused");
-            annota(nome, "xlsx", t.nsecsElapsed() / 1e9);
-        }
-    })->Iterations(3)->Unit(benchmark::kSecond);
-    benchmark::RegisterBenchmark(qPrintable(nome + s("/floor")), [=](benchmark::State &st) {
-        for (auto _ : st) {
-            st.PauseTiming();
-            svuota();
-            st.ResumeTiming();
-            QElapsedTimer t;
-            t.start();
-            pavimento();
-            annota(nome, "floor", t.nsecsElapsed() / 1e9);
-        }
-    })->Iterations(3)->Unit(benchmark::kSecond);
+                annota(nome, "xlsx", t.nsecsElapsed() / 1e9);
+            }
+        })
+        ->Iterations(3)
+        ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark(qPrintable(nome + s("/floor")),
+                                 [=](benchmark::State &st) {
+                                     for (auto _ : st) {
+                                         st.PauseTiming();
+                                         svuota();
+                                         st.ResumeTiming();
+                                         QElapsedTimer t;
+                                         t.start();
+                                         pavimento();
+                                         annota(nome, "floor", t.nsecsElapsed() / 1e9);
+                                     }
+                                 })
+        ->Iterations(3)
+        ->Unit(benchmark::kSecond);
 }
 
 void esegui(Archivio &a)
@@ -225,9 +244,11 @@ int main(int argc, char **argv)
         esegui(*a);
     std::printf("\n%-8s %-22s %10s %10s %8s\n", "backend", "import", "best s", "floor s", "ratio");
     for (auto &[nome, m] : secondi)
-        for (const auto &[caso, testo] : {std::pair{"xml", "500 XML files"}, std::pair{"xlsx", "10,000-row sheet"}}) {
+        for (const auto &[caso, testo] :
+             {std::pair{"xml", "500 XML files"}, std::pair{"xlsx", "10,000-row sheet"}}) {
             const double x = m[QLatin1String(caso)], f = m[s("floor")];
-            std::printf("%-8s %-22s %10.3f %10.3f %7.1fx\n", qPrintable(nome), testo, x, f, f > 0 ? x / f : 0);
+            std::printf("%-8s %-22s %10.3f %10.3f %7.1fx\n", qPrintable(nome), testo, x, f,
+                        f > 0 ? x / f : 0);
         }
     return 0;
 }

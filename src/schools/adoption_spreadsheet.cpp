@@ -33,11 +33,21 @@ int trovaOCrea(db::Database &db, const QString &tabella, const QString &colonna,
 
 QStringList COLONNE_FOGLIO_ADOZIONI()
 {
-    return {QStringLiteral("CODICE VOLUME"), QStringLiteral("PREZZO"),       QStringLiteral("EDITORE"),
-            QStringLiteral("DISCIPLINA"),    QStringLiteral("VOL#"),         QStringLiteral("TITOLO"),
-            QStringLiteral("AUTORI"),        QStringLiteral("SOTTOTITOLO"),  QStringLiteral("CORSO"),
-            QStringLiteral("CLASSE"),        QStringLiteral("SEZIONE"),      QStringLiteral("DA ACQUISTARE"),
-            QStringLiteral("CONSIGLIATO"),   QStringLiteral("NUOVA"),        QStringLiteral("ANNO DI PRIMA ADOZIONE")};
+    return {QStringLiteral("CODICE VOLUME"),
+            QStringLiteral("PREZZO"),
+            QStringLiteral("EDITORE"),
+            QStringLiteral("DISCIPLINA"),
+            QStringLiteral("VOL#"),
+            QStringLiteral("TITOLO"),
+            QStringLiteral("AUTORI"),
+            QStringLiteral("SOTTOTITOLO"),
+            QStringLiteral("CORSO"),
+            QStringLiteral("CLASSE"),
+            QStringLiteral("SEZIONE"),
+            QStringLiteral("DA ACQUISTARE"),
+            QStringLiteral("CONSIGLIATO"),
+            QStringLiteral("NUOVA"),
+            QStringLiteral("ANNO DI PRIMA ADOZIONE")};
 }
 
 int STATO_RIGA_FOGLIO(const QString &daAcquistare, const QString &consigliato)
@@ -93,75 +103,86 @@ ESITO_IMPORTA_FOGLIO IMPORTA_FOGLIO_ADOZIONI(db::Database &db, int scuola, const
                                   .arg(foglio.name, v("PREZZO")));
             const int anno = v("CLASSE").trimmed().toInt(&ok);
             if (!ok)
-                throw Rifiuto(QStringLiteral("Riga %1 del foglio %2: la classe \"%3\" non è un numero intero.")
-                                  .arg(rigaFoglio)
-                                  .arg(foglio.name, v("CLASSE")));
+                throw Rifiuto(
+                    QStringLiteral("Riga %1 del foglio %2: la classe \"%3\" non è un numero intero.")
+                        .arg(rigaFoglio)
+                        .arg(foglio.name, v("CLASSE")));
 
             // Title
             const QString barre = v("CODICE VOLUME").trimmed();
             const QString titolo = v("TITOLO");
             const QVariant esistente =
                 barre.isEmpty()
-                    ? bound::scalar(db,
-                                    QStringLiteral("SELECT MIN(CODICE) FROM TB_ARTICOLO WHERE CODICE > 0 AND CODICE "
-                                                   "<> 99999 AND COALESCE(CODBAR_UNITARIO, '') = '' AND "
-                                                   "DESCRIZIONE = ?"),
-                                    {titolo})
-                    : bound::scalar(db, QStringLiteral("SELECT MIN(CODICE) FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = ?"),
-                                    {barre});
+                    ? bound::scalar(
+                          db,
+                          QStringLiteral("SELECT MIN(CODICE) FROM TB_ARTICOLO WHERE CODICE > 0 AND CODICE "
+                                         "<> 99999 AND COALESCE(CODBAR_UNITARIO, '') = '' AND "
+                                         "DESCRIZIONE = ?"),
+                          {titolo})
+                    : bound::scalar(
+                          db, QStringLiteral("SELECT MIN(CODICE) FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = ?"),
+                          {barre});
             int libro = esistente.toInt();
             if (!esistente.isNull()) {
-                bound::exec(db, QStringLiteral("UPDATE TB_ARTICOLO SET PREZZO = ?, PREZZO_ACQ = ? WHERE CODICE = ?"),
-                            {prezzo, prezzo, libro});
+                bound::exec(
+                    db, QStringLiteral("UPDATE TB_ARTICOLO SET PREZZO = ?, PREZZO_ACQ = ? WHERE CODICE = ?"),
+                    {prezzo, prezzo, libro});
             } else {
                 ++esito.nuoviLibri;
                 libro = GENERA_CODICE(QStringLiteral("TB_ARTICOLO"));
-                const int marca =
-                    trovaOCrea(db, QStringLiteral("TB_MARCA"), QStringLiteral("DESCRIZIONE"), v("EDITORE").trimmed());
-                const int materia = trovaOCrea(db, QStringLiteral("TB_SUBCATEG"), QStringLiteral("DESCRSUBCAT"),
-                                               v("DISCIPLINA").trimmed());
+                const int marca = trovaOCrea(db, QStringLiteral("TB_MARCA"), QStringLiteral("DESCRIZIONE"),
+                                             v("EDITORE").trimmed());
+                const int materia = trovaOCrea(db, QStringLiteral("TB_SUBCATEG"),
+                                               QStringLiteral("DESCRSUBCAT"), v("DISCIPLINA").trimmed());
                 const QString testoVolume = v("VOL#").trimmed();
                 int volume = 0;
                 if (testoVolume == QLatin1String("U"))
                     volume = 99;
                 else if (!testoVolume.isEmpty())
-                    volume = trovaOCrea(db, QStringLiteral("TB_VOLUMI"), QStringLiteral("VOLUME"), testoVolume);
+                    volume =
+                        trovaOCrea(db, QStringLiteral("TB_VOLUMI"), QStringLiteral("VOLUME"), testoVolume);
                 bound::exec(db,
-                            QStringLiteral("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, CODBAR_UNITARIO, CATEGORIA, "
-                                           "LINEA, COD_IVA, PREZZO, PREZZO_ACQ, QTA, MARCA, PROVENIENZA, SUBCATEGORIA, "
-                                           "L_VOLUME, COD_VALUTA, IVAINCLUSA, IVAINCLUSAA, TIPOLOGIA_2) "
-                                           "VALUES (?, ?, ?, 1, ?, 4, ?, ?, 0, ?, ?, ?, ?, 1, 1, 1, ?)"),
-                            {libro, titolo, v("CODICE VOLUME"), v("AUTORI"), prezzo, prezzo, marca, provenienza,
-                             materia, volume, v("SOTTOTITOLO")});
+                            QStringLiteral(
+                                "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, CODBAR_UNITARIO, CATEGORIA, "
+                                "LINEA, COD_IVA, PREZZO, PREZZO_ACQ, QTA, MARCA, PROVENIENZA, SUBCATEGORIA, "
+                                "L_VOLUME, COD_VALUTA, IVAINCLUSA, IVAINCLUSAA, TIPOLOGIA_2) "
+                                "VALUES (?, ?, ?, 1, ?, 4, ?, ?, 0, ?, ?, ?, ?, 1, 1, 1, ?)"),
+                            {libro, titolo, v("CODICE VOLUME"), v("AUTORI"), prezzo, prezzo, marca,
+                             provenienza, materia, volume, v("SOTTOTITOLO")});
             }
 
             // Course and class
             const QString corso = v("CORSO").trimmed();
-            const int codCorso = trovaOCrea(db, QStringLiteral("SCUO_SPECIALIZZA"), QStringLiteral("SPECIALIZZA"), corso);
+            const int codCorso =
+                trovaOCrea(db, QStringLiteral("SCUO_SPECIALIZZA"), QStringLiteral("SPECIALIZZA"), corso);
             const QString sezione = v("SEZIONE").trimmed();
-            const QVariant trovata =
-                bound::scalar(db,
-                              QStringLiteral("SELECT MIN(CODICE) FROM SCUO_CLASSE WHERE SCUOLA = ? AND MATERIA = ? AND "
-                                             "CLASSE = ? AND COALESCE(SEZIONE, '') = ?"),
-                              {scuola, codCorso, anno, sezione});
+            const QVariant trovata = bound::scalar(
+                db,
+                QStringLiteral("SELECT MIN(CODICE) FROM SCUO_CLASSE WHERE SCUOLA = ? AND MATERIA = ? AND "
+                               "CLASSE = ? AND COALESCE(SEZIONE, '') = ?"),
+                {scuola, codCorso, anno, sezione});
             int classe = trovata.toInt();
             if (trovata.isNull()) {
                 classe = GENERA_CODICE(QStringLiteral("SCUO_CLASSE"));
-                bound::exec(db,
-                            QStringLiteral("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, AGG_DATA, CLASSE, SEZIONE, "
-                                           "FLAG_IMPORTA, MATERIA) VALUES (?, ?, ?, ?, ?, 1, ?)"),
-                            {classe, scuola, QDateTime(oggi, QDateTime::currentDateTime().time()), anno, sezione,
-                             codCorso});
+                bound::exec(
+                    db,
+                    QStringLiteral("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, AGG_DATA, CLASSE, SEZIONE, "
+                                   "FLAG_IMPORTA, MATERIA) VALUES (?, ?, ?, ?, ?, 1, ?)"),
+                    {classe, scuola, QDateTime(oggi, QDateTime::currentDateTime().time()), anno, sezione,
+                     codCorso});
             }
 
             // List row
             const int stato = STATO_RIGA_FOGLIO(v("DA ACQUISTARE"), v("CONSIGLIATO"));
             const QString nota = NOTA_RIGA_FOGLIO(v("NUOVA"), v("ANNO DI PRIMA ADOZIONE"));
             // (counted first: a server reports an update that changes nothing as no row)
-            if (bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE CLASSE = ? AND LIBRO = ?"),
-                              {classe, libro})
+            if (bound::scalar(
+                    db, QStringLiteral("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE CLASSE = ? AND LIBRO = ?"),
+                    {classe, libro})
                     .toInt() > 0)
-                bound::exec(db, QStringLiteral("UPDATE SCUO_LISTALIBRI SET A = ?, NOTA = ? WHERE CLASSE = ? AND LIBRO = ?"),
+                bound::exec(db,
+                            QStringLiteral(
+                                "UPDATE SCUO_LISTALIBRI SET A = ?, NOTA = ? WHERE CLASSE = ? AND LIBRO = ?"),
                             {stato, nota, classe, libro});
             else
                 bound::exec(db,

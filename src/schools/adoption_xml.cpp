@@ -77,8 +77,8 @@ int importaScuola(db::Database &db, const TXMLNode &scuola, const QString &minis
     const int codice = GENERA_CODICE(QStringLiteral("SCUO_SCUOLA"));
     QStringList colonne{QStringLiteral("CODICE")};
     QVariantList valori{codice};
-    for (const char *c : {"COD_MINISTERIALE", "NOMINATIVO", "TIPO", "INDIRIZZO", "COMUNE", "PROVINCIA", "N_CIV",
-                          "CAP", "TEL"}) {
+    for (const char *c : {"COD_MINISTERIALE", "NOMINATIVO", "TIPO", "INDIRIZZO", "COMUNE", "PROVINCIA",
+                          "N_CIV", "CAP", "TEL"}) {
         const QString t = figlio(scuola, c);
         if (!t.isEmpty()) {
             colonne << QLatin1String(c);
@@ -96,20 +96,22 @@ int importaScuola(db::Database &db, const TXMLNode &scuola, const QString &minis
 int importaClasse(db::Database &db, const TXMLNode &classe, int scuola)
 {
     const QString nomeCorso = figlio(classe, "MATERIA");
-    const int corso =
-        trovaOCrea(db, QStringLiteral("SCUO_SPECIALIZZA"), QStringLiteral("SPECIALIZZA"), nomeCorso, [&](int c) {
-            bound::exec(db, QStringLiteral("INSERT INTO SCUO_SPECIALIZZA (CODICE, SPECIALIZZA) VALUES (?, ?)"),
+    const int corso = trovaOCrea(
+        db, QStringLiteral("SCUO_SPECIALIZZA"), QStringLiteral("SPECIALIZZA"), nomeCorso, [&](int c) {
+            bound::exec(db,
+                        QStringLiteral("INSERT INTO SCUO_SPECIALIZZA (CODICE, SPECIALIZZA) VALUES (?, ?)"),
                         {c, nomeCorso});
         });
     const int anno = intero(classe, "CLASSE");
     const QString sezione = figlio(classe, "SEZIONE");
-    const QVariant trovata =
-        bound::scalar(db,
-                      QStringLiteral("SELECT MIN(CODICE) FROM SCUO_CLASSE WHERE SCUOLA = ? AND CLASSE = ? AND "
-                                     "COALESCE(SEZIONE, '') = ? AND MATERIA = ?"),
-                      {scuola, anno, sezione, corso});
+    const QVariant trovata = bound::scalar(
+        db,
+        QStringLiteral("SELECT MIN(CODICE) FROM SCUO_CLASSE WHERE SCUOLA = ? AND CLASSE = ? AND "
+                       "COALESCE(SEZIONE, '') = ? AND MATERIA = ?"),
+        {scuola, anno, sezione, corso});
     if (!trovata.isNull()) {
-        bound::exec(db, QStringLiteral("UPDATE SCUO_CLASSE SET FLAG_IMPORTA = 1 WHERE CODICE = ?"), {trovata});
+        bound::exec(db, QStringLiteral("UPDATE SCUO_CLASSE SET FLAG_IMPORTA = 1 WHERE CODICE = ?"),
+                    {trovata});
         return trovata.toInt();
     }
     const int alunni = intero(classe, "NUM_ALUNNI");
@@ -117,11 +119,12 @@ int importaClasse(db::Database &db, const TXMLNode &classe, int scuola)
     if (!figlio(classe, "AGG_DATA").isEmpty())
         classe.GetChildDateTime(QStringLiteral("AGG_DATA"), aggiornata);
     const int codice = GENERA_CODICE(QStringLiteral("SCUO_CLASSE"));
-    bound::exec(db,
-                QStringLiteral("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI, "
-                               "AGG_DATA, FLAG_IMPORTA) VALUES (?, ?, ?, ?, ?, ?, ?, 1)"),
-                {codice, scuola, anno, sezione, corso, alunni,
-                 aggiornata.isValid() ? QVariant(aggiornata) : QVariant(QMetaType(QMetaType::QDateTime))});
+    bound::exec(
+        db,
+        QStringLiteral("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI, "
+                       "AGG_DATA, FLAG_IMPORTA) VALUES (?, ?, ?, ?, ?, ?, ?, 1)"),
+        {codice, scuola, anno, sezione, corso, alunni,
+         aggiornata.isValid() ? QVariant(aggiornata) : QVariant(QMetaType(QMetaType::QDateTime))});
     return codice;
 }
 
@@ -129,12 +132,13 @@ int importaClasse(db::Database &db, const TXMLNode &classe, int scuola)
 QVariant titoloEsistente(db::Database &db, const QString &barre, const QString &descrizione)
 {
     if (!barre.isEmpty())
-        return bound::scalar(db, QStringLiteral("SELECT MIN(CODICE) FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = ?"),
-                             {barre});
-    return bound::scalar(db,
-                         QStringLiteral("SELECT MIN(CODICE) FROM TB_ARTICOLO WHERE CODICE > 0 AND CODICE <> 99999 "
-                                        "AND COALESCE(CODBAR_UNITARIO, '') = '' AND DESCRIZIONE = ?"),
-                         {descrizione});
+        return bound::scalar(
+            db, QStringLiteral("SELECT MIN(CODICE) FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = ?"), {barre});
+    return bound::scalar(
+        db,
+        QStringLiteral("SELECT MIN(CODICE) FROM TB_ARTICOLO WHERE CODICE > 0 AND CODICE <> 99999 "
+                       "AND COALESCE(CODBAR_UNITARIO, '') = '' AND DESCRIZIONE = ?"),
+        {descrizione});
 }
 
 int importaAdozione(db::Database &db, const TXMLNode &adozione, int classe, int &creati)
@@ -147,34 +151,39 @@ int importaAdozione(db::Database &db, const TXMLNode &adozione, int classe, int 
         int marca = 0, categoria = 0, materia = 0;
         const QString nomeMarca = figlio(adozione, "MARCA");
         if (!nomeMarca.isEmpty())
-            marca = trovaOCrea(db, QStringLiteral("TB_MARCA"), QStringLiteral("DESCRIZIONE"), nomeMarca, [&](int c) {
-                const QString rif = figlio(adozione, "MARCA_RIF_VESPRA");
-                bound::exec(db, QStringLiteral("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, RIF_VESPRA) VALUES (?, ?, ?)"),
-                            {c, nomeMarca, rif.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(rif)});
-            });
+            marca = trovaOCrea(
+                db, QStringLiteral("TB_MARCA"), QStringLiteral("DESCRIZIONE"), nomeMarca, [&](int c) {
+                    const QString rif = figlio(adozione, "MARCA_RIF_VESPRA");
+                    bound::exec(
+                        db,
+                        QStringLiteral(
+                            "INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, RIF_VESPRA) VALUES (?, ?, ?)"),
+                        {c, nomeMarca,
+                         rif.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(rif)});
+                });
         const QString nomeCategoria = figlio(adozione, "CATEGORIA");
         if (!nomeCategoria.isEmpty())
-            categoria = trovaOCrea(db, QStringLiteral("TB_CATEGORIA"), QStringLiteral("DESCRIZIONE"), nomeCategoria,
-                                   [&](int c) {
-                                       bound::exec(db,
-                                                   QStringLiteral("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE) "
-                                                                  "VALUES (?, ?)"),
-                                                   {c, nomeCategoria});
-                                   });
+            categoria = trovaOCrea(
+                db, QStringLiteral("TB_CATEGORIA"), QStringLiteral("DESCRIZIONE"), nomeCategoria, [&](int c) {
+                    bound::exec(db,
+                                QStringLiteral("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE) "
+                                               "VALUES (?, ?)"),
+                                {c, nomeCategoria});
+                });
         const QString nomeMateria = figlio(adozione, "MATERIA");
         if (!nomeMateria.isEmpty())
-            materia = trovaOCrea(db, QStringLiteral("TB_SUBCATEG"), QStringLiteral("DESCRSUBCAT"), nomeMateria,
-                                 [&](int c) {
-                                     const QString rif = figlio(adozione, "MATERIA_RIF_VESPRA");
-                                     bound::exec(db,
-                                                 QStringLiteral("INSERT INTO TB_SUBCATEG (CODICE, DESCRSUBCAT, "
-                                                                "RIF_VESPRA) VALUES (?, ?, ?)"),
-                                                 {c, nomeMateria,
-                                                  rif.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
-                                                                : QVariant(rif)});
-                                 });
-        QStringList colonne{QStringLiteral("CODICE"), QStringLiteral("L_ISBN"), QStringLiteral("CODBAR_UNITARIO"),
-                            QStringLiteral("MARCA"), QStringLiteral("CATEGORIA"), QStringLiteral("SUBCATEGORIA")};
+            materia = trovaOCrea(
+                db, QStringLiteral("TB_SUBCATEG"), QStringLiteral("DESCRSUBCAT"), nomeMateria, [&](int c) {
+                    const QString rif = figlio(adozione, "MATERIA_RIF_VESPRA");
+                    bound::exec(db,
+                                QStringLiteral("INSERT INTO TB_SUBCATEG (CODICE, DESCRSUBCAT, "
+                                               "RIF_VESPRA) VALUES (?, ?, ?)"),
+                                {c, nomeMateria,
+                                 rif.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(rif)});
+                });
+        QStringList colonne{QStringLiteral("CODICE"),          QStringLiteral("L_ISBN"),
+                            QStringLiteral("CODBAR_UNITARIO"), QStringLiteral("MARCA"),
+                            QStringLiteral("CATEGORIA"),       QStringLiteral("SUBCATEGORIA")};
         QVariantList valori{libro, figlio(adozione, "L_ISBN"), barre, marca, categoria, materia};
         for (const char *c : {"COD_INTERNO", "L_CODVESP", "DESCRIZIONE", "LINEA"}) {
             const QString t = figlio(adozione, c);
@@ -199,15 +208,18 @@ int importaAdozione(db::Database &db, const TXMLNode &adozione, int classe, int 
     }
     const int a = intero(adozione, "A");
     const int b = intero(adozione, "B");
-    if (bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE LIBRO = ? AND CLASSE = ?"),
+    if (bound::scalar(db,
+                      QStringLiteral("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE LIBRO = ? AND CLASSE = ?"),
                       {libro, classe})
             .toInt() > 0)
         return libro;
     const QString nota = figlio(adozione, "NOTA").left(20);
-    bound::exec(db,
-                QStringLiteral("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (?, ?, ?, ?, ?, ?)"),
-                {GENERA_CODICE(QStringLiteral("SCUO_LISTALIBRI")), classe, libro, a, b,
-                 nota.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(nota)});
+    bound::exec(
+        db,
+        QStringLiteral(
+            "INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (?, ?, ?, ?, ?, ?)"),
+        {GENERA_CODICE(QStringLiteral("SCUO_LISTALIBRI")), classe, libro, a, b,
+         nota.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(nota)});
     return libro;
 }
 
@@ -215,38 +227,43 @@ int importaAdozione(db::Database &db, const TXMLNode &adozione, int classe, int 
 
 QString NOME_FILE_CLASSE_XML(const QString &cartella, int anno, int classe)
 {
-    const QString dir = cartella.isEmpty() ? QDir::homePath() : QString(cartella).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString dir = cartella.isEmpty() ? QDir::homePath()
+                                           : QString(cartella).replace(QLatin1Char('\\'), QLatin1Char('/'));
     return QDir(dir).filePath(QString::number(anno).rightJustified(4, QLatin1Char('0')) +
-                              QString::number(classe).rightJustified(4, QLatin1Char('0')) + QStringLiteral(".XML"));
+                              QString::number(classe).rightJustified(4, QLatin1Char('0')) +
+                              QStringLiteral(".XML"));
 }
 
 QString ESPORTA_CLASSE_XML(db::Database &db, int classe, const QString &cartella, int anno)
 {
-    bound::Rows c(db,
-                  QStringLiteral("SELECT SCUO_CLASSE.SCUOLA, SCUO_CLASSE.AGG_DATA, SCUO_SPECIALIZZA.SPECIALIZZA, "
-                                 "SCUO_CLASSE.CLASSE, SCUO_CLASSE.SEZIONE, SCUO_CLASSE.NCAR, SCUO_CLASSE.NUM_ALUNNI "
-                                 "FROM SCUO_CLASSE LEFT JOIN SCUO_SPECIALIZZA ON SCUO_SPECIALIZZA.CODICE = "
-                                 "SCUO_CLASSE.MATERIA WHERE SCUO_CLASSE.CODICE = ?"),
-                  {classe});
+    bound::Rows c(
+        db,
+        QStringLiteral("SELECT SCUO_CLASSE.SCUOLA, SCUO_CLASSE.AGG_DATA, SCUO_SPECIALIZZA.SPECIALIZZA, "
+                       "SCUO_CLASSE.CLASSE, SCUO_CLASSE.SEZIONE, SCUO_CLASSE.NCAR, SCUO_CLASSE.NUM_ALUNNI "
+                       "FROM SCUO_CLASSE LEFT JOIN SCUO_SPECIALIZZA ON SCUO_SPECIALIZZA.CODICE = "
+                       "SCUO_CLASSE.MATERIA WHERE SCUO_CLASSE.CODICE = ?"),
+        {classe});
     if (!c.next())
         return QString();
-    bound::Rows s(db,
-                  QStringLiteral("SELECT COD_MINISTERIALE, COD_RIF_ISTITUTO, TIPO, NOMINATIVO, INDIRIZZO, COMUNE, "
-                                 "PROVINCIA, N_CIV, CAP, TEL, FAX FROM SCUO_SCUOLA WHERE CODICE = ?"),
-                  {c.value(0)});
+    bound::Rows s(
+        db,
+        QStringLiteral("SELECT COD_MINISTERIALE, COD_RIF_ISTITUTO, TIPO, NOMINATIVO, INDIRIZZO, COMUNE, "
+                       "PROVINCIA, N_CIV, CAP, TEL, FAX FROM SCUO_SCUOLA WHERE CODICE = ?"),
+        {c.value(0)});
     const bool scuolaTrovata = s.next();
-    bound::Rows l(db,
-                  QStringLiteral("SELECT TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.L_ISBN, TB_ARTICOLO.L_CODVESP, "
-                                 "TB_ARTICOLO.COD_INTERNO, TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.LINEA, "
-                                 "TB_MARCA.DESCRIZIONE, TB_MARCA.RIF_VESPRA, TB_CATEGORIA.DESCRIZIONE, "
-                                 "TB_SUBCATEG.DESCRSUBCAT, TB_SUBCATEG.RIF_VESPRA, TB_ARTICOLO.PREZZO, "
-                                 "TB_ARTICOLO.PREZZO_ACQ, SCUO_LISTALIBRI.A, SCUO_LISTALIBRI.B, SCUO_LISTALIBRI.NOTA "
-                                 "FROM (((SCUO_LISTALIBRI INNER JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = "
-                                 "SCUO_LISTALIBRI.LIBRO) LEFT JOIN TB_MARCA ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA) "
-                                 "LEFT JOIN TB_CATEGORIA ON TB_CATEGORIA.CODICE = TB_ARTICOLO.CATEGORIA) "
-                                 "LEFT JOIN TB_SUBCATEG ON TB_SUBCATEG.CODICE = TB_ARTICOLO.SUBCATEGORIA "
-                                 "WHERE SCUO_LISTALIBRI.CLASSE = ? ORDER BY SCUO_LISTALIBRI.CODICE"),
-                  {classe});
+    bound::Rows l(
+        db,
+        QStringLiteral("SELECT TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.L_ISBN, TB_ARTICOLO.L_CODVESP, "
+                       "TB_ARTICOLO.COD_INTERNO, TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.LINEA, "
+                       "TB_MARCA.DESCRIZIONE, TB_MARCA.RIF_VESPRA, TB_CATEGORIA.DESCRIZIONE, "
+                       "TB_SUBCATEG.DESCRSUBCAT, TB_SUBCATEG.RIF_VESPRA, TB_ARTICOLO.PREZZO, "
+                       "TB_ARTICOLO.PREZZO_ACQ, SCUO_LISTALIBRI.A, SCUO_LISTALIBRI.B, SCUO_LISTALIBRI.NOTA "
+                       "FROM (((SCUO_LISTALIBRI INNER JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = "
+                       "SCUO_LISTALIBRI.LIBRO) LEFT JOIN TB_MARCA ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA) "
+                       "LEFT JOIN TB_CATEGORIA ON TB_CATEGORIA.CODICE = TB_ARTICOLO.CATEGORIA) "
+                       "LEFT JOIN TB_SUBCATEG ON TB_SUBCATEG.CODICE = TB_ARTICOLO.SUBCATEGORIA "
+                       "WHERE SCUO_LISTALIBRI.CLASSE = ? ORDER BY SCUO_LISTALIBRI.CODICE"),
+        {classe});
 
     const QString nome = NOME_FILE_CLASSE_XML(cartella, anno, classe);
     auto *file = new QFile(nome);
@@ -260,14 +277,24 @@ QString ESPORTA_CLASSE_XML(db::Database &db, int classe, const QString &cartella
     w.WriteProlog();
     w.WriteTag(QStringLiteral("S_CLASSE"), TXMLWriter::TagStart);
     w.WriteTag(QStringLiteral("SCUOLA"), TXMLWriter::TagStart);
-    const char *colonneScuola[] = {"COD_MINISTERIALE", "COD_RIF_ISTITUTO", "TIPO", "NOMINATIVO", "INDIRIZZO", "COMUNE",
-                                   "PROVINCIA",        "N_CIV",            "CAP",  "TEL",        "FAX"};
+    const char *colonneScuola[] = {"COD_MINISTERIALE",
+                                   "COD_RIF_ISTITUTO",
+                                   "TIPO",
+                                   "NOMINATIVO",
+                                   "INDIRIZZO",
+                                   "COMUNE",
+                                   "PROVINCIA",
+                                   "N_CIV",
+                                   "CAP",
+                                   "TEL",
+                                   "FAX"};
     for (int i = 0; i < 11; ++i)
         w.WriteElement(QLatin1String(colonneScuola[i]), scuolaTrovata ? testo(s.value(i)) : QString());
     w.WriteTag(QStringLiteral("SCUOLA"), TXMLWriter::TagEnd);
     w.WriteTag(QStringLiteral("CLASSE"), TXMLWriter::TagStart);
     w.WriteElement(QStringLiteral("AGG_DATA"),
-                   c.isNull(1) ? QString() : c.value(1).toDateTime().date().toString(QStringLiteral("dd/MM/yyyy")));
+                   c.isNull(1) ? QString()
+                               : c.value(1).toDateTime().date().toString(QStringLiteral("dd/MM/yyyy")));
     w.WriteElement(QStringLiteral("MATERIA"), testo(c.value(2)));
     w.WriteIntegerElement(QStringLiteral("CLASSE"), c.integer(3));
     w.WriteElement(QStringLiteral("SEZIONE"), testo(c.value(4)));
@@ -275,9 +302,9 @@ QString ESPORTA_CLASSE_XML(db::Database &db, int classe, const QString &cartella
     w.WriteIntegerElement(QStringLiteral("NUM_ALUNNI"), c.integer(6));
     w.WriteTag(QStringLiteral("CLASSE"), TXMLWriter::TagEnd);
     w.WriteTag(QStringLiteral("SCUO_LISTALIBRI"), TXMLWriter::TagStart);
-    const char *colonneTitolo[] = {"CODBAR_UNITARIO", "L_ISBN",    "L_CODVESP", "COD_INTERNO",
-                                   "DESCRIZIONE",     "LINEA",     "MARCA",     "MARCA_RIF_VESPRA",
-                                   "CATEGORIA",       "MATERIA",   "MATERIA_RIF_VESPRA"};
+    const char *colonneTitolo[] = {
+        "CODBAR_UNITARIO", "L_ISBN",           "L_CODVESP", "COD_INTERNO", "DESCRIZIONE",       "LINEA",
+        "MARCA",           "MARCA_RIF_VESPRA", "CATEGORIA", "MATERIA",     "MATERIA_RIF_VESPRA"};
     while (l.next()) {
         w.WriteTag(QStringLiteral("ADOZIONE"), TXMLWriter::TagStart);
         for (int i = 0; i < 11; ++i)

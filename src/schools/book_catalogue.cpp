@@ -88,8 +88,10 @@ bool CERCA_LIBRI_CATALOGO(db::Database &db, const CRITERI_CATALOGO &c, QList<RIG
         valori << c.ditta;
     }
     QString sql = QStringLiteral(
-        "SELECT TB_ARTICOLO.CODICE, TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.COD_INTERNO, TB_ARTICOLO.DESCRIZIONE, "
-        "TB_VOLUMI.VOLUME, TB_SUBCATEG.DESCRSUBCAT, TB_ARTICOLO.QTA, TB_ARTICOLO.PREZZO, TB_MARCA.DESCRIZIONE "
+        "SELECT TB_ARTICOLO.CODICE, TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.COD_INTERNO, "
+        "TB_ARTICOLO.DESCRIZIONE, "
+        "TB_VOLUMI.VOLUME, TB_SUBCATEG.DESCRSUBCAT, TB_ARTICOLO.QTA, TB_ARTICOLO.PREZZO, "
+        "TB_MARCA.DESCRIZIONE "
         "FROM ((TB_ARTICOLO LEFT JOIN TB_VOLUMI ON TB_VOLUMI.CODICE = TB_ARTICOLO.L_VOLUME) "
         "LEFT JOIN TB_SUBCATEG ON TB_SUBCATEG.CODICE = TB_ARTICOLO.SUBCATEGORIA) "
         "LEFT JOIN TB_MARCA ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA WHERE TB_ARTICOLO.CODICE > 0");
@@ -144,34 +146,38 @@ bool DEDUPLICA_LIBRO(db::Database &db, int vecchio, int tenere, QString &messagg
         messaggio = QStringLiteral("Il codice di accorpamento è quello del libro stesso.");
         return false;
     }
-    if (bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_ARTICOLO WHERE CODICE = ?"), {tenere}).toInt() ==
-        0) {
+    if (bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_ARTICOLO WHERE CODICE = ?"), {tenere})
+            .toInt() == 0) {
         messaggio = QStringLiteral("Nessun libro ha il codice %1.").arg(tenere);
         return false;
     }
     db::Transaction tr(db);
     // List rows of a class that already lists the kept book would become doubles.
-    bound::exec(db,
-                QStringLiteral("DELETE FROM SCUO_LISTALIBRI WHERE LIBRO = ? AND CLASSE IN (SELECT CLASSE FROM "
-                               "(SELECT CLASSE FROM SCUO_LISTALIBRI WHERE LIBRO = ?) K)"),
-                {vecchio, tenere});
+    bound::exec(
+        db,
+        QStringLiteral("DELETE FROM SCUO_LISTALIBRI WHERE LIBRO = ? AND CLASSE IN (SELECT CLASSE FROM "
+                       "(SELECT CLASSE FROM SCUO_LISTALIBRI WHERE LIBRO = ?) K)"),
+        {vecchio, tenere});
     // Of two reservations of one pupil and list, the one with the higher state stays.
-    bound::Rows doppie(db,
-                       QStringLiteral("SELECT V.CLIENTE, COALESCE(V.RIF_LISTA, 0), MAX(V.STATO), MAX(T.STATO) FROM "
-                                      "TB_PRENOTAZIONI V INNER JOIN TB_PRENOTAZIONI T ON T.CLIENTE = V.CLIENTE AND "
-                                      "COALESCE(T.RIF_LISTA, 0) = COALESCE(V.RIF_LISTA, 0) WHERE V.LIBRO = ? AND "
-                                      "T.LIBRO = ? GROUP BY V.CLIENTE, COALESCE(V.RIF_LISTA, 0)"),
-                       {vecchio, tenere});
+    bound::Rows doppie(
+        db,
+        QStringLiteral("SELECT V.CLIENTE, COALESCE(V.RIF_LISTA, 0), MAX(V.STATO), MAX(T.STATO) FROM "
+                       "TB_PRENOTAZIONI V INNER JOIN TB_PRENOTAZIONI T ON T.CLIENTE = V.CLIENTE AND "
+                       "COALESCE(T.RIF_LISTA, 0) = COALESCE(V.RIF_LISTA, 0) WHERE V.LIBRO = ? AND "
+                       "T.LIBRO = ? GROUP BY V.CLIENTE, COALESCE(V.RIF_LISTA, 0)"),
+        {vecchio, tenere});
     while (doppie.next())
-        bound::exec(db,
-                    QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND COALESCE(RIF_LISTA, 0) = ? AND "
-                                   "LIBRO = ?"),
-                    {doppie.value(0), doppie.value(1), doppie.number(2) > doppie.number(3) ? tenere : vecchio});
+        bound::exec(
+            db,
+            QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND COALESCE(RIF_LISTA, 0) = ? AND "
+                           "LIBRO = ?"),
+            {doppie.value(0), doppie.value(1), doppie.number(2) > doppie.number(3) ? tenere : vecchio});
     for (const auto &[tabella, colonna] :
          {std::pair{"TB_MOVIMENTO", "COD_ARTICOLO"}, std::pair{"TB_VENDETTAGLIO", "COD_ARTICOLO"},
           std::pair{"SCUO_LISTALIBRI", "LIBRO"}, std::pair{"TB_PRENOTAZIONI", "LIBRO"}})
         bound::exec(db,
-                    QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(QLatin1String(tabella), QLatin1String(colonna)),
+                    QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?")
+                        .arg(QLatin1String(tabella), QLatin1String(colonna)),
                     {tenere, vecchio});
     bound::exec(db, QStringLiteral("DELETE FROM TB_ARTICOLO WHERE CODICE = ?"), {vecchio});
     tr.commit();
@@ -180,11 +186,12 @@ bool DEDUPLICA_LIBRO(db::Database &db, int vecchio, int tenere, QString &messagg
 
 VOCI_TIPI TIPI_SCUOLA_ASSOCIATI(db::Database &db, int articolo)
 {
-    bound::Rows r(db,
-                  QStringLiteral("SELECT SCUO_UCATART.COD_SCUOCATE, SCUO_CATEGORIA.S_CATEGORIA FROM SCUO_CATEGORIA "
-                                 "INNER JOIN SCUO_UCATART ON SCUO_CATEGORIA.CODICE = SCUO_UCATART.COD_SCUOCATE "
-                                 "WHERE SCUO_UCATART.COD_ARTICOLO = ? ORDER BY SCUO_CATEGORIA.CODICE"),
-                  {articolo});
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT SCUO_UCATART.COD_SCUOCATE, SCUO_CATEGORIA.S_CATEGORIA FROM SCUO_CATEGORIA "
+                       "INNER JOIN SCUO_UCATART ON SCUO_CATEGORIA.CODICE = SCUO_UCATART.COD_SCUOCATE "
+                       "WHERE SCUO_UCATART.COD_ARTICOLO = ? ORDER BY SCUO_CATEGORIA.CODICE"),
+        {articolo});
     VOCI_TIPI out;
     while (r.next())
         out.append({r.integer(0), r.text(1)});
@@ -193,9 +200,10 @@ VOCI_TIPI TIPI_SCUOLA_ASSOCIATI(db::Database &db, int articolo)
 
 VOCI_TIPI TIPI_SCUOLA_NON_ASSOCIATI(db::Database &db, int articolo)
 {
-    const QString sql = QStringLiteral(
-        "SELECT CODICE, S_CATEGORIA FROM SCUO_CATEGORIA WHERE CODICE NOT IN (SELECT COD_SCUOCATE FROM SCUO_UCATART "
-        "WHERE COD_ARTICOLO = ? AND COD_SCUOCATE IS NOT NULL) ORDER BY S_CATEGORIA");
+    const QString sql =
+        QStringLiteral("SELECT CODICE, S_CATEGORIA FROM SCUO_CATEGORIA WHERE CODICE NOT IN (SELECT "
+                       "COD_SCUOCATE FROM SCUO_UCATART "
+                       "WHERE COD_ARTICOLO = ? AND COD_SCUOCATE IS NOT NULL) ORDER BY S_CATEGORIA");
     SCRIVI_LOG_RIGHE({sql});
     VOCI_TIPI out;
     try {

@@ -10,16 +10,16 @@
 #include <QString>
 
 struct CRITERI_CATALOGO {
-    QString CB;         // scanned or typed barcode (13 characters: the first 12 take part)
-    QString DESCR;      // every word must occur
-    int CATEGORIA = 0;  // 0: any
-    bool CBSC = false;  // the subcategory filter is on
+    QString CB;        // scanned or typed barcode (13 characters: the first 12 take part)
+    QString DESCR;     // every word must occur
+    int CATEGORIA = 0; // 0: any
+    bool CBSC = false; // the subcategory filter is on
     int SUBCATEGORIA = 0;
-    QString ISBN;       // 9 characters: start of L_ISBN; otherwise L_ISBN exactly
-    QString CODI;       // internal code, anywhere
-    int MARCA = 0;      // 0: any
-    QString AUTORE;     // every word must occur
-    QString PREZZO;     // a decimal number, comma accepted; empty: any
+    QString ISBN;                // 9 characters: start of L_ISBN; otherwise L_ISBN exactly
+    QString CODI;                // internal code, anywhere
+    int MARCA = 0;               // 0: any
+    QString AUTORE;              // every word must occur
+    QString PREZZO;              // a decimal number, comma accepted; empty: any
     bool vincoloAssocia = false; // VINCOLO_ASSOCIA "S"
     int ditta = 0;
 };

@@ -64,15 +64,16 @@ QString TESTA_CLASSE::rigaLuogo() const
 TESTA_CLASSE CARICA_TESTA_CLASSE(db::Database &db, int classe)
 {
     TESTA_CLASSE t;
-    bound::Rows r(db,
-                  QStringLiteral("SELECT SCUO_SCUOLA.NOMINATIVO, SCUO_SCUOLA.TIPO, SCUO_SCUOLA.INDIRIZZO, "
-                                 "SCUO_SCUOLA.N_CIV, SCUO_SCUOLA.COMUNE, SCUO_SCUOLA.PROVINCIA, "
-                                 "SCUO_SCUOLA.COD_MINISTERIALE, SCUO_SPECIALIZZA.SPECIALIZZA, SCUO_CLASSE.SEZIONE, "
-                                 "SCUO_CLASSE.CLASSE, SCUO_CLASSE.NUM_ALUNNI, SCUO_CLASSE.AGG_DATA, "
-                                 "SCUO_CLASSE.MATERIA FROM (SCUO_CLASSE LEFT JOIN SCUO_SCUOLA ON SCUO_SCUOLA.CODICE = "
-                                 "SCUO_CLASSE.SCUOLA) LEFT JOIN SCUO_SPECIALIZZA ON SCUO_SPECIALIZZA.CODICE = "
-                                 "SCUO_CLASSE.MATERIA WHERE SCUO_CLASSE.CODICE = ?"),
-                  {classe});
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT SCUO_SCUOLA.NOMINATIVO, SCUO_SCUOLA.TIPO, SCUO_SCUOLA.INDIRIZZO, "
+                       "SCUO_SCUOLA.N_CIV, SCUO_SCUOLA.COMUNE, SCUO_SCUOLA.PROVINCIA, "
+                       "SCUO_SCUOLA.COD_MINISTERIALE, SCUO_SPECIALIZZA.SPECIALIZZA, SCUO_CLASSE.SEZIONE, "
+                       "SCUO_CLASSE.CLASSE, SCUO_CLASSE.NUM_ALUNNI, SCUO_CLASSE.AGG_DATA, "
+                       "SCUO_CLASSE.MATERIA FROM (SCUO_CLASSE LEFT JOIN SCUO_SCUOLA ON SCUO_SCUOLA.CODICE = "
+                       "SCUO_CLASSE.SCUOLA) LEFT JOIN SCUO_SPECIALIZZA ON SCUO_SPECIALIZZA.CODICE = "
+                       "SCUO_CLASSE.MATERIA WHERE SCUO_CLASSE.CODICE = ?"),
+        {classe});
     if (!r.next())
         return t;
     t.trovata = true;
@@ -94,13 +95,14 @@ TESTA_CLASSE CARICA_TESTA_CLASSE(db::Database &db, int classe)
 QList<ALUNNO_CLASSE> ALUNNI_CLASSE_STAMPA(db::Database &db, int classe)
 {
     bound::Rows r(db,
-                  QStringLiteral("SELECT TB_PRENOTAZIONI.DATA_PRENOT, TB_PRENOTAZIONI.CLIENTE, TB_ANAGRAFICA.COGNOME, "
-                                 "TB_ANAGRAFICA.NOME, MAX(TB_ANAGRAFICA.COD_INTERNO), MAX(TB_ANAGRAFICA.TEL) "
-                                 "FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
-                                 "TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.RIF_LISTA = ? "
-                                 "GROUP BY TB_PRENOTAZIONI.DATA_PRENOT, TB_PRENOTAZIONI.CLIENTE, TB_ANAGRAFICA.COGNOME, "
-                                 "TB_ANAGRAFICA.NOME ORDER BY TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.NOME, "
-                                 "TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.DATA_PRENOT"),
+                  QStringLiteral(
+                      "SELECT TB_PRENOTAZIONI.DATA_PRENOT, TB_PRENOTAZIONI.CLIENTE, TB_ANAGRAFICA.COGNOME, "
+                      "TB_ANAGRAFICA.NOME, MAX(TB_ANAGRAFICA.COD_INTERNO), MAX(TB_ANAGRAFICA.TEL) "
+                      "FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
+                      "TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.RIF_LISTA = ? "
+                      "GROUP BY TB_PRENOTAZIONI.DATA_PRENOT, TB_PRENOTAZIONI.CLIENTE, TB_ANAGRAFICA.COGNOME, "
+                      "TB_ANAGRAFICA.NOME ORDER BY TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.NOME, "
+                      "TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.DATA_PRENOT"),
                   {classe});
     QList<ALUNNO_CLASSE> out;
     while (r.next()) {
@@ -108,8 +110,9 @@ QList<ALUNNO_CLASSE> ALUNNI_CLASSE_STAMPA(db::Database &db, int classe)
         a.DATA_PRENOT = r.date(0);
         a.CLIENTE = r.integer(1);
         a.NOMINATIVO = r.text(2) + QLatin1Char(' ') + r.text(3);
-        a.CODICE = r.text(4).trimmed().isEmpty() ? QString::number(a.CLIENTE).rightJustified(5, QLatin1Char('0'))
-                                                 : r.text(4);
+        a.CODICE = r.text(4).trimmed().isEmpty()
+                       ? QString::number(a.CLIENTE).rightJustified(5, QLatin1Char('0'))
+                       : r.text(4);
         a.TEL = r.text(5);
         out.append(a);
     }
@@ -119,17 +122,18 @@ QList<ALUNNO_CLASSE> ALUNNI_CLASSE_STAMPA(db::Database &db, int classe)
 QList<TITOLO_ALUNNO> ALUNNI_TITOLI_SCUOLA(db::Database &db, int scuola)
 {
     bound::Rows r(db,
-                  QStringLiteral("SELECT SCUO_SCUOLA.NOMINATIVO, SCUO_CLASSE.CLASSE, SCUO_CLASSE.SEZIONE, "
-                                 "TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.NOME, TB_ARTICOLO.DESCRIZIONE, "
-                                 "TB_ARTICOLO.L_VOLUME, TB_SUBCATEG.DESCRSUBCAT, TB_ARTICOLO.PREZZO, TB_ARTICOLO.L_ISBN "
-                                 "FROM ((((TB_PRENOTAZIONI INNER JOIN SCUO_CLASSE ON SCUO_CLASSE.CODICE = "
-                                 "TB_PRENOTAZIONI.RIF_LISTA) INNER JOIN SCUO_SCUOLA ON SCUO_SCUOLA.CODICE = "
-                                 "SCUO_CLASSE.SCUOLA) INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
-                                 "TB_PRENOTAZIONI.CLIENTE) LEFT JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = "
-                                 "TB_PRENOTAZIONI.LIBRO) LEFT JOIN TB_SUBCATEG ON TB_SUBCATEG.CODICE = "
-                                 "TB_ARTICOLO.SUBCATEGORIA WHERE SCUO_SCUOLA.CODICE = ? ORDER BY SCUO_CLASSE.CLASSE, "
-                                 "SCUO_CLASSE.SEZIONE, TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.NOME, "
-                                 "TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.LIBRO"),
+                  QStringLiteral(
+                      "SELECT SCUO_SCUOLA.NOMINATIVO, SCUO_CLASSE.CLASSE, SCUO_CLASSE.SEZIONE, "
+                      "TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.NOME, TB_ARTICOLO.DESCRIZIONE, "
+                      "TB_ARTICOLO.L_VOLUME, TB_SUBCATEG.DESCRSUBCAT, TB_ARTICOLO.PREZZO, TB_ARTICOLO.L_ISBN "
+                      "FROM ((((TB_PRENOTAZIONI INNER JOIN SCUO_CLASSE ON SCUO_CLASSE.CODICE = "
+                      "TB_PRENOTAZIONI.RIF_LISTA) INNER JOIN SCUO_SCUOLA ON SCUO_SCUOLA.CODICE = "
+                      "SCUO_CLASSE.SCUOLA) INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
+                      "TB_PRENOTAZIONI.CLIENTE) LEFT JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = "
+                      "TB_PRENOTAZIONI.LIBRO) LEFT JOIN TB_SUBCATEG ON TB_SUBCATEG.CODICE = "
+                      "TB_ARTICOLO.SUBCATEGORIA WHERE SCUO_SCUOLA.CODICE = ? ORDER BY SCUO_CLASSE.CLASSE, "
+                      "SCUO_CLASSE.SEZIONE, TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.NOME, "
+                      "TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.LIBRO"),
                   {scuola});
     QList<TITOLO_ALUNNO> out;
     while (r.next()) {
@@ -150,15 +154,16 @@ QList<TITOLO_ALUNNO> ALUNNI_TITOLI_SCUOLA(db::Database &db, int scuola)
 
 QList<RIGA_LISTA_STAMPA> LISTA_CLASSE_STAMPA(db::Database &db, int classe)
 {
-    bound::Rows r(db,
-                  QStringLiteral("SELECT SCUO_LISTALIBRI.A, TB_ARTICOLO.SUBCATEGORIA, TB_SUBCATEG.DESCRSUBCAT, "
-                                 "TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.L_VOLUME, TB_ARTICOLO.LINEA, "
-                                 "TB_MARCA.DESCRIZIONE, TB_ARTICOLO.CODBAR_UNITARIO FROM ((SCUO_LISTALIBRI "
-                                 "INNER JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = SCUO_LISTALIBRI.LIBRO) LEFT JOIN "
-                                 "TB_MARCA ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA) LEFT JOIN TB_SUBCATEG ON "
-                                 "TB_SUBCATEG.CODICE = TB_ARTICOLO.SUBCATEGORIA WHERE SCUO_LISTALIBRI.CLASSE = ? "
-                                 "ORDER BY SCUO_LISTALIBRI.A, TB_SUBCATEG.DESCRSUBCAT, TB_ARTICOLO.DESCRIZIONE"),
-                  {classe});
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT SCUO_LISTALIBRI.A, TB_ARTICOLO.SUBCATEGORIA, TB_SUBCATEG.DESCRSUBCAT, "
+                       "TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.L_VOLUME, TB_ARTICOLO.LINEA, "
+                       "TB_MARCA.DESCRIZIONE, TB_ARTICOLO.CODBAR_UNITARIO FROM ((SCUO_LISTALIBRI "
+                       "INNER JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = SCUO_LISTALIBRI.LIBRO) LEFT JOIN "
+                       "TB_MARCA ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA) LEFT JOIN TB_SUBCATEG ON "
+                       "TB_SUBCATEG.CODICE = TB_ARTICOLO.SUBCATEGORIA WHERE SCUO_LISTALIBRI.CLASSE = ? "
+                       "ORDER BY SCUO_LISTALIBRI.A, TB_SUBCATEG.DESCRSUBCAT, TB_ARTICOLO.DESCRIZIONE"),
+        {classe});
     QList<RIGA_LISTA_STAMPA> out;
     while (r.next()) {
         RIGA_LISTA_STAMPA l;
@@ -178,12 +183,15 @@ QList<ADOZIONE_GRUPPO> ADOZIONI_SCUOLA(db::Database &db, int scuola, int modo, i
     bound::Rows r(
         db,
         QStringLiteral(
-            "SELECT SCUO_LISTALIBRI.LIBRO, SCUO_CLASSE.MATERIA, SCUO_SPECIALIZZA.SPECIALIZZA, SCUO_CLASSE.CLASSE, "
+            "SELECT SCUO_LISTALIBRI.LIBRO, SCUO_CLASSE.MATERIA, SCUO_SPECIALIZZA.SPECIALIZZA, "
+            "SCUO_CLASSE.CLASSE, "
             "SCUO_CLASSE.SEZIONE, SCUO_CLASSE.NUM_ALUNNI, TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.RAGSOC2, "
-            "TB_ANAGRAFICA.FISC_LOCALITA, TB_ANAGRAFICA.FISC_PROV, TB_ANAGRAFICA.TEL, TB_ARTICOLO.DESCRIZIONE, "
+            "TB_ANAGRAFICA.FISC_LOCALITA, TB_ANAGRAFICA.FISC_PROV, TB_ANAGRAFICA.TEL, "
+            "TB_ARTICOLO.DESCRIZIONE, "
             "TB_ARTICOLO.LINEA, TB_ARTICOLO.COD_INTERNO, TB_ARTICOLO.L_ISBN, TB_ARTICOLO.L_CODVESP, "
             "TB_ARTICOLO.L_VOLUME, TB_MARCA.DESCRIZIONE, TB_ARTICOLO.PREZZO, SCUO_ASSOCIA.COD_FORNITORE "
-            "FROM (((((SCUO_LISTALIBRI INNER JOIN SCUO_CLASSE ON SCUO_CLASSE.CODICE = SCUO_LISTALIBRI.CLASSE) "
+            "FROM (((((SCUO_LISTALIBRI INNER JOIN SCUO_CLASSE ON SCUO_CLASSE.CODICE = "
+            "SCUO_LISTALIBRI.CLASSE) "
             "INNER JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = SCUO_LISTALIBRI.LIBRO) "
             "INNER JOIN SCUO_ASSOCIA ON SCUO_ASSOCIA.COD_MARCA = TB_ARTICOLO.MARCA) "
             "INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = SCUO_ASSOCIA.COD_FORNITORE) "
@@ -218,8 +226,12 @@ QList<ADOZIONE_GRUPPO> ADOZIONI_SCUOLA(db::Database &db, int scuola, int modo, i
         if (!r.text(10).isEmpty())
             fornitore += QStringLiteral(" Tel. ") + r.text(10);
         const QString marca = r.text(17);
-        const Chiave k{modo == 1 ? marca : r.text(6), modo == 1 ? marca : fornitore, modo == 1 ? 0 : r.integer(19),
-                       r.integer(1), r.text(13), r.integer(0)};
+        const Chiave k{modo == 1 ? marca : r.text(6),
+                       modo == 1 ? marca : fornitore,
+                       modo == 1 ? 0 : r.integer(19),
+                       r.integer(1),
+                       r.text(13),
+                       r.integer(0)};
         ADOZIONE_GRUPPO &g = righe[k];
         if (g.LIBRO == 0) {
             g.GRUPPO = k.gruppo;
@@ -248,14 +260,15 @@ QList<ADOZIONE_GRUPPO> ADOZIONI_SCUOLA(db::Database &db, int scuola, int modo, i
 
 QList<ADOZIONE_CLASSE> ADOZIONI_PER_CLASSE(db::Database &db, int scuola)
 {
-    bound::Rows r(db,
-                  QStringLiteral("SELECT SCUO_CLASSE.CLASSE, SCUO_CLASSE.SEZIONE, SCUO_CLASSE.NUM_ALUNNI, "
-                                 "TB_ARTICOLO.DESCRIZIONE, TB_MARCA.DESCRIZIONE FROM ((SCUO_CLASSE INNER JOIN "
-                                 "SCUO_LISTALIBRI ON SCUO_LISTALIBRI.CLASSE = SCUO_CLASSE.CODICE) INNER JOIN "
-                                 "TB_ARTICOLO ON TB_ARTICOLO.CODICE = SCUO_LISTALIBRI.LIBRO) LEFT JOIN TB_MARCA ON "
-                                 "TB_MARCA.CODICE = TB_ARTICOLO.MARCA WHERE SCUO_CLASSE.SCUOLA = ? ORDER BY "
-                                 "SCUO_CLASSE.CLASSE, SCUO_CLASSE.SEZIONE, SCUO_CLASSE.CODICE, SCUO_LISTALIBRI.CODICE"),
-                  {scuola});
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT SCUO_CLASSE.CLASSE, SCUO_CLASSE.SEZIONE, SCUO_CLASSE.NUM_ALUNNI, "
+                       "TB_ARTICOLO.DESCRIZIONE, TB_MARCA.DESCRIZIONE FROM ((SCUO_CLASSE INNER JOIN "
+                       "SCUO_LISTALIBRI ON SCUO_LISTALIBRI.CLASSE = SCUO_CLASSE.CODICE) INNER JOIN "
+                       "TB_ARTICOLO ON TB_ARTICOLO.CODICE = SCUO_LISTALIBRI.LIBRO) LEFT JOIN TB_MARCA ON "
+                       "TB_MARCA.CODICE = TB_ARTICOLO.MARCA WHERE SCUO_CLASSE.SCUOLA = ? ORDER BY "
+                       "SCUO_CLASSE.CLASSE, SCUO_CLASSE.SEZIONE, SCUO_CLASSE.CODICE, SCUO_LISTALIBRI.CODICE"),
+        {scuola});
     QList<ADOZIONE_CLASSE> out;
     while (r.next())
         out.append({QString::number(r.integer(0)) + r.text(1), r.integer(2), r.text(3), r.text(4)});

@@ -61,14 +61,14 @@ struct RIGA_LISTA_STAMPA {
 QList<RIGA_LISTA_STAMPA> LISTA_CLASSE_STAMPA(db::Database &db, int classe);
 
 struct ADOZIONE_GRUPPO {
-    QString GRUPPO;     // supplier line (modes 0, 2) or publisher (mode 1)
-    QString ORDINE;     // sort key of the group
+    QString GRUPPO; // supplier line (modes 0, 2) or publisher (mode 1)
+    QString ORDINE; // sort key of the group
     QString CORSO;
     int corso = 0;
     int LIBRO = 0;
-    QString CODICE;     // code column as the report needs it
+    QString CODICE; // code column as the report needs it
     QString COD_INTERNO, L_ISBN, L_CODVESP;
-    QString TITOLO;     // with volume
+    QString TITOLO; // with volume
     QString AUTORE;
     QString CLASSI;
     int T_ALUNNI = 0;

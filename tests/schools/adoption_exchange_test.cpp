@@ -30,35 +30,41 @@ class Adozioni : public fixture::ArchivioTest
     void SetUp() override
     {
         ArchivioTest::SetUp();
-        for (const char *t : {"TB_SUBCATEG", "TB_CATEGORIA", "SCUO_SCUOLA", "SCUO_SPECIALIZZA", "SCUO_ASSOCIA",
-                              "SCUO_UCATART", "SCUO_CATEGORIA"})
+        for (const char *t : {"TB_SUBCATEG", "TB_CATEGORIA", "SCUO_SCUOLA", "SCUO_SPECIALIZZA",
+                              "SCUO_ASSOCIA", "SCUO_UCATART", "SCUO_CATEGORIA"})
             esegui(s("DELETE FROM ") + QLatin1String(t));
         esegui(s("INSERT INTO SCUO_SPECIALIZZA (CODICE, SPECIALIZZA) VALUES (0, '')"));
         esegui(s("INSERT INTO SCUO_SPECIALIZZA (CODICE, SPECIALIZZA) VALUES (3, 'Scientifico')"));
         esegui(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, RIF_VESPRA) VALUES (5, 'L''Ippocampo', 'IPP')"));
         esegui(s("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE) VALUES (1, 'Scolastica')"));
         esegui(s("INSERT INTO TB_SUBCATEG (CODICE, DESCRSUBCAT, RIF_VESPRA) VALUES (6, 'Storia', 'ST')"));
-        esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, COD_MINISTERIALE, TIPO, NOMINATIVO, INDIRIZZO, COMUNE, "
-                 "PROVINCIA, N_CIV, CAP, TEL) VALUES (1, 'PIPS01000A', 'Liceo', 'Galilei è', 'Via Roma', 'Pisa', "
-                 "'PI', '3', '56100', '050123')"));
+        esegui(s(
+            "INSERT INTO SCUO_SCUOLA (CODICE, COD_MINISTERIALE, TIPO, NOMINATIVO, INDIRIZZO, COMUNE, "
+            "PROVINCIA, N_CIV, CAP, TEL) VALUES (1, 'PIPS01000A', 'Liceo', 'Galilei è', 'Via Roma', 'Pisa', "
+            "'PI', '3', '56100', '050123')"));
         titolo(7, "Storia antica", "9788842012345", 5, 6, 1234.5, 2);
         titolo(8, "Città e lettere", "9788806000001", 5, 0, 9.9, 0);
-        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI, AGG_DATA, NCAR) "
+        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI, AGG_DATA, "
+                 "NCAR) "
                  "VALUES (57, 1, 2, 'B', 3, 25, ?, 'X')"),
                {QDateTime(QDate(2024, 9, 2), QTime(0, 0))});
-        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI) VALUES (58, 1, 1, "
+        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI) VALUES (58, "
+                 "1, 1, "
                  "'A', 3, 20)"));
-        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI) VALUES (12345, 1, "
+        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI) VALUES "
+                 "(12345, 1, "
                  "1, 'C', 0, 18)"));
         lista(1, 57, 7, 0, "Nuova 2024");
         lista(2, 57, 8, 2, "                    ");
         lista(3, 58, 7, 1, nullptr);
         QDir(m_dir).mkpath(s("xml"));
     }
-    void titolo(int codice, const char *descr, const char *barre, int marca, int subcat, double prezzo, int volume)
+    void titolo(int codice, const char *descr, const char *barre, int marca, int subcat, double prezzo,
+                int volume)
     {
         esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, CODBAR_UNITARIO, L_ISBN, MARCA, CATEGORIA, "
-                 "SUBCATEGORIA, PREZZO, PREZZO_ACQ, LINEA, COD_INTERNO, L_VOLUME, QTA) VALUES (?, ?, ?, ?, ?, 1, ?, "
+                 "SUBCATEGORIA, PREZZO, PREZZO_ACQ, LINEA, COD_INTERNO, L_VOLUME, QTA) VALUES (?, ?, ?, ?, "
+                 "?, 1, ?, "
                  "?, ?, 'Rossi', ?, ?, 3)"),
                {codice, s(descr), s(barre), s(barre).mid(3, 9), marca, subcat, prezzo, prezzo * 0.7,
                 s("CI%1").arg(codice), volume});
@@ -69,20 +75,24 @@ class Adozioni : public fixture::ArchivioTest
                {codice, classe, libro, a, nota ? QVariant(s(nota)) : QVariant()});
     }
     QString cartella() const { return m_dir + s("/xml"); }
-    int conta(const char *tabella) { return valore(s("SELECT COUNT(*) FROM ") + QLatin1String(tabella)).toInt(); }
+    int conta(const char *tabella)
+    {
+        return valore(s("SELECT COUNT(*) FROM ") + QLatin1String(tabella)).toInt();
+    }
     // Schools, classes and lists as text, independent of the codes.
     QString fotografia()
     {
-        bound::Rows r(d(), s("SELECT SCUO_SCUOLA.COD_MINISTERIALE, SCUO_SCUOLA.NOMINATIVO, SCUO_CLASSE.CLASSE, "
-                             "SCUO_CLASSE.SEZIONE, SCUO_SPECIALIZZA.SPECIALIZZA, COALESCE(SCUO_CLASSE.NUM_ALUNNI, 0), "
-                             "TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.PREZZO, "
-                             "TB_MARCA.DESCRIZIONE, SCUO_LISTALIBRI.A, SCUO_LISTALIBRI.B, SCUO_LISTALIBRI.NOTA "
-                             "FROM ((((SCUO_LISTALIBRI INNER JOIN SCUO_CLASSE ON SCUO_CLASSE.CODICE = "
-                             "SCUO_LISTALIBRI.CLASSE) INNER JOIN SCUO_SCUOLA ON SCUO_SCUOLA.CODICE = "
-                             "SCUO_CLASSE.SCUOLA) INNER JOIN SCUO_SPECIALIZZA ON SCUO_SPECIALIZZA.CODICE = "
-                             "SCUO_CLASSE.MATERIA) INNER JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = "
-                             "SCUO_LISTALIBRI.LIBRO) LEFT JOIN TB_MARCA ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA "
-                             "ORDER BY SCUO_CLASSE.CLASSE, SCUO_CLASSE.SEZIONE, TB_ARTICOLO.CODBAR_UNITARIO"));
+        bound::Rows r(
+            d(), s("SELECT SCUO_SCUOLA.COD_MINISTERIALE, SCUO_SCUOLA.NOMINATIVO, SCUO_CLASSE.CLASSE, "
+                   "SCUO_CLASSE.SEZIONE, SCUO_SPECIALIZZA.SPECIALIZZA, COALESCE(SCUO_CLASSE.NUM_ALUNNI, 0), "
+                   "TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.PREZZO, "
+                   "TB_MARCA.DESCRIZIONE, SCUO_LISTALIBRI.A, SCUO_LISTALIBRI.B, SCUO_LISTALIBRI.NOTA "
+                   "FROM ((((SCUO_LISTALIBRI INNER JOIN SCUO_CLASSE ON SCUO_CLASSE.CODICE = "
+                   "SCUO_LISTALIBRI.CLASSE) INNER JOIN SCUO_SCUOLA ON SCUO_SCUOLA.CODICE = "
+                   "SCUO_CLASSE.SCUOLA) INNER JOIN SCUO_SPECIALIZZA ON SCUO_SPECIALIZZA.CODICE = "
+                   "SCUO_CLASSE.MATERIA) INNER JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = "
+                   "SCUO_LISTALIBRI.LIBRO) LEFT JOIN TB_MARCA ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA "
+                   "ORDER BY SCUO_CLASSE.CLASSE, SCUO_CLASSE.SEZIONE, TB_ARTICOLO.CODBAR_UNITARIO"));
         QStringList out;
         while (r.next()) {
             QStringList campi;
@@ -143,8 +153,9 @@ TEST_P(Adozioni, EsportaEImportaInUnArchivioVuoto)
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM SCUO_CLASSE WHERE FLAG_IMPORTA = 1")).toInt(), 3);
     // The 20-blank note is not written; the imported row has none. The grouped price reads back.
     EXPECT_TRUE(valore(s("SELECT NOTA FROM SCUO_LISTALIBRI WHERE A = 2")).isNull());
-    EXPECT_DOUBLE_EQ(valore(s("SELECT PREZZO FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = '9788842012345'")).toDouble(),
-                     1234.5);
+    EXPECT_DOUBLE_EQ(
+        valore(s("SELECT PREZZO FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = '9788842012345'")).toDouble(),
+        1234.5);
     EXPECT_EQ(valore(s("SELECT AGG_DATA FROM SCUO_CLASSE WHERE SEZIONE = 'B'")).toDateTime().date(),
               QDate(2024, 9, 2));
     EXPECT_TRUE(valore(s("SELECT AGG_DATA FROM SCUO_CLASSE WHERE SEZIONE = 'A'")).isNull());
@@ -173,11 +184,13 @@ TEST_P(Adozioni, ReimportareNonDuplicaENuoviTitoliPortanoLeLoroTabelle)
     EXPECT_EQ(conta("TB_MARCA"), 1); // "L'Ippocampo" found again on the second run
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE CLASSE = 57")).toInt(), 2);
     EXPECT_EQ(valore(s("SELECT FLAG_IMPORTA FROM SCUO_CLASSE WHERE CODICE = 57")).toInt(), 1);
-    EXPECT_EQ(valore(s("SELECT DESCRIZIONE FROM TB_ARTICOLO WHERE CODICE = 7")).toString(), s("Nostra descrizione"));
-    bound::Rows nuovo(d(), s("SELECT TB_ARTICOLO.DESCRIZIONE, TB_MARCA.DESCRIZIONE, TB_CATEGORIA.DESCRIZIONE, "
-                             "TB_ARTICOLO.PREZZO FROM (TB_ARTICOLO INNER JOIN TB_MARCA ON TB_MARCA.CODICE = "
-                             "TB_ARTICOLO.MARCA) INNER JOIN TB_CATEGORIA ON TB_CATEGORIA.CODICE = TB_ARTICOLO.CATEGORIA "
-                             "WHERE CODBAR_UNITARIO = '9788806000001'"));
+    EXPECT_EQ(valore(s("SELECT DESCRIZIONE FROM TB_ARTICOLO WHERE CODICE = 7")).toString(),
+              s("Nostra descrizione"));
+    bound::Rows nuovo(
+        d(), s("SELECT TB_ARTICOLO.DESCRIZIONE, TB_MARCA.DESCRIZIONE, TB_CATEGORIA.DESCRIZIONE, "
+               "TB_ARTICOLO.PREZZO FROM (TB_ARTICOLO INNER JOIN TB_MARCA ON TB_MARCA.CODICE = "
+               "TB_ARTICOLO.MARCA) INNER JOIN TB_CATEGORIA ON TB_CATEGORIA.CODICE = TB_ARTICOLO.CATEGORIA "
+               "WHERE CODBAR_UNITARIO = '9788806000001'"));
     ASSERT_TRUE(nuovo.next());
     EXPECT_EQ(nuovo.text(0), s("Città e lettere"));
     EXPECT_EQ(nuovo.text(1), s("L'Ippocampo"));
@@ -260,7 +273,8 @@ TEST(FoglioAdozioni, UnFileCheNonEUnFoglioERifiutato)
         const QString file = dir.filePath(QLatin1String(nome));
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(nome).endsWith('x') ? QByteArray("PK\x03\x04 non uno zip") : QByteArray("testo qualunque"));
+        f.write(QByteArray(nome).endsWith('x') ? QByteArray("PK\x03\x04 non uno zip")
+                                               : QByteArray("testo qualunque"));
         f.close();
         spreadsheet::SheetReader lettore;
         EXPECT_FALSE(lettore.open(file)) << nome;
@@ -297,10 +311,11 @@ TEST_P(Adozioni, ImportaIlFoglioERipetereNonCreaNulla)
         ASSERT_TRUE(primo.eseguita) << primo.messaggio.toStdString();
         EXPECT_EQ(primo.nuoviLibri, 3) << nome;
         const QString dopo = fotografia();
-        EXPECT_EQ(dopo, s("|Galilei|1|A|Scientifico|0|9788806000001|Antologia|9.00|Einaudi|0|0|[X] 2021\n"
-                          "|Galilei|1|A|Scientifico|0|9788808123456|Matematica blu|12.50|Zanichelli|2|0|[X] 2023\n"
-                          "|Galilei|1|A|Scientifico|0|9788842012345|Storia antica|18.90|L'Ippocampo|1|0|[X] 2020\n"
-                          "|Galilei|2|B|Scientifico|0|9788808123456|Matematica blu|12.50|Zanichelli|2|0|[X] 2023"))
+        EXPECT_EQ(dopo,
+                  s("|Galilei|1|A|Scientifico|0|9788806000001|Antologia|9.00|Einaudi|0|0|[X] 2021\n"
+                    "|Galilei|1|A|Scientifico|0|9788808123456|Matematica blu|12.50|Zanichelli|2|0|[X] 2023\n"
+                    "|Galilei|1|A|Scientifico|0|9788842012345|Storia antica|18.90|L'Ippocampo|1|0|[X] 2020\n"
+                    "|Galilei|2|B|Scientifico|0|9788808123456|Matematica blu|12.50|Zanichelli|2|0|[X] 2023"))
             << nome;
         EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_VOLUMI WHERE VOLUME = '1'")).toInt(), 1) << nome;
         bound::Rows t(d(), s("SELECT PROVENIENZA, L_VOLUME, TIPOLOGIA_2, COD_IVA FROM TB_ARTICOLO WHERE "
@@ -310,7 +325,8 @@ TEST_P(Adozioni, ImportaIlFoglioERipetereNonCreaNulla)
         EXPECT_EQ(t.integer(1), 99);
         EXPECT_EQ(t.integer(3), 4);
 
-        esegui(s("UPDATE TB_ARTICOLO SET PREZZO = 1, DESCRIZIONE = 'Mia' WHERE CODBAR_UNITARIO = '9788806000001'"));
+        esegui(s("UPDATE TB_ARTICOLO SET PREZZO = 1, DESCRIZIONE = 'Mia' WHERE CODBAR_UNITARIO = "
+                 "'9788806000001'"));
         const ESITO_IMPORTA_FOGLIO secondo = IMPORTA_FOGLIO_ADOZIONI(d(), 1, foglio, QDate(2024, 5, 8));
         ASSERT_TRUE(secondo.eseguita);
         EXPECT_EQ(secondo.nuoviLibri, 0) << nome;
@@ -426,14 +442,16 @@ TEST_P(Adozioni, DeduplicaSpostaOgniRiferimento)
                           "SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE LIBRO = 20"})
         EXPECT_EQ(valore(s(q)).toInt(), 0) << q;
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE LIBRO = 7 AND CLASSE = 57")).toInt(), 1);
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE LIBRO = 7 AND CLASSE = 12345")).toInt(), 1);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE LIBRO = 7 AND CLASSE = 12345")).toInt(),
+              1);
     EXPECT_EQ(stati(7), s("100=3"));
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_ARTICOLO = 7")).toInt(), 1);
 }
 
 TEST_P(Adozioni, TipiScuolaAssociati)
 {
-    esegui(s("INSERT INTO SCUO_CATEGORIA (CODICE, S_CATEGORIA) VALUES (1, 'Medie'), (2, 'Licei'), (3, 'Elementari')"));
+    esegui(s("INSERT INTO SCUO_CATEGORIA (CODICE, S_CATEGORIA) VALUES (1, 'Medie'), (2, 'Licei'), (3, "
+             "'Elementari')"));
     ASSOCIA_TIPO_SCUOLA(d(), 2, 7);
     EXPECT_EQ(TIPI_SCUOLA_ASSOCIATI(d(), 7), (VOCI_TIPI{{2, s("Licei")}}));
     EXPECT_EQ(TIPI_SCUOLA_NON_ASSOCIATI(d(), 7), (VOCI_TIPI{{3, s("Elementari")}, {1, s("Medie")}}));
@@ -459,8 +477,9 @@ TEST(StampeScuola, TestiComposti)
 TEST_P(Adozioni, AdozioniPerFornitoreContanoLeCopie)
 {
     anagrafica(300, "F");
-    esegui(s("UPDATE TB_ANAGRAFICA SET RAGSOC2 = 'srl', FISC_LOCALITA = 'Milano', FISC_PROV = 'MI', TEL = '02' "
-             "WHERE CODICE = 300"));
+    esegui(
+        s("UPDATE TB_ANAGRAFICA SET RAGSOC2 = 'srl', FISC_LOCALITA = 'Milano', FISC_PROV = 'MI', TEL = '02' "
+          "WHERE CODICE = 300"));
     esegui(s("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (5, 300, 1)"));
     titolo(30, "Senza distributore", "9788800000030", 77, 0, 5, 0);
     lista(20, 58, 30, 0, nullptr);
@@ -474,6 +493,7 @@ TEST_P(Adozioni, AdozioniPerFornitoreContanoLeCopie)
     EXPECT_EQ(ADOZIONI_SCUOLA(d(), 1, 0, 2).size(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, Adozioni, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, Adozioni, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 
 } // namespace

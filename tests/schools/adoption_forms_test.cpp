@@ -58,12 +58,15 @@ class FormAdozioni : public fixture::ArchivioTest
             esegui(s("DELETE FROM ") + QLatin1String(t));
         esegui(s("INSERT INTO TB_DITTA (CODICE, RAGSOC, ZUPCOD) VALUES (1, 'Libreria Alfa', 1000)"));
         esegui(s("INSERT INTO SCUO_SPECIALIZZA (CODICE, SPECIALIZZA) VALUES (3, 'Scientifico')"));
-        esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, TIPO, NOMINATIVO, COMUNE, PROVINCIA, COD_MINISTERIALE) VALUES "
-                 "(1, 'Liceo', 'Galilei', 'Pisa', 'PI', 'PIPS01000A')"));
-        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI, AGG_DATA) VALUES "
+        esegui(s(
+            "INSERT INTO SCUO_SCUOLA (CODICE, TIPO, NOMINATIVO, COMUNE, PROVINCIA, COD_MINISTERIALE) VALUES "
+            "(1, 'Liceo', 'Galilei', 'Pisa', 'PI', 'PIPS01000A')"));
+        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI, AGG_DATA) "
+                 "VALUES "
                  "(57, 1, 2, 'B', 3, 25, ?)"),
                {QDateTime(QDate(2024, 9, 2), QTime(0, 0))});
-        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI) VALUES (58, 1, 1, "
+        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI) VALUES (58, "
+                 "1, 1, "
                  "'A', 3, 20)"));
         esegui(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (5, 'Zanichelli')"));
         esegui(s("INSERT INTO TB_SUBCATEG (CODICE, DESCRSUBCAT) VALUES (6, 'Storia')"));
@@ -71,7 +74,8 @@ class FormAdozioni : public fixture::ArchivioTest
         esegui(s("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (5, 300, 1)"));
         titolo(7, "Storia antica", "9788842012345", 12.5, 99);
         titolo(8, "Atlante", "9788808000008", 10, 0);
-        esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B) VALUES (1, 57, 7, 0, 0), (2, 57, 8, 1, "
+        esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B) VALUES (1, 57, 7, 0, 0), (2, 57, "
+                 "8, 1, "
                  "0), (3, 58, 7, 2, 0)"));
         alunno(345, QString());
         alunno(346, s("A-346"));
@@ -102,9 +106,10 @@ class FormAdozioni : public fixture::ArchivioTest
     }
     void titolo(int codice, const char *descr, const char *barre, double prezzo, int volume)
     {
-        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, CODBAR_UNITARIO, L_ISBN, MARCA, SUBCATEGORIA, "
-                 "PREZZO, LINEA, COD_INTERNO, L_VOLUME, QTA) VALUES (?, ?, ?, ?, 5, 6, ?, 'Rossi', ?, ?, 2)"),
-               {codice, s(descr), s(barre), s(barre).mid(3, 9), prezzo, s("CI%1").arg(codice), volume});
+        esegui(
+            s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, CODBAR_UNITARIO, L_ISBN, MARCA, SUBCATEGORIA, "
+              "PREZZO, LINEA, COD_INTERNO, L_VOLUME, QTA) VALUES (?, ?, ?, ?, 5, 6, ?, 'Rossi', ?, ?, 2)"),
+            {codice, s(descr), s(barre), s(barre).mid(3, 9), prezzo, s("CI%1").arg(codice), volume});
     }
     QString pdf() const { return m_dir + s("/stampa.pdf"); }
     TFRM_SCUOLE *listaScuole()
@@ -122,7 +127,8 @@ TEST_P(FormAdozioni, CatalogoDalMenuPrincipaleSfogliaLePagine)
 {
     REGISTRA_FINESTRE_SCUOLE();
     for (int i = 0; i < 23; ++i)
-        titolo(100 + i, QStringLiteral("Libro %1").arg(i, 2, 10, QLatin1Char('0')).toUtf8().constData(), "", 1, 0);
+        titolo(100 + i, QStringLiteral("Libro %1").arg(i, 2, 10, QLatin1Char('0')).toUtf8().constData(), "",
+               1, 0);
     std::unique_ptr<TFRM_MAIN> principale(new TFRM_MAIN);
     auto *pulsante = principale->findChild<QToolButton *>(s("BL_MAGAZZINO"));
     ASSERT_NE(pulsante, nullptr);
@@ -176,8 +182,8 @@ TEST_P(FormAdozioni, StampeDelleScuoleLetteDalPdf)
     // Valued adoptions by supplier: 45 copies x 12,50 and 25 x 10,00 = 812,50.
     scuole->findChild<QPushButton *>(s("abcPicSpeedBtn13"))->click();
     QString t = testoPdf(pdf());
-    for (const char *atteso : {"Storia antica Vol. UNICO", "1A2B", "x 12,50 = 562,50", "x 10,00 = 250,00", "Totali :",
-                               "812,50", "Nome stampa : U_STAMPA_ADOZIONI_VALORI", "9788842012"})
+    for (const char *atteso : {"Storia antica Vol. UNICO", "1A2B", "x 12,50 = 562,50", "x 10,00 = 250,00",
+                               "Totali :", "812,50", "Nome stampa : U_STAMPA_ADOZIONI_VALORI", "9788842012"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(atteso))) << atteso << "\n" << t.toStdString();
     EXPECT_TRUE(t.contains(QRegularExpression(s("Totali :\\s+70\\s+812,50")))) << t.toStdString();
 
@@ -200,7 +206,8 @@ TEST_P(FormAdozioni, StampeDelleScuoleLetteDalPdf)
             griglia->setCurrentCell(r, 0);
     classi.findChild<QPushButton *>(s("abcPicSpeedBtn3"))->click();
     t = testoPdf(pdf());
-    for (const char *atteso : {"Storia antica Vol. UNICO", "Atlante", "Posseduto", "Classe :", "2 B, Scientifico"})
+    for (const char *atteso :
+         {"Storia antica Vol. UNICO", "Atlante", "Posseduto", "Classe :", "2 B, Scientifico"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(atteso))) << atteso << "\n" << t.toStdString();
     EXPECT_FALSE(t.contains(s("Codice ISBN")));
     EXPECT_FALSE(t.contains(s("9788842012345")));
@@ -228,8 +235,8 @@ TEST_P(FormAdozioni, AlunniDellaClasseConCodiceABarre)
     QTemporaryDir dir;
     lancia(s("pdftoppm"), {s("-r"), s("300"), s("-png"), s("-f"), s("1"), s("-singlefile"), pdf(),
                            dir.filePath(s("pagina"))});
-    const QStringList codici =
-        lancia(s("zbarimg"), {s("-q"), dir.filePath(s("pagina.png"))}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList codici = lancia(s("zbarimg"), {s("-q"), dir.filePath(s("pagina.png"))})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_FALSE(codici.isEmpty());
     for (const QString &c : codici)
         EXPECT_EQ(c, s("EAN-13:0101012003451"));
@@ -242,13 +249,15 @@ TEST_P(FormAdozioni, ImportazioniDallaListaScuole)
     TFRM_SCUOLE *scuole = listaScuole();
     scuole->findChild<QLineEdit *>(s("E_NomeFile"))->setText(file);
     scuole->findChild<QPushButton *>(s("abcPicSpeedBtn9"))->click();
-    EXPECT_TRUE(messaggi->messages.contains(s("Termine Importazione"))) << messaggi->messages.join(s(" | ")).toStdString();
+    EXPECT_TRUE(messaggi->messages.contains(s("Termine Importazione")))
+        << messaggi->messages.join(s(" | ")).toStdString();
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE CLASSE = 57")).toInt(), 2);
     EXPECT_TRUE(scuole->findChild<QLabel *>(s("L_TEMPO"))->text().endsWith(s(" ms")));
 
     scuole->findChild<QLineEdit *>(s("E_NomeFile"))->setText(s(ZUP_FIXTURES_DIR "/schools/adozioni.xlsx"));
     scuole->findChild<QPushButton *>(s("abcPicSpeedBtn15"))->click();
-    EXPECT_TRUE(messaggi->messages.contains(s("Totale Nuovi libri inseriti : 2"))) // "Storia antica" is there already
+    EXPECT_TRUE(
+        messaggi->messages.contains(s("Totale Nuovi libri inseriti : 2"))) // "Storia antica" is there already
         << messaggi->messages.join(s(" | ")).toStdString();
     auto *anteprima = scuole->findChild<QTreeWidget *>(s("Lista_Imp"));
     EXPECT_EQ(anteprima->topLevelItemCount(), 5);
@@ -261,6 +270,7 @@ TEST_P(FormAdozioni, ImportazioniDallaListaScuole)
     EXPECT_TRUE(messaggi->messages[0].startsWith(s("Errore su apertura connessione ")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, FormAdozioni, ::testing::Values(db::Backend::SQLite), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, FormAdozioni, ::testing::Values(db::Backend::SQLite),
+                         testdb::BackendName());
 
 } // namespace

@@ -186,8 +186,9 @@ bool SheetReader::open(const QString &fileName)
         }
     }
     m_names = m_ownNames;
-    std::stable_sort(m_names.begin(), m_names.end(),
-                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::stable_sort(m_names.begin(), m_names.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
     if (m_names.isEmpty()) {
         m_error = QStringLiteral("la cartella di lavoro non ha fogli");
         return false;

@@ -17,9 +17,9 @@ namespace spreadsheet
 struct Sheet {
     QString name;
     QStringList columns;
-    QVector<bool> numeric;    // a column whose values are all numbers
-    QList<QStringList> rows;  // as many texts as columns
-    QList<int> sourceRows;    // each row's number in the worksheet (1-based)
+    QVector<bool> numeric;   // a column whose values are all numbers
+    QList<QStringList> rows; // as many texts as columns
+    QList<int> sourceRows;   // each row's number in the worksheet (1-based)
 
     int column(const QString &name) const; // -1 when there is none
 };
@@ -49,10 +49,10 @@ class SheetReader
 
     QString m_file;
     QString m_error;
-    QStringList m_names;     // sorted
-    QStringList m_ownNames;  // in the workbook's order
-    QStringList m_targets;   // .xlsx: each sheet's part, in the workbook's order
-    QStringList m_shared;    // .xlsx shared strings
+    QStringList m_names;    // sorted
+    QStringList m_ownNames; // in the workbook's order
+    QStringList m_targets;  // .xlsx: each sheet's part, in the workbook's order
+    QStringList m_shared;   // .xlsx shared strings
     QVector<bool> m_dateStyles;
     bool m_date1904 = false;
     const void *m_xls = nullptr;

@@ -51,8 +51,8 @@ TFRM_MAGAZZINO_SCUOLA::TFRM_MAGAZZINO_SCUOLA(QWidget *parent)
     g->setColumnCount(9);
     g->setHorizontalHeaderLabels({QStringLiteral("Codice EAN"), QStringLiteral("Codice INTERNO"),
                                   QStringLiteral("Titolo"), QStringLiteral("Vol."), QStringLiteral("Materia"),
-                                  QStringLiteral("Prezzo"), QStringLiteral("Casa Editrice"), QStringLiteral("Q.tà"),
-                                  QStringLiteral("Stato")});
+                                  QStringLiteral("Prezzo"), QStringLiteral("Casa Editrice"),
+                                  QStringLiteral("Q.tà"), QStringLiteral("Stato")});
     const int larghezze[] = {87, 104, 300, 40, 120, 80, 120, 40, 59}; // 950 in all
     for (int c = 0; c < 9; ++c)
         g->setColumnWidth(c, larghezze[c]);
@@ -71,8 +71,9 @@ TFRM_MAGAZZINO_SCUOLA::TFRM_MAGAZZINO_SCUOLA(QWidget *parent)
     g->viewport()->installEventFilter(this);
     g->installEventFilter(this);
 
-    ui->P_RICERCA->setStyleSheet(QStringLiteral("QLineEdit { background: #ECFFFF; } QLineEdit:focus { background: "
-                                                "palette(window); }"));
+    ui->P_RICERCA->setStyleSheet(
+        QStringLiteral("QLineEdit { background: #ECFFFF; } QLineEdit:focus { background: "
+                       "palette(window); }"));
 
     // Look-ups: publishers, categories; "(Nessuno)" means no filter.
     ui->CB_MARCA->addItem(kNessuno, QStringLiteral("0"));
@@ -81,9 +82,10 @@ TFRM_MAGAZZINO_SCUOLA::TFRM_MAGAZZINO_SCUOLA(QWidget *parent)
                             QStringLiteral("DESCRIZIONE"), ui->CB_MARCA, false, true);
     ui->CB_MARCA->setCurrentIndex(0);
     ui->SC_CATEGORIA->addItem(kNessuno, QStringLiteral("0"));
-    CARICA_COMBO_DA_TABELLA(QStringLiteral("ARCHIVIO_DATI"), QStringLiteral("TB_CATEGORIA"), QString(), QString(),
-                            QStringLiteral("CODICE, DESCRIZIONE"), QStringLiteral("WHERE CODICE <> 0"),
-                            QStringLiteral("DESCRIZIONE"), ui->SC_CATEGORIA, false, true);
+    CARICA_COMBO_DA_TABELLA(QStringLiteral("ARCHIVIO_DATI"), QStringLiteral("TB_CATEGORIA"), QString(),
+                            QString(), QStringLiteral("CODICE, DESCRIZIONE"),
+                            QStringLiteral("WHERE CODICE <> 0"), QStringLiteral("DESCRIZIONE"),
+                            ui->SC_CATEGORIA, false, true);
     ui->SC_CATEGORIA->setCurrentIndex(0);
     ui->SCC_CATEGORIA->addItem(kNessuno, QStringLiteral("0"));
 
@@ -127,18 +129,24 @@ TFRM_MAGAZZINO_SCUOLA::TFRM_MAGAZZINO_SCUOLA(QWidget *parent)
     });
     connect(g, &QWidget::customContextMenuRequested, this, [this](const QPoint &punto) {
         QMenu menu(this);
-        const auto voce = [&](const QString &testo, QKeySequence tasto, void (TFRM_MAGAZZINO_SCUOLA::*slot)()) {
+        const auto voce = [&](const QString &testo, QKeySequence tasto,
+                              void (TFRM_MAGAZZINO_SCUOLA::*slot)()) {
             QAction *a = menu.addAction(testo);
             a->setShortcut(tasto);
-            connect(a, &QAction::triggered, this, [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); });
+            connect(a, &QAction::triggered, this,
+                    [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); });
         };
-        voce(QStringLiteral("Nuova scheda"), QKeySequence(Qt::Key_Insert), &TFRM_MAGAZZINO_SCUOLA::NUOVO_LIBRO);
+        voce(QStringLiteral("Nuova scheda"), QKeySequence(Qt::Key_Insert),
+             &TFRM_MAGAZZINO_SCUOLA::NUOVO_LIBRO);
         voce(QStringLiteral("Scheda Libro"), QKeySequence(Qt::Key_F3), &TFRM_MAGAZZINO_SCUOLA::SCHEDA_LIBRO);
-        voce(QStringLiteral("Deduplica LIBRI"), QKeySequence(Qt::Key_F4), &TFRM_MAGAZZINO_SCUOLA::DEDUPLICA_LIBRI);
-        voce(QStringLiteral("Movimenti di magazzino"), QKeySequence(Qt::Key_F5), &TFRM_MAGAZZINO_SCUOLA::MOVIMENTI);
+        voce(QStringLiteral("Deduplica LIBRI"), QKeySequence(Qt::Key_F4),
+             &TFRM_MAGAZZINO_SCUOLA::DEDUPLICA_LIBRI);
+        voce(QStringLiteral("Movimenti di magazzino"), QKeySequence(Qt::Key_F5),
+             &TFRM_MAGAZZINO_SCUOLA::MOVIMENTI);
         voce(QStringLiteral("Situazione prenot./classi"), QKeySequence(Qt::Key_F6),
              &TFRM_MAGAZZINO_SCUOLA::SITUAZIONE);
-        voce(QStringLiteral("Associa tipo scuola"), QKeySequence(Qt::Key_F7), &TFRM_MAGAZZINO_SCUOLA::ASSOCIA_TIPO);
+        voce(QStringLiteral("Associa tipo scuola"), QKeySequence(Qt::Key_F7),
+             &TFRM_MAGAZZINO_SCUOLA::ASSOCIA_TIPO);
         menu.exec(ui->PAGINA->viewport()->mapToGlobal(punto));
     });
     ui->SB_AVANTI->setEnabled(false);
@@ -213,11 +221,12 @@ void TFRM_MAGAZZINO_SCUOLA::CARICA_SOTTOCATEGORIE()
     ui->SCC_CATEGORIA->addItem(kNessuno, QStringLiteral("0"));
     if (!ui->CBSC->isChecked())
         return;
-    bound::Rows r(archivio(),
-                  QStringLiteral("SELECT TB_SUBCATEG.CODICE, TB_SUBCATEG.DESCRSUBCAT FROM TB_SUBCATEG INNER JOIN "
-                                 "TBU_CATEG ON TB_SUBCATEG.CODICE = TBU_CATEG.COD_SOTTOCATEGORIA WHERE "
-                                 "TBU_CATEG.COD_CATEGORIA = ? ORDER BY TB_SUBCATEG.DESCRSUBCAT"),
-                  {codiceVoce(ui->SC_CATEGORIA)});
+    bound::Rows r(
+        archivio(),
+        QStringLiteral("SELECT TB_SUBCATEG.CODICE, TB_SUBCATEG.DESCRSUBCAT FROM TB_SUBCATEG INNER JOIN "
+                       "TBU_CATEG ON TB_SUBCATEG.CODICE = TBU_CATEG.COD_SOTTOCATEGORIA WHERE "
+                       "TBU_CATEG.COD_CATEGORIA = ? ORDER BY TB_SUBCATEG.DESCRSUBCAT"),
+        {codiceVoce(ui->SC_CATEGORIA)});
     while (r.next())
         ui->SCC_CATEGORIA->addItem(r.text(1), QString::number(r.integer(0)));
 }
@@ -305,11 +314,11 @@ void TFRM_MAGAZZINO_SCUOLA::mostraPagina()
     g->setRowCount(a - da);
     for (int i = da; i < a; ++i) {
         const RIGA_CATALOGO &r = m_righe[i];
-        const QString prezzo = QStringLiteral("  ") + formattaConMaschera(FORMATO_IMPORTI.isEmpty()
-                                                                               ? QStringLiteral("#,##0.00")
-                                                                               : FORMATO_IMPORTI,
-                                                                           r.PREZZO)
-                                                          .rightJustified(10, QLatin1Char(' '));
+        const QString prezzo =
+            QStringLiteral("  ") +
+            formattaConMaschera(FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI,
+                                r.PREZZO)
+                .rightJustified(10, QLatin1Char(' '));
         const QString celle[] = {r.CODBAR_UNITARIO,
                                  r.COD_INTERNO,
                                  r.DESCRIZIONE,
@@ -423,8 +432,8 @@ void TFRM_MAGAZZINO_SCUOLA::DEDUPLICA_LIBRI()
     if (ARTICOLO_SELEZIONATO == 0)
         return;
     QString testo = QStringLiteral("0");
-    if (!NOTIFICA().input(QStringLiteral("Deduplica Articoli "), QStringLiteral("Digitare il CODICE di accorpamento"),
-                          testo))
+    if (!NOTIFICA().input(QStringLiteral("Deduplica Articoli "),
+                          QStringLiteral("Digitare il CODICE di accorpamento"), testo))
         return;
     const int tenere = CONVERTI_IN_INTERO(testo.trimmed());
     if (tenere <= 0)

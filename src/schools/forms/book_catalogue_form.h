@@ -35,13 +35,13 @@ class TFRM_MAGAZZINO_SCUOLA : public QWidget
     void SB_AVANTIClick();
     void SB_PRIMAClick();
     void SB_ULTIMAClick();
-    void E_CBInvio();        // Enter in the barcode field: the code is checked first
-    void NUOVO_LIBRO();      // Ins
-    void SCHEDA_LIBRO();     // F3
-    void DEDUPLICA_LIBRI();  // F4
-    void MOVIMENTI();        // F5
-    void SITUAZIONE();       // F6
-    void ASSOCIA_TIPO();     // F7
+    void E_CBInvio();       // Enter in the barcode field: the code is checked first
+    void NUOVO_LIBRO();     // Ins
+    void SCHEDA_LIBRO();    // F3
+    void DEDUPLICA_LIBRI(); // F4
+    void MOVIMENTI();       // F5
+    void SITUAZIONE();      // F6
+    void ASSOCIA_TIPO();    // F7
     void CARICA_SOTTOCATEGORIE();
 
   protected:

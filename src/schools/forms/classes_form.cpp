@@ -10,8 +10,8 @@
 #include "core/services/siblings.h"
 #include "core/ui/protected_command.h"
 #include "platform/process/process.h"
-#include "schools/forms/class_form.h"
 #include "schools/adoption_xml.h"
+#include "schools/forms/class_form.h"
 #include "schools/forms/school_print_forms.h"
 #include "schools/school_data_module.h"
 
@@ -105,7 +105,8 @@ TFRM_CLASSI::TFRM_CLASSI(QWidget *parent) : QDialog(parent), ui(std::make_unique
     QMenu *utilita = ui->MainMenu1->addMenu(QStringLiteral("Utilità"));
     QAction *esportazione = utilita->addAction(QStringLiteral("Esportazione"));
     esportazione->setObjectName(QStringLiteral("Importazione1"));
-    connect(esportazione, &QAction::triggered, this, [this] { ESEGUI_PROTETTO([this] { Importazione1Click(); }); });
+    connect(esportazione, &QAction::triggered, this,
+            [this] { ESEGUI_PROTETTO([this] { Importazione1Click(); }); });
 
     const QString cartella = kCartellaAllievi.valore();
     m_programmaAllievi = cartella.isEmpty()
@@ -346,8 +347,8 @@ void TFRM_CLASSI::abcPicSpeedBtn8Click()
 void TFRM_CLASSI::Importazione1Click()
 {
     for (const RIGA_CLASSE &c : std::as_const(m_classi)) {
-        const QString file =
-            ESPORTA_CLASSE_XML(archivio(), c.CODICE, IMPOSTAZIONI.DIR_TRASFERIMENTO, IMPOSTAZIONI.ANNO_CORRENTE);
+        const QString file = ESPORTA_CLASSE_XML(archivio(), c.CODICE, IMPOSTAZIONI.DIR_TRASFERIMENTO,
+                                                IMPOSTAZIONI.ANNO_CORRENTE);
         if (file.isEmpty())
             continue;
         ui->L_ESPORTA->setText(file);

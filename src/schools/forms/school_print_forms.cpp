@@ -36,14 +36,16 @@ QStringList intestazione(std::initializer_list<const char *> colonne, bool tutte
     }
     QStringList righe;
     for (const char *c : colonne) {
-        const QString v = q.HasField(QLatin1String(c)) ? q.FieldByName(QLatin1String(c)).AsString() : QString();
+        const QString v =
+            q.HasField(QLatin1String(c)) ? q.FieldByName(QLatin1String(c)).AsString() : QString();
         if (tutte || !v.trimmed().isEmpty())
             righe << v;
     }
     return righe;
 }
 
-double righe(report::Band &b, const QStringList &testi, double larghezza, double y = 0, bool grassetto = false)
+double righe(report::Band &b, const QStringList &testi, double larghezza, double y = 0,
+             bool grassetto = false)
 {
     for (const QString &t : testi) {
         report::Label &l = b.AddLabel(0, y, larghezza, mm(5), t);
@@ -76,7 +78,8 @@ std::function<bool(int)> alimenta(std::shared_ptr<QList<Riga>> righe, std::share
 void intestazioni(report::Band &b, double y, const QList<double> &xs, double w, const QStringList &titoli)
 {
     for (int i = 0; i < titoli.size(); ++i) {
-        report::Label &l = b.AddLabel(xs[i], y, (i + 1 < xs.size() ? xs[i + 1] : w) - xs[i], mm(5), titoli[i]);
+        report::Label &l =
+            b.AddLabel(xs[i], y, (i + 1 < xs.size() ? xs[i + 1] : w) - xs[i], mm(5), titoli[i]);
         l.Font.setBold(true);
     }
 }
@@ -238,7 +241,8 @@ void TFRM_STLISTA::prepara(report::Report &r)
     const bool variante1041 = installazione::in({1041});
 
     report::Band &testa = r.TitleBand();
-    const QStringList ditta = intestazione({"RAGSOC", "FINDIRIZZO", "FISC_02", "S_TFX", "HTTP_SITO", "EMAIL", "LOGO"}, true);
+    const QStringList ditta =
+        intestazione({"RAGSOC", "FINDIRIZZO", "FISC_02", "S_TFX", "HTTP_SITO", "EMAIL", "LOGO"}, true);
     report::Picture &logo = testa.AddPicture(w - mm(60), 0, mm(60), mm(28));
     logo.Stretch = true;
     if (ditta.size() == 7 && !ditta[6].trimmed().isEmpty())
@@ -259,10 +263,10 @@ void TFRM_STLISTA::prepara(report::Report &r)
         y = righe(testa, {ditta[0], ditta[1], ditta[2], ditta[3], web}, w - mm(62));
         y = std::max(y, mm(29));
     }
-    const QString scuola = QStringList{classe.TIPO, classe.NOMINATIVO, classe.INDIRIZZO, classe.N_CIV,
-                                       classe.PROVINCIA}
-                               .join(QLatin1Char(' '))
-                               .simplified();
+    const QString scuola =
+        QStringList{classe.TIPO, classe.NOMINATIVO, classe.INDIRIZZO, classe.N_CIV, classe.PROVINCIA}
+            .join(QLatin1Char(' '))
+            .simplified();
     testa.AddLabel(0, y + mm(2), mm(20), mm(5), QStringLiteral("Scuola"));
     testa.AddLabel(mm(20), y + mm(2), w - mm(20), mm(5), scuola).Font.setBold(true);
     testa.AddLabel(0, y + mm(8), mm(20), mm(5), QStringLiteral("Classe :"));
@@ -271,7 +275,8 @@ void TFRM_STLISTA::prepara(report::Report &r)
 
     report::Band &colonne = r.ColumnHeader();
     const QList<double> xs{0, w * 0.2, w * 0.62, w * 0.8};
-    QStringList titoli{QStringLiteral("Materia"), QStringLiteral("TITOLO/AUTORE"), QStringLiteral("Casa editrice")};
+    QStringList titoli{QStringLiteral("Materia"), QStringLiteral("TITOLO/AUTORE"),
+                       QStringLiteral("Casa editrice")};
     if (isbn)
         titoli << QStringLiteral("Codice ISBN");
     intestazioni(colonne, 0, xs, w, titoli);
@@ -286,13 +291,17 @@ void TFRM_STLISTA::prepara(report::Report &r)
     auto &stato = d.AddLabel(xs[2], mm(5), xs[3] - xs[2], mm(5));
     auto &barre = d.AddLabel(xs[3], 0, w - xs[3], mm(5));
     barre.Enabled = isbn;
+    for (report::Label *x : {&materia, &titolo, &autore, &marca, &stato})
+        x->AutoSize = false; // clipped to their columns
     d.BeforePrint = [=, &materia, &titolo, &autore, &marca, &stato, &barre](report::Band &, bool &) {
         const RIGA_LISTA_STAMPA &l = (*lista)[*corrente];
         materia.Caption = l.MATERIA;
         titolo.Caption = l.TITOLO;
         autore.Caption = l.AUTORE;
         marca.Caption = l.MARCA;
-        stato.Caption = l.A == 1 ? QStringLiteral("Posseduto") : l.A == 2 ? QStringLiteral("Facoltativo") : QString();
+        stato.Caption = l.A == 1   ? QStringLiteral("Posseduto")
+                        : l.A == 2 ? QStringLiteral("Facoltativo")
+                                   : QString();
         barre.Caption = l.CODBAR;
         for (report::Label *x : {&materia, &titolo, &marca, &barre})
             x->Font.setBold(l.A == 0);
@@ -301,9 +310,10 @@ void TFRM_STLISTA::prepara(report::Report &r)
 
     report::Band &p = r.PageFooter();
     p.AddSysData(report::SysDataKind::Date, 0, 0, w * 0.3, mm(5), QStringLiteral("Data di stampa "));
-    report::Label &avviso = p.AddLabel(0, mm(5), w, mm(5),
-                                       QStringLiteral("I dati contenuti nella presente lista libri possono subire "
-                                                      "variazioni per motivi non dipendenti dalla Nostra volontà ."));
+    report::Label &avviso =
+        p.AddLabel(0, mm(5), w, mm(5),
+                   QStringLiteral("I dati contenuti nella presente lista libri possono subire "
+                                  "variazioni per motivi non dipendenti dalla Nostra volontà ."));
     avviso.Font.setPointSizeF(7);
 }
 
@@ -325,9 +335,11 @@ void TFRM_STAMPA_ADOZIONI::prepara(report::Report &r)
 
     report::Band &testa = r.PageHeader();
     {
-        bound::Rows q(archivio(), QStringLiteral("SELECT TIPO, NOMINATIVO, COMUNE FROM SCUO_SCUOLA WHERE CODICE = ?"),
+        bound::Rows q(archivio(),
+                      QStringLiteral("SELECT TIPO, NOMINATIVO, COMUNE FROM SCUO_SCUOLA WHERE CODICE = ?"),
                       {CODICE_SCUOLA});
-        const QString scuola = q.next() ? QStringList{q.text(0), q.text(1), q.text(2)}.join(QLatin1Char(' ')) : QString();
+        const QString scuola =
+            q.next() ? QStringList{q.text(0), q.text(1), q.text(2)}.join(QLatin1Char(' ')) : QString();
         testa.AddLabel(0, 0, w, mm(6), scuola).Font.setBold(true);
     }
     const QList<double> xs = valori ? QList<double>{0, w * 0.13, w * 0.3, w * 0.6, w * 0.7, w * 0.8}
@@ -338,7 +350,8 @@ void TFRM_STAMPA_ADOZIONI::prepara(report::Report &r)
     intestazioni(testa, mm(7), xs, w, titoli);
     testa.Height = mm(13);
 
-    report::Group &fornitore = r.AddGroup([righeDati, corrente] { return QVariant(righeDati->value(*corrente).GRUPPO); });
+    report::Group &fornitore =
+        r.AddGroup([righeDati, corrente] { return QVariant(righeDati->value(*corrente).GRUPPO); });
     fornitore.ForceNewPage = MODO != 2;
     fornitore.Header().Height = mm(7);
     auto &nomeGruppo = fornitore.Header().AddLabel(0, mm(1), w, mm(5));
@@ -390,8 +403,8 @@ void TFRM_STAMPA_ADOZIONI::prepara(report::Report &r)
         celle[3]->Caption = g.CLASSI;
         celle[4]->Caption = QString::number(g.T_ALUNNI);
         const double valoreRiga = g.T_ALUNNI * g.PREZZO;
-        celle[5]->Caption = valori ? QStringLiteral("x %1 = %2").arg(numero(g.PREZZO, "#,##0.00"),
-                                                                      numero(valoreRiga, "#,##0.00"))
+        celle[5]->Caption = valori ? QStringLiteral("x %1 = %2")
+                                         .arg(numero(g.PREZZO, "#,##0.00"), numero(valoreRiga, "#,##0.00"))
                                    : QStringLiteral("978") + g.L_ISBN;
         if (valori) {
             *copieGruppo += g.T_ALUNNI;
@@ -437,10 +450,12 @@ void TFRM_STAMPA_ADOZIONI_2::prepara(report::Report &r)
     const double w = r.PageWidth();
 
     report::Band &testa = r.PageHeader();
-    testa.Height = righe(testa, intestazione({"RAGSOC_COMPLETA", "FINDIRIZZO_RIGA", "S_TFX", "E_MAIL", "P_PIVA"}), w) +
-                   mm(2);
+    testa.Height =
+        righe(testa, intestazione({"RAGSOC_COMPLETA", "FINDIRIZZO_RIGA", "S_TFX", "E_MAIL", "P_PIVA"}), w) +
+        mm(2);
 
-    report::Group &g = r.AddGroup([righeDati, corrente] { return QVariant(righeDati->value(*corrente).CLASSE); });
+    report::Group &g =
+        r.AddGroup([righeDati, corrente] { return QVariant(righeDati->value(*corrente).CLASSE); });
     g.Header().Height = mm(7);
     auto &classe = g.Header().AddLabel(0, mm(1), w, mm(5));
     classe.Font.setBold(true);

@@ -66,7 +66,10 @@ class TFRM_STAMPA_ADOZIONI : public TFRM_STAMPA_SCUOLA_BASE
     int MODO = 0; // 0 by supplier, a page each; 1 by publisher, a page each; 2 by supplier
 
   protected:
-    TFRM_STAMPA_ADOZIONI(const QString &caption, bool valori) : TFRM_STAMPA_SCUOLA_BASE(caption), m_valori(valori) {}
+    TFRM_STAMPA_ADOZIONI(const QString &caption, bool valori)
+        : TFRM_STAMPA_SCUOLA_BASE(caption), m_valori(valori)
+    {
+    }
     void prepara(report::Report &r) override;
 
   private:
@@ -76,7 +79,9 @@ class TFRM_STAMPA_ADOZIONI : public TFRM_STAMPA_SCUOLA_BASE
 class TFRM_STAMPA_ADOZIONI_VALORI : public TFRM_STAMPA_ADOZIONI
 {
   public:
-    TFRM_STAMPA_ADOZIONI_VALORI() : TFRM_STAMPA_ADOZIONI(QStringLiteral("FRM_STAMPA_ADOZIONI_VALORI"), true) {}
+    TFRM_STAMPA_ADOZIONI_VALORI() : TFRM_STAMPA_ADOZIONI(QStringLiteral("FRM_STAMPA_ADOZIONI_VALORI"), true)
+    {
+    }
 };
 
 class TFRM_STAMPA_ADOZIONI_2 : public TFRM_STAMPA_SCUOLA_BASE

@@ -8,18 +8,18 @@
 #include "core/services/siblings.h"
 #include "core/ui/combo_loaders.h"
 #include "core/ui/protected_command.h"
-#include "schools/forms/classes_form.h"
 #include "schools/adoption_spreadsheet.h"
 #include "schools/adoption_xml.h"
+#include "schools/forms/classes_form.h"
 #include "schools/forms/school_card.h"
 #include "schools/forms/school_print_forms.h"
 
 #include <QFileDialog>
-#include <QLocale>
-#include <QTreeWidget>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QShowEvent>
+#include <QTreeWidget>
 
 namespace
 {
@@ -77,11 +77,16 @@ TFRM_SCUOLE::TFRM_SCUOLE(QWidget *parent) : QDialog(parent), ui(std::make_unique
     connect(ui->abcPicSpeedBtn10, &QPushButton::clicked, ui->P_IMPORTA, &QWidget::hide);
     connect(ui->abcPicSpeedBtn9, &QPushButton::clicked, this, protetto(&TFRM_SCUOLE::abcPicSpeedBtn9Click));
     connect(ui->abcPicSpeedBtn15, &QPushButton::clicked, this, protetto(&TFRM_SCUOLE::abcPicSpeedBtn15Click));
-    connect(ui->CmbFogli, &QComboBox::activated, this, [this] { ESEGUI_PROTETTO([this] { MOSTRA_FOGLIO_EXCEL(); }); });
-    connect(ui->abcPicSpeedBtn5, &QPushButton::clicked, this, [this] { ESEGUI_PROTETTO([this] { STAMPA_ADOZIONI(0, false); }); });
-    connect(ui->abcPicSpeedBtn6, &QPushButton::clicked, this, [this] { ESEGUI_PROTETTO([this] { STAMPA_ADOZIONI(1, false); }); });
-    connect(ui->abcPicSpeedBtn7, &QPushButton::clicked, this, [this] { ESEGUI_PROTETTO([this] { STAMPA_ADOZIONI(2, false); }); });
-    connect(ui->abcPicSpeedBtn13, &QPushButton::clicked, this, [this] { ESEGUI_PROTETTO([this] { STAMPA_ADOZIONI(0, true); }); });
+    connect(ui->CmbFogli, &QComboBox::activated, this,
+            [this] { ESEGUI_PROTETTO([this] { MOSTRA_FOGLIO_EXCEL(); }); });
+    connect(ui->abcPicSpeedBtn5, &QPushButton::clicked, this,
+            [this] { ESEGUI_PROTETTO([this] { STAMPA_ADOZIONI(0, false); }); });
+    connect(ui->abcPicSpeedBtn6, &QPushButton::clicked, this,
+            [this] { ESEGUI_PROTETTO([this] { STAMPA_ADOZIONI(1, false); }); });
+    connect(ui->abcPicSpeedBtn7, &QPushButton::clicked, this,
+            [this] { ESEGUI_PROTETTO([this] { STAMPA_ADOZIONI(2, false); }); });
+    connect(ui->abcPicSpeedBtn13, &QPushButton::clicked, this,
+            [this] { ESEGUI_PROTETTO([this] { STAMPA_ADOZIONI(0, true); }); });
     connect(ui->abcPicSpeedBtn8, &QPushButton::clicked, this, protetto(&TFRM_SCUOLE::abcPicSpeedBtn8Click));
 }
 
@@ -382,8 +387,10 @@ void TFRM_SCUOLE::abcPicSpeedBtn15Click()
         NOTIFICA().error(esito.messaggio);
         return;
     }
-    ui->L_ESITO_XLS->setText(QStringLiteral("Totale Nuovi libri inseriti : ") + QString::number(esito.nuoviLibri));
-    NOTIFICA().information(QStringLiteral("Totale Nuovi libri inseriti : ") + QString::number(esito.nuoviLibri));
+    ui->L_ESITO_XLS->setText(QStringLiteral("Totale Nuovi libri inseriti : ") +
+                             QString::number(esito.nuoviLibri));
+    NOTIFICA().information(QStringLiteral("Totale Nuovi libri inseriti : ") +
+                           QString::number(esito.nuoviLibri));
 }
 
 void TFRM_SCUOLE::STAMPA_ADOZIONI(int modo, bool valori)
