@@ -17,7 +17,7 @@ namespace
 {
 
 // The unpacked size of one part of an .xlsx that we accept (a zip bomb stops here).
-constexpr qint64 MaxPartBytes = 512LL * 1024 * 1024;
+constexpr qint64 MaxPartBytes = 200LL * 1024 * 1024;
 constexpr int MaxColumns = 16384;
 
 QString dateText(const QDate &d)
