@@ -17,6 +17,7 @@
 
 #include "support/test_main_forms.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -244,7 +245,22 @@ TEST_P(FormAdozioni, AlunniDellaClasseConCodiceABarre)
 
 TEST_P(FormAdozioni, ImportazioniDallaListaScuole)
 {
-    const QString file = ESPORTA_CLASSE_XML(d(), 57, m_dir, 2024);
+    // "Esportazione" of the classes form: one file per class, the last one named on its panel.
+    IMPOSTAZIONI.DIR_TRASFERIMENTO = m_dir;
+    IMPOSTAZIONI.ANNO_CORRENTE = 2024;
+    {
+        TFRM_CLASSI classi;
+        ASSERT_TRUE(classi.CARICA_CLASSI(1));
+        QAction *esporta = classi.findChild<QAction *>(s("Importazione1"));
+        ASSERT_NE(esporta, nullptr);
+        esporta->trigger();
+        const QString ultimo = classi.findChild<QLabel *>(s("L_ESPORTA"))->text();
+        EXPECT_TRUE(ultimo.endsWith(s("/20240057.XML")) || ultimo.endsWith(s("/20240058.XML")))
+            << ultimo.toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(m_dir + s("/20240058.XML")));
+    const QString file = m_dir + s("/20240057.XML");
+    ASSERT_TRUE(QFile::exists(file));
     esegui(s("DELETE FROM SCUO_LISTALIBRI WHERE CLASSE = 57"));
     TFRM_SCUOLE *scuole = listaScuole();
     scuole->findChild<QLineEdit *>(s("E_NomeFile"))->setText(file);
