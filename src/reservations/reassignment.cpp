@@ -1,11 +1,11 @@
 #include "reservations/reassignment.h"
 
 #include "core/records/loaders_articles.h"
-#include <QHash>
 #include "documents/bound_sql.h"
 #include "reservations/engine.h"
 #include "reservations/records.h"
 #include "reservations/replanning.h"
+#include <QHash>
 
 using bound::Rows;
 
@@ -20,9 +20,10 @@ QString CLASSE_RIASSEGNAMENTO(db::Database &db, int rifLista)
     if (rifLista == 0)
         return QStringLiteral("Extra Lista");
     Rows r(db,
-           QStringLiteral("SELECT S.TIPO, S.NOMINATIVO, S.COMUNE, C.CLASSE, C.SEZIONE, C.MATERIA, P.SPECIALIZZA FROM "
-                          "SCUO_CLASSE C INNER JOIN SCUO_SCUOLA S ON S.CODICE = C.SCUOLA LEFT JOIN SCUO_SPECIALIZZA P "
-                          "ON P.CODICE = C.MATERIA WHERE C.CODICE = ?"),
+           QStringLiteral(
+               "SELECT S.TIPO, S.NOMINATIVO, S.COMUNE, C.CLASSE, C.SEZIONE, C.MATERIA, P.SPECIALIZZA FROM "
+               "SCUO_CLASSE C INNER JOIN SCUO_SCUOLA S ON S.CODICE = C.SCUOLA LEFT JOIN SCUO_SPECIALIZZA P "
+               "ON P.CODICE = C.MATERIA WHERE C.CODICE = ?"),
            {rifLista});
     if (!r.next())
         return QString();
@@ -37,13 +38,14 @@ QString CLASSE_RIASSEGNAMENTO(db::Database &db, int rifLista)
     return t;
 }
 
-QVector<RIGA_RIASSEGNAMENTO> PRENOTAZIONI_RIASSEGNABILI(db::Database &db, int libro, int cedente, int ricevente,
-                                                         bool automatico)
+QVector<RIGA_RIASSEGNAMENTO> PRENOTAZIONI_RIASSEGNABILI(db::Database &db, int libro, int cedente,
+                                                        int ricevente, bool automatico)
 {
     QString sql = QStringLiteral(
         "SELECT TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.DATA_PRENOT, TB_ANAGRAFICA.COD_INTERNO, "
         "TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.NOME, TB_PRENOTAZIONI.STATO, TB_PRENOTAZIONI.LIBRO, "
-        "TB_PRENOTAZIONI.RIF_LISTA, TB_ANAGRAFICA.FLAG_PAUSA_ORDINI FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON "
+        "TB_PRENOTAZIONI.RIF_LISTA, TB_ANAGRAFICA.FLAG_PAUSA_ORDINI FROM TB_PRENOTAZIONI INNER JOIN "
+        "TB_ANAGRAFICA ON "
         "TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE WHERE (TB_PRENOTAZIONI.STATO = 2 OR "
         "TB_PRENOTAZIONI.STATO = 0) AND TB_PRENOTAZIONI.LIBRO = ?");
     QVariantList v{libro};
@@ -51,10 +53,11 @@ QVector<RIGA_RIASSEGNAMENTO> PRENOTAZIONI_RIASSEGNABILI(db::Database &db, int li
         sql += QStringLiteral(" AND TB_PRENOTAZIONI.CLIENTE <> ?");
         v << cedente;
     }
-    sql += automatico ? QStringLiteral(" ORDER BY TB_PRENOTAZIONI.DATA_PRENOT DESC, TB_ANAGRAFICA.COD_INTERNO DESC, "
-                                       "TB_PRENOTAZIONI.CLIENTE DESC")
-                      : QStringLiteral(" ORDER BY TB_PRENOTAZIONI.DATA_PRENOT, TB_ANAGRAFICA.COD_INTERNO, "
-                                       "TB_PRENOTAZIONI.CLIENTE");
+    sql += automatico
+               ? QStringLiteral(" ORDER BY TB_PRENOTAZIONI.DATA_PRENOT DESC, TB_ANAGRAFICA.COD_INTERNO DESC, "
+                                "TB_PRENOTAZIONI.CLIENTE DESC")
+               : QStringLiteral(" ORDER BY TB_PRENOTAZIONI.DATA_PRENOT, TB_ANAGRAFICA.COD_INTERNO, "
+                                "TB_PRENOTAZIONI.CLIENTE");
     Rows r(db, sql, v);
     QVector<RIGA_RIASSEGNAMENTO> out;
     QHash<int, QString> classi;

@@ -29,8 +29,8 @@ QString DESCRIVI_TITOLO_RIASSEGNAMENTO(db::Database &db, int libro);
 
 // The title's reservations in state 0 or 2 (without the giver when only the giver is set),
 // newest first in automatic mode, oldest first otherwise.
-QVector<RIGA_RIASSEGNAMENTO> PRENOTAZIONI_RIASSEGNABILI(db::Database &db, int libro, int cedente, int ricevente,
-                                                         bool automatico);
+QVector<RIGA_RIASSEGNAMENTO> PRENOTAZIONI_RIASSEGNABILI(db::Database &db, int libro, int cedente,
+                                                        int ricevente, bool automatico);
 
 // The class text of a reservation's list reference.
 QString CLASSE_RIASSEGNAMENTO(db::Database &db, int rifLista);

@@ -55,6 +55,7 @@ void SCRIVI_SCONTRINO(const QVector<SCH_MOVIMENTO> &Elenco_Carico)
     // Written whole or not at all: the cash register never reads half a receipt.
     QSaveFile file(FILE_SCONTRINO());
     if (!file.open(QIODevice::WriteOnly) || file.write(RIGHE_SCONTRINO(Elenco_Carico)) < 0 || !file.commit())
-        throw std::runtime_error(
-            QStringLiteral("Impossibile scrivere il file %1 : %2").arg(file.fileName(), file.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("Impossibile scrivere il file %1 : %2")
+                                     .arg(file.fileName(), file.errorString())
+                                     .toStdString());
 }

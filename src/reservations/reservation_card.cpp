@@ -77,7 +77,8 @@ void applicaPrenotazione(const Prenotazione &p, RIGA_SCHEDA_PRENOTAZIONE &riga)
     riga.QTA_RIT = tutti ? numero(p.QTA_RIT) : QString();
     riga.QTA_D = tutti ? 0 : p.QTA - p.QTA_RIT;
     riga.STATO = LETTERA_STATO_PRENOTAZIONE(p.STATO);
-    riga.COPERTINA = p.FLAG_COLIBRI == 1 ? QStringLiteral("X") : (p.FLAG_COLIBRI == 2 ? QStringLiteral("C") : QString());
+    riga.COPERTINA =
+        p.FLAG_COLIBRI == 1 ? QStringLiteral("X") : (p.FLAG_COLIBRI == 2 ? QStringLiteral("C") : QString());
 }
 
 } // namespace
@@ -94,10 +95,11 @@ QString CODICE_BARRE_ALUNNO(int ditta, int zupcod, int alunno)
 void SchedaPrenotazione::APRI(db::Database &db, bool gestioneUsato)
 {
     righe.clear();
-    Rows alunno(db,
-                QStringLiteral("SELECT COGNOME, NOME, TEL, CELLULARE, SCU_ACCONTO_L, FLAG_COLIBRI, "
-                               "FLAG_PAUSA_ORDINI, RIF_LISTA, DATA_PRENOTAZIONE FROM TB_ANAGRAFICA WHERE CODICE = ?"),
-                {ALUNNO});
+    Rows alunno(
+        db,
+        QStringLiteral("SELECT COGNOME, NOME, TEL, CELLULARE, SCU_ACCONTO_L, FLAG_COLIBRI, "
+                       "FLAG_PAUSA_ORDINI, RIF_LISTA, DATA_PRENOTAZIONE FROM TB_ANAGRAFICA WHERE CODICE = ?"),
+        {ALUNNO});
     if (alunno.next()) {
         COGNOME = alunno.text(0);
         NOME = alunno.text(1);
@@ -114,8 +116,9 @@ void SchedaPrenotazione::APRI(db::Database &db, bool gestioneUsato)
         DATA = alunno.integer(7) <= 0 || alunno.isNull(8) ? OGGI_PRENOTAZIONI() : alunno.date(8);
     } else {
         Rows r(db,
-               QStringLiteral("SELECT LIBRO, QTA, QTA_RIT, STATO, FLAG_COLIBRI, RIF_LISTA, EXTRA_LISTA, DATA_PRENOT "
-                              "FROM TB_PRENOTAZIONI WHERE CLIENTE = ? ORDER BY RIF_LISTA DESC, LIBRO"),
+               QStringLiteral(
+                   "SELECT LIBRO, QTA, QTA_RIT, STATO, FLAG_COLIBRI, RIF_LISTA, EXTRA_LISTA, DATA_PRENOT "
+                   "FROM TB_PRENOTAZIONI WHERE CLIENTE = ? ORDER BY RIF_LISTA DESC, LIBRO"),
                {ALUNNO});
         bool primo = true;
         while (r.next()) {
@@ -133,7 +136,8 @@ void SchedaPrenotazione::APRI(db::Database &db, bool gestioneUsato)
             DATA = OGGI_PRENOTAZIONI();
     }
 
-    Rows classe(db, QStringLiteral("SELECT SCUOLA, CLASSE, MATERIA, SEZIONE FROM SCUO_CLASSE WHERE CODICE = ?"),
+    Rows classe(db,
+                QStringLiteral("SELECT SCUOLA, CLASSE, MATERIA, SEZIONE FROM SCUO_CLASSE WHERE CODICE = ?"),
                 {CLASSE});
     if (classe.next()) {
         SCUOLA = classe.integer(0);
@@ -182,8 +186,9 @@ void SchedaPrenotazione::APRI(db::Database &db, bool gestioneUsato)
 
     // Titles booked outside the list.
     for (int libro : extra) {
-        Rows r(db, QStringLiteral("SELECT ") + kColonneTitolo + QStringLiteral("FROM TB_ARTICOLO A ") + kJoinTitolo +
-                       QStringLiteral("WHERE A.CODICE = ?"),
+        Rows r(db,
+               QStringLiteral("SELECT ") + kColonneTitolo + QStringLiteral("FROM TB_ARTICOLO A ") +
+                   kJoinTitolo + QStringLiteral("WHERE A.CODICE = ?"),
                {libro});
         RIGA_SCHEDA_PRENOTAZIONE riga;
         if (r.next())
@@ -199,15 +204,18 @@ void SchedaPrenotazione::APRI(db::Database &db, bool gestioneUsato)
     if (gestioneUsato) {
         for (RIGA_SCHEDA_PRENOTAZIONE &riga : righe) {
             const bool venduto =
-                bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_USATO WHERE COD_LIBRO = ? AND "
-                                                 "COD_ANAGRAFICA_VENDUTO = ?"),
+                bound::scalar(db,
+                              QStringLiteral("SELECT COUNT(*) FROM TB_USATO WHERE COD_LIBRO = ? AND "
+                                             "COD_ANAGRAFICA_VENDUTO = ?"),
                               {riga.LIBRO, ALUNNO})
                     .toInt() > 0;
             if (venduto)
                 riga.NOTA = QStringLiteral("USATO ") + riga.NOTA;
-            riga.USATI = bound::scalar(db, QStringLiteral("SELECT SUM(QTA) FROM TB_USATO WHERE COD_LIBRO = ? AND STATO = 0"),
-                                       {riga.LIBRO})
-                             .toDouble();
+            riga.USATI =
+                bound::scalar(
+                    db, QStringLiteral("SELECT SUM(QTA) FROM TB_USATO WHERE COD_LIBRO = ? AND STATO = 0"),
+                    {riga.LIBRO})
+                    .toDouble();
         }
     }
     leggiAcconti(db);
@@ -327,8 +335,9 @@ int SchedaPrenotazione::aggiungiExtraLista(db::Database &db, int libro)
         righe[presenti.first()].QTA += 1;
         return presenti.first();
     }
-    Rows r(db, QStringLiteral("SELECT ") + kColonneTitolo + QStringLiteral("FROM TB_ARTICOLO A ") + kJoinTitolo +
-                   QStringLiteral("WHERE A.CODICE = ?"),
+    Rows r(db,
+           QStringLiteral("SELECT ") + kColonneTitolo + QStringLiteral("FROM TB_ARTICOLO A ") + kJoinTitolo +
+               QStringLiteral("WHERE A.CODICE = ?"),
            {libro});
     if (!r.next())
         return -1;
@@ -350,15 +359,18 @@ bool SchedaPrenotazione::CONSEGNA_CODICE_A_BARRE(db::Database &db, const QString
     if (gestioneUsato && codice.size() == 8 && codice != QLatin1String("0")) {
         bool ok = false;
         const int usato = codice.left(7).toInt(&ok);
-        if (ok && bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_USATO WHERE CODICE = ?"), {usato}).toInt() > 0 &&
+        if (ok &&
+            bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_USATO WHERE CODICE = ?"), {usato})
+                    .toInt() > 0 &&
             NOTIFICA().confirm(QStringLiteral("Trovato Libro usato, Vuoi consegnarlo ?")))
-            bound::exec(db,
-                        QStringLiteral("UPDATE TB_USATO SET COD_ANAGRAFICA_VENDUTO = ?, STATO = 1, DATA_VENDITA = ?, "
-                                       "PAGATO_RITIRO = 1 WHERE CODICE = ?"),
-                        {ALUNNO, QDateTime::currentDateTime(), usato});
+            bound::exec(
+                db,
+                QStringLiteral("UPDATE TB_USATO SET COD_ANAGRAFICA_VENDUTO = ?, STATO = 1, DATA_VENDITA = ?, "
+                               "PAGATO_RITIRO = 1 WHERE CODICE = ?"),
+                {ALUNNO, QDateTime::currentDateTime(), usato});
     }
-    const QVariant libro =
-        bound::scalar(db, QStringLiteral("SELECT CODICE FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = ?"), {codice});
+    const QVariant libro = bound::scalar(
+        db, QStringLiteral("SELECT CODICE FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = ?"), {codice});
     if (libro.isNull()) {
         NOTIFICA().warning(QStringLiteral("Articolo non identificato"));
         return false;
@@ -371,12 +383,13 @@ bool SchedaPrenotazione::CONSEGNA_CODICE_A_BARRE(db::Database &db, const QString
             continue;
         const bool copie = r.GIACENZA > 0;
         if (riassegna && attesa && copie) {
-            Rows cedenti(db,
-                         QStringLiteral("SELECT TB_PRENOTAZIONI.CLIENTE FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA "
-                                        "ON TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE WHERE "
-                                        "TB_PRENOTAZIONI.STATO = 2 AND TB_PRENOTAZIONI.LIBRO = ? ORDER BY "
-                                        "TB_PRENOTAZIONI.DATA_PRENOT DESC, TB_ANAGRAFICA.COD_INTERNO DESC"),
-                         {r.LIBRO});
+            Rows cedenti(
+                db,
+                QStringLiteral("SELECT TB_PRENOTAZIONI.CLIENTE FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA "
+                               "ON TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE WHERE "
+                               "TB_PRENOTAZIONI.STATO = 2 AND TB_PRENOTAZIONI.LIBRO = ? ORDER BY "
+                               "TB_PRENOTAZIONI.DATA_PRENOT DESC, TB_ANAGRAFICA.COD_INTERNO DESC"),
+                {r.LIBRO});
             if (cedenti.next()) {
                 RIASSEGNA_COPIA_ARRIVATA(db, ALUNNO, cedenti.integer(0), r.LIBRO);
                 r.QTA = 1;
@@ -436,7 +449,8 @@ QVector<SCH_MOVIMENTO> SchedaPrenotazione::Elenco_Carico() const
 
 void SchedaPrenotazione::leggiAcconti(db::Database &db)
 {
-    Rows r(db, QStringLiteral("SELECT COUNT(*), SUM(IMPORTO) FROM SCUO_ACCONTI WHERE CODICE_CLIENTE = ?"), {ALUNNO});
+    Rows r(db, QStringLiteral("SELECT COUNT(*), SUM(IMPORTO) FROM SCUO_ACCONTI WHERE CODICE_CLIENTE = ?"),
+           {ALUNNO});
     acconti = r.next() ? r.integer(0) : 0;
     importiScalati = acconti > 0 ? r.number(1) : 0;
 }

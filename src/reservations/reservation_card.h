@@ -12,24 +12,24 @@
 
 // One row of the card's grid; the comments name the grid column each field shows.
 struct RIGA_SCHEDA_PRENOTAZIONE {
-    int LIBRO = 0;         // 0
-    QString TITOLO;        // 1
-    QString EDITORE;       // 2
-    double QTA = 0;        // 3: booked
-    QString QTA_RIT;       // 4: collected, as shown (empty counts as 0)
-    double QTA_D = 0;      // 5: still to deliver; 1 on a row marked for removal
-    QString STATO;         // 6: "P", "O", "PR", "TR"
-    int TIPO = 0;          // 7: adoption kind, 3 outside the list
-    double PREZZO = 0;     // 8
-    int RIF_LISTA = 0;     // 9: 0 outside the list
-    QString NOTA;          // 10
-    QString COMUNE;        // 11: the sections adopting the title, when two or more
-    double CONSEGNATI = 0; // 12: delivered now
-    QString MATERIA;       // 13
-    double GIACENZA = 0;   // 14: shown when above 0
-    QString COPERTINA;     // 15: "X" to cover, "C" covered
-    double USATI = 0;      // 16: used copies available
-    int SEZIONI = 0;       // how many sections of the school adopt the title
+    int LIBRO = 0;          // 0
+    QString TITOLO;         // 1
+    QString EDITORE;        // 2
+    double QTA = 0;         // 3: booked
+    QString QTA_RIT;        // 4: collected, as shown (empty counts as 0)
+    double QTA_D = 0;       // 5: still to deliver; 1 on a row marked for removal
+    QString STATO;          // 6: "P", "O", "PR", "TR"
+    int TIPO = 0;           // 7: adoption kind, 3 outside the list
+    double PREZZO = 0;      // 8
+    int RIF_LISTA = 0;      // 9: 0 outside the list
+    QString NOTA;           // 10
+    QString COMUNE;         // 11: the sections adopting the title, when two or more
+    double CONSEGNATI = 0;  // 12: delivered now
+    QString MATERIA;        // 13
+    double GIACENZA = 0;    // 14: shown when above 0
+    QString COPERTINA;      // 15: "X" to cover, "C" covered
+    double USATI = 0;       // 16: used copies available
+    int SEZIONI = 0;        // how many sections of the school adopt the title
     bool esistente = false; // the pupil has a stored reservation of the title
     QString CODBAR_UNITARIO;
 
@@ -82,16 +82,16 @@ class SchedaPrenotazione
     // The rows of one title.
     QList<int> righeDelLibro(int libro) const;
 
-    void prenota(int riga);                 // F5
-    void prenotaAdottati();                 // F4
-    void prenotaComuni();                   // F2
-    void togli(int riga);                   // F6 (after the confirmation on an existing card)
-    ESITO_CONSEGNA consegna(int riga);      // F7
-    void annullaConsegna(int riga);         // F7 on "TR", confirmed
-    void consegnaTutti();                   // Ctrl+C
-    void alternaCopertina(int riga);        // double click
-    void copertinaTutti(bool copertinare);  // "Copertinare Tutti :"
-    void riassegnata(int riga);             // F11 reported a reassignment
+    void prenota(int riga);                // F5
+    void prenotaAdottati();                // F4
+    void prenotaComuni();                  // F2
+    void togli(int riga);                  // F6 (after the confirmation on an existing card)
+    ESITO_CONSEGNA consegna(int riga);     // F7
+    void annullaConsegna(int riga);        // F7 on "TR", confirmed
+    void consegnaTutti();                  // Ctrl+C
+    void alternaCopertina(int riga);       // double click
+    void copertinaTutti(bool copertinare); // "Copertinare Tutti :"
+    void riassegnata(int riga);            // F11 reported a reassignment
     // "&Aggiunta titoli extra lista": the row of the title (existing or new).
     int aggiungiExtraLista(db::Database &db, int libro);
 

@@ -25,8 +25,9 @@ void assegnaCopie(db::Database &db, int libro, double giacenza)
 
 double giacenzaMemorizzata(db::Database &db, int libro)
 {
-    return bound::scalar(db, QStringLiteral("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = ?") + bound::forUpdate(db),
-                         {libro})
+    return bound::scalar(
+               db, QStringLiteral("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = ?") + bound::forUpdate(db),
+               {libro})
         .toDouble();
 }
 
@@ -44,7 +45,8 @@ void inserisci(db::Database &db, const SchedaPrenotazione &s, const RIGA_SCHEDA_
     p.FLAG_PAUSA_ORDINI = 0;
     INSERISCI_PRENOTAZIONE(db, p);
     if (r.ritirati() != 0)
-        bound::exec(db, QStringLiteral("UPDATE TB_PRENOTAZIONI SET QTA_RIT = ? WHERE CLIENTE = ? AND LIBRO = ?"),
+        bound::exec(db,
+                    QStringLiteral("UPDATE TB_PRENOTAZIONI SET QTA_RIT = ? WHERE CLIENTE = ? AND LIBRO = ?"),
                     {r.ritirati(), s.ALUNNO, r.LIBRO});
     assegnaCopie(db, r.LIBRO, giacenzaMemorizzata(db, r.LIBRO));
 }
@@ -73,12 +75,13 @@ void aggiorna(db::Database &db, const SchedaPrenotazione &s, const RIGA_SCHEDA_P
     double nuova = stock > 0 ? stock - r.CONSEGNATI : 0;
     if (nuova < 0 || (stock <= 0 && r.CONSEGNATI != 0)) {
         nuova = 0;
-        SCRIVI_LOG(QStringLiteral("!!! ATTENZIONE !!! (U2_PRENOTAZIONE) : consegnato articolo con qta magazzino <=0 "
-                                  "- qta : %1 Codice Cliente : %2, Articolo : %3")
-                       .arg(r.CONSEGNATI)
-                       .arg(s.ALUNNO)
-                       .arg(r.LIBRO),
-                   QStringLiteral(".log"));
+        SCRIVI_LOG(
+            QStringLiteral("!!! ATTENZIONE !!! (U2_PRENOTAZIONE) : consegnato articolo con qta magazzino <=0 "
+                           "- qta : %1 Codice Cliente : %2, Articolo : %3")
+                .arg(r.CONSEGNATI)
+                .arg(s.ALUNNO)
+                .arg(r.LIBRO),
+            QStringLiteral(".log"));
     }
     bound::exec(db, QStringLiteral("UPDATE TB_ARTICOLO SET QTA = ? WHERE CODICE = ?"), {nuova, r.LIBRO});
     assegnaCopie(db, r.LIBRO, nuova);
@@ -102,34 +105,44 @@ void SchedaPrenotazione::SALVA(db::Database &db)
                 inserisci(db, *this, r);
                 ++inserite;
             }
-            bound::exec(db, QStringLiteral("UPDATE TB_ANAGRAFICA SET RIF_LISTA = ?, DATA_PRENOTAZIONE = ? WHERE CODICE = ?"),
+            bound::exec(db,
+                        QStringLiteral(
+                            "UPDATE TB_ANAGRAFICA SET RIF_LISTA = ?, DATA_PRENOTAZIONE = ? WHERE CODICE = ?"),
                         {CLASSE, bound::day(DATA), ALUNNO});
             if (inserite == 0)
-                bound::exec(db, QStringLiteral("UPDATE TB_ANAGRAFICA SET FLAG_PAUSA_ORDINI = 1 WHERE CODICE = ?"),
+                bound::exec(db,
+                            QStringLiteral("UPDATE TB_ANAGRAFICA SET FLAG_PAUSA_ORDINI = 1 WHERE CODICE = ?"),
                             {ALUNNO});
         } else {
             for (const RIGA_SCHEDA_PRENOTAZIONE &r : righe) {
                 if (r.QTA != 0) {
                     const bool presente =
-                        bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND LIBRO = ?"),
-                                      {ALUNNO, r.LIBRO})
+                        bound::scalar(
+                            db,
+                            QStringLiteral(
+                                "SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND LIBRO = ?"),
+                            {ALUNNO, r.LIBRO})
                             .toInt() > 0;
                     if (!presente) {
                         inserisci(db, *this, r);
-                        SCRIVI_LOG(QStringLiteral(" Inserimento successivo : InseriscoPrenotazione"), QStringLiteral(".log"));
+                        SCRIVI_LOG(QStringLiteral(" Inserimento successivo : InseriscoPrenotazione"),
+                                   QStringLiteral(".log"));
                     } else {
                         aggiorna(db, *this, r);
                     }
                 } else if (r.daRimuovere()) {
-                    bound::exec(db, QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND LIBRO = ?"),
+                    bound::exec(db,
+                                QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND LIBRO = ?"),
                                 {ALUNNO, r.LIBRO});
                 }
             }
             bound::exec(db, QStringLiteral("UPDATE TB_PRENOTAZIONI SET DATA_PRENOT = ? WHERE CLIENTE = ?"),
                         {bound::day(DATA), ALUNNO});
         }
-        bound::exec(db, QStringLiteral("UPDATE TB_ANAGRAFICA SET SCU_ACCONTO_L = ?, FLAG_COLIBRI = ? WHERE CODICE = ?"),
-                    {SCU_ACCONTO_L, FLAG_COLIBRI, ALUNNO});
+        bound::exec(
+            db,
+            QStringLiteral("UPDATE TB_ANAGRAFICA SET SCU_ACCONTO_L = ?, FLAG_COLIBRI = ? WHERE CODICE = ?"),
+            {SCU_ACCONTO_L, FLAG_COLIBRI, ALUNNO});
         tx.commit();
     });
     SALVATA = true;
@@ -153,8 +166,11 @@ void SCALA_ACCONTO(db::Database &db, int alunno, double importo)
         r.IMPORTO = importo;
         r.FLAG = 1;
         SALVA_ACCONTO(db, alunno, r);
-        bound::exec(db, QStringLiteral("UPDATE TB_ANAGRAFICA SET SCU_ACCONTO_L = COALESCE(SCU_ACCONTO_L, 0) - ? WHERE CODICE = ?"),
-                    {importo, alunno});
+        bound::exec(
+            db,
+            QStringLiteral(
+                "UPDATE TB_ANAGRAFICA SET SCU_ACCONTO_L = COALESCE(SCU_ACCONTO_L, 0) - ? WHERE CODICE = ?"),
+            {importo, alunno});
         tx.commit();
     });
 }
@@ -162,8 +178,9 @@ void SCALA_ACCONTO(db::Database &db, int alunno, double importo)
 QVector<RIGA_ACCONTO> LEGGI_ACCONTI(db::Database &db, int alunno)
 {
     Rows r(db,
-           QStringLiteral("SELECT CODICE, DATA_VERSAMENTO, IMPORTO, FLAG FROM SCUO_ACCONTI WHERE CODICE_CLIENTE = ? "
-                          "ORDER BY DATA_VERSAMENTO, CODICE"),
+           QStringLiteral(
+               "SELECT CODICE, DATA_VERSAMENTO, IMPORTO, FLAG FROM SCUO_ACCONTI WHERE CODICE_CLIENTE = ? "
+               "ORDER BY DATA_VERSAMENTO, CODICE"),
            {alunno});
     QVector<RIGA_ACCONTO> out;
     while (r.next())
@@ -175,17 +192,22 @@ int SALVA_ACCONTO(db::Database &db, int alunno, const RIGA_ACCONTO &riga)
 {
     const QVariant data = riga.DATA_VERSAMENTO.isValid() ? bound::day(riga.DATA_VERSAMENTO) : QVariant();
     if (riga.CODICE != 0) {
-        bound::exec(db, QStringLiteral("UPDATE SCUO_ACCONTI SET DATA_VERSAMENTO = ?, IMPORTO = ?, FLAG = ? WHERE CODICE = ?"),
-                    {data, riga.IMPORTO, riga.FLAG, riga.CODICE});
+        bound::exec(
+            db,
+            QStringLiteral(
+                "UPDATE SCUO_ACCONTI SET DATA_VERSAMENTO = ?, IMPORTO = ?, FLAG = ? WHERE CODICE = ?"),
+            {data, riga.IMPORTO, riga.FLAG, riga.CODICE});
         return riga.CODICE;
     }
     for (int tentativo = 0;; ++tentativo) {
         const int codice = GENERA_CODICE(QStringLiteral("SCUO_ACCONTI"));
         try {
-            bound::exec(db,
-                        QStringLiteral("INSERT INTO SCUO_ACCONTI (CODICE, CODICE_CLIENTE, DATA_VERSAMENTO, IMPORTO, FLAG) "
-                                       "VALUES (?, ?, ?, ?, ?)"),
-                        {codice, alunno, data, riga.IMPORTO, riga.FLAG});
+            bound::exec(
+                db,
+                QStringLiteral(
+                    "INSERT INTO SCUO_ACCONTI (CODICE, CODICE_CLIENTE, DATA_VERSAMENTO, IMPORTO, FLAG) "
+                    "VALUES (?, ?, ?, ?, ?)"),
+                {codice, alunno, data, riga.IMPORTO, riga.FLAG});
             return codice;
         } catch (const db::DbError &e) {
             // A duplicate key outside a transaction: a new code and again.
@@ -203,10 +225,11 @@ void ELIMINA_ACCONTO(db::Database &db, int codice)
 QVector<SEZIONE_ALTERNATIVA> SEZIONI_ALTERNATIVE(db::Database &db, int classe)
 {
     Rows r(db,
-           QStringLiteral("SELECT C.CODICE, C.SEZIONE, C.MATERIA, S.SPECIALIZZA FROM SCUO_CLASSE C INNER JOIN "
-                          "SCUO_CLASSE K ON K.SCUOLA = C.SCUOLA AND K.CLASSE = C.CLASSE LEFT JOIN SCUO_SPECIALIZZA S "
-                          "ON S.CODICE = C.MATERIA WHERE K.CODICE = ? AND COALESCE(C.SEZIONE, '') <> "
-                          "COALESCE(K.SEZIONE, '') ORDER BY C.SEZIONE, C.CODICE"),
+           QStringLiteral(
+               "SELECT C.CODICE, C.SEZIONE, C.MATERIA, S.SPECIALIZZA FROM SCUO_CLASSE C INNER JOIN "
+               "SCUO_CLASSE K ON K.SCUOLA = C.SCUOLA AND K.CLASSE = C.CLASSE LEFT JOIN SCUO_SPECIALIZZA S "
+               "ON S.CODICE = C.MATERIA WHERE K.CODICE = ? AND COALESCE(C.SEZIONE, '') <> "
+               "COALESCE(K.SEZIONE, '') ORDER BY C.SEZIONE, C.CODICE"),
            {classe});
     QVector<SEZIONE_ALTERNATIVA> out;
     while (r.next()) {
@@ -222,12 +245,15 @@ void CAMBIA_SEZIONE_PRENOTAZIONI(db::Database &db, int alunno, int vecchia, int 
 {
     db::retryOnDeadlock(db, [&] {
         db::Transaction tx(db);
-        bound::exec(db,
-                    QStringLiteral("UPDATE TB_PRENOTAZIONI SET RIF_LISTA = ? WHERE CLIENTE = ? AND RIF_LISTA = ? AND "
-                                   "LIBRO IN (SELECT LIBRO FROM SCUO_LISTALIBRI WHERE CLASSE = ?)"),
-                    {nuova, alunno, vecchia, nuova});
-        bound::exec(db, QStringLiteral("UPDATE TB_PRENOTAZIONI SET RIF_LISTA = 0 WHERE CLIENTE = ? AND RIF_LISTA = ?"),
-                    {alunno, vecchia});
+        bound::exec(
+            db,
+            QStringLiteral("UPDATE TB_PRENOTAZIONI SET RIF_LISTA = ? WHERE CLIENTE = ? AND RIF_LISTA = ? AND "
+                           "LIBRO IN (SELECT LIBRO FROM SCUO_LISTALIBRI WHERE CLASSE = ?)"),
+            {nuova, alunno, vecchia, nuova});
+        bound::exec(
+            db,
+            QStringLiteral("UPDATE TB_PRENOTAZIONI SET RIF_LISTA = 0 WHERE CLIENTE = ? AND RIF_LISTA = ?"),
+            {alunno, vecchia});
         tx.commit();
     });
 }

@@ -53,8 +53,8 @@ QString NUMERO_SMS(const QString &cellulare, const QString &tel)
     return cifre == QLatin1String("+") ? QString() : cifre;
 }
 
-QString RIGA_SMS(const GATEWAY_SMS &gateway, const QString &ragioneSociale, const QString &numero, int arrivati,
-                 int ditta, int zupcod, int alunno)
+QString RIGA_SMS(const GATEWAY_SMS &gateway, const QString &ragioneSociale, const QString &numero,
+                 int arrivati, int ditta, int zupcod, int alunno)
 {
     const QString ordine = RIEMPI_NUMERO_A_SINISTRA(ditta, 2, QStringLiteral("0")) +
                            RIEMPI_NUMERO_A_SINISTRA(zupcod, 5, QStringLiteral("0")) +
@@ -63,8 +63,9 @@ QString RIGA_SMS(const GATEWAY_SMS &gateway, const QString &ragioneSociale, cons
            QStringLiteral("from=") + codificato(ragioneSociale.left(9)) + QStringLiteral("&numero=") +
            codificato(numero) + QStringLiteral("&uisend=") + codificato(gateway.utente) +
            QStringLiteral("&pwsend=") + codificato(gateway.password) +
-           QStringLiteral("&datatext=Gentile%20cliente,%20sono%20disponibili%20") + QString::number(arrivati) +
-           QStringLiteral("%20Libri%20da%20lei%20prenotato.ORDINE:") + ordine.trimmed();
+           QStringLiteral("&datatext=Gentile%20cliente,%20sono%20disponibili%20") +
+           QString::number(arrivati) + QStringLiteral("%20Libri%20da%20lei%20prenotato.ORDINE:") +
+           ordine.trimmed();
 }
 
 QString FILE_SMS()
@@ -81,16 +82,18 @@ bool INVIA_SMS_PRENOTAZIONE(db::Database &db, int alunno, int arrivati)
     if (!numero.isEmpty() && !gateway.host.isEmpty()) {
         SCH_ANAGRAFICA ditta;
         CARICA_DITTA_DA_DATABASE(IMPOSTAZIONI.CODICEDITTA, ditta);
-        riga = RIGA_SMS(gateway, ditta.RAGSOC, numero, arrivati, IMPOSTAZIONI.CODICEDITTA, IMPOSTAZIONI.ZUPCOD,
-                        alunno);
+        riga = RIGA_SMS(gateway, ditta.RAGSOC, numero, arrivati, IMPOSTAZIONI.CODICEDITTA,
+                        IMPOSTAZIONI.ZUPCOD, alunno);
     }
 
     // The file holds the gateway's password: its owner's only, never logged.
     QFile file(FILE_SMS());
     file.remove();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw std::runtime_error(
-            QStringLiteral("Impossibile scrivere il file %1 : %2").arg(file.fileName(), file.errorString()).toStdString());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw std::runtime_error(QStringLiteral("Impossibile scrivere il file %1 : %2")
+                                     .arg(file.fileName(), file.errorString())
+                                     .toStdString());
     file.write(riga.toLatin1());
     file.close();
 
