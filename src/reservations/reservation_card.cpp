@@ -36,9 +36,10 @@ SCH_ARTICOLO articoloRiga(int libro, int marca, const QString &dataInventario, d
 const QString kColonneTitolo = QStringLiteral(
     "A.CODICE, A.DESCRIZIONE, A.LINEA, V.VOLUME, S.DESCRSUBCAT, M.DESCRIZIONE, A.PREZZO, A.QTA, A.MARCA, "
     "M.DATA_UINVENTARIO, A.CODBAR_UNITARIO ");
-const QString kJoinTitolo = QStringLiteral(
-    "LEFT JOIN TB_MARCA M ON M.CODICE = A.MARCA LEFT JOIN TB_SUBCATEG S ON S.CODICE = A.SUBCATEGORIA "
-    "LEFT JOIN TB_VOLUMI V ON V.CODICE = A.L_VOLUME AND A.L_VOLUME > 0 ");
+const QString kJoinTitolo =
+    QStringLiteral("LEFT JOIN TB_MARCA M ON M.CODICE = A.MARCA LEFT JOIN TB_SUBCATEG S ON S.CODICE = "
+                   "A.SUBCATEGORIA AND A.SUBCATEGORIA > 0 "
+                   "LEFT JOIN TB_VOLUMI V ON V.CODICE = A.L_VOLUME AND A.L_VOLUME > 0 ");
 
 struct Titolo {
     int marca = 0;

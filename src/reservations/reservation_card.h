@@ -115,7 +115,7 @@ class SchedaPrenotazione
 double PROPOSTA_ACCONTO(double accontoIniziale, const TOTALI_PRENOTAZIONE &t);
 
 // The deposit window's button: records the delivery amount as a deduction (a SCUO_ACCONTI row,
-// FLAG 1, today) and lowers SCU_ACCONTO_L by it, in one transaction.
+// FLAG 1, today); SCU_ACCONTO_L keeps the deposit as paid.
 void SCALA_ACCONTO(db::Database &db, int alunno, double importo);
 
 // One deposit row as the "Acconti" grid edits it; CODICE 0 is a new row.

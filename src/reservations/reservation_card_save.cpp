@@ -159,20 +159,13 @@ double PROPOSTA_ACCONTO(double accontoIniziale, const TOTALI_PRENOTAZIONE &t)
 
 void SCALA_ACCONTO(db::Database &db, int alunno, double importo)
 {
-    db::retryOnDeadlock(db, [&] {
-        db::Transaction tx(db);
-        RIGA_ACCONTO r;
-        r.DATA_VERSAMENTO = OGGI_PRENOTAZIONI();
-        r.IMPORTO = importo;
-        r.FLAG = 1;
-        SALVA_ACCONTO(db, alunno, r);
-        bound::exec(
-            db,
-            QStringLiteral(
-                "UPDATE TB_ANAGRAFICA SET SCU_ACCONTO_L = COALESCE(SCU_ACCONTO_L, 0) - ? WHERE CODICE = ?"),
-            {importo, alunno});
-        tx.commit();
-    });
+    // The initial deposit stays as paid: the deduction is the row, and "Acconto a SALDO" is
+    // the deposit less the rows (lowering SCU_ACCONTO_L too would take the amount twice).
+    RIGA_ACCONTO r;
+    r.DATA_VERSAMENTO = OGGI_PRENOTAZIONI();
+    r.IMPORTO = importo;
+    r.FLAG = 1;
+    SALVA_ACCONTO(db, alunno, r);
 }
 
 QVector<RIGA_ACCONTO> LEGGI_ACCONTI(db::Database &db, int alunno)
