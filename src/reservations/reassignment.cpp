@@ -108,3 +108,11 @@ STATO_TITOLO CALCOLA_STATO_TITOLO(db::Database &db, int libro)
     s.inOrdine = CALCOLA_QTA_ORDINATA_PRENOTAZIONI(db, libro, elenco);
     return s;
 }
+
+int STATO_PRENOTAZIONE_ALUNNO(db::Database &db, int alunno, int libro)
+{
+    const QVariant v =
+        bound::scalar(db, QStringLiteral("SELECT STATO FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND LIBRO = ?"),
+                      {alunno, libro});
+    return v.isNull() ? -1 : v.toInt();
+}

@@ -47,3 +47,6 @@ struct STATO_TITOLO {
     double inOrdine = 0;
 };
 STATO_TITOLO CALCOLA_STATO_TITOLO(db::Database &db, int libro);
+
+// The state of the pupil's reservation of the title; -1 when there is none.
+int STATO_PRENOTAZIONE_ALUNNO(db::Database &db, int alunno, int libro);

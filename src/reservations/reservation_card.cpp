@@ -455,3 +455,10 @@ void SchedaPrenotazione::leggiAcconti(db::Database &db)
     acconti = r.next() ? r.integer(0) : 0;
     importiScalati = acconti > 0 ? r.number(1) : 0;
 }
+
+bool ALUNNO_HA_PRENOTAZIONI(db::Database &db, int alunno)
+{
+    return bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = ?"),
+                         {alunno})
+               .toInt() > 0;
+}

@@ -142,3 +142,6 @@ void CAMBIA_SEZIONE_PRENOTAZIONI(db::Database &db, int alunno, int vecchia, int 
 // The pupil's barcode digits: company to 2, installation to 5, pupil to 5 digits; empty when
 // a part is longer than its field.
 QString CODICE_BARRE_ALUNNO(int ditta, int zupcod, int alunno);
+
+// True when the pupil has at least one reservation (the card opens as an existing one).
+bool ALUNNO_HA_PRENOTAZIONI(db::Database &db, int alunno);
