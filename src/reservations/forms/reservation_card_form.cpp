@@ -125,6 +125,9 @@ TFRM_PRENOTAZIONE::TFRM_PRENOTAZIONE(QWidget *parent)
     resize(leggiIntero(QStringLiteral("FRM_PRENOTAZIONE_WIDTH"), 763),
            leggiIntero(QStringLiteral("FRM_PRENOTAZIONE_HEIGTH"), 458));
 
+    ui->L_NOMINATIVO->setMinimumWidth(380);
+    ui->L_SCUOLA->setMinimumWidth(420);
+    ui->ED_ACCONTO->setMaximumWidth(90);
     QTableWidget *g = ui->SG_LIBRI;
     g->setColumnCount(17);
     g->setHorizontalHeaderLabels(kTitoli);
