@@ -7,6 +7,7 @@
 #include "reservations/reassignment.h"
 #include "reservations/receipt_file.h"
 #include "reservations/reservation_card.h"
+#include "reservations/reservation_slips.h"
 #include "reservations/sms_notice.h"
 
 #include "support/test_main.h"
@@ -380,6 +381,55 @@ TEST_P(Scheda, StatoDelTitoloRicalcolaEMemorizzaLaGiacenza)
     EXPECT_EQ(stati(7), s("1=2 2=2")); // the free copies assigned
     EXPECT_DOUBLE_EQ(st.prenotato, 2);
     EXPECT_DOUBLE_EQ(st.disponibile, 1);
+}
+
+TEST_P(Scheda, SchedeDiStampaRigheETotali)
+{
+    listaMista();
+    esegui(
+        s("UPDATE TB_ARTICOLO SET L_ISBN = '8808123450', L_VOLUME = 2, L_EDIZIONE = '3' WHERE CODICE = 7"));
+    esegui(s("UPDATE TB_ARTICOLO SET QTA = 3 WHERE CODICE = 8"));
+    prenota({.cliente = 1, .libro = 12, .qta = 0, .rifLista = 10}); // QTA 0: never printed
+    // The reservation sheet: every row; QD "**" for an arrived one.
+    auto righe = RIGHE_STPRENOTAZIONE(d(), 1, false);
+    QStringList out;
+    for (const auto &r : righe)
+        out << s("%1|%2|%3|%4").arg(r.StCodice, r.QD, r.QR, r.StStatoPrenot.trimmed());
+    EXPECT_EQ(
+        out.join(QLatin1Char(' ')),
+        s("|||ELENCO LIBRI PRENOTATI 9788808123450|**||ELENCO LIBRI PRENOTATI |||ELENCO LIBRI PRENOTATI "
+          "||1|ELENCO LIBRI RITIRATI IL 05/09/2024"));
+    EXPECT_EQ(righe[1].TITOLO, s("Libro 7 vol. 2, Ediz. 3"));
+    // The delivery sheet: not the collected one; "CONSEGNARE", "IN ORDINE", or the stock.
+    righe = RIGHE_STPRENOTAZIONE(d(), 1, true);
+    out.clear();
+    for (const auto &r : righe)
+        out << r.QD;
+    EXPECT_EQ(out.join(QLatin1Char('|')), s("IN ORDINE|CONSEGNARE|P : 3"));
+
+    // Deposit 50 with movements of 20 and 10; six delivery dates, five printed, oldest first.
+    esegui(s("UPDATE TB_ANAGRAFICA SET SCU_ACCONTO_L = 50 WHERE CODICE = 1"));
+    SALVA_ACCONTO(d(), 1, {0, QDate(2024, 9, 10), 20, 1});
+    SALVA_ACCONTO(d(), 1, {0, QDate(2024, 9, 12), 10, 1});
+    for (int i = 0; i < 5; ++i) {
+        libro(20 + i);
+        prenota(
+            {.cliente = 1, .libro = 20 + i, .stato = 3, .rifLista = 0, .consegna = QDate(2024, 9, 6 + i)});
+    }
+    esegui(s("UPDATE TB_ARTICOLO SET PREZZO = 1 WHERE CODICE >= 20"));
+    const TOTALI_STPRENOTAZIONE t = CALCOLA_TOTALI_PRENOTAZIONE(d(), 1);
+    EXPECT_TRUE(t.accontoASaldo);
+    EXPECT_DOUBLE_EQ(t.ACCONTO, 20);
+    EXPECT_EQ(t.acconti,
+              QStringList({s("Acconto del 01/09/2024 : 50,00€"), s("Scalato il 12/09/2024 : 10,00€"),
+                           s("Scalato il 10/09/2024 : 20,00€")}));
+    ASSERT_EQ(t.consegnati.size(), 5);
+    EXPECT_EQ(t.consegnati.first(), s("Consegnato il 05/09/2024 : 19,00 €"));
+    EXPECT_EQ(t.consegnati.last(), s("Consegnato il 09/09/2024 : 1,00 €"));
+    EXPECT_DOUBLE_EQ(t.copieRitirate, 1); // STATO_PRENOTAZIONE 1: collected now
+    EXPECT_FALSE(t.socio);
+    EXPECT_EQ(CODICE_BARRE_ALUNNO(1, 1000, 42), s("010100000042"));
+    EXPECT_EQ(CODICE_BARRE_ALUNNO(1, 1000, 123456), QString()); // longer than its field: not printed
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, Scheda, ::testing::ValuesIn(testdb::availableBackends()),

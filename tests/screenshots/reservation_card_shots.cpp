@@ -144,7 +144,10 @@ QImage schedaPrenotazione()
             g->setCurrentCell(r, 1);
             f.SG_LIBRIKey(Qt::Key_F7);
         }
-    g->setCurrentCell(0, 1);
+    // The cursor on the title not booked, so every state shows its colour.
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (g->item(r, 0)->text() == QLatin1String("103"))
+            g->setCurrentCell(r, 1);
     f.BT_TOTALIClick();
     QWidget *totali = f.findChild<QWidget *>(QStringLiteral("TW_TOTALI"));
     QImage card = f.grab().toImage();
