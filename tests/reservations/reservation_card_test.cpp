@@ -277,6 +277,35 @@ TEST_P(Scheda, ConsegnaPerCodiceABarre)
     EXPECT_EQ(sc.Elenco_Carico().size(), 2);
 }
 
+TEST_P(Scheda, CopiaUsataVendutaPerCodiceABarre)
+{
+    listaMista();
+    // The columns the upgrade adds where the used-books program is installed.
+    for (const char *c : {"PAGATO_RITIRO", "COD_ANAGRAFICA_VENDUTO"})
+        try {
+            esegui(s("ALTER TABLE TB_USATO ADD %1 INTEGER").arg(QLatin1String(c)));
+        } catch (const db::DbError &) {
+            // already there
+        }
+    esegui(s("INSERT INTO TB_USATO (CODICE, COD_LIBRO, QTA, STATO) VALUES (1234567, 8, 1, 0)"));
+    esegui(s("INSERT INTO TB_USATO (CODICE, COD_LIBRO, QTA, STATO) VALUES (7654321, 8, 1, 0)"));
+    SchedaPrenotazione sc;
+    sc.ALUNNO = 1;
+    sc.APRI(d(), true);
+    EXPECT_EQ(sc.righe[riga(sc, 8)].USATI, 2);
+    // Confirmed: sold to the pupil; refused: left as it was.
+    messaggi->answers = {true, false};
+    sc.CONSEGNA_CODICE_A_BARRE(d(), s("12345670"), true);
+    sc.CONSEGNA_CODICE_A_BARRE(d(), s("76543210"), true);
+    EXPECT_EQ(messaggi->messages.first(), s("Trovato Libro usato, Vuoi consegnarlo ?"));
+    EXPECT_EQ(valore(s("SELECT COD_ANAGRAFICA_VENDUTO FROM TB_USATO WHERE CODICE = 1234567")).toInt(), 1);
+    EXPECT_EQ(valore(s("SELECT STATO FROM TB_USATO WHERE CODICE = 1234567")).toInt(), 1);
+    EXPECT_EQ(valore(s("SELECT STATO FROM TB_USATO WHERE CODICE = 7654321")).toInt(), 0);
+    sc.APRI(d(), true);
+    EXPECT_EQ(sc.righe[riga(sc, 8)].NOTA, s("USATO "));
+    EXPECT_EQ(sc.righe[riga(sc, 8)].USATI, 1);
+}
+
 TEST_P(Scheda, RiassegnaPerCodiceABarreLaCopiaDiUnAltroAlunno)
 {
     // Pupil 2 holds the only copy; pupil 1 waits and the clerk scans a copy.
