@@ -128,6 +128,7 @@ TFRM_PRENOTAZIONE::TFRM_PRENOTAZIONE(QWidget *parent)
     ui->L_NOMINATIVO->setMinimumWidth(380);
     ui->L_SCUOLA->setMinimumWidth(420);
     ui->ED_ACCONTO->setMaximumWidth(90);
+    ui->L_CODICE->setMinimumWidth(120);
     QTableWidget *g = ui->SG_LIBRI;
     g->setColumnCount(17);
     g->setHorizontalHeaderLabels(kTitoli);
