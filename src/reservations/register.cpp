@@ -1,10 +1,14 @@
 #include "reservations/register.h"
 
 #include "core/shell/commands.h"
+#include "reservations/forms/reservation_slips_print.h"
 
 void REGISTRA_FINESTRE_PRENOTAZIONI()
 {
     // The counter: reservation card, desk, slips.
+    // The card opens from the classes form and the desk (APRI_PRENOTAZIONE); its sheets print
+    // through the report layer's preview unless a caller replaced it.
+    IMPOSTA_ANTEPRIMA_STPRENOTAZIONE({});
 
     // Supply: goods receipt, loading against orders, automatic orders and returns.
 }
