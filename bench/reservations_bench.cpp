@@ -5,7 +5,10 @@
 //  - one title with 150 reservations: stock recomputed and free copies assigned; one copy
 //    arrived. Each timed N times, p50/p95 printed beside the floor (one indexed read of the
 //    title's reservations and movements through plain QSqlQuery) and the ratio;
-//  - the order split over every title, with the time per title.
+//  - the order split over every title, with the time per title;
+//  - the general check of the booking situation over the whole archive (last: it repairs the
+//    archive), with the longest gap between two titles' commits, the most another workstation
+//    waits for it.
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
@@ -13,6 +16,7 @@
 #include "documents/bound_sql.h"
 #include "platform/registry/registry.h"
 #include "reservations/engine.h"
+#include "reservations/general_check.h"
 #include "reservations/replanning.h"
 #include "support/bench_archive.h"
 
@@ -59,6 +63,7 @@ struct Archivio {
 
 std::map<QString, std::map<QString, Misura>> misure;
 std::map<QString, QString> smistamento;
+std::map<QString, QString> verifica;
 
 QVariant giorno(const QDate &d)
 {
@@ -284,6 +289,40 @@ void registra(const QString &nome, const Ripristino &stato, const std::vector<in
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        (n + "/GeneralCheck").c_str(),
+        [nome](benchmark::State &st) {
+            for (auto _ : st) {
+                int titoli = 0;
+                double massimo = 0;
+                QElapsedTimer passo;
+                OSSERVATORE_VERIFICA o;
+                o.barra = [&](int fatti, int totale) {
+                    // The stock correction's walk: one commit a title.
+                    if (fatti > 0 && totale == titoli)
+                        massimo = std::max(massimo, passo.nsecsElapsed() / 1e6);
+                    if (fatti == 0)
+                        titoli = totale;
+                    passo.restart();
+                };
+                o.stato = [&](const QString &t) {
+                    if (t.endsWith(s("fase 03")))
+                        titoli = -1;
+                };
+                QElapsedTimer t;
+                t.start();
+                passo.start();
+                BACCHETTA_MAGICA(archivio(), 0, o);
+                const double ms = t.nsecsElapsed() / 1e6;
+                st.SetIterationTime(ms / 1000);
+                st.counters["max_title_ms"] = massimo;
+                verifica[nome] =
+                    s("%1 s in all, longest title %2 ms").arg(ms / 1000, 0, 'f', 2).arg(massimo, 0, 'f', 2);
+            }
+        })
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
 }
 
 void esegui(Archivio &a)
@@ -336,6 +375,7 @@ int main(int argc, char **argv)
                         floor.p95 > 0 ? x.p95 / floor.p95 : 0);
         }
         std::printf("%-8s split orders: %s\n", qPrintable(nome), qPrintable(smistamento[nome]));
+        std::printf("%-8s general check: %s\n", qPrintable(nome), qPrintable(verifica[nome]));
     }
     return 0;
 }

@@ -13,9 +13,10 @@ QString filtroFornitoreSituazione(int fornitore, QVariantList &valori)
     if (fornitore <= 0)
         return QString();
     valori << fornitore;
-    return QStringLiteral(" AND EXISTS (SELECT SCUO_ASSOCIA.COD_MARCA FROM TB_ARTICOLO INNER JOIN SCUO_ASSOCIA "
-                          "ON SCUO_ASSOCIA.COD_MARCA = TB_ARTICOLO.MARCA WHERE TB_ARTICOLO.CODICE = "
-                          "TB_PRENOTAZIONI.LIBRO AND SCUO_ASSOCIA.COD_FORNITORE = ?)");
+    return QStringLiteral(
+        " AND EXISTS (SELECT SCUO_ASSOCIA.COD_MARCA FROM TB_ARTICOLO INNER JOIN SCUO_ASSOCIA "
+        "ON SCUO_ASSOCIA.COD_MARCA = TB_ARTICOLO.MARCA WHERE TB_ARTICOLO.CODICE = "
+        "TB_PRENOTAZIONI.LIBRO AND SCUO_ASSOCIA.COD_FORNITORE = ?)");
 }
 
 int CONTROLLI_APERTURA_SITUAZIONE(db::Database &db)
@@ -27,12 +28,13 @@ int CONTROLLI_APERTURA_SITUAZIONE(db::Database &db)
         ritirate.clear();
         db::Transaction tx(db, db::TransactionMode::RowLocked);
         Rows r(db,
-               QStringLiteral("SELECT TB_PRENOTAZIONI.RIF_LISTA, TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.LIBRO, "
-                              "TB_PRENOTAZIONI.STATO FROM TB_PRENOTAZIONI LEFT JOIN SCUO_LISTALIBRI ON "
-                              "TB_PRENOTAZIONI.RIF_LISTA = SCUO_LISTALIBRI.CLASSE AND TB_PRENOTAZIONI.LIBRO = "
-                              "SCUO_LISTALIBRI.LIBRO WHERE TB_PRENOTAZIONI.RIF_LISTA <> 0 AND "
-                              "SCUO_LISTALIBRI.CODICE IS NULL ORDER BY TB_PRENOTAZIONI.CLIENTE, "
-                              "TB_PRENOTAZIONI.LIBRO"),
+               QStringLiteral(
+                   "SELECT TB_PRENOTAZIONI.RIF_LISTA, TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.LIBRO, "
+                   "TB_PRENOTAZIONI.STATO FROM TB_PRENOTAZIONI LEFT JOIN SCUO_LISTALIBRI ON "
+                   "TB_PRENOTAZIONI.RIF_LISTA = SCUO_LISTALIBRI.CLASSE AND TB_PRENOTAZIONI.LIBRO = "
+                   "SCUO_LISTALIBRI.LIBRO WHERE TB_PRENOTAZIONI.RIF_LISTA <> 0 AND "
+                   "SCUO_LISTALIBRI.CODICE IS NULL ORDER BY TB_PRENOTAZIONI.CLIENTE, "
+                   "TB_PRENOTAZIONI.LIBRO"),
                {});
         while (r.next()) {
             const QString chiave = QStringLiteral("CLIENTE=%1 AND RIF_LISTA= %2 AND LIBRO= %3")
@@ -44,10 +46,11 @@ int CONTROLLI_APERTURA_SITUAZIONE(db::Database &db)
                 ritirate << chiave;
                 continue;
             }
-            cancellate += bound::exec(db,
-                                      QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND RIF_LISTA = "
-                                                     "? AND LIBRO = ? AND STATO <> 3"),
-                                      {r.integer(1), r.integer(0), r.integer(2)});
+            cancellate +=
+                bound::exec(db,
+                            QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND RIF_LISTA = "
+                                           "? AND LIBRO = ? AND STATO <> 3"),
+                            {r.integer(1), r.integer(0), r.integer(2)});
         }
         tx.commit();
     });
@@ -67,7 +70,8 @@ QVector<QPair<int, double>> QUANTITA_PER_STATO(db::Database &db, int fornitore)
     QString condizioni = filtroFornitoreSituazione(fornitore, v);
     condizioni += filtroDitta(v);
     Rows r(db,
-           QStringLiteral("SELECT TB_PRENOTAZIONI.STATO, SUM(TB_PRENOTAZIONI.QTA) FROM TB_PRENOTAZIONI WHERE 1 = 1") +
+           QStringLiteral(
+               "SELECT TB_PRENOTAZIONI.STATO, SUM(TB_PRENOTAZIONI.QTA) FROM TB_PRENOTAZIONI WHERE 1 = 1") +
                condizioni + QStringLiteral(" GROUP BY TB_PRENOTAZIONI.STATO ORDER BY TB_PRENOTAZIONI.STATO"),
            v);
     QVector<QPair<int, double>> out;
@@ -97,15 +101,17 @@ FIGURE_SITUAZIONE CALCOLA_FIGURE_SITUAZIONE(db::Database &db, int fornitore)
     }
 
     f.IN_PAUSA =
-        bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE FLAG_PAUSA_ORDINI = 1")).toInt();
+        bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE FLAG_PAUSA_ORDINI = 1"))
+            .toInt();
 
-    Rows valori(db,
-                QStringLiteral("SELECT TB_PRENOTAZIONI.STATO, SUM(TB_PRENOTAZIONI.QTA * TB_ARTICOLO.PREZZO) FROM "
-                               "(TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
-                               "TB_PRENOTAZIONI.CLIENTE) INNER JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = "
-                               "TB_PRENOTAZIONI.LIBRO WHERE 1 = 1") +
-                    condizioni + QStringLiteral(" GROUP BY TB_PRENOTAZIONI.STATO"),
-                v);
+    Rows valori(
+        db,
+        QStringLiteral("SELECT TB_PRENOTAZIONI.STATO, SUM(TB_PRENOTAZIONI.QTA * TB_ARTICOLO.PREZZO) FROM "
+                       "(TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
+                       "TB_PRENOTAZIONI.CLIENTE) INNER JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = "
+                       "TB_PRENOTAZIONI.LIBRO WHERE 1 = 1") +
+            condizioni + QStringLiteral(" GROUP BY TB_PRENOTAZIONI.STATO"),
+        v);
     while (valori.next()) {
         const int stato = valori.integer(0);
         const double importo = valori.number(1);

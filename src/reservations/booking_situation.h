@@ -29,7 +29,7 @@ QVector<QPair<int, double>> QUANTITA_PER_STATO(db::Database &db, int fornitore);
 struct FIGURE_SITUAZIONE {
     QVector<QPair<int, double>> QUANTITA; // per state
     int PRENOTANTI = 0;
-    int EVASI = 0;     // pupils whose copies are all collected
+    int EVASI = 0; // pupils whose copies are all collected
     double IMPORTI[4] = {0, 0, 0, 0};
     double TOTALE = 0;
     int IN_PAUSA = 0;

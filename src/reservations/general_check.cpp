@@ -98,7 +98,8 @@ int UNA_LISTA_PER_ALUNNO(db::Database &db, int fornitore, const OSSERVATORE_VERI
             if (o.asterisco)
                 o.asterisco(false);
             passo(db,
-                  QStringLiteral("UPDATE TB_PRENOTAZIONI SET RIF_LISTA = 0 WHERE CLIENTE = ? AND RIF_LISTA = ?"),
+                  QStringLiteral(
+                      "UPDATE TB_PRENOTAZIONI SET RIF_LISTA = 0 WHERE CLIENTE = ? AND RIF_LISTA = ?"),
                   {cliente, lista});
             ++spostate;
         }
@@ -129,12 +130,13 @@ int CORREGGI_GIACENZE_PRENOTAZIONI(db::Database &db, int fornitore, const OSSERV
                                      "TB_PRENOTAZIONI.LIBRO = TB_MOVIMENTO.COD_ARTICOLO") +
                       filtroDitta(v) + QLatin1Char(')');
     }
-    Rows titoli(db,
-                QStringLiteral("SELECT DISTINCT TB_MOVIMENTO.COD_ARTICOLO FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO "
-                               "ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO WHERE TB_MOVIMENTO.TIPO = 'C' "
-                               "AND TB_MOVIMENTO.COD_ARTICOLO IS NOT NULL") +
-                    condizioni + QStringLiteral(" ORDER BY TB_MOVIMENTO.COD_ARTICOLO"),
-                v);
+    Rows titoli(
+        db,
+        QStringLiteral("SELECT DISTINCT TB_MOVIMENTO.COD_ARTICOLO FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO "
+                       "ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO WHERE TB_MOVIMENTO.TIPO = 'C' "
+                       "AND TB_MOVIMENTO.COD_ARTICOLO IS NOT NULL") +
+            condizioni + QStringLiteral(" ORDER BY TB_MOVIMENTO.COD_ARTICOLO"),
+        v);
     if (o.barra)
         o.barra(0, titoli.size());
     const bool perCodiceInterno = variantePrenotazioni().correzioneOrdinatePerCodiceInterno;
@@ -150,19 +152,21 @@ int CORREGGI_GIACENZE_PRENOTAZIONI(db::Database &db, int fornitore, const OSSERV
             CARICA_RECORD_MARCA_DA_DATABASE(a.MARCA.CODICE, a.MARCA);
             CORREGGI_PRENOTAZIONI_ARRIVATE(db, a);
             const double memorizzata =
-                bound::scalar(db, QStringLiteral("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = ?"), {libro}).toDouble();
+                bound::scalar(db, QStringLiteral("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = ?"), {libro})
+                    .toDouble();
             AGGIORNA_GIACENZA_ARTICOLO(db, a, QString(), memorizzata);
 
             ELENCO_ALUNNI elenco;
             ordinate = CALCOLA_QTA_ORDINATA_PRENOTAZIONI(db, libro, elenco);
-            inOrdine = bound::scalar(db,
-                                     QStringLiteral("SELECT SUM(TB_MOVIMENTO.QTA) FROM (TB_MOVIMENTO INNER JOIN "
-                                                    "TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO) "
-                                                    "INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
-                                                    "TB_DOCUMENTI.COD_ANAG WHERE TB_MOVIMENTO.COD_ARTICOLO = ? AND "
-                                                    "TB_MOVIMENTO.TIPO = 'O' AND TB_MOVIMENTO.STATO = 0 AND "
-                                                    "TB_DOCUMENTI.COD_TIPO = 10 AND TB_ANAGRAFICA.COD_TIPO = 'F'"),
-                                     {libro})
+            inOrdine = bound::scalar(
+                           db,
+                           QStringLiteral("SELECT SUM(TB_MOVIMENTO.QTA) FROM (TB_MOVIMENTO INNER JOIN "
+                                          "TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO) "
+                                          "INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
+                                          "TB_DOCUMENTI.COD_ANAG WHERE TB_MOVIMENTO.COD_ARTICOLO = ? AND "
+                                          "TB_MOVIMENTO.TIPO = 'O' AND TB_MOVIMENTO.STATO = 0 AND "
+                                          "TB_DOCUMENTI.COD_TIPO = 10 AND TB_ANAGRAFICA.COD_TIPO = 'F'"),
+                           {libro})
                            .toDouble();
             if (ordinate > inOrdine) {
                 QVariantList w{libro};
@@ -172,9 +176,10 @@ int CORREGGI_GIACENZE_PRENOTAZIONI(db::Database &db, int fornitore, const OSSERV
                                                         : QStringLiteral("TB_PRENOTAZIONI.DATA_PRENOT, "
                                                                          "TB_ANAGRAFICA.COD_INTERNO");
                 Rows r(db,
-                       QStringLiteral("SELECT TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.QTA FROM TB_PRENOTAZIONI "
-                                      "INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE "
-                                      "WHERE TB_PRENOTAZIONI.LIBRO = ? AND TB_PRENOTAZIONI.STATO = 1") +
+                       QStringLiteral(
+                           "SELECT TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.QTA FROM TB_PRENOTAZIONI "
+                           "INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE "
+                           "WHERE TB_PRENOTAZIONI.LIBRO = ? AND TB_PRENOTAZIONI.STATO = 1") +
                            ditta + QStringLiteral(" ORDER BY ") + ordine +
                            QStringLiteral(", TB_PRENOTAZIONI.CLIENTE") + bound::forUpdate(db),
                        w);
@@ -184,10 +189,11 @@ int CORREGGI_GIACENZE_PRENOTAZIONI(db::Database &db, int fornitore, const OSSERV
                     totale += r.number(1);
                     oltre = oltre || totale > inOrdine;
                     if (oltre)
-                        bound::exec(db,
-                                    QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0 WHERE LIBRO = ? AND CLIENTE "
-                                                   "= ? AND STATO = 1"),
-                                    {libro, r.integer(0)});
+                        bound::exec(
+                            db,
+                            QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0 WHERE LIBRO = ? AND CLIENTE "
+                                           "= ? AND STATO = 1"),
+                            {libro, r.integer(0)});
                 }
             }
             lavoro.commit();
@@ -198,9 +204,9 @@ int CORREGGI_GIACENZE_PRENOTAZIONI(db::Database &db, int fornitore, const OSSERV
         etichetta(o, 3, quattroCifre(ordinate));
         etichetta(o, 4, quattroCifre(inOrdine));
         etichetta(o, 5,
-                  ordinate > inOrdine ? QStringLiteral("CORRETTO (") + QString::number(ordinate - inOrdine) +
-                                            QLatin1Char(')')
-                                      : QString());
+                  ordinate > inOrdine
+                      ? QStringLiteral("CORRETTO (") + QString::number(ordinate - inOrdine) + QLatin1Char(')')
+                      : QString());
         ++indice;
         if (o.barra)
             o.barra(indice, titoli.size());
@@ -217,7 +223,8 @@ void SMISTA_ORDINI_SITUAZIONE(db::Database &db, const OSSERVATORE_VERIFICA &o)
     const QString ditta = filtroDitta(v);
 
     stato(o, testo + QStringLiteral(".01"));
-    passo(db, QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0 WHERE TB_PRENOTAZIONI.STATO = 1") + ditta, v);
+    passo(db, QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0 WHERE TB_PRENOTAZIONI.STATO = 1") + ditta,
+          v);
     grafico(o);
     stato(o, testo + QStringLiteral(".02"));
     passo(db, QStringLiteral("UPDATE TB_ARTICOLO SET QTA = 0 WHERE QTA < 0"));

@@ -16,11 +16,11 @@ class Database;
 // What the booking situation shows while the check runs. Every callback is optional and is
 // called outside any transaction.
 struct OSSERVATORE_VERIFICA {
-    std::function<void(const QString &testo)> stato;                 // the status line
+    std::function<void(const QString &testo)> stato;                    // the status line
     std::function<void(int etichetta, const QString &testo)> etichetta; // Label1, 3, 4, 5
-    std::function<void(bool visibile)> asterisco;                     // Label5 shown or hidden
-    std::function<void(int valore, int massimo)> barra;              // PB
-    std::function<void()> grafico;                                   // chart refresh
+    std::function<void(bool visibile)> asterisco;                       // Label5 shown or hidden
+    std::function<void(int valore, int massimo)> barra;                 // PB
+    std::function<void()> grafico;                                      // chart refresh
 };
 
 // "Verifica generale distribuzione libri": phases 01 to 03; ".log" lines at the start.
@@ -34,7 +34,8 @@ int UNA_LISTA_PER_ALUNNO(db::Database &db, int fornitore, const OSSERVATORE_VERI
 // Phase 02, "Corregge le giacenze": stock of every loaded title recomputed, arrived copies
 // taken back or given, ordered reservations beyond the open order lines put back to 0.
 // Returns the titles walked.
-int CORREGGI_GIACENZE_PRENOTAZIONI(db::Database &db, int fornitore, const OSSERVATORE_VERIFICA &osservatore = {});
+int CORREGGI_GIACENZE_PRENOTAZIONI(db::Database &db, int fornitore,
+                                   const OSSERVATORE_VERIFICA &osservatore = {});
 
 // Phase 03, "Smistamento ordini": ordered reservations back to waiting, then the open
 // supplier orders given again title by title. Not restricted to a supplier.

@@ -18,11 +18,12 @@ bool MOSTRA_TITOLO_CARICO(db::Database &db, const QString &codice, SCH_ARTICOLO 
     const QString testo = codice.trimmed();
     if (testo.isEmpty())
         return false;
-    const int libro = bound::scalar(db,
-                                    QStringLiteral("SELECT MIN(CODICE) FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = ? "
-                                                   "OR L_ISBN = ?"),
-                                    {testo, testo})
-                          .toInt();
+    const int libro =
+        bound::scalar(db,
+                      QStringLiteral("SELECT MIN(CODICE) FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = ? "
+                                     "OR L_ISBN = ?"),
+                      {testo, testo})
+            .toInt();
     if (libro == 0)
         return false;
     CARICA_ARTICOLO_DA_DATABASE(libro, true, articolo);
@@ -30,11 +31,12 @@ bool MOSTRA_TITOLO_CARICO(db::Database &db, const QString &codice, SCH_ARTICOLO 
     situazione.EDITORE = articolo.MARCA.DESCRIZIONE;
     situazione.GIACENZA = AGGIORNA_GIACENZA_ARTICOLO(db, articolo, QString(), articolo.QTA);
 
-    Rows r(db,
-           QStringLiteral("SELECT TB_PRENOTAZIONI.STATO, SUM(TB_PRENOTAZIONI.QTA), COUNT(*) FROM TB_ANAGRAFICA "
-                          "INNER JOIN TB_PRENOTAZIONI ON TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE WHERE "
-                          "TB_PRENOTAZIONI.LIBRO = ? GROUP BY TB_PRENOTAZIONI.STATO"),
-           {libro});
+    Rows r(
+        db,
+        QStringLiteral("SELECT TB_PRENOTAZIONI.STATO, SUM(TB_PRENOTAZIONI.QTA), COUNT(*) FROM TB_ANAGRAFICA "
+                       "INNER JOIN TB_PRENOTAZIONI ON TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE WHERE "
+                       "TB_PRENOTAZIONI.LIBRO = ? GROUP BY TB_PRENOTAZIONI.STATO"),
+        {libro});
     int righe = 0;
     while (r.next()) {
         righe += r.integer(2);
@@ -64,12 +66,14 @@ void SALVA_PREZZO_TITOLO(db::Database &db, int libro, double prezzo)
 {
     db::retryOnDeadlock(db, [&] {
         db::Transaction tx(db);
-        bound::exec(db, QStringLiteral("UPDATE TB_ARTICOLO SET PREZZO = ? WHERE CODICE = ?"), {prezzo, libro});
+        bound::exec(db, QStringLiteral("UPDATE TB_ARTICOLO SET PREZZO = ? WHERE CODICE = ?"),
+                    {prezzo, libro});
         tx.commit();
     });
 }
 
-ESITO_CARICO_MERCE SALVA_CARICO_MERCE(db::Database &db, const QVector<RIGA_CARICO_MERCE> &righe, bool chiudiOrdini)
+ESITO_CARICO_MERCE SALVA_CARICO_MERCE(db::Database &db, const QVector<RIGA_CARICO_MERCE> &righe,
+                                      bool chiudiOrdini)
 {
     ESITO_CARICO_MERCE esito;
     // Every quantity is read before anything is written.
@@ -96,25 +100,27 @@ ESITO_CARICO_MERCE SALVA_CARICO_MERCE(db::Database &db, const QVector<RIGA_CARIC
             if (a.VALUTA.CODICE == 0)
                 a.VALUTA.CODICE = 1;
             const int fornitore =
-                bound::scalar(db,
-                              QStringLiteral("SELECT MIN(COD_FORNITORE) FROM SCUO_ASSOCIA WHERE COD_MARCA = ? AND "
-                                             "COD_DITTA = ?"),
-                              {a.MARCA.CODICE, ditta})
+                bound::scalar(
+                    db,
+                    QStringLiteral("SELECT MIN(COD_FORNITORE) FROM SCUO_ASSOCIA WHERE COD_MARCA = ? AND "
+                                   "COD_DITTA = ?"),
+                    {a.MARCA.CODICE, ditta})
                     .toInt();
             if (fornitore == 0) {
                 esito.SALTATI << righe[i].DESCRIZIONE;
                 continue;
             }
             const int ordine =
-                bound::scalar(db,
-                              QStringLiteral(
-                                  "SELECT TB_MOVIMENTO.COD_DOCUMENTO FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO "
-                                  "ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO WHERE "
-                                  "TB_MOVIMENTO.COD_ARTICOLO = ? AND TB_MOVIMENTO.STATO = 0 AND "
-                                  "TB_DOCUMENTI.QUADRATURA = 0 AND TB_DOCUMENTI.COD_TIPO = 10 AND "
-                                  "TB_DOCUMENTI.COD_DITTA = ? AND TB_DOCUMENTI.COD_ANAG = ? "
-                                  "ORDER BY TB_DOCUMENTI.MOVIM_DATA, TB_DOCUMENTI.CODICE"),
-                              {a.CODICE, ditta, fornitore})
+                bound::scalar(
+                    db,
+                    QStringLiteral(
+                        "SELECT TB_MOVIMENTO.COD_DOCUMENTO FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO "
+                        "ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO WHERE "
+                        "TB_MOVIMENTO.COD_ARTICOLO = ? AND TB_MOVIMENTO.STATO = 0 AND "
+                        "TB_DOCUMENTI.QUADRATURA = 0 AND TB_DOCUMENTI.COD_TIPO = 10 AND "
+                        "TB_DOCUMENTI.COD_DITTA = ? AND TB_DOCUMENTI.COD_ANAG = ? "
+                        "ORDER BY TB_DOCUMENTI.MOVIM_DATA, TB_DOCUMENTI.CODICE"),
+                    {a.CODICE, ditta, fornitore})
                     .toInt();
             if (ordine != 0 && !esito.ORDINI.contains(ordine))
                 esito.ORDINI << ordine;
@@ -126,12 +132,13 @@ ESITO_CARICO_MERCE SALVA_CARICO_MERCE(db::Database &db, const QVector<RIGA_CARIC
                 oggiSolo = QStringLiteral(" AND MOVIM_DATA = ? AND (RESA = 0 OR RESA IS NULL)");
                 v << bound::day(oggi);
             }
-            int ricevuta = bound::scalar(db,
-                                         QStringLiteral("SELECT MIN(CODICE) FROM TB_DOCUMENTI WHERE COD_TIPO = 3 AND "
-                                                        "COD_ANAG = ? AND COD_DOCUMENTO_PROV = ?") +
-                                             oggiSolo,
-                                         v)
-                               .toInt();
+            int ricevuta =
+                bound::scalar(db,
+                              QStringLiteral("SELECT MIN(CODICE) FROM TB_DOCUMENTI WHERE COD_TIPO = 3 AND "
+                                             "COD_ANAG = ? AND COD_DOCUMENTO_PROV = ?") +
+                                  oggiSolo,
+                              v)
+                    .toInt();
             if (ricevuta == 0)
                 ricevuta = INSERISCI_RICEVUTA_FORNITORE(db, fornitore, oggi, ordine);
 
@@ -142,8 +149,9 @@ ESITO_CARICO_MERCE SALVA_CARICO_MERCE(db::Database &db, const QVector<RIGA_CARIC
             riga.PREZZO = a.PREZZO_ACQ;
             riga.COD_MONETA = a.VALUTA.CODICE;
             riga.CODICE_IVA = a.COD_IVA;
-            riga.IVA = bound::scalar(db, QStringLiteral("SELECT VALORE FROM TB_IVA WHERE CODICE = ?"), {a.COD_IVA})
-                           .toDouble();
+            riga.IVA =
+                bound::scalar(db, QStringLiteral("SELECT VALORE FROM TB_IVA WHERE CODICE = ?"), {a.COD_IVA})
+                    .toDouble();
             riga.QTA = quantita[i];
             riga.TIPO = documenti::riga::CARICO;
             riga.IVAINCLUSA = a.IVAINCLUSA;
@@ -154,7 +162,8 @@ ESITO_CARICO_MERCE SALVA_CARICO_MERCE(db::Database &db, const QVector<RIGA_CARIC
         }
         if (chiudiOrdini)
             for (int ordine : std::as_const(esito.ORDINI)) {
-                bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI SET QUADRATURA = 11 WHERE CODICE = ?"), {ordine});
+                bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI SET QUADRATURA = 11 WHERE CODICE = ?"),
+                            {ordine});
                 bound::exec(db, QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 11 WHERE COD_DOCUMENTO = ?"),
                             {ordine});
             }

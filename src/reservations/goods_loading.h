@@ -18,10 +18,10 @@ class Database;
 // What the title panel shows.
 struct SITUAZIONE_TITOLO_CARICO {
     QString EDITORE;
-    double PRENOTATA = 0;  // state 0
-    double IN_ORDINE = 0;  // state 1
+    double PRENOTATA = 0;   // state 0
+    double IN_ORDINE = 0;   // state 1
     double DA_RITIRARE = 0; // state 2
-    double RITIRATA = 0;   // state 3
+    double RITIRATA = 0;    // state 3
     double GIACENZA = 0;
     bool NON_PRENOTATO = false;
     bool NON_ORDINATO = false;
@@ -44,12 +44,13 @@ struct RIGA_CARICO_MERCE {
 };
 
 struct ESITO_CARICO_MERCE {
-    int RIGHE = 0;           // load lines written
-    QVector<int> ORDINI;     // open orders the titles were loaded against
-    QStringList SALTATI;     // titles whose publisher has no supplier for the company
-    QString ERRORE;          // a quantity that is not a number: nothing was written
+    int RIGHE = 0;       // load lines written
+    QVector<int> ORDINI; // open orders the titles were loaded against
+    QStringList SALTATI; // titles whose publisher has no supplier for the company
+    QString ERRORE;      // a quantity that is not a number: nothing was written
 };
 
 // "&Salva CARICO", one transaction: each row into the receipt of its supplier and order (made
 // when there is none), then, with chiudiOrdini, the orders touched closed.
-ESITO_CARICO_MERCE SALVA_CARICO_MERCE(db::Database &db, const QVector<RIGA_CARICO_MERCE> &righe, bool chiudiOrdini);
+ESITO_CARICO_MERCE SALVA_CARICO_MERCE(db::Database &db, const QVector<RIGA_CARICO_MERCE> &righe,
+                                      bool chiudiOrdini);

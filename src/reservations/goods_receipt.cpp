@@ -61,18 +61,19 @@ EvasioneOrdini::Esito EvasioneOrdini::scansione(const QString &ean, double copie
         return Esito::NienteDaCercare;
 
     // The newest open line of a supplier order for the EAN.
-    Rows riga(m_db,
-              QStringLiteral(
-                  "SELECT TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.COD_DOCUMENTO, TB_DOCUMENTI.MOVIM_DATA, "
-                  "TB_DOCUMENTI.MOVIM_NUM, TB_DOCUMENTI.COD_ANAG, TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.RAGSOC2 "
-                  "FROM (TB_DOCUMENTI INNER JOIN TB_MOVIMENTO ON TB_DOCUMENTI.CODICE = "
-                  "TB_MOVIMENTO.COD_DOCUMENTO) INNER JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = "
-                  "TB_MOVIMENTO.COD_ARTICOLO INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
-                  "TB_DOCUMENTI.COD_ANAG WHERE TB_ARTICOLO.CODBAR_UNITARIO = ? AND TB_MOVIMENTO.STATO <> 11 "
-                  "AND TB_MOVIMENTO.TIPO = 'O' AND (TB_MOVIMENTO.FLAG_01 = 0 OR TB_MOVIMENTO.FLAG_01 IS NULL) "
-                  "AND TB_DOCUMENTI.COD_TIPO = 10 AND TB_ANAGRAFICA.COD_TIPO = 'F' "
-                  "ORDER BY TB_DOCUMENTI.MOVIM_DATA DESC, TB_DOCUMENTI.CODICE DESC"),
-              {codice});
+    Rows riga(
+        m_db,
+        QStringLiteral(
+            "SELECT TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.COD_DOCUMENTO, TB_DOCUMENTI.MOVIM_DATA, "
+            "TB_DOCUMENTI.MOVIM_NUM, TB_DOCUMENTI.COD_ANAG, TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.RAGSOC2 "
+            "FROM (TB_DOCUMENTI INNER JOIN TB_MOVIMENTO ON TB_DOCUMENTI.CODICE = "
+            "TB_MOVIMENTO.COD_DOCUMENTO) INNER JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = "
+            "TB_MOVIMENTO.COD_ARTICOLO INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
+            "TB_DOCUMENTI.COD_ANAG WHERE TB_ARTICOLO.CODBAR_UNITARIO = ? AND TB_MOVIMENTO.STATO <> 11 "
+            "AND TB_MOVIMENTO.TIPO = 'O' AND (TB_MOVIMENTO.FLAG_01 = 0 OR TB_MOVIMENTO.FLAG_01 IS NULL) "
+            "AND TB_DOCUMENTI.COD_TIPO = 10 AND TB_ANAGRAFICA.COD_TIPO = 'F' "
+            "ORDER BY TB_DOCUMENTI.MOVIM_DATA DESC, TB_DOCUMENTI.CODICE DESC"),
+        {codice});
     if (!riga.next())
         return Esito::NonInOrdine;
     const int libro = riga.integer(0);
@@ -97,10 +98,11 @@ EvasioneOrdini::Esito EvasioneOrdini::scansione(const QString &ean, double copie
         double inOrdine = 0;
         CALCOLA_QTA_ORDINATA_FORNITORE(m_db, libro, inOrdine);
         const double rimasta =
-            bound::scalar(m_db,
-                          QStringLiteral("SELECT SUM(CASE WHEN QTA_RIMASTA > 0 THEN QTA_RIMASTA ELSE QTA END) "
-                                         "FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"),
-                          {ordine})
+            bound::scalar(
+                m_db,
+                QStringLiteral("SELECT SUM(CASE WHEN QTA_RIMASTA > 0 THEN QTA_RIMASTA ELSE QTA END) "
+                               "FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"),
+                {ordine})
                 .toDouble();
 
         QVariantList v{libro};
@@ -141,13 +143,14 @@ EvasioneOrdini::Esito EvasioneOrdini::scansione(const QString &ean, double copie
             r.DISTRIBUTORE = distributore;
             r.QOR = inOrdine;
             m_elenco.append(r);
-            bound::exec(m_db,
-                        QStringLiteral("UPDATE TB_PRENOTAZIONI SET FLAG_01 = ?, STATO_STAMPA = 0 WHERE LIBRO = ? "
-                                       "AND CLIENTE = ?"),
-                        {qco, libro, cliente});
+            bound::exec(
+                m_db,
+                QStringLiteral("UPDATE TB_PRENOTAZIONI SET FLAG_01 = ?, STATO_STAMPA = 0 WHERE LIBRO = ? "
+                               "AND CLIENTE = ?"),
+                {qco, libro, cliente});
 
-            const double totale = aggiornaRiepilogoTitoli(
-                {libro, libroTesto, date, inOrdine, ordine, distributore}, date);
+            const double totale =
+                aggiornaRiepilogoTitoli({libro, libroTesto, date, inOrdine, ordine, distributore}, date);
             // A total past the on-order quantity closes the line too (it never equals it again).
             if (inOrdine > 0 && totale >= inOrdine)
                 bound::exec(m_db,
@@ -212,19 +215,23 @@ int EvasioneOrdini::salvaCarico(bool chiudiOrdini)
                     riga.COD_MONETA = a.VALUTA.CODICE;
                     riga.CODICE_IVA = a.COD_IVA;
                     riga.IVA =
-                        bound::scalar(m_db, QStringLiteral("SELECT VALORE FROM TB_IVA WHERE CODICE = ?"), {a.COD_IVA})
+                        bound::scalar(m_db, QStringLiteral("SELECT VALORE FROM TB_IVA WHERE CODICE = ?"),
+                                      {a.COD_IVA})
                             .toDouble();
                     riga.QTA = qta;
                     riga.TIPO = documenti::riga::CARICO;
                     riga.IVAINCLUSA = a.IVAINCLUSA;
                     riga.IVAINCLUSAA = a.IVAINCLUSAA;
                     documenti::inserisciRiga(m_db, riga);
-                    bound::exec(m_db, QStringLiteral("UPDATE TB_ARTICOLO SET QTA = COALESCE(QTA, 0) + ? WHERE CODICE = ?"),
-                                {qta, t->LIBRO});
+                    bound::exec(
+                        m_db,
+                        QStringLiteral("UPDATE TB_ARTICOLO SET QTA = COALESCE(QTA, 0) + ? WHERE CODICE = ?"),
+                        {qta, t->LIBRO});
                 }
             }
             if (chiudiOrdini)
-                bound::exec(m_db, QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 11 WHERE COD_DOCUMENTO = ?"),
+                bound::exec(m_db,
+                            QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 11 WHERE COD_DOCUMENTO = ?"),
                             {o.ORDINE});
             tx.commit();
         });
@@ -248,8 +255,9 @@ int EvasioneOrdini::salvaCarico(bool chiudiOrdini)
             SCH_ARTICOLO a;
             CARICA_ARTICOLO_DA_DATABASE(libro, false, a);
             a.CODICE = libro;
-            a.QTA = bound::scalar(m_db, QStringLiteral("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = ?"), {libro})
-                        .toDouble();
+            a.QTA =
+                bound::scalar(m_db, QStringLiteral("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = ?"), {libro})
+                    .toDouble();
             ASSEGNA_COPIE_ARRIVATE(m_db, a);
             lavoro.commit();
         });

@@ -35,7 +35,8 @@ class Situazione : public fixture::ArchivioFornitura
     void lista(int classe, int libro)
     {
         static int codice = 0;
-        esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO) VALUES (?, ?, ?)"), {++codice, classe, libro});
+        esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO) VALUES (?, ?, ?)"),
+               {++codice, classe, libro});
     }
 };
 
@@ -105,14 +106,16 @@ TEST_P(Situazione, LAperturaCancellaLePrenotazioniSenzaListaTranneLeRitirate)
     for (int c = 1; c <= 3; ++c)
         alunno(c, QString::number(c));
     prenota({.cliente = 1, .libro = 7, .rifLista = 40});
-    prenota({.cliente = 1, .libro = 8, .rifLista = 40});            // title left the list
+    prenota({.cliente = 1, .libro = 8, .rifLista = 40});             // title left the list
     prenota({.cliente = 2, .libro = 8, .stato = 3, .rifLista = 40}); // collected: kept
     prenota({.cliente = 3, .libro = 8});                             // off-list: not concerned
     EXPECT_EQ(CONTROLLI_APERTURA_SITUAZIONE(d()), 1);
     EXPECT_EQ(stati(8), s("2=3 3=0"));
     EXPECT_EQ(stati(7), s("1=0"));
-    EXPECT_EQ(messaggi->messages, QStringList{s("ERRORI su riga prenotata per mancanza di lista cancellata : 1")});
-    EXPECT_TRUE(log().contains(s("RITIRATA SENZA LISTA, NON CANCELLATA : CLIENTE=2 AND RIF_LISTA= 40 AND LIBRO= 8")));
+    EXPECT_EQ(messaggi->messages,
+              QStringList{s("ERRORI su riga prenotata per mancanza di lista cancellata : 1")});
+    EXPECT_TRUE(
+        log().contains(s("RITIRATA SENZA LISTA, NON CANCELLATA : CLIENTE=2 AND RIF_LISTA= 40 AND LIBRO= 8")));
 }
 
 TEST_P(Situazione, OgniAlunnoTieneLaListaConPiuPrenotazioni)
@@ -152,7 +155,8 @@ TEST_P(Situazione, LaCorrezioneRiportaGliOrdinatiOltreLeRigheDOrdineAperte)
         ordinati(7, {1, 1, 1, 1});
         // Booked in reverse of the serving numbers: the oldest bookings are pupils 1 and 2.
         for (int a = 1; a <= 4; ++a)
-            esegui(s("UPDATE TB_ANAGRAFICA SET COD_INTERNO = ? WHERE CODICE = ?"), {QString::number(5 - a), a});
+            esegui(s("UPDATE TB_ANAGRAFICA SET COD_INTERNO = ? WHERE CODICE = ?"),
+                   {QString::number(5 - a), a});
         carico(100, kAltro, 7, 0);
         if (c.inOrdine > 0) {
             documento(200, 10, kFornitore, QDate(2024, 9, 5));
@@ -191,7 +195,12 @@ TEST_P(Situazione, LaVerificaGeneraleRiportaLArchivioAgliInvarianti)
     documento(200, 10, kFornitore, QDate(2024, 9, 5));
     rigaDoc(200, 8, "O", 1);
     for (int c = 1; c <= 5; ++c)
-        prenota({.cliente = c, .libro = 8, .stato = 1, .rifLista = 40, .inOrdine = 1, .codOrdine = 200,
+        prenota({.cliente = c,
+                 .libro = 8,
+                 .stato = 1,
+                 .rifLista = 40,
+                 .inOrdine = 1,
+                 .codOrdine = 200,
                  .dataOrdine = QDate(2024, 9, 5)});
     prenota({.cliente = 6, .libro = 8, .stato = 3, .consegna = QDate(2024, 9, 10)});
     // Title 9 left the class list of pupil 6; its stock is negative.

@@ -45,7 +45,8 @@ int aiutante(const QStringList &args)
     const auto backend = db::Backend(args.value(2).toInt());
     const QString cartella = args.value(4);
     try {
-        db::Database &d = db::Database::open(QStringLiteral("ARCHIVIO_DATI"), parametri(backend, args.value(3)));
+        db::Database &d =
+            db::Database::open(QStringLiteral("ARCHIVIO_DATI"), parametri(backend, args.value(3)));
         Registry::setCurrentUserFile(cartella + s("/registry_banco.ini"));
         IMPOSTAZIONI.ZUPCOD = 1000;
         IMPOSTAZIONI.CODICEDITTA = 1;

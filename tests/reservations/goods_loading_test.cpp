@@ -99,8 +99,9 @@ TEST_P(Caricamento, UnCaricoUsaLaRicevutaDellOrdineAncheDiUnAltroGiornoENeFaUnaS
     EXPECT_EQ(esito.RIGHE, 3);
     EXPECT_EQ(esito.ORDINI, QVector<int>{200});
     EXPECT_EQ(righeCarico(), s("7:1@300/0#1 7:3@300/200#2 8:2@300/200#3 9:1@nuova/0#1"));
-    bound::Rows nuova(d(), s("SELECT MOVIM_DATA, COD_DOCUMENTO_PROV, MOVIM_NUM, COD_ANAG FROM TB_DOCUMENTI WHERE "
-                             "COD_TIPO = 3 AND CODICE NOT IN (300, 301)"));
+    bound::Rows nuova(d(),
+                      s("SELECT MOVIM_DATA, COD_DOCUMENTO_PROV, MOVIM_NUM, COD_ANAG FROM TB_DOCUMENTI WHERE "
+                        "COD_TIPO = 3 AND CODICE NOT IN (300, 301)"));
     ASSERT_TRUE(nuova.next());
     EXPECT_EQ(nuova.date(0), kOggi);
     EXPECT_EQ(nuova.integer(1), 0);

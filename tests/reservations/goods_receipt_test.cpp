@@ -76,11 +76,12 @@ TEST_P(Evasione, UnaScansioneServeInOrdineERegistraAlPiuLeCopieLette)
         EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE FLAG_01 > 0")), c.elencati.size());
 
         EXPECT_EQ(e.salvaCarico(true), 1);
-        bound::Rows r(d(),
-                      s("SELECT TB_DOCUMENTI.CODICE, TB_DOCUMENTI.MOVIM_NUM, TB_DOCUMENTI.CAUS_TRASP, "
-                        "TB_DOCUMENTI.COD_ANAG, TB_DOCUMENTI.MOVIM_DATA, TB_MOVIMENTO.QTA, TB_MOVIMENTO.TIPO, "
-                        "TB_MOVIMENTO.DESCRIZIONE, TB_MOVIMENTO.ORDINE_2 FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO "
-                        "ON TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE WHERE TB_DOCUMENTI.COD_TIPO = 3"));
+        bound::Rows r(
+            d(),
+            s("SELECT TB_DOCUMENTI.CODICE, TB_DOCUMENTI.MOVIM_NUM, TB_DOCUMENTI.CAUS_TRASP, "
+              "TB_DOCUMENTI.COD_ANAG, TB_DOCUMENTI.MOVIM_DATA, TB_MOVIMENTO.QTA, TB_MOVIMENTO.TIPO, "
+              "TB_MOVIMENTO.DESCRIZIONE, TB_MOVIMENTO.ORDINE_2 FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO "
+              "ON TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE WHERE TB_DOCUMENTI.COD_TIPO = 3"));
         ASSERT_TRUE(r.next());
         EXPECT_EQ(r.text(1), s("F001") + QString::number(r.integer(0)).rightJustified(8, QLatin1Char('0')));
         EXPECT_EQ(r.text(2), s("CONSEGNA.1"));
@@ -158,10 +159,10 @@ TEST_P(Evasione, DueTitoliDaDueOrdiniDelloStessoFornitoreDannoDueRicevute)
     e.scansione(ean(7), 2);
     e.scansione(ean(8), 1);
     EXPECT_EQ(e.salvaCarico(true), 2);
-    bound::Rows r(d(),
-                  s("SELECT TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.QTA FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO "
-                    "ON TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE WHERE TB_DOCUMENTI.COD_TIPO = 3 ORDER BY "
-                    "TB_DOCUMENTI.CODICE"));
+    bound::Rows r(
+        d(), s("SELECT TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.QTA FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO "
+               "ON TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE WHERE TB_DOCUMENTI.COD_TIPO = 3 ORDER BY "
+               "TB_DOCUMENTI.CODICE"));
     QStringList righe;
     while (r.next())
         righe << s("%1:%2").arg(r.integer(0)).arg(r.number(1));

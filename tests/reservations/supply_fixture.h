@@ -20,9 +20,10 @@ class ArchivioFornitura : public ArchivioTest
     // A title with EAN "9780000000<code>", ISBN "88-<code>", cover price and publisher.
     void titolo(int codice, double prezzo = 10, int marca = 5, double qta = 0)
     {
-        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, QTA, PREZZO, PREZZO_ACQ, COD_IVA, MARCA, "
-                 "CODBAR_UNITARIO, L_ISBN, LINEA, L_VOLUME) VALUES (?, ?, ?, ?, 7.5, 4, ?, ?, ?, 'Autore', 0)"),
-               {codice, s("Libro %1").arg(codice), qta, prezzo, marca, ean(codice), s("88-%1").arg(codice)});
+        esegui(
+            s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, QTA, PREZZO, PREZZO_ACQ, COD_IVA, MARCA, "
+              "CODBAR_UNITARIO, L_ISBN, LINEA, L_VOLUME) VALUES (?, ?, ?, ?, 7.5, 4, ?, ?, ?, 'Autore', 0)"),
+            {codice, s("Libro %1").arg(codice), qta, prezzo, marca, ean(codice), s("88-%1").arg(codice)});
     }
     static QString ean(int codice) { return s("9780000000%1").arg(codice, 3, 10, QLatin1Char('0')); }
     void associa(int marca, int fornitore, int ditta = 1)
@@ -37,7 +38,10 @@ class ArchivioFornitura : public ArchivioTest
             const int cliente = base + i + 1;
             if (!valore(s("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE CODICE = ?"), {cliente}).toInt())
                 alunno(cliente, QString::number(cliente));
-            prenota({.cliente = cliente, .libro = libro, .data = QDate(2024, 9, 1).addDays(i), .qta = qta[i],
+            prenota({.cliente = cliente,
+                     .libro = libro,
+                     .data = QDate(2024, 9, 1).addDays(i),
+                     .qta = qta[i],
                      .stato = stato});
         }
     }

@@ -24,5 +24,6 @@ void registerClassCard(Shots &shots);      // class card and class members
 void registerAccountBrowser(Shots &shots); // account browser, distributor books
 void registerStock(Shots &shots);          // catalogue and administrative tables, stock count and situation
 void registerSchools(Shots &shots);        // school list, classes, per-title adoptions
+void registerReservations(Shots &shots);   // booking situation with its chart
 
 } // namespace screenshots

@@ -33,7 +33,8 @@ db::Database &archivio()
 
 QString importo(double valore)
 {
-    return formattaConMaschera(FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI, valore);
+    return formattaConMaschera(FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI,
+                               valore);
 }
 
 const QString kStampaTotali = QStringLiteral("ZUP_STAMPA_TREVANDOLA_001.exe");
@@ -49,6 +50,9 @@ TFRM_SITUAZIONEGENERALE::TFRM_SITUAZIONEGENERALE(QWidget *parent)
     m_serie = new QPieSeries(m_grafico);
     m_grafico->addSeries(m_serie);
     m_grafico->legend()->setAlignment(Qt::AlignBottom);
+    QFont piccolo = m_grafico->legend()->font();
+    piccolo.setPointSizeF(piccolo.pointSizeF() * 0.9);
+    m_grafico->legend()->setFont(piccolo);
     m_grafico->setMargins(QMargins(4, 4, 4, 4));
     auto *vista = new QChartView(m_grafico, ui->DBChart1);
     vista->setObjectName(QStringLiteral("DBChart1_vista"));

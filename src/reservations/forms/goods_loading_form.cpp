@@ -192,8 +192,9 @@ void TFRM_CARICAMENTO_MERCE::abcPicSpeedBtn2Click()
         return;
     }
     if (!esito.SALTATI.isEmpty())
-        NOTIFICA().warning(QStringLiteral("Titoli non caricati, l'editore non ha un distributore per la ditta :\n") +
-                           esito.SALTATI.join(QLatin1Char('\n')));
+        NOTIFICA().warning(
+            QStringLiteral("Titoli non caricati, l'editore non ha un distributore per la ditta :\n") +
+            esito.SALTATI.join(QLatin1Char('\n')));
     NOTIFICA().information(QStringLiteral("Termine Caricamento"));
     accept();
 }

@@ -84,11 +84,11 @@ TFRM_CB_EVASIORINI::TFRM_CB_EVASIORINI(QWidget *parent)
     ui->setupUi(this);
     prepara(ui->SG_ELENCO,
             {QString(), QStringLiteral("data"), QStringLiteral("Cliente"), QStringLiteral("Libro"),
-             QStringLiteral("Q.co"), QStringLiteral("Q.ar"), QString(), QStringLiteral("Ordine"), QString(), QString(),
-             QStringLiteral("Distributore"), QStringLiteral("Q.or")},
+             QStringLiteral("Q.co"), QStringLiteral("Q.ar"), QString(), QStringLiteral("Ordine"), QString(),
+             QString(), QStringLiteral("Distributore"), QStringLiteral("Q.or")},
             {0, 75, 150, 150, 22, 22, 0, 130, 0, 0, 130, 22});
-    m_finestraRiepilogo = finestraStrumenti(this, QStringLiteral("Riepilogo del carico per titolo"), m_riepilogo,
-                                            QStringLiteral("TW_RIEPILOGO"));
+    m_finestraRiepilogo = finestraStrumenti(this, QStringLiteral("Riepilogo del carico per titolo"),
+                                            m_riepilogo, QStringLiteral("TW_RIEPILOGO"));
     m_riepilogo->setObjectName(QStringLiteral("SG_Riepilogo"));
     prepara(m_riepilogo,
             {QString(), QStringLiteral("Libro"), QStringLiteral("Q.ar"), QStringLiteral("Q.or"), QString(),
@@ -110,10 +110,14 @@ TFRM_CB_EVASIORINI::TFRM_CB_EVASIORINI(QWidget *parent)
     connect(ui->E_CB, &QLineEdit::returnPressed, this, protetto(&TFRM_CB_EVASIORINI::CercaClick));
     connect(ui->E_ISBN, &QLineEdit::returnPressed, this, protetto(&TFRM_CB_EVASIORINI::CercaClick));
     connect(ui->Cerca, &QPushButton::clicked, this, protetto(&TFRM_CB_EVASIORINI::CercaClick));
-    connect(ui->abcPicSpeedBtn1, &QPushButton::clicked, this, protetto(&TFRM_CB_EVASIORINI::abcPicSpeedBtn1Click));
-    connect(ui->abcPicSpeedBtn2, &QPushButton::clicked, this, protetto(&TFRM_CB_EVASIORINI::abcPicSpeedBtn2Click));
-    connect(ui->SG_ELENCO, &QTableWidget::cellDoubleClicked, this,
-            protetto(&TFRM_CB_EVASIORINI::SG_ELENCODblClick));
+    connect(ui->abcPicSpeedBtn1, &QPushButton::clicked, this,
+            protetto(&TFRM_CB_EVASIORINI::abcPicSpeedBtn1Click));
+    connect(ui->abcPicSpeedBtn2, &QPushButton::clicked, this,
+            protetto(&TFRM_CB_EVASIORINI::abcPicSpeedBtn2Click));
+    connect(ui->SG_ELENCO, &QTableWidget::cellDoubleClicked, this, [this](int riga, int) {
+        ui->SG_ELENCO->setCurrentCell(riga, 1);
+        ESEGUI_PROTETTO([this] { SG_ELENCODblClick(); });
+    });
 }
 
 TFRM_CB_EVASIORINI::~TFRM_CB_EVASIORINI() = default;
@@ -175,8 +179,8 @@ void TFRM_CB_EVASIORINI::mostraGriglie()
     for (int i = 0; i < titoli.size(); ++i) {
         const RIEPILOGO_TITOLO_EVASIONE &t = titoli[i];
         riga(m_riepilogo, i,
-             {QString::number(t.LIBRO), t.LIBRO_TESTO, numero(t.QAR), numero(t.QOR), QString::number(t.ORDINE),
-              t.DISTRIBUTORE});
+             {QString::number(t.LIBRO), t.LIBRO_TESTO, numero(t.QAR), numero(t.QOR),
+              QString::number(t.ORDINE), t.DISTRIBUTORE});
     }
     const auto &ordini = m_evasione.ordini();
     m_ordini->setRowCount(int(ordini.size()));
