@@ -1,4 +1,5 @@
 #include "schools/forms/schools_form.h"
+#include "platform/dialogs/file_dialogs.h"
 #include "ui_schools_form.h"
 
 #include "core/base/notifier.h"
@@ -290,6 +291,7 @@ void TFRM_SCUOLE::abcPicSpeedBtn12Click()
 void TFRM_SCUOLE::abcPicSpeedBtn11Click()
 {
     QFileDialog dialogo(this);
+    dialogs::prepare(dialogo);
     dialogo.setNameFilter(QStringLiteral("Liste (*.xml *.xls *.xlsx)"));
     dialogo.selectFile(QString());
     if (dialogo.exec() == QDialog::Accepted && !dialogo.selectedFiles().isEmpty())
