@@ -294,13 +294,13 @@ void registra(const QString &nome, const Ripristino &stato, const std::vector<in
         [nome](benchmark::State &st) {
             for (auto _ : st) {
                 int titoli = 0;
-                double massimo = 0;
+                std::vector<double> tratti;
                 QElapsedTimer passo;
                 OSSERVATORE_VERIFICA o;
                 o.barra = [&](int fatti, int totale) {
                     // The stock correction's walk: one commit a title.
                     if (fatti > 0 && totale == titoli)
-                        massimo = std::max(massimo, passo.nsecsElapsed() / 1e6);
+                        tratti.push_back(passo.nsecsElapsed() / 1e6);
                     if (fatti == 0)
                         titoli = totale;
                     passo.restart();
@@ -315,9 +315,16 @@ void registra(const QString &nome, const Ripristino &stato, const std::vector<in
                 BACCHETTA_MAGICA(archivio(), 0, o);
                 const double ms = t.nsecsElapsed() / 1e6;
                 st.SetIterationTime(ms / 1000);
+                const double massimo = tratti.empty() ? 0 : *std::max_element(tratti.begin(), tratti.end());
+                const Misura m = percentili(tratti);
+                st.counters["title_p95_ms"] = m.p95;
                 st.counters["max_title_ms"] = massimo;
-                verifica[nome] =
-                    s("%1 s in all, longest title %2 ms").arg(ms / 1000, 0, 'f', 2).arg(massimo, 0, 'f', 2);
+                verifica[nome] = s("%1 s in all, %2 titles; one title's unit p50 %3 ms, p95 %4 ms, max %5 ms")
+                                     .arg(ms / 1000, 0, 'f', 2)
+                                     .arg(tratti.size())
+                                     .arg(m.p50, 0, 'f', 2)
+                                     .arg(m.p95, 0, 'f', 2)
+                                     .arg(massimo, 0, 'f', 2);
             }
         })
         ->Iterations(1)
@@ -375,7 +382,8 @@ int main(int argc, char **argv)
                         floor.p95 > 0 ? x.p95 / floor.p95 : 0);
         }
         std::printf("%-8s split orders: %s\n", qPrintable(nome), qPrintable(smistamento[nome]));
-        std::printf("%-8s general check: %s\n", qPrintable(nome), qPrintable(verifica[nome]));
     }
+    for (auto &[nome, testo] : verifica)
+        std::printf("%-8s general check: %s\n", qPrintable(nome), qPrintable(testo));
     return 0;
 }

@@ -13,7 +13,7 @@ namespace
 
 class NameOnlyIconProvider : public QAbstractFileIconProvider
 {
-public:
+  public:
     QIcon icon(IconType type) const override
     {
         return QApplication::style()->standardIcon(type == File ? QStyle::SP_FileIcon : QStyle::SP_DirIcon);

@@ -18,8 +18,10 @@ namespace dialogs
 // Makes a caller's own QFileDialog safe in the same way (Qt's dialog, names-only icons).
 void prepare(QFileDialog &dialog);
 
-QString openFileName(QWidget *parent, const QString &caption, const QString &dir = {}, const QString &filter = {});
-QString saveFileName(QWidget *parent, const QString &caption, const QString &dir = {}, const QString &filter = {});
+QString openFileName(QWidget *parent, const QString &caption, const QString &dir = {},
+                     const QString &filter = {});
+QString saveFileName(QWidget *parent, const QString &caption, const QString &dir = {},
+                     const QString &filter = {});
 QString existingDirectory(QWidget *parent, const QString &caption, const QString &dir = {});
 
 } // namespace dialogs
