@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QScopeGuard>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -125,10 +126,16 @@ TFRM_CB_EVASIORINI::~TFRM_CB_EVASIORINI() = default;
 void TFRM_CB_EVASIORINI::showEvent(QShowEvent *evento)
 {
     QDialog::showEvent(evento);
-    m_finestraRiepilogo->move(mapToGlobal(QPoint(width() + 8, 0)));
-    m_finestraOrdini->move(mapToGlobal(QPoint(width() + 8, 300)));
-    m_finestraRiepilogo->show();
-    m_finestraOrdini->show();
+    // Beside the form once it has its place on the screen.
+    QTimer::singleShot(0, this, [this] {
+        const QRect r = frameGeometry();
+        m_finestraRiepilogo->move(r.right() + 8, r.top());
+        m_finestraOrdini->move(r.right() + 8, r.top() + m_finestraRiepilogo->frameGeometry().height() + 8);
+        m_finestraRiepilogo->show();
+        m_finestraOrdini->show();
+        activateWindow();
+        ui->N_COPIE->setFocus();
+    });
     ui->N_COPIE->setFocus();
 }
 
