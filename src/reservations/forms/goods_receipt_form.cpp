@@ -129,10 +129,10 @@ void TFRM_CB_EVASIORINI::showEvent(QShowEvent *evento)
     // Beside the form once it has its place on the screen.
     QTimer::singleShot(0, this, [this] {
         const QRect r = frameGeometry();
-        m_finestraRiepilogo->move(r.right() + 8, r.top());
-        m_finestraOrdini->move(r.right() + 8, r.top() + m_finestraRiepilogo->frameGeometry().height() + 8);
         m_finestraRiepilogo->show();
         m_finestraOrdini->show();
+        m_finestraRiepilogo->move(r.right() + 8, r.top());
+        m_finestraOrdini->move(r.right() + 8, r.top() + m_finestraRiepilogo->frameGeometry().height() + 8);
         activateWindow();
         ui->N_COPIE->setFocus();
     });
