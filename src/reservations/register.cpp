@@ -6,6 +6,7 @@
 #include "reservations/forms/booking_situation_form.h"
 #include "reservations/forms/goods_loading_form.h"
 #include "reservations/forms/goods_receipt_form.h"
+#include "reservations/forms/reservation_slips_print.h"
 
 #include <QApplication>
 
@@ -26,6 +27,9 @@ void apriSituazione(int modo, int fornitore)
 void REGISTRA_FINESTRE_PRENOTAZIONI()
 {
     // The counter: reservation card, desk, slips.
+    // The card opens from the classes form and the desk (APRI_PRENOTAZIONE); its sheets print
+    // through the report layer's preview unless a caller replaced it.
+    IMPOSTA_ANTEPRIMA_STPRENOTAZIONE({});
 
     // Supply: goods receipt, loading against orders, automatic orders and returns.
     REGISTRA_COMANDO(Comandi::CARICAMENTO_CON_ASSEGNAMENTO, [] {
