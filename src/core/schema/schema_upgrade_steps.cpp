@@ -179,7 +179,7 @@ void indici(const char *tabella)
 {
     db::Database &db = archivio();
     for (const IndiceUpgrade &i : indiciUpgrade()) {
-        if (qstrcmp(i.tabella, tabella) != 0)
+        if (qstrcmp(i.tabella, tabella) != 0 || (i.soloSQLite && db.backend() != db::Backend::SQLite))
             continue;
         try {
             db.exec(creaIndiceSql(QLatin1String(i.nome), QLatin1String(i.tabella),
