@@ -5,6 +5,7 @@
 #include "masterdata/account_browser.h"
 #include "masterdata/distributor_books.h"
 #include "schools/forms/adoption_tables_form.h"
+#include "schools/forms/book_catalogue_form.h"
 #include "schools/forms/class_form.h"
 #include "schools/forms/schools_form.h"
 #include "schools/forms/title_adoptions.h"
@@ -23,6 +24,7 @@ void REGISTRA_FINESTRE_SCUOLE()
         TFRM_SCUTABELLE tabelle(QApplication::activeWindow());
         tabelle.exec();
     });
+    REGISTRA_COMANDO(Comandi::MAGAZZINO, [] { MOSTRA_FIGLIA(new TFRM_MAGAZZINO_SCUOLA); });
     REGISTRA_COMANDO(Comandi::SCUOLE, [] {
         auto *scuole = new TFRM_SCUOLE(QApplication::activeWindow());
         scuole->setAttribute(Qt::WA_DeleteOnClose);
