@@ -675,6 +675,10 @@ const IndiceUpgrade kIndici[] = {
     // A class's adoption list and the reservations made from its rows.
     {"IDX_CLASSE", "SCUO_LISTALIBRI", "CLASSE"},
     {"IDX_RIF_LISTA", "TB_PRENOTAZIONI", "RIF_LISTA"},
+    // The titles a supplier distributes, from its publishers: an account that distributes
+    // nothing costs one look-up (a row of the account list asks for every account it shows).
+    {"IDX_FORNITORE_MARCA", "SCUO_ASSOCIA", "COD_FORNITORE, COD_MARCA"},
+    {"IDX_MARCA", "TB_ARTICOLO", "MARCA"},
 };
 
 const CodiceTabella kCodici[] = {

@@ -889,8 +889,10 @@ void passoLottiNoteFatturaElettronica()
                  QStringLiteral("( CODICE INTEGER CONSTRAINT IDXCODICE PRIMARY KEY, DATA_START DATE ) "),
                  errore);
     aggiungi("AGENDA");
-    // Indexes of the reservation engine's reads by title, pupil and supplier, and of the class card.
-    for (const char *tabella : {"TB_PRENOTAZIONI", "TB_INVENTARI", "TB_VENDETTAGLIO", "SCUO_LISTALIBRI"})
+    // Indexes of the reservation engine's reads by title, pupil and supplier, of the class card
+    // and of a supplier's titles.
+    for (const char *tabella : {"TB_PRENOTAZIONI", "TB_INVENTARI", "TB_VENDETTAGLIO", "SCUO_LISTALIBRI",
+                                "SCUO_ASSOCIA", "TB_ARTICOLO"})
         indici(tabella);
 }
 
