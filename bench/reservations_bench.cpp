@@ -5,7 +5,13 @@
 //  - one title with 150 reservations: stock recomputed and free copies assigned; one copy
 //    arrived. Each timed N times, p50/p95 printed beside the floor (one indexed read of the
 //    title's reservations and movements through plain QSqlQuery) and the ratio;
-//  - the order split over every title, with the time per title.
+//  - the order split over every title, with the time per title;
+//  - the reservation card of a pupil with 12 titles opened (with the engine's calls) and saved,
+//    and one scan handled, beside the floor of the same rows read and written with plain
+//    QSqlQuery.
+//  - the general check of the booking situation over the whole archive (last: it repairs the
+//    archive), with the longest gap between two titles' commits, the most another workstation
+//    waits for it.
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
@@ -13,7 +19,9 @@
 #include "documents/bound_sql.h"
 #include "platform/registry/registry.h"
 #include "reservations/engine.h"
+#include "reservations/general_check.h"
 #include "reservations/replanning.h"
+#include "reservations/reservation_card.h"
 #include "support/bench_archive.h"
 
 #include <QCoreApplication>
@@ -59,6 +67,7 @@ struct Archivio {
 
 std::map<QString, std::map<QString, Misura>> misure;
 std::map<QString, QString> smistamento;
+std::map<QString, QString> verifica;
 
 QVariant giorno(const QDate &d)
 {
@@ -147,6 +156,143 @@ void riempi(Archivio &a)
     if (!d.sql().commit())
         qFatal("%s", qPrintable(d.sql().lastError().text()));
     d.invalidateStructure();
+}
+
+// The card's pupil: a class whose list holds 12 titles, booked by one more pupil in every state
+// (arrived ones with a copy in stock).
+constexpr int kAlunnoScheda = kAlunni + 1;
+constexpr int kClasseScheda = 1;
+int titoloScheda(int i)
+{
+    return 100 + i * 13;
+}
+QString barreTitolo(int libro)
+{
+    return s("978%1").arg(libro, 10, 10, QLatin1Char('0'));
+}
+
+void preparaScheda()
+{
+    db::Database &d = archivio();
+    db::Transaction tr(d);
+    bound::exec(d, s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO) VALUES (1, 'Liceo')"));
+    bound::exec(
+        d, s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (?, 1, 1, 'A', 0)"),
+        {kClasseScheda});
+    bound::exec(
+        d,
+        s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_INTERNO, RAGSOC, COGNOME, NOME) VALUES (?, "
+          "'C', '999', 'Alunno scheda', 'Rossi', 'Anna')"),
+        {kAlunnoScheda});
+    for (int i = 0; i < 12; ++i) {
+        const int libro = titoloScheda(i);
+        bound::exec(d, s("UPDATE TB_ARTICOLO SET CODBAR_UNITARIO = ?, PREZZO = 20 WHERE CODICE = ?"),
+                    {barreTitolo(libro), libro});
+        bound::exec(d, s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B) VALUES (?, ?, ?, 0, 0)"),
+                    {i + 1, kClasseScheda, libro});
+        bound::exec(
+            d,
+            s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, DATA_PRENOT, "
+              "QTA, QTA_RIT, STATO, STATO_PRENOTAZIONE, COD_ORDINE, QTA_INORDINE, QTA_ARRIVATA, "
+              "FLAG_PAUSA_ORDINI, FLAG_COLIBRI, FLAG_01, STATO_STAMPA) VALUES (?, ?, ?, 0, 1, ?, 1, 0, ?, 0, "
+              "0, 0, 0, 0, 0, 0, 0)"),
+            {kAlunnoScheda, libro, kClasseScheda, giorno(QDate(2024, 6, 1)), i % 4});
+    }
+    tr.commit();
+}
+
+// The card's rows and the titles' stock, to put back after each timed save (untimed).
+struct RipristinoScheda {
+    std::vector<QVariantList> righe, giacenze;
+    void leggi()
+    {
+        db::Database &d = archivio();
+        for (int i = 0; i < 12; ++i) {
+            const int libro = titoloScheda(i);
+            bound::Rows r(
+                d,
+                s("SELECT STATO, QTA_RIT, STATO_PRENOTAZIONE FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND "
+                  "LIBRO = ?"),
+                {kAlunnoScheda, libro});
+            r.next();
+            righe.push_back({r.value(0), r.value(1), r.value(2), kAlunnoScheda, libro});
+            giacenze.push_back(
+                {bound::scalar(d, s("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = ?"), {libro}), libro});
+        }
+    }
+    void applica() const
+    {
+        db::Database &d = archivio();
+        db::Transaction tr(d);
+        for (const QVariantList &v : righe)
+            bound::exec(d,
+                        s("UPDATE TB_PRENOTAZIONI SET STATO = ?, QTA_RIT = ?, STATO_PRENOTAZIONE = ?, "
+                          "DATA_CONSEGNA = "
+                          "NULL WHERE CLIENTE = ? AND LIBRO = ?"),
+                        v);
+        for (const QVariantList &v : giacenze)
+            bound::exec(d, s("UPDATE TB_ARTICOLO SET QTA = ? WHERE CODICE = ?"), v);
+        tr.commit();
+    }
+};
+
+SchedaPrenotazione apriScheda()
+{
+    SchedaPrenotazione sc;
+    sc.ALUNNO = kAlunnoScheda;
+    sc.CLASSE = kClasseScheda;
+    sc.APRI(archivio(), false);
+    return sc;
+}
+
+// The same rows read and written with plain QSqlQuery: the pupil, the reservations, the list
+// with its titles; the reservations and the stock of the titles updated in one transaction.
+void pavimentoScheda()
+{
+    QSqlDatabase sql = archivio().sql();
+    QSqlQuery q(sql);
+    q.setForwardOnly(true);
+    double somma = 0;
+    q.prepare(s("SELECT COGNOME, NOME, TEL, SCU_ACCONTO_L FROM TB_ANAGRAFICA WHERE CODICE = ?"));
+    q.bindValue(0, kAlunnoScheda);
+    q.exec();
+    while (q.next())
+        somma += q.value(3).toDouble();
+    q.prepare(s("SELECT * FROM TB_PRENOTAZIONI WHERE CLIENTE = ?"));
+    q.bindValue(0, kAlunnoScheda);
+    q.exec();
+    while (q.next())
+        somma += q.value(0).toDouble();
+    q.prepare(s(
+        "SELECT L.A, A.CODICE, A.DESCRIZIONE, A.PREZZO, A.QTA FROM SCUO_LISTALIBRI L INNER JOIN TB_ARTICOLO "
+        "A ON A.CODICE = L.LIBRO WHERE L.CLASSE = ?"));
+    q.bindValue(0, kClasseScheda);
+    q.exec();
+    while (q.next())
+        somma += q.value(3).toDouble();
+    sql.transaction();
+    QSqlQuery u(sql), g(sql);
+    u.prepare(s("UPDATE TB_PRENOTAZIONI SET QTA_RIT = QTA_RIT, QTA = QTA WHERE CLIENTE = ? AND LIBRO = ?"));
+    g.prepare(s("UPDATE TB_ARTICOLO SET QTA = QTA WHERE CODICE = ?"));
+    for (int i = 0; i < 12; ++i) {
+        u.bindValue(0, kAlunnoScheda);
+        u.bindValue(1, titoloScheda(i));
+        u.exec();
+        g.bindValue(0, titoloScheda(i));
+        g.exec();
+    }
+    sql.commit();
+    benchmark::DoNotOptimize(somma);
+}
+
+void pavimentoScansione()
+{
+    QSqlQuery q(archivio().sql());
+    q.setForwardOnly(true);
+    q.prepare(s("SELECT CODICE FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = ?"));
+    q.bindValue(0, barreTitolo(titoloScheda(2)));
+    q.exec();
+    benchmark::DoNotOptimize(q.next());
 }
 
 void apri(Archivio &a)
@@ -265,6 +411,35 @@ void registra(const QString &nome, const Ripristino &stato, const std::vector<in
                 },
                 [&] { r.applica(ordini); });
         }));
+    giri(benchmark::RegisterBenchmark((n + "/Floor_Card12").c_str(), [nome](benchmark::State &st) {
+        misure[nome][s("floor card")] = cronometra(st, pavimentoScheda, [] {});
+    }));
+    giri(benchmark::RegisterBenchmark((n + "/Card12_OpenDeliverSave").c_str(), [nome](benchmark::State &st) {
+        RipristinoScheda r;
+        r.leggi();
+        misure[nome][s("card")] = cronometra(
+            st,
+            [] {
+                SchedaPrenotazione sc = apriScheda();
+                sc.consegnaTutti();
+                sc.SALVA(archivio());
+            },
+            [&] { r.applica(); });
+    }));
+    giri(benchmark::RegisterBenchmark((n + "/Floor_Scan").c_str(), [nome](benchmark::State &st) {
+        misure[nome][s("floor scan")] = cronometra(st, pavimentoScansione, [] {});
+    }));
+    giri(benchmark::RegisterBenchmark((n + "/Card12_Scan").c_str(), [nome](benchmark::State &st) {
+        const SchedaPrenotazione base = apriScheda();
+        misure[nome][s("scan")] = cronometra(
+            st,
+            [&] {
+                SchedaPrenotazione sc = base;
+                sc.CONSEGNA_CODICE_A_BARRE(archivio(), barreTitolo(titoloScheda(2)), false);
+                benchmark::DoNotOptimize(sc.totali());
+            },
+            [] {});
+    }));
     benchmark::RegisterBenchmark((n + "/SplitOrdersAllTitles").c_str(),
                                  [nome](benchmark::State &st) {
                                      for (auto _ : st) {
@@ -284,6 +459,47 @@ void registra(const QString &nome, const Ripristino &stato, const std::vector<in
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        (n + "/GeneralCheck").c_str(),
+        [nome](benchmark::State &st) {
+            for (auto _ : st) {
+                int titoli = 0;
+                std::vector<double> tratti;
+                QElapsedTimer passo;
+                OSSERVATORE_VERIFICA o;
+                o.barra = [&](int fatti, int totale) {
+                    // The stock correction's walk: one commit a title.
+                    if (fatti > 0 && totale == titoli)
+                        tratti.push_back(passo.nsecsElapsed() / 1e6);
+                    if (fatti == 0)
+                        titoli = totale;
+                    passo.restart();
+                };
+                o.stato = [&](const QString &t) {
+                    if (t.endsWith(s("fase 03")))
+                        titoli = -1;
+                };
+                QElapsedTimer t;
+                t.start();
+                passo.start();
+                BACCHETTA_MAGICA(archivio(), 0, o);
+                const double ms = t.nsecsElapsed() / 1e6;
+                st.SetIterationTime(ms / 1000);
+                const double massimo = tratti.empty() ? 0 : *std::max_element(tratti.begin(), tratti.end());
+                const Misura m = percentili(tratti);
+                st.counters["title_p95_ms"] = m.p95;
+                st.counters["max_title_ms"] = massimo;
+                verifica[nome] = s("%1 s in all, %2 titles; one title's unit p50 %3 ms, p95 %4 ms, max %5 ms")
+                                     .arg(ms / 1000, 0, 'f', 2)
+                                     .arg(tratti.size())
+                                     .arg(m.p50, 0, 'f', 2)
+                                     .arg(m.p95, 0, 'f', 2)
+                                     .arg(massimo, 0, 'f', 2);
+            }
+        })
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
 }
 
 void esegui(Archivio &a)
@@ -292,6 +508,8 @@ void esegui(Archivio &a)
     QElapsedTimer t;
     t.start();
     riempi(a);
+    preparaScheda();
+    IMPOSTAZIONI.DIR_TRASFERIMENTO = a.dir.path();
     std::printf("%s: September archive built in %.1f s\n", qPrintable(a.nome), t.elapsed() / 1000.0);
     std::fflush(stdout);
     Ripristino stato;
@@ -335,7 +553,15 @@ int main(int argc, char **argv)
                         x.p95, floor.p50, floor.p95, floor.p50 > 0 ? x.p50 / floor.p50 : 0,
                         floor.p95 > 0 ? x.p95 / floor.p95 : 0);
         }
+        for (const auto &[k, f] : {std::pair{"card", "floor card"}, std::pair{"scan", "floor scan"}}) {
+            const Misura &x = m[s(k)];
+            const Misura &p = m[s(f)];
+            std::printf("%-8s %-14s %8.3f %8.3f %10.3f %10.3f %8.1fx %8.1fx\n", qPrintable(nome), k, x.p50,
+                        x.p95, p.p50, p.p95, p.p50 > 0 ? x.p50 / p.p50 : 0, p.p95 > 0 ? x.p95 / p.p95 : 0);
+        }
         std::printf("%-8s split orders: %s\n", qPrintable(nome), qPrintable(smistamento[nome]));
     }
+    for (auto &[nome, testo] : verifica)
+        std::printf("%-8s general check: %s\n", qPrintable(nome), qPrintable(testo));
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "core/data/data_module.h"
 #include "core/shell/login.h"
 #include "core/shell/main_window.h"
+#include "core/ui/application.h"
 #include "core/ui/widget_seams.h"
 #include "masterdata/register.h"
 #include "platform/db/database.h"
@@ -22,7 +23,7 @@
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    ApplicazioneZup app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Software gestione prenotazioni scolastiche"));
 
     // Qt's own buttons and dialogs in Italian.

@@ -4,8 +4,13 @@
 #include "core/shell/commands.h"
 #include "masterdata/account_browser.h"
 #include "masterdata/distributor_books.h"
+#include "reservations/forms/goods_receipt_form.h"
+#include "reservations/forms/reservation_card_form.h"
 #include "schools/forms/adoption_tables_form.h"
+#include "schools/forms/book_catalogue_form.h"
 #include "schools/forms/class_form.h"
+#include "schools/forms/class_members_form.h"
+#include "schools/forms/classes_form.h"
 #include "schools/forms/schools_form.h"
 #include "schools/forms/title_adoptions.h"
 #include "schools/school_data_module.h"
@@ -23,6 +28,7 @@ void REGISTRA_FINESTRE_SCUOLE()
         TFRM_SCUTABELLE tabelle(QApplication::activeWindow());
         tabelle.exec();
     });
+    REGISTRA_COMANDO(Comandi::MAGAZZINO, [] { MOSTRA_FIGLIA(new TFRM_MAGAZZINO_SCUOLA); });
     REGISTRA_COMANDO(Comandi::SCUOLE, [] {
         auto *scuole = new TFRM_SCUOLE(QApplication::activeWindow());
         scuole->setAttribute(Qt::WA_DeleteOnClose);
@@ -36,6 +42,25 @@ void REGISTRA_FINESTRE_SCUOLE()
         situazione.exec();
     };
     IMPOSTA_APRI_SITUAZIONE_LIBRO(situazioneLibro);
+    IMPOSTA_APRI_SITUAZIONE_TITOLO(situazioneLibro);
     REGISTRA_COMANDO(ComandiAnagrafica::SITUAZIONE_PRENOT_CLASSI,
                      [situazioneLibro] { situazioneLibro(CODICE_LIBRO_CORRENTE); });
+
+    // The reservation card: opened from the classes form (a pupil books on a class), and the
+    // school windows it opens itself.
+    IMPOSTA_APRI_PRENOTAZIONE_CLASSE([](QWidget *parent, int alunno, int rifLista, int, bool) {
+        return APRI_PRENOTAZIONE(parent, alunno, rifLista);
+    });
+    IMPOSTA_APRI_SITUAZIONE_PRENOTAZIONE([](QWidget *parent, int libro, double qta) {
+        TFRM_SITUAZIONESCUOLA situazione(parent);
+        situazione.CODICE_ARTICOLO = libro;
+        situazione.QTA_ARTICOLO = qta;
+        situazione.exec();
+    });
+    IMPOSTA_APRI_COMPAGNI_PRENOTAZIONE([](QWidget *parent, int classe) {
+        auto *compagni = new TFRM_COMPOS_CLASSE(parent);
+        compagni->setAttribute(Qt::WA_DeleteOnClose);
+        compagni->CODICE_CLASSE = classe;
+        compagni->show();
+    });
 }

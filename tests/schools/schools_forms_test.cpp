@@ -99,6 +99,7 @@ class FormScuole : public fixture::ArchivioTest
         for (const QPointer<TFRM_SCUOLE> &f : liste)
             delete f.data();
         IMPOSTA_APRI_CLASSE({});
+        IMPOSTA_APRI_PRENOTAZIONE_CLASSE({});
         REGISTRA_COMANDO(Comandi::SCUOLE, {});
         delete Accesso_dati;
         Accesso_dati = nullptr;

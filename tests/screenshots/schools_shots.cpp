@@ -5,7 +5,9 @@
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "schools/forms/book_catalogue_form.h"
 #include "schools/forms/classes_form.h"
+#include "schools/forms/school_print_forms.h"
 #include "schools/forms/schools_form.h"
 #include "schools/forms/title_adoptions.h"
 
@@ -13,9 +15,11 @@
 
 #include <QLineEdit>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -177,6 +181,85 @@ QImage situazioneTitolo()
     return f.grab().toImage();
 }
 
+// More titles of two publishers for the catalogue and the class list.
+void altriTitoli(db::Database &d)
+{
+    d.exec(QStringLiteral("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (5, 'Zanichelli')"));
+    d.exec(QStringLiteral("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (6, 'Mondadori Education')"));
+    d.exec(QStringLiteral("INSERT INTO TB_SUBCATEG (CODICE, DESCRSUBCAT) VALUES (21, 'Matematica')"));
+    d.exec(QStringLiteral("INSERT INTO TB_SUBCATEG (CODICE, DESCRSUBCAT) VALUES (22, 'Storia')"));
+    d.exec(QStringLiteral(
+        "UPDATE TB_ARTICOLO SET MARCA = 5, SUBCATEGORIA = 21, CODBAR_UNITARIO = '9788808220851', "
+        "COD_INTERNO = 'ZA-0851', LINEA = 'Bergamini, Barozzi' WHERE CODICE = 7"));
+    const struct {
+        int codice;
+        const char *titolo, *barre, *interno, *autore;
+        int marca, materia, volume;
+        double prezzo, qta;
+    } titoli[] = {
+        {8, "Matematica.blu 2.0 vol. 2", "9788808320858", "ZA-0858", "Bergamini, Barozzi", 5, 21, 2, 31.2, 4},
+        {9, "Storia e storiografia 1", "9788824745123", "MO-5123", "Desideri, Codovini", 6, 22, 1, 27.5, 0},
+        {10, "Storia e storiografia 2", "9788824745130", "MO-5130", "Desideri, Codovini", 6, 22, 2, 27.5, 2},
+        {11, "Atlante storico", "9788808999990", "ZA-9999", "AA.VV.", 5, 22, 99, 14.9, 1},
+    };
+    for (const auto &t : titoli)
+        d.exec(QStringLiteral(
+                   "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, CODBAR_UNITARIO, COD_INTERNO, LINEA, "
+                   "MARCA, SUBCATEGORIA, L_VOLUME, PREZZO, QTA, CATEGORIA) VALUES (:C, :T, :B, :I, :A, "
+                   ":M, :S, :V, :P, :Q, 1)"),
+               {{QStringLiteral("C"), t.codice},
+                {QStringLiteral("T"), QString::fromUtf8(t.titolo)},
+                {QStringLiteral("B"), QString::fromUtf8(t.barre)},
+                {QStringLiteral("I"), QString::fromUtf8(t.interno)},
+                {QStringLiteral("A"), QString::fromUtf8(t.autore)},
+                {QStringLiteral("M"), t.marca},
+                {QStringLiteral("S"), t.materia},
+                {QStringLiteral("V"), t.volume},
+                {QStringLiteral("P"), t.prezzo},
+                {QStringLiteral("Q"), t.qta}});
+    int riga = 200;
+    for (const auto &[libro, stato] : {std::pair{9, 0}, std::pair{11, 2}, std::pair{8, 1}})
+        d.exec(QStringLiteral(
+                   "INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B) VALUES (:R, 10, :L, :A, 0)"),
+               {{QStringLiteral("R"), riga++}, {QStringLiteral("L"), libro}, {QStringLiteral("A"), stato}});
+}
+
+QImage schedarioLibri()
+{
+    const auto archivio = archivioScuole();
+    altriTitoli(archivio->db());
+    TFRM_MAGAZZINO_SCUOLA f;
+    f.resize(1000, 520);
+    f.show();
+    if (!QTest::qWaitForWindowExposed(&f))
+        return QImage();
+    f.findChild<QLineEdit *>(QStringLiteral("N_RIGHE"))->setText(QStringLiteral("4"));
+    f.findChild<QLineEdit *>(QStringLiteral("E_DESCR"))->setText(QStringLiteral("a"));
+    f.SB_CERCAClick();
+    return f.grab().toImage();
+}
+
+QImage stampaListaClasse()
+{
+    const auto archivio = archivioScuole();
+    altriTitoli(archivio->db());
+    archivio->db().exec(QStringLiteral("DELETE FROM TB_DITTA"));
+    archivio->db().exec(
+        QStringLiteral("INSERT INTO TB_DITTA (CODICE, RAGSOC, FISC_VIA, FISC_LOCALITA, FISC_PROV, TEL, PIVA, "
+                       "ZUPCOD) VALUES (1, 'Libreria Alfa', 'Via Roma 1', 'Bergamo', 'BG', "
+                       "'035 000000', '01234567890', 1000)"));
+    QTemporaryDir dir;
+    TFRM_STLISTA stampa;
+    stampa.CODICE_CLASSE = 10;
+    if (!stampa.ExportPdf(dir.filePath(QStringLiteral("lista.pdf"))))
+        return QImage();
+    QProcess::execute(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-png"),
+                       QStringLiteral("-singlefile"), dir.filePath(QStringLiteral("lista.pdf")),
+                       dir.filePath(QStringLiteral("lista"))});
+    return QImage(dir.filePath(QStringLiteral("lista.png")));
+}
+
 } // namespace
 
 void registerSchools(Shots &shots)
@@ -184,6 +267,8 @@ void registerSchools(Shots &shots)
     shots.push_back({QStringLiteral("elenco-scuole.png"), elencoScuole});
     shots.push_back({QStringLiteral("elenco-classi.png"), elencoClassi});
     shots.push_back({QStringLiteral("situazione-scuole-adozioni.png"), situazioneTitolo});
+    shots.push_back({QStringLiteral("schedario-libri.png"), schedarioLibri});
+    shots.push_back({QStringLiteral("stampa-lista-classe.png"), stampaListaClasse});
 }
 
 } // namespace screenshots

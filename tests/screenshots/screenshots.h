@@ -17,12 +17,14 @@ struct Shot {
 };
 using Shots = std::vector<Shot>;
 
-void registerCore(Shots &shots);           // login, archive window, main window
-void registerReport(Shots &shots);         // report preview
-void registerMasterdata(Shots &shots);     // articles and accounts
-void registerClassCard(Shots &shots);      // class card and class members
-void registerAccountBrowser(Shots &shots); // account browser, distributor books
-void registerStock(Shots &shots);          // catalogue and administrative tables, stock count and situation
-void registerSchools(Shots &shots);        // school list, classes, per-title adoptions
+void registerCore(Shots &shots);            // login, archive window, main window
+void registerReport(Shots &shots);          // report preview
+void registerMasterdata(Shots &shots);      // articles and accounts
+void registerClassCard(Shots &shots);       // class card and class members
+void registerAccountBrowser(Shots &shots);  // account browser, distributor books
+void registerStock(Shots &shots);           // catalogue and administrative tables, stock count and situation
+void registerSchools(Shots &shots);         // school list, classes, per-title adoptions
+void registerReservationCard(Shots &shots); // reservation card of one pupil
+void registerReservations(Shots &shots);    // booking situation with its chart
 
 } // namespace screenshots

@@ -2,6 +2,7 @@
 // The main() of a form test program: a QApplication (offscreen) with the widget side of the
 // logic installed, as at the program's start, around GoogleTest. Include once, in the test file.
 
+#include "core/ui/application.h"
 #include "core/ui/widget_seams.h"
 
 #include <QApplication>
@@ -13,7 +14,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+    ApplicazioneZup app(argc, argv);
     installaInterfacciaGrafica();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new testdb::ReleaseUpgradedArchives);

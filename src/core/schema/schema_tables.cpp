@@ -672,6 +672,8 @@ const IndiceUpgrade kIndici[] = {
     // A class's adoption list and the reservations made from its rows.
     {"IDX_CLASSE", "SCUO_LISTALIBRI", "CLASSE"},
     {"IDX_RIF_LISTA", "TB_PRENOTAZIONI", "RIF_LISTA"},
+    // A title found by its barcode: every scan at the counter and at goods-in, every list import.
+    {"IDX_CODBAR_UNITARIO", "TB_ARTICOLO", "CODBAR_UNITARIO"},
 };
 
 const CodiceTabella kCodici[] = {

@@ -889,8 +889,10 @@ void passoLottiNoteFatturaElettronica()
                  QStringLiteral("( CODICE INTEGER CONSTRAINT IDXCODICE PRIMARY KEY, DATA_START DATE ) "),
                  errore);
     aggiungi("AGENDA");
-    // Indexes of the reservation engine's reads by title, pupil and supplier, and of the class card.
-    for (const char *tabella : {"TB_PRENOTAZIONI", "TB_INVENTARI", "TB_VENDETTAGLIO", "SCUO_LISTALIBRI"})
+    // Indexes of the reservation engine's reads by title, pupil and supplier, of the class card
+    // and of the look-up by barcode.
+    for (const char *tabella :
+         {"TB_PRENOTAZIONI", "TB_INVENTARI", "TB_VENDETTAGLIO", "SCUO_LISTALIBRI", "TB_ARTICOLO"})
         indici(tabella);
 }
 

@@ -1,9 +1,9 @@
 #include "core/shell/child_window.h"
 
 #include "core/base/notifier.h"
+#include "platform/dialogs/file_dialogs.h"
 
 #include <QAbstractItemView>
-#include <QFileDialog>
 
 TFRM_QuivexChild::TFRM_QuivexChild(QWidget *parent) : QWidget(parent)
 {
@@ -16,8 +16,8 @@ bool TFRM_QuivexChild::ESPORTA_GRIGLIA_XLS(const QAbstractItemView *griglia, con
 {
     if (!griglia || !griglia->model())
         return false;
-    QString nome = QFileDialog::getSaveFileName(this, QStringLiteral("Esporta"), nomeProposto,
-                                                QStringLiteral("Cartella di Excel (*.xlsx)"));
+    QString nome = dialogs::saveFileName(this, QStringLiteral("Esporta"), nomeProposto,
+                                         QStringLiteral("Cartella di Excel (*.xlsx)"));
     if (nome.isEmpty())
         return false;
     if (!nome.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))

@@ -1,6 +1,7 @@
 #include "core/shell/login.h"
 #include "core/base/installation.h"
 #include "core/ui/protected_command.h"
+#include "platform/dialogs/file_dialogs.h"
 #include "ui_login.h"
 
 #include "core/base/conversions.h"
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
@@ -138,10 +138,6 @@ TFRM_LOGINT::TFRM_LOGINT(const QStringList &argomenti, QWidget *parent)
     ENTRA_AUTOMATICA->setObjectName(QStringLiteral("ENTRA_AUTOMATICA"));
     ENTRA_AUTOMATICA->setInterval(1000);
     ENTRA_AUTOMATICA->setSingleShot(true);
-    ODF = new QFileDialog(this);
-    ODF->setObjectName(QStringLiteral("ODF"));
-    ODF->setOption(QFileDialog::DontUseNativeDialog);
-    ODF->setFileMode(QFileDialog::ExistingFile);
 
     connect(ui->CONFERMA, &QPushButton::clicked, this, &TFRM_LOGINT::CONFERMAClick);
     connect(ui->ESCI, &QPushButton::clicked, this, &TFRM_LOGINT::ESCIClick);
@@ -419,11 +415,11 @@ void TFRM_LOGINT::Edit2KeyUp()
 
 void TFRM_LOGINT::scegliArchivio(QLineEdit *edit)
 {
-    ODF->setNameFilter(QStringLiteral("Archivi (*.db *.sqlite)"));
-    if (!edit->text().isEmpty())
-        ODF->selectFile(percorsoLocale(edit->text()));
-    if (ODF->exec() == QDialog::Accepted && !ODF->selectedFiles().isEmpty())
-        edit->setText(ODF->selectedFiles().constFirst());
+    const QString scelto = dialogs::openFileName(
+        this, QString(), edit->text().isEmpty() ? QString() : percorsoLocale(edit->text()),
+        QStringLiteral("Archivi (*.db *.sqlite)"));
+    if (!scelto.isEmpty())
+        edit->setText(scelto);
 }
 
 void TFRM_LOGINT::SB_ARCHIVIO_01Click()

@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <memory>
 
-class QFileDialog;
 class QLineEdit;
 class QTimer;
 
@@ -31,7 +30,6 @@ class TFRM_LOGINT : public QDialog
     // Pictures of the buttons: 0 cancel, 1 ok, 2 save, 3 folder.
     QList<QIcon> BOTTONI_SERVIZIO;
     QTimer *ENTRA_AUTOMATICA = nullptr;
-    QFileDialog *ODF = nullptr;
 
   public slots:
     void CONFERMAClick();

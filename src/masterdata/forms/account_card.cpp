@@ -1,4 +1,5 @@
 #include "masterdata/forms/account_card.h"
+#include "platform/dialogs/file_dialogs.h"
 #include "ui_account_birth_data.h"
 #include "ui_account_card.h"
 
@@ -24,7 +25,6 @@
 #include "masterdata/ftp_upload.h"
 #include "masterdata/municipalities.h"
 
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStandardItemModel>
@@ -931,8 +931,8 @@ void TFRM_SCHEDA_002::SB_ASSEGNA_LISTINOClick()
 
 void TFRM_SCHEDA_002::SB_PROGRAMMA_ESPORTAClick()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), ui->NOME_PROGRAMMA_ESPORTA->text(),
-                                                      QStringLiteral("Programmi (*.exe)"));
+    const QString file = dialogs::openFileName(this, QString(), ui->NOME_PROGRAMMA_ESPORTA->text(),
+                                               QStringLiteral("Programmi (*.exe)"));
     if (!file.isEmpty()) {
         scrivi(QStringLiteral("NOME_PROGRAMMA_ESPORTA"), file);
         mostra();

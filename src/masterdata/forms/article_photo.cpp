@@ -1,10 +1,10 @@
 #include "masterdata/forms/article_photo.h"
+#include "platform/dialogs/file_dialogs.h"
 #include "ui_article_photo.h"
 
 #include "core/base/settings.h"
 #include "masterdata/article_notes.h"
 
-#include <QFileDialog>
 #include <QImageReader>
 #include <QPixmap>
 
@@ -62,10 +62,10 @@ void TFRM_FOTO::BT_SFOGLIAClick()
 {
     QString cartella = IMPOSTAZIONI.LINK_FOTO;
     cartella.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString file =
-        sceltaFile() ? sceltaFile()(this, cartella)
-                     : QFileDialog::getOpenFileName(this, QStringLiteral("Immagine"), cartella,
-                                                    QStringLiteral("Immagini (*.jpg *.jpeg *.png *.bmp)"));
+    const QString file = sceltaFile()
+                             ? sceltaFile()(this, cartella)
+                             : dialogs::openFileName(this, QStringLiteral("Immagine"), cartella,
+                                                     QStringLiteral("Immagini (*.jpg *.jpeg *.png *.bmp)"));
     if (file.isEmpty())
         return;
     m_scelto = NOME_FOTO_SCELTA(file);

@@ -6,10 +6,10 @@
 #include "masterdata/forms/lookup_combos.h"
 #include "platform/dates/dates.h"
 #include "platform/db/dataset_model.h"
+#include "platform/dialogs/file_dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -103,9 +103,9 @@ TablePage::TablePage(const DefinizionePagina &definizione, QWidget *parent)
             riga->addWidget(edit, 1);
             riga->addWidget(sfoglia);
             connect(sfoglia, &QPushButton::clicked, this, [this, edit] {
-                const QString file = QFileDialog::getOpenFileName(
-                    this, QStringLiteral("Seleziona il programma per la stampa"), QString(),
-                    QStringLiteral("Programmi (*.exe);;Tutti i file (*)"));
+                const QString file =
+                    dialogs::openFileName(this, QStringLiteral("Seleziona il programma per la stampa"),
+                                          QString(), QStringLiteral("Programmi (*.exe);;Tutti i file (*)"));
                 if (file.isEmpty() || !m_pagina->HA_RIGA())
                     return;
                 if (!m_pagina->IN_MODIFICA())

@@ -1,10 +1,10 @@
 #include "platform/report/preview.h"
 
+#include "platform/dialogs/file_dialogs.h"
 #include "platform/report/document.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -261,9 +261,9 @@ void PreviewWindow::savePdfClicked()
     QString name = m_document->Title().isEmpty() ? QStringLiteral("stampa") : m_document->Title();
     name.replace(QRegularExpression(QStringLiteral(R"([\\/:*?"<>|])")), QStringLiteral("_"));
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Salva PDF"),
-                                                    QDir(folder).filePath(name + QStringLiteral(".pdf")),
-                                                    QStringLiteral("Documenti PDF (*.pdf)"));
+    QString fileName = dialogs::saveFileName(this, QStringLiteral("Salva PDF"),
+                                             QDir(folder).filePath(name + QStringLiteral(".pdf")),
+                                             QStringLiteral("Documenti PDF (*.pdf)"));
     if (fileName.isEmpty())
         return;
     if (!fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))

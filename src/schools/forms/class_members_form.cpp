@@ -2,6 +2,9 @@
 #include "ui_class_members_form.h"
 
 #include "core/ui/protected_command.h"
+#include "schools/forms/school_print_forms.h"
+
+#include "core/ui/protected_command.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -14,9 +17,14 @@ TFRM_COMPOS_CLASSE::TFRM_COMPOS_CLASSE(QWidget *parent)
 {
     ui->setupUi(this);
     FRM_COMPOS_CLASSE = this;
-    // The pupil-list print-out is not available yet.
     abcToolbarButton1 = ui->abcToolbar1->addAction(QStringLiteral("Stampa elenco allievi"));
-    abcToolbarButton1->setEnabled(false);
+    connect(abcToolbarButton1, &QAction::triggered, this, [this] {
+        ESEGUI_PROTETTO([this] {
+            TFRM_STAMPALUNNI stampa;
+            stampa.CODICE_CLASSE = CODICE_CLASSE;
+            stampa.Preview();
+        });
+    });
     QTableWidget *g = ui->DBGrid1;
     g->setColumnCount(2);
     g->setHorizontalHeaderLabels({QStringLiteral("Cliente"), QStringLiteral("TOT_QTA")});

@@ -10,7 +10,9 @@
 #include "core/services/siblings.h"
 #include "core/ui/protected_command.h"
 #include "platform/process/process.h"
+#include "schools/adoption_xml.h"
 #include "schools/forms/class_form.h"
+#include "schools/forms/school_print_forms.h"
 #include "schools/school_data_module.h"
 
 #include <QHeaderView>
@@ -100,13 +102,11 @@ TFRM_CLASSI::TFRM_CLASSI(QWidget *parent) : QDialog(parent), ui(std::make_unique
     ui->TW_TOTALI->setParent(this, Qt::Tool);
     ui->TW_TOTALI->hide();
 
-    // The XML export and the print-outs belong to modules still to come.
     QMenu *utilita = ui->MainMenu1->addMenu(QStringLiteral("Utilità"));
     QAction *esportazione = utilita->addAction(QStringLiteral("Esportazione"));
     esportazione->setObjectName(QStringLiteral("Importazione1"));
-    esportazione->setEnabled(false);
-    ui->abcPicSpeedBtn3->setEnabled(false);
-    ui->abcPicSpeedBtn7->setEnabled(false);
+    connect(esportazione, &QAction::triggered, this,
+            [this] { ESEGUI_PROTETTO([this] { Importazione1Click(); }); });
 
     const QString cartella = kCartellaAllievi.valore();
     m_programmaAllievi = cartella.isEmpty()
@@ -127,6 +127,8 @@ TFRM_CLASSI::TFRM_CLASSI(QWidget *parent) : QDialog(parent), ui(std::make_unique
     connect(ui->abcPicSpeedBtn4, &QPushButton::clicked, this, protetto(&TFRM_CLASSI::abcPicSpeedBtn4Click));
     connect(ui->abcPicSpeedBtn8, &QPushButton::clicked, this, protetto(&TFRM_CLASSI::abcPicSpeedBtn8Click));
     connect(ui->Chiudi, &QPushButton::clicked, ui->P_ESPORTA, &QWidget::hide);
+    connect(ui->abcPicSpeedBtn3, &QPushButton::clicked, this, protetto(&TFRM_CLASSI::abcPicSpeedBtn3Click));
+    connect(ui->abcPicSpeedBtn7, &QPushButton::clicked, this, protetto(&TFRM_CLASSI::abcPicSpeedBtn7Click));
 }
 
 TFRM_CLASSI::~TFRM_CLASSI() = default;
@@ -340,4 +342,33 @@ void TFRM_CLASSI::abcPicSpeedBtn8Click()
     CAMBIA_CLASSE_ALUNNO(archivio(), CODICE_ALUNNO, nuova, CODICE_CLASSE_PRECEDENTE);
     NOTIFICA().information(
         QStringLiteral("Cambio Scuola/classe eseguito. CHIUDERE E RIAPRIRE LA PRENOTAZIONE "));
+}
+
+void TFRM_CLASSI::Importazione1Click()
+{
+    for (const RIGA_CLASSE &c : std::as_const(m_classi)) {
+        const QString file = ESPORTA_CLASSE_XML(archivio(), c.CODICE, IMPOSTAZIONI.DIR_TRASFERIMENTO,
+                                                IMPOSTAZIONI.ANNO_CORRENTE);
+        if (file.isEmpty())
+            continue;
+        ui->L_ESPORTA->setText(file);
+        ui->P_ESPORTA->show();
+    }
+}
+
+void TFRM_CLASSI::abcPicSpeedBtn3Click()
+{
+    const int classe = classeCorrente();
+    if (classe <= 0)
+        return;
+    TFRM_STLISTA stampa;
+    stampa.CODICE_CLASSE = classe;
+    stampa.Preview();
+}
+
+void TFRM_CLASSI::abcPicSpeedBtn7Click()
+{
+    TFRM_STAMPAALUNNI_02 stampa;
+    stampa.CODICE_SCUOLA = CODICE_SCUOLA;
+    stampa.Preview();
 }

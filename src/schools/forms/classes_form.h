@@ -57,6 +57,9 @@ class TFRM_CLASSI : public QDialog
     void abcPicSpeedBtn4Click(); // assign the title
     void abcPicSpeedBtn8Click(); // class change
     void COPIA_LISTA();          // F2
+    void Importazione1Click();   // "Esportazione": one XML file per class
+    void abcPicSpeedBtn3Click(); // "&Stampa": the class's adoption list
+    void abcPicSpeedBtn7Click(); // "&Stampa elenco Allievi/Libri"
 
   protected:
     void showEvent(QShowEvent *evento) override;

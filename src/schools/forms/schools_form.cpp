@@ -1,19 +1,26 @@
 #include "schools/forms/schools_form.h"
+#include "platform/dialogs/file_dialogs.h"
 #include "ui_schools_form.h"
 
+#include "core/base/busy_cursor.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/records/loaders_accounts.h"
 #include "core/services/siblings.h"
 #include "core/ui/combo_loaders.h"
 #include "core/ui/protected_command.h"
+#include "schools/adoption_spreadsheet.h"
+#include "schools/adoption_xml.h"
 #include "schools/forms/classes_form.h"
 #include "schools/forms/school_card.h"
+#include "schools/forms/school_print_forms.h"
 
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QShowEvent>
+#include <QTreeWidget>
 
 namespace
 {
@@ -45,12 +52,9 @@ TFRM_SCUOLE::TFRM_SCUOLE(QWidget *parent) : QDialog(parent), ui(std::make_unique
                             ui->LC_TIPOSCUOLA, true, false);
     ui->LC_TIPOSCUOLA->setCurrentIndex(0);
 
-    // The print tool window; its print-outs and the two imports belong to modules still to come.
+    // The print tool window.
     ui->TW_STAMPE->setParent(this, Qt::Tool);
     ui->TW_STAMPE->hide();
-    for (QPushButton *b : {ui->abcPicSpeedBtn5, ui->abcPicSpeedBtn6, ui->abcPicSpeedBtn7, ui->abcPicSpeedBtn8,
-                           ui->abcPicSpeedBtn13, ui->abcPicSpeedBtn9, ui->abcPicSpeedBtn15})
-        b->setEnabled(false);
 
     for (QWidget *w : {static_cast<QWidget *>(ui->Edit_SCUOLA), static_cast<QWidget *>(ui->Edit_LOCALITA),
                        static_cast<QWidget *>(ui->Edit_ministeriale),
@@ -72,6 +76,19 @@ TFRM_SCUOLE::TFRM_SCUOLE(QWidget *parent) : QDialog(parent), ui(std::make_unique
     connect(ui->abcPicSpeedBtn12, &QPushButton::clicked, this, protetto(&TFRM_SCUOLE::abcPicSpeedBtn12Click));
     connect(ui->abcPicSpeedBtn11, &QPushButton::clicked, this, protetto(&TFRM_SCUOLE::abcPicSpeedBtn11Click));
     connect(ui->abcPicSpeedBtn10, &QPushButton::clicked, ui->P_IMPORTA, &QWidget::hide);
+    connect(ui->abcPicSpeedBtn9, &QPushButton::clicked, this, protetto(&TFRM_SCUOLE::abcPicSpeedBtn9Click));
+    connect(ui->abcPicSpeedBtn15, &QPushButton::clicked, this, protetto(&TFRM_SCUOLE::abcPicSpeedBtn15Click));
+    connect(ui->CmbFogli, &QComboBox::activated, this,
+            [this] { ESEGUI_PROTETTO([this] { MOSTRA_FOGLIO_EXCEL(); }); });
+    connect(ui->abcPicSpeedBtn5, &QPushButton::clicked, this,
+            [this] { ESEGUI_PROTETTO([this] { STAMPA_ADOZIONI(0, false); }); });
+    connect(ui->abcPicSpeedBtn6, &QPushButton::clicked, this,
+            [this] { ESEGUI_PROTETTO([this] { STAMPA_ADOZIONI(1, false); }); });
+    connect(ui->abcPicSpeedBtn7, &QPushButton::clicked, this,
+            [this] { ESEGUI_PROTETTO([this] { STAMPA_ADOZIONI(2, false); }); });
+    connect(ui->abcPicSpeedBtn13, &QPushButton::clicked, this,
+            [this] { ESEGUI_PROTETTO([this] { STAMPA_ADOZIONI(0, true); }); });
+    connect(ui->abcPicSpeedBtn8, &QPushButton::clicked, this, protetto(&TFRM_SCUOLE::abcPicSpeedBtn8Click));
 }
 
 TFRM_SCUOLE::~TFRM_SCUOLE() = default;
@@ -290,8 +307,118 @@ void TFRM_SCUOLE::abcPicSpeedBtn12Click()
 void TFRM_SCUOLE::abcPicSpeedBtn11Click()
 {
     QFileDialog dialogo(this);
+    dialogs::prepare(dialogo);
     dialogo.setNameFilter(QStringLiteral("Liste (*.xml *.xls *.xlsx)"));
     dialogo.selectFile(QString());
     if (dialogo.exec() == QDialog::Accepted && !dialogo.selectedFiles().isEmpty())
         ui->E_NomeFile->setText(dialogo.selectedFiles().constFirst());
+}
+
+void TFRM_SCUOLE::abcPicSpeedBtn9Click()
+{
+    const ESITO_IMPORTA_XML esito = IMPORTA_CLASSE_XML_FILE(archivio(), ui->E_NomeFile->text());
+    ui->L_TEMPO->setText(QLocale(QLocale::Italian).toString(esito.msLettura, 'f', 3) + QStringLiteral(" ms"));
+    if (!esito.messaggio.isEmpty())
+        NOTIFICA().error(esito.messaggio);
+    else if (esito.importata)
+        NOTIFICA().information(QStringLiteral("Termine Importazione"));
+}
+
+bool TFRM_SCUOLE::APRI_FILE_EXCEL(const QString &file)
+{
+    ui->Lista_Imp->clear();
+    ui->Lista_Imp->setColumnCount(0);
+    ui->LB_NOMECOLONNA->clear();
+    ui->CmbFogli->clear();
+    m_foglio = spreadsheet::Sheet();
+    if (!m_cartella.open(file)) {
+        NOTIFICA().information(QStringLiteral("Errore su apertura connessione ") + m_cartella.error());
+        return false;
+    }
+    ui->CmbFogli->addItems(m_cartella.sheetNames());
+    ui->CmbFogli->setCurrentIndex(0);
+    return true;
+}
+
+bool TFRM_SCUOLE::MOSTRA_FOGLIO_EXCEL()
+{
+    ui->LB_NOMECOLONNA->clear();
+    ui->Lista_Imp->clear();
+    bool letto = false;
+    {
+        CursoreAttesa attesa;
+        letto = m_cartella.read(ui->CmbFogli->currentText(), m_foglio);
+    }
+    if (!letto) {
+        NOTIFICA().information(QStringLiteral("Errore su lettura foglio ") + m_cartella.error());
+        return false;
+    }
+    QTreeWidget *lista = ui->Lista_Imp;
+    lista->setColumnCount(int(m_foglio.columns.size()));
+    lista->setHeaderLabels(m_foglio.columns);
+    ui->LB_NOMECOLONNA->addItems(m_foglio.columns);
+    QList<QTreeWidgetItem *> voci;
+    voci.reserve(m_foglio.rows.size());
+    for (const QStringList &riga : std::as_const(m_foglio.rows)) {
+        auto *voce = new QTreeWidgetItem(riga);
+        for (int c = 0; c < m_foglio.numeric.size(); ++c)
+            if (m_foglio.numeric[c])
+                voce->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        voci << voce;
+    }
+    lista->addTopLevelItems(voci);
+    return true;
+}
+
+void TFRM_SCUOLE::abcPicSpeedBtn15Click()
+{
+    const int scuola = scuolaCorrente();
+    if (scuola <= 0) {
+        NOTIFICA().information(QStringLiteral("Nessuna scuola selezionata."));
+        return;
+    }
+    ui->PANNELLO_IMPORTAZIONE_XLS->show();
+    if (!APRI_FILE_EXCEL(ui->E_NomeFile->text()) || !MOSTRA_FOGLIO_EXCEL())
+        return;
+    ESITO_IMPORTA_FOGLIO esito;
+    {
+        CursoreAttesa attesa;
+        esito = IMPORTA_FOGLIO_ADOZIONI(archivio(), scuola, m_foglio);
+    }
+    if (!esito.eseguita) {
+        NOTIFICA().error(esito.messaggio);
+        return;
+    }
+    ui->L_ESITO_XLS->setText(QStringLiteral("Totale Nuovi libri inseriti : ") +
+                             QString::number(esito.nuoviLibri));
+    NOTIFICA().information(QStringLiteral("Totale Nuovi libri inseriti : ") +
+                           QString::number(esito.nuoviLibri));
+}
+
+void TFRM_SCUOLE::STAMPA_ADOZIONI(int modo, bool valori)
+{
+    const int scuola = scuolaCorrente();
+    if (scuola <= 0)
+        return;
+    if (valori) {
+        TFRM_STAMPA_ADOZIONI_VALORI stampa;
+        stampa.CODICE_SCUOLA = scuola;
+        stampa.MODO = modo;
+        stampa.Preview();
+    } else {
+        TFRM_STAMPA_ADOZIONI stampa;
+        stampa.CODICE_SCUOLA = scuola;
+        stampa.MODO = modo;
+        stampa.Preview();
+    }
+}
+
+void TFRM_SCUOLE::abcPicSpeedBtn8Click()
+{
+    const int scuola = scuolaCorrente();
+    if (scuola <= 0)
+        return;
+    TFRM_STAMPA_ADOZIONI_2 stampa;
+    stampa.CODICE_SCUOLA = scuola;
+    stampa.Preview();
 }

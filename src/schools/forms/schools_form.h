@@ -2,6 +2,7 @@
 // TFRM_SCUOLE: the school list: finds schools, opens a school's card and its classes (in the
 // mode handed on by the caller), and starts the pupil-list programs of the family.
 
+#include "platform/spreadsheet/sheet_reader.h"
 #include "schools/schools.h"
 
 #include <QDialog>
@@ -43,6 +44,15 @@ class TFRM_SCUOLE : public QDialog
     void abcPicSpeedBtn14Click(); // "STAMPA"
     void abcPicSpeedBtn12Click(); // import panel
     void abcPicSpeedBtn11Click(); // file choice
+    void abcPicSpeedBtn9Click();  // "&Importa classe (XML)"
+    void abcPicSpeedBtn15Click(); // "&Importa classe (Ms Excel)"
+    // The workbook's sheets into CmbFogli (the first chosen); false, with the message shown, when
+    // it cannot be opened.
+    bool APRI_FILE_EXCEL(const QString &file);
+    // The chosen sheet into the preview; false, with the message shown, when it cannot be read.
+    bool MOSTRA_FOGLIO_EXCEL();
+    void STAMPA_ADOZIONI(int modo, bool valori); // supplier / publisher print-outs
+    void abcPicSpeedBtn8Click();                 // adoptions per class
 
   protected:
     void showEvent(QShowEvent *evento) override;
@@ -57,4 +67,6 @@ class TFRM_SCUOLE : public QDialog
     QList<RIGA_SCUOLA> m_scuole;
     QList<STAMPA_ALUNNI> m_stampeAlunni;
     bool m_attivata = false;
+    spreadsheet::SheetReader m_cartella;
+    spreadsheet::Sheet m_foglio;
 };

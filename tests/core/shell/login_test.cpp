@@ -546,13 +546,17 @@ TEST_F(Login, FileButtonPutsTheChosenArchiveInItsRow)
     QFile(scelto).open(QIODevice::WriteOnly);
     apri();
     QTest::keyClick(w<QLineEdit>("E_LOGIN"), Qt::Key_F12);
-    QTimer::singleShot(0, [this, scelto] {
-        finestra->ODF->selectFile(scelto);
-        static_cast<QDialog *>(finestra->ODF)->accept();
+    QString filtri;
+    QTimer::singleShot(0, [scelto, &filtri] {
+        auto *dialogo = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialogo);
+        filtri = dialogo->nameFilters().join(QString());
+        dialogo->selectFile(scelto);
+        static_cast<QDialog *>(dialogo)->accept();
     });
     finestra->SB_ARCHIVIO_02Click();
     EXPECT_EQ(w<QLineEdit>("Edit4")->text(), scelto);
-    EXPECT_TRUE(finestra->ODF->nameFilters().join(QString()).contains(QStringLiteral("*.db")));
+    EXPECT_TRUE(filtri.contains(QStringLiteral("*.db")));
 }
 
 // --- Sizes of the windows pictured by scripts/screenshots --------------------------------------

@@ -1,4 +1,5 @@
 #include "core/admin/forms/company_card.h"
+#include "platform/dialogs/file_dialogs.h"
 #include "ui_company_card.h"
 
 #include "core/admin/company_logic.h"
@@ -14,7 +15,6 @@
 
 #include <QColorDialog>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QStyledItemDelegate>
 
@@ -250,8 +250,8 @@ void TFRM_DITTA::SB_NUOVA_DITTAClick()
 
 void TFRM_DITTA::SB_LOGOClick()
 {
-    const QString file = QFileDialog::getOpenFileName(
-        this, QString(), ui->E_Logo->text(), QStringLiteral("Immagini (*.jpg *.jpeg *.png *.bmp *.gif)"));
+    const QString file = dialogs::openFileName(this, QString(), ui->E_Logo->text(),
+                                               QStringLiteral("Immagini (*.jpg *.jpeg *.png *.bmp *.gif)"));
     if (file.isEmpty() || !entraInModifica())
         return;
     ui->E_Logo->setText(file);

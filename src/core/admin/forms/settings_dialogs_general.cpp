@@ -1,5 +1,6 @@
 #include "core/admin/forms/settings_dialogs_general.h"
 #include "core/base/installation.h"
+#include "platform/dialogs/file_dialogs.h"
 #include "ui_settings_dialogs_general.h"
 
 #include "core/admin/forms/settings_dialogs_other.h"
@@ -15,7 +16,6 @@
 #include "core/ui/protected_command.h"
 #include "platform/dates/dates.h"
 
-#include <QFileDialog>
 #include <QMenuBar>
 
 namespace
@@ -298,10 +298,8 @@ void TFRM_CONFGENERALE::collegaScelteFile()
             IMPOSTA_GLIFO_BOTTONE(Accesso_dati->ICONE_24x24, bottone, kFiguraCartella);
         connect(bottone, &QPushButton::clicked, this, [this, sc, edit] {
             const QString scelto =
-                sc.filtro
-                    ? QFileDialog::getOpenFileName(this, QString(), edit->text(),
-                                                   QString::fromUtf8(sc.filtro))
-                    : QFileDialog::getExistingDirectory(this, QString::fromUtf8(sc.richiesta), edit->text());
+                sc.filtro ? dialogs::openFileName(this, QString(), edit->text(), QString::fromUtf8(sc.filtro))
+                          : dialogs::existingDirectory(this, QString::fromUtf8(sc.richiesta), edit->text());
             if (!scelto.isEmpty())
                 edit->setText(scelto);
         });

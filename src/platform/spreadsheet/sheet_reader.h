@@ -1,0 +1,64 @@
+#pragma once
+// Reads the worksheets of a workbook (.xls through FreeXL, .xlsx through QuaZip and
+// QXmlStreamReader) as a grid of texts: the first row gives the column names, the others
+// the values. Whole numbers read without decimals or exponent (a 13-digit barcode stays
+// whole), other numbers with the decimal comma, dates as dd/mm/yyyy. A "." in a column name
+// reads as "#" ("VOL." is "VOL#"); an empty name reads as "F" + its column number. Rows
+// with no value at all are left out.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace spreadsheet
+{
+
+struct Sheet {
+    QString name;
+    QStringList columns;
+    QVector<bool> numeric;   // a column whose values are all numbers
+    QList<QStringList> rows; // as many texts as columns
+    QList<int> sourceRows;   // each row's number in the worksheet (1-based)
+
+    int column(const QString &name) const; // -1 when there is none
+};
+
+class SheetReader
+{
+  public:
+    static constexpr qint64 MaxFileBytes = 50LL * 1024 * 1024;
+
+    SheetReader() = default;
+    ~SheetReader();
+    SheetReader(const SheetReader &) = delete;
+    SheetReader &operator=(const SheetReader &) = delete;
+
+    // Opens the workbook; false, with error(), when it is missing, too large or no workbook.
+    bool open(const QString &fileName);
+    // The worksheet names, sorted ignoring case.
+    QStringList sheetNames() const { return m_names; }
+    // Reads one worksheet; false, with error(), when it cannot be read.
+    bool read(const QString &sheetName, Sheet &sheet);
+    QString error() const { return m_error; }
+
+  private:
+    bool readXls(int index, Sheet &sheet);
+    bool readXlsx(int index, Sheet &sheet);
+    bool openXlsx();
+
+    QString m_file;
+    QString m_error;
+    QStringList m_names;    // sorted
+    QStringList m_ownNames; // in the workbook's order
+    QStringList m_targets;  // .xlsx: each sheet's part, in the workbook's order
+    QStringList m_shared;   // .xlsx shared strings
+    QVector<bool> m_dateStyles;
+    bool m_date1904 = false;
+    const void *m_xls = nullptr;
+};
+
+// A number as the reader renders it.
+QString numberText(double value);
+
+} // namespace spreadsheet

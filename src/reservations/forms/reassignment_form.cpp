@@ -1,0 +1,103 @@
+#include "reservations/forms/reassignment_form.h"
+
+#include "core/base/notifier.h"
+#include "core/ui/protected_command.h"
+#include "platform/db/database.h"
+#include "reservations/replanning.h"
+#include "ui_reassignment_form.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+
+namespace
+{
+db::Database &archivio()
+{
+    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
+}
+} // namespace
+
+TFRM_RIASSEGNAMENTO::TFRM_RIASSEGNAMENTO(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_RIASSEGNAMENTO>())
+{
+    ui->setupUi(this);
+    QTableWidget *g = ui->DBG_PRENOTAZIONI;
+    g->setColumnCount(6);
+    g->setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Cod."),
+                                  QStringLiteral("Nominativo"), QStringLiteral("Stato"),
+                                  QStringLiteral("Classe"), QStringLiteral("Cliente")});
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->hide();
+    g->horizontalHeader()->setStretchLastSection(true);
+    g->installEventFilter(this);
+    QMenu *menu = ui->MainMenu1->addMenu(QStringLiteral("&Menu"));
+    menu->addAction(QStringLiteral("Annulla"), this, &QDialog::reject);
+    connect(ui->BT_RIASSEGNA, &QPushButton::clicked, this,
+            [this] { ESEGUI_PROTETTO([this] { BT_RIASSEGNAClick(); }); });
+    connect(ui->BT_ANNULLA, &QPushButton::clicked, this, &QDialog::reject);
+    connect(g, &QTableWidget::cellDoubleClicked, this,
+            [this] { ESEGUI_PROTETTO([this] { BT_RIASSEGNAClick(); }); });
+}
+
+TFRM_RIASSEGNAMENTO::~TFRM_RIASSEGNAMENTO() = default;
+
+void TFRM_RIASSEGNAMENTO::showEvent(QShowEvent *evento)
+{
+    QDialog::showEvent(evento);
+    ESEGUI_PROTETTO([this] {
+        ui->L_TITOLO->setText(DESCRIVI_TITOLO_RIASSEGNAMENTO(archivio(), LIBRO));
+        m_righe = PRENOTAZIONI_RIASSEGNABILI(archivio(), LIBRO, CEDENTE, RICEVENTE, AUTOMATICO);
+        QTableWidget *g = ui->DBG_PRENOTAZIONI;
+        g->setRowCount(int(m_righe.size()));
+        for (int i = 0; i < m_righe.size(); ++i) {
+            const RIGA_RIASSEGNAMENTO &r = m_righe[i];
+            const QStringList celle{r.DATA_PRENOT.toString(QStringLiteral("dd/MM/yyyy")),
+                                    r.COD_INTERNO,
+                                    r.ST_NOMINATIVO,
+                                    r.St_Stato,
+                                    r.St_Classe,
+                                    QString::number(r.CLIENTE)};
+            for (int c = 0; c < celle.size(); ++c)
+                g->setItem(i, c, new QTableWidgetItem(celle[c]));
+        }
+        g->setVisible(!m_righe.isEmpty());
+        if (!m_righe.isEmpty())
+            g->selectRow(0);
+        if (AUTOMATICO && !m_righe.isEmpty())
+            FATTO = RIASSEGNA_AUTOMATICO(archivio(), LIBRO, CEDENTE, RICEVENTE, m_righe);
+    });
+}
+
+bool TFRM_RIASSEGNAMENTO::eventFilter(QObject *oggetto, QEvent *evento)
+{
+    if (oggetto == ui->DBG_PRENOTAZIONI && evento->type() == QEvent::KeyPress) {
+        const int tasto = static_cast<QKeyEvent *>(evento)->key();
+        if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter) {
+            ESEGUI_PROTETTO([this] { BT_RIASSEGNAClick(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(oggetto, evento);
+}
+
+void TFRM_RIASSEGNAMENTO::BT_RIASSEGNAClick()
+{
+    const int riga = ui->DBG_PRENOTAZIONI->currentRow();
+    if (riga < 0 || riga >= m_righe.size())
+        return;
+    if (!NOTIFICA().confirm(QStringLiteral("Sei sicuro di voler riassegnare il libro ?")))
+        return;
+    int cedente = CEDENTE, ricevente = RICEVENTE;
+    if (ricevente != 0 && cedente == 0)
+        cedente = m_righe[riga].CLIENTE;
+    else if (ricevente == 0 && cedente != 0)
+        ricevente = m_righe[riga].CLIENTE;
+    RIASSEGNA_COPIA_ARRIVATA(archivio(), ricevente, cedente, LIBRO);
+    CEDENTE = cedente;
+    RICEVENTE = ricevente;
+    FATTO = true;
+    accept();
+}

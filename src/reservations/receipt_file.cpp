@@ -1,0 +1,61 @@
+#include "reservations/receipt_file.h"
+
+#include "core/base/conversions.h"
+#include "core/base/settings.h"
+#include "core/records/records.h"
+#include "platform/codepage/cp1252.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <stdexcept>
+
+namespace
+{
+
+QString colonna(const QString &testo, int larghezza)
+{
+    QString risultato;
+    TAGLIA_E_RIEMPI_A_DESTRA(testo, larghezza, risultato);
+    return risultato;
+}
+
+QString importo(double valore)
+{
+    return formattaConMaschera(FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI,
+                               valore);
+}
+
+} // namespace
+
+QByteArray RIGHE_SCONTRINO(const QVector<SCH_MOVIMENTO> &elenco)
+{
+    QByteArray out;
+    for (const SCH_MOVIMENTO &m : elenco) {
+        const QString riga =
+            colonna(m.DESCRIZIONE, 30) + colonna(importo(m.PREZZO), 10) + colonna(importo(m.QTA), 8);
+        out += codepage::toWindows1252(riga);
+        out += "\r\n";
+    }
+    return out;
+}
+
+QString FILE_SCONTRINO()
+{
+    QString cartella = IMPOSTAZIONI.DIR_TRASFERIMENTO;
+    cartella.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!cartella.isEmpty() && !cartella.endsWith(QLatin1Char('/')))
+        cartella += QLatin1Char('/');
+    return cartella + QStringLiteral("SCONTRINO.txt");
+}
+
+void SCRIVI_SCONTRINO(const QVector<SCH_MOVIMENTO> &Elenco_Carico)
+{
+    if (Elenco_Carico.isEmpty())
+        return;
+    // Written whole or not at all: the cash register never reads half a receipt.
+    QSaveFile file(FILE_SCONTRINO());
+    if (!file.open(QIODevice::WriteOnly) || file.write(RIGHE_SCONTRINO(Elenco_Carico)) < 0 || !file.commit())
+        throw std::runtime_error(QStringLiteral("Impossibile scrivere il file %1 : %2")
+                                     .arg(file.fileName(), file.errorString())
+                                     .toStdString());
+}

@@ -1,0 +1,202 @@
+#include "schools/adoption_spreadsheet.h"
+
+#include "core/records/codes.h"
+#include "documents/bound_sql.h"
+
+#include <QDateTime>
+#include <stdexcept>
+
+namespace
+{
+
+class Rifiuto : public std::runtime_error
+{
+  public:
+    explicit Rifiuto(const QString &m) : std::runtime_error("rifiuto"), messaggio(m) {}
+    QString messaggio;
+};
+
+// The code of the row whose column equals the value, or a new row of (CODICE, column).
+int trovaOCrea(db::Database &db, const QString &tabella, const QString &colonna, const QString &valore)
+{
+    const QVariant trovato = bound::scalar(
+        db, QStringLiteral("SELECT MIN(CODICE) FROM %1 WHERE %2 = ?").arg(tabella, colonna), {valore});
+    if (!trovato.isNull())
+        return trovato.toInt();
+    const int codice = GENERA_CODICE(tabella);
+    bound::exec(db, QStringLiteral("INSERT INTO %1 (CODICE, %2) VALUES (?, ?)").arg(tabella, colonna),
+                {codice, valore});
+    return codice;
+}
+
+} // namespace
+
+QStringList COLONNE_FOGLIO_ADOZIONI()
+{
+    return {QStringLiteral("CODICE VOLUME"),
+            QStringLiteral("PREZZO"),
+            QStringLiteral("EDITORE"),
+            QStringLiteral("DISCIPLINA"),
+            QStringLiteral("VOL#"),
+            QStringLiteral("TITOLO"),
+            QStringLiteral("AUTORI"),
+            QStringLiteral("SOTTOTITOLO"),
+            QStringLiteral("CORSO"),
+            QStringLiteral("CLASSE"),
+            QStringLiteral("SEZIONE"),
+            QStringLiteral("DA ACQUISTARE"),
+            QStringLiteral("CONSIGLIATO"),
+            QStringLiteral("NUOVA"),
+            QStringLiteral("ANNO DI PRIMA ADOZIONE")};
+}
+
+int STATO_RIGA_FOGLIO(const QString &daAcquistare, const QString &consigliato)
+{
+    if (consigliato.trimmed() == QLatin1String("Si"))
+        return 2;
+    if (daAcquistare.trimmed() == QLatin1String("No"))
+        return 1;
+    return 0;
+}
+
+QString NOTA_RIGA_FOGLIO(const QString &nuova, const QString &annoPrimaAdozione)
+{
+    const QString anno = annoPrimaAdozione.trimmed();
+    const QString nota = QStringLiteral("[X] ") +
+                         (nuova == QLatin1String("Si") ? QStringLiteral("Nuova Adozione : ") + anno : anno);
+    return nota.left(20);
+}
+
+ESITO_IMPORTA_FOGLIO IMPORTA_FOGLIO_ADOZIONI(db::Database &db, int scuola, const spreadsheet::Sheet &foglio,
+                                             const QDate &oggi)
+{
+    ESITO_IMPORTA_FOGLIO esito;
+    if (scuola <= 0) {
+        esito.messaggio = QStringLiteral("Nessuna scuola selezionata.");
+        return esito;
+    }
+    QHash<QString, int> col;
+    for (const QString &nome : COLONNE_FOGLIO_ADOZIONI()) {
+        const int c = foglio.column(nome);
+        if (c < 0) {
+            esito.messaggio = QStringLiteral("Il foglio %1 non ha la colonna \"%2\".").arg(foglio.name, nome);
+            return esito;
+        }
+        col.insert(nome, c);
+    }
+    const QString provenienza =
+        QStringLiteral("XLS:I:%1/%2/%3").arg(oggi.day()).arg(oggi.month()).arg(oggi.year());
+    try {
+        db::Transaction tr(db);
+        for (int i = 0; i < foglio.rows.size(); ++i) {
+            const QStringList &r = foglio.rows[i];
+            const auto v = [&](const char *nome) { return r.value(col.value(QLatin1String(nome))); };
+            const int rigaFoglio = foglio.sourceRows.value(i, i + 2);
+
+            QString testoPrezzo = v("PREZZO").trimmed();
+            testoPrezzo.replace(QLatin1Char(','), QLatin1Char('.'));
+            bool ok = true;
+            const double prezzo = testoPrezzo.isEmpty() ? 0 : testoPrezzo.toDouble(&ok);
+            if (!ok)
+                throw Rifiuto(QStringLiteral("Riga %1 del foglio %2: il prezzo \"%3\" non è un numero.")
+                                  .arg(rigaFoglio)
+                                  .arg(foglio.name, v("PREZZO")));
+            const int anno = v("CLASSE").trimmed().toInt(&ok);
+            if (!ok)
+                throw Rifiuto(
+                    QStringLiteral("Riga %1 del foglio %2: la classe \"%3\" non è un numero intero.")
+                        .arg(rigaFoglio)
+                        .arg(foglio.name, v("CLASSE")));
+
+            // Title
+            const QString barre = v("CODICE VOLUME").trimmed();
+            const QString titolo = v("TITOLO");
+            const QVariant esistente =
+                barre.isEmpty()
+                    ? bound::scalar(
+                          db,
+                          QStringLiteral("SELECT MIN(CODICE) FROM TB_ARTICOLO WHERE CODICE > 0 AND CODICE "
+                                         "<> 99999 AND COALESCE(CODBAR_UNITARIO, '') = '' AND "
+                                         "DESCRIZIONE = ?"),
+                          {titolo})
+                    : bound::scalar(
+                          db, QStringLiteral("SELECT MIN(CODICE) FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = ?"),
+                          {barre});
+            int libro = esistente.toInt();
+            if (!esistente.isNull()) {
+                bound::exec(
+                    db, QStringLiteral("UPDATE TB_ARTICOLO SET PREZZO = ?, PREZZO_ACQ = ? WHERE CODICE = ?"),
+                    {prezzo, prezzo, libro});
+            } else {
+                ++esito.nuoviLibri;
+                libro = GENERA_CODICE(QStringLiteral("TB_ARTICOLO"));
+                const int marca = trovaOCrea(db, QStringLiteral("TB_MARCA"), QStringLiteral("DESCRIZIONE"),
+                                             v("EDITORE").trimmed());
+                const int materia = trovaOCrea(db, QStringLiteral("TB_SUBCATEG"),
+                                               QStringLiteral("DESCRSUBCAT"), v("DISCIPLINA").trimmed());
+                const QString testoVolume = v("VOL#").trimmed();
+                int volume = 0;
+                if (testoVolume == QLatin1String("U"))
+                    volume = 99;
+                else if (!testoVolume.isEmpty())
+                    volume =
+                        trovaOCrea(db, QStringLiteral("TB_VOLUMI"), QStringLiteral("VOLUME"), testoVolume);
+                bound::exec(db,
+                            QStringLiteral(
+                                "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, CODBAR_UNITARIO, CATEGORIA, "
+                                "LINEA, COD_IVA, PREZZO, PREZZO_ACQ, QTA, MARCA, PROVENIENZA, SUBCATEGORIA, "
+                                "L_VOLUME, COD_VALUTA, IVAINCLUSA, IVAINCLUSAA, TIPOLOGIA_2) "
+                                "VALUES (?, ?, ?, 1, ?, 4, ?, ?, 0, ?, ?, ?, ?, 1, 1, 1, ?)"),
+                            {libro, titolo, v("CODICE VOLUME"), v("AUTORI"), prezzo, prezzo, marca,
+                             provenienza, materia, volume, v("SOTTOTITOLO")});
+            }
+
+            // Course and class
+            const QString corso = v("CORSO").trimmed();
+            const int codCorso =
+                trovaOCrea(db, QStringLiteral("SCUO_SPECIALIZZA"), QStringLiteral("SPECIALIZZA"), corso);
+            const QString sezione = v("SEZIONE").trimmed();
+            const QVariant trovata = bound::scalar(
+                db,
+                QStringLiteral("SELECT MIN(CODICE) FROM SCUO_CLASSE WHERE SCUOLA = ? AND MATERIA = ? AND "
+                               "CLASSE = ? AND COALESCE(SEZIONE, '') = ?"),
+                {scuola, codCorso, anno, sezione});
+            int classe = trovata.toInt();
+            if (trovata.isNull()) {
+                classe = GENERA_CODICE(QStringLiteral("SCUO_CLASSE"));
+                bound::exec(
+                    db,
+                    QStringLiteral("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, AGG_DATA, CLASSE, SEZIONE, "
+                                   "FLAG_IMPORTA, MATERIA) VALUES (?, ?, ?, ?, ?, 1, ?)"),
+                    {classe, scuola, QDateTime(oggi, QDateTime::currentDateTime().time()), anno, sezione,
+                     codCorso});
+            }
+
+            // List row
+            const int stato = STATO_RIGA_FOGLIO(v("DA ACQUISTARE"), v("CONSIGLIATO"));
+            const QString nota = NOTA_RIGA_FOGLIO(v("NUOVA"), v("ANNO DI PRIMA ADOZIONE"));
+            // (counted first: a server reports an update that changes nothing as no row)
+            if (bound::scalar(
+                    db, QStringLiteral("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE CLASSE = ? AND LIBRO = ?"),
+                    {classe, libro})
+                    .toInt() > 0)
+                bound::exec(db,
+                            QStringLiteral(
+                                "UPDATE SCUO_LISTALIBRI SET A = ?, NOTA = ? WHERE CLASSE = ? AND LIBRO = ?"),
+                            {stato, nota, classe, libro});
+            else
+                bound::exec(db,
+                            QStringLiteral("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, NOTA) "
+                                           "VALUES (?, ?, ?, ?, ?)"),
+                            {GENERA_CODICE(QStringLiteral("SCUO_LISTALIBRI")), classe, libro, stato, nota});
+            ++esito.righe;
+        }
+        tr.commit();
+    } catch (const Rifiuto &e) {
+        esito = ESITO_IMPORTA_FOGLIO();
+        esito.messaggio = e.messaggio;
+        return esito;
+    }
+    esito.eseguita = true;
+    return esito;
+}

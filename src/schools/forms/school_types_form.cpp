@@ -1,0 +1,87 @@
+#include "schools/forms/school_types_form.h"
+#include "ui_school_types_form.h"
+
+#include "core/base/notifier.h"
+#include "core/ui/protected_command.h"
+#include "documents/bound_sql.h"
+
+#include <QHeaderView>
+#include <QShowEvent>
+
+namespace
+{
+db::Database &archivio()
+{
+    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
+}
+} // namespace
+
+TFRM_ASSOCIASCATEGORIE::TFRM_ASSOCIASCATEGORIE(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_ASSOCIASCATEGORIE>())
+{
+    ui->setupUi(this);
+    QTableWidget *g = ui->DBGrid1;
+    g->setColumnCount(1);
+    g->setHorizontalHeaderLabels({QStringLiteral("Categoria")});
+    g->horizontalHeader()->setStretchLastSection(true);
+    g->verticalHeader()->hide();
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(ui->SpeedButton1, &QPushButton::clicked, this,
+            [this] { ESEGUI_PROTETTO([this] { SpeedButton1Click(); }); });
+    connect(ui->SpeedButton2, &QPushButton::clicked, this,
+            [this] { ESEGUI_PROTETTO([this] { SpeedButton2Click(); }); });
+}
+
+TFRM_ASSOCIASCATEGORIE::~TFRM_ASSOCIASCATEGORIE() = default;
+
+void TFRM_ASSOCIASCATEGORIE::showEvent(QShowEvent *evento)
+{
+    QDialog::showEvent(evento);
+    if (evento->spontaneous())
+        return;
+    ESEGUI_PROTETTO([this] {
+        ui->L_ARTICOLO->setText(
+            bound::scalar(archivio(), QStringLiteral("SELECT DESCRIZIONE FROM TB_ARTICOLO WHERE CODICE = ?"),
+                          {CODICE_ARTICOLO})
+                .toString());
+        CARICA_LISTE();
+    });
+}
+
+void TFRM_ASSOCIASCATEGORIE::CARICA_LISTE()
+{
+    m_associati = TIPI_SCUOLA_ASSOCIATI(archivio(), CODICE_ARTICOLO);
+    ui->DBGrid1->setRowCount(int(m_associati.size()));
+    for (int r = 0; r < m_associati.size(); ++r)
+        ui->DBGrid1->setItem(r, 0, new QTableWidgetItem(m_associati[r].second));
+    if (!m_associati.isEmpty())
+        ui->DBGrid1->setCurrentCell(0, 0);
+    ui->LB_NONASSOCIATE->clear();
+    ui->COD_NON->clear();
+    for (const auto &[codice, nome] : TIPI_SCUOLA_NON_ASSOCIATI(archivio(), CODICE_ARTICOLO)) {
+        ui->LB_NONASSOCIATE->addItem(nome);
+        ui->COD_NON->addItem(QString::number(codice));
+    }
+}
+
+void TFRM_ASSOCIASCATEGORIE::SpeedButton1Click()
+{
+    const int riga = ui->LB_NONASSOCIATE->currentRow();
+    if (riga < 0 || riga >= ui->COD_NON->count()) {
+        NOTIFICA().information(QStringLiteral("Scegliere un tipo di scuola dall'elenco."));
+        return;
+    }
+    ASSOCIA_TIPO_SCUOLA(archivio(), ui->COD_NON->item(riga)->text().toInt(), CODICE_ARTICOLO);
+    CARICA_LISTE();
+}
+
+void TFRM_ASSOCIASCATEGORIE::SpeedButton2Click()
+{
+    const int riga = ui->DBGrid1->currentRow();
+    if (riga < 0 || riga >= m_associati.size())
+        return;
+    DISSOCIA_TIPO_SCUOLA(archivio(), m_associati[riga].first, CODICE_ARTICOLO);
+    CARICA_LISTE();
+}
