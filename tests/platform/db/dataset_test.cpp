@@ -308,8 +308,9 @@ TEST_P(DataSetTest, ALongListKeepsTheRowsOfItsOpeningWhileTheArchiveMovesOn)
     q.Open();
     const bool aRichiesta = GetParam() != Backend::ODBC; // an ODBC driver may stream: read at once
     EXPECT_EQ(q.RecordCount(), 1400);
-    if (aRichiesta)
+    if (aRichiesta) {
         EXPECT_LT(q.RowsRead(), 1400);
+    }
 
     // Another workstation deletes and renames; this connection renames, then writes in a transaction.
     {
