@@ -106,10 +106,10 @@ QVector<RIGA_ORDINE_AUTOMATICO> GENERA_ORDINI_AUTOMATICI(db::Database &db, int f
         QVariantList v{b.libro};
         const QString ditta = filtroDitta(v);
         const double tenute =
-            bound::scalar(db,
-                          QStringLiteral("SELECT SUM(QTA) FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND STATO = 2") +
-                              ditta,
-                          v)
+            bound::scalar(
+                db,
+                QStringLiteral("SELECT SUM(QTA) FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND STATO = 2") + ditta,
+                v)
                 .toDouble();
         SCH_ARTICOLO a;
         CARICA_ARTICOLO_DA_DATABASE(b.libro, true, a);
@@ -163,39 +163,43 @@ QVector<ORDINE_AUTOMATICO> SALVA_ORDINI_AUTOMATICI(db::Database &db, QVector<RIG
             if (!righe[i].SCRITTA && righe[i].FORNITORE == ordine.FORNITORE)
                 sue << i;
         db::retryOnDeadlock(db, [&] {
-            ordine.NUMERO = SCRIVI_DOCUMENTO_NUMERATO({10, QStringLiteral("F"), QString(), false, false}, [&](int numero) {
-                documenti::TestataNuova t;
-                t.COD_TIPO = documenti::tipo::ORDINE;
-                t.COD_ANAG = ordine.FORNITORE;
-                t.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
-                t.MOVIM_DATA = oggi;
-                t.MOVIM_NUM = QString::number(numero);
-                ordine.CODICE = documenti::inserisciTestata(db, t);
-                ordine.RIGHE = 0;
-                for (int i : std::as_const(sue)) {
-                    const RIGA_ORDINE_AUTOMATICO &r = righe[i];
-                    LavoroTitolo titolo(db, r.LIBRO);
-                    documenti::RigaNuova riga;
-                    riga.COD_DOCUMENTO = ordine.CODICE;
-                    riga.COD_ARTICOLO = r.LIBRO;
-                    riga.DESCRIZIONE = r.TITOLO + QStringLiteral(" (") + r.EDITORE + QLatin1Char(')');
-                    riga.COD_MONETA = 1;
-                    riga.PREZZO = r.PREZZO;
-                    riga.IVA = 4;
-                    riga.QTA = r.QTA;
-                    riga.TIPO = QStringLiteral("O");
-                    documenti::inserisciRiga(db, riga);
-                    QVariantList v{statoPrenotazione::ORDINATO, r.QTA, ordine.CODICE, bound::day(oggi), r.LIBRO};
-                    const QString ditta = filtroDitta(v);
-                    bound::exec(db,
-                                QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = ?, QTA_INORDINE = ?, COD_ORDINE = ?, "
-                                               "DATA_ORIDINATO = ? WHERE LIBRO = ? AND (STATO = 0 OR STATO IS NULL)") +
-                                    ditta,
-                                v);
-                    ++ordine.RIGHE;
-                    titolo.commit();
-                }
-            });
+            ordine.NUMERO = SCRIVI_DOCUMENTO_NUMERATO(
+                {10, QStringLiteral("F"), QString(), false, false}, [&](int numero) {
+                    documenti::TestataNuova t;
+                    t.COD_TIPO = documenti::tipo::ORDINE;
+                    t.COD_ANAG = ordine.FORNITORE;
+                    t.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
+                    t.MOVIM_DATA = oggi;
+                    t.MOVIM_NUM = QString::number(numero);
+                    ordine.CODICE = documenti::inserisciTestata(db, t);
+                    ordine.RIGHE = 0;
+                    for (int i : std::as_const(sue)) {
+                        const RIGA_ORDINE_AUTOMATICO &r = righe[i];
+                        LavoroTitolo titolo(db, r.LIBRO);
+                        documenti::RigaNuova riga;
+                        riga.COD_DOCUMENTO = ordine.CODICE;
+                        riga.COD_ARTICOLO = r.LIBRO;
+                        riga.DESCRIZIONE = r.TITOLO + QStringLiteral(" (") + r.EDITORE + QLatin1Char(')');
+                        riga.COD_MONETA = 1;
+                        riga.PREZZO = r.PREZZO;
+                        riga.IVA = 4;
+                        riga.QTA = r.QTA;
+                        riga.TIPO = QStringLiteral("O");
+                        documenti::inserisciRiga(db, riga);
+                        QVariantList v{statoPrenotazione::ORDINATO, r.QTA, ordine.CODICE, bound::day(oggi),
+                                       r.LIBRO};
+                        const QString ditta = filtroDitta(v);
+                        bound::exec(
+                            db,
+                            QStringLiteral(
+                                "UPDATE TB_PRENOTAZIONI SET STATO = ?, QTA_INORDINE = ?, COD_ORDINE = ?, "
+                                "DATA_ORIDINATO = ? WHERE LIBRO = ? AND (STATO = 0 OR STATO IS NULL)") +
+                                ditta,
+                            v);
+                        ++ordine.RIGHE;
+                        titolo.commit();
+                    }
+                });
         });
         for (int i : std::as_const(sue))
             righe[i].SCRITTA = true;
@@ -210,9 +214,10 @@ SCH_FORNITORE DISTRIBUTORE_MARCA(db::Database &db, int marca)
 {
     SCH_FORNITORE f;
     Rows r(db,
-           QStringLiteral("SELECT SCUO_ASSOCIA.COD_FORNITORE, TB_ANAGRAFICA.RAGSOC FROM TB_ANAGRAFICA INNER JOIN "
-                          "SCUO_ASSOCIA ON TB_ANAGRAFICA.CODICE = SCUO_ASSOCIA.COD_FORNITORE WHERE "
-                          "SCUO_ASSOCIA.COD_MARCA = ? ORDER BY SCUO_ASSOCIA.COD_DITTA, SCUO_ASSOCIA.COD_FORNITORE"),
+           QStringLiteral(
+               "SELECT SCUO_ASSOCIA.COD_FORNITORE, TB_ANAGRAFICA.RAGSOC FROM TB_ANAGRAFICA INNER JOIN "
+               "SCUO_ASSOCIA ON TB_ANAGRAFICA.CODICE = SCUO_ASSOCIA.COD_FORNITORE WHERE "
+               "SCUO_ASSOCIA.COD_MARCA = ? ORDER BY SCUO_ASSOCIA.COD_DITTA, SCUO_ASSOCIA.COD_FORNITORE"),
            {marca});
     if (r.next()) {
         f.CODICE = r.integer(0);
@@ -226,17 +231,23 @@ void CAMBIA_DISTRIBUTORE_MARCA(db::Database &db, int marca, int fornitorePrecede
     db::retryOnDeadlock(db, [&] {
         db::Transaction tx(db);
         const int esiste =
-            bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SCUO_ASSOCIA WHERE COD_MARCA = ? AND COD_FORNITORE = ?"),
-                          {marca, fornitorePrecedente})
+            bound::scalar(
+                db,
+                QStringLiteral("SELECT COUNT(*) FROM SCUO_ASSOCIA WHERE COD_MARCA = ? AND COD_FORNITORE = ?"),
+                {marca, fornitorePrecedente})
                 .toInt();
         if (esiste > 0)
-            bound::exec(db,
-                        QStringLiteral("UPDATE SCUO_ASSOCIA SET COD_FORNITORE = ? WHERE COD_MARCA = ? AND COD_FORNITORE = ?"),
-                        {fornitoreNuovo, marca, fornitorePrecedente});
+            bound::exec(
+                db,
+                QStringLiteral(
+                    "UPDATE SCUO_ASSOCIA SET COD_FORNITORE = ? WHERE COD_MARCA = ? AND COD_FORNITORE = ?"),
+                {fornitoreNuovo, marca, fornitorePrecedente});
         else
-            bound::exec(db,
-                        QStringLiteral("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (?, ?, ?)"),
-                        {marca, fornitoreNuovo, IMPOSTAZIONI.CODICEDITTA});
+            bound::exec(
+                db,
+                QStringLiteral(
+                    "INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (?, ?, ?)"),
+                {marca, fornitoreNuovo, IMPOSTAZIONI.CODICEDITTA});
         tx.commit();
     });
 }

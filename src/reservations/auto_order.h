@@ -68,9 +68,10 @@ struct ORDINE_AUTOMATICO {
 // each title goes to state 1 on the order. Rows without a supplier are left out. prima is called
 // before each order (the supplier's name shown), dopo after its commit (the print-out); neither
 // inside a transaction. The rows written are marked.
-QVector<ORDINE_AUTOMATICO> SALVA_ORDINI_AUTOMATICI(db::Database &db, QVector<RIGA_ORDINE_AUTOMATICO> &righe,
-                                                   const std::function<void(const QString &)> &prima = {},
-                                                   const std::function<void(const ORDINE_AUTOMATICO &)> &dopo = {});
+QVector<ORDINE_AUTOMATICO>
+SALVA_ORDINI_AUTOMATICI(db::Database &db, QVector<RIGA_ORDINE_AUTOMATICO> &righe,
+                        const std::function<void(const QString &)> &prima = {},
+                        const std::function<void(const ORDINE_AUTOMATICO &)> &dopo = {});
 
 // The distributor of the publisher: the supplier remembered for it (0: none) and its name.
 SCH_FORNITORE DISTRIBUTORE_MARCA(db::Database &db, int marca);

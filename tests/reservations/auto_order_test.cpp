@@ -47,8 +47,13 @@ class OrdiniAutomatici : public fixture::ArchivioFornitura
                              "D.COD_TIPO = 10 ORDER BY D.CODICE, M.ORDINE_2"));
         QStringList out;
         while (r.next())
-            out << s("%1#%2:%3x%4%5%6").arg(r.integer(0)).arg(r.text(1)).arg(r.integer(2)).arg(r.number(3))
-                       .arg(r.text(4)).arg(r.integer(5));
+            out << s("%1#%2:%3x%4%5%6")
+                       .arg(r.integer(0))
+                       .arg(r.text(1))
+                       .arg(r.integer(2))
+                       .arg(r.number(3))
+                       .arg(r.text(4))
+                       .arg(r.integer(5));
         return out.join(QLatin1Char(' '));
     }
 };
@@ -97,10 +102,11 @@ TEST_P(OrdiniAutomatici, OrdinaLeCopieMancantiUnOrdinePerFornitore)
     EXPECT_EQ(stati(9), s("21=1 22=1 30=1"));
     EXPECT_EQ(stati(10), s("41=0"));
     // Every ordered row carries the title's whole quantity, the order and the day.
-    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE LIBRO = 7 AND STATO = 1 AND QTA_INORDINE = 3 "
-                      "AND COD_ORDINE = ? AND DATA_ORIDINATO = ?"),
-                    {scritti[0].CODICE, bound::day(kOggi)}),
-              3);
+    EXPECT_EQ(
+        conta(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE LIBRO = 7 AND STATO = 1 AND QTA_INORDINE = 3 "
+                "AND COD_ORDINE = ? AND DATA_ORIDINATO = ?"),
+              {scritti[0].CODICE, bound::day(kOggi)}),
+        3);
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_TIPO = 10 AND MOVIM_DATA = ? AND "
                       "QUADRATURA = 0 AND COD_DITTA = 1"),
                     {bound::day(kOggi)}),
