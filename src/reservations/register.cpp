@@ -4,6 +4,7 @@
 #include "core/shell/commands.h"
 #include "masterdata/account_browser.h"
 #include "reservations/forms/auto_order_form.h"
+#include "reservations/forms/auto_return_form.h"
 #include "reservations/forms/booking_situation_form.h"
 #include "reservations/forms/goods_loading_form.h"
 #include "reservations/forms/goods_receipt_form.h"
@@ -57,6 +58,11 @@ void REGISTRA_FINESTRE_PRENOTAZIONI()
     REGISTRA_COMANDO(Comandi::GENERAZIONE_ORDINI, [] { apriOrdiniAutomatici(0); });
     REGISTRA_COMANDO(ComandiAnagrafica::GENERA_ORDINE,
                      [] { apriOrdiniAutomatici(ANAGRAFICA_CORRENTE.CODICE); });
+    REGISTRA_COMANDO(ComandiAnagrafica::GENERAZIONE_RESE, [] {
+        TFRM_AUTORESE rese(QApplication::activeWindow());
+        rese.FORNITORE = ANAGRAFICA_CORRENTE.CODICE;
+        rese.exec();
+    });
     REGISTRA_COMANDO(ComandiAnagrafica::SITUAZIONE_PRENOTAZIONI,
                      [] { apriSituazione(2, ANAGRAFICA_CORRENTE.CODICE); });
 }

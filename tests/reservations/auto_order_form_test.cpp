@@ -11,6 +11,7 @@
 #include "masterdata/account_browser.h"
 #include "reservations/engine.h"
 #include "reservations/forms/auto_order_form.h"
+#include "reservations/forms/auto_return_form.h"
 #include "reservations/forms/supplier_order_print.h"
 #include "reservations/register.h"
 #include "support/test_main_forms.h"
@@ -65,7 +66,8 @@ class FinestraOrdiniAutomatici : public fixture::ArchivioFornitura
     void TearDown() override
     {
         IMPOSTA_ANTEPRIMA_STORDINE({});
-        for (const QString &c : {Comandi::GENERAZIONE_ORDINI, ComandiAnagrafica::GENERA_ORDINE})
+        for (const QString &c : {Comandi::GENERAZIONE_ORDINI, ComandiAnagrafica::GENERA_ORDINE,
+                                 ComandiAnagrafica::GENERAZIONE_RESE})
             REGISTRA_COMANDO(c, {});
         delete FRM_MAIN;
         FRM_MAIN = nullptr;
@@ -162,6 +164,32 @@ TEST_P(FinestraOrdiniAutomatici, LaStampaDiUnDocumentoCheNonEOrdineNonHaTitoli)
     const QString testo = testoPdf(file);
     EXPECT_TRUE(testo.contains(s("Elenco dei titoli in ordine")));
     EXPECT_FALSE(testo.contains(s("Libro 7")));
+}
+
+TEST_P(FinestraOrdiniAutomatici, ResaDalleAnagraficheUnaSolaVoltaPerCalcolo)
+{
+    carico(100, 900, 7, 5); // two copies go to the waiting pupils, three are returned
+    bool visto = false;
+    QTimer::singleShot(0, [&] {
+        auto *f = qobject_cast<TFRM_AUTORESE *>(QApplication::activeModalWidget());
+        ASSERT_NE(f, nullptr);
+        visto = true;
+        auto *salva = f->findChild<QAbstractButton *>(s("abcPicSpeedBtn4"));
+        EXPECT_FALSE(salva->isEnabled());
+        f->findChild<QAbstractButton *>(s("abcPicSpeedBtn1"))->click();
+        auto *g = f->findChild<QTableWidget *>(s("DBGrid1"));
+        ASSERT_EQ(g->rowCount(), 1);
+        EXPECT_EQ(g->item(0, 1)->text(), s("3"));
+        salva->click();
+        EXPECT_FALSE(salva->isEnabled());
+        salva->click(); // a second press writes nothing
+        f->reject();
+    });
+    ANAGRAFICA_CORRENTE.CODICE = 900;
+    ASSERT_TRUE(ESEGUI_COMANDO(ComandiAnagrafica::GENERAZIONE_RESE));
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE RESA <> 0")), 1);
+    EXPECT_DOUBLE_EQ(numero(s("SELECT SUM(QTA) FROM TB_MOVIMENTO WHERE TIPO = 'S'")), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, FinestraOrdiniAutomatici, ::testing::Values(db::Backend::SQLite),

@@ -41,16 +41,17 @@ QString importo(double v)
 
 } // namespace
 
-TFRM_AUTOORDINE::TFRM_AUTOORDINE(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFRM_AUTOORDINE>())
+TFRM_AUTOORDINE::TFRM_AUTOORDINE(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_AUTOORDINE>())
 {
     ui->setupUi(this);
     if (Accesso_dati)
         IMPOSTA_GLIFO_BOTTONE(Accesso_dati->ICONE_24x24, ui->SB_SALVA_DISTRIBUTORE, 31);
     QTableWidget *g = ui->SG_LIBRI;
     g->setColumnCount(9);
-    g->setHorizontalHeaderLabels({QStringLiteral("Titolo"), QStringLiteral("Casa editrice"), QStringLiteral("Q.tà"),
-                                  QStringLiteral("Fornitore"), QString(), QString(), QString(),
-                                  QStringLiteral("Prezzo"), QStringLiteral("EAN")});
+    g->setHorizontalHeaderLabels({QStringLiteral("Titolo"), QStringLiteral("Casa editrice"),
+                                  QStringLiteral("Q.tà"), QStringLiteral("Fornitore"), QString(), QString(),
+                                  QString(), QStringLiteral("Prezzo"), QStringLiteral("EAN")});
     const int larghezze[] = {260, 150, 70, 150, 0, 0, 0, 60, 100};
     for (int c = 0; c < 9; ++c)
         g->setColumnWidth(c, larghezze[c]);
@@ -61,8 +62,8 @@ TFRM_AUTOORDINE::TFRM_AUTOORDINE(QWidget *parent) : QDialog(parent), ui(std::mak
     if (IMPOSTAZIONI.ZUPCOD == 1100)
         ui->CB_ANTEPRIMA->setChecked(false);
     ui->abcPicSpeedBtn5->setVisible(!PROGRAMMA_FRATELLO(kPreventivo).isEmpty());
-    CARICA_COMBO_DA_TABELLA(QStringLiteral("ARCHIVIO_DATI"), QStringLiteral("TB_ANAGRAFICA"), QString(), QString(),
-                            QStringLiteral("CODICE, RAGSOC"), QStringLiteral("WHERE COD_TIPO='F'"),
+    CARICA_COMBO_DA_TABELLA(QStringLiteral("ARCHIVIO_DATI"), QStringLiteral("TB_ANAGRAFICA"), QString(),
+                            QString(), QStringLiteral("CODICE, RAGSOC"), QStringLiteral("WHERE COD_TIPO='F'"),
                             QStringLiteral("RAGSOC"), ui->CB_DISTRIBUTORE, false, false);
     if (ui->CB_DISTRIBUTORE->count() > 0)
         ui->CB_DISTRIBUTORE->setCurrentIndex(0);
@@ -71,9 +72,12 @@ TFRM_AUTOORDINE::TFRM_AUTOORDINE(QWidget *parent) : QDialog(parent), ui(std::mak
         return [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); };
     };
     connect(ui->BTN_GENARA, &QPushButton::clicked, this, protetto(&TFRM_AUTOORDINE::BTN_GENARAClick));
-    connect(ui->abcPicSpeedBtn2, &QPushButton::clicked, this, protetto(&TFRM_AUTOORDINE::abcPicSpeedBtn2Click));
-    connect(ui->abcPicSpeedBtn3, &QPushButton::clicked, this, protetto(&TFRM_AUTOORDINE::abcPicSpeedBtn3Click));
-    connect(ui->abcPicSpeedBtn5, &QPushButton::clicked, this, protetto(&TFRM_AUTOORDINE::abcPicSpeedBtn5Click));
+    connect(ui->abcPicSpeedBtn2, &QPushButton::clicked, this,
+            protetto(&TFRM_AUTOORDINE::abcPicSpeedBtn2Click));
+    connect(ui->abcPicSpeedBtn3, &QPushButton::clicked, this,
+            protetto(&TFRM_AUTOORDINE::abcPicSpeedBtn3Click));
+    connect(ui->abcPicSpeedBtn5, &QPushButton::clicked, this,
+            protetto(&TFRM_AUTOORDINE::abcPicSpeedBtn5Click));
     connect(ui->SB_SALVA_DISTRIBUTORE, &QPushButton::clicked, this,
             protetto(&TFRM_AUTOORDINE::SB_SALVA_DISTRIBUTOREClick));
     // A click and the arrow keys show the title of the current row.
@@ -106,7 +110,8 @@ void TFRM_AUTOORDINE::showEvent(QShowEvent *evento)
         SCH_ANAGRAFICA a;
         CREA_PANNELLO_ANAGRAFICA(FORNITORE, ui->P_ANAGRAFICA, a);
         ui->P_ANAGRAFICA->show();
-        bound::Rows r(archivio(), QStringLiteral("SELECT TEL, FAX FROM TB_ANAGRAFICA WHERE CODICE = ?"), {FORNITORE});
+        bound::Rows r(archivio(), QStringLiteral("SELECT TEL, FAX FROM TB_ANAGRAFICA WHERE CODICE = ?"),
+                      {FORNITORE});
         const bool c = r.next();
         setWindowTitle(QStringLiteral("Generazione ORDINE per ") + a.NOMINATIVO + QStringLiteral(", Tel. ") +
                        (c ? r.text(0) : QString()) + QStringLiteral(", Fax. ") + (c ? r.text(1) : QString()));
@@ -116,8 +121,9 @@ void TFRM_AUTOORDINE::showEvent(QShowEvent *evento)
 
 void TFRM_AUTOORDINE::luce(const QColor &colore)
 {
-    ui->SS_ORDINE->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray; border-radius: 11px;")
-                                     .arg(colore.name()));
+    ui->SS_ORDINE->setStyleSheet(
+        QStringLiteral("background-color: %1; border: 1px solid gray; border-radius: 11px;")
+            .arg(colore.name()));
     ui->SS_ORDINE->show();
     ui->SS_ORDINE->repaint();
 }
@@ -247,7 +253,8 @@ void TFRM_AUTOORDINE::SB_SALVA_DISTRIBUTOREClick()
     const int scelto = ui->CB_DISTRIBUTORE->currentData(RUOLO_CODICE).toInt();
     SCH_ANAGRAFICA a;
     CARICA_ANAGRAFICA_DA_DATABASE(scelto, false, a);
-    if (!NOTIFICA().confirm(QStringLiteral("Vuoi cambiare distribuzione : ") + a.RAGSOC + QStringLiteral(" ?")))
+    if (!NOTIFICA().confirm(QStringLiteral("Vuoi cambiare distribuzione : ") + a.RAGSOC +
+                            QStringLiteral(" ?")))
         return;
     CAMBIA_DISTRIBUTORE_MARCA(archivio(), m_articolo.MARCA.CODICE, m_fornitoreArticolo, scelto);
 }

@@ -55,7 +55,8 @@ Testata leggiTestata(db::Database &db, int documento)
     t.MOVIM_DATA = r.date(3);
     t.RAGSOC = r.text(4);
     t.INDIRIZZO = QStringLiteral("Indirizzo : ") + r.text(5) + QStringLiteral(", n. ") + r.text(6);
-    t.LUOGO = r.text(7) + QLatin1Char(' ') + r.text(8) + QStringLiteral(" (") + r.text(9) + QStringLiteral(") ");
+    t.LUOGO =
+        r.text(7) + QLatin1Char(' ') + r.text(8) + QStringLiteral(" (") + r.text(9) + QStringLiteral(") ");
     t.E_MAIL = r.text(10);
     t.PIVA = r.text(11);
     t.CONTATTI = QStringLiteral("Fax. ") + r.text(12) + QStringLiteral(" Tel. ") + r.text(13);
@@ -69,7 +70,8 @@ QString TITOLO_STORDINE(const QString &descrizione, const QString &volume, const
     QString t = descrizione;
     const QString v = volume.trimmed();
     if (!v.isEmpty() && v != QLatin1String("0"))
-        t += QStringLiteral(" vol. ") + (v == QLatin1String("99") ? QStringLiteral("Unico") : v) + QLatin1Char(' ');
+        t += QStringLiteral(" vol. ") + (v == QLatin1String("99") ? QStringLiteral("Unico") : v) +
+             QLatin1Char(' ');
     if (!edizione.trimmed().isEmpty())
         t += QStringLiteral(", Ediz. ") + edizione.trimmed();
     return t;
@@ -83,19 +85,20 @@ QVector<RIGA_STORDINE> RIGHE_STORDINE(db::Database &db, int documento)
         tx.commit();
     });
     QVector<RIGA_STORDINE> righe;
-    bound::Rows r(db,
-                  QStringLiteral(
-                      "SELECT TB_MARCA.DESCRIZIONE, TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.L_VOLUME, "
-                      "TB_ARTICOLO.L_EDIZIONE, TB_ARTICOLO.LINEA, TB_ARTICOLO.COD_INTERNO, "
-                      "TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.L_ISBN, TB_MOVIMENTO.QTA FROM "
-                      "(((TB_MOVIMENTO INNER JOIN TB_ARTICOLO ON TB_MOVIMENTO.COD_ARTICOLO = TB_ARTICOLO.CODICE) "
-                      "INNER JOIN TB_DOCUMENTI ON TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE) "
-                      "LEFT JOIN TB_SUBCATEG ON TB_ARTICOLO.SUBCATEGORIA = TB_SUBCATEG.CODICE) "
-                      "LEFT JOIN TB_MARCA ON TB_ARTICOLO.MARCA = TB_MARCA.CODICE "
-                      "WHERE TB_DOCUMENTI.COD_TIPO = 10 AND TB_DOCUMENTI.CODICE = ? AND TB_MOVIMENTO.TIPO = 'O' "
-                      "ORDER BY TB_MARCA.DESCRIZIONE, TB_ARTICOLO.COD_INTERNO, TB_ARTICOLO.L_ISBN, "
-                      "TB_MOVIMENTO.ORDINE_2"),
-                  {documento});
+    bound::Rows r(
+        db,
+        QStringLiteral(
+            "SELECT TB_MARCA.DESCRIZIONE, TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.L_VOLUME, "
+            "TB_ARTICOLO.L_EDIZIONE, TB_ARTICOLO.LINEA, TB_ARTICOLO.COD_INTERNO, "
+            "TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.L_ISBN, TB_MOVIMENTO.QTA FROM "
+            "(((TB_MOVIMENTO INNER JOIN TB_ARTICOLO ON TB_MOVIMENTO.COD_ARTICOLO = TB_ARTICOLO.CODICE) "
+            "INNER JOIN TB_DOCUMENTI ON TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE) "
+            "LEFT JOIN TB_SUBCATEG ON TB_ARTICOLO.SUBCATEGORIA = TB_SUBCATEG.CODICE) "
+            "LEFT JOIN TB_MARCA ON TB_ARTICOLO.MARCA = TB_MARCA.CODICE "
+            "WHERE TB_DOCUMENTI.COD_TIPO = 10 AND TB_DOCUMENTI.CODICE = ? AND TB_MOVIMENTO.TIPO = 'O' "
+            "ORDER BY TB_MARCA.DESCRIZIONE, TB_ARTICOLO.COD_INTERNO, TB_ARTICOLO.L_ISBN, "
+            "TB_MOVIMENTO.ORDINE_2"),
+        {documento});
     while (r.next()) {
         RIGA_STORDINE x;
         x.CasaEditrice = r.text(0);
@@ -170,7 +173,9 @@ void TFRM_STORDINE::prepara()
             if (APRI_QUERY_DITTA(q, IMPOSTAZIONI.CODICEDITTA) && !q.IsEmpty()) {
                 ditta = q.FieldByName(QStringLiteral("RAGSOC")).AsString();
                 if (q.HasField(QStringLiteral("LOGO")) && IMPOSTAZIONI.ZUPCOD != 1041)
-                    logo = q.FieldByName(QStringLiteral("LOGO")).AsString().replace(QLatin1Char('\\'), QLatin1Char('/'));
+                    logo = q.FieldByName(QStringLiteral("LOGO"))
+                               .AsString()
+                               .replace(QLatin1Char('\\'), QLatin1Char('/'));
             }
         } catch (const std::exception &) {
         }
@@ -180,7 +185,8 @@ void TFRM_STORDINE::prepara()
     testa.AddLabel(0, 0, w * 0.6, mm(7), ditta).Font = carattere(13, true);
     if (!logo.isEmpty())
         testa.AddPicture(w * 0.75, 0, w * 0.25, mm(20)).LoadFromFile(logo);
-    testa.AddLabel(0, mm(9), w * 0.6, mm(7), QStringLiteral("Elenco dei titoli in ordine")).Font = carattere(12, true);
+    testa.AddLabel(0, mm(9), w * 0.6, mm(7), QStringLiteral("Elenco dei titoli in ordine")).Font =
+        carattere(12, true);
     testa.AddLabel(0, mm(16), w * 0.6, mm(5),
                    t.TIPO + QStringLiteral("  ") + t.COD_SINT + QStringLiteral("  N. ") + t.MOVIM_NUM +
                        QStringLiteral("  del ") + t.MOVIM_DATA.toString(QStringLiteral("dd/MM/yyyy")));
@@ -191,15 +197,19 @@ void TFRM_STORDINE::prepara()
     }
     y += mm(2);
     const QList<double> xs{0, w * 0.2, w * 0.3, w * 0.65, w * 0.8, w * 0.87};
-    const QStringList titoli{QStringLiteral("Codice a barre [EAN13]"), QStringLiteral("Codice"),
-                             QStringLiteral("Titolo"),  QStringLiteral("Autore"),
-                             QStringLiteral("Q.tà"),    QStringLiteral("[ISBN]")};
+    const QStringList titoli{QStringLiteral("Codice a barre [EAN13]"),
+                             QStringLiteral("Codice"),
+                             QStringLiteral("Titolo"),
+                             QStringLiteral("Autore"),
+                             QStringLiteral("Q.tà"),
+                             QStringLiteral("[ISBN]")};
     for (int i = 0; i < titoli.size(); ++i)
         testa.AddLabel(xs[i], y, (i + 1 < xs.size() ? xs[i + 1] : w) - xs[i], mm(5), titoli[i]).Font =
             carattere(8, true);
     testa.Height = y + mm(6);
 
-    report::Group &gruppo = r.AddGroup([righe, corrente] { return QVariant(righe->value(*corrente).CasaEditrice); });
+    report::Group &gruppo =
+        r.AddGroup([righe, corrente] { return QVariant(righe->value(*corrente).CasaEditrice); });
     report::Band &g = gruppo.Header();
     g.Height = mm(6);
     auto &editore = g.AddLabel(0, mm(1), w, mm(5));
