@@ -61,8 +61,9 @@ TEST_P(ReseAutomatiche, RendeLeCopieCheNessunoAspetta)
                       "COD_ANAG = 900 AND MOVIM_NUM = '1' AND MOVIM_DATA = ?"),
                     {resa, bound::day(QDate(2024, 9, 20))}),
               1);
-    bound::Rows r(d(), s("SELECT COD_ARTICOLO, QTA, TIPO, PREZZO, DESCRIZIONE, ORDINE_2 FROM TB_MOVIMENTO WHERE "
-                         "COD_DOCUMENTO = ?"),
+    bound::Rows r(d(),
+                  s("SELECT COD_ARTICOLO, QTA, TIPO, PREZZO, DESCRIZIONE, ORDINE_2 FROM TB_MOVIMENTO WHERE "
+                    "COD_DOCUMENTO = ?"),
                   {resa});
     ASSERT_TRUE(r.next());
     EXPECT_EQ(s("%1 %2 %3 %4 [%5] %6")
