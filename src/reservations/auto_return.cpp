@@ -53,30 +53,29 @@ int SALVA_RESA(db::Database &db, int fornitore, const QVector<RIGA_RESA> &righe)
     const QDate oggi = OGGI_PRENOTAZIONI();
     int codice = 0;
     db::retryOnDeadlock(db, [&] {
-        SCRIVI_DOCUMENTO_NUMERATO({documenti::tipo::DDT, QStringLiteral("F"), QString(), true, false},
-                                  [&](int numero) {
-                                      documenti::TestataNuova t;
-                                      t.COD_TIPO = documenti::tipo::DDT;
-                                      t.COD_ANAG = fornitore;
-                                      t.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
-                                      t.MOVIM_DATA = oggi;
-                                      t.MOVIM_NUM = QString::number(numero);
-                                      t.RESA = true;
-                                      codice = documenti::inserisciTestata(db, t);
-                                      for (const RIGA_RESA &r : righe) {
-                                          documenti::RigaNuova riga;
-                                          riga.COD_DOCUMENTO = codice;
-                                          riga.COD_ARTICOLO = r.LIBRO;
-                                          riga.DESCRIZIONE =
-                                              r.DESCRIZIONE + QStringLiteral(", ") + r.LINEA + QLatin1Char(' ');
-                                          riga.PREZZO = r.PREZZO;
-                                          riga.COD_MONETA = 1;
-                                          riga.IVA = 4;
-                                          riga.QTA = r.QTA;
-                                          riga.TIPO = QStringLiteral("S");
-                                          documenti::inserisciRiga(db, riga);
-                                      }
-                                  });
+        SCRIVI_DOCUMENTO_NUMERATO(
+            {documenti::tipo::DDT, QStringLiteral("F"), QString(), true, false}, [&](int numero) {
+                documenti::TestataNuova t;
+                t.COD_TIPO = documenti::tipo::DDT;
+                t.COD_ANAG = fornitore;
+                t.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
+                t.MOVIM_DATA = oggi;
+                t.MOVIM_NUM = QString::number(numero);
+                t.RESA = true;
+                codice = documenti::inserisciTestata(db, t);
+                for (const RIGA_RESA &r : righe) {
+                    documenti::RigaNuova riga;
+                    riga.COD_DOCUMENTO = codice;
+                    riga.COD_ARTICOLO = r.LIBRO;
+                    riga.DESCRIZIONE = r.DESCRIZIONE + QStringLiteral(", ") + r.LINEA + QLatin1Char(' ');
+                    riga.PREZZO = r.PREZZO;
+                    riga.COD_MONETA = 1;
+                    riga.IVA = 4;
+                    riga.QTA = r.QTA;
+                    riga.TIPO = QStringLiteral("S");
+                    documenti::inserisciRiga(db, riga);
+                }
+            });
     });
     return codice;
 }

@@ -3,6 +3,7 @@
 #include "core/records/records.h"
 #include "core/shell/commands.h"
 #include "masterdata/account_browser.h"
+#include "reservations/forms/arrivals_print.h"
 #include "reservations/forms/auto_order_form.h"
 #include "reservations/forms/auto_return_form.h"
 #include "reservations/forms/booking_situation_form.h"
@@ -55,6 +56,10 @@ void REGISTRA_FINESTRE_PRENOTAZIONI()
         apriSituazione(1, 0);
     });
     REGISTRA_COMANDO(Comandi::SITUAZIONE, [] { apriSituazione(0, 0); });
+    REGISTRA_COMANDO(Comandi::STAMPA_CONSEGNE_ARRIVI, [] {
+        TFRM_STCONSEGNE arrivi(QApplication::activeWindow());
+        arrivi.exec();
+    });
     REGISTRA_COMANDO(Comandi::GENERAZIONE_ORDINI, [] { apriOrdiniAutomatici(0); });
     REGISTRA_COMANDO(ComandiAnagrafica::GENERA_ORDINE,
                      [] { apriOrdiniAutomatici(ANAGRAFICA_CORRENTE.CODICE); });

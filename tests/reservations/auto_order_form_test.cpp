@@ -10,6 +10,7 @@
 #include "core/shell/main_window.h"
 #include "masterdata/account_browser.h"
 #include "reservations/engine.h"
+#include "reservations/forms/arrivals_print.h"
 #include "reservations/forms/auto_order_form.h"
 #include "reservations/forms/auto_return_form.h"
 #include "reservations/forms/supplier_order_print.h"
@@ -66,6 +67,7 @@ class FinestraOrdiniAutomatici : public fixture::ArchivioFornitura
     void TearDown() override
     {
         IMPOSTA_ANTEPRIMA_STORDINE({});
+        IMPOSTA_ANTEPRIMA_STCONSEGNE({});
         for (const QString &c : {Comandi::GENERAZIONE_ORDINI, ComandiAnagrafica::GENERA_ORDINE,
                                  ComandiAnagrafica::GENERAZIONE_RESE})
             REGISTRA_COMANDO(c, {});
@@ -190,6 +192,35 @@ TEST_P(FinestraOrdiniAutomatici, ResaDalleAnagraficheUnaSolaVoltaPerCalcolo)
     EXPECT_TRUE(visto);
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE RESA <> 0")), 1);
     EXPECT_DOUBLE_EQ(numero(s("SELECT SUM(QTA) FROM TB_MOVIMENTO WHERE TIPO = 'S'")), 3);
+}
+
+TEST_P(FinestraOrdiniAutomatici, StampaConsegneNuoviArriviEAnnullo)
+{
+    carico(100, 900, 7, 1); // the first pupil gets it before the print
+    const QString pdf = m_dir.path() + s("/arrivi.pdf");
+    IMPOSTA_ANTEPRIMA_STCONSEGNE([&](report::Report &r) { ASSERT_TRUE(r.ExportPdf(pdf)); });
+    bool visto = false;
+    QTimer::singleShot(0, [&] {
+        auto *f = qobject_cast<TFRM_STCONSEGNE *>(QApplication::activeModalWidget());
+        ASSERT_NE(f, nullptr);
+        visto = true;
+        messaggi->answers = {true};
+        f->findChild<QAbstractButton *>(s("Button1"))->click();
+        const QString testo = testoPdf(pdf);
+        EXPECT_TRUE(testo.contains(s("Libro 7 vol. Unico , Ediz. 3"))) << testo.toStdString();
+        EXPECT_TRUE(testo.contains(s("Totale titoli arrivati : 1")));
+        EXPECT_TRUE(messaggi->messages.contains(s("Vuoi annullare questa stampa ?")));
+        // Marked: the next new-arrivals print is empty, the complete one still lists it.
+        messaggi->answers = {false};
+        f->findChild<QAbstractButton *>(s("Button1"))->click();
+        EXPECT_FALSE(testoPdf(pdf).contains(s("Libro 7")));
+        f->findChild<QAction *>(s("Stampacomplessivaconsegne1"))->trigger();
+        EXPECT_TRUE(testoPdf(pdf).contains(s("Libro 7")));
+        f->reject();
+    });
+    ASSERT_TRUE(ESEGUI_COMANDO(Comandi::STAMPA_CONSEGNE_ARRIVI));
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(stati(7), s("1=2 2=0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, FinestraOrdiniAutomatici, ::testing::Values(db::Backend::SQLite),

@@ -55,7 +55,8 @@ int ricevimento(const QStringList &args)
     const auto backend = db::Backend(args.value(2).toInt());
     const QString cartella = args.value(4);
     try {
-        db::Database &d = db::Database::open(QStringLiteral("ARCHIVIO_DATI"), parametri(backend, args.value(3)));
+        db::Database &d =
+            db::Database::open(QStringLiteral("ARCHIVIO_DATI"), parametri(backend, args.value(3)));
         Registry::setCurrentUserFile(cartella + s("/registry_ricevimento.ini"));
         IMPOSTAZIONI.ZUPCOD = 1000;
         IMPOSTAZIONI.UTENTE_CORRENTE = s("admin");
@@ -84,8 +85,8 @@ class StradaDelLibro : public fixture::ArchivioTest
     void SetUp() override
     {
         ArchivioTest::SetUp();
-        for (const char *t : {"SCUO_SCUOLA", "SCUO_SPECIALIZZA", "SCUO_ACCONTI", "TB_USATO", "TB_DITTA",
-                              "SCUO_ASSOCIA"})
+        for (const char *t :
+             {"SCUO_SCUOLA", "SCUO_SPECIALIZZA", "SCUO_ACCONTI", "TB_USATO", "TB_DITTA", "SCUO_ASSOCIA"})
             esegui(s("DELETE FROM ") + QLatin1String(t));
         IMPOSTA_OGGI_PRENOTAZIONI([] { return kOggi; });
         IMPOSTAZIONI.DIR_TRASFERIMENTO = m_dir;
@@ -93,9 +94,11 @@ class StradaDelLibro : public fixture::ArchivioTest
         QFile::remove(FILE_SCONTRINO());
         esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO, COMUNE, PROVINCIA, TIPO) VALUES (1, 'Volta', "
                  "'Milano', 'MI', 'Liceo')"));
-        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (10, 1, 1, 'A', 1)"));
+        esegui(s(
+            "INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (10, 1, 1, 'A', 1)"));
         anagrafica(kFornitore, "F");
-        esegui(s("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (5, ?, 1)"), {kFornitore});
+        esegui(s("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (5, ?, 1)"),
+               {kFornitore});
         alunno(1, s("001"));
         alunno(2, s("002"));
         // The class list: titles 7 and 8, both adopted.
