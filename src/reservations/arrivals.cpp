@@ -21,10 +21,11 @@ int RICALCOLA_GIACENZE_ARRIVI(db::Database &db, const AVANZAMENTO_PRENOTAZIONI &
 {
     QVector<int> titoli;
     {
-        bound::Rows r(db, QStringLiteral("SELECT DISTINCT TB_MOVIMENTO.COD_ARTICOLO FROM TB_PRENOTAZIONI INNER JOIN "
-                                         "TB_MOVIMENTO ON TB_PRENOTAZIONI.LIBRO = TB_MOVIMENTO.COD_ARTICOLO WHERE "
-                                         "TB_MOVIMENTO.TIPO = 'C' AND TB_PRENOTAZIONI.STATO <= 2 ORDER BY "
-                                         "TB_MOVIMENTO.COD_ARTICOLO"));
+        bound::Rows r(
+            db, QStringLiteral("SELECT DISTINCT TB_MOVIMENTO.COD_ARTICOLO FROM TB_PRENOTAZIONI INNER JOIN "
+                               "TB_MOVIMENTO ON TB_PRENOTAZIONI.LIBRO = TB_MOVIMENTO.COD_ARTICOLO WHERE "
+                               "TB_MOVIMENTO.TIPO = 'C' AND TB_PRENOTAZIONI.STATO <= 2 ORDER BY "
+                               "TB_MOVIMENTO.COD_ARTICOLO"));
         while (r.next())
             titoli << r.integer(0);
     }
@@ -47,10 +48,12 @@ QVector<RIGA_STCONSEGNE> RIGHE_STCONSEGNE(db::Database &db, bool soloNuovi, ORDI
     QString sql = QStringLiteral(
         "SELECT TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.NOME, TB_ANAGRAFICA.COD_INTERNO, TB_ANAGRAFICA.TEL, "
         "TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.LIBRO, TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.LINEA, "
-        "TB_ARTICOLO.L_VOLUME, TB_ARTICOLO.QTA, TB_MARCA.DESCRIZIONE, TB_ARTICOLO.L_ISBN, TB_ARTICOLO.L_CODVESP, "
+        "TB_ARTICOLO.L_VOLUME, TB_ARTICOLO.QTA, TB_MARCA.DESCRIZIONE, TB_ARTICOLO.L_ISBN, "
+        "TB_ARTICOLO.L_CODVESP, "
         "TB_ARTICOLO.COD_INTERNO, TB_ARTICOLO.L_EDIZIONE, TB_PRENOTAZIONI.FLAG_COLIBRI, TB_PRENOTAZIONI.QTA, "
         "SCUO_SCUOLA.NOMINATIVO, TB_CATEGORIA.CODICE_EAN "
-        "FROM ((((TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE) "
+        "FROM ((((TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
+        "TB_PRENOTAZIONI.CLIENTE) "
         "INNER JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = TB_PRENOTAZIONI.LIBRO) "
         "LEFT JOIN TB_MARCA ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA) "
         "LEFT JOIN SCUO_CLASSE ON SCUO_CLASSE.CODICE = TB_PRENOTAZIONI.RIF_LISTA) "
@@ -58,13 +61,15 @@ QVector<RIGA_STCONSEGNE> RIGHE_STCONSEGNE(db::Database &db, bool soloNuovi, ORDI
         "LEFT JOIN TB_CATEGORIA ON TB_CATEGORIA.CODICE = TB_ARTICOLO.CATEGORIA");
     sql += condizioni(v);
     if (soloNuovi)
-        sql += QStringLiteral(" AND (TB_PRENOTAZIONI.STATO_STAMPA = 0 OR TB_PRENOTAZIONI.STATO_STAMPA IS NULL)");
+        sql +=
+            QStringLiteral(" AND (TB_PRENOTAZIONI.STATO_STAMPA = 0 OR TB_PRENOTAZIONI.STATO_STAMPA IS NULL)");
     switch (ordine) {
     case ORDINE_STCONSEGNE::CognomeNome:
         sql += QStringLiteral(" ORDER BY TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.NOME, TB_PRENOTAZIONI.CLIENTE");
         break;
     case ORDINE_STCONSEGNE::CodicePrenotazione:
-        sql += QStringLiteral(" ORDER BY TB_ANAGRAFICA.COD_INTERNO, SCUO_SCUOLA.NOMINATIVO, TB_PRENOTAZIONI.CLIENTE");
+        sql += QStringLiteral(
+            " ORDER BY TB_ANAGRAFICA.COD_INTERNO, SCUO_SCUOLA.NOMINATIVO, TB_PRENOTAZIONI.CLIENTE");
         break;
     case ORDINE_STCONSEGNE::ScuolaCognomeNome:
         sql += QStringLiteral(" ORDER BY SCUO_SCUOLA.NOMINATIVO, TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.NOME, "
@@ -85,8 +90,8 @@ QVector<RIGA_STCONSEGNE> RIGHE_STCONSEGNE(db::Database &db, bool soloNuovi, ORDI
         x.Titolo = r.text(6);
         if (!r.isNull(8)) {
             const int volume = r.integer(8);
-            x.Titolo += QStringLiteral(" vol. ") + (volume == 99 ? QStringLiteral("Unico") : QString::number(volume)) +
-                        QLatin1Char(' ');
+            x.Titolo += QStringLiteral(" vol. ") +
+                        (volume == 99 ? QStringLiteral("Unico") : QString::number(volume)) + QLatin1Char(' ');
         }
         if (!r.text(14).isEmpty())
             x.Titolo += QStringLiteral(", Ediz. ") + r.text(14);
@@ -115,10 +120,11 @@ int SEGNA_STCONSEGNE_STAMPATE(db::Database &db)
         // The rows of a new-arrivals print, by their keys (a join in an UPDATE differs by backend).
         const int segnate = bound::exec(
             db,
-            QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO_STAMPA = 1 WHERE (STATO_STAMPA = 0 OR STATO_STAMPA IS "
-                           "NULL) AND EXISTS (SELECT 1 FROM TB_ANAGRAFICA WHERE TB_ANAGRAFICA.CODICE = "
-                           "TB_PRENOTAZIONI.CLIENTE AND (TB_ANAGRAFICA.FLAG_PAUSA_ORDINI = 0 OR "
-                           "TB_ANAGRAFICA.FLAG_PAUSA_ORDINI IS NULL)) AND TB_PRENOTAZIONI.STATO = 2") +
+            QStringLiteral(
+                "UPDATE TB_PRENOTAZIONI SET STATO_STAMPA = 1 WHERE (STATO_STAMPA = 0 OR STATO_STAMPA IS "
+                "NULL) AND EXISTS (SELECT 1 FROM TB_ANAGRAFICA WHERE TB_ANAGRAFICA.CODICE = "
+                "TB_PRENOTAZIONI.CLIENTE AND (TB_ANAGRAFICA.FLAG_PAUSA_ORDINI = 0 OR "
+                "TB_ANAGRAFICA.FLAG_PAUSA_ORDINI IS NULL)) AND TB_PRENOTAZIONI.STATO = 2") +
                 filtroDitta(v),
             v);
         tx.commit();

@@ -48,7 +48,8 @@ void IMPOSTA_ANTEPRIMA_STCONSEGNE(std::function<void(report::Report &)> a)
     anteprima() = std::move(a);
 }
 
-TFRM_STCONSEGNE::TFRM_STCONSEGNE(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFRM_STCONSEGNE>())
+TFRM_STCONSEGNE::TFRM_STCONSEGNE(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_STCONSEGNE>())
 {
     ui->setupUi(this);
     QMenu *utilita = ui->MainMenu1->addMenu(QStringLiteral("Utilità"));
@@ -56,7 +57,8 @@ TFRM_STCONSEGNE::TFRM_STCONSEGNE(QWidget *parent) : QDialog(parent), ui(std::mak
     complessiva->setObjectName(QStringLiteral("Stampacomplessivaconsegne1"));
     connect(complessiva, &QAction::triggered, this,
             [this] { ESEGUI_PROTETTO([this] { Stampacomplessivaconsegne1Click(); }); });
-    connect(ui->Button1, &QPushButton::clicked, this, [this] { ESEGUI_PROTETTO([this] { Button1Click(); }); });
+    connect(ui->Button1, &QPushButton::clicked, this,
+            [this] { ESEGUI_PROTETTO([this] { Button1Click(); }); });
 }
 
 TFRM_STCONSEGNE::~TFRM_STCONSEGNE() = default;
@@ -118,7 +120,8 @@ report::Report &TFRM_STCONSEGNE::QR_CONSEGNE()
         try {
             if (APRI_QUERY_DITTA(q, IMPOSTAZIONI.CODICEDITTA) && !q.IsEmpty())
                 for (const char *c : {"RAGSOC", "S_TFX", "FISC_02", "P_PIVA"})
-                    ditta << (q.HasField(QLatin1String(c)) ? q.FieldByName(QLatin1String(c)).AsString() : QString());
+                    ditta << (q.HasField(QLatin1String(c)) ? q.FieldByName(QLatin1String(c)).AsString()
+                                                           : QString());
         } catch (const std::exception &) {
         }
     }
@@ -131,7 +134,8 @@ report::Report &TFRM_STCONSEGNE::QR_CONSEGNE()
     testa.Height = y + mm(2);
 
     if (o == ORDINE_STCONSEGNE::ScuolaCognomeNome) {
-        report::Group &scuola = r.AddGroup([righe, corrente] { return QVariant(righe->value(*corrente).SCUOLA); });
+        report::Group &scuola =
+            r.AddGroup([righe, corrente] { return QVariant(righe->value(*corrente).SCUOLA); });
         auto &nome = scuola.Header().AddLabel(0, mm(1), w, mm(6));
         nome.Font = carattere(11, true);
         scuola.Header().Height = mm(8);
@@ -139,15 +143,17 @@ report::Report &TFRM_STCONSEGNE::QR_CONSEGNE()
             nome.Caption = (*righe)[*corrente].SCUOLA;
         };
     }
-    report::Group &alunno = r.AddGroup([righe, corrente] { return QVariant(righe->value(*corrente).CLIENTE); });
+    report::Group &alunno =
+        r.AddGroup([righe, corrente] { return QVariant(righe->value(*corrente).CLIENTE); });
     report::Band &ga = alunno.Header();
     auto &chi = ga.AddLabel(0, mm(1), w, mm(5));
     chi.Font = carattere(10, true);
     auto &classe = ga.AddLabel(0, mm(6), w, mm(5));
     classe.Font = carattere(8);
     const QList<double> xs{0, w * 0.16, w * 0.5, w * 0.66, w * 0.82, w * 0.88, w * 0.94};
-    const QStringList titoli{QStringLiteral("Codice"), QStringLiteral("Titolo"), QStringLiteral("Casa Editrice"),
-                             QStringLiteral("Autore"), QStringLiteral("Q.P."), QStringLiteral("Q.tà(*)"),
+    const QStringList titoli{QStringLiteral("Codice"),        QStringLiteral("Titolo"),
+                             QStringLiteral("Casa Editrice"), QStringLiteral("Autore"),
+                             QStringLiteral("Q.P."),          QStringLiteral("Q.tà(*)"),
                              QStringLiteral("Cop.")};
     for (int i = 0; i < titoli.size(); ++i)
         ga.AddLabel(xs[i], mm(11), (i + 1 < xs.size() ? xs[i + 1] : w) - xs[i], mm(5), titoli[i]).Font =
@@ -195,20 +201,24 @@ report::Report &TFRM_STCONSEGNE::QR_CONSEGNE()
     report::Band &piede = r.PageFooter();
     auto &tot = piede.AddLabel(0, 0, w * 0.5, mm(5));
     tot.Font = carattere(9, true);
-    piede.AddLabel(w * 0.5, 0, w * 0.5, mm(5), QStringLiteral("Nome stampa : U_STCONSEGNE")).Font = carattere(7);
+    piede.AddLabel(w * 0.5, 0, w * 0.5, mm(5), QStringLiteral("Nome stampa : U_STCONSEGNE")).Font =
+        carattere(7);
     auto &data = piede.AddLabel(0, mm(5), w * 0.5, mm(4));
     data.Font = carattere(7);
     auto &pagina = piede.AddLabel(w * 0.8, mm(5), w * 0.2, mm(4));
     pagina.Font = carattere(7);
-    piede.AddLabel(0, mm(9), w, mm(4),
-                   QStringLiteral("Nota : (*) Q.tà presente in magazzino dell'articolo [Q.P.] : Q.tà  prenotata "
-                                  "[Cop.] :Copertinare"))
+    piede
+        .AddLabel(
+            0, mm(9), w, mm(4),
+            QStringLiteral("Nota : (*) Q.tà presente in magazzino dell'articolo [Q.P.] : Q.tà  prenotata "
+                           "[Cop.] :Copertinare"))
         .Font = carattere(7);
     piede.Height = mm(14);
     report::Report *rapporto = &r;
     piede.BeforePrint = [totale, rapporto, &tot, &data, &pagina](report::Band &, bool &) {
         tot.Caption = QStringLiteral("Totale titoli arrivati : ") + numero(*totale);
-        data.Caption = QStringLiteral("Data di stampa : ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        data.Caption =
+            QStringLiteral("Data di stampa : ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
         pagina.Caption = QStringLiteral("Pag. ") + QString::number(rapporto->PageNumber());
     };
     return r;

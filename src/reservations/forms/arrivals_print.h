@@ -28,7 +28,7 @@ class TFRM_STCONSEGNE : public QDialog
     bool nuoviArrivi() const { return m_nuovi; }
 
   public slots:
-    void Button1Click();                     // "Stampa"
+    void Button1Click();                    // "Stampa"
     void Stampacomplessivaconsegne1Click(); // "Utilità" -> "Stampa complessiva consegne"
 
   private:
