@@ -49,8 +49,9 @@ void riempi()
         marca({m, s("Editore %1").arg(m)});
         associa({m, kPrimoFornitore + m % kFornitori});
     }
-    Inserimento art(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, LINEA, QTA, PREZZO, PREZZO_ACQ, COD_IVA, "
-                      "MARCA, CODBAR_UNITARIO) VALUES (?, ?, 'Autore', 0, 20, 12.5, 4, ?, ?)"));
+    Inserimento art(
+        s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, LINEA, QTA, PREZZO, PREZZO_ACQ, COD_IVA, "
+          "MARCA, CODBAR_UNITARIO) VALUES (?, ?, 'Autore', 0, 20, 12.5, 4, ?, ?)"));
     for (int t = 1; t <= kTitoli; ++t)
         art({t, s("Libro %1").arg(t), t % kMarche + 1, s("978%1").arg(t, 10, 10, QLatin1Char('0'))});
     Inserimento pren(
@@ -66,8 +67,9 @@ void riempi()
                   a % 97 == 0 ? 1 : 0});
         }
     // A year of loads: the stock covers part of the need.
-    Inserimento doc(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-                      "RESA, QUADRATURA, STATO_STAMPA) VALUES (?, 3, ?, 1, ?, ?, 0, 0, 0)"));
+    Inserimento doc(
+        s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
+          "RESA, QUADRATURA, STATO_STAMPA) VALUES (?, 3, ?, 1, ?, ?, 0, 0, 0)"));
     Inserimento mov(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, STATO, "
                       "ORDINE_1, ORDINE_2, FLAG_01) VALUES (?, ?, 'Libro', 'C', ?, 0, 0, ?, 0)"));
     for (int g = 0; g < 200; ++g) {
