@@ -3,6 +3,9 @@
 #include "core/records/records.h"
 #include "core/shell/commands.h"
 #include "masterdata/account_browser.h"
+#include "reservations/forms/arrivals_print.h"
+#include "reservations/forms/auto_order_form.h"
+#include "reservations/forms/auto_return_form.h"
 #include "reservations/forms/booking_situation_form.h"
 #include "reservations/forms/goods_loading_form.h"
 #include "reservations/forms/goods_receipt_form.h"
@@ -20,6 +23,14 @@ void apriSituazione(int modo, int fornitore)
     situazione.MODO = modo;
     situazione.FORNITORE = fornitore;
     situazione.exec();
+}
+
+// The automatic orders, modal, for one supplier or (0) all.
+void apriOrdiniAutomatici(int fornitore)
+{
+    TFRM_AUTOORDINE ordini(QApplication::activeWindow());
+    ordini.FORNITORE = fornitore;
+    ordini.exec();
 }
 
 } // namespace
@@ -45,6 +56,18 @@ void REGISTRA_FINESTRE_PRENOTAZIONI()
         apriSituazione(1, 0);
     });
     REGISTRA_COMANDO(Comandi::SITUAZIONE, [] { apriSituazione(0, 0); });
+    REGISTRA_COMANDO(Comandi::STAMPA_CONSEGNE_ARRIVI, [] {
+        TFRM_STCONSEGNE arrivi(QApplication::activeWindow());
+        arrivi.exec();
+    });
+    REGISTRA_COMANDO(Comandi::GENERAZIONE_ORDINI, [] { apriOrdiniAutomatici(0); });
+    REGISTRA_COMANDO(ComandiAnagrafica::GENERA_ORDINE,
+                     [] { apriOrdiniAutomatici(ANAGRAFICA_CORRENTE.CODICE); });
+    REGISTRA_COMANDO(ComandiAnagrafica::GENERAZIONE_RESE, [] {
+        TFRM_AUTORESE rese(QApplication::activeWindow());
+        rese.FORNITORE = ANAGRAFICA_CORRENTE.CODICE;
+        rese.exec();
+    });
     REGISTRA_COMANDO(ComandiAnagrafica::SITUAZIONE_PRENOTAZIONI,
                      [] { apriSituazione(2, ANAGRAFICA_CORRENTE.CODICE); });
 }

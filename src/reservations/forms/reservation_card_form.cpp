@@ -102,6 +102,12 @@ void IMPOSTA_APRI_SITUAZIONE_PRENOTAZIONE(std::function<void(QWidget *, int, dou
     apriSituazione() = std::move(apri);
 }
 
+void APRI_SITUAZIONE_PRENOTAZIONE(QWidget *parent, int libro, double qta)
+{
+    if (apriSituazione())
+        apriSituazione()(parent, libro, qta);
+}
+
 void IMPOSTA_APRI_COMPAGNI_PRENOTAZIONE(std::function<void(QWidget *, int)> apri)
 {
     apriCompagni() = std::move(apri);

@@ -89,4 +89,6 @@ bool APRI_PRENOTAZIONE(QWidget *parent, int alunno, int classe);
 // Windows of the schools subsystem that the card opens, installed by it: "&Situazione
 // prenot./classi" (title, stock) and "&Compagni presenti" (class).
 void IMPOSTA_APRI_SITUAZIONE_PRENOTAZIONE(std::function<void(QWidget *, int libro, double qta)> apri);
+// Opens the title's "Situazione Prenot./Classi" through the installed window (nothing when none).
+void APRI_SITUAZIONE_PRENOTAZIONE(QWidget *parent, int libro, double qta);
 void IMPOSTA_APRI_COMPAGNI_PRENOTAZIONE(std::function<void(QWidget *, int classe)> apri);

@@ -1,0 +1,253 @@
+#include "reservations/auto_order.h"
+
+#include "core/base/settings.h"
+#include "core/records/codes.h"
+#include "core/records/loaders_articles.h"
+#include "documents/bound_sql.h"
+#include "documents/model.h"
+#include "reservations/general_check.h"
+#include "reservations/records.h"
+#include "reservations/title_work.h"
+
+using bound::Rows;
+
+SCH_FORNITORE CERCA_FORNITORE_MARCA(db::Database &db, int marca)
+{
+    QVariantList v{marca};
+    QString sql = QStringLiteral(
+        "SELECT SCUO_ASSOCIA.COD_FORNITORE, TB_ANAGRAFICA.RAGSOC FROM TB_ANAGRAFICA INNER JOIN SCUO_ASSOCIA "
+        "ON TB_ANAGRAFICA.CODICE = SCUO_ASSOCIA.COD_FORNITORE WHERE SCUO_ASSOCIA.COD_MARCA = ?");
+    if (IMPOSTAZIONI.ORDINI_DITTA == QLatin1String("S")) {
+        sql += QStringLiteral(" AND SCUO_ASSOCIA.COD_DITTA = ?");
+        v << IMPOSTAZIONI.CODICEDITTA;
+    }
+    // The first association as stored, the same on every backend.
+    sql += QStringLiteral(" ORDER BY SCUO_ASSOCIA.COD_DITTA, SCUO_ASSOCIA.COD_FORNITORE");
+    SCH_FORNITORE f;
+    Rows r(db, sql, v);
+    if (r.next()) {
+        f.CODICE = r.integer(0);
+        f.RAGSOC = r.text(1);
+    }
+    return f;
+}
+
+QString TITOLO_ORDINE_AUTOMATICO(const SCH_ARTICOLO &a)
+{
+    QString t = a.DESCRIZIONE;
+    if (!a.LINEA.isEmpty())
+        t += QStringLiteral(", ") + a.LINEA;
+    if (a.L_VOLUME > 0)
+        t += QStringLiteral(" vol. ") + QString::number(a.L_VOLUME);
+    if (a.SUBCATEGORIA.CODICE > 0)
+        t += QStringLiteral(" - ") + a.SUBCATEGORIA.DESCRSUBCAT;
+    return t;
+}
+
+void PREPARA_GENERAZIONE_ORDINI(db::Database &db, int fornitore)
+{
+    db::retryOnDeadlock(db, [&] {
+        db::Transaction tx(db);
+        bound::exec(db, QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE CLIENTE IS NULL OR NOT EXISTS "
+                                       "(SELECT 1 FROM TB_ANAGRAFICA WHERE TB_ANAGRAFICA.CODICE = "
+                                       "TB_PRENOTAZIONI.CLIENTE)"));
+        tx.commit();
+    });
+    if (IMPOSTAZIONI.MULTIDITTA != QLatin1String("S"))
+        BACCHETTA_MAGICA(db, fornitore);
+}
+
+QVector<RIGA_ORDINE_AUTOMATICO> GENERA_ORDINI_AUTOMATICI(db::Database &db, int fornitore, bool soloAttive,
+                                                         const AVANZAMENTO_PRENOTAZIONI &avanzamento)
+{
+    AGGIORNA_PAUSA_PRENOTAZIONI(db);
+    ELIMINA_PRENOTAZIONI_DOPPIE(db);
+
+    struct Bisogno {
+        int libro;
+        int marca;
+        double presente;
+        double bisogno;
+    };
+    QVector<Bisogno> bisogni;
+    {
+        QVariantList v;
+        QString sql = QStringLiteral(
+            "SELECT TB_PRENOTAZIONI.LIBRO, MIN(TB_ARTICOLO.MARCA), MIN(TB_ARTICOLO.QTA), "
+            "SUM(TB_PRENOTAZIONI.QTA - COALESCE(TB_PRENOTAZIONI.QTA_RIT, 0)) FROM TB_ARTICOLO INNER JOIN "
+            "TB_PRENOTAZIONI ON TB_ARTICOLO.CODICE = TB_PRENOTAZIONI.LIBRO WHERE TB_PRENOTAZIONI.STATO = 0");
+        if (fornitore > 0) {
+            // A publisher associated in several companies counts its reservations once.
+            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM SCUO_ASSOCIA WHERE SCUO_ASSOCIA.COD_MARCA = "
+                                  "TB_ARTICOLO.MARCA AND SCUO_ASSOCIA.COD_FORNITORE = ?");
+            v << fornitore;
+            if (IMPOSTAZIONI.ORDINI_DITTA == QLatin1String("S")) {
+                sql += QStringLiteral(" AND SCUO_ASSOCIA.COD_DITTA = ?");
+                v << IMPOSTAZIONI.CODICEDITTA;
+            }
+            sql += QLatin1Char(')');
+        }
+        if (soloAttive)
+            sql += QStringLiteral(" AND (TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI = 0 OR "
+                                  "TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI IS NULL)");
+        sql += filtroDitta(v);
+        sql += QStringLiteral(" GROUP BY TB_PRENOTAZIONI.LIBRO ORDER BY TB_PRENOTAZIONI.LIBRO");
+        Rows r(db, sql, v);
+        while (r.next())
+            bisogni.push_back({r.integer(0), r.integer(1), r.number(2), r.number(3)});
+    }
+
+    QVector<RIGA_ORDINE_AUTOMATICO> righe;
+    QHash<int, SCH_FORNITORE> fornitori;
+    for (int i = 0; i < bisogni.size(); ++i) {
+        const Bisogno &b = bisogni[i];
+        if (avanzamento)
+            avanzamento(i, int(bisogni.size()), QString());
+        QVariantList v{b.libro};
+        const QString ditta = filtroDitta(v);
+        const double tenute =
+            bound::scalar(
+                db,
+                QStringLiteral("SELECT SUM(QTA) FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND STATO = 2") + ditta,
+                v)
+                .toDouble();
+        SCH_ARTICOLO a;
+        CARICA_ARTICOLO_DA_DATABASE(b.libro, true, a);
+        a.CODICE = b.libro;
+        const double giacenza = AGGIORNA_GIACENZA_ARTICOLO(db, a, a.MARCA.DATA_UINVENTARIO, b.presente);
+        double libere = giacenza - tenute;
+        if (b.bisogno <= libere)
+            continue;
+        if (libere < 0)
+            libere = 0;
+        if (!fornitori.contains(b.marca))
+            fornitori.insert(b.marca, CERCA_FORNITORE_MARCA(db, b.marca));
+        const SCH_FORNITORE f = fornitori.value(b.marca);
+        RIGA_ORDINE_AUTOMATICO riga;
+        riga.LIBRO = b.libro;
+        riga.TITOLO = TITOLO_ORDINE_AUTOMATICO(a);
+        riga.EDITORE = a.MARCA.DESCRIZIONE;
+        riga.QTA = b.bisogno - libere;
+        riga.FORNITORE = f.CODICE;
+        riga.NOME_FORNITORE = f.CODICE > 0 ? f.RAGSOC : MARCA_NON_ASSOCIATA;
+        riga.PREZZO = a.PREZZO;
+        riga.EAN = a.CODBAR_UNITARIO;
+        righe.push_back(riga);
+    }
+    if (avanzamento)
+        avanzamento(int(bisogni.size()), int(bisogni.size()), QString());
+    return righe;
+}
+
+QVector<ORDINE_AUTOMATICO> SALVA_ORDINI_AUTOMATICI(db::Database &db, QVector<RIGA_ORDINE_AUTOMATICO> &righe,
+                                                   const std::function<void(const QString &)> &prima,
+                                                   const std::function<void(const ORDINE_AUTOMATICO &)> &dopo)
+{
+    QVector<ORDINE_AUTOMATICO> ordini;
+    const QDate oggi = OGGI_PRENOTAZIONI();
+    for (;;) {
+        int primo = -1;
+        for (int i = 0; i < righe.size() && primo < 0; ++i)
+            if (!righe[i].SCRITTA && righe[i].FORNITORE > 0)
+                primo = i;
+        if (primo < 0)
+            break;
+        ORDINE_AUTOMATICO ordine;
+        ordine.FORNITORE = righe[primo].FORNITORE;
+        ordine.NOME_FORNITORE = righe[primo].NOME_FORNITORE;
+        if (prima)
+            prima(ordine.NOME_FORNITORE);
+
+        QVector<int> sue;
+        for (int i = primo; i < righe.size(); ++i)
+            if (!righe[i].SCRITTA && righe[i].FORNITORE == ordine.FORNITORE)
+                sue << i;
+        db::retryOnDeadlock(db, [&] {
+            ordine.NUMERO = SCRIVI_DOCUMENTO_NUMERATO(
+                {10, QStringLiteral("F"), QString(), false, false}, [&](int numero) {
+                    documenti::TestataNuova t;
+                    t.COD_TIPO = documenti::tipo::ORDINE;
+                    t.COD_ANAG = ordine.FORNITORE;
+                    t.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
+                    t.MOVIM_DATA = oggi;
+                    t.MOVIM_NUM = QString::number(numero);
+                    ordine.CODICE = documenti::inserisciTestata(db, t);
+                    ordine.RIGHE = 0;
+                    for (int i : std::as_const(sue)) {
+                        const RIGA_ORDINE_AUTOMATICO &r = righe[i];
+                        LavoroTitolo titolo(db, r.LIBRO);
+                        documenti::RigaNuova riga;
+                        riga.COD_DOCUMENTO = ordine.CODICE;
+                        riga.COD_ARTICOLO = r.LIBRO;
+                        riga.DESCRIZIONE = r.TITOLO + QStringLiteral(" (") + r.EDITORE + QLatin1Char(')');
+                        riga.COD_MONETA = 1;
+                        riga.PREZZO = r.PREZZO;
+                        riga.IVA = 4;
+                        riga.QTA = r.QTA;
+                        riga.TIPO = QStringLiteral("O");
+                        documenti::inserisciRiga(db, riga);
+                        QVariantList v{statoPrenotazione::ORDINATO, r.QTA, ordine.CODICE, bound::day(oggi),
+                                       r.LIBRO};
+                        const QString ditta = filtroDitta(v);
+                        bound::exec(
+                            db,
+                            QStringLiteral(
+                                "UPDATE TB_PRENOTAZIONI SET STATO = ?, QTA_INORDINE = ?, COD_ORDINE = ?, "
+                                "DATA_ORIDINATO = ? WHERE LIBRO = ? AND (STATO = 0 OR STATO IS NULL)") +
+                                ditta,
+                            v);
+                        ++ordine.RIGHE;
+                        titolo.commit();
+                    }
+                });
+        });
+        for (int i : std::as_const(sue))
+            righe[i].SCRITTA = true;
+        ordini << ordine;
+        if (dopo)
+            dopo(ordine);
+    }
+    return ordini;
+}
+
+SCH_FORNITORE DISTRIBUTORE_MARCA(db::Database &db, int marca)
+{
+    SCH_FORNITORE f;
+    Rows r(db,
+           QStringLiteral(
+               "SELECT SCUO_ASSOCIA.COD_FORNITORE, TB_ANAGRAFICA.RAGSOC FROM TB_ANAGRAFICA INNER JOIN "
+               "SCUO_ASSOCIA ON TB_ANAGRAFICA.CODICE = SCUO_ASSOCIA.COD_FORNITORE WHERE "
+               "SCUO_ASSOCIA.COD_MARCA = ? ORDER BY SCUO_ASSOCIA.COD_DITTA, SCUO_ASSOCIA.COD_FORNITORE"),
+           {marca});
+    if (r.next()) {
+        f.CODICE = r.integer(0);
+        f.RAGSOC = r.text(1);
+    }
+    return f;
+}
+
+void CAMBIA_DISTRIBUTORE_MARCA(db::Database &db, int marca, int fornitorePrecedente, int fornitoreNuovo)
+{
+    db::retryOnDeadlock(db, [&] {
+        db::Transaction tx(db);
+        const int esiste =
+            bound::scalar(
+                db,
+                QStringLiteral("SELECT COUNT(*) FROM SCUO_ASSOCIA WHERE COD_MARCA = ? AND COD_FORNITORE = ?"),
+                {marca, fornitorePrecedente})
+                .toInt();
+        if (esiste > 0)
+            bound::exec(
+                db,
+                QStringLiteral(
+                    "UPDATE SCUO_ASSOCIA SET COD_FORNITORE = ? WHERE COD_MARCA = ? AND COD_FORNITORE = ?"),
+                {fornitoreNuovo, marca, fornitorePrecedente});
+        else
+            bound::exec(
+                db,
+                QStringLiteral(
+                    "INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (?, ?, ?)"),
+                {marca, fornitoreNuovo, IMPOSTAZIONI.CODICEDITTA});
+        tx.commit();
+    });
+}

@@ -1,0 +1,55 @@
+#pragma once
+// TFRM_STORDINE: a supplier order (type 10) printed as "Elenco dei titoli in ordine", the titles
+// grouped by publisher with barcode, code, author, copies and ISBN.
+
+#include "platform/report/report.h"
+
+#include <QString>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+namespace db
+{
+class Database;
+}
+
+// One printed title of the order.
+struct RIGA_STORDINE {
+    QString CasaEditrice;
+    QString TITOLO;
+    QString LINEA;
+    QString COD_INTERNO;
+    QString CODBAR_UNITARIO;
+    QString StCodice; // "[978<ISBN>]"
+    double QTA = 0;
+};
+
+// Description, " vol. " + volume (or "Unico") + " ", ", Ediz. " + edition.
+QString TITOLO_STORDINE(const QString &descrizione, const QString &volume, const QString &edizione);
+// The order's titles (none for a document that is not an order), by publisher, code and ISBN.
+QVector<RIGA_STORDINE> RIGHE_STORDINE(db::Database &db, int documento);
+
+class TFRM_STORDINE
+{
+  public:
+    TFRM_STORDINE();
+    ~TFRM_STORDINE();
+
+    int COD_DOCUMENTO_STAMPA = 0;
+
+    // Builds the report from the database (QR_ORDINEBeforePrint).
+    report::Report &QR_ORDINE();
+    // Modal preview (or what IMPOSTA_ANTEPRIMA_STORDINE put in its place).
+    void Preview();
+    // Straight to the printer (or to the replacement).
+    void Print();
+    bool ExportPdf(const QString &file);
+
+  private:
+    void prepara();
+    std::unique_ptr<report::Report> m_report;
+};
+
+// In place of the preview and the printer (tests: a PDF file); none restores them.
+void IMPOSTA_ANTEPRIMA_STORDINE(std::function<void(report::Report &)> anteprima);

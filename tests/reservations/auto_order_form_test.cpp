@@ -1,0 +1,229 @@
+// The automatic orders driven from the main window and from the account browser's command,
+// offscreen on SQLite: the generation on show, the save with its order print-out read back from
+// the PDF, the refused second generation, and the supplier order print on its own.
+
+#include "supply_fixture.h"
+
+#include "core/data/data_module.h"
+#include "core/records/records.h"
+#include "core/shell/commands.h"
+#include "core/shell/main_window.h"
+#include "masterdata/account_browser.h"
+#include "reservations/engine.h"
+#include "reservations/forms/arrivals_print.h"
+#include "reservations/forms/auto_order_form.h"
+#include "reservations/forms/auto_return_form.h"
+#include "reservations/forms/supplier_order_print.h"
+#include "reservations/register.h"
+#include "support/test_main_forms.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace
+{
+
+using fixture::s;
+
+QString testoPdf(const QString &file)
+{
+    QProcess p;
+    p.start(s("pdftotext"), {s("-layout"), file, s("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class FinestraOrdiniAutomatici : public fixture::ArchivioFornitura
+{
+  protected:
+    void SetUp() override
+    {
+        ArchivioFornitura::SetUp();
+        IMPOSTA_OGGI_PRENOTAZIONI([] { return QDate(2024, 9, 20); });
+        Accesso_dati = new TAccesso_dati;
+        REGISTRA_FINESTRE_PRENOTAZIONI();
+        FRM_MAIN = new TFRM_MAIN;
+        FRM_MAIN->show();
+        m_pdf = m_dir.path() + s("/ordine%1.pdf");
+        IMPOSTA_ANTEPRIMA_STORDINE([this](report::Report &r) {
+            ASSERT_TRUE(r.ExportPdf(m_pdf.arg(m_stampe.size())));
+            m_stampe << m_pdf.arg(m_stampe.size());
+        });
+        anagrafica(900, "F");
+        anagrafica(901, "F");
+        associa(5, 900);
+        associa(6, 901);
+        esegui(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (5, 'Zanichelli'), (6, 'Mondadori')"));
+        titolo(7, 10, 5);
+        titolo(8, 10, 6);
+        esegui(s("UPDATE TB_ARTICOLO SET L_VOLUME = 99, L_EDIZIONE = '3', L_ISBN = '88-7' WHERE CODICE = 7"));
+        ordinati(7, {1, 1}, 0, 0);
+        ordinati(8, {2}, 10, 0);
+    }
+    void TearDown() override
+    {
+        IMPOSTA_ANTEPRIMA_STORDINE({});
+        IMPOSTA_ANTEPRIMA_STCONSEGNE({});
+        for (const QString &c : {Comandi::GENERAZIONE_ORDINI, ComandiAnagrafica::GENERA_ORDINE,
+                                 ComandiAnagrafica::GENERAZIONE_RESE})
+            REGISTRA_COMANDO(c, {});
+        delete FRM_MAIN;
+        FRM_MAIN = nullptr;
+        delete Accesso_dati;
+        Accesso_dati = nullptr;
+        IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
+        ArchivioFornitura::TearDown();
+    }
+    // Hands the next modal TFRM_AUTOORDINE to `fai`.
+    void quandoAperta(std::function<void(TFRM_AUTOORDINE &)> fai, bool &visto)
+    {
+        QTimer::singleShot(0, [this, fai, &visto] {
+            auto *d = qobject_cast<TFRM_AUTOORDINE *>(QApplication::activeModalWidget());
+            if (!d) {
+                quandoAperta(fai, visto);
+                return;
+            }
+            visto = true;
+            fai(*d);
+        });
+    }
+    QTemporaryDir m_dir;
+    QString m_pdf;
+    QStringList m_stampe;
+};
+
+TEST_P(FinestraOrdiniAutomatici, GenerazioneESalvataggioDalSistemaOrdini)
+{
+    bool visto = false;
+    quandoAperta(
+        [&](TFRM_AUTOORDINE &f) {
+            auto *g = f.findChild<QTableWidget *>(s("SG_LIBRI"));
+            ASSERT_EQ(g->rowCount(), 2);
+            EXPECT_EQ(g->item(0, 0)->text(), s("Libro 7, Autore vol. 99"));
+            EXPECT_EQ(g->item(0, 1)->text(), s("Zanichelli"));
+            EXPECT_EQ(g->item(0, 2)->text(), s("2"));
+            EXPECT_EQ(g->item(1, 3)->text(), s("Conto 901"));
+            EXPECT_EQ(g->item(0, 7)->text(), s("10,00"));
+            // A second generation is refused and adds nothing.
+            f.findChild<QAbstractButton *>(s("BTN_GENARA"))->click();
+            EXPECT_TRUE(messaggi->messages.contains(s("Generazione già eseguita ! ")));
+            EXPECT_EQ(g->rowCount(), 2);
+            EXPECT_EQ(f.generazioni(), 1);
+            f.findChild<QAbstractButton *>(s("abcPicSpeedBtn2"))->click();
+        },
+        visto);
+    FRM_MAIN->TW_SISTEMAORDINI()->findChild<QAbstractButton *>(s("BT_GENERAZIONE_ORDINI"))->click();
+    ASSERT_TRUE(visto);
+    EXPECT_TRUE(messaggi->messages.contains(s("FINE ")));
+    EXPECT_EQ(stati(7), s("1=1 2=1"));
+    EXPECT_EQ(stati(8), s("11=1"));
+    ASSERT_EQ(m_stampe.size(), 2);
+    const QString primo = testoPdf(m_stampe[0]);
+    EXPECT_TRUE(primo.contains(s("Elenco dei titoli in ordine")));
+    EXPECT_TRUE(primo.contains(s("Conto 900")));
+    EXPECT_TRUE(primo.contains(s("Zanichelli")));
+    EXPECT_TRUE(primo.contains(s("Libro 7 vol. Unico , Ediz. 3"))) << primo.toStdString();
+    EXPECT_TRUE(primo.contains(s("[97888-7]")));
+    EXPECT_TRUE(primo.contains(s("Totale titoli da ordinare 2")));
+    EXPECT_FALSE(primo.contains(s("Libro 8")));
+    EXPECT_TRUE(testoPdf(m_stampe[1]).contains(s("Totale titoli da ordinare 2")));
+}
+
+TEST_P(FinestraOrdiniAutomatici, DalleAnagraficheSoloIlFornitoreScelto)
+{
+    bool visto = false;
+    quandoAperta(
+        [&](TFRM_AUTOORDINE &f) {
+            EXPECT_EQ(f.FORNITORE, 901);
+            EXPECT_TRUE(f.windowTitle().startsWith(s("Generazione ORDINE per ")));
+            auto *g = f.findChild<QTableWidget *>(s("SG_LIBRI"));
+            ASSERT_EQ(g->rowCount(), 1);
+            EXPECT_EQ(g->item(0, 4)->text(), s("8"));
+            f.findChild<QCheckBox *>(s("CB_ORDINE"))->setChecked(false);
+            f.findChild<QAbstractButton *>(s("abcPicSpeedBtn2"))->click();
+        },
+        visto);
+    ANAGRAFICA_CORRENTE.CODICE = 901;
+    ASSERT_TRUE(ESEGUI_COMANDO(ComandiAnagrafica::GENERA_ORDINE));
+    EXPECT_TRUE(visto);
+    EXPECT_TRUE(m_stampe.isEmpty());
+    EXPECT_EQ(stati(8), s("11=1"));
+    EXPECT_EQ(stati(7), s("1=0 2=0"));
+}
+
+TEST_P(FinestraOrdiniAutomatici, LaStampaDiUnDocumentoCheNonEOrdineNonHaTitoli)
+{
+    documento(300, 3, 900, QDate(2024, 9, 1));
+    rigaDoc(300, 7, "O", 4);
+    TFRM_STORDINE st;
+    st.COD_DOCUMENTO_STAMPA = 300;
+    const QString file = m_dir.path() + s("/ddt.pdf");
+    ASSERT_TRUE(st.ExportPdf(file));
+    const QString testo = testoPdf(file);
+    EXPECT_TRUE(testo.contains(s("Elenco dei titoli in ordine")));
+    EXPECT_FALSE(testo.contains(s("Libro 7")));
+}
+
+TEST_P(FinestraOrdiniAutomatici, ResaDalleAnagraficheUnaSolaVoltaPerCalcolo)
+{
+    carico(100, 900, 7, 5); // two copies go to the waiting pupils, three are returned
+    bool visto = false;
+    QTimer::singleShot(0, [&] {
+        auto *f = qobject_cast<TFRM_AUTORESE *>(QApplication::activeModalWidget());
+        ASSERT_NE(f, nullptr);
+        visto = true;
+        auto *salva = f->findChild<QAbstractButton *>(s("abcPicSpeedBtn4"));
+        EXPECT_FALSE(salva->isEnabled());
+        f->findChild<QAbstractButton *>(s("abcPicSpeedBtn1"))->click();
+        auto *g = f->findChild<QTableWidget *>(s("DBGrid1"));
+        ASSERT_EQ(g->rowCount(), 1);
+        EXPECT_EQ(g->item(0, 1)->text(), s("3"));
+        salva->click();
+        EXPECT_FALSE(salva->isEnabled());
+        salva->click(); // a second press writes nothing
+        f->reject();
+    });
+    ANAGRAFICA_CORRENTE.CODICE = 900;
+    ASSERT_TRUE(ESEGUI_COMANDO(ComandiAnagrafica::GENERAZIONE_RESE));
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE RESA <> 0")), 1);
+    EXPECT_DOUBLE_EQ(numero(s("SELECT SUM(QTA) FROM TB_MOVIMENTO WHERE TIPO = 'S'")), 3);
+}
+
+TEST_P(FinestraOrdiniAutomatici, StampaConsegneNuoviArriviEAnnullo)
+{
+    carico(100, 900, 7, 1); // the first pupil gets it before the print
+    const QString pdf = m_dir.path() + s("/arrivi.pdf");
+    IMPOSTA_ANTEPRIMA_STCONSEGNE([&](report::Report &r) { ASSERT_TRUE(r.ExportPdf(pdf)); });
+    bool visto = false;
+    QTimer::singleShot(0, [&] {
+        auto *f = qobject_cast<TFRM_STCONSEGNE *>(QApplication::activeModalWidget());
+        ASSERT_NE(f, nullptr);
+        visto = true;
+        messaggi->answers = {true};
+        f->findChild<QAbstractButton *>(s("Button1"))->click();
+        const QString testo = testoPdf(pdf);
+        EXPECT_TRUE(testo.contains(s("Libro 7 vol. Unico , Ediz. 3"))) << testo.toStdString();
+        EXPECT_TRUE(testo.contains(s("Totale titoli arrivati : 1")));
+        EXPECT_TRUE(messaggi->messages.contains(s("Vuoi annullare questa stampa ?")));
+        // Marked: the next new-arrivals print is empty, the complete one still lists it.
+        messaggi->answers = {false};
+        f->findChild<QAbstractButton *>(s("Button1"))->click();
+        EXPECT_FALSE(testoPdf(pdf).contains(s("Libro 7")));
+        f->findChild<QAction *>(s("Stampacomplessivaconsegne1"))->trigger();
+        EXPECT_TRUE(testoPdf(pdf).contains(s("Libro 7")));
+        f->reject();
+    });
+    ASSERT_TRUE(ESEGUI_COMANDO(Comandi::STAMPA_CONSEGNE_ARRIVI));
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(stati(7), s("1=2 2=0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, FinestraOrdiniAutomatici, ::testing::Values(db::Backend::SQLite),
+                         testdb::BackendName());
+
+} // namespace

@@ -1,0 +1,174 @@
+// Automatic orders on every backend: the copies to order against free stock and held copies,
+// one order per supplier in the order the suppliers first appear, reservations moved to the
+// ordered state, publishers without a supplier, paused pupils and the supplier filter.
+
+#include "reservations/auto_order.h"
+#include "supply_fixture.h"
+
+#include "support/test_main.h"
+
+namespace
+{
+
+using fixture::s;
+
+const QDate kOggi(2024, 9, 20);
+
+class OrdiniAutomatici : public fixture::ArchivioFornitura
+{
+  protected:
+    void SetUp() override
+    {
+        ArchivioFornitura::SetUp();
+        IMPOSTA_OGGI_PRENOTAZIONI([] { return kOggi; });
+        anagrafica(900, "F");
+        anagrafica(901, "F");
+        associa(5, 900);
+        associa(6, 901);
+    }
+    void TearDown() override
+    {
+        IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
+        ArchivioFornitura::TearDown();
+    }
+    // "title:qty>supplier" of every grid row.
+    static QString griglia(const QVector<RIGA_ORDINE_AUTOMATICO> &righe)
+    {
+        QStringList out;
+        for (const RIGA_ORDINE_AUTOMATICO &r : righe)
+            out << s("%1:%2>%3").arg(r.LIBRO).arg(r.QTA).arg(r.FORNITORE);
+        return out.join(QLatin1Char(' '));
+    }
+    // "supplier#number:title x qty,..." of every order line, by order and position.
+    QString ordini()
+    {
+        bound::Rows r(d(), s("SELECT D.COD_ANAG, D.MOVIM_NUM, M.COD_ARTICOLO, M.QTA, M.TIPO, M.ORDINE_2 FROM "
+                             "TB_DOCUMENTI D INNER JOIN TB_MOVIMENTO M ON D.CODICE = M.COD_DOCUMENTO WHERE "
+                             "D.COD_TIPO = 10 ORDER BY D.CODICE, M.ORDINE_2"));
+        QStringList out;
+        while (r.next())
+            out << s("%1#%2:%3x%4%5%6")
+                       .arg(r.integer(0))
+                       .arg(r.text(1))
+                       .arg(r.integer(2))
+                       .arg(r.number(3))
+                       .arg(r.text(4))
+                       .arg(r.integer(5));
+        return out.join(QLatin1Char(' '));
+    }
+};
+
+TEST_P(OrdiniAutomatici, OrdinaLeCopieMancantiUnOrdinePerFornitore)
+{
+    titolo(7, 12.5, 5);
+    titolo(8, 10, 6);
+    titolo(9, 10, 5);
+    titolo(10, 10, 7); // publisher without supplier
+    titolo(11, 10, 5); // need covered by the stock
+    carico(100, 900, 7, 2);
+    carico(101, 900, 11, 1);
+    ordinati(7, {1, 1, 1, 1, 1}, 0, 0); // pupils 1..5
+    ordinati(8, {1}, 10, 0);
+    ordinati(9, {1, 1}, 20, 0);
+    alunno(30, s("30"), 1); // paused: not counted, yet ordered with the others
+    prenota({.cliente = 30, .libro = 9});
+    ordinati(10, {1}, 40, 0);
+    ordinati(11, {1}, 50, 0);
+
+    QVector<RIGA_ORDINE_AUTOMATICO> righe = GENERA_ORDINI_AUTOMATICI(d(), 0, true);
+    EXPECT_EQ(griglia(righe), s("7:3>900 8:1>901 9:2>900 10:1>0"));
+    EXPECT_EQ(righe[0].TITOLO, s("Libro 7, Autore"));
+    EXPECT_EQ(righe[0].EAN, ean(7));
+    EXPECT_DOUBLE_EQ(righe[0].PREZZO, 12.5);
+    EXPECT_EQ(righe[1].NOME_FORNITORE, s("Conto 901"));
+    EXPECT_EQ(righe[3].NOME_FORNITORE, MARCA_NON_ASSOCIATA);
+    // The free copies went to the first pupils in precedence.
+    EXPECT_EQ(stati(7), s("1=2 2=2 3=0 4=0 5=0"));
+    EXPECT_EQ(stati(11), s("51=2"));
+
+    QStringList mostrati;
+    QVector<int> stampati;
+    const QVector<ORDINE_AUTOMATICO> scritti = SALVA_ORDINI_AUTOMATICI(
+        d(), righe, [&](const QString &nome) { mostrati << nome; },
+        [&](const ORDINE_AUTOMATICO &o) { stampati << o.CODICE; });
+    ASSERT_EQ(scritti.size(), 2);
+    EXPECT_EQ(mostrati, (QStringList{s("Conto 900"), s("Conto 901")}));
+    EXPECT_EQ(stampati, (QVector<int>{scritti[0].CODICE, scritti[1].CODICE}));
+    EXPECT_EQ(ordini(), s("900#1:7x3O1 900#1:9x2O2 901#1:8x1O1"));
+    EXPECT_TRUE(righe[0].SCRITTA && righe[1].SCRITTA && righe[2].SCRITTA);
+    EXPECT_FALSE(righe[3].SCRITTA);
+
+    EXPECT_EQ(stati(7), s("1=2 2=2 3=1 4=1 5=1"));
+    EXPECT_EQ(stati(9), s("21=1 22=1 30=1"));
+    EXPECT_EQ(stati(10), s("41=0"));
+    // Every ordered row carries the title's whole quantity, the order and the day.
+    EXPECT_EQ(
+        conta(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE LIBRO = 7 AND STATO = 1 AND QTA_INORDINE = 3 "
+                "AND COD_ORDINE = ? AND DATA_ORIDINATO = ?"),
+              {scritti[0].CODICE, bound::day(kOggi)}),
+        3);
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_TIPO = 10 AND MOVIM_DATA = ? AND "
+                      "QUADRATURA = 0 AND COD_DITTA = 1"),
+                    {bound::day(kOggi)}),
+              2);
+
+    // A second save writes nothing more.
+    EXPECT_TRUE(SALVA_ORDINI_AUTOMATICI(d(), righe).isEmpty());
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_TIPO = 10")), 2);
+}
+
+TEST_P(OrdiniAutomatici, CopieTenuteOltreLaGiacenzaEPausaNonSpuntata)
+{
+    titolo(7, 10, 5);
+    carico(100, 900, 7, 1);
+    ordinati(7, {1, 1, 1}, 0, 2); // three held, one copy in stock: free is negative
+    ordinati(7, {1, 1}, 10, 0);
+    alunno(20, s("20"), 1);
+    prenota({.cliente = 20, .libro = 7});
+    EXPECT_EQ(griglia(GENERA_ORDINI_AUTOMATICI(d(), 0, true)), s("7:2>900"));
+    // Without the pause filter the paused pupil counts.
+    EXPECT_EQ(griglia(GENERA_ORDINI_AUTOMATICI(d(), 0, false)), s("7:3>900"));
+}
+
+TEST_P(OrdiniAutomatici, NienteDaOrdinareNonScriveNulla)
+{
+    titolo(7, 10, 5);
+    QVector<RIGA_ORDINE_AUTOMATICO> righe = GENERA_ORDINI_AUTOMATICI(d(), 0, true);
+    EXPECT_TRUE(righe.isEmpty());
+    EXPECT_TRUE(SALVA_ORDINI_AUTOMATICI(d(), righe).isEmpty());
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI")), 0);
+}
+
+TEST_P(OrdiniAutomatici, IlFiltroFornitoreContaOgniPrenotazioneUnaVolta)
+{
+    titolo(7, 10, 5);
+    titolo(8, 10, 6);
+    associa(5, 900, 2); // the same publisher in a second company
+    ordinati(7, {1, 2}, 0, 0);
+    ordinati(8, {1}, 10, 0);
+    EXPECT_EQ(griglia(GENERA_ORDINI_AUTOMATICI(d(), 900, true)), s("7:3>900"));
+}
+
+TEST_P(OrdiniAutomatici, LaPreparazioneTogliePrenotazioniOrfane)
+{
+    titolo(7, 10, 5);
+    ordinati(7, {1}, 0, 0);
+    prenota({.cliente = 77, .libro = 7}); // no account
+    PREPARA_GENERAZIONE_ORDINI(d(), 0);
+    EXPECT_EQ(stati(7), s("1=0"));
+}
+
+TEST_P(OrdiniAutomatici, IlDistributoreSiCambiaOSiAssocia)
+{
+    EXPECT_EQ(DISTRIBUTORE_MARCA(d(), 5).CODICE, 900);
+    CAMBIA_DISTRIBUTORE_MARCA(d(), 5, 900, 901);
+    EXPECT_EQ(DISTRIBUTORE_MARCA(d(), 5).RAGSOC, s("Conto 901"));
+    EXPECT_EQ(DISTRIBUTORE_MARCA(d(), 8).CODICE, 0);
+    CAMBIA_DISTRIBUTORE_MARCA(d(), 8, 0, 900);
+    EXPECT_EQ(CERCA_FORNITORE_MARCA(d(), 8).CODICE, 900);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, OrdiniAutomatici, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
+
+} // namespace
