@@ -891,7 +891,8 @@ void passoLottiNoteFatturaElettronica()
     aggiungi("AGENDA");
     // Indexes of the reservation engine's reads by title, pupil and supplier, of the class card
     // and of the look-up by barcode.
-    for (const char *tabella : {"TB_PRENOTAZIONI", "TB_INVENTARI", "TB_VENDETTAGLIO", "SCUO_LISTALIBRI", "TB_ARTICOLO"})
+    for (const char *tabella :
+         {"TB_PRENOTAZIONI", "TB_INVENTARI", "TB_VENDETTAGLIO", "SCUO_LISTALIBRI", "TB_ARTICOLO"})
         indici(tabella);
 }
 

@@ -90,3 +90,5 @@ bool APRI_PRENOTAZIONE(QWidget *parent, int alunno, int classe);
 // prenot./classi" (title, stock) and "&Compagni presenti" (class).
 void IMPOSTA_APRI_SITUAZIONE_PRENOTAZIONE(std::function<void(QWidget *, int libro, double qta)> apri);
 void IMPOSTA_APRI_COMPAGNI_PRENOTAZIONE(std::function<void(QWidget *, int classe)> apri);
+// "&Compagni presenti" of a class, as installed.
+void APRI_COMPAGNI_PRENOTAZIONE(QWidget *parent, int classe);
