@@ -9,6 +9,9 @@
 //  - the reservation card of a pupil with 12 titles opened (with the engine's calls) and saved,
 //    and one scan handled, beside the floor of the same rows read and written with plain
 //    QSqlQuery.
+//  - the general check of the booking situation over the whole archive (last: it repairs the
+//    archive), with the longest gap between two titles' commits, the most another workstation
+//    waits for it.
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
@@ -16,6 +19,7 @@
 #include "documents/bound_sql.h"
 #include "platform/registry/registry.h"
 #include "reservations/engine.h"
+#include "reservations/general_check.h"
 #include "reservations/replanning.h"
 #include "reservations/reservation_card.h"
 #include "support/bench_archive.h"
@@ -63,6 +67,7 @@ struct Archivio {
 
 std::map<QString, std::map<QString, Misura>> misure;
 std::map<QString, QString> smistamento;
+std::map<QString, QString> verifica;
 
 QVariant giorno(const QDate &d)
 {
@@ -454,6 +459,47 @@ void registra(const QString &nome, const Ripristino &stato, const std::vector<in
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        (n + "/GeneralCheck").c_str(),
+        [nome](benchmark::State &st) {
+            for (auto _ : st) {
+                int titoli = 0;
+                std::vector<double> tratti;
+                QElapsedTimer passo;
+                OSSERVATORE_VERIFICA o;
+                o.barra = [&](int fatti, int totale) {
+                    // The stock correction's walk: one commit a title.
+                    if (fatti > 0 && totale == titoli)
+                        tratti.push_back(passo.nsecsElapsed() / 1e6);
+                    if (fatti == 0)
+                        titoli = totale;
+                    passo.restart();
+                };
+                o.stato = [&](const QString &t) {
+                    if (t.endsWith(s("fase 03")))
+                        titoli = -1;
+                };
+                QElapsedTimer t;
+                t.start();
+                passo.start();
+                BACCHETTA_MAGICA(archivio(), 0, o);
+                const double ms = t.nsecsElapsed() / 1e6;
+                st.SetIterationTime(ms / 1000);
+                const double massimo = tratti.empty() ? 0 : *std::max_element(tratti.begin(), tratti.end());
+                const Misura m = percentili(tratti);
+                st.counters["title_p95_ms"] = m.p95;
+                st.counters["max_title_ms"] = massimo;
+                verifica[nome] = s("%1 s in all, %2 titles; one title's unit p50 %3 ms, p95 %4 ms, max %5 ms")
+                                     .arg(ms / 1000, 0, 'f', 2)
+                                     .arg(tratti.size())
+                                     .arg(m.p50, 0, 'f', 2)
+                                     .arg(m.p95, 0, 'f', 2)
+                                     .arg(massimo, 0, 'f', 2);
+            }
+        })
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
 }
 
 void esegui(Archivio &a)
@@ -515,5 +561,7 @@ int main(int argc, char **argv)
         }
         std::printf("%-8s split orders: %s\n", qPrintable(nome), qPrintable(smistamento[nome]));
     }
+    for (auto &[nome, testo] : verifica)
+        std::printf("%-8s general check: %s\n", qPrintable(nome), qPrintable(testo));
     return 0;
 }

@@ -1,15 +1,21 @@
 #include "masterdata/table_pages.h"
 
+#include "core/base/notifier.h"
+#include "core/base/settings.h"
 #include "core/data/sql_dialects.h"
 #include "core/data/sql_query.h"
 #include "core/records/codes.h"
+#include "masterdata/article_notes.h"
 #include "platform/db/database.h"
+
+#include <QFileInfo>
 
 PaginaTabella::PaginaTabella(const DefinizionePagina &definizione, QObject *parent)
     : QObject(parent), m_definizione(definizione)
 {
     Q_TABELLA.setParent(this);
-    Q_TABELLA.SetName(QStringLiteral("Q_") + definizione.tabella);
+    Q_TABELLA.SetName(definizione.nomeQuery.isEmpty() ? QStringLiteral("Q_") + definizione.tabella
+                                                      : definizione.nomeQuery);
     Q_TABELLA.RequestLive = true;
     Q_TABELLA.SQL = definizione.sql;
     const QString tabella = definizione.tabella;
@@ -22,7 +28,12 @@ PaginaTabella::PaginaTabella(const DefinizionePagina &definizione, QObject *pare
             nuova(ds);
     };
     if (codice)
-        Q_TABELLA.OnPostError = nuovoCodiceSeDuplicato(tabella);
+        Q_TABELLA.OnPostError = [this, tabella](db::DataSet &ds, const db::DbError &e) {
+            // a code typed by hand is never replaced
+            if (m_codiceManuale)
+                return db::PostErrorAction::Fail;
+            return nuovoCodiceSeDuplicato(tabella)(ds, e);
+        };
     Q_TABELLA.BeforePost = [this](db::DataSet &ds) {
         if (!m_definizione.colonnaLegame.isEmpty())
             ds.FieldByName(m_definizione.colonnaLegame).SetValue(CODICE_MASTER);
@@ -59,10 +70,10 @@ void PaginaTabella::NUOVO()
     Q_TABELLA.Append();
 }
 
-void PaginaTabella::SALVA(const QVariantMap &valoriScritti)
+bool PaginaTabella::SALVA(const QVariantMap &valoriScritti)
 {
     if (!HA_RIGA())
-        return;
+        return true;
     QVariantMap valori = valoriScritti;
     for (const CampoPagina &c : m_definizione.campi)
         if (!c.disabilitatoDa.isEmpty() && valori.value(c.disabilitatoDa).toInt() != 0)
@@ -71,24 +82,105 @@ void PaginaTabella::SALVA(const QVariantMap &valoriScritti)
         Q_TABELLA.Edit();
     for (auto it = valori.constBegin(); it != valori.constEnd(); ++it)
         Q_TABELLA.FieldByName(it.key()).SetValue(it.value());
-    Q_TABELLA.Post();
+    try {
+        Q_TABELLA.Post();
+    } catch (const db::DbError &e) {
+        if (!m_codiceManuale || !e.isDuplicateKey())
+            throw;
+        const QString messaggio = m_definizione.messaggioCodiceDuplicato.isEmpty()
+                                      ? QStringLiteral("Il codice %1 è già usato.")
+                                      : m_definizione.messaggioCodiceDuplicato;
+        NOTIFICA().warning(messaggio.arg(Q_TABELLA.FieldByName(QStringLiteral("CODICE")).AsString()));
+        return false;
+    }
+    m_codiceManuale = false;
     if (m_definizione.ricaricaDopoSalva && Q_TABELLA.HasField(QStringLiteral("CODICE"))) {
         const QVariant codice = Q_TABELLA.FieldByName(QStringLiteral("CODICE")).Value();
         APRI();
         Q_TABELLA.Locate({QStringLiteral("CODICE")}, {codice});
     }
+    return true;
 }
 
-void PaginaTabella::ELIMINA()
+bool PaginaTabella::ELIMINA()
 {
-    if (HA_RIGA() && !IN_MODIFICA())
-        Q_TABELLA.Delete();
+    if (!HA_RIGA() || IN_MODIFICA())
+        return false;
+    if (m_definizione.rifiutoEliminazione) {
+        const QString rifiuto = m_definizione.rifiutoEliminazione(Q_TABELLA);
+        if (!rifiuto.isEmpty()) {
+            NOTIFICA().warning(rifiuto);
+            return false;
+        }
+    }
+    Q_TABELLA.Delete();
+    return true;
+}
+
+void PaginaTabella::IMPOSTA_CODICE(int codice)
+{
+    if (!HA_RIGA())
+        return;
+    if (!IN_MODIFICA())
+        Q_TABELLA.Edit();
+    Q_TABELLA.FieldByName(QStringLiteral("CODICE")).SetAsInteger(codice);
+    m_codiceManuale = true;
 }
 
 void PaginaTabella::ANNULLA()
 {
     if (IN_MODIFICA())
         Q_TABELLA.Cancel();
+    m_codiceManuale = false;
+}
+
+QString NOME_IMMAGINE_RELATIVO(const QString &fileScelto)
+{
+    QString cartella = IMPOSTAZIONI.LINK_FOTO;
+    cartella.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString file = fileScelto;
+    file.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (cartella.isEmpty())
+        return fileScelto;
+    if (!cartella.endsWith(QLatin1Char('/')))
+        cartella += QLatin1Char('/');
+    const qsizetype inizio = file.indexOf(cartella);
+    return inizio < 0 ? fileScelto : fileScelto.mid(inizio + cartella.size());
+}
+
+QString FILE_IMMAGINE(const QString &nome)
+{
+    if (nome.trimmed().isEmpty())
+        return QString();
+    const QString file = FILE_FOTO(nome);
+    return QFileInfo(file).isFile() ? file : QString();
+}
+
+int COLORE_RGB(const QVariant &colore)
+{
+    bool ok = false;
+    const qlonglong c = colore.toLongLong(&ok);
+    if (!ok || c <= 0 || c > 0xFFFFFF)
+        return -1;
+    return int(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+}
+
+std::function<QString(db::DataSet &)>
+RIFIUTA_RIGA_ZERO_O_USATA(const QString &tabellaUso, const QString &colonnaUso, const QString &messaggioUso)
+{
+    return [tabellaUso, colonnaUso, messaggioUso](db::DataSet &ds) {
+        const int codice = ds.FieldByName(QStringLiteral("CODICE")).AsInteger();
+        if (codice == 0)
+            return QStringLiteral("La riga con codice 0 non si può eliminare.");
+        if (tabellaUso.isEmpty())
+            return QString();
+        db::Database &d = db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
+        const int usi =
+            d.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :CODICE").arg(tabellaUso, colonnaUso),
+                     {{QStringLiteral("CODICE"), codice}})
+                .toInt();
+        return usi > 0 ? messaggioUso : QString();
+    };
 }
 
 namespace

@@ -1,9 +1,30 @@
 #include "reservations/register.h"
 
+#include "core/records/records.h"
 #include "core/shell/commands.h"
+#include "masterdata/account_browser.h"
+#include "reservations/forms/booking_situation_form.h"
+#include "reservations/forms/goods_loading_form.h"
+#include "reservations/forms/goods_receipt_form.h"
 #include "reservations/forms/ready_list_form.h"
 #include "reservations/forms/reservation_desk_form.h"
 #include "reservations/forms/reservation_slips_print.h"
+
+#include <QApplication>
+
+namespace
+{
+
+// The booking situation, modal.
+void apriSituazione(int modo, int fornitore)
+{
+    TFRM_SITUAZIONEGENERALE situazione(QApplication::activeWindow());
+    situazione.MODO = modo;
+    situazione.FORNITORE = fornitore;
+    situazione.exec();
+}
+
+} // namespace
 
 void REGISTRA_FINESTRE_PRENOTAZIONI()
 {
@@ -19,4 +40,19 @@ void REGISTRA_FINESTRE_PRENOTAZIONI()
     });
 
     // Supply: goods receipt, loading against orders, automatic orders and returns.
+    REGISTRA_COMANDO(Comandi::CARICAMENTO_CON_ASSEGNAMENTO, [] {
+        TFRM_CB_EVASIORINI evasione(QApplication::activeWindow());
+        evasione.exec();
+    });
+    REGISTRA_COMANDO(Comandi::CARICAMENTO_MERCE, [] {
+        {
+            TFRM_CARICAMENTO_MERCE carico(QApplication::activeWindow());
+            carico.exec();
+        }
+        // The general check gives the loaded copies to the waiting pupils.
+        apriSituazione(1, 0);
+    });
+    REGISTRA_COMANDO(Comandi::SITUAZIONE, [] { apriSituazione(0, 0); });
+    REGISTRA_COMANDO(ComandiAnagrafica::SITUAZIONE_PRENOTAZIONI,
+                     [] { apriSituazione(2, ANAGRAFICA_CORRENTE.CODICE); });
 }

@@ -9,8 +9,9 @@ namespace
 {
 
 constexpr VariantePrenotazioni VARIANTI[] = {
+    {.zupcod = 1017, .correzioneOrdinatePerCodiceInterno = true},
     {.zupcod = 1018, .codiceInternoTreCifre = true},
-    {.zupcod = 1096, .assegnaPerData = true},
+    {.zupcod = 1096, .assegnaPerData = true, .ordiniApertiDopoCarico = true},
     {.zupcod = 1100, .arrivoPerCodiceInterno = true, .codiceInternoTreCifre = true},
 };
 

@@ -10,6 +10,11 @@ struct VariantePrenotazioni {
     bool arrivoPerCodiceInterno = false;
     // A new pupil's serving number is written left-padded with "0" to 3 digits.
     bool codiceInternoTreCifre = false;
+    // The stock correction keeps in state 1 the ordered reservations of the lowest serving
+    // numbers (COD_INTERNO) instead of the oldest bookings.
+    bool correzioneOrdinatePerCodiceInterno = false;
+    // Goods receipt and loading start with the closing of the orders unticked.
+    bool ordiniApertiDopoCarico = false;
 };
 
 // The variant of an installation (the standard behaviour for codes not listed).

@@ -4,6 +4,7 @@
 #include "core/shell/commands.h"
 #include "masterdata/account_browser.h"
 #include "masterdata/distributor_books.h"
+#include "reservations/forms/goods_receipt_form.h"
 #include "reservations/forms/reservation_card_form.h"
 #include "reservations/forms/reservation_desk_form.h"
 #include "schools/forms/adoption_tables_form.h"
@@ -42,6 +43,7 @@ void REGISTRA_FINESTRE_SCUOLE()
         situazione.exec();
     };
     IMPOSTA_APRI_SITUAZIONE_LIBRO(situazioneLibro);
+    IMPOSTA_APRI_SITUAZIONE_TITOLO(situazioneLibro);
     REGISTRA_COMANDO(ComandiAnagrafica::SITUAZIONE_PRENOT_CLASSI,
                      [situazioneLibro] { situazioneLibro(CODICE_LIBRO_CORRENTE); });
 

@@ -42,6 +42,23 @@ CampoPagina codice()
     return c;
 }
 
+// The code forced by hand: a double click on it, Enter posts the row.
+void codiceForzato(DefinizionePagina &p, const char *messaggio)
+{
+    p.codiceManuale = true;
+    p.invioSalvaCodice = true;
+    p.messaggioCodiceDuplicato = L(messaggio);
+    p.campi[0].suggerimento = L("[DBLCLICK] per forzare il cambio del codice");
+}
+
+CampoPagina immagine(const char *colonna, const char *etichetta, const char *bottone, bool segnalaIlleggibile)
+{
+    CampoPagina c = campo(colonna, etichetta, T::Immagine);
+    c.testoBottone = L(bottone);
+    c.immagineIlleggibileSegnalata = segnalaIlleggibile;
+    return c;
+}
+
 QList<QVariantList> righe(const QString &sql, const QVariantMap &valori, int colonne)
 {
     db::Query q;
@@ -91,8 +108,9 @@ DefinizionePagina PAGINA_CATEGORIE()
                codiceEan,
                agente,
                reparto,
-               campo("LINK_IMMAGINE", "Immagine :")};
+               immagine("LINK_IMMAGINE", "Immagine :", "Sfoglia immagini", false)};
     p.colonneGriglia = {L("CODICE"), L("DESCRIZIONE")};
+    codiceForzato(p, "Il codice %1 è già usato da un'altra categoria.");
     // The EAN code follows the chosen reference; every category has the subcategory "(Nessuno)".
     p.primaDiSalvare = [](db::DataSet &ds) {
         const QString riferimento = ds.FieldByName(L("RIFERI_EAN")).AsString();
@@ -118,7 +136,7 @@ DefinizionePagina PAGINA_MARCHE()
                campo("DESCRIZIONE", "Descrizione :"),
                campo("CODICE_EAN", "Codice EAN :"),
                campo("DATA_UINVENTARIO", "Data ultimo inventario :", T::Data),
-               campo("LINK_LOGO", "Logo :"),
+               immagine("LINK_LOGO", "Logo :", "Logo", true),
                nazione,
                campo("LINK_SITO", "Sito :")};
     if (installazione::in({1031, 1053}))
@@ -138,6 +156,7 @@ DefinizionePagina PAGINA_SOTTOCATEGORIE()
     p.campi = {codice(), campo("DESCRSUBCAT", "Descrizione :"), campo("NOTA", "Nota :"),
                campo("FLAG_01", "Flag :", T::Flag)};
     p.colonneGriglia = {L("CODICE"), L("DESCRSUBCAT")};
+    codiceForzato(p, "Il codice %1 è già usato da un'altra sottocategoria.");
     return p;
 }
 
@@ -151,6 +170,7 @@ DefinizionePagina PAGINA_SOTTOCATEGORIE_CLIENTI()
     p.campi = {codice(), campo("DESCR_SUBCATCLI", "Descrizione :"), campo("COLORE", "Colore :", T::Intero),
                campo("NOTA", "Nota :")};
     p.colonneGriglia = {L("CODICE"), L("DESCR_SUBCATCLI")};
+    p.colonnaColore = L("COLORE");
     p.ricaricaDopoSalva = true;
     return p;
 }
@@ -357,4 +377,37 @@ QList<QPair<int, QString>> ELENCO_CATEGORIE()
          righe(L("SELECT CODICE, DESCRIZIONE FROM TB_CATEGORIA ORDER BY DESCRIZIONE"), {}, 2))
         elenco << qMakePair(x[0].toInt(), x[1].toString());
     return elenco;
+}
+
+int ASSEGNA_MARCHE_DA_CODICE_A_BARRE(const std::function<void(const QString &)> &avanzamento)
+{
+    db::Database &d = archivio();
+    {
+        db::Query prima;
+        prima.SQL = {L("SELECT CODICE FROM TB_MARCA ORDER BY DESCRIZIONE")};
+        prima.Open();
+        if (prima.IsEmpty() || prima.FieldByName(L("CODICE")).AsInteger() != 0)
+            return -1;
+    }
+    const QList<QVariantList> articoli =
+        righe(L("SELECT CODICE, CODBAR_UNITARIO FROM TB_ARTICOLO WHERE MARCA = 0"), {}, 2);
+    int assegnati = 0;
+    db::Transaction tr(d);
+    for (const QVariantList &a : articoli) {
+        const QString editore = a.at(1).toString().mid(3, 5);
+        if (avanzamento)
+            avanzamento(editore);
+        // a barcode too short gives no characters, which must not match an empty CODICE_EAN
+        if (editore.trimmed().isEmpty())
+            continue;
+        const QVariant marca = d.scalar(
+            L("SELECT CODICE FROM TB_MARCA WHERE CODICE_EAN = :EAN ORDER BY CODICE"), {{L("EAN"), editore}});
+        if (marca.isNull())
+            continue;
+        d.exec(L("UPDATE TB_ARTICOLO SET MARCA = :M WHERE CODICE = :C"),
+               {{L("M"), marca}, {L("C"), a.at(0)}});
+        ++assegnati;
+    }
+    tr.commit();
+    return assegnati;
 }

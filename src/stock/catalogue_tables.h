@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 
 // The four pages: "Categoria ARTICOLI", "Tabelle MARCHE", "Sotto Categoria ARTICOLI",
 // "Sotto categorie ANAGRAFICHE".
@@ -80,3 +81,10 @@ void SALVA_TRADUZIONI_CATEGORIA(int categoria, const QString &fr, const QString 
 QList<QPair<QString, QString>> TIPI_ANAGRAFICA();
 // The categories (code, description) for the F6 destination.
 QList<QPair<int, QString>> ELENCO_CATEGORIE();
+
+// Installation 1041, a double click on the publisher's EAN label: only when the first publisher
+// by description has code 0, every article with MARCA 0 whose barcode's five characters after
+// the third are the CODICE_EAN of a publisher gets that publisher (articles with no such
+// characters are left alone). One transaction; avanzamento gets those characters of each
+// article in turn. Returns the articles assigned, -1 when the first publisher is not code 0.
+int ASSEGNA_MARCHE_DA_CODICE_A_BARRE(const std::function<void(const QString &)> &avanzamento = {});

@@ -382,3 +382,67 @@ void AGGIORNA_DATA_INVENTARIO(int marca)
 {
     aggiornaDataMarca(marca);
 }
+
+QStringList MARCHE_ETICHETTE()
+{
+    QueryTemporanea q;
+    q->SQL << QStringLiteral("SELECT DESCRIZIONE FROM TB_MARCA ORDER BY DESCRIZIONE");
+    OPEN_SQL(*q);
+    QStringList marche;
+    for (q->First(); !q->Eof(); q->Next())
+        marche << q->FieldByName(QStringLiteral("DESCRIZIONE")).AsString();
+    return marche;
+}
+
+void PREPARA_TABELLA_ETICHETTE(db::Database &db)
+{
+    try {
+        db.exec(QStringLiteral("DROP TABLE TB_TMPBARRE "));
+    } catch (const db::DbError &) {
+        // not there yet
+    }
+    db.exec(QStringLiteral("CREATE TABLE TB_TMPBARRE (COD_ARTICOLO INTEGER, DESCRIZIONE TEXT (60), "
+                           "CODBAR_UNITARIO TEXT(20), DATA_CONSUMAZIONE TEXT (10), QTA DOUBLE, "
+                           "PR_LOTTO TEXT (15) )"));
+}
+
+int AGGIUNGI_ETICHETTE_MARCA(db::Database &db, const QString &marca)
+{
+    struct Etichetta {
+        int articolo;
+        QString descrizione, barre;
+        int copie;
+    };
+    QList<Etichetta> etichette;
+    {
+        QueryTemporanea q;
+        q->SQL << QStringLiteral("SELECT TB_INVENTARI.COD_ARTICOLO, TB_INVENTARI.QTA_PRESENTE, "
+                                 "TB_ARTICOLO.DESCRIZIONE AS DArticolo, TB_ARTICOLO.CODBAR_UNITARIO ")
+               << QStringLiteral("FROM TB_MARCA INNER JOIN (TB_ARTICOLO INNER JOIN TB_INVENTARI ON "
+                                 "TB_ARTICOLO.CODICE = TB_INVENTARI.COD_ARTICOLO) ON TB_MARCA.CODICE = "
+                                 "TB_ARTICOLO.MARCA")
+               << QStringLiteral("WHERE TB_MARCA.DESCRIZIONE = :MARCA");
+        q->SetParam(QStringLiteral("MARCA"), marca);
+        OPEN_SQL(*q);
+        for (q->First(); !q->Eof(); q->Next()) {
+            const double qta = q->FieldByName(QStringLiteral("QTA_PRESENTE")).AsFloat();
+            etichette << Etichetta{q->FieldByName(QStringLiteral("COD_ARTICOLO")).AsInteger(),
+                                   q->FieldByName(QStringLiteral("DArticolo")).AsString(),
+                                   q->FieldByName(QStringLiteral("CODBAR_UNITARIO")).AsString(),
+                                   qta >= 1 ? int(std::floor(qta)) : 1};
+        }
+    }
+    int scritte = 0;
+    db::Transaction tr(db);
+    for (const Etichetta &e : etichette)
+        for (int n = 0; n < e.copie; ++n) {
+            db.exec(QStringLiteral("INSERT INTO TB_TMPBARRE (COD_ARTICOLO, DESCRIZIONE, CODBAR_UNITARIO, "
+                                   "DATA_CONSUMAZIONE, QTA, PR_LOTTO) VALUES (:A, :D, :B, '', 1, '')"),
+                    {{QStringLiteral("A"), e.articolo},
+                     {QStringLiteral("D"), e.descrizione.left(60)},
+                     {QStringLiteral("B"), e.barre.left(20)}});
+            ++scritte;
+        }
+    tr.commit();
+    return scritte;
+}

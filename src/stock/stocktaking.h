@@ -83,3 +83,12 @@ bool ESPORTA_INVENTARIO_XLSX(const QList<RIGA_INVENTARIO_MARCA> &righe, int marc
 
 // The publisher's last stock-taking date recomputed (the data module's routine).
 void AGGIORNA_DATA_INVENTARIO(int marca);
+
+// Installation 1033, "Stampa Etichette". The names of the publishers for the tick list.
+QStringList MARCHE_ETICHETTE();
+// The work table TB_TMPBARRE made anew (dropped first when there); throws DbError on failure.
+void PREPARA_TABELLA_ETICHETTE(db::Database &db);
+// The labels of every stock-taking row of the publisher's articles, at any date: QTA_PRESENTE
+// labels (the fraction dropped) when it is 1 or more, else one; each a row of TB_TMPBARRE with
+// the article, its description and barcode and QTA 1. One transaction; returns the labels.
+int AGGIUNGI_ETICHETTE_MARCA(db::Database &db, const QString &marca);

@@ -1,13 +1,21 @@
 // "Tabelle Adozioni" offscreen on every backend: the pages shown, new codes and their retry,
 // the deletions refused, and the school type's code typed by hand.
 
+#include "core/shell/commands.h"
+#include "masterdata/forms/table_page.h"
 #include "reservations/archive_fixture.h"
 #include "schools/forms/adoption_tables_form.h"
+#include "schools/register.h"
 
 #include "support/test_main_forms.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 namespace
 {
@@ -25,11 +33,19 @@ class TabelleAdozioniTest : public fixture::ArchivioTest
             esegui(s("DELETE FROM ") + QLatin1String(tabella));
         IMPOSTAZIONI.SCUO_CLIENTI = s("S");
     }
-    // Types a description into a page and presses "&Salva".
-    static void nuovaRiga(PaginaTabellaAdozioni *p, const QString &colonna, const QString &testo)
+    static QPushButton *bottone(TablePage *p, const char *nome)
     {
-        QTest::mouseClick(p->BT_NUOVO, Qt::LeftButton);
-        QTest::keyClicks(p->edit(colonna), testo);
+        return p->findChild<QPushButton *>(QLatin1String(nome));
+    }
+    static QLineEdit *edit(TablePage *p, const QString &colonna)
+    {
+        return qobject_cast<QLineEdit *>(p->EDITORE(colonna));
+    }
+    // Presses "&Nuovo" on a page and types a description.
+    static void nuovaRiga(TablePage *p, const QString &colonna, const QString &testo)
+    {
+        QTest::mouseClick(bottone(p, "SB_NUOVO"), Qt::LeftButton);
+        QTest::keyClicks(edit(p, colonna), testo);
     }
     QStringList messaggiRegistrati() const { return messaggi->messages; }
 };
@@ -51,12 +67,31 @@ TEST_P(TabelleAdozioniTest, PagineSecondoImpostazione)
     }
 }
 
+TEST_P(TabelleAdozioniTest, ApertaDalComandoDellaFinestraPrincipale)
+{
+    REGISTRA_FINESTRE_SCUOLE();
+    bool vista = false;
+    QTimer::singleShot(0, [&] {
+        auto *f = qobject_cast<TFRM_SCUTABELLE *>(QApplication::activeModalWidget());
+        ASSERT_NE(f, nullptr);
+        vista = true;
+        f->PageControl1()->setCurrentIndex(2);
+        nuovaRiga(f->PAGINA_COLLANE, s("COLLANA"), s("Medusa"));
+        QTest::mouseClick(bottone(f->PAGINA_COLLANE, "SB_SALVA"), Qt::LeftButton);
+        f->reject();
+    });
+    EXPECT_TRUE(ESEGUI_COMANDO(Comandi::TABELLE_TREVANDOLA));
+    REGISTRA_COMANDO(Comandi::TABELLE_TREVANDOLA, {});
+    EXPECT_TRUE(vista);
+    EXPECT_EQ(valore(s("SELECT COLLANA FROM TB_COLLANA WHERE CODICE = 1")).toString(), s("Medusa"));
+}
+
 TEST_P(TabelleAdozioniTest, NuoveRigheSuOgniPagina)
 {
     TFRM_SCUTABELLE f;
     f.PageControl1()->setCurrentIndex(1); // pupil types opened when shown
     const struct {
-        PaginaTabellaAdozioni *pagina;
+        TablePage *pagina;
         const char *colonna, *testo, *tabella;
     } casi[] = {{f.PAGINA_SPECIALIZZAZIONI, "SPECIALIZZA", "Scientifico", "SCUO_SPECIALIZZA"},
                 {f.PAGINA_TIPI_ALUNNI, "TIPOALUNNO", "Orfano", "TB_TIPOALUNNO"},
@@ -65,14 +100,14 @@ TEST_P(TabelleAdozioniTest, NuoveRigheSuOgniPagina)
     for (const auto &c : casi) {
         nuovaRiga(c.pagina, s(c.colonna), s(c.testo));
         if (c.pagina == f.PAGINA_TIPI_ALUNNI)
-            QTest::keyClicks(c.pagina->edit(s("PERC_SCONTO")), s("15"));
-        QTest::mouseClick(c.pagina->BT_SALVA, Qt::LeftButton);
+            QTest::keyClicks(edit(c.pagina, s("PERC_SCONTO")), s("15"));
+        QTest::mouseClick(bottone(c.pagina, "SB_SALVA"), Qt::LeftButton);
         EXPECT_EQ(valore(s("SELECT %1 FROM %2 WHERE CODICE = 1")
                              .arg(QLatin1String(c.colonna), QLatin1String(c.tabella)))
                       .toString(),
                   s(c.testo))
             << c.tabella;
-        EXPECT_EQ(c.pagina->codice()->text(), s("1")) << c.tabella;
+        EXPECT_EQ(edit(c.pagina, s("CODICE"))->text(), s("1")) << c.tabella;
     }
     EXPECT_DOUBLE_EQ(valore(s("SELECT PERC_SCONTO FROM TB_TIPOALUNNO WHERE CODICE = 1")).toDouble(), 15);
     EXPECT_TRUE(messaggiRegistrati().isEmpty()) << messaggiRegistrati().join(s("|")).toStdString();
@@ -83,12 +118,33 @@ TEST_P(TabelleAdozioniTest, DueUtentiAggiungonoUnaSpecializzazione)
     TFRM_SCUTABELLE a, b;
     nuovaRiga(a.PAGINA_SPECIALIZZAZIONI, s("SPECIALIZZA"), s("Classico"));
     nuovaRiga(b.PAGINA_SPECIALIZZAZIONI, s("SPECIALIZZA"), s("Linguistico"));
-    QTest::mouseClick(a.PAGINA_SPECIALIZZAZIONI->BT_SALVA, Qt::LeftButton);
-    QTest::mouseClick(b.PAGINA_SPECIALIZZAZIONI->BT_SALVA, Qt::LeftButton);
+    QTest::mouseClick(bottone(a.PAGINA_SPECIALIZZAZIONI, "SB_SALVA"), Qt::LeftButton);
+    QTest::mouseClick(bottone(b.PAGINA_SPECIALIZZAZIONI, "SB_SALVA"), Qt::LeftButton);
     EXPECT_EQ(valore(s("SELECT SPECIALIZZA FROM SCUO_SPECIALIZZA WHERE CODICE = 1")).toString(),
               s("Classico"));
     EXPECT_EQ(valore(s("SELECT SPECIALIZZA FROM SCUO_SPECIALIZZA WHERE CODICE = 2")).toString(),
               s("Linguistico"));
+}
+
+TEST_P(TabelleAdozioniTest, CambioDiRigaSalvaLaRigaInModifica)
+{
+    esegui(s("INSERT INTO TB_COLLANA (CODICE, COLLANA) VALUES (1, 'Alfa'), (2, 'Beta')"));
+    TFRM_SCUTABELLE f;
+    TablePage *p = f.PAGINA_COLLANE;
+    QTableView *griglia = p->GRIGLIA();
+    griglia->setCurrentIndex(griglia->model()->index(0, 0));
+    edit(p, s("COLLANA"))->selectAll();
+    QTest::keyClicks(edit(p, s("COLLANA")), s("Aurora"));
+    EXPECT_TRUE(p->PAGINA().IN_MODIFICA());
+    griglia->setCurrentIndex(griglia->model()->index(1, 0));
+    EXPECT_EQ(valore(s("SELECT COLLANA FROM TB_COLLANA WHERE CODICE = 1")).toString(), s("Aurora"));
+    EXPECT_EQ(edit(p, s("COLLANA"))->text(), s("Beta"));
+    // "&Nuovo" posts the row in edit first
+    QTest::keyClicks(edit(p, s("COLLANA")), s(" bis"));
+    QTest::mouseClick(bottone(p, "SB_NUOVO"), Qt::LeftButton);
+    EXPECT_EQ(valore(s("SELECT COLLANA FROM TB_COLLANA WHERE CODICE = 2")).toString(), s("Beta bis"));
+    EXPECT_EQ(p->PAGINA().Q_TABELLA.State(), db::DataSetState::Insert);
+    EXPECT_TRUE(messaggiRegistrati().isEmpty()) << messaggiRegistrati().join(s("|")).toStdString();
 }
 
 TEST_P(TabelleAdozioniTest, EliminazioniRifiutate)
@@ -102,38 +158,32 @@ TEST_P(TabelleAdozioniTest, EliminazioniRifiutate)
     esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO, COD_TIPO) VALUES (1, 'Scuola', 1)"));
     TFRM_SCUTABELLE f;
     const struct {
-        PaginaTabellaAdozioni *pagina;
-        db::Query *query;
+        TablePage *pagina;
         int codice;
         bool eliminata;
         const char *messaggio, *conta;
     } casi[] = {
-        {f.PAGINA_SPECIALIZZAZIONI, &f.tabelle()->QSpecializza, 0, false,
-         "La riga con codice 0 non si può eliminare.",
+        {f.PAGINA_SPECIALIZZAZIONI, 0, false, "La riga con codice 0 non si può eliminare.",
          "SELECT COUNT(*) FROM SCUO_SPECIALIZZA WHERE CODICE = 0"},
-        {f.PAGINA_SPECIALIZZAZIONI, &f.tabelle()->QSpecializza, 1, false,
+        {f.PAGINA_SPECIALIZZAZIONI, 1, false,
          "La specializzazione è usata da una o più classi: non si può eliminare.",
          "SELECT COUNT(*) FROM SCUO_SPECIALIZZA WHERE CODICE = 1"},
-        {f.PAGINA_SPECIALIZZAZIONI, &f.tabelle()->QSpecializza, 2, true, nullptr,
+        {f.PAGINA_SPECIALIZZAZIONI, 2, true, nullptr,
          "SELECT COUNT(*) FROM SCUO_SPECIALIZZA WHERE CODICE = 2"},
-        {f.PAGINA_TIPI_SCUOLA, &f.tabelle()->Q_TIPOSCUOLA, 0, false,
-         "La riga con codice 0 non si può eliminare.",
+        {f.PAGINA_TIPI_SCUOLA, 0, false, "La riga con codice 0 non si può eliminare.",
          "SELECT COUNT(*) FROM SCUO_CATEGORIA WHERE CODICE = 0"},
-        {f.PAGINA_TIPI_SCUOLA, &f.tabelle()->Q_TIPOSCUOLA, 1, false,
-         "Il tipo scuola è usato da una o più scuole: non si può eliminare.",
+        {f.PAGINA_TIPI_SCUOLA, 1, false, "Il tipo scuola è usato da una o più scuole: non si può eliminare.",
          "SELECT COUNT(*) FROM SCUO_CATEGORIA WHERE CODICE = 1"},
-        {f.PAGINA_TIPI_SCUOLA, &f.tabelle()->Q_TIPOSCUOLA, 2, true, nullptr,
-         "SELECT COUNT(*) FROM SCUO_CATEGORIA WHERE CODICE = 2"},
-        {f.PAGINA_COLLANE, &f.tabelle()->QCollane, 0, false, "La riga con codice 0 non si può eliminare.",
+        {f.PAGINA_TIPI_SCUOLA, 2, true, nullptr, "SELECT COUNT(*) FROM SCUO_CATEGORIA WHERE CODICE = 2"},
+        {f.PAGINA_COLLANE, 0, false, "La riga con codice 0 non si può eliminare.",
          "SELECT COUNT(*) FROM TB_COLLANA WHERE CODICE = 0"},
-        {f.PAGINA_COLLANE, &f.tabelle()->QCollane, 1, true, nullptr,
-         "SELECT COUNT(*) FROM TB_COLLANA WHERE CODICE = 1"},
+        {f.PAGINA_COLLANE, 1, true, nullptr, "SELECT COUNT(*) FROM TB_COLLANA WHERE CODICE = 1"},
     };
     for (const auto &c : casi) {
         messaggi->messages.clear();
-        ASSERT_TRUE(c.query->Locate({s("CODICE")}, {c.codice})) << c.conta;
-        c.pagina->aggiorna();
-        QTest::mouseClick(c.pagina->BT_ELIMINA, Qt::LeftButton);
+        ASSERT_TRUE(c.pagina->PAGINA().Q_TABELLA.Locate({s("CODICE")}, {c.codice})) << c.conta;
+        c.pagina->MOSTRA_RIGA();
+        QTest::mouseClick(bottone(c.pagina, "SB_ELIMINA"), Qt::LeftButton);
         EXPECT_EQ(valore(s(c.conta)).toInt(), c.eliminata ? 0 : 1) << c.conta;
         EXPECT_EQ(messaggiRegistrati(), c.messaggio ? QStringList{s(c.messaggio)} : QStringList{}) << c.conta;
     }
@@ -144,24 +194,24 @@ TEST_P(TabelleAdozioniTest, CodiceDelTipoScuolaScrittoAMano)
     esegui(s("INSERT INTO SCUO_CATEGORIA (CODICE, S_CATEGORIA) VALUES (7, 'Esistente')"));
     TFRM_SCUTABELLE f;
     f.show();
-    PaginaTabellaAdozioni *p = f.PAGINA_TIPI_SCUOLA;
+    TablePage *p = f.PAGINA_TIPI_SCUOLA;
     f.PageControl1()->setCurrentIndex(f.PageControl1()->count() - 1);
     nuovaRiga(p, s("S_CATEGORIA"), s("Tecnico"));
-    EXPECT_FALSE(p->editCodice()->isVisible());
-    QTest::mouseDClick(p->codice(), Qt::LeftButton);
-    ASSERT_TRUE(p->editCodice()->isVisible());
-    p->editCodice()->selectAll();
-    QTest::keyClicks(p->editCodice(), s("7"));
-    QTest::keyClick(p->editCodice(), Qt::Key_Return);
-    QTest::mouseClick(p->BT_SALVA, Qt::LeftButton);
+    EXPECT_FALSE(p->EDIT_CODICE()->isVisible());
+    QTest::mouseDClick(edit(p, s("CODICE")), Qt::LeftButton);
+    ASSERT_TRUE(p->EDIT_CODICE()->isVisible());
+    p->EDIT_CODICE()->selectAll();
+    QTest::keyClicks(p->EDIT_CODICE(), s("7"));
+    QTest::keyClick(p->EDIT_CODICE(), Qt::Key_Return);
+    QTest::mouseClick(bottone(p, "SB_SALVA"), Qt::LeftButton);
     // A code that exists is reported and not replaced; the row stays in edit.
     EXPECT_EQ(messaggiRegistrati(), QStringList{s("Il codice 7 è già usato da un altro tipo scuola.")});
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM SCUO_CATEGORIA")).toInt(), 1);
-    EXPECT_EQ(f.tabelle()->Q_TIPOSCUOLA.State(), db::DataSetState::Insert);
-    p->editCodice()->selectAll();
-    QTest::keyClicks(p->editCodice(), s("40"));
-    QTest::keyClick(p->editCodice(), Qt::Key_Return);
-    QTest::mouseClick(p->BT_SALVA, Qt::LeftButton);
+    EXPECT_EQ(p->PAGINA().Q_TABELLA.State(), db::DataSetState::Insert);
+    p->EDIT_CODICE()->selectAll();
+    QTest::keyClicks(p->EDIT_CODICE(), s("40"));
+    QTest::keyClick(p->EDIT_CODICE(), Qt::Key_Return);
+    QTest::mouseClick(bottone(p, "SB_SALVA"), Qt::LeftButton);
     EXPECT_EQ(valore(s("SELECT S_CATEGORIA FROM SCUO_CATEGORIA WHERE CODICE = 40")).toString(), s("Tecnico"));
 }
 

@@ -30,7 +30,8 @@ int main(int argc, char **argv)
     for (auto registra :
          {screenshots::registerCore, screenshots::registerReport, screenshots::registerMasterdata,
           screenshots::registerClassCard, screenshots::registerAccountBrowser, screenshots::registerStock,
-          screenshots::registerSchools, screenshots::registerReservationCard})
+          screenshots::registerSchools, screenshots::registerReservationCard,
+          screenshots::registerReservations})
         registra(shots);
 
     const QDir cartella(QString::fromLocal8Bit(argv[1]));

@@ -25,5 +25,6 @@ void registerAccountBrowser(Shots &shots);  // account browser, distributor book
 void registerStock(Shots &shots);           // catalogue and administrative tables, stock count and situation
 void registerSchools(Shots &shots);         // school list, classes, per-title adoptions
 void registerReservationCard(Shots &shots); // reservation card of one pupil
+void registerReservations(Shots &shots);    // booking situation with its chart
 
 } // namespace screenshots

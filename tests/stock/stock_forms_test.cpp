@@ -18,9 +18,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBrush>
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,6 +34,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -211,4 +217,197 @@ TEST(Sconti, PurchasePricesFromTheCascadedDiscounts)
     EXPECT_EQ(CALCOLA_PREZZI_ACQUISTO_MARCA(2, 0, 0, 0), 2);
     EXPECT_DOUBLE_EQ(n.valore(s("SELECT PREZZO_ACQ FROM TB_ARTICOLO WHERE CODICE = 21")).toDouble(), 12);
     EXPECT_EQ(CALCOLA_PREZZI_ACQUISTO_MARCA(0, 0, 0, 0), 0);
+}
+
+TEST_F(Finestre, CategoryCodeForcedByDoubleClick)
+{
+    TFRM_TABELLE t;
+    t.show();
+    TablePage *categorie = t.PAGINA(s("TB_CATEGORIA"));
+    db::Query &q = categorie->PAGINA().Q_TABELLA;
+    ASSERT_TRUE(q.Locate({s("CODICE")}, {10}));
+    categorie->MOSTRA_RIGA();
+    auto *codice = static_cast<QLineEdit *>(categorie->EDITORE(s("CODICE")));
+    EXPECT_EQ(codice->toolTip(), s("[DBLCLICK] per forzare il cambio del codice"));
+    QLineEdit *edit = categorie->EDIT_CODICE();
+    ASSERT_NE(edit, nullptr);
+    const auto forza = [&](const char *nuovo) {
+        QTest::mouseDClick(codice, Qt::LeftButton);
+        ASSERT_TRUE(edit->isVisible());
+        edit->selectAll();
+        QTest::keyClicks(edit, s(nuovo));
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    const int categorie0 = n.valore(s("SELECT COUNT(*) FROM TB_CATEGORIA")).toInt();
+    // Enter hides the edit and posts the category under its new code; its articles keep the old one
+    forza("15");
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_EQ(n.valore(s("SELECT DESCRIZIONE FROM TB_CATEGORIA WHERE CODICE = 15")).toString(),
+              s("NARRATIVA"));
+    EXPECT_EQ(n.valore(s("SELECT COUNT(*) FROM TB_CATEGORIA WHERE CODICE = 10")).toInt(), 0);
+    EXPECT_EQ(n.valore(s("SELECT COUNT(*) FROM TB_ARTICOLO WHERE CATEGORIA = 10")).toInt(), 2);
+    EXPECT_TRUE(n.messaggi->messages.isEmpty()) << n.messaggi->messages.join(s("|")).toStdString();
+    // a code in use is reported and never replaced by a fresh one
+    forza("20");
+    EXPECT_EQ(n.messaggi->messages, QStringList{s("Il codice 20 è già usato da un'altra categoria.")});
+    EXPECT_TRUE(categorie->PAGINA().IN_MODIFICA());
+    EXPECT_EQ(n.valore(s("SELECT COUNT(*) FROM TB_CATEGORIA")).toInt(), categorie0);
+    EXPECT_EQ(n.valore(s("SELECT COUNT(*) FROM TB_CATEGORIA WHERE CODICE = 15")).toInt(), 1);
+    w<QPushButton>(*categorie, "SB_ANNULLA")->click();
+    EXPECT_FALSE(categorie->PAGINA().IN_MODIFICA());
+    EXPECT_EQ(codice->text(), s("15"));
+}
+
+TEST_F(Finestre, PicturesAreStoredInsideThePhotoFolderAndShown)
+{
+    const QString cartella = n.archivio->tempDir() + s("/foto");
+    QDir().mkpath(cartella + s("/loghi"));
+    IMPOSTAZIONI.LINK_FOTO = cartella;
+    QImage immagine(8, 8, QImage::Format_RGB32);
+    immagine.fill(Qt::red);
+    ASSERT_TRUE(immagine.save(cartella + s("/loghi/z.png")));
+    QFile rotta(cartella + s("/rotta.png"));
+    ASSERT_TRUE(rotta.open(QIODevice::WriteOnly));
+    rotta.write("non un'immagine");
+    rotta.close();
+
+    // the name kept: inside the folder the path after it (either separator), else the whole path
+    const struct {
+        QString scelto, memorizzato;
+    } nomi[] = {{cartella + s("/loghi/z.png"), s("loghi/z.png")},
+                {QString(cartella).replace(QLatin1Char('/'), QLatin1Char('\\')) + s("\\loghi\\z.png"),
+                 s("loghi\\z.png")},
+                {s("/altrove/z.png"), s("/altrove/z.png")}};
+    for (const auto &c : nomi)
+        EXPECT_EQ(NOME_IMMAGINE_RELATIVO(c.scelto), c.memorizzato) << c.scelto.toStdString();
+    EXPECT_EQ(FILE_IMMAGINE(s("loghi\\z.png")), cartella + s("/loghi/z.png"));
+    EXPECT_EQ(FILE_IMMAGINE(s("manca.png")), QString());
+
+    QString scelta;
+    TablePage::IMPOSTA_SCELTA_IMMAGINE([&scelta](QWidget *, const QString &) { return scelta; });
+    TFRM_TABELLE t;
+    TablePage *marche = t.PAGINA(s("TB_MARCA"));
+    ASSERT_TRUE(marche->PAGINA().Q_TABELLA.Locate({s("CODICE")}, {1}));
+    marche->MOSTRA_RIGA();
+    auto *logo = w<QLabel>(*marche, "IMG_LINK_LOGO");
+    EXPECT_TRUE(logo->isHidden());
+    scelta = cartella + s("/loghi/z.png");
+    w<QPushButton>(*marche, "SB_LINK_LOGO")->click();
+    EXPECT_TRUE(marche->PAGINA().IN_MODIFICA());
+    EXPECT_FALSE(logo->isHidden());
+    w<QPushButton>(*marche, "SB_SALVA")->click();
+    EXPECT_EQ(n.valore(s("SELECT LINK_LOGO FROM TB_MARCA WHERE CODICE = 1")).toString(), s("loghi/z.png"));
+    EXPECT_TRUE(n.messaggi->messages.isEmpty());
+
+    // a logo that cannot be read is reported; a category picture is skipped silently
+    scelta = cartella + s("/rotta.png");
+    w<QPushButton>(*marche, "SB_LINK_LOGO")->click();
+    EXPECT_TRUE(logo->isHidden());
+    EXPECT_EQ(n.messaggi->messages.size(), 1);
+    TablePage *categorie = t.PAGINA(s("TB_CATEGORIA"));
+    n.messaggi->messages.clear();
+    w<QPushButton>(*categorie, "SB_LINK_IMMAGINE")->click();
+    EXPECT_EQ(
+        static_cast<QLineEdit *>(categorie->EDITORE(s("LINK_IMMAGINE"))->findChild<QLineEdit *>())->text(),
+        s("rotta.png"));
+    EXPECT_TRUE(w<QLabel>(*categorie, "IMG_LINK_IMMAGINE")->isHidden());
+    EXPECT_TRUE(n.messaggi->messages.isEmpty());
+    TablePage::IMPOSTA_SCELTA_IMMAGINE({});
+}
+
+TEST_F(Finestre, CustomerSubcategoriesPaintedInTheirColour)
+{
+    const struct {
+        QVariant memorizzato;
+        int rgb;
+    } colori[] = {{0, -1},         {255, 0xFF0000}, {0xFF0000, 0x0000FF}, {0x00FF00, 0x00FF00},
+                  {-16777211, -1}, {QVariant(), -1}};
+    for (const auto &c : colori)
+        EXPECT_EQ(COLORE_RGB(c.memorizzato), c.rgb) << c.memorizzato.toString().toStdString();
+
+    n.esegui("INSERT INTO TB_SUBCATEGCLI (CODICE, DESCR_SUBCATCLI, COLORE) VALUES (1, 'ALUNNI', 255), "
+             "(2, 'DOCENTI', 0)");
+    TFRM_TABELLE t;
+    QTableView *griglia = t.PAGINA(s("TB_SUBCATEGCLI"))->GRIGLIA();
+    const QModelIndex alunni = griglia->model()->index(0, 1), docenti = griglia->model()->index(1, 1);
+    ASSERT_EQ(alunni.data().toString(), s("ALUNNI"));
+    EXPECT_EQ(alunni.data(Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+    EXPECT_FALSE(docenti.data(Qt::BackgroundRole).isValid());
+    EXPECT_EQ(docenti.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
+}
+
+TEST_F(Finestre, PublishersFromTheBarcodesOnInstallation1041)
+{
+    IMPOSTAZIONI.ZUPCOD = 1041;
+    n.esegui("UPDATE TB_MARCA SET CODICE_EAN = '88081' WHERE CODICE = 1");
+    n.esegui("UPDATE TB_MARCA SET CODICE_EAN = '88045' WHERE CODICE = 2");
+    n.esegui("UPDATE TB_MARCA SET CODICE_EAN = '' WHERE CODICE = 3");
+    n.articolo(31, 0, 10, 10, 5, "X1", "Senza marca 1");
+    n.articolo(32, 0, 10, 10, 5, "X2", "Senza marca 2");
+    n.articolo(33, 0, 10, 10, 5, "X3", "Senza codice");
+    n.articolo(34, 0, 10, 10, 5, "X4", "Editore ignoto");
+    n.esegui("UPDATE TB_ARTICOLO SET CODBAR_UNITARIO = '9788808111111' WHERE CODICE = 31");
+    n.esegui("UPDATE TB_ARTICOLO SET CODBAR_UNITARIO = '9788804520222' WHERE CODICE = 32");
+    n.esegui("UPDATE TB_ARTICOLO SET CODBAR_UNITARIO = '9788899999999' WHERE CODICE = 34");
+    n.esegui("UPDATE TB_ARTICOLO SET CODBAR_UNITARIO = '9788808100000' WHERE CODICE = 21");
+    const auto marche = [&] {
+        QList<int> m;
+        for (int a : {31, 32, 33, 34, 21})
+            m << n.valore(s("SELECT MARCA FROM TB_ARTICOLO WHERE CODICE = :A"), {{s("A"), a}}).toInt();
+        return m;
+    };
+    // the first publisher by description is not code 0: nothing happens
+    n.esegui("UPDATE TB_MARCA SET DESCRIZIONE = 'ZZ NESSUNA', CODICE_EAN = NULL WHERE CODICE = 0");
+    EXPECT_EQ(ASSEGNA_MARCHE_DA_CODICE_A_BARRE(), -1);
+    EXPECT_EQ(marche(), (QList<int>{0, 0, 0, 0, 2}));
+
+    n.esegui("UPDATE TB_MARCA SET DESCRIZIONE = 'AA NESSUNA' WHERE CODICE = 0");
+    TFRM_TABELLE t;
+    t.show();
+    t.MOSTRA_PAGINA(1);
+    TablePage *pagina = t.PAGINA(s("TB_MARCA"));
+    QTest::mouseDClick(w<QLabel>(*pagina, "L_EAN"), Qt::LeftButton);
+    // an article without barcode never matches the publisher whose EAN prefix is empty
+    EXPECT_EQ(marche(), (QList<int>{1, 2, 0, 0, 2}));
+}
+
+TEST_F(Finestre, LabelsOfTheTickedPublishersOnInstallation1033)
+{
+    {
+        TFRM_INVENTARIO_01 altrove;
+        EXPECT_EQ(altrove.ETICHETTE(), nullptr);
+        EXPECT_EQ(altrove.findChild<QPushButton *>(s("SB_ETICHETTE")), nullptr);
+    }
+    IMPOSTAZIONI.ZUPCOD = 1033;
+    n.conteggio(13, "20240614", 2);
+    TFRM_INVENTARIO_01 situazione;
+    ASSERT_NE(situazione.ETICHETTE(), nullptr);
+    EXPECT_FALSE(situazione.ETICHETTE()->isHidden());
+    w<QPushButton>(situazione, "SB_ETICHETTE")->click();
+    auto *marche = w<QListWidget>(*situazione.ETICHETTE(), "LB_MARCHE_ETICHETTE");
+    const QList<QListWidgetItem *> zanichelli = marche->findItems(s("ZANICHELLI"), Qt::MatchExactly);
+    ASSERT_EQ(zanichelli.size(), 1);
+    zanichelli.first()->setCheckState(Qt::Checked);
+    n.messaggi->messages.clear();
+    w<QPushButton>(*situazione.ETICHETTE(), "SB_STAMPA_ETICHETTE")->click();
+    EXPECT_EQ(
+        n.messaggi->messages,
+        (QStringList{s("ZANICHELLI"), s(" Inizio stampa Etichette, mettere la carta nella stampante!  "),
+                     s(" Termine generazione Etichette ")}));
+    // 11 counted 5, 12 counted 2, 13 counted 2
+    EXPECT_EQ(n.valore(s("SELECT COUNT(*) FROM TB_TMPBARRE")).toInt(), 9);
+}
+
+TEST_F(Finestre, ToolWindowsKeepTheirPosition)
+{
+    {
+        TFRM_INVENTARIO_01 prima;
+        prima.Stampa();
+        prima.STAMPE()->move(123, 145);
+        QCoreApplication::processEvents();
+    }
+    TFRM_INVENTARIO_01 dopo;
+    EXPECT_EQ(dopo.STAMPE()->pos(), QPoint(123, 145));
+    dopo.Stampa();
+    EXPECT_EQ(dopo.STAMPE()->pos(), QPoint(123, 145));
 }

@@ -157,5 +157,36 @@ TEST_P(Situazione, SpreadsheetIsWrittenWhereThePartNamesIt)
     EXPECT_TRUE(f.read(2) == QByteArray("PK"));
 }
 
+TEST_P(Situazione, LabelsOfEveryRowOfThePublisherAtAnyDate)
+{
+    // ZANICHELLI: 11 counted 5 and 12, 12 counted 2.5, 13 counted 3 and 0
+    n.esegui("UPDATE TB_INVENTARI SET QTA_PRESENTE = 2.5 WHERE COD_ARTICOLO = 12");
+    n.conteggio(13, "20240101", 0);
+    n.esegui("UPDATE TB_ARTICOLO SET CODBAR_UNITARIO = '9788808123456' WHERE CODICE = 11");
+    EXPECT_EQ(MARCHE_ETICHETTE().mid(1), (QStringList{s("LATERZA"), s("MONDADORI"), s("ZANICHELLI")}));
+    PREPARA_TABELLA_ETICHETTE(n.d());
+    n.esegui("INSERT INTO TB_TMPBARRE (COD_ARTICOLO, QTA) VALUES (99, 1)");
+    // made anew: the rows of an earlier run are gone
+    PREPARA_TABELLA_ETICHETTE(n.d());
+    EXPECT_EQ(AGGIUNGI_ETICHETTE_MARCA(n.d(), s("ZANICHELLI")), 17 + 2 + 3 + 1);
+    EXPECT_EQ(AGGIUNGI_ETICHETTE_MARCA(n.d(), s("LATERZA")), 0);
+    const auto etichette = [&](int articolo) {
+        return n
+            .valore(s("SELECT COUNT(*) FROM TB_TMPBARRE WHERE COD_ARTICOLO = :A AND QTA = 1"),
+                    {{s("A"), articolo}})
+            .toInt();
+    };
+    EXPECT_EQ(etichette(11), 17);
+    EXPECT_EQ(etichette(12), 2);
+    EXPECT_EQ(etichette(13), 4); // a row counted 0 still gives one label
+    EXPECT_EQ(etichette(99), 0);
+    EXPECT_EQ(
+        n.valore(
+             s("SELECT COUNT(*) FROM TB_TMPBARRE WHERE COD_ARTICOLO = 11 AND DESCRIZIONE = 'Matematica 1' "
+               "AND CODBAR_UNITARIO = '9788808123456' AND DATA_CONSUMAZIONE = '' AND PR_LOTTO = ''"))
+            .toInt(),
+        17);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backend, Situazione, ::testing::ValuesIn(testdb::availableBackends()),
                          testdb::BackendName());

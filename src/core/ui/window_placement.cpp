@@ -1,5 +1,7 @@
 #include "core/ui/window_placement.h"
 
+#include "core/base/settings.h"
+
 #include <QApplication>
 #include <QDockWidget>
 #include <QEvent>
@@ -94,4 +96,41 @@ void installaPosizioneFinestre()
         return;
     filtro = new PosizioneFinestre(qApp);
     qApp->installEventFilter(filtro);
+}
+
+namespace
+{
+
+class PosizioneRicordata : public QObject
+{
+  public:
+    PosizioneRicordata(QWidget *finestra, const QString &nome) : QObject(finestra), m_nome(nome) {}
+    bool eventFilter(QObject *oggetto, QEvent *evento) override
+    {
+        auto *w = static_cast<QWidget *>(oggetto);
+        if (evento->type() == QEvent::Move && w->isVisible()) {
+            SCRIVI_REGISTRO(RegKeys::Cliente, m_nome + QStringLiteral("_LEFT"), REG_INTERO, w->x());
+            SCRIVI_REGISTRO(RegKeys::Cliente, m_nome + QStringLiteral("_TOP"), REG_INTERO, w->y());
+        }
+        return QObject::eventFilter(oggetto, evento);
+    }
+
+  private:
+    QString m_nome;
+};
+
+} // namespace
+
+void RICORDA_POSIZIONE_FINESTRA(QWidget *finestra, const QString &nome)
+{
+    if (!finestra)
+        return;
+    QVariant sinistra, alto;
+    if (LEGGI_REGISTRO(RegKeys::Cliente, nome + QStringLiteral("_LEFT"), REG_INTERO, sinistra) &&
+        LEGGI_REGISTRO(RegKeys::Cliente, nome + QStringLiteral("_TOP"), REG_INTERO, alto) &&
+        !sinistra.isNull() && !alto.isNull()) {
+        finestra->move(sinistra.toInt(), alto.toInt());
+        finestra->setProperty(kPosizionata, true);
+    }
+    finestra->installEventFilter(new PosizioneRicordata(finestra, nome));
 }

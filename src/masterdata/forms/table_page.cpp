@@ -2,24 +2,73 @@
 
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
+#include "core/base/settings.h"
 #include "core/ui/protected_command.h"
 #include "masterdata/forms/lookup_combos.h"
 #include "platform/dates/dates.h"
 #include "platform/db/dataset_model.h"
 #include "platform/dialogs/file_dialogs.h"
 
+#include <QBrush>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImageReader>
+#include <QIntValidator>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTableView>
 
+namespace
+{
+
+TablePage::SceltaImmagine &sceltaImmagine()
+{
+    static TablePage::SceltaImmagine scelta;
+    return scelta;
+}
+
+// The rows painted in the colour their colour column stores; the others in the window colour
+// with black text.
+class ModelloPagina : public db::DataSetModel
+{
+  public:
+    ModelloPagina(db::DataSet *ds, const QString &colonnaColore, QObject *parent)
+        : db::DataSetModel(ds, parent), m_colonna(colonnaColore)
+    {
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (m_colonna.isEmpty() || (role != Qt::BackgroundRole && role != Qt::ForegroundRole) ||
+            !index.isValid() || !dataSet() || !dataSet()->HasField(m_colonna))
+            return db::DataSetModel::data(index, role);
+        const int rgb = COLORE_RGB(dataSet()->value(index.row(), dataSet()->FieldIndex(m_colonna)));
+        if (role == Qt::ForegroundRole)
+            return rgb < 0 ? QVariant(QBrush(Qt::black)) : QVariant();
+        return rgb < 0 ? QVariant() : QVariant(QBrush(QColor::fromRgb(QRgb(rgb))));
+    }
+
+  private:
+    QString m_colonna;
+};
+
+} // namespace
+
+void TablePage::IMPOSTA_SCELTA_IMMAGINE(SceltaImmagine scelta)
+{
+    sceltaImmagine() = std::move(scelta);
+}
+
 TablePage::TablePage(const DefinizionePagina &definizione, QWidget *parent)
     : QWidget(parent), m_pagina(new PaginaTabella(definizione, this)),
-      m_modello(new db::DataSetModel(&m_pagina->Q_TABELLA, this)), m_griglia(new QTableView(this))
+      m_modello(new ModelloPagina(&m_pagina->Q_TABELLA, definizione.colonnaColore, this)),
+      m_griglia(new QTableView(this))
 {
     setObjectName(QStringLiteral("TS_") + definizione.tabella);
     auto *layout = new QVBoxLayout(this);
@@ -45,6 +94,8 @@ TablePage::TablePage(const DefinizionePagina &definizione, QWidget *parent)
 
     m_griglia->setObjectName(QStringLiteral("DBGrid_") + definizione.tabella);
     m_modello->setVisibleFields(definizione.colonneGriglia);
+    for (int i = 0; i < definizione.titoliGriglia.size() && i < definizione.colonneGriglia.size(); ++i)
+        m_modello->setHeader(definizione.colonneGriglia.at(i), definizione.titoliGriglia.at(i));
     m_griglia->setModel(m_modello);
     m_griglia->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -52,10 +103,15 @@ TablePage::TablePage(const DefinizionePagina &definizione, QWidget *parent)
     layout->addWidget(m_griglia, 1);
     connect(m_griglia->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &i) {
-                if (i.isValid() && !m_pagina->IN_MODIFICA()) {
-                    m_pagina->Q_TABELLA.SetRecNo(i.row());
-                    mostraRiga();
+                if (m_selezionando || !i.isValid() || i.row() == m_pagina->Q_TABELLA.RecNo())
+                    return;
+                // the row in edit is posted before moving; when that fails it stays current
+                if (m_pagina->IN_MODIFICA() && !salva()) {
+                    selezionaRigaCorrente();
+                    return;
                 }
+                m_pagina->Q_TABELLA.SetRecNo(i.row());
+                mostraRiga();
             });
 
     auto *campi = new QFormLayout;
@@ -115,6 +171,31 @@ TablePage::TablePage(const DefinizionePagina &definizione, QWidget *parent)
             editore = riquadro;
             break;
         }
+        case CampoPagina::Tipo::Immagine: {
+            auto *riquadro = new QWidget(this);
+            auto *colonna = new QVBoxLayout(riquadro);
+            colonna->setContentsMargins(0, 0, 0, 0);
+            auto *riga = new QHBoxLayout;
+            auto *edit = new QLineEdit(riquadro);
+            edit->setObjectName(c.colonna + QStringLiteral("_FILE"));
+            auto *sfoglia =
+                new QPushButton(c.testoBottone.isEmpty() ? QStringLiteral("...") : c.testoBottone, riquadro);
+            sfoglia->setObjectName(QStringLiteral("SB_") + c.colonna);
+            sfoglia->setAutoDefault(false);
+            riga->addWidget(edit, 1);
+            riga->addWidget(sfoglia);
+            colonna->addLayout(riga);
+            auto *immagine = new QLabel(riquadro);
+            immagine->setObjectName(QStringLiteral("IMG_") + c.colonna);
+            immagine->setFixedSize(160, 120);
+            immagine->setAlignment(Qt::AlignCenter);
+            immagine->hide();
+            colonna->addWidget(immagine);
+            connect(sfoglia, &QPushButton::clicked, this, [this, c] { scegliImmagine(c); });
+            connect(edit, &QLineEdit::editingFinished, this, [this, c] { mostraImmagine(c); });
+            editore = riquadro;
+            break;
+        }
         default: {
             auto *edit = new QLineEdit(this);
             edit->setReadOnly(c.solaLettura);
@@ -123,8 +204,35 @@ TablePage::TablePage(const DefinizionePagina &definizione, QWidget *parent)
         }
         }
         editore->setObjectName(c.colonna);
+        if (!c.suggerimento.isEmpty())
+            editore->setToolTip(c.suggerimento);
         m_editori.insert(c.colonna, editore);
-        campi->addRow(c.etichetta, editore);
+        // typing in an editor puts the row in edit
+        const QList<QLineEdit *> scritti = qobject_cast<QLineEdit *>(editore)
+                                               ? QList<QLineEdit *>{static_cast<QLineEdit *>(editore)}
+                                               : editore->findChildren<QLineEdit *>();
+        for (QLineEdit *e : scritti)
+            if (!c.solaLettura)
+                connect(e, &QLineEdit::textEdited, this, &TablePage::entraInModifica);
+        QWidget *riga = editore;
+        const bool codiceManuale = definizione.codiceManuale && c.colonna == QLatin1String("CODICE") &&
+                                   qobject_cast<QLineEdit *>(editore);
+        if (codiceManuale || !c.dopo.isEmpty()) {
+            riga = new QWidget(this);
+            auto *h = new QHBoxLayout(riga);
+            h->setContentsMargins(0, 0, 0, 0);
+            editore->setParent(riga);
+            h->addWidget(editore);
+            if (codiceManuale) {
+                creaEditCodice(static_cast<QLineEdit *>(editore));
+                m_editCodice->setParent(riga);
+                h->addWidget(m_editCodice);
+            }
+            if (!c.dopo.isEmpty())
+                h->addWidget(new QLabel(c.dopo, riga));
+            h->addStretch();
+        }
+        campi->addRow(c.etichetta, riga);
     }
     layout->addLayout(campi);
     if (definizione.dettaglio) {
@@ -139,6 +247,126 @@ TablePage::TablePage(const DefinizionePagina &definizione, QWidget *parent)
     }
     m_area = new QVBoxLayout;
     layout->addLayout(m_area);
+}
+
+void TablePage::creaEditCodice(QLineEdit *codice)
+{
+    m_editCodice = new QLineEdit(this);
+    m_editCodice->setObjectName(QStringLiteral("EDIT_CODICE"));
+    m_editCodice->setValidator(new QIntValidator(0, 99999999, m_editCodice));
+    m_editCodice->hide();
+    codice->installEventFilter(this);
+    connect(m_editCodice, &QLineEdit::textEdited, this, [this] { m_codiceDigitato = true; });
+    connect(m_editCodice, &QLineEdit::editingFinished, this, &TablePage::applicaCodice);
+    connect(m_editCodice, &QLineEdit::returnPressed, this, [this] {
+        applicaCodice();
+        if (!m_pagina->DEFINIZIONE().invioSalvaCodice)
+            return;
+        m_editCodice->hide();
+        if (QWidget *codice = m_editori.value(QStringLiteral("CODICE")))
+            codice->show();
+        if (m_pagina->IN_MODIFICA())
+            SB_SALVAClick();
+    });
+}
+
+void TablePage::applicaCodice()
+{
+    if (!m_codiceDigitato || m_editCodice->text().isEmpty())
+        return;
+    m_codiceDigitato = false;
+    const int codice = m_editCodice->text().toInt();
+    if (ESEGUI_PROTETTO([this, codice] { m_pagina->IMPOSTA_CODICE(codice); }))
+        if (auto *mostrato = qobject_cast<QLineEdit *>(m_editori.value(QStringLiteral("CODICE"))))
+            mostrato->setText(QString::number(codice));
+}
+
+bool TablePage::eventFilter(QObject *oggetto, QEvent *evento)
+{
+    QWidget *codice = m_editori.value(QStringLiteral("CODICE"));
+    if (m_editCodice && oggetto == codice && evento->type() == QEvent::MouseButtonDblClick) {
+        if (!m_pagina->HA_RIGA())
+            return true;
+        m_editCodice->setText(static_cast<QLineEdit *>(codice)->text());
+        m_codiceDigitato = false;
+        codice->hide();
+        m_editCodice->show();
+        m_editCodice->setFocus();
+        m_editCodice->selectAll();
+        return true;
+    }
+    return QWidget::eventFilter(oggetto, evento);
+}
+
+void TablePage::mostraImmagine(const CampoPagina &c)
+{
+    QWidget *riquadro = m_editori.value(c.colonna);
+    auto *immagine = riquadro->findChild<QLabel *>(QStringLiteral("IMG_") + c.colonna);
+    immagine->clear();
+    immagine->hide();
+    const QString file = FILE_IMMAGINE(riquadro->findChild<QLineEdit *>()->text());
+    if (file.isEmpty())
+        return;
+    QImageReader lettore(file);
+    lettore.setAutoTransform(true);
+    const QImage letta = lettore.read();
+    if (letta.isNull()) {
+        if (c.immagineIlleggibileSegnalata)
+            NOTIFICA().error(QStringLiteral("Immagine non leggibile : ") + file);
+        return;
+    }
+    immagine->setPixmap(QPixmap::fromImage(letta).scaled(immagine->size(), Qt::KeepAspectRatio));
+    immagine->show();
+}
+
+void TablePage::scegliImmagine(const CampoPagina &c)
+{
+    QString cartella = IMPOSTAZIONI.LINK_FOTO;
+    cartella.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString file =
+        sceltaImmagine() ? sceltaImmagine()(this, cartella)
+                         : dialogs::openFileName(this, QStringLiteral("Immagine"), cartella,
+                                                 QStringLiteral("Immagini (*.jpg *.jpeg *.png *.bmp *.gif)"));
+    if (file.isEmpty() || !m_pagina->HA_RIGA())
+        return;
+    if (!m_pagina->IN_MODIFICA() && !ESEGUI_PROTETTO([this] { m_pagina->Q_TABELLA.Edit(); }))
+        return;
+    m_editori.value(c.colonna)->findChild<QLineEdit *>()->setText(NOME_IMMAGINE_RELATIVO(file));
+    mostraImmagine(c);
+}
+
+void TablePage::entraInModifica()
+{
+    if (m_caricamento || m_pagina->IN_MODIFICA() || !m_pagina->Q_TABELLA.Active())
+        return;
+    if (m_pagina->HA_RIGA()) {
+        ESEGUI_PROTETTO([this] { m_pagina->Q_TABELLA.Edit(); });
+        return;
+    }
+    // typing on an empty page starts a new row; what was typed stays
+    if (!ESEGUI_PROTETTO([this] { m_pagina->NUOVO(); }))
+        return;
+    m_caricamento = true;
+    for (const CampoPagina &c : m_pagina->DEFINIZIONE().campi)
+        if (c.solaLettura)
+            if (auto *edit = qobject_cast<QLineEdit *>(m_editori.value(c.colonna)))
+                edit->setText(m_pagina->Q_TABELLA.FieldByName(c.colonna).AsString());
+    m_caricamento = false;
+}
+
+void TablePage::selezionaRigaCorrente()
+{
+    m_selezionando = true;
+    const int riga = m_pagina->Q_TABELLA.RecNo();
+    if (riga >= 0 && riga < m_modello->rowCount())
+        m_griglia->setCurrentIndex(m_modello->index(riga, 0));
+    m_selezionando = false;
+}
+
+void TablePage::MOSTRA_RIGA()
+{
+    selezionaRigaCorrente();
+    mostraRiga();
 }
 
 void TablePage::applicaRegole()
@@ -183,6 +411,10 @@ QLineEdit *editFile(QWidget *w)
 void TablePage::mostraRiga()
 {
     m_caricamento = true;
+    if (m_editCodice && m_editCodice->isVisible() && !m_pagina->IN_MODIFICA()) {
+        m_editCodice->hide();
+        m_editori.value(QStringLiteral("CODICE"))->show();
+    }
     const bool riga = m_pagina->HA_RIGA();
     db::Query &q = m_pagina->Q_TABELLA;
     for (const CampoPagina &c : m_pagina->DEFINIZIONE().campi) {
@@ -214,6 +446,10 @@ void TablePage::mostraRiga()
             break;
         case CampoPagina::Tipo::File:
             editFile(w)->setText(v.isNull() ? QString() : v.toString());
+            break;
+        case CampoPagina::Tipo::Immagine:
+            editFile(w)->setText(v.isNull() ? QString() : v.toString());
+            mostraImmagine(c);
             break;
         case CampoPagina::Tipo::Data: {
             QString mostrata;
@@ -267,6 +503,7 @@ QVariantMap TablePage::valori() const
             valori.insert(c.colonna, static_cast<QCheckBox *>(w)->isChecked() ? 1 : 0);
             break;
         case CampoPagina::Tipo::File:
+        case CampoPagina::Tipo::Immagine:
             valori.insert(c.colonna, editFile(w)->text());
             break;
         case CampoPagina::Tipo::Data: {
@@ -290,26 +527,52 @@ QVariantMap TablePage::valori() const
     return valori;
 }
 
+bool TablePage::salva()
+{
+    if (m_editCodice && m_editCodice->isVisible())
+        applicaCodice();
+    bool salvata = false;
+    ESEGUI_PROTETTO([this, &salvata] { salvata = m_pagina->SALVA(valori()); });
+    return salvata;
+}
+
 void TablePage::SB_SALVAClick()
 {
-    ESEGUI_PROTETTO([this] { m_pagina->SALVA(valori()); });
-    mostraRiga();
+    if (salva()) {
+        selezionaRigaCorrente();
+        mostraRiga();
+    }
 }
 
 void TablePage::SB_ELIMINAClick()
 {
     ESEGUI_PROTETTO([this] { m_pagina->ELIMINA(); });
+    selezionaRigaCorrente();
     mostraRiga();
 }
 
 void TablePage::SB_ANNULLAClick()
 {
     m_pagina->ANNULLA();
+    if (m_editCodice && m_editCodice->isVisible()) {
+        m_editCodice->hide();
+        m_editori.value(QStringLiteral("CODICE"))->show();
+    }
+    selezionaRigaCorrente();
     mostraRiga();
 }
 
 void TablePage::SB_NUOVOClick()
 {
-    ESEGUI_PROTETTO([this] { m_pagina->NUOVO(); });
+    // a row in edit is posted first
+    if (m_pagina->IN_MODIFICA() && !salva())
+        return;
+    if (!ESEGUI_PROTETTO([this] { m_pagina->NUOVO(); }))
+        return;
     mostraRiga();
+    for (const CampoPagina &c : m_pagina->DEFINIZIONE().campi)
+        if (!c.solaLettura) {
+            m_editori.value(c.colonna)->setFocus();
+            break;
+        }
 }

@@ -1,16 +1,19 @@
 #pragma once
 // A page of a table form: a read-only grid of the rows, an editor per column and the navigator
-// "&Salva", "&Elimina", "&Annulla", "&Nuovo".
+// "&Salva", "&Elimina", "&Annulla", "&Nuovo". Typing in an editor puts the row in edit; moving
+// to another row, or "&Nuovo", posts the row in edit first and stays on it when that fails.
 
 #include "masterdata/table_pages.h"
 
 #include <QHash>
 #include <QWidget>
+#include <functional>
 
 namespace db
 {
 class DataSetModel;
 }
+class QLineEdit;
 class QTableView;
 class QVBoxLayout;
 
@@ -18,10 +21,18 @@ class TablePage : public QWidget
 {
     Q_OBJECT
   public:
+    // How a picture is chosen (tests answer without a dialog); none: the file dialog.
+    using SceltaImmagine = std::function<QString(QWidget *padre, const QString &cartella)>;
+    static void IMPOSTA_SCELTA_IMMAGINE(SceltaImmagine scelta);
+
     TablePage(const DefinizionePagina &definizione, QWidget *parent = nullptr);
 
     PaginaTabella &PAGINA() const { return *m_pagina; }
     QWidget *EDITORE(const QString &colonna) const { return m_editori.value(colonna); }
+    QTableView *GRIGLIA() const { return m_griglia; }
+    // The code typed by hand (a page whose code may be typed; hidden until the code is
+    // double-clicked), else nullptr.
+    QLineEdit *EDIT_CODICE() const { return m_editCodice; }
     // The page of the detail rows (nullptr when the page has none).
     TablePage *DETTAGLIO() const { return m_dettaglio; }
     // Where a form adds its own widgets under the page's fields.
@@ -35,14 +46,27 @@ class TablePage : public QWidget
     void SB_ANNULLAClick();
     void SB_NUOVOClick();
 
+    // Shows the current row of the page's query in the editors (after it was moved from outside).
+    void MOSTRA_RIGA();
+
   signals:
     // The current row changed (or was read again).
     void rigaCambiata();
+
+  protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
   private:
     void mostraRiga();
     void applicaRegole();
     QVariantMap valori() const;
+    bool salva();
+    void entraInModifica();
+    void creaEditCodice(QLineEdit *codice);
+    void applicaCodice();
+    void selezionaRigaCorrente();
+    void mostraImmagine(const CampoPagina &c);
+    void scegliImmagine(const CampoPagina &c);
 
     PaginaTabella *m_pagina;
     db::DataSetModel *m_modello;
@@ -50,5 +74,8 @@ class TablePage : public QWidget
     QHash<QString, QWidget *> m_editori;
     TablePage *m_dettaglio = nullptr;
     QVBoxLayout *m_area = nullptr;
+    QLineEdit *m_editCodice = nullptr;
+    bool m_codiceDigitato = false;
     bool m_caricamento = false;
+    bool m_selezionando = false;
 };

@@ -1,29 +1,31 @@
 #include "schools/forms/adoption_tables_form.h"
 #include "ui_adoption_tables_form.h"
 
+#include "masterdata/forms/table_page.h"
+#include "schools/adoption_tables.h"
+
 TFRM_SCUTABELLE::TFRM_SCUTABELLE(QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TFRM_SCUTABELLE>()), m_tabelle(new TabelleAdozioni(this))
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_SCUTABELLE>())
 {
     ui->setupUi(this);
-    PAGINA_SPECIALIZZAZIONI =
-        pagina(m_tabelle->QSpecializza, ui->TabSheet1, QStringLiteral("Descrizione della specializzazione"));
-    PAGINA_TIPI_ALUNNI =
-        pagina(m_tabelle->QTIPOALUNNI, ui->TabSheet2, QStringLiteral("Descrizione dei tipo alunni"));
-    PAGINA_TIPI_ALUNNI->aggiungiCampo(QStringLiteral("PERC_SCONTO"),
-                                      QStringLiteral("Percentuale di sconto :"), QStringLiteral("%"));
-    PAGINA_COLLANE = pagina(m_tabelle->QCollane, ui->TabSheet3, QStringLiteral("Collana"));
-    PAGINA_TIPI_SCUOLA =
-        pagina(m_tabelle->Q_TIPOSCUOLA, ui->TabSheet4, QStringLiteral("Descrizione dei Tipo scuola"));
-    PAGINA_TIPI_SCUOLA->consentiCodiceManuale(
-        [this](int codice) { m_tabelle->IMPOSTA_CODICE_TIPOSCUOLA(codice); });
+    auto pagina = [](const DefinizionePagina &d, QWidget *foglio) {
+        auto *p = new TablePage(d, foglio);
+        foglio->layout()->addWidget(p);
+        return p;
+    };
+    PAGINA_SPECIALIZZAZIONI = pagina(::PAGINA_SPECIALIZZAZIONI(), ui->TabSheet1);
+    PAGINA_TIPI_ALUNNI = pagina(::PAGINA_TIPI_ALUNNI(), ui->TabSheet2);
+    PAGINA_COLLANE = pagina(::PAGINA_COLLANE(), ui->TabSheet3);
+    PAGINA_TIPI_SCUOLA = pagina(::PAGINA_TIPI_SCUOLA(), ui->TabSheet4);
 
-    // FormCreate
-    m_tabelle->FormCreate();
-    if (!TabelleAdozioni::TIPI_ALUNNI_VISIBILI())
+    // FormCreate: courses, series and school types open; the pupil types open when shown.
+    for (TablePage *p : {PAGINA_SPECIALIZZAZIONI, PAGINA_COLLANE, PAGINA_TIPI_SCUOLA})
+        p->MOSTRA_PAGINA();
+    if (!TIPI_ALUNNI_VISIBILI())
         ui->PageControl1->removeTab(ui->PageControl1->indexOf(ui->TabSheet2));
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this](int i) {
         if (ui->PageControl1->widget(i) == ui->TabSheet2)
-            m_tabelle->TabSheet2Show();
+            PAGINA_TIPI_ALUNNI->MOSTRA_PAGINA();
     });
 }
 
@@ -32,15 +34,4 @@ TFRM_SCUTABELLE::~TFRM_SCUTABELLE() = default;
 QTabWidget *TFRM_SCUTABELLE::PageControl1() const
 {
     return ui->PageControl1;
-}
-
-PaginaTabellaAdozioni *TFRM_SCUTABELLE::pagina(db::Query &q, QWidget *foglio, const QString &etichetta)
-{
-    const PAGINA_TABELLA &p = m_tabelle->PAGINA(q);
-    auto *pagina = new PaginaTabellaAdozioni(q, p.colonna, p.titoloGriglia, etichetta,
-                                             {[this](db::Query &d) { return m_tabelle->SALVA(d); },
-                                              [this](db::Query &d) { return m_tabelle->ELIMINA(d); }},
-                                             foglio);
-    foglio->layout()->addWidget(pagina);
-    return pagina;
 }

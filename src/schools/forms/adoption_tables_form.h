@@ -1,12 +1,11 @@
 #pragma once
-// "Tabelle Adozioni": courses, pupil types, series and school types, one page each.
-
-#include "schools/adoption_tables.h"
-#include "schools/forms/table_page.h"
+// "Tabelle Adozioni": courses, pupil types, series and school types, one table page each.
 
 #include <QDialog>
 #include <memory>
 
+class QTabWidget;
+class TablePage;
 namespace Ui
 {
 class TFRM_SCUTABELLE;
@@ -19,15 +18,12 @@ class TFRM_SCUTABELLE : public QDialog
     explicit TFRM_SCUTABELLE(QWidget *parent = nullptr);
     ~TFRM_SCUTABELLE() override;
 
-    TabelleAdozioni *tabelle() const { return m_tabelle; }
-    PaginaTabellaAdozioni *PAGINA_SPECIALIZZAZIONI = nullptr;
-    PaginaTabellaAdozioni *PAGINA_TIPI_ALUNNI = nullptr;
-    PaginaTabellaAdozioni *PAGINA_COLLANE = nullptr;
-    PaginaTabellaAdozioni *PAGINA_TIPI_SCUOLA = nullptr;
-    class QTabWidget *PageControl1() const;
+    TablePage *PAGINA_SPECIALIZZAZIONI = nullptr;
+    TablePage *PAGINA_TIPI_ALUNNI = nullptr;
+    TablePage *PAGINA_COLLANE = nullptr;
+    TablePage *PAGINA_TIPI_SCUOLA = nullptr;
+    QTabWidget *PageControl1() const;
 
   private:
-    PaginaTabellaAdozioni *pagina(db::Query &q, class QWidget *foglio, const QString &etichetta);
     std::unique_ptr<Ui::TFRM_SCUTABELLE> ui;
-    TabelleAdozioni *m_tabelle;
 };

@@ -12,6 +12,7 @@
 #include "stock/stocktaking.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -229,6 +230,8 @@ void TFRM_TABELLE::creaMarche(TablePage *p)
     m_ean = new QLabel(p);
     m_ean->setObjectName(QStringLiteral("L_EAN"));
     p->AREA()->addWidget(m_ean);
+    if (installazione::in({1041}))
+        m_ean->installEventFilter(this);
     if (installazione::in({1031, 1053})) {
         auto *calcola = pulsante(p, "SB_CALCOLA", "Calcola");
         calcola->setToolTip(QStringLiteral("Sconti da applicarsi sul prezzo di vendita"));
@@ -267,6 +270,27 @@ void TFRM_TABELLE::marcaCambiata()
         m_distributori->setItem(i, 1, new QTableWidgetItem(distributori[i].DITTA));
     }
     m_distributori->setVisible(!distributori.isEmpty());
+}
+
+void TFRM_TABELLE::L_EANDblClick()
+{
+    CursoreAttesa attesa;
+    ESEGUI_PROTETTO([this] {
+        ASSEGNA_MARCHE_DA_CODICE_A_BARRE([this](const QString &editore) {
+            m_ean->setText(editore);
+            m_ean->repaint();
+        });
+    });
+    marcaCambiata();
+}
+
+bool TFRM_TABELLE::eventFilter(QObject *oggetto, QEvent *evento)
+{
+    if (oggetto == m_ean && evento->type() == QEvent::MouseButtonDblClick) {
+        L_EANDblClick();
+        return true;
+    }
+    return QDialog::eventFilter(oggetto, evento);
 }
 
 void TFRM_TABELLE::TROVA_MARCA(const QString &testo)

@@ -35,9 +35,12 @@ class TFRM_TABELLE : public QDialog
     void TROVA_MARCA(const QString &testo);
     void IMPOSTA_DATA_INVENTARIOClick();
     void CALCOLA_SCONTIClick();
+    // Installation 1041, double click on the EAN label: publishers from the barcodes.
+    void L_EANDblClick();
 
   protected:
     void done(int risultato) override;
+    bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
   private:
     void categoriaCambiata();

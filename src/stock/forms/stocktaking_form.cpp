@@ -3,11 +3,14 @@
 
 #include "core/base/busy_cursor.h"
 #include "core/base/conversions.h"
+#include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/records/records.h"
+#include "core/services/siblings.h"
 #include "core/shell/main_window.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/window_placement.h"
 #include "masterdata/forms/article_card.h"
 #include "platform/dates/dates.h"
 #include "platform/db/database.h"
@@ -22,6 +25,7 @@
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
@@ -126,6 +130,8 @@ TFRM_INVENTARIO_01::TFRM_INVENTARIO_01(QWidget *parent)
         ui->SB_TOTALE->setText(testo.isEmpty() ? QStringLiteral("0") : testo);
     });
     creaStampe();
+    if (installazione::in({1033}))
+        creaEtichette();
     ABILITA_COMPONENTE_MAIN(QStringLiteral("tbtStampa"), true);
     ABILITA_COMPONENTE_MAIN(QStringLiteral("tbtEsporta"), true);
 }
@@ -281,7 +287,9 @@ void TFRM_INVENTARIO_01::mostraMovimenti()
 {
     if (!m_movimenti) {
         m_movimenti = new QDialog(this, Qt::Tool);
+        m_movimenti->setObjectName(QStringLiteral("TW_MOVIMENTI"));
         m_movimenti->setWindowTitle(QStringLiteral("Dettaglio movimenti complessivi"));
+        RICORDA_POSIZIONE_FINESTRA(m_movimenti, m_movimenti->objectName());
         auto *l = new QVBoxLayout(m_movimenti);
         m_grigliaMovimenti = new QTableWidget(m_movimenti);
         m_grigliaMovimenti->setObjectName(QStringLiteral("DBGrid_MOVIMENTI"));
@@ -310,6 +318,7 @@ void TFRM_INVENTARIO_01::creaStampe()
     m_stampe = new QDialog(this, Qt::Tool);
     m_stampe->setObjectName(QStringLiteral("TW_STAMPE"));
     m_stampe->setWindowTitle(QStringLiteral("Elenco stampe disponibili"));
+    RICORDA_POSIZIONE_FINESTRA(m_stampe, m_stampe->objectName());
     auto *campi = new QFormLayout(m_stampe);
     m_fornitore = new QComboBox(m_stampe);
     m_fornitore->setObjectName(QStringLiteral("CB_FORNITORE"));
@@ -386,6 +395,69 @@ void TFRM_INVENTARIO_01::creaStampe()
                 ESEGUI_PROTETTO([&s] { s.Preview(); });
             });
     connect(bottone("SB_CHIUDI", "Chiudi"), &QPushButton::clicked, m_stampe, &QDialog::hide);
+}
+
+void TFRM_INVENTARIO_01::creaEtichette()
+{
+    auto *etichette = new QPushButton(QStringLiteral("Stampa Etichette"), this);
+    etichette->setObjectName(QStringLiteral("SB_ETICHETTE"));
+    etichette->setAutoDefault(false);
+    ui->hl_comandi->addWidget(etichette);
+    connect(etichette, &QPushButton::clicked, this, &TFRM_INVENTARIO_01::SB_ETICHETTEClick);
+
+    m_etichette = new QDialog(this, Qt::Tool);
+    m_etichette->setObjectName(QStringLiteral("TW_ETICHETTE"));
+    m_etichette->setWindowTitle(QStringLiteral("Stampa Etichette"));
+    RICORDA_POSIZIONE_FINESTRA(m_etichette, m_etichette->objectName());
+    auto *l = new QVBoxLayout(m_etichette);
+    m_marcheEtichette = new QListWidget(m_etichette);
+    m_marcheEtichette->setObjectName(QStringLiteral("LB_MARCHE_ETICHETTE"));
+    l->addWidget(m_marcheEtichette);
+    auto *stampa = new QPushButton(QStringLiteral("Stampa Etichette"), m_etichette);
+    stampa->setObjectName(QStringLiteral("SB_STAMPA_ETICHETTE"));
+    stampa->setAutoDefault(false);
+    l->addWidget(stampa);
+    connect(stampa, &QPushButton::clicked, this, &TFRM_INVENTARIO_01::SB_STAMPA_ETICHETTEClick);
+    m_etichette->show();
+}
+
+void TFRM_INVENTARIO_01::SB_ETICHETTEClick()
+{
+    if (!m_marcheEtichette)
+        return;
+    m_marcheEtichette->clear();
+    ESEGUI_PROTETTO([this] {
+        for (const QString &marca : MARCHE_ETICHETTE()) {
+            auto *voce = new QListWidgetItem(marca, m_marcheEtichette);
+            voce->setFlags(voce->flags() | Qt::ItemIsUserCheckable);
+            voce->setCheckState(Qt::Unchecked);
+        }
+    });
+}
+
+void TFRM_INVENTARIO_01::SB_STAMPA_ETICHETTEClick()
+{
+    if (!m_marcheEtichette)
+        return;
+    try {
+        PREPARA_TABELLA_ETICHETTE(archivio());
+    } catch (const std::exception &) {
+        NOTIFICA().error(QStringLiteral("ERRORE 02"));
+        return;
+    }
+    for (int i = 0; i < m_marcheEtichette->count(); ++i) {
+        const QListWidgetItem *voce = m_marcheEtichette->item(i);
+        if (voce->checkState() != Qt::Checked)
+            continue;
+        const QString marca = voce->text();
+        NOTIFICA().information(marca);
+        if (!ESEGUI_PROTETTO([&marca] { AGGIUNGI_ETICHETTE_MARCA(archivio(), marca); }))
+            return;
+    }
+    NOTIFICA().information(QStringLiteral(" Inizio stampa Etichette, mettere la carta nella stampante!  "));
+    if (IMPOSTAZIONI.SCUO_BARCODE == QLatin1String("S"))
+        ESEGUI_PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_006.exe"), {QStringLiteral("0")});
+    NOTIFICA().information(QStringLiteral(" Termine generazione Etichette "));
 }
 
 void TFRM_INVENTARIO_01::Stampa()

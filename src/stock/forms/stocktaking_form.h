@@ -34,6 +34,8 @@ class TFRM_INVENTARIO_01 : public TFRM_QuivexChild
     void SCEGLI_INVENTARIO(int marca, const QString &data);
     // The print tool window "Elenco stampe disponibili".
     QDialog *STAMPE() const { return m_stampe; }
+    // Installation 1033: the labels tool window "Stampa Etichette" (else nullptr).
+    QDialog *ETICHETTE() const { return m_etichette; }
 
   public slots:
     void Stampa() override;
@@ -44,6 +46,8 @@ class TFRM_INVENTARIO_01 : public TFRM_QuivexChild
     void SB_ELIMINA_MARCAClick();
     void SB_ELIMINA_ANNOClick();
     void SB_RIVALUTAClick();
+    void SB_ETICHETTEClick();        // on the tree: the tick list of the publishers
+    void SB_STAMPA_ETICHETTEClick(); // in the tool window: the labels of the ticked publishers
 
   protected:
     void closeEvent(QCloseEvent *evento) override;
@@ -54,6 +58,7 @@ class TFRM_INVENTARIO_01 : public TFRM_QuivexChild
     void mostraRighe();
     int codiceCorrente() const;
     void creaStampe();
+    void creaEtichette();
     void mostraMovimenti();
 
     std::unique_ptr<Ui::TFRM_INVENTARIO_01> ui;
@@ -67,5 +72,7 @@ class TFRM_INVENTARIO_01 : public TFRM_QuivexChild
     QComboBox *m_categoria = nullptr;
     QCheckBox *m_positivi = nullptr;
     QDialog *m_movimenti = nullptr;
+    QDialog *m_etichette = nullptr;
+    class QListWidget *m_marcheEtichette = nullptr;
     QTableWidget *m_grigliaMovimenti = nullptr;
 };

@@ -1,0 +1,205 @@
+#include "reservations/forms/goods_loading_form.h"
+
+#include "core/base/conversions.h"
+#include "core/base/notifier.h"
+#include "core/services/sound_cues.h"
+#include "core/ui/protected_command.h"
+#include "platform/db/database.h"
+#include "reservations/variants.h"
+#include "ui_goods_loading_form.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QPalette>
+
+namespace
+{
+
+db::Database &archivio()
+{
+    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
+}
+
+QString numero(double n)
+{
+    return QString::number(n, 'f', n == std::trunc(n) ? 0 : 2);
+}
+
+// "1.234,50" or "12.5" as a number.
+bool leggiPrezzo(const QString &testo, double &valore)
+{
+    QString t = testo.trimmed();
+    if (t.contains(QLatin1Char(',')))
+        t = t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    valore = t.toDouble(&ok);
+    return ok && valore >= 0;
+}
+
+} // namespace
+
+TFRM_CARICAMENTO_MERCE::TFRM_CARICAMENTO_MERCE(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_CARICAMENTO_MERCE>())
+{
+    ui->setupUi(this);
+    QTableWidget *g = ui->SG_LIBRI;
+    g->setColumnCount(3);
+    g->setHorizontalHeaderLabels({QString(), QStringLiteral("Titolo"), QStringLiteral("Q.Tà")});
+    g->setColumnWidth(1, 270);
+    g->setColumnWidth(2, 65);
+    g->setColumnHidden(0, true);
+    g->verticalHeader()->hide();
+    g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                       QAbstractItemView::AnyKeyPressed);
+    g->setRowCount(0);
+    ui->CB_SMARCAORDINE->setChecked(!variantePrenotazioni().ordiniApertiDopoCarico);
+    ui->E_CB->installEventFilter(this);
+    ui->N_COPIE->installEventFilter(this);
+
+    const auto protetto = [this](void (TFRM_CARICAMENTO_MERCE::*slot)()) {
+        return [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); };
+    };
+    connect(ui->E_CB, &QLineEdit::returnPressed, this, protetto(&TFRM_CARICAMENTO_MERCE::E_CBKeyPress));
+    connect(ui->N_COPIE, &QLineEdit::returnPressed, this, protetto(&TFRM_CARICAMENTO_MERCE::CercaClick));
+    connect(ui->Cerca, &QPushButton::clicked, this, protetto(&TFRM_CARICAMENTO_MERCE::CercaClick));
+    connect(ui->cxDBTextEdit1, &QLineEdit::returnPressed, this,
+            protetto(&TFRM_CARICAMENTO_MERCE::cxDBTextEdit1KeyPress));
+    connect(ui->abcPicSpeedBtn2, &QPushButton::clicked, this,
+            protetto(&TFRM_CARICAMENTO_MERCE::abcPicSpeedBtn2Click));
+    connect(ui->abcPicSpeedBtn3, &QPushButton::clicked, this,
+            protetto(&TFRM_CARICAMENTO_MERCE::abcPicSpeedBtn3Click));
+}
+
+TFRM_CARICAMENTO_MERCE::~TFRM_CARICAMENTO_MERCE() = default;
+
+void TFRM_CARICAMENTO_MERCE::showEvent(QShowEvent *evento)
+{
+    QDialog::showEvent(evento);
+    ui->E_CB->setFocus();
+}
+
+bool TFRM_CARICAMENTO_MERCE::eventFilter(QObject *oggetto, QEvent *evento)
+{
+    // The field being typed in is white, the others take the button colour.
+    if (evento->type() == QEvent::FocusIn || evento->type() == QEvent::FocusOut) {
+        auto *campo = qobject_cast<QWidget *>(oggetto);
+        QPalette p = campo->palette();
+        p.setColor(QPalette::Base,
+                   evento->type() == QEvent::FocusIn ? QColor(Qt::white) : palette().color(QPalette::Button));
+        campo->setPalette(p);
+    }
+    return QDialog::eventFilter(oggetto, evento);
+}
+
+bool TFRM_CARICAMENTO_MERCE::MOSTRA_TITOLO_CARICO(const QString &codice)
+{
+    SITUAZIONE_TITOLO_CARICO s;
+    if (!::MOSTRA_TITOLO_CARICO(archivio(), codice, m_articolo, s))
+        return false;
+    EMETTI_SUONO(2);
+    ui->Panel2->show();
+    ui->L_DESCRIZIONE->setText(m_articolo.DESCRIZIONE);
+    ui->L_LINEA->setText(m_articolo.LINEA);
+    ui->L_MARCA->setText(s.EDITORE);
+    ui->cxDBTextEdit1->setText(formattaConMaschera(QStringLiteral("#,##0.00"), m_articolo.PREZZO));
+    ui->L_GIACENZA->setText(numero(s.GIACENZA));
+    ui->L_PRENOTATA->setText(numero(s.PRENOTATA));
+    ui->L_IN_ORDINE->setText(numero(s.IN_ORDINE));
+    ui->L_DA_RITIRARE->setText(numero(s.DA_RITIRARE));
+    ui->L_RITIRATA->setText(numero(s.RITIRATA));
+    ui->L_NON_PRENOTATO->setVisible(s.NON_PRENOTATO);
+    ui->L_NON_ORDINATO->setVisible(s.NON_ORDINATO);
+    return true;
+}
+
+void TFRM_CARICAMENTO_MERCE::E_CBKeyPress()
+{
+    MOSTRA_TITOLO_CARICO(ui->E_CB->text());
+    ui->N_COPIE->setText(QStringLiteral("1"));
+    ui->N_COPIE->setFocus();
+    ui->N_COPIE->selectAll();
+}
+
+void TFRM_CARICAMENTO_MERCE::CercaClick()
+{
+    ui->L_NON_PRENOTATO->hide();
+    const QString codice = ui->E_CB->text().trimmed();
+    if (codice.isEmpty()) {
+        ui->Panel2->hide();
+        ui->E_CB->setFocus();
+        return;
+    }
+    bool ok = false;
+    const int copie = ui->N_COPIE->text().trimmed().toInt(&ok);
+    if (!ok) {
+        NOTIFICA().error(QStringLiteral("'%1' non è un numero di copie valido.").arg(ui->N_COPIE->text()));
+        ui->N_COPIE->setFocus();
+        return;
+    }
+    if (!MOSTRA_TITOLO_CARICO(codice)) {
+        NOTIFICA().warning(QStringLiteral("Articolo non identificato !"));
+    } else {
+        QTableWidget *g = ui->SG_LIBRI;
+        int riga = -1;
+        for (int r = 0; r < g->rowCount(); ++r)
+            if (g->item(r, 0) && g->item(r, 0)->text().toInt() == m_articolo.CODICE)
+                riga = r;
+        if (riga >= 0) {
+            g->item(riga, 2)->setText(QString::number(g->item(riga, 2)->text().trimmed().toInt() + copie));
+        } else {
+            riga = g->rowCount();
+            g->setRowCount(riga + 1);
+            for (int c = 0; c < 3; ++c) {
+                auto *cella = new QTableWidgetItem(c == 0   ? QString::number(m_articolo.CODICE)
+                                                   : c == 1 ? m_articolo.DESCRIZIONE
+                                                            : ui->N_COPIE->text().trimmed());
+                if (c < 2)
+                    cella->setFlags(cella->flags() & ~Qt::ItemIsEditable);
+                g->setItem(riga, c, cella);
+            }
+        }
+    }
+    ui->E_CB->clear();
+    ui->E_CB->setFocus();
+}
+
+void TFRM_CARICAMENTO_MERCE::cxDBTextEdit1KeyPress()
+{
+    if (m_articolo.CODICE != 0) {
+        double prezzo = 0;
+        if (!leggiPrezzo(ui->cxDBTextEdit1->text(), prezzo)) {
+            NOTIFICA().warning(QStringLiteral("Prezzo non valido"));
+            return;
+        }
+        SALVA_PREZZO_TITOLO(archivio(), m_articolo.CODICE, prezzo);
+        m_articolo.PREZZO = prezzo;
+    }
+    ui->E_CB->setFocus();
+}
+
+void TFRM_CARICAMENTO_MERCE::abcPicSpeedBtn2Click()
+{
+    QVector<RIGA_CARICO_MERCE> righe;
+    QTableWidget *g = ui->SG_LIBRI;
+    for (int r = 0; r < g->rowCount(); ++r) {
+        if (!g->item(r, 0) || g->item(r, 0)->text().toInt() == 0)
+            continue;
+        righe.append({g->item(r, 0)->text().toInt(), g->item(r, 1)->text(), g->item(r, 2)->text()});
+    }
+    const ESITO_CARICO_MERCE esito = SALVA_CARICO_MERCE(archivio(), righe, ui->CB_SMARCAORDINE->isChecked());
+    if (!esito.ERRORE.isEmpty()) {
+        NOTIFICA().error(esito.ERRORE);
+        return;
+    }
+    if (!esito.SALTATI.isEmpty())
+        NOTIFICA().warning(
+            QStringLiteral("Titoli non caricati, l'editore non ha un distributore per la ditta :\n") +
+            esito.SALTATI.join(QLatin1Char('\n')));
+    NOTIFICA().information(QStringLiteral("Termine Caricamento"));
+    accept();
+}
+
+void TFRM_CARICAMENTO_MERCE::abcPicSpeedBtn3Click()
+{
+    reject();
+}

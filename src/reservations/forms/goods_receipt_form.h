@@ -1,0 +1,51 @@
+#pragma once
+// TFRM_CB_EVASIORINI: a supplier's parcel received copy by copy with the barcode reader; the
+// served pupils in a grid, the summaries per title and per order in two tool windows, "Salva
+// carico" writing the receipts and giving the copies, "Annulla" clearing the receipt marks.
+
+#include "reservations/goods_receipt.h"
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+class QTableWidget;
+
+namespace Ui
+{
+class TFRM_CB_EVASIORINI;
+}
+
+// The per-title situation of the school register (the schools module sets it).
+void IMPOSTA_APRI_SITUAZIONE_TITOLO(std::function<void(int codiceArticolo)> apri);
+void APRI_SITUAZIONE_TITOLO(int codiceArticolo);
+
+class TFRM_CB_EVASIORINI : public QDialog
+{
+    Q_OBJECT
+  public:
+    explicit TFRM_CB_EVASIORINI(QWidget *parent = nullptr);
+    ~TFRM_CB_EVASIORINI() override;
+
+    QTableWidget *riepilogoTitoli() const { return m_riepilogo; }
+    QTableWidget *riepilogoOrdini() const { return m_ordini; }
+
+  public slots:
+    void CercaClick();
+    void abcPicSpeedBtn1Click(); // "Annulla"
+    void abcPicSpeedBtn2Click(); // "Salva carico"
+    void SG_ELENCODblClick();
+
+  protected:
+    void showEvent(QShowEvent *evento) override;
+    void hideEvent(QHideEvent *evento) override;
+
+  private:
+    void mostraGriglie();
+    std::unique_ptr<Ui::TFRM_CB_EVASIORINI> ui;
+    EvasioneOrdini m_evasione;
+    QWidget *m_finestraRiepilogo = nullptr;
+    QWidget *m_finestraOrdini = nullptr;
+    QTableWidget *m_riepilogo = nullptr;
+    QTableWidget *m_ordini = nullptr;
+};

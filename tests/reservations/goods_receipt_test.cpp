@@ -1,0 +1,196 @@
+// Goods receipt by barcode on every backend: the pupils served by each scan and the copies
+// recorded, the order-line marks, the receipts written by the save with the copies given again,
+// the closing of the orders and the cancelling of a run.
+
+#include "reservations/engine.h"
+#include "reservations/goods_receipt.h"
+#include "supply_fixture.h"
+
+#include "support/test_main.h"
+
+namespace
+{
+
+using fixture::s;
+
+constexpr int kFornitore = 900;
+const QDate kOggi(2024, 9, 20);
+
+class Evasione : public fixture::ArchivioFornitura
+{
+  protected:
+    void SetUp() override
+    {
+        ArchivioFornitura::SetUp();
+        IMPOSTA_OGGI_PRENOTAZIONI([] { return kOggi; });
+        anagrafica(kFornitore, "F");
+        titolo(7);
+    }
+    void TearDown() override
+    {
+        IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
+        ArchivioFornitura::TearDown();
+    }
+    // An open supplier order with one line of the title.
+    void ordine(int codice, int libro, double qta, const QDate &data = QDate(2024, 9, 5))
+    {
+        documento(codice, 10, kFornitore, data);
+        rigaDoc(codice, libro, "O", qta);
+    }
+    QList<int> elencati(const EvasioneOrdini &e)
+    {
+        QList<int> out;
+        for (const RIGA_EVASIONE &r : e.elenco())
+            out << r.CLIENTE;
+        return out;
+    }
+};
+
+// Pupils listed and copies recorded by one scan of 3 copies; then the save's receipt and states.
+TEST_P(Evasione, UnaScansioneServeInOrdineERegistraAlPiuLeCopieLette)
+{
+    struct Caso {
+        const char *nome;
+        QList<double> qta;
+        QList<int> elencati;
+        const char *statiDopo; // after the save: the stock of 3 given in order of precedence
+    };
+    const Caso casi[] = {
+        {"quattro da uno", {1, 1, 1, 1}, {1, 2, 3}, "1=2 2=2 3=2 4=1"},
+        {"una da due servita intera", {1, 2, 1}, {1, 2}, "1=2 2=2 3=1"},
+        {"l'ultima da due con una copia", {1, 1, 2}, {1, 2, 3}, "1=2 2=2 3=1"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        SetUp();
+        ordine(200, 7, 10);
+        ordinati(7, c.qta);
+        EvasioneOrdini e(d());
+        ASSERT_EQ(e.scansione(ean(7), 3), EvasioneOrdini::Esito::Elaborata);
+        EXPECT_EQ(elencati(e), c.elencati);
+        ASSERT_EQ(e.titoli().size(), 1);
+        EXPECT_DOUBLE_EQ(e.titoli()[0].QAR, 3);
+        EXPECT_DOUBLE_EQ(e.titoli()[0].QOR, 10);
+        ASSERT_EQ(e.ordini().size(), 1);
+        EXPECT_DOUBLE_EQ(e.ordini()[0].QAR, 3);
+        EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE FLAG_01 > 0")), c.elencati.size());
+
+        EXPECT_EQ(e.salvaCarico(true), 1);
+        bound::Rows r(
+            d(),
+            s("SELECT TB_DOCUMENTI.CODICE, TB_DOCUMENTI.MOVIM_NUM, TB_DOCUMENTI.CAUS_TRASP, "
+              "TB_DOCUMENTI.COD_ANAG, TB_DOCUMENTI.MOVIM_DATA, TB_MOVIMENTO.QTA, TB_MOVIMENTO.TIPO, "
+              "TB_MOVIMENTO.DESCRIZIONE, TB_MOVIMENTO.ORDINE_2 FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO "
+              "ON TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE WHERE TB_DOCUMENTI.COD_TIPO = 3"));
+        ASSERT_TRUE(r.next());
+        EXPECT_EQ(r.text(1), s("F001") + QString::number(r.integer(0)).rightJustified(8, QLatin1Char('0')));
+        EXPECT_EQ(r.text(2), s("CONSEGNA.1"));
+        EXPECT_EQ(r.integer(3), kFornitore);
+        EXPECT_EQ(r.date(4), kOggi);
+        EXPECT_DOUBLE_EQ(r.number(5), 3);
+        EXPECT_EQ(r.text(6), s("C"));
+        EXPECT_EQ(r.text(7), s("Libro 7 ,Autore"));
+        EXPECT_EQ(r.integer(8), 1);
+        EXPECT_FALSE(r.next());
+        EXPECT_DOUBLE_EQ(numero(s("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = 7")), 3);
+        EXPECT_EQ(stati(7), s(c.statiDopo));
+        // Every line of the order closed.
+        EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = 200 AND STATO <> 11")), 0);
+    }
+}
+
+TEST_P(Evasione, LaRigaDOrdineCompletaSiMarcaEUnaNuovaLetturaServeIPrenotatiSeguenti)
+{
+    ordine(199, 7, 1, QDate(2024, 9, 1)); // an older order of the same title
+    ordine(200, 7, 2);
+    ordinati(7, {1, 1, 1, 1});
+    EvasioneOrdini e(d());
+    ASSERT_EQ(e.scansione(ean(7), 1), EvasioneOrdini::Esito::Elaborata);
+    ASSERT_EQ(e.scansione(ean(7), 1), EvasioneOrdini::Esito::Elaborata);
+    EXPECT_EQ(elencati(e), (QList<int>{1, 2}));
+    ASSERT_EQ(e.titoli().size(), 1);
+    EXPECT_DOUBLE_EQ(e.titoli()[0].QAR, 2);
+    EXPECT_DOUBLE_EQ(e.ordini()[0].QAR, 2);
+    EXPECT_DOUBLE_EQ(e.ordini()[0].QOR, 2);
+    // 2 given, the on-order quantity is 3: not yet marked.
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE FLAG_01 > 0")), 0);
+    ASSERT_EQ(e.scansione(ean(7), 1), EvasioneOrdini::Esito::Elaborata);
+    // The total reached the on-order quantity: the newest order's line is marked, the next scan
+    // matches the older order, and its copies stay on the title's first order.
+    EXPECT_EQ(numero(s("SELECT FLAG_01 FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = 200")), 3);
+    ASSERT_EQ(e.scansione(ean(7), 1), EvasioneOrdini::Esito::Elaborata);
+    EXPECT_EQ(elencati(e), (QList<int>{1, 2, 3, 4}));
+    EXPECT_EQ(e.ordini().size(), 2);
+    EXPECT_EQ(e.ordini()[1].ORDINE, 199);
+    EXPECT_DOUBLE_EQ(e.titoli()[0].QAR, 4);
+    EXPECT_EQ(e.titoli()[0].ORDINE, 200);
+
+    EXPECT_EQ(e.salvaCarico(true), 1);
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_TIPO = 3")), 1);
+    EXPECT_DOUBLE_EQ(numero(s("SELECT SUM(QTA) FROM TB_MOVIMENTO WHERE TIPO = 'C'")), 4);
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE TIPO = 'O' AND STATO = 11")), 2);
+    EXPECT_EQ(stati(7), s("1=2 2=2 3=2 4=2"));
+}
+
+TEST_P(Evasione, CodiciFuoriOrdineEPrenotazioniEsauriteNonRegistranoNulla)
+{
+    ordine(200, 7, 2);
+    titolo(8);
+    ordinati(7, {1});
+    EvasioneOrdini e(d());
+    EXPECT_EQ(e.scansione(s("  "), 1), EvasioneOrdini::Esito::NienteDaCercare);
+    EXPECT_EQ(e.scansione(ean(8), 1), EvasioneOrdini::Esito::NonInOrdine);
+    EXPECT_EQ(e.scansione(s("9780000000007' OR '1'='1"), 1), EvasioneOrdini::Esito::NonInOrdine);
+    ASSERT_EQ(e.scansione(ean(7), 1), EvasioneOrdini::Esito::Elaborata);
+    // No ordered reservation left: nothing listed, nothing added.
+    ASSERT_EQ(e.scansione(ean(7), 1), EvasioneOrdini::Esito::Elaborata);
+    EXPECT_EQ(e.elenco().size(), 1);
+    EXPECT_DOUBLE_EQ(e.titoli()[0].QAR, 1);
+}
+
+TEST_P(Evasione, DueTitoliDaDueOrdiniDelloStessoFornitoreDannoDueRicevute)
+{
+    titolo(8);
+    ordine(200, 7, 5);
+    ordine(201, 8, 5);
+    ordinati(7, {1, 1});
+    ordinati(8, {1}, 10);
+    EvasioneOrdini e(d());
+    e.scansione(ean(7), 2);
+    e.scansione(ean(8), 1);
+    EXPECT_EQ(e.salvaCarico(true), 2);
+    bound::Rows r(
+        d(), s("SELECT TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.QTA FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO "
+               "ON TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE WHERE TB_DOCUMENTI.COD_TIPO = 3 ORDER BY "
+               "TB_DOCUMENTI.CODICE"));
+    QStringList righe;
+    while (r.next())
+        righe << s("%1:%2").arg(r.integer(0)).arg(r.number(1));
+    EXPECT_EQ(righe.join(QLatin1Char(' ')), s("7:2 8:1"));
+    EXPECT_EQ(stati(8), s("11=2"));
+}
+
+TEST_P(Evasione, SenzaChiusuraLeRigheRestanoAperteEAnnullaTogliTuttiISegni)
+{
+    ordine(200, 7, 10);
+    ordinati(7, {1, 1});
+    {
+        EvasioneOrdini e(d());
+        e.salvaCarico(true); // nothing scanned: nothing written
+        EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_TIPO = 3")), 0);
+        e.scansione(ean(7), 2);
+        e.salvaCarico(false);
+    }
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE TIPO = 'O' AND STATO = 0")), 1);
+    // The marks stay after the save; "Annulla" clears them everywhere.
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE FLAG_01 > 0")), 2);
+    rigaDoc(200, 7, "O", 1, 0, 2, 5);
+    EvasioneOrdini::annulla(d());
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE FLAG_01 <> 0")), 0);
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE FLAG_01 <> 0")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, Evasione, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
+
+} // namespace

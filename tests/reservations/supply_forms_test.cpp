@@ -1,0 +1,210 @@
+// The supply forms driven from the main window, offscreen on SQLite: goods receipt by barcode,
+// goods loading followed by the booking situation's check, the situation from the side bar and
+// from the account browser.
+
+#include "supply_fixture.h"
+
+#include "core/data/data_module.h"
+#include "core/records/records.h"
+#include "core/shell/commands.h"
+#include "core/shell/main_window.h"
+#include "masterdata/account_browser.h"
+#include "reservations/engine.h"
+#include "reservations/forms/booking_situation_form.h"
+#include "reservations/forms/goods_loading_form.h"
+#include "reservations/forms/goods_receipt_form.h"
+#include "reservations/register.h"
+#include "support/test_main_forms.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPieSeries>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace
+{
+
+using fixture::s;
+
+constexpr int kFornitore = 900;
+
+template <class T> T *w(QObject &padre, const char *nome)
+{
+    T *trovato = padre.findChild<T *>(QLatin1String(nome));
+    EXPECT_NE(trovato, nullptr) << nome;
+    return trovato;
+}
+
+class FinestreFornitura : public fixture::ArchivioFornitura
+{
+  protected:
+    void SetUp() override
+    {
+        ArchivioFornitura::SetUp();
+        IMPOSTA_OGGI_PRENOTAZIONI([] { return QDate(2024, 9, 20); });
+        Accesso_dati = new TAccesso_dati;
+        REGISTRA_FINESTRE_PRENOTAZIONI();
+        FRM_MAIN = new TFRM_MAIN;
+        FRM_MAIN->show();
+        anagrafica(kFornitore, "F");
+        associa(5, kFornitore);
+        titolo(7);
+        for (int c = 1; c <= 4; ++c)
+            alunno(c, QString::number(c));
+    }
+    void TearDown() override
+    {
+        for (const QString &c : {Comandi::CARICAMENTO_CON_ASSEGNAMENTO, Comandi::CARICAMENTO_MERCE,
+                                 Comandi::SITUAZIONE, ComandiAnagrafica::SITUAZIONE_PRENOTAZIONI})
+            REGISTRA_COMANDO(c, {});
+        delete FRM_MAIN;
+        FRM_MAIN = nullptr;
+        delete Accesso_dati;
+        Accesso_dati = nullptr;
+        IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
+        ArchivioFornitura::TearDown();
+    }
+    // Hands each modal dialog of type D shown from now on to `fai`.
+    template <class D> void quandoAperta(std::function<void(D &)> fai, bool &visto)
+    {
+        QTimer::singleShot(0, [this, fai, &visto] {
+            auto *d = qobject_cast<D *>(QApplication::activeModalWidget());
+            if (!d) {
+                quandoAperta<D>(fai, visto);
+                return;
+            }
+            visto = true;
+            fai(*d);
+        });
+    }
+    void digita(QLineEdit *campo, const QString &testo)
+    {
+        campo->setText(testo);
+        QTest::keyClick(campo, Qt::Key_Return);
+    }
+};
+
+TEST_P(FinestreFornitura, EvasioneDaCodiceABarreDalSistemaOrdini)
+{
+    documento(200, 10, kFornitore, QDate(2024, 9, 5));
+    rigaDoc(200, 7, "O", 4);
+    ordinati(7, {1, 1, 1, 1});
+    int aperta = 0;
+    IMPOSTA_APRI_SITUAZIONE_TITOLO([&](int libro) { aperta = libro; });
+    bool visto = false;
+    quandoAperta<TFRM_CB_EVASIORINI>(
+        [&](TFRM_CB_EVASIORINI &f) {
+            EXPECT_TRUE(w<QCheckBox>(f, "CB_SMARCAORDINE")->isChecked());
+            digita(w<QLineEdit>(f, "N_COPIE"), s("3"));
+            digita(w<QLineEdit>(f, "E_CB"), ean(7));
+            auto *elenco = w<QTableWidget>(f, "SG_ELENCO");
+            ASSERT_EQ(elenco->rowCount(), 3);
+            EXPECT_EQ(elenco->item(0, 2)->text(), s("(1) Cognome1 Nome"));
+            EXPECT_EQ(elenco->item(0, 3)->text(), s("[88-7]Libro 7"));
+            EXPECT_EQ(elenco->item(2, 7)->text(), s("Ordine n°200 del 05/09/2024"));
+            EXPECT_EQ(f.riepilogoTitoli()->item(0, 2)->text(), s("3"));
+            EXPECT_EQ(f.riepilogoOrdini()->item(0, 4)->text(), s("4"));
+            EXPECT_TRUE(w<QLineEdit>(f, "E_CB")->text().isEmpty());
+            EXPECT_EQ(w<QLineEdit>(f, "N_COPIE")->text(), s("3"));
+            emit elenco->cellDoubleClicked(1, 2);
+            EXPECT_EQ(aperta, 7);
+            digita(w<QLineEdit>(f, "E_CB"), s("0000"));
+            EXPECT_EQ(messaggi->messages.value(0), s("Articolo non presente in ordine."));
+            w<QAbstractButton>(f, "abcPicSpeedBtn2")->click();
+        },
+        visto);
+    FRM_MAIN->TW_SISTEMAORDINI()->findChild<QAbstractButton *>(s("BT_CB_EVASIORINI"))->click();
+    EXPECT_TRUE(visto);
+    EXPECT_DOUBLE_EQ(numero(s("SELECT SUM(QTA) FROM TB_MOVIMENTO WHERE TIPO = 'C'")), 3);
+    EXPECT_EQ(stati(7), s("1=2 2=2 3=2 4=1"));
+    IMPOSTA_APRI_SITUAZIONE_TITOLO({});
+}
+
+TEST_P(FinestreFornitura, CaricamentoMerceEPoiLaVerificaDaSola)
+{
+    ordinati(7, {1, 1}, 0, 0);
+    bool carico = false;
+    bool situazione = false;
+    quandoAperta<TFRM_CARICAMENTO_MERCE>(
+        [&](TFRM_CARICAMENTO_MERCE &f) {
+            digita(w<QLineEdit>(f, "E_CB"), ean(7));
+            EXPECT_TRUE(w<QWidget>(f, "Panel2")->isVisible());
+            EXPECT_EQ(w<QLabel>(f, "L_PRENOTATA")->text(), s("2"));
+            EXPECT_TRUE(w<QLabel>(f, "L_NON_ORDINATO")->isVisible());
+            digita(w<QLineEdit>(f, "N_COPIE"), s("1"));
+            digita(w<QLineEdit>(f, "E_CB"), ean(7));
+            digita(w<QLineEdit>(f, "N_COPIE"), s("2"));
+            auto *libri = w<QTableWidget>(f, "SG_LIBRI");
+            ASSERT_EQ(libri->rowCount(), 1);
+            EXPECT_EQ(libri->item(0, 2)->text(), s("3"));
+            digita(w<QLineEdit>(f, "E_CB"), s("nessuno"));
+            digita(w<QLineEdit>(f, "N_COPIE"), s("1"));
+            EXPECT_TRUE(messaggi->messages.contains(s("Articolo non identificato !")));
+            quandoAperta<TFRM_SITUAZIONEGENERALE>(
+                [&](TFRM_SITUAZIONEGENERALE &g) {
+                    EXPECT_EQ(g.MODO, 1);
+                    EXPECT_FALSE(w<QWidget>(g, "Panel1")->isVisible());
+                    EXPECT_TRUE(g.Timer1.isActive());
+                },
+                situazione);
+            w<QAbstractButton>(f, "abcPicSpeedBtn2")->click();
+        },
+        carico);
+    FRM_MAIN->TW_SISTEMAORDINI()->findChild<QAbstractButton *>(s("BT_CARICAMENTO_MERCE"))->click();
+    EXPECT_TRUE(carico);
+    EXPECT_TRUE(situazione);
+    EXPECT_TRUE(messaggi->messages.contains(s("Termine Caricamento")));
+    // The situation closed itself after its check, which gave the 3 loaded copies.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_DOUBLE_EQ(numero(s("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = 7")), 3);
+    EXPECT_EQ(stati(7), s("1=2 2=2"));
+}
+
+TEST_P(FinestreFornitura, SituazioneDallaBarraEDalleAnagraficheDiUnFornitore)
+{
+    titolo(8, 10, 6);
+    const int statiAlunni[] = {0, 0, 1, 2};
+    for (int c = 1; c <= 4; ++c)
+        prenota({.cliente = c, .libro = 7, .stato = statiAlunni[c - 1]});
+    prenota({.cliente = 1, .libro = 8, .stato = 3});
+    bool visto = false;
+    quandoAperta<TFRM_SITUAZIONEGENERALE>(
+        [&](TFRM_SITUAZIONEGENERALE &g) {
+            EXPECT_EQ(g.MODO, 0);
+            EXPECT_EQ(g.Series1()->count(), 4);
+            EXPECT_EQ(w<QLabel>(g, "L_TOTALE")->text(), s("50,00"));
+            EXPECT_EQ(w<QLabel>(g, "L_PAUSA")->text(), s("__________"));
+            g.reject();
+        },
+        visto);
+    ASSERT_TRUE(ESEGUI_COMANDO(Comandi::SITUAZIONE));
+    EXPECT_TRUE(visto);
+
+    visto = false;
+    ANAGRAFICA_CORRENTE.CODICE = kFornitore;
+    quandoAperta<TFRM_SITUAZIONEGENERALE>(
+        [&](TFRM_SITUAZIONEGENERALE &g) {
+            EXPECT_EQ(g.MODO, 2);
+            EXPECT_EQ(g.FORNITORE, kFornitore);
+            EXPECT_EQ(g.Series1()->count(), 3);
+            EXPECT_EQ(w<QLabel>(g, "L_TOTALE")->text(), s("40,00"));
+            // The check by hand, with the supplier's titles only.
+            w<QAbstractButton>(g, "BACCHETTA_MAGICA")->click();
+            EXPECT_EQ(w<QLabel>(g, "Stato_lbl")->text(), s("Termine Elaborazione"));
+            g.reject();
+        },
+        visto);
+    ASSERT_TRUE(ESEGUI_COMANDO(ComandiAnagrafica::SITUAZIONE_PRENOTAZIONI));
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(stati(8), s("1=3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, FinestreFornitura, ::testing::Values(db::Backend::SQLite),
+                         testdb::BackendName());
+
+} // namespace
