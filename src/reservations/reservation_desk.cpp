@@ -52,7 +52,8 @@ QVector<RIGA_PRENOTANTE> leggi(db::Database &db, const QString &condizioni, cons
             "A.RIF_LISTA, A.ANNULLATO, P.DITTA, P.STATI, P.N1, P.N2, P.N3 "
             "FROM TB_ANAGRAFICA A LEFT JOIN (SELECT CLIENTE, MIN(COD_DITTA) AS DITTA, "
             "COUNT(DISTINCT STATO) AS STATI, SUM(CASE WHEN STATO = 1 THEN 1 ELSE 0 END) AS N1, "
-            "SUM(CASE WHEN STATO = 2 THEN 1 ELSE 0 END) AS N2, SUM(CASE WHEN STATO = 3 THEN 1 ELSE 0 END) AS N3 "
+            "SUM(CASE WHEN STATO = 2 THEN 1 ELSE 0 END) AS N2, SUM(CASE WHEN STATO = 3 THEN 1 ELSE 0 END) AS "
+            "N3 "
             "FROM TB_PRENOTAZIONI GROUP BY CLIENTE) P ON P.CLIENTE = A.CODICE "
             "WHERE A.COD_TIPO = 'C' AND A.CODICE <> 0 AND A.COD_SUBCATCLI = 1") +
         condizioni + QStringLiteral(" ORDER BY ") +
@@ -121,7 +122,8 @@ QVector<RIGA_PRENOTANTE> CERCA_PRENOTANTI(db::Database &db, const CRITERI_PRENOT
     if (!c.CODICE_SERVIZIO.trimmed().isEmpty()) {
         condizioni += QStringLiteral(" AND A.COD_INTERNO = ?");
         valori << codiceServizio(c.CODICE_SERVIZIO);
-    } else if (installazione::in({1096}) && c.COGNOME.isEmpty() && c.NOME.isEmpty() && c.BARCODE.trimmed().isEmpty()) {
+    } else if (installazione::in({1096}) && c.COGNOME.isEmpty() && c.NOME.isEmpty() &&
+               c.BARCODE.trimmed().isEmpty()) {
         condizioni += QStringLiteral(" AND A.COD_INTERNO <> ''");
     }
     if (c.SOLO_PAUSA)
@@ -131,7 +133,8 @@ QVector<RIGA_PRENOTANTE> CERCA_PRENOTANTI(db::Database &db, const CRITERI_PRENOT
         return leggi(db, condizioni, valori, ordine);
     QVariantList conDitta = valori;
     conDitta << IMPOSTAZIONI.CODICEDITTA;
-    const QVector<RIGA_PRENOTANTE> righe = leggi(db, condizioni + QStringLiteral(" AND P.DITTA = ?"), conDitta, ordine);
+    const QVector<RIGA_PRENOTANTE> righe =
+        leggi(db, condizioni + QStringLiteral(" AND P.DITTA = ?"), conDitta, ordine);
     if (!righe.isEmpty())
         return righe;
     return leggi(db, condizioni + QStringLiteral(" AND P.DITTA IS NULL"), valori, ordine);
@@ -175,7 +178,8 @@ QString TESTO_SITUAZIONE(const RIGA_PRENOTANTE &p)
     else if (p.News && !p.Situazione)
         testo = QStringLiteral("Nuovi ARRIVI : %1").arg(p.QtaNews);
     if (p.QtaOrdine > 0)
-        testo += (testo.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("In ordine : %1").arg(p.QtaOrdine);
+        testo += (testo.isEmpty() ? QString() : QStringLiteral(", ")) +
+                 QStringLiteral("In ordine : %1").arg(p.QtaOrdine);
     return testo;
 }
 
@@ -189,12 +193,15 @@ int NUOVO_PRENOTANTE(db::Database &db, const QString &cognome, const QString &no
                 db::Transaction tx(db);
                 QVariant codInterno;
                 if (variantePrenotazioni().codiceInternoTreCifre)
-                    codInterno = FORMATTA_COD_INTERNO_NUOVO(CALCOLA_PROSSIMO_COD_INTERNO(db, IMPOSTAZIONI.CODICEDITTA));
-                bound::exec(db,
-                            QStringLiteral("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, RAGSOC, COGNOME, "
-                                           "NOME, COD_INTERNO, SCUO_TIPOALUNNO, FLAG_COLIBRI, FLAG_PAUSA_ORDINI, "
-                                           "RIF_LISTA, ANNULLATO) VALUES (?, 'C', 1, ?, ?, ?, ?, 0, 0, 0, 0, 0)"),
-                            {codice, (cognome + QLatin1Char(' ') + nome).trimmed(), cognome, nome, codInterno});
+                    codInterno = FORMATTA_COD_INTERNO_NUOVO(
+                        CALCOLA_PROSSIMO_COD_INTERNO(db, IMPOSTAZIONI.CODICEDITTA));
+                bound::exec(
+                    db,
+                    QStringLiteral(
+                        "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, RAGSOC, COGNOME, "
+                        "NOME, COD_INTERNO, SCUO_TIPOALUNNO, FLAG_COLIBRI, FLAG_PAUSA_ORDINI, "
+                        "RIF_LISTA, ANNULLATO) VALUES (?, 'C', 1, ?, ?, ?, ?, 0, 0, 0, 0, 0)"),
+                    {codice, (cognome + QLatin1Char(' ') + nome).trimmed(), cognome, nome, codInterno});
                 tx.commit();
             });
             return codice;
@@ -214,8 +221,9 @@ void IMPOSTA_PAUSA_PRENOTANTE(db::Database &db, int alunno, bool pausa)
         bound::exec(db, QStringLiteral("UPDATE TB_ANAGRAFICA SET FLAG_PAUSA_ORDINI = ? WHERE CODICE = ?"),
                     {pausa ? 1 : 0, alunno});
         Rows libri(db,
-                   QStringLiteral("SELECT DISTINCT P.LIBRO, A.QTA FROM TB_PRENOTAZIONI P "
-                                  "INNER JOIN TB_ARTICOLO A ON A.CODICE = P.LIBRO WHERE P.CLIENTE = ? ORDER BY P.LIBRO"),
+                   QStringLiteral(
+                       "SELECT DISTINCT P.LIBRO, A.QTA FROM TB_PRENOTAZIONI P "
+                       "INNER JOIN TB_ARTICOLO A ON A.CODICE = P.LIBRO WHERE P.CLIENTE = ? ORDER BY P.LIBRO"),
                    {alunno});
         while (libri.next()) {
             SCH_ARTICOLO a;
@@ -229,15 +237,17 @@ void IMPOSTA_PAUSA_PRENOTANTE(db::Database &db, int alunno, bool pausa)
 
 bool SPOSTA_DITTA_PRENOTANTE(db::Database &db, int alunno, int ditta)
 {
-    const QVariant attuale =
-        bound::scalar(db, QStringLiteral("SELECT MIN(COD_DITTA) FROM TB_PRENOTAZIONI WHERE CLIENTE = ?"), {alunno});
+    const QVariant attuale = bound::scalar(
+        db, QStringLiteral("SELECT MIN(COD_DITTA) FROM TB_PRENOTAZIONI WHERE CLIENTE = ?"), {alunno});
     if (!attuale.isNull() && attuale.toInt() == ditta)
         return false;
     db::retryOnDeadlock(db, [&] {
         db::Transaction tx(db, db::TransactionMode::Numbering);
         const QString codice = FORMATTA_COD_INTERNO_NUOVO(CALCOLA_PROSSIMO_COD_INTERNO(db, ditta));
-        bound::exec(db, QStringLiteral("UPDATE TB_PRENOTAZIONI SET COD_DITTA = ? WHERE CLIENTE = ?"), {ditta, alunno});
-        bound::exec(db, QStringLiteral("UPDATE TB_ANAGRAFICA SET COD_INTERNO = ? WHERE CODICE = ?"), {codice, alunno});
+        bound::exec(db, QStringLiteral("UPDATE TB_PRENOTAZIONI SET COD_DITTA = ? WHERE CLIENTE = ?"),
+                    {ditta, alunno});
+        bound::exec(db, QStringLiteral("UPDATE TB_ANAGRAFICA SET COD_INTERNO = ? WHERE CODICE = ?"),
+                    {codice, alunno});
         tx.commit();
     });
     return true;
@@ -249,7 +259,8 @@ QString FILE_ARCHIVIO_ANNO(int anno)
 {
     const QFileInfo principale(percorsoLocale(IMPOSTAZIONI.DB_Principale));
     const QString estensione = principale.suffix();
-    return principale.path() + QLatin1Char('/') + principale.completeBaseName() + QStringLiteral("_%1").arg(anno) +
+    return principale.path() + QLatin1Char('/') + principale.completeBaseName() +
+           QStringLiteral("_%1").arg(anno) +
            (estensione.isEmpty() ? QString() : QLatin1Char('.') + estensione);
 }
 
@@ -294,7 +305,8 @@ QVector<ANNO_PRENOTANTE> ANNI_PRENOTANTE(db::Database &db, int alunno, int annoC
         int stato = 0, rifLista = 0;
         try {
             Rows r(*archivio,
-                   QStringLiteral("SELECT RIF_LISTA FROM TB_PRENOTAZIONI WHERE CLIENTE = ? ORDER BY RIF_LISTA DESC"),
+                   QStringLiteral(
+                       "SELECT RIF_LISTA FROM TB_PRENOTAZIONI WHERE CLIENTE = ? ORDER BY RIF_LISTA DESC"),
                    {alunno});
             if (r.next()) {
                 stato = 1;
@@ -306,10 +318,11 @@ QVector<ANNO_PRENOTANTE> ANNI_PRENOTANTE(db::Database &db, int alunno, int annoC
         db::Database::close(kSupporto);
         db::retryOnDeadlock(db, [&] {
             db::Transaction tx(db);
-            bound::exec(db,
-                        QStringLiteral("INSERT INTO TB_ANAGRAFICA_PRENOTAZIONI_ANNI (COD_ANAGRAFICA, ANNO, STATO, "
-                                       "RIF_LISTA) VALUES (?, ?, ?, ?)"),
-                        {alunno, anno, stato, rifLista});
+            bound::exec(
+                db,
+                QStringLiteral("INSERT INTO TB_ANAGRAFICA_PRENOTAZIONI_ANNI (COD_ANAGRAFICA, ANNO, STATO, "
+                               "RIF_LISTA) VALUES (?, ?, ?, ?)"),
+                {alunno, anno, stato, rifLista});
             tx.commit();
         });
         if (stato == 1)
@@ -329,9 +342,10 @@ LIBRI_ANNO ELENCO_LIBRI_ANNO(db::Database &db, int alunno, int anno)
     QVector<int> libri;
     try {
         Rows r(*archivio,
-               QStringLiteral("SELECT P.LIBRO, S.NOMINATIVO, C.CLASSE, C.SEZIONE FROM TB_PRENOTAZIONI P "
-                              "LEFT JOIN SCUO_CLASSE C ON C.CODICE = P.RIF_LISTA "
-                              "LEFT JOIN SCUO_SCUOLA S ON S.CODICE = C.SCUOLA WHERE P.CLIENTE = ? ORDER BY P.LIBRO"),
+               QStringLiteral(
+                   "SELECT P.LIBRO, S.NOMINATIVO, C.CLASSE, C.SEZIONE FROM TB_PRENOTAZIONI P "
+                   "LEFT JOIN SCUO_CLASSE C ON C.CODICE = P.RIF_LISTA "
+                   "LEFT JOIN SCUO_SCUOLA S ON S.CODICE = C.SCUOLA WHERE P.CLIENTE = ? ORDER BY P.LIBRO"),
                {alunno});
         while (r.next()) {
             libri << r.integer(0);
@@ -344,7 +358,8 @@ LIBRI_ANNO ELENCO_LIBRI_ANNO(db::Database &db, int alunno, int anno)
         // An archive without reservations lists nothing.
     }
     for (const int libro : libri)
-        l.TITOLI << bound::scalar(db, QStringLiteral("SELECT DESCRIZIONE FROM TB_ARTICOLO WHERE CODICE = ?"), {libro})
+        l.TITOLI << bound::scalar(db, QStringLiteral("SELECT DESCRIZIONE FROM TB_ARTICOLO WHERE CODICE = ?"),
+                                  {libro})
                         .toString();
     return l;
 }
@@ -353,8 +368,9 @@ LIBRI_ANNO ELENCO_LIBRI_ANNO(db::Database &db, int alunno, int anno)
 
 QVector<ALUNNO_IN_PAUSA> ELENCO_ALUNNI_IN_PAUSA(db::Database &db)
 {
-    Rows r(db, QStringLiteral("SELECT CODICE, COGNOME, NOME FROM TB_ANAGRAFICA WHERE COD_TIPO = 'C' "
-                              "AND FLAG_PAUSA_ORDINI = 1 AND COD_SUBCATCLI = 1 ORDER BY COGNOME, NOME, CODICE"));
+    Rows r(db,
+           QStringLiteral("SELECT CODICE, COGNOME, NOME FROM TB_ANAGRAFICA WHERE COD_TIPO = 'C' "
+                          "AND FLAG_PAUSA_ORDINI = 1 AND COD_SUBCATCLI = 1 ORDER BY COGNOME, NOME, CODICE"));
     QVector<ALUNNO_IN_PAUSA> elenco;
     while (r.next())
         elenco << ALUNNO_IN_PAUSA{r.integer(0), r.text(1) + QLatin1Char(' ') + r.text(2)};
@@ -368,7 +384,8 @@ void RIATTIVA_ALUNNI(db::Database &db, const QVector<int> &codici)
     db::retryOnDeadlock(db, [&] {
         db::Transaction tx(db);
         for (const int codice : codici)
-            bound::exec(db, QStringLiteral("UPDATE TB_ANAGRAFICA SET FLAG_PAUSA_ORDINI = 0 WHERE CODICE = ?"), {codice});
+            bound::exec(db, QStringLiteral("UPDATE TB_ANAGRAFICA SET FLAG_PAUSA_ORDINI = 0 WHERE CODICE = ?"),
+                        {codice});
         tx.commit();
     });
 }
@@ -429,18 +446,20 @@ int PULISCI_PRENOTAZIONI_SCHEDA(db::Database &db)
             v << IMPOSTAZIONI.CODICEDITTA << IMPOSTAZIONI.CODICEDITTA;
         }
         Rows r(db,
-               QStringLiteral("SELECT DISTINCT P.LIBRO, P.CLIENTE FROM (TB_PRENOTAZIONI P INNER JOIN TB_MOVIMENTO M "
-                              "ON M.COD_DOCUMENTO = P.COD_ORDINE AND M.COD_ARTICOLO = P.LIBRO) "
-                              "INNER JOIN TB_DOCUMENTI D ON D.CODICE = M.COD_DOCUMENTO "
-                              "WHERE D.COD_TIPO = 10 AND M.STATO = 11 AND P.STATO = 1") +
+               QStringLiteral(
+                   "SELECT DISTINCT P.LIBRO, P.CLIENTE FROM (TB_PRENOTAZIONI P INNER JOIN TB_MOVIMENTO M "
+                   "ON M.COD_DOCUMENTO = P.COD_ORDINE AND M.COD_ARTICOLO = P.LIBRO) "
+                   "INNER JOIN TB_DOCUMENTI D ON D.CODICE = M.COD_DOCUMENTO "
+                   "WHERE D.COD_TIPO = 10 AND M.STATO = 11 AND P.STATO = 1") +
                    ditta,
                v);
         riaperte = r.size();
         while (r.next())
-            bound::exec(db,
-                        QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0, DATA_ORIDINATO = NULL, COD_ORDINE = 0 "
-                                       "WHERE LIBRO = ? AND CLIENTE = ?"),
-                        {r.integer(0), r.integer(1)});
+            bound::exec(
+                db,
+                QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0, DATA_ORIDINATO = NULL, COD_ORDINE = 0 "
+                               "WHERE LIBRO = ? AND CLIENTE = ?"),
+                {r.integer(0), r.integer(1)});
         tx.commit();
     });
     return riaperte;

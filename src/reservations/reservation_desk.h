@@ -19,7 +19,7 @@ class Database;
 struct CRITERI_PRENOTANTI {
     QString COGNOME;
     QString NOME;
-    QString BARCODE;        // the pupil's card barcode (or the bare pupil code)
+    QString BARCODE;         // the pupil's card barcode (or the bare pupil code)
     QString CODICE_SERVIZIO; // the serving number
     bool SOLO_PAUSA = false;
     QString ORDINAMENTO; // "COD_INTERNO" or "COGNOME, NOME" (any other value: the latter)

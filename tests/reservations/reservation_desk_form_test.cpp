@@ -39,7 +39,8 @@ template <class T = QWidget> T *figlio(QWidget *form, const char *nome)
 }
 
 // Runs `azione` on the modal dialog that `apri` shows (closing it when the action did not).
-template <class Dialogo> bool suModale(const std::function<void()> &apri, const std::function<void(Dialogo *)> &azione = {})
+template <class Dialogo>
+bool suModale(const std::function<void()> &apri, const std::function<void(Dialogo *)> &azione = {})
 {
     // A timer of this call only: gone when no window opened.
     bool visto = false;
@@ -67,16 +68,19 @@ class FormBanco : public fixture::ArchivioTest
     void SetUp() override
     {
         ArchivioTest::SetUp();
-        for (const char *t : {"SCUO_SCUOLA", "SCUO_SPECIALIZZA", "SCUO_ACCONTI", "TB_ANAGRAFICA_PRENOTAZIONI_ANNI"})
+        for (const char *t :
+             {"SCUO_SCUOLA", "SCUO_SPECIALIZZA", "SCUO_ACCONTI", "TB_ANAGRAFICA_PRENOTAZIONI_ANNI"})
             esegui(s("DELETE FROM ") + QLatin1String(t));
         IMPOSTA_OGGI_PRENOTAZIONI([] { return QDate(2024, 9, 20); });
         IMPOSTAZIONI.ANNO_CORRENTE = 2024;
         IMPOSTAZIONI.DB_Principale = m_dir + s("/archivio.db");
         IMPOSTAZIONI.DB_Secondario = m_dir + s("/archivio.db");
         esegui(s("INSERT INTO SCUO_SPECIALIZZA (CODICE, SPECIALIZZA) VALUES (1, 'Scientifico')"));
-        esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO, COMUNE, PROVINCIA) VALUES (1, 'Liceo Galilei', "
-                 "'Padova', 'PD')"));
-        esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (10, 1, 1, 'A', 1)"));
+        esegui(
+            s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO, COMUNE, PROVINCIA) VALUES (1, 'Liceo Galilei', "
+              "'Padova', 'PD')"));
+        esegui(s(
+            "INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (10, 1, 1, 'A', 1)"));
         banco("D'Amico", "Anna", 1, "007");
         banco("Rossi", "Marco", 2, "012");
         banco("50% Bianchi", "Luca", 3, "013");
@@ -94,8 +98,10 @@ class FormBanco : public fixture::ArchivioTest
     }
     void banco(const char *cognome, const char *nome, int codice, const char *codInterno)
     {
-        esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, COD_INTERNO, RAGSOC, COGNOME, NOME, "
-                 "FLAG_PAUSA_ORDINI, FLAG_COLIBRI, RIF_LISTA, ANNULLATO) VALUES (?, 'C', 1, ?, ?, ?, ?, 0, 0, 0, 0)"),
+        esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, COD_INTERNO, RAGSOC, COGNOME, "
+                 "NOME, "
+                 "FLAG_PAUSA_ORDINI, FLAG_COLIBRI, RIF_LISTA, ANNULLATO) VALUES (?, 'C', 1, ?, ?, ?, ?, 0, "
+                 "0, 0, 0)"),
                {codice, s(codInterno), s(cognome) + s(" ") + s(nome), s(cognome), s(nome)});
     }
     // The desk as the main window's command opens it.
@@ -116,7 +122,8 @@ class FormBanco : public fixture::ArchivioTest
         return nomi;
     }
     // Types the search and presses "&Trova"; true when a modal window (the card) opened.
-    bool cerca(TFRM_PRENOTAZIONI *b, const QString &cognome, const QString &codice = {}, const QString &barcode = {})
+    bool cerca(TFRM_PRENOTAZIONI *b, const QString &cognome, const QString &codice = {},
+               const QString &barcode = {})
     {
         figlio<QLineEdit>(b, "ED_COGNOME")->setText(cognome);
         figlio<QLineEdit>(b, "ED_CODSERVIZIO")->setText(codice);
@@ -133,8 +140,8 @@ TEST_P(FormBanco, RicercheNomeBarcodeCodiceDiServizio)
     TFRM_PRENOTAZIONI *b = apriBanco();
     ASSERT_NE(b, nullptr);
     // The start's search lists every desk pupil, not other customers.
-    EXPECT_EQ(trovati(b), QStringList({s("50% Bianchi Luca"), s("D'Amico Anna"), s("Rossi Marco"),
-                                       s("Rossini Paolo")}));
+    EXPECT_EQ(trovati(b),
+              QStringList({s("50% Bianchi Luca"), s("D'Amico Anna"), s("Rossi Marco"), s("Rossini Paolo")}));
     const struct {
         const char *cognome, *codice, *barcode;
         QStringList attesi;
@@ -192,7 +199,8 @@ TEST_P(FormBanco, NuovoAlunnoQuandoNonSiTrovaNulla)
     figlio<QLineEdit>(&b, "ED_NOME")->setText(s("Ugo"));
     b.CERCA();
     ASSERT_EQ(trovati(&b), QStringList({s("Verdi Ugo")}));
-    EXPECT_EQ(valore(s("SELECT COD_INTERNO FROM TB_ANAGRAFICA WHERE COGNOME = 'Verdi'")).toString(), s("013"));
+    EXPECT_EQ(valore(s("SELECT COD_INTERNO FROM TB_ANAGRAFICA WHERE COGNOME = 'Verdi'")).toString(),
+              s("013"));
     EXPECT_EQ(valore(s("SELECT COD_SUBCATCLI FROM TB_ANAGRAFICA WHERE COGNOME = 'Verdi'")).toInt(), 1);
     // Saving the pupil's data: bad data refused with a message, nothing written.
     figlio<QLineEdit>(&b, "DB_DATA_PRENOTAZIONE")->setText(s("31/02/2024"));
@@ -245,8 +253,9 @@ TEST_P(FormBanco, AnniPrecedentiDagliArchiviAnnuali)
     EXPECT_EQ(bottone->text(), s("2021"));
     EXPECT_FALSE(figlio<QPushButton>(&b, "BT_ANNO_2")->isVisibleTo(&b));
     // The scan is cached: a row per archive found, STATO 1 only where the pupil was.
-    bound::Rows r(d(), s("SELECT ANNO, STATO, RIF_LISTA FROM TB_ANAGRAFICA_PRENOTAZIONI_ANNI WHERE COD_ANAGRAFICA = 1 "
-                         "ORDER BY ANNO"));
+    bound::Rows r(
+        d(), s("SELECT ANNO, STATO, RIF_LISTA FROM TB_ANAGRAFICA_PRENOTAZIONI_ANNI WHERE COD_ANAGRAFICA = 1 "
+               "ORDER BY ANNO"));
     QStringList cache;
     while (r.next())
         cache << s("%1=%2/%3").arg(r.integer(0)).arg(r.integer(1)).arg(r.integer(2));
@@ -257,15 +266,17 @@ TEST_P(FormBanco, AnniPrecedentiDagliArchiviAnnuali)
     EXPECT_EQ(figlio<QPushButton>(&b, "BT_ANNO_1")->text(), s("2021"));
     // The year's list reads its archive.
     archivioAnno(2021, true);
-    EXPECT_TRUE(suModale<QDialog>([&] { bottone->click(); }, [](QDialog *d) {
-        EXPECT_EQ(d->windowTitle(), s("Elenco libri acquistati nel 2021"));
-        EXPECT_EQ(d->findChild<QPlainTextEdit *>(s("MEMO_LIBRI"))->toPlainText(), s("Libro 7\nLibro 8"));
-        QStringList testi;
-        for (QLabel *l : d->findChildren<QLabel *>())
-            testi << l->text();
-        EXPECT_TRUE(testi.contains(s("Scuola : Media Dante")));
-        EXPECT_TRUE(testi.contains(s("Classe : 1 sez. : A")));
-    }));
+    EXPECT_TRUE(suModale<QDialog>(
+        [&] { bottone->click(); },
+        [](QDialog *d) {
+            EXPECT_EQ(d->windowTitle(), s("Elenco libri acquistati nel 2021"));
+            EXPECT_EQ(d->findChild<QPlainTextEdit *>(s("MEMO_LIBRI"))->toPlainText(), s("Libro 7\nLibro 8"));
+            QStringList testi;
+            for (QLabel *l : d->findChildren<QLabel *>())
+                testi << l->text();
+            EXPECT_TRUE(testi.contains(s("Scuola : Media Dante")));
+            EXPECT_TRUE(testi.contains(s("Classe : 1 sez. : A")));
+        }));
 }
 
 TEST_P(FormBanco, PausaERipresaDallaSchedaEDallElenco)
@@ -282,14 +293,17 @@ TEST_P(FormBanco, PausaERipresaDallaSchedaEDallElenco)
     ASSERT_EQ(b.alunnoCorrente(), 2);
     auto *pausa = figlio<QCheckBox>(&b, "DB_FLAG_PAUSA_ORDINI");
     pausa->click();
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = 2 AND FLAG_PAUSA_ORDINI = 1")).toInt(), 2);
+    EXPECT_EQ(
+        valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = 2 AND FLAG_PAUSA_ORDINI = 1")).toInt(),
+        2);
     EXPECT_EQ(valore(s("SELECT FLAG_PAUSA_ORDINI FROM TB_ANAGRAFICA WHERE CODICE = 2")).toInt(), 1);
     // The free copy went to the next unpaused pupil.
     EXPECT_EQ(stati(7), s("2=0 4=2"));
     // One pupil found: its card opens at once, on the class of its reservations.
     int scheda = 0;
-    EXPECT_TRUE(suModale<TFRM_PRENOTAZIONE>([&] { figlio<QCheckBox>(&b, "CB_SOLOPAUSA")->click(); },
-                                            [&](TFRM_PRENOTAZIONE *c) { scheda = c->CODICE_ALUNNO * 100 + c->CLASSE; }));
+    EXPECT_TRUE(suModale<TFRM_PRENOTAZIONE>(
+        [&] { figlio<QCheckBox>(&b, "CB_SOLOPAUSA")->click(); },
+        [&](TFRM_PRENOTAZIONE *c) { scheda = c->CODICE_ALUNNO * 100 + c->CLASSE; }));
     EXPECT_EQ(scheda, 210);
     EXPECT_EQ(trovati(&b), QStringList({s("Rossi Marco")}));
     figlio<QCheckBox>(&b, "CB_SOLOPAUSA")->click();
@@ -312,7 +326,9 @@ TEST_P(FormBanco, PausaERipresaDallaSchedaEDallElenco)
     EXPECT_EQ(figlio<QLabel>(&elenco, "LBL_CONTEGGIO")->text(), s("N° prenotazioni in pausa : 1"));
     EXPECT_EQ(valore(s("SELECT FLAG_PAUSA_ORDINI FROM TB_ANAGRAFICA WHERE CODICE = 2")).toInt(), 0);
     // Its reservations keep their flag until the automatic orders copy it.
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = 2 AND FLAG_PAUSA_ORDINI = 1")).toInt(), 2);
+    EXPECT_EQ(
+        valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = 2 AND FLAG_PAUSA_ORDINI = 1")).toInt(),
+        2);
     figlio<QCheckBox>(&elenco, "CB_TUTTI")->click();
     EXPECT_EQ(lista->item(0)->checkState(), Qt::Checked);
 
@@ -320,7 +336,9 @@ TEST_P(FormBanco, PausaERipresaDallaSchedaEDallElenco)
     b.CERCA();
     pausa->setChecked(true);
     pausa->click();
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = 2 AND FLAG_PAUSA_ORDINI = 1")).toInt(), 0);
+    EXPECT_EQ(
+        valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = 2 AND FLAG_PAUSA_ORDINI = 1")).toInt(),
+        0);
 }
 
 TEST_P(FormBanco, ElencoDaRitirarePerAlunnoClasseEData)
@@ -346,7 +364,8 @@ TEST_P(FormBanco, ElencoDaRitirarePerAlunnoClasseEData)
     f.resize(800, 500);
     f.show();
     EXPECT_EQ(figlio<QLabel>(&f, "Label1")->text(), s("Prenotazioni trovate : 5"));
-    EXPECT_EQ(figlio<QLabel>(&f, "Label4")->text(), s(" > Elenco delle prenotazioni che hanno libri da ritirare"));
+    EXPECT_EQ(figlio<QLabel>(&f, "Label4")->text(),
+              s(" > Elenco delle prenotazioni che hanno libri da ritirare"));
     auto *elenco = figlio<QWidget>(&f, "P_PRENOTAZIONI");
     EXPECT_TRUE(elenco->isVisible());
     QList<QWidget *> righe;
@@ -356,8 +375,9 @@ TEST_P(FormBanco, ElencoDaRitirarePerAlunnoClasseEData)
     QStringList visti;
     for (QWidget *r : righe) {
         const auto testo = [r](const char *n) { return r->findChild<QLabel *>(s(n))->text(); };
-        visti << r->objectName() + s("|") + testo("ETICHETTA_01") + s("|") + testo("ETICHETTA_02").section(QLatin1Char(','), 0, 0) +
-                     s("|") + testo("ETICHETTA_03") + s("|") + testo("ETICHETTA_04") + s("|") + testo("ETICHETTA_05");
+        visti << r->objectName() + s("|") + testo("ETICHETTA_01") + s("|") +
+                     testo("ETICHETTA_02").section(QLatin1Char(','), 0, 0) + s("|") + testo("ETICHETTA_03") +
+                     s("|") + testo("ETICHETTA_04") + s("|") + testo("ETICHETTA_05");
     }
     EXPECT_EQ(visti, QStringList({
                          s("PRENOTAZIONE_00000002|Rossi Marco|Liceo Galilei| 3|20|01/09/24"),
@@ -376,7 +396,8 @@ TEST_P(FormBanco, ElencoDaRitirarePerAlunnoClasseEData)
     EXPECT_EQ(elenco->y(), top - TFRM_ELENCOPRENOTAZIONI::ALTEZZA_RIGA);
     // The row under the mouse is the remembered pupil; "Prenotazione" opens its card.
     QTest::mouseMove(righe[3], QPoint(100, 10));
-    QMouseEvent movimento(QEvent::MouseMove, QPointF(100, 10), QPointF(100, 10), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent movimento(QEvent::MouseMove, QPointF(100, 10), QPointF(100, 10), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
     QApplication::sendEvent(righe[3], &movimento);
     EXPECT_EQ(ALUNNO_ELENCO_PRENOTAZIONI(), 1);
     EXPECT_EQ(figlio<QLabel>(&f, "Label2")->text(), s("PRENOTAZIONE_00000001"));
@@ -392,6 +413,7 @@ TEST_P(FormBanco, ElencoDaRitirarePerAlunnoClasseEData)
     EXPECT_TRUE(scheda);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, FormBanco, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, FormBanco, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 
 } // namespace

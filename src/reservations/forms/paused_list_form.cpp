@@ -6,7 +6,8 @@
 #include "reservations/reservation_desk.h"
 #include "ui_paused_list_form.h"
 
-TFRM_ELENCO_PAUSA::TFRM_ELENCO_PAUSA(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFRM_ELENCO_PAUSA>())
+TFRM_ELENCO_PAUSA::TFRM_ELENCO_PAUSA(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_ELENCO_PAUSA>())
 {
     ui->setupUi(this);
     ui->LB_SUPPORTO->hide();

@@ -25,7 +25,8 @@ int alunnoRicordato = 0;
 
 const QString kPrefisso = QStringLiteral("PRENOTAZIONE_");
 
-QLabel *etichetta(QWidget *riga, const char *nome, int x, int y, int larghezza, const QFont &font, const QString &testo)
+QLabel *etichetta(QWidget *riga, const char *nome, int x, int y, int larghezza, const QFont &font,
+                  const QString &testo)
 {
     auto *l = new QLabel(testo, riga);
     l->setObjectName(QLatin1String(nome));
@@ -67,8 +68,8 @@ TFRM_ELENCOPRENOTAZIONI::TFRM_ELENCOPRENOTAZIONI(QWidget *parent)
     m_menuRiga = new QMenu(this);
     m_menuRiga->setObjectName(QStringLiteral("MENU_RIGA"));
     m_menuRiga->addAction(QStringLiteral("Prenotazione"), this, &TFRM_ELENCOPRENOTAZIONI::PRENOTAZIONEClick);
-    QAction *dettaglio =
-        m_menuRiga->addAction(QStringLiteral("Dett. Anagrafica"), this, &TFRM_ELENCOPRENOTAZIONI::DETT_ANAGRAFICAClick);
+    QAction *dettaglio = m_menuRiga->addAction(QStringLiteral("Dett. Anagrafica"), this,
+                                               &TFRM_ELENCOPRENOTAZIONI::DETT_ANAGRAFICAClick);
     dettaglio->setShortcut(QKeySequence(Qt::Key_F3));
     new QShortcut(QKeySequence(Qt::Key_F3), this, [this] { DETT_ANAGRAFICAClick(); });
 }
@@ -113,7 +114,8 @@ int TFRM_ELENCOPRENOTAZIONI::CARICA_ELENCO_PRENOTAZIONI(int stato)
 void TFRM_ELENCOPRENOTAZIONI::SVUOTA_ELENCO_PRENOTAZIONI()
 {
     ui->P_PRENOTAZIONI->hide();
-    const QList<QFrame *> righe = ui->P_PRENOTAZIONI->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly);
+    const QList<QFrame *> righe =
+        ui->P_PRENOTAZIONI->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly);
     for (QFrame *riga : righe)
         if (riga->objectName().contains(kPrefisso))
             delete riga;

@@ -44,9 +44,9 @@ TFRM_PRENOTAZIONI *FRM_PRENOTAZIONI = nullptr;
 const QString kChiaveOrdine = QStringLiteral("U_PRENOTAZIONI.DBG_CLIENTI.ORDINAMENTO");
 
 // The pupil fields of "Pagina 1" that are text edits, as the columns they edit.
-const char *const kCampiTesto[] = {"COGNOME", "NOME",   "FISC_VIA", "FISC_NCIV",   "FISC_LOCALITA",
-                                   "FISC_PROV", "CAP",  "CF",       "TEL",         "CELLULARE",
-                                   "E_MAIL",  "COD_INTERNO", "NOTE"};
+const char *const kCampiTesto[] = {"COGNOME",   "NOME",        "FISC_VIA", "FISC_NCIV", "FISC_LOCALITA",
+                                   "FISC_PROV", "CAP",         "CF",       "TEL",       "CELLULARE",
+                                   "E_MAIL",    "COD_INTERNO", "NOTE"};
 
 QString spunta(bool v)
 {
@@ -72,8 +72,9 @@ TFRM_PRENOTAZIONI::TFRM_PRENOTAZIONI(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     QTableWidget *g = ui->DBG_CLIENTI;
     g->setColumnCount(6);
-    g->setHorizontalHeaderLabels({QStringLiteral("Codice"), QStringLiteral("Nominativo"), QStringLiteral("Tel."),
-                                  QStringLiteral("*S"), QStringLiteral("*N"), QStringLiteral("*C")});
+    g->setHorizontalHeaderLabels({QStringLiteral("Codice"), QStringLiteral("Nominativo"),
+                                  QStringLiteral("Tel."), QStringLiteral("*S"), QStringLiteral("*N"),
+                                  QStringLiteral("*C")});
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -124,14 +125,16 @@ TFRM_PRENOTAZIONI::TFRM_PRENOTAZIONI(QWidget *parent)
     pausa->setObjectName(QStringLiteral("MN_ELENCO_PAUSA"));
     connect(pausa, &QAction::triggered, this, &TFRM_PRENOTAZIONI::ELENCO_PAUSAClick);
     QMenu *stampe = ui->MainMenu1->addMenu(QStringLiteral("Stampe"));
-    const auto voce = [this, stampe](const QString &testo, const QString &programma, const QStringList &argomenti) {
+    const auto voce = [this, stampe](const QString &testo, const QString &programma,
+                                     const QStringList &argomenti) {
         if (PROGRAMMA_FRATELLO(programma).isEmpty())
             return;
         stampe->addAction(testo, this, [this, programma, argomenti] { stampaSorella(programma, argomenti); });
     };
-    voce(QStringLiteral("Stampa elenco prenotazioni attive"), QStringLiteral("ZUP_STAMPA_TREVANDOLA_005.exe"), {});
-    voce(QStringLiteral("Stampa elenco prenotazioni in pausa"), QStringLiteral("ZUP_STAMPA_TREVANDOLA_002.exe"),
-         {QStringLiteral("0")});
+    voce(QStringLiteral("Stampa elenco prenotazioni attive"), QStringLiteral("ZUP_STAMPA_TREVANDOLA_005.exe"),
+         {});
+    voce(QStringLiteral("Stampa elenco prenotazioni in pausa"),
+         QStringLiteral("ZUP_STAMPA_TREVANDOLA_002.exe"), {QStringLiteral("0")});
     if (!PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_TREVANDOLA_003.exe")).isEmpty())
         stampe->addAction(QStringLiteral("Stampa elenco libri da copertinare"), this,
                           &TFRM_PRENOTAZIONI::elencoCopertinare);
@@ -167,7 +170,9 @@ void TFRM_PRENOTAZIONI::AVVIO()
     ui->LBL_PRENOTAZIONE->setText(QStringLiteral("Seleziona una prenotazione."));
     ui->P_TIPOLOGIE->setVisible(IMPOSTAZIONI.SCUO_CLIENTI == QLatin1String("S"));
     if (ui->P_TIPOLOGIE->isVisibleTo(this)) {
-        bound::Rows t(archivio(), QStringLiteral("SELECT CODICE, TIPOALUNNO, PERC_SCONTO FROM TB_TIPOALUNNO ORDER BY TIPOALUNNO"));
+        bound::Rows t(
+            archivio(),
+            QStringLiteral("SELECT CODICE, TIPOALUNNO, PERC_SCONTO FROM TB_TIPOALUNNO ORDER BY TIPOALUNNO"));
         while (t.next())
             ui->DB_SCUO_TIPOALUNNO->addItem(t.text(1), t.integer(0));
     }
@@ -231,8 +236,8 @@ void TFRM_PRENOTAZIONI::mostraElenco(int scegli)
     g->setRowCount(int(m_righe.size()));
     for (int r = 0; r < m_righe.size(); ++r) {
         const RIGA_PRENOTANTE &p = m_righe[r];
-        const QString celle[] = {p.COD_INTERNO, p.Nominativo(), p.TEL, spunta(p.Situazione), spunta(p.News),
-                                 spunta(p.FLAG_COLIBRI == 1)};
+        const QString celle[] = {p.COD_INTERNO,        p.Nominativo(), p.TEL,
+                                 spunta(p.Situazione), spunta(p.News), spunta(p.FLAG_COLIBRI == 1)};
         for (int c = 0; c < 6; ++c)
             g->setItem(r, c, new QTableWidgetItem(celle[c]));
     }
@@ -257,18 +262,19 @@ void TFRM_PRENOTAZIONI::mostraCorrente()
     const RIGA_PRENOTANTE &p = m_righe[r];
     db::Database &db = archivio();
     bound::Rows a(db,
-                  QStringLiteral("SELECT COGNOME, NOME, FISC_VIA, FISC_NCIV, FISC_LOCALITA, FISC_PROV, CAP, CF, TEL, "
-                                 "CELLULARE, E_MAIL, COD_INTERNO, NOTE, DATA_PRENOTAZIONE, SCU_ACCONTO_L, FLAG_COLIBRI, "
-                                 "FLAG_PAUSA_ORDINI, SCUO_SCONTO, SCUO_SOCIORIFERIM, SCUO_SOCIOTESSERA, SCUO_TIPOALUNNO "
-                                 "FROM TB_ANAGRAFICA WHERE CODICE = ?"),
+                  QStringLiteral(
+                      "SELECT COGNOME, NOME, FISC_VIA, FISC_NCIV, FISC_LOCALITA, FISC_PROV, CAP, CF, TEL, "
+                      "CELLULARE, E_MAIL, COD_INTERNO, NOTE, DATA_PRENOTAZIONE, SCU_ACCONTO_L, FLAG_COLIBRI, "
+                      "FLAG_PAUSA_ORDINI, SCUO_SCONTO, SCUO_SOCIORIFERIM, SCUO_SOCIOTESSERA, SCUO_TIPOALUNNO "
+                      "FROM TB_ANAGRAFICA WHERE CODICE = ?"),
                   {p.CODICE});
     double accontoVersato = 0;
     if (a.next()) {
         int i = 0;
         for (const char *campo : kCampiTesto)
             findChild<QLineEdit *>(QStringLiteral("DB_") + QLatin1String(campo))->setText(a.text(i++));
-        ui->DB_DATA_PRENOTAZIONE->setText(a.date(13).isValid() ? a.date(13).toString(QStringLiteral("dd/MM/yyyy"))
-                                                               : QString());
+        ui->DB_DATA_PRENOTAZIONE->setText(
+            a.date(13).isValid() ? a.date(13).toString(QStringLiteral("dd/MM/yyyy")) : QString());
         accontoVersato = a.number(14);
         ui->DB_SCU_ACCONTO_L->setText(QString::number(accontoVersato, 'f', 2));
         ui->DB_FLAG_COLIBRI->setChecked(a.integer(15) == 1);
@@ -286,11 +292,13 @@ void TFRM_PRENOTAZIONI::mostraCorrente()
     ui->DBG_ACCONTI->setRowCount(int(acconti.size()));
     double versati = 0;
     for (int i = 0; i < acconti.size(); ++i) {
-        ui->DBG_ACCONTI->setItem(i, 0, new QTableWidgetItem(acconti[i].DATA_VERSAMENTO.toString(QStringLiteral("dd/MM/yyyy"))));
+        ui->DBG_ACCONTI->setItem(
+            i, 0, new QTableWidgetItem(acconti[i].DATA_VERSAMENTO.toString(QStringLiteral("dd/MM/yyyy"))));
         ui->DBG_ACCONTI->setItem(i, 1, new QTableWidgetItem(QString::number(acconti[i].IMPORTO, 'f', 2)));
         versati += acconti[i].IMPORTO;
     }
-    ui->LBL_SALDO_ACCONTO->setText(QStringLiteral("Acconto a SALDO : %1").arg(accontoVersato - versati, 0, 'f', 2));
+    ui->LBL_SALDO_ACCONTO->setText(
+        QStringLiteral("Acconto a SALDO : %1").arg(accontoVersato - versati, 0, 'f', 2));
 
     const RIEPILOGO_PRENOTANTE s = RIEPILOGO_PRENOTAZIONI(db, p.CODICE);
     QueryTempo q;
@@ -319,8 +327,9 @@ void TFRM_PRENOTAZIONI::mostraCorrente()
     }
 
     // Earlier years: at most five buttons, the most recent last.
-    m_anni = ANNI_PRENOTANTE(db, p.CODICE, IMPOSTAZIONI.ANNO_CORRENTE > 0 ? IMPOSTAZIONI.ANNO_CORRENTE
-                                                                          : OGGI_PRENOTAZIONI().year());
+    m_anni = ANNI_PRENOTANTE(db, p.CODICE,
+                             IMPOSTAZIONI.ANNO_CORRENTE > 0 ? IMPOSTAZIONI.ANNO_CORRENTE
+                                                            : OGGI_PRENOTAZIONI().year());
     QPushButton *bottoni[] = {ui->BT_ANNO_1, ui->BT_ANNO_2, ui->BT_ANNO_3, ui->BT_ANNO_4, ui->BT_ANNO_5};
     for (int i = 0; i < 5; ++i) {
         bottoni[i]->setVisible(i < m_anni.size());
@@ -330,7 +339,8 @@ void TFRM_PRENOTAZIONI::mostraCorrente()
     if (!m_anni.isEmpty()) {
         CLASSE_PRECEDENTE = m_anni.last().RIF_LISTA;
         SCUOLA_PRECEDENTE =
-            bound::scalar(db, QStringLiteral("SELECT SCUOLA FROM SCUO_CLASSE WHERE CODICE = ?"), {CLASSE_PRECEDENTE})
+            bound::scalar(db, QStringLiteral("SELECT SCUOLA FROM SCUO_CLASSE WHERE CODICE = ?"),
+                          {CLASSE_PRECEDENTE})
                 .toInt();
     }
 }
@@ -370,7 +380,8 @@ void TFRM_PRENOTAZIONI::APRI_PRENOTANTE()
 
 void TFRM_PRENOTAZIONI::nuovoPrenotante()
 {
-    const int codice = NUOVO_PRENOTANTE(archivio(), ui->ED_COGNOME->text().trimmed(), ui->ED_NOME->text().trimmed());
+    const int codice =
+        NUOVO_PRENOTANTE(archivio(), ui->ED_COGNOME->text().trimmed(), ui->ED_NOME->text().trimmed());
     CRITERI_PRENOTANTI c;
     c.BARCODE = QString::number(codice);
     const QString barcode = IMPOSTAZIONI.SCUO_BARCODE;
@@ -403,7 +414,9 @@ void TFRM_PRENOTAZIONI::SALVA_PRENOTANTE()
     bool numero = false;
     const double acconto = ui->DB_SCU_ACCONTO_L->text().trimmed().isEmpty()
                                ? 0
-                               : QLocale::c().toDouble(ui->DB_SCU_ACCONTO_L->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')), &numero);
+                               : QLocale::c().toDouble(ui->DB_SCU_ACCONTO_L->text().trimmed().replace(
+                                                           QLatin1Char(','), QLatin1Char('.')),
+                                                       &numero);
     if (!ui->DB_SCU_ACCONTO_L->text().trimmed().isEmpty() && !numero) {
         NOTIFICA().warning(QStringLiteral("Acconto versato non valido."));
         return;
@@ -417,21 +430,25 @@ void TFRM_PRENOTAZIONI::SALVA_PRENOTANTE()
     set << QStringLiteral("DATA_PRENOTAZIONE = ?") << QStringLiteral("SCU_ACCONTO_L = ?")
         << QStringLiteral("FLAG_COLIBRI = ?") << QStringLiteral("FLAG_PAUSA_ORDINI = ?")
         << QStringLiteral("ANNULLATO = 0");
-    v << (data.isValid() ? bound::day(data) : QVariant()) << acconto << (ui->DB_FLAG_COLIBRI->isChecked() ? 1 : 0)
-      << (ui->DB_FLAG_PAUSA_ORDINI->isChecked() ? 1 : 0);
+    v << (data.isValid() ? bound::day(data) : QVariant()) << acconto
+      << (ui->DB_FLAG_COLIBRI->isChecked() ? 1 : 0) << (ui->DB_FLAG_PAUSA_ORDINI->isChecked() ? 1 : 0);
     if (ui->P_TIPOLOGIE->isVisibleTo(this)) {
         const QVariant tipo = ui->DB_SCUO_TIPOALUNNO->currentData();
         set << QStringLiteral("SCUO_TIPOALUNNO = ?") << QStringLiteral("SCUO_SOCIORIFERIM = ?")
             << QStringLiteral("SCUO_SOCIOTESSERA = ?") << QStringLiteral("SCUO_SCONTO = ?");
         v << tipo.toInt() << ui->DB_SCUO_SOCIORIFERIM->text() << ui->DB_SCUO_SOCIOTESSERA->text()
-          << bound::scalar(archivio(), QStringLiteral("SELECT PERC_SCONTO FROM TB_TIPOALUNNO WHERE CODICE = ?"), {tipo.toInt()}).toDouble();
+          << bound::scalar(archivio(),
+                           QStringLiteral("SELECT PERC_SCONTO FROM TB_TIPOALUNNO WHERE CODICE = ?"),
+                           {tipo.toInt()})
+                 .toDouble();
     }
     v << alunno;
     db::Database &db = archivio();
     db::retryOnDeadlock(db, [&] {
         db::Transaction tx(db);
-        bound::exec(db, QStringLiteral("UPDATE TB_ANAGRAFICA SET ") + set.join(QStringLiteral(", ")) +
-                            QStringLiteral(" WHERE CODICE = ?"),
+        bound::exec(db,
+                    QStringLiteral("UPDATE TB_ANAGRAFICA SET ") + set.join(QStringLiteral(", ")) +
+                        QStringLiteral(" WHERE CODICE = ?"),
                     v);
         tx.commit();
     });
@@ -466,7 +483,8 @@ void TFRM_PRENOTAZIONI::BT_CAMBIOSCUOLAClick()
     if (alunno == 0 || !apriScuole())
         return;
     int classe = RIEPILOGO_PRENOTAZIONI(archivio(), alunno).RIF_LISTA;
-    int scuola = classe > 0 ? bound::scalar(archivio(), QStringLiteral("SELECT SCUOLA FROM SCUO_CLASSE WHERE CODICE = ?"),
+    int scuola = classe > 0 ? bound::scalar(archivio(),
+                                            QStringLiteral("SELECT SCUOLA FROM SCUO_CLASSE WHERE CODICE = ?"),
                                             {classe})
                                   .toInt()
                             : 0;
@@ -573,8 +591,10 @@ void TFRM_PRENOTAZIONI::elencoCopertinare()
     db::Database &db = archivio();
     db::retryOnDeadlock(db, [&] {
         db::Transaction tx(db);
-        bound::exec(db, QStringLiteral("UPDATE TB_PRENOTAZIONI SET FLAG_COLIBRI = 1 WHERE FLAG_COLIBRI <> 2 AND CLIENTE IN "
-                                       "(SELECT CODICE FROM TB_ANAGRAFICA WHERE FLAG_COLIBRI = 1)"));
+        bound::exec(db,
+                    QStringLiteral(
+                        "UPDATE TB_PRENOTAZIONI SET FLAG_COLIBRI = 1 WHERE FLAG_COLIBRI <> 2 AND CLIENTE IN "
+                        "(SELECT CODICE FROM TB_ANAGRAFICA WHERE FLAG_COLIBRI = 1)"));
         tx.commit();
     });
     stampaSorella(QStringLiteral("ZUP_STAMPA_TREVANDOLA_003.exe"), {});
@@ -582,7 +602,9 @@ void TFRM_PRENOTAZIONI::elencoCopertinare()
         return;
     db::retryOnDeadlock(db, [&] {
         db::Transaction tx(db);
-        bound::exec(db, QStringLiteral("UPDATE TB_PRENOTAZIONI SET FLAG_COLIBRI = 2 WHERE FLAG_COLIBRI = 1 AND STATO = 2"));
+        bound::exec(db,
+                    QStringLiteral(
+                        "UPDATE TB_PRENOTAZIONI SET FLAG_COLIBRI = 2 WHERE FLAG_COLIBRI = 1 AND STATO = 2"));
         tx.commit();
     });
 }

@@ -66,7 +66,8 @@ class TFRM_PRENOTAZIONI : public TFRM_QuivexChild
 // The school list in a mode (1 a pupil books, 3 a pupil changes class), with the pupil, the
 // school and the class; true when a reservation was saved there. Installed by the schools
 // subsystem.
-void IMPOSTA_APRI_SCUOLE_PRENOTANTE(std::function<bool(QWidget *, int alunno, int modo, int scuola, int classe)> apri);
+void IMPOSTA_APRI_SCUOLE_PRENOTANTE(
+    std::function<bool(QWidget *, int alunno, int modo, int scuola, int classe)> apri);
 
 // "Prenotazioni" of the main window: the desk, one instance.
 TFRM_PRENOTAZIONI *APRI_SCHEDA_PRENOTAZIONI();
