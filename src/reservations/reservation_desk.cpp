@@ -43,9 +43,18 @@ QString codiceServizio(const QString &testo)
     return testo.trimmed();
 }
 
-QVector<RIGA_PRENOTANTE> leggi(db::Database &db, const QString &condizioni, const QVariantList &valori,
-                               const QString &ordinamento)
+QVector<RIGA_PRENOTANTE> leggi(db::Database &db, const QString &condizioniAlunno,
+                               const QVariantList &valoriAlunno, const QString &condizioneDitta,
+                               const QVariantList &valoriDitta, const QString &ordinamento)
 {
+    // The reservations are grouped only for the pupils the search can find.
+    QString interna =
+        QStringLiteral("A.COD_TIPO = 'C' AND A.CODICE <> 0 AND A.COD_SUBCATCLI = 1") + condizioniAlunno;
+    interna.replace(QStringLiteral("A."), QStringLiteral("B."));
+    const QString condizioni = condizioniAlunno + condizioneDitta;
+    QVariantList valori = valoriAlunno;
+    valori += valoriAlunno;
+    valori += valoriDitta;
     const QString sql =
         QStringLiteral(
             "SELECT A.CODICE, A.COD_INTERNO, A.COGNOME, A.NOME, A.TEL, A.FLAG_COLIBRI, A.FLAG_PAUSA_ORDINI, "
@@ -54,8 +63,10 @@ QVector<RIGA_PRENOTANTE> leggi(db::Database &db, const QString &condizioni, cons
             "COUNT(DISTINCT STATO) AS STATI, SUM(CASE WHEN STATO = 1 THEN 1 ELSE 0 END) AS N1, "
             "SUM(CASE WHEN STATO = 2 THEN 1 ELSE 0 END) AS N2, SUM(CASE WHEN STATO = 3 THEN 1 ELSE 0 END) AS "
             "N3 "
-            "FROM TB_PRENOTAZIONI GROUP BY CLIENTE) P ON P.CLIENTE = A.CODICE "
-            "WHERE A.COD_TIPO = 'C' AND A.CODICE <> 0 AND A.COD_SUBCATCLI = 1") +
+            "FROM TB_PRENOTAZIONI WHERE CLIENTE IN (SELECT B.CODICE FROM TB_ANAGRAFICA B WHERE ") +
+        interna +
+        QStringLiteral(") GROUP BY CLIENTE) P ON P.CLIENTE = A.CODICE "
+                       "WHERE A.COD_TIPO = 'C' AND A.CODICE <> 0 AND A.COD_SUBCATCLI = 1") +
         condizioni + QStringLiteral(" ORDER BY ") +
         (ordinamento == QLatin1String("COD_INTERNO") ? QStringLiteral("A.COD_INTERNO, A.CODICE")
                                                      : QStringLiteral("A.COGNOME, A.NOME, A.CODICE"));
@@ -130,14 +141,12 @@ QVector<RIGA_PRENOTANTE> CERCA_PRENOTANTI(db::Database &db, const CRITERI_PRENOT
         condizioni += QStringLiteral(" AND A.FLAG_PAUSA_ORDINI = 1");
     const QString ordine = ORDINAMENTO_PRENOTANTI(c.ORDINAMENTO);
     if (!multiDitta())
-        return leggi(db, condizioni, valori, ordine);
-    QVariantList conDitta = valori;
-    conDitta << IMPOSTAZIONI.CODICEDITTA;
+        return leggi(db, condizioni, valori, {}, {}, ordine);
     const QVector<RIGA_PRENOTANTE> righe =
-        leggi(db, condizioni + QStringLiteral(" AND P.DITTA = ?"), conDitta, ordine);
+        leggi(db, condizioni, valori, QStringLiteral(" AND P.DITTA = ?"), {IMPOSTAZIONI.CODICEDITTA}, ordine);
     if (!righe.isEmpty())
         return righe;
-    return leggi(db, condizioni + QStringLiteral(" AND P.DITTA IS NULL"), valori, ordine);
+    return leggi(db, condizioni, valori, QStringLiteral(" AND P.DITTA IS NULL"), {}, ordine);
 }
 
 RIEPILOGO_PRENOTANTE RIEPILOGO_PRENOTAZIONI(db::Database &db, int alunno)
