@@ -36,11 +36,15 @@ struct AmbienteBanco {
         db::Database &d = archivio->db();
         d.exec(QStringLiteral("DELETE FROM SCUO_SPECIALIZZA"));
         const QStringList righe = {
-            QStringLiteral("INSERT INTO SCUO_SPECIALIZZA (CODICE, SPECIALIZZA) VALUES (1, 'Liceo scientifico')"),
-            QStringLiteral("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO, COMUNE, PROVINCIA) VALUES (12, 'Liceo G. "
-                           "Galilei', 'Pisa', 'PI')"),
-            QStringLiteral("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (40, 12, 2, 'B', 1)"),
-            QStringLiteral("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (41, 12, 3, 'A', 1)"),
+            QStringLiteral(
+                "INSERT INTO SCUO_SPECIALIZZA (CODICE, SPECIALIZZA) VALUES (1, 'Liceo scientifico')"),
+            QStringLiteral(
+                "INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO, COMUNE, PROVINCIA) VALUES (12, 'Liceo G. "
+                "Galilei', 'Pisa', 'PI')"),
+            QStringLiteral("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (40, "
+                           "12, 2, 'B', 1)"),
+            QStringLiteral("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (41, "
+                           "12, 3, 'A', 1)"),
         };
         for (const QString &r : righe)
             d.exec(r);
@@ -53,12 +57,14 @@ struct AmbienteBanco {
                       {3, "Rossi", "Sara", "003", "347 1112223", 1},
                       {4, "Verdi", "Luca", "004", "", 0}};
         for (const auto &a : alunni)
-            d.exec(QStringLiteral("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, COD_INTERNO, RAGSOC, "
-                                  "COGNOME, NOME, TEL, FLAG_PAUSA_ORDINI, FLAG_COLIBRI, RIF_LISTA, ANNULLATO, "
-                                  "SCU_ACCONTO_L) VALUES (:C, 'C', 1, :I, :R, :CO, :N, :T, :P, 0, 40, 0, 20)"),
+            d.exec(QStringLiteral(
+                       "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, COD_INTERNO, RAGSOC, "
+                       "COGNOME, NOME, TEL, FLAG_PAUSA_ORDINI, FLAG_COLIBRI, RIF_LISTA, ANNULLATO, "
+                       "SCU_ACCONTO_L) VALUES (:C, 'C', 1, :I, :R, :CO, :N, :T, :P, 0, 40, 0, 20)"),
                    {{QStringLiteral("C"), a.codice},
                     {QStringLiteral("I"), QString::fromUtf8(a.interno)},
-                    {QStringLiteral("R"), QString::fromUtf8(a.cognome) + QLatin1Char(' ') + QString::fromUtf8(a.nome)},
+                    {QStringLiteral("R"),
+                     QString::fromUtf8(a.cognome) + QLatin1Char(' ') + QString::fromUtf8(a.nome)},
                     {QStringLiteral("CO"), QString::fromUtf8(a.cognome)},
                     {QStringLiteral("N"), QString::fromUtf8(a.nome)},
                     {QStringLiteral("T"), QString::fromUtf8(a.tel)},
@@ -66,15 +72,21 @@ struct AmbienteBanco {
         const int righePren[][5] = {{1, 101, 2, 40, 1}, {1, 102, 2, 40, 1}, {1, 103, 1, 40, 2},
                                     {2, 101, 3, 41, 3}, {2, 104, 2, 41, 4}, {3, 102, 0, 40, 5}};
         for (const auto &p : righePren) {
-            d.exec(QStringLiteral("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, PREZZO, QTA) VALUES (:L, :D, 24.5, 0)"),
-                   {{QStringLiteral("L"), p[1]}, {QStringLiteral("D"), QStringLiteral("Titolo %1").arg(p[1])}});
-            d.exec(QStringLiteral("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, STATO, RIF_LISTA, COD_DITTA, QTA, "
-                                  "DATA_PRENOT, FLAG_PAUSA_ORDINI, FLAG_COLIBRI) VALUES (:C, :L, :S, :R, 1, 1, :D, 0, 0)"),
-                   {{QStringLiteral("C"), p[0]},
-                    {QStringLiteral("L"), p[1]},
-                    {QStringLiteral("S"), p[2]},
-                    {QStringLiteral("R"), p[3]},
-                    {QStringLiteral("D"), QDateTime(QDate(2025, 9, 1).addDays(p[4]), QTime(0, 0))}});
+            d.exec(QStringLiteral("DELETE FROM TB_ARTICOLO WHERE CODICE = :L"),
+                   {{QStringLiteral("L"), p[1]}});
+            d.exec(
+                QStringLiteral(
+                    "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, PREZZO, QTA) VALUES (:L, :D, 24.5, 0)"),
+                {{QStringLiteral("L"), p[1]}, {QStringLiteral("D"), QStringLiteral("Titolo %1").arg(p[1])}});
+            d.exec(
+                QStringLiteral(
+                    "INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, STATO, RIF_LISTA, COD_DITTA, QTA, "
+                    "DATA_PRENOT, FLAG_PAUSA_ORDINI, FLAG_COLIBRI) VALUES (:C, :L, :S, :R, 1, 1, :D, 0, 0)"),
+                {{QStringLiteral("C"), p[0]},
+                 {QStringLiteral("L"), p[1]},
+                 {QStringLiteral("S"), p[2]},
+                 {QStringLiteral("R"), p[3]},
+                 {QStringLiteral("D"), QDateTime(QDate(2025, 9, 1).addDays(p[4]), QTime(0, 0))}});
         }
     }
     ~AmbienteBanco()
