@@ -1,13 +1,15 @@
-// The account browser on an upgraded SQLite archive built here:
-//  - customers (an installation without distributor tabs): the search and the first page of
-//    the grid (30 rows with their calculated columns: display texts, goods-destination state,
-//    to-order flag) over 50,000 accounts, for the opening search (every active customer) and a
-//    name search;
+// The account browser on an upgraded archive built here, on SQLite and (with the ZUP_TEST_MYSQL_*
+// variables of scripts/bench) on MariaDB:
+//  - customers (an installation without distributor tabs): the search, its count and the first
+//    page of the grid (30 rows with their calculated columns: display texts, goods-destination
+//    state, to-order flag) over 50,000 accounts, for the opening search (every active customer)
+//    and a name search;
 //  - the book list of a supplier distributing 1,500 titles (stock recomputed and assigned,
 //    ordered, paused and to-order quantities per title through the reservation engine).
-// Each is timed N times beside its floor, the same rows read by plain QSqlQuery (for the first
-// page, with the same per-row look-ups as prepared statements); p50 of both and the ratio are
-// printed at the end.
+// Each is timed N times beside its floors, by plain QSqlQuery: the page floor reads what the
+// first page needs (the count, the first block of rows the grid takes, the same per-row look-ups
+// as prepared statements); the full floor reads every matching row as well. p50 of each and
+// the ratios are printed at the end.
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
@@ -15,8 +17,10 @@
 #include "masterdata/account_browser.h"
 #include "masterdata/distributor_books.h"
 #include "platform/db/database.h"
+#include "platform/db/dataset_model.h"
 #include "platform/registry/registry.h"
 #include "reservations/engine.h"
+#include "support/bench_archive.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -48,7 +52,9 @@ db::Database &archivio()
     return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
 }
 
-std::map<QString, std::vector<double>> tempi;
+// Times by backend and benchmark.
+std::map<QString, std::map<QString, std::vector<double>>> tempi;
+QString backendCorrente;
 
 double p50(std::vector<double> v)
 {
@@ -58,22 +64,13 @@ double p50(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void costruisci(QTemporaryDir &dir)
+bool sqlite()
 {
-    db::ConnectionParams p;
-    p.file = dir.filePath(s("browser.db"));
-    db::Database::open(QStringLiteral("ARCHIVIO_DATI"), p);
-    Registry::setCurrentUserFile(dir.filePath(s("registry.ini")));
-    IMPOSTAZIONI = ZUP_Setting();
-    IMPOSTAZIONI.ZUPCOD = 1000;
-    IMPOSTAZIONI.UTENTE_CORRENTE = s("admin");
-    IMPOSTAZIONI.CODICEDITTA = 1;
-    IMPOSTAZIONI.SENTIERO_LOG = dir.path() + QLatin1Char('/');
-    IMPOSTAZIONI.TIPO_DATABASE = 0;
-    IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
-    IMPOSTA_OGGI_PRENOTAZIONI([] { return QDate(2024, 9, 20); });
-    AGGIORNA_STRUTTURA_DATABASE();
+    return archivio().backend() == db::Backend::SQLite;
+}
 
+void costruisci()
+{
     db::Database &d = archivio();
     const char *cognomi[] = {"ROSSI", "BIANCHI", "VERDI", "ESPOSITO", "COLOMBO", "RICCI", "MARINO", "GRECO"};
     const char *nomi[] = {"MARIO", "LUCA", "ANNA", "GIULIA", "PAOLO"};
@@ -149,39 +146,61 @@ RICERCA_ANAGRAFICA ricerca(const char *testo)
     return r;
 }
 
-// Ours: the search, then the calculated columns of the rows the grid shows first.
+// Ours, as the browser does it: the search, its count, the grid's first block of rows, then
+// the calculated columns of the rows the grid shows first.
 void primaPagina(const RICERCA_ANAGRAFICA &r)
 {
     db::Query q;
     CAMPI_CALCOLATI_ANAGRAFICHE campi;
     CERCA_ANAGRAFICHE_ELENCO(q, r);
-    const int n = std::min(q.RecordCount(), kRighePagina);
-    double somma = 0;
+    const int trovate = q.RecordCount();
+    db::DataSetModel griglia(&q);
+    const int n = std::min(griglia.rowCount(), kRighePagina);
+    double somma = trovate;
     for (int i = 0; i < n; ++i)
         somma += campi.riga(archivio(), q, i).S_RAGSOC.size() + campi.riga(archivio(), q, i).QTA_ORDINATA;
     benchmark::DoNotOptimize(somma);
 }
 
-// The floor: the same rows read by a plain QSqlQuery, and for the first page the same look-ups
-// (goods destination, principal, books distributed) as prepared statements.
-void primaPaginaPavimento(const QString &condizione)
+QString nominativo()
 {
+    return sqlite() ? s("COGNOME || ' ' || NOME") : s("CONCAT(COGNOME, ' ', NOME)");
+}
+
+QString ricercaNome()
+{
+    const QString n = nominativo();
+    return s("AND (RAGSOC LIKE '%rossi%' OR RAGSOC LIKE '%mario%' OR (") + n + s(" LIKE '%rossi%' AND ") + n +
+           s(" LIKE '%mario%'))");
+}
+
+// The floors: plain QSqlQuery reading the count and the grid's first block of rows (all the
+// matching rows for the full floor), and for the first page the same look-ups (goods
+// destination, principal, books distributed) as prepared statements.
+void primaPaginaPavimento(const QString &condizione, bool tutte)
+{
+    const QString dove =
+        s(" FROM TB_ANAGRAFICA WHERE CODICE <> 0 AND COD_TIPO = 'C' AND ANNULLATO = 0 ") + condizione;
+    QSqlQuery conta(archivio().sql());
+    conta.exec(s("SELECT COUNT(*)") + dove);
+    double somma = conta.next() ? conta.value(0).toInt() : 0;
+    conta.finish();
     QSqlQuery q(archivio().sql());
     q.setForwardOnly(true);
     q.exec(s("SELECT RAGSOC2, COD_INTERNO, CAP, FISC_LOCALITA, FISC_PROV, COD_TIPO, CODICE, TEL, RAGSOC, "
-             "MRAGSOC2, "
-             "MERCE_LOCALITA, COGNOME, NOME, COD_SUBCATCLI, FISC_VIA, FISC_NCIV, CF, PIVA, ANNULLATO, "
-             "COGNOME || ' ' || NOME FROM TB_ANAGRAFICA WHERE CODICE <> 0 AND COD_TIPO = 'C' AND ANNULLATO = "
-             "0 ") +
-           condizione + s(" ORDER BY CASE WHEN RAGSOC <> '' THEN RAGSOC ELSE COGNOME END"));
+             "MRAGSOC2, MERCE_LOCALITA, COGNOME, NOME, COD_SUBCATCLI, FISC_VIA, FISC_NCIV, CF, PIVA, "
+             "ANNULLATO, ") +
+           nominativo() + dove +
+           (sqlite() ? s(" ORDER BY iif(RAGSOC<>'',RAGSOC,COGNOME) COLLATE NOCASE")
+                     : s(" ORDER BY IF(RAGSOC<>'',RAGSOC,COGNOME)")));
     std::vector<int> pagina;
-    double somma = 0;
-    while (q.next()) {
+    for (int letti = 0; (tutte || letti < db::DataSetModel::kRighePerPagina) && q.next(); ++letti) {
         for (int c = 0; c < 20; ++c)
             somma += q.value(c).toString().size();
         if (pagina.size() < size_t(kRighePagina))
             pagina.push_back(q.value(6).toInt());
     }
+    q.finish();
     QSqlQuery dest(archivio().sql()), capo(archivio().sql()), libri(archivio().sql());
     dest.prepare(
         s("SELECT A.RAGSOC, A.FISC_LOCALITA FROM TB_DESTINAZIONI D INNER JOIN TB_ANAGRAFICA A ON A.CODICE = "
@@ -241,24 +260,55 @@ void elencoLibriPavimento()
 
 template <class Lavoro> void misura(benchmark::State &state, const QString &nome, Lavoro lavoro)
 {
+    std::vector<double> &t = tempi[backendCorrente][nome];
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
+        QElapsedTimer cronometro;
+        cronometro.start();
         lavoro();
-        const double ms = t.nsecsElapsed() / 1e6;
-        tempi[nome].push_back(ms);
+        const double ms = cronometro.nsecsElapsed() / 1e6;
+        t.push_back(ms);
         state.SetIterationTime(ms / 1000);
     }
-    state.counters["p50_ms"] = p50(tempi[nome]);
+    state.counters["p50_ms"] = p50(t);
 }
 
 void registra(const char *nome, int giri, std::function<void()> lavoro)
 {
     const QString n = s(nome);
-    benchmark::RegisterBenchmark(nome, [n, lavoro](benchmark::State &st) { misura(st, n, lavoro); })
+    benchmark::RegisterBenchmark((backendCorrente + QLatin1Char('/') + n).toStdString().c_str(),
+                                 [n, lavoro](benchmark::State &st) { misura(st, n, lavoro); })
         ->Iterations(giri)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+}
+
+void esegui(db::Backend backend, const QString &nome)
+{
+    backendCorrente = nome;
+    QTemporaryDir dir;
+    const QString database =
+        banco::apriArchivio(backend, dir, s("browser.db"), s("zup_bench_browser_"), QDate(2024, 9, 20));
+    costruisci();
+
+    registra("Customers_OpeningSearch_FirstPage", 20, [] { primaPagina(ricerca("")); });
+    registra("PageFloor_Customers_OpeningSearch_FirstPage", 20,
+             [] { primaPaginaPavimento(QString(), false); });
+    registra("FullFloor_Customers_OpeningSearch_FirstPage", 20,
+             [] { primaPaginaPavimento(QString(), true); });
+    registra("Customers_NameSearch_FirstPage", 20, [] { primaPagina(ricerca("rossi mario")); });
+    registra("PageFloor_Customers_NameSearch_FirstPage", 20,
+             [] { primaPaginaPavimento(ricercaNome(), false); });
+    registra("FullFloor_Customers_NameSearch_FirstPage", 20,
+             [] { primaPaginaPavimento(ricercaNome(), true); });
+    registra("DistributorBooks_1500", 5, elencoLibri);
+    registra("FullFloor_DistributorBooks_1500", 5, elencoLibriPavimento);
+    // A reporter of each run's own: the library's default one does not survive a second run.
+    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::ClearRegisteredBenchmarks();
+    db::Database::close(QStringLiteral("ARCHIVIO_DATI"));
+    if (!database.isEmpty())
+        banco::adminServer(s("DROP DATABASE IF EXISTS ") + database);
 }
 
 } // namespace
@@ -268,28 +318,22 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     ::benchmark::Initialize(&argc, argv);
-    QTemporaryDir dir;
-    costruisci(dir);
+    esegui(db::Backend::SQLite, s("SQLite"));
+    if (!qEnvironmentVariableIsEmpty("ZUP_TEST_MYSQL_HOST"))
+        esegui(db::Backend::MariaDB, s("MariaDB"));
 
-    registra("Customers_OpeningSearch_FirstPage", 20, [] { primaPagina(ricerca("")); });
-    registra("Floor_Customers_OpeningSearch_FirstPage", 20, [] { primaPaginaPavimento(QString()); });
-    registra("Customers_NameSearch_FirstPage", 20, [] { primaPagina(ricerca("rossi mario")); });
-    registra("Floor_Customers_NameSearch_FirstPage", 20, [] {
-        primaPaginaPavimento(
-            s("AND (RAGSOC LIKE '%rossi%' OR RAGSOC LIKE '%mario%' OR "
-              "(COGNOME || ' ' || NOME LIKE '%rossi%' AND COGNOME || ' ' || NOME LIKE '%mario%'))"));
-    });
-    registra("DistributorBooks_1500", 5, elencoLibri);
-    registra("Floor_DistributorBooks_1500", 5, elencoLibriPavimento);
-    ::benchmark::RunSpecifiedBenchmarks();
-
-    std::printf("\n%-42s %10s %10s %8s\n", "SQLite", "p50 ms", "floor ms", "ratio");
-    for (const char *k :
-         {"Customers_OpeningSearch_FirstPage", "Customers_NameSearch_FirstPage", "DistributorBooks_1500"}) {
-        const double x = p50(tempi[s(k)]);
-        const double f = p50(tempi[s("Floor_") + s(k)]);
-        if (!tempi[s(k)].empty())
-            std::printf("%-42s %10.2f %10.2f %7.1fx\n", k, x, f, f > 0 ? x / f : 0);
-    }
+    std::printf("\n%-8s %-34s %9s %11s %11s %10s %10s\n", "backend", "routine", "p50 ms", "page floor",
+                "full floor", "page ratio", "full ratio");
+    for (auto &[backend, t] : tempi)
+        for (const char *k : {"Customers_OpeningSearch_FirstPage", "Customers_NameSearch_FirstPage",
+                              "DistributorBooks_1500"}) {
+            const double x = p50(t[s(k)]);
+            const double pagina = p50(t[s("PageFloor_") + s(k)]);
+            const double tutte = p50(t[s("FullFloor_") + s(k)]);
+            if (t[s(k)].empty())
+                continue;
+            std::printf("%-8s %-34s %9.2f %11.2f %11.2f %9.1fx %9.1fx\n", qPrintable(backend), k, x, pagina,
+                        tutte, pagina > 0 ? x / pagina : 0, tutte > 0 ? x / tutte : 0);
+        }
     return 0;
 }

@@ -2,7 +2,9 @@
 // street, province, locality and "Solo ATTIVE" find exactly the rows a plain filter of the
 // generated data expects, typed quotes and wildcards are literal; the window opened by its main
 // window command follows the highlighted account, asks before creating one when nothing is
-// found, narrows to the pinned category, exports the list and merges with F4.
+// found, narrows to the pinned category, exports the list and merges with F4; its Word letter
+// (F11) writes the account's or its schools' addresses, and its print window offers the print
+// programs present (stand-ins that record how they were called) and runs the chosen one.
 
 #include "masterdata/account_browser.h"
 #include "masterdata/forms/account_browser_form.h"
@@ -12,6 +14,7 @@
 #include "core/data/data_module.h"
 #include "core/records/loaders_letterhead.h"
 #include "core/records/records.h"
+#include "core/services/letters.h"
 #include "core/shell/commands.h"
 #include "core/shell/main_window.h"
 #include "masterdata/register.h"
@@ -28,8 +31,13 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QXmlStreamReader>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
 
 namespace
 {
@@ -121,6 +129,63 @@ QList<int> codici(db::DataSet &q)
             r << q.value(i, q.FieldIndex(s("CODICE"))).toInt();
     std::sort(r.begin(), r.end());
     return r;
+}
+
+// A Word template whose paragraphs are the lines of `righe`.
+void scriviModello(const QString &file, const QStringList &righe)
+{
+    QString corpo;
+    for (const QString &r : righe)
+        corpo += s("<w:p><w:r><w:t xml:space=\"preserve\">") + r + s("</w:t></w:r></w:p>");
+    const QList<QPair<QString, QByteArray>> voci = {
+        {s("[Content_Types].xml"),
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+         "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+         "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default "
+         "Extension=\"xml\" ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" "
+         "ContentType=\"application/"
+         "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+        {s("_rels/.rels"),
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+         "Target=\"word/document.xml\"/></Relationships>"},
+        {s("word/document.xml"),
+         (s("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document "
+            "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>") +
+          corpo + s("<w:sectPr/></w:body></w:document>"))
+             .toUtf8()},
+        {s("word/styles.xml"), "<?xml version=\"1.0\"?><w:styles xmlns:w=\"x\"/>"},
+    };
+    QuaZip zip(file);
+    ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+    for (const auto &v : voci) {
+        QuaZipFile f(&zip);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly, QuaZipNewInfo(v.first)));
+        f.write(v.second);
+    }
+}
+
+// The paragraphs of a letter, joined by "|".
+QString testoLettera(const QString &file)
+{
+    QuaZip zip(file);
+    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(s("word/document.xml")))
+        return QString();
+    QuaZipFile f(&zip);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    QXmlStreamReader xml(f.readAll());
+    QStringList paragrafi;
+    QString riga;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("t"))
+            riga += xml.readElementText();
+        else if (xml.isEndElement() && xml.name() == QLatin1String("p"))
+            paragrafi << std::exchange(riga, QString());
+    }
+    return paragrafi.join(QLatin1Char('|'));
 }
 
 int tipoDatabase(db::Backend b)
@@ -376,6 +441,127 @@ TEST_P(ElencoAnagrafiche, MainWindowSideBarOpensOneSuppliersBrowser)
     }
     delete Accesso_dati;
     Accesso_dati = nullptr;
+}
+
+TEST_P(ElencoAnagrafiche, WordLetterWritesTheAccountsAddressOrOneLetterPerSchool)
+{
+    QTemporaryDir cartella;
+    IMPOSTAZIONI.DOCUMENTO_001 = cartella.filePath(s("lettera.docx"));
+    scriviModello(IMPOSTAZIONI.DOCUMENTO_001,
+                  {s("%%NOME%% %%COGNOME%%"), s("%%N_SCUOLA%%"), s("%%FISC_VIA%% %%FISC_NCIV%%"),
+                   s("%%CAP%% %%FISC_LOCALITA%% (%%FISC_PROV%%)")});
+    QStringList aperte;
+    IMPOSTA_APERTURA_LETTERA([&](const QString &file) { aperte << file; });
+    archivio->db().exec(
+        s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO, INDIRIZZO, N_CIV, COMUNE, PROVINCIA, CAP) VALUES "
+          "(1, 'LICEO VOLTA', 'VIA DANTE', '3', 'Como', 'CO', '22100'), "
+          "(2, 'ISTITUTO FERMI', 'VIA PO', '9', 'Lecco', 'LC', '23900')"));
+    archivio->db().exec(
+        s("INSERT INTO SCUO_INSEGNANTI (COD_ANAGRAFICA, COD_SCUOLA) VALUES (101, 1), (101, 2)"));
+
+    TFRM_ANAGRAFICA *form = apri();
+    ASSERT_NE(form, nullptr);
+    auto *griglia = form->findChild<QTableView *>(s("DBG_ANAGRAFICHE"));
+    form->findChild<QLineEdit *>(s("RIC_RAGSOC"))->setText(s("l'arte"));
+    form->SB_TROVAClick();
+    griglia->setFocus();
+    griglia->setCurrentIndex(griglia->model()->index(0, 0));
+    ASSERT_EQ(ANAGRAFICA_CORRENTE.CODICE, 101);
+    const auto lettere = [&](bool scuola) {
+        aperte.clear();
+        messaggi->answers.clear();
+        messaggi->answers << scuola;
+        messaggi->messages.clear();
+        QTest::keyClick(griglia, Qt::Key_F11);
+        EXPECT_TRUE(messaggi->messages.contains(s("Vuoi stampare l'indirizzo della scuola ?")));
+        QStringList testi;
+        for (const QString &f : aperte)
+            testi << testoLettera(f);
+        testi.sort();
+        return testi;
+    };
+    // No: one letter to the account's own address.
+    EXPECT_EQ(lettere(false),
+              QStringList{s("LUCA ROSSI| |VIA GARIBALDI 1|20100 Milano (RM)")}); // an empty value is a blank
+    // Yes: one letter for each school where it teaches, with the school's address.
+    EXPECT_EQ(lettere(true), (QStringList{s("LUCA ROSSI|ISTITUTO FERMI|VIA PO 9|23900 Lecco (LC)"),
+                                          s("LUCA ROSSI|LICEO VOLTA|VIA DANTE 3|22100 Como (CO)")}));
+    // An account that teaches nowhere: no letter, nothing said.
+    form->findChild<QLineEdit *>(s("RIC_RAGSOC"))->setText(s("sconto"));
+    form->SB_TROVAClick();
+    griglia->setFocus();
+    griglia->setCurrentIndex(griglia->model()->index(0, 0));
+    ASSERT_EQ(ANAGRAFICA_CORRENTE.CODICE, 102);
+    EXPECT_TRUE(lettere(true).isEmpty());
+    EXPECT_EQ(messaggi->messages.size(), 1);
+    IMPOSTA_APERTURA_LETTERA(nullptr);
+}
+
+TEST_P(ElencoAnagrafiche, PrintWindowOffersThePresentProgramsAndRunsTheChosenOneWithItsArguments)
+{
+    QTemporaryDir programmi;
+    const QString registro = programmi.filePath(s("stampe.txt"));
+    for (const char *nome :
+         {"ZUP_STAMPA_001", "ZUP_STAMPA_003", "ZUP_STAMPA_SAGGI", "ZUP_STAMPA_IVA", "ZUP_STAMPA_007_CDS_22",
+          "ZUP_STAMPA_INSOLUTI", "ZUP_STAMPA_001_ETICHETTE", "ZUP_STAMPA_001_ETICHETTE_1092"}) {
+        const QString file = programmi.filePath(s(nome));
+        ASSERT_TRUE(QFile::copy(s(ZUP_FIXTURES_DIR "/masterdata/ZUP_STAMPA_SOSTITUTO"), file));
+        QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    IMPOSTAZIONI.DB_Secondario = programmi.filePath(s("ARCHIVIO.mdb"));
+    qputenv("ZUP_TEST_STAMPE", registro.toUtf8());
+
+    TFRM_ANAGRAFICA *form = apri();
+    ASSERT_NE(form, nullptr);
+    const int codice = ANAGRAFICA_CORRENTE.CODICE;
+    ASSERT_GT(codice, 0);
+    form->findChild<QComboBox *>(s("DBProvincie"))->setCurrentText(s("RM"));
+    form->findChild<QComboBox *>(s("CB_LOCALITA"))->setCurrentText(QString());
+    form->SB_STAMPEClick();
+    auto *voci = form->findChild<QComboBox *>(s("CB_TIPO_STAMPA"));
+    QStringList elenco;
+    for (int i = 0; i < voci->count(); ++i)
+        elenco << voci->itemText(i);
+    // The agents' unpaid list only for agents; the deliveries print always.
+    EXPECT_EQ(elenco,
+              (QStringList{s("Stampa elenco Anagrafiche"), s("Stampa Etichette"), s("2   - Stampa ADOZIONI"),
+                           s("4   - Stampa elenco SAGGI"), s("6   - Stampa Consegnato"),
+                           s("Stampa distinta IVA"), s("Stampa Situazione Conti Deposito (22)")}));
+    EXPECT_EQ(voci->currentIndex(), 0);
+
+    const QString db = IMPOSTAZIONI.DB_Principale, c = QString::number(codice);
+    struct Caso {
+        const char *voce;
+        int installazione;
+        QStringList chiamata;
+    };
+    const Caso casi[] = {
+        {"Stampa elenco Anagrafiche",
+         1001,
+         {s("ZUP_STAMPA_001"), db, s("C"), s("(Nessuno)"), s("RM"), s("(Nessuno)")}},
+        {"Stampa Etichette",
+         1001,
+         {s("ZUP_STAMPA_001_ETICHETTE"), db, s("C"), s("(Nessuno)"), s("RM"), s("(Nessuno)")}},
+        {"Stampa Etichette",
+         1092,
+         {s("ZUP_STAMPA_001_ETICHETTE_1092"), db, s("C"), s("(Nessuno)"), s("RM"), s("(Nessuno)")}},
+        {"2   - Stampa ADOZIONI", 1001, {s("ZUP_STAMPA_003"), db, c}},
+        {"4   - Stampa elenco SAGGI", 1001, {s("ZUP_STAMPA_SAGGI"), db, s("00000000"), s("00000000"), c}},
+        {"Stampa distinta IVA", 1001, {s("ZUP_STAMPA_IVA"), db}},
+        {"Stampa Situazione Conti Deposito (22)", 1001, {s("ZUP_STAMPA_007_CDS_22"), db, s("0"), s("0"), c}},
+    };
+    for (const Caso &caso : casi) {
+        QFile::remove(registro);
+        IMPOSTAZIONI.ZUPCOD = caso.installazione;
+        voci->setCurrentIndex(voci->findText(s(caso.voce)));
+        form->findChild<QPushButton *>(s("BT_STAMPA"))->click();
+        QFile f(registro);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << caso.voce;
+        EXPECT_EQ(QString::fromUtf8(f.readAll()).trimmed().split(QLatin1Char('|')), caso.chiamata)
+            << caso.voce;
+    }
+    IMPOSTAZIONI.ZUPCOD = 1001;
+    qunsetenv("ZUP_TEST_STAMPE");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, ElencoAnagrafiche, ::testing::ValuesIn(testdb::availableBackends()),

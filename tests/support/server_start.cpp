@@ -14,6 +14,7 @@ std::unique_ptr<TestDatabase> preparedServer(db::Backend backend)
     IMPOSTAZIONI.ZUPCOD = 1000;
     auto server = UpgradedArchive::copyFor(backend, TAccesso_dati::NOME_ARCHIVIO);
     db::Database::close(TAccesso_dati::NOME_ARCHIVIO);
+    UpgradedArchive::copyFlagsFor(backend);
     IMPOSTAZIONI = ZUP_Setting();
     return server;
 }

@@ -11,7 +11,8 @@ namespace testdb
 
 // A server database brought up to date as an earlier start would have left it (a server
 // reached directly gets no upgrade at start): the program's upgraded schema of
-// UpgradedArchive (installation 1000), put back as it was when the result is destroyed. Its
+// UpgradedArchive (installation 1000) with the upgrade's flags in the current user's registry,
+// put back as it was when the result is destroyed. Its
 // connection is closed; the caller's start connects again. Resets IMPOSTAZIONI.
 std::unique_ptr<TestDatabase> preparedServer(db::Backend backend);
 

@@ -145,14 +145,20 @@ void dropSchemi(const Originale &o)
 
 // Runs the upgrade on a new database of the backend, with the caller's settings but as "admin",
 // its log and registry flags kept apart; the settings and the registry file are put back afterwards.
+// What the upgrade says (the messages of the columns it adds) is not the test's: a recording
+// notifier in use gets back the messages it held before.
 std::unique_ptr<Originale> aggiorna(db::Backend backend)
 {
     auto o = std::make_unique<Originale>();
     struct Ripristino {
         ZUP_Setting impostazioni = IMPOSTAZIONI;
         QString registro = Registry::currentUser().fileName();
+        RecordingNotifier *notifica = dynamic_cast<RecordingNotifier *>(&NOTIFICA());
+        QStringList messaggi = notifica ? notifica->messages : QStringList();
         ~Ripristino()
         {
+            if (notifica && notifica == dynamic_cast<RecordingNotifier *>(&NOTIFICA()))
+                notifica->messages = messaggi;
             Registry::setCurrentUserFile(registro);
             IMPOSTAZIONI = impostazioni;
         }
@@ -185,6 +191,19 @@ std::unique_ptr<Originale> aggiorna(db::Backend backend)
     if (!o->schema.isEmpty())
         o->impronte = impronte(o->schema);
     return o;
+}
+
+// Writes to the current user's registry the flags the upgrade left in the original's registry
+// (the columns it added, under the installation's ERRORI key), as a start that upgraded the
+// archive would have left them.
+void copiaFlag(const Originale &o)
+{
+    const Registry originale(o.dir.filePath(QStringLiteral("registry.ini")));
+    const QString chiave = RegKeys::Errori + QString::number(IMPOSTAZIONI.ZUPCOD);
+    Registry &registro = Registry::currentUser();
+    for (const QString &nome : originale.valueNames(chiave))
+        registro.writeBool(chiave, nome, originale.readBool(chiave, nome).value_or(false));
+    registro.sync();
 }
 
 } // namespace
@@ -223,7 +242,18 @@ bool UpgradedArchive::copyFileTo(const QString &file)
     if (!o)
         o = aggiorna(db::Backend::SQLite);
     QFile::remove(file);
-    return QFile::copy(o->file, file) && QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    if (!QFile::copy(o->file, file) || !QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+        return false;
+    copiaFlag(*o);
+    return true;
+}
+
+void UpgradedArchive::copyFlagsFor(db::Backend backend)
+{
+    auto &o = originali()[chiave(backend)];
+    if (!o)
+        o = aggiorna(backend);
+    copiaFlag(*o);
 }
 
 void UpgradedArchive::release()

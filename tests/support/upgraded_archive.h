@@ -8,7 +8,8 @@
 // The upgrade runs with IMPOSTAZIONI's ZUPCOD, CODICEDITTA, NOTE_ARTICOLO and DB_Secondario as
 // they are at the call (any user; the upgrade itself runs as "admin"); other values of those
 // settings make another upgraded archive. The upgrade's log and registry flags stay with the
-// upgraded original; a new archive's upgrade says nothing to the notifier. Tests of the upgrade itself
+// upgraded original (copyFileTo and copyFlagsFor hand the flags on to the current user's
+// registry); what the upgrade says does not reach a test's recording notifier. Tests of the upgrade itself
 // keep running AGGIORNA_STRUTTURA_DATABASE on a TestDatabase.
 
 #include "support/testdb.h"
@@ -29,9 +30,14 @@ class UpgradedArchive
     static std::unique_ptr<TestDatabase> copyFor(db::Backend backend = db::Backend::SQLite,
                                                  const QString &name = QStringLiteral("ARCHIVIO_DATI"));
 
-    // Copies the upgraded SQLite file to `file` (a start that finds an archive there upgrades
-    // nothing new). False when the copy fails.
+    // Copies the upgraded SQLite file to `file`, and the upgrade's flags to the current user's
+    // registry: a start that finds the archive there upgrades nothing new. False when the copy fails.
     static bool copyFileTo(const QString &file);
+
+    // Writes the flags the upgrade of the backend's archive left (the columns it added, under
+    // the installation's ERRORI key) to the current user's registry, as the start that upgraded
+    // it would have left them.
+    static void copyFlagsFor(db::Backend backend);
 
     // Drops the upgraded server schemas; the test main calls it after the last test.
     static void release();

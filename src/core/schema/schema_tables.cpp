@@ -660,6 +660,9 @@ const IndiceUpgrade kIndici[] = {
     {"IDX_COD_DOCUMENTO", "TB_DOCUMENTI_ORDINI", "COD_DOCUMENTO"},
     {"IDX_COD_DOCANA", "TB_DOCUMENTI_ORDINI", "COD_DOCUMENTO, COD_ANAGRAFICA"},
     {"IDX_CODICE_CODTIPO", "TB_ANAGRAFICA", "CODICE, COD_TIPO"},
+    // The account list of a kind in the order it is shown (company name, else surname), so that
+    // its first rows come without sorting the others.
+    {"IDX_TIPO_NOMINATIVO", "TB_ANAGRAFICA", "COD_TIPO, IIf(RAGSOC<>'',RAGSOC,COGNOME) COLLATE NOCASE", true},
     {"IDX_COD_ARTDOCLOT", "TB_LOTTI", "COD_ARTICOLO, COD_DOCUMENTO, COD_LOTTO"},
     // The reservation engine: a title's reservations and movements, a pupil's reservations,
     // a supplier's documents of a day.
@@ -674,6 +677,10 @@ const IndiceUpgrade kIndici[] = {
     {"IDX_RIF_LISTA", "TB_PRENOTAZIONI", "RIF_LISTA"},
     // A title found by its barcode: every scan at the counter and at goods-in, every list import.
     {"IDX_CODBAR_UNITARIO", "TB_ARTICOLO", "CODBAR_UNITARIO"},
+    // The titles a supplier distributes, from its publishers: an account that distributes
+    // nothing costs one look-up (a row of the account list asks for every account it shows).
+    {"IDX_FORNITORE_MARCA", "SCUO_ASSOCIA", "COD_FORNITORE, COD_MARCA"},
+    {"IDX_MARCA", "TB_ARTICOLO", "MARCA"},
 };
 
 const CodiceTabella kCodici[] = {

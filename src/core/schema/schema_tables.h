@@ -37,6 +37,8 @@ struct IndiceUpgrade {
     const char *nome;
     const char *tabella;
     const char *colonne; // comma separated
+    // An index on an expression, which only SQLite builds.
+    bool soloSQLite = false;
 };
 
 // An initial row of a text-coded e-invoice table.

@@ -179,7 +179,7 @@ void indici(const char *tabella)
 {
     db::Database &db = archivio();
     for (const IndiceUpgrade &i : indiciUpgrade()) {
-        if (qstrcmp(i.tabella, tabella) != 0)
+        if (qstrcmp(i.tabella, tabella) != 0 || (i.soloSQLite && db.backend() != db::Backend::SQLite))
             continue;
         try {
             db.exec(creaIndiceSql(QLatin1String(i.nome), QLatin1String(i.tabella),
@@ -889,10 +889,10 @@ void passoLottiNoteFatturaElettronica()
                  QStringLiteral("( CODICE INTEGER CONSTRAINT IDXCODICE PRIMARY KEY, DATA_START DATE ) "),
                  errore);
     aggiungi("AGENDA");
-    // Indexes of the reservation engine's reads by title, pupil and supplier, of the class card
-    // and of the look-up by barcode.
-    for (const char *tabella :
-         {"TB_PRENOTAZIONI", "TB_INVENTARI", "TB_VENDETTAGLIO", "SCUO_LISTALIBRI", "TB_ARTICOLO"})
+    // Indexes of the reservation engine's reads by title, pupil and supplier, of the class card,
+    // the look-up by barcode and a supplier's titles.
+    for (const char *tabella : {"TB_PRENOTAZIONI", "TB_INVENTARI", "TB_VENDETTAGLIO", "SCUO_LISTALIBRI",
+                                "SCUO_ASSOCIA", "TB_ARTICOLO"})
         indici(tabella);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/db/database.h"
 
+#include "platform/db/dataset.h"
+
 #include "platform/db/statement.h"
 
 #include <QHash>
@@ -284,9 +286,18 @@ bool Database::exists(const QString &name)
 
 void Database::close(const QString &name)
 {
-    Database *d = DatabaseRegistry::map().take(name.toUpper());
+    Database *d = DatabaseRegistry::map().value(name.toUpper());
     if (!d)
         return;
+    d->readPendingRows();
+    DatabaseRegistry::map().remove(name.toUpper());
+    for (const QString &reader : std::as_const(d->m_readers)) {
+        {
+            QSqlDatabase r = QSqlDatabase::database(reader, false);
+            r.close();
+        }
+        QSqlDatabase::removeDatabase(reader);
+    }
     const QString conn = d->m_connection;
     d->m_prepared.clear();
     {
@@ -323,6 +334,66 @@ QVariant Database::scalar(const QString &statement, const QVariantMap &params)
     return QVariant();
 }
 
+void Database::addPendingRead(DataSet *dataSet)
+{
+    if (!m_pendingReads.contains(dataSet))
+        m_pendingReads << dataSet;
+}
+
+void Database::removePendingRead(DataSet *dataSet)
+{
+    m_pendingReads.removeAll(dataSet);
+}
+
+void Database::readPendingRows()
+{
+    // Each one removes itself once its cursor is spent.
+    const QList<DataSet *> pending = m_pendingReads;
+    for (DataSet *ds : pending)
+        if (m_pendingReads.contains(ds))
+            ds->readRemainingRows();
+}
+
+void Database::beforeWrite()
+{
+    // With WAL a reader holds only its snapshot, which no write waits for.
+    if (backend() == Backend::SQLite && m_journalMode != QLatin1String("wal"))
+        readPendingRows();
+}
+
+QString Database::takeReader()
+{
+    for (const QString &reader : std::as_const(m_readers))
+        if (!m_readersInUse.contains(reader)) {
+            m_readersInUse.insert(reader);
+            return reader;
+        }
+    if (backend() != Backend::SQLite || m_readers.size() >= 4)
+        return QString();
+    const QString name = m_connection + QStringLiteral("_lettura%1").arg(m_readers.size());
+    {
+        QSqlDatabase s = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        s.setDatabaseName(m_params.file);
+        s.setConnectOptions(sql().connectOptions());
+        if (!s.open()) {
+            s = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            return QString();
+        }
+        prepareSqliteConnection(s);
+        QSqlQuery q(s);
+        q.exec(QStringLiteral("PRAGMA query_only = ON"));
+    }
+    m_readers << name;
+    m_readersInUse.insert(name);
+    return name;
+}
+
+void Database::releaseReader(const QString &connection)
+{
+    m_readersInUse.remove(connection);
+}
+
 QString Database::placeholder(const QVariant &value) const
 {
     // MariaDB's ODBC driver loses text bound as wide characters: text goes as UTF-8 bytes
@@ -334,6 +405,7 @@ QString Database::placeholder(const QVariant &value) const
 
 int Database::execPrepared(const QString &statement, const QVariantList &values)
 {
+    beforeWrite();
     auto it = m_prepared.find(statement);
     if (it == m_prepared.end()) {
         if (m_prepared.size() >= 64)
@@ -362,6 +434,7 @@ void Database::beginTransaction(TransactionMode mode)
         ++m_transactionDepth;
         return;
     }
+    beforeWrite();
     if (backend() != Backend::SQLite && mode != TransactionMode::Default) {
         QSqlQuery q(sql());
         m_readCommitted = q.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));
@@ -485,6 +558,7 @@ void Database::rebuildTextIndexes()
 {
     if (backend() != Backend::SQLite)
         return;
+    beforeWrite();
     QSqlQuery q(sql());
     if (!q.exec(QStringLiteral("REINDEX NOCASE")))
         throw busyError(q.lastError(), QStringLiteral("REINDEX NOCASE"),

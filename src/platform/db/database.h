@@ -19,6 +19,8 @@ namespace db
 
 enum class Backend { SQLite, MariaDB, ODBC };
 
+class DataSet;
+
 // How long a statement waits for a lock that another workstation holds before it fails.
 inline constexpr int kDefaultLockWaitSeconds = 10;
 
@@ -174,6 +176,19 @@ class Database
     // Quotes an identifier for this backend.
     QString quoteIdentifier(const QString &identifier) const;
 
+    // Data sets whose rows are still partly behind their cursor. They read the rest before the
+    // connection closes, and on SQLite without WAL (where a reader's lock makes a writer wait)
+    // before this connection writes or begins a transaction.
+    void addPendingRead(DataSet *dataSet);
+    void removePendingRead(DataSet *dataSet);
+    void readPendingRows();
+    void beforeWrite();
+    // SQLite: a connection of its own for a data set that reads its rows as they are asked for,
+    // so that its read snapshot is its own and this connection's reads and writes stay current;
+    // empty when the few there may be are all taken. Given back when its rows are all read.
+    QString takeReader();
+    void releaseReader(const QString &connection);
+
   private:
     Database(const QString &name, const ConnectionParams &params);
     QString m_name;
@@ -192,6 +207,9 @@ class Database
     mutable QStringList m_tables;
     mutable std::optional<QSet<QString>> m_yesNo;
     std::unordered_map<QString, std::unique_ptr<class QSqlQuery>> m_prepared;
+    QList<DataSet *> m_pendingReads;
+    QStringList m_readers; // reader connections
+    QSet<QString> m_readersInUse;
 
     friend class DatabaseRegistry;
 };

@@ -2,11 +2,15 @@
 
 #include "platform/db/statement.h"
 
+#include <QDebug>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 
 namespace db
 {
@@ -174,7 +178,10 @@ DataSet::DataSet(const QString &databaseName, QObject *parent) : QObject(parent)
 {
 }
 
-DataSet::~DataSet() = default;
+DataSet::~DataSet()
+{
+    cursorSpent();
+}
 
 Database &DataSet::DB() const
 {
@@ -190,9 +197,20 @@ void DataSet::Open()
     QVariantMap params;
     const QString statement = selectStatement(params);
     Database &db = DB();
-    auto q = std::make_unique<QSqlQuery>(db.sql());
+    // SQLite outside a transaction reads through a connection of its own (Database::takeReader);
+    // inside one, the transaction's own writes are among the rows: there they are read at once.
+    const QString reader =
+        db.backend() == Backend::SQLite && !db.inTransaction() ? db.takeReader() : QString();
+    auto q = std::make_unique<QSqlQuery>(reader.isEmpty() ? db.sql() : QSqlDatabase::database(reader, false));
     q->setForwardOnly(true);
-    runStatement(db, *q, statement, params);
+    try {
+        runStatement(db, *q, statement, params);
+    } catch (...) {
+        q.reset();
+        if (!reader.isEmpty())
+            db.releaseReader(reader);
+        throw;
+    }
 
     const QSqlRecord rec = q->record();
     m_fieldNames.clear();
@@ -210,12 +228,31 @@ void DataSet::Open()
     m_backend = db.backend();
     m_rows.reset(m_fieldNames.size());
     m_cursor = std::move(q);
+    m_openStatement = statement;
+    m_openParams = params;
+    m_total = -1;
+    ++m_opening;
     m_keyKnown = false;
     m_quotedTable.clear();
     m_state = DataSetState::Browse;
-    // Rows are read at once: the connection stays free for other statements, and an idle data
-    // set holds no read lock or old snapshot that would make another write wait or fail.
-    fetchAll();
+    // Rows are read as they are asked for (a grid's first page, a Locate that stops early),
+    // all of them as they were when the data set opened: the MariaDB driver holds the whole
+    // result already, and an SQLite reader keeps its snapshot until its last row, read in slices
+    // while the program is idle so that the snapshot is let go soon. An ODBC driver may stream
+    // the rows and hold the connection until the last: there, as in an SQLite transaction, they
+    // are read at once.
+    m_reader = reader;
+    if (!reader.isEmpty() || m_backend == Backend::MariaDB) {
+        m_pendingOn = &db;
+        db.addPendingRead(this);
+        if (!reader.isEmpty())
+            QTimer::singleShot(0, this, [this, opening = m_opening] {
+                if (opening == m_opening)
+                    readInBackground();
+            });
+    } else {
+        fetchAll();
+    }
     m_row = -1;
     First();
     if (AfterOpen)
@@ -229,7 +266,8 @@ void DataSet::Close()
         return;
     if (BeforeClose)
         BeforeClose(*this);
-    m_cursor.reset();
+    cursorSpent();
+    m_total = -1;
     m_rows.clear();
     m_editRow.clear();
     m_originalRow.clear();
@@ -252,10 +290,18 @@ void DataSet::Refresh()
 
 bool DataSet::fetchMore(int upTo)
 {
+    if (!m_cursor || m_rows.size() > upTo)
+        return m_rows.size() > upTo;
+    ++m_fetching;
+    const auto fine = qScopeGuard([this] { --m_fetching; });
     while (m_cursor && m_rows.size() <= upTo) {
         if (!m_cursor->next()) {
-            m_cursor.reset();
-            return false;
+            // The end, or a cursor the database gave up (a failure, never a short list).
+            const QSqlError error = m_cursor->lastError();
+            cursorSpent();
+            if (error.isValid())
+                throw DbError(error, m_openStatement, objectName());
+            break;
         }
         QVariant *row = m_rows.appendEmpty();
         for (int i = 0; i < m_dbFieldCount; ++i)
@@ -269,6 +315,73 @@ bool DataSet::fetchMore(int upTo)
 void DataSet::fetchAll()
 {
     fetchMore(INT_MAX - 1);
+}
+
+void DataSet::cursorSpent()
+{
+    m_cursor.reset();
+    if (m_pendingOn) {
+        if (!m_reader.isEmpty())
+            m_pendingOn->releaseReader(m_reader);
+        m_pendingOn->removePendingRead(this);
+        m_pendingOn = nullptr;
+    }
+    m_reader.clear();
+}
+
+void DataSet::readRemainingRows()
+{
+    // Not from inside its own read (a calculated field that writes): that read goes on.
+    if (m_fetching == 0)
+        fetchAll();
+}
+
+void DataSet::readInBackground()
+{
+    if (!m_cursor)
+        return;
+    if (m_fetching == 0) {
+        QElapsedTimer slice;
+        slice.start();
+        try {
+            while (m_cursor && !slice.hasExpired(8))
+                fetchMore(m_rows.size() + 63);
+        } catch (const DbError &e) {
+            qWarning().noquote() << objectName() << e.message();
+        }
+    }
+    if (m_cursor)
+        QTimer::singleShot(0, this, [this, opening = m_opening] {
+            if (opening == m_opening)
+                readInBackground();
+        });
+}
+
+int DataSet::countRows()
+{
+    // A driver that holds the whole result knows its size.
+    if (const int size = m_cursor->size(); size >= 0)
+        return size;
+    if (!m_reader.isEmpty() && onlyReads(m_openStatement)) {
+        // Counted on the reader whose snapshot the open cursor holds: the same rows.
+        QString rows = m_openStatement.trimmed();
+        while (rows.endsWith(QLatin1Char(';')))
+            rows = rows.chopped(1).trimmed();
+        try {
+            Database &db = DB();
+            QSqlQuery q(QSqlDatabase::database(m_reader, false));
+            q.setForwardOnly(true);
+            runStatement(db, q,
+                         QStringLiteral("SELECT COUNT(*) FROM (") + rows + QStringLiteral("\n) AS RIGHE"),
+                         m_openParams);
+            if (q.next())
+                return q.value(0).toInt();
+        } catch (const DbError &) {
+            // A statement that cannot be counted so: its rows are read and counted.
+        }
+    }
+    fetchAll();
+    return m_rows.size();
 }
 
 void DataSet::calc(int row)
@@ -335,8 +448,9 @@ int DataSet::RecordCount()
 {
     if (!Active())
         return 0;
-    fetchAll();
-    return m_rows.size();
+    if (m_cursor && m_total < 0)
+        m_total = countRows();
+    return m_cursor ? m_total : m_rows.size();
 }
 
 void DataSet::afterMove()

@@ -131,7 +131,14 @@ class DataSet : public QObject
     bool Eof() const { return m_eof; }
     bool Bof() const { return m_bof; }
     bool IsEmpty();
+    // The rows of the data set. Rows are read from the cursor as they are asked for; the count
+    // comes from the server while some are unread (the same snapshot as the rows).
     int RecordCount();
+    // Rows read so far; whether any are still behind the cursor; reading up to a row (0-based,
+    // true when it exists).
+    int RowsRead() const { return m_rows.size(); }
+    bool AllRowsRead() const { return !m_cursor; }
+    bool FetchTo(int row) { return fetchMore(row); }
     int RecNo() const { return m_row; } // 0-based position, -1 when empty
     void SetRecNo(int row);
     // Moves to the first row whose fields equal the values (text compares ignore case).
@@ -197,9 +204,14 @@ class DataSet : public QObject
 
   private:
     friend class Field;
+    friend class Database;
     void setCurrentValue(int column, const QVariant &v);
     bool fetchMore(int upTo);
     void fetchAll();
+    void readRemainingRows();
+    void readInBackground();
+    void cursorSpent();
+    int countRows();
     void afterMove();
     void calc(int row);
     void masterScrolled();
@@ -226,8 +238,15 @@ class DataSet : public QObject
     bool m_bof = true;
     bool m_insertAppend = false;
     std::unique_ptr<class QSqlQuery> m_cursor; // rows not fetched yet
-    QStringList m_key;                         // key columns of the update table
-    bool m_useRowId = false;                   // SQLite rowid for a table without key
+    Database *m_pendingOn = nullptr;           // where the cursor is listed as a pending read
+    QString m_reader;                          // its SQLite reader connection
+    QString m_openStatement;                   // what Open ran, for the count of unread rows
+    QVariantMap m_openParams;
+    int m_total = -1; // the count while rows are unread (-1: not asked yet)
+    int m_fetching = 0;
+    quint64 m_opening = 0;   // which opening a background read belongs to
+    QStringList m_key;       // key columns of the update table
+    bool m_useRowId = false; // SQLite rowid for a table without key
     bool m_keyKnown = false;
 
   protected:

@@ -57,14 +57,28 @@ void DataSetModel::reset()
     m_inserting = m_removing = false;
     m_fetching = true;
     beginResetModel();
-    m_shown = std::min(totalRows(), kRighePerPagina);
+    m_shown = 0;
+    try {
+        m_shown = rowsReadUpTo(kRighePerPagina);
+    } catch (const std::exception &e) {
+        segnala(e);
+    }
     endResetModel();
     m_fetching = false;
 }
 
-int DataSetModel::totalRows() const
+// The rows read, reading up to `count` of them first.
+int DataSetModel::rowsReadUpTo(int count) const
 {
-    return m_ds && m_ds->Active() ? m_ds->RecordCount() : 0;
+    if (!m_ds || !m_ds->Active() || count <= 0)
+        return 0;
+    m_ds->FetchTo(count - 1);
+    return std::min(m_ds->RowsRead(), count);
+}
+
+bool DataSetModel::moreRows() const
+{
+    return m_ds && m_ds->Active() && (m_shown < m_ds->RowsRead() || !m_ds->AllRowsRead());
 }
 
 // A row inserted among (or right after) the rows shown is shown; one further on comes with its page.
@@ -103,14 +117,20 @@ void DataSetModel::removed(int)
 // Not while a change is in flight: a view asking then would get rows twice.
 bool DataSetModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && !m_fetching && !m_inserting && !m_removing && m_shown < totalRows();
+    return !parent.isValid() && !m_fetching && !m_inserting && !m_removing && moreRows();
 }
 
 void DataSetModel::fetchMore(const QModelIndex &parent)
 {
     if (!canFetchMore(parent))
         return;
-    const int n = std::min(totalRows() - m_shown, kRighePerPagina);
+    int n = 0;
+    try {
+        n = rowsReadUpTo(m_shown + kRighePerPagina) - m_shown;
+    } catch (const std::exception &e) {
+        segnala(e);
+        n = m_ds->RowsRead() - m_shown;
+    }
     if (n <= 0)
         return;
     m_fetching = true;
@@ -176,6 +196,12 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     default:
         return v;
     }
+}
+
+void DataSetModel::segnala(const std::exception &e)
+{
+    const auto *errore = dynamic_cast<const DbError *>(&e);
+    reporter(errore ? errore->message() : QString::fromUtf8(e.what()));
 }
 
 bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)

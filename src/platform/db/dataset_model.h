@@ -1,7 +1,9 @@
 #pragma once
 // A Qt item model over a data set, so that grids and edits show and edit its rows. The view gets
-// the rows a page at a time as it scrolls (canFetchMore/fetchMore); rows inserted and removed
-// in the data set are signalled as such, so the current row and the scroll position stay.
+// the rows a page at a time as it scrolls (canFetchMore/fetchMore), and the data set reads them
+// from its cursor as they are asked for (a large list shows its first page without reading the
+// rest); rows inserted and removed in the data set are signalled as such, so the current row and
+// the scroll position stay.
 
 #include "platform/db/dataset.h"
 
@@ -50,7 +52,9 @@ class DataSetModel : public QAbstractTableModel
 
   private:
     void reset();
-    int totalRows() const;
+    int rowsReadUpTo(int count) const;
+    bool moreRows() const;
+    static void segnala(const std::exception &e);
     void aboutToInsert(int row);
     void inserted(int row);
     void aboutToRemove(int row);

@@ -6,6 +6,7 @@
 #endif
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -139,9 +140,20 @@ QVariant normalizeValue(Backend backend, const QVariant &v)
     return QDateTime(date, time);
 }
 
+bool onlyReads(const QString &statement)
+{
+    static const QRegularExpression lettura(QStringLiteral("^[\\s(]*(SELECT|WITH)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression into(QStringLiteral("\\bINTO\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return lettura.match(statement).hasMatch() && !into.match(statement).hasMatch();
+}
+
 void runStatement(Database &db, QSqlQuery &q, const QString &statement, const QVariantMap &params,
                   bool native)
 {
+    if (!onlyReads(statement))
+        db.beforeWrite();
     // Jet's True written as -1 needs to know the Yes/No columns.
     const QString adapted =
         native

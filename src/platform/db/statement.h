@@ -26,6 +26,9 @@ QVariant bindableValue(Backend backend, const QVariant &v);
 // Turns a fetched value into the common form (SQLite date texts into QDateTime).
 QVariant normalizeValue(Backend backend, const QVariant &v);
 
+// True for a statement that only reads: a SELECT (or WITH) that makes no table (no INTO).
+bool onlyReads(const QString &statement);
+
 // Adapts (unless native), binds by name and executes; throws DbError on failure.
 void runStatement(Database &db, QSqlQuery &q, const QString &statement, const QVariantMap &params,
                   bool native = false);

@@ -1,6 +1,7 @@
-// Codes, counters and document numbers on every backend: maximum plus one, the counters of
-// TB_PROTOCOLLI (also from two processes at once), the numbering series, progressive numbers,
-// and a post that meets a duplicate key.
+// Codes, counters and document numbers on every backend, on the archive the upgrade leaves:
+// maximum plus one, the counters of TB_PROTOCOLLI (also from two processes at once), the
+// numbering series, progressive numbers, and a post that meets a duplicate key. The archive's
+// initial rows (TB_MARCA's row 0) and counters are read, and the cases count from them.
 
 #include "core/base/log.h"
 #include "core/base/settings.h"
@@ -9,6 +10,7 @@
 
 #include "support/testdb.h"
 #include "support/text.h"
+#include "support/upgraded_archive.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -44,10 +46,7 @@ class Codes : public ::testing::TestWithParam<db::Backend>
         IMPOSTAZIONI.SENTIERO_LOG = m_log.path();
         IMPOSTAZIONI.TIPO_DATABASE = tipoDatabase(GetParam());
         IMPOSTA_OROLOGIO_LOG([] { return kOra; });
-        t = std::make_unique<testdb::TestDatabase>(GetParam());
-        esegui({s("CREATE TABLE TB_PROTOCOLLI (TABELLA VARCHAR(90), NPROTOCOLLO INTEGER)"),
-                s("CREATE TABLE TB_MARCA (CODICE INTEGER NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(60) NOT "
-                  "NULL)")});
+        t = testdb::UpgradedArchive::copyFor(GetParam());
     }
     void TearDown() override
     {
@@ -56,29 +55,23 @@ class Codes : public ::testing::TestWithParam<db::Backend>
         IMPOSTAZIONI = m_salvate;
         OPZIONI_GENERALI = m_opzioni;
     }
-    void esegui(const QStringList &istruzioni)
-    {
-        for (const QString &i : istruzioni)
-            t->db().exec(i);
-        t->db().invalidateStructure();
-    }
     void marche(std::initializer_list<int> codici)
     {
         for (int c : codici)
-            t->db().exec(s("INSERT INTO TB_MARCA VALUES (:C, 'marca')"), {{s("C"), c}});
+            t->db().exec(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (:C, 'marca')"), {{s("C"), c}});
     }
-    void tabelleDocumenti()
+    // The highest CODICE of a table as the archive holds it (0 when empty).
+    int massimo(const QString &tabella)
     {
-        esegui({s("CREATE TABLE TB_ANAGRAFICA (CODICE INTEGER NOT NULL PRIMARY KEY, COD_TIPO VARCHAR(1))"),
-                s("CREATE TABLE TB_DITTA (CODICE INTEGER NOT NULL PRIMARY KEY, NUMERAZIONE VARCHAR(5))"),
-                s("CREATE TABLE TB_DOCUMENTI (CODICE INTEGER NOT NULL PRIMARY KEY, COD_TIPO INTEGER, "
-                  "COD_ANAG INTEGER, "
-                  "COD_DITTA INTEGER, MOVIM_NUM VARCHAR(20), MOVIM_DATA DATETIME, RESA INTEGER, FLAG_PA "
-                  "INTEGER, "
-                  "ESPORTA INTEGER, MOVIM_NUM_SUFFISSO VARCHAR(20), COD_MAGAZZINO INTEGER, COD_VETTORE "
-                  "INTEGER)"),
-                s("INSERT INTO TB_ANAGRAFICA VALUES (1, 'C')"),
-                s("INSERT INTO TB_ANAGRAFICA VALUES (2, 'F')"), s("INSERT INTO TB_DITTA VALUES (1, 'B')")});
+        return t->db().scalar(s("SELECT MAX(CODICE) FROM ") + tabella).toInt();
+    }
+    // A customer and a supplier, and company 1 with its numbering suffix.
+    void anagraficheEDitta()
+    {
+        for (const char *riga : {"INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO) VALUES (1, 'C')",
+                                 "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO) VALUES (2, 'F')",
+                                 "INSERT INTO TB_DITTA (CODICE, NUMERAZIONE) VALUES (1, 'B')"})
+            t->db().exec(s(riga));
     }
     QVariant contatore(const QString &tabella)
     {
@@ -104,11 +97,15 @@ class Codes : public ::testing::TestWithParam<db::Backend>
 TEST_P(Codes, MaximumPlusOneSkipsZeroAnd99999)
 {
     OPZIONI_GENERALI.FIND_CODICE = 0;
-    EXPECT_EQ(GENERA_CODICE(s(" TB_MARCA ")), 1);
-    EXPECT_EQ(TROVA_CODICE_DISPONIBILE(3), 0); // raw: an empty table gives 0
-    marche({1, 5});
-    EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), 6);
-    EXPECT_EQ(TROVA_CODICE_DISPONIBILE(3), 6);
+    // TB_MARCA's initial row is 0: the first code is 1, as on an empty table.
+    const int inizio = massimo(s("TB_MARCA"));
+    EXPECT_EQ(GENERA_CODICE(s(" TB_MARCA ")), inizio + 1);
+    t->db().exec(s("DELETE FROM TB_ARTICOLO"));
+    EXPECT_EQ(TROVA_CODICE_DISPONIBILE(2), 0); // raw: an empty table gives 0
+    EXPECT_EQ(GENERA_CODICE(s("TB_ARTICOLO")), 1);
+    marche({inizio + 1, inizio + 5});
+    EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), inizio + 6);
+    EXPECT_EQ(TROVA_CODICE_DISPONIBILE(3), inizio + 6);
     marche({99998});
     EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), 100000);
     EXPECT_EQ(TROVA_CAMPO_DISPONIBILE(s("CODICE"), s("TB_MARCA"), s("ARCHIVIO_DATI")), 100000);
@@ -123,36 +120,42 @@ TEST_P(Codes, MaximumPlusOneSkipsZeroAnd99999)
 TEST_P(Codes, CountersAreReadAndAdvanced)
 {
     OPZIONI_GENERALI.FIND_CODICE = 1;
-    // No counter row: made from the table's maximum.
-    EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), 1);
-    EXPECT_EQ(contatore(s("TB_MARCA")).toInt(), 1);
-    EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), 2);
-    marche({40});
-    t->db().exec(s("DELETE FROM TB_PROTOCOLLI"));
-    EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), 41);
+    // No counter row for TB_MARCA in the archive: made from the table's maximum.
+    ASSERT_FALSE(contatore(s("TB_MARCA")).isValid());
+    const int inizio = massimo(s("TB_MARCA"));
+    EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), inizio + 1);
+    EXPECT_EQ(contatore(s("TB_MARCA")).toInt(), inizio + 1);
+    EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), inizio + 2);
+    marche({inizio + 40});
+    t->db().exec(s("DELETE FROM TB_PROTOCOLLI WHERE TABELLA = 'TB_MARCA'"));
+    EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), inizio + 41);
 
-    // A counter made by the schema upgrade holds 0: its first code is 1 whatever the table holds.
-    t->db().exec(s("INSERT INTO TB_PROTOCOLLI VALUES ('TB_CATEGORIA', 0)"));
-    EXPECT_EQ(GENERA_CODICE(s("TB_CATEGORIA")), 1);
-    t->db().exec(s("UPDATE TB_PROTOCOLLI SET NPROTOCOLLO = 99998 WHERE TABELLA = 'TB_CATEGORIA'"));
-    EXPECT_EQ(GENERA_CODICE(s("TB_CATEGORIA")), 100000);
-    EXPECT_EQ(contatore(s("TB_CATEGORIA")).toInt(), 100000);
-    EXPECT_EQ(GENERA_CODICE(s("TB_CATEGORIA")), 100001);
+    // A counter the upgrade made with a table holds 0: its first code is 1 whatever the table
+    // holds.
+    ASSERT_TRUE(contatore(s("TB_ZONE")).isValid());
+    ASSERT_EQ(contatore(s("TB_ZONE")).toInt(), 0);
+    t->db().exec(s("INSERT INTO TB_ZONE (CODICE) VALUES (30)"));
+    EXPECT_EQ(GENERA_CODICE(s("TB_ZONE")), 1);
+    t->db().exec(s("UPDATE TB_PROTOCOLLI SET NPROTOCOLLO = 99998 WHERE TABELLA = 'TB_ZONE'"));
+    EXPECT_EQ(GENERA_CODICE(s("TB_ZONE")), 100000);
+    EXPECT_EQ(contatore(s("TB_ZONE")).toInt(), 100000);
+    EXPECT_EQ(GENERA_CODICE(s("TB_ZONE")), 100001);
 
-    // One counter per table and field for installation 1068.
-    esegui(
-        {s("CREATE TABLE TB_X (CODICE INTEGER, COD_INTERNO INTEGER)"), s("INSERT INTO TB_X VALUES (1, 7)")});
-    EXPECT_EQ(GENERA_CODICE_CAMPO(s("COD_INTERNO"), s("TB_X"), s("ARCHIVIO_DATI")), 8);
-    EXPECT_EQ(contatore(s("TB_X")).toInt(), 8);
+    // One counter per table and field for installation 1068: the accounts' internal code.
+    ASSERT_FALSE(contatore(s("TB_ANAGRAFICA")).isValid());
+    t->db().exec(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_INTERNO) VALUES (1, '7')"));
+    EXPECT_EQ(GENERA_CODICE_CAMPO(s("COD_INTERNO"), s("TB_ANAGRAFICA"), s("ARCHIVIO_DATI")), 8);
+    EXPECT_EQ(contatore(s("TB_ANAGRAFICA")).toInt(), 8);
     IMPOSTAZIONI.ZUPCOD = 1068;
-    EXPECT_EQ(GENERA_CODICE_CAMPO(s("COD_INTERNO"), s("TB_X"), s("ARCHIVIO_DATI")), 8);
-    EXPECT_EQ(contatore(s("TB_X.COD_INTERNO")).toInt(), 8);
-    EXPECT_EQ(GENERA_CODICE_CAMPO(s("COD_INTERNO"), s("TB_X"), s("ARCHIVIO_DATI")), 9);
+    EXPECT_EQ(GENERA_CODICE_CAMPO(s("COD_INTERNO"), s("TB_ANAGRAFICA"), s("ARCHIVIO_DATI")), 8);
+    EXPECT_EQ(contatore(s("TB_ANAGRAFICA.COD_INTERNO")).toInt(), 8);
+    EXPECT_EQ(GENERA_CODICE_CAMPO(s("COD_INTERNO"), s("TB_ANAGRAFICA"), s("ARCHIVIO_DATI")), 9);
 }
 
 TEST_P(Codes, TwoProcessesNeverGetTheSameCode)
 {
     OPZIONI_GENERALI.FIND_CODICE = 1;
+    const int inizio = massimo(s("TB_MARCA"));
     const int perProcesso = 150;
     const db::ConnectionParams p = t->params();
     const QString dove = p.backend == db::Backend::SQLite ? p.file : p.database;
@@ -180,26 +183,29 @@ TEST_P(Codes, TwoProcessesNeverGetTheSameCode)
     ASSERT_EQ(codici.size(), 2 * perProcesso);
     const QSet<int> distinti(codici.begin(), codici.end());
     EXPECT_EQ(distinti.size(), 2 * perProcesso);
-    for (int c = 1; c <= 2 * perProcesso; ++c)
+    for (int c = inizio + 1; c <= inizio + 2 * perProcesso; ++c)
         EXPECT_TRUE(distinti.contains(c)) << c;
-    EXPECT_EQ(contatore(s("TB_MARCA")).toInt(), 2 * perProcesso);
+    EXPECT_EQ(contatore(s("TB_MARCA")).toInt(), inizio + 2 * perProcesso);
 }
 
 TEST_P(Codes, DuplicateCodeOnPostTakesAFreshCode)
 {
     OPZIONI_GENERALI.FIND_CODICE = 0;
-    marche({1, 2});
+    const int inizio = massimo(s("TB_MARCA"));
+    marche({inizio + 1, inizio + 2});
     db::Query q;
     q.RequestLive = true;
     q.SQL << s("SELECT * FROM TB_MARCA");
     q.Open();
     q.OnPostError = nuovoCodiceSeDuplicato(s("TB_MARCA"));
     q.Insert();
-    q.FieldByName(s("CODICE")).SetValue(2);
+    q.FieldByName(s("CODICE")).SetValue(inizio + 2);
     q.FieldByName(s("DESCRIZIONE")).SetValue(s("Zanichelli"));
     q.Post();
-    EXPECT_EQ(q.FieldByName(s("CODICE")).AsInteger(), 3);
-    EXPECT_EQ(t->db().scalar(s("SELECT DESCRIZIONE FROM TB_MARCA WHERE CODICE = 3")).toString(),
+    EXPECT_EQ(q.FieldByName(s("CODICE")).AsInteger(), inizio + 3);
+    EXPECT_EQ(t->db()
+                  .scalar(s("SELECT DESCRIZIONE FROM TB_MARCA WHERE CODICE = :C"), {{s("C"), inizio + 3}})
+                  .toString(),
               s("Zanichelli"));
     const QString riga = log(s(".log"));
     EXPECT_TRUE(riga.contains(s("Duplicazione chiave primaria : [0 ] \r"))) << riga.toStdString();
@@ -216,7 +222,7 @@ TEST_P(Codes, DuplicateCodeOnPostTakesAFreshCode)
 
 TEST_P(Codes, NumberingSeries)
 {
-    tabelleDocumenti();
+    anagraficheEDitta();
     const struct {
         int tipo, anag, ditta;
         const char *numero;
@@ -236,21 +242,23 @@ TEST_P(Codes, NumberingSeries)
     };
     int codice = 0;
     for (const auto &d : documenti)
-        t->db().exec(s("INSERT INTO TB_DOCUMENTI VALUES (:CODICE, :TIPO, :ANAG, :DITTA, :NUM, :DATA, :RESA, "
-                       ":PA, :ESPORTA, "
-                       ":SUFFISSO, :MAGAZZINO, :VETTORE)"),
-                     {{s("CODICE"), ++codice},
-                      {s("TIPO"), d.tipo},
-                      {s("ANAG"), d.anag},
-                      {s("DITTA"), d.ditta},
-                      {s("NUM"), s(d.numero)},
-                      {s("DATA"), QDateTime(QDate(d.anno, 5, 20), QTime(0, 0))},
-                      {s("RESA"), d.resa},
-                      {s("PA"), d.pa},
-                      {s("ESPORTA"), d.esporta},
-                      {s("SUFFISSO"), s(d.suffisso)},
-                      {s("MAGAZZINO"), d.magazzino},
-                      {s("VETTORE"), d.vettore}});
+        t->db().exec(
+            s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
+              "RESA, FLAG_PA, ESPORTA, MOVIM_NUM_SUFFISSO, COD_MAGAZZINO, COD_VETTORE) "
+              "VALUES (:CODICE, :TIPO, :ANAG, :DITTA, :NUM, :DATA, :RESA, :PA, :ESPORTA, :SUFFISSO, "
+              ":MAGAZZINO, :VETTORE)"),
+            {{s("CODICE"), ++codice},
+             {s("TIPO"), d.tipo},
+             {s("ANAG"), d.anag},
+             {s("DITTA"), d.ditta},
+             {s("NUM"), s(d.numero)},
+             {s("DATA"), QDateTime(QDate(d.anno, 5, 20), QTime(0, 0))},
+             {s("RESA"), d.resa},
+             {s("PA"), d.pa},
+             {s("ESPORTA"), d.esporta},
+             {s("SUFFISSO"), s(d.suffisso)},
+             {s("MAGAZZINO"), d.magazzino},
+             {s("VETTORE"), d.vettore}});
 
     const struct Caso {
         int installazione, ditta, tipo;
@@ -341,7 +349,7 @@ void scriviFattura(int codice, int tipo, int numero)
 
 TEST_P(Codes, ADocumentIsWrittenWithItsNumberInOneTransaction)
 {
-    tabelleDocumenti();
+    anagraficheEDitta();
     scriviFattura(1, 1, 41);
     db::Database &db = t->db();
     int visto = -1;
@@ -386,7 +394,7 @@ TEST_P(Codes, ADocumentIsWrittenWithItsNumberInOneTransaction)
 
 TEST_P(Codes, TwoWorkstationsSavingDocumentsNeverShareANumber)
 {
-    tabelleDocumenti();
+    anagraficheEDitta();
     OPZIONI_GENERALI.FIND_CODICE = 1;
     const int perProcesso = 200;
     const db::ConnectionParams p = t->params();
@@ -424,9 +432,6 @@ TEST_P(Codes, TwoWorkstationsSavingDocumentsNeverShareANumber)
 
 TEST_P(Codes, ProgressiveNumbers)
 {
-    esegui({s("CREATE TABLE TB_SCHEDARIO (CODICE INTEGER NOT NULL PRIMARY KEY, CLI_FOR VARCHAR(1), "
-              "PROTOCOLLO INTEGER, "
-              "DATA_MOVIMENTO DATETIME)")});
     EXPECT_EQ(CALCOLA_PROSSIMO_PROGRESSIVO(s("TB_SCHEDARIO"), s("PROTOCOLLO"), QString()), 1);
     const struct {
         const char *cliFor;
@@ -434,7 +439,8 @@ TEST_P(Codes, ProgressiveNumbers)
     } schede[] = {{"C", 4, 2024}, {"C", 9, 2023}, {"F", 20, 2024}};
     int codice = 0;
     for (const auto &r : schede)
-        t->db().exec(s("INSERT INTO TB_SCHEDARIO VALUES (:C, :K, :P, :D)"),
+        t->db().exec(s("INSERT INTO TB_SCHEDARIO (CODICE, CLI_FOR, PROTOCOLLO, DATA_MOVIMENTO) "
+                       "VALUES (:C, :K, :P, :D)"),
                      {{s("C"), ++codice},
                       {s("K"), s(r.cliFor)},
                       {s("P"), r.protocollo},
@@ -453,9 +459,11 @@ TEST_P(Codes, ProgressiveNumbers)
     // Written under its lock, in one transaction.
     EXPECT_EQ(SCRIVI_CON_PROGRESSIVO(s("TB_SCHEDARIO"), s("PROTOCOLLO"), s("CLI_FOR = 'F'"),
                                      [&](int protocollo) {
-                                         t->db().exec(s("INSERT INTO TB_SCHEDARIO VALUES (10, 'F', :P, :D)"),
-                                                      {{s("P"), protocollo},
-                                                       {s("D"), QDateTime(QDate(2023, 2, 1), QTime(0, 0))}});
+                                         t->db().exec(
+                                             s("INSERT INTO TB_SCHEDARIO (CODICE, CLI_FOR, "
+                                               "PROTOCOLLO, DATA_MOVIMENTO) VALUES (10, 'F', :P, :D)"),
+                                             {{s("P"), protocollo},
+                                              {s("D"), QDateTime(QDate(2023, 2, 1), QTime(0, 0))}});
                                      }),
               21);
     EXPECT_EQ(t->db().scalar(s("SELECT PROTOCOLLO FROM TB_SCHEDARIO WHERE CODICE = 10")).toInt(), 21);
@@ -561,5 +569,6 @@ int main(int argc, char **argv)
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new testdb::ReleaseUpgradedArchives);
     return RUN_ALL_TESTS();
 }

@@ -14,6 +14,7 @@
 #include "support/server_start.h"
 #include "support/test_main_forms.h"
 #include "support/testdb.h"
+#include "support/upgraded_archive.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -68,6 +69,18 @@ class Login : public ::testing::Test
 
     QString archivio() const { return dir.filePath(QStringLiteral("archivio.db")); }
 
+    // Puts at the archive's path the archive an earlier start of the installation left, its
+    // flags in the registry (upgraded once per program): the start finds nothing to upgrade.
+    void archivioAggiornato(const QString &codice = kCodice)
+    {
+        const ZUP_Setting impostazioni = IMPOSTAZIONI;
+        IMPOSTAZIONI = ZUP_Setting();
+        IMPOSTAZIONI.ZUPCOD = codice.toInt();
+        const bool copiato = testdb::UpgradedArchive::copyFileTo(archivio());
+        IMPOSTAZIONI = impostazioni;
+        ASSERT_TRUE(copiato);
+    }
+
     static void scrivi(const QString &chiave, const QString &nome, const QString &valore)
     {
         Registry::currentUser().writeString(chiave, nome, valore);
@@ -121,8 +134,9 @@ class Login : public ::testing::Test
 
 // --- Logging in -----------------------------------------------------------------------------
 
-TEST_F(Login, EnterLogsInAsAdminOnANewArchiveAndShowsTheMainWindow)
+TEST_F(Login, EnterLogsInAsAdminAndShowsTheMainWindow)
 {
+    archivioAggiornato();
     FRM_MAIN = new TFRM_MAIN;
     apri();
     EXPECT_EQ(w<QLabel>("Label7")->text(), QStringLiteral("Archivio di riferimento : ") + archivio());
@@ -130,6 +144,8 @@ TEST_F(Login, EnterLogsInAsAdminOnANewArchiveAndShowsTheMainWindow)
     QProgressBar *prb = w<QProgressBar>("PRB");
     entra(QStringLiteral("admin"), QStringLiteral("admin"));
     ASSERT_TRUE(entrato()) << messaggi->messages.join(QLatin1Char('|')).toStdString();
+    // An archive upgraded by an earlier start: nothing to upgrade, nothing to say.
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(prb->maximum(), 7);
     EXPECT_EQ(prb->value(), 6);
     EXPECT_FALSE(finestra->isVisible());
@@ -145,6 +161,7 @@ TEST_F(Login, EnterLogsInAsAdminOnANewArchiveAndShowsTheMainWindow)
 
 TEST_F(Login, WrongPasswordSaysSoAndEnds)
 {
+    archivioAggiornato();
     apri();
     entra(QStringLiteral("admin"), QStringLiteral("Admin"));
     EXPECT_FALSE(entrato());
@@ -212,8 +229,10 @@ class LoginBackend : public Login, public ::testing::WithParamInterface<db::Back
     void SetUp() override
     {
         Login::SetUp();
-        if (GetParam() == db::Backend::SQLite)
+        if (GetParam() == db::Backend::SQLite) {
+            archivioAggiornato();
             return;
+        }
         server = testdb::preparedServer(GetParam());
         testdb::pointSettingsAtServer(GetParam(), server->params(), kCodice);
     }
@@ -275,6 +294,7 @@ TEST_F(Login, UnreachableArchiveShowsTheErrorAndTheArchiveWindow)
     EXPECT_TRUE(finestra->isVisible());
 
     // The path corrected and saved, "Ok" again gets in.
+    archivioAggiornato();
     w<QLineEdit>("Edit1")->setText(archivio());
     QTest::mouseClick(w<QPushButton>("SB_SALVA"), Qt::LeftButton);
     EXPECT_FALSE(archivi()->isVisible());
@@ -371,9 +391,10 @@ TEST_F(Login, AutomaticLoginConfirmsByItself)
     cliente(QStringLiteral("DB_Principale"), archivio(), QStringLiteral("1111"));
     cliente(QStringLiteral("UTENTE_CORRENTE"), QStringLiteral("cassa"), QStringLiteral("1111"));
     scrivi(RegKeys::Generale, QStringLiteral("ZUPCOD"), QStringLiteral("1111"));
+    archivioAggiornato(QStringLiteral("1111"));
     apri();
     QTRY_VERIFY_WITH_TIMEOUT(!finestra || !finestra->isVisible(), 5000);
-    // "cassa" is not a user of the new archive: the start fails, as any wrong login.
+    // "cassa" is not a user of the archive: the start fails, as any wrong login.
     EXPECT_EQ(messaggi->messages, QStringList{QStringLiteral("Utente o password non validi.")});
     EXPECT_FALSE(finestra && finestra->ENTRA_AUTOMATICA->isActive());
 }

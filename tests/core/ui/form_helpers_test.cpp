@@ -14,6 +14,7 @@
 #include "support/test_main_forms.h"
 #include "support/testdb.h"
 #include "support/text.h"
+#include "support/upgraded_archive.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -29,18 +30,6 @@
 #include <memory>
 
 using testenv::Ambiente;
-
-namespace
-{
-
-void esegui(db::Database &d, const QStringList &istruzioni)
-{
-    for (const QString &i : istruzioni)
-        d.exec(i);
-    d.invalidateStructure();
-}
-
-} // namespace
 
 TEST(FiltroNumerico, KeysTypedIntoAnEdit)
 {
@@ -163,16 +152,15 @@ TEST(Widget, ButtonGlyphAndFormDataSets)
     IMPOSTA_GLIFO_BOTTONE({QIcon(rosso)}, &bottone, 5);
     EXPECT_TRUE(bottone.icon().isNull());
 
-    testdb::TestDatabase t;
-    t.db().exec(s("CREATE TABLE TB_X (CODICE INTEGER)"));
+    const auto archivio = testdb::UpgradedArchive::copyFor();
     QWidget form;
     form.setObjectName(s("TFRM_PROVA"));
     auto *aperta = new db::Query(s("ARCHIVIO_DATI"), &form);
     aperta->setObjectName(s("Q_APERTA"));
-    aperta->SQL << s("SELECT * FROM TB_X");
+    aperta->SQL << s("SELECT * FROM TB_MARCA");
     aperta->Open();
     auto *chiusa = new db::Query(s("ARCHIVIO_DATI"), &form);
-    chiusa->SQL << s("SELECT * FROM TB_X");
+    chiusa->SQL << s("SELECT * FROM TB_MARCA");
     EXPECT_EQ(CHIUDO_TABELLE_FORM(&form), 1);
     EXPECT_FALSE(aperta->Active());
     EXPECT_TRUE(Ambiente::log(s(".log")).contains(s("CHIUDO_TABELLE_FORM:TFRM_PROVA")));
@@ -181,7 +169,7 @@ TEST(Widget, ButtonGlyphAndFormDataSets)
     for (const char *nome : {"Q_DITTA", "QTMP_01", "TB_TIPOANAGR"}) {
         auto *q = new db::Query(s("ARCHIVIO_DATI"), &modulo);
         q->setObjectName(s(nome));
-        q->SQL << s("SELECT * FROM TB_X");
+        q->SQL << s("SELECT * FROM TB_MARCA");
         q->Open();
     }
     EXPECT_EQ(CHIUDI_TABELLE_ACCESSO_DATI(&modulo), 1);
@@ -194,7 +182,7 @@ class HelpersDb : public ::testing::TestWithParam<db::Backend>
   protected:
     void SetUp() override
     {
-        t = std::make_unique<testdb::TestDatabase>(GetParam());
+        t = testdb::UpgradedArchive::copyFor(GetParam());
         IMPOSTAZIONI.TIPO_DATABASE =
             GetParam() == db::Backend::SQLite ? 0 : (GetParam() == db::Backend::ODBC ? 1 : 2);
     }
@@ -206,45 +194,46 @@ class HelpersDb : public ::testing::TestWithParam<db::Backend>
 
 TEST_P(HelpersDb, CombosFilledFromTablesAndSelected)
 {
-    esegui(d(), {s("CREATE TABLE TB_MARCA (CODICE INTEGER NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(40), "
-                   "RIF_VESPRA VARCHAR(10))"),
-                 s("INSERT INTO TB_MARCA VALUES (2, 'Zanichelli  ', 'Z')"),
-                 s("INSERT INTO TB_MARCA VALUES (1, 'Loescher', 'L')"),
-                 s("INSERT INTO TB_MARCA VALUES (3, 'l''arte', 'A')")});
+    // The archive's TB_MARCA holds its initial row, 0 "(Nessuno)", before these.
+    for (const char *riga : {"(2, 'Zanichelli  ', 'Z')", "(1, 'Loescher', 'L')", "(3, 'l''arte', 'A')"})
+        d().exec(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, RIF_VESPRA) VALUES ") + s(riga));
     QComboBox combo;
     CARICA_COMBO_DA_TABELLA(s("ARCHIVIO_DATI"), s("TB_MARCA"), QString(), QString(),
                             s("CODICE, DESCRIZIONE, RIF_VESPRA"), s("WHERE CODICE < 3"), s("DESCRIZIONE"),
                             &combo, true, false);
-    ASSERT_EQ(combo.count(), 3);
+    ASSERT_EQ(combo.count(), 4);
     EXPECT_TRUE(combo.itemText(0).isEmpty());
     EXPECT_TRUE(datiVoceCombo(&combo, 0).CODICE.isEmpty());
-    EXPECT_EQ(combo.itemText(1), s("Loescher"));
-    EXPECT_EQ(combo.itemText(2), s("Zanichelli"));
-    EXPECT_EQ(combo.itemData(2, RUOLO_CODICE).toString(), s("2"));
-    EXPECT_EQ(datiVoceCombo(&combo, 2).TESTO_2, s("Z"));
-    EXPECT_EQ(datiVoceCombo(&combo, 2).LUNGHEZZA, 1);
+    EXPECT_EQ(combo.itemText(1), s("(Nessuno)"));
+    EXPECT_EQ(combo.itemData(1, RUOLO_CODICE).toString(), s("0"));
+    EXPECT_EQ(combo.itemText(2), s("Loescher"));
+    EXPECT_EQ(combo.itemText(3), s("Zanichelli"));
+    EXPECT_EQ(combo.itemData(3, RUOLO_CODICE).toString(), s("2"));
+    EXPECT_EQ(datiVoceCombo(&combo, 3).TESTO_2, s("Z"));
+    EXPECT_EQ(datiVoceCombo(&combo, 3).LUNGHEZZA, 1);
 
     // Kept items; a single column is both text and code.
     CARICA_COMBO_DA_TABELLA(s("ARCHIVIO_DATI"), s("TB_MARCA"), QString(), QString(), s("DESCRIZIONE"),
                             QString(), s("CODICE"), &combo, false, true);
-    EXPECT_EQ(combo.count(), 6);
-    EXPECT_EQ(combo.itemText(5), s("l'arte"));
-    EXPECT_EQ(datiVoceCombo(&combo, 5).CODICE, s("l'arte"));
+    EXPECT_EQ(combo.count(), 8);
+    EXPECT_EQ(combo.itemText(7), s("l'arte"));
+    EXPECT_EQ(datiVoceCombo(&combo, 7).CODICE, s("l'arte"));
 
     QString r;
     EXPECT_EQ(SELEZIONA_COMBO_DA_TABELLA(&combo, s("TB_MARCA"), s("DESCRIZIONE"), s("CODICE=2"), r),
               s("Zanichelli"));
-    EXPECT_EQ(combo.currentIndex(), 2);
+    EXPECT_EQ(combo.currentIndex(), 3);
     EXPECT_TRUE(SELEZIONA_COMBO_DA_TABELLA(&combo, s("TB_MARCA"), s("DESCRIZIONE"), QString(), r).isEmpty());
-    EXPECT_EQ(combo.currentIndex(), 2);
+    EXPECT_EQ(combo.currentIndex(), 3);
 
     db::Query browse;
     browse.SQL << s("SELECT * FROM TB_MARCA");
     browse.Open();
     CARICA_COMBO_DA_TABELLA(s("ARCHIVIO_DATI"), s("TB_MARCA"), QString(), QString(), s("CODICE, DESCRIZIONE"),
                             QString(), s("CODICE"), &combo, true, false);
+    ASSERT_EQ(combo.count(), 5);
     EXPECT_EQ(SELEZIONA_COMBO_DA_CODICE(&browse, 2, &combo, r), s("Zanichelli"));
-    EXPECT_EQ(combo.currentIndex(), 2);
+    EXPECT_EQ(combo.currentIndex(), 3);
     EXPECT_TRUE(SELEZIONA_COMBO_DA_CODICE(&browse, 9, &combo, r).isEmpty());
     EXPECT_EQ(combo.currentIndex(), combo.count() - 1); // the last item stays selected
     db::Query chiusa;
@@ -255,7 +244,7 @@ TEST_P(HelpersDb, CombosFilledFromTablesAndSelected)
     // An open error is shown; the combo keeps what it holds.
     CARICA_COMBO_DA_TABELLA(s("ARCHIVIO_DATI"), s("TB_MANCA"), QString(), QString(), s("CODICE"), QString(),
                             s("CODICE"), &combo, false, true);
-    EXPECT_EQ(combo.count(), 4);
+    EXPECT_EQ(combo.count(), 5);
     ASSERT_EQ(amb.messaggi->messages.size(), 1);
     EXPECT_TRUE(amb.messaggi->messages.first().startsWith(s("Errore su lettura tabella TB_MANCA ")));
 }

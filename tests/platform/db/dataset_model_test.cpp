@@ -221,6 +221,8 @@ TEST(ModelloGrigliaGrande, OpensOnItsFirstPageAndFetchesTheRestAsTheViewScrolls)
 
     EXPECT_EQ(modello.rowsFetched(), DataSetModel::kRighePerPagina);
     EXPECT_EQ(modello.rowCount(), DataSetModel::kRighePerPagina);
+    EXPECT_EQ(q.RowsRead(), DataSetModel::kRighePerPagina); // the rest stays behind the cursor
+    EXPECT_EQ(q.RecordCount(), 100000);
     EXPECT_TRUE(modello.canFetchMore(QModelIndex()));
     EXPECT_FALSE(modello.index(DataSetModel::kRighePerPagina, 0).isValid());
 

@@ -5,6 +5,7 @@
 #include "support/test_main.h"
 #include "support/testdb.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 using namespace db;
@@ -286,6 +287,86 @@ TEST_P(DataSetTest, DatesOrderAndCompare)
     for (; !q.Eof(); q.Next())
         codes << q.FieldByName(QStringLiteral("CODICE")).AsInteger();
     EXPECT_EQ(codes, (QList<int>{2, 1}));
+}
+
+// A long list is read as it is asked for: its count comes without its rows, and whatever this or
+// another connection writes meanwhile, its rows stay those of its opening while this
+// connection's own reads and transactions see the archive as it is now.
+TEST_P(DataSetTest, ALongListKeepsTheRowsOfItsOpeningWhileTheArchiveMovesOn)
+{
+    for (int blocco = 0; blocco < 15; ++blocco) {
+        QStringList righe;
+        for (int i = blocco * 100 + 1; i <= blocco * 100 + 100; ++i)
+            righe << QStringLiteral("(%1, 'Riga %2', %1)").arg(i).arg(i, 4, 10, QLatin1Char('0'));
+        t->db().exec(QStringLiteral("INSERT INTO TB_PROVA (CODICE, DESCRIZIONE, PREZZO) VALUES ") +
+                     righe.join(QLatin1Char(',')));
+    }
+    Query q;
+    q.SQL << QStringLiteral("SELECT CODICE, DESCRIZIONE FROM TB_PROVA")
+          << QStringLiteral("WHERE CODICE > :MINIMO") << QStringLiteral("ORDER BY DESCRIZIONE DESC");
+    q.SetParam(QStringLiteral("MINIMO"), 100);
+    q.Open();
+    const bool aRichiesta = GetParam() != Backend::ODBC; // an ODBC driver may stream: read at once
+    EXPECT_EQ(q.RecordCount(), 1400);
+    if (aRichiesta)
+        EXPECT_LT(q.RowsRead(), 1400);
+
+    // Another workstation deletes and renames; this connection renames, then writes in a transaction.
+    {
+        Database &altra = Database::open(QStringLiteral("ALTRA"), t->params());
+        altra.exec(QStringLiteral("DELETE FROM TB_PROVA WHERE CODICE > 1000"));
+        altra.exec(QStringLiteral("UPDATE TB_PROVA SET DESCRIZIONE = 'Altra' WHERE CODICE <= 500"));
+        Database::close(QStringLiteral("ALTRA"));
+    }
+    t->db().exec(QStringLiteral("UPDATE TB_PROVA SET PREZZO = 0"));
+    EXPECT_EQ(t->db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_PROVA")).toInt(), 1000);
+    {
+        Transaction tr(t->db());
+        insert(5000, QStringLiteral("Nuova"), 1, QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+        tr.commit();
+    }
+    EXPECT_EQ(t->db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_PROVA")).toInt(), 1001);
+
+    // The list: its 1400 rows as they were, in order; a Locate far down finds its row.
+    EXPECT_EQ(q.RecordCount(), 1400);
+    ASSERT_TRUE(q.Locate({QStringLiteral("CODICE")}, {150}));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("DESCRIZIONE")).AsString(), QStringLiteral("Riga 0150"));
+    EXPECT_EQ(q.RecNo(), 1500 - 150);
+    QList<int> codici;
+    for (q.First(); !q.Eof(); q.Next())
+        codici << q.FieldByName(QStringLiteral("CODICE")).AsInteger();
+    QList<int> attesi;
+    for (int i = 1500; i > 100; --i)
+        attesi << i;
+    EXPECT_EQ(codici, attesi);
+
+    // A list still being read keeps its rows when its connection closes.
+    Query lontana(QStringLiteral("ALTRA"));
+    Database::open(QStringLiteral("ALTRA"), t->params());
+    lontana.SQL << QStringLiteral("SELECT CODICE FROM TB_PROVA ORDER BY CODICE");
+    lontana.Open();
+    Database::close(QStringLiteral("ALTRA"));
+    EXPECT_EQ(lontana.RecordCount(), 1001);
+    lontana.Last();
+    EXPECT_EQ(lontana.FieldByName(QStringLiteral("CODICE")).AsInteger(), 5000);
+}
+
+// While the program is idle an SQLite list reads the rest of its rows, letting its read snapshot go.
+TEST(DataSetIdle, AnSqliteListReadsItsRestWhileTheProgramIsIdle)
+{
+    testdb::TestDatabase t;
+    t.db().exec(QStringLiteral("CREATE TABLE TB_NUMERI (N INTEGER)"));
+    t.db().exec(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                       "INSERT INTO TB_NUMERI SELECT i FROM n"));
+    Query q;
+    q.SQL << QStringLiteral("SELECT N FROM TB_NUMERI ORDER BY N");
+    q.Open();
+    EXPECT_FALSE(q.AllRowsRead());
+    for (int giro = 0; giro < 10000 && !q.AllRowsRead(); ++giro)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(q.AllRowsRead());
+    EXPECT_EQ(q.RowsRead(), 20000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DataSetTest, ::testing::ValuesIn(testdb::availableBackends()),
