@@ -32,16 +32,19 @@ void riempi()
 {
     db::Database &d = archivio();
     d.sql().transaction();
-    Inserimento anag(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, COD_INTERNO, RAGSOC, COGNOME, "
-                       "NOME, TEL, FLAG_PAUSA_ORDINI, FLAG_COLIBRI, RIF_LISTA, ANNULLATO) "
-                       "VALUES (?, 'C', 1, ?, ?, ?, 'Nome', '049', 0, 0, 0, 0)"));
+    Inserimento anag(
+        s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, COD_INTERNO, RAGSOC, COGNOME, "
+          "NOME, TEL, FLAG_PAUSA_ORDINI, FLAG_COLIBRI, RIF_LISTA, ANNULLATO) "
+          "VALUES (?, 'C', 1, ?, ?, ?, 'Nome', '049', 0, 0, 0, 0)"));
     for (int i = 1; i <= kAlunni; ++i)
         anag({i, QString::number(i), s("Alunno %1").arg(i), s("Cognome%1").arg(i)});
-    Inserimento pren(s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, DATA_PRENOT, "
-                       "QTA, QTA_RIT, STATO, FLAG_PAUSA_ORDINI, FLAG_COLIBRI) VALUES (?, ?, 0, 0, 1, ?, 1, 0, ?, 0, 0)"));
+    Inserimento pren(
+        s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, DATA_PRENOT, "
+          "QTA, QTA_RIT, STATO, FLAG_PAUSA_ORDINI, FLAG_COLIBRI) VALUES (?, ?, 0, 0, 1, ?, 1, 0, ?, 0, 0)"));
     static const int stati[10] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3};
     for (int r = 0; r < kPrenotazioni; ++r)
-        pren({r / 5 + 1, r % 2000 + 1, bound::day(QDate(2024, 6, 1).addDays(r % 110)), stati[(r / 5 + r % 5) % 10]});
+        pren({r / 5 + 1, r % 2000 + 1, bound::day(QDate(2024, 6, 1).addDays(r % 110)),
+              stati[(r / 5 + r % 5) % 10]});
     d.sql().commit();
 }
 
@@ -92,10 +95,11 @@ void misura(db::Backend backend, const char *nome)
         floor.push_back(ms(t));
     }
     const Misura r = percentili(ricerca), f = percentili(floor);
-    std::printf("%-8s desk search (%d pupils): p50 %.2f ms p95 %.2f ms | floor (%d): p50 %.2f ms p95 %.2f ms | "
-                "ratio p50 %.1fx p95 %.1fx\n",
-                nome, trovati, r.p50, r.p95, trovatiFloor, f.p50, f.p95, f.p50 > 0 ? r.p50 / f.p50 : 0,
-                f.p95 > 0 ? r.p95 / f.p95 : 0);
+    std::printf(
+        "%-8s desk search (%d pupils): p50 %.2f ms p95 %.2f ms | floor (%d): p50 %.2f ms p95 %.2f ms | "
+        "ratio p50 %.1fx p95 %.1fx\n",
+        nome, trovati, r.p50, r.p95, trovatiFloor, f.p50, f.p95, f.p50 > 0 ? r.p50 / f.p50 : 0,
+        f.p95 > 0 ? r.p95 / f.p95 : 0);
     db::Database::close(s("ARCHIVIO_DATI"));
     if (!database.isEmpty())
         adminServer(s("DROP DATABASE IF EXISTS ") + database);
