@@ -6,6 +6,7 @@
 #include "masterdata/distributor_books.h"
 #include "reservations/forms/goods_receipt_form.h"
 #include "reservations/forms/reservation_card_form.h"
+#include "reservations/forms/reservation_desk_form.h"
 #include "schools/forms/adoption_tables_form.h"
 #include "schools/forms/book_catalogue_form.h"
 #include "schools/forms/class_form.h"
@@ -50,6 +51,17 @@ void REGISTRA_FINESTRE_SCUOLE()
     // school windows it opens itself.
     IMPOSTA_APRI_PRENOTAZIONE_CLASSE([](QWidget *parent, int alunno, int rifLista, int, bool) {
         return APRI_PRENOTAZIONE(parent, alunno, rifLista);
+    });
+    // The desk: the school list for a pupil without a class (mode 1) or changing class (mode 3).
+    IMPOSTA_APRI_SCUOLE_PRENOTANTE([](QWidget *parent, int alunno, int modo, int scuola, int classe) {
+        TFRM_SCUOLE scuole(parent);
+        scuole.MODO = modo;
+        scuole.CODICE_ALUNNO = alunno;
+        scuole.CON_ALUNNO = true;
+        scuole.CODICE_SCUOLA = scuola;
+        scuole.CODICE_CLASSE = classe;
+        scuole.exec();
+        return scuole.PRENOTAZIONE_SALVATA;
     });
     IMPOSTA_APRI_SITUAZIONE_PRENOTAZIONE([](QWidget *parent, int libro, double qta) {
         TFRM_SITUAZIONESCUOLA situazione(parent);

@@ -26,5 +26,6 @@ void registerStock(Shots &shots);           // catalogue and administrative tabl
 void registerSchools(Shots &shots);         // school list, classes, per-title adoptions
 void registerReservationCard(Shots &shots); // reservation card of one pupil
 void registerReservations(Shots &shots);    // booking situation with its chart
+void registerReservationDesk(Shots &shots); // reservation desk, reservations to collect
 
 } // namespace screenshots

@@ -113,6 +113,12 @@ void IMPOSTA_APRI_COMPAGNI_PRENOTAZIONE(std::function<void(QWidget *, int)> apri
     apriCompagni() = std::move(apri);
 }
 
+void APRI_COMPAGNI_PRENOTAZIONE(QWidget *parent, int classe)
+{
+    if (apriCompagni())
+        apriCompagni()(parent, classe);
+}
+
 bool APRI_PRENOTAZIONE(QWidget *parent, int alunno, int classe)
 {
     TFRM_PRENOTAZIONE scheda(parent);

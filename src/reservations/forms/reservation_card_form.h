@@ -92,3 +92,5 @@ void IMPOSTA_APRI_SITUAZIONE_PRENOTAZIONE(std::function<void(QWidget *, int libr
 // Opens the title's "Situazione Prenot./Classi" through the installed window (nothing when none).
 void APRI_SITUAZIONE_PRENOTAZIONE(QWidget *parent, int libro, double qta);
 void IMPOSTA_APRI_COMPAGNI_PRENOTAZIONE(std::function<void(QWidget *, int classe)> apri);
+// "&Compagni presenti" of a class, as installed.
+void APRI_COMPAGNI_PRENOTAZIONE(QWidget *parent, int classe);

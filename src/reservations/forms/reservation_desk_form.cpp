@@ -1,0 +1,610 @@
+#include "reservations/forms/reservation_desk_form.h"
+
+#include "core/base/busy_cursor.h"
+#include "core/base/installation.h"
+#include "core/base/notifier.h"
+#include "core/base/settings.h"
+#include "core/data/temporary_query.h"
+#include "core/services/siblings.h"
+#include "core/shell/commands.h"
+#include "documents/bound_sql.h"
+#include "platform/db/database.h"
+#include "reservations/engine.h"
+#include "reservations/forms/paused_list_form.h"
+#include "reservations/forms/reservation_card_form.h"
+#include "schools/class_description.h"
+#include "ui_reservation_desk_form.h"
+
+#include <QDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace
+{
+
+db::Database &archivio()
+{
+    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
+}
+
+std::function<bool(QWidget *, int, int, int, int)> &apriScuole()
+{
+    static std::function<bool(QWidget *, int, int, int, int)> f;
+    return f;
+}
+
+TFRM_PRENOTAZIONI *FRM_PRENOTAZIONI = nullptr;
+
+const QString kChiaveOrdine = QStringLiteral("U_PRENOTAZIONI.DBG_CLIENTI.ORDINAMENTO");
+
+// The pupil fields of "Pagina 1" that are text edits, as the columns they edit.
+const char *const kCampiTesto[] = {"COGNOME",   "NOME",        "FISC_VIA", "FISC_NCIV", "FISC_LOCALITA",
+                                   "FISC_PROV", "CAP",         "CF",       "TEL",       "CELLULARE",
+                                   "E_MAIL",    "COD_INTERNO", "NOTE"};
+
+QString spunta(bool v)
+{
+    return v ? QStringLiteral("X") : QString();
+}
+
+} // namespace
+
+void IMPOSTA_APRI_SCUOLE_PRENOTANTE(std::function<bool(QWidget *, int, int, int, int)> apri)
+{
+    apriScuole() = std::move(apri);
+}
+
+TFRM_PRENOTAZIONI *APRI_SCHEDA_PRENOTAZIONI()
+{
+    return APRI_FIGLIA_UNICA(FRM_PRENOTAZIONI, [] { return new TFRM_PRENOTAZIONI; });
+}
+
+TFRM_PRENOTAZIONI::TFRM_PRENOTAZIONI(QWidget *parent)
+    : TFRM_QuivexChild(parent), ui(std::make_unique<Ui::TFRM_PRENOTAZIONI>())
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    QTableWidget *g = ui->DBG_CLIENTI;
+    g->setColumnCount(6);
+    g->setHorizontalHeaderLabels({QStringLiteral("Codice"), QStringLiteral("Nominativo"),
+                                  QStringLiteral("Tel."), QStringLiteral("*S"), QStringLiteral("*N"),
+                                  QStringLiteral("*C")});
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->verticalHeader()->hide();
+    g->horizontalHeader()->setStretchLastSection(false);
+    g->setColumnWidth(1, 220);
+    for (int c = 3; c < 6; ++c)
+        g->setColumnWidth(c, 28);
+    g->horizontalHeader()->viewport()->setCursor(Qt::PointingHandCursor);
+    g->installEventFilter(this);
+    ui->DBG_ACCONTI->setColumnCount(2);
+    ui->DBG_ACCONTI->setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Importo")});
+    ui->DBG_ACCONTI->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->DBG_ACCONTI->verticalHeader()->hide();
+    ui->LBL_NESSUNA->hide();
+
+    connect(ui->BT_TROVA, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::CERCA);
+    connect(ui->BT_BARCODE, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::CERCA);
+    for (QLineEdit *e : {ui->ED_COGNOME, ui->ED_NOME, ui->ED_BARCODE, ui->ED_CODSERVIZIO})
+        connect(e, &QLineEdit::returnPressed, this, &TFRM_PRENOTAZIONI::CERCA);
+    connect(ui->CB_SOLOPAUSA, &QCheckBox::clicked, this, &TFRM_PRENOTAZIONI::CERCA);
+    connect(ui->BT_PRENOT, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::APRI_PRENOTANTE);
+    connect(g, &QTableWidget::cellDoubleClicked, this, &TFRM_PRENOTAZIONI::APRI_PRENOTANTE);
+    connect(g, &QTableWidget::currentCellChanged, this, [this] { mostraCorrente(); });
+    connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFRM_PRENOTAZIONI::ORDINA);
+    connect(ui->BT_SALVA, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::SALVA_PRENOTANTE);
+    connect(ui->DB_FLAG_PAUSA_ORDINI, &QCheckBox::clicked, this, &TFRM_PRENOTAZIONI::CB_PAUSAClick);
+    connect(ui->BT_CAMBIOSCUOLA, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::BT_CAMBIOSCUOLAClick);
+    connect(ui->BT_COMPAGNI, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::BT_COMPAGNIClick);
+    connect(ui->BT_SALVADITTA, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::BT_SALVADITTAClick);
+    connect(ui->BT_CONSEGNA, &QPushButton::clicked, this, [this] {
+        QDialog dettaglio(this);
+        dettaglio.setWindowTitle(QStringLiteral("Consegna immediata  titoli"));
+        auto *l = new QVBoxLayout(&dettaglio);
+        l->addWidget(new QLabel(QStringLiteral("Codice a barre :"), &dettaglio));
+        l->addWidget(new QLineEdit(&dettaglio));
+        dettaglio.exec();
+    });
+    ui->BT_STAMPA->hide();
+    const QPushButton *anni[] = {ui->BT_ANNO_1, ui->BT_ANNO_2, ui->BT_ANNO_3, ui->BT_ANNO_4, ui->BT_ANNO_5};
+    for (const QPushButton *b : anni)
+        connect(b, &QPushButton::clicked, this, [this, b] { MOSTRA_ANNO(b->text().toInt()); });
+    new QShortcut(QKeySequence(Qt::Key_F10), this, [this] { SALVA_PRENOTANTE(); });
+    new QShortcut(QKeySequence(Qt::Key_F12), this, [this] { ui->BT_CONSEGNA->click(); });
+
+    // Menus: the paused list, and the print programs present beside the secondary archive.
+    QAction *pausa = ui->MainMenu1->addAction(QStringLiteral("Elenco prenotazioni in pausa"));
+    pausa->setObjectName(QStringLiteral("MN_ELENCO_PAUSA"));
+    connect(pausa, &QAction::triggered, this, &TFRM_PRENOTAZIONI::ELENCO_PAUSAClick);
+    QMenu *stampe = ui->MainMenu1->addMenu(QStringLiteral("Stampe"));
+    const auto voce = [this, stampe](const QString &testo, const QString &programma,
+                                     const QStringList &argomenti) {
+        if (PROGRAMMA_FRATELLO(programma).isEmpty())
+            return;
+        stampe->addAction(testo, this, [this, programma, argomenti] { stampaSorella(programma, argomenti); });
+    };
+    voce(QStringLiteral("Stampa elenco prenotazioni attive"), QStringLiteral("ZUP_STAMPA_TREVANDOLA_005.exe"),
+         {});
+    voce(QStringLiteral("Stampa elenco prenotazioni in pausa"),
+         QStringLiteral("ZUP_STAMPA_TREVANDOLA_002.exe"), {QStringLiteral("0")});
+    if (!PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_TREVANDOLA_003.exe")).isEmpty())
+        stampe->addAction(QStringLiteral("Stampa elenco libri da copertinare"), this,
+                          &TFRM_PRENOTAZIONI::elencoCopertinare);
+    stampe->menuAction()->setVisible(!stampe->actions().isEmpty());
+
+    m_ordinamento = ORDINAMENTO_PRENOTANTI(LEGGI_STRINGA_REGISTRO(RegKeys::Trevandola, kChiaveOrdine));
+}
+
+TFRM_PRENOTAZIONI::~TFRM_PRENOTAZIONI() = default;
+
+int TFRM_PRENOTAZIONI::alunnoCorrente() const
+{
+    const int r = ui->DBG_CLIENTI->currentRow();
+    return r >= 0 && r < m_righe.size() ? m_righe[r].CODICE : 0;
+}
+
+void TFRM_PRENOTAZIONI::showEvent(QShowEvent *evento)
+{
+    TFRM_QuivexChild::showEvent(evento);
+    if (!m_avviato)
+        AVVIO();
+}
+
+void TFRM_PRENOTAZIONI::AVVIO()
+{
+    if (m_avviato)
+        return;
+    m_avviato = true;
+    {
+        CursoreAttesa attesa;
+        PULISCI_PRENOTAZIONI_SCHEDA(archivio());
+    }
+    ui->LBL_PRENOTAZIONE->setText(QStringLiteral("Seleziona una prenotazione."));
+    ui->P_TIPOLOGIE->setVisible(IMPOSTAZIONI.SCUO_CLIENTI == QLatin1String("S"));
+    if (ui->P_TIPOLOGIE->isVisibleTo(this)) {
+        bound::Rows t(
+            archivio(),
+            QStringLiteral("SELECT CODICE, TIPOALUNNO, PERC_SCONTO FROM TB_TIPOALUNNO ORDER BY TIPOALUNNO"));
+        while (t.next())
+            ui->DB_SCUO_TIPOALUNNO->addItem(t.text(1), t.integer(0));
+    }
+    const bool multi = IMPOSTAZIONI.MULTIDITTA == QLatin1String("S");
+    ui->CB_DITTA->setVisible(multi);
+    ui->BT_SALVADITTA->setVisible(multi);
+    if (multi) {
+        bound::Rows d(archivio(), QStringLiteral("SELECT CODICE, RAGSOC FROM TB_DITTA ORDER BY RAGSOC"));
+        while (d.next())
+            ui->CB_DITTA->addItem(d.text(1), d.integer(0));
+    }
+    const bool servizio = installazione::in({1096, 1100});
+    ui->LBL_CODSERVIZIO->setVisible(servizio);
+    ui->ED_CODSERVIZIO->setVisible(servizio);
+    const bool barcode = IMPOSTAZIONI.SCUO_BARCODE == QLatin1String("S");
+    ui->LBL_BARCODE->setVisible(barcode);
+    ui->ED_BARCODE->setVisible(barcode);
+    ui->BT_BARCODE->setVisible(barcode);
+    const bool codiceInterno = !installazione::in({1018, 1100});
+    ui->lbl_COD_INTERNO->setVisible(codiceInterno);
+    ui->DB_COD_INTERNO->setVisible(codiceInterno);
+    if (barcode)
+        ui->ED_BARCODE->setFocus();
+    CERCA();
+}
+
+void TFRM_PRENOTAZIONI::CERCA()
+{
+    CRITERI_PRENOTANTI c;
+    c.COGNOME = ui->ED_COGNOME->text();
+    c.NOME = ui->ED_NOME->text();
+    c.BARCODE = ui->ED_BARCODE->isVisibleTo(this) ? ui->ED_BARCODE->text() : QString();
+    c.CODICE_SERVIZIO = ui->ED_CODSERVIZIO->isVisibleTo(this) ? ui->ED_CODSERVIZIO->text() : QString();
+    c.SOLO_PAUSA = ui->CB_SOLOPAUSA->isChecked();
+    c.ORDINAMENTO = m_ordinamento;
+    if (!c.BARCODE.trimmed().isEmpty())
+        ui->ED_BARCODE->clear();
+    {
+        CursoreAttesa attesa;
+        m_righe = CERCA_PRENOTANTI(archivio(), c);
+    }
+    if (m_righe.isEmpty()) {
+        ui->DBG_CLIENTI->setRowCount(0);
+        ui->DBG_CLIENTI->hide();
+        ui->LBL_NESSUNA->show();
+        if (NOTIFICA().confirm(QStringLiteral("Vuoi inserire una nuova prenotazione ?")))
+            nuovoPrenotante();
+        return;
+    }
+    ui->LBL_NESSUNA->hide();
+    ui->DBG_CLIENTI->show();
+    mostraElenco(0);
+    if (m_righe.size() == 1)
+        APRI_PRENOTANTE();
+}
+
+void TFRM_PRENOTAZIONI::mostraElenco(int scegli)
+{
+    QTableWidget *g = ui->DBG_CLIENTI;
+    m_riempimento = true;
+    g->setRowCount(int(m_righe.size()));
+    for (int r = 0; r < m_righe.size(); ++r) {
+        const RIGA_PRENOTANTE &p = m_righe[r];
+        const QString celle[] = {p.COD_INTERNO,        p.Nominativo(), p.TEL,
+                                 spunta(p.Situazione), spunta(p.News), spunta(p.FLAG_COLIBRI == 1)};
+        for (int c = 0; c < 6; ++c)
+            g->setItem(r, c, new QTableWidgetItem(celle[c]));
+    }
+    QFont normale = g->horizontalHeader()->font();
+    for (int c = 0; c < 2; ++c) {
+        QFont f = normale;
+        f.setBold((c == 0) == (m_ordinamento == QLatin1String("COD_INTERNO")));
+        g->horizontalHeaderItem(c)->setFont(f);
+    }
+    m_riempimento = false;
+    g->setCurrentCell(qBound(0, scegli, int(m_righe.size()) - 1), 1);
+    mostraCorrente();
+}
+
+void TFRM_PRENOTAZIONI::mostraCorrente()
+{
+    if (m_riempimento)
+        return;
+    const int r = ui->DBG_CLIENTI->currentRow();
+    if (r < 0 || r >= m_righe.size())
+        return;
+    const RIGA_PRENOTANTE &p = m_righe[r];
+    db::Database &db = archivio();
+    bound::Rows a(db,
+                  QStringLiteral(
+                      "SELECT COGNOME, NOME, FISC_VIA, FISC_NCIV, FISC_LOCALITA, FISC_PROV, CAP, CF, TEL, "
+                      "CELLULARE, E_MAIL, COD_INTERNO, NOTE, DATA_PRENOTAZIONE, SCU_ACCONTO_L, FLAG_COLIBRI, "
+                      "FLAG_PAUSA_ORDINI, SCUO_SCONTO, SCUO_SOCIORIFERIM, SCUO_SOCIOTESSERA, SCUO_TIPOALUNNO "
+                      "FROM TB_ANAGRAFICA WHERE CODICE = ?"),
+                  {p.CODICE});
+    double accontoVersato = 0;
+    if (a.next()) {
+        int i = 0;
+        for (const char *campo : kCampiTesto)
+            findChild<QLineEdit *>(QStringLiteral("DB_") + QLatin1String(campo))->setText(a.text(i++));
+        ui->DB_DATA_PRENOTAZIONE->setText(
+            a.date(13).isValid() ? a.date(13).toString(QStringLiteral("dd/MM/yyyy")) : QString());
+        accontoVersato = a.number(14);
+        ui->DB_SCU_ACCONTO_L->setText(QString::number(accontoVersato, 'f', 2));
+        ui->DB_FLAG_COLIBRI->setChecked(a.integer(15) == 1);
+        ui->DB_FLAG_PAUSA_ORDINI->setChecked(a.integer(16) == 1);
+        ui->DB_SCUO_SCONTO->setText(a.text(17));
+        ui->DB_SCUO_SOCIORIFERIM->setText(a.text(18));
+        ui->DB_SCUO_SOCIOTESSERA->setText(a.text(19));
+        ui->DB_SCUO_TIPOALUNNO->setCurrentIndex(ui->DB_SCUO_TIPOALUNNO->findData(a.integer(20)));
+    }
+    if (ui->CB_DITTA->isVisibleTo(this) && p.COD_DITTA != 0)
+        ui->CB_DITTA->setCurrentIndex(ui->CB_DITTA->findData(p.COD_DITTA));
+
+    const QVector<ACCONTO_PRENOTANTE> acconti = ACCONTI_PRENOTANTE(db, p.CODICE);
+    ui->P_ACCONTI->setVisible(!acconti.isEmpty());
+    ui->DBG_ACCONTI->setRowCount(int(acconti.size()));
+    double versati = 0;
+    for (int i = 0; i < acconti.size(); ++i) {
+        ui->DBG_ACCONTI->setItem(
+            i, 0, new QTableWidgetItem(acconti[i].DATA_VERSAMENTO.toString(QStringLiteral("dd/MM/yyyy"))));
+        ui->DBG_ACCONTI->setItem(i, 1, new QTableWidgetItem(QString::number(acconti[i].IMPORTO, 'f', 2)));
+        versati += acconti[i].IMPORTO;
+    }
+    ui->LBL_SALDO_ACCONTO->setText(
+        QStringLiteral("Acconto a SALDO : %1").arg(accontoVersato - versati, 0, 'f', 2));
+
+    const RIEPILOGO_PRENOTANTE s = RIEPILOGO_PRENOTAZIONI(db, p.CODICE);
+    QueryTempo q;
+    QString classe;
+    if (!s.presente && p.RIF_LISTA > 0) {
+        DESCRIVI_CLASSE(*q, p.RIF_LISTA, classe);
+        ui->LBL_PRENOTAZIONE->setText(classe);
+    } else if (s.presente) {
+        DESCRIVI_CLASSE_ALUNNO(*q, p.CODICE, classe);
+        ui->LBL_PRENOTAZIONE->setText(
+            QStringLiteral("Importo complessivo della prenotazione : %1   Q.tà : %2   %3\n%4")
+                .arg(s.S_PREZZO, 0, 'f', 2)
+                .arg(s.TOT_QTA)
+                .arg(s.DPRENOT.toString(QStringLiteral("dd/MM/yyyy")), classe));
+    } else {
+        ui->LBL_PRENOTAZIONE->setText(QString());
+    }
+    ui->LBL_STATO->setText(TESTO_SITUAZIONE(p));
+    ui->LBL_ANNULLATO->setVisible(p.ANNULLATO);
+    if (p.ANNULLATO) {
+        const bool presente = p.RIF_LISTA != 0;
+        ui->LBL_ANNULLATO->setText(presente ? QStringLiteral("Prenotazione presente")
+                                            : QStringLiteral("Prenotazione non presente"));
+        ui->LBL_ANNULLATO->setStyleSheet(presente ? QStringLiteral("color: green;")
+                                                  : QStringLiteral("color: red; background: yellow;"));
+    }
+
+    // Earlier years: at most five buttons, the most recent last.
+    m_anni = ANNI_PRENOTANTE(db, p.CODICE,
+                             IMPOSTAZIONI.ANNO_CORRENTE > 0 ? IMPOSTAZIONI.ANNO_CORRENTE
+                                                            : OGGI_PRENOTAZIONI().year());
+    QPushButton *bottoni[] = {ui->BT_ANNO_1, ui->BT_ANNO_2, ui->BT_ANNO_3, ui->BT_ANNO_4, ui->BT_ANNO_5};
+    for (int i = 0; i < 5; ++i) {
+        bottoni[i]->setVisible(i < m_anni.size());
+        bottoni[i]->setText(i < m_anni.size() ? QString::number(m_anni[i].ANNO) : QString());
+    }
+    SCUOLA_PRECEDENTE = CLASSE_PRECEDENTE = 0;
+    if (!m_anni.isEmpty()) {
+        CLASSE_PRECEDENTE = m_anni.last().RIF_LISTA;
+        SCUOLA_PRECEDENTE =
+            bound::scalar(db, QStringLiteral("SELECT SCUOLA FROM SCUO_CLASSE WHERE CODICE = ?"),
+                          {CLASSE_PRECEDENTE})
+                .toInt();
+    }
+}
+
+void TFRM_PRENOTAZIONI::APRI_PRENOTANTE()
+{
+    const int alunno = alunnoCorrente();
+    if (alunno == 0)
+        return;
+    const RIGA_PRENOTANTE p = m_righe[ui->DBG_CLIENTI->currentRow()];
+    const RIEPILOGO_PRENOTANTE s = RIEPILOGO_PRENOTAZIONI(archivio(), alunno);
+    if (s.presente) {
+        APRI_PRENOTAZIONE(this, alunno, s.RIF_LISTA);
+    } else if (p.RIF_LISTA < 1) {
+        if (apriScuole() && apriScuole()(this, alunno, 1, SCUOLA_PRECEDENTE, CLASSE_PRECEDENTE)) {
+            ui->ED_COGNOME->setText(p.COGNOME);
+            ui->ED_NOME->setText(p.NOME);
+            CERCA();
+        }
+        return;
+    } else {
+        APRI_PRENOTAZIONE(this, alunno, p.RIF_LISTA);
+    }
+    // The list shows the situation the card left.
+    const int riga = ui->DBG_CLIENTI->currentRow();
+    CRITERI_PRENOTANTI c;
+    c.BARCODE = QString::number(alunno);
+    const QString barcode = IMPOSTAZIONI.SCUO_BARCODE;
+    IMPOSTAZIONI.SCUO_BARCODE = QStringLiteral("S");
+    const QVector<RIGA_PRENOTANTE> nuova = CERCA_PRENOTANTI(archivio(), c);
+    IMPOSTAZIONI.SCUO_BARCODE = barcode;
+    if (nuova.size() == 1 && riga >= 0 && riga < m_righe.size()) {
+        m_righe[riga] = nuova.first();
+        mostraElenco(riga);
+    }
+}
+
+void TFRM_PRENOTAZIONI::nuovoPrenotante()
+{
+    const int codice =
+        NUOVO_PRENOTANTE(archivio(), ui->ED_COGNOME->text().trimmed(), ui->ED_NOME->text().trimmed());
+    CRITERI_PRENOTANTI c;
+    c.BARCODE = QString::number(codice);
+    const QString barcode = IMPOSTAZIONI.SCUO_BARCODE;
+    IMPOSTAZIONI.SCUO_BARCODE = QStringLiteral("S");
+    m_righe = CERCA_PRENOTANTI(archivio(), c);
+    IMPOSTAZIONI.SCUO_BARCODE = barcode;
+    ui->LBL_NESSUNA->hide();
+    ui->DBG_CLIENTI->show();
+    mostraElenco(0);
+    ui->DB_COGNOME->setFocus();
+}
+
+void TFRM_PRENOTAZIONI::SALVA_PRENOTANTE()
+{
+    const int alunno = alunnoCorrente();
+    if (alunno == 0)
+        return;
+    if (ui->DB_COGNOME->text().trimmed().isEmpty()) {
+        NOTIFICA().warning(QStringLiteral("Indicare il cognome dell'alunno."));
+        return;
+    }
+    QDate data;
+    if (!ui->DB_DATA_PRENOTAZIONE->text().trimmed().isEmpty()) {
+        data = QDate::fromString(ui->DB_DATA_PRENOTAZIONE->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+        if (!data.isValid()) {
+            NOTIFICA().warning(QStringLiteral("Data prenotazione non valida."));
+            return;
+        }
+    }
+    bool numero = false;
+    const double acconto = ui->DB_SCU_ACCONTO_L->text().trimmed().isEmpty()
+                               ? 0
+                               : QLocale::c().toDouble(ui->DB_SCU_ACCONTO_L->text().trimmed().replace(
+                                                           QLatin1Char(','), QLatin1Char('.')),
+                                                       &numero);
+    if (!ui->DB_SCU_ACCONTO_L->text().trimmed().isEmpty() && !numero) {
+        NOTIFICA().warning(QStringLiteral("Acconto versato non valido."));
+        return;
+    }
+    QVariantList v;
+    QStringList set;
+    for (const char *campo : kCampiTesto) {
+        set << QLatin1String(campo) + QStringLiteral(" = ?");
+        v << findChild<QLineEdit *>(QStringLiteral("DB_") + QLatin1String(campo))->text();
+    }
+    set << QStringLiteral("DATA_PRENOTAZIONE = ?") << QStringLiteral("SCU_ACCONTO_L = ?")
+        << QStringLiteral("FLAG_COLIBRI = ?") << QStringLiteral("FLAG_PAUSA_ORDINI = ?")
+        << QStringLiteral("ANNULLATO = 0");
+    v << (data.isValid() ? bound::day(data) : QVariant()) << acconto
+      << (ui->DB_FLAG_COLIBRI->isChecked() ? 1 : 0) << (ui->DB_FLAG_PAUSA_ORDINI->isChecked() ? 1 : 0);
+    if (ui->P_TIPOLOGIE->isVisibleTo(this)) {
+        const QVariant tipo = ui->DB_SCUO_TIPOALUNNO->currentData();
+        set << QStringLiteral("SCUO_TIPOALUNNO = ?") << QStringLiteral("SCUO_SOCIORIFERIM = ?")
+            << QStringLiteral("SCUO_SOCIOTESSERA = ?") << QStringLiteral("SCUO_SCONTO = ?");
+        v << tipo.toInt() << ui->DB_SCUO_SOCIORIFERIM->text() << ui->DB_SCUO_SOCIOTESSERA->text()
+          << bound::scalar(archivio(),
+                           QStringLiteral("SELECT PERC_SCONTO FROM TB_TIPOALUNNO WHERE CODICE = ?"),
+                           {tipo.toInt()})
+                 .toDouble();
+    }
+    v << alunno;
+    db::Database &db = archivio();
+    db::retryOnDeadlock(db, [&] {
+        db::Transaction tx(db);
+        bound::exec(db,
+                    QStringLiteral("UPDATE TB_ANAGRAFICA SET ") + set.join(QStringLiteral(", ")) +
+                        QStringLiteral(" WHERE CODICE = ?"),
+                    v);
+        tx.commit();
+    });
+    const int riga = ui->DBG_CLIENTI->currentRow();
+    m_righe[riga].COGNOME = ui->DB_COGNOME->text();
+    m_righe[riga].NOME = ui->DB_NOME->text();
+    m_righe[riga].TEL = ui->DB_TEL->text();
+    m_righe[riga].COD_INTERNO = ui->DB_COD_INTERNO->text();
+    m_righe[riga].FLAG_COLIBRI = ui->DB_FLAG_COLIBRI->isChecked() ? 1 : 0;
+    m_righe[riga].ANNULLATO = false;
+    mostraElenco(riga);
+}
+
+void TFRM_PRENOTAZIONI::CB_PAUSAClick()
+{
+    const int alunno = alunnoCorrente();
+    if (alunno == 0 || m_occupato)
+        return;
+    m_occupato = true;
+    const bool pausa = ui->DB_FLAG_PAUSA_ORDINI->isChecked();
+    {
+        CursoreAttesa attesa;
+        IMPOSTA_PAUSA_PRENOTANTE(archivio(), alunno, pausa);
+    }
+    m_righe[ui->DBG_CLIENTI->currentRow()].FLAG_PAUSA_ORDINI = pausa ? 1 : 0;
+    m_occupato = false;
+}
+
+void TFRM_PRENOTAZIONI::BT_CAMBIOSCUOLAClick()
+{
+    const int alunno = alunnoCorrente();
+    if (alunno == 0 || !apriScuole())
+        return;
+    int classe = RIEPILOGO_PRENOTAZIONI(archivio(), alunno).RIF_LISTA;
+    int scuola = classe > 0 ? bound::scalar(archivio(),
+                                            QStringLiteral("SELECT SCUOLA FROM SCUO_CLASSE WHERE CODICE = ?"),
+                                            {classe})
+                                  .toInt()
+                            : 0;
+    if (classe <= 0) {
+        classe = CLASSE_PRECEDENTE;
+        scuola = SCUOLA_PRECEDENTE;
+    }
+    apriScuole()(this, alunno, 3, scuola, classe);
+    CERCA();
+    for (int r = 0; r < m_righe.size(); ++r)
+        if (m_righe[r].CODICE == alunno) {
+            mostraElenco(r);
+            return;
+        }
+}
+
+void TFRM_PRENOTAZIONI::BT_COMPAGNIClick()
+{
+    const int alunno = alunnoCorrente();
+    if (alunno == 0)
+        return;
+    const int classe = RIEPILOGO_PRENOTAZIONI(archivio(), alunno).RIF_LISTA;
+    APRI_COMPAGNI_PRENOTAZIONE(this, classe);
+}
+
+void TFRM_PRENOTAZIONI::BT_SALVADITTAClick()
+{
+    const int alunno = alunnoCorrente();
+    if (alunno == 0 || ui->CB_DITTA->currentIndex() < 0)
+        return;
+    if (SPOSTA_DITTA_PRENOTANTE(archivio(), alunno, ui->CB_DITTA->currentData().toInt())) {
+        mostraCorrente();
+        NOTIFICA().information(QStringLiteral("Aggiornato"));
+    }
+}
+
+void TFRM_PRENOTAZIONI::ELENCO_PAUSAClick()
+{
+    TFRM_ELENCO_PAUSA elenco(this);
+    elenco.exec();
+}
+
+void TFRM_PRENOTAZIONI::MOSTRA_ANNO(int anno)
+{
+    const int alunno = alunnoCorrente();
+    if (alunno == 0)
+        return;
+    const LIBRI_ANNO l = ELENCO_LIBRI_ANNO(archivio(), alunno, anno);
+    QDialog elenco(this);
+    elenco.setObjectName(QStringLiteral("FRM_ELENCO_LIBRI"));
+    elenco.setWindowTitle(QStringLiteral("Elenco libri acquistati nel %1").arg(anno));
+    auto *lay = new QVBoxLayout(&elenco);
+    lay->addWidget(new QLabel(QStringLiteral("Scuola : ") + l.SCUOLA, &elenco));
+    lay->addWidget(new QLabel(QStringLiteral("Classe : ") + l.CLASSE, &elenco));
+    auto *memo = new QPlainTextEdit(l.TITOLI.join(QLatin1Char('\n')), &elenco);
+    memo->setObjectName(QStringLiteral("MEMO_LIBRI"));
+    memo->setReadOnly(true);
+    lay->addWidget(memo);
+    elenco.resize(420, 320);
+    elenco.exec();
+}
+
+void TFRM_PRENOTAZIONI::ORDINA(int colonna)
+{
+    if (colonna != 0 && colonna != 1)
+        return;
+    m_ordinamento = colonna == 0 ? QStringLiteral("COD_INTERNO") : QStringLiteral("COGNOME, NOME");
+    SCRIVI_REGISTRO(RegKeys::Trevandola, kChiaveOrdine, REG_TESTO, m_ordinamento);
+    const int alunno = alunnoCorrente();
+    CRITERI_PRENOTANTI c;
+    c.COGNOME = ui->ED_COGNOME->text();
+    c.NOME = ui->ED_NOME->text();
+    c.CODICE_SERVIZIO = ui->ED_CODSERVIZIO->isVisibleTo(this) ? ui->ED_CODSERVIZIO->text() : QString();
+    c.SOLO_PAUSA = ui->CB_SOLOPAUSA->isChecked();
+    c.ORDINAMENTO = m_ordinamento;
+    m_righe = CERCA_PRENOTANTI(archivio(), c);
+    int riga = 0;
+    for (int r = 0; r < m_righe.size(); ++r)
+        if (m_righe[r].CODICE == alunno)
+            riga = r;
+    mostraElenco(riga);
+}
+
+bool TFRM_PRENOTAZIONI::eventFilter(QObject *oggetto, QEvent *evento)
+{
+    if (oggetto == ui->DBG_CLIENTI && evento->type() == QEvent::KeyPress) {
+        const int tasto = static_cast<QKeyEvent *>(evento)->key();
+        if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter) {
+            APRI_PRENOTANTE();
+            return true;
+        }
+    }
+    return TFRM_QuivexChild::eventFilter(oggetto, evento);
+}
+
+void TFRM_PRENOTAZIONI::stampaSorella(const QString &programma, const QStringList &argomenti)
+{
+    if (!ESEGUI_PROGRAMMA_FRATELLO(programma, argomenti))
+        NOTIFICA().warning(QStringLiteral("Stampa non eseguita: ") + programma);
+}
+
+void TFRM_PRENOTAZIONI::elencoCopertinare()
+{
+    db::Database &db = archivio();
+    db::retryOnDeadlock(db, [&] {
+        db::Transaction tx(db);
+        bound::exec(db,
+                    QStringLiteral(
+                        "UPDATE TB_PRENOTAZIONI SET FLAG_COLIBRI = 1 WHERE FLAG_COLIBRI <> 2 AND CLIENTE IN "
+                        "(SELECT CODICE FROM TB_ANAGRAFICA WHERE FLAG_COLIBRI = 1)"));
+        tx.commit();
+    });
+    stampaSorella(QStringLiteral("ZUP_STAMPA_TREVANDOLA_003.exe"), {});
+    if (!NOTIFICA().confirm(QStringLiteral("Vuoi smarcare i libri già copertinati ?")))
+        return;
+    db::retryOnDeadlock(db, [&] {
+        db::Transaction tx(db);
+        bound::exec(db,
+                    QStringLiteral(
+                        "UPDATE TB_PRENOTAZIONI SET FLAG_COLIBRI = 2 WHERE FLAG_COLIBRI = 1 AND STATO = 2"));
+        tx.commit();
+    });
+}
