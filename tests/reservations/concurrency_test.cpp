@@ -26,20 +26,7 @@ const QDate kOggi(2024, 9, 20);
 
 db::ConnectionParams parametri(db::Backend backend, const QString &luogo)
 {
-    db::ConnectionParams p;
-    p.backend = backend;
-    p.lockWaitSeconds = 30;
-    if (backend == db::Backend::SQLite) {
-        p.file = luogo;
-        return p;
-    }
-    p.host = qEnvironmentVariable("ZUP_TEST_MYSQL_HOST");
-    p.port = qEnvironmentVariableIntValue("ZUP_TEST_MYSQL_PORT");
-    p.user = qEnvironmentVariable("ZUP_TEST_MYSQL_USER");
-    p.password = qEnvironmentVariable("ZUP_TEST_MYSQL_PASSWORD");
-    p.dsn = qEnvironmentVariable("ZUP_TEST_ODBC_DSN");
-    p.database = luogo;
-    return p;
+    return testdb::connectionParams(backend, luogo, 30);
 }
 
 SCH_ARTICOLO titolo(int codice)

@@ -21,21 +21,8 @@ constexpr int kFornitore = 900;
 
 db::ConnectionParams parametri(db::Backend backend, const QString &luogo)
 {
-    db::ConnectionParams p;
-    p.backend = backend;
     // Short: a check that held the archive would make the save fail instead of waiting.
-    p.lockWaitSeconds = 5;
-    if (backend == db::Backend::SQLite) {
-        p.file = luogo;
-        return p;
-    }
-    p.host = qEnvironmentVariable("ZUP_TEST_MYSQL_HOST");
-    p.port = qEnvironmentVariableIntValue("ZUP_TEST_MYSQL_PORT");
-    p.user = qEnvironmentVariable("ZUP_TEST_MYSQL_USER");
-    p.password = qEnvironmentVariable("ZUP_TEST_MYSQL_PASSWORD");
-    p.dsn = qEnvironmentVariable("ZUP_TEST_ODBC_DSN");
-    p.database = luogo;
-    return p;
+    return testdb::connectionParams(backend, luogo, 5);
 }
 
 // The other workstation. Arguments: --helper, backend, location, folder, pupil, title: saves

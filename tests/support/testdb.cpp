@@ -28,6 +28,19 @@ db::ConnectionParams serverParams(db::Backend backend, const QString &database)
 
 } // namespace
 
+db::ConnectionParams connectionParams(db::Backend backend, const QString &location, int lockWaitSeconds)
+{
+    db::ConnectionParams p;
+    if (backend == db::Backend::SQLite) {
+        p.backend = backend;
+        p.file = location;
+    } else {
+        p = serverParams(backend, location);
+    }
+    p.lockWaitSeconds = lockWaitSeconds;
+    return p;
+}
+
 QSqlDatabase adminConnection()
 {
     const QString conn = QStringLiteral("zup_test_admin");

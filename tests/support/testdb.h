@@ -17,6 +17,9 @@ namespace testdb
 // Backends available in this run: SQLite always, MariaDB and ODBC when scripts/test set them up.
 std::vector<db::Backend> availableBackends();
 bool serverAvailable();
+// How another workstation reaches an existing archive: the SQLite file, or the schema on the
+// test server named by the environment.
+db::ConnectionParams connectionParams(db::Backend backend, const QString &location, int lockWaitSeconds);
 QString backendName(db::Backend b);
 
 // The test server's administrative connection (direct, no database chosen), for statements

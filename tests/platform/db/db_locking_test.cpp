@@ -24,20 +24,7 @@ namespace
 
 ConnectionParams paramsFor(Backend backend, const QString &location, int lockWait)
 {
-    ConnectionParams p;
-    p.backend = backend;
-    p.lockWaitSeconds = lockWait;
-    if (backend == Backend::SQLite) {
-        p.file = location;
-        return p;
-    }
-    p.host = qEnvironmentVariable("ZUP_TEST_MYSQL_HOST");
-    p.port = qEnvironmentVariableIntValue("ZUP_TEST_MYSQL_PORT");
-    p.user = qEnvironmentVariable("ZUP_TEST_MYSQL_USER");
-    p.password = qEnvironmentVariable("ZUP_TEST_MYSQL_PASSWORD");
-    p.dsn = qEnvironmentVariable("ZUP_TEST_ODBC_DSN");
-    p.database = location;
-    return p;
+    return testdb::connectionParams(backend, location, lockWait);
 }
 
 void touch(const QString &dir, const char *name)
