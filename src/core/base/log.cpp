@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
 
 namespace
 {
@@ -29,7 +30,8 @@ QString conSeparatore(const QString &cartella)
 
 // The log files stay open between lines: opening and closing one for every line cost more than
 // much of the work it logs. They are opened for appending, so lines of other workstations still
-// land at the end, and written through at once. A file removed meanwhile is opened again.
+// land at the end, and written through at once. A file removed or replaced meanwhile is opened
+// again.
 class LogAperti
 {
   public:
@@ -37,8 +39,10 @@ class LogAperti
     {
         QMutexLocker blocco(&m_mutex);
         auto it = m_file.find(nome);
-        if (it != m_file.end() && !QFile::exists(nome))
-            it = m_file.erase(it);
+        if (it != m_file.end() && !stessoFile(nome, *it->second)) {
+            m_file.erase(it);
+            it = m_file.end();
+        }
         if (it == m_file.end()) {
             if (m_file.size() >= 8)
                 m_file.clear();
@@ -55,6 +59,18 @@ class LogAperti
     }
 
   private:
+    // False when the name no longer leads to the open file (removed, or removed and made again).
+    static bool stessoFile(const QString &nome, const QFile &file)
+    {
+        struct stat percorso {
+        };
+        struct stat aperto {
+        };
+        return ::stat(QFile::encodeName(nome).constData(), &percorso) == 0 &&
+               ::fstat(file.handle(), &aperto) == 0 && percorso.st_dev == aperto.st_dev &&
+               percorso.st_ino == aperto.st_ino;
+    }
+
     QMutex m_mutex;
     std::map<QString, std::unique_ptr<QFile>> m_file;
 };

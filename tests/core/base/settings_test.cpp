@@ -204,7 +204,7 @@ TEST_F(SettingsTest, LogLinesAndFileNames)
                         "[00007.123] mario - a\r\n05/09/2024 09:03:07 - [00007.123] mario - b\r\n")));
 
     // The file stays open between lines: another writer's line lands between them, and a file
-    // removed meanwhile is made again.
+    // removed meanwhile is made again, and one made again by another writer is written to.
     const QString log = dir.filePath(QStringLiteral("Log202409.log"));
     {
         QFile altro(log);
@@ -214,9 +214,20 @@ TEST_F(SettingsTest, LogLinesAndFileNames)
     SCRIVI_LOG(QStringLiteral("c"), QStringLiteral(".log"));
     EXPECT_TRUE(readFile(log).endsWith(
         QStringLiteral("mario - b\r\naltra postazione\r\n05/09/2024 09:03:07 - [00007.123] mario - c\r\n")));
+    SCRIVI_LOG(QStringLiteral("t"), QStringLiteral(".txt")); // an open log named after it
     ASSERT_TRUE(QFile::remove(log));
     SCRIVI_LOG(QStringLiteral("d"), QStringLiteral(".log"));
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("Log202409.txt"))),
+              QStringLiteral("05/09/2024 09:03:07 - [00007.123] mario - t\r\n"));
     EXPECT_EQ(readFile(log), QStringLiteral("05/09/2024 09:03:07 - [00007.123] mario - d\r\n"));
+    ASSERT_TRUE(QFile::remove(log));
+    {
+        QFile nuovo(log);
+        ASSERT_TRUE(nuovo.open(QIODevice::WriteOnly));
+        nuovo.write("nuovo\r\n");
+    }
+    SCRIVI_LOG(QStringLiteral("e"), QStringLiteral(".log"));
+    EXPECT_EQ(readFile(log), QStringLiteral("nuovo\r\n05/09/2024 09:03:07 - [00007.123] mario - e\r\n"));
 
     // A folder that cannot be written is skipped without stopping the caller.
     IMPOSTAZIONI.SENTIERO_LOG = dir.path() + QStringLiteral("/manca/");
