@@ -41,14 +41,16 @@ class StampaSaggio : public fixture::ArchivioFornitura
         IMPOSTAZIONI.CIFRE_DECIMALI = 2;
         for (const char *t : {"TB_DITTA", "TB_TIPIDOC", "TB_SUBCATEGCLI", "TB_MONETE"})
             esegui(s("DELETE FROM ") + QLatin1String(t));
-        esegui(s("INSERT INTO TB_DITTA (CODICE, RAGSOC, FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, FISC_PROV, "
-                 "PIVA, TEL) VALUES (1, 'Libreria Esempio', 'Via Roma', '1', '00100', 'Roma', 'RM', "
-                 "'01234567890', '06 123')"));
+        esegui(s(
+            "INSERT INTO TB_DITTA (CODICE, RAGSOC, FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, FISC_PROV, "
+            "PIVA, TEL) VALUES (1, 'Libreria Esempio', 'Via Roma', '1', '00100', 'Roma', 'RM', "
+            "'01234567890', '06 123')"));
         esegui(s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT) VALUES (31, 'Copie saggio', 'SG')"));
         esegui(s("INSERT INTO TB_SUBCATEGCLI (CODICE, DESCR_SUBCATCLI) VALUES (4, 'Docenti')"));
-        esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, RAGSOC, COGNOME, NOME, FISC_VIA, "
-                 "FISC_NCIV, CAP, FISC_LOCALITA, FISC_PROV) VALUES (700, 'C', 4, 'Prof. Bianchi', 'Bianchi', "
-                 "'Anna', 'Via Verdi', '7', '40100', 'Bologna', 'BO')"));
+        esegui(
+            s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, RAGSOC, COGNOME, NOME, FISC_VIA, "
+              "FISC_NCIV, CAP, FISC_LOCALITA, FISC_PROV) VALUES (700, 'C', 4, 'Prof. Bianchi', 'Bianchi', "
+              "'Anna', 'Via Verdi', '7', '40100', 'Bologna', 'BO')"));
         esegui(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (5, 'Zanichelli')"));
         titolo(7, 18.5, 5);
         titolo(8, 9, 5);
@@ -66,9 +68,10 @@ class StampaSaggio : public fixture::ArchivioFornitura
     }
     void riga(int doc, int art, const char *descrizione, double qta, double prezzo, int posizione)
     {
-        esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, PREZZO, "
-                 "COD_MONETA, STATO, ORDINE_1, ORDINE_2, FLAG_01) VALUES (?, ?, ?, 'S', ?, ?, 1, 0, 0, ?, 0)"),
-               {doc, art, s(descrizione), qta, prezzo, posizione});
+        esegui(
+            s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, PREZZO, "
+              "COD_MONETA, STATO, ORDINE_1, ORDINE_2, FLAG_01) VALUES (?, ?, ?, 'S', ?, ?, 1, 0, 0, ?, 0)"),
+            {doc, art, s(descrizione), qta, prezzo, posizione});
     }
     QString stampa(int documento = 500)
     {
@@ -131,7 +134,7 @@ TEST_P(StampaSaggio, ColonnaCodiceEDescrizionePerInstallazione)
         {1006, "C", "978883-7 Libro sette (Zanichelli)", "97888-8 Libro otto (Zanichelli)"},
         {1006, "F", "9788-7 Libro sette (Zanichelli)", "97888-8 Libro otto (Zanichelli)"},
         {1012, "C", "9788-7 Libro sette", "Libro otto"}, // the internal code only
-        {1031, "C", "Libro sette", "Libro otto"}, // no code column
+        {1031, "C", "Libro sette", "Libro otto"},        // no code column
     };
     esegui(s("UPDATE TB_ARTICOLO SET COD_INTERNO = '9788-7' WHERE CODICE = 7"));
     esegui(s("UPDATE TB_ARTICOLO SET L_ISBN = '883-7' WHERE CODICE = 7"));
@@ -140,8 +143,10 @@ TEST_P(StampaSaggio, ColonnaCodiceEDescrizionePerInstallazione)
         IMPOSTAZIONI.ZUPCOD = c.zupcod;
         esegui(s("UPDATE TB_ANAGRAFICA SET COD_TIPO = ? WHERE CODICE = 700"), {s(c.tipo)});
         const QString testo = stampa();
-        EXPECT_TRUE(riga(testo, s("Libro sette")).startsWith(s(c.sette))) << qPrintable(riga(testo, s("Libro sette")));
-        EXPECT_TRUE(riga(testo, s("Libro otto")).startsWith(s(c.otto))) << qPrintable(riga(testo, s("Libro otto")));
+        EXPECT_TRUE(riga(testo, s("Libro sette")).startsWith(s(c.sette)))
+            << qPrintable(riga(testo, s("Libro sette")));
+        EXPECT_TRUE(riga(testo, s("Libro otto")).startsWith(s(c.otto)))
+            << qPrintable(riga(testo, s("Libro otto")));
     }
 }
 

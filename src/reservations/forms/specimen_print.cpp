@@ -38,7 +38,8 @@ enum class CodiceRiga { CodiceOIsbn, CodiceInterno, CodiceOBarre };
 const installazione::Tabella<CodiceRiga> kCodiceRiga{
     {{{1006, 1008, 1017, 1020, 1027}, CodiceRiga::CodiceOIsbn}, {{1012, 1016}, CodiceRiga::CodiceInterno}},
     CodiceRiga::CodiceOBarre};
-const installazione::Tabella<bool> kDescrizioneConMarca{{{{1006, 1008, 1014, 1017, 1020, 1027}, true}}, false};
+const installazione::Tabella<bool> kDescrizioneConMarca{{{{1006, 1008, 1014, 1017, 1020, 1027}, true}},
+                                                        false};
 const installazione::Tabella<QString> kMascheraQuantita{{{{1002, 1005}, QStringLiteral("#,##0.0")}},
                                                         QStringLiteral("#,##0")};
 const installazione::Tabella<bool> kSenzaColonnaCodice{{{{1031, 1053}, true}}, false};
@@ -74,15 +75,19 @@ TESTATA_STAMPA006 TESTATA_STAMPA006_DA_DATABASE(db::Database &db, int documento)
         QStringLiteral(
             "SELECT TB_TIPIDOC.DESCRIZONE, TB_TIPIDOC.COD_SINT, TB_ANAGRAFICA.CODICE, TB_ANAGRAFICA.RAGSOC, "
             "TB_ANAGRAFICA.RAGSOC2, TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.NOME, TB_ANAGRAFICA.FISC_VIA, "
-            "TB_ANAGRAFICA.FISC_NCIV, TB_ANAGRAFICA.CAP, TB_ANAGRAFICA.FISC_LOCALITA, TB_ANAGRAFICA.FISC_PROV, "
+            "TB_ANAGRAFICA.FISC_NCIV, TB_ANAGRAFICA.CAP, TB_ANAGRAFICA.FISC_LOCALITA, "
+            "TB_ANAGRAFICA.FISC_PROV, "
             "TB_ANAGRAFICA.MERCE_VIA, TB_ANAGRAFICA.MERCE_NCIV, TB_ANAGRAFICA.MERCE_CAP, "
-            "TB_ANAGRAFICA.MERCE_LOCALITA, TB_ANAGRAFICA.MERCE_PROV, TB_ANAGRAFICA.CF, TB_ANAGRAFICA.COD_TIPO, "
+            "TB_ANAGRAFICA.MERCE_LOCALITA, TB_ANAGRAFICA.MERCE_PROV, TB_ANAGRAFICA.CF, "
+            "TB_ANAGRAFICA.COD_TIPO, "
             "TB_ANAGRAFICA.TEL, TB_ANAGRAFICA.FAX, TB_ANAGRAFICA.E_MAIL, TB_ANAGRAFICA.PIVA, "
-            "TB_SUBCATEGCLI.DESCR_SUBCATCLI, TB_DOCUMENTI.PAGATO, TB_DOCUMENTI.CODICE, TB_DOCUMENTI.MOVIM_DATA, "
+            "TB_SUBCATEGCLI.DESCR_SUBCATCLI, TB_DOCUMENTI.PAGATO, TB_DOCUMENTI.CODICE, "
+            "TB_DOCUMENTI.MOVIM_DATA, "
             "TB_DOCUMENTI.MOVIM_NUM, TB_DOCUMENTI.COD_TIPO, TB_DOCUMENTI.MEZZO_VETTORE, "
             "TB_DOCUMENTI.MEZZO_CEDENTE, TB_DOCUMENTI.MEZZO_CESSIONARIO FROM ((TB_DOCUMENTI INNER JOIN "
             "TB_ANAGRAFICA ON TB_DOCUMENTI.COD_ANAG = TB_ANAGRAFICA.CODICE) INNER JOIN TB_TIPIDOC ON "
-            "TB_DOCUMENTI.COD_TIPO = TB_TIPIDOC.CODICE) LEFT JOIN TB_SUBCATEGCLI ON TB_ANAGRAFICA.COD_SUBCATCLI "
+            "TB_DOCUMENTI.COD_TIPO = TB_TIPIDOC.CODICE) LEFT JOIN TB_SUBCATEGCLI ON "
+            "TB_ANAGRAFICA.COD_SUBCATCLI "
             "= TB_SUBCATEGCLI.CODICE WHERE TB_DOCUMENTI.CODICE = ?"),
         {documento});
     if (!r.next())
@@ -125,7 +130,8 @@ QVector<RIGA_STAMPA006> RIGHE_STAMPA006(db::Database &db, int documento, const Q
     bound::Rows r(
         db,
         QStringLiteral(
-            "SELECT TB_MOVIMENTO.DESCRIZIONE, TB_MOVIMENTO.PREZZO, TB_MOVIMENTO.QTA, TB_MOVIMENTO.COD_MONETA, "
+            "SELECT TB_MOVIMENTO.DESCRIZIONE, TB_MOVIMENTO.PREZZO, TB_MOVIMENTO.QTA, "
+            "TB_MOVIMENTO.COD_MONETA, "
             "TB_ARTICOLO.COD_INTERNO, TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.L_ISBN, TB_ARTICOLO.MARCA, "
             "TB_MARCA.DESCRIZIONE FROM ((TB_MOVIMENTO LEFT JOIN TB_MONETE ON TB_MOVIMENTO.COD_MONETA = "
             "TB_MONETE.CODICE) LEFT JOIN TB_ARTICOLO ON TB_MOVIMENTO.COD_ARTICOLO = TB_ARTICOLO.CODICE) "
@@ -328,9 +334,11 @@ void TFRM_STAMPA006::prepara()
         qta.Alignment = Qt::AlignRight;
         qta.Font = carattere(9, true);
     }
-    piede.AddLabel(w * 0.55, yp, w * 0.25, mm(5), QStringLiteral("IMPORTO COMPLESSIVO")).Font = carattere(9, true);
+    piede.AddLabel(w * 0.55, yp, w * 0.25, mm(5), QStringLiteral("IMPORTO COMPLESSIVO")).Font =
+        carattere(9, true);
     report::Expression &importo = piede.AddExpression(
-        w * 0.8, yp, w * 0.2, mm(5), [righe, corrente] { return (*righe)[*corrente].TOT_IMP; }, formatoImporti());
+        w * 0.8, yp, w * 0.2, mm(5), [righe, corrente] { return (*righe)[*corrente].TOT_IMP; },
+        formatoImporti());
     importo.Alignment = Qt::AlignRight;
     importo.Font = carattere(9, true);
     yp += mm(7);
