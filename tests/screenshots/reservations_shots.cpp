@@ -88,8 +88,10 @@ QImage saggio()
         bound::exec(d, QString::fromUtf8(sql), v);
     };
     esegui("DELETE FROM TB_DITTA");
-    esegui("INSERT INTO TB_DITTA (CODICE, RAGSOC, FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, FISC_PROV, PIVA, "
-           "TEL, FAX, E_MAIL) VALUES (1, 'Libreria Scolastica Esempio S.r.l.', 'Via Roma', '1', '00100', 'Roma', "
+    esegui("INSERT INTO TB_DITTA (CODICE, RAGSOC, FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, FISC_PROV, "
+           "PIVA, "
+           "TEL, FAX, E_MAIL) VALUES (1, 'Libreria Scolastica Esempio S.r.l.', 'Via Roma', '1', '00100', "
+           "'Roma', "
            "'RM', '01234567890', '06 1234567', '06 7654321', 'info@esempio.it')");
     esegui("DELETE FROM TB_TIPIDOC WHERE CODICE = 31");
     esegui("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT) VALUES (31, 'Copie saggio', 'SG')");
@@ -103,10 +105,13 @@ QImage saggio()
                             "Storia e geografia 1"};
     const double prezzi[] = {29.9, 24.5, 31.2, 27.0};
     for (int t = 0; t < 4; ++t) {
-        esegui("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, QTA, PREZZO, MARCA, CODBAR_UNITARIO) VALUES (?, ?, "
+        esegui("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, QTA, PREZZO, MARCA, CODBAR_UNITARIO) VALUES "
+               "(?, ?, "
                "0, ?, 0, ?)",
-               {t + 1, QString::fromUtf8(titoli[t]), prezzi[t], QStringLiteral("97888080%1").arg(1000 + t * 37)});
-        esegui("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, PREZZO, COD_MONETA, "
+               {t + 1, QString::fromUtf8(titoli[t]), prezzi[t],
+                QStringLiteral("97888080%1").arg(1000 + t * 37)});
+        esegui("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, PREZZO, "
+               "COD_MONETA, "
                "STATO, ORDINE_1, ORDINE_2, FLAG_01) VALUES (500, ?, ?, 'S', ?, ?, 1, 0, 0, ?, 0)",
                {t + 1, QString::fromUtf8(titoli[t]), 1 + t % 2, prezzi[t], t + 1});
     }
