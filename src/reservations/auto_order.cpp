@@ -2,12 +2,15 @@
 
 #include "core/base/settings.h"
 #include "core/records/codes.h"
-#include "core/records/loaders_articles.h"
+#include "core/records/loaders_lookups.h"
 #include "documents/bound_sql.h"
 #include "documents/model.h"
+#include "platform/db/blocks.h"
 #include "reservations/general_check.h"
 #include "reservations/records.h"
 #include "reservations/title_work.h"
+
+#include <optional>
 
 using bound::Rows;
 
@@ -97,27 +100,76 @@ QVector<RIGA_ORDINE_AUTOMATICO> GENERA_ORDINI_AUTOMATICI(db::Database &db, int f
             bisogni.push_back({r.integer(0), r.integer(1), r.number(2), r.number(3)});
     }
 
+    // The copies held for the pupils (state 2), every title at once: a title's own assignment
+    // below moves copies from waiting to held, which leaves its need less free copies unchanged.
+    QHash<int, double> tenute;
+    {
+        QVariantList v;
+        const QString ditta = filtroDitta(v);
+        Rows r(db,
+               QStringLiteral("SELECT LIBRO, SUM(QTA) FROM TB_PRENOTAZIONI WHERE STATO = 2") + ditta +
+                   QStringLiteral(" GROUP BY LIBRO"),
+               v);
+        while (r.next())
+            tenute.insert(r.integer(0), r.number(1));
+    }
+
+    // What the rows show of each title with waiting reservations, in one read.
+    struct Titolo {
+        QString DESCRIZIONE, LINEA, CODBAR_UNITARIO;
+        int L_VOLUME = 0, SUBCATEGORIA = 0;
+        double PREZZO = 0;
+    };
+    QHash<int, Titolo> titoli;
+    {
+        Rows r(db,
+               QStringLiteral("SELECT CODICE, DESCRIZIONE, LINEA, CODBAR_UNITARIO, L_VOLUME, SUBCATEGORIA, "
+                              "PREZZO FROM TB_ARTICOLO WHERE CODICE IN (SELECT LIBRO FROM TB_PRENOTAZIONI "
+                              "WHERE STATO = 0)"));
+        while (r.next())
+            titoli.insert(r.integer(0), {r.text(1).trimmed(), r.text(2).trimmed(), r.text(3), r.integer(4),
+                                         r.integer(5), r.number(6)});
+    }
+
     QVector<RIGA_ORDINE_AUTOMATICO> righe;
     QHash<int, SCH_FORNITORE> fornitori;
-    for (int i = 0; i < bisogni.size(); ++i) {
+    // Publisher and subject of the titles, read once each.
+    QHash<int, RECORD_MARCA> marche;
+    QHash<int, RECORD_SUBCATEGORIA> materie;
+    const int totale = int(bisogni.size());
+    // A block of titles in one transaction, which the engine joins; a title's row is set anew
+    // when its block runs again.
+    QVector<std::optional<RIGA_ORDINE_AUTOMATICO>> perTitolo(totale);
+    db::inBlocks(db, totale, 50, db::TransactionMode::RowLocked, [&](int i) {
+        perTitolo[i].reset();
         const Bisogno &b = bisogni[i];
         if (avanzamento)
-            avanzamento(i, int(bisogni.size()), QString());
-        QVariantList v{b.libro};
-        const QString ditta = filtroDitta(v);
-        const double tenute =
-            bound::scalar(
-                db,
-                QStringLiteral("SELECT SUM(QTA) FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND STATO = 2") + ditta,
-                v)
-                .toDouble();
+            avanzamento(i, totale, QString());
+        const Titolo t = titoli.value(b.libro);
         SCH_ARTICOLO a;
-        CARICA_ARTICOLO_DA_DATABASE(b.libro, true, a);
         a.CODICE = b.libro;
+        a.DESCRIZIONE = t.DESCRIZIONE;
+        a.LINEA = t.LINEA;
+        a.L_VOLUME = t.L_VOLUME;
+        a.PREZZO = t.PREZZO;
+        a.CODBAR_UNITARIO = t.CODBAR_UNITARIO;
+        a.QTA = b.presente;
+        a.MARCA.CODICE = b.marca;
+        a.SUBCATEGORIA.CODICE = t.SUBCATEGORIA;
+        if (a.MARCA.CODICE != 0) {
+            if (!marche.contains(a.MARCA.CODICE))
+                CARICA_RECORD_MARCA_DA_DATABASE(a.MARCA.CODICE, marche[a.MARCA.CODICE]);
+            a.MARCA = marche.value(a.MARCA.CODICE);
+        }
+        if (a.SUBCATEGORIA.CODICE != 0) {
+            if (!materie.contains(a.SUBCATEGORIA.CODICE))
+                CARICA_RECORD_SUBCATEGORIA_DA_DATABASE(a.SUBCATEGORIA.CODICE, materie[a.SUBCATEGORIA.CODICE]);
+            a.SUBCATEGORIA = materie.value(a.SUBCATEGORIA.CODICE);
+        }
         const double giacenza = AGGIORNA_GIACENZA_ARTICOLO(db, a, a.MARCA.DATA_UINVENTARIO, b.presente);
-        double libere = giacenza - tenute;
+        double libere = giacenza - tenute.value(b.libro);
         if (b.bisogno <= libere)
-            continue;
+            return;
         if (libere < 0)
             libere = 0;
         if (!fornitori.contains(b.marca))
@@ -132,8 +184,11 @@ QVector<RIGA_ORDINE_AUTOMATICO> GENERA_ORDINI_AUTOMATICI(db::Database &db, int f
         riga.NOME_FORNITORE = f.CODICE > 0 ? f.RAGSOC : MARCA_NON_ASSOCIATA;
         riga.PREZZO = a.PREZZO;
         riga.EAN = a.CODBAR_UNITARIO;
-        righe.push_back(riga);
-    }
+        perTitolo[i] = riga;
+    });
+    for (const auto &riga : std::as_const(perTitolo))
+        if (riga)
+            righe.push_back(*riga);
     if (avanzamento)
         avanzamento(int(bisogni.size()), int(bisogni.size()), QString());
     return righe;

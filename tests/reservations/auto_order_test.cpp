@@ -130,6 +130,36 @@ TEST_P(OrdiniAutomatici, CopieTenuteOltreLaGiacenzaEPausaNonSpuntata)
     EXPECT_EQ(griglia(GENERA_ORDINI_AUTOMATICI(d(), 0, false)), s("7:3>900"));
 }
 
+// More titles than one transaction block takes: every title listed once, in order, with its
+// subject, volume and publisher, and the copies held for it counted against its own stock only.
+TEST_P(OrdiniAutomatici, MoltiTitoliConMateriaVolumeETenute)
+{
+    esegui(s("DELETE FROM TB_SUBCATEG"));
+    esegui(s("INSERT INTO TB_SUBCATEG (CODICE, DESCRSUBCAT) VALUES (3, 'Matematica')"));
+    esegui(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (5, 'Zanichelli')"));
+    for (int t = 101; t <= 175; ++t) {
+        titolo(t, 10, 5);
+        ordinati(t, {1}, t * 10, 0);
+    }
+    esegui(s("UPDATE TB_ARTICOLO SET SUBCATEGORIA = 3, L_VOLUME = 2 WHERE CODICE = 103"));
+    carico(100, 900, 160, 2);
+    ordinati(160, {1, 1}, 5000, 2); // two held: nothing free
+    ordinati(160, {1}, 5100, 0);
+    carico(101, 900, 170, 2);
+    ordinati(170, {1}, 5200, 2); // one held, one free for the first waiting pupil
+    ordinati(170, {1}, 5300, 0);
+
+    const QVector<RIGA_ORDINE_AUTOMATICO> righe = GENERA_ORDINI_AUTOMATICI(d(), 0, true);
+    ASSERT_EQ(righe.size(), 75);
+    for (int i = 0; i < righe.size(); ++i)
+        EXPECT_EQ(righe[i].LIBRO, 101 + i);
+    EXPECT_EQ(righe[2].TITOLO, s("Libro 103, Autore vol. 2 - Matematica"));
+    EXPECT_EQ(righe[2].EDITORE, s("Zanichelli"));
+    EXPECT_DOUBLE_EQ(righe[160 - 101].QTA, 2);
+    EXPECT_DOUBLE_EQ(righe[170 - 101].QTA, 1);
+    EXPECT_EQ(stati(170), s("1701=2 5201=2 5301=0"));
+}
+
 TEST_P(OrdiniAutomatici, NienteDaOrdinareNonScriveNulla)
 {
     titolo(7, 10, 5);

@@ -370,7 +370,7 @@ QString Database::takeReader()
         }
     if (backend() != Backend::SQLite || m_readers.size() >= 4)
         return QString();
-    const QString name = m_connection + QStringLiteral("_lettura%1").arg(m_readers.size());
+    const QString name = m_connection + QStringLiteral("_lettura%1").arg(m_readerSerial++);
     {
         QSqlDatabase s = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         s.setDatabaseName(m_params.file);
@@ -392,6 +392,18 @@ QString Database::takeReader()
 void Database::releaseReader(const QString &connection)
 {
     m_readersInUse.remove(connection);
+    if (m_staleReaders.remove(connection))
+        dropReader(connection);
+}
+
+void Database::dropReader(const QString &connection)
+{
+    m_readers.removeAll(connection);
+    {
+        QSqlDatabase r = QSqlDatabase::database(connection, false);
+        r.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
 }
 
 QString Database::placeholder(const QVariant &value) const
@@ -701,6 +713,14 @@ QSet<QString> Database::yesNoColumns() const
 
 void Database::invalidateStructure()
 {
+    // A reader keeps the table layout it last read, and SQLite recompiling a "SELECT *" there with
+    // more columns than Qt prepared for corrupts the row: idle readers close now, busy ones when
+    // they are released.
+    for (const QString &reader : QStringList(m_readers))
+        if (m_readersInUse.contains(reader))
+            m_staleReaders.insert(reader);
+        else
+            dropReader(reader);
     m_yesNo.reset();
     m_prepared.clear();
     m_tables.clear();

@@ -191,6 +191,7 @@ class Database
 
   private:
     Database(const QString &name, const ConnectionParams &params);
+    void dropReader(const QString &connection);
     QString m_name;
     QString m_connection;
     ConnectionParams m_params;
@@ -210,6 +211,8 @@ class Database
     QList<DataSet *> m_pendingReads;
     QStringList m_readers; // reader connections
     QSet<QString> m_readersInUse;
+    QSet<QString> m_staleReaders; // closed when released (the layout changed while they read)
+    int m_readerSerial = 0;
 
     friend class DatabaseRegistry;
 };

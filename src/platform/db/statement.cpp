@@ -1,5 +1,7 @@
 #include "platform/db/statement.h"
 
+#include <QHash>
+
 #if __has_include("platform/db/jet.h")
 #include "platform/db/jet.h"
 #define ZUP_HAVE_JET 1
@@ -16,7 +18,23 @@ namespace db
 QString adaptStatement(Backend backend, const QString &jetSql, const QSet<QString> &yesNo)
 {
 #ifdef ZUP_HAVE_JET
-    return backend == Backend::SQLite ? adaptToSqlite(jetSql, yesNo) : adaptToMariaDB(jetSql, yesNo);
+    if (!yesNo.isEmpty())
+        return backend == Backend::SQLite ? adaptToSqlite(jetSql, yesNo) : adaptToMariaDB(jetSql, yesNo);
+    // The rewrite depends on the text alone: routines that run the same statements title after
+    // title rewrite each once.
+    struct Riscritte {
+        QHash<QString, QString> testi[2];
+    };
+    thread_local Riscritte cache;
+    QHash<QString, QString> &testi = cache.testi[backend == Backend::SQLite ? 0 : 1];
+    const auto it = testi.constFind(jetSql);
+    if (it != testi.constEnd())
+        return *it;
+    if (testi.size() >= 512)
+        testi.clear();
+    const QString adattata = backend == Backend::SQLite ? adaptToSqlite(jetSql) : adaptToMariaDB(jetSql);
+    testi.insert(jetSql, adattata);
+    return adattata;
 #else
     return jetSql;
 #endif

@@ -1,9 +1,10 @@
 #include "reservations/forms/supplier_order_print.h"
 
+#include "core/base/installation.h"
 #include "core/base/settings.h"
-#include "core/records/loaders_letterhead.h"
 #include "documents/bound_sql.h"
 #include "platform/db/database.h"
+#include "reservations/forms/print_letterhead.h"
 
 using report::mm;
 
@@ -165,21 +166,10 @@ void TFRM_STORDINE::prepara()
     const double w = r.PageWidth();
     const bool barre = IMPOSTAZIONI.SCUO_BARCODE == QLatin1String("S");
 
-    // Letterhead of the current company.
-    QString ditta, logo;
-    {
-        db::Query q;
-        try {
-            if (APRI_QUERY_DITTA(q, IMPOSTAZIONI.CODICEDITTA) && !q.IsEmpty()) {
-                ditta = q.FieldByName(QStringLiteral("RAGSOC")).AsString();
-                if (q.HasField(QStringLiteral("LOGO")) && IMPOSTAZIONI.ZUPCOD != 1041)
-                    logo = q.FieldByName(QStringLiteral("LOGO"))
-                               .AsString()
-                               .replace(QLatin1Char('\\'), QLatin1Char('/'));
-            }
-        } catch (const std::exception &) {
-        }
-    }
+    // Letterhead of the current company (installation 1041 prints no logo).
+    const INTESTAZIONE_DITTA intestazione = LEGGI_INTESTAZIONE_DITTA();
+    const QString ditta = intestazione.RAGSOC;
+    const QString logo = installazione::in({1041}) ? QString() : intestazione.LOGO;
 
     report::Band &testa = r.PageHeader();
     testa.AddLabel(0, 0, w * 0.6, mm(7), ditta).Font = carattere(13, true);

@@ -352,6 +352,38 @@ TEST_P(DataSetTest, ALongListKeepsTheRowsOfItsOpeningWhileTheArchiveMovesOn)
     EXPECT_EQ(lontana.FieldByName(QStringLiteral("CODICE")).AsInteger(), 5000);
 }
 
+// After a column is added, "SELECT *" reads it (SQLite readers opened before the change
+// corrupted the row), also while a list opened before the change is still being read.
+TEST_P(DataSetTest, SelectStarSeesAColumnAddedAfterEarlierReads)
+{
+    for (int i = 1; i <= 3; ++i)
+        insert(i, QStringLiteral("Riga %1").arg(i), i, QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    Query prima;
+    prima.SQL << QStringLiteral("SELECT * FROM TB_PROVA WHERE CODICE = 1");
+    prima.Open();
+    prima.Close();
+    Query aperta;
+    aperta.SQL << QStringLiteral("SELECT CODICE FROM TB_PROVA");
+    aperta.Open();
+
+    t->db().exec(QStringLiteral("ALTER TABLE TB_PROVA ADD NUOVA_A VARCHAR(10)"));
+    t->db().exec(QStringLiteral("ALTER TABLE TB_PROVA ADD NUOVA_B INTEGER"));
+    t->db().exec(QStringLiteral("UPDATE TB_PROVA SET NUOVA_A = 'x', NUOVA_B = CODICE * 10"));
+    t->db().invalidateStructure();
+
+    for (int giro = 0; giro < 2; ++giro) {
+        Query dopo;
+        dopo.SQL << QStringLiteral("SELECT * FROM TB_PROVA WHERE CODICE = :C");
+        dopo.SetParam(QStringLiteral("C"), 2);
+        dopo.Open();
+        ASSERT_FALSE(dopo.Eof());
+        EXPECT_EQ(dopo.FieldByName(QStringLiteral("DESCRIZIONE")).AsString(), QStringLiteral("Riga 2"));
+        EXPECT_EQ(dopo.FieldByName(QStringLiteral("NUOVA_A")).AsString(), QStringLiteral("x"));
+        EXPECT_EQ(dopo.FieldByName(QStringLiteral("NUOVA_B")).AsInteger(), 20);
+        aperta.Close();
+    }
+}
+
 // While the program is idle an SQLite list reads the rest of its rows, letting its read snapshot go.
 TEST(DataSetIdle, AnSqliteListReadsItsRestWhileTheProgramIsIdle)
 {
