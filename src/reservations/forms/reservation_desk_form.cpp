@@ -600,8 +600,16 @@ void TFRM_PRENOTAZIONI::BT_SALVADITTAClick()
     const int alunno = alunnoCorrente();
     if (alunno == 0 || ui->CB_DITTA->currentIndex() < 0)
         return;
-    if (SPOSTA_DITTA_PRENOTANTE(archivio(), alunno, ui->CB_DITTA->currentData().toInt())) {
-        mostraCorrente();
+    const int ditta = ui->CB_DITTA->currentData().toInt();
+    if (SPOSTA_DITTA_PRENOTANTE(archivio(), alunno, ditta)) {
+        // The list row follows the move (the company box shows the row's company).
+        const int riga = ui->DBG_CLIENTI->currentRow();
+        m_righe[riga].COD_DITTA = ditta;
+        m_righe[riga].COD_INTERNO =
+            bound::scalar(archivio(),
+                          QStringLiteral("SELECT COD_INTERNO FROM TB_ANAGRAFICA WHERE CODICE = ?"), {alunno})
+                .toString();
+        mostraElenco(riga);
         NOTIFICA().information(QStringLiteral("Aggiornato"));
     }
 }
