@@ -3,6 +3,7 @@
 #include "core/base/settings.h"
 #include "core/data/sql_query.h"
 #include "documents/bound_sql.h"
+#include "platform/db/blocks.h"
 #include "reservations/replanning.h"
 
 #include <QVariantList>
@@ -144,26 +145,29 @@ TOTALI_LIBRI CALCOLA_LIBRI_DISTRIBUTORE(db::Database &db, db::Query &libri, int 
         righe << r;
     }
 
-    ELENCO_LIBRI.clear();
-    ELENCO_LIBRI.reserve(n);
-    int fatti = 0;
-    for (Riga &r : righe) {
-        LIBRO_STATO libro;
-        libro.ARTICOLO = r.articolo;
-        libro.PRENOTATI = r.prenotati;
+    // Blocks of titles, one transaction each, which the engine joins: one commit a block instead
+    // of several a title.
+    QVector<LIBRO_STATO> calcolati(n);
+    db::inBlocks(db, n, 50, db::TransactionMode::RowLocked, [&](int i) {
+        LIBRO_STATO &libro = calcolati[i];
+        libro = LIBRO_STATO();
+        libro.ARTICOLO = righe[i].articolo;
+        libro.PRENOTATI = righe[i].prenotati;
         libro.GIACENZA =
             AGGIORNA_GIACENZA_ARTICOLO(db, libro.ARTICOLO, libro.ARTICOLO.MARCA.DATA_UINVENTARIO, 0);
         CALCOLA_QTA_ORDINATA_FORNITORE(db, libro.ARTICOLO.CODICE, libro.ORDINATI);
         libro.IN_PAUSA = QTA_IN_PAUSA_LIBRO(db, libro.ARTICOLO.CODICE);
         libro.DA_ORDINARE = CALCOLA_QTA_DA_ORDINARE(db, libro.ARTICOLO, libro.PRENOTATI, libro.IN_PAUSA,
                                                     libro.GIACENZA, libro.ORDINATI);
+        if (avanzamento)
+            avanzamento(i + 1, n, QString());
+    });
+    for (const LIBRO_STATO &libro : std::as_const(calcolati)) {
         totali.PRENOTATI += libro.PRENOTATI;
         totali.DA_ORDINARE += libro.DA_ORDINARE;
         totali.IMPORTO += libro.DA_ORDINARE * libro.ARTICOLO.PREZZO;
-        ELENCO_LIBRI << libro;
-        if (avanzamento)
-            avanzamento(++fatti, n, QString());
     }
+    ELENCO_LIBRI = calcolati;
     // Reopened: the assignment may have moved reservations to state 2.
     APRI_ELENCO_LIBRI(libri, fornitore);
     return totali;

@@ -7,7 +7,7 @@
 #include "core/data/sql_query.h"
 #include "core/records/loaders_articles.h"
 #include "platform/codepage/cp1252.h"
-#include "platform/db/database.h"
+#include "platform/db/blocks.h"
 #include "platform/db/dataset.h"
 #include "reservations/engine.h"
 
@@ -201,40 +201,32 @@ bool CONTA_INVENTARIO(db::Database &db, const RICERCA_INVENTARIO &ricerca, QList
     // Each publisher's last stock-taking date, read once.
     QHash<int, QString> date;
     const int totale = trovati.size();
-    // A block of titles in one transaction, which the engine joins: one commit for the block
-    // instead of two for each title; a block the server rolls back in a deadlock runs again.
-    constexpr int kTitoliPerBlocco = 50;
-    for (int inizio = 0; inizio < totale; inizio += kTitoliPerBlocco) {
-        const int fine = std::min(totale, inizio + kTitoliPerBlocco);
-        db::retryOnDeadlock(db, [&] {
-            db::Transaction tr(db, db::TransactionMode::RowLocked);
-            for (int n = inizio; n < fine; ++n) {
-                SCH_ARTICOLO articolo;
-                CARICA_ARTICOLO_DA_DATABASE(trovati[n].CODICE, false, articolo);
-                const int marca = articolo.MARCA.CODICE;
-                if (!date.contains(marca)) {
-                    const QString d =
-                        db.scalar(QStringLiteral("SELECT DATA_UINVENTARIO FROM TB_MARCA WHERE CODICE = :M"),
-                                  {{QStringLiteral("M"), marca}})
-                            .toString()
-                            .trimmed();
-                    date.insert(marca, d.isEmpty() ? QStringLiteral("%") : d);
-                }
-                double giacenza = AGGIORNA_GIACENZA_ARTICOLO(db, articolo, date.value(marca), articolo.QTA);
-                if (giacenza < 0)
-                    giacenza = 0;
-                if (avanzamento)
-                    avanzamento(n + 1, totale,
-                                riempi(QString::number(totale), 6) + QLatin1Char('.') +
-                                    riempi(QString::number(n + 1), 6) + QLatin1Char('.') +
-                                    riempi(QString::number(trovati[n].CODICE), 6) + QLatin1Char('.') +
-                                    riempi(QString::number(giacenza), 6));
-                db.exec(QStringLiteral("UPDATE TB_ARTICOLO SET QTA_TMP = :Q WHERE CODICE = :C"),
-                        {{QStringLiteral("Q"), giacenza}, {QStringLiteral("C"), trovati[n].CODICE}});
-            }
-            tr.commit();
-        });
-    }
+    // Blocks of titles, one transaction each, which the engine joins: one commit a block instead
+    // of two a title.
+    db::inBlocks(db, totale, 50, db::TransactionMode::RowLocked, [&](int n) {
+        SCH_ARTICOLO articolo;
+        CARICA_ARTICOLO_DA_DATABASE(trovati[n].CODICE, false, articolo);
+        const int marca = articolo.MARCA.CODICE;
+        if (!date.contains(marca)) {
+            const QString d =
+                db.scalar(QStringLiteral("SELECT DATA_UINVENTARIO FROM TB_MARCA WHERE CODICE = :M"),
+                          {{QStringLiteral("M"), marca}})
+                    .toString()
+                    .trimmed();
+            date.insert(marca, d.isEmpty() ? QStringLiteral("%") : d);
+        }
+        double giacenza = AGGIORNA_GIACENZA_ARTICOLO(db, articolo, date.value(marca), articolo.QTA);
+        if (giacenza < 0)
+            giacenza = 0;
+        if (avanzamento)
+            avanzamento(n + 1, totale,
+                        riempi(QString::number(totale), 6) + QLatin1Char('.') +
+                            riempi(QString::number(n + 1), 6) + QLatin1Char('.') +
+                            riempi(QString::number(trovati[n].CODICE), 6) + QLatin1Char('.') +
+                            riempi(QString::number(giacenza), 6));
+        db.exec(QStringLiteral("UPDATE TB_ARTICOLO SET QTA_TMP = :Q WHERE CODICE = :C"),
+                {{QStringLiteral("Q"), giacenza}, {QStringLiteral("C"), trovati[n].CODICE}});
+    });
 
     righe = leggi(ricerca, true, false);
     return true;

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <map>
+#include <memory>
 
 namespace
 {
@@ -22,6 +25,44 @@ QString conSeparatore(const QString &cartella)
     if (cartella.endsWith(QLatin1Char('/')) || cartella.endsWith(QLatin1Char('\\')))
         return cartella;
     return cartella + QLatin1Char('/');
+}
+
+// The log files stay open between lines: opening and closing one for every line cost more than
+// much of the work it logs. They are opened for appending, so lines of other workstations still
+// land at the end, and written through at once. A file removed meanwhile is opened again.
+class LogAperti
+{
+  public:
+    void scrivi(const QString &nome, const QByteArray &riga)
+    {
+        QMutexLocker blocco(&m_mutex);
+        auto it = m_file.find(nome);
+        if (it != m_file.end() && !QFile::exists(nome))
+            it = m_file.erase(it);
+        if (it == m_file.end()) {
+            if (m_file.size() >= 8)
+                m_file.clear();
+            auto f = std::make_unique<QFile>(nome);
+            const bool nuovo = !f->exists();
+            // A log that cannot be written is skipped: logging never stops the work that logs.
+            if (!f->open(QIODevice::Append | QIODevice::WriteOnly | QIODevice::Unbuffered))
+                return;
+            if (nuovo)
+                PROTEGGI_FILE_DATI(nome); // logs name users and data: not for others
+            it = m_file.emplace(nome, std::move(f)).first;
+        }
+        it->second->write(riga);
+    }
+
+  private:
+    QMutex m_mutex;
+    std::map<QString, std::unique_ptr<QFile>> m_file;
+};
+
+LogAperti &logAperti()
+{
+    static LogAperti aperti;
+    return aperti;
 }
 
 } // namespace
@@ -62,16 +103,7 @@ void SCRIVI_LOG(const QString &messaggio, const QString &estensione)
                QStringLiteral("] ") + IMPOSTAZIONI.UTENTE_CORRENTE + QStringLiteral(" - ") + messaggio;
     }
 
-    // A log that cannot be written is skipped: logging never stops the work that logs.
-    QFile f(nome);
-    const bool nuovo = !f.exists();
-    if (f.open(QIODevice::Append | QIODevice::WriteOnly)) {
-        if (nuovo)
-            PROTEGGI_FILE_DATI(nome); // logs name users and data: not for others
-        f.write(riga.toUtf8());
-        f.write("\r\n");
-        f.close();
-    }
+    logAperti().scrivi(nome, riga.toUtf8() + "\r\n");
 
     if (estensione == QLatin1String(".iss") || estensione == QLatin1String(".isv")) {
         const QString programma = PROGRAMMA_FRATELLO(QStringLiteral("ZUP_CONTROLLO.exe"));

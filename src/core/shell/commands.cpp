@@ -50,9 +50,19 @@ void MOSTRA_FIGLIA(QWidget *form)
 {
     form->setAttribute(Qt::WA_DeleteOnClose);
     if (FRM_MAIN) {
+        // The sub-window otherwise keeps the form's smallest size, not the one it was designed
+        // with; it is kept inside the area.
+        const bool dimensionata = form->testAttribute(Qt::WA_Resized);
+        const QSize voluta = form->size();
         QMdiSubWindow *finestra = FRM_MAIN->AREA_FIGLI()->addSubWindow(form);
         finestra->setAttribute(Qt::WA_DeleteOnClose);
         finestra->show();
+        if (dimensionata) {
+            const QSize cornice = finestra->size() - form->size();
+            finestra->resize((voluta + cornice)
+                                 .expandedTo(finestra->size())
+                                 .boundedTo(FRM_MAIN->AREA_FIGLI()->viewport()->size()));
+        }
     } else {
         form->show();
     }

@@ -203,6 +203,21 @@ TEST_F(SettingsTest, LogLinesAndFileNames)
                     .endsWith(QStringLiteral(
                         "[00007.123] mario - a\r\n05/09/2024 09:03:07 - [00007.123] mario - b\r\n")));
 
+    // The file stays open between lines: another writer's line lands between them, and a file
+    // removed meanwhile is made again.
+    const QString log = dir.filePath(QStringLiteral("Log202409.log"));
+    {
+        QFile altro(log);
+        ASSERT_TRUE(altro.open(QIODevice::Append));
+        altro.write("altra postazione\r\n");
+    }
+    SCRIVI_LOG(QStringLiteral("c"), QStringLiteral(".log"));
+    EXPECT_TRUE(readFile(log).endsWith(
+        QStringLiteral("mario - b\r\naltra postazione\r\n05/09/2024 09:03:07 - [00007.123] mario - c\r\n")));
+    ASSERT_TRUE(QFile::remove(log));
+    SCRIVI_LOG(QStringLiteral("d"), QStringLiteral(".log"));
+    EXPECT_EQ(readFile(log), QStringLiteral("05/09/2024 09:03:07 - [00007.123] mario - d\r\n"));
+
     // A folder that cannot be written is skipped without stopping the caller.
     IMPOSTAZIONI.SENTIERO_LOG = dir.path() + QStringLiteral("/manca/");
     SCRIVI_LOG(QStringLiteral("perso"), QStringLiteral(".log"));
