@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -715,9 +716,15 @@ TEST_P(FormBanco, InvioPassaAlCampoSuccessivoEscChiudeSenzaSalvare)
         QTest::keyClick(da, Qt::Key_Return);
         EXPECT_EQ(QApplication::focusWidget(), figlio<QWidget>(b, p.a)) << p.da;
     }
+    // Esc is the field's even where the window has an Esc shortcut (the main window's "Esci").
+    bool esci = false;
+    auto *scorciatoia = new QShortcut(QKeySequence(Qt::Key_Escape), b);
+    QObject::connect(scorciatoia, &QShortcut::activated, [&] { esci = true; });
     auto *tel = figlio<QLineEdit>(b, "DB_TEL");
+    tel->setFocus();
     tel->setText(s("333 1"));
     QTest::keyClick(tel, Qt::Key_Escape);
+    EXPECT_FALSE(esci);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(banco.isNull());
     EXPECT_TRUE(valore(s("SELECT TEL FROM TB_ANAGRAFICA WHERE CODICE = 2")).toString().isEmpty());

@@ -113,6 +113,7 @@ TFRM_PRENOTAZIONI::TFRM_PRENOTAZIONI(QWidget *parent)
     ui->DBG_ACCONTI->setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Importo")});
     ui->DBG_ACCONTI->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->DBG_ACCONTI->verticalHeader()->hide();
+    ui->DBG_ACCONTI->setMaximumHeight(110); // a few rows: the desk fits the main window's area
     connect(ui->DBG_ACCONTI, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *cella) {
         if (m_riempimento)
             return;
@@ -663,10 +664,18 @@ void TFRM_PRENOTAZIONI::ORDINA(int colonna)
 
 bool TFRM_PRENOTAZIONI::eventFilter(QObject *oggetto, QEvent *evento)
 {
-    if (evento->type() != QEvent::KeyPress)
+    if (evento->type() != QEvent::KeyPress && evento->type() != QEvent::ShortcutOverride)
         return TFRM_QuivexChild::eventFilter(oggetto, evento);
     const int tasto = static_cast<QKeyEvent *>(evento)->key();
     const bool invio = tasto == Qt::Key_Return || tasto == Qt::Key_Enter;
+    if (evento->type() == QEvent::ShortcutOverride) {
+        // Enter and Esc of a pupil field are the field's, not the main window's shortcuts.
+        if (oggetto != ui->DBG_CLIENTI && (invio || tasto == Qt::Key_Escape)) {
+            evento->accept();
+            return true;
+        }
+        return TFRM_QuivexChild::eventFilter(oggetto, evento);
+    }
     if (oggetto == ui->DBG_CLIENTI && invio) {
         APRI_PRENOTANTE();
         return true;
