@@ -282,12 +282,11 @@ void registra(const char *nome, int giri, std::function<void()> lavoro)
         ->Unit(benchmark::kMillisecond);
 }
 
-void esegui(db::Backend backend, const QString &nome)
+void esegui(banco::Archivio &a)
 {
-    backendCorrente = nome;
-    QTemporaryDir dir;
-    const QString database =
-        banco::apriArchivio(backend, dir, s("browser.db"), s("zup_bench_browser_"), QDate(2024, 9, 20));
+    backendCorrente = a.nome;
+    a.database =
+        banco::apriArchivio(a.backend, a.dir, s("browser.db"), s("zup_bench_browser_"), QDate(2024, 9, 20));
     costruisci();
 
     registra("Customers_OpeningSearch_FirstPage", 20, [] { primaPagina(ricerca("")); });
@@ -302,13 +301,7 @@ void esegui(db::Backend backend, const QString &nome)
              [] { primaPaginaPavimento(ricercaNome(), true); });
     registra("DistributorBooks_1500", 5, elencoLibri);
     registra("FullFloor_DistributorBooks_1500", 5, elencoLibriPavimento);
-    // A reporter of each run's own: the library's default one does not survive a second run.
-    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::ClearRegisteredBenchmarks();
-    db::Database::close(QStringLiteral("ARCHIVIO_DATI"));
-    if (!database.isEmpty())
-        banco::adminServer(s("DROP DATABASE IF EXISTS ") + database);
+    banco::eseguiRegistrati();
 }
 
 } // namespace
@@ -318,9 +311,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     ::benchmark::Initialize(&argc, argv);
-    esegui(db::Backend::SQLite, s("SQLite"));
-    if (!qEnvironmentVariableIsEmpty("ZUP_TEST_MYSQL_HOST"))
-        esegui(db::Backend::MariaDB, s("MariaDB"));
+    banco::perOgniBackend(esegui);
 
     std::printf("\n%-8s %-34s %9s %11s %11s %10s %10s\n", "backend", "routine", "p50 ms", "page floor",
                 "full floor", "page ratio", "full ratio");

@@ -111,13 +111,6 @@ void pavimento()
     tr.commit();
 }
 
-struct Archivio {
-    db::Backend backend;
-    QString nome;
-    QTemporaryDir dir;
-    QString database;
-};
-
 std::map<QString, std::map<QString, double>> secondi; // backend -> case -> best seconds
 
 void annota(const QString &backend, const char *caso, double s)
@@ -217,12 +210,7 @@ void esegui(Archivio &a)
 {
     a.database = apriArchivio(a.backend, a.dir, s("adozioni.db"), s("za_"));
     registra(a);
-    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::ClearRegisteredBenchmarks();
-    db::Database::close(QStringLiteral("ARCHIVIO_DATI"));
-    if (!a.database.isEmpty())
-        adminServer(s("DROP DATABASE IF EXISTS ") + a.database);
+    eseguiRegistrati();
 }
 
 } // namespace
@@ -231,17 +219,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     ::benchmark::Initialize(&argc, argv);
-    std::vector<std::unique_ptr<Archivio>> archivi;
-    archivi.push_back(std::make_unique<Archivio>());
-    archivi.back()->backend = db::Backend::SQLite;
-    archivi.back()->nome = s("SQLite");
-    if (!qEnvironmentVariableIsEmpty("ZUP_TEST_MYSQL_HOST")) {
-        archivi.push_back(std::make_unique<Archivio>());
-        archivi.back()->backend = db::Backend::MariaDB;
-        archivi.back()->nome = s("MariaDB");
-    }
-    for (auto &a : archivi)
-        esegui(*a);
+    perOgniBackend(esegui);
     std::printf("\n%-8s %-22s %10s %10s %8s\n", "backend", "import", "best s", "floor s", "ratio");
     for (auto &[nome, m] : secondi)
         for (const auto &[caso, testo] :

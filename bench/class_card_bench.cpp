@@ -48,13 +48,6 @@ QString s(const char *t)
     return QString::fromUtf8(t);
 }
 
-struct Archivio {
-    db::Backend backend;
-    QString nome;
-    QTemporaryDir dir;
-    QString database;
-};
-
 std::map<QString, std::map<QString, Misura>> misure;
 
 void riempi()
@@ -277,13 +270,7 @@ void esegui(Archivio &a)
     std::printf("%s: school archive built in %.1f s\n", qPrintable(a.nome), t.elapsed() / 1000.0);
     std::fflush(stdout);
     registra(a.nome);
-    // A reporter of each run's own: the library's default one does not survive a second run.
-    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::ClearRegisteredBenchmarks();
-    db::Database::close(QStringLiteral("ARCHIVIO_DATI"));
-    if (!a.database.isEmpty())
-        adminServer(s("DROP DATABASE IF EXISTS ") + a.database);
+    eseguiRegistrati();
 }
 
 } // namespace
@@ -293,17 +280,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     ::benchmark::Initialize(&argc, argv);
-    std::vector<std::unique_ptr<Archivio>> archivi;
-    archivi.push_back(std::make_unique<Archivio>());
-    archivi.back()->backend = db::Backend::SQLite;
-    archivi.back()->nome = s("SQLite");
-    if (!qEnvironmentVariableIsEmpty("ZUP_TEST_MYSQL_HOST")) {
-        archivi.push_back(std::make_unique<Archivio>());
-        archivi.back()->backend = db::Backend::MariaDB;
-        archivi.back()->nome = s("MariaDB");
-    }
-    for (auto &a : archivi)
-        esegui(*a);
+    perOgniBackend(esegui);
 
     std::printf("\n%-8s %-6s %8s %8s %10s %10s %9s %9s\n", "backend", "card", "p50 ms", "p95 ms", "floor p50",
                 "floor p95", "p50 ratio", "p95 ratio");

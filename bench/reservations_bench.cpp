@@ -57,11 +57,7 @@ QString s(const char *t)
     return QString::fromUtf8(t);
 }
 
-struct Archivio {
-    db::Backend backend;
-    QString nome;
-    QTemporaryDir dir;
-    QString database; // server: the database made for the run
+struct ArchivioSettembre : Archivio {
     std::vector<int> ordiniTitoloProva;
 };
 
@@ -75,7 +71,7 @@ QVariant giorno(const QDate &d)
 }
 
 // The September archive: the upgraded schema, then every row in one transaction.
-void riempi(Archivio &a)
+void riempi(ArchivioSettembre &a)
 {
     db::Database &d = archivio();
     d.sql().transaction();
@@ -295,7 +291,7 @@ void pavimentoScansione()
     benchmark::DoNotOptimize(q.next());
 }
 
-void apri(Archivio &a)
+void apri(ArchivioSettembre &a)
 {
     a.database = banco::apriArchivio(a.backend, a.dir, s("settembre.db"), s("zb_"), kOggi);
 }
@@ -502,7 +498,7 @@ void registra(const QString &nome, const Ripristino &stato, const std::vector<in
         ->Unit(benchmark::kMillisecond);
 }
 
-void esegui(Archivio &a)
+void esegui(ArchivioSettembre &a)
 {
     apri(a);
     QElapsedTimer t;
@@ -515,13 +511,7 @@ void esegui(Archivio &a)
     Ripristino stato;
     stato.leggi();
     registra(a.nome, stato, a.ordiniTitoloProva);
-    // A reporter of each run's own: the library's default one does not survive a second run.
-    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::ClearRegisteredBenchmarks();
-    db::Database::close(QStringLiteral("ARCHIVIO_DATI"));
-    if (!a.database.isEmpty())
-        adminServer(s("DROP DATABASE IF EXISTS ") + a.database);
+    eseguiRegistrati();
 }
 
 } // namespace
@@ -531,17 +521,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     ::benchmark::Initialize(&argc, argv);
-    std::vector<std::unique_ptr<Archivio>> archivi;
-    archivi.push_back(std::make_unique<Archivio>());
-    archivi.back()->backend = db::Backend::SQLite;
-    archivi.back()->nome = s("SQLite");
-    if (!qEnvironmentVariableIsEmpty("ZUP_TEST_MYSQL_HOST")) {
-        archivi.push_back(std::make_unique<Archivio>());
-        archivi.back()->backend = db::Backend::MariaDB;
-        archivi.back()->nome = s("MariaDB");
-    }
-    for (auto &a : archivi)
-        esegui(*a);
+    perOgniBackend<ArchivioSettembre>(esegui);
 
     std::printf("\n%-8s %-14s %8s %8s %10s %10s %9s %9s\n", "backend", "routine", "p50 ms", "p95 ms",
                 "floor p50", "floor p95", "p50 ratio", "p95 ratio");

@@ -41,13 +41,6 @@ QString s(const char *t)
     return QString::fromUtf8(t);
 }
 
-struct Archivio {
-    db::Backend backend;
-    QString nome;
-    QTemporaryDir dir;
-    QString database;
-};
-
 struct Esito {
     double conteggio = 0, floor = 0;
     int elencati = 0, floorElencati = 0;
@@ -164,12 +157,7 @@ void esegui(Archivio &a)
         ->UseManualTime()
         ->Unit(benchmark::kSecond);
     // a reporter of this run's own: the default one does not survive a second run
-    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::ClearRegisteredBenchmarks();
-    db::Database::close(QStringLiteral("ARCHIVIO_DATI"));
-    if (!a.database.isEmpty())
-        adminServer(s("DROP DATABASE IF EXISTS ") + a.database);
+    eseguiRegistrati();
 }
 
 } // namespace
@@ -179,17 +167,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     ::benchmark::Initialize(&argc, argv);
-    std::vector<std::unique_ptr<Archivio>> archivi;
-    archivi.push_back(std::make_unique<Archivio>());
-    archivi.back()->backend = db::Backend::SQLite;
-    archivi.back()->nome = s("SQLite");
-    if (!qEnvironmentVariableIsEmpty("ZUP_TEST_MYSQL_HOST")) {
-        archivi.push_back(std::make_unique<Archivio>());
-        archivi.back()->backend = db::Backend::MariaDB;
-        archivi.back()->nome = s("MariaDB");
-    }
-    for (auto &a : archivi)
-        esegui(*a);
+    perOgniBackend(esegui);
 
     std::printf("\n%-8s %12s %12s %10s %14s %14s\n", "backend", "count s", "floor s", "ratio",
                 "titles listed", "floor w/stock");

@@ -1,7 +1,7 @@
 #pragma once
 // What the benchmarks share: the archive opened on an upgraded SQLite file or on a new database
-// of the test MariaDB server (the ZUP_TEST_MYSQL_* variables), prepared inserts to fill it, and
-// the percentiles of a run.
+// of the test MariaDB server (the ZUP_TEST_MYSQL_* variables), prepared inserts to fill it, the
+// run on each backend, and the percentiles of a run.
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
@@ -17,7 +17,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace banco
@@ -116,6 +118,41 @@ inline QString apriArchivio(db::Backend backend, const QTemporaryDir &cartella, 
     AGGIORNA_STRUTTURA_DATABASE();
     IMPOSTAZIONI.TIPO_DATABASE = backend == db::Backend::SQLite ? 0 : 2;
     return database;
+}
+
+// One backend's run: its folder and, on the server, the database made for it.
+struct Archivio {
+    db::Backend backend = db::Backend::SQLite;
+    QString nome;
+    QTemporaryDir dir;
+    QString database;
+};
+
+// Runs corri(archivio) on each backend: SQLite, and MariaDB when the test server is set
+// (scripts/bench). After each run the archive is closed and the server's database dropped.
+template <class A = Archivio, class Corri> void perOgniBackend(Corri &&corri)
+{
+    std::vector<std::pair<db::Backend, QString>> backend{{db::Backend::SQLite, QStringLiteral("SQLite")}};
+    if (!qEnvironmentVariableIsEmpty("ZUP_TEST_MYSQL_HOST"))
+        backend.emplace_back(db::Backend::MariaDB, QStringLiteral("MariaDB"));
+    for (const auto &[b, nome] : backend) {
+        A a;
+        a.backend = b;
+        a.nome = nome;
+        corri(a);
+        db::Database::close(QStringLiteral("ARCHIVIO_DATI"));
+        if (!a.database.isEmpty())
+            adminServer(QStringLiteral("DROP DATABASE IF EXISTS ") + a.database);
+    }
+}
+
+// Runs the benchmarks registered so far with a reporter of the run's own (the library's default
+// one does not survive a second run), then clears them for the next backend.
+inline void eseguiRegistrati()
+{
+    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::ClearRegisteredBenchmarks();
 }
 
 } // namespace banco
