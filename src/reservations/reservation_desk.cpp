@@ -6,9 +6,12 @@
 #include "core/records/codes.h"
 #include "documents/bound_sql.h"
 #include "reservations/engine.h"
+#include "reservations/reservation_slips.h"
 #include "reservations/variants.h"
 
 #include <QFileInfo>
+#include <QLocale>
+#include <cmath>
 
 using bound::Rows;
 
@@ -170,13 +173,158 @@ RIEPILOGO_PRENOTANTE RIEPILOGO_PRENOTAZIONI(db::Database &db, int alunno)
 QVector<ACCONTO_PRENOTANTE> ACCONTI_PRENOTANTE(db::Database &db, int alunno)
 {
     Rows r(db,
-           QStringLiteral("SELECT DATA_VERSAMENTO, IMPORTO FROM SCUO_ACCONTI WHERE CODICE_CLIENTE = ? "
-                          "ORDER BY DATA_VERSAMENTO DESC, CODICE DESC"),
+           QStringLiteral("SELECT CODICE, DATA_VERSAMENTO, IMPORTO, FLAG FROM SCUO_ACCONTI "
+                          "WHERE CODICE_CLIENTE = ? ORDER BY DATA_VERSAMENTO DESC, CODICE DESC"),
            {alunno});
     QVector<ACCONTO_PRENOTANTE> acconti;
     while (r.next())
-        acconti << ACCONTO_PRENOTANTE{r.date(0), r.number(1), {}};
+        acconti << ACCONTO_PRENOTANTE{r.integer(0), r.isNull(1) ? QDate() : r.date(1), r.number(2),
+                                      r.integer(3)};
     return acconti;
+}
+
+QString LEGGI_ACCONTO_DIGITATO(const QString &data, const QString &importo, ACCONTO_PRENOTANTE &acconto)
+{
+    const QDate giorno = QDate::fromString(data.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (!giorno.isValid())
+        return QStringLiteral("Data del versamento non valida (gg/mm/aaaa).");
+    bool numero = false;
+    const double valore = QLocale::c().toDouble(
+        QString(importo.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')), &numero);
+    if (!numero || !std::isfinite(valore) || valore == 0)
+        return QStringLiteral("Importo dell'acconto non valido.");
+    acconto.DATA_VERSAMENTO = giorno;
+    acconto.IMPORTO = valore;
+    return {};
+}
+
+void SALVA_ACCONTI_PRENOTANTE(db::Database &db, int alunno, QVector<ACCONTO_PRENOTANTE> &righe)
+{
+    for (int tentativo = 1;; ++tentativo) {
+        QVector<ACCONTO_PRENOTANTE> salvate = righe;
+        try {
+            db::retryOnDeadlock(db, [&] {
+                salvate = righe;
+                db::Transaction tx(db);
+                for (ACCONTO_PRENOTANTE &a : salvate) {
+                    const QVariant data = bound::day(a.DATA_VERSAMENTO);
+                    if (a.CODICE != 0) {
+                        bound::exec(db,
+                                    QStringLiteral("UPDATE SCUO_ACCONTI SET DATA_VERSAMENTO = ?, IMPORTO = ? "
+                                                   "WHERE CODICE = ? AND CODICE_CLIENTE = ?"),
+                                    {data, a.IMPORTO, a.CODICE, alunno});
+                        continue;
+                    }
+                    a.CODICE = GENERA_CODICE(QStringLiteral("SCUO_ACCONTI"));
+                    bound::exec(
+                        db,
+                        QStringLiteral("INSERT INTO SCUO_ACCONTI (CODICE, CODICE_CLIENTE, DATA_VERSAMENTO, "
+                                       "IMPORTO, FLAG) VALUES (?, ?, ?, ?, ?)"),
+                        {a.CODICE, alunno, data, a.IMPORTO, a.FLAG});
+                }
+                tx.commit();
+            });
+            righe = salvate;
+            return;
+        } catch (const db::DbError &e) {
+            // A code taken meanwhile by another workstation: new codes and again.
+            if (!e.isDuplicateKey() || tentativo >= 3)
+                throw;
+        }
+    }
+}
+
+void ELIMINA_ACCONTO_PRENOTANTE(db::Database &db, int alunno, int codice)
+{
+    db::retryOnDeadlock(db, [&] {
+        db::Transaction tx(db);
+        bound::exec(db, QStringLiteral("DELETE FROM SCUO_ACCONTI WHERE CODICE = ? AND CODICE_CLIENTE = ?"),
+                    {codice, alunno});
+        tx.commit();
+    });
+}
+
+double SALDO_ACCONTO_PRENOTANTE(double accontoVersato, const QVector<ACCONTO_PRENOTANTE> &righe)
+{
+    double versati = 0;
+    for (const ACCONTO_PRENOTANTE &a : righe)
+        versati += a.IMPORTO;
+    return accontoVersato - versati;
+}
+
+// --- Subjects of the pupil ----------------------------------------------------------------
+
+QVector<MATERIA_PRENOTANTE> MATERIE_DISPONIBILI(db::Database &db)
+{
+    Rows r(db, QStringLiteral("SELECT CODICE, DESCRSUBCAT FROM TB_SUBCATEG WHERE FLAG_01 = 1 "
+                              "ORDER BY DESCRSUBCAT, CODICE"));
+    QVector<MATERIA_PRENOTANTE> materie;
+    while (r.next())
+        materie << MATERIA_PRENOTANTE{r.integer(0), r.text(1)};
+    return materie;
+}
+
+QVector<MATERIA_PRENOTANTE> MATERIE_PRENOTANTE(db::Database &db, int alunno)
+{
+    Rows r(db,
+           QStringLiteral("SELECT DISTINCT M.COD_MATERIA, S.DESCRSUBCAT FROM TB_ANAGRAFICA_PRENOTAZIONI M "
+                          "LEFT JOIN TB_SUBCATEG S ON S.CODICE = M.COD_MATERIA WHERE M.COD_ANAGRAFICA = ? "
+                          "ORDER BY S.DESCRSUBCAT, M.COD_MATERIA"),
+           {alunno});
+    QVector<MATERIA_PRENOTANTE> materie;
+    while (r.next())
+        materie << MATERIA_PRENOTANTE{r.integer(0), r.text(1)};
+    return materie;
+}
+
+bool AGGIUNGI_MATERIA_PRENOTANTE(db::Database &db, int alunno, int materia)
+{
+    bool aggiunta = false;
+    db::retryOnDeadlock(db, [&] {
+        db::Transaction tx(db, db::TransactionMode::RowLocked);
+        aggiunta = bound::scalar(db,
+                                 QStringLiteral("SELECT COUNT(*) FROM TB_ANAGRAFICA_PRENOTAZIONI "
+                                                "WHERE COD_ANAGRAFICA = ? AND COD_MATERIA = ?"),
+                                 {alunno, materia})
+                       .toInt() == 0;
+        if (aggiunta)
+            bound::exec(db,
+                        QStringLiteral("INSERT INTO TB_ANAGRAFICA_PRENOTAZIONI (COD_ANAGRAFICA, COD_MATERIA) "
+                                       "VALUES (?, ?)"),
+                        {alunno, materia});
+        tx.commit();
+    });
+    return aggiunta;
+}
+
+void ELIMINA_MATERIA_PRENOTANTE(db::Database &db, int alunno, int materia)
+{
+    db::retryOnDeadlock(db, [&] {
+        db::Transaction tx(db);
+        bound::exec(
+            db,
+            QStringLiteral(
+                "DELETE FROM TB_ANAGRAFICA_PRENOTAZIONI WHERE COD_ANAGRAFICA = ? AND COD_MATERIA = ?"),
+            {alunno, materia});
+        tx.commit();
+    });
+}
+
+// --- The reservation sheet of a pupil -----------------------------------------------------
+
+STAMPA_PRENOTANTE DATI_STAMPA_PRENOTANTE(db::Database &db, int alunno)
+{
+    STAMPA_PRENOTANTE s;
+    const RIEPILOGO_PRENOTANTE riepilogo = RIEPILOGO_PRENOTAZIONI(db, alunno);
+    s.CLASSE = riepilogo.RIF_LISTA;
+    Rows a(db, QStringLiteral("SELECT COGNOME, NOME, SCU_ACCONTO_L, TEL FROM TB_ANAGRAFICA WHERE CODICE = ?"),
+           {alunno});
+    if (a.next()) {
+        s.ACCONTO = a.number(2);
+        s.INTESTAZIONE =
+            INTESTAZIONE_STPRENOTAZIONE(a.text(0), a.text(1), s.ACCONTO, a.text(3), riepilogo.DPRENOT);
+    }
+    return s;
 }
 
 QString TESTO_SITUAZIONE(const RIGA_PRENOTANTE &p)

@@ -64,13 +64,49 @@ struct RIEPILOGO_PRENOTANTE {
 };
 RIEPILOGO_PRENOTANTE RIEPILOGO_PRENOTAZIONI(db::Database &db, int alunno);
 
+// One SCUO_ACCONTI row of the pupil; CODICE 0 is a row not stored yet.
 struct ACCONTO_PRENOTANTE {
+    int CODICE = 0;
     QDate DATA_VERSAMENTO;
     double IMPORTO = 0;
-    QString NOTE;
+    int FLAG = 0;
 };
 // The pupil's deposit rows, newest first.
 QVector<ACCONTO_PRENOTANTE> ACCONTI_PRENOTANTE(db::Database &db, int alunno);
+// A deposit row as typed: the date as dd/MM/yyyy, the amount with a comma or a point. Fills the
+// row and answers an empty text, or answers the Italian message of what is wrong.
+QString LEGGI_ACCONTO_DIGITATO(const QString &data, const QString &importo, ACCONTO_PRENOTANTE &acconto);
+// Stores the rows (CODICE 0: inserted with a new code, given back in the row); one transaction.
+void SALVA_ACCONTI_PRENOTANTE(db::Database &db, int alunno, QVector<ACCONTO_PRENOTANTE> &righe);
+// Deletes one deposit row of the pupil; one transaction.
+void ELIMINA_ACCONTO_PRENOTANTE(db::Database &db, int alunno, int codice);
+// "Acconto a SALDO :": the deposit paid less the rows.
+double SALDO_ACCONTO_PRENOTANTE(double accontoVersato, const QVector<ACCONTO_PRENOTANTE> &righe);
+
+// --- Subjects of the pupil ----------------------------------------------------------------
+
+struct MATERIA_PRENOTANTE {
+    int CODICE = 0; // the subcategory
+    QString DESCRSUBCAT;
+};
+// The subjects a pupil may choose: the subcategories with FLAG_01 = 1, by description.
+QVector<MATERIA_PRENOTANTE> MATERIE_DISPONIBILI(db::Database &db);
+// The pupil's subjects, by description.
+QVector<MATERIA_PRENOTANTE> MATERIE_PRENOTANTE(db::Database &db, int alunno);
+// Adds a subject to the pupil; false (nothing written) when the pupil has it already.
+bool AGGIUNGI_MATERIA_PRENOTANTE(db::Database &db, int alunno, int materia);
+void ELIMINA_MATERIA_PRENOTANTE(db::Database &db, int alunno, int materia);
+
+// --- The reservation sheet of a pupil -----------------------------------------------------
+
+// What the sheet prints for the pupil: the class of the reservations, the header text (booking
+// date: the first reservation's) and the deposit paid.
+struct STAMPA_PRENOTANTE {
+    int CLASSE = 0;
+    QString INTESTAZIONE;
+    double ACCONTO = 0;
+};
+STAMPA_PRENOTANTE DATI_STAMPA_PRENOTANTE(db::Database &db, int alunno);
 
 // The text of the status label ("EVASO", "Nuovi ARRIVI : n", "In ordine : n").
 QString TESTO_SITUAZIONE(const RIGA_PRENOTANTE &riga);

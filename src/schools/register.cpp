@@ -63,6 +63,17 @@ void REGISTRA_FINESTRE_SCUOLE()
         scuole.exec();
         return scuole.PRENOTAZIONE_SALVATA;
     });
+    // The desk's "&Compagni presenti": mode 1, not modal; the desk follows the pupil chosen.
+    IMPOSTA_APRI_COMPAGNI_PRENOTANTE([](QWidget *parent, int classe) -> FINESTRA_COMPAGNI {
+        auto *compagni = new TFRM_COMPOS_CLASSE(parent);
+        compagni->setAttribute(Qt::WA_DeleteOnClose);
+        compagni->CODICE_CLASSE = classe;
+        compagni->MODO = 1;
+        compagni->show();
+        const QPointer<TFRM_COMPOS_CLASSE> finestra(compagni);
+        return FINESTRA_COMPAGNI{QPointer<QWidget>(compagni),
+                                 [finestra] { return finestra ? finestra->CODICE_ALUNNO_SCELTO : 0; }};
+    });
     IMPOSTA_APRI_SITUAZIONE_PRENOTAZIONE([](QWidget *parent, int libro, double qta) {
         TFRM_SITUAZIONESCUOLA situazione(parent);
         situazione.CODICE_ARTICOLO = libro;

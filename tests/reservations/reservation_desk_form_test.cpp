@@ -2,7 +2,9 @@
 // name (quotes and LIKE wildcards typed as text), by card barcode and by serving number (padded
 // where the installation pads it); one result opens the card; a pupil without class goes to the
 // school list; an earlier year read from its yearly archive and cached; a pupil paused and
-// resumed, at the desk and in the paused list; the ready-to-collect list.
+// resumed, at the desk and in the paused list; the ready-to-collect list; the pupil's subjects
+// and deposits; the reservation sheet, one or the whole list; the class members window followed;
+// Enter and Esc in the pupil's fields; the company move; the covering list.
 
 #include "archive_fixture.h"
 #include "core/shell/commands.h"
@@ -10,18 +12,25 @@
 #include "reservations/forms/ready_list_form.h"
 #include "reservations/forms/reservation_card_form.h"
 #include "reservations/forms/reservation_desk_form.h"
+#include "reservations/forms/reservation_slips_print.h"
 #include "reservations/register.h"
 #include "reservations/reservation_card.h"
+#include "schools/forms/class_members_form.h"
+#include "schools/register.h"
 
 #include "support/test_main_forms.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -62,6 +71,23 @@ bool suModale(const std::function<void()> &apri, const std::function<void(Dialog
     return visto;
 }
 
+QString testoPdf(const QString &file)
+{
+    QProcess p;
+    p.start(s("pdftotext"), {s("-layout"), file, s("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The menu command of the desk with that text (nullptr when not offered).
+QAction *voce(QWidget *banco, const char *testo)
+{
+    for (QAction *a : banco->findChildren<QAction *>())
+        if (a->text() == s(testo) && a->isVisible())
+            return a;
+    return nullptr;
+}
+
 class FormBanco : public fixture::ArchivioTest
 {
   protected:
@@ -69,7 +95,8 @@ class FormBanco : public fixture::ArchivioTest
     {
         ArchivioTest::SetUp();
         for (const char *t :
-             {"SCUO_SCUOLA", "SCUO_SPECIALIZZA", "SCUO_ACCONTI", "TB_ANAGRAFICA_PRENOTAZIONI_ANNI"})
+             {"SCUO_SCUOLA", "SCUO_SPECIALIZZA", "SCUO_ACCONTI", "TB_ANAGRAFICA_PRENOTAZIONI_ANNI",
+              "TB_ANAGRAFICA_PRENOTAZIONI", "TB_SUBCATEG", "TB_DITTA"})
             esegui(s("DELETE FROM ") + QLatin1String(t));
         IMPOSTA_OGGI_PRENOTAZIONI([] { return QDate(2024, 9, 20); });
         IMPOSTAZIONI.ANNO_CORRENTE = 2024;
@@ -93,6 +120,9 @@ class FormBanco : public fixture::ArchivioTest
     void TearDown() override
     {
         IMPOSTA_APRI_SCUOLE_PRENOTANTE({});
+        IMPOSTA_APRI_COMPAGNI_PRENOTANTE({});
+        IMPOSTA_ANTEPRIMA_STPRENOTAZIONE({});
+        IMPOSTA_STAMPANTE_STPRENOTAZIONE({});
         IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
         ArchivioTest::TearDown();
     }
@@ -104,9 +134,31 @@ class FormBanco : public fixture::ArchivioTest
                  "0, 0, 0)"),
                {codice, s(codInterno), s(cognome) + s(" ") + s(nome), s(cognome), s(nome)});
     }
+    // The desk found by surname, on its only or first pupil.
+    std::unique_ptr<TFRM_PRENOTAZIONI> bancoSu(const char *cognome)
+    {
+        auto b = std::make_unique<TFRM_PRENOTAZIONI>();
+        b->AVVIO();
+        figlio<QLineEdit>(b.get(), "ED_COGNOME")->setText(s(cognome));
+        suModale<QDialog>([&] { b->CERCA(); });
+        return b;
+    }
+    QStringList righe(QTableWidget *g)
+    {
+        QStringList out;
+        for (int r = 0; r < g->rowCount(); ++r) {
+            QStringList celle;
+            for (int c = 0; c < g->columnCount(); ++c)
+                celle << (g->item(r, c) ? g->item(r, c)->text() : QString());
+            out << celle.join(QLatin1Char('|'));
+        }
+        return out;
+    }
     // The desk as the main window's command opens it.
     TFRM_PRENOTAZIONI *apriBanco()
     {
+        // A desk closed by an earlier test is freed first (one instance).
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(ESEGUI_COMANDO(Comandi::PRENOTAZIONI));
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *b = qobject_cast<TFRM_PRENOTAZIONI *>(w))
@@ -411,6 +463,343 @@ TEST_P(FormBanco, ElencoDaRitirarePerAlunnoClasseEData)
     });
     f.PRENOTAZIONEClick();
     EXPECT_TRUE(scheda);
+}
+
+TEST_P(FormBanco, MaterieDellAlunnoSullaSecondaPagina)
+{
+    esegui(
+        s("INSERT INTO TB_SUBCATEG (CODICE, DESCRSUBCAT, FLAG_01) VALUES (1, 'Storia', 1), (2, 'Arte', 1), "
+          "(3, 'Cancelleria', 0)"));
+    esegui(s("INSERT INTO TB_ANAGRAFICA_PRENOTAZIONI (COD_ANAGRAFICA, COD_MATERIA) VALUES (4, 1)"));
+    auto b = bancoSu("Rossi");
+    ASSERT_EQ(b->alunnoCorrente(), 2);
+    auto *scelta = figlio<QComboBox>(b.get(), "CB_MATERIA");
+    auto *materie = figlio<QTableWidget>(b.get(), "DBG_MATERIA");
+    // Only the subcategories marked as subjects, by description.
+    ASSERT_EQ(scelta->count(), 2);
+    EXPECT_EQ(scelta->itemText(0), s("Arte"));
+    EXPECT_EQ(scelta->itemText(1), s("Storia"));
+    EXPECT_TRUE(righe(materie).isEmpty()); // pupil 4's subject is not pupil 2's
+    scelta->setCurrentIndex(1);
+    figlio<QPushButton>(b.get(), "BT_AGGIUNGI_MATERIA")->click();
+    scelta->setCurrentIndex(0);
+    figlio<QPushButton>(b.get(), "BT_AGGIUNGI_MATERIA")->click();
+    EXPECT_EQ(righe(materie), QStringList({s("Arte"), s("Storia")}));
+    // The same subject twice: refused with a message, nothing written.
+    figlio<QPushButton>(b.get(), "BT_AGGIUNGI_MATERIA")->click();
+    EXPECT_EQ(messaggi->messages.last(), s("Materia già presente per l'alunno."));
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_ANAGRAFICA_PRENOTAZIONI WHERE COD_ANAGRAFICA = 2")).toInt(),
+              2);
+    // Deleting asks first; declined keeps the row.
+    materie->setCurrentCell(1, 0);
+    messaggi->answers = {false, true};
+    figlio<QPushButton>(b.get(), "BT_ELIMINA_MATERIA")->click();
+    EXPECT_EQ(messaggi->messages.last(), s("Eliminazione Storia ?"));
+    EXPECT_EQ(righe(materie).size(), 2);
+    figlio<QPushButton>(b.get(), "BT_ELIMINA_MATERIA")->click();
+    EXPECT_EQ(righe(materie), QStringList({s("Arte")}));
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_ANAGRAFICA_PRENOTAZIONI WHERE COD_MATERIA = 1")).toInt(), 1);
+    // The list moves to another pupil: its own subjects.
+    figlio<QTableWidget>(b.get(), "DBG_CLIENTI")->setCurrentCell(1, 1);
+    EXPECT_EQ(righe(materie), QStringList({s("Storia")}));
+}
+
+TEST_P(FormBanco, AccontiConIlNavigatore)
+{
+    esegui(s("UPDATE TB_ANAGRAFICA SET SCU_ACCONTO_L = 100 WHERE CODICE = 2"));
+    esegui(s("INSERT INTO SCUO_ACCONTI (CODICE, CODICE_CLIENTE, DATA_VERSAMENTO, IMPORTO, FLAG) VALUES "
+             "(1, 2, ?, 30, 0), (2, 4, ?, 5, 0)"),
+           {bound::day(QDate(2024, 9, 1)), bound::day(QDate(2024, 9, 2))});
+    auto b = bancoSu("Rossi");
+    ASSERT_EQ(b->alunnoCorrente(), 2);
+    auto *g = figlio<QTableWidget>(b.get(), "DBG_ACCONTI");
+    auto *saldo = figlio<QLabel>(b.get(), "LBL_SALDO_ACCONTO");
+    const auto bottone = [&](const char *n) { figlio<QPushButton>(b.get(), n)->click(); };
+    const auto stored = [&] {
+        bound::Rows r(d(), s("SELECT DATA_VERSAMENTO, IMPORTO FROM SCUO_ACCONTI WHERE CODICE_CLIENTE = 2 "
+                             "ORDER BY DATA_VERSAMENTO"));
+        QStringList out;
+        while (r.next())
+            out << r.date(0).toString(s("dd/MM")) + s("=") + QString::number(r.number(1));
+        return out;
+    };
+    EXPECT_TRUE(g->isVisibleTo(b.get()));
+    EXPECT_EQ(righe(g), QStringList({s("01/09/2024|30.00")}));
+    EXPECT_EQ(saldo->text(), s("Acconto a SALDO : 70.00"));
+
+    // A new row, on top with today's date; bad amounts and dates are refused, nothing stored.
+    bottone("BT_NUOVO_ACCONTO");
+    ASSERT_EQ(g->rowCount(), 2);
+    EXPECT_EQ(g->item(0, 0)->text(), s("20/09/2024"));
+    const struct {
+        const char *data, *importo, *messaggio;
+    } errati[] = {
+        {"20/09/2024", "", "Importo dell'acconto non valido."},
+        {"20/09/2024", "dieci", "Importo dell'acconto non valido."},
+        {"20/09/2024", "0", "Importo dell'acconto non valido."},
+        {"31/09/2024", "10", "Data del versamento non valida (gg/mm/aaaa)."},
+        {"", "10", "Data del versamento non valida (gg/mm/aaaa)."},
+    };
+    for (const auto &e : errati) {
+        g->item(0, 0)->setText(s(e.data));
+        g->item(0, 1)->setText(s(e.importo));
+        bottone("BT_SALVA_ACCONTO");
+        EXPECT_EQ(messaggi->messages.last(), s(e.messaggio)) << e.data << "/" << e.importo;
+        EXPECT_EQ(stored(), QStringList({s("01/09=30")}));
+    }
+    g->item(0, 0)->setText(s("20/09/2024"));
+    g->item(0, 1)->setText(s("20,50"));
+    bottone("BT_SALVA_ACCONTO");
+    EXPECT_EQ(stored(), QStringList({s("01/09=30"), s("20/09=20.5")}));
+    EXPECT_EQ(righe(g), QStringList({s("20/09/2024|20.50"), s("01/09/2024|30.00")}));
+    EXPECT_EQ(saldo->text(), s("Acconto a SALDO : 49.50"));
+
+    // A stored row changed; "Annulla operazione" drops a change not saved.
+    g->item(1, 1)->setText(s("25"));
+    bottone("BT_SALVA_ACCONTO");
+    EXPECT_EQ(stored(), QStringList({s("01/09=25"), s("20/09=20.5")}));
+    g->item(1, 1)->setText(s("99"));
+    bottone("BT_NUOVO_ACCONTO");
+    bottone("BT_ANNULLA_ACCONTO");
+    EXPECT_EQ(righe(g), QStringList({s("20/09/2024|20.50"), s("01/09/2024|25.00")}));
+    EXPECT_EQ(saldo->text(), s("Acconto a SALDO : 54.50"));
+
+    // Deleting asks first; the other pupil's deposit stays.
+    g->setCurrentCell(0, 0);
+    messaggi->answers = {false, true, true};
+    bottone("BT_ELIMINA_ACCONTO");
+    EXPECT_EQ(messaggi->messages.last(), s("Vuoi eliminare l'acconto del 20/09/2024 ?"));
+    EXPECT_EQ(stored().size(), 2);
+    bottone("BT_ELIMINA_ACCONTO");
+    g->setCurrentCell(0, 0);
+    bottone("BT_ELIMINA_ACCONTO");
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM SCUO_ACCONTI WHERE CODICE_CLIENTE = 4")).toInt(), 1);
+    // No rows: the grid and the balance are hidden, the navigator stays for a new one.
+    EXPECT_FALSE(g->isVisibleTo(b.get()));
+    EXPECT_FALSE(saldo->isVisibleTo(b.get()));
+    EXPECT_TRUE(figlio<QPushButton>(b.get(), "BT_NUOVO_ACCONTO")->isVisibleTo(b.get()));
+}
+
+TEST_P(FormBanco, StampaPrenotazioneEStampaComplessiva)
+{
+    FORMATO_IMPORTI = s("#,##0.00");
+    esegui(s("UPDATE TB_ANAGRAFICA SET SCU_ACCONTO_L = 50, TEL = '049 55' WHERE CODICE = 2"));
+    prenota({.cliente = 2, .libro = 7, .data = QDate(2024, 9, 3), .rifLista = 10});
+    prenota({.cliente = 2, .libro = 8, .data = QDate(2024, 9, 1), .rifLista = 10});
+    prenota({.cliente = 4, .libro = 8, .data = QDate(2024, 9, 2), .rifLista = 10});
+    QStringList anteprime, stampe;
+    IMPOSTA_ANTEPRIMA_STPRENOTAZIONE([&](report::Report &r) {
+        anteprime << m_dir + s("/anteprima%1.pdf").arg(anteprime.size());
+        ASSERT_TRUE(r.ExportPdf(anteprime.last()));
+    });
+    IMPOSTA_STAMPANTE_STPRENOTAZIONE([&](report::PrinterSettings &p) {
+        stampe << m_dir + s("/stampa%1.pdf").arg(stampe.size());
+        p.OutputFileName = stampe.last();
+    });
+    {
+        // Not installation 1100: no printing of the whole list.
+        auto b = bancoSu("Rossi");
+        EXPECT_EQ(voce(b.get(), "Stampa complessiva delle schede prenotazioni"), nullptr);
+        // The current pupil's sheet, previewed: header as the card builds it, the first booking's date.
+        figlio<QPushButton>(b.get(), "BT_STAMPA")->click();
+        ASSERT_EQ(anteprime.size(), 1);
+        const QString testo = testoPdf(anteprime[0]).simplified();
+        EXPECT_TRUE(
+            testo.contains(s("Nominativo prenotante : Rossi Marco, Acconto : 50,00 [ Tel. 049 55 ] data "
+                             "prenotazione : 01/09/2024")))
+            << testo.toStdString();
+        EXPECT_TRUE(testo.contains(s("Liceo Galilei"))) << testo.toStdString();
+        EXPECT_TRUE(testo.contains(s("Libro 7")) && testo.contains(s("Libro 8"))) << testo.toStdString();
+    }
+    IMPOSTAZIONI.ZUPCOD = 1100;
+    auto b = bancoSu("Rossi");
+    QAction *tutte = voce(b.get(), "Stampa complessiva delle schede prenotazioni");
+    ASSERT_NE(tutte, nullptr);
+    messaggi->answers = {false};
+    tutte->trigger();
+    EXPECT_EQ(messaggi->messages.last(), s("Vuoi stampare le schede prenotazioni della selezione ?"));
+    EXPECT_TRUE(stampe.isEmpty());
+    // Every pupil of the list, straight to the printer (no preview), each with its own values.
+    tutte->trigger();
+    EXPECT_EQ(anteprime.size(), 1);
+    ASSERT_EQ(stampe.size(), 2);
+    const QString primo = testoPdf(stampe[0]).simplified(), secondo = testoPdf(stampe[1]).simplified();
+    EXPECT_TRUE(primo.contains(s("Rossi Marco, Acconto : 50,00"))) << primo.toStdString();
+    EXPECT_TRUE(secondo.contains(s("Rossini Paolo data prenotazione : 02/09/2024"))) << secondo.toStdString();
+    EXPECT_FALSE(secondo.contains(s("Libro 7"))) << secondo.toStdString();
+    // A printer that fails stops the run with a message.
+    stampe.clear();
+    IMPOSTA_STAMPANTE_STPRENOTAZIONE([&](report::PrinterSettings &p) {
+        stampe << s("x");
+        p.OutputFileName = m_dir + s("/cartella-mancante/stampa.pdf");
+    });
+    tutte->trigger();
+    EXPECT_EQ(stampe.size(), 1);
+    EXPECT_EQ(messaggi->messages.last(),
+              s("Stampa non riuscita: scheda di Rossi Marco e seguenti non stampate."));
+}
+
+TEST_P(FormBanco, CompagniPresentiSeguitiDalTimer)
+{
+    REGISTRA_FINESTRE_SCUOLE();
+    prenota({.cliente = 2, .libro = 7, .rifLista = 10});
+    prenota({.cliente = 4, .libro = 7, .rifLista = 10});
+    prenota({.cliente = 1, .libro = 7, .rifLista = 10});
+    TFRM_PRENOTAZIONI *b = apriBanco(); // through the command: the desk opens on its first pupil
+    ASSERT_NE(b, nullptr);
+    figlio<QLineEdit>(b, "ED_COGNOME")->setText(s("Rossi"));
+    b->CERCA();
+    ASSERT_EQ(b->alunnoCorrente(), 2);
+    auto *timer = b->findChild<QTimer *>(s("Timer1"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_FALSE(timer->isActive());
+    figlio<QPushButton>(b, "BT_COMPAGNI")->click();
+    QPointer<TFRM_COMPOS_CLASSE> compagni = FRM_COMPOS_CLASSE;
+    ASSERT_NE(compagni, nullptr);
+    EXPECT_TRUE(compagni->isVisible());
+    EXPECT_FALSE(compagni->isModal());
+    EXPECT_EQ(compagni->MODO, 1);
+    EXPECT_EQ(compagni->CODICE_CLASSE, 10);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 1000);
+    // Nothing chosen yet: the desk stays.
+    b->Timer1Timer();
+    EXPECT_EQ(b->alunnoCorrente(), 2);
+    // A classmate chosen: the desk searches its name; the one pupil found opens (its card).
+    auto *g = compagni->findChild<QTableWidget *>(s("DBGrid1"));
+    int riga = -1;
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (g->item(r, 0)->text().contains(s("Rossini")))
+            riga = r;
+    ASSERT_GE(riga, 0);
+    g->setCurrentCell(riga, 0);
+    compagni->DBGrid1DblClick();
+    int scheda = 0;
+    EXPECT_TRUE(suModale<TFRM_PRENOTAZIONE>([&] { b->Timer1Timer(); },
+                                            [&](TFRM_PRENOTAZIONE *c) { scheda = c->CODICE_ALUNNO; }));
+    EXPECT_EQ(scheda, 4);
+    EXPECT_EQ(figlio<QLineEdit>(b, "ED_COGNOME")->text(), s("Rossini"));
+    EXPECT_EQ(figlio<QLineEdit>(b, "ED_NOME")->text(), s("Paolo"));
+    EXPECT_EQ(b->alunnoCorrente(), 4);
+    // The same choice is followed once, even after the desk moved on.
+    figlio<QLineEdit>(b, "ED_COGNOME")->setText(s("Rossi"));
+    figlio<QLineEdit>(b, "ED_NOME")->clear();
+    b->CERCA();
+    EXPECT_FALSE(suModale<QDialog>([&] { b->Timer1Timer(); }));
+    EXPECT_EQ(b->alunnoCorrente(), 2);
+    // The window gone: the timer stops.
+    compagni->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(compagni.isNull());
+    b->Timer1Timer();
+    EXPECT_FALSE(timer->isActive());
+    b->close();
+}
+
+TEST_P(FormBanco, InvioPassaAlCampoSuccessivoEscChiudeSenzaSalvare)
+{
+    TFRM_PRENOTAZIONI *b = apriBanco();
+    ASSERT_NE(b, nullptr);
+    QApplication::setActiveWindow(b);
+    QPointer<TFRM_PRENOTAZIONI> banco(b);
+    figlio<QLineEdit>(b, "ED_COGNOME")->setText(s("Rossi"));
+    b->CERCA();
+    ASSERT_EQ(b->alunnoCorrente(), 2);
+    const struct {
+        const char *da, *a;
+    } passi[] = {
+        {"DB_COGNOME", "DB_NOME"}, {"DB_E_MAIL", "DB_COD_INTERNO"}, {"DB_SCU_ACCONTO_L", "DB_FLAG_COLIBRI"}};
+    for (const auto &p : passi) {
+        auto *da = figlio<QWidget>(b, p.da);
+        da->setFocus();
+        QTest::keyClick(da, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), figlio<QWidget>(b, p.a)) << p.da;
+    }
+    // Esc is the field's even where the window has an Esc shortcut (the main window's "Esci").
+    bool esci = false;
+    auto *scorciatoia = new QShortcut(QKeySequence(Qt::Key_Escape), b);
+    QObject::connect(scorciatoia, &QShortcut::activated, [&] { esci = true; });
+    auto *tel = figlio<QLineEdit>(b, "DB_TEL");
+    tel->setFocus();
+    tel->setText(s("333 1"));
+    QTest::keyClick(tel, Qt::Key_Escape);
+    EXPECT_FALSE(esci);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(banco.isNull());
+    EXPECT_TRUE(valore(s("SELECT TEL FROM TB_ANAGRAFICA WHERE CODICE = 2")).toString().isEmpty());
+}
+
+TEST_P(FormBanco, SalvaDittaInMultiDitta)
+{
+    IMPOSTAZIONI.MULTIDITTA = s("S");
+    esegui(s("INSERT INTO TB_DITTA (CODICE, RAGSOC) VALUES (1, 'Libreria Centro'), (2, 'Libreria Ovest')"));
+    prenota({.cliente = 2, .libro = 7, .ditta = 1, .rifLista = 10});
+    prenota({.cliente = 2, .libro = 8, .ditta = 1, .rifLista = 10});
+    prenota({.cliente = 1, .libro = 7, .ditta = 2, .rifLista = 10});
+    esegui(s("UPDATE TB_ANAGRAFICA SET COD_INTERNO = '041' WHERE CODICE = 1"));
+    TFRM_PRENOTAZIONI b;
+    // The first attempt finds the pupils booked with this company only (one: its card opens).
+    EXPECT_TRUE(suModale<TFRM_PRENOTAZIONE>([&] { b.AVVIO(); }));
+    EXPECT_EQ(trovati(&b), QStringList({s("Rossi Marco")}));
+    auto *ditte = figlio<QComboBox>(&b, "CB_DITTA");
+    ASSERT_EQ(ditte->count(), 2);
+    EXPECT_EQ(ditte->currentData().toInt(), 1);
+    // The same company: nothing moves, nothing said.
+    messaggi->messages.clear();
+    figlio<QPushButton>(&b, "BT_SALVADITTA")->click();
+    EXPECT_TRUE(messaggi->messages.isEmpty());
+    ditte->setCurrentIndex(ditte->findData(2));
+    figlio<QPushButton>(&b, "BT_SALVADITTA")->click();
+    EXPECT_EQ(messaggi->messages.last(), s("Aggiornato"));
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = 2 AND COD_DITTA = 2")).toInt(),
+              2);
+    // The next serving number of the new company (padded only where new pupils get 3 digits).
+    EXPECT_EQ(valore(s("SELECT COD_INTERNO FROM TB_ANAGRAFICA WHERE CODICE = 2")).toString(), s("42"));
+    EXPECT_EQ(ditte->currentData().toInt(), 2);
+    EXPECT_EQ(b.prenotanti()[0].COD_INTERNO, s("42"));
+    // This company has no booked pupil left: the second attempt lists those with no reservation.
+    messaggi->answers = {false};
+    b.CERCA();
+    EXPECT_EQ(trovati(&b), QStringList({s("50% Bianchi Luca"), s("Rossini Paolo")}));
+}
+
+TEST_P(FormBanco, ElencoLibriDaCopertinare)
+{
+    // The print program beside the secondary archive writes the arguments it got.
+    const QString programma = m_dir + s("/ZUP_STAMPA_TREVANDOLA_003");
+    QFile f(programma);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(s("#!/bin/sh\necho \"$@\" > \"%1/copertine.txt\"\n").arg(m_dir).toUtf8());
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    esegui(s("UPDATE TB_ANAGRAFICA SET FLAG_COLIBRI = 1 WHERE CODICE = 2"));
+    prenota({.cliente = 2, .libro = 6, .stato = 1, .rifLista = 10});
+    prenota({.cliente = 2, .libro = 7, .stato = 2, .rifLista = 10});
+    prenota({.cliente = 2, .libro = 8, .stato = 2, .rifLista = 10});
+    prenota({.cliente = 4, .libro = 7, .stato = 2, .rifLista = 10});
+    esegui(s("UPDATE TB_PRENOTAZIONI SET FLAG_COLIBRI = 2 WHERE CLIENTE = 2 AND LIBRO = 8"));
+    const auto colibri = [&] {
+        bound::Rows r(d(),
+                      s("SELECT CLIENTE, LIBRO, FLAG_COLIBRI FROM TB_PRENOTAZIONI ORDER BY CLIENTE, LIBRO"));
+        QStringList out;
+        while (r.next())
+            out << s("%1/%2=%3").arg(r.integer(0)).arg(r.integer(1)).arg(r.integer(2));
+        return out.join(QLatin1Char(' '));
+    };
+    for (const bool smarca : {false, true}) {
+        auto b = bancoSu("Rossi");
+        QAction *copertine = voce(b.get(), "Stampa elenco libri da copertinare");
+        ASSERT_NE(copertine, nullptr);
+        QFile::remove(m_dir + s("/copertine.txt"));
+        messaggi->answers = {smarca};
+        copertine->trigger();
+        EXPECT_TRUE(QFile::exists(m_dir + s("/copertine.txt")));
+        EXPECT_EQ(messaggi->messages.last(), s("Vuoi smarcare i libri già copertinati ?"));
+        // Marked for covering: the pupil asking for it, except books already covered; then, when
+        // told so, the collected ones count as covered.
+        EXPECT_EQ(colibri(), smarca ? s("2/6=1 2/7=2 2/8=2 4/7=0") : s("2/6=1 2/7=1 2/8=2 4/7=0")) << smarca;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, FormBanco, ::testing::ValuesIn(testdb::availableBackends()),

@@ -1,4 +1,4 @@
-// The reservation desk on a few pupils (one with copies to collect, one in pause), and the list
+// The reservation desk on a few pupils (one with copies to collect and a deposit, one in pause), and the list
 // of the reservations waiting at the counter.
 
 #include "screenshots.h"
@@ -48,6 +48,11 @@ struct AmbienteBanco {
         };
         for (const QString &r : righe)
             d.exec(r);
+        d.exec(QStringLiteral("DELETE FROM SCUO_ACCONTI"));
+        d.exec(QStringLiteral(
+                   "INSERT INTO SCUO_ACCONTI (CODICE, CODICE_CLIENTE, DATA_VERSAMENTO, IMPORTO, FLAG) "
+                   "VALUES (1, 1, :D, 12.5, 0)"),
+               {{QStringLiteral("D"), QDateTime(QDate(2025, 9, 5), QTime(0, 0))}});
         const struct {
             int codice;
             const char *cognome, *nome, *interno, *tel;

@@ -7,11 +7,13 @@
 #include "core/data/temporary_query.h"
 #include "core/services/siblings.h"
 #include "core/shell/commands.h"
+#include "core/ui/field_navigation.h"
 #include "documents/bound_sql.h"
 #include "platform/db/database.h"
 #include "reservations/engine.h"
 #include "reservations/forms/paused_list_form.h"
 #include "reservations/forms/reservation_card_form.h"
+#include "reservations/forms/reservation_slips_print.h"
 #include "schools/class_description.h"
 #include "ui_reservation_desk_form.h"
 
@@ -19,10 +21,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace
@@ -36,6 +40,12 @@ db::Database &archivio()
 std::function<bool(QWidget *, int, int, int, int)> &apriScuole()
 {
     static std::function<bool(QWidget *, int, int, int, int)> f;
+    return f;
+}
+
+std::function<FINESTRA_COMPAGNI(QWidget *, int)> &apriCompagni()
+{
+    static std::function<FINESTRA_COMPAGNI(QWidget *, int)> f;
     return f;
 }
 
@@ -53,11 +63,25 @@ QString spunta(bool v)
     return v ? QStringLiteral("X") : QString();
 }
 
+QString giorno(const QDate &d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+// The deposit grid keeps each row's code and whether it was changed since it was read.
+constexpr int kCodice = Qt::UserRole;
+constexpr int kModificata = Qt::UserRole + 1;
+
 } // namespace
 
 void IMPOSTA_APRI_SCUOLE_PRENOTANTE(std::function<bool(QWidget *, int, int, int, int)> apri)
 {
     apriScuole() = std::move(apri);
+}
+
+void IMPOSTA_APRI_COMPAGNI_PRENOTANTE(std::function<FINESTRA_COMPAGNI(QWidget *, int)> apri)
+{
+    apriCompagni() = std::move(apri);
 }
 
 TFRM_PRENOTAZIONI *APRI_SCHEDA_PRENOTAZIONI()
@@ -87,9 +111,41 @@ TFRM_PRENOTAZIONI::TFRM_PRENOTAZIONI(QWidget *parent)
     g->installEventFilter(this);
     ui->DBG_ACCONTI->setColumnCount(2);
     ui->DBG_ACCONTI->setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Importo")});
-    ui->DBG_ACCONTI->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->DBG_ACCONTI->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->DBG_ACCONTI->verticalHeader()->hide();
+    ui->DBG_ACCONTI->setMaximumHeight(110); // a few rows: the desk fits the main window's area
+    connect(ui->DBG_ACCONTI, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *cella) {
+        if (m_riempimento)
+            return;
+        if (QTableWidgetItem *prima = ui->DBG_ACCONTI->item(cella->row(), 0)) {
+            m_riempimento = true;
+            prima->setData(kModificata, true);
+            m_riempimento = false;
+        }
+    });
+    connect(ui->BT_NUOVO_ACCONTO, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::NUOVO_ACCONTOClick);
+    connect(ui->BT_SALVA_ACCONTO, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::SALVA_ACCONTOClick);
+    connect(ui->BT_ELIMINA_ACCONTO, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::ELIMINA_ACCONTOClick);
+    connect(ui->BT_ANNULLA_ACCONTO, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::ANNULLA_ACCONTOClick);
+    ui->DBG_MATERIA->setColumnCount(1);
+    ui->DBG_MATERIA->setHorizontalHeaderLabels({QStringLiteral("Materia")});
+    ui->DBG_MATERIA->horizontalHeader()->setStretchLastSection(true);
+    ui->DBG_MATERIA->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->DBG_MATERIA->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->DBG_MATERIA->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui->DBG_MATERIA->verticalHeader()->hide();
+    connect(ui->BT_AGGIUNGI_MATERIA, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::AGGIUNGI_MATERIAClick);
+    connect(ui->BT_ELIMINA_MATERIA, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::ELIMINA_MATERIAClick);
     ui->LBL_NESSUNA->hide();
+    // Enter and Esc in the pupil's fields.
+    for (QWidget *pagina : {static_cast<QWidget *>(ui->TS_PAGINA1), static_cast<QWidget *>(ui->P_TIPOLOGIE)})
+        for (QWidget *w : pagina->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (w->objectName().startsWith(QLatin1String("DB_")))
+                w->installEventFilter(this);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TFRM_PRENOTAZIONI::Timer1Timer);
 
     connect(ui->BT_TROVA, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::CERCA);
     connect(ui->BT_BARCODE, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::CERCA);
@@ -113,7 +169,7 @@ TFRM_PRENOTAZIONI::TFRM_PRENOTAZIONI(QWidget *parent)
         l->addWidget(new QLineEdit(&dettaglio));
         dettaglio.exec();
     });
-    ui->BT_STAMPA->hide();
+    connect(ui->BT_STAMPA, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::BT_STAMPAClick);
     const QPushButton *anni[] = {ui->BT_ANNO_1, ui->BT_ANNO_2, ui->BT_ANNO_3, ui->BT_ANNO_4, ui->BT_ANNO_5};
     for (const QPushButton *b : anni)
         connect(b, &QPushButton::clicked, this, [this, b] { MOSTRA_ANNO(b->text().toInt()); });
@@ -138,6 +194,9 @@ TFRM_PRENOTAZIONI::TFRM_PRENOTAZIONI(QWidget *parent)
     if (!PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_TREVANDOLA_003.exe")).isEmpty())
         stampe->addAction(QStringLiteral("Stampa elenco libri da copertinare"), this,
                           &TFRM_PRENOTAZIONI::elencoCopertinare);
+    if (installazione::in({1100}))
+        stampe->addAction(QStringLiteral("Stampa complessiva delle schede prenotazioni"), this,
+                          &TFRM_PRENOTAZIONI::STAMPA_COMPLESSIVAClick);
     stampe->menuAction()->setVisible(!stampe->actions().isEmpty());
 
     m_ordinamento = ORDINAMENTO_PRENOTANTI(LEGGI_STRINGA_REGISTRO(RegKeys::Trevandola, kChiaveOrdine));
@@ -184,6 +243,8 @@ void TFRM_PRENOTAZIONI::AVVIO()
         while (d.next())
             ui->CB_DITTA->addItem(d.text(1), d.integer(0));
     }
+    for (const MATERIA_PRENOTANTE &m : MATERIE_DISPONIBILI(archivio()))
+        ui->CB_MATERIA->addItem(m.DESCRSUBCAT, m.CODICE);
     const bool servizio = installazione::in({1096, 1100});
     ui->LBL_CODSERVIZIO->setVisible(servizio);
     ui->ED_CODSERVIZIO->setVisible(servizio);
@@ -268,15 +329,15 @@ void TFRM_PRENOTAZIONI::mostraCorrente()
                       "FLAG_PAUSA_ORDINI, SCUO_SCONTO, SCUO_SOCIORIFERIM, SCUO_SOCIOTESSERA, SCUO_TIPOALUNNO "
                       "FROM TB_ANAGRAFICA WHERE CODICE = ?"),
                   {p.CODICE});
-    double accontoVersato = 0;
+    m_accontoVersato = 0;
     if (a.next()) {
         int i = 0;
         for (const char *campo : kCampiTesto)
             findChild<QLineEdit *>(QStringLiteral("DB_") + QLatin1String(campo))->setText(a.text(i++));
         ui->DB_DATA_PRENOTAZIONE->setText(
             a.date(13).isValid() ? a.date(13).toString(QStringLiteral("dd/MM/yyyy")) : QString());
-        accontoVersato = a.number(14);
-        ui->DB_SCU_ACCONTO_L->setText(QString::number(accontoVersato, 'f', 2));
+        m_accontoVersato = a.number(14);
+        ui->DB_SCU_ACCONTO_L->setText(QString::number(m_accontoVersato, 'f', 2));
         ui->DB_FLAG_COLIBRI->setChecked(a.integer(15) == 1);
         ui->DB_FLAG_PAUSA_ORDINI->setChecked(a.integer(16) == 1);
         ui->DB_SCUO_SCONTO->setText(a.text(17));
@@ -287,18 +348,8 @@ void TFRM_PRENOTAZIONI::mostraCorrente()
     if (ui->CB_DITTA->isVisibleTo(this) && p.COD_DITTA != 0)
         ui->CB_DITTA->setCurrentIndex(ui->CB_DITTA->findData(p.COD_DITTA));
 
-    const QVector<ACCONTO_PRENOTANTE> acconti = ACCONTI_PRENOTANTE(db, p.CODICE);
-    ui->P_ACCONTI->setVisible(!acconti.isEmpty());
-    ui->DBG_ACCONTI->setRowCount(int(acconti.size()));
-    double versati = 0;
-    for (int i = 0; i < acconti.size(); ++i) {
-        ui->DBG_ACCONTI->setItem(
-            i, 0, new QTableWidgetItem(acconti[i].DATA_VERSAMENTO.toString(QStringLiteral("dd/MM/yyyy"))));
-        ui->DBG_ACCONTI->setItem(i, 1, new QTableWidgetItem(QString::number(acconti[i].IMPORTO, 'f', 2)));
-        versati += acconti[i].IMPORTO;
-    }
-    ui->LBL_SALDO_ACCONTO->setText(
-        QStringLiteral("Acconto a SALDO : %1").arg(accontoVersato - versati, 0, 'f', 2));
+    mostraAcconti(p.CODICE);
+    mostraMaterie(p.CODICE);
 
     const RIEPILOGO_PRENOTANTE s = RIEPILOGO_PRENOTAZIONI(db, p.CODICE);
     QueryTempo q;
@@ -504,10 +555,45 @@ void TFRM_PRENOTAZIONI::BT_CAMBIOSCUOLAClick()
 void TFRM_PRENOTAZIONI::BT_COMPAGNIClick()
 {
     const int alunno = alunnoCorrente();
-    if (alunno == 0)
+    if (alunno == 0 || !apriCompagni())
         return;
-    const int classe = RIEPILOGO_PRENOTAZIONI(archivio(), alunno).RIF_LISTA;
-    APRI_COMPAGNI_PRENOTAZIONE(this, classe);
+    int classe = RIEPILOGO_PRENOTAZIONI(archivio(), alunno).RIF_LISTA;
+    if (classe <= 0)
+        classe = m_righe[ui->DBG_CLIENTI->currentRow()].RIF_LISTA;
+    if (m_compagni.finestra)
+        m_compagni.finestra->close();
+    m_compagni = apriCompagni()(this, classe);
+    m_ultimoScelto = 0;
+    Timer1->start();
+}
+
+void TFRM_PRENOTAZIONI::Timer1Timer()
+{
+    if (!m_compagni.finestra || !m_compagni.finestra->isVisible()) {
+        Timer1->stop();
+        m_compagni = {};
+        return;
+    }
+    const int scelto = m_compagni.alunnoScelto ? m_compagni.alunnoScelto() : 0;
+    // A choice is followed once: the desk may then move on to other pupils.
+    if (scelto == 0 || scelto == m_ultimoScelto || scelto == alunnoCorrente())
+        return;
+    m_ultimoScelto = scelto;
+    bound::Rows a(archivio(), QStringLiteral("SELECT COGNOME, NOME FROM TB_ANAGRAFICA WHERE CODICE = ?"),
+                  {scelto});
+    if (!a.next())
+        return;
+    ui->ED_COGNOME->setText(a.text(0));
+    ui->ED_NOME->setText(a.text(1));
+    ui->ED_BARCODE->clear();
+    ui->ED_CODSERVIZIO->clear();
+    CERCA();
+    // Namesakes: the list goes to the pupil chosen.
+    for (int r = 0; r < m_righe.size(); ++r)
+        if (m_righe[r].CODICE == scelto && r != ui->DBG_CLIENTI->currentRow()) {
+            mostraElenco(r);
+            break;
+        }
 }
 
 void TFRM_PRENOTAZIONI::BT_SALVADITTAClick()
@@ -515,8 +601,16 @@ void TFRM_PRENOTAZIONI::BT_SALVADITTAClick()
     const int alunno = alunnoCorrente();
     if (alunno == 0 || ui->CB_DITTA->currentIndex() < 0)
         return;
-    if (SPOSTA_DITTA_PRENOTANTE(archivio(), alunno, ui->CB_DITTA->currentData().toInt())) {
-        mostraCorrente();
+    const int ditta = ui->CB_DITTA->currentData().toInt();
+    if (SPOSTA_DITTA_PRENOTANTE(archivio(), alunno, ditta)) {
+        // The list row follows the move (the company box shows the row's company).
+        const int riga = ui->DBG_CLIENTI->currentRow();
+        m_righe[riga].COD_DITTA = ditta;
+        m_righe[riga].COD_INTERNO =
+            bound::scalar(archivio(),
+                          QStringLiteral("SELECT COD_INTERNO FROM TB_ANAGRAFICA WHERE CODICE = ?"), {alunno})
+                .toString();
+        mostraElenco(riga);
         NOTIFICA().information(QStringLiteral("Aggiornato"));
     }
 }
@@ -570,14 +664,42 @@ void TFRM_PRENOTAZIONI::ORDINA(int colonna)
 
 bool TFRM_PRENOTAZIONI::eventFilter(QObject *oggetto, QEvent *evento)
 {
-    if (oggetto == ui->DBG_CLIENTI && evento->type() == QEvent::KeyPress) {
-        const int tasto = static_cast<QKeyEvent *>(evento)->key();
-        if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter) {
-            APRI_PRENOTANTE();
+    if (evento->type() != QEvent::KeyPress && evento->type() != QEvent::ShortcutOverride)
+        return TFRM_QuivexChild::eventFilter(oggetto, evento);
+    const int tasto = static_cast<QKeyEvent *>(evento)->key();
+    const bool invio = tasto == Qt::Key_Return || tasto == Qt::Key_Enter;
+    if (evento->type() == QEvent::ShortcutOverride) {
+        // Enter and Esc of a pupil field are the field's, not the main window's shortcuts.
+        if (oggetto != ui->DBG_CLIENTI && (invio || tasto == Qt::Key_Escape)) {
+            evento->accept();
             return true;
         }
+        return TFRM_QuivexChild::eventFilter(oggetto, evento);
+    }
+    if (oggetto == ui->DBG_CLIENTI && invio) {
+        APRI_PRENOTANTE();
+        return true;
+    }
+    auto *campo = qobject_cast<QWidget *>(oggetto);
+    if (campo && campo != ui->DBG_CLIENTI && (invio || tasto == Qt::Key_Escape)) {
+        if (invio) {
+            PASSA_CAMPO_SUCCESSIVO(campo->parentWidget(), ORDINE_TABULAZIONE(campo));
+        } else {
+            // The pupil's pending change is dropped: the fields show the stored row again.
+            mostraCorrente();
+            chiudiBanco();
+        }
+        return true;
     }
     return TFRM_QuivexChild::eventFilter(oggetto, evento);
+}
+
+void TFRM_PRENOTAZIONI::chiudiBanco()
+{
+    if (auto *sotto = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sotto->close();
+    else
+        close();
 }
 
 void TFRM_PRENOTAZIONI::stampaSorella(const QString &programma, const QStringList &argomenti)
@@ -607,4 +729,176 @@ void TFRM_PRENOTAZIONI::elencoCopertinare()
                         "UPDATE TB_PRENOTAZIONI SET FLAG_COLIBRI = 2 WHERE FLAG_COLIBRI = 1 AND STATO = 2"));
         tx.commit();
     });
+}
+
+// --- Printing -----------------------------------------------------------------------------
+
+bool TFRM_PRENOTAZIONI::stampaScheda(int alunno, bool diretta)
+{
+    const STAMPA_PRENOTANTE dati = DATI_STAMPA_PRENOTANTE(archivio(), alunno);
+    TFRM_STPRENOTAZIONE stampa;
+    stampa.COD_ALUNNO = alunno;
+    stampa.CLASSE_PRENOTAZIONE = dati.CLASSE;
+    stampa.INTESTAZIONE = dati.INTESTAZIONE;
+    stampa.ACCONTO = dati.ACCONTO;
+    if (!diretta) {
+        stampa.Preview();
+        return true;
+    }
+    return stampa.Print();
+}
+
+void TFRM_PRENOTAZIONI::BT_STAMPAClick()
+{
+    const int alunno = alunnoCorrente();
+    if (alunno != 0)
+        stampaScheda(alunno, false);
+}
+
+void TFRM_PRENOTAZIONI::STAMPA_COMPLESSIVAClick()
+{
+    if (m_righe.isEmpty() ||
+        !NOTIFICA().confirm(QStringLiteral("Vuoi stampare le schede prenotazioni della selezione ?")))
+        return;
+    CursoreAttesa attesa;
+    const QVector<RIGA_PRENOTANTE> righe = m_righe;
+    for (const RIGA_PRENOTANTE &p : righe)
+        if (!stampaScheda(p.CODICE, true)) {
+            NOTIFICA().warning(QStringLiteral("Stampa non riuscita: scheda di ") + p.Nominativo() +
+                               QStringLiteral(" e seguenti non stampate."));
+            return;
+        }
+}
+
+// --- Deposits -----------------------------------------------------------------------------
+
+void TFRM_PRENOTAZIONI::mostraAcconti(int alunno)
+{
+    const QVector<ACCONTO_PRENOTANTE> acconti = ACCONTI_PRENOTANTE(archivio(), alunno);
+    QTableWidget *g = ui->DBG_ACCONTI;
+    m_riempimento = true;
+    g->setRowCount(int(acconti.size()));
+    for (int i = 0; i < acconti.size(); ++i) {
+        auto *data = new QTableWidgetItem(giorno(acconti[i].DATA_VERSAMENTO));
+        data->setData(kCodice, acconti[i].CODICE);
+        data->setData(kModificata, false);
+        g->setItem(i, 0, data);
+        g->setItem(i, 1, new QTableWidgetItem(QString::number(acconti[i].IMPORTO, 'f', 2)));
+    }
+    m_riempimento = false;
+    g->setVisible(!acconti.isEmpty());
+    ui->LBL_SALDO_ACCONTO->setVisible(!acconti.isEmpty());
+    ui->LBL_SALDO_ACCONTO->setText(QStringLiteral("Acconto a SALDO : %1")
+                                       .arg(SALDO_ACCONTO_PRENOTANTE(m_accontoVersato, acconti), 0, 'f', 2));
+}
+
+void TFRM_PRENOTAZIONI::NUOVO_ACCONTOClick()
+{
+    if (alunnoCorrente() == 0)
+        return;
+    QTableWidget *g = ui->DBG_ACCONTI;
+    m_riempimento = true;
+    g->insertRow(0);
+    auto *data = new QTableWidgetItem(giorno(OGGI_PRENOTAZIONI()));
+    data->setData(kCodice, 0);
+    data->setData(kModificata, true);
+    g->setItem(0, 0, data);
+    g->setItem(0, 1, new QTableWidgetItem(QString()));
+    m_riempimento = false;
+    g->show();
+    g->setCurrentCell(0, 1);
+    g->editItem(g->item(0, 1));
+}
+
+void TFRM_PRENOTAZIONI::SALVA_ACCONTOClick()
+{
+    const int alunno = alunnoCorrente();
+    if (alunno == 0)
+        return;
+    QTableWidget *g = ui->DBG_ACCONTI;
+    // The cell being typed in counts as typed: leaving it commits the editor.
+    const int riga = g->currentRow(), colonna = g->currentColumn();
+    g->setCurrentIndex(QModelIndex());
+    g->setCurrentCell(riga, colonna);
+    QVector<ACCONTO_PRENOTANTE> righe;
+    for (int r = 0; r < g->rowCount(); ++r) {
+        const QTableWidgetItem *data = g->item(r, 0);
+        if (!data || !data->data(kModificata).toBool())
+            continue;
+        ACCONTO_PRENOTANTE a;
+        a.CODICE = data->data(kCodice).toInt();
+        const QString errore =
+            LEGGI_ACCONTO_DIGITATO(data->text(), g->item(r, 1) ? g->item(r, 1)->text() : QString(), a);
+        if (!errore.isEmpty()) {
+            g->setCurrentCell(r, 0);
+            NOTIFICA().warning(errore);
+            return;
+        }
+        righe << a;
+    }
+    if (righe.isEmpty())
+        return;
+    SALVA_ACCONTI_PRENOTANTE(archivio(), alunno, righe);
+    mostraAcconti(alunno);
+}
+
+void TFRM_PRENOTAZIONI::ELIMINA_ACCONTOClick()
+{
+    const int alunno = alunnoCorrente();
+    QTableWidget *g = ui->DBG_ACCONTI;
+    const int r = g->currentRow();
+    if (alunno == 0 || r < 0 || !g->item(r, 0))
+        return;
+    const int codice = g->item(r, 0)->data(kCodice).toInt();
+    if (codice == 0) { // never stored
+        g->removeRow(r);
+        g->setVisible(g->rowCount() > 0);
+        return;
+    }
+    if (!NOTIFICA().confirm(QStringLiteral("Vuoi eliminare l'acconto del ") + g->item(r, 0)->text() +
+                            QStringLiteral(" ?")))
+        return;
+    ELIMINA_ACCONTO_PRENOTANTE(archivio(), alunno, codice);
+    mostraAcconti(alunno);
+}
+
+void TFRM_PRENOTAZIONI::ANNULLA_ACCONTOClick()
+{
+    if (const int alunno = alunnoCorrente())
+        mostraAcconti(alunno);
+}
+
+// --- Subjects -----------------------------------------------------------------------------
+
+void TFRM_PRENOTAZIONI::mostraMaterie(int alunno)
+{
+    m_materie = MATERIE_PRENOTANTE(archivio(), alunno);
+    ui->DBG_MATERIA->setRowCount(int(m_materie.size()));
+    for (int i = 0; i < m_materie.size(); ++i)
+        ui->DBG_MATERIA->setItem(i, 0, new QTableWidgetItem(m_materie[i].DESCRSUBCAT));
+}
+
+void TFRM_PRENOTAZIONI::AGGIUNGI_MATERIAClick()
+{
+    const int alunno = alunnoCorrente();
+    if (alunno == 0 || ui->CB_MATERIA->currentIndex() < 0)
+        return;
+    if (!AGGIUNGI_MATERIA_PRENOTANTE(archivio(), alunno, ui->CB_MATERIA->currentData().toInt())) {
+        NOTIFICA().warning(QStringLiteral("Materia già presente per l'alunno."));
+        return;
+    }
+    mostraMaterie(alunno);
+}
+
+void TFRM_PRENOTAZIONI::ELIMINA_MATERIAClick()
+{
+    const int alunno = alunnoCorrente();
+    const int r = ui->DBG_MATERIA->currentRow();
+    if (alunno == 0 || r < 0 || r >= m_materie.size())
+        return;
+    if (!NOTIFICA().confirm(QStringLiteral("Eliminazione ") + m_materie[r].DESCRSUBCAT +
+                            QStringLiteral(" ?")))
+        return;
+    ELIMINA_MATERIA_PRENOTANTE(archivio(), alunno, m_materie[r].CODICE);
+    mostraMaterie(alunno);
 }

@@ -7,6 +7,7 @@
 #include "core/shell/child_window.h"
 #include "reservations/reservation_desk.h"
 
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -15,6 +16,15 @@ namespace Ui
 class TFRM_PRENOTAZIONI;
 }
 class QPushButton;
+class QTableWidgetItem;
+class QTimer;
+
+// The class members window of the schools opened by the desk (mode 1, not modal): the window,
+// and the pupil chosen there (0 while none).
+struct FINESTRA_COMPAGNI {
+    QPointer<QWidget> finestra;
+    std::function<int()> alunnoScelto;
+};
 
 class TFRM_PRENOTAZIONI : public TFRM_QuivexChild
 {
@@ -42,6 +52,17 @@ class TFRM_PRENOTAZIONI : public TFRM_QuivexChild
     void ELENCO_PAUSAClick();
     void MOSTRA_ANNO(int anno); // a year button
     void ORDINA(int colonna);   // a click on the list's title row
+    void BT_STAMPAClick();      // "Stampa Prenotazione"
+    void STAMPA_COMPLESSIVAClick();
+    void Timer1Timer(); // follows the pupil chosen in the class members window
+    // The deposits' navigator.
+    void NUOVO_ACCONTOClick();
+    void SALVA_ACCONTOClick();
+    void ELIMINA_ACCONTOClick();
+    void ANNULLA_ACCONTOClick();
+    // "Pagina 2": the pupil's subjects.
+    void AGGIUNGI_MATERIAClick();
+    void ELIMINA_MATERIAClick();
 
   protected:
     void showEvent(QShowEvent *evento) override;
@@ -53,6 +74,10 @@ class TFRM_PRENOTAZIONI : public TFRM_QuivexChild
     void nuovoPrenotante();
     void stampaSorella(const QString &programma, const QStringList &argomenti);
     void elencoCopertinare();
+    void mostraAcconti(int alunno);
+    void mostraMaterie(int alunno);
+    bool stampaScheda(int alunno, bool diretta);
+    void chiudiBanco();
 
     std::unique_ptr<Ui::TFRM_PRENOTAZIONI> ui;
     QVector<RIGA_PRENOTANTE> m_righe;
@@ -61,6 +86,11 @@ class TFRM_PRENOTAZIONI : public TFRM_QuivexChild
     bool m_avviato = false;
     bool m_occupato = false;
     bool m_riempimento = false;
+    double m_accontoVersato = 0;
+    QVector<MATERIA_PRENOTANTE> m_materie;
+    QTimer *Timer1 = nullptr;
+    FINESTRA_COMPAGNI m_compagni;
+    int m_ultimoScelto = 0; // the choice of the class members window already followed
 };
 
 // The school list in a mode (1 a pupil books, 3 a pupil changes class), with the pupil, the
@@ -68,6 +98,9 @@ class TFRM_PRENOTAZIONI : public TFRM_QuivexChild
 // subsystem.
 void IMPOSTA_APRI_SCUOLE_PRENOTANTE(
     std::function<bool(QWidget *, int alunno, int modo, int scuola, int classe)> apri);
+
+// The class members window for a class, in mode 1. Installed by the schools subsystem.
+void IMPOSTA_APRI_COMPAGNI_PRENOTANTE(std::function<FINESTRA_COMPAGNI(QWidget *, int classe)> apri);
 
 // "Prenotazioni" of the main window: the desk, one instance.
 TFRM_PRENOTAZIONI *APRI_SCHEDA_PRENOTAZIONI();

@@ -22,6 +22,12 @@ std::function<void(report::Report &)> &anteprima()
     return a;
 }
 
+std::function<void(report::PrinterSettings &)> &stampante()
+{
+    static std::function<void(report::PrinterSettings &)> s;
+    return s;
+}
+
 // The sheet's code label: the serving number in large type where the installation asks for it.
 const installazione::Tabella<bool> kCodiceInterno{{{{1017, 1096, 1100}, true}}, false};
 
@@ -70,6 +76,11 @@ void IMPOSTA_ANTEPRIMA_STPRENOTAZIONE(std::function<void(report::Report &)> a)
     anteprima() = std::move(a);
 }
 
+void IMPOSTA_STAMPANTE_STPRENOTAZIONE(std::function<void(report::PrinterSettings &)> s)
+{
+    stampante() = std::move(s);
+}
+
 TFRM_STPRENOTAZIONE::TFRM_STPRENOTAZIONE(bool consegna) : m_consegna(consegna) {}
 
 TFRM_STPRENOTAZIONE::~TFRM_STPRENOTAZIONE() = default;
@@ -87,6 +98,14 @@ void TFRM_STPRENOTAZIONE::Preview()
         anteprima()(*m_report);
     else
         m_report->PreviewModal();
+}
+
+bool TFRM_STPRENOTAZIONE::Print()
+{
+    prepara();
+    if (stampante())
+        stampante()(m_report->Printer);
+    return m_report->Print();
 }
 
 bool TFRM_STPRENOTAZIONE::ExportPdf(const QString &file)

@@ -23,6 +23,8 @@ class TFRM_STPRENOTAZIONE
     report::Report &QR_STPRENOTAZIONE();
     // Modal preview (or what IMPOSTA_ANTEPRIMA_STPRENOTAZIONE put in its place).
     void Preview();
+    // Straight to the printer, no preview; false when it could not print.
+    bool Print();
     bool ExportPdf(const QString &file);
 
   private:
@@ -40,3 +42,5 @@ class TFRM_STPRENOTAZIONE_02 : public TFRM_STPRENOTAZIONE
 
 // In place of the modal preview (tests: a PDF file); none restores the preview.
 void IMPOSTA_ANTEPRIMA_STPRENOTAZIONE(std::function<void(report::Report &)> anteprima);
+// Adjusts the printer of each Print() (tests: a PDF file in its place); none: the default printer.
+void IMPOSTA_STAMPANTE_STPRENOTAZIONE(std::function<void(report::PrinterSettings &)> stampante);
