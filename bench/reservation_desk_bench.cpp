@@ -76,10 +76,9 @@ int floorRicerca()
     return int(righe.size());
 }
 
-void misura(db::Backend backend, const char *nome)
+void misura(Archivio &a)
 {
-    QTemporaryDir cartella;
-    const QString database = apriArchivio(backend, cartella, s("banco.db"), s("zup_bench_desk_"));
+    a.database = apriArchivio(a.backend, a.dir, s("banco.db"), s("zup_bench_desk_"));
     riempi();
     CRITERI_PRENOTANTI c;
     c.COGNOME = s("Cognome12");
@@ -98,11 +97,8 @@ void misura(db::Backend backend, const char *nome)
     std::printf(
         "%-8s desk search (%d pupils): p50 %.2f ms p95 %.2f ms | floor (%d): p50 %.2f ms p95 %.2f ms | "
         "ratio p50 %.1fx p95 %.1fx\n",
-        nome, trovati, r.p50, r.p95, trovatiFloor, f.p50, f.p95, f.p50 > 0 ? r.p50 / f.p50 : 0,
+        qPrintable(a.nome), trovati, r.p50, r.p95, trovatiFloor, f.p50, f.p95, f.p50 > 0 ? r.p50 / f.p50 : 0,
         f.p95 > 0 ? r.p95 / f.p95 : 0);
-    db::Database::close(s("ARCHIVIO_DATI"));
-    if (!database.isEmpty())
-        adminServer(s("DROP DATABASE IF EXISTS ") + database);
 }
 
 } // namespace
@@ -112,8 +108,6 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     ::benchmark::Initialize(&argc, argv);
-    misura(db::Backend::SQLite, "SQLite");
-    if (!qEnvironmentVariableIsEmpty("ZUP_TEST_MYSQL_HOST"))
-        misura(db::Backend::MariaDB, "MariaDB");
+    perOgniBackend(misura);
     return 0;
 }
