@@ -9,6 +9,7 @@
 #include "core/shell/commands.h"
 #include "core/shell/main_window.h"
 #include "masterdata/account_browser.h"
+#include "platform/report/report_pdf.h"
 #include "reservations/engine.h"
 #include "reservations/forms/arrivals_print.h"
 #include "reservations/forms/auto_order_form.h"
@@ -20,7 +21,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QProcess>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -28,14 +28,6 @@ namespace
 {
 
 using fixture::s;
-
-QString testoPdf(const QString &file)
-{
-    QProcess p;
-    p.start(s("pdftotext"), {s("-layout"), file, s("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 class FinestraOrdiniAutomatici : public fixture::ArchivioFornitura
 {
@@ -122,7 +114,7 @@ TEST_P(FinestraOrdiniAutomatici, GenerazioneESalvataggioDalSistemaOrdini)
     EXPECT_EQ(stati(7), s("1=1 2=1"));
     EXPECT_EQ(stati(8), s("11=1"));
     ASSERT_EQ(m_stampe.size(), 2);
-    const QString primo = testoPdf(m_stampe[0]);
+    const QString primo = reportpdf::pdfText(m_stampe[0]);
     EXPECT_TRUE(primo.contains(s("Elenco dei titoli in ordine")));
     EXPECT_TRUE(primo.contains(s("Conto 900")));
     EXPECT_TRUE(primo.contains(s("Zanichelli")));
@@ -130,7 +122,7 @@ TEST_P(FinestraOrdiniAutomatici, GenerazioneESalvataggioDalSistemaOrdini)
     EXPECT_TRUE(primo.contains(s("[97888-7]")));
     EXPECT_TRUE(primo.contains(s("Totale titoli da ordinare 2")));
     EXPECT_FALSE(primo.contains(s("Libro 8")));
-    EXPECT_TRUE(testoPdf(m_stampe[1]).contains(s("Totale titoli da ordinare 2")));
+    EXPECT_TRUE(reportpdf::pdfText(m_stampe[1]).contains(s("Totale titoli da ordinare 2")));
 }
 
 TEST_P(FinestraOrdiniAutomatici, DalleAnagraficheSoloIlFornitoreScelto)
@@ -163,7 +155,7 @@ TEST_P(FinestraOrdiniAutomatici, LaStampaDiUnDocumentoCheNonEOrdineNonHaTitoli)
     st.COD_DOCUMENTO_STAMPA = 300;
     const QString file = m_dir.path() + s("/ddt.pdf");
     ASSERT_TRUE(st.ExportPdf(file));
-    const QString testo = testoPdf(file);
+    const QString testo = reportpdf::pdfText(file);
     EXPECT_TRUE(testo.contains(s("Elenco dei titoli in ordine")));
     EXPECT_FALSE(testo.contains(s("Libro 7")));
 }
@@ -206,16 +198,16 @@ TEST_P(FinestraOrdiniAutomatici, StampaConsegneNuoviArriviEAnnullo)
         visto = true;
         messaggi->answers = {true};
         f->findChild<QAbstractButton *>(s("Button1"))->click();
-        const QString testo = testoPdf(pdf);
+        const QString testo = reportpdf::pdfText(pdf);
         EXPECT_TRUE(testo.contains(s("Libro 7 vol. Unico , Ediz. 3"))) << testo.toStdString();
         EXPECT_TRUE(testo.contains(s("Totale titoli arrivati : 1")));
         EXPECT_TRUE(messaggi->messages.contains(s("Vuoi annullare questa stampa ?")));
         // Marked: the next new-arrivals print is empty, the complete one still lists it.
         messaggi->answers = {false};
         f->findChild<QAbstractButton *>(s("Button1"))->click();
-        EXPECT_FALSE(testoPdf(pdf).contains(s("Libro 7")));
+        EXPECT_FALSE(reportpdf::pdfText(pdf).contains(s("Libro 7")));
         f->findChild<QAction *>(s("Stampacomplessivaconsegne1"))->trigger();
-        EXPECT_TRUE(testoPdf(pdf).contains(s("Libro 7")));
+        EXPECT_TRUE(reportpdf::pdfText(pdf).contains(s("Libro 7")));
         f->reject();
     });
     ASSERT_TRUE(ESEGUI_COMANDO(Comandi::STAMPA_CONSEGNE_ARRIVI));

@@ -13,13 +13,13 @@
 #include "schools/forms/classes_form.h"
 #include "schools/register.h"
 
+#include "platform/report/report_pdf.h"
 #include "support/test_main_forms.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -52,14 +52,6 @@ void suModale(const std::function<void()> &apri, const std::function<void(Dialog
     });
     apri();
     EXPECT_TRUE(visto);
-}
-
-QString testoPdf(const QString &file)
-{
-    QProcess p;
-    p.start(s("pdftotext"), {s("-layout"), file, s("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 class FormScheda : public fixture::ArchivioTest
@@ -163,7 +155,7 @@ TEST_P(FormScheda, DallaClasseSiPrenotaConF4ESiSalva)
     EXPECT_EQ(stati(7), s("2=0"));
     EXPECT_EQ(stati(8), s("2=0"));
     EXPECT_FALSE(campo(2, 9, "STATO").isValid());
-    EXPECT_TRUE(testoPdf(m_pdf).contains(s("ELENCO LIBRI PRENOTATI")));
+    EXPECT_TRUE(reportpdf::pdfText(m_pdf).contains(s("ELENCO LIBRI PRENOTATI")));
 }
 
 TEST_P(FormScheda, ConsegneScansioneF7TuttiAnnulloAccontiESalvataggio)
@@ -226,7 +218,7 @@ TEST_P(FormScheda, ConsegneScansioneF7TuttiAnnulloAccontiESalvataggio)
     QFile scontrino(FILE_SCONTRINO());
     ASSERT_TRUE(scontrino.open(QIODevice::ReadOnly));
     EXPECT_EQ(scontrino.readAll(), QByteArray("Libro 8                       18,00     1,00    \r\n"));
-    const QString sheet = testoPdf(m_pdf);
+    const QString sheet = reportpdf::pdfText(m_pdf);
     for (const char *t :
          {"Nominativo prenotante : Cognome1 Nome, Acconto : 30,00 data prenotazione : 01/09/2024",
           "Scuola : Liceo Volta Milano (MI)", "classe : 1 sez. A Scientifico", "ELENCO LIBRI PRENOTATI",

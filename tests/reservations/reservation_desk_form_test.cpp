@@ -18,6 +18,7 @@
 #include "schools/forms/class_members_form.h"
 #include "schools/register.h"
 
+#include "platform/report/report_pdf.h"
 #include "support/test_main_forms.h"
 
 #include <QApplication>
@@ -28,7 +29,6 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
@@ -69,14 +69,6 @@ bool suModale(const std::function<void()> &apri, const std::function<void(Dialog
     timer.start();
     apri();
     return visto;
-}
-
-QString testoPdf(const QString &file)
-{
-    QProcess p;
-    p.start(s("pdftotext"), {s("-layout"), file, s("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // The menu command of the desk with that text (nullptr when not offered).
@@ -604,7 +596,7 @@ TEST_P(FormBanco, StampaPrenotazioneEStampaComplessiva)
         // The current pupil's sheet, previewed: header as the card builds it, the first booking's date.
         figlio<QPushButton>(b.get(), "BT_STAMPA")->click();
         ASSERT_EQ(anteprime.size(), 1);
-        const QString testo = testoPdf(anteprime[0]).simplified();
+        const QString testo = reportpdf::pdfText(anteprime[0]).simplified();
         EXPECT_TRUE(
             testo.contains(s("Nominativo prenotante : Rossi Marco, Acconto : 50,00 [ Tel. 049 55 ] data "
                              "prenotazione : 01/09/2024")))
@@ -624,7 +616,8 @@ TEST_P(FormBanco, StampaPrenotazioneEStampaComplessiva)
     tutte->trigger();
     EXPECT_EQ(anteprime.size(), 1);
     ASSERT_EQ(stampe.size(), 2);
-    const QString primo = testoPdf(stampe[0]).simplified(), secondo = testoPdf(stampe[1]).simplified();
+    const QString primo = reportpdf::pdfText(stampe[0]).simplified(),
+                  secondo = reportpdf::pdfText(stampe[1]).simplified();
     EXPECT_TRUE(primo.contains(s("Rossi Marco, Acconto : 50,00"))) << primo.toStdString();
     EXPECT_TRUE(secondo.contains(s("Rossini Paolo data prenotazione : 02/09/2024"))) << secondo.toStdString();
     EXPECT_FALSE(secondo.contains(s("Libro 7"))) << secondo.toStdString();

@@ -6,10 +6,10 @@
 #include "supply_fixture.h"
 
 #include "core/records/records_documents.h"
+#include "platform/report/report_pdf.h"
 #include "reservations/forms/specimen_print.h"
 #include "support/test_main_forms.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -17,14 +17,6 @@ namespace
 {
 
 using fixture::s;
-
-QString testoPdf(const QString &file)
-{
-    QProcess p;
-    p.start(s("pdftotext"), {s("-layout"), file, s("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // The words of a line of the PDF text, blanks collapsed.
 QString compatta(const QString &riga)
@@ -79,7 +71,7 @@ class StampaSaggio : public fixture::ArchivioFornitura
         f.COD_DOCUMENTO_STAMPA = documento;
         const QString file = m_cartella.filePath(s("saggio.pdf"));
         EXPECT_TRUE(f.ExportPdf(file));
-        return testoPdf(file);
+        return reportpdf::pdfText(file);
     }
     // The compacted line of the text that holds `parola`.
     static QString riga(const QString &testo, const QString &parola)

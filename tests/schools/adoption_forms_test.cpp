@@ -15,6 +15,7 @@
 #include "schools/forms/schools_form.h"
 #include "schools/register.h"
 
+#include "platform/report/report_pdf.h"
 #include "support/test_main_forms.h"
 
 #include <QAction>
@@ -42,11 +43,6 @@ QString lancia(const QString &programma, const QStringList &argomenti)
     p.start(programma, argomenti);
     p.waitForFinished(120000);
     return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString testoPdf(const QString &pdf)
-{
-    return lancia(s("pdftotext"), {s("-layout"), pdf, s("-")});
 }
 
 class FormAdozioni : public fixture::ArchivioTest
@@ -182,18 +178,18 @@ TEST_P(FormAdozioni, StampeDelleScuoleLetteDalPdf)
     TFRM_SCUOLE *scuole = listaScuole();
     // Valued adoptions by supplier: 45 copies x 12,50 and 25 x 10,00 = 812,50.
     scuole->findChild<QPushButton *>(s("abcPicSpeedBtn13"))->click();
-    QString t = testoPdf(pdf());
+    QString t = reportpdf::pdfText(pdf());
     for (const char *atteso : {"Storia antica Vol. UNICO", "1A2B", "x 12,50 = 562,50", "x 10,00 = 250,00",
                                "Totali :", "812,50", "Nome stampa : U_STAMPA_ADOZIONI_VALORI", "9788842012"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(atteso))) << atteso << "\n" << t.toStdString();
     EXPECT_TRUE(t.contains(QRegularExpression(s("Totali :\\s+70\\s+812,50")))) << t.toStdString();
 
     scuole->findChild<QPushButton *>(s("abcPicSpeedBtn6"))->click(); // by publisher
-    t = testoPdf(pdf());
+    t = reportpdf::pdfText(pdf());
     EXPECT_TRUE(t.contains(s("Zanichelli"))) << t.toStdString();
     EXPECT_TRUE(t.contains(s("CI7"))) << t.toStdString();
     scuole->findChild<QPushButton *>(s("abcPicSpeedBtn8"))->click(); // per class
-    t = testoPdf(pdf());
+    t = reportpdf::pdfText(pdf());
     EXPECT_TRUE(t.contains(QRegularExpression(s("Classe 1A\\s+Alunni 20")))) << t.toStdString();
     EXPECT_TRUE(t.contains(s("Atlante")));
 
@@ -206,14 +202,14 @@ TEST_P(FormAdozioni, StampeDelleScuoleLetteDalPdf)
         if (griglia->item(r, 2)->text() == s("B"))
             griglia->setCurrentCell(r, 0);
     classi.findChild<QPushButton *>(s("abcPicSpeedBtn3"))->click();
-    t = testoPdf(pdf());
+    t = reportpdf::pdfText(pdf());
     for (const char *atteso :
          {"Storia antica Vol. UNICO", "Atlante", "Posseduto", "Classe :", "2 B, Scientifico"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(atteso))) << atteso << "\n" << t.toStdString();
     EXPECT_FALSE(t.contains(s("Codice ISBN")));
     EXPECT_FALSE(t.contains(s("9788842012345")));
     classi.findChild<QPushButton *>(s("abcPicSpeedBtn7"))->click();
-    t = testoPdf(pdf());
+    t = reportpdf::pdfText(pdf());
     for (const char *atteso : {"Cognome345 Nome", "Cognome346 Nome", "Storia antica vol. 99", "9788842012"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(atteso))) << atteso << "\n" << t.toStdString();
     EXPECT_EQ(t.count(s("Storia antica")), 2);
@@ -227,7 +223,7 @@ TEST_P(FormAdozioni, AlunniDellaClasseConCodiceABarre)
     TFRM_COMPOS_CLASSE membri;
     membri.CODICE_CLASSE = 57;
     membri.abcToolbarButton1->trigger();
-    const QString t = testoPdf(pdf());
+    const QString t = reportpdf::pdfText(pdf());
     // Pupil 345 booked on two dates: listed twice; code padded to 5 digits.
     EXPECT_EQ(t.count(s("Cognome345 Nome")), 2) << t.toStdString();
     EXPECT_TRUE(t.contains(s("00345")));
