@@ -157,8 +157,8 @@ TOTALI_LIBRI CALCOLA_LIBRI_DISTRIBUTORE(db::Database &db, db::Query &libri, int 
             AGGIORNA_GIACENZA_ARTICOLO(db, libro.ARTICOLO, libro.ARTICOLO.MARCA.DATA_UINVENTARIO, 0);
         CALCOLA_QTA_ORDINATA_FORNITORE(db, libro.ARTICOLO.CODICE, libro.ORDINATI);
         libro.IN_PAUSA = QTA_IN_PAUSA_LIBRO(db, libro.ARTICOLO.CODICE);
-        libro.DA_ORDINARE = CALCOLA_QTA_DA_ORDINARE(db, libro.ARTICOLO, libro.PRENOTATI, libro.IN_PAUSA,
-                                                    libro.GIACENZA, libro.ORDINATI);
+        // Stock and ordered were just computed: a 0 of theirs is not computed again.
+        libro.DA_ORDINARE = QTA_DA_ORDINARE(libro.PRENOTATI, libro.IN_PAUSA, libro.GIACENZA, libro.ORDINATI);
         if (avanzamento)
             avanzamento(i + 1, n, QString());
     });

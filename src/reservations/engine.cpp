@@ -342,11 +342,16 @@ int ASSEGNA_COPIE_ARRIVATE(db::Database &db, SCH_ARTICOLO &articolo)
 double CALCOLA_QTA_DA_ORDINARE(db::Database &db, SCH_ARTICOLO &articolo, double prenotati, double inPausa,
                                double giacenza, double ordinato)
 {
-    const double bisogno = prenotati - inPausa;
     if (giacenza == 0)
         giacenza = AGGIORNA_GIACENZA_ARTICOLO(db, articolo, articolo.MARCA.DATA_UINVENTARIO, 0);
     if (ordinato == 0)
         CALCOLA_QTA_ORDINATA_FORNITORE(db, articolo.CODICE, ordinato);
+    return QTA_DA_ORDINARE(prenotati, inPausa, giacenza, ordinato);
+}
+
+double QTA_DA_ORDINARE(double prenotati, double inPausa, double giacenza, double ordinato)
+{
+    const double bisogno = prenotati - inPausa;
     if (giacenza >= bisogno)
         return bisogno;
     if (ordinato > 0)

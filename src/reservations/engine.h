@@ -72,9 +72,12 @@ double AGGIORNA_GIACENZA_ARTICOLO(db::Database &db, SCH_ARTICOLO &articolo, cons
 // reservations in the order of precedence. Result 0.
 int ASSEGNA_COPIE_ARRIVATE(db::Database &db, SCH_ARTICOLO &articolo);
 
-// The quantity of the title to order.
+// The quantity of the title to order. A stock or an on-order quantity of 0 is computed first.
 double CALCOLA_QTA_DA_ORDINARE(db::Database &db, SCH_ARTICOLO &articolo, double prenotati, double inPausa,
                                double giacenza, double ordinato);
+
+// The same from stock and on-order quantities already computed (0 taken as it is).
+double QTA_DA_ORDINARE(double prenotati, double inPausa, double giacenza, double ordinato);
 
 // Open supplier-order quantity of the title (into qta); result the age in days of the newest
 // such order, both ends counted (today 1), 0 when there is none or it is dated later.

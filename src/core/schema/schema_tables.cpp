@@ -661,8 +661,10 @@ const IndiceUpgrade kIndici[] = {
     {"IDX_COD_DOCANA", "TB_DOCUMENTI_ORDINI", "COD_DOCUMENTO, COD_ANAGRAFICA"},
     {"IDX_CODICE_CODTIPO", "TB_ANAGRAFICA", "CODICE, COD_TIPO"},
     // The account list of a kind in the order it is shown (company name, else surname), so that
-    // its first rows come without sorting the others.
-    {"IDX_TIPO_NOMINATIVO", "TB_ANAGRAFICA", "COD_TIPO, IIf(RAGSOC<>'',RAGSOC,COGNOME) COLLATE NOCASE", true},
+    // its first rows come without sorting the others; with the columns of its filter, so that
+    // the list's count reads the index alone.
+    {"IDX_TIPO_NOMINATIVO", "TB_ANAGRAFICA",
+     "COD_TIPO, IIf(RAGSOC<>'',RAGSOC,COGNOME) COLLATE NOCASE, ANNULLATO, CODICE", true},
     {"IDX_COD_ARTDOCLOT", "TB_LOTTI", "COD_ARTICOLO, COD_DOCUMENTO, COD_LOTTO"},
     // The reservation engine: a title's reservations and movements, a pupil's reservations,
     // a supplier's documents of a day.

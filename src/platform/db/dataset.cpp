@@ -367,6 +367,8 @@ int DataSet::countRows()
         QString rows = m_openStatement.trimmed();
         while (rows.endsWith(QLatin1Char(';')))
             rows = rows.chopped(1).trimmed();
+        // Without its order SQLite counts from an index alone, instead of reading every row.
+        rows = withoutFinalOrder(rows);
         try {
             Database &db = DB();
             QSqlQuery q(QSqlDatabase::database(m_reader, false));

@@ -167,6 +167,43 @@ bool onlyReads(const QString &statement)
     return lettura.match(statement).hasMatch() && !into.match(statement).hasMatch();
 }
 
+QString withoutFinalOrder(const QString &statement)
+{
+    const auto parolaA = [&statement](qsizetype i, QLatin1String parola) {
+        const auto fine = i + parola.size();
+        return statement.mid(i, parola.size()).compare(parola, Qt::CaseInsensitive) == 0 &&
+               (i == 0 || !statement.at(i - 1).isLetterOrNumber()) &&
+               (fine >= statement.size() ||
+                !(statement.at(fine).isLetterOrNumber() || statement.at(fine) == u'_'));
+    };
+    qsizetype ordine = -1;
+    int livello = 0;
+    QChar chiusura; // the closing quote or bracket of the text being skipped
+    for (qsizetype i = 0; i < statement.size(); ++i) {
+        const QChar c = statement.at(i);
+        if (!chiusura.isNull()) {
+            if (c == chiusura)
+                chiusura = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"' || c == u'`')
+            chiusura = c;
+        else if (c == u'[')
+            chiusura = u']';
+        else if (c == u'(')
+            ++livello;
+        else if (c == u')')
+            --livello;
+        else if (livello == 0 && parolaA(i, QLatin1String("ORDER")))
+            ordine = i;
+        else if (livello == 0 && ordine >= 0 &&
+                 (parolaA(i, QLatin1String("LIMIT")) || parolaA(i, QLatin1String("OFFSET")) ||
+                  parolaA(i, QLatin1String("UNION"))))
+            return statement;
+    }
+    return ordine >= 0 ? statement.left(ordine) : statement;
+}
+
 void runStatement(Database &db, QSqlQuery &q, const QString &statement, const QVariantMap &params,
                   bool native)
 {

@@ -29,6 +29,10 @@ QVariant normalizeValue(Backend backend, const QVariant &v);
 // True for a statement that only reads: a SELECT (or WITH) that makes no table (no INTO).
 bool onlyReads(const QString &statement);
 
+// The statement without its closing ORDER BY, for counting its rows: the order of the outermost
+// query only (not one inside parentheses or quotes), and only when no LIMIT follows it.
+QString withoutFinalOrder(const QString &statement);
+
 // Adapts (unless native), binds by name and executes; throws DbError on failure.
 void runStatement(Database &db, QSqlQuery &q, const QString &statement, const QVariantMap &params,
                   bool native = false);

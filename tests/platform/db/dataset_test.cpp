@@ -2,6 +2,7 @@
 // duplicate keys, transactions, master-detail.
 
 #include "platform/db/dataset.h"
+#include "platform/db/statement.h"
 #include "support/test_main.h"
 #include "support/testdb.h"
 
@@ -400,6 +401,42 @@ TEST(DataSetIdle, AnSqliteListReadsItsRestWhileTheProgramIsIdle)
         QCoreApplication::processEvents();
     EXPECT_TRUE(q.AllRowsRead());
     EXPECT_EQ(q.RowsRead(), 20000);
+}
+
+// A list is counted without its closing order, so that SQLite can count from an index.
+TEST(DataSetCount, TheClosingOrderIsLeftOutOfTheCountOnly)
+{
+    const struct {
+        const char *sql;
+        const char *count;
+    } casi[] = {
+        {"SELECT A FROM T ORDER BY A", "SELECT A FROM T "},
+        {"SELECT ORDINE FROM T order by ORDINE DESC", "SELECT ORDINE FROM T "},
+        {"SELECT A FROM T WHERE B = 'x) ORDER BY' ", nullptr},
+        {"SELECT [ORDER BY] FROM T", nullptr},
+        {"SELECT A FROM (SELECT A FROM T ORDER BY A) AS X", nullptr},
+        {"SELECT A FROM T ORDER BY A LIMIT 5", nullptr},
+        {"SELECT A FROM T", nullptr},
+    };
+    for (const auto &c : casi) {
+        const QString sql = QString::fromUtf8(c.sql);
+        EXPECT_EQ(withoutFinalOrder(sql), c.count ? QString::fromUtf8(c.count) : sql) << c.sql;
+    }
+
+    testdb::TestDatabase t;
+    t.db().exec(QStringLiteral("CREATE TABLE TB_NUMERI (N INTEGER)"));
+    t.db().exec(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                       "INSERT INTO TB_NUMERI SELECT i FROM n"));
+    Query q;
+    q.SQL << QStringLiteral("SELECT N FROM TB_NUMERI WHERE N > 1000 ORDER BY N DESC LIMIT 10");
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 10);
+    q.Close();
+    q.SQL = {QStringLiteral("SELECT N FROM TB_NUMERI WHERE N > 1000 ORDER BY N DESC")};
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 2000);
+    EXPECT_LT(q.RowsRead(), 2000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DataSetTest, ::testing::ValuesIn(testdb::availableBackends()),
