@@ -385,14 +385,25 @@ TEST_P(DataSetTest, SelectStarSeesAColumnAddedAfterEarlierReads)
     }
 }
 
+namespace
+{
+
+// TB_NUMERI with the numbers from 1 to quanti.
+void numeri(testdb::TestDatabase &t, int quanti)
+{
+    t.db().exec(QStringLiteral("CREATE TABLE TB_NUMERI (N INTEGER)"));
+    t.db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                               "INSERT INTO TB_NUMERI SELECT i FROM n")
+                    .arg(quanti));
+}
+
+} // namespace
+
 // While the program is idle an SQLite list reads the rest of its rows, letting its read snapshot go.
 TEST(DataSetIdle, AnSqliteListReadsItsRestWhileTheProgramIsIdle)
 {
     testdb::TestDatabase t;
-    t.db().exec(QStringLiteral("CREATE TABLE TB_NUMERI (N INTEGER)"));
-    t.db().exec(
-        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-                       "INSERT INTO TB_NUMERI SELECT i FROM n"));
+    numeri(t, 20000);
     Query q;
     q.SQL << QStringLiteral("SELECT N FROM TB_NUMERI ORDER BY N");
     q.Open();
@@ -424,10 +435,7 @@ TEST(DataSetCount, TheClosingOrderIsLeftOutOfTheCountOnly)
     }
 
     testdb::TestDatabase t;
-    t.db().exec(QStringLiteral("CREATE TABLE TB_NUMERI (N INTEGER)"));
-    t.db().exec(
-        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                       "INSERT INTO TB_NUMERI SELECT i FROM n"));
+    numeri(t, 3000);
     Query q;
     q.SQL << QStringLiteral("SELECT N FROM TB_NUMERI WHERE N > 1000 ORDER BY N DESC LIMIT 10");
     q.Open();
