@@ -23,22 +23,10 @@ bool nessuno(const QString &testo)
     return testo.isEmpty() || testo == QLatin1String("(Nessuno)");
 }
 
-// '!' escapes the LIKE wildcards, so the whole text matches literally.
-QString testoLetterale(const QString &testo)
-{
-    QString r;
-    for (const QChar c : testo) {
-        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            r += QLatin1Char('!');
-        r += c;
-    }
-    return QLatin1Char('%') + r + QLatin1Char('%');
-}
-
 // " AND campo LIKE <the whole text anywhere> ", bound.
 QString likeIntero(db::Query &query, const QString &campo, const QString &parametro, const QString &testo)
 {
-    query.SetParam(parametro, testoLetterale(testo));
+    query.SetParam(parametro, likeAnywhere(testo));
     return QStringLiteral(" AND ") + campo + QStringLiteral(" LIKE :") + parametro +
            QStringLiteral(" ESCAPE '!' ");
 }

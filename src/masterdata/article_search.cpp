@@ -1,21 +1,12 @@
 #include "masterdata/article_search.h"
 
+#include "core/data/sql_dialects.h"
 #include "core/records/records.h"
 #include "masterdata/book_catalogue.h"
 #include "platform/db/dataset.h"
 
 namespace
 {
-
-// A LIKE pattern that matches the typed text literally ("!" escapes the wildcards).
-QString letterale(const QString &testo)
-{
-    QString t = testo;
-    t.replace(QLatin1Char('!'), QStringLiteral("!!"));
-    t.replace(QLatin1Char('%'), QStringLiteral("!%"));
-    t.replace(QLatin1Char('_'), QStringLiteral("!_"));
-    return t;
-}
 
 } // namespace
 
@@ -29,7 +20,7 @@ QList<RIGA_RICERCA_ARTICOLO> CERCA_ARTICOLI(const QString &codiceBarre, const QS
         << QStringLiteral("WHERE ( (CODICE>0) AND (CODICE<> 99999) )");
     if (!isbn.isEmpty()) {
         q.SQL << QStringLiteral("AND L_ISBN LIKE :ISBN ESCAPE '!' ");
-        q.SetParam(QStringLiteral("ISBN"), letterale(isbn) + QLatin1Char('%'));
+        q.SetParam(QStringLiteral("ISBN"), escapeLike(isbn) + QLatin1Char('%'));
     }
     if (!codiceBarre.isEmpty()) {
         q.SQL << QStringLiteral("AND CODBAR_UNITARIO = :CODBAR ");
@@ -37,7 +28,7 @@ QList<RIGA_RICERCA_ARTICOLO> CERCA_ARTICOLI(const QString &codiceBarre, const QS
     }
     if (!titolo.isEmpty()) {
         q.SQL << QStringLiteral("AND DESCRIZIONE LIKE :TITOLO ESCAPE '!' ");
-        q.SetParam(QStringLiteral("TITOLO"), QLatin1Char('%') + letterale(titolo) + QLatin1Char('%'));
+        q.SetParam(QStringLiteral("TITOLO"), likeAnywhere(titolo));
     }
     q.SQL << QStringLiteral("ORDER BY DESCRIZIONE");
     q.Open();

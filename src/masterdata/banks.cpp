@@ -1,5 +1,6 @@
 #include "masterdata/banks.h"
 
+#include "core/data/sql_dialects.h"
 #include "core/data/temporary_query.h"
 #include "core/records/codes.h"
 
@@ -20,14 +21,8 @@ void CERCA_BANCHE(db::Query &query, const QString &banca, const QString &comune,
     };
     if (!banca.isEmpty()) {
         // the whole text anywhere in the name, matched literally
-        QString modello;
-        for (QChar c : banca) {
-            if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-                modello += QLatin1Char('!');
-            modello += c;
-        }
         aggiungi(QStringLiteral("BANCA LIKE :BANCA ESCAPE '!'"), QStringLiteral("BANCA"),
-                 QString(QLatin1Char('%') + modello + QLatin1Char('%')));
+                 likeAnywhere(banca));
     }
     if (!comune.isEmpty() && comune != QLatin1String("(Nessuno)"))
         aggiungi(QStringLiteral("COMUNE = :COMUNE"), QStringLiteral("COMUNE"), comune);

@@ -3,6 +3,7 @@
 #include "core/base/installation.h"
 #include "core/base/settings.h"
 #include "core/data/data_module.h"
+#include "core/data/sql_dialects.h"
 #include "core/records/codes.h"
 #include "documents/bound_sql.h"
 #include "reservations/engine.h"
@@ -19,17 +20,6 @@ namespace
 {
 
 const QString kSupporto = QStringLiteral("ARCHIVIO_SUPPORTO");
-
-QString contiene(const QString &testo)
-{
-    QString modello;
-    for (const QChar c : testo) {
-        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            modello += QLatin1Char('!');
-        modello += c;
-    }
-    return QLatin1Char('%') + modello + QLatin1Char('%');
-}
 
 bool multiDitta()
 {
@@ -126,11 +116,11 @@ QVector<RIGA_PRENOTANTE> CERCA_PRENOTANTI(db::Database &db, const CRITERI_PRENOT
     } else {
         if (!c.COGNOME.isEmpty()) {
             condizioni += QStringLiteral(" AND A.COGNOME LIKE ? ESCAPE '!'");
-            valori << contiene(c.COGNOME);
+            valori << likeAnywhere(c.COGNOME);
         }
         if (!c.NOME.isEmpty()) {
             condizioni += QStringLiteral(" AND A.NOME LIKE ? ESCAPE '!'");
-            valori << contiene(c.NOME);
+            valori << likeAnywhere(c.NOME);
         }
     }
     if (!c.CODICE_SERVIZIO.trimmed().isEmpty()) {

@@ -1,6 +1,7 @@
 #include "schools/book_catalogue.h"
 
 #include "core/base/log.h"
+#include "core/data/sql_dialects.h"
 #include "documents/bound_sql.h"
 #include "reservations/engine.h"
 
@@ -9,21 +10,11 @@
 namespace
 {
 
-// A LIKE pattern that matches the typed text literally ("!" escapes the wildcards).
-QString letterale(const QString &testo)
-{
-    QString t = testo;
-    t.replace(QLatin1Char('!'), QStringLiteral("!!"));
-    t.replace(QLatin1Char('%'), QStringLiteral("!%"));
-    t.replace(QLatin1Char('_'), QStringLiteral("!_"));
-    return t;
-}
-
 void ogniParola(const QString &colonna, const QString &testo, QStringList &condizioni, QVariantList &valori)
 {
     for (const QString &parola : testo.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         condizioni << colonna + QStringLiteral(" LIKE ? ESCAPE '!'");
-        valori << QLatin1Char('%') + letterale(parola) + QLatin1Char('%');
+        valori << likeAnywhere(parola);
     }
 }
 
@@ -38,7 +29,7 @@ bool CERCA_LIBRI_CATALOGO(db::Database &db, const CRITERI_CATALOGO &c, QList<RIG
     ogniParola(QStringLiteral("TB_ARTICOLO.DESCRIZIONE"), c.DESCR, condizioni, valori);
     if (!c.CODI.isEmpty()) {
         condizioni << QStringLiteral("TB_ARTICOLO.COD_INTERNO LIKE ? ESCAPE '!'");
-        valori << QLatin1Char('%') + letterale(c.CODI) + QLatin1Char('%');
+        valori << likeAnywhere(c.CODI);
     }
     if (!c.PREZZO.trimmed().isEmpty()) {
         QString t = c.PREZZO.trimmed();
@@ -55,12 +46,12 @@ bool CERCA_LIBRI_CATALOGO(db::Database &db, const CRITERI_CATALOGO &c, QList<RIG
     const QString barre = c.CB.size() == 13 ? c.CB.left(12) : c.CB;
     if (!barre.isEmpty()) {
         condizioni << QStringLiteral("TB_ARTICOLO.CODBAR_UNITARIO LIKE ? ESCAPE '!'");
-        valori << letterale(barre) + QLatin1Char('%');
+        valori << escapeLike(barre) + QLatin1Char('%');
     }
     if (!c.ISBN.isEmpty()) {
         if (c.ISBN.size() == 9) {
             condizioni << QStringLiteral("TB_ARTICOLO.L_ISBN LIKE ? ESCAPE '!'");
-            valori << letterale(c.ISBN) + QLatin1Char('%');
+            valori << escapeLike(c.ISBN) + QLatin1Char('%');
         } else {
             condizioni << QStringLiteral("TB_ARTICOLO.L_ISBN = ?");
             valori << c.ISBN;

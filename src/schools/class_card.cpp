@@ -2,6 +2,7 @@
 
 #include "core/base/log.h"
 #include "core/base/settings.h"
+#include "core/data/sql_dialects.h"
 #include "core/records/codes.h"
 #include "core/records/records.h"
 #include "documents/bound_sql.h"
@@ -11,21 +12,6 @@
 
 namespace
 {
-
-// A LIKE pattern that matches the typed text literally ("!" escapes the wildcards).
-QString letterale(const QString &testo)
-{
-    QString t = testo;
-    t.replace(QLatin1Char('!'), QStringLiteral("!!"));
-    t.replace(QLatin1Char('%'), QStringLiteral("!%"));
-    t.replace(QLatin1Char('_'), QStringLiteral("!_"));
-    return t;
-}
-
-QString ovunque(const QString &testo)
-{
-    return QLatin1Char('%') + letterale(testo) + QLatin1Char('%');
-}
 
 VOCI_CODICE voci(db::Database &db, const QString &sql)
 {
@@ -107,25 +93,27 @@ QList<RIGA_RICERCA_CLASSE> CERCA_ARTICOLI_CLASSE(const CAMPI_RICERCA_CLASSE &cam
         q.SetParam(nome, valore);
     };
     if (!campi.CB.isEmpty())
-        simile(QStringLiteral("TB_ARTICOLO.CODBAR_UNITARIO"), QStringLiteral("CB"), ovunque(campi.CB));
+        simile(QStringLiteral("TB_ARTICOLO.CODBAR_UNITARIO"), QStringLiteral("CB"), likeAnywhere(campi.CB));
     if (!campi.ISBN.isEmpty()) {
         if (campi.ISBN.size() == 9)
             simile(QStringLiteral("TB_ARTICOLO.L_ISBN"), QStringLiteral("ISBN"),
-                   letterale(campi.ISBN) + QLatin1Char('%'));
+                   escapeLike(campi.ISBN) + QLatin1Char('%'));
         else if (campi.ISBN.size() == 13)
             uguale(QStringLiteral("TB_ARTICOLO.CODBAR_UNITARIO"), QStringLiteral("ISBN"), campi.ISBN);
         else
             uguale(QStringLiteral("TB_ARTICOLO.L_ISBN"), QStringLiteral("ISBN"), campi.ISBN);
     }
     if (!campi.CODVESP.isEmpty())
-        simile(QStringLiteral("TB_ARTICOLO.L_CODVESP"), QStringLiteral("CODVESP"), ovunque(campi.CODVESP));
+        simile(QStringLiteral("TB_ARTICOLO.L_CODVESP"), QStringLiteral("CODVESP"),
+               likeAnywhere(campi.CODVESP));
     if (!campi.AUTORE.isEmpty())
-        simile(QStringLiteral("TB_ARTICOLO.LINEA"), QStringLiteral("AUTORE"), ovunque(campi.AUTORE));
+        simile(QStringLiteral("TB_ARTICOLO.LINEA"), QStringLiteral("AUTORE"), likeAnywhere(campi.AUTORE));
     if (!campi.CODINTERNO.isEmpty())
         simile(QStringLiteral("TB_ARTICOLO.COD_INTERNO"), QStringLiteral("CODINTERNO"),
-               ovunque(campi.CODINTERNO));
+               likeAnywhere(campi.CODINTERNO));
     if (!campi.TITOLO.isEmpty())
-        simile(QStringLiteral("TB_ARTICOLO.DESCRIZIONE"), QStringLiteral("TITOLO"), ovunque(campi.TITOLO));
+        simile(QStringLiteral("TB_ARTICOLO.DESCRIZIONE"), QStringLiteral("TITOLO"),
+               likeAnywhere(campi.TITOLO));
     if (condizioni.isEmpty() && campi.NUOVO_TITOLO != 0)
         uguale(QStringLiteral("TB_ARTICOLO.CODICE"), QStringLiteral("NUOVO"), campi.NUOVO_TITOLO);
     q.SQL << QStringLiteral("WHERE TB_ARTICOLO.CODICE>0");

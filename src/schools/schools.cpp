@@ -1,23 +1,12 @@
 #include "schools/schools.h"
 
+#include "core/data/sql_dialects.h"
 #include "core/records/codes.h"
 #include "core/services/siblings.h"
 #include "documents/bound_sql.h"
 
 namespace
 {
-
-// "%text%" matching the text literally ("!" escapes the wildcards).
-QString contiene(const QString &testo)
-{
-    QString modello;
-    for (const QChar c : testo) {
-        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            modello += QLatin1Char('!');
-        modello += c;
-    }
-    return QLatin1Char('%') + modello + QLatin1Char('%');
-}
 
 const QStringList kColonneScheda = {QStringLiteral("NOMINATIVO"),
                                     QStringLiteral("INDIRIZZO"),
@@ -58,7 +47,7 @@ QList<RIGA_SCUOLA> CERCA_SCUOLE(db::Database &db, const CRITERI_SCUOLE &criteri)
             if (!t.testo.isEmpty()) {
                 condizioni
                     << QStringLiteral("SCUO_SCUOLA.%1 LIKE ? ESCAPE '!'").arg(QLatin1String(t.colonna));
-                valori << contiene(t.testo);
+                valori << likeAnywhere(t.testo);
             }
         if (criteri.COD_TIPO != 0) {
             condizioni << QStringLiteral("SCUO_SCUOLA.COD_TIPO = ?");

@@ -301,19 +301,6 @@ QString ymd(const RECORD_DATA_GMA &d)
     return QStringLiteral("%1/%2/%3").arg(d.ANNO).arg(d.MESE).arg(d.GIORNO);
 }
 
-// '!' escapes the LIKE wildcards of a word so that it matches literally.
-QString escapeLike(const QString &parola)
-{
-    QString r;
-    r.reserve(parola.size() + 4);
-    for (const QChar c : parola) {
-        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            r += QLatin1Char('!');
-        r += c;
-    }
-    return r;
-}
-
 void componiLike(const std::function<bool(const QString &)> &occupato,
                  const std::function<void(const QString &, const QVariant &)> &lega, const QString &campo,
                  const QString &testo, const QString &connettore, QString &risultato)
@@ -326,7 +313,7 @@ void componiLike(const std::function<bool(const QString &)> &occupato,
         do
             nome = QStringLiteral("LIKE_") + QString::number(++n);
         while (occupato(nome));
-        lega(nome, QString(QLatin1Char('%') + escapeLike(parole[i].trimmed()) + QLatin1Char('%')));
+        lega(nome, likeAnywhere(parole[i].trimmed()));
         if (i > 0)
             condizioni += QLatin1Char(' ') + connettore + QLatin1Char(' ');
         condizioni += campo + QStringLiteral(" LIKE :") + nome + QStringLiteral(" ESCAPE '!' ");
@@ -335,6 +322,23 @@ void componiLike(const std::function<bool(const QString &)> &occupato,
 }
 
 } // namespace
+
+QString escapeLike(const QString &testo)
+{
+    QString r;
+    r.reserve(testo.size() + 4);
+    for (const QChar c : testo) {
+        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            r += QLatin1Char('!');
+        r += c;
+    }
+    return r;
+}
+
+QString likeAnywhere(const QString &testo)
+{
+    return QLatin1Char('%') + escapeLike(testo) + QLatin1Char('%');
+}
 
 QStringList &TRADUCI_SQL(QStringList &righe)
 {

@@ -40,6 +40,11 @@ void FORMATTA_INTERVALLO_DATE_SQL(const QString &campo, const RECORD_DATA_GMA &d
 // The Boolean literal of "TRUE" / "FALSE".
 void FORMATTA_BOOLEANO_SQL(const QString &testo, QString &risultato);
 
+// The text with the LIKE wildcards escaped by "!", for "LIKE ? ESCAPE '!'": it matches literally.
+QString escapeLike(const QString &testo);
+// "%text%": the text, escaped, anywhere in the field.
+QString likeAnywhere(const QString &testo);
+
 // " (campo LIKE :LIKE_1 ESCAPE '!'  AND campo LIKE :LIKE_2 ESCAPE '!' ) ": one condition per
 // blank-separated word of testo, joined by connettore. Each word is bound as a parameter of the
 // query (or added to parametri) and matched literally anywhere in the field.
