@@ -383,6 +383,23 @@ TEST_P(FormBanco, PausaERipresaDallaSchedaEDallElenco)
     EXPECT_EQ(
         valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = 2 AND FLAG_PAUSA_ORDINI = 1")).toInt(),
         0);
+
+    // Taken out of pause from the desk's list while shown: its box follows, and saving the
+    // pupil keeps it out of pause.
+    esegui(s("UPDATE TB_ANAGRAFICA SET FLAG_PAUSA_ORDINI = 1 WHERE CODICE = 2"));
+    b.CERCA();
+    ASSERT_EQ(b.alunnoCorrente(), 2);
+    ASSERT_TRUE(pausa->isChecked());
+    EXPECT_TRUE(suModale<TFRM_ELENCO_PAUSA>([&] { voce(&b, "Elenco prenotazioni in pausa")->trigger(); },
+                                            [&](TFRM_ELENCO_PAUSA *e) {
+                                                auto *l = figlio<QListWidget>(e, "CLB_ELENCO");
+                                                for (int i = 0; i < l->count(); ++i)
+                                                    l->item(i)->setCheckState(Qt::Checked);
+                                                e->BT_SALVAClick();
+                                            }));
+    EXPECT_FALSE(pausa->isChecked());
+    b.SALVA_PRENOTANTE();
+    EXPECT_EQ(valore(s("SELECT FLAG_PAUSA_ORDINI FROM TB_ANAGRAFICA WHERE CODICE = 2")).toInt(), 0);
 }
 
 TEST_P(FormBanco, ElencoDaRitirarePerAlunnoClasseEData)

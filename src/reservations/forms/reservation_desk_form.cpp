@@ -619,6 +619,14 @@ void TFRM_PRENOTAZIONI::ELENCO_PAUSAClick()
 {
     TFRM_ELENCO_PAUSA elenco(this);
     elenco.exec();
+    // The list may have taken the current pupil out of pause: the box follows, so that saving
+    // the pupil does not put the pause back.
+    if (const int alunno = alunnoCorrente())
+        ui->DB_FLAG_PAUSA_ORDINI->setChecked(
+            bound::scalar(archivio(),
+                          QStringLiteral("SELECT FLAG_PAUSA_ORDINI FROM TB_ANAGRAFICA WHERE CODICE = ?"),
+                          {alunno})
+                .toInt() == 1);
 }
 
 void TFRM_PRENOTAZIONI::MOSTRA_ANNO(int anno)
