@@ -2,8 +2,8 @@
 
 #include "core/base/numbers.h"
 #include "core/base/settings.h"
+#include "core/data/bound_sql.h"
 #include "core/records/loaders_articles.h"
-#include "documents/bound_sql.h"
 #include "documents/model.h"
 #include "reservations/engine.h"
 #include "reservations/goods_receipt.h"

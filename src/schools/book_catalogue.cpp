@@ -2,8 +2,8 @@
 
 #include "core/base/log.h"
 #include "core/base/numbers.h"
+#include "core/data/bound_sql.h"
 #include "core/data/sql_dialects.h"
-#include "documents/bound_sql.h"
 #include "reservations/engine.h"
 
 #include <QRegularExpression>
