@@ -89,7 +89,7 @@ ESITO_IMPORTA_FOGLIO IMPORTA_FOGLIO_ADOZIONI(db::Database &db, int scuola, const
     try {
         db::Transaction tr(db);
         for (int i = 0; i < foglio.rows.size(); ++i) {
-            const QStringList &r = foglio.rows[i];
+            const spreadsheet::Row &r = foglio.rows[i];
             const auto v = [&](const char *nome) { return r.value(col.value(QLatin1String(nome))); };
             const int rigaFoglio = foglio.sourceRows.value(i, i + 2);
 
