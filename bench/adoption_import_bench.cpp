@@ -7,7 +7,7 @@
 // Each beside its floor: the same schools, courses, classes, titles and list rows inserted with
 // plain prepared statements in one transaction. Times in seconds, and the ratio.
 
-#include "documents/bound_sql.h"
+#include "core/data/bound_sql.h"
 #include "platform/spreadsheet/sheet_reader.h"
 #include "platform/spreadsheet/xlsx_writer.h"
 #include "schools/adoption_spreadsheet.h"

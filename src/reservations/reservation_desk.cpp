@@ -2,10 +2,10 @@
 
 #include "core/base/installation.h"
 #include "core/base/settings.h"
+#include "core/data/bound_sql.h"
 #include "core/data/data_module.h"
 #include "core/data/sql_dialects.h"
 #include "core/records/codes.h"
-#include "documents/bound_sql.h"
 #include "reservations/engine.h"
 #include "reservations/reservation_slips.h"
 #include "reservations/variants.h"

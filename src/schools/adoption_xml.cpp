@@ -1,9 +1,9 @@
 #include "schools/adoption_xml.h"
 
 #include "core/base/conversions.h"
+#include "core/data/bound_sql.h"
 #include "core/records/codes.h"
 #include "core/services/xml.h"
-#include "documents/bound_sql.h"
 
 #include <QDir>
 #include <QElapsedTimer>

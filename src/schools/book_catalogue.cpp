@@ -1,8 +1,8 @@
 #include "schools/book_catalogue.h"
 
 #include "core/base/log.h"
+#include "core/data/bound_sql.h"
 #include "core/data/sql_dialects.h"
-#include "documents/bound_sql.h"
 #include "reservations/engine.h"
 
 #include <QRegularExpression>
