@@ -134,7 +134,8 @@ class Container
             if (steps > m_sectors || id >= m_sectors || id >= m_fat.size())
                 return bad(error, QStringLiteral("catena di settori non valida"));
             const qint64 offset = qint64(id + 1) * m_sector;
-            out.append(m_data.constData() + offset, qsizetype(std::min<qint64>(m_sector, m_data.size() - offset)));
+            out.append(m_data.constData() + offset,
+                       qsizetype(std::min<qint64>(m_sector, m_data.size() - offset)));
             id = m_fat[id];
         }
         if (out.size() > limit)
@@ -269,10 +270,7 @@ class Segments
         }
         return true;
     }
-    bool atEnd()
-    {
-        return !ensure(1);
-    }
+    bool atEnd() { return !ensure(1); }
     // An XLUnicodeString's characters (after its count and options).
     bool chars(quint32 count, bool wide, QString &out)
     {
@@ -436,14 +434,16 @@ bool Workbook::open(const QByteArray &file)
             !c.stream({QStringLiteral("Workbook"), QStringLiteral("Book")}, m_stream, found, m_error))
             return false;
         if (found == QLatin1String("Book"))
-            return fail(QStringLiteral("formato Excel 5/95 non gestito: salvare il file come Excel 97-2003 o .xlsx"));
+            return fail(
+                QStringLiteral("formato Excel 5/95 non gestito: salvare il file come Excel 97-2003 o .xlsx"));
     }
     Records records(m_stream, 0);
     Record r;
     if (!records.next(r) || r.type != 0x0809 || r.size < 4)
         return fail(QStringLiteral("intestazione della cartella di lavoro non valida"));
     if (u16(r.data) != 0x0600)
-        return fail(QStringLiteral("versione di Excel non gestita: salvare il file come Excel 97-2003 o .xlsx"));
+        return fail(
+            QStringLiteral("versione di Excel non gestita: salvare il file come Excel 97-2003 o .xlsx"));
     while (records.next(r)) {
         if (r.type == 0x000A) // EOF
             break;
@@ -517,7 +517,9 @@ QString Workbook::numberCell(int xf, double value) const
         }
         if (m_timeFormats.contains(format)) {
             const double day = value - std::floor(value);
-            return QTime(0, 0).addSecs(int(std::lround(day * 86400)) % 86400).toString(QStringLiteral("HH:mm:ss"));
+            return QTime(0, 0)
+                .addSecs(int(std::lround(day * 86400)) % 86400)
+                .toString(QStringLiteral("HH:mm:ss"));
         }
     }
     return numberText(value);

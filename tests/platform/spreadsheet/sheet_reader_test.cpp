@@ -116,16 +116,16 @@ TEST(LettoreFogli, FormulasGiveTheirLastComputedValue)
         const char *text;
     };
     const Expected xls[] = {
-        {0, 1, "12,5"},             // formula, number result
-        {0, 3, "15/03/2023"},       // RK under a built-in date style
-        {0, 2, "Storia antica"},    // inline label
-        {1, 0, "42"},               // MULRK, whole
-        {1, 1, "18,5"},             // MULRK, hundredths
-        {1, 2, "Formula di testo"}, // formula, text result (STRING record)
-        {1, 3, "01/01/2024"},       // custom date format
-        {2, 0, "Vero"},             // formula, boolean result
-        {2, 1, "Falso"},            // boolean cell
-        {2, 2, "#DIV/0!"},          // error cell
+        {0, 1, "12,5"},                                              // formula, number result
+        {0, 3, "15/03/2023"},                                        // RK under a built-in date style
+        {0, 2, "Storia antica"},                                     // inline label
+        {1, 0, "42"},                                                // MULRK, whole
+        {1, 1, "18,5"},                                              // MULRK, hundredths
+        {1, 2, "Formula di testo"},                                  // formula, text result (STRING record)
+        {1, 3, "01/01/2024"},                                        // custom date format
+        {2, 0, "Vero"},                                              // formula, boolean result
+        {2, 1, "Falso"},                                             // boolean cell
+        {2, 2, "#DIV/0!"},                                           // error cell
         {2, 3, "città di xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"}, // shared text over CONTINUE
         {0, 0, "9788808123456"},
     };
@@ -179,7 +179,8 @@ TEST(LettoreFogli, MutatedWorkbooksAreReadOrRefusedWithAReason)
             ASSERT_FALSE(error.isEmpty()) << source << " #" << i;
         }
     };
-    for (const char *source : {"formule.xls", "../schools/adozioni.xls", "formule.xlsx", "../schools/adozioni.xlsx"}) {
+    for (const char *source :
+         {"formule.xls", "../schools/adozioni.xls", "formule.xlsx", "../schools/adozioni.xlsx"}) {
         const QByteArray original = readAll(fixture(source));
         ASSERT_FALSE(original.isEmpty()) << source;
         const bool zip = original.startsWith("PK");
