@@ -164,13 +164,15 @@ SpeseGenerali CALCOLA_SPESE_GENERALI(int documento, int tipo)
     if (!generali && !contributo)
         return s;
 
-    // The fees: the taxable of the lines, and those of category 9 apart.
+    // The fees: the taxable of the lines (a deferred invoice's of its notes, any other document's
+    // own), and those of category 9 apart.
     std::optional<bound::Rows> righe;
     double onorari = 0;
-    if (leggiRighe(documento, tipo, righe)) {
+    if (leggiRighe(documento, tipoDifferito(tipo) ? tipo : int(tipo::FATTURA), righe)) {
         CodiciIva codici(archivio());
         while (righe->next()) {
-            RECORD_CALCOLO_RIGA c = rigaDaColonne(*righe, codici.codice(righe->integer(0)), testata.at(4).toDouble());
+            RECORD_CALCOLO_RIGA c =
+                rigaDaColonne(*righe, codici.codice(righe->integer(0)), testata.at(4).toDouble());
             double netto = 0;
             onorari += CALCOLA_IMPORTO_RIGA(c, netto);
         }
@@ -182,16 +184,18 @@ SpeseGenerali CALCOLA_SPESE_GENERALI(int documento, int tipo)
             "SELECT TB_MOVIMENTO.PREZZO, TB_MOVIMENTO.QTA FROM ((TB_MOVIMENTO INNER JOIN TB_ARTICOLO ON "
             "TB_MOVIMENTO.COD_ARTICOLO = TB_ARTICOLO.CODICE) INNER JOIN TB_CATEGORIA ON "
             "TB_ARTICOLO.CATEGORIA = TB_CATEGORIA.CODICE) ");
-        bound::Rows r(archivio(),
-                      da + (tipoDifferito(tipo)
-                                ? QStringLiteral("INNER JOIN TB_DIFFERITI ON TB_MOVIMENTO.COD_DOCUMENTO = "
-                                                 "TB_DIFFERITI.COD_DOCDDT WHERE TB_CATEGORIA.REPARTO = 9 AND "
-                                                 "TB_DIFFERITI.COD_DOCFATTURA = ?")
-                                : QStringLiteral("WHERE TB_CATEGORIA.REPARTO = 9 AND TB_MOVIMENTO.COD_DOCUMENTO = ?")),
-                      {documento});
+        bound::Rows r(
+            archivio(),
+            da + (tipoDifferito(tipo)
+                      ? QStringLiteral("INNER JOIN TB_DIFFERITI ON TB_MOVIMENTO.COD_DOCUMENTO = "
+                                       "TB_DIFFERITI.COD_DOCDDT WHERE TB_CATEGORIA.REPARTO = 9 AND "
+                                       "TB_DIFFERITI.COD_DOCFATTURA = ?")
+                      : QStringLiteral("WHERE TB_CATEGORIA.REPARTO = 9 AND TB_MOVIMENTO.COD_DOCUMENTO = ?")),
+            {documento});
         while (r.next())
             s9 += r.number(0) * r.number(1);
-        s.generali = ARROTONDA_SOGLIA(QStringLiteral("-"), 2, testata.at(1).toDouble() * (onorari - s9) / 100);
+        s.generali =
+            ARROTONDA_SOGLIA(QStringLiteral("-"), 2, testata.at(1).toDouble() * (onorari - s9) / 100);
     }
     if (contributo)
         s.contributo =
@@ -200,8 +204,8 @@ SpeseGenerali CALCOLA_SPESE_GENERALI(int documento, int tipo)
     return s;
 }
 
-void CALCOLA_RIEPILOGO_IVA_DOCUMENTO(int documento, int tipo, INSIEME_IVA &insieme, double scontoIncondizionato,
-                                     RECORD_CALCOLO_RIGA &riga)
+void CALCOLA_RIEPILOGO_IVA_DOCUMENTO(int documento, int tipo, INSIEME_IVA &insieme,
+                                     double scontoIncondizionato, RECORD_CALCOLO_RIGA &riga)
 {
     db::Database &db = archivio();
     CodiciIva codici(db);
@@ -262,8 +266,8 @@ void CALCOLA_RIEPILOGO_IVA_DOCUMENTO(int documento, int tipo, INSIEME_IVA &insie
         unisci(insieme, 10, codici.codice(10), generali.iva, generali.imponibile());
 }
 
-double CALCOLA_TOTALI_DOCUMENTO(int documento, double &totaleIva, double &totaleImponibile, double &totaleDocumento,
-                                double &trasportoIvato, ELENCO_UNITAMISURA &unita)
+double CALCOLA_TOTALI_DOCUMENTO(int documento, double &totaleIva, double &totaleImponibile,
+                                double &totaleDocumento, double &trasportoIvato, ELENCO_UNITAMISURA &unita)
 {
     totaleIva = 0;
     totaleImponibile = 0;
@@ -287,15 +291,16 @@ double CALCOLA_TOTALI_DOCUMENTO(int documento, double &totaleIva, double &totale
     const double sconto = t.number(3);
     const bool ivaInclusaDocumento = t.value(4).toBool();
 
-    bound::Rows r(db,
-                  QStringLiteral("SELECT QTA_RIMASTA, SC1, SC2, SC3, QTA, QTA_VENDITA, IVA, CODICE_IVA, COD_MONETA, "
-                                 "PREZZO, OMAGGIO, SC1_LORDO, TIPO, IVAINCLUSAA, PEZZO, COD_UNITAMISURA "
-                                 "FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2"),
-                  {documento});
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT QTA_RIMASTA, SC1, SC2, SC3, QTA, QTA_VENDITA, IVA, CODICE_IVA, COD_MONETA, "
+                       "PREZZO, OMAGGIO, SC1_LORDO, TIPO, IVAINCLUSAA, PEZZO, COD_UNITAMISURA "
+                       "FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2"),
+        {documento});
     bool ivaInclusa = false;
-    double incluse = 0;    // VAT-included lines at their price
+    double incluse = 0; // VAT-included lines at their price
     double altreImponibile = 0;
-    double altreIva = 0;   // VAT of the other lines and of gifts
+    double altreIva = 0; // VAT of the other lines and of gifts
     bool ultimaInclusaCodice4 = false;
     while (r.next()) {
         RECORD_CALCOLO_RIGA c;
@@ -349,7 +354,8 @@ double CALCOLA_TOTALI_DOCUMENTO(int documento, double &totaleIva, double &totale
     }
     // A document whose last line is a VAT-included book keeps its taxable to one more decimal.
     if (ultimaInclusaCodice4)
-        totaleImponibile = ARROTONDA_SOGLIA(QStringLiteral("+"), IMPOSTAZIONI.CIFRE_DECIMALI + 1, totaleImponibile);
+        totaleImponibile =
+            ARROTONDA_SOGLIA(QStringLiteral("+"), IMPOSTAZIONI.CIFRE_DECIMALI + 1, totaleImponibile);
     if (totaleIva != 0)
         totaleIva = ARROTONDA_SOGLIA(QStringLiteral("+"), IMPOSTAZIONI.CIFRE_DECIMALI, totaleIva);
     if (altreIva != 0)
@@ -358,7 +364,8 @@ double CALCOLA_TOTALI_DOCUMENTO(int documento, double &totaleIva, double &totale
     return quantita;
 }
 
-void AGGIUNGI_DETTAGLIO_IVA(ElencoDettIva &elenco, int &conteggio, int codiceIva, double iva, double imponibile)
+void AGGIUNGI_DETTAGLIO_IVA(ElencoDettIva &elenco, int &conteggio, int codiceIva, double iva,
+                            double imponibile)
 {
     if (conteggio != 0) {
         for (DettaglioIva &d : elenco) {
@@ -402,7 +409,8 @@ double ARROTONDA_TOTALE_DOCUMENTO(int documento, double &totale)
         totale = ARROTONDA_DECIMALI(2, totale - r);
     }
     // Always written, so a total that no longer needs rounding does not keep an old figure.
-    bound::exec(archivio(), QStringLiteral("UPDATE TB_DOCUMENTI SET IMPORTO_ARROTONDAMENTO = ? WHERE CODICE = ?"),
+    bound::exec(archivio(),
+                QStringLiteral("UPDATE TB_DOCUMENTI SET IMPORTO_ARROTONDAMENTO = ? WHERE CODICE = ?"),
                 {r, documento});
     return r;
 }
@@ -428,7 +436,8 @@ double LEGGI_ARROTONDAMENTO_PRECEDENTE(int documento)
     sql += QStringLiteral(" ORDER BY DATA_MOVIMENTO DESC, COD_DOCUMENTO DESC");
     bound::Rows s(db, sql, {anagrafica, documento});
     const double valore = s.next() ? s.number(0) : 0;
-    bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI SET IMPORTO_ARROTONDAMENTO_PREC = ? WHERE CODICE = ?"),
+    bound::exec(db,
+                QStringLiteral("UPDATE TB_DOCUMENTI SET IMPORTO_ARROTONDAMENTO_PREC = ? WHERE CODICE = ?"),
                 {valore, documento});
     return valore;
 }
@@ -472,8 +481,9 @@ double CALCOLA_VUOTI_DOCUMENTO(int documento, double &consegnati, double &resi, 
     QString sql = QStringLiteral("SELECT TB_MOVIMENTO_VUOTI.QTA_RESO, TB_MOVIMENTO_VUOTI.QTA_CONSEGNATO, "
                                  "TB_MOVIMENTO_VUOTI.PREZZO FROM TB_MOVIMENTO_VUOTI ");
     if (tipo == tipo::FATTURA_DIFFERITA)
-        sql += QStringLiteral("INNER JOIN TB_DIFFERITI ON TB_MOVIMENTO_VUOTI.COD_DOCUMENTO = TB_DIFFERITI.COD_DOCDDT "
-                              "WHERE TB_DIFFERITI.COD_DOCFATTURA = ?");
+        sql += QStringLiteral(
+            "INNER JOIN TB_DIFFERITI ON TB_MOVIMENTO_VUOTI.COD_DOCUMENTO = TB_DIFFERITI.COD_DOCDDT "
+            "WHERE TB_DIFFERITI.COD_DOCFATTURA = ?");
     else
         sql += QStringLiteral("WHERE TB_MOVIMENTO_VUOTI.COD_DOCUMENTO = ?");
     bound::Rows r(db, sql, {documento});
@@ -489,15 +499,17 @@ double CALCOLA_VUOTI_DOCUMENTO(int documento, double &consegnati, double &resi, 
 int GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(const SCH_SCHEDARIO &scheda)
 {
     db::Database &db = archivio();
-    bound::Rows s(db,
-                  QStringLiteral("SELECT CLI_FOR, COD_CENTROCOSTO, TOTALE_IMPONIBILE, TOTALE_IVA, DESCRIZIONE, "
-                                 "DAREAVERE, COD_DITTA, COD_DOCUMENTO, COD_TIPO FROM TB_SCHEDARIO WHERE CODICE = ?"),
-                  {scheda.CODICE});
+    bound::Rows s(
+        db,
+        QStringLiteral("SELECT CLI_FOR, COD_CENTROCOSTO, TOTALE_IMPONIBILE, TOTALE_IVA, DESCRIZIONE, "
+                       "DAREAVERE, COD_DITTA, COD_DOCUMENTO, COD_TIPO FROM TB_SCHEDARIO WHERE CODICE = ?"),
+        {scheda.CODICE});
     if (!s.next())
         return 1;
     const QString cliFor = s.text(0).trimmed();
     const QString centro = s.text(1).trimmed();
-    const QVariant pianoConti = centro.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(centro);
+    const QVariant pianoConti =
+        centro.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(centro);
     db::Transaction transazione(db);
     if (cliFor == anagrafica::FORNITORE) {
         bound::Rows d(db,
@@ -506,47 +518,52 @@ int GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(const SCH_SCHEDARIO &scheda)
                       {scheda.CODICE});
         if (d.next()) {
             if (!centro.isEmpty() && centro != d.text(1))
-                bound::exec(db, QStringLiteral("UPDATE TB_CONTABILITA_DETTAGLIO SET COD_PIANOCONTI = ? WHERE CODICE = ?"),
-                            {centro, d.integer(0)});
+                bound::exec(
+                    db,
+                    QStringLiteral("UPDATE TB_CONTABILITA_DETTAGLIO SET COD_PIANOCONTI = ? WHERE CODICE = ?"),
+                    {centro, d.integer(0)});
         } else {
-            inserisciDettaglio(db, {{QStringLiteral("CODICE"), GENERA_CODICE(QStringLiteral("TB_CONTABILITA_DETTAGLIO"))},
-                                    {QStringLiteral("COD_SCHEDARIO"), scheda.CODICE},
-                                    {QStringLiteral("COD_IVA"), IMPOSTAZIONI.COD_IVA_DEFAULT},
-                                    {QStringLiteral("COD_PIANOCONTI"), pianoConti},
-                                    {QStringLiteral("ORDINE"), 0},
-                                    {QStringLiteral("IMPORTO_IMPONIBILE"), s.number(2)},
-                                    {QStringLiteral("IMPORTO_IVA"), s.number(3)},
-                                    {QStringLiteral("DESCRIZIONE"), s.text(4)},
-                                    {QStringLiteral("BILANCIO"), 1},
-                                    {QStringLiteral("COSTORICAVO"), s.integer(5)},
-                                    {QStringLiteral("COD_DITTA"), s.integer(6)}});
+            inserisciDettaglio(
+                db, {{QStringLiteral("CODICE"), GENERA_CODICE(QStringLiteral("TB_CONTABILITA_DETTAGLIO"))},
+                     {QStringLiteral("COD_SCHEDARIO"), scheda.CODICE},
+                     {QStringLiteral("COD_IVA"), IMPOSTAZIONI.COD_IVA_DEFAULT},
+                     {QStringLiteral("COD_PIANOCONTI"), pianoConti},
+                     {QStringLiteral("ORDINE"), 0},
+                     {QStringLiteral("IMPORTO_IMPONIBILE"), s.number(2)},
+                     {QStringLiteral("IMPORTO_IVA"), s.number(3)},
+                     {QStringLiteral("DESCRIZIONE"), s.text(4)},
+                     {QStringLiteral("BILANCIO"), 1},
+                     {QStringLiteral("COSTORICAVO"), s.integer(5)},
+                     {QStringLiteral("COD_DITTA"), s.integer(6)}});
         }
     } else if (cliFor == anagrafica::CLIENTE && s.integer(7) > 0) {
-        if (bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_CONTABILITA_DETTAGLIO WHERE COD_SCHEDARIO = ?"),
-                          {scheda.CODICE})
+        if (bound::scalar(
+                db, QStringLiteral("SELECT COUNT(*) FROM TB_CONTABILITA_DETTAGLIO WHERE COD_SCHEDARIO = ?"),
+                {scheda.CODICE})
                 .toInt() == 0) {
             const int documento = s.integer(7);
             const QVariant sconto = bound::scalar(
-                db, QStringLiteral("SELECT SCONTO_INCONDIZIONATO FROM TB_DOCUMENTI WHERE CODICE = ?"), {documento});
-            const QVariant tipo =
-                bound::scalar(db, QStringLiteral("SELECT COD_TIPO FROM TB_DOCUMENTI WHERE CODICE = ?"), {documento});
+                db, QStringLiteral("SELECT SCONTO_INCONDIZIONATO FROM TB_DOCUMENTI WHERE CODICE = ?"),
+                {documento});
+            const QVariant tipo = bound::scalar(
+                db, QStringLiteral("SELECT COD_TIPO FROM TB_DOCUMENTI WHERE CODICE = ?"), {documento});
             INSIEME_IVA insieme;
             RECORD_CALCOLO_RIGA riga;
             CALCOLA_RIEPILOGO_IVA_DOCUMENTO(documento, tipo.toInt(), insieme, sconto.toDouble(), riga);
             for (int i = 0; i < insieme.size(); ++i) {
                 const RIEPILOGO_IVA &r = insieme.at(i);
-                inserisciDettaglio(
-                    db, {{QStringLiteral("CODICE"), GENERA_CODICE(QStringLiteral("TB_CONTABILITA_DETTAGLIO"))},
-                         {QStringLiteral("COD_SCHEDARIO"), scheda.CODICE},
-                         {QStringLiteral("COD_IVA"), r.IVA.CODICE},
-                         {QStringLiteral("COD_PIANOCONTI"), pianoConti},
-                         {QStringLiteral("IMPORTO_IMPONIBILE"), r.IMPONIBILE},
-                         {QStringLiteral("IMPORTO_IVA"), r.IMPOSTA},
-                         {QStringLiteral("DESCRIZIONE"), s.text(4)},
-                         {QStringLiteral("COD_DITTA"), s.integer(6)},
-                         {QStringLiteral("COSTORICAVO"), s.integer(5)},
-                         {QStringLiteral("BILANCIO"), 1},
-                         {QStringLiteral("ORDINE"), i + 1}});
+                inserisciDettaglio(db, {{QStringLiteral("CODICE"),
+                                         GENERA_CODICE(QStringLiteral("TB_CONTABILITA_DETTAGLIO"))},
+                                        {QStringLiteral("COD_SCHEDARIO"), scheda.CODICE},
+                                        {QStringLiteral("COD_IVA"), r.IVA.CODICE},
+                                        {QStringLiteral("COD_PIANOCONTI"), pianoConti},
+                                        {QStringLiteral("IMPORTO_IMPONIBILE"), r.IMPONIBILE},
+                                        {QStringLiteral("IMPORTO_IVA"), r.IMPOSTA},
+                                        {QStringLiteral("DESCRIZIONE"), s.text(4)},
+                                        {QStringLiteral("COD_DITTA"), s.integer(6)},
+                                        {QStringLiteral("COSTORICAVO"), s.integer(5)},
+                                        {QStringLiteral("BILANCIO"), 1},
+                                        {QStringLiteral("ORDINE"), i + 1}});
             }
         }
     }
@@ -557,9 +574,10 @@ int GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(const SCH_SCHEDARIO &scheda)
 void CARICA_DDT_FATTURA_DIFFERITA(int fattura, ELENCO_DOCUMENTI &elenco)
 {
     elenco.clear();
-    bound::Rows r(archivio(),
-                  QStringLiteral("SELECT COD_DOCDDT FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ? ORDER BY ORDINE"),
-                  {fattura});
+    bound::Rows r(
+        archivio(),
+        QStringLiteral("SELECT COD_DOCDDT FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ? ORDER BY ORDINE"),
+        {fattura});
     while (r.next()) {
         SCH_DOCUMENTO d;
         CARICA_DOCUMENTO_DA_DATABASE(r.integer(0), true, d);
@@ -584,19 +602,22 @@ void DESCRIVI_PAGAMENTO_REGISTRAZIONE(int registrazione, QString &testo)
     if (!r.text(3).isEmpty())
         testo += QStringLiteral(" ; Assegno #") + r.text(3) + QLatin1Char('#');
     if (r.integer(4) > 0) {
-        bound::Rows c(db, QStringLiteral("SELECT DESCR_CONTO FROM TB_CONTI WHERE CODICE = ?"), {r.integer(4)});
+        bound::Rows c(db, QStringLiteral("SELECT DESCR_CONTO FROM TB_CONTI WHERE CODICE = ?"),
+                      {r.integer(4)});
         if (c.next())
             testo += QStringLiteral("; conto ") + c.text(0);
     }
     testo = testo.trimmed();
 }
 
-void FORMATTA_NUMERO_DOCUMENTO(const QString &numero, const QString &suffisso, QString &testo, const QDate &data)
+void FORMATTA_NUMERO_DOCUMENTO(const QString &numero, const QString &suffisso, QString &testo,
+                               const QDate &data)
 {
     if (data.isValid() && data.year() < 2013)
         testo = numero;
     else
-        testo = numero + suffisso + QLatin1Char('/') + QString::number(data.year()).rightJustified(4, QLatin1Char('0'));
+        testo = numero + suffisso + QLatin1Char('/') +
+                QString::number(data.year()).rightJustified(4, QLatin1Char('0'));
 }
 
 } // namespace documenti

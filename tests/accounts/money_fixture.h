@@ -95,12 +95,17 @@ class Archivio : public ::testing::TestWithParam<db::Backend>
                  "DELETE FROM TB_IVA",
                  "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (1, 'Iva 22%', 22, 1)",
                  "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (2, 'Iva 10%', 10, 1)",
-                 "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (4, 'Iva 4% editoria', 4, 1)",
-                 "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (5, 'Esente art.10', 0, 0)",
-                 "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (10, 'Iva 22% spese', 22, 1)",
-                 "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (11, 'Iva 22% varie', 22, 1)",
+                 "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (4, 'Iva 4% editoria', "
+                 "4, 1)",
+                 "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (5, 'Esente art.10', 0, "
+                 "0)",
+                 "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (10, 'Iva 22% spese', "
+                 "22, 1)",
+                 "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (11, 'Iva 22% varie', "
+                 "22, 1)",
                  "DELETE FROM TB_ANAGRAFICA",
-                 "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FLAG_ARROTONDAMENTO, CC_BANCA, COD_BANCA) "
+                 "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FLAG_ARROTONDAMENTO, CC_BANCA, "
+                 "COD_BANCA) "
                  "VALUES (1, 'C', 'ROSSI', 0, 'IT60X', 7)",
                  "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FLAG_ARROTONDAMENTO) VALUES (2, 'C', "
                  "'BIANCHI', 1)",
@@ -114,9 +119,20 @@ class Archivio : public ::testing::TestWithParam<db::Backend>
                  "DELETE FROM TB_SCADENZIARIO",
                  "DELETE FROM TB_DIFFERITI",
                  "DELETE FROM TB_ARTICOLO",
-                 "UPDATE TB_TIPIDOC SET FLAG_CONTABILIZZATO = 1, DETRAZIONE = 0 WHERE CODICE = 1",
              })
             esegui(s(sql));
+        esegui(s("DELETE FROM TB_TIPIDOC"));
+        const std::pair<int, const char *> tipi[] = {
+            {1, "Fattura"},           {3, "D.d.t."},
+            {4, "Nota di credito"},   {5, "Fattura differita"},
+            {6, "Movimento"},         {15, "Fattura diff. 15"},
+            {16, "Fattura diff. 16"}, {21, "Fattura accompagnatoria"},
+            {31, "Spedizione"},       {90, "Nota di debito"},
+            {91, "Parcella"}};
+        for (const auto &t : tipi)
+            esegui(s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, FLAG_CONTABILIZZATO, DETRAZIONE) VALUES "
+                     "(?, ?, ?, 0)"),
+                   {t.first, s(t.second), t.first == 1 || t.first == 4 || t.first == 5 ? 1 : 0});
     }
     void TearDown() override
     {
@@ -137,12 +153,14 @@ class Archivio : public ::testing::TestWithParam<db::Backend>
     }
 
     // A payment term with its days.
-    void pagamento(int codice, const QString &tipo, QList<int> giorni, double spese = 0, bool senzaSpese = false,
-                   bool primaRataIva = false, int successivi = 0, bool riba = false)
+    void pagamento(int codice, const QString &tipo, QList<int> giorni, double spese = 0,
+                   bool senzaSpese = false, bool primaRataIva = false, int successivi = 0, bool riba = false)
     {
-        esegui(s("INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, TIPOSCADENZA, GG_SUCC, RIBA, FLAG_SP, SP_INCASSO, "
-                 "PRIMA_RATA_IVA, FLAG_FCI) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"),
-               {codice, tipo, tipo, successivi, riba ? 1 : 0, senzaSpese ? 1 : 0, spese, primaRataIva ? 1 : 0});
+        esegui(
+            s("INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, TIPOSCADENZA, GG_SUCC, RIBA, FLAG_SP, "
+              "SP_INCASSO, "
+              "PRIMA_RATA_IVA, FLAG_FCI) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+            {codice, tipo, tipo, successivi, riba ? 1 : 0, senzaSpese ? 1 : 0, spese, primaRataIva ? 1 : 0});
         for (int g : giorni)
             esegui(s("INSERT INTO TB_PAGAGIORNI (COD_PAGAMENTO, GIORNI) VALUES (?, ?)"), {codice, g});
     }
@@ -155,11 +173,31 @@ class Archivio : public ::testing::TestWithParam<db::Backend>
                  "COD_IVA_SP_TRASPORTO, SP_INCASSO, COD_IVA_SP_INCASSO, SP_VARIE, SP_VARIE_DESCR, FLAG_01, "
                  "FLAG_01_VALORE, FLAG_02, FLAG_02_VALORE, CODICE_IVA, FLAG_PA, COD_VETTORE, N_COLLI, "
                  "QUADRATURA, PAGATO, SP_BOLLI, IMPORTO_ARROTONDAMENTO, IMPORTO_ARROTONDAMENTO_PREC) "
-                 "VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0)"),
-               {codice, t.tipo, t.anagrafica, t.numero, bound::day(t.data), t.pagamento, t.sconto, t.ivaInclusa ? 1 : 0,
-                t.trasporto, t.trasportoIvato ? 1 : 0, t.ivaTrasporto, t.incasso, t.ivaIncasso, t.varie,
-                t.varieDescrizione, t.flag01, t.flag01Valore, t.flag02, t.flag02Valore, t.codiceIva, t.flagPa,
-                t.vettore, t.colli});
+                 "VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, "
+                 "0, 0)"),
+               {codice,
+                t.tipo,
+                t.anagrafica,
+                t.numero,
+                bound::day(t.data),
+                t.pagamento,
+                t.sconto,
+                t.ivaInclusa ? 1 : 0,
+                t.trasporto,
+                t.trasportoIvato ? 1 : 0,
+                t.ivaTrasporto,
+                t.incasso,
+                t.ivaIncasso,
+                t.varie,
+                t.varieDescrizione,
+                t.flag01,
+                t.flag01Valore,
+                t.flag02,
+                t.flag02Valore,
+                t.codiceIva,
+                t.flagPa,
+                t.vettore,
+                t.colli});
         for (const Riga &r : righe)
             riga(codice, r);
         return codice;
@@ -167,7 +205,8 @@ class Archivio : public ::testing::TestWithParam<db::Backend>
 
     void riga(int documento, const Riga &r)
     {
-        const int ordine = valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {documento}).toInt() + 1;
+        const int ordine =
+            valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {documento}).toInt() + 1;
         esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, QTA, "
                  "CODICE_IVA, IVA, IVAINCLUSA, IVAINCLUSAA, TIPO, SC1, SC2, SC3, OMAGGIO, PEZZO, SC1_LORDO, "
                  "QTA_RIMASTA, QTA_VENDITA, COD_MONETA, STATO) "
@@ -181,8 +220,9 @@ class Archivio : public ::testing::TestWithParam<db::Backend>
     {
         int ordine = 0;
         for (int n : ddt)
-            esegui(s("INSERT INTO TB_DIFFERITI (COD_DOCFATTURA, COD_DOCDDT, ORDINE, STATO) VALUES (?, ?, ?, 0)"),
-                   {fattura, n, ++ordine});
+            esegui(
+                s("INSERT INTO TB_DIFFERITI (COD_DOCFATTURA, COD_DOCDDT, ORDINE, STATO) VALUES (?, ?, ?, 0)"),
+                {fattura, n, ++ordine});
     }
 
     std::unique_ptr<testdb::TestDatabase> archivio;
