@@ -3,6 +3,7 @@
 #include "core/base/busy_cursor.h"
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
+#include "core/base/numbers.h"
 #include "core/base/settings.h"
 #include "core/data/bound_sql.h"
 #include "core/data/data_module.h"
@@ -161,7 +162,7 @@ void TFRM_AUTOORDINE::mostraRighe()
         const RIGA_ORDINE_AUTOMATICO &r = m_righe[i];
         const QStringList celle{r.TITOLO,
                                 r.EDITORE,
-                                QString::number(r.QTA, 'g', 12),
+                                mostraDecimale(r.QTA, 0, 3),
                                 r.NOME_FORNITORE,
                                 QString::number(r.LIBRO),
                                 QString::number(r.FORNITORE),
