@@ -4,8 +4,8 @@
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
-#include "core/services/amounts.h"
 #include "core/data/bound_sql.h"
+#include "core/services/amounts.h"
 #include "documents/computations.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "core/base/busy_cursor.h"
 #include "core/base/settings.h"
-#include "documents/bound_sql.h"
+#include "core/data/bound_sql.h"
 #include "documents/model.h"
 
 namespace documenti
@@ -54,24 +54,26 @@ double VERIFICA_COPERTURA_ORDINI(int articolo)
         while (r.next())
             fornitori += r.number(1) > 0 ? r.number(1) : r.number(0);
     }
-    bound::Rows c(db,
-                  QStringLiteral("SELECT TB_MOVIMENTO.COD_DOCUMENTO, TB_MOVIMENTO.ORDINE_2, TB_MOVIMENTO.QTA, "
-                                 "TB_MOVIMENTO.QTA_RIMASTA ") +
-                      kRigheOrdine + QStringLiteral("AND TB_MOVIMENTO.STATO = 0 ORDER BY TB_DOCUMENTI.MOVIM_DATA"),
-                  {articolo, anagrafica::CLIENTE});
+    bound::Rows c(
+        db,
+        QStringLiteral("SELECT TB_MOVIMENTO.COD_DOCUMENTO, TB_MOVIMENTO.ORDINE_2, TB_MOVIMENTO.QTA, "
+                       "TB_MOVIMENTO.QTA_RIMASTA ") +
+            kRigheOrdine + QStringLiteral("AND TB_MOVIMENTO.STATO = 0 ORDER BY TB_DOCUMENTI.MOVIM_DATA"),
+        {articolo, anagrafica::CLIENTE});
     double clienti = 0;
     while (c.next())
         clienti += c.number(2) - c.number(3);
     if (clienti > 0 && clienti <= fornitori) {
         c = bound::Rows(db,
-                        QStringLiteral("SELECT TB_MOVIMENTO.COD_DOCUMENTO, TB_MOVIMENTO.ORDINE_2 ") + kRigheOrdine +
-                            QStringLiteral("AND TB_MOVIMENTO.STATO = 0"),
+                        QStringLiteral("SELECT TB_MOVIMENTO.COD_DOCUMENTO, TB_MOVIMENTO.ORDINE_2 ") +
+                            kRigheOrdine + QStringLiteral("AND TB_MOVIMENTO.STATO = 0"),
                         {articolo, anagrafica::CLIENTE});
         while (c.next())
-            bound::exec(db,
-                        QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 11 WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ? "
-                                       "AND COD_ARTICOLO = ? AND STATO = 0"),
-                        {c.integer(0), c.integer(1), articolo});
+            bound::exec(
+                db,
+                QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 11 WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ? "
+                               "AND COD_ARTICOLO = ? AND STATO = 0"),
+                {c.integer(0), c.integer(1), articolo});
         transazione.commit();
         return clienti;
     }
@@ -86,12 +88,13 @@ void ASSEGNA_ARRIVI_ORDINI_CLIENTI(int articolo, double giacenza)
     double assegnata = 0;
     CALCOLA_QTA_GIA_ASSEGNATA(articolo, assegnata);
     double d = giacenza - assegnata;
-    bound::Rows r(db,
-                  QStringLiteral("SELECT TB_MOVIMENTO.COD_DOCUMENTO, TB_MOVIMENTO.ORDINE_2, TB_MOVIMENTO.QTA ") +
-                      kRigheOrdine +
-                      QStringLiteral("AND TB_MOVIMENTO.STATO IN (0, 11) ORDER BY TB_DOCUMENTI.MOVIM_DATA, "
-                                     "TB_DOCUMENTI.MOVIM_NUM, TB_MOVIMENTO.COD_DOCUMENTO, TB_MOVIMENTO.ORDINE_2"),
-                  {articolo, anagrafica::CLIENTE});
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT TB_MOVIMENTO.COD_DOCUMENTO, TB_MOVIMENTO.ORDINE_2, TB_MOVIMENTO.QTA ") +
+            kRigheOrdine +
+            QStringLiteral("AND TB_MOVIMENTO.STATO IN (0, 11) ORDER BY TB_DOCUMENTI.MOVIM_DATA, "
+                           "TB_DOCUMENTI.MOVIM_NUM, TB_MOVIMENTO.COD_DOCUMENTO, TB_MOVIMENTO.ORDINE_2"),
+        {articolo, anagrafica::CLIENTE});
     while (r.next()) {
         const double qta = r.number(2);
         int stato = statoRiga::APERTA;
@@ -104,10 +107,11 @@ void ASSEGNA_ARRIVI_ORDINI_CLIENTI(int articolo, double giacenza)
             rimasta = d;
             d = 0;
         }
-        bound::exec(db,
-                    QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = ?, QTA_RIMASTA = ? WHERE COD_DOCUMENTO = ? AND "
-                                   "COD_ARTICOLO = ? AND ORDINE_2 = ?"),
-                    {stato, rimasta, r.integer(0), articolo, r.integer(1)});
+        bound::exec(
+            db,
+            QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = ?, QTA_RIMASTA = ? WHERE COD_DOCUMENTO = ? AND "
+                           "COD_ARTICOLO = ? AND ORDINE_2 = ?"),
+            {stato, rimasta, r.integer(0), articolo, r.integer(1)});
         VERIFICA_COPERTURA_ORDINI(articolo);
     }
     transazione.commit();
@@ -117,12 +121,13 @@ int ASSEGNA_ARRIVI_DOCUMENTO(int documento)
 {
     db::Database &db = archivio();
     db::Transaction transazione(db);
-    bound::Rows r(db,
-                  QStringLiteral("SELECT TB_MOVIMENTO.COD_ARTICOLO, TB_ARTICOLO.QTA FROM TB_MOVIMENTO INNER JOIN "
-                                 "TB_ARTICOLO ON TB_MOVIMENTO.COD_ARTICOLO = TB_ARTICOLO.CODICE WHERE "
-                                 "TB_MOVIMENTO.COD_DOCUMENTO = ? AND TB_MOVIMENTO.COD_ARTICOLO <> ? ORDER BY "
-                                 "TB_MOVIMENTO.ORDINE_2"),
-                  {documento, ARTICOLO_LIBERO});
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT TB_MOVIMENTO.COD_ARTICOLO, TB_ARTICOLO.QTA FROM TB_MOVIMENTO INNER JOIN "
+                       "TB_ARTICOLO ON TB_MOVIMENTO.COD_ARTICOLO = TB_ARTICOLO.CODICE WHERE "
+                       "TB_MOVIMENTO.COD_DOCUMENTO = ? AND TB_MOVIMENTO.COD_ARTICOLO <> ? ORDER BY "
+                       "TB_MOVIMENTO.ORDINE_2"),
+        {documento, ARTICOLO_LIBERO});
     while (r.next()) {
         // The stock as it stands now: an earlier line of the same article may have changed it.
         const double giacenza =
@@ -150,14 +155,16 @@ double AGGIORNA_GIACENZA_DA_CARICO(int articolo, bool carico, double quantita, d
                 {d, d, articolo});
     if (carico && IMPOSTAZIONI.APREZZO_ACQ == QLatin1String("S")) {
         if (a.text(0).left(3) == QLatin1String("978") && prezzo != 0)
-            bound::exec(db, QStringLiteral("UPDATE TB_ARTICOLO SET PREZZO_ACQ = ?, PREZZO = ? WHERE CODICE = ?"),
+            bound::exec(db,
+                        QStringLiteral("UPDATE TB_ARTICOLO SET PREZZO_ACQ = ?, PREZZO = ? WHERE CODICE = ?"),
                         {prezzo, prezzo, articolo});
         else
             bound::exec(db, QStringLiteral("UPDATE TB_ARTICOLO SET PREZZO_ACQ = ? WHERE CODICE = ?"),
                         {prezzo, articolo});
     }
     const double nuova =
-        bound::scalar(db, QStringLiteral("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = ?"), {articolo}).toDouble();
+        bound::scalar(db, QStringLiteral("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = ?"), {articolo})
+            .toDouble();
     transazione.commit();
     return nuova;
 }
@@ -167,12 +174,13 @@ bool VERIFICA_EVASIONE_ORDINE(int ordine, const std::function<void(const QString
     CursoreAttesa cursore;
     db::Database &db = archivio();
     db::Transaction transazione(db);
-    bound::Rows r(db,
-                  QStringLiteral("SELECT TB_ARTICOLO.CODICE, TB_MOVIMENTO.DESCRIZIONE, TB_MOVIMENTO.ORDINE_2, "
-                                 "TB_MOVIMENTO.QTA, TB_MOVIMENTO.STATO FROM TB_MOVIMENTO INNER JOIN TB_ARTICOLO ON "
-                                 "TB_MOVIMENTO.COD_ARTICOLO = TB_ARTICOLO.CODICE WHERE TB_MOVIMENTO.COD_DOCUMENTO = ? "
-                                 "ORDER BY TB_MOVIMENTO.ORDINE_2"),
-                  {ordine});
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT TB_ARTICOLO.CODICE, TB_MOVIMENTO.DESCRIZIONE, TB_MOVIMENTO.ORDINE_2, "
+                       "TB_MOVIMENTO.QTA, TB_MOVIMENTO.STATO FROM TB_MOVIMENTO INNER JOIN TB_ARTICOLO ON "
+                       "TB_MOVIMENTO.COD_ARTICOLO = TB_ARTICOLO.CODICE WHERE TB_MOVIMENTO.COD_DOCUMENTO = ? "
+                       "ORDER BY TB_MOVIMENTO.ORDINE_2"),
+        {ordine});
     const auto mostra = [&](const QString &testo) {
         if (progresso)
             progresso(testo);
@@ -185,8 +193,8 @@ bool VERIFICA_EVASIONE_ORDINE(int ordine, const std::function<void(const QString
     int indice = 0;
     while (r.next()) {
         ++indice;
-        const QString passo = cinque(indice) + QLatin1Char('.') + cinque(r.size()) + QLatin1Char('.') +
-                              cinque(r.integer(0));
+        const QString passo =
+            cinque(indice) + QLatin1Char('.') + cinque(r.size()) + QLatin1Char('.') + cinque(r.integer(0));
         if (indice == 1)
             mostra(QStringLiteral("01.") + passo);
         mostra(QStringLiteral("02.") + passo);
@@ -200,8 +208,10 @@ bool VERIFICA_EVASIONE_ORDINE(int ordine, const std::function<void(const QString
                           {ordine, r.text(1)})
                 .toDouble();
         if (portata >= qta)
-            bound::exec(db, QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 11 WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
-                        {ordine, r.integer(2)});
+            bound::exec(
+                db,
+                QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 11 WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
+                {ordine, r.integer(2)});
     }
     const bool chiuso = CHIUDI_ORDINE_EVASO(ordine);
     transazione.commit();
@@ -213,10 +223,11 @@ bool CHIUDI_ORDINE_EVASO(int ordine)
     CursoreAttesa cursore;
     db::Database &db = archivio();
     db::Transaction transazione(db);
-    bound::Rows r(db,
-                  QStringLiteral("SELECT COD_ARTICOLO, QTA, ORDINE_2 FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND "
-                                 "STATO = 11"),
-                  {ordine});
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT COD_ARTICOLO, QTA, ORDINE_2 FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND "
+                       "STATO = 11"),
+        {ordine});
     if (r.size() == 0) {
         transazione.commit();
         return true;
@@ -230,15 +241,17 @@ bool CHIUDI_ORDINE_EVASO(int ordine)
                       {r.integer(0), ordine});
         c.next();
         if (c.integer(0) > 0 && r.number(1) > c.number(1))
-            bound::exec(db,
-                        QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 14, QTA_RIMASTA = ? WHERE COD_DOCUMENTO = ? "
-                                       "AND ORDINE_2 = ?"),
-                        {r.number(1) - c.number(1), ordine, r.integer(2)});
+            bound::exec(
+                db,
+                QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 14, QTA_RIMASTA = ? WHERE COD_DOCUMENTO = ? "
+                               "AND ORDINE_2 = ?"),
+                {r.number(1) - c.number(1), ordine, r.integer(2)});
     }
-    bound::Rows t(db,
-                  QStringLiteral("SELECT SUM(QTA), SUM(CASE WHEN STATO = 11 THEN QTA ELSE 0 END) FROM TB_MOVIMENTO "
-                                 "WHERE COD_DOCUMENTO = ?"),
-                  {ordine});
+    bound::Rows t(
+        db,
+        QStringLiteral("SELECT SUM(QTA), SUM(CASE WHEN STATO = 11 THEN QTA ELSE 0 END) FROM TB_MOVIMENTO "
+                       "WHERE COD_DOCUMENTO = ?"),
+        {ordine});
     t.next();
     const bool chiuso = t.number(0) == t.number(1);
     if (chiuso)
@@ -251,13 +264,14 @@ double CALCOLA_QTA_FORNITORE(int articolo, int anagrafica, const QString &tipoAn
 {
     if (tipoAnagrafica != anagrafica::FORNITORE)
         return 0;
-    bound::Rows r(archivio(),
-                  QStringLiteral("SELECT TB_MOVIMENTO.TIPO, TB_MOVIMENTO.QTA, TB_DOCUMENTI.RESA FROM (TB_MOVIMENTO "
-                                 "INNER JOIN TB_DOCUMENTI ON TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE) INNER "
-                                 "JOIN TB_ANAGRAFICA ON TB_DOCUMENTI.COD_ANAG = TB_ANAGRAFICA.CODICE WHERE "
-                                 "TB_MOVIMENTO.COD_ARTICOLO = ? AND TB_ANAGRAFICA.COD_TIPO = ? AND "
-                                 "TB_DOCUMENTI.COD_ANAG = ?"),
-                  {articolo, tipoAnagrafica, anagrafica});
+    bound::Rows r(
+        archivio(),
+        QStringLiteral("SELECT TB_MOVIMENTO.TIPO, TB_MOVIMENTO.QTA, TB_DOCUMENTI.RESA FROM (TB_MOVIMENTO "
+                       "INNER JOIN TB_DOCUMENTI ON TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE) INNER "
+                       "JOIN TB_ANAGRAFICA ON TB_DOCUMENTI.COD_ANAG = TB_ANAGRAFICA.CODICE WHERE "
+                       "TB_MOVIMENTO.COD_ARTICOLO = ? AND TB_ANAGRAFICA.COD_TIPO = ? AND "
+                       "TB_DOCUMENTI.COD_ANAG = ?"),
+        {articolo, tipoAnagrafica, anagrafica});
     double quantita = 0;
     while (r.next()) {
         const QString tipo = r.text(0).trimmed().toUpper();
@@ -273,31 +287,34 @@ void CODIFICA_RIGHE_NON_CODIFICATE(int documento, QString &testo)
 {
     db::Database &db = archivio();
     db::Transaction transazione(db);
-    bound::Rows r(db,
-                  QStringLiteral("SELECT TB_MOVIMENTO.COD_INTERNO, (SELECT MIN(TB_ARTICOLO.CODICE) FROM TB_ARTICOLO "
-                                 "WHERE TB_ARTICOLO.COD_INTERNO = TB_MOVIMENTO.COD_INTERNO) FROM TB_MOVIMENTO WHERE "
-                                 "TB_MOVIMENTO.COD_DOCUMENTO = ? AND TB_MOVIMENTO.QTA > 0 AND "
-                                 "TB_MOVIMENTO.COD_ARTICOLO = ? AND TB_MOVIMENTO.COD_INTERNO IS NOT NULL AND "
-                                 "TB_MOVIMENTO.COD_INTERNO <> ''"),
-                  {documento, ARTICOLO_LIBERO});
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT TB_MOVIMENTO.COD_INTERNO, (SELECT MIN(TB_ARTICOLO.CODICE) FROM TB_ARTICOLO "
+                       "WHERE TB_ARTICOLO.COD_INTERNO = TB_MOVIMENTO.COD_INTERNO) FROM TB_MOVIMENTO WHERE "
+                       "TB_MOVIMENTO.COD_DOCUMENTO = ? AND TB_MOVIMENTO.QTA > 0 AND "
+                       "TB_MOVIMENTO.COD_ARTICOLO = ? AND TB_MOVIMENTO.COD_INTERNO IS NOT NULL AND "
+                       "TB_MOVIMENTO.COD_INTERNO <> ''"),
+        {documento, ARTICOLO_LIBERO});
     const int n = r.size();
     int m = 0;
     while (r.next()) {
         if (r.isNull(1))
             continue;
-        bound::exec(db,
-                    QStringLiteral("UPDATE TB_MOVIMENTO SET COD_ARTICOLO = ? WHERE COD_DOCUMENTO = ? AND QTA > 0 AND "
-                                   "COD_ARTICOLO = ? AND COD_INTERNO = ?"),
-                    {r.integer(1), documento, ARTICOLO_LIBERO, r.text(0)});
+        bound::exec(
+            db,
+            QStringLiteral("UPDATE TB_MOVIMENTO SET COD_ARTICOLO = ? WHERE COD_DOCUMENTO = ? AND QTA > 0 AND "
+                           "COD_ARTICOLO = ? AND COD_INTERNO = ?"),
+            {r.integer(1), documento, ARTICOLO_LIBERO, r.text(0)});
         ++m;
     }
     transazione.commit();
     if (n > 0 && m > 0)
-        testo = QStringLiteral("Schede Prodotti presenti nel documento non  codificati : ") + QString::number(n) +
-                QStringLiteral(" di cui ") + QString::number(m) + QStringLiteral(" quadrati. ");
+        testo = QStringLiteral("Schede Prodotti presenti nel documento non  codificati : ") +
+                QString::number(n) + QStringLiteral(" di cui ") + QString::number(m) +
+                QStringLiteral(" quadrati. ");
     else if (n > 0)
-        testo = QStringLiteral("Schede Prodotti presenti nel documento non codificati : ") + QString::number(n) +
-                QStringLiteral(". ");
+        testo = QStringLiteral("Schede Prodotti presenti nel documento non codificati : ") +
+                QString::number(n) + QStringLiteral(". ");
     else
         testo = QStringLiteral("Schede Prodotti presenti nel documento codificati. ");
 }

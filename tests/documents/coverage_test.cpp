@@ -19,9 +19,11 @@ class Copertura : public Archivio
     void SetUp() override
     {
         Archivio::SetUp();
-        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, QTA, PREZZO, PREZZO_ACQ, CODBAR_UNITARIO) "
+        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, QTA, PREZZO, PREZZO_ACQ, "
+                 "CODBAR_UNITARIO) "
                  "VALUES (7, 'Libro', 'A1', 0, 10, 5, '9788800000007')"));
-        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, QTA, PREZZO, PREZZO_ACQ, CODBAR_UNITARIO) "
+        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, QTA, PREZZO, PREZZO_ACQ, "
+                 "CODBAR_UNITARIO) "
                  "VALUES (8, 'Quaderno', 'B2', 0, 3, 1, '8001234567890')"));
     }
     // An order (type 10) of a party dated d, with one line of the article.
@@ -35,18 +37,21 @@ class Copertura : public Archivio
         rigaOrdine(doc, articolo, qta, stato, rimasta);
         return doc;
     }
-    void rigaOrdine(int doc, int articolo, double qta, int stato = 0, double rimasta = 0, const QString &tipo = s("O"),
-                    int provenienza = 0, const QString &interno = QString())
+    void rigaOrdine(int doc, int articolo, double qta, int stato = 0, double rimasta = 0,
+                    const QString &tipo = s("O"), int provenienza = 0, const QString &interno = QString())
     {
-        const int ordine = valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {doc}).toInt() + 1;
-        esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, TIPO, STATO, "
+        const int ordine =
+            valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {doc}).toInt() + 1;
+        esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, TIPO, "
+                 "STATO, "
                  "QTA_RIMASTA, COD_DOCUMENTO_PROV, COD_INTERNO) VALUES (?, ?, ?, 'riga', ?, ?, ?, ?, ?, ?)"),
                {doc, ordine, articolo, qta, tipo, stato, rimasta, provenienza, interno});
     }
     QString stato(int doc, int ordine2 = 1)
     {
-        bound::Rows r(d(), s("SELECT STATO, QTA_RIMASTA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
-                      {doc, ordine2});
+        bound::Rows r(
+            d(), s("SELECT STATO, QTA_RIMASTA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
+            {doc, ordine2});
         return r.next() ? s("%1/%2").arg(r.integer(0)).arg(r.number(1)) : QString();
     }
 };
@@ -79,7 +84,8 @@ TEST_P(Copertura, SoloLaGiacenzaNonAncoraData)
     // Lines that count for nothing: a supplier's line in state 13 and a line whose document is
     // gone (counting them dropped every customer line to 0 with copies on the shelf).
     ordine(50, QDate(2024, 12, 1), 4, 13);
-    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, QTA, TIPO, STATO) VALUES (999, 1, 7, 3, "
+    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, QTA, TIPO, STATO) VALUES "
+             "(999, 1, 7, 3, "
              "'O', 13)"));
     ASSEGNA_ARRIVI_ORDINI_CLIENTI(7, 5);
     EXPECT_EQ(stato(a), s("13/0"));
@@ -113,7 +119,8 @@ TEST_P(Copertura, GiacenzaDaCaricoEReso)
     esegui(s("UPDATE TB_ARTICOLO SET QTA = 2 WHERE CODICE = 7"));
     EXPECT_EQ(AGGIORNA_GIACENZA_DA_CARICO(7, false, 3, 0), 0); // a return never goes below 0
     EXPECT_EQ(AGGIORNA_GIACENZA_DA_CARICO(7, true, 4, 12.5), 4);
-    EXPECT_EQ(numero(s("SELECT PREZZO FROM TB_ARTICOLO WHERE CODICE = 7")), 10); // prices only with APREZZO_ACQ
+    EXPECT_EQ(numero(s("SELECT PREZZO FROM TB_ARTICOLO WHERE CODICE = 7")),
+              10); // prices only with APREZZO_ACQ
     EXPECT_EQ(numero(s("SELECT PREZZO_ACQ FROM TB_ARTICOLO WHERE CODICE = 7")), 5);
     IMPOSTAZIONI.APREZZO_ACQ = s("S");
     EXPECT_EQ(AGGIORNA_GIACENZA_DA_CARICO(7, true, 1, 12.5), 5);
@@ -150,7 +157,8 @@ TEST_P(Copertura, OrdinePortatoInParteEPoiTutto)
     rigaOrdine(ddt, 8, 2, 0, 0, s("S"), o);
     QStringList passi;
     EXPECT_FALSE(VERIFICA_EVASIONE_ORDINE(o, [&](const QString &p) { passi << p; }));
-    EXPECT_EQ(passi, (QStringList{s("01.00001.00002.00007"), s("02.00001.00002.00007"), s("02.00002.00002.00008")}));
+    EXPECT_EQ(passi,
+              (QStringList{s("01.00001.00002.00007"), s("02.00001.00002.00007"), s("02.00002.00002.00008")}));
     EXPECT_EQ(stato(o, 1), s("11/0"));
     EXPECT_EQ(stato(o, 2), s("14/2"));
     EXPECT_EQ(valore(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = ?"), {o}).toInt(), 0);
@@ -187,8 +195,10 @@ TEST_P(Copertura, QuantitaDalFornitoreERigheCodificate)
     QString testo;
     CODIFICA_RIGHE_NON_CODIFICATE(doc, testo);
     EXPECT_EQ(testo, s("Schede Prodotti presenti nel documento non  codificati : 2 di cui 1 quadrati. "));
-    EXPECT_EQ(valore(s("SELECT COD_ARTICOLO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 1"), {doc}).toInt(),
-              7);
+    EXPECT_EQ(
+        valore(s("SELECT COD_ARTICOLO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 1"), {doc})
+            .toInt(),
+        7);
     CODIFICA_RIGHE_NON_CODIFICATE(doc, testo);
     EXPECT_EQ(testo, s("Schede Prodotti presenti nel documento non codificati : 1. "));
     CODIFICA_RIGHE_NON_CODIFICATE(documento({}), testo);

@@ -1,8 +1,8 @@
 #include "documents/forms/vat_detail_panel.h"
 
 #include "core/base/conversions.h"
+#include "core/data/bound_sql.h"
 #include "core/shell/info_panels.h"
-#include "documents/bound_sql.h"
 #include "documents/computations.h"
 
 #include <QWidget>
@@ -20,7 +20,8 @@ QString cifre(int n, int quante)
 
 } // namespace
 
-void MOSTRA_DETTAGLIO_IVA_DOCUMENTO(int documento, QWidget *pannello, RECORD_CALCOLO_RIGA &riga, INSIEME_IVA &insieme)
+void MOSTRA_DETTAGLIO_IVA_DOCUMENTO(int documento, QWidget *pannello, RECORD_CALCOLO_RIGA &riga,
+                                    INSIEME_IVA &insieme)
 {
     insieme.clear();
     riga = RECORD_CALCOLO_RIGA();
@@ -41,10 +42,10 @@ void MOSTRA_DETTAGLIO_IVA_DOCUMENTO(int documento, QWidget *pannello, RECORD_CAL
                           QStringLiteral("DETTAGLIOIVA"), pannello);
     PARAMETRI_GRAFICI colonna;
     colonna.larghezza = 100;
-    CREA_ETICHETTA_VALORE(2, 18, colonna, QString(), QStringLiteral("Imponibile"), zero, QStringLiteral("IMP_TITOLO"),
-                          pannello);
-    CREA_ETICHETTA_VALORE(202, 18, colonna, QString(), QStringLiteral("   Iva    "), zero, QStringLiteral("IVA_TITOLO"),
-                          pannello);
+    CREA_ETICHETTA_VALORE(2, 18, colonna, QString(), QStringLiteral("Imponibile"), zero,
+                          QStringLiteral("IMP_TITOLO"), pannello);
+    CREA_ETICHETTA_VALORE(202, 18, colonna, QString(), QStringLiteral("   Iva    "), zero,
+                          QStringLiteral("IVA_TITOLO"), pannello);
     PARAMETRI_GRAFICI importo;
     importo.larghezza = 100;
     importo.allineamento = Qt::AlignRight;
@@ -53,11 +54,12 @@ void MOSTRA_DETTAGLIO_IVA_DOCUMENTO(int documento, QWidget *pannello, RECORD_CAL
         const QString indice = cifre(i, 3);
         const QString chiave = indice + cifre(r.IVA.CODICE, 5);
         const int top = 34 + 16 * i;
-        CREA_ETICHETTA_VALORE(2, top, importo, r.IVA.DESCRIZIONE,
-                              formattaConMaschera(QStringLiteral("#,##0.00"), r.IMPONIBILE), QStringLiteral("DETTIVA_") + indice,
-                              QStringLiteral("DETTIVA_IMP_") + chiave, pannello);
-        CREA_ETICHETTA_VALORE(202, top, importo, QString(), formattaConMaschera(QStringLiteral("#,##0.00"), r.IMPOSTA),
-                              QStringLiteral("DETTIVA_") + indice, QStringLiteral("DETTIVA_IVA_") + chiave, pannello);
+        CREA_ETICHETTA_VALORE(
+            2, top, importo, r.IVA.DESCRIZIONE, formattaConMaschera(QStringLiteral("#,##0.00"), r.IMPONIBILE),
+            QStringLiteral("DETTIVA_") + indice, QStringLiteral("DETTIVA_IMP_") + chiave, pannello);
+        CREA_ETICHETTA_VALORE(
+            202, top, importo, QString(), formattaConMaschera(QStringLiteral("#,##0.00"), r.IMPOSTA),
+            QStringLiteral("DETTIVA_") + indice, QStringLiteral("DETTIVA_IVA_") + chiave, pannello);
     }
     pannello->setFixedHeight(34 + 16 * int(insieme.size()) + 2);
     pannello->setVisible(!insieme.isEmpty());
