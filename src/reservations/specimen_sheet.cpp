@@ -5,7 +5,7 @@
 #include "core/base/settings.h"
 #include "core/records/records.h"
 #include "core/records/records_documents.h"
-#include "documents/bound_sql.h"
+#include "core/data/bound_sql.h"
 #include "platform/db/database.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "reservations/supplier_order_sheet.h"
 
-#include "documents/bound_sql.h"
+#include "core/data/bound_sql.h"
 #include "platform/db/database.h"
 
 QString TITOLO_STORDINE(const QString &descrizione, const QString &volume, const QString &edizione)
