@@ -5,7 +5,7 @@
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/services/amounts.h"
-#include "documents/bound_sql.h"
+#include "core/data/bound_sql.h"
 #include "documents/computations.h"
 
 #include <cmath>

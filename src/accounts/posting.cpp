@@ -6,7 +6,7 @@
 #include "core/base/settings.h"
 #include "core/records/codes.h"
 #include "core/services/amounts.h"
-#include "documents/bound_sql.h"
+#include "core/data/bound_sql.h"
 #include "documents/computations.h"
 #include "documents/model.h"
 #include "documents/vat_codes.h"

@@ -6,7 +6,7 @@
 #include "core/records/codes.h"
 #include "core/records/loaders_documents.h"
 #include "core/records/records.h"
-#include "documents/bound_sql.h"
+#include "core/data/bound_sql.h"
 #include "documents/model.h"
 #include "documents/vat_codes.h"
 

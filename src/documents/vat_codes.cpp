@@ -1,6 +1,6 @@
 #include "documents/vat_codes.h"
 
-#include "documents/bound_sql.h"
+#include "core/data/bound_sql.h"
 
 namespace documenti
 {

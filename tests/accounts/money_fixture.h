@@ -6,7 +6,7 @@
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/records/records.h"
-#include "documents/bound_sql.h"
+#include "core/data/bound_sql.h"
 #include "platform/registry/registry.h"
 #include "support/testdb.h"
 #include "support/upgraded_archive.h"
