@@ -28,6 +28,7 @@
 #include <QMoveEvent>
 #include <QShortcut>
 #include <QTimer>
+#include <algorithm>
 
 namespace
 {
@@ -360,6 +361,21 @@ void TFRM_PRENOTAZIONE::mostraGriglia()
     m_riempimento = false;
     for (int i = 0; i < m_scheda.righe.size(); ++i)
         mostraRiga(i);
+    adattaColonne();
+}
+
+// The short columns (quantities, price, town, stock) widen to their heading and values; title,
+// publisher and subject keep their width.
+void TFRM_PRENOTAZIONE::adattaColonne()
+{
+    QTableWidget *g = ui->SG_LIBRI;
+    for (int c = 0; c < g->columnCount(); ++c) {
+        if (g->isColumnHidden(c) || c == 1 || c == 2 || c == 13)
+            continue;
+        g->setColumnWidth(c,
+                          std::max({kLarghezze[c], static_cast<QAbstractItemView *>(g)->sizeHintForColumn(c),
+                                    g->horizontalHeader()->sectionSizeHint(c)}));
+    }
 }
 
 void TFRM_PRENOTAZIONE::mostraRiga(int riga)

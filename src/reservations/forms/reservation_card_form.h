@@ -65,6 +65,7 @@ class TFRM_PRENOTAZIONE : public QDialog
 
   private:
     void mostraGriglia();
+    void adattaColonne();
     void mostraRiga(int riga);
     void mostraTotali();
     void mostraAcconti();
