@@ -2,10 +2,10 @@
 
 #include "core/base/log.h"
 #include "core/base/settings.h"
+#include "core/data/bound_sql.h"
 #include "core/data/sql_dialects.h"
 #include "core/records/codes.h"
 #include "core/records/records.h"
-#include "documents/bound_sql.h"
 #include "masterdata/book_catalogue.h"
 #include "platform/db/dataset.h"
 #include "reservations/engine.h"
@@ -140,7 +140,8 @@ QList<RIGA_RICERCA_CLASSE> CERCA_ARTICOLI_CLASSE(const CAMPI_RICERCA_CLASSE &cam
         r.DESCR_ARTICOLO = r.TITOLO;
         if (!r.AUTORE.isEmpty())
             r.DESCR_ARTICOLO += QStringLiteral(", ") + r.AUTORE;
-        if (!r.L_VOLUME.isNull())
+        // volume 0 is "(Nessuno)": no volume to show
+        if (!r.L_VOLUME.isNull() && r.L_VOLUME.toInt() != 0)
             r.DESCR_ARTICOLO += QStringLiteral(" vol. ") + QString::number(r.L_VOLUME.toInt());
         righe << r;
     }
