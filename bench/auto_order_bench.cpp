@@ -6,7 +6,7 @@
 // aggregate query; the archive is rebuilt before each timed run.
 
 #include "core/base/settings.h"
-#include "documents/bound_sql.h"
+#include "core/data/bound_sql.h"
 #include "reservations/auto_order.h"
 #include "reservations/engine.h"
 #include "support/bench_archive.h"

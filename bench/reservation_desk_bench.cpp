@@ -4,7 +4,7 @@
 // set (scripts/bench), on the test MariaDB server; beside the floor: the same pupils and their
 // per-state counts read with plain QSqlQuery. p50/p95 of 30 runs and the ratio are printed.
 
-#include "documents/bound_sql.h"
+#include "core/data/bound_sql.h"
 #include "reservations/reservation_desk.h"
 #include "support/bench_archive.h"
 

@@ -15,8 +15,8 @@
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/bound_sql.h"
 #include "core/schema/schema_upgrade.h"
-#include "documents/bound_sql.h"
 #include "platform/registry/registry.h"
 #include "reservations/engine.h"
 #include "reservations/general_check.h"

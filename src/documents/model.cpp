@@ -1,7 +1,7 @@
 #include "documents/model.h"
 
+#include "core/data/bound_sql.h"
 #include "core/records/codes.h"
-#include "documents/bound_sql.h"
 
 namespace documenti
 {

@@ -1,8 +1,8 @@
 #include "masterdata/distributor_books.h"
 
 #include "core/base/settings.h"
+#include "core/data/bound_sql.h"
 #include "core/data/sql_query.h"
-#include "documents/bound_sql.h"
 #include "platform/db/blocks.h"
 #include "reservations/replanning.h"
 

@@ -1,7 +1,7 @@
 #include "reservations/arrivals.h"
 
+#include "core/data/bound_sql.h"
 #include "core/records/loaders_articles.h"
-#include "documents/bound_sql.h"
 #include "reservations/title_work.h"
 
 namespace

@@ -1,9 +1,9 @@
 #include "reservations/auto_order.h"
 
 #include "core/base/settings.h"
+#include "core/data/bound_sql.h"
 #include "core/records/codes.h"
 #include "core/records/loaders_lookups.h"
-#include "documents/bound_sql.h"
 #include "documents/model.h"
 #include "platform/db/blocks.h"
 #include "reservations/general_check.h"

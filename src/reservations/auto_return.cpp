@@ -1,9 +1,9 @@
 #include "reservations/auto_return.h"
 
 #include "core/base/settings.h"
+#include "core/data/bound_sql.h"
 #include "core/records/codes.h"
 #include "core/records/loaders_articles.h"
-#include "documents/bound_sql.h"
 #include "documents/model.h"
 #include "reservations/engine.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/base/log.h"
 #include "core/base/notifier.h"
-#include "documents/bound_sql.h"
+#include "core/data/bound_sql.h"
 #include "reservations/engine.h"
 #include "reservations/title_work.h"
 

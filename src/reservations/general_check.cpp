@@ -1,9 +1,9 @@
 #include "reservations/general_check.h"
 
 #include "core/base/log.h"
+#include "core/data/bound_sql.h"
 #include "core/records/loaders_articles.h"
 #include "core/records/loaders_lookups.h"
-#include "documents/bound_sql.h"
 #include "reservations/booking_situation.h"
 #include "reservations/engine.h"
 #include "reservations/replanning.h"

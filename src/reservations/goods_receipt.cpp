@@ -1,8 +1,8 @@
 #include "reservations/goods_receipt.h"
 
 #include "core/base/settings.h"
+#include "core/data/bound_sql.h"
 #include "core/records/loaders_articles.h"
-#include "documents/bound_sql.h"
 #include "documents/model.h"
 #include "reservations/engine.h"
 #include "reservations/title_work.h"

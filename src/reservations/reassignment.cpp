@@ -1,7 +1,7 @@
 #include "reservations/reassignment.h"
 
+#include "core/data/bound_sql.h"
 #include "core/records/loaders_articles.h"
-#include "documents/bound_sql.h"
 #include "reservations/engine.h"
 #include "reservations/records.h"
 #include "reservations/replanning.h"

@@ -2,10 +2,10 @@
 
 #include "core/base/log.h"
 #include "core/base/notifier.h"
+#include "core/data/bound_sql.h"
 #include "core/records/loaders_articles.h"
 #include "core/records/loaders_lookups.h"
 #include "core/records/stock_totals.h"
-#include "documents/bound_sql.h"
 #include "reservations/title_work.h"
 
 using bound::Rows;

@@ -3,8 +3,8 @@
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/bound_sql.h"
 #include "core/services/barcodes.h"
-#include "documents/bound_sql.h"
 #include "reservations/records.h"
 #include "reservations/replanning.h"
 

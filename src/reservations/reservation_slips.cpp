@@ -2,8 +2,8 @@
 
 #include "core/base/conversions.h"
 #include "core/base/log.h"
+#include "core/data/bound_sql.h"
 #include "core/records/records.h"
-#include "documents/bound_sql.h"
 
 using bound::Rows;
 

@@ -2,10 +2,10 @@
 
 #include "core/base/file_modes.h"
 #include "core/base/settings.h"
+#include "core/data/bound_sql.h"
 #include "core/records/loaders_accounts.h"
 #include "core/services/barcodes.h"
 #include "core/services/siblings.h"
-#include "documents/bound_sql.h"
 #include "reservations/reservation_card.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "reservations/title_work.h"
 
 #include "core/base/settings.h"
-#include "documents/bound_sql.h"
+#include "core/data/bound_sql.h"
 
 namespace
 {

@@ -2,10 +2,10 @@
 
 #include "core/base/log.h"
 #include "core/base/settings.h"
+#include "core/data/bound_sql.h"
 #include "core/data/sql_dialects.h"
 #include "core/records/codes.h"
 #include "core/records/records.h"
-#include "documents/bound_sql.h"
 #include "masterdata/book_catalogue.h"
 #include "platform/db/dataset.h"
 #include "reservations/engine.h"

@@ -1,7 +1,7 @@
 #include "schools/class_list.h"
 
+#include "core/data/bound_sql.h"
 #include "core/records/codes.h"
-#include "documents/bound_sql.h"
 
 QList<RIGA_LISTA> CARICA_LISTA_LIBRI(db::Database &db, int classe)
 {

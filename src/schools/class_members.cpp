@@ -1,6 +1,6 @@
 #include "schools/class_members.h"
 
-#include "documents/bound_sql.h"
+#include "core/data/bound_sql.h"
 
 QList<COMPAGNO_CLASSE> COMPAGNI_CLASSE(db::Database &db, int classe)
 {

@@ -2,8 +2,8 @@
 
 #include "core/base/conversions.h"
 #include "core/base/log.h"
+#include "core/data/bound_sql.h"
 #include "core/records/codes.h"
-#include "documents/bound_sql.h"
 
 QString RIGA_CLASSE::Descrizione() const
 {

@@ -1,10 +1,10 @@
 #include "schools/school_data_module.h"
 
+#include "core/data/bound_sql.h"
 #include "core/data/data_module.h"
 #include "core/records/codes.h"
 #include "core/records/loaders_fields.h"
 #include "core/records/loaders_lookups.h"
-#include "documents/bound_sql.h"
 
 TACCESSO_DATIS *ACCESSO_DATIS = nullptr;
 

@@ -1,6 +1,6 @@
 #include "schools/school_prints.h"
 
-#include "documents/bound_sql.h"
+#include "core/data/bound_sql.h"
 
 #include <QMap>
 #include <algorithm>

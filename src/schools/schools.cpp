@@ -1,9 +1,9 @@
 #include "schools/schools.h"
 
+#include "core/data/bound_sql.h"
 #include "core/data/sql_dialects.h"
 #include "core/records/codes.h"
 #include "core/services/siblings.h"
-#include "documents/bound_sql.h"
 
 namespace
 {

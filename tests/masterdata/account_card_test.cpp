@@ -12,6 +12,7 @@
 #include "masterdata/notes.h"
 
 #include "accounts_fixture.h"
+#include "support/decimal_typing.h"
 #include "support/test_main_forms.h"
 
 #include <QCheckBox>
@@ -651,4 +652,29 @@ TEST_F(SchedaTest, Installation1068NumbersInternalCodesFromTheHighestNumericCust
             .toInt(),
         42);
     OPZIONI_GENERALI = opzioni;
+}
+
+TEST_F(SchedaTest, DiscountTypedAndPasted)
+{
+    a.esegui({"INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, RAGSOC, SCONTO_INCONDIZIONATO) "
+              "VALUES (30, 'C', 5, 'CARTOLIBRERIA', 0)"});
+    TFRM_SCHEDA_002 scheda;
+    scheda.APRI_ANAGRAFICA(30, 0, QStringLiteral("C"), false);
+    scheda.show();
+    QApplication::setActiveWindow(&scheda);
+    auto *sconto = w<QLineEdit>(scheda, "SCONTO_INCONDIZIONATO");
+    w<QTabWidget>(scheda, "PageControl1")->setCurrentWidget(sconto->parentWidget());
+    digitazione::provaCasi(
+        a.messaggi,
+        QStringLiteral("Il valore del campo Sconto incondizionato (default) non è valido: non è un numero."),
+        QVariant(), [&] { return sconto; }, [&] { w<QPushButton>(scheda, "SB_SALVA")->click(); },
+        [&] {
+            return a.valore(
+                QStringLiteral("SELECT SCONTO_INCONDIZIONATO FROM TB_ANAGRAFICA WHERE CODICE = 30"));
+        });
+    // the stored value shown back in Italian form
+    sconto->selectAll();
+    QTest::keyClicks(sconto, QStringLiteral("7.5"));
+    w<QPushButton>(scheda, "SB_SALVA")->click();
+    EXPECT_EQ(sconto->text(), QStringLiteral("7,5"));
 }

@@ -8,6 +8,7 @@
 #include "masterdata/forms/lookup_add.h"
 #include "masterdata/lookup_add.h"
 
+#include "support/decimal_typing.h"
 #include "support/test_main_forms.h"
 
 #include <QCheckBox>
@@ -231,8 +232,9 @@ TEST_P(SchedaArticolo, RefusedSaveKeepsTheTypedValuesAndSaysWhy)
     digita(prezzo, QStringLiteral("1,2,3"));
     QTest::mouseClick(w<QToolButton>(scheda, "SB_SALVA"), Qt::LeftButton);
     EXPECT_TRUE(scheda.isVisible());
-    ASSERT_EQ(a->messaggi->messages.size(), 1);
-    EXPECT_TRUE(a->messaggi->messages[0].startsWith(QStringLiteral("Scheda non salvata")));
+    // one message, naming the field
+    EXPECT_EQ(a->messaggi->messages,
+              QStringList{QStringLiteral("Il valore del campo Prezzo Vend. non è valido: non è un numero.")});
     EXPECT_EQ(descrizione->text(), QStringLiteral("NUOVO TITOLO"));
     EXPECT_EQ(col(50, "DESCRIZIONE").toString(), QStringLiteral("GRAMMATICA"));
 
@@ -248,6 +250,28 @@ TEST_P(SchedaArticolo, RefusedSaveKeepsTheTypedValuesAndSaysWhy)
     EXPECT_EQ(descrizione->text(), QStringLiteral("NUOVO TITOLO"));
     EXPECT_EQ(scheda.stato(), TFRM_01_SCHEDA::Stato::Modifica);
     EXPECT_EQ(col(50, "DESCRIZIONE").toString(), QStringLiteral("GRAMMATICA"));
+}
+
+TEST_P(SchedaArticolo, SaleDiscountTypedAndPasted)
+{
+    std::unique_ptr<TFRM_01_SCHEDA> scheda;
+    digitazione::provaCasi(
+        a->messaggi, QStringLiteral("Il valore del campo Sconto Vend. non è valido: non è un numero."), 0.0,
+        [&] {
+            // a card saved closes: every case opens it again
+            if (!scheda || !scheda->isVisible()) {
+                scheda = std::make_unique<TFRM_01_SCHEDA>();
+                scheda->APRI_ARTICOLO(50, 1);
+                mostra(*scheda);
+            }
+            return w<QLineEdit>(*scheda, "E_SC_VENDITA");
+        },
+        [&] { QTest::mouseClick(w<QToolButton>(*scheda, "SB_SALVA"), Qt::LeftButton); },
+        [&] { return col(50, "SC_VENDITA"); });
+    // shown back in Italian form
+    scheda = std::make_unique<TFRM_01_SCHEDA>();
+    scheda->APRI_ARTICOLO(50, 1);
+    EXPECT_EQ(w<QLineEdit>(*scheda, "E_SC_VENDITA")->text(), QStringLiteral("1234,5"));
 }
 
 TEST_P(SchedaArticolo, NewCardSavedOnACodeTakenMeanwhileGetsAFreshOne)

@@ -6,9 +6,9 @@
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/bound_sql.h"
 #include "core/records/records.h"
 #include "core/schema/schema_upgrade.h"
-#include "documents/bound_sql.h"
 #include "platform/registry/registry.h"
 #include "support/testdb.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
-#include "documents/bound_sql.h"
+#include "core/data/bound_sql.h"
 #include "platform/report/preview.h"
 #include "reservations/forms/booking_situation_form.h"
 #include "reservations/forms/specimen_print.h"

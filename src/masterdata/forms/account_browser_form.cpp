@@ -5,14 +5,16 @@
 #include "core/base/conversions.h"
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
+#include "core/base/numbers.h"
 #include "core/base/settings.h"
+#include "core/data/bound_sql.h"
 #include "core/records/account_merge.h"
 #include "core/services/siblings.h"
 #include "core/shell/commands.h"
 #include "core/shell/info_panels.h"
 #include "core/shell/main_window.h"
+#include "core/ui/decimal_fields.h"
 #include "core/ui/protected_command.h"
-#include "documents/bound_sql.h"
 #include "masterdata/distributor_books.h"
 #include "masterdata/forms/account_card.h"
 #include "masterdata/forms/article_card.h"
@@ -57,7 +59,7 @@ bool conSchedario()
 
 QString numero(double v)
 {
-    return QString::number(v, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+    return mostraDecimale(v, 0, 6);
 }
 
 } // namespace
@@ -187,6 +189,7 @@ TFRM_ANAGRAFICA::TFRM_ANAGRAFICA(const QString &tipo, int subcategoria, QWidget 
       ui(std::make_unique<Ui::TFRM_ANAGRAFICA>())
 {
     ui->setupUi(this);
+    preparaCampoDecimale(ui->E_QTA, QStringLiteral("Q.tà"));
     Q_ANAGRAFICHE.setParent(this);
     Q_ANAGRAFICHE.SetName(QStringLiteral("Q_ANAGRAFICHE"));
     for (const char *c :
@@ -833,12 +836,7 @@ void TFRM_ANAGRAFICA::CARICA_ARRIVO()
                                articolo);
     });
     ui->P_ARTICOLO->show();
-    double quantita = 0;
-    try {
-        quantita = CONVERTI_IN_DECIMALE(ui->E_QTA->text());
-    } catch (...) {
-        quantita = 0;
-    }
+    const double quantita = leggiDecimale(ui->E_QTA->text()).value_or(0.0);
     if (!(quantita > 0)) {
         ui->L_MESSAGGIO_ARRIVO->setText(QStringLiteral("Quantità non valida : ") + ui->E_QTA->text());
         ui->E_QTA->setFocus();

@@ -7,6 +7,7 @@
 #include "core/base/conversions.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
+#include "core/base/numbers.h"
 #include "core/base/settings.h"
 #include "core/data/dataset_closing.h"
 #include "core/records/loaders_accounts.h"
@@ -15,6 +16,7 @@
 #include "core/records/user_rights.h"
 #include "core/services/siblings.h"
 #include "core/ui/combo_loaders.h"
+#include "core/ui/decimal_fields.h"
 #include "core/ui/protected_command.h"
 #include "masterdata/forms/account_note.h"
 #include "masterdata/forms/admin_tables.h"
@@ -54,11 +56,23 @@ QString colonna(const QObject *w)
     return n.startsWith(QLatin1String("TW_")) ? n.mid(3) : n;
 }
 
+// The labels that name the decimal fields in a refusal.
+QString etichettaDecimale(const QString &colonna)
+{
+    if (colonna == QLatin1String("PERC_AGENTI"))
+        return QStringLiteral("Provvig. sul fatturato (%)");
+    if (colonna == QLatin1String("SCONTO_INCONDIZIONATO"))
+        return QStringLiteral("Sconto incondizionato (default)");
+    if (colonna == QLatin1String("SP_TRASPORTO"))
+        return QStringLiteral("Spese Generiche");
+    return QStringLiteral("Capitale Sociale");
+}
+
 QString testoDecimale(const QVariant &v)
 {
     if (v.isNull() || v.toString().isEmpty())
         return {};
-    return QLocale(QLocale::Italian).toString(v.toDouble(), 'g', 15);
+    return mostraDecimale(v.toDouble(), 0, 6);
 }
 
 QString chiaveCliente()
@@ -312,10 +326,11 @@ void TFRM_SCHEDA_002::collegaCampi()
             if (c == QLatin1String("CODICE") || c == QLatin1String("COD_TIPO"))
                 return;
             if (kDecimali.contains(c)) {
-                try {
-                    scrivi(c, t.trimmed().isEmpty() ? QVariant() : QVariant(CONVERTI_IN_DECIMALE(t)));
-                } catch (const ErroreConversione &) {
-                }
+                // a text that is not (yet) a number is refused at the save
+                if (const std::optional<double> v = leggiDecimale(t))
+                    scrivi(c, *v);
+                else if (t.trimmed().isEmpty())
+                    scrivi(c, QVariant());
                 return;
             }
             scrivi(c, c == QLatin1String("SDI_CODICEDESTINATARIO") ? t.toUpper() : t);
@@ -332,6 +347,8 @@ void TFRM_SCHEDA_002::collegaCampi()
             e->objectName().startsWith(QLatin1String("qt_")))
             continue;
         m_campi << e;
+        if (kDecimali.contains(colonna(e)))
+            preparaCampoDecimale(e, etichettaDecimale(colonna(e)));
         edit(e);
     }
     connect(ui->MANUALE_PROV, &QLineEdit::textEdited, this,
@@ -563,7 +580,17 @@ void TFRM_SCHEDA_002::SB_NUOVAClick()
 
 void TFRM_SCHEDA_002::SB_SALVAClick()
 {
-    if (ESEGUI_PROTETTO([this] { m_scheda->SALVA(); }))
+    if (ESEGUI_PROTETTO([this] {
+            // every decimal field read again: a refused text stores nothing
+            for (QLineEdit *e : std::as_const(m_campi))
+                if (kDecimali.contains(colonna(e))) {
+                    const QVariant v = leggiCampoVariant(e);
+                    const QVariant prima = m_scheda->VALORE(colonna(e));
+                    if (v.isNull() != prima.isNull() || (!v.isNull() && v.toDouble() != prima.toDouble()))
+                        scrivi(colonna(e), v);
+                }
+            m_scheda->SALVA();
+        }))
         ui->PageControl1->setCurrentIndex(0);
     mostra();
 }
@@ -968,10 +995,7 @@ bool TFRM_SCHEDA_002::eventFilter(QObject *oggetto, QEvent *evento)
         if (oggetto == m_uiNato->TW_CF)
             TW_CFDblClick();
         else if (oggetto == ui->SCONTO_INCONDIZIONATO || oggetto == ui->SP_TRASPORTO) {
-            bool ok = false;
-            const double rivalsa =
-                QString(IMPOSTAZIONI.PERC_RIVALSA).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-            scrivi(QStringLiteral("PERC_RIVALSA"), ok ? rivalsa : 0.0);
+            scrivi(QStringLiteral("PERC_RIVALSA"), leggiDecimale(IMPOSTAZIONI.PERC_RIVALSA).value_or(0.0));
         }
     } else if (evento->type() == QEvent::KeyPress) {
         auto *tasto = static_cast<QKeyEvent *>(evento);

@@ -3,7 +3,9 @@
 #include "core/base/busy_cursor.h"
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
+#include "core/base/numbers.h"
 #include "core/base/settings.h"
+#include "core/data/bound_sql.h"
 #include "core/data/data_module.h"
 #include "core/records/loaders_accounts.h"
 #include "core/records/records.h"
@@ -13,7 +15,6 @@
 #include "core/ui/button_glyphs.h"
 #include "core/ui/combo_loaders.h"
 #include "core/ui/protected_command.h"
-#include "documents/bound_sql.h"
 #include "masterdata/forms/article_card.h"
 #include "platform/db/database.h"
 #include "reservations/forms/reservation_card_form.h"
@@ -161,7 +162,7 @@ void TFRM_AUTOORDINE::mostraRighe()
         const RIGA_ORDINE_AUTOMATICO &r = m_righe[i];
         const QStringList celle{r.TITOLO,
                                 r.EDITORE,
-                                QString::number(r.QTA, 'g', 12),
+                                mostraDecimale(r.QTA, 0, 3),
                                 r.NOME_FORNITORE,
                                 QString::number(r.LIBRO),
                                 QString::number(r.FORNITORE),

@@ -3,9 +3,9 @@
 #include "core/base/conversions.h"
 #include "core/base/installation.h"
 #include "core/base/settings.h"
+#include "core/data/bound_sql.h"
 #include "core/records/records.h"
 #include "core/records/records_documents.h"
-#include "documents/bound_sql.h"
 #include "platform/db/database.h"
 #include "reservations/forms/print_letterhead.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/base/installation.h"
 #include "core/base/settings.h"
-#include "documents/bound_sql.h"
+#include "core/data/bound_sql.h"
 #include "platform/db/database.h"
 #include "reservations/forms/print_letterhead.h"
 

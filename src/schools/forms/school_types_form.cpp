@@ -2,8 +2,8 @@
 #include "ui_school_types_form.h"
 
 #include "core/base/notifier.h"
+#include "core/data/bound_sql.h"
 #include "core/ui/protected_command.h"
-#include "documents/bound_sql.h"
 
 #include <QHeaderView>
 #include <QShowEvent>

@@ -1,4 +1,4 @@
-#include "documents/bound_sql.h"
+#include "core/data/bound_sql.h"
 
 #include "platform/db/statement.h"
 
