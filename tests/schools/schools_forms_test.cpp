@@ -388,12 +388,19 @@ TEST_P(FormScuole, SituazioneDelTitolo)
     EXPECT_EQ(figlio<QLabel>(&f, "L_GIACENZA")->text(), s("0"));
     EXPECT_FALSE(figlio<QLabel>(&f, "L_SALDO")->isVisible()); // no stock, nothing ready
 
-    // [Canc] deletes a booked reservation only; the grid stays as shown.
+    // [Canc] deletes the highlighted reservation, only when booked; the grid stays as shown. The
+    // ordered pupil 501 gets a booked row meanwhile: [Canc] on the ordered one leaves it.
+    r.cliente = 501;
+    r.stato = 0;
+    r.data = QDate(2024, 9, 1);
+    prenota(r);
     prenotazioni->setCurrentCell(2, 0);
     QTest::keyClick(prenotazioni, Qt::Key_Delete);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = 501")).toInt(), 2);
     prenotazioni->setCurrentCell(0, 0);
     QTest::keyClick(prenotazioni, Qt::Key_Delete);
-    EXPECT_EQ(stati(7), s("500=0 501=1"));
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = 502")).toInt(), 0);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = 500")).toInt(), 1);
     EXPECT_EQ(prenotazioni->rowCount(), 3);
     EXPECT_EQ(messaggi->messages.count(s("Vuoi eliminare la PRENOTAZIONE ? ")), 2);
 }

@@ -357,6 +357,7 @@ TFRM_PRENOTAZIONE::TFRM_PRENOTAZIONE(QWidget *parent)
     a->setHorizontalHeaderLabels(
         {QStringLiteral("DATA_VERSAMENTO"), QStringLiteral("IMPORTO"), QStringLiteral("FLAG")});
     a->verticalHeader()->hide();
+    a->setItemDelegateForColumn(1, new griglia::DelegatoNumero(a));
     connect(ui->BT_ACC_NUOVO, &QPushButton::clicked, this, [this] {
         m_acconti.append(RIGA_ACCONTO());
         mostraAcconti();
