@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -38,13 +39,19 @@ struct Riga {
 QList<Colonna<Riga>> colonne()
 {
     return {
-        {s("Codice"), Tipo::Codice, [](const Riga &r) { return QVariant(r.codice); }, {},
+        {s("Codice"),
+         Tipo::Codice,
+         [](const Riga &r) { return QVariant(r.codice); },
+         {},
          [](Riga &r, const QVariant &v) {
              r.codice = v.toInt();
              return true;
          }},
         {s("Titolo"), Tipo::Testo, [](const Riga &r) { return QVariant(r.titolo); }},
-        {s("Prezzo"), Tipo::Importo, [](const Riga &r) { return QVariant(r.prezzo); }, {},
+        {s("Prezzo"),
+         Tipo::Importo,
+         [](const Riga &r) { return QVariant(r.prezzo); },
+         {},
          [](Riga &r, const QVariant &v) {
              r.prezzo = v.toDouble();
              return true;
@@ -58,7 +65,10 @@ QList<Colonna<Riga>> colonne()
              return true;
          },
          3},
-        {s("Data"), Tipo::Data, [](const Riga &r) { return r.data.isValid() ? QVariant(r.data) : QVariant(); }, {},
+        {s("Data"),
+         Tipo::Data,
+         [](const Riga &r) { return r.data.isValid() ? QVariant(r.data) : QVariant(); },
+         {},
          [](Riga &r, const QVariant &v) {
              r.data = v.toDate();
              return true;
@@ -176,7 +186,8 @@ TEST(KitGriglia, DelegatesTypeThroughTheParserAndRefuseWithTheColumnsName)
     const struct {
         const char *digitato;
         double prezzo; // what the row then holds
-    } casi[] = {{"1.50", 1.5}, {"1.000", 1}, {"1.234,50", 1234.5}, {"12", 12}, {"0.125", 0.125}}; // "." typed is ","
+    } casi[] = {
+        {"1.50", 1.5}, {"1.000", 1}, {"1.234,50", 1234.5}, {"12", 12}, {"0.125", 0.125}}; // "." typed is ","
     for (const auto &c : casi) {
         digita(0, 2, s(c.digitato));
         EXPECT_DOUBLE_EQ(m.riga(0).prezzo, c.prezzo) << c.digitato;
@@ -243,10 +254,31 @@ TEST(CampoDecimale, SingleEditReadsAndShowsBack)
         leggiCampo(&edit);
         FAIL();
     } catch (const ErroreConversione &e) {
-        EXPECT_EQ(e.messaggio(), s("Il valore del campo Sconto incondizionato non è valido: non è un numero."));
+        EXPECT_EQ(e.messaggio(),
+                  s("Il valore del campo Sconto incondizionato non è valido: non è un numero."));
     }
     mostraCampo(&edit, 1234.5, 2, 2, true);
     EXPECT_EQ(edit.text(), s("1.234,50"));
     mostraCampo(&edit, QVariant(), 2, 2);
     EXPECT_EQ(edit.text(), QString());
+}
+
+TEST(KitGriglia, NumberDelegateOnAGridOfTextsKeepsItalianText)
+{
+    QTableWidget g(1, 1);
+    g.setItem(0, 0, new QTableWidgetItem(s("30,00")));
+    g.setItemDelegateForColumn(0, new griglia::DelegatoNumero(&g));
+    g.show();
+    const QModelIndex i = g.model()->index(0, 0);
+    g.setCurrentIndex(i);
+    g.edit(i);
+    auto *editor = qobject_cast<QLineEdit *>(g.indexWidget(i));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), s("30,00"));
+    editor->selectAll();
+    QTest::keyClicks(editor, s("1.234.5"));
+    EXPECT_EQ(editor->text(), s("1,234,5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g.item(0, 0)->text(), s("1234,50"));
 }
