@@ -4,8 +4,8 @@
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
-#include "core/services/amounts.h"
 #include "core/data/bound_sql.h"
+#include "core/services/amounts.h"
 #include "documents/computations.h"
 
 #include <cmath>
@@ -48,11 +48,12 @@ struct Scheda {
 
 bool leggiScheda(int codice, Scheda &s)
 {
-    bound::Rows r(archivio(),
-                  QStringLiteral("SELECT DATA_MOVIMENTO, RICEVIMENTO_DATA, TOTALE_IVA, TOTALE_IMPONIBILE, RA_IMPORTO, "
-                                 "IMPORTO_ARROTONDAMENTO, V_CAUZIONE, V_RESO, COD_DOCUMENTO, ANAGRAFICA, COD_PAGAMENTO "
-                                 "FROM TB_SCHEDARIO WHERE CODICE = ?"),
-                  {codice});
+    bound::Rows r(
+        archivio(),
+        QStringLiteral("SELECT DATA_MOVIMENTO, RICEVIMENTO_DATA, TOTALE_IVA, TOTALE_IMPONIBILE, RA_IMPORTO, "
+                       "IMPORTO_ARROTONDAMENTO, V_CAUZIONE, V_RESO, COD_DOCUMENTO, ANAGRAFICA, COD_PAGAMENTO "
+                       "FROM TB_SCHEDARIO WHERE CODICE = ?"),
+        {codice});
     if (!r.next())
         return false;
     s.dataMovimento = r.date(0);
@@ -73,10 +74,12 @@ bool leggiScheda(int codice, Scheda &s)
 bool scissionePagamenti(int documento)
 {
     db::Database &db = archivio();
-    if (bound::scalar(db, QStringLiteral("SELECT FLAG_PA FROM TB_DOCUMENTI WHERE CODICE = ?"), {documento}).toInt() != 1)
+    if (bound::scalar(db, QStringLiteral("SELECT FLAG_PA FROM TB_DOCUMENTI WHERE CODICE = ?"), {documento})
+            .toInt() != 1)
         return false;
-    return bound::scalar(db, QStringLiteral("SELECT ESIGIBILITAIVA FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"),
-                         {documento})
+    return bound::scalar(
+               db, QStringLiteral("SELECT ESIGIBILITAIVA FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"),
+               {documento})
                .toString()
                .trimmed()
                .left(1)
@@ -85,7 +88,8 @@ bool scissionePagamenti(int documento)
 
 int flagArrotondamento(int anagrafica)
 {
-    return bound::scalar(archivio(), QStringLiteral("SELECT FLAG_ARROTONDAMENTO FROM TB_ANAGRAFICA WHERE CODICE = ?"),
+    return bound::scalar(archivio(),
+                         QStringLiteral("SELECT FLAG_ARROTONDAMENTO FROM TB_ANAGRAFICA WHERE CODICE = ?"),
                          {anagrafica})
         .toInt();
 }
@@ -96,10 +100,12 @@ double dovuto(const Scheda &s)
     double t = 0;
     if (installazione::in({1118})) {
         t = s.imponibile - s.ritenuta +
-            documenti::CALCOLA_ARROTONDAMENTO_RIPORTATO(s.documento, flag, s.arrotondamento) + s.cauzione - s.reso;
+            documenti::CALCOLA_ARROTONDAMENTO_RIPORTATO(s.documento, flag, s.arrotondamento) + s.cauzione -
+            s.reso;
     } else {
-        const double precedente =
-            documenti::arrotondamentoRiportato(flag) ? documenti::LEGGI_ARROTONDAMENTO_PRECEDENTE(s.documento) : 0;
+        const double precedente = documenti::arrotondamentoRiportato(flag)
+                                      ? documenti::LEGGI_ARROTONDAMENTO_PRECEDENTE(s.documento)
+                                      : 0;
         t = s.imponibile - s.ritenuta - s.arrotondamento + precedente;
     }
     if (!scissionePagamenti(s.documento))
@@ -122,7 +128,7 @@ double rata(double t, int j, int m)
     if (m <= 1)
         return t;
     const double una = installazione::in({1031, 1053, 1116}) ? tronca(t / m, IMPOSTAZIONI.CIFRE_DECIMALI)
-                                                              : std::trunc(t / m);
+                                                             : std::trunc(t / m);
     return j < m ? una : t - (m - 1) * una;
 }
 
@@ -132,8 +138,9 @@ void inserisci(int scheda, int ordine, const QDate &scadenza, double importo, co
     const QString sql = QStringLiteral(
         "INSERT INTO TB_SCADENZIARIO (COD_DOCUMENTO, ORDINE, IMPORTO, DM_SCADENZA, COD_DITTA, TB_COLLEGATO, "
         "CC_BANCA, COD_BANCA, FLAG_PRESENTATO, STATO) VALUES (?, ?, ?, ?, ?, 'TB_SCHEDARIO', ?, ?, 0, ?)");
-    const QVariantList valori{scheda, ordine,  importo,      bound::day(scadenza), IMPOSTAZIONI.CODICEDITTA,
-                              ccBanca, codBanca, pagato ? 1 : 0};
+    const QVariantList valori{
+        scheda,  ordine,   importo,       bound::day(scadenza), IMPOSTAZIONI.CODICEDITTA,
+        ccBanca, codBanca, pagato ? 1 : 0};
     try {
         bound::exec(archivio(), sql, valori);
     } catch (const db::DbError &e) {
@@ -202,8 +209,8 @@ int GENERAZIONE_SCADENZE(const QString &tipoAnagrafica, int scheda)
         NOTIFICA().warning(MSG_SCADENZE_PRESENTATE);
         return 0;
     }
-    SCRIVI_LOG(QStringLiteral("[Generazione_Scadenze] ( CliFor:") + tipoAnagrafica + QStringLiteral(";CodPAgamento:") +
-                   QString::number(scheda) + QStringLiteral(" )"),
+    SCRIVI_LOG(QStringLiteral("[Generazione_Scadenze] ( CliFor:") + tipoAnagrafica +
+                   QStringLiteral(";CodPAgamento:") + QString::number(scheda) + QStringLiteral(" )"),
                QStringLiteral(".log"));
     bound::exec(db, QStringLiteral("DELETE FROM TB_SCADENZIARIO WHERE ") + diScheda, {scheda});
 
@@ -232,10 +239,11 @@ int GENERAZIONE_SCADENZE(const QString &tipoAnagrafica, int scheda)
     double speseIncasso = 0;
     QList<int> giorni;
     {
-        bound::Rows p(db,
-                      QStringLiteral("SELECT TIPOSCADENZA, GG_SUCC, RIBA, FLAG_SP, SP_INCASSO, PRIMA_RATA_IVA "
-                                     "FROM TB_PAGAMENTI WHERE CODICE = ?"),
-                      {s.pagamento});
+        bound::Rows p(
+            db,
+            QStringLiteral("SELECT TIPOSCADENZA, GG_SUCC, RIBA, FLAG_SP, SP_INCASSO, PRIMA_RATA_IVA "
+                           "FROM TB_PAGAMENTI WHERE CODICE = ?"),
+            {s.pagamento});
         if (p.next() && conAnagrafica) {
             tipoScadenza = p.text(0).trimmed().toUpper();
             giorniSuccessivi = p.integer(1);
@@ -243,8 +251,10 @@ int GENERAZIONE_SCADENZE(const QString &tipoAnagrafica, int scheda)
             senzaSpese = p.value(3).toBool();
             speseIncasso = p.number(4);
             primaRataIva = p.value(5).toBool();
-            bound::Rows g(db, QStringLiteral("SELECT GIORNI FROM TB_PAGAGIORNI WHERE COD_PAGAMENTO = ? ORDER BY GIORNI"),
-                          {s.pagamento});
+            bound::Rows g(
+                db,
+                QStringLiteral("SELECT GIORNI FROM TB_PAGAGIORNI WHERE COD_PAGAMENTO = ? ORDER BY GIORNI"),
+                {s.pagamento});
             while (g.next())
                 giorni << g.integer(0);
         }
@@ -275,9 +285,9 @@ int GENERAZIONE_SCADENZE(const QString &tipoAnagrafica, int scheda)
         const int gg = giorni.at(i - 1);
         const QDate scadenza = dataScadenza(tipoScadenza, inizio, gg, giorniSuccessivi);
         const double valore = primaIva && i == 1 ? ivaPrimaRata : rata(daRipartire, primaIva ? i - 1 : i, m);
-        SCRIVI_LOG(QStringLiteral("[Generazione_Scadenze] ") + data(inizio) + QLatin1Char(':') + QString::number(gg) +
-                       QStringLiteral(" S : ") + data(scadenza) + QStringLiteral(" I : ") +
-                       QString::number(valore, 'g', 15),
+        SCRIVI_LOG(QStringLiteral("[Generazione_Scadenze] ") + data(inizio) + QLatin1Char(':') +
+                       QString::number(gg) + QStringLiteral(" S : ") + data(scadenza) +
+                       QStringLiteral(" I : ") + QString::number(valore, 'g', 15),
                    QStringLiteral(".log"));
         inserisci(scheda, i, scadenza, valore, ccBanca, codBanca, pagato);
         if (!senzaSpese)

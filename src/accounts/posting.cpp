@@ -4,9 +4,9 @@
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/bound_sql.h"
 #include "core/records/codes.h"
 #include "core/services/amounts.h"
-#include "core/data/bound_sql.h"
 #include "documents/computations.h"
 #include "documents/model.h"
 #include "documents/vat_codes.h"
@@ -50,9 +50,9 @@ const installazione::Varianti<Variante> &varianti()
          {1006, 1012, 1029, 1031, 1053, 1054, 1061, 1066, 1068, 1085, 1114, 1115}}, // type 31 posts
         {Variante::CreaTipi3,
          {1009, 1012, 1029, 1031, 1053, 1054, 1061, 1066, 1068, 1085, 1114, 1115}}, // cards for types 3, 31
-        {Variante::Consegne3, {1009, 1068}},                                       // delivery notes post
-        {Variante::Tipi6, {1116}},                     // type 6 posts, type 21 gets no card
-        {Variante::ContabilizzatoOTipi, {1006}},       // cards for any type flagged as posted
+        {Variante::Consegne3, {1009, 1068}},                                        // delivery notes post
+        {Variante::Tipi6, {1116}},               // type 6 posts, type 21 gets no card
+        {Variante::ContabilizzatoOTipi, {1006}}, // cards for any type flagged as posted
         {Variante::BancaPredefinita, {1012, 1999}},
         {Variante::CentroCosto, {1012}},
         {Variante::IncassoSenzaIva, {1065}},
@@ -163,19 +163,20 @@ struct Quadrature::Totali {
 
 bool Quadrature::leggiTestata(int documento, Testata &t)
 {
-    bound::Rows r(archivio(),
-                  QStringLiteral(
-                      "SELECT TB_DOCUMENTI.COD_TIPO, TB_DOCUMENTI.COD_ANAG, TB_DOCUMENTI.COD_AGENTE, "
-                      "TB_DOCUMENTI.MOVIM_NUM, TB_DOCUMENTI.MOVIM_DATA, TB_DOCUMENTI.COD_DITTA, "
-                      "TB_DOCUMENTI.COD_PAGAMENTO, TB_DOCUMENTI.PAGATO, TB_DOCUMENTI.SCONTO_INCONDIZIONATO, "
-                      "TB_DOCUMENTI.CODICE_IVA, TB_DOCUMENTI.SP_TRASPORTO, TB_DOCUMENTI.SP_TRASPORTO_IVA, "
-                      "TB_DOCUMENTI.COD_IVA_SP_TRASPORTO, TB_DOCUMENTI.SP_INCASSO, TB_DOCUMENTI.COD_IVA_SP_INCASSO, "
-                      "TB_DOCUMENTI.SP_VARIE, TB_DOCUMENTI.SP_VARIE_DESCR, TB_DOCUMENTI.SP_BOLLI, "
-                      "TB_DOCUMENTI.COD_VETTORE, TB_DOCUMENTI.N_COLLI, TB_DOCUMENTI.QUADRATURA, "
-                      "TB_TIPIDOC.DESCRIZONE, TB_TIPIDOC.FLAG_CONTABILIZZATO, TB_TIPIDOC.DETRAZIONE "
-                      "FROM TB_DOCUMENTI LEFT JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = TB_DOCUMENTI.COD_TIPO "
-                      "WHERE TB_DOCUMENTI.CODICE = ?"),
-                  {documento});
+    bound::Rows r(
+        archivio(),
+        QStringLiteral(
+            "SELECT TB_DOCUMENTI.COD_TIPO, TB_DOCUMENTI.COD_ANAG, TB_DOCUMENTI.COD_AGENTE, "
+            "TB_DOCUMENTI.MOVIM_NUM, TB_DOCUMENTI.MOVIM_DATA, TB_DOCUMENTI.COD_DITTA, "
+            "TB_DOCUMENTI.COD_PAGAMENTO, TB_DOCUMENTI.PAGATO, TB_DOCUMENTI.SCONTO_INCONDIZIONATO, "
+            "TB_DOCUMENTI.CODICE_IVA, TB_DOCUMENTI.SP_TRASPORTO, TB_DOCUMENTI.SP_TRASPORTO_IVA, "
+            "TB_DOCUMENTI.COD_IVA_SP_TRASPORTO, TB_DOCUMENTI.SP_INCASSO, TB_DOCUMENTI.COD_IVA_SP_INCASSO, "
+            "TB_DOCUMENTI.SP_VARIE, TB_DOCUMENTI.SP_VARIE_DESCR, TB_DOCUMENTI.SP_BOLLI, "
+            "TB_DOCUMENTI.COD_VETTORE, TB_DOCUMENTI.N_COLLI, TB_DOCUMENTI.QUADRATURA, "
+            "TB_TIPIDOC.DESCRIZONE, TB_TIPIDOC.FLAG_CONTABILIZZATO, TB_TIPIDOC.DETRAZIONE "
+            "FROM TB_DOCUMENTI LEFT JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = TB_DOCUMENTI.COD_TIPO "
+            "WHERE TB_DOCUMENTI.CODICE = ?"),
+        {documento});
     if (!r.next())
         return false;
     t.codice = documento;
@@ -230,11 +231,12 @@ double Quadrature::CALCOLA_TOTALI_RIGHE(int documento, double sconto, double &iv
     iva = 0;
     imponibile = 0;
     const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
-    bound::Rows r(archivio(),
-                  QStringLiteral("SELECT CODICE_IVA, PREZZO, SC1, SC2, SC3, IVAINCLUSA, QTA, QTA_VENDITA, QTA_TARA, "
-                                 "CAUZIONE, IVA, OMAGGIO, COD_MONETA, SC1_LORDO FROM TB_MOVIMENTO "
-                                 "WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2"),
-                  {documento});
+    bound::Rows r(
+        archivio(),
+        QStringLiteral("SELECT CODICE_IVA, PREZZO, SC1, SC2, SC3, IVAINCLUSA, QTA, QTA_VENDITA, QTA_TARA, "
+                       "CAUZIONE, IVA, OMAGGIO, COD_MONETA, SC1_LORDO FROM TB_MOVIMENTO "
+                       "WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2"),
+        {documento});
     if (r.size() == 0)
         return 0;
     int moneta = 0;
@@ -276,25 +278,27 @@ double Quadrature::CALCOLA_TOTALI_DIFFERITA(int fattura, double &iva, double &im
     imponibile = 0;
     db::Database &db = archivio();
     const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
-    bound::Rows r(db,
-                  QStringLiteral(
-                      "SELECT TB_DOCUMENTI.CODICE, TB_DOCUMENTI.SP_TRASPORTO, TB_DOCUMENTI.COD_IVA_SP_TRASPORTO, "
-                      "TB_DOCUMENTI.SP_TRASPORTO_IVA, TB_MOVIMENTO.QTA, TB_MOVIMENTO.QTA_VENDITA, "
-                      "TB_MOVIMENTO.PREZZO, TB_MOVIMENTO.IVA, TB_MOVIMENTO.QTA_RIMASTA, TB_MOVIMENTO.COD_MONETA, "
-                      "TB_MOVIMENTO.SC1, TB_MOVIMENTO.SC2, TB_MOVIMENTO.SC3, TB_MOVIMENTO.CODICE_IVA, "
-                      "TB_MOVIMENTO.OMAGGIO, TB_MOVIMENTO.IVAINCLUSA, TB_MOVIMENTO.SC1_LORDO "
-                      "FROM (TB_DIFFERITI INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_DIFFERITI.COD_DOCDDT) "
-                      "INNER JOIN TB_MOVIMENTO ON TB_MOVIMENTO.COD_DOCUMENTO = TB_DIFFERITI.COD_DOCDDT "
-                      "WHERE TB_DIFFERITI.COD_DOCFATTURA = ? ORDER BY TB_MOVIMENTO.COD_DOCUMENTO, "
-                      "TB_MOVIMENTO.ORDINE_2"),
-                  {fattura});
+    bound::Rows r(
+        db,
+        QStringLiteral(
+            "SELECT TB_DOCUMENTI.CODICE, TB_DOCUMENTI.SP_TRASPORTO, TB_DOCUMENTI.COD_IVA_SP_TRASPORTO, "
+            "TB_DOCUMENTI.SP_TRASPORTO_IVA, TB_MOVIMENTO.QTA, TB_MOVIMENTO.QTA_VENDITA, "
+            "TB_MOVIMENTO.PREZZO, TB_MOVIMENTO.IVA, TB_MOVIMENTO.QTA_RIMASTA, TB_MOVIMENTO.COD_MONETA, "
+            "TB_MOVIMENTO.SC1, TB_MOVIMENTO.SC2, TB_MOVIMENTO.SC3, TB_MOVIMENTO.CODICE_IVA, "
+            "TB_MOVIMENTO.OMAGGIO, TB_MOVIMENTO.IVAINCLUSA, TB_MOVIMENTO.SC1_LORDO "
+            "FROM (TB_DIFFERITI INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_DIFFERITI.COD_DOCDDT) "
+            "INNER JOIN TB_MOVIMENTO ON TB_MOVIMENTO.COD_DOCUMENTO = TB_DIFFERITI.COD_DOCDDT "
+            "WHERE TB_DIFFERITI.COD_DOCFATTURA = ? ORDER BY TB_MOVIMENTO.COD_DOCUMENTO, "
+            "TB_MOVIMENTO.ORDINE_2"),
+        {fattura});
     if (r.size() == 0)
         return 0;
     Testata t;
     if (!leggiTestata(fattura, t))
         return 0;
     const bool incassoFuoriIva =
-        bound::scalar(db, QStringLiteral("SELECT FLAG_FCI FROM TB_PAGAMENTI WHERE CODICE = ?"), {t.pagamento}).toBool();
+        bound::scalar(db, QStringLiteral("SELECT FLAG_FCI FROM TB_PAGAMENTI WHERE CODICE = ?"), {t.pagamento})
+            .toBool();
     documenti::CodiciIva codici(db);
 
     double trasportoDdt = 0;
@@ -331,8 +335,10 @@ double Quadrature::CALCOLA_TOTALI_DIFFERITA(int fattura, double &iva, double &im
         }
     }
     if (p.trasportoDaDdt && trasportoDdt > 0) {
-        bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI SET SP_TRASPORTO = ?, SP_TRASPORTO_IVA = 1 WHERE CODICE = ?"),
-                    {trasportoDdt, fattura});
+        bound::exec(
+            db,
+            QStringLiteral("UPDATE TB_DOCUMENTI SET SP_TRASPORTO = ?, SP_TRASPORTO_IVA = 1 WHERE CODICE = ?"),
+            {trasportoDdt, fattura});
         leggiTestata(fattura, t);
     }
 
@@ -383,7 +389,8 @@ Quadrature::Totali Quadrature::totaliDocumento(const Testata &t)
     const double aliquota = codici.codice(t.ivaTrasporto).VALORE;
     double netto = t.trasporto, ivaTrasporto = 0;
     if (t.trasportoIvato) {
-        netto = ARROTONDA_SOGLIA(QStringLiteral("-"), IMPOSTAZIONI.CIFRE_DECIMALI, t.trasporto / (1 + aliquota / 100));
+        netto = ARROTONDA_SOGLIA(QStringLiteral("-"), IMPOSTAZIONI.CIFRE_DECIMALI,
+                                 t.trasporto / (1 + aliquota / 100));
         ivaTrasporto = t.trasporto - netto;
     } else {
         ivaTrasporto = t.trasporto / 100 * aliquota;
@@ -406,7 +413,8 @@ Quadrature::Totali Quadrature::totaliDocumento(const Testata &t)
     tot.iva = ARROTONDA_DECIMALI(2, iva);
     tot.imponibile = ARROTONDA_DECIMALI(2, imponibile);
     if (p.containers)
-        documenti::CALCOLA_VUOTI_DOCUMENTO(t.codice, tot.cauzione, tot.reso, tot.iva + tot.imponibile, t.tipo);
+        documenti::CALCOLA_VUOTI_DOCUMENTO(t.codice, tot.cauzione, tot.reso, tot.iva + tot.imponibile,
+                                           t.tipo);
 
     // The rounding last, on the totals the card holds.
     if (documenti::arrotondamentoRiportato(ANAGRAFICA_DOCUMENTO.FLAG_ARROTONDAMENTO)) {
@@ -425,7 +433,8 @@ Quadrature::Totali Quadrature::totaliDifferita(const Testata &t)
         tot.iva = 0;
     tot.iva = ARROTONDA_SOGLIA(QStringLiteral("+"), IMPOSTAZIONI.CIFRE_DECIMALI + 1, tot.iva);
     if (politicaQuadrature(installazione::codice()).containers)
-        documenti::CALCOLA_VUOTI_DOCUMENTO(t.codice, tot.cauzione, tot.reso, tot.iva + tot.imponibile, t.tipo);
+        documenti::CALCOLA_VUOTI_DOCUMENTO(t.codice, tot.cauzione, tot.reso, tot.iva + tot.imponibile,
+                                           t.tipo);
     if (documenti::arrotondamentoRiportato(ANAGRAFICA_DOCUMENTO.FLAG_ARROTONDAMENTO)) {
         const double precedente = documenti::LEGGI_ARROTONDAMENTO_PRECEDENTE(t.codice);
         double totale = tot.iva + tot.imponibile + (installazione::in({1118}) ? -precedente : precedente);
@@ -439,12 +448,13 @@ int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
     db::Database &db = archivio();
     const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
     const SCH_ANAGRAFICA &a = ANAGRAFICA_DOCUMENTO;
-    const QString cliFor = a.CODICE != 0 && (a.COD_TIPO == QLatin1String("C") || a.COD_TIPO == QLatin1String("F"))
-                               ? a.COD_TIPO
-                               : QString();
-    const QString condizione = (cliFor.isEmpty() ? QStringLiteral("CLI_FOR IS NULL")
-                                                 : QStringLiteral("CLI_FOR = '") + cliFor + QLatin1Char('\'')) +
-                               QStringLiteral(" AND COD_DITTA = ") + QString::number(t.ditta);
+    const QString cliFor =
+        a.CODICE != 0 && (a.COD_TIPO == QLatin1String("C") || a.COD_TIPO == QLatin1String("F")) ? a.COD_TIPO
+                                                                                                : QString();
+    const QString condizione =
+        (cliFor.isEmpty() ? QStringLiteral("CLI_FOR IS NULL")
+                          : QStringLiteral("CLI_FOR = '") + cliFor + QLatin1Char('\'')) +
+        QStringLiteral(" AND COD_DITTA = ") + QString::number(t.ditta);
 
     QVariant banca(QMetaType::fromType<int>()), contoBanca(QMetaType::fromType<QString>());
     if (p.bancaPredefinita) {
@@ -467,63 +477,69 @@ int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
     }
     bool pagato = t.pagato;
     if (differita) {
-        pagato = cliFor == QLatin1String("C") && p.pagatoDaRiba &&
-                 bound::scalar(db, QStringLiteral("SELECT RIBA FROM TB_PAGAMENTI WHERE CODICE = ?"), {t.pagamento})
-                     .toBool();
+        pagato =
+            cliFor == QLatin1String("C") && p.pagatoDaRiba &&
+            bound::scalar(db, QStringLiteral("SELECT RIBA FROM TB_PAGAMENTI WHERE CODICE = ?"), {t.pagamento})
+                .toBool();
     }
     const int lato = dareAvere(cliFor, t.tipo);
 
     int codice = 0;
-    SCRIVI_CON_PROGRESSIVO(QStringLiteral("TB_SCHEDARIO"), QStringLiteral("PROTOCOLLO"), condizione, [&](int protocollo) {
-        // One card per document, whoever posts it: under the lock the card of another
-        // workstation is seen.
-        const QVariant esistente =
-            bound::scalar(db, QStringLiteral("SELECT MIN(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {t.codice});
-        if (!esistente.isNull()) {
-            codice = -esistente.toInt();
-            return;
-        }
-        codice = GENERA_CODICE(QStringLiteral("TB_SCHEDARIO"));
-        for (int tentativo = 0;; ++tentativo) {
-            try {
-                bound::exec(
-                    db,
-                    QStringLiteral(
-                        "INSERT INTO TB_SCHEDARIO (CODICE, PAGATO, COD_DOCUMENTO, TOTALE_IVA, TOTALE_IMPONIBILE, "
-                        "IMPORTO_ARROTONDAMENTO, CLI_FOR, DAREAVERE, COD_BANCA_PRESENTAZIONE, CC_BANCA_PRESENTAZIONE, "
-                        "COD_TIPO, ANAGRAFICA, AGENTE, DESCRIZIONE, DATA_MOVIMENTO, NUM_MOVIMENTO, COD_PAGAMENTO, "
-                        "COD_DITTA, PROTOCOLLO, COD_CENTROCOSTO, V_CAUZIONE, V_RESO) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {codice,
-                     pagato ? 1 : 0,
-                     t.codice,
-                     tot.iva,
-                     tot.imponibile,
-                     tot.arrotondamento,
-                     cliFor.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(cliFor),
-                     lato == 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(lato),
-                     banca,
-                     contoBanca,
-                     t.tipo,
-                     t.anagrafica,
-                     t.agente,
-                     t.descrizioneTipo + QStringLiteral(" n° ") + t.numero,
-                     bound::day(t.data),
-                     t.numero,
-                     t.pagamento,
-                     t.ditta,
-                     protocollo,
-                     centro,
-                     tot.cauzione,
-                     tot.reso});
-                break;
-            } catch (const db::DbError &e) {
-                if (!e.isDuplicateKey() || tentativo >= 20)
-                    throw;
-                codice = std::max(codice + 1, GENERA_CODICE(QStringLiteral("TB_SCHEDARIO")));
+    SCRIVI_CON_PROGRESSIVO(
+        QStringLiteral("TB_SCHEDARIO"), QStringLiteral("PROTOCOLLO"), condizione, [&](int protocollo) {
+            // One card per document, whoever posts it: under the lock the card of another
+            // workstation is seen.
+            const QVariant esistente = bound::scalar(
+                db, QStringLiteral("SELECT MIN(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
+                {t.codice});
+            if (!esistente.isNull()) {
+                codice = -esistente.toInt();
+                return;
             }
-        }
-    });
+            codice = GENERA_CODICE(QStringLiteral("TB_SCHEDARIO"));
+            for (int tentativo = 0;; ++tentativo) {
+                try {
+                    bound::exec(
+                        db,
+                        QStringLiteral(
+                            "INSERT INTO TB_SCHEDARIO (CODICE, PAGATO, COD_DOCUMENTO, TOTALE_IVA, "
+                            "TOTALE_IMPONIBILE, "
+                            "IMPORTO_ARROTONDAMENTO, CLI_FOR, DAREAVERE, COD_BANCA_PRESENTAZIONE, "
+                            "CC_BANCA_PRESENTAZIONE, "
+                            "COD_TIPO, ANAGRAFICA, AGENTE, DESCRIZIONE, DATA_MOVIMENTO, NUM_MOVIMENTO, "
+                            "COD_PAGAMENTO, "
+                            "COD_DITTA, PROTOCOLLO, COD_CENTROCOSTO, V_CAUZIONE, V_RESO) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {codice,
+                         pagato ? 1 : 0,
+                         t.codice,
+                         tot.iva,
+                         tot.imponibile,
+                         tot.arrotondamento,
+                         cliFor.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(cliFor),
+                         lato == 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(lato),
+                         banca,
+                         contoBanca,
+                         t.tipo,
+                         t.anagrafica,
+                         t.agente,
+                         t.descrizioneTipo + QStringLiteral(" n° ") + t.numero,
+                         bound::day(t.data),
+                         t.numero,
+                         t.pagamento,
+                         t.ditta,
+                         protocollo,
+                         centro,
+                         tot.cauzione,
+                         tot.reso});
+                    break;
+                } catch (const db::DbError &e) {
+                    if (!e.isDuplicateKey() || tentativo >= 20)
+                        throw;
+                    codice = std::max(codice + 1, GENERA_CODICE(QStringLiteral("TB_SCHEDARIO")));
+                }
+            }
+        });
     if (codice < 0)
         return -codice; // the document already had its card: nothing written
 
@@ -544,13 +560,14 @@ int Quadrature::CREA_SCHEDA_DOCUMENTO(int documento)
     Testata t;
     if (!leggiTestata(documento, t))
         return 0;
-    const QVariant esistente =
-        bound::scalar(archivio(), QStringLiteral("SELECT MIN(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
-                      {documento});
+    const QVariant esistente = bound::scalar(
+        archivio(), QStringLiteral("SELECT MIN(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
+        {documento});
     if (!esistente.isNull())
         return m_risultato = esistente.toInt();
     const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
-    const bool tipoCreato = p.tipiCreazione.contains(t.tipo) || (p.creaSeContabilizzato && t.contabilizzato == 1);
+    const bool tipoCreato =
+        p.tipiCreazione.contains(t.tipo) || (p.creaSeContabilizzato && t.contabilizzato == 1);
     if (!tipoCreato || t.quadratura != 0)
         return 0;
     if (ANAGRAFICA_DOCUMENTO.CODICE == 0)
@@ -563,9 +580,9 @@ int Quadrature::CREA_SCHEDA_DIFFERITA(int documento)
     Testata t;
     if (!leggiTestata(documento, t))
         return 0;
-    const QVariant esistente =
-        bound::scalar(archivio(), QStringLiteral("SELECT MIN(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
-                      {documento});
+    const QVariant esistente = bound::scalar(
+        archivio(), QStringLiteral("SELECT MIN(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
+        {documento});
     if (!esistente.isNull())
         return m_risultato = esistente.toInt();
     if (ANAGRAFICA_DOCUMENTO.CODICE == 0)
@@ -587,7 +604,8 @@ int Quadrature::quadra(int tipo)
     const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
 
     const auto schedaDelDocumento = [&]() -> QVariant {
-        return bound::scalar(db, QStringLiteral("SELECT MAX(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {d});
+        return bound::scalar(
+            db, QStringLiteral("SELECT MAX(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {d});
     };
 
     if (tipo == documenti::tipo::FATTURA_DIFFERITA || tipo == documenti::tipo::FATTURA_DIFFERITA_15 ||
@@ -608,13 +626,15 @@ int Quadrature::quadra(int tipo)
         }
         bound::exec(db, sql + QStringLiteral(" WHERE COD_DOCUMENTO = ?"), valori << d);
         const QString cliFor =
-            bound::scalar(db, QStringLiteral("SELECT CLI_FOR FROM TB_SCHEDARIO WHERE CODICE = ?"), {m_risultato})
+            bound::scalar(db, QStringLiteral("SELECT CLI_FOR FROM TB_SCHEDARIO WHERE CODICE = ?"),
+                          {m_risultato})
                 .toString();
         GENERAZIONE_SCADENZE(cliFor, m_risultato);
         return m_risultato;
     }
 
-    const bool posta = (tipo == documenti::tipo::FATTURA && t.contabilizzato == 1) || p.tipiPostati.contains(tipo);
+    const bool posta =
+        (tipo == documenti::tipo::FATTURA && t.contabilizzato == 1) || p.tipiPostati.contains(tipo);
     if (!posta)
         return 0;
     if (!DOCUMENTO_ESISTENTE)
@@ -625,7 +645,8 @@ int Quadrature::quadra(int tipo)
         return d > 0 ? CREA_SCHEDA_DOCUMENTO(d) : 0;
     const Totali tot = totaliDocumento(t);
     m_risultato = CODICE_SCHEDA = scheda.toInt();
-    bound::Rows s(db, QStringLiteral("SELECT DAREAVERE, COD_TIPO, CLI_FOR FROM TB_SCHEDARIO WHERE CODICE = ?"),
+    bound::Rows s(db,
+                  QStringLiteral("SELECT DAREAVERE, COD_TIPO, CLI_FOR FROM TB_SCHEDARIO WHERE CODICE = ?"),
                   {m_risultato});
     s.next();
     const bool lato = s.integer(0) == 0 && (s.integer(1) == 3 || s.integer(1) == 6) &&

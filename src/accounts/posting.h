@@ -20,19 +20,19 @@ namespace contabilita
 
 // What an installation posts and how: the one table of installation variants of posting.
 struct PoliticaQuadrature {
-    QList<int> tipiCreazione;      // types a card is created for
-    bool creaSeContabilizzato;     // ... or any type whose FLAG_CONTABILIZZATO is 1
-    QList<int> tipiPostati;        // types besides the invoice (by its type's flag) that post
-    bool bancaPredefinita;         // new cards take the company's default bank
-    bool centroCosto;              // cost centre from the party, "LAB" on a customer's invoice
-    bool incassoSenzaIva;          // no VAT on collection costs
-    bool pagatoDaRiba;             // a customer's deferred-invoice card paid by the term's RIBA
-    bool quantitaMenoTara;         // line quantity less tare × deposit
-    int decimaliRighe;             // line totals rounded at these decimals; -1: CIFRE_DECIMALI
-    bool righeNonArrotondate;      // line totals unrounded
+    QList<int> tipiCreazione;          // types a card is created for
+    bool creaSeContabilizzato;         // ... or any type whose FLAG_CONTABILIZZATO is 1
+    QList<int> tipiPostati;            // types besides the invoice (by its type's flag) that post
+    bool bancaPredefinita;             // new cards take the company's default bank
+    bool centroCosto;                  // cost centre from the party, "LAB" on a customer's invoice
+    bool incassoSenzaIva;              // no VAT on collection costs
+    bool pagatoDaRiba;                 // a customer's deferred-invoice card paid by the term's RIBA
+    bool quantitaMenoTara;             // line quantity less tare × deposit
+    int decimaliRighe;                 // line totals rounded at these decimals; -1: CIFRE_DECIMALI
+    bool righeNonArrotondate;          // line totals unrounded
     bool differitaSenzaArrotondamento; // deferred-invoice lines summed as they come
-    bool trasportoDaDdt;           // a deferred invoice takes its notes' transport
-    bool containers;               // returnable containers and whole-unit rounding to the nearest
+    bool trasportoDaDdt;               // a deferred invoice takes its notes' transport
+    bool containers;                   // returnable containers and whole-unit rounding to the nearest
 };
 PoliticaQuadrature politicaQuadrature(int installazione);
 

@@ -3,10 +3,10 @@
 #include "core/base/conversions.h"
 #include "core/base/installation.h"
 #include "core/base/settings.h"
+#include "core/data/bound_sql.h"
 #include "core/records/codes.h"
 #include "core/records/loaders_documents.h"
 #include "core/records/records.h"
-#include "core/data/bound_sql.h"
 #include "documents/model.h"
 #include "documents/vat_codes.h"
 

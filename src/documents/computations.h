@@ -65,7 +65,8 @@ void CARICA_DDT_FATTURA_DIFFERITA(int fattura, ELENCO_DOCUMENTI &elenco);
 void DESCRIVI_PAGAMENTO_REGISTRAZIONE(int registrazione, QString &testo);
 
 // The number as printed: alone before 2013, else number + suffix + "/" + year.
-void FORMATTA_NUMERO_DOCUMENTO(const QString &numero, const QString &suffisso, QString &testo, const QDate &data);
+void FORMATTA_NUMERO_DOCUMENTO(const QString &numero, const QString &suffisso, QString &testo,
+                               const QDate &data);
 
 // --- Shared by the summary and the account card, so the two agree ---
 

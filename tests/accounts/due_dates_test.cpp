@@ -65,16 +65,20 @@ class Scadenze : public Archivio
             documento = this->documento(t);
         }
         const int codice = ++ultimaScheda;
-        esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA, CLI_FOR, DATA_MOVIMENTO, "
-                 "TOTALE_IMPONIBILE, TOTALE_IVA, RA_IMPORTO, IMPORTO_ARROTONDAMENTO, COD_PAGAMENTO, COD_DITTA) "
-                 "VALUES (?, ?, 1, ?, 'C', ?, ?, ?, ?, 0, ?, 1)"),
-               {codice, documento, anagrafica, bound::day(QDate(2025, 1, 15)), imponibile, iva, ritenuta, pagamento});
+        esegui(
+            s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA, CLI_FOR, "
+              "DATA_MOVIMENTO, "
+              "TOTALE_IMPONIBILE, TOTALE_IVA, RA_IMPORTO, IMPORTO_ARROTONDAMENTO, COD_PAGAMENTO, COD_DITTA) "
+              "VALUES (?, ?, 1, ?, 'C', ?, ?, ?, ?, 0, ?, 1)"),
+            {codice, documento, anagrafica, bound::day(QDate(2025, 1, 15)), imponibile, iva, ritenuta,
+             pagamento});
         return codice;
     }
     QList<double> importi(int scheda)
     {
         QList<double> v;
-        bound::Rows r(d(), s("SELECT IMPORTO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE"), {scheda});
+        bound::Rows r(d(), s("SELECT IMPORTO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE"),
+                      {scheda});
         while (r.next())
             v << r.number(0);
         return v;
@@ -82,7 +86,8 @@ class Scadenze : public Archivio
     QList<QDate> date(int scheda)
     {
         QList<QDate> v;
-        bound::Rows r(d(), s("SELECT DM_SCADENZA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE"),
+        bound::Rows r(d(),
+                      s("SELECT DM_SCADENZA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE"),
                       {scheda});
         while (r.next())
             v << r.date(0);
@@ -105,8 +110,9 @@ TEST_P(Scadenze, RateInteriConIlRestoSullUltima)
     EXPECT_EQ(importi(c), (QList<double>{40, 40, 42}));
 
     // The party's bank on every row, not paid, of the card.
-    bound::Rows r(d(), s("SELECT CC_BANCA, COD_BANCA, STATO, FLAG_PRESENTATO, TB_COLLEGATO, COD_DITTA FROM "
-                         "TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"),
+    bound::Rows r(d(),
+                  s("SELECT CC_BANCA, COD_BANCA, STATO, FLAG_PRESENTATO, TB_COLLEGATO, COD_DITTA FROM "
+                    "TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"),
                   {c});
     ASSERT_TRUE(r.next());
     EXPECT_EQ(r.text(0), s("IT60X"));
@@ -148,7 +154,8 @@ TEST_P(Scadenze, ScissioneRitenutaESenzaTermine)
     pa.flagPa = 1;
     pa.pagamento = 1;
     const int documentoPa = documento(pa);
-    esegui(s("INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, ESIGIBILITAIVA) VALUES (?, 'S')"), {documentoPa});
+    esegui(s("INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, ESIGIBILITAIVA) VALUES (?, 'S')"),
+           {documentoPa});
     const int c = scheda(1, 1000, 220, 100, 1, documentoPa);
     GENERAZIONE_SCADENZE(s("C"), c);
     EXPECT_EQ(importi(c), (QList<double>{450, 450})); // taxable less withholding, without VAT
@@ -202,7 +209,8 @@ TEST_P(Scadenze, SpeseDIncassoERibaPagata)
     EXPECT_EQ(numero(s("SELECT SP_INCASSO FROM TB_DOCUMENTI WHERE CODICE = ?"), {documento}), 6);
     pagamento(2, s("FM"), {30, 60}, 2, true);
     const int senza = scheda(2, 300, 0);
-    const int documentoSenza = valore(s("SELECT COD_DOCUMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {senza}).toInt();
+    const int documentoSenza =
+        valore(s("SELECT COD_DOCUMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {senza}).toInt();
     GENERAZIONE_SCADENZE(s("C"), senza);
     EXPECT_EQ(numero(s("SELECT SP_INCASSO FROM TB_DOCUMENTI WHERE CODICE = ?"), {documentoSenza}), 0);
 
@@ -270,6 +278,7 @@ TEST_P(Scadenze, LeScadenzeSommanoIlTotaleDellaScheda)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, Scadenze, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, Scadenze, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 
 } // namespace

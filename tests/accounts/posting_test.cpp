@@ -44,18 +44,21 @@ class Quadratura : public Archivio
     QVariantMap scheda(int documento)
     {
         QVariantMap m;
-        bound::Rows r(d(),
-                      s("SELECT CODICE, TOTALE_IMPONIBILE, TOTALE_IVA, CLI_FOR, DAREAVERE, PROTOCOLLO, DESCRIZIONE, "
-                        "IMPORTO_ARROTONDAMENTO, DATA_MOVIMENTO, NUM_MOVIMENTO, ANAGRAFICA, COD_TIPO, COD_PAGAMENTO "
-                        "FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
-                      {documento});
+        bound::Rows r(
+            d(),
+            s("SELECT CODICE, TOTALE_IMPONIBILE, TOTALE_IVA, CLI_FOR, DAREAVERE, PROTOCOLLO, DESCRIZIONE, "
+              "IMPORTO_ARROTONDAMENTO, DATA_MOVIMENTO, NUM_MOVIMENTO, ANAGRAFICA, COD_TIPO, COD_PAGAMENTO "
+              "FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
+            {documento});
         if (!r.next())
             return m;
-        const char *nomi[] = {"CODICE",       "IMPONIBILE", "IVA",  "CLI_FOR",   "DAREAVERE", "PROTOCOLLO", "DESCRIZIONE",
-                              "ARROTONDAMENTO", "DATA",     "NUMERO", "ANAGRAFICA", "TIPO",      "PAGAMENTO"};
+        const char *nomi[] = {"CODICE",      "IMPONIBILE",     "IVA",  "CLI_FOR", "DAREAVERE",  "PROTOCOLLO",
+                              "DESCRIZIONE", "ARROTONDAMENTO", "DATA", "NUMERO",  "ANAGRAFICA", "TIPO",
+                              "PAGAMENTO"};
         for (int i = 0; i < 13; ++i)
             m.insert(s(nomi[i]), r.value(i));
-        m.insert(s("SCHEDE"), valore(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {documento}));
+        m.insert(s("SCHEDE"),
+                 valore(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {documento}));
         return m;
     }
     double sommaScadenze(int scheda)
@@ -70,9 +73,9 @@ class Quadratura : public Archivio
     QString fotografia()
     {
         QStringList righe;
-        for (const char *sql :
-             {"SELECT * FROM TB_SCHEDARIO ORDER BY CODICE", "SELECT * FROM TB_SCADENZIARIO ORDER BY COD_DOCUMENTO, ORDINE",
-              "SELECT * FROM TB_DOCUMENTI ORDER BY CODICE"}) {
+        for (const char *sql : {"SELECT * FROM TB_SCHEDARIO ORDER BY CODICE",
+                                "SELECT * FROM TB_SCADENZIARIO ORDER BY COD_DOCUMENTO, ORDINE",
+                                "SELECT * FROM TB_DOCUMENTI ORDER BY CODICE"}) {
             QSqlQuery q(d().sql());
             q.exec(s(sql));
             while (q.next()) {
@@ -140,7 +143,7 @@ TEST_P(Quadratura, TipiCheSiContabilizzano)
         int lato;
         bool scadenze;
     } casi[] = {{4, 1, 3, false}, {4, 50, 1, false}, {21, 1, 1, true}, {21, 50, 0, true},
-                {90, 1, 1, true}, {90, 50, 3, true}, {91, 1, 1, true},  {31, 1, 0, false}};
+                {90, 1, 1, true}, {90, 50, 3, true}, {91, 1, 1, true}, {31, 1, 0, false}};
     for (const auto &c : casi) {
         Testata t;
         t.tipo = c.tipo;
@@ -258,7 +261,8 @@ TEST_P(Quadratura, ArrotondamentoRiportatoTraDueFatture)
     const int a = documento(t, {{.prezzo = 100.30}});
     const int schedaA = posta(a, 1, false);
     EXPECT_DOUBLE_EQ(scheda(a)[s("ARROTONDAMENTO")].toDouble(), 0.37);
-    EXPECT_DOUBLE_EQ(numero(s("SELECT IMPORTO_ARROTONDAMENTO FROM TB_DOCUMENTI WHERE CODICE = ?"), {a}), 0.37);
+    EXPECT_DOUBLE_EQ(numero(s("SELECT IMPORTO_ARROTONDAMENTO FROM TB_DOCUMENTI WHERE CODICE = ?"), {a}),
+                     0.37);
     EXPECT_DOUBLE_EQ(sommaScadenze(schedaA), 122);
     // The next: 82.38 + 18.12 = 100.50, with the 0.37 carried 100.87, cut to 100.
     t.data = QDate(2025, 2, 1);
@@ -293,8 +297,9 @@ TEST_P(Quadratura, GuastoAMetaNonLasciaNulla)
         esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE UPDATE OF QUADRATURA ON TB_DOCUMENTI "
                  "BEGIN SELECT RAISE(ABORT, 'guasto di prova'); END"));
     else
-        esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE UPDATE ON TB_DOCUMENTI FOR EACH ROW IF NEW.QUADRATURA <> "
-                 "OLD.QUADRATURA THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'guasto di prova'; END IF"));
+        esegui(
+            s("CREATE TRIGGER GUASTO_PROVA BEFORE UPDATE ON TB_DOCUMENTI FOR EACH ROW IF NEW.QUADRATURA <> "
+              "OLD.QUADRATURA THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'guasto di prova'; END IF"));
     const QString prima = fotografia();
     EXPECT_THROW(posta(doc, 1, false), db::DbError);
     esegui(s("DROP TRIGGER GUASTO_PROVA"));
@@ -345,7 +350,8 @@ int aiutante(const QStringList &args)
     const QString cartella = args.value(4);
     try {
         db::Database::open(QStringLiteral("ARCHIVIO_DATI"), parametri(backend, args.value(3)));
-        Registry::setCurrentUserFile(cartella + s("/registry_%1.ini").arg(QCoreApplication::applicationPid()));
+        Registry::setCurrentUserFile(cartella +
+                                     s("/registry_%1.ini").arg(QCoreApplication::applicationPid()));
         impostazioni(backend, cartella);
         IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
         QElapsedTimer attesa;
@@ -407,7 +413,8 @@ TEST_P(Quadratura, DuePostazioniContabilizzanoInsieme)
     }
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCHEDARIO")).toInt(), 400);
     EXPECT_EQ(valore(s("SELECT COUNT(DISTINCT COD_DOCUMENTO) FROM TB_SCHEDARIO")).toInt(), 400);
-    EXPECT_EQ(valore(s("SELECT COUNT(DISTINCT PROTOCOLLO) FROM TB_SCHEDARIO WHERE CLI_FOR = 'C'")).toInt(), 400);
+    EXPECT_EQ(valore(s("SELECT COUNT(DISTINCT PROTOCOLLO) FROM TB_SCHEDARIO WHERE CLI_FOR = 'C'")).toInt(),
+              400);
     EXPECT_EQ(valore(s("SELECT MAX(PROTOCOLLO) FROM TB_SCHEDARIO")).toInt(), 400);
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCADENZIARIO")).toInt(), 400);
 }

@@ -46,8 +46,8 @@ void confronta(const INSIEME_IVA &insieme, const std::vector<RigaAttesa> &attese
 TEST_P(Calcoli, RiepilogoDueAliquoteTrasportoEIncasso)
 {
     Testata t;
-    t.trasporto = 10;      // without VAT: joins the 22 % row
-    t.ivaIncasso = 5;      // no line has code 5: a row of zeros for it
+    t.trasporto = 10; // without VAT: joins the 22 % row
+    t.ivaIncasso = 5; // no line has code 5: a row of zeros for it
     const int doc = documento(t, {{.prezzo = 100, .qta = 2}, {.prezzo = 50, .codiceIva = 2, .aliquota = 10}});
     const INSIEME_IVA insieme = riepilogo(doc, 1);
     confronta(insieme, {{1, 210, 46.2}, {2, 50, 5}, {5, 0, 0}}, "fattura");
@@ -124,7 +124,8 @@ TEST_P(Calcoli, SpeseGeneraliEContributoSuiCompensi)
     t.flag01 = 1;
     t.flag01Valore = 4;
     // Fees of 1000: 40 of general expenses, 8.80 VAT under code 10.
-    confronta(riepilogo(documento(t, {{.prezzo = 1000}}), 1), {{1, 1000, 220}, {10, 40, 8.8}}, "spese generali");
+    confronta(riepilogo(documento(t, {{.prezzo = 1000}}), 1), {{1, 1000, 220}, {10, 40, 8.8}},
+              "spese generali");
     // A category-9 line is not a fee.
     confronta(riepilogo(documento(t, {{.prezzo = 1000}, {.prezzo = 200, .articolo = 7}}), 1),
               {{1, 1200, 264}, {10, 40, 8.8}}, "reparto 9");
@@ -176,15 +177,27 @@ TEST_P(Calcoli, TotaliDelDocumento)
         {"scontrino misto",
          true,
          {{.prezzo = 12.2}, {.prezzo = 10, .codiceIva = 4, .aliquota = 4}},
-         20, 2.6, 22.2, 24.8},
+         20,
+         2.6,
+         22.2,
+         24.8},
         // a load line without VAT, then one with: the old rule lost the first line's VAT
         {"carico misto",
          false,
          {{.prezzo = 100, .tipo = s("C")}, {.prezzo = 12.2, .tipo = s("C"), .ivaInclusaA = true}},
-         110, 24.2, 134.2, 112.2},
+         110,
+         24.2,
+         134.2,
+         112.2},
         // a VAT-included line with a discount adds its discounted price
         {"inclusa scontata", true, {{.prezzo = 122, .sc1 = 10}}, 90, 19.8, 109.8, 122},
-        {"sconti in cascata", false, {{.prezzo = 100, .qta = 2, .sc1 = 10, .sc2 = 5}}, 171, 37.62, 208.62, 208.62},
+        {"sconti in cascata",
+         false,
+         {{.prezzo = 100, .qta = 2, .sc1 = 10, .sc2 = 5}},
+         171,
+         37.62,
+         208.62,
+         208.62},
         {"omaggio", false, {{.prezzo = 10, .omaggio = true}}, 0, 2.2, 2.2, 2.2},
         {"nessuna riga", false, {}, 0, 0, 0, 0},
     };
@@ -229,7 +242,8 @@ TEST_P(Calcoli, ArrotondamentoDelTotale)
     double totale = 122.37;
     EXPECT_DOUBLE_EQ(ARROTONDA_TOTALE_DOCUMENTO(doc, totale), 0.37);
     EXPECT_DOUBLE_EQ(totale, 122);
-    EXPECT_DOUBLE_EQ(numero(s("SELECT IMPORTO_ARROTONDAMENTO FROM TB_DOCUMENTI WHERE CODICE = ?"), {doc}), 0.37);
+    EXPECT_DOUBLE_EQ(numero(s("SELECT IMPORTO_ARROTONDAMENTO FROM TB_DOCUMENTI WHERE CODICE = ?"), {doc}),
+                     0.37);
     // A total that needs no rounding records 0, not the last figure.
     totale = 122;
     EXPECT_EQ(ARROTONDA_TOTALE_DOCUMENTO(doc, totale), 0);
@@ -267,7 +281,8 @@ TEST_P(Calcoli, ArrotondamentoRiportatoDallaSchedaPrecedente)
     scheda(2, precedente, 5, QDate(2025, 1, 10), 0.37);
     scheda(3, altroTipo, 4, QDate(2025, 1, 12), 0.90); // a credit note does not carry into an invoice
     EXPECT_DOUBLE_EQ(LEGGI_ARROTONDAMENTO_PRECEDENTE(doc), 0.37);
-    EXPECT_DOUBLE_EQ(numero(s("SELECT IMPORTO_ARROTONDAMENTO_PREC FROM TB_DOCUMENTI WHERE CODICE = ?"), {doc}), 0.37);
+    EXPECT_DOUBLE_EQ(
+        numero(s("SELECT IMPORTO_ARROTONDAMENTO_PREC FROM TB_DOCUMENTI WHERE CODICE = ?"), {doc}), 0.37);
     // Fixed once read: the cards are not read again.
     esegui(s("DELETE FROM TB_SCHEDARIO"));
     EXPECT_DOUBLE_EQ(LEGGI_ARROTONDAMENTO_PRECEDENTE(doc), 0.37);
@@ -300,14 +315,19 @@ TEST_P(Calcoli, TotaleDellaScheda)
 TEST_P(Calcoli, VuotiSoloIn1118)
 {
     if (!d().hasTable(s("TB_MOVIMENTO_VUOTI"))) { // made by the upgrade of installation 1118
-        esegui(s("CREATE TABLE TB_MOVIMENTO_VUOTI (COD_ARTICOLO INTEGER, QTA_RESO DOUBLE, QTA_CONSEGNATO DOUBLE, "
-                 "COD_DOCUMENTO INTEGER, PREZZO DOUBLE)"));
+        esegui(s(
+            "CREATE TABLE TB_MOVIMENTO_VUOTI (COD_ARTICOLO INTEGER, QTA_RESO DOUBLE, QTA_CONSEGNATO DOUBLE, "
+            "COD_DOCUMENTO INTEGER, PREZZO DOUBLE)"));
         d().invalidateStructure();
     }
     Testata t;
     const int doc = documento(t);
-    esegui(s("INSERT INTO TB_MOVIMENTO_VUOTI (COD_DOCUMENTO, QTA_CONSEGNATO, QTA_RESO, PREZZO) VALUES (?, 3, 0, 2)"), {doc});
-    esegui(s("INSERT INTO TB_MOVIMENTO_VUOTI (COD_DOCUMENTO, QTA_CONSEGNATO, QTA_RESO, PREZZO) VALUES (?, 0, 2, 2)"), {doc});
+    esegui(s("INSERT INTO TB_MOVIMENTO_VUOTI (COD_DOCUMENTO, QTA_CONSEGNATO, QTA_RESO, PREZZO) VALUES (?, 3, "
+             "0, 2)"),
+           {doc});
+    esegui(s("INSERT INTO TB_MOVIMENTO_VUOTI (COD_DOCUMENTO, QTA_CONSEGNATO, QTA_RESO, PREZZO) VALUES (?, 0, "
+             "2, 2)"),
+           {doc});
     double consegnati = 0, resi = 0;
     EXPECT_EQ(CALCOLA_VUOTI_DOCUMENTO(doc, consegnati, resi, 100, 1), 100);
     EXPECT_EQ(consegnati, 0);
@@ -345,16 +365,16 @@ TEST_P(Calcoli, DettaglioContabileDellaScheda)
 {
     const int doc = documento({}, {{.prezzo = 100}, {.prezzo = 50, .codiceIva = 2, .aliquota = 10}});
     esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA, CLI_FOR, DAREAVERE, "
-             "DESCRIZIONE, COD_DITTA, TOTALE_IMPONIBILE, TOTALE_IVA) VALUES (9, ?, 1, 1, 'C', 1, 'Fattura n° 1', 1, "
+             "DESCRIZIONE, COD_DITTA, TOTALE_IMPONIBILE, TOTALE_IVA) VALUES (9, ?, 1, 1, 'C', 1, 'Fattura n° "
+             "1', 1, "
              "150, 27)"),
            {doc});
     SCH_SCHEDARIO scheda;
     scheda.CODICE = 9;
     EXPECT_EQ(GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(scheda), 1);
     EXPECT_EQ(GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(scheda), 1); // customer rows are never rewritten
-    bound::Rows r(d(),
-                  s("SELECT COD_IVA, IMPORTO_IMPONIBILE, IMPORTO_IVA, ORDINE, COSTORICAVO FROM "
-                    "TB_CONTABILITA_DETTAGLIO WHERE COD_SCHEDARIO = 9 ORDER BY ORDINE"));
+    bound::Rows r(d(), s("SELECT COD_IVA, IMPORTO_IMPONIBILE, IMPORTO_IVA, ORDINE, COSTORICAVO FROM "
+                         "TB_CONTABILITA_DETTAGLIO WHERE COD_SCHEDARIO = 9 ORDER BY ORDINE"));
     ASSERT_EQ(r.size(), 2); // the collection costs join the row of code 1
     r.next();
     EXPECT_EQ(r.integer(0), 1);
@@ -367,8 +387,9 @@ TEST_P(Calcoli, DettaglioContabileDellaScheda)
 
     // A supplier's card: one row with the card's totals, then its cost centre.
     IMPOSTAZIONI.COD_IVA_DEFAULT = 1;
-    esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, ANAGRAFICA, CLI_FOR, DAREAVERE, DESCRIZIONE, "
-             "COD_DITTA, TOTALE_IMPONIBILE, TOTALE_IVA) VALUES (10, 0, 50, 'F', 3, 'Acquisto', 1, 80, 17.6)"));
+    esegui(
+        s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, ANAGRAFICA, CLI_FOR, DAREAVERE, DESCRIZIONE, "
+          "COD_DITTA, TOTALE_IMPONIBILE, TOTALE_IVA) VALUES (10, 0, 50, 'F', 3, 'Acquisto', 1, 80, 17.6)"));
     scheda.CODICE = 10;
     GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(scheda);
     esegui(s("UPDATE TB_SCHEDARIO SET COD_CENTROCOSTO = 'MAG' WHERE CODICE = 10"));
@@ -404,10 +425,12 @@ TEST_P(Calcoli, DdtDellaDifferitaTestoPagamentoENumero)
     EXPECT_TRUE(elenco.isEmpty());
 
     esegui(s("INSERT INTO TB_CONTI (CODICE, DESCR_CONTO) VALUES (4, 'Banca Intesa')"));
-    esegui(s("INSERT INTO TB_MOVIMENTI (CODICE, IMPORTO_IMPONIBILE, IMPORTO_IVA, MOV_DATA, N_ASSEGNO, COD_CONTO) "
+    esegui(s("INSERT INTO TB_MOVIMENTI (CODICE, IMPORTO_IMPONIBILE, IMPORTO_IVA, MOV_DATA, N_ASSEGNO, "
+             "COD_CONTO) "
              "VALUES (1, 1000, 234.5, ?, '', 0)"),
            {bound::day(QDate(2025, 1, 15))});
-    esegui(s("INSERT INTO TB_MOVIMENTI (CODICE, IMPORTO_IMPONIBILE, IMPORTO_IVA, MOV_DATA, N_ASSEGNO, COD_CONTO) "
+    esegui(s("INSERT INTO TB_MOVIMENTI (CODICE, IMPORTO_IMPONIBILE, IMPORTO_IVA, MOV_DATA, N_ASSEGNO, "
+             "COD_CONTO) "
              "VALUES (2, 10, 2.2, ?, '12345', 4)"),
            {bound::day(QDate(2025, 2, 3))});
     QString testo = s("x");
@@ -423,7 +446,8 @@ TEST_P(Calcoli, DdtDellaDifferitaTestoPagamentoENumero)
         const char *suffisso;
         QDate data;
         const char *atteso;
-    } numeri[] = {{"15", "/A", QDate(2012, 12, 31), "15"}, {"15", "/A", QDate(2013, 1, 1), "15/A/2013"},
+    } numeri[] = {{"15", "/A", QDate(2012, 12, 31), "15"},
+                  {"15", "/A", QDate(2013, 1, 1), "15/A/2013"},
                   {"8", "", QDate(2025, 6, 1), "8/2025"}};
     for (const auto &n : numeri) {
         FORMATTA_NUMERO_DOCUMENTO(s(n.numero), s(n.suffisso), testo, n.data);
@@ -476,6 +500,7 @@ TEST_P(Calcoli, RiepilogoETotaliConcordanoSuFattureCasuali)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, Calcoli, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, Calcoli, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 
 } // namespace

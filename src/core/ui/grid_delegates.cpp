@@ -24,7 +24,8 @@ DelegatoNumero::DelegatoNumero(QObject *parent, std::optional<double> vuoto)
 {
 }
 
-QWidget *DelegatoNumero::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+QWidget *DelegatoNumero::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                      const QModelIndex &index) const
 {
     auto *edit = new QLineEdit(parent);
     edit->setFrame(false);
@@ -92,7 +93,8 @@ DelegatoCodice::DelegatoCodice(Ricerca ricerca, QString nonTrovato, QObject *par
 {
 }
 
-QWidget *DelegatoCodice::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
+QWidget *DelegatoCodice::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                      const QModelIndex &) const
 {
     auto *edit = new QLineEdit(parent);
     edit->setFrame(false);

@@ -19,7 +19,8 @@ QString testoValore(Tipo tipo, const QVariant &valore, int decimali)
     case Tipo::Percentuale:
         return mostraDecimale(valore.toDouble(), 0, decimali);
     case Tipo::Data: {
-        const QDate d = valore.typeId() == QMetaType::QDateTime ? valore.toDateTime().date() : valore.toDate();
+        const QDate d =
+            valore.typeId() == QMetaType::QDateTime ? valore.toDateTime().date() : valore.toDate();
         return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : valore.toString();
     }
     default:

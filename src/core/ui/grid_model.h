@@ -217,7 +217,10 @@ template <typename Riga> class ModelloGriglia : public ModelloGrigliaBase
     }
 
   private:
-    static QVariant valore(const Colonna<Riga> &c, const Riga &r) { return c.valore ? c.valore(r) : QVariant(); }
+    static QVariant valore(const Colonna<Riga> &c, const Riga &r)
+    {
+        return c.valore ? c.valore(r) : QVariant();
+    }
     static bool uguali(const Riga &a, const Riga &b)
     {
         if constexpr (std::equality_comparable<Riga>)

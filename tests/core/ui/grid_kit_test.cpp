@@ -38,13 +38,19 @@ struct Riga {
 QList<Colonna<Riga>> colonne()
 {
     return {
-        {s("Codice"), Tipo::Codice, [](const Riga &r) { return QVariant(r.codice); }, {},
+        {s("Codice"),
+         Tipo::Codice,
+         [](const Riga &r) { return QVariant(r.codice); },
+         {},
          [](Riga &r, const QVariant &v) {
              r.codice = v.toInt();
              return true;
          }},
         {s("Titolo"), Tipo::Testo, [](const Riga &r) { return QVariant(r.titolo); }},
-        {s("Prezzo"), Tipo::Importo, [](const Riga &r) { return QVariant(r.prezzo); }, {},
+        {s("Prezzo"),
+         Tipo::Importo,
+         [](const Riga &r) { return QVariant(r.prezzo); },
+         {},
          [](Riga &r, const QVariant &v) {
              r.prezzo = v.toDouble();
              return true;
@@ -58,7 +64,10 @@ QList<Colonna<Riga>> colonne()
              return true;
          },
          3},
-        {s("Data"), Tipo::Data, [](const Riga &r) { return r.data.isValid() ? QVariant(r.data) : QVariant(); }, {},
+        {s("Data"),
+         Tipo::Data,
+         [](const Riga &r) { return r.data.isValid() ? QVariant(r.data) : QVariant(); },
+         {},
          [](Riga &r, const QVariant &v) {
              r.data = v.toDate();
              return true;
@@ -176,7 +185,8 @@ TEST(KitGriglia, DelegatesTypeThroughTheParserAndRefuseWithTheColumnsName)
     const struct {
         const char *digitato;
         double prezzo; // what the row then holds
-    } casi[] = {{"1.50", 1.5}, {"1.000", 1}, {"1.234,50", 1234.5}, {"12", 12}, {"0.125", 0.125}}; // "." typed is ","
+    } casi[] = {
+        {"1.50", 1.5}, {"1.000", 1}, {"1.234,50", 1234.5}, {"12", 12}, {"0.125", 0.125}}; // "." typed is ","
     for (const auto &c : casi) {
         digita(0, 2, s(c.digitato));
         EXPECT_DOUBLE_EQ(m.riga(0).prezzo, c.prezzo) << c.digitato;
@@ -243,7 +253,8 @@ TEST(CampoDecimale, SingleEditReadsAndShowsBack)
         leggiCampo(&edit);
         FAIL();
     } catch (const ErroreConversione &e) {
-        EXPECT_EQ(e.messaggio(), s("Il valore del campo Sconto incondizionato non è valido: non è un numero."));
+        EXPECT_EQ(e.messaggio(),
+                  s("Il valore del campo Sconto incondizionato non è valido: non è un numero."));
     }
     mostraCampo(&edit, 1234.5, 2, 2, true);
     EXPECT_EQ(edit.text(), s("1.234,50"));
