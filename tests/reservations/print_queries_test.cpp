@@ -41,7 +41,9 @@ class NuovoArchivio : public ::testing::TestWithParam<db::Backend>
     {
         IMPOSTAZIONI.ZUPCOD = 1000;
         IMPOSTAZIONI.CODICEDITTA = 1;
-        IMPOSTAZIONI.TIPO_DATABASE = GetParam() == db::Backend::SQLite ? 0 : GetParam() == db::Backend::ODBC ? 1 : 2;
+        IMPOSTAZIONI.TIPO_DATABASE = GetParam() == db::Backend::SQLite ? 0
+                                     : GetParam() == db::Backend::ODBC ? 1
+                                                                       : 2;
         archivio = testdb::UpgradedArchive::copyFor(GetParam());
     }
     db::Database &db() { return archivio->db(); }
@@ -53,8 +55,9 @@ class NuovoArchivio : public ::testing::TestWithParam<db::Backend>
 
 TEST_P(NuovoArchivio, ArticleLabelsPrint)
 {
-    bound::exec(db(), QStringLiteral("INSERT INTO TB_ARTICOLO (CODICE, MARCA, SUBCATEGORIA, DESCRIZIONE, PREZZO, "
-                                     "CODBAR_UNITARIO, COD_TAGLIA, COD_COLORE) VALUES (?, 0, 0, ?, ?, ?, 0, 0)"),
+    bound::exec(db(),
+                QStringLiteral("INSERT INTO TB_ARTICOLO (CODICE, MARCA, SUBCATEGORIA, DESCRIZIONE, PREZZO, "
+                               "CODBAR_UNITARIO, COD_TAGLIA, COD_COLORE) VALUES (?, 0, 0, ?, ?, ?, 0, 0)"),
                 {501, QStringLiteral("Diario scolastico"), 1234.5, QStringLiteral("8001234567890")});
     std::unique_ptr<db::Query, bool (*)(db::DataSet *)> query(
         CREA_QUERY_TEMPO(QStringLiteral("ARCHIVIO_DATI"), false), &LIBERA_QUERY_TEMPO);
@@ -68,9 +71,7 @@ TEST_P(NuovoArchivio, ArticleLabelsPrint)
 
 TEST_P(NuovoArchivio, EveryPrintOutQueryRuns)
 {
-    const auto gira = [](const char *nome, const std::function<void()> &f) {
-        EXPECT_NO_THROW(f()) << nome;
-    };
+    const auto gira = [](const char *nome, const std::function<void()> &f) { EXPECT_NO_THROW(f()) << nome; };
     gira("letterhead", [&] { LEGGI_DATI_DITTA(1); });
     gira("supplier order", [&] {
         RIGHE_STORDINE(db(), 1);
