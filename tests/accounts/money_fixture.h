@@ -80,16 +80,17 @@ class Archivio : public ::testing::TestWithParam<db::Backend>
         IMPOSTAZIONI.ZUPCOD = 1000;
         IMPOSTAZIONI.CODICEDITTA = 1;
         IMPOSTAZIONI.UTENTE_CORRENTE = s("admin");
+        auto n = std::make_unique<RecordingNotifier>();
+        messaggi = n.get();
+        IMPOSTA_NOTIFICA(std::move(n));
         archivio = testdb::UpgradedArchive::copyFor(GetParam());
+        messaggi->messages.clear();
         Registry::setCurrentUserFile(archivio->tempDir() + s("/registry.ini"));
         IMPOSTAZIONI.SENTIERO_LOG = archivio->tempDir() + QLatin1Char('/');
         IMPOSTAZIONI.TIPO_DATABASE = GetParam() == db::Backend::SQLite ? 0 : 1;
         IMPOSTAZIONI.CIFRE_DECIMALI = 2;
         IMPOSTAZIONI.ANNO_CORRENTE = 2025;
         FORMATO_IMPORTI = s("#,##0.00");
-        auto n = std::make_unique<RecordingNotifier>();
-        messaggi = n.get();
-        IMPOSTA_NOTIFICA(std::move(n));
         IMPOSTA_OROLOGIO_LOG([] { return QDateTime(QDate(2025, 3, 1), QTime(10, 0)); });
         for (const char *sql : {
                  "DELETE FROM TB_IVA",

@@ -19,10 +19,21 @@ QString nomeColonna(const QModelIndex &index)
     return titolo.trimmed().isEmpty() ? QString::number(index.column()) : titolo;
 }
 
-DelegatoNumero::DelegatoNumero(QObject *parent, std::optional<double> vuoto)
-    : QStyledItemDelegate(parent), m_vuoto(vuoto)
+DelegatoNumero::DelegatoNumero(QObject *parent, std::optional<double> vuoto, int decimaliTesto)
+    : QStyledItemDelegate(parent), m_vuoto(vuoto), m_decimaliTesto(decimaliTesto)
 {
 }
+
+namespace
+{
+
+// A cell of a grid that holds texts (not a kit model's typed value).
+bool cellaDiTesto(const QModelIndex &index)
+{
+    return !qobject_cast<const ModelloGrigliaBase *>(index.model());
+}
+
+} // namespace
 
 QWidget *DelegatoNumero::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                       const QModelIndex &index) const
@@ -37,6 +48,10 @@ QWidget *DelegatoNumero::createEditor(QWidget *parent, const QStyleOptionViewIte
 void DelegatoNumero::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     const QVariant v = index.data(Qt::EditRole);
+    if (cellaDiTesto(index)) {
+        static_cast<QLineEdit *>(editor)->setText(v.toString());
+        return;
+    }
     const int decimali = index.data(ModelloGrigliaBase::RuoloDecimali).isValid()
                              ? index.data(ModelloGrigliaBase::RuoloDecimali).toInt()
                              : 6;
@@ -49,7 +64,9 @@ void DelegatoNumero::setModelData(QWidget *editor, QAbstractItemModel *model, co
     const auto *edit = static_cast<QLineEdit *>(editor);
     try {
         const std::optional<double> v = leggiCampo(edit);
-        if (v)
+        if (cellaDiTesto(index))
+            model->setData(index, v ? mostraDecimale(*v, m_decimaliTesto) : QString());
+        else if (v)
             model->setData(index, *v);
         else
             model->setData(index, m_vuoto ? QVariant(*m_vuoto) : QVariant());

@@ -13,12 +13,14 @@ namespace griglia
 {
 
 // A number cell: the editor shows the value in Italian form; an empty text stores a Null value
-// (or `vuoto` when set).
+// (or `vuoto` when set). A cell that holds text (a QTableWidget) keeps the number as Italian text
+// with `decimaliTesto` decimals.
 class DelegatoNumero : public QStyledItemDelegate
 {
     Q_OBJECT
   public:
-    explicit DelegatoNumero(QObject *parent = nullptr, std::optional<double> vuoto = std::nullopt);
+    explicit DelegatoNumero(QObject *parent = nullptr, std::optional<double> vuoto = std::nullopt,
+                            int decimaliTesto = 2);
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
@@ -26,6 +28,7 @@ class DelegatoNumero : public QStyledItemDelegate
 
   private:
     std::optional<double> m_vuoto;
+    int m_decimaliTesto;
 };
 
 // A date cell typed as dd/MM/yyyy (or ddMMyyyy); an empty text stores a Null date.

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -260,4 +261,24 @@ TEST(CampoDecimale, SingleEditReadsAndShowsBack)
     EXPECT_EQ(edit.text(), s("1.234,50"));
     mostraCampo(&edit, QVariant(), 2, 2);
     EXPECT_EQ(edit.text(), QString());
+}
+
+TEST(KitGriglia, NumberDelegateOnAGridOfTextsKeepsItalianText)
+{
+    QTableWidget g(1, 1);
+    g.setItem(0, 0, new QTableWidgetItem(s("30,00")));
+    g.setItemDelegateForColumn(0, new griglia::DelegatoNumero(&g));
+    g.show();
+    const QModelIndex i = g.model()->index(0, 0);
+    g.setCurrentIndex(i);
+    g.edit(i);
+    auto *editor = qobject_cast<QLineEdit *>(g.indexWidget(i));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), s("30,00"));
+    editor->selectAll();
+    QTest::keyClicks(editor, s("1.234.5"));
+    EXPECT_EQ(editor->text(), s("1,234,5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g.item(0, 0)->text(), s("1234,50"));
 }
