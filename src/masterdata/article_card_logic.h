@@ -56,8 +56,6 @@ using AggiornaGiacenza =
     std::function<double(SCH_ARTICOLO &articolo, const QString &dataInventario, double qta)>;
 void IMPOSTA_AGGIORNA_GIACENZA(AggiornaGiacenza routine);
 double AGGIORNA_GIACENZA_APERTURA(SCH_ARTICOLO &articolo);
-// The stock shown in "Q.tà presente : " (from the publisher's last stock-count date).
-double GIACENZA_CALCOLATA(SCH_ARTICOLO &articolo);
 
 // The barcode as stored: without "-", with the EAN-13 check digit after 12 digits.
 QString NORMALIZZA_CODICE_BARRE(const QString &testo);

@@ -9,6 +9,7 @@
 #include "core/records/records.h"
 #include "platform/registry/registry.h"
 #include "support/testdb.h"
+#include "support/text.h"
 #include "support/upgraded_archive.h"
 
 #include <QDate>
@@ -24,10 +25,7 @@ inline void PrintTo(const QString &s, std::ostream *os)
 namespace soldi
 {
 
-inline QString s(const char *t)
-{
-    return QString::fromUtf8(t);
-}
+using testtext::s;
 
 // A header as a test writes it.
 struct Testata {
@@ -80,16 +78,17 @@ class Archivio : public ::testing::TestWithParam<db::Backend>
         IMPOSTAZIONI.ZUPCOD = 1000;
         IMPOSTAZIONI.CODICEDITTA = 1;
         IMPOSTAZIONI.UTENTE_CORRENTE = s("admin");
+        auto n = std::make_unique<RecordingNotifier>();
+        messaggi = n.get();
+        IMPOSTA_NOTIFICA(std::move(n));
         archivio = testdb::UpgradedArchive::copyFor(GetParam());
+        messaggi->messages.clear();
         Registry::setCurrentUserFile(archivio->tempDir() + s("/registry.ini"));
         IMPOSTAZIONI.SENTIERO_LOG = archivio->tempDir() + QLatin1Char('/');
         IMPOSTAZIONI.TIPO_DATABASE = GetParam() == db::Backend::SQLite ? 0 : 1;
         IMPOSTAZIONI.CIFRE_DECIMALI = 2;
         IMPOSTAZIONI.ANNO_CORRENTE = 2025;
         FORMATO_IMPORTI = s("#,##0.00");
-        auto n = std::make_unique<RecordingNotifier>();
-        messaggi = n.get();
-        IMPOSTA_NOTIFICA(std::move(n));
         IMPOSTA_OROLOGIO_LOG([] { return QDateTime(QDate(2025, 3, 1), QTime(10, 0)); });
         for (const char *sql : {
                  "DELETE FROM TB_IVA",

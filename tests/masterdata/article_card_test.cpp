@@ -427,6 +427,80 @@ TEST_P(SchedaArticoloLocale, IsbnTypedWithoutBarcodeFillsTheBarcode)
     EXPECT_EQ(w<QLineEdit>(scheda, "E_CODBAR_UNITARIO")->text(), QStringLiteral("9788808123459"));
 }
 
+// Every edit of the card typed into an existing book (an installation where the stock is typed
+// too), saved, and found in its column and in its edit on reopening. An edit the table does not
+// name fails the test.
+TEST_P(SchedaArticoloLocale, EveryEditOfTheCardIsSavedAndShownAgain)
+{
+    IMPOSTAZIONI.ZUPCOD = 1001;
+    struct Campo {
+        const char *edit, *colonna, *valore;
+    };
+    const Campo campi[] = {
+        {"E_CODBAR_UNITARIO", "CODBAR_UNITARIO", "9788808123459"},
+        {"E_L_ISBN", "L_ISBN", "8808123459"},
+        {"E_COD_INTERNO", "COD_INTERNO", "G2"},
+        {"E_DESCRIZIONE", "DESCRIZIONE", "GRAMMATICA NUOVA"},
+        {"E_LINEA", "LINEA", "Rossi M."},
+        {"E_L_PAGINE", "L_PAGINE", "320"},
+        {"E_L_EDIZIONE", "L_EDIZIONE", "3"},
+        {"E_L_NUMCOLLANA", "L_NUMCOLLANA", "12"},
+        {"E_QTA_SOTTOSCORATA", "QTA_SOTTOSCORATA", "2"},
+        {"E_QTA_MIN", "QTA_MIN", "1"},
+        {"E_QTA", "QTA", "7"},
+        {"E_SC_VENDITA", "SC_VENDITA", "5"},
+        {"E_FORMATO", "FORMATO", "A4"},
+        {"E_UBICAZIONE", "UBICAZIONE", "S3"},
+        {"E_PEZZO", "PEZZO", "PZ"},
+        {"E_PESO", "PESO", "450"},
+        {"E_L_CODVESP", "L_CODVESP", "V123"},
+        {"E_LINEA_2", "LINEA_2", "Cartaceo"},
+        {"E_TIPOLOGIA_2", "TIPOLOGIA_2", "Scolastico"},
+        {"E_PREZZO", "PREZZO", "21,50"},
+        {"E_PREZZO_ACQ", "PREZZO_ACQ", "15,00"},
+    };
+    // the retail-sale panel's edits are not columns of the article
+    QStringList nominati = {QStringLiteral("E_VENDITA_QTA"), QStringLiteral("E_VENDITA_DATA")};
+    for (const Campo &c : campi)
+        nominati << QLatin1String(c.edit);
+
+    TFRM_01_SCHEDA scheda;
+    scheda.APRI_ARTICOLO(50, 1);
+    mostra(scheda);
+    for (QLineEdit *e : scheda.findChildren<QLineEdit *>())
+        if (!e->objectName().isEmpty() && !e->objectName().startsWith(QLatin1String("qt_")) &&
+            !qobject_cast<QComboBox *>(e->parent())) {
+            EXPECT_TRUE(nominati.contains(e->objectName()))
+                << "campo senza prova: " << e->objectName().toStdString();
+        }
+    for (const Campo &c : campi) {
+        digita(w<QLineEdit>(scheda, c.edit), QString::fromUtf8(c.valore));
+        EXPECT_EQ(scheda.stato(), TFRM_01_SCHEDA::Stato::Modifica) << c.edit;
+    }
+    QTest::mouseClick(w<QToolButton>(scheda, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_TRUE(a->messaggi->messages.isEmpty())
+        << a->messaggi->messages.join(QLatin1Char('|')).toStdString();
+    for (const Campo &c : campi) {
+        const QVariant v = col(50, c.colonna);
+        const QString atteso = QString::fromUtf8(c.valore);
+        bool numero = false;
+        const double n = QString(atteso).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&numero);
+        if (numero && v.typeId() != QMetaType::QString)
+            EXPECT_DOUBLE_EQ(v.toDouble(), n) << c.colonna;
+        else
+            EXPECT_EQ(v.toString(), atteso) << c.colonna;
+    }
+
+    // Opening recomputes the stock from counts and movements (none here), so the typed QTA
+    // is not expected back.
+    TFRM_01_SCHEDA riaperta;
+    riaperta.APRI_ARTICOLO(50, 1);
+    for (const Campo &c : campi)
+        if (QLatin1String(c.edit) != QLatin1String("E_QTA"))
+            EXPECT_EQ(w<QLineEdit>(riaperta, c.edit)->text().trimmed(), QString::fromUtf8(c.valore))
+                << c.edit;
+}
+
 TEST_P(SchedaArticoloLocale, StockRecomputedThroughTheEngineWhenTheCardOpens)
 {
     int chiamate = 0;
@@ -442,6 +516,9 @@ TEST_P(SchedaArticoloLocale, StockRecomputedThroughTheEngineWhenTheCardOpens)
     scheda.APRI_ARTICOLO(50, 1);
     EXPECT_EQ(chiamate, 1);
     EXPECT_DOUBLE_EQ(scheda.riga().value(QStringLiteral("QTA")).toDouble(), 8.0); // the row read again
+    // "Q.tà presente" is the stock the engine stored (copies handed over included), not a
+    // count of its own
+    EXPECT_EQ(w<QLabel>(scheda, "L_GIACENZA")->text().trimmed(), QStringLiteral("8"));
     scheda.APRI_ARTICOLO(0, 0);
     EXPECT_EQ(chiamate, 1); // a new card recomputes nothing
 }

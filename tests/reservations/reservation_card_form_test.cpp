@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -180,6 +181,12 @@ TEST_P(FormScheda, ConsegneScansioneF7TuttiAnnulloAccontiESalvataggio)
     QApplication::setActiveWindow(&f);
     f.APRI_PRENOTAZIONE();
     auto *g = figlio<QTableView>(&f, "SG_LIBRI");
+    // quantities, prices and their headings are never cut (title, publisher, subject are wide)
+    for (int c = 0; c < g->model()->columnCount(); ++c)
+        if (!g->isColumnHidden(c) && c != 1 && c != 2 && c != 13) {
+            EXPECT_GE(g->columnWidth(c), static_cast<QAbstractItemView *>(g)->sizeHintForColumn(c)) << c;
+            EXPECT_GE(g->columnWidth(c), g->horizontalHeader()->sectionSizeHint(c)) << c;
+        }
     EXPECT_EQ(stato(g, 7), s("PR"));
     EXPECT_EQ(stato(g, 11), s("P"));
     EXPECT_EQ(testo(g, 11, 10), s("Extra lista."));

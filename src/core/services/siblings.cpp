@@ -1,6 +1,8 @@
 #include "core/services/siblings.h"
 
+#include "core/base/file_modes.h"
 #include "core/base/installation.h"
+#include "core/base/local_paths.h"
 #include "core/base/log.h"
 #include "core/base/settings.h"
 #include "platform/codepage/cp1252.h"
@@ -63,7 +65,10 @@ QString ESTRAI_CARTELLA(const QString &percorso)
 
 QString PROGRAMMA_FRATELLO(const QString &nomeFile)
 {
-    return process::findProgram(ESTRAI_CARTELLA(IMPOSTAZIONI.DB_Secondario), nomeFile);
+    // a Windows folder through the map of local folders, when the map covers it
+    const QString locale = PERCORSO_LOCALE(IMPOSTAZIONI.DB_Secondario);
+    return process::findProgram(ESTRAI_CARTELLA(locale.isEmpty() ? IMPOSTAZIONI.DB_Secondario : locale),
+                                nomeFile);
 }
 
 bool ESEGUI_PROGRAMMA_FRATELLO(const QString &nomeFile, const QStringList &altriArgomenti)
@@ -104,7 +109,8 @@ QString SCRIVI_RICHIESTA_MAIL(const QString &destinatario, const QString &fileRi
         righe << m.split(aCapo());
 
     QFile f(fileRichiesta);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // addresses and the message: never readable by others
+    if (!CREA_FILE_DATI(fileRichiesta) || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error(QStringLiteral("Impossibile creare il file %1: %2")
                                      .arg(fileRichiesta, f.errorString())
                                      .toStdString());

@@ -566,6 +566,10 @@ void TFRM_ANAGRAFICA::SB_AVANZATAClick()
 
 void TFRM_ANAGRAFICA::SB_NUOVAClick()
 {
+    if (TIPO_ANAGRAFICA.trimmed().isEmpty()) {
+        NOTIFICA().warning(MESSAGGIO_MANCANO_TIPI_ANAGRAFICA());
+        return;
+    }
     TFRM_SCHEDA_002 scheda(this);
     scheda.APRI_ANAGRAFICA(0, COD_SUBCATEGORIA, TIPO_ANAGRAFICA, true);
     scheda.exec();

@@ -138,7 +138,8 @@ TFRM_SCHEDA_002::TFRM_SCHEDA_002(QWidget *parent)
 
     m_scheda->LEGGI_CODICI = [this] { return codici(); };
 
-    // Payment terms and provinces.
+    // Payment terms and provinces (a new archive gets its provinces and towns first).
+    eseguiProtetto([] { RIEMPI_PROVINCE_E_COMUNI(); });
     riempiComboCodici(ui->CONDIZ_PAGA,
                       {QStringLiteral("SELECT CODICE, PAGA_DESCR FROM TB_PAGAMENTI ORDER BY PAGA_DESCR")}, {},
                       true);
@@ -340,9 +341,8 @@ void TFRM_SCHEDA_002::collegaCampi()
         });
     };
     for (QLineEdit *e : findChildren<QLineEdit *>()) {
-        // the edits of the editable combos are not columns
-        if (e->objectName().isEmpty() || qobject_cast<QComboBox *>(e->parent()) ||
-            e->objectName().startsWith(QLatin1String("E_")) ||
+        // the edits of the editable combos are not columns, nor the causal (its own row)
+        if (e->objectName().isEmpty() || qobject_cast<QComboBox *>(e->parent()) || e == ui->E_CAUSALE ||
             e->objectName() == QLatin1String("MANUALE_PROV") ||
             e->objectName().startsWith(QLatin1String("qt_")))
             continue;
@@ -431,6 +431,12 @@ void TFRM_SCHEDA_002::riempiCombo()
          QStringLiteral("WHERE TBU_SUBCATGCLI.COD_CATEGCLI=:TIPO "),
          QStringLiteral("ORDER BY TB_SUBCATEGCLI.DESCR_SUBCATCLI")},
         {{QStringLiteral("TIPO"), tipo}}, false);
+    // No category for the kind yet: the empty list says where to add one.
+    const bool senzaCategorie = ui->CB_SUBCATEGCLI->count() == 0;
+    ui->CB_SUBCATEGCLI->setPlaceholderText(senzaCategorie ? QStringLiteral("(nessuna categoria)")
+                                                          : QString());
+    ui->CB_SUBCATEGCLI->setToolTip(
+        senzaCategorie ? MESSAGGIO_MANCANO_CATEGORIE_ANAGRAFICA(m_scheda->DESCR_TIPO) : QString());
     if (ANAGRAFICA_CORRENTE.SUBCATEGCLI.CODICE <= 0)
         ui->CB_SUBCATEGCLI->setCurrentIndex(ui->CB_SUBCATEGCLI->count() > 0 ? 0 : -1);
     else {

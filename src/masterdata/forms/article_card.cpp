@@ -280,7 +280,8 @@ bool TFRM_01_SCHEDA::APRI_ARTICOLO(int codice, int modo)
     m_stato = Stato::Consultazione;
     if (modo == 1) {
         if (!m_riga.isEmpty() && !VARIANTI_SCHEDA(IMPOSTAZIONI.ZUPCOD).QTA_MODIFICABILE)
-            ui->L_GIACENZA->setText(numeroSemplice(GIACENZA_CALCOLATA(ARTICOLO)));
+            // the stock just stored: the same figure as every list of the title
+            ui->L_GIACENZA->setText(numeroSemplice(m_riga.value(QStringLiteral("QTA")).toDouble()));
         mostraRiga();
     } else {
         iniziaInserimento({});
@@ -556,11 +557,21 @@ void TFRM_01_SCHEDA::ricaricaElenco(QComboBox *combo, int tipo)
     const int prima = codiceCombo(combo);
     TIPO_TABELLA_AGGIUNTA = tipo;
     TFRM_ADDTABELLA aggiunta(this);
-    aggiunta.exec();
+    const bool aggiunto = aggiunta.exec() == QDialog::Accepted;
     const ElencoArticolo elenco =
         tipo == 1 ? ElencoArticolo::Marca : (tipo == 2 ? ElencoArticolo::Categoria : ElencoArticolo::Collana);
     riempiCombo(combo, VOCI_ELENCO(elenco));
-    selezionaCodice(combo, prima);
+    if (!aggiunto) {
+        selezionaCodice(combo, prima);
+        return;
+    }
+    // The row just added is the one the clerk wants on the card.
+    selezionaCodice(combo, aggiunta.CODICE());
+    entraInModifica();
+    if (combo == ui->CB_CATEGORIA)
+        CB_CATEGORIAChange();
+    else if (combo == ui->CB_MARCA)
+        CB_MARCAChange();
 }
 
 void TFRM_01_SCHEDA::BT_ADD_MARCAClick()

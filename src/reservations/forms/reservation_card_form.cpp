@@ -32,6 +32,7 @@
 #include <QMoveEvent>
 #include <QShortcut>
 #include <QTimer>
+#include <algorithm>
 
 namespace
 {
@@ -457,6 +458,21 @@ void TFRM_PRENOTAZIONE::mostraGriglia()
     m_riempimento = true;
     m_libri->sincronizza(m_scheda.righe);
     m_riempimento = false;
+    adattaColonne();
+}
+
+// The short columns (quantities, price, town, stock) widen to their heading and values; title,
+// publisher and subject keep their width.
+void TFRM_PRENOTAZIONE::adattaColonne()
+{
+    QTableView *g = ui->SG_LIBRI;
+    for (int c = 0; c < m_libri->columnCount(); ++c) {
+        if (g->isColumnHidden(c) || c == 1 || c == 2 || c == 13)
+            continue;
+        g->setColumnWidth(c,
+                          std::max({kLarghezze[c], static_cast<QAbstractItemView *>(g)->sizeHintForColumn(c),
+                                    g->horizontalHeader()->sectionSizeHint(c)}));
+    }
 }
 
 void TFRM_PRENOTAZIONE::mostraTotali()

@@ -68,6 +68,7 @@ class TFRM_PRENOTAZIONE : public QDialog
 
   private:
     void mostraGriglia();
+    void adattaColonne();
     void mostraTotali();
     void mostraAcconti();
     bool controllaAcconto(double acconto);

@@ -17,6 +17,7 @@
 #include "support/server_start.h"
 #include "support/test_main.h"
 #include "support/testdb.h"
+#include "support/text.h"
 #include "support/upgraded_archive.h"
 
 #include <QDir>
@@ -38,11 +39,6 @@ namespace
 {
 
 const QString kCodice = QStringLiteral("1000"); // an installation code without variants
-
-QString s(const char *testo)
-{
-    return QString::fromUtf8(testo);
-}
 
 // A private registry, log folder and archive path; the module is created on demand.
 class Avvio : public ::testing::Test
@@ -633,6 +629,9 @@ TEST_F(ModuloAperto, CashBookArchiveOpensOnlyAnExistingSqliteFile)
 TEST_F(ModuloAperto, SubcategoryQueryFollowsTheCategoryAndShowsItsNote)
 {
     db::Database &d = db();
+    // the books category the first start made gives way to the test's own
+    d.exec(QStringLiteral("DELETE FROM TBU_CATEG WHERE COD_CATEGORIA = 1"));
+    d.exec(QStringLiteral("DELETE FROM TB_CATEGORIA WHERE CODICE = 1"));
     d.exec(QStringLiteral(
         "INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE) VALUES (1, 'Libri'), (2, 'Cancelleria')"));
     d.exec(QStringLiteral(

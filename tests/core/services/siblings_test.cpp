@@ -3,6 +3,7 @@
 #include "core/base/log.h"
 #include "core/base/settings.h"
 #include "core/services/siblings.h"
+#include "platform/registry/registry.h"
 #include "support/test_main.h"
 
 #include <QFile>
@@ -66,6 +67,19 @@ TEST_F(SiblingsTest, RunsWithAnArgumentListAndWaits)
     EXPECT_FALSE(ESEGUI_PROGRAMMA_FRATELLO(QStringLiteral("ZUP_MANCANTE.exe")));
 }
 
+TEST_F(SiblingsTest, AWindowsProgramFolderIsReadThroughTheMapOfLocalFolders)
+{
+    script(QStringLiteral("ZUP_CONTROLLO_WEB"), 0);
+    IMPOSTAZIONI.ZUPCOD = 1048;
+    IMPOSTAZIONI.DB_Secondario = QStringLiteral("C:\\Zup\\Programmi\\programmi.mdb");
+    EXPECT_TRUE(PROGRAMMA_FRATELLO(QStringLiteral("ZUP_CONTROLLO_WEB.exe")).isEmpty());
+    Registry::currentUser().writeString(RegKeys::Cliente + QStringLiteral("1048"),
+                                        QStringLiteral("MAPPA_PERCORSI"),
+                                        QStringLiteral("c:\\zup\\programmi=") + dir.path());
+    EXPECT_EQ(PROGRAMMA_FRATELLO(QStringLiteral("ZUP_CONTROLLO_WEB.exe")),
+              dir.filePath(QStringLiteral("ZUP_CONTROLLO_WEB")));
+}
+
 TEST_F(SiblingsTest, FolderOfAPath)
 {
     EXPECT_EQ(ESTRAI_CARTELLA(QStringLiteral("C:\\Dati\\Scuola.mdb")), QStringLiteral("C:\\Dati\\"));
@@ -81,6 +95,7 @@ TEST_F(SiblingsTest, MailRequestFile)
                                     {QStringLiteral("/tmp/a.pdf"), QString()}, QStringLiteral("Fattura n° 3"),
                                     {QStringLiteral("Buongiorno,"), QString(), QStringLiteral("Saluti")}),
               path);
+    EXPECT_EQ(QFile::permissions(path) & (QFile::ReadOther | QFile::WriteOther), 0); // addresses
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(),
