@@ -56,6 +56,9 @@ class ArchivioTest : public ::testing::TestWithParam<db::Backend>
   protected:
     void SetUp() override
     {
+        // A test that calls SetUp again for a new case gives its copy back first: both are
+        // open under the same name.
+        m_archivio.reset();
         m_archivio = testdb::UpgradedArchive::copyFor(GetParam());
         m_dir = m_archivio->tempDir();
         Registry::setCurrentUserFile(m_dir + s("/registry.ini"));
