@@ -56,20 +56,26 @@ void esegui(Archivio &a)
         iva({1, s("Iva 22%"), 22});
         iva({2, s("Iva 10%"), 10});
         iva({4, s("Iva 4%"), 4});
-        Inserimento(s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, FLAG_CONTABILIZZATO) VALUES (1, 'Fattura', 1)"))({});
-        Inserimento(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FLAG_ARROTONDAMENTO) VALUES (1, 'C', "
-                      "'Cliente', 0)"))({});
-        Inserimento(s("INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, TIPOSCADENZA, GG_SUCC, RIBA, FLAG_SP, SP_INCASSO, "
-                      "PRIMA_RATA_IVA) VALUES (1, 'RD 30 60', 'DF', 0, 0, 0, 0, 0)"))({});
+        Inserimento(s(
+            "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, FLAG_CONTABILIZZATO) VALUES (1, 'Fattura', 1)"))({});
+        Inserimento(
+            s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FLAG_ARROTONDAMENTO) VALUES (1, 'C', "
+              "'Cliente', 0)"))({});
+        Inserimento(s(
+            "INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, TIPOSCADENZA, GG_SUCC, RIBA, FLAG_SP, SP_INCASSO, "
+            "PRIMA_RATA_IVA) VALUES (1, 'RD 30 60', 'DF', 0, 0, 0, 0, 0)"))({});
         Inserimento giorni(s("INSERT INTO TB_PAGAGIORNI (COD_PAGAMENTO, GIORNI) VALUES (1, ?)"));
         giorni({30});
         giorni({60});
-        Inserimento doc(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-                          "COD_PAGAMENTO, QUADRATURA, COD_IVA_SP_TRASPORTO, COD_IVA_SP_INCASSO, SP_TRASPORTO, "
-                          "SP_INCASSO, SP_VARIE, SCONTO_INCONDIZIONATO) VALUES (?, 1, 1, 1, ?, ?, 1, 0, 1, 1, 0, 0, 0, 0)"));
-        Inserimento riga(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, PREZZO, QTA, CODICE_IVA, "
-                           "IVA, IVAINCLUSA, TIPO, SC1, SC2, SC3, OMAGGIO, COD_MONETA) VALUES (?, ?, 99999, ?, ?, ?, ?, "
-                           "0, 'S', ?, 0, 0, 0, 1)"));
+        Inserimento doc(
+            s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
+              "COD_PAGAMENTO, QUADRATURA, COD_IVA_SP_TRASPORTO, COD_IVA_SP_INCASSO, SP_TRASPORTO, "
+              "SP_INCASSO, SP_VARIE, SCONTO_INCONDIZIONATO) VALUES (?, 1, 1, 1, ?, ?, 1, 0, 1, 1, 0, 0, 0, "
+              "0)"));
+        Inserimento riga(
+            s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, PREZZO, QTA, CODICE_IVA, "
+              "IVA, IVAINCLUSA, TIPO, SC1, SC2, SC3, OMAGGIO, COD_MONETA) VALUES (?, ?, 99999, ?, ?, ?, ?, "
+              "0, 'S', ?, 0, 0, 0, 1)"));
         const int codici[] = {1, 2, 4};
         const double aliquote[] = {22, 10, 4};
         // n invoices for posting, then the 1,000-line invoice (code n + 1).
@@ -77,8 +83,8 @@ void esegui(Archivio &a)
             doc({f, QString::number(f), QDateTime(QDate(2025, 1 + f % 12, 1 + f % 28), QTime(0, 0))});
             const int righe = f <= n ? 5 : 1000;
             for (int r = 1; r <= righe; ++r)
-                riga({f, r, 1.0 + (f * 7 + r * 13) % 9000 / 100.0, double(1 + r % 3), codici[r % 3], aliquote[r % 3],
-                      double(r % 2 * 5)});
+                riga({f, r, 1.0 + (f * 7 + r * 13) % 9000 / 100.0, double(1 + r % 3), codici[r % 3],
+                      aliquote[r % 3], double(r % 2 * 5)});
         }
         d.sql().commit();
         d.invalidateStructure();
@@ -98,13 +104,15 @@ void esegui(Archivio &a)
     // The floor: the same card and due-date rows with prepared statements, a transaction each.
     {
         QSqlQuery scheda(d.sql()), scadenza(d.sql());
-        scheda.prepare(s("INSERT INTO TB_SCHEDARIO (CODICE, PAGATO, COD_DOCUMENTO, TOTALE_IVA, TOTALE_IMPONIBILE, "
-                         "IMPORTO_ARROTONDAMENTO, CLI_FOR, DAREAVERE, COD_TIPO, ANAGRAFICA, AGENTE, DESCRIZIONE, "
-                         "DATA_MOVIMENTO, NUM_MOVIMENTO, COD_PAGAMENTO, COD_DITTA, PROTOCOLLO, V_CAUZIONE, V_RESO) "
-                         "VALUES (?, 0, ?, 22, 100, 0, 'C', 1, 1, 1, 0, 'Fattura n° 1', ?, '1', 1, 1, ?, 0, 0)"));
-        scadenza.prepare(s("INSERT INTO TB_SCADENZIARIO (COD_DOCUMENTO, ORDINE, IMPORTO, DM_SCADENZA, COD_DITTA, "
-                           "TB_COLLEGATO, CC_BANCA, COD_BANCA, FLAG_PRESENTATO, STATO) VALUES (?, ?, 61, ?, 1, "
-                           "'TB_SCHEDARIO', '', 0, 0, 0)"));
+        scheda.prepare(
+            s("INSERT INTO TB_SCHEDARIO (CODICE, PAGATO, COD_DOCUMENTO, TOTALE_IVA, TOTALE_IMPONIBILE, "
+              "IMPORTO_ARROTONDAMENTO, CLI_FOR, DAREAVERE, COD_TIPO, ANAGRAFICA, AGENTE, DESCRIZIONE, "
+              "DATA_MOVIMENTO, NUM_MOVIMENTO, COD_PAGAMENTO, COD_DITTA, PROTOCOLLO, V_CAUZIONE, V_RESO) "
+              "VALUES (?, 0, ?, 22, 100, 0, 'C', 1, 1, 1, 0, 'Fattura n° 1', ?, '1', 1, 1, ?, 0, 0)"));
+        scadenza.prepare(
+            s("INSERT INTO TB_SCADENZIARIO (COD_DOCUMENTO, ORDINE, IMPORTO, DM_SCADENZA, COD_DITTA, "
+              "TB_COLLEGATO, CC_BANCA, COD_BANCA, FLAG_PRESENTATO, STATO) VALUES (?, ?, 61, ?, 1, "
+              "'TB_SCHEDARIO', '', 0, 0, 0)"));
         const QDateTime giorno(QDate(2025, 3, 1), QTime(0, 0));
         t.restart();
         for (int f = 1; f <= n; ++f) {
@@ -148,8 +156,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     perOgniBackend(esegui);
-    std::printf("\n%-8s %9s %16s %16s %8s %22s\n", "backend", "invoices", "posting ms/inv", "floor ms/inv", "ratio",
-                "summary+totals ms");
+    std::printf("\n%-8s %9s %16s %16s %8s %22s\n", "backend", "invoices", "posting ms/inv", "floor ms/inv",
+                "ratio", "summary+totals ms");
     for (auto &[nome, e] : esiti)
         std::printf("%-8s %9d %16.3f %16.3f %7.1fx %22.2f\n", qPrintable(nome), e.fatture, e.posta, e.floor,
                     e.floor > 0 ? e.posta / e.floor : 0, e.riepilogo);

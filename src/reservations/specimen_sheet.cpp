@@ -3,9 +3,9 @@
 #include "core/base/conversions.h"
 #include "core/base/installation.h"
 #include "core/base/settings.h"
+#include "core/data/bound_sql.h"
 #include "core/records/records.h"
 #include "core/records/records_documents.h"
-#include "core/data/bound_sql.h"
 #include "platform/db/database.h"
 
 namespace
@@ -158,4 +158,3 @@ QVector<RIGA_STAMPA006> RIGHE_STAMPA006(db::Database &db, int documento, const Q
     }
     return righe;
 }
-

@@ -54,4 +54,3 @@ TESTATA_STAMPA006 TESTATA_STAMPA006_DA_DATABASE(db::Database &db, int documento)
 // The document's lines in their order (free lines included), with the money mask of the first
 // line's currency; tipoAnagrafica is the account's kind ("C" a customer).
 QVector<RIGA_STAMPA006> RIGHE_STAMPA006(db::Database &db, int documento, const QString &tipoAnagrafica);
-

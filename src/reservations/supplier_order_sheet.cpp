@@ -80,4 +80,3 @@ TESTATA_STORDINE LEGGI_TESTATA_STORDINE(db::Database &db, int documento)
     t.CONTATTI = QStringLiteral("Fax. ") + r.text(12) + QStringLiteral(" Tel. ") + r.text(13);
     return t;
 }
-

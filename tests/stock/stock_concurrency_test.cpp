@@ -5,6 +5,7 @@
 #include "stock_fixture.h"
 
 #include "stock/stock_count.h"
+#include "support/test_main.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -157,13 +158,4 @@ INSTANTIATE_TEST_SUITE_P(Backend, DuePostazioni, ::testing::ValuesIn(testdb::ava
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (argc > 1 && QByteArray(argv[1]) == "--helper")
-        return aiutante(app.arguments());
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new testdb::ReleaseUpgradedArchives);
-    return RUN_ALL_TESTS();
-}
+const testmain::HelperProcess kAiutante("--helper", aiutante);

@@ -2,6 +2,7 @@
 
 #include "core/base/file_modes.h"
 #include "core/base/installation.h"
+#include "core/base/local_paths.h"
 #include "core/base/log.h"
 #include "core/base/settings.h"
 #include "platform/codepage/cp1252.h"
@@ -64,7 +65,10 @@ QString ESTRAI_CARTELLA(const QString &percorso)
 
 QString PROGRAMMA_FRATELLO(const QString &nomeFile)
 {
-    return process::findProgram(ESTRAI_CARTELLA(IMPOSTAZIONI.DB_Secondario), nomeFile);
+    // a Windows folder through the map of local folders, when the map covers it
+    const QString locale = PERCORSO_LOCALE(IMPOSTAZIONI.DB_Secondario);
+    return process::findProgram(ESTRAI_CARTELLA(locale.isEmpty() ? IMPOSTAZIONI.DB_Secondario : locale),
+                                nomeFile);
 }
 
 bool ESEGUI_PROGRAMMA_FRATELLO(const QString &nomeFile, const QStringList &altriArgomenti)

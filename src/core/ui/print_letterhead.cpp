@@ -3,7 +3,8 @@
 #include "core/base/settings.h"
 #include "core/records/loaders_letterhead.h"
 
-report::Letterhead INTESTAZIONE_STAMPA(const char *nome, std::initializer_list<const char *> righe, bool conLogo)
+report::Letterhead INTESTAZIONE_STAMPA(const char *nome, std::initializer_list<const char *> righe,
+                                       bool conLogo)
 {
     const QHash<QString, QString> dati = LEGGI_DATI_DITTA(IMPOSTAZIONI.CODICEDITTA);
     report::Letterhead intestazione;

@@ -59,7 +59,8 @@ std::function<double()> amountOf(const Column &column)
 Label &addText(Band &band, const TextLine &line, double top, double width, double fontSize)
 {
     const double lineWidth = line.Width > 0 ? line.Width : width - line.Indent;
-    Label &label = band.AddLabel(line.Indent, top, lineWidth, lineHeight(line.Size > 0 ? line.Size : fontSize));
+    Label &label =
+        band.AddLabel(line.Indent, top, lineWidth, lineHeight(line.Size > 0 ? line.Size : fontSize));
     label.Font = sized(line.Size > 0 ? line.Size : fontSize, line.Bold, line.Italic);
     label.SetFit(line.Fitting);
     if (line.Value)
@@ -208,7 +209,8 @@ std::vector<ColumnBox> compose(Report &report, const Listing &listing)
             const Column &c = columns[i];
             if (!c.Enabled || c.Under || c.Heading.isEmpty())
                 continue;
-            Label &label = band.AddLabel(boxes[i].Left, 0, boxes[i].Width, lineHeight(listing.FontSize), c.Heading);
+            Label &label =
+                band.AddLabel(boxes[i].Left, 0, boxes[i].Width, lineHeight(listing.FontSize), c.Heading);
             label.Font = headingFont(listing);
             label.Alignment = c.Alignment;
             label.SetFit(Fit::Wrap);
@@ -246,15 +248,15 @@ std::vector<ColumnBox> compose(Report &report, const Listing &listing)
                 if (!c.Enabled || !c.Sum)
                     continue;
                 captionEnd = std::min(captionEnd, boxes[i].Left - listing.Gap);
-                Expression &total = footer.AddExpression(
-                    boxes[i].Left, mm(1), boxes[i].Width, h, amountOf(c),
-                    c.SumMask.isEmpty() ? c.Mask : c.SumMask);
+                Expression &total = footer.AddExpression(boxes[i].Left, mm(1), boxes[i].Width, h, amountOf(c),
+                                                         c.SumMask.isEmpty() ? c.Mask : c.SumMask);
                 total.Font = sized(listing.FontSize, true);
                 total.Alignment = c.Alignment;
                 total.ResetAfterPrint = true;
             }
             if (!level.TotalsCaption.isEmpty()) {
-                Label &caption = footer.AddLabel(0, mm(1), std::max(mm(10), captionEnd), h, level.TotalsCaption);
+                Label &caption =
+                    footer.AddLabel(0, mm(1), std::max(mm(10), captionEnd), h, level.TotalsCaption);
                 caption.Font = sized(listing.FontSize, true);
                 caption.Alignment = Qt::AlignRight;
                 caption.SetFit(Fit::Shorten);
@@ -305,7 +307,7 @@ std::vector<ColumnBox> compose(Report &report, const Listing &listing)
         if (c.BoldWhen) {
             Label *element = &cell;
             detail.BeforePrint = [previous = detail.BeforePrint, when = c.BoldWhen, element](Band &band,
-                                                                                            bool &print) {
+                                                                                             bool &print) {
                 if (previous)
                     previous(band, print);
                 element->Font.setBold(when());
@@ -319,7 +321,8 @@ std::vector<ColumnBox> compose(Report &report, const Listing &listing)
                               gap = listing.RowGap](Band &band, bool &print) {
             if (previous)
                 previous(band, print);
-            const bool any = std::any_of(barcodes.begin(), barcodes.end(), [](Barcode *b) { return b->Enabled; });
+            const bool any =
+                std::any_of(barcodes.begin(), barcodes.end(), [](Barcode *b) { return b->Enabled; });
             band.Height = (any ? std::max(rowHeight, barcodeHeight) : rowHeight) + gap;
         };
     if (listing.RowLine) {
@@ -327,11 +330,39 @@ std::vector<ColumnBox> compose(Report &report, const Listing &listing)
         detail.Frame.Width = 0.5;
     }
     if (listing.PrintRow)
-        detail.BeforePrint = [previous = detail.BeforePrint, when = listing.PrintRow](Band &band, bool &print) {
+        detail.BeforePrint = [previous = detail.BeforePrint, when = listing.PrintRow](Band &band,
+                                                                                      bool &print) {
             if (previous)
                 previous(band, print);
             print = print && when();
         };
+
+    // Summary: the whole totals, then its lines.
+    if (listing.SummaryTotals || !listing.Summary.empty()) {
+        Band &summary = report.Summary();
+        double sy = mm(1);
+        if (listing.SummaryTotals) {
+            double captionEnd = width;
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                const Column &c = columns[i];
+                if (!c.Enabled || !c.Sum)
+                    continue;
+                captionEnd = std::min(captionEnd, boxes[i].Left - listing.Gap);
+                Expression &total = summary.AddExpression(boxes[i].Left, sy, boxes[i].Width, h, amountOf(c),
+                                                          c.SumMask.isEmpty() ? c.Mask : c.SumMask);
+                total.Font = sized(listing.FontSize, true);
+                total.Alignment = c.Alignment;
+            }
+            if (!listing.TotalsCaption.isEmpty()) {
+                Label &caption =
+                    summary.AddLabel(0, sy, std::max(mm(10), captionEnd), h, listing.TotalsCaption);
+                caption.Font = sized(listing.FontSize, true);
+                caption.SetFit(Fit::Shorten);
+            }
+            sy += h + mm(1);
+        }
+        summary.Height = placeLines(summary, listing.Summary, sy, width, listing.FontSize);
+    }
 
     // Page footer: running totals, notes, the print-out's name, date and page.
     const bool footer = listing.RunningTotals || !listing.FooterNotes.empty() || !listing.Name.isEmpty() ||
@@ -347,9 +378,8 @@ std::vector<ColumnBox> compose(Report &report, const Listing &listing)
             if (!c.Enabled || !c.Sum)
                 continue;
             captionEnd = std::min(captionEnd, boxes[i].Left - listing.Gap);
-            Expression &total = foot.AddExpression(
-                boxes[i].Left, fy, boxes[i].Width, h, amountOf(c),
-                c.SumMask.isEmpty() ? c.Mask : c.SumMask);
+            Expression &total = foot.AddExpression(boxes[i].Left, fy, boxes[i].Width, h, amountOf(c),
+                                                   c.SumMask.isEmpty() ? c.Mask : c.SumMask);
             total.Font = sized(listing.FontSize, true);
             total.Alignment = c.Alignment;
         }
@@ -371,7 +401,8 @@ std::vector<ColumnBox> compose(Report &report, const Listing &listing)
         name.SetFit(Fit::Shorten);
     }
     if (listing.FooterDate)
-        foot.AddSysData(SysDataKind::Date, width * 0.47, fy, width * 0.33, sh, QStringLiteral("Data di stampa : "))
+        foot.AddSysData(SysDataKind::Date, width * 0.47, fy, width * 0.33, sh,
+                        QStringLiteral("Data di stampa : "))
             .Font = small;
     if (listing.FooterPage) {
         SysData &page = foot.AddSysData(SysDataKind::PageNumber, width * 0.82, fy, width * 0.18, sh,

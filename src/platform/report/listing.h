@@ -71,8 +71,8 @@ struct Column {
     QString Longest;                 // the longest value it holds: the column is at least as wide
     Qt::Alignment Alignment = Qt::AlignLeft;
     report::Fit Fitting = report::Fit::Shorten; // Free for numbers, codes and dates sized by Longest
-    bool Grows = true;      // shares the width left over (false for numbers, codes, dates)
-    double Size = 0;        // points; 0: the listing's size
+    bool Grows = true; // shares the width left over (false for numbers, codes, dates)
+    double Size = 0;   // points; 0: the listing's size
     bool Bold = false;
     std::function<bool()> BoldWhen; // bold for the current row
     // A second line under the previous column, in its box (an author under the title).
@@ -108,9 +108,9 @@ struct Listing {
     std::vector<Column> Columns;
     bool HeadingsEveryPage = true; // column headings under the heading (else only in groups)
     std::vector<GroupLevel> Groups;
-    double RowGap = 0;    // design units under each row
-    bool RowLine = false; // a line under each row
-    std::function<bool()> PrintRow; // false: the row is left out (its totals still count)
+    double RowGap = 0;               // design units under each row
+    bool RowLine = false;            // a line under each row
+    std::function<bool()> PrintRow;  // false: the row is left out (its totals still count)
     std::function<void()> RowPlaced; // Report::RowPlaced: running figures of the footer
     // Page footer: the running totals (TotalsCaption and the Sum columns), then the notes,
     // then "Nome stampa : " Name, "Data di stampa : " and "Pag." n.
@@ -120,6 +120,9 @@ struct Listing {
     QString Name;
     bool FooterDate = true;
     bool FooterPage = true;
+    // After the last row: the whole totals of the Sum columns (after TotalsCaption) and lines.
+    bool SummaryTotals = false;
+    std::vector<TextLine> Summary;
     std::function<bool(int row)> Rows; // Report::NeedData
 };
 

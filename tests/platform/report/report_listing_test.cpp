@@ -48,18 +48,20 @@ TEST(ReportListing, ShortenCutsAtAWordAndKeepsWhatFits)
 TEST(ReportListing, ColumnsNeverOverlapAndNumbersGetTheirLongestValue)
 {
     Listing listing;
-    listing.Columns = {{.Heading = QStringLiteral("Codice"), .Longest = LONGEST_EAN, .Grows = false},
-                       {.Heading = QStringLiteral("Titolo"), .Width = mm(60)},
-                       {.Heading = QStringLiteral("Casa editrice"), .Width = mm(40)},
-                       {.Heading = QStringLiteral("Q.tà Giacenza"), .Longest = LONGEST_QUANTITY, .Grows = false},
-                       {.Heading = QStringLiteral("Q.tà Prenot."), .Longest = LONGEST_QUANTITY, .Grows = false},
-                       {.Heading = QStringLiteral("Totale"), .Longest = LONGEST_AMOUNT, .Grows = false}};
+    listing.Columns = {
+        {.Heading = QStringLiteral("Codice"), .Longest = LONGEST_EAN, .Grows = false},
+        {.Heading = QStringLiteral("Titolo"), .Width = mm(60)},
+        {.Heading = QStringLiteral("Casa editrice"), .Width = mm(40)},
+        {.Heading = QStringLiteral("Q.tà Giacenza"), .Longest = LONGEST_QUANTITY, .Grows = false},
+        {.Heading = QStringLiteral("Q.tà Prenot."), .Longest = LONGEST_QUANTITY, .Grows = false},
+        {.Heading = QStringLiteral("Totale"), .Longest = LONGEST_AMOUNT, .Grows = false}};
     const double width = mm(190);
     const auto boxes = layColumns(listing, width);
     ASSERT_EQ(boxes.size(), listing.Columns.size());
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(boxes[i].Left, boxes[i - 1].Left + boxes[i - 1].Width) << i;
+        }
         EXPECT_LE(boxes[i].Left + boxes[i].Width, width + 0.01) << i;
         const QFont font = [&] {
             QFont f = defaultFont();
@@ -83,8 +85,8 @@ TEST(ReportListing, ThreePagesOfLongRowsWithRunningTotals)
     for (int i = 0; i < 110; ++i)
         rows.append({QStringLiteral("97888%1").arg(i, 8, 10, QLatin1Char('0')),
                      i % 3 == 0 ? words(9, QStringLiteral("Titolo")) : QStringLiteral("Breve %1").arg(i),
-                     QStringLiteral("Casa editrice con un nome lunghissimo Spa %1").arg(i),
-                     double(i % 5 + 1), 1000.5 + i * 3.25});
+                     QStringLiteral("Casa editrice con un nome lunghissimo Spa %1").arg(i), double(i % 5 + 1),
+                     1000.5 + i * 3.25});
     const Row *current = nullptr;
     double placed = 0;
 
@@ -94,22 +96,38 @@ TEST(ReportListing, ThreePagesOfLongRowsWithRunningTotals)
     listing.Company = {.Name = QStringLiteral("Libreria con un nome molto lungo S.n.c. di Rossi Mario & C."),
                        .Lines = {QStringLiteral("Via dei Mille, 1 - 20100 Milano (MI)")}};
     listing.Heading = {{.Text = QStringLiteral("Elenco di prova"), .Bold = true}};
-    listing.Columns = {
-        {.Heading = QStringLiteral("Codice"), .Value = [&] { return QVariant(current->code); },
-         .Longest = LONGEST_EAN, .Fitting = Fit::Free, .Grows = false},
-        {.Heading = QStringLiteral("Titolo"), .Value = [&] { return QVariant(current->title); },
-         .Width = mm(50), .Fitting = Fit::Wrap},
-        {.Heading = QStringLiteral("Casa editrice"), .Value = [&] { return QVariant(current->publisher); },
-         .Width = mm(40)},
-        {.Heading = QStringLiteral("Q.tà"), .Value = [&] { return QVariant(current->quantity); },
-         .Mask = QStringLiteral("#,##0"), .Longest = LONGEST_COUNT, .Alignment = Qt::AlignRight,
-         .Fitting = Fit::Free, .Grows = false, .Sum = true},
-        {.Heading = QStringLiteral("Importo"), .Value = [&] { return QVariant(current->amount); },
-         .Mask = QStringLiteral("#,##0.00"), .Longest = LONGEST_AMOUNT, .Alignment = Qt::AlignRight,
-         .Fitting = Fit::Free, .Grows = false, .Sum = true}};
+    listing.Columns = {{.Heading = QStringLiteral("Codice"),
+                        .Value = [&] { return QVariant(current->code); },
+                        .Longest = LONGEST_EAN,
+                        .Fitting = Fit::Free,
+                        .Grows = false},
+                       {.Heading = QStringLiteral("Titolo"),
+                        .Value = [&] { return QVariant(current->title); },
+                        .Width = mm(50),
+                        .Fitting = Fit::Wrap},
+                       {.Heading = QStringLiteral("Casa editrice"),
+                        .Value = [&] { return QVariant(current->publisher); },
+                        .Width = mm(40)},
+                       {.Heading = QStringLiteral("Q.tà"),
+                        .Value = [&] { return QVariant(current->quantity); },
+                        .Mask = QStringLiteral("#,##0"),
+                        .Longest = LONGEST_COUNT,
+                        .Alignment = Qt::AlignRight,
+                        .Fitting = Fit::Free,
+                        .Grows = false,
+                        .Sum = true},
+                       {.Heading = QStringLiteral("Importo"),
+                        .Value = [&] { return QVariant(current->amount); },
+                        .Mask = QStringLiteral("#,##0.00"),
+                        .Longest = LONGEST_AMOUNT,
+                        .Alignment = Qt::AlignRight,
+                        .Fitting = Fit::Free,
+                        .Grows = false,
+                        .Sum = true}};
     listing.RunningTotals = true;
     listing.TotalsCaption = QStringLiteral("Totali progressivi");
     listing.Name = QStringLiteral("U_PROVA");
+    listing.Summary = {{.Text = QStringLiteral("Fine elenco"), .Bold = true}};
     listing.Rows = [&](int row) {
         current = row < rows.size() ? &rows[row] : nullptr;
         return current != nullptr;
@@ -127,6 +145,9 @@ TEST(ReportListing, ThreePagesOfLongRowsWithRunningTotals)
     EXPECT_EQ(overlappingWords(all), QStringList());
     EXPECT_EQ(wordsOutside(all, 10), QStringList());
     EXPECT_TRUE(pdfText(pdf).contains(QChar(0x2026))); // the publishers were shortened
+    const QStringList pageTexts = pdfPages(pdf);
+    EXPECT_TRUE(pageTexts.last().contains(QStringLiteral("Fine elenco"))); // the summary, once at the end
+    EXPECT_EQ(pdfText(pdf).count(QStringLiteral("Fine elenco")), 1);
 
     // Sum the amounts per page (words starting "1." with a comma are the amounts of rows;
     // the totals line is the last one of the page carrying "progressivi").
