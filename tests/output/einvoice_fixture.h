@@ -28,7 +28,15 @@ inline QString cartellaSchema()
     const QString ambiente = qEnvironmentVariable("ZUP_FATTURAPA_DIR");
     if (!ambiente.isEmpty())
         return QDir(ambiente).absolutePath();
-    return QDir(QStringLiteral(ZUP_FATTURAPA_DIR)).absolutePath();
+    const QDir scelta(QStringLiteral(ZUP_FATTURAPA_DIR));
+    if (scelta.exists())
+        return scelta.absolutePath();
+    // A work tree beside the checkout: the nearest "shared/fatturapa" above the sources.
+    QDir su(QStringLiteral(ZUP_FIXTURES_DIR));
+    while (su.cdUp())
+        if (su.exists(QStringLiteral("shared/fatturapa")))
+            return su.absoluteFilePath(QStringLiteral("shared/fatturapa"));
+    return scelta.absolutePath();
 }
 
 // xmllint's verdict on a file (empty when valid); xmllint is required.
@@ -72,10 +80,12 @@ inline bool codiceFiscaleValido(const QString &c)
 {
     if (c.size() == 11)
         return partitaIvaValida(c);
-    static const QRegularExpression forma(s("^[A-Z]{6}[0-9LMNPQRSTUV]{2}[A-Z][0-9LMNPQRSTUV]{2}[A-Z][0-9LMNPQRSTUV]{3}[A-Z]$"));
+    static const QRegularExpression forma(
+        s("^[A-Z]{6}[0-9LMNPQRSTUV]{2}[A-Z][0-9LMNPQRSTUV]{2}[A-Z][0-9LMNPQRSTUV]{3}[A-Z]$"));
     if (!forma.match(c).hasMatch())
         return false;
-    static const int dispari[] = {1, 0, 5, 7, 9, 13, 15, 17, 19, 21, 2, 4, 18, 20, 11, 3, 6, 8, 12, 14, 16, 10, 22, 25, 24, 23};
+    static const int dispari[] = {1,  0,  5, 7, 9, 13, 15, 17, 19, 21, 2,  4,  18,
+                                  20, 11, 3, 6, 8, 12, 14, 16, 10, 22, 25, 24, 23};
     int somma = 0;
     for (int i = 0; i < 15; ++i) {
         const QChar ch = c.at(i);
@@ -138,7 +148,8 @@ inline Verifica verificaFile(const QByteArray &xml)
                     l.unitario = num(t);
                 else if (n == QLatin1String("Quantita"))
                     l.quantita = num(t);
-            } else if (padre == QLatin1String("ScontoMaggiorazione") && percorso.contains(s("DettaglioLinee"))) {
+            } else if (padre == QLatin1String("ScontoMaggiorazione") &&
+                       percorso.contains(s("DettaglioLinee"))) {
                 if (n == QLatin1String("Percentuale"))
                     l.sconti << num(t);
             } else if (padre == QLatin1String("DatiRiepilogo")) {
@@ -166,7 +177,8 @@ inline Verifica verificaFile(const QByteArray &xml)
             } else if (padre == QLatin1String("IdFiscaleIVA") && percorso.contains(s("DatiAnagrafici"))) {
                 if (n == QLatin1String("IdPaese"))
                     paese = t;
-                else if (n == QLatin1String("IdCodice") && paese == QLatin1String("IT") && !partitaIvaValida(t))
+                else if (n == QLatin1String("IdCodice") && paese == QLatin1String("IT") &&
+                         !partitaIvaValida(t))
                     v.errori << s("partita IVA errata: ") + t;
             } else if (n == QLatin1String("CodiceFiscale") && !codiceFiscaleValido(t)) {
                 v.errori << s("codice fiscale errato: ") + t;
@@ -197,7 +209,8 @@ inline Verifica verificaFile(const QByteArray &xml)
                 imponibili[{aliquota, natura}] += imponibile - arrotondamento;
                 const double attesa = std::round(imponibile * aliquota) / 100;
                 if (std::fabs(attesa - imposta) > 0.0100001)
-                    v.errori << s("Imposta %1 invece di %2 (aliquota %3)").arg(imposta).arg(attesa).arg(aliquota);
+                    v.errori
+                        << s("Imposta %1 invece di %2 (aliquota %3)").arg(imposta).arg(attesa).arg(aliquota);
             } else if (n == QLatin1String("DatiCassaPrevidenziale")) {
                 cassa[{aliquotaCassa, QString()}] += contributo;
             }
@@ -207,9 +220,11 @@ inline Verifica verificaFile(const QByteArray &xml)
         v.errori << s("XML non leggibile: ") + r.errorString();
     for (const auto &[chiave, somma] : linee)
         if (!imponibili.count(chiave))
-            v.errori << s("aliquota %1 %2 delle righe assente dal riepilogo").arg(chiave.first).arg(chiave.second);
+            v.errori
+                << s("aliquota %1 %2 delle righe assente dal riepilogo").arg(chiave.first).arg(chiave.second);
     for (const auto &[chiave, valore] : imponibili) {
-        const double righe = (linee.count(chiave) ? linee[chiave] : 0) + (cassa.count(chiave) ? cassa[chiave] : 0);
+        const double righe =
+            (linee.count(chiave) ? linee[chiave] : 0) + (cassa.count(chiave) ? cassa[chiave] : 0);
         if (std::fabs(righe - valore) > 1.0000001)
             v.errori << s("ImponibileImporto %1 contro righe %2 (aliquota %3 %4)")
                             .arg(valore)
@@ -248,26 +263,32 @@ class ArchivioFE : public soldi::Archivio
         cartella = archivio->tempDir() + s("/fatture");
         IMPOSTAZIONI.PA_DOCUMENTI = cartella;
         esegui(s("DELETE FROM TB_DITTA"));
-        esegui(s("INSERT INTO TB_DITTA (CODICE, RAGSOC, FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, FISC_PROV, "
-                 "PIVA, CF, TEL, FAX, E_MAIL) VALUES (1, 'Libreria Scolastica S.r.l.', 'Via Roma', '10', '20100', "
-                 "'Milano', 'MI', '01234567897', '01234567897', '021234567', '027654321', 'info@libreria.it')"));
+        esegui(s(
+            "INSERT INTO TB_DITTA (CODICE, RAGSOC, FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, FISC_PROV, "
+            "PIVA, CF, TEL, FAX, E_MAIL) VALUES (1, 'Libreria Scolastica S.r.l.', 'Via Roma', '10', '20100', "
+            "'Milano', 'MI', '01234567897', '01234567897', '021234567', '027654321', 'info@libreria.it')"));
         esegui(s("UPDATE TB_TIPIDOC SET CODICE_PA = 'TD04' WHERE CODICE = 4"));
         esegui(s("UPDATE TB_TIPIDOC SET CODICE_PA = 'TD06', FLAG_CONTABILIZZATO = 1 WHERE CODICE = 91"));
         esegui(s("DELETE FROM TB_DOCUMENTI_ORDINI"));
         esegui(s("DELETE FROM TB_DOCUMENTI_COLLEGATI"));
         esegui(s("DELETE FROM TB_ANAGRAFICA_PARAMETRI"));
         // A private customer with a fiscal code, a public body, a foreign firm.
-        esegui(s("UPDATE TB_ANAGRAFICA SET RAGSOC = 'ROSSI MARIO', CF = 'RSSMRA85T10A562S', FISC_VIA = 'Via Verdi', "
+        esegui(s("UPDATE TB_ANAGRAFICA SET RAGSOC = 'ROSSI MARIO', CF = 'RSSMRA85T10A562S', FISC_VIA = 'Via "
+                 "Verdi', "
                  "FISC_NCIV = '3', CAP = '20121', FISC_LOCALITA = 'Milano', FISC_PROV = 'MI', SDI_PA = 0 "
                  "WHERE CODICE = 1"));
-        esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, PIVA, CF, FISC_VIA, FISC_NCIV, CAP, "
-                 "FISC_LOCALITA, FISC_PROV, SDI_PA, E_MAIL_PEC, NOTE, FLAG_ARROTONDAMENTO) VALUES (3, 'C', "
-                 "'ISTITUTO COMPRENSIVO STATALE', '', '80012345676', 'Piazza Scuole', '1', '20100', 'Milano', "
-                 "'MI', 1, 'ic@pec.istruzione.it', '<%CUU UF1234%>', 0)"));
-        esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, PIVA, PIVA_NAZIONE, FISC_VIA, FISC_NCIV, CAP, "
-                 "FISC_LOCALITA, FISC_PROV, SDI_PA, SDI_CODICEDESTINATARIO, FLAG_ARROTONDAMENTO) VALUES (4, 'C', "
-                 "'Buchhandlung Müller GmbH', 'DE123456789', 'DE', 'Hauptstraße', '5', 'D-80331', 'München', '..', 0, "
-                 "'XXXXXXX', 0)"));
+        esegui(
+            s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, PIVA, CF, FISC_VIA, FISC_NCIV, CAP, "
+              "FISC_LOCALITA, FISC_PROV, SDI_PA, E_MAIL_PEC, NOTE, FLAG_ARROTONDAMENTO) VALUES (3, 'C', "
+              "'ISTITUTO COMPRENSIVO STATALE', '', '80012345676', 'Piazza Scuole', '1', '20100', 'Milano', "
+              "'MI', 1, 'ic@pec.istruzione.it', '<%CUU UF1234%>', 0)"));
+        esegui(s(
+            "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, PIVA, PIVA_NAZIONE, FISC_VIA, FISC_NCIV, "
+            "CAP, "
+            "FISC_LOCALITA, FISC_PROV, SDI_PA, SDI_CODICEDESTINATARIO, FLAG_ARROTONDAMENTO) VALUES (4, 'C', "
+            "'Buchhandlung Müller GmbH', 'DE123456789', 'DE', 'Hauptstraße', '5', 'D-80331', 'München', "
+            "'..', 0, "
+            "'XXXXXXX', 0)"));
         pagamento(1, s("DF"), {30, 60});
         esegui(s("UPDATE TB_PAGAMENTI SET SDI_MODALITAPAGAMENTO = 'MP05' WHERE CODICE = 1"));
         esegui(s("INSERT INTO TB_DITTA_BANCA (COD_DITTA, COD_BANCA, IBAN) VALUES (1, 7, "
@@ -295,7 +316,8 @@ class ArchivioFE : public soldi::Archivio
     {
         const int ordine =
             valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {documento}).toInt() + 1;
-        esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, QTA, "
+        esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, "
+                 "PREZZO, QTA, "
                  "CODICE_IVA, IVA, IVAINCLUSA, IVAINCLUSAA, TIPO, SC1, SC2, SC3, OMAGGIO, PEZZO, SC1_LORDO, "
                  "QTA_RIMASTA, QTA_VENDITA, COD_MONETA, STATO, COD_DOCUMENTO_PROV, LOTTO, TOT_ACCISA) "
                  "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, 0, 'S', ?, ?, 0, 0, ?, 0, 0, 0, 1, 0, ?, ?, 0)"),

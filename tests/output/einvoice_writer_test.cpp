@@ -37,7 +37,8 @@ class ScrittoreFE : public ArchivioFE
         const Verifica v = verificaFile(xml);
         EXPECT_TRUE(v.errori.isEmpty()) << nome.toStdString() << ": " << v.errori.join(s("\n")).toStdString();
         // The total before withholding: the card's taxable plus VAT.
-        bound::Rows c(d(), s("SELECT TOTALE_IMPONIBILE, TOTALE_IVA FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
+        bound::Rows c(d(),
+                      s("SELECT TOTALE_IMPONIBILE, TOTALE_IVA FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
                       {documento});
         if (c.next()) {
             EXPECT_NEAR(v.totaleDocumento, c.number(0) + c.number(1), 0.005) << nome.toStdString();
@@ -57,17 +58,19 @@ class ScrittoreFE : public ArchivioFE
     // Due dates presented through the company's bank 7.
     void bancaScadenze(int documento)
     {
-        esegui(s("UPDATE TB_SCADENZIARIO SET COD_BANCA_PRESENTAZIONE = 7, COD_DITTA = 1 WHERE COD_DOCUMENTO IN "
-                 "(SELECT CODICE FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?)"),
-               {documento});
+        esegui(
+            s("UPDATE TB_SCADENZIARIO SET COD_BANCA_PRESENTAZIONE = 7, COD_DITTA = 1 WHERE COD_DOCUMENTO IN "
+              "(SELECT CODICE FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?)"),
+            {documento});
     }
 };
 
 TEST_P(ScrittoreFE, PrivateCustomerBooksAndGoodsWithAccentsCostsAndBank)
 {
     // A display name of 85 characters (RAGSOC + " " + RAGSOC2) becomes an 80-character Denominazione.
-    esegui(s("UPDATE TB_ANAGRAFICA SET RAGSOC = ?, RAGSOC2 = ? WHERE CODICE = 1"),
-           {s("Cartoleria dell'Università di Città Alta & Figli – Forniture"), s("scolastiche e d’uff. Snc")});
+    esegui(
+        s("UPDATE TB_ANAGRAFICA SET RAGSOC = ?, RAGSOC2 = ? WHERE CODICE = 1"),
+        {s("Cartoleria dell'Università di Città Alta & Figli – Forniture"), s("scolastiche e d’uff. Snc")});
     esegui(s("INSERT INTO TB_ANAGRAFICA_PARAMETRI (COD_ANAGRAFICA, NOME_PARAMETRO, VALORE_PARAMETRO, "
              "TIPO_PARAMETRO) VALUES (1, 'CAUSALE_DOC', ?, 0)"),
            {s("Fornitura libri anno scolastico 2025/2026 – “adozioni”")});
@@ -87,13 +90,15 @@ TEST_P(ScrittoreFE, PublicBodyWithCupCigExemptLineAndReferenceOrder)
 {
     // Exempt books (code 5) carry the nature the code table maps to it.
     esegui(s("UPDATE TB_PA_NATURA SET COD_IVA = 5 WHERE CODICE = 'N4'"));
-    esegui(s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, DETRAZIONE_CAUSALE, FLAG_CONTABILIZZATO) VALUES (70, "
-             "'Ordine PA', 'DatiOrdineAcquisto', 0)"));
+    esegui(
+        s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, DETRAZIONE_CAUSALE, FLAG_CONTABILIZZATO) VALUES (70, "
+          "'Ordine PA', 'DatiOrdineAcquisto', 0)"));
     Testata t;
     t.anagrafica = 3;
     t.pagamento = 1;
     t.numero = s("12");
-    const int doc = documentoFE(t, {{s("Libri di testo"), 25, 4, 4, 4}, {s("Corso di formazione"), 100, 1, 5, 0}});
+    const int doc =
+        documentoFE(t, {{s("Libri di testo"), 25, 4, 4, 4}, {s("Corso di formazione"), 100, 1, 5, 0}});
     esegui(s("INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, CUP, CIG, ESIGIBILITAIVA, "
              "FORMATOTRASMISSIONE) VALUES (?, 3, 'J12B34000010005', 'Z1234ABCDE', 'I', 'FPR12')"),
            {doc});
@@ -116,7 +121,8 @@ TEST_P(ScrittoreFE, CreditNoteWritesNegativePayments)
     t.tipo = 4;
     t.pagamento = 1;
     t.vettore = 0;
-    const int doc = documentoFE(t, {{s("Reso libri"), 20, 3, 4, 4}, {s("Reso cancelleria"), 12.34, 1, 1, 22}});
+    const int doc =
+        documentoFE(t, {{s("Reso libri"), 20, 3, 4, 4}, {s("Reso cancelleria"), 12.34, 1, 1, 22}});
     if (numero(s("SELECT COUNT(*) FROM TB_SCADENZIARIO")) == 0)
         contabilita::GENERAZIONE_SCADENZE(
             s("C"), valore(s("SELECT CODICE FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {doc}).toInt());
@@ -137,14 +143,16 @@ TEST_P(ScrittoreFE, DeferredInvoiceFromTwoDeliveryNotesWithNotesAndOrders)
     ddt.tipo = 3;
     ddt.numero = s("31");
     ddt.data = QDate(2025, 1, 10);
-    const int d1 = documentoFE(ddt, {{s("Matematica 1"), 20, 1, 4, 4, false, 0, 0, 12, s("PZ"), ord},
-                                     {s("nota della riga"), 0, 0, 0, 0, false, 0, 0, 99999, QString()},
-                                     {s("Storia 2"), 18, 2, 4, 4}},
+    const int d1 = documentoFE(ddt,
+                               {{s("Matematica 1"), 20, 1, 4, 4, false, 0, 0, 12, s("PZ"), ord},
+                                {s("nota della riga"), 0, 0, 0, 0, false, 0, 0, 99999, QString()},
+                                {s("Storia 2"), 18, 2, 4, 4}},
                                false);
     ddt.numero = s("32");
     ddt.data = QDate(2025, 1, 12);
     const int d2 = documentoFE(ddt, {{s("Penne"), 1.5, 10, 1, 22}, {s("Gomme"), 0.8, 5, 1, 22}}, false);
-    esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, CODBAR_UNITARIO, CATEGORIA) VALUES (12, 'Matematica 1', "
+    esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, CODBAR_UNITARIO, CATEGORIA) VALUES (12, "
+             "'Matematica 1', "
              "'9788808123456', 1)"));
     Testata f;
     f.tipo = 5;
@@ -191,8 +199,9 @@ TEST_P(ScrittoreFE, ForeignCustomerGetsItsCountryAndNoFiscalCode)
     t.anagrafica = 4;
     t.pagamento = 1;
     const int doc = documentoFE(t, {{s("Schulbücher"), 30, 2, 21, 0}});
-    esegui(s("INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO, SDI_NATURA) VALUES (21, 'Non imponibile "
-             "art. 41', 0, 0, 'N3.2')"));
+    esegui(s(
+        "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO, SDI_NATURA) VALUES (21, 'Non imponibile "
+        "art. 41', 0, 0, 'N3.2')"));
     confrontaOro(s("cliente_estero"), doc);
 }
 
@@ -203,9 +212,12 @@ TEST(FormatoNumeri, RoundsHalvesAwayFromZeroWithPointAndFixedDecimals)
         double valore;
         const char *atteso;
     } casi[] = {
-        {2, 0.125, "0.13"},       {2, -0.125, "-0.13"},    {2, 0.375, "0.38"}, {1, -0.25, "-0.3"},
-        {2, -0.004, "0.00"},      {2, 0, "0.00"},          {5, -0.004, "-0.00400"}, {1, 12.25, "12.3"},
-        {6, 1.0 / 3, "0.333333"}, {2, 1234567.891, "1234567.89"}, {2, -20, "-20.00"}, {3, 0.0005, "0.001"},
+        {2, 0.125, "0.13"},       {2, -0.125, "-0.13"},
+        {2, 0.375, "0.38"},       {1, -0.25, "-0.3"},
+        {2, -0.004, "0.00"},      {2, 0, "0.00"},
+        {5, -0.004, "-0.00400"},  {1, 12.25, "12.3"},
+        {6, 1.0 / 3, "0.333333"}, {2, 1234567.891, "1234567.89"},
+        {2, -20, "-20.00"},       {3, 0.0005, "0.001"},
     };
     for (const auto &c : casi)
         EXPECT_EQ(fatturapa::FORMATTA_NUMERO_PA(c.decimali, c.valore), s(c.atteso))
@@ -237,9 +249,10 @@ TEST_P(ScrittoreFE, ProgressiveKeptUntilSignedAndRenewedAfter)
     genera(a, &secondo);
     EXPECT_EQ(secondo.progressivo, 1);
     EXPECT_EQ(secondo.percorso, primo.percorso);
-    EXPECT_EQ(numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = ? AND DESCRIZIONE = ?"),
-                     {a, fatturapa::DESCRIZIONE_LINK}),
-              1);
+    EXPECT_EQ(
+        numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = ? AND DESCRIZIONE = ?"),
+               {a, fatturapa::DESCRIZIONE_LINK}),
+        1);
     // A second document gets the next one.
     genera(b, &terzo);
     EXPECT_EQ(terzo.progressivo, 2);
@@ -251,9 +264,10 @@ TEST_P(ScrittoreFE, ProgressiveKeptUntilSignedAndRenewedAfter)
     EXPECT_EQ(quarto.progressivo, 3);
     EXPECT_TRUE(QFile::exists(primo.percorso));
     EXPECT_EQ(numero(s("SELECT PROGRESSIVO_INVIO FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"), {a}), 3);
-    EXPECT_EQ(numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = ? AND DESCRIZIONE = ?"),
-                     {a, fatturapa::DESCRIZIONE_LINK}),
-              2);
+    EXPECT_EQ(
+        numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = ? AND DESCRIZIONE = ?"),
+               {a, fatturapa::DESCRIZIONE_LINK}),
+        2);
 }
 
 TEST_P(ScrittoreFE, StoredZeroProgressiveIsRenewed)
@@ -305,8 +319,9 @@ TEST_P(ScrittoreFE, FailureHalfWayLeavesNoFileAndNoLink)
         esegui(s("CREATE TRIGGER rifiuta BEFORE INSERT ON TB_DOCUMENTI_COLLEGATI BEGIN SELECT RAISE(ABORT, "
                  "'rifiutato'); END"));
     else
-        esegui(s("CREATE TRIGGER rifiuta BEFORE INSERT ON TB_DOCUMENTI_COLLEGATI FOR EACH ROW SIGNAL SQLSTATE "
-                 "'45000' SET MESSAGE_TEXT = 'rifiutato'"));
+        esegui(
+            s("CREATE TRIGGER rifiuta BEFORE INSERT ON TB_DOCUMENTI_COLLEGATI FOR EACH ROW SIGNAL SQLSTATE "
+              "'45000' SET MESSAGE_TEXT = 'rifiutato'"));
     QString percorso;
     const fatturapa::RisultatoFatturaPA e = fatturapa::GENERA_FATTURA_PA(a, percorso);
     esegui(s("DROP TRIGGER rifiuta"));
