@@ -13,7 +13,6 @@ db::Database &archivio()
     return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
 }
 
-
 } // namespace
 
 void LEGGI_PARAMETRO_ANAGRAFICA(const QString &nome, int anagrafica, int &tipo, QString &valore)
@@ -32,19 +31,41 @@ void LEGGI_PARAMETRO_ANAGRAFICA(const QString &nome, int anagrafica, int &tipo, 
 
 void INSERISCI_RIGA_MOVIMENTO(const SCH_MOVIMENTO &m)
 {
-    QStringList colonne{
-        QStringLiteral("COD_ARTICOLO"), QStringLiteral("DESCRIZIONE"), QStringLiteral("COD_INTERNO"),
-        QStringLiteral("TIPO_COD_INTERNO"), QStringLiteral("PREZZO"), QStringLiteral("COD_MONETA"),
-        QStringLiteral("IVA"), QStringLiteral("QTA"), QStringLiteral("QTA_VENDITA"), QStringLiteral("TIPO"),
-        QStringLiteral("COD_DOCUMENTO"), QStringLiteral("SC1"), QStringLiteral("SC2"), QStringLiteral("SC3"),
-        QStringLiteral("PEZZO"), QStringLiteral("N_COLLI"), QStringLiteral("IVAINCLUSA"), QStringLiteral("OMAGGIO"),
-        QStringLiteral("CODICE_IVA"), QStringLiteral("ORDINE_1"), QStringLiteral("ORDINE_2"),
-        QStringLiteral("TOT_ACCISA"), QStringLiteral("LOTTO")};
-    QVariantList valori{m.COD_ARTICOLO, m.DESCRIZIONE,   m.COD_INTERNO, m.TIPO_COD_INTERNO, m.PREZZO,
-                        m.COD_MONETA,   m.IVA,           m.QTA,         m.QTA_VENDITA,      m.TIPO.left(1),
-                        m.COD_DOCUMENTO, m.SC1,          m.SC2,         m.SC3,              m.PEZZO,
-                        m.N_COLLI,      m.IVAINCLUSA ? 1 : 0, m.OMAGGIO ? 1 : 0, m.CODICE_IVA, m.ORDINE_1,
-                        m.ORDINE_2,     m.TOT_ACCISA,    m.LOTTO};
+    QStringList colonne{QStringLiteral("COD_ARTICOLO"),  QStringLiteral("DESCRIZIONE"),
+                        QStringLiteral("COD_INTERNO"),   QStringLiteral("TIPO_COD_INTERNO"),
+                        QStringLiteral("PREZZO"),        QStringLiteral("COD_MONETA"),
+                        QStringLiteral("IVA"),           QStringLiteral("QTA"),
+                        QStringLiteral("QTA_VENDITA"),   QStringLiteral("TIPO"),
+                        QStringLiteral("COD_DOCUMENTO"), QStringLiteral("SC1"),
+                        QStringLiteral("SC2"),           QStringLiteral("SC3"),
+                        QStringLiteral("PEZZO"),         QStringLiteral("N_COLLI"),
+                        QStringLiteral("IVAINCLUSA"),    QStringLiteral("OMAGGIO"),
+                        QStringLiteral("CODICE_IVA"),    QStringLiteral("ORDINE_1"),
+                        QStringLiteral("ORDINE_2"),      QStringLiteral("TOT_ACCISA"),
+                        QStringLiteral("LOTTO")};
+    QVariantList valori{m.COD_ARTICOLO,
+                        m.DESCRIZIONE,
+                        m.COD_INTERNO,
+                        m.TIPO_COD_INTERNO,
+                        m.PREZZO,
+                        m.COD_MONETA,
+                        m.IVA,
+                        m.QTA,
+                        m.QTA_VENDITA,
+                        m.TIPO.left(1),
+                        m.COD_DOCUMENTO,
+                        m.SC1,
+                        m.SC2,
+                        m.SC3,
+                        m.PEZZO,
+                        m.N_COLLI,
+                        m.IVAINCLUSA ? 1 : 0,
+                        m.OMAGGIO ? 1 : 0,
+                        m.CODICE_IVA,
+                        m.ORDINE_1,
+                        m.ORDINE_2,
+                        m.TOT_ACCISA,
+                        m.LOTTO};
     if (m.DATA_CONSEGNA.isValid() && m.DATA_CONSEGNA.date().year() > 1900) {
         colonne << QStringLiteral("DATA_CONSEGNA");
         valori << m.DATA_CONSEGNA;
@@ -64,19 +85,23 @@ int INSERISCI_MOVIMENTO_DA_FE(SCH_MOVIMENTO movimento)
     if (movimento.COD_ARTICOLO == 0 && !installazione::in({1133}))
         movimento.COD_ARTICOLO = documenti::ARTICOLO_LIBERO;
     const QString codice = movimento.COD_INTERNO.trimmed();
-    if (!codice.isEmpty() && movimento.TIPO_COD_INTERNO.trimmed().compare(QLatin1String("EAN"), Qt::CaseInsensitive) == 0) {
-        const int gia = bound::scalar(db,
-                                      QStringLiteral("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND "
-                                                     "COD_INTERNO = ?"),
-                                      {movimento.COD_DOCUMENTO, codice})
-                            .toInt();
+    if (!codice.isEmpty() &&
+        movimento.TIPO_COD_INTERNO.trimmed().compare(QLatin1String("EAN"), Qt::CaseInsensitive) == 0) {
+        const int gia =
+            bound::scalar(db,
+                          QStringLiteral("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND "
+                                         "COD_INTERNO = ?"),
+                          {movimento.COD_DOCUMENTO, codice})
+                .toInt();
         if (gia == 0) {
             const QVariant articolo = bound::scalar(
-                db, QStringLiteral("SELECT Min(CODICE) FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = ?"), {codice});
+                db, QStringLiteral("SELECT Min(CODICE) FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = ?"),
+                {codice});
             if (!articolo.isNull())
                 movimento.COD_ARTICOLO = articolo.toInt();
             else
-                SCRIVI_LOG(QStringLiteral("CODICE EAN NON CARICATO DA F.E. : ") + codice, QStringLiteral(".ean"));
+                SCRIVI_LOG(QStringLiteral("CODICE EAN NON CARICATO DA F.E. : ") + codice,
+                           QStringLiteral(".ean"));
         }
     }
     INSERISCI_RIGA_MOVIMENTO(movimento);

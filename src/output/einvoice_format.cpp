@@ -22,8 +22,9 @@ QString numeroPA(double valore, int minimi, int massimi)
     massimi = std::clamp(massimi, 1, 8);
     minimi = std::clamp(minimi, 1, massimi);
     // Beyond 6 decimals ARROTONDA_DECIMALI keeps whole numbers: round through the text instead.
-    double arrotondato = massimi <= 6 ? ARROTONDA_DECIMALI(massimi, valore)
-                                      : std::round(valore * std::pow(10.0, massimi)) / std::pow(10.0, massimi);
+    double arrotondato = massimi <= 6
+                             ? ARROTONDA_DECIMALI(massimi, valore)
+                             : std::round(valore * std::pow(10.0, massimi)) / std::pow(10.0, massimi);
     if (arrotondato == 0)
         arrotondato = 0;
     QString testo = QString::number(arrotondato, 'f', massimi);
@@ -42,11 +43,13 @@ QString TESTO_ERRORE_SDI(int codice)
 {
     switch (codice) {
     case 422:
-        return QStringLiteral("Errore 00422:<ImponibileImporto> non calcolato secondo le regole definite nelle "
-                              "specifiche tecniche.");
+        return QStringLiteral(
+            "Errore 00422:<ImponibileImporto> non calcolato secondo le regole definite nelle "
+            "specifiche tecniche.");
     case 423:
-        return QStringLiteral("Errore 00423:Il valore del campo PrezzoTotale non risulta calcolato secondo le "
-                              "regole definite nelle specifiche tecniche.");
+        return QStringLiteral(
+            "Errore 00423:Il valore del campo PrezzoTotale non risulta calcolato secondo le "
+            "regole definite nelle specifiche tecniche.");
     default:
         return QString();
     }
@@ -111,7 +114,8 @@ QString floatToStr(double valore)
     if (testo.contains(QLatin1Char('e'))) {
         // FloatToStr writes plain digits up to 15 of them.
         testo = QString::number(valore, 'f', 15);
-        while (testo.contains(QLatin1Char('.')) && (testo.endsWith(QLatin1Char('0')) || testo.endsWith(QLatin1Char('.'))))
+        while (testo.contains(QLatin1Char('.')) &&
+               (testo.endsWith(QLatin1Char('0')) || testo.endsWith(QLatin1Char('.'))))
             testo.chop(1);
     }
     testo.replace(QLatin1Char('.'), QLatin1Char(','));

@@ -30,8 +30,9 @@ QString NaturePA::natura(int codiceIva) const
         return QStringLiteral("N2.2");
     if (n == QLatin1String("N3") || n == QLatin1String("N6"))
         throw NaturaNonValida(
-            QStringLiteral("La natura IVA %1 del codice IVA %2 non è più accettata dal Sistema di Interscambio: "
-                           "indicare la natura di dettaglio (%1.1, %1.2 ...) nella tabella delle nature.")
+            QStringLiteral(
+                "La natura IVA %1 del codice IVA %2 non è più accettata dal Sistema di Interscambio: "
+                "indicare la natura di dettaglio (%1.1, %1.2 ...) nella tabella delle nature.")
                 .arg(n)
                 .arg(codiceIva));
     return n;

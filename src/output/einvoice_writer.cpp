@@ -47,18 +47,18 @@ db::Database &archivio()
 // --- Installation variants ------------------------------------------------------------------
 
 enum class Variante {
-    QuantitaCinqueDecimali, // Quantita with 5 decimals when a unit is given
-    PrezzoCinqueDecimali,   // PrezzoUnitario with 5 decimals
-    TotaleCinqueDecimali,   // PrezzoTotale with 5 decimals
-    PrezzoSeiDecimali,      // PrezzoUnitario with 6 decimals
-    QuantitaMenoRimasta,    // quantity = QTA - QTA_RIMASTA
-    QuantitaVendita,        // quantity = QTA_VENDITA
-    SenzaScadenzaLotto,     // no "SCADENZA" block
-    SenzaDdtRighe,          // no "DDT" block on deferred-invoice lines
-    PesoImpianto,           // "PESO", "DDT"/"IMPIANTO" blocks; Numero + "/2019/1"
-    NumeroStampato,         // Numero as printed
-    SenzaIntermediari,      // intermediary codes never read
-    EsigibilitaLibera,      // a private customer's chargeability is not forced to "I"
+    QuantitaCinqueDecimali,  // Quantita with 5 decimals when a unit is given
+    PrezzoCinqueDecimali,    // PrezzoUnitario with 5 decimals
+    TotaleCinqueDecimali,    // PrezzoTotale with 5 decimals
+    PrezzoSeiDecimali,       // PrezzoUnitario with 6 decimals
+    QuantitaMenoRimasta,     // quantity = QTA - QTA_RIMASTA
+    QuantitaVendita,         // quantity = QTA_VENDITA
+    SenzaScadenzaLotto,      // no "SCADENZA" block
+    SenzaDdtRighe,           // no "DDT" block on deferred-invoice lines
+    PesoImpianto,            // "PESO", "DDT"/"IMPIANTO" blocks; Numero + "/2019/1"
+    NumeroStampato,          // Numero as printed
+    SenzaIntermediari,       // intermediary codes never read
+    EsigibilitaLibera,       // a private customer's chargeability is not forced to "I"
     ArrotondamentoRiepilogo, // Arrotondamento in every VAT summary
     Arrotondamento1009,      // rounding line with the setting; rounding on VAT code 15
     Installazione1118,       // gifts, deposits, rounding "N1" on code 15, card total
@@ -66,8 +66,10 @@ enum class Variante {
 
 const installazione::Varianti<Variante> kVarianti{
     {Variante::QuantitaCinqueDecimali, {1004, 1005, 1009, 1016, 1046, 1048, 1058, 1102, 1120}},
-    {Variante::PrezzoCinqueDecimali, {1004, 1005, 1006, 1009, 1016, 1020, 1046, 1048, 1058, 1102, 1120, 1132, 1135}},
-    {Variante::TotaleCinqueDecimali, {1004, 1005, 1006, 1009, 1016, 1020, 1048, 1058, 1102, 1120, 1132, 1135}},
+    {Variante::PrezzoCinqueDecimali,
+     {1004, 1005, 1006, 1009, 1016, 1020, 1046, 1048, 1058, 1102, 1120, 1132, 1135}},
+    {Variante::TotaleCinqueDecimali,
+     {1004, 1005, 1006, 1009, 1016, 1020, 1048, 1058, 1102, 1120, 1132, 1135}},
     {Variante::PrezzoSeiDecimali, {1133}},
     {Variante::QuantitaMenoRimasta, {1005, 1102}},
     {Variante::QuantitaVendita, {1048}},
@@ -95,12 +97,14 @@ bool tipoDifferito(int tipo)
 
 QString data(const QDateTime &d)
 {
-    return d.isValid() && d.date().year() > 1900 ? d.date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    return d.isValid() && d.date().year() > 1900 ? d.date().toString(QStringLiteral("yyyy-MM-dd"))
+                                                 : QString();
 }
 
 QString titoloDocumento(const QString &numero, const QDateTime &d)
 {
-    return QStringLiteral("n° ") + numero + QStringLiteral(" del ") + d.date().toString(QStringLiteral("dd/MM/yyyy"));
+    return QStringLiteral("n° ") + numero + QStringLiteral(" del ") +
+           d.date().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 // --- The company, the intermediaries -----------------------------------------------------------
@@ -119,14 +123,15 @@ Ditta leggiDitta(db::Database &db, int codice)
 {
     Ditta d;
     const QString t = QStringLiteral("TB_DITTA");
-    bound::Rows r(db,
-                  QStringLiteral("SELECT RAGSOC, %1, COGNOME, NOME, TEL, FAX, E_MAIL, PIVA, CF, %2, FISC_VIA, "
-                                 "FISC_NCIV, FISC_CAP, FISC_LOCALITA, FISC_PROV, %3, %4 FROM TB_DITTA WHERE CODICE = ?")
-                      .arg(colonna(db, t, QStringLiteral("RAGSOC2")),
-                           colonna(db, t, QStringLiteral("SDI_REGIMEFISCALE")),
-                           colonna(db, t, QStringLiteral("CODICE_INTERMEDIARIO_SDI")),
-                           colonna(db, t, QStringLiteral("CODICE_INTERMEDIARIO_TERZO_SDI"))),
-                  {codice});
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT RAGSOC, %1, COGNOME, NOME, TEL, FAX, E_MAIL, PIVA, CF, %2, FISC_VIA, "
+                       "FISC_NCIV, FISC_CAP, FISC_LOCALITA, FISC_PROV, %3, %4 FROM TB_DITTA WHERE CODICE = ?")
+            .arg(colonna(db, t, QStringLiteral("RAGSOC2")),
+                 colonna(db, t, QStringLiteral("SDI_REGIMEFISCALE")),
+                 colonna(db, t, QStringLiteral("CODICE_INTERMEDIARIO_SDI")),
+                 colonna(db, t, QStringLiteral("CODICE_INTERMEDIARIO_TERZO_SDI"))),
+        {codice});
     if (!r.next())
         return d;
     SCH_ANAGRAFICA a;
@@ -158,7 +163,8 @@ Ditta leggiDitta(db::Database &db, int codice)
 struct Riga {
     int documento = 0, ordine1 = 0, ordine2 = 0, articolo = 0, docProv = 0, moneta = 0, codiceIva = 0;
     QString descrizione, pezzo, codInterno, lotto;
-    double qta = 0, qtaRimasta = 0, qtaVendita = 0, prezzo = 0, sc1 = 0, sc2 = 0, sc3 = 0, iva = 0, accisa = 0;
+    double qta = 0, qtaRimasta = 0, qtaVendita = 0, prezzo = 0, sc1 = 0, sc2 = 0, sc3 = 0, iva = 0,
+           accisa = 0;
     bool sc1Lordo = false, ivaInclusa = false, omaggio = false;
     QDateTime consegna;
     // the article
@@ -180,8 +186,9 @@ std::vector<Riga> leggiRighe(db::Database &db, int documento, bool differita)
     std::optional<bound::Rows> r;
     if (differita)
         r.emplace(db,
-                  colonne + QStringLiteral("FROM (TB_DIFFERITI D INNER JOIN TB_MOVIMENTO M ON M.COD_DOCUMENTO = "
-                                           "D.COD_DOCDDT) ") +
+                  colonne +
+                      QStringLiteral("FROM (TB_DIFFERITI D INNER JOIN TB_MOVIMENTO M ON M.COD_DOCUMENTO = "
+                                     "D.COD_DOCDDT) ") +
                       articolo +
                       QStringLiteral("WHERE D.COD_DOCFATTURA = ? ORDER BY M.COD_DOCUMENTO, M.ORDINE_2"),
                   QVariantList{documento});
@@ -290,7 +297,8 @@ class Scrittore
     void datiGenerali();
     void collegati(int documento, const QString &nome, const QString &cup, int linea, const QString &cig);
     void beniServizi();
-    void rigaExtra(const QString &descrizione, double importo, int codiceIva, const QString &natura = QString());
+    void rigaExtra(const QString &descrizione, double importo, int codiceIva,
+                   const QString &natura = QString());
     void riepilogo();
     void pagamento();
     double aliquotaRiga(const Riga &g) const;
@@ -343,13 +351,14 @@ double Scrittore::aliquotaCodice(int codiceIva) const
 
 void Scrittore::avvisoIvaDifferita()
 {
-    bound::Rows r(m_db,
-                  QStringLiteral("SELECT T.MOVIM_NUM, M.DESCRIZIONE FROM ((TB_DIFFERITI D INNER JOIN TB_MOVIMENTO M ON "
-                                 "M.COD_DOCUMENTO = D.COD_DOCDDT) INNER JOIN TB_IVA I ON I.CODICE = M.CODICE_IVA) "
-                                 "INNER JOIN TB_DOCUMENTI T ON T.CODICE = D.COD_DOCDDT "
-                                 "WHERE D.COD_DOCFATTURA = ? AND ABS(M.IVA - I.VALORE) > 0.000001 "
-                                 "ORDER BY D.COD_DOCDDT, M.ORDINE_2"),
-                  {m_doc.CODICE});
+    bound::Rows r(
+        m_db,
+        QStringLiteral("SELECT T.MOVIM_NUM, M.DESCRIZIONE FROM ((TB_DIFFERITI D INNER JOIN TB_MOVIMENTO M ON "
+                       "M.COD_DOCUMENTO = D.COD_DOCDDT) INNER JOIN TB_IVA I ON I.CODICE = M.CODICE_IVA) "
+                       "INNER JOIN TB_DOCUMENTI T ON T.CODICE = D.COD_DOCDDT "
+                       "WHERE D.COD_DOCFATTURA = ? AND ABS(M.IVA - I.VALORE) > 0.000001 "
+                       "ORDER BY D.COD_DOCDDT, M.ORDINE_2"),
+        {m_doc.CODICE});
     if (r.next()) {
         m_esito.messaggiErrore << MSG_IVA_ERRATA;
         m_esito.messaggiErrore << QStringLiteral(" - DDT  N. ") + r.text(0) + QStringLiteral(" Articolo : ") +
@@ -360,9 +369,8 @@ void Scrittore::avvisoIvaDifferita()
 void Scrittore::leggiScheda()
 {
     INIZIALIZZA_SCH_SCHEDARIO(m_scheda);
-    const QVariant codice =
-        bound::scalar(m_db, QStringLiteral("SELECT Min(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
-                      {m_doc.CODICE});
+    const QVariant codice = bound::scalar(
+        m_db, QStringLiteral("SELECT Min(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {m_doc.CODICE});
     if (!codice.isNull() && codice.toInt() != 0)
         CARICA_SCHEDARIO_DA_DATABASE(codice.toInt(), false, m_scheda);
 }
@@ -383,21 +391,25 @@ bool Scrittore::firmato(const QString &link) const
 // unless that file was signed (renewed) or none was made (the largest stored plus one).
 int Scrittore::scegliProgressivo(const QString &)
 {
-    bound::Rows link(m_db,
-                     QStringLiteral("SELECT LINK_DOCUMENTO FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = ? AND "
-                                    "COD_SCHEDARIO = ? AND DESCRIZIONE = ? ORDER BY LINK_DOCUMENTO DESC"),
-                     {m_doc.CODICE, m_scheda.CODICE, DESCRIZIONE_LINK});
+    bound::Rows link(
+        m_db,
+        QStringLiteral("SELECT LINK_DOCUMENTO FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = ? AND "
+                       "COD_SCHEDARIO = ? AND DESCRIZIONE = ? ORDER BY LINK_DOCUMENTO DESC"),
+        {m_doc.CODICE, m_scheda.CODICE, DESCRIZIONE_LINK});
     int progressivo = 0;
     if (link.next() && !firmato(link.text(0))) {
-        progressivo = bound::scalar(m_db,
-                                    QStringLiteral("SELECT Max(PROGRESSIVO_INVIO) FROM TB_DOCUMENTI_ORDINI WHERE "
-                                                   "COD_DOCUMENTO = ? AND COD_ANAGRAFICA = ?"),
-                                    {m_doc.CODICE, m_doc.COD_ANAG})
-                          .toInt();
+        progressivo =
+            bound::scalar(m_db,
+                          QStringLiteral("SELECT Max(PROGRESSIVO_INVIO) FROM TB_DOCUMENTI_ORDINI WHERE "
+                                         "COD_DOCUMENTO = ? AND COD_ANAGRAFICA = ?"),
+                          {m_doc.CODICE, m_doc.COD_ANAG})
+                .toInt();
     }
     if (progressivo <= 0)
         progressivo =
-            bound::scalar(m_db, QStringLiteral("SELECT Max(PROGRESSIVO_INVIO) FROM TB_DOCUMENTI_ORDINI")).toInt() + 1;
+            bound::scalar(m_db, QStringLiteral("SELECT Max(PROGRESSIVO_INVIO) FROM TB_DOCUMENTI_ORDINI"))
+                .toInt() +
+            1;
     return progressivo;
 }
 
@@ -472,13 +484,15 @@ void Scrittore::intestazione()
     apri(QStringLiteral("IdTrasmittente"));
     el(QStringLiteral("IdPaese"), QStringLiteral("IT"));
     if (conIntermediario)
-        el(QStringLiteral("IdCodice"),
-           !m_intermediario.CF.trimmed().isEmpty() ? m_intermediario.CF.trimmed() : m_intermediario.PIVA.trimmed());
+        el(QStringLiteral("IdCodice"), !m_intermediario.CF.trimmed().isEmpty()
+                                           ? m_intermediario.CF.trimmed()
+                                           : m_intermediario.PIVA.trimmed());
     else
         el(QStringLiteral("IdCodice"), !m_ditta.cf.isEmpty() ? m_ditta.cf : m_ditta.piva);
     chiudi(QStringLiteral("IdTrasmittente"));
-    el(QStringLiteral("ProgressivoInvio"), QString::number(m_progressivo).rightJustified(5, QLatin1Char('0')) +
-                                               QString::number(QDate::currentDate().year()));
+    el(QStringLiteral("ProgressivoInvio"),
+       QString::number(m_progressivo).rightJustified(5, QLatin1Char('0')) +
+           QString::number(QDate::currentDate().year()));
     el(QStringLiteral("FormatoTrasmissione"), m_formato.isEmpty() ? QStringLiteral("FPA12") : m_formato);
     el(QStringLiteral("CodiceDestinatario"), m_destinatario);
     apri(QStringLiteral("ContattiTrasmittente"));
@@ -594,22 +608,25 @@ void Scrittore::intestazione()
 
 // Blocks of related documents: "DatiFattureCollegate" (linked through TB_DIFFERITI), "10" (the
 // order documento, written as DatiOrdineAcquisto with NumItem), or a reference type's name.
-void Scrittore::collegati(int documento, const QString &nome, const QString &cup, int linea, const QString &cig)
+void Scrittore::collegati(int documento, const QString &nome, const QString &cup, int linea,
+                          const QString &cig)
 {
     std::optional<bound::Rows> r;
     if (nome == QLatin1String("DatiFattureCollegate"))
         r.emplace(m_db,
-                  QStringLiteral("SELECT T.MOVIM_NUM, T.MOVIM_DATA FROM TB_DIFFERITI D INNER JOIN TB_DOCUMENTI T ON "
-                                 "T.CODICE = D.COD_DOCDDT WHERE D.COD_DOCFATTURA = ? ORDER BY D.COD_DOCDDT"),
+                  QStringLiteral(
+                      "SELECT T.MOVIM_NUM, T.MOVIM_DATA FROM TB_DIFFERITI D INNER JOIN TB_DOCUMENTI T ON "
+                      "T.CODICE = D.COD_DOCDDT WHERE D.COD_DOCFATTURA = ? ORDER BY D.COD_DOCDDT"),
                   QVariantList{documento});
     else if (nome == QLatin1String("10"))
         r.emplace(m_db, QStringLiteral("SELECT MOVIM_NUM, MOVIM_DATA FROM TB_DOCUMENTI WHERE CODICE = ?"),
                   QVariantList{documento});
     else
         r.emplace(m_db,
-                  QStringLiteral("SELECT T.MOVIM_NUM, T.MOVIM_DATA FROM TB_DOCUMENTI T INNER JOIN TB_TIPIDOC P ON "
-                                 "P.CODICE = T.COD_TIPO WHERE P.DETRAZIONE_CAUSALE = ? AND T.COD_DOCUMENTO_PROV = ? "
-                                 "ORDER BY T.CODICE"),
+                  QStringLiteral(
+                      "SELECT T.MOVIM_NUM, T.MOVIM_DATA FROM TB_DOCUMENTI T INNER JOIN TB_TIPIDOC P ON "
+                      "P.CODICE = T.COD_TIPO WHERE P.DETRAZIONE_CAUSALE = ? AND T.COD_DOCUMENTO_PROV = ? "
+                      "ORDER BY T.CODICE"),
                   QVariantList{nome, documento});
     const QString elemento = nome == QLatin1String("10") ? QStringLiteral("DatiOrdineAcquisto") : nome;
     while (r->next()) {
@@ -637,7 +654,8 @@ void Scrittore::datiGenerali()
     el(QStringLiteral("Data"), data(m_doc.MOVIM_DATA));
     QString numero = m_doc.MOVIM_NUM.trimmed();
     if (variante(Variante::NumeroStampato))
-        documenti::FORMATTA_NUMERO_DOCUMENTO(m_doc.MOVIM_NUM.trimmed(), QString(), numero, m_doc.MOVIM_DATA.date());
+        documenti::FORMATTA_NUMERO_DOCUMENTO(m_doc.MOVIM_NUM.trimmed(), QString(), numero,
+                                             m_doc.MOVIM_DATA.date());
     else if (variante(Variante::PesoImpianto))
         numero += QStringLiteral("/2019/1");
     el(QStringLiteral("Numero"), TRONCA_TESTO(numero, 20));
@@ -701,11 +719,12 @@ void Scrittore::datiGenerali()
     if (tipo == documenti::tipo::FATTURA || tipo == documenti::tipo::NOTA_CREDITO)
         collegati(m_doc.CODICE, QStringLiteral("DatiFattureCollegate"), QString(), 0, QString());
     if (m_differita) {
-        bound::Rows ddt(m_db,
-                        QStringLiteral("SELECT T.CODICE, T.MOVIM_NUM, T.MOVIM_DATA FROM TB_DIFFERITI D INNER JOIN "
-                                       "TB_DOCUMENTI T ON T.CODICE = D.COD_DOCDDT WHERE D.COD_DOCFATTURA = ? "
-                                       "ORDER BY D.COD_DOCDDT"),
-                        {m_doc.CODICE});
+        bound::Rows ddt(
+            m_db,
+            QStringLiteral("SELECT T.CODICE, T.MOVIM_NUM, T.MOVIM_DATA FROM TB_DIFFERITI D INNER JOIN "
+                           "TB_DOCUMENTI T ON T.CODICE = D.COD_DOCDDT WHERE D.COD_DOCFATTURA = ? "
+                           "ORDER BY D.COD_DOCDDT"),
+            {m_doc.CODICE});
         while (ddt.next()) {
             apri(QStringLiteral("DatiDDT"));
             el(QStringLiteral("NumeroDDT"), TRONCA_TESTO(ddt.text(1).trimmed(), 20));
@@ -807,14 +826,16 @@ void Scrittore::beniServizi()
                 el(QStringLiteral("CodiceTipo"), QStringLiteral("CARTADELDOCENTE"));
                 el(QStringLiteral("CodiceValore"), TRONCA_TESTO(g.codInterno, 35));
             } else {
-                el(QStringLiteral("CodiceTipo"), g.titLinea2.isEmpty() ? QStringLiteral("Codice Art. fornitore")
-                                                                       : TRONCA_TESTO(g.titLinea2, 35));
+                el(QStringLiteral("CodiceTipo"), g.titLinea2.isEmpty()
+                                                     ? QStringLiteral("Codice Art. fornitore")
+                                                     : TRONCA_TESTO(g.titLinea2, 35));
                 el(QStringLiteral("CodiceValore"), TRONCA_TESTO(g.codInternoArticolo, 35));
             }
             chiudi(QStringLiteral("CodiceArticolo"));
         }
         const QString descrizione = testoPA(g.descrizione.trimmed());
-        el(QStringLiteral("Descrizione"), TRONCA_TESTO(descrizione.isEmpty() ? QStringLiteral(".") : descrizione, 1000));
+        el(QStringLiteral("Descrizione"),
+           TRONCA_TESTO(descrizione.isEmpty() ? QStringLiteral(".") : descrizione, 1000));
 
         double q = g.qta;
         if (variante(Variante::QuantitaMenoRimasta))
@@ -864,8 +885,9 @@ void Scrittore::beniServizi()
             m_esito.messaggiErrore << QStringLiteral("Riga : ") + QString::number(scritte + 1) +
                                           QStringLiteral(":") + TESTO_ERRORE_SDI(423) + QStringLiteral(" ") +
                                           floatToStr(totale - atteso);
-        SCRIVI_LOG(g.descrizione + QLatin1Char(';') + floatToStr(q) + QLatin1Char(';') + floatToStr(unitario) +
-                       QLatin1Char(';') + floatToStr(totale) + QLatin1Char(';') + QString::number(g.codiceIva),
+        SCRIVI_LOG(g.descrizione + QLatin1Char(';') + floatToStr(q) + QLatin1Char(';') +
+                       floatToStr(unitario) + QLatin1Char(';') + floatToStr(totale) + QLatin1Char(';') +
+                       QString::number(g.codiceIva),
                    QStringLiteral(".csv"));
         el(QStringLiteral("PrezzoTotale"), FORMATTA_NUMERO_PA(decimaliTotale, totale));
         el(QStringLiteral("AliquotaIVA"), FORMATTA_NUMERO_PA(2, aliquota));
@@ -907,17 +929,20 @@ void Scrittore::beniServizi()
             altroDato(QStringLiteral("PESO"), QStringLiteral("KG."), FORMATTA_NUMERO_PA(5, g.qtaVendita));
         if (m_differita && !variante(Variante::SenzaDdtRighe)) {
             if (!titoliDdt.contains(g.documento)) {
-                bound::Rows t(m_db, QStringLiteral("SELECT MOVIM_NUM, MOVIM_DATA FROM TB_DOCUMENTI WHERE CODICE = ?"),
-                              {g.documento});
+                bound::Rows t(
+                    m_db, QStringLiteral("SELECT MOVIM_NUM, MOVIM_DATA FROM TB_DOCUMENTI WHERE CODICE = ?"),
+                    {g.documento});
                 titoliDdt.insert(g.documento,
-                                 t.next() ? titoloDocumento(t.text(0).trimmed(), t.value(1).toDateTime()) : QString());
+                                 t.next() ? titoloDocumento(t.text(0).trimmed(), t.value(1).toDateTime())
+                                          : QString());
             }
             altroDato(QStringLiteral("DDT"), titoliDdt.value(g.documento));
         }
         for (const Riga &n : m_righe)
             if (n.documento == g.documento && n.articolo == documenti::ARTICOLO_LIBERO && n.prezzo == 0 &&
                 n.ordine1 == g.ordine2 && n.ordine1 != 0 && !n.descrizione.trimmed().isEmpty())
-                altroDato(QStringLiteral("NOTA") + QString::number(n.ordine1).rightJustified(2, QLatin1Char('0')) +
+                altroDato(QStringLiteral("NOTA") +
+                              QString::number(n.ordine1).rightJustified(2, QLatin1Char('0')) +
                               QString::number(n.ordine2).rightJustified(2, QLatin1Char('0')),
                           n.descrizione.trimmed());
         chiudi(QStringLiteral("DettaglioLinee"));
@@ -928,7 +953,8 @@ void Scrittore::beniServizi()
 
     // Extra lines, at the VAT code and amount the summary holds them.
     const bool provvigioni = documenti::fatturaProvvigioni(
-        bound::scalar(m_db, QStringLiteral("SELECT COD_VETTORE FROM TB_DOCUMENTI WHERE CODICE = ?"), {m_doc.CODICE})
+        bound::scalar(m_db, QStringLiteral("SELECT COD_VETTORE FROM TB_DOCUMENTI WHERE CODICE = ?"),
+                      {m_doc.CODICE})
             .toInt(),
         m_doc.N_COLLI);
     if (!provvigioni && m_spese.generali != 0)
@@ -944,13 +970,15 @@ void Scrittore::beniServizi()
                   variante(Variante::Installazione1118) ? QStringLiteral("N1") : QStringLiteral("N2.2"));
     }
     if (m_vuoti != 0)
-        rigaExtra(QStringLiteral("Totale importo cauzioni escluse da iva Art.15 del Dpr n.633 del 26/10/72 e succ. "
-                                 "mod."),
-                  m_vuoti, 0, QStringLiteral("N2.2"));
+        rigaExtra(
+            QStringLiteral("Totale importo cauzioni escluse da iva Art.15 del Dpr n.633 del 26/10/72 e succ. "
+                           "mod."),
+            m_vuoti, 0, QStringLiteral("N2.2"));
     if (sconto > 0)
         for (auto it = m_scontiPerCodice.cbegin(); it != m_scontiPerCodice.cend(); ++it)
             if (ARROTONDA_DECIMALI(2, it.value()) != 0)
-                rigaExtra(QStringLiteral("SCONTO ") + floatToStr(sconto) + QStringLiteral("% SUL TOTALE IMPONIBILE "),
+                rigaExtra(QStringLiteral("SCONTO ") + floatToStr(sconto) +
+                              QStringLiteral("% SUL TOTALE IMPONIBILE "),
                           -it.value(), it.key());
     if (!provvigioni) {
         if (m_doc.SP_TRASPORTO > 0) {
@@ -963,7 +991,8 @@ void Scrittore::beniServizi()
         }
         if (m_doc.SP_INCASSO > 0)
             rigaExtra(QStringLiteral("SPESE D'INCASSO "), m_doc.SP_INCASSO, m_doc.COD_IVA_SP_INCASSO);
-        const documenti::SpeseVarie varie = documenti::CALCOLA_SPESE_VARIE(m_doc.SP_VARIE, m_doc.SP_VARIE_DESCR);
+        const documenti::SpeseVarie varie =
+            documenti::CALCOLA_SPESE_VARIE(m_doc.SP_VARIE, m_doc.SP_VARIE_DESCR);
         if (varie.imponibile != 0)
             rigaExtra(m_doc.SP_VARIE_DESCR, varie.imponibile, varie.codiceIva,
                       varie.codiceIva == 0 ? QStringLiteral("N1") : QString());
@@ -1011,7 +1040,8 @@ void Scrittore::riepilogo()
     double rivalsa = 0;
     if (varie.imponibile != 0 && varie.codiceIva == 0 &&
         !documenti::fatturaProvvigioni(
-            bound::scalar(m_db, QStringLiteral("SELECT COD_VETTORE FROM TB_DOCUMENTI WHERE CODICE = ?"), {m_doc.CODICE})
+            bound::scalar(m_db, QStringLiteral("SELECT COD_VETTORE FROM TB_DOCUMENTI WHERE CODICE = ?"),
+                          {m_doc.CODICE})
                 .toInt(),
             m_doc.N_COLLI))
         rivalsa = varie.imponibile;
@@ -1087,8 +1117,8 @@ void Scrittore::riepilogo()
         esigibilitaEtichetta = r.esigibilita;
     }
     if (!esigibilitaEtichetta.isEmpty())
-        m_esito.etichette[9].testo =
-            QStringLiteral("Esigibilità IVA [") + esigibilitaEtichetta + QStringLiteral("] : ") + m_esito.etichette[9].testo;
+        m_esito.etichette[9].testo = QStringLiteral("Esigibilità IVA [") + esigibilitaEtichetta +
+                                     QStringLiteral("] : ") + m_esito.etichette[9].testo;
 }
 
 void Scrittore::pagamento()
@@ -1096,12 +1126,14 @@ void Scrittore::pagamento()
     const QString ditta = m_db.hasColumn(QStringLiteral("TB_SCHEDARIO"), QStringLiteral("COD_DITTA"))
                               ? QStringLiteral("S.COD_DITTA")
                               : QStringLiteral("1");
-    bound::Rows r(m_db,
-                  QStringLiteral("SC.COD_BANCA_PRESENTAZIONE, %1, SC.DM_SCADENZA, SC.IMPORTO ").arg(ditta).prepend(
-                      QStringLiteral("SELECT ")) +
-                      QStringLiteral("FROM TB_SCHEDARIO S INNER JOIN TB_SCADENZIARIO SC ON S.CODICE = SC.COD_DOCUMENTO "
-                                     "WHERE S.COD_DOCUMENTO = ? ORDER BY SC.DM_SCADENZA, SC.ORDINE"),
-                  {m_doc.CODICE});
+    bound::Rows r(
+        m_db,
+        QStringLiteral("SC.COD_BANCA_PRESENTAZIONE, %1, SC.DM_SCADENZA, SC.IMPORTO ")
+                .arg(ditta)
+                .prepend(QStringLiteral("SELECT ")) +
+            QStringLiteral("FROM TB_SCHEDARIO S INNER JOIN TB_SCADENZIARIO SC ON S.CODICE = SC.COD_DOCUMENTO "
+                           "WHERE S.COD_DOCUMENTO = ? ORDER BY SC.DM_SCADENZA, SC.ORDINE"),
+        {m_doc.CODICE});
     if (r.size() == 0) {
         etichetta(6, QStringLiteral("- Non Presenti pagamenti in scadenza "), EtichettaPA::Rosso);
         return;
@@ -1121,8 +1153,9 @@ void Scrittore::pagamento()
         el(QStringLiteral("ImportoPagamento"), FORMATTA_NUMERO_PA(2, notaCredito ? -importo : importo));
         const int banca = r.integer(0);
         if (banca > 0) {
-            bound::Rows b(m_db, QStringLiteral("SELECT IBAN FROM TB_DITTA_BANCA WHERE COD_BANCA = ? AND COD_DITTA = ?"),
-                          {banca, r.integer(1)});
+            bound::Rows b(
+                m_db, QStringLiteral("SELECT IBAN FROM TB_DITTA_BANCA WHERE COD_BANCA = ? AND COD_DITTA = ?"),
+                {banca, r.integer(1)});
             if (b.next()) {
                 QString iban = b.text(0);
                 iban.remove(QLatin1Char('.'));
@@ -1174,7 +1207,8 @@ void Scrittore::genera(int documento)
     // Totals and general expenses.
     double totaleIva = 0, totaleImponibile = 0, totaleDocumento = 0, trasporto = 0;
     ELENCO_UNITAMISURA unita;
-    documenti::CALCOLA_TOTALI_DOCUMENTO(documento, totaleIva, totaleImponibile, totaleDocumento, trasporto, unita);
+    documenti::CALCOLA_TOTALI_DOCUMENTO(documento, totaleIva, totaleImponibile, totaleDocumento, trasporto,
+                                        unita);
     m_spese = documenti::CALCOLA_SPESE_GENERALI(documento, m_doc.TIPO_DOC.CODICE);
     m_imponibile = totaleImponibile + m_spese.generali;
     m_esito.etichette[9].testo = formattaConMaschera(FORMATO_IMPORTI, m_imponibile);
@@ -1185,7 +1219,8 @@ void Scrittore::genera(int documento)
     m_ditta = leggiDitta(m_db, m_doc.COD_DITTA);
     static const QRegularExpression pivaFile(QStringLiteral("^[A-Z0-9]{1,28}$"));
     if (!pivaFile.match(m_ditta.piva).hasMatch())
-        throw Errore(QStringLiteral("Partita IVA della ditta non valida per il nome del file: \"%1\".").arg(m_ditta.piva));
+        throw Errore(QStringLiteral("Partita IVA della ditta non valida per il nome del file: \"%1\".")
+                         .arg(m_ditta.piva));
     m_codiceIntermediario = m_ditta.intermediario;
     if (m_codiceIntermediario > 0) {
         CARICA_ANAGRAFICA_DA_DATABASE(m_codiceIntermediario, false, m_intermediario);
@@ -1196,22 +1231,25 @@ void Scrittore::genera(int documento)
         CARICA_ANAGRAFICA_DA_DATABASE(m_ditta.terzo, false, m_terzo);
 
     CARICA_ANAGRAFICA_DA_DATABASE(m_doc.COD_ANAG, false, m_cliente);
-    m_noteCliente = bound::scalar(m_db, QStringLiteral("SELECT NOTE FROM TB_ANAGRAFICA WHERE CODICE = ?"), {m_doc.COD_ANAG})
+    m_noteCliente = bound::scalar(m_db, QStringLiteral("SELECT NOTE FROM TB_ANAGRAFICA WHERE CODICE = ?"),
+                                  {m_doc.COD_ANAG})
                         .toString();
     m_esito.pannelloAnagrafica = {m_cliente.NOMINATIVO.trimmed(), m_cliente.FISC_INDIRIZZO_RIGA.trimmed(),
                                   m_cliente.FISC_LOCALITA_RIGA.trimmed(),
-                                  QStringLiteral("P.IVA ") + m_cliente.PIVA.trimmed() + QStringLiteral(" C.F. ") +
-                                      m_cliente.CF.trimmed()};
+                                  QStringLiteral("P.IVA ") + m_cliente.PIVA.trimmed() +
+                                      QStringLiteral(" C.F. ") + m_cliente.CF.trimmed()};
     destinatario();
 
     // Rounding carried into the invoice (the card's adjustment, with its sign), deposits.
     if (m_doc.IMPORTO_ARROTONDAMENTO != 0 &&
         ((variante(Variante::Arrotondamento1009) && IMPOSTAZIONI.FLAG_ARROTONDAMENTO == QLatin1String("S")) ||
          documenti::arrotondamentoRiportato(m_cliente.FLAG_ARROTONDAMENTO)))
-        m_arrotondamento = ARROTONDA_DECIMALI(2, documenti::CALCOLA_ARROTONDAMENTO_RIPORTATO(
-                                                     documento, m_cliente.FLAG_ARROTONDAMENTO, m_doc.IMPORTO_ARROTONDAMENTO));
+        m_arrotondamento = ARROTONDA_DECIMALI(
+            2, documenti::CALCOLA_ARROTONDAMENTO_RIPORTATO(documento, m_cliente.FLAG_ARROTONDAMENTO,
+                                                           m_doc.IMPORTO_ARROTONDAMENTO));
     if (variante(Variante::Installazione1118))
-        m_vuoti = documenti::CALCOLA_VUOTI_DOCUMENTO(documento, m_consegnati, m_resi, 0, m_doc.TIPO_DOC.CODICE);
+        m_vuoti =
+            documenti::CALCOLA_VUOTI_DOCUMENTO(documento, m_consegnati, m_resi, 0, m_doc.TIPO_DOC.CODICE);
 
     // The file's content, then the progressive under the lock, the file and its link.
     m_righe = leggiRighe(m_db, documento, m_differita);
@@ -1221,24 +1259,30 @@ void Scrittore::genera(int documento)
     m_esito.progressivo = m_progressivo;
     QString cartella = PERCORSO_LOCALE(m_esito.cartella);
     if (cartella.isEmpty())
-        throw Errore(QStringLiteral("Cartella delle fatture elettroniche (PA_DOCUMENTI) non impostata o non raggiungibile: \"%1\".")
+        throw Errore(QStringLiteral("Cartella delle fatture elettroniche (PA_DOCUMENTI) non impostata o non "
+                                    "raggiungibile: \"%1\".")
                          .arg(m_esito.cartella));
-    QString separatore = m_esito.cartella.contains(QLatin1Char('\\')) && !m_esito.cartella.contains(QLatin1Char('/'))
-                             ? QStringLiteral("\\")
-                             : QStringLiteral("/");
+    QString separatore =
+        m_esito.cartella.contains(QLatin1Char('\\')) && !m_esito.cartella.contains(QLatin1Char('/'))
+            ? QStringLiteral("\\")
+            : QStringLiteral("/");
     QString base = m_esito.cartella;
     if (base.endsWith(QLatin1Char('\\')) || base.endsWith(QLatin1Char('/')))
         base.chop(1);
     const QString nome = QStringLiteral("IT") + m_ditta.piva + QLatin1Char('_') +
-                         QString::number(m_progressivo).rightJustified(5, QLatin1Char('0')) + QStringLiteral(".xml");
+                         QString::number(m_progressivo).rightJustified(5, QLatin1Char('0')) +
+                         QStringLiteral(".xml");
     const QString link = base + separatore + nome;
     if (link.size() > 255)
-        throw Errore(QStringLiteral("Il percorso del file è troppo lungo (al massimo 255 caratteri): %1").arg(link));
+        throw Errore(
+            QStringLiteral("Il percorso del file è troppo lungo (al massimo 255 caratteri): %1").arg(link));
     if (!QDir().mkpath(cartella))
-        throw Errore(QStringLiteral("Impossibile creare la cartella delle fatture elettroniche: %1").arg(cartella));
+        throw Errore(
+            QStringLiteral("Impossibile creare la cartella delle fatture elettroniche: %1").arg(cartella));
     const QString percorso = QDir(cartella).filePath(nome);
     etichetta(7, QStringLiteral("Nome file elaborato : ") + percorso);
-    etichetta(8, QStringLiteral("- Progressivo Invio : ") + QString::number(m_progressivo).rightJustified(5, QLatin1Char('0')) +
+    etichetta(8, QStringLiteral("- Progressivo Invio : ") +
+                     QString::number(m_progressivo).rightJustified(5, QLatin1Char('0')) +
                      QString::number(QDate::currentDate().year()));
 
     QBuffer buffer;
@@ -1263,22 +1307,26 @@ void Scrittore::genera(int documento)
     m_x = nullptr;
 
     // The progressive and the link, then the file; the caller commits.
-    bound::exec(m_db, QStringLiteral("UPDATE TB_DOCUMENTI_ORDINI SET PROGRESSIVO_INVIO = ? WHERE COD_DOCUMENTO = ?"),
-                {m_progressivo, documento});
-    const int esistenti = bound::scalar(m_db,
-                                        QStringLiteral("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = ? "
-                                                       "AND COD_SCHEDARIO = ? AND LINK_DOCUMENTO = ?"),
-                                        {documento, m_scheda.CODICE, link})
-                              .toInt();
+    bound::exec(
+        m_db, QStringLiteral("UPDATE TB_DOCUMENTI_ORDINI SET PROGRESSIVO_INVIO = ? WHERE COD_DOCUMENTO = ?"),
+        {m_progressivo, documento});
+    const int esistenti =
+        bound::scalar(m_db,
+                      QStringLiteral("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = ? "
+                                     "AND COD_SCHEDARIO = ? AND LINK_DOCUMENTO = ?"),
+                      {documento, m_scheda.CODICE, link})
+            .toInt();
     if (esistenti > 0)
-        bound::exec(m_db,
-                    QStringLiteral("UPDATE TB_DOCUMENTI_COLLEGATI SET DATE_UPDATE = ? WHERE COD_DOCUMENTO = ? AND "
-                                   "COD_SCHEDARIO = ? AND LINK_DOCUMENTO = ?"),
-                    {bound::day(QDate::currentDate()), documento, m_scheda.CODICE, link});
+        bound::exec(
+            m_db,
+            QStringLiteral("UPDATE TB_DOCUMENTI_COLLEGATI SET DATE_UPDATE = ? WHERE COD_DOCUMENTO = ? AND "
+                           "COD_SCHEDARIO = ? AND LINK_DOCUMENTO = ?"),
+            {bound::day(QDate::currentDate()), documento, m_scheda.CODICE, link});
     else
         bound::exec(m_db,
-                    QStringLiteral("INSERT INTO TB_DOCUMENTI_COLLEGATI (COD_DOCUMENTO, COD_SCHEDARIO, COD_ANAGRAFICA, "
-                                   "LINK_DOCUMENTO, DATE_UPDATE, DESCRIZIONE) VALUES (?, ?, ?, ?, ?, ?)"),
+                    QStringLiteral(
+                        "INSERT INTO TB_DOCUMENTI_COLLEGATI (COD_DOCUMENTO, COD_SCHEDARIO, COD_ANAGRAFICA, "
+                        "LINK_DOCUMENTO, DATE_UPDATE, DESCRIZIONE) VALUES (?, ?, ?, ?, ?, ?)"),
                     {documento, m_scheda.CODICE, m_doc.COD_ANAG, link, bound::day(QDate::currentDate()),
                      DESCRIZIONE_LINK});
     m_esito.percorso = percorso;
@@ -1291,31 +1339,38 @@ int PREPARA_DOCUMENTO_PA(int documento)
 {
     db::Database &db = archivio();
     db::Transaction transazione(db);
-    bound::Rows d(db, QStringLiteral("SELECT D.COD_ANAG, A.SDI_PA FROM TB_DOCUMENTI D LEFT JOIN TB_ANAGRAFICA A ON "
-                                     "A.CODICE = D.COD_ANAG WHERE D.CODICE = ?"),
-                  {documento});
+    bound::Rows d(
+        db,
+        QStringLiteral("SELECT D.COD_ANAG, A.SDI_PA FROM TB_DOCUMENTI D LEFT JOIN TB_ANAGRAFICA A ON "
+                       "A.CODICE = D.COD_ANAG WHERE D.CODICE = ?"),
+        {documento});
     if (documento == 0 || !d.next())
         return 0;
     const int anagrafica = d.integer(0);
     const bool pa = d.integer(1) == 1;
-    bound::Rows r(db, QStringLiteral("SELECT ESIGIBILITAIVA, FORMATOTRASMISSIONE FROM TB_DOCUMENTI_ORDINI WHERE "
-                                     "COD_DOCUMENTO = ?"),
+    bound::Rows r(db,
+                  QStringLiteral("SELECT ESIGIBILITAIVA, FORMATOTRASMISSIONE FROM TB_DOCUMENTI_ORDINI WHERE "
+                                 "COD_DOCUMENTO = ?"),
                   {documento});
     const QString esigibilita = pa ? QStringLiteral("S") : QStringLiteral("I");
     const QString formato = pa ? QStringLiteral("FPA12") : QStringLiteral("FPR12");
     if (!r.next()) {
-        bound::exec(db,
-                    QStringLiteral("INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, ESIGIBILITAIVA, "
-                                   "FORMATOTRASMISSIONE) VALUES (?, ?, ?, ?)"),
-                    {documento, anagrafica, esigibilita, formato});
+        bound::exec(
+            db,
+            QStringLiteral("INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, ESIGIBILITAIVA, "
+                           "FORMATOTRASMISSIONE) VALUES (?, ?, ?, ?)"),
+            {documento, anagrafica, esigibilita, formato});
     } else {
         const bool forza = pa || !variante(Variante::EsigibilitaLibera);
         if (forza && r.text(0).trimmed() != esigibilita)
-            bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI_ORDINI SET ESIGIBILITAIVA = ? WHERE COD_DOCUMENTO = ?"),
-                        {esigibilita, documento});
+            bound::exec(
+                db,
+                QStringLiteral("UPDATE TB_DOCUMENTI_ORDINI SET ESIGIBILITAIVA = ? WHERE COD_DOCUMENTO = ?"),
+                {esigibilita, documento});
         if (r.text(1).trimmed() != formato)
             bound::exec(db,
-                        QStringLiteral("UPDATE TB_DOCUMENTI_ORDINI SET FORMATOTRASMISSIONE = ? WHERE COD_DOCUMENTO = ?"),
+                        QStringLiteral(
+                            "UPDATE TB_DOCUMENTI_ORDINI SET FORMATOTRASMISSIONE = ? WHERE COD_DOCUMENTO = ?"),
                         {formato, documento});
     }
     transazione.commit();
@@ -1352,16 +1407,18 @@ RisultatoFatturaPA GENERA_FATTURA_PA(int documento, QString &percorso)
                 }
             }
             QSaveFile file(esito.percorso);
-            if (!file.open(QIODevice::WriteOnly) || file.write(scrittore.bytes()) != scrittore.bytes().size() ||
-                !file.commit())
-                throw Errore(QStringLiteral("Impossibile scrivere il file %1: %2").arg(esito.percorso, file.errorString()));
+            if (!file.open(QIODevice::WriteOnly) ||
+                file.write(scrittore.bytes()) != scrittore.bytes().size() || !file.commit())
+                throw Errore(QStringLiteral("Impossibile scrivere il file %1: %2")
+                                 .arg(esito.percorso, file.errorString()));
             PROTEGGI_FILE_DATI(esito.percorso);
             try {
                 transazione.commit();
             } catch (...) {
                 if (esisteva) {
                     QSaveFile ripristino(esito.percorso);
-                    if (ripristino.open(QIODevice::WriteOnly) && ripristino.write(precedente) == precedente.size())
+                    if (ripristino.open(QIODevice::WriteOnly) &&
+                        ripristino.write(precedente) == precedente.size())
                         ripristino.commit();
                 } else {
                     QFile::remove(esito.percorso);

@@ -19,7 +19,8 @@ inline const QString MSG_DOCUMENTO_NON_TROVATO =
     QStringLiteral("Documento non trovato: fattura elettronica non generata.");
 inline const QString MSG_CUU_ASSENTE =
     QStringLiteral("Codice Univoco Ufficio assente: indicarlo nelle note del cliente (CUU=...).");
-inline const QString MSG_IVA_ERRATA = QStringLiteral("ERRORE CODICE IVA ERRATO NELLA REGISTRAZIONE SUL DOCUMENTO :");
+inline const QString MSG_IVA_ERRATA =
+    QStringLiteral("ERRORE CODICE IVA ERRATO NELLA REGISTRAZIONE SUL DOCUMENTO :");
 
 // One summary label of the form.
 struct EtichettaPA {
@@ -36,11 +37,11 @@ struct RisultatoFatturaPA {
     QString cartella; // the output folder (status panel 0)
     int documento = 0;
     int progressivo = 0;
-    QString formato;         // FPA12 / FPR12
-    QString destinatario;    // the recipient code written
-    EtichettaPA etichette[10]; // Label1 .. Label9 (index 0 unused)
-    QStringList memo;          // Memo1
-    QStringList messaggiErrore; // MESSAGGI_ERRORE
+    QString formato;                // FPA12 / FPR12
+    QString destinatario;           // the recipient code written
+    EtichettaPA etichette[10];      // Label1 .. Label9 (index 0 unused)
+    QStringList memo;               // Memo1
+    QStringList messaggiErrore;     // MESSAGGI_ERRORE
     QStringList pannelloAnagrafica; // lines of the account panel
 };
 
