@@ -9,6 +9,7 @@
 #include "core/ui/application.h"
 #include "core/ui/widget_seams.h"
 #include "masterdata/register.h"
+#include "output/register.h"
 #include "platform/db/database.h"
 #include "platform/report/log.h"
 #include "platform/spreadsheet/xlsx_writer.h"
@@ -46,6 +47,7 @@ int main(int argc, char **argv)
     REGISTRA_FINESTRE_SCUOLE();
     REGISTRA_FINESTRE_MAGAZZINO();
     REGISTRA_FINESTRE_CONTABILITA();
+    REGISTRA_FINESTRE_USCITA();
 
     // The main window is created first and stays hidden until the login succeeds.
     FRM_MAIN = new TFRM_MAIN;
