@@ -41,7 +41,8 @@ class ParametriFE : public ArchivioFE
 
 TEST_P(ParametriFE, ParameterReadByNameAndAccount)
 {
-    esegui(s("INSERT INTO TB_ANAGRAFICA_PARAMETRI (COD_ANAGRAFICA, NOME_PARAMETRO, VALORE_PARAMETRO, TIPO_PARAMETRO) "
+    esegui(s("INSERT INTO TB_ANAGRAFICA_PARAMETRI (COD_ANAGRAFICA, NOME_PARAMETRO, VALORE_PARAMETRO, "
+             "TIPO_PARAMETRO) "
              "VALUES (1, 'CAUSALE_DOC', 'Fornitura d''aula', 3)"));
     int tipo = -1;
     QString valore;
@@ -76,10 +77,11 @@ TEST_P(ParametriFE, ExtraTextsBecomeNumberedFreeLines)
     m.TESTI = {s("prima nota"), s("seconda nota")};
     m.DATA_CONSEGNA = QDateTime(QDate(2025, 6, 30), QTime(0, 0));
     INSERISCI_MOVIMENTO_DA_FE(m);
-    bound::Rows r(d(),
-                  s("SELECT COD_ARTICOLO, DESCRIZIONE, ORDINE_1, ORDINE_2, PREZZO, TIPO FROM TB_MOVIMENTO WHERE "
-                    "COD_DOCUMENTO = ? ORDER BY ORDINE_1"),
-                  {doc});
+    bound::Rows r(
+        d(),
+        s("SELECT COD_ARTICOLO, DESCRIZIONE, ORDINE_1, ORDINE_2, PREZZO, TIPO FROM TB_MOVIMENTO WHERE "
+          "COD_DOCUMENTO = ? ORDER BY ORDINE_1"),
+        {doc});
     QStringList righe;
     while (r.next())
         righe << s("%1|%2|%3|%4|%5|%6")
@@ -96,14 +98,16 @@ TEST_P(ParametriFE, ExtraTextsBecomeNumberedFreeLines)
 TEST_P(ParametriFE, NatureFromCodeTableThenVatCodeThenNotSubject)
 {
     esegui(s("UPDATE TB_IVA SET SDI_NATURA = 'N3.1' WHERE CODICE = 2"));
-    esegui(s("INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO, SDI_NATURA) VALUES (30, 'vecchia', 0, 0, "
-             "'N2')"));
-    esegui(s("INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO, SDI_NATURA) VALUES (31, 'generica', 0, 0, "
+    esegui(s(
+        "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO, SDI_NATURA) VALUES (30, 'vecchia', 0, 0, "
+        "'N2')"));
+    esegui(s("INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO, SDI_NATURA) VALUES (31, 'generica', "
+             "0, 0, "
              "'N6')"));
     esegui(s("UPDATE TB_PA_NATURA SET COD_IVA = 5 WHERE CODICE IN ('N4', 'N5')"));
     fatturapa::NaturePA nature(d());
-    EXPECT_EQ(nature.natura(5), s("N4"));   // the table first, lowest code
-    EXPECT_EQ(nature.natura(2), s("N3.1")); // then the VAT code's own
+    EXPECT_EQ(nature.natura(5), s("N4"));    // the table first, lowest code
+    EXPECT_EQ(nature.natura(2), s("N3.1"));  // then the VAT code's own
     EXPECT_EQ(nature.natura(30), s("N2.2")); // a stored generic N2
     EXPECT_EQ(nature.natura(0), s("N2.2"));  // no code: not subject
     EXPECT_THROW(nature.natura(31), fatturapa::NaturaNonValida);
