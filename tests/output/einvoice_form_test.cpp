@@ -49,7 +49,8 @@ TEST_P(FinestraFE, SummaryOfAPrivateCustomerInvoice)
     EXPECT_TRUE(finestra.findChild<QLabel *>(s("Label1"))->styleSheet().contains(s("green")));
     EXPECT_EQ(testo(&finestra, "Label3"), s("- Mail PEC del destinatario non presente "));
     EXPECT_EQ(testo(&finestra, "Label5"), s("- Numero di articoli : 2"));
-    EXPECT_EQ(testo(&finestra, "Label6"), s("- Presenti in scadenza i pagamenti : IT60X0542811101000000123456"));
+    EXPECT_EQ(testo(&finestra, "Label6"),
+              s("- Presenti in scadenza i pagamenti : IT60X0542811101000000123456"));
     EXPECT_EQ(testo(&finestra, "Label7"), s("Nome file elaborato : ") + finestra.PERCORSO_FILE);
     EXPECT_TRUE(testo(&finestra, "Label8").startsWith(s("- Progressivo Invio : 00001")));
     EXPECT_TRUE(testo(&finestra, "Label9").startsWith(s("Esigibilità IVA [I] : ")));
@@ -74,9 +75,10 @@ TEST_P(FinestraFE, DeferredInvoiceWithAWrongLineRateIsWrittenWithItsWarning)
     finestra.CODICE_DOCUMENTO = doc;
     finestra.show();
     QApplication::processEvents();
-    EXPECT_TRUE(testo(&finestra, "MESSAGGI_ERRORE")
-                    .startsWith(s("ERRORE CODICE IVA ERRATO NELLA REGISTRAZIONE SUL DOCUMENTO :\n - DDT  N. 31 "
-                                  "Articolo : Libro IVA sbagliata")));
+    EXPECT_TRUE(
+        testo(&finestra, "MESSAGGI_ERRORE")
+            .startsWith(s("ERRORE CODICE IVA ERRATO NELLA REGISTRAZIONE SUL DOCUMENTO :\n - DDT  N. 31 "
+                          "Articolo : Libro IVA sbagliata")));
     EXPECT_FALSE(finestra.PERCORSO_FILE.isEmpty());
     EXPECT_EQ(testo(&finestra, "Label6"), s("- Non Presenti pagamenti in scadenza "));
 }
