@@ -772,6 +772,12 @@ void Scrittore::beniServizi()
     const double sconto = m_doc.SCONTO_INCONDIZIONATO;
     int scritte = 0;
     QHash<int, QString> titoliDdt;
+    // The notes of each article line: free unpriced lines linked to it by ORDINE_1.
+    QHash<std::pair<int, int>, QList<const Riga *>> note;
+    for (const Riga &n : m_righe)
+        if (n.articolo == documenti::ARTICOLO_LIBERO && n.prezzo == 0 && n.ordine1 != 0 &&
+            !n.descrizione.trimmed().isEmpty())
+            note[{n.documento, n.ordine1}].append(&n);
 
     for (const Riga &g : m_righe) {
         const int codice = m_ivaDocumento.CODICE != 0 ? m_ivaDocumento.CODICE : g.codiceIva;
@@ -938,13 +944,11 @@ void Scrittore::beniServizi()
             }
             altroDato(QStringLiteral("DDT"), titoliDdt.value(g.documento));
         }
-        for (const Riga &n : m_righe)
-            if (n.documento == g.documento && n.articolo == documenti::ARTICOLO_LIBERO && n.prezzo == 0 &&
-                n.ordine1 == g.ordine2 && n.ordine1 != 0 && !n.descrizione.trimmed().isEmpty())
-                altroDato(QStringLiteral("NOTA") +
-                              QString::number(n.ordine1).rightJustified(2, QLatin1Char('0')) +
-                              QString::number(n.ordine2).rightJustified(2, QLatin1Char('0')),
-                          n.descrizione.trimmed());
+        for (const Riga *n : note.value({g.documento, g.ordine2}))
+            altroDato(QStringLiteral("NOTA") +
+                          QString::number(n->ordine1).rightJustified(2, QLatin1Char('0')) +
+                          QString::number(n->ordine2).rightJustified(2, QLatin1Char('0')),
+                      n->descrizione.trimmed());
         chiudi(QStringLiteral("DettaglioLinee"));
         ++scritte;
     }

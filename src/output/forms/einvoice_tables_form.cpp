@@ -7,8 +7,9 @@
 #include "platform/db/dataset_model.h"
 
 TFRM_TABELLE_PA::TFRM_TABELLE_PA(QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TFRM_TABELLE_PA>()), m_cassa(new db::DataSetModel(&Q_TIPOCASSA, this)),
-      m_natura(new db::DataSetModel(&Q_NATURA, this)), m_regime(new db::DataSetModel(&Q_REGIMEF, this)),
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_TABELLE_PA>()),
+      m_cassa(new db::DataSetModel(&Q_TIPOCASSA, this)), m_natura(new db::DataSetModel(&Q_NATURA, this)),
+      m_regime(new db::DataSetModel(&Q_REGIMEF, this)),
       m_modalita(new db::DataSetModel(&Q_MODALITAPAGAMENTO, this))
 {
     ui->setupUi(this);
@@ -25,7 +26,8 @@ TFRM_TABELLE_PA::TFRM_TABELLE_PA(QWidget *parent)
     ui->DBGrid3->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     connect(ui->DBGrid3, &QAbstractItemView::doubleClicked, this,
             [this] { ESEGUI_PROTETTO([this] { DBGrid3DblClick(); }); });
-    connect(ui->SB_SALVA, &QPushButton::clicked, this, [this] { ESEGUI_PROTETTO([this] { SB_SALVAClick(); }); });
+    connect(ui->SB_SALVA, &QPushButton::clicked, this,
+            [this] { ESEGUI_PROTETTO([this] { SB_SALVAClick(); }); });
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this](int pagina) {
         ESEGUI_PROTETTO([this, pagina] {
             switch (pagina) {
