@@ -772,6 +772,7 @@ void Scrittore::beniServizi()
     const double sconto = m_doc.SCONTO_INCONDIZIONATO;
     int scritte = 0;
     QHash<int, QString> titoliDdt;
+    QHash<int, QList<QStringList>> destinazioni; // per account: TipoDato, RiferimentoTesto, RiferimentoNumero
     // The notes of each article line: free unpriced lines linked to it by ORDINE_1.
     QHash<std::pair<int, int>, QList<const Riga *>> note;
     for (const Riga &n : m_righe)
@@ -919,6 +920,42 @@ void Scrittore::beniServizi()
                           QStringLiteral(" Sc. ") + formattaConMaschera(FORMATO_IMPORTI, g.sc1) +
                           QStringLiteral("%"));
         }
+        // The goods destination of the customer, or of the source document's party.
+        int conto = m_doc.COD_ANAG;
+        if (g.docProv >= 1) {
+            const QVariant parte = bound::scalar(
+                m_db, QStringLiteral("SELECT COD_ANAG FROM TB_DOCUMENTI WHERE CODICE = ?"), {g.docProv});
+            conto = parte.isNull() ? -1 : parte.toInt();
+        }
+        if (conto >= 0) {
+            if (!destinazioni.contains(conto)) {
+                QList<QStringList> blocchi;
+                bound::Rows r(
+                    m_db,
+                    QStringLiteral(
+                        "SELECT D.CODICE_PUNTO_VENDITA_TIPO, D.CODICE_PUNTO_VENDITA, A.FISC_VIA, "
+                        "A.FISC_NCIV, A.FISC_LOCALITA FROM TB_DESTINAZIONI D LEFT JOIN "
+                        "TB_ANAGRAFICA A ON A.CODICE = D.COD_SECONDARIA WHERE D.COD_SECONDARIA = ?"),
+                    {conto});
+                if (r.next()) {
+                    const QString tipo = r.text(0).trimmed();
+                    const QString punto = r.text(1).trimmed();
+                    if (tipo == QLatin1String("DP")) {
+                        blocchi << QStringList{tipo, punto, QString()};
+                    } else if (!tipo.isEmpty()) {
+                        QString indirizzo = r.text(2).trimmed();
+                        if (!r.text(3).trimmed().isEmpty())
+                            indirizzo += QStringLiteral(" n° ") + r.text(3).trimmed();
+                        blocchi << QStringList{tipo, indirizzo + QStringLiteral(" - ") + r.text(4).trimmed(),
+                                               QString()};
+                        blocchi << QStringList{tipo, QString(), FORMATTA_NUMERO_PA(2, punto.toInt())};
+                    }
+                }
+                destinazioni.insert(conto, blocchi);
+            }
+            for (const QStringList &b : destinazioni.value(conto))
+                altroDato(b.at(0), b.at(1), b.at(2));
+        }
         if (g.qtaRimasta != 0)
             altroDato(QStringLiteral("RESO"), QStringLiteral(" Q. : ") + floatToStr(g.qta) +
                                                   QStringLiteral(" RESO : ") + floatToStr(g.qtaRimasta) +
@@ -933,6 +970,20 @@ void Scrittore::beniServizi()
             altroDato(QStringLiteral("ACCISE"), QStringLiteral("EURO"), FORMATTA_NUMERO_PA(2, g.accisa));
         if (variante(Variante::PesoImpianto) && g.qtaVendita != 0)
             altroDato(QStringLiteral("PESO"), QStringLiteral("KG."), FORMATTA_NUMERO_PA(5, g.qtaVendita));
+        if (variante(Variante::PesoImpianto)) {
+            bound::Rows r(
+                m_db,
+                QStringLiteral("SELECT T.MOVIM_NUM, T.MOVIM_DATA, A.RAGSOC FROM (TB_DIFFERITI D INNER JOIN "
+                               "TB_DOCUMENTI T ON T.CODICE = D.COD_DOCDDT) LEFT JOIN TB_ANAGRAFICA A ON "
+                               "A.CODICE = T.COD_ANAG WHERE D.COD_DOCFATTURA = ? AND D.ORDINE = ? "
+                               "ORDER BY D.ORDINE"),
+                {m_doc.CODICE, g.ordine2});
+            if (r.next()) {
+                altroDato(QStringLiteral("DDT"),
+                          titoloDocumento(r.text(0).trimmed(), r.value(1).toDateTime()));
+                altroDato(QStringLiteral("IMPIANTO"), r.text(2).trimmed());
+            }
+        }
         if (m_differita && !variante(Variante::SenzaDdtRighe)) {
             if (!titoliDdt.contains(g.documento)) {
                 bound::Rows t(

@@ -21,8 +21,10 @@ int esporta(const QStringList &args)
     const auto backend = db::Backend(args.value(2).toInt());
     const QString cartella = args.value(4);
     try {
-        db::Database::open(QStringLiteral("ARCHIVIO_DATI"), testdb::connectionParams(backend, args.value(3), 60));
-        Registry::setCurrentUserFile(cartella + s("/registry_%1.ini").arg(QCoreApplication::applicationPid()));
+        db::Database::open(QStringLiteral("ARCHIVIO_DATI"),
+                           testdb::connectionParams(backend, args.value(3), 60));
+        Registry::setCurrentUserFile(cartella +
+                                     s("/registry_%1.ini").arg(QCoreApplication::applicationPid()));
         IMPOSTAZIONI = ZUP_Setting();
         IMPOSTAZIONI.ZUPCOD = 1000;
         IMPOSTAZIONI.CODICEDITTA = 1;
