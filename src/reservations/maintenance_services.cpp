@@ -24,10 +24,12 @@ AVANZAMENTO_PRENOTAZIONI testo(const std::function<void(const QString &)> &avanz
 
 void INSTALLA_SERVIZI_PRENOTAZIONI_MANUTENZIONE()
 {
-    SERVIZI_MANUTENZIONE().AGGIORNA_ANNULLATO_CLIENTI = [](const std::function<void(const QString &)> &avanzamento) {
-        AGGIORNA_ANNULLATO_CLIENTI(archivio(), 0, testo(avanzamento));
-    };
-    SERVIZI_MANUTENZIONE().QUADRA_ORDINI_FORNITORE = [](const std::function<void(const QString &)> &avanzamento) {
-        QUADRA_ORDINI_FORNITORE(archivio(), 0, testo(avanzamento));
-    };
+    SERVIZI_MANUTENZIONE().AGGIORNA_ANNULLATO_CLIENTI =
+        [](const std::function<void(const QString &)> &avanzamento) {
+            AGGIORNA_ANNULLATO_CLIENTI(archivio(), 0, testo(avanzamento));
+        };
+    SERVIZI_MANUTENZIONE().QUADRA_ORDINI_FORNITORE =
+        [](const std::function<void(const QString &)> &avanzamento) {
+            QUADRA_ORDINI_FORNITORE(archivio(), 0, testo(avanzamento));
+        };
 }

@@ -32,8 +32,9 @@ QString cifre(int valore, int larghezza)
 
 // Runs one unit of work in its own transaction (again when the server chose it as a deadlock
 // victim).
-template <class Lavoro> void inUnaTransazione(db::Database &db, Lavoro &&lavoro,
-                                              db::TransactionMode modo = db::TransactionMode::Default)
+template <class Lavoro>
+void inUnaTransazione(db::Database &db, Lavoro &&lavoro,
+                      db::TransactionMode modo = db::TransactionMode::Default)
 {
     db::retryOnDeadlock(db, [&] {
         db::Transaction t(db, modo);
@@ -129,15 +130,17 @@ void copiaRiga(db::Database &db, const QString &tabella, db::DataSet &sorgente, 
     for (qsizetype i = 0; i < nomi.size(); ++i)
         segni << QStringLiteral("?");
     bound::exec(db,
-                QStringLiteral("INSERT INTO ") + tabella + QStringLiteral(" (") + nomi.join(QStringLiteral(", ")) +
-                    QStringLiteral(") VALUES (") + segni.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                QStringLiteral("INSERT INTO ") + tabella + QStringLiteral(" (") +
+                    nomi.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                    segni.join(QStringLiteral(", ")) + QLatin1Char(')'),
                 valori);
 }
 
 bool esiste(db::Database &db, const QString &tabella, int codice)
 {
-    return !bound::scalar(db, QStringLiteral("SELECT CODICE FROM ") + tabella + QStringLiteral(" WHERE CODICE = ?"),
-                          {codice})
+    return !bound::scalar(
+                db, QStringLiteral("SELECT CODICE FROM ") + tabella + QStringLiteral(" WHERE CODICE = ?"),
+                {codice})
                 .isNull();
 }
 
@@ -250,12 +253,13 @@ int SistemazioneArchivi::SISTEMA_CODICI_ARTICOLI()
         CodiciArticolo codici{articoli.text(5), articoli.text(4)};
         if (!CORREGGI_CODICI_ARTICOLO(codici, categorie978.contains(articoli.integer(2))))
             continue;
-        mostra(2, QStringLiteral("CB :") + codici.CODBAR_UNITARIO + QStringLiteral(", ISBN :") + codici.L_ISBN);
+        mostra(2,
+               QStringLiteral("CB :") + codici.CODBAR_UNITARIO + QStringLiteral(", ISBN :") + codici.L_ISBN);
         try {
-            bound::exec(db,
-                        QStringLiteral("UPDATE TB_ARTICOLO SET L_ISBN = ?, CODBAR_UNITARIO = ? WHERE CODICE = ?"),
-                        {codici.L_ISBN.isNull() ? QStringLiteral("") : codici.L_ISBN,
-                         codici.CODBAR_UNITARIO.isNull() ? QStringLiteral("") : codici.CODBAR_UNITARIO, codice});
+            bound::exec(
+                db, QStringLiteral("UPDATE TB_ARTICOLO SET L_ISBN = ?, CODBAR_UNITARIO = ? WHERE CODICE = ?"),
+                {codici.L_ISBN.isNull() ? QStringLiteral("") : codici.L_ISBN,
+                 codici.CODBAR_UNITARIO.isNull() ? QStringLiteral("") : codici.CODBAR_UNITARIO, codice});
             ++scritti;
         } catch (const db::DbError &) {
             NOTIFICA().error(QStringLiteral("Errore Aggiornamento scheda "));
@@ -292,10 +296,11 @@ int SistemazioneArchivi::UNISCI_ARTICOLI_DOPPI()
                 const QVariantList v{tenuto, altro};
                 bound::exec(db, QStringLiteral("UPDATE TB_PRENOTAZIONI SET LIBRO = ? WHERE LIBRO = ?"), v);
                 bound::exec(db, QStringLiteral("UPDATE SCUO_LISTALIBRI SET LIBRO = ? WHERE LIBRO = ?"), v);
-                bound::exec(db, QStringLiteral("UPDATE TB_MOVIMENTO SET COD_ARTICOLO = ? WHERE COD_ARTICOLO = ?"),
-                            v);
-                bound::exec(db,
-                            QStringLiteral("UPDATE TB_VENDETTAGLIO SET COD_ARTICOLO = ? WHERE COD_ARTICOLO = ?"), v);
+                bound::exec(
+                    db, QStringLiteral("UPDATE TB_MOVIMENTO SET COD_ARTICOLO = ? WHERE COD_ARTICOLO = ?"), v);
+                bound::exec(
+                    db, QStringLiteral("UPDATE TB_VENDETTAGLIO SET COD_ARTICOLO = ? WHERE COD_ARTICOLO = ?"),
+                    v);
                 bound::exec(db, QStringLiteral("DELETE FROM TB_ARTICOLO WHERE CODICE = ?"), {altro});
             });
             ++rimossi;
@@ -318,7 +323,9 @@ int SistemazioneArchivi::ELIMINA_MARCHE_NON_USATE()
         mostra(1, cifre(marca, 5));
         inUnaTransazione(db, [&] {
             // An article given the publisher meanwhile keeps it.
-            if (!bound::scalar(db, QStringLiteral("SELECT CODICE FROM TB_ARTICOLO WHERE MARCA = ?") + bound::forUpdate(db),
+            if (!bound::scalar(db,
+                               QStringLiteral("SELECT CODICE FROM TB_ARTICOLO WHERE MARCA = ?") +
+                                   bound::forUpdate(db),
                                {marca})
                      .isNull())
                 return;
@@ -327,10 +334,11 @@ int SistemazioneArchivi::ELIMINA_MARCHE_NON_USATE()
                 ++eliminate;
         });
     }
-    Rows fornitori(db, QStringLiteral("SELECT DISTINCT SCUO_ASSOCIA.COD_FORNITORE FROM SCUO_ASSOCIA "
-                                      "INNER JOIN TB_MARCA ON TB_MARCA.CODICE = SCUO_ASSOCIA.COD_MARCA "
-                                      "LEFT JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = SCUO_ASSOCIA.COD_FORNITORE "
-                                      "WHERE TB_ANAGRAFICA.CODICE IS NULL AND SCUO_ASSOCIA.COD_FORNITORE IS NOT NULL"));
+    Rows fornitori(
+        db, QStringLiteral("SELECT DISTINCT SCUO_ASSOCIA.COD_FORNITORE FROM SCUO_ASSOCIA "
+                           "INNER JOIN TB_MARCA ON TB_MARCA.CODICE = SCUO_ASSOCIA.COD_MARCA "
+                           "LEFT JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = SCUO_ASSOCIA.COD_FORNITORE "
+                           "WHERE TB_ANAGRAFICA.CODICE IS NULL AND SCUO_ASSOCIA.COD_FORNITORE IS NOT NULL"));
     while (fornitori.next())
         inUnaTransazione(db, [&] {
             bound::exec(db,
@@ -353,8 +361,9 @@ int SistemazioneArchivi::UNISCI_CATEGORIE()
         const int categoria = categorie.integer(0);
         mostra(1, cifre(categoria, 5));
         const QString descrizione = categorie.text(1).replace(QLatin1Char('\''), QLatin1Char(' '));
-        Rows sottocategorie(db, QStringLiteral("SELECT CODICE FROM TB_SUBCATEG WHERE DESCRSUBCAT = ? ORDER BY CODICE"),
-                            {descrizione});
+        Rows sottocategorie(
+            db, QStringLiteral("SELECT CODICE FROM TB_SUBCATEG WHERE DESCRSUBCAT = ? ORDER BY CODICE"),
+            {descrizione});
         bool rimossa = false;
         while (!rimossa && sottocategorie.next()) {
             const int sottocategoria = sottocategorie.integer(0);
@@ -374,7 +383,8 @@ int SistemazioneArchivi::UNISCI_CATEGORIE()
                                 QStringLiteral("UPDATE TB_ARTICOLO SET CATEGORIA = ?, SUBCATEGORIA = ? "
                                                "WHERE CATEGORIA = ?"),
                                 {associata, sottocategoria, categoria});
-                    bound::exec(db, QStringLiteral("DELETE FROM TBU_CATEG WHERE COD_CATEGORIA = ?"), {categoria});
+                    bound::exec(db, QStringLiteral("DELETE FROM TBU_CATEG WHERE COD_CATEGORIA = ?"),
+                                {categoria});
                     bound::exec(db, QStringLiteral("DELETE FROM TB_CATEGORIA WHERE CODICE = ?"), {categoria});
                 });
                 rimossa = true;
@@ -390,10 +400,11 @@ int SistemazioneArchivi::RICONTABILIZZA_DOCUMENTI()
     if (servizioMancante(!SERVIZI_MANUTENZIONE().QUADRA_DOCUMENTO))
         return 0;
     db::Database &db = archivio();
-    Rows documenti(db, QStringLiteral("SELECT TB_DOCUMENTI.CODICE, TB_DOCUMENTI.COD_TIPO FROM TB_DOCUMENTI "
-                                      "LEFT JOIN TB_SCHEDARIO ON TB_DOCUMENTI.CODICE = TB_SCHEDARIO.COD_DOCUMENTO "
-                                      "WHERE TB_SCHEDARIO.COD_DOCUMENTO IS NULL AND TB_DOCUMENTI.COD_TIPO IN (1, 5, 4) "
-                                      "ORDER BY TB_DOCUMENTI.CODICE"));
+    Rows documenti(
+        db, QStringLiteral("SELECT TB_DOCUMENTI.CODICE, TB_DOCUMENTI.COD_TIPO FROM TB_DOCUMENTI "
+                           "LEFT JOIN TB_SCHEDARIO ON TB_DOCUMENTI.CODICE = TB_SCHEDARIO.COD_DOCUMENTO "
+                           "WHERE TB_SCHEDARIO.COD_DOCUMENTO IS NULL AND TB_DOCUMENTI.COD_TIPO IN (1, 5, 4) "
+                           "ORDER BY TB_DOCUMENTI.CODICE"));
     int postati = 0;
     while (documenti.next()) {
         const int codice = documenti.integer(0);
@@ -404,7 +415,8 @@ int SistemazioneArchivi::RICONTABILIZZA_DOCUMENTI()
         inUnaTransazione(
             db,
             [&] {
-                bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI SET QUADRATURA = 0 WHERE CODICE = ?"), {codice});
+                bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI SET QUADRATURA = 0 WHERE CODICE = ?"),
+                            {codice});
                 SERVIZI_MANUTENZIONE().QUADRA_DOCUMENTO(codice, tipo);
             },
             db::TransactionMode::Numbering);
@@ -452,14 +464,16 @@ int SistemazioneArchivi::RECUPERA_ARCHIVIO_2000()
                 if (!Q_ANAGRAFICA.IsEmpty())
                     copiaRiga(db, QStringLiteral("TB_ANAGRAFICA"), Q_ANAGRAFICA, {}, colonna);
                 else
-                    bound::exec(db,
-                                QStringLiteral("INSERT INTO TB_ANAGRAFICA (CODICE, RAGSOC, CONDIZ_PAGA, COD_TIPO, "
-                                               "COD_SUBCATCLI) VALUES (?, ?, 0, 'C', 0)"),
-                                {anagrafica, QString::number(anagrafica)});
+                    bound::exec(
+                        db,
+                        QStringLiteral("INSERT INTO TB_ANAGRAFICA (CODICE, RAGSOC, CONDIZ_PAGA, COD_TIPO, "
+                                       "COD_SUBCATCLI) VALUES (?, ?, 0, 'C', 0)"),
+                        {anagrafica, QString::number(anagrafica)});
             }
             if (esiste(db, QStringLiteral("TB_DOCUMENTI"), codice))
                 return;
-            copiaRiga(db, QStringLiteral("TB_DOCUMENTI"), Q_DOCUMENTI, {{QStringLiteral("QUADRATURA"), 0}}, colonna);
+            copiaRiga(db, QStringLiteral("TB_DOCUMENTI"), Q_DOCUMENTI, {{QStringLiteral("QUADRATURA"), 0}},
+                      colonna);
             db::Query Q_MOVIMENTO(NOME_DB_2000);
             Q_MOVIMENTO.SQL << QStringLiteral("SELECT * FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = :CODICE");
             Q_MOVIMENTO.SetParam(QStringLiteral("CODICE"), codice);
@@ -480,11 +494,13 @@ void SistemazioneArchivi::ELABORA_ANAGRAFICHE_ANNUE(bool azzera)
         return;
     db::Database &db = archivio();
     SERVIZI_MANUTENZIONE().AGGIORNA_ANNULLATO_CLIENTI([this](const QString &testo) { mostra(1, testo); });
-    const bool prenotazioni = bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_PRENOTAZIONI")).toInt() > 0;
+    const bool prenotazioni =
+        bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_PRENOTAZIONI")).toInt() > 0;
     if (!prenotazioni || azzera)
         inUnaTransazione(db, [&] {
-            bound::exec(db, QStringLiteral("UPDATE TB_ANAGRAFICA SET RIF_LISTA = NULL, DATA_PRENOTAZIONE = NULL, "
-                                           "FLAG_PAUSA_ORDINI = 0, SCU_ACCONTO_L = 0, SCU_SACCONTO_E = 0"));
+            bound::exec(db,
+                        QStringLiteral("UPDATE TB_ANAGRAFICA SET RIF_LISTA = NULL, DATA_PRENOTAZIONE = NULL, "
+                                       "FLAG_PAUSA_ORDINI = 0, SCU_ACCONTO_L = 0, SCU_SACCONTO_E = 0"));
         });
     NOTIFICA().information(QStringLiteral("Termine Elaborazione"));
 }
@@ -492,9 +508,10 @@ void SistemazioneArchivi::ELABORA_ANAGRAFICHE_ANNUE(bool azzera)
 int SistemazioneArchivi::PULISCI_PRENOTAZIONI()
 {
     db::Database &db = archivio();
-    Rows alunni(db, QStringLiteral("SELECT DISTINCT TB_PRENOTAZIONI.CLIENTE FROM TB_PRENOTAZIONI LEFT JOIN "
-                                   "TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE "
-                                   "WHERE TB_ANAGRAFICA.CODICE IS NULL AND TB_PRENOTAZIONI.CLIENTE IS NOT NULL"));
+    Rows alunni(db,
+                QStringLiteral("SELECT DISTINCT TB_PRENOTAZIONI.CLIENTE FROM TB_PRENOTAZIONI LEFT JOIN "
+                               "TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE "
+                               "WHERE TB_ANAGRAFICA.CODICE IS NULL AND TB_PRENOTAZIONI.CLIENTE IS NOT NULL"));
     int pulite = 0;
     while (alunni.next()) {
         const int alunno = alunni.integer(0);
@@ -536,8 +553,8 @@ bool SistemazioneArchivi::INIZIALIZZAZIONE_ANNUA()
     db::Database &db = archivio();
     CursoreAttesa attesa;
     inUnaTransazione(db, [&] {
-        for (const char *tabella :
-             {"TB_MOVIMENTO", "TB_DOCUMENTI", "TB_SCADENZIARIO", "TB_SCHEDARIO", "TB_DIFFERITI", "TB_PRENOTAZIONI"})
+        for (const char *tabella : {"TB_MOVIMENTO", "TB_DOCUMENTI", "TB_SCADENZIARIO", "TB_SCHEDARIO",
+                                    "TB_DIFFERITI", "TB_PRENOTAZIONI"})
             bound::exec(db, QStringLiteral("DELETE FROM ") + QLatin1String(tabella));
         for (const RigheCollegate &r : kRigheCollegate) {
             const QString tabella = QLatin1String(r.tabella);

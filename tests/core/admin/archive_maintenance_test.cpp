@@ -27,7 +27,8 @@ TEST(CodiciArticolo, RegoleDiCorrezione)
     const Caso casi[] = {
         {"dodici cifre senza isbn", "978880815310", "", false, "9788808153104", "8808153104", true},
         {"isbn10 senza codice", "", "880815310X", false, "9788808153104", "8808153104", true},
-        {"isbn di nove senza codice, categoria 978", "", "880815310", true, "9788808153104", "8808153104", true},
+        {"isbn di nove senza codice, categoria 978", "", "880815310", true, "9788808153104", "8808153104",
+         true},
         {"isbn di nove con codice, categoria 978", "9788808153104", "880815310", true, "9788808153104",
          "8808153104", true},
         {"isbn diverso dal codice", "9788808153104", "880815310", false, "9788808153104", "8808153104", true},
@@ -50,9 +51,10 @@ class Manutenzione : public Archivio
     void SetUp() override
     {
         Archivio::SetUp();
-        for (const char *sql : {"DELETE FROM TB_PRENOTAZIONI", "DELETE FROM SCUO_LISTALIBRI", "DELETE FROM TB_VENDETTAGLIO",
-                                "DELETE FROM TB_MARCA", "DELETE FROM SCUO_ASSOCIA", "DELETE FROM TB_CATEGORIA",
-                                "DELETE FROM TB_SUBCATEG", "DELETE FROM TBU_CATEG"})
+        for (const char *sql :
+             {"DELETE FROM TB_PRENOTAZIONI", "DELETE FROM SCUO_LISTALIBRI", "DELETE FROM TB_VENDETTAGLIO",
+              "DELETE FROM TB_MARCA", "DELETE FROM SCUO_ASSOCIA", "DELETE FROM TB_CATEGORIA",
+              "DELETE FROM TB_SUBCATEG", "DELETE FROM TBU_CATEG"})
             esegui(s(sql));
         esegui(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (0, '(Nessuno)')"));
         esegui(s("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE, CODICE_EAN) VALUES (1, 'LIBRI', '978')"));
@@ -68,9 +70,8 @@ class Manutenzione : public Archivio
 
     SistemazioneArchivi strumenti()
     {
-        return SistemazioneArchivi([this](int etichetta, const QString &testo) {
-            etichette[etichetta] = testo;
-        });
+        return SistemazioneArchivi(
+            [this](int etichetta, const QString &testo) { etichette[etichetta] = testo; });
     }
     void articolo(int codice, const char *descrizione, const QVariant &cb = {}, const QVariant &isbn = {},
                   int categoria = 2, int marca = 0, double qta = 0)
@@ -92,7 +93,8 @@ class Manutenzione : public Archivio
     }
     void vendita(int codice, int libro)
     {
-        esegui(s("INSERT INTO TB_VENDETTAGLIO (CODICE, COD_ARTICOLO, QTA) VALUES (?, ?, 1)"), {codice, libro});
+        esegui(s("INSERT INTO TB_VENDETTAGLIO (CODICE, COD_ARTICOLO, QTA) VALUES (?, ?, 1)"),
+               {codice, libro});
     }
     int conta(const QString &sql, const QVariantList &v = {}) { return valore(sql, v).toInt(); }
     // Every reference to an article, as "reservations/lists/lines/sales".
@@ -108,10 +110,12 @@ class Manutenzione : public Archivio
     void guasto(const char *evento, const char *tabella, const char *condizione)
     {
         if (GetParam() == db::Backend::SQLite)
-            esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE %1 ON %2 WHEN %3 BEGIN SELECT RAISE(ABORT, 'guasto'); END")
+            esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE %1 ON %2 WHEN %3 BEGIN SELECT RAISE(ABORT, "
+                     "'guasto'); END")
                        .arg(s(evento), s(tabella), s(condizione)));
         else
-            esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE %1 ON %2 FOR EACH ROW IF %3 THEN SIGNAL SQLSTATE '45000' "
+            esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE %1 ON %2 FOR EACH ROW IF %3 THEN SIGNAL SQLSTATE "
+                     "'45000' "
                      "SET MESSAGE_TEXT = 'guasto'; END IF")
                        .arg(s(evento), s(tabella), s(condizione)));
     }
@@ -233,8 +237,10 @@ TEST_P(Manutenzione, CategorieUniteNellaSottocategoria)
     esegui(s("INSERT INTO TB_SUBCATEG (CODICE, DESCRSUBCAT) VALUES (7, 'NARRATIVA')"));
     esegui(s("INSERT INTO TB_SUBCATEG (CODICE, DESCRSUBCAT) VALUES (8, 'L ARTE')"));
     esegui(s("INSERT INTO TB_SUBCATEG (CODICE, DESCRSUBCAT) VALUES (9, 'POESIA')"));
-    for (const auto &[categoria, sotto] : {std::pair{2, 7}, std::pair{3, 7}, std::pair{2, 8}, std::pair{6, 9}})
-        esegui(s("INSERT INTO TBU_CATEG (COD_CATEGORIA, COD_SOTTOCATEGORIA) VALUES (?, ?)"), {categoria, sotto});
+    for (const auto &[categoria, sotto] :
+         {std::pair{2, 7}, std::pair{3, 7}, std::pair{2, 8}, std::pair{6, 9}})
+        esegui(s("INSERT INTO TBU_CATEG (COD_CATEGORIA, COD_SOTTOCATEGORIA) VALUES (?, ?)"),
+               {categoria, sotto});
     articolo(1, "romanzo", s("1"), QVariant(), 3);
     articolo(2, "quadro", s("2"), QVariant(), 4);
     articolo(3, "versi", s("3"), QVariant(), 6);
@@ -264,11 +270,13 @@ TEST_P(Manutenzione, DocumentiSenzaSchedaContabilizzati)
     ddt.tipo = 3;
     const int bolla = documento(ddt, {{.prezzo = 5}});
     const int conScheda = documento(fattura, {{.prezzo = 50}});
-    esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, TOTALE_IMPONIBILE) VALUES (900, ?, 1)"), {conScheda});
+    esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, TOTALE_IMPONIBILE) VALUES (900, ?, 1)"),
+           {conScheda});
     esegui(s("UPDATE TB_DOCUMENTI SET QUADRATURA = 7"));
 
     EXPECT_EQ(strumenti().RICONTABILIZZA_DOCUMENTI(), 2);
-    EXPECT_DOUBLE_EQ(numero(s("SELECT TOTALE_IMPONIBILE FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {senza}), 100);
+    EXPECT_DOUBLE_EQ(numero(s("SELECT TOTALE_IMPONIBILE FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {senza}),
+                     100);
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {notaSenza}), 1);
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {bolla}), 0);
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {conScheda}), 1);
@@ -296,22 +304,28 @@ class Recupero : public Manutenzione
         db::ConnectionParams p;
         p.file = vecchio;
         db::Database &v = db::Database::open(s("VECCHIO"), p);
-        for (const char *sql : {"DELETE FROM TB_DOCUMENTI", "DELETE FROM TB_MOVIMENTO", "DELETE FROM TB_ANAGRAFICA"})
+        for (const char *sql :
+             {"DELETE FROM TB_DOCUMENTI", "DELETE FROM TB_MOVIMENTO", "DELETE FROM TB_ANAGRAFICA"})
             bound::exec(v, s(sql));
         // Accounts 1 (also here) and 7 (only there); 8 is nowhere.
-        bound::exec(v, s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (1, 'C', 'ROSSI VECCHIO')"));
-        bound::exec(v, s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, CF) VALUES (7, 'F', 'VERDI', 'VRDXX')"));
+        bound::exec(
+            v, s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (1, 'C', 'ROSSI VECCHIO')"));
+        bound::exec(
+            v,
+            s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, CF) VALUES (7, 'F', 'VERDI', 'VRDXX')"));
         const std::tuple<int, int, int> documenti[] = {{100, 1, 1}, {102, 1, 3}, {103, 7, 1}, {104, 8, 10}};
         for (const auto &[codice, anag, tipo] : documenti) {
-            bound::exec(v,
-                        s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, MOVIM_DATA, QUADRATURA) "
-                          "VALUES (?, ?, ?, ?, ?, 1)"),
-                        {codice, tipo, anag, QString::number(codice - 100), bound::day(QDate(2024, 5, codice - 98))});
+            bound::exec(
+                v,
+                s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, MOVIM_DATA, QUADRATURA) "
+                  "VALUES (?, ?, ?, ?, ?, 1)"),
+                {codice, tipo, anag, QString::number(codice - 100), bound::day(QDate(2024, 5, codice - 98))});
             for (int r = 1; r <= 2; ++r)
-                bound::exec(v,
-                            s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, "
-                              "PREZZO) VALUES (?, ?, 99999, ?, ?, 2.5)"),
-                            {codice, r, s("riga %1").arg(r), r});
+                bound::exec(
+                    v,
+                    s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, "
+                      "PREZZO) VALUES (?, ?, 99999, ?, ?, 2.5)"),
+                    {codice, r, s("riga %1").arg(r), r});
         }
         db::Database::close(s("VECCHIO"));
         SCRIVI_REGISTRO(RegKeys::Archivi, s("ARCHIVIO_2000_TIPO"), REG_TESTO, s("0"));
@@ -329,12 +343,14 @@ TEST_P(Recupero, DocumentiCopiatiConAnagraficaERighe)
     // 100 is below the next free code (102); 101 is this archive's own.
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE CODICE = 100")), 0);
     EXPECT_EQ(etichette[3], s("3"));
-    bound::Rows r(d(), s("SELECT CODICE, COD_ANAG, MOVIM_NUM, MOVIM_DATA, QUADRATURA, COD_TIPO FROM TB_DOCUMENTI "
-                         "WHERE CODICE > 101 ORDER BY CODICE"));
+    bound::Rows r(d(),
+                  s("SELECT CODICE, COD_ANAG, MOVIM_NUM, MOVIM_DATA, QUADRATURA, COD_TIPO FROM TB_DOCUMENTI "
+                    "WHERE CODICE > 101 ORDER BY CODICE"));
     QStringList documenti;
     while (r.next())
         documenti << s("%1 %2 %3 %4 %5 %6")
-                         .arg(r.text(0), r.text(1), r.text(2), r.date(3).toString(Qt::ISODate), r.text(4), r.text(5));
+                         .arg(r.text(0), r.text(1), r.text(2), r.date(3).toString(Qt::ISODate), r.text(4),
+                              r.text(5));
     EXPECT_EQ(documenti, QStringList({s("102 1 2 2024-05-04 0 3"), s("103 7 3 2024-05-05 0 1"),
                                       s("104 8 4 2024-05-06 0 10")}));
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO IN (102, 103, 104)")), 6);
@@ -343,7 +359,8 @@ TEST_P(Recupero, DocumentiCopiatiConAnagraficaERighe)
     EXPECT_EQ(valore(s("SELECT RAGSOC FROM TB_ANAGRAFICA WHERE CODICE = 1")).toString(), s("ROSSI"));
     EXPECT_EQ(valore(s("SELECT CF FROM TB_ANAGRAFICA WHERE CODICE = 7")).toString(), s("VRDXX"));
     EXPECT_EQ(valore(s("SELECT COD_TIPO FROM TB_ANAGRAFICA WHERE CODICE = 7")).toString(), s("F"));
-    bound::Rows n(d(), s("SELECT RAGSOC, CONDIZ_PAGA, COD_TIPO, COD_SUBCATCLI FROM TB_ANAGRAFICA WHERE CODICE = 8"));
+    bound::Rows n(
+        d(), s("SELECT RAGSOC, CONDIZ_PAGA, COD_TIPO, COD_SUBCATCLI FROM TB_ANAGRAFICA WHERE CODICE = 8"));
     ASSERT_TRUE(n.next());
     EXPECT_EQ(s("%1 %2 %3 %4").arg(n.text(0), n.text(1), n.text(2), n.text(3)), s("8 0 C 0"));
     // Run again: nothing new to copy.
@@ -394,11 +411,13 @@ TEST_P(Manutenzione, AnagraficheAnnueConESenzaAzzeramento)
             prenota(1, 99999);
         messaggi->messages.clear();
         strumenti().ELABORA_ANAGRAFICHE_ANNUE(c.azzera);
-        EXPECT_EQ(valore(s("SELECT ANNULLATO FROM TB_ANAGRAFICA WHERE CODICE = 1")).toInt() != 0, c.prenotazioni)
+        EXPECT_EQ(valore(s("SELECT ANNULLATO FROM TB_ANAGRAFICA WHERE CODICE = 1")).toInt() != 0,
+                  c.prenotazioni)
             << c.nome;
-        EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE RIF_LISTA IS NULL AND DATA_PRENOTAZIONE IS "
-                          "NULL AND FLAG_PAUSA_ORDINI = 0 AND SCU_ACCONTO_L = 0 AND SCU_SACCONTO_E = 0")),
-                  c.azzerate ? 3 : 0)
+        EXPECT_EQ(
+            conta(s("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE RIF_LISTA IS NULL AND DATA_PRENOTAZIONE IS "
+                    "NULL AND FLAG_PAUSA_ORDINI = 0 AND SCU_ACCONTO_L = 0 AND SCU_SACCONTO_E = 0")),
+            c.azzerate ? 3 : 0)
             << c.nome;
         EXPECT_EQ(messaggi->messages, QStringList({s("Termine Elaborazione")})) << c.nome;
     }
@@ -440,12 +459,21 @@ TEST_P(Manutenzione, AzzeramentoAdozioniSoloSeConfermato)
         QStringList messaggi;
     };
     const Caso casi[] = {
-        {"strumento 10, No", &SistemazioneArchivi::AZZERA_ADOZIONI, false, {s("Vuoi azzerare le adozioni ?")}},
-        {"strumento 10, Sì", &SistemazioneArchivi::AZZERA_ADOZIONI, true,
+        {"strumento 10, No",
+         &SistemazioneArchivi::AZZERA_ADOZIONI,
+         false,
+         {s("Vuoi azzerare le adozioni ?")}},
+        {"strumento 10, Sì",
+         &SistemazioneArchivi::AZZERA_ADOZIONI,
+         true,
          {s("Vuoi azzerare le adozioni ?"), s("Cancellazione effettuata !")}},
-        {"menu, No", &SistemazioneArchivi::INIZIALIZZAZIONE_ADOZIONI, false,
+        {"menu, No",
+         &SistemazioneArchivi::INIZIALIZZAZIONE_ADOZIONI,
+         false,
          {s("Vuoi procedere con l'INIZIALIZZAZIONE annua delle ADOZIONI?")}},
-        {"menu, Sì", &SistemazioneArchivi::INIZIALIZZAZIONE_ADOZIONI, true,
+        {"menu, Sì",
+         &SistemazioneArchivi::INIZIALIZZAZIONE_ADOZIONI,
+         true,
          {s("Vuoi procedere con l'INIZIALIZZAZIONE annua delle ADOZIONI?"), s("Termine inizializzazione .")}},
     };
     for (const Caso &c : casi) {
@@ -484,34 +512,62 @@ class InizializzazioneAnnua : public Manutenzione
                  "DATA_PRENOTAZIONE = ?, FLAG_COLIBRI = 1"),
                {bound::day(QDate(2024, 9, 1))});
         // Rows keyed by the document or its card, and rows beside them that name neither.
-        for (const char *tabella : {"TB_MOVIMENTO_NOTA", "TB_LOTTI", "TB_DOCUMENTI_ORDINI", "TB_DOCUMENTI_IVA",
-                                    "TB_DOCUMENTI_NOTA", "TB_DOCUMENTI_NOTADATA", "TB_DOCUMENTI_AGENTE",
-                                    "TB_PROVVIGIONI", "TB_DOCUMENTI_CORRIERE", "TB_DOCUMENTI_SPEDIZIONI"})
+        for (const char *tabella :
+             {"TB_MOVIMENTO_NOTA", "TB_LOTTI", "TB_DOCUMENTI_ORDINI", "TB_DOCUMENTI_IVA", "TB_DOCUMENTI_NOTA",
+              "TB_DOCUMENTI_NOTADATA", "TB_DOCUMENTI_AGENTE", "TB_PROVVIGIONI", "TB_DOCUMENTI_CORRIERE",
+              "TB_DOCUMENTI_SPEDIZIONI"})
             esegui(s("INSERT INTO %1 (COD_DOCUMENTO) VALUES (?)").arg(s(tabella)), {doc});
-        esegui(s("INSERT INTO TB_DOCUMENTI_COLLEGATI (COD_DOCUMENTO, COD_SCHEDARIO, COD_ANAGRAFICA) VALUES (?, 0, 0)"),
+        esegui(s("INSERT INTO TB_DOCUMENTI_COLLEGATI (COD_DOCUMENTO, COD_SCHEDARIO, COD_ANAGRAFICA) VALUES "
+                 "(?, 0, 0)"),
                {doc});
-        esegui(s("INSERT INTO TB_DOCUMENTI_COLLEGATI (COD_DOCUMENTO, COD_SCHEDARIO, COD_ANAGRAFICA) VALUES (0, 900, 0)"));
-        esegui(s("INSERT INTO TB_DOCUMENTI_COLLEGATI (COD_DOCUMENTO, COD_SCHEDARIO, COD_ANAGRAFICA) VALUES (0, 0, 1)"));
+        esegui(s("INSERT INTO TB_DOCUMENTI_COLLEGATI (COD_DOCUMENTO, COD_SCHEDARIO, COD_ANAGRAFICA) VALUES "
+                 "(0, 900, 0)"));
+        esegui(s("INSERT INTO TB_DOCUMENTI_COLLEGATI (COD_DOCUMENTO, COD_SCHEDARIO, COD_ANAGRAFICA) VALUES "
+                 "(0, 0, 1)"));
         esegui(s("INSERT INTO TB_CONTABILITA_DETTAGLIO (CODICE, COD_SCHEDARIO) VALUES (1, 900)"));
-        esegui(s("INSERT INTO TB_SCHEDARIO_PAGAMENTO (CODICE, CODICE_COLLEGATO, TB_COLLEGATO) VALUES (1, 900, "
-                 "'TB_SCHEDARIO')"));
-        esegui(s("INSERT INTO TB_AGENDA (CODICE, COD_DOCUMENTO, COD_SCHEDARIO, COD_ANAGRAFICA) VALUES (1, ?, 0, 1)"),
+        esegui(
+            s("INSERT INTO TB_SCHEDARIO_PAGAMENTO (CODICE, CODICE_COLLEGATO, TB_COLLEGATO) VALUES (1, 900, "
+              "'TB_SCHEDARIO')"));
+        esegui(s("INSERT INTO TB_AGENDA (CODICE, COD_DOCUMENTO, COD_SCHEDARIO, COD_ANAGRAFICA) VALUES (1, ?, "
+                 "0, 1)"),
                {doc});
-        esegui(s("INSERT INTO TB_AGENDA (CODICE, COD_DOCUMENTO, COD_SCHEDARIO, COD_ANAGRAFICA) VALUES (2, 0, 900, 1)"));
-        esegui(s("INSERT INTO TB_AGENDA (CODICE, COD_DOCUMENTO, COD_SCHEDARIO, COD_ANAGRAFICA) VALUES (3, 0, 0, 1)"));
+        esegui(s("INSERT INTO TB_AGENDA (CODICE, COD_DOCUMENTO, COD_SCHEDARIO, COD_ANAGRAFICA) VALUES (2, 0, "
+                 "900, 1)"));
+        esegui(s("INSERT INTO TB_AGENDA (CODICE, COD_DOCUMENTO, COD_SCHEDARIO, COD_ANAGRAFICA) VALUES (3, 0, "
+                 "0, 1)"));
         vendita(1, 5);
     }
     // Rows of every table the reset may touch, as "table=count".
     QStringList righe()
     {
         QStringList out;
-        for (const char *t :
-             {"TB_MOVIMENTO", "TB_DOCUMENTI", "TB_SCADENZIARIO", "TB_SCHEDARIO", "TB_DIFFERITI", "TB_PRENOTAZIONI",
-              "TB_MOVIMENTO_NOTA", "TB_LOTTI", "TB_DOCUMENTI_ORDINI", "TB_DOCUMENTI_IVA", "TB_DOCUMENTI_NOTA",
-              "TB_DOCUMENTI_NOTADATA", "TB_DOCUMENTI_AGENTE", "TB_PROVVIGIONI", "TB_DOCUMENTI_CORRIERE",
-              "TB_DOCUMENTI_SPEDIZIONI", "TB_DOCUMENTI_COLLEGATI", "TB_CONTABILITA_DETTAGLIO",
-              "TB_SCHEDARIO_PAGAMENTO", "TB_AGENDA", "TB_ANAGRAFICA", "TB_ARTICOLO", "SCUO_SCUOLA", "SCUO_CLASSE",
-              "SCUO_LISTALIBRI", "TB_VENDETTAGLIO", "TB_PAGAMENTI"})
+        for (const char *t : {"TB_MOVIMENTO",
+                              "TB_DOCUMENTI",
+                              "TB_SCADENZIARIO",
+                              "TB_SCHEDARIO",
+                              "TB_DIFFERITI",
+                              "TB_PRENOTAZIONI",
+                              "TB_MOVIMENTO_NOTA",
+                              "TB_LOTTI",
+                              "TB_DOCUMENTI_ORDINI",
+                              "TB_DOCUMENTI_IVA",
+                              "TB_DOCUMENTI_NOTA",
+                              "TB_DOCUMENTI_NOTADATA",
+                              "TB_DOCUMENTI_AGENTE",
+                              "TB_PROVVIGIONI",
+                              "TB_DOCUMENTI_CORRIERE",
+                              "TB_DOCUMENTI_SPEDIZIONI",
+                              "TB_DOCUMENTI_COLLEGATI",
+                              "TB_CONTABILITA_DETTAGLIO",
+                              "TB_SCHEDARIO_PAGAMENTO",
+                              "TB_AGENDA",
+                              "TB_ANAGRAFICA",
+                              "TB_ARTICOLO",
+                              "SCUO_SCUOLA",
+                              "SCUO_CLASSE",
+                              "SCUO_LISTALIBRI",
+                              "TB_VENDETTAGLIO",
+                              "TB_PAGAMENTI"})
             out << s("%1=%2").arg(s(t)).arg(conta(s("SELECT COUNT(*) FROM %1").arg(s(t))));
         return out;
     }

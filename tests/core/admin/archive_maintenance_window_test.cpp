@@ -103,8 +103,8 @@ TEST_F(FinestraSistemazione, SoloAdminLaApre)
 
 TEST_F(FinestraSistemazione, StrumentiDaiBottoniEMenu)
 {
-    for (const char *sql : {"DELETE FROM TB_PRENOTAZIONI", "DELETE FROM TB_ANAGRAFICA", "DELETE FROM SCUO_LISTALIBRI",
-                            "DELETE FROM TB_MARCA"})
+    for (const char *sql : {"DELETE FROM TB_PRENOTAZIONI", "DELETE FROM TB_ANAGRAFICA",
+                            "DELETE FROM SCUO_LISTALIBRI", "DELETE FROM TB_MARCA"})
         esegui(s(sql));
     esegui(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (6, 'NON USATA')"));
     esegui(s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, QTA, STATO, COD_DITTA) VALUES (41, 5, 1, 0, 1)"));
@@ -125,18 +125,21 @@ TEST_F(FinestraSistemazione, StrumentiDaiBottoniEMenu)
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MARCA WHERE CODICE = 6")), 0);
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI")), 0);
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM SCUO_LISTALIBRI")), 0);
-    EXPECT_EQ(messaggi->messages, QStringList({s("Fine. N° Case editrici eliminate perchè non usate : 1"),
-                                               s("Vuoi procedere con l'INIZIALIZZAZIONE annua ?"),
-                                               s("Vuoi procedere con l'INIZIALIZZAZIONE annua delle ADOZIONI?"),
-                                               s("Termine inizializzazione .")}));
+    EXPECT_EQ(messaggi->messages,
+              QStringList({s("Fine. N° Case editrici eliminate perchè non usate : 1"),
+                           s("Vuoi procedere con l'INIZIALIZZAZIONE annua ?"),
+                           s("Vuoi procedere con l'INIZIALIZZAZIONE annua delle ADOZIONI?"),
+                           s("Termine inizializzazione .")}));
 }
 
 TEST_F(FinestraSistemazione, ErroreDelDatabaseMostratoEFermaLoStrumento)
 {
     esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, CODBAR_UNITARIO) VALUES (11, 'A', '111')"));
     esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, CODBAR_UNITARIO) VALUES (12, 'B', '111')"));
-    esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE DELETE ON TB_ARTICOLO BEGIN SELECT RAISE(ABORT, 'guasto'); END"));
-    EXPECT_TRUE(apriDalComando([&](TFRM_SISTARCHIVI &f) { f.findChild<QPushButton *>(s("BT_02"))->click(); }));
+    esegui(s(
+        "CREATE TRIGGER GUASTO_PROVA BEFORE DELETE ON TB_ARTICOLO BEGIN SELECT RAISE(ABORT, 'guasto'); END"));
+    EXPECT_TRUE(
+        apriDalComando([&](TFRM_SISTARCHIVI &f) { f.findChild<QPushButton *>(s("BT_02"))->click(); }));
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_ARTICOLO WHERE CODICE IN (11, 12)")), 2);
     ASSERT_EQ(messaggi->messages.size(), 1);
     EXPECT_TRUE(messaggi->messages.first().contains(s("guasto"))) << messaggi->messages.first().toStdString();

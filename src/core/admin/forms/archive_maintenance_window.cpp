@@ -15,7 +15,8 @@ bool SISTEMAZIONE_ARCHIVI_CONSENTITA()
     return IMPOSTAZIONI.UTENTE_CORRENTE == QLatin1String("admin");
 }
 
-TFRM_SISTARCHIVI::TFRM_SISTARCHIVI(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFRM_SISTARCHIVI>())
+TFRM_SISTARCHIVI::TFRM_SISTARCHIVI(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_SISTARCHIVI>())
 {
     ui->setupUi(this);
     auto *barra = new QMenuBar(this);

@@ -47,7 +47,8 @@ class TFRM_SISTARCHIVI : public QDialog
 
   private:
     // Runs a tool with its labels (first, second, third) as progress.
-    void esegui(std::initializer_list<QLabel *> etichette, const std::function<void(class SistemazioneArchivi &)> &strumento);
+    void esegui(std::initializer_list<QLabel *> etichette,
+                const std::function<void(class SistemazioneArchivi &)> &strumento);
     bool rifiuta();
 
     std::unique_ptr<Ui::TFRM_SISTARCHIVI> ui;
