@@ -56,7 +56,8 @@ class Editor : public Archivio
         esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, COD_IVA, PREZZO, PREZZO_ACQ, "
                  "SC_VENDITA, CODBAR_UNITARIO, COD_LISTINO, IVAINCLUSA, IVAINCLUSAA, PEZZO, COD_VALUTA, QTA) "
                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 'Pz.', 1, 0)"),
-               {codice, descrizione, interno, iva, prezzo, acquisto, sconto, barre, listino, ivaInclusa ? 1 : 0});
+               {codice, descrizione, interno, iva, prezzo, acquisto, sconto, barre, listino,
+                ivaInclusa ? 1 : 0});
     }
     std::unique_ptr<EditorDocumento> nuovo(int anagrafica, int tipo, const QString &sint = QString())
     {
@@ -99,7 +100,8 @@ TEST_P(Editor, RegolePrezzoPerTipoDiAnagraficaEInstallazione)
         {"listino con ricarico: prezzo senza sconto", 1000, "C", "N", 0, 30, 7, false, 0, 1, 18.2, 0},
         {"listino sconto 0: lo sconto di vendita", 1000, "C", "N", 1, 0, 7, false, 0, 1, 20, 5},
         {"listino sconto 12", 1000, "C", "N", 1, 12, 7, false, 0, 1, 20, 12},
-        {"ricarico su articolo iva inclusa, testata iva inclusa", 1000, "C", "N", 0, 30, 9, true, 0, 1, 15.86, 0},
+        {"ricarico su articolo iva inclusa, testata iva inclusa", 1000, "C", "N", 0, 30, 9, true, 0, 1, 15.86,
+         0},
         {"sconto su articolo iva inclusa: mai maggiorato", 1000, "C", "N", 1, 10, 9, true, 0, 1, 12.3, 10},
         {"articolo iva inclusa, testata senza iva", 1000, "C", "N", -1, 0, 9, false, 0, 1, 10.082, 0},
         {"ultimo prezzo: mai venduto", 1000, "C", "S", -1, 0, 7, false, 0, 1, 0, 0},
@@ -116,9 +118,10 @@ TEST_P(Editor, RegolePrezzoPerTipoDiAnagraficaEInstallazione)
         IMPOSTAZIONI.ULTIMO_PREZZO = s(c.ultimoPrezzo);
         esegui(s("DELETE FROM TB_LISTINI"));
         if (c.regola >= 0)
-            esegui(s("INSERT INTO TB_LISTINI (CODICE, TIPO_LISTINO, COD_LISTINO, PERCENTUALE, PERCENTUALE_RC) "
-                     "VALUES (1, 2, 3, ?, ?)"),
-                   {c.percentuale, c.regola});
+            esegui(
+                s("INSERT INTO TB_LISTINI (CODICE, TIPO_LISTINO, COD_LISTINO, PERCENTUALE, PERCENTUALE_RC) "
+                  "VALUES (1, 2, 3, ?, ?)"),
+                {c.percentuale, c.regola});
         ArticoloEditor a;
         ASSERT_TRUE(leggiArticoloEditor(d(), c.articolo, a));
         ContestoPrezzo ctx;
@@ -304,7 +307,8 @@ TEST_P(Editor, NumeroPropostoAutoERicadutaSenzaNumero)
     e->setCampo(s("COD_PAGAMENTO"), 3);
     EsitoSalvataggio esito = e->salva(true);
     ASSERT_TRUE(esito.salvato) << esito.messaggio.toStdString();
-    EXPECT_EQ(valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {e->codice()}).toString(), s("5"));
+    EXPECT_EQ(valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {e->codice()}).toString(),
+              s("5"));
     EXPECT_EQ(valore(s("SELECT PAGATO FROM TB_DOCUMENTI WHERE CODICE = ?"), {e->codice()}).toInt(), 1);
     EXPECT_EQ(righeDi(e->codice()), 1);
 
@@ -313,8 +317,8 @@ TEST_P(Editor, NumeroPropostoAutoERicadutaSenzaNumero)
     f->setCampo(s("MOVIM_NUM"), QString());
     esito = f->salva(false);
     ASSERT_TRUE(esito.salvato);
-    EXPECT_EQ(esito.messaggio,
-              s("! ATTENZIONE !\rNumero documento mancante\rE' stato assegnato un numero automatico al documento ."));
+    EXPECT_EQ(esito.messaggio, s("! ATTENZIONE !\rNumero documento mancante\rE' stato assegnato un numero "
+                                 "automatico al documento ."));
     EXPECT_EQ(valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {f->codice()}).toString(),
               s("C001%1").arg(f->codice(), 8, 10, QLatin1Char('0')));
 
@@ -335,8 +339,10 @@ TEST_P(Editor, NumeroPropostoPresoDaUnAltraPostazione)
     ASSERT_TRUE(a->salva(false).salvato);
     const EsitoSalvataggio esito = b->salva(false);
     ASSERT_TRUE(esito.salvato);
-    EXPECT_EQ(valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {a->codice()}).toString(), s("1"));
-    EXPECT_EQ(valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {b->codice()}).toString(), s("2"));
+    EXPECT_EQ(valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {a->codice()}).toString(),
+              s("1"));
+    EXPECT_EQ(valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {b->codice()}).toString(),
+              s("2"));
     EXPECT_FALSE(esito.stato.isEmpty());
     // Each under its own account.
     EXPECT_EQ(valore(s("SELECT COD_ANAG FROM TB_DOCUMENTI WHERE CODICE = ?"), {a->codice()}).toInt(), 1);
@@ -350,7 +356,8 @@ TEST_P(Editor, ChiaveDuplicataRiprovaConUnNuovoCodice)
     e->rigaCorrente = RigaCorrente();
     ASSERT_TRUE(e->AGGIUNGI_RIGA(7, 0));
     // Another workstation stored a document under the reserved code.
-    esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM) VALUES (?, 3, 2, 'X')"), {riservato});
+    esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM) VALUES (?, 3, 2, 'X')"),
+           {riservato});
     const EsitoSalvataggio esito = e->salva(false);
     ASSERT_TRUE(esito.salvato) << esito.messaggio.toStdString();
     EXPECT_NE(e->codice(), riservato);
@@ -395,8 +402,9 @@ TEST_P(Editor, RiapertoESalvatoSenzaModificheRestaUguale)
     const int doc = documento(t, {r, r});
     esegui(s("UPDATE TB_MOVIMENTO SET DATA_CONSEGNA = ?, LOTTO = 'L1' WHERE ORDINE_2 = 2"),
            {bound::day(QDate(kAnno, 3, 1))});
-    const QString colonne = s("SELECT ORDINE_2, COD_ARTICOLO, PREZZO, QTA, PEZZO, CODICE_IVA, IVA, DATA_CONSEGNA, "
-                              "LOTTO, TIPO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2");
+    const QString colonne =
+        s("SELECT ORDINE_2, COD_ARTICOLO, PREZZO, QTA, PEZZO, CODICE_IVA, IVA, DATA_CONSEGNA, "
+          "LOTTO, TIPO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2");
     auto leggi = [&] {
         QStringList righe;
         bound::Rows q(d(), colonne, {doc});
@@ -470,7 +478,8 @@ TEST_P(Editor, FileDiLavoroByte)
 {
     auto e = nuovo(1, 1);
     const QString nome = NOME_FILE_LAVORO(e->codiceFileLavoro());
-    EXPECT_TRUE(nome.endsWith(QDate::currentDate().toString(s("yyyyMM")) + s("admin0000.dat"))) << nome.toStdString();
+    EXPECT_TRUE(nome.endsWith(QDate::currentDate().toString(s("yyyyMM")) + s("admin0000.dat")))
+        << nome.toStdString();
     e->scontoMinimo = s("2,5");
     ASSERT_TRUE(e->scegliArticolo(7));
     ASSERT_TRUE(e->scegliArticolo(8));
@@ -482,7 +491,9 @@ TEST_P(Editor, FileDiLavoroByte)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray b = f.readAll();
     ASSERT_EQ(b.size(), 3 * 280);
-    auto intero = [&](int record, int off) { return qFromLittleEndian<qint32>(b.constData() + record * 280 + off); };
+    auto intero = [&](int record, int off) {
+        return qFromLittleEndian<qint32>(b.constData() + record * 280 + off);
+    };
     auto reale = [&](int record, int off) {
         double v;
         const quint64 bits = qFromLittleEndian<quint64>(b.constData() + record * 280 + off);
@@ -548,8 +559,8 @@ TEST(Richiamo, AritmeticaDelRimanente)
     struct Caso {
         double q, r0, k, rim;
     };
-    const Caso casi[] = {{10, 0, 4, 6}, {10, 3, 2, 1}, {10, 0, 0, 0}, {10, 3, 0, 3}, {10, 3, 5, 0}, {10, 0, 12, 0},
-                         {10, 0, 2.5, 7.5}};
+    const Caso casi[] = {{10, 0, 4, 6}, {10, 3, 2, 1},  {10, 0, 0, 0},    {10, 3, 0, 3},
+                         {10, 3, 5, 0}, {10, 0, 12, 0}, {10, 0, 2.5, 7.5}};
     for (const Caso &c : casi) {
         RigaRichiamo r;
         r.quantita = c.q;
@@ -587,10 +598,12 @@ TEST_P(Editor, RichiamoOrdiniSegnaSoloAlSalvataggio)
     t.anagrafica = 50;
     t.numero = s("8");
     const int ordine = documento(t);
-    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, QTA_RIMASTA, TIPO, "
+    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, "
+             "QTA_RIMASTA, TIPO, "
              "STATO) VALUES (?, 1, 7, 'Libro di storia', 10, 0, 'O', 0)"),
            {ordine});
-    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, QTA_RIMASTA, TIPO, "
+    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, "
+             "QTA_RIMASTA, TIPO, "
              "STATO) VALUES (?, 2, 7, 'Libro di storia bis', 3, 3, 'O', 0)"),
            {ordine});
     const QList<OrdineAperto> ordini = CARICA_ORDINI_APERTI(d(), 50);
@@ -620,7 +633,8 @@ TEST_P(Editor, RichiamoOrdiniSegnaSoloAlSalvataggio)
     auto chiusa = nuovo(50, 3);
     chiusa.reset(); // an editor closed without saving leaves the order as it was
     ASSERT_TRUE(e->salva(false).salvato);
-    bound::Rows q(d(), s("SELECT STATO, QTA_RIMASTA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2"),
+    bound::Rows q(d(),
+                  s("SELECT STATO, QTA_RIMASTA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2"),
                   {ordine});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.integer(0), 0);
@@ -758,7 +772,8 @@ TEST_P(Editor, DueEditorCheSalvanoConAutoHannoNumeriDiversi)
         EXPECT_TRUE(numeri.contains(QString::number(n))) << n;
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, Editor, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, Editor, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 
 } // namespace
 

@@ -105,10 +105,11 @@ QList<ArticoloEditor> cercaArticoli(db::Database &db, const CriteriRicerca &c)
     return trovati;
 }
 
-EsitoDiretto ricercaDiretta(db::Database &db, const QString &codBarre, const QString &codice, int codiceAppreso,
-                            ArticoloEditor &articolo)
+EsitoDiretto ricercaDiretta(db::Database &db, const QString &codBarre, const QString &codice,
+                            int codiceAppreso, ArticoloEditor &articolo)
 {
-    QString sql = QStringLiteral("SELECT ") + colonneArticoloEditor() + QStringLiteral(" FROM TB_ARTICOLO WHERE ");
+    QString sql =
+        QStringLiteral("SELECT ") + colonneArticoloEditor() + QStringLiteral(" FROM TB_ARTICOLO WHERE ");
     QVariantList valori;
     if (codiceAppreso > 0) {
         sql += QStringLiteral("CODICE = ?");
@@ -124,7 +125,8 @@ EsitoDiretto ricercaDiretta(db::Database &db, const QString &codBarre, const QSt
     if (!r.next())
         return EsitoDiretto::Assente;
     articolo = leggi(r);
-    return r.size() > 1 && codiceAppreso <= 0 && codBarre.isEmpty() ? EsitoDiretto::Multiplo : EsitoDiretto::Trovato;
+    return r.size() > 1 && codiceAppreso <= 0 && codBarre.isEmpty() ? EsitoDiretto::Multiplo
+                                                                    : EsitoDiretto::Trovato;
 }
 
 } // namespace documenti

@@ -12,9 +12,9 @@ namespace documenti
 {
 
 struct CriteriRicerca {
-    QString descrizione; // "Articolo :"
+    QString descrizione;             // "Articolo :"
     bool asteriscoDiRicerca = false; // the "*" the direct look-up put there: no description condition
-    QString codice;      // "Cod. art. :"
+    QString codice;                  // "Cod. art. :"
     QString linea;
     QString isbn;
     QString codBarre;
@@ -30,7 +30,7 @@ QList<ArticoloEditor> cercaArticoli(db::Database &db, const CriteriRicerca &c);
 
 enum class EsitoDiretto { Trovato, Multiplo, Assente };
 // The direct look-up: by barcode, else by the code prefix, else by the article code learned.
-EsitoDiretto ricercaDiretta(db::Database &db, const QString &codBarre, const QString &codice, int codiceAppreso,
-                            ArticoloEditor &articolo);
+EsitoDiretto ricercaDiretta(db::Database &db, const QString &codBarre, const QString &codice,
+                            int codiceAppreso, ArticoloEditor &articolo);
 
 } // namespace documenti

@@ -25,13 +25,16 @@ const QString kModificato = QStringLiteral(
     "Il record è stato modificato o cancellato da un'altra postazione: i dati vengono ricaricati.");
 
 // Installations where a repeated article adds to its first row.
-const QList<int> kSommaRighe{1008, 1010, 1012, 1013, 1014, 1017, 1018, 1019, 1020, 1021, 1027, 1031,
-                             1032, 1033, 1034, 1036, 1044, 1045, 1051, 1053, 1057, 1078, 1079, 1082,
-                             1086, 1090, 1093, 2022};
+const QList<int> kSommaRighe{1008, 1010, 1012, 1013, 1014, 1017, 1018, 1019, 1020, 1021,
+                             1027, 1031, 1032, 1033, 1034, 1036, 1044, 1045, 1051, 1053,
+                             1057, 1078, 1079, 1082, 1086, 1090, 1093, 2022};
 
-const QSet<QString> kLogiche{QStringLiteral("RESA"),           QStringLiteral("PAGATO"),
-                             QStringLiteral("SP_TRASPORTO_IVA"), QStringLiteral("IVA_ICLESC"),
-                             QStringLiteral("MEZZO_VETTORE"),    QStringLiteral("MEZZO_CEDENTE"),
+const QSet<QString> kLogiche{QStringLiteral("RESA"),
+                             QStringLiteral("PAGATO"),
+                             QStringLiteral("SP_TRASPORTO_IVA"),
+                             QStringLiteral("IVA_ICLESC"),
+                             QStringLiteral("MEZZO_VETTORE"),
+                             QStringLiteral("MEZZO_CEDENTE"),
                              QStringLiteral("MEZZO_CESSIONARIO")};
 const QSet<QString> kTesti{QStringLiteral("MOVIM_NUM"), QStringLiteral("PORTO"), QStringLiteral("ASPETTO"),
                            QStringLiteral("CAUS_TRASP")};
@@ -50,7 +53,8 @@ QVariant normalizza(const QString &colonna, const QVariant &v)
         return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
     }
     if (kLogiche.contains(colonna))
-        return v.toInt() != 0 || v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+        return v.toInt() != 0 || v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ? 1
+                                                                                                       : 0;
     if (kTesti.contains(colonna))
         return v.toString();
     if (kDecimali.contains(colonna))
@@ -87,17 +91,34 @@ struct ValoreNonValido {
 
 const QStringList &colonneTestataEditor()
 {
-    static const QStringList colonne{
-        QStringLiteral("CODICE"),          QStringLiteral("COD_TIPO"),          QStringLiteral("COD_ANAG"),
-        QStringLiteral("COD_DITTA"),       QStringLiteral("MOVIM_NUM"),         QStringLiteral("MOVIM_DATA"),
-        QStringLiteral("RESA"),            QStringLiteral("COD_PAGAMENTO"),     QStringLiteral("PAGATO"),
-        QStringLiteral("COD_AGENTE"),      QStringLiteral("SP_TRASPORTO"),      QStringLiteral("SP_TRASPORTO_IVA"),
-        QStringLiteral("IVA_ICLESC"),      QStringLiteral("CODICE_LISTINO"),    QStringLiteral("COD_TESTOSTANDARD"),
-        QStringLiteral("FLAG_STATO_02"),   QStringLiteral("COD_DESTMERCE"),     QStringLiteral("STATO_STAMPA"),
-        QStringLiteral("QUADRATURA"),      QStringLiteral("N_COLLI"),           QStringLiteral("PESO"),
-        QStringLiteral("PORTO"),           QStringLiteral("ASPETTO"),           QStringLiteral("CAUS_TRASP"),
-        QStringLiteral("COD_VETTORE"),     QStringLiteral("MEZZO_VETTORE"),     QStringLiteral("MEZZO_CEDENTE"),
-        QStringLiteral("MEZZO_CESSIONARIO")};
+    static const QStringList colonne{QStringLiteral("CODICE"),
+                                     QStringLiteral("COD_TIPO"),
+                                     QStringLiteral("COD_ANAG"),
+                                     QStringLiteral("COD_DITTA"),
+                                     QStringLiteral("MOVIM_NUM"),
+                                     QStringLiteral("MOVIM_DATA"),
+                                     QStringLiteral("RESA"),
+                                     QStringLiteral("COD_PAGAMENTO"),
+                                     QStringLiteral("PAGATO"),
+                                     QStringLiteral("COD_AGENTE"),
+                                     QStringLiteral("SP_TRASPORTO"),
+                                     QStringLiteral("SP_TRASPORTO_IVA"),
+                                     QStringLiteral("IVA_ICLESC"),
+                                     QStringLiteral("CODICE_LISTINO"),
+                                     QStringLiteral("COD_TESTOSTANDARD"),
+                                     QStringLiteral("FLAG_STATO_02"),
+                                     QStringLiteral("COD_DESTMERCE"),
+                                     QStringLiteral("STATO_STAMPA"),
+                                     QStringLiteral("QUADRATURA"),
+                                     QStringLiteral("N_COLLI"),
+                                     QStringLiteral("PESO"),
+                                     QStringLiteral("PORTO"),
+                                     QStringLiteral("ASPETTO"),
+                                     QStringLiteral("CAUS_TRASP"),
+                                     QStringLiteral("COD_VETTORE"),
+                                     QStringLiteral("MEZZO_VETTORE"),
+                                     QStringLiteral("MEZZO_CEDENTE"),
+                                     QStringLiteral("MEZZO_CESSIONARIO")};
     return colonne;
 }
 
@@ -512,6 +533,24 @@ bool EditorDocumento::scegliArticolo(int articolo)
     return aggiunta;
 }
 
+bool EditorDocumento::caricaRigheRichiamate(const QList<std::tuple<int, double, double, int>> &elenco)
+{
+    bool aggiunta = false;
+    for (const auto &[articolo, quantita, prezzo, ordine] : elenco) {
+        ArticoloEditor a;
+        if (!leggiArticoloEditor(m_db, articolo, a))
+            continue;
+        rigaCorrente = RigaCorrente();
+        rigaCorrente.QTA = quantita;
+        rigaCorrente.PREZZO = prezzo;
+        rigaCorrente.CODICE_IVA = a.COD_IVA;
+        rigaCorrente.COD_DOCUMENTO_PROV = ordine;
+        provenienza = ordine;
+        aggiunta = AGGIUNGI_RIGA(articolo, 3, &a) || aggiunta;
+    }
+    return aggiunta;
+}
+
 bool EditorDocumento::SOMMA_RIGA_ESISTENTE(int articolo, double quantita)
 {
     if (rigaCorrente.OMAGGIO)
@@ -551,8 +590,8 @@ void EditorDocumento::nuovaRigaLibera()
 {
     RigaGriglia g;
     g.articolo = ARTICOLO_LIBERO;
-    g.ivaInclusa = (m_anagrafica.cliente() ? IMPOSTAZIONI.PREZZO_IVA : IMPOSTAZIONI.PREZZOA_IVA) ==
-                   QLatin1String("S");
+    g.ivaInclusa =
+        (m_anagrafica.cliente() ? IMPOSTAZIONI.PREZZO_IVA : IMPOSTAZIONI.PREZZOA_IVA) == QLatin1String("S");
     righe << g;
 }
 
@@ -689,15 +728,18 @@ TotaliVideo EditorDocumento::CALCOLA_TOTALI_VIDEO(int articolo, double quantita)
 void EditorDocumento::annulla()
 {
     if (tipo == documenti::tipo::ORDINE && m_anagrafica.fornitore())
-        bound::exec(m_db, QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 0 WHERE TIPO = 'O' AND STATO = 10"));
+        bound::exec(m_db,
+                    QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 0 WHERE TIPO = 'O' AND STATO = 10"));
 }
 
 void EditorDocumento::controllaValori() const
 {
     const QString numero = campo(QStringLiteral("MOVIM_NUM")).toString();
     if (numero.size() > 20)
-        throw ValoreNonValido{messaggioValore(QStringLiteral("N° documento"), QStringLiteral("al massimo 20 caratteri"))};
-    for (const QString &c : {QStringLiteral("PORTO"), QStringLiteral("ASPETTO"), QStringLiteral("CAUS_TRASP")})
+        throw ValoreNonValido{
+            messaggioValore(QStringLiteral("N° documento"), QStringLiteral("al massimo 20 caratteri"))};
+    for (const QString &c :
+         {QStringLiteral("PORTO"), QStringLiteral("ASPETTO"), QStringLiteral("CAUS_TRASP")})
         if (campo(c).toString().size() > 50)
             throw ValoreNonValido{messaggioValore(c, QStringLiteral("al massimo 50 caratteri"))};
     for (int r = 0; r < righe.size(); ++r) {
@@ -723,8 +765,8 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
     if (numero.isEmpty() && !tra(tipo, {10, 30, 31})) {
         numero = m_anagrafica.COD_TIPO + QStringLiteral("%1").arg(tipo, 3, 10, QLatin1Char('0')) +
                  QStringLiteral("%1").arg(m_codice, 8, 10, QLatin1Char('0'));
-        e.messaggio = QStringLiteral(
-            "! ATTENZIONE !\rNumero documento mancante\rE' stato assegnato un numero automatico al documento .");
+        e.messaggio = QStringLiteral("! ATTENZIONE !\rNumero documento mancante\rE' stato assegnato un "
+                                     "numero automatico al documento .");
     }
     RichiestaNumero richiesta{tipo, m_anagrafica.COD_TIPO, QString(), false, false};
     bool assegna = false;
@@ -732,7 +774,8 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
         if (cliente && tra(tipo, {1, 3, 4, 6, 7, 21, 22, 30, 41})) {
             assegna = true;
         } else if (m_anagrafica.fornitore() &&
-                   (tipo == documenti::tipo::ORDINE || (tra(tipo, {3, 41}) && installazione::in({1006, 1017, 1057})))) {
+                   (tipo == documenti::tipo::ORDINE ||
+                    (tra(tipo, {3, 41}) && installazione::in({1006, 1017, 1057})))) {
             assegna = true;
             richiesta.reso = resa;
         }
@@ -760,10 +803,11 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
             if (assegna && dato > 0) {
                 n = QString::number(dato);
             } else if (ricontrolla && dato > numeroProposto.toInt()) {
-                e.stato = QStringLiteral("Il numero %1 è stato preso da un'altra postazione: il documento ha il "
-                                         "numero %2.")
-                              .arg(numeroProposto)
-                              .arg(dato);
+                e.stato =
+                    QStringLiteral("Il numero %1 è stato preso da un'altra postazione: il documento ha il "
+                                   "numero %2.")
+                        .arg(numeroProposto)
+                        .arg(dato);
                 n = QString::number(dato);
             }
             setCampo(QStringLiteral("MOVIM_NUM"), n);
@@ -840,7 +884,8 @@ void EditorDocumento::scriviTestata(int &codice)
                     continue;
                 nomi << c;
                 segni << QStringLiteral("?");
-                valori << (c == QLatin1String("CODICE") ? QVariant(codice) : valoreSql(c, m_testata.value(c)));
+                valori << (c == QLatin1String("CODICE") ? QVariant(codice)
+                                                        : valoreSql(c, m_testata.value(c)));
             }
             try {
                 bound::exec(m_db,
@@ -856,8 +901,9 @@ void EditorDocumento::scriviTestata(int &codice)
                 const bool inTransazione = m_db.inTransaction();
                 const int nuovo = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI"));
                 if (inTransazione && !m_db.inTransaction())
-                    throw db::DbError(QStringLiteral("Transazione annullata durante la generazione del codice "
-                                                     "del documento"));
+                    throw db::DbError(
+                        QStringLiteral("Transazione annullata durante la generazione del codice "
+                                       "del documento"));
                 codice = std::max(codice + 1, nuovo);
                 if (codice == ARTICOLO_LIBERO)
                     ++codice;
@@ -882,22 +928,25 @@ void EditorDocumento::scriviTestata(int &codice)
         }
     }
     if (set.isEmpty()) {
-        if (bound::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE CODICE = ?"), {codice})
+        if (bound::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE CODICE = ?"),
+                          {codice})
                 .toInt() == 0)
             throw ModificatoAltrove{};
         return;
     }
-    const int scritte = bound::exec(m_db,
-                                    QStringLiteral("UPDATE TB_DOCUMENTI SET %1 WHERE CODICE = ? AND %2")
-                                        .arg(set.join(QStringLiteral(", ")), dove.join(QStringLiteral(" AND "))),
-                                    valoriSet + QVariantList{codice} + valoriDove);
+    const int scritte =
+        bound::exec(m_db,
+                    QStringLiteral("UPDATE TB_DOCUMENTI SET %1 WHERE CODICE = ? AND %2")
+                        .arg(set.join(QStringLiteral(", ")), dove.join(QStringLiteral(" AND "))),
+                    valoriSet + QVariantList{codice} + valoriDove);
     if (scritte == 0)
         throw ModificatoAltrove{};
 }
 
 void EditorDocumento::scriviRighe(int codice)
 {
-    const QString tipoRiga = TIPO_RIGA(m_anagrafica.COD_TIPO, tipo, campo(QStringLiteral("RESA")).toInt() != 0);
+    const QString tipoRiga =
+        TIPO_RIGA(m_anagrafica.COD_TIPO, tipo, campo(QStringLiteral("RESA")).toInt() != 0);
     // Stored lines no longer in the grid go; the others are rewritten in place, new ones appended.
     QSet<int> presenti;
     for (const RigaGriglia &g : std::as_const(righe))
@@ -909,7 +958,8 @@ void EditorDocumento::scriviRighe(int codice)
     while (esistenti.next()) {
         const int o = esistenti.integer(0);
         if (!presenti.contains(o))
-            bound::exec(m_db, QStringLiteral("DELETE FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
+            bound::exec(m_db,
+                        QStringLiteral("DELETE FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
                         {codice, o});
         ultima = std::max(ultima, o);
     }
@@ -937,24 +987,26 @@ void EditorDocumento::scriviRighe(int codice)
                                   g.omaggio == QLatin1String("O") ? 1 : 0,
                                   scontiSulPrezzoFinito ? 1 : 0};
         if (g.ordine2 > 0 && presenti.contains(g.ordine2)) {
-            bound::exec(m_db,
-                        QStringLiteral("UPDATE TB_MOVIMENTO SET COD_ARTICOLO = ?, DESCRIZIONE = ?, PREZZO = ?, "
-                                       "COD_MONETA = ?, IVA = ?, QTA = ?, SC1 = ?, SC2 = ?, SC3 = ?, PEZZO = ?, "
-                                       "CODICE_IVA = ?, IVAINCLUSA = ?, IVAINCLUSAA = ?, STATO = ?, "
-                                       "COD_DOCUMENTO_PROV = ?, DATA_CONSEGNA = ?, LOTTO = ?, OMAGGIO = ?, "
-                                       "SC1_LORDO = ? WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
-                        valori + QVariantList{codice, g.ordine2});
+            bound::exec(
+                m_db,
+                QStringLiteral("UPDATE TB_MOVIMENTO SET COD_ARTICOLO = ?, DESCRIZIONE = ?, PREZZO = ?, "
+                               "COD_MONETA = ?, IVA = ?, QTA = ?, SC1 = ?, SC2 = ?, SC3 = ?, PEZZO = ?, "
+                               "CODICE_IVA = ?, IVAINCLUSA = ?, IVAINCLUSAA = ?, STATO = ?, "
+                               "COD_DOCUMENTO_PROV = ?, DATA_CONSEGNA = ?, LOTTO = ?, OMAGGIO = ?, "
+                               "SC1_LORDO = ? WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
+                valori + QVariantList{codice, g.ordine2});
             m_posizioni[r] = g.ordine2;
             continue;
         }
         const int posizione = ++ultima;
-        bound::exec(m_db,
-                    QStringLiteral("INSERT INTO TB_MOVIMENTO (COD_ARTICOLO, DESCRIZIONE, PREZZO, COD_MONETA, IVA, "
-                                   "QTA, SC1, SC2, SC3, PEZZO, CODICE_IVA, IVAINCLUSA, IVAINCLUSAA, STATO, "
-                                   "COD_DOCUMENTO_PROV, DATA_CONSEGNA, LOTTO, OMAGGIO, SC1_LORDO, COD_DOCUMENTO, "
-                                   "ORDINE_1, ORDINE_2, TIPO) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),
-                    valori + QVariantList{codice, posizione, tipoRiga});
+        bound::exec(
+            m_db,
+            QStringLiteral("INSERT INTO TB_MOVIMENTO (COD_ARTICOLO, DESCRIZIONE, PREZZO, COD_MONETA, IVA, "
+                           "QTA, SC1, SC2, SC3, PEZZO, CODICE_IVA, IVAINCLUSA, IVAINCLUSAA, STATO, "
+                           "COD_DOCUMENTO_PROV, DATA_CONSEGNA, LOTTO, OMAGGIO, SC1_LORDO, COD_DOCUMENTO, "
+                           "ORDINE_1, ORDINE_2, TIPO) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),
+            valori + QVariantList{codice, posizione, tipoRiga});
         m_posizioni[r] = posizione;
     }
 }
@@ -989,10 +1041,11 @@ void EditorDocumento::scriviSegni()
                           {ordine})
                 .toInt();
         if (aperte == 0)
-            bound::exec(m_db,
-                        QStringLiteral("UPDATE TB_DOCUMENTI SET QUADRATURA = 11 WHERE CODICE = ? AND COD_TIPO = 10 "
-                                       "AND QUADRATURA = 0"),
-                        {ordine});
+            bound::exec(
+                m_db,
+                QStringLiteral("UPDATE TB_DOCUMENTI SET QUADRATURA = 11 WHERE CODICE = ? AND COD_TIPO = 10 "
+                               "AND QUADRATURA = 0"),
+                {ordine});
     }
 }
 

@@ -17,35 +17,36 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace documenti
 {
 
 // One line of the grid; the comments give the grid's column numbers.
 struct RigaGriglia {
-    int articolo = 0;        // 0: article code (99999 free line)
-    QString pezzo;           // 1: unit of sale
-    double quantita = 0;     // 2
-    QString descrizione;     // 3
-    double prezzo = 0;       // 4: unit price, full precision
-    double sc1 = 0;          // 5
-    double sc2 = 0;          // 6
-    double sc3 = 0;          // 7
-    double aliquota = 0;     // 8: VAT rate %
-    double importo = 0;      // 9: row amount
+    int articolo = 0;                        // 0: article code (99999 free line)
+    QString pezzo;                           // 1: unit of sale
+    double quantita = 0;                     // 2
+    QString descrizione;                     // 3
+    double prezzo = 0;                       // 4: unit price, full precision
+    double sc1 = 0;                          // 5
+    double sc2 = 0;                          // 6
+    double sc3 = 0;                          // 7
+    double aliquota = 0;                     // 8: VAT rate %
+    double importo = 0;                      // 9: row amount
     QString colonna10 = QStringLiteral("0"); // 10
-    int codiceIva = 0;       // 11
-    bool ivaInclusa = false; // 12: "S" / "N"
-    QDate dataConsegna;      // 13
-    QString codBarre;        // 14
-    QString omaggio;         // 15: "O" gift; "0" left out of the surcharge
-    QString colonna16;       // 16
-    int provenienza = 0;     // 17: COD_DOCUMENTO_PROV
-    int stato = 0;           // 21: STATO
-    QString lotto;           // 22
-    int codMoneta = 0;       // carried with the line
+    int codiceIva = 0;                       // 11
+    bool ivaInclusa = false;                 // 12: "S" / "N"
+    QDate dataConsegna;                      // 13
+    QString codBarre;                        // 14
+    QString omaggio;                         // 15: "O" gift; "0" left out of the surcharge
+    QString colonna16;                       // 16
+    int provenienza = 0;                     // 17: COD_DOCUMENTO_PROV
+    int stato = 0;                           // 21: STATO
+    QString lotto;                           // 22
+    int codMoneta = 0;                       // carried with the line
     bool ivaInclusaA = false;
-    int ordine2 = 0;         // ORDINE_2 of the stored line it shows; 0 for a new line
+    int ordine2 = 0; // ORDINE_2 of the stored line it shows; 0 for a new line
 
     bool operator==(const RigaGriglia &) const = default;
 };
@@ -118,8 +119,8 @@ struct SegnoOrdine {
 // The outcome of a save.
 struct EsitoSalvataggio {
     bool salvato = false;
-    QString messaggio;     // shown in a message box (refusal, fallback number)
-    QString stato;         // shown in the status line (number changed at the save)
+    QString messaggio; // shown in a message box (refusal, fallback number)
+    QString stato;     // shown in the status line (number changed at the save)
 };
 
 class EditorDocumento
@@ -184,6 +185,9 @@ class EditorDocumento
     // Cancel: a supplier order releases every held order line; the work file stays.
     void annulla();
 
+    // Lines chosen in the order recall: each at its quantity and price, from its order, VAT of
+    // its article; false when none was added.
+    bool caricaRigheRichiamate(const QList<std::tuple<int, double, double, int>> &righe);
     // The order lines the recall window marked; written by the save.
     void aggiungiSegni(const QList<SegnoOrdine> &segni) { m_segni += segni; }
     const QList<SegnoOrdine> &segni() const { return m_segni; }
@@ -200,10 +204,10 @@ class EditorDocumento
     QString scontoMinimo = QStringLiteral("0");
     bool flagOmaggio = false;
     bool scontiSulPrezzoFinito = false; // "Sconti sul prezzo finito ."
-    bool rivalsa = false;                // "Rivalsa ."
-    bool caricamento = false;            // stored lines being loaded
-    int provenienza = 0;                 // source document of the line being added
-    QString messaggio;                   // label under the grid ("Manca il codice IVA !")
+    bool rivalsa = false;               // "Rivalsa ."
+    bool caricamento = false;           // stored lines being loaded
+    int provenienza = 0;                // source document of the line being added
+    QString messaggio;                  // label under the grid ("Manca il codice IVA !")
     QString numeroProposto;
     // Lots of installation 1012 filled when a customer line is priced (the lots window).
     std::function<void(int articolo)> riempiLotti;

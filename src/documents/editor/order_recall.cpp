@@ -7,7 +7,8 @@ namespace documenti
 
 QString OrdineAperto::voce() const
 {
-    return QStringLiteral("N° ") + numero + QStringLiteral(", del ") + data.toString(QStringLiteral("dd/MM/yyyy"));
+    return QStringLiteral("N° ") + numero + QStringLiteral(", del ") +
+           data.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 QList<OrdineAperto> CARICA_ORDINI_APERTI(db::Database &db, int anagrafica)
@@ -28,14 +29,15 @@ QList<RigaRichiamo> CARICA_RIGHE_ORDINE(db::Database &db, int ordine, bool perMa
     QList<RigaRichiamo> righe;
     bound::Rows r(
         db,
-        QStringLiteral("SELECT TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.DESCRIZIONE, TB_MARCA.DESCRIZIONE, "
-                       "TB_ARTICOLO.PREZZO, TB_ARTICOLO.MARCA, TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.COD_INTERNO, "
-                       "TB_ARTICOLO.L_CODVESP, TB_ARTICOLO.L_ISBN, TB_MOVIMENTO.QTA, TB_MOVIMENTO.QTA_RIMASTA, "
-                       "TB_MOVIMENTO.DATA_CONSEGNA, TB_MOVIMENTO.ORDINE_2, TB_MOVIMENTO.STATO "
-                       "FROM (TB_MOVIMENTO LEFT JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = TB_MOVIMENTO.COD_ARTICOLO) "
-                       "LEFT JOIN TB_MARCA ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA "
-                       "WHERE TB_MOVIMENTO.COD_DOCUMENTO = ? AND (TB_MOVIMENTO.STATO = 0 OR TB_MOVIMENTO.STATO IS NULL) "
-                       "ORDER BY ") +
+        QStringLiteral(
+            "SELECT TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.DESCRIZIONE, TB_MARCA.DESCRIZIONE, "
+            "TB_ARTICOLO.PREZZO, TB_ARTICOLO.MARCA, TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.COD_INTERNO, "
+            "TB_ARTICOLO.L_CODVESP, TB_ARTICOLO.L_ISBN, TB_MOVIMENTO.QTA, TB_MOVIMENTO.QTA_RIMASTA, "
+            "TB_MOVIMENTO.DATA_CONSEGNA, TB_MOVIMENTO.ORDINE_2, TB_MOVIMENTO.STATO "
+            "FROM (TB_MOVIMENTO LEFT JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = TB_MOVIMENTO.COD_ARTICOLO) "
+            "LEFT JOIN TB_MARCA ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA "
+            "WHERE TB_MOVIMENTO.COD_DOCUMENTO = ? AND (TB_MOVIMENTO.STATO = 0 OR TB_MOVIMENTO.STATO IS NULL) "
+            "ORDER BY ") +
             (perMarca ? QStringLiteral("TB_MARCA.DESCRIZIONE, TB_ARTICOLO.COD_INTERNO, TB_MOVIMENTO.ORDINE_2")
                       : QStringLiteral("TB_MOVIMENTO.DESCRIZIONE, TB_MOVIMENTO.ORDINE_2")),
         {ordine});

@@ -25,18 +25,18 @@ QList<OrdineAperto> CARICA_ORDINI_APERTI(db::Database &db, int anagrafica);
 
 // One line of the recall grid (the comments give its columns).
 struct RigaRichiamo {
-    QString codice;       // 0 "Codice"
-    QString articolo;     // 1 "Articolo"
-    double quantita = 0;  // 2 "Q.tà"
-    double rimasta = 0;   // 3 "Rim."
-    QDate consegna;       // 4 "DT Consegna"
-    double caricare = 0;  // 5 "Car."
-    int codArticolo = 0;  // 6
-    int ordine = 0;       // 7
+    QString codice;          // 0 "Codice"
+    QString articolo;        // 1 "Articolo"
+    double quantita = 0;     // 2 "Q.tà"
+    double rimasta = 0;      // 3 "Rim."
+    QDate consegna;          // 4 "DT Consegna"
+    double caricare = 0;     // 5 "Car."
+    int codArticolo = 0;     // 6
+    int ordine = 0;          // 7
     double rimastaLetta = 0; // 8: QTA_RIMASTA as loaded
-    QString codBarre;     // 10
-    double prezzo = 0;    // 11 "Prezzo"
-    int ordine2 = 0;      // the line's key within the order
+    QString codBarre;        // 10
+    double prezzo = 0;       // 11 "Prezzo"
+    int ordine2 = 0;         // the line's key within the order
     int stato = 0;
 
     bool operator==(const RigaRichiamo &) const = default;

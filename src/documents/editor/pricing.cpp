@@ -18,22 +18,19 @@ namespace
 
 // Price-rule variants by installation.
 enum class Regola {
-    ClientePrezzoZero,     // the price is typed
-    ClienteListinoQuantita, // quantity-break list
-    ClienteAcquistoPiu40,  // last purchase price + 40 %
-    ClienteScontoVendita,  // first discount := SC_VENDITA
+    ClientePrezzoZero,       // the price is typed
+    ClienteListinoQuantita,  // quantity-break list
+    ClienteAcquistoPiu40,    // last purchase price + 40 %
+    ClienteScontoVendita,    // first discount := SC_VENDITA
     ClienteListinoCategoria, // the account's list by the article's category
-    FornitorePrezzoVendita, // supplier lines at the sale price
+    FornitorePrezzoVendita,  // supplier lines at the sale price
     FornitoreUltimoAcquisto, // supplier lines at the last purchase price
 };
 
 const installazione::Varianti<Regola> kRegole{
-    {Regola::ClientePrezzoZero, {1004, 1031, 1053}},
-    {Regola::ClienteListinoQuantita, {1033}},
-    {Regola::ClienteAcquistoPiu40, {1051}},
-    {Regola::ClienteScontoVendita, {1006}},
-    {Regola::ClienteListinoCategoria, {1027}},
-    {Regola::FornitorePrezzoVendita, {1014, 1031, 1053}},
+    {Regola::ClientePrezzoZero, {1004, 1031, 1053}}, {Regola::ClienteListinoQuantita, {1033}},
+    {Regola::ClienteAcquistoPiu40, {1051}},          {Regola::ClienteScontoVendita, {1006}},
+    {Regola::ClienteListinoCategoria, {1027}},       {Regola::FornitorePrezzoVendita, {1014, 1031, 1053}},
     {Regola::FornitoreUltimoAcquisto, {1016}},
 };
 
@@ -55,8 +52,9 @@ QString colonneArticoloEditor()
 
 bool leggiArticoloEditor(db::Database &db, int codice, ArticoloEditor &a)
 {
-    bound::Rows r(db, QStringLiteral("SELECT ") + colonneArticoloEditor() +
-                          QStringLiteral(" FROM TB_ARTICOLO WHERE CODICE = ?"),
+    bound::Rows r(db,
+                  QStringLiteral("SELECT ") + colonneArticoloEditor() +
+                      QStringLiteral(" FROM TB_ARTICOLO WHERE CODICE = ?"),
                   {codice});
     if (!r.next())
         return false;
@@ -88,11 +86,10 @@ double CALCOLA_REGOLA_LISTINO(db::Database &db, int listino, int chiave, double,
     esito = EsitoListino::Nessuno;
     if (listino <= 0)
         return 0;
-    const QString sql =
-        modo == 0 ? QStringLiteral("SELECT PERCENTUALE_RC, PERCENTUALE FROM TB_LISTINI "
-                                   "WHERE COD_CATEGORIA = ? AND COD_LISTINO = ?")
-                  : QStringLiteral("SELECT PERCENTUALE_RC, PERCENTUALE FROM TB_LISTINI "
-                                   "WHERE TIPO_LISTINO = ? AND COD_LISTINO = ?");
+    const QString sql = modo == 0 ? QStringLiteral("SELECT PERCENTUALE_RC, PERCENTUALE FROM TB_LISTINI "
+                                                   "WHERE COD_CATEGORIA = ? AND COD_LISTINO = ?")
+                                  : QStringLiteral("SELECT PERCENTUALE_RC, PERCENTUALE FROM TB_LISTINI "
+                                                   "WHERE TIPO_LISTINO = ? AND COD_LISTINO = ?");
     bound::Rows r(db, sql, modo == 0 ? QVariantList{chiave, listino} : QVariantList{listino, chiave});
     if (!r.next())
         return 0;
@@ -168,9 +165,11 @@ void prezzoDaRegole(db::Database &db, const ArticoloEditor &a, const ContestoPre
             d = a.SC_VENDITA;
             esito = EsitoListino::Sconto;
         } else if (kRegole.attiva(Regola::ClienteListinoCategoria)) {
-            d = CALCOLA_REGOLA_LISTINO(db, c.listinoAnagrafica, a.CATEGORIA, a.PREZZO, a.PREZZO_ACQ, 0, esito);
+            d = CALCOLA_REGOLA_LISTINO(db, c.listinoAnagrafica, a.CATEGORIA, a.PREZZO, a.PREZZO_ACQ, 0,
+                                       esito);
         } else if (!libera) {
-            regola = CALCOLA_REGOLA_LISTINO(db, c.listinoTestata, a.COD_LISTINO, a.PREZZO, a.PREZZO_ACQ, 1, esito);
+            regola =
+                CALCOLA_REGOLA_LISTINO(db, c.listinoTestata, a.COD_LISTINO, a.PREZZO, a.PREZZO_ACQ, 1, esito);
             // The VAT-included gross-up applies to a price, never to a discount percentage.
             if (esito == EsitoListino::Prezzo && c.ivaInclusaTestata && a.IVAINCLUSA)
                 regola += regola / 100 * c.aliquota;
@@ -235,9 +234,9 @@ QString CONTROLLA_RESO(db::Database &db, int tipoDocumento, int anagrafica, int 
     auto numero = [](double v) { return QString::number(v, 'g', 15); };
     if (netta > 0 && quantita > netta)
         return QStringLiteral("! Attenzione la Q.tà riconsegnata è maggiore della Q.tà Venduta di :") +
-               numero(quantita - netta) + QStringLiteral("\r") + QStringLiteral("Q.tà consegnata complessivamente :") +
-               numero(venduta) + QStringLiteral("\r") + QStringLiteral("Q.tà già resa in precedenza :") +
-               numero(resa);
+               numero(quantita - netta) + QStringLiteral("\r") +
+               QStringLiteral("Q.tà consegnata complessivamente :") + numero(venduta) + QStringLiteral("\r") +
+               QStringLiteral("Q.tà già resa in precedenza :") + numero(resa);
     if (netta == 0 && quantita > 0)
         return QStringLiteral("! Attenzione articolo mai consegnato !");
     return QString();

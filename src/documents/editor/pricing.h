@@ -55,10 +55,10 @@ int CERCA_CODICE_IVA(db::Database &db, int articolo, double aliquota);
 
 // What the price rules need to know about the line being added.
 struct ContestoPrezzo {
-    QString tipoAnagrafica; // "C", "F", ...
+    QString tipoAnagrafica;    // "C", "F", ...
     int listinoAnagrafica = 0; // the account's LISTINO_DEFAULT
     int anagrafica = 0;
-    int listinoTestata = 0; // header CODICE_LISTINO
+    int listinoTestata = 0;         // header CODICE_LISTINO
     bool ivaInclusaTestata = false; // header IVA_ICLESC
     double aliquota = 0;            // VAT rate of the line
     double prezzoRiga = 0;          // RIGA_CORRENTE price

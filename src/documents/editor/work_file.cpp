@@ -63,8 +63,9 @@ QString nomeUtente(const QString &utente)
 
 [[noreturn]] void errore(const QFile &f)
 {
-    throw std::runtime_error(
-        QStringLiteral("Impossibile scrivere il file di lavoro %1: %2").arg(f.fileName(), f.errorString()).toStdString());
+    throw std::runtime_error(QStringLiteral("Impossibile scrivere il file di lavoro %1: %2")
+                                 .arg(f.fileName(), f.errorString())
+                                 .toStdString());
 }
 
 QSet<int> &codiciInUso()
@@ -82,24 +83,78 @@ RIGA_FILE_LAVORO::RIGA_FILE_LAVORO(const QByteArray &byte) : m_byte(byte.left(DI
         m_byte.append(QByteArray(DIMENSIONE - m_byte.size(), '\0'));
 }
 
-int RIGA_FILE_LAVORO::articolo() const { return leggiIntero(m_byte, OFF_ARTICOLO); }
-void RIGA_FILE_LAVORO::setArticolo(int v) { scriviIntero(m_byte, OFF_ARTICOLO, v); }
-double RIGA_FILE_LAVORO::quantita() const { return leggiDouble(m_byte, OFF_QTA); }
-void RIGA_FILE_LAVORO::setQuantita(double v) { scriviDouble(m_byte, OFF_QTA, v); }
-double RIGA_FILE_LAVORO::prezzo() const { return leggiDouble(m_byte, OFF_PREZZO); }
-void RIGA_FILE_LAVORO::setPrezzo(double v) { scriviDouble(m_byte, OFF_PREZZO, v); }
-double RIGA_FILE_LAVORO::aliquota() const { return leggiDouble(m_byte, OFF_ALIQUOTA); }
-void RIGA_FILE_LAVORO::setAliquota(double v) { scriviDouble(m_byte, OFF_ALIQUOTA, v); }
-int RIGA_FILE_LAVORO::codiceIva() const { return leggiIntero(m_byte, OFF_CODICE_IVA); }
-void RIGA_FILE_LAVORO::setCodiceIva(int v) { scriviIntero(m_byte, OFF_CODICE_IVA, v); }
-double RIGA_FILE_LAVORO::scontoMinimo() const { return leggiDouble(m_byte, OFF_SCONTO); }
-void RIGA_FILE_LAVORO::setScontoMinimo(double v) { scriviDouble(m_byte, OFF_SCONTO, v); }
-double RIGA_FILE_LAVORO::valore72() const { return leggiDouble(m_byte, OFF_72); }
-void RIGA_FILE_LAVORO::setValore72(double v) { scriviDouble(m_byte, OFF_72, v); }
-int RIGA_FILE_LAVORO::indice() const { return leggiIntero(m_byte, OFF_INDICE); }
-void RIGA_FILE_LAVORO::setIndice(int v) { scriviIntero(m_byte, OFF_INDICE, v); }
-int RIGA_FILE_LAVORO::provenienza() const { return leggiIntero(m_byte, OFF_PROVENIENZA); }
-void RIGA_FILE_LAVORO::setProvenienza(int v) { scriviIntero(m_byte, OFF_PROVENIENZA, v); }
+int RIGA_FILE_LAVORO::articolo() const
+{
+    return leggiIntero(m_byte, OFF_ARTICOLO);
+}
+void RIGA_FILE_LAVORO::setArticolo(int v)
+{
+    scriviIntero(m_byte, OFF_ARTICOLO, v);
+}
+double RIGA_FILE_LAVORO::quantita() const
+{
+    return leggiDouble(m_byte, OFF_QTA);
+}
+void RIGA_FILE_LAVORO::setQuantita(double v)
+{
+    scriviDouble(m_byte, OFF_QTA, v);
+}
+double RIGA_FILE_LAVORO::prezzo() const
+{
+    return leggiDouble(m_byte, OFF_PREZZO);
+}
+void RIGA_FILE_LAVORO::setPrezzo(double v)
+{
+    scriviDouble(m_byte, OFF_PREZZO, v);
+}
+double RIGA_FILE_LAVORO::aliquota() const
+{
+    return leggiDouble(m_byte, OFF_ALIQUOTA);
+}
+void RIGA_FILE_LAVORO::setAliquota(double v)
+{
+    scriviDouble(m_byte, OFF_ALIQUOTA, v);
+}
+int RIGA_FILE_LAVORO::codiceIva() const
+{
+    return leggiIntero(m_byte, OFF_CODICE_IVA);
+}
+void RIGA_FILE_LAVORO::setCodiceIva(int v)
+{
+    scriviIntero(m_byte, OFF_CODICE_IVA, v);
+}
+double RIGA_FILE_LAVORO::scontoMinimo() const
+{
+    return leggiDouble(m_byte, OFF_SCONTO);
+}
+void RIGA_FILE_LAVORO::setScontoMinimo(double v)
+{
+    scriviDouble(m_byte, OFF_SCONTO, v);
+}
+double RIGA_FILE_LAVORO::valore72() const
+{
+    return leggiDouble(m_byte, OFF_72);
+}
+void RIGA_FILE_LAVORO::setValore72(double v)
+{
+    scriviDouble(m_byte, OFF_72, v);
+}
+int RIGA_FILE_LAVORO::indice() const
+{
+    return leggiIntero(m_byte, OFF_INDICE);
+}
+void RIGA_FILE_LAVORO::setIndice(int v)
+{
+    scriviIntero(m_byte, OFF_INDICE, v);
+}
+int RIGA_FILE_LAVORO::provenienza() const
+{
+    return leggiIntero(m_byte, OFF_PROVENIENZA);
+}
+void RIGA_FILE_LAVORO::setProvenienza(int v)
+{
+    scriviIntero(m_byte, OFF_PROVENIENZA, v);
+}
 
 QString RIGA_FILE_LAVORO::descrizione() const
 {
@@ -140,13 +195,15 @@ int SCRIVI_RECORD_FILE_LAVORO(RIGA_FILE_LAVORO riga, bool aggiorna, const QStrin
     const qint64 record = f.size() / RIGA_FILE_LAVORO::DIMENSIONE;
     if (!aggiorna) {
         riga.setIndice(int(record));
-        if (!f.seek(record * RIGA_FILE_LAVORO::DIMENSIONE) || f.write(riga.byte()) != RIGA_FILE_LAVORO::DIMENSIONE)
+        if (!f.seek(record * RIGA_FILE_LAVORO::DIMENSIONE) ||
+            f.write(riga.byte()) != RIGA_FILE_LAVORO::DIMENSIONE)
             errore(f);
         return 0;
     }
     const QByteArray tutto = f.readAll();
     for (qint64 i = 0; i < record; ++i) {
-        const RIGA_FILE_LAVORO letta(tutto.mid(i * RIGA_FILE_LAVORO::DIMENSIONE, RIGA_FILE_LAVORO::DIMENSIONE));
+        const RIGA_FILE_LAVORO letta(
+            tutto.mid(i * RIGA_FILE_LAVORO::DIMENSIONE, RIGA_FILE_LAVORO::DIMENSIONE));
         if (letta.articolo() != riga.articolo())
             continue;
         riga.setIndice(letta.indice());
@@ -179,7 +236,8 @@ void AGGIORNA_RECORD_FILE_LAVORO(const QList<RIGA_FILE_LAVORO> &righe, const QSt
         if (it == primo.constEnd())
             continue;
         const qsizetype i = *it;
-        const RIGA_FILE_LAVORO letta(tutto.mid(i * RIGA_FILE_LAVORO::DIMENSIONE, RIGA_FILE_LAVORO::DIMENSIONE));
+        const RIGA_FILE_LAVORO letta(
+            tutto.mid(i * RIGA_FILE_LAVORO::DIMENSIONE, RIGA_FILE_LAVORO::DIMENSIONE));
         riga.setIndice(letta.indice());
         const qsizetype dove = qsizetype(letta.indice()) * RIGA_FILE_LAVORO::DIMENSIONE;
         if (dove < 0 || dove + RIGA_FILE_LAVORO::DIMENSIONE > tutto.size())
@@ -203,7 +261,8 @@ QList<RIGA_FILE_LAVORO> LEGGI_FILE_LAVORO(const QString &codiceFileLavoro)
     if (!f.open(QIODevice::ReadOnly))
         return righe;
     const QByteArray tutto = f.readAll();
-    for (qsizetype off = 0; off + RIGA_FILE_LAVORO::DIMENSIONE <= tutto.size(); off += RIGA_FILE_LAVORO::DIMENSIONE)
+    for (qsizetype off = 0; off + RIGA_FILE_LAVORO::DIMENSIONE <= tutto.size();
+         off += RIGA_FILE_LAVORO::DIMENSIONE)
         righe << RIGA_FILE_LAVORO(tutto.mid(off, RIGA_FILE_LAVORO::DIMENSIONE));
     return righe;
 }
