@@ -2,6 +2,7 @@
 
 #include "core/base/log.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/data/temporary_query.h"
 #include "core/records/codes.h"
 #include "core/records/loaders_accounts.h"
@@ -17,12 +18,6 @@ namespace
 {
 
 const QString kTabella = QStringLiteral("TB_ANAGRAFICA");
-const QString kArchivio = QStringLiteral("ARCHIVIO_DATI");
-
-db::Database &archivio()
-{
-    return db::Database::byName(kArchivio);
-}
 
 QDate dataNascita(const QString &testo)
 {
@@ -159,7 +154,7 @@ QString CALCOLA_CODICE_INTERNO()
 {
     if (IMPOSTAZIONI.ZUPCOD != 1068)
         return {};
-    int n = GENERA_CODICE_CAMPO(QStringLiteral("COD_INTERNO"), kTabella, kArchivio);
+    int n = GENERA_CODICE_CAMPO(QStringLiteral("COD_INTERNO"), kTabella, db::ARCHIVIO_DATI);
     if (n == 1) {
         // The counter starts again from the highest numeric customer code (1 when none).
         QueryTempo q;
@@ -387,7 +382,7 @@ void SchedaAnagrafica::CARICA_CAUSALE()
 
 void SchedaAnagrafica::salvaCausale(int codice)
 {
-    QueryTempo q(kArchivio, true);
+    QueryTempo q(db::ARCHIVIO_DATI, true);
     if (Q_SELEZIONE_CON_VALORI(*q, QStringLiteral("TB_ANAGRAFICA_PARAMETRI"),
                                QStringLiteral("COD_ANAGRAFICA=:C AND  NOME_PARAMETRO= 'CAUSALE_DOC' "),
                                {{QStringLiteral("C"), codice}})) {

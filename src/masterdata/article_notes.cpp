@@ -30,7 +30,7 @@ NOTA_ARTICOLO CARICA_NOTA_ARTICOLO(int articolo)
 
 bool SALVA_NOTA_ARTICOLO(int articolo, const NOTA_ARTICOLO &nota, QString &errore)
 {
-    db::Database &d = db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
+    db::Database &d = db::Database::byName(db::ARCHIVIO_DATI);
     try {
         db::Transaction tr(d);
         const bool lunghi = IMPOSTAZIONI.ZUPCOD == 1027;

@@ -1,17 +1,15 @@
 #include "schools/school_data_module.h"
 
 #include "core/data/bound_sql.h"
-#include "core/data/data_module.h"
 #include "core/records/codes.h"
 #include "core/records/loaders_fields.h"
 #include "core/records/loaders_lookups.h"
+#include "core/session/data_module.h"
 
 TACCESSO_DATIS *ACCESSO_DATIS = nullptr;
 
 namespace
 {
-
-const QString ARCHIVIO = QStringLiteral("ARCHIVIO_DATI");
 
 QString senzaApostrofi(QString testo)
 {
@@ -35,8 +33,9 @@ QString TESTO_ADOZIONE(int stato)
 }
 
 TACCESSO_DATIS::TACCESSO_DATIS(QObject *parent)
-    : QObject(parent), TB_SCUOLA(ARCHIVIO, this), TB_LIBRI(ARCHIVIO, this), TB_CLASSE(ARCHIVIO, this),
-      QTMP_S01(ARCHIVIO, this), QTMP_S02(ARCHIVIO, this), QTMP_S03(ARCHIVIO, this),
+    : QObject(parent), TB_SCUOLA(db::ARCHIVIO_DATI, this), TB_LIBRI(db::ARCHIVIO_DATI, this),
+      TB_CLASSE(db::ARCHIVIO_DATI, this), QTMP_S01(db::ARCHIVIO_DATI, this),
+      QTMP_S02(db::ARCHIVIO_DATI, this), QTMP_S03(db::ARCHIVIO_DATI, this),
       QTMP_SUPPORTO_01(NOME_ARCHIVIO_SUPPORTO, this)
 {
     TB_SCUOLA.SetName(QStringLiteral("TB_SCUOLA"));
@@ -94,7 +93,7 @@ TACCESSO_DATIS::~TACCESSO_DATIS()
 
 db::Database &TACCESSO_DATIS::archivio() const
 {
-    return db::Database::byName(ARCHIVIO);
+    return db::Database::byName(db::ARCHIVIO_DATI);
 }
 
 void TACCESSO_DATIS::DataModuleCreate()

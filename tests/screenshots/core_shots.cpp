@@ -4,8 +4,8 @@
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
-#include "core/data/data_module.h"
 #include "core/records/loaders_letterhead.h"
+#include "core/session/data_module.h"
 #include "core/shell/login.h"
 #include "core/shell/main_window.h"
 #include "platform/registry/registry.h"
@@ -109,3 +109,8 @@ void registerCore(Shots &shots)
 }
 
 } // namespace screenshots
+
+namespace
+{
+const screenshots::Registration registration(10, screenshots::registerCore);
+} // namespace

@@ -172,3 +172,8 @@ void registerReservationCard(Shots &shots)
 }
 
 } // namespace screenshots
+
+namespace
+{
+const screenshots::Registration registration(80, screenshots::registerReservationCard);
+} // namespace

@@ -4,6 +4,7 @@
 
 #include "stock_fixture.h"
 
+#include "reservations/services.h"
 #include "stock/stock_count.h"
 
 #include <QCoreApplication>
@@ -161,6 +162,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    INSTALLA_SERVIZI_PRENOTAZIONI();
     if (argc > 1 && QByteArray(argv[1]) == "--helper")
         return aiutante(app.arguments());
     ::testing::InitGoogleTest(&argc, argv);

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include "reservations/services.h"
 #include "support/upgraded_archive.h"
 
 int main(int argc, char **argv)
@@ -12,6 +13,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
+    INSTALLA_SERVIZI_PRENOTAZIONI();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new testdb::ReleaseUpgradedArchives);
     return RUN_ALL_TESTS();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "reservations/services.h"
 #include "support/upgraded_archive.h"
 
 int main(int argc, char **argv)
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     ApplicazioneZup app(argc, argv);
     installaInterfacciaGrafica();
+    INSTALLA_SERVIZI_PRENOTAZIONI();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new testdb::ReleaseUpgradedArchives);
     return RUN_ALL_TESTS();

@@ -6,7 +6,7 @@
 class QueryTempo
 {
   public:
-    explicit QueryTempo(const QString &database = QStringLiteral("ARCHIVIO_DATI"), bool live = false)
+    explicit QueryTempo(const QString &database = db::ARCHIVIO_DATI, bool live = false)
         : m_query(CREA_QUERY_TEMPO(database, live))
     {
     }

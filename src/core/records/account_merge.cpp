@@ -5,13 +5,6 @@
 #include "core/data/temporary_query.h"
 #include "platform/db/database.h"
 
-namespace
-{
-
-const QString archivio = QStringLiteral("ARCHIVIO_DATI");
-
-} // namespace
-
 bool DEDUPLICA_ANAGRAFICA(int vecchio)
 {
     QString testo = QStringLiteral("0");
@@ -22,8 +15,8 @@ bool DEDUPLICA_ANAGRAFICA(int vecchio)
     if (nuovo <= 0 || nuovo == vecchio)
         return true;
 
-    db::Database &database = db::Database::byName(archivio);
-    QueryTempo q(archivio, true);
+    db::Database &database = db::Database::byName(db::ARCHIVIO_DATI);
+    QueryTempo q(db::ARCHIVIO_DATI, true);
     q->SetParam(QStringLiteral("NUOVO"), nuovo);
     q->SetParam(QStringLiteral("VECCHIO"), vecchio);
     if (!Q_SELEZIONE(*q, QStringLiteral("TB_ANAGRAFICA"), QStringLiteral("CODICE=:NUOVO"))) {

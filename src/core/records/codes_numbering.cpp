@@ -289,7 +289,7 @@ int numeroProtocollo(int tipo, const QString &genere, const QString &variante, b
 int scriviSottoBlocco(const QString &serie, const std::function<int()> &calcola,
                       const std::function<void(int)> &scrivi)
 {
-    db::Database &db = db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
+    db::Database &db = db::Database::byName(db::ARCHIVIO_DATI);
     db::Transaction transazione(db, db::TransactionMode::Numbering);
     db.lockSeries(serie);
     const int numero = calcola();

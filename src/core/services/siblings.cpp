@@ -13,8 +13,6 @@
 #include <QThread>
 #include <stdexcept>
 
-int ULTIMO_ERRORE_PROGRAMMA = 0;
-
 namespace
 {
 
@@ -40,31 +38,6 @@ QString suUnaRiga(QString campo)
 }
 
 } // namespace
-
-bool ExecANDWait(const QString &programma, const QStringList &argomenti)
-{
-    SCRIVI_LOG(QStringLiteral("ExecANDWait : ") +
-                   QStringList(QStringList{programma} + argomenti).join(QLatin1Char(' ')),
-               QStringLiteral(".lex"));
-    const int codice = process::runAndWait(programma, argomenti);
-    if (codice == 0)
-        return true;
-    if (codice > 0)
-        ULTIMO_ERRORE_PROGRAMMA = codice + 8192;
-    return false;
-}
-
-QString ESTRAI_CARTELLA(const QString &percorso)
-{
-    const qsizetype i =
-        std::max(percorso.lastIndexOf(QLatin1Char('\\')), percorso.lastIndexOf(QLatin1Char('/')));
-    return i < 0 ? QString() : percorso.left(i + 1);
-}
-
-QString PROGRAMMA_FRATELLO(const QString &nomeFile)
-{
-    return process::findProgram(ESTRAI_CARTELLA(IMPOSTAZIONI.DB_Secondario), nomeFile);
-}
 
 bool ESEGUI_PROGRAMMA_FRATELLO(const QString &nomeFile, const QStringList &altriArgomenti)
 {

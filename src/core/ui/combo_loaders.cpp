@@ -70,7 +70,7 @@ QString SELEZIONA_COMBO_DA_TABELLA(QComboBox *combo, const QString &tabella, con
     risultato.clear();
     if (condizione.isEmpty())
         return risultato;
-    QueryTempo q(QStringLiteral("ARCHIVIO_DATI"));
+    QueryTempo q(db::ARCHIVIO_DATI);
     if (!Q_SELEZIONE(*q, tabella, condizione))
         return risultato;
     risultato = q->FieldByName(campo).AsString().trimmed();

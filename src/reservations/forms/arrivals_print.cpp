@@ -3,6 +3,7 @@
 #include "core/base/busy_cursor.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/records/loaders_letterhead.h"
 #include "core/ui/protected_command.h"
 #include "platform/db/database.h"
@@ -21,11 +22,6 @@ std::function<void(report::Report &)> &anteprima()
 {
     static std::function<void(report::Report &)> a;
     return a;
-}
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
 }
 
 QFont carattere(double punti, bool grassetto = false)

@@ -27,7 +27,7 @@ void TFRM_AUTORESE::abcPicSpeedBtn1Click()
 {
     {
         CursoreAttesa attesa;
-        m_righe = CALCOLA_RESA(db::Database::byName(QStringLiteral("ARCHIVIO_DATI")), FORNITORE);
+        m_righe = CALCOLA_RESA(db::Database::byName(db::ARCHIVIO_DATI), FORNITORE);
     }
     QTableWidget *g = ui->DBGrid1;
     g->setRowCount(int(m_righe.size()));
@@ -43,5 +43,5 @@ void TFRM_AUTORESE::abcPicSpeedBtn4Click()
     // One return per computation: the button waits for the next "Genera RESA".
     ui->abcPicSpeedBtn4->setEnabled(false);
     const QVector<RIGA_RESA> righe = std::exchange(m_righe, {});
-    SALVA_RESA(db::Database::byName(QStringLiteral("ARCHIVIO_DATI")), FORNITORE, righe);
+    SALVA_RESA(db::Database::byName(db::ARCHIVIO_DATI), FORNITORE, righe);
 }

@@ -2,6 +2,7 @@
 
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
+#include "core/data/archive.h"
 #include "core/services/sound_cues.h"
 #include "core/ui/protected_command.h"
 #include "platform/db/database.h"
@@ -14,11 +15,6 @@
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
 
 QString numero(double n)
 {

@@ -1,6 +1,7 @@
 #include "reservations/forms/goods_receipt_form.h"
 
 #include "core/base/notifier.h"
+#include "core/data/archive.h"
 #include "core/ui/protected_command.h"
 #include "platform/db/database.h"
 #include "reservations/variants.h"
@@ -15,11 +16,6 @@
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
 
 std::function<void(int)> &apriSituazione()
 {

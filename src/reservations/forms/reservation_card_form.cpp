@@ -4,6 +4,7 @@
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/data/temporary_query.h"
 #include "core/records/records.h"
 #include "core/services/siblings.h"
@@ -31,11 +32,6 @@
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
 
 std::function<void(QWidget *, int, double)> &apriSituazione()
 {

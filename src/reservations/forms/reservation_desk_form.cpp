@@ -4,7 +4,7 @@
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
-#include "core/data/bound_sql.h"
+#include "core/data/archive.h"
 #include "core/data/temporary_query.h"
 #include "core/services/siblings.h"
 #include "core/shell/commands.h"
@@ -32,11 +32,6 @@
 namespace
 {
 
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
-
 std::function<bool(QWidget *, int, int, int, int)> &apriScuole()
 {
     static std::function<bool(QWidget *, int, int, int, int)> f;
@@ -52,11 +47,6 @@ std::function<FINESTRA_COMPAGNI(QWidget *, int)> &apriCompagni()
 TFRM_PRENOTAZIONI *FRM_PRENOTAZIONI = nullptr;
 
 const QString kChiaveOrdine = QStringLiteral("U_PRENOTAZIONI.DBG_CLIENTI.ORDINAMENTO");
-
-// The pupil fields of "Pagina 1" that are text edits, as the columns they edit.
-const char *const kCampiTesto[] = {"COGNOME",   "NOME",        "FISC_VIA", "FISC_NCIV", "FISC_LOCALITA",
-                                   "FISC_PROV", "CAP",         "CF",       "TEL",       "CELLULARE",
-                                   "E_MAIL",    "COD_INTERNO", "NOTE"};
 
 QString spunta(bool v)
 {
@@ -229,19 +219,15 @@ void TFRM_PRENOTAZIONI::AVVIO()
     ui->LBL_PRENOTAZIONE->setText(QStringLiteral("Seleziona una prenotazione."));
     ui->P_TIPOLOGIE->setVisible(IMPOSTAZIONI.SCUO_CLIENTI == QLatin1String("S"));
     if (ui->P_TIPOLOGIE->isVisibleTo(this)) {
-        bound::Rows t(
-            archivio(),
-            QStringLiteral("SELECT CODICE, TIPOALUNNO, PERC_SCONTO FROM TB_TIPOALUNNO ORDER BY TIPOALUNNO"));
-        while (t.next())
-            ui->DB_SCUO_TIPOALUNNO->addItem(t.text(1), t.integer(0));
+        for (const VOCE_PRENOTANTE &t : TIPI_ALUNNO(archivio()))
+            ui->DB_SCUO_TIPOALUNNO->addItem(t.DESCRIZIONE, t.CODICE);
     }
     const bool multi = IMPOSTAZIONI.MULTIDITTA == QLatin1String("S");
     ui->CB_DITTA->setVisible(multi);
     ui->BT_SALVADITTA->setVisible(multi);
     if (multi) {
-        bound::Rows d(archivio(), QStringLiteral("SELECT CODICE, RAGSOC FROM TB_DITTA ORDER BY RAGSOC"));
-        while (d.next())
-            ui->CB_DITTA->addItem(d.text(1), d.integer(0));
+        for (const VOCE_PRENOTANTE &d : DITTE_PRENOTANTI(archivio()))
+            ui->CB_DITTA->addItem(d.DESCRIZIONE, d.CODICE);
     }
     for (const MATERIA_PRENOTANTE &m : MATERIE_DISPONIBILI(archivio()))
         ui->CB_MATERIA->addItem(m.DESCRSUBCAT, m.CODICE);
@@ -322,28 +308,23 @@ void TFRM_PRENOTAZIONI::mostraCorrente()
         return;
     const RIGA_PRENOTANTE &p = m_righe[r];
     db::Database &db = archivio();
-    bound::Rows a(db,
-                  QStringLiteral(
-                      "SELECT COGNOME, NOME, FISC_VIA, FISC_NCIV, FISC_LOCALITA, FISC_PROV, CAP, CF, TEL, "
-                      "CELLULARE, E_MAIL, COD_INTERNO, NOTE, DATA_PRENOTAZIONE, SCU_ACCONTO_L, FLAG_COLIBRI, "
-                      "FLAG_PAUSA_ORDINI, SCUO_SCONTO, SCUO_SOCIORIFERIM, SCUO_SOCIOTESSERA, SCUO_TIPOALUNNO "
-                      "FROM TB_ANAGRAFICA WHERE CODICE = ?"),
-                  {p.CODICE});
     m_accontoVersato = 0;
-    if (a.next()) {
-        int i = 0;
-        for (const char *campo : kCampiTesto)
-            findChild<QLineEdit *>(QStringLiteral("DB_") + QLatin1String(campo))->setText(a.text(i++));
-        ui->DB_DATA_PRENOTAZIONE->setText(
-            a.date(13).isValid() ? a.date(13).toString(QStringLiteral("dd/MM/yyyy")) : QString());
-        m_accontoVersato = a.number(14);
+    DATI_PRENOTANTE a;
+    if (LEGGI_DATI_PRENOTANTE(db, p.CODICE, a)) {
+        const QStringList &campi = CAMPI_TESTO_PRENOTANTE();
+        for (int i = 0; i < campi.size(); ++i)
+            findChild<QLineEdit *>(QStringLiteral("DB_") + campi[i])->setText(a.TESTI.value(i));
+        ui->DB_DATA_PRENOTAZIONE->setText(a.DATA_PRENOTAZIONE.isValid()
+                                              ? a.DATA_PRENOTAZIONE.toString(QStringLiteral("dd/MM/yyyy"))
+                                              : QString());
+        m_accontoVersato = a.SCU_ACCONTO_L;
         ui->DB_SCU_ACCONTO_L->setText(QString::number(m_accontoVersato, 'f', 2));
-        ui->DB_FLAG_COLIBRI->setChecked(a.integer(15) == 1);
-        ui->DB_FLAG_PAUSA_ORDINI->setChecked(a.integer(16) == 1);
-        ui->DB_SCUO_SCONTO->setText(a.text(17));
-        ui->DB_SCUO_SOCIORIFERIM->setText(a.text(18));
-        ui->DB_SCUO_SOCIOTESSERA->setText(a.text(19));
-        ui->DB_SCUO_TIPOALUNNO->setCurrentIndex(ui->DB_SCUO_TIPOALUNNO->findData(a.integer(20)));
+        ui->DB_FLAG_COLIBRI->setChecked(a.FLAG_COLIBRI);
+        ui->DB_FLAG_PAUSA_ORDINI->setChecked(a.FLAG_PAUSA_ORDINI);
+        ui->DB_SCUO_SCONTO->setText(a.SCUO_SCONTO);
+        ui->DB_SCUO_SOCIORIFERIM->setText(a.SCUO_SOCIORIFERIM);
+        ui->DB_SCUO_SOCIOTESSERA->setText(a.SCUO_SOCIOTESSERA);
+        ui->DB_SCUO_TIPOALUNNO->setCurrentIndex(ui->DB_SCUO_TIPOALUNNO->findData(a.SCUO_TIPOALUNNO));
     }
     if (ui->CB_DITTA->isVisibleTo(this) && p.COD_DITTA != 0)
         ui->CB_DITTA->setCurrentIndex(ui->CB_DITTA->findData(p.COD_DITTA));
@@ -389,10 +370,7 @@ void TFRM_PRENOTAZIONI::mostraCorrente()
     SCUOLA_PRECEDENTE = CLASSE_PRECEDENTE = 0;
     if (!m_anni.isEmpty()) {
         CLASSE_PRECEDENTE = m_anni.last().RIF_LISTA;
-        SCUOLA_PRECEDENTE =
-            bound::scalar(db, QStringLiteral("SELECT SCUOLA FROM SCUO_CLASSE WHERE CODICE = ?"),
-                          {CLASSE_PRECEDENTE})
-                .toInt();
+        SCUOLA_PRECEDENTE = SCUOLA_DELLA_CLASSE(db, CLASSE_PRECEDENTE);
     }
 }
 
@@ -472,37 +450,20 @@ void TFRM_PRENOTAZIONI::SALVA_PRENOTANTE()
         NOTIFICA().warning(QStringLiteral("Acconto versato non valido."));
         return;
     }
-    QVariantList v;
-    QStringList set;
-    for (const char *campo : kCampiTesto) {
-        set << QLatin1String(campo) + QStringLiteral(" = ?");
-        v << findChild<QLineEdit *>(QStringLiteral("DB_") + QLatin1String(campo))->text();
+    DATI_PRENOTANTE dati;
+    for (const QString &campo : CAMPI_TESTO_PRENOTANTE())
+        dati.TESTI << findChild<QLineEdit *>(QStringLiteral("DB_") + campo)->text();
+    dati.DATA_PRENOTAZIONE = data;
+    dati.SCU_ACCONTO_L = acconto;
+    dati.FLAG_COLIBRI = ui->DB_FLAG_COLIBRI->isChecked();
+    dati.FLAG_PAUSA_ORDINI = ui->DB_FLAG_PAUSA_ORDINI->isChecked();
+    const bool tipologie = ui->P_TIPOLOGIE->isVisibleTo(this);
+    if (tipologie) {
+        dati.SCUO_TIPOALUNNO = ui->DB_SCUO_TIPOALUNNO->currentData().toInt();
+        dati.SCUO_SOCIORIFERIM = ui->DB_SCUO_SOCIORIFERIM->text();
+        dati.SCUO_SOCIOTESSERA = ui->DB_SCUO_SOCIOTESSERA->text();
     }
-    set << QStringLiteral("DATA_PRENOTAZIONE = ?") << QStringLiteral("SCU_ACCONTO_L = ?")
-        << QStringLiteral("FLAG_COLIBRI = ?") << QStringLiteral("FLAG_PAUSA_ORDINI = ?")
-        << QStringLiteral("ANNULLATO = 0");
-    v << (data.isValid() ? bound::day(data) : QVariant()) << acconto
-      << (ui->DB_FLAG_COLIBRI->isChecked() ? 1 : 0) << (ui->DB_FLAG_PAUSA_ORDINI->isChecked() ? 1 : 0);
-    if (ui->P_TIPOLOGIE->isVisibleTo(this)) {
-        const QVariant tipo = ui->DB_SCUO_TIPOALUNNO->currentData();
-        set << QStringLiteral("SCUO_TIPOALUNNO = ?") << QStringLiteral("SCUO_SOCIORIFERIM = ?")
-            << QStringLiteral("SCUO_SOCIOTESSERA = ?") << QStringLiteral("SCUO_SCONTO = ?");
-        v << tipo.toInt() << ui->DB_SCUO_SOCIORIFERIM->text() << ui->DB_SCUO_SOCIOTESSERA->text()
-          << bound::scalar(archivio(),
-                           QStringLiteral("SELECT PERC_SCONTO FROM TB_TIPOALUNNO WHERE CODICE = ?"),
-                           {tipo.toInt()})
-                 .toDouble();
-    }
-    v << alunno;
-    db::Database &db = archivio();
-    db::retryOnDeadlock(db, [&] {
-        db::Transaction tx(db);
-        bound::exec(db,
-                    QStringLiteral("UPDATE TB_ANAGRAFICA SET ") + set.join(QStringLiteral(", ")) +
-                        QStringLiteral(" WHERE CODICE = ?"),
-                    v);
-        tx.commit();
-    });
+    SALVA_DATI_PRENOTANTE(archivio(), alunno, dati, tipologie);
     const int riga = ui->DBG_CLIENTI->currentRow();
     m_righe[riga].COGNOME = ui->DB_COGNOME->text();
     m_righe[riga].NOME = ui->DB_NOME->text();
@@ -534,11 +495,7 @@ void TFRM_PRENOTAZIONI::BT_CAMBIOSCUOLAClick()
     if (alunno == 0 || !apriScuole())
         return;
     int classe = RIEPILOGO_PRENOTAZIONI(archivio(), alunno).RIF_LISTA;
-    int scuola = classe > 0 ? bound::scalar(archivio(),
-                                            QStringLiteral("SELECT SCUOLA FROM SCUO_CLASSE WHERE CODICE = ?"),
-                                            {classe})
-                                  .toInt()
-                            : 0;
+    int scuola = classe > 0 ? SCUOLA_DELLA_CLASSE(archivio(), classe) : 0;
     if (classe <= 0) {
         classe = CLASSE_PRECEDENTE;
         scuola = SCUOLA_PRECEDENTE;
@@ -579,12 +536,12 @@ void TFRM_PRENOTAZIONI::Timer1Timer()
     if (scelto == 0 || scelto == m_ultimoScelto || scelto == alunnoCorrente())
         return;
     m_ultimoScelto = scelto;
-    bound::Rows a(archivio(), QStringLiteral("SELECT COGNOME, NOME FROM TB_ANAGRAFICA WHERE CODICE = ?"),
-                  {scelto});
-    if (!a.next())
+    QString cognome;
+    QString nome;
+    if (!NOME_PRENOTANTE(archivio(), scelto, cognome, nome))
         return;
-    ui->ED_COGNOME->setText(a.text(0));
-    ui->ED_NOME->setText(a.text(1));
+    ui->ED_COGNOME->setText(cognome);
+    ui->ED_NOME->setText(nome);
     ui->ED_BARCODE->clear();
     ui->ED_CODSERVIZIO->clear();
     CERCA();
@@ -606,10 +563,7 @@ void TFRM_PRENOTAZIONI::BT_SALVADITTAClick()
         // The list row follows the move (the company box shows the row's company).
         const int riga = ui->DBG_CLIENTI->currentRow();
         m_righe[riga].COD_DITTA = ditta;
-        m_righe[riga].COD_INTERNO =
-            bound::scalar(archivio(),
-                          QStringLiteral("SELECT COD_INTERNO FROM TB_ANAGRAFICA WHERE CODICE = ?"), {alunno})
-                .toString();
+        m_righe[riga].COD_INTERNO = CODICE_INTERNO_PRENOTANTE(archivio(), alunno);
         mostraElenco(riga);
         NOTIFICA().information(QStringLiteral("Aggiornato"));
     }
@@ -622,11 +576,7 @@ void TFRM_PRENOTAZIONI::ELENCO_PAUSAClick()
     // The list may have taken the current pupil out of pause: the box follows, so that saving
     // the pupil does not put the pause back.
     if (const int alunno = alunnoCorrente())
-        ui->DB_FLAG_PAUSA_ORDINI->setChecked(
-            bound::scalar(archivio(),
-                          QStringLiteral("SELECT FLAG_PAUSA_ORDINI FROM TB_ANAGRAFICA WHERE CODICE = ?"),
-                          {alunno})
-                .toInt() == 1);
+        ui->DB_FLAG_PAUSA_ORDINI->setChecked(PRENOTANTE_IN_PAUSA(archivio(), alunno));
 }
 
 void TFRM_PRENOTAZIONI::MOSTRA_ANNO(int anno)
@@ -718,25 +668,11 @@ void TFRM_PRENOTAZIONI::stampaSorella(const QString &programma, const QStringLis
 
 void TFRM_PRENOTAZIONI::elencoCopertinare()
 {
-    db::Database &db = archivio();
-    db::retryOnDeadlock(db, [&] {
-        db::Transaction tx(db);
-        bound::exec(db,
-                    QStringLiteral(
-                        "UPDATE TB_PRENOTAZIONI SET FLAG_COLIBRI = 1 WHERE FLAG_COLIBRI <> 2 AND CLIENTE IN "
-                        "(SELECT CODICE FROM TB_ANAGRAFICA WHERE FLAG_COLIBRI = 1)"));
-        tx.commit();
-    });
+    SEGNA_LIBRI_DA_COPERTINARE(archivio());
     stampaSorella(QStringLiteral("ZUP_STAMPA_TREVANDOLA_003.exe"), {});
     if (!NOTIFICA().confirm(QStringLiteral("Vuoi smarcare i libri già copertinati ?")))
         return;
-    db::retryOnDeadlock(db, [&] {
-        db::Transaction tx(db);
-        bound::exec(db,
-                    QStringLiteral(
-                        "UPDATE TB_PRENOTAZIONI SET FLAG_COLIBRI = 2 WHERE FLAG_COLIBRI = 1 AND STATO = 2"));
-        tx.commit();
-    });
+    SMARCA_LIBRI_COPERTINATI(archivio());
 }
 
 // --- Printing -----------------------------------------------------------------------------

@@ -119,7 +119,7 @@ void TFRM_STPRENOTAZIONE::prepara()
     m_report = std::make_unique<report::Report>();
     report::Report &r = *m_report;
     r.Title = m_consegna ? QStringLiteral("Stampa consegna") : QStringLiteral("Stampa prenotazione");
-    db::Database &db = db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
+    db::Database &db = db::Database::byName(db::ARCHIVIO_DATI);
     auto righe =
         std::make_shared<QVector<RIGA_STPRENOTAZIONE>>(RIGHE_STPRENOTAZIONE(db, COD_ALUNNO, m_consegna));
     auto corrente = std::make_shared<int>(0);
@@ -323,7 +323,7 @@ void TFRM_STPRENOTAZIONE::prepara()
             *valorizzata = NOTIFICA().confirm(QStringLiteral("Vuoi stampare la prenotazione valorizzata ?"));
         }
         const TOTALI_STPRENOTAZIONE t =
-            CALCOLA_TOTALI_PRENOTAZIONE(db::Database::byName(QStringLiteral("ARCHIVIO_DATI")), alunno);
+            CALCOLA_TOTALI_PRENOTAZIONE(db::Database::byName(db::ARCHIVIO_DATI), alunno);
         vPrenotato.Caption = QString::number(t.copie, 'g', 12) + QStringLiteral("   ") + importo(t.valore);
         lPrenotato.Enabled = vPrenotato.Enabled = *valorizzata;
         vRitirato.Caption =

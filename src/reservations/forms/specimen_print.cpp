@@ -3,6 +3,7 @@
 #include "core/base/conversions.h"
 #include "core/base/installation.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/data/bound_sql.h"
 #include "core/records/records.h"
 #include "core/records/records_documents.h"
@@ -18,11 +19,6 @@ std::function<void(report::Report &)> &anteprima()
 {
     static std::function<void(report::Report &)> a;
     return a;
-}
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
 }
 
 QFont carattere(double punti, bool grassetto = false)

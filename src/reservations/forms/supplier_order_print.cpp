@@ -2,6 +2,7 @@
 
 #include "core/base/installation.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/data/bound_sql.h"
 #include "platform/db/database.h"
 #include "reservations/forms/print_letterhead.h"
@@ -23,11 +24,6 @@ QFont carattere(double punti, bool grassetto = false)
     f.setPointSizeF(punti);
     f.setBold(grassetto);
     return f;
-}
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
 }
 
 struct Testata {

@@ -5,6 +5,7 @@
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/data/bound_sql.h"
 #include "core/records/loaders_letterhead.h"
 #include "platform/db/database.h"
@@ -18,11 +19,6 @@ using report::mm;
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
 
 // The company's letterhead columns (empty texts left out unless `tutte`).
 QStringList intestazione(std::initializer_list<const char *> colonne, bool tutte = false)

@@ -22,7 +22,7 @@ class TAccesso_dati : public QObject
     Q_OBJECT
   public:
     // Connection names of the main database and of the cash-book archive.
-    static inline const QString NOME_ARCHIVIO = QStringLiteral("ARCHIVIO_DATI");
+    static inline const QString NOME_ARCHIVIO = db::ARCHIVIO_DATI;
     static inline const QString NOME_ARCHIVIO_PRIMANOTA = QStringLiteral("ARCHIVIO_PRIMANOTA");
 
     // How the start-up sequence ended.
