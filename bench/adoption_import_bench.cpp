@@ -2,8 +2,8 @@
 // variables are set (scripts/test's hook), on the test MariaDB server:
 //  - 500 class XML files of 20 titles each (2,000 distinct titles, 10,000 list rows), each
 //    imported in its own transaction as the school list does;
-//  - one .xlsx sheet of 10,000 rows (the same titles and classes), read and imported in one
-//    transaction.
+//  - .xlsx sheets of 1,000, 25,000 and 100,000 rows (20 titles a class, 2,000 distinct titles),
+//    each read and imported in one transaction; the rows per second are printed.
 // Each beside its floor: the same schools, courses, classes, titles and list rows inserted with
 // plain prepared statements in one transaction. Times in seconds, and the ratio.
 
@@ -30,7 +30,7 @@ using namespace banco;
 constexpr int kFile = 500;
 constexpr int kTitoliClasse = 20;
 constexpr int kTitoli = 2000;
-constexpr int kRigheFoglio = 10000;
+constexpr int kRigheFogli[] = {1000, 25000, 100000};
 
 QString s(const char *t)
 {
@@ -119,18 +119,26 @@ void annota(const QString &backend, const char *caso, double s)
     m = m == 0 ? s : std::min(m, s);
 }
 
+std::map<QString, std::map<int, double>> secondiFoglio; // backend -> rows -> best seconds
+
+void annotaRighe(const QString &backend, int righe, double s)
+{
+    double &m = secondiFoglio[backend][righe];
+    m = m == 0 ? s : std::min(m, s);
+}
+
 void registra(Archivio &a)
 {
     const QString nome = a.nome;
     const QString cartellaXml = a.dir.filePath(s("xml"));
-    const QString foglio = a.dir.filePath(s("adozioni.xlsx"));
-    {
+    for (const int righe : kRigheFogli) {
+        const QString foglio = a.dir.filePath(QStringLiteral("adozioni_%1.xlsx").arg(righe));
         spreadsheet::XlsxWriter w;
         w.open(foglio);
         const QStringList colonne = COLONNE_FOGLIO_ADOZIONI();
         for (int c = 0; c < colonne.size(); ++c)
             w.writeText(0, c, colonne[c]);
-        for (int r = 0; r < kRigheFoglio; ++r) {
+        for (int r = 0; r < righe; ++r) {
             const int classe = r / kTitoliClasse, t = titoloDi(classe, r % kTitoliClasse);
             w.writeNumber(r + 1, 0, barre(t).toDouble());
             w.writeText(r + 1, 1, s("12,50"));
@@ -142,6 +150,28 @@ void registra(Archivio &a)
             w.writeText(r + 1, 10, QStringLiteral("S%1").arg(classe));
         }
         w.close();
+        benchmark::RegisterBenchmark(
+            qPrintable(nome + QStringLiteral("/xlsx_%1_rows").arg(righe)),
+            [=](benchmark::State &st) {
+                for (auto _ : st) {
+                    st.PauseTiming();
+                    svuota();
+                    bound::exec(
+                        archivio(),
+                        s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO) VALUES (1, 'Istituto prova')"));
+                    st.ResumeTiming();
+                    QElapsedTimer t;
+                    t.start();
+                    spreadsheet::SheetReader lettore;
+                    spreadsheet::Sheet sheet;
+                    if (!lettore.open(foglio) || !lettore.read(lettore.sheetNames().constFirst(), sheet) ||
+                        !IMPORTA_FOGLIO_ADOZIONI(archivio(), 1, sheet).eseguita)
+                        st.SkipWithError("import refused");
+                    annotaRighe(nome, righe, t.nsecsElapsed() / 1e9);
+                }
+            })
+            ->Iterations(righe > 25000 ? 1 : 3)
+            ->Unit(benchmark::kSecond);
     }
     benchmark::RegisterBenchmark(qPrintable(nome + s("/xml_500_files")),
                                  [=](benchmark::State &st) {
@@ -167,27 +197,6 @@ void registra(Archivio &a)
                                          annota(nome, "xml", t.nsecsElapsed() / 1e9);
                                      }
                                  })
-        ->Iterations(3)
-        ->Unit(benchmark::kSecond);
-    benchmark::RegisterBenchmark(
-        qPrintable(nome + s("/xlsx_10000_rows")),
-        [=](benchmark::State &st) {
-            for (auto _ : st) {
-                st.PauseTiming();
-                svuota();
-                bound::exec(archivio(),
-                            s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO) VALUES (1, 'Istituto prova')"));
-                st.ResumeTiming();
-                QElapsedTimer t;
-                t.start();
-                spreadsheet::SheetReader lettore;
-                spreadsheet::Sheet sheet;
-                if (!lettore.open(foglio) || !lettore.read(lettore.sheetNames().constFirst(), sheet) ||
-                    !IMPORTA_FOGLIO_ADOZIONI(archivio(), 1, sheet).eseguita)
-                    st.SkipWithError("import refused");
-                annota(nome, "xlsx", t.nsecsElapsed() / 1e9);
-            }
-        })
         ->Iterations(3)
         ->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark(qPrintable(nome + s("/floor")),
@@ -221,12 +230,15 @@ int main(int argc, char **argv)
     ::benchmark::Initialize(&argc, argv);
     perOgniBackend(esegui);
     std::printf("\n%-8s %-22s %10s %10s %8s\n", "backend", "import", "best s", "floor s", "ratio");
-    for (auto &[nome, m] : secondi)
-        for (const auto &[caso, testo] :
-             {std::pair{"xml", "500 XML files"}, std::pair{"xlsx", "10,000-row sheet"}}) {
-            const double x = m[QLatin1String(caso)], f = m[s("floor")];
-            std::printf("%-8s %-22s %10.3f %10.3f %7.1fx\n", qPrintable(nome), testo, x, f,
-                        f > 0 ? x / f : 0);
-        }
+    for (auto &[nome, m] : secondi) {
+        const double x = m[s("xml")], f = m[s("floor")];
+        std::printf("%-8s %-22s %10.3f %10.3f %7.1fx\n", qPrintable(nome), "500 XML files", x, f,
+                    f > 0 ? x / f : 0);
+    }
+    std::printf("\n%-8s %10s %10s %12s\n", "backend", "sheet rows", "best s", "rows/s");
+    for (auto &[nome, m] : secondiFoglio)
+        for (const auto &[righe, secondi] : m)
+            std::printf("%-8s %10d %10.3f %12.0f\n", qPrintable(nome), righe, secondi,
+                        secondi > 0 ? righe / secondi : 0);
     return 0;
 }

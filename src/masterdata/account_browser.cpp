@@ -1,5 +1,6 @@
 #include "masterdata/account_browser.h"
 
+#include "core/base/file_modes.h"
 #include "core/base/installation.h"
 #include "core/base/settings.h"
 #include "core/data/bound_sql.h"
@@ -239,6 +240,11 @@ QString FILE_ELENCO_ANAGRAFICHE(const QString &tipo)
 bool ESPORTA_ELENCO_ANAGRAFICHE(db::DataSet &elenco, const QString &tipo, const QString &file,
                                 QString &errore)
 {
+    // names, phones and e-mails: never readable by others
+    if (!CREA_FILE_DATI(file)) {
+        errore = QStringLiteral("Impossibile creare il file %1").arg(file);
+        return false;
+    }
     spreadsheet::XlsxWriter xls;
     if (!xls.open(file, QStringLiteral("ELENCO_") + tipo)) {
         errore = xls.error();
@@ -260,7 +266,7 @@ bool ESPORTA_ELENCO_ANAGRAFICHE(db::DataSet &elenco, const QString &tipo, const 
         errore = xls.error();
         return false;
     }
-    return true;
+    return PROTEGGI_FILE_DATI(file);
 }
 
 int LETTERA_ANAGRAFICA(int codice, bool indirizzoScuola)

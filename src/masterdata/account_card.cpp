@@ -1,6 +1,7 @@
 #include "masterdata/account_card.h"
 
 #include "core/base/log.h"
+#include "core/base/numbers.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/data/temporary_query.h"
@@ -309,10 +310,8 @@ void SchedaAnagrafica::dopoInserimento(db::DataSet &ds)
     ds.FieldByName(QStringLiteral("COD_NAZIONE")).SetValue(1);
     if (IMPOSTAZIONI.PERC_RIVALSA.trimmed().isEmpty())
         IMPOSTAZIONI.PERC_RIVALSA = QStringLiteral("0");
-    bool ok = false;
-    const double rivalsa =
-        QString(IMPOSTAZIONI.PERC_RIVALSA).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    ds.FieldByName(QStringLiteral("PERC_RIVALSA")).SetValue(ok ? rivalsa : 0.0);
+    ds.FieldByName(QStringLiteral("PERC_RIVALSA"))
+        .SetValue(leggiDecimale(IMPOSTAZIONI.PERC_RIVALSA).value_or(0.0));
     ds.FieldByName(QStringLiteral("FLAG_ARROTONDAMENTO"))
         .SetValue(IMPOSTAZIONI.FLAG_ARROTONDAMENTO == QLatin1String("S") ? 1 : 0);
     ds.FieldByName(QStringLiteral("FLAG_VUOTI")).SetValue(0);

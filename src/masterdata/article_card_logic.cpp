@@ -223,14 +223,6 @@ double AGGIORNA_GIACENZA_APERTURA(SCH_ARTICOLO &articolo)
     return servizi->AGGIORNA_GIACENZA_ARTICOLO(archivio(), articolo, QString(), articolo.QTA);
 }
 
-double GIACENZA_CALCOLATA(SCH_ARTICOLO &articolo)
-{
-    RECORD_MARCA marca;
-    CARICA_RECORD_MARCA_DA_DATABASE(articolo.MARCA.CODICE, marca);
-    bool trovato = false;
-    return CALCOLA_GIACENZA(articolo, marca.DATA_UINVENTARIO, QString(), trovato);
-}
-
 QString NORMALIZZA_CODICE_BARRE(const QString &testo)
 {
     QString codice = testo;

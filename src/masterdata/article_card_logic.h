@@ -52,8 +52,6 @@ QString SIMBOLO_VALUTA(int valuta);
 // The stock of the article a card opens, recomputed by the reservation engine's services
 // (without a count date); while none is installed the stored stock stands.
 double AGGIORNA_GIACENZA_APERTURA(SCH_ARTICOLO &articolo);
-// The stock shown in "Q.tà presente : " (from the publisher's last stock-count date).
-double GIACENZA_CALCOLATA(SCH_ARTICOLO &articolo);
 
 // The barcode as stored: without "-", with the EAN-13 check digit after 12 digits.
 QString NORMALIZZA_CODICE_BARRE(const QString &testo);

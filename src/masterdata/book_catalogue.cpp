@@ -16,8 +16,10 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QThread>
+#include <cmath>
 
 namespace
 {
@@ -44,9 +46,13 @@ std::optional<double> numeroScheda(const QString &testo)
     QString t = testo.trimmed();
     if (t.contains(QLatin1Char(',')))
         t = t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    // digits only: "nan", "inf" and exponents are no price
+    static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    if (!numero.match(t).hasMatch())
+        return std::nullopt;
     bool ok = false;
     const double v = t.toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
+    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
 }
 
 // The code of the lookup row whose column equals the text; a new row when there is none.
@@ -227,7 +233,14 @@ bool IMPORTA_LIBRO_DA_WEB(SCH_ARTICOLO &articolo, const QString &colonne)
     QFile file(nomeFile);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
-    const SCHEDA_LIBRO_WEB s = LEGGI_SCHEDA_LIBRO(file.readAll());
+    if (file.size() > MAX_BYTE_SCHEDA_LIBRO) {
+        // refused before it is read; removed, as a read card is, so the next look-up waits anew
+        file.close();
+        log(QStringLiteral("Il file %1 non è leggibile: oltre i 10 MB.").arg(nomeFile));
+        QFile::remove(nomeFile);
+        return false;
+    }
+    const SCHEDA_LIBRO_WEB s = LEGGI_SCHEDA_LIBRO(file.read(MAX_BYTE_SCHEDA_LIBRO));
     file.close();
     for (const QString &a : s.avvisi)
         log(QStringLiteral("Scheda libro ") + articolo.CODBAR_UNITARIO + QStringLiteral(" : ") + a);

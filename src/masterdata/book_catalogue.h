@@ -48,6 +48,8 @@ struct SCHEDA_LIBRO_WEB {
 };
 // Reads the card's labelled lines (UTF-8, or Windows-1252 when not valid UTF-8).
 SCHEDA_LIBRO_WEB LEGGI_SCHEDA_LIBRO(const QByteArray &contenuto);
+// The largest card page read; a larger one is refused unread.
+constexpr qint64 MAX_BYTE_SCHEDA_LIBRO = 10LL * 1024 * 1024;
 
 // The publisher whose ISBN prefix matches the barcode ("978" books only); 0 when none.
 int CERCA_MARCA_DA_ISBN(const QString &codiceBarre);

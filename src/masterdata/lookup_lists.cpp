@@ -54,9 +54,10 @@ VOCI_COMBO VOCI_LISTINI_DOCUMENTI()
 
 VOCI_COMBO VOCI_LISTINI()
 {
-    return LEGGI_VOCI({QStringLiteral("SELECT DISTINCT COD_LISTINO, DESCRIZIONE FROM TB_LISTINI"),
-                       QStringLiteral("UNION SELECT 0 AS COD_LISTINO, '(Nessuno)' AS DESCRIZIONE FROM TB_DITTA"),
-                       QStringLiteral("ORDER BY 2")});
+    return LEGGI_VOCI(
+        {QStringLiteral("SELECT DISTINCT COD_LISTINO, DESCRIZIONE FROM TB_LISTINI"),
+         QStringLiteral("UNION SELECT 0 AS COD_LISTINO, '(Nessuno)' AS DESCRIZIONE FROM TB_DITTA"),
+         QStringLiteral("ORDER BY 2")});
 }
 
 VOCI_COMBO VOCI_TIPI_LISTINO()
@@ -78,9 +79,10 @@ VOCI_COMBO VOCI_SOTTOCATEGORIE(const QString &tipo)
 VOCI_COMBO VOCI_CATEGORIA_ELENCO(const QString &tipo, int sottocategoria)
 {
     QStringList sql = {
-        QStringLiteral("SELECT TB_SUBCATEGCLI.CODICE, TB_SUBCATEGCLI.DESCR_SUBCATCLI, TBU_SUBCATGCLI.COD_CATEGCLI "
-                       "FROM TB_SUBCATEGCLI INNER JOIN TBU_SUBCATGCLI ON TB_SUBCATEGCLI.CODICE = "
-                       "TBU_SUBCATGCLI.COD_SUBCATEGCLI "),
+        QStringLiteral(
+            "SELECT TB_SUBCATEGCLI.CODICE, TB_SUBCATEGCLI.DESCR_SUBCATCLI, TBU_SUBCATGCLI.COD_CATEGCLI "
+            "FROM TB_SUBCATEGCLI INNER JOIN TBU_SUBCATGCLI ON TB_SUBCATEGCLI.CODICE = "
+            "TBU_SUBCATGCLI.COD_SUBCATEGCLI "),
         QStringLiteral("WHERE TBU_SUBCATGCLI.COD_CATEGCLI = :TIPO AND TB_SUBCATEGCLI.CODICE = 200 ")};
     QVariantMap valori{{QStringLiteral("TIPO"), tipo}};
     if (sottocategoria > 0) {
@@ -98,7 +100,8 @@ VOCI_COMBO VOCI_ZONE()
 
 VOCI_COMBO VOCI_AGENTI()
 {
-    return voci(QStringLiteral("SELECT CODICE, RAGSOC FROM TB_ANAGRAFICA WHERE TB_ANAGRAFICA.COD_TIPO='A' ORDER BY RAGSOC"));
+    return voci(QStringLiteral(
+        "SELECT CODICE, RAGSOC FROM TB_ANAGRAFICA WHERE TB_ANAGRAFICA.COD_TIPO='A' ORDER BY RAGSOC"));
 }
 
 VOCI_COMBO VOCI_NAZIONI()
@@ -143,8 +146,8 @@ VOCI_COMBO VOCI_LOCALITA_ANAGRAFICHE()
 
 QStringList VALORI_ANAGRAFICHE(const QString &tipo, const QString &colonna)
 {
-    const QString campo = colonna == QLatin1String("FISC_PROV") ? QStringLiteral("FISC_PROV")
-                                                                 : QStringLiteral("FISC_LOCALITA");
+    const QString campo =
+        colonna == QLatin1String("FISC_PROV") ? QStringLiteral("FISC_PROV") : QStringLiteral("FISC_LOCALITA");
     QStringList valori;
     bound::Rows r(archivio(),
                   QStringLiteral("SELECT COUNT(*), ") + campo +
@@ -159,14 +162,16 @@ QStringList VALORI_ANAGRAFICHE(const QString &tipo, const QString &colonna)
 
 QString DESCRIZIONE_TIPO_ANAGRAFICA(const QString &tipo)
 {
-    return bound::scalar(archivio(), QStringLiteral("SELECT DESCR FROM TB_TIPOANAGRAFICA WHERE CODICE = ?"), {tipo})
+    return bound::scalar(archivio(), QStringLiteral("SELECT DESCR FROM TB_TIPOANAGRAFICA WHERE CODICE = ?"),
+                         {tipo})
         .toString();
 }
 
 bool TIPO_ANAGRAFICA_ESISTENTE(const QString &tipo, QString &codice)
 {
     const QVariant v = bound::scalar(
-        archivio(), QStringLiteral("SELECT CODICE FROM TB_TIPOANAGRAFICA WHERE UPPER(CODICE) = ?"), {tipo.toUpper()});
+        archivio(), QStringLiteral("SELECT CODICE FROM TB_TIPOANAGRAFICA WHERE UPPER(CODICE) = ?"),
+        {tipo.toUpper()});
     if (v.isNull())
         return false;
     codice = v.toString().trimmed();
@@ -175,7 +180,8 @@ bool TIPO_ANAGRAFICA_ESISTENTE(const QString &tipo, QString &codice)
 
 bool DITTA_E_COLORE(int ditta, QString &ragioneSociale, QVariant &colore)
 {
-    bound::Rows r(archivio(), QStringLiteral("SELECT RAGSOC, COLORE FROM TB_DITTA WHERE CODICE = ?"), {ditta});
+    bound::Rows r(archivio(), QStringLiteral("SELECT RAGSOC, COLORE FROM TB_DITTA WHERE CODICE = ?"),
+                  {ditta});
     if (!r.next())
         return false;
     ragioneSociale = r.text(0);
@@ -185,21 +191,24 @@ bool DITTA_E_COLORE(int ditta, QString &ragioneSociale, QVariant &colore)
 
 int PRIMO_CLIENTE()
 {
-    return bound::scalar(archivio(),
-                         QStringLiteral("SELECT MIN(CODICE) FROM TB_ANAGRAFICA WHERE COD_TIPO = 'C' AND CODICE > 0"))
+    return bound::scalar(
+               archivio(),
+               QStringLiteral("SELECT MIN(CODICE) FROM TB_ANAGRAFICA WHERE COD_TIPO = 'C' AND CODICE > 0"))
         .toInt();
 }
 
 int PRIMO_ARTICOLO()
 {
-    return bound::scalar(archivio(),
-                         QStringLiteral("SELECT MIN(CODICE) FROM TB_ARTICOLO WHERE CODICE > 0 AND CODICE <> 99999"))
+    return bound::scalar(
+               archivio(),
+               QStringLiteral("SELECT MIN(CODICE) FROM TB_ARTICOLO WHERE CODICE > 0 AND CODICE <> 99999"))
         .toInt();
 }
 
 bool TELEFONO_E_FAX_ANAGRAFICA(int codice, QString &tel, QString &fax)
 {
-    bound::Rows r(archivio(), QStringLiteral("SELECT TEL, FAX FROM TB_ANAGRAFICA WHERE CODICE = ?"), {codice});
+    bound::Rows r(archivio(), QStringLiteral("SELECT TEL, FAX FROM TB_ANAGRAFICA WHERE CODICE = ?"),
+                  {codice});
     const bool trovata = r.next();
     tel = trovata ? r.text(0) : QString();
     fax = trovata ? r.text(1) : QString();

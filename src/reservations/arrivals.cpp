@@ -88,7 +88,8 @@ QVector<RIGA_STCONSEGNE> RIGHE_STCONSEGNE(db::Database &db, bool soloNuovi, ORDI
         x.CLIENTE = r.integer(4);
         x.LIBRO = r.integer(5);
         x.Titolo = r.text(6);
-        if (!r.isNull(8)) {
+        // volume 0 is "(Nessuno)": no volume to show
+        if (!r.isNull(8) && r.integer(8) != 0) {
             const int volume = r.integer(8);
             x.Titolo += QStringLiteral(" vol. ") +
                         (volume == 99 ? QStringLiteral("Unico") : QString::number(volume)) + QLatin1Char(' ');

@@ -1,5 +1,6 @@
 #include "reservations/goods_loading.h"
 
+#include "core/base/numbers.h"
 #include "core/base/settings.h"
 #include "core/data/bound_sql.h"
 #include "core/records/loaders_articles.h"
@@ -79,9 +80,9 @@ ESITO_CARICO_MERCE SALVA_CARICO_MERCE(db::Database &db, const QVector<RIGA_CARIC
     // Every quantity is read before anything is written.
     QVector<double> quantita;
     for (const RIGA_CARICO_MERCE &r : righe) {
-        bool ok = false;
-        const double q = QString(r.QTA).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
-        if (!ok) {
+        const std::optional<double> letta = leggiDecimale(r.QTA);
+        const double q = letta.value_or(0);
+        if (!letta) {
             esito.ERRORE = QStringLiteral("Quantità non valida per \"%1\": \"%2\"").arg(r.DESCRIZIONE, r.QTA);
             return esito;
         }

@@ -36,6 +36,7 @@ struct RIGA_SCHEDA_PRENOTAZIONE {
     bool prenotata() const { return QTA != 0; }
     bool daRimuovere() const { return QTA == 0 && QTA_D == 1; }
     double ritirati() const { return QTA_RIT.isEmpty() ? 0 : QTA_RIT.toDouble(); }
+    bool operator==(const RIGA_SCHEDA_PRENOTAZIONE &) const = default;
 };
 
 // The figures of the "TOTALI" window.

@@ -1,6 +1,7 @@
 #include "reservations/reservation_desk.h"
 
 #include "core/base/installation.h"
+#include "core/base/numbers.h"
 #include "core/base/settings.h"
 #include "core/data/bound_sql.h"
 #include "core/data/sql_dialects.h"
@@ -178,11 +179,10 @@ QString LEGGI_ACCONTO_DIGITATO(const QString &data, const QString &importo, ACCO
     const QDate giorno = QDate::fromString(data.trimmed(), QStringLiteral("dd/MM/yyyy"));
     if (!giorno.isValid())
         return QStringLiteral("Data del versamento non valida (gg/mm/aaaa).");
-    bool numero = false;
-    const double valore = QLocale::c().toDouble(
-        QString(importo.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')), &numero);
-    if (!numero || !std::isfinite(valore) || valore == 0)
+    const std::optional<double> letto = leggiDecimale(importo);
+    if (!letto || *letto == 0)
         return QStringLiteral("Importo dell'acconto non valido.");
+    const double valore = *letto;
     acconto.DATA_VERSAMENTO = giorno;
     acconto.IMPORTO = valore;
     return {};

@@ -4,6 +4,10 @@
 #include "core/records/codes.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QRegularExpression>
+#include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace
@@ -16,17 +20,52 @@ class Rifiuto : public std::runtime_error
     QString messaggio;
 };
 
-// The code of the row whose column equals the value, or a new row of (CODICE, column).
-int trovaOCrea(db::Database &db, const QString &tabella, const QString &colonna, const QString &valore)
+// The code of the row whose column equals the value, or a new row of (CODICE, column); each text
+// is looked up once per import.
+class Tabelle
 {
-    const QVariant trovato = bound::scalar(
-        db, QStringLiteral("SELECT MIN(CODICE) FROM %1 WHERE %2 = ?").arg(tabella, colonna), {valore});
-    if (!trovato.isNull())
-        return trovato.toInt();
-    const int codice = GENERA_CODICE(tabella);
-    bound::exec(db, QStringLiteral("INSERT INTO %1 (CODICE, %2) VALUES (?, ?)").arg(tabella, colonna),
-                {codice, valore});
-    return codice;
+  public:
+    explicit Tabelle(db::Database &db) : m_db(db) {}
+    int trovaOCrea(const QString &tabella, const QString &colonna, const QString &valore)
+    {
+        const QString chiave = tabella + QChar(0) + valore;
+        if (const auto it = m_codici.constFind(chiave); it != m_codici.cend())
+            return *it;
+        const QVariant trovato = bound::scalar(
+            m_db, QStringLiteral("SELECT MIN(CODICE) FROM %1 WHERE %2 = ?").arg(tabella, colonna), {valore});
+        int codice = trovato.toInt();
+        if (trovato.isNull()) {
+            codice = GENERA_CODICE(tabella);
+            bound::exec(m_db,
+                        QStringLiteral("INSERT INTO %1 (CODICE, %2) VALUES (?, ?)").arg(tabella, colonna),
+                        {codice, valore});
+        }
+        m_codici.insert(chiave, codice);
+        return codice;
+    }
+
+  private:
+    db::Database &m_db;
+    QHash<QString, int> m_codici;
+};
+
+// A price cell: digits with a decimal comma (or point); empty gives no value. Anything else,
+// "nan", "inf" and negative prices included, is refused.
+bool prezzoFoglio(const QString &cella, std::optional<double> &prezzo)
+{
+    const QString t = cella.trimmed();
+    prezzo.reset();
+    if (t.isEmpty())
+        return true;
+    static const QRegularExpression numero(QStringLiteral("^\\d+([.,]\\d+)?$"));
+    if (!numero.match(t).hasMatch())
+        return false;
+    bool ok = false;
+    const double v = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    prezzo = v;
+    return true;
 }
 
 } // namespace
@@ -88,19 +127,22 @@ ESITO_IMPORTA_FOGLIO IMPORTA_FOGLIO_ADOZIONI(db::Database &db, int scuola, const
         QStringLiteral("XLS:I:%1/%2/%3").arg(oggi.day()).arg(oggi.month()).arg(oggi.year());
     try {
         db::Transaction tr(db);
+        Tabelle tabelle(db);
+        QHash<QString, int> titoli; // "B" + barcode or "D" + description -> code
+        QHash<QString, int> classi; // course|year|section -> code
         for (int i = 0; i < foglio.rows.size(); ++i) {
-            const QStringList &r = foglio.rows[i];
+            const spreadsheet::Row &r = foglio.rows[i];
             const auto v = [&](const char *nome) { return r.value(col.value(QLatin1String(nome))); };
             const int rigaFoglio = foglio.sourceRows.value(i, i + 2);
 
-            QString testoPrezzo = v("PREZZO").trimmed();
-            testoPrezzo.replace(QLatin1Char(','), QLatin1Char('.'));
-            bool ok = true;
-            const double prezzo = testoPrezzo.isEmpty() ? 0 : testoPrezzo.toDouble(&ok);
-            if (!ok)
+            std::optional<double> prezzo;
+            if (!prezzoFoglio(v("PREZZO"), prezzo))
                 throw Rifiuto(QStringLiteral("Riga %1 del foglio %2: il prezzo \"%3\" non è un numero.")
                                   .arg(rigaFoglio)
                                   .arg(foglio.name, v("PREZZO")));
+            // an empty price leaves the stored one as it is; a new title gets none
+            const QVariant valorePrezzo = prezzo ? QVariant(*prezzo) : QVariant(QMetaType(QMetaType::Double));
+            bool ok = false;
             const int anno = v("CLASSE").trimmed().toInt(&ok);
             if (!ok)
                 throw Rifiuto(
@@ -111,65 +153,82 @@ ESITO_IMPORTA_FOGLIO IMPORTA_FOGLIO_ADOZIONI(db::Database &db, int scuola, const
             // Title
             const QString barre = v("CODICE VOLUME").trimmed();
             const QString titolo = v("TITOLO");
-            const QVariant esistente =
-                barre.isEmpty()
-                    ? bound::scalar(
-                          db,
-                          QStringLiteral("SELECT MIN(CODICE) FROM TB_ARTICOLO WHERE CODICE > 0 AND CODICE "
-                                         "<> 99999 AND COALESCE(CODBAR_UNITARIO, '') = '' AND "
-                                         "DESCRIZIONE = ?"),
-                          {titolo})
-                    : bound::scalar(
-                          db, QStringLiteral("SELECT MIN(CODICE) FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = ?"),
-                          {barre});
-            int libro = esistente.toInt();
-            if (!esistente.isNull()) {
+            const QString chiaveTitolo =
+                barre.isEmpty() ? QStringLiteral("D") + titolo : QStringLiteral("B") + barre;
+            int libro = titoli.value(chiaveTitolo, -1);
+            if (libro < 0) {
+                const QVariant esistente =
+                    barre.isEmpty()
+                        ? bound::scalar(db,
+                                        QStringLiteral(
+                                            "SELECT MIN(CODICE) FROM TB_ARTICOLO WHERE CODICE > 0 AND CODICE "
+                                            "<> 99999 AND COALESCE(CODBAR_UNITARIO, '') = '' AND "
+                                            "DESCRIZIONE = ?"),
+                                        {titolo})
+                        : bound::scalar(
+                              db,
+                              QStringLiteral("SELECT MIN(CODICE) FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = ?"),
+                              {barre});
+                libro = esistente.toInt();
+                if (esistente.isNull()) {
+                    ++esito.nuoviLibri;
+                    libro = GENERA_CODICE(QStringLiteral("TB_ARTICOLO"));
+                    const int marca = tabelle.trovaOCrea(
+                        QStringLiteral("TB_MARCA"), QStringLiteral("DESCRIZIONE"), v("EDITORE").trimmed());
+                    const int materia =
+                        tabelle.trovaOCrea(QStringLiteral("TB_SUBCATEG"), QStringLiteral("DESCRSUBCAT"),
+                                           v("DISCIPLINA").trimmed());
+                    const QString testoVolume = v("VOL#").trimmed();
+                    int volume = 0;
+                    if (testoVolume == QLatin1String("U"))
+                        volume = 99;
+                    else if (!testoVolume.isEmpty())
+                        volume = tabelle.trovaOCrea(QStringLiteral("TB_VOLUMI"), QStringLiteral("VOLUME"),
+                                                    testoVolume);
+                    bound::exec(
+                        db,
+                        QStringLiteral(
+                            "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, CODBAR_UNITARIO, CATEGORIA, "
+                            "LINEA, COD_IVA, PREZZO, PREZZO_ACQ, QTA, MARCA, PROVENIENZA, SUBCATEGORIA, "
+                            "L_VOLUME, COD_VALUTA, IVAINCLUSA, IVAINCLUSAA, TIPOLOGIA_2) "
+                            "VALUES (?, ?, ?, 1, ?, 4, ?, ?, 0, ?, ?, ?, ?, 1, 1, 1, ?)"),
+                        {libro, titolo, v("CODICE VOLUME"), v("AUTORI"), valorePrezzo, valorePrezzo, marca,
+                         provenienza, materia, volume, v("SOTTOTITOLO")});
+                    titoli.insert(chiaveTitolo, libro);
+                    prezzo.reset(); // just stored
+                } else {
+                    titoli.insert(chiaveTitolo, libro);
+                }
+            }
+            if (prezzo)
                 bound::exec(
                     db, QStringLiteral("UPDATE TB_ARTICOLO SET PREZZO = ?, PREZZO_ACQ = ? WHERE CODICE = ?"),
-                    {prezzo, prezzo, libro});
-            } else {
-                ++esito.nuoviLibri;
-                libro = GENERA_CODICE(QStringLiteral("TB_ARTICOLO"));
-                const int marca = trovaOCrea(db, QStringLiteral("TB_MARCA"), QStringLiteral("DESCRIZIONE"),
-                                             v("EDITORE").trimmed());
-                const int materia = trovaOCrea(db, QStringLiteral("TB_SUBCATEG"),
-                                               QStringLiteral("DESCRSUBCAT"), v("DISCIPLINA").trimmed());
-                const QString testoVolume = v("VOL#").trimmed();
-                int volume = 0;
-                if (testoVolume == QLatin1String("U"))
-                    volume = 99;
-                else if (!testoVolume.isEmpty())
-                    volume =
-                        trovaOCrea(db, QStringLiteral("TB_VOLUMI"), QStringLiteral("VOLUME"), testoVolume);
-                bound::exec(db,
-                            QStringLiteral(
-                                "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, CODBAR_UNITARIO, CATEGORIA, "
-                                "LINEA, COD_IVA, PREZZO, PREZZO_ACQ, QTA, MARCA, PROVENIENZA, SUBCATEGORIA, "
-                                "L_VOLUME, COD_VALUTA, IVAINCLUSA, IVAINCLUSAA, TIPOLOGIA_2) "
-                                "VALUES (?, ?, ?, 1, ?, 4, ?, ?, 0, ?, ?, ?, ?, 1, 1, 1, ?)"),
-                            {libro, titolo, v("CODICE VOLUME"), v("AUTORI"), prezzo, prezzo, marca,
-                             provenienza, materia, volume, v("SOTTOTITOLO")});
-            }
+                    {*prezzo, *prezzo, libro});
 
-            // Course and class
+            // Course and class: an empty or missing section is one section
             const QString corso = v("CORSO").trimmed();
             const int codCorso =
-                trovaOCrea(db, QStringLiteral("SCUO_SPECIALIZZA"), QStringLiteral("SPECIALIZZA"), corso);
+                tabelle.trovaOCrea(QStringLiteral("SCUO_SPECIALIZZA"), QStringLiteral("SPECIALIZZA"), corso);
             const QString sezione = v("SEZIONE").trimmed();
-            const QVariant trovata = bound::scalar(
-                db,
-                QStringLiteral("SELECT MIN(CODICE) FROM SCUO_CLASSE WHERE SCUOLA = ? AND MATERIA = ? AND "
-                               "CLASSE = ? AND COALESCE(SEZIONE, '') = ?"),
-                {scuola, codCorso, anno, sezione});
-            int classe = trovata.toInt();
-            if (trovata.isNull()) {
-                classe = GENERA_CODICE(QStringLiteral("SCUO_CLASSE"));
-                bound::exec(
+            const QString chiaveClasse = QStringLiteral("%1|%2|").arg(codCorso).arg(anno) + sezione;
+            int classe = classi.value(chiaveClasse, -1);
+            if (classe < 0) {
+                const QVariant trovata = bound::scalar(
                     db,
-                    QStringLiteral("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, AGG_DATA, CLASSE, SEZIONE, "
-                                   "FLAG_IMPORTA, MATERIA) VALUES (?, ?, ?, ?, ?, 1, ?)"),
-                    {classe, scuola, QDateTime(oggi, QDateTime::currentDateTime().time()), anno, sezione,
-                     codCorso});
+                    QStringLiteral("SELECT MIN(CODICE) FROM SCUO_CLASSE WHERE SCUOLA = ? AND MATERIA = ? AND "
+                                   "CLASSE = ? AND COALESCE(SEZIONE, '') = COALESCE(?, '')"),
+                    {scuola, codCorso, anno, sezione});
+                classe = trovata.toInt();
+                if (trovata.isNull()) {
+                    classe = GENERA_CODICE(QStringLiteral("SCUO_CLASSE"));
+                    bound::exec(
+                        db,
+                        QStringLiteral("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, AGG_DATA, CLASSE, SEZIONE, "
+                                       "FLAG_IMPORTA, MATERIA) VALUES (?, ?, ?, ?, ?, 1, ?)"),
+                        {classe, scuola, QDateTime(oggi, QDateTime::currentDateTime().time()), anno, sezione,
+                         codCorso});
+                }
+                classi.insert(chiaveClasse, classe);
             }
 
             // List row

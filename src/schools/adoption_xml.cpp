@@ -4,11 +4,14 @@
 #include "core/data/bound_sql.h"
 #include "core/records/codes.h"
 #include "core/services/xml.h"
+#include "platform/codepage/cp1252.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <cmath>
 
 namespace
 {
@@ -48,11 +51,37 @@ int intero(const TXMLNode &n, const char *nome)
 
 QVariant decimale(const QString &t)
 {
+    double v = 0;
     try {
-        return CONVERTI_IN_DECIMALE(t);
+        v = CONVERTI_IN_DECIMALE(t);
     } catch (const ErroreConversione &) {
         throw XMLError(QStringLiteral("Prezzo non valido : \"%1\"").arg(t));
     }
+    if (!std::isfinite(v))
+        throw XMLError(QStringLiteral("Prezzo non valido : \"%1\"").arg(t));
+    return v;
+}
+
+// The file's bytes as the reader takes them (code page 1252): a file that is valid UTF-8 and
+// not plain ASCII, with a byte-order mark or not, is UTF-8; any other is already 1252.
+QByteArray testoDelFile(QByteArray bytes)
+{
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    if (bom)
+        bytes.remove(0, 3);
+    bool ascii = true;
+    for (const char c : std::as_const(bytes))
+        if (uchar(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        return bytes;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString testo = utf8(bytes);
+    if (utf8.hasError())
+        return bom ? QByteArray("\xEF\xBB\xBF") + bytes : bytes;
+    return codepage::toWindows1252(testo);
 }
 
 // The code of the row whose column equals the text, or a new row made with `crea`.
@@ -107,7 +136,7 @@ int importaClasse(db::Database &db, const TXMLNode &classe, int scuola)
     const QVariant trovata = bound::scalar(
         db,
         QStringLiteral("SELECT MIN(CODICE) FROM SCUO_CLASSE WHERE SCUOLA = ? AND CLASSE = ? AND "
-                       "COALESCE(SEZIONE, '') = ? AND MATERIA = ?"),
+                       "COALESCE(SEZIONE, '') = COALESCE(?, '') AND MATERIA = ?"),
         {scuola, anno, sezione, corso});
     if (!trovata.isNull()) {
         bound::exec(db, QStringLiteral("UPDATE SCUO_CLASSE SET FLAG_IMPORTA = 1 WHERE CODICE = ?"),
@@ -340,7 +369,7 @@ ESITO_IMPORTA_XML IMPORTA_CLASSE_XML_FILE(db::Database &db, const QString &file)
     }
     std::unique_ptr<TXMLNode> documento;
     try {
-        TXMLStringReader lettore(f.read(MAX_BYTE_XML + 1));
+        TXMLStringReader lettore(testoDelFile(f.read(MAX_BYTE_XML + 1)));
         f.close();
         documento = lettore.ReadDocument();
     } catch (const XMLError &e) {
@@ -363,10 +392,18 @@ ESITO_IMPORTA_XML IMPORTA_CLASSE_XML_FILE(db::Database &db, const QString &file)
         esito.classe = importaClasse(db, *classe, esito.scuola);
         bound::exec(db, QStringLiteral("DELETE FROM SCUO_LISTALIBRI WHERE CLASSE = ?"), {esito.classe});
         if (const TXMLNode *lista = radice->FindChild(QStringLiteral("SCUO_LISTALIBRI")))
-            for (int i = 0; i < lista->GetChildCount(); ++i) {
+            for (int i = 0, n = 0; i < lista->GetChildCount(); ++i) {
                 const TXMLNode *adozione = lista->GetChild(i);
-                if (adozione->Kind == TXMLNode::KindElement)
+                if (adozione->Kind != TXMLNode::KindElement)
+                    continue;
+                ++n;
+                try {
                     importaAdozione(db, *adozione, esito.classe, esito.titoliCreati);
+                } catch (const XMLError &e) {
+                    throw XMLError(QStringLiteral("Adozione %1 (%2) : %3")
+                                       .arg(n)
+                                       .arg(figlio(*adozione, "CODBAR_UNITARIO"), e.message()));
+                }
             }
         tr.commit();
     } catch (const XMLError &e) {

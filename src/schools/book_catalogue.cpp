@@ -1,6 +1,7 @@
 #include "schools/book_catalogue.h"
 
 #include "core/base/log.h"
+#include "core/base/numbers.h"
 #include "core/data/bound_sql.h"
 #include "core/data/sql_dialects.h"
 #include "reservations/engine.h"
@@ -32,11 +33,9 @@ bool CERCA_LIBRI_CATALOGO(db::Database &db, const CRITERI_CATALOGO &c, QList<RIG
         valori << likeAnywhere(c.CODI);
     }
     if (!c.PREZZO.trimmed().isEmpty()) {
-        QString t = c.PREZZO.trimmed();
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-        bool ok = false;
-        const double prezzo = t.toDouble(&ok);
-        if (!ok) {
+        const std::optional<double> letto = leggiDecimale(c.PREZZO);
+        const double prezzo = letto.value_or(0);
+        if (!letto) {
             messaggio = QStringLiteral("Prezzo non valido");
             return false;
         }

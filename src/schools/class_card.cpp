@@ -140,7 +140,8 @@ QList<RIGA_RICERCA_CLASSE> CERCA_ARTICOLI_CLASSE(const CAMPI_RICERCA_CLASSE &cam
         r.DESCR_ARTICOLO = r.TITOLO;
         if (!r.AUTORE.isEmpty())
             r.DESCR_ARTICOLO += QStringLiteral(", ") + r.AUTORE;
-        if (!r.L_VOLUME.isNull())
+        // volume 0 is "(Nessuno)": no volume to show
+        if (!r.L_VOLUME.isNull() && r.L_VOLUME.toInt() != 0)
             r.DESCR_ARTICOLO += QStringLiteral(" vol. ") + QString::number(r.L_VOLUME.toInt());
         righe << r;
     }

@@ -274,3 +274,10 @@ QList<ADOZIONE_CLASSE> ADOZIONI_PER_CLASSE(db::Database &db, int scuola)
         out.append({QString::number(r.integer(0)) + r.text(1), r.integer(2), r.text(3), r.text(4)});
     return out;
 }
+
+QString NOME_SCUOLA_STAMPA(db::Database &db, int scuola)
+{
+    bound::Rows q(db, QStringLiteral("SELECT TIPO, NOMINATIVO, COMUNE FROM SCUO_SCUOLA WHERE CODICE = ?"),
+                  {scuola});
+    return q.next() ? QStringList{q.text(0), q.text(1), q.text(2)}.join(QLatin1Char(' ')) : QString();
+}

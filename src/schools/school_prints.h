@@ -85,3 +85,6 @@ struct ADOZIONE_CLASSE {
     QString DESCRIZIONE, MARCA;
 };
 QList<ADOZIONE_CLASSE> ADOZIONI_PER_CLASSE(db::Database &db, int scuola);
+
+// The school as the adoption print-outs head it: TIPO, NOMINATIVO and COMUNE; empty when missing.
+QString NOME_SCUOLA_STAMPA(db::Database &db, int scuola);

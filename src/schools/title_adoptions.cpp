@@ -158,23 +158,34 @@ QString TESTO_SALDO(double giacenza, double daRitirare)
     return saldo == 0 ? QStringLiteral("OK") : QString::number(saldo);
 }
 
-bool ELIMINA_PRENOTAZIONE_PRENOTATA(db::Database &db, int cliente, int libro)
+bool ELIMINA_PRENOTAZIONE_PRENOTATA(db::Database &db, const RIGA_PRENOTAZIONE_LIBRO &riga, int libro)
 {
+    if (riga.STATO != statoPrenotazione::PRENOTATO)
+        return false;
     LavoroTitolo lavoro(db, libro);
-    const QString condizione = QStringLiteral("CLIENTE = ? AND LIBRO = ? AND STATO = 0");
+    QString condizione = QStringLiteral("CLIENTE = ? AND LIBRO = ? AND STATO = 0 AND QTA = ?");
+    QVariantList valori{riga.CLIENTE, libro, riga.QTA};
+    for (const auto &[colonna, data] : {std::pair{QStringLiteral("DATA_PRENOT"), riga.DATA_PRENOT},
+                                        std::pair{QStringLiteral("DATA_CONSEGNA"), riga.DATA_CONSEGNA}}) {
+        if (data.isValid()) {
+            condizione += QStringLiteral(" AND %1 = ?").arg(colonna);
+            valori << data;
+        } else {
+            condizione += QStringLiteral(" AND %1 IS NULL").arg(colonna);
+        }
+    }
     int eliminate = 0;
-    // The first row found, as there is no key to name it by.
+    // Rows alike in every shown value are one and the same to the user; the first is deleted.
     if (db.backend() == db::Backend::SQLite)
         eliminate = bound::exec(
             db,
             QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE rowid = (SELECT rowid FROM TB_PRENOTAZIONI "
                            "WHERE %1 LIMIT 1)")
                 .arg(condizione),
-            {cliente, libro});
+            valori);
     else
-        eliminate =
-            bound::exec(db, QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE %1 LIMIT 1").arg(condizione),
-                        {cliente, libro});
+        eliminate = bound::exec(
+            db, QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE %1 LIMIT 1").arg(condizione), valori);
     lavoro.commit();
     return eliminate > 0;
 }

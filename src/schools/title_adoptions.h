@@ -74,9 +74,10 @@ PRENOTAZIONI_LIBRO CARICA_PRENOTAZIONI_LIBRO(db::Database &db, int libro);
 // both are 0.
 QString TESTO_SALDO(double giacenza, double daRitirare);
 
-// Deletes one booked (state 0) reservation of the pupil for the title; false when there is none
-// (a reservation in another state is never deleted).
-bool ELIMINA_PRENOTAZIONE_PRENOTATA(db::Database &db, int cliente, int libro);
+// Deletes the reservation the row shows, when it is still booked (state 0): one row of the
+// pupil for the title with the row's dates and copies; false when there is none (a reservation
+// in another state, or one that has left state 0 since it was read, is never deleted).
+bool ELIMINA_PRENOTAZIONE_PRENOTATA(db::Database &db, const RIGA_PRENOTAZIONE_LIBRO &riga, int libro);
 
 // Used copies on offer (TB_USATO, state 0) of the title.
 double QTA_USATO_DISPONIBILE(db::Database &db, int libro);

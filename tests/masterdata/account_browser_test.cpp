@@ -383,6 +383,9 @@ TEST_P(ElencoAnagrafiche, WindowFromItsCommandSearchesAndFollowsTheRow)
     const QString file = FILE_ELENCO_ANAGRAFICHE(s("C"));
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_TRUE(messaggi->messages.contains(s("Termine esportazione  [") + file + QLatin1Char(']')));
+    // names and phones: no rights for others
+    EXPECT_EQ(QFile::permissions(file) & (QFile::ReadOther | QFile::WriteOther), 0);
+    EXPECT_TRUE(QFile::permissions(file) & QFile::ReadOwner);
 
     // F4 merges the highlighted account into the typed one; the grid returns to a code that still exists.
     messaggi->inputs << s("102");

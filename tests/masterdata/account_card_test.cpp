@@ -12,6 +12,7 @@
 #include "masterdata/notes.h"
 
 #include "accounts_fixture.h"
+#include "support/decimal_typing.h"
 #include "support/test_main_forms.h"
 
 #include <QCheckBox>
@@ -430,6 +431,132 @@ TEST_F(SchedaTest, CausalIsStoredAndNotBlankedByALaterSave)
               0);
 }
 
+// Every edit of the card and of its birth-data window, typed into an existing account: each
+// enables "Salva" by itself, and after the save each value is in its column and back in its edit
+// on reopening. An edit that the table does not name fails the test, so none can be skipped.
+TEST_F(SchedaTest, EveryEditOfTheCardIsSavedAndShownAgain)
+{
+    struct Campo {
+        const char *edit, *colonna, *valore;
+    };
+    const Campo campi[] = {
+        {"RAGSOC", "RAGSOC", "Libreria Rossi"},
+        {"RAGSOC2", "RAGSOC2", "di Mario Rossi"},
+        {"COGNOME", "COGNOME", "Rossi"},
+        {"NOME", "NOME", "Mario"},
+        {"PIVA_NAZIONE", "PIVA_NAZIONE", "IT"},
+        {"PIVA", "PIVA", "01234567897"},
+        {"CF", "CF", "RSSMRA80C15A074J"},
+        {"COD_INTERNO", "COD_INTERNO", "A-17"},
+        {"PERC_AGENTI", "PERC_AGENTI", "2,5"},
+        {"NOME_PROGRAMMA_ESPORTA", "NOME_PROGRAMMA_ESPORTA", "esporta.exe"},
+        {"SCONTO_INCONDIZIONATO", "SCONTO_INCONDIZIONATO", "15"},
+        {"SDI_CODICEDESTINATARIO", "SDI_CODICEDESTINATARIO", "M5UXCR1"},
+        {"FISC_LOCALITA", "FISC_LOCALITA", "Treviso"},
+        {"FISC_COMUNE", "FISC_COMUNE", "Treviso"},
+        {"FISC_VIA", "FISC_VIA", "Via Roma"},
+        {"FISC_NCIV", "FISC_NCIV", "12/b"},
+        {"CAP", "CAP", "31100"},
+        {"TEL", "TEL", "0422 123456"},
+        {"TEL_UFFICIO", "TEL_UFFICIO", "0422 654321"},
+        {"FAX", "FAX", "0422 111111"},
+        {"CELLULARE", "CELLULARE", "333 1234567"},
+        {"CELLULARE_2", "CELLULARE_2", "334 7654321"},
+        {"E_MAIL", "E_MAIL", "mario@esempio.it"},
+        {"E_MAIL_CC", "E_MAIL_CC", "ufficio@esempio.it"},
+        {"E_MAIL_PEC", "E_MAIL_PEC", "rossi@pec.esempio.it"},
+        {"INDIRIZZO_WEB", "INDIRIZZO_WEB", "www.esempio.it"},
+        {"MRAGSOC", "MRAGSOC", "Magazzino Rossi"},
+        {"MRAGSOC2", "MRAGSOC2", "retro"},
+        {"MERCE_VIA", "MERCE_VIA", "Via Po"},
+        {"MERCE_NCIV", "MERCE_NCIV", "3"},
+        {"MERCE_LOCALITA", "MERCE_LOCALITA", "Preganziol"},
+        {"MERCE_PROV", "MERCE_PROV", "TV"},
+        {"MERCE_CAP", "MERCE_CAP", "31022"},
+        {"CC_BANCA", "CC_BANCA", "000012345678"},
+        {"CIN_BANCA", "CIN_BANCA", "X"},
+        {"IBAN", "IBAN", "IT60X0542811101000000123456"},
+        {"SP_TRASPORTO", "SP_TRASPORTO", "7,5"},
+        {"REA_UFFICIO", "REA_UFFICIO", "TV"},
+        {"REA_NUMERO", "REA_NUMERO", "123456"},
+        {"REA_CAPITALE", "REA_CAPITALE", "750"},
+        {"REA_LIQUIDAZIONE", "REA_LIQUIDAZIONE", "LN"},
+        {"NATO_LUOGO", "NATO_LUOGO", "Agliè"},
+        {"NATO_PROVI", "NATO_PROVI", "TO"},
+        {"NATO_DATA", "NATO_DATA", "15/03/1980"},
+    };
+    // edits that show another column's value or are not columns of the account
+    const QStringList altri = {QStringLiteral("CODICE"),     QStringLiteral("COD_TIPO"),
+                               QStringLiteral("TW_COGNOME"), QStringLiteral("TW_NOME"),
+                               QStringLiteral("TW_CF"),      QStringLiteral("MANUALE_PROV"),
+                               QStringLiteral("E_CAUSALE")};
+
+    a.esegui({"INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COD_SUBCATCLI, COD_NAZIONE) "
+              "VALUES (40, 'C', 'Da completare', 5, 1)"});
+    TFRM_SCHEDA_002 scheda;
+    scheda.APRI_ANAGRAFICA(40, 0, QStringLiteral("C"), false);
+    QWidget &nato = *scheda.TW_NATOANAGRAFICA();
+    const auto edit = [&](const char *nome) {
+        auto *e = scheda.findChild<QLineEdit *>(QLatin1String(nome));
+        return e ? e : nato.findChild<QLineEdit *>(QLatin1String(nome));
+    };
+    QStringList nominati = altri;
+    for (const Campo &c : campi)
+        nominati << QLatin1String(c.edit);
+    QList<QLineEdit *> tutte = scheda.findChildren<QLineEdit *>() + nato.findChildren<QLineEdit *>();
+    for (QLineEdit *e : std::as_const(tutte))
+        if (!e->objectName().isEmpty() && !e->objectName().startsWith(QLatin1String("qt_")) &&
+            !qobject_cast<QComboBox *>(e->parent())) {
+            EXPECT_TRUE(nominati.contains(e->objectName()))
+                << "campo senza prova: " << e->objectName().toStdString();
+        }
+
+    auto *salva = w<QPushButton>(scheda, "SB_SALVA");
+    for (const Campo &c : campi) {
+        QLineEdit *e = edit(c.edit);
+        ASSERT_NE(e, nullptr) << c.edit;
+        digita(e, QString::fromUtf8(c.valore));
+        EXPECT_TRUE(salva->isEnabled()) << c.edit;
+        // each field by itself: save, so that the next one must enable "Salva" again
+        salva->click();
+        EXPECT_FALSE(salva->isEnabled()) << c.edit;
+    }
+    w<QPlainTextEdit>(scheda, "NOTE")->setPlainText(QStringLiteral("Cliente dal 2020"));
+    w<QPlainTextEdit>(scheda, "NOTA_DOCUMENTO")->setPlainText(QStringLiteral("Consegna al mattino"));
+    salva->click();
+    EXPECT_TRUE(a.messaggi->messages.isEmpty()) << a.messaggi->messages.join(QLatin1Char('|')).toStdString();
+
+    for (const Campo &c : campi) {
+        const QVariant v = a.valore(
+            QStringLiteral("SELECT %1 FROM TB_ANAGRAFICA WHERE CODICE = 40").arg(QLatin1String(c.colonna)));
+        const QString atteso = QString::fromUtf8(c.valore);
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int ||
+            v.typeId() == QMetaType::LongLong)
+            EXPECT_DOUBLE_EQ(v.toDouble(),
+                             QString(atteso).replace(QLatin1Char(','), QLatin1Char('.')).toDouble())
+                << c.colonna;
+        else
+            EXPECT_EQ(v.toString(), atteso) << c.colonna;
+    }
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT NOTE FROM TB_ANAGRAFICA WHERE CODICE = 40")).toString(),
+              QStringLiteral("Cliente dal 2020"));
+    EXPECT_EQ(
+        a.valore(QStringLiteral("SELECT NOTA_DOCUMENTO FROM TB_ANAGRAFICA WHERE CODICE = 40")).toString(),
+        QStringLiteral("Consegna al mattino"));
+
+    TFRM_SCHEDA_002 riaperta;
+    riaperta.APRI_ANAGRAFICA(40, 0, QStringLiteral("C"), false);
+    QWidget &nato2 = *riaperta.TW_NATOANAGRAFICA();
+    for (const Campo &c : campi) {
+        auto *e = riaperta.findChild<QLineEdit *>(QLatin1String(c.edit));
+        if (!e)
+            e = nato2.findChild<QLineEdit *>(QLatin1String(c.edit));
+        ASSERT_NE(e, nullptr) << c.edit;
+        EXPECT_EQ(e->text(), QString::fromUtf8(c.valore)) << c.edit;
+    }
+    EXPECT_EQ(w<QPlainTextEdit>(riaperta, "NOTE")->toPlainText(), QStringLiteral("Cliente dal 2020"));
+}
+
 TEST_F(SchedaTest, AccountNoteIsInsertedOnceAndTheWindowReopensWhereItWas)
 {
     a.esegui(
@@ -525,4 +652,29 @@ TEST_F(SchedaTest, Installation1068NumbersInternalCodesFromTheHighestNumericCust
             .toInt(),
         42);
     OPZIONI_GENERALI = opzioni;
+}
+
+TEST_F(SchedaTest, DiscountTypedAndPasted)
+{
+    a.esegui({"INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, RAGSOC, SCONTO_INCONDIZIONATO) "
+              "VALUES (30, 'C', 5, 'CARTOLIBRERIA', 0)"});
+    TFRM_SCHEDA_002 scheda;
+    scheda.APRI_ANAGRAFICA(30, 0, QStringLiteral("C"), false);
+    scheda.show();
+    QApplication::setActiveWindow(&scheda);
+    auto *sconto = w<QLineEdit>(scheda, "SCONTO_INCONDIZIONATO");
+    w<QTabWidget>(scheda, "PageControl1")->setCurrentWidget(sconto->parentWidget());
+    digitazione::provaCasi(
+        a.messaggi,
+        QStringLiteral("Il valore del campo Sconto incondizionato (default) non è valido: non è un numero."),
+        QVariant(), [&] { return sconto; }, [&] { w<QPushButton>(scheda, "SB_SALVA")->click(); },
+        [&] {
+            return a.valore(
+                QStringLiteral("SELECT SCONTO_INCONDIZIONATO FROM TB_ANAGRAFICA WHERE CODICE = 30"));
+        });
+    // the stored value shown back in Italian form
+    sconto->selectAll();
+    QTest::keyClicks(sconto, QStringLiteral("7.5"));
+    w<QPushButton>(scheda, "SB_SALVA")->click();
+    EXPECT_EQ(sconto->text(), QStringLiteral("7,5"));
 }

@@ -5,6 +5,7 @@
 #include "masterdata/forms/table_page.h"
 
 #include "accounts_fixture.h"
+#include "support/decimal_typing.h"
 #include "support/test_main_forms.h"
 
 #include <QCheckBox>
@@ -176,4 +177,45 @@ TEST(TabelleAmministrative, TypedCodesDeletionsAndTheVatMove)
     w<QPushButton>(*iva, "SB_AGGIORNA_IVA")->click();
     EXPECT_EQ(a.valore(QStringLiteral("SELECT COUNT(*) FROM TB_ARTICOLO WHERE COD_IVA = 82")).toInt(), 2);
     EXPECT_TRUE(a.messaggi->messages.first().startsWith(QStringLiteral("Stà per essere avviata")));
+}
+
+TEST(TabelleAmministrative, DecimalFieldsTypedAndPasted)
+{
+    Archivio a;
+    a.esegui({"INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE) VALUES (81, 'Iva A', 4)",
+              "INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, SP_INCASSO) VALUES (1, 'RIMESSA', 0)"});
+    TFRM_TABELLE_A tabelle;
+    tabelle.show();
+    QApplication::setActiveWindow(&tabelle);
+    auto *pagine = w<QTabWidget>(tabelle, "PageControl1");
+    const auto prova = [&](const char *tabella, const char *colonna, int codice, const char *etichetta) {
+        TablePage *p = tabelle.PAGINA(QString::fromUtf8(tabella));
+        pagine->setCurrentWidget(p);
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE CODICE = %3")
+                                .arg(QString::fromUtf8(colonna), QString::fromUtf8(tabella))
+                                .arg(codice);
+        digitazione::provaCasi(
+            a.messaggi,
+            QStringLiteral("Il valore del campo %1 non è valido: non è un numero.")
+                .arg(QString::fromUtf8(etichetta)),
+            QVariant(),
+            [&] {
+                w<QPushButton>(*p, "SB_ANNULLA")->click();
+                auto *griglia = p->GRIGLIA();
+                for (int i = 0; i < griglia->model()->rowCount(); ++i)
+                    if (griglia->model()->index(i, 0).data().toInt() == codice)
+                        griglia->setCurrentIndex(griglia->model()->index(i, 1));
+                return testo(p, colonna);
+            },
+            [&] { w<QPushButton>(*p, "SB_SALVA")->click(); }, [&] { return a.valore(sql); });
+    };
+    prova("TB_IVA", "VALORE", 81, "Aliquota %");
+    prova("TB_PAGAMENTI", "SP_INCASSO", 1, "Importo spesa incasso");
+    // shown back in Italian form
+    TablePage *iva = tabelle.PAGINA(QStringLiteral("TB_IVA"));
+    pagine->setCurrentWidget(iva);
+    w<QPushButton>(*iva, "SB_ANNULLA")->click();
+    testo(iva, "VALORE")->setText(QStringLiteral("5,5"));
+    w<QPushButton>(*iva, "SB_SALVA")->click();
+    EXPECT_EQ(testo(iva, "VALORE")->text(), QStringLiteral("5,5"));
 }

@@ -10,6 +10,7 @@
 #include "masterdata/lookup_add.h"
 #include "reservations/services.h"
 
+#include "support/decimal_typing.h"
 #include "support/test_main_forms.h"
 
 #include <QCheckBox>
@@ -234,8 +235,9 @@ TEST_P(SchedaArticolo, RefusedSaveKeepsTheTypedValuesAndSaysWhy)
     digita(prezzo, QStringLiteral("1,2,3"));
     QTest::mouseClick(w<QToolButton>(scheda, "SB_SALVA"), Qt::LeftButton);
     EXPECT_TRUE(scheda.isVisible());
-    ASSERT_EQ(a->messaggi->messages.size(), 1);
-    EXPECT_TRUE(a->messaggi->messages[0].startsWith(QStringLiteral("Scheda non salvata")));
+    // one message, naming the field
+    EXPECT_EQ(a->messaggi->messages,
+              QStringList{QStringLiteral("Il valore del campo Prezzo Vend. non è valido: non è un numero.")});
     EXPECT_EQ(descrizione->text(), QStringLiteral("NUOVO TITOLO"));
     EXPECT_EQ(col(50, "DESCRIZIONE").toString(), QStringLiteral("GRAMMATICA"));
 
@@ -251,6 +253,28 @@ TEST_P(SchedaArticolo, RefusedSaveKeepsTheTypedValuesAndSaysWhy)
     EXPECT_EQ(descrizione->text(), QStringLiteral("NUOVO TITOLO"));
     EXPECT_EQ(scheda.stato(), TFRM_01_SCHEDA::Stato::Modifica);
     EXPECT_EQ(col(50, "DESCRIZIONE").toString(), QStringLiteral("GRAMMATICA"));
+}
+
+TEST_P(SchedaArticolo, SaleDiscountTypedAndPasted)
+{
+    std::unique_ptr<TFRM_01_SCHEDA> scheda;
+    digitazione::provaCasi(
+        a->messaggi, QStringLiteral("Il valore del campo Sconto Vend. non è valido: non è un numero."), 0.0,
+        [&] {
+            // a card saved closes: every case opens it again
+            if (!scheda || !scheda->isVisible()) {
+                scheda = std::make_unique<TFRM_01_SCHEDA>();
+                scheda->APRI_ARTICOLO(50, 1);
+                mostra(*scheda);
+            }
+            return w<QLineEdit>(*scheda, "E_SC_VENDITA");
+        },
+        [&] { QTest::mouseClick(w<QToolButton>(*scheda, "SB_SALVA"), Qt::LeftButton); },
+        [&] { return col(50, "SC_VENDITA"); });
+    // shown back in Italian form
+    scheda = std::make_unique<TFRM_01_SCHEDA>();
+    scheda->APRI_ARTICOLO(50, 1);
+    EXPECT_EQ(w<QLineEdit>(*scheda, "E_SC_VENDITA")->text(), QStringLiteral("1234,5"));
 }
 
 TEST_P(SchedaArticolo, NewCardSavedOnACodeTakenMeanwhileGetsAFreshOne)
@@ -406,6 +430,80 @@ TEST_P(SchedaArticoloLocale, IsbnTypedWithoutBarcodeFillsTheBarcode)
     EXPECT_EQ(w<QLineEdit>(scheda, "E_CODBAR_UNITARIO")->text(), QStringLiteral("9788808123459"));
 }
 
+// Every edit of the card typed into an existing book (an installation where the stock is typed
+// too), saved, and found in its column and in its edit on reopening. An edit the table does not
+// name fails the test.
+TEST_P(SchedaArticoloLocale, EveryEditOfTheCardIsSavedAndShownAgain)
+{
+    IMPOSTAZIONI.ZUPCOD = 1001;
+    struct Campo {
+        const char *edit, *colonna, *valore;
+    };
+    const Campo campi[] = {
+        {"E_CODBAR_UNITARIO", "CODBAR_UNITARIO", "9788808123459"},
+        {"E_L_ISBN", "L_ISBN", "8808123459"},
+        {"E_COD_INTERNO", "COD_INTERNO", "G2"},
+        {"E_DESCRIZIONE", "DESCRIZIONE", "GRAMMATICA NUOVA"},
+        {"E_LINEA", "LINEA", "Rossi M."},
+        {"E_L_PAGINE", "L_PAGINE", "320"},
+        {"E_L_EDIZIONE", "L_EDIZIONE", "3"},
+        {"E_L_NUMCOLLANA", "L_NUMCOLLANA", "12"},
+        {"E_QTA_SOTTOSCORATA", "QTA_SOTTOSCORATA", "2"},
+        {"E_QTA_MIN", "QTA_MIN", "1"},
+        {"E_QTA", "QTA", "7"},
+        {"E_SC_VENDITA", "SC_VENDITA", "5"},
+        {"E_FORMATO", "FORMATO", "A4"},
+        {"E_UBICAZIONE", "UBICAZIONE", "S3"},
+        {"E_PEZZO", "PEZZO", "PZ"},
+        {"E_PESO", "PESO", "450"},
+        {"E_L_CODVESP", "L_CODVESP", "V123"},
+        {"E_LINEA_2", "LINEA_2", "Cartaceo"},
+        {"E_TIPOLOGIA_2", "TIPOLOGIA_2", "Scolastico"},
+        {"E_PREZZO", "PREZZO", "21,50"},
+        {"E_PREZZO_ACQ", "PREZZO_ACQ", "15,00"},
+    };
+    // the retail-sale panel's edits are not columns of the article
+    QStringList nominati = {QStringLiteral("E_VENDITA_QTA"), QStringLiteral("E_VENDITA_DATA")};
+    for (const Campo &c : campi)
+        nominati << QLatin1String(c.edit);
+
+    TFRM_01_SCHEDA scheda;
+    scheda.APRI_ARTICOLO(50, 1);
+    mostra(scheda);
+    for (QLineEdit *e : scheda.findChildren<QLineEdit *>())
+        if (!e->objectName().isEmpty() && !e->objectName().startsWith(QLatin1String("qt_")) &&
+            !qobject_cast<QComboBox *>(e->parent())) {
+            EXPECT_TRUE(nominati.contains(e->objectName()))
+                << "campo senza prova: " << e->objectName().toStdString();
+        }
+    for (const Campo &c : campi) {
+        digita(w<QLineEdit>(scheda, c.edit), QString::fromUtf8(c.valore));
+        EXPECT_EQ(scheda.stato(), TFRM_01_SCHEDA::Stato::Modifica) << c.edit;
+    }
+    QTest::mouseClick(w<QToolButton>(scheda, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_TRUE(a->messaggi->messages.isEmpty())
+        << a->messaggi->messages.join(QLatin1Char('|')).toStdString();
+    for (const Campo &c : campi) {
+        const QVariant v = col(50, c.colonna);
+        const QString atteso = QString::fromUtf8(c.valore);
+        bool numero = false;
+        const double n = QString(atteso).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&numero);
+        if (numero && v.typeId() != QMetaType::QString)
+            EXPECT_DOUBLE_EQ(v.toDouble(), n) << c.colonna;
+        else
+            EXPECT_EQ(v.toString(), atteso) << c.colonna;
+    }
+
+    // Opening recomputes the stock from counts and movements (none here), so the typed QTA
+    // is not expected back.
+    TFRM_01_SCHEDA riaperta;
+    riaperta.APRI_ARTICOLO(50, 1);
+    for (const Campo &c : campi)
+        if (QLatin1String(c.edit) != QLatin1String("E_QTA"))
+            EXPECT_EQ(w<QLineEdit>(riaperta, c.edit)->text().trimmed(), QString::fromUtf8(c.valore))
+                << c.edit;
+}
+
 TEST_P(SchedaArticoloLocale, StockRecomputedThroughTheEngineWhenTheCardOpens)
 {
     // An engine that checks what the card passes and stores a new stock.
@@ -435,6 +533,9 @@ TEST_P(SchedaArticoloLocale, StockRecomputedThroughTheEngineWhenTheCardOpens)
     scheda.APRI_ARTICOLO(50, 1);
     EXPECT_EQ(chiamate, 1);
     EXPECT_DOUBLE_EQ(scheda.riga().value(QStringLiteral("QTA")).toDouble(), 8.0); // the row read again
+    // "Q.tà presente" is the stock the engine stored (copies handed over included), not a
+    // count of its own
+    EXPECT_EQ(w<QLabel>(scheda, "L_GIACENZA")->text().trimmed(), QStringLiteral("8"));
     scheda.APRI_ARTICOLO(0, 0);
     EXPECT_EQ(chiamate, 1); // a new card recomputes nothing
 }

@@ -129,6 +129,18 @@ TEST(SchedaLibro, LabelledLinesValuesCutAtBreakAndPricesWithTheDecimalComma)
     EXPECT_FALSE(s.ha(QStringLiteral("COLLANA")));
 }
 
+TEST(SchedaLibro, APriceThatIsNotANumberCountsAsEmptyAndIsSaid)
+{
+    for (const char *prezzo : {"nan", "inf", "-inf", "1e3", "12,50 euro", "NaN"}) {
+        const SCHEDA_LIBRO_WEB s =
+            LEGGI_SCHEDA_LIBRO(QByteArray("PREZZO DI COPERTINA : ") + prezzo + "<br>\r\n");
+        EXPECT_DOUBLE_EQ(s.PREZZO, 0) << prezzo;
+        ASSERT_EQ(s.avvisi.size(), 1) << prezzo;
+        EXPECT_TRUE(s.avvisi[0].contains(QLatin1String(prezzo))) << prezzo;
+    }
+    EXPECT_DOUBLE_EQ(LEGGI_SCHEDA_LIBRO("PREZZO DI COPERTINA : 18.5<br>").PREZZO, 18.5);
+}
+
 TEST(SchedaLibro, WindowsCodePageWhenNotUtf8)
 {
     const QByteArray html = "TITOLO : Perch\xe8 s\xec \x80<br>\n"; // cp1252 è, ì, €
@@ -211,6 +223,23 @@ TEST_F(LibroDaWeb, ExistingTitleUpdatedKeepingItsStockAndItsPrices)
                     .toString()
                     .startsWith(QLatin1String("WEB:A:")));
     EXPECT_EQ(a.valore(QStringLiteral("SELECT COUNT(*) FROM TB_ARTICOLO")).toInt(), 1);
+}
+
+TEST_F(LibroDaWeb, ACardOverTenMegabytesIsRefusedUnread)
+{
+    const QString grande = a.cartella() + QStringLiteral("/grande.html");
+    {
+        QFile f(grande);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("TITOLO : Gigante<br>\n");
+        ASSERT_TRUE(f.resize(MAX_BYTE_SCHEDA_LIBRO + 1));
+    }
+    qputenv("ZUP_TEST_SCHEDA_LIBRO", grande.toUtf8());
+    SCH_ARTICOLO art;
+    art.CODBAR_UNITARIO = QStringLiteral("9788808123459");
+    EXPECT_FALSE(IMPORTA_LIBRO_DA_WEB(art));
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT COUNT(*) FROM TB_ARTICOLO")).toInt(), 0);
+    EXPECT_FALSE(QFile::exists(libriHtml()));
 }
 
 TEST_F(LibroDaWeb, NothingAskedOrReadWithoutABookBarcodeAnArchiveOrACard)

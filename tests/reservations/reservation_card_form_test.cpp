@@ -18,9 +18,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -109,18 +112,26 @@ class FormScheda : public fixture::ArchivioTest
         prenota({.cliente = 1, .libro = 11, .stato = 0, .rifLista = 0});
         esegui(s("UPDATE TB_PRENOTAZIONI SET EXTRA_LISTA = 10 WHERE LIBRO = 11"));
     }
-    int rigaDi(QTableWidget *g, int libro)
+    static int rigaDi(QTableView *g, int libro)
     {
-        for (int r = 0; r < g->rowCount(); ++r)
-            if (g->item(r, 0)->text().toInt() == libro)
+        for (int r = 0; r < g->model()->rowCount(); ++r)
+            if (g->model()->index(r, 0).data().toInt() == libro)
                 return r;
         return -1;
     }
-    QString stato(QTableWidget *g, int libro) { return g->item(rigaDi(g, libro), 6)->text(); }
+    static QModelIndex cella(QTableView *g, int libro, int colonna)
+    {
+        return g->model()->index(rigaDi(g, libro), colonna);
+    }
+    static QString testo(QTableView *g, int libro, int colonna)
+    {
+        return cella(g, libro, colonna).data().toString();
+    }
+    static QString stato(QTableView *g, int libro) { return testo(g, libro, 6); }
     void tasto(TFRM_PRENOTAZIONE *f, int libro, int k)
     {
-        auto *g = figlio<QTableWidget>(f, "SG_LIBRI");
-        g->setCurrentCell(rigaDi(g, libro), 1);
+        auto *g = figlio<QTableView>(f, "SG_LIBRI");
+        g->setCurrentIndex(cella(g, libro, 1));
         QTest::keyClick(g, Qt::Key(k));
     }
     QString m_pdf;
@@ -143,12 +154,12 @@ TEST_P(FormScheda, DallaClasseSiPrenotaConF4ESiSalva)
             EXPECT_TRUE(f->NUOVA);
             QApplication::setActiveWindow(f);
             f->APRI_PRENOTAZIONE();
-            auto *g = figlio<QTableWidget>(f, "SG_LIBRI");
-            ASSERT_EQ(g->rowCount(), 3);
+            auto *g = figlio<QTableView>(f, "SG_LIBRI");
+            ASSERT_EQ(g->model()->rowCount(), 3);
             EXPECT_EQ(f->windowTitle(), s("Prenotazione"));
             QTest::keyClick(f, Qt::Key_F4);
-            EXPECT_EQ(g->item(rigaDi(g, 7), 3)->text(), s("1"));
-            EXPECT_EQ(g->item(rigaDi(g, 9), 3)->text(), s("0")); // optional: not booked
+            EXPECT_EQ(testo(g, 7, 3), s("1"));
+            EXPECT_EQ(testo(g, 9, 3), s("0")); // optional: not booked
             QTest::keyClick(f, Qt::Key_F10);
         });
     EXPECT_TRUE(classi.PRENOTAZIONE_SALVATA);
@@ -169,18 +180,32 @@ TEST_P(FormScheda, ConsegneScansioneF7TuttiAnnulloAccontiESalvataggio)
     f.show();
     QApplication::setActiveWindow(&f);
     f.APRI_PRENOTAZIONE();
-    auto *g = figlio<QTableWidget>(&f, "SG_LIBRI");
+    auto *g = figlio<QTableView>(&f, "SG_LIBRI");
+    // quantities, prices and their headings are never cut (title, publisher, subject are wide)
+    for (int c = 0; c < g->model()->columnCount(); ++c)
+        if (!g->isColumnHidden(c) && c != 1 && c != 2 && c != 13) {
+            EXPECT_GE(g->columnWidth(c), static_cast<QAbstractItemView *>(g)->sizeHintForColumn(c)) << c;
+            EXPECT_GE(g->columnWidth(c), g->horizontalHeader()->sectionSizeHint(c)) << c;
+        }
     EXPECT_EQ(stato(g, 7), s("PR"));
     EXPECT_EQ(stato(g, 11), s("P"));
-    EXPECT_EQ(g->item(rigaDi(g, 11), 10)->text(), s("Extra lista."));
-    EXPECT_TRUE(g->item(rigaDi(g, 9), 1)->font().strikeOut());
+    EXPECT_EQ(testo(g, 11, 10), s("Extra lista."));
+    EXPECT_TRUE(cella(g, 9, 1).data(Qt::FontRole).value<QFont>().strikeOut());
+    EXPECT_EQ(cella(g, 7, 1).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::cyan));
     auto *cb = figlio<QLineEdit>(&f, "ED_CODICEBARRE");
     EXPECT_TRUE(figlio(&f, "TW_CB")->isVisible());
 
-    // A scanner: fast keystrokes, then Enter.
+    // A scanner: fast keystrokes, then Enter. Only the scanned row is repainted.
+    QSignalSpy azzeramenti(g->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy cambiate(g->model(), &QAbstractItemModel::dataChanged);
+    const int righe = g->model()->rowCount();
     QTest::keyClicks(cb, s("9780000000007"));
     QTest::keyClick(cb, Qt::Key_Return);
     EXPECT_EQ(stato(g, 7), s("TR"));
+    EXPECT_EQ(azzeramenti.size(), 0);
+    ASSERT_EQ(cambiate.size(), 1);
+    EXPECT_EQ(cambiate.at(0).at(0).toModelIndex().row(), rigaDi(g, 7));
+    EXPECT_EQ(g->model()->rowCount(), righe);
     EXPECT_EQ(cb->text(), QString());
     // A title with no copy: refused with the message.
     QTest::keyClicks(cb, s("9780000000011"));
@@ -241,7 +266,7 @@ TEST_P(FormScheda, RiassegnamentoConF11)
     f.show();
     QApplication::setActiveWindow(&f);
     f.APRI_PRENOTAZIONE();
-    auto *g = figlio<QTableWidget>(&f, "SG_LIBRI");
+    auto *g = figlio<QTableView>(&f, "SG_LIBRI");
     EXPECT_EQ(stato(g, 7), s("P"));
     // The card's pupil receives; the giver is chosen in the window's grid.
     suModale<TFRM_RIASSEGNAMENTO>(

@@ -533,8 +533,8 @@ TEST_P(FormBanco, AccontiConIlNavigatore)
         return out;
     };
     EXPECT_TRUE(g->isVisibleTo(b.get()));
-    EXPECT_EQ(righe(g), QStringList({s("01/09/2024|30.00")}));
-    EXPECT_EQ(saldo->text(), s("Acconto a SALDO : 70.00"));
+    EXPECT_EQ(righe(g), QStringList({s("01/09/2024|30,00")}));
+    EXPECT_EQ(saldo->text(), s("Acconto a SALDO : 70,00"));
 
     // A new row, on top with today's date; bad amounts and dates are refused, nothing stored.
     bottone("BT_NUOVO_ACCONTO");
@@ -560,8 +560,8 @@ TEST_P(FormBanco, AccontiConIlNavigatore)
     g->item(0, 1)->setText(s("20,50"));
     bottone("BT_SALVA_ACCONTO");
     EXPECT_EQ(stored(), QStringList({s("01/09=30"), s("20/09=20.5")}));
-    EXPECT_EQ(righe(g), QStringList({s("20/09/2024|20.50"), s("01/09/2024|30.00")}));
-    EXPECT_EQ(saldo->text(), s("Acconto a SALDO : 49.50"));
+    EXPECT_EQ(righe(g), QStringList({s("20/09/2024|20,50"), s("01/09/2024|30,00")}));
+    EXPECT_EQ(saldo->text(), s("Acconto a SALDO : 49,50"));
 
     // A stored row changed; "Annulla operazione" drops a change not saved.
     g->item(1, 1)->setText(s("25"));
@@ -570,8 +570,8 @@ TEST_P(FormBanco, AccontiConIlNavigatore)
     g->item(1, 1)->setText(s("99"));
     bottone("BT_NUOVO_ACCONTO");
     bottone("BT_ANNULLA_ACCONTO");
-    EXPECT_EQ(righe(g), QStringList({s("20/09/2024|20.50"), s("01/09/2024|25.00")}));
-    EXPECT_EQ(saldo->text(), s("Acconto a SALDO : 54.50"));
+    EXPECT_EQ(righe(g), QStringList({s("20/09/2024|20,50"), s("01/09/2024|25,00")}));
+    EXPECT_EQ(saldo->text(), s("Acconto a SALDO : 54,50"));
 
     // Deleting asks first; the other pupil's deposit stays.
     g->setCurrentCell(0, 0);

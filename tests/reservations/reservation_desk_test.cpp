@@ -58,7 +58,8 @@ TEST_P(Banco, CampiDellAlunnoSalvatiERiletti)
     EXPECT_DOUBLE_EQ(valore(s("SELECT SCUO_SCONTO FROM TB_ANAGRAFICA WHERE CODICE = 5")).toDouble(), 7.5);
     EXPECT_EQ(valore(s("SELECT ANNULLATO FROM TB_ANAGRAFICA WHERE CODICE = 5")).toInt(), 0);
     EXPECT_TRUE(PRENOTANTE_IN_PAUSA(d(), 5));
-    EXPECT_EQ(CODICE_INTERNO_PRENOTANTE(d(), 5), scritti.TESTI.at(CAMPI_TESTO_PRENOTANTE().indexOf(s("COD_INTERNO"))));
+    EXPECT_EQ(CODICE_INTERNO_PRENOTANTE(d(), 5),
+              scritti.TESTI.at(CAMPI_TESTO_PRENOTANTE().indexOf(s("COD_INTERNO"))));
 
     // Without pupil types the type columns stay as they are; an empty date is stored as none.
     DATI_PRENOTANTE senza = compilati();
@@ -130,6 +131,7 @@ TEST_P(Banco, LibriDaCopertinareSegnatiESmarcati)
     EXPECT_EQ(valore(flag, {5, 2}).toInt(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, Banco, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, Banco, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 
 } // namespace

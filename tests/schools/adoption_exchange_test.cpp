@@ -229,6 +229,66 @@ TEST_P(Adozioni, FileRifiutatiNonCambianoNulla)
     }
 }
 
+TEST_P(Adozioni, XmlConPrezzoNonNumericoSiFermaNominandoLAdozione)
+{
+    const QByteArray buono = leggi(ESPORTA_CLASSE_XML(d(), 57, cartella(), 2024));
+    svuota();
+    for (const char *prezzo : {"nan", "inf", "-inf", "dodici"}) {
+        QByteArray bytes = buono;
+        const qsizetype da = bytes.indexOf("<PREZZO>", bytes.indexOf("9788806000001"));
+        bytes.replace(da, bytes.indexOf("</PREZZO>", da) - da, QByteArray("<PREZZO>") + prezzo);
+        const QString file = cartella() + s("/prezzo.XML");
+        scrivi(file, bytes);
+        const ESITO_IMPORTA_XML e = IMPORTA_CLASSE_XML_FILE(d(), file);
+        EXPECT_FALSE(e.importata) << prezzo;
+        EXPECT_TRUE(e.messaggio.contains(s("Adozione 2 (9788806000001)"))) << e.messaggio.toStdString();
+        EXPECT_EQ(conta("TB_ARTICOLO"), 0) << prezzo;
+    }
+}
+
+TEST_P(Adozioni, XmlSenzaSezioneReimportatoNonAggiungeClassi)
+{
+    const QByteArray buono = leggi(ESPORTA_CLASSE_XML(d(), 57, cartella(), 2024));
+    for (const QByteArray &sezione :
+         {QByteArray("<SEZIONE></SEZIONE>"), QByteArray("<SEZIONE/>"), QByteArray()}) {
+        const int classi = conta("SCUO_CLASSE");
+        for (int volta = 0; volta < 2; ++volta) {
+            const QString file = cartella() + s("/sezione.XML");
+            scrivi(file, QByteArray(buono).replace("<SEZIONE>B</SEZIONE>", sezione));
+            const ESITO_IMPORTA_XML e = IMPORTA_CLASSE_XML_FILE(d(), file);
+            ASSERT_TRUE(e.importata) << e.messaggio.toStdString();
+        }
+        EXPECT_EQ(conta("SCUO_CLASSE"), classi == 3 ? 4 : classi) << sezione.constData();
+    }
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM SCUO_CLASSE WHERE COALESCE(SEZIONE, '') = ''")).toInt(), 1);
+}
+
+TEST_P(Adozioni, XmlInUtf8LettoComeUtf8ECp1252ComePrima)
+{
+    const QByteArray buono = leggi(ESPORTA_CLASSE_XML(d(), 57, cartella(), 2024));
+    const struct {
+        const char *nome;
+        QByteArray nominativo;
+        const char *atteso;
+    } casi[] = {
+        {"utf-8", "Istituto Niccol\xC3\xB2 \xE2\x82\xAC", "Istituto Niccolò €"},
+        {"utf-8 con BOM", "Istituto Niccol\xC3\xB2 \xE2\x82\xAC", "Istituto Niccolò €"},
+        {"windows-1252", "Istituto Niccol\xF2 \x80", "Istituto Niccolò €"},
+        {"ascii con BOM", "Istituto Niccolo", "Istituto Niccolo"},
+    };
+    for (const auto &c : casi) {
+        svuota();
+        QByteArray bytes = QByteArray(buono).replace("Galilei &#232;", c.nominativo);
+        if (QByteArray(c.nome).contains("BOM"))
+            bytes.prepend("\xEF\xBB\xBF");
+        const QString file = cartella() + s("/utf8.XML");
+        scrivi(file, bytes);
+        const ESITO_IMPORTA_XML e = IMPORTA_CLASSE_XML_FILE(d(), file);
+        ASSERT_TRUE(e.importata) << c.nome << " " << e.messaggio.toStdString();
+        EXPECT_EQ(valore(s("SELECT NOMINATIVO FROM SCUO_SCUOLA")).toString(), s(c.atteso)) << c.nome;
+    }
+}
+
 TEST_P(Adozioni, ListaVuotaSvuotaLaClasse)
 {
     const QString file = ESPORTA_CLASSE_XML(d(), 57, cartella(), 2024);
@@ -351,10 +411,14 @@ TEST_P(Adozioni, FoglioConValoriErratiNonScriveNulla)
     QStringList classeErrata = buona;
     classeErrata[0] = s("9788800000002");
     classeErrata[9] = s("prima");
-    QStringList prezzoErrato = buona;
-    prezzoErrato[1] = s("dieci");
+    QList<QStringList> errate{classeErrata};
+    for (const char *prezzo : {"dieci", "nan", "inf", "-inf", "-3", "1e3", "NaN"}) {
+        QStringList prezzoErrato = buona;
+        prezzoErrato[1] = s(prezzo);
+        errate << prezzoErrato;
+    }
     const int prima = conta("TB_ARTICOLO");
-    for (const QStringList &errata : {classeErrata, prezzoErrato}) {
+    for (const QStringList &errata : std::as_const(errate)) {
         foglio.rows = {buona, errata};
         foglio.sourceRows = {2, 3};
         const ESITO_IMPORTA_FOGLIO e = IMPORTA_FOGLIO_ADOZIONI(d(), 1, foglio);
@@ -365,6 +429,41 @@ TEST_P(Adozioni, FoglioConValoriErratiNonScriveNulla)
     EXPECT_EQ(IMPORTA_FOGLIO_ADOZIONI(d(), 0, foglio).messaggio, s("Nessuna scuola selezionata."));
     foglio.columns[4] = s("VOLUME");
     EXPECT_TRUE(IMPORTA_FOGLIO_ADOZIONI(d(), 1, foglio).messaggio.contains(s("VOL#")));
+}
+
+TEST_P(Adozioni, FoglioPrezzoVuotoTieneIlPrezzoESezioneVuotaEUnaSola)
+{
+    spreadsheet::Sheet foglio;
+    foglio.name = s("F");
+    foglio.columns = COLONNE_FOGLIO_ADOZIONI();
+    const auto riga = [&](const char *barre, const char *prezzo, const char *titolo, const char *sezione) {
+        QStringList r(foglio.columns.size());
+        r[0] = s(barre);
+        r[1] = s(prezzo);
+        r[5] = s(titolo);
+        r[8] = s("Scientifico");
+        r[9] = s("4");
+        r[10] = s(sezione);
+        return spreadsheet::Row(r);
+    };
+    // the stored title 7 with no price; a new title with none; a section missing, blank, empty
+    foglio.rows = {riga("9788842012345", "", "Storia antica", ""), riga("9788800000009", "", "Nuovo", "  "),
+                   riga("9788806000001", "7,5", "Città e lettere", "")};
+    foglio.sourceRows = {2, 3, 4};
+    const int classi = conta("SCUO_CLASSE");
+    for (int volta = 0; volta < 2; ++volta) {
+        const ESITO_IMPORTA_FOGLIO e = IMPORTA_FOGLIO_ADOZIONI(d(), 1, foglio);
+        ASSERT_TRUE(e.eseguita) << e.messaggio.toStdString();
+        EXPECT_EQ(e.nuoviLibri, volta == 0 ? 1 : 0);
+        EXPECT_EQ(conta("SCUO_CLASSE"), classi + 1) << "volta " << volta;
+    }
+    EXPECT_DOUBLE_EQ(valore(s("SELECT PREZZO FROM TB_ARTICOLO WHERE CODICE = 7")).toDouble(), 1234.5);
+    EXPECT_DOUBLE_EQ(valore(s("SELECT PREZZO FROM TB_ARTICOLO WHERE CODICE = 8")).toDouble(), 7.5);
+    EXPECT_TRUE(valore(s("SELECT PREZZO FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = '9788800000009'")).isNull());
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE CLASSE = (SELECT MAX(CODICE) FROM "
+                       "SCUO_CLASSE)"))
+                  .toInt(),
+              3);
 }
 
 // --- Catalogue ------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "schools/forms/adoption_tables_form.h"
 #include "schools/register.h"
 
+#include "support/decimal_typing.h"
 #include "support/test_main_forms.h"
 
 #include <QApplication>
@@ -111,6 +112,24 @@ TEST_P(TabelleAdozioniTest, NuoveRigheSuOgniPagina)
     }
     EXPECT_DOUBLE_EQ(valore(s("SELECT PERC_SCONTO FROM TB_TIPOALUNNO WHERE CODICE = 1")).toDouble(), 15);
     EXPECT_TRUE(messaggiRegistrati().isEmpty()) << messaggiRegistrati().join(s("|")).toStdString();
+}
+
+TEST_P(TabelleAdozioniTest, PercentualeDelTipoAlunnoDigitataEIncollata)
+{
+    esegui(s("INSERT INTO TB_TIPOALUNNO (CODICE, TIPOALUNNO, PERC_SCONTO) VALUES (1, 'Socio', 0)"));
+    TFRM_SCUTABELLE f;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    f.PageControl1()->setCurrentIndex(1);
+    TablePage *p = f.PAGINA_TIPI_ALUNNI;
+    digitazione::provaCasi(
+        messaggi, s("Il valore del campo Percentuale di sconto non è valido: non è un numero."), QVariant(),
+        [&] {
+            QTest::mouseClick(bottone(p, "SB_ANNULLA"), Qt::LeftButton);
+            return edit(p, s("PERC_SCONTO"));
+        },
+        [&] { QTest::mouseClick(bottone(p, "SB_SALVA"), Qt::LeftButton); },
+        [&] { return valore(s("SELECT PERC_SCONTO FROM TB_TIPOALUNNO WHERE CODICE = 1")); });
 }
 
 TEST_P(TabelleAdozioniTest, DueUtentiAggiungonoUnaSpecializzazione)

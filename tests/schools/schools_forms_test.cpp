@@ -15,6 +15,7 @@
 
 #include "support/test_main_forms.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -178,6 +179,39 @@ TEST_P(FormScuole, ComandoScuoleCercaEApreLeClassi)
     QTest::keyClick(griglia, Qt::Key_Return);
     EXPECT_TRUE(messaggi->messages.contains(s("Vuoi Inserire una nuova CLASSE ?")));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Esc closes the school list and the class list wherever the focus is.
+TEST_P(FormScuole, EscChiudeGliElenchiDaOgniCampo)
+{
+    for (const char *campo :
+         {"Edit_SCUOLA", "Edit_LOCALITA", "Edit_ministeriale", "LC_TIPOSCUOLA", "DBG_SCUOLE"}) {
+        TFRM_SCUOLE scuole;
+        scuole.show();
+        auto *nome = figlio<QLineEdit>(&scuole, "Edit_SCUOLA");
+        nome->setText(s("arte"));
+        QTest::keyClick(nome, Qt::Key_Return);
+        QWidget *w = figlio(&scuole, campo);
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Escape);
+        EXPECT_FALSE(scuole.isVisible()) << campo;
+    }
+    TFRM_CLASSI classi;
+    classi.NOME_SCUOLA = s("Liceo dell'Arte");
+    ASSERT_TRUE(classi.CARICA_CLASSI(1));
+    classi.show();
+    QList<QWidget *> campi;
+    for (QWidget *w : classi.findChildren<QWidget *>())
+        if (w->focusPolicy() != Qt::NoFocus && w->isVisible() && !w->objectName().startsWith(s("qt_")) &&
+            !qobject_cast<QAbstractButton *>(w))
+            campi << w;
+    ASSERT_FALSE(campi.isEmpty());
+    for (QWidget *w : campi) {
+        classi.show();
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Escape);
+        EXPECT_FALSE(classi.isVisible()) << w->objectName().toStdString();
+    }
 }
 
 TEST_P(FormScuole, ClassiNeiModiETotali)
@@ -354,12 +388,19 @@ TEST_P(FormScuole, SituazioneDelTitolo)
     EXPECT_EQ(figlio<QLabel>(&f, "L_GIACENZA")->text(), s("0"));
     EXPECT_FALSE(figlio<QLabel>(&f, "L_SALDO")->isVisible()); // no stock, nothing ready
 
-    // [Canc] deletes a booked reservation only; the grid stays as shown.
+    // [Canc] deletes the highlighted reservation, only when booked; the grid stays as shown. The
+    // ordered pupil 501 gets a booked row meanwhile: [Canc] on the ordered one leaves it.
+    r.cliente = 501;
+    r.stato = 0;
+    r.data = QDate(2024, 9, 1);
+    prenota(r);
     prenotazioni->setCurrentCell(2, 0);
     QTest::keyClick(prenotazioni, Qt::Key_Delete);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = 501")).toInt(), 2);
     prenotazioni->setCurrentCell(0, 0);
     QTest::keyClick(prenotazioni, Qt::Key_Delete);
-    EXPECT_EQ(stati(7), s("500=0 501=1"));
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = 502")).toInt(), 0);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = 500")).toInt(), 1);
     EXPECT_EQ(prenotazioni->rowCount(), 3);
     EXPECT_EQ(messaggi->messages.count(s("Vuoi eliminare la PRENOTAZIONE ? ")), 2);
 }

@@ -150,16 +150,50 @@ TEST_P(PrenotazioniTitolo, OrdineETotaliContatiAMano)
     EXPECT_TRUE(CARICA_PRENOTAZIONI_LIBRO(d(), 8).righe.isEmpty());
 }
 
-TEST_P(PrenotazioniTitolo, SiEliminaSoloUnaPrenotazioneAncoraPrenotata)
+TEST_P(PrenotazioniTitolo, SiEliminaSoloLaPrenotazioneIndicataSeAncoraPrenotata)
 {
-    fixture::Riga doppia;
-    doppia.cliente = 500;
-    doppia.libro = 7;
-    prenota(doppia);
-    EXPECT_TRUE(ELIMINA_PRENOTAZIONE_PRENOTATA(d(), 500, 7));
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = 500")).toInt(), 1);
+    // 500 also has an ordered row and a second booked one of another day
+    fixture::Riga altra;
+    altra.cliente = 500;
+    altra.libro = 7;
+    altra.stato = 1;
+    altra.data = QDate(2024, 9, 1);
+    prenota(altra);
+    altra.stato = 0;
+    altra.data = QDate(2024, 9, 20);
+    prenota(altra);
+    const auto conta = [&](const char *dove) {
+        return valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = 500 AND ") +
+                      QLatin1String(dove))
+            .toInt();
+    };
+    const PRENOTAZIONI_LIBRO p = CARICA_PRENOTAZIONI_LIBRO(d(), 7);
+    const auto riga = [&](int stato, const QDate &data) {
+        for (const RIGA_PRENOTAZIONE_LIBRO &r : p.righe)
+            if (r.CLIENTE == 500 && r.STATO == stato && r.DATA_PRENOT == data)
+                return r;
+        ADD_FAILURE() << "riga mancante";
+        return RIGA_PRENOTAZIONE_LIBRO();
+    };
+    // the ordered row: nothing, though the pupil has booked ones
+    EXPECT_FALSE(ELIMINA_PRENOTAZIONE_PRENOTATA(d(), riga(1, QDate(2024, 9, 1)), 7));
+    EXPECT_EQ(conta("STATO = 0"), 2);
+    EXPECT_EQ(conta("STATO = 1"), 1);
+    // the booked row of the 20th: that one, not the one of the 1st
+    EXPECT_TRUE(ELIMINA_PRENOTAZIONE_PRENOTATA(d(), riga(0, QDate(2024, 9, 20)), 7));
+    EXPECT_EQ(conta("STATO = 0"), 1);
+    EXPECT_EQ(valore(s("SELECT DATA_PRENOT FROM TB_PRENOTAZIONI WHERE CLIENTE = 500 AND STATO = 0")).toDate(),
+              QDate(2024, 9, 1));
+    // a booked row ordered meanwhile by another workstation is left alone
+    const RIGA_PRENOTAZIONE_LIBRO primo = riga(0, QDate(2024, 9, 1));
+    esegui(s("UPDATE TB_PRENOTAZIONI SET STATO = 1 WHERE CLIENTE = 500"));
+    EXPECT_FALSE(ELIMINA_PRENOTAZIONE_PRENOTATA(d(), primo, 7));
     for (const int cliente : {502, 503, 505}) {
-        EXPECT_FALSE(ELIMINA_PRENOTAZIONE_PRENOTATA(d(), cliente, 7)) << cliente;
+        RIGA_PRENOTAZIONE_LIBRO r;
+        for (const RIGA_PRENOTAZIONE_LIBRO &x : p.righe)
+            if (x.CLIENTE == cliente)
+                r = x;
+        EXPECT_FALSE(ELIMINA_PRENOTAZIONE_PRENOTATA(d(), r, 7)) << cliente;
         EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = ?"), {cliente}).toInt(), 1)
             << cliente;
     }

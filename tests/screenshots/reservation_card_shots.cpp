@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -138,16 +139,17 @@ QImage schedaPrenotazione()
     if (!QTest::qWaitForWindowExposed(&f))
         return QImage();
     // 101 delivered now.
-    auto *g = f.findChild<QTableWidget *>(QStringLiteral("SG_LIBRI"));
-    for (int r = 0; r < g->rowCount(); ++r)
-        if (g->item(r, 0)->text() == QLatin1String("101")) {
-            g->setCurrentCell(r, 1);
+    auto *g = f.findChild<QTableView *>(QStringLiteral("SG_LIBRI"));
+    QAbstractItemModel *m = g->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, 0).data().toString() == QLatin1String("101")) {
+            g->setCurrentIndex(m->index(r, 1));
             f.SG_LIBRIKey(Qt::Key_F7);
         }
     // The cursor on the title not booked, so every state shows its colour.
-    for (int r = 0; r < g->rowCount(); ++r)
-        if (g->item(r, 0)->text() == QLatin1String("103"))
-            g->setCurrentCell(r, 1);
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, 0).data().toString() == QLatin1String("103"))
+            g->setCurrentIndex(m->index(r, 1));
     f.BT_TOTALIClick();
     QWidget *totali = f.findChild<QWidget *>(QStringLiteral("TW_TOTALI"));
     QImage card = f.grab().toImage();

@@ -14,6 +14,7 @@
 #include "stock/forms/stock_count_form.h"
 #include "stock/forms/stocktaking_form.h"
 #include "stock/register.h"
+#include "support/decimal_typing.h"
 #include "support/test_main_forms.h"
 
 #include <QAction>
@@ -410,4 +411,26 @@ TEST_F(Finestre, ToolWindowsKeepTheirPosition)
     EXPECT_EQ(dopo.STAMPE()->pos(), QPoint(123, 145));
     dopo.Stampa();
     EXPECT_EQ(dopo.STAMPE()->pos(), QPoint(123, 145));
+}
+
+TEST_F(Finestre, CountedQuantityTypedAndPasted)
+{
+    n.conteggio(13, "20240614", 2);
+    TFRM_INVENTARIO_01 situazione;
+    situazione.show();
+    QApplication::setActiveWindow(&situazione);
+    situazione.SCEGLI_INVENTARIO(1, s("20240614"));
+    auto *griglia = w<QTableWidget>(situazione, "DBGrid1");
+    ASSERT_EQ(griglia->rowCount(), 1);
+    digitazione::provaCasi(
+        n.messaggi, s("Il valore del campo Q.tà non è valido: non è un numero."), 0.0,
+        [&] {
+            griglia->setCurrentCell(0, 0);
+            return w<QLineEdit>(situazione, "E_QTA");
+        },
+        [&] { w<QPushButton>(situazione, "SB_STALVA")->click(); },
+        [&] {
+            return n.valore(s("SELECT QTA_PRESENTE FROM TB_INVENTARI WHERE COD_ARTICOLO = 13 AND "
+                              "DATA_INVENTARIO = '20240614'"));
+        });
 }

@@ -134,3 +134,54 @@ TEST_F(Stampe, ByCategoryWithPurchaseAndSaleTotals)
     EXPECT_FALSE(u.contains(s("ZANICHELLI")));
     EXPECT_FALSE(u.contains(s("Poesie")));
 }
+
+// A new publisher with two titles received from the supplier, one of them partly handed over:
+// the count lists both with their stock, and once the count is saved the stock-taking print-out
+// of the publisher lists them too. Before any count is saved there is no stock-taking to print.
+TEST_F(Stampe, PublisherCountedAndSavedIsListedByItsStockTakingPrintOut)
+{
+    n.esegui("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (4, 'LOESCHER')");
+    n.articolo(31, 4, 20, 21.0, 15.0, "L001", "Latino 1", "Gialli");
+    n.articolo(32, 4, 20, 19.0, 14.0, "L002", "Inglese 2", "Blu");
+    n.documento(40, 100, QDate(2024, 6, 10), 31, 2, "C", false, 3);
+    n.documento(41, 100, QDate(2024, 6, 10), 32, 3, "C", false, 3);
+    n.esegui("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (300, 'C', 'ALUNNO')");
+    n.esegui("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, QTA, QTA_RIT, "
+             "STATO, "
+             "QTA_INORDINE, FLAG_PAUSA_ORDINI, DATA_CONSEGNA) VALUES (300, 31, 0, 0, 1, 1, 1, 3, 0, 0, :D)",
+             {{s("D"), QDateTime(QDate(2024, 6, 12), QTime(0, 0))}});
+
+    TFRM_STAMPA_INVENTARIO_02 prima;
+    prima.MARCA_STAMPA = 4;
+    prima.DATA_STAMPA = s("20240615");
+    ASSERT_TRUE(prima.ExportPdf(file("prima.pdf")));
+    EXPECT_FALSE(testo(file("prima.pdf")).contains(s("Latino")));
+
+    RICERCA_INVENTARIO r;
+    r.MARCA = 4;
+    r.ORDINAMENTO = 1;
+    QList<RIGA_CONTEGGIO> righe;
+    ASSERT_TRUE(CONTA_INVENTARIO(n.d(), r, righe));
+    ASSERT_EQ(righe.size(), 2);
+    EXPECT_DOUBLE_EQ(righe[0].QTA_TMP, 1.0); // 2 received, 1 handed over
+    EXPECT_DOUBLE_EQ(righe[1].QTA_TMP, 3.0);
+    EXPECT_DOUBLE_EQ(n.valore(s("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = 31")).toDouble(), 1.0);
+
+    TFRM_STAMPA_INVENTARIO_01 conteggio;
+    conteggio.SQL_INVENTARIO = r;
+    conteggio.ORDINAMENTO_INVENTARIO = TESTO_ORDINAMENTO(1);
+    ASSERT_TRUE(conteggio.ExportPdf(file("conteggio4.pdf")));
+    const QString c = testo(file("conteggio4.pdf"));
+    EXPECT_TRUE(c.contains(s("L001 Latino 1 - Gialli 1 1\n"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(s("L002 Inglese 2 - Blu 3 3\n"))) << c.toStdString();
+
+    SALVA_INVENTARIO(n.d(), righe, s("20240615"), kOggi);
+    TFRM_STAMPA_INVENTARIO_02 dopo;
+    dopo.MARCA_STAMPA = 4;
+    dopo.DATA_STAMPA = s("20240615");
+    ASSERT_TRUE(dopo.ExportPdf(file("dopo.pdf")));
+    const QString t = testo(file("dopo.pdf"));
+    EXPECT_TRUE(t.contains(s("LOESCHER INVENTARIO DEL : 15/06/2024"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(s("L002 Inglese 2 Blu 3 14,00 42,00"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(s("L001 Latino 1 Gialli 1 15,00 15,00"))) << t.toStdString();
+}

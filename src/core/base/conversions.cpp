@@ -1,5 +1,7 @@
 #include "core/base/conversions.h"
 
+#include "core/base/numbers.h"
+
 #include "platform/process/process.h"
 
 #include <QFileInfo>
@@ -8,8 +10,12 @@
 RECORD_DATA_GMA DATA_FILE;
 
 ErroreConversione::ErroreConversione(const QString &testo)
-    : std::runtime_error(QStringLiteral("'%1' non è un valore numerico valido").arg(testo).toStdString()),
-      m_messaggio(QStringLiteral("'%1' non è un valore numerico valido").arg(testo))
+    : ErroreConversione(testo, QStringLiteral("'%1' non è un valore numerico valido").arg(testo))
+{
+}
+
+ErroreConversione::ErroreConversione(const QString &testo, const QString &messaggio)
+    : std::runtime_error(messaggio.toStdString()), m_testo(testo), m_messaggio(messaggio)
 {
 }
 
@@ -98,16 +104,13 @@ int CONVERTI_IN_INTERO(const QString &testo)
 
 double CONVERTI_IN_DECIMALE(const QString &testo)
 {
-    QString t = testo.trimmed();
+    const QString t = testo.trimmed();
     if (t.isEmpty() || t == QLatin1String("-"))
         return 0;
-    t.remove(QLatin1Char('.'));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok)
+    const std::optional<double> v = leggiDecimale(t);
+    if (!v)
         throw ErroreConversione(testo);
-    return v;
+    return *v;
 }
 
 double TRONCA_DECIMALI(double valore)

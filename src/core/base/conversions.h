@@ -13,9 +13,13 @@ class ErroreConversione : public std::runtime_error
 {
   public:
     explicit ErroreConversione(const QString &testo);
+    // A refusal with its own message (the field it names).
+    ErroreConversione(const QString &testo, const QString &messaggio);
+    QString testo() const { return m_testo; }
     QString messaggio() const { return m_messaggio; }
 
   private:
+    QString m_testo;
     QString m_messaggio;
 };
 
@@ -41,7 +45,8 @@ void TAGLIA_E_RIEMPI_A_DESTRA(const QString &testo, int n, QString &risultato);
 
 // Empty text gives 0; otherwise an integer or ErroreConversione.
 int CONVERTI_IN_INTERO(const QString &testo);
-// "-" and "" give 0; thousands points are removed; decimal comma; otherwise ErroreConversione.
+// "-" and "" give 0; otherwise the number leggiDecimale reads (a "." typed as the decimal point
+// is one, thousands points are dropped), or ErroreConversione.
 double CONVERTI_IN_DECIMALE(const QString &testo);
 // The value without its decimals, cut towards zero.
 double TRONCA_DECIMALI(double valore);

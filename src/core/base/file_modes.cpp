@@ -40,6 +40,15 @@ bool PROTEGGI_FILE_DATI(const QString &file)
     return ::chmod(nome.constData(), condivisa ? 0660 : 0600) == 0;
 }
 
+bool CREA_FILE_DATI(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    f.close();
+    return PROTEGGI_FILE_DATI(file);
+}
+
 void PROTEGGI_ARCHIVIO(const QString &file)
 {
     for (const char *suffisso : {"", "-wal", "-shm", "-journal"}) {

@@ -11,6 +11,9 @@ int MODO_FILE_DATI(const QString &cartella);
 // Gives a file the mode of its folder (MODO_FILE_DATI) and, in a shared folder, the folder's
 // group; false when the mode cannot be set.
 bool PROTEGGI_FILE_DATI(const QString &file);
+// Creates the file empty (or empties it) with the mode of its folder before any data is written
+// to it, so that what follows is never readable by others; false when it cannot.
+bool CREA_FILE_DATI(const QString &file);
 // An SQLite archive and the -wal and -shm files beside it.
 void PROTEGGI_ARCHIVIO(const QString &file);
 // Makes a folder (and the missing ones above it) readable by its owner only (0700).

@@ -86,3 +86,19 @@ bool APRI_QUERY_DITTA(db::Query &query, int ditta)
     OPEN_SQL(query);
     return true;
 }
+
+QHash<QString, QString> LEGGI_DATI_DITTA(int ditta)
+{
+    QHash<QString, QString> dati;
+    db::Query q;
+    try {
+        if (!APRI_QUERY_DITTA(q, ditta) || q.IsEmpty())
+            return dati;
+        for (const QString &nome : q.FieldNames())
+            dati.insert(nome.toUpper(), q.FieldByName(nome).AsString());
+    } catch (const std::exception &) {
+        return {};
+    }
+    dati[QStringLiteral("LOGO")].replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return dati;
+}

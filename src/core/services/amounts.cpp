@@ -51,9 +51,9 @@ double potenzaDi10(int n)
     return n > 22 ? std::pow(10.0, n) : p;
 }
 
-constexpr long double SOGLIA = 0.55L;
-// From 2^23 up a single-precision number holds no fraction at all.
-constexpr double LIMITE_SINGOLA = 8388608.0; // 2^23
+constexpr double SOGLIA = 0.55;
+// How far below 0.55 a product's fraction may fall by binary representation alone.
+constexpr double SCARTO_SOGLIA = 1e-9;
 
 // The main computation; returns the unrounded line amount.
 double calcoloPrincipale(RECORD_CALCOLO_RIGA &r, double &netto, const VarianteRiga &variante)
@@ -227,31 +227,23 @@ double ARROTONDA_SOGLIA(const QString &segno, int n, double valore)
     const double prodotto = valore * p;
     if (!std::isfinite(prodotto))
         return valore;
+    const bool piu = segno == QLatin1String("+");
+    if (!piu && segno != QLatin1String("-"))
+        return valore;
 
-    if (segno == QLatin1String("+")) {
-        const long double esteso = static_cast<long double>(valore) * p;
-        const float frazione = static_cast<float>(esteso - std::trunc(esteso));
-        const double intero = static_cast<double>(std::trunc(esteso));
-        return frazione < SOGLIA ? intero / p : (intero + 1) / p;
-    }
-    if (segno == QLatin1String("-")) {
-        long double frazione;
-        if (std::fabs(prodotto) < LIMITE_SINGOLA) {
-            const float singolo = static_cast<float>(static_cast<long double>(valore) * p);
-            frazione = singolo - std::trunc(singolo);
-        } else {
-            // single precision cannot hold the value's fraction here
-            frazione = prodotto - std::trunc(prodotto);
-        }
-        const double intero = std::trunc(prodotto);
-        if (frazione > SOGLIA)
-            return (intero + 1) / p;
-        if (frazione == 0)
-            return valore;
-        // the truncated value already has n decimals; beyond 6 a second rounding would drop them
-        return n > 6 ? intero / p : ARROTONDA_DECIMALI(n, intero / p);
-    }
-    return valore;
+    // The fraction in double precision at every magnitude; a decimal fraction of 0.55 whose
+    // product lands a hair below it (0.0055 * 100 = 0.54999999999999997) still reaches it.
+    const double intero = std::trunc(prodotto);
+    const double frazione = prodotto - intero;
+    const bool sopra = frazione >= SOGLIA - SCARTO_SOGLIA;
+    if (piu)
+        return sopra ? (intero + 1) / p : intero / p;
+    if (sopra)
+        return (intero + 1) / p;
+    if (frazione == 0)
+        return valore;
+    // the truncated value already has n decimals; beyond 6 a second rounding would drop them
+    return n > 6 ? intero / p : ARROTONDA_DECIMALI(n, intero / p);
 }
 
 double CALCOLA_IMPORTO_RIGA(RECORD_CALCOLO_RIGA &riga, double &prezzoNetto)

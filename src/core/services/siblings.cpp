@@ -1,5 +1,6 @@
 #include "core/services/siblings.h"
 
+#include "core/base/file_modes.h"
 #include "core/base/installation.h"
 #include "core/base/log.h"
 #include "core/base/settings.h"
@@ -77,7 +78,8 @@ QString SCRIVI_RICHIESTA_MAIL(const QString &destinatario, const QString &fileRi
         righe << m.split(aCapo());
 
     QFile f(fileRichiesta);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // addresses and the message: never readable by others
+    if (!CREA_FILE_DATI(fileRichiesta) || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error(QStringLiteral("Impossibile creare il file %1: %2")
                                      .arg(fileRichiesta, f.errorString())
                                      .toStdString());

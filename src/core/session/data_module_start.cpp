@@ -15,6 +15,7 @@
 #include "core/records/loaders_letterhead.h"
 #include "core/records/loaders_lookups.h"
 #include "core/records/records.h"
+#include "core/schema/first_rows.h"
 #include "core/schema/schema_base.h"
 #include "core/schema/schema_upgrade.h"
 
@@ -205,6 +206,7 @@ void TAccesso_dati::apriTabelleAvvio(const std::function<void()> &avanza)
             // The upgrade's messages wait until it has committed: no box with a transaction open.
             MessaggiDifferiti messaggi;
             AGGIORNA_STRUTTURA_DATABASE();
+            schema::RIGHE_INIZIALI_ARCHIVIO_NUOVO();
             messaggi.mostra();
         }
         passo();

@@ -1,5 +1,6 @@
 #include "core/shell/child_window.h"
 
+#include "core/base/file_modes.h"
 #include "core/base/notifier.h"
 #include "platform/dialogs/file_dialogs.h"
 
@@ -22,10 +23,16 @@ bool TFRM_QuivexChild::ESPORTA_GRIGLIA_XLS(const QAbstractItemView *griglia, con
         return false;
     if (!nome.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         nome += QStringLiteral(".xlsx");
+    // a grid may list names, addresses and phones: never readable by others
+    if (!CREA_FILE_DATI(nome)) {
+        NOTIFICA().error(QStringLiteral("Impossibile creare il file %1").arg(nome));
+        return false;
+    }
     QString errore;
     if (!spreadsheet::exportModel(*griglia->model(), nome, &errore)) {
         NOTIFICA().error(errore);
         return false;
     }
+    PROTEGGI_FILE_DATI(nome);
     return true;
 }

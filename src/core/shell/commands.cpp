@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
 
 namespace
 {
@@ -57,12 +58,18 @@ void MOSTRA_FIGLIA(QWidget *form)
         QMdiSubWindow *finestra = FRM_MAIN->AREA_FIGLI()->addSubWindow(form);
         finestra->setAttribute(Qt::WA_DeleteOnClose);
         finestra->show();
+        const QSize area = FRM_MAIN->AREA_FIGLI()->viewport()->size();
         if (dimensionata) {
             const QSize cornice = finestra->size() - form->size();
-            finestra->resize((voluta + cornice)
-                                 .expandedTo(finestra->size())
-                                 .boundedTo(FRM_MAIN->AREA_FIGLI()->viewport()->size()));
+            finestra->resize((voluta + cornice).expandedTo(finestra->size()).boundedTo(area));
+        } else {
+            finestra->resize(finestra->size().boundedTo(area));
         }
+        // Wholly inside the area: the cascade never pushes it past an edge.
+        QPoint angolo = finestra->pos();
+        angolo.setX(std::clamp(angolo.x(), 0, std::max(0, area.width() - finestra->width())));
+        angolo.setY(std::clamp(angolo.y(), 0, std::max(0, area.height() - finestra->height())));
+        finestra->move(angolo);
     } else {
         form->show();
     }

@@ -11,8 +11,9 @@ bool FiltroTastoNumerico::eventFilter(QObject *oggetto, QEvent *evento)
     if (evento->type() != QEvent::KeyPress)
         return false;
     auto *tasto = static_cast<QKeyEvent *>(evento);
-    // Keys without text (arrows, function keys) pass untouched.
-    if (tasto->text().size() != 1)
+    // Keys without text (arrows, function keys) and shortcuts (Ctrl+V pastes) pass untouched.
+    if (tasto->text().size() != 1 ||
+        (tasto->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
         return false;
     const QChar c = tasto->text().at(0);
     const QChar tenuto = FILTRA_TASTO_NUMERICO(c);

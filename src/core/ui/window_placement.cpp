@@ -65,6 +65,10 @@ void POSIZIONA_FINESTRA(QWidget *finestra)
         return;
     const QRect area = schermo->availableGeometry();
     const QMargins m = cornice(finestra);
+    // A window larger than the screen is made to fit it (its smallest size permitting).
+    const QSize massimo = area.size().shrunkBy(m);
+    if (finestra->width() > massimo.width() || finestra->height() > massimo.height())
+        finestra->resize(finestra->size().boundedTo(massimo).expandedTo(finestra->minimumSize()));
     const QSize esterno = finestra->size().grownBy(m);
 
     // The frame's top-left corner: centred on the parent, else where it is.

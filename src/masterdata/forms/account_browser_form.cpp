@@ -5,6 +5,7 @@
 #include "core/base/conversions.h"
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
+#include "core/base/numbers.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
@@ -13,6 +14,7 @@
 #include "core/shell/commands.h"
 #include "core/shell/info_panels.h"
 #include "core/shell/main_window.h"
+#include "core/ui/decimal_fields.h"
 #include "core/ui/protected_command.h"
 #include "masterdata/forms/account_card.h"
 #include "masterdata/forms/article_card.h"
@@ -53,7 +55,7 @@ bool conSchedario()
 
 QString numero(double v)
 {
-    return QString::number(v, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+    return mostraDecimale(v, 0, 6);
 }
 
 } // namespace
@@ -183,6 +185,7 @@ TFRM_ANAGRAFICA::TFRM_ANAGRAFICA(const QString &tipo, int subcategoria, QWidget 
       ui(std::make_unique<Ui::TFRM_ANAGRAFICA>())
 {
     ui->setupUi(this);
+    preparaCampoDecimale(ui->E_QTA, QStringLiteral("Q.tà"));
     Q_ANAGRAFICHE.setParent(this);
     Q_ANAGRAFICHE.SetName(QStringLiteral("Q_ANAGRAFICHE"));
     for (const char *c :
@@ -534,6 +537,10 @@ void TFRM_ANAGRAFICA::SB_AVANZATAClick()
 
 void TFRM_ANAGRAFICA::SB_NUOVAClick()
 {
+    if (TIPO_ANAGRAFICA.trimmed().isEmpty()) {
+        NOTIFICA().warning(MESSAGGIO_MANCANO_TIPI_ANAGRAFICA());
+        return;
+    }
     TFRM_SCHEDA_002 scheda(this);
     scheda.APRI_ANAGRAFICA(0, COD_SUBCATEGORIA, TIPO_ANAGRAFICA, true);
     scheda.exec();
@@ -800,12 +807,7 @@ void TFRM_ANAGRAFICA::CARICA_ARRIVO()
                                articolo);
     });
     ui->P_ARTICOLO->show();
-    double quantita = 0;
-    try {
-        quantita = CONVERTI_IN_DECIMALE(ui->E_QTA->text());
-    } catch (...) {
-        quantita = 0;
-    }
+    const double quantita = leggiDecimale(ui->E_QTA->text()).value_or(0.0);
     if (!(quantita > 0)) {
         ui->L_MESSAGGIO_ARRIVO->setText(QStringLiteral("Quantità non valida : ") + ui->E_QTA->text());
         ui->E_QTA->setFocus();

@@ -7,6 +7,7 @@
 #include "core/base/conversions.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
+#include "core/base/numbers.h"
 #include "core/base/settings.h"
 #include "core/data/dataset_closing.h"
 #include "core/records/loaders_accounts.h"
@@ -15,6 +16,7 @@
 #include "core/records/user_rights.h"
 #include "core/services/siblings.h"
 #include "core/ui/combo_loaders.h"
+#include "core/ui/decimal_fields.h"
 #include "core/ui/protected_command.h"
 #include "masterdata/forms/account_note.h"
 #include "masterdata/forms/admin_tables.h"
@@ -54,11 +56,23 @@ QString colonna(const QObject *w)
     return n.startsWith(QLatin1String("TW_")) ? n.mid(3) : n;
 }
 
+// The labels that name the decimal fields in a refusal.
+QString etichettaDecimale(const QString &colonna)
+{
+    if (colonna == QLatin1String("PERC_AGENTI"))
+        return QStringLiteral("Provvig. sul fatturato (%)");
+    if (colonna == QLatin1String("SCONTO_INCONDIZIONATO"))
+        return QStringLiteral("Sconto incondizionato (default)");
+    if (colonna == QLatin1String("SP_TRASPORTO"))
+        return QStringLiteral("Spese Generiche");
+    return QStringLiteral("Capitale Sociale");
+}
+
 QString testoDecimale(const QVariant &v)
 {
     if (v.isNull() || v.toString().isEmpty())
         return {};
-    return QLocale(QLocale::Italian).toString(v.toDouble(), 'g', 15);
+    return mostraDecimale(v.toDouble(), 0, 6);
 }
 
 QString chiaveCliente()
@@ -124,7 +138,8 @@ TFRM_SCHEDA_002::TFRM_SCHEDA_002(QWidget *parent)
 
     m_scheda->LEGGI_CODICI = [this] { return codici(); };
 
-    // Payment terms and provinces.
+    // Payment terms and provinces (a new archive gets its provinces and towns first).
+    eseguiProtetto([] { RIEMPI_PROVINCE_E_COMUNI(); });
     riempiComboCodici(ui->CONDIZ_PAGA, VOCI_PAGAMENTI(), true);
     riempiComboCodici(ui->FISC_PROV, VOCI_SIGLE_PROVINCE(), true);
 
@@ -293,10 +308,11 @@ void TFRM_SCHEDA_002::collegaCampi()
             if (c == QLatin1String("CODICE") || c == QLatin1String("COD_TIPO"))
                 return;
             if (kDecimali.contains(c)) {
-                try {
-                    scrivi(c, t.trimmed().isEmpty() ? QVariant() : QVariant(CONVERTI_IN_DECIMALE(t)));
-                } catch (const ErroreConversione &) {
-                }
+                // a text that is not (yet) a number is refused at the save
+                if (const std::optional<double> v = leggiDecimale(t))
+                    scrivi(c, *v);
+                else if (t.trimmed().isEmpty())
+                    scrivi(c, QVariant());
                 return;
             }
             scrivi(c, c == QLatin1String("SDI_CODICEDESTINATARIO") ? t.toUpper() : t);
@@ -307,13 +323,14 @@ void TFRM_SCHEDA_002::collegaCampi()
         });
     };
     for (QLineEdit *e : findChildren<QLineEdit *>()) {
-        // the edits of the editable combos are not columns
-        if (e->objectName().isEmpty() || qobject_cast<QComboBox *>(e->parent()) ||
-            e->objectName().startsWith(QLatin1String("E_")) ||
+        // the edits of the editable combos are not columns, nor the causal (its own row)
+        if (e->objectName().isEmpty() || qobject_cast<QComboBox *>(e->parent()) || e == ui->E_CAUSALE ||
             e->objectName() == QLatin1String("MANUALE_PROV") ||
             e->objectName().startsWith(QLatin1String("qt_")))
             continue;
         m_campi << e;
+        if (kDecimali.contains(colonna(e)))
+            preparaCampoDecimale(e, etichettaDecimale(colonna(e)));
         edit(e);
     }
     connect(ui->MANUALE_PROV, &QLineEdit::textEdited, this,
@@ -389,6 +406,12 @@ void TFRM_SCHEDA_002::riempiCombo()
     const QString tipo = m_scheda->TIPO_ANAGRAFICA;
     ui->CB_SUBCATEGCLI->clear();
     riempiComboCodici(ui->CB_SUBCATEGCLI, VOCI_SOTTOCATEGORIE(tipo), false);
+    // No category for the kind yet: the empty list says where to add one.
+    const bool senzaCategorie = ui->CB_SUBCATEGCLI->count() == 0;
+    ui->CB_SUBCATEGCLI->setPlaceholderText(senzaCategorie ? QStringLiteral("(nessuna categoria)")
+                                                          : QString());
+    ui->CB_SUBCATEGCLI->setToolTip(
+        senzaCategorie ? MESSAGGIO_MANCANO_CATEGORIE_ANAGRAFICA(m_scheda->DESCR_TIPO) : QString());
     if (ANAGRAFICA_CORRENTE.SUBCATEGCLI.CODICE <= 0)
         ui->CB_SUBCATEGCLI->setCurrentIndex(ui->CB_SUBCATEGCLI->count() > 0 ? 0 : -1);
     else {
@@ -523,7 +546,17 @@ void TFRM_SCHEDA_002::SB_NUOVAClick()
 
 void TFRM_SCHEDA_002::SB_SALVAClick()
 {
-    if (ESEGUI_PROTETTO([this] { m_scheda->SALVA(); }))
+    if (ESEGUI_PROTETTO([this] {
+            // every decimal field read again: a refused text stores nothing
+            for (QLineEdit *e : std::as_const(m_campi))
+                if (kDecimali.contains(colonna(e))) {
+                    const QVariant v = leggiCampoVariant(e);
+                    const QVariant prima = m_scheda->VALORE(colonna(e));
+                    if (v.isNull() != prima.isNull() || (!v.isNull() && v.toDouble() != prima.toDouble()))
+                        scrivi(colonna(e), v);
+                }
+            m_scheda->SALVA();
+        }))
         ui->PageControl1->setCurrentIndex(0);
     mostra();
 }
@@ -927,10 +960,7 @@ bool TFRM_SCHEDA_002::eventFilter(QObject *oggetto, QEvent *evento)
         if (oggetto == m_uiNato->TW_CF)
             TW_CFDblClick();
         else if (oggetto == ui->SCONTO_INCONDIZIONATO || oggetto == ui->SP_TRASPORTO) {
-            bool ok = false;
-            const double rivalsa =
-                QString(IMPOSTAZIONI.PERC_RIVALSA).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-            scrivi(QStringLiteral("PERC_RIVALSA"), ok ? rivalsa : 0.0);
+            scrivi(QStringLiteral("PERC_RIVALSA"), leggiDecimale(IMPOSTAZIONI.PERC_RIVALSA).value_or(0.0));
         }
     } else if (evento->type() == QEvent::KeyPress) {
         auto *tasto = static_cast<QKeyEvent *>(evento);

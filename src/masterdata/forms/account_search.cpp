@@ -2,6 +2,7 @@
 #include "ui_account_search.h"
 
 #include "core/base/busy_cursor.h"
+#include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/data/dataset_closing.h"
 #include "core/data/sql_dialects.h"
@@ -78,14 +79,27 @@ TFRM_RICVELOCEANAGR::TFRM_RICVELOCEANAGR(QWidget *parent)
 
 TFRM_RICVELOCEANAGR::~TFRM_RICVELOCEANAGR() = default;
 
+namespace
+{
+const QString kAiuto = QStringLiteral("[F3]:Visualizza ANAGRAFICA");
+}
+
 void TFRM_RICVELOCEANAGR::showEvent(QShowEvent *evento)
 {
     QDialog::showEvent(evento);
-    TESTO_AIUTO = QStringLiteral("[F3]:Visualizza ANAGRAFICA");
+    TESTO_AIUTO = kAiuto;
     if (!m_mostrato) {
         m_mostrato = true;
         FormShow();
     }
+}
+
+void TFRM_RICVELOCEANAGR::hideEvent(QHideEvent *evento)
+{
+    // The key help is the active window's: it goes with the window.
+    if (TESTO_AIUTO == kAiuto)
+        TESTO_AIUTO.clear();
+    QDialog::hideEvent(evento);
 }
 
 QString TFRM_RICVELOCEANAGR::tipoSelezionato() const
@@ -204,6 +218,15 @@ void TFRM_RICVELOCEANAGR::SB_VEDIClick()
 void TFRM_RICVELOCEANAGR::SB_NUOVAClick()
 {
     int subcategoria = 0;
+    // Empty lists: the clerk is told which table to fill.
+    if (ui->CB_TIPOANAGR->count() == 0) {
+        NOTIFICA().warning(MESSAGGIO_MANCANO_TIPI_ANAGRAFICA());
+        return;
+    }
+    if (!tipoSelezionato().isEmpty() && ui->CB_SUBCATEGORIA->count() == 0) {
+        NOTIFICA().warning(MESSAGGIO_MANCANO_CATEGORIE_ANAGRAFICA(ui->CB_TIPOANAGR->currentText()));
+        return;
+    }
     if (tipoSelezionato().isEmpty() || !codiceCombo(ui->CB_SUBCATEGORIA, subcategoria))
         return;
     TFRM_SCHEDA_002 scheda(this);

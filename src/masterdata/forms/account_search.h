@@ -46,6 +46,7 @@ class TFRM_RICVELOCEANAGR : public QDialog
 
   protected:
     void showEvent(QShowEvent *evento) override;
+    void hideEvent(QHideEvent *evento) override;
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
     void done(int risultato) override;
 

@@ -3,14 +3,15 @@
 
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
+#include "core/base/numbers.h"
 #include "core/base/settings.h"
 #include "core/records/loaders_articles.h"
 #include "core/records/stock_totals.h"
 #include "core/services/barcodes.h"
 #include "core/services/siblings.h"
 #include "core/services/sound_cues.h"
+#include "core/ui/decimal_fields.h"
 #include "core/ui/field_navigation.h"
-#include "core/ui/numeric_key_filter.h"
 #include "masterdata/article_card_logic.h"
 #include "masterdata/book_catalogue.h"
 #include "masterdata/forms/article_notes.h"
@@ -115,10 +116,7 @@ QString prezzoMostrato(double valore)
 
 QString numeroSemplice(double v)
 {
-    QString t = QString::number(v, 'f', 6);
-    while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.'))))
-        t.chop(1);
-    return t.replace(QLatin1Char('.'), QLatin1Char(','));
+    return mostraDecimale(v, 0, 6);
 }
 
 void riempiCombo(QComboBox *combo, const QList<VOCE_ELENCO> &voci)
@@ -149,8 +147,16 @@ TFRM_01_SCHEDA::TFRM_01_SCHEDA(QWidget *parent) : QDialog(parent), ui(std::make_
     setToolTip(QStringLiteral("[INVIO]:Succ [ESC]:Esce [F9]:Salva"));
 
     caricaElenchi();
-    installaFiltroNumerico(ui->E_PREZZO);
-    installaFiltroNumerico(ui->E_PREZZO_ACQ);
+    // every decimal edit: the numeric key filter and the label a refusal names
+    const std::pair<QLineEdit *, const char *> decimali[] = {{ui->E_PREZZO, "Prezzo Vend."},
+                                                             {ui->E_PREZZO_ACQ, "Prezzo Acq."},
+                                                             {ui->E_QTA_SOTTOSCORATA, "Qtà min. sottoscorta"},
+                                                             {ui->E_QTA_MIN, "Qtà min. riordino"},
+                                                             {ui->E_QTA, "Q.tà, giacenza"},
+                                                             {ui->E_SC_VENDITA, "Sconto Vend."},
+                                                             {ui->E_PESO, "Peso (gr.)"}};
+    for (const auto &[edit, etichetta] : decimali)
+        preparaCampoDecimale(edit, QString::fromUtf8(etichetta));
 
     const VARIANTI_SCHEDA_ARTICOLO v = VARIANTI_SCHEDA(IMPOSTAZIONI.ZUPCOD);
     if (v.QTA_MODIFICABILE) {
@@ -274,7 +280,8 @@ bool TFRM_01_SCHEDA::APRI_ARTICOLO(int codice, int modo)
     m_stato = Stato::Consultazione;
     if (modo == 1) {
         if (!m_riga.isEmpty() && !VARIANTI_SCHEDA(IMPOSTAZIONI.ZUPCOD).QTA_MODIFICABILE)
-            ui->L_GIACENZA->setText(numeroSemplice(GIACENZA_CALCOLATA(ARTICOLO)));
+            // the stock just stored: the same figure as every list of the title
+            ui->L_GIACENZA->setText(numeroSemplice(m_riga.value(QStringLiteral("QTA")).toDouble()));
         mostraRiga();
     } else {
         iniziaInserimento({});
@@ -363,13 +370,10 @@ void TFRM_01_SCHEDA::entraInModifica()
 
 bool TFRM_01_SCHEDA::leggiPrezzo(QLineEdit *edit, double &valore)
 {
-    const QString testo = edit->text().trimmed();
-    try {
-        valore = testo.isEmpty() ? 0.0 : CONVERTI_IN_DECIMALE(testo);
-        return true;
-    } catch (const ErroreConversione &) {
+    if (!testoNumerico(edit->text()))
         return false;
-    }
+    valore = leggiDecimale(edit->text()).value_or(0.0);
+    return true;
 }
 
 // Reads the controls into the row; throws ErroreConversione for a number that is not one.
@@ -388,7 +392,7 @@ void TFRM_01_SCHEDA::raccogliRiga()
             m_riga.insert(QLatin1String(c.colonna), CONVERTI_IN_INTERO(t));
             break;
         case Tipo::Decimale:
-            m_riga.insert(QLatin1String(c.colonna), t.isEmpty() ? 0.0 : CONVERTI_IN_DECIMALE(t));
+            m_riga.insert(QLatin1String(c.colonna), leggiCampo(e, 0.0));
             break;
         }
     }
@@ -400,13 +404,8 @@ void TFRM_01_SCHEDA::raccogliRiga()
     }
     for (const CampoSpunta &c : campiSpunta)
         m_riga.insert(QLatin1String(c.colonna), findChild<QCheckBox *>(QLatin1String(c.box))->isChecked());
-    double p = 0;
-    if (!leggiPrezzo(ui->E_PREZZO, p))
-        throw ErroreConversione(ui->E_PREZZO->text());
-    m_riga.insert(kPrezzo, p);
-    if (!leggiPrezzo(ui->E_PREZZO_ACQ, p))
-        throw ErroreConversione(ui->E_PREZZO_ACQ->text());
-    m_riga.insert(kPrezzoAcq, p);
+    m_riga.insert(kPrezzo, leggiCampo(ui->E_PREZZO, 0.0));
+    m_riga.insert(kPrezzoAcq, leggiCampo(ui->E_PREZZO_ACQ, 0.0));
 }
 
 void TFRM_01_SCHEDA::SB_SALVAClick()
@@ -416,8 +415,7 @@ void TFRM_01_SCHEDA::SB_SALVAClick()
         try {
             raccogliRiga();
         } catch (const ErroreConversione &e) {
-            NOTIFICA().warning(QStringLiteral("Scheda non salvata: il valore \"") + e.messaggio() +
-                               QStringLiteral("\" non è un numero valido."));
+            NOTIFICA().warning(e.messaggio());
             return;
         }
         const bool inserimento = m_stato == Stato::Inserimento;
@@ -559,11 +557,21 @@ void TFRM_01_SCHEDA::ricaricaElenco(QComboBox *combo, int tipo)
     const int prima = codiceCombo(combo);
     TIPO_TABELLA_AGGIUNTA = tipo;
     TFRM_ADDTABELLA aggiunta(this);
-    aggiunta.exec();
+    const bool aggiunto = aggiunta.exec() == QDialog::Accepted;
     const ElencoArticolo elenco =
         tipo == 1 ? ElencoArticolo::Marca : (tipo == 2 ? ElencoArticolo::Categoria : ElencoArticolo::Collana);
     riempiCombo(combo, VOCI_ELENCO(elenco));
-    selezionaCodice(combo, prima);
+    if (!aggiunto) {
+        selezionaCodice(combo, prima);
+        return;
+    }
+    // The row just added is the one the clerk wants on the card.
+    selezionaCodice(combo, aggiunta.CODICE());
+    entraInModifica();
+    if (combo == ui->CB_CATEGORIA)
+        CB_CATEGORIAChange();
+    else if (combo == ui->CB_MARCA)
+        CB_MARCAChange();
 }
 
 void TFRM_01_SCHEDA::BT_ADD_MARCAClick()
@@ -801,9 +809,9 @@ void TFRM_01_SCHEDA::BT_INV_SALVAClick()
     QString errore;
     double qta = 0;
     try {
-        qta = CONVERTI_IN_DECIMALE(testo(1));
-    } catch (const ErroreConversione &) {
-        NOTIFICA().warning(QStringLiteral("Quantità non valida"));
+        qta = leggiCampoDecimale(testo(1), QStringLiteral("Quantità"), 0.0);
+    } catch (const ErroreConversione &e) {
+        NOTIFICA().warning(e.messaggio());
         return;
     }
     const int codice = m_riga.value(QStringLiteral("CODICE")).toInt();

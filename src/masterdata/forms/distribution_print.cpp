@@ -1,33 +1,10 @@
 #include "masterdata/forms/distribution_print.h"
 
-#include "core/base/settings.h"
-#include "core/records/loaders_letterhead.h"
+#include "core/ui/print_letterhead.h"
 #include "masterdata/association.h"
-#include "platform/db/dataset.h"
+#include "platform/report/listing.h"
 
 using report::mm;
-
-namespace
-{
-
-// The company letterhead lines of the page header.
-QStringList intestazione()
-{
-    db::Query q;
-    try {
-        if (!APRI_QUERY_DITTA(q, IMPOSTAZIONI.CODICEDITTA) || q.IsEmpty())
-            return {};
-    } catch (const std::exception &) {
-        return {};
-    }
-    QStringList righe;
-    for (const char *c : {"RAGSOC_COMPLETA", "FINDIRIZZO_RIGA", "S_TFX", "E_MAIL", "P_PIVA"})
-        if (q.HasField(QLatin1String(c)))
-            righe << q.FieldByName(QLatin1String(c)).AsString();
-    return righe;
-}
-
-} // namespace
 
 TFRM_STAMPA_DISTRIBUZIONE::TFRM_STAMPA_DISTRIBUZIONE() : m_report(std::make_unique<report::Report>()) {}
 
@@ -36,65 +13,47 @@ TFRM_STAMPA_DISTRIBUZIONE::~TFRM_STAMPA_DISTRIBUZIONE() = default;
 void TFRM_STAMPA_DISTRIBUZIONE::prepara()
 {
     m_report = std::make_unique<report::Report>();
-    report::Report &r = *m_report;
-    r.Title = QStringLiteral("Distribuzione case editrici");
-    auto righe = std::make_shared<QList<RIGA_DISTRIBUZIONE>>(RIGHE_DISTRIBUZIONE());
-    auto corrente = std::make_shared<int>(0);
-    const double larghezza = r.PageWidth();
+    report::RowList<RIGA_DISTRIBUZIONE> righe(RIGHE_DISTRIBUZIONE());
+    using report::Fit;
 
-    report::Band &testa = r.PageHeader();
-    const QStringList ditta = intestazione();
-    double y = 0;
-    for (const QString &riga : ditta) {
-        testa.AddLabel(0, y, larghezza, mm(5), riga);
-        y += mm(5);
-    }
-    testa.AddLabel(0, y + mm(2), larghezza, mm(6),
-                   QStringLiteral("Distribuzione case editrici per fornitore"));
-    testa.Height = y + mm(10);
-
-    report::Group &gruppo =
-        r.AddGroup([righe, corrente] { return QVariant(righe->value(*corrente).RAGSOC); });
-    report::Band &g = gruppo.Header();
-    g.Height = mm(8);
-    auto &fornitore = g.AddLabel(0, mm(1), larghezza * 0.6, mm(6));
-    auto &provincia = g.AddLabel(larghezza * 0.6, mm(1), larghezza * 0.15, mm(6));
-    auto &codiceFornitore = g.AddLabel(larghezza * 0.8, mm(1), larghezza * 0.2, mm(6));
-    g.BeforePrint = [righe, corrente, &fornitore, &provincia, &codiceFornitore](report::Band &, bool &) {
-        const RIGA_DISTRIBUZIONE &x = (*righe)[*corrente];
-        fornitore.Caption = x.RAGSOC;
-        provincia.Caption = x.FISC_PROV;
-        codiceFornitore.Caption = QString::number(x.COD_FORNITORE);
+    report::Listing l;
+    l.Title = QStringLiteral("Distribuzione case editrici");
+    l.Company = INTESTAZIONE_STAMPA("RAGSOC_COMPLETA", {"FINDIRIZZO_RIGA", "S_TFX", "E_MAIL", "P_PIVA"});
+    l.Heading = {
+        {.Text = QStringLiteral("Distribuzione case editrici per fornitore"), .Size = 11, .Bold = true}};
+    // The supplier, its province and code.
+    l.Groups = {{.Key = righe.Field([](const auto &x) { return x.RAGSOC; }),
+                 .Header = {{.Value = righe.Text([](const auto &x) {
+                                 return x.RAGSOC + QStringLiteral("   ") + x.FISC_PROV +
+                                        QStringLiteral("   ") + QString::number(x.COD_FORNITORE);
+                             }),
+                             .Size = 10,
+                             .Bold = true}}}};
+    l.HeadingsEveryPage = false;
+    const auto codice = [](std::function<QVariant()> valore) {
+        return report::Column{.Value = std::move(valore),
+                              .Longest = report::LONGEST_COUNT,
+                              .Alignment = Qt::AlignRight,
+                              .Fitting = Fit::Free,
+                              .Grows = false};
     };
-
-    report::Band &d = r.Detail();
-    d.Height = mm(5);
-    // Two columns of the page: the publisher, its code, the supplier's code and the mark.
-    auto &marca = d.AddLabel(mm(10), 0, larghezza * 0.5, mm(5));
-    auto &codice = d.AddLabel(larghezza * 0.6, 0, larghezza * 0.12, mm(5));
-    auto &codForn = d.AddLabel(larghezza * 0.74, 0, larghezza * 0.12, mm(5));
-    auto &segno = d.AddLabel(larghezza * 0.88, 0, larghezza * 0.1, mm(5));
-    d.BeforePrint = [righe, corrente, &marca, &codice, &codForn, &segno](report::Band &, bool &) {
-        const RIGA_DISTRIBUZIONE &x = (*righe)[*corrente];
-        marca.Caption = x.DESCRIZIONE;
-        codice.Caption = QString::number(x.CODICE);
-        codForn.Caption = QString::number(x.COD_FORNITORE);
-        segno.Caption = x.RIF_VESPRA.trimmed().isEmpty() ? QString() : QStringLiteral("(R)");
+    l.Columns = {
+        {.Width = mm(8), .Grows = false},
+        {.Value = righe.Field([](const auto &x) { return x.DESCRIZIONE; }),
+         .Width = mm(90),
+         .Fitting = Fit::Wrap},
+        codice(righe.Field([](const auto &x) { return x.CODICE; })),
+        codice(righe.Field([](const auto &x) { return x.COD_FORNITORE; })),
+        {.Value = righe.Field([](const auto &x) {
+             return x.RIF_VESPRA.trimmed().isEmpty() ? QString() : QStringLiteral("(R)");
+         }),
+         .Longest = QStringLiteral("(R)"),
+         .Fitting = Fit::Free,
+         .Grows = false},
     };
-    r.NeedData = [righe, corrente](int riga) {
-        if (riga >= righe->size())
-            return false;
-        *corrente = riga;
-        return true;
-    };
-
-    report::Band &piede = r.PageFooter();
-    piede.AddLabel(0, 0, larghezza * 0.4, mm(5), QStringLiteral("Nome stampa : U_STAMPA_DISTRIBUZIONE"));
-    auto &data = piede.AddSysData(report::SysDataKind::Date, larghezza * 0.4, 0, larghezza * 0.35, mm(5),
-                                  QStringLiteral("Data di stampa : "));
-    Q_UNUSED(data);
-    piede.AddSysData(report::SysDataKind::PageNumber, larghezza * 0.8, 0, larghezza * 0.2, mm(5),
-                     QStringLiteral("Pag."));
+    l.Name = QStringLiteral("U_STAMPA_DISTRIBUZIONE");
+    l.Rows = righe.Feed();
+    report::compose(*m_report, l);
 }
 
 void TFRM_STAMPA_DISTRIBUZIONE::Preview()

@@ -49,3 +49,17 @@ void segnaCampo(QWidget *campo, bool errato, const QString &suggerimento)
     if (!suggerimento.isEmpty())
         campo->setToolTip(suggerimento);
 }
+
+QString MESSAGGIO_MANCANO_TIPI_ANAGRAFICA()
+{
+    return QStringLiteral("Nessun tipo di anagrafica in archivio: inserire i tipi (C Clienti, F Fornitori, "
+                          "A Agenti, V Vettori) dal menu Tabelle > Tabelle Amministrative, pagina \"Tipo "
+                          "anagrafiche\".");
+}
+
+QString MESSAGGIO_MANCANO_CATEGORIE_ANAGRAFICA(const QString &tipo)
+{
+    return QStringLiteral("Nessuna categoria per il tipo di anagrafica \"%1\": inserirla dal menu Tabelle > "
+                          "Tabelle Principali, pagina \"Sotto categorie ANAGRAFICHE\", e associarla al tipo.")
+        .arg(tipo);
+}

@@ -16,3 +16,8 @@ bool codiceCombo(const QComboBox *combo, int &codice);
 void selezionaCodiceCombo(QComboBox *combo, int codice);
 // A field that failed its check is red, with the check's hint; otherwise normal.
 void segnaCampo(QWidget *campo, bool errato, const QString &suggerimento = QString());
+
+// What a clerk reads where a list is empty because its table has no rows yet: which table to
+// fill and where.
+QString MESSAGGIO_MANCANO_TIPI_ANAGRAFICA();
+QString MESSAGGIO_MANCANO_CATEGORIE_ANAGRAFICA(const QString &tipo);

@@ -1,87 +1,57 @@
 #include "masterdata/forms/other_documents_print.h"
 
-#include "core/base/conversions.h"
-#include "core/base/settings.h"
-#include "core/records/loaders_letterhead.h"
+#include "core/ui/print_letterhead.h"
 #include "masterdata/article_situation.h"
-#include "platform/db/dataset.h"
+#include "platform/report/listing.h"
 
 using report::mm;
 
 void TFRM_STAMPA_ALTRIDOC::prepara()
 {
     m_report = std::make_unique<report::Report>();
-    report::Report &r = *m_report;
-    r.Title = TITOLO;
-    auto righe =
-        std::make_shared<QList<RIGA_STAMPA_ALTRIDOC>>(RIGHE_STAMPA_ALTRIDOC(CODICE_ARTICOLO, CONDIZIONE));
-    auto corrente = std::make_shared<int>(0);
-    const double l = r.PageWidth();
+    report::RowList<RIGA_STAMPA_ALTRIDOC> righe(RIGHE_STAMPA_ALTRIDOC(CODICE_ARTICOLO, CONDIZIONE));
+    using report::Fit;
 
-    // Page header: the title and the company.
-    QStringList ditta;
-    db::Query q;
-    try {
-        if (APRI_QUERY_DITTA(q, IMPOSTAZIONI.CODICEDITTA) && !q.IsEmpty())
-            for (const char *c : {"RAGSOC", "S_TFX", "FISC_02", "P_PIVA"})
-                if (q.HasField(QLatin1String(c)))
-                    ditta << q.FieldByName(QLatin1String(c)).AsString();
-    } catch (const std::exception &) {
-    }
-    report::Band &testa = r.PageHeader();
-    testa.AddLabel(0, 0, l, mm(6), TITOLO);
-    testa.AddLabel(0, mm(7), l, mm(5), ditta.join(QStringLiteral("  ")));
-    testa.Height = mm(14);
-
-    report::Group &perArticolo =
-        r.AddGroup([righe, corrente] { return QVariant(righe->value(*corrente).COD_ARTICOLO); });
-    auto &articolo = perArticolo.Header().AddLabel(0, 0, l * 0.8, mm(6));
-    auto &codiceArticolo = perArticolo.Header().AddLabel(l * 0.8, 0, l * 0.2, mm(6));
-    perArticolo.Header().Height = mm(7);
-    perArticolo.Header().BeforePrint = [righe, corrente, &articolo, &codiceArticolo](report::Band &, bool &) {
-        articolo.Caption = (*righe)[*corrente].articolo;
-        codiceArticolo.Caption = (*righe)[*corrente].codiceArticolo;
+    report::Listing l;
+    l.Title = TITOLO;
+    // The title and the company on one line.
+    const report::Letterhead ditta = INTESTAZIONE_STAMPA("RAGSOC", {"S_TFX", "FISC_02", "P_PIVA"});
+    l.Heading = {{.Text = TITOLO, .Size = 11, .Bold = true},
+                 {.Text = (QStringList{ditta.Name} + ditta.Lines).join(QStringLiteral("  "))}};
+    l.Groups = {
+        {.Key = righe.Field([](const auto &x) { return x.COD_ARTICOLO; }),
+         .Header = {{.Value = righe.Text(
+                         [](const auto &x) { return x.articolo + QStringLiteral("   ") + x.codiceArticolo; }),
+                     .Size = 10,
+                     .Bold = true}}},
+        {.Key = righe.Field([](const auto &x) { return x.CODICE; }),
+         .Header = {{.Value = righe.Text([](const auto &x) {
+                         return x.COD_INTERNO + QStringLiteral(" ") + x.nome + QStringLiteral("   ") + x.TEL;
+                     }),
+                     .Indent = mm(4)},
+                    {.Value = righe.Text([](const auto &x) { return x.contatti; }), .Indent = mm(4)}}}};
+    l.HeadingsEveryPage = false;
+    const auto numero = [](std::function<QVariant()> valore, const QString &maschera) {
+        return report::Column{.Value = std::move(valore),
+                              .Mask = maschera,
+                              .Longest = report::LONGEST_QUANTITY,
+                              .Alignment = Qt::AlignRight,
+                              .Fitting = Fit::Free,
+                              .Grows = false};
     };
-
-    report::Group &perConto =
-        r.AddGroup([righe, corrente] { return QVariant(righe->value(*corrente).CODICE); });
-    auto &conto = perConto.Header().AddLabel(mm(4), 0, l * 0.7, mm(5));
-    auto &telefono = perConto.Header().AddLabel(l * 0.75, 0, l * 0.25, mm(5));
-    auto &contatti = perConto.Header().AddLabel(mm(4), mm(5), l - mm(4), mm(5));
-    perConto.Header().Height = mm(11);
-    perConto.Header().BeforePrint = [righe, corrente, &conto, &telefono, &contatti](report::Band &, bool &) {
-        const RIGA_STAMPA_ALTRIDOC &x = (*righe)[*corrente];
-        conto.Caption = x.COD_INTERNO + QStringLiteral(" ") + x.nome;
-        telefono.Caption = x.TEL;
-        contatti.Caption = x.contatti;
+    l.Columns = {
+        {.Width = mm(6), .Grows = false},
+        numero(righe.Field([](const auto &x) { return x.N_COLLI; }), QStringLiteral("#,##0")),
+        {.Value = righe.Field([](const auto &x) { return x.documento; }),
+         .Width = mm(70),
+         .Fitting = Fit::Wrap},
+        numero(righe.Field([](const auto &x) { return x.QTA; }), QStringLiteral("#,##0.##")),
+        {.Value = righe.Field([](const auto &x) { return x.stato; }), .Width = mm(35)},
+        numero(righe.Field([](const auto &x) { return x.PREZZO; }), QStringLiteral("#,##0.00")),
     };
-
-    report::Band &d = r.Detail();
-    d.Height = mm(5);
-    auto &colli = d.AddLabel(mm(8), 0, mm(12), mm(5));
-    auto &documento = d.AddLabel(mm(22), 0, l * 0.45, mm(5));
-    auto &qta = d.AddLabel(l * 0.55, 0, mm(18), mm(5));
-    auto &stato = d.AddLabel(l * 0.55 + mm(20), 0, mm(45), mm(5));
-    auto &prezzo = d.AddLabel(l - mm(25), 0, mm(25), mm(5));
-    d.BeforePrint = [righe, corrente, &colli, &documento, &qta, &stato, &prezzo](report::Band &, bool &) {
-        const RIGA_STAMPA_ALTRIDOC &x = (*righe)[*corrente];
-        colli.Caption = formattaConMaschera(QStringLiteral("#,##0"), x.N_COLLI);
-        documento.Caption = x.documento;
-        qta.Caption = formattaConMaschera(QStringLiteral("#,##0.##"), x.QTA);
-        stato.Caption = x.stato;
-        prezzo.Caption = formattaConMaschera(QStringLiteral("#,##0.00"), x.PREZZO);
-    };
-    r.NeedData = [righe, corrente](int riga) {
-        if (riga >= righe->size())
-            return false;
-        *corrente = riga;
-        return true;
-    };
-
-    report::Band &piede = r.PageFooter();
-    piede.AddLabel(0, 0, l * 0.4, mm(5), QStringLiteral("Nome stampa : U_STAMPA_ALTRIDOC"));
-    piede.AddSysData(report::SysDataKind::PageNumber, l * 0.45, 0, l * 0.2, mm(5), QStringLiteral("Pag. "));
-    piede.AddSysData(report::SysDataKind::Date, l * 0.75, 0, l * 0.25, mm(5));
+    l.Name = QStringLiteral("U_STAMPA_ALTRIDOC");
+    l.Rows = righe.Feed();
+    report::compose(*m_report, l);
 }
 
 void TFRM_STAMPA_ALTRIDOC::Preview()

@@ -2,7 +2,9 @@
 
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
+#include "core/base/numbers.h"
 #include "core/base/settings.h"
+#include "core/ui/decimal_fields.h"
 #include "core/ui/protected_command.h"
 #include "masterdata/forms/lookup_combos.h"
 #include "platform/dates/dates.h"
@@ -199,6 +201,8 @@ TablePage::TablePage(const DefinizionePagina &definizione, QWidget *parent)
         default: {
             auto *edit = new QLineEdit(this);
             edit->setReadOnly(c.solaLettura);
+            if (c.tipo == CampoPagina::Tipo::Decimale)
+                preparaCampoDecimale(edit, c.etichetta);
             editore = edit;
             break;
         }
@@ -460,6 +464,9 @@ void TablePage::mostraRiga()
             static_cast<QLineEdit *>(w)->setText(mostrata);
             break;
         }
+        case CampoPagina::Tipo::Decimale:
+            mostraCampo(static_cast<QLineEdit *>(w), v, 0, 6);
+            break;
         default:
             static_cast<QLineEdit *>(w)->setText(v.isNull() ? QString() : v.toString());
             break;
@@ -514,10 +521,14 @@ QVariantMap TablePage::valori() const
             valori.insert(c.colonna, memorizzata.trimmed().isEmpty() ? QString() : memorizzata);
             break;
         }
-        case CampoPagina::Tipo::Intero:
+        case CampoPagina::Tipo::Intero: {
+            const std::optional<double> v =
+                leggiCampoDecimale(static_cast<QLineEdit *>(w)->text(), c.etichetta);
+            valori.insert(c.colonna, v ? QVariant(*v) : QVariant());
+            break;
+        }
         case CampoPagina::Tipo::Decimale: {
-            const QString t = static_cast<QLineEdit *>(w)->text().trimmed();
-            valori.insert(c.colonna, t.isEmpty() ? QVariant() : QVariant(CONVERTI_IN_DECIMALE(t)));
+            valori.insert(c.colonna, leggiCampoVariant(static_cast<QLineEdit *>(w)));
             break;
         }
         default:

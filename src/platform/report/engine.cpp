@@ -106,6 +106,8 @@ void Engine::addRow()
 {
     for (Expression *expression : m_expressions)
         expression->Accumulate();
+    if (m_report.RowPlaced)
+        m_report.RowPlaced();
 }
 
 void Engine::closeGroups(std::size_t from)

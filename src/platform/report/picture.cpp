@@ -33,11 +33,29 @@ bool Picture::LoadFromFile(const QString &fileName)
         reader.setAutoTransform(true);
         m_image = reader.read(); // other formats (a BMP logo) through Qt
     } else if (size.isValid()) { // the size first: a broken header stops here
-        const QSize needed =
-            Stretch ? QSizeF(Width * PIXELS_PER_UNIT, Height * PIXELS_PER_UNIT).toSize() : QSize();
+        QSize needed = Stretch ? QSizeF(Width * PIXELS_PER_UNIT, Height * PIXELS_PER_UNIT).toSize() : QSize();
+        if (Proportional && needed.isValid()) // no smaller than the box across or down
+            needed = size.scaled(needed, Qt::KeepAspectRatio);
         m_image = jpeg::decode(fileName, needed);
     }
     return HasPicture();
+}
+
+QRectF Picture::Target(const QRectF &box) const
+{
+    if (m_image.isNull())
+        return QRectF();
+    if (!Stretch) {
+        QRectF target(box.topLeft(), m_image.size());
+        if (Center)
+            target.moveCenter(box.center());
+        return target.intersected(box);
+    }
+    if (!Proportional)
+        return box;
+    const QSizeF fitted = QSizeF(m_image.size()).scaled(box.size(), Qt::KeepAspectRatio);
+    return QRectF(box.left() + (box.width() - fitted.width()) / 2, box.top(), fitted.width(),
+                  fitted.height());
 }
 
 void Picture::placeContent(const QRectF &box, QVector<PaintOp> &ops)
@@ -46,13 +64,16 @@ void Picture::placeContent(const QRectF &box, QVector<PaintOp> &ops)
         return;
     QRectF target = box;
     QImage image = m_image;
+    if (Stretch && Proportional)
+        target = Target(box);
     if (Stretch) {
         // No more pixels than the print resolution can show in the box.
-        const QSize most(std::max(1, int(std::ceil(box.width() * PIXELS_PER_UNIT))),
-                         std::max(1, int(std::ceil(box.height() * PIXELS_PER_UNIT))));
+        const QSize most(std::max(1, int(std::ceil(target.width() * PIXELS_PER_UNIT))),
+                         std::max(1, int(std::ceil(target.height() * PIXELS_PER_UNIT))));
         if (m_image.width() > most.width() || m_image.height() > most.height()) {
-            const QSize size(std::min(m_image.width(), most.width()),
-                             std::min(m_image.height(), most.height()));
+            const QSize size = Proportional ? m_image.size().scaled(most, Qt::KeepAspectRatio)
+                                            : QSize(std::min(m_image.width(), most.width()),
+                                                    std::min(m_image.height(), most.height()));
             if (m_printedKey != m_image.cacheKey() || m_printedSize != size) {
                 m_printed = m_image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
                 m_printedKey = m_image.cacheKey();

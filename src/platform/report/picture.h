@@ -15,8 +15,10 @@ class Picture : public Element
   public:
     static constexpr double PRINT_DPI = 300;
 
-    bool Stretch = false; // fill the box; otherwise one pixel a design unit, clipped to the box
-    bool Center = false;  // without Stretch: centred in the box
+    bool Stretch = false;      // fill the box; otherwise one pixel a design unit, clipped to the box
+    bool Center = false;       // without Stretch: centred in the box
+    bool Proportional = false; // with Stretch: as large as the box allows keeping its proportions
+                               // (a logo), centred across and at the top of the box
 
     // Loads a JPEG (libjpeg) or another picture format; false, and no picture, when the
     // file is missing, cannot be read or has more than jpeg::MAX_PIXELS pixels. A JPEG
@@ -26,6 +28,9 @@ class Picture : public Element
     void Clear() { m_image = QImage(); }
     bool HasPicture() const { return !m_image.isNull(); }
     QSize ImageSize() const { return m_image.size(); }
+
+    // Where the picture prints inside a box at the box's origin.
+    QRectF Target(const QRectF &box) const;
 
   protected:
     void placeContent(const QRectF &box, QVector<PaintOp> &ops) override;

@@ -55,6 +55,11 @@ class Report
     // Without it the detail band prints once.
     std::function<bool(int row)> NeedData;
 
+    // Runs once for each detail row when its page is known: as the row is placed on a page
+    // (or skipped by its band's event). Running totals that a page footer shows add the row
+    // here, so that a page's totals hold exactly the rows printed above them.
+    std::function<void()> RowPlaced;
+
     std::function<void()> BeforePrint;  // before the first band, each time the report is prepared
     std::function<void()> AfterPrint;   // after Print() or ExportPdf()
     std::function<void()> AfterPreview; // when the preview window closes

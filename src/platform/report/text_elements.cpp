@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -84,7 +85,40 @@ QFont defaultFont()
     return font;
 }
 
+double textWidth(const QString &text, const QFont &font)
+{
+    return QFontMetricsF(layoutFont(font), measureDevice()).horizontalAdvance(text) / TEXT_SCALE;
+}
+
+QString shortenText(const QString &text, const QFont &font, double width)
+{
+    const QString line = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
+    if (textWidth(line, font) <= width)
+        return line;
+    const QString ellipsis(QChar(0x2026));
+    const QFontMetricsF metrics(layoutFont(font), measureDevice());
+    const double room = (width - textWidth(ellipsis, font)) * TEXT_SCALE;
+    // The longest start that fits, then back to the end of its last whole word.
+    qsizetype fits = 0;
+    while (fits < line.size() && metrics.horizontalAdvance(line.left(fits + 1)) <= room)
+        ++fits;
+    qsizetype cut = fits;
+    if (fits < line.size() && !line.at(fits).isSpace()) {
+        const qsizetype space = line.lastIndexOf(QLatin1Char(' '), fits - 1);
+        if (space > 0)
+            cut = space;
+    }
+    return line.left(cut).trimmed() + ellipsis;
+}
+
 // ---- Label ---------------------------------------------------------------------------
+
+void Label::SetFit(Fit fit)
+{
+    AutoSize = fit == Fit::Free;
+    WordWrap = AutoStretch = fit == Fit::Wrap;
+    Shorten = fit == Fit::Shorten;
+}
 
 Label::Label() : Font(defaultFont()) {}
 
@@ -149,6 +183,8 @@ void Label::placeContent(const QRectF &box, QVector<PaintOp> &ops)
         return;
     }
     QString text = Text();
+    if (Shorten)
+        text = shortenText(text, Font, box.width());
     if (!text.isEmpty())
         placeText(box, ops, [text](const PaintContext &) { return text; });
 }

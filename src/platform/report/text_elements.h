@@ -17,6 +17,20 @@ namespace report
 // The font print-outs start from (Arial 10, or the system's closest match).
 QFont defaultFont();
 
+// The width of a text in a font, in design units, as the page prints it.
+double textWidth(const QString &text, const QFont &font);
+// The text shortened to `width`: cut after the last whole word that fits, with "…" after it
+// (a single word too long is cut where it must). The text itself when it fits.
+QString shortenText(const QString &text, const QFont &font, double width);
+
+// How a text meets the width of its box.
+enum class Fit {
+    Free,    // printed whole, may run out of the box
+    Clip,    // cut at the box's edges
+    Wrap,    // broken into lines at the box's width; the box and its band grow with them
+    Shorten, // one line, shortened at a word with "…" when longer than the box
+};
+
 class Label : public Element
 {
   public:
@@ -29,6 +43,9 @@ class Label : public Element
     bool AutoSize = true;                    // the text may run out of the box; false clips it to the box
     bool WordWrap = false;                   // breaks lines at the box's width
     bool AutoStretch = false;                // with WordWrap: the box, and its band, grow with the text
+    bool Shorten = false;                    // one line shortened with "…" to the box (shortenText)
+    // Sets the flags above for a way of fitting.
+    void SetFit(Fit fit);
     // When set, prints this value of the current row through Mask instead of Caption.
     std::function<QVariant()> Source;
     QString Mask; // display mask of numbers (see formatNumber)

@@ -1,11 +1,12 @@
 #include "platform/spreadsheet/sheet_reader.h"
 
+#include "platform/spreadsheet/biff8.h"
+
 #include <QDate>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <cmath>
-#include <freexl.h>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
@@ -31,55 +32,46 @@ bool numberLike(const QString &text)
     return re.match(text).hasMatch();
 }
 
-// Column names as the original provider gave them.
-void finishSheet(Sheet &sheet, QList<QStringList> &grid, QList<int> &gridRows)
+// Cells by row number, each row sparse.
+using Grid = QMap<int, Row>;
+
+// Column names as the original provider gave them; rows without a value are left out.
+void finishSheet(Sheet &sheet, Grid &grid)
 {
     if (grid.isEmpty())
         return;
-    QStringList header = grid.takeFirst();
-    gridRows.removeFirst();
-    int width = int(header.size());
-    for (const QStringList &r : std::as_const(grid))
-        width = std::max(width, int(r.size()));
+    // The first row present is the header, even when it is not row 1.
+    const Row header = grid.begin().value();
+    grid.erase(grid.begin());
+    int width = 0;
+    for (const auto &c : header.cells())
+        width = std::max(width, c.first + 1);
+    for (auto it = grid.cbegin(); it != grid.cend(); ++it)
+        if (!it->cells().isEmpty())
+            width = std::max(width, it->cells().constLast().first + 1);
+    sheet.columns.reserve(width);
     for (int c = 0; c < width; ++c) {
-        QString n = c < header.size() ? header[c].trimmed() : QString();
+        QString n = header.value(c).trimmed();
         n.replace(QLatin1Char('.'), QLatin1Char('#'));
         sheet.columns << (n.isEmpty() ? QStringLiteral("F%1").arg(c + 1) : n);
     }
     sheet.numeric = QVector<bool>(width, true);
     QVector<bool> seen(width, false);
-    for (int i = 0; i < grid.size(); ++i) {
-        QStringList r = grid[i];
+    for (auto it = grid.begin(); it != grid.end(); it = grid.erase(it)) {
         bool empty = true;
-        for (const QString &t : std::as_const(r))
-            empty = empty && t.trimmed().isEmpty();
+        for (const auto &c : it->cells())
+            empty = empty && c.second.trimmed().isEmpty();
         if (empty)
             continue;
-        while (r.size() < width)
-            r << QString();
-        for (int c = 0; c < width; ++c)
-            if (!r[c].isEmpty()) {
-                seen[c] = true;
-                sheet.numeric[c] = sheet.numeric[c] && numberLike(r[c]);
-            }
-        sheet.rows << r;
-        sheet.sourceRows << gridRows[i];
+        for (const auto &[c, t] : it->cells()) {
+            seen[c] = true;
+            sheet.numeric[c] = sheet.numeric[c] && numberLike(t);
+        }
+        sheet.rows << std::move(it.value());
+        sheet.sourceRows << it.key();
     }
     for (int c = 0; c < width; ++c)
         sheet.numeric[c] = sheet.numeric[c] && seen[c];
-}
-
-void put(QList<QStringList> &grid, QList<int> &gridRows, int row, int column, const QString &text)
-{
-    // rows arrive in order; a new row starts a new line of the grid
-    if (gridRows.isEmpty() || gridRows.last() != row) {
-        grid.append(QStringList());
-        gridRows.append(row);
-    }
-    QStringList &r = grid.last();
-    while (r.size() <= column)
-        r << QString();
-    r[column] = text;
 }
 
 // "B12" -> column 1 (0-based); -1 when malformed.
@@ -107,6 +99,34 @@ bool dateFormat(const QString &code)
 
 } // namespace
 
+Row::Row(const QStringList &texts)
+{
+    for (int c = 0; c < texts.size(); ++c)
+        if (!texts[c].isEmpty())
+            m_cells.append({c, texts[c]});
+}
+
+QString Row::value(int column) const
+{
+    const auto it = std::lower_bound(m_cells.cbegin(), m_cells.cend(), column,
+                                     [](const std::pair<int, QString> &c, int k) { return c.first < k; });
+    return it != m_cells.cend() && it->first == column ? it->second : QString();
+}
+
+void Row::set(int column, const QString &text)
+{
+    auto it = std::lower_bound(m_cells.begin(), m_cells.end(), column,
+                               [](const std::pair<int, QString> &c, int k) { return c.first < k; });
+    if (it != m_cells.end() && it->first == column) {
+        if (text.isEmpty())
+            m_cells.erase(it);
+        else
+            it->second = text;
+    } else if (!text.isEmpty()) {
+        m_cells.insert(it, {column, text});
+    }
+}
+
 int Sheet::column(const QString &name) const
 {
     for (int c = 0; c < columns.size(); ++c)
@@ -130,18 +150,18 @@ QString numberText(double value)
     return t;
 }
 
-SheetReader::~SheetReader()
+SheetReader::SheetReader() = default;
+SheetReader::~SheetReader() = default;
+
+bool SheetReader::fail(const QString &reason)
 {
-    if (m_xls)
-        freexl_close(m_xls);
+    m_error = reason;
+    return false;
 }
 
 bool SheetReader::open(const QString &fileName)
 {
-    if (m_xls) {
-        freexl_close(m_xls);
-        m_xls = nullptr;
-    }
+    m_xls.reset();
     m_file = fileName;
     m_names.clear();
     m_ownNames.clear();
@@ -150,49 +170,34 @@ bool SheetReader::open(const QString &fileName)
     m_dateStyles.clear();
     m_error.clear();
     const QFileInfo info(fileName);
-    if (!info.isFile()) {
-        m_error = QStringLiteral("file non trovato");
-        return false;
-    }
-    if (info.size() > MaxFileBytes) {
-        m_error = QStringLiteral("file oltre i 50 MB");
-        return false;
-    }
+    if (!info.isFile())
+        return fail(QStringLiteral("file non trovato"));
+    if (info.size() > MaxFileBytes)
+        return fail(QStringLiteral("file oltre i 50 MB"));
     QFile probe(fileName);
-    if (!probe.open(QIODevice::ReadOnly)) {
-        m_error = probe.errorString();
-        return false;
-    }
-    const QByteArray head = probe.read(4);
-    probe.close();
+    if (!probe.open(QIODevice::ReadOnly))
+        return fail(probe.errorString());
+    const QByteArray head = probe.peek(4);
     if (head.startsWith("PK")) {
+        probe.close();
         if (!openXlsx())
             return false;
     } else {
-        const void *handle = nullptr;
-        if (freexl_open(QFile::encodeName(fileName).constData(), &handle) != FREEXL_OK) {
-            if (handle)
-                freexl_close(handle);
-            m_error = QStringLiteral("il file non è una cartella di lavoro leggibile");
-            return false;
-        }
-        m_xls = handle;
-        unsigned int count = 0;
-        freexl_get_info(m_xls, FREEXL_BIFF_SHEET_COUNT, &count);
-        for (unsigned int i = 0; i < count; ++i) {
-            const char *name = nullptr;
-            freexl_get_worksheet_name(m_xls, static_cast<unsigned short>(i), &name);
-            m_ownNames << QString::fromUtf8(name ? name : "");
-        }
+        const QByteArray bytes = probe.read(MaxFileBytes + 1);
+        probe.close();
+        auto book = std::make_unique<biff8::Workbook>();
+        if (!book->open(bytes))
+            return fail(
+                QStringLiteral("il file non è una cartella di lavoro leggibile (%1)").arg(book->error()));
+        m_ownNames = book->sheetNames();
+        m_xls = std::move(book);
     }
     m_names = m_ownNames;
     std::stable_sort(m_names.begin(), m_names.end(), [](const QString &a, const QString &b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
-    if (m_names.isEmpty()) {
-        m_error = QStringLiteral("la cartella di lavoro non ha fogli");
-        return false;
-    }
+    if (m_names.isEmpty())
+        return fail(QStringLiteral("la cartella di lavoro non ha fogli"));
     return true;
 }
 
@@ -201,93 +206,47 @@ bool SheetReader::read(const QString &sheetName, Sheet &sheet)
     sheet = Sheet();
     sheet.name = sheetName;
     const int index = int(m_ownNames.indexOf(sheetName));
-    if (index < 0) {
-        m_error = QStringLiteral("foglio \"%1\" non trovato").arg(sheetName);
-        return false;
-    }
-    return m_xls ? readXls(index, sheet) : readXlsx(index, sheet);
+    if (index < 0)
+        return fail(QStringLiteral("foglio \"%1\" non trovato").arg(sheetName));
+    const bool ok = m_xls ? readXls(index, sheet) : readXlsx(index, sheet);
+    if (!ok)
+        sheet = Sheet();
+    return ok;
 }
 
 bool SheetReader::readXls(int index, Sheet &sheet)
 {
-    if (freexl_select_active_worksheet(m_xls, static_cast<unsigned short>(index)) != FREEXL_OK) {
-        m_error = QStringLiteral("foglio illeggibile");
-        return false;
-    }
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (freexl_worksheet_dimensions(m_xls, &rows, &columns) != FREEXL_OK) {
-        m_error = QStringLiteral("foglio illeggibile");
-        return false;
-    }
-    QList<QStringList> grid;
-    QList<int> gridRows;
-    for (unsigned int r = 0; r < rows; ++r) {
-        QStringList line;
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue v;
-            if (freexl_get_cell_value(m_xls, r, c, &v) != FREEXL_OK) {
-                m_error = QStringLiteral("cella illeggibile alla riga %1").arg(r + 1);
-                return false;
-            }
-            QString t;
-            switch (v.type) {
-            case FREEXL_CELL_INT:
-                t = QString::number(v.value.int_value);
-                break;
-            case FREEXL_CELL_DOUBLE:
-                t = numberText(v.value.double_value);
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-                t = QString::fromUtf8(v.value.text_value);
-                break;
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-                t = dateText(QDate::fromString(QString::fromLatin1(v.value.text_value).left(10),
-                                               QStringLiteral("yyyy-MM-dd")));
-                break;
-            case FREEXL_CELL_TIME:
-                t = QString::fromLatin1(v.value.text_value);
-                break;
-            default:
-                break;
-            }
-            line << t;
-        }
-        grid << line;
-        gridRows << int(r + 1);
-    }
-    finishSheet(sheet, grid, gridRows);
+    Grid grid;
+    const bool ok = m_xls->readSheet(
+        index, [&](int row, int column, const QString &text) { grid[row + 1].set(column, text); });
+    if (!ok)
+        return fail(QStringLiteral("foglio illeggibile (%1)").arg(m_xls->error()));
+    finishSheet(sheet, grid);
     return true;
 }
 
 namespace
 {
 
-// One part of the package, unpacked; empty with an error when missing or too large.
-bool readPart(QuaZip &zip, const QString &name, QByteArray &bytes, QString &error)
+// One part of the package, opened for reading as it unpacks; null with an error when missing or
+// larger than we accept (the unpacked size the package declares also bounds what it yields).
+std::unique_ptr<QuaZipFile> openPart(QuaZip &zip, const QString &name, QString &error)
 {
     if (!zip.setCurrentFile(name, QuaZip::csInsensitive)) {
         error = QStringLiteral("parte %1 mancante").arg(name);
-        return false;
+        return nullptr;
     }
     QuaZipFileInfo64 info;
     if (!zip.getCurrentFileInfo(&info) || qint64(info.uncompressedSize) > MaxPartBytes) {
         error = QStringLiteral("parte %1 troppo grande").arg(name);
-        return false;
+        return nullptr;
     }
-    QuaZipFile f(&zip);
-    if (!f.open(QIODevice::ReadOnly)) {
+    auto f = std::make_unique<QuaZipFile>(&zip);
+    if (!f->open(QIODevice::ReadOnly)) {
         error = QStringLiteral("parte %1 illeggibile").arg(name);
-        return false;
+        return nullptr;
     }
-    bytes = f.read(MaxPartBytes + 1);
-    if (bytes.size() > MaxPartBytes) {
-        error = QStringLiteral("parte %1 troppo grande").arg(name);
-        return false;
-    }
-    return true;
+    return f;
 }
 
 QString attribute(const QXmlStreamReader &x, const char *name)
@@ -312,15 +271,13 @@ bool SheetReader::openXlsx()
         m_error = QStringLiteral("il file non è una cartella di lavoro leggibile");
         return false;
     }
-    QByteArray bytes;
-    if (!readPart(zip, QStringLiteral("xl/workbook.xml"), bytes, m_error)) {
-        m_error = QStringLiteral("il file non è una cartella di lavoro leggibile (%1)").arg(m_error);
-        return false;
-    }
     QStringList ids;
     {
-        QXmlStreamReader x(bytes);
-        while (!x.atEnd()) {
+        const auto part = openPart(zip, QStringLiteral("xl/workbook.xml"), m_error);
+        if (!part)
+            return fail(QStringLiteral("il file non è una cartella di lavoro leggibile (%1)").arg(m_error));
+        QXmlStreamReader x(part.get());
+        while (!x.atEnd() && !x.hasError()) {
             x.readNext();
             if (x.isStartElement() && x.name() == QLatin1String("sheet")) {
                 m_ownNames << attribute(x, "name");
@@ -340,22 +297,24 @@ bool SheetReader::openXlsx()
         }
     }
     QMap<QString, QString> targets;
-    if (readPart(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), bytes, m_error)) {
-        QXmlStreamReader x(bytes);
-        while (!x.atEnd()) {
+    if (const auto part = openPart(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), m_error)) {
+        QXmlStreamReader x(part.get());
+        while (!x.atEnd() && !x.hasError()) {
             x.readNext();
             if (x.isStartElement() && x.name() == QLatin1String("Relationship"))
                 targets.insert(attribute(x, "Id"), attribute(x, "Target"));
         }
+        if (x.hasError())
+            return fail(QStringLiteral("workbook.xml.rels non valido: %1").arg(x.errorString()));
     }
     for (int i = 0; i < ids.size(); ++i)
         m_targets << partName(targets.value(ids[i], QStringLiteral("worksheets/sheet%1.xml").arg(i + 1)));
 
-    if (readPart(zip, QStringLiteral("xl/sharedStrings.xml"), bytes, m_error)) {
-        QXmlStreamReader x(bytes);
+    if (const auto part = openPart(zip, QStringLiteral("xl/sharedStrings.xml"), m_error)) {
+        QXmlStreamReader x(part.get());
         QString current;
         bool inSi = false;
-        while (!x.atEnd()) {
+        while (!x.atEnd() && !x.hasError()) {
             x.readNext();
             if (x.isStartElement() && x.name() == QLatin1String("si")) {
                 inSi = true;
@@ -369,12 +328,14 @@ bool SheetReader::openXlsx()
                 inSi = false;
             }
         }
+        if (x.hasError())
+            return fail(QStringLiteral("sharedStrings.xml non valido: %1").arg(x.errorString()));
     }
-    if (readPart(zip, QStringLiteral("xl/styles.xml"), bytes, m_error)) {
-        QXmlStreamReader x(bytes);
+    if (const auto part = openPart(zip, QStringLiteral("xl/styles.xml"), m_error)) {
+        QXmlStreamReader x(part.get());
         QMap<int, bool> customDates;
         bool inXfs = false;
-        while (!x.atEnd()) {
+        while (!x.atEnd() && !x.hasError()) {
             x.readNext();
             if (x.isStartElement() && x.name() == QLatin1String("numFmt"))
                 customDates.insert(attribute(x, "numFmtId").toInt(), dateFormat(attribute(x, "formatCode")));
@@ -388,6 +349,8 @@ bool SheetReader::openXlsx()
                 m_dateStyles << (customDates.contains(id) ? customDates.value(id) : builtinDate);
             }
         }
+        if (x.hasError())
+            return fail(QStringLiteral("styles.xml non valido: %1").arg(x.errorString()));
     }
     m_error.clear();
     return true;
@@ -396,15 +359,16 @@ bool SheetReader::openXlsx()
 bool SheetReader::readXlsx(int index, Sheet &sheet)
 {
     QuaZip zip(m_file);
-    QByteArray bytes;
-    if (!zip.open(QuaZip::mdUnzip) || !readPart(zip, m_targets.value(index), bytes, m_error))
+    if (!zip.open(QuaZip::mdUnzip))
+        return fail(QStringLiteral("il file non è una cartella di lavoro leggibile"));
+    const auto part = openPart(zip, m_targets.value(index), m_error);
+    if (!part)
         return false;
-    QXmlStreamReader x(bytes);
-    QList<QStringList> grid;
-    QList<int> gridRows;
+    QXmlStreamReader x(part.get());
+    Grid grid;
     int row = 0;
     int nextColumn = 0;
-    while (!x.atEnd()) {
+    while (!x.atEnd() && !x.hasError()) {
         x.readNext();
         if (!x.isStartElement())
             continue;
@@ -424,7 +388,7 @@ bool SheetReader::readXlsx(int index, Sheet &sheet)
             const int style = attribute(x, "s").toInt();
             QString value;
             QString inlineText;
-            while (!(x.isEndElement() && x.name() == QLatin1String("c")) && !x.atEnd()) {
+            while (!(x.isEndElement() && x.name() == QLatin1String("c")) && !x.atEnd() && !x.hasError()) {
                 x.readNext();
                 if (x.isStartElement() && x.name() == QLatin1String("v"))
                     value = x.readElementText();
@@ -449,15 +413,14 @@ bool SheetReader::readXlsx(int index, Sheet &sheet)
                 else
                     t = ok ? numberText(v) : value;
             }
-            put(grid, gridRows, row, column, t);
+            grid[row].set(column, t);
         }
     }
     if (x.hasError()) {
         m_error = QStringLiteral("foglio non valido: %1").arg(x.errorString());
         return false;
     }
-    // The first row present is the header, even when it is not row 1.
-    finishSheet(sheet, grid, gridRows);
+    finishSheet(sheet, grid);
     return true;
 }
 

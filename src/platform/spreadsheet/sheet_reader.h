@@ -1,7 +1,8 @@
 #pragma once
-// Reads the worksheets of a workbook (.xls through FreeXL, .xlsx through QuaZip and
-// QXmlStreamReader) as a grid of texts: the first row gives the column names, the others
-// the values. Whole numbers read without decimals or exponent (a 13-digit barcode stays
+// Reads the worksheets of a workbook (.xls through our own bounds-checked reader, .xlsx through
+// QuaZip and QXmlStreamReader) as a grid of texts: the first row gives the column names, the others
+// the values. Rows keep only the cells that hold a value. A formula reads as its last computed
+// value. Whole numbers read without decimals or exponent (a 13-digit barcode stays
 // whole), other numbers with the decimal comma, dates as dd/mm/yyyy. A "." in a column name
 // reads as "#" ("VOL." is "VOL#"); an empty name reads as "F" + its column number. Rows
 // with no value at all are left out.
@@ -10,16 +11,40 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <memory>
+#include <utility>
 
 namespace spreadsheet
 {
+namespace biff8
+{
+class Workbook;
+}
+
+// One row of a worksheet: only the cells that hold a text are kept, so a cell far to the right
+// costs one entry, not the columns before it.
+class Row
+{
+  public:
+    Row() = default;
+    Row(const QStringList &texts); // NOLINT: a row written out in full
+    QString value(int column) const;
+    QString operator[](int column) const { return value(column); }
+    void set(int column, const QString &text);
+    bool isEmpty() const { return m_cells.isEmpty(); }
+    // The columns that hold a value, ascending, and their texts.
+    const QList<std::pair<int, QString>> &cells() const { return m_cells; }
+
+  private:
+    QList<std::pair<int, QString>> m_cells;
+};
 
 struct Sheet {
     QString name;
     QStringList columns;
-    QVector<bool> numeric;   // a column whose values are all numbers
-    QList<QStringList> rows; // as many texts as columns
-    QList<int> sourceRows;   // each row's number in the worksheet (1-based)
+    QVector<bool> numeric; // a column whose values are all numbers
+    QList<Row> rows;
+    QList<int> sourceRows; // each row's number in the worksheet (1-based)
 
     int column(const QString &name) const; // -1 when there is none
 };
@@ -29,7 +54,7 @@ class SheetReader
   public:
     static constexpr qint64 MaxFileBytes = 50LL * 1024 * 1024;
 
-    SheetReader() = default;
+    SheetReader();
     ~SheetReader();
     SheetReader(const SheetReader &) = delete;
     SheetReader &operator=(const SheetReader &) = delete;
@@ -46,6 +71,7 @@ class SheetReader
     bool readXls(int index, Sheet &sheet);
     bool readXlsx(int index, Sheet &sheet);
     bool openXlsx();
+    bool fail(const QString &reason);
 
     QString m_file;
     QString m_error;
@@ -55,7 +81,7 @@ class SheetReader
     QStringList m_shared;   // .xlsx shared strings
     QVector<bool> m_dateStyles;
     bool m_date1904 = false;
-    const void *m_xls = nullptr;
+    std::unique_ptr<biff8::Workbook> m_xls;
 };
 
 // A number as the reader renders it.

@@ -3,6 +3,7 @@
 #include "core/base/busy_cursor.h"
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
+#include "core/base/numbers.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
@@ -158,7 +159,7 @@ void TFRM_AUTOORDINE::mostraRighe()
         const RIGA_ORDINE_AUTOMATICO &r = m_righe[i];
         const QStringList celle{r.TITOLO,
                                 r.EDITORE,
-                                QString::number(r.QTA, 'g', 12),
+                                mostraDecimale(r.QTA, 0, 3),
                                 r.NOME_FORNITORE,
                                 QString::number(r.LIBRO),
                                 QString::number(r.FORNITORE),

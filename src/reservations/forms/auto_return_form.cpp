@@ -1,6 +1,7 @@
 #include "reservations/forms/auto_return_form.h"
 
 #include "core/base/busy_cursor.h"
+#include "core/base/numbers.h"
 #include "core/ui/protected_command.h"
 #include "platform/db/database.h"
 #include "ui_auto_return_form.h"
@@ -33,7 +34,7 @@ void TFRM_AUTORESE::abcPicSpeedBtn1Click()
     g->setRowCount(int(m_righe.size()));
     for (int i = 0; i < m_righe.size(); ++i) {
         g->setItem(i, 0, new QTableWidgetItem(m_righe[i].DESCRIZIONE));
-        g->setItem(i, 1, new QTableWidgetItem(QString::number(m_righe[i].QTA, 'g', 12)));
+        g->setItem(i, 1, new QTableWidgetItem(mostraDecimale(m_righe[i].QTA, 0, 3)));
     }
     ui->abcPicSpeedBtn4->setEnabled(!m_righe.isEmpty());
 }

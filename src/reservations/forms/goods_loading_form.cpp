@@ -2,6 +2,7 @@
 
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
+#include "core/base/numbers.h"
 #include "core/data/archive.h"
 #include "core/services/sound_cues.h"
 #include "core/ui/protected_command.h"
@@ -18,18 +19,15 @@ namespace
 
 QString numero(double n)
 {
-    return QString::number(n, 'f', n == std::trunc(n) ? 0 : 2);
+    return mostraDecimale(n, n == std::trunc(n) ? 0 : 2);
 }
 
-// "1.234,50" or "12.5" as a number.
+// A typed price, not negative.
 bool leggiPrezzo(const QString &testo, double &valore)
 {
-    QString t = testo.trimmed();
-    if (t.contains(QLatin1Char(',')))
-        t = t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    valore = t.toDouble(&ok);
-    return ok && valore >= 0;
+    const std::optional<double> v = leggiDecimale(testo);
+    valore = v.value_or(0);
+    return v && valore >= 0;
 }
 
 } // namespace

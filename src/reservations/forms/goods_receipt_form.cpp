@@ -1,6 +1,7 @@
 #include "reservations/forms/goods_receipt_form.h"
 
 #include "core/base/notifier.h"
+#include "core/base/numbers.h"
 #include "core/data/archive.h"
 #include "core/ui/protected_command.h"
 #include "platform/db/database.h"
@@ -25,7 +26,7 @@ std::function<void(int)> &apriSituazione()
 
 QString numero(double n)
 {
-    return QString::number(n, 'f', n == std::trunc(n) ? 0 : 2);
+    return mostraDecimale(n, n == std::trunc(n) ? 0 : 2);
 }
 
 // Grid laid out with its headers and widths (0 = hidden), one header row, no rows yet.

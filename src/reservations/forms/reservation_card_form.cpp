@@ -3,12 +3,16 @@
 #include "core/base/busy_cursor.h"
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
+#include "core/base/numbers.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/data/temporary_query.h"
 #include "core/records/records.h"
 #include "core/services/siblings.h"
 #include "core/shell/main_window.h"
+#include "core/ui/decimal_fields.h"
+#include "core/ui/grid_delegates.h"
+#include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
 #include "masterdata/forms/article_card.h"
 #include "masterdata/forms/article_search.h"
@@ -29,6 +33,7 @@
 #include <QMoveEvent>
 #include <QShortcut>
 #include <QTimer>
+#include <algorithm>
 
 namespace
 {
@@ -52,7 +57,7 @@ QString importo(double v)
 
 QString numero(double v)
 {
-    return QString::number(v, 'g', 12);
+    return mostraDecimale(v, 0, 3);
 }
 
 // Delphi colours ($00BBGGRR).
@@ -90,6 +95,84 @@ const QStringList kTitoli{QString(),
                           QStringLiteral("C"),
                           QStringLiteral("U")};
 const int kLarghezze[] = {0, 270, 135, 35, 35, 35, 20, 0, 35, 0, 65, 50, 0, 140, 35, 15, 15};
+
+using RigaLibro = RIGA_SCHEDA_PRENOTAZIONE;
+
+// The 17 columns of the titles grid, at the numbers the card uses; only the booked copies (3)
+// are edited in place.
+QList<griglia::Colonna<RigaLibro>> colonneLibri()
+{
+    using griglia::Tipo;
+    const auto testo = [](QString RigaLibro::*campo) {
+        return [campo](const RigaLibro &r) { return QVariant(r.*campo); };
+    };
+    const auto intero = [](int RigaLibro::*campo) {
+        return [campo](const RigaLibro &r) { return QVariant(r.*campo); };
+    };
+    const auto quantita = [](double RigaLibro::*campo) {
+        return [campo](const RigaLibro &r) { return QVariant(r.*campo); };
+    };
+    // shown only above 0
+    const auto seMaggiore = [](double RigaLibro::*campo) {
+        return [campo](const RigaLibro &r) { return r.*campo > 0 ? numero(r.*campo) : QString(); };
+    };
+    QList<griglia::Colonna<RigaLibro>> c = {
+        {kTitoli[0], Tipo::Codice, intero(&RigaLibro::LIBRO)},
+        {kTitoli[1], Tipo::Testo, testo(&RigaLibro::TITOLO)},
+        {kTitoli[2], Tipo::Testo, testo(&RigaLibro::EDITORE)},
+        {kTitoli[3],
+         Tipo::Quantita,
+         quantita(&RigaLibro::QTA),
+         {},
+         [](RigaLibro &r, const QVariant &v) {
+             if (v.isNull() || v.toDouble() < 0) {
+                 NOTIFICA().warning(QStringLiteral("Quantità non valida"));
+                 return false;
+             }
+             r.QTA = v.toDouble();
+             return true;
+         },
+         3},
+        {kTitoli[4], Tipo::Testo, testo(&RigaLibro::QTA_RIT)},
+        {kTitoli[5], Tipo::Quantita, quantita(&RigaLibro::QTA_D), {}, {}, 3},
+        {kTitoli[6], Tipo::Testo, testo(&RigaLibro::STATO)},
+        {kTitoli[7], Tipo::Intero, intero(&RigaLibro::TIPO)},
+        {kTitoli[8], Tipo::Importo, quantita(&RigaLibro::PREZZO),
+         [](const RigaLibro &r) { return importo(r.PREZZO); }},
+        {kTitoli[9], Tipo::Intero, intero(&RigaLibro::RIF_LISTA)},
+        {kTitoli[10], Tipo::Testo, testo(&RigaLibro::NOTA)},
+        {kTitoli[11], Tipo::Testo, testo(&RigaLibro::COMUNE)},
+        {kTitoli[12], Tipo::Quantita, quantita(&RigaLibro::CONSEGNATI), {}, {}, 3},
+        {kTitoli[13], Tipo::Testo, testo(&RigaLibro::MATERIA)},
+        {kTitoli[14],
+         Tipo::Quantita,
+         quantita(&RigaLibro::GIACENZA),
+         seMaggiore(&RigaLibro::GIACENZA),
+         {},
+         3},
+        {kTitoli[15], Tipo::Testo, testo(&RigaLibro::COPERTINA)},
+        {kTitoli[16], Tipo::Quantita, quantita(&RigaLibro::USATI), seMaggiore(&RigaLibro::USATI), {}, 3},
+    };
+    // the codes and kinds as the card showed them, left-aligned
+    for (const int i : {0, 7, 9})
+        c[i].allineamento = Qt::AlignLeft;
+    return c;
+}
+
+QColor sfondoLibro(const RigaLibro &r)
+{
+    if (r.STATO == QLatin1String("PR"))
+        return Qt::cyan;
+    if (r.STATO == QLatin1String("TR"))
+        return QColor(192, 192, 192);
+    if (r.prenotata())
+        return coloreDelphi(8454016);
+    if (r.TIPO == 1)
+        return Qt::yellow;
+    if (r.TIPO == 2)
+        return coloreDelphi(8421631);
+    return Qt::white;
+}
 
 } // namespace
 
@@ -137,9 +220,15 @@ TFRM_PRENOTAZIONE::TFRM_PRENOTAZIONE(QWidget *parent)
     ui->L_SCUOLA->setMinimumWidth(420);
     ui->ED_ACCONTO->setMaximumWidth(90);
     ui->L_CODICE->setMinimumWidth(120);
-    QTableWidget *g = ui->SG_LIBRI;
-    g->setColumnCount(17);
-    g->setHorizontalHeaderLabels(kTitoli);
+    QTableView *g = ui->SG_LIBRI;
+    m_libri = new griglia::ModelloGriglia<RIGA_SCHEDA_PRENOTAZIONE>(this);
+    m_libri->impostaColonne(colonneLibri());
+    m_libri->sfondo = sfondoLibro;
+    m_libri->barrata = [](const RigaLibro &r) {
+        return r.prenotata() && !r.QTA_RIT.isEmpty() && r.ritirati() == r.QTA;
+    };
+    g->setModel(m_libri);
+    griglia::installaDelegati(g);
     for (int c = 0; c < 17; ++c) {
         g->setColumnWidth(c, kLarghezze[c]);
         g->setColumnHidden(c, kLarghezze[c] == 0 || (c == 16 && !GESTIONE_USATO));
@@ -149,15 +238,24 @@ TFRM_PRENOTAZIONE::TFRM_PRENOTAZIONE(QWidget *parent)
     g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     g->verticalHeader()->setDefaultSectionSize(18);
     g->installEventFilter(this);
-    connect(g, &QTableWidget::itemChanged, this, &TFRM_PRENOTAZIONE::cellaModificata);
-    connect(g, &QTableWidget::cellDoubleClicked, this, [this](int riga, int colonna) {
-        if (colonna == 3)
+    // an edit of the booked copies goes back to the card
+    connect(m_libri, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &da, const QModelIndex &a) {
+                if (m_riempimento)
+                    return;
+                for (int r = da.row(); r <= a.row() && r < m_scheda.righe.size(); ++r)
+                    m_scheda.righe[r] = m_libri->riga(r);
+                mostraTotali();
+            });
+    connect(g, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
+        if (i.column() == 3 || i.row() >= m_scheda.righe.size())
             return; // the booked copies are edited in place
-        m_scheda.alternaCopertina(riga);
-        mostraRiga(riga);
+        m_scheda.alternaCopertina(i.row());
+        mostraGriglia();
         mostraTotali();
     });
-    connect(g, &QTableWidget::cellClicked, this, [this](int riga) {
+    connect(g, &QTableView::clicked, this, [this](const QModelIndex &i) {
+        const int riga = i.row();
         if (!ui->CB_SITUAZIONE->isChecked() || riga < 0 || riga >= m_scheda.righe.size())
             return;
         ESEGUI_PROTETTO([this, riga] {
@@ -238,13 +336,13 @@ TFRM_PRENOTAZIONE::TFRM_PRENOTAZIONE(QWidget *parent)
     connect(ui->ED_CODICEBARRE, &QLineEdit::returnPressed, this,
             [this] { ESEGUI_PROTETTO([this] { BT_CODICEBARREClick(); }); });
     connect(ui->CB_COPERTINARE, &QCheckBox::clicked, this, &TFRM_PRENOTAZIONE::CB_COPERTINAREClick);
+    preparaCampoDecimale(ui->ED_ACCONTO, ui->L_ACCONTO->text());
     connect(ui->ED_ACCONTO, &QLineEdit::editingFinished, this, [this] {
-        bool ok = false;
-        const double v = ui->ED_ACCONTO->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        if (ok || ui->ED_ACCONTO->text().trimmed().isEmpty())
-            m_scheda.SCU_ACCONTO_L = ok ? v : 0;
-        else
-            NOTIFICA().warning(QStringLiteral("Importo non valido"));
+        try {
+            m_scheda.SCU_ACCONTO_L = leggiCampo(ui->ED_ACCONTO, 0.0);
+        } catch (const ErroreConversione &e) {
+            NOTIFICA().warning(e.messaggio());
+        }
         mostraTotali();
     });
     connect(ui->DT_DATA, &QDateEdit::dateChanged, this, [this](const QDate &d) { m_scheda.DATA = d; });
@@ -255,6 +353,7 @@ TFRM_PRENOTAZIONE::TFRM_PRENOTAZIONE(QWidget *parent)
     a->setHorizontalHeaderLabels(
         {QStringLiteral("DATA_VERSAMENTO"), QStringLiteral("IMPORTO"), QStringLiteral("FLAG")});
     a->verticalHeader()->hide();
+    a->setItemDelegateForColumn(1, new griglia::DelegatoNumero(a));
     connect(ui->BT_ACC_NUOVO, &QPushButton::clicked, this, [this] {
         m_acconti.append(RIGA_ACCONTO());
         mostraAcconti();
@@ -328,7 +427,7 @@ void TFRM_PRENOTAZIONE::APRI_PRENOTAZIONE()
                           QLatin1Char('.') +
                           QString::number(m_scheda.SCUOLA).rightJustified(4, QLatin1Char('0')));
     ui->CB_COPERTINARE->setChecked(m_scheda.FLAG_COLIBRI == 1);
-    ui->ED_ACCONTO->setText(numero(m_scheda.SCU_ACCONTO_L));
+    mostraCampo(ui->ED_ACCONTO, m_scheda.SCU_ACCONTO_L, 2, 2);
     mostraGriglia();
     QVariant visibile;
     const bool totali =
@@ -351,75 +450,25 @@ void TFRM_PRENOTAZIONE::APRI_PRENOTAZIONE()
 
 void TFRM_PRENOTAZIONE::mostraGriglia()
 {
+    // only the rows that changed are repainted
     m_riempimento = true;
-    ui->SG_LIBRI->setRowCount(int(m_scheda.righe.size()));
+    m_libri->sincronizza(m_scheda.righe);
     m_riempimento = false;
-    for (int i = 0; i < m_scheda.righe.size(); ++i)
-        mostraRiga(i);
+    adattaColonne();
 }
 
-void TFRM_PRENOTAZIONE::mostraRiga(int riga)
+// The short columns (quantities, price, town, stock) widen to their heading and values; title,
+// publisher and subject keep their width.
+void TFRM_PRENOTAZIONE::adattaColonne()
 {
-    const RIGA_SCHEDA_PRENOTAZIONE &r = m_scheda.righe[riga];
-    const QStringList celle{QString::number(r.LIBRO),
-                            r.TITOLO,
-                            r.EDITORE,
-                            numero(r.QTA),
-                            r.QTA_RIT,
-                            numero(r.QTA_D),
-                            r.STATO,
-                            QString::number(r.TIPO),
-                            importo(r.PREZZO),
-                            QString::number(r.RIF_LISTA),
-                            r.NOTA,
-                            r.COMUNE,
-                            numero(r.CONSEGNATI),
-                            r.MATERIA,
-                            r.GIACENZA > 0 ? numero(r.GIACENZA) : QString(),
-                            r.COPERTINA,
-                            r.USATI > 0 ? numero(r.USATI) : QString()};
-    QColor sfondo = Qt::white;
-    if (r.prenotata())
-        sfondo = coloreDelphi(8454016);
-    else if (r.TIPO == 1)
-        sfondo = Qt::yellow;
-    else if (r.TIPO == 2)
-        sfondo = coloreDelphi(8421631);
-    if (r.STATO == QLatin1String("PR"))
-        sfondo = Qt::cyan;
-    else if (r.STATO == QLatin1String("TR"))
-        sfondo = QColor(192, 192, 192);
-    const bool barrata = r.prenotata() && !r.QTA_RIT.isEmpty() && r.ritirati() == r.QTA;
-    m_riempimento = true;
-    for (int c = 0; c < celle.size(); ++c) {
-        auto *item = ui->SG_LIBRI->item(riga, c);
-        if (!item) {
-            item = new QTableWidgetItem;
-            ui->SG_LIBRI->setItem(riga, c, item);
-        }
-        item->setText(celle[c]);
-        item->setBackground(sfondo);
-        QFont f = item->font();
-        f.setStrikeOut(barrata);
-        item->setFont(f);
-        item->setFlags(c == 3 ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable)
-                              : (Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+    QTableView *g = ui->SG_LIBRI;
+    for (int c = 0; c < m_libri->columnCount(); ++c) {
+        if (g->isColumnHidden(c) || c == 1 || c == 2 || c == 13)
+            continue;
+        g->setColumnWidth(c,
+                          std::max({kLarghezze[c], static_cast<QAbstractItemView *>(g)->sizeHintForColumn(c),
+                                    g->horizontalHeader()->sectionSizeHint(c)}));
     }
-    m_riempimento = false;
-}
-
-void TFRM_PRENOTAZIONE::cellaModificata(QTableWidgetItem *item)
-{
-    if (m_riempimento || item->column() != 3 || item->row() >= m_scheda.righe.size())
-        return;
-    bool ok = false;
-    const double v = item->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (ok && v >= 0)
-        m_scheda.righe[item->row()].QTA = v;
-    else
-        NOTIFICA().warning(QStringLiteral("Quantità non valida"));
-    mostraRiga(item->row());
-    mostraTotali();
 }
 
 void TFRM_PRENOTAZIONE::mostraTotali()
@@ -445,7 +494,7 @@ void TFRM_PRENOTAZIONE::mostraTotali()
 
 int TFRM_PRENOTAZIONE::rigaCorrente() const
 {
-    const int r = ui->SG_LIBRI->currentRow();
+    const int r = ui->SG_LIBRI->currentIndex().row();
     return r >= 0 && r < m_scheda.righe.size() ? r : -1;
 }
 
@@ -516,7 +565,7 @@ void TFRM_PRENOTAZIONE::SG_LIBRIKey(int tasto)
     default:
         return;
     }
-    mostraRiga(r);
+    mostraGriglia();
     mostraTotali();
 }
 
@@ -572,7 +621,7 @@ void TFRM_PRENOTAZIONE::BT_EXTRALISTAClick()
     const int r = m_scheda.aggiungiExtraLista(archivio(), ricerca.CODICE_SCELTO);
     mostraGriglia();
     if (r >= 0)
-        ui->SG_LIBRI->setCurrentCell(r, 1);
+        ui->SG_LIBRI->setCurrentIndex(m_libri->index(r, 1));
     mostraTotali();
 }
 
@@ -624,7 +673,7 @@ void TFRM_PRENOTAZIONE::BT_RIASSEGNAClick()
         m_scheda.riassegnata(r);
     else if (stato == 0)
         m_scheda.righe[r].STATO = QStringLiteral("P");
-    mostraRiga(r);
+    mostraGriglia();
     mostraTotali();
 }
 
@@ -650,12 +699,12 @@ void TFRM_PRENOTAZIONE::BT_SCALAACCONTOClick()
     QString valore = numero(PROPOSTA_ACCONTO(m_scheda.SCU_ACCONTO_L, t));
     if (!NOTIFICA().input(QStringLiteral("Importo acconto"), QStringLiteral("Acconto"), valore))
         return;
-    bool ok = false;
-    const double acconto = valore.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok) {
-        NOTIFICA().warning(QStringLiteral("Importo non valido"));
+    const std::optional<double> letto = leggiDecimale(valore);
+    if (!letto) {
+        NOTIFICA().warning(messaggioNumeroNonValido(QStringLiteral("Acconto")));
         return;
     }
+    const double acconto = *letto;
     MOSTRA_ACCONTI();
     ui->L_ACC_INIZIALE->setText(importo(acconto));
     controllaAcconto(acconto);
@@ -690,7 +739,7 @@ void TFRM_PRENOTAZIONE::mostraAcconti()
     for (int i = 0; i < m_acconti.size(); ++i) {
         const RIGA_ACCONTO &r = m_acconti[i];
         a->setItem(i, 0, new QTableWidgetItem(r.DATA_VERSAMENTO.toString(QStringLiteral("dd/MM/yyyy"))));
-        a->setItem(i, 1, new QTableWidgetItem(numero(r.IMPORTO)));
+        a->setItem(i, 1, new QTableWidgetItem(mostraDecimale(r.IMPORTO, 2)));
         a->setItem(i, 2, new QTableWidgetItem(QString::number(r.FLAG)));
         scalati += r.IMPORTO;
     }
@@ -713,13 +762,13 @@ void TFRM_PRENOTAZIONE::salvaAcconto()
             QStringLiteral(" La data %1 impostata nel campo $s non è una data valida").arg(testoData));
         return;
     }
-    bool ok = false;
     const QString testoImporto = a->item(r, 1) ? a->item(r, 1)->text().trimmed() : QString();
-    riga.IMPORTO = QString(testoImporto).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok && !testoImporto.isEmpty()) {
-        NOTIFICA().warning(QStringLiteral("Importo non valido"));
+    const std::optional<double> importo = leggiDecimale(testoImporto);
+    if (!importo && !testoImporto.isEmpty()) {
+        NOTIFICA().warning(messaggioNumeroNonValido(QStringLiteral("IMPORTO")));
         return;
     }
+    riga.IMPORTO = importo.value_or(0);
     riga.FLAG = a->item(r, 2) ? a->item(r, 2)->text().toInt() : 0;
     SALVA_ACCONTO(archivio(), CODICE_ALUNNO, riga);
     MOSTRA_ACCONTI();

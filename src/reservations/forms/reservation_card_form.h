@@ -14,7 +14,10 @@ namespace Ui
 {
 class TFRM_PRENOTAZIONE;
 }
-class QTableWidgetItem;
+namespace griglia
+{
+template <typename Riga> class ModelloGriglia;
+}
 
 class TFRM_PRENOTAZIONE : public QDialog
 {
@@ -65,17 +68,18 @@ class TFRM_PRENOTAZIONE : public QDialog
 
   private:
     void mostraGriglia();
-    void mostraRiga(int riga);
+    void adattaColonne();
     void mostraTotali();
     void mostraAcconti();
     bool controllaAcconto(double acconto);
     QString intestazione() const;
     int rigaCorrente() const;
-    void cellaModificata(QTableWidgetItem *item);
     void salvaAcconto();
 
     std::unique_ptr<Ui::TFRM_PRENOTAZIONE> ui;
     SchedaPrenotazione m_scheda;
+    // The titles grid: the card's rows, repainted row by row as they change.
+    griglia::ModelloGriglia<RIGA_SCHEDA_PRENOTAZIONE> *m_libri = nullptr;
     bool m_aperta = false;
     bool m_riempimento = false;
     bool m_chiusuraConfermata = false;

@@ -3,12 +3,15 @@
 #include "core/base/busy_cursor.h"
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
+#include "core/base/numbers.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/data/temporary_query.h"
 #include "core/services/siblings.h"
 #include "core/shell/commands.h"
+#include "core/ui/decimal_fields.h"
 #include "core/ui/field_navigation.h"
+#include "core/ui/grid_delegates.h"
 #include "platform/db/database.h"
 #include "reservations/engine.h"
 #include "reservations/forms/paused_list_form.h"
@@ -104,6 +107,8 @@ TFRM_PRENOTAZIONI::TFRM_PRENOTAZIONI(QWidget *parent)
     ui->DBG_ACCONTI->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->DBG_ACCONTI->verticalHeader()->hide();
     ui->DBG_ACCONTI->setMaximumHeight(110); // a few rows: the desk fits the main window's area
+    ui->DBG_ACCONTI->setItemDelegateForColumn(1, new griglia::DelegatoNumero(ui->DBG_ACCONTI));
+    preparaCampoDecimale(ui->DB_SCU_ACCONTO_L, QStringLiteral("Acconto versato"));
     connect(ui->DBG_ACCONTI, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *cella) {
         if (m_riempimento)
             return;
@@ -318,7 +323,7 @@ void TFRM_PRENOTAZIONI::mostraCorrente()
                                               ? a.DATA_PRENOTAZIONE.toString(QStringLiteral("dd/MM/yyyy"))
                                               : QString());
         m_accontoVersato = a.SCU_ACCONTO_L;
-        ui->DB_SCU_ACCONTO_L->setText(QString::number(m_accontoVersato, 'f', 2));
+        ui->DB_SCU_ACCONTO_L->setText(mostraDecimale(m_accontoVersato, 2));
         ui->DB_FLAG_COLIBRI->setChecked(a.FLAG_COLIBRI);
         ui->DB_FLAG_PAUSA_ORDINI->setChecked(a.FLAG_PAUSA_ORDINI);
         ui->DB_SCUO_SCONTO->setText(a.SCUO_SCONTO);
@@ -342,7 +347,7 @@ void TFRM_PRENOTAZIONI::mostraCorrente()
         DESCRIVI_CLASSE_ALUNNO(*q, p.CODICE, classe);
         ui->LBL_PRENOTAZIONE->setText(
             QStringLiteral("Importo complessivo della prenotazione : %1   Q.tà : %2   %3\n%4")
-                .arg(s.S_PREZZO, 0, 'f', 2)
+                .arg(mostraDecimale(s.S_PREZZO, 2))
                 .arg(s.TOT_QTA)
                 .arg(s.DPRENOT.toString(QStringLiteral("dd/MM/yyyy")), classe));
     } else {
@@ -440,16 +445,11 @@ void TFRM_PRENOTAZIONI::SALVA_PRENOTANTE()
             return;
         }
     }
-    bool numero = false;
-    const double acconto = ui->DB_SCU_ACCONTO_L->text().trimmed().isEmpty()
-                               ? 0
-                               : QLocale::c().toDouble(ui->DB_SCU_ACCONTO_L->text().trimmed().replace(
-                                                           QLatin1Char(','), QLatin1Char('.')),
-                                                       &numero);
-    if (!ui->DB_SCU_ACCONTO_L->text().trimmed().isEmpty() && !numero) {
+    if (!testoNumerico(ui->DB_SCU_ACCONTO_L->text())) {
         NOTIFICA().warning(QStringLiteral("Acconto versato non valido."));
         return;
     }
+    const double acconto = leggiDecimale(ui->DB_SCU_ACCONTO_L->text()).value_or(0);
     DATI_PRENOTANTE dati;
     for (const QString &campo : CAMPI_TESTO_PRENOTANTE())
         dati.TESTI << findChild<QLineEdit *>(QStringLiteral("DB_") + campo)->text();
@@ -727,13 +727,14 @@ void TFRM_PRENOTAZIONI::mostraAcconti(int alunno)
         data->setData(kCodice, acconti[i].CODICE);
         data->setData(kModificata, false);
         g->setItem(i, 0, data);
-        g->setItem(i, 1, new QTableWidgetItem(QString::number(acconti[i].IMPORTO, 'f', 2)));
+        g->setItem(i, 1, new QTableWidgetItem(mostraDecimale(acconti[i].IMPORTO, 2)));
     }
     m_riempimento = false;
     g->setVisible(!acconti.isEmpty());
     ui->LBL_SALDO_ACCONTO->setVisible(!acconti.isEmpty());
-    ui->LBL_SALDO_ACCONTO->setText(QStringLiteral("Acconto a SALDO : %1")
-                                       .arg(SALDO_ACCONTO_PRENOTANTE(m_accontoVersato, acconti), 0, 'f', 2));
+    ui->LBL_SALDO_ACCONTO->setText(
+        QStringLiteral("Acconto a SALDO : %1")
+            .arg(mostraDecimale(SALDO_ACCONTO_PRENOTANTE(m_accontoVersato, acconti), 2)));
 }
 
 void TFRM_PRENOTAZIONI::NUOVO_ACCONTOClick()

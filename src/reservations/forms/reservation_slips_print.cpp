@@ -5,9 +5,10 @@
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/records/loaders_accounts.h"
-#include "core/records/loaders_letterhead.h"
 #include "core/records/records.h"
+#include "core/ui/print_letterhead.h"
 #include "platform/db/database.h"
+#include "platform/report/listing.h"
 #include "reservations/reservation_card.h"
 #include "reservations/reservation_slips.h"
 
@@ -30,31 +31,6 @@ std::function<void(report::PrinterSettings &)> &stampante()
 
 // The sheet's code label: the serving number in large type where the installation asks for it.
 const installazione::Tabella<bool> kCodiceInterno{{{{1017, 1096, 1100}, true}}, false};
-
-struct Intestazione {
-    QString RAGSOC, FINDIRIZZO, FISC_02, S_TFX, logo;
-};
-
-Intestazione intestazione()
-{
-    Intestazione i;
-    db::Query q;
-    try {
-        if (!APRI_QUERY_DITTA(q, IMPOSTAZIONI.CODICEDITTA) || q.IsEmpty())
-            return i;
-    } catch (const std::exception &) {
-        return i;
-    }
-    const auto campo = [&q](const char *nome) {
-        return q.HasField(QLatin1String(nome)) ? q.FieldByName(QLatin1String(nome)).AsString() : QString();
-    };
-    i.RAGSOC = campo("RAGSOC");
-    i.FINDIRIZZO = campo("FINDIRIZZO");
-    i.FISC_02 = campo("FISC_02");
-    i.S_TFX = campo("S_TFX");
-    i.logo = campo("LOGO").replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return i;
-}
 
 QString importo(double v)
 {
@@ -118,151 +94,106 @@ void TFRM_STPRENOTAZIONE::prepara()
 {
     m_report = std::make_unique<report::Report>();
     report::Report &r = *m_report;
-    r.Title = m_consegna ? QStringLiteral("Stampa consegna") : QStringLiteral("Stampa prenotazione");
     db::Database &db = db::Database::byName(db::ARCHIVIO_DATI);
-    auto righe =
-        std::make_shared<QVector<RIGA_STPRENOTAZIONE>>(RIGHE_STPRENOTAZIONE(db, COD_ALUNNO, m_consegna));
-    auto corrente = std::make_shared<int>(0);
+    report::RowList<RIGA_STPRENOTAZIONE> righe(RIGHE_STPRENOTAZIONE(db, COD_ALUNNO, m_consegna));
     const SCUOLA_STPRENOTAZIONE scuola = LEGGI_SCUOLA_STPRENOTAZIONE(db, CLASSE_PRENOTAZIONE);
-    const Intestazione ditta = intestazione();
     const double w = r.PageWidth();
-    const bool barre = !m_consegna && IMPOSTAZIONI.SCUO_BARCODE == QLatin1String("S");
-
-    // Page header: letterhead, pupil, school and class.
-    report::Band &testa = r.PageHeader();
-    double y = 0;
-    auto &ragsoc = testa.AddLabel(0, y, w * 0.7, mm(7), ditta.RAGSOC);
-    ragsoc.Font = carattere(14, true);
-    y += mm(7);
-    if (!m_consegna) {
-        for (const QString &riga : {ditta.FINDIRIZZO, ditta.FISC_02, ditta.S_TFX}) {
-            testa.AddLabel(0, y, w * 0.7, mm(5), riga);
-            y += mm(5);
-        }
-        if (!ditta.logo.isEmpty())
-            testa.AddPicture(w * 0.75, 0, w * 0.25, mm(22)).LoadFromFile(ditta.logo);
-        // The missing file is left out: the picture prints nothing.
-    }
-    y = std::max(y, m_consegna ? mm(8) : mm(23));
-    auto &nominativo =
-        testa.AddLabel(0, y, w * 0.8, mm(6), QStringLiteral("Nominativo prenotante : ") + INTESTAZIONE);
-    nominativo.Font = carattere(10, true);
-    if (!m_consegna) {
-        if (kCodiceInterno.valore(IMPOSTAZIONI.ZUPCOD)) {
-            SCH_ANAGRAFICA alunno;
-            CARICA_ANAGRAFICA_DA_DATABASE(COD_ALUNNO, false, alunno);
-            const QString interno = alunno.COD_INTERNO;
-            auto &codice = testa.AddLabel(567, 14, w - 567, mm(20), interno);
-            codice.Font = carattere(55, true);
-        } else {
-            testa.AddLabel(w * 0.8, y, w * 0.2, mm(6),
-                           QStringLiteral("Codice :") + QString::number(COD_ALUNNO));
-        }
-    }
-    y += mm(6);
-    testa.AddLabel(0, y, w, mm(5),
-                   QStringLiteral("Scuola : ") + scuola.TIPO + QLatin1Char(' ') + scuola.NOMINATIVO +
-                       QLatin1Char(' ') + scuola.Luogo);
-    y += mm(5);
-    testa.AddLabel(0, y, w, mm(5), QStringLiteral("classe : ") + scuola.StClasse);
-    testa.Height = y + mm(7);
-
-    // Columns.
-    report::Band &colonne = r.ColumnHeader();
-    colonne.Height = mm(6);
-    const double xTitolo = m_consegna ? 112 : 77, xEditore = w * 0.62;
-    const QStringList intestazioni =
-        m_consegna
-            ? QStringList{QStringLiteral("Codice"), QStringLiteral("Titolo / volume / autore / materia"),
-                          QStringLiteral("Editore"), QStringLiteral("Q.tà da ritirare"),
-                          QStringLiteral("Prezzo")}
-            : QStringList{QStringLiteral("Codice"),  QStringLiteral("Titolo / volume / autore / materia"),
-                          QStringLiteral("Editore"), QStringLiteral("QP(*)"),
-                          QStringLiteral("QR(*)"),   QStringLiteral("QD(*)"),
-                          QStringLiteral("C(*)"),    QStringLiteral("Prezzo")};
-    const QList<double> xs =
-        m_consegna ? QList<double>{0, xTitolo, xEditore, w * 0.78, w * 0.9}
-                   : QList<double>{0, xTitolo, xEditore, w * 0.76, w * 0.8, w * 0.84, w * 0.88, w * 0.91};
-    for (int i = 0; i < intestazioni.size(); ++i) {
-        auto &l = colonne.AddLabel(xs[i], mm(1), (i + 1 < xs.size() ? xs[i + 1] : w) - xs[i], mm(5),
-                                   intestazioni[i]);
-        l.Font = carattere(8, true);
-    }
-
-    // Groups by delivery mark.
-    report::Group &gruppo =
-        r.AddGroup([righe, corrente] { return QVariant(righe->value(*corrente).STATO_PRENOTAZIONE); });
-    report::Band &g = gruppo.Header();
-    g.Height = mm(6);
-    auto &stato = g.AddLabel(0, mm(1), w, mm(5));
-    stato.Font = carattere(9, true);
-    g.BeforePrint = [righe, corrente, &stato](report::Band &, bool &) {
-        stato.Caption = (*righe)[*corrente].StStatoPrenot;
-    };
-
-    // Detail.
-    report::Band &d = r.Detail();
-    auto &codice = d.AddLabel(0, 0, 75, 14);
-    auto &ean = d.AddBarcode(barcode::Symbology::Ean13, 0, 0, 108, 30);
-    auto &titolo = d.AddLabel(77, 0, 250, 14);
-    auto &linea = d.AddLabel(325, 0, 185, 14);
-    auto &materia = d.AddLabel(xEditore - 90, 0, 88, 14);
-    auto &editore = d.AddLabel(xEditore, 0, w * 0.14, 14);
-    for (report::Label *l : {&codice, &titolo, &linea, &materia, &editore})
-        l->Font = carattere(7), l->AutoSize = false;
-    QList<report::Label *> valori;
-    for (int i = 3; i < xs.size(); ++i) {
-        auto &l = d.AddLabel(xs[i], 0, (i + 1 < xs.size() ? xs[i + 1] : w) - xs[i], 14);
-        l.Font = carattere(7);
-        valori << &l;
-    }
-    auto &separatore = d.AddShape(report::ShapeKind::HorizontalLine, 0, 12, w, 1);
     const bool consegna = m_consegna;
-    d.BeforePrint = [=, &codice, &ean, &titolo, &linea, &materia, &editore, &separatore, &d](report::Band &,
-                                                                                             bool &) {
-        const RIGA_STPRENOTAZIONE &x = (*righe)[*corrente];
-        const bool dueRighe = consegna || (barre && !x.CODBAR_UNITARIO.isEmpty());
-        codice.Caption = x.StCodice;
-        titolo.Caption = x.TITOLO;
-        linea.Caption = x.LINEA;
-        materia.Caption = x.DMATERIA;
-        editore.Caption = x.EDITORE;
-        ean.Enabled = !consegna && dueRighe;
-        ean.Text = x.CODBAR_UNITARIO;
-        if (dueRighe) {
-            // The code under the barcode (the delivery sheet has no barcode).
-            codice.SetBounds(0, 13, 110, 14);
-            codice.Enabled = consegna;
-            titolo.SetBounds(112, 0, 337, 14);
-            linea.SetBounds(112, 13, 337, 14);
-            separatore.Top = 29;
-            d.Height = 32;
-        } else {
-            codice.Enabled = true;
-            codice.SetBounds(0, -1, 75, 14);
-            titolo.SetBounds(77, 0, 250, 14);
-            linea.SetBounds(325, -1, 185, 14);
-            separatore.Top = 12;
-            d.Height = 16;
-        }
-        if (consegna) {
-            valori[0]->Caption = x.QD;
-            valori[1]->Caption = x.StPrezzo;
-        } else {
-            valori[0]->Caption = QString::number(x.QTA, 'g', 12);
-            valori[1]->Caption = x.QR;
-            valori[2]->Caption = x.QD;
-            valori[3]->Caption = x.FLAG_COLIBRI == 1 || x.FLAG_COLIBRI == 2 ? QStringLiteral("X") : QString();
-            valori[4]->Caption = x.StPrezzo;
-        }
+    const bool barre = !consegna && IMPOSTAZIONI.SCUO_BARCODE == QLatin1String("S");
+    using report::Fit;
+
+    report::Listing l;
+    l.Title = consegna ? QStringLiteral("Stampa consegna") : QStringLiteral("Stampa prenotazione");
+    l.FontSize = 7;
+    // Letterhead: the delivery sheet has only the name.
+    l.Company = consegna ? INTESTAZIONE_STAMPA("RAGSOC", {})
+                         : INTESTAZIONE_STAMPA("RAGSOC", {"FINDIRIZZO", "FISC_02", "S_TFX"}, true);
+    l.Company.NameSize = 14;
+    l.Company.LineSize = 10;
+    // The pupil, the serving number or code, the school and the class.
+    if (!consegna && kCodiceInterno.valore(IMPOSTAZIONI.ZUPCOD)) {
+        SCH_ANAGRAFICA alunno;
+        CARICA_ANAGRAFICA_DA_DATABASE(COD_ALUNNO, false, alunno);
+        l.Heading.push_back({.Text = alunno.COD_INTERNO,
+                             .Size = 55,
+                             .Bold = true,
+                             .Indent = w * 0.6,
+                             .Fitting = Fit::Shorten});
+    }
+    l.Heading.push_back(
+        {.Text = QStringLiteral("Nominativo prenotante : ") + INTESTAZIONE, .Size = 10, .Bold = true});
+    if (!consegna && !kCodiceInterno.valore(IMPOSTAZIONI.ZUPCOD))
+        l.Heading.push_back({.Text = QStringLiteral("Codice :") + QString::number(COD_ALUNNO), .Size = 10});
+    l.Heading.push_back({.Text = QStringLiteral("Scuola : ") + scuola.TIPO + QLatin1Char(' ') +
+                                 scuola.NOMINATIVO + QLatin1Char(' ') + scuola.Luogo,
+                         .Size = 10});
+    l.Heading.push_back({.Text = QStringLiteral("classe : ") + scuola.StClasse, .Size = 10});
+
+    // The code, or the barcode when the sheet prints one; the title with author and subject.
+    const auto conBarre = [barre](const RIGA_STPRENOTAZIONE &x) {
+        return barre && !x.CODBAR_UNITARIO.isEmpty();
     };
-    r.NeedData = [righe, corrente](int riga) {
-        if (riga >= righe->size())
-            return false;
-        *corrente = riga;
-        return true;
+    const auto numero = [](const QString &titolo, std::function<QVariant()> valore, const QString &longest) {
+        return report::Column{.Heading = titolo,
+                              .Value = std::move(valore),
+                              .Longest = longest,
+                              .Alignment = Qt::AlignRight,
+                              .Fitting = Fit::Free,
+                              .Grows = false};
     };
-    if (m_consegna)
+    l.Columns = {
+        {.Heading = QStringLiteral("Codice"),
+         .Value = righe.Field([conBarre](const auto &x) { return conBarre(x) ? QString() : x.StCodice; }),
+         .Width = barre ? mm(28) : 0,
+         .Longest = report::LONGEST_EAN,
+         .Fitting = Fit::Shorten,
+         .Grows = false},
+        {.Value =
+             righe.Field([conBarre](const auto &x) { return conBarre(x) ? x.CODBAR_UNITARIO : QString(); }),
+         .Under = true,
+         .Barcode = true,
+         .BarcodeHeight = 26,
+         .Enabled = barre},
+        {.Heading = QStringLiteral("Titolo / volume / autore / materia"),
+         .Value = righe.Field([](const auto &x) { return x.TITOLO; }),
+         .Width = mm(70)},
+        {.Value = righe.Field([](const auto &x) {
+             return x.DMATERIA.isEmpty() ? x.LINEA : x.LINEA + QStringLiteral(" - ") + x.DMATERIA;
+         }),
+         .Under = true},
+        {.Heading = QStringLiteral("Editore"),
+         .Value = righe.Field([](const auto &x) { return x.EDITORE; }),
+         .Width = mm(28)},
+    };
+    if (consegna) {
+        l.Columns.push_back(numero(QStringLiteral("Q.tà da ritirare"),
+                                   righe.Field([](const auto &x) { return x.QD; }), report::LONGEST_COUNT));
+    } else {
+        l.Columns.push_back(numero(QStringLiteral("QP(*)"),
+                                   righe.Field([](const auto &x) { return QString::number(x.QTA, 'g', 12); }),
+                                   QStringLiteral("9.999")));
+        l.Columns.push_back(numero(QStringLiteral("QR(*)"), righe.Field([](const auto &x) { return x.QR; }),
+                                   QStringLiteral("9.999")));
+        l.Columns.push_back(numero(QStringLiteral("QD(*)"), righe.Field([](const auto &x) { return x.QD; }),
+                                   QStringLiteral("9.999")));
+        l.Columns.push_back(numero(QStringLiteral("C(*)"), righe.Field([](const auto &x) {
+            return x.FLAG_COLIBRI == 1 || x.FLAG_COLIBRI == 2 ? QStringLiteral("X") : QString();
+        }),
+                                   QStringLiteral("X")));
+    }
+    l.Columns.push_back(numero(QStringLiteral("Prezzo"),
+                               righe.Field([](const auto &x) { return x.StPrezzo; }),
+                               report::LONGEST_AMOUNT));
+    l.Groups = {
+        {.Key = righe.Field([](const auto &x) { return x.STATO_PRENOTAZIONE; }),
+         .Header = {
+             {.Value = righe.Text([](const auto &x) { return x.StStatoPrenot; }), .Size = 9, .Bold = true}}}};
+    l.RowLine = true;
+    l.RowGap = 2;
+    l.FooterDate = l.FooterPage = false;
+    l.Rows = righe.Feed();
+    report::compose(r, l);
+    if (consegna)
         return; // the delivery sheet's page footer is empty
 
     // Page footer of the reservation sheet.
@@ -272,32 +203,43 @@ void TFRM_STPRENOTAZIONE::prepara()
     auto valorizzata = std::make_shared<bool>(true);
     auto chiesta = std::make_shared<int>(0); // the page the question was asked for
     report::Report *rapporto = &r;
-    auto &lPrenotato = piede.AddLabel(0, 0, w * 0.3, mm(5), QStringLiteral("TOTALE PRENOTATO :"));
-    auto &vPrenotato = piede.AddLabel(w * 0.3, 0, w * 0.2, mm(5));
-    auto &lRitirato = piede.AddLabel(0, mm(5), w * 0.3, mm(5), QStringLiteral("IMPORTO RITIRATO :"));
-    auto &vRitirato = piede.AddLabel(w * 0.3, mm(5), w * 0.2, mm(5));
-    auto &socio = piede.AddLabel(0, mm(10), w * 0.5, mm(5));
-    auto &sconto = piede.AddLabel(w * 0.3, mm(15), w * 0.2, mm(5));
-    auto &lPagato = piede.AddLabel(0, mm(20), w * 0.3, mm(5), QStringLiteral("PAGATO :"));
-    auto &vPagato = piede.AddLabel(w * 0.3, mm(20), w * 0.2, mm(5));
-    auto &lAcconto = piede.AddLabel(0, mm(25), w * 0.3, mm(5), QStringLiteral("ACCONTO :"));
-    auto &vAcconto = piede.AddLabel(w * 0.3, mm(25), w * 0.2, mm(5));
-    auto &tAcconti = piede.AddLabel(w * 0.52, 0, w * 0.48, mm(5), QStringLiteral("Elenco acconti a scalare"));
+    // Labels on the left (up to "---------------->   Acconto a SALDO :"), values beside them; the
+    // deposits and deliveries on the right half; every text cut to its box.
+    const double xv = w * 0.36, wv = w * 0.5 - xv - mm(2), xd = w * 0.52, wd = w - xd;
+    const auto riga = [&piede](double x, double y, double larghezza, double altezza,
+                               const QString &testo = {}) {
+        report::Label &l = piede.AddLabel(x, y, larghezza, altezza, testo);
+        l.Font = carattere(9);
+        l.SetFit(report::Fit::Shorten);
+        return &l;
+    };
+    auto &lPrenotato = *riga(0, 0, xv - mm(1), mm(5), QStringLiteral("TOTALE PRENOTATO :"));
+    auto &vPrenotato = *riga(xv, 0, wv, mm(5));
+    auto &lRitirato = *riga(0, mm(5), xv - mm(1), mm(5), QStringLiteral("IMPORTO RITIRATO :"));
+    auto &vRitirato = *riga(xv, mm(5), wv, mm(5));
+    auto &socio = *riga(0, mm(10), w * 0.5 - mm(2), mm(5));
+    auto &sconto = *riga(xv, mm(15), wv, mm(5));
+    auto &lPagato = *riga(0, mm(20), xv - mm(1), mm(5), QStringLiteral("PAGATO :"));
+    auto &vPagato = *riga(xv, mm(20), wv, mm(5));
+    auto &lAcconto = *riga(0, mm(25), xv - mm(1), mm(5), QStringLiteral("ACCONTO :"));
+    auto &vAcconto = *riga(xv, mm(25), wv, mm(5));
+    auto &tAcconti = *riga(xd, 0, wd, mm(5), QStringLiteral("Elenco acconti a scalare"));
     QList<report::Label *> acconti, consegnati;
     for (int i = 0; i < 5; ++i)
-        acconti << &piede.AddLabel(w * 0.52, mm(5) * (i + 1), w * 0.48, mm(4));
-    auto &tConsegnati =
-        piede.AddLabel(w * 0.52, mm(31), w * 0.48, mm(5), QStringLiteral("Totali libri consegnati"));
+        acconti << riga(xd, mm(5) * (i + 1), wd, mm(4));
+    auto &tConsegnati = *riga(xd, mm(31), wd, mm(5), QStringLiteral("Totali libri consegnati"));
     for (int i = 0; i < 5; ++i)
-        consegnati << &piede.AddLabel(w * 0.52, mm(36) + mm(4) * i, w * 0.48, mm(4));
+        consegnati << riga(xd, mm(36) + mm(4) * i, wd, mm(4));
+    for (report::Label *l : acconti + consegnati)
+        l->Font = carattere(8);
     double yl = mm(32);
     for (const char *t : {"(*) Legenda :", "[QP]: Quantità prenotata", "[QR]: Quantità ritirata",
                           "[QD]: Quantità da ritirare", "[ C ]: Libri da copertinare"}) {
-        piede.AddLabel(0, yl, w * 0.5, mm(4), QString::fromUtf8(t)).Font = carattere(7);
+        piede.AddLabel(0, yl, w * 0.5 - mm(2), mm(4), QString::fromUtf8(t)).Font = carattere(7);
         yl += mm(4);
     }
-    piede.AddLabel(0, mm(56), w * 0.3, mm(5), QStringLiteral("FIRMA"));
-    auto &barreAlunno = piede.AddBarcode(barcode::Symbology::Ean13, w * 0.35, mm(54), mm(40), mm(14));
+    piede.AddLabel(0, mm(56), mm(18), mm(5), QStringLiteral("FIRMA"));
+    auto &barreAlunno = piede.AddBarcode(barcode::Symbology::Ean13, mm(20), mm(54), mm(40), mm(14));
     barreAlunno.Enabled = false;
     if (IMPOSTAZIONI.SCUO_BARCODE == QLatin1String("S")) {
         // A code longer than its padded field is not printed.

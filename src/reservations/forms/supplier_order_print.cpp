@@ -3,9 +3,9 @@
 #include "core/base/installation.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
-#include "core/data/bound_sql.h"
+#include "core/ui/print_letterhead.h"
 #include "platform/db/database.h"
-#include "reservations/forms/print_letterhead.h"
+#include "platform/report/listing.h"
 
 using report::mm;
 
@@ -18,98 +18,7 @@ std::function<void(report::Report &)> &anteprima()
     return a;
 }
 
-QFont carattere(double punti, bool grassetto = false)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(punti);
-    f.setBold(grassetto);
-    return f;
-}
-
-struct Testata {
-    QString TIPO, COD_SINT, MOVIM_NUM, RAGSOC, INDIRIZZO, LUOGO, CATEG, E_MAIL, PIVA, CONTATTI;
-    QDate MOVIM_DATA;
-};
-
-Testata leggiTestata(db::Database &db, int documento)
-{
-    Testata t;
-    bound::Rows r(db,
-                  QStringLiteral(
-                      "SELECT TB_TIPIDOC.DESCRIZONE, TB_TIPIDOC.COD_SINT, TB_DOCUMENTI.MOVIM_NUM, "
-                      "TB_DOCUMENTI.MOVIM_DATA, TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.FISC_VIA, "
-                      "TB_ANAGRAFICA.FISC_NCIV, TB_ANAGRAFICA.CAP, TB_ANAGRAFICA.FISC_LOCALITA, "
-                      "TB_ANAGRAFICA.FISC_PROV, TB_ANAGRAFICA.E_MAIL, TB_ANAGRAFICA.PIVA, TB_ANAGRAFICA.FAX, "
-                      "TB_ANAGRAFICA.TEL FROM (TB_DOCUMENTI INNER JOIN TB_ANAGRAFICA ON "
-                      "TB_DOCUMENTI.COD_ANAG = TB_ANAGRAFICA.CODICE) LEFT JOIN TB_TIPIDOC ON "
-                      "TB_DOCUMENTI.COD_TIPO = TB_TIPIDOC.CODICE WHERE TB_DOCUMENTI.CODICE = ?"),
-                  {documento});
-    if (!r.next())
-        return t;
-    t.TIPO = r.text(0);
-    t.COD_SINT = r.text(1);
-    t.MOVIM_NUM = r.text(2);
-    t.MOVIM_DATA = r.date(3);
-    t.RAGSOC = r.text(4);
-    t.INDIRIZZO = QStringLiteral("Indirizzo : ") + r.text(5) + QStringLiteral(", n. ") + r.text(6);
-    t.LUOGO =
-        r.text(7) + QLatin1Char(' ') + r.text(8) + QStringLiteral(" (") + r.text(9) + QStringLiteral(") ");
-    t.E_MAIL = r.text(10);
-    t.PIVA = r.text(11);
-    t.CONTATTI = QStringLiteral("Fax. ") + r.text(12) + QStringLiteral(" Tel. ") + r.text(13);
-    return t;
-}
-
 } // namespace
-
-QString TITOLO_STORDINE(const QString &descrizione, const QString &volume, const QString &edizione)
-{
-    QString t = descrizione;
-    const QString v = volume.trimmed();
-    if (!v.isEmpty() && v != QLatin1String("0"))
-        t += QStringLiteral(" vol. ") + (v == QLatin1String("99") ? QStringLiteral("Unico") : v) +
-             QLatin1Char(' ');
-    if (!edizione.trimmed().isEmpty())
-        t += QStringLiteral(", Ediz. ") + edizione.trimmed();
-    return t;
-}
-
-QVector<RIGA_STORDINE> RIGHE_STORDINE(db::Database &db, int documento)
-{
-    db::retryOnDeadlock(db, [&] {
-        db::Transaction tx(db);
-        bound::exec(db, QStringLiteral("UPDATE TB_ARTICOLO SET SUBCATEGORIA = 0 WHERE SUBCATEGORIA IS NULL"));
-        tx.commit();
-    });
-    QVector<RIGA_STORDINE> righe;
-    bound::Rows r(
-        db,
-        QStringLiteral(
-            "SELECT TB_MARCA.DESCRIZIONE, TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.L_VOLUME, "
-            "TB_ARTICOLO.L_EDIZIONE, TB_ARTICOLO.LINEA, TB_ARTICOLO.COD_INTERNO, "
-            "TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.L_ISBN, TB_MOVIMENTO.QTA FROM "
-            "(((TB_MOVIMENTO INNER JOIN TB_ARTICOLO ON TB_MOVIMENTO.COD_ARTICOLO = TB_ARTICOLO.CODICE) "
-            "INNER JOIN TB_DOCUMENTI ON TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE) "
-            "LEFT JOIN TB_SUBCATEG ON TB_ARTICOLO.SUBCATEGORIA = TB_SUBCATEG.CODICE) "
-            "LEFT JOIN TB_MARCA ON TB_ARTICOLO.MARCA = TB_MARCA.CODICE "
-            "WHERE TB_DOCUMENTI.COD_TIPO = 10 AND TB_DOCUMENTI.CODICE = ? AND TB_MOVIMENTO.TIPO = 'O' "
-            "ORDER BY TB_MARCA.DESCRIZIONE, TB_ARTICOLO.COD_INTERNO, TB_ARTICOLO.L_ISBN, "
-            "TB_MOVIMENTO.ORDINE_2"),
-        {documento});
-    while (r.next()) {
-        RIGA_STORDINE x;
-        x.CasaEditrice = r.text(0);
-        x.TITOLO = TITOLO_STORDINE(r.text(1), r.text(2), r.text(3));
-        x.LINEA = r.text(4);
-        x.COD_INTERNO = r.text(5);
-        x.CODBAR_UNITARIO = r.text(6);
-        if (!r.text(7).trimmed().isEmpty())
-            x.StCodice = QStringLiteral("[978") + r.text(7) + QLatin1Char(']');
-        x.QTA = r.number(8);
-        righe << x;
-    }
-    return righe;
-}
 
 void IMPOSTA_ANTEPRIMA_STORDINE(std::function<void(report::Report &)> a)
 {
@@ -152,93 +61,78 @@ bool TFRM_STORDINE::ExportPdf(const QString &file)
 void TFRM_STORDINE::prepara()
 {
     m_report = std::make_unique<report::Report>();
-    report::Report &r = *m_report;
-    r.Title = QStringLiteral("Elenco dei titoli in ordine");
     db::Database &db = archivio();
-    auto righe = std::make_shared<QVector<RIGA_STORDINE>>(RIGHE_STORDINE(db, COD_DOCUMENTO_STAMPA));
-    auto corrente = std::make_shared<int>(0);
-    auto totale = std::make_shared<double>(0);
-    const Testata t = leggiTestata(db, COD_DOCUMENTO_STAMPA);
-    const double w = r.PageWidth();
+    report::RowList<RIGA_STORDINE> righe(RIGHE_STORDINE(db, COD_DOCUMENTO_STAMPA));
+    const TESTATA_STORDINE t = LEGGI_TESTATA_STORDINE(db, COD_DOCUMENTO_STAMPA);
     const bool barre = IMPOSTAZIONI.SCUO_BARCODE == QLatin1String("S");
+    using report::Fit;
 
-    // Letterhead of the current company (installation 1041 prints no logo).
-    const INTESTAZIONE_DITTA intestazione = LEGGI_INTESTAZIONE_DITTA();
-    const QString ditta = intestazione.RAGSOC;
-    const QString logo = installazione::in({1041}) ? QString() : intestazione.LOGO;
-
-    report::Band &testa = r.PageHeader();
-    testa.AddLabel(0, 0, w * 0.6, mm(7), ditta).Font = carattere(13, true);
-    if (!logo.isEmpty())
-        testa.AddPicture(w * 0.75, 0, w * 0.25, mm(20)).LoadFromFile(logo);
-    testa.AddLabel(0, mm(9), w * 0.6, mm(7), QStringLiteral("Elenco dei titoli in ordine")).Font =
-        carattere(12, true);
-    testa.AddLabel(0, mm(16), w * 0.6, mm(5),
-                   t.TIPO + QStringLiteral("  ") + t.COD_SINT + QStringLiteral("  N. ") + t.MOVIM_NUM +
-                       QStringLiteral("  del ") + t.MOVIM_DATA.toString(QStringLiteral("dd/MM/yyyy")));
-    double y = mm(22);
-    for (const QString &riga : {t.RAGSOC, t.INDIRIZZO, t.LUOGO, t.E_MAIL, t.PIVA, t.CONTATTI}) {
-        testa.AddLabel(w * 0.5, y, w * 0.5, mm(5), riga);
-        y += mm(5);
-    }
-    y += mm(2);
-    const QList<double> xs{0, w * 0.2, w * 0.3, w * 0.65, w * 0.8, w * 0.87};
-    const QStringList titoli{QStringLiteral("Codice a barre [EAN13]"),
-                             QStringLiteral("Codice"),
-                             QStringLiteral("Titolo"),
-                             QStringLiteral("Autore"),
-                             QStringLiteral("Q.tà"),
-                             QStringLiteral("[ISBN]")};
-    for (int i = 0; i < titoli.size(); ++i)
-        testa.AddLabel(xs[i], y, (i + 1 < xs.size() ? xs[i + 1] : w) - xs[i], mm(5), titoli[i]).Font =
-            carattere(8, true);
-    testa.Height = y + mm(6);
-
-    report::Group &gruppo =
-        r.AddGroup([righe, corrente] { return QVariant(righe->value(*corrente).CasaEditrice); });
-    report::Band &g = gruppo.Header();
-    g.Height = mm(6);
-    auto &editore = g.AddLabel(0, mm(1), w, mm(5));
-    editore.Font = carattere(10, true);
-    g.BeforePrint = [righe, corrente, &editore](report::Band &, bool &) {
-        editore.Caption = (*righe)[*corrente].CasaEditrice;
+    report::Listing l;
+    l.Title = QStringLiteral("Elenco dei titoli in ordine");
+    l.FontSize = 8;
+    // Installation 1041 prints no logo.
+    l.Company = INTESTAZIONE_STAMPA("RAGSOC", {}, !installazione::in({1041}));
+    // The order on the left, the supplier on the right half.
+    std::vector<report::TextLine> fornitore;
+    for (const QString &riga : {t.RAGSOC, t.INDIRIZZO, t.LUOGO, t.E_MAIL, t.PIVA, t.CONTATTI})
+        fornitore.push_back({.Text = riga, .Size = 10});
+    l.Heading = report::sideBySide(
+        {{.Text = QStringLiteral("Elenco dei titoli in ordine"), .Size = 12, .Bold = true},
+         {.Text = t.TIPO + QStringLiteral("  ") + t.COD_SINT + QStringLiteral("  N. ") + t.MOVIM_NUM +
+                  QStringLiteral("  del ") + t.MOVIM_DATA.toString(QStringLiteral("dd/MM/yyyy")),
+          .Size = 10}},
+        fornitore, m_report->PageWidth() / 2);
+    l.Columns = {
+        {.Heading = QStringLiteral("Codice a barre [EAN13]"),
+         .Value = righe.Field([barre](const auto &x) { return barre ? x.CODBAR_UNITARIO : QString(); }),
+         .Width = mm(36),
+         .Grows = false,
+         .Barcode = true,
+         .BarcodeHeight = 26},
+        {.Heading = QStringLiteral("Codice"),
+         .Value = righe.Field([](const auto &x) { return x.COD_INTERNO; }),
+         .Longest = report::LONGEST_EAN,
+         .Fitting = Fit::Wrap,
+         .Grows = false},
+        {.Heading = QStringLiteral("Titolo"),
+         .Value = righe.Field([](const auto &x) { return x.TITOLO; }),
+         .Width = mm(50),
+         .Fitting = Fit::Wrap},
+        {.Heading = QStringLiteral("Autore"),
+         .Value = righe.Field([](const auto &x) { return x.LINEA; }),
+         .Width = mm(25),
+         .Fitting = Fit::Wrap},
+        {.Heading = QStringLiteral("Q.tà"),
+         .Value = righe.Field([](const auto &x) { return QString::number(x.QTA, 'g', 12); }),
+         .Longest = report::LONGEST_COUNT,
+         .Alignment = Qt::AlignRight,
+         .Fitting = Fit::Free,
+         .Grows = false},
+        {.Heading = QStringLiteral("[ISBN]"),
+         .Value = righe.Field([](const auto &x) { return x.StCodice; }),
+         .Longest = QLatin1Char('[') + report::LONGEST_EAN + QLatin1Char(']'),
+         .Fitting = Fit::Free,
+         .Grows = false},
     };
-
-    report::Band &d = r.Detail();
-    auto &ean = d.AddBarcode(barcode::Symbology::Ean13, 0, 0, w * 0.19, 26);
-    QList<report::Label *> campi;
-    for (int i = 1; i < xs.size(); ++i) {
-        auto &l = d.AddLabel(xs[i], 0, (i + 1 < xs.size() ? xs[i + 1] : w) - xs[i], 14);
-        l.Font = carattere(8);
-        l.AutoSize = false;
-        campi << &l;
-    }
-    d.Height = 28;
-    d.BeforePrint = [=, &ean](report::Band &, bool &) {
-        const RIGA_STORDINE &x = (*righe)[*corrente];
-        *totale += x.QTA;
-        ean.Enabled = barre && !x.CODBAR_UNITARIO.isEmpty();
-        ean.Text = x.CODBAR_UNITARIO;
-        campi[0]->Caption = x.COD_INTERNO;
-        campi[1]->Caption = x.TITOLO;
-        campi[2]->Caption = x.LINEA;
-        campi[3]->Caption = QString::number(x.QTA, 'g', 12);
-        campi[4]->Caption = x.StCodice;
-    };
-    r.NeedData = [righe, corrente, totale](int riga) {
+    l.Groups = {
+        {.Key = righe.Field([](const auto &x) { return x.CasaEditrice; }),
+         .Header = {
+             {.Value = righe.Text([](const auto &x) { return x.CasaEditrice; }), .Size = 10, .Bold = true}}}};
+    // The copies of the rows placed so far.
+    auto totale = std::make_shared<double>(0);
+    l.RowPlaced = [righe, totale] { *totale += righe->QTA; };
+    l.FooterNotes = {{.Value =
+                          [totale] {
+                              return QStringLiteral("Totale titoli da ordinare ") +
+                                     QString::number(*totale, 'g', 12);
+                          },
+                      .Size = 9,
+                      .Bold = true}};
+    l.FooterDate = l.FooterPage = false;
+    l.Rows = [feed = righe.Feed(), totale](int riga) {
         if (riga == 0)
             *totale = 0;
-        if (riga >= righe->size())
-            return false;
-        *corrente = riga;
-        return true;
+        return feed(riga);
     };
-
-    report::Band &piede = r.PageFooter();
-    auto &tot = piede.AddLabel(0, 0, w * 0.6, mm(5));
-    tot.Font = carattere(9, true);
-    piede.Height = mm(6);
-    piede.BeforePrint = [totale, &tot](report::Band &, bool &) {
-        tot.Caption = QStringLiteral("Totale titoli da ordinare ") + QString::number(*totale, 'g', 12);
-    };
+    report::compose(*m_report, l);
 }

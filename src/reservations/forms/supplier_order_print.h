@@ -3,32 +3,12 @@
 // grouped by publisher with barcode, code, author, copies and ISBN.
 
 #include "platform/report/report.h"
+#include "reservations/supplier_order_sheet.h"
 
 #include <QString>
 #include <QVector>
 #include <functional>
 #include <memory>
-
-namespace db
-{
-class Database;
-}
-
-// One printed title of the order.
-struct RIGA_STORDINE {
-    QString CasaEditrice;
-    QString TITOLO;
-    QString LINEA;
-    QString COD_INTERNO;
-    QString CODBAR_UNITARIO;
-    QString StCodice; // "[978<ISBN>]"
-    double QTA = 0;
-};
-
-// Description, " vol. " + volume (or "Unico") + " ", ", Ediz. " + edition.
-QString TITOLO_STORDINE(const QString &descrizione, const QString &volume, const QString &edizione);
-// The order's titles (none for a document that is not an order), by publisher, code and ISBN.
-QVector<RIGA_STORDINE> RIGHE_STORDINE(db::Database &db, int documento);
 
 class TFRM_STORDINE
 {

@@ -4,6 +4,7 @@
 #include "core/base/busy_cursor.h"
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
+#include "core/base/numbers.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
@@ -316,7 +317,7 @@ void TFRM_MAGAZZINO_SCUOLA::mostraPagina()
                                  r.MATERIA,
                                  prezzo,
                                  r.MARCA,
-                                 r.QTA > 0 ? QString::number(r.QTA) : QString(),
+                                 r.QTA > 0 ? mostraDecimale(r.QTA, 0, 3) : QString(),
                                  STATO_LIBRO_CATALOGO(archivio(), r.CODICE)};
         for (int c = 0; c < 9; ++c) {
             auto *item = new QTableWidgetItem(celle[c]);

@@ -1,6 +1,7 @@
 #include "schools/forms/class_members_form.h"
 #include "ui_class_members_form.h"
 
+#include "core/base/numbers.h"
 #include "core/ui/protected_command.h"
 #include "schools/forms/school_print_forms.h"
 
@@ -58,7 +59,7 @@ void TFRM_COMPOS_CLASSE::FormShow()
     g->setRowCount(int(m_compagni.size()));
     for (int r = 0; r < m_compagni.size(); ++r) {
         g->setItem(r, 0, new QTableWidgetItem(m_compagni[r].Nominativo));
-        auto *qta = new QTableWidgetItem(QString::number(m_compagni[r].TOT_QTA));
+        auto *qta = new QTableWidgetItem(mostraDecimale(m_compagni[r].TOT_QTA, 0, 3));
         qta->setBackground(QColor(255, 255, 204)); // pale yellow
         qta->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         g->setItem(r, 1, qta);

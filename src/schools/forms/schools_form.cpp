@@ -340,7 +340,7 @@ bool TFRM_SCUOLE::MOSTRA_FOGLIO_EXCEL()
         letto = m_cartella.read(ui->CmbFogli->currentText(), m_foglio);
     }
     if (!letto) {
-        NOTIFICA().information(QStringLiteral("Errore su lettura foglio ") + m_cartella.error());
+        NOTIFICA().information(QStringLiteral("Errore su apertura connessione ") + m_cartella.error());
         return false;
     }
     QTreeWidget *lista = ui->Lista_Imp;
@@ -349,11 +349,13 @@ bool TFRM_SCUOLE::MOSTRA_FOGLIO_EXCEL()
     ui->LB_NOMECOLONNA->addItems(m_foglio.columns);
     QList<QTreeWidgetItem *> voci;
     voci.reserve(m_foglio.rows.size());
-    for (const QStringList &riga : std::as_const(m_foglio.rows)) {
-        auto *voce = new QTreeWidgetItem(riga);
-        for (int c = 0; c < m_foglio.numeric.size(); ++c)
-            if (m_foglio.numeric[c])
+    for (const spreadsheet::Row &riga : std::as_const(m_foglio.rows)) {
+        auto *voce = new QTreeWidgetItem;
+        for (const auto &[c, testo] : riga.cells()) {
+            voce->setText(c, testo);
+            if (m_foglio.numeric.value(c))
                 voce->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        }
         voci << voce;
     }
     lista->addTopLevelItems(voci);

@@ -226,7 +226,7 @@ void TFRM_SITUAZIONESCUOLA::ELIMINA_PRENOTAZIONE()
         !NOTIFICA().confirm(QStringLiteral("Vuoi eliminare la PRENOTAZIONE ? ")))
         return;
     // The grid and the totals stay as they were shown.
-    ELIMINA_PRENOTAZIONE_PRENOTATA(archivio(), m_prenotazioni.righe[r].CLIENTE, CODICE_ARTICOLO);
+    ELIMINA_PRENOTAZIONE_PRENOTATA(archivio(), m_prenotazioni.righe[r], CODICE_ARTICOLO);
 }
 
 void TFRM_SITUAZIONESCUOLA::Label17DblClick()

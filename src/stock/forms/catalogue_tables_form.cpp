@@ -6,6 +6,7 @@
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/data/dataset_closing.h"
+#include "core/ui/decimal_fields.h"
 #include "core/ui/protected_command.h"
 #include "masterdata/forms/table_page.h"
 #include "stock/catalogue_tables.h"
@@ -329,15 +330,14 @@ void TFRM_TABELLE::CALCOLA_SCONTIClick()
     const int c = codice(p);
     auto sconto = [p](const char *colonna) {
         auto *e = qobject_cast<QLineEdit *>(p->EDITORE(QLatin1String(colonna)));
-        try {
-            return e ? CONVERTI_IN_DECIMALE(e->text().trimmed()) : 0.0;
-        } catch (const std::exception &) {
-            return 0.0;
-        }
+        return e ? leggiCampo(e, 0.0) : 0.0;
     };
-    const double sc1 = sconto("SC1"), sc2 = sconto("SC2"), sc3 = sconto("SC3");
-    CursoreAttesa attesa;
-    ESEGUI_PROTETTO([c, sc1, sc2, sc3] { CALCOLA_PREZZI_ACQUISTO_MARCA(c, sc1, sc2, sc3); });
+    // a discount that is not a number computes nothing
+    ESEGUI_PROTETTO([c, &sconto] {
+        const double sc1 = sconto("SC1"), sc2 = sconto("SC2"), sc3 = sconto("SC3");
+        CursoreAttesa attesa;
+        CALCOLA_PREZZI_ACQUISTO_MARCA(c, sc1, sc2, sc3);
+    });
 }
 
 // --- article subcategories -----------------------------------------------------------------------

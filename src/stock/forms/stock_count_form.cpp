@@ -3,6 +3,7 @@
 
 #include "core/base/busy_cursor.h"
 #include "core/base/notifier.h"
+#include "core/base/numbers.h"
 #include "core/data/archive.h"
 #include "core/shell/commands.h"
 #include "core/ui/protected_command.h"
@@ -101,7 +102,7 @@ void TFRM_INVENTARI::mostraRighe()
     for (int i = 0; i < m_righe.size(); ++i) {
         const RIGA_CONTEGGIO &r = m_righe[i];
         const QStringList testi{CODICE_CONTEGGIO(r), TITOLO_CONTEGGIO(r), r.LINEA,
-                                QString::number(r.QTA_TMP)};
+                                mostraDecimale(r.QTA_TMP, 0, 3)};
         for (int c = 0; c < testi.size(); ++c)
             ui->DBGrid1->setItem(i, c, new QTableWidgetItem(testi[c]));
     }

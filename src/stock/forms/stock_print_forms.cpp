@@ -5,12 +5,12 @@
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
-#include "core/records/loaders_letterhead.h"
 #include "core/records/records.h"
+#include "core/ui/print_letterhead.h"
 #include "platform/dates/dates.h"
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
-#include "platform/report/format.h"
+#include "platform/report/listing.h"
 #include "stock/stock_prints.h"
 
 #include <QDate>
@@ -20,44 +20,6 @@ using report::mm;
 namespace
 {
 
-// The company letterhead lines, by the columns asked for.
-QStringList intestazione(std::initializer_list<const char *> colonne)
-{
-    db::Query q;
-    try {
-        if (!APRI_QUERY_DITTA(q, IMPOSTAZIONI.CODICEDITTA) || q.IsEmpty())
-            return {};
-    } catch (const std::exception &) {
-        return {};
-    }
-    QStringList righe;
-    for (const char *c : colonne)
-        if (q.HasField(QLatin1String(c)) && !q.FieldByName(QLatin1String(c)).AsString().trimmed().isEmpty())
-            righe << q.FieldByName(QLatin1String(c)).AsString();
-    return righe;
-}
-
-double letterhead(report::Band &testa, const QStringList &righe, double larghezza)
-{
-    double y = 0;
-    for (const QString &riga : righe) {
-        testa.AddLabel(0, y, larghezza, mm(5), riga);
-        y += mm(5);
-    }
-    return y;
-}
-
-void piede(report::Report &r, const QString &nome)
-{
-    const double larghezza = r.PageWidth();
-    report::Band &p = r.PageFooter();
-    p.AddLabel(0, 0, larghezza * 0.4, mm(5), QStringLiteral("Nome stampa : ") + nome);
-    p.AddSysData(report::SysDataKind::Date, larghezza * 0.4, 0, larghezza * 0.35, mm(5),
-                 QStringLiteral("Data di stampa : "));
-    p.AddSysData(report::SysDataKind::PageNumber, larghezza * 0.8, 0, larghezza * 0.2, mm(5),
-                 QStringLiteral("Pag."));
-}
-
 QString mostrata(const QString &memorizzata)
 {
     QString d;
@@ -65,27 +27,30 @@ QString mostrata(const QString &memorizzata)
     return d;
 }
 
-QString importo(double v, const QString &maschera)
+using report::Column;
+using report::Fit;
+using report::TextLine;
+
+// A number column sized for the largest value, closing on the right.
+Column numero(const QString &titolo, std::function<QVariant()> valore, const QString &maschera = QString())
 {
-    return report::formatNumber(v, maschera);
+    return Column{.Heading = titolo,
+                  .Value = std::move(valore),
+                  .Mask = maschera,
+                  .Longest = report::LONGEST_AMOUNT,
+                  .Alignment = Qt::AlignRight,
+                  .Fitting = Fit::Free,
+                  .Grows = false};
 }
 
-report::Label &destra(report::Band &b, double x, double y, double w, double h)
+// A code column: as wide as a 13-digit code, a longer code wraps.
+Column codice(const QString &titolo, std::function<QVariant()> valore)
 {
-    report::Label &l = b.AddLabel(x, y, w, h);
-    l.Alignment = Qt::AlignRight;
-    return l;
-}
-
-template <class Riga>
-std::function<bool(int)> alimenta(std::shared_ptr<QList<Riga>> righe, std::shared_ptr<int> corrente)
-{
-    return [righe, corrente](int riga) {
-        if (riga >= righe->size())
-            return false;
-        *corrente = riga;
-        return true;
-    };
+    return Column{.Heading = titolo,
+                  .Value = std::move(valore),
+                  .Longest = report::LONGEST_EAN,
+                  .Fitting = Fit::Wrap,
+                  .Grows = false};
 }
 
 } // namespace
@@ -99,59 +64,42 @@ void TFRM_STAMPA_INVENTARIO_01::prepara()
 {
     CursoreAttesa attesa;
     m_report = std::make_unique<report::Report>();
-    report::Report &r = *m_report;
-    r.Title = QStringLiteral("Stampa inventario");
-    auto righe =
-        std::make_shared<QList<RIGA_STAMPA_CONTEGGIO>>(RIGHE_STAMPA_CONTEGGIO(archivio(), SQL_INVENTARIO));
-    auto corrente = std::make_shared<int>(0);
-    const QString fornitore = FORNITORE_STAMPA_CONTEGGIO(archivio(), *righe, FORNITORE_INVENTARIO);
-    const double w = r.PageWidth();
+    report::RowList<RIGA_STAMPA_CONTEGGIO> righe(RIGHE_STAMPA_CONTEGGIO(archivio(), SQL_INVENTARIO));
+    const QString fornitore = FORNITORE_STAMPA_CONTEGGIO(archivio(), righe.Rows(), FORNITORE_INVENTARIO);
 
-    report::Band &testa = r.PageHeader();
-    double y = letterhead(testa, intestazione({"RAGSOC_COMPLETA", "FINDIRIZZO_RIGA", "S_TFX", "P_PIVA"}), w);
-    testa.AddLabel(0, y + mm(2), w * 0.4, mm(6), QStringLiteral("Stampa inventario"));
-    testa.AddLabel(w * 0.4, y + mm(2), w * 0.6, mm(6), fornitore);
-    y += mm(9);
-    testa.AddLabel(0, y, w * 0.6, mm(5), ORDINAMENTO_INVENTARIO);
-    testa.AddLabel(w * 0.6, y, w * 0.4, mm(5), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-    y += mm(6);
-    const double xs[] = {0, w * 0.18, w * 0.58, w * 0.68, w * 0.78, w * 0.88};
-    const char *titoli[] = {"Codice",       "Titolo e volume", "Q.tà Giacenza",
-                            "Q.tà Prenot.", "Q.tà disp.",      "Ordinati"};
-    for (int i = 0; i < 6; ++i)
-        testa.AddLabel(xs[i], y, (i < 5 ? xs[i + 1] : w) - xs[i], mm(5), QString::fromUtf8(titoli[i]));
-    testa.Height = y + mm(6);
-
-    report::Group &gruppo =
-        r.AddGroup([righe, corrente] { return QVariant(righe->value(*corrente).COD_MARCA); });
-    report::Band &g = gruppo.Header();
-    g.Height = mm(7);
-    g.AddLabel(0, mm(1), w * 0.2, mm(5), QStringLiteral("Casa Editrice"));
-    auto &marca = g.AddLabel(w * 0.2, mm(1), w * 0.8, mm(5));
-    g.BeforePrint = [righe, corrente, &marca](report::Band &, bool &) {
-        marca.Caption = righe->value(*corrente).MARCA;
+    report::Listing l;
+    l.Title = QStringLiteral("Stampa inventario");
+    l.Company = INTESTAZIONE_STAMPA("RAGSOC_COMPLETA", {"FINDIRIZZO_RIGA", "S_TFX", "P_PIVA"});
+    const double w = m_report->PageWidth();
+    l.Heading = {{.Text = QStringLiteral("Stampa inventario"), .Size = 10, .Bold = true, .Width = w * 0.3},
+                 {.Text = fornitore, .Size = 10, .Bold = true, .Indent = w * 0.3, .SameLine = true},
+                 {.Text = ORDINAMENTO_INVENTARIO, .Width = w * 0.6},
+                 {.Text = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")),
+                  .Indent = w * 0.6,
+                  .SameLine = true}};
+    l.Columns = {
+        codice(QStringLiteral("Codice"), righe.Field([](const auto &x) { return x.CODICE; })),
+        {.Heading = QStringLiteral("Titolo e volume"),
+         .Value = righe.Field([](const auto &x) {
+             return x.LINEA.isEmpty() ? x.TITOLO : x.TITOLO + QStringLiteral(" - ") + x.LINEA;
+         }),
+         .Width = mm(60),
+         .Fitting = Fit::Wrap},
+        numero(QStringLiteral("Q.tà Giacenza"),
+               righe.Field([](const auto &x) { return NUMERO_STAMPA(x.GIACENZA); })),
+        numero(QStringLiteral("Q.tà Prenot."), righe.Field([](const auto &x) { return x.PRENOTATI; })),
+        numero(QStringLiteral("Q.tà disp."), righe.Field([](const auto &x) { return x.DISPONIBILI; })),
+        numero(QStringLiteral("Ordinati"), righe.Field([](const auto &x) { return x.ORDINATI; })),
     };
-
-    report::Band &d = r.Detail();
-    d.Height = mm(5);
-    auto &codice = d.AddLabel(xs[0], 0, xs[1] - xs[0], mm(5));
-    auto &titolo = d.AddLabel(xs[1], 0, xs[2] - xs[1], mm(5));
-    auto &giacenza = d.AddLabel(xs[2], 0, xs[3] - xs[2], mm(5));
-    auto &prenotati = d.AddLabel(xs[3], 0, xs[4] - xs[3], mm(5));
-    auto &disponibili = d.AddLabel(xs[4], 0, xs[5] - xs[4], mm(5));
-    auto &ordinati = d.AddLabel(xs[5], 0, w - xs[5], mm(5));
-    d.BeforePrint = [=, &codice, &titolo, &giacenza, &prenotati, &disponibili, &ordinati](report::Band &,
-                                                                                          bool &) {
-        const RIGA_STAMPA_CONTEGGIO &x = (*righe)[*corrente];
-        codice.Caption = x.CODICE;
-        titolo.Caption = x.LINEA.isEmpty() ? x.TITOLO : x.TITOLO + QStringLiteral(" - ") + x.LINEA;
-        giacenza.Caption = NUMERO_STAMPA(x.GIACENZA);
-        prenotati.Caption = x.PRENOTATI;
-        disponibili.Caption = x.DISPONIBILI;
-        ordinati.Caption = x.ORDINATI;
-    };
-    r.NeedData = alimenta(righe, corrente);
-    piede(r, QStringLiteral("U_STAMPA_INVENTARIO_01"));
+    l.Columns.back().Longest = report::LONGEST_COUNT + QStringLiteral(" (+)");
+    l.Columns.back().Alignment = Qt::AlignLeft;
+    l.Groups = {{.Key = righe.Field([](const auto &x) { return x.COD_MARCA; }),
+                 .Header = {{.Value = righe.Text(
+                                 [](const auto &x) { return QStringLiteral("Casa Editrice   ") + x.MARCA; }),
+                             .Bold = true}}}};
+    l.Name = QStringLiteral("U_STAMPA_INVENTARIO_01");
+    l.Rows = righe.Feed();
+    report::compose(*m_report, l);
 }
 
 void TFRM_STAMPA_INVENTARIO_01::Preview()
@@ -175,47 +123,44 @@ void TFRM_STAMPA_INVENTARIO_02::prepara()
 {
     CursoreAttesa attesa;
     m_report = std::make_unique<report::Report>();
-    report::Report &r = *m_report;
-    r.Title = QStringLiteral("STAMPA INVENTARIO");
-    auto righe = std::make_shared<QList<RIGA_STAMPA_INVENTARIO>>(
+    report::RowList<RIGA_STAMPA_INVENTARIO> righe(
         RIGHE_STAMPA_INVENTARIO(archivio(), MARCA_STAMPA, DATA_STAMPA, SOLO_QTA_POSITIVE == 1));
-    auto corrente = std::make_shared<int>(0);
-    const double w = r.PageWidth();
+    const QString importo = QStringLiteral("#,##0.00");
 
-    report::Band &testa = r.PageHeader();
-    double y = letterhead(testa, intestazione({"RAGSOC_COMPLETA", "FINDIRIZZO_RIGA", "S_TFX", "P_PIVA"}), w);
-    auto &marca = testa.AddLabel(0, y + mm(2), w * 0.6, mm(6));
-    testa.AddLabel(w * 0.6, y + mm(2), w * 0.4, mm(6),
-                   QStringLiteral("INVENTARIO DEL : ") + mostrata(DATA_STAMPA));
-    y += mm(9);
-    const double xs[] = {0, w * 0.15, w * 0.6, w * 0.68, w * 0.76, w * 0.88};
-    const char *titoli[] = {"Codice", "Articolo", "U.M.", "Q.tà", "Prezzo acq.", "Totale"};
-    for (int i = 0; i < 6; ++i)
-        testa.AddLabel(xs[i], y, (i < 5 ? xs[i + 1] : w) - xs[i], mm(5), QString::fromUtf8(titoli[i]));
-    testa.Height = y + mm(6);
-    testa.BeforePrint = [righe, corrente, &marca](report::Band &, bool &) {
-        marca.Caption = righe->isEmpty() ? QString() : righe->value(*corrente).SMARCA;
+    report::Listing l;
+    l.Title = QStringLiteral("STAMPA INVENTARIO");
+    l.Company = INTESTAZIONE_STAMPA("RAGSOC_COMPLETA", {"FINDIRIZZO_RIGA", "S_TFX", "P_PIVA"});
+    // The publisher of the row the page starts with.
+    const double w = m_report->PageWidth();
+    l.Heading = {{.Value = righe.Text([](const auto &x) { return x.SMARCA; }),
+                  .Size = 10,
+                  .Bold = true,
+                  .Width = w * 0.58,
+                  .Fitting = Fit::Shorten},
+                 {.Text = QStringLiteral("INVENTARIO DEL : ") + mostrata(DATA_STAMPA),
+                  .Size = 10,
+                  .Indent = w * 0.6,
+                  .SameLine = true}};
+    l.Columns = {
+        codice(QStringLiteral("Codice"), righe.Field([](const auto &x) { return x.CODICE_STAMPA; })),
+        {.Heading = QStringLiteral("Articolo"),
+         .Value = righe.Field([](const auto &x) { return x.ARTICOLO; }),
+         .Width = mm(60),
+         .Fitting = Fit::Wrap},
+        {.Heading = QStringLiteral("U.M."),
+         .Value = righe.Field([](const auto &x) { return x.UNITA_MISURA; }),
+         .Width = mm(10),
+         .Grows = false},
+        numero(QStringLiteral("Q.tà"),
+               righe.Field([](const auto &x) { return NUMERO_STAMPA(x.QTA_PRESENTE); })),
+        numero(QStringLiteral("Prezzo acq."), righe.Field([](const auto &x) { return x.PREZZO_ACQUISTO; }),
+               importo),
+        numero(QStringLiteral("Totale"),
+               righe.Field([](const auto &x) { return x.QTA_PRESENTE * x.PREZZO_ACQUISTO; }), importo),
     };
-
-    report::Band &d = r.Detail();
-    d.Height = mm(5);
-    auto &codice = d.AddLabel(xs[0], 0, xs[1] - xs[0], mm(5));
-    auto &articolo = d.AddLabel(xs[1], 0, xs[2] - xs[1], mm(5));
-    auto &um = d.AddLabel(xs[2], 0, xs[3] - xs[2], mm(5));
-    auto &qta = destra(d, xs[3], 0, xs[4] - xs[3] - mm(2), mm(5));
-    auto &prezzo = destra(d, xs[4], 0, xs[5] - xs[4] - mm(2), mm(5));
-    auto &totale = destra(d, xs[5], 0, w - xs[5], mm(5));
-    d.BeforePrint = [=, &codice, &articolo, &um, &qta, &prezzo, &totale](report::Band &, bool &) {
-        const RIGA_STAMPA_INVENTARIO &x = (*righe)[*corrente];
-        codice.Caption = x.CODICE_STAMPA;
-        articolo.Caption = x.ARTICOLO;
-        um.Caption = x.UNITA_MISURA;
-        qta.Caption = NUMERO_STAMPA(x.QTA_PRESENTE);
-        prezzo.Caption = importo(x.PREZZO_ACQUISTO, QStringLiteral("#,##0.00"));
-        totale.Caption = importo(x.QTA_PRESENTE * x.PREZZO_ACQUISTO, QStringLiteral("#,##0.00"));
-    };
-    r.NeedData = alimenta(righe, corrente);
-    piede(r, QStringLiteral("U_STAMPA_INVENTARIO_02"));
+    l.Name = QStringLiteral("U_STAMPA_INVENTARIO_02");
+    l.Rows = righe.Feed();
+    report::compose(*m_report, l);
 }
 
 void TFRM_STAMPA_INVENTARIO_02::Preview()
@@ -240,133 +185,77 @@ void TFRM_STAMPA_INVENTARIO_03::prepara()
     const bool importi = NOTIFICA().confirm(QStringLiteral("Vuoi la stampa completa con importi ?"));
     CursoreAttesa attesa;
     m_report = std::make_unique<report::Report>();
-    report::Report &r = *m_report;
-    r.Title = QStringLiteral("Stampa inventario per categoria");
-    auto righe = std::make_shared<QList<RIGA_STAMPA_INVENTARIO>>(RIGHE_STAMPA_CATEGORIE(
+    report::RowList<RIGA_STAMPA_INVENTARIO> righe(RIGHE_STAMPA_CATEGORIE(
         archivio(), MARCA_STAMPA, FORNITORE_STAMPA, CATEGORIA_STAMPA, DATA_STAMPA, SOLO_QTA_POSITIVE == 1));
-    auto corrente = std::make_shared<int>(0);
-    // Running sums up to each row; the footer shows those of the last row printed.
-    struct Somme {
-        double acquisto = 0, vendita = 0, qta = 0;
-    };
-    auto progressive = std::make_shared<QList<Somme>>();
-    Somme s;
-    for (const RIGA_STAMPA_INVENTARIO &x : *righe) {
-        s.acquisto += x.QTA_PRESENTE * x.PREZZO_ACQUISTO;
-        s.vendita += x.QTA_PRESENTE * x.PREZZO_VENDITA;
-        s.qta += x.QTA_PRESENTE;
-        *progressive << s;
-    }
-    auto stampata = std::make_shared<int>(-1);
     const bool perCategoria = CATEGORIA_STAMPA > 0;
     const bool conVendita = importi && !perCategoria;
     const bool senzaAutore = installazione::in({1118}) || (!perCategoria && installazione::in({1016}));
     const QString maschera = FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI;
-    const double w = r.PageWidth();
+    const QString maschera_totali = QStringLiteral("#,##.00");
 
-    report::Band &testa = r.PageHeader();
-    double y = letterhead(testa, intestazione({"RAGSOC", "S_TFX", "FISC_02", "P_PIVA"}), w);
-    testa.AddLabel(0, y + mm(2), w, mm(6), QStringLiteral("Data inventario : ") + mostrata(DATA_STAMPA));
-    testa.Height = y + mm(9);
+    QString autore = QStringLiteral("Autore/i");
+    if (!perCategoria && !installazione::in({1014, 1017, 1027}))
+        autore = QStringLiteral("Linea");
+    QString articolo = QStringLiteral("Titolo, volume");
+    if (installazione::in({1118}) || (!perCategoria && installazione::in({1016})))
+        articolo = QStringLiteral("Articolo");
 
-    // columns: code, author, article, stock, purchase price, purchase total, sale price, sale total
-    const double articoloFine = importi ? w * 0.47 : w * 0.85;
-    const double xs[] = {
-        0, w * 0.09, senzaAutore ? w * 0.09 : w * 0.2, articoloFine, w * 0.55, w * 0.66, w * 0.77, w * 0.88};
-    const char *titoli[] = {"Codice",      "Autore/i",  "Titolo, volume", "Giacenza",
-                            "Prezzo acq.", "Tot. Acq.", "Prezzo vend.",   "Tot. Vend."};
-    // without amounts the stock column closes the line
-    auto larghezza = [&](int i) { return (i == 3 && !importi) || i == 7 ? w - xs[i] : xs[i + 1] - xs[i]; };
-
-    report::Group &categoria =
-        r.AddGroup([righe, corrente] { return QVariant(righe->value(*corrente).SCATEGORIA); });
-    report::Band &gc = categoria.Header();
-    gc.Height = mm(13);
-    auto &nomeCategoria = gc.AddLabel(0, mm(1), w, mm(5));
-    QList<report::Label *> intestazioni;
-    for (int i = 0; i < 8; ++i) {
-        if ((i == 1 && senzaAutore) || (i >= 4 && !importi) || ((i == 6 || i == 7) && !conVendita))
-            continue;
-        QString titolo = QString::fromUtf8(titoli[i]);
-        if (i == 2 && installazione::in({1118}))
-            titolo = QStringLiteral("Articolo");
-        if (i == 1 && !perCategoria && !installazione::in({1014, 1017, 1027}))
-            titolo = QStringLiteral("Linea");
-        if (i == 2 && !perCategoria && installazione::in({1016}))
-            titolo = QStringLiteral("Articolo");
-        report::Label &l =
-            gc.AddLabel(xs[i], mm(7), i == 2 ? articoloFine - xs[2] : larghezza(i) - mm(1), mm(5), titolo);
-        // numbers and their headings close on the right of their column
-        if (i >= 3) {
-            l.Alignment = Qt::AlignRight;
-            l.Font.setPointSizeF(8);
-        }
-        intestazioni << &l;
+    report::Listing l;
+    l.Title = QStringLiteral("Stampa inventario per categoria");
+    l.FontSize = 8;
+    l.Company = INTESTAZIONE_STAMPA("RAGSOC", {"S_TFX", "FISC_02", "P_PIVA"});
+    l.Heading = {
+        {.Text = QStringLiteral("Data inventario : ") + mostrata(DATA_STAMPA), .Size = 10, .Bold = true}};
+    const auto quantita = [](const auto &x) { return x.QTA_PRESENTE; };
+    const auto acquisto = [](const auto &x) { return x.QTA_PRESENTE * x.PREZZO_ACQUISTO; };
+    const auto vendita = [](const auto &x) { return x.QTA_PRESENTE * x.PREZZO_VENDITA; };
+    l.Columns = {
+        codice(QStringLiteral("Codice"), righe.Field([](const auto &x) { return x.COD_INTERNO; })),
+        {.Heading = autore,
+         .Value = righe.Field([](const auto &x) { return x.LINEA; }),
+         .Width = mm(25),
+         .Enabled = !senzaAutore},
+        {.Heading = articolo,
+         .Value = righe.Field([](const auto &x) { return x.ARTICOLO; }),
+         .Width = mm(45),
+         .Fitting = Fit::Wrap},
+        numero(QStringLiteral("Giacenza"),
+               righe.Field([](const auto &x) { return NUMERO_STAMPA(x.QTA_PRESENTE); })),
+        numero(QStringLiteral("Prezzo acq."), righe.Field([](const auto &x) { return x.PREZZO_ACQUISTO; }),
+               maschera),
+        numero(QStringLiteral("Tot. Acq."), righe.Field(acquisto), maschera),
+        numero(QStringLiteral("Prezzo vend."), righe.Field([](const auto &x) { return x.PREZZO_VENDITA; }),
+               maschera),
+        numero(QStringLiteral("Tot. Vend."), righe.Field(vendita), maschera),
+    };
+    l.Columns[3].Sum = true;
+    l.Columns[3].Amount = righe.Number(quantita);
+    l.Columns[3].SumMask = QStringLiteral("0.##");
+    for (int i : {5, 7}) {
+        l.Columns[i].Sum = true;
+        l.Columns[i].SumMask = maschera_totali;
     }
-    gc.BeforePrint = [righe, corrente, &nomeCategoria](report::Band &, bool &) {
-        const RIGA_STAMPA_INVENTARIO &x = righe->value(*corrente);
-        nomeCategoria.Caption = QString::number(x.CATEGORIA) + QStringLiteral("  ") + x.SCATEGORIA;
-    };
-
-    if (!perCategoria) {
-        report::Group &editore =
-            r.AddGroup([righe, corrente] { return QVariant(righe->value(*corrente).SMARCA); });
-        report::Band &ge = editore.Header();
-        ge.Height = mm(6);
-        auto &nomeEditore = ge.AddLabel(0, 0, w, mm(5));
-        ge.BeforePrint = [righe, corrente, &nomeEditore](report::Band &, bool &) {
-            const RIGA_STAMPA_INVENTARIO &x = righe->value(*corrente);
-            nomeEditore.Caption = x.SCATEGORIA + QStringLiteral(" - ") + QString::number(x.MARCA) +
-                                  QStringLiteral("  ") + x.SMARCA;
-        };
-    }
-
-    report::Band &d = r.Detail();
-    d.Height = mm(5);
-    auto &codice = d.AddLabel(xs[0], 0, larghezza(0), mm(5));
-    auto &autore = d.AddLabel(xs[1], 0, larghezza(1), mm(5));
-    autore.Enabled = !senzaAutore;
-    auto &articolo = d.AddLabel(xs[2], 0, articoloFine - xs[2], mm(5));
-    auto &qta = destra(d, xs[3], 0, larghezza(3) - mm(2), mm(5));
-    auto &pa = destra(d, xs[4], 0, larghezza(4) - mm(1), mm(5));
-    auto &ta = destra(d, xs[5], 0, larghezza(5) - mm(1), mm(5));
-    auto &pv = destra(d, xs[6], 0, larghezza(6) - mm(1), mm(5));
-    auto &tv = destra(d, xs[7], 0, larghezza(7), mm(5));
-    for (report::Label *l : {&pa, &ta})
-        l->Enabled = importi;
-    for (report::Label *l : {&pv, &tv})
-        l->Enabled = conVendita;
-    d.BeforePrint = [=, &codice, &autore, &articolo, &qta, &pa, &ta, &pv, &tv](report::Band &, bool &) {
-        const RIGA_STAMPA_INVENTARIO &x = (*righe)[*corrente];
-        *stampata = std::max(*stampata, *corrente);
-        codice.Caption = x.COD_INTERNO;
-        autore.Caption = x.LINEA;
-        articolo.Caption = x.ARTICOLO;
-        qta.Caption = NUMERO_STAMPA(x.QTA_PRESENTE);
-        pa.Caption = importo(x.PREZZO_ACQUISTO, maschera);
-        ta.Caption = importo(x.QTA_PRESENTE * x.PREZZO_ACQUISTO, maschera);
-        pv.Caption = importo(x.PREZZO_VENDITA, maschera);
-        tv.Caption = importo(x.QTA_PRESENTE * x.PREZZO_VENDITA, maschera);
-    };
-    r.NeedData = alimenta(righe, corrente);
-
-    report::Band &p = r.PageFooter();
-    auto &sommaQta = destra(p, xs[3], 0, larghezza(3) - mm(2), mm(5));
-    auto &sommaAcq = destra(p, xs[5] - mm(10), 0, larghezza(5) + mm(9), mm(5));
-    auto &sommaVen = destra(p, xs[7] - mm(10), 0, larghezza(7) + mm(10), mm(5));
-    sommaAcq.Enabled = importi;
-    sommaVen.Enabled = conVendita;
-    p.BeforePrint = [progressive, stampata, &sommaQta, &sommaAcq, &sommaVen](report::Band &, bool &) {
-        const Somme x = *stampata >= 0 ? progressive->value(*stampata) : Somme();
-        sommaQta.Caption = NUMERO_STAMPA(x.qta);
-        sommaAcq.Caption = importo(x.acquisto, QStringLiteral("#,##.00"));
-        sommaVen.Caption = importo(x.vendita, QStringLiteral("#,##.00"));
-    };
-    const double yp = mm(6);
-    p.AddLabel(0, yp, w * 0.4, mm(5), QStringLiteral("Nome stampa : U_STAMPA_INVENTARIO_03"));
-    p.AddSysData(report::SysDataKind::Date, w * 0.4, yp, w * 0.35, mm(5),
-                 QStringLiteral("Data di stampa : "));
-    p.AddSysData(report::SysDataKind::PageNumber, w * 0.8, yp, w * 0.2, mm(5), QStringLiteral("Pag."));
+    l.Columns[4].Enabled = l.Columns[5].Enabled = importi;
+    l.Columns[6].Enabled = l.Columns[7].Enabled = conVendita;
+    l.HeadingsEveryPage = false;
+    l.Groups.push_back({.Key = righe.Field([](const auto &x) { return x.SCATEGORIA; }),
+                        .Header = {{.Value = righe.Text([](const auto &x) {
+                                        return QString::number(x.CATEGORIA) + QStringLiteral("  ") +
+                                               x.SCATEGORIA;
+                                    }),
+                                    .Size = 10,
+                                    .Bold = true}},
+                        .HeadingsInHeader = true});
+    if (!perCategoria)
+        l.Groups.push_back({.Key = righe.Field([](const auto &x) { return x.SMARCA; }),
+                            .Header = {{.Value = righe.Text([](const auto &x) {
+                                return x.SCATEGORIA + QStringLiteral(" - ") + QString::number(x.MARCA) +
+                                       QStringLiteral("  ") + x.SMARCA;
+                            })}}});
+    l.RunningTotals = true;
+    l.Name = QStringLiteral("U_STAMPA_INVENTARIO_03");
+    l.Rows = righe.Feed();
+    report::compose(*m_report, l);
 }
 
 void TFRM_STAMPA_INVENTARIO_03::Preview()

@@ -10,6 +10,7 @@
 #include "core/records/records.h"
 #include "core/services/siblings.h"
 #include "core/shell/main_window.h"
+#include "core/ui/decimal_fields.h"
 #include "core/ui/protected_command.h"
 #include "core/ui/window_placement.h"
 #include "masterdata/forms/article_card.h"
@@ -54,6 +55,7 @@ TFRM_INVENTARIO_01::TFRM_INVENTARIO_01(QWidget *parent)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    preparaCampoDecimale(ui->E_QTA, QStringLiteral("Q.tà"));
     ui->DBGrid1->setColumnCount(7);
     ui->DBGrid1->setHorizontalHeaderLabels({QStringLiteral("Codice"), QStringLiteral("Articolo"),
                                             QStringLiteral("Q.tà"), QStringLiteral("Prz.Acq."),
@@ -200,16 +202,9 @@ void TFRM_INVENTARIO_01::SB_STALVAClick()
     const int codice = codiceCorrente();
     if (codice <= 0)
         return;
-    double qta = 0;
-    try {
-        qta = CONVERTI_IN_DECIMALE(ui->E_QTA->text().trimmed());
-    } catch (const std::exception &) {
-        NOTIFICA().error(QStringLiteral("'") + ui->E_QTA->text() +
-                         QStringLiteral("' non è una quantità valida"));
-        return;
-    }
     const QString data = m_righe[ui->DBGrid1->currentRow()].DATA_INVENTARIO;
-    ESEGUI_PROTETTO([this, data, codice, qta] {
+    ESEGUI_PROTETTO([this, data, codice] {
+        const double qta = leggiCampo(ui->E_QTA, 0.0);
         CORREGGI_QTA_INVENTARIO(archivio(), data, codice, qta);
         caricaRighe(m_marca, m_data);
     });

@@ -65,15 +65,22 @@ TEST(ArrotondaSoglia, ThresholdOf055UnderBothSigns)
     const CasoSoglia casi[] = {
         {"+", 2, 10.125, 10.12},
         {"+", 2, 10.1256, 10.13},
-        {"+", 2, 10.1255, 10.13},  // fraction 0.55 held in single precision lies above 0.55
+        {"+", 2, 10.1255, 10.13},  // fraction 0.55 rounds up
         {"+", 2, -10.128, -10.12}, // negative fractions always truncate
         {"+", 2, 10.12, 10.12},
         {"-", 2, 10.125, 10.12},
         {"-", 2, 10.126, 10.13},
-        {"-", 2, 10.1255, 10.12}, // single product 1012.5499877...
+        // the fraction in double precision: 10.13 as under "+" (a single-precision product
+        // 1012.5499877... would give 10.12)
+        {"-", 2, 10.1255, 10.13},
         {"-", 2, 10.12, 10.12},
+        // from about 10,000 a single-precision fraction is coarse (41,943.04 on: only 0 or .5)
+        {"-", 2, 41943.046, 41943.05},
+        {"+", 2, 41943.046, 41943.05},
+        {"+", 2, 12345.6755, 12345.68},
+        {"-", 2, 12345.6754, 12345.67},
         {"-", 2, -10.128, -10.12},
-        // 0.0055 * 100 = 0.54999999999999997, whose single value 0.55000001 is above 0.55
+        // 0.0055 * 100 = 0.54999999999999997: a decimal fraction of 0.55 still rounds up
         {"+", 2, 0.0055, 0.01},
         {"-", 2, 0.0055, 0.01},
         // 0 and 1 decimals work at one decimal
@@ -93,7 +100,7 @@ TEST(ArrotondaSoglia, ThresholdOf055UnderBothSigns)
             << c.segno << " " << c.decimali << " " << c.valore;
 }
 
-TEST(ArrotondaSoglia, MinusFormTakesTheFractionInDoubleWhereSingleHasNone)
+TEST(ArrotondaSoglia, MinusFormTakesTheFractionInDoubleAtEveryMagnitude)
 {
     // value * 100 from 2^23 up: single precision would see no fraction and return the value unrounded
     EXPECT_EQ(ARROTONDA_SOGLIA(QStringLiteral("-"), 2, 100000.123), 100000.12);
@@ -103,7 +110,7 @@ TEST(ArrotondaSoglia, MinusFormTakesTheFractionInDoubleWhereSingleHasNone)
     EXPECT_EQ(ARROTONDA_SOGLIA(QStringLiteral("-"), 2, 200000.12), 200000.12);
     EXPECT_EQ(ARROTONDA_SOGLIA(QStringLiteral("-"), 2, -200000.127), -200000.12);
     EXPECT_EQ(ARROTONDA_SOGLIA(QStringLiteral("+"), 2, 200000.127), 200000.13);
-    // below 2^23 the single product decides, as before
+    // and below 2^23 alike
     EXPECT_EQ(ARROTONDA_SOGLIA(QStringLiteral("-"), 2, 1000.127), 1000.13);
     EXPECT_EQ(ARROTONDA_SOGLIA(QStringLiteral("-"), 2, 1000.123), 1000.12);
 }

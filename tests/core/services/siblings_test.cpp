@@ -81,6 +81,7 @@ TEST_F(SiblingsTest, MailRequestFile)
                                     {QStringLiteral("/tmp/a.pdf"), QString()}, QStringLiteral("Fattura n° 3"),
                                     {QStringLiteral("Buongiorno,"), QString(), QStringLiteral("Saluti")}),
               path);
+    EXPECT_EQ(QFile::permissions(path) & (QFile::ReadOther | QFile::WriteOther), 0); // addresses
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(),

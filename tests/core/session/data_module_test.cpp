@@ -633,6 +633,9 @@ TEST_F(ModuloAperto, CashBookArchiveOpensOnlyAnExistingSqliteFile)
 TEST_F(ModuloAperto, SubcategoryQueryFollowsTheCategoryAndShowsItsNote)
 {
     db::Database &d = db();
+    // the books category the first start made gives way to the test's own
+    d.exec(QStringLiteral("DELETE FROM TBU_CATEG WHERE COD_CATEGORIA = 1"));
+    d.exec(QStringLiteral("DELETE FROM TB_CATEGORIA WHERE CODICE = 1"));
     d.exec(QStringLiteral(
         "INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE) VALUES (1, 'Libri'), (2, 'Cancelleria')"));
     d.exec(QStringLiteral(

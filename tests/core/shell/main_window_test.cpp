@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -35,6 +36,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
@@ -476,6 +478,29 @@ TEST_F(FinestraPrincipale, InstalledModulesPanelShowsOnlyWithoutChildren)
     finestra->Timer1Timer();
     EXPECT_EQ(cerca<QLabel>("P1")->text(), TESTO_UTENTE);
     EXPECT_EQ(cerca<QLabel>("P2")->text(), s("Aiuto"));
+}
+
+// Children larger than the area, or cascaded past its edge, and dialogs larger than the screen
+// open wholly inside.
+TEST_F(FinestraPrincipale, ChildrenAndDialogsOpenWhollyInsideTheAreaAndTheScreen)
+{
+    login();
+    const QRect area(QPoint(0, 0), finestra->AREA_FIGLI()->viewport()->size());
+    for (const QSize voluta :
+         {QSize(3000, 2000), QSize(area.width() - 20, area.height() - 20), QSize(300, 200)}) {
+        auto *figlio = new QWidget;
+        figlio->resize(voluta);
+        MOSTRA_FIGLIA(figlio);
+        const QRect g = figlie().constLast()->geometry();
+        EXPECT_TRUE(area.contains(g)) << voluta.width() << "x" << voluta.height();
+    }
+
+    QDialog riepilogo(finestra);
+    const QRect schermo = finestra->screen()->availableGeometry();
+    riepilogo.resize(schermo.width() + 400, schermo.height() + 300);
+    riepilogo.show();
+    EXPECT_TRUE(schermo.contains(riepilogo.frameGeometry()))
+        << riepilogo.width() << "x" << riepilogo.height();
 }
 
 TEST_F(FinestraPrincipale, ToolbarAddressesTheActiveChildWhenItIsAQuivexChild)

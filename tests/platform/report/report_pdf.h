@@ -3,8 +3,10 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSizeF>
 #include <QStringList>
 #include <QVector>
+#include <algorithm>
 
 namespace reportpdf
 {
@@ -89,5 +91,54 @@ inline QVector<Word> pdfWords(const QString &pdf)
 }
 
 constexpr double POINTS_PER_UNIT = 72.0 / 96.0;
+
+// The words of one page (1-based).
+inline QVector<Word> pageWords(const QVector<Word> &words, int page)
+{
+    QVector<Word> onPage;
+    for (const Word &w : words)
+        if (w.page == page)
+            onPage.append(w);
+    return onPage;
+}
+
+// Words printed over one another: every pair of words of a page whose boxes overlap by more
+// than `slack` points both across and down, as "page: a / b".
+inline QStringList overlappingWords(const QVector<Word> &words, double slack = 0.5)
+{
+    QStringList found;
+    for (qsizetype i = 0; i < words.size(); ++i)
+        for (qsizetype j = i + 1; j < words.size(); ++j) {
+            const Word &a = words[i], &b = words[j];
+            if (a.page != b.page)
+                continue;
+            const double across = std::min(a.xMax, b.xMax) - std::max(a.xMin, b.xMin);
+            const double down = std::min(a.yMax, b.yMax) - std::max(a.yMin, b.yMin);
+            if (across > slack && down > slack)
+                found << QStringLiteral("%1: %2 / %3").arg(a.page).arg(a.text, b.text);
+        }
+    return found;
+}
+
+// Words that stick out of the page's area between margins (millimetres; A4 unless `page`
+// says otherwise, in points).
+inline QStringList wordsOutside(const QVector<Word> &words, double marginMm,
+                                QSizeF page = QSizeF(595.28, 841.89), double slack = 0.5)
+{
+    const double m = marginMm * 72.0 / 25.4;
+    QStringList found;
+    for (const Word &w : words)
+        if (w.xMin < m - slack || w.xMax > page.width() - m + slack || w.yMin < m - slack ||
+            w.yMax > page.height() - m + slack)
+            found << QStringLiteral("%1: %2").arg(w.page).arg(w.text);
+    return found;
+}
+
+// The number printed as Italian text ("1.234,50") as a double.
+inline double italianNumber(QString text)
+{
+    text.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    return text.toDouble();
+}
 
 } // namespace reportpdf

@@ -1,0 +1,165 @@
+// Money routines on an upgraded SQLite file and, when the ZUP_TEST_MYSQL_* variables are set, on
+// the test MariaDB server:
+//  - posting (card creation with protocol and due dates) of 10,000 invoices of 5 lines each,
+//    time per invoice, against the floor of the same card and due-date rows inserted with
+//    prepared statements in one transaction each;
+//  - the VAT summary and the totals of one invoice of 1,000 lines.
+// Times and ratios are printed.
+
+#include "accounts/posting.h"
+#include "core/records/records_documents.h"
+#include "documents/computations.h"
+#include "support/bench_archive.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <cstdio>
+#include <map>
+
+namespace
+{
+
+using namespace banco;
+
+QString s(const char *t)
+{
+    return QString::fromUtf8(t);
+}
+
+struct Esito {
+    int fatture = 0;
+    double posta = 0, floor = 0; // ms per invoice
+    double riepilogo = 0;        // ms, median
+};
+std::map<QString, Esito> esiti;
+
+int quanteFatture()
+{
+    const int n = qEnvironmentVariableIntValue("ZUP_BENCH_FATTURE");
+    return n > 0 ? n : 10000;
+}
+
+void esegui(Archivio &a)
+{
+    a.database = apriArchivio(a.backend, a.dir, s("soldi.db"), s("zm_"));
+    IMPOSTAZIONI.CIFRE_DECIMALI = 2;
+    IMPOSTAZIONI.ANNO_CORRENTE = 2025;
+    db::Database &d = archivio();
+    const int n = quanteFatture();
+    Esito &e = esiti[a.nome];
+    e.fatture = n;
+    {
+        d.sql().transaction();
+        for (const char *sql : {"DELETE FROM TB_IVA", "DELETE FROM TB_TIPIDOC", "DELETE FROM TB_PAGAMENTI"})
+            QSqlQuery(d.sql()).exec(s(sql));
+        Inserimento iva(s("INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (?, ?, ?, 1)"));
+        iva({1, s("Iva 22%"), 22});
+        iva({2, s("Iva 10%"), 10});
+        iva({4, s("Iva 4%"), 4});
+        Inserimento(s(
+            "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, FLAG_CONTABILIZZATO) VALUES (1, 'Fattura', 1)"))({});
+        Inserimento(
+            s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FLAG_ARROTONDAMENTO) VALUES (1, 'C', "
+              "'Cliente', 0)"))({});
+        Inserimento(s(
+            "INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, TIPOSCADENZA, GG_SUCC, RIBA, FLAG_SP, SP_INCASSO, "
+            "PRIMA_RATA_IVA) VALUES (1, 'RD 30 60', 'DF', 0, 0, 0, 0, 0)"))({});
+        Inserimento giorni(s("INSERT INTO TB_PAGAGIORNI (COD_PAGAMENTO, GIORNI) VALUES (1, ?)"));
+        giorni({30});
+        giorni({60});
+        Inserimento doc(
+            s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
+              "COD_PAGAMENTO, QUADRATURA, COD_IVA_SP_TRASPORTO, COD_IVA_SP_INCASSO, SP_TRASPORTO, "
+              "SP_INCASSO, SP_VARIE, SCONTO_INCONDIZIONATO) VALUES (?, 1, 1, 1, ?, ?, 1, 0, 1, 1, 0, 0, 0, "
+              "0)"));
+        Inserimento riga(
+            s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, PREZZO, QTA, CODICE_IVA, "
+              "IVA, IVAINCLUSA, TIPO, SC1, SC2, SC3, OMAGGIO, COD_MONETA) VALUES (?, ?, 99999, ?, ?, ?, ?, "
+              "0, 'S', ?, 0, 0, 0, 1)"));
+        const int codici[] = {1, 2, 4};
+        const double aliquote[] = {22, 10, 4};
+        // n invoices for posting, then the 1,000-line invoice (code n + 1).
+        for (int f = 1; f <= n + 1; ++f) {
+            doc({f, QString::number(f), QDateTime(QDate(2025, 1 + f % 12, 1 + f % 28), QTime(0, 0))});
+            const int righe = f <= n ? 5 : 1000;
+            for (int r = 1; r <= righe; ++r)
+                riga({f, r, 1.0 + (f * 7 + r * 13) % 9000 / 100.0, double(1 + r % 3), codici[r % 3],
+                      aliquote[r % 3], double(r % 2 * 5)});
+        }
+        d.sql().commit();
+        d.invalidateStructure();
+    }
+
+    // Posting.
+    QElapsedTimer t;
+    t.start();
+    for (int f = 1; f <= n; ++f) {
+        contabilita::Quadrature q;
+        q.CODICE_DOCUMENTO = f;
+        if (q.QUADRA_DOCUMENTO(1) <= 0)
+            qFatal("invoice %d not posted", f);
+    }
+    e.posta = t.nsecsElapsed() / 1e6 / n;
+
+    // The floor: the same card and due-date rows with prepared statements, a transaction each.
+    {
+        QSqlQuery scheda(d.sql()), scadenza(d.sql());
+        scheda.prepare(
+            s("INSERT INTO TB_SCHEDARIO (CODICE, PAGATO, COD_DOCUMENTO, TOTALE_IVA, TOTALE_IMPONIBILE, "
+              "IMPORTO_ARROTONDAMENTO, CLI_FOR, DAREAVERE, COD_TIPO, ANAGRAFICA, AGENTE, DESCRIZIONE, "
+              "DATA_MOVIMENTO, NUM_MOVIMENTO, COD_PAGAMENTO, COD_DITTA, PROTOCOLLO, V_CAUZIONE, V_RESO) "
+              "VALUES (?, 0, ?, 22, 100, 0, 'C', 1, 1, 1, 0, 'Fattura n° 1', ?, '1', 1, 1, ?, 0, 0)"));
+        scadenza.prepare(
+            s("INSERT INTO TB_SCADENZIARIO (COD_DOCUMENTO, ORDINE, IMPORTO, DM_SCADENZA, COD_DITTA, "
+              "TB_COLLEGATO, CC_BANCA, COD_BANCA, FLAG_PRESENTATO, STATO) VALUES (?, ?, 61, ?, 1, "
+              "'TB_SCHEDARIO', '', 0, 0, 0)"));
+        const QDateTime giorno(QDate(2025, 3, 1), QTime(0, 0));
+        t.restart();
+        for (int f = 1; f <= n; ++f) {
+            d.sql().transaction();
+            const int codice = 1000000 + f;
+            for (const QVariant &v : {QVariant(codice), QVariant(2000000 + f), QVariant(giorno), QVariant(f)})
+                scheda.addBindValue(v);
+            if (!scheda.exec())
+                qFatal("%s", qPrintable(scheda.lastError().text()));
+            for (int o = 1; o <= 2; ++o) {
+                scadenza.addBindValue(codice);
+                scadenza.addBindValue(o);
+                scadenza.addBindValue(giorno);
+                if (!scadenza.exec())
+                    qFatal("%s", qPrintable(scadenza.lastError().text()));
+            }
+            d.sql().commit();
+        }
+        e.floor = t.nsecsElapsed() / 1e6 / n;
+    }
+
+    // VAT summary and totals of the 1,000-line invoice.
+    std::vector<double> ms;
+    for (int i = 0; i < 21; ++i) {
+        t.restart();
+        INSIEME_IVA insieme;
+        RECORD_CALCOLO_RIGA riga;
+        documenti::CALCOLA_RIEPILOGO_IVA_DOCUMENTO(n + 1, 1, insieme, 0, riga);
+        double iva, imponibile, totale, trasporto;
+        ELENCO_UNITAMISURA unita;
+        documenti::CALCOLA_TOTALI_DOCUMENTO(n + 1, iva, imponibile, totale, trasporto, unita);
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    e.riepilogo = percentili(ms).p50;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    perOgniBackend(esegui);
+    std::printf("\n%-8s %9s %16s %16s %8s %22s\n", "backend", "invoices", "posting ms/inv", "floor ms/inv",
+                "ratio", "summary+totals ms");
+    for (auto &[nome, e] : esiti)
+        std::printf("%-8s %9d %16.3f %16.3f %7.1fx %22.2f\n", qPrintable(nome), e.fatture, e.posta, e.floor,
+                    e.floor > 0 ? e.posta / e.floor : 0, e.riepilogo);
+    return 0;
+}

@@ -1,0 +1,306 @@
+#include "accounts/due_dates.h"
+
+#include "core/base/installation.h"
+#include "core/base/log.h"
+#include "core/base/notifier.h"
+#include "core/base/settings.h"
+#include "core/data/archive.h"
+#include "core/data/bound_sql.h"
+#include "core/services/amounts.h"
+#include "documents/computations.h"
+
+#include <cmath>
+
+namespace contabilita
+{
+
+namespace
+{
+
+QDate fineMese(const QDate &d)
+{
+    return QDate(d.year(), d.month(), d.daysInMonth());
+}
+
+QString data(const QDate &d)
+{
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// The card as the generator reads it.
+struct Scheda {
+    QDate dataMovimento;
+    QDate ricevimento;
+    double iva = 0;
+    double imponibile = 0;
+    double ritenuta = 0;
+    double arrotondamento = 0;
+    double cauzione = 0;
+    double reso = 0;
+    int documento = 0;
+    int anagrafica = 0;
+    int pagamento = 0;
+};
+
+bool leggiScheda(int codice, Scheda &s)
+{
+    bound::Rows r(
+        archivio(),
+        QStringLiteral("SELECT DATA_MOVIMENTO, RICEVIMENTO_DATA, TOTALE_IVA, TOTALE_IMPONIBILE, RA_IMPORTO, "
+                       "IMPORTO_ARROTONDAMENTO, V_CAUZIONE, V_RESO, COD_DOCUMENTO, ANAGRAFICA, COD_PAGAMENTO "
+                       "FROM TB_SCHEDARIO WHERE CODICE = ?"),
+        {codice});
+    if (!r.next())
+        return false;
+    s.dataMovimento = r.date(0);
+    s.ricevimento = r.date(1);
+    s.iva = r.number(2);
+    s.imponibile = r.number(3);
+    s.ritenuta = r.number(4);
+    s.arrotondamento = r.number(5);
+    s.cauzione = r.number(6);
+    s.reso = r.number(7);
+    s.documento = r.integer(8);
+    s.anagrafica = r.integer(9);
+    s.pagamento = r.integer(10);
+    return true;
+}
+
+// Split payment: the document is for a public body that pays the VAT itself.
+bool scissionePagamenti(int documento)
+{
+    db::Database &db = archivio();
+    if (bound::scalar(db, QStringLiteral("SELECT FLAG_PA FROM TB_DOCUMENTI WHERE CODICE = ?"), {documento})
+            .toInt() != 1)
+        return false;
+    return bound::scalar(
+               db, QStringLiteral("SELECT ESIGIBILITAIVA FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"),
+               {documento})
+               .toString()
+               .trimmed()
+               .left(1)
+               .toUpper() == QLatin1String("S");
+}
+
+int flagArrotondamento(int anagrafica)
+{
+    return bound::scalar(archivio(),
+                         QStringLiteral("SELECT FLAG_ARROTONDAMENTO FROM TB_ANAGRAFICA WHERE CODICE = ?"),
+                         {anagrafica})
+        .toInt();
+}
+
+double dovuto(const Scheda &s)
+{
+    const int flag = flagArrotondamento(s.anagrafica);
+    double t = 0;
+    if (installazione::in({1118})) {
+        t = s.imponibile - s.ritenuta +
+            documenti::CALCOLA_ARROTONDAMENTO_RIPORTATO(s.documento, flag, s.arrotondamento) + s.cauzione -
+            s.reso;
+    } else {
+        const double precedente = documenti::arrotondamentoRiportato(flag)
+                                      ? documenti::LEGGI_ARROTONDAMENTO_PRECEDENTE(s.documento)
+                                      : 0;
+        t = s.imponibile - s.ritenuta - s.arrotondamento + precedente;
+    }
+    if (!scissionePagamenti(s.documento))
+        t += s.iva;
+    return t;
+}
+
+// Cut to n decimals towards zero.
+double tronca(double valore, int decimali)
+{
+    double p = 1;
+    for (int i = 0; i < decimali; ++i)
+        p *= 10;
+    return std::trunc(valore * p) / p;
+}
+
+// The amount of the j-th of m spread instalments of t.
+double rata(double t, int j, int m)
+{
+    if (m <= 1)
+        return t;
+    const double una = installazione::in({1031, 1053, 1116}) ? tronca(t / m, IMPOSTAZIONI.CIFRE_DECIMALI)
+                                                             : std::trunc(t / m);
+    return j < m ? una : t - (m - 1) * una;
+}
+
+void inserisci(int scheda, int ordine, const QDate &scadenza, double importo, const QString &ccBanca,
+               const QVariant &codBanca, bool pagato)
+{
+    const QString sql = QStringLiteral(
+        "INSERT INTO TB_SCADENZIARIO (COD_DOCUMENTO, ORDINE, IMPORTO, DM_SCADENZA, COD_DITTA, TB_COLLEGATO, "
+        "CC_BANCA, COD_BANCA, FLAG_PRESENTATO, STATO) VALUES (?, ?, ?, ?, ?, 'TB_SCHEDARIO', ?, ?, 0, ?)");
+    const QVariantList valori{
+        scheda,  ordine,   importo,       bound::day(scadenza), IMPOSTAZIONI.CODICEDITTA,
+        ccBanca, codBanca, pagato ? 1 : 0};
+    try {
+        bound::exec(archivio(), sql, valori);
+    } catch (const db::DbError &e) {
+        if (e.isBusy() || e.isDeadlock())
+            throw;
+        SCRIVI_LOG(QStringLiteral("! ERRORE ! INSERT INT TB_SCADENZIARIO : Generazione della scadenza "),
+                   QStringLiteral(".log"));
+        SCRIVI_LOG_RIGHE({bound::marked(archivio(), sql, valori), e.message()});
+    }
+}
+
+} // namespace
+
+QDate inizioScadenze(const QString &tipoScadenza, const QDate &dataMovimento, const QDate &ricevimento)
+{
+    const QString tipo = tipoScadenza.trimmed().toUpper();
+    if (tipo == QLatin1String("DF"))
+        return dataMovimento;
+    if (tipo == QLatin1String("RF"))
+        return ricevimento.isValid() ? ricevimento : dataMovimento;
+    if (tipo == QLatin1String("FM")) {
+        if (!dataMovimento.isValid())
+            return {};
+        if (installazione::in({1116}) && dataMovimento.month() % 2 == 1)
+            return fineMese(QDate(dataMovimento.year(), dataMovimento.month(), 1).addMonths(1));
+        return fineMese(dataMovimento);
+    }
+    return {};
+}
+
+QDate dataScadenza(const QString &tipoScadenza, const QDate &inizio, int giorni, int giorniSuccessivi)
+{
+    QDate d = inizio.addDays(std::max(giorni - 1, 0));
+    if (tipoScadenza.trimmed().toUpper() != QLatin1String("FM"))
+        return d;
+    if (d.day() <= 4)
+        d = QDate(d.year(), d.month(), 1).addDays(-1);
+    else if (d.month() == 2 || d.day() >= 24)
+        d = fineMese(d);
+    if (giorniSuccessivi > 0)
+        d = d.addDays(giorniSuccessivi);
+    return d;
+}
+
+double importoDovuto(int scheda)
+{
+    Scheda s;
+    return leggiScheda(scheda, s) ? dovuto(s) : 0;
+}
+
+int GENERAZIONE_SCADENZE(const QString &tipoAnagrafica, int scheda)
+{
+    MessaggiDifferiti messaggi;
+    db::Database &db = archivio();
+    db::Transaction transazione(db);
+
+    // Rows of the card only: the due-date editor keeps rows of accounts under the same code.
+    const QString diScheda =
+        QStringLiteral("COD_DOCUMENTO = ? AND (TB_COLLEGATO = 'TB_SCHEDARIO' OR TB_COLLEGATO IS NULL)");
+    if (bound::scalar(db,
+                      QStringLiteral("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE FLAG_PRESENTATO <> 0 AND ") +
+                          diScheda,
+                      {scheda})
+            .toInt() > 0) {
+        transazione.commit();
+        NOTIFICA().warning(MSG_SCADENZE_PRESENTATE);
+        return 0;
+    }
+    SCRIVI_LOG(QStringLiteral("[Generazione_Scadenze] ( CliFor:") + tipoAnagrafica +
+                   QStringLiteral(";CodPAgamento:") + QString::number(scheda) + QStringLiteral(" )"),
+               QStringLiteral(".log"));
+    bound::exec(db, QStringLiteral("DELETE FROM TB_SCADENZIARIO WHERE ") + diScheda, {scheda});
+
+    Scheda s;
+    if (!leggiScheda(scheda, s)) {
+        transazione.commit();
+        return 0;
+    }
+
+    // The party's bank and the term with its days; without them, one due date.
+    QString ccBanca;
+    QVariant codBanca;
+    bool conAnagrafica = false;
+    {
+        bound::Rows a(db, QStringLiteral("SELECT CC_BANCA, COD_BANCA FROM TB_ANAGRAFICA WHERE CODICE = ?"),
+                      {s.anagrafica});
+        if (a.next()) {
+            conAnagrafica = true;
+            ccBanca = a.text(0);
+            codBanca = a.value(1);
+        }
+    }
+    QString tipoScadenza;
+    int giorniSuccessivi = 0;
+    bool riba = false, senzaSpese = false, primaRataIva = false;
+    double speseIncasso = 0;
+    QList<int> giorni;
+    {
+        bound::Rows p(
+            db,
+            QStringLiteral("SELECT TIPOSCADENZA, GG_SUCC, RIBA, FLAG_SP, SP_INCASSO, PRIMA_RATA_IVA "
+                           "FROM TB_PAGAMENTI WHERE CODICE = ?"),
+            {s.pagamento});
+        if (p.next() && conAnagrafica) {
+            tipoScadenza = p.text(0).trimmed().toUpper();
+            giorniSuccessivi = p.integer(1);
+            riba = p.value(2).toBool();
+            senzaSpese = p.value(3).toBool();
+            speseIncasso = p.number(4);
+            primaRataIva = p.value(5).toBool();
+            bound::Rows g(
+                db,
+                QStringLiteral("SELECT GIORNI FROM TB_PAGAGIORNI WHERE COD_PAGAMENTO = ? ORDER BY GIORNI"),
+                {s.pagamento});
+            while (g.next())
+                giorni << g.integer(0);
+        }
+    }
+    const int n = int(giorni.size());
+    const double totale = dovuto(s);
+    if (n == 0) {
+        inserisci(scheda, 1, s.dataMovimento, totale, QString(), QVariant(QMetaType::fromType<int>()), false);
+        transazione.commit();
+        return 0;
+    }
+
+    const QDate inizio = inizioScadenze(tipoScadenza, s.dataMovimento, s.ricevimento);
+    if (!inizio.isValid()) {
+        transazione.commit();
+        return n;
+    }
+
+    // With the VAT as first instalment the rest of the amount due is spread over the others.
+    const double ivaPrimaRata = ARROTONDA_SOGLIA(QStringLiteral("+"), 2, s.iva);
+    const bool primaIva = primaRataIva && n > 1 && ivaPrimaRata > 0 && !scissionePagamenti(s.documento);
+    const double daRipartire = primaIva ? totale - ivaPrimaRata : totale;
+    const int m = primaIva ? n - 1 : n;
+    const bool pagato = tipoAnagrafica == QLatin1String("C") && installazione::in({1016, 1101}) && riba;
+
+    double spese = 0;
+    for (int i = 1; i <= n; ++i) {
+        const int gg = giorni.at(i - 1);
+        const QDate scadenza = dataScadenza(tipoScadenza, inizio, gg, giorniSuccessivi);
+        const double valore = primaIva && i == 1 ? ivaPrimaRata : rata(daRipartire, primaIva ? i - 1 : i, m);
+        SCRIVI_LOG(QStringLiteral("[Generazione_Scadenze] ") + data(inizio) + QLatin1Char(':') +
+                       QString::number(gg) + QStringLiteral(" S : ") + data(scadenza) +
+                       QStringLiteral(" I : ") + QString::number(valore, 'g', 15),
+                   QStringLiteral(".log"));
+        inserisci(scheda, i, scadenza, valore, ccBanca, codBanca, pagato);
+        if (!senzaSpese)
+            spese += speseIncasso;
+    }
+    if (spese > 0) {
+        try {
+            bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI SET SP_INCASSO = ? WHERE CODICE = ?"),
+                        {spese, s.documento});
+        } catch (const db::DbError &e) {
+            if (e.isBusy() || e.isDeadlock())
+                throw;
+            NOTIFICA().error(MSG_ERRORE_SPESE_INCASSO);
+        }
+    }
+    transazione.commit();
+    return n;
+}
+
+} // namespace contabilita

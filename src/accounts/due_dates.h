@@ -1,0 +1,32 @@
+#pragma once
+// The due dates of an account card (TB_SCADENZIARIO): one row per instalment of the card's
+// payment term, regenerated from scratch unless one of them was presented to the bank.
+
+#include <QDate>
+#include <QString>
+
+namespace contabilita
+{
+
+inline const QString MSG_SCADENZE_PRESENTATE =
+    QStringLiteral("Le scadenze non sono modificabili perhè già presentate in Banca");
+inline const QString MSG_ERRORE_SPESE_INCASSO = QStringLiteral("ERRORE generazione spese d'incasso");
+
+// Regenerates the due dates of the card in one transaction (joining the caller's) and returns
+// the number of instalment days of its term: 0 when refused (the message is shown once the
+// outermost transaction has ended) or when a single due date was written without a term.
+// kind: the party kind "C" or "F". The term's collection charges are written to the document.
+int GENERAZIONE_SCADENZE(const QString &tipoAnagrafica, int scheda);
+
+// The amount a card's due dates spread: taxable less withholding, with the carried-rounding
+// adjustment (1118: and the containers), plus the VAT unless split payment.
+double importoDovuto(int scheda);
+
+// The start date of a term's days: "DF" the card's date, "FM" the end of its month (1116: of the
+// even month after an odd one), "RF" the date of receipt; invalid for any other kind.
+QDate inizioScadenze(const QString &tipoScadenza, const QDate &dataMovimento, const QDate &ricevimento);
+// A due date: start + days − 1 (0 days: the start date), the month-end rule for "FM", then the
+// days after it.
+QDate dataScadenza(const QString &tipoScadenza, const QDate &inizio, int giorni, int giorniSuccessivi);
+
+} // namespace contabilita

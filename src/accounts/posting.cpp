@@ -1,0 +1,677 @@
+#include "accounts/posting.h"
+
+#include "accounts/due_dates.h"
+#include "core/base/installation.h"
+#include "core/base/notifier.h"
+#include "core/base/settings.h"
+#include "core/data/archive.h"
+#include "core/data/bound_sql.h"
+#include "core/records/codes.h"
+#include "core/services/amounts.h"
+#include "documents/computations.h"
+#include "documents/model.h"
+#include "documents/vat_codes.h"
+
+#include <cmath>
+
+namespace contabilita
+{
+
+namespace
+{
+
+enum class Variante {
+    Tipi31,
+    CreaTipi3,
+    Consegne3,
+    Tipi6,
+    ContabilizzatoOTipi,
+    BancaPredefinita,
+    CentroCosto,
+    IncassoSenzaIva,
+    PagatoDaRiba,
+    Tara,
+    Righe2Decimali,
+    RigheNonArrotondate,
+    DifferitaSenzaArrotondamento,
+    NoTrasportoDaDdt,
+    Vuoti,
+};
+
+// The installation variants of posting, one row each.
+const installazione::Varianti<Variante> &varianti()
+{
+    static const installazione::Varianti<Variante> tabella{
+        {Variante::Tipi31,
+         {1006, 1012, 1029, 1031, 1053, 1054, 1061, 1066, 1068, 1085, 1114, 1115}}, // type 31 posts
+        {Variante::CreaTipi3,
+         {1009, 1012, 1029, 1031, 1053, 1054, 1061, 1066, 1068, 1085, 1114, 1115}}, // cards for types 3, 31
+        {Variante::Consegne3, {1009, 1068}},                                        // delivery notes post
+        {Variante::Tipi6, {1116}},               // type 6 posts, type 21 gets no card
+        {Variante::ContabilizzatoOTipi, {1006}}, // cards for any type flagged as posted
+        {Variante::BancaPredefinita, {1012, 1999}},
+        {Variante::CentroCosto, {1012}},
+        {Variante::IncassoSenzaIva, {1065}},
+        {Variante::PagatoDaRiba, {1016, 1101}},
+        {Variante::Tara, {1035, 1037, 1096}},
+        {Variante::Righe2Decimali, {1009, 1076}},
+        {Variante::RigheNonArrotondate, {1118}},
+        {Variante::DifferitaSenzaArrotondamento,
+         {1006, 1009, 1012, 1016, 1027, 1029, 1046, 1048, 1058, 1068, 1102, 1125}},
+        {Variante::NoTrasportoDaDdt, {1068}},
+        {Variante::Vuoti, {1118}},
+    };
+    return tabella;
+}
+
+} // namespace
+
+PoliticaQuadrature politicaQuadrature(int inst)
+{
+    const auto &v = varianti();
+    PoliticaQuadrature p;
+    if (v.attiva(Variante::Tipi6, inst))
+        p.tipiCreazione = {6, 1, 4, 31, 91, 90};
+    else if (v.attiva(Variante::CreaTipi3, inst))
+        p.tipiCreazione = {3, 91, 90, 31, 21, 1, 4};
+    else
+        p.tipiCreazione = {31, 91, 90, 21, 1, 4};
+    p.creaSeContabilizzato = v.attiva(Variante::ContabilizzatoOTipi, inst);
+    p.tipiPostati = {4, 21, 90, 91};
+    if (v.attiva(Variante::Consegne3, inst))
+        p.tipiPostati << 3;
+    if (v.attiva(Variante::Tipi6, inst))
+        p.tipiPostati << 6;
+    if (v.attiva(Variante::Tipi31, inst))
+        p.tipiPostati << 31;
+    p.bancaPredefinita = v.attiva(Variante::BancaPredefinita, inst);
+    p.centroCosto = v.attiva(Variante::CentroCosto, inst);
+    p.incassoSenzaIva = v.attiva(Variante::IncassoSenzaIva, inst);
+    p.pagatoDaRiba = v.attiva(Variante::PagatoDaRiba, inst);
+    p.quantitaMenoTara = v.attiva(Variante::Tara, inst);
+    p.decimaliRighe = v.attiva(Variante::Righe2Decimali, inst) ? 2 : -1;
+    p.righeNonArrotondate = v.attiva(Variante::RigheNonArrotondate, inst);
+    p.differitaSenzaArrotondamento = v.attiva(Variante::DifferitaSenzaArrotondamento, inst);
+    p.trasportoDaDdt = !v.attiva(Variante::NoTrasportoDaDdt, inst);
+    p.containers = v.attiva(Variante::Vuoti, inst);
+    return p;
+}
+
+int dareAvere(const QString &cliFor, int tipo)
+{
+    const bool cliente = cliFor == QLatin1String("C");
+    const bool fornitore = cliFor == QLatin1String("F");
+    if (!cliente && !fornitore)
+        return 0;
+    switch (tipo) {
+    case 1:
+    case 5:
+    case 90:
+    case 91:
+        return cliente ? 1 : 3;
+    case 21:
+    case 31:
+        return cliente ? 1 : 0;
+    case 4:
+        return cliente ? 3 : 1;
+    case 15:
+    case 16:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+struct Quadrature::Testata {
+    int codice = 0;
+    int tipo = 0;
+    int anagrafica = 0;
+    int agente = 0;
+    QString numero;
+    QDate data;
+    int ditta = 0;
+    int pagamento = 0;
+    bool pagato = false;
+    double sconto = 0;
+    int codiceIva = 0;
+    double trasporto = 0;
+    bool trasportoIvato = false;
+    int ivaTrasporto = 0;
+    double incasso = 0;
+    int ivaIncasso = 0;
+    double varie = 0;
+    QString varieDescrizione;
+    double bolli = 0;
+    bool provvigioni = false;
+    int quadratura = 0;
+    QString descrizioneTipo;
+    int contabilizzato = 0;
+    double detrazione = 0;
+};
+
+struct Quadrature::Totali {
+    double iva = 0;
+    double imponibile = 0;
+    double arrotondamento = 0;
+    double cauzione = 0;
+    double reso = 0;
+};
+
+bool Quadrature::leggiTestata(int documento, Testata &t)
+{
+    bound::Rows r(
+        archivio(),
+        QStringLiteral(
+            "SELECT TB_DOCUMENTI.COD_TIPO, TB_DOCUMENTI.COD_ANAG, TB_DOCUMENTI.COD_AGENTE, "
+            "TB_DOCUMENTI.MOVIM_NUM, TB_DOCUMENTI.MOVIM_DATA, TB_DOCUMENTI.COD_DITTA, "
+            "TB_DOCUMENTI.COD_PAGAMENTO, TB_DOCUMENTI.PAGATO, TB_DOCUMENTI.SCONTO_INCONDIZIONATO, "
+            "TB_DOCUMENTI.CODICE_IVA, TB_DOCUMENTI.SP_TRASPORTO, TB_DOCUMENTI.SP_TRASPORTO_IVA, "
+            "TB_DOCUMENTI.COD_IVA_SP_TRASPORTO, TB_DOCUMENTI.SP_INCASSO, TB_DOCUMENTI.COD_IVA_SP_INCASSO, "
+            "TB_DOCUMENTI.SP_VARIE, TB_DOCUMENTI.SP_VARIE_DESCR, TB_DOCUMENTI.SP_BOLLI, "
+            "TB_DOCUMENTI.COD_VETTORE, TB_DOCUMENTI.N_COLLI, TB_DOCUMENTI.QUADRATURA, "
+            "TB_TIPIDOC.DESCRIZONE, TB_TIPIDOC.FLAG_CONTABILIZZATO, TB_TIPIDOC.DETRAZIONE "
+            "FROM TB_DOCUMENTI LEFT JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = TB_DOCUMENTI.COD_TIPO "
+            "WHERE TB_DOCUMENTI.CODICE = ?"),
+        {documento});
+    if (!r.next())
+        return false;
+    t.codice = documento;
+    t.tipo = r.integer(0);
+    t.anagrafica = r.integer(1);
+    t.agente = r.integer(2);
+    t.numero = r.text(3);
+    t.data = r.date(4);
+    t.ditta = r.integer(5);
+    t.pagamento = r.integer(6);
+    t.pagato = r.value(7).toBool();
+    t.sconto = r.number(8);
+    t.codiceIva = r.integer(9);
+    t.trasporto = r.number(10);
+    t.trasportoIvato = r.value(11).toBool();
+    t.ivaTrasporto = r.integer(12);
+    t.incasso = r.number(13);
+    t.ivaIncasso = r.integer(14);
+    t.varie = r.number(15);
+    t.varieDescrizione = r.text(16);
+    t.bolli = r.number(17);
+    t.provvigioni = documenti::fatturaProvvigioni(r.integer(18), r.integer(19));
+    t.quadratura = r.integer(20);
+    t.descrizioneTipo = r.text(21);
+    t.contabilizzato = r.integer(22);
+    t.detrazione = r.number(23);
+    if (t.provvigioni) {
+        // A commission invoice's cost columns hold its withholding parameters, never costs.
+        t.trasporto = t.incasso = t.varie = t.bolli = 0;
+    }
+    return true;
+}
+
+void Quadrature::leggiAnagrafica(int codice)
+{
+    SCH_ANAGRAFICA a;
+    bound::Rows r(archivio(),
+                  QStringLiteral("SELECT COD_TIPO, FLAG_ARROTONDAMENTO, COD_CENTROCOSTO FROM TB_ANAGRAFICA "
+                                 "WHERE CODICE = ?"),
+                  {codice});
+    if (r.next()) {
+        a.CODICE = codice;
+        a.COD_TIPO = r.text(0).trimmed().toUpper();
+        a.FLAG_ARROTONDAMENTO = r.integer(1);
+        a.COD_CENTROCOSTO = r.text(2).trimmed();
+    }
+    ANAGRAFICA_DOCUMENTO = a;
+}
+
+double Quadrature::CALCOLA_TOTALI_RIGHE(int documento, double sconto, double &iva, double &imponibile)
+{
+    iva = 0;
+    imponibile = 0;
+    const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
+    bound::Rows r(
+        archivio(),
+        QStringLiteral("SELECT CODICE_IVA, PREZZO, SC1, SC2, SC3, IVAINCLUSA, QTA, QTA_VENDITA, QTA_TARA, "
+                       "CAUZIONE, IVA, OMAGGIO, COD_MONETA, SC1_LORDO FROM TB_MOVIMENTO "
+                       "WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2"),
+        {documento});
+    if (r.size() == 0)
+        return 0;
+    int moneta = 0;
+    while (r.next()) {
+        RECORD_CALCOLO_RIGA c;
+        c.CODICE_IVA = r.integer(0);
+        c.PREZZO = r.number(1);
+        c.SC1 = r.number(2);
+        c.SC2 = r.number(3);
+        c.SC3 = r.number(4);
+        c.SC4 = sconto;
+        c.IVA_INCLUSA = r.value(5).toBool();
+        c.QTA = p.quantitaMenoTara ? r.number(6) - r.number(8) * r.number(9) : r.number(6);
+        c.QTA_VENDITA = r.number(7);
+        c.IVA = r.number(10);
+        c.OMAGGIO = r.value(11).toBool();
+        c.COD_MONETA = r.integer(12);
+        c.SC1_LORDO = r.value(13).toBool();
+        double netto = 0;
+        imponibile += CALCOLA_IMPORTO_RIGA(c, netto);
+        iva += c.IVA_RIGA;
+        moneta = c.COD_MONETA;
+    }
+    if (moneta == 2) {
+        const double intera = std::trunc(iva);
+        iva = std::fabs(intera - iva) * 10 > 5 ? intera + 1 : intera;
+    }
+    if (!p.righeNonArrotondate) {
+        const int n = p.decimaliRighe >= 0 ? p.decimaliRighe : IMPOSTAZIONI.CIFRE_DECIMALI;
+        iva = ARROTONDA_SOGLIA(QStringLiteral("+"), n, iva);
+        imponibile = ARROTONDA_SOGLIA(QStringLiteral("-"), n, imponibile);
+    }
+    return iva + imponibile;
+}
+
+double Quadrature::CALCOLA_TOTALI_DIFFERITA(int fattura, double &iva, double &imponibile)
+{
+    iva = 0;
+    imponibile = 0;
+    db::Database &db = archivio();
+    const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
+    bound::Rows r(
+        db,
+        QStringLiteral(
+            "SELECT TB_DOCUMENTI.CODICE, TB_DOCUMENTI.SP_TRASPORTO, TB_DOCUMENTI.COD_IVA_SP_TRASPORTO, "
+            "TB_DOCUMENTI.SP_TRASPORTO_IVA, TB_MOVIMENTO.QTA, TB_MOVIMENTO.QTA_VENDITA, "
+            "TB_MOVIMENTO.PREZZO, TB_MOVIMENTO.IVA, TB_MOVIMENTO.QTA_RIMASTA, TB_MOVIMENTO.COD_MONETA, "
+            "TB_MOVIMENTO.SC1, TB_MOVIMENTO.SC2, TB_MOVIMENTO.SC3, TB_MOVIMENTO.CODICE_IVA, "
+            "TB_MOVIMENTO.OMAGGIO, TB_MOVIMENTO.IVAINCLUSA, TB_MOVIMENTO.SC1_LORDO "
+            "FROM (TB_DIFFERITI INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_DIFFERITI.COD_DOCDDT) "
+            "INNER JOIN TB_MOVIMENTO ON TB_MOVIMENTO.COD_DOCUMENTO = TB_DIFFERITI.COD_DOCDDT "
+            "WHERE TB_DIFFERITI.COD_DOCFATTURA = ? ORDER BY TB_MOVIMENTO.COD_DOCUMENTO, "
+            "TB_MOVIMENTO.ORDINE_2"),
+        {fattura});
+    if (r.size() == 0)
+        return 0;
+    Testata t;
+    if (!leggiTestata(fattura, t))
+        return 0;
+    const bool incassoFuoriIva =
+        bound::scalar(db, QStringLiteral("SELECT FLAG_FCI FROM TB_PAGAMENTI WHERE CODICE = ?"), {t.pagamento})
+            .toBool();
+    documenti::CodiciIva codici(db);
+
+    double trasportoDdt = 0;
+    int ddt = -1;
+    while (r.next()) {
+        RECORD_CALCOLO_RIGA c;
+        c.QTA = r.number(4);
+        c.QTA_VENDITA = r.number(5);
+        c.PREZZO = r.number(6);
+        c.IVA = r.number(7);
+        c.QTA_RIMASTA = r.number(8);
+        c.COD_MONETA = r.integer(9);
+        c.SC1 = r.number(10);
+        c.SC2 = r.number(11);
+        c.SC3 = r.number(12);
+        c.SC4 = t.sconto;
+        c.CODICE_IVA = r.integer(13);
+        c.OMAGGIO = r.value(14).toBool();
+        c.IVA_INCLUSA = r.value(15).toBool();
+        c.SC1_LORDO = r.value(16).toBool();
+        double netto = 0;
+        const double importo = CALCOLA_IMPORTO_RIGA(c, netto);
+        if (p.differitaSenzaArrotondamento) {
+            imponibile += importo;
+            iva += c.IVA_RIGA;
+        } else {
+            imponibile += ARROTONDA_SOGLIA(QStringLiteral("-"), IMPOSTAZIONI.CIFRE_DECIMALI, importo);
+            iva += ARROTONDA_SOGLIA(QStringLiteral("+"), IMPOSTAZIONI.CIFRE_DECIMALI, c.IVA_RIGA);
+        }
+        if (r.integer(0) != ddt) {
+            ddt = r.integer(0);
+            const double sp = r.number(1);
+            trasportoDdt += r.value(3).toBool() ? sp : sp + sp / 100 * codici.codice(r.integer(2)).VALORE;
+        }
+    }
+    if (p.trasportoDaDdt && trasportoDdt > 0) {
+        bound::exec(
+            db,
+            QStringLiteral("UPDATE TB_DOCUMENTI SET SP_TRASPORTO = ?, SP_TRASPORTO_IVA = 1 WHERE CODICE = ?"),
+            {trasportoDdt, fattura});
+        leggiTestata(fattura, t);
+    }
+
+    const double aliquotaTrasporto = codici.codice(t.ivaTrasporto).VALORE;
+    double nettoTrasporto = t.trasporto;
+    if (t.trasportoIvato) {
+        nettoTrasporto = t.trasporto / (aliquotaTrasporto / 100 + 1);
+        iva += t.trasporto - nettoTrasporto;
+    } else {
+        iva += t.trasporto / 100 * aliquotaTrasporto;
+    }
+    if (!incassoFuoriIva)
+        iva += t.incasso / 100 * codici.codice(t.ivaIncasso).VALORE;
+    if (t.incasso > 0)
+        imponibile += t.incasso;
+    const documenti::SpeseVarie varie = documenti::CALCOLA_SPESE_VARIE(t.varie, t.varieDescrizione);
+    imponibile += varie.imponibile;
+    iva += varie.iva;
+    imponibile += nettoTrasporto;
+    const documenti::SpeseGenerali generali = documenti::CALCOLA_SPESE_GENERALI(fattura, t.tipo);
+    imponibile += generali.imponibile();
+    iva += generali.iva;
+
+    iva = ARROTONDA_SOGLIA(QStringLiteral("+"), 2, iva);
+    imponibile = ARROTONDA_SOGLIA(QStringLiteral("-"), 2, imponibile);
+    return imponibile + t.bolli;
+}
+
+namespace
+{
+
+// VAT 0 for a document whose own VAT code is not charged.
+bool ivaNonAddebitata(int codiceIva)
+{
+    return codiceIva > 0 && documenti::CodiciIva::leggi(archivio(), codiceIva).MOLTIMPO == 0;
+}
+
+} // namespace
+
+Quadrature::Totali Quadrature::totaliDocumento(const Testata &t)
+{
+    const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
+    documenti::CodiciIva codici(archivio());
+    Totali tot;
+    double iva = 0, imponibile = 0;
+    CALCOLA_TOTALI_RIGHE(t.codice, t.sconto, iva, imponibile);
+
+    const double aliquota = codici.codice(t.ivaTrasporto).VALORE;
+    double netto = t.trasporto, ivaTrasporto = 0;
+    if (t.trasportoIvato) {
+        netto = ARROTONDA_SOGLIA(QStringLiteral("-"), IMPOSTAZIONI.CIFRE_DECIMALI,
+                                 t.trasporto / (1 + aliquota / 100));
+        ivaTrasporto = t.trasporto - netto;
+    } else {
+        ivaTrasporto = t.trasporto / 100 * aliquota;
+    }
+    const double ivaIncasso =
+        t.incasso > 0 && !p.incassoSenzaIva ? t.incasso / 100 * codici.codice(t.ivaIncasso).VALORE : 0;
+    const documenti::SpeseVarie varie = documenti::CALCOLA_SPESE_VARIE(t.varie, t.varieDescrizione);
+
+    iva = ARROTONDA_SOGLIA(QStringLiteral("+"), 2, iva + ivaTrasporto + ivaIncasso + varie.iva);
+    imponibile = imponibile + netto + varie.imponibile + t.incasso;
+    if (ivaNonAddebitata(t.codiceIva))
+        iva = 0;
+    if (iva == 0 && imponibile > 0)
+        imponibile = imponibile - imponibile / 100 * t.detrazione;
+    const documenti::SpeseGenerali generali = documenti::CALCOLA_SPESE_GENERALI(t.codice, t.tipo);
+    if (generali.imponibile() > 0) {
+        imponibile += generali.imponibile();
+        iva += generali.iva;
+    }
+    tot.iva = ARROTONDA_DECIMALI(2, iva);
+    tot.imponibile = ARROTONDA_DECIMALI(2, imponibile);
+    if (p.containers)
+        documenti::CALCOLA_VUOTI_DOCUMENTO(t.codice, tot.cauzione, tot.reso, tot.iva + tot.imponibile,
+                                           t.tipo);
+
+    // The rounding last, on the totals the card holds.
+    if (documenti::arrotondamentoRiportato(ANAGRAFICA_DOCUMENTO.FLAG_ARROTONDAMENTO)) {
+        const double precedente = documenti::LEGGI_ARROTONDAMENTO_PRECEDENTE(t.codice);
+        double totale = tot.iva + tot.imponibile + (installazione::in({1118}) ? -precedente : precedente);
+        tot.arrotondamento = documenti::ARROTONDA_TOTALE_DOCUMENTO(t.codice, totale);
+    }
+    return tot;
+}
+
+Quadrature::Totali Quadrature::totaliDifferita(const Testata &t)
+{
+    Totali tot;
+    CALCOLA_TOTALI_DIFFERITA(t.codice, tot.iva, tot.imponibile);
+    if (ivaNonAddebitata(t.codiceIva))
+        tot.iva = 0;
+    tot.iva = ARROTONDA_SOGLIA(QStringLiteral("+"), IMPOSTAZIONI.CIFRE_DECIMALI + 1, tot.iva);
+    if (politicaQuadrature(installazione::codice()).containers)
+        documenti::CALCOLA_VUOTI_DOCUMENTO(t.codice, tot.cauzione, tot.reso, tot.iva + tot.imponibile,
+                                           t.tipo);
+    if (documenti::arrotondamentoRiportato(ANAGRAFICA_DOCUMENTO.FLAG_ARROTONDAMENTO)) {
+        const double precedente = documenti::LEGGI_ARROTONDAMENTO_PRECEDENTE(t.codice);
+        double totale = tot.iva + tot.imponibile + (installazione::in({1118}) ? -precedente : precedente);
+        tot.arrotondamento = documenti::ARROTONDA_TOTALE_DOCUMENTO(t.codice, totale);
+    }
+    return tot;
+}
+
+int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
+{
+    db::Database &db = archivio();
+    const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
+    const SCH_ANAGRAFICA &a = ANAGRAFICA_DOCUMENTO;
+    const QString cliFor =
+        a.CODICE != 0 && (a.COD_TIPO == QLatin1String("C") || a.COD_TIPO == QLatin1String("F")) ? a.COD_TIPO
+                                                                                                : QString();
+    const QString condizione =
+        (cliFor.isEmpty() ? QStringLiteral("CLI_FOR IS NULL")
+                          : QStringLiteral("CLI_FOR = '") + cliFor + QLatin1Char('\'')) +
+        QStringLiteral(" AND COD_DITTA = ") + QString::number(t.ditta);
+
+    QVariant banca(QMetaType::fromType<int>()), contoBanca(QMetaType::fromType<QString>());
+    if (p.bancaPredefinita) {
+        bound::Rows b(db,
+                      QStringLiteral("SELECT CODICE, CC_BANCA FROM TB_DITTA_BANCA WHERE COD_DITTA = ? AND "
+                                     "COD_DEFAULT <> 0"),
+                      {IMPOSTAZIONI.CODICEDITTA});
+        if (b.next()) {
+            banca = b.value(0);
+            if (!b.text(1).isEmpty())
+                contoBanca = b.text(1);
+        }
+    }
+    QVariant centro(QMetaType::fromType<QString>());
+    if (p.centroCosto) {
+        if (!a.COD_CENTROCOSTO.isEmpty())
+            centro = a.COD_CENTROCOSTO;
+        else if (cliFor == QLatin1String("C") && t.tipo == documenti::tipo::FATTURA)
+            centro = QStringLiteral("LAB");
+    }
+    bool pagato = t.pagato;
+    if (differita) {
+        pagato =
+            cliFor == QLatin1String("C") && p.pagatoDaRiba &&
+            bound::scalar(db, QStringLiteral("SELECT RIBA FROM TB_PAGAMENTI WHERE CODICE = ?"), {t.pagamento})
+                .toBool();
+    }
+    const int lato = dareAvere(cliFor, t.tipo);
+
+    int codice = 0;
+    SCRIVI_CON_PROGRESSIVO(
+        QStringLiteral("TB_SCHEDARIO"), QStringLiteral("PROTOCOLLO"), condizione, [&](int protocollo) {
+            // One card per document, whoever posts it: under the lock the card of another
+            // workstation is seen.
+            const QVariant esistente = bound::scalar(
+                db, QStringLiteral("SELECT MIN(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
+                {t.codice});
+            if (!esistente.isNull()) {
+                codice = -esistente.toInt();
+                return;
+            }
+            codice = GENERA_CODICE(QStringLiteral("TB_SCHEDARIO"));
+            for (int tentativo = 0;; ++tentativo) {
+                try {
+                    bound::exec(
+                        db,
+                        QStringLiteral(
+                            "INSERT INTO TB_SCHEDARIO (CODICE, PAGATO, COD_DOCUMENTO, TOTALE_IVA, "
+                            "TOTALE_IMPONIBILE, "
+                            "IMPORTO_ARROTONDAMENTO, CLI_FOR, DAREAVERE, COD_BANCA_PRESENTAZIONE, "
+                            "CC_BANCA_PRESENTAZIONE, "
+                            "COD_TIPO, ANAGRAFICA, AGENTE, DESCRIZIONE, DATA_MOVIMENTO, NUM_MOVIMENTO, "
+                            "COD_PAGAMENTO, "
+                            "COD_DITTA, PROTOCOLLO, COD_CENTROCOSTO, V_CAUZIONE, V_RESO) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {codice,
+                         pagato ? 1 : 0,
+                         t.codice,
+                         tot.iva,
+                         tot.imponibile,
+                         tot.arrotondamento,
+                         cliFor.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(cliFor),
+                         lato == 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(lato),
+                         banca,
+                         contoBanca,
+                         t.tipo,
+                         t.anagrafica,
+                         t.agente,
+                         t.descrizioneTipo + QStringLiteral(" n° ") + t.numero,
+                         bound::day(t.data),
+                         t.numero,
+                         t.pagamento,
+                         t.ditta,
+                         protocollo,
+                         centro,
+                         tot.cauzione,
+                         tot.reso});
+                    break;
+                } catch (const db::DbError &e) {
+                    if (!e.isDuplicateKey() || tentativo >= 20)
+                        throw;
+                    codice = std::max(codice + 1, GENERA_CODICE(QStringLiteral("TB_SCHEDARIO")));
+                }
+            }
+        });
+    if (codice < 0)
+        return -codice; // the document already had its card: nothing written
+
+    if (differita || t.tipo != documenti::tipo::NOTA_CREDITO)
+        GENERAZIONE_SCADENZE(cliFor, codice);
+    const bool marca = differita || t.tipo == 1 || t.tipo == 4 || t.tipo == 21 || t.tipo == 31;
+    if (marca)
+        bound::exec(db,
+                    QStringLiteral("UPDATE TB_DOCUMENTI SET QUADRATURA = 1 WHERE CODICE = ? AND "
+                                   "(QUADRATURA IS NULL OR QUADRATURA = 0)"),
+                    {t.codice});
+    m_risultato = codice;
+    return codice;
+}
+
+int Quadrature::CREA_SCHEDA_DOCUMENTO(int documento)
+{
+    Testata t;
+    if (!leggiTestata(documento, t))
+        return 0;
+    const QVariant esistente = bound::scalar(
+        archivio(), QStringLiteral("SELECT MIN(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
+        {documento});
+    if (!esistente.isNull())
+        return m_risultato = esistente.toInt();
+    const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
+    const bool tipoCreato =
+        p.tipiCreazione.contains(t.tipo) || (p.creaSeContabilizzato && t.contabilizzato == 1);
+    if (!tipoCreato || t.quadratura != 0)
+        return 0;
+    if (ANAGRAFICA_DOCUMENTO.CODICE == 0)
+        leggiAnagrafica(t.anagrafica);
+    return creaScheda(t, totaliDocumento(t), false);
+}
+
+int Quadrature::CREA_SCHEDA_DIFFERITA(int documento)
+{
+    Testata t;
+    if (!leggiTestata(documento, t))
+        return 0;
+    const QVariant esistente = bound::scalar(
+        archivio(), QStringLiteral("SELECT MIN(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
+        {documento});
+    if (!esistente.isNull())
+        return m_risultato = esistente.toInt();
+    if (ANAGRAFICA_DOCUMENTO.CODICE == 0)
+        leggiAnagrafica(t.anagrafica);
+    return creaScheda(t, totaliDifferita(t), true);
+}
+
+int Quadrature::quadra(int tipo)
+{
+    m_risultato = 0;
+    CODICE_SCHEDA = 0;
+    db::Database &db = archivio();
+    const int d = CODICE_DOCUMENTO;
+    Testata t;
+    if (!leggiTestata(d, t))
+        return 0;
+    if (ANAGRAFICA_DOCUMENTO.CODICE == 0)
+        leggiAnagrafica(t.anagrafica);
+    const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
+
+    const auto schedaDelDocumento = [&]() -> QVariant {
+        return bound::scalar(
+            db, QStringLiteral("SELECT MAX(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {d});
+    };
+
+    if (tipo == documenti::tipo::FATTURA_DIFFERITA || tipo == documenti::tipo::FATTURA_DIFFERITA_15 ||
+        tipo == documenti::tipo::FATTURA_DIFFERITA_16) {
+        if (!DOCUMENTO_ESISTENTE)
+            return CREA_SCHEDA_DIFFERITA(d);
+        const QVariant scheda = schedaDelDocumento();
+        if (scheda.isNull())
+            return CREA_SCHEDA_DIFFERITA(d);
+        const Totali tot = totaliDifferita(t);
+        m_risultato = CODICE_SCHEDA = scheda.toInt();
+        QString sql = QStringLiteral("UPDATE TB_SCHEDARIO SET TOTALE_IVA = ?, TOTALE_IMPONIBILE = ?, "
+                                     "IMPORTO_ARROTONDAMENTO = ?");
+        QVariantList valori{tot.iva, tot.imponibile, tot.arrotondamento};
+        if (p.containers) {
+            sql += QStringLiteral(", V_RESO = ?, V_CAUZIONE = ?");
+            valori << tot.reso << tot.cauzione;
+        }
+        bound::exec(db, sql + QStringLiteral(" WHERE COD_DOCUMENTO = ?"), valori << d);
+        const QString cliFor =
+            bound::scalar(db, QStringLiteral("SELECT CLI_FOR FROM TB_SCHEDARIO WHERE CODICE = ?"),
+                          {m_risultato})
+                .toString();
+        GENERAZIONE_SCADENZE(cliFor, m_risultato);
+        return m_risultato;
+    }
+
+    const bool posta =
+        (tipo == documenti::tipo::FATTURA && t.contabilizzato == 1) || p.tipiPostati.contains(tipo);
+    if (!posta)
+        return 0;
+    if (!DOCUMENTO_ESISTENTE)
+        return d > 0 ? CREA_SCHEDA_DOCUMENTO(d) : 0;
+
+    const QVariant scheda = schedaDelDocumento();
+    if (scheda.isNull())
+        return d > 0 ? CREA_SCHEDA_DOCUMENTO(d) : 0;
+    const Totali tot = totaliDocumento(t);
+    m_risultato = CODICE_SCHEDA = scheda.toInt();
+    bound::Rows s(db,
+                  QStringLiteral("SELECT DAREAVERE, COD_TIPO, CLI_FOR FROM TB_SCHEDARIO WHERE CODICE = ?"),
+                  {m_risultato});
+    s.next();
+    const bool lato = s.integer(0) == 0 && (s.integer(1) == 3 || s.integer(1) == 6) &&
+                      s.text(2).trimmed() == QLatin1String("C");
+    QString sql = QStringLiteral("UPDATE TB_SCHEDARIO SET TOTALE_IVA = ?, TOTALE_IMPONIBILE = ?, "
+                                 "IMPORTO_ARROTONDAMENTO = ?, ANAGRAFICA = ?");
+    QVariantList valori{tot.iva, tot.imponibile, tot.arrotondamento, t.anagrafica};
+    if (p.containers) {
+        sql += QStringLiteral(", V_RESO = ?, V_CAUZIONE = ?");
+        valori << tot.reso << tot.cauzione;
+    }
+    if (lato)
+        sql += QStringLiteral(", DAREAVERE = 1");
+    bound::exec(db, sql + QStringLiteral(" WHERE COD_DOCUMENTO = ?"), valori << d);
+    return m_risultato;
+}
+
+int Quadrature::QUADRA_DOCUMENTO(int tipo)
+{
+    MessaggiDifferiti messaggi;
+    db::Database &db = archivio();
+    const SCH_ANAGRAFICA anagrafica = ANAGRAFICA_DOCUMENTO;
+    return db::retryOnDeadlock(db, [&] {
+        ANAGRAFICA_DOCUMENTO = anagrafica;
+        db::Transaction transazione(db, db::TransactionMode::Numbering);
+        const int risultato = quadra(tipo);
+        transazione.commit();
+        return risultato;
+    });
+}
+
+} // namespace contabilita

@@ -1,0 +1,32 @@
+#pragma once
+// The one reading of decimal text (typed, pasted or stored) and the one Italian display of
+// amounts, quantities, percentages and rates.
+
+#include <QString>
+#include <optional>
+
+// Reads a decimal text. With a "," the last "," is the decimal mark and every "." or "," before
+// it must split groups of three digits ("1.000,50", "1,234,50"); without one, a lone "." not
+// followed by exactly three digits is a decimal point ("1.50", "0.125") and "." between groups of
+// three digits separate thousands ("1.000", "1.234.567"); a first group "0" is never one.
+// A leading "-" or "+" is allowed. Blanks around the text are ignored.
+// Gives nullopt for an empty text and for a text that is not a number: see testoNumerico.
+std::optional<double> leggiDecimale(const QString &testo);
+
+// True when the text (blanks aside) is empty or a number leggiDecimale reads.
+bool testoNumerico(const QString &testo);
+
+// The message for a field whose text is not a number: names the field by the label it shows.
+QString messaggioNumeroNonValido(const QString &campo);
+
+// The value of a decimal field: nullopt when empty (the caller gives it its meaning: zero or no
+// value); otherwise the number, or ErroreConversione carrying messaggioNumeroNonValido(campo).
+std::optional<double> leggiCampoDecimale(const QString &testo, const QString &campo);
+// The same, with an empty field giving `vuoto`.
+double leggiCampoDecimale(const QString &testo, const QString &campo, double vuoto);
+
+// A number in Italian form: decimal comma, with `minimi` to `massimi` decimals (trailing zeros
+// beyond `minimi` dropped), the thousands point when `migliaia`. "-0" shows as "0".
+QString mostraDecimale(double valore, int minimi, int massimi, bool migliaia = false);
+// The same with exactly `decimali` decimals.
+QString mostraDecimale(double valore, int decimali, bool migliaia = false);

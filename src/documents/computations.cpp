@@ -1,0 +1,619 @@
+#include "documents/computations.h"
+
+#include "core/base/conversions.h"
+#include "core/base/installation.h"
+#include "core/base/settings.h"
+#include "core/data/archive.h"
+#include "core/data/bound_sql.h"
+#include "core/records/codes.h"
+#include "core/records/loaders_documents.h"
+#include "core/records/records.h"
+#include "documents/model.h"
+#include "documents/vat_codes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace documenti
+{
+
+namespace
+{
+
+bool tipoDifferito(int tipo)
+{
+    return tipo == tipo::FATTURA_DIFFERITA || tipo == tipo::FATTURA_DIFFERITA_15 ||
+           tipo == tipo::FATTURA_DIFFERITA_16;
+}
+
+bool tipoConRighe(int tipo)
+{
+    return tipo == tipo::FATTURA || tipo == tipo::NOTA_CREDITO || tipo == tipo::FATTURA_VARIANTE ||
+           tipo == tipo::SPEDIZIONE;
+}
+
+// The lines the summary reads for a document of a type: its own, or those of the delivery notes
+// of a deferred invoice; none for other types.
+const QString kColonneRiga = QStringLiteral(
+    "TB_MOVIMENTO.CODICE_IVA, TB_MOVIMENTO.IVAINCLUSA, TB_MOVIMENTO.PREZZO, TB_MOVIMENTO.SC1, "
+    "TB_MOVIMENTO.SC2, TB_MOVIMENTO.SC3, TB_MOVIMENTO.QTA, TB_MOVIMENTO.QTA_RIMASTA, "
+    "TB_MOVIMENTO.QTA_VENDITA, TB_MOVIMENTO.SC1_LORDO, TB_MOVIMENTO.COD_MONETA, TB_MOVIMENTO.OMAGGIO, "
+    "TB_MOVIMENTO.COD_ARTICOLO ");
+
+bool leggiRighe(int documento, int tipo, std::optional<bound::Rows> &righe)
+{
+    if (tipoConRighe(tipo))
+        righe.emplace(archivio(),
+                      QStringLiteral("SELECT ") + kColonneRiga +
+                          QStringLiteral("FROM TB_MOVIMENTO WHERE TB_MOVIMENTO.COD_DOCUMENTO = ? "
+                                         "ORDER BY TB_MOVIMENTO.ORDINE_2"),
+                      QVariantList{documento});
+    else if (tipoDifferito(tipo))
+        righe.emplace(archivio(),
+                      QStringLiteral("SELECT ") + kColonneRiga +
+                          QStringLiteral("FROM TB_MOVIMENTO INNER JOIN TB_DIFFERITI ON "
+                                         "TB_MOVIMENTO.COD_DOCUMENTO = TB_DIFFERITI.COD_DOCDDT "
+                                         "WHERE TB_DIFFERITI.COD_DOCFATTURA = ? "
+                                         "ORDER BY TB_DIFFERITI.COD_DOCDDT, TB_MOVIMENTO.ORDINE_2"),
+                      QVariantList{documento});
+    return righe.has_value();
+}
+
+// The line computation of a summary line (columns of kColonneRiga) at the rate of its VAT code.
+RECORD_CALCOLO_RIGA rigaDaColonne(const bound::Rows &r, const RECORD_IVA &iva, double sconto)
+{
+    RECORD_CALCOLO_RIGA c;
+    c.IVA = iva.VALORE;
+    c.CODICE_IVA = r.integer(0);
+    c.IVA_INCLUSA = r.value(1).toBool();
+    c.PREZZO = r.number(2);
+    c.SC1 = r.number(3);
+    c.SC2 = r.number(4);
+    c.SC3 = r.number(5);
+    c.SC4 = sconto;
+    c.QTA = r.number(6);
+    c.QTA_RIMASTA = r.number(7);
+    c.QTA_VENDITA = r.number(8);
+    c.SC1_LORDO = r.value(9).toBool();
+    c.COD_MONETA = r.integer(10);
+    c.OMAGGIO = r.value(11).toBool();
+    return c;
+}
+
+void unisci(INSIEME_IVA &insieme, int codice, const RECORD_IVA &iva, double imposta, double imponibile)
+{
+    for (RIEPILOGO_IVA &r : insieme) {
+        if (r.IVA.CODICE == codice) {
+            r.IMPOSTA += imposta;
+            r.IMPONIBILE += imponibile;
+            return;
+        }
+    }
+    RIEPILOGO_IVA nuova;
+    nuova.IVA = iva;
+    nuova.IVA.CODICE = codice;
+    nuova.IMPOSTA = imposta;
+    nuova.IMPONIBILE = imponibile;
+    insieme.append(nuova);
+}
+
+// A detail row; the company and balance columns only where the archive has them.
+void inserisciDettaglio(db::Database &db, const QList<QPair<QString, QVariant>> &colonne)
+{
+    QStringList nomi, segni;
+    QVariantList valori;
+    for (const auto &c : colonne) {
+        if ((c.first == QLatin1String("COD_DITTA") || c.first == QLatin1String("BILANCIO")) &&
+            !db.hasColumn(QStringLiteral("TB_CONTABILITA_DETTAGLIO"), c.first))
+            continue;
+        nomi << c.first;
+        segni << QStringLiteral("?");
+        valori << c.second;
+    }
+    bound::exec(db,
+                QStringLiteral("INSERT INTO TB_CONTABILITA_DETTAGLIO (") + nomi.join(QStringLiteral(", ")) +
+                    QStringLiteral(") VALUES (") + segni.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                valori);
+}
+
+int codiceSpeseVarie()
+{
+    return installazione::in({1118}) ? 11 : 10;
+}
+
+} // namespace
+
+bool fatturaProvvigioni(int codVettore, int nColli)
+{
+    return codVettore == 1000 && nColli == 1000;
+}
+
+SpeseVarie CALCOLA_SPESE_VARIE(double spVarie, const QString &descrizione)
+{
+    SpeseVarie s;
+    if (spVarie == 0)
+        return s;
+    s.imponibile = spVarie;
+    if (descrizione.trimmed().compare(QLatin1String("RIVALSA"), Qt::CaseInsensitive) == 0)
+        return s; // outside VAT, code 0
+    s.codiceIva = codiceSpeseVarie();
+    s.iva = spVarie / 100 * CodiciIva::leggi(archivio(), s.codiceIva).VALORE;
+    return s;
+}
+
+SpeseGenerali CALCOLA_SPESE_GENERALI(int documento, int tipo)
+{
+    SpeseGenerali s;
+    const QVariantList testata = [&] {
+        bound::Rows r(archivio(),
+                      QStringLiteral("SELECT FLAG_01, FLAG_01_VALORE, FLAG_02, FLAG_02_VALORE, "
+                                     "SCONTO_INCONDIZIONATO FROM TB_DOCUMENTI WHERE CODICE = ?"),
+                      {documento});
+        return r.next() ? QVariantList{r.integer(0), r.number(1), r.integer(2), r.number(3), r.number(4)}
+                        : QVariantList{};
+    }();
+    if (testata.isEmpty())
+        return s;
+    const bool generali = testata.at(0).toInt() == 1;
+    const bool contributo = testata.at(2).toInt() == 1;
+    if (!generali && !contributo)
+        return s;
+
+    // The fees: the taxable of the lines (a deferred invoice's of its notes, any other document's
+    // own), and those of category 9 apart.
+    std::optional<bound::Rows> righe;
+    double onorari = 0;
+    if (leggiRighe(documento, tipoDifferito(tipo) ? tipo : int(tipo::FATTURA), righe)) {
+        CodiciIva codici(archivio());
+        while (righe->next()) {
+            RECORD_CALCOLO_RIGA c =
+                rigaDaColonne(*righe, codici.codice(righe->integer(0)), testata.at(4).toDouble());
+            double netto = 0;
+            onorari += CALCOLA_IMPORTO_RIGA(c, netto);
+        }
+    }
+    onorari = ARROTONDA_SOGLIA(QStringLiteral("-"), 2, onorari);
+    double s9 = 0;
+    if (generali) {
+        const QString da = QStringLiteral(
+            "SELECT TB_MOVIMENTO.PREZZO, TB_MOVIMENTO.QTA FROM ((TB_MOVIMENTO INNER JOIN TB_ARTICOLO ON "
+            "TB_MOVIMENTO.COD_ARTICOLO = TB_ARTICOLO.CODICE) INNER JOIN TB_CATEGORIA ON "
+            "TB_ARTICOLO.CATEGORIA = TB_CATEGORIA.CODICE) ");
+        bound::Rows r(
+            archivio(),
+            da + (tipoDifferito(tipo)
+                      ? QStringLiteral("INNER JOIN TB_DIFFERITI ON TB_MOVIMENTO.COD_DOCUMENTO = "
+                                       "TB_DIFFERITI.COD_DOCDDT WHERE TB_CATEGORIA.REPARTO = 9 AND "
+                                       "TB_DIFFERITI.COD_DOCFATTURA = ?")
+                      : QStringLiteral("WHERE TB_CATEGORIA.REPARTO = 9 AND TB_MOVIMENTO.COD_DOCUMENTO = ?")),
+            {documento});
+        while (r.next())
+            s9 += r.number(0) * r.number(1);
+        s.generali =
+            ARROTONDA_SOGLIA(QStringLiteral("-"), 2, testata.at(1).toDouble() * (onorari - s9) / 100);
+    }
+    if (contributo)
+        s.contributo =
+            ARROTONDA_SOGLIA(QStringLiteral("-"), 2, testata.at(3).toDouble() * (onorari + s.generali) / 100);
+    s.iva = s.imponibile() / 100 * CodiciIva::leggi(archivio(), 10).VALORE;
+    return s;
+}
+
+void CALCOLA_RIEPILOGO_IVA_DOCUMENTO(int documento, int tipo, INSIEME_IVA &insieme,
+                                     double scontoIncondizionato, RECORD_CALCOLO_RIGA &riga)
+{
+    db::Database &db = archivio();
+    CodiciIva codici(db);
+
+    // The lines, merged by the VAT code they carry.
+    std::optional<bound::Rows> righe;
+    if (leggiRighe(documento, tipo, righe) && righe->size() > 0) {
+        while (righe->next()) {
+            const int codice = righe->integer(0);
+            const RECORD_IVA &iva = codici.codice(codice);
+            riga = rigaDaColonne(*righe, iva, scontoIncondizionato);
+            double netto = 0;
+            CALCOLA_IMPORTO_RIGA(riga, netto);
+            unisci(insieme, codice, iva, riga.IVA_RIGA, riga.IMPORTO_RIGA);
+        }
+        if (!installazione::in({1058})) {
+            for (RIEPILOGO_IVA &r : insieme) {
+                if (r.IMPOSTA > 0)
+                    r.IMPOSTA = ARROTONDA_SOGLIA(QStringLiteral("+"), 2, r.IMPOSTA);
+                if (r.IMPONIBILE > 0)
+                    r.IMPONIBILE = ARROTONDA_SOGLIA(QStringLiteral("-"), 2, r.IMPONIBILE);
+            }
+        }
+    }
+
+    // The costs of the header, unrounded.
+    bound::Rows t(db,
+                  QStringLiteral("SELECT SP_TRASPORTO, SP_TRASPORTO_IVA, COD_IVA_SP_TRASPORTO, SP_INCASSO, "
+                                 "COD_IVA_SP_INCASSO, SP_VARIE, SP_VARIE_DESCR, COD_VETTORE, N_COLLI "
+                                 "FROM TB_DOCUMENTI WHERE CODICE = ?"),
+                  {documento});
+    if (!t.next())
+        return;
+    if (fatturaProvvigioni(t.integer(7), t.integer(8)))
+        return;
+
+    const double trasporto = t.number(0);
+    const int codiceTrasporto = t.integer(2);
+    const RECORD_IVA &ivaTrasporto = codici.codice(codiceTrasporto);
+    if (t.value(1).toBool()) {
+        const double imponibile = ARROTONDA_DECIMALI(2, trasporto / (ivaTrasporto.VALORE / 100 + 1));
+        unisci(insieme, codiceTrasporto, ivaTrasporto, trasporto - imponibile, imponibile);
+    } else if (trasporto > 0) {
+        unisci(insieme, codiceTrasporto, ivaTrasporto, trasporto / 100 * ivaTrasporto.VALORE, trasporto);
+    }
+
+    const double incasso = t.number(3);
+    const int codiceIncasso = t.integer(4);
+    const RECORD_IVA &ivaIncasso = codici.codice(codiceIncasso);
+    unisci(insieme, codiceIncasso, ivaIncasso, incasso / 100 * ivaIncasso.VALORE, incasso);
+
+    const SpeseVarie varie = CALCOLA_SPESE_VARIE(t.number(5), t.text(6));
+    if (varie.imponibile != 0)
+        unisci(insieme, varie.codiceIva, codici.codice(varie.codiceIva), varie.iva, varie.imponibile);
+
+    const SpeseGenerali generali = CALCOLA_SPESE_GENERALI(documento, tipo);
+    if (generali.imponibile() != 0)
+        unisci(insieme, 10, codici.codice(10), generali.iva, generali.imponibile());
+}
+
+double CALCOLA_TOTALI_DOCUMENTO(int documento, double &totaleIva, double &totaleImponibile,
+                                double &totaleDocumento, double &trasportoIvato, ELENCO_UNITAMISURA &unita)
+{
+    totaleIva = 0;
+    totaleImponibile = 0;
+    totaleDocumento = 0;
+    trasportoIvato = 0;
+    unita.clear();
+    double quantita = 0;
+    db::Database &db = archivio();
+
+    bound::Rows t(db,
+                  QStringLiteral("SELECT SP_TRASPORTO, SP_TRASPORTO_IVA, COD_IVA_SP_TRASPORTO, "
+                                 "SCONTO_INCONDIZIONATO, IVA_ICLESC FROM TB_DOCUMENTI WHERE CODICE = ?"),
+                  {documento});
+    if (!t.next())
+        return 0;
+    const double trasporto = t.number(0);
+    if (t.value(1).toBool())
+        trasportoIvato = trasporto;
+    else
+        trasportoIvato = trasporto + trasporto / 100 * CodiciIva::leggi(db, t.integer(2)).VALORE;
+    const double sconto = t.number(3);
+    const bool ivaInclusaDocumento = t.value(4).toBool();
+
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT QTA_RIMASTA, SC1, SC2, SC3, QTA, QTA_VENDITA, IVA, CODICE_IVA, COD_MONETA, "
+                       "PREZZO, OMAGGIO, SC1_LORDO, TIPO, IVAINCLUSAA, PEZZO, COD_UNITAMISURA "
+                       "FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2"),
+        {documento});
+    bool ivaInclusa = false;
+    double incluse = 0; // VAT-included lines at their price
+    double altreImponibile = 0;
+    double altreIva = 0; // VAT of the other lines and of gifts
+    bool ultimaInclusaCodice4 = false;
+    while (r.next()) {
+        RECORD_CALCOLO_RIGA c;
+        c.QTA_RIMASTA = r.number(0);
+        c.SC4 = sconto;
+        c.SC1 = r.number(1);
+        c.SC2 = r.number(2);
+        c.SC3 = r.number(3);
+        c.QTA = r.number(4);
+        c.QTA_VENDITA = installazione::in({1048}) ? r.number(5) : 0;
+        c.IVA = r.number(6);
+        c.CODICE_IVA = r.integer(7);
+        c.COD_MONETA = r.integer(8);
+        c.PREZZO = r.number(9);
+        c.OMAGGIO = r.value(10).toBool();
+        c.SC1_LORDO = r.value(11).toBool();
+        const QString tipoRiga = r.text(12).trimmed().toUpper();
+        if (tipoRiga == riga::SCARICO || tipoRiga == riga::V || tipoRiga == riga::ORDINE)
+            ivaInclusa = ivaInclusaDocumento;
+        else if (tipoRiga == riga::CARICO)
+            ivaInclusa = r.value(13).toBool();
+        c.IVA_INCLUSA = ivaInclusa;
+
+        double netto = 0;
+        const double importo = CALCOLA_IMPORTO_RIGA(c, netto);
+        totaleImponibile += importo;
+        totaleIva += c.IVA_RIGA;
+        quantita += c.QTA;
+
+        if (c.OMAGGIO) {
+            altreIva += c.IVA_RIGA;
+        } else if (c.IVA_INCLUSA) {
+            incluse += c.PREZZO * c.QTA;
+            if (c.CODICE_IVA == 4)
+                incluse = ARROTONDA_SOGLIA(QStringLiteral("+"), IMPOSTAZIONI.CIFRE_DECIMALI + 1, incluse);
+        } else {
+            altreImponibile += importo;
+            altreIva += c.IVA_RIGA;
+        }
+
+        ultimaInclusaCodice4 = c.IVA_INCLUSA && c.CODICE_IVA == 4;
+        if (c.QTA > 0) {
+            const QString pezzo = r.text(14).trimmed();
+            auto it = std::find_if(unita.begin(), unita.end(),
+                                   [&](const DISTINTA_UNITAMISURA &u) { return u.UNITA_MISURA == pezzo; });
+            if (it != unita.end())
+                it->QTA += c.QTA;
+            else
+                unita.append({pezzo, r.integer(15), c.QTA});
+        }
+    }
+    // A document whose last line is a VAT-included book keeps its taxable to one more decimal.
+    if (ultimaInclusaCodice4)
+        totaleImponibile =
+            ARROTONDA_SOGLIA(QStringLiteral("+"), IMPOSTAZIONI.CIFRE_DECIMALI + 1, totaleImponibile);
+    if (totaleIva != 0)
+        totaleIva = ARROTONDA_SOGLIA(QStringLiteral("+"), IMPOSTAZIONI.CIFRE_DECIMALI, totaleIva);
+    if (altreIva != 0)
+        altreIva = ARROTONDA_SOGLIA(QStringLiteral("+"), IMPOSTAZIONI.CIFRE_DECIMALI, altreIva);
+    totaleDocumento = incluse + altreImponibile + altreIva;
+    return quantita;
+}
+
+void AGGIUNGI_DETTAGLIO_IVA(ElencoDettIva &elenco, int &conteggio, int codiceIva, double iva,
+                            double imponibile)
+{
+    if (conteggio != 0) {
+        for (DettaglioIva &d : elenco) {
+            if (d.IVA.CODICE == codiceIva) {
+                d.IMPOSTA += iva;
+                d.IMPONIBILE += imponibile;
+                d.IVA = CodiciIva::leggi(archivio(), codiceIva);
+                d.IVA.CODICE = codiceIva;
+                return;
+            }
+        }
+    }
+    ++conteggio;
+    DettaglioIva d;
+    d.IMPOSTA = iva;
+    d.IMPONIBILE = imponibile;
+    d.IVA = CodiciIva::leggi(archivio(), codiceIva);
+    d.IVA.CODICE = codiceIva;
+    elenco.append(d);
+}
+
+double AGGIUNGI_PERCENTUALE(bool flag, double percentuale, double valore)
+{
+    return flag ? valore + valore / 100 * percentuale : 0;
+}
+
+double ARROTONDA_TOTALE_DOCUMENTO(int documento, double &totale)
+{
+    const double t = TRONCA_DECIMALI(totale);
+    const double resto = totale - t;
+    double r = 0;
+    if (installazione::in({1118})) {
+        if (resto > 0.5)
+            r = t + 1 - totale;
+        else if (resto > 0)
+            r = t - totale;
+        r = ARROTONDA_DECIMALI(2, r);
+        totale = ARROTONDA_DECIMALI(2, totale + r);
+    } else {
+        r = ARROTONDA_DECIMALI(2, resto);
+        totale = ARROTONDA_DECIMALI(2, totale - r);
+    }
+    // Always written, so a total that no longer needs rounding does not keep an old figure.
+    bound::exec(archivio(),
+                QStringLiteral("UPDATE TB_DOCUMENTI SET IMPORTO_ARROTONDAMENTO = ? WHERE CODICE = ?"),
+                {r, documento});
+    return r;
+}
+
+double LEGGI_ARROTONDAMENTO_PRECEDENTE(int documento)
+{
+    db::Database &db = archivio();
+    bound::Rows d(db,
+                  QStringLiteral("SELECT COD_TIPO, COD_ANAG, IMPORTO_ARROTONDAMENTO_PREC FROM TB_DOCUMENTI "
+                                 "WHERE CODICE = ?"),
+                  {documento});
+    if (!d.next())
+        return 0;
+    const int tipo = d.integer(0);
+    const int anagrafica = d.integer(1);
+    const double precedente = d.number(2);
+    if (precedente != 0 || anagrafica < 1)
+        return precedente;
+    QString sql = QStringLiteral("SELECT IMPORTO_ARROTONDAMENTO FROM TB_SCHEDARIO WHERE ANAGRAFICA = ? AND "
+                                 "COD_DOCUMENTO < ?");
+    if (tipo == tipo::FATTURA || tipo == tipo::FATTURA_DIFFERITA)
+        sql += QStringLiteral(" AND (COD_TIPO = 5 OR COD_TIPO = 1)");
+    sql += QStringLiteral(" ORDER BY DATA_MOVIMENTO DESC, COD_DOCUMENTO DESC");
+    bound::Rows s(db, sql, {anagrafica, documento});
+    const double valore = s.next() ? s.number(0) : 0;
+    bound::exec(db,
+                QStringLiteral("UPDATE TB_DOCUMENTI SET IMPORTO_ARROTONDAMENTO_PREC = ? WHERE CODICE = ?"),
+                {valore, documento});
+    return valore;
+}
+
+bool arrotondamentoRiportato(int flagArrotondamento)
+{
+    return flagArrotondamento == 1;
+}
+
+double CALCOLA_ARROTONDAMENTO_RIPORTATO(int documento, int flagArrotondamento, double arrotondamento)
+{
+    if (!arrotondamentoRiportato(flagArrotondamento))
+        return 0;
+    const double riportato = LEGGI_ARROTONDAMENTO_PRECEDENTE(documento);
+    if (installazione::in({1118}))
+        return arrotondamento - riportato;
+    return std::fabs(riportato) - arrotondamento;
+}
+
+double CALCOLA_TOTALE_SCHEDARIO(const SCH_SCHEDARIO &scheda, int flagArrotondamento)
+{
+    const double a = CALCOLA_ARROTONDAMENTO_RIPORTATO(scheda.COD_DOCUMENTO, flagArrotondamento,
+                                                      scheda.IMPORTO_ARROTONDAMENTO);
+    double totale = 0;
+    if (installazione::in({1101}))
+        totale = scheda.TOTALE_IMPONIBILE - a - scheda.RA_IMPORTO;
+    else
+        totale = scheda.TOTALE_IMPONIBILE - scheda.RA_IMPORTO + a;
+    if (installazione::in({1118}))
+        totale += scheda.V_CAUZIONE - scheda.V_RESO;
+    if (scheda.ESIGIBILITAIVA != QLatin1String("S"))
+        totale += scheda.TOTALE_IVA;
+    return totale;
+}
+
+double CALCOLA_VUOTI_DOCUMENTO(int documento, double &consegnati, double &resi, double importo, int tipo)
+{
+    db::Database &db = archivio();
+    if (!installazione::in({1118}) || !db.hasTable(QStringLiteral("TB_MOVIMENTO_VUOTI")))
+        return importo;
+    QString sql = QStringLiteral("SELECT TB_MOVIMENTO_VUOTI.QTA_RESO, TB_MOVIMENTO_VUOTI.QTA_CONSEGNATO, "
+                                 "TB_MOVIMENTO_VUOTI.PREZZO FROM TB_MOVIMENTO_VUOTI ");
+    if (tipo == tipo::FATTURA_DIFFERITA)
+        sql += QStringLiteral(
+            "INNER JOIN TB_DIFFERITI ON TB_MOVIMENTO_VUOTI.COD_DOCUMENTO = TB_DIFFERITI.COD_DOCDDT "
+            "WHERE TB_DIFFERITI.COD_DOCFATTURA = ?");
+    else
+        sql += QStringLiteral("WHERE TB_MOVIMENTO_VUOTI.COD_DOCUMENTO = ?");
+    bound::Rows r(db, sql, {documento});
+    while (r.next()) {
+        if (r.number(0) > 0)
+            resi += r.number(0) * r.number(2);
+        if (r.number(1) > 0)
+            consegnati += r.number(1) * r.number(2);
+    }
+    return importo + consegnati - resi;
+}
+
+int GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(const SCH_SCHEDARIO &scheda)
+{
+    db::Database &db = archivio();
+    bound::Rows s(
+        db,
+        QStringLiteral("SELECT CLI_FOR, COD_CENTROCOSTO, TOTALE_IMPONIBILE, TOTALE_IVA, DESCRIZIONE, "
+                       "DAREAVERE, COD_DITTA, COD_DOCUMENTO, COD_TIPO FROM TB_SCHEDARIO WHERE CODICE = ?"),
+        {scheda.CODICE});
+    if (!s.next())
+        return 1;
+    const QString cliFor = s.text(0).trimmed();
+    const QString centro = s.text(1).trimmed();
+    const QVariant pianoConti =
+        centro.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(centro);
+    db::Transaction transazione(db);
+    if (cliFor == anagrafica::FORNITORE) {
+        bound::Rows d(db,
+                      QStringLiteral("SELECT CODICE, COD_PIANOCONTI FROM TB_CONTABILITA_DETTAGLIO WHERE "
+                                     "COD_SCHEDARIO = ? ORDER BY ORDINE, CODICE"),
+                      {scheda.CODICE});
+        if (d.next()) {
+            if (!centro.isEmpty() && centro != d.text(1))
+                bound::exec(
+                    db,
+                    QStringLiteral("UPDATE TB_CONTABILITA_DETTAGLIO SET COD_PIANOCONTI = ? WHERE CODICE = ?"),
+                    {centro, d.integer(0)});
+        } else {
+            inserisciDettaglio(
+                db, {{QStringLiteral("CODICE"), GENERA_CODICE(QStringLiteral("TB_CONTABILITA_DETTAGLIO"))},
+                     {QStringLiteral("COD_SCHEDARIO"), scheda.CODICE},
+                     {QStringLiteral("COD_IVA"), IMPOSTAZIONI.COD_IVA_DEFAULT},
+                     {QStringLiteral("COD_PIANOCONTI"), pianoConti},
+                     {QStringLiteral("ORDINE"), 0},
+                     {QStringLiteral("IMPORTO_IMPONIBILE"), s.number(2)},
+                     {QStringLiteral("IMPORTO_IVA"), s.number(3)},
+                     {QStringLiteral("DESCRIZIONE"), s.text(4)},
+                     {QStringLiteral("BILANCIO"), 1},
+                     {QStringLiteral("COSTORICAVO"), s.integer(5)},
+                     {QStringLiteral("COD_DITTA"), s.integer(6)}});
+        }
+    } else if (cliFor == anagrafica::CLIENTE && s.integer(7) > 0) {
+        if (bound::scalar(
+                db, QStringLiteral("SELECT COUNT(*) FROM TB_CONTABILITA_DETTAGLIO WHERE COD_SCHEDARIO = ?"),
+                {scheda.CODICE})
+                .toInt() == 0) {
+            const int documento = s.integer(7);
+            const QVariant sconto = bound::scalar(
+                db, QStringLiteral("SELECT SCONTO_INCONDIZIONATO FROM TB_DOCUMENTI WHERE CODICE = ?"),
+                {documento});
+            const QVariant tipo = bound::scalar(
+                db, QStringLiteral("SELECT COD_TIPO FROM TB_DOCUMENTI WHERE CODICE = ?"), {documento});
+            INSIEME_IVA insieme;
+            RECORD_CALCOLO_RIGA riga;
+            CALCOLA_RIEPILOGO_IVA_DOCUMENTO(documento, tipo.toInt(), insieme, sconto.toDouble(), riga);
+            for (int i = 0; i < insieme.size(); ++i) {
+                const RIEPILOGO_IVA &r = insieme.at(i);
+                inserisciDettaglio(db, {{QStringLiteral("CODICE"),
+                                         GENERA_CODICE(QStringLiteral("TB_CONTABILITA_DETTAGLIO"))},
+                                        {QStringLiteral("COD_SCHEDARIO"), scheda.CODICE},
+                                        {QStringLiteral("COD_IVA"), r.IVA.CODICE},
+                                        {QStringLiteral("COD_PIANOCONTI"), pianoConti},
+                                        {QStringLiteral("IMPORTO_IMPONIBILE"), r.IMPONIBILE},
+                                        {QStringLiteral("IMPORTO_IVA"), r.IMPOSTA},
+                                        {QStringLiteral("DESCRIZIONE"), s.text(4)},
+                                        {QStringLiteral("COD_DITTA"), s.integer(6)},
+                                        {QStringLiteral("COSTORICAVO"), s.integer(5)},
+                                        {QStringLiteral("BILANCIO"), 1},
+                                        {QStringLiteral("ORDINE"), i + 1}});
+            }
+        }
+    }
+    transazione.commit();
+    return 1;
+}
+
+void CARICA_DDT_FATTURA_DIFFERITA(int fattura, ELENCO_DOCUMENTI &elenco)
+{
+    elenco.clear();
+    bound::Rows r(
+        archivio(),
+        QStringLiteral("SELECT COD_DOCDDT FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ? ORDER BY ORDINE"),
+        {fattura});
+    while (r.next()) {
+        SCH_DOCUMENTO d;
+        CARICA_DOCUMENTO_DA_DATABASE(r.integer(0), true, d);
+        elenco.append(d);
+    }
+}
+
+void DESCRIVI_PAGAMENTO_REGISTRAZIONE(int registrazione, QString &testo)
+{
+    testo.clear();
+    if ((IMPOSTAZIONI.TIPO_DATABASE != 0 && IMPOSTAZIONI.TIPO_DATABASE != 1) || registrazione <= 0)
+        return;
+    db::Database &db = archivio();
+    bound::Rows r(db,
+                  QStringLiteral("SELECT IMPORTO_IMPONIBILE, IMPORTO_IVA, MOV_DATA, N_ASSEGNO, COD_CONTO "
+                                 "FROM TB_MOVIMENTI WHERE CODICE = ?"),
+                  {registrazione});
+    if (!r.next())
+        return;
+    testo = QStringLiteral("PAGATO ") + formattaConMaschera(FORMATO_IMPORTI, r.number(0) + r.number(1)) +
+            QStringLiteral(" il ") + r.date(2).toString(QStringLiteral("dd/MM/yyyy"));
+    if (!r.text(3).isEmpty())
+        testo += QStringLiteral(" ; Assegno #") + r.text(3) + QLatin1Char('#');
+    if (r.integer(4) > 0) {
+        bound::Rows c(db, QStringLiteral("SELECT DESCR_CONTO FROM TB_CONTI WHERE CODICE = ?"),
+                      {r.integer(4)});
+        if (c.next())
+            testo += QStringLiteral("; conto ") + c.text(0);
+    }
+    testo = testo.trimmed();
+}
+
+void FORMATTA_NUMERO_DOCUMENTO(const QString &numero, const QString &suffisso, QString &testo,
+                               const QDate &data)
+{
+    if (data.isValid() && data.year() < 2013)
+        testo = numero;
+    else
+        testo = numero + suffisso + QLatin1Char('/') +
+                QString::number(data.year()).rightJustified(4, QLatin1Char('0'));
+}
+
+} // namespace documenti

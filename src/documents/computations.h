@@ -1,0 +1,95 @@
+#pragma once
+// Figures of a stored document: the VAT summary per VAT code, the totals and the quantities per
+// unit of measure, the VAT breakdown of print-outs, the rounding of invoice totals to whole units
+// carried into the party's next invoice, the total of an account card, returnable containers,
+// the accounting detail rows of a card, the delivery notes of a deferred invoice, the text of a
+// cash-book payment and the number of a document as printed.
+// The routines read and write the main archive ("ARCHIVIO_DATI") with bound values, keep no state
+// and show no message; database errors reach the caller. Amounts are computed in double
+// precision with the rounding primitives of core/services/amounts.h.
+
+#include "core/records/records_documents.h"
+#include "core/services/amounts.h"
+
+#include <QDate>
+#include <QString>
+
+namespace documenti
+{
+
+// Appends the VAT summary of the document to insieme (merged by VAT code, never cleared): its
+// lines (types 1, 4, 21, 31; types 5, 15 and 16 the lines of their delivery notes), transport,
+// collection and sundry costs, general expenses and contribution. riga: the last line computed.
+void CALCOLA_RIEPILOGO_IVA_DOCUMENTO(int documento, int tipo, INSIEME_IVA &insieme,
+                                     double scontoIncondizionato, RECORD_CALCOLO_RIGA &riga);
+
+// The document's totals; returns the total quantity. Each line adds once to the document total:
+// a VAT-included line its (discounted) price, any other line its taxable and its VAT, a gift line
+// only its VAT. trasportoIvato: the transport with VAT at the rate of its own VAT code.
+double CALCOLA_TOTALI_DOCUMENTO(int documento, double &totaleIva, double &totaleImponibile,
+                                double &totaleDocumento, double &trasportoIvato, ELENCO_UNITAMISURA &unita);
+
+// Adds the amounts to the element of the VAT code, or appends one (counting it in conteggio).
+void AGGIUNGI_DETTAGLIO_IVA(ElencoDettIva &elenco, int &conteggio, int codiceIva, double iva,
+                            double imponibile);
+
+// valore + valore / 100 * percentuale when flag, else 0.
+double AGGIUNGI_PERCENTUALE(bool flag, double percentuale, double valore);
+
+// Rounds totale to whole units (installation 1118: to the nearest unit) and records the cut
+// part r in the document's IMPORTO_ARROTONDAMENTO; totale becomes totale adjusted by r as the
+// card applies it (− r, 1118 + r), so the two always agree. Returns r.
+double ARROTONDA_TOTALE_DOCUMENTO(int documento, double &totale);
+// The rounding carried into the document from the party's previous card, fixed the first time.
+double LEGGI_ARROTONDAMENTO_PRECEDENTE(int documento);
+// The card's adjustment for carried rounding: |carried| − own (1118: own − carried); 0 unless the
+// party's flag is set.
+double CALCOLA_ARROTONDAMENTO_RIPORTATO(int documento, int flagArrotondamento, double arrotondamento);
+// The amount of the card: taxable less withholding with the rounding adjustment, plus VAT unless
+// the VAT is paid by the public body.
+double CALCOLA_TOTALE_SCHEDARIO(const SCH_SCHEDARIO &scheda, int flagArrotondamento);
+// True when the party's FLAG_ARROTONDAMENTO asks for carried rounding.
+bool arrotondamentoRiportato(int flagArrotondamento);
+
+// Installation 1118: amount + containers delivered − returned (added to the two values);
+// elsewhere the amount unchanged.
+double CALCOLA_VUOTI_DOCUMENTO(int documento, double &consegnati, double &resi, double importo, int tipo);
+
+// The accounting detail rows of a card (TB_CONTABILITA_DETTAGLIO); always 1.
+int GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(const SCH_SCHEDARIO &scheda);
+
+// The delivery notes of a deferred invoice in link order.
+void CARICA_DDT_FATTURA_DIFFERITA(int fattura, ELENCO_DOCUMENTI &elenco);
+
+// "PAGATO <amount> il <date>[ ; Assegno #n#][; conto <account>]" for a cash-book entry.
+void DESCRIVI_PAGAMENTO_REGISTRAZIONE(int registrazione, QString &testo);
+
+// The number as printed: alone before 2013, else number + suffix + "/" + year.
+void FORMATTA_NUMERO_DOCUMENTO(const QString &numero, const QString &suffisso, QString &testo,
+                               const QDate &data);
+
+// --- Shared by the summary and the account card, so the two agree ---
+
+// A commission invoice (COD_VETTORE and N_COLLI 1000) holds no costs.
+bool fatturaProvvigioni(int codVettore, int nColli);
+
+// Sundry costs: code 10 (1118: 11) at that code's rate; "RIVALSA" outside VAT under code 0.
+struct SpeseVarie {
+    int codiceIva = 0;
+    double imponibile = 0;
+    double iva = 0;
+};
+SpeseVarie CALCOLA_SPESE_VARIE(double spVarie, const QString &descrizione);
+
+// General expenses (FLAG_01) on the fees less the category-9 lines, and the contribution
+// (FLAG_02) on the fees plus general expenses, each rounded down at 2 decimals; their VAT at the
+// rate of code 10. fees: the taxable of the lines the summary chooses for the document and type.
+struct SpeseGenerali {
+    double generali = 0;
+    double contributo = 0;
+    double iva = 0;
+    double imponibile() const { return generali + contributo; }
+};
+SpeseGenerali CALCOLA_SPESE_GENERALI(int documento, int tipo);
+
+} // namespace documenti

@@ -1,0 +1,436 @@
+// Posting documents into account cards: totals, side, protocol and due dates of each document type
+// posted, re-posting, deferred invoices, carried rounding across two invoices, one card per
+// document, a failure half way, and two workstations posting at once (the test program runs
+// itself as the other workstation, --helper).
+
+#include "accounts/due_dates.h"
+#include "accounts/money_fixture.h"
+#include "accounts/posting.h"
+#include "documents/computations.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QSqlRecord>
+#include <QThread>
+#include <cstdio>
+
+namespace
+{
+
+using namespace soldi;
+using namespace contabilita;
+
+int posta(int documento, int tipo, bool esistente)
+{
+    Quadrature q;
+    q.DOCUMENTO_ESISTENTE = esistente;
+    q.CODICE_DOCUMENTO = documento;
+    return q.QUADRA_DOCUMENTO(tipo);
+}
+
+class Quadratura : public Archivio
+{
+  protected:
+    void SetUp() override
+    {
+        Archivio::SetUp();
+        pagamento(1, s("DF"), {30, 60});
+        pagamento(2, s("DF"), {30});
+        descrizioneFattura = valore(s("SELECT DESCRIZONE FROM TB_TIPIDOC WHERE CODICE = 1")).toString();
+    }
+    // The card of a document: column -> value.
+    QVariantMap scheda(int documento)
+    {
+        QVariantMap m;
+        bound::Rows r(
+            d(),
+            s("SELECT CODICE, TOTALE_IMPONIBILE, TOTALE_IVA, CLI_FOR, DAREAVERE, PROTOCOLLO, DESCRIZIONE, "
+              "IMPORTO_ARROTONDAMENTO, DATA_MOVIMENTO, NUM_MOVIMENTO, ANAGRAFICA, COD_TIPO, COD_PAGAMENTO "
+              "FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
+            {documento});
+        if (!r.next())
+            return m;
+        const char *nomi[] = {"CODICE",      "IMPONIBILE",     "IVA",  "CLI_FOR", "DAREAVERE",  "PROTOCOLLO",
+                              "DESCRIZIONE", "ARROTONDAMENTO", "DATA", "NUMERO",  "ANAGRAFICA", "TIPO",
+                              "PAGAMENTO"};
+        for (int i = 0; i < 13; ++i)
+            m.insert(s(nomi[i]), r.value(i));
+        m.insert(s("SCHEDE"),
+                 valore(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {documento}));
+        return m;
+    }
+    double sommaScadenze(int scheda)
+    {
+        return numero(s("SELECT SUM(IMPORTO) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda});
+    }
+    int scadenze(int scheda)
+    {
+        return valore(s("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda}).toInt();
+    }
+    // Everything posting may write, as text, to compare two moments.
+    QString fotografia()
+    {
+        QStringList righe;
+        for (const char *sql : {"SELECT * FROM TB_SCHEDARIO ORDER BY CODICE",
+                                "SELECT * FROM TB_SCADENZIARIO ORDER BY COD_DOCUMENTO, ORDINE",
+                                "SELECT * FROM TB_DOCUMENTI ORDER BY CODICE"}) {
+            QSqlQuery q(d().sql());
+            q.exec(s(sql));
+            while (q.next()) {
+                QStringList campi;
+                for (int i = 0; i < q.record().count(); ++i)
+                    campi << q.value(i).toString();
+                righe << campi.join(QLatin1Char('|'));
+            }
+        }
+        return righe.join(QLatin1Char('\n'));
+    }
+    QString descrizioneFattura;
+};
+
+TEST_P(Quadratura, FatturaCreataConProtocolloEScadenze)
+{
+    Testata t;
+    t.pagamento = 1;
+    t.trasporto = 10; // without VAT, at the 10 % of its code (creation used to give it no VAT: 22.00)
+    t.ivaTrasporto = 2;
+    const int doc = documento(t, {{.prezzo = 100}});
+    const int codice = posta(doc, 1, false);
+    ASSERT_GT(codice, 0);
+    QVariantMap c = scheda(doc);
+    EXPECT_EQ(c[s("CODICE")].toInt(), codice);
+    EXPECT_DOUBLE_EQ(c[s("IMPONIBILE")].toDouble(), 110);
+    EXPECT_DOUBLE_EQ(c[s("IVA")].toDouble(), 23);
+    EXPECT_EQ(c[s("CLI_FOR")].toString(), s("C"));
+    EXPECT_EQ(c[s("DAREAVERE")].toInt(), 1);
+    EXPECT_EQ(c[s("PROTOCOLLO")].toInt(), 1);
+    EXPECT_EQ(c[s("DESCRIZIONE")].toString(), descrizioneFattura + s(" n° 1"));
+    EXPECT_EQ(c[s("NUMERO")].toString(), s("1"));
+    EXPECT_EQ(c[s("PAGAMENTO")].toInt(), 1);
+    EXPECT_EQ(scadenze(codice), 2);
+    EXPECT_DOUBLE_EQ(sommaScadenze(codice), 133);
+    EXPECT_EQ(valore(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = ?"), {doc}).toInt(), 1);
+
+    // The next invoice of the customers' series, and the suppliers' series of its own.
+    EXPECT_EQ(scheda(documento(t, {{.prezzo = 5}}))[s("PROTOCOLLO")].toInt(), 0);
+    const int seconda = documento(t, {{.prezzo = 5}});
+    posta(seconda, 1, false);
+    EXPECT_EQ(scheda(seconda)[s("PROTOCOLLO")].toInt(), 2);
+    Testata acquisto;
+    acquisto.anagrafica = 50;
+    const int fornitore = documento(acquisto, {{.prezzo = 40, .tipo = s("C")}});
+    posta(fornitore, 1, false);
+    c = scheda(fornitore);
+    EXPECT_EQ(c[s("PROTOCOLLO")].toInt(), 1);
+    EXPECT_EQ(c[s("CLI_FOR")].toString(), s("F"));
+    EXPECT_EQ(c[s("DAREAVERE")].toInt(), 3);
+}
+
+TEST_P(Quadratura, TipiCheSiContabilizzano)
+{
+    // An invoice type not flagged as posted writes nothing.
+    esegui(s("UPDATE TB_TIPIDOC SET FLAG_CONTABILIZZATO = 0 WHERE CODICE = 1"));
+    const int fattura = documento({}, {{.prezzo = 10}});
+    EXPECT_EQ(posta(fattura, 1, false), 0);
+    EXPECT_TRUE(scheda(fattura).isEmpty());
+
+    // Card side by type and party kind; credit notes get no due dates.
+    const struct {
+        int tipo;
+        int anagrafica;
+        int lato;
+        bool scadenze;
+    } casi[] = {{4, 1, 3, false}, {4, 50, 1, false}, {21, 1, 1, true}, {21, 50, 0, true},
+                {90, 1, 1, true}, {90, 50, 3, true}, {91, 1, 1, true}, {31, 1, 0, false}};
+    for (const auto &c : casi) {
+        Testata t;
+        t.tipo = c.tipo;
+        t.anagrafica = c.anagrafica;
+        t.pagamento = 2;
+        const int doc = documento(t, {{.prezzo = 10}});
+        const int codice = posta(doc, c.tipo, false);
+        if (c.tipo == 31) { // type 31 posts only in some installations
+            EXPECT_EQ(codice, 0);
+            continue;
+        }
+        ASSERT_GT(codice, 0) << c.tipo;
+        EXPECT_EQ(scheda(doc)[s("DAREAVERE")].toInt(), c.lato) << c.tipo << " " << c.anagrafica;
+        EXPECT_EQ(scadenze(codice) > 0, c.scadenze) << c.tipo;
+    }
+    IMPOSTAZIONI.ZUPCOD = 1029;
+    Testata t31;
+    t31.tipo = 31;
+    const int spedizione = documento(t31, {{.prezzo = 10}});
+    EXPECT_GT(posta(spedizione, 31, false), 0);
+}
+
+TEST_P(Quadratura, RipostaggioSpeseGeneraliIvaNonAddebitataERipostaggioInvariato)
+{
+    Testata parcella;
+    parcella.tipo = 91;
+    parcella.flag01 = 1;
+    parcella.flag01Valore = 15;
+    const int doc = documento(parcella, {{.prezzo = 1000}});
+    posta(doc, 91, false);
+    posta(doc, 91, true);
+    QVariantMap c = scheda(doc);
+    EXPECT_DOUBLE_EQ(c[s("IMPONIBILE")].toDouble(), 1150);
+    EXPECT_DOUBLE_EQ(c[s("IVA")].toDouble(), 253);
+
+    Testata esente;
+    esente.codiceIva = 5; // a VAT code that is not charged
+    const int e = documento(esente, {{.prezzo = 100}});
+    posta(e, 1, false);
+    EXPECT_EQ(scheda(e)[s("IVA")].toDouble(), 0);
+    posta(e, 1, true);
+    EXPECT_EQ(scheda(e)[s("IVA")].toDouble(), 0);
+
+    // A change on the document reaches the card on re-posting, the party too.
+    esegui(s("UPDATE TB_MOVIMENTO SET PREZZO = 200 WHERE COD_DOCUMENTO = ?"), {e});
+    esegui(s("UPDATE TB_DOCUMENTI SET COD_ANAG = 2 WHERE CODICE = ?"), {e});
+    Quadrature q;
+    q.DOCUMENTO_ESISTENTE = true;
+    q.CODICE_DOCUMENTO = e;
+    const int codice = q.QUADRA_DOCUMENTO(1);
+    EXPECT_EQ(q.CODICE_SCHEDA, codice);
+    c = scheda(e);
+    EXPECT_DOUBLE_EQ(c[s("IMPONIBILE")].toDouble(), 200);
+    EXPECT_EQ(c[s("ANAGRAFICA")].toInt(), 2);
+
+    // Posting twice more changes nothing at all.
+    Testata t;
+    t.pagamento = 1;
+    t.incasso = 2;
+    const int f = documento(t, {{.prezzo = 99.99, .qta = 3}});
+    posta(f, 1, false);
+    posta(f, 1, true); // as the editor does after a save: the collection charges reach the card
+    const QString prima = fotografia();
+    posta(f, 1, true);
+    posta(f, 1, false); // creating again returns the card and writes nothing
+    EXPECT_EQ(fotografia(), prima);
+    EXPECT_EQ(scheda(f)[s("SCHEDE")].toInt(), 1);
+}
+
+TEST_P(Quadratura, FatturaDifferita)
+{
+    Testata ddt;
+    ddt.tipo = 3;
+    ddt.trasporto = 10; // 12.20 with VAT
+    const int n1 = documento(ddt, {{.prezzo = 60}});
+    ddt.trasporto = 5;
+    ddt.trasportoIvato = true;
+    const int n2 = documento(ddt, {{.prezzo = 40}});
+    Testata f;
+    f.tipo = 5;
+    f.pagamento = 2;
+    const int fattura = documento(f);
+    collega(fattura, {n1, n2});
+    const int codice = posta(fattura, 5, false);
+    ASSERT_GT(codice, 0);
+    EXPECT_DOUBLE_EQ(numero(s("SELECT SP_TRASPORTO FROM TB_DOCUMENTI WHERE CODICE = ?"), {fattura}), 17.2);
+    EXPECT_TRUE(valore(s("SELECT SP_TRASPORTO_IVA FROM TB_DOCUMENTI WHERE CODICE = ?"), {fattura}).toBool());
+    QVariantMap c = scheda(fattura);
+    EXPECT_DOUBLE_EQ(c[s("IMPONIBILE")].toDouble(), 114.10);
+    EXPECT_DOUBLE_EQ(c[s("IVA")].toDouble(), 25.10);
+    EXPECT_EQ(c[s("DAREAVERE")].toInt(), 1);
+    EXPECT_DOUBLE_EQ(sommaScadenze(codice), 139.20);
+    EXPECT_EQ(valore(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = ?"), {fattura}).toInt(), 1);
+    const QString prima = fotografia();
+    posta(fattura, 5, true);
+    EXPECT_EQ(fotografia(), prima);
+
+    // Without delivery notes: both totals 0. Types 15 and 16 lie on side 2.
+    Testata vuota;
+    vuota.tipo = 15;
+    const int senza = documento(vuota);
+    posta(senza, 15, false);
+    c = scheda(senza);
+    EXPECT_EQ(c[s("IMPONIBILE")].toDouble(), 0);
+    EXPECT_EQ(c[s("IVA")].toDouble(), 0);
+    EXPECT_EQ(c[s("DAREAVERE")].toInt(), 2);
+}
+
+TEST_P(Quadratura, ArrotondamentoRiportatoTraDueFatture)
+{
+    // Party 2 carries roundings. The first invoice: 100.30 + 22.07 = 122.37, cut to 122.
+    Testata t;
+    t.anagrafica = 2;
+    t.pagamento = 2;
+    const int a = documento(t, {{.prezzo = 100.30}});
+    const int schedaA = posta(a, 1, false);
+    EXPECT_DOUBLE_EQ(scheda(a)[s("ARROTONDAMENTO")].toDouble(), 0.37);
+    EXPECT_DOUBLE_EQ(numero(s("SELECT IMPORTO_ARROTONDAMENTO FROM TB_DOCUMENTI WHERE CODICE = ?"), {a}),
+                     0.37);
+    EXPECT_DOUBLE_EQ(sommaScadenze(schedaA), 122);
+    // The next: 82.38 + 18.12 = 100.50, with the 0.37 carried 100.87, cut to 100.
+    t.data = QDate(2025, 2, 1);
+    t.numero = s("2");
+    const int b = documento(t, {{.prezzo = 82.38}});
+    const int schedaB = posta(b, 1, false);
+    EXPECT_DOUBLE_EQ(scheda(b)[s("ARROTONDAMENTO")].toDouble(), 0.87);
+    EXPECT_DOUBLE_EQ(sommaScadenze(schedaB), 100);
+    SCH_SCHEDARIO s2;
+    s2.COD_DOCUMENTO = b;
+    s2.TOTALE_IMPONIBILE = 82.38;
+    s2.TOTALE_IVA = 18.12;
+    s2.IMPORTO_ARROTONDAMENTO = 0.87;
+    EXPECT_NEAR(documenti::CALCOLA_TOTALE_SCHEDARIO(s2, 1), 100, 1e-9);
+
+    // A party without the flag: no rounding recorded.
+    Testata n;
+    n.pagamento = 2;
+    const int c = documento(n, {{.prezzo = 100.30}});
+    posta(c, 1, false);
+    posta(c, 1, true);
+    EXPECT_EQ(scheda(c)[s("ARROTONDAMENTO")].toDouble(), 0);
+}
+
+TEST_P(Quadratura, GuastoAMetaNonLasciaNulla)
+{
+    pagamento(3, s("DF"), {30, 60}, 2);
+    Testata t;
+    t.pagamento = 3;
+    const int doc = documento(t, {{.prezzo = 100}});
+    if (GetParam() == db::Backend::SQLite)
+        esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE UPDATE OF QUADRATURA ON TB_DOCUMENTI "
+                 "BEGIN SELECT RAISE(ABORT, 'guasto di prova'); END"));
+    else
+        esegui(
+            s("CREATE TRIGGER GUASTO_PROVA BEFORE UPDATE ON TB_DOCUMENTI FOR EACH ROW IF NEW.QUADRATURA <> "
+              "OLD.QUADRATURA THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'guasto di prova'; END IF"));
+    const QString prima = fotografia();
+    EXPECT_THROW(posta(doc, 1, false), db::DbError);
+    esegui(s("DROP TRIGGER GUASTO_PROVA"));
+    EXPECT_EQ(fotografia(), prima); // no card, no due date, the document's columns as they were
+    EXPECT_FALSE(d().inTransaction());
+    // Posting again works, with the first protocol.
+    posta(doc, 1, false);
+    EXPECT_EQ(scheda(doc)[s("PROTOCOLLO")].toInt(), 1);
+    EXPECT_DOUBLE_EQ(numero(s("SELECT SP_INCASSO FROM TB_DOCUMENTI WHERE CODICE = ?"), {doc}), 4);
+}
+
+TEST_P(Quadratura, ScadenzePresentateMessaggioDopoLaTransazione)
+{
+    Testata f;
+    f.tipo = 5;
+    f.pagamento = 1;
+    const int fattura = documento(f);
+    const int codice = posta(fattura, 5, false);
+    esegui(s("UPDATE TB_SCADENZIARIO SET FLAG_PRESENTATO = 1 WHERE COD_DOCUMENTO = ?"), {codice});
+    messaggi->messages.clear();
+    posta(fattura, 5, true);
+    EXPECT_EQ(messaggi->messages, QStringList{MSG_SCADENZE_PRESENTATE});
+    EXPECT_EQ(scadenze(codice), 2);
+}
+
+// Two workstations post the same 400 invoices at once, in opposite orders.
+db::ConnectionParams parametri(db::Backend backend, const QString &luogo)
+{
+    return testdb::connectionParams(backend, luogo, 60);
+}
+
+void impostazioni(db::Backend backend, const QString &cartella)
+{
+    IMPOSTAZIONI = ZUP_Setting();
+    IMPOSTAZIONI.ZUPCOD = 1000;
+    IMPOSTAZIONI.CODICEDITTA = 1;
+    IMPOSTAZIONI.UTENTE_CORRENTE = s("admin");
+    IMPOSTAZIONI.CIFRE_DECIMALI = 2;
+    IMPOSTAZIONI.ANNO_CORRENTE = 2025;
+    IMPOSTAZIONI.SENTIERO_LOG = cartella + QLatin1Char('/');
+    IMPOSTAZIONI.TIPO_DATABASE = backend == db::Backend::SQLite ? 0 : 1;
+}
+
+// Arguments: --helper, backend, location, folder, first document, last document (either order).
+int aiutante(const QStringList &args)
+{
+    const auto backend = db::Backend(args.value(2).toInt());
+    const QString cartella = args.value(4);
+    try {
+        db::Database::open(QStringLiteral("ARCHIVIO_DATI"), parametri(backend, args.value(3)));
+        Registry::setCurrentUserFile(cartella +
+                                     s("/registry_%1.ini").arg(QCoreApplication::applicationPid()));
+        impostazioni(backend, cartella);
+        IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
+        QElapsedTimer attesa;
+        attesa.start();
+        while (!QFile::exists(cartella + s("/via")) && attesa.elapsed() < 30000)
+            QThread::msleep(5);
+        const int da = args.value(5).toInt(), a = args.value(6).toInt();
+        const int passo = da <= a ? 1 : -1;
+        for (int doc = da;; doc += passo) {
+            if (posta(doc, 1, false) <= 0)
+                std::printf("N %d\n", doc);
+            if (doc == a)
+                break;
+        }
+    } catch (const db::DbError &e) {
+        std::printf("ERRORE %s\n", e.message().toUtf8().constData());
+        return 1;
+    }
+    return 0;
+}
+
+TEST_P(Quadratura, DuePostazioniContabilizzanoInsieme)
+{
+    pagamento(4, s("FM"), {30});
+    int primo = 0, ultimo = 0;
+    {
+        db::Transaction tr(d());
+        for (int i = 0; i < 400; ++i) {
+            Testata t;
+            t.pagamento = 4;
+            t.numero = QString::number(i + 1);
+            const int doc = documento(t, {{.prezzo = 10.0 + i}});
+            if (i == 0)
+                primo = doc;
+            ultimo = doc;
+        }
+        tr.commit();
+    }
+    const QString cartella = archivio->tempDir();
+    QFile::remove(cartella + s("/via"));
+    std::vector<std::unique_ptr<QProcess>> processi;
+    for (const auto &verso : {std::pair{primo, ultimo}, std::pair{ultimo, primo}}) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {s("--helper"), QString::number(int(GetParam())), archivio->location(), cartella,
+                  QString::number(verso.first), QString::number(verso.second)});
+        ASSERT_TRUE(p->waitForStarted());
+        processi.push_back(std::move(p));
+    }
+    QFile via(cartella + s("/via"));
+    ASSERT_TRUE(via.open(QIODevice::WriteOnly));
+    via.close();
+    for (auto &p : processi) {
+        ASSERT_TRUE(p->waitForFinished(600000));
+        const QString uscita = QString::fromUtf8(p->readAllStandardOutput());
+        EXPECT_EQ(p->exitCode(), 0) << uscita.toStdString();
+        EXPECT_TRUE(uscita.isEmpty()) << uscita.toStdString();
+    }
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCHEDARIO")).toInt(), 400);
+    EXPECT_EQ(valore(s("SELECT COUNT(DISTINCT COD_DOCUMENTO) FROM TB_SCHEDARIO")).toInt(), 400);
+    EXPECT_EQ(valore(s("SELECT COUNT(DISTINCT PROTOCOLLO) FROM TB_SCHEDARIO WHERE CLI_FOR = 'C'")).toInt(),
+              400);
+    EXPECT_EQ(valore(s("SELECT MAX(PROTOCOLLO) FROM TB_SCHEDARIO")).toInt(), 400);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCADENZIARIO")).toInt(), 400);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, Quadratura, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--helper")
+        return aiutante(app.arguments());
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new testdb::ReleaseUpgradedArchives);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,283 @@
+// A new archive as its first start leaves it, on every backend: the rows a bookshop needs are
+// there, and a customer, a supplier with its category and a textbook with a new publisher are
+// made through the windows alone. Lists still empty tell the clerk which table to fill.
+
+#include "core/base/notifier.h"
+#include "core/base/settings.h"
+#include "core/records/records.h"
+#include "core/session/data_module.h"
+#include "masterdata/forms/account_card.h"
+#include "masterdata/forms/account_search.h"
+#include "masterdata/forms/article_card.h"
+#include "masterdata/forms/lookup_add.h"
+#include "platform/registry/registry.h"
+
+#include "support/server_start.h"
+#include "support/test_main_forms.h"
+#include "support/testdb.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+
+namespace
+{
+
+const QString kCodice = QStringLiteral("1000");
+
+QString s(const char *t)
+{
+    return QString::fromUtf8(t);
+}
+
+template <class T> T *w(QObject &form, const char *nome)
+{
+    T *trovato = form.findChild<T *>(QLatin1String(nome));
+    EXPECT_NE(trovato, nullptr) << nome;
+    return trovato;
+}
+
+void digita(QLineEdit *edit, const QString &testo)
+{
+    edit->setText(testo);
+    emit edit->textEdited(testo);
+}
+
+void scegli(QComboBox *combo, const QString &testo)
+{
+    const int i = combo->findText(testo);
+    ASSERT_GE(i, 0) << testo.toStdString();
+    combo->setCurrentIndex(i);
+    emit combo->activated(i);
+}
+
+// Acts on the modal dialog of class D that the next command opens, once it is shown; a dialog
+// the action leaves open is closed, so a failing test never hangs.
+template <class D> void sulDialogo(std::function<void(D &)> azione, bool *visto = nullptr)
+{
+    auto *attesa = new QTimer;
+    attesa->setInterval(20);
+    QObject::connect(attesa, &QTimer::timeout, [attesa, azione, visto, giri = 0]() mutable {
+        auto *dialogo = qobject_cast<D *>(QApplication::activeModalWidget());
+        if (!dialogo || !dialogo->isVisible()) {
+            if (++giri < 250)
+                return;
+            ADD_FAILURE() << "nessun dialogo aperto";
+            if (QWidget *altro = QApplication::activeModalWidget())
+                altro->close();
+        } else {
+            if (visto)
+                *visto = true;
+            azione(*dialogo);
+            if (dialogo->isVisible())
+                dialogo->reject();
+        }
+        attesa->stop();
+        attesa->deleteLater();
+    });
+    attesa->start();
+}
+
+// A private registry and log folder; the archive is new: an SQLite file not yet there, or an
+// empty server database.
+class PrimoGiorno : public ::testing::TestWithParam<db::Backend>
+{
+  protected:
+    void SetUp() override
+    {
+        if (GetParam() != db::Backend::SQLite && !testdb::serverAvailable())
+            GTEST_SKIP() << "nessun server MariaDB di prova";
+        ASSERT_TRUE(dir.isValid());
+        Registry::setCurrentUserFile(dir.filePath(QStringLiteral("registry.ini")));
+        IMPOSTAZIONI = ZUP_Setting();
+        auto n = std::make_unique<RecordingNotifier>();
+        messaggi = n.get();
+        IMPOSTA_NOTIFICA(std::move(n));
+        scrivi(RegKeys::Generale, QStringLiteral("ZUPCOD"), kCodice);
+        scrivi(RegKeys::Cliente + kCodice, QStringLiteral("SENTIERO_LOG"), dir.path() + QLatin1Char('/'));
+        scrivi(RegKeys::Cliente + kCodice, QStringLiteral("DB_Principale"),
+               dir.filePath(QStringLiteral("archivio.db")));
+        if (GetParam() != db::Backend::SQLite)
+            server = std::make_unique<testdb::TestDatabase>(GetParam(), QStringLiteral("NUOVO"));
+    }
+    void TearDown() override
+    {
+        modulo.reset();
+        Accesso_dati = nullptr;
+        db::Database::close(QStringLiteral("ARCHIVIO_DATI"));
+        server.reset();
+        IMPOSTA_NOTIFICA(nullptr);
+        IMPOSTAZIONI = ZUP_Setting();
+    }
+
+    static void scrivi(const QString &chiave, const QString &nome, const QString &valore)
+    {
+        Registry::currentUser().writeString(chiave, nome, valore);
+        Registry::currentUser().sync();
+    }
+
+    // The first start as the login runs it, as admin with the password of a new archive. A
+    // server reached directly gets its tables from a start through the ODBC source first.
+    void primoAvvio()
+    {
+        if (GetParam() == db::Backend::MariaDB) {
+            testdb::pointSettingsAtServer(db::Backend::ODBC, server->params(), kCodice);
+            avvia();
+            modulo.reset();
+            Accesso_dati = nullptr;
+        }
+        if (GetParam() != db::Backend::SQLite)
+            testdb::pointSettingsAtServer(GetParam(), server->params(), kCodice);
+        avvia();
+    }
+    void avvia()
+    {
+        CARICA_IMPOSTAZIONI();
+        IMPOSTAZIONI.UTENTE_CORRENTE = QStringLiteral("admin");
+        IMPOSTAZIONI.PASSWORD_CORRENTE = QStringLiteral("admin");
+        SALVA_IMPOSTAZIONI();
+        modulo.reset();
+        modulo = std::make_unique<TAccesso_dati>();
+        Accesso_dati = modulo.get();
+        ASSERT_EQ(modulo->ACCESSO_DATICreate(), TAccesso_dati::EsitoAvvio::Riuscito)
+            << modulo->ErroreConnessione.toStdString();
+        messaggi->messages.clear();
+    }
+    QVariant valore(const QString &sql) { return modulo->Archivio().scalar(sql); }
+
+    QTemporaryDir dir;
+    RecordingNotifier *messaggi = nullptr;
+    std::unique_ptr<testdb::TestDatabase> server;
+    std::unique_ptr<TAccesso_dati> modulo;
+};
+
+// "Nuova ANAGRAFICA" of the quick search for a kind, acting on the card it opens.
+void nuovaAnagrafica(const QString &tipo, const QString &categoria,
+                     std::function<void(TFRM_SCHEDA_002 &)> azione)
+{
+    TFRM_RICVELOCEANAGR ricerca;
+    ricerca.TIPO_ANAGRAFICA = tipo;
+    ricerca.show();
+    scegli(w<QComboBox>(ricerca, "CB_SUBCATEGORIA"), categoria);
+    bool aperta = false;
+    sulDialogo<TFRM_SCHEDA_002>(azione, &aperta);
+    w<QPushButton>(ricerca, "SB_NUOVA")->click();
+    EXPECT_TRUE(aperta) << tipo.toStdString();
+    ricerca.close();
+}
+
+} // namespace
+
+TEST_P(PrimoGiorno, NewArchiveTakesACustomerASupplierAndATextbookThroughTheWindows)
+{
+    primoAvvio();
+    if (HasFatalFailure())
+        return;
+    // What the lists and codes of the program take for granted.
+    EXPECT_EQ(valore(s("SELECT DESCR FROM TB_TIPOANAGRAFICA WHERE CODICE = 'F'")).toString(), s("Fornitori"));
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_TIPOANAGRAFICA")).toInt(), 6);
+    EXPECT_EQ(valore(s("SELECT NAZIONE FROM TB_NAZIONI WHERE CODICE = 1")).toString(), s("Italia"));
+    EXPECT_DOUBLE_EQ(valore(s("SELECT VALORE FROM TB_IVA WHERE CODICE = 4")).toDouble(), 4.0);
+    EXPECT_DOUBLE_EQ(valore(s("SELECT VALORE FROM TB_IVA WHERE CODICE = 10")).toDouble(), 22.0);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_IVA WHERE VALORE IN (4, 5, 10, 22)")).toInt(), 4);
+    EXPECT_EQ(valore(s("SELECT SDI_NATURA FROM TB_IVA WHERE CODICE = 22")).toString(), s("N4"));
+    EXPECT_EQ(valore(s("SELECT DESCRIZIONE FROM TB_CATEGORIA WHERE CODICE = 1")).toString(), s("LIBRI"));
+    EXPECT_EQ(
+        valore(s("SELECT COUNT(*) FROM TBU_SUBCATGCLI WHERE COD_CATEGCLI = 'C' AND COD_SUBCATEGCLI = 1"))
+            .toInt(),
+        1);
+    EXPECT_GE(valore(s("SELECT COUNT(*) FROM SCUO_CATEGORIA WHERE CODICE <> 0")).toInt(), 5);
+
+    nuovaAnagrafica(s("C"), s("PRIVATI"), [](TFRM_SCHEDA_002 &scheda) {
+        digita(w<QLineEdit>(scheda, "COGNOME"), s("Rossi"));
+        digita(w<QLineEdit>(scheda, "NOME"), s("Anna"));
+        digita(w<QLineEdit>(scheda, "RAGSOC"), s("Rossi Anna"));
+        digita(w<QLineEdit>(scheda, "E_MAIL"), s("anna.rossi@esempio.it"));
+        w<QPushButton>(scheda, "SB_SALVA")->click();
+    });
+    nuovaAnagrafica(s("F"), s("EDITORI"), [](TFRM_SCHEDA_002 &scheda) {
+        EXPECT_EQ(w<QComboBox>(scheda, "CB_SUBCATEGCLI")->currentText(), s("EDITORI"));
+        digita(w<QLineEdit>(scheda, "RAGSOC"), s("Zanichelli Editore"));
+        w<QPushButton>(scheda, "SB_SALVA")->click();
+    });
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(valore(s("SELECT E_MAIL FROM TB_ANAGRAFICA WHERE COD_TIPO = 'C' AND RAGSOC = 'Rossi Anna' "
+                       "AND COD_SUBCATCLI = 2 AND COD_NAZIONE = 1"))
+                  .toString(),
+              s("anna.rossi@esempio.it"));
+    EXPECT_EQ(valore(s("SELECT COD_SUBCATCLI FROM TB_ANAGRAFICA WHERE COD_TIPO = 'F' AND "
+                       "RAGSOC = 'Zanichelli Editore'"))
+                  .toInt(),
+              10);
+
+    // A textbook, its publisher added with "+" and chosen at once.
+    TFRM_01_SCHEDA libro;
+    libro.APRI_ARTICOLO(0, 0);
+    libro.show();
+    auto *codbar = w<QLineEdit>(libro, "E_CODBAR_UNITARIO");
+    codbar->setFocus();
+    QTest::keyClicks(codbar, s("9788808123459"));
+    QTest::keyClick(codbar, Qt::Key_Return);
+    sulDialogo<TFRM_ADDTABELLA>([](TFRM_ADDTABELLA &aggiunta) {
+        QTest::keyClicks(w<QLineEdit>(aggiunta, "E_DESCRIZIONE"), s("ZANICHELLI"));
+        w<QPushButton>(aggiunta, "BT_SALVA")->click();
+    });
+    w<QPushButton>(libro, "BT_ADD_MARCA")->click();
+    EXPECT_EQ(w<QComboBox>(libro, "CB_MARCA")->currentText(), s("ZANICHELLI"));
+    scegli(w<QComboBox>(libro, "CB_CATEGORIA"), s("LIBRI"));
+    auto *iva = w<QComboBox>(libro, "CB_COD_IVA");
+    iva->setCurrentIndex(iva->findData(4));
+    emit iva->activated(iva->currentIndex());
+    auto *descrizione = w<QLineEdit>(libro, "E_DESCRIZIONE");
+    descrizione->setFocus();
+    QTest::keyClicks(descrizione, s("Matematica verde 1"));
+    auto *prezzo = w<QLineEdit>(libro, "E_PREZZO");
+    prezzo->setFocus();
+    prezzo->selectAll();
+    QTest::keyClicks(prezzo, s("24,90"));
+    QTest::mouseClick(w<QToolButton>(libro, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_ARTICOLO A INNER JOIN TB_MARCA M ON M.CODICE = A.MARCA "
+                       "WHERE A.CODBAR_UNITARIO = '9788808123459' AND M.DESCRIZIONE = 'ZANICHELLI' AND "
+                       "A.CATEGORIA = 1 AND A.COD_IVA = 4 AND A.PREZZO = 24.9"))
+                  .toInt(),
+              1);
+}
+
+TEST_P(PrimoGiorno, EmptyKindsAndCategoriesSayWhichTableToFill)
+{
+    if (GetParam() != db::Backend::SQLite)
+        GTEST_SKIP() << "non dipende dall'archivio";
+    primoAvvio();
+    if (HasFatalFailure())
+        return;
+    // An archive the shop emptied: the rows are not put back, and the windows say where to add them.
+    modulo->Archivio().exec(s("DELETE FROM TBU_SUBCATGCLI WHERE COD_CATEGCLI = 'F'"));
+    {
+        TFRM_RICVELOCEANAGR ricerca;
+        ricerca.TIPO_ANAGRAFICA = s("F");
+        ricerca.show();
+        w<QPushButton>(ricerca, "SB_NUOVA")->click();
+        ASSERT_EQ(messaggi->messages.size(), 1);
+        EXPECT_TRUE(messaggi->messages[0].contains(s("Sotto categorie ANAGRAFICHE")))
+            << messaggi->messages[0].toStdString();
+        TFRM_SCHEDA_002 scheda;
+        scheda.APRI_ANAGRAFICA(0, 0, s("F"), true);
+        EXPECT_TRUE(w<QComboBox>(scheda, "CB_SUBCATEGCLI")->toolTip().contains(s("Tabelle Principali")));
+    }
+    messaggi->messages.clear();
+    modulo->Archivio().exec(s("DELETE FROM TB_TIPOANAGRAFICA"));
+    TFRM_RICVELOCEANAGR ricerca;
+    ricerca.show();
+    w<QPushButton>(ricerca, "SB_NUOVA")->click();
+    ASSERT_EQ(messaggi->messages.size(), 1);
+    EXPECT_TRUE(messaggi->messages[0].contains(s("Tipo anagrafiche"))) << messaggi->messages[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Archivi, PrimoGiorno, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
