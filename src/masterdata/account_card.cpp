@@ -155,7 +155,7 @@ QString CALCOLA_CODICE_INTERNO()
 {
     if (IMPOSTAZIONI.ZUPCOD != 1068)
         return {};
-    int n = GENERA_CODICE_CAMPO(QStringLiteral("COD_INTERNO"), kTabella, db::ARCHIVIO_DATI);
+    int n = GENERA_CODICE_CAMPO(QStringLiteral("COD_INTERNO"), kTabella, ARCHIVIO_DATI);
     if (n == 1) {
         // The counter starts again from the highest numeric customer code (1 when none).
         QueryTempo q;
@@ -381,7 +381,7 @@ void SchedaAnagrafica::CARICA_CAUSALE()
 
 void SchedaAnagrafica::salvaCausale(int codice)
 {
-    QueryTempo q(db::ARCHIVIO_DATI, true);
+    QueryTempo q(ARCHIVIO_DATI, true);
     if (Q_SELEZIONE_CON_VALORI(*q, QStringLiteral("TB_ANAGRAFICA_PARAMETRI"),
                                QStringLiteral("COD_ANAGRAFICA=:C AND  NOME_PARAMETRO= 'CAUSALE_DOC' "),
                                {{QStringLiteral("C"), codice}})) {

@@ -1,6 +1,7 @@
 #include "masterdata/municipalities.h"
 
 #include "core/base/log.h"
+#include "core/data/archive.h"
 #include "core/data/sql_dialects.h"
 #include "core/data/sql_query.h"
 #include "core/data/temporary_query.h"
@@ -63,7 +64,7 @@ QString CARTELLA_COMUNI(const QString &dbPrincipale)
 
 int RIEMPI_PROVINCE_E_COMUNI()
 {
-    db::Database &archivio = db::Database::byName(db::ARCHIVIO_DATI);
+    db::Database &archivio = db::Database::byName(ARCHIVIO_DATI);
     if (archivio.scalar(QStringLiteral("SELECT Count(*) FROM Province")).toInt() > 0)
         return 0;
     const QList<ComuneIstat> &comuni = COMUNI_ISTAT();
@@ -149,7 +150,7 @@ QString DESCRIZIONE_PROVINCIA(const QString &codice)
 {
     if (codice.trimmed().isEmpty())
         return {};
-    return db::Database::byName(db::ARCHIVIO_DATI)
+    return db::Database::byName(ARCHIVIO_DATI)
         .scalar(QStringLiteral("SELECT DESPRO FROM Province WHERE CODPRO = :C"),
                 {{QStringLiteral("C"), codice.trimmed()}})
         .toString();

@@ -1,5 +1,6 @@
 #include "schools/school_data_module.h"
 
+#include "core/data/archive.h"
 #include "core/data/bound_sql.h"
 #include "core/records/codes.h"
 #include "core/records/loaders_fields.h"
@@ -33,9 +34,9 @@ QString TESTO_ADOZIONE(int stato)
 }
 
 TACCESSO_DATIS::TACCESSO_DATIS(QObject *parent)
-    : QObject(parent), TB_SCUOLA(db::ARCHIVIO_DATI, this), TB_LIBRI(db::ARCHIVIO_DATI, this),
-      TB_CLASSE(db::ARCHIVIO_DATI, this), QTMP_S01(db::ARCHIVIO_DATI, this),
-      QTMP_S02(db::ARCHIVIO_DATI, this), QTMP_S03(db::ARCHIVIO_DATI, this),
+    : QObject(parent), TB_SCUOLA(ARCHIVIO_DATI, this), TB_LIBRI(ARCHIVIO_DATI, this),
+      TB_CLASSE(ARCHIVIO_DATI, this), QTMP_S01(ARCHIVIO_DATI, this),
+      QTMP_S02(ARCHIVIO_DATI, this), QTMP_S03(ARCHIVIO_DATI, this),
       QTMP_SUPPORTO_01(NOME_ARCHIVIO_SUPPORTO, this)
 {
     TB_SCUOLA.SetName(QStringLiteral("TB_SCUOLA"));
@@ -93,7 +94,7 @@ TACCESSO_DATIS::~TACCESSO_DATIS()
 
 db::Database &TACCESSO_DATIS::archivio() const
 {
-    return db::Database::byName(db::ARCHIVIO_DATI);
+    return db::Database::byName(ARCHIVIO_DATI);
 }
 
 void TACCESSO_DATIS::DataModuleCreate()

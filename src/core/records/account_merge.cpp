@@ -2,6 +2,7 @@
 
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
+#include "core/data/archive.h"
 #include "core/data/temporary_query.h"
 #include "platform/db/database.h"
 
@@ -15,8 +16,8 @@ bool DEDUPLICA_ANAGRAFICA(int vecchio)
     if (nuovo <= 0 || nuovo == vecchio)
         return true;
 
-    db::Database &database = db::Database::byName(db::ARCHIVIO_DATI);
-    QueryTempo q(db::ARCHIVIO_DATI, true);
+    db::Database &database = db::Database::byName(ARCHIVIO_DATI);
+    QueryTempo q(ARCHIVIO_DATI, true);
     q->SetParam(QStringLiteral("NUOVO"), nuovo);
     q->SetParam(QStringLiteral("VECCHIO"), vecchio);
     if (!Q_SELEZIONE(*q, QStringLiteral("TB_ANAGRAFICA"), QStringLiteral("CODICE=:NUOVO"))) {

@@ -6,6 +6,7 @@
 #include "core/base/installation.h"
 #include "core/base/log.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/data/temporary_query.h"
 #include "core/records/records.h"
 
@@ -95,7 +96,7 @@ int prossimoDalContatore(const QString &database, const QString &chiave,
 
 int TROVA_CODICE_DISPONIBILE_TABELLA(const QString &tabella)
 {
-    QueryTempo q(db::ARCHIVIO_DATI);
+    QueryTempo q(ARCHIVIO_DATI);
     return codiceEmettibile(massimoPiuUno(*q, QStringLiteral("CODICE"), tabella));
 }
 
@@ -117,7 +118,7 @@ int TROVA_CODICE_DISPONIBILE(int indiceTabella)
                                      QStringLiteral("TB_SCHEDARIO"),  QStringLiteral("TB_CATEGORIA")};
     if (indiceTabella < 0 || indiceTabella >= tabelle.size())
         return 0;
-    QueryTempo q(db::ARCHIVIO_DATI);
+    QueryTempo q(ARCHIVIO_DATI);
     return massimoPiuUno(*q, QStringLiteral("CODICE"), tabelle.at(indiceTabella));
 }
 
@@ -126,7 +127,7 @@ int GENERA_CODICE(const QString &tabella)
     const QString nome = tabella.trimmed();
     if (OPZIONI_GENERALI.FIND_CODICE != 1)
         return TROVA_CODICE_DISPONIBILE_TABELLA(nome);
-    return prossimoDalContatore(db::ARCHIVIO_DATI, nome,
+    return prossimoDalContatore(ARCHIVIO_DATI, nome,
                                 [&] { return TROVA_CODICE_DISPONIBILE_TABELLA(nome); });
 }
 

@@ -60,7 +60,7 @@ const QSet<QString> &segniLetti()
     if (!segniInCorso) {
         segniInCorso.emplace();
         if (archivio().hasTable(QStringLiteral("TB_PROTOCOLLI"))) {
-            db::Query q(db::ARCHIVIO_DATI);
+            db::Query q(ARCHIVIO_DATI);
             q.SQL << QStringLiteral("SELECT TABELLA FROM TB_PROTOCOLLI WHERE TABELLA LIKE :SEGNO");
             q.SetParam(QStringLiteral("SEGNO"), QStringLiteral("#%"));
             q.Open();
@@ -106,7 +106,7 @@ void fineInCorso(const QString &nome)
 
 void esegui(const QStringList &righe, const QVariantMap &valori, bool traduci)
 {
-    db::Query query(db::ARCHIVIO_DATI);
+    db::Query query(ARCHIVIO_DATI);
     query.SQL = righe;
     for (auto it = valori.constBegin(); it != valori.constEnd(); ++it)
         query.SetParam(it.key(), it.value());

@@ -1,6 +1,7 @@
 #include "core/services/barcodes.h"
 #include "core/base/busy_cursor.h"
 #include "core/base/installation.h"
+#include "core/data/archive.h"
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
@@ -242,7 +243,7 @@ QString leggiTesto(const QString &select, const QString &where, const QVariant &
 void ASSEGNA_CODBAR_MANCANTI()
 {
     CursoreAttesa clessidra;
-    QueryTempo q(db::ARCHIVIO_DATI, true);
+    QueryTempo q(ARCHIVIO_DATI, true);
     q->SQL << QStringLiteral(
         "SELECT CODICE, MARCA, CODBAR_UNITARIO FROM TB_ARTICOLO WHERE CODBAR_UNITARIO='' OR "
         "CODBAR_UNITARIO IS NULL");

@@ -1,6 +1,7 @@
 #include "core/services/currency.h"
 
 #include "core/base/conversions.h"
+#include "core/data/archive.h"
 #include "core/data/temporary_query.h"
 
 #include <cmath>
@@ -25,7 +26,7 @@ double CONVERTI_VALUTA(int da, int verso, QString &simbolo, double importo)
     if (da == verso || da == 0)
         return importo;
     simbolo.clear();
-    QueryTempo q(db::ARCHIVIO_DATI);
+    QueryTempo q(ARCHIVIO_DATI);
     q->SQL << QStringLiteral(
                   "SELECT TB_CAMBIO.*, TB_MONETE_2.SIMBOLO AS SIMBOLO_2, TB_MONETE_1.SIMBOLO AS SIMBOLO_1 ")
            << QStringLiteral("FROM TB_CAMBIO, TB_MONETE AS TB_MONETE_2 , TB_MONETE AS TB_MONETE_1 ")

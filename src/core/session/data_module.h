@@ -4,6 +4,7 @@
 // sequence that connects, checks the user and opens the lookups.
 
 #include "platform/db/dataset.h"
+#include "core/data/archive.h"
 #include "platform/db/dataset_model.h"
 
 #include <QIcon>
@@ -22,7 +23,7 @@ class TAccesso_dati : public QObject
     Q_OBJECT
   public:
     // Connection names of the main database and of the cash-book archive.
-    static inline const QString NOME_ARCHIVIO = db::ARCHIVIO_DATI;
+    static inline const QString NOME_ARCHIVIO = ARCHIVIO_DATI;
     static inline const QString NOME_ARCHIVIO_PRIMANOTA = QStringLiteral("ARCHIVIO_PRIMANOTA");
 
     // How the start-up sequence ended.

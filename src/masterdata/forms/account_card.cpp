@@ -9,6 +9,7 @@
 #include "core/base/notifier.h"
 #include "core/base/numbers.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/data/dataset_closing.h"
 #include "core/records/loaders_accounts.h"
 #include "core/records/loaders_lookups.h"
@@ -127,7 +128,7 @@ TFRM_SCHEDA_002::TFRM_SCHEDA_002(QWidget *parent)
     m_tipo->setObjectName(QStringLiteral("CB_TIPO_ANAGRAFICA"));
     m_tipo->setFont(QFont(QStringLiteral("Segoe UI"), 9));
     m_tipo->hide();
-    CARICA_COMBO_DA_TABELLA(db::ARCHIVIO_DATI, QStringLiteral("TB_TIPOANAGRAFICA"), QString(), QString(),
+    CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_TIPOANAGRAFICA"), QString(), QString(),
                             QStringLiteral("CODICE, DESCR"), QString(), QStringLiteral("CODICE,DESCR"),
                             m_tipo, true, false);
     m_tipo->setCurrentIndex(0);

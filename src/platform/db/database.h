@@ -98,9 +98,6 @@ void pauseAfterDeadlock(int attempt);
 // True when a database error is a duplicate key on any backend.
 bool isDuplicateKeyError(const QSqlError &error);
 
-// The connection name of the program's main archive (the data sets' default connection).
-inline const QString ARCHIVIO_DATI = QStringLiteral("ARCHIVIO_DATI");
-
 class Database
 {
   public:

@@ -106,7 +106,8 @@ class DataSet : public QObject
 {
     Q_OBJECT
   public:
-    explicit DataSet(const QString &databaseName = db::ARCHIVIO_DATI, QObject *parent = nullptr);
+    explicit DataSet(const QString &databaseName = QStringLiteral("ARCHIVIO_DATI"),
+                     QObject *parent = nullptr);
     ~DataSet() override;
 
     QString Name() const { return objectName(); }
@@ -261,7 +262,7 @@ class Query : public DataSet
 {
     Q_OBJECT
   public:
-    explicit Query(const QString &databaseName = db::ARCHIVIO_DATI, QObject *parent = nullptr);
+    explicit Query(const QString &databaseName = QStringLiteral("ARCHIVIO_DATI"), QObject *parent = nullptr);
 
     QStringList SQL;
     // Live queries may be edited; the table written is the first one after FROM.
@@ -291,7 +292,7 @@ class Table : public DataSet
 {
     Q_OBJECT
   public:
-    explicit Table(const QString &databaseName = db::ARCHIVIO_DATI, QObject *parent = nullptr);
+    explicit Table(const QString &databaseName = QStringLiteral("ARCHIVIO_DATI"), QObject *parent = nullptr);
 
     QString TableName;
     QString IndexFieldNames; // "A;B": order of the rows

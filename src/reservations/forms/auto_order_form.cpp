@@ -60,7 +60,7 @@ TFRM_AUTOORDINE::TFRM_AUTOORDINE(QWidget *parent)
     if (IMPOSTAZIONI.ZUPCOD == 1100)
         ui->CB_ANTEPRIMA->setChecked(false);
     ui->abcPicSpeedBtn5->setVisible(!PROGRAMMA_FRATELLO(kPreventivo).isEmpty());
-    CARICA_COMBO_DA_TABELLA(db::ARCHIVIO_DATI, QStringLiteral("TB_ANAGRAFICA"), QString(), QString(),
+    CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_ANAGRAFICA"), QString(), QString(),
                             QStringLiteral("CODICE, RAGSOC"), QStringLiteral("WHERE COD_TIPO='F'"),
                             QStringLiteral("RAGSOC"), ui->CB_DISTRIBUTORE, false, false);
     if (ui->CB_DISTRIBUTORE->count() > 0)

@@ -74,12 +74,12 @@ TFRM_MAGAZZINO_SCUOLA::TFRM_MAGAZZINO_SCUOLA(QWidget *parent)
 
     // Look-ups: publishers, categories; "(Nessuno)" means no filter.
     ui->CB_MARCA->addItem(kNessuno, QStringLiteral("0"));
-    CARICA_COMBO_DA_TABELLA(db::ARCHIVIO_DATI, QStringLiteral("TB_MARCA"), QString(), QString(),
+    CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_MARCA"), QString(), QString(),
                             QStringLiteral("CODICE, DESCRIZIONE"), QStringLiteral("WHERE CODICE <> 0"),
                             QStringLiteral("DESCRIZIONE"), ui->CB_MARCA, false, true);
     ui->CB_MARCA->setCurrentIndex(0);
     ui->SC_CATEGORIA->addItem(kNessuno, QStringLiteral("0"));
-    CARICA_COMBO_DA_TABELLA(db::ARCHIVIO_DATI, QStringLiteral("TB_CATEGORIA"), QString(), QString(),
+    CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_CATEGORIA"), QString(), QString(),
                             QStringLiteral("CODICE, DESCRIZIONE"), QStringLiteral("WHERE CODICE <> 0"),
                             QStringLiteral("DESCRIZIONE"), ui->SC_CATEGORIA, false, true);
     ui->SC_CATEGORIA->setCurrentIndex(0);

@@ -14,7 +14,7 @@ TFRM_SCUOLA::TFRM_SCUOLA(QWidget *parent) : QDialog(parent), ui(std::make_unique
     ui->setupUi(this);
     LIMITA_CAMPI_A_COLONNE(this, QStringLiteral("SCUO_SCUOLA"), QStringLiteral("E_"));
     // FormCreate: the school types.
-    CARICA_COMBO_DA_TABELLA(db::ARCHIVIO_DATI, QStringLiteral("SCUO_CATEGORIA"), QString(), QString(),
+    CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("SCUO_CATEGORIA"), QString(), QString(),
                             QStringLiteral("CODICE, S_CATEGORIA"), QStringLiteral("WHERE CODICE > 0"),
                             QStringLiteral("S_CATEGORIA"), ui->LC_COD_TIPO, true, false);
     const auto protetto = [this](void (TFRM_SCUOLA::*slot)()) {

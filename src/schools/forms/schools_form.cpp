@@ -37,7 +37,7 @@ TFRM_SCUOLE::TFRM_SCUOLE(QWidget *parent) : QDialog(parent), ui(std::make_unique
     g->horizontalHeader()->setStretchLastSection(true);
 
     // FormCreate: the school types, an empty choice first (no condition).
-    CARICA_COMBO_DA_TABELLA(db::ARCHIVIO_DATI, QStringLiteral("SCUO_CATEGORIA"), QString(), QString(),
+    CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("SCUO_CATEGORIA"), QString(), QString(),
                             QStringLiteral("CODICE, S_CATEGORIA"), QStringLiteral("WHERE CODICE > 0"),
                             QStringLiteral("S_CATEGORIA"), ui->LC_TIPOSCUOLA, true, false);
     ui->LC_TIPOSCUOLA->setCurrentIndex(0);

@@ -1,5 +1,6 @@
 #include "core/admin/forms/settings_dialogs_general.h"
 #include "core/base/installation.h"
+#include "core/data/archive.h"
 #include "platform/dialogs/file_dialogs.h"
 #include "ui_settings_dialogs_general.h"
 
@@ -193,7 +194,7 @@ void TFRM_CONFGENERALE::caricaCombo()
 {
     const auto carica = [](const QString &tabella, const QString &campi, const QString &clausola,
                            const QString &ordine, QComboBox *combo, bool voceVuota) {
-        CARICA_COMBO_DA_TABELLA(db::ARCHIVIO_DATI, tabella, QString(), QString(), campi, clausola, ordine,
+        CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, tabella, QString(), QString(), campi, clausola, ordine,
                                 combo, voceVuota, false);
     };
     carica(QStringLiteral("LISTINO_DOCUMENTI"), QStringLiteral("CODICE, NOME_LISTINO"), QString(),
