@@ -1,8 +1,8 @@
 #pragma once
 // A temporary query (CREA_QUERY_TEMPO) freed with LIBERA_QUERY_TEMPO when it goes out of scope.
 
-#include "core/data/sql_query.h"
 #include "core/data/archive.h"
+#include "core/data/sql_query.h"
 
 class QueryTempo
 {

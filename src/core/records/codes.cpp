@@ -127,8 +127,7 @@ int GENERA_CODICE(const QString &tabella)
     const QString nome = tabella.trimmed();
     if (OPZIONI_GENERALI.FIND_CODICE != 1)
         return TROVA_CODICE_DISPONIBILE_TABELLA(nome);
-    return prossimoDalContatore(ARCHIVIO_DATI, nome,
-                                [&] { return TROVA_CODICE_DISPONIBILE_TABELLA(nome); });
+    return prossimoDalContatore(ARCHIVIO_DATI, nome, [&] { return TROVA_CODICE_DISPONIBILE_TABELLA(nome); });
 }
 
 int GENERA_CODICE_CAMPO(const QString &campo, const QString &tabella, const QString &database)

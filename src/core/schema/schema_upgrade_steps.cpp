@@ -278,12 +278,11 @@ void aggiungi(const char *gruppo, const char *tabella = nullptr)
                 continue;
             const QString segno = testo(c.tabella) + QLatin1Char('.') + nomeColonna(c.definizione);
             const bool conRiempimento = server && c.riempimento != Riempimento::Nessuno;
-            const EsitoColonna esito =
-                provaColonna(ARCHIVIO_DATI, testo(c.tabella), definizioneDaAggiungere(c),
-                             nomeColonna(c.definizione), [&] {
-                                 if (conRiempimento)
-                                     iniziaInCorso(segno);
-                             });
+            const EsitoColonna esito = provaColonna(
+                ARCHIVIO_DATI, testo(c.tabella), definizioneDaAggiungere(c), nomeColonna(c.definizione), [&] {
+                    if (conRiempimento)
+                        iniziaInCorso(segno);
+                });
             if (esito.aggiunta || (conRiempimento && !esito.flagDaScrivere.isEmpty() && inCorso(segno))) {
                 riempi(c);
                 if (conRiempimento)

@@ -3,8 +3,8 @@
 // sets every subsystem uses, the cash-book archive, the button picture lists, and the start-up
 // sequence that connects, checks the user and opens the lookups.
 
-#include "platform/db/dataset.h"
 #include "core/data/archive.h"
+#include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
 
 #include <QIcon>

@@ -194,8 +194,8 @@ void TFRM_CONFGENERALE::caricaCombo()
 {
     const auto carica = [](const QString &tabella, const QString &campi, const QString &clausola,
                            const QString &ordine, QComboBox *combo, bool voceVuota) {
-        CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, tabella, QString(), QString(), campi, clausola, ordine,
-                                combo, voceVuota, false);
+        CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, tabella, QString(), QString(), campi, clausola, ordine, combo,
+                                voceVuota, false);
     };
     carica(QStringLiteral("LISTINO_DOCUMENTI"), QStringLiteral("CODICE, NOME_LISTINO"), QString(),
            QStringLiteral("NOME_LISTINO"), ui->CB_LISTINO_DETTAGLIO, true);
