@@ -553,6 +553,15 @@ int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
 
 int Quadrature::CREA_SCHEDA_DOCUMENTO(int documento)
 {
+    // The card, its due dates and the document's columns together, also when called on its own.
+    db::Transaction transazione(archivio(), db::TransactionMode::Numbering);
+    const int codice = creaSchedaDocumento(documento);
+    transazione.commit();
+    return codice;
+}
+
+int Quadrature::creaSchedaDocumento(int documento)
+{
     Testata t;
     if (!leggiTestata(documento, t))
         return 0;
@@ -572,6 +581,15 @@ int Quadrature::CREA_SCHEDA_DOCUMENTO(int documento)
 }
 
 int Quadrature::CREA_SCHEDA_DIFFERITA(int documento)
+{
+    // The card, its due dates and the document's columns together, also when called on its own.
+    db::Transaction transazione(archivio(), db::TransactionMode::Numbering);
+    const int codice = creaSchedaDifferita(documento);
+    transazione.commit();
+    return codice;
+}
+
+int Quadrature::creaSchedaDifferita(int documento)
 {
     Testata t;
     if (!leggiTestata(documento, t))

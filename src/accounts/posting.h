@@ -64,6 +64,8 @@ class Quadrature
     struct Testata;
     struct Totali;
     int quadra(int tipo);
+    int creaSchedaDocumento(int documento);
+    int creaSchedaDifferita(int documento);
     bool leggiTestata(int documento, Testata &t);
     Totali totaliDocumento(const Testata &t);
     Totali totaliDifferita(const Testata &t);

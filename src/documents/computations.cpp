@@ -200,6 +200,15 @@ SpeseGenerali CALCOLA_SPESE_GENERALI(int documento, int tipo)
     return s;
 }
 
+void CALCOLA_RIEPILOGO_IVA_DOCUMENTO_SALVATO(int documento, INSIEME_IVA &insieme, RECORD_CALCOLO_RIGA &riga)
+{
+    bound::Rows d(archivio(),
+                  QStringLiteral("SELECT COD_TIPO, SCONTO_INCONDIZIONATO FROM TB_DOCUMENTI WHERE CODICE = ?"),
+                  {documento});
+    if (d.next())
+        CALCOLA_RIEPILOGO_IVA_DOCUMENTO(documento, d.integer(0), insieme, d.number(1), riga);
+}
+
 void CALCOLA_RIEPILOGO_IVA_DOCUMENTO(int documento, int tipo, INSIEME_IVA &insieme,
                                      double scontoIncondizionato, RECORD_CALCOLO_RIGA &riga)
 {

@@ -23,6 +23,10 @@ namespace documenti
 void CALCOLA_RIEPILOGO_IVA_DOCUMENTO(int documento, int tipo, INSIEME_IVA &insieme,
                                      double scontoIncondizionato, RECORD_CALCOLO_RIGA &riga);
 
+// The same for a stored document, its type and unconditional discount read from its header;
+// nothing is added when the document does not exist.
+void CALCOLA_RIEPILOGO_IVA_DOCUMENTO_SALVATO(int documento, INSIEME_IVA &insieme, RECORD_CALCOLO_RIGA &riga);
+
 // The document's totals; returns the total quantity. Each line adds once to the document total:
 // a VAT-included line its (discounted) price, any other line its taxable and its VAT, a gift line
 // only its VAT. trasportoIvato: the transport with VAT at the rate of its own VAT code.

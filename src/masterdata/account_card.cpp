@@ -155,9 +155,20 @@ QString CALCOLA_CODICE_INTERNO()
 {
     if (IMPOSTAZIONI.ZUPCOD != 1068)
         return {};
-    int n = GENERA_CODICE_CAMPO(QStringLiteral("COD_INTERNO"), kTabella, ARCHIVIO_DATI);
-    if (n == 1) {
-        // The counter starts again from the highest numeric customer code (1 when none).
+    const QString chiave = QStringLiteral("TB_ANAGRAFICA.COD_INTERNO");
+    db::Database &db = archivio();
+    int n = 0;
+    {
+        // under the numbering lock: two workstations never take the same code
+        db::Transaction tr(db);
+        db.lockSeries(QStringLiteral("TB_PROTOCOLLI/") + chiave);
+        const bool senzaContatore =
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM TB_PROTOCOLLI WHERE TABELLA = :TABELLA"),
+                      {{QStringLiteral("TABELLA"), chiave}})
+                .toInt() == 0;
+        n = GENERA_CODICE_CAMPO(QStringLiteral("COD_INTERNO"), kTabella, ARCHIVIO_DATI);
+        // The largest customer code made only of digits ("C..." codes left out), plus 1: a counter
+        // that is missing, restarted or behind never hands out a code that exists.
         QueryTempo q;
         q->SQL = {
             QStringLiteral("SELECT COD_INTERNO FROM TB_ANAGRAFICA"),
@@ -166,18 +177,23 @@ QString CALCOLA_CODICE_INTERNO()
         qint64 massimo = 0;
         for (q->First(); !q->Eof(); q->Next()) {
             const QString codice = q->FieldByName(QStringLiteral("COD_INTERNO")).AsString().trimmed();
-            bool numero = !codice.isEmpty();
+            bool numero = !codice.isEmpty() && codice.size() < 10;
             for (QChar c : codice)
                 numero = numero && c.isDigit();
             if (numero)
                 massimo = std::max(massimo, codice.toLongLong());
         }
-        n = int(massimo + 1);
-        QueryTempo u;
-        u->SQL = {QStringLiteral("UPDATE TB_PROTOCOLLI"), QStringLiteral("SET NPROTOCOLLO=:N"),
-                  QStringLiteral("WHERE TABELLA = 'TB_ANAGRAFICA.COD_INTERNO' ")};
-        u->SetParam(QStringLiteral("N"), n);
-        EXEC_SQL(*u);
+        q->Close();
+        if (senzaContatore || n == 1 || n <= massimo) {
+            n = int(massimo + 1);
+            QueryTempo u;
+            u->SQL = {QStringLiteral("UPDATE TB_PROTOCOLLI"), QStringLiteral("SET NPROTOCOLLO=:N"),
+                      QStringLiteral("WHERE TABELLA = :TABELLA")};
+            u->SetParam(QStringLiteral("N"), n);
+            u->SetParam(QStringLiteral("TABELLA"), chiave);
+            EXEC_SQL(*u);
+        }
+        tr.commit();
     }
     return RIEMPI_NUMERO_A_SINISTRA(n, 7, QStringLiteral("0"));
 }

@@ -1,5 +1,7 @@
 #include "masterdata/ftp_upload.h"
 
+#include "core/base/local_paths.h"
+
 #include "core/base/settings.h"
 #include "core/data/temporary_query.h"
 
@@ -16,12 +18,6 @@ QString leggiTesto(const char *nome)
     QVariant v;
     LEGGI_REGISTRO(RegKeys::Cliente, QLatin1String(nome), REG_TESTO, v);
     return v.toString();
-}
-
-QString percorsoLocale(const QString &link)
-{
-    QString p = link;
-    return p.replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
 } // namespace
@@ -132,7 +128,13 @@ void InvioDocumentiCollegati::esegui()
         emit pannello(1, QStringLiteral("Spedizione File . . . "));
     for (const QString &link : std::as_const(m_file)) {
         const QString remoto = NOME_REMOTO_DOCUMENTO(link);
-        const QString locale = percorsoLocale(link);
+        QString errore;
+        const QString locale = PERCORSO_LOCALE(link, &errore);
+        if (locale.isEmpty()) {
+            emit rigaLog(errore);
+            emit pannello(1, errore);
+            continue;
+        }
         if (!QFileInfo::exists(locale)) {
             emit rigaLog(QStringLiteral("File non trovato : ") + link);
             continue;

@@ -75,6 +75,27 @@ bool PaginaTabella::SALVA(const QVariantMap &valoriScritti)
 {
     if (!HA_RIGA())
         return true;
+    for (const CampoPagina &c : m_definizione.campi) {
+        if (c.obbligatorioDa.isEmpty())
+            continue;
+        const QVariant v = valoriScritti.contains(c.colonna) ? valoriScritti.value(c.colonna)
+                                                             : Q_TABELLA.FieldByName(c.colonna).Value();
+        if (!v.isNull() && !v.toString().trimmed().isEmpty())
+            continue;
+        QString nome = c.etichetta.trimmed();
+        if (nome.endsWith(QLatin1Char(':')))
+            nome = nome.chopped(1).trimmed();
+        const bool listaVuota =
+            archivio()
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM (%1) T").arg(c.sqlCodici.join(QLatin1Char(' '))))
+                .toInt() == 0;
+        NOTIFICA().warning(
+            listaVuota ? QStringLiteral("Il campo \"%1\" è obbligatorio: riempire prima la tabella "
+                                        "\"%2\".")
+                             .arg(nome, QString(c.obbligatorioDa).remove(QLatin1Char('&')))
+                       : QStringLiteral("Il campo \"%1\" è obbligatorio: sceglierne una voce.").arg(nome));
+        return false;
+    }
     QVariantMap valori = valoriScritti;
     for (const CampoPagina &c : m_definizione.campi)
         if (!c.disabilitatoDa.isEmpty() && valori.value(c.disabilitatoDa).toInt() != 0)
@@ -217,6 +238,12 @@ CampoPagina lista(const char *colonna, const char *etichetta, const char *sql)
     return c;
 }
 
+CampoPagina obbligatorio(CampoPagina c, const char *tabellaDaRiempire)
+{
+    c.obbligatorioDa = L(tabellaDaRiempire);
+    return c;
+}
+
 CampoPagina voci(const char *colonna, const char *etichetta, std::initializer_list<const char *> testi)
 {
     CampoPagina c = campo(colonna, etichetta, T::Voci);
@@ -250,19 +277,21 @@ DefinizionePagina PAGINA_PAGAMENTI()
     p.etichetta = L("Tabella : TB_PAGAMENTI");
     CampoPagina incasso = campo("SP_INCASSO", "Importo spesa incasso :", T::Decimale);
     incasso.disabilitatoDa = L("FLAG_SP");
-    p.campi = {codiceSistema(),
-               campo("PAGA_DESCR", "Pagamento :"),
-               voci("TIPOSCADENZA", "Inizio conteggio scadenze :", {"FM", "DF", "AA", "RF"}),
-               incasso,
-               campo("GG_SUCC", "imposta gg. succ. scadenza :", T::Intero),
-               lista("COD_TIPOSCADENZA", "Tipo Pagamento :",
-                     "SELECT CODICE, TIPO_SCADENZA FROM TB_SCADENZIARIO_TIPO ORDER BY TIPO_SCADENZA"),
-               campo("SDI_MODALITAPAGAMENTO", "Codice Modalità Pagamento SDI :"),
-               campo("PAGATO", "Pagamento richiesto in contanti (Sì)", T::Flag),
-               campo("RIBA", "Ricevuta Bancaria (RIBA : Sì)", T::Flag),
-               campo("FLAG_SP", "RIBA senza spese (Sì)", T::Flag),
-               campo("FLAG_FCI", "Spese d'incasso fuori campo iva (Sì)", T::Flag),
-               campo("PRIMA_RATA_IVA", "Calcola iva nella prima scadenza", T::Flag)};
+    p.campi = {
+        codiceSistema(),
+        campo("PAGA_DESCR", "Pagamento :"),
+        voci("TIPOSCADENZA", "Inizio conteggio scadenze :", {"FM", "DF", "AA", "RF"}),
+        incasso,
+        campo("GG_SUCC", "imposta gg. succ. scadenza :", T::Intero),
+        obbligatorio(lista("COD_TIPOSCADENZA", "Tipo Pagamento :",
+                           "SELECT CODICE, TIPO_SCADENZA FROM TB_SCADENZIARIO_TIPO ORDER BY TIPO_SCADENZA"),
+                     "Tipo pagamenti"),
+        campo("SDI_MODALITAPAGAMENTO", "Codice Modalità Pagamento SDI :"),
+        campo("PAGATO", "Pagamento richiesto in contanti (Sì)", T::Flag),
+        campo("RIBA", "Ricevuta Bancaria (RIBA : Sì)", T::Flag),
+        campo("FLAG_SP", "RIBA senza spese (Sì)", T::Flag),
+        campo("FLAG_FCI", "Spese d'incasso fuori campo iva (Sì)", T::Flag),
+        campo("PRIMA_RATA_IVA", "Calcola iva nella prima scadenza", T::Flag)};
     // The start of the due-date count is stored as its text.
     p.campi[2].tipo = T::Testo;
     p.colonneGriglia = righe({"CODICE", "PAGA_DESCR"});
@@ -314,10 +343,11 @@ DefinizionePagina PAGINA_NAZIONI()
     p.tabella = L("TB_NAZIONI");
     p.sql = righe({"SELECT * FROM TB_NAZIONI ORDER BY NAZIONE"});
     p.etichetta = L("Tabella : TB_NAZIONI");
-    p.campi = {
-        codiceSistema(), campo("NAZIONE", "Nazione :"), campo("SIGLA", "Sigla :"),
-        voci("TIPO_NAZIONE", " Tipo Nazione : ", {"Nazione corrente", "CEE", "Extra CEE"}),
-        lista("COD_VALUTA", "Valuta :", "SELECT CODICE, DESCRIZIONE FROM TB_MONETE ORDER BY DESCRIZIONE")};
+    p.campi = {codiceSistema(), campo("NAZIONE", "Nazione :"), campo("SIGLA", "Sigla :"),
+               voci("TIPO_NAZIONE", " Tipo Nazione : ", {"Nazione corrente", "CEE", "Extra CEE"}),
+               obbligatorio(lista("COD_VALUTA", "Valuta :",
+                                  "SELECT CODICE, DESCRIZIONE FROM TB_MONETE ORDER BY DESCRIZIONE"),
+                            "Valute")};
     p.colonneGriglia = righe({"CODICE", "NAZIONE", "SIGLA"});
     return p;
 }
@@ -416,8 +446,9 @@ DefinizionePagina PAGINA_SCADENZIARIO_TIPO()
     p.campi = {codiceSistema(), campo("TIPO_SCADENZA", "Descrizione tipo scadenza :"),
                campo("COD_TRIBUTO", "Mod. F24", T::Flag),
                campo("NOME_STAMPA", "Modello di stampa ricevuta :", T::File),
-               lista("COD_PAGAMENTO",
-                     "Pagamento :", "SELECT CODICE, PAGA_DESCR FROM TB_PAGAMENTI ORDER BY PAGA_DESCR")};
+               obbligatorio(lista("COD_PAGAMENTO", "Pagamento :",
+                                  "SELECT CODICE, PAGA_DESCR FROM TB_PAGAMENTI ORDER BY PAGA_DESCR"),
+                            "Pagamenti")};
     p.colonneGriglia = righe({"CODICE", "TIPO_SCADENZA"});
     p.nuovaRiga = [](db::DataSet &ds) { valori(ds, {{"COD_TRIBUTO", 0}}); };
     return p;

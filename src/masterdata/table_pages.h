@@ -29,6 +29,9 @@ struct CampoPagina {
     QString suggerimento;     // the editor's hint
     QString testoBottone;     // Immagine: the caption of the button that chooses the picture
     bool immagineIlleggibileSegnalata = false; // Immagine: a picture that cannot be read is reported
+    // Codici: a code must be chosen before the row is saved; when the list has no entry, the
+    // message names this page (the table to fill first).
+    QString obbligatorioDa;
 };
 
 struct DefinizionePagina {

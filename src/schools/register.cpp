@@ -34,6 +34,9 @@ void REGISTRA_FINESTRE_SCUOLE()
         auto *scuole = new TFRM_SCUOLE(QApplication::activeWindow());
         scuole->setAttribute(Qt::WA_DeleteOnClose);
         scuole->show();
+        // the list takes the keyboard at once (Esc, typing), as a modal window would
+        scuole->raise();
+        scuole->activateWindow();
     });
     // "Situazione Prenot./Classi" of the class card and of the account browser's book lists.
     const auto situazioneLibro = [](int articolo) {

@@ -36,6 +36,7 @@ struct RIGA_INVENTARIO_MARCA {
     double QTA_CARICATA = 0; // supplier loads since 1 January of the year
     double QTA_RESA = 0;     // supplier returns
     double QTA_VENDUTA = 0;  // customer sales
+    bool operator==(const RIGA_INVENTARIO_MARCA &) const = default;
 };
 // "Articolo": the description, then " Unico" for volume 99 or " Vol. n" for a volume.
 QString ARTICOLO_INVENTARIO(const RIGA_INVENTARIO_MARCA &r);

@@ -9,6 +9,7 @@
 #include "core/records/records.h"
 #include "platform/registry/registry.h"
 #include "support/testdb.h"
+#include "support/text.h"
 #include "support/upgraded_archive.h"
 
 #include <QDate>
@@ -24,10 +25,7 @@ inline void PrintTo(const QString &s, std::ostream *os)
 namespace soldi
 {
 
-inline QString s(const char *t)
-{
-    return QString::fromUtf8(t);
-}
+using testtext::s;
 
 // A header as a test writes it.
 struct Testata {

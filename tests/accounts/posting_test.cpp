@@ -7,6 +7,7 @@
 #include "accounts/money_fixture.h"
 #include "accounts/posting.h"
 #include "documents/computations.h"
+#include "support/test_main.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -424,13 +425,4 @@ INSTANTIATE_TEST_SUITE_P(Backend, Quadratura, ::testing::ValuesIn(testdb::availa
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (argc > 1 && QByteArray(argv[1]) == "--helper")
-        return aiutante(app.arguments());
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new testdb::ReleaseUpgradedArchives);
-    return RUN_ALL_TESTS();
-}
+const testmain::HelperProcess kAiutante("--helper", aiutante);

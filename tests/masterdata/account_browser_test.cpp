@@ -21,6 +21,7 @@
 #include "platform/registry/registry.h"
 
 #include "support/test_main_forms.h"
+#include "support/text.h"
 #include "support/upgraded_archive.h"
 
 #include <QCheckBox>
@@ -41,11 +42,6 @@
 
 namespace
 {
-
-QString s(const char *t)
-{
-    return QString::fromUtf8(t);
-}
 
 struct Conto {
     int codice;

@@ -651,6 +651,24 @@ TEST_F(SchedaTest, Installation1068NumbersInternalCodesFromTheHighestNumericCust
                      "SELECT NPROTOCOLLO FROM TB_PROTOCOLLI WHERE TABELLA = 'TB_ANAGRAFICA.COD_INTERNO'"))
             .toInt(),
         42);
+    // without its counter (and with one behind the codes in use): the next code after the
+    // largest numeric one, never one that exists
+    const struct {
+        int contatore; // -1: no counter row
+        const char *atteso;
+    } casi[] = {{-1, "0000043"}, {10, "0000044"}};
+    for (const auto &c : casi) {
+        a.esegui({"DELETE FROM TB_PROTOCOLLI WHERE TABELLA = 'TB_ANAGRAFICA.COD_INTERNO'"});
+        if (c.contatore >= 0)
+            a.archivio.db().exec(QStringLiteral("INSERT INTO TB_PROTOCOLLI (TABELLA, NPROTOCOLLO) VALUES "
+                                                "('TB_ANAGRAFICA.COD_INTERNO', :N)"),
+                                 {{QStringLiteral("N"), c.contatore}});
+        EXPECT_EQ(CALCOLA_CODICE_INTERNO(), QString::fromUtf8(c.atteso)) << c.contatore;
+        a.archivio.db().exec(
+            QStringLiteral("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COD_INTERNO) VALUES "
+                           "(:C, 'C', 'ALTRO', :I)"),
+            {{QStringLiteral("C"), 100 + c.contatore}, {QStringLiteral("I"), QString::fromUtf8(c.atteso)}});
+    }
     OPZIONI_GENERALI = opzioni;
 }
 

@@ -1,16 +1,16 @@
 #pragma once
-// A new archive with the real schema, the account kinds and a few lookups, for the tests of the
+// A copy of the upgraded archive with the account kinds and a few lookups, for the tests of the
 // accounts and addresses.
 
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/records/records.h"
-#include "core/schema/schema_upgrade.h"
 #include "core/session/data_module.h"
 #include "platform/registry/registry.h"
 
 #include "support/testdb.h"
+#include "support/upgraded_archive.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -28,7 +28,8 @@ inline int tipoDatabase(db::Backend b)
 class Archivio
 {
   public:
-    explicit Archivio(db::Backend backend = db::Backend::SQLite) : archivio(backend)
+    explicit Archivio(db::Backend backend = db::Backend::SQLite)
+        : copia(testdb::UpgradedArchive::copyFor(backend)), archivio(*copia)
     {
         salvate = IMPOSTAZIONI;
         Registry::setCurrentUserFile(archivio.tempDir() + QStringLiteral("/registry.ini"));
@@ -43,11 +44,7 @@ class Archivio
         messaggi = n.get();
         IMPOSTA_NOTIFICA(std::move(n));
         INIZIALIZZA_SCH_ANAGRAFICA(ANAGRAFICA_CORRENTE);
-        // a server reached directly gets its schema as through the ODBC source
-        if (backend == db::Backend::MariaDB)
-            IMPOSTAZIONI.TIPO_DATABASE = 1;
-        AGGIORNA_STRUTTURA_DATABASE();
-        IMPOSTAZIONI.TIPO_DATABASE = tipoDatabase(backend);
+        testdb::UpgradedArchive::copyFlagsFor(backend);
         esegui({"DELETE FROM TB_TIPOANAGRAFICA",
                 "INSERT INTO TB_TIPOANAGRAFICA (CODICE, DESCR) VALUES ('C', 'Clienti')",
                 "INSERT INTO TB_TIPOANAGRAFICA (CODICE, DESCR) VALUES ('F', 'Fornitori')",
@@ -72,7 +69,8 @@ class Archivio
         return archivio.db().scalar(sql, valori);
     }
 
-    testdb::TestDatabase archivio;
+    std::unique_ptr<testdb::TestDatabase> copia;
+    testdb::TestDatabase &archivio;
     RecordingNotifier *messaggi = nullptr;
     ZUP_Setting salvate;
 };

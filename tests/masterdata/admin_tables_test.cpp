@@ -9,6 +9,7 @@
 #include "support/test_main_forms.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -106,6 +107,64 @@ TEST(TabelleAmministrative, PaymentTermsStartClearedAndFollowTheRibaRule)
     EXPECT_TRUE(a.messaggi->messages.isEmpty()) << a.messaggi->messages.join(QLatin1Char('|')).toStdString();
 }
 
+TEST(TabelleAmministrative, AListCodeMustBeChosenAndAnEmptyListNamesTheTableToFill)
+{
+    const struct {
+        const char *tabella, *descrizione, *lista, *svuota, *messaggio, *messaggioVuota;
+    } casi[] = {
+        {"TB_PAGAMENTI", "PAGA_DESCR", "COD_TIPOSCADENZA", "DELETE FROM TB_SCADENZIARIO_TIPO",
+         "Il campo \"Tipo Pagamento\" è obbligatorio: sceglierne una voce.",
+         "Il campo \"Tipo Pagamento\" è obbligatorio: riempire prima la tabella \"Tipo pagamenti\"."},
+        {"TB_NAZIONI", "NAZIONE", "COD_VALUTA", "DELETE FROM TB_MONETE",
+         "Il campo \"Valuta\" è obbligatorio: sceglierne una voce.",
+         "Il campo \"Valuta\" è obbligatorio: riempire prima la tabella \"Valute\"."},
+        {"TB_SCADENZIARIO_TIPO", "TIPO_SCADENZA", "COD_PAGAMENTO", "DELETE FROM TB_PAGAMENTI",
+         "Il campo \"Pagamento\" è obbligatorio: sceglierne una voce.",
+         "Il campo \"Pagamento\" è obbligatorio: riempire prima la tabella \"Pagamenti\"."},
+    };
+    for (const auto &c : casi)
+        for (const bool vuota : {false, true}) {
+            SCOPED_TRACE(std::string(c.tabella) + (vuota ? " lista vuota" : ""));
+            Archivio a;
+            a.esegui({"INSERT INTO TB_SCADENZIARIO_TIPO (CODICE, TIPO_SCADENZA, COD_PAGAMENTO) VALUES (901, "
+                      "'Bonifico', 901)",
+                      "INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, COD_TIPOSCADENZA) VALUES (901, "
+                      "'RIMESSA', 901)",
+                      "INSERT INTO TB_MONETE (CODICE, DESCRIZIONE) VALUES (901, 'Euro')"});
+            if (vuota)
+                a.esegui({c.svuota});
+            TFRM_TABELLE_A tabelle;
+            tabelle.show();
+            TablePage *p = tabelle.PAGINA(QString::fromUtf8(c.tabella));
+            w<QTabWidget>(tabelle, "PageControl1")->setCurrentWidget(p);
+            w<QPushButton>(*p, "SB_NUOVO")->click();
+            testo(p, c.descrizione)->setText(QStringLiteral("Nuova voce"));
+            auto *lista = static_cast<QComboBox *>(p->EDITORE(QString::fromUtf8(c.lista)));
+            lista->setCurrentIndex(-1);
+            w<QPushButton>(*p, "SB_SALVA")->click();
+            EXPECT_EQ(a.messaggi->messages,
+                      QStringList{QString::fromUtf8(vuota ? c.messaggioVuota : c.messaggio)});
+            const QString contati = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = 'Nuova voce'")
+                                        .arg(QString::fromUtf8(c.tabella), QString::fromUtf8(c.descrizione));
+            EXPECT_EQ(a.valore(contati).toInt(), 0);
+            if (vuota)
+                continue;
+            // an entry chosen: saved with its code
+            a.messaggi->messages.clear();
+            ASSERT_GE(lista->findData(901), 0);
+            lista->setCurrentIndex(lista->findData(901));
+            w<QPushButton>(*p, "SB_SALVA")->click();
+            EXPECT_TRUE(a.messaggi->messages.isEmpty())
+                << a.messaggi->messages.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(a.valore(contati).toInt(), 1);
+            EXPECT_EQ(a.valore(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = 'Nuova voce'")
+                                   .arg(QString::fromUtf8(c.lista), QString::fromUtf8(c.tabella),
+                                        QString::fromUtf8(c.descrizione)))
+                          .toInt(),
+                      901);
+        }
+}
+
 TEST(TabelleAmministrative, UnitsHideCodeZeroAndConversionsTakeTheirUnit)
 {
     Archivio a;
@@ -183,7 +242,10 @@ TEST(TabelleAmministrative, DecimalFieldsTypedAndPasted)
 {
     Archivio a;
     a.esegui({"INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE) VALUES (81, 'Iva A', 4)",
-              "INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, SP_INCASSO) VALUES (1, 'RIMESSA', 0)"});
+              "INSERT INTO TB_SCADENZIARIO_TIPO (CODICE, TIPO_SCADENZA) VALUES (1, 'Rimessa')",
+              "INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, SP_INCASSO, COD_TIPOSCADENZA) VALUES (1, "
+              "'RIMESSA', 0, "
+              "1)"});
     TFRM_TABELLE_A tabelle;
     tabelle.show();
     QApplication::setActiveWindow(&tabelle);

@@ -15,6 +15,7 @@
 #include "support/server_start.h"
 #include "support/test_main_forms.h"
 #include "support/testdb.h"
+#include "support/text.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -29,11 +30,6 @@ namespace
 {
 
 const QString kCodice = QStringLiteral("1000");
-
-QString s(const char *t)
-{
-    return QString::fromUtf8(t);
-}
 
 template <class T> T *w(QObject &form, const char *nome)
 {

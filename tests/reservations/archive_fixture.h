@@ -1,22 +1,22 @@
 #pragma once
-// A reservation archive on each backend: the real schema (base and upgrade) made once per
-// backend and program, emptied before each test, with helpers that write the rows a test needs
-// and read back what the engine did.
+// A reservation archive on each backend: each test gets its own copy of the upgraded archive
+// (support/upgraded_archive.h) with the reservation tables emptied, and helpers that write the
+// rows a test needs and read back what the engine did.
 
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/data/bound_sql.h"
 #include "core/records/records.h"
-#include "core/schema/schema_upgrade.h"
 #include "platform/registry/registry.h"
 #include "support/testdb.h"
+#include "support/text.h"
+#include "support/upgraded_archive.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
-#include <map>
 #include <memory>
 
 // Readable QString values in failure messages.
@@ -28,61 +28,12 @@ inline void PrintTo(const QString &s, std::ostream *os)
 namespace fixture
 {
 
-inline QString s(const char *t)
-{
-    return QString::fromUtf8(t);
-}
+using testtext::s;
 
 inline int tipoDatabase(db::Backend b)
 {
     return b == db::Backend::SQLite ? 0 : (b == db::Backend::ODBC ? 1 : 2);
 }
-
-// The archives of the program, one per backend, dropped when the tests end.
-class Archivi : public ::testing::Environment
-{
-  public:
-    static Archivi &istanza()
-    {
-        static Archivi *a = [] {
-            auto *e = new Archivi;
-            ::testing::AddGlobalTestEnvironment(e);
-            return e;
-        }();
-        return *a;
-    }
-
-    testdb::TestDatabase &archivio(db::Backend b)
-    {
-        auto it = m_archivi.find(b);
-        if (it != m_archivi.end())
-            return *it->second;
-        auto nuovo =
-            std::make_unique<testdb::TestDatabase>(b, QStringLiteral("ZT_") + testdb::backendName(b));
-        testdb::TestDatabase &t = *nuovo;
-        m_archivi[b] = std::move(nuovo);
-        db::Database::open(QStringLiteral("ARCHIVIO_DATI"), t.params());
-        Registry::setCurrentUserFile(t.tempDir() + s("/registry.ini"));
-        IMPOSTAZIONI = ZUP_Setting();
-        IMPOSTAZIONI.ZUPCOD = 1000;
-        IMPOSTAZIONI.UTENTE_CORRENTE = s("admin");
-        IMPOSTAZIONI.CODICEDITTA = 1;
-        IMPOSTAZIONI.SENTIERO_LOG = t.tempDir() + QLatin1Char('/');
-        IMPOSTAZIONI.TIPO_DATABASE = b == db::Backend::SQLite ? 0 : 1;
-        IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
-        AGGIORNA_STRUTTURA_DATABASE();
-        return t;
-    }
-
-    void TearDown() override
-    {
-        db::Database::close(QStringLiteral("ARCHIVIO_DATI"));
-        m_archivi.clear();
-    }
-
-  private:
-    std::map<db::Backend, std::unique_ptr<testdb::TestDatabase>> m_archivi;
-};
 
 // A pupil's reservation as a test writes it.
 struct Riga {
@@ -105,15 +56,17 @@ class ArchivioTest : public ::testing::TestWithParam<db::Backend>
   protected:
     void SetUp() override
     {
-        testdb::TestDatabase &t = Archivi::istanza().archivio(GetParam());
-        m_dir = t.tempDir();
-        db::Database::open(QStringLiteral("ARCHIVIO_DATI"), t.params());
-        Registry::setCurrentUserFile(t.tempDir() + s("/registry.ini"));
+        // A test that calls SetUp again for a new case gives its copy back first: both are
+        // open under the same name.
+        m_archivio.reset();
+        m_archivio = testdb::UpgradedArchive::copyFor(GetParam());
+        m_dir = m_archivio->tempDir();
+        Registry::setCurrentUserFile(m_dir + s("/registry.ini"));
         IMPOSTAZIONI = ZUP_Setting();
         IMPOSTAZIONI.ZUPCOD = 1000;
         IMPOSTAZIONI.UTENTE_CORRENTE = s("admin");
         IMPOSTAZIONI.CODICEDITTA = 1;
-        IMPOSTAZIONI.SENTIERO_LOG = t.tempDir() + QLatin1Char('/');
+        IMPOSTAZIONI.SENTIERO_LOG = m_dir + QLatin1Char('/');
         IMPOSTAZIONI.TIPO_DATABASE = tipoDatabase(GetParam());
         OPZIONI_GENERALI = Parametri_Generali();
         auto n = std::make_unique<RecordingNotifier>();
@@ -133,6 +86,7 @@ class ArchivioTest : public ::testing::TestWithParam<db::Backend>
         IMPOSTA_NOTIFICA(nullptr);
         IMPOSTA_OROLOGIO_LOG(nullptr);
         IMPOSTAZIONI = ZUP_Setting();
+        m_archivio.reset();
     }
 
     db::Database &d() { return db::Database::byName(QStringLiteral("ARCHIVIO_DATI")); }
@@ -227,13 +181,8 @@ class ArchivioTest : public ::testing::TestWithParam<db::Backend>
     }
 
     RecordingNotifier *messaggi = nullptr;
+    std::unique_ptr<testdb::TestDatabase> m_archivio;
     QString m_dir;
 };
 
-} // namespace fixture
-
-namespace fixture
-{
-// Registered before main, so the archives are dropped when the tests end.
-inline Archivi *const kArchivi = &Archivi::istanza();
 } // namespace fixture

@@ -5,6 +5,7 @@
 #include "archive_fixture.h"
 #include "documents/model.h"
 #include "reservations/engine.h"
+#include "support/test_main.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -112,9 +113,8 @@ class DuePostazioni : public fixture::ArchivioTest
         auto *p = new QProcess;
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(QCoreApplication::applicationFilePath(),
-                 {s("--helper"), s(ruolo), QString::number(int(GetParam())),
-                  fixture::Archivi::istanza().archivio(GetParam()).location(), m_dir, QString::number(libro),
-                  QString::number(giri)});
+                 {s("--helper"), s(ruolo), QString::number(int(GetParam())), m_archivio->location(), m_dir,
+                  QString::number(libro), QString::number(giri)});
         EXPECT_TRUE(p->waitForStarted());
         m_processi.emplace_back(p);
         return p;
@@ -208,12 +208,4 @@ INSTANTIATE_TEST_SUITE_P(Backend, DuePostazioni, ::testing::ValuesIn(testdb::ava
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (argc > 1 && QByteArray(argv[1]) == "--helper")
-        return aiutante(app.arguments());
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+const testmain::HelperProcess kAiutante("--helper", aiutante);

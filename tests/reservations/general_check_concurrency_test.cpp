@@ -6,6 +6,7 @@
 #include "reservations/engine.h"
 #include "reservations/general_check.h"
 #include "supply_fixture.h"
+#include "support/test_main.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -86,8 +87,7 @@ TEST_P(VerificaConcorrente, UnaPrenotazioneSiSalvaMentreLaVerificaGira)
             QProcess p;
             p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             p.start(QCoreApplication::applicationFilePath(),
-                    {s("--helper"), QString::number(int(GetParam())),
-                     fixture::Archivi::istanza().archivio(GetParam()).location(), m_dir, s("8"),
+                    {s("--helper"), QString::number(int(GetParam())), m_archivio->location(), m_dir, s("8"),
                      QString::number(libro)});
             EXPECT_TRUE(p.waitForFinished(60000));
             uscite << QString::fromUtf8(p.readAllStandardOutput()).trimmed();
@@ -111,12 +111,4 @@ INSTANTIATE_TEST_SUITE_P(Backend, VerificaConcorrente, ::testing::ValuesIn(testd
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (argc > 1 && QByteArray(argv[1]) == "--helper")
-        return aiutante(app.arguments());
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+const testmain::HelperProcess kAiutante("--helper", aiutante);

@@ -9,6 +9,7 @@
 #include "reservations/goods_receipt.h"
 #include "reservations/receipt_file.h"
 #include "reservations/reservation_card.h"
+#include "support/test_main.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -144,8 +145,7 @@ TEST_P(StradaDelLibro, DallaListaAlloScontrinoOgniCopiaUnaVolta)
     auto desk = std::make_unique<QProcess>();
     desk->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     desk->start(QCoreApplication::applicationFilePath(),
-                {s("--helper"), QString::number(int(GetParam())),
-                 fixture::Archivi::istanza().archivio(GetParam()).location(), m_dir});
+                {s("--helper"), QString::number(int(GetParam())), m_archivio->location(), m_dir});
     ASSERT_TRUE(desk->waitForStarted());
     QElapsedTimer attesa;
     attesa.start();
@@ -187,12 +187,4 @@ INSTANTIATE_TEST_SUITE_P(Backend, StradaDelLibro, ::testing::ValuesIn(testdb::av
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (argc > 1 && QByteArray(argv[1]) == "--helper")
-        return ricevimento(app.arguments());
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+const testmain::HelperProcess kRicevimento("--helper", ricevimento);

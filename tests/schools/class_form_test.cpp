@@ -227,6 +227,12 @@ TEST_P(SchedaClasseForm, CancEliminaMaiLUltimoTitoloEUnSalvataggioFallitoLasciaL
     QTest::mouseClick(w<QToolButton>(f, "DBNavigator1"), Qt::LeftButton);
     EXPECT_EQ(messaggi->messages.last(), s("Classe non valida : seconda"));
     EXPECT_TRUE(f.isVisible());
+    // typed, the class takes two digits and nothing else
+    auto *classe = w<QLineEdit>(f, "E_CLASSE");
+    classe->clear();
+    classe->setFocus();
+    QTest::keyClicks(classe, s("12345678901a"));
+    EXPECT_EQ(classe->text(), s("12"));
 }
 
 TEST_P(SchedaClasseForm, NuovaClasseDallApertura)

@@ -4,8 +4,8 @@
 
 #include "stock_fixture.h"
 
-#include "reservations/services.h"
 #include "stock/stock_count.h"
+#include "support/test_main.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -158,14 +158,4 @@ INSTANTIATE_TEST_SUITE_P(Backend, DuePostazioni, ::testing::ValuesIn(testdb::ava
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    INSTALLA_SERVIZI_PRENOTAZIONI();
-    if (argc > 1 && QByteArray(argv[1]) == "--helper")
-        return aiutante(app.arguments());
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new testdb::ReleaseUpgradedArchives);
-    return RUN_ALL_TESTS();
-}
+const testmain::HelperProcess kAiutante("--helper", aiutante);

@@ -17,6 +17,7 @@
 #include "platform/db/database.h"
 #include "platform/registry/registry.h"
 #include "reservations/engine.h"
+#include "support/text.h"
 #include "support/upgraded_archive.h"
 
 #include <QDate>
@@ -32,10 +33,7 @@ inline void PrintTo(const QString &s, std::ostream *os)
 namespace stock_test
 {
 
-inline QString s(const char *t)
-{
-    return QString::fromUtf8(t);
-}
+using testtext::s;
 
 inline const QDate kOggi(2024, 6, 15);
 

@@ -33,6 +33,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -136,7 +137,7 @@ TEST_F(Finestre, InventarioCountsSavesAndOpensTheSituation)
     EXPECT_EQ(data->text(0), s("14/06/2024"));
     emit albero->itemClicked(data, 0);
     EXPECT_EQ(w<QLabel>(*situazione, "L_CAPTION")->text(), s("(1) ZANICHELLI inventario del 14/06/2024"));
-    EXPECT_EQ(w<QTableWidget>(*situazione, "DBGrid1")->rowCount(), 2);
+    EXPECT_EQ(w<QTableView>(*situazione, "DBGrid1")->model()->rowCount(), 2);
 
     // the main window's print button shows the print tool window of the active child
     FRM_MAIN->AREA_FIGLI()->setActiveSubWindow(FRM_MAIN->AREA_FIGLI()->subWindowList().last());
@@ -420,12 +421,14 @@ TEST_F(Finestre, CountedQuantityTypedAndPasted)
     situazione.show();
     QApplication::setActiveWindow(&situazione);
     situazione.SCEGLI_INVENTARIO(1, s("20240614"));
-    auto *griglia = w<QTableWidget>(situazione, "DBGrid1");
-    ASSERT_EQ(griglia->rowCount(), 1);
+    auto *griglia = w<QTableView>(situazione, "DBGrid1");
+    ASSERT_EQ(griglia->model()->rowCount(), 1);
+    // a correction repaints its row, never the whole grid
+    QSignalSpy azzeramenti(griglia->model(), &QAbstractItemModel::modelReset);
     digitazione::provaCasi(
         n.messaggi, s("Il valore del campo Q.tà non è valido: non è un numero."), 0.0,
         [&] {
-            griglia->setCurrentCell(0, 0);
+            griglia->setCurrentIndex(griglia->model()->index(0, 0));
             return w<QLineEdit>(situazione, "E_QTA");
         },
         [&] { w<QPushButton>(situazione, "SB_STALVA")->click(); },

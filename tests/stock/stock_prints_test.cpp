@@ -135,6 +135,71 @@ TEST_F(Stampe, ByCategoryWithPurchaseAndSaleTotals)
     EXPECT_FALSE(u.contains(s("Poesie")));
 }
 
+// Three pages of long titles, 13-digit codes and amounts over 1.000,00: nothing printed over
+// anything or out of the page, and each page's running totals are those of the rows printed
+// up to it.
+TEST_F(Stampe, ByCategoryOverThreePagesWithLongValues)
+{
+    struct Riga {
+        double qta, acquisto, vendita;
+    };
+    QMap<QString, Riga> righe;
+    for (int i = 0; i < 90; ++i) {
+        const QString codice = s("97888%1").arg(i, 8, 10, QLatin1Char('0'));
+        const QString titolo = s("Corso di matematica e scienze per la scuola media vol. %1 Ediz.").arg(i, 2);
+        n.articolo(1000 + i, 1 + i % 2, 10, 0, 0, "", "", "");
+        n.esegui("UPDATE TB_ARTICOLO SET COD_INTERNO = :I, DESCRIZIONE = :D, LINEA = :L WHERE CODICE = :C",
+                 {{s("I"), codice},
+                  {s("D"), titolo},
+                  {s("L"), s("Giovanni Battista Rossi Bianchi Verdi")},
+                  {s("C"), 1000 + i}});
+        const Riga r{double(i % 7 + 1), 1000.5 + i, 1500.25 + i};
+        n.conteggio(1000 + i, "20240701", r.qta, r.acquisto, r.vendita);
+        righe.insert(codice, r);
+    }
+    TFRM_STAMPA_INVENTARIO_03 stampa;
+    stampa.DATA_STAMPA = s("20240701");
+    n.messaggi->answers = {true};
+    const QString pdf = file("lunga.pdf");
+    ASSERT_TRUE(stampa.ExportPdf(pdf));
+    const QVector<reportpdf::Word> parole = reportpdf::pdfWords(pdf);
+    const int pagine = parole.isEmpty() ? 0 : parole.last().page;
+    ASSERT_GE(pagine, 3);
+    EXPECT_EQ(reportpdf::overlappingWords(parole), QStringList());
+    EXPECT_EQ(reportpdf::wordsOutside(parole, 10), QStringList());
+
+    Riga attese{0, 0, 0};
+    for (int pagina = 1; pagina <= pagine; ++pagina) {
+        const QVector<reportpdf::Word> sue = reportpdf::pageWords(parole, pagina);
+        double nome = -1;
+        for (const auto &w : sue) {
+            if (righe.contains(w.text)) {
+                const Riga &r = righe[w.text];
+                attese.qta += r.qta;
+                attese.acquisto += r.qta * r.acquisto;
+                attese.vendita += r.qta * r.vendita;
+            }
+            if (w.text == s("Nome"))
+                nome = w.yMin;
+        }
+        ASSERT_GT(nome, 0) << pagina;
+        // The totals line: the numbers just above the print-out's name, left to right.
+        QList<std::pair<double, double>> totali;
+        for (const auto &w : sue)
+            if (w.yMax <= nome && w.yMin > nome - 20 && w.text.contains(QRegularExpression(s("^[0-9.,]+$"))))
+                totali.append({w.xMin, reportpdf::italianNumber(w.text)});
+        std::sort(totali.begin(), totali.end());
+        ASSERT_EQ(totali.size(), 3) << pagina;
+        EXPECT_NEAR(totali[0].second, attese.qta, 0.001) << pagina;
+        EXPECT_NEAR(totali[1].second, attese.acquisto, 0.001) << pagina;
+        EXPECT_NEAR(totali[2].second, attese.vendita, 0.001) << pagina;
+    }
+    double tutte = 0;
+    for (const Riga &r : std::as_const(righe))
+        tutte += r.qta * r.acquisto;
+    EXPECT_NEAR(attese.acquisto, tutte, 0.001); // every row printed, the last page has the whole
+}
+
 // A new publisher with two titles received from the supplier, one of them partly handed over:
 // the count lists both with their stock, and once the count is saved the stock-taking print-out
 // of the publisher lists them too. Before any count is saved there is no stock-taking to print.

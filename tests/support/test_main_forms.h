@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "reservations/services.h"
+#include "support/helper_process.h"
 #include "support/upgraded_archive.h"
 
 int main(int argc, char **argv)
@@ -18,6 +19,8 @@ int main(int argc, char **argv)
     ApplicazioneZup app(argc, argv);
     installaInterfacciaGrafica();
     INSTALLA_SERVIZI_PRENOTAZIONI();
+    if (const int helper = testmain::runHelper(app.arguments()); helper >= 0)
+        return helper;
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new testdb::ReleaseUpgradedArchives);
     return RUN_ALL_TESTS();

@@ -36,6 +36,10 @@ class TestDatabase
   public:
     explicit TestDatabase(db::Backend backend = db::Backend::SQLite,
                           const QString &name = QStringLiteral("ARCHIVIO_DATI"));
+    // An existing database: SQLite copies `source` (a file) into its folder; a server backend
+    // opens the schema `source`. `onClose` runs once the connection is closed, in place of a drop.
+    TestDatabase(db::Backend backend, const QString &name, const QString &source,
+                 std::function<void()> onClose);
     ~TestDatabase();
 
     db::Database &db() const { return *m_db; }
@@ -53,12 +57,6 @@ class TestDatabase
     QString tempDir() const { return m_dir.path(); }
 
   private:
-    friend class UpgradedArchive;
-    // An existing database: SQLite copies `source` (a file) into its folder; a server backend
-    // opens the schema `source`. `onClose` runs once the connection is closed, in place of a drop.
-    TestDatabase(db::Backend backend, const QString &name, const QString &source,
-                 std::function<void()> onClose);
-
     db::Backend m_backend;
     QString m_name;
     QString m_location;

@@ -6,12 +6,16 @@
 #include "core/session/data_module.h"
 #include "platform/registry/registry.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <map>
+#include <vector>
 
 namespace testdb
 {
@@ -19,28 +23,45 @@ namespace testdb
 namespace
 {
 
-// One upgraded original: the SQLite file, or the server schema with a twin that keeps the rows
-// as the upgrade left them and the fingerprint of each table.
-struct Originale {
-    QTemporaryDir dir;
+// The installation the template is upgraded for.
+constexpr int kInstallazione = 1000;
+
+bool suServer(db::Backend backend)
+{
+    return backend != db::Backend::SQLite;
+}
+
+QString sottocartella(db::Backend backend)
+{
+    return suServer(backend) ? QStringLiteral("server") : QStringLiteral("sqlite");
+}
+
+// One upgraded template: the SQLite file, or the server schema with the fingerprint of each
+// table; and the registry file that holds the upgrade's flags.
+struct Modello {
     QString file;
     QString schema;
-    QString copia; // the twin schema
+    QString registro;
     QMap<QString, QString> impronte;
+    std::unique_ptr<QTemporaryDir> proprio; // the folder of a template this program made itself
+};
+
+// A server database of this program cloned from the template.
+struct Clone {
+    QString schema;
     bool inUso = false;
 };
 
-std::map<QString, std::unique_ptr<Originale>> &originali()
+std::map<bool, std::unique_ptr<Modello>> &modelli()
 {
-    static std::map<QString, std::unique_ptr<Originale>> o;
-    return o;
+    static std::map<bool, std::unique_ptr<Modello>> m;
+    return m;
 }
 
-QString chiave(db::Backend backend)
+std::vector<std::unique_ptr<Clone>> &cloni()
 {
-    return backendName(backend) + QLatin1Char('|') + QString::number(IMPOSTAZIONI.ZUPCOD) + QLatin1Char('|') +
-           QString::number(IMPOSTAZIONI.CODICEDITTA) + QLatin1Char('|') + IMPOSTAZIONI.NOTE_ARTICOLO +
-           QLatin1Char('|') + IMPOSTAZIONI.DB_Secondario;
+    static std::vector<std::unique_ptr<Clone>> c;
+    return c;
 }
 
 QList<QStringList> righe(const QString &sql)
@@ -58,7 +79,16 @@ QList<QStringList> righe(const QString &sql)
     return r;
 }
 
-// Per table: its columns, indexes, counter and the checksum of its rows.
+bool schemaEsiste(const QString &schema)
+{
+    return !righe(
+                QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'")
+                    .arg(schema))
+                .isEmpty();
+}
+
+// Per table: its columns, indexes and triggers, then after '#' its counter and the checksum of
+// its rows.
 QMap<QString, QString> impronte(const QString &schema)
 {
     QMap<QString, QString> r;
@@ -75,6 +105,12 @@ QMap<QString, QString> impronte(const QString &schema)
                               "FROM information_schema.STATISTICS") +
                dove))
         r[t[0]] += QStringLiteral("|") + t[1];
+    for (const QStringList &t :
+         righe(QStringLiteral(
+                   "SELECT EVENT_OBJECT_TABLE, GROUP_CONCAT(TRIGGER_NAME ORDER BY TRIGGER_NAME) FROM "
+                   "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1' GROUP BY EVENT_OBJECT_TABLE")
+                   .arg(schema)))
+        r[t[0]] += QStringLiteral("|T ") + t[1];
     for (auto it = r.begin(); it != r.end(); ++it)
         it.value() += QStringLiteral("#");
     for (const QStringList &t : righe(QStringLiteral("SELECT TABLE_NAME, IFNULL(AUTO_INCREMENT, '-') FROM "
@@ -97,59 +133,64 @@ QString struttura(const QString &impronta)
     return impronta.section(QLatin1Char('#'), 0, 0);
 }
 
-void copiaTabella(const QString &da, const QString &a, const QString &tabella)
+QString contatore(const QString &impronta)
+{
+    return impronta.section(QLatin1Char('#'), 1).section(QLatin1Char('/'), 0, 0);
+}
+
+void copiaTabella(const QString &da, const QString &a, const QString &tabella, const QString &impronta)
 {
     adminExec(QStringLiteral("CREATE TABLE %1.%3 LIKE %2.%3").arg(a, da, tabella));
     adminExec(QStringLiteral("INSERT INTO %1.%3 SELECT * FROM %2.%3").arg(a, da, tabella));
+    if (contatore(impronta) != QLatin1String("-"))
+        adminExec(
+            QStringLiteral("ALTER TABLE %1.%2 AUTO_INCREMENT = %3").arg(a, tabella, contatore(impronta)));
 }
 
-// Puts every table of the schema back as the twin keeps it; true when it matches afterwards.
-bool ripristina(Originale &o)
+// Puts every table of the clone back as the template has it; true when it matches afterwards.
+bool ripristina(const QString &schema, const Modello &m)
 {
-    const QMap<QString, QString> ora = impronte(o.schema);
-    if (ora == o.impronte)
+    const QMap<QString, QString> ora = impronte(schema);
+    if (ora == m.impronte)
         return true;
     adminExec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
     for (auto it = ora.begin(); it != ora.end(); ++it)
-        if (!o.impronte.contains(it.key()))
-            adminExec(QStringLiteral("DROP TABLE %1.%2").arg(o.schema, it.key()));
-    for (auto it = o.impronte.begin(); it != o.impronte.end(); ++it) {
+        if (!m.impronte.contains(it.key()))
+            adminExec(QStringLiteral("DROP TABLE %1.%2").arg(schema, it.key()));
+    for (auto it = m.impronte.begin(); it != m.impronte.end(); ++it) {
         const QString t = it.key();
         if (ora.value(t) == it.value())
             continue;
         if (!ora.contains(t) || struttura(ora.value(t)) != struttura(it.value())) {
-            adminExec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(o.schema, t));
-            copiaTabella(o.copia, o.schema, t);
+            adminExec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(schema, t));
+            copiaTabella(m.schema, schema, t, it.value());
         } else {
-            adminExec(QStringLiteral("DELETE FROM %1.%2").arg(o.schema, t));
-            adminExec(QStringLiteral("INSERT INTO %1.%3 SELECT * FROM %2.%3").arg(o.schema, o.copia, t));
+            adminExec(QStringLiteral("DELETE FROM %1.%2").arg(schema, t));
+            adminExec(QStringLiteral("INSERT INTO %1.%3 SELECT * FROM %2.%3").arg(schema, m.schema, t));
+            if (contatore(it.value()) != QLatin1String("-"))
+                adminExec(QStringLiteral("ALTER TABLE %1.%2 AUTO_INCREMENT = %3")
+                              .arg(schema, t, contatore(it.value())));
         }
-        const QString contatore = it.value().section(QLatin1Char('#'), 1).section(QLatin1Char('/'), 0, 0);
-        if (contatore != QLatin1String("-"))
-            adminExec(QStringLiteral("ALTER TABLE %1.%2 AUTO_INCREMENT = %3").arg(o.schema, t, contatore));
     }
     adminExec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"));
-    return impronte(o.schema) == o.impronte;
+    return impronte(schema) == m.impronte;
 }
 
-void dropSchemi(const Originale &o)
+void dropSchema(const QString &schema)
 {
     try {
-        if (!o.schema.isEmpty())
-            adminExec(QStringLiteral("DROP DATABASE IF EXISTS ") + o.schema);
-        if (!o.copia.isEmpty())
-            adminExec(QStringLiteral("DROP DATABASE IF EXISTS ") + o.copia);
+        if (!schema.isEmpty())
+            adminExec(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
     } catch (...) {
     }
 }
 
-// Runs the upgrade on a new database of the backend, with the caller's settings but as "admin",
-// its log and registry flags kept apart; the settings and the registry file are put back afterwards.
-// What the upgrade says (the messages of the columns it adds) is not the test's: a recording
-// notifier in use gets back the messages it held before.
-std::unique_ptr<Originale> aggiorna(db::Backend backend)
+// Runs the upgrade on a new database of the backend, as "admin" of the template's installation,
+// with its log and registry flags in `cartella`: SQLite leaves archivio.db there, the server the
+// name of the upgraded schema in schema.txt. The settings and the registry file are put back
+// afterwards, and a recording notifier in use gets back the messages it held before.
+void aggiorna(db::Backend backend, const QString &cartella)
 {
-    auto o = std::make_unique<Originale>();
     struct Ripristino {
         ZUP_Setting impostazioni = IMPOSTAZIONI;
         QString registro = Registry::currentUser().fileName();
@@ -163,105 +204,179 @@ std::unique_ptr<Originale> aggiorna(db::Backend backend)
             IMPOSTAZIONI = impostazioni;
         }
     } ripristino;
-    Registry::setCurrentUserFile(o->dir.filePath(QStringLiteral("registry.ini")));
-    IMPOSTAZIONI.TIPO_DATABASE = backend == db::Backend::SQLite ? 0 : 1;
+    Registry::setCurrentUserFile(cartella + QStringLiteral("/registry.ini"));
+    IMPOSTAZIONI = ZUP_Setting();
+    IMPOSTAZIONI.ZUPCOD = kInstallazione;
+    IMPOSTAZIONI.CODICEDITTA = 1;
+    IMPOSTAZIONI.TIPO_DATABASE = suServer(backend) ? 1 : 0;
     IMPOSTAZIONI.UTENTE_CORRENTE = QStringLiteral("admin");
-    IMPOSTAZIONI.SENTIERO_LOG = o->dir.path() + QLatin1Char('/');
-    {
-        TestDatabase nuovo(backend, TAccesso_dati::NOME_ARCHIVIO);
+    IMPOSTAZIONI.SENTIERO_LOG = cartella + QLatin1Char('/');
+    if (!suServer(backend)) {
+        TestDatabase nuovo(db::Backend::SQLite, TAccesso_dati::NOME_ARCHIVIO);
         AGGIORNA_STRUTTURA_DATABASE();
         db::Database::close(TAccesso_dati::NOME_ARCHIVIO);
-        if (backend == db::Backend::SQLite) {
-            o->file = o->dir.filePath(QStringLiteral("originale.db"));
-            QFile::copy(nuovo.location(), o->file);
-        } else {
-            // The upgraded schema stays, with a twin that keeps its rows.
-            nuovo.keep();
-            o->schema = nuovo.location();
-            o->copia = o->schema + QStringLiteral("_originale");
-            adminExec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci")
-                          .arg(o->copia));
-            for (const QStringList &t :
-                 righe(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES "
-                                      "WHERE TABLE_SCHEMA = '%1'")
-                           .arg(o->schema)))
-                copiaTabella(o->schema, o->copia, t[0]);
-        }
+        if (!QFile::copy(nuovo.location(), cartella + QStringLiteral("/archivio.db")))
+            throw db::DbError(QStringLiteral("UpgradedArchive: copia non riuscita in ") + cartella);
+        return;
     }
-    if (!o->schema.isEmpty())
-        o->impronte = impronte(o->schema);
-    return o;
+    // Named apart from the databases of the test programs, which drop a leftover of their own
+    // name (a process id used again) before making it.
+    const QString schema = QStringLiteral("zt_modello_%1").arg(QCoreApplication::applicationPid());
+    dropSchema(schema);
+    adminExec(
+        QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci").arg(schema));
+    try {
+        TestDatabase nuovo(db::Backend::MariaDB, TAccesso_dati::NOME_ARCHIVIO, schema, [] {});
+        AGGIORNA_STRUTTURA_DATABASE();
+    } catch (...) {
+        dropSchema(schema);
+        throw;
+    }
+    QSaveFile f(cartella + QStringLiteral("/schema.txt"));
+    if (!f.open(QIODevice::WriteOnly) || f.write(schema.toUtf8()) < 0 || !f.commit())
+        throw db::DbError(QStringLiteral("UpgradedArchive: nome dello schema non scritto in ") + cartella);
 }
 
-// Writes to the current user's registry the flags the upgrade left in the original's registry
-// (the columns it added, under the installation's ERRORI key), as a start that upgraded the
-// archive would have left them.
-void copiaFlag(const Originale &o)
+QString leggi(const QString &file)
 {
-    const Registry originale(o.dir.filePath(QStringLiteral("registry.ini")));
-    const QString chiave = RegKeys::Errori + QString::number(IMPOSTAZIONI.ZUPCOD);
-    Registry &registro = Registry::currentUser();
-    for (const QString &nome : originale.valueNames(chiave))
-        registro.writeBool(chiave, nome, originale.readBool(chiave, nome).value_or(false));
-    registro.sync();
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+}
+
+// The template of the backend: the one the test command made, or one upgraded here.
+Modello &modello(db::Backend backend)
+{
+    std::unique_ptr<Modello> &m = modelli()[suServer(backend)];
+    if (m)
+        return *m;
+    auto nuovo = std::make_unique<Modello>();
+    QString cartella;
+    const QString pronto = qEnvironmentVariable("ZUP_TEST_ARCHIVE_TEMPLATE");
+    if (!pronto.isEmpty())
+        cartella = pronto + QLatin1Char('/') + sottocartella(backend);
+    const bool trovato =
+        !cartella.isEmpty() &&
+        (suServer(backend) ? !leggi(cartella + QStringLiteral("/schema.txt")).isEmpty() &&
+                                 schemaEsiste(leggi(cartella + QStringLiteral("/schema.txt")))
+                           : QFile::exists(cartella + QStringLiteral("/archivio.db")));
+    if (!trovato) {
+        if (!pronto.isEmpty())
+            qWarning("UpgradedArchive: no %s template in %s, upgrading one here",
+                     qPrintable(sottocartella(backend)), qPrintable(pronto));
+        nuovo->proprio = std::make_unique<QTemporaryDir>();
+        cartella = nuovo->proprio->path();
+        aggiorna(backend, cartella);
+    }
+    nuovo->registro = cartella + QStringLiteral("/registry.ini");
+    if (suServer(backend)) {
+        nuovo->schema = leggi(cartella + QStringLiteral("/schema.txt"));
+        nuovo->impronte = impronte(nuovo->schema);
+    } else {
+        nuovo->file = cartella + QStringLiteral("/archivio.db");
+    }
+    m = std::move(nuovo);
+    return *m;
+}
+
+// A new database of this program with the template's tables and rows.
+Clone &clona(const Modello &m)
+{
+    auto c = std::make_unique<Clone>();
+    c->schema = QStringLiteral("zt_%1_c%2").arg(QCoreApplication::applicationPid()).arg(cloni().size());
+    adminExec(QStringLiteral("DROP DATABASE IF EXISTS ") + c->schema);
+    adminExec(
+        QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci").arg(c->schema));
+    for (auto it = m.impronte.begin(); it != m.impronte.end(); ++it)
+        copiaTabella(m.schema, c->schema, it.key(), it.value());
+    if (impronte(c->schema) != m.impronte) {
+        dropSchema(c->schema);
+        throw db::DbError(QStringLiteral("UpgradedArchive: il clone di ") + m.schema +
+                          QStringLiteral(" differisce"));
+    }
+    cloni().push_back(std::move(c));
+    return *cloni().back();
 }
 
 } // namespace
 
 std::unique_ptr<TestDatabase> UpgradedArchive::copyFor(db::Backend backend, const QString &name)
 {
-    auto &o = originali()[chiave(backend)];
-    if (!o)
-        o = aggiorna(backend);
-    if (backend == db::Backend::SQLite)
-        return std::unique_ptr<TestDatabase>(new TestDatabase(backend, name, o->file, {}));
-    if (o->inUso)
-        throw db::DbError(QStringLiteral("UpgradedArchive: una sola copia per backend alla volta"));
-    o->inUso = true;
-    Originale *originale = o.get();
-    const QString k = chiave(backend);
-    return std::unique_ptr<TestDatabase>(new TestDatabase(backend, name, o->schema, [originale, k] {
-        originale->inUso = false;
+    const Modello &m = modello(backend);
+    if (!suServer(backend))
+        return std::unique_ptr<TestDatabase>(new TestDatabase(backend, name, m.file, {}));
+    Clone *clone = nullptr;
+    for (const auto &c : cloni())
+        if (!c->inUso) {
+            clone = c.get();
+            break;
+        }
+    if (!clone)
+        clone = &clona(m);
+    clone->inUso = true;
+    return std::unique_ptr<TestDatabase>(new TestDatabase(backend, name, clone->schema, [clone] {
         bool fatto = false;
         try {
-            fatto = ripristina(*originale);
+            const auto it = modelli().find(true);
+            fatto = it != modelli().end() && ripristina(clone->schema, *it->second);
         } catch (const db::DbError &e) {
             qWarning("UpgradedArchive: %s", qPrintable(e.message()));
         }
-        if (!fatto) {
-            // Not put back: the next copy upgrades a new one.
-            dropSchemi(*originale);
-            originali().erase(k);
+        if (fatto) {
+            clone->inUso = false;
+            return;
         }
+        // Not put back: dropped, and the next copy clones a new one.
+        dropSchema(clone->schema);
+        std::erase_if(cloni(), [clone](const std::unique_ptr<Clone> &c) { return c.get() == clone; });
     }));
 }
 
 bool UpgradedArchive::copyFileTo(const QString &file)
 {
-    auto &o = originali()[chiave(db::Backend::SQLite)];
-    if (!o)
-        o = aggiorna(db::Backend::SQLite);
+    const Modello &m = modello(db::Backend::SQLite);
     QFile::remove(file);
-    if (!QFile::copy(o->file, file) || !QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+    if (!QFile::copy(m.file, file) || !QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner))
         return false;
-    copiaFlag(*o);
+    copyFlagsFor(db::Backend::SQLite);
     return true;
 }
 
 void UpgradedArchive::copyFlagsFor(db::Backend backend)
 {
-    auto &o = originali()[chiave(backend)];
-    if (!o)
-        o = aggiorna(backend);
-    copiaFlag(*o);
+    const Registry modelloRegistro(modello(backend).registro);
+    const QString da = RegKeys::Errori + QString::number(kInstallazione);
+    const QString a = RegKeys::Errori + QString::number(IMPOSTAZIONI.ZUPCOD);
+    Registry &registro = Registry::currentUser();
+    for (const QString &nome : modelloRegistro.valueNames(da))
+        registro.writeBool(a, nome, modelloRegistro.readBool(da, nome).value_or(false));
+    registro.sync();
 }
 
 void UpgradedArchive::release()
 {
-    for (const auto &[k, o] : originali())
-        if (o)
-            dropSchemi(*o);
-    originali().clear();
+    for (const auto &c : cloni())
+        dropSchema(c->schema);
+    cloni().clear();
+    for (const auto &m : modelli())
+        if (m.second && m.second->proprio)
+            dropSchema(m.second->schema);
+    modelli().clear();
+}
+
+void UpgradedArchive::makeTemplate(db::Backend backend, const QString &dir)
+{
+    const QString finale = dir + QLatin1Char('/') + sottocartella(backend);
+    const QString nuova = finale + QStringLiteral(".nuova");
+    if (suServer(backend))
+        for (const QString &cartella : {finale, nuova})
+            dropSchema(leggi(cartella + QStringLiteral("/schema.txt")));
+    QDir(finale).removeRecursively();
+    QDir(nuova).removeRecursively();
+    if (!QDir().mkpath(nuova))
+        throw db::DbError(QStringLiteral("UpgradedArchive: cartella non creata: ") + nuova);
+    aggiorna(backend, nuova);
+    if (!QDir().rename(nuova, finale))
+        throw db::DbError(QStringLiteral("UpgradedArchive: cartella non rinominata: ") + finale);
 }
 
 } // namespace testdb

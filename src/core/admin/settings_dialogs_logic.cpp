@@ -29,6 +29,7 @@ struct ValoreAltro {
 };
 
 const ValoreAltro kAltri[] = {
+    {"MAPPA_PERCORSI"},
     {"FFTP_HOSTNAME"},
     {"FFTP_PORT", false, "21"},
     {"FFTP_USER"},

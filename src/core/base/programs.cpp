@@ -1,5 +1,6 @@
 #include "core/base/programs.h"
 
+#include "core/base/local_paths.h"
 #include "core/base/log.h"
 #include "core/base/settings.h"
 #include "platform/process/process.h"
@@ -30,5 +31,8 @@ QString ESTRAI_CARTELLA(const QString &percorso)
 
 QString PROGRAMMA_FRATELLO(const QString &nomeFile)
 {
-    return process::findProgram(ESTRAI_CARTELLA(IMPOSTAZIONI.DB_Secondario), nomeFile);
+    // a Windows folder through the map of local folders, when the map covers it
+    const QString locale = PERCORSO_LOCALE(IMPOSTAZIONI.DB_Secondario);
+    return process::findProgram(ESTRAI_CARTELLA(locale.isEmpty() ? IMPOSTAZIONI.DB_Secondario : locale),
+                                nomeFile);
 }

@@ -182,7 +182,6 @@ const ColonnaUpgrade kColonne[] = {
     {"USATO", "TB_USATO", "PAGATO_RITIRO INTEGER"},
     {"USATO", "TB_USATO", "COD_ANAGRAFICA_VENDUTO INTEGER"},
     // Courses, members and site events, installation 1068 (passoUsatoCorsiWeb)
-    {"CORSI_1068", "TB_ARTICOLO", "COD_SESSO TEXT(1)"},
     {"CORSI_1068", "TB_ANAGRAFICA_ISTRUTTORI", "DATA_RINNOVO DATE"},
     {"CORSI_1068", "TB_ISTRUTTORI_CORSI", "STATO_TEORIA INTEGER"},
     {"CORSI_1068", "TB_ISTRUTTORI_CORSI", "STATO_PRATICA INTEGER"},
@@ -305,6 +304,10 @@ const ColonnaUpgrade kColonne[] = {
     {"DITTA_BANCA", "TB_DITTA_BANCA", "COD_TIPOSCADENZA INTEGER"},
     {"DITTA_BANCA", "TB_DITTA_BANCA", "IBAN TEXT(30)"},
     // Articles (passoArticoliAlimentariListini)
+    // Read by the article labels in every installation: sex, size and colour (0: none).
+    {"ARTICOLO", "TB_ARTICOLO", "COD_SESSO TEXT(1)"},
+    {"ARTICOLO", "TB_ARTICOLO", "COD_TAGLIA INTEGER", Riempimento::DoveNull, "0", true},
+    {"ARTICOLO", "TB_ARTICOLO", "COD_COLORE INTEGER", Riempimento::DoveNull, "0", true},
     {"ARTICOLO", "TB_ARTICOLO", "ACQUISTO_UNITA_MISURA INTEGER"},
     {"ARTICOLO", "TB_ARTICOLO", "TIPO_STAMPE_ETICHETTE INTEGER"},
     {"ARTICOLO", "TB_ARTICOLO", "UBICAZIONE_SCAFFALE TEXT(5) Null"},
@@ -460,8 +463,6 @@ const ColonnaUpgrade kColonne[] = {
     {"CORRIERE_1066", "TB_DOCUMENTI_NOTADATA", "UTENTE TEXT(15) NULL"},
     // Sizes and colours (passoAnagraficheDocumentiSchede)
     {"TAGLIE", "TBU_CATEGTAGLIE", "COD_GRUPPO_TAGLIE INTEGER"},
-    {"TAGLIE", "TB_ARTICOLO", "COD_TAGLIA INTEGER"},
-    {"TAGLIE", "TB_ARTICOLO", "COD_COLORE INTEGER"},
     // Article notes, with the setting NOTE_ARTICOLO "S" (passoAnagraficheDocumentiSchede)
     {"NOTE_ARTICOLO", "TB_ARTICOLO", "NOTA LOGICAL", Riempimento::Speciale},
     {"NOTE_ARTICOLO", "TB_ARTICOLO_NOTA", "TESTO MEMO"},
@@ -652,6 +653,7 @@ const IndiceUpgrade kIndici[] = {
     {"IDX_DOCARTOD2", "TB_MOVIMENTO", "COD_DOCUMENTO, COD_ARTICOLO, ORDINE_2"},
     {"IDX_COD_DOCUMENTO", "TB_SCADENZIARIO", "COD_DOCUMENTO"},
     {"IDX_FLAG_PRESENTATO", "TB_SCADENZIARIO", "FLAG_PRESENTATO"},
+    {"IDX_SCHEDARIO_DOCUMENTO", "TB_SCHEDARIO", "COD_DOCUMENTO"},
     {"IDX_PROTOCOLLO", "TB_DOCUMENTI", "MOVIM_NUM, COD_TIPO, COD_ANAG, COD_DITTA"},
     {"IDX_COD_DOCSCHLIN", "TB_DOCUMENTI_COLLEGATI", "COD_DOCUMENTO, COD_SCHEDARIO, LINK_DOCUMENTO"},
     {"IDX_COD_DOCUMENTO", "TB_DOCUMENTI_COLLEGATI", "COD_DOCUMENTO"},

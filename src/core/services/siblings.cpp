@@ -2,6 +2,7 @@
 
 #include "core/base/file_modes.h"
 #include "core/base/installation.h"
+#include "core/base/local_paths.h"
 #include "core/base/log.h"
 #include "core/base/settings.h"
 #include "platform/codepage/cp1252.h"

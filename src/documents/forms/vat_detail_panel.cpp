@@ -1,8 +1,6 @@
 #include "documents/forms/vat_detail_panel.h"
 
 #include "core/base/conversions.h"
-#include "core/data/archive.h"
-#include "core/data/bound_sql.h"
 #include "core/shell/info_panels.h"
 #include "documents/computations.h"
 
@@ -26,11 +24,7 @@ void MOSTRA_DETTAGLIO_IVA_DOCUMENTO(int documento, QWidget *pannello, RECORD_CAL
 {
     insieme.clear();
     riga = RECORD_CALCOLO_RIGA();
-    bound::Rows d(db::Database::byName(ARCHIVIO_DATI),
-                  QStringLiteral("SELECT COD_TIPO, SCONTO_INCONDIZIONATO FROM TB_DOCUMENTI WHERE CODICE = ?"),
-                  {documento});
-    if (d.next())
-        CALCOLA_RIEPILOGO_IVA_DOCUMENTO(documento, d.integer(0), insieme, d.number(1), riga);
+    CALCOLA_RIEPILOGO_IVA_DOCUMENTO_SALVATO(documento, insieme, riga);
     if (!pannello)
         return;
 

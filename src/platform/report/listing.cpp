@@ -337,6 +337,33 @@ std::vector<ColumnBox> compose(Report &report, const Listing &listing)
             print = print && when();
         };
 
+    // Summary: the whole totals, then its lines.
+    if (listing.SummaryTotals || !listing.Summary.empty()) {
+        Band &summary = report.Summary();
+        double sy = mm(1);
+        if (listing.SummaryTotals) {
+            double captionEnd = width;
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                const Column &c = columns[i];
+                if (!c.Enabled || !c.Sum)
+                    continue;
+                captionEnd = std::min(captionEnd, boxes[i].Left - listing.Gap);
+                Expression &total = summary.AddExpression(boxes[i].Left, sy, boxes[i].Width, h, amountOf(c),
+                                                          c.SumMask.isEmpty() ? c.Mask : c.SumMask);
+                total.Font = sized(listing.FontSize, true);
+                total.Alignment = c.Alignment;
+            }
+            if (!listing.TotalsCaption.isEmpty()) {
+                Label &caption =
+                    summary.AddLabel(0, sy, std::max(mm(10), captionEnd), h, listing.TotalsCaption);
+                caption.Font = sized(listing.FontSize, true);
+                caption.SetFit(Fit::Shorten);
+            }
+            sy += h + mm(1);
+        }
+        summary.Height = placeLines(summary, listing.Summary, sy, width, listing.FontSize);
+    }
+
     // Page footer: running totals, notes, the print-out's name, date and page.
     const bool footer = listing.RunningTotals || !listing.FooterNotes.empty() || !listing.Name.isEmpty() ||
                         listing.FooterDate || listing.FooterPage;

@@ -120,6 +120,9 @@ struct Listing {
     QString Name;
     bool FooterDate = true;
     bool FooterPage = true;
+    // After the last row: the whole totals of the Sum columns (after TotalsCaption) and lines.
+    bool SummaryTotals = false;
+    std::vector<TextLine> Summary;
     std::function<bool(int row)> Rows; // Report::NeedData
 };
 

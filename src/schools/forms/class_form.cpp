@@ -81,7 +81,6 @@ TFRM_CLASSE::TFRM_CLASSE(QWidget *parent) : QDialog(parent), ui(std::make_unique
     ui->setupUi(this);
     ui->E_SEZIONE->setMaxLength(30);
     // A class is a year of its school: one or two digits.
-    ui->E_CLASSE->setMaxLength(2);
     ui->E_CLASSE->setValidator(new QIntValidator(0, 99, ui->E_CLASSE));
     // Enter in the search boxes runs the search, never a button of the card.
     for (QPushButton *b : findChildren<QPushButton *>())

@@ -11,6 +11,7 @@
 #include "core/services/siblings.h"
 #include "core/shell/main_window.h"
 #include "core/ui/decimal_fields.h"
+#include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
 #include "core/ui/window_placement.h"
 #include "masterdata/forms/article_card.h"
@@ -56,11 +57,32 @@ TFRM_INVENTARIO_01::TFRM_INVENTARIO_01(QWidget *parent)
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     preparaCampoDecimale(ui->E_QTA, QStringLiteral("Q.tà"));
-    ui->DBGrid1->setColumnCount(7);
-    ui->DBGrid1->setHorizontalHeaderLabels({QStringLiteral("Codice"), QStringLiteral("Articolo"),
-                                            QStringLiteral("Q.tà"), QStringLiteral("Prz.Acq."),
-                                            QStringLiteral("Q.tà Car."), QStringLiteral("Q.tà Resa"),
-                                            QStringLiteral("Q.tà Vend.")});
+    {
+        using griglia::Tipo;
+        using Riga = RIGA_INVENTARIO_MARCA;
+        const auto numero = [](double Riga::*campo) {
+            return [campo](const Riga &r) { return NUMERO_STAMPA(r.*campo); };
+        };
+        const auto valore = [](double Riga::*campo) {
+            return [campo](const Riga &r) { return QVariant(r.*campo); };
+        };
+        m_modello = new griglia::ModelloGriglia<Riga>(this);
+        m_modello->impostaColonne({
+            {QStringLiteral("Codice"), Tipo::Codice, [](const Riga &r) { return QVariant(r.COD_INTERNO); }},
+            {QStringLiteral("Articolo"), Tipo::Testo,
+             [](const Riga &r) { return QVariant(ARTICOLO_INVENTARIO(r)); }},
+            {QStringLiteral("Q.tà"), Tipo::Quantita, valore(&Riga::QTA_PRESENTE),
+             numero(&Riga::QTA_PRESENTE)},
+            {QStringLiteral("Prz.Acq."), Tipo::Importo, valore(&Riga::PREZZO_ACQUISTO),
+             numero(&Riga::PREZZO_ACQUISTO)},
+            {QStringLiteral("Q.tà Car."), Tipo::Quantita, valore(&Riga::QTA_CARICATA),
+             numero(&Riga::QTA_CARICATA)},
+            {QStringLiteral("Q.tà Resa"), Tipo::Quantita, valore(&Riga::QTA_RESA), numero(&Riga::QTA_RESA)},
+            {QStringLiteral("Q.tà Vend."), Tipo::Quantita, valore(&Riga::QTA_VENDUTA),
+             numero(&Riga::QTA_VENDUTA)},
+        });
+        ui->DBGrid1->setModel(m_modello);
+    }
     ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -88,13 +110,16 @@ TFRM_INVENTARIO_01::TFRM_INVENTARIO_01(QWidget *parent)
             caricaRighe(nodo->parent()->data(0, kRuoloCodice).toInt(), nodo->data(0, kRuoloData).toString());
         });
     });
-    connect(ui->DBGrid1, &QTableWidget::currentCellChanged, this, [this](int riga) {
-        ui->E_QTA->setText(riga >= 0 && riga < m_righe.size() ? NUMERO_STAMPA(m_righe[riga].QTA_PRESENTE)
-                                                              : QString());
-        if (m_movimenti && m_movimenti->isVisible())
-            mostraMovimenti();
-    });
-    connect(ui->DBGrid1, &QTableWidget::cellDoubleClicked, this, [this] { mostraMovimenti(); });
+    connect(ui->DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &i) {
+                const int riga = i.row();
+                ui->E_QTA->setText(riga >= 0 && riga < m_righe.size()
+                                       ? NUMERO_STAMPA(m_righe[riga].QTA_PRESENTE)
+                                       : QString());
+                if (m_movimenti && m_movimenti->isVisible())
+                    mostraMovimenti();
+            });
+    connect(ui->DBGrid1, &QTableView::doubleClicked, this, [this] { mostraMovimenti(); });
     auto *scheda = new QShortcut(QKeySequence(Qt::Key_F3), ui->DBGrid1);
     connect(scheda, &QShortcut::activated, this, [this] {
         if (codiceCorrente() <= 0)
@@ -173,27 +198,21 @@ void TFRM_INVENTARIO_01::caricaRighe(int marca, const QString &data)
 
 void TFRM_INVENTARIO_01::mostraRighe()
 {
-    const int riga = ui->DBGrid1->currentRow();
-    ui->DBGrid1->setRowCount(m_righe.size());
-    for (int i = 0; i < m_righe.size(); ++i) {
-        const RIGA_INVENTARIO_MARCA &r = m_righe[i];
-        const QStringList testi{r.COD_INTERNO,
-                                ARTICOLO_INVENTARIO(r),
-                                NUMERO_STAMPA(r.QTA_PRESENTE),
-                                NUMERO_STAMPA(r.PREZZO_ACQUISTO),
-                                NUMERO_STAMPA(r.QTA_CARICATA),
-                                NUMERO_STAMPA(r.QTA_RESA),
-                                NUMERO_STAMPA(r.QTA_VENDUTA)};
-        for (int c = 0; c < testi.size(); ++c)
-            ui->DBGrid1->setItem(i, c, new QTableWidgetItem(testi[c]));
-    }
+    // only the rows that changed are repainted (a correction repaints its row)
+    const int riga = ui->DBGrid1->currentIndex().row();
+    m_modello->sincronizza(m_righe);
     if (!m_righe.isEmpty())
-        ui->DBGrid1->setCurrentCell(std::clamp(riga, 0, int(m_righe.size()) - 1), 0);
+        ui->DBGrid1->setCurrentIndex(m_modello->index(std::clamp(riga, 0, int(m_righe.size()) - 1), 0));
+}
+
+int TFRM_INVENTARIO_01::rigaCorrente() const
+{
+    return ui->DBGrid1->currentIndex().row();
 }
 
 int TFRM_INVENTARIO_01::codiceCorrente() const
 {
-    const int riga = ui->DBGrid1->currentRow();
+    const int riga = rigaCorrente();
     return riga >= 0 && riga < m_righe.size() ? m_righe[riga].COD_ARTICOLO : 0;
 }
 
@@ -202,7 +221,7 @@ void TFRM_INVENTARIO_01::SB_STALVAClick()
     const int codice = codiceCorrente();
     if (codice <= 0)
         return;
-    const QString data = m_righe[ui->DBGrid1->currentRow()].DATA_INVENTARIO;
+    const QString data = m_righe[rigaCorrente()].DATA_INVENTARIO;
     ESEGUI_PROTETTO([this, data, codice] {
         const double qta = leggiCampo(ui->E_QTA, 0.0);
         CORREGGI_QTA_INVENTARIO(archivio(), data, codice, qta);
@@ -215,7 +234,7 @@ void TFRM_INVENTARIO_01::SB_ELIMINAClick()
     const int codice = codiceCorrente();
     if (codice <= 0 || !NOTIFICA().confirm(QStringLiteral("Vuoi ELIMINARE questa voce dall'inventario ?")))
         return;
-    const QString data = m_righe[ui->DBGrid1->currentRow()].DATA_INVENTARIO;
+    const QString data = m_righe[rigaCorrente()].DATA_INVENTARIO;
     ESEGUI_PROTETTO([this, data, codice] {
         ELIMINA_VOCE_INVENTARIO(archivio(), data, codice);
         caricaRighe(m_marca, m_data);
@@ -226,7 +245,7 @@ void TFRM_INVENTARIO_01::SB_AGGIUNTAClick()
 {
     if (codiceCorrente() <= 0)
         return;
-    const QString data = m_righe[ui->DBGrid1->currentRow()].DATA_INVENTARIO;
+    const QString data = m_righe[rigaCorrente()].DATA_INVENTARIO;
     int aggiunti = 0;
     if (ESEGUI_PROTETTO(
             [this, data, &aggiunti] { aggiunti = AGGIUNGI_TITOLI_ZERO(archivio(), m_marca, data); }))
@@ -238,7 +257,7 @@ void TFRM_INVENTARIO_01::SB_ELIMINA_MARCAClick()
     if (codiceCorrente() <= 0 ||
         !NOTIFICA().confirm(QStringLiteral("Vuoi eliminare questo inventario della marca selezionata ?")))
         return;
-    const QString data = m_righe[ui->DBGrid1->currentRow()].DATA_INVENTARIO;
+    const QString data = m_righe[rigaCorrente()].DATA_INVENTARIO;
     ESEGUI_PROTETTO([this, data] {
         ELIMINA_INVENTARIO_MARCA(archivio(), m_marca, data);
         caricaAlbero();
@@ -249,7 +268,7 @@ void TFRM_INVENTARIO_01::SB_ELIMINA_ANNOClick()
 {
     if (codiceCorrente() <= 0)
         return;
-    const QString data = m_righe[ui->DBGrid1->currentRow()].DATA_INVENTARIO;
+    const QString data = m_righe[rigaCorrente()].DATA_INVENTARIO;
     if (NOTIFICA().confirm(QStringLiteral("Vuoi eliminare questo inventario dell'anno selezioanto ?")))
         ESEGUI_PROTETTO([this, data] {
             ELIMINA_INVENTARIO_DATA(archivio(), data);

@@ -13,6 +13,10 @@ class QCheckBox;
 class QDialog;
 class QTableWidget;
 class QTreeWidgetItem;
+namespace griglia
+{
+template <typename Riga> class ModelloGriglia;
+}
 namespace Ui
 {
 class TFRM_INVENTARIO_01;
@@ -57,12 +61,15 @@ class TFRM_INVENTARIO_01 : public TFRM_QuivexChild
     void caricaRighe(int marca, const QString &data);
     void mostraRighe();
     int codiceCorrente() const;
+    int rigaCorrente() const;
     void creaStampe();
     void creaEtichette();
     void mostraMovimenti();
 
     std::unique_ptr<Ui::TFRM_INVENTARIO_01> ui;
     QList<RIGA_INVENTARIO_MARCA> m_righe;
+    // The grid of m_righe: rows repainted one by one as they change.
+    griglia::ModelloGriglia<RIGA_INVENTARIO_MARCA> *m_modello = nullptr;
     int m_marca = 0;
     QString m_data;
     QString m_riferimento;

@@ -5,6 +5,7 @@
 #include "core/admin/forms/settings_dialogs_general.h"
 #include "core/admin/forms/settings_dialogs_other.h"
 #include "core/admin/settings_dialogs_logic.h"
+#include "core/base/local_paths.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "platform/registry/registry.h"
@@ -287,7 +288,15 @@ TEST_F(Impostazioni, OtherSettingsReadAndWriteTheirRegistryValues)
     w<QLineEdit>(f, QStringLiteral("E_CODICE_MITTENTE"))->setText(QStringLiteral("0456"));
     w<QLineEdit>(f, QStringLiteral("E_VABCTM"))->setText(QStringLiteral("TM"));
     w<QLineEdit>(f, QStringLiteral("E_MAIL_SISTEMA"))->setText(QStringLiteral("info@libreria.it"));
+    w<QLineEdit>(f, QStringLiteral("E_MAPPA_PERCORSI"))
+        ->setText(QStringLiteral("C:\\Archivio=/srv/archivio; \\\\server\\dati=/mnt/dati"));
     w<QPushButton>(f, QStringLiteral("SB_CONFERMA"))->click();
+    // a stored Windows path is read through the map; one it does not cover is named
+    EXPECT_EQ(PERCORSO_LOCALE(QStringLiteral("c:\\ARCHIVIO\\Doc\\a.pdf")),
+              QStringLiteral("/srv/archivio/Doc/a.pdf"));
+    QString errore;
+    EXPECT_EQ(PERCORSO_LOCALE(QStringLiteral("D:\\Altro\\b.pdf"), &errore), QString());
+    EXPECT_TRUE(errore.contains(QStringLiteral("D:\\Altro\\b.pdf"))) << errore.toStdString();
     EXPECT_EQ(registro(ditta, QStringLiteral("CODICE_MITTENTE")), QStringLiteral("0456"));
     EXPECT_EQ(registro(cliente, QStringLiteral("CODICE_MITTENTE")), QStringLiteral("<manca>"));
     EXPECT_EQ(registro(cliente, QStringLiteral("VABCTM")), QStringLiteral("TM"));

@@ -8,6 +8,7 @@
 #include "core/records/codes.h"
 #include "core/records/records.h"
 
+#include "support/test_main.h"
 #include "support/testdb.h"
 #include "support/text.h"
 #include "support/upgraded_archive.h"
@@ -555,20 +556,5 @@ int numeraDocumenti(const QStringList &argomenti)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (argc > 1 && qstrcmp(argv[1], "--genera-codici") == 0) {
-        QCoreApplication app(argc, argv);
-        return generaCodici(app.arguments());
-    }
-    if (argc > 1 && qstrcmp(argv[1], "--numera-documenti") == 0) {
-        QCoreApplication app(argc, argv);
-        return numeraDocumenti(app.arguments());
-    }
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new testdb::ReleaseUpgradedArchives);
-    return RUN_ALL_TESTS();
-}
+const testmain::HelperProcess kGeneraCodici("--genera-codici", generaCodici);
+const testmain::HelperProcess kNumeraDocumenti("--numera-documenti", numeraDocumenti);

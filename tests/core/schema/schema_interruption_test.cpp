@@ -9,7 +9,9 @@
 #include "core/schema/schema_upgrade.h"
 #include "platform/registry/registry.h"
 
+#include "support/test_main.h"
 #include "support/testdb.h"
+#include "support/text.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -30,11 +32,6 @@
 
 namespace
 {
-
-QString s(const char *t)
-{
-    return QString::fromUtf8(t);
-}
 
 // The kill.
 struct Interruzione {
@@ -320,15 +317,4 @@ INSTANTIATE_TEST_SUITE_P(Backend, Interruzioni, ::testing::ValuesIn(backendProva
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    if (argc > 1 && qstrcmp(argv[1], "--interrompi") == 0) {
-        QGuiApplication app(argc, argv);
-        return interrompi(app.arguments());
-    }
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+const testmain::HelperProcess kInterrompi("--interrompi", interrompi);

@@ -3,6 +3,7 @@
 #include "core/base/log.h"
 #include "core/base/settings.h"
 #include "core/services/siblings.h"
+#include "platform/registry/registry.h"
 #include "support/test_main.h"
 
 #include <QFile>
@@ -64,6 +65,19 @@ TEST_F(SiblingsTest, RunsWithAnArgumentListAndWaits)
 
     EXPECT_TRUE(PROGRAMMA_FRATELLO(QStringLiteral("ZUP_MANCANTE.exe")).isEmpty());
     EXPECT_FALSE(ESEGUI_PROGRAMMA_FRATELLO(QStringLiteral("ZUP_MANCANTE.exe")));
+}
+
+TEST_F(SiblingsTest, AWindowsProgramFolderIsReadThroughTheMapOfLocalFolders)
+{
+    script(QStringLiteral("ZUP_CONTROLLO_WEB"), 0);
+    IMPOSTAZIONI.ZUPCOD = 1048;
+    IMPOSTAZIONI.DB_Secondario = QStringLiteral("C:\\Zup\\Programmi\\programmi.mdb");
+    EXPECT_TRUE(PROGRAMMA_FRATELLO(QStringLiteral("ZUP_CONTROLLO_WEB.exe")).isEmpty());
+    Registry::currentUser().writeString(RegKeys::Cliente + QStringLiteral("1048"),
+                                        QStringLiteral("MAPPA_PERCORSI"),
+                                        QStringLiteral("c:\\zup\\programmi=") + dir.path());
+    EXPECT_EQ(PROGRAMMA_FRATELLO(QStringLiteral("ZUP_CONTROLLO_WEB.exe")),
+              dir.filePath(QStringLiteral("ZUP_CONTROLLO_WEB")));
 }
 
 TEST_F(SiblingsTest, FolderOfAPath)

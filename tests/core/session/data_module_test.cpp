@@ -17,6 +17,7 @@
 #include "support/server_start.h"
 #include "support/test_main.h"
 #include "support/testdb.h"
+#include "support/text.h"
 #include "support/upgraded_archive.h"
 
 #include <QDir>
@@ -38,11 +39,6 @@ namespace
 {
 
 const QString kCodice = QStringLiteral("1000"); // an installation code without variants
-
-QString s(const char *testo)
-{
-    return QString::fromUtf8(testo);
-}
 
 // A private registry, log folder and archive path; the module is created on demand.
 class Avvio : public ::testing::Test

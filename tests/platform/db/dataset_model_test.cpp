@@ -6,6 +6,7 @@
 #include "platform/spreadsheet/xlsx_writer.h"
 #include "support/test_main.h"
 #include "support/testdb.h"
+#include "support/text.h"
 
 #include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
@@ -18,11 +19,6 @@ using namespace db;
 
 namespace
 {
-
-QString s(const char *t)
-{
-    return QString::fromUtf8(t);
-}
 
 // The cells of the first sheet by reference ("B2"): type attribute, style and value.
 struct Cella {

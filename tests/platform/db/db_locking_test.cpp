@@ -3,6 +3,7 @@
 // The test program runs itself as the other workstation (--helper).
 
 #include "platform/db/dataset.h"
+#include "support/test_main.h"
 #include "support/testdb.h"
 
 #include <QCoreApplication>
@@ -384,11 +385,4 @@ TEST(Journal, WhereWalCannotBeSetTheRollbackJournalIsUsedAndLogged)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    if (argc > 1 && QByteArray(argv[1]) == "--helper")
-        return helper(app.arguments());
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+const testmain::HelperProcess kHelper("--helper", helper);

@@ -59,8 +59,9 @@ TEST(ReportListing, ColumnsNeverOverlapAndNumbersGetTheirLongestValue)
     const auto boxes = layColumns(listing, width);
     ASSERT_EQ(boxes.size(), listing.Columns.size());
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(boxes[i].Left, boxes[i - 1].Left + boxes[i - 1].Width) << i;
+        }
         EXPECT_LE(boxes[i].Left + boxes[i].Width, width + 0.01) << i;
         const QFont font = [&] {
             QFont f = defaultFont();
@@ -126,6 +127,7 @@ TEST(ReportListing, ThreePagesOfLongRowsWithRunningTotals)
     listing.RunningTotals = true;
     listing.TotalsCaption = QStringLiteral("Totali progressivi");
     listing.Name = QStringLiteral("U_PROVA");
+    listing.Summary = {{.Text = QStringLiteral("Fine elenco"), .Bold = true}};
     listing.Rows = [&](int row) {
         current = row < rows.size() ? &rows[row] : nullptr;
         return current != nullptr;
@@ -143,6 +145,9 @@ TEST(ReportListing, ThreePagesOfLongRowsWithRunningTotals)
     EXPECT_EQ(overlappingWords(all), QStringList());
     EXPECT_EQ(wordsOutside(all, 10), QStringList());
     EXPECT_TRUE(pdfText(pdf).contains(QChar(0x2026))); // the publishers were shortened
+    const QStringList pageTexts = pdfPages(pdf);
+    EXPECT_TRUE(pageTexts.last().contains(QStringLiteral("Fine elenco"))); // the summary, once at the end
+    EXPECT_EQ(pdfText(pdf).count(QStringLiteral("Fine elenco")), 1);
 
     // Sum the amounts per page (words starting "1." with a comma are the amounts of rows;
     // the totals line is the last one of the page carrying "progressivi").

@@ -3,6 +3,7 @@
 
 #include "platform/spreadsheet/sheet_reader.h"
 #include "support/test_main.h"
+#include "support/text.h"
 
 #include <QTemporaryDir>
 #include <cstdio>
@@ -12,11 +13,6 @@
 
 namespace
 {
-
-QString s(const char *t)
-{
-    return QString::fromUtf8(t);
-}
 
 QString fixture(const char *name)
 {

@@ -1,0 +1,16 @@
+#pragma once
+// Paths stored in data by Windows workstations ("C:\Archivio\Doc\a.pdf", "\\server\dati\...")
+// read on this system: a setting maps Windows prefixes to local folders, one pair a line or
+// separated by ";" ("C:\Archivio=/srv/archivio"). Prefixes are compared ignoring case and "\"
+// or "/", longest first, and end at a separator. Stored paths are never rewritten.
+
+#include <QString>
+
+// The local path of a stored one through the map given; a Windows path with a drive or a
+// server that no prefix maps gives an empty path and, in errore, a message naming it. A
+// relative path only has its separators turned; a local path stays as it is.
+QString MAPPA_PERCORSO(const QString &memorizzato, const QString &mappa, QString *errore = nullptr);
+// The same through the installation's setting MAPPA_PERCORSI.
+QString PERCORSO_LOCALE(const QString &memorizzato, QString *errore = nullptr);
+// The setting's name in the installation's registry key.
+inline const QString CHIAVE_MAPPA_PERCORSI = QStringLiteral("MAPPA_PERCORSI");
