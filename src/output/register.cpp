@@ -1,0 +1,3 @@
+#include "output/register.h"
+
+void REGISTRA_FINESTRE_USCITA() {}
