@@ -192,7 +192,7 @@ db::ConnectionParams PARAMETRI_ARCHIVIO_2000()
 {
     const auto leggi = [](const char *nome, const QString &predefinito) {
         QVariant v;
-        LEGGI_REGISTRO(RegKeys::Archivi, QLatin1String(nome), REG_TESTO, v);
+        LEGGI_REGISTRO(RegKeys::Cliente, QLatin1String(nome), REG_TESTO, v);
         const QString testo = v.toString().trimmed();
         return testo.isEmpty() ? predefinito : testo;
     };
@@ -431,7 +431,12 @@ int SistemazioneArchivi::RECUPERA_ARCHIVIO_2000()
     }
     db::Database &db = archivio();
     ChiudiDb2000 chiudi;
-    db::Database::open(NOME_DB_2000, p);
+    try {
+        db::Database::open(NOME_DB_2000, p);
+    } catch (const db::DbError &e) {
+        NOTIFICA().warning(QStringLiteral("Impossibile aprire l'archivio da recuperare: ") + e.message());
+        return 0;
+    }
 
     const int primo = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI"));
     db::Query Q_DOCUMENTI(NOME_DB_2000);

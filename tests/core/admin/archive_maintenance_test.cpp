@@ -328,8 +328,8 @@ class Recupero : public Manutenzione
                     {codice, r, s("riga %1").arg(r), r});
         }
         db::Database::close(s("VECCHIO"));
-        SCRIVI_REGISTRO(RegKeys::Archivi, s("ARCHIVIO_2000_TIPO"), REG_TESTO, s("0"));
-        SCRIVI_REGISTRO(RegKeys::Archivi, s("ARCHIVIO_2000_FILE"), REG_TESTO, vecchio);
+        SCRIVI_REGISTRO(RegKeys::Cliente, s("ARCHIVIO_2000_TIPO"), REG_TESTO, s("0"));
+        SCRIVI_REGISTRO(RegKeys::Cliente, s("ARCHIVIO_2000_FILE"), REG_TESTO, vecchio);
         // Here the last document is 101.
         documento({}, {{.prezzo = 1}});
     }
@@ -381,12 +381,20 @@ TEST_P(Recupero, DocumentoCheFallisceNonLasciaNullaDiSe)
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE CODICE = 7")), 0);
 }
 
-TEST_P(Recupero, ArchivioMancanteNonCreato)
+TEST_P(Recupero, ArchivioMancanteOIrraggiungibile)
 {
     QFile::remove(vecchio);
     EXPECT_EQ(strumenti().RECUPERA_ARCHIVIO_2000(), 0);
     EXPECT_FALSE(QFile::exists(vecchio));
     EXPECT_EQ(messaggi->messages, QStringList({s("Archivio da recuperare non trovato: ") + vecchio}));
+    // An ODBC source that does not exist.
+    SCRIVI_REGISTRO(RegKeys::Cliente, s("ARCHIVIO_2000_TIPO"), REG_TESTO, s("1"));
+    SCRIVI_REGISTRO(RegKeys::Cliente, s("ARCHIVIO_2000_ODBC"), REG_TESTO, s("NESSUNA_FONTE_2000"));
+    messaggi->messages.clear();
+    EXPECT_EQ(strumenti().RECUPERA_ARCHIVIO_2000(), 0);
+    ASSERT_EQ(messaggi->messages.size(), 1);
+    EXPECT_TRUE(messaggi->messages.first().startsWith(s("Impossibile aprire l'archivio da recuperare: ")));
+    EXPECT_FALSE(db::Database::exists(SistemazioneArchivi::NOME_DB_2000));
 }
 
 TEST_P(Manutenzione, AnagraficheAnnueConESenzaAzzeramento)
