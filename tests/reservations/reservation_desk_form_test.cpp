@@ -31,6 +31,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -135,13 +137,14 @@ class FormBanco : public fixture::ArchivioTest
         suModale<QDialog>([&] { b->CERCA(); });
         return b;
     }
-    QStringList righe(QTableWidget *g)
+    QStringList righe(QAbstractItemView *g)
     {
+        const QAbstractItemModel *m = g->model();
         QStringList out;
-        for (int r = 0; r < g->rowCount(); ++r) {
+        for (int r = 0; r < m->rowCount(); ++r) {
             QStringList celle;
-            for (int c = 0; c < g->columnCount(); ++c)
-                celle << (g->item(r, c) ? g->item(r, c)->text() : QString());
+            for (int c = 0; c < m->columnCount(); ++c)
+                celle << m->index(r, c).data().toString();
             out << celle.join(QLatin1Char('|'));
         }
         return out;
@@ -253,8 +256,15 @@ TEST_P(FormBanco, NuovoAlunnoQuandoNonSiTrovaNulla)
     EXPECT_EQ(messaggi->messages.last(), s("Data prenotazione non valida."));
     EXPECT_TRUE(valore(s("SELECT TEL FROM TB_ANAGRAFICA WHERE COGNOME = 'Verdi'")).toString().isEmpty());
     figlio<QLineEdit>(&b, "DB_DATA_PRENOTAZIONE")->setText(s("02/09/2024"));
+    // The list's row follows the save in place: the list is not filled again.
+    auto *elenco = figlio<QTableView>(&b, "DBG_CLIENTI");
+    QSignalSpy ripartito(elenco->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy cambiato(elenco->model(), &QAbstractItemModel::dataChanged);
     b.SALVA_PRENOTANTE();
     EXPECT_EQ(valore(s("SELECT TEL FROM TB_ANAGRAFICA WHERE COGNOME = 'Verdi'")).toString(), s("049 123"));
+    EXPECT_EQ(ripartito.count(), 0);
+    EXPECT_EQ(cambiato.count(), 1);
+    EXPECT_EQ(righe(elenco), QStringList({s("013|Verdi Ugo|049 123|||")}));
 }
 
 TEST_P(FormBanco, AnniPrecedentiDagliArchiviAnnuali)
@@ -483,7 +493,7 @@ TEST_P(FormBanco, MaterieDellAlunnoSullaSecondaPagina)
     auto b = bancoSu("Rossi");
     ASSERT_EQ(b->alunnoCorrente(), 2);
     auto *scelta = figlio<QComboBox>(b.get(), "CB_MATERIA");
-    auto *materie = figlio<QTableWidget>(b.get(), "DBG_MATERIA");
+    auto *materie = figlio<QTableView>(b.get(), "DBG_MATERIA");
     // Only the subcategories marked as subjects, by description.
     ASSERT_EQ(scelta->count(), 2);
     EXPECT_EQ(scelta->itemText(0), s("Arte"));
@@ -500,7 +510,7 @@ TEST_P(FormBanco, MaterieDellAlunnoSullaSecondaPagina)
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_ANAGRAFICA_PRENOTAZIONI WHERE COD_ANAGRAFICA = 2")).toInt(),
               2);
     // Deleting asks first; declined keeps the row.
-    materie->setCurrentCell(1, 0);
+    materie->setCurrentIndex(materie->model()->index(1, 0));
     messaggi->answers = {false, true};
     figlio<QPushButton>(b.get(), "BT_ELIMINA_MATERIA")->click();
     EXPECT_EQ(messaggi->messages.last(), s("Eliminazione Storia ?"));
@@ -509,7 +519,8 @@ TEST_P(FormBanco, MaterieDellAlunnoSullaSecondaPagina)
     EXPECT_EQ(righe(materie), QStringList({s("Arte")}));
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_ANAGRAFICA_PRENOTAZIONI WHERE COD_MATERIA = 1")).toInt(), 1);
     // The list moves to another pupil: its own subjects.
-    figlio<QTableWidget>(b.get(), "DBG_CLIENTI")->setCurrentCell(1, 1);
+    auto *elenco = figlio<QTableView>(b.get(), "DBG_CLIENTI");
+    elenco->setCurrentIndex(elenco->model()->index(1, 1));
     EXPECT_EQ(righe(materie), QStringList({s("Storia")}));
 }
 

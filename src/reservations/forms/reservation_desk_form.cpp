@@ -12,6 +12,7 @@
 #include "core/ui/decimal_fields.h"
 #include "core/ui/field_navigation.h"
 #include "core/ui/grid_delegates.h"
+#include "core/ui/grid_model.h"
 #include "platform/db/database.h"
 #include "reservations/engine.h"
 #include "reservations/forms/paused_list_form.h"
@@ -67,6 +68,34 @@ constexpr int kModificata = Qt::UserRole + 1;
 
 } // namespace
 
+// The pupils' list; the title of the column it is sorted by is bold.
+class ModelloPrenotanti : public griglia::ModelloGriglia<RIGA_PRENOTANTE>
+{
+  public:
+    using griglia::ModelloGriglia<RIGA_PRENOTANTE>::ModelloGriglia;
+
+    void ordinaPer(const QString &ordinamento)
+    {
+        if (ordinamento == m_ordinamento)
+            return;
+        m_ordinamento = ordinamento;
+        emit headerDataChanged(Qt::Horizontal, 0, 1);
+    }
+
+    QVariant headerData(int sezione, Qt::Orientation verso, int ruolo) const override
+    {
+        if (verso == Qt::Horizontal && ruolo == Qt::FontRole && (sezione == 0 || sezione == 1)) {
+            QFont f;
+            f.setBold((sezione == 0) == (m_ordinamento == QLatin1String("COD_INTERNO")));
+            return f;
+        }
+        return griglia::ModelloGriglia<RIGA_PRENOTANTE>::headerData(sezione, verso, ruolo);
+    }
+
+  private:
+    QString m_ordinamento;
+};
+
 void IMPOSTA_APRI_SCUOLE_PRENOTANTE(std::function<bool(QWidget *, int, int, int, int)> apri)
 {
     apriScuole() = std::move(apri);
@@ -87,11 +116,22 @@ TFRM_PRENOTAZIONI::TFRM_PRENOTAZIONI(QWidget *parent)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    QTableWidget *g = ui->DBG_CLIENTI;
-    g->setColumnCount(6);
-    g->setHorizontalHeaderLabels({QStringLiteral("Codice"), QStringLiteral("Nominativo"),
-                                  QStringLiteral("Tel."), QStringLiteral("*S"), QStringLiteral("*N"),
-                                  QStringLiteral("*C")});
+    QTableView *g = ui->DBG_CLIENTI;
+    {
+        using griglia::Tipo;
+        using R = RIGA_PRENOTANTE;
+        m_elenco = new ModelloPrenotanti(this);
+        m_elenco->impostaColonne({
+            {QStringLiteral("Codice"), Tipo::Codice, [](const R &p) { return QVariant(p.COD_INTERNO); }},
+            {QStringLiteral("Nominativo"), Tipo::Testo, [](const R &p) { return QVariant(p.Nominativo()); }},
+            {QStringLiteral("Tel."), Tipo::Testo, [](const R &p) { return QVariant(p.TEL); }},
+            {QStringLiteral("*S"), Tipo::Testo, [](const R &p) { return QVariant(spunta(p.Situazione)); }},
+            {QStringLiteral("*N"), Tipo::Testo, [](const R &p) { return QVariant(spunta(p.News)); }},
+            {QStringLiteral("*C"), Tipo::Testo,
+             [](const R &p) { return QVariant(spunta(p.FLAG_COLIBRI == 1)); }},
+        });
+        g->setModel(m_elenco);
+    }
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -122,8 +162,10 @@ TFRM_PRENOTAZIONI::TFRM_PRENOTAZIONI(QWidget *parent)
     connect(ui->BT_SALVA_ACCONTO, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::SALVA_ACCONTOClick);
     connect(ui->BT_ELIMINA_ACCONTO, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::ELIMINA_ACCONTOClick);
     connect(ui->BT_ANNULLA_ACCONTO, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::ANNULLA_ACCONTOClick);
-    ui->DBG_MATERIA->setColumnCount(1);
-    ui->DBG_MATERIA->setHorizontalHeaderLabels({QStringLiteral("Materia")});
+    m_materie = new griglia::ModelloGriglia<MATERIA_PRENOTANTE>(this);
+    m_materie->impostaColonne({{QStringLiteral("Materia"), griglia::Tipo::Testo,
+                                [](const MATERIA_PRENOTANTE &m) { return QVariant(m.DESCRSUBCAT); }}});
+    ui->DBG_MATERIA->setModel(m_materie);
     ui->DBG_MATERIA->horizontalHeader()->setStretchLastSection(true);
     ui->DBG_MATERIA->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->DBG_MATERIA->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -148,8 +190,8 @@ TFRM_PRENOTAZIONI::TFRM_PRENOTAZIONI(QWidget *parent)
         connect(e, &QLineEdit::returnPressed, this, &TFRM_PRENOTAZIONI::CERCA);
     connect(ui->CB_SOLOPAUSA, &QCheckBox::clicked, this, &TFRM_PRENOTAZIONI::CERCA);
     connect(ui->BT_PRENOT, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::APRI_PRENOTANTE);
-    connect(g, &QTableWidget::cellDoubleClicked, this, &TFRM_PRENOTAZIONI::APRI_PRENOTANTE);
-    connect(g, &QTableWidget::currentCellChanged, this, [this] { mostraCorrente(); });
+    connect(g, &QTableView::doubleClicked, this, &TFRM_PRENOTAZIONI::APRI_PRENOTANTE);
+    connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { mostraCorrente(); });
     connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFRM_PRENOTAZIONI::ORDINA);
     connect(ui->BT_SALVA, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::SALVA_PRENOTANTE);
     connect(ui->DB_FLAG_PAUSA_ORDINI, &QCheckBox::clicked, this, &TFRM_PRENOTAZIONI::CB_PAUSAClick);
@@ -199,10 +241,37 @@ TFRM_PRENOTAZIONI::TFRM_PRENOTAZIONI(QWidget *parent)
 
 TFRM_PRENOTAZIONI::~TFRM_PRENOTAZIONI() = default;
 
+const QList<RIGA_PRENOTANTE> &TFRM_PRENOTAZIONI::prenotanti() const
+{
+    return m_elenco->righe();
+}
+
+int TFRM_PRENOTAZIONI::rigaCorrente() const
+{
+    const int r = ui->DBG_CLIENTI->currentIndex().row();
+    return r >= 0 && r < m_elenco->rowCount() ? r : -1;
+}
+
 int TFRM_PRENOTAZIONI::alunnoCorrente() const
 {
-    const int r = ui->DBG_CLIENTI->currentRow();
-    return r >= 0 && r < m_righe.size() ? m_righe[r].CODICE : 0;
+    const int r = rigaCorrente();
+    return r < 0 ? 0 : m_elenco->riga(r).CODICE;
+}
+
+void TFRM_PRENOTAZIONI::cambiaRiga(int riga, const std::function<void(RIGA_PRENOTANTE &)> &cambio)
+{
+    if (riga < 0 || riga >= m_elenco->rowCount())
+        return;
+    RIGA_PRENOTANTE p = m_elenco->riga(riga);
+    cambio(p);
+    m_elenco->cambia(riga, p);
+}
+
+void TFRM_PRENOTAZIONI::caricaElenco(const QList<RIGA_PRENOTANTE> &righe)
+{
+    m_riempimento = true;
+    m_elenco->caricaRighe(righe);
+    m_riempimento = false;
 }
 
 void TFRM_PRENOTAZIONI::showEvent(QShowEvent *evento)
@@ -262,12 +331,13 @@ void TFRM_PRENOTAZIONI::CERCA()
     c.ORDINAMENTO = m_ordinamento;
     if (!c.BARCODE.trimmed().isEmpty())
         ui->ED_BARCODE->clear();
+    QList<RIGA_PRENOTANTE> righe;
     {
         CursoreAttesa attesa;
-        m_righe = CERCA_PRENOTANTI(archivio(), c);
+        righe = CERCA_PRENOTANTI(archivio(), c);
     }
-    if (m_righe.isEmpty()) {
-        ui->DBG_CLIENTI->setRowCount(0);
+    caricaElenco(righe);
+    if (righe.isEmpty()) {
         ui->DBG_CLIENTI->hide();
         ui->LBL_NESSUNA->show();
         if (NOTIFICA().confirm(QStringLiteral("Vuoi inserire una nuova prenotazione ?")))
@@ -276,31 +346,19 @@ void TFRM_PRENOTAZIONI::CERCA()
     }
     ui->LBL_NESSUNA->hide();
     ui->DBG_CLIENTI->show();
-    mostraElenco(0);
-    if (m_righe.size() == 1)
+    scegliRiga(0);
+    if (righe.size() == 1)
         APRI_PRENOTANTE();
 }
 
-void TFRM_PRENOTAZIONI::mostraElenco(int scegli)
+void TFRM_PRENOTAZIONI::scegliRiga(int scegli)
 {
-    QTableWidget *g = ui->DBG_CLIENTI;
+    m_elenco->ordinaPer(m_ordinamento);
+    if (m_elenco->rowCount() == 0)
+        return;
     m_riempimento = true;
-    g->setRowCount(int(m_righe.size()));
-    for (int r = 0; r < m_righe.size(); ++r) {
-        const RIGA_PRENOTANTE &p = m_righe[r];
-        const QString celle[] = {p.COD_INTERNO,        p.Nominativo(), p.TEL,
-                                 spunta(p.Situazione), spunta(p.News), spunta(p.FLAG_COLIBRI == 1)};
-        for (int c = 0; c < 6; ++c)
-            g->setItem(r, c, new QTableWidgetItem(celle[c]));
-    }
-    QFont normale = g->horizontalHeader()->font();
-    for (int c = 0; c < 2; ++c) {
-        QFont f = normale;
-        f.setBold((c == 0) == (m_ordinamento == QLatin1String("COD_INTERNO")));
-        g->horizontalHeaderItem(c)->setFont(f);
-    }
+    ui->DBG_CLIENTI->setCurrentIndex(m_elenco->index(qBound(0, scegli, m_elenco->rowCount() - 1), 1));
     m_riempimento = false;
-    g->setCurrentCell(qBound(0, scegli, int(m_righe.size()) - 1), 1);
     mostraCorrente();
 }
 
@@ -308,10 +366,10 @@ void TFRM_PRENOTAZIONI::mostraCorrente()
 {
     if (m_riempimento)
         return;
-    const int r = ui->DBG_CLIENTI->currentRow();
-    if (r < 0 || r >= m_righe.size())
+    const int r = rigaCorrente();
+    if (r < 0)
         return;
-    const RIGA_PRENOTANTE &p = m_righe[r];
+    const RIGA_PRENOTANTE p = m_elenco->riga(r);
     db::Database &db = archivio();
     m_accontoVersato = 0;
     DATI_PRENOTANTE a;
@@ -384,7 +442,7 @@ void TFRM_PRENOTAZIONI::APRI_PRENOTANTE()
     const int alunno = alunnoCorrente();
     if (alunno == 0)
         return;
-    const RIGA_PRENOTANTE p = m_righe[ui->DBG_CLIENTI->currentRow()];
+    const RIGA_PRENOTANTE p = m_elenco->riga(rigaCorrente());
     const RIEPILOGO_PRENOTANTE s = RIEPILOGO_PRENOTAZIONI(archivio(), alunno);
     if (s.presente) {
         APRI_PRENOTAZIONE(this, alunno, s.RIF_LISTA);
@@ -399,16 +457,16 @@ void TFRM_PRENOTAZIONI::APRI_PRENOTANTE()
         APRI_PRENOTAZIONE(this, alunno, p.RIF_LISTA);
     }
     // The list shows the situation the card left.
-    const int riga = ui->DBG_CLIENTI->currentRow();
+    const int riga = rigaCorrente();
     CRITERI_PRENOTANTI c;
     c.BARCODE = QString::number(alunno);
     const QString barcode = IMPOSTAZIONI.SCUO_BARCODE;
     IMPOSTAZIONI.SCUO_BARCODE = QStringLiteral("S");
     const QVector<RIGA_PRENOTANTE> nuova = CERCA_PRENOTANTI(archivio(), c);
     IMPOSTAZIONI.SCUO_BARCODE = barcode;
-    if (nuova.size() == 1 && riga >= 0 && riga < m_righe.size()) {
-        m_righe[riga] = nuova.first();
-        mostraElenco(riga);
+    if (nuova.size() == 1 && riga >= 0) {
+        m_elenco->cambia(riga, nuova.first());
+        scegliRiga(riga);
     }
 }
 
@@ -420,11 +478,12 @@ void TFRM_PRENOTAZIONI::nuovoPrenotante()
     c.BARCODE = QString::number(codice);
     const QString barcode = IMPOSTAZIONI.SCUO_BARCODE;
     IMPOSTAZIONI.SCUO_BARCODE = QStringLiteral("S");
-    m_righe = CERCA_PRENOTANTI(archivio(), c);
+    const QList<RIGA_PRENOTANTE> righe = CERCA_PRENOTANTI(archivio(), c);
     IMPOSTAZIONI.SCUO_BARCODE = barcode;
+    caricaElenco(righe);
     ui->LBL_NESSUNA->hide();
     ui->DBG_CLIENTI->show();
-    mostraElenco(0);
+    scegliRiga(0);
     ui->DB_COGNOME->setFocus();
 }
 
@@ -464,14 +523,16 @@ void TFRM_PRENOTAZIONI::SALVA_PRENOTANTE()
         dati.SCUO_SOCIOTESSERA = ui->DB_SCUO_SOCIOTESSERA->text();
     }
     SALVA_DATI_PRENOTANTE(archivio(), alunno, dati, tipologie);
-    const int riga = ui->DBG_CLIENTI->currentRow();
-    m_righe[riga].COGNOME = ui->DB_COGNOME->text();
-    m_righe[riga].NOME = ui->DB_NOME->text();
-    m_righe[riga].TEL = ui->DB_TEL->text();
-    m_righe[riga].COD_INTERNO = ui->DB_COD_INTERNO->text();
-    m_righe[riga].FLAG_COLIBRI = ui->DB_FLAG_COLIBRI->isChecked() ? 1 : 0;
-    m_righe[riga].ANNULLATO = false;
-    mostraElenco(riga);
+    const int riga = rigaCorrente();
+    cambiaRiga(riga, [this](RIGA_PRENOTANTE &p) {
+        p.COGNOME = ui->DB_COGNOME->text();
+        p.NOME = ui->DB_NOME->text();
+        p.TEL = ui->DB_TEL->text();
+        p.COD_INTERNO = ui->DB_COD_INTERNO->text();
+        p.FLAG_COLIBRI = ui->DB_FLAG_COLIBRI->isChecked() ? 1 : 0;
+        p.ANNULLATO = false;
+    });
+    scegliRiga(riga);
 }
 
 void TFRM_PRENOTAZIONI::CB_PAUSAClick()
@@ -485,7 +546,7 @@ void TFRM_PRENOTAZIONI::CB_PAUSAClick()
         CursoreAttesa attesa;
         IMPOSTA_PAUSA_PRENOTANTE(archivio(), alunno, pausa);
     }
-    m_righe[ui->DBG_CLIENTI->currentRow()].FLAG_PAUSA_ORDINI = pausa ? 1 : 0;
+    cambiaRiga(rigaCorrente(), [pausa](RIGA_PRENOTANTE &p) { p.FLAG_PAUSA_ORDINI = pausa ? 1 : 0; });
     m_occupato = false;
 }
 
@@ -502,9 +563,9 @@ void TFRM_PRENOTAZIONI::BT_CAMBIOSCUOLAClick()
     }
     apriScuole()(this, alunno, 3, scuola, classe);
     CERCA();
-    for (int r = 0; r < m_righe.size(); ++r)
-        if (m_righe[r].CODICE == alunno) {
-            mostraElenco(r);
+    for (int r = 0; r < prenotanti().size(); ++r)
+        if (prenotanti()[r].CODICE == alunno) {
+            scegliRiga(r);
             return;
         }
 }
@@ -516,7 +577,7 @@ void TFRM_PRENOTAZIONI::BT_COMPAGNIClick()
         return;
     int classe = RIEPILOGO_PRENOTAZIONI(archivio(), alunno).RIF_LISTA;
     if (classe <= 0)
-        classe = m_righe[ui->DBG_CLIENTI->currentRow()].RIF_LISTA;
+        classe = m_elenco->riga(rigaCorrente()).RIF_LISTA;
     if (m_compagni.finestra)
         m_compagni.finestra->close();
     m_compagni = apriCompagni()(this, classe);
@@ -546,9 +607,9 @@ void TFRM_PRENOTAZIONI::Timer1Timer()
     ui->ED_CODSERVIZIO->clear();
     CERCA();
     // Namesakes: the list goes to the pupil chosen.
-    for (int r = 0; r < m_righe.size(); ++r)
-        if (m_righe[r].CODICE == scelto && r != ui->DBG_CLIENTI->currentRow()) {
-            mostraElenco(r);
+    for (int r = 0; r < prenotanti().size(); ++r)
+        if (prenotanti()[r].CODICE == scelto && r != rigaCorrente()) {
+            scegliRiga(r);
             break;
         }
 }
@@ -561,10 +622,13 @@ void TFRM_PRENOTAZIONI::BT_SALVADITTAClick()
     const int ditta = ui->CB_DITTA->currentData().toInt();
     if (SPOSTA_DITTA_PRENOTANTE(archivio(), alunno, ditta)) {
         // The list row follows the move (the company box shows the row's company).
-        const int riga = ui->DBG_CLIENTI->currentRow();
-        m_righe[riga].COD_DITTA = ditta;
-        m_righe[riga].COD_INTERNO = CODICE_INTERNO_PRENOTANTE(archivio(), alunno);
-        mostraElenco(riga);
+        const int riga = rigaCorrente();
+        const QString codiceInterno = CODICE_INTERNO_PRENOTANTE(archivio(), alunno);
+        cambiaRiga(riga, [&](RIGA_PRENOTANTE &p) {
+            p.COD_DITTA = ditta;
+            p.COD_INTERNO = codiceInterno;
+        });
+        scegliRiga(riga);
         NOTIFICA().information(QStringLiteral("Aggiornato"));
     }
 }
@@ -612,12 +676,12 @@ void TFRM_PRENOTAZIONI::ORDINA(int colonna)
     c.CODICE_SERVIZIO = ui->ED_CODSERVIZIO->isVisibleTo(this) ? ui->ED_CODSERVIZIO->text() : QString();
     c.SOLO_PAUSA = ui->CB_SOLOPAUSA->isChecked();
     c.ORDINAMENTO = m_ordinamento;
-    m_righe = CERCA_PRENOTANTI(archivio(), c);
+    caricaElenco(CERCA_PRENOTANTI(archivio(), c));
     int riga = 0;
-    for (int r = 0; r < m_righe.size(); ++r)
-        if (m_righe[r].CODICE == alunno)
+    for (int r = 0; r < prenotanti().size(); ++r)
+        if (prenotanti()[r].CODICE == alunno)
             riga = r;
-    mostraElenco(riga);
+    scegliRiga(riga);
 }
 
 bool TFRM_PRENOTAZIONI::eventFilter(QObject *oggetto, QEvent *evento)
@@ -701,11 +765,11 @@ void TFRM_PRENOTAZIONI::BT_STAMPAClick()
 
 void TFRM_PRENOTAZIONI::STAMPA_COMPLESSIVAClick()
 {
-    if (m_righe.isEmpty() ||
+    if (prenotanti().isEmpty() ||
         !NOTIFICA().confirm(QStringLiteral("Vuoi stampare le schede prenotazioni della selezione ?")))
         return;
     CursoreAttesa attesa;
-    const QVector<RIGA_PRENOTANTE> righe = m_righe;
+    const QList<RIGA_PRENOTANTE> righe = prenotanti();
     for (const RIGA_PRENOTANTE &p : righe)
         if (!stampaScheda(p.CODICE, true)) {
             NOTIFICA().warning(QStringLiteral("Stampa non riuscita: scheda di ") + p.Nominativo() +
@@ -817,10 +881,7 @@ void TFRM_PRENOTAZIONI::ANNULLA_ACCONTOClick()
 
 void TFRM_PRENOTAZIONI::mostraMaterie(int alunno)
 {
-    m_materie = MATERIE_PRENOTANTE(archivio(), alunno);
-    ui->DBG_MATERIA->setRowCount(int(m_materie.size()));
-    for (int i = 0; i < m_materie.size(); ++i)
-        ui->DBG_MATERIA->setItem(i, 0, new QTableWidgetItem(m_materie[i].DESCRSUBCAT));
+    m_materie->sincronizza(MATERIE_PRENOTANTE(archivio(), alunno));
 }
 
 void TFRM_PRENOTAZIONI::AGGIUNGI_MATERIAClick()
@@ -838,12 +899,12 @@ void TFRM_PRENOTAZIONI::AGGIUNGI_MATERIAClick()
 void TFRM_PRENOTAZIONI::ELIMINA_MATERIAClick()
 {
     const int alunno = alunnoCorrente();
-    const int r = ui->DBG_MATERIA->currentRow();
-    if (alunno == 0 || r < 0 || r >= m_materie.size())
+    const int r = ui->DBG_MATERIA->currentIndex().row();
+    if (alunno == 0 || r < 0 || r >= m_materie->rowCount())
         return;
-    if (!NOTIFICA().confirm(QStringLiteral("Eliminazione ") + m_materie[r].DESCRSUBCAT +
-                            QStringLiteral(" ?")))
+    const MATERIA_PRENOTANTE materia = m_materie->riga(r);
+    if (!NOTIFICA().confirm(QStringLiteral("Eliminazione ") + materia.DESCRSUBCAT + QStringLiteral(" ?")))
         return;
-    ELIMINA_MATERIA_PRENOTANTE(archivio(), alunno, m_materie[r].CODICE);
+    ELIMINA_MATERIA_PRENOTANTE(archivio(), alunno, materia.CODICE);
     mostraMaterie(alunno);
 }
