@@ -62,10 +62,6 @@ QString giorno(const QDate &d)
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
-// The deposit grid keeps each row's code and whether it was changed since it was read.
-constexpr int kCodice = Qt::UserRole;
-constexpr int kModificata = Qt::UserRole + 1;
-
 } // namespace
 
 // The pupils' list; the title of the column it is sorted by is bold.
@@ -142,22 +138,38 @@ TFRM_PRENOTAZIONI::TFRM_PRENOTAZIONI(QWidget *parent)
         g->setColumnWidth(c, 28);
     g->horizontalHeader()->viewport()->setCursor(Qt::PointingHandCursor);
     g->installEventFilter(this);
-    ui->DBG_ACCONTI->setColumnCount(2);
-    ui->DBG_ACCONTI->setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Importo")});
+    {
+        // Each row keeps its code and whether it was changed since it was read.
+        using griglia::Tipo;
+        using R = RIGA_ACCONTO;
+        m_acconti = new griglia::ModelloGriglia<R>(this);
+        m_acconti->impostaColonne({
+            {QStringLiteral("Data"),
+             Tipo::Data,
+             [](const R &a) { return QVariant(a.data); },
+             {},
+             [](R &a, const QVariant &v) {
+                 a.data = v.toDate();
+                 a.modificata = true;
+                 return true;
+             }},
+            {QStringLiteral("Importo"),
+             Tipo::Importo,
+             [](const R &a) { return a.importo ? QVariant(*a.importo) : QVariant(); },
+             {},
+             [](R &a, const QVariant &v) {
+                 a.importo = v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
+                 a.modificata = true;
+                 return true;
+             }},
+        });
+        ui->DBG_ACCONTI->setModel(m_acconti);
+        griglia::installaDelegati(ui->DBG_ACCONTI);
+    }
     ui->DBG_ACCONTI->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->DBG_ACCONTI->verticalHeader()->hide();
     ui->DBG_ACCONTI->setMaximumHeight(110); // a few rows: the desk fits the main window's area
-    ui->DBG_ACCONTI->setItemDelegateForColumn(1, new griglia::DelegatoNumero(ui->DBG_ACCONTI));
     preparaCampoDecimale(ui->DB_SCU_ACCONTO_L, QStringLiteral("Acconto versato"));
-    connect(ui->DBG_ACCONTI, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *cella) {
-        if (m_riempimento)
-            return;
-        if (QTableWidgetItem *prima = ui->DBG_ACCONTI->item(cella->row(), 0)) {
-            m_riempimento = true;
-            prima->setData(kModificata, true);
-            m_riempimento = false;
-        }
-    });
     connect(ui->BT_NUOVO_ACCONTO, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::NUOVO_ACCONTOClick);
     connect(ui->BT_SALVA_ACCONTO, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::SALVA_ACCONTOClick);
     connect(ui->BT_ELIMINA_ACCONTO, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::ELIMINA_ACCONTOClick);
@@ -783,18 +795,11 @@ void TFRM_PRENOTAZIONI::STAMPA_COMPLESSIVAClick()
 void TFRM_PRENOTAZIONI::mostraAcconti(int alunno)
 {
     const QVector<ACCONTO_PRENOTANTE> acconti = ACCONTI_PRENOTANTE(archivio(), alunno);
-    QTableWidget *g = ui->DBG_ACCONTI;
-    m_riempimento = true;
-    g->setRowCount(int(acconti.size()));
-    for (int i = 0; i < acconti.size(); ++i) {
-        auto *data = new QTableWidgetItem(giorno(acconti[i].DATA_VERSAMENTO));
-        data->setData(kCodice, acconti[i].CODICE);
-        data->setData(kModificata, false);
-        g->setItem(i, 0, data);
-        g->setItem(i, 1, new QTableWidgetItem(mostraDecimale(acconti[i].IMPORTO, 2)));
-    }
-    m_riempimento = false;
-    g->setVisible(!acconti.isEmpty());
+    QList<RIGA_ACCONTO> righe;
+    for (const ACCONTO_PRENOTANTE &a : acconti)
+        righe.append({a.CODICE, a.DATA_VERSAMENTO, a.IMPORTO, false});
+    m_acconti->sincronizza(righe);
+    ui->DBG_ACCONTI->setVisible(!acconti.isEmpty());
     ui->LBL_SALDO_ACCONTO->setVisible(!acconti.isEmpty());
     ui->LBL_SALDO_ACCONTO->setText(
         QStringLiteral("Acconto a SALDO : %1")
@@ -805,18 +810,11 @@ void TFRM_PRENOTAZIONI::NUOVO_ACCONTOClick()
 {
     if (alunnoCorrente() == 0)
         return;
-    QTableWidget *g = ui->DBG_ACCONTI;
-    m_riempimento = true;
-    g->insertRow(0);
-    auto *data = new QTableWidgetItem(giorno(OGGI_PRENOTAZIONI()));
-    data->setData(kCodice, 0);
-    data->setData(kModificata, true);
-    g->setItem(0, 0, data);
-    g->setItem(0, 1, new QTableWidgetItem(QString()));
-    m_riempimento = false;
+    QTableView *g = ui->DBG_ACCONTI;
+    m_acconti->inserisci(0, {0, OGGI_PRENOTAZIONI(), std::nullopt, true});
     g->show();
-    g->setCurrentCell(0, 1);
-    g->editItem(g->item(0, 1));
+    g->setCurrentIndex(m_acconti->index(0, 1));
+    g->edit(m_acconti->index(0, 1));
 }
 
 void TFRM_PRENOTAZIONI::SALVA_ACCONTOClick()
@@ -824,22 +822,22 @@ void TFRM_PRENOTAZIONI::SALVA_ACCONTOClick()
     const int alunno = alunnoCorrente();
     if (alunno == 0)
         return;
-    QTableWidget *g = ui->DBG_ACCONTI;
+    QTableView *g = ui->DBG_ACCONTI;
     // The cell being typed in counts as typed: leaving it commits the editor.
-    const int riga = g->currentRow(), colonna = g->currentColumn();
+    const QModelIndex corrente = g->currentIndex();
     g->setCurrentIndex(QModelIndex());
-    g->setCurrentCell(riga, colonna);
+    g->setCurrentIndex(corrente);
     QVector<ACCONTO_PRENOTANTE> righe;
-    for (int r = 0; r < g->rowCount(); ++r) {
-        const QTableWidgetItem *data = g->item(r, 0);
-        if (!data || !data->data(kModificata).toBool())
+    for (int r = 0; r < m_acconti->rowCount(); ++r) {
+        const RIGA_ACCONTO &riga = m_acconti->riga(r);
+        if (!riga.modificata)
             continue;
         ACCONTO_PRENOTANTE a;
-        a.CODICE = data->data(kCodice).toInt();
-        const QString errore =
-            LEGGI_ACCONTO_DIGITATO(data->text(), g->item(r, 1) ? g->item(r, 1)->text() : QString(), a);
+        a.CODICE = riga.codice;
+        const QString errore = LEGGI_ACCONTO_DIGITATO(
+            giorno(riga.data), riga.importo ? mostraDecimale(*riga.importo, 2) : QString(), a);
         if (!errore.isEmpty()) {
-            g->setCurrentCell(r, 0);
+            g->setCurrentIndex(m_acconti->index(r, 0));
             NOTIFICA().warning(errore);
             return;
         }
@@ -854,20 +852,20 @@ void TFRM_PRENOTAZIONI::SALVA_ACCONTOClick()
 void TFRM_PRENOTAZIONI::ELIMINA_ACCONTOClick()
 {
     const int alunno = alunnoCorrente();
-    QTableWidget *g = ui->DBG_ACCONTI;
-    const int r = g->currentRow();
-    if (alunno == 0 || r < 0 || !g->item(r, 0))
+    QTableView *g = ui->DBG_ACCONTI;
+    const int r = g->currentIndex().row();
+    if (alunno == 0 || r < 0 || r >= m_acconti->rowCount())
         return;
-    const int codice = g->item(r, 0)->data(kCodice).toInt();
-    if (codice == 0) { // never stored
-        g->removeRow(r);
-        g->setVisible(g->rowCount() > 0);
+    const RIGA_ACCONTO riga = m_acconti->riga(r);
+    if (riga.codice == 0) { // never stored
+        m_acconti->rimuovi(r);
+        g->setVisible(m_acconti->rowCount() > 0);
         return;
     }
-    if (!NOTIFICA().confirm(QStringLiteral("Vuoi eliminare l'acconto del ") + g->item(r, 0)->text() +
+    if (!NOTIFICA().confirm(QStringLiteral("Vuoi eliminare l'acconto del ") + giorno(riga.data) +
                             QStringLiteral(" ?")))
         return;
-    ELIMINA_ACCONTO_PRENOTANTE(archivio(), alunno, codice);
+    ELIMINA_ACCONTO_PRENOTANTE(archivio(), alunno, riga.codice);
     mostraAcconti(alunno);
 }
 

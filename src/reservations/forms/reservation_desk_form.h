@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui
 {
@@ -93,6 +94,15 @@ class TFRM_PRENOTAZIONI : public TFRM_QuivexChild
     std::unique_ptr<Ui::TFRM_PRENOTAZIONI> ui;
     ModelloPrenotanti *m_elenco = nullptr;
     griglia::ModelloGriglia<MATERIA_PRENOTANTE> *m_materie = nullptr;
+    // A deposit row of the grid: its code (0 while not stored) and whether it was changed.
+    struct RIGA_ACCONTO {
+        int codice = 0;
+        QDate data;
+        std::optional<double> importo;
+        bool modificata = false;
+        bool operator==(const RIGA_ACCONTO &) const = default;
+    };
+    griglia::ModelloGriglia<RIGA_ACCONTO> *m_acconti = nullptr;
     QVector<ANNO_PRENOTANTE> m_anni;
     QString m_ordinamento;
     bool m_avviato = false;
