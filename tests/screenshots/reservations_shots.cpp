@@ -134,3 +134,8 @@ void registerReservations(Shots &shots)
 }
 
 } // namespace screenshots
+
+namespace
+{
+const screenshots::Registration registration(90, screenshots::registerReservations);
+} // namespace

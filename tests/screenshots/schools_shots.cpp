@@ -272,3 +272,8 @@ void registerSchools(Shots &shots)
 }
 
 } // namespace screenshots
+
+namespace
+{
+const screenshots::Registration registration(70, screenshots::registerSchools);
+} // namespace

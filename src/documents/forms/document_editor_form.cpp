@@ -5,6 +5,7 @@
 #include "core/base/notifier.h"
 #include "core/base/numbers.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/records/records.h"
 #include "core/records/stock_totals.h"
 #include "core/services/siblings.h"
@@ -44,11 +45,6 @@ std::function<void(TFRM_001_DOCUMENTO *, int, int)> TFRM_001_DOCUMENTO::finestra
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
 
 QString mascheraTotali()
 {

@@ -4,6 +4,7 @@
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/records/loaders_accounts.h"
 #include "core/records/records.h"
 #include "core/ui/print_letterhead.h"
@@ -94,7 +95,7 @@ void TFRM_STPRENOTAZIONE::prepara()
 {
     m_report = std::make_unique<report::Report>();
     report::Report &r = *m_report;
-    db::Database &db = db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
+    db::Database &db = db::Database::byName(ARCHIVIO_DATI);
     report::RowList<RIGA_STPRENOTAZIONE> righe(RIGHE_STPRENOTAZIONE(db, COD_ALUNNO, m_consegna));
     const SCUOLA_STPRENOTAZIONE scuola = LEGGI_SCUOLA_STPRENOTAZIONE(db, CLASSE_PRENOTAZIONE);
     const double w = r.PageWidth();
@@ -265,7 +266,7 @@ void TFRM_STPRENOTAZIONE::prepara()
             *valorizzata = NOTIFICA().confirm(QStringLiteral("Vuoi stampare la prenotazione valorizzata ?"));
         }
         const TOTALI_STPRENOTAZIONE t =
-            CALCOLA_TOTALI_PRENOTAZIONE(db::Database::byName(QStringLiteral("ARCHIVIO_DATI")), alunno);
+            CALCOLA_TOTALI_PRENOTAZIONE(db::Database::byName(ARCHIVIO_DATI), alunno);
         vPrenotato.Caption = QString::number(t.copie, 'g', 12) + QStringLiteral("   ") + importo(t.valore);
         lPrenotato.Enabled = vPrenotato.Enabled = *valorizzata;
         vRitirato.Caption =
