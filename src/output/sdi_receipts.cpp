@@ -39,7 +39,8 @@ const TipoMessaggio kTipi[] = {
 
 QString nomeDelFile(const QString &percorso)
 {
-    const qsizetype barra = std::max(percorso.lastIndexOf(QLatin1Char('/')), percorso.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype barra =
+        std::max(percorso.lastIndexOf(QLatin1Char('/')), percorso.lastIndexOf(QLatin1Char('\\')));
     return percorso.mid(barra + 1);
 }
 
@@ -82,9 +83,11 @@ int componente(const QString &testo, const QString &data)
     bool ok = false;
     const qlonglong v = testo.toLongLong(&ok);
     if (!ok)
-        throw ErroreConversione(testo, QStringLiteral("'%1' non è un numero intero valido (%2)").arg(testo, data));
+        throw ErroreConversione(testo,
+                                QStringLiteral("'%1' non è un numero intero valido (%2)").arg(testo, data));
     if (v < 0 || v > 65535)
-        throw ErroreConversione(testo, QStringLiteral("%1 è fuori dall'intervallo ammesso (%2)").arg(testo, data));
+        throw ErroreConversione(testo,
+                                QStringLiteral("%1 è fuori dall'intervallo ammesso (%2)").arg(testo, data));
     return int(v);
 }
 
@@ -166,15 +169,17 @@ void LEGGI_RICEVUTA_SDI(const QString &fileRicevuta, QStringList &righe, QString
 
     QFile file(PERCORSO_LOCALE(fileRicevuta));
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Impossibile aprire il file %1: %2").arg(fileRicevuta, file.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("Impossibile aprire il file %1: %2")
+                                     .arg(fileRicevuta, file.errorString())
+                                     .toStdString());
     const QByteArray dati = file.readAll();
     QElapsedTimer cronometro;
     cronometro.start();
     TXMLStringReader lettore(dati);
     const std::unique_ptr<TXMLNode> documento = lettore.ReadDocument();
     const double millisecondi = double(cronometro.nsecsElapsed()) / 1e6;
-    tempoLettura = QLocale(QLocale::Italian, QLocale::Italy).toString(millisecondi, 'f', 3) + QStringLiteral(" ms");
+    tempoLettura =
+        QLocale(QLocale::Italian, QLocale::Italy).toString(millisecondi, 'f', 3) + QStringLiteral(" ms");
 
     int numero = 0;
     QString parola;
@@ -210,7 +215,8 @@ void LEGGI_RICEVUTA_SDI(const QString &fileRicevuta, QStringList &righe, QString
     case 2: {
         messaggio.IdentificativoSdI = testo(nodo, QStringLiteral("IdentificativoSdI"));
         messaggio.NomeFile = nomeFile();
-        messaggio.DataOraRicezione = DATA_DA_ISO(testo(nodo, QStringLiteral("DataOraRicezione"))).startOfDay();
+        messaggio.DataOraRicezione =
+            DATA_DA_ISO(testo(nodo, QStringLiteral("DataOraRicezione"))).startOfDay();
         const TXMLNode *errori = nodo->FindChild(QStringLiteral("ListaErrori"));
         if (!errori)
             break;
@@ -236,7 +242,8 @@ void LEGGI_RICEVUTA_SDI(const QString &fileRicevuta, QStringList &righe, QString
     default:
         break; // kinds 4, 5 and 7: presence only
     }
-    tipo = QStringLiteral("[%1]").arg(numero, 2, 10, QLatin1Char('0')) + parola + QStringLiteral(" : ") + tempoLettura;
+    tipo = QStringLiteral("[%1]").arg(numero, 2, 10, QLatin1Char('0')) + parola + QStringLiteral(" : ") +
+           tempoLettura;
 }
 
 bool CERCA_RICEVUTA_SDI(const QString &nomeBase, const QString &tipo, QString &trovato)
@@ -292,8 +299,8 @@ QStringList ELENCO_RICEVUTE_SDI(const QStringList &link)
         if (nome.isEmpty())
             continue;
         for (const QString &f : file)
-            if (f.startsWith(nome, Qt::CaseInsensitive) && f.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) &&
-                !trovate.contains(f))
+            if (f.startsWith(nome, Qt::CaseInsensitive) &&
+                f.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) && !trovate.contains(f))
                 trovate << f;
     }
     trovate.sort(Qt::CaseInsensitive);
@@ -304,10 +311,11 @@ void LEGGI_XML_COLLEGATO_DOCUMENTO(int codiceDocumento, QString &link)
 {
     link.clear();
     QString migliore;
-    bound::Rows righe(db::Database::byName(QStringLiteral("ARCHIVIO_DATI")),
-                      QStringLiteral("SELECT LINK_DOCUMENTO FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = ? "
-                                     "ORDER BY LINK_DOCUMENTO"),
-                      {codiceDocumento});
+    bound::Rows righe(
+        db::Database::byName(QStringLiteral("ARCHIVIO_DATI")),
+        QStringLiteral("SELECT LINK_DOCUMENTO FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = ? "
+                       "ORDER BY LINK_DOCUMENTO"),
+        {codiceDocumento});
     while (righe.next()) {
         const QString l = righe.text(0);
         if (!l.trimmed().endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))

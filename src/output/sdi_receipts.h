@@ -25,8 +25,8 @@ struct MESSAGGIO_SDI {
 // "_NS_", "_MT_", "_MC_", "_NE_" is left alone (only esito is cleared). A file that cannot be
 // read, is not well formed, or holds a date that does not convert throws std::runtime_error
 // (XMLError, ErroreConversione) with the reason.
-void LEGGI_RICEVUTA_SDI(const QString &fileRicevuta, QStringList &righe, QString &tempoLettura,
-                        QString &tipo, QString &esito);
+void LEGGI_RICEVUTA_SDI(const QString &fileRicevuta, QStringList &righe, QString &tempoLettura, QString &tipo,
+                        QString &esito);
 
 // True when the invoice file counts as delivered: mode 1 (a public body) needs a delivery
 // receipt and an outcome notice "EC01", or a lapse-of-terms notice; any other mode a delivery

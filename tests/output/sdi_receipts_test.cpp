@@ -41,10 +41,14 @@ class Ricevute : public ::testing::Test
         IMPOSTAZIONI.PA_DOCUMENTI_IN = cartella.filePath(QStringLiteral("IN"));
     }
 
-    QString backup(const QString &nome) const { return cartella.filePath(QStringLiteral("IN/BACKUP/") + nome); }
+    QString backup(const QString &nome) const
+    {
+        return cartella.filePath(QStringLiteral("IN/BACKUP/") + nome);
+    }
 
     // An official example saved under the name of the fixture invoice, its texts edited.
-    QString metti(const QString &nome, const QString &tipo, const QString &da = {}, const QString &a = {}) const
+    QString metti(const QString &nome, const QString &tipo, const QString &da = {},
+                  const QString &a = {}) const
     {
         QString testo = campione(tipo);
         if (!da.isEmpty())
@@ -73,29 +77,60 @@ TEST_F(Ricevute, OfficialExamplesReadAsTheirKind)
         QStringList righe;
         const char *esito;
     } casi[] = {
-        {"_RC_001.xml", "RC", "", "", "[01]RicevutaConsegna",
+        {"_RC_001.xml",
+         "RC",
+         "",
+         "",
+         "[01]RicevutaConsegna",
          {QStringLiteral("DataOraRicezione : 06/06/2013 12:00:00"),
           QStringLiteral("DataOraConsegna : 06/06/2013 12:01:00")},
          ""},
-        {"_RC_002.XML", "RC", "", "", "[01]RicevutaConsegna",
+        {"_RC_002.XML",
+         "RC",
+         "",
+         "",
+         "[01]RicevutaConsegna",
          {QStringLiteral("DataOraRicezione : 06/06/2013 12:00:00"),
           QStringLiteral("DataOraConsegna : 06/06/2013 12:01:00")},
          ""},
-        {"_NS_001.xml", "NS", "", "", "[02]NotificaScarto",
+        {"_NS_001.xml",
+         "NS",
+         "",
+         "",
+         "[02]NotificaScarto",
          {QStringLiteral("CODICE : 00100"), QStringLiteral("DESCRIZIONE : Certificato di firma scaduto")},
          ""},
-        {"_NS_002.xml", "NS", "</Descrizione>\n    </Errore>",
-         "</Descrizione>\n      <Suggerimento>Rinnovare il certificato è necessario</Suggerimento>\n    </Errore>",
+        {"_NS_002.xml",
+         "NS",
+         "</Descrizione>\n    </Errore>",
+         "</Descrizione>\n      <Suggerimento>Rinnovare il certificato è necessario</Suggerimento>\n    "
+         "</Errore>",
          "[02]NotificaScarto",
          {QStringLiteral("CODICE : 00100"), QStringLiteral("DESCRIZIONE : Certificato di firma scaduto"),
           QStringLiteral("Suggerimento : Rinnovare il certificato è necessario")},
          ""},
-        {"_NE_001.xml", "NE", "", "", "[06]NotificaEsito", {QStringLiteral("Esito : EC01 [ Esito Positivo ]")}, "EC01"},
-        {"_NE_002.xml", "NE", "<Esito>EC01", "<Esito>EC02", "[06]NotificaEsito",
-         {QStringLiteral("Esito : EC02 [ Esito Negativo ]")}, "EC02"},
+        {"_NE_001.xml",
+         "NE",
+         "",
+         "",
+         "[06]NotificaEsito",
+         {QStringLiteral("Esito : EC01 [ Esito Positivo ]")},
+         "EC01"},
+        {"_NE_002.xml",
+         "NE",
+         "<Esito>EC01",
+         "<Esito>EC02",
+         "[06]NotificaEsito",
+         {QStringLiteral("Esito : EC02 [ Esito Negativo ]")},
+         "EC02"},
         {"_MC_001.xml", "MC", "", "", "[04]NotificaMancataConsegna", {}, ""},
-        {"_MC_002.xml", "MC", "NotificaMancataConsegna", "RicevutaImpossibilitaRecapito",
-         "[04]RicevutaImpossibilitaRecapito", {}, ""},
+        {"_MC_002.xml",
+         "MC",
+         "NotificaMancataConsegna",
+         "RicevutaImpossibilitaRecapito",
+         "[04]RicevutaImpossibilitaRecapito",
+         {},
+         ""},
         {"_MT_001.xml", "DT", "NotificaDecorrenzaTermini", "FileMetadati", "[05]FileMetadati", {}, ""},
         {"_MT_002.xml", "DT", "NotificaDecorrenzaTermini", "AltroMessaggio", "[00]", {}, ""},
         {"_DT_001.xml", "DT", "", "", nullptr, {}, ""},
@@ -106,8 +141,8 @@ TEST_F(Ricevute, OfficialExamplesReadAsTheirKind)
     const QRegularExpression tempo(QStringLiteral("^ : \\d+,\\d{3} ms$"));
     for (const auto &c : casi) {
         SCOPED_TRACE(c.nome);
-        const QString file = metti(kFattura + QLatin1String(c.nome), QLatin1String(c.tipo), QString::fromUtf8(c.da),
-                                   QString::fromUtf8(c.a));
+        const QString file = metti(kFattura + QLatin1String(c.nome), QLatin1String(c.tipo),
+                                   QString::fromUtf8(c.da), QString::fromUtf8(c.a));
         QStringList righe{QStringLiteral("prima")};
         QString tempoLettura, tipo = QStringLiteral("invariato"), esito = QStringLiteral("vecchio");
         LEGGI_RICEVUTA_SDI(file, righe, tempoLettura, tipo, esito);
@@ -175,10 +210,12 @@ TEST_F(Ricevute, MalformedNoticesRaiseTheReadersError)
           QStringLiteral("2013-xx-06T12:01"));
     QStringList righe;
     QString tempo, tipo, esito;
-    EXPECT_THROW(LEGGI_RICEVUTA_SDI(backup(kFattura + QStringLiteral("_RC_004.xml")), righe, tempo, tipo, esito),
-                 ErroreConversione);
-    EXPECT_THROW(LEGGI_RICEVUTA_SDI(backup(kFattura + QStringLiteral("_RC_009.xml")), righe, tempo, tipo, esito),
-                 std::runtime_error);
+    EXPECT_THROW(
+        LEGGI_RICEVUTA_SDI(backup(kFattura + QStringLiteral("_RC_004.xml")), righe, tempo, tipo, esito),
+        ErroreConversione);
+    EXPECT_THROW(
+        LEGGI_RICEVUTA_SDI(backup(kFattura + QStringLiteral("_RC_009.xml")), righe, tempo, tipo, esito),
+        std::runtime_error);
 }
 
 TEST_F(Ricevute, DeliveryCheckByModeAndFilesPresent)
@@ -204,15 +241,20 @@ TEST_F(Ricevute, DeliveryCheckByModeAndFilesPresent)
         {2, {QStringLiteral("_RC_001"), QStringLiteral("_NE_001")}, "EC02", true},
     };
     for (const auto &c : casi) {
-        SCOPED_TRACE(QStringLiteral("modo %1: %2 %3").arg(c.modo).arg(c.file.join(u' '), QLatin1String(c.esitoNE)).toStdString());
+        SCOPED_TRACE(QStringLiteral("modo %1: %2 %3")
+                         .arg(c.modo)
+                         .arg(c.file.join(u' '), QLatin1String(c.esitoNE))
+                         .toStdString());
         QDir(backup(QString())).removeRecursively();
         QDir().mkpath(backup(QString()));
         for (const QString &f : c.file) {
             const QString tipo = f.mid(1, 2);
-            metti(kFattura + f + QStringLiteral(".xml"), tipo == QLatin1String("NE") ? tipo : QStringLiteral("RC"),
-                  QStringLiteral("<Esito>EC01"), QStringLiteral("<Esito>") + QLatin1String(c.esitoNE));
+            metti(kFattura + f + QStringLiteral(".xml"),
+                  tipo == QLatin1String("NE") ? tipo : QStringLiteral("RC"), QStringLiteral("<Esito>EC01"),
+                  QStringLiteral("<Esito>") + QLatin1String(c.esitoNE));
         }
-        EXPECT_EQ(VERIFICA_CONSEGNA_SDI(QStringLiteral("C:\\FE\\OUT\\") + kFattura + QStringLiteral(".xml"), c.modo),
+        EXPECT_EQ(VERIFICA_CONSEGNA_SDI(QStringLiteral("C:\\FE\\OUT\\") + kFattura + QStringLiteral(".xml"),
+                                        c.modo),
                   c.consegnata);
     }
 }
@@ -223,8 +265,9 @@ TEST_F(Ricevute, DeliveryCheckIgnoresTheCaseOfNames)
     metti(QStringLiteral("IT01234567890_00012_Ne_000.xml"), QStringLiteral("NE"));
     EXPECT_TRUE(VERIFICA_CONSEGNA_SDI(QStringLiteral("/fe/out/IT01234567890_00012.xml.p7m"), 1));
     EXPECT_TRUE(VERIFICA_CONSEGNA_SDI(QStringLiteral("it01234567890_00012.xml"), 1));
-    QDir(cartella.filePath(QStringLiteral("IN/BACKUP"))).rename(cartella.filePath(QStringLiteral("IN/BACKUP")),
-                                                                cartella.filePath(QStringLiteral("IN/backup")));
+    QDir(cartella.filePath(QStringLiteral("IN/BACKUP")))
+        .rename(cartella.filePath(QStringLiteral("IN/BACKUP")),
+                cartella.filePath(QStringLiteral("IN/backup")));
     EXPECT_TRUE(VERIFICA_CONSEGNA_SDI(QStringLiteral("it01234567890_00012.xml"), 0));
     IMPOSTAZIONI.PA_DOCUMENTI_IN.clear();
     EXPECT_FALSE(VERIFICA_CONSEGNA_SDI(QStringLiteral("it01234567890_00012.xml"), 0));
@@ -238,8 +281,8 @@ TEST_F(Ricevute, ReceiptsListedForLinksOfAnyCase)
     const QStringList attese{QStringLiteral("IT01234567890_00012_NE_001.XML"),
                              QStringLiteral("IT01234567890_00012_RC_001.xml")};
     EXPECT_EQ(ELENCO_RICEVUTE_SDI({QStringLiteral("C:\\FE\\IT01234567890_00012.xml")}), attese);
-    EXPECT_EQ(ELENCO_RICEVUTE_SDI({QStringLiteral("C:\\FE\\it01234567890_00012.xml"),
-                                   QStringLiteral("C:\\FE\\fattura.pdf")}),
+    EXPECT_EQ(ELENCO_RICEVUTE_SDI(
+                  {QStringLiteral("C:\\FE\\it01234567890_00012.xml"), QStringLiteral("C:\\FE\\fattura.pdf")}),
               attese);
 }
 
@@ -247,7 +290,8 @@ TEST(RicevuteDate, IsoDatesAndTimes)
 {
     EXPECT_EQ(DATAORA_DA_ISO(QStringLiteral("2019-01-15T10:20:30.000+01:00")),
               QDateTime(QDate(2019, 1, 15), QTime(10, 20, 0)));
-    EXPECT_EQ(DATAORA_DA_ISO(QStringLiteral("2013-06-06T12:01:00Z")), QDateTime(QDate(2013, 6, 6), QTime(12, 1)));
+    EXPECT_EQ(DATAORA_DA_ISO(QStringLiteral("2013-06-06T12:01:00Z")),
+              QDateTime(QDate(2013, 6, 6), QTime(12, 1)));
     EXPECT_EQ(DATA_DA_ISO(QStringLiteral("2019-01-15")), QDate(2019, 1, 15));
     EXPECT_EQ(DATA_DA_ISO(QStringLiteral("2013-06-06T12:00:00Z")), QDate(2013, 6, 6));
     for (const char *sbagliata : {"", "2019-01", "2019-xx-15", "70000-01-15", "2019-13-01", "2019-02-30"}) {
@@ -279,7 +323,8 @@ TEST_F(Ricevute, FileInBackupGivesItsDate)
     f.close();
     QString nome;
     RECORD_DATA_GMA data;
-    CERCA_FILE_IN_BACKUP(cartella.filePath(QStringLiteral("IN/")) + kFattura + QStringLiteral(".xml"), nome, data);
+    CERCA_FILE_IN_BACKUP(cartella.filePath(QStringLiteral("IN/")) + kFattura + QStringLiteral(".xml"), nome,
+                         data);
     EXPECT_EQ(nome, kFattura + QStringLiteral(".xml"));
     EXPECT_EQ(data.GIORNO, 29);
     EXPECT_EQ(data.MESE, 2);
@@ -302,11 +347,13 @@ class XmlCollegato : public ::testing::TestWithParam<db::Backend>
 
 TEST_P(XmlCollegato, LatestInvoiceFileOfTheDocument)
 {
-    for (const char *riga : {"(7, 'C:\\FE\\IT01234567890_00009.xml')", "(7, 'C:\\FE\\fattura.pdf')",
-                             "(7, 'C:\\FE\\IT01234567890_00012.XML')", "(7, 'C:\\FE\\IT01234567890_00010.xml')",
-                             "(8, 'C:\\FE\\IT01234567890_00099.xml')", "(9, 'C:\\FE\\nota.pdf')"})
-        archivio->db().exec(QStringLiteral("INSERT INTO TB_DOCUMENTI_COLLEGATI (COD_DOCUMENTO, LINK_DOCUMENTO) VALUES ") +
-                            QLatin1String(riga));
+    for (const char *riga :
+         {"(7, 'C:\\FE\\IT01234567890_00009.xml')", "(7, 'C:\\FE\\fattura.pdf')",
+          "(7, 'C:\\FE\\IT01234567890_00012.XML')", "(7, 'C:\\FE\\IT01234567890_00010.xml')",
+          "(8, 'C:\\FE\\IT01234567890_00099.xml')", "(9, 'C:\\FE\\nota.pdf')"})
+        archivio->db().exec(
+            QStringLiteral("INSERT INTO TB_DOCUMENTI_COLLEGATI (COD_DOCUMENTO, LINK_DOCUMENTO) VALUES ") +
+            QLatin1String(riga));
     QString link;
     LEGGI_XML_COLLEGATO_DOCUMENTO(7, link);
     EXPECT_EQ(link, QStringLiteral("C:\\FE\\IT01234567890_00012.XML"));

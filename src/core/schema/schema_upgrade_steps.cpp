@@ -648,6 +648,25 @@ void allargaPassword()
     db.invalidateStructure();
 }
 
+// Links to attached files hold whole paths of 255 characters: the server's column of an older
+// archive is widened (SQLite does not limit the length of a text).
+void allargaLinkDocumenti()
+{
+    db::Database &db = archivio();
+    if (db.backend() == db::Backend::SQLite)
+        return;
+    const QVariant lunghezza = db.scalar(
+        QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                       "DATABASE() AND UPPER(TABLE_NAME) = 'TB_DOCUMENTI_COLLEGATI' AND UPPER(COLUMN_NAME) = "
+                       "'LINK_DOCUMENTO'"));
+    if (!lunghezza.isNull() && lunghezza.toLongLong() < 255) {
+        db.exec(QStringLiteral(
+            "ALTER TABLE TB_DOCUMENTI_COLLEGATI MODIFY COLUMN LINK_DOCUMENTO VARCHAR(255) NULL"));
+        confine();
+    }
+    db.invalidateStructure();
+}
+
 void aggiornaMovimentoEArticolo()
 {
     esegui({QStringLiteral("UPDATE TB_MOVIMENTO "), QStringLiteral("SET STATO = 0"),
@@ -677,6 +696,7 @@ void passoTabelleAccessorie()
     crea("TB_DOCUMENTI_COLLEGATI");
     aggiungi("DOCUMENTI_COLLEGATI");
     indici("TB_DOCUMENTI_COLLEGATI");
+    allargaLinkDocumenti();
     crea("TB_SCADENZIARIO_TIPO");
     aggiungi("SCADENZIARIO_TIPO");
     crea("TB_ANAGRAFICA_GRUPPI");
