@@ -127,7 +127,7 @@ ElencoDocumentiEsterni::Chiave ElencoDocumentiEsterni::APRI()
     Q_ELENCO_DOCUMENTI.SQL = QStringList{QStringLiteral("SELECT * FROM TB_DOCUMENTI_COLLEGATI")};
     // Without a key the list stays empty: a new row would belong to nothing.
     Q_ELENCO_DOCUMENTI.SQL << (colonna.isEmpty() ? QStringLiteral("WHERE 1 = 0")
-                                                  : QStringLiteral("WHERE %1 = :CHIAVE").arg(colonna))
+                                                 : QStringLiteral("WHERE %1 = :CHIAVE").arg(colonna))
                            << QStringLiteral("ORDER BY LINK_DOCUMENTO");
     if (!colonna.isEmpty())
         Q_ELENCO_DOCUMENTI.SetParam(QStringLiteral("CHIAVE"), valore);

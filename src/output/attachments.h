@@ -13,7 +13,8 @@
 #include <functional>
 
 // The labels of the edited columns, as the form shows them (without " :").
-inline const QString ETICHETTA_DESCRIZIONE_ALLEGATO = QStringLiteral("Descrizione esplicativa del documento allegato");
+inline const QString ETICHETTA_DESCRIZIONE_ALLEGATO =
+    QStringLiteral("Descrizione esplicativa del documento allegato");
 inline const QString ETICHETTA_LINK_ALLEGATO = QStringLiteral("Link e nome file del documento collegato");
 inline const QString ETICHETTA_IDENTIFICATIVO_SDI = QStringLiteral("Codice Identificativo SDI");
 

@@ -20,8 +20,9 @@ bool COMPONI_ETICHETTA_DOCUMENTO(int codiceDocumento, const SCH_ANAGRAFICA &anag
     if (documento.CODICE > 0)
         dati.Titolo = COMPONI_TITOLO_DOCUMENTO(documento);
     dati.Consegna = QStringLiteral("CONSEGNA : ") +
-                    (documento.DATA_CONSEGNA.isValid() ? documento.DATA_CONSEGNA.date().toString(QStringLiteral("dd/MM/yyyy"))
-                                                       : QString());
+                    (documento.DATA_CONSEGNA.isValid()
+                         ? documento.DATA_CONSEGNA.date().toString(QStringLiteral("dd/MM/yyyy"))
+                         : QString());
     dati.Nominativo = anagrafica.NOMINATIVO;
     return true;
 }

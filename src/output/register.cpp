@@ -7,6 +7,7 @@
 
 #include <QApplication>
 
+// The electronic-invoice form is opened by the accounting card with a document code.
 void REGISTRA_FINESTRE_USCITA()
 {
     // The account browser's linked files: document and card 0, the chosen account.

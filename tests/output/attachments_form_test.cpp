@@ -69,8 +69,10 @@ class Allegati : public ::testing::TestWithParam<db::Backend>
         });
         esegui({"DELETE FROM TB_TIPIDOC WHERE CODICE = 1",
                 "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE) VALUES (1, 'Fattura')",
-                "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, SDI_PA) VALUES (50, 'C', 'COMUNE DI PROVA', 1)",
-                "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, SDI_PA) VALUES (51, 'F', 'EDITORE SRL', 0)",
+                "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, SDI_PA) VALUES (50, 'C', 'COMUNE DI "
+                "PROVA', 1)",
+                "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, SDI_PA) VALUES (51, 'F', 'EDITORE "
+                "SRL', 0)",
                 "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, MOVIM_DATA) "
                 "VALUES (93, 1, 50, '12', '2026-09-15 00:00:00')"});
         collega(93, 7, 50, 0, "C:\\FE\\IT01234567890_00012.xml", "Generata fattura P.A.");
@@ -95,17 +97,19 @@ class Allegati : public ::testing::TestWithParam<db::Backend>
         for (const char *i : istruzioni)
             archivio->db().exec(QString::fromUtf8(i));
     }
-    void collega(int documento, int schedario, int anagrafica, int articolo, const char *link, const char *descrizione)
+    void collega(int documento, int schedario, int anagrafica, int articolo, const char *link,
+                 const char *descrizione)
     {
-        archivio->db().exec(QStringLiteral("INSERT INTO TB_DOCUMENTI_COLLEGATI (COD_DOCUMENTO, COD_SCHEDARIO, "
-                                           "COD_ANAGRAFICA, COD_PRIMANOTA, COD_ARTICOLO, LINK_DOCUMENTO, DESCRIZIONE) "
-                                           "VALUES (:D, :S, :A, 0, :R, :L, :T)"),
-                            {{QStringLiteral("D"), documento},
-                             {QStringLiteral("S"), schedario},
-                             {QStringLiteral("A"), anagrafica},
-                             {QStringLiteral("R"), articolo},
-                             {QStringLiteral("L"), QString::fromUtf8(link)},
-                             {QStringLiteral("T"), descrizione ? QVariant(QString::fromUtf8(descrizione)) : QVariant()}});
+        archivio->db().exec(
+            QStringLiteral("INSERT INTO TB_DOCUMENTI_COLLEGATI (COD_DOCUMENTO, COD_SCHEDARIO, "
+                           "COD_ANAGRAFICA, COD_PRIMANOTA, COD_ARTICOLO, LINK_DOCUMENTO, DESCRIZIONE) "
+                           "VALUES (:D, :S, :A, 0, :R, :L, :T)"),
+            {{QStringLiteral("D"), documento},
+             {QStringLiteral("S"), schedario},
+             {QStringLiteral("A"), anagrafica},
+             {QStringLiteral("R"), articolo},
+             {QStringLiteral("L"), QString::fromUtf8(link)},
+             {QStringLiteral("T"), descrizione ? QVariant(QString::fromUtf8(descrizione)) : QVariant()}});
     }
     QStringList righe(const QString &sql)
     {
@@ -151,8 +155,9 @@ class Allegati : public ::testing::TestWithParam<db::Backend>
     QStringList avvii;
 };
 
-const QString kLinkTroppoLungo = QStringLiteral("Il valore del campo Link e nome file del documento collegato non "
-                                                "è valido: al massimo 255 caratteri.");
+const QString kLinkTroppoLungo =
+    QStringLiteral("Il valore del campo Link e nome file del documento collegato non "
+                   "è valido: al massimo 255 caratteri.");
 
 } // namespace
 
@@ -164,25 +169,28 @@ TEST_P(Allegati, CardListsItsFilesAndNewRowsTakeItsKeys)
     elenco.COD_ANAGRAFICA = 50;
     EXPECT_EQ(elenco.APRI(), ElencoDocumentiEsterni::Chiave::Schedario);
     db::Query &q = elenco.Q_ELENCO_DOCUMENTI;
-    EXPECT_EQ(colonna(q, "LINK_DOCUMENTO"),
-              (QStringList{QStringLiteral("/doc/bolla.pdf"), QStringLiteral("C:\\FE\\IT01234567890_00012.xml")}));
+    EXPECT_EQ(colonna(q, "LINK_DOCUMENTO"), (QStringList{QStringLiteral("/doc/bolla.pdf"),
+                                                         QStringLiteral("C:\\FE\\IT01234567890_00012.xml")}));
     EXPECT_EQ(colonna(q, "ST_DESCRIZIONE"), QStringList(2, QStringLiteral("Fattura, n° 12 del 15/09/2026")));
 
     elenco.NUOVA();
     ASSERT_TRUE(elenco.SALVA({{QStringLiteral("DESCRIZIONE"), QStringLiteral("Bolla firmata")},
                               {QStringLiteral("LINK_DOCUMENTO"), QStringLiteral("/doc/firmata.pdf")}}));
-    EXPECT_EQ(righe(QStringLiteral("SELECT COD_DOCUMENTO, COD_SCHEDARIO, COD_ANAGRAFICA, COD_PRIMANOTA, COD_ARTICOLO "
-                                   "FROM TB_DOCUMENTI_COLLEGATI WHERE LINK_DOCUMENTO = '/doc/firmata.pdf'")),
+    EXPECT_EQ(righe(QStringLiteral(
+                  "SELECT COD_DOCUMENTO, COD_SCHEDARIO, COD_ANAGRAFICA, COD_PRIMANOTA, COD_ARTICOLO "
+                  "FROM TB_DOCUMENTI_COLLEGATI WHERE LINK_DOCUMENTO = '/doc/firmata.pdf'")),
               QStringList{QStringLiteral("93|7|50|0|0")});
 
     // an edit and a deletion touch their own row only, in a table without a key
     ASSERT_TRUE(q.Locate({QStringLiteral("LINK_DOCUMENTO")}, {QStringLiteral("/doc/bolla.pdf")}));
     ASSERT_TRUE(elenco.SALVA({{QStringLiteral("IDENTIFICATIVOSDI"), QStringLiteral("111")}}));
-    EXPECT_EQ(righe(QStringLiteral("SELECT LINK_DOCUMENTO FROM TB_DOCUMENTI_COLLEGATI WHERE IDENTIFICATIVOSDI = '111'")),
+    EXPECT_EQ(righe(QStringLiteral(
+                  "SELECT LINK_DOCUMENTO FROM TB_DOCUMENTI_COLLEGATI WHERE IDENTIFICATIVOSDI = '111'")),
               QStringList{QStringLiteral("/doc/bolla.pdf")});
     ASSERT_TRUE(q.Locate({QStringLiteral("LINK_DOCUMENTO")}, {QStringLiteral("/doc/firmata.pdf")}));
     elenco.ELIMINA();
-    EXPECT_EQ(archivio->db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI")).toInt(), 5);
+    EXPECT_EQ(archivio->db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI")).toInt(),
+              5);
 }
 
 TEST_P(Allegati, KeysChooseTheRows)
@@ -228,8 +236,9 @@ TEST_P(Allegati, LinkOf255CharactersIsKeptWholeALongerOneRefused)
     EXPECT_FALSE(elenco.SALVA({{QStringLiteral("LINK_DOCUMENTO"), lungo + QLatin1Char('x')}}));
     EXPECT_TRUE(elenco.IN_MODIFICA());
     ASSERT_TRUE(elenco.SALVA({{QStringLiteral("LINK_DOCUMENTO"), lungo}}));
-    EXPECT_EQ(righe(QStringLiteral("SELECT LINK_DOCUMENTO FROM TB_DOCUMENTI_COLLEGATI WHERE COD_ANAGRAFICA = 51")),
-              QStringList{lungo});
+    EXPECT_EQ(
+        righe(QStringLiteral("SELECT LINK_DOCUMENTO FROM TB_DOCUMENTI_COLLEGATI WHERE COD_ANAGRAFICA = 51")),
+        QStringList{lungo});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, Allegati, ::testing::ValuesIn(testdb::availableBackends()),
@@ -241,10 +250,14 @@ TEST(AllegatiVisualizzatori, ProgramAndPictureByKind)
         const char *link, *programma;
         int glifo;
     } casi[] = {
-        {"C:\\Doc\\a.pdf", "AcroRd32.exe", 36},  {"/doc/A.PDF", "AcroRd32.exe", 36},
-        {"/doc/conti.xls", "Excel.exe", 38},     {"/doc/conti.xlsx", "Excel.exe", 38},
-        {"/doc/lettera.doc", "WinWord.exe", 42}, {"/fe/IT01234567890_00012.xml", "NotePad.exe", 60},
-        {"/doc/foto.jpg", "", -1},               {"", "", -1},
+        {"C:\\Doc\\a.pdf", "AcroRd32.exe", 36},
+        {"/doc/A.PDF", "AcroRd32.exe", 36},
+        {"/doc/conti.xls", "Excel.exe", 38},
+        {"/doc/conti.xlsx", "Excel.exe", 38},
+        {"/doc/lettera.doc", "WinWord.exe", 42},
+        {"/fe/IT01234567890_00012.xml", "NotePad.exe", 60},
+        {"/doc/foto.jpg", "", -1},
+        {"", "", -1},
     };
     for (const auto &c : casi) {
         SCOPED_TRACE(c.link);
@@ -282,9 +295,10 @@ TEST_P(FormAllegati, OpenedFromACardAndForAnAccount)
         EXPECT_EQ(w<QLineEdit>(form, "E_LINK_DOCUMENTO")->text(), QStringLiteral("/doc/ricevuta.pdf"));
         EXPECT_EQ(w<QLineEdit>(form, "E_DESCRIZIONE")->text(), QStringLiteral("Ricevuta"));
         w<QPushButton>(form, "SB_SALVA")->click();
-        EXPECT_EQ(righe(QStringLiteral("SELECT COD_DOCUMENTO, COD_SCHEDARIO, COD_ANAGRAFICA, DESCRIZIONE FROM "
-                                       "TB_DOCUMENTI_COLLEGATI WHERE LINK_DOCUMENTO = '/doc/ricevuta.pdf'")),
-                  QStringList{QStringLiteral("93|7|50|Ricevuta")});
+        EXPECT_EQ(
+            righe(QStringLiteral("SELECT COD_DOCUMENTO, COD_SCHEDARIO, COD_ANAGRAFICA, DESCRIZIONE FROM "
+                                 "TB_DOCUMENTI_COLLEGATI WHERE LINK_DOCUMENTO = '/doc/ricevuta.pdf'")),
+            QStringList{QStringLiteral("93|7|50|Ricevuta")});
         EXPECT_EQ(w<QTableView>(form, "DBGrid1")->model()->rowCount(), 3);
         EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(u'\n').toStdString();
     }
@@ -376,8 +390,9 @@ TEST_P(FormAllegati, PathOver255CharactersIsRefused)
     EXPECT_EQ(w<QLineEdit>(form, "E_LINK_DOCUMENTO")->text(), prima);
     EXPECT_EQ(w<QLineEdit>(form, "E_LINK_DOCUMENTO")->maxLength(), 255); // typing stops at the column's size
     w<QPushButton>(form, "SB_SALVA")->click();
-    EXPECT_EQ(righe(QStringLiteral("SELECT LINK_DOCUMENTO FROM TB_DOCUMENTI_COLLEGATI WHERE COD_ANAGRAFICA = 51")),
-              QStringList{QStringLiteral("/doc/scheda.pdf")});
+    EXPECT_EQ(
+        righe(QStringLiteral("SELECT LINK_DOCUMENTO FROM TB_DOCUMENTI_COLLEGATI WHERE COD_ANAGRAFICA = 51")),
+        QStringList{QStringLiteral("/doc/scheda.pdf")});
 }
 
 TEST_P(FormAllegati, StatoFeListsAndReadsTheReceiptsOfALowerCaseLink)
@@ -406,9 +421,11 @@ TEST_P(FormAllegati, StatoFeListsAndReadsTheReceiptsOfALowerCaseLink)
     const QStringList cronologia = w<QPlainTextEdit>(form, "MESSAGGI")->toPlainText().split(u'\n');
     ASSERT_EQ(cronologia.size(), 3);
     EXPECT_EQ(cronologia[0], QStringLiteral("DataOraRicezione : 06/06/2013 12:00:00"));
-    EXPECT_TRUE(cronologia[2].startsWith(QLatin1String("[01]RicevutaConsegna : "))) << cronologia[2].toStdString();
+    EXPECT_TRUE(cronologia[2].startsWith(QLatin1String("[01]RicevutaConsegna : ")))
+        << cronologia[2].toStdString();
     ricevute->setCurrentRow(1);
-    EXPECT_TRUE(w<QPlainTextEdit>(form, "MESSAGGI")->toPlainText().startsWith(QLatin1String("CODICE : 00100")));
+    EXPECT_TRUE(
+        w<QPlainTextEdit>(form, "MESSAGGI")->toPlainText().startsWith(QLatin1String("CODICE : 00100")));
     EXPECT_TRUE(messaggi->messages.isEmpty());
 
     // without a document code the tab stays empty
@@ -428,9 +445,10 @@ TEST_P(FormAllegati, StatoFeShowsTheReadersErrorAndFetchesNothing)
     esegui({"DELETE FROM TB_DOCUMENTI_COLLEGATI"});
     collega(93, 0, 50, 0, "/fe/IT01234567890_00012.xml", nullptr);
     file(QStringLiteral("IN/BACKUP/IT01234567890_00012_NE_001.xml"),
-         QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE n [<!ENTITY e SYSTEM \"http://127.0.0.1:%1/e\">]>\n"
-                        "<types:NotificaEsito><EsitoCommittente><Esito>&e;</Esito></EsitoCommittente>"
-                        "</types:NotificaEsito>\n")
+         QStringLiteral(
+             "<?xml version=\"1.0\"?>\n<!DOCTYPE n [<!ENTITY e SYSTEM \"http://127.0.0.1:%1/e\">]>\n"
+             "<types:NotificaEsito><EsitoCommittente><Esito>&e;</Esito></EsitoCommittente>"
+             "</types:NotificaEsito>\n")
              .arg(server.serverPort())
              .toUtf8());
     const QByteArray rc = campione("RC");
@@ -473,7 +491,8 @@ TEST_P(FormAllegati, DeliveryCommandsOfTheLink)
     form.Label9Click();
     EXPECT_EQ(messaggi->messages, QStringList{QStringLiteral("Processo di consegna completato")});
     form.Label10DblClick();
-    EXPECT_EQ(messaggi->messages.last(), cartella.filePath(QStringLiteral("FE/BACKUP/IT01234567890_00012.xml")));
+    EXPECT_EQ(messaggi->messages.last(),
+              cartella.filePath(QStringLiteral("FE/BACKUP/IT01234567890_00012.xml")));
     EXPECT_EQ(w<QLineEdit>(form, "E_LINK_DOCUMENTO")->text(), fattura);
     form.Label11DblClick();
     EXPECT_EQ(w<QLabel>(form, "Label12")->text(), QStringLiteral("- 16/09/2026 (IT01234567890_00012.xml)"));
@@ -511,8 +530,10 @@ TEST_P(FormAllegati, AccountChosenBySearchGoesIntoTheRow)
     w<QToolButton>(form, "SB_CERCA_ANAGR")->click();
     EXPECT_EQ(w<QLineEdit>(form, "E_NOMINATIVO")->text().trimmed(), QStringLiteral("EDITORE SRL"));
     w<QPushButton>(form, "SB_SALVA")->click();
-    EXPECT_EQ(righe(QStringLiteral("SELECT COD_ANAGRAFICA FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = 94")),
-              QStringList{QStringLiteral("51")});
+    EXPECT_EQ(
+        righe(QStringLiteral("SELECT COD_ANAGRAFICA FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = 94")),
+        QStringList{QStringLiteral("51")});
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, FormAllegati, ::testing::Values(db::Backend::SQLite), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, FormAllegati, ::testing::Values(db::Backend::SQLite),
+                         testdb::BackendName());

@@ -91,15 +91,15 @@ TEST_F(EtichettaDocumento, ReadBackFromItsPdf)
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
 
     const QString immagine = cartella.filePath(QStringLiteral("etichetta"));
-    esegui(QStringLiteral("pdftoppm"),
-           {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
-            immagine});
-    EXPECT_EQ(esegui(QStringLiteral("zbarimg"), {QStringLiteral("-q"), immagine + QStringLiteral(".png")}).trimmed(),
+    esegui(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-png"),
+                                        QStringLiteral("-singlefile"), pdf, immagine});
+    EXPECT_EQ(esegui(QStringLiteral("zbarimg"), {QStringLiteral("-q"), immagine + QStringLiteral(".png")})
+                  .trimmed(),
               QStringLiteral("EAN-8:00000932"));
     const QString testo = esegui(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified();
-    for (const QString &parole : {QStringLiteral("CONSEGNA : 15/09/2026"),
-                                  QStringLiteral("DDT fornitore, n° 93 del 01/09/2026"),
-                                  QStringLiteral("Istituto Comprensivo")})
+    for (const QString &parole :
+         {QStringLiteral("CONSEGNA : 15/09/2026"), QStringLiteral("DDT fornitore, n° 93 del 01/09/2026"),
+          QStringLiteral("Istituto Comprensivo")})
         EXPECT_TRUE(testo.contains(parole)) << testo.toStdString() << " / " << parole.toStdString();
     EXPECT_TRUE(messaggi->messages.isEmpty());
 }
@@ -111,10 +111,11 @@ TEST_F(EtichettaDocumento, CodeTooLongForAnEan8GetsAMessage)
         messaggi->messages.clear();
         EXPECT_FALSE(STAMPA_ETICHETTA_DOCUMENTO(codice, anagrafica));
         EXPECT_TRUE(pdf.isEmpty());
-        EXPECT_EQ(messaggi->messages,
-                  QStringList{QStringLiteral("Il codice del documento %1 non sta nelle 7 cifre del codice a barre "
-                                             "EAN-8: etichetta non stampata.")
-                                  .arg(codice)});
+        EXPECT_EQ(
+            messaggi->messages,
+            QStringList{QStringLiteral("Il codice del documento %1 non sta nelle 7 cifre del codice a barre "
+                                       "EAN-8: etichetta non stampata.")
+                            .arg(codice)});
     }
     // the largest code that fits
     ASSERT_TRUE(STAMPA_ETICHETTA_DOCUMENTO(9999999, anagrafica));

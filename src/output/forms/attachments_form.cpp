@@ -1,6 +1,7 @@
 #include "output/forms/attachments_form.h"
 
 #include "core/base/conversions.h"
+#include "core/base/local_paths.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/data/data_module.h"
@@ -9,7 +10,6 @@
 #include "core/ui/column_limits.h"
 #include "core/ui/protected_command.h"
 #include "masterdata/forms/account_search.h"
-#include "core/base/local_paths.h"
 #include "output/forms/document_label_print.h"
 #include "output/sdi_receipts.h"
 #include "platform/db/dataset_model.h"
@@ -38,7 +38,8 @@ TFRM_ELENCO_DOCUMENTI_ESTERNI::RicercaAnagrafica &ricercaAnagrafica()
 
 QString nomeSenzaCartella(const QString &percorso)
 {
-    const qsizetype barra = std::max(percorso.lastIndexOf(QLatin1Char('/')), percorso.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype barra =
+        std::max(percorso.lastIndexOf(QLatin1Char('/')), percorso.lastIndexOf(QLatin1Char('\\')));
     return percorso.mid(barra + 1);
 }
 
@@ -102,11 +103,14 @@ TFRM_ELENCO_DOCUMENTI_ESTERNI::TFRM_ELENCO_DOCUMENTI_ESTERNI(QWidget *parent)
     };
     connect(ui->SB_NUOVA, &QPushButton::clicked, this, protetto(&TFRM_ELENCO_DOCUMENTI_ESTERNI::NuovoClick));
     connect(ui->SB_SALVA, &QPushButton::clicked, this, protetto(&TFRM_ELENCO_DOCUMENTI_ESTERNI::SalvaClick));
-    connect(ui->SB_ELIMINA, &QPushButton::clicked, this, protetto(&TFRM_ELENCO_DOCUMENTI_ESTERNI::EliminaClick));
-    connect(ui->SB_ANNULLA, &QPushButton::clicked, this, protetto(&TFRM_ELENCO_DOCUMENTI_ESTERNI::AnnullaClick));
+    connect(ui->SB_ELIMINA, &QPushButton::clicked, this,
+            protetto(&TFRM_ELENCO_DOCUMENTI_ESTERNI::EliminaClick));
+    connect(ui->SB_ANNULLA, &QPushButton::clicked, this,
+            protetto(&TFRM_ELENCO_DOCUMENTI_ESTERNI::AnnullaClick));
     connect(ui->SB_ETICHETTA, &QPushButton::clicked, this,
             protetto(&TFRM_ELENCO_DOCUMENTI_ESTERNI::SB_ETICHETTAClick));
-    connect(ui->SB_ALLEGA, &QPushButton::clicked, this, protetto(&TFRM_ELENCO_DOCUMENTI_ESTERNI::SB_ALLEGAClick));
+    connect(ui->SB_ALLEGA, &QPushButton::clicked, this,
+            protetto(&TFRM_ELENCO_DOCUMENTI_ESTERNI::SB_ALLEGAClick));
     connect(ui->TIPO_FILE_APRI, &QToolButton::clicked, this,
             protetto(&TFRM_ELENCO_DOCUMENTI_ESTERNI::TIPO_FILE_APRIClick));
     connect(ui->SB_CERCA_ANAGR, &QToolButton::clicked, this,
@@ -114,11 +118,11 @@ TFRM_ELENCO_DOCUMENTI_ESTERNI::TFRM_ELENCO_DOCUMENTI_ESTERNI(QWidget *parent)
     connect(ui->CHIUDI, &QPushButton::clicked, this, &TFRM_ELENCO_DOCUMENTI_ESTERNI::CHIUDIClick);
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this, protetto](int pagina) {
         if (ui->PageControl1->widget(pagina) == ui->TabSheet2)
-            protetto(&TFRM_ELENCO_DOCUMENTI_ESTERNI::TabSheet2Show)();
+            protetto (&TFRM_ELENCO_DOCUMENTI_ESTERNI::TabSheet2Show)();
     });
     connect(ui->ELENCO_RISPOSTE, &QListWidget::currentRowChanged, this, [this, protetto](int riga) {
         if (riga >= 0)
-            protetto(&TFRM_ELENCO_DOCUMENTI_ESTERNI::ELENCO_RISPOSTEClick)();
+            protetto (&TFRM_ELENCO_DOCUMENTI_ESTERNI::ELENCO_RISPOSTEClick)();
     });
     for (QLineEdit *e : {ui->E_DESCRIZIONE, ui->E_LINK_DOCUMENTO, ui->E_IDENTIFICATIVOSDI})
         connect(e, &QLineEdit::textEdited, this, [this] { entraInModifica(); });
@@ -213,7 +217,8 @@ void TFRM_ELENCO_DOCUMENTI_ESTERNI::DS_DOCUMENTIDataChange()
     ui->E_DESCRIZIONE->setText(campo("DESCRIZIONE"));
     ui->E_LINK_DOCUMENTO->setText(campo("LINK_DOCUMENTO"));
     ui->E_IDENTIFICATIVOSDI->setText(campo("IDENTIFICATIVOSDI"));
-    const QDateTime aggiornamento = riga ? q.FieldByName(QStringLiteral("DATE_UPDATE")).AsDateTime() : QDateTime();
+    const QDateTime aggiornamento =
+        riga ? q.FieldByName(QStringLiteral("DATE_UPDATE")).AsDateTime() : QDateTime();
     ui->L_DATE_UPDATE->setText(aggiornamento.isValid() ? aggiornamento.toString(QStringLiteral("dd/MM/yyyy"))
                                                        : QString());
     m_caricamento = false;
@@ -255,10 +260,10 @@ bool TFRM_ELENCO_DOCUMENTI_ESTERNI::salva()
 {
     bool salvata = false;
     ESEGUI_PROTETTO([this, &salvata] {
-        salvata = m_elenco.SALVA({{QStringLiteral("DESCRIZIONE"), testoONullo(ui->E_DESCRIZIONE->text())},
-                                  {QStringLiteral("LINK_DOCUMENTO"), testoONullo(ui->E_LINK_DOCUMENTO->text())},
-                                  {QStringLiteral("IDENTIFICATIVOSDI"),
-                                   testoONullo(ui->E_IDENTIFICATIVOSDI->text())}});
+        salvata = m_elenco.SALVA(
+            {{QStringLiteral("DESCRIZIONE"), testoONullo(ui->E_DESCRIZIONE->text())},
+             {QStringLiteral("LINK_DOCUMENTO"), testoONullo(ui->E_LINK_DOCUMENTO->text())},
+             {QStringLiteral("IDENTIFICATIVOSDI"), testoONullo(ui->E_IDENTIFICATIVOSDI->text())}});
     });
     return salvata;
 }
@@ -304,11 +309,11 @@ void TFRM_ELENCO_DOCUMENTI_ESTERNI::CHIUDIClick()
 void TFRM_ELENCO_DOCUMENTI_ESTERNI::SB_ALLEGAClick()
 {
     QString cartella = PERCORSO_LOCALE(IMPOSTAZIONI.DIR_DOCUMENTI);
-    const QString file = sceltaFile()
-                             ? sceltaFile()(this, cartella)
-                             : dialogs::openFileName(this, QStringLiteral("Allega documento"), cartella,
-                                                     QStringLiteral("Documenti (*.pdf *.doc *.jpg *.tif *.xls);;"
-                                                                    "Tutti i file (*)"));
+    const QString file =
+        sceltaFile() ? sceltaFile()(this, cartella)
+                     : dialogs::openFileName(this, QStringLiteral("Allega documento"), cartella,
+                                             QStringLiteral("Documenti (*.pdf *.doc *.jpg *.tif *.xls);;"
+                                                            "Tutti i file (*)"));
     if (file.isEmpty())
         return;
     // ODFCanClose: the chosen path becomes the link of the current (or a new) row
@@ -323,7 +328,8 @@ void TFRM_ELENCO_DOCUMENTI_ESTERNI::SB_ALLEGAClick()
         ui->E_DESCRIZIONE->setText(descrizione);
         ui->E_IDENTIFICATIVOSDI->setText(identificativo);
     } else {
-        ui->E_DESCRIZIONE->setText(m_elenco.Q_ELENCO_DOCUMENTI.FieldByName(QStringLiteral("DESCRIZIONE")).AsString());
+        ui->E_DESCRIZIONE->setText(
+            m_elenco.Q_ELENCO_DOCUMENTI.FieldByName(QStringLiteral("DESCRIZIONE")).AsString());
         ui->E_IDENTIFICATIVOSDI->setText(
             m_elenco.Q_ELENCO_DOCUMENTI.FieldByName(QStringLiteral("IDENTIFICATIVOSDI")).AsString());
     }

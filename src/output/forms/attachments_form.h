@@ -43,7 +43,8 @@ class TFRM_ELENCO_DOCUMENTI_ESTERNI : public QDialog
     static void IMPOSTA_SCELTA_FILE(SceltaFile scelta);
     // How the account is searched (tests answer without the search window); none: the quick
     // search. True when an account was chosen.
-    using RicercaAnagrafica = std::function<bool(QWidget *padre, const QString &testo, SCH_ANAGRAFICA &scelta)>;
+    using RicercaAnagrafica =
+        std::function<bool(QWidget *padre, const QString &testo, SCH_ANAGRAFICA &scelta)>;
     static void IMPOSTA_RICERCA_ANAGRAFICA(RicercaAnagrafica ricerca);
 
   public slots:

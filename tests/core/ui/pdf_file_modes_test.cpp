@@ -13,8 +13,9 @@ TEST(StampaPdf, IlFileHaIModiDegliArchivi)
     ASSERT_TRUE(cartella.isValid());
     const QString condivisa = cartella.filePath(QStringLiteral("condivisa"));
     ASSERT_TRUE(QDir().mkdir(condivisa));
-    QFile::setPermissions(condivisa, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                         QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
+    QFile::setPermissions(condivisa, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                         QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                         QFileDevice::WriteGroup | QFileDevice::ExeGroup);
 
     const auto altri = QFileDevice::ReadOther | QFileDevice::WriteOther;
     const auto gruppo = QFileDevice::ReadGroup | QFileDevice::WriteGroup;
