@@ -27,5 +27,6 @@ void registerSchools(Shots &shots);         // school list, classes, per-title a
 void registerReservationCard(Shots &shots); // reservation card of one pupil
 void registerReservations(Shots &shots);    // booking situation with its chart
 void registerReservationDesk(Shots &shots); // reservation desk, reservations to collect
+void registerDocuments(Shots &shots);       // document editor, order recall
 
 } // namespace screenshots
