@@ -80,4 +80,21 @@ QString etichettaDestinazione(db::Database &db, int anagrafica)
     return QStringLiteral("Dest. merce ") + r.text(0) + QLatin1Char(' ') + r.text(1);
 }
 
+int scuolaDellInsegnante(db::Database &db, int anagrafica)
+{
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT SCUO_SCUOLA.COD_ANAGRAFICA FROM SCUO_SCUOLA INNER JOIN SCUO_INSEGNANTI "
+                       "ON SCUO_SCUOLA.CODICE = SCUO_INSEGNANTI.COD_SCUOLA "
+                       "WHERE SCUO_INSEGNANTI.COD_ANAGRAFICA = ?"),
+        {anagrafica});
+    return r.next() ? r.integer(0) : 0;
+}
+
+QString etichettaScuola(db::Database &db, int anagrafica)
+{
+    bound::Rows r(db, QStringLiteral("SELECT RAGSOC FROM TB_ANAGRAFICA WHERE CODICE = ?"), {anagrafica});
+    return r.next() ? QStringLiteral("Dest. merce - ") + r.text(0) : QString();
+}
+
 } // namespace documenti

@@ -37,4 +37,10 @@ QString etichettaTipo(int codice, const TipoDocumento &t);
 // empty when the account does not exist.
 QString etichettaDestinazione(db::Database &db, int anagrafica);
 
+// The account of the school where the account teaches (0 when it is no teacher or the school has no
+// account).
+int scuolaDellInsegnante(db::Database &db, int anagrafica);
+// "Dest. merce - " + RAGSOC of the account; empty when it does not exist.
+QString etichettaScuola(db::Database &db, int anagrafica);
+
 } // namespace documenti

@@ -16,7 +16,11 @@
 #include "documents/editor/header_lists.h"
 #include "documents/forms/order_recall_form.h"
 #include "documents/model.h"
+#include "masterdata/article_card_logic.h"
 #include "masterdata/book_catalogue.h"
+#include "masterdata/forms/account_card.h"
+#include "masterdata/forms/account_search.h"
+#include "masterdata/forms/article_card.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -32,14 +36,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
 using namespace documenti;
 
-std::function<int()> TFRM_001_DOCUMENTO::apriNuovoArticolo;
-std::function<void(int)> TFRM_001_DOCUMENTO::apriSchedaArticolo;
 std::function<void(TFRM_001_DOCUMENTO *, int, int)> TFRM_001_DOCUMENTO::finestraLaterale;
 
 namespace
@@ -829,16 +832,82 @@ void TFRM_001_DOCUMENTO::abcPicSpeedBtn8Click()
 
 void TFRM_001_DOCUMENTO::InserimentoArticoloClick()
 {
-    if (!apriNuovoArticolo)
+    COD_ARTICOLO_INSERITO = 0;
+    CHIUDI_DOPO_SALVA = true;
+    if (installazione::in({1003})) {
+        // No card opens here: the article saved elsewhere is waited for.
+        m_timerArticolo->start();
         return;
-    const int codice = apriNuovoArticolo();
+    }
+    TFRM_01_SCHEDA scheda(this);
+    if (!scheda.APRI_ARTICOLO(0, 0))
+        return;
+    scheda.exec();
+    cercaNuovoArticolo(COD_ARTICOLO_INSERITO > 0 ? COD_ARTICOLO_INSERITO : scheda.ARTICOLO.CODICE);
+}
+
+void TFRM_001_DOCUMENTO::T_ARTFATTimer()
+{
+    if (COD_ARTICOLO_INSERITO <= 0)
+        return;
+    m_timerArticolo->stop();
+    cercaNuovoArticolo(COD_ARTICOLO_INSERITO);
+}
+
+void TFRM_001_DOCUMENTO::cercaNuovoArticolo(int codice)
+{
     if (codice <= 0)
         return;
     ArticoloEditor a;
-    if (leggiArticoloEditor(m_doc->db(), codice, a)) {
-        m_codart->setText(a.COD_INTERNO);
-        CERCA_ARTICOLOClick();
+    if (!leggiArticoloEditor(m_doc->db(), codice, a))
+        return;
+    m_codart->setText(a.COD_INTERNO);
+    CERCA_ARTICOLOClick();
+}
+
+void TFRM_001_DOCUMENTO::abcPicSpeedBtn1Click()
+{
+    TFRM_SCHEDA_002 scheda(this);
+    if (scheda.APRI_ANAGRAFICA(m_doc->anagrafica().CODICE, 0, m_doc->anagrafica().COD_TIPO, false))
+        scheda.exec();
+}
+
+void TFRM_001_DOCUMENTO::abcPicSpeedBtn7Click()
+{
+    m_doc->setCampo(QStringLiteral("COD_DESTMERCE"), 0);
+    if (installazione::in({1999}) && m_doc->anagrafica().cliente()) {
+        const int scuola = scuolaDellInsegnante(m_doc->db(), m_doc->anagrafica().CODICE);
+        if (scuola > 0) {
+            const QString testo = etichettaScuola(m_doc->db(), scuola);
+            m_destinazione->setText(testo);
+            m_destinazione->setVisible(!testo.isEmpty());
+            if (!testo.isEmpty())
+                m_doc->setCampo(QStringLiteral("COD_DESTMERCE"), scuola);
+            return;
+        }
     }
+    TFRM_RICVELOCEANAGR ricerca(this);
+    ricerca.TIPO_ANAGRAFICA = QStringLiteral("C");
+    ricerca.exec();
+    if (ricerca.CODICE_SCELTO > 0) {
+        const SCH_ANAGRAFICA &a = ricerca.ANAGRAFICA_SCELTA;
+        m_destinazione->setText(QStringLiteral("Dest. merce - ") +
+                                (a.RAGSOC.isEmpty() ? a.COGNOME + QLatin1Char(' ') + a.NOME : a.RAGSOC));
+        m_destinazione->show();
+        m_doc->setCampo(QStringLiteral("COD_DESTMERCE"), ricerca.CODICE_SCELTO);
+    } else {
+        m_destinazione->hide();
+    }
+}
+
+void TFRM_001_DOCUMENTO::lbl_destinazioneClick()
+{
+    const int dest = m_doc->campo(QStringLiteral("COD_DESTMERCE")).toInt();
+    if (dest <= 0)
+        return;
+    TFRM_SCHEDA_002 scheda(this);
+    if (scheda.APRI_ANAGRAFICA(dest, 0, m_doc->anagrafica().COD_TIPO, false))
+        scheda.exec();
 }
 
 void TFRM_001_DOCUMENTO::abcPicSpeedBtn3Click()
@@ -920,7 +989,7 @@ bool TFRM_001_DOCUMENTO::salva()
         return false;
     }
     m_totali->show();
-    const EsitoSalvataggio esito = m_doc->salva(m_auto->isChecked());
+    const documenti::EsitoSalvataggio esito = m_doc->salva(m_auto->isChecked());
     m_stato->setText(esito.stato);
     if (!esito.messaggio.isEmpty())
         NOTIFICA().warning(esito.messaggio);
@@ -962,6 +1031,10 @@ bool TFRM_001_DOCUMENTO::eventFilter(QObject *oggetto, QEvent *evento)
         SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_TOTALI_DOC001_TOP"), REG_INTERO, m_totali->y());
         SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_TOTALI_DOC001_LEFT"), REG_INTERO, m_totali->x());
         return false;
+    }
+    if (oggetto == m_destinazione && evento->type() == QEvent::MouseButtonRelease) {
+        lbl_destinazioneClick();
+        return true;
     }
     if (oggetto == m_ditta && evento->type() == QEvent::MouseButtonDblClick) {
         lbl_dittaDblClick();
@@ -1032,8 +1105,10 @@ bool TFRM_001_DOCUMENTO::eventFilter(QObject *oggetto, QEvent *evento)
             return true;
         }
         if (k == Qt::Key_F3 && r >= 0) {
-            if (apriSchedaArticolo)
-                apriSchedaArticolo(m_doc->righe.value(r).articolo);
+            const int articolo = m_doc->righe.value(r).articolo;
+            TFRM_01_SCHEDA scheda(this);
+            if (articolo != ARTICOLO_LIBERO && scheda.APRI_ARTICOLO(articolo, 1))
+                scheda.exec();
             return true;
         }
         if ((k == Qt::Key_F2 || k == Qt::Key_F4 || k == Qt::Key_F6) && finestraLaterale) {
