@@ -53,12 +53,16 @@ void esegui(Archivio &a)
         d.sql().transaction();
         for (const char *sql : {"DELETE FROM TB_IVA", "DELETE FROM TB_ANAGRAFICA", "DELETE FROM TB_ARTICOLO"})
             QSqlQuery(d.sql()).exec(s(sql));
-        Inserimento(s("INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (4, 'Iva 4%', 4, 1)"))({});
-        Inserimento(s("INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (1, 'Iva 22%', 22, 1)"))({});
-        Inserimento(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (1, 'C', 'LIBRERIA')"))({});
-        Inserimento articolo(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, COD_IVA, PREZZO, "
-                               "PREZZO_ACQ, CODBAR_UNITARIO, PEZZO, COD_VALUTA, IVAINCLUSA, IVAINCLUSAA, QTA) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, 'Pz.', 1, 0, 0, 0)"));
+        Inserimento(
+            s("INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (4, 'Iva 4%', 4, 1)"))({});
+        Inserimento(
+            s("INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (1, 'Iva 22%', 22, 1)"))({});
+        Inserimento(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (1, 'C', 'LIBRERIA')"))(
+            {});
+        Inserimento articolo(
+            s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, COD_IVA, PREZZO, "
+              "PREZZO_ACQ, CODBAR_UNITARIO, PEZZO, COD_VALUTA, IVAINCLUSA, IVAINCLUSAA, QTA) "
+              "VALUES (?, ?, ?, ?, ?, ?, ?, 'Pz.', 1, 0, 0, 0)"));
         for (int i = 1; i <= kArticoli; ++i)
             articolo({i, s("Titolo di prova %1").arg(i), s("A%1").arg(i), i % 5 == 0 ? 1 : 4, 10.0 + i % 90,
                       6.0 + i % 50, codiceBarre(i)});
@@ -134,8 +138,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     perOgniBackend(esegui);
-    std::printf("\n%-8s %14s %14s %14s %14s %16s %16s\n", "backend", "scan p50 ms", "scan p95 ms", "read p50 ms",
-                "read p95 ms", "totals p50 ms", "totals p95 ms");
+    std::printf("\n%-8s %14s %14s %14s %14s %16s %16s\n", "backend", "scan p50 ms", "scan p95 ms",
+                "read p50 ms", "read p95 ms", "totals p50 ms", "totals p95 ms");
     for (auto &[nome, e] : esiti)
         std::printf("%-8s %14.3f %14.3f %14.3f %14.3f %16.3f %16.3f\n", qPrintable(nome), e.scansione.p50,
                     e.scansione.p95, e.lettura.p50, e.lettura.p95, e.totali.p50, e.totali.p95);

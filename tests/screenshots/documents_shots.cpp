@@ -47,12 +47,14 @@ class Libreria
         FORMATO_IMPORTI = s("#,##0.00");
         for (const char *sql : {
                  "DELETE FROM TB_IVA",
-                 "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (4, 'Iva 4% editoria', 4, 1)",
+                 "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (4, 'Iva 4% editoria', "
+                 "4, 1)",
                  "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (1, 'Iva 22%', 22, 1)",
                  "DELETE FROM TB_ANAGRAFICA",
                  "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_PROV, CONDIZ_PAGA) "
                  "VALUES (1, 'C', 'ISTITUTO COMPRENSIVO G. MAZZINI', 'RM', 2)",
-                 "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_PROV) VALUES (50, 'F', 'ZANICHELLI "
+                 "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_PROV) VALUES (50, 'F', "
+                 "'ZANICHELLI "
                  "EDITORE SPA', 'BO')",
                  "DELETE FROM TB_PAGAMENTI",
                  "INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, PAGATO) VALUES (1, 'RIMESSA DIRETTA', 1)",
@@ -79,22 +81,25 @@ class Libreria
             {6, "DIZIONARIO DI LATINO MINORE", "ZN0066", "9788808720066", 45.60},
         };
         for (const auto &t : titoli)
-            bound::exec(d(),
-                        s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, CODBAR_UNITARIO, COD_IVA, "
-                          "PREZZO, PREZZO_ACQ, PEZZO, COD_VALUTA, IVAINCLUSA, IVAINCLUSAA, QTA, L_ISBN) "
-                          "VALUES (?, ?, ?, ?, 4, ?, ?, 'Pz.', 1, 0, 0, 0, ?)"),
-                        {t.codice, s(t.descrizione), s(t.interno), s(t.barre), t.prezzo, t.prezzo * 0.7,
-                         s(t.barre)});
-        bound::exec(d(), s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, MOVIM_DATA, STATO_STAMPA, "
-                           "QUADRATURA) VALUES (900, 10, 50, '37', ?, 0, 0)"),
-                    {bound::day(QDate::currentDate().addDays(-12))});
+            bound::exec(
+                d(),
+                s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, CODBAR_UNITARIO, COD_IVA, "
+                  "PREZZO, PREZZO_ACQ, PEZZO, COD_VALUTA, IVAINCLUSA, IVAINCLUSAA, QTA, L_ISBN) "
+                  "VALUES (?, ?, ?, ?, 4, ?, ?, 'Pz.', 1, 0, 0, 0, ?)"),
+                {t.codice, s(t.descrizione), s(t.interno), s(t.barre), t.prezzo, t.prezzo * 0.7, s(t.barre)});
+        bound::exec(
+            d(),
+            s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, MOVIM_DATA, STATO_STAMPA, "
+              "QUADRATURA) VALUES (900, 10, 50, '37', ?, 0, 0)"),
+            {bound::day(QDate::currentDate().addDays(-12))});
         int ordine2 = 0;
         for (const auto &t : titoli)
-            bound::exec(d(),
-                        s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, "
-                          "QTA_RIMASTA, TIPO, STATO, DATA_CONSEGNA) VALUES (900, ?, ?, ?, ?, 0, 'O', 0, ?)"),
-                        {++ordine2, t.codice, s(t.descrizione), 10 + ordine2 * 5,
-                         bound::day(QDate::currentDate().addDays(ordine2))});
+            bound::exec(
+                d(),
+                s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, "
+                  "QTA_RIMASTA, TIPO, STATO, DATA_CONSEGNA) VALUES (900, ?, ?, ?, ?, 0, 'O', 0, ?)"),
+                {++ordine2, t.codice, s(t.descrizione), 10 + ordine2 * 5,
+                 bound::day(QDate::currentDate().addDays(ordine2))});
     }
     ~Libreria()
     {
@@ -127,7 +132,8 @@ QImage editor()
         return QImage();
     f.show();
     auto *cb = f.findChild<QLineEdit *>(s("E_CB"));
-    for (const char *barre : {"9788808720011", "9788808720028", "9788808720035", "9780194720042", "9788851120059"}) {
+    for (const char *barre :
+         {"9788808720011", "9788808720028", "9788808720035", "9780194720042", "9788851120059"}) {
         cb->setText(s(barre));
         QTest::keyClick(cb, Qt::Key_Return);
     }
