@@ -41,6 +41,15 @@ QList<Voce> elencoTipiListino(db::Database &db)
     return voci(db, QStringLiteral("SELECT CODICE, TIPO_LISTINO FROM TB_TIPOLISTINO ORDER BY CODICE"));
 }
 
+QList<VoceIva> elencoIva(db::Database &db)
+{
+    QList<VoceIva> v;
+    bound::Rows r(db, QStringLiteral("SELECT CODICE, DESCRIZIONE, VALORE FROM TB_IVA ORDER BY CODICE"));
+    while (r.next())
+        v << VoceIva{r.integer(0), r.text(1), r.number(2)};
+    return v;
+}
+
 bool pagatoDelPagamento(db::Database &db, int pagamento)
 {
     return bound::scalar(db, QStringLiteral("SELECT PAGATO FROM TB_PAGAMENTI WHERE CODICE = ?"), {pagamento})

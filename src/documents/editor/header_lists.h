@@ -21,6 +21,13 @@ QList<Voce> elencoPagamenti(db::Database &db);
 QList<Voce> elencoAnagraficheDiTipo(db::Database &db, const QString &tipo);
 // Price-list kinds.
 QList<Voce> elencoTipiListino(db::Database &db);
+// VAT codes: code, "description" and rate.
+struct VoceIva {
+    int codice = 0;
+    QString descrizione;
+    double aliquota = 0;
+};
+QList<VoceIva> elencoIva(db::Database &db);
 // PAGATO of the payment term.
 bool pagatoDelPagamento(db::Database &db, int pagamento);
 

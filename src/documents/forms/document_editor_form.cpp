@@ -373,6 +373,34 @@ void TFRM_001_DOCUMENTO::costruisci()
         QTimer::singleShot(0, this, [this] { aggiorna(); });
     };
 
+    // VAT of a temporary article (F10).
+    m_pannelloIva = new QFrame(this);
+    m_pannelloIva->setObjectName(QStringLiteral("P_IVA"));
+    m_pannelloIva->setFrameShape(QFrame::StyledPanel);
+    auto *pi = new QHBoxLayout(m_pannelloIva);
+    m_ivaDescrizione = new QLabel(m_pannelloIva);
+    m_ivaDescrizione->setObjectName(QStringLiteral("LBL_IVA_DESCRIZIONE"));
+    m_iva = new QComboBox(m_pannelloIva);
+    m_iva->setObjectName(QStringLiteral("CB_IVA"));
+    for (const VoceIva &v : elencoIva(m_doc->db()))
+        m_iva->addItem(v.descrizione, QVariantList{v.codice, v.aliquota});
+    auto *salvaIva =
+        pulsante(QStringLiteral("abcPicSpeedBtn6"), QStringLiteral("Salva in documento"), m_pannelloIva);
+    auto *annullaIva =
+        pulsante(QStringLiteral("abcPicSpeedBtn2"), QStringLiteral("Annulla inserimento"), m_pannelloIva);
+    pi->addWidget(new QLabel(QStringLiteral("Seleziona IVA : "), m_pannelloIva));
+    pi->addWidget(m_ivaDescrizione, 1);
+    pi->addWidget(m_iva);
+    pi->addWidget(salvaIva);
+    pi->addWidget(annullaIva);
+    m_pannelloIva->hide();
+    principale->addWidget(m_pannelloIva);
+    connect(salvaIva, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::abcPicSpeedBtn6Click);
+    connect(annullaIva, &QPushButton::clicked, m_pannelloIva, &QWidget::hide);
+    auto *tastoIva = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(tastoIva, &QShortcut::activated, this,
+            &TFRM_001_DOCUMENTO::ImpostoIVAperarticolotemporaneo1Click);
+
     m_messaggio = new QLabel(this);
     m_messaggio->setObjectName(QStringLiteral("LBL_MESSAGGIO"));
     m_messaggio->setStyleSheet(QStringLiteral("color: red"));
@@ -863,6 +891,28 @@ void TFRM_001_DOCUMENTO::cercaNuovoArticolo(int codice)
         return;
     m_codart->setText(a.COD_INTERNO);
     CERCA_ARTICOLOClick();
+}
+
+void TFRM_001_DOCUMENTO::ImpostoIVAperarticolotemporaneo1Click()
+{
+    if (m_pannelloIva->isVisible()) {
+        m_pannelloIva->hide();
+        return;
+    }
+    const int r = m_griglia->currentIndex().row();
+    m_ivaDescrizione->setText(r >= 0 ? m_doc->righe.value(r).descrizione : QString());
+    m_pannelloIva->show();
+    m_iva->setFocus();
+}
+
+void TFRM_001_DOCUMENTO::abcPicSpeedBtn6Click()
+{
+    const int r = m_griglia->currentIndex().row();
+    const QVariantList scelta = m_iva->currentData().toList();
+    if (r >= 0 && scelta.size() == 2)
+        m_doc->impostaIvaRiga(r, scelta.at(0).toInt(), scelta.at(1).value<double>());
+    m_pannelloIva->hide();
+    aggiorna();
 }
 
 void TFRM_001_DOCUMENTO::abcPicSpeedBtn1Click()

@@ -68,6 +68,8 @@ class TFRM_001_DOCUMENTO : public QWidget
     void abcPicSpeedBtn7Click(); // "Luogo di destinazione merce"
     void lbl_destinazioneClick();
     void T_ARTFATTimer();
+    void ImpostoIVAperarticolotemporaneo1Click(); // F10
+    void abcPicSpeedBtn6Click();                  // "Salva in documento"
 
   protected:
     void closeEvent(QCloseEvent *evento) override;
@@ -88,6 +90,9 @@ class TFRM_001_DOCUMENTO : public QWidget
     void focusRicerca();
     void cercaNuovoArticolo(int codice);
     QTimer *m_timerArticolo = nullptr;
+    QFrame *m_pannelloIva = nullptr;
+    QLabel *m_ivaDescrizione = nullptr;
+    QComboBox *m_iva = nullptr;
 
     std::unique_ptr<documenti::EditorDocumento> m_doc;
     documenti::ModelloRighe m_righe;
