@@ -166,8 +166,10 @@ void TFRM_STPRENOTAZIONE::prepara()
          .Width = mm(28)},
     };
     if (consegna) {
+        // "IN ORDINE", "CONSEGNARE" or "P : " and the copies in stock: the widest is a word.
         l.Columns.push_back(numero(QStringLiteral("Q.tà da ritirare"),
-                                   righe.Field([](const auto &x) { return x.QD; }), report::LONGEST_COUNT));
+                                   righe.Field([](const auto &x) { return x.QD; }),
+                                   QStringLiteral("CONSEGNARE")));
     } else {
         l.Columns.push_back(numero(QStringLiteral("QP(*)"),
                                    righe.Field([](const auto &x) { return QString::number(x.QTA, 'g', 12); }),
