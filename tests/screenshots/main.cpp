@@ -31,7 +31,8 @@ int main(int argc, char **argv)
          {screenshots::registerCore, screenshots::registerReport, screenshots::registerMasterdata,
           screenshots::registerClassCard, screenshots::registerAccountBrowser, screenshots::registerStock,
           screenshots::registerSchools, screenshots::registerReservationCard,
-          screenshots::registerReservations, screenshots::registerReservationDesk})
+          screenshots::registerReservations, screenshots::registerReservationDesk,
+          screenshots::registerPrintOuts})
         registra(shots);
 
     const QDir cartella(QString::fromLocal8Bit(argv[1]));

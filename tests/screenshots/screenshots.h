@@ -27,5 +27,6 @@ void registerSchools(Shots &shots);         // school list, classes, per-title a
 void registerReservationCard(Shots &shots); // reservation card of one pupil
 void registerReservations(Shots &shots);    // booking situation with its chart
 void registerReservationDesk(Shots &shots); // reservation desk, reservations to collect
+void registerPrintOuts(Shots &shots);       // page 1 of every print-out
 
 } // namespace screenshots
