@@ -200,16 +200,17 @@ class TutteLeStampe : public fixture::ArchivioTest
         p.end();
         m_logo = m_dir + s("/logo.png");
         ASSERT_TRUE(logo.save(m_logo));
-        esegui(s("INSERT INTO TB_DITTA (CODICE, ZUPCOD, RAGSOC, RAGSOC2, FISC_VIA, FISC_NCIV, FISC_CAP, "
-                 "FISC_LOCALITA, FISC_PROV, PIVA, CF, TEL, FAX, E_MAIL, SITO, Logo) VALUES (1, 1000, ?, ?, ?, "
-                 "'1234/B', '00184', ?, 'RM', '01234567890', 'RSSMRA80A01H501U', ?, ?, ?, ?, ?)"),
-               {pieno("TB_DITTA", "RAGSOC", s("Libreria Internazionale Scolastica e Universitaria Àncora")),
-                pieno("TB_DITTA", "RAGSOC2", s("di Mario Rossi & Figli Società in accomandita semplice")),
-                pieno("TB_DITTA", "FISC_VIA", s("Via della Conciliazione e dei Santi Pietro e Paolo")),
-                pieno("TB_DITTA", "FISC_LOCALITA", s("San Giovanni in Fiore della Valle")),
-                s("+39 06 1234567 / +39 335 1234567"), s("+39 06 7654321"),
-                pieno("TB_DITTA", "E_MAIL", s("amministrazione.ordini.scolastici@libreriaancora")) + s(".it"),
-                s("https://www.libreria-internazionale-ancora.it/scolastica/prenotazioni"), m_logo});
+        esegui(
+            s("INSERT INTO TB_DITTA (CODICE, ZUPCOD, RAGSOC, RAGSOC2, FISC_VIA, FISC_NCIV, FISC_CAP, "
+              "FISC_LOCALITA, FISC_PROV, PIVA, CF, TEL, FAX, E_MAIL, SITO, Logo) VALUES (1, 1000, ?, ?, ?, "
+              "'1234/B', '00184', ?, 'RM', '01234567890', 'RSSMRA80A01H501U', ?, ?, ?, ?, ?)"),
+            {pieno("TB_DITTA", "RAGSOC", s("Libreria Internazionale Scolastica e Universitaria Àncora")),
+             pieno("TB_DITTA", "RAGSOC2", s("di Mario Rossi & Figli Società in accomandita semplice")),
+             pieno("TB_DITTA", "FISC_VIA", s("Via della Conciliazione e dei Santi Pietro e Paolo")),
+             pieno("TB_DITTA", "FISC_LOCALITA", s("San Giovanni in Fiore della Valle")),
+             s("+39 06 1234567 / +39 335 1234567"), s("+39 06 7654321"),
+             pieno("TB_DITTA", "E_MAIL", s("amministrazione.ordini.scolastici@libreriaancora")) + s(".it"),
+             s("https://www.libreria-internazionale-ancora.it/scolastica/prenotazioni"), m_logo});
     }
 
     void catalogo()
@@ -226,35 +227,38 @@ class TutteLeStampe : public fixture::ArchivioTest
                    {m, pieno("TB_MARCA", "DESCRIZIONE", s("Casa Editrice Giuseppe Principato Milano"),
                              QString::number(m))});
         for (int f = 0; f < 3; ++f) {
-            esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_VIA, FISC_NCIV, CAP, "
-                     "FISC_LOCALITA, FISC_PROV, E_MAIL, PIVA, TEL, FAX) VALUES (?, 'F', ?, ?, '1200', '20121', ?, "
-                     "'MI', ?, '09876543210', '+39 02 12345678', '+39 02 87654321')"),
-                   {FORNITORE + f,
-                    pieno("TB_ANAGRAFICA", "RAGSOC",
-                          s("Distribuzione Libri Scolastici e Universitari dell'Italia Settentrionale"),
-                          QString::number(f)),
-                    pieno("TB_ANAGRAFICA", "FISC_VIA", s("Viale Giovanni Battista Pergolesi angolo")),
-                    pieno("TB_ANAGRAFICA", "FISC_LOCALITA", s("Cassina de' Pecchi Sant'Agata")),
-                    pieno("TB_ANAGRAFICA", "E_MAIL", s("ordini.scolastica.distribuzione@esempio")) + s(".it")});
+            esegui(
+                s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_VIA, FISC_NCIV, CAP, "
+                  "FISC_LOCALITA, FISC_PROV, E_MAIL, PIVA, TEL, FAX) VALUES (?, 'F', ?, ?, '1200', '20121', "
+                  "?, "
+                  "'MI', ?, '09876543210', '+39 02 12345678', '+39 02 87654321')"),
+                {FORNITORE + f,
+                 pieno("TB_ANAGRAFICA", "RAGSOC",
+                       s("Distribuzione Libri Scolastici e Universitari dell'Italia Settentrionale"),
+                       QString::number(f)),
+                 pieno("TB_ANAGRAFICA", "FISC_VIA", s("Viale Giovanni Battista Pergolesi angolo")),
+                 pieno("TB_ANAGRAFICA", "FISC_LOCALITA", s("Cassina de' Pecchi Sant'Agata")),
+                 pieno("TB_ANAGRAFICA", "E_MAIL", s("ordini.scolastica.distribuzione@esempio")) + s(".it")});
             for (int m = 1; m <= MARCHE; ++m)
                 esegui(s("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (?, ?, 1)"),
                        {m, FORNITORE + f});
         }
         for (int t = 1; t <= TITOLI; ++t) {
-            const QString titolo = lungo(s("Nuovo corso di lingua e letteratura italiana per i licei %1").arg(t),
-                                         60)
-                                       .left(57) +
-                                   s(" %1").arg(t, 2, 10, QLatin1Char('0'));
-            esegui(s("INSERT INTO TB_ARTICOLO (CODICE, COD_INTERNO, DESCRIZIONE, MARCA, CATEGORIA, SUBCATEGORIA, "
+            const QString titolo =
+                lungo(s("Nuovo corso di lingua e letteratura italiana per i licei %1").arg(t), 60).left(57) +
+                s(" %1").arg(t, 2, 10, QLatin1Char('0'));
+            esegui(s("INSERT INTO TB_ARTICOLO (CODICE, COD_INTERNO, DESCRIZIONE, MARCA, CATEGORIA, "
+                     "SUBCATEGORIA, "
                      "LINEA, COD_IVA, PREZZO, PREZZO_ACQ, QTA, QTA_TMP, CODBAR_UNITARIO, L_ISBN, L_VOLUME, "
                      "L_EDIZIONE, ANNULLATO) VALUES (?, ?, ?, ?, ?, ?, ?, 4, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
                    {t, codiceInterno(t), titolo, 1 + t % MARCHE, t % 2 ? 10 : 20, 1 + t % 5,
                     s("Giovanni Battista Dell'Acqua, Maria Teresa Sant'Ambrogio"), prezzo(t), prezzo(t) * 0.7,
                     copie(t) + 1, copie(t) * 3, ean13(s("97888%1").arg(t, 7, 10, QLatin1Char('0'))), isbn(t),
                     t % 4 == 0 ? 99 : t % 4, s("Ediz. aggiornata")});
-            esegui(s("INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, PREZZO_ACQUISTO, "
-                     "PREZZO_VENDITA) VALUES (?, '20240701', ?, ?, ?)"),
-                   {t, copie(t), prezzo(t) * 0.7, prezzo(t)});
+            esegui(
+                s("INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, PREZZO_ACQUISTO, "
+                  "PREZZO_VENDITA) VALUES (?, '20240701', ?, ?, ?)"),
+                {t, copie(t), prezzo(t) * 0.7, prezzo(t)});
         }
     }
 
@@ -269,10 +273,11 @@ class TutteLeStampe : public fixture::ArchivioTest
                 pieno("SCUO_SCUOLA", "INDIRIZZO", s("Via dei Quattro Cantoni e delle Sette Chiese")),
                 pieno("SCUO_SCUOLA", "COMUNE", s("San Giovanni in Fiore della Valle"))});
         for (int c = 0; c < 5; ++c)
-            esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI, AGG_DATA) "
-                     "VALUES (?, 1, ?, ?, 3, ?, ?)"),
-                   {CLASSE + c, 1 + c, pieno("SCUO_CLASSE", "SEZIONE", s("B sperimentale bilingue")), 28 + c,
-                    QDateTime(QDate(2024, 9, 2), QTime(0, 0))});
+            esegui(
+                s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI, AGG_DATA) "
+                  "VALUES (?, 1, ?, ?, 3, ?, ?)"),
+                {CLASSE + c, 1 + c, pieno("SCUO_CLASSE", "SEZIONE", s("B sperimentale bilingue")), 28 + c,
+                 QDateTime(QDate(2024, 9, 2), QTime(0, 0))});
         int riga = 1;
         for (int t = 1; t <= TITOLI; ++t)
             esegui(s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B) VALUES (?, ?, ?, ?, 0)"),
@@ -286,12 +291,13 @@ class TutteLeStampe : public fixture::ArchivioTest
     void prenotazioni()
     {
         for (int a = 0; a < ALUNNI; ++a) {
-            esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_INTERNO, RAGSOC, COGNOME, NOME, TEL, "
-                     "FLAG_PAUSA_ORDINI) VALUES (?, 'C', ?, ?, ?, ?, ?, 0)"),
-                   {1000 + a, s("%1").arg(1000 + a), s("Alunno %1").arg(a),
-                    pieno("TB_ANAGRAFICA", "COGNOME", s("Dell'Acqua Santangelo Buonarroti"), QString::number(a)),
-                    pieno("TB_ANAGRAFICA", "NOME", s("Niccolò Maria Àlvaro Giuseppe")),
-                    pieno("TB_ANAGRAFICA", "TEL", s("+39 335 1234567 / 06 7654321"))});
+            esegui(
+                s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_INTERNO, RAGSOC, COGNOME, NOME, TEL, "
+                  "FLAG_PAUSA_ORDINI) VALUES (?, 'C', ?, ?, ?, ?, ?, 0)"),
+                {1000 + a, s("%1").arg(1000 + a), s("Alunno %1").arg(a),
+                 pieno("TB_ANAGRAFICA", "COGNOME", s("Dell'Acqua Santangelo Buonarroti"), QString::number(a)),
+                 pieno("TB_ANAGRAFICA", "NOME", s("Niccolò Maria Àlvaro Giuseppe")),
+                 pieno("TB_ANAGRAFICA", "TEL", s("+39 335 1234567 / 06 7654321"))});
             for (int k = 0; k < 3; ++k) {
                 fixture::Riga r;
                 r.cliente = 1000 + a;
@@ -314,45 +320,51 @@ class TutteLeStampe : public fixture::ArchivioTest
             prenota(r);
         }
         for (int i = 0; i < 3; ++i)
-            esegui(s("INSERT INTO SCUO_ACCONTI (CODICE, CODICE_CLIENTE, DATA_VERSAMENTO, IMPORTO) VALUES (?, 1000, "
+            esegui(s("INSERT INTO SCUO_ACCONTI (CODICE, CODICE_CLIENTE, DATA_VERSAMENTO, IMPORTO) VALUES (?, "
+                     "1000, "
                      "?, ?)"),
                    {i + 1, QDateTime(QDate(2024, 9, 1 + i), QTime(0, 0)), 1234.5 * (i + 1)});
     }
 
     void documenti()
     {
-        esegui(s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT) VALUES (10, ?, 'ORDF'), (31, ?, 'SAGG')"),
+        esegui(s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT) VALUES (10, ?, 'ORDF'), (31, ?, "
+                 "'SAGG')"),
                {pieno("TB_TIPIDOC", "DESCRIZONE", s("Ordine a fornitore per la scolastica")),
                 pieno("TB_TIPIDOC", "DESCRIZONE", s("Copie saggio per docenti e scuole"))});
         esegui(s("INSERT INTO TB_SUBCATEGCLI (CODICE, DESCR_SUBCATCLI) VALUES (4, ?)"),
                {pieno("TB_SUBCATEGCLI", "DESCR_SUBCATCLI", s("Docenti delle scuole secondarie"))});
-        esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, RAGSOC, RAGSOC2, COGNOME, NOME, "
-                 "FISC_VIA, FISC_NCIV, CAP, FISC_LOCALITA, FISC_PROV, PIVA, CF, MERCE_VIA, MERCE_NCIV, "
-                 "MERCE_CAP, MERCE_LOCALITA, MERCE_PROV) VALUES (?, 'C', 4, ?, ?, 'Sant''Ambrogio', "
-                 "'Maria Teresa', ?, '1234/B', '40100', ?, 'BO', '01234567890', 'SNTMTR70A41A944K', ?, '12', "
-                 "'40100', ?, 'BO')"),
-               {DOCENTE, pieno("TB_ANAGRAFICA", "RAGSOC", s("Prof.ssa Maria Teresa Sant'Ambrogio Buonarroti")),
-                pieno("TB_ANAGRAFICA", "RAGSOC2", s("Dipartimento di lettere classiche e moderne")),
-                pieno("TB_ANAGRAFICA", "FISC_VIA", s("Via dei Quattro Cantoni e delle Sette Chiese")),
-                pieno("TB_ANAGRAFICA", "FISC_LOCALITA", s("San Lazzaro di Savena Castel")),
-                pieno("TB_ANAGRAFICA", "MERCE_VIA", s("Piazza di Porta Ravegnana e delle Due Torri")),
-                pieno("TB_ANAGRAFICA", "MERCE_LOCALITA", s("Casalecchio di Reno Ceretolo"))});
+        esegui(
+            s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, RAGSOC, RAGSOC2, COGNOME, NOME, "
+              "FISC_VIA, FISC_NCIV, CAP, FISC_LOCALITA, FISC_PROV, PIVA, CF, MERCE_VIA, MERCE_NCIV, "
+              "MERCE_CAP, MERCE_LOCALITA, MERCE_PROV) VALUES (?, 'C', 4, ?, ?, 'Sant''Ambrogio', "
+              "'Maria Teresa', ?, '1234/B', '40100', ?, 'BO', '01234567890', 'SNTMTR70A41A944K', ?, '12', "
+              "'40100', ?, 'BO')"),
+            {DOCENTE, pieno("TB_ANAGRAFICA", "RAGSOC", s("Prof.ssa Maria Teresa Sant'Ambrogio Buonarroti")),
+             pieno("TB_ANAGRAFICA", "RAGSOC2", s("Dipartimento di lettere classiche e moderne")),
+             pieno("TB_ANAGRAFICA", "FISC_VIA", s("Via dei Quattro Cantoni e delle Sette Chiese")),
+             pieno("TB_ANAGRAFICA", "FISC_LOCALITA", s("San Lazzaro di Savena Castel")),
+             pieno("TB_ANAGRAFICA", "MERCE_VIA", s("Piazza di Porta Ravegnana e delle Due Torri")),
+             pieno("TB_ANAGRAFICA", "MERCE_LOCALITA", s("Casalecchio di Reno Ceretolo"))});
         documento(ORDINE, 10, FORNITORE, QDate(2024, 9, 10));
         documento(SAGGIO, 31, DOCENTE, QDate(2024, 9, 12));
         for (int t = 1; t <= TITOLI; ++t) {
+            esegui(
+                s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, PREZZO, "
+                  "COD_MONETA, STATO, ORDINE_1, ORDINE_2, FLAG_01) VALUES (?, ?, ?, ?, ?, ?, 1, 0, 0, ?, 0)"),
+                {ORDINE, t, s("Titolo %1").arg(t), s("O"), copie(t), prezzo(t), t});
             esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, PREZZO, "
-                     "COD_MONETA, STATO, ORDINE_1, ORDINE_2, FLAG_01) VALUES (?, ?, ?, ?, ?, ?, 1, 0, 0, ?, 0)"),
-                   {ORDINE, t, s("Titolo %1").arg(t), s("O"), copie(t), prezzo(t), t});
-            esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, PREZZO, "
-                     "COD_MONETA, STATO, ORDINE_1, ORDINE_2, FLAG_01) VALUES (?, ?, ?, 'S', ?, ?, 1, 0, 0, ?, 0)"),
-                   {SAGGIO, t, valore(s("SELECT DESCRIZIONE FROM TB_ARTICOLO WHERE CODICE = ?"), {t}), copie(t),
-                    prezzo(t), t});
+                     "COD_MONETA, STATO, ORDINE_1, ORDINE_2, FLAG_01) VALUES (?, ?, ?, 'S', ?, ?, 1, 0, 0, "
+                     "?, 0)"),
+                   {SAGGIO, t, valore(s("SELECT DESCRIZIONE FROM TB_ARTICOLO WHERE CODICE = ?"), {t}),
+                    copie(t), prezzo(t), t});
         }
         // The movements of title 1 behind the article situation: one document for each pupil.
         for (int a = 0; a < ALUNNI; ++a) {
             documento(800 + a, 31, 1000 + a, QDate(2024, 9, 1).addDays(a));
             esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, PREZZO, "
-                     "N_COLLI, STATO, ORDINE_1, ORDINE_2, FLAG_01) VALUES (?, 1, 'Titolo 1', 'S', ?, ?, 2, 0, 0, "
+                     "N_COLLI, STATO, ORDINE_1, ORDINE_2, FLAG_01) VALUES (?, 1, 'Titolo 1', 'S', ?, ?, 2, "
+                     "0, 0, "
                      "1, 0)"),
                    {800 + a, 1 + a % 4, prezzo(1)});
         }
@@ -365,7 +377,8 @@ class TutteLeStampe : public fixture::ArchivioTest
         report::setTextObserver([this](int page, const QRectF &box, const QString &text) {
             const double pt = reportpdf::POINTS_PER_UNIT;
             m_scritte.append({page, QRectF(box.topLeft() * pt, box.size() * pt),
-                              QString(text).replace(QChar::LineSeparator, QLatin1Char(' '))
+                              QString(text)
+                                  .replace(QChar::LineSeparator, QLatin1Char(' '))
                                   .replace(QLatin1Char('\n'), QLatin1Char(' '))});
         });
         const bool ok = stampa.esporta(pdf);
@@ -379,7 +392,7 @@ class TutteLeStampe : public fixture::ArchivioTest
 
 // The rows of a page known by their code: `codice(t)` of each title t printed adds `valore(t)`.
 std::function<double(const QVector<reportpdf::Word> &)> perCodice(std::function<QString(int)> codice,
-                                                                 std::function<double(int)> valore)
+                                                                  std::function<double(int)> valore)
 {
     return [codice, valore](const QVector<reportpdf::Word> &pagina) {
         QHash<QString, double> valori;
@@ -470,7 +483,9 @@ TEST_P(TutteLeStampe, NothingOverAnythingEveryWordInItsBoxAndPageTotalsAddUp)
              return f.ExportPdf(pdf);
          },
          2},
-        {"consegne per cognome", arrivi(false), 3,
+        {"consegne per cognome",
+         arrivi(false),
+         3,
          {{s("arrivati"), perCodice([](int t) { return isbn(t); }, copie), arrivate}}},
         {"consegne per scuola", arrivi(true), 3},
         {"foglio di prenotazione", foglio(false, 1000), 3},
@@ -550,7 +565,9 @@ TEST_P(TutteLeStampe, NothingOverAnythingEveryWordInItsBoxAndPageTotalsAddUp)
     };
     for (const Stampa &stampa : stampe) {
         SCOPED_TRACE(stampa.nome);
-        const QString pdf = m_dir + s("/%1.pdf").arg(QString::fromUtf8(stampa.nome).replace(QLatin1Char(' '), QLatin1Char('_')));
+        const QString pdf =
+            m_dir +
+            s("/%1.pdf").arg(QString::fromUtf8(stampa.nome).replace(QLatin1Char(' '), QLatin1Char('_')));
         ASSERT_TRUE(esporta(stampa, pdf));
         QVector<reportpdf::Word> parole = reportpdf::pdfWords(pdf);
         for (reportpdf::Word &w : parole)
@@ -576,6 +593,29 @@ TEST_P(TutteLeStampe, NothingOverAnythingEveryWordInItsBoxAndPageTotalsAddUp)
                 EXPECT_NEAR(finora, *p.tutto, 0.005);
         }
     }
+}
+
+// The class list has the letterhead on its first page only: there the school and class lines
+// follow it, on later pages they open the page.
+TEST_P(TutteLeStampe, ClassListLetterheadOnTheFirstPageAboveTheSchool)
+{
+    TFRM_STLISTA f;
+    f.CODICE_CLASSE = CLASSE;
+    const QString pdf = m_dir + s("/lista.pdf");
+    ASSERT_TRUE(f.ExportPdf(pdf));
+    const QVector<reportpdf::Word> parole = reportpdf::pdfWords(pdf);
+    const auto primo = [&](int pagina, const QString &testo) {
+        for (const reportpdf::Word &w : reportpdf::pageWords(parole, pagina))
+            if (w.text == testo)
+                return w.yMin;
+        return -1.0;
+    };
+    ASSERT_GT(primo(1, s("Libreria")), 0);
+    EXPECT_GT(primo(1, s("Scuola")), primo(1, s("Libreria")));
+    EXPECT_GT(primo(1, s("Materia")), primo(1, s("Scuola")));
+    EXPECT_LT(primo(2, s("Libreria")), 0);
+    EXPECT_GT(primo(2, s("Scuola")), 0);
+    EXPECT_GT(primo(2, s("Materia")), primo(2, s("Scuola")));
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, TutteLeStampe, ::testing::Values(db::Backend::SQLite));

@@ -50,8 +50,8 @@ const Titolo kTitoli[] = {
      1, 1, 31.2, 24},
     {2, "Matematica.blu 2.0 vol. 2 con Tutor", "9788808320858", "ZA-0858", "Bergamini, Barozzi, Trifone", 1,
      1, 2, 31.2, 22},
-    {3, "L'Amaldi per i licei scientifici.blu vol. 1", "9788808537003", "ZA-7003", "Ugo Amaldi", 1, 4, 1, 36.9,
-     18},
+    {3, "L'Amaldi per i licei scientifici.blu vol. 1", "9788808537003", "ZA-7003", "Ugo Amaldi", 1, 4, 1,
+     36.9, 18},
     {4, "Grammatica viva, edizione con esercizi", "9788839302212", "MO-2212", "Marcello Sensini", 2, 2, 99,
      24.5, 26},
     {5, "Storia e storiografia 1, dalla preistoria", "9788824745123", "MO-5123", "Desideri, Codovini", 2, 3,
@@ -91,38 +91,40 @@ void riempi(db::Database &d, const QString &logo)
     for (int m = 0; m < 3; ++m)
         esegui(d, "INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, RIF_VESPRA) VALUES (?, ?, 'V')",
                {m + 1, u(marche[m])});
-    esegui(d,
-           "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_VIA, FISC_NCIV, CAP, FISC_LOCALITA, "
-           "FISC_PROV, E_MAIL, PIVA, TEL, FAX) VALUES (300, 'F', 'Distribuzione Libri Lombardia S.p.A.', "
-           "'Viale Monza', '120', '20127', 'Milano', 'MI', 'ordini@dll.it', '09876543210', '02 1234567', "
-           "'02 7654321'), (301, 'F', 'Messaggerie Scolastiche S.r.l.', 'Via Emilia', '4', '40100', "
-           "'Bologna', 'BO', 'scuola@messaggerie.it', '05678901234', '051 123456', '051 654321')");
+    esegui(d, "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_VIA, FISC_NCIV, CAP, FISC_LOCALITA, "
+              "FISC_PROV, E_MAIL, PIVA, TEL, FAX) VALUES (300, 'F', 'Distribuzione Libri Lombardia S.p.A.', "
+              "'Viale Monza', '120', '20127', 'Milano', 'MI', 'ordini@dll.it', '09876543210', '02 1234567', "
+              "'02 7654321'), (301, 'F', 'Messaggerie Scolastiche S.r.l.', 'Via Emilia', '4', '40100', "
+              "'Bologna', 'BO', 'scuola@messaggerie.it', '05678901234', '051 123456', '051 654321')");
     for (int m = 1; m <= 3; ++m)
         esegui(d, "INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (?, ?, 1)",
                {m, m == 3 ? 301 : 300});
     for (const Titolo &t : kTitoli) {
-        esegui(d,
-               "INSERT INTO TB_ARTICOLO (CODICE, COD_INTERNO, DESCRIZIONE, MARCA, CATEGORIA, SUBCATEGORIA, LINEA, "
-               "COD_IVA, PREZZO, PREZZO_ACQ, QTA, QTA_TMP, CODBAR_UNITARIO, L_ISBN, L_VOLUME, ANNULLATO) VALUES "
-               "(?, ?, ?, ?, 20, ?, ?, 4, ?, ?, ?, ?, ?, ?, ?, 0)",
-               {t.codice, u(t.interno), u(t.titolo), t.marca, t.materia, u(t.autore), t.prezzo, t.prezzo * 0.75,
-                t.copie / 4, t.copie / 4, u(t.barre), u(t.barre).mid(3, 10), t.volume});
+        esegui(
+            d,
+            "INSERT INTO TB_ARTICOLO (CODICE, COD_INTERNO, DESCRIZIONE, MARCA, CATEGORIA, SUBCATEGORIA, "
+            "LINEA, "
+            "COD_IVA, PREZZO, PREZZO_ACQ, QTA, QTA_TMP, CODBAR_UNITARIO, L_ISBN, L_VOLUME, ANNULLATO) VALUES "
+            "(?, ?, ?, ?, 20, ?, ?, 4, ?, ?, ?, ?, ?, ?, ?, 0)",
+            {t.codice, u(t.interno), u(t.titolo), t.marca, t.materia, u(t.autore), t.prezzo, t.prezzo * 0.75,
+             double(int(t.copie) / 4), double(int(t.copie) / 4), u(t.barre), u(t.barre).mid(3, 10),
+             t.volume});
         esegui(d,
                "INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, PREZZO_ACQUISTO, "
                "PREZZO_VENDITA) VALUES (?, '20260701', ?, ?, ?)",
-               {t.codice, t.copie / 4, t.prezzo * 0.75, t.prezzo});
+               {t.codice, double(int(t.copie) / 4), t.prezzo * 0.75, t.prezzo});
     }
 
     esegui(d, "INSERT INTO SCUO_SPECIALIZZA (CODICE, SPECIALIZZA) VALUES (3, 'Scientifico')");
-    esegui(d,
-           "INSERT INTO SCUO_SCUOLA (CODICE, TIPO, NOMINATIVO, INDIRIZZO, N_CIV, COMUNE, PROVINCIA, "
-           "COD_MINISTERIALE) VALUES (1, 'Liceo Scientifico', 'Filippo Lussana', 'Via Angelo Maj', '1', "
-           "'Bergamo', 'BG', 'BGPS02000G')");
+    esegui(d, "INSERT INTO SCUO_SCUOLA (CODICE, TIPO, NOMINATIVO, INDIRIZZO, N_CIV, COMUNE, PROVINCIA, "
+              "COD_MINISTERIALE) VALUES (1, 'Liceo Scientifico', 'Filippo Lussana', 'Via Angelo Maj', '1', "
+              "'Bergamo', 'BG', 'BGPS02000G')");
     for (int c = 0; c < 3; ++c)
-        esegui(d,
-               "INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI, AGG_DATA) VALUES "
-               "(?, 1, ?, ?, 3, ?, ?)",
-               {10 + c, 1 + c / 2, c % 2 ? u("B") : u("A"), 24 + c, bound::day(QDate(2026, 6, 10))});
+        esegui(
+            d,
+            "INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA, NUM_ALUNNI, AGG_DATA) VALUES "
+            "(?, 1, ?, ?, 3, ?, ?)",
+            {10 + c, 1 + c / 2, c % 2 ? u("B") : u("A"), 24 + c, bound::day(QDate(2026, 6, 10))});
     int riga = 1;
     for (int c = 0; c < 3; ++c)
         for (const Titolo &t : kTitoli)
@@ -130,52 +132,61 @@ void riempi(db::Database &d, const QString &logo)
                 esegui(d, "INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B) VALUES (?, ?, ?, ?, 0)",
                        {riga++, 10 + c, t.codice, t.codice == 9 ? 2 : (t.codice == 10 ? 1 : 0)});
 
-    const char *alunni[][2] = {{"Rossi", "Giulia"},   {"Bianchi", "Luca"},  {"Colombo", "Sofia"},
+    const char *alunni[][2] = {{"Rossi", "Giulia"},    {"Bianchi", "Luca"},  {"Colombo", "Sofia"},
                                {"Ferrari", "Niccolò"}, {"Esposito", "Anna"}, {"Ricci", "Matteo"}};
     for (int a = 0; a < 6; ++a) {
         esegui(d,
                "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_INTERNO, RAGSOC, COGNOME, NOME, TEL, "
                "FLAG_PAUSA_ORDINI) VALUES (?, 'C', ?, ?, ?, ?, ?, 0)",
                {1000 + a, QString::number(101 + a), u(alunni[a][0]) + QLatin1Char(' ') + u(alunni[a][1]),
-                u(alunni[a][0]), u(alunni[a][1]), QStringLiteral("333 12345%1").arg(a, 2, 10, QLatin1Char('0'))});
+                u(alunni[a][0]), u(alunni[a][1]),
+                QStringLiteral("333 12345%1").arg(a, 2, 10, QLatin1Char('0'))});
         for (const Titolo &t : kTitoli) {
             if ((t.codice + a) % 3 == 0)
                 continue;
             const int stato = (t.codice + a) % 4 == 0 ? 3 : ((t.codice * 2 + a) % 3 == 0 ? 2 : 1);
             esegui(d,
-                   "INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, DATA_PRENOT, "
+                   "INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, "
+                   "DATA_PRENOT, "
                    "QTA, QTA_RIT, STATO, STATO_PRENOTAZIONE, COD_ORDINE, QTA_INORDINE, QTA_ARRIVATA, "
-                   "FLAG_PAUSA_ORDINI, FLAG_COLIBRI, FLAG_01, STATO_STAMPA) VALUES (?, ?, ?, 0, 1, ?, 1, ?, ?, 0, "
+                   "FLAG_PAUSA_ORDINI, FLAG_COLIBRI, FLAG_01, STATO_STAMPA) VALUES (?, ?, ?, 0, 1, ?, 1, ?, "
+                   "?, 0, "
                    "0, 0, 0, 0, ?, 0, 0)",
                    {1000 + a, t.codice, 10 + a % 3, bound::day(QDate(2026, 6, 15 + a)), stato == 3 ? 1 : 0,
                     stato, t.codice % 5 == 0 ? 1 : 0});
         }
     }
-    esegui(d,
-           "INSERT INTO SCUO_ACCONTI (CODICE, CODICE_CLIENTE, DATA_VERSAMENTO, IMPORTO) VALUES (1, 1000, ?, 50)",
-           {bound::day(QDate(2026, 6, 15))});
+    esegui(
+        d,
+        "INSERT INTO SCUO_ACCONTI (CODICE, CODICE_CLIENTE, DATA_VERSAMENTO, IMPORTO) VALUES (1, 1000, ?, 50)",
+        {bound::day(QDate(2026, 6, 15))});
 
-    esegui(d, "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT) VALUES (10, 'Ordine a fornitore', 'ORDF'), "
-              "(31, 'Copie saggio', 'SG')");
-    esegui(d, "INSERT INTO TB_SUBCATEGCLI (CODICE, DESCR_SUBCATCLI) VALUES (4, 'Docenti')");
     esegui(d,
-           "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, RAGSOC, COGNOME, NOME, FISC_VIA, "
-           "FISC_NCIV, CAP, FISC_LOCALITA, FISC_PROV) VALUES (700, 'C', 4, 'Prof.ssa Anna Bianchi', 'Bianchi', "
-           "'Anna', 'Via Verdi', '7', '24121', 'Bergamo', 'BG')");
+           "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT) VALUES (10, 'Ordine a fornitore', 'ORDF'), "
+           "(31, 'Copie saggio', 'SG')");
+    esegui(d, "INSERT INTO TB_SUBCATEGCLI (CODICE, DESCR_SUBCATCLI) VALUES (4, 'Docenti')");
+    esegui(
+        d,
+        "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, RAGSOC, COGNOME, NOME, FISC_VIA, "
+        "FISC_NCIV, CAP, FISC_LOCALITA, FISC_PROV) VALUES (700, 'C', 4, 'Prof.ssa Anna Bianchi', 'Bianchi', "
+        "'Anna', 'Via Verdi', '7', '24121', 'Bergamo', 'BG')");
     int documento = 500;
     for (const auto &[tipo, conto] : {std::pair{10, 300}, std::pair{31, 700}}) {
-        esegui(d,
-               "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, RESA, "
-               "PAGATO, QUADRATURA, STATO_STAMPA) VALUES (?, ?, ?, 1, ?, ?, 0, 0, 0, 0)",
-               {documento, tipo, conto, QString::number(documento - 488), bound::day(QDate(2026, 6, 20))});
+        esegui(
+            d,
+            "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, RESA, "
+            "PAGATO, QUADRATURA, STATO_STAMPA) VALUES (?, ?, ?, 1, ?, ?, 0, 0, 0, 0)",
+            {documento, tipo, conto, QString::number(documento - 488), bound::day(QDate(2026, 6, 20))});
         for (const Titolo &t : kTitoli)
             if (tipo == 10 || t.codice <= 4)
-                esegui(d,
-                       "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, PREZZO, "
-                       "N_COLLI, COD_MONETA, STATO, ORDINE_1, ORDINE_2, FLAG_01) VALUES (?, ?, ?, ?, ?, ?, 1, 1, 0, "
-                       "0, ?, 0)",
-                       {documento, t.codice, u(t.titolo), tipo == 10 ? u("O") : u("S"),
-                        tipo == 10 ? t.copie : 1.0, t.prezzo, t.codice});
+                esegui(
+                    d,
+                    "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, PREZZO, "
+                    "N_COLLI, COD_MONETA, STATO, ORDINE_1, ORDINE_2, FLAG_01) VALUES (?, ?, ?, ?, ?, ?, 1, "
+                    "1, 0, "
+                    "0, ?, 0)",
+                    {documento, t.codice, u(t.titolo), tipo == 10 ? u("O") : u("S"),
+                     tipo == 10 ? t.copie : 1.0, t.prezzo, t.codice});
         ++documento;
     }
 }
@@ -220,10 +231,10 @@ const QMap<QString, QImage> &pagine()
         const QString pdf = dir.filePath(nome + QStringLiteral(".pdf"));
         if (!esporta(pdf))
             return;
-        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("80"),
-                                                       QStringLiteral("-png"), QStringLiteral("-f"),
-                                                       QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
-                                                       dir.filePath(nome)});
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-png"),
+                           QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+                           dir.filePath(nome)});
         fatte.insert(nome, QImage(dir.filePath(nome + QStringLiteral(".png"))));
     };
     pagina1(QStringLiteral("print-distribution"),
