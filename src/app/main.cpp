@@ -8,6 +8,7 @@
 #include "core/shell/main_window.h"
 #include "core/ui/application.h"
 #include "core/ui/widget_seams.h"
+#include "documents/register.h"
 #include "masterdata/register.h"
 #include "output/register.h"
 #include "platform/db/database.h"
@@ -43,6 +44,7 @@ int main(int argc, char **argv)
     spreadsheet::setLogSink(registra);
     REGISTRA_FINESTRE_AMMINISTRAZIONE();
     registerMasterdataCommands();
+    REGISTRA_FINESTRE_DOCUMENTI();
     REGISTRA_FINESTRE_PRENOTAZIONI();
     REGISTRA_FINESTRE_SCUOLE();
     REGISTRA_FINESTRE_MAGAZZINO();
