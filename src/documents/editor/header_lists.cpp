@@ -50,8 +50,9 @@ bool pagatoDelPagamento(db::Database &db, int pagamento)
 TipoDocumento leggiTipoDocumento(db::Database &db, int codice)
 {
     TipoDocumento t;
-    bound::Rows r(db, QStringLiteral("SELECT DESCRIZONE, COD_SINT, INFORMAZIONE FROM TB_TIPIDOC WHERE CODICE = ?"),
-                  {codice});
+    bound::Rows r(
+        db, QStringLiteral("SELECT DESCRIZONE, COD_SINT, INFORMAZIONE FROM TB_TIPIDOC WHERE CODICE = ?"),
+        {codice});
     if (r.next()) {
         t.DESCRIZONE = r.text(0);
         t.COD_SINT = r.text(1);
@@ -63,12 +64,14 @@ TipoDocumento leggiTipoDocumento(db::Database &db, int codice)
 QString etichettaTipo(int codice, const TipoDocumento &t)
 {
     return QStringLiteral("[") + t.COD_SINT + QStringLiteral("] ") +
-           (codice == 1 && t.INFORMAZIONE == 1 ? QStringLiteral("Fattura Immediata/Accompagnatoria") : t.DESCRIZONE);
+           (codice == 1 && t.INFORMAZIONE == 1 ? QStringLiteral("Fattura Immediata/Accompagnatoria")
+                                               : t.DESCRIZONE);
 }
 
 QString etichettaDestinazione(db::Database &db, int anagrafica)
 {
-    bound::Rows r(db, QStringLiteral("SELECT RAGSOC, RAGSOC2, COGNOME, NOME FROM TB_ANAGRAFICA WHERE CODICE = ?"),
+    bound::Rows r(db,
+                  QStringLiteral("SELECT RAGSOC, RAGSOC2, COGNOME, NOME FROM TB_ANAGRAFICA WHERE CODICE = ?"),
                   {anagrafica});
     if (!r.next())
         return QString();

@@ -8,14 +8,14 @@
 #include "core/records/records.h"
 #include "core/records/stock_totals.h"
 #include "core/services/siblings.h"
-#include "core/shell/main_window.h"
 #include "core/services/sound_cues.h"
+#include "core/shell/main_window.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/grid_delegates.h"
 #include "documents/coverage.h"
 #include "documents/editor/header_lists.h"
-#include "documents/model.h"
 #include "documents/forms/order_recall_form.h"
+#include "documents/model.h"
 #include "masterdata/book_catalogue.h"
 
 #include <QCheckBox>
@@ -52,7 +52,8 @@ db::Database &archivio()
 
 QString mascheraTotali()
 {
-    return IMPOSTAZIONI.VALUTA_ARTICOLO == QLatin1String("2") ? QStringLiteral("#,##0") : QStringLiteral("#,##0.00");
+    return IMPOSTAZIONI.VALUTA_ARTICOLO == QLatin1String("2") ? QStringLiteral("#,##0")
+                                                              : QStringLiteral("#,##0.00");
 }
 
 QLineEdit *campo(const QString &nome, QWidget *parent)
@@ -128,7 +129,8 @@ void TFRM_001_DOCUMENTO::costruisci()
     m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_auto = casella(QStringLiteral("CB_AUTO"), QStringLiteral("&Auto"), this);
     m_ivaInclusa = casella(QStringLiteral("CB_IVA_ICLESC"), QStringLiteral("Prezzi iva esclusa "), this);
-    m_deposito = casella(QStringLiteral("CB_FLAG_STATO_02"), QStringLiteral("Fattura da conto deposito"), this);
+    m_deposito =
+        casella(QStringLiteral("CB_FLAG_STATO_02"), QStringLiteral("Fattura da conto deposito"), this);
     m_listino = new QComboBox(this);
     m_listino->setObjectName(QStringLiteral("CB_LISTINO"));
     riempi(m_listino, elencoTipiListino(m_doc->db()));
@@ -143,7 +145,8 @@ void TFRM_001_DOCUMENTO::costruisci()
     testata->addWidget(m_listino, 2, 1);
     testata->addWidget(m_ivaInclusa, 2, 2);
     testata->addWidget(m_deposito, 2, 3, 1, 2);
-    auto *dettaglioAnagrafico = pulsante(QStringLiteral("abcPicSpeedBtn1"), QStringLiteral("Dettaglio anagrafico"), this);
+    auto *dettaglioAnagrafico =
+        pulsante(QStringLiteral("abcPicSpeedBtn1"), QStringLiteral("Dettaglio anagrafico"), this);
     auto *destinazione =
         pulsante(QStringLiteral("abcPicSpeedBtn7"), QStringLiteral("Luogo di destinazione merce"), this);
     m_destinazione = new QLabel(this);
@@ -153,10 +156,12 @@ void TFRM_001_DOCUMENTO::costruisci()
     testata->addWidget(m_destinazione, 3, 2, 1, 3);
     principale->addLayout(testata);
     connect(m_ivaInclusa, &QCheckBox::toggled, this, [this](bool v) {
-        m_ivaInclusa->setText(v ? QStringLiteral("Prezzi iva inclusa ") : QStringLiteral("Prezzi iva esclusa "));
+        m_ivaInclusa->setText(v ? QStringLiteral("Prezzi iva inclusa ")
+                                : QStringLiteral("Prezzi iva esclusa "));
     });
     connect(dettaglioAnagrafico, &QPushButton::clicked, this, [] {});
-    connect(destinazione, &QPushButton::clicked, this, [this] { m_doc->setCampo(QStringLiteral("COD_DESTMERCE"), 0); });
+    connect(destinazione, &QPushButton::clicked, this,
+            [this] { m_doc->setCampo(QStringLiteral("COD_DESTMERCE"), 0); });
 
     // Transport panels.
     auto *pannelli = new QHBoxLayout;
@@ -216,7 +221,8 @@ void TFRM_001_DOCUMENTO::costruisci()
     m_isbn = campo(QStringLiteral("E_ISBN"), this);
     m_isbn->setVisible(!installazione::in({1012, 1016, 1031, 1051, 1053}));
     auto *cerca = pulsante(QStringLiteral("CERCA_ARTICOLO"), QStringLiteral("Ricerca articolo"), this);
-    auto *nuovo = pulsante(QStringLiteral("InserimentoArticolo"), QStringLiteral("Inserimento nuovo articolo"), this);
+    auto *nuovo =
+        pulsante(QStringLiteral("InserimentoArticolo"), QStringLiteral("Inserimento nuovo articolo"), this);
     auto *omaggio = pulsante(QStringLiteral("abcPicSpeedBtn8"), QStringLiteral("&O"), this);
     omaggio->setToolTip(QStringLiteral("Inserimento articolo OMAGGIO"));
     ricerca->addWidget(new QLabel(QStringLiteral("Codice a Barre :"), this), 0, 0);
@@ -261,7 +267,9 @@ void TFRM_001_DOCUMENTO::costruisci()
         prezzo.titolo = QStringLiteral("Prezzo");
         prezzo.tipo = griglia::Tipo::Importo;
         const bool vendita = !m_doc->anagrafica().fornitore() || installazione::in({1031, 1053});
-        prezzo.valore = [vendita](const ArticoloEditor &a) { return QVariant(vendita ? a.PREZZO : a.PREZZO_ACQ); };
+        prezzo.valore = [vendita](const ArticoloEditor &a) {
+            return QVariant(vendita ? a.PREZZO : a.PREZZO_ACQ);
+        };
         colonneElenco << prezzo;
     }
     m_elenco.impostaColonne(colonneElenco);
@@ -333,8 +341,8 @@ void TFRM_001_DOCUMENTO::costruisci()
     m_griglia->setModel(&m_righe);
     griglia::installaDelegati(m_griglia);
     QList<int> larghezze = larghezzeRighe();
-    if (installazione::in({1001, 1004, 1005, 1008, 1010, 1011, 1013, 1015, 1017, 1020, 1021, 1023, 1027, 1057, 2022,
-                           1006, 1009, 1014, 1024, 1028, 1045, 1046, 1051, 1041, 1071})) {
+    if (installazione::in({1001, 1004, 1005, 1008, 1010, 1011, 1013, 1015, 1017, 1020, 1021, 1023, 1027,
+                           1057, 2022, 1006, 1009, 1014, 1024, 1028, 1045, 1046, 1051, 1041, 1071})) {
         for (int c : {0, 6, 7}) {
             larghezze[colonna::DESCRIZIONE] += larghezze[c];
             larghezze[c] = 0;
@@ -375,7 +383,8 @@ void TFRM_001_DOCUMENTO::costruisci()
     m_rivalsa = casella(QStringLiteral("CB_RIVALSA"), QStringLiteral("Rivalsa ."), this);
     m_rivalsa->setChecked(m_doc->rivalsa);
     m_rivalsa->setVisible(!installazione::in({1024, 1028, 1045, 1046, 1051}));
-    m_scontiFinito = casella(QStringLiteral("CB_SC1_LORDO"), QStringLiteral("Sconti sul prezzo finito ."), this);
+    m_scontiFinito =
+        casella(QStringLiteral("CB_SC1_LORDO"), QStringLiteral("Sconti sul prezzo finito ."), this);
     m_scontiFinito->setChecked(installazione::in({1024, 1028, 1045, 1046, 1051, 1071}));
     auto *salva = pulsante(QStringLiteral("BT_SALVA"), QStringLiteral("&Salva"), this);
     comandi->addWidget(libera);
@@ -421,18 +430,21 @@ void TFRM_001_DOCUMENTO::costruisci()
     ft->addRow(QStringLiteral("TOTALE :"), m_lblTotale);
     m_totali->setWindowTitle(QStringLiteral("Totali : ") + m_doc->anagrafica().nome());
     QVariant v;
-    const int alto = LEGGI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_TOTALI_DOC001_TOP"), REG_INTERO, v) &&
-                             v.toInt() != 0
-                         ? v.toInt()
-                         : 550;
-    const int sinistra = LEGGI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_TOTALI_DOC001_LEFT"), REG_INTERO, v) &&
-                                 v.toInt() != 0
-                             ? v.toInt()
-                             : 450;
+    const int alto =
+        LEGGI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_TOTALI_DOC001_TOP"), REG_INTERO, v) &&
+                v.toInt() != 0
+            ? v.toInt()
+            : 550;
+    const int sinistra =
+        LEGGI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_TOTALI_DOC001_LEFT"), REG_INTERO, v) &&
+                v.toInt() != 0
+            ? v.toInt()
+            : 450;
     m_totali->move(sinistra, alto);
     m_totali->installEventFilter(this);
     const bool visibile =
-        LEGGI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_TOTALI_DOC001_VISIBLE"), REG_BOOLEANO, v) && v.toBool();
+        LEGGI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_TOTALI_DOC001_VISIBLE"), REG_BOOLEANO, v) &&
+        v.toBool();
     m_totali->setVisible(visibile);
     resize(750, 600);
 }
@@ -454,9 +466,10 @@ bool TFRM_001_DOCUMENTO::APRI_DOCUMENTO(int codice)
     const AnagraficaEditor &a = m_doc->anagrafica();
     setWindowTitle(t.DESCRIZONE + QStringLiteral(", ") + a.RAGSOC + QStringLiteral(" (") + a.FISC_PROV +
                    QStringLiteral(")"));
-    TESTO_AIUTO = QStringLiteral("[Ins] : Inser. scheda articolo; ") +
-                  (tipo == 10 ? QStringLiteral("[F11]: Assegnazion data consegna; [F5]: Ricalcolo N° Protocollo ")
-                              : QStringLiteral("[F8]: Richiamo ORDINI; [F5]: Ricalcolo N° Protocollo "));
+    TESTO_AIUTO =
+        QStringLiteral("[Ins] : Inser. scheda articolo; ") +
+        (tipo == 10 ? QStringLiteral("[F11]: Assegnazion data consegna; [F5]: Ricalcolo N° Protocollo ")
+                    : QStringLiteral("[F8]: Richiamo ORDINI; [F5]: Ricalcolo N° Protocollo "));
     const bool gb1 = tipo == 1 || tipo == 4 || (tipo == 10 && installazione::in({1031, 1053}));
     const bool gb3 = tipo == 3 || tipo == 6 || tipo == 7;
     m_gb1->setVisible(gb1);
@@ -632,9 +645,10 @@ void TFRM_001_DOCUMENTO::nascondiDettaglio(bool scarta)
 void TFRM_001_DOCUMENTO::CONFERMA_RIGA(int riga)
 {
     try {
-        m_doc->CONFERMA_RIGA(riga, leggiNumero(m_qta), leggiNumero(m_sc1), leggiNumero(m_sc2), leggiNumero(m_sc3),
-                             m_prezzo->text().trimmed().isEmpty() ? 0 : leggiNumero(m_prezzo),
-                             m_descrizione->isVisible() ? m_descrizione->text() : m_doc->righe.value(riga).descrizione);
+        m_doc->CONFERMA_RIGA(
+            riga, leggiNumero(m_qta), leggiNumero(m_sc1), leggiNumero(m_sc2), leggiNumero(m_sc3),
+            m_prezzo->text().trimmed().isEmpty() ? 0 : leggiNumero(m_prezzo),
+            m_descrizione->isVisible() ? m_descrizione->text() : m_doc->righe.value(riga).descrizione);
     } catch (const ErroreConversione &e) {
         NOTIFICA().warning(e.messaggio());
         return;
@@ -690,7 +704,8 @@ void TFRM_001_DOCUMENTO::CERCA_ARTICOLOClick()
     m_doc->rigaCorrente.DESCRIZIONE.clear();
     const QString chiave = m_codart->text().trimmed();
     const QString barre = m_cb->text().trimmed();
-    if (m_linea->text().isEmpty() && m_articolo->text().isEmpty() && (!chiave.isEmpty() || barre.size() == 13)) {
+    if (m_linea->text().isEmpty() && m_articolo->text().isEmpty() &&
+        (!chiave.isEmpty() || barre.size() == 13)) {
         bool catalogo = false, web = false, archivioProvato = false;
         int appreso = 0;
         for (;;) {
@@ -965,14 +980,15 @@ bool TFRM_001_DOCUMENTO::eventFilter(QObject *oggetto, QEvent *evento)
         InserimentoArticoloClick();
         return true;
     }
-    const bool nelDettaglio = oggetto == m_qta || oggetto == m_prezzo || oggetto == m_sc1 || oggetto == m_sc2 ||
-                              oggetto == m_sc3 || oggetto == m_descrizione;
+    const bool nelDettaglio = oggetto == m_qta || oggetto == m_prezzo || oggetto == m_sc1 ||
+                              oggetto == m_sc2 || oggetto == m_sc3 || oggetto == m_descrizione;
     if (nelDettaglio) {
         if (k == Qt::Key_Escape) {
             nascondiDettaglio(true);
             return true;
         }
-        if (k == Qt::Key_F9 || ((k == Qt::Key_Return || k == Qt::Key_Enter) && oggetto == m_sc1 && !m_sc3->isVisible())) {
+        if (k == Qt::Key_F9 ||
+            ((k == Qt::Key_Return || k == Qt::Key_Enter) && oggetto == m_sc1 && !m_sc3->isVisible())) {
             if (m_rigaAppenaAggiunta)
                 CONFERMA_RIGA(int(m_doc->righe.size()) - 1);
             return true;
