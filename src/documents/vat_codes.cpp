@@ -18,7 +18,7 @@ RECORD_IVA daRiga(const bound::Rows &r)
     iva.DESCRIZIONE = r.text(1).trimmed();
     iva.VALORE = r.number(2);
     iva.MOLTIMPO = r.number(3);
-    iva.SDI_NATURA = r.text(4).left(2);
+    iva.SDI_NATURA = r.text(4);
     return iva;
 }
 

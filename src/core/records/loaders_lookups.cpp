@@ -92,7 +92,7 @@ void CARICA_RECORD_IVA_DA_DATABASE(int codice, double aliquota, RECORD_IVA &reco
         r.DESCRIZIONE = riga.testoPulito(QStringLiteral("DESCRIZIONE"));
         r.VALORE = riga.decimale(QStringLiteral("VALORE"));
         r.MOLTIMPO = riga.decimale(QStringLiteral("MOLTIMPO"));
-        r.SDI_NATURA = riga.testo(QStringLiteral("SDI_NATURA")).left(2);
+        r.SDI_NATURA = riga.testo(QStringLiteral("SDI_NATURA"));
     }
     tracciaCaricamento(QStringLiteral("CARICA_RECORD_IVA_DA_DATABASE"), r.CODICE, r.DESCRIZIONE);
     record = r;

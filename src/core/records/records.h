@@ -20,7 +20,7 @@ struct RECORD_IVA {
     QString DESCRIZIONE;
     double VALORE = 0; // rate
     double MOLTIMPO = 0;
-    QString SDI_NATURA; // at most 2 characters
+    QString SDI_NATURA; // a code of TB_PA_NATURA, whole ("N2.1")
 };
 
 // One instalment of a payment term (TB_PAGAGIORNI).

@@ -412,7 +412,8 @@ TEST_P(Loaders, VatRowByCodeRateOrFirst)
     }
     RECORD_IVA iva;
     CARICA_RECORD_IVA_DA_DATABASE(1, 0, iva);
-    EXPECT_EQ(iva.SDI_NATURA, s("N2")); // two characters at most
+    // The whole nature: "N2" alone is a generic nature the exchange system refuses.
+    EXPECT_EQ(iva.SDI_NATURA, s("N2.1"));
 }
 
 TEST_P(Loaders, DocumentsAndCards)
