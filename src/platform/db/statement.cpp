@@ -207,6 +207,7 @@ QString withoutFinalOrder(const QString &statement)
 void runStatement(Database &db, QSqlQuery &q, const QString &statement, const QVariantMap &params,
                   bool native)
 {
+    db.aboutToRun(statement);
     if (!onlyReads(statement))
         db.beforeWrite();
     // Jet's True written as -1 needs to know the Yes/No columns.
