@@ -9,6 +9,7 @@
 #include "reservations/reservation_card.h"
 #include "reservations/reservation_slips.h"
 #include "reservations/sms_notice.h"
+#include "support/deadlock.h"
 
 #include "support/test_main.h"
 
@@ -208,6 +209,86 @@ TEST_P(Scheda, UnGuastoNelSalvataggioLasciaTuttoComEraESenzaScontrino)
     EXPECT_EQ(campo(1, 7, "STATO").toInt(), 3);
     EXPECT_FALSE(campo(1, 8, "STATO").isValid());
     EXPECT_TRUE(QFile::exists(FILE_SCONTRINO()));
+}
+
+// The server picks the save as the victim of a deadlock at any of its statements: the save runs
+// again whole and all of it is stored; deadlocked at every run, nothing of it is stored and the
+// user reads that the data were not saved.
+TEST_P(Scheda, UnoStalloInQualunqueIstruzioneSalvaTuttoONiente)
+{
+    if (GetParam() == db::Backend::SQLite)
+        GTEST_SKIP() << "SQLite serialises writers when their transaction begins";
+    testdb::Deadlocks stalli(d(), m_archivio->location());
+    const auto prepara = [&] {
+        stalli.arm(0, false); // the card's opening is not under test
+        for (const char *t : {"TB_PRENOTAZIONI", "TB_MOVIMENTO", "TB_DOCUMENTI"})
+            esegui(s("DELETE FROM ") + QLatin1String(t));
+        esegui(s("UPDATE TB_ARTICOLO SET QTA = 0"));
+        esegui(s("UPDATE TB_ANAGRAFICA SET SCU_ACCONTO_L = 0, FLAG_COLIBRI = 0 WHERE CODICE = 1"));
+        listaMista();
+        SchedaPrenotazione sc = apri();
+        sc.consegna(riga(sc, 7));
+        sc.togli(riga(sc, 8));
+        sc.SCU_ACCONTO_L = 5;
+        return sc;
+    };
+    const auto fotografia = [&] {
+        QStringList out;
+        bound::Rows p(d(), s("SELECT CLIENTE, LIBRO, STATO, QTA_RIT, STATO_PRENOTAZIONE, DATA_CONSEGNA, "
+                             "DATA_PRENOT FROM TB_PRENOTAZIONI ORDER BY CLIENTE, LIBRO"));
+        while (p.next())
+            out << s("P %1 %2 %3 %4 %5 %6 %7")
+                       .arg(p.integer(0))
+                       .arg(p.integer(1))
+                       .arg(p.integer(2))
+                       .arg(p.number(3))
+                       .arg(p.integer(4))
+                       .arg(p.date(5).toString(Qt::ISODate), p.date(6).toString(Qt::ISODate));
+        bound::Rows a(d(), s("SELECT CODICE, QTA FROM TB_ARTICOLO ORDER BY CODICE"));
+        while (a.next())
+            out << s("A %1 %2").arg(a.integer(0)).arg(a.number(1));
+        out << s("S %1").arg(
+            valore(s("SELECT SCU_ACCONTO_L FROM TB_ANAGRAFICA WHERE CODICE = 1")).toDouble());
+        return out.join(QLatin1Char('\n'));
+    };
+
+    SchedaPrenotazione senza = prepara();
+    const QString prima = fotografia();
+    stalli.arm(0, false);
+    senza.SALVA(d());
+    const int istruzioni = stalli.statements();
+    const QString tutto = fotografia();
+    ASSERT_GE(istruzioni, 8);
+    ASSERT_NE(prima, tutto);
+
+    for (int k = 1; k <= istruzioni; ++k) {
+        SCOPED_TRACE(k);
+        SchedaPrenotazione sc = prepara();
+        stalli.arm(k, false);
+        sc.SALVA(d());
+        EXPECT_EQ(stalli.made(), 1);
+        EXPECT_TRUE(sc.SALVATA);
+        EXPECT_EQ(fotografia(), tutto) << "tutto salvato";
+    }
+    for (int k : {1, istruzioni / 2, istruzioni}) {
+        SCOPED_TRACE(k);
+        SchedaPrenotazione sc = prepara();
+        QFile::remove(FILE_SCONTRINO());
+        stalli.arm(k, true);
+        try {
+            sc.SALVA(d());
+            ADD_FAILURE() << "salvata nonostante lo stallo";
+        } catch (const db::DbError &e) {
+            EXPECT_TRUE(e.isDeadlock());
+            EXPECT_TRUE(e.message().startsWith(s("I dati non sono stati salvati")))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(stalli.made(), 5);
+        EXPECT_FALSE(sc.SALVATA);
+        EXPECT_FALSE(d().inTransaction());
+        EXPECT_EQ(fotografia(), prima) << "niente salvato";
+        EXPECT_FALSE(QFile::exists(FILE_SCONTRINO()));
+    }
 }
 
 TEST_P(Scheda, NuovaSchedaPrenotaEAssegnaOMetteInPausa)

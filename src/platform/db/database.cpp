@@ -898,7 +898,7 @@ QVariant readDefault(const QVariant &declared)
 
 QString Database::exactlyEquals(const QString &column, const QVariant &value, QVariantList &values) const
 {
-    if (value.isNull())
+    if (isNullValue(value))
         return column + QStringLiteral(" IS NULL");
     values << value;
     const int type = value.typeId();
@@ -938,15 +938,6 @@ int countRows(Database &db, const QString &statement, const QVariantList &values
         throw e;
     }
     return q.next() ? q.value(0).toInt() : 0;
-}
-
-bool sameFieldValue(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() != b.isNull())
-        return false;
-    if (a.isNull())
-        return true;
-    return a == b && a.toString() == b.toString();
 }
 
 int updateChanged(Database &db, const QString &table, const QStringList &keyColumns, const QVariantMap &read,

@@ -23,15 +23,6 @@ QString upper(const QString &s)
     return s.toUpper();
 }
 
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() != b.isNull())
-        return false;
-    if (a.isNull())
-        return true;
-    return a == b && a.toString() == b.toString();
-}
-
 QDateTime toDateTime(const QVariant &v)
 {
     switch (v.typeId()) {
@@ -717,7 +708,7 @@ void DataSet::Post()
                     if (m_tableColumn.at(i).isEmpty())
                         continue;
                     const QVariant &v = m_editRow.at(i);
-                    if (v.isNull()) {
+                    if (isNullValue(v)) {
                         const ColumnInfo *c = db.column(updateTable(), m_fieldNames.at(i));
                         if (!c)
                             continue;
@@ -765,7 +756,7 @@ void DataSet::Post()
                 QString changed;
                 QVariantList was;
                 for (int i = 0; i < m_dbFieldCount; ++i) {
-                    if (m_tableColumn.at(i).isEmpty() || sameValue(m_editRow.at(i), m_originalRow.at(i)))
+                    if (m_tableColumn.at(i).isEmpty() || sameFieldValue(m_editRow.at(i), m_originalRow.at(i)))
                         continue;
                     checkValue(db, i, m_editRow.at(i));
                     if (!values.isEmpty())

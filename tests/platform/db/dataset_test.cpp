@@ -457,6 +457,12 @@ TEST_P(TwoWorkstations, AnEditWritesOnlyWhatChangedWhereTheRowStillHoldsWhatWasR
     EXPECT_EQ(post("PREZZO", 8.0), QString());
     EXPECT_EQ(stored("PREZZO").toDouble(), 8.0);
 
+    // A text set without a value is stored as Null and compares as Null at the next edit.
+    EXPECT_EQ(post("DESCRIZIONE", QString()), QString());
+    EXPECT_TRUE(t->db().scalar(QStringLiteral("SELECT DESCRIZIONE FROM TB_PROVA WHERE CODICE = 1")).isNull());
+    EXPECT_EQ(post("DESCRIZIONE", QStringLiteral("dopo")), QString());
+    EXPECT_EQ(stored("DESCRIZIONE"), QStringLiteral("dopo"));
+
     // A change of case only is a change.
     other->exec(QStringLiteral("UPDATE TB_PROVA SET DESCRIZIONE = 'ALTRA' WHERE CODICE = 1"));
     EXPECT_EQ(post("DESCRIZIONE", QStringLiteral("mia")), conflictMessage());
