@@ -1,4 +1,10 @@
 #include "accounts/register.h"
 
-// Posting and due dates run without windows; the account-card windows register here.
-void REGISTRA_FINESTRE_CONTABILITA() {}
+#include "accounts/maintenance_services.h"
+
+// Posting and due dates run without windows; the account-card windows register here, and the
+// posting the archive maintenance calls.
+void REGISTRA_FINESTRE_CONTABILITA()
+{
+    INSTALLA_QUADRATURA_MANUTENZIONE();
+}

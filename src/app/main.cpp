@@ -1,5 +1,6 @@
 // The program entry: the application, the hidden main window, the modal login, the event loop.
 
+#include "accounts/register.h"
 #include "core/admin/register.h"
 #include "core/base/log.h"
 #include "core/data/data_module.h"
@@ -8,6 +9,7 @@
 #include "core/ui/application.h"
 #include "core/ui/widget_seams.h"
 #include "masterdata/register.h"
+#include "output/register.h"
 #include "platform/db/database.h"
 #include "platform/report/log.h"
 #include "platform/spreadsheet/xlsx_writer.h"
@@ -44,6 +46,8 @@ int main(int argc, char **argv)
     REGISTRA_FINESTRE_PRENOTAZIONI();
     REGISTRA_FINESTRE_SCUOLE();
     REGISTRA_FINESTRE_MAGAZZINO();
+    REGISTRA_FINESTRE_CONTABILITA();
+    REGISTRA_FINESTRE_USCITA();
 
     // The main window is created first and stays hidden until the login succeeds.
     FRM_MAIN = new TFRM_MAIN;

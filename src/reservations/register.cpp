@@ -12,6 +12,7 @@
 #include "reservations/forms/ready_list_form.h"
 #include "reservations/forms/reservation_desk_form.h"
 #include "reservations/forms/reservation_slips_print.h"
+#include "reservations/maintenance_services.h"
 
 #include <QApplication>
 
@@ -39,6 +40,9 @@ void apriOrdiniAutomatici(int fornitore)
 
 void REGISTRA_FINESTRE_PRENOTAZIONI()
 {
+    // The routines the archive maintenance calls.
+    INSTALLA_SERVIZI_PRENOTAZIONI_MANUTENZIONE();
+
     // The counter: reservation card, desk, slips.
     // The card opens from the classes form and the desk (APRI_PRENOTAZIONE); its sheets print
     // through the report layer's preview unless a caller replaced it.

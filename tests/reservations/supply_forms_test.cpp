@@ -16,6 +16,8 @@
 #include "reservations/register.h"
 #include "support/test_main_forms.h"
 
+#include <QHeaderView>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -109,6 +111,15 @@ TEST_P(FinestreFornitura, EvasioneDaCodiceABarreDalSistemaOrdini)
             EXPECT_EQ(elenco->item(2, 7)->text(), s("Ordine n°200 del 05/09/2024"));
             EXPECT_EQ(f.riepilogoTitoli()->item(0, 2)->text(), s("3"));
             EXPECT_EQ(f.riepilogoOrdini()->item(0, 4)->text(), s("4"));
+            // Every shown heading fits its column, the narrow quantity columns too.
+            for (QTableWidget *g : {elenco, f.riepilogoTitoli(), f.riepilogoOrdini()}) {
+                for (int c = 0; c < g->columnCount(); ++c) {
+                    if (!g->isColumnHidden(c)) {
+                        EXPECT_GE(g->columnWidth(c), g->horizontalHeader()->sectionSizeHint(c))
+                            << g->objectName().toStdString() << " " << c;
+                    }
+                }
+            }
             EXPECT_TRUE(w<QLineEdit>(f, "E_CB")->text().isEmpty());
             EXPECT_EQ(w<QLineEdit>(f, "N_COPIE")->text(), s("3"));
             emit elenco->cellDoubleClicked(1, 2);

@@ -2,6 +2,7 @@
 
 #include "screenshots.h"
 
+#include "core/admin/forms/archive_maintenance_window.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/data/data_module.h"
@@ -12,6 +13,7 @@
 
 #include "support/upgraded_archive.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <memory>
@@ -99,6 +101,19 @@ QImage finestraPrincipale()
     return image;
 }
 
+// The archive maintenance window as "admin" sees it, after the barcode repair of one article.
+QImage sistemazioneArchivi()
+{
+    IMPOSTAZIONI = ZUP_Setting();
+    IMPOSTAZIONI.UTENTE_CORRENTE = QStringLiteral("admin");
+    TFRM_SISTARCHIVI finestra;
+    finestra.show();
+    finestra.findChild<QLabel *>(QStringLiteral("L_01"))->setText(QStringLiteral("00000077"));
+    finestra.findChild<QLabel *>(QStringLiteral("L_01B"))
+        ->setText(QStringLiteral("CB :9788808153104, ISBN :8808153104"));
+    return finestra.grab().toImage();
+}
+
 } // namespace
 
 void registerCore(Shots &shots)
@@ -106,6 +121,7 @@ void registerCore(Shots &shots)
     shots.push_back({QStringLiteral("login.png"), [] { return login(false); }});
     shots.push_back({QStringLiteral("archivi.png"), [] { return login(true); }});
     shots.push_back({QStringLiteral("main-window.png"), finestraPrincipale});
+    shots.push_back({QStringLiteral("sistemazione-archivi.png"), sistemazioneArchivi});
 }
 
 } // namespace screenshots

@@ -2,6 +2,7 @@
 
 #include "core/admin/company_logic.h"
 #include "core/admin/forms/about_box.h"
+#include "core/admin/forms/archive_maintenance_window.h"
 #include "core/admin/forms/company_card.h"
 #include "core/admin/forms/company_list.h"
 #include "core/admin/forms/settings_dialogs_general.h"
@@ -40,4 +41,7 @@ void REGISTRA_FINESTRE_AMMINISTRAZIONE()
     REGISTRA_COMANDO(Comandi::OPZIONI, mostraModale<TFRM_CONFGENERALE>);
     REGISTRA_COMANDO(Comandi::GESTIONE_UTENTI, mostraModale<TFRM_UTENTI>);
     REGISTRA_COMANDO(Comandi::INFORMAZIONI, mostraModale<TFRM_INFORMAZIONI>);
+    // The window refuses any user but "admin" itself; the main window shows the command to
+    // "admin" only.
+    REGISTRA_COMANDO(Comandi::SISTEMAZIONE_ARCHIVI, mostraModale<TFRM_SISTARCHIVI>);
 }

@@ -455,6 +455,22 @@ void righeInizialiFatturaElettronica()
             {{QStringLiteral("CODICE"), testo(c.codice)}, {QStringLiteral("NATURA"), testo(c.descrizione)}},
             true);
     }
+    // The generic natures N2, N3 and N6 the exchange system no longer takes give way to the
+    // current ones; a row changed by hand (its text, or a VAT code mapped to it) stays.
+    const struct {
+        const char *codice;
+        const char *natura;
+    } generiche[] = {{"N2", "non soggette"},
+                     {"N3", "non imponibili"},
+                     {"N6",
+                      "inversione contabile (per le operazioni in reverse charge ovvero nei casi di "
+                      "autofatturazione per acquisti extra UE di servizi ovvero per importazioni di beni "
+                      "nei soli casi previsti)"}};
+    for (const auto &g : generiche)
+        esegui({QStringLiteral("DELETE FROM TB_PA_NATURA"),
+                QStringLiteral(
+                    "WHERE CODICE = :CODICE AND NATURA = :NATURA AND (COD_IVA = 0 OR COD_IVA Is Null)")},
+               {{QStringLiteral("CODICE"), testo(g.codice)}, {QStringLiteral("NATURA"), testo(g.natura)}});
     transazione.commit();
 }
 
@@ -648,6 +664,24 @@ void allargaPassword()
     db.invalidateStructure();
 }
 
+// The path of a linked file holds 255 characters (the server's column was made with 100).
+void allargaLinkDocumento()
+{
+    db::Database &db = archivio();
+    if (db.backend() == db::Backend::SQLite)
+        return;
+    const QVariant lunghezza = db.scalar(
+        QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                       "DATABASE() AND UPPER(TABLE_NAME) = 'TB_DOCUMENTI_COLLEGATI' AND UPPER(COLUMN_NAME) = "
+                       "'LINK_DOCUMENTO'"));
+    if (!lunghezza.isNull() && lunghezza.toLongLong() < 255) {
+        db.exec(
+            QStringLiteral("ALTER TABLE TB_DOCUMENTI_COLLEGATI MODIFY COLUMN LINK_DOCUMENTO VARCHAR(255)"));
+        confine();
+    }
+    db.invalidateStructure();
+}
+
 void aggiornaMovimentoEArticolo()
 {
     esegui({QStringLiteral("UPDATE TB_MOVIMENTO "), QStringLiteral("SET STATO = 0"),
@@ -676,6 +710,7 @@ void passoTabelleAccessorie()
     crea("TB_DESKTOP");
     crea("TB_DOCUMENTI_COLLEGATI");
     aggiungi("DOCUMENTI_COLLEGATI");
+    allargaLinkDocumento();
     indici("TB_DOCUMENTI_COLLEGATI");
     crea("TB_SCADENZIARIO_TIPO");
     aggiungi("SCADENZIARIO_TIPO");

@@ -2,6 +2,7 @@
 
 #include "core/admin/settings_dialogs_logic.h"
 #include "core/base/busy_cursor.h"
+#include "core/base/file_modes.h"
 #include "core/base/notifier.h"
 #include "core/data/data_module.h"
 #include "core/data/sql_query.h"
@@ -12,6 +13,7 @@
 #include "core/ui/test_query_window.h"
 #include "core/ui/window_placement.h"
 #include "platform/db/dataset_model.h"
+#include "platform/report/output.h"
 
 #include <QPrinterInfo>
 
@@ -25,4 +27,6 @@ void installaInterfacciaGrafica()
     IMPOSTA_STAMPANTI_SISTEMA([] { return QPrinterInfo::availablePrinterNames(); });
     IMPOSTA_FIGURE_MODULO_DATI(figureStandard);
     installaPosizioneFinestre();
+    // Print-outs saved as PDF hold names and addresses: the modes of the archive's files.
+    report::setPdfFileCreator(CREA_FILE_DATI);
 }

@@ -13,6 +13,12 @@ namespace report
 namespace
 {
 
+PdfFileCreator &pdfFileCreator()
+{
+    static PdfFileCreator creator;
+    return creator;
+}
+
 bool paintPages(const Document &document, QPagedPaintDevice &device, int copies)
 {
     QPainter painter;
@@ -47,8 +53,16 @@ QStringList printerNames()
     return QPrinterInfo::availablePrinterNames();
 }
 
+void setPdfFileCreator(PdfFileCreator creator)
+{
+    pdfFileCreator() = std::move(creator);
+}
+
 bool writePdf(const Document &document, const QString &fileName, int copies)
 {
+    // The writer truncates the file it is given and keeps its mode.
+    if (pdfFileCreator() && !pdfFileCreator()(fileName))
+        return false;
     QPdfWriter writer(fileName);
     writer.setPageLayout(document.PageLayout());
     writer.setTitle(document.Title());

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace report
 {
 
@@ -19,6 +21,11 @@ struct PrinterSettings {
 
 // The printers of the system, in the order PrinterIndex counts them.
 QStringList printerNames();
+
+// Creates a PDF file empty, with the modes the program gives its data files, before its pages are
+// written into it; false when it cannot. Without one the file gets the process's default mode.
+using PdfFileCreator = std::function<bool(const QString &fileName)>;
+void setPdfFileCreator(PdfFileCreator creator);
 
 // Writes the pages to a PDF file, `copies` times over; false when it cannot be written.
 bool writePdf(const Document &document, const QString &fileName, int copies = 1);

@@ -39,8 +39,9 @@ void prepara(QTableWidget *g, const QStringList &intestazioni, const QList<int> 
     g->setFont(QFont(QStringLiteral("Arial Narrow")));
     g->setColumnCount(int(intestazioni.size()));
     g->setHorizontalHeaderLabels(intestazioni);
+    // A narrow column still shows its whole heading ("Q.ar" at this system's font).
     for (int c = 0; c < larghezze.size(); ++c) {
-        g->setColumnWidth(c, larghezze[c]);
+        g->setColumnWidth(c, std::max(larghezze[c], g->horizontalHeader()->sectionSizeHint(c)));
         g->setColumnHidden(c, larghezze[c] == 0);
     }
     g->verticalHeader()->hide();

@@ -352,6 +352,31 @@ TEST_F(Passi, SchoolCategoriesComeFromTheSchoolTypes)
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM SCUO_CATEGORIA")), 3);
 }
 
+// The generic natures of an older archive give way to the current ones, unless changed by hand.
+TEST_F(Passi, GenericNaturesGiveWayToCurrentOnes)
+{
+    CREA_SCHEMA_BASE(db());
+    esegui(QStringLiteral(
+        "CREATE TABLE TB_PA_NATURA (CODICE VARCHAR(10), NATURA VARCHAR(250), COD_IVA INTEGER)"));
+    esegui(QStringLiteral(
+        "INSERT INTO TB_PA_NATURA (CODICE, NATURA, COD_IVA) VALUES ('N2', 'non soggette', 0)"));
+    esegui(QStringLiteral(
+        "INSERT INTO TB_PA_NATURA (CODICE, NATURA, COD_IVA) VALUES ('N3', 'non imponibili', 7)"));
+    esegui(QStringLiteral(
+        "INSERT INTO TB_PA_NATURA (CODICE, NATURA, COD_IVA) VALUES ('N6', 'mia inversione', 0)"));
+    AGGIORNA_STRUTTURA_DATABASE();
+
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TB_PA_NATURA WHERE CODICE = 'N2'")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TB_PA_NATURA WHERE CODICE = 'N3' AND COD_IVA = 7")),
+              1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TB_PA_NATURA WHERE CODICE = 'N6'")), 1);
+    for (const char *codice : {"N2.1", "N2.2", "N3.1", "N3.6", "N6.1", "N6.9", "N7"})
+        EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TB_PA_NATURA WHERE CODICE = '%1'")
+                            .arg(QLatin1String(codice))),
+                  1)
+            << codice;
+}
+
 TEST_F(Passi, InitialRowsLeaveExistingRowsAlone)
 {
     CREA_SCHEMA_BASE(db());
@@ -365,7 +390,7 @@ TEST_F(Passi, InitialRowsLeaveExistingRowsAlone)
 
     EXPECT_EQ(valore(QStringLiteral("SELECT NATURA FROM TB_PA_NATURA WHERE CODICE = 'N1'")).toString(),
               QStringLiteral("mia natura"));
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TB_PA_NATURA")), 7);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TB_PA_NATURA")), 21);
     EXPECT_EQ(valore(QStringLiteral("SELECT DESCRIZONE FROM TB_TIPIDOC WHERE CODICE = 90")).toString(),
               QStringLiteral("Mia nota"));
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TBU_SUBCATGCLI WHERE COD_SUBCATEGCLI = 200")), 0);

@@ -154,7 +154,7 @@ TEST_P(Aggiornamento, NewArchiveGetsEveryTableAndColumnWithItsInitialRows)
     } codici[] = {{"TB_PA_MODALITAPAGAMENTO", 10},
                   {"TB_PA_REGIMEFISCALE", 8},
                   {"TB_PA_TIPOCASSA", 3},
-                  {"TB_PA_NATURA", 7},
+                  {"TB_PA_NATURA", 21},
                   {"TB_PA_TIPODOCUMENTO", 6}};
     for (const auto &c : codici)
         EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM ") + s(c.tabella)), c.righe) << c.tabella;

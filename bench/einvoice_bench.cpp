@@ -1,0 +1,119 @@
+// Writing the electronic invoice of one 1,000-line invoice (books at 4 %, goods at 22 % and 10 %,
+// discounts, a card with two due dates) on an upgraded SQLite file and, when the ZUP_TEST_MYSQL_*
+// variables are set, on the test MariaDB server; printed beside CALCOLA_TOTALI_DOCUMENTO of the
+// same document. Aim: under 200 ms on SQLite.
+
+#include "accounts/posting.h"
+#include "core/records/records_documents.h"
+#include "documents/computations.h"
+#include "output/einvoice_writer.h"
+#include "support/bench_archive.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <cstdio>
+#include <map>
+
+namespace
+{
+
+using namespace banco;
+
+QString s(const char *t)
+{
+    return QString::fromUtf8(t);
+}
+
+struct Esito {
+    Misura scrittura, totali;
+    qint64 byte = 0;
+};
+std::map<QString, Esito> esiti;
+
+void esegui(Archivio &a)
+{
+    a.database = apriArchivio(a.backend, a.dir, s("fe.db"), s("zfe_"));
+    IMPOSTAZIONI.CIFRE_DECIMALI = 2;
+    IMPOSTAZIONI.ANNO_CORRENTE = 2025;
+    IMPOSTAZIONI.PA_DOCUMENTI = a.dir.filePath(s("fatture"));
+    FORMATO_IMPORTI = s("#,##0.00");
+    db::Database &d = archivio();
+    {
+        d.sql().transaction();
+        for (const char *sql : {"DELETE FROM TB_IVA", "DELETE FROM TB_TIPIDOC", "DELETE FROM TB_PAGAMENTI",
+                                "DELETE FROM TB_DITTA", "DELETE FROM TB_ANAGRAFICA"})
+            QSqlQuery(d.sql()).exec(s(sql));
+        Inserimento iva(s("INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (?, ?, ?, 1)"));
+        iva({1, s("Iva 22%"), 22});
+        iva({2, s("Iva 10%"), 10});
+        iva({4, s("Iva 4%"), 4});
+        Inserimento(s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, FLAG_CONTABILIZZATO, CODICE_PA) VALUES (1, "
+                      "'Fattura', 1, 'TD01')"))({});
+        Inserimento(s("INSERT INTO TB_DITTA (CODICE, RAGSOC, FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, "
+                      "FISC_PROV, PIVA, CF) VALUES (1, 'Libreria', 'Via Roma', '1', '20100', 'Milano', 'MI', "
+                      "'01234567897', '01234567897')"))({});
+        Inserimento(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, CF, FISC_VIA, CAP, FISC_LOCALITA, "
+                      "FISC_PROV, SDI_PA, FLAG_ARROTONDAMENTO) VALUES (1, 'C', 'Cliente', 'RSSMRA85T10A562S', "
+                      "'Via Verdi', '20121', 'Milano', 'MI', 0, 0)"))({});
+        Inserimento(s("INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, TIPOSCADENZA, GG_SUCC, RIBA, FLAG_SP, "
+                      "SP_INCASSO, PRIMA_RATA_IVA) VALUES (1, 'RD 30 60', 'DF', 0, 0, 0, 0, 0)"))({});
+        Inserimento giorni(s("INSERT INTO TB_PAGAGIORNI (COD_PAGAMENTO, GIORNI) VALUES (1, ?)"));
+        giorni({30});
+        giorni({60});
+        Inserimento(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
+                      "COD_PAGAMENTO, QUADRATURA, COD_IVA_SP_TRASPORTO, COD_IVA_SP_INCASSO, SP_TRASPORTO, "
+                      "SP_INCASSO, SP_VARIE, SCONTO_INCONDIZIONATO) VALUES (1, 1, 1, 1, '1', ?, 1, 0, 1, 1, 0, "
+                      "0, 0, 0)"))({QDateTime(QDate(2025, 3, 1), QTime(0, 0))});
+        Inserimento riga(
+            s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, QTA, "
+              "CODICE_IVA, IVA, IVAINCLUSA, TIPO, SC1, SC2, SC3, OMAGGIO, COD_MONETA, PEZZO) VALUES (1, ?, "
+              "99999, ?, ?, ?, ?, ?, 0, 'S', ?, 0, 0, 0, 1, 'PZ')"));
+        const int codici[] = {1, 2, 4};
+        const double aliquote[] = {22, 10, 4};
+        for (int r = 1; r <= 1000; ++r)
+            riga({r, s("Titolo di prova n. %1 - edizione aggiornata").arg(r), 1.0 + (r * 13) % 9000 / 100.0,
+                  double(1 + r % 3), codici[r % 3], aliquote[r % 3], double(r % 2 * 5)});
+        d.sql().commit();
+        d.invalidateStructure();
+    }
+    contabilita::Quadrature q;
+    q.CODICE_DOCUMENTO = 1;
+    if (q.QUADRA_DOCUMENTO(1) <= 0)
+        qFatal("invoice not posted");
+
+    Esito &e = esiti[a.nome];
+    std::vector<double> scrittura, totali;
+    QElapsedTimer t;
+    for (int i = 0; i < 15; ++i) {
+        t.restart();
+        QString percorso;
+        const fatturapa::RisultatoFatturaPA esito = fatturapa::GENERA_FATTURA_PA(1, percorso);
+        scrittura.push_back(t.nsecsElapsed() / 1e6);
+        if (!esito.generata)
+            qFatal("%s", qPrintable(esito.errore));
+        e.byte = QFileInfo(percorso).size();
+        t.restart();
+        double iva, imponibile, totale, trasporto;
+        ELENCO_UNITAMISURA unita;
+        documenti::CALCOLA_TOTALI_DOCUMENTO(1, iva, imponibile, totale, trasporto, unita);
+        totali.push_back(t.nsecsElapsed() / 1e6);
+    }
+    e.scrittura = percentili(scrittura);
+    e.totali = percentili(totali);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    perOgniBackend(esegui);
+    std::printf("\n%-8s %22s %22s %22s %12s\n", "backend", "file 1000 lines p50 ms", "file p95 ms",
+                "CALCOLA_TOTALI p50 ms", "file bytes");
+    for (auto &[nome, e] : esiti)
+        std::printf("%-8s %22.1f %22.1f %22.2f %12lld\n", qPrintable(nome), e.scrittura.p50, e.scrittura.p95,
+                    e.totali.p50, static_cast<long long>(e.byte));
+    return 0;
+}

@@ -1,0 +1,5 @@
+#pragma once
+// The posting that the archive maintenance calls to post again documents without a card.
+
+// Installs it into SERVIZI_MANUTENZIONE().
+void INSTALLA_QUADRATURA_MANUTENZIONE();

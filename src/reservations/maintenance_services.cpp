@@ -1,0 +1,35 @@
+#include "reservations/maintenance_services.h"
+
+#include "core/admin/archive_maintenance.h"
+#include "core/data/data_module.h"
+#include "reservations/replanning.h"
+
+namespace
+{
+
+db::Database &archivio()
+{
+    return db::Database::byName(TAccesso_dati::NOME_ARCHIVIO);
+}
+
+AVANZAMENTO_PRENOTAZIONI testo(const std::function<void(const QString &)> &avanzamento)
+{
+    return [avanzamento](int, int, const QString &t) {
+        if (avanzamento)
+            avanzamento(t);
+    };
+}
+
+} // namespace
+
+void INSTALLA_SERVIZI_PRENOTAZIONI_MANUTENZIONE()
+{
+    SERVIZI_MANUTENZIONE().AGGIORNA_ANNULLATO_CLIENTI =
+        [](const std::function<void(const QString &)> &avanzamento) {
+            AGGIORNA_ANNULLATO_CLIENTI(archivio(), 0, testo(avanzamento));
+        };
+    SERVIZI_MANUTENZIONE().QUADRA_ORDINI_FORNITORE =
+        [](const std::function<void(const QString &)> &avanzamento) {
+            QUADRA_ORDINI_FORNITORE(archivio(), 0, testo(avanzamento));
+        };
+}

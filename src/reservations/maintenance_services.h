@@ -1,0 +1,6 @@
+#pragma once
+// The reservation routines that the archive maintenance calls: the customers' ANNULLATO
+// recomputed and the supplier orders reconciled, for every customer and article.
+
+// Installs them into SERVIZI_MANUTENZIONE().
+void INSTALLA_SERVIZI_PRENOTAZIONI_MANUTENZIONE();

@@ -1,0 +1,355 @@
+// The electronic-invoice writer: golden files of typical invoices, each valid against the official
+// schema and passing the exchange system's own checks on lines, summary and codes; the number
+// format; the send progressive across exports, signed copies and other attachments; refusals that
+// write nothing; a failure half way.
+
+#include "accounts/due_dates.h"
+#include "output/einvoice_fixture.h"
+#include "output/einvoice_format.h"
+#include "support/test_main.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace
+{
+
+using namespace fe;
+using soldi::Testata;
+
+// The golden files name the year of the progressive as "AAAA".
+QByteArray senzaAnno(QByteArray xml)
+{
+    static const QRegularExpression anno(s("(<ProgressivoInvio>[0-9]{5})[0-9]{4}<"));
+    return QString::fromLatin1(xml).replace(anno, s("\\1AAAA<")).toLatin1();
+}
+
+class ScrittoreFE : public ArchivioFE
+{
+  protected:
+    // Validates a written file and compares it with its golden copy.
+    void confrontaOro(const QString &nome, int documento)
+    {
+        fatturapa::RisultatoFatturaPA esito;
+        const QByteArray xml = genera(documento, &esito);
+        ASSERT_FALSE(xml.isEmpty());
+        EXPECT_EQ(validaSchema(esito.percorso), QString()) << nome.toStdString();
+        const Verifica v = verificaFile(xml);
+        EXPECT_TRUE(v.errori.isEmpty()) << nome.toStdString() << ": " << v.errori.join(s("\n")).toStdString();
+        // The total before withholding: the card's taxable plus VAT.
+        bound::Rows c(d(),
+                      s("SELECT TOTALE_IMPONIBILE, TOTALE_IVA FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
+                      {documento});
+        if (c.next()) {
+            EXPECT_NEAR(v.totaleDocumento, c.number(0) + c.number(1), 0.005) << nome.toStdString();
+        }
+        const QString file = s(ZUP_FIXTURES_DIR "/output/") + nome + s(".xml");
+        if (qEnvironmentVariableIsSet("ZUP_AGGIORNA_ORO") && GetParam() == db::Backend::SQLite) {
+            QDir().mkpath(s(ZUP_FIXTURES_DIR "/output"));
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(senzaAnno(xml));
+        }
+        QFile oro(file);
+        ASSERT_TRUE(oro.open(QIODevice::ReadOnly)) << file.toStdString();
+        EXPECT_EQ(senzaAnno(xml).toStdString(), oro.readAll().toStdString()) << nome.toStdString();
+    }
+
+    // Due dates presented through the company's bank 7.
+    void bancaScadenze(int documento)
+    {
+        esegui(
+            s("UPDATE TB_SCADENZIARIO SET COD_BANCA_PRESENTAZIONE = 7, COD_DITTA = 1 WHERE COD_DOCUMENTO IN "
+              "(SELECT CODICE FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?)"),
+            {documento});
+    }
+};
+
+TEST_P(ScrittoreFE, PrivateCustomerBooksAndGoodsWithAccentsCostsAndBank)
+{
+    // A display name of 85 characters (RAGSOC + " " + RAGSOC2) becomes an 80-character Denominazione.
+    esegui(
+        s("UPDATE TB_ANAGRAFICA SET RAGSOC = ?, RAGSOC2 = ? WHERE CODICE = 1"),
+        {s("Cartoleria dell'Università di Città Alta & Figli – Forniture"), s("scolastiche e d’uff. Snc")});
+    esegui(s("INSERT INTO TB_ANAGRAFICA_PARAMETRI (COD_ANAGRAFICA, NOME_PARAMETRO, VALORE_PARAMETRO, "
+             "TIPO_PARAMETRO) VALUES (1, 'CAUSALE_DOC', ?, 0)"),
+           {s("Fornitura libri anno scolastico 2025/2026 – “adozioni”")});
+    Testata t;
+    t.pagamento = 1;
+    t.trasporto = 5;
+    t.incasso = 2;
+    t.ivaIncasso = 1;
+    const int doc = documentoFE(t, {{s("Il nome della rosa – edizione più bella"), 18.5, 2, 4, 4},
+                                    {s("Quaderni A4 € 1,20 l'uno & righe"), 1.2, 10, 1, 22, false, 10},
+                                    {s("Zaino \"Scuola\" <blu>"), 35, 1, 1, 22}});
+    bancaScadenze(doc);
+    confrontaOro(s("privato_fpr12"), doc);
+}
+
+TEST_P(ScrittoreFE, PublicBodyWithCupCigExemptLineAndReferenceOrder)
+{
+    // Exempt books (code 5) carry the nature the code table maps to it.
+    esegui(s("UPDATE TB_PA_NATURA SET COD_IVA = 5 WHERE CODICE = 'N4'"));
+    esegui(
+        s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, DETRAZIONE_CAUSALE, FLAG_CONTABILIZZATO) VALUES (70, "
+          "'Ordine PA', 'DatiOrdineAcquisto', 0)"));
+    Testata t;
+    t.anagrafica = 3;
+    t.pagamento = 1;
+    t.numero = s("12");
+    const int doc =
+        documentoFE(t, {{s("Libri di testo"), 25, 4, 4, 4}, {s("Corso di formazione"), 100, 1, 5, 0}});
+    esegui(s("INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, CUP, CIG, ESIGIBILITAIVA, "
+             "FORMATOTRASMISSIONE) VALUES (?, 3, 'J12B34000010005', 'Z1234ABCDE', 'I', 'FPR12')"),
+           {doc});
+    Testata ordine;
+    ordine.tipo = 70;
+    ordine.anagrafica = 3;
+    ordine.numero = s("PA-77");
+    const int rif = documento(ordine);
+    esegui(s("UPDATE TB_DOCUMENTI SET COD_DOCUMENTO_PROV = ? WHERE CODICE = ?"), {doc, rif});
+    confrontaOro(s("ente_pubblico_fpa12"), doc);
+    // The preparation turned the row into a public body's.
+    EXPECT_EQ(valore(s("SELECT FORMATOTRASMISSIONE FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"), {doc})
+                  .toString(),
+              s("FPA12"));
+}
+
+TEST_P(ScrittoreFE, CreditNoteWritesNegativePayments)
+{
+    Testata t;
+    t.tipo = 4;
+    t.pagamento = 1;
+    t.vettore = 0;
+    const int doc =
+        documentoFE(t, {{s("Reso libri"), 20, 3, 4, 4}, {s("Reso cancelleria"), 12.34, 1, 1, 22}});
+    if (numero(s("SELECT COUNT(*) FROM TB_SCADENZIARIO")) == 0)
+        contabilita::GENERAZIONE_SCADENZE(
+            s("C"), valore(s("SELECT CODICE FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {doc}).toInt());
+    fatturapa::RisultatoFatturaPA esito;
+    const QByteArray xml = genera(doc, &esito);
+    EXPECT_TRUE(xml.contains("<TipoDocumento>TD04</TipoDocumento>"));
+    EXPECT_TRUE(xml.contains("<ImportoPagamento>-"));
+    confrontaOro(s("nota_credito_td04"), doc);
+}
+
+TEST_P(ScrittoreFE, DeferredInvoiceFromTwoDeliveryNotesWithNotesAndOrders)
+{
+    Testata ordine;
+    ordine.tipo = 10;
+    ordine.numero = s("ORD-5");
+    const int ord = documento(ordine);
+    Testata ddt;
+    ddt.tipo = 3;
+    ddt.numero = s("31");
+    ddt.data = QDate(2025, 1, 10);
+    const int d1 = documentoFE(ddt,
+                               {{s("Matematica 1"), 20, 1, 4, 4, false, 0, 0, 12, s("PZ"), ord},
+                                {s("nota della riga"), 0, 0, 0, 0, false, 0, 0, 99999, QString()},
+                                {s("Storia 2"), 18, 2, 4, 4}},
+                               false);
+    ddt.numero = s("32");
+    ddt.data = QDate(2025, 1, 12);
+    const int d2 = documentoFE(ddt, {{s("Penne"), 1.5, 10, 1, 22}, {s("Gomme"), 0.8, 5, 1, 22}}, false);
+    esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, CODBAR_UNITARIO, CATEGORIA) VALUES (12, "
+             "'Matematica 1', "
+             "'9788808123456', 1)"));
+    Testata f;
+    f.tipo = 5;
+    f.pagamento = 1;
+    f.numero = s("40");
+    const int doc = documento(f);
+    collega(doc, {d1, d2});
+    contabilita::Quadrature q;
+    q.CODICE_DOCUMENTO = doc;
+    q.QUADRA_DOCUMENTO(5);
+    confrontaOro(s("differita_due_ddt"), doc);
+}
+
+TEST_P(ScrittoreFE, VatIncludedDiscountedBooksAndGoodsWithUnconditionalDiscount)
+{
+    Testata t;
+    t.pagamento = 1;
+    t.sconto = 5;
+    const int doc = documentoFE(t, {{s("Libro scontato"), 10, 3, 4, 4, true, 15},
+                                    {s("Dizionario"), 49.9, 30, 4, 4, true, 12.5},
+                                    {s("Calcolatrice"), 24.4, 1, 1, 22, true, 10},
+                                    {s("Righello"), 2.5, 4, 2, 10}});
+    confrontaOro(s("iva_inclusa_sconto_incondizionato"), doc);
+}
+
+TEST_P(ScrittoreFE, FeeNoteWithGeneralExpensesPensionFundAndWithholding)
+{
+    Testata t;
+    t.pagamento = 1;
+    t.flag01 = 1;
+    t.flag01Valore = 15;
+    t.flag02 = 1;
+    t.flag02Valore = 4;
+    t.varie = 30;
+    t.varieDescrizione = s("RIVALSA");
+    const int doc = documentoFE(t, {{s("Consulenza bibliotecaria"), 1000, 1, 1, 22}});
+    esegui(s("UPDATE TB_SCHEDARIO SET RA_PERC = 20, RA_IMPORTO = 200 WHERE COD_DOCUMENTO = ?"), {doc});
+    confrontaOro(s("parcella_ritenuta_cassa"), doc);
+}
+
+TEST_P(ScrittoreFE, ForeignCustomerGetsItsCountryAndNoFiscalCode)
+{
+    Testata t;
+    t.anagrafica = 4;
+    t.pagamento = 1;
+    const int doc = documentoFE(t, {{s("Schulbücher"), 30, 2, 21, 0}});
+    esegui(s(
+        "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO, SDI_NATURA) VALUES (21, 'Non imponibile "
+        "art. 41', 0, 0, 'N3.2')"));
+    confrontaOro(s("cliente_estero"), doc);
+}
+
+TEST(FormatoNumeri, RoundsHalvesAwayFromZeroWithPointAndFixedDecimals)
+{
+    const struct {
+        int decimali;
+        double valore;
+        const char *atteso;
+    } casi[] = {
+        {2, 0.125, "0.13"},       {2, -0.125, "-0.13"},
+        {2, 0.375, "0.38"},       {1, -0.25, "-0.3"},
+        {2, -0.004, "0.00"},      {2, 0, "0.00"},
+        {5, -0.004, "-0.00400"},  {1, 12.25, "12.3"},
+        {6, 1.0 / 3, "0.333333"}, {2, 1234567.891, "1234567.89"},
+        {2, -20, "-20.00"},       {3, 0.0005, "0.001"},
+    };
+    for (const auto &c : casi)
+        EXPECT_EQ(fatturapa::FORMATTA_NUMERO_PA(c.decimali, c.valore), s(c.atteso))
+            << c.decimali << " " << c.valore;
+    EXPECT_EQ(fatturapa::TRONCA_TESTO(QString(85, QLatin1Char('x')), 80).size(), 80);
+    EXPECT_EQ(fatturapa::TRONCA_TESTO(QString(80, QLatin1Char('x')), 80).size(), 80);
+    EXPECT_EQ(fatturapa::testoPA(s("€ “a” ‘b’ – c… è")), s("EUR \"a\" 'b' - c... è"));
+    EXPECT_EQ(fatturapa::testoPA(s("漢\U0001F600")), s("??"));
+    EXPECT_TRUE(fatturapa::TESTO_ERRORE_SDI(422).startsWith(s("Errore 00422:")));
+    EXPECT_TRUE(fatturapa::TESTO_ERRORE_SDI(1).isEmpty());
+}
+
+// --- The send progressive ------------------------------------------------------------------------
+
+TEST_P(ScrittoreFE, ProgressiveKeptUntilSignedAndRenewedAfter)
+{
+    Testata t;
+    const int a = documentoFE(t, {{s("A"), 10, 1, 1, 22}});
+    t.numero = s("2");
+    const int b = documentoFE(t, {{s("B"), 10, 1, 1, 22}});
+    fatturapa::RisultatoFatturaPA primo, secondo, terzo, quarto;
+    genera(a, &primo);
+    EXPECT_EQ(primo.progressivo, 1);
+    EXPECT_TRUE(primo.percorso.endsWith(s("/IT01234567897_00001.xml")));
+    // Another file attached by hand does not count.
+    esegui(s("INSERT INTO TB_DOCUMENTI_COLLEGATI (COD_DOCUMENTO, COD_SCHEDARIO, LINK_DOCUMENTO, DESCRIZIONE) "
+             "SELECT ?, CODICE, 'zzz_scansione.pdf', 'Allegato' FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
+           {a, a});
+    genera(a, &secondo);
+    EXPECT_EQ(secondo.progressivo, 1);
+    EXPECT_EQ(secondo.percorso, primo.percorso);
+    EXPECT_EQ(
+        numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = ? AND DESCRIZIONE = ?"),
+               {a, fatturapa::DESCRIZIONE_LINK}),
+        1);
+    // A second document gets the next one.
+    genera(b, &terzo);
+    EXPECT_EQ(terzo.progressivo, 2);
+    // A signed copy (any case of its extension) renews the progressive of the first document.
+    QFile firmato(primo.percorso + s(".P7M"));
+    ASSERT_TRUE(firmato.open(QIODevice::WriteOnly));
+    firmato.close();
+    genera(a, &quarto);
+    EXPECT_EQ(quarto.progressivo, 3);
+    EXPECT_TRUE(QFile::exists(primo.percorso));
+    EXPECT_EQ(numero(s("SELECT PROGRESSIVO_INVIO FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"), {a}), 3);
+    EXPECT_EQ(
+        numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = ? AND DESCRIZIONE = ?"),
+               {a, fatturapa::DESCRIZIONE_LINK}),
+        2);
+}
+
+TEST_P(ScrittoreFE, StoredZeroProgressiveIsRenewed)
+{
+    Testata t;
+    const int a = documentoFE(t, {{s("A"), 10, 1, 1, 22}});
+    fatturapa::RisultatoFatturaPA primo, secondo;
+    genera(a, &primo);
+    esegui(s("UPDATE TB_DOCUMENTI_ORDINI SET PROGRESSIVO_INVIO = 0"));
+    genera(a, &secondo);
+    EXPECT_EQ(secondo.progressivo, 1);
+}
+
+TEST_P(ScrittoreFE, RefusalsWriteNothing)
+{
+    Testata t;
+    t.anagrafica = 3;
+    const int pa = documentoFE(t, {{s("A"), 10, 1, 1, 22}});
+    esegui(s("UPDATE TB_ANAGRAFICA SET NOTE = '' WHERE CODICE = 3"));
+    t.anagrafica = 1;
+    const int generico = documentoFE(t, {{s("B"), 10, 1, 5, 0}});
+    esegui(s("UPDATE TB_IVA SET SDI_NATURA = 'N3' WHERE CODICE = 5"));
+    const struct {
+        int documento;
+        QString messaggio;
+    } casi[] = {
+        {0, fatturapa::MSG_DOCUMENTO_NON_TROVATO},
+        {9999, fatturapa::MSG_DOCUMENTO_NON_TROVATO},
+        {pa, fatturapa::MSG_CUU_ASSENTE},
+        {generico, s("codice IVA 5")},
+    };
+    for (const auto &c : casi) {
+        QString percorso;
+        const fatturapa::RisultatoFatturaPA e = fatturapa::GENERA_FATTURA_PA(c.documento, percorso);
+        EXPECT_FALSE(e.generata);
+        EXPECT_TRUE(e.errore.contains(c.messaggio)) << e.errore.toStdString();
+        EXPECT_TRUE(percorso.isEmpty());
+    }
+    EXPECT_EQ(numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_ORDINI")), 0);
+    EXPECT_EQ(numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI")), 0);
+    EXPECT_TRUE(QDir(cartella).entryList(QDir::Files).isEmpty());
+}
+
+TEST_P(ScrittoreFE, FailureHalfWayLeavesNoFileAndNoLink)
+{
+    Testata t;
+    const int a = documentoFE(t, {{s("A"), 10, 1, 1, 22}});
+    if (GetParam() == db::Backend::SQLite)
+        esegui(s("CREATE TRIGGER rifiuta BEFORE INSERT ON TB_DOCUMENTI_COLLEGATI BEGIN SELECT RAISE(ABORT, "
+                 "'rifiutato'); END"));
+    else
+        esegui(
+            s("CREATE TRIGGER rifiuta BEFORE INSERT ON TB_DOCUMENTI_COLLEGATI FOR EACH ROW SIGNAL SQLSTATE "
+              "'45000' SET MESSAGE_TEXT = 'rifiutato'"));
+    QString percorso;
+    const fatturapa::RisultatoFatturaPA e = fatturapa::GENERA_FATTURA_PA(a, percorso);
+    esegui(s("DROP TRIGGER rifiuta"));
+    EXPECT_FALSE(e.generata);
+    EXPECT_TRUE(e.errore.contains(s("rifiutato"))) << e.errore.toStdString();
+    EXPECT_TRUE(QDir(cartella).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI")), 0);
+    EXPECT_EQ(numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_ORDINI")), 0);
+}
+
+TEST_P(ScrittoreFE, DeferredInvoiceWarnsOfLineRateOtherThanItsCode)
+{
+    Testata ddt;
+    ddt.tipo = 3;
+    ddt.numero = s("77");
+    const int d1 = documentoFE(ddt, {{s("Libro IVA sbagliata"), 10, 1, 4, 22}}, false);
+    Testata f;
+    f.tipo = 5;
+    const int doc = documento(f);
+    collega(doc, {d1});
+    QString percorso;
+    const fatturapa::RisultatoFatturaPA e = fatturapa::GENERA_FATTURA_PA(doc, percorso);
+    ASSERT_GE(e.messaggiErrore.size(), 2);
+    EXPECT_EQ(e.messaggiErrore.at(0), fatturapa::MSG_IVA_ERRATA);
+    EXPECT_EQ(e.messaggiErrore.at(1), s(" - DDT  N. 77 Articolo : Libro IVA sbagliata"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, ScrittoreFE, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
+
+} // namespace
