@@ -69,12 +69,15 @@ class ContenutoFE : public ArchivioFE
 
 TEST_P(ContenutoFE, SenderIntermediariesAndCustomerIdentifiers)
 {
-    esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, CF, PIVA, TEL) VALUES (20, 'I', 'Studio Bianchi', "
+    esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, CF, PIVA, TEL) VALUES (20, 'I', 'Studio "
+             "Bianchi', "
              "'BNCGNN70A01F205U', '', '0299887766')"));
-    esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, CF, TEL) VALUES (21, 'I', 'Quivex Servizi', "
-             "'QVXSRV70A01F205K', '0211111111')"));
-    esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, NOME, COGNOME, CF, PIVA) VALUES (22, 'T', '', "
-             "'Anna', 'Verdi', 'VRDNNA80A41F205K', '')"));
+    esegui(
+        s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, CF, TEL) VALUES (21, 'I', 'Quivex Servizi', "
+          "'QVXSRV70A01F205K', '0211111111')"));
+    esegui(s(
+        "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, NOME, COGNOME, CF, PIVA) VALUES (22, 'T', '', "
+        "'Anna', 'Verdi', 'VRDNNA80A41F205K', '')"));
     esegui(s("UPDATE TB_ANAGRAFICA SET PIVA = '01234567897' WHERE CODICE = 3"));
     soldi::Testata t;
     const int privato = documentoFE(t, {{s("A"), 10, 1, 1, 22}});
@@ -108,8 +111,9 @@ TEST_P(ContenutoFE, SenderIntermediariesAndCustomerIdentifiers)
         }
     }
     IMPOSTAZIONI.ZUPCOD = 1000;
-    esegui(s("UPDATE TB_DITTA SET CODICE_INTERMEDIARIO_SDI = 0, CODICE_INTERMEDIARIO_TERZO_SDI = 0, TEL = '', "
-             "E_MAIL = ''"));
+    esegui(
+        s("UPDATE TB_DITTA SET CODICE_INTERMEDIARIO_SDI = 0, CODICE_INTERMEDIARIO_TERZO_SDI = 0, TEL = '', "
+          "E_MAIL = ''"));
     // No telephone nor mail: an empty ContattiTrasmittente.
     const QByteArray xml = valido(privato);
     EXPECT_TRUE(xml.contains("<ContattiTrasmittente>\r\n      </ContattiTrasmittente>"));
@@ -124,11 +128,16 @@ TEST_P(ContenutoFE, SenderIntermediariesAndCustomerIdentifiers)
 
 TEST_P(ContenutoFE, LineCodesQuantitiesAndManagementData)
 {
-    esegui(s("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE, TIT_LINEA_2) VALUES (7, 'CARTADELDOCENTE', '')"));
-    esegui(s("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE, TIT_LINEA_2) VALUES (8, 'CANCELLERIA', 'Cod. Forn.')"));
-    esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, CATEGORIA) VALUES (31, 'Buono', 'CD-1', 7)"));
-    esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, CATEGORIA) VALUES (32, 'Penna', 'PN-9', 8)"));
-    esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_VIA, FISC_NCIV, FISC_LOCALITA) VALUES (40, "
+    esegui(
+        s("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE, TIT_LINEA_2) VALUES (7, 'CARTADELDOCENTE', '')"));
+    esegui(s("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE, TIT_LINEA_2) VALUES (8, 'CANCELLERIA', 'Cod. "
+             "Forn.')"));
+    esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, CATEGORIA) VALUES (31, 'Buono', "
+             "'CD-1', 7)"));
+    esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, CATEGORIA) VALUES (32, 'Penna', "
+             "'PN-9', 8)"));
+    esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_VIA, FISC_NCIV, FISC_LOCALITA) "
+             "VALUES (40, "
              "'C', 'Punto vendita', 'Via Dante', '7', 'Pavia')"));
     soldi::Testata sorgente;
     sorgente.tipo = 10;
@@ -140,31 +149,46 @@ TEST_P(ContenutoFE, LineCodesQuantitiesAndManagementData)
     esegui(s("INSERT INTO TB_DESTINAZIONI (COD_PRINCIPALE, COD_SECONDARIA, CODICE_PUNTO_VENDITA_TIPO, "
              "CODICE_PUNTO_VENDITA) VALUES (1, 1, 'DP', 'NEG-5')"));
     soldi::Testata t;
-    const int doc = documentoFE(t, {{s("Buono docente"), 50, 1, 1, 22, false, 0, 0, 31},
-                                    {s("Penna"), 2, 3, 1, 22, false, 0, 0, 32, s("PZ"), ordine},
-                                    {s("Reso di prova"), 5, -2, 1, 22},
-                                    {s("Riga a quantità zero"), 7, 0, 1, 22, false, 0, 0, 99999, QString()},
-                                    {s("Prodotto a lotti"), 4, 1, 1, 22, false, 0, 0, 99999, s("PZ"), 0, s("L-77")},
-                                    {s("nota della penna"), 0, 0, 0, 0, false, 0, 0, 99999, QString()}});
-    esegui(s("UPDATE TB_MOVIMENTO SET COD_INTERNO = 'DOC-ABC' WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 1"), {doc});
-    esegui(s("UPDATE TB_MOVIMENTO SET QTA_RIMASTA = 1, TOT_ACCISA = 1.5 WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 2"),
+    const int doc =
+        documentoFE(t, {{s("Buono docente"), 50, 1, 1, 22, false, 0, 0, 31},
+                        {s("Penna"), 2, 3, 1, 22, false, 0, 0, 32, s("PZ"), ordine},
+                        {s("Reso di prova"), 5, -2, 1, 22},
+                        {s("Riga a quantità zero"), 7, 0, 1, 22, false, 0, 0, 99999, QString()},
+                        {s("Prodotto a lotti"), 4, 1, 1, 22, false, 0, 0, 99999, s("PZ"), 0, s("L-77")},
+                        {s("nota della penna"), 0, 0, 0, 0, false, 0, 0, 99999, QString()}});
+    esegui(s("UPDATE TB_MOVIMENTO SET COD_INTERNO = 'DOC-ABC' WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 1"),
+           {doc});
+    esegui(s("UPDATE TB_MOVIMENTO SET QTA_RIMASTA = 1, TOT_ACCISA = 1.5 WHERE COD_DOCUMENTO = ? AND ORDINE_2 "
+             "= 2"),
            {doc});
     esegui(s("UPDATE TB_MOVIMENTO SET DATA_CONSEGNA = ? WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 5"),
            {bound::day(QDate(2026, 6, 30)), doc});
     // The note follows the free lot line: it belongs to the last article line, the pen.
     const QList<QStringList> r = righe(valido(doc));
     ASSERT_EQ(r.size(), 5);
-    EXPECT_EQ(r.at(0), QStringList({s("NumeroLinea=1"), s("CodiceTipo=CARTADELDOCENTE"), s("CodiceValore=DOC-ABC"),
-                                    s("Descrizione=Buono docente"), s("PrezzoUnitario=50.00"),
-                                    s("PrezzoTotale=50.00"), s("AliquotaIVA=22.00"), s("TipoDato=DP"),
-                                    s("RiferimentoTesto=NEG-5")}));
-    EXPECT_EQ(r.at(1), QStringList({s("NumeroLinea=2"), s("CodiceTipo=Cod. Forn."), s("CodiceValore=PN-9"),
-                                    s("Descrizione=Penna"), s("Quantita=3.00"), s("UnitaMisura=PZ"),
-                                    s("PrezzoUnitario=2.00"), s("PrezzoTotale=6.00"), s("AliquotaIVA=22.00"),
-                                    s("TipoDato=PV"), s("RiferimentoTesto=Via Dante n° 7 - Pavia"), s("TipoDato=PV"),
-                                    s("RiferimentoNumero=123.00"), s("TipoDato=RESO"),
-                                    s("RiferimentoTesto= Q. : 3 RESO : 1 CONSEGNATA : 2"), s("TipoDato=ACCISE"),
-                                    s("RiferimentoTesto=EURO"), s("RiferimentoNumero=1.50"), s("TipoDato=NOTA0206"),
+    EXPECT_EQ(r.at(0),
+              QStringList({s("NumeroLinea=1"), s("CodiceTipo=CARTADELDOCENTE"), s("CodiceValore=DOC-ABC"),
+                           s("Descrizione=Buono docente"), s("PrezzoUnitario=50.00"), s("PrezzoTotale=50.00"),
+                           s("AliquotaIVA=22.00"), s("TipoDato=DP"), s("RiferimentoTesto=NEG-5")}));
+    EXPECT_EQ(r.at(1), QStringList({s("NumeroLinea=2"),
+                                    s("CodiceTipo=Cod. Forn."),
+                                    s("CodiceValore=PN-9"),
+                                    s("Descrizione=Penna"),
+                                    s("Quantita=3.00"),
+                                    s("UnitaMisura=PZ"),
+                                    s("PrezzoUnitario=2.00"),
+                                    s("PrezzoTotale=6.00"),
+                                    s("AliquotaIVA=22.00"),
+                                    s("TipoDato=PV"),
+                                    s("RiferimentoTesto=Via Dante n° 7 - Pavia"),
+                                    s("TipoDato=PV"),
+                                    s("RiferimentoNumero=123.00"),
+                                    s("TipoDato=RESO"),
+                                    s("RiferimentoTesto= Q. : 3 RESO : 1 CONSEGNATA : 2"),
+                                    s("TipoDato=ACCISE"),
+                                    s("RiferimentoTesto=EURO"),
+                                    s("RiferimentoNumero=1.50"),
+                                    s("TipoDato=NOTA0206"),
                                     s("RiferimentoTesto=nota della penna")}));
     // A negative quantity: its absolute value and a negative unit price.
     EXPECT_TRUE(r.at(2).contains(s("Quantita=2.00")));
@@ -189,8 +213,9 @@ TEST_P(ContenutoFE, PreparationFollowsTheParty)
     t.anagrafica = 3;
     const int doc = documentoFE(t, {{s("A"), 10, 1, 1, 22}});
     auto riga = [&] {
-        bound::Rows r(d(), s("SELECT ESIGIBILITAIVA, FORMATOTRASMISSIONE FROM TB_DOCUMENTI_ORDINI WHERE "
-                             "COD_DOCUMENTO = ?"),
+        bound::Rows r(d(),
+                      s("SELECT ESIGIBILITAIVA, FORMATOTRASMISSIONE FROM TB_DOCUMENTI_ORDINI WHERE "
+                        "COD_DOCUMENTO = ?"),
                       {doc});
         return r.next() ? r.text(0) + QLatin1Char('/') + r.text(1) : QString();
     };
