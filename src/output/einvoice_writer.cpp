@@ -1289,10 +1289,7 @@ void Scrittore::genera(int documento)
     m_noteCliente = bound::scalar(m_db, QStringLiteral("SELECT NOTE FROM TB_ANAGRAFICA WHERE CODICE = ?"),
                                   {m_doc.COD_ANAG})
                         .toString();
-    m_esito.pannelloAnagrafica = {m_cliente.NOMINATIVO.trimmed(), m_cliente.FISC_INDIRIZZO_RIGA.trimmed(),
-                                  m_cliente.FISC_LOCALITA_RIGA.trimmed(),
-                                  QStringLiteral("P.IVA ") + m_cliente.PIVA.trimmed() +
-                                      QStringLiteral(" C.F. ") + m_cliente.CF.trimmed()};
+    m_esito.anagrafica = m_doc.COD_ANAG;
     destinatario();
 
     // Rounding carried into the invoice (the card's adjustment, with its sign), deposits.

@@ -37,12 +37,12 @@ struct RisultatoFatturaPA {
     QString cartella; // the output folder (status panel 0)
     int documento = 0;
     int progressivo = 0;
-    QString formato;                // FPA12 / FPR12
-    QString destinatario;           // the recipient code written
-    EtichettaPA etichette[10];      // Label1 .. Label9 (index 0 unused)
-    QStringList memo;               // Memo1
-    QStringList messaggiErrore;     // MESSAGGI_ERRORE
-    QStringList pannelloAnagrafica; // lines of the account panel
+    QString formato;            // FPA12 / FPR12
+    QString destinatario;       // the recipient code written
+    EtichettaPA etichette[10];  // Label1 .. Label9 (index 0 unused)
+    QStringList memo;           // Memo1
+    QStringList messaggiErrore; // MESSAGGI_ERRORE
+    int anagrafica = 0;         // the document's party (the account panel)
 };
 
 // Makes sure the document has its e-invoice row (TB_DOCUMENTI_ORDINI) with the chargeability and

@@ -207,6 +207,47 @@ TEST_P(ContenutoFE, LineCodesQuantitiesAndManagementData)
     EXPECT_TRUE(log.contains(s("Reso di prova;-2;5;-10;1"))) << log.toStdString();
 }
 
+// Rounding carried into the invoice: the card's adjustment with its sign, outside VAT, so the lines
+// come to what the due dates ask.
+TEST_P(ContenutoFE, CarriedRoundingLineAndSummary)
+{
+    esegui(s("UPDATE TB_ANAGRAFICA SET CF = 'RSSMRA85T10A562S', FISC_VIA = 'Via Po', CAP = '10100', "
+             "FISC_LOCALITA = "
+             "'Torino' WHERE CODICE = 2"));
+    soldi::Testata t;
+    t.anagrafica = 2;
+    const int doc = documentoFE(t, {{s("Enciclopedia"), 100.37, 1, 1, 22}});
+    esegui(s("UPDATE TB_DOCUMENTI SET IMPORTO_ARROTONDAMENTO = 0.45 WHERE CODICE = ?"), {doc});
+    const QByteArray xml = valido(doc);
+    const QList<QStringList> r = righe(xml);
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r.at(1),
+              QStringList({s("NumeroLinea=2"),
+                           s("Descrizione=Arrotondamento complessivo sul Totale fattura. ( Arr. Corrente "
+                             "0,45, arr. Precc 0 )"),
+                           s("PrezzoUnitario=-0.45"), s("PrezzoTotale=-0.45"), s("AliquotaIVA=0.00"),
+                           s("Natura=N2.2")}));
+    EXPECT_EQ(valori(xml, s("DatiRiepilogo/ImponibileImporto")), QStringList({s("100.37"), s("-0.45")}));
+}
+
+// Installation 1118: a gift line is written at no price with its note.
+TEST_P(ContenutoFE, GiftLineOfItsInstallation)
+{
+    IMPOSTAZIONI.ZUPCOD = 1118;
+    soldi::Testata t;
+    const int doc = documentoFE(t, {{s("Libro"), 10, 1, 1, 22}, {s("Segnalibro"), 2, 1, 1, 22}});
+    esegui(s("UPDATE TB_MOVIMENTO SET OMAGGIO = 1 WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 2"), {doc});
+    fatturapa::RisultatoFatturaPA e;
+    const QByteArray xml = genera(doc, &e);
+    EXPECT_EQ(validaSchema(e.percorso), QString());
+    const QList<QStringList> r = righe(xml);
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r.at(1),
+              QStringList({s("NumeroLinea=2"), s("Descrizione=Segnalibro"), s("PrezzoUnitario=0.00000000"),
+                           s("PrezzoTotale=0.00"), s("AliquotaIVA=22.00"), s("TipoDato=NOTA"),
+                           s("RiferimentoTesto=OMAGGIO")}));
+}
+
 TEST_P(ContenutoFE, PreparationFollowsTheParty)
 {
     soldi::Testata t;

@@ -57,6 +57,11 @@ TEST_P(FinestraFE, SummaryOfAPrivateCustomerInvoice)
     EXPECT_TRUE(testo(&finestra, "Memo1").contains(s(" Numero [DettaglioLinee] : 2")));
     EXPECT_EQ(testo(&finestra, "MESSAGGI_ERRORE"), QString());
     EXPECT_EQ(finestra.findChild<QStatusBar *>(s("SB_MESSAGGI"))->currentMessage(), cartella);
+    QStringList pannello;
+    for (const QLabel *l : finestra.findChild<QWidget *>(s("P_ANAGRAFICA"))->findChildren<QLabel *>())
+        pannello << l->text();
+    EXPECT_TRUE(pannello.join(QLatin1Char(' ')).contains(s("ROSSI MARIO")))
+        << pannello.join(s("|")).toStdString();
     EXPECT_TRUE(QFile::exists(finestra.PERCORSO_FILE));
     EXPECT_EQ(validaSchema(finestra.PERCORSO_FILE), QString());
 }

@@ -109,6 +109,11 @@ TEST_P(ScrittoreFE, PublicBodyWithCupCigExemptLineAndReferenceOrder)
     const int rif = documento(ordine);
     esegui(s("UPDATE TB_DOCUMENTI SET COD_DOCUMENTO_PROV = ? WHERE CODICE = ?"), {doc, rif});
     confrontaOro(s("ente_pubblico_fpa12"), doc);
+    fatturapa::RisultatoFatturaPA esito;
+    genera(doc, &esito);
+    EXPECT_EQ(esito.etichette[1].testo, s("- Codice Univoco ufficio: UF1234"));
+    EXPECT_EQ(esito.etichette[3].testo, s("- CUP : J12B34000010005"));
+    EXPECT_EQ(esito.etichette[4].testo, s("- CIG : Z1234ABCDE"));
     // The preparation turned the row into a public body's.
     EXPECT_EQ(valore(s("SELECT FORMATOTRASMISSIONE FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"), {doc})
                   .toString(),

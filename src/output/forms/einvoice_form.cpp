@@ -3,6 +3,7 @@
 
 #include "core/base/notifier.h"
 #include "core/data/data_module.h"
+#include "core/shell/info_panels.h"
 #include "core/ui/protected_command.h"
 #include "output/forms/einvoice_tables_form.h"
 
@@ -53,7 +54,10 @@ void TFRM_MODULO_PA::FormShow()
     ESITO = fatturapa::GENERA_FATTURA_PA(CODICE_DOCUMENTO, PERCORSO_FILE);
 
     ui->SB_MESSAGGI->showMessage(ESITO.cartella);
-    ui->L_ANAGRAFICA->setText(ESITO.pannelloAnagrafica.join(QLatin1Char('\n')));
+    if (ESITO.anagrafica > 0) {
+        SCH_ANAGRAFICA cliente;
+        CREA_PANNELLO_ANAGRAFICA(ESITO.anagrafica, ui->P_ANAGRAFICA, cliente);
+    }
     QLabel *etichette[10] = {nullptr,    ui->Label1, ui->Label2, ui->Label3, ui->Label4,
                              ui->Label5, ui->Label6, ui->Label7, ui->Label8, ui->Label9};
     for (int i = 1; i < 10; ++i) {

@@ -1,0 +1,132 @@
+#include "documents/editor/article_search.h"
+
+#include "core/data/bound_sql.h"
+#include "core/data/sql_dialects.h"
+#include "documents/model.h"
+
+namespace documenti
+{
+
+namespace
+{
+
+ArticoloEditor leggi(const bound::Rows &r)
+{
+    ArticoloEditor a;
+    a.CODICE = r.integer(0);
+    a.COD_INTERNO = r.text(1);
+    a.DESCRIZIONE = r.text(2);
+    a.FORMATO = r.text(3);
+    a.LINEA = r.text(4);
+    a.PEZZO = r.text(5);
+    a.CODBAR_UNITARIO = r.text(6);
+    a.L_ISBN = r.text(7);
+    a.COD_IVA = r.integer(8);
+    a.MARCA = r.integer(9);
+    a.CATEGORIA = r.integer(10);
+    a.SUBCATEGORIA = r.integer(11);
+    a.COD_LISTINO = r.integer(12);
+    a.COD_VALUTA = r.integer(13);
+    a.PREZZO = r.number(14);
+    a.PREZZO_ACQ = r.number(15);
+    a.SC_VENDITA = r.number(16);
+    a.IVAINCLUSA = r.integer(17) != 0;
+    a.IVAINCLUSAA = r.integer(18) != 0;
+    return a;
+}
+
+const QString kEscape = QStringLiteral(" ESCAPE '!'");
+
+} // namespace
+
+QList<ArticoloEditor> cercaArticoli(db::Database &db, const CriteriRicerca &c)
+{
+    QStringList condizioni;
+    QVariantList valori;
+    if (!c.descrizione.isEmpty() && !c.asteriscoDiRicerca) {
+        condizioni << QStringLiteral("DESCRIZIONE LIKE ?") + kEscape;
+        valori << likeAnywhere(c.descrizione);
+    }
+    if (c.filtriMarca) {
+        if (c.marca > 0) {
+            condizioni << QStringLiteral("MARCA = ?");
+            valori << c.marca;
+        }
+        if (c.categoria > 0) {
+            condizioni << QStringLiteral("CATEGORIA = ?");
+            valori << c.categoria;
+        }
+        if (c.sottocategoria >= 1) {
+            condizioni << QStringLiteral("SUBCATEGORIA = ?");
+            valori << c.sottocategoria;
+        }
+    }
+    if (!c.codice.isEmpty()) {
+        if (c.asteriscoDiRicerca) {
+            condizioni << QStringLiteral("COD_INTERNO LIKE ?") + kEscape;
+            valori << escapeLike(c.codice) + QLatin1Char('%');
+        } else if (!c.descrizione.isEmpty()) {
+            condizioni << QStringLiteral("COD_INTERNO LIKE ?") + kEscape;
+            valori << likeAnywhere(c.codice);
+        } else if (!c.codice.contains(QLatin1Char('*'))) {
+            condizioni << QStringLiteral("COD_INTERNO = ?");
+            valori << c.codice;
+        } else {
+            condizioni << QStringLiteral("COD_INTERNO LIKE ?") + kEscape;
+            valori << escapeLike(c.codice) + QLatin1Char('%');
+        }
+    }
+    if (!c.linea.isEmpty()) {
+        condizioni << QStringLiteral("LINEA LIKE ?") + kEscape;
+        valori << likeAnywhere(c.linea);
+    }
+    if (!c.isbn.isEmpty()) {
+        condizioni << QStringLiteral("L_ISBN LIKE ?") + kEscape;
+        valori << escapeLike(c.isbn) + QLatin1Char('%');
+    }
+    if (!c.codBarre.isEmpty()) {
+        condizioni << QStringLiteral("CODBAR_UNITARIO = ?");
+        valori << c.codBarre;
+    }
+    if (condizioni.isEmpty() && c.nuovoArticolo > 0) {
+        condizioni << QStringLiteral("CODICE = ?");
+        valori << c.nuovoArticolo;
+    }
+    QString sql = QStringLiteral("SELECT ") + colonneArticoloEditor() +
+                  QStringLiteral(" FROM TB_ARTICOLO WHERE CODICE > 0 AND CODICE <> ?");
+    valori.prepend(ARTICOLO_LIBERO);
+    for (const QString &cond : std::as_const(condizioni))
+        sql += QStringLiteral(" AND ") + cond;
+    sql += QStringLiteral(" ORDER BY DESCRIZIONE, FORMATO, CODICE");
+    QList<ArticoloEditor> trovati;
+    bound::Rows r(db, sql, valori);
+    while (r.next())
+        trovati << leggi(r);
+    return trovati;
+}
+
+EsitoDiretto ricercaDiretta(db::Database &db, const QString &codBarre, const QString &codice,
+                            int codiceAppreso, ArticoloEditor &articolo)
+{
+    QString sql =
+        QStringLiteral("SELECT ") + colonneArticoloEditor() + QStringLiteral(" FROM TB_ARTICOLO WHERE ");
+    QVariantList valori;
+    if (codiceAppreso > 0) {
+        sql += QStringLiteral("CODICE = ?");
+        valori << codiceAppreso;
+    } else if (!codBarre.isEmpty()) {
+        sql += QStringLiteral("CODBAR_UNITARIO = ?");
+        valori << codBarre;
+    } else {
+        sql += QStringLiteral("COD_INTERNO LIKE ?") + kEscape;
+        valori << escapeLike(codice) + QLatin1Char('%');
+    }
+    bound::Rows r(db, sql, valori);
+    if (!r.next())
+        return EsitoDiretto::Assente;
+    articolo = leggi(r);
+    return r.size() > 1 && codiceAppreso <= 0 && codBarre.isEmpty() ? EsitoDiretto::Multiplo
+                                                                    : EsitoDiretto::Trovato;
+}
+
+} // namespace documenti

@@ -1,0 +1,245 @@
+#pragma once
+// The document being written in the editor: its header (one TB_DOCUMENTI row), its lines in
+// memory (the 23 columns of the line grid), the current line that carries an article into the
+// grid, pricing, totals, numbering, the work file and the save of header and lines in one
+// transaction. The editor's window shows this object and passes the user's input to it.
+
+#include "documents/editor/pricing.h"
+#include "documents/editor/work_file.h"
+
+#include "platform/db/database.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <tuple>
+
+namespace documenti
+{
+
+// One line of the grid; the comments give the grid's column numbers.
+struct RigaGriglia {
+    int articolo = 0;                        // 0: article code (99999 free line)
+    QString pezzo;                           // 1: unit of sale
+    double quantita = 0;                     // 2
+    QString descrizione;                     // 3
+    double prezzo = 0;                       // 4: unit price, full precision
+    double sc1 = 0;                          // 5
+    double sc2 = 0;                          // 6
+    double sc3 = 0;                          // 7
+    double aliquota = 0;                     // 8: VAT rate %
+    double importo = 0;                      // 9: row amount
+    QString colonna10 = QStringLiteral("0"); // 10
+    int codiceIva = 0;                       // 11
+    bool ivaInclusa = false;                 // 12: "S" / "N"
+    QDate dataConsegna;                      // 13
+    QString codBarre;                        // 14
+    QString omaggio;                         // 15: "O" gift; "0" left out of the surcharge
+    QString colonna16;                       // 16
+    int provenienza = 0;                     // 17: COD_DOCUMENTO_PROV
+    int stato = 0;                           // 21: STATO
+    QString lotto;                           // 22
+    int codMoneta = 0;                       // carried with the line
+    bool ivaInclusaA = false;
+    int ordine2 = 0; // ORDINE_2 of the stored line it shows; 0 for a new line
+
+    bool operator==(const RigaGriglia &) const = default;
+};
+
+// The line being carried into the grid (RIGA_CORRENTE).
+struct RigaCorrente {
+    double QTA = 1;
+    double PREZZO = 0;
+    double IVA = 0;
+    bool IVAINCLUSA = false;
+    bool IVAINCLUSAA = false;
+    int CODICE_IVA = 0;
+    double SC1 = 0, SC2 = 0, SC3 = 0;
+    int COD_MONETA = 0;
+    QDate DATA_CONSEGNA;
+    QString DESCRIZIONE;
+    QString PEZZO;
+    bool OMAGGIO = false;
+    QString CODBAR;
+    QString LOTTO;
+    int COD_DOCUMENTO_PROV = 0;
+    int STATO = 0;
+};
+
+// The editor's own copy of the account, taken when it is created.
+struct AnagraficaEditor {
+    int CODICE = 0;
+    QString COD_TIPO;
+    QString COD_INTERNO;
+    QString RAGSOC;
+    QString RAGSOC2;
+    QString COGNOME;
+    QString NOME;
+    QString FISC_PROV;
+    int LISTINO_DEFAULT = 0;
+    int CONDIZ_PAGA = 0;
+    int COD_AGENTE = 0;
+    int COD_SUBCATCLI = 0;
+    double PERC_RIVALSA = 0;
+    bool trovata = false;
+
+    bool cliente() const { return COD_TIPO == QLatin1String("C"); }
+    bool fornitore() const { return COD_TIPO == QLatin1String("F"); }
+    // RAGSOC, or COGNOME + " " + NOME when it is empty.
+    QString nome() const;
+};
+AnagraficaEditor leggiAnagraficaEditor(db::Database &db, int codice);
+
+// What the totals show.
+struct TotaliVideo {
+    double quantita = 0;
+    double lordo = 0;
+    double imponibile = 0;
+    double iva = 0;
+    double rivalsa = 0;
+    double totale = 0;
+    bool mancaIva = false; // "Manca il codice IVA !"
+    QString avvisoReso;    // the return check's warning
+};
+
+// An order line the recall window marked for the save: its new state and remaining quantity.
+struct SegnoOrdine {
+    int documento = 0;
+    int ordine2 = 0;
+    int stato = -1; // -1: left as it is
+    double rimasta = 0;
+    bool aggiornaRimasta = false;
+};
+
+// The outcome of a save.
+struct EsitoSalvataggio {
+    bool salvato = false;
+    QString messaggio; // shown in a message box (refusal, fallback number)
+    QString stato;     // shown in the status line (number changed at the save)
+};
+
+class EditorDocumento
+{
+  public:
+    // Creation: reads and copies the account; the work file gets its own code.
+    EditorDocumento(db::Database &db, int anagrafica);
+    ~EditorDocumento();
+
+    // Set by the caller before APRI_DOCUMENTO.
+    bool esistente = false;
+    int tipo = 0;
+    QString codSint;
+
+    // Opens the document (0: a new one, numbered by the proposal); false when an existing one
+    // is not found.
+    bool APRI_DOCUMENTO(int codice);
+    // Loads the stored lines, each on its own row as stored; false when there are none.
+    bool CARICA_RIGHE_DOCUMENTO(int codice);
+    // The work file of a new document: present (the form asks), reload, discard.
+    bool fileLavoroPresente() const;
+    void scartaFileLavoro();
+    void RICARICA_DA_FILE_LAVORO();
+
+    // Adds a row for the article (99999: a free line) in mode 0 to 3; false when no row was added
+    // (missing VAT code: messaggio tells). The article is read unless given.
+    bool AGGIUNGI_RIGA(int articolo, int modo, const ArticoloEditor *letto = nullptr);
+    // Picking an article from the search list (gift: flagOmaggio set first): merged, or a
+    // work-file record appended and the row added in mode 0, then each component of its kit in
+    // mode 1 at price 0 (not in installations 1005 and 1060). False when no row was added.
+    bool scegliArticolo(int articolo);
+    // Adds the quantity to the first row of the article when the installation merges repeated
+    // articles; true when it did.
+    bool SOMMA_RIGA_ESISTENTE(int articolo, double quantita);
+    // Drops the last row (the one just added).
+    void scartaUltimaRiga();
+    // Deletes a row; never the only one.
+    bool eliminaRiga(int r);
+    // A new free line at the end.
+    void nuovaRigaLibera();
+    // A cell typed in the grid: the row's VAT code for a free line, its amount and the totals.
+    void cellaModificata(int r, int colonna);
+    // Confirms the detail panel's values on a row.
+    void CONFERMA_RIGA(int r, double quantita, double sc1, double sc2, double sc3, double prezzo,
+                       const QString &descrizione);
+    // Writes the chosen VAT code and rate on a row.
+    void impostaIvaRiga(int r, int codiceIva, double aliquota);
+    // Ticks or unticks "Rivalsa .".
+    void impostaRivalsa(bool attiva);
+
+    double CALCOLA_IMPORTO_RIGA_GRIGLIA(const RigaGriglia &riga, double &netto, double &iva) const;
+    // The totals; rewrites the work file (on every refresh); runs the return check for the row
+    // just changed.
+    TotaliVideo CALCOLA_TOTALI_VIDEO(int articolo, double quantita);
+
+    // The proposal of the number (new documents).
+    void proponiNumero();
+    // Leaving "RESA" with "&Auto" ticked (some installations): the number recomputed.
+    void resaCambiata();
+    // Saves header and lines in one transaction. autoNumero: "&Auto" ticked.
+    EsitoSalvataggio salva(bool autoNumero);
+    // Cancel: a supplier order releases every held order line; the work file stays.
+    void annulla();
+
+    // Lines chosen in the order recall: each at its quantity and price, from its order, VAT of
+    // its article; false when none was added.
+    bool caricaRigheRichiamate(const QList<std::tuple<int, double, double, int>> &righe);
+    // The order lines the recall window marked; written by the save.
+    void aggiungiSegni(const QList<SegnoOrdine> &segni) { m_segni += segni; }
+    const QList<SegnoOrdine> &segni() const { return m_segni; }
+
+    // Header columns (TB_DOCUMENTI), read and written by name.
+    QVariant campo(const QString &nome) const { return m_testata.value(nome); }
+    void setCampo(const QString &nome, const QVariant &valore);
+    int codice() const { return m_codice; }
+    const AnagraficaEditor &anagrafica() const { return m_anagrafica; }
+    const QString &codiceFileLavoro() const { return m_fileLavoro.testo(); }
+
+    QList<RigaGriglia> righe;
+    RigaCorrente rigaCorrente;
+    QString scontoMinimo = QStringLiteral("0");
+    bool flagOmaggio = false;
+    bool scontiSulPrezzoFinito = false; // "Sconti sul prezzo finito ."
+    bool rivalsa = false;               // "Rivalsa ."
+    bool caricamento = false;           // stored lines being loaded
+    int provenienza = 0;                // source document of the line being added
+    QString messaggio;                  // label under the grid ("Manca il codice IVA !")
+    QString numeroProposto;
+    // Lots of installation 1012 filled when a customer line is priced (the lots window).
+    std::function<void(int articolo)> riempiLotti;
+
+    // The totals of the last refresh.
+    TotaliVideo totali;
+    // Picking from the search list: a work-file record with the article, quantity, the default
+    // first discount and the description is appended before the line is added.
+    void appendiRecordLista(int articolo, double quantita, const QString &descrizione);
+
+    db::Database &db() const { return m_db; }
+
+  private:
+    db::Database &m_db;
+    AnagraficaEditor m_anagrafica;
+    CodiceFileLavoro m_fileLavoro;
+    int m_codice = 0;
+    QMap<QString, QVariant> m_testata;
+    QMap<QString, QVariant> m_letta; // the stored header as read (existing documents)
+    QList<SegnoOrdine> m_segni;
+    RIGA_FILE_LAVORO m_record; // the work-file writer's record
+    QHash<int, int> m_posizioni;
+
+    void nuovaTestata();
+    void scriviTestata(int &codice);
+    void scriviRighe(int codice);
+    void scriviSegni();
+    double leggiScontoMinimo() const;
+    void controllaValori() const;
+};
+
+// The header columns the editor reads and writes.
+const QStringList &colonneTestataEditor();
+
+} // namespace documenti

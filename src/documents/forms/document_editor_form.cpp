@@ -1,0 +1,1026 @@
+#include "documents/forms/document_editor_form.h"
+
+#include "core/base/conversions.h"
+#include "core/base/installation.h"
+#include "core/base/notifier.h"
+#include "core/base/numbers.h"
+#include "core/base/settings.h"
+#include "core/records/records.h"
+#include "core/records/stock_totals.h"
+#include "core/services/siblings.h"
+#include "core/shell/main_window.h"
+#include "core/services/sound_cues.h"
+#include "core/ui/decimal_fields.h"
+#include "core/ui/grid_delegates.h"
+#include "documents/coverage.h"
+#include "documents/editor/header_lists.h"
+#include "documents/model.h"
+#include "documents/forms/order_recall_form.h"
+#include "masterdata/book_catalogue.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace documenti;
+
+std::function<int()> TFRM_001_DOCUMENTO::apriNuovoArticolo;
+std::function<void(int)> TFRM_001_DOCUMENTO::apriSchedaArticolo;
+std::function<void(TFRM_001_DOCUMENTO *, int, int)> TFRM_001_DOCUMENTO::finestraLaterale;
+
+namespace
+{
+
+db::Database &archivio()
+{
+    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
+}
+
+QString mascheraTotali()
+{
+    return IMPOSTAZIONI.VALUTA_ARTICOLO == QLatin1String("2") ? QStringLiteral("#,##0") : QStringLiteral("#,##0.00");
+}
+
+QLineEdit *campo(const QString &nome, QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(nome);
+    return e;
+}
+
+QCheckBox *casella(const QString &nome, const QString &testo, QWidget *parent)
+{
+    auto *c = new QCheckBox(testo, parent);
+    c->setObjectName(nome);
+    return c;
+}
+
+QPushButton *pulsante(const QString &nome, const QString &testo, QWidget *parent)
+{
+    auto *b = new QPushButton(testo, parent);
+    b->setObjectName(nome);
+    return b;
+}
+
+void riempi(QComboBox *combo, const QList<Voce> &voci)
+{
+    combo->clear();
+    combo->addItem(QString(), 0);
+    for (const Voce &v : voci)
+        combo->addItem(v.testo, v.codice);
+}
+
+void seleziona(QComboBox *combo, int codice)
+{
+    const int i = combo->findData(codice);
+    combo->setCurrentIndex(i < 0 ? 0 : i);
+}
+
+double leggiNumero(QLineEdit *e)
+{
+    return leggiCampo(e, 0.0);
+}
+
+} // namespace
+
+TFRM_001_DOCUMENTO::TFRM_001_DOCUMENTO(int anagrafica, QWidget *parent)
+    : QWidget(parent), m_doc(std::make_unique<EditorDocumento>(archivio(), anagrafica)), m_righe(this),
+      m_elenco(this)
+{
+    setObjectName(QStringLiteral("TFRM_001_DOCUMENTO"));
+    setWindowTitle(QStringLiteral("Documento"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    costruisci();
+}
+
+TFRM_001_DOCUMENTO::~TFRM_001_DOCUMENTO() = default;
+
+void TFRM_001_DOCUMENTO::costruisci()
+{
+    auto *principale = new QVBoxLayout(this);
+
+    // Header.
+    auto *testata = new QGridLayout;
+    m_tipo = new QLabel(this);
+    m_tipo->setObjectName(QStringLiteral("LBL_TIPO"));
+    m_ditta = new QLabel(QStringLiteral(" DITTA : ") + m_doc->anagrafica().nome(), this);
+    m_ditta->setObjectName(QStringLiteral("LBL_DITTA"));
+    m_ditta->installEventFilter(this);
+    m_numero = campo(QStringLiteral("N_DOCUMENTO"), this);
+    m_numero->setToolTip(QStringLiteral("[F5] : Ricalcola Protocollo"));
+    m_data = new QDateEdit(this);
+    m_data->setObjectName(QStringLiteral("DE_MOVIMENTO"));
+    m_data->setCalendarPopup(true);
+    m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_auto = casella(QStringLiteral("CB_AUTO"), QStringLiteral("&Auto"), this);
+    m_ivaInclusa = casella(QStringLiteral("CB_IVA_ICLESC"), QStringLiteral("Prezzi iva esclusa "), this);
+    m_deposito = casella(QStringLiteral("CB_FLAG_STATO_02"), QStringLiteral("Fattura da conto deposito"), this);
+    m_listino = new QComboBox(this);
+    m_listino->setObjectName(QStringLiteral("CB_LISTINO"));
+    riempi(m_listino, elencoTipiListino(m_doc->db()));
+    testata->addWidget(m_tipo, 0, 0, 1, 2);
+    testata->addWidget(m_ditta, 0, 2, 1, 3);
+    testata->addWidget(new QLabel(QStringLiteral("N° documento :"), this), 1, 0);
+    testata->addWidget(m_numero, 1, 1);
+    testata->addWidget(m_auto, 1, 2);
+    testata->addWidget(new QLabel(QStringLiteral("Data :"), this), 1, 3);
+    testata->addWidget(m_data, 1, 4);
+    testata->addWidget(new QLabel(QStringLiteral("Listino :"), this), 2, 0);
+    testata->addWidget(m_listino, 2, 1);
+    testata->addWidget(m_ivaInclusa, 2, 2);
+    testata->addWidget(m_deposito, 2, 3, 1, 2);
+    auto *dettaglioAnagrafico = pulsante(QStringLiteral("abcPicSpeedBtn1"), QStringLiteral("Dettaglio anagrafico"), this);
+    auto *destinazione =
+        pulsante(QStringLiteral("abcPicSpeedBtn7"), QStringLiteral("Luogo di destinazione merce"), this);
+    m_destinazione = new QLabel(this);
+    m_destinazione->setObjectName(QStringLiteral("lbl_destinazione"));
+    testata->addWidget(dettaglioAnagrafico, 3, 0);
+    testata->addWidget(destinazione, 3, 1);
+    testata->addWidget(m_destinazione, 3, 2, 1, 3);
+    principale->addLayout(testata);
+    connect(m_ivaInclusa, &QCheckBox::toggled, this, [this](bool v) {
+        m_ivaInclusa->setText(v ? QStringLiteral("Prezzi iva inclusa ") : QStringLiteral("Prezzi iva esclusa "));
+    });
+    connect(dettaglioAnagrafico, &QPushButton::clicked, this, [] {});
+    connect(destinazione, &QPushButton::clicked, this, [this] { m_doc->setCampo(QStringLiteral("COD_DESTMERCE"), 0); });
+
+    // Transport panels.
+    auto *pannelli = new QHBoxLayout;
+    m_gb1 = new QGroupBox(QStringLiteral("Spese e pagamento"), this);
+    m_gb1->setObjectName(QStringLiteral("GB_1"));
+    auto *f1 = new QFormLayout(m_gb1);
+    m_trasporto = campo(QStringLiteral("E_SP_TRASPORTO"), m_gb1);
+    preparaCampoDecimale(m_trasporto, QStringLiteral("Spese di trasporto"));
+    m_pagamento = new QComboBox(m_gb1);
+    m_pagamento->setObjectName(QStringLiteral("CB_PAGAMENTO"));
+    riempi(m_pagamento, elencoPagamenti(m_doc->db()));
+    m_pagato = casella(QStringLiteral("CB_PAGATO"), QStringLiteral("Pagato Sì/No"), m_gb1);
+    m_agente = new QComboBox(m_gb1);
+    m_agente->setObjectName(QStringLiteral("CB_AGENTE"));
+    riempi(m_agente, elencoAnagraficheDiTipo(m_doc->db(), QStringLiteral("A")));
+    m_trasportoIva = casella(QStringLiteral("CB_SP_TRASPORTO_IVA"),
+                             QStringLiteral("Iva 20% inclusa nelle spese di trasporto ."), m_gb1);
+    f1->addRow(QStringLiteral("Spese trasporto :"), m_trasporto);
+    f1->addRow(QStringLiteral("Pagamento :"), m_pagamento);
+    f1->addRow(QString(), m_pagato);
+    f1->addRow(QStringLiteral("Agente :"), m_agente);
+    f1->addRow(QString(), m_trasportoIva);
+    connect(m_pagamento, &QComboBox::currentIndexChanged, this, [this] {
+        m_pagato->setChecked(pagatoDelPagamento(m_doc->db(), m_pagamento->currentData().toInt()));
+    });
+    m_gb3 = new QGroupBox(QStringLiteral("Trasporto"), this);
+    m_gb3->setObjectName(QStringLiteral("GB_3"));
+    auto *f3 = new QFormLayout(m_gb3);
+    m_resa = casella(QStringLiteral("DBCheckBox4"), QStringLiteral("RESA"), m_gb3);
+    m_resa->installEventFilter(this);
+    m_colli = campo(QStringLiteral("E_N_COLLI"), m_gb3);
+    m_porto = campo(QStringLiteral("E_PORTO"), m_gb3);
+    m_peso = campo(QStringLiteral("E_PESO"), m_gb3);
+    preparaCampoDecimale(m_peso, QStringLiteral("Peso"));
+    m_vettore = new QComboBox(m_gb3);
+    m_vettore->setObjectName(QStringLiteral("CB_VETTORE"));
+    riempi(m_vettore, elencoAnagraficheDiTipo(m_doc->db(), QStringLiteral("V")));
+    m_aspetto = campo(QStringLiteral("E_ASPETTO"), m_gb3);
+    m_causale = campo(QStringLiteral("E_CAUS_TRASP"), m_gb3);
+    f3->addRow(QString(), m_resa);
+    f3->addRow(QStringLiteral("N° colli :"), m_colli);
+    f3->addRow(QStringLiteral("Porto :"), m_porto);
+    f3->addRow(QStringLiteral("Peso :"), m_peso);
+    f3->addRow(QStringLiteral("Vettore :"), m_vettore);
+    f3->addRow(QStringLiteral("Aspetto :"), m_aspetto);
+    f3->addRow(QStringLiteral("Causale trasporto :"), m_causale);
+    pannelli->addWidget(m_gb1);
+    pannelli->addWidget(m_gb3);
+    principale->addLayout(pannelli);
+
+    // Search panel.
+    auto *ricerca = new QGridLayout;
+    m_cb = campo(QStringLiteral("E_CB"), this);
+    m_articolo = campo(QStringLiteral("E_ARTICOLO"), this);
+    m_codart = campo(QStringLiteral("E_CODART"), this);
+    m_linea = campo(QStringLiteral("E_LINEA"), this);
+    m_isbn = campo(QStringLiteral("E_ISBN"), this);
+    m_isbn->setVisible(!installazione::in({1012, 1016, 1031, 1051, 1053}));
+    auto *cerca = pulsante(QStringLiteral("CERCA_ARTICOLO"), QStringLiteral("Ricerca articolo"), this);
+    auto *nuovo = pulsante(QStringLiteral("InserimentoArticolo"), QStringLiteral("Inserimento nuovo articolo"), this);
+    auto *omaggio = pulsante(QStringLiteral("abcPicSpeedBtn8"), QStringLiteral("&O"), this);
+    omaggio->setToolTip(QStringLiteral("Inserimento articolo OMAGGIO"));
+    ricerca->addWidget(new QLabel(QStringLiteral("Codice a Barre :"), this), 0, 0);
+    ricerca->addWidget(m_cb, 0, 1);
+    ricerca->addWidget(new QLabel(QStringLiteral("Articolo :"), this), 0, 2);
+    ricerca->addWidget(m_articolo, 0, 3);
+    ricerca->addWidget(new QLabel(QStringLiteral("Cod. art. :"), this), 0, 4);
+    ricerca->addWidget(m_codart, 0, 5);
+    ricerca->addWidget(new QLabel(QStringLiteral("Linea :"), this), 1, 0);
+    ricerca->addWidget(m_linea, 1, 1);
+    ricerca->addWidget(new QLabel(QStringLiteral("ISBN :"), this), 1, 2);
+    ricerca->addWidget(m_isbn, 1, 3);
+    ricerca->addWidget(cerca, 1, 4);
+    ricerca->addWidget(nuovo, 1, 5);
+    ricerca->addWidget(omaggio, 1, 6);
+    principale->addLayout(ricerca);
+    for (QLineEdit *e : {m_cb, m_articolo, m_codart, m_linea, m_isbn})
+        connect(e, &QLineEdit::returnPressed, this, &TFRM_001_DOCUMENTO::CERCA_ARTICOLOClick);
+    connect(cerca, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::CERCA_ARTICOLOClick);
+    connect(nuovo, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::InserimentoArticoloClick);
+    connect(omaggio, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::abcPicSpeedBtn8Click);
+
+    // Result list.
+    QList<griglia::Colonna<ArticoloEditor>> colonneElenco;
+    {
+        griglia::Colonna<ArticoloEditor> c;
+        c.titolo = QStringLiteral("Descrizione");
+        c.valore = [](const ArticoloEditor &a) {
+            QString t = a.DESCRIZIONE;
+            if (!a.FORMATO.isEmpty() && a.FORMATO != QLatin1String(" "))
+                t += QStringLiteral("; ") + a.FORMATO;
+            if (!a.LINEA.isEmpty())
+                t += QStringLiteral("; ") + a.LINEA;
+            return QVariant(t);
+        };
+        colonneElenco << c;
+        griglia::Colonna<ArticoloEditor> codice;
+        codice.titolo = QStringLiteral("Cod. art.");
+        codice.valore = [](const ArticoloEditor &a) { return QVariant(a.COD_INTERNO); };
+        colonneElenco << codice;
+        griglia::Colonna<ArticoloEditor> prezzo;
+        prezzo.titolo = QStringLiteral("Prezzo");
+        prezzo.tipo = griglia::Tipo::Importo;
+        const bool vendita = !m_doc->anagrafica().fornitore() || installazione::in({1031, 1053});
+        prezzo.valore = [vendita](const ArticoloEditor &a) { return QVariant(vendita ? a.PREZZO : a.PREZZO_ACQ); };
+        colonneElenco << prezzo;
+    }
+    m_elenco.impostaColonne(colonneElenco);
+    m_lista = new QTableView(this);
+    m_lista->setObjectName(QStringLiteral("GRIGLIA_ELENCO"));
+    m_lista->setToolTip(QStringLiteral("[F3] : Visualizzazione scheda articolo"));
+    m_lista->setModel(&m_elenco);
+    m_lista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_lista->horizontalHeader()->setStretchLastSection(true);
+    m_lista->installEventFilter(this);
+    m_lista->hide();
+    m_conteggio = new QLabel(this);
+    m_conteggio->setObjectName(QStringLiteral("LBL_CONTEGGIO"));
+    m_conteggio->hide();
+    principale->addWidget(m_lista);
+    principale->addWidget(m_conteggio);
+    connect(m_lista, &QTableView::doubleClicked, this, &TFRM_001_DOCUMENTO::GRIGLIA_ELENCODblClick);
+
+    // Detail panel.
+    m_dettaglio = new QFrame(this);
+    m_dettaglio->setObjectName(QStringLiteral("P_DETTAGLIO"));
+    m_dettaglio->setFrameShape(QFrame::StyledPanel);
+    auto *d = new QGridLayout(m_dettaglio);
+    m_dettArticolo = new QLabel(m_dettaglio);
+    m_dettArticolo->setObjectName(QStringLiteral("LBL_ARTICOLO"));
+    m_qtaPresente = new QLabel(m_dettaglio);
+    m_qtaPresente->setObjectName(QStringLiteral("LBL_QTA_PRESENTE"));
+    m_qta = campo(QStringLiteral("CARICA_INDOCUMENTO2"), m_dettaglio);
+    m_qta->setToolTip(QStringLiteral("[F9]:Carica articolo in documento"));
+    m_prezzo = campo(QStringLiteral("E_PREZZO"), m_dettaglio);
+    m_sc1 = campo(QStringLiteral("E_SC1"), m_dettaglio);
+    m_sc2 = campo(QStringLiteral("E_SC2"), m_dettaglio);
+    m_sc3 = campo(QStringLiteral("E_SC3"), m_dettaglio);
+    m_descrizione = campo(QStringLiteral("E_DESCRIZIONE"), m_dettaglio);
+    preparaCampoDecimale(m_qta, QStringLiteral("Q.tà"));
+    preparaCampoDecimale(m_prezzo, QStringLiteral("Prezzo"));
+    preparaCampoDecimale(m_sc1, QStringLiteral("Sc.1"));
+    preparaCampoDecimale(m_sc2, QStringLiteral("Sc.2"));
+    preparaCampoDecimale(m_sc3, QStringLiteral("Sc.3"));
+    d->addWidget(m_dettArticolo, 0, 0, 1, 6);
+    d->addWidget(new QLabel(QStringLiteral("Q.tà presente :"), m_dettaglio), 1, 0);
+    d->addWidget(m_qtaPresente, 1, 1);
+    d->addWidget(new QLabel(QStringLiteral("Q.tà :"), m_dettaglio), 2, 0);
+    d->addWidget(m_qta, 2, 1);
+    d->addWidget(new QLabel(QStringLiteral("Prezzo :"), m_dettaglio), 2, 2);
+    d->addWidget(m_prezzo, 2, 3);
+    d->addWidget(new QLabel(QStringLiteral("Sc.1 :"), m_dettaglio), 3, 0);
+    d->addWidget(m_sc1, 3, 1);
+    d->addWidget(new QLabel(QStringLiteral("Sc.2 :"), m_dettaglio), 3, 2);
+    d->addWidget(m_sc2, 3, 3);
+    d->addWidget(new QLabel(QStringLiteral("Sc.3 :"), m_dettaglio), 3, 4);
+    d->addWidget(m_sc3, 3, 5);
+    d->addWidget(m_descrizione, 4, 0, 1, 6);
+    for (QLineEdit *e : {m_qta, m_prezzo, m_sc1, m_sc2, m_sc3, m_descrizione})
+        e->installEventFilter(this);
+    const bool conSconti = installazione::in({1002, 1012, 1029});
+    m_sc2->setVisible(conSconti);
+    m_sc3->setVisible(conSconti);
+    m_descrizione->setVisible(installazione::in({1024, 1028, 1045, 1046, 1051}));
+    m_dettaglio->hide();
+    principale->addWidget(m_dettaglio);
+
+    // Line grid.
+    m_righe.impostaColonne(colonneRighe());
+    m_griglia = new QTableView(this);
+    m_griglia->setObjectName(QStringLiteral("SG_INSERISCO"));
+    m_griglia->setToolTip(QStringLiteral("Doppio Click elimina Articolo in fattura"));
+    m_griglia->setModel(&m_righe);
+    griglia::installaDelegati(m_griglia);
+    QList<int> larghezze = larghezzeRighe();
+    if (installazione::in({1001, 1004, 1005, 1008, 1010, 1011, 1013, 1015, 1017, 1020, 1021, 1023, 1027, 1057, 2022,
+                           1006, 1009, 1014, 1024, 1028, 1045, 1046, 1051, 1041, 1071})) {
+        for (int c : {0, 6, 7}) {
+            larghezze[colonna::DESCRIZIONE] += larghezze[c];
+            larghezze[c] = 0;
+        }
+    } else if (installazione::in({1002, 1012, 1029, 1016})) {
+        larghezze[colonna::DESCRIZIONE] += larghezze[0];
+        larghezze[0] = 0;
+    }
+    for (int c = 0; c < larghezze.size(); ++c) {
+        m_griglia->setColumnWidth(c, larghezze[c]);
+        m_griglia->setColumnHidden(c, larghezze[c] == 0);
+    }
+    m_griglia->installEventFilter(this);
+    principale->addWidget(m_griglia, 1);
+    connect(m_griglia, &QTableView::doubleClicked, this, &TFRM_001_DOCUMENTO::SG_INSERISCODblClick);
+    m_righe.cellaScritta = [this](int r, int c) {
+        if (m_sincronizza || r < 0 || r >= m_doc->righe.size())
+            return;
+        m_doc->righe[r] = m_righe.riga(r);
+        m_doc->cellaModificata(r, c);
+        // The model is brought in line after the edit has ended.
+        QTimer::singleShot(0, this, [this] { aggiorna(); });
+    };
+
+    m_messaggio = new QLabel(this);
+    m_messaggio->setObjectName(QStringLiteral("LBL_MESSAGGIO"));
+    m_messaggio->setStyleSheet(QStringLiteral("color: red"));
+    m_stato = new QLabel(this);
+    m_stato->setObjectName(QStringLiteral("LBL_STATO"));
+    principale->addWidget(m_messaggio);
+
+    auto *comandi = new QHBoxLayout;
+    auto *libera = pulsante(QStringLiteral("abcPicSpeedBtn3"), QStringLiteral("Nuova riga"), this);
+    auto *totali = pulsante(QStringLiteral("abcPicSpeedBtn5"), QStringLiteral("Totali"), this);
+    totali->setToolTip(QStringLiteral("Calcolo totale fattura [F8]"));
+    auto *richiamo = pulsante(QStringLiteral("BT_RICHIAMO"), QStringLiteral("Richiamo ORDINI"), this);
+    richiamo->setVisible(m_doc->anagrafica().fornitore());
+    m_rivalsa = casella(QStringLiteral("CB_RIVALSA"), QStringLiteral("Rivalsa ."), this);
+    m_rivalsa->setChecked(m_doc->rivalsa);
+    m_rivalsa->setVisible(!installazione::in({1024, 1028, 1045, 1046, 1051}));
+    m_scontiFinito = casella(QStringLiteral("CB_SC1_LORDO"), QStringLiteral("Sconti sul prezzo finito ."), this);
+    m_scontiFinito->setChecked(installazione::in({1024, 1028, 1045, 1046, 1051, 1071}));
+    auto *salva = pulsante(QStringLiteral("BT_SALVA"), QStringLiteral("&Salva"), this);
+    comandi->addWidget(libera);
+    comandi->addWidget(totali);
+    comandi->addWidget(richiamo);
+    comandi->addWidget(m_rivalsa);
+    comandi->addWidget(m_scontiFinito);
+    comandi->addStretch();
+    comandi->addWidget(m_stato);
+    comandi->addWidget(salva);
+    principale->addLayout(comandi);
+    connect(libera, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::abcPicSpeedBtn3Click);
+    connect(totali, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::abcPicSpeedBtn5Click);
+    connect(richiamo, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::richiamoOrdiniClick);
+    connect(m_rivalsa, &QCheckBox::clicked, this, &TFRM_001_DOCUMENTO::CB_RIVALSAClick);
+    connect(m_scontiFinito, &QCheckBox::toggled, this, [this](bool v) {
+        m_doc->scontiSulPrezzoFinito = v;
+        for (int r = 0; r < m_doc->righe.size(); ++r)
+            m_doc->cellaModificata(r, colonna::SC1);
+        aggiorna();
+    });
+    connect(salva, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::salvaClick);
+
+    // Totals tool window.
+    m_totali = new QWidget(this, Qt::Tool);
+    m_totali->setObjectName(QStringLiteral("TW_TOTALI_DOC001"));
+    auto *ft = new QFormLayout(m_totali);
+    auto etichetta = [this](const QString &nome) {
+        auto *l = new QLabel(QStringLiteral("0"), m_totali);
+        l->setObjectName(nome);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    m_lblArticoli = etichetta(QStringLiteral("LBL_ARTICOLI"));
+    m_lblImponibile = etichetta(QStringLiteral("LBL_IMPONIBILE"));
+    m_lblIva = etichetta(QStringLiteral("LBL_IVA"));
+    m_lblRivalsa = etichetta(QStringLiteral("LBL_RIVALSA"));
+    m_lblTotale = etichetta(QStringLiteral("LBL_TOTALE"));
+    ft->addRow(QStringLiteral("Articoli caricati :"), m_lblArticoli);
+    ft->addRow(QStringLiteral("IMPONIBILE :"), m_lblImponibile);
+    ft->addRow(QStringLiteral("IVA :"), m_lblIva);
+    ft->addRow(QStringLiteral("RIVALSA :"), m_lblRivalsa);
+    ft->addRow(QStringLiteral("TOTALE :"), m_lblTotale);
+    m_totali->setWindowTitle(QStringLiteral("Totali : ") + m_doc->anagrafica().nome());
+    QVariant v;
+    const int alto = LEGGI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_TOTALI_DOC001_TOP"), REG_INTERO, v) &&
+                             v.toInt() != 0
+                         ? v.toInt()
+                         : 550;
+    const int sinistra = LEGGI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_TOTALI_DOC001_LEFT"), REG_INTERO, v) &&
+                                 v.toInt() != 0
+                             ? v.toInt()
+                             : 450;
+    m_totali->move(sinistra, alto);
+    m_totali->installEventFilter(this);
+    const bool visibile =
+        LEGGI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_TOTALI_DOC001_VISIBLE"), REG_BOOLEANO, v) && v.toBool();
+    m_totali->setVisible(visibile);
+    resize(750, 600);
+}
+
+bool TFRM_001_DOCUMENTO::APRI_DOCUMENTO(int codice)
+{
+    m_doc->esistente = FLAG_MODIFICA == 1;
+    m_doc->tipo = TIPO_DOCUMENTO;
+    m_doc->codSint = COD_SINT;
+    if (!m_doc->APRI_DOCUMENTO(codice))
+        return false;
+    if (m_doc->esistente) {
+        m_auto->setChecked(false);
+        m_auto->hide();
+    }
+    const int tipo = m_doc->tipo;
+    const TipoDocumento t = leggiTipoDocumento(m_doc->db(), tipo);
+    m_tipo->setText(etichettaTipo(tipo, t));
+    const AnagraficaEditor &a = m_doc->anagrafica();
+    setWindowTitle(t.DESCRIZONE + QStringLiteral(", ") + a.RAGSOC + QStringLiteral(" (") + a.FISC_PROV +
+                   QStringLiteral(")"));
+    TESTO_AIUTO = QStringLiteral("[Ins] : Inser. scheda articolo; ") +
+                  (tipo == 10 ? QStringLiteral("[F11]: Assegnazion data consegna; [F5]: Ricalcolo N° Protocollo ")
+                              : QStringLiteral("[F8]: Richiamo ORDINI; [F5]: Ricalcolo N° Protocollo "));
+    const bool gb1 = tipo == 1 || tipo == 4 || (tipo == 10 && installazione::in({1031, 1053}));
+    const bool gb3 = tipo == 3 || tipo == 6 || tipo == 7;
+    m_gb1->setVisible(gb1);
+    m_gb3->setVisible(gb3);
+    if (tipo == 4) {
+        m_rivalsa->setChecked(false);
+        m_doc->rivalsa = false;
+    }
+    const int dest = m_doc->campo(QStringLiteral("COD_DESTMERCE")).toInt();
+    m_destinazione->setText(dest > 0 ? etichettaDestinazione(m_doc->db(), dest) : QString());
+    mostraTestata();
+    if (!m_doc->esistente && m_doc->fileLavoroPresente()) {
+        if (NOTIFICA().confirm(QStringLiteral("Trovato documento esistente, vuoi caricarlo ?")))
+            RICARICA_DA_FILE_LAVORO();
+        else
+            m_doc->scartaFileLavoro();
+    }
+    aggiorna();
+    return true;
+}
+
+bool TFRM_001_DOCUMENTO::CARICA_RIGHE_DOCUMENTO(int codice)
+{
+    if (!m_doc->CARICA_RIGHE_DOCUMENTO(codice))
+        return false;
+    m_scontiFinito->blockSignals(true);
+    m_scontiFinito->setChecked(m_doc->scontiSulPrezzoFinito);
+    m_scontiFinito->blockSignals(false);
+    aggiorna();
+    return true;
+}
+
+void TFRM_001_DOCUMENTO::RICARICA_DA_FILE_LAVORO()
+{
+    m_doc->RICARICA_DA_FILE_LAVORO();
+    aggiorna();
+}
+
+void TFRM_001_DOCUMENTO::mostraTestata()
+{
+    m_numero->setText(m_doc->campo(QStringLiteral("MOVIM_NUM")).toString());
+    m_data->setDate(m_doc->campo(QStringLiteral("MOVIM_DATA")).toDate());
+    m_ivaInclusa->setChecked(m_doc->campo(QStringLiteral("IVA_ICLESC")).toInt() != 0);
+    m_ivaInclusa->setText(m_ivaInclusa->isChecked() ? QStringLiteral("Prezzi iva inclusa ")
+                                                    : QStringLiteral("Prezzi iva esclusa "));
+    m_deposito->setChecked(m_doc->campo(QStringLiteral("FLAG_STATO_02")).toInt() != 0);
+    seleziona(m_listino, m_doc->campo(QStringLiteral("CODICE_LISTINO")).toInt());
+    m_pagamento->blockSignals(true);
+    seleziona(m_pagamento, m_doc->campo(QStringLiteral("COD_PAGAMENTO")).toInt());
+    m_pagamento->blockSignals(false);
+    m_pagato->setChecked(m_doc->campo(QStringLiteral("PAGATO")).toInt() != 0);
+    seleziona(m_agente, m_doc->campo(QStringLiteral("COD_AGENTE")).toInt());
+    m_trasportoIva->setChecked(m_doc->campo(QStringLiteral("SP_TRASPORTO_IVA")).toInt() != 0);
+    mostraCampo(m_trasporto, m_doc->campo(QStringLiteral("SP_TRASPORTO")), 2, 2, true);
+    m_resa->setChecked(m_doc->campo(QStringLiteral("RESA")).toInt() != 0);
+    const QVariant colli = m_doc->campo(QStringLiteral("N_COLLI"));
+    m_colli->setText(colli.isNull() ? QString() : QString::number(colli.toInt()));
+    m_porto->setText(m_doc->campo(QStringLiteral("PORTO")).toString());
+    mostraCampo(m_peso, m_doc->campo(QStringLiteral("PESO")), 0, 3);
+    seleziona(m_vettore, m_doc->campo(QStringLiteral("COD_VETTORE")).toInt());
+    m_aspetto->setText(m_doc->campo(QStringLiteral("ASPETTO")).toString());
+    m_causale->setText(m_doc->campo(QStringLiteral("CAUS_TRASP")).toString());
+}
+
+void TFRM_001_DOCUMENTO::leggiTestata()
+{
+    m_doc->setCampo(QStringLiteral("MOVIM_NUM"), m_numero->text().trimmed());
+    m_doc->setCampo(QStringLiteral("MOVIM_DATA"), m_data->date());
+    m_doc->setCampo(QStringLiteral("IVA_ICLESC"), m_ivaInclusa->isChecked());
+    m_doc->setCampo(QStringLiteral("FLAG_STATO_02"), m_deposito->isChecked() ? 1 : 0);
+    m_doc->setCampo(QStringLiteral("CODICE_LISTINO"), m_listino->currentData().toInt());
+    m_doc->setCampo(QStringLiteral("COD_PAGAMENTO"), m_pagamento->currentData().toInt());
+    m_doc->setCampo(QStringLiteral("COD_AGENTE"), m_agente->currentData().toInt());
+    m_doc->setCampo(QStringLiteral("SP_TRASPORTO_IVA"), m_trasportoIva->isChecked());
+    m_doc->setCampo(QStringLiteral("SP_TRASPORTO"), leggiCampoVariant(m_trasporto));
+    m_doc->setCampo(QStringLiteral("RESA"), m_resa->isChecked());
+    const QString colli = m_colli->text().trimmed();
+    bool ok = true;
+    const int nColli = colli.toInt(&ok);
+    if (!colli.isEmpty() && !ok)
+        throw ErroreConversione(messaggioNumeroNonValido(QStringLiteral("N° colli")));
+    m_doc->setCampo(QStringLiteral("N_COLLI"), colli.isEmpty() ? QVariant() : QVariant(nColli));
+    m_doc->setCampo(QStringLiteral("PORTO"), m_porto->text());
+    m_doc->setCampo(QStringLiteral("PESO"), leggiCampoVariant(m_peso));
+    m_doc->setCampo(QStringLiteral("COD_VETTORE"), m_vettore->currentData().toInt());
+    m_doc->setCampo(QStringLiteral("ASPETTO"), m_aspetto->text());
+    m_doc->setCampo(QStringLiteral("CAUS_TRASP"), m_causale->text());
+}
+
+void TFRM_001_DOCUMENTO::aggiorna()
+{
+    m_sincronizza = true;
+    m_righe.sincronizza(m_doc->righe);
+    m_sincronizza = false;
+    m_messaggio->setText(m_doc->messaggio);
+    mostraTotali();
+    if (!m_doc->totali.avvisoReso.isEmpty()) {
+        const QString avviso = m_doc->totali.avvisoReso;
+        m_doc->totali.avvisoReso.clear();
+        NOTIFICA().warning(avviso);
+    }
+}
+
+void TFRM_001_DOCUMENTO::mostraTotali()
+{
+    const TotaliVideo &t = m_doc->totali;
+    const QString m = mascheraTotali();
+    m_lblArticoli->setText(formattaConMaschera(QStringLiteral("#,##0.0"), t.quantita));
+    m_lblImponibile->setText(formattaConMaschera(m, t.imponibile));
+    m_lblImponibile->setToolTip(formattaConMaschera(m, t.lordo));
+    m_lblIva->setText(formattaConMaschera(m, t.iva));
+    m_lblRivalsa->setText(formattaConMaschera(m, t.rivalsa));
+    m_lblTotale->setText(formattaConMaschera(m, t.totale));
+}
+
+void TFRM_001_DOCUMENTO::mostraDettaglio()
+{
+    if (m_doc->righe.isEmpty())
+        return;
+    const RigaGriglia &g = m_doc->righe.last();
+    m_dettArticolo->setText(g.descrizione);
+    SCH_ARTICOLO a;
+    a.CODICE = g.articolo;
+    bool trovato = false;
+    double giacenza = g.articolo == ARTICOLO_LIBERO ? 0 : CALCOLA_GIACENZA(a, QString(), QString(), trovato);
+    giacenza = std::max(0.0, giacenza);
+    QString testo = mostraDecimale(giacenza, 0, 3);
+    if (giacenza > 0) {
+        const double fornitore =
+            CALCOLA_QTA_FORNITORE(g.articolo, m_doc->anagrafica().CODICE, m_doc->anagrafica().COD_TIPO);
+        testo += QStringLiteral("/") + mostraDecimale(fornitore, 0, 3);
+        if (fornitore > 0) {
+            m_qtaPresente->setStyleSheet(QStringLiteral("background: rgb(255, 255, 128); color: navy"));
+        } else {
+            EMETTI_SUONO(5);
+            m_qtaPresente->setStyleSheet(QStringLiteral("background: red; color: white"));
+        }
+    } else {
+        m_qtaPresente->setStyleSheet(QString());
+    }
+    m_qtaPresente->setText(testo);
+    mostraCampo(m_qta, g.quantita, 0, 3);
+    m_prezzo->setText(testoPrezzo(g.prezzo));
+    mostraCampo(m_sc1, g.sc1, 0, 2);
+    mostraCampo(m_sc2, g.sc2, 0, 2);
+    mostraCampo(m_sc3, g.sc3, 0, 2);
+    m_descrizione->setText(g.descrizione);
+    m_dettaglio->show();
+    m_qta->setFocus();
+    m_qta->selectAll();
+}
+
+void TFRM_001_DOCUMENTO::focusRicerca()
+{
+    if (m_cb->text().size() == 13) {
+        m_cb->clear();
+        m_cb->setFocus();
+    } else {
+        m_codart->setFocus();
+    }
+}
+
+void TFRM_001_DOCUMENTO::nascondiDettaglio(bool scarta)
+{
+    if (scarta && m_rigaAppenaAggiunta)
+        m_doc->scartaUltimaRiga();
+    m_rigaAppenaAggiunta = false;
+    m_dettaglio->hide();
+    aggiorna();
+    focusRicerca();
+}
+
+void TFRM_001_DOCUMENTO::CONFERMA_RIGA(int riga)
+{
+    try {
+        m_doc->CONFERMA_RIGA(riga, leggiNumero(m_qta), leggiNumero(m_sc1), leggiNumero(m_sc2), leggiNumero(m_sc3),
+                             m_prezzo->text().trimmed().isEmpty() ? 0 : leggiNumero(m_prezzo),
+                             m_descrizione->isVisible() ? m_descrizione->text() : m_doc->righe.value(riga).descrizione);
+    } catch (const ErroreConversione &e) {
+        NOTIFICA().warning(e.messaggio());
+        return;
+    }
+    m_rigaAppenaAggiunta = false;
+    m_dettaglio->hide();
+    aggiorna();
+    focusRicerca();
+}
+
+bool TFRM_001_DOCUMENTO::trovato(const ArticoloEditor &a, bool conCodiceBarre)
+{
+    RigaCorrente &rc = m_doc->rigaCorrente;
+    rc = RigaCorrente();
+    const bool diretto = installazione::in(
+        {1013, 1017, 1018, 1027, 1028, 1044, 1051, 1052, 1056, 1057, 1078, 1079, 1082, 1086, 1999});
+    if (!diretto)
+        rc.DESCRIZIONE = a.DESCRIZIONE;
+    if (m_doc->SOMMA_RIGA_ESISTENTE(a.CODICE, 1)) {
+        m_cb->clear();
+        aggiorna();
+        return true;
+    }
+    m_rigaAppenaAggiunta = m_doc->AGGIUNGI_RIGA(a.CODICE, 0, &a);
+    aggiorna();
+    if (m_rigaAppenaAggiunta && (diretto || !conCodiceBarre))
+        mostraDettaglio();
+    else
+        m_dettaglio->hide();
+    if (!diretto)
+        m_cb->clear();
+    return true;
+}
+
+bool TFRM_001_DOCUMENTO::archivioLibri(int &appreso)
+{
+    const QString programma = PROGRAMMA_FRATELLO(QStringLiteral("ZUP_ARCHIVIO_LIBRI.exe"));
+    if (programma.isEmpty())
+        return false;
+    SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("COD_ARTICOLO_IMPORTATO"), REG_INTERO, 0);
+    const QString isbn = m_isbn->text().trimmed();
+    if (isbn.isEmpty())
+        return false;
+    ESEGUI_PROGRAMMA_FRATELLO(QStringLiteral("ZUP_ARCHIVIO_LIBRI.exe"), {isbn});
+    QVariant v;
+    LEGGI_REGISTRO(RegKeys::Cliente, QStringLiteral("COD_ARTICOLO_IMPORTATO"), REG_INTERO, v);
+    appreso = v.toInt();
+    return appreso != 0;
+}
+
+void TFRM_001_DOCUMENTO::CERCA_ARTICOLOClick()
+{
+    m_doc->rigaCorrente.DESCRIZIONE.clear();
+    const QString chiave = m_codart->text().trimmed();
+    const QString barre = m_cb->text().trimmed();
+    if (m_linea->text().isEmpty() && m_articolo->text().isEmpty() && (!chiave.isEmpty() || barre.size() == 13)) {
+        bool catalogo = false, web = false, archivioProvato = false;
+        int appreso = 0;
+        for (;;) {
+            m_lista->hide();
+            ArticoloEditor a;
+            const EsitoDiretto esito =
+                ricercaDiretta(m_doc->db(), barre.size() == 13 ? barre : QString(), chiave, appreso, a);
+            if (esito == EsitoDiretto::Multiplo) {
+                m_articolo->setText(QStringLiteral("*"));
+                ricercaElenco(true);
+                return;
+            }
+            if (esito == EsitoDiretto::Trovato) {
+                trovato(a, barre.size() == 13 && appreso == 0);
+                return;
+            }
+            if (!catalogo && !barre.isEmpty()) {
+                catalogo = true;
+                SCH_ARTICOLO s;
+                s.CODBAR_UNITARIO = barre;
+                if (CERCA_LIBRO_CATALOGO_ESTERNO(s) && s.CODICE > 0) {
+                    appreso = s.CODICE;
+                    continue;
+                }
+            }
+            if (!web && barre.size() == 13) {
+                web = true;
+                SCH_ARTICOLO s;
+                s.CODBAR_UNITARIO = barre;
+                if (IMPORTA_LIBRO_DA_WEB(s)) {
+                    appreso = s.CODICE;
+                    continue;
+                }
+            }
+            if (!archivioProvato) {
+                archivioProvato = true;
+                if (archivioLibri(appreso))
+                    continue;
+            }
+            NOTIFICA().information(QStringLiteral("Articolo non presente"));
+            return;
+        }
+    }
+    ricercaElenco(false);
+}
+
+void TFRM_001_DOCUMENTO::ricercaElenco(bool asterisco)
+{
+    bool catalogo = false, archivioProvato = false;
+    for (;;) {
+        CriteriRicerca c;
+        c.descrizione = m_articolo->text().trimmed();
+        c.asteriscoDiRicerca = asterisco;
+        c.codice = m_codart->text().trimmed();
+        c.linea = m_linea->text().trimmed();
+        c.isbn = m_isbn->text().trimmed();
+        c.codBarre = m_cb->text().trimmed();
+        c.filtriMarca = installazione::in({1009, 1012, 1014, 1016, 1028, 1031, 1033, 1045, 1051, 1053});
+        const QList<ArticoloEditor> trovati = cercaArticoli(m_doc->db(), c);
+        if (!trovati.isEmpty()) {
+            m_elenco.caricaRighe(trovati);
+            m_lista->show();
+            m_conteggio->setText(QString::number(trovati.size()));
+            m_conteggio->show();
+            m_cb->clear();
+            m_lista->selectRow(0);
+            m_lista->setFocus();
+            return;
+        }
+        m_lista->hide();
+        m_conteggio->hide();
+        int appreso = 0;
+        if (!catalogo) {
+            catalogo = true;
+            SCH_ARTICOLO s;
+            s.L_ISBN = c.codice;
+            s.CODBAR_UNITARIO = c.codice;
+            if (!c.codice.isEmpty() && CERCA_LIBRO_CATALOGO_ESTERNO(s) && s.CODICE > 0)
+                appreso = s.CODICE;
+        }
+        if (appreso == 0 && !archivioProvato) {
+            archivioProvato = true;
+            archivioLibri(appreso);
+        }
+        if (appreso == 0) {
+            NOTIFICA().information(QStringLiteral("Articolo non presente"));
+            return;
+        }
+        ArticoloEditor a;
+        if (ricercaDiretta(m_doc->db(), QString(), QString(), appreso, a) == EsitoDiretto::Trovato) {
+            m_elenco.caricaRighe({a});
+            m_lista->show();
+            return;
+        }
+    }
+}
+
+void TFRM_001_DOCUMENTO::GRIGLIA_ELENCODblClick()
+{
+    const int r = m_lista->currentIndex().row();
+    if (r < 0 || r >= m_elenco.rowCount())
+        return;
+    if (m_articolo->text() == QLatin1String("*"))
+        m_articolo->clear();
+    m_rigaAppenaAggiunta = false;
+    m_doc->scegliArticolo(m_elenco.riga(r).CODICE);
+    aggiorna();
+    if (!m_dettaglio->isVisible())
+        m_codart->setFocus();
+}
+
+void TFRM_001_DOCUMENTO::abcPicSpeedBtn8Click()
+{
+    m_doc->flagOmaggio = true;
+    GRIGLIA_ELENCODblClick();
+    m_doc->flagOmaggio = false;
+}
+
+void TFRM_001_DOCUMENTO::InserimentoArticoloClick()
+{
+    if (!apriNuovoArticolo)
+        return;
+    const int codice = apriNuovoArticolo();
+    if (codice <= 0)
+        return;
+    ArticoloEditor a;
+    if (leggiArticoloEditor(m_doc->db(), codice, a)) {
+        m_codart->setText(a.COD_INTERNO);
+        CERCA_ARTICOLOClick();
+    }
+}
+
+void TFRM_001_DOCUMENTO::abcPicSpeedBtn3Click()
+{
+    m_doc->nuovaRigaLibera();
+    aggiorna();
+    m_griglia->setCurrentIndex(m_righe.index(m_righe.rowCount() - 1, colonna::DESCRIZIONE));
+}
+
+void TFRM_001_DOCUMENTO::abcPicSpeedBtn5Click()
+{
+    const bool visibile = !m_totali->isVisible();
+    m_totali->setVisible(visibile);
+    SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_TOTALI_DOC001_VISIBLE"), REG_BOOLEANO, visibile);
+    if (visibile) {
+        m_doc->CALCOLA_TOTALI_VIDEO(0, 0);
+        mostraTotali();
+    }
+}
+
+void TFRM_001_DOCUMENTO::richiamoOrdiniClick()
+{
+    if (!m_doc->anagrafica().fornitore() || m_doc->tipo == tipo::ORDINE)
+        return;
+    TFRM_RICHIAMO_ORDINI richiamo(m_doc->db(), this);
+    if (!richiamo.CARICA_ORDINI_APERTI(m_doc->anagrafica().CODICE))
+        return;
+    richiamo.exec();
+    if (richiamo.esito != 1)
+        return;
+    QList<std::tuple<int, double, double, int>> righe;
+    for (const ArticoloRichiamato &a : richiamo.risultato.elenco)
+        righe << std::tuple{a.articolo, a.quantita, a.prezzo, a.provenienza};
+    m_doc->caricaRigheRichiamate(righe);
+    m_doc->aggiungiSegni(richiamo.risultato.segni);
+    aggiorna();
+}
+
+void TFRM_001_DOCUMENTO::SG_INSERISCODblClick()
+{
+    const int r = m_griglia->currentIndex().row();
+    if (r < 0 || !NOTIFICA().confirm(QStringLiteral("Vuoi Eminiare ora l'elemento ?")))
+        return;
+    if (m_doc->eliminaRiga(r))
+        aggiorna();
+}
+
+void TFRM_001_DOCUMENTO::CB_RIVALSAClick()
+{
+    QFont f = m_rivalsa->font();
+    f.setBold(m_rivalsa->isChecked());
+    m_rivalsa->setFont(f);
+    m_doc->impostaRivalsa(m_rivalsa->isChecked());
+    aggiorna();
+}
+
+void TFRM_001_DOCUMENTO::lbl_dittaDblClick()
+{
+    if (m_doc->fileLavoroPresente() &&
+        !NOTIFICA().confirm(QStringLiteral("Trovato documento esistente, vuoi caricarlo ?")))
+        m_doc->scartaFileLavoro();
+}
+
+void TFRM_001_DOCUMENTO::DBCheckBox4Exit()
+{
+    if (!m_auto->isChecked())
+        return;
+    m_doc->setCampo(QStringLiteral("RESA"), m_resa->isChecked());
+    m_doc->resaCambiata();
+    m_numero->setText(m_doc->campo(QStringLiteral("MOVIM_NUM")).toString());
+}
+
+bool TFRM_001_DOCUMENTO::salva()
+{
+    try {
+        leggiTestata();
+    } catch (const ErroreConversione &e) {
+        NOTIFICA().warning(e.messaggio());
+        return false;
+    }
+    m_totali->show();
+    const EsitoSalvataggio esito = m_doc->salva(m_auto->isChecked());
+    m_stato->setText(esito.stato);
+    if (!esito.messaggio.isEmpty())
+        NOTIFICA().warning(esito.messaggio);
+    mostraTestata();
+    return esito.salvato;
+}
+
+void TFRM_001_DOCUMENTO::salvaClick()
+{
+    if (!salva())
+        return;
+    CONTATORE_CHIUSURA = 1;
+    close();
+}
+
+void TFRM_001_DOCUMENTO::closeEvent(QCloseEvent *evento)
+{
+    if (CONTATORE_CHIUSURA == 0) {
+        if (NOTIFICA().confirm(QStringLiteral("ATTENZIONE DOCUMENTO NON SALVATO.  Vuoi salvarlo ora ?"))) {
+            if (!salva()) {
+                // Not saved: the editor stays open with the user's input.
+                evento->ignore();
+                return;
+            }
+            CONTATORE_CHIUSURA = 1;
+        } else {
+            CONTATORE_CHIUSURA = 1;
+            m_doc->annulla();
+        }
+    }
+    TESTO_AIUTO.clear();
+    m_totali->hide();
+    evento->accept();
+}
+
+bool TFRM_001_DOCUMENTO::eventFilter(QObject *oggetto, QEvent *evento)
+{
+    if (oggetto == m_totali && evento->type() == QEvent::Move) {
+        SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_TOTALI_DOC001_TOP"), REG_INTERO, m_totali->y());
+        SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_TOTALI_DOC001_LEFT"), REG_INTERO, m_totali->x());
+        return false;
+    }
+    if (oggetto == m_ditta && evento->type() == QEvent::MouseButtonDblClick) {
+        lbl_dittaDblClick();
+        return true;
+    }
+    if (oggetto == m_resa && evento->type() == QEvent::FocusOut) {
+        DBCheckBox4Exit();
+        return false;
+    }
+    if (evento->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(oggetto, evento);
+    auto *tasto = static_cast<QKeyEvent *>(evento);
+    const int k = tasto->key();
+    if (k == Qt::Key_F8) {
+        abcPicSpeedBtn5Click();
+        return true;
+    }
+    if (k == Qt::Key_Insert) {
+        InserimentoArticoloClick();
+        return true;
+    }
+    const bool nelDettaglio = oggetto == m_qta || oggetto == m_prezzo || oggetto == m_sc1 || oggetto == m_sc2 ||
+                              oggetto == m_sc3 || oggetto == m_descrizione;
+    if (nelDettaglio) {
+        if (k == Qt::Key_Escape) {
+            nascondiDettaglio(true);
+            return true;
+        }
+        if (k == Qt::Key_F9 || ((k == Qt::Key_Return || k == Qt::Key_Enter) && oggetto == m_sc1 && !m_sc3->isVisible())) {
+            if (m_rigaAppenaAggiunta)
+                CONFERMA_RIGA(int(m_doc->righe.size()) - 1);
+            return true;
+        }
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+        return false;
+    }
+    if (oggetto == m_lista && (k == Qt::Key_Return || k == Qt::Key_Enter)) {
+        GRIGLIA_ELENCODblClick();
+        m_lista->setFocus();
+        return true;
+    }
+    if (oggetto == m_griglia) {
+        const int r = m_griglia->currentIndex().row();
+        const int c = m_griglia->currentIndex().column();
+        if ((k == Qt::Key_Return || k == Qt::Key_Enter) && c == colonna::SC1 && r >= 0) {
+            m_doc->scontoMinimo = mostraDecimale(m_doc->righe.value(r).sc1, 0, 2);
+            return false;
+        }
+        if (k == Qt::Key_F11) {
+            const bool data = m_griglia->isColumnHidden(colonna::DATA_CONSEGNA);
+            m_griglia->setColumnHidden(colonna::DATA_CONSEGNA, !data);
+            m_griglia->setColumnHidden(colonna::SC1, data);
+            m_griglia->setColumnHidden(colonna::IVA, data);
+            if (data)
+                m_griglia->setColumnWidth(colonna::DATA_CONSEGNA, 75);
+            return true;
+        }
+        if (k == Qt::Key_Home && c == colonna::DATA_CONSEGNA && r >= 0) {
+            TFRM_CALENDARIO calendario(this);
+            if (calendario.exec() == QDialog::Accepted && calendario.confermata) {
+                m_doc->righe[r].dataConsegna = calendario.data;
+                aggiorna();
+            }
+            return true;
+        }
+        if (k == Qt::Key_F3 && r >= 0) {
+            if (apriSchedaArticolo)
+                apriSchedaArticolo(m_doc->righe.value(r).articolo);
+            return true;
+        }
+        if ((k == Qt::Key_F2 || k == Qt::Key_F4 || k == Qt::Key_F6) && finestraLaterale) {
+            finestraLaterale(this, r, k);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(oggetto, evento);
+}

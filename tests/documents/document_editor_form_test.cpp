@@ -1,0 +1,244 @@
+// The document editor offscreen on every backend: a customer invoice typed and scanned, saved
+// and reopened with every value; Esc on the line just added; the closing question; the line
+// grid's model; the order recall window carrying lines whose marks reach the save.
+
+#include "accounts/money_fixture.h"
+#include "core/base/numbers.h"
+#include "documents/forms/document_editor_form.h"
+#include "documents/forms/line_grid.h"
+#include "documents/forms/order_recall_form.h"
+#include "documents/model.h"
+
+#include "support/test_main_forms.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+namespace
+{
+
+using namespace soldi;
+using namespace documenti;
+
+class FinestraDocumento : public Archivio
+{
+  protected:
+    void SetUp() override
+    {
+        Archivio::SetUp();
+        IMPOSTAZIONI.ANNO_CORRENTE = QDate::currentDate().year();
+        IMPOSTAZIONI.VALUTA_ARTICOLO = s("1");
+        IMPOSTAZIONI.PREZZO_IVA = s("N");
+        IMPOSTAZIONI.PREZZOA_IVA = s("N");
+        esegui(s("UPDATE TB_ANAGRAFICA SET CONDIZ_PAGA = 3, LISTINO_DEFAULT = 0, PERC_RIVALSA = 0, FISC_PROV = 'RM'"));
+        esegui(s("INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, PAGATO) VALUES (3, 'Contanti', 1)"));
+        esegui(s("INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, PAGATO) VALUES (4, 'Bonifico 30 gg', 0)"));
+        esegui(s("UPDATE TB_TIPIDOC SET COD_SINT = 'FT' WHERE CODICE = 1"));
+        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, COD_IVA, PREZZO, PREZZO_ACQ, SC_VENDITA, "
+                 "CODBAR_UNITARIO, IVAINCLUSA, IVAINCLUSAA, PEZZO, COD_VALUTA, QTA) VALUES "
+                 "(7, 'Storia antica', 'ST1', 4, 21.5, 14, 0, '9788800000007', 0, 0, 'Pz.', 1, 0), "
+                 "(8, 'Matita HB', 'MT1', 1, 0.8, 0.3, 0, '8001234567890', 0, 0, 'Pz.', 1, 0)"));
+    }
+    template <typename T> T *w(QWidget *f, const char *nome) { return f->findChild<T *>(s(nome)); }
+    std::unique_ptr<TFRM_001_DOCUMENTO> apri(int anagrafica, int tipo, int codice = 0)
+    {
+        auto f = std::make_unique<TFRM_001_DOCUMENTO>(anagrafica);
+        f->FLAG_MODIFICA = codice == 0 ? 0 : 1;
+        f->TIPO_DOCUMENTO = tipo;
+        EXPECT_TRUE(f->APRI_DOCUMENTO(codice));
+        if (codice != 0)
+            f->CARICA_RIGHE_DOCUMENTO(codice);
+        f->show();
+        return f;
+    }
+    void scansiona(QWidget *f, const QString &codice)
+    {
+        auto *cb = w<QLineEdit>(f, "E_CB");
+        cb->setText(codice);
+        QTest::keyClick(cb, Qt::Key_Return);
+    }
+};
+
+TEST_P(FinestraDocumento, FatturaDigitataEScansionataSalvataERiaperta)
+{
+    auto f = apri(1, 1);
+    EXPECT_EQ(f->windowTitle(), s("Fattura, ROSSI (RM)"));
+    EXPECT_EQ(w<QLabel>(f.get(), "LBL_TIPO")->text(), s("[FT] Fattura"));
+    EXPECT_EQ(w<QLineEdit>(f.get(), "N_DOCUMENTO")->text(), s("1"));
+    EXPECT_TRUE(w<QWidget>(f.get(), "GB_1")->isVisible());
+    EXPECT_FALSE(w<QWidget>(f.get(), "GB_3")->isVisible());
+
+    // Typed: the code, then quantity 3 and discount 10 in the detail panel.
+    auto *codart = w<QLineEdit>(f.get(), "E_CODART");
+    codart->setText(s("ST1"));
+    QTest::keyClick(codart, Qt::Key_Return);
+    ASSERT_TRUE(w<QWidget>(f.get(), "P_DETTAGLIO")->isVisible());
+    auto *qta = w<QLineEdit>(f.get(), "CARICA_INDOCUMENTO2");
+    qta->setText(s("3"));
+    w<QLineEdit>(f.get(), "E_SC1")->setText(s("10"));
+    QTest::keyClick(qta, Qt::Key_F9);
+    EXPECT_FALSE(w<QWidget>(f.get(), "P_DETTAGLIO")->isVisible());
+
+    // Scanned twice: no panel, one line each scan (installation 1000 does not merge).
+    scansiona(f.get(), s("8001234567890"));
+    scansiona(f.get(), s("8001234567890"));
+    EXPECT_FALSE(w<QWidget>(f.get(), "P_DETTAGLIO")->isVisible());
+    EXPECT_TRUE(w<QLineEdit>(f.get(), "E_CB")->text().isEmpty());
+    ModelloRighe &m = f->modelloRighe();
+    ASSERT_EQ(m.rowCount(), 3);
+    EXPECT_EQ(m.data(m.index(0, colonna::IMPORTO)).toString(), s("58,05"));
+    EXPECT_EQ(m.data(m.index(1, colonna::PREZZO)).toString(), s("0,80"));
+
+    // A free line typed in the grid.
+    QTest::mouseClick(w<QPushButton>(f.get(), "abcPicSpeedBtn3"), Qt::LeftButton);
+    ASSERT_EQ(m.rowCount(), 4);
+    EXPECT_EQ(m.data(m.index(3, colonna::PREZZO)).toString(), QString()); // zero price: empty cell
+    m.setData(m.index(3, colonna::DESCRIZIONE), s("Spedizione"));
+    m.setData(m.index(3, colonna::QTA), 1.0);
+    m.setData(m.index(3, colonna::PREZZO), 5.0);
+    m.setData(m.index(3, colonna::IVA), 22.0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->documento().righe[3].codiceIva, 1);
+
+    // Header values.
+    w<QLineEdit>(f.get(), "N_DOCUMENTO")->setText(s("15"));
+    w<QDateEdit>(f.get(), "DE_MOVIMENTO")->setDate(QDate(2025, 6, 30));
+    auto *pagamento = w<QComboBox>(f.get(), "CB_PAGAMENTO");
+    pagamento->setCurrentIndex(pagamento->findData(4));
+    EXPECT_FALSE(w<QCheckBox>(f.get(), "CB_PAGATO")->isChecked());
+    w<QLineEdit>(f.get(), "E_SP_TRASPORTO")->setText(s("7.5"));
+    EXPECT_EQ(w<QLabel>(f.get(), "LBL_TOTALE")->text(), s("66,10"));
+    const int codice = f->documento().codice();
+    QTest::mouseClick(w<QPushButton>(f.get(), "BT_SALVA"), Qt::LeftButton);
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(s(" | ")).toStdString();
+
+    auto g = apri(1, 1, codice);
+    EXPECT_EQ(w<QLineEdit>(g.get(), "N_DOCUMENTO")->text(), s("15"));
+    EXPECT_EQ(w<QDateEdit>(g.get(), "DE_MOVIMENTO")->date(), QDate(2025, 6, 30));
+    EXPECT_EQ(w<QComboBox>(g.get(), "CB_PAGAMENTO")->currentData().toInt(), 4);
+    EXPECT_EQ(w<QLineEdit>(g.get(), "E_SP_TRASPORTO")->text(), s("7,50"));
+    EXPECT_FALSE(w<QCheckBox>(g.get(), "CB_AUTO")->isVisible());
+    ModelloRighe &n = g->modelloRighe();
+    ASSERT_EQ(n.rowCount(), 4);
+    const RigaGriglia &prima = g->documento().righe[0];
+    EXPECT_EQ(prima.articolo, 7);
+    EXPECT_EQ(prima.quantita, 3);
+    EXPECT_EQ(prima.sc1, 10);
+    EXPECT_EQ(prima.prezzo, 21.5);
+    EXPECT_EQ(prima.codiceIva, 4);
+    EXPECT_EQ(prima.descrizione, s("Storia antica"));
+    EXPECT_EQ(g->documento().righe[1].articolo, 8);
+    EXPECT_EQ(g->documento().righe[2].articolo, 8);
+    EXPECT_EQ(g->documento().righe[3].articolo, ARTICOLO_LIBERO);
+    EXPECT_EQ(g->documento().righe[3].descrizione, s("Spedizione"));
+    EXPECT_EQ(n.data(n.index(3, colonna::IMPORTO)).toString(), s("5,00"));
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND TIPO = 'S'"), {codice}).toInt(), 4);
+    g->CONTATORE_CHIUSURA = 1;
+}
+
+TEST_P(FinestraDocumento, EscToglieSoloLaRigaAppenaAggiunta)
+{
+    auto f = apri(1, 1);
+    scansiona(f.get(), s("8001234567890"));
+    auto *codart = w<QLineEdit>(f.get(), "E_CODART");
+    codart->setText(s("ST1"));
+    QTest::keyClick(codart, Qt::Key_Return);
+    ASSERT_EQ(f->modelloRighe().rowCount(), 2);
+    QTest::keyClick(w<QLineEdit>(f.get(), "CARICA_INDOCUMENTO2"), Qt::Key_Escape);
+    ASSERT_EQ(f->modelloRighe().rowCount(), 1);
+    EXPECT_EQ(f->documento().righe[0].articolo, 8);
+    EXPECT_FALSE(w<QWidget>(f.get(), "P_DETTAGLIO")->isVisible());
+    f->CONTATORE_CHIUSURA = 1;
+}
+
+TEST_P(FinestraDocumento, DomandaInChiusura)
+{
+    // Yes: saved once, closed, no second question.
+    auto f = apri(1, 1);
+    scansiona(f.get(), s("8001234567890"));
+    messaggi->answers = {true};
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(messaggi->messages, QStringList{s("ATTENZIONE DOCUMENTO NON SALVATO.  Vuoi salvarlo ora ?")});
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE CODICE = ?"), {f->documento().codice()}).toInt(), 1);
+
+    // Yes on an order that cannot be saved: the editor stays open, nothing written.
+    messaggi->messages.clear();
+    auto o = apri(1, 10);
+    w<QLineEdit>(o.get(), "N_DOCUMENTO")->clear();
+    messaggi->answers = {true};
+    EXPECT_FALSE(o->close());
+    EXPECT_TRUE(o->isVisible());
+    EXPECT_TRUE(messaggi->messages.contains(s("Numero documento mancante: il documento non è stato salvato.")));
+
+    // No: nothing saved, the editor closes.
+    messaggi->answers = {false};
+    EXPECT_TRUE(o->close());
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE CODICE = ?"), {o->documento().codice()}).toInt(), 0);
+}
+
+TEST_P(FinestraDocumento, RichiamoOrdiniPortaLeRigheESegnaAlSalvataggio)
+{
+    Testata t;
+    t.tipo = 10;
+    t.anagrafica = 50;
+    t.numero = s("4");
+    const int ordine = documento(t);
+    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, QTA_RIMASTA, TIPO, "
+             "STATO) VALUES (?, 1, 7, 'Storia antica', 10, 0, 'O', 0)"),
+           {ordine});
+    TFRM_RICHIAMO_ORDINI r(d());
+    ASSERT_TRUE(r.CARICA_ORDINI_APERTI(50));
+    ASSERT_EQ(r.righe().rowCount(), 1);
+    r.righe().setData(r.righe().index(0, 5), 4.0);
+    EXPECT_EQ(r.righe().riga(0).rimasta, 6);
+    r.findChild<QCheckBox *>(s("CBAnnulla"))->setChecked(false);
+    QTest::mouseClick(r.findChild<QPushButton *>(s("abcPicSpeedBtn3")), Qt::LeftButton);
+    EXPECT_EQ(r.esito, 1);
+    ASSERT_EQ(r.risultato.elenco.size(), 1);
+    EXPECT_EQ(valore(s("SELECT QTA_RIMASTA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {ordine}).toDouble(), 0);
+
+    TFRM_RICHIAMO_ORDINI vuoto(d());
+    EXPECT_FALSE(vuoto.CARICA_ORDINI_APERTI(1));
+    EXPECT_TRUE(messaggi->messages.contains(s("Non sono presenti Ordini ATTIVI")));
+}
+
+TEST(GrigliaRighe, ModelloEPrezzoZeroVuoto)
+{
+    ZUP_Setting salvate = IMPOSTAZIONI;
+    IMPOSTAZIONI.VALUTA_ARTICOLO = s("1");
+    IMPOSTAZIONI.CIFRE_DECIMALI = 3;
+    ModelloRighe m;
+    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    m.impostaColonne(colonneRighe());
+    EXPECT_EQ(m.columnCount(), 23);
+    EXPECT_EQ(m.headerData(colonna::DESCRIZIONE, Qt::Horizontal, Qt::DisplayRole).toString(),
+              s("Descrione dei beni (natura e qualità)"));
+    EXPECT_EQ(m.headerData(colonna::LOTTO, Qt::Horizontal, Qt::DisplayRole).toString(), s("LOTTO"));
+    RigaGriglia r;
+    r.prezzo = 0.4875;
+    m.aggiungi(r);
+    r.prezzo = 0;
+    m.aggiungi(r);
+    EXPECT_EQ(m.data(m.index(0, colonna::PREZZO)).toString(), s("0,488"));
+    EXPECT_EQ(m.data(m.index(0, colonna::PREZZO), Qt::EditRole).toDouble(), 0.4875); // kept whole
+    EXPECT_EQ(m.data(m.index(1, colonna::PREZZO)).toString(), QString());
+    EXPECT_TRUE(m.setData(m.index(1, colonna::PREZZO), s("1.250,5")));
+    EXPECT_EQ(m.riga(1).prezzo, 1250.5);
+    EXPECT_FALSE(m.setData(m.index(1, colonna::PREZZO), s("abc")));
+    EXPECT_FALSE(m.flags(m.index(0, colonna::IMPORTO)) & Qt::ItemIsEditable);
+    IMPOSTAZIONI = salvate;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, FinestraDocumento, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
+
+} // namespace

@@ -1,0 +1,780 @@
+// The document editor's logic on a real archive: price rules, row amounts and totals, adding and
+// merging lines, kits, numbering at opening and at the save ("&Auto", the fallback, a refused
+// order, a proposed number taken meanwhile, two workstations at once), the duplicate-key retry,
+// the cancel of a supplier order, reopening a document, the work file's bytes, the return check,
+// the order recall and the article search.
+
+#include "accounts/money_fixture.h"
+#include "core/data/bound_sql.h"
+#include "core/records/records.h"
+#include "documents/editor/article_search.h"
+#include "documents/editor/document_editor.h"
+#include "documents/editor/order_recall.h"
+#include "documents/editor/pricing.h"
+#include "documents/editor/work_file.h"
+#include "documents/model.h"
+#include "support/helper_process.h"
+
+#include "support/test_main.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QThread>
+#include <QtEndian>
+
+namespace
+{
+
+using namespace soldi;
+using namespace documenti;
+
+const int kAnno = QDate::currentDate().year();
+
+class Editor : public Archivio
+{
+  protected:
+    void SetUp() override
+    {
+        Archivio::SetUp();
+        IMPOSTAZIONI.ANNO_CORRENTE = kAnno;
+        IMPOSTAZIONI.VALUTA_ARTICOLO = s("1");
+        IMPOSTAZIONI.PREZZO_IVA = s("N");
+        IMPOSTAZIONI.PREZZOA_IVA = s("N");
+        esegui(s("UPDATE TB_ANAGRAFICA SET CONDIZ_PAGA = 0, LISTINO_DEFAULT = 2, PERC_RIVALSA = 0"));
+        esegui(s("INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, PAGATO) VALUES (3, 'Contanti', 1)"));
+        articolo(7, s("Libro di storia"), s("LS1"), 4, 20, 14, 5, s("9788800000007"), 3);
+        articolo(8, s("L'ALBERO 100%"), s("LS2"), 1, 10, 6, 0, s("9788800000014"), 0);
+        articolo(9, s("Quaderno *stella*"), s("Q1"), 1, 12.3, 10, 0, s("8001234567890"), 3, true);
+        articolo(10, s("Senza aliquota"), s("X1"), 0, 5, 3, 0, s("8001234567891"), 0);
+        articolo(11, s("Zaino"), s("LS10"), 1, 30, 20, 0, s("8001234567892"), 0);
+        esegui(s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, FLAG_CONTABILIZZATO, DETRAZIONE) "
+                 "VALUES (10, 'Ordine', 0, 0)"));
+    }
+    void articolo(int codice, const QString &descrizione, const QString &interno, int iva, double prezzo,
+                  double acquisto, double sconto, const QString &barre, int listino, bool ivaInclusa = false)
+    {
+        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, COD_IVA, PREZZO, PREZZO_ACQ, "
+                 "SC_VENDITA, CODBAR_UNITARIO, COD_LISTINO, IVAINCLUSA, IVAINCLUSAA, PEZZO, COD_VALUTA, QTA) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 'Pz.', 1, 0)"),
+               {codice, descrizione, interno, iva, prezzo, acquisto, sconto, barre, listino,
+                ivaInclusa ? 1 : 0});
+    }
+    std::unique_ptr<EditorDocumento> nuovo(int anagrafica, int tipo, const QString &sint = QString())
+    {
+        auto e = std::make_unique<EditorDocumento>(d(), anagrafica);
+        e->tipo = tipo;
+        e->codSint = sint;
+        EXPECT_TRUE(e->APRI_DOCUMENTO(0));
+        return e;
+    }
+    int righeDi(int documento)
+    {
+        return valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {documento}).toInt();
+    }
+};
+
+// --- price rules -------------------------------------------------------------------------------
+
+TEST_P(Editor, RegolePrezzoPerTipoDiAnagraficaEInstallazione)
+{
+    esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, MOVIM_DATA) "
+             "VALUES (500, 1, 2, '9', ?)"),
+           {bound::day(QDate(kAnno, 1, 2))});
+    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, PREZZO, SC1, QTA) "
+             "VALUES (500, 1, 7, 17.5, 3, 1)"));
+    struct Caso {
+        const char *nome;
+        int installazione;
+        const char *tipo;
+        const char *ultimoPrezzo;
+        int regola;         // PERCENTUALE_RC of the list row, -1: no row
+        double percentuale; // PERCENTUALE
+        int articolo;
+        bool ivaTestata;
+        double prezzoRiga;
+        int anagrafica;
+        double p, d;
+    };
+    const Caso casi[] = {
+        {"senza listino: il prezzo di vendita", 1000, "C", "N", -1, 0, 7, false, 0, 1, 20, 0},
+        {"listino con ricarico: prezzo senza sconto", 1000, "C", "N", 0, 30, 7, false, 0, 1, 18.2, 0},
+        {"listino sconto 0: lo sconto di vendita", 1000, "C", "N", 1, 0, 7, false, 0, 1, 20, 5},
+        {"listino sconto 12", 1000, "C", "N", 1, 12, 7, false, 0, 1, 20, 12},
+        {"ricarico su articolo iva inclusa, testata iva inclusa", 1000, "C", "N", 0, 30, 9, true, 0, 1, 15.86,
+         0},
+        {"sconto su articolo iva inclusa: mai maggiorato", 1000, "C", "N", 1, 10, 9, true, 0, 1, 12.3, 10},
+        {"articolo iva inclusa, testata senza iva", 1000, "C", "N", -1, 0, 9, false, 0, 1, 10.082, 0},
+        {"ultimo prezzo: mai venduto", 1000, "C", "S", -1, 0, 7, false, 0, 1, 0, 0},
+        {"ultimo prezzo: l'ultima riga", 1000, "C", "S", -1, 0, 7, false, 0, 2, 17.5, 3},
+        {"fornitore: prezzo d'acquisto e sconto", 1000, "F", "N", -1, 0, 7, false, 0, 50, 14, 5},
+        {"fornitore: il prezzo della riga", 1000, "F", "N", -1, 0, 7, false, 9, 50, 9, 0},
+        {"1004: prezzo digitato", 1004, "C", "N", 0, 30, 7, false, 0, 1, 0, 0},
+        {"1014: fornitore al prezzo di vendita", 1014, "F", "N", -1, 0, 7, false, 0, 50, 20, 5},
+        {"1006: sconto di vendita", 1006, "C", "N", -1, 0, 7, false, 0, 1, 20, 5},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        IMPOSTAZIONI.ZUPCOD = c.installazione;
+        IMPOSTAZIONI.ULTIMO_PREZZO = s(c.ultimoPrezzo);
+        esegui(s("DELETE FROM TB_LISTINI"));
+        if (c.regola >= 0)
+            esegui(
+                s("INSERT INTO TB_LISTINI (CODICE, TIPO_LISTINO, COD_LISTINO, PERCENTUALE, PERCENTUALE_RC) "
+                  "VALUES (1, 2, 3, ?, ?)"),
+                {c.percentuale, c.regola});
+        ArticoloEditor a;
+        ASSERT_TRUE(leggiArticoloEditor(d(), c.articolo, a));
+        ContestoPrezzo ctx;
+        ctx.tipoAnagrafica = s(c.tipo);
+        ctx.anagrafica = c.anagrafica;
+        ctx.listinoTestata = 2;
+        ctx.ivaInclusaTestata = c.ivaTestata;
+        ctx.aliquota = a.COD_IVA == 4 ? 4 : 22;
+        ctx.prezzoRiga = c.prezzoRiga;
+        double p = -1, sc = -1;
+        prezzoDaRegole(d(), a, ctx, p, sc);
+        EXPECT_NEAR(p, c.p, 1e-9);
+        EXPECT_NEAR(sc, c.d, 1e-9);
+    }
+}
+
+TEST_P(Editor, RegolaListinoPerCategoria)
+{
+    esegui(s("INSERT INTO TB_LISTINI (CODICE, COD_CATEGORIA, COD_LISTINO, PERCENTUALE, PERCENTUALE_RC) "
+             "VALUES (1, 4, 2, 8, 1)"));
+    EsitoListino esito;
+    EXPECT_EQ(CALCOLA_REGOLA_LISTINO(d(), 2, 4, 20, 14, 0, esito), 8);
+    EXPECT_EQ(esito, EsitoListino::Sconto);
+    EXPECT_EQ(CALCOLA_REGOLA_LISTINO(d(), 0, 4, 20, 14, 0, esito), 0);
+    EXPECT_EQ(esito, EsitoListino::Nessuno);
+    esegui(s("UPDATE TB_LISTINI SET PERCENTUALE_RC = 2"));
+    EXPECT_EQ(CALCOLA_REGOLA_LISTINO(d(), 2, 4, 20, 14, 0, esito), 0);
+    EXPECT_EQ(esito, EsitoListino::Nessuno);
+}
+
+// --- lines and totals --------------------------------------------------------------------------
+
+TEST_P(Editor, TotaliTolgonoLIvaSoloDalleRigheIvaInclusa)
+{
+    esegui(s("UPDATE TB_ANAGRAFICA SET PERC_RIVALSA = 4 WHERE CODICE = 1"));
+    auto e = nuovo(1, 1);
+    e->setCampo(s("IVA_ICLESC"), true);
+    RigaGriglia inclusa;
+    inclusa.articolo = ARTICOLO_LIBERO;
+    inclusa.quantita = 1;
+    inclusa.prezzo = 12.2;
+    inclusa.aliquota = 22;
+    inclusa.codiceIva = 1;
+    inclusa.ivaInclusa = true;
+    RigaGriglia esclusa = inclusa;
+    esclusa.prezzo = 10;
+    esclusa.aliquota = 10;
+    esclusa.codiceIva = 2;
+    esclusa.ivaInclusa = false;
+    e->righe = {inclusa, esclusa};
+    ASSERT_TRUE(e->rivalsa);
+    const TotaliVideo t = e->CALCOLA_TOTALI_VIDEO(0, 0);
+    EXPECT_NEAR(t.imponibile, 20, 1e-9);
+    EXPECT_NEAR(t.iva, 3.2, 1e-9);
+    EXPECT_NEAR(t.rivalsa, 22.2 * 4 / 100, 1e-9);
+    EXPECT_NEAR(t.totale, 23.2 + 22.2 * 4 / 100, 1e-9);
+    EXPECT_EQ(t.quantita, 2);
+    EXPECT_FALSE(t.mancaIva);
+
+    // Unticked, every row but the last leaves the surcharge, a gift stays a gift.
+    e->righe[0].omaggio = s("O");
+    e->righe << esclusa;
+    e->impostaRivalsa(false);
+    EXPECT_EQ(e->righe[0].omaggio, s("O"));
+    EXPECT_EQ(e->righe[1].omaggio, s("0"));
+    EXPECT_EQ(e->righe[2].omaggio, QString());
+    EXPECT_EQ(e->totali.rivalsa, 0);
+
+    // A row with an amount and neither rate nor code is flagged.
+    esclusa.aliquota = 0;
+    esclusa.codiceIva = 0;
+    e->righe = {esclusa};
+    EXPECT_TRUE(e->CALCOLA_TOTALI_VIDEO(0, 0).mancaIva);
+    EXPECT_EQ(e->messaggio, s("Manca il codice IVA !"));
+}
+
+TEST_P(Editor, AggiungiRigaSenzaCodiceIvaNonAggiunge)
+{
+    auto e = nuovo(1, 1);
+    e->rigaCorrente = RigaCorrente();
+    EXPECT_TRUE(e->AGGIUNGI_RIGA(7, 0));
+    EXPECT_FALSE(e->AGGIUNGI_RIGA(10, 0));
+    EXPECT_EQ(e->messaggio, s("Manca il codice IVA !"));
+    ASSERT_EQ(e->righe.size(), 1);
+    const RigaGriglia &g = e->righe[0];
+    EXPECT_EQ(g.articolo, 7);
+    EXPECT_EQ(g.pezzo, s("Pz."));
+    EXPECT_EQ(g.descrizione, s("Libro di storia"));
+    EXPECT_EQ(g.aliquota, 4);
+    EXPECT_EQ(g.codiceIva, 4);
+    EXPECT_EQ(g.prezzo, 20);
+    EXPECT_NEAR(g.importo, 20, 1e-9);
+
+    // A discount confirmed as the minimum goes on every row added afterwards.
+    e->scontoMinimo = s("7");
+    e->rigaCorrente = RigaCorrente();
+    ASSERT_TRUE(e->AGGIUNGI_RIGA(8, 0));
+    EXPECT_EQ(e->righe[1].sc1, 7);
+    EXPECT_NEAR(e->righe[1].importo, 9.3, 1e-9);
+}
+
+TEST_P(Editor, ArticoloRipetutoSiSommaSoloNelleInstallazioniChelLoChiedono)
+{
+    for (int installazione : {1013, 1000}) {
+        SCOPED_TRACE(installazione);
+        IMPOSTAZIONI.ZUPCOD = installazione;
+        auto e = nuovo(1, 1);
+        for (int volta = 0; volta < 2; ++volta) {
+            e->rigaCorrente = RigaCorrente();
+            if (!e->SOMMA_RIGA_ESISTENTE(7, 1)) {
+                ASSERT_TRUE(e->AGGIUNGI_RIGA(7, 0));
+            }
+        }
+        if (installazione == 1013) {
+            ASSERT_EQ(e->righe.size(), 1);
+            EXPECT_EQ(e->righe[0].quantita, 2);
+            EXPECT_NEAR(e->righe[0].importo, 40, 1e-9);
+        } else {
+            EXPECT_EQ(e->righe.size(), 2);
+        }
+        // A gift is never merged.
+        e->rigaCorrente = RigaCorrente();
+        e->rigaCorrente.OMAGGIO = true;
+        EXPECT_FALSE(e->SOMMA_RIGA_ESISTENTE(7, 1));
+        e->flagOmaggio = false;
+    }
+}
+
+TEST_P(Editor, KitAggiungeIlProdottoEUnaRigaPerComponente)
+{
+    esegui(s("INSERT INTO TB_DISTINTABASE (COD_PRODOTTO, COD_ELEMENTO, QTA) VALUES (11, 8, 2)"));
+    esegui(s("INSERT INTO TB_DISTINTABASE (COD_PRODOTTO, COD_ELEMENTO, QTA) VALUES (11, 9, 1)"));
+    esegui(s("INSERT INTO TB_DISTINTABASE (COD_PRODOTTO, COD_ELEMENTO, QTA) VALUES (11, 0, 1)"));
+    auto e = nuovo(1, 1);
+    ASSERT_TRUE(e->scegliArticolo(11));
+    ASSERT_EQ(e->righe.size(), 3);
+    EXPECT_EQ(e->righe[0].prezzo, 30);
+    for (int r : {1, 2}) {
+        EXPECT_EQ(e->righe[r].quantita, 1);
+        EXPECT_EQ(e->righe[r].prezzo, 0);
+    }
+    EXPECT_EQ(e->righe[1].descrizione, s("L'ALBERO 100%"));
+    IMPOSTAZIONI.ZUPCOD = 1005;
+    auto senzaKit = nuovo(1, 1);
+    ASSERT_TRUE(senzaKit->scegliArticolo(11));
+    EXPECT_EQ(senzaKit->righe.size(), 1);
+}
+
+TEST_P(Editor, EliminareLUnicaRigaNonFaNulla)
+{
+    auto e = nuovo(1, 1);
+    e->rigaCorrente = RigaCorrente();
+    ASSERT_TRUE(e->AGGIUNGI_RIGA(7, 0));
+    EXPECT_FALSE(e->eliminaRiga(0));
+    e->nuovaRigaLibera();
+    EXPECT_EQ(e->righe[1].articolo, ARTICOLO_LIBERO);
+    EXPECT_TRUE(e->eliminaRiga(0));
+    EXPECT_EQ(e->righe.size(), 1);
+
+    // A free line typed at 10 % gets that rate's code; its VAT-included flag stays.
+    e->righe[0].aliquota = 10;
+    e->righe[0].prezzo = 5;
+    e->righe[0].quantita = 2;
+    e->cellaModificata(0, 8);
+    EXPECT_EQ(e->righe[0].codiceIva, 2);
+    EXPECT_FALSE(e->righe[0].ivaInclusa);
+    EXPECT_NEAR(e->righe[0].importo, 10, 1e-9);
+}
+
+// --- numbering and the save --------------------------------------------------------------------
+
+TEST_P(Editor, NumeroPropostoAutoERicadutaSenzaNumero)
+{
+    Testata t;
+    t.data = QDate(kAnno, 1, 5);
+    t.numero = s("4");
+    documento(t);
+    auto e = nuovo(1, 1);
+    EXPECT_EQ(e->campo(s("MOVIM_NUM")).toString(), s("5"));
+    e->rigaCorrente = RigaCorrente();
+    ASSERT_TRUE(e->AGGIUNGI_RIGA(7, 0));
+    e->setCampo(s("MOVIM_NUM"), s("77"));
+    e->setCampo(s("COD_PAGAMENTO"), 3);
+    EsitoSalvataggio esito = e->salva(true);
+    ASSERT_TRUE(esito.salvato) << esito.messaggio.toStdString();
+    EXPECT_EQ(valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {e->codice()}).toString(),
+              s("5"));
+    EXPECT_EQ(valore(s("SELECT PAGATO FROM TB_DOCUMENTI WHERE CODICE = ?"), {e->codice()}).toInt(), 1);
+    EXPECT_EQ(righeDi(e->codice()), 1);
+
+    // A cleared number: the account kind, the type and the code.
+    auto f = nuovo(1, 1);
+    f->setCampo(s("MOVIM_NUM"), QString());
+    esito = f->salva(false);
+    ASSERT_TRUE(esito.salvato);
+    EXPECT_EQ(esito.messaggio, s("! ATTENZIONE !\rNumero documento mancante\rE' stato assegnato un numero "
+                                 "automatico al documento ."));
+    EXPECT_EQ(valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {f->codice()}).toString(),
+              s("C001%1").arg(f->codice(), 8, 10, QLatin1Char('0')));
+
+    // A customer order without a number is not saved, and stays as typed.
+    auto o = nuovo(1, 10);
+    o->setCampo(s("MOVIM_NUM"), QString());
+    esito = o->salva(false);
+    EXPECT_FALSE(esito.salvato);
+    EXPECT_EQ(esito.messaggio, s("Numero documento mancante: il documento non è stato salvato."));
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE CODICE = ?"), {o->codice()}).toInt(), 0);
+}
+
+TEST_P(Editor, NumeroPropostoPresoDaUnAltraPostazione)
+{
+    auto a = nuovo(1, 1);
+    auto b = nuovo(2, 1);
+    EXPECT_EQ(a->campo(s("MOVIM_NUM")), b->campo(s("MOVIM_NUM")));
+    ASSERT_TRUE(a->salva(false).salvato);
+    const EsitoSalvataggio esito = b->salva(false);
+    ASSERT_TRUE(esito.salvato);
+    EXPECT_EQ(valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {a->codice()}).toString(),
+              s("1"));
+    EXPECT_EQ(valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {b->codice()}).toString(),
+              s("2"));
+    EXPECT_FALSE(esito.stato.isEmpty());
+    // Each under its own account.
+    EXPECT_EQ(valore(s("SELECT COD_ANAG FROM TB_DOCUMENTI WHERE CODICE = ?"), {a->codice()}).toInt(), 1);
+    EXPECT_EQ(valore(s("SELECT COD_ANAG FROM TB_DOCUMENTI WHERE CODICE = ?"), {b->codice()}).toInt(), 2);
+}
+
+TEST_P(Editor, ChiaveDuplicataRiprovaConUnNuovoCodice)
+{
+    auto e = nuovo(1, 1);
+    const int riservato = e->codice();
+    e->rigaCorrente = RigaCorrente();
+    ASSERT_TRUE(e->AGGIUNGI_RIGA(7, 0));
+    // Another workstation stored a document under the reserved code.
+    esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM) VALUES (?, 3, 2, 'X')"),
+           {riservato});
+    const EsitoSalvataggio esito = e->salva(false);
+    ASSERT_TRUE(esito.salvato) << esito.messaggio.toStdString();
+    EXPECT_NE(e->codice(), riservato);
+    EXPECT_EQ(righeDi(e->codice()), 1);
+    EXPECT_EQ(righeDi(riservato), 0);
+    EXPECT_EQ(valore(s("SELECT COD_ANAG FROM TB_DOCUMENTI WHERE CODICE = ?"), {riservato}).toInt(), 2);
+}
+
+TEST_P(Editor, AnnullareUnOrdineFornitoreLiberaLeRigheTrattenute)
+{
+    Testata t;
+    t.tipo = 10;
+    t.anagrafica = 1;
+    const int altro = documento(t);
+    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, QTA, TIPO, STATO) "
+             "VALUES (?, 1, 7, 1, 'O', 10)"),
+           {altro});
+    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, QTA, TIPO, STATO) "
+             "VALUES (?, 2, 7, 1, 'S', 10)"),
+           {altro});
+    auto cliente = nuovo(1, 10);
+    cliente->annulla();
+    EXPECT_EQ(valore(s("SELECT STATO FROM TB_MOVIMENTO WHERE ORDINE_2 = 1")).toInt(), 10);
+    auto e = nuovo(50, 10);
+    e->annulla();
+    EXPECT_EQ(valore(s("SELECT STATO FROM TB_MOVIMENTO WHERE ORDINE_2 = 1")).toInt(), 0);
+    EXPECT_EQ(valore(s("SELECT STATO FROM TB_MOVIMENTO WHERE ORDINE_2 = 2")).toInt(), 10);
+}
+
+TEST_P(Editor, RiapertoESalvatoSenzaModificheRestaUguale)
+{
+    IMPOSTAZIONI.ZUPCOD = 1013; // merges repeated articles when typed, never stored lines
+    Testata t;
+    t.numero = s("12");
+    t.data = QDate(kAnno, 2, 1);
+    Riga r;
+    r.articolo = 7;
+    r.prezzo = 0.4875;
+    r.aliquota = 4;
+    r.codiceIva = 4;
+    r.pezzo = s("Cf.");
+    const int doc = documento(t, {r, r});
+    esegui(s("UPDATE TB_MOVIMENTO SET DATA_CONSEGNA = ?, LOTTO = 'L1' WHERE ORDINE_2 = 2"),
+           {bound::day(QDate(kAnno, 3, 1))});
+    const QString colonne =
+        s("SELECT ORDINE_2, COD_ARTICOLO, PREZZO, QTA, PEZZO, CODICE_IVA, IVA, DATA_CONSEGNA, "
+          "LOTTO, TIPO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2");
+    auto leggi = [&] {
+        QStringList righe;
+        bound::Rows q(d(), colonne, {doc});
+        while (q.next()) {
+            QStringList c;
+            for (int i = 0; i < 10; ++i)
+                c << (i == 7 ? q.date(i).toString(Qt::ISODate) : q.text(i));
+            righe << c.join(QLatin1Char('|'));
+        }
+        return righe;
+    };
+    const QStringList prima = leggi();
+    EditorDocumento e(d(), 1);
+    e.esistente = true;
+    e.tipo = 1;
+    ASSERT_TRUE(e.APRI_DOCUMENTO(doc));
+    ASSERT_TRUE(e.CARICA_RIGHE_DOCUMENTO(doc));
+    ASSERT_EQ(e.righe.size(), 2);
+    EXPECT_EQ(e.righe[1].pezzo, s("Cf."));
+    const EsitoSalvataggio esito = e.salva(false);
+    ASSERT_TRUE(esito.salvato) << esito.messaggio.toStdString();
+    EXPECT_EQ(e.codice(), doc);
+    EXPECT_EQ(leggi(), prima);
+    EXPECT_EQ(valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {doc}).toString(), s("12"));
+
+    // Another workstation changed the header meanwhile: nothing is written.
+    e.setCampo(s("MOVIM_NUM"), s("13"));
+    esegui(s("UPDATE TB_DOCUMENTI SET MOVIM_NUM = '99' WHERE CODICE = ?"), {doc});
+    const EsitoSalvataggio altro = e.salva(false);
+    EXPECT_FALSE(altro.salvato);
+    EXPECT_TRUE(altro.messaggio.contains(s("un'altra postazione")));
+    EXPECT_EQ(valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {doc}).toString(), s("99"));
+}
+
+TEST_P(Editor, SalvataggioRifiutaUnValoreTroppoLungo)
+{
+    auto e = nuovo(1, 1);
+    e->setCampo(s("MOVIM_NUM"), QString(21, QLatin1Char('1')));
+    const EsitoSalvataggio esito = e->salva(false);
+    EXPECT_FALSE(esito.salvato);
+    EXPECT_EQ(esito.messaggio, s("Il valore del campo N° documento non è valido: al massimo 20 caratteri."));
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE CODICE = ?"), {e->codice()}).toInt(), 0);
+}
+
+// --- return check ------------------------------------------------------------------------------
+
+TEST_P(Editor, ControlloReso)
+{
+    Testata venduta;
+    venduta.tipo = 1;
+    Riga r;
+    r.articolo = 7;
+    r.qta = 5;
+    documento(venduta, {r});
+    Testata resa;
+    resa.tipo = 4;
+    r.qta = 2;
+    documento(resa, {r});
+    EXPECT_EQ(CONTROLLA_RESO(d(), 4, 1, 7, 3), QString());
+    EXPECT_EQ(CONTROLLA_RESO(d(), 4, 1, 7, 4),
+              s("! Attenzione la Q.tà riconsegnata è maggiore della Q.tà Venduta di :1\rQ.tà consegnata "
+                "complessivamente :5\rQ.tà già resa in precedenza :2"));
+    EXPECT_EQ(CONTROLLA_RESO(d(), 33, 1, 8, 1), s("! Attenzione articolo mai consegnato !"));
+    EXPECT_EQ(CONTROLLA_RESO(d(), 1, 1, 8, 1), QString());
+    EXPECT_EQ(CONTROLLA_RESO(d(), 4, 1, ARTICOLO_LIBERO, 1), QString());
+}
+
+// --- work file ---------------------------------------------------------------------------------
+
+TEST_P(Editor, FileDiLavoroByte)
+{
+    auto e = nuovo(1, 1);
+    const QString nome = NOME_FILE_LAVORO(e->codiceFileLavoro());
+    EXPECT_TRUE(nome.endsWith(QDate::currentDate().toString(s("yyyyMM")) + s("admin0000.dat")))
+        << nome.toStdString();
+    e->scontoMinimo = s("2,5");
+    ASSERT_TRUE(e->scegliArticolo(7));
+    ASSERT_TRUE(e->scegliArticolo(8));
+    ASSERT_TRUE(e->scegliArticolo(7)); // a second row of article 7 rewrites the first record
+    e->provenienza = 321;
+    e->righe[2].quantita = 4;
+    e->CALCOLA_TOTALI_VIDEO(0, 0);
+    QFile f(nome);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray b = f.readAll();
+    ASSERT_EQ(b.size(), 3 * 280);
+    auto intero = [&](int record, int off) {
+        return qFromLittleEndian<qint32>(b.constData() + record * 280 + off);
+    };
+    auto reale = [&](int record, int off) {
+        double v;
+        const quint64 bits = qFromLittleEndian<quint64>(b.constData() + record * 280 + off);
+        std::memcpy(&v, &bits, 8);
+        return v;
+    };
+    EXPECT_EQ(intero(0, 0), 7);
+    EXPECT_EQ(reale(0, 8), 4); // the last row of article 7 wrote the first record
+    EXPECT_EQ(reale(0, 24), 20);
+    EXPECT_EQ(reale(0, 32), 4);
+    EXPECT_EQ(intero(0, 44), 4);
+    EXPECT_EQ(reale(0, 48), 2.5);
+    EXPECT_EQ(quint8(b.at(117)), 15);
+    EXPECT_EQ(b.mid(118, 15), QByteArray("Libro di storia"));
+    EXPECT_EQ(intero(0, 252), 0);
+    EXPECT_EQ(intero(0, 272), 321);
+    EXPECT_EQ(intero(1, 0), 8);
+    EXPECT_EQ(intero(1, 252), 1);
+    EXPECT_EQ(intero(2, 0), 7);
+    EXPECT_EQ(intero(2, 252), 2);
+    EXPECT_EQ(reale(2, 8), 1); // appended, never rewritten
+
+    // A second editor of the same user has its own file; the first one's reloads one line a record.
+    auto secondo = nuovo(2, 1);
+    EXPECT_NE(NOME_FILE_LAVORO(secondo->codiceFileLavoro()), nome);
+    EXPECT_FALSE(secondo->fileLavoroPresente());
+    e.reset();
+    auto terzo = nuovo(1, 1);
+    ASSERT_TRUE(terzo->fileLavoroPresente());
+    terzo->RICARICA_DA_FILE_LAVORO();
+    ASSERT_EQ(terzo->righe.size(), 3);
+    EXPECT_EQ(terzo->righe[0].quantita, 4);
+    EXPECT_EQ(terzo->righe[0].provenienza, 321);
+    EXPECT_EQ(terzo->righe[1].descrizione, s("L'ALBERO 100%"));
+    terzo->scartaFileLavoro();
+    EXPECT_FALSE(terzo->fileLavoroPresente());
+}
+
+TEST(FileDiLavoro, DescrizioneTagliataA120ENomeUtentePulito)
+{
+    ZUP_Setting salvate = IMPOSTAZIONI;
+    QTemporaryDir dir;
+    IMPOSTAZIONI.SENTIERO_LOG = dir.path();
+    IMPOSTAZIONI.UTENTE_CORRENTE = s("a/b\\c d");
+    EXPECT_EQ(NOME_FILE_LAVORO(s("0000"), QDate(2025, 3, 4)), dir.path() + s("/Tmp202503a_b_c_d0000.dat"));
+    RIGA_FILE_LAVORO r;
+    r.setArticolo(5);
+    r.setDescrizione(QString(130, QChar(0x00E8)));
+    SCRIVI_RECORD_FILE_LAVORO(r, false, s("0000"));
+    r.setArticolo(6);
+    SCRIVI_RECORD_FILE_LAVORO(r, true, s("0000")); // no record of article 6: nothing written
+    const QList<RIGA_FILE_LAVORO> righe = LEGGI_FILE_LAVORO(s("0000"));
+    ASSERT_EQ(righe.size(), 1);
+    EXPECT_EQ(righe[0].descrizione(), QString(120, QChar(0x00E8)));
+    EXPECT_EQ(quint8(righe[0].byte().at(118)), 0xE8); // code page 1252
+    IMPOSTAZIONI = salvate;
+}
+
+// --- order recall ------------------------------------------------------------------------------
+
+TEST(Richiamo, AritmeticaDelRimanente)
+{
+    struct Caso {
+        double q, r0, k, rim;
+    };
+    const Caso casi[] = {{10, 0, 4, 6}, {10, 3, 2, 1},  {10, 0, 0, 0},    {10, 3, 0, 3},
+                         {10, 3, 5, 0}, {10, 0, 12, 0}, {10, 0, 2.5, 7.5}};
+    for (const Caso &c : casi) {
+        RigaRichiamo r;
+        r.quantita = c.q;
+        r.rimastaLetta = c.r0;
+        r.caricare = c.k;
+        ricalcolaRimasta(r);
+        EXPECT_EQ(r.rimasta, c.rim) << c.q << " " << c.r0 << " " << c.k;
+    }
+    RigaRichiamo f9;
+    f9.quantita = 10;
+    f9.rimastaLetta = 3;
+    caricaTutto(f9);
+    EXPECT_EQ(f9.caricare, 3);
+    EXPECT_EQ(f9.rimasta, 0);
+    f9.rimastaLetta = 0;
+    caricaTutto(f9);
+    EXPECT_EQ(f9.caricare, 10);
+
+    QList<RigaRichiamo> righe(2);
+    righe[0].codBarre = s("123");
+    righe[0].quantita = 5;
+    righe[1].codBarre = s("123");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(caricaDaCodiceBarre(righe, s("123")), 0);
+    EXPECT_EQ(righe[0].caricare, 3);
+    EXPECT_EQ(righe[0].rimasta, 2);
+    EXPECT_EQ(righe[1].caricare, 0);
+    EXPECT_EQ(caricaDaCodiceBarre(righe, s("999")), -1);
+}
+
+TEST_P(Editor, RichiamoOrdiniSegnaSoloAlSalvataggio)
+{
+    Testata t;
+    t.tipo = 10;
+    t.anagrafica = 50;
+    t.numero = s("8");
+    const int ordine = documento(t);
+    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, "
+             "QTA_RIMASTA, TIPO, "
+             "STATO) VALUES (?, 1, 7, 'Libro di storia', 10, 0, 'O', 0)"),
+           {ordine});
+    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, "
+             "QTA_RIMASTA, TIPO, "
+             "STATO) VALUES (?, 2, 7, 'Libro di storia bis', 3, 3, 'O', 0)"),
+           {ordine});
+    const QList<OrdineAperto> ordini = CARICA_ORDINI_APERTI(d(), 50);
+    ASSERT_EQ(ordini.size(), 1);
+    EXPECT_EQ(ordini[0].voce(), s("N° 8, del 15/01/2025"));
+    QList<RigaRichiamo> righe = CARICA_RIGHE_ORDINE(d(), ordine, false);
+    ASSERT_EQ(righe.size(), 2);
+    EXPECT_EQ(righe[0].codice, s(" : LS1"));
+    righe[0].caricare = 4;
+    ricalcolaRimasta(righe[0]);
+    caricaTutto(righe[1]);
+    const EsitoRichiamo esito = inserisciSelezione(righe, false);
+    ASSERT_EQ(esito.elenco.size(), 2);
+    EXPECT_EQ(esito.elenco[0].quantita, 4);
+    EXPECT_EQ(esito.elenco[0].prezzo, 20);
+    EXPECT_EQ(esito.elenco[0].provenienza, ordine);
+
+    auto e = nuovo(50, 3);
+    e->setCampo(s("MOVIM_NUM"), s("B1"));
+    e->aggiungiSegni(esito.segni);
+    // Nothing changed on the order before the save.
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND STATO = 0 AND "
+                       "QTA_RIMASTA IN (0, 3)"),
+                     {ordine})
+                  .toInt(),
+              2);
+    auto chiusa = nuovo(50, 3);
+    chiusa.reset(); // an editor closed without saving leaves the order as it was
+    ASSERT_TRUE(e->salva(false).salvato);
+    bound::Rows q(d(),
+                  s("SELECT STATO, QTA_RIMASTA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2"),
+                  {ordine});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.integer(0), 0);
+    EXPECT_EQ(q.number(1), 6);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.integer(0), 11);
+    EXPECT_EQ(q.number(1), 0);
+    EXPECT_EQ(valore(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = ?"), {ordine}).toInt(), 0);
+
+    // Closing the rest with "Annulla ordine dopo caricamento" closes the order at the next save.
+    QList<RigaRichiamo> resto = CARICA_RIGHE_ORDINE(d(), ordine, false);
+    ASSERT_EQ(resto.size(), 1);
+    auto f = nuovo(50, 3);
+    f->setCampo(s("MOVIM_NUM"), s("B2"));
+    f->aggiungiSegni(inserisciSelezione(resto, true).segni);
+    ASSERT_TRUE(f->salva(false).salvato);
+    EXPECT_EQ(valore(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = ?"), {ordine}).toInt(), 11);
+}
+
+// --- article search ----------------------------------------------------------------------------
+
+TEST_P(Editor, RicercaTrovaEsattamenteIlTestoDigitato)
+{
+    auto descrizioni = [&](const CriteriRicerca &c) {
+        QStringList l;
+        for (const ArticoloEditor &a : cercaArticoli(d(), c))
+            l << a.DESCRIZIONE;
+        return l;
+    };
+    CriteriRicerca c;
+    c.descrizione = s("L'ALBERO 100%");
+    EXPECT_EQ(descrizioni(c), QStringList{s("L'ALBERO 100%")});
+    c.descrizione = s("*");
+    EXPECT_EQ(descrizioni(c), QStringList{s("Quaderno *stella*")});
+    c.descrizione = s("100_");
+    EXPECT_TRUE(descrizioni(c).isEmpty());
+
+    // A code matching several internal codes lists them all.
+    ArticoloEditor a;
+    EXPECT_EQ(ricercaDiretta(d(), QString(), s("LS1"), 0, a), EsitoDiretto::Multiplo);
+    CriteriRicerca elenco;
+    elenco.codice = s("LS1");
+    elenco.descrizione = s("*");
+    elenco.asteriscoDiRicerca = true;
+    EXPECT_EQ(descrizioni(elenco), (QStringList{s("Libro di storia"), s("Zaino")}));
+    EXPECT_EQ(ricercaDiretta(d(), s("9788800000014"), QString(), 0, a), EsitoDiretto::Trovato);
+    EXPECT_EQ(a.CODICE, 8);
+    EXPECT_EQ(ricercaDiretta(d(), s("0000000000000"), QString(), 0, a), EsitoDiretto::Assente);
+}
+
+// --- two workstations --------------------------------------------------------------------------
+
+int tipoDatabase(db::Backend b)
+{
+    return b == db::Backend::SQLite ? 0 : b == db::Backend::ODBC ? 1 : 2;
+}
+
+int salvaConAuto(const QStringList &argomenti)
+{
+    db::ConnectionParams p;
+    const QString backend = argomenti.value(2);
+    p.backend = backend == QLatin1String("SQLite") ? db::Backend::SQLite
+                : backend == QLatin1String("ODBC") ? db::Backend::ODBC
+                                                   : db::Backend::MariaDB;
+    if (p.backend == db::Backend::SQLite) {
+        p.file = argomenti.value(3);
+    } else {
+        p.host = qEnvironmentVariable("ZUP_TEST_MYSQL_HOST");
+        p.port = qEnvironmentVariableIntValue("ZUP_TEST_MYSQL_PORT");
+        p.user = qEnvironmentVariable("ZUP_TEST_MYSQL_USER");
+        p.password = qEnvironmentVariable("ZUP_TEST_MYSQL_PASSWORD");
+        p.dsn = qEnvironmentVariable("ZUP_TEST_ODBC_DSN");
+        p.database = argomenti.value(3);
+    }
+    p.lockWaitSeconds = 30;
+    db::Database &db = db::Database::open(QStringLiteral("ARCHIVIO_DATI"), p);
+    IMPOSTAZIONI.TIPO_DATABASE = tipoDatabase(p.backend);
+    IMPOSTAZIONI.ZUPCOD = 1000;
+    IMPOSTAZIONI.CODICEDITTA = 1;
+    IMPOSTAZIONI.ANNO_CORRENTE = kAnno;
+    IMPOSTAZIONI.CIFRE_DECIMALI = 2;
+    IMPOSTAZIONI.SENTIERO_LOG = argomenti.value(6);
+    IMPOSTAZIONI.UTENTE_CORRENTE = argomenti.value(7);
+    std::printf("pronto\n");
+    std::fflush(stdout);
+    while (!QFile::exists(argomenti.value(5)))
+        QThread::msleep(1);
+    for (int i = 0, quanti = argomenti.value(4).toInt(); i < quanti; ++i) {
+        EditorDocumento e(db, argomenti.value(8).toInt());
+        e.tipo = 1;
+        e.APRI_DOCUMENTO(0);
+        e.rigaCorrente = RigaCorrente();
+        e.AGGIUNGI_RIGA(7, 0);
+        const EsitoSalvataggio esito = e.salva(true);
+        if (!esito.salvato) {
+            std::printf("%s\n", qPrintable(esito.messaggio));
+            return 1;
+        }
+    }
+    db::Database::closeAll();
+    return 0;
+}
+
+TEST_P(Editor, DueEditorCheSalvanoConAutoHannoNumeriDiversi)
+{
+    const db::ConnectionParams p = archivio->params();
+    const QString dove = p.backend == db::Backend::SQLite ? p.file : p.database;
+    const QString via = archivio->tempDir() + s("/via");
+    const int perProcesso = 15;
+    std::vector<std::unique_ptr<QProcess>> processi;
+    for (const char *anagrafica : {"1", "2"}) {
+        processi.push_back(std::make_unique<QProcess>());
+        processi.back()->start(QCoreApplication::applicationFilePath(),
+                               {s("--salva-con-auto"), testdb::backendName(p.backend), dove,
+                                QString::number(perProcesso), via, archivio->tempDir(),
+                                s("utente") + s(anagrafica), s(anagrafica)});
+    }
+    for (auto &pr : processi)
+        ASSERT_TRUE(pr->waitForReadyRead(30000)) << pr->readAllStandardError().toStdString();
+    QFile(via).open(QIODevice::WriteOnly);
+    for (auto &pr : processi) {
+        ASSERT_TRUE(pr->waitForFinished(240000));
+        EXPECT_EQ(pr->exitCode(), 0) << pr->readAllStandardOutput().toStdString()
+                                     << pr->readAllStandardError().toStdString();
+    }
+    QSet<QString> numeri;
+    bound::Rows q(d(), s("SELECT MOVIM_NUM, COD_ANAG, CODICE FROM TB_DOCUMENTI WHERE COD_TIPO = 1"));
+    while (q.next()) {
+        numeri.insert(q.text(0));
+        EXPECT_EQ(righeDi(q.integer(2)), 1);
+    }
+    EXPECT_EQ(q.size(), 2 * perProcesso);
+    EXPECT_EQ(numeri.size(), 2 * perProcesso);
+    for (int n = 1; n <= 2 * perProcesso; ++n)
+        EXPECT_TRUE(numeri.contains(QString::number(n))) << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, Editor, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
+
+} // namespace
+
+const testmain::HelperProcess kSalvaConAuto("--salva-con-auto", salvaConAuto);
