@@ -341,7 +341,8 @@ QString GENERA_CODICE_BARRE_ARTICOLO(int marca, int codice)
         (QStringLiteral("8") + RIEMPI_NUMERO_A_SINISTRA(marca, 6, QStringLiteral("0"))).toInt(), codice);
 }
 
-EsitoSalvataggio SALVA_RIGA_ARTICOLO(QVariantMap &riga, bool inserimento, QString &errore)
+EsitoSalvataggio SALVA_RIGA_ARTICOLO(QVariantMap &riga, bool inserimento, QString &errore,
+                                     const QVariantMap &letta)
 {
     errore.clear();
     if (vuoto(riga.value(QStringLiteral("COD_INTERNO"))) && vuoto(riga.value(QStringLiteral("DESCRIZIONE"))))
@@ -389,18 +390,16 @@ EsitoSalvataggio SALVA_RIGA_ARTICOLO(QVariantMap &riga, bool inserimento, QStrin
                 }
             }
         } else {
-            QStringList set;
-            for (const QString &c : colonne)
-                if (c != QLatin1String("CODICE"))
-                    set << c + QStringLiteral(" = :") + c;
-            d.exec(QStringLiteral("UPDATE TB_ARTICOLO SET ") + set.join(QStringLiteral(", ")) +
-                       QStringLiteral(" WHERE CODICE = :CODICE"),
-                   valori);
+            // Without the row as read, the stored one (no other workstation's change is seen).
+            const QVariantMap prima =
+                letta.isEmpty() ? CARICA_RIGA_ARTICOLO(riga.value(QStringLiteral("CODICE")).toInt()) : letta;
+            db::updateChanged(d, QStringLiteral("TB_ARTICOLO"), {QStringLiteral("CODICE")}, prima, valori,
+                              {QStringLiteral("QTA")});
         }
         tr.commit();
     } catch (const db::DbError &e) {
         errore = e.message();
-        return EsitoSalvataggio::Rifiutato;
+        return e.isConflict() ? EsitoSalvataggio::Ricaricare : EsitoSalvataggio::Rifiutato;
     }
     riga.insert(QStringLiteral("CODICE"), valori.value(QStringLiteral("CODICE")));
     if (inserimento)

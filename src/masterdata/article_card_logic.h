@@ -74,12 +74,17 @@ QString FORNITORE_DELLA_MARCA(int marca);
 QString GENERA_CODICE_BARRE_ARTICOLO(int marca, int codice);
 
 // The outcome of a save.
-enum class EsitoSalvataggio { Salvato, Scartato, Rifiutato };
+enum class EsitoSalvataggio { Salvato, Scartato, Rifiutato, Ricaricare };
 // Writes the card's row in one transaction: inserted (a duplicate key takes a fresh CODICE and
-// retries) or updated by CODICE. Without internal code and description nothing is written
-// (Scartato). On a database error nothing is written and errore holds the reason (Rifiutato).
-// After the write the publisher's ISBN prefix is learnt when it has none.
-EsitoSalvataggio SALVA_RIGA_ARTICOLO(QVariantMap &riga, bool inserimento, QString &errore);
+// retries) or updated by CODICE. An update writes only the fields that differ from `letta` (the
+// row as the card read it), where the row still holds them; the stock by the difference, as
+// other workstations change it too. Without internal code and description nothing is written
+// (Scartato). On a database error or a value that does not fit its column nothing is written
+// and errore holds the reason (Rifiutato); a row changed or deleted by another workstation since
+// it was read: nothing written, errore holds the message, the card reads the row again
+// (Ricaricare).
+EsitoSalvataggio SALVA_RIGA_ARTICOLO(QVariantMap &riga, bool inserimento, QString &errore,
+                                     const QVariantMap &letta = {});
 // Deletes the article's row; false with the reason when the database refuses.
 bool ELIMINA_RIGA_ARTICOLO(int codice, QString &errore);
 // Stores the photo link of an article.

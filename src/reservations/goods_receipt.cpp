@@ -191,77 +191,95 @@ int EvasioneOrdini::salvaCarico(bool chiudiOrdini)
     const QDate oggi = OGGI_PRENOTAZIONI();
     int ricevute = 0;
     QVector<int> libri;
-    for (const RIEPILOGO_ORDINE_EVASIONE &o : std::as_const(m_ordini)) {
-        QVector<const RIEPILOGO_TITOLO_EVASIONE *> righe;
-        for (const RIEPILOGO_TITOLO_EVASIONE &t : std::as_const(m_titoli))
-            if (t.ORDINE == o.ORDINE && std::trunc(t.QAR) > 0)
-                righe << &t;
-        db::retryOnDeadlock(m_db, [&] {
-            db::Transaction tx(m_db, db::TransactionMode::RowLocked);
-            // An order whose copies were all booked on another order's title row gets no empty
-            // receipt; its lines are still closed.
-            if (!righe.isEmpty()) {
-                const int ricevuta =
-                    INSERISCI_RICEVUTA_FORNITORE(m_db, o.FORNITORE, oggi, 0, QStringLiteral("CONSEGNA.1"));
-                for (const RIEPILOGO_TITOLO_EVASIONE *t : righe) {
-                    SCH_ARTICOLO a;
-                    CARICA_ARTICOLO_DA_DATABASE(t->LIBRO, false, a);
-                    const double qta = std::trunc(t->QAR);
-                    documenti::RigaNuova riga;
-                    riga.COD_DOCUMENTO = ricevuta;
-                    riga.COD_ARTICOLO = t->LIBRO;
-                    riga.DESCRIZIONE = DESCRIZIONE_RIGA_CARICO(a);
-                    riga.PREZZO = a.PREZZO_ACQ;
-                    riga.COD_MONETA = a.VALUTA.CODICE;
-                    riga.CODICE_IVA = a.COD_IVA;
-                    riga.IVA =
-                        bound::scalar(m_db, QStringLiteral("SELECT VALORE FROM TB_IVA WHERE CODICE = ?"),
-                                      {a.COD_IVA})
-                            .toDouble();
-                    riga.QTA = qta;
-                    riga.TIPO = documenti::riga::CARICO;
-                    riga.IVAINCLUSA = a.IVAINCLUSA;
-                    riga.IVAINCLUSAA = a.IVAINCLUSAA;
-                    documenti::inserisciRiga(m_db, riga);
-                    bound::exec(
-                        m_db,
-                        QStringLiteral("UPDATE TB_ARTICOLO SET QTA = COALESCE(QTA, 0) + ? WHERE CODICE = ?"),
-                        {qta, t->LIBRO});
-                }
-            }
-            if (chiudiOrdini)
-                bound::exec(m_db,
-                            QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 11 WHERE COD_DOCUMENTO = ?"),
-                            {o.ORDINE});
-            tx.commit();
-        });
-        if (!righe.isEmpty())
-            ++ricevute;
-        for (const RIEPILOGO_TITOLO_EVASIONE *t : righe)
-            if (!libri.contains(t->LIBRO))
-                libri << t->LIBRO;
-    }
-
     // The arrived copies given again, title by title.
-    for (int libro : std::as_const(libri)) {
-        suTitolo(m_db, libro, [&](LavoroTitolo &lavoro) {
-            QVariantList v{libro};
-            const QString ditta = filtroDitta(v);
-            bound::exec(m_db,
-                        QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0 WHERE STATO = 2 AND QTA = 1 AND "
-                                       "LIBRO = ?") +
-                            ditta,
-                        v);
-            SCH_ARTICOLO a;
-            CARICA_ARTICOLO_DA_DATABASE(libro, false, a);
-            a.CODICE = libro;
-            a.QTA =
-                bound::scalar(m_db, QStringLiteral("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = ?"), {libro})
-                    .toDouble();
-            ASSEGNA_COPIE_ARRIVATE(m_db, a);
-            lavoro.commit();
-        });
+    const auto riassegna = [&] {
+        for (int libro : std::as_const(libri)) {
+            suTitolo(m_db, libro, [&](LavoroTitolo &lavoro) {
+                QVariantList v{libro};
+                const QString ditta = filtroDitta(v);
+                bound::exec(
+                    m_db,
+                    QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0 WHERE STATO = 2 AND QTA = 1 AND "
+                                   "LIBRO = ?") +
+                        ditta,
+                    v);
+                SCH_ARTICOLO a;
+                CARICA_ARTICOLO_DA_DATABASE(libro, false, a);
+                a.CODICE = libro;
+                a.QTA = bound::scalar(m_db, QStringLiteral("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = ?"),
+                                      {libro})
+                            .toDouble();
+                ASSEGNA_COPIE_ARRIVATE(m_db, a);
+                lavoro.commit();
+            });
+        }
+    };
+    // One unit an order. An order stored leaves the memory at once, so that a save again after
+    // a failure half-way stores only the orders still to store.
+    const QVector<RIEPILOGO_ORDINE_EVASIONE> ordini = m_ordini;
+    try {
+        for (const RIEPILOGO_ORDINE_EVASIONE &o : ordini) {
+            QVector<const RIEPILOGO_TITOLO_EVASIONE *> righe;
+            for (const RIEPILOGO_TITOLO_EVASIONE &t : std::as_const(m_titoli))
+                if (t.ORDINE == o.ORDINE && std::trunc(t.QAR) > 0)
+                    righe << &t;
+            db::retryOnDeadlock(m_db, [&] {
+                db::Transaction tx(m_db, db::TransactionMode::RowLocked);
+                // An order whose copies were all booked on another order's title row gets no empty
+                // receipt; its lines are still closed.
+                if (!righe.isEmpty()) {
+                    const int ricevuta = INSERISCI_RICEVUTA_FORNITORE(m_db, o.FORNITORE, oggi, 0,
+                                                                      QStringLiteral("CONSEGNA.1"));
+                    for (const RIEPILOGO_TITOLO_EVASIONE *t : righe) {
+                        SCH_ARTICOLO a;
+                        CARICA_ARTICOLO_DA_DATABASE(t->LIBRO, false, a);
+                        const double qta = std::trunc(t->QAR);
+                        documenti::RigaNuova riga;
+                        riga.COD_DOCUMENTO = ricevuta;
+                        riga.COD_ARTICOLO = t->LIBRO;
+                        riga.DESCRIZIONE = DESCRIZIONE_RIGA_CARICO(a);
+                        riga.PREZZO = a.PREZZO_ACQ;
+                        riga.COD_MONETA = a.VALUTA.CODICE;
+                        riga.CODICE_IVA = a.COD_IVA;
+                        riga.IVA =
+                            bound::scalar(m_db, QStringLiteral("SELECT VALORE FROM TB_IVA WHERE CODICE = ?"),
+                                          {a.COD_IVA})
+                                .toDouble();
+                        riga.QTA = qta;
+                        riga.TIPO = documenti::riga::CARICO;
+                        riga.IVAINCLUSA = a.IVAINCLUSA;
+                        riga.IVAINCLUSAA = a.IVAINCLUSAA;
+                        documenti::inserisciRiga(m_db, riga);
+                        bound::exec(m_db,
+                                    QStringLiteral(
+                                        "UPDATE TB_ARTICOLO SET QTA = COALESCE(QTA, 0) + ? WHERE CODICE = ?"),
+                                    {qta, t->LIBRO});
+                    }
+                }
+                if (chiudiOrdini)
+                    bound::exec(m_db,
+                                QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 11 WHERE COD_DOCUMENTO = ?"),
+                                {o.ORDINE});
+                tx.commit();
+            });
+            if (!righe.isEmpty())
+                ++ricevute;
+            for (const RIEPILOGO_TITOLO_EVASIONE *t : righe)
+                if (!libri.contains(t->LIBRO))
+                    libri << t->LIBRO;
+            m_titoli.removeIf([&](const RIEPILOGO_TITOLO_EVASIONE &t) { return t.ORDINE == o.ORDINE; });
+            m_ordini.removeIf([&](const RIEPILOGO_ORDINE_EVASIONE &r) { return r.ORDINE == o.ORDINE; });
+        }
+    } catch (...) {
+        // The copies of the orders stored are given to the pupils all the same; the failure
+        // stands.
+        try {
+            riassegna();
+        } catch (const db::DbError &) {
+        }
+        throw;
     }
+    riassegna();
     return ricevute;
 }
 

@@ -76,7 +76,9 @@ class EvasioneOrdini
 
     // "Salva carico": one receipt per order (header, lines, stock and, with chiudiOrdini, every
     // line of the order closed) in one transaction; then each title's arrived copies given again
-    // in a transaction of its own. Returns the receipts written.
+    // in a transaction of its own. Returns the receipts written. An order stored leaves titoli()
+    // and ordini() at once: after a failure half-way (thrown) they hold only the orders not
+    // stored, so that saving again never loads an order twice.
     int salvaCarico(bool chiudiOrdini);
 
     // "Annulla": clears the receipt marks of every reservation and order line.

@@ -220,6 +220,34 @@ void SchedaPrenotazione::APRI(db::Database &db, bool gestioneUsato)
         }
     }
     leggiAcconti(db);
+    // After the engine's recomputation above: what the rows hold now.
+    leggiMemorizzate(db);
+}
+
+void SchedaPrenotazione::leggiMemorizzate(db::Database &db, int libro)
+{
+    QString sql = QStringLiteral(
+        "SELECT LIBRO, QTA, QTA_RIT, STATO, FLAG_COLIBRI FROM TB_PRENOTAZIONI WHERE CLIENTE = ?");
+    QVariantList valori{ALUNNO};
+    if (libro != 0) {
+        sql += QStringLiteral(" AND LIBRO = ?");
+        valori << libro;
+    }
+    QHash<int, Prenotazione> memorizzate;
+    Rows r(db, sql, valori);
+    while (r.next())
+        memorizzate.insert(r.integer(0), {r.number(1), r.number(2), r.integer(3), r.integer(4), 0});
+    for (RIGA_SCHEDA_PRENOTAZIONE &riga : righe) {
+        if (libro != 0 && riga.LIBRO != libro)
+            continue;
+        const auto p = memorizzate.constFind(riga.LIBRO);
+        riga.esistente = p != memorizzate.constEnd();
+        const Prenotazione letta = riga.esistente ? *p : Prenotazione();
+        riga.QTA_LETTA = letta.QTA;
+        riga.QTA_RIT_LETTA = letta.QTA_RIT;
+        riga.STATO_LETTO = letta.STATO;
+        riga.COLIBRI_LETTO = letta.FLAG_COLIBRI;
+    }
 }
 
 QList<int> SchedaPrenotazione::righeDelLibro(int libro) const
@@ -327,6 +355,7 @@ void SchedaPrenotazione::riassegnata(int riga)
         return;
     righe[riga].QTA = 1;
     righe[riga].STATO = QStringLiteral("PR");
+    righe[riga].STATO_LETTO = 2; // as the reassignment stored it
 }
 
 int SchedaPrenotazione::aggiungiExtraLista(db::Database &db, int libro)
@@ -393,6 +422,7 @@ bool SchedaPrenotazione::CONSEGNA_CODICE_A_BARRE(db::Database &db, const QString
                 {r.LIBRO});
             if (cedenti.next()) {
                 RIASSEGNA_COPIA_ARRIVATA(db, ALUNNO, cedenti.integer(0), r.LIBRO);
+                leggiMemorizzate(db, r.LIBRO);
                 r.QTA = 1;
                 r.STATO = QStringLiteral("PR");
             }

@@ -31,6 +31,10 @@ struct RIGA_SCHEDA_PRENOTAZIONE {
     double USATI = 0;       // 16: used copies available
     int SEZIONI = 0;        // how many sections of the school adopt the title
     bool esistente = false; // the pupil has a stored reservation of the title
+    // The stored reservation as the card last read it: the save writes over it only while it
+    // still holds these.
+    double QTA_LETTA = 0, QTA_RIT_LETTA = 0;
+    int STATO_LETTO = 0, COLIBRI_LETTO = 0;
     QString CODBAR_UNITARIO;
 
     bool prenotata() const { return QTA != 0; }
@@ -105,10 +109,14 @@ class SchedaPrenotazione
 
     // Reads the pupil's deposit rows again.
     void leggiAcconti(db::Database &db);
+    // Reads again what the pupil's stored reservations hold (of one title, or all with 0): what
+    // the save expects to find.
+    void leggiMemorizzate(db::Database &db, int libro = 0);
 
     // The save: every database write in one transaction (rolled back whole on failure), then,
     // for an existing card with copies delivered now, "SCONTRINO.txt". A second call writes
-    // nothing. Database and file errors pass to the caller.
+    // nothing. Database and file errors pass to the caller; a row another workstation changed,
+    // added or deleted since the card read it refuses the save whole (DbError::isConflict).
     void SALVA(db::Database &db);
 };
 

@@ -87,6 +87,35 @@ void aggiorna(db::Database &db, const SchedaPrenotazione &s, const RIGA_SCHEDA_P
     assegnaCopie(db, r.LIBRO, nuova);
 }
 
+// Each row the save writes must still hold, under its title's lock, what the card read: a row
+// another workstation changed, added or deleted meanwhile refuses the save before anything is
+// written (a copy held for this pupil may have gone to another).
+void controllaMemorizzate(db::Database &db, const SchedaPrenotazione &s)
+{
+    for (const RIGA_SCHEDA_PRENOTAZIONE &r : s.righe) {
+        if (r.QTA == 0 && !r.daRimuovere())
+            continue;
+        giacenzaMemorizzata(db, r.LIBRO);
+        Rows p(
+            db,
+            QStringLiteral("SELECT QTA, QTA_RIT, STATO, FLAG_COLIBRI FROM TB_PRENOTAZIONI WHERE CLIENTE = ? "
+                           "AND LIBRO = ?") +
+                bound::forUpdate(db),
+            {s.ALUNNO, r.LIBRO});
+        const bool presente = p.next();
+        bool uguale = presente == r.esistente;
+        if (uguale && presente) {
+            // The state only where the save writes it.
+            const bool stato =
+                r.daRimuovere() || r.STATO == QLatin1String("PR") || r.STATO == QLatin1String("TR");
+            uguale = p.number(0) == r.QTA_LETTA && p.number(1) == r.QTA_RIT_LETTA &&
+                     p.integer(3) == r.COLIBRI_LETTO && (!stato || p.integer(2) == r.STATO_LETTO);
+        }
+        if (!uguale)
+            throw db::DbError::conflict(QStringLiteral("TB_PRENOTAZIONI"));
+    }
+}
+
 } // namespace
 
 void SchedaPrenotazione::SALVA(db::Database &db)
@@ -114,6 +143,7 @@ void SchedaPrenotazione::SALVA(db::Database &db)
                             QStringLiteral("UPDATE TB_ANAGRAFICA SET FLAG_PAUSA_ORDINI = 1 WHERE CODICE = ?"),
                             {ALUNNO});
         } else {
+            controllaMemorizzate(db, *this);
             for (const RIGA_SCHEDA_PRENOTAZIONE &r : righe) {
                 if (r.QTA != 0) {
                     const bool presente =

@@ -35,7 +35,8 @@ QList<RIGA_LISTA> CARICA_LISTA_LIBRI(db::Database &db, int classe)
     return righe;
 }
 
-void SALVA_CLASSE(db::Database &db, DATI_CLASSE &classe, const QList<RIGA_LISTA> &righe)
+void SALVA_CLASSE(db::Database &db, DATI_CLASSE &classe, const QList<RIGA_LISTA> &righe,
+                  const QList<RIGA_LISTA> &lette)
 {
     db::Transaction tr(db);
     const bool nuova = classe.CODICE == 0;
@@ -56,29 +57,65 @@ void SALVA_CLASSE(db::Database &db, DATI_CLASSE &classe, const QList<RIGA_LISTA>
                 "CODICE) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
             valori + QVariantList{codice});
     } else {
-        bound::exec(
-            db,
-            QStringLiteral(
-                "UPDATE SCUO_CLASSE SET SCUOLA = ?, CLASSE = ?, SEZIONE = ?, MATERIA = ?, AGG_DATA = ?, "
-                "NCAR = ?, NUM_ALUNNI = ? WHERE CODICE = ?"),
-            valori + QVariantList{codice});
-        bound::exec(db, QStringLiteral("DELETE FROM SCUO_LISTALIBRI WHERE CLASSE = ?"), {codice});
+        if (bound::exec(
+                db,
+                QStringLiteral("UPDATE SCUO_CLASSE SET SCUOLA = ?, CLASSE = ?, SEZIONE = ?, MATERIA = ?, "
+                               "AGG_DATA = ?, NCAR = ?, NUM_ALUNNI = ? WHERE CODICE = ?"),
+                valori + QVariantList{codice}) == 0 &&
+            bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SCUO_CLASSE WHERE CODICE = ?"), {codice})
+                    .toInt() == 0)
+            throw db::DbError::conflict(QStringLiteral("UPDATE SCUO_CLASSE"));
+        // The list as the card read it: rows the card took out are deleted, rows it changed are
+        // written where they still hold what was read; rows another workstation added stay.
+        const QList<RIGA_LISTA> prima = lette.isEmpty() ? CARICA_LISTA_LIBRI(db, codice) : lette;
+        QHash<int, RIGA_LISTA> tenute;
+        for (const RIGA_LISTA &r : righe)
+            if (r.CODICE > 0)
+                tenute.insert(r.CODICE, r);
+        for (const RIGA_LISTA &r : prima) {
+            if (!tenute.contains(r.CODICE)) {
+                bound::exec(db, QStringLiteral("DELETE FROM SCUO_LISTALIBRI WHERE CODICE = ? AND CLASSE = ?"),
+                            {r.CODICE, codice});
+                continue;
+            }
+            const RIGA_LISTA e = tenute.take(r.CODICE);
+            if (e.LIBRO == r.LIBRO && e.A == r.A && e.NOTA == r.NOTA && !r.NOTA.isEmpty())
+                continue;
+            // An empty note read may be stored as Null or blank.
+            const QString dove =
+                QStringLiteral(" WHERE CODICE = ? AND CLASSE = ? AND LIBRO = ? AND A = ? AND "
+                               "COALESCE(NOTA, '') = ?");
+            QVariantList vecchia{r.CODICE, codice, r.LIBRO, r.A, r.NOTA};
+            QString condizione = dove;
+            if (r.NOTA.isEmpty()) {
+                condizione.replace(QStringLiteral("COALESCE(NOTA, '') = ?"),
+                                   QStringLiteral("TRIM(COALESCE(NOTA, '')) = ''"));
+                vecchia.removeLast();
+            }
+            const QString nota = e.NOTA.isEmpty() ? QString(20, QLatin1Char(' ')) : e.NOTA;
+            if (bound::exec(
+                    db, QStringLiteral("UPDATE SCUO_LISTALIBRI SET LIBRO = ?, A = ?, NOTA = ?") + condizione,
+                    QVariantList{e.LIBRO, e.A, nota} + vecchia) == 0 &&
+                bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SCUO_LISTALIBRI") + condizione,
+                              vecchia)
+                        .toInt() == 0)
+                throw db::DbError::conflict(QStringLiteral("UPDATE SCUO_LISTALIBRI"));
+        }
+        // A saved row the card did not read (another card's list): written as a new one.
+        for (const RIGA_LISTA &r : righe)
+            if (r.CODICE > 0 && tenute.contains(r.CODICE))
+                throw db::DbError::conflict(QStringLiteral("UPDATE SCUO_LISTALIBRI"));
     }
-    // Saved rows first with their codes, so a new code never takes one still to be written.
-    const auto scrivi = [&](const RIGA_LISTA &riga, int codiceRiga) {
+    for (const RIGA_LISTA &riga : righe) {
+        if (!nuova && riga.CODICE > 0)
+            continue;
         const QString nota = riga.NOTA.isEmpty() ? QString(20, QLatin1Char(' ')) : riga.NOTA;
         bound::exec(
             db,
             QStringLiteral(
                 "INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (?, ?, ?, ?, 0, ?)"),
-            {codiceRiga, codice, riga.LIBRO, riga.A, nota});
-    };
-    for (const RIGA_LISTA &riga : righe)
-        if (!nuova && riga.CODICE > 0)
-            scrivi(riga, riga.CODICE);
-    for (const RIGA_LISTA &riga : righe)
-        if (nuova || riga.CODICE <= 0)
-            scrivi(riga, GENERA_CODICE(QStringLiteral("SCUO_LISTALIBRI")));
+            {GENERA_CODICE(QStringLiteral("SCUO_LISTALIBRI")), codice, riga.LIBRO, riga.A, nota});
+    }
     tr.commit();
     classe.CODICE = codice;
 }

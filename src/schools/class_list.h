@@ -38,7 +38,11 @@ struct DATI_CLASSE {
 // publisher is missing is kept with empty texts.
 QList<RIGA_LISTA> CARICA_LISTA_LIBRI(db::Database &db, int classe);
 
-// Writes the class and replaces its list in one transaction; a new class gets its code. A saved
-// row keeps its code, an added one gets a new code; an empty note is stored as 20 blanks and B
-// as 0. On a failure nothing is changed and the error is thrown.
-void SALVA_CLASSE(db::Database &db, DATI_CLASSE &classe, const QList<RIGA_LISTA> &righe);
+// Writes the class and its list in one transaction; a new class gets its code. `lette` is the
+// list as the card read it (empty: as stored now): rows the card took out are deleted, rows it
+// changed are written only where they still hold what was read, added rows get new codes, and
+// rows another workstation added meanwhile stay. An empty note is stored as 20 blanks and B as 0.
+// A class or row deleted or changed by another workstation since it was read: DbError
+// (isConflict()). On a failure nothing is changed and the error is thrown.
+void SALVA_CLASSE(db::Database &db, DATI_CLASSE &classe, const QList<RIGA_LISTA> &righe,
+                  const QList<RIGA_LISTA> &lette = {});

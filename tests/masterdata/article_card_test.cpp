@@ -277,6 +277,36 @@ TEST_P(SchedaArticolo, SaleDiscountTypedAndPasted)
     EXPECT_EQ(w<QLineEdit>(*scheda, "E_SC_VENDITA")->text(), QStringLiteral("1234,5"));
 }
 
+// Another workstation receives copies and renames the title while the card is open: the card's
+// save keeps the stock as it is now, and an edit of the renamed field is refused and read again.
+TEST_P(SchedaArticolo, TheCardNeverWritesBackTheStockItReadNorOverwritesAnotherChange)
+{
+    TFRM_01_SCHEDA scheda;
+    scheda.APRI_ARTICOLO(50, 1);
+    mostra(scheda);
+    const double letta = col(50, "QTA").toDouble();
+    a->esegui(QStringLiteral("UPDATE TB_ARTICOLO SET QTA = QTA + 3 WHERE CODICE = 50"));
+    auto *prezzo = w<QLineEdit>(scheda, "E_PREZZO");
+    digita(prezzo, QStringLiteral("21,00"));
+    QTest::mouseClick(w<QToolButton>(scheda, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_TRUE(a->messaggi->messages.isEmpty())
+        << a->messaggi->messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(col(50, "PREZZO").toDouble(), 21.0);
+    EXPECT_DOUBLE_EQ(col(50, "QTA").toDouble(), letta + 3);
+
+    TFRM_01_SCHEDA seconda;
+    seconda.APRI_ARTICOLO(50, 1);
+    mostra(seconda);
+    a->esegui(QStringLiteral("UPDATE TB_ARTICOLO SET DESCRIZIONE = 'ALTRA' WHERE CODICE = 50"));
+    auto *descrizione = w<QLineEdit>(seconda, "E_DESCRIZIONE");
+    digita(descrizione, QStringLiteral("MIA"));
+    QTest::mouseClick(w<QToolButton>(seconda, "SB_SALVA"), Qt::LeftButton);
+    ASSERT_EQ(a->messaggi->messages.size(), 1);
+    EXPECT_EQ(a->messaggi->messages[0], db::conflictMessage());
+    EXPECT_EQ(col(50, "DESCRIZIONE").toString(), QStringLiteral("ALTRA"));
+    EXPECT_EQ(descrizione->text(), QStringLiteral("ALTRA")); // read again
+}
+
 TEST_P(SchedaArticolo, NewCardSavedOnACodeTakenMeanwhileGetsAFreshOne)
 {
     TFRM_01_SCHEDA scheda;

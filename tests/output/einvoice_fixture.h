@@ -282,11 +282,12 @@ class ArchivioFE : public soldi::Archivio
               "FISC_LOCALITA, FISC_PROV, SDI_PA, E_MAIL_PEC, NOTE, FLAG_ARROTONDAMENTO) VALUES (3, 'C', "
               "'ISTITUTO COMPRENSIVO STATALE', '', '80012345676', 'Piazza Scuole', '1', '20100', 'Milano', "
               "'MI', 1, 'ic@pec.istruzione.it', '<%CUU UF1234%>', 0)"));
+        // A foreign postal code that is not five digits, within the column's five characters.
         esegui(s(
             "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, PIVA, PIVA_NAZIONE, FISC_VIA, FISC_NCIV, "
             "CAP, "
             "FISC_LOCALITA, FISC_PROV, SDI_PA, SDI_CODICEDESTINATARIO, FLAG_ARROTONDAMENTO) VALUES (4, 'C', "
-            "'Buchhandlung Müller GmbH', 'DE123456789', 'DE', 'Hauptstraße', '5', 'D-80331', 'München', "
+            "'Buchhandlung Müller GmbH', 'DE123456789', 'DE', 'Hauptstraße', '5', 'D8033', 'München', "
             "'..', 0, "
             "'XXXXXXX', 0)"));
         pagamento(1, s("DF"), {30, 60});

@@ -4,6 +4,7 @@
 
 #include "reservations/auto_order.h"
 #include "supply_fixture.h"
+#include "support/deadlock.h"
 
 #include "support/test_main.h"
 
@@ -115,6 +116,97 @@ TEST_P(OrdiniAutomatici, OrdinaLeCopieMancantiUnOrdinePerFornitore)
     // A second save writes nothing more.
     EXPECT_TRUE(SALVA_ORDINI_AUTOMATICI(d(), righe).isEmpty());
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_TIPO = 10")), 2);
+}
+
+// The server picks an order's save as the victim of a deadlock at any of its statements: that
+// order is written again whole and the run ends as an undisturbed one. Deadlocked at every run of
+// the first order, nothing is written, its lines stay to be written, and the user reads that the
+// data were not saved; the next save writes it all.
+TEST_P(OrdiniAutomatici, UnoStalloInQualunqueIstruzioneScriveLOrdineTuttoONiente)
+{
+    if (GetParam() == db::Backend::SQLite)
+        GTEST_SKIP() << "SQLite serialises writers when their transaction begins";
+    titolo(7, 12.5, 5);
+    titolo(8, 10, 6);
+    titolo(9, 10, 5);
+    ordinati(7, {1, 1, 2}, 0, 0);
+    ordinati(8, {1}, 10, 0);
+    ordinati(9, {1, 1}, 20, 0);
+    const QVector<RIGA_ORDINE_AUTOMATICO> generate = GENERA_ORDINI_AUTOMATICI(d(), 0, true);
+    ASSERT_EQ(griglia(generate), s("7:4>900 8:1>901 9:2>900"));
+
+    testdb::Deadlocks stalli(d(), m_archivio->location());
+    const auto daCapo = [&] {
+        stalli.arm(0, false);
+        esegui(s("DELETE FROM TB_MOVIMENTO"));
+        esegui(s("DELETE FROM TB_DOCUMENTI"));
+        esegui(s(
+            "UPDATE TB_PRENOTAZIONI SET STATO = 0, QTA_INORDINE = 0, COD_ORDINE = 0, DATA_ORIDINATO = NULL"));
+        return generate;
+    };
+    // The orders, and each reservation with its state, quantity ordered and order.
+    const auto fotografia = [&] {
+        QStringList out{ordini()};
+        bound::Rows p(d(), s("SELECT P.CLIENTE, P.LIBRO, P.STATO, P.QTA_INORDINE, D.COD_ANAG, D.MOVIM_NUM "
+                             "FROM TB_PRENOTAZIONI P LEFT JOIN TB_DOCUMENTI D ON D.CODICE = P.COD_ORDINE "
+                             "ORDER BY P.CLIENTE, P.LIBRO"));
+        while (p.next())
+            out << s("%1/%2 %3 %4 %5#%6")
+                       .arg(p.integer(0))
+                       .arg(p.integer(1))
+                       .arg(p.integer(2))
+                       .arg(p.number(3))
+                       .arg(p.integer(4))
+                       .arg(p.text(5));
+        out << s("documenti %1").arg(conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI")));
+        return out.join(QLatin1Char('\n'));
+    };
+
+    QVector<RIGA_ORDINE_AUTOMATICO> righe = daCapo();
+    const QString prima = fotografia();
+    stalli.arm(0, false);
+    int primoOrdine = 0; // statements of the first order's unit
+    ASSERT_EQ(SALVA_ORDINI_AUTOMATICI(d(), righe, {},
+                                      [&](const ORDINE_AUTOMATICO &) {
+                                          if (primoOrdine == 0)
+                                              primoOrdine = stalli.statements();
+                                      })
+                  .size(),
+              2);
+    const int istruzioni = stalli.statements();
+    const QString tutto = fotografia();
+    ASSERT_GE(primoOrdine, 4);
+    ASSERT_GT(istruzioni, primoOrdine);
+
+    for (int k = 1; k <= istruzioni; ++k) {
+        SCOPED_TRACE(k);
+        righe = daCapo();
+        stalli.arm(k, false);
+        EXPECT_EQ(SALVA_ORDINI_AUTOMATICI(d(), righe).size(), 2);
+        EXPECT_EQ(stalli.made(), 1);
+        EXPECT_EQ(fotografia(), tutto) << "tutto salvato";
+    }
+    for (int k : {1, primoOrdine / 2, primoOrdine}) {
+        SCOPED_TRACE(k);
+        righe = daCapo();
+        stalli.arm(k, true);
+        try {
+            SALVA_ORDINI_AUTOMATICI(d(), righe);
+            ADD_FAILURE() << "salvato nonostante lo stallo";
+        } catch (const db::DbError &e) {
+            EXPECT_TRUE(e.isDeadlock());
+            EXPECT_TRUE(e.message().startsWith(s("I dati non sono stati salvati")))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(stalli.made(), 5);
+        EXPECT_FALSE(d().inTransaction());
+        EXPECT_EQ(fotografia(), prima) << "niente salvato";
+        for (const RIGA_ORDINE_AUTOMATICO &r : std::as_const(righe))
+            EXPECT_FALSE(r.SCRITTA) << r.LIBRO;
+        stalli.arm(0, false);
+        EXPECT_EQ(SALVA_ORDINI_AUTOMATICI(d(), righe).size(), 2);
+        EXPECT_EQ(fotografia(), tutto);
+    }
 }
 
 TEST_P(OrdiniAutomatici, CopieTenuteOltreLaGiacenzaEPausaNonSpuntata)

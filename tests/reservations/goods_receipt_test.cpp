@@ -170,6 +170,43 @@ TEST_P(Evasione, DueTitoliDaDueOrdiniDelloStessoFornitoreDannoDueRicevute)
     EXPECT_EQ(stati(8), s("11=2"));
 }
 
+// The second order's unit fails: the first stays stored and leaves the memory; saved again,
+// only the second is stored, and nothing twice.
+TEST_P(Evasione, UnSalvataggioFallitoAMetaTieneInMemoriaSoloGliOrdiniNonRegistrati)
+{
+    titolo(8);
+    ordine(200, 7, 5);
+    ordine(201, 8, 5);
+    ordinati(7, {1, 1});
+    ordinati(8, {1}, 10);
+    const double prima = valore(s("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = 7")).toDouble();
+    EvasioneOrdini e(d());
+    e.scansione(ean(7), 2);
+    e.scansione(ean(8), 1);
+    if (GetParam() == db::Backend::SQLite)
+        esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE UPDATE ON TB_ARTICOLO WHEN NEW.CODICE = 8 BEGIN SELECT "
+                 "RAISE(ABORT, 'guasto'); END"));
+    else
+        esegui(
+            s("CREATE TRIGGER GUASTO_PROVA BEFORE UPDATE ON TB_ARTICOLO FOR EACH ROW IF NEW.CODICE = 8 THEN "
+              "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'guasto'; END IF"));
+    EXPECT_THROW(e.salvaCarico(true), db::DbError);
+    esegui(s("DROP TRIGGER GUASTO_PROVA"));
+    ASSERT_EQ(e.ordini().size(), 1);
+    EXPECT_EQ(e.ordini()[0].ORDINE, 201);
+    EXPECT_EQ(e.salvaCarico(true), 1);
+    EXPECT_TRUE(e.ordini().isEmpty());
+    bound::Rows r(
+        d(), s("SELECT TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.QTA FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO "
+               "ON TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE WHERE TB_DOCUMENTI.COD_TIPO = 3 ORDER BY "
+               "TB_DOCUMENTI.CODICE"));
+    QStringList righe;
+    while (r.next())
+        righe << s("%1:%2").arg(r.integer(0)).arg(r.number(1));
+    EXPECT_EQ(righe.join(QLatin1Char(' ')), s("7:2 8:1"));
+    EXPECT_DOUBLE_EQ(valore(s("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = 7")).toDouble(), prima + 2);
+}
+
 TEST_P(Evasione, SenzaChiusuraLeRigheRestanoAperteEAnnullaTogliTuttiISegni)
 {
     ordine(200, 7, 10);

@@ -6,13 +6,17 @@
 #include "archive_fixture.h"
 #include "reservations/reassignment.h"
 #include "reservations/receipt_file.h"
+#include "reservations/replanning.h"
 #include "reservations/reservation_card.h"
 #include "reservations/reservation_slips.h"
 #include "reservations/sms_notice.h"
+#include "support/deadlock.h"
 
 #include "support/test_main.h"
 
 #include <QFileDevice>
+#include <optional>
+#include <random>
 
 namespace
 {
@@ -208,6 +212,190 @@ TEST_P(Scheda, UnGuastoNelSalvataggioLasciaTuttoComEraESenzaScontrino)
     EXPECT_EQ(campo(1, 7, "STATO").toInt(), 3);
     EXPECT_FALSE(campo(1, 8, "STATO").isValid());
     EXPECT_TRUE(QFile::exists(FILE_SCONTRINO()));
+}
+
+// Another workstation gives the copy held for this pupil to another pupil while the card is
+// open: the card's delivery of it is refused with the message and nothing is written, so the
+// copy is never held for one pupil and delivered to another; read again, the card saves.
+TEST_P(Scheda, UnaCopiaPassataAdAltriMentreLaSchedaEApertaNonSiConsegna)
+{
+    listaMista();
+    prenota({.cliente = 2, .libro = 7, .data = QDate(2024, 9, 2), .stato = 0, .rifLista = 10});
+    SchedaPrenotazione sc = apri();
+    ASSERT_EQ(lettere(sc), s("7:PR 8:P 9:TR 11:O"));
+    RIASSEGNA_COPIA_ARRIVATA(d(), 2, 1, 7);
+    ASSERT_EQ(stati(7), s("1=0 2=2"));
+
+    sc.consegna(riga(sc, 7));
+    sc.togli(riga(sc, 8));
+    try {
+        sc.SALVA(d());
+        ADD_FAILURE() << "salvata sopra la modifica dell'altra postazione";
+    } catch (const db::DbError &e) {
+        EXPECT_TRUE(e.isConflict());
+        EXPECT_EQ(e.message(), db::conflictMessage());
+    }
+    EXPECT_FALSE(sc.SALVATA);
+    EXPECT_FALSE(d().inTransaction());
+    EXPECT_EQ(stati(7), s("1=0 2=2"));
+    EXPECT_EQ(campo(1, 8, "STATO").toInt(), 0); // not deleted
+    EXPECT_DOUBLE_EQ(giacenza(7), 1.0);
+    EXPECT_FALSE(QFile::exists(FILE_SCONTRINO()));
+
+    sc = apri();
+    EXPECT_EQ(lettere(sc), s("7:P 8:P 9:TR 11:O"));
+    EXPECT_EQ(sc.consegna(riga(sc, 7)), ESITO_CONSEGNA::Nulla);
+    sc.togli(riga(sc, 8));
+    sc.SALVA(d());
+    EXPECT_TRUE(sc.SALVATA);
+    EXPECT_EQ(stati(7), s("1=0 2=2"));
+    EXPECT_FALSE(campo(1, 8, "STATO").isValid());
+    EXPECT_DOUBLE_EQ(giacenza(7), 1.0);
+}
+
+// Two workstations open cards of pupils booking the same titles, deliver, scan copies away
+// from other pupils, take titles out and save in a random order, each from what it read: after
+// every save no title has more copies held and delivered than it received, and a card refused
+// because the other workstation changed its rows is read again.
+TEST_P(Scheda, DuePostazioniACasoNonDannoPiuCopieDiQuelleArrivate)
+{
+    IMPOSTAZIONI.RIASSEGNAMENTO = s("S");
+    alunno(3, s("003"));
+    alunno(4, s("004"));
+    const QHash<int, double> arrivate{{7, 2}, {8, 1}};
+    carico(500, 50, 7, 2);
+    carico(501, 50, 8, 1);
+    esegui(s("UPDATE TB_ARTICOLO SET QTA = 2 WHERE CODICE = 7"));
+    esegui(s("UPDATE TB_ARTICOLO SET QTA = 1 WHERE CODICE = 8"));
+    for (int alunno = 1; alunno <= 4; ++alunno)
+        for (int libro : {7, 8})
+            prenota({.cliente = alunno, .libro = libro, .data = QDate(2024, 9, alunno), .rifLista = 10});
+
+    std::mt19937 rng(20240920);
+    const auto caso = [&](int n) { return int(rng() % unsigned(n)); };
+    std::optional<SchedaPrenotazione> schede[2];
+    int salvate = 0;
+    for (int passo = 0; passo < 60; ++passo) {
+        SCOPED_TRACE(passo);
+        std::optional<SchedaPrenotazione> &sc = schede[caso(2)];
+        if (!sc) {
+            sc = apri(1 + caso(4));
+            continue;
+        }
+        switch (caso(5)) {
+        case 0:
+            sc->consegnaTutti();
+            continue;
+        case 1:
+            sc->CONSEGNA_CODICE_A_BARRE(d(), caso(2) ? s("9780000000007") : s("9780000000008"), false);
+            continue;
+        case 2:
+            sc->togli(caso(int(sc->righe.size())));
+            continue;
+        default:
+            break;
+        }
+        try {
+            sc->SALVA(d());
+            ++salvate;
+        } catch (const db::DbError &e) {
+            ASSERT_TRUE(e.isConflict()) << e.message().toStdString();
+        }
+        sc.reset();
+        for (int libro : {7, 8}) {
+            const double tenute =
+                valore(s("SELECT COALESCE(SUM(QTA), 0) FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND STATO = 2"),
+                       {libro})
+                    .toDouble();
+            const double consegnate =
+                valore(
+                    s("SELECT COALESCE(SUM(QTA_RIT), 0) FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND STATO = 3"),
+                    {libro})
+                    .toDouble();
+            EXPECT_LE(tenute + consegnate, arrivate.value(libro)) << "titolo " << libro;
+        }
+    }
+    EXPECT_GT(salvate, 0);
+}
+
+// The server picks the save as the victim of a deadlock at any of its statements: the save runs
+// again whole and all of it is stored; deadlocked at every run, nothing of it is stored and the
+// user reads that the data were not saved.
+TEST_P(Scheda, UnoStalloInQualunqueIstruzioneSalvaTuttoONiente)
+{
+    if (GetParam() == db::Backend::SQLite)
+        GTEST_SKIP() << "SQLite serialises writers when their transaction begins";
+    testdb::Deadlocks stalli(d(), m_archivio->location());
+    const auto prepara = [&] {
+        stalli.arm(0, false); // the card's opening is not under test
+        for (const char *t : {"TB_PRENOTAZIONI", "TB_MOVIMENTO", "TB_DOCUMENTI"})
+            esegui(s("DELETE FROM ") + QLatin1String(t));
+        esegui(s("UPDATE TB_ARTICOLO SET QTA = 0"));
+        esegui(s("UPDATE TB_ANAGRAFICA SET SCU_ACCONTO_L = 0, FLAG_COLIBRI = 0 WHERE CODICE = 1"));
+        listaMista();
+        SchedaPrenotazione sc = apri();
+        sc.consegna(riga(sc, 7));
+        sc.togli(riga(sc, 8));
+        sc.SCU_ACCONTO_L = 5;
+        return sc;
+    };
+    const auto fotografia = [&] {
+        QStringList out;
+        bound::Rows p(d(), s("SELECT CLIENTE, LIBRO, STATO, QTA_RIT, STATO_PRENOTAZIONE, DATA_CONSEGNA, "
+                             "DATA_PRENOT FROM TB_PRENOTAZIONI ORDER BY CLIENTE, LIBRO"));
+        while (p.next())
+            out << s("P %1 %2 %3 %4 %5 %6 %7")
+                       .arg(p.integer(0))
+                       .arg(p.integer(1))
+                       .arg(p.integer(2))
+                       .arg(p.number(3))
+                       .arg(p.integer(4))
+                       .arg(p.date(5).toString(Qt::ISODate), p.date(6).toString(Qt::ISODate));
+        bound::Rows a(d(), s("SELECT CODICE, QTA FROM TB_ARTICOLO ORDER BY CODICE"));
+        while (a.next())
+            out << s("A %1 %2").arg(a.integer(0)).arg(a.number(1));
+        out << s("S %1").arg(
+            valore(s("SELECT SCU_ACCONTO_L FROM TB_ANAGRAFICA WHERE CODICE = 1")).toDouble());
+        return out.join(QLatin1Char('\n'));
+    };
+
+    SchedaPrenotazione senza = prepara();
+    const QString prima = fotografia();
+    stalli.arm(0, false);
+    senza.SALVA(d());
+    const int istruzioni = stalli.statements();
+    const QString tutto = fotografia();
+    ASSERT_GE(istruzioni, 8);
+    ASSERT_NE(prima, tutto);
+
+    for (int k = 1; k <= istruzioni; ++k) {
+        SCOPED_TRACE(k);
+        SchedaPrenotazione sc = prepara();
+        stalli.arm(k, false);
+        sc.SALVA(d());
+        EXPECT_EQ(stalli.made(), 1);
+        EXPECT_TRUE(sc.SALVATA);
+        EXPECT_EQ(fotografia(), tutto) << "tutto salvato";
+    }
+    for (int k : {1, istruzioni / 2, istruzioni}) {
+        SCOPED_TRACE(k);
+        SchedaPrenotazione sc = prepara();
+        QFile::remove(FILE_SCONTRINO());
+        stalli.arm(k, true);
+        try {
+            sc.SALVA(d());
+            ADD_FAILURE() << "salvata nonostante lo stallo";
+        } catch (const db::DbError &e) {
+            EXPECT_TRUE(e.isDeadlock());
+            EXPECT_TRUE(e.message().startsWith(s("I dati non sono stati salvati")))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(stalli.made(), 5);
+        EXPECT_FALSE(sc.SALVATA);
+        EXPECT_FALSE(d().inTransaction());
+        EXPECT_EQ(fotografia(), prima) << "niente salvato";
+        EXPECT_FALSE(QFile::exists(FILE_SCONTRINO()));
+    }
 }
 
 TEST_P(Scheda, NuovaSchedaPrenotaEAssegnaOMetteInPausa)

@@ -207,11 +207,12 @@ TEST_P(SchedaClasseForm, CancEliminaMaiLUltimoTitoloEUnSalvataggioFallitoLasciaL
     EXPECT_EQ(griglia(f)->rowCount(), 1);
     EXPECT_EQ(messaggi->messages.count(s("Vuoi Eminiare ora l'elemento ?")), 4);
 
+    // The save deletes the titles taken out: the deletion fails.
     if (GetParam() == db::Backend::SQLite)
-        esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE INSERT ON SCUO_LISTALIBRI BEGIN SELECT RAISE(ABORT, "
+        esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE DELETE ON SCUO_LISTALIBRI BEGIN SELECT RAISE(ABORT, "
                  "'guasto'); END"));
     else
-        esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE INSERT ON SCUO_LISTALIBRI FOR EACH ROW "
+        esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE DELETE ON SCUO_LISTALIBRI FOR EACH ROW "
                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'guasto'"));
     const QString prima = lista(30);
     w<QLineEdit>(f, "E_SEZIONE")->setText(s("Z"));

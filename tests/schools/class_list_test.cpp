@@ -100,6 +100,41 @@ TEST_P(ListaClasse, AperturaESalvataggioNonPerdonoRighe)
     EXPECT_EQ(lista(30), s("41:7:2:0:[Nota] 42:8:0:0:[%1] 43:9:1:0:[n] 51:10:0:0:[%1]").arg(blanks));
 }
 
+// Another workstation adds a title and changes a row while the card is open: the card's save
+// keeps the added title, and a row it edits that was changed meanwhile is refused whole.
+TEST_P(ListaClasse, UnTitoloAggiuntoDaUnAltraPostazioneResta)
+{
+    const QList<RIGA_LISTA> lette = CARICA_LISTA_LIBRI(d(), 30);
+    QList<RIGA_LISTA> righe = lette;
+    righe.removeIf([](const RIGA_LISTA &r) { return r.CODICE == 43; }); // taken out here
+    RIGA_LISTA aggiunta;
+    aggiunta.LIBRO = 10;
+    righe.append(aggiunta);
+    esegui(s(
+        "INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (60, 30, 8, 2, 0, 'altra')"));
+    DATI_CLASSE c = classe30();
+    SALVA_CLASSE(d(), c, righe, lette);
+    const QString blanks(20, QLatin1Char(' '));
+    EXPECT_EQ(lista(30), s("41:7:2:0:[Nota] 42:8:0:0:[%1] 60:8:2:0:[altra] 61:10:0:0:[%1]").arg(blanks));
+
+    // Row 41 changed meanwhile, and edited here: nothing of this save is stored.
+    const QList<RIGA_LISTA> seconde = CARICA_LISTA_LIBRI(d(), 30);
+    righe = seconde;
+    for (RIGA_LISTA &r : righe)
+        if (r.CODICE == 41)
+            r.A = 0;
+    righe.removeIf([](const RIGA_LISTA &r) { return r.CODICE == 60; });
+    esegui(s("UPDATE SCUO_LISTALIBRI SET A = 1 WHERE CODICE = 41"));
+    try {
+        SALVA_CLASSE(d(), c, righe, seconde);
+        ADD_FAILURE() << "salvata";
+    } catch (const db::DbError &e) {
+        EXPECT_TRUE(e.isConflict());
+        EXPECT_EQ(e.message(), db::conflictMessage());
+    }
+    EXPECT_EQ(lista(30), s("41:7:1:0:[Nota] 42:8:0:0:[%1] 60:8:2:0:[altra] 61:10:0:0:[%1]").arg(blanks));
+}
+
 TEST_P(ListaClasse, NuovaClasseConNuoviCodici)
 {
     DATI_CLASSE c;

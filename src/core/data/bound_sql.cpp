@@ -41,6 +41,7 @@ namespace
 void prepareAndRun(db::Database &db, QSqlQuery &q, const QString &sql, const QVariantList &values)
 {
     const QString text = marked(db, sql, values);
+    db.aboutToRun(text);
     if (!q.prepare(text))
         throw db::DbError(q.lastError(), text, QStringLiteral("prepare"));
     for (int i = 0; i < values.size(); ++i)

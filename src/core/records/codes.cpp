@@ -37,9 +37,10 @@ int massimoPiuUno(db::Query &query, const QString &campo, const QString &tabella
 
 // The next value of the counter chiave, read and advanced in one transaction under the
 // counter's lock, so a second connection waits for this one and then gets the next value.
-// A missing counter starts from primoCodice(). A failing attempt is rolled back and tried again;
-// inside the caller's transaction (a document being written) the failure rolls that back and
-// reaches the caller, since a retry would write outside it.
+// A missing counter starts from primoCodice(). A failing attempt is rolled back and tried again
+// (three times); an archive busy past the wait throws its message at once, and no code is
+// handed out that the counter does not hold. Inside the caller's transaction the failure reaches
+// the caller, whose unit it dooms or rolls back.
 int prossimoDalContatore(const QString &database, const QString &chiave,
                          const std::function<int()> &primoCodice)
 {
@@ -77,16 +78,12 @@ int prossimoDalContatore(const QString &database, const QString &chiave,
             }
             transazione.commit();
             return codice;
-        } catch (const std::exception &) {
-            if (interna)
+        } catch (const db::DbError &e) {
+            // Rolled back. A code is handed out only once its counter is advanced and committed:
+            // an archive still busy after the wait gives its message and no code; a counter row
+            // made meanwhile resolves on the next try.
+            if (interna || e.isBusy() || tentativo == 2)
                 throw;
-            // Rolled back; a lock conflict or a counter row made meanwhile resolves on the next try.
-        }
-    }
-    if (codice == 0) {
-        try {
-            codice = codiceEmettibile(primoCodice());
-        } catch (const std::exception &) {
         }
     }
     return codice;

@@ -277,6 +277,7 @@ bool TFRM_01_SCHEDA::APRI_ARTICOLO(int codice, int modo)
         AGGIORNA_GIACENZA_APERTURA(ARTICOLO);
         m_riga = CARICA_RIGA_ARTICOLO(codice);
     }
+    m_letta = m_riga;
     m_stato = Stato::Consultazione;
     if (modo == 1) {
         if (!m_riga.isEmpty() && !VARIANTI_SCHEDA(IMPOSTAZIONI.ZUPCOD).QTA_MODIFICABILE)
@@ -420,7 +421,11 @@ void TFRM_01_SCHEDA::SB_SALVAClick()
         }
         const bool inserimento = m_stato == Stato::Inserimento;
         QString errore;
-        switch (SALVA_RIGA_ARTICOLO(m_riga, inserimento, errore)) {
+        switch (SALVA_RIGA_ARTICOLO(m_riga, inserimento, errore, m_letta)) {
+        case EsitoSalvataggio::Ricaricare:
+            NOTIFICA().warning(errore);
+            SB_ANNULLAClick();
+            return;
         case EsitoSalvataggio::Rifiutato:
             NOTIFICA().error(QStringLiteral("Scheda non salvata: ") + errore);
             return;
@@ -456,6 +461,7 @@ void TFRM_01_SCHEDA::SB_ANNULLAClick()
 {
     const int codice = ARTICOLO.CODICE;
     m_riga = codice > 0 ? CARICA_RIGA_ARTICOLO(codice) : QVariantMap();
+    m_letta = m_riga;
     m_stato = Stato::Consultazione;
     mostraRiga();
 }

@@ -98,6 +98,7 @@ class TFRM_01_SCHEDA : public QDialog
     std::unique_ptr<Ui::TFRM_01_SCHEDA> ui;
     Stato m_stato = Stato::Consultazione;
     QVariantMap m_riga;
+    QVariantMap m_letta; // the row as read, for the save to see other workstations' changes
     bool m_caricamento = false;
     QString m_programmaEtichette;
     // The stock counts as the grid read them, row by row; grid rows past them are new.

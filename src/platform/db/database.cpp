@@ -6,12 +6,15 @@
 
 #include <QHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
 #include <QUuid>
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace db
@@ -143,11 +146,69 @@ QString textLiteral(const QString &name)
 
 } // namespace
 
+namespace
+{
+
+// A value refused by the server's strict mode, as the data layer's own check words it; empty
+// for any other error.
+QString strictModeMessage(const QSqlError &error)
+{
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    static const QRegularExpression column(
+        QStringLiteral("column [`']?(?:[^`'.]+[`']?\\.[`']?)*([^`'.]+)[`']?"),
+        QRegularExpression::CaseInsensitiveOption);
+    struct Kind {
+        const char *code;
+        const char *text;
+        const char *reason;
+    };
+    static const Kind kinds[] = {
+        {"1406", "Data too long", "troppo lungo per la colonna"},
+        {"1264", "Out of range value", "fuori dall'intervallo ammesso"},
+        {"1366", "Incorrect integer value", "non è un numero intero"},
+        {"1366", "Incorrect decimal value", "non è un numero"},
+        {"1366", "Incorrect double value", "non è un numero"},
+        {"1265", "Data truncated", "non è del tipo della colonna"},
+        {"1292", "Incorrect datetime value", "non è una data valida"},
+        {"1292", "Incorrect date value", "non è una data valida"},
+    };
+    for (const Kind &k : kinds) {
+        if (!text.contains(QLatin1String(k.text), Qt::CaseInsensitive))
+            continue;
+        const auto m = column.match(text);
+        return invalidValueMessage(m.hasMatch() ? m.captured(1) : QString(), QString::fromUtf8(k.reason));
+    }
+    return QString();
+}
+
+} // namespace
+
+QString invalidValueMessage(const QString &label, const QString &reason)
+{
+    return QStringLiteral("Il valore del campo %1 non è valido: %2.").arg(label, reason);
+}
+
+QString conflictMessage()
+{
+    return QStringLiteral(
+        "Il record è stato modificato o cancellato da un'altra postazione: i dati vengono ricaricati.");
+}
+
+DbError DbError::conflict(const QString &statement, const QString &where)
+{
+    DbError e(conflictMessage(), statement, where);
+    e.m_conflict = true;
+    return e;
+}
+
 DbError::DbError(const QSqlError &error, const QString &statement, const QString &where)
     : std::runtime_error((error.text() + QStringLiteral(" [") + statement + QLatin1Char(']')).toStdString()),
       m_message(error.databaseText().isEmpty() ? error.text() : error.databaseText()), m_statement(statement),
       m_where(where), m_native(error.nativeErrorCode()), m_duplicate(duplicateKey(error))
 {
+    const QString strict = strictModeMessage(error);
+    if (!strict.isEmpty())
+        m_message = strict;
 }
 
 DbError::DbError(const QString &message, const QString &statement, const QString &where)
@@ -257,9 +318,29 @@ Database &Database::open(const QString &name, const ConnectionParams &p)
         rebuildForeignTextIndexes(s, p.file);
     } else {
         QSqlQuery q(s);
-        q.exec(QStringLiteral("SET NAMES utf8mb4 COLLATE ") + QLatin1String(kMariaDbCollation));
-        // A backslash is an ordinary character in literals and LIKE patterns.
-        q.exec(QStringLiteral("SET SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION,NO_BACKSLASH_ESCAPES'"));
+        const QString collation = QLatin1String(kMariaDbCollation);
+        if (!q.exec(QStringLiteral("SET NAMES utf8mb4 COLLATE ") + collation)) {
+            // The ODBC driver refuses SET NAMES: the variables it sets, one by one.
+            q.exec(QStringLiteral("SET character_set_client = utf8mb4, character_set_results = utf8mb4, "
+                                  "character_set_connection = utf8mb4, collation_connection = ") +
+                   collation);
+        }
+        if (!q.exec(QStringLiteral("SELECT @@collation_connection")) || !q.next() ||
+            q.value(0).toString() != collation) {
+            const QString got = q.isActive() ? q.value(0).toString() : q.lastError().text();
+            q = QSqlQuery();
+            s.close();
+            s = QSqlDatabase();
+            QSqlDatabase::removeDatabase(d->m_connection);
+            throw DbError(QStringLiteral("Il server non accetta la collazione %1 (%2): serve MariaDB 10.10 o "
+                                         "successivo.")
+                              .arg(collation, got),
+                          QString(), QStringLiteral("Database::open"));
+        }
+        // A backslash is an ordinary character in literals and LIKE patterns; a value that does
+        // not fit its column is refused, never cut or clamped.
+        q.exec(QStringLiteral(
+            "SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION,NO_BACKSLASH_ESCAPES'"));
         q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(qMax(1, p.lockWaitSeconds)));
         // A database named here overrides the one of the data source.
         if (p.backend == Backend::ODBC && !p.database.isEmpty() &&
@@ -417,6 +498,7 @@ QString Database::placeholder(const QVariant &value) const
 
 int Database::execPrepared(const QString &statement, const QVariantList &values)
 {
+    aboutToRun(statement);
     beforeWrite();
     auto it = m_prepared.find(statement);
     if (it == m_prepared.end()) {
@@ -440,9 +522,62 @@ int Database::execPrepared(const QString &statement, const QVariantList &values)
     return n;
 }
 
+QString Database::savepointName(int depth) const
+{
+    return QStringLiteral("zup_livello_%1").arg(depth);
+}
+
+DbError Database::doomedError(const QString &statement) const
+{
+    return DbError::busy(notSavedBusy(), statement, QStringLiteral("Database::transaction"),
+                         m_doomedByDeadlock);
+}
+
+namespace
+{
+std::function<void(Database &, const QString &)> &statementHook()
+{
+    static std::function<void(Database &, const QString &)> hook;
+    return hook;
+}
+bool g_inHook = false;
+} // namespace
+
+void Database::setStatementHook(std::function<void(Database &, const QString &)> hook)
+{
+    statementHook() = std::move(hook);
+}
+
+void Database::aboutToRun(const QString &statement)
+{
+    if (m_doomed && m_transactionDepth > 0)
+        throw doomedError(statement);
+    if (statementHook() && !g_inHook) {
+        g_inHook = true;
+        try {
+            statementHook()(*this, statement);
+        } catch (...) {
+            g_inHook = false;
+            throw;
+        }
+        g_inHook = false;
+    }
+}
+
 void Database::beginTransaction(TransactionMode mode)
 {
     if (m_transactionDepth > 0) {
+        const QString statement = QStringLiteral("SAVEPOINT ") + savepointName(m_transactionDepth + 1);
+        if (m_doomed)
+            throw doomedError(statement);
+        QSqlQuery q(sql());
+        if (!q.exec(statement)) {
+            const DbError e =
+                busyError(q.lastError(), statement, QStringLiteral("Database::beginTransaction"), true);
+            m_doomed = true;
+            m_doomedByDeadlock = e.isDeadlock();
+            throw e;
+        }
         ++m_transactionDepth;
         return;
     }
@@ -463,17 +598,31 @@ void Database::beginTransaction(TransactionMode mode)
     }
     m_transactionDepth = 1;
     m_doomed = false;
+    m_doomedByDeadlock = false;
 }
 
 void Database::commit()
 {
     if (m_transactionDepth == 0)
         return;
-    if (--m_transactionDepth > 0)
+    if (m_transactionDepth > 1) {
+        // A savepoint: its work becomes the outer transaction's. MariaDB replaces a savepoint of
+        // the same name when the next one is set, so only SQLite releases it.
+        const QString name = savepointName(m_transactionDepth);
+        --m_transactionDepth;
+        if (m_doomed)
+            throw doomedError(QStringLiteral("RELEASE SAVEPOINT ") + name);
+        if (backend() == Backend::SQLite) {
+            QSqlQuery q(sql());
+            q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
+        }
         return;
+    }
+    m_transactionDepth = 0;
     if (m_doomed) {
+        const DbError e = doomedError(QStringLiteral("COMMIT"));
         endTransaction(false);
-        throw DbError::busy(notSavedBusy(), QStringLiteral("COMMIT"), QStringLiteral("Database::commit"));
+        throw e;
     }
     QSqlError error;
     bool ok;
@@ -505,6 +654,23 @@ void Database::rollback()
 {
     if (m_transactionDepth == 0)
         return;
+    if (m_transactionDepth > 1) {
+        // Back to the savepoint; a doomed transaction has none left (the server may have rolled
+        // it back whole): the outermost scope rolls back.
+        const QString name = savepointName(m_transactionDepth);
+        --m_transactionDepth;
+        if (m_doomed)
+            return;
+        QSqlQuery q(sql());
+        if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name)) {
+            m_doomed = true;
+            m_doomedByDeadlock = deadlock(q.lastError());
+            return;
+        }
+        if (backend() == Backend::SQLite)
+            q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
+        return;
+    }
     endTransaction(false);
 }
 
@@ -513,6 +679,7 @@ void Database::endTransaction(bool commit)
     Q_ASSERT(!commit);
     m_transactionDepth = 0;
     m_doomed = false;
+    m_doomedByDeadlock = false;
     if (backend() == Backend::SQLite) {
         QSqlQuery q(sql());
         q.exec(QStringLiteral("ROLLBACK"));
@@ -584,8 +751,10 @@ QString Database::lockingReadClause() const
 
 void Database::noteFailure(const DbError &error)
 {
-    if (error.isBusy() && inTransaction())
+    if (error.isBusy() && inTransaction()) {
         m_doomed = true;
+        m_doomedByDeadlock = m_doomedByDeadlock || error.isDeadlock();
+    }
 }
 
 QStringList Database::tables() const
@@ -649,6 +818,334 @@ bool Database::hasColumn(const QString &table, const QString &column) const
         if (c.compare(column, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+namespace
+{
+
+// Reads a declared type: "VARCHAR(80) COLLATE NOCASE", "INT", "DECIMAL(10,2)", "DOUBLE", ...
+void readDeclaredType(ColumnInfo &c, const QString &declared)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*([A-Za-z]+)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\))?"));
+    const auto m = re.match(declared);
+    const QString t = m.captured(1).toUpper();
+    const int a = m.captured(2).toInt(), b = m.captured(3).toInt();
+    const bool unsignedType = declared.contains(QLatin1String("unsigned"), Qt::CaseInsensitive);
+    auto range = [&](qint64 lo, qint64 hi, qint64 uhi) {
+        c.kind = ColumnInfo::Kind::Integer;
+        c.minimum = unsignedType ? 0 : lo;
+        c.maximum = unsignedType ? uhi : hi;
+    };
+    if (t.contains(QLatin1String("CHAR")) || t == QLatin1String("TEXT") ||
+        t.endsWith(QLatin1String("TEXT")) || t == QLatin1String("MEMO")) {
+        c.kind = ColumnInfo::Kind::Text;
+        if (t.contains(QLatin1String("CHAR")))
+            c.length = a;
+        else if (t == QLatin1String("TINYTEXT"))
+            c.length = 255;
+        else if (t == QLatin1String("TEXT") && declared.contains(QLatin1Char('(')))
+            c.length = a;
+    } else if (t == QLatin1String("TINYINT")) {
+        range(-128, 127, 255);
+    } else if (t == QLatin1String("SMALLINT") || t == QLatin1String("BOOLEAN") || t == QLatin1String("BIT")) {
+        range(-32768, 32767, 65535);
+    } else if (t == QLatin1String("MEDIUMINT")) {
+        range(-8388608, 8388607, 16777215);
+    } else if (t == QLatin1String("BIGINT")) {
+        range(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(),
+              std::numeric_limits<qint64>::max());
+    } else if (t == QLatin1String("INT") || t == QLatin1String("INTEGER") || t == QLatin1String("LONG")) {
+        // The server's INT: an SQLite INTEGER holds what the same column holds there.
+        range(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(),
+              std::numeric_limits<quint32>::max());
+    } else if (t == QLatin1String("DECIMAL") || t == QLatin1String("NUMERIC")) {
+        c.kind = ColumnInfo::Kind::Decimal;
+        c.precision = a > 0 ? a : 10;
+        c.scale = b;
+    } else if (t == QLatin1String("DOUBLE") || t == QLatin1String("FLOAT") || t == QLatin1String("REAL") ||
+               t == QLatin1String("CURRENCY")) {
+        c.kind = ColumnInfo::Kind::Real;
+    } else if (t == QLatin1String("DATETIME") || t == QLatin1String("DATE") ||
+               t == QLatin1String("TIMESTAMP")) {
+        c.kind = ColumnInfo::Kind::DateTime;
+    }
+}
+
+// A column's default as the schema writes it: a number, TRUE/FALSE, or quoted text.
+QVariant readDefault(const QVariant &declared)
+{
+    if (declared.isNull())
+        return QVariant();
+    QString t = declared.toString().trimmed();
+    if (t.size() >= 2 && t.startsWith(QLatin1Char('\'')) && t.endsWith(QLatin1Char('\'')))
+        return t.mid(1, t.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    if (t.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+        return 1;
+    if (t.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+        return 0;
+    bool ok = false;
+    const qlonglong n = t.toLongLong(&ok);
+    if (ok)
+        return n;
+    const double d = t.toDouble(&ok);
+    if (ok)
+        return d;
+    return t;
+}
+
+} // namespace
+
+QString Database::exactlyEquals(const QString &column, const QVariant &value, QVariantList &values) const
+{
+    if (isNullValue(value))
+        return column + QStringLiteral(" IS NULL");
+    values << value;
+    const int type = value.typeId();
+    const bool text = type == QMetaType::QString;
+    const bool date = type == QMetaType::QDate || type == QMetaType::QDateTime;
+    // Text: first as the column compares (its index finds the row), then byte for byte.
+    if (text)
+        values << value;
+    if (backend() == Backend::SQLite) {
+        if (text)
+            return QLatin1Char('(') + column + QStringLiteral(" = ? AND ") + column +
+                   QStringLiteral(" = ? COLLATE BINARY)");
+        if (date)
+            return QStringLiteral("datetime(") + column + QStringLiteral(") = datetime(?)");
+        return column + QStringLiteral(" = ?");
+    }
+    if (!text)
+        return column + QStringLiteral(" = ") + placeholder(value);
+    const QString mark =
+        backend() == Backend::ODBC ? QStringLiteral("CONVERT(? USING utf8mb4)") : QStringLiteral("?");
+    return QLatin1Char('(') + column + QStringLiteral(" = ") + placeholder(value) +
+           QStringLiteral(" AND BINARY ") + column + QStringLiteral(" = BINARY ") + mark + QLatin1Char(')');
+}
+
+int countRows(Database &db, const QString &statement, const QVariantList &values)
+{
+    db.aboutToRun(statement);
+    QSqlQuery q(db.sql());
+    q.setForwardOnly(true);
+    if (!q.prepare(statement))
+        throw DbError(q.lastError(), statement, QStringLiteral("prepare"));
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, bindableValue(db.backend(), values.at(i)));
+    if (!q.exec()) {
+        const DbError e = busyError(q.lastError(), statement, QStringLiteral("exec"), db.inTransaction());
+        db.noteFailure(e);
+        throw e;
+    }
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+int updateChanged(Database &db, const QString &table, const QStringList &keyColumns, const QVariantMap &read,
+                  const QVariantMap &edited, const QStringList &relative,
+                  const QHash<QString, QString> &labels)
+{
+    QString assignments, changed;
+    QVariantList set, where;
+    for (auto it = edited.constBegin(); it != edited.constEnd(); ++it) {
+        const QString &c = it.key();
+        if (keyColumns.contains(c, Qt::CaseInsensitive) || sameFieldValue(it.value(), read.value(c)))
+            continue;
+        const QString column = db.quoteIdentifier(c);
+        if (!assignments.isEmpty())
+            assignments += QStringLiteral(", ");
+        if (relative.contains(c, Qt::CaseInsensitive)) {
+            // Changed by others too: by the difference from what was read.
+            assignments += column + QStringLiteral(" = COALESCE(") + column + QStringLiteral(", 0) + ?");
+            set << it.value().toDouble() - read.value(c).toDouble();
+            continue;
+        }
+        if (const ColumnInfo *info = db.column(table, c))
+            checkColumnValue(*info, it.value(), labels.value(c.toUpper()));
+        assignments += column + QStringLiteral(" = ") + db.placeholder(it.value());
+        set << it.value();
+        changed += QStringLiteral(" AND ") + db.exactlyEquals(column, read.value(c), where);
+    }
+    QString cond;
+    QVariantList keys;
+    for (const QString &k : keyColumns) {
+        if (!cond.isEmpty())
+            cond += QStringLiteral(" AND ");
+        cond += db.exactlyEquals(db.quoteIdentifier(k), read.value(k), keys);
+    }
+    const QString quoted = db.quoteIdentifier(table);
+    int n = 0;
+    if (!assignments.isEmpty())
+        n = db.execPrepared(QStringLiteral("UPDATE ") + quoted + QStringLiteral(" SET ") + assignments +
+                                QStringLiteral(" WHERE ") + cond + changed,
+                            set + keys + where);
+    // MariaDB counts the rows it changed: one found but left as it was is no conflict.
+    if (n == 0 && countRows(db,
+                            QStringLiteral("SELECT COUNT(*) FROM ") + quoted + QStringLiteral(" WHERE ") +
+                                cond + changed,
+                            keys + where) == 0)
+        throw DbError::conflict(QStringLiteral("UPDATE ") + table);
+    return n;
+}
+
+QVector<ColumnInfo> Database::columnInfo(const QString &table) const
+{
+    const QString key = table.toUpper();
+    auto it = m_columnInfo.constFind(key);
+    if (it != m_columnInfo.constEnd())
+        return *it;
+    QVector<ColumnInfo> out;
+    QString actual = table;
+    for (const QString &t : tables())
+        if (t.compare(table, Qt::CaseInsensitive) == 0)
+            actual = t;
+    QSqlQuery q(sql());
+    if (backend() == Backend::SQLite) {
+        int keyColumns = 0;
+        if (q.exec(QStringLiteral("PRAGMA table_info(") + quoteIdentifier(actual) + QLatin1Char(')'))) {
+            while (q.next()) {
+                ColumnInfo c;
+                c.name = q.value(1).toString();
+                readDeclaredType(c, q.value(2).toString());
+                c.notNull = q.value(3).toInt() != 0;
+                c.hasDefault = !q.value(4).isNull();
+                c.defaultValue = readDefault(q.value(4));
+                if (q.value(5).toInt() > 0) {
+                    ++keyColumns;
+                    c.autoIncrement = q.value(2).toString().trimmed().compare(QLatin1String("INTEGER"),
+                                                                              Qt::CaseInsensitive) == 0;
+                }
+                out << c;
+            }
+        }
+        // Only a key of one INTEGER column numbers itself (the rowid).
+        if (keyColumns != 1)
+            for (ColumnInfo &c : out)
+                c.autoIncrement = false;
+    } else if (q.exec(QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT, EXTRA "
+                                     "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                                     "TABLE_NAME = %1 ORDER BY ORDINAL_POSITION")
+                          .arg(textLiteral(actual)))) {
+        while (q.next()) {
+            ColumnInfo c;
+            c.name = q.value(0).toString();
+            readDeclaredType(c, q.value(1).toString());
+            c.notNull = q.value(2).toString().compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0;
+            // MariaDB writes a column without default as NULL (the word) or as a null value.
+            const QVariant dflt = q.value(3);
+            c.hasDefault =
+                !dflt.isNull() && dflt.toString().compare(QLatin1String("NULL"), Qt::CaseInsensitive) != 0;
+            if (c.hasDefault)
+                c.defaultValue = readDefault(dflt);
+            c.autoIncrement =
+                q.value(4).toString().contains(QLatin1String("auto_increment"), Qt::CaseInsensitive);
+            out << c;
+        }
+    }
+    m_columnInfo.insert(key, out);
+    return out;
+}
+
+const ColumnInfo *Database::column(const QString &table, const QString &column) const
+{
+    columnInfo(table);
+    auto it = m_columnInfo.constFind(table.toUpper());
+    if (it == m_columnInfo.constEnd())
+        return nullptr;
+    for (const ColumnInfo &c : *it)
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+void checkColumnValue(const ColumnInfo &column, const QVariant &value, const QString &label)
+{
+    if (value.isNull() || !value.isValid())
+        return;
+    const QString name = label.isEmpty() ? column.name : label;
+    auto refuse = [&](const QString &reason) { throw DbError(invalidValueMessage(name, reason)); };
+    const int type = value.typeId();
+    const bool text = type == QMetaType::QString || type == QMetaType::QByteArray;
+    switch (column.kind) {
+    case ColumnInfo::Kind::Text:
+        if (column.length > 0 && text) {
+            const qsizetype n = value.toString().toUcs4().size();
+            if (n > column.length)
+                refuse(QStringLiteral("al massimo %1 caratteri").arg(column.length));
+        }
+        break;
+    case ColumnInfo::Kind::Integer: {
+        qint64 n = 0;
+        if (type == QMetaType::Double || type == QMetaType::Float) {
+            const double d = value.toDouble();
+            if (!std::isfinite(d) || d != std::trunc(d))
+                refuse(QStringLiteral("non è un numero intero"));
+            if (d < double(column.minimum) || d > double(column.maximum))
+                refuse(QStringLiteral("deve essere tra %1 e %2").arg(column.minimum).arg(column.maximum));
+            n = qint64(d);
+        } else if (type == QMetaType::Bool) {
+            n = value.toBool() ? 1 : 0;
+        } else if (text) {
+            bool ok = false;
+            n = value.toString().trimmed().toLongLong(&ok);
+            if (!ok)
+                refuse(QStringLiteral("non è un numero intero"));
+        } else if (type == QMetaType::ULongLong) {
+            const quint64 u = value.toULongLong();
+            if (u > quint64(column.maximum))
+                refuse(QStringLiteral("deve essere tra %1 e %2").arg(column.minimum).arg(column.maximum));
+            n = qint64(u);
+        } else {
+            bool ok = false;
+            n = value.toLongLong(&ok);
+            if (!ok)
+                refuse(QStringLiteral("non è un numero intero"));
+        }
+        if (n < column.minimum || n > column.maximum)
+            refuse(QStringLiteral("deve essere tra %1 e %2").arg(column.minimum).arg(column.maximum));
+        break;
+    }
+    case ColumnInfo::Kind::Real:
+    case ColumnInfo::Kind::Decimal: {
+        bool ok = true;
+        double d = 0;
+        if (text)
+            d = value.toString().trimmed().toDouble(&ok);
+        else
+            d = value.toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            refuse(QStringLiteral("non è un numero"));
+        if (column.kind == ColumnInfo::Kind::Decimal) {
+            const int digits = column.precision - column.scale;
+            if (std::fabs(d) >= std::pow(10.0, digits))
+                refuse(QStringLiteral("al massimo %1 cifre intere").arg(digits));
+        }
+        break;
+    }
+    case ColumnInfo::Kind::DateTime:
+        if (type == QMetaType::QDate) {
+            if (!value.toDate().isValid())
+                refuse(QStringLiteral("non è una data valida"));
+        } else if (type == QMetaType::QDateTime) {
+            if (!value.toDateTime().isValid())
+                refuse(QStringLiteral("non è una data valida"));
+        } else if (text) {
+            const QString t = value.toString().trimmed();
+            bool good = false;
+            for (const char *f : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd hh:mm:ss.zzz",
+                                  "yyyy-MM-ddThh:mm:ss.zzz", "yyyy-MM-dd"})
+                good = good || QDateTime::fromString(t, QString::fromLatin1(f)).isValid();
+            if (!good)
+                refuse(QStringLiteral("non è una data valida"));
+        }
+        if (column.kind == ColumnInfo::Kind::DateTime) {
+            const QDate d = type == QMetaType::QDate ? value.toDate() : value.toDateTime().date();
+            if (d.isValid() && (d.year() < 1000 || d.year() > 9999))
+                refuse(QStringLiteral("l'anno deve essere tra 1000 e 9999"));
+        }
+        break;
+    case ColumnInfo::Kind::Other:
+        break;
+    }
 }
 
 QStringList Database::primaryKey(const QString &table) const
@@ -722,6 +1219,7 @@ void Database::invalidateStructure()
         else
             dropReader(reader);
     m_yesNo.reset();
+    m_columnInfo.clear();
     m_prepared.clear();
     m_tables.clear();
     m_columns.clear();

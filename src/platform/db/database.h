@@ -2,12 +2,14 @@
 // A named database connection (the stand-in of a BDE database): SQLite file, MariaDB
 // directly (QMYSQL) or through an ODBC source (QODBC).
 
+#include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +29,56 @@ inline constexpr int kDefaultLockWaitSeconds = 10;
 // The collation of text on MariaDB: ignores case, not accents; no trailing-blank padding;
 // every character (4-byte ones too) equal only to itself.
 inline constexpr const char *kMariaDbCollation = "utf8mb4_uca1400_nopad_as_ci";
+
+class Database;
+
+// A column as the database declares it.
+struct ColumnInfo {
+    enum class Kind { Text, Integer, Real, Decimal, DateTime, Other };
+    QString name;
+    Kind kind = Kind::Other;
+    int length = 0;     // Text: characters it holds (0: no limit)
+    qint64 minimum = 0; // Integer: the range
+    qint64 maximum = 0;
+    int precision = 0; // Decimal: digits and decimals
+    int scale = 0;
+    bool notNull = false;
+    bool hasDefault = false;
+    QVariant defaultValue; // as the schema gives it (a number, or text)
+    bool autoIncrement = false;
+    // A cleared field of this column is written by leaving it to the column (its key numbering
+    // itself, a not-null column, a numeric default such as the 0 of flags and quantities).
+    bool takesItsDefault() const
+    {
+        const int type = defaultValue.typeId();
+        return autoIncrement || notNull ||
+               (hasDefault &&
+                (type == QMetaType::LongLong || type == QMetaType::Double || type == QMetaType::Int));
+    }
+};
+
+// The message of a value that does not fit its column (label: what the form shows, else the
+// column's name).
+QString invalidValueMessage(const QString &label, const QString &reason);
+// Throws DbError with that message when value is not of the column's type or does not fit it;
+// nothing is cut, rounded or clamped. A null passes (the database checks NOT NULL).
+void checkColumnValue(const ColumnInfo &column, const QVariant &value, const QString &label = QString());
+
+// The message of a save that found its row changed or deleted by another workstation.
+QString conflictMessage();
+
+// Runs a statement written for the backend with positional values; the first column of its
+// first row as a number (0 when none).
+int countRows(Database &db, const QString &statement, const QVariantList &values);
+
+// A card's save of one row read earlier: writes the fields of `edited` that differ from `read`,
+// only where the row (found by its key as read) still holds the read values of those fields;
+// the columns in `relative` (stock, counters) by the difference instead, whatever they hold now.
+// Values are checked against their columns (labels by upper-case column name). Throws DbError
+// (isConflict()) when the row was changed or deleted meanwhile; nothing is written then.
+int updateChanged(Database &db, const QString &table, const QStringList &keyColumns, const QVariantMap &read,
+                  const QVariantMap &edited, const QStringList &relative = {},
+                  const QHash<QString, QString> &labels = {});
 
 struct ConnectionParams {
     Backend backend = Backend::SQLite;
@@ -76,6 +128,9 @@ class DbError : public std::runtime_error
     bool isBusy() const { return m_busy; }
     // True when the server broke a deadlock by rolling this connection's transaction back.
     bool isDeadlock() const { return m_deadlock; }
+    // True when a save found its row changed or deleted by another workstation (nothing written).
+    bool isConflict() const { return m_conflict; }
+    static DbError conflict(const QString &statement = QString(), const QString &where = QString());
 
   private:
     QString m_message;
@@ -85,6 +140,7 @@ class DbError : public std::runtime_error
     bool m_duplicate = false;
     bool m_busy = false;
     bool m_deadlock = false;
+    bool m_conflict = false;
 };
 
 // An error of the database as the user reads it: when another workstation held a lock past
@@ -125,12 +181,17 @@ class Database
     // The mark of a value in such a statement.
     QString placeholder(const QVariant &value) const;
 
-    // Transactions nest; the outermost one commits, and its mode counts. On SQLite a transaction
-    // takes the write lock when it begins (BEGIN IMMEDIATE), so writers queue up front and a
-    // reader's snapshot never makes a write fail half-way.
+    // Transactions nest; the outermost one commits, and its mode counts. A transaction begun
+    // inside another is a savepoint: its rollback undoes its own work only, and the outer one
+    // goes on. On SQLite a transaction takes the write lock when it begins (BEGIN IMMEDIATE), so
+    // writers queue up front and a reader's snapshot never makes a write fail half-way.
     // A lock held elsewhere is waited for params().lockWaitSeconds, then DbError (isBusy()).
     // A failed statement inside a transaction (busy or not) leaves it open for the caller to
-    // decide; a busy one dooms it: its commit rolls back and reports the data as not saved.
+    // decide; a busy one (a deadlock: the server has rolled the whole transaction back) dooms
+    // it: every later statement, nested begin or commit inside it throws without running, and
+    // the outermost commit rolls back and reports the data as not saved (isDeadlock() when a
+    // deadlock doomed it, so that the outermost unit runs again whole). Nothing runs in
+    // autocommit because a transaction ended early.
     // A failed commit always rolls back, throws DbError saying the data were not saved and
     // leaves the connection outside any transaction.
     bool inTransaction() const { return m_transactionDepth > 0; }
@@ -159,6 +220,12 @@ class Database
     void rebuildTextIndexes();
     // Records a statement's failure: a busy one dooms the open transaction (see above).
     void noteFailure(const DbError &error);
+    // Called before every statement this connection runs: throws when the open transaction is
+    // doomed; runs the statement hook.
+    void aboutToRun(const QString &statement);
+    // A hook run before every statement of every connection (tests inject a failure there);
+    // statements the hook itself runs do not call it again. Empty: none.
+    static void setStatementHook(std::function<void(Database &, const QString &)> hook);
     // SQLite: the journal in use ("wal", or "delete" where WAL cannot be set); empty otherwise.
     QString journalMode() const { return m_journalMode; }
 
@@ -166,6 +233,10 @@ class Database
     QStringList columns(const QString &table) const;
     bool hasTable(const QString &table) const;
     bool hasColumn(const QString &table, const QString &column) const;
+    // The columns of a table as declared (empty when there is no such table).
+    QVector<ColumnInfo> columnInfo(const QString &table) const;
+    // One column of them; nullptr when there is none. Names ignore case.
+    const ColumnInfo *column(const QString &table, const QString &column) const;
     // Primary key columns of a table (empty when it has none).
     QStringList primaryKey(const QString &table) const;
     // Upper-case names of the Yes/No columns (SQLite BOOLEAN, MariaDB SMALLINT or TINYINT), less
@@ -173,6 +244,9 @@ class Database
     QSet<QString> yesNoColumns() const;
     // Forgets cached table structures (after DDL).
     void invalidateStructure();
+    // "column equals value" byte for byte (case and trailing blanks count; a null equals only a
+    // null), where an index of the column still finds the row; appends the values it binds.
+    QString exactlyEquals(const QString &quotedColumn, const QVariant &value, QVariantList &values) const;
     // Quotes an identifier for this backend.
     QString quoteIdentifier(const QString &identifier) const;
 
@@ -196,7 +270,10 @@ class Database
     QString m_connection;
     ConnectionParams m_params;
     int m_transactionDepth = 0;
-    bool m_doomed = false;        // a busy statement ran inside the open transaction
+    bool m_doomed = false; // a busy statement ran inside the open transaction
+    bool m_doomedByDeadlock = false;
+    DbError doomedError(const QString &statement) const;
+    QString savepointName(int depth) const;
     bool m_namedLocks = false;    // GET_LOCK taken in the open transaction
     bool m_readCommitted = false; // the session runs READ COMMITTED for a Numbering transaction
     void restoreIsolation();
@@ -205,6 +282,7 @@ class Database
     void releaseNamedLocks();
     mutable QHash<QString, QStringList> m_columns;
     mutable QHash<QString, QStringList> m_keys;
+    mutable QHash<QString, QVector<ColumnInfo>> m_columnInfo;
     mutable QStringList m_tables;
     mutable std::optional<QSet<QString>> m_yesNo;
     std::unordered_map<QString, std::unique_ptr<class QSqlQuery>> m_prepared;

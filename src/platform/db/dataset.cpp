@@ -23,15 +23,6 @@ QString upper(const QString &s)
     return s.toUpper();
 }
 
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() != b.isNull())
-        return false;
-    if (a.isNull())
-        return true;
-    return a == b && a.toString() == b.toString();
-}
-
 QDateTime toDateTime(const QVariant &v)
 {
     switch (v.typeId()) {
@@ -673,6 +664,22 @@ QVariantMap DataSet::keyValues(const QVector<QVariant> &row) const
     return m;
 }
 
+namespace
+{
+
+} // namespace
+
+void DataSet::SetFieldLabel(const QString &field, const QString &label)
+{
+    m_labels.insert(upper(field), label);
+}
+
+void DataSet::checkValue(Database &db, int column, const QVariant &value) const
+{
+    if (const ColumnInfo *c = db.column(updateTable(), m_fieldNames.at(column)))
+        checkColumnValue(*c, value, m_labels.value(upper(m_fieldNames.at(column))));
+}
+
 void DataSet::Post()
 {
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
@@ -692,15 +699,32 @@ void DataSet::Post()
             QString sql;
             QVariantList values;
             if (m_state == DataSetState::Insert) {
+                // A cleared field is written as Null, except where the column takes its default
+                // (its key numbering itself, a not-null column, a column with a default).
                 // The statement depends only on which columns are written (and, through ODBC, on
                 // which values are text): built once per such shape.
                 QString shape(m_dbFieldCount, QLatin1Char('-'));
                 for (int i = 0; i < m_dbFieldCount; ++i) {
-                    if (m_tableColumn.at(i).isEmpty() || m_editRow.at(i).isNull())
+                    if (m_tableColumn.at(i).isEmpty())
                         continue;
-                    shape[i] =
-                        db.placeholder(m_editRow.at(i)).size() > 1 ? QLatin1Char('t') : QLatin1Char('v');
-                    values << m_editRow.at(i);
+                    const QVariant &v = m_editRow.at(i);
+                    if (isNullValue(v)) {
+                        const ColumnInfo *c = db.column(updateTable(), m_fieldNames.at(i));
+                        if (!c)
+                            continue;
+                        if (c->takesItsDefault()) {
+                            // The row in memory holds what the column stores.
+                            if (c->hasDefault)
+                                m_editRow[i] = c->defaultValue;
+                            continue;
+                        }
+                        shape[i] = QLatin1Char('n');
+                        values << QVariant();
+                        continue;
+                    }
+                    checkValue(db, i, v);
+                    shape[i] = db.placeholder(v).size() > 1 ? QLatin1Char('t') : QLatin1Char('v');
+                    values << v;
                 }
                 auto cached = m_insertStatements.constFind(shape);
                 if (cached == m_insertStatements.constEnd()) {
@@ -725,24 +749,47 @@ void DataSet::Post()
                     cached = m_insertStatements.insert(shape, sql);
                 }
                 db.execPrepared(*cached, values);
+                readBackKey(db);
             } else {
+                // The fields that changed, only where the row still holds what was read for them.
                 QString assignments;
+                QString changed;
+                QVariantList was;
                 for (int i = 0; i < m_dbFieldCount; ++i) {
-                    if (m_tableColumn.at(i).isEmpty() || sameValue(m_editRow.at(i), m_originalRow.at(i)))
+                    if (m_tableColumn.at(i).isEmpty() || sameFieldValue(m_editRow.at(i), m_originalRow.at(i)))
                         continue;
+                    checkValue(db, i, m_editRow.at(i));
                     if (!values.isEmpty())
                         assignments += QStringLiteral(", ");
                     assignments +=
                         m_tableColumn.at(i) + QStringLiteral(" = ") + db.placeholder(m_editRow.at(i));
                     values << m_editRow.at(i);
+                    if (!m_useRowId)
+                        changed += QStringLiteral(" AND ") +
+                                   db.exactlyEquals(m_tableColumn.at(i), m_originalRow.at(i), was);
                 }
-                if (!values.isEmpty())
-                    db.execPrepared(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
-                                        assignments + QStringLiteral(" WHERE ") + rowCondition(db, values),
-                                    values);
+                if (!values.isEmpty()) {
+                    QVariantList where;
+                    const QString cond = rowCondition(db, where) + changed;
+                    where << was;
+                    const int n =
+                        db.execPrepared(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                                            assignments + QStringLiteral(" WHERE ") + cond,
+                                        values + where);
+                    // MariaDB counts the rows it changed: one found but left as it was is no conflict.
+                    if (n == 0 && db::countRows(db,
+                                                QStringLiteral("SELECT COUNT(*) FROM ") + table +
+                                                    QStringLiteral(" WHERE ") + cond,
+                                                where) == 0) {
+                        Refresh();
+                        throw DbError::conflict(QStringLiteral("UPDATE ") + table, objectName());
+                    }
+                }
             }
             break;
         } catch (const DbError &e) {
+            if (e.isConflict())
+                throw;
             const PostErrorAction a = OnPostError ? OnPostError(*this, e) : PostErrorAction::Fail;
             if (a == PostErrorAction::Retry)
                 continue;
@@ -778,30 +825,43 @@ void DataSet::Post()
         AfterPost(*this);
 }
 
+// After an insert, the key the database numbered into the row.
+void DataSet::readBackKey(Database &db)
+{
+    if (m_key.size() != 1)
+        return;
+    const int i = FieldIndex(m_key.first());
+    if (i < 0 || !m_editRow.at(i).isNull())
+        return;
+    const ColumnInfo *c = db.column(updateTable(), m_key.first());
+    if (!c || !c->autoIncrement)
+        return;
+    const QString statement = db.backend() == Backend::SQLite ? QStringLiteral("SELECT last_insert_rowid()")
+                                                              : QStringLiteral("SELECT LAST_INSERT_ID()");
+    QSqlQuery q(db.sql());
+    if (q.exec(statement) && q.next())
+        m_editRow[i] = q.value(0).toLongLong();
+}
+
 // The condition that finds the original row again: its key, or for a table without key all
-// its original values (the first such row). Appends the values it binds.
+// its original values compared exactly (the first such row). Appends the values it binds.
 QString DataSet::rowCondition(Database &db, QVariantList &values) const
 {
     QString cond;
     if (!m_useRowId) {
         for (const QString &k : m_key) {
-            const QVariant v = m_originalRow.value(FieldIndex(k));
             if (!cond.isEmpty())
                 cond += QStringLiteral(" AND ");
-            cond += db.quoteIdentifier(k) + QStringLiteral(" = ") + db.placeholder(v);
-            values << v;
+            cond += db.exactlyEquals(db.quoteIdentifier(k), m_originalRow.value(FieldIndex(k)), values);
         }
         return cond;
     }
-    const QString nullSafe =
-        db.backend() == Backend::SQLite ? QStringLiteral(" IS ") : QStringLiteral(" <=> ");
     for (int i = 0; i < m_dbFieldCount; ++i) {
         if (m_tableColumn.at(i).isEmpty())
             continue;
         if (!cond.isEmpty())
             cond += QStringLiteral(" AND ");
-        cond += m_tableColumn.at(i) + nullSafe + db.placeholder(m_originalRow.value(i));
-        values << m_originalRow.value(i);
+        cond += db.exactlyEquals(m_tableColumn.at(i), m_originalRow.value(i), values);
     }
     if (db.backend() == Backend::SQLite)
         return QStringLiteral("rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)")

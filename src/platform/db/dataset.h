@@ -161,7 +161,12 @@ class DataSet : public QObject
     void Edit();
     void Insert();
     void Append();
+    // Writes the pending row. An edit writes the fields that changed, only where the row still
+    // holds the values read for them; a row changed or deleted meanwhile writes nothing, reloads
+    // the data and throws DbError (isConflict()). Values are checked against their columns first.
     void Post();
+    // The label of a field in messages about its value (the column's name without one).
+    void SetFieldLabel(const QString &field, const QString &label);
     void Cancel();
     void Delete();
 
@@ -218,6 +223,9 @@ class DataSet : public QObject
     QVariantMap keyValues(const QVector<QVariant> &row) const;
     void ensureKey();
     QString rowCondition(Database &db, QVariantList &values) const;
+    void readBackKey(Database &db);
+    void checkValue(Database &db, int column, const QVariant &value) const;
+    QHash<QString, QString> m_labels; // upper-cased field name -> the label a form shows
 
     QString m_databaseName;
     DataSetState m_state = DataSetState::Inactive;

@@ -296,6 +296,36 @@ void collateText(Seq &s)
     }
 }
 
+// A LIKE without ESCAPE takes the backslash as its escape character even under
+// NO_BACKSLASH_ESCAPES; in Jet it is an ordinary character. Such a LIKE whose pattern is one
+// literal, parameter, call or group gets an escape character no text holds.
+void escapeLike(Seq &seq)
+{
+    for (int i = 0; i < int(seq.size()); ++i) {
+        if (seq[i].group) {
+            escapeLike(seq[i].kids);
+            continue;
+        }
+        if (!isWord(seq[i], L("LIKE")))
+            continue;
+        int last = nextSig(seq, i);
+        if (last >= int(seq.size()))
+            return;
+        const Node &operand = seq[last];
+        if (operand.kind == Tok::Word && last + 1 < int(seq.size()) && seq[last + 1].group)
+            ++last;
+        else if (operand.kind != Tok::String && operand.kind != Tok::Param && !operand.group &&
+                 !isPunct(operand, L("?")))
+            continue;
+        const int next = nextSig(seq, last);
+        if (next < int(seq.size()) && isWord(seq[next], L("ESCAPE")))
+            continue;
+        const Seq escape = parse(QStringLiteral(" ESCAPE CHAR(1)"));
+        seq.insert(seq.begin() + last + 1, escape.begin(), escape.end());
+        i = last + int(escape.size());
+    }
+}
+
 } // namespace
 
 QString mariaDbTableOptions()
@@ -318,6 +348,7 @@ QString adaptToMariaDB(const QString &sql, const QSet<QString> &yesNo)
     rewriteStringJoins(seq, JoinStyle::Concat);
     rewriteFunctions(seq);
     rewriteTop(seq);
+    escapeLike(seq);
     return toText(seq);
 }
 

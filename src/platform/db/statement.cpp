@@ -93,6 +93,34 @@ QString positionalPlaceholders(const QString &sql, QStringList &names,
     return out;
 }
 
+bool isNullValue(const QVariant &v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString *>(v.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray *>(v.constData())->isNull();
+    case QMetaType::QDate:
+        return static_cast<const QDate *>(v.constData())->isNull();
+    case QMetaType::QTime:
+        return static_cast<const QTime *>(v.constData())->isNull();
+    case QMetaType::QDateTime:
+        return static_cast<const QDateTime *>(v.constData())->isNull();
+    default:
+        return false;
+    }
+}
+
+bool sameFieldValue(const QVariant &a, const QVariant &b)
+{
+    const bool aNull = isNullValue(a);
+    if (aNull != isNullValue(b))
+        return false;
+    return aNull || (a == b && a.toString() == b.toString());
+}
+
 QVariant bindableValue(Backend backend, const QVariant &v)
 {
     // A NUL character never reaches a statement (drivers cut the text there, or keep it).
@@ -207,6 +235,7 @@ QString withoutFinalOrder(const QString &statement)
 void runStatement(Database &db, QSqlQuery &q, const QString &statement, const QVariantMap &params,
                   bool native)
 {
+    db.aboutToRun(statement);
     if (!onlyReads(statement))
         db.beforeWrite();
     // Jet's True written as -1 needs to know the Yes/No columns.

@@ -23,6 +23,11 @@ QString positionalPlaceholders(const QString &sql, QStringList &names,
 // Turns a value into the form it is bound in: SQLite dates as "yyyy-MM-dd hh:mm:ss", text
 // through ODBC as UTF-8 bytes (see Database::placeholder), NUL characters left out.
 QVariant bindableValue(Backend backend, const QVariant &v);
+// True for what a driver binds as NULL: a null variant, or a null string, byte array, date or
+// time held in one (a field set to QString() is stored as NULL, so it compares as NULL).
+bool isNullValue(const QVariant &v);
+// Two values of a field are the same (both NULL, or equal with the same text).
+bool sameFieldValue(const QVariant &a, const QVariant &b);
 // Turns a fetched value into the common form (SQLite date texts into QDateTime).
 QVariant normalizeValue(Backend backend, const QVariant &v);
 

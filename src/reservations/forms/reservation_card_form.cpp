@@ -831,9 +831,17 @@ void TFRM_PRENOTAZIONE::BT_SALVAClick()
         return; // a card saves once while it is open
     m_scheda.DATA = ui->DT_DATA->date();
     m_scheda.FLAG_COLIBRI = ui->CB_COPERTINARE->isChecked() ? 1 : 0;
-    {
+    try {
         CursoreAttesa clessidra;
         m_scheda.SALVA(archivio());
+    } catch (const db::DbError &e) {
+        // Another workstation changed the pupil's rows: nothing was written; the card shows
+        // them as they are now.
+        if (!e.isConflict())
+            throw;
+        NOTIFICA().warning(e.message());
+        APRI_PRENOTAZIONE();
+        return;
     }
     SALVATA = true;
     TFRM_STPRENOTAZIONE stampa;

@@ -266,6 +266,7 @@ void TFRM_CLASSE::coloraRiga(int riga)
 void TFRM_CLASSE::CARICA_LISTA_LIBRI()
 {
     const QList<RIGA_LISTA> righe = ::CARICA_LISTA_LIBRI(archivio(), CODICE_CLASSE);
+    m_lette = righe;
     for (const RIGA_LISTA &r : righe) {
         QString usato;
         if (GESTIONE_USATO) {
@@ -344,7 +345,7 @@ bool TFRM_CLASSE::Q_CLASSEAfterPost()
         return false;
     DATI_CLASSE dati = m_classe;
     const QList<RIGA_LISTA> righe = righeLista();
-    const bool salvata = ESEGUI_PROTETTO([&] { SALVA_CLASSE(archivio(), dati, righe); });
+    const bool salvata = ESEGUI_PROTETTO([&] { SALVA_CLASSE(archivio(), dati, righe, m_lette); });
     if (!salvata)
         return false; // rolled back; the card stays open with the list as it was typed
     m_classe = dati;
@@ -565,7 +566,7 @@ void TFRM_CLASSE::psb_DistribuisciClick()
     if (!raccogliClasse())
         return;
     DATI_CLASSE dati = m_classe;
-    if (!ESEGUI_PROTETTO([&] { SALVA_CLASSE(archivio(), dati, righeLista()); }))
+    if (!ESEGUI_PROTETTO([&] { SALVA_CLASSE(archivio(), dati, righeLista(), m_lette); }))
         return;
     m_classe = dati;
     CODICE_CLASSE = dati.CODICE;

@@ -84,7 +84,8 @@ class TFRM_CLASSE : public QDialog
 
     std::unique_ptr<Ui::TFRM_CLASSE> ui;
     DATI_CLASSE m_classe;
-    int m_contatore = 0; // next free grid row
+    int m_contatore = 0;       // next free grid row
+    QList<RIGA_LISTA> m_lette; // the list as read, for the save
     bool m_attivata = false;
     int m_nuovoTitolo = 0;
     QList<RIGA_RICERCA_CLASSE> m_trovati;

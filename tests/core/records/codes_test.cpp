@@ -189,6 +189,33 @@ TEST_P(Codes, TwoProcessesNeverGetTheSameCode)
     EXPECT_EQ(contatore(s("TB_MARCA")).toInt(), inizio + 2 * perProcesso);
 }
 
+TEST_P(Codes, ABusyArchiveGivesItsMessageAndNoCodeTheCounterDoesNotHold)
+{
+    OPZIONI_GENERALI.FIND_CODICE = 1;
+    const int primo = GENERA_CODICE(s("TB_MARCA"));
+    db::ConnectionParams p = t->params();
+    p.lockWaitSeconds = 1;
+    db::Database::open(s("CODICI"), p);
+    db::Database &altra = db::Database::open(s("ALTRA"), p);
+    {
+        // Another workstation holds the counter (SQLite: the archive) past the wait.
+        db::Transaction tr(altra);
+        altra.lockSeries(s("TB_PROTOCOLLI/TB_MARCA"));
+        try {
+            const int codice = GENERA_CODICE_CAMPO(s("CODICE"), s("TB_MARCA"), s("CODICI"));
+            ADD_FAILURE() << "codice " << codice;
+        } catch (const db::DbError &e) {
+            EXPECT_TRUE(e.isBusy());
+            EXPECT_TRUE(e.message().contains(s("un'altra postazione sta scrivendo")))
+                << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(contatore(s("TB_MARCA")).toInt(), primo);
+    EXPECT_EQ(GENERA_CODICE_CAMPO(s("CODICE"), s("TB_MARCA"), s("CODICI")), primo + 1);
+    db::Database::close(s("ALTRA"));
+    db::Database::close(s("CODICI"));
+}
+
 TEST_P(Codes, DuplicateCodeOnPostTakesAFreshCode)
 {
     OPZIONI_GENERALI.FIND_CODICE = 0;

@@ -30,7 +30,7 @@ const QStringList righe{
     s("INSERT INTO TB_TIPOANAGRAFICA (CODICE, DESCR) VALUES ('C', 'Clienti')"),
     s("INSERT INTO TB_NAZIONI (CODICE, NAZIONE, SIGLA) VALUES (1, 'Italia', 'IT')"),
     s("INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, TIPOSCADENZA, SP_INCASSO, RIBA, GG_SUCC) VALUES (4, "
-      "'Rimessa diretta 30/60 giorni fine mese con spese di incasso a carico del cliente', 'FINE MESE', 2.5, "
+      "'Rimessa diretta 30/60 giorni fine mese con spese d', 'FINE MESE', 2.5, "
       "1, 10)"),
     s("INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, TIPOSCADENZA, SP_INCASSO, RIBA, GG_SUCC) VALUES (5, "
       "'Contanti', '', 0, 0, 0)"),
@@ -41,13 +41,13 @@ const QStringList righe{
       "NATO_DATA, NATO_LUOGO, NOTE, COD_CENTROCOSTO, PERC_AGENTI, CODICE_WEB, SP_TRASPORTO, FATTURA_004R, "
       "RIF_LISTA, DATA_PRENOTAZIONE) VALUES (1, 'C', 200, 4, ' Libreria Rossi ', 'snc ', ' Via Roma ', "
       "' 12 ', 'MILANO', '20100', 'MI', 'Via Po', 'Torino - Italia ', 'TO', 1, 'F', '01/02/1990', 'Bra', "
-      "'cliente storico', 'CENTRO-COSTO-LUNGO', 7.5, 55, 12.5, -1, 33, '2024-09-05 00:00:00')"),
+      "'cliente storico', 'CENTRO-COS', 7.5, 55, 12.5, -1, 33, '2024-09-05 00:00:00')"),
     s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COGNOME, NOME, SESSO, NATO_DATA, NATO_LUOGO, NOTE) "
       "VALUES (2, 'C', 'ROSSI', '', 'X', '01/02/1990', 'Bra', '')"),
     s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COGNOME, NOME, SESSO, NATO_DATA) VALUES (3, 'C', "
       "'VERDI', 'ANNA', 'M', '31/02/1990')"),
     s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, DATA_UINVENTARIO) VALUES (3, 'Zanichelli', "
-      "'2023-12-31 esteso')"),
+      "'2023-12-31')"),
     s("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE, DESCRIZIONE_FR) VALUES (1, 'Libri', 'Livres')"),
     s("INSERT INTO TB_SUBCATEG (CODICE, DESCRSUBCAT) VALUES (9, 'Matematica')"),
     s("INSERT INTO TB_MONETE (CODICE, DESCRIZIONE, SIMBOLO) VALUES (1, 'Euro', 'EUR')"),
@@ -67,7 +67,7 @@ const QStringList righe{
       "QTA_CARTONE, PALLET_CARTONI_STRATO, PALLET_CARTONI_STRATI, PALLET_CODICE, PESO_COMPLESSIVO_IMBALLO, "
       "VITA_PRODOTTO, CODICE_CARTONE, CODICE_CARTONE_ACQ, ACQUISTO_QTA_IMBALLO) VALUES (10, 'AB1', "
       "'  Algebra 1  ', 3, 1, 9, 1, ' Bianchi ', 5, 1, 2, 2, 18.5, 800, '884412345', 2, 4, 2, 1, "
-      "' SC1234567 ', -1, 77, 1, 16.9, 3, 4, ' Testo ', 12, 5, 4, 11, 2.5, '24 mesi', 13, 14, 6)"),
+      "' SC12', -1, 77, 1, 16.9, 3, 4, ' Testo ', 12, 5, 4, 11, 2.5, '24 mesi', 13, 14, 6)"),
     s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, PESO) VALUES (11, 'Bancale', 20000)"),
     s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT, FLAG_CONTABILIZZATO) VALUES (1, 'Fattura', "
       "'FT', 1)"),
@@ -106,6 +106,16 @@ const QStringList righe{
       "COD_LISTINO_DETTAGLIO, COD_VETTORE_DEFAULT) VALUES (0, 'Libri_Varia', 1, 1, 3, 8)"),
 };
 
+// Text longer than its column, which an archive of the older program may hold in SQLite (a
+// server refuses it): the loaders cut it to the record's size.
+const QStringList oltreLaColonna{
+    s("UPDATE TB_PAGAMENTI SET PAGA_DESCR = 'Rimessa diretta 30/60 giorni fine mese con spese di "
+      "incasso a carico del cliente' WHERE CODICE = 4"),
+    s("UPDATE TB_ANAGRAFICA SET COD_CENTROCOSTO = 'CENTRO-COSTO-LUNGO' WHERE CODICE = 1"),
+    s("UPDATE TB_MARCA SET DATA_UINVENTARIO = '2023-12-31 esteso' WHERE CODICE = 3"),
+    s("UPDATE TB_ARTICOLO SET UBICAZIONE_SCAFFALE = ' SC1234567 ' WHERE CODICE = 10"),
+};
+
 // Columns of TB_ARTICOLO that only some installations' upgrade adds (sizes and colours, food
 // articles), added as those upgrades add them.
 const struct {
@@ -135,6 +145,9 @@ class Loaders : public ::testing::TestWithParam<db::Backend>
         t->db().invalidateStructure();
         for (const QString &istruzione : righe)
             t->db().exec(istruzione);
+        if (GetParam() == db::Backend::SQLite)
+            for (const QString &istruzione : oltreLaColonna)
+                t->db().exec(istruzione);
     }
     // The value of a column of an archive's row, as stored.
     QString valore(const char *sql) { return t->db().scalar(s(sql)).toString(); }
@@ -310,7 +323,7 @@ TEST_P(Loaders, ArticleWithItsRelatedRows)
     EXPECT_FALSE(a.PRESENZA_INTERNET); // stored as 2
     EXPECT_TRUE(a.PRESENZA_ANTEPRIMA_WEB);
     EXPECT_TRUE(a.IVAINCLUSA); // a Jet True (-1)
-    // Six characters at most; the server's column keeps five of ' SC1234567 '.
+    // Six characters at most of the longer text SQLite holds; the server's five as they are.
     EXPECT_EQ(a.UBICAZIONE_SCAFFALE, GetParam() == db::Backend::SQLite ? s("SC1234") : s("SC12"));
     EXPECT_EQ(a.CODICE_ESTERNO, 77);
 

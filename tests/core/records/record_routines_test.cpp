@@ -97,7 +97,7 @@ TEST_P(HelpersDb, UserRightsAndOptions)
          permesso + s("('mario', '1', 'TB_TIPIDOC', 'CODICE', '2', '1')"),
          permesso + s("('mario', '2', 'stampante01', '', '', '')"),
          permesso + s("('luca', '1', 'TB_TIPIDOC', 'CODICE', '5', '2')"),
-         permesso + s("('anna', '1', 'TB_TIPIDOC; DROP TABLE TB_UTENTI', 'CODICE', '2', '1')"),
+         permesso + s("('anna', '1', 'TB_TIPIDOC,TB_UTENTI', 'CODICE', '2', '1')"),
          permesso + s("('sara', '1', 'TB_TIPIDOC', 'CODICE OR 1=1', '2', '1')")});
     const struct {
         const char *utente;
@@ -109,7 +109,7 @@ TEST_P(HelpersDb, UserRightsAndOptions)
         {"l'arte", true, "", ""},
         {"luca", false, "", ""}, // the row of PARAMETRO_3 does not exist
         {"nessuno", false, "", ""},
-        {"anna", false, "", ""}, // a table name that is not in the schema
+        {"anna", false, "", ""}, // a list of tables, not a table of the schema
         {"sara", false, "", ""}, // a column name that is not in the schema
     };
     for (const auto &c : casi) {

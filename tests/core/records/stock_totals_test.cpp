@@ -37,10 +37,12 @@ class StockTotalsTest : public ::testing::TestWithParam<db::Backend>
     }
     void dettaglio(const QDate &d, double qta, double prezzo = 10)
     {
-        t->db().exec(
-            QStringLiteral(
-                "INSERT INTO TB_VENDETTAGLIO (COD_ARTICOLO, DATA, QTA, PREZZO) VALUES (7, :D, :Q, :P)"),
-            {{QStringLiteral("D"), d}, {QStringLiteral("Q"), qta}, {QStringLiteral("P"), prezzo}});
+        t->db().exec(QStringLiteral("INSERT INTO TB_VENDETTAGLIO (CODICE, COD_ARTICOLO, DATA, QTA, PREZZO) "
+                                    "VALUES (:C, 7, :D, :Q, :P)"),
+                     {{QStringLiteral("C"), ++vendite},
+                      {QStringLiteral("D"), d},
+                      {QStringLiteral("Q"), qta},
+                      {QStringLiteral("P"), prezzo}});
     }
     // A document with one line of the article.
     void riga(int tipoDoc, int anag, const QDate &d, const char *tipo, double qta, double prezzo = 5,
@@ -70,6 +72,7 @@ class StockTotalsTest : public ::testing::TestWithParam<db::Backend>
     std::unique_ptr<testdb::TestDatabase> t;
     SCH_ARTICOLO articolo;
     int documenti = 0;
+    int vendite = 0;
 };
 
 TEST_P(StockTotalsTest, CountPlusMovementsSinceTheCount)

@@ -400,6 +400,276 @@ void numeri(testdb::TestDatabase &t, int quanti)
 } // namespace
 
 // While the program is idle an SQLite list reads the rest of its rows, letting its read snapshot go.
+// Another workstation's connection to the same archive.
+class TwoWorkstations : public DataSetTest
+{
+  protected:
+    void SetUp() override
+    {
+        DataSetTest::SetUp();
+        other = &Database::open(QStringLiteral("ALTRA"), t->params());
+        insert(1, QStringLiteral("uno"), 1, QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+        tb.TableName = QStringLiteral("TB_PROVA");
+        tb.Open();
+    }
+    void TearDown() override
+    {
+        tb.Close();
+        Database::close(QStringLiteral("ALTRA"));
+    }
+    QString stored(const char *column)
+    {
+        return t->db()
+            .scalar(QStringLiteral("SELECT %1 FROM TB_PROVA WHERE CODICE = 1").arg(QLatin1String(column)))
+            .toString();
+    }
+    // Posts an edit of one field; the message of a refused save, empty when stored.
+    QString post(const char *field, const QVariant &value)
+    {
+        tb.Edit();
+        tb.FieldByName(QLatin1String(field)).SetValue(value);
+        try {
+            tb.Post();
+            return QString();
+        } catch (const DbError &e) {
+            EXPECT_EQ(tb.State(), DataSetState::Browse);
+            return e.message();
+        }
+    }
+    Database *other = nullptr;
+    Table tb;
+};
+
+TEST_P(TwoWorkstations, AnEditWritesOnlyWhatChangedWhereTheRowStillHoldsWhatWasRead)
+{
+    // The other workstation changes the description: a price edit keeps it.
+    other->exec(QStringLiteral("UPDATE TB_PROVA SET DESCRIZIONE = 'altra' WHERE CODICE = 1"));
+    EXPECT_EQ(post("PREZZO", 7.5), QString());
+    EXPECT_EQ(stored("DESCRIZIONE"), QStringLiteral("altra"));
+    EXPECT_EQ(stored("PREZZO").toDouble(), 7.5);
+
+    // Its change of the field edited here: nothing written, the message, the row read again.
+    other->exec(QStringLiteral("UPDATE TB_PROVA SET PREZZO = 9 WHERE CODICE = 1"));
+    EXPECT_EQ(post("PREZZO", 8.0), conflictMessage());
+    EXPECT_EQ(stored("PREZZO").toDouble(), 9.0);
+    EXPECT_EQ(tb.FieldByName(QStringLiteral("PREZZO")).AsFloat(), 9.0);
+    // Read again, the same edit is stored.
+    EXPECT_EQ(post("PREZZO", 8.0), QString());
+    EXPECT_EQ(stored("PREZZO").toDouble(), 8.0);
+
+    // A text set without a value is stored as Null and compares as Null at the next edit.
+    EXPECT_EQ(post("DESCRIZIONE", QString()), QString());
+    EXPECT_TRUE(t->db().scalar(QStringLiteral("SELECT DESCRIZIONE FROM TB_PROVA WHERE CODICE = 1")).isNull());
+    EXPECT_EQ(post("DESCRIZIONE", QStringLiteral("dopo")), QString());
+    EXPECT_EQ(stored("DESCRIZIONE"), QStringLiteral("dopo"));
+
+    // A change of case only is a change.
+    other->exec(QStringLiteral("UPDATE TB_PROVA SET DESCRIZIONE = 'ALTRA' WHERE CODICE = 1"));
+    EXPECT_EQ(post("DESCRIZIONE", QStringLiteral("mia")), conflictMessage());
+    EXPECT_EQ(stored("DESCRIZIONE"), QStringLiteral("ALTRA"));
+
+    // A row deleted meanwhile is not "saved".
+    other->exec(QStringLiteral("DELETE FROM TB_PROVA WHERE CODICE = 1"));
+    EXPECT_EQ(post("DESCRIZIONE", QStringLiteral("persa")), conflictMessage());
+    EXPECT_EQ(t->db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_PROVA")).toInt(), 0);
+    EXPECT_TRUE(tb.IsEmpty());
+}
+
+TEST_P(TwoWorkstations, ARowWithoutKeyIsFoundByAllItsValuesExactly)
+{
+    const QString nocase = GetParam() == Backend::SQLite ? QStringLiteral(" COLLATE NOCASE") : QString();
+    t->db().exec(QStringLiteral("CREATE TABLE TB_NOMI (N INTEGER, NOME VARCHAR(20)%1)").arg(nocase));
+    t->db().invalidateStructure();
+    for (const char *v : {"'rossi'", "'ROSSI'", "'rossi '", "NULL", "''"})
+        t->db().exec(QStringLiteral("INSERT INTO TB_NOMI (N, NOME) VALUES (1, %1)").arg(QLatin1String(v)));
+    const auto names = [&] {
+        Query q;
+        q.SQL << QStringLiteral("SELECT NOME FROM TB_NOMI WHERE N = 2");
+        q.Open();
+        QStringList out;
+        for (; !q.Eof(); q.Next())
+            out << (q.Fields(0).IsNull() ? QStringLiteral("<null>")
+                                         : QLatin1Char('[') + q.Fields(0).AsString() + QLatin1Char(']'));
+        out.sort();
+        return out;
+    };
+    Table n;
+    n.TableName = QStringLiteral("TB_NOMI");
+    n.Open();
+    // Each row in turn: only that one changes.
+    const QStringList expected[] = {
+        {QStringLiteral("[rossi]")},
+        {QStringLiteral("[ROSSI]"), QStringLiteral("[rossi]")},
+        {QStringLiteral("[ROSSI]"), QStringLiteral("[rossi ]"), QStringLiteral("[rossi]")},
+        {QStringLiteral("<null>"), QStringLiteral("[ROSSI]"), QStringLiteral("[rossi ]"),
+         QStringLiteral("[rossi]")},
+        {QStringLiteral("<null>"), QStringLiteral("[ROSSI]"), QStringLiteral("[]"),
+         QStringLiteral("[rossi ]"), QStringLiteral("[rossi]")}};
+    for (int i = 0; i < 5; ++i) {
+        n.SetRecNo(i);
+        n.Edit();
+        n.FieldByName(QStringLiteral("N")).SetAsInteger(2);
+        n.Post();
+        EXPECT_EQ(names(), expected[i]) << i;
+    }
+    EXPECT_EQ(t->db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_NOMI WHERE N = 1")).toInt(), 0);
+    // Changed by the other workstation: nothing written, read again.
+    other->exec(QStringLiteral("UPDATE TB_NOMI SET NOME = 'verdi' WHERE NOME IS NULL"));
+    n.SetRecNo(3);
+    n.Edit();
+    n.FieldByName(QStringLiteral("N")).SetAsInteger(3);
+    EXPECT_THROW(n.Post(), DbError);
+    EXPECT_EQ(t->db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_NOMI WHERE N = 3")).toInt(), 0);
+}
+
+TEST_P(DataSetTest, AnInsertReadsBackItsNumberedKeyAndWritesAClearedFieldAsNull)
+{
+    const QString key = GetParam() == Backend::SQLite ? QStringLiteral("INTEGER PRIMARY KEY")
+                                                      : QStringLiteral("INTEGER PRIMARY KEY AUTO_INCREMENT");
+    t->db().exec(QStringLiteral("CREATE TABLE TB_AUTO (ID %1, NOTE VARCHAR(20) DEFAULT 'predefinita', "
+                                "FLAG INTEGER NOT NULL DEFAULT 0, QTA DOUBLE DEFAULT 0)")
+                     .arg(key));
+    t->db().invalidateStructure();
+    Table a;
+    a.TableName = QStringLiteral("TB_AUTO");
+    a.Open();
+    for (int i = 0; i < 2; ++i) {
+        a.Append();
+        a.FieldByName(QStringLiteral("NOTE")).SetValue(i == 0 ? QVariant() : QVariant(QStringLiteral("x")));
+        a.FieldByName(QStringLiteral("FLAG")).SetValue(QVariant());
+        a.Post();
+    }
+    EXPECT_EQ(a.FieldByName(QStringLiteral("ID")).AsInteger(), 2);
+    a.First();
+    EXPECT_EQ(a.FieldByName(QStringLiteral("ID")).AsInteger(), 1);
+    // The key read back finds the row: this edit reaches row 1 only.
+    a.Edit();
+    a.FieldByName(QStringLiteral("NOTE")).SetAsString(QStringLiteral("prima"));
+    a.Post();
+    Query q;
+    q.SQL << QStringLiteral("SELECT ID, NOTE, FLAG, QTA FROM TB_AUTO ORDER BY ID");
+    q.Open();
+    QStringList rows;
+    for (; !q.Eof(); q.Next())
+        rows << QStringLiteral("%1 %2 %3 %4")
+                    .arg(q.Fields(0).AsInteger())
+                    .arg(q.Fields(1).IsNull() ? QStringLiteral("<null>") : q.Fields(1).AsString())
+                    .arg(q.Fields(2).AsInteger())
+                    .arg(q.Fields(3).AsFloat());
+    // A cleared note is Null, not the default; the not-null flag and the quantity get 0.
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("1 prima 0 0"), QStringLiteral("2 x 0 0")}));
+}
+
+TEST_P(DataSetTest, AValueThatDoesNotFitItsColumnIsRefusedAndNothingIsStored)
+{
+    t->db().exec(QStringLiteral("CREATE TABLE TB_VALORI (CODICE INTEGER NOT NULL PRIMARY KEY, "
+                                "TESTO VARCHAR(40), INTERO INTEGER, PICCOLO SMALLINT, REALE DOUBLE, "
+                                "DATA DATETIME, DECIMALE DECIMAL(7,2))"));
+    t->db().exec(
+        QStringLiteral("INSERT INTO TB_VALORI (CODICE, TESTO, INTERO, PICCOLO, REALE, DATA, DECIMALE) "
+                       "VALUES (1, 'prima', 5, 5, 5, '2024-01-01 00:00:00', 5)"));
+    t->db().invalidateStructure();
+    struct Case {
+        const char *field;
+        QVariant value;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"TESTO", QString(41, QLatin1Char('x')), "al massimo 40 caratteri"},
+        {"TESTO", QString(39, QLatin1Char('x')) + QStringLiteral("😀😀"), "al massimo 40 caratteri"},
+        {"INTERO", 3e9, "deve essere tra -2147483648 e 2147483647"},
+        {"INTERO", qint64(2147483648LL), "deve essere tra -2147483648 e 2147483647"},
+        {"INTERO", QStringLiteral("12abc"), "non è un numero intero"},
+        {"INTERO", 2.5, "non è un numero intero"},
+        {"PICCOLO", 40000, "deve essere tra -32768 e 32767"},
+        {"REALE", QStringLiteral("abc"), "non è un numero"},
+        {"DATA", QStringLiteral("31/02/2024"), "non è una data valida"},
+        {"DATA", QDateTime(QDate(99, 1, 1), QTime(0, 0)), "l'anno deve essere tra 1000 e 9999"},
+        {"DECIMALE", 123456.0, "al massimo 5 cifre intere"},
+    };
+    Table v;
+    v.TableName = QStringLiteral("TB_VALORI");
+    v.SetFieldLabel(QStringLiteral("TESTO"), QStringLiteral("Ragione sociale"));
+    v.Open();
+    const auto row = [&] {
+        Query q;
+        q.SQL << QStringLiteral(
+            "SELECT TESTO, INTERO, PICCOLO, REALE, DATA, DECIMALE FROM TB_VALORI ORDER BY CODICE");
+        q.Open();
+        QStringList out;
+        for (; !q.Eof(); q.Next())
+            for (int i = 0; i < 6; ++i)
+                out << q.Fields(i).AsString();
+        return out;
+    };
+    const QStringList before = row();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        const QString label = QLatin1String(c.field) == QLatin1String("TESTO")
+                                  ? QStringLiteral("Ragione sociale")
+                                  : QLatin1String(c.field);
+        const QString message = invalidValueMessage(label, QString::fromUtf8(c.reason));
+        for (bool insert : {false, true}) {
+            if (insert) {
+                v.Append();
+                v.FieldByName(QStringLiteral("CODICE")).SetAsInteger(2);
+            } else {
+                v.First();
+                v.Edit();
+            }
+            v.FieldByName(QLatin1String(c.field)).SetValue(c.value);
+            try {
+                v.Post();
+                ADD_FAILURE() << "stored";
+            } catch (const DbError &e) {
+                EXPECT_EQ(e.message(), message);
+            }
+            v.Cancel();
+            EXPECT_EQ(row(), before);
+        }
+    }
+    // What fits is stored as given.
+    v.First();
+    v.Edit();
+    v.FieldByName(QStringLiteral("TESTO")).SetAsString(QString(38, QLatin1Char('x')) + QStringLiteral("😀😀"));
+    v.FieldByName(QStringLiteral("INTERO")).SetValue(-2147483647 - 1);
+    v.FieldByName(QStringLiteral("DECIMALE")).SetValue(99999.99);
+    v.Post();
+    EXPECT_EQ(row().value(0), QString(38, QLatin1Char('x')) + QStringLiteral("😀😀"));
+    EXPECT_EQ(row().value(1), QStringLiteral("-2147483648"));
+}
+
+TEST_P(DataSetTest, TheServerRefusesWhatDoesNotFitAsTheDataLayerDoes)
+{
+    if (GetParam() == Backend::SQLite)
+        GTEST_SKIP() << "SQLite stores any value";
+    t->db().exec(
+        QStringLiteral("CREATE TABLE TB_STRETTA (CODICE INTEGER NOT NULL PRIMARY KEY, TESTO VARCHAR(5), "
+                       "INTERO INTEGER)"));
+    t->db().exec(QStringLiteral("INSERT INTO TB_STRETTA (CODICE, TESTO, INTERO) VALUES (1, 'a', 1)"));
+    const struct {
+        const char *statement;
+        const char *message;
+    } cases[] = {
+        {"UPDATE TB_STRETTA SET TESTO = 'troppo lungo' WHERE CODICE = 1",
+         "Il valore del campo TESTO non è valido: troppo lungo per la colonna."},
+        {"UPDATE TB_STRETTA SET INTERO = 3000000000 WHERE CODICE = 1",
+         "Il valore del campo INTERO non è valido: fuori dall'intervallo ammesso."},
+        {"UPDATE TB_STRETTA SET INTERO = '12abc' WHERE CODICE = 1",
+         "Il valore del campo INTERO non è valido: non è del tipo della colonna."},
+    };
+    for (const auto &c : cases) {
+        try {
+            t->db().exec(QString::fromUtf8(c.statement));
+            ADD_FAILURE() << c.statement;
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message)) << c.statement;
+        }
+    }
+    EXPECT_EQ(t->db().scalar(QStringLiteral("SELECT CONCAT(TESTO, INTERO) FROM TB_STRETTA")).toString(),
+              QStringLiteral("a1"));
+}
+
 TEST(DataSetIdle, AnSqliteListReadsItsRestWhileTheProgramIsIdle)
 {
     testdb::TestDatabase t;
@@ -447,5 +717,7 @@ TEST(DataSetCount, TheClosingOrderIsLeftOutOfTheCountOnly)
     EXPECT_LT(q.RowsRead(), 2000);
 }
 
+INSTANTIATE_TEST_SUITE_P(Backends, TwoWorkstations, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 INSTANTIATE_TEST_SUITE_P(Backends, DataSetTest, ::testing::ValuesIn(testdb::availableBackends()),
                          testdb::BackendName());

@@ -320,6 +320,100 @@ TEST(Deadlock, OnlyAUnitOfItsOwnIsRunAgain)
     EXPECT_EQ(runs, 1);
 }
 
+TEST_P(Locking, AScopeInsideAnotherIsASavepointAndOnlyTheOutermostCommits)
+{
+    Database &d = t->db();
+    const auto v = [&](int k) {
+        return d.scalar(QStringLiteral("SELECT V FROM TB_BLOCCO WHERE K = %1").arg(k)).toInt();
+    };
+    d.exec(QStringLiteral("INSERT INTO TB_BLOCCO VALUES (2, 0)"));
+    {
+        Transaction outer(d);
+        d.exec(QStringLiteral("UPDATE TB_BLOCCO SET V = 1 WHERE K = 1"));
+        try {
+            Transaction inner(d);
+            d.exec(QStringLiteral("UPDATE TB_BLOCCO SET V = 5 WHERE K = 2"));
+            throw DbError(QStringLiteral("guasto"));
+        } catch (const DbError &) {
+        }
+        // The inner scope's work is undone; the outer goes on inside its transaction.
+        EXPECT_TRUE(d.inTransaction());
+        EXPECT_EQ(v(2), 0);
+        {
+            Transaction inner(d);
+            d.exec(QStringLiteral("UPDATE TB_BLOCCO SET V = 7 WHERE K = 2"));
+            inner.commit();
+        }
+        EXPECT_TRUE(d.inTransaction());
+        // Nothing committed yet: the outer scope fails and takes everything back.
+    }
+    EXPECT_EQ(v(1), 0);
+    EXPECT_EQ(v(2), 0);
+    {
+        Transaction outer(d);
+        d.exec(QStringLiteral("UPDATE TB_BLOCCO SET V = 1 WHERE K = 1"));
+        {
+            Transaction inner(d);
+            d.exec(QStringLiteral("UPDATE TB_BLOCCO SET V = 7 WHERE K = 2"));
+            inner.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(v(1), 1);
+    EXPECT_EQ(v(2), 7);
+
+    // A deadlock inside: the outer transaction is doomed. Nothing more runs, not even in
+    // autocommit, and the outermost commit reports the data as not saved.
+    {
+        Transaction outer(d);
+        d.exec(QStringLiteral("UPDATE TB_BLOCCO SET V = 2 WHERE K = 1"));
+        try {
+            Transaction inner(d);
+            const DbError e = DbError::busy(QStringLiteral("stallo"), QString(), QString(), true);
+            d.noteFailure(e);
+            throw e;
+        } catch (const DbError &) {
+        }
+        EXPECT_TRUE(d.inTransaction());
+        EXPECT_THROW(d.exec(QStringLiteral("UPDATE TB_BLOCCO SET V = 9 WHERE K = 2")), DbError);
+        EXPECT_THROW(d.beginTransaction(), DbError);
+        try {
+            outer.commit();
+            ADD_FAILURE() << "commit of a doomed transaction";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.isDeadlock());
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("I dati non sono stati salvati")));
+        }
+    }
+    EXPECT_FALSE(d.inTransaction());
+    EXPECT_EQ(v(1), 1);
+    EXPECT_EQ(v(2), 7);
+
+    // The outermost unit runs again whole.
+    int runs = 0, innerRuns = 0;
+    retryOnDeadlock(d, [&] {
+        ++runs;
+        Transaction outer(d);
+        d.exec(QStringLiteral("UPDATE TB_BLOCCO SET V = V + 1 WHERE K = 1"));
+        retryOnDeadlock(d, [&] {
+            ++innerRuns;
+            Transaction inner(d);
+            d.exec(QStringLiteral("UPDATE TB_BLOCCO SET V = V + 1 WHERE K = 2"));
+            if (runs == 1) {
+                const DbError e = DbError::busy(QStringLiteral("stallo"), QString(), QString(), true);
+                d.noteFailure(e);
+                throw e;
+            }
+            inner.commit();
+        });
+        outer.commit();
+    });
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(innerRuns, 2);
+    EXPECT_EQ(v(1), 2);
+    EXPECT_EQ(v(2), 8);
+}
+
 TEST_P(Locking, SeriesLockNeedsATransaction)
 {
     EXPECT_THROW(t->db().lockSeries(QStringLiteral("FT")), DbError);

@@ -243,6 +243,21 @@ inline std::vector<Case> cases()
          "SELECT CODICE FROM TB_TESTI WHERE TESTO = 'a\\b' OR TESTO LIKE '*\\' OR TESTO LIKE 'a\\_' ORDER BY "
          "CODICE",
          {"12"}},
+        {"like_backslash_without_escape_is_a_character",
+         "",
+         "SELECT CODICE FROM TB_TESTI WHERE TESTO LIKE 'a\\_' OR TESTO LIKE '*\\b' OR TESTO LIKE :P ORDER BY "
+         "CODICE",
+         {"12"},
+         {{QStringLiteral("P"), QStringLiteral("%\\b")}}},
+        {"date_with_a_pm_time",
+         "",
+         "SELECT CODICE FROM TB_DOCUMENTI WHERE MOVIM_DATA >= #12/31/2019 3:00:00 PM# ORDER BY CODICE",
+         {"12"}},
+        {"date_with_an_am_time",
+         "",
+         "SELECT CODICE FROM TB_DOCUMENTI WHERE MOVIM_DATA >= #12/31/2019 10:30:00 AM# AND MOVIM_DATA < "
+         "#12/31/2019 3:00 PM# ORDER BY CODICE",
+         {"13"}},
         {"equal_ignores_case_not_accents",
          "",
          "SELECT CODICE FROM TB_TESTI WHERE TESTO = 'COSÌ' OR TESTO = 'ERBA' ORDER BY CODICE",

@@ -1,0 +1,94 @@
+#include "support/deadlock.h"
+
+#include "support/testdb.h"
+
+#include <QSqlQuery>
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+namespace testdb
+{
+
+namespace
+{
+constexpr int kWeight = 300;
+}
+
+Deadlocks::Deadlocks(db::Database &db, const QString &location) : m_location(location)
+{
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS ZZ_STALLO"));
+    db.exec(QStringLiteral("CREATE TABLE ZZ_STALLO (K INTEGER PRIMARY KEY, V INTEGER)"));
+    db.exec(QStringLiteral("INSERT INTO ZZ_STALLO (K, V) VALUES (1, 0), (2, 0)"));
+    db.exec(QStringLiteral("INSERT INTO ZZ_STALLO (K, V) SELECT seq + 2, 0 FROM seq_1_to_%1").arg(kWeight));
+    db.invalidateStructure();
+}
+
+Deadlocks::~Deadlocks()
+{
+    db::Database::setStatementHook(nullptr);
+}
+
+void Deadlocks::arm(int at, bool everyRun)
+{
+    m_at = at;
+    m_every = everyRun;
+    m_seen = 0;
+    m_made = 0;
+    m_inRun = 0;
+    db::Database::setStatementHook([this](db::Database &db, const QString &statement) {
+        if (statement.startsWith(QLatin1String("SELECT V FROM ZZ_STALLO")))
+            return;
+        if (!db.inTransaction())
+            return;
+        ++m_seen;
+        ++m_inRun;
+        if (m_at > 0 && m_inRun == m_at && (m_every || m_made == 0))
+            deadlock(db);
+    });
+}
+
+void Deadlocks::deadlock(db::Database &db)
+{
+    // The count starts again with the next run of the unit.
+    m_inRun = 0;
+    ++m_made;
+    db.scalar(QStringLiteral("SELECT V FROM ZZ_STALLO WHERE K = 1 FOR UPDATE"));
+    std::atomic<bool> ready = false;
+    const db::ConnectionParams p = connectionParams(db::Backend::MariaDB, m_location, 30);
+    std::thread other([&] {
+        const QString name = QStringLiteral("zup_test_stallo");
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+            c.setHostName(p.host);
+            c.setPort(p.port);
+            c.setDatabaseName(p.database);
+            c.setUserName(p.user);
+            c.setPassword(p.password);
+            if (c.open()) {
+                QSqlQuery q(c);
+                c.transaction();
+                q.exec(QStringLiteral("UPDATE ZZ_STALLO SET V = V + 1 WHERE K > 2"));
+                q.exec(QStringLiteral("SELECT V FROM ZZ_STALLO WHERE K = 2 FOR UPDATE"));
+                ready = true;
+                q.exec(QStringLiteral("SELECT V FROM ZZ_STALLO WHERE K = 1 FOR UPDATE"));
+                c.rollback();
+                c.close();
+            }
+            ready = true;
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    while (!ready)
+        QThread::msleep(5);
+    QThread::msleep(150); // the other connection now waits for row 1
+    try {
+        db.scalar(QStringLiteral("SELECT V FROM ZZ_STALLO WHERE K = 2 FOR UPDATE"));
+    } catch (...) {
+        other.join();
+        throw;
+    }
+    other.join();
+}
+
+} // namespace testdb
