@@ -167,8 +167,10 @@ void TFRM_STPRENOTAZIONE::prepara()
          .Width = mm(28)},
     };
     if (consegna) {
+        // "IN ORDINE", "CONSEGNARE" or "P : " and the copies in stock: the widest is a word.
         l.Columns.push_back(numero(QStringLiteral("Q.tà da ritirare"),
-                                   righe.Field([](const auto &x) { return x.QD; }), report::LONGEST_COUNT));
+                                   righe.Field([](const auto &x) { return x.QD; }),
+                                   QStringLiteral("CONSEGNARE")));
     } else {
         l.Columns.push_back(numero(QStringLiteral("QP(*)"),
                                    righe.Field([](const auto &x) { return QString::number(x.QTA, 'g', 12); }),
@@ -206,7 +208,7 @@ void TFRM_STPRENOTAZIONE::prepara()
     report::Report *rapporto = &r;
     // Labels on the left (up to "---------------->   Acconto a SALDO :"), values beside them; the
     // deposits and deliveries on the right half; every text cut to its box.
-    const double xv = w * 0.36, wv = w * 0.5 - xv - mm(2), xd = w * 0.52, wd = w - xd;
+    const double xv = w * 0.36, xd = w * 0.52, wv = xd - xv - mm(2), wd = w - xd;
     const auto riga = [&piede](double x, double y, double larghezza, double altezza,
                                const QString &testo = {}) {
         report::Label &l = piede.AddLabel(x, y, larghezza, altezza, testo);
