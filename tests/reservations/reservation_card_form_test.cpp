@@ -147,7 +147,8 @@ TEST_P(FormScheda, DallaClasseSiPrenotaConF4ESiSalva)
     classi.CON_ALUNNO = true;
     ASSERT_TRUE(classi.CARICA_CLASSI(1));
     classi.show();
-    figlio<QTableWidget>(&classi, "DBG_CLASSI")->setCurrentCell(0, 0);
+    figlio<QTableView>(&classi, "DBG_CLASSI")
+        ->setCurrentIndex(figlio<QTableView>(&classi, "DBG_CLASSI")->model()->index(0, 0));
     suModale<TFRM_PRENOTAZIONE>(
         [&] { QTest::mouseClick(figlio<QPushButton>(&classi, "abcPicSpeedBtn2"), Qt::LeftButton); },
         [&](TFRM_PRENOTAZIONE *f) {

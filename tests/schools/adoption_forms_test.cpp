@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -197,10 +198,10 @@ TEST_P(FormAdozioni, StampeDelleScuoleLetteDalPdf)
     TFRM_CLASSI classi(scuole);
     ASSERT_TRUE(classi.CARICA_CLASSI(1));
     IMPOSTAZIONI.ISBN_INLISTA = s("N");
-    auto *griglia = classi.findChild<QTableWidget *>(s("DBG_CLASSI"));
-    for (int r = 0; r < griglia->rowCount(); ++r)
-        if (griglia->item(r, 2)->text() == s("B"))
-            griglia->setCurrentCell(r, 0);
+    auto *griglia = classi.findChild<QTableView *>(s("DBG_CLASSI"));
+    for (int r = 0; r < griglia->model()->rowCount(); ++r)
+        if (griglia->model()->index(r, 2).data().toString() == s("B"))
+            griglia->setCurrentIndex(griglia->model()->index(r, 0));
     classi.findChild<QPushButton *>(s("abcPicSpeedBtn3"))->click();
     t = reportpdf::pdfText(pdf());
     for (const char *atteso :

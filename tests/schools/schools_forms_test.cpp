@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -39,11 +40,11 @@ template <class T = QWidget> T *figlio(QWidget *form, const char *nome)
     return w;
 }
 
-QStringList colonna(QTableWidget *g, int c)
+QStringList colonna(QAbstractItemView *g, int c)
 {
     QStringList out;
-    for (int r = 0; r < g->rowCount(); ++r)
-        out << (g->item(r, c) ? g->item(r, c)->text() : QString());
+    for (int r = 0; r < g->model()->rowCount(); ++r)
+        out << g->model()->index(r, c).data().toString();
     return out;
 }
 
@@ -163,10 +164,10 @@ TEST_P(FormScuole, ComandoScuoleCercaEApreLeClassi)
                           [&](TFRM_CLASSI *classi) {
                               EXPECT_EQ(figlio<QLabel>(classi, "L_SCUOLA")->text(),
                                         s("Elenco classi Liceo dell'Arte"));
-                              auto *g = figlio<QTableWidget>(classi, "DBG_CLASSI");
+                              auto *g = figlio<QTableView>(classi, "DBG_CLASSI");
                               EXPECT_EQ(colonna(g, 1), (QStringList{s("1"), s("2")}));
                               EXPECT_FALSE(figlio<QPushButton>(classi, "abcPicSpeedBtn4")->isVisible());
-                              g->setCurrentCell(0, 0);
+                              g->setCurrentIndex(g->model()->index(0, 0));
                               QTest::keyClick(g, Qt::Key_F2);
                           });
     EXPECT_EQ(titoli(20), s("7 8"));
@@ -226,14 +227,14 @@ TEST_P(FormScuole, ClassiNeiModiETotali)
         f.NOME_SCUOLA = s("Liceo dell'Arte");
         ASSERT_TRUE(f.CARICA_CLASSI(1));
         f.show();
-        auto *g = figlio<QTableWidget>(&f, "DBG_CLASSI");
-        g->setCurrentCell(1, 0);
+        auto *g = figlio<QTableView>(&f, "DBG_CLASSI");
+        g->setCurrentIndex(g->model()->index(1, 0));
         f.DBG_CLASSIDblClick();
         QTest::mouseClick(figlio<QPushButton>(&f, "PSB_CLASSE"), Qt::LeftButton);
         EXPECT_EQ(aperture,
                   (QList<QVariantList>{{1, s("Liceo dell'Arte"), 1, 11}, {0, s("Liceo dell'Arte"), 1, 0}}));
         EXPECT_EQ(f.CODICE_CLASSE, 11);
-        EXPECT_EQ(g->currentRow(), 1);
+        EXPECT_EQ(g->currentIndex().row(), 1);
 
         // Totals: booked pupils per class against the expected ones.
         alunno(500, s("1"));
@@ -246,7 +247,7 @@ TEST_P(FormScuole, ClassiNeiModiETotali)
             prenota(r);
         }
         QTest::mouseClick(figlio<QPushButton>(&f, "abcPicSpeedBtn6"), Qt::LeftButton);
-        auto *totali = figlio<QTableWidget>(&f, "DBG_TOTALI");
+        auto *totali = figlio<QTableView>(&f, "DBG_TOTALI");
         EXPECT_EQ(colonna(totali, 0), (QStringList{s("1 A"), s("2 A")}));
         EXPECT_EQ(colonna(totali, 2), (QStringList{s("2"), s("0")}));
         EXPECT_EQ(colonna(totali, 3), (QStringList{s(" 8,00%"), s("100,00%")}));
@@ -262,7 +263,7 @@ TEST_P(FormScuole, ClassiNeiModiETotali)
         auto *assegna = figlio<QPushButton>(&f, "abcPicSpeedBtn4");
         EXPECT_TRUE(assegna->isVisible());
         EXPECT_FALSE(figlio<QPushButton>(&f, "abcPicSpeedBtn8")->isVisible());
-        figlio<QTableWidget>(&f, "DBG_CLASSI")->selectAll();
+        figlio<QTableView>(&f, "DBG_CLASSI")->selectAll();
         QTest::mouseClick(assegna, Qt::LeftButton);
         EXPECT_FALSE(f.isVisible());
         EXPECT_EQ(titoli(10), s("7 8 9"));
@@ -288,7 +289,8 @@ TEST_P(FormScuole, ClassiNeiModiETotali)
         f.show();
         EXPECT_EQ(f.windowTitle(), s("Elenco CLASSI : Cognome600 Nome Tel : 035"));
         EXPECT_FALSE(figlio<QPushButton>(&f, "abcPicSpeedBtn2")->isEnabled());
-        figlio<QTableWidget>(&f, "DBG_CLASSI")->setCurrentCell(1, 0);
+        auto *g = figlio<QTableView>(&f, "DBG_CLASSI");
+        g->setCurrentIndex(g->model()->index(1, 0));
         QTest::mouseClick(figlio<QPushButton>(&f, "abcPicSpeedBtn8"), Qt::LeftButton);
         EXPECT_EQ(messaggi->messages.last(),
                   s("Cambio Scuola/classe eseguito. CHIUDERE E RIAPRIRE LA PRENOTAZIONE "));
@@ -310,12 +312,12 @@ TEST_P(FormScuole, EliminaClasseRifiutataPoiEseguita)
     TFRM_CLASSI f;
     ASSERT_TRUE(f.CARICA_CLASSI(1));
     f.show();
-    auto *g = figlio<QTableWidget>(&f, "DBG_CLASSI");
-    g->setCurrentCell(1, 0);
+    auto *g = figlio<QTableView>(&f, "DBG_CLASSI");
+    g->setCurrentIndex(g->model()->index(1, 0));
     QTest::mouseClick(figlio<QPushButton>(&f, "abcPicSpeedBtn1"), Qt::LeftButton);
     EXPECT_TRUE(messaggi->messages.last().startsWith(s("La classe non può essere eliminata")));
-    EXPECT_EQ(g->rowCount(), 2);
-    g->setCurrentCell(0, 0);
+    EXPECT_EQ(g->model()->rowCount(), 2);
+    g->setCurrentIndex(g->model()->index(0, 0));
     QTest::mouseClick(figlio<QPushButton>(&f, "abcPicSpeedBtn1"), Qt::LeftButton);
     EXPECT_EQ(colonna(g, 1), QStringList{s("2")});
     EXPECT_EQ(titoli(10), s(""));

@@ -53,6 +53,8 @@ template <typename Riga> struct Colonna {
     int decimali = 2;
     // Alignment other than the type's.
     std::optional<Qt::Alignment> allineamento;
+    // Background of the column's cells, over the row's.
+    std::function<QColor(const Riga &)> sfondo;
 };
 
 template <typename Riga> class ModelloGriglia : public ModelloGrigliaBase
@@ -157,6 +159,8 @@ template <typename Riga> class ModelloGriglia : public ModelloGrigliaBase
         case Qt::TextAlignmentRole:
             return int(c.allineamento.value_or(allineamentoTipo(c.tipo)) | Qt::AlignVCenter);
         case Qt::BackgroundRole:
+            if (c.sfondo)
+                return QBrush(c.sfondo(r));
             return sfondo ? QVariant(QBrush(sfondo(r))) : QVariant();
         case Qt::ForegroundRole:
             return coloreTesto ? QVariant(QBrush(coloreTesto(r))) : QVariant();

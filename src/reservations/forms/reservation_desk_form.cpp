@@ -158,7 +158,7 @@ TFRM_PRENOTAZIONI::TFRM_PRENOTAZIONI(QWidget *parent)
              [](const R &a) { return a.importo ? QVariant(*a.importo) : QVariant(); },
              {},
              [](R &a, const QVariant &v) {
-                 a.importo = v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
+                 a.importo = v.isNull() ? std::nullopt : std::optional<double>(v.value<double>());
                  a.modificata = true;
                  return true;
              }},

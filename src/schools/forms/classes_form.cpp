@@ -9,6 +9,7 @@
 #include "core/data/archive.h"
 #include "core/records/loaders_accounts.h"
 #include "core/services/siblings.h"
+#include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
 #include "platform/process/process.h"
 #include "schools/adoption_xml.h"
@@ -20,6 +21,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QShowEvent>
+#include <QTableView>
 
 namespace
 {
@@ -49,18 +51,22 @@ ApriPrenotazioneClasse &apriPrenotazione()
 const QColor kGialloPallido(0xFF, 0xFF, 0xC0);
 const QColor kVerdePallido(0xC0, 0xFF, 0xC0);
 
-QTableWidgetItem *cella(const QString &testo, const QColor &sfondo = QColor())
+// A text column of a read-only grid, with a background of its own when given.
+template <typename Riga>
+griglia::Colonna<Riga> colonnaTesto(const QString &titolo, std::function<QString(const Riga &)> testo,
+                                    const QColor &sfondo = QColor())
 {
-    auto *item = new QTableWidgetItem(testo);
+    griglia::Colonna<Riga> c;
+    c.titolo = titolo;
+    c.valore = [testo](const Riga &r) { return QVariant(testo(r)); };
     if (sfondo.isValid())
-        item->setBackground(sfondo);
-    return item;
+        c.sfondo = [sfondo](const Riga &) { return sfondo; };
+    return c;
 }
 
-void preparaGriglia(QTableWidget *g, const QStringList &titoli)
+void preparaGriglia(QTableView *g, QAbstractItemModel *modello)
 {
-    g->setColumnCount(int(titoli.size()));
-    g->setHorizontalHeaderLabels(titoli);
+    g->setModel(modello);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->verticalHeader()->hide();
@@ -86,12 +92,36 @@ void IMPOSTA_APRI_PRENOTAZIONE_CLASSE(ApriPrenotazioneClasse apri)
 TFRM_CLASSI::TFRM_CLASSI(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFRM_CLASSI>())
 {
     ui->setupUi(this);
-    preparaGriglia(ui->DBG_CLASSI,
-                   {QStringLiteral("Data Agg."), QStringLiteral("Classe"), QStringLiteral("Sez."),
-                    QStringLiteral("Indirizzo"), QStringLiteral("N")});
-    ui->DBG_CLASSI->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    preparaGriglia(ui->DBG_TOTALI, {QStringLiteral("Classe"), QStringLiteral("Previsti"),
-                                    QStringLiteral("Reali"), QStringLiteral("%")});
+    {
+        using C = RIGA_CLASSE;
+        m_elenco = new griglia::ModelloGriglia<C>(this);
+        m_elenco->impostaColonne({
+            colonnaTesto<C>(QStringLiteral("Data Agg."),
+                            [](const C &c) {
+                                return c.AGG_DATA.isValid()
+                                           ? c.AGG_DATA.date().toString(QStringLiteral("dd/MM/yyyy"))
+                                           : QString();
+                            }),
+            colonnaTesto<C>(QStringLiteral("Classe"), [](const C &c) { return QString::number(c.CLASSE); }),
+            colonnaTesto<C>(QStringLiteral("Sez."), [](const C &c) { return c.SEZIONE; }),
+            colonnaTesto<C>(
+                QStringLiteral("Indirizzo"), [](const C &c) { return c.INDIRIZZO; }, kGialloPallido),
+            colonnaTesto<C>(QStringLiteral("N"), [](const C &c) { return c.StFlag(); }),
+        });
+        preparaGriglia(ui->DBG_CLASSI, m_elenco);
+        ui->DBG_CLASSI->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        using T = TOTALE_CLASSE;
+        m_totali = new griglia::ModelloGriglia<T>(this);
+        m_totali->impostaColonne({
+            colonnaTesto<T>(QStringLiteral("Classe"), [](const T &t) { return t.classe; }),
+            colonnaTesto<T>(QStringLiteral("Previsti"), [](const T &t) { return t.previsti; }),
+            colonnaTesto<T>(
+                QStringLiteral("Reali"), [](const T &t) { return t.reali; }, kGialloPallido),
+            colonnaTesto<T>(
+                QStringLiteral("%"), [](const T &t) { return t.percentuale; }, kVerdePallido),
+        });
+        preparaGriglia(ui->DBG_TOTALI, m_totali);
+    }
     ui->DBG_CLASSI->installEventFilter(this);
 
     // The totals are a tool window of their own.
@@ -115,8 +145,7 @@ TFRM_CLASSI::TFRM_CLASSI(QWidget *parent) : QDialog(parent), ui(std::make_unique
     };
     connect(ui->PSB_CLASSE, &QPushButton::clicked, this, protetto(&TFRM_CLASSI::PSB_CLASSEClick));
     connect(ui->abcPicSpeedBtn2, &QPushButton::clicked, this, protetto(&TFRM_CLASSI::DBG_CLASSIDblClick));
-    connect(ui->DBG_CLASSI, &QTableWidget::cellDoubleClicked, this,
-            protetto(&TFRM_CLASSI::DBG_CLASSIDblClick));
+    connect(ui->DBG_CLASSI, &QTableView::doubleClicked, this, protetto(&TFRM_CLASSI::DBG_CLASSIDblClick));
     connect(ui->abcPicSpeedBtn1, &QPushButton::clicked, this, protetto(&TFRM_CLASSI::abcPicSpeedBtn1Click));
     connect(ui->abcPicSpeedBtn5, &QPushButton::clicked, this, protetto(&TFRM_CLASSI::abcPicSpeedBtn5Click));
     connect(ui->abcPicSpeedBtn6, &QPushButton::clicked, this, protetto(&TFRM_CLASSI::abcPicSpeedBtn6Click));
@@ -143,28 +172,18 @@ bool TFRM_CLASSI::CARICA_CLASSI(int scuola)
 
 void TFRM_CLASSI::mostraClassi()
 {
-    QTableWidget *g = ui->DBG_CLASSI;
-    g->setRowCount(int(m_classi.size()));
+    m_elenco->sincronizza(m_classi);
     int corrente = 0;
-    for (int r = 0; r < m_classi.size(); ++r) {
-        const RIGA_CLASSE &c = m_classi[r];
-        g->setItem(r, 0,
-                   cella(c.AGG_DATA.isValid() ? c.AGG_DATA.date().toString(QStringLiteral("dd/MM/yyyy"))
-                                              : QString()));
-        g->setItem(r, 1, cella(QString::number(c.CLASSE)));
-        g->setItem(r, 2, cella(c.SEZIONE));
-        g->setItem(r, 3, cella(c.INDIRIZZO, kGialloPallido));
-        g->setItem(r, 4, cella(c.StFlag()));
-        if (CODICE_CLASSE > 0 && c.CODICE == CODICE_CLASSE)
+    for (int r = 0; r < m_classi.size(); ++r)
+        if (CODICE_CLASSE > 0 && m_classi[r].CODICE == CODICE_CLASSE)
             corrente = r;
-    }
     if (!m_classi.isEmpty())
-        g->setCurrentCell(corrente, 0);
+        ui->DBG_CLASSI->setCurrentIndex(m_elenco->index(corrente, 0));
 }
 
 int TFRM_CLASSI::classeCorrente() const
 {
-    const int r = ui->DBG_CLASSI->currentRow();
+    const int r = ui->DBG_CLASSI->currentIndex().row();
     return r >= 0 && r < m_classi.size() ? m_classi[r].CODICE : 0;
 }
 
@@ -294,8 +313,7 @@ void TFRM_CLASSI::abcPicSpeedBtn6Click()
 void TFRM_CLASSI::TW_TOTALIVisibleChanged()
 {
     const QList<RIGA_CLASSE> classi = CARICA_ELENCO_CLASSI(archivio(), CODICE_SCUOLA);
-    QTableWidget *g = ui->DBG_TOTALI;
-    g->setRowCount(int(classi.size()));
+    QList<TOTALE_CLASSE> righe;
     TACCESSO_DATIS locale;
     TACCESSO_DATIS &modulo = ACCESSO_DATIS ? *ACCESSO_DATIS : locale;
     double totale = 0;
@@ -305,15 +323,14 @@ void TFRM_CLASSI::TW_TOTALIVisibleChanged()
         const double alunni = modulo.CONTA_ALUNNI_PRENOTATI(c.CODICE, libri);
         totale += alunni;
         ui->L_TOTALE_ALLIEVI->setText(QString::number(totale));
-        g->setItem(r, 0, cella(c.Descrizione()));
-        g->setItem(r, 1, cella(c.NUM_ALUNNI.isNull() ? QString() : QString::number(c.NUM_ALUNNI.toInt())));
-        g->setItem(r, 2, cella(QString::number(alunni), kGialloPallido));
-        g->setItem(
-            r, 3,
-            cella(TESTO_PERCENTUALE(PERCENTUALE_PRENOTATI(alunni, c.NUM_ALUNNI.toInt())), kVerdePallido));
+        righe.append({c.Descrizione(),
+                      c.NUM_ALUNNI.isNull() ? QString() : QString::number(c.NUM_ALUNNI.toInt()),
+                      QString::number(alunni),
+                      TESTO_PERCENTUALE(PERCENTUALE_PRENOTATI(alunni, c.NUM_ALUNNI.toInt()))});
     }
-    if (!classi.isEmpty())
-        g->setCurrentCell(0, 0);
+    m_totali->sincronizza(righe);
+    if (!righe.isEmpty())
+        ui->DBG_TOTALI->setCurrentIndex(m_totali->index(0, 0));
 }
 
 void TFRM_CLASSI::abcPicSpeedBtn4Click()

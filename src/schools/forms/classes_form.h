@@ -14,6 +14,10 @@ namespace Ui
 class TFRM_CLASSI;
 }
 class QWidget;
+namespace griglia
+{
+template <typename Riga> class ModelloGriglia;
+}
 
 // In place of the class card (tests): modo 0 a new class of the school, 1 the class given;
 // none: the class card itself.
@@ -69,7 +73,15 @@ class TFRM_CLASSI : public QDialog
     void TW_TOTALIVisibleChanged();
     void mostraClassi();
     int classeCorrente() const;
+    // A row of the totals window, as shown.
+    struct TOTALE_CLASSE {
+        QString classe, previsti, reali, percentuale;
+        bool operator==(const TOTALE_CLASSE &) const = default;
+    };
+
     std::unique_ptr<Ui::TFRM_CLASSI> ui;
     QList<RIGA_CLASSE> m_classi;
+    griglia::ModelloGriglia<RIGA_CLASSE> *m_elenco = nullptr;
+    griglia::ModelloGriglia<TOTALE_CLASSE> *m_totali = nullptr;
     QString m_programmaAllievi;
 };

@@ -80,7 +80,9 @@ struct Modello {
     ModelloGriglia<Riga> m;
     Modello()
     {
-        m.impostaColonne(colonne());
+        auto c = colonne();
+        c[4].sfondo = [](const Riga &) { return QColor(Qt::yellow); }; // a column's own, over the row's
+        m.impostaColonne(c);
         m.caricaRighe({{1, s("Uno"), 10.5, 1, QDate(2026, 9, 1)}, {2, s("Due"), 1234.5, 0, {}}});
         m.sfondo = [](const Riga &r) { return r.qta > 0 ? QColor(Qt::cyan) : QColor(Qt::white); };
         m.barrata = [](const Riga &r) { return r.codice == 2; };
@@ -109,6 +111,7 @@ TEST(KitGriglia, RowsAddedChangedRemovedWithoutReset)
     EXPECT_TRUE(m.data(m.index(0, 2), Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
     EXPECT_TRUE(m.data(m.index(0, 1), Qt::TextAlignmentRole).toInt() & Qt::AlignLeft);
     EXPECT_EQ(m.data(m.index(0, 1), Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::cyan));
+    EXPECT_EQ(m.data(m.index(0, 4), Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::yellow));
     EXPECT_TRUE(m.data(m.index(1, 0), Qt::FontRole).value<QFont>().strikeOut());
     EXPECT_FALSE(m.flags(m.index(0, 1)) & Qt::ItemIsEditable);
     EXPECT_TRUE(m.flags(m.index(0, 3)) & Qt::ItemIsEditable);
