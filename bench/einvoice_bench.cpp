@@ -48,23 +48,26 @@ void esegui(Archivio &a)
         iva({1, s("Iva 22%"), 22});
         iva({2, s("Iva 10%"), 10});
         iva({4, s("Iva 4%"), 4});
-        Inserimento(s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, FLAG_CONTABILIZZATO, CODICE_PA) VALUES (1, "
-                      "'Fattura', 1, 'TD01')"))({});
+        Inserimento(
+            s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, FLAG_CONTABILIZZATO, CODICE_PA) VALUES (1, "
+              "'Fattura', 1, 'TD01')"))({});
         Inserimento(s("INSERT INTO TB_DITTA (CODICE, RAGSOC, FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, "
                       "FISC_PROV, PIVA, CF) VALUES (1, 'Libreria', 'Via Roma', '1', '20100', 'Milano', 'MI', "
                       "'01234567897', '01234567897')"))({});
-        Inserimento(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, CF, FISC_VIA, CAP, FISC_LOCALITA, "
-                      "FISC_PROV, SDI_PA, FLAG_ARROTONDAMENTO) VALUES (1, 'C', 'Cliente', 'RSSMRA85T10A562S', "
-                      "'Via Verdi', '20121', 'Milano', 'MI', 0, 0)"))({});
+        Inserimento(
+            s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, CF, FISC_VIA, CAP, FISC_LOCALITA, "
+              "FISC_PROV, SDI_PA, FLAG_ARROTONDAMENTO) VALUES (1, 'C', 'Cliente', 'RSSMRA85T10A562S', "
+              "'Via Verdi', '20121', 'Milano', 'MI', 0, 0)"))({});
         Inserimento(s("INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, TIPOSCADENZA, GG_SUCC, RIBA, FLAG_SP, "
                       "SP_INCASSO, PRIMA_RATA_IVA) VALUES (1, 'RD 30 60', 'DF', 0, 0, 0, 0, 0)"))({});
         Inserimento giorni(s("INSERT INTO TB_PAGAGIORNI (COD_PAGAMENTO, GIORNI) VALUES (1, ?)"));
         giorni({30});
         giorni({60});
-        Inserimento(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-                      "COD_PAGAMENTO, QUADRATURA, COD_IVA_SP_TRASPORTO, COD_IVA_SP_INCASSO, SP_TRASPORTO, "
-                      "SP_INCASSO, SP_VARIE, SCONTO_INCONDIZIONATO) VALUES (1, 1, 1, 1, '1', ?, 1, 0, 1, 1, 0, "
-                      "0, 0, 0)"))({QDateTime(QDate(2025, 3, 1), QTime(0, 0))});
+        Inserimento(
+            s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
+              "COD_PAGAMENTO, QUADRATURA, COD_IVA_SP_TRASPORTO, COD_IVA_SP_INCASSO, SP_TRASPORTO, "
+              "SP_INCASSO, SP_VARIE, SCONTO_INCONDIZIONATO) VALUES (1, 1, 1, 1, '1', ?, 1, 0, 1, 1, 0, "
+              "0, 0, 0)"))({QDateTime(QDate(2025, 3, 1), QTime(0, 0))});
         Inserimento riga(
             s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, QTA, "
               "CODICE_IVA, IVA, IVAINCLUSA, TIPO, SC1, SC2, SC3, OMAGGIO, COD_MONETA, PEZZO) VALUES (1, ?, "

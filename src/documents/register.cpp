@@ -1,4 +1,15 @@
 #include "documents/register.h"
 
+#include "core/base/installation.h"
+#include "documents/forms/document_editor_form.h"
+#include "documents/forms/note_window.h"
+
 // The document computations run without windows; the document windows register here.
-void REGISTRA_FINESTRE_DOCUMENTI() {}
+void REGISTRA_FINESTRE_DOCUMENTI()
+{
+    // The side windows of the editor's line grid.
+    TFRM_001_DOCUMENTO::finestraLaterale = [](TFRM_001_DOCUMENTO *editor, int riga, int tasto) {
+        if (tasto == Qt::Key_F2 && !installazione::in({1056}))
+            APRI_NOTA_RIGA(editor, riga);
+    };
+}

@@ -38,11 +38,13 @@ class FinestraDocumento : public Archivio
         IMPOSTAZIONI.VALUTA_ARTICOLO = s("1");
         IMPOSTAZIONI.PREZZO_IVA = s("N");
         IMPOSTAZIONI.PREZZOA_IVA = s("N");
-        esegui(s("UPDATE TB_ANAGRAFICA SET CONDIZ_PAGA = 3, LISTINO_DEFAULT = 0, PERC_RIVALSA = 0, FISC_PROV = 'RM'"));
+        esegui(s("UPDATE TB_ANAGRAFICA SET CONDIZ_PAGA = 3, LISTINO_DEFAULT = 0, PERC_RIVALSA = 0, FISC_PROV "
+                 "= 'RM'"));
         esegui(s("INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, PAGATO) VALUES (3, 'Contanti', 1)"));
         esegui(s("INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, PAGATO) VALUES (4, 'Bonifico 30 gg', 0)"));
         esegui(s("UPDATE TB_TIPIDOC SET COD_SINT = 'FT' WHERE CODICE = 1"));
-        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, COD_IVA, PREZZO, PREZZO_ACQ, SC_VENDITA, "
+        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, COD_IVA, PREZZO, PREZZO_ACQ, "
+                 "SC_VENDITA, "
                  "CODBAR_UNITARIO, IVAINCLUSA, IVAINCLUSAA, PEZZO, COD_VALUTA, QTA) VALUES "
                  "(7, 'Storia antica', 'ST1', 4, 21.5, 14, 0, '9788800000007', 0, 0, 'Pz.', 1, 0), "
                  "(8, 'Matita HB', 'MT1', 1, 0.8, 0.3, 0, '8001234567890', 0, 0, 'Pz.', 1, 0)"));
@@ -108,6 +110,21 @@ TEST_P(FinestraDocumento, FatturaDigitataEScansionataSalvataERiaperta)
     QCoreApplication::processEvents();
     EXPECT_EQ(f->documento().righe[3].codiceIva, 1);
 
+    // F10: the VAT of the selected line chosen from the list.
+    f->findChild<QTableView *>(s("SG_INSERISCO"))->setCurrentIndex(m.index(3, colonna::DESCRIZIONE));
+    f->ImpostoIVAperarticolotemporaneo1Click();
+    ASSERT_TRUE(w<QWidget>(f.get(), "P_IVA")->isVisible());
+    EXPECT_EQ(w<QLabel>(f.get(), "LBL_IVA_DESCRIZIONE")->text(), s("Spedizione"));
+    auto *iva = w<QComboBox>(f.get(), "CB_IVA");
+    iva->setCurrentIndex(iva->findText(s("Iva 10%")));
+    QTest::mouseClick(w<QPushButton>(f.get(), "abcPicSpeedBtn6"), Qt::LeftButton);
+    EXPECT_FALSE(w<QWidget>(f.get(), "P_IVA")->isVisible());
+    EXPECT_EQ(f->documento().righe[3].codiceIva, 2);
+    EXPECT_EQ(f->documento().righe[3].aliquota, 10);
+    f->ImpostoIVAperarticolotemporaneo1Click();
+    QTest::mouseClick(w<QPushButton>(f.get(), "abcPicSpeedBtn6"), Qt::LeftButton);
+    EXPECT_EQ(f->documento().righe[3].codiceIva, 2);
+
     // Header values.
     w<QLineEdit>(f.get(), "N_DOCUMENTO")->setText(s("15"));
     w<QDateEdit>(f.get(), "DE_MOVIMENTO")->setDate(QDate(2025, 6, 30));
@@ -115,7 +132,7 @@ TEST_P(FinestraDocumento, FatturaDigitataEScansionataSalvataERiaperta)
     pagamento->setCurrentIndex(pagamento->findData(4));
     EXPECT_FALSE(w<QCheckBox>(f.get(), "CB_PAGATO")->isChecked());
     w<QLineEdit>(f.get(), "E_SP_TRASPORTO")->setText(s("7.5"));
-    EXPECT_EQ(w<QLabel>(f.get(), "LBL_TOTALE")->text(), s("66,10"));
+    EXPECT_EQ(w<QLabel>(f.get(), "LBL_TOTALE")->text(), s("65,50"));
     const int codice = f->documento().codice();
     QTest::mouseClick(w<QPushButton>(f.get(), "BT_SALVA"), Qt::LeftButton);
     EXPECT_FALSE(f->isVisible());
@@ -141,7 +158,9 @@ TEST_P(FinestraDocumento, FatturaDigitataEScansionataSalvataERiaperta)
     EXPECT_EQ(g->documento().righe[3].articolo, ARTICOLO_LIBERO);
     EXPECT_EQ(g->documento().righe[3].descrizione, s("Spedizione"));
     EXPECT_EQ(n.data(n.index(3, colonna::IMPORTO)).toString(), s("5,00"));
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND TIPO = 'S'"), {codice}).toInt(), 4);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND TIPO = 'S'"), {codice})
+                  .toInt(),
+              4);
     g->CONTATORE_CHIUSURA = 1;
 }
 
@@ -168,7 +187,9 @@ TEST_P(FinestraDocumento, DomandaInChiusura)
     messaggi->answers = {true};
     EXPECT_TRUE(f->close());
     EXPECT_EQ(messaggi->messages, QStringList{s("ATTENZIONE DOCUMENTO NON SALVATO.  Vuoi salvarlo ora ?")});
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE CODICE = ?"), {f->documento().codice()}).toInt(), 1);
+    EXPECT_EQ(
+        valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE CODICE = ?"), {f->documento().codice()}).toInt(),
+        1);
 
     // Yes on an order that cannot be saved: the editor stays open, nothing written.
     messaggi->messages.clear();
@@ -177,12 +198,15 @@ TEST_P(FinestraDocumento, DomandaInChiusura)
     messaggi->answers = {true};
     EXPECT_FALSE(o->close());
     EXPECT_TRUE(o->isVisible());
-    EXPECT_TRUE(messaggi->messages.contains(s("Numero documento mancante: il documento non è stato salvato.")));
+    EXPECT_TRUE(
+        messaggi->messages.contains(s("Numero documento mancante: il documento non è stato salvato.")));
 
     // No: nothing saved, the editor closes.
     messaggi->answers = {false};
     EXPECT_TRUE(o->close());
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE CODICE = ?"), {o->documento().codice()}).toInt(), 0);
+    EXPECT_EQ(
+        valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE CODICE = ?"), {o->documento().codice()}).toInt(),
+        0);
 }
 
 TEST_P(FinestraDocumento, RichiamoOrdiniPortaLeRigheESegnaAlSalvataggio)
@@ -192,7 +216,8 @@ TEST_P(FinestraDocumento, RichiamoOrdiniPortaLeRigheESegnaAlSalvataggio)
     t.anagrafica = 50;
     t.numero = s("4");
     const int ordine = documento(t);
-    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, QTA_RIMASTA, TIPO, "
+    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, "
+             "QTA_RIMASTA, TIPO, "
              "STATO) VALUES (?, 1, 7, 'Storia antica', 10, 0, 'O', 0)"),
            {ordine});
     TFRM_RICHIAMO_ORDINI r(d());
@@ -204,7 +229,8 @@ TEST_P(FinestraDocumento, RichiamoOrdiniPortaLeRigheESegnaAlSalvataggio)
     QTest::mouseClick(r.findChild<QPushButton *>(s("abcPicSpeedBtn3")), Qt::LeftButton);
     EXPECT_EQ(r.esito, 1);
     ASSERT_EQ(r.risultato.elenco.size(), 1);
-    EXPECT_EQ(valore(s("SELECT QTA_RIMASTA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {ordine}).toDouble(), 0);
+    EXPECT_EQ(valore(s("SELECT QTA_RIMASTA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {ordine}).toDouble(),
+              0);
 
     TFRM_RICHIAMO_ORDINI vuoto(d());
     EXPECT_FALSE(vuoto.CARICA_ORDINI_APERTI(1));

@@ -170,6 +170,10 @@ void EditorDocumento::setCampo(const QString &nome, const QVariant &valore)
 
 bool EditorDocumento::APRI_DOCUMENTO(int codice)
 {
+    // Notes left by an earlier editor are never stored on this document; a work file still
+    // present keeps its notes until the user chooses (scartaFileLavoro).
+    if (esistente || !fileLavoroPresente())
+        m_note.cancellaTutte();
     if (esistente) {
         QString sql = QStringLiteral("SELECT ") + colonneTestataEditor().join(QStringLiteral(", ")) +
                       QStringLiteral(" FROM TB_DOCUMENTI WHERE CODICE = ?");
@@ -318,6 +322,9 @@ bool EditorDocumento::CARICA_RIGHE_DOCUMENTO(int codice)
         m_record.setProvenienza(g.provenienza);
         SCRIVI_RECORD_FILE_LAVORO(m_record, false, codiceFileLavoro());
     }
+    m_note.cancellaTutte();
+    for (int n = 1; n <= righe.size(); ++n)
+        m_note.SCRIVI_NOTA_RIGA_FILE(m_db, n, codice, righe.at(n - 1).ordine2);
     caricamento = false;
     CALCOLA_TOTALI_VIDEO(0, 0);
     return true;
@@ -331,6 +338,7 @@ bool EditorDocumento::fileLavoroPresente() const
 void EditorDocumento::scartaFileLavoro()
 {
     CANCELLA_FILE_LAVORO(codiceFileLavoro());
+    m_note.cancellaTutte();
 }
 
 void EditorDocumento::RICARICA_DA_FILE_LAVORO()
@@ -581,6 +589,7 @@ bool EditorDocumento::eliminaRiga(int r)
 {
     if (righe.size() <= 1 || r < 0 || r >= righe.size())
         return false;
+    m_note.rigaEliminata(r + 1, int(righe.size()));
     righe.removeAt(r);
     CALCOLA_TOTALI_VIDEO(0, 0);
     return true;
@@ -727,6 +736,7 @@ TotaliVideo EditorDocumento::CALCOLA_TOTALI_VIDEO(int articolo, double quantita)
 
 void EditorDocumento::annulla()
 {
+    m_note.cancellaTutte();
     if (tipo == documenti::tipo::ORDINE && m_anagrafica.fornitore())
         bound::exec(m_db,
                     QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 0 WHERE TIPO = 'O' AND STATO = 10"));
@@ -828,6 +838,7 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
             setCampo(QStringLiteral("CODICE"), codice);
             scriviRighe(codice);
             scriviSegni();
+            m_note.salva(m_db, codice, int(righe.size()), m_posizioni);
         };
         db::retryOnDeadlock(m_db, [&] {
             if (assegna || ricontrolla) {

@@ -4,6 +4,7 @@
 // grid, pricing, totals, numbering, the work file and the save of header and lines in one
 // transaction. The editor's window shows this object and passes the user's input to it.
 
+#include "documents/editor/line_notes.h"
 #include "documents/editor/pricing.h"
 #include "documents/editor/work_file.h"
 
@@ -198,6 +199,8 @@ class EditorDocumento
     int codice() const { return m_codice; }
     const AnagraficaEditor &anagrafica() const { return m_anagrafica; }
     const QString &codiceFileLavoro() const { return m_fileLavoro.testo(); }
+    // The note files of this editor's rows.
+    const NoteRighe &note() const { return m_note; }
 
     QList<RigaGriglia> righe;
     RigaCorrente rigaCorrente;
@@ -224,6 +227,7 @@ class EditorDocumento
     db::Database &m_db;
     AnagraficaEditor m_anagrafica;
     CodiceFileLavoro m_fileLavoro;
+    NoteRighe m_note{m_fileLavoro.testo()};
     int m_codice = 0;
     QMap<QString, QVariant> m_testata;
     QMap<QString, QVariant> m_letta; // the stored header as read (existing documents)

@@ -5,18 +5,23 @@
 #include "core/base/notifier.h"
 #include "core/base/numbers.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/records/records.h"
 #include "core/records/stock_totals.h"
 #include "core/services/siblings.h"
-#include "core/shell/main_window.h"
 #include "core/services/sound_cues.h"
+#include "core/shell/main_window.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/grid_delegates.h"
 #include "documents/coverage.h"
 #include "documents/editor/header_lists.h"
-#include "documents/model.h"
 #include "documents/forms/order_recall_form.h"
+#include "documents/model.h"
+#include "masterdata/article_card_logic.h"
 #include "masterdata/book_catalogue.h"
+#include "masterdata/forms/account_card.h"
+#include "masterdata/forms/account_search.h"
+#include "masterdata/forms/article_card.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -32,27 +37,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
 using namespace documenti;
 
-std::function<int()> TFRM_001_DOCUMENTO::apriNuovoArticolo;
-std::function<void(int)> TFRM_001_DOCUMENTO::apriSchedaArticolo;
 std::function<void(TFRM_001_DOCUMENTO *, int, int)> TFRM_001_DOCUMENTO::finestraLaterale;
 
 namespace
 {
 
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
-
 QString mascheraTotali()
 {
-    return IMPOSTAZIONI.VALUTA_ARTICOLO == QLatin1String("2") ? QStringLiteral("#,##0") : QStringLiteral("#,##0.00");
+    return IMPOSTAZIONI.VALUTA_ARTICOLO == QLatin1String("2") ? QStringLiteral("#,##0")
+                                                              : QStringLiteral("#,##0.00");
 }
 
 QLineEdit *campo(const QString &nome, QWidget *parent)
@@ -128,7 +128,8 @@ void TFRM_001_DOCUMENTO::costruisci()
     m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_auto = casella(QStringLiteral("CB_AUTO"), QStringLiteral("&Auto"), this);
     m_ivaInclusa = casella(QStringLiteral("CB_IVA_ICLESC"), QStringLiteral("Prezzi iva esclusa "), this);
-    m_deposito = casella(QStringLiteral("CB_FLAG_STATO_02"), QStringLiteral("Fattura da conto deposito"), this);
+    m_deposito =
+        casella(QStringLiteral("CB_FLAG_STATO_02"), QStringLiteral("Fattura da conto deposito"), this);
     m_listino = new QComboBox(this);
     m_listino->setObjectName(QStringLiteral("CB_LISTINO"));
     riempi(m_listino, elencoTipiListino(m_doc->db()));
@@ -143,7 +144,8 @@ void TFRM_001_DOCUMENTO::costruisci()
     testata->addWidget(m_listino, 2, 1);
     testata->addWidget(m_ivaInclusa, 2, 2);
     testata->addWidget(m_deposito, 2, 3, 1, 2);
-    auto *dettaglioAnagrafico = pulsante(QStringLiteral("abcPicSpeedBtn1"), QStringLiteral("Dettaglio anagrafico"), this);
+    auto *dettaglioAnagrafico =
+        pulsante(QStringLiteral("abcPicSpeedBtn1"), QStringLiteral("Dettaglio anagrafico"), this);
     auto *destinazione =
         pulsante(QStringLiteral("abcPicSpeedBtn7"), QStringLiteral("Luogo di destinazione merce"), this);
     m_destinazione = new QLabel(this);
@@ -153,10 +155,12 @@ void TFRM_001_DOCUMENTO::costruisci()
     testata->addWidget(m_destinazione, 3, 2, 1, 3);
     principale->addLayout(testata);
     connect(m_ivaInclusa, &QCheckBox::toggled, this, [this](bool v) {
-        m_ivaInclusa->setText(v ? QStringLiteral("Prezzi iva inclusa ") : QStringLiteral("Prezzi iva esclusa "));
+        m_ivaInclusa->setText(v ? QStringLiteral("Prezzi iva inclusa ")
+                                : QStringLiteral("Prezzi iva esclusa "));
     });
     connect(dettaglioAnagrafico, &QPushButton::clicked, this, [] {});
-    connect(destinazione, &QPushButton::clicked, this, [this] { m_doc->setCampo(QStringLiteral("COD_DESTMERCE"), 0); });
+    connect(destinazione, &QPushButton::clicked, this,
+            [this] { m_doc->setCampo(QStringLiteral("COD_DESTMERCE"), 0); });
 
     // Transport panels.
     auto *pannelli = new QHBoxLayout;
@@ -216,7 +220,8 @@ void TFRM_001_DOCUMENTO::costruisci()
     m_isbn = campo(QStringLiteral("E_ISBN"), this);
     m_isbn->setVisible(!installazione::in({1012, 1016, 1031, 1051, 1053}));
     auto *cerca = pulsante(QStringLiteral("CERCA_ARTICOLO"), QStringLiteral("Ricerca articolo"), this);
-    auto *nuovo = pulsante(QStringLiteral("InserimentoArticolo"), QStringLiteral("Inserimento nuovo articolo"), this);
+    auto *nuovo =
+        pulsante(QStringLiteral("InserimentoArticolo"), QStringLiteral("Inserimento nuovo articolo"), this);
     auto *omaggio = pulsante(QStringLiteral("abcPicSpeedBtn8"), QStringLiteral("&O"), this);
     omaggio->setToolTip(QStringLiteral("Inserimento articolo OMAGGIO"));
     ricerca->addWidget(new QLabel(QStringLiteral("Codice a Barre :"), this), 0, 0);
@@ -261,7 +266,9 @@ void TFRM_001_DOCUMENTO::costruisci()
         prezzo.titolo = QStringLiteral("Prezzo");
         prezzo.tipo = griglia::Tipo::Importo;
         const bool vendita = !m_doc->anagrafica().fornitore() || installazione::in({1031, 1053});
-        prezzo.valore = [vendita](const ArticoloEditor &a) { return QVariant(vendita ? a.PREZZO : a.PREZZO_ACQ); };
+        prezzo.valore = [vendita](const ArticoloEditor &a) {
+            return QVariant(vendita ? a.PREZZO : a.PREZZO_ACQ);
+        };
         colonneElenco << prezzo;
     }
     m_elenco.impostaColonne(colonneElenco);
@@ -311,16 +318,19 @@ void TFRM_001_DOCUMENTO::costruisci()
     d->addWidget(m_prezzo, 2, 3);
     d->addWidget(new QLabel(QStringLiteral("Sc.1 :"), m_dettaglio), 3, 0);
     d->addWidget(m_sc1, 3, 1);
-    d->addWidget(new QLabel(QStringLiteral("Sc.2 :"), m_dettaglio), 3, 2);
+    auto *etichettaSc2 = new QLabel(QStringLiteral("Sc.2 :"), m_dettaglio);
+    auto *etichettaSc3 = new QLabel(QStringLiteral("Sc.3 :"), m_dettaglio);
+    d->addWidget(etichettaSc2, 3, 2);
     d->addWidget(m_sc2, 3, 3);
-    d->addWidget(new QLabel(QStringLiteral("Sc.3 :"), m_dettaglio), 3, 4);
+    d->addWidget(etichettaSc3, 3, 4);
     d->addWidget(m_sc3, 3, 5);
     d->addWidget(m_descrizione, 4, 0, 1, 6);
     for (QLineEdit *e : {m_qta, m_prezzo, m_sc1, m_sc2, m_sc3, m_descrizione})
         e->installEventFilter(this);
     const bool conSconti = installazione::in({1002, 1012, 1029});
-    m_sc2->setVisible(conSconti);
-    m_sc3->setVisible(conSconti);
+    for (QWidget *w : {static_cast<QWidget *>(m_sc2), static_cast<QWidget *>(m_sc3),
+                       static_cast<QWidget *>(etichettaSc2), static_cast<QWidget *>(etichettaSc3)})
+        w->setVisible(conSconti);
     m_descrizione->setVisible(installazione::in({1024, 1028, 1045, 1046, 1051}));
     m_dettaglio->hide();
     principale->addWidget(m_dettaglio);
@@ -333,8 +343,8 @@ void TFRM_001_DOCUMENTO::costruisci()
     m_griglia->setModel(&m_righe);
     griglia::installaDelegati(m_griglia);
     QList<int> larghezze = larghezzeRighe();
-    if (installazione::in({1001, 1004, 1005, 1008, 1010, 1011, 1013, 1015, 1017, 1020, 1021, 1023, 1027, 1057, 2022,
-                           1006, 1009, 1014, 1024, 1028, 1045, 1046, 1051, 1041, 1071})) {
+    if (installazione::in({1001, 1004, 1005, 1008, 1010, 1011, 1013, 1015, 1017, 1020, 1021, 1023, 1027,
+                           1057, 2022, 1006, 1009, 1014, 1024, 1028, 1045, 1046, 1051, 1041, 1071})) {
         for (int c : {0, 6, 7}) {
             larghezze[colonna::DESCRIZIONE] += larghezze[c];
             larghezze[c] = 0;
@@ -359,6 +369,34 @@ void TFRM_001_DOCUMENTO::costruisci()
         QTimer::singleShot(0, this, [this] { aggiorna(); });
     };
 
+    // VAT of a temporary article (F10).
+    m_pannelloIva = new QFrame(this);
+    m_pannelloIva->setObjectName(QStringLiteral("P_IVA"));
+    m_pannelloIva->setFrameShape(QFrame::StyledPanel);
+    auto *pi = new QHBoxLayout(m_pannelloIva);
+    m_ivaDescrizione = new QLabel(m_pannelloIva);
+    m_ivaDescrizione->setObjectName(QStringLiteral("LBL_IVA_DESCRIZIONE"));
+    m_iva = new QComboBox(m_pannelloIva);
+    m_iva->setObjectName(QStringLiteral("CB_IVA"));
+    for (const VoceIva &v : elencoIva(m_doc->db()))
+        m_iva->addItem(v.descrizione, QVariantList{v.codice, v.aliquota});
+    auto *salvaIva =
+        pulsante(QStringLiteral("abcPicSpeedBtn6"), QStringLiteral("Salva in documento"), m_pannelloIva);
+    auto *annullaIva =
+        pulsante(QStringLiteral("abcPicSpeedBtn2"), QStringLiteral("Annulla inserimento"), m_pannelloIva);
+    pi->addWidget(new QLabel(QStringLiteral("Seleziona IVA : "), m_pannelloIva));
+    pi->addWidget(m_ivaDescrizione, 1);
+    pi->addWidget(m_iva);
+    pi->addWidget(salvaIva);
+    pi->addWidget(annullaIva);
+    m_pannelloIva->hide();
+    principale->addWidget(m_pannelloIva);
+    connect(salvaIva, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::abcPicSpeedBtn6Click);
+    connect(annullaIva, &QPushButton::clicked, m_pannelloIva, &QWidget::hide);
+    auto *tastoIva = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(tastoIva, &QShortcut::activated, this,
+            &TFRM_001_DOCUMENTO::ImpostoIVAperarticolotemporaneo1Click);
+
     m_messaggio = new QLabel(this);
     m_messaggio->setObjectName(QStringLiteral("LBL_MESSAGGIO"));
     m_messaggio->setStyleSheet(QStringLiteral("color: red"));
@@ -375,7 +413,8 @@ void TFRM_001_DOCUMENTO::costruisci()
     m_rivalsa = casella(QStringLiteral("CB_RIVALSA"), QStringLiteral("Rivalsa ."), this);
     m_rivalsa->setChecked(m_doc->rivalsa);
     m_rivalsa->setVisible(!installazione::in({1024, 1028, 1045, 1046, 1051}));
-    m_scontiFinito = casella(QStringLiteral("CB_SC1_LORDO"), QStringLiteral("Sconti sul prezzo finito ."), this);
+    m_scontiFinito =
+        casella(QStringLiteral("CB_SC1_LORDO"), QStringLiteral("Sconti sul prezzo finito ."), this);
     m_scontiFinito->setChecked(installazione::in({1024, 1028, 1045, 1046, 1051, 1071}));
     auto *salva = pulsante(QStringLiteral("BT_SALVA"), QStringLiteral("&Salva"), this);
     comandi->addWidget(libera);
@@ -421,18 +460,21 @@ void TFRM_001_DOCUMENTO::costruisci()
     ft->addRow(QStringLiteral("TOTALE :"), m_lblTotale);
     m_totali->setWindowTitle(QStringLiteral("Totali : ") + m_doc->anagrafica().nome());
     QVariant v;
-    const int alto = LEGGI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_TOTALI_DOC001_TOP"), REG_INTERO, v) &&
-                             v.toInt() != 0
-                         ? v.toInt()
-                         : 550;
-    const int sinistra = LEGGI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_TOTALI_DOC001_LEFT"), REG_INTERO, v) &&
-                                 v.toInt() != 0
-                             ? v.toInt()
-                             : 450;
+    const int alto =
+        LEGGI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_TOTALI_DOC001_TOP"), REG_INTERO, v) &&
+                v.toInt() != 0
+            ? v.toInt()
+            : 550;
+    const int sinistra =
+        LEGGI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_TOTALI_DOC001_LEFT"), REG_INTERO, v) &&
+                v.toInt() != 0
+            ? v.toInt()
+            : 450;
     m_totali->move(sinistra, alto);
     m_totali->installEventFilter(this);
     const bool visibile =
-        LEGGI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_TOTALI_DOC001_VISIBLE"), REG_BOOLEANO, v) && v.toBool();
+        LEGGI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_TOTALI_DOC001_VISIBLE"), REG_BOOLEANO, v) &&
+        v.toBool();
     m_totali->setVisible(visibile);
     resize(750, 600);
 }
@@ -454,9 +496,10 @@ bool TFRM_001_DOCUMENTO::APRI_DOCUMENTO(int codice)
     const AnagraficaEditor &a = m_doc->anagrafica();
     setWindowTitle(t.DESCRIZONE + QStringLiteral(", ") + a.RAGSOC + QStringLiteral(" (") + a.FISC_PROV +
                    QStringLiteral(")"));
-    TESTO_AIUTO = QStringLiteral("[Ins] : Inser. scheda articolo; ") +
-                  (tipo == 10 ? QStringLiteral("[F11]: Assegnazion data consegna; [F5]: Ricalcolo N° Protocollo ")
-                              : QStringLiteral("[F8]: Richiamo ORDINI; [F5]: Ricalcolo N° Protocollo "));
+    TESTO_AIUTO =
+        QStringLiteral("[Ins] : Inser. scheda articolo; ") +
+        (tipo == 10 ? QStringLiteral("[F11]: Assegnazion data consegna; [F5]: Ricalcolo N° Protocollo ")
+                    : QStringLiteral("[F8]: Richiamo ORDINI; [F5]: Ricalcolo N° Protocollo "));
     const bool gb1 = tipo == 1 || tipo == 4 || (tipo == 10 && installazione::in({1031, 1053}));
     const bool gb3 = tipo == 3 || tipo == 6 || tipo == 7;
     m_gb1->setVisible(gb1);
@@ -632,9 +675,10 @@ void TFRM_001_DOCUMENTO::nascondiDettaglio(bool scarta)
 void TFRM_001_DOCUMENTO::CONFERMA_RIGA(int riga)
 {
     try {
-        m_doc->CONFERMA_RIGA(riga, leggiNumero(m_qta), leggiNumero(m_sc1), leggiNumero(m_sc2), leggiNumero(m_sc3),
-                             m_prezzo->text().trimmed().isEmpty() ? 0 : leggiNumero(m_prezzo),
-                             m_descrizione->isVisible() ? m_descrizione->text() : m_doc->righe.value(riga).descrizione);
+        m_doc->CONFERMA_RIGA(
+            riga, leggiNumero(m_qta), leggiNumero(m_sc1), leggiNumero(m_sc2), leggiNumero(m_sc3),
+            m_prezzo->text().trimmed().isEmpty() ? 0 : leggiNumero(m_prezzo),
+            m_descrizione->isVisible() ? m_descrizione->text() : m_doc->righe.value(riga).descrizione);
     } catch (const ErroreConversione &e) {
         NOTIFICA().warning(e.messaggio());
         return;
@@ -690,7 +734,8 @@ void TFRM_001_DOCUMENTO::CERCA_ARTICOLOClick()
     m_doc->rigaCorrente.DESCRIZIONE.clear();
     const QString chiave = m_codart->text().trimmed();
     const QString barre = m_cb->text().trimmed();
-    if (m_linea->text().isEmpty() && m_articolo->text().isEmpty() && (!chiave.isEmpty() || barre.size() == 13)) {
+    if (m_linea->text().isEmpty() && m_articolo->text().isEmpty() &&
+        (!chiave.isEmpty() || barre.size() == 13)) {
         bool catalogo = false, web = false, archivioProvato = false;
         int appreso = 0;
         for (;;) {
@@ -811,16 +856,104 @@ void TFRM_001_DOCUMENTO::abcPicSpeedBtn8Click()
 
 void TFRM_001_DOCUMENTO::InserimentoArticoloClick()
 {
-    if (!apriNuovoArticolo)
+    COD_ARTICOLO_INSERITO = 0;
+    CHIUDI_DOPO_SALVA = true;
+    if (installazione::in({1003})) {
+        // No card opens here: the article saved elsewhere is waited for.
+        m_timerArticolo->start();
         return;
-    const int codice = apriNuovoArticolo();
+    }
+    TFRM_01_SCHEDA scheda(this);
+    if (!scheda.APRI_ARTICOLO(0, 0))
+        return;
+    scheda.exec();
+    cercaNuovoArticolo(COD_ARTICOLO_INSERITO > 0 ? COD_ARTICOLO_INSERITO : scheda.ARTICOLO.CODICE);
+}
+
+void TFRM_001_DOCUMENTO::T_ARTFATTimer()
+{
+    if (COD_ARTICOLO_INSERITO <= 0)
+        return;
+    m_timerArticolo->stop();
+    cercaNuovoArticolo(COD_ARTICOLO_INSERITO);
+}
+
+void TFRM_001_DOCUMENTO::cercaNuovoArticolo(int codice)
+{
     if (codice <= 0)
         return;
     ArticoloEditor a;
-    if (leggiArticoloEditor(m_doc->db(), codice, a)) {
-        m_codart->setText(a.COD_INTERNO);
-        CERCA_ARTICOLOClick();
+    if (!leggiArticoloEditor(m_doc->db(), codice, a))
+        return;
+    m_codart->setText(a.COD_INTERNO);
+    CERCA_ARTICOLOClick();
+}
+
+void TFRM_001_DOCUMENTO::ImpostoIVAperarticolotemporaneo1Click()
+{
+    if (m_pannelloIva->isVisible()) {
+        m_pannelloIva->hide();
+        return;
     }
+    const int r = m_griglia->currentIndex().row();
+    m_ivaDescrizione->setText(r >= 0 ? m_doc->righe.value(r).descrizione : QString());
+    m_pannelloIva->show();
+    m_iva->setFocus();
+}
+
+void TFRM_001_DOCUMENTO::abcPicSpeedBtn6Click()
+{
+    const int r = m_griglia->currentIndex().row();
+    const QVariantList scelta = m_iva->currentData().toList();
+    if (r >= 0 && scelta.size() == 2)
+        m_doc->impostaIvaRiga(r, scelta.at(0).toInt(), scelta.at(1).value<double>());
+    m_pannelloIva->hide();
+    aggiorna();
+}
+
+void TFRM_001_DOCUMENTO::abcPicSpeedBtn1Click()
+{
+    TFRM_SCHEDA_002 scheda(this);
+    if (scheda.APRI_ANAGRAFICA(m_doc->anagrafica().CODICE, 0, m_doc->anagrafica().COD_TIPO, false))
+        scheda.exec();
+}
+
+void TFRM_001_DOCUMENTO::abcPicSpeedBtn7Click()
+{
+    m_doc->setCampo(QStringLiteral("COD_DESTMERCE"), 0);
+    if (installazione::in({1999}) && m_doc->anagrafica().cliente()) {
+        const int scuola = scuolaDellInsegnante(m_doc->db(), m_doc->anagrafica().CODICE);
+        if (scuola > 0) {
+            const QString testo = etichettaScuola(m_doc->db(), scuola);
+            m_destinazione->setText(testo);
+            m_destinazione->setVisible(!testo.isEmpty());
+            if (!testo.isEmpty())
+                m_doc->setCampo(QStringLiteral("COD_DESTMERCE"), scuola);
+            return;
+        }
+    }
+    TFRM_RICVELOCEANAGR ricerca(this);
+    ricerca.TIPO_ANAGRAFICA = QStringLiteral("C");
+    ricerca.exec();
+    if (ricerca.CODICE_SCELTO > 0) {
+        const SCH_ANAGRAFICA &a = ricerca.ANAGRAFICA_SCELTA;
+        m_destinazione->setText(QStringLiteral("Dest. merce - ") +
+                                (a.RAGSOC.isEmpty() ? a.COGNOME + QLatin1Char(' ') + a.NOME : a.RAGSOC));
+        m_destinazione->show();
+        m_doc->setCampo(QStringLiteral("COD_DESTMERCE"), ricerca.CODICE_SCELTO);
+    } else {
+        m_destinazione->hide();
+    }
+}
+
+void TFRM_001_DOCUMENTO::lbl_destinazioneClick()
+{
+    const int dest = m_doc->campo(QStringLiteral("COD_DESTMERCE")).toInt();
+    if (dest <= 0)
+        return;
+    TFRM_SCHEDA_002 scheda(this);
+    if (scheda.APRI_ANAGRAFICA(dest, 0, m_doc->anagrafica().COD_TIPO, false))
+        scheda.exec();
 }
 
 void TFRM_001_DOCUMENTO::abcPicSpeedBtn3Click()
@@ -902,7 +1035,7 @@ bool TFRM_001_DOCUMENTO::salva()
         return false;
     }
     m_totali->show();
-    const EsitoSalvataggio esito = m_doc->salva(m_auto->isChecked());
+    const documenti::EsitoSalvataggio esito = m_doc->salva(m_auto->isChecked());
     m_stato->setText(esito.stato);
     if (!esito.messaggio.isEmpty())
         NOTIFICA().warning(esito.messaggio);
@@ -945,6 +1078,10 @@ bool TFRM_001_DOCUMENTO::eventFilter(QObject *oggetto, QEvent *evento)
         SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_TOTALI_DOC001_LEFT"), REG_INTERO, m_totali->x());
         return false;
     }
+    if (oggetto == m_destinazione && evento->type() == QEvent::MouseButtonRelease) {
+        lbl_destinazioneClick();
+        return true;
+    }
     if (oggetto == m_ditta && evento->type() == QEvent::MouseButtonDblClick) {
         lbl_dittaDblClick();
         return true;
@@ -965,14 +1102,15 @@ bool TFRM_001_DOCUMENTO::eventFilter(QObject *oggetto, QEvent *evento)
         InserimentoArticoloClick();
         return true;
     }
-    const bool nelDettaglio = oggetto == m_qta || oggetto == m_prezzo || oggetto == m_sc1 || oggetto == m_sc2 ||
-                              oggetto == m_sc3 || oggetto == m_descrizione;
+    const bool nelDettaglio = oggetto == m_qta || oggetto == m_prezzo || oggetto == m_sc1 ||
+                              oggetto == m_sc2 || oggetto == m_sc3 || oggetto == m_descrizione;
     if (nelDettaglio) {
         if (k == Qt::Key_Escape) {
             nascondiDettaglio(true);
             return true;
         }
-        if (k == Qt::Key_F9 || ((k == Qt::Key_Return || k == Qt::Key_Enter) && oggetto == m_sc1 && !m_sc3->isVisible())) {
+        if (k == Qt::Key_F9 ||
+            ((k == Qt::Key_Return || k == Qt::Key_Enter) && oggetto == m_sc1 && !m_sc3->isVisible())) {
             if (m_rigaAppenaAggiunta)
                 CONFERMA_RIGA(int(m_doc->righe.size()) - 1);
             return true;
@@ -1013,8 +1151,10 @@ bool TFRM_001_DOCUMENTO::eventFilter(QObject *oggetto, QEvent *evento)
             return true;
         }
         if (k == Qt::Key_F3 && r >= 0) {
-            if (apriSchedaArticolo)
-                apriSchedaArticolo(m_doc->righe.value(r).articolo);
+            const int articolo = m_doc->righe.value(r).articolo;
+            TFRM_01_SCHEDA scheda(this);
+            if (articolo != ARTICOLO_LIBERO && scheda.APRI_ARTICOLO(articolo, 1))
+                scheda.exec();
             return true;
         }
         if ((k == Qt::Key_F2 || k == Qt::Key_F4 || k == Qt::Key_F6) && finestraLaterale) {

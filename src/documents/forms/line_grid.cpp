@@ -78,11 +78,14 @@ QList<griglia::Colonna<RigaGriglia>> colonneRighe()
     articolo.tipo = griglia::Tipo::Codice;
     articolo.valore = [](const RigaGriglia &r) { return QVariant(r.articolo); };
     c << articolo;
-    c << testo(QStringLiteral("Pz."), [](const RigaGriglia &r) { return r.pezzo; },
-               [](RigaGriglia &r, const QString &v) { r.pezzo = v; });
+    c << testo(
+        QStringLiteral("Pz."), [](const RigaGriglia &r) { return r.pezzo; },
+        [](RigaGriglia &r, const QString &v) { r.pezzo = v; });
     c << numerica(QStringLiteral("Q.tà"), griglia::Tipo::Quantita, &RigaGriglia::quantita, 3);
-    c << testo(QStringLiteral("Descrione dei beni (natura e qualità)"), [](const RigaGriglia &r) { return r.descrizione; },
-               [](RigaGriglia &r, const QString &v) { r.descrizione = v; });
+    c << testo(
+        QStringLiteral("Descrione dei beni (natura e qualità)"),
+        [](const RigaGriglia &r) { return r.descrizione; },
+        [](RigaGriglia &r, const QString &v) { r.descrizione = v; });
     C prezzo = numerica(QStringLiteral("Prezzo unit."), griglia::Tipo::Importo, &RigaGriglia::prezzo, 6);
     prezzo.testo = [](const RigaGriglia &r) { return testoPrezzo(r.prezzo); };
     c << prezzo;
@@ -101,11 +104,14 @@ QList<griglia::Colonna<RigaGriglia>> colonneRighe()
     codiceIva.tipo = griglia::Tipo::Intero;
     codiceIva.valore = [](const RigaGriglia &r) { return QVariant(r.codiceIva); };
     c << codiceIva;
-    c << testo(QString(), [](const RigaGriglia &r) { return r.ivaInclusa ? QStringLiteral("S") : QStringLiteral("N"); });
+    c << testo(QString(),
+               [](const RigaGriglia &r) { return r.ivaInclusa ? QStringLiteral("S") : QStringLiteral("N"); });
     C data;
     data.titolo = QStringLiteral("Data conseg.");
     data.tipo = griglia::Tipo::Data;
-    data.valore = [](const RigaGriglia &r) { return r.dataConsegna.isValid() ? QVariant(r.dataConsegna) : QVariant(); };
+    data.valore = [](const RigaGriglia &r) {
+        return r.dataConsegna.isValid() ? QVariant(r.dataConsegna) : QVariant();
+    };
     data.scrivi = [](RigaGriglia &r, const QVariant &v) {
         r.dataConsegna = v.toDate();
         return true;
@@ -124,8 +130,9 @@ QList<griglia::Colonna<RigaGriglia>> colonneRighe()
     stato.tipo = griglia::Tipo::Intero;
     stato.valore = [](const RigaGriglia &r) { return QVariant(r.stato); };
     c << stato;
-    c << testo(QStringLiteral("LOTTO"), [](const RigaGriglia &r) { return r.lotto; },
-               [](RigaGriglia &r, const QString &v) { r.lotto = v; });
+    c << testo(
+        QStringLiteral("LOTTO"), [](const RigaGriglia &r) { return r.lotto; },
+        [](RigaGriglia &r, const QString &v) { r.lotto = v; });
     return c;
 }
 

@@ -62,7 +62,8 @@ C testo(const QString &titolo, QString RigaRichiamo::*campo)
 
 } // namespace
 
-TFRM_RICHIAMO_ORDINI::TFRM_RICHIAMO_ORDINI(db::Database &db, QWidget *parent) : QDialog(parent), m_db(db), m_righe(this)
+TFRM_RICHIAMO_ORDINI::TFRM_RICHIAMO_ORDINI(db::Database &db, QWidget *parent)
+    : QDialog(parent), m_db(db), m_righe(this)
 {
     setObjectName(QStringLiteral("TFRM_RICHIAMO_ORDINI"));
     setWindowTitle(QStringLiteral("Gestione ORDINI"));
@@ -84,7 +85,9 @@ TFRM_RICHIAMO_ORDINI::TFRM_RICHIAMO_ORDINI(db::Database &db, QWidget *parent) : 
     C consegna;
     consegna.titolo = QStringLiteral("DT Consegna");
     consegna.tipo = griglia::Tipo::Data;
-    consegna.valore = [](const RigaRichiamo &r) { return r.consegna.isValid() ? QVariant(r.consegna) : QVariant(); };
+    consegna.valore = [](const RigaRichiamo &r) {
+        return r.consegna.isValid() ? QVariant(r.consegna) : QVariant();
+    };
     colonne << consegna << numero(QStringLiteral("Car."), &RigaRichiamo::caricare, true);
     C articolo;
     articolo.tipo = griglia::Tipo::Intero;
@@ -106,7 +109,7 @@ TFRM_RICHIAMO_ORDINI::TFRM_RICHIAMO_ORDINI(db::Database &db, QWidget *parent) : 
     griglia::installaDelegati(m_griglia);
     const int larghezze[] = {109, 289, 30, 30, 63, 30, 0, 0, 0, 0, 0, 50};
     for (int c = 0; c < 12; ++c) {
-        m_griglia->setColumnWidth(c, larghezze[c] + 10);
+        m_griglia->setColumnWidth(c, larghezze[c] + 25);
         m_griglia->setColumnHidden(c, larghezze[c] == 0);
     }
     m_griglia->installEventFilter(this);
@@ -129,7 +132,8 @@ TFRM_RICHIAMO_ORDINI::TFRM_RICHIAMO_ORDINI(db::Database &db, QWidget *parent) : 
     auto *psb = new QPushButton(QStringLiteral("OK"), this);
     psb->setObjectName(QStringLiteral("PSB_CB"));
     const bool barre = IMPOSTAZIONI.SCUO_BARCODE == QLatin1String("S");
-    for (QWidget *w : {static_cast<QWidget *>(etichettaCb), static_cast<QWidget *>(m_cb), static_cast<QWidget *>(psb)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(etichettaCb), static_cast<QWidget *>(m_cb), static_cast<QWidget *>(psb)})
         w->setVisible(barre);
     auto *annulla = new QPushButton(QStringLiteral("&Annulla"), this);
     annulla->setObjectName(QStringLiteral("abcPicSpeedBtn1"));

@@ -1,0 +1,157 @@
+#include "documents/editor/line_notes.h"
+
+#include "core/base/settings.h"
+#include "core/data/bound_sql.h"
+#include "platform/codepage/cp1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+namespace documenti
+{
+
+namespace
+{
+
+QString nomeSicuro(const QString &utente)
+{
+    QString s = utente;
+    for (QChar &c : s)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-') && c != QLatin1Char('_'))
+            c = QLatin1Char('_');
+    return s;
+}
+
+QString cartellaLog()
+{
+    QString cartella = IMPOSTAZIONI.SENTIERO_LOG;
+    cartella.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!cartella.isEmpty() && !cartella.endsWith(QLatin1Char('/')))
+        cartella += QLatin1Char('/');
+    return cartella;
+}
+
+[[noreturn]] void errore(const QFile &f, const QString &cosa)
+{
+    throw std::runtime_error(QStringLiteral("Impossibile %1 la nota \"%2\": %3")
+                                 .arg(cosa, f.fileName(), f.errorString())
+                                 .toStdString());
+}
+
+} // namespace
+
+NoteRighe::NoteRighe(const QString &codiceEditore) : m_codice(codiceEditore) {}
+
+QString NoteRighe::prefisso() const
+{
+    QString utente = nomeSicuro(IMPOSTAZIONI.UTENTE_CORRENTE);
+    if (!m_codice.isEmpty() && m_codice != QLatin1String("0000"))
+        utente += m_codice;
+    return QStringLiteral("TXT_") + utente;
+}
+
+QString NoteRighe::nomeFile(int riga) const
+{
+    return cartellaLog() + prefisso() + QStringLiteral("%1").arg(riga, 4, 10, QLatin1Char('0')) +
+           QStringLiteral(".RTF");
+}
+
+bool NoteRighe::esiste(int riga) const
+{
+    return QFileInfo(nomeFile(riga)).isFile();
+}
+
+QString NoteRighe::leggi(int riga) const
+{
+    QFile f(nomeFile(riga));
+    if (!f.exists())
+        return QString();
+    if (!f.open(QIODevice::ReadOnly))
+        errore(f, QStringLiteral("leggere"));
+    return codepage::fromWindows1252(f.readAll());
+}
+
+void NoteRighe::scrivi(int riga, const QString &testo) const
+{
+    if (testo.isEmpty()) {
+        cancella(riga);
+        return;
+    }
+    QFile f(nomeFile(riga));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        errore(f, QStringLiteral("scrivere"));
+    const QByteArray b = codepage::toWindows1252(testo);
+    if (f.write(b) != b.size() || !f.flush())
+        errore(f, QStringLiteral("scrivere"));
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void NoteRighe::cancella(int riga) const
+{
+    QFile::remove(nomeFile(riga));
+}
+
+int NoteRighe::SCRIVI_NOTA_RIGA_FILE(db::Database &db, int riga, int documento, int ordine2) const
+{
+    bound::Rows r(db, QStringLiteral("SELECT TESTO FROM TB_MOVIMENTO_NOTA WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
+                  {documento, ordine2});
+    if (r.next())
+        scrivi(riga, r.text(0) + QStringLiteral("\r\n"));
+    return 1;
+}
+
+bool NoteRighe::LEGGI_NOTA_RIGA_FILE(int riga, QStringList &memo) const
+{
+    memo.clear();
+    if (!esiste(riga))
+        return false;
+    QString t = leggi(riga);
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (t.endsWith(QLatin1Char('\n')))
+        t.chop(1);
+    memo = t.split(QLatin1Char('\n'));
+    return true;
+}
+
+void NoteRighe::rigaEliminata(int riga, int righe) const
+{
+    cancella(riga);
+    for (int n = riga + 1; n <= righe; ++n) {
+        if (!esiste(n))
+            continue;
+        cancella(n - 1);
+        if (!QFile::rename(nomeFile(n), nomeFile(n - 1)))
+            throw std::runtime_error(
+                QStringLiteral("Impossibile spostare la nota \"%1\"").arg(nomeFile(n)).toStdString());
+    }
+}
+
+void NoteRighe::cancellaTutte() const
+{
+    const QString cartella = cartellaLog();
+    QDir d(cartella.isEmpty() ? QStringLiteral(".") : cartella);
+    const QString p = prefisso();
+    for (const QString &nome : d.entryList({p + QStringLiteral("????.RTF")}, QDir::Files)) {
+        bool numero = false;
+        nome.mid(p.size(), 4).toInt(&numero);
+        if (numero)
+            d.remove(nome);
+    }
+}
+
+void NoteRighe::salva(db::Database &db, int documento, int righe, const QHash<int, int> &posizioni) const
+{
+    bound::exec(db, QStringLiteral("DELETE FROM TB_MOVIMENTO_NOTA WHERE COD_DOCUMENTO = ?"), {documento});
+    QStringList memo;
+    for (int r = 0; r < righe; ++r) {
+        if (!LEGGI_NOTA_RIGA_FILE(r + 1, memo))
+            continue;
+        bound::exec(db, QStringLiteral("INSERT INTO TB_MOVIMENTO_NOTA (COD_DOCUMENTO, ORDINE_2, TESTO) VALUES (?, ?, ?)"),
+                    {documento, posizioni.value(r, r + 1), memo.join(QStringLiteral("\r\n"))});
+    }
+}
+
+} // namespace documenti

@@ -1,0 +1,104 @@
+#pragma once
+// SelezioneTesto: the tool window of the document editor that edits the rich-text note of one
+// line (F2 on the line grid). Toolbar, font list, ruler with three indent markers, the text box
+// and a status bar. "Conferma" writes the note file of the row it was opened for.
+
+#include "documents/editor/line_notes.h"
+#include "documents/editor/rtf.h"
+
+#include <QTextCharFormat>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QSpinBox;
+class QTextEdit;
+class QToolButton;
+class QTextDocument;
+
+// The note of a text box as our rich-text model, and back (1 paragraph unit = 1 pixel = 15 twips).
+documenti::rtf::Nota notaDaDocumento(const QTextDocument &documento);
+void documentoDaNota(QTextDocument &documento, const documenti::rtf::Nota &nota);
+
+class TFRM_SELEZIONE_TESTO : public QWidget
+{
+    Q_OBJECT
+  public:
+    TFRM_SELEZIONE_TESTO(const documenti::NoteRighe &note, QWidget *parent);
+
+    // Shows the window on the note of row n (from 1): caption, font list, the file's text.
+    void apriRiga(int riga);
+    int riga() const { return m_riga; }
+    bool sempreVisibile() const;
+
+    // Paragraph indents of the ruler, in paragraph units (first indent, left, right).
+    struct Rientri {
+        int prima = 0, sinistro = 0, destro = 0;
+    };
+    Rientri rientri() const;
+    void impostaRientri(const Rientri &r);
+    QWidget *righello() const { return m_righello; }
+
+  public slots:
+    void ConfermaClick();
+    void EditorChange();
+    void EditorSelectionChange();
+    void FontNameChange();
+    void FontSizeChange();
+    void BoldButtonClick();
+    void ItalicButtonClick();
+    void UnderlineButtonClick();
+    void LeftAlignClick();
+    void CenterAlignClick();
+    void RightAlignClick();
+    void BulletsButtonClick();
+    void CheckBox1Click();
+
+  protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override;
+    void moveEvent(QMoveEvent *evento) override;
+
+  private:
+    const documenti::NoteRighe &m_note;
+    int m_riga = 0;
+    bool m_aggiornando = false;
+    QWidget *m_trascinato = nullptr;
+    int m_offset = 0;
+
+    QCheckBox *m_sempre = nullptr;
+    QComboBox *m_font = nullptr;
+    QSpinBox *m_dimensione = nullptr;
+    QToolButton *m_grassetto = nullptr;
+    QToolButton *m_corsivo = nullptr;
+    QToolButton *m_sottolineato = nullptr;
+    QToolButton *m_sinistra = nullptr;
+    QToolButton *m_centro = nullptr;
+    QToolButton *m_destra = nullptr;
+    QToolButton *m_elenco = nullptr;
+    QWidget *m_righello = nullptr;
+    QLabel *m_primo = nullptr;
+    QLabel *m_sinistro = nullptr;
+    QLabel *m_destro = nullptr;
+    QFrame *m_lineaRighello = nullptr;
+    QTextEdit *m_editor = nullptr;
+    QLabel *m_pannello0 = nullptr;
+    QLabel *m_pannello1 = nullptr;
+
+    void impostaFormato(const std::function<void(QTextCharFormat &)> &cambia);
+    void allinea(Qt::Alignment a);
+    void posizionaMarcatori();
+    void rilascia(QWidget *marcatore);
+};
+
+namespace documenti
+{
+class EditorDocumento;
+}
+class TFRM_001_DOCUMENTO;
+
+// F2 on the editor's line grid: the note window of that editor, created on first use.
+void APRI_NOTA_RIGA(TFRM_001_DOCUMENTO *editor, int riga);
