@@ -59,7 +59,7 @@ class ElencoDocumentiEsterni : public QObject
     QHash<int, QString> m_titoli;
 };
 
-// The reason a value is refused by its column (G12 wording); empty when it fits.
+// Why a value does not fit its column, in the words of the other refusals; empty when it fits.
 QString CONTROLLA_VALORE_ALLEGATO(const QString &colonna, const QString &valore);
 
 // The program that shows a linked file, by the upper-cased path: ".PDF" "AcroRd32.exe", ".XLS"
