@@ -20,7 +20,8 @@ using namespace soldi;
 using namespace documenti;
 namespace R = documenti::rtf;
 
-R::Tratto tratto(const QString &t, const QString &font, int punti, bool b = false, bool i = false, bool u = false)
+R::Tratto tratto(const QString &t, const QString &font, int punti, bool b = false, bool i = false,
+                 bool u = false)
 {
     return R::Tratto{t, font, punti, b, i, u};
 }
@@ -79,8 +80,8 @@ TEST(NoteRtf, NotaStoricaConRigheUniteLeggeOgniParola)
         const R::Lettura l = R::leggi(righe.join(separatore));
         ASSERT_TRUE(l.ok);
         const QString t = l.nota.testo();
-        for (const QString &parola : {s("Ritirare"), s("presso"), s("2024"), s("copie"), s("magazzino"), s("sede"),
-                                      s("centraleà"), s("lunedì"), s("pagamento")})
+        for (const QString &parola : {s("Ritirare"), s("presso"), s("2024"), s("copie"), s("magazzino"),
+                                      s("sede"), s("centraleà"), s("lunedì"), s("pagamento")})
             EXPECT_TRUE(t.contains(parola)) << parola.toStdString() << " in " << t.toStdString();
         EXPECT_FALSE(t.contains(s("fcharset")));
         EXPECT_FALSE(t.contains(s("Arial")));
@@ -109,10 +110,12 @@ TEST(NoteRtf, InputOstileNonBloccaNeMostraOggetti)
         sporco += s("\\'zz\\u\\uc99999\\fs-99999999999999 {\\*\\x");
     const QList<Caso> casi{
         {"oggetto incorporato",
-         s("{\\rtf1 prima{\\object\\objemb{\\*\\objclass Package}{\\*\\objdata 0102ff}{\\result segreto}} dopo}"),
+         s("{\\rtf1 prima{\\object\\objemb{\\*\\objclass Package}{\\*\\objdata 0102ff}{\\result segreto}} "
+           "dopo}"),
          s("prima dopo")},
         {"immagine e campo con collegamento",
-         s("{\\rtf1 a{\\pict\\pngblip 89504e47}b{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}}c}"),
+         s("{\\rtf1 a{\\pict\\pngblip 89504e47}b{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt "
+           "link}}c}"),
          s("abc")},
         {"destinazione opzionale sconosciuta", s("{\\rtf1 x{\\*\\generator Evil 1.0;}y}"), s("xy")},
         {"annidamento di 10.000 gruppi", profondo, s("a b")},
@@ -182,7 +185,8 @@ class NoteFile : public Archivio
     QMap<int, QString> noteSalvate(int documento)
     {
         QMap<int, QString> m;
-        bound::Rows r(d(), s("SELECT ORDINE_2, TESTO FROM TB_MOVIMENTO_NOTA WHERE COD_DOCUMENTO = ?"), {documento});
+        bound::Rows r(d(), s("SELECT ORDINE_2, TESTO FROM TB_MOVIMENTO_NOTA WHERE COD_DOCUMENTO = ?"),
+                      {documento});
         while (r.next())
             m[r.integer(0)] = R::leggi(r.text(1)).nota.testo();
         return m;
@@ -199,7 +203,8 @@ TEST_P(NoteFile, LeNoteSeguonoLeRigheDallaAperturaAlSalvataggio)
     note.scrivi(4, nota(s("nota quattro")));
     ASSERT_TRUE(e->salva(false).salvato);
     const int doc = e->codice();
-    EXPECT_EQ(noteSalvate(doc), (QMap<int, QString>{{2, s("nota due")}, {3, s("nota tre")}, {4, s("nota quattro")}}));
+    EXPECT_EQ(noteSalvate(doc),
+              (QMap<int, QString>{{2, s("nota due")}, {3, s("nota tre")}, {4, s("nota quattro")}}));
     EXPECT_FALSE(note.esiste(2)) << "the files go after the commit";
 
     // Reopened: the stored notes back at their rows, line ends kept.

@@ -156,8 +156,9 @@ TEST_P(FinestraNote, CasellaSpuntataSegueLaGrigliaESalvataggio)
     EXPECT_EQ(sinistro->x(), int(r.sinistro * 4 / 3) + 2);
 
     ASSERT_TRUE(f->documento().salva(false).salvato);
-    bound::Rows righe(d(), s("SELECT ORDINE_2, TESTO FROM TB_MOVIMENTO_NOTA WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2"),
-                      {documento});
+    bound::Rows righe(
+        d(), s("SELECT ORDINE_2, TESTO FROM TB_MOVIMENTO_NOTA WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2"),
+        {documento});
     ASSERT_TRUE(righe.next());
     EXPECT_EQ(righe.integer(0), 1);
     EXPECT_EQ(R::leggi(righe.text(1)).nota.testo(), s("prima riga"));

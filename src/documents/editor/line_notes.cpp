@@ -95,8 +95,9 @@ void NoteRighe::cancella(int riga) const
 
 int NoteRighe::SCRIVI_NOTA_RIGA_FILE(db::Database &db, int riga, int documento, int ordine2) const
 {
-    bound::Rows r(db, QStringLiteral("SELECT TESTO FROM TB_MOVIMENTO_NOTA WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
-                  {documento, ordine2});
+    bound::Rows r(
+        db, QStringLiteral("SELECT TESTO FROM TB_MOVIMENTO_NOTA WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
+        {documento, ordine2});
     if (r.next())
         scrivi(riga, r.text(0) + QStringLiteral("\r\n"));
     return 1;
@@ -149,8 +150,10 @@ void NoteRighe::salva(db::Database &db, int documento, int righe, const QHash<in
     for (int r = 0; r < righe; ++r) {
         if (!LEGGI_NOTA_RIGA_FILE(r + 1, memo))
             continue;
-        bound::exec(db, QStringLiteral("INSERT INTO TB_MOVIMENTO_NOTA (COD_DOCUMENTO, ORDINE_2, TESTO) VALUES (?, ?, ?)"),
-                    {documento, posizioni.value(r, r + 1), memo.join(QStringLiteral("\r\n"))});
+        bound::exec(
+            db,
+            QStringLiteral("INSERT INTO TB_MOVIMENTO_NOTA (COD_DOCUMENTO, ORDINE_2, TESTO) VALUES (?, ?, ?)"),
+            {documento, posizioni.value(r, r + 1), memo.join(QStringLiteral("\r\n"))});
     }
 }
 

@@ -5,8 +5,8 @@
 #include <QHash>
 #include <QStringList>
 
-#include <algorithm>
 #include <QSet>
+#include <algorithm>
 
 namespace documenti::rtf
 {
@@ -18,20 +18,46 @@ namespace
 const QSet<QString> &destinazioniSaltate()
 {
     static const QSet<QString> s{
-        QStringLiteral("colortbl"),  QStringLiteral("stylesheet"), QStringLiteral("info"),
-        QStringLiteral("pict"),      QStringLiteral("object"),     QStringLiteral("objdata"),
-        QStringLiteral("field"),     QStringLiteral("fldinst"),    QStringLiteral("fldrslt"),
-        QStringLiteral("header"),    QStringLiteral("headerl"),    QStringLiteral("headerr"),
-        QStringLiteral("headerf"),   QStringLiteral("footer"),     QStringLiteral("footerl"),
-        QStringLiteral("footerr"),   QStringLiteral("footerf"),    QStringLiteral("footnote"),
-        QStringLiteral("pntext"),    QStringLiteral("pntxtb"),     QStringLiteral("pntxta"),
-        QStringLiteral("listtable"), QStringLiteral("listoverridetable"),
-        QStringLiteral("shp"),       QStringLiteral("shppict"),    QStringLiteral("nonshppict"),
-        QStringLiteral("result"),    QStringLiteral("bkmkstart"),  QStringLiteral("bkmkend"),
-        QStringLiteral("xe"),        QStringLiteral("tc"),         QStringLiteral("template"),
-        QStringLiteral("filetbl"),   QStringLiteral("revtbl"),     QStringLiteral("rsidtbl"),
-        QStringLiteral("generator"), QStringLiteral("themedata"),  QStringLiteral("datastore"),
-        QStringLiteral("latentstyles"), QStringLiteral("colorschememapping"),
+        QStringLiteral("colortbl"),
+        QStringLiteral("stylesheet"),
+        QStringLiteral("info"),
+        QStringLiteral("pict"),
+        QStringLiteral("object"),
+        QStringLiteral("objdata"),
+        QStringLiteral("field"),
+        QStringLiteral("fldinst"),
+        QStringLiteral("fldrslt"),
+        QStringLiteral("header"),
+        QStringLiteral("headerl"),
+        QStringLiteral("headerr"),
+        QStringLiteral("headerf"),
+        QStringLiteral("footer"),
+        QStringLiteral("footerl"),
+        QStringLiteral("footerr"),
+        QStringLiteral("footerf"),
+        QStringLiteral("footnote"),
+        QStringLiteral("pntext"),
+        QStringLiteral("pntxtb"),
+        QStringLiteral("pntxta"),
+        QStringLiteral("listtable"),
+        QStringLiteral("listoverridetable"),
+        QStringLiteral("shp"),
+        QStringLiteral("shppict"),
+        QStringLiteral("nonshppict"),
+        QStringLiteral("result"),
+        QStringLiteral("bkmkstart"),
+        QStringLiteral("bkmkend"),
+        QStringLiteral("xe"),
+        QStringLiteral("tc"),
+        QStringLiteral("template"),
+        QStringLiteral("filetbl"),
+        QStringLiteral("revtbl"),
+        QStringLiteral("rsidtbl"),
+        QStringLiteral("generator"),
+        QStringLiteral("themedata"),
+        QStringLiteral("datastore"),
+        QStringLiteral("latentstyles"),
+        QStringLiteral("colorschememapping"),
     };
     return s;
 }
@@ -39,9 +65,9 @@ const QSet<QString> &destinazioniSaltate()
 // Words that never take a number: digits glued to them in a joined legacy note are text.
 const QSet<QString> &senzaParametro()
 {
-    static const QSet<QString> s{QStringLiteral("par"),   QStringLiteral("pard"),  QStringLiteral("plain"),
-                                 QStringLiteral("line"),  QStringLiteral("tab"),   QStringLiteral("ql"),
-                                 QStringLiteral("qc"),    QStringLiteral("qr"),    QStringLiteral("qj"),
+    static const QSet<QString> s{QStringLiteral("par"),   QStringLiteral("pard"), QStringLiteral("plain"),
+                                 QStringLiteral("line"),  QStringLiteral("tab"),  QStringLiteral("ql"),
+                                 QStringLiteral("qc"),    QStringLiteral("qr"),   QStringLiteral("qj"),
                                  QStringLiteral("ulnone")};
     return s;
 }
@@ -198,8 +224,8 @@ class Lettore
         const qsizetype inizioNumero = m_i;
         bool haNumero = false;
         int numero = 0;
-        if (m_i < m_t.size() && (m_t.at(m_i) == QLatin1Char('-') ||
-                                 (m_t.at(m_i).isDigit() && m_t.at(m_i).unicode() < 128))) {
+        if (m_i < m_t.size() &&
+            (m_t.at(m_i) == QLatin1Char('-') || (m_t.at(m_i).isDigit() && m_t.at(m_i).unicode() < 128))) {
             qsizetype j = m_i;
             bool negativo = false;
             if (m_t.at(j) == QLatin1Char('-')) {
@@ -245,10 +271,10 @@ class Lettore
 
     static bool parolaNota(const QString &p)
     {
-        static const QSet<QString> note{
-            QStringLiteral("par"),     QStringLiteral("pard"),     QStringLiteral("pardeftab"),
-            QStringLiteral("pararsid"), QStringLiteral("pagebb"),  QStringLiteral("paperw"),
-            QStringLiteral("paperh")};
+        static const QSet<QString> note{QStringLiteral("par"),       QStringLiteral("pard"),
+                                        QStringLiteral("pardeftab"), QStringLiteral("pararsid"),
+                                        QStringLiteral("pagebb"),    QStringLiteral("paperw"),
+                                        QStringLiteral("paperh")};
         return note.contains(p);
     }
 
@@ -477,8 +503,12 @@ QString scrivi(const Nota &nota)
         else if (p.allineamento == Allineamento::Destra)
             r += QStringLiteral("\\qr");
         if (p.elenco)
-            r += QStringLiteral("{\\pntext\\f0\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf0\\pnindent0{\\pntxtb\\'b7}}");
-        r += QStringLiteral("\\fi%1\\li%2\\ri%3").arg(p.rientroPrima).arg(p.rientroSinistro).arg(p.rientroDestro);
+            r +=
+                QStringLiteral("{\\pntext\\f0\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf0\\pnindent0{\\pntxtb\\'b7}}");
+        r += QStringLiteral("\\fi%1\\li%2\\ri%3")
+                 .arg(p.rientroPrima)
+                 .arg(p.rientroSinistro)
+                 .arg(p.rientroDestro);
         for (const Tratto &t : p.tratti) {
             const int f = t.font.isEmpty() ? 0 : int(font.indexOf(t.font));
             r += QStringLiteral("\\plain\\f%1").arg(f);

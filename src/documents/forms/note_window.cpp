@@ -145,7 +145,8 @@ TFRM_SELEZIONE_TESTO::TFRM_SELEZIONE_TESTO(const documenti::NoteRighe &note, QWi
     auto *hb = new QHBoxLayout(barra);
     hb->setContentsMargins(2, 2, 2, 2);
     hb->setSpacing(1);
-    auto pulsante = [&](const QString &nome, const QString &testo, const QString &suggerimento, bool interruttore) {
+    auto pulsante = [&](const QString &nome, const QString &testo, const QString &suggerimento,
+                        bool interruttore) {
         auto *b = new QToolButton(barra);
         b->setObjectName(nome);
         b->setText(testo);
@@ -155,11 +156,16 @@ TFRM_SELEZIONE_TESTO::TFRM_SELEZIONE_TESTO(const documenti::NoteRighe &note, QWi
         hb->addWidget(b);
         return b;
     };
-    auto *conferma = pulsante(QStringLiteral("Conferma"), QStringLiteral("Conferma"), QStringLiteral("Conferma"), false);
-    auto *taglia = pulsante(QStringLiteral("CutButton"), QStringLiteral("Taglia"), QStringLiteral("Taglia"), false);
-    auto *copia = pulsante(QStringLiteral("CopyButton"), QStringLiteral("Copia"), QStringLiteral("Copia"), false);
-    auto *incolla = pulsante(QStringLiteral("PasteButton"), QStringLiteral("Incolla"), QStringLiteral("Incolla"), false);
-    auto *annulla = pulsante(QStringLiteral("UndoButton"), QStringLiteral("Annulla"), QStringLiteral("Annulla"), false);
+    auto *conferma =
+        pulsante(QStringLiteral("Conferma"), QStringLiteral("Conferma"), QStringLiteral("Conferma"), false);
+    auto *taglia =
+        pulsante(QStringLiteral("CutButton"), QStringLiteral("Taglia"), QStringLiteral("Taglia"), false);
+    auto *copia =
+        pulsante(QStringLiteral("CopyButton"), QStringLiteral("Copia"), QStringLiteral("Copia"), false);
+    auto *incolla =
+        pulsante(QStringLiteral("PasteButton"), QStringLiteral("Incolla"), QStringLiteral("Incolla"), false);
+    auto *annulla =
+        pulsante(QStringLiteral("UndoButton"), QStringLiteral("Annulla"), QStringLiteral("Annulla"), false);
     m_font = new QComboBox(barra);
     m_font->setObjectName(QStringLiteral("FontName"));
     m_font->setToolTip(QStringLiteral("Font Name|Select font name"));
@@ -179,18 +185,22 @@ TFRM_SELEZIONE_TESTO::TFRM_SELEZIONE_TESTO(const documenti::NoteRighe &note, QWi
     f = m_corsivo->font();
     f.setItalic(true);
     m_corsivo->setFont(f);
-    m_sottolineato = pulsante(QStringLiteral("UnderlineButton"), QStringLiteral("S"), QStringLiteral("Underline"), true);
+    m_sottolineato =
+        pulsante(QStringLiteral("UnderlineButton"), QStringLiteral("S"), QStringLiteral("Underline"), true);
     f = m_sottolineato->font();
     f.setUnderline(true);
     m_sottolineato->setFont(f);
-    m_sinistra = pulsante(QStringLiteral("LeftAlign"), QStringLiteral("⯇"), QStringLiteral("Align Left"), true);
+    m_sinistra =
+        pulsante(QStringLiteral("LeftAlign"), QStringLiteral("⯇"), QStringLiteral("Align Left"), true);
     m_centro = pulsante(QStringLiteral("CenterAlign"), QStringLiteral("≡"), QStringLiteral("Center"), true);
-    m_destra = pulsante(QStringLiteral("RightAlign"), QStringLiteral("⯈"), QStringLiteral("Align Right"), true);
+    m_destra =
+        pulsante(QStringLiteral("RightAlign"), QStringLiteral("⯈"), QStringLiteral("Align Right"), true);
     auto *gruppo = new QButtonGroup(this);
     gruppo->setExclusive(true);
     for (QToolButton *b : {m_sinistra, m_centro, m_destra})
         gruppo->addButton(b);
-    m_elenco = pulsante(QStringLiteral("BulletsButton"), QStringLiteral("•"), QStringLiteral("Bullets|Enter bullet mode"), true);
+    m_elenco = pulsante(QStringLiteral("BulletsButton"), QStringLiteral("•"),
+                        QStringLiteral("Bullets|Enter bullet mode"), true);
     hb->addStretch();
     v->addWidget(barra);
 
@@ -261,7 +271,8 @@ TFRM_SELEZIONE_TESTO::TFRM_SELEZIONE_TESTO(const documenti::NoteRighe &note, QWi
     connect(m_sempre, &QCheckBox::clicked, this, &TFRM_SELEZIONE_TESTO::CheckBox1Click);
     connect(m_editor, &QTextEdit::textChanged, this, &TFRM_SELEZIONE_TESTO::EditorChange);
     connect(m_editor, &QTextEdit::cursorPositionChanged, this, &TFRM_SELEZIONE_TESTO::EditorSelectionChange);
-    connect(m_editor, &QTextEdit::currentCharFormatChanged, this, &TFRM_SELEZIONE_TESTO::EditorSelectionChange);
+    connect(m_editor, &QTextEdit::currentCharFormatChanged, this,
+            &TFRM_SELEZIONE_TESTO::EditorSelectionChange);
 }
 
 bool TFRM_SELEZIONE_TESTO::sempreVisibile() const
@@ -274,8 +285,9 @@ void TFRM_SELEZIONE_TESTO::apriRiga(int riga)
     m_riga = riga;
     setWindowTitle(QStringLiteral("Digita il testo. [%1]").arg(riga, 3, 10, QLatin1Char('0')));
     QVariant v;
-    m_sempre->setChecked(LEGGI_REGISTRO(RegKeys::Cliente, QStringLiteral("CB_TESTO_DOCUMENTO"), REG_INTERO, v) &&
-                         v.toInt() != 0);
+    m_sempre->setChecked(
+        LEGGI_REGISTRO(RegKeys::Cliente, QStringLiteral("CB_TESTO_DOCUMENTO"), REG_INTERO, v) &&
+        v.toInt() != 0);
     m_aggiornando = true;
     QStringList famiglie = QFontDatabase::families();
     famiglie.sort(Qt::CaseInsensitive);
@@ -284,7 +296,8 @@ void TFRM_SELEZIONE_TESTO::apriRiga(int riga)
     m_aggiornando = false;
     QTextCharFormat predefinito;
     predefinito.setFontFamilies({QStringLiteral("MS Sans Serif")});
-    predefinito.setFontPointSize(QApplication::font().pointSizeF() > 0 ? QApplication::font().pointSizeF() : 8);
+    predefinito.setFontPointSize(QApplication::font().pointSizeF() > 0 ? QApplication::font().pointSizeF()
+                                                                       : 8);
     m_editor->document()->clear();
     m_editor->setCurrentCharFormat(predefinito);
     QString testo;
@@ -351,7 +364,8 @@ void TFRM_SELEZIONE_TESTO::EditorSelectionChange()
     }
     const Qt::Alignment a = c.blockFormat().alignment();
     (a & Qt::AlignHCenter ? m_centro : a & Qt::AlignRight ? m_destra : m_sinistra)->setChecked(true);
-    m_pannello0->setText(QString::asprintf("Line: %3d   Col: %3d", c.blockNumber() + 1, c.positionInBlock() + 1));
+    m_pannello0->setText(
+        QString::asprintf("Line: %3d   Col: %3d", c.blockNumber() + 1, c.positionInBlock() + 1));
     m_aggiornando = false;
 }
 
@@ -442,7 +456,8 @@ void TFRM_SELEZIONE_TESTO::BulletsButtonClick()
 
 void TFRM_SELEZIONE_TESTO::CheckBox1Click()
 {
-    SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("CB_TESTO_DOCUMENTO"), REG_INTERO, m_sempre->isChecked() ? 1 : 0);
+    SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("CB_TESTO_DOCUMENTO"), REG_INTERO,
+                    m_sempre->isChecked() ? 1 : 0);
 }
 
 void TFRM_SELEZIONE_TESTO::moveEvent(QMoveEvent *evento)
@@ -502,7 +517,8 @@ bool TFRM_SELEZIONE_TESTO::eventFilter(QObject *oggetto, QEvent *evento)
 {
     if (oggetto == m_righello && evento->type() == QEvent::Resize) {
         // RulerResize
-        m_lineaRighello->setFixedWidth(std::max(0, m_righello->contentsRect().width() - 2 * m_lineaRighello->x()));
+        m_lineaRighello->setFixedWidth(
+            std::max(0, m_righello->contentsRect().width() - 2 * m_lineaRighello->x()));
         posizionaMarcatori();
         return false;
     }
