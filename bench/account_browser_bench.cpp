@@ -15,11 +15,12 @@
 #include "core/base/settings.h"
 #include "core/schema/schema_upgrade.h"
 #include "masterdata/account_browser.h"
-#include "masterdata/distributor_books.h"
 #include "platform/db/database.h"
 #include "platform/db/dataset_model.h"
 #include "platform/registry/registry.h"
+#include "reservations/distributor_books.h"
 #include "reservations/engine.h"
+#include "reservations/services.h"
 #include "support/bench_archive.h"
 
 #include <QElapsedTimer>
@@ -310,6 +311,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    INSTALLA_SERVIZI_PRENOTAZIONI();
     ::benchmark::Initialize(&argc, argv);
     banco::perOgniBackend(esegui);
 

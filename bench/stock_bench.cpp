@@ -12,6 +12,7 @@
 #include "platform/db/database.h"
 #include "platform/registry/registry.h"
 #include "reservations/engine.h"
+#include "reservations/services.h"
 #include "stock/stock_count.h"
 #include "support/bench_archive.h"
 
@@ -166,6 +167,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    INSTALLA_SERVIZI_PRENOTAZIONI();
     ::benchmark::Initialize(&argc, argv);
     perOgniBackend(esegui);
 

@@ -4,6 +4,7 @@
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/data/bound_sql.h"
 #include "core/services/amounts.h"
 #include "documents/computations.h"
@@ -15,11 +16,6 @@ namespace contabilita
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
 
 QDate fineMese(const QDate &d)
 {

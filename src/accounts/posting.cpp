@@ -4,6 +4,7 @@
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/data/bound_sql.h"
 #include "core/records/codes.h"
 #include "core/services/amounts.h"
@@ -18,11 +19,6 @@ namespace contabilita
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
 
 enum class Variante {
     Tipi31,

@@ -1,22 +1,16 @@
 // The program entry: the application, the hidden main window, the modal login, the event loop.
 
-#include "accounts/register.h"
 #include "core/admin/register.h"
 #include "core/base/log.h"
-#include "core/data/data_module.h"
+#include "core/session/data_module.h"
+#include "core/shell/commands.h"
 #include "core/shell/login.h"
 #include "core/shell/main_window.h"
 #include "core/ui/application.h"
 #include "core/ui/widget_seams.h"
-#include "documents/register.h"
-#include "masterdata/register.h"
-#include "output/register.h"
 #include "platform/db/database.h"
 #include "platform/report/log.h"
 #include "platform/spreadsheet/xlsx_writer.h"
-#include "reservations/register.h"
-#include "schools/register.h"
-#include "stock/register.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -43,13 +37,7 @@ int main(int argc, char **argv)
     report::setLogSink(registra);
     spreadsheet::setLogSink(registra);
     REGISTRA_FINESTRE_AMMINISTRAZIONE();
-    registerMasterdataCommands();
-    REGISTRA_FINESTRE_DOCUMENTI();
-    REGISTRA_FINESTRE_PRENOTAZIONI();
-    REGISTRA_FINESTRE_SCUOLE();
-    REGISTRA_FINESTRE_MAGAZZINO();
-    REGISTRA_FINESTRE_CONTABILITA();
-    REGISTRA_FINESTRE_USCITA();
+    REGISTRA_SOTTOSISTEMI();
 
     // The main window is created first and stays hidden until the login succeeds.
     FRM_MAIN = new TFRM_MAIN;

@@ -3,6 +3,7 @@
 #include "core/base/conversions.h"
 #include "core/base/installation.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/data/bound_sql.h"
 #include "core/records/codes.h"
 #include "core/records/loaders_documents.h"
@@ -19,11 +20,6 @@ namespace documenti
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
 
 bool tipoDifferito(int tipo)
 {
@@ -206,7 +202,7 @@ SpeseGenerali CALCOLA_SPESE_GENERALI(int documento, int tipo)
 
 void CALCOLA_RIEPILOGO_IVA_DOCUMENTO_SALVATO(int documento, INSIEME_IVA &insieme, RECORD_CALCOLO_RIGA &riga)
 {
-    bound::Rows d(db::Database::byName(QStringLiteral("ARCHIVIO_DATI")),
+    bound::Rows d(archivio(),
                   QStringLiteral("SELECT COD_TIPO, SCONTO_INCONDIZIONATO FROM TB_DOCUMENTI WHERE CODICE = ?"),
                   {documento});
     if (d.next())

@@ -101,7 +101,7 @@ QString DESCRIZIONE_FLAG_STATO(int flagStato);
 // "STAMPATA" for STATO_STAMPA 1; empty otherwise.
 QString DESCRIZIONE_STATO_STAMPA(int statoStampa);
 
-// A new header: the columns the writers of subsystem 4 set; the rest take their defaults.
+// A new header: the columns the reservation writers set; the rest take their defaults.
 struct TestataNuova {
     int COD_TIPO = 0;
     int COD_ANAG = 0;

@@ -8,9 +8,9 @@
 #include "core/data/sql_query.h"
 #include "core/data/temporary_query.h"
 #include "core/records/loaders_accounts.h"
+#include "core/records/reservation_services.h"
 #include "core/services/letters.h"
 #include "core/services/siblings.h"
-#include "masterdata/distributor_books.h"
 #include "platform/db/database.h"
 #include "platform/spreadsheet/xlsx_writer.h"
 
@@ -156,7 +156,7 @@ const CAMPI_ANAGRAFICA &CAMPI_CALCOLATI_ANAGRAFICHE::riga(db::Database &db, db::
     CAMPI_ANAGRAFICA c = CAMPI_TESTO_ANAGRAFICA(elenco, riga);
     const int codice = elenco.value(riga, elenco.FieldIndex(QStringLiteral("CODICE"))).toInt();
     c.ST_PRINCIPALE = STATO_PRINCIPALE(db, codice);
-    c.QTA_ORDINATA = std::trunc(QTA_DA_ORDINARE_DISTRIBUTORE(db, codice));
+    c.QTA_ORDINATA = std::trunc(SERVIZI_PRENOTAZIONI_INSTALLATI().QTA_DA_ORDINARE_DISTRIBUTORE(db, codice));
     return *m_righe.insert(riga, c);
 }
 

@@ -3,6 +3,7 @@
 #include "core/base/log.h"
 #include "core/base/numbers.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/data/temporary_query.h"
 #include "core/records/codes.h"
 #include "core/records/loaders_accounts.h"
@@ -18,12 +19,6 @@ namespace
 {
 
 const QString kTabella = QStringLiteral("TB_ANAGRAFICA");
-const QString kArchivio = QStringLiteral("ARCHIVIO_DATI");
-
-db::Database &archivio()
-{
-    return db::Database::byName(kArchivio);
-}
 
 QDate dataNascita(const QString &testo)
 {
@@ -161,7 +156,7 @@ QString CALCOLA_CODICE_INTERNO()
     if (IMPOSTAZIONI.ZUPCOD != 1068)
         return {};
     const QString chiave = QStringLiteral("TB_ANAGRAFICA.COD_INTERNO");
-    db::Database &db = db::Database::byName(kArchivio);
+    db::Database &db = archivio();
     int n = 0;
     {
         // under the numbering lock: two workstations never take the same code
@@ -171,10 +166,10 @@ QString CALCOLA_CODICE_INTERNO()
             db.scalar(QStringLiteral("SELECT COUNT(*) FROM TB_PROTOCOLLI WHERE TABELLA = :TABELLA"),
                       {{QStringLiteral("TABELLA"), chiave}})
                 .toInt() == 0;
-        n = GENERA_CODICE_CAMPO(QStringLiteral("COD_INTERNO"), kTabella, kArchivio);
+        n = GENERA_CODICE_CAMPO(QStringLiteral("COD_INTERNO"), kTabella, ARCHIVIO_DATI);
         // The largest customer code made only of digits ("C..." codes left out), plus 1: a counter
         // that is missing, restarted or behind never hands out a code that exists.
-        QueryTempo q(kArchivio);
+        QueryTempo q;
         q->SQL = {
             QStringLiteral("SELECT COD_INTERNO FROM TB_ANAGRAFICA"),
             QStringLiteral("WHERE COD_TIPO = 'C' and (COD_INTERNO<>'') and not(COD_INTERNO like 'C%')")};
@@ -191,7 +186,7 @@ QString CALCOLA_CODICE_INTERNO()
         q->Close();
         if (senzaContatore || n == 1 || n <= massimo) {
             n = int(massimo + 1);
-            QueryTempo u(kArchivio);
+            QueryTempo u;
             u->SQL = {QStringLiteral("UPDATE TB_PROTOCOLLI"), QStringLiteral("SET NPROTOCOLLO=:N"),
                       QStringLiteral("WHERE TABELLA = :TABELLA")};
             u->SetParam(QStringLiteral("N"), n);
@@ -402,7 +397,7 @@ void SchedaAnagrafica::CARICA_CAUSALE()
 
 void SchedaAnagrafica::salvaCausale(int codice)
 {
-    QueryTempo q(kArchivio, true);
+    QueryTempo q(ARCHIVIO_DATI, true);
     if (Q_SELEZIONE_CON_VALORI(*q, QStringLiteral("TB_ANAGRAFICA_PARAMETRI"),
                                QStringLiteral("COD_ANAGRAFICA=:C AND  NOME_PARAMETRO= 'CAUSALE_DOC' "),
                                {{QStringLiteral("C"), codice}})) {

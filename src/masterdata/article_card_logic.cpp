@@ -3,8 +3,10 @@
 #include "core/base/conversions.h"
 #include "core/base/log.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/records/codes.h"
 #include "core/records/loaders_lookups.h"
+#include "core/records/reservation_services.h"
 #include "core/records/stock_totals.h"
 #include "core/services/barcodes.h"
 #include "masterdata/book_catalogue.h"
@@ -18,17 +20,6 @@ bool CHIUDI_DOPO_SALVA = false;
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
-
-AggiornaGiacenza &routineGiacenza()
-{
-    static AggiornaGiacenza routine;
-    return routine;
-}
 
 bool vuoto(const QVariant &v)
 {
@@ -224,16 +215,12 @@ QString SIMBOLO_VALUTA(int valuta)
         .toString();
 }
 
-void IMPOSTA_AGGIORNA_GIACENZA(AggiornaGiacenza routine)
-{
-    routineGiacenza() = std::move(routine);
-}
-
 double AGGIORNA_GIACENZA_APERTURA(SCH_ARTICOLO &articolo)
 {
-    if (!routineGiacenza())
+    ServiziPrenotazioni *servizi = SERVIZI_PRENOTAZIONI();
+    if (!servizi)
         return articolo.QTA;
-    return routineGiacenza()(articolo, QString(), articolo.QTA);
+    return servizi->AGGIORNA_GIACENZA_ARTICOLO(archivio(), articolo, QString(), articolo.QTA);
 }
 
 QString NORMALIZZA_CODICE_BARRE(const QString &testo)

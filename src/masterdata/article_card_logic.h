@@ -49,12 +49,8 @@ QVariantMap RIGA_CATEGORIA(int categoria);
 QString FILE_LOGO_MARCA(int marca);
 QString SIMBOLO_VALUTA(int valuta);
 
-// The stock routine of the reservation engine, called when a card opens: the article, the
-// stock-count date (empty: none) and the stored QTA; returns the stock it stored. Until one is
-// installed the stored stock stands.
-using AggiornaGiacenza =
-    std::function<double(SCH_ARTICOLO &articolo, const QString &dataInventario, double qta)>;
-void IMPOSTA_AGGIORNA_GIACENZA(AggiornaGiacenza routine);
+// The stock of the article a card opens, recomputed by the reservation engine's services
+// (without a count date); while none is installed the stored stock stands.
 double AGGIORNA_GIACENZA_APERTURA(SCH_ARTICOLO &articolo);
 
 // The barcode as stored: without "-", with the EAN-13 check digit after 12 digits.

@@ -1,6 +1,7 @@
 #include "masterdata/article_notes.h"
 
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "platform/db/dataset.h"
 
 #include <QDir>
@@ -30,7 +31,7 @@ NOTA_ARTICOLO CARICA_NOTA_ARTICOLO(int articolo)
 
 bool SALVA_NOTA_ARTICOLO(int articolo, const NOTA_ARTICOLO &nota, QString &errore)
 {
-    db::Database &d = db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
+    db::Database &d = db::Database::byName(ARCHIVIO_DATI);
     try {
         db::Transaction tr(d);
         const bool lunghi = IMPOSTAZIONI.ZUPCOD == 1027;

@@ -1,14 +1,10 @@
 #include "masterdata/article_search.h"
 
+#include "core/data/archive.h"
 #include "core/data/sql_dialects.h"
 #include "core/records/records.h"
 #include "masterdata/book_catalogue.h"
 #include "platform/db/dataset.h"
-
-namespace
-{
-
-} // namespace
 
 QList<RIGA_RICERCA_ARTICOLO> CERCA_ARTICOLI(const QString &codiceBarre, const QString &titolo,
                                             const QString &isbn)
@@ -53,7 +49,7 @@ QList<RIGA_RICERCA_ARTICOLO> CERCA_ARTICOLI(const QString &codiceBarre, const QS
             r.TITOLO += QStringLiteral(" Vol. ") + QString::number(r.L_VOLUME);
         if (!editrici.contains(r.MARCA))
             editrici.insert(r.MARCA,
-                            db::Database::byName(QStringLiteral("ARCHIVIO_DATI"))
+                            db::Database::byName(ARCHIVIO_DATI)
                                 .scalar(QStringLiteral("SELECT DESCRIZIONE FROM TB_MARCA WHERE CODICE = :M"),
                                         {{QStringLiteral("M"), r.MARCA}})
                                 .toString());

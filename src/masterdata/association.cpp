@@ -2,16 +2,12 @@
 
 #include "core/base/log.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/data/sql_query.h"
 #include "platform/db/dataset.h"
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
 
 void log(const QString &t)
 {

@@ -3,6 +3,7 @@
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/records/codes.h"
 #include "core/services/barcodes.h"
 #include "core/services/siblings.h"
@@ -22,11 +23,6 @@
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
 
 void log(const QString &testo)
 {

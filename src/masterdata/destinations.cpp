@@ -1,13 +1,12 @@
 #include "masterdata/destinations.h"
 
+#include "core/data/archive.h"
 #include "core/data/sql_dialects.h"
 #include "core/data/sql_query.h"
 #include "core/data/temporary_query.h"
 
 namespace
 {
-
-const QString kArchivio = QStringLiteral("ARCHIVIO_DATI");
 
 void calcoli(db::Query &query, bool taglia)
 {
@@ -80,7 +79,7 @@ int ELABORA_NUOVE_DESTINAZIONI()
             "TB_DOCUMENTI.COD_DESTMERCE"),
         QStringLiteral("GROUP BY TB_DOCUMENTI.COD_ANAG, TB_DOCUMENTI.COD_DESTMERCE")};
     OPEN_SQL(*coppie);
-    db::Database &db = db::Database::byName(kArchivio);
+    db::Database &db = db::Database::byName(ARCHIVIO_DATI);
     db::Transaction t(db);
     int aggiunte = 0;
     for (coppie->First(); !coppie->Eof(); coppie->Next()) {
@@ -121,7 +120,7 @@ void APRI_CANDIDATI(db::Query &query, const QString &provincia)
 
 bool COLLEGA_DESTINAZIONE(int principale, int secondaria)
 {
-    db::Database &db = db::Database::byName(kArchivio);
+    db::Database &db = db::Database::byName(ARCHIVIO_DATI);
     if (principale == secondaria || principale <= 0 || esisteCollegamento(db, principale, secondaria))
         return false;
     inserisci(db, principale, secondaria);
@@ -130,7 +129,7 @@ bool COLLEGA_DESTINAZIONE(int principale, int secondaria)
 
 void ELIMINA_DESTINAZIONE(int principale, int secondaria)
 {
-    db::Database::byName(kArchivio).exec(
-        QStringLiteral("DELETE FROM TB_DESTINAZIONI WHERE COD_PRINCIPALE = :P AND COD_SECONDARIA = :S"),
-        {{QStringLiteral("P"), principale}, {QStringLiteral("S"), secondaria}});
+    db::Database::byName(ARCHIVIO_DATI)
+        .exec(QStringLiteral("DELETE FROM TB_DESTINAZIONI WHERE COD_PRINCIPALE = :P AND COD_SECONDARIA = :S"),
+              {{QStringLiteral("P"), principale}, {QStringLiteral("S"), secondaria}});
 }

@@ -1,5 +1,6 @@
 #include "masterdata/lookup_add.h"
 
+#include "core/data/archive.h"
 #include "core/records/codes.h"
 #include "platform/db/database.h"
 
@@ -37,14 +38,14 @@ std::optional<TABELLA_AGGIUNTA> TABELLA_DEL_TIPO(int tipo)
 
 int CODICE_NUOVA_RIGA(const TABELLA_AGGIUNTA &t)
 {
-    return t.codiceDaCampo ? GENERA_CODICE_CAMPO(t.colonnaCodice, t.tabella, QStringLiteral("ARCHIVIO_DATI"))
+    return t.codiceDaCampo ? GENERA_CODICE_CAMPO(t.colonnaCodice, t.tabella, ARCHIVIO_DATI)
                            : GENERA_CODICE(t.tabella);
 }
 
 bool INSERISCI_RIGA_TABELLA(const TABELLA_AGGIUNTA &t, int &codice, const QString &descrizione,
                             QString &errore)
 {
-    db::Database &d = db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
+    db::Database &d = db::Database::byName(ARCHIVIO_DATI);
     QString istruzione = QStringLiteral("INSERT INTO %1 (%2, %3%4) VALUES (:C, :D%5)")
                              .arg(t.tabella, t.colonnaCodice, t.colonnaDescrizione,
                                   t.eventoCorso ? QStringLiteral(", EVENTOCORSO") : QString(),

@@ -1,9 +1,11 @@
 #include "masterdata/municipalities.h"
 
 #include "core/base/log.h"
+#include "core/data/archive.h"
 #include "core/data/sql_dialects.h"
 #include "core/data/sql_query.h"
 #include "core/data/temporary_query.h"
+#include "core/records/codes.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,13 +16,6 @@ static void initComuniResource()
 {
     Q_INIT_RESOURCE(accounts_data);
 }
-
-namespace
-{
-
-const QString kArchivio = QStringLiteral("ARCHIVIO_DATI");
-
-} // namespace
 
 const QList<ComuneIstat> &COMUNI_ISTAT()
 {
@@ -69,7 +64,7 @@ QString CARTELLA_COMUNI(const QString &dbPrincipale)
 
 int RIEMPI_PROVINCE_E_COMUNI()
 {
-    db::Database &archivio = db::Database::byName(kArchivio);
+    db::Database &archivio = db::Database::byName(ARCHIVIO_DATI);
     if (archivio.scalar(QStringLiteral("SELECT Count(*) FROM Province")).toInt() > 0)
         return 0;
     const QList<ComuneIstat> &comuni = COMUNI_ISTAT();
@@ -155,7 +150,7 @@ QString DESCRIZIONE_PROVINCIA(const QString &codice)
 {
     if (codice.trimmed().isEmpty())
         return {};
-    return db::Database::byName(kArchivio)
+    return db::Database::byName(ARCHIVIO_DATI)
         .scalar(QStringLiteral("SELECT DESPRO FROM Province WHERE CODPRO = :C"),
                 {{QStringLiteral("C"), codice.trimmed()}})
         .toString();
@@ -179,4 +174,12 @@ bool APRI_VIE(db::Query &query, const QString &provincia)
     query.SetParam(QStringLiteral("CODPRO"), provincia);
     OPEN_SQL(query);
     return !query.IsEmpty();
+}
+
+void APRI_LOCALITA_VUOTA(db::Query &query)
+{
+    query.ClearParams();
+    query.SQL = {QStringLiteral("SELECT * FROM Localita WHERE CODICE=:CODICE")};
+    query.SetParam(QStringLiteral("CODICE"), GENERA_CODICE(QStringLiteral("Localita")));
+    query.Open();
 }

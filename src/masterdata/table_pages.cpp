@@ -2,6 +2,7 @@
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/data/sql_dialects.h"
 #include "core/data/sql_query.h"
 #include "core/records/codes.h"
@@ -85,7 +86,7 @@ bool PaginaTabella::SALVA(const QVariantMap &valoriScritti)
         if (nome.endsWith(QLatin1Char(':')))
             nome = nome.chopped(1).trimmed();
         const bool listaVuota =
-            db::Database::byName(QStringLiteral("ARCHIVIO_DATI"))
+            archivio()
                 .scalar(QStringLiteral("SELECT COUNT(*) FROM (%1) T").arg(c.sqlCodici.join(QLatin1Char(' '))))
                 .toInt() == 0;
         NOTIFICA().warning(
@@ -195,7 +196,7 @@ RIFIUTA_RIGA_ZERO_O_USATA(const QString &tabellaUso, const QString &colonnaUso, 
             return QStringLiteral("La riga con codice 0 non si può eliminare.");
         if (tabellaUso.isEmpty())
             return QString();
-        db::Database &d = db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
+        db::Database &d = db::Database::byName(ARCHIVIO_DATI);
         const int usi =
             d.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :CODICE").arg(tabellaUso, colonnaUso),
                      {{QStringLiteral("CODICE"), codice}})
@@ -474,7 +475,7 @@ QList<DefinizionePagina> tablePagesAdministrative()
 
 int AGGIORNA_IVA_ARTICOLI(int da, int a)
 {
-    db::Database &d = db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
+    db::Database &d = db::Database::byName(ARCHIVIO_DATI);
     db::Transaction tr(d);
     const QVariantMap v{{QStringLiteral("DA"), da}, {QStringLiteral("A"), a}};
     const int n = d.scalar(QStringLiteral("SELECT COUNT(*) FROM TB_ARTICOLO WHERE COD_IVA = :DA"), v).toInt();

@@ -2,18 +2,9 @@
 
 #include "core/base/installation.h"
 #include "core/base/log.h"
+#include "core/data/archive.h"
 #include "core/data/bound_sql.h"
 #include "documents/model.h"
-
-namespace
-{
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
-
-} // namespace
 
 void LEGGI_PARAMETRO_ANAGRAFICA(const QString &nome, int anagrafica, int &tipo, QString &valore)
 {

@@ -7,8 +7,8 @@
 #include "core/base/local_paths.h"
 #include "core/base/log.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/data/bound_sql.h"
-#include "core/data/data_module.h"
 #include "core/records/loaders_accounts.h"
 #include "core/records/loaders_documents.h"
 #include "core/records/records.h"
@@ -38,11 +38,6 @@ namespace fatturapa
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
 
 // --- Installation variants ------------------------------------------------------------------
 

@@ -1,5 +1,21 @@
 #include "output/register.h"
 
-// The electronic-invoice form is opened by the accounting card with a document code; nothing
-// to register in the main window yet.
-void REGISTRA_FINESTRE_USCITA() {}
+#include "core/records/records.h"
+#include "core/shell/commands.h"
+#include "masterdata/account_browser.h"
+#include "output/forms/attachments_form.h"
+
+#include <QApplication>
+
+// The electronic-invoice form is opened by the accounting card with a document code.
+void REGISTRA_FINESTRE_USCITA()
+{
+    // The account browser's linked files: document and card 0, the chosen account.
+    REGISTRA_COMANDO(ComandiAnagrafica::DOCUMENTI_ALLEGATI, [] {
+        TFRM_ELENCO_DOCUMENTI_ESTERNI allegati(QApplication::activeWindow());
+        allegati.COD_DOCUMENTO = 0;
+        allegati.COD_SCHEDARIO = 0;
+        allegati.ANAGRAFICA = ANAGRAFICA_CORRENTE;
+        allegati.exec();
+    });
+}

@@ -3,6 +3,7 @@
 #include "core/base/conversions.h"
 #include "core/base/local_paths.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/data/bound_sql.h"
 #include "core/services/siblings.h"
 #include "core/services/xml.h"
@@ -312,7 +313,7 @@ void LEGGI_XML_COLLEGATO_DOCUMENTO(int codiceDocumento, QString &link)
     link.clear();
     QString migliore;
     bound::Rows righe(
-        db::Database::byName(QStringLiteral("ARCHIVIO_DATI")),
+        archivio(),
         QStringLiteral("SELECT LINK_DOCUMENTO FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = ? "
                        "ORDER BY LINK_DOCUMENTO"),
         {codiceDocumento});

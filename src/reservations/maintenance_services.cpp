@@ -1,16 +1,11 @@
 #include "reservations/maintenance_services.h"
 
 #include "core/admin/archive_maintenance.h"
-#include "core/data/data_module.h"
+#include "core/data/archive.h"
 #include "reservations/replanning.h"
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(TAccesso_dati::NOME_ARCHIVIO);
-}
 
 AVANZAMENTO_PRENOTAZIONI testo(const std::function<void(const QString &)> &avanzamento)
 {

@@ -13,6 +13,7 @@
 #include "reservations/forms/reservation_desk_form.h"
 #include "reservations/forms/reservation_slips_print.h"
 #include "reservations/maintenance_services.h"
+#include "reservations/services.h"
 
 #include <QApplication>
 
@@ -40,6 +41,7 @@ void apriOrdiniAutomatici(int fornitore)
 
 void REGISTRA_FINESTRE_PRENOTAZIONI()
 {
+    INSTALLA_SERVIZI_PRENOTAZIONI();
     // The routines the archive maintenance calls.
     INSTALLA_SERVIZI_PRENOTAZIONI_MANUTENZIONE();
 

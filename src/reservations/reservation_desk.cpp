@@ -4,9 +4,9 @@
 #include "core/base/numbers.h"
 #include "core/base/settings.h"
 #include "core/data/bound_sql.h"
-#include "core/data/data_module.h"
 #include "core/data/sql_dialects.h"
 #include "core/records/codes.h"
+#include "core/session/data_module.h"
 #include "reservations/engine.h"
 #include "reservations/reservation_slips.h"
 #include "reservations/variants.h"
@@ -610,4 +610,155 @@ int PULISCI_PRENOTAZIONI_SCHEDA(db::Database &db)
         tx.commit();
     });
     return riaperte;
+}
+
+// --- The pupil's fields ------------------------------------------------------------------
+
+const QStringList &CAMPI_TESTO_PRENOTANTE()
+{
+    static const QStringList campi{QStringLiteral("COGNOME"),       QStringLiteral("NOME"),
+                                   QStringLiteral("FISC_VIA"),      QStringLiteral("FISC_NCIV"),
+                                   QStringLiteral("FISC_LOCALITA"), QStringLiteral("FISC_PROV"),
+                                   QStringLiteral("CAP"),           QStringLiteral("CF"),
+                                   QStringLiteral("TEL"),           QStringLiteral("CELLULARE"),
+                                   QStringLiteral("E_MAIL"),        QStringLiteral("COD_INTERNO"),
+                                   QStringLiteral("NOTE")};
+    return campi;
+}
+
+bool LEGGI_DATI_PRENOTANTE(db::Database &db, int alunno, DATI_PRENOTANTE &dati)
+{
+    const QStringList &campi = CAMPI_TESTO_PRENOTANTE();
+    Rows a(db,
+           QStringLiteral("SELECT ") + campi.join(QStringLiteral(", ")) +
+               QStringLiteral(
+                   ", DATA_PRENOTAZIONE, SCU_ACCONTO_L, FLAG_COLIBRI, FLAG_PAUSA_ORDINI, SCUO_SCONTO, "
+                   "SCUO_SOCIORIFERIM, SCUO_SOCIOTESSERA, SCUO_TIPOALUNNO FROM TB_ANAGRAFICA "
+                   "WHERE CODICE = ?"),
+           {alunno});
+    dati = DATI_PRENOTANTE();
+    if (!a.next())
+        return false;
+    const int n = int(campi.size());
+    for (int i = 0; i < n; ++i)
+        dati.TESTI << a.text(i);
+    dati.DATA_PRENOTAZIONE = a.date(n);
+    dati.SCU_ACCONTO_L = a.number(n + 1);
+    dati.FLAG_COLIBRI = a.integer(n + 2) == 1;
+    dati.FLAG_PAUSA_ORDINI = a.integer(n + 3) == 1;
+    dati.SCUO_SCONTO = a.text(n + 4);
+    dati.SCUO_SOCIORIFERIM = a.text(n + 5);
+    dati.SCUO_SOCIOTESSERA = a.text(n + 6);
+    dati.SCUO_TIPOALUNNO = a.integer(n + 7);
+    return true;
+}
+
+void SALVA_DATI_PRENOTANTE(db::Database &db, int alunno, const DATI_PRENOTANTE &dati, bool tipologie)
+{
+    const QStringList &campi = CAMPI_TESTO_PRENOTANTE();
+    QVariantList v;
+    QStringList set;
+    for (int i = 0; i < campi.size(); ++i) {
+        set << campi[i] + QStringLiteral(" = ?");
+        v << dati.TESTI.value(i);
+    }
+    set << QStringLiteral("DATA_PRENOTAZIONE = ?") << QStringLiteral("SCU_ACCONTO_L = ?")
+        << QStringLiteral("FLAG_COLIBRI = ?") << QStringLiteral("FLAG_PAUSA_ORDINI = ?")
+        << QStringLiteral("ANNULLATO = 0");
+    v << (dati.DATA_PRENOTAZIONE.isValid() ? bound::day(dati.DATA_PRENOTAZIONE) : QVariant())
+      << dati.SCU_ACCONTO_L << (dati.FLAG_COLIBRI ? 1 : 0) << (dati.FLAG_PAUSA_ORDINI ? 1 : 0);
+    if (tipologie) {
+        set << QStringLiteral("SCUO_TIPOALUNNO = ?") << QStringLiteral("SCUO_SOCIORIFERIM = ?")
+            << QStringLiteral("SCUO_SOCIOTESSERA = ?") << QStringLiteral("SCUO_SCONTO = ?");
+        v << dati.SCUO_TIPOALUNNO << dati.SCUO_SOCIORIFERIM << dati.SCUO_SOCIOTESSERA
+          << bound::scalar(db, QStringLiteral("SELECT PERC_SCONTO FROM TB_TIPOALUNNO WHERE CODICE = ?"),
+                           {dati.SCUO_TIPOALUNNO})
+                 .toDouble();
+    }
+    v << alunno;
+    db::retryOnDeadlock(db, [&] {
+        db::Transaction tx(db);
+        bound::exec(db,
+                    QStringLiteral("UPDATE TB_ANAGRAFICA SET ") + set.join(QStringLiteral(", ")) +
+                        QStringLiteral(" WHERE CODICE = ?"),
+                    v);
+        tx.commit();
+    });
+}
+
+namespace
+{
+
+QVector<VOCE_PRENOTANTE> voci(db::Database &db, const QString &sql)
+{
+    QVector<VOCE_PRENOTANTE> elenco;
+    Rows r(db, sql);
+    while (r.next())
+        elenco.append({r.integer(0), r.text(1)});
+    return elenco;
+}
+
+void eseguiInTransazione(db::Database &db, const QString &sql)
+{
+    db::retryOnDeadlock(db, [&] {
+        db::Transaction tx(db);
+        bound::exec(db, sql);
+        tx.commit();
+    });
+}
+
+} // namespace
+
+QVector<VOCE_PRENOTANTE> TIPI_ALUNNO(db::Database &db)
+{
+    return voci(db, QStringLiteral("SELECT CODICE, TIPOALUNNO FROM TB_TIPOALUNNO ORDER BY TIPOALUNNO"));
+}
+
+QVector<VOCE_PRENOTANTE> DITTE_PRENOTANTI(db::Database &db)
+{
+    return voci(db, QStringLiteral("SELECT CODICE, RAGSOC FROM TB_DITTA ORDER BY RAGSOC"));
+}
+
+int SCUOLA_DELLA_CLASSE(db::Database &db, int classe)
+{
+    return bound::scalar(db, QStringLiteral("SELECT SCUOLA FROM SCUO_CLASSE WHERE CODICE = ?"), {classe})
+        .toInt();
+}
+
+bool NOME_PRENOTANTE(db::Database &db, int alunno, QString &cognome, QString &nome)
+{
+    Rows a(db, QStringLiteral("SELECT COGNOME, NOME FROM TB_ANAGRAFICA WHERE CODICE = ?"), {alunno});
+    if (!a.next())
+        return false;
+    cognome = a.text(0);
+    nome = a.text(1);
+    return true;
+}
+
+QString CODICE_INTERNO_PRENOTANTE(db::Database &db, int alunno)
+{
+    return bound::scalar(db, QStringLiteral("SELECT COD_INTERNO FROM TB_ANAGRAFICA WHERE CODICE = ?"),
+                         {alunno})
+        .toString();
+}
+
+bool PRENOTANTE_IN_PAUSA(db::Database &db, int alunno)
+{
+    return bound::scalar(db, QStringLiteral("SELECT FLAG_PAUSA_ORDINI FROM TB_ANAGRAFICA WHERE CODICE = ?"),
+                         {alunno})
+               .toInt() == 1;
+}
+
+void SEGNA_LIBRI_DA_COPERTINARE(db::Database &db)
+{
+    eseguiInTransazione(
+        db, QStringLiteral("UPDATE TB_PRENOTAZIONI SET FLAG_COLIBRI = 1 WHERE FLAG_COLIBRI <> 2 "
+                           "AND CLIENTE IN (SELECT CODICE FROM TB_ANAGRAFICA WHERE FLAG_COLIBRI = 1)"));
+}
+
+void SMARCA_LIBRI_COPERTINATI(db::Database &db)
+{
+    eseguiInTransazione(
+        db,
+        QStringLiteral("UPDATE TB_PRENOTAZIONI SET FLAG_COLIBRI = 2 WHERE FLAG_COLIBRI = 1 AND STATO = 2"));
 }

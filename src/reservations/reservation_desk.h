@@ -111,6 +111,53 @@ STAMPA_PRENOTANTE DATI_STAMPA_PRENOTANTE(db::Database &db, int alunno);
 // The text of the status label ("EVASO", "Nuovi ARRIVI : n", "In ordine : n").
 QString TESTO_SITUAZIONE(const RIGA_PRENOTANTE &riga);
 
+// --- The pupil's fields ------------------------------------------------------------------
+
+// The text columns of TB_ANAGRAFICA the desk edits, in the order of DATI_PRENOTANTE::TESTI.
+const QStringList &CAMPI_TESTO_PRENOTANTE();
+
+// What the desk shows and stores of a pupil.
+struct DATI_PRENOTANTE {
+    QStringList TESTI; // one per CAMPI_TESTO_PRENOTANTE()
+    QDate DATA_PRENOTAZIONE;
+    double SCU_ACCONTO_L = 0;
+    bool FLAG_COLIBRI = false;
+    bool FLAG_PAUSA_ORDINI = false;
+    // Pupil type and membership (with pupil types on); the discount is the type's.
+    int SCUO_TIPOALUNNO = 0;
+    QString SCUO_SOCIORIFERIM;
+    QString SCUO_SOCIOTESSERA;
+    QString SCUO_SCONTO;
+};
+// Reads the pupil; false when there is no such pupil.
+bool LEGGI_DATI_PRENOTANTE(db::Database &db, int alunno, DATI_PRENOTANTE &dati);
+// Stores the pupil's fields and takes away its cancelled mark; with tipologie also the pupil
+// type, the membership and the type's discount. One transaction, run again on a deadlock.
+void SALVA_DATI_PRENOTANTE(db::Database &db, int alunno, const DATI_PRENOTANTE &dati, bool tipologie);
+
+// A code with its description, for the desk's lists.
+struct VOCE_PRENOTANTE {
+    int CODICE = 0;
+    QString DESCRIZIONE;
+};
+// The pupil types, by name.
+QVector<VOCE_PRENOTANTE> TIPI_ALUNNO(db::Database &db);
+// The companies, by name.
+QVector<VOCE_PRENOTANTE> DITTE_PRENOTANTI(db::Database &db);
+// The school of a class (0 when none).
+int SCUOLA_DELLA_CLASSE(db::Database &db, int classe);
+// The pupil's surname and name; false when there is no such pupil.
+bool NOME_PRENOTANTE(db::Database &db, int alunno, QString &cognome, QString &nome);
+// The pupil's internal code as stored.
+QString CODICE_INTERNO_PRENOTANTE(db::Database &db, int alunno);
+// True when the pupil's orders are paused.
+bool PRENOTANTE_IN_PAUSA(db::Database &db, int alunno);
+// "Elenco libri da copertinare": marks the reservations of the pupils flagged for covering,
+// those not covered yet; one transaction.
+void SEGNA_LIBRI_DA_COPERTINARE(db::Database &db);
+// Marks the delivered marked reservations as covered; one transaction.
+void SMARCA_LIBRI_COPERTINATI(db::Database &db);
+
 // Inserts a new pupil made at the desk and returns its code.
 int NUOVO_PRENOTANTE(db::Database &db, const QString &cognome, const QString &nome);
 

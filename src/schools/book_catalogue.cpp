@@ -219,3 +219,24 @@ void DISSOCIA_TIPO_SCUOLA(db::Database &db, int tipo, int articolo)
     bound::exec(db, QStringLiteral("DELETE FROM SCUO_UCATART WHERE COD_SCUOCATE = ? AND COD_ARTICOLO = ?"),
                 {tipo, articolo});
 }
+
+QString DESCRIZIONE_ARTICOLO(db::Database &db, int articolo)
+{
+    return bound::scalar(db, QStringLiteral("SELECT DESCRIZIONE FROM TB_ARTICOLO WHERE CODICE = ?"),
+                         {articolo})
+        .toString();
+}
+
+VOCI_TIPI SOTTOCATEGORIE_CATEGORIA(db::Database &db, int categoria)
+{
+    VOCI_TIPI voci;
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT TB_SUBCATEG.CODICE, TB_SUBCATEG.DESCRSUBCAT FROM TB_SUBCATEG INNER JOIN "
+                       "TBU_CATEG ON TB_SUBCATEG.CODICE = TBU_CATEG.COD_SOTTOCATEGORIA WHERE "
+                       "TBU_CATEG.COD_CATEGORIA = ? ORDER BY TB_SUBCATEG.DESCRSUBCAT"),
+        {categoria});
+    while (r.next())
+        voci.append({r.integer(0), r.text(1)});
+    return voci;
+}

@@ -58,5 +58,9 @@ using VOCI_TIPI = QList<QPair<int, QString>>;
 // School types of the book, by type code; and the others, by name.
 VOCI_TIPI TIPI_SCUOLA_ASSOCIATI(db::Database &db, int articolo);
 VOCI_TIPI TIPI_SCUOLA_NON_ASSOCIATI(db::Database &db, int articolo);
+// The description of an article (empty when none).
+QString DESCRIZIONE_ARTICOLO(db::Database &db, int articolo);
+// The subcategories of a category, by description.
+VOCI_TIPI SOTTOCATEGORIE_CATEGORIA(db::Database &db, int categoria);
 void ASSOCIA_TIPO_SCUOLA(db::Database &db, int tipo, int articolo);
 void DISSOCIA_TIPO_SCUOLA(db::Database &db, int tipo, int articolo);

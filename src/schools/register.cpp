@@ -1,9 +1,9 @@
 #include "schools/register.h"
 
-#include "core/data/data_module.h"
+#include "core/session/data_module.h"
 #include "core/shell/commands.h"
 #include "masterdata/account_browser.h"
-#include "masterdata/distributor_books.h"
+#include "reservations/distributor_books.h"
 #include "reservations/forms/goods_receipt_form.h"
 #include "reservations/forms/reservation_card_form.h"
 #include "reservations/forms/reservation_desk_form.h"

@@ -1,17 +1,16 @@
 #include "schools/school_data_module.h"
 
+#include "core/data/archive.h"
 #include "core/data/bound_sql.h"
-#include "core/data/data_module.h"
 #include "core/records/codes.h"
 #include "core/records/loaders_fields.h"
 #include "core/records/loaders_lookups.h"
+#include "core/session/data_module.h"
 
 TACCESSO_DATIS *ACCESSO_DATIS = nullptr;
 
 namespace
 {
-
-const QString ARCHIVIO = QStringLiteral("ARCHIVIO_DATI");
 
 QString senzaApostrofi(QString testo)
 {
@@ -35,9 +34,9 @@ QString TESTO_ADOZIONE(int stato)
 }
 
 TACCESSO_DATIS::TACCESSO_DATIS(QObject *parent)
-    : QObject(parent), TB_SCUOLA(ARCHIVIO, this), TB_LIBRI(ARCHIVIO, this), TB_CLASSE(ARCHIVIO, this),
-      QTMP_S01(ARCHIVIO, this), QTMP_S02(ARCHIVIO, this), QTMP_S03(ARCHIVIO, this),
-      QTMP_SUPPORTO_01(NOME_ARCHIVIO_SUPPORTO, this)
+    : QObject(parent), TB_SCUOLA(ARCHIVIO_DATI, this), TB_LIBRI(ARCHIVIO_DATI, this),
+      TB_CLASSE(ARCHIVIO_DATI, this), QTMP_S01(ARCHIVIO_DATI, this), QTMP_S02(ARCHIVIO_DATI, this),
+      QTMP_S03(ARCHIVIO_DATI, this), QTMP_SUPPORTO_01(NOME_ARCHIVIO_SUPPORTO, this)
 {
     TB_SCUOLA.SetName(QStringLiteral("TB_SCUOLA"));
     TB_SCUOLA.TableName = QStringLiteral("SCUO_SCUOLA");
@@ -94,7 +93,7 @@ TACCESSO_DATIS::~TACCESSO_DATIS()
 
 db::Database &TACCESSO_DATIS::archivio() const
 {
-    return db::Database::byName(ARCHIVIO);
+    return db::Database::byName(ARCHIVIO_DATI);
 }
 
 void TACCESSO_DATIS::DataModuleCreate()

@@ -4,6 +4,7 @@
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/records/codes.h"
 #include "core/schema/schema_upgrade.h"
 #include "core/services/amounts.h"
@@ -15,11 +16,6 @@ namespace
 {
 
 using T = CampoPagina::Tipo;
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
 
 QString L(const char *t)
 {

@@ -5,11 +5,12 @@
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/data/sql_query.h"
+#include "core/data/temporary_query.h"
 #include "core/records/loaders_articles.h"
+#include "core/records/reservation_services.h"
 #include "platform/codepage/cp1252.h"
 #include "platform/db/blocks.h"
 #include "platform/db/dataset.h"
-#include "reservations/engine.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,13 +21,6 @@
 
 namespace
 {
-
-struct QueryTemporanea {
-    db::Query *q = CREA_QUERY_TEMPO(QStringLiteral("ARCHIVIO_DATI"), false);
-    ~QueryTemporanea() { LIBERA_QUERY_TEMPO(q); }
-    db::Query *operator->() const { return q; }
-    db::Query &operator*() const { return *q; }
-};
 
 QString testo(db::Query &q, const char *campo)
 {
@@ -55,7 +49,7 @@ QList<RIGA_CONTEGGIO> leggi(const RICERCA_INVENTARIO &ricerca, bool soloConGiace
 {
     QVariantMap valori;
     const QStringList sql = SQL_RICERCA_INVENTARIO(ricerca, soloConGiacenza, valori);
-    QueryTemporanea q;
+    QueryTempo q;
     q->SQL = sql;
     for (auto it = valori.cbegin(); it != valori.cend(); ++it)
         q->SetParam(it.key(), it.value());
@@ -215,7 +209,8 @@ bool CONTA_INVENTARIO(db::Database &db, const RICERCA_INVENTARIO &ricerca, QList
                     .trimmed();
             date.insert(marca, d.isEmpty() ? QStringLiteral("%") : d);
         }
-        double giacenza = AGGIORNA_GIACENZA_ARTICOLO(db, articolo, date.value(marca), articolo.QTA);
+        double giacenza = SERVIZI_PRENOTAZIONI_INSTALLATI().AGGIORNA_GIACENZA_ARTICOLO(
+            db, articolo, date.value(marca), articolo.QTA);
         if (giacenza < 0)
             giacenza = 0;
         if (avanzamento)
@@ -284,7 +279,7 @@ int INVENTARIO_DI_PARTENZA(db::Database &db, const QDate &data)
                           .arg(data.year(), 4, 10, QLatin1Char('0'))
                           .arg(data.month(), 2, 10, QLatin1Char('0'))
                           .arg(data.day(), 2, 10, QLatin1Char('0'));
-    QueryTemporanea q;
+    QueryTempo q;
     q->SQL << QStringLiteral("SELECT COD_ARTICOLO FROM TB_INVENTARI")
            << QStringLiteral("WHERE DATA_INVENTARIO = :D");
     q->SetParam(QStringLiteral("D"), d);
@@ -348,7 +343,7 @@ namespace
 
 QList<VOCE_INVENTARIO> voci(const QStringList &sql)
 {
-    QueryTemporanea q;
+    QueryTempo q;
     q->SQL = sql;
     OPEN_SQL(*q);
     QList<VOCE_INVENTARIO> v;
@@ -367,7 +362,7 @@ QList<VOCE_INVENTARIO> MARCHE_INVENTARIO()
 QList<VOCE_INVENTARIO> FORNITORI_INVENTARIO()
 {
     QList<VOCE_INVENTARIO> v;
-    QueryTemporanea q;
+    QueryTempo q;
     q->SQL = {QStringLiteral("SELECT CODICE, RAGSOC, RAGSOC2 FROM TB_ANAGRAFICA"),
               QStringLiteral("WHERE COD_TIPO='F'")};
     OPEN_SQL(*q);

@@ -3,22 +3,16 @@
 #include "core/base/installation.h"
 #include "core/base/settings.h"
 #include "core/data/sql_query.h"
+#include "core/data/temporary_query.h"
+#include "core/records/reservation_services.h"
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
-#include "reservations/engine.h"
 
 #include <QHash>
 #include <QLocale>
 
 namespace
 {
-
-struct QueryTemporanea {
-    db::Query *q = CREA_QUERY_TEMPO(QStringLiteral("ARCHIVIO_DATI"), false);
-    ~QueryTemporanea() { LIBERA_QUERY_TEMPO(q); }
-    db::Query *operator->() const { return q; }
-    db::Query &operator*() const { return *q; }
-};
 
 QString campo(db::Query &q, const char *nome)
 {
@@ -58,7 +52,7 @@ QList<RIGA_STAMPA_CONTEGGIO> RIGHE_STAMPA_CONTEGGIO(db::Database &db, const RICE
         r.LINEA = c.LINEA;
         r.GIACENZA = c.QTA_TMP;
 
-        const double trattenute = CALCOLA_QTA_DA_RITIRARE(db, c.CODICE);
+        const double trattenute = SERVIZI_PRENOTAZIONI_INSTALLATI().CALCOLA_QTA_DA_RITIRARE(db, c.CODICE);
         if (trattenute > 0)
             r.PRENOTATI = NUMERO_STAMPA(trattenute);
         if (c.QTA_TMP - trattenute > 0)
@@ -66,7 +60,7 @@ QList<RIGA_STAMPA_CONTEGGIO> RIGHE_STAMPA_CONTEGGIO(db::Database &db, const RICE
 
         double ordinati = 0;
         {
-            QueryTemporanea q;
+            QueryTempo q;
             q->SQL << QStringLiteral("SELECT TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.TIPO, TB_MOVIMENTO.QTA, "
                                      "TB_MOVIMENTO.QTA_RIMASTA, TB_MOVIMENTO.STATO")
                    << QStringLiteral("FROM TB_MOVIMENTO")
@@ -79,8 +73,8 @@ QList<RIGA_STAMPA_CONTEGGIO> RIGHE_STAMPA_CONTEGGIO(db::Database &db, const RICE
                 ordinati += rimasta > 0 ? rimasta : q->FieldByName(QStringLiteral("QTA")).AsFloat();
             }
         }
-        ELENCO_ALUNNI elenco;
-        const double perPrenotazioni = CALCOLA_QTA_ORDINATA_PRENOTAZIONI(db, c.CODICE, elenco);
+        const double perPrenotazioni =
+            SERVIZI_PRENOTAZIONI_INSTALLATI().CALCOLA_QTA_ORDINATA_PRENOTAZIONI(db, c.CODICE);
         if (ordinati > 0)
             r.ORDINATI = NUMERO_STAMPA(ordinati);
         if (ordinati < perPrenotazioni)
@@ -105,7 +99,7 @@ QString FORNITORE_STAMPA_CONTEGGIO(db::Database &db, const QList<RIGA_STAMPA_CON
 QList<RIGA_STAMPA_INVENTARIO> RIGHE_STAMPA_INVENTARIO(db::Database &db, int marca, const QString &data,
                                                       bool soloPositive)
 {
-    QueryTemporanea q;
+    QueryTempo q;
     q->SQL << QStringLiteral(
                   "SELECT TB_ARTICOLO.CODICE AS CODICE, TB_ARTICOLO.COD_INTERNO, TB_ARTICOLO.DESCRIZIONE AS "
                   "DESCRIZIONE, "
@@ -168,7 +162,7 @@ QList<RIGA_STAMPA_INVENTARIO> RIGHE_STAMPA_INVENTARIO(db::Database &db, int marc
 QList<RIGA_STAMPA_INVENTARIO> RIGHE_STAMPA_CATEGORIE(db::Database &db, int marca, int fornitore,
                                                      int categoria, const QString &data, bool soloPositive)
 {
-    QueryTemporanea q;
+    QueryTempo q;
     q->SQL
         << QStringLiteral(
                "SELECT TB_ARTICOLO.CODICE AS CODICE, TB_ARTICOLO.COD_INTERNO, TB_ARTICOLO.DESCRIZIONE AS "
@@ -188,7 +182,7 @@ QList<RIGA_STAMPA_INVENTARIO> RIGHE_STAMPA_CATEGORIE(db::Database &db, int marca
     } else if (fornitore > 0) {
         QList<int> marche;
         {
-            QueryTemporanea a;
+            QueryTempo a;
             a->SQL << QStringLiteral("SELECT * FROM SCUO_ASSOCIA")
                    << QStringLiteral("WHERE COD_FORNITORE=:F AND COD_DITTA=:D");
             a->SetParam(QStringLiteral("F"), fornitore);

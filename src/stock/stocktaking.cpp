@@ -2,9 +2,10 @@
 
 #include "core/base/installation.h"
 #include "core/base/settings.h"
-#include "core/data/data_module.h"
 #include "core/data/sql_query.h"
+#include "core/data/temporary_query.h"
 #include "core/records/stock_totals.h"
+#include "core/session/data_module.h"
 #include "platform/dates/dates.h"
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
@@ -19,13 +20,6 @@
 
 namespace
 {
-
-struct QueryTemporanea {
-    db::Query *q = CREA_QUERY_TEMPO(QStringLiteral("ARCHIVIO_DATI"), false);
-    ~QueryTemporanea() { LIBERA_QUERY_TEMPO(q); }
-    db::Query *operator->() const { return q; }
-    db::Query &operator*() const { return *q; }
-};
 
 QDate giorno(const QString &memorizzata)
 {
@@ -53,7 +47,7 @@ void aggiornaDataMarca(int marca)
 QList<NODO_MARCA> ALBERO_INVENTARI(db::Database &)
 {
     QList<NODO_MARCA> albero;
-    QueryTemporanea q;
+    QueryTempo q;
     q->SQL << QStringLiteral("SELECT * FROM TB_MARCA ORDER BY DESCRIZIONE");
     OPEN_SQL(*q);
     QHash<int, int> posizione;
@@ -83,7 +77,7 @@ QList<NODO_MARCA> ALBERO_INVENTARI(db::Database &)
 
 QStringList DATE_INVENTARI(db::Database &)
 {
-    QueryTemporanea q;
+    QueryTempo q;
     q->SQL << QStringLiteral("SELECT TB_INVENTARI.DATA_INVENTARIO") << QStringLiteral("FROM TB_INVENTARI")
            << QStringLiteral("GROUP BY TB_INVENTARI.DATA_INVENTARIO")
            << QStringLiteral("ORDER BY TB_INVENTARI.DATA_INVENTARIO");
@@ -106,7 +100,7 @@ QString ARTICOLO_INVENTARIO(const RIGA_INVENTARIO_MARCA &r)
 QList<RIGA_INVENTARIO_MARCA> RIGHE_INVENTARIO(db::Database &, int marca, const QString &data, bool dettaglio)
 {
     QList<RIGA_INVENTARIO_MARCA> righe;
-    QueryTemporanea q;
+    QueryTempo q;
     q->SQL
         << QStringLiteral(
                "SELECT TB_INVENTARI.DATA_INVENTARIO, TB_INVENTARI.QTA_PRESENTE, TB_INVENTARI.PREZZO_VENDITA, "
@@ -175,7 +169,7 @@ QList<RIGA_INVENTARIO_MARCA> RIGHE_INVENTARIO(db::Database &, int marca, const Q
 QList<MOVIMENTO_INVENTARIO> MOVIMENTI_ARTICOLO_INVENTARIO(db::Database &, int articolo)
 {
     QList<MOVIMENTO_INVENTARIO> movimenti;
-    QueryTemporanea q;
+    QueryTempo q;
     q->SQL
         << QStringLiteral(
                "SELECT TB_DOCUMENTI.MOVIM_DATA, TB_MOVIMENTO.QTA, TB_ANAGRAFICA.COD_TIPO, TB_DOCUMENTI.RESA ")
@@ -219,7 +213,7 @@ void ELIMINA_VOCE_INVENTARIO(db::Database &db, const QString &data, int articolo
 
 int AGGIUNGI_TITOLI_ZERO(db::Database &db, int marca, const QString &data)
 {
-    QueryTemporanea q;
+    QueryTempo q;
     q->SQL << QStringLiteral("SELECT CODICE FROM TB_ARTICOLO") << QStringLiteral("WHERE MARCA=:M")
            << QStringLiteral("ORDER BY CODICE");
     q->SetParam(QStringLiteral("M"), marca);
@@ -255,7 +249,7 @@ void ELIMINA_INVENTARIO_MARCA(db::Database &db, int marca, const QString &data)
         const QVariantMap v{{QStringLiteral("M"), marca}, {QStringLiteral("D"), data}};
         QList<int> articoli;
         {
-            QueryTemporanea q;
+            QueryTempo q;
             q->SQL << QStringLiteral(
                           "SELECT TB_INVENTARI.COD_ARTICOLO FROM TB_INVENTARI INNER JOIN TB_ARTICOLO ON "
                           "TB_ARTICOLO.CODICE = TB_INVENTARI.COD_ARTICOLO")
@@ -275,7 +269,7 @@ void ELIMINA_INVENTARIO_MARCA(db::Database &db, int marca, const QString &data)
 
 void AGGIORNA_DATE_INVENTARIO_MARCHE(db::Database &)
 {
-    QueryTemporanea q;
+    QueryTempo q;
     q->SQL << QStringLiteral("SELECT CODICE FROM TB_MARCA WHERE CODICE >=0");
     OPEN_SQL(*q);
     QList<int> marche;
@@ -385,7 +379,7 @@ void AGGIORNA_DATA_INVENTARIO(int marca)
 
 QStringList MARCHE_ETICHETTE()
 {
-    QueryTemporanea q;
+    QueryTempo q;
     q->SQL << QStringLiteral("SELECT DESCRIZIONE FROM TB_MARCA ORDER BY DESCRIZIONE");
     OPEN_SQL(*q);
     QStringList marche;
@@ -415,7 +409,7 @@ int AGGIUNGI_ETICHETTE_MARCA(db::Database &db, const QString &marca)
     };
     QList<Etichetta> etichette;
     {
-        QueryTemporanea q;
+        QueryTempo q;
         q->SQL << QStringLiteral("SELECT TB_INVENTARI.COD_ARTICOLO, TB_INVENTARI.QTA_PRESENTE, "
                                  "TB_ARTICOLO.DESCRIZIONE AS DArticolo, TB_ARTICOLO.CODBAR_UNITARIO ")
                << QStringLiteral("FROM TB_MARCA INNER JOIN (TB_ARTICOLO INNER JOIN TB_INVENTARI ON "

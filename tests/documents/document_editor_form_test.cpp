@@ -110,6 +110,21 @@ TEST_P(FinestraDocumento, FatturaDigitataEScansionataSalvataERiaperta)
     QCoreApplication::processEvents();
     EXPECT_EQ(f->documento().righe[3].codiceIva, 1);
 
+    // F10: the VAT of the selected line chosen from the list.
+    f->findChild<QTableView *>(s("SG_INSERISCO"))->setCurrentIndex(m.index(3, colonna::DESCRIZIONE));
+    f->ImpostoIVAperarticolotemporaneo1Click();
+    ASSERT_TRUE(w<QWidget>(f.get(), "P_IVA")->isVisible());
+    EXPECT_EQ(w<QLabel>(f.get(), "LBL_IVA_DESCRIZIONE")->text(), s("Spedizione"));
+    auto *iva = w<QComboBox>(f.get(), "CB_IVA");
+    iva->setCurrentIndex(iva->findText(s("Iva 10%")));
+    QTest::mouseClick(w<QPushButton>(f.get(), "abcPicSpeedBtn6"), Qt::LeftButton);
+    EXPECT_FALSE(w<QWidget>(f.get(), "P_IVA")->isVisible());
+    EXPECT_EQ(f->documento().righe[3].codiceIva, 2);
+    EXPECT_EQ(f->documento().righe[3].aliquota, 10);
+    f->ImpostoIVAperarticolotemporaneo1Click();
+    QTest::mouseClick(w<QPushButton>(f.get(), "abcPicSpeedBtn6"), Qt::LeftButton);
+    EXPECT_EQ(f->documento().righe[3].codiceIva, 2);
+
     // Header values.
     w<QLineEdit>(f.get(), "N_DOCUMENTO")->setText(s("15"));
     w<QDateEdit>(f.get(), "DE_MOVIMENTO")->setDate(QDate(2025, 6, 30));
@@ -117,7 +132,7 @@ TEST_P(FinestraDocumento, FatturaDigitataEScansionataSalvataERiaperta)
     pagamento->setCurrentIndex(pagamento->findData(4));
     EXPECT_FALSE(w<QCheckBox>(f.get(), "CB_PAGATO")->isChecked());
     w<QLineEdit>(f.get(), "E_SP_TRASPORTO")->setText(s("7.5"));
-    EXPECT_EQ(w<QLabel>(f.get(), "LBL_TOTALE")->text(), s("66,10"));
+    EXPECT_EQ(w<QLabel>(f.get(), "LBL_TOTALE")->text(), s("65,50"));
     const int codice = f->documento().codice();
     QTest::mouseClick(w<QPushButton>(f.get(), "BT_SALVA"), Qt::LeftButton);
     EXPECT_FALSE(f->isVisible());

@@ -11,10 +11,10 @@
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
-#include "core/data/data_module.h"
 #include "core/records/loaders_letterhead.h"
 #include "core/records/records.h"
 #include "core/services/letters.h"
+#include "core/session/data_module.h"
 #include "core/shell/commands.h"
 #include "core/shell/main_window.h"
 #include "masterdata/register.h"

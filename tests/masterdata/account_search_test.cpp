@@ -6,8 +6,8 @@
 #include "masterdata/forms/account_search.h"
 #include "masterdata/register.h"
 
-#include "core/data/data_module.h"
 #include "core/records/loaders_letterhead.h"
+#include "core/session/data_module.h"
 #include "core/shell/commands.h"
 #include "core/shell/main_window.h"
 

@@ -5,8 +5,8 @@
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
-#include "core/data/data_module.h"
 #include "core/records/records.h"
+#include "core/session/data_module.h"
 #include "platform/registry/registry.h"
 
 #include "support/testdb.h"

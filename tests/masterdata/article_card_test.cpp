@@ -3,10 +3,12 @@
 // recomputed on opening. What runs SQL runs on every backend; the rest on SQLite.
 
 #include "articles_fixture.h"
+#include "core/records/reservation_services.h"
 #include "masterdata/article_card_logic.h"
 #include "masterdata/forms/article_card.h"
 #include "masterdata/forms/lookup_add.h"
 #include "masterdata/lookup_add.h"
+#include "reservations/services.h"
 
 #include "support/decimal_typing.h"
 #include "support/test_main_forms.h"
@@ -83,10 +85,11 @@ class SchedaArticolo : public ::testing::TestWithParam<db::Backend>
             "'9788808000002', 5, 1, 20, 15, 3, 0)"));
         COD_ARTICOLO_INSERITO = 0;
         CHIUDI_DOPO_SALVA = false;
+        REGISTRA_SERVIZI_PRENOTAZIONI(nullptr); // the stored stock stands
     }
     void TearDown() override
     {
-        IMPOSTA_AGGIORNA_GIACENZA(nullptr);
+        INSTALLA_SERVIZI_PRENOTAZIONI();
         a.reset();
     }
     QVariant col(int codice, const char *colonna)
@@ -503,15 +506,29 @@ TEST_P(SchedaArticoloLocale, EveryEditOfTheCardIsSavedAndShownAgain)
 
 TEST_P(SchedaArticoloLocale, StockRecomputedThroughTheEngineWhenTheCardOpens)
 {
+    // An engine that checks what the card passes and stores a new stock.
+    struct Motore : ServiziPrenotazioni {
+        std::function<double(SCH_ARTICOLO &, const QString &, double)> giacenza;
+        double AGGIORNA_GIACENZA_ARTICOLO(db::Database &, SCH_ARTICOLO &articolo, const QString &data,
+                                          double qta) override
+        {
+            return giacenza(articolo, data, qta);
+        }
+        double CALCOLA_QTA_DA_RITIRARE(db::Database &, int) override { return 0; }
+        double CALCOLA_QTA_ORDINATA_PRENOTAZIONI(db::Database &, int) override { return 0; }
+        double QTA_DA_ORDINARE_DISTRIBUTORE(db::Database &, int) override { return 0; }
+    };
     int chiamate = 0;
-    IMPOSTA_AGGIORNA_GIACENZA([&](SCH_ARTICOLO &articolo, const QString &data, double qta) {
+    auto motore = std::make_shared<Motore>();
+    motore->giacenza = [&](SCH_ARTICOLO &articolo, const QString &data, double qta) {
         ++chiamate;
         EXPECT_EQ(articolo.CODICE, 50);
         EXPECT_TRUE(data.isEmpty());
         EXPECT_DOUBLE_EQ(qta, 3.0);
         a->esegui(QStringLiteral("UPDATE TB_ARTICOLO SET QTA = 8 WHERE CODICE = 50"));
         return 8.0;
-    });
+    };
+    REGISTRA_SERVIZI_PRENOTAZIONI(motore);
     TFRM_01_SCHEDA scheda;
     scheda.APRI_ARTICOLO(50, 1);
     EXPECT_EQ(chiamate, 1);

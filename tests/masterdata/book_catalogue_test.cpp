@@ -63,7 +63,7 @@ TEST_P(Prefissi, PublisherFromTheShortestMatchingPrefixOfABookBarcode)
         {"9788808123453", 2}, // 5 and 4 characters match: the 4-character prefix wins
         {"9788804123453", 3}, // only the 7-character prefix
         {"9788899999999", 0}, // no prefix
-        {"8001978808123", 0}, // "978" not at the start: no book (ruling 2.115-a)
+        {"8001978808123", 0}, // "978" not at the start: no book
         {"", 0},
     };
     for (const Caso &c : casi)

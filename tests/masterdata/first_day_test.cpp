@@ -4,8 +4,8 @@
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
-#include "core/data/data_module.h"
 #include "core/records/records.h"
+#include "core/session/data_module.h"
 #include "masterdata/forms/account_card.h"
 #include "masterdata/forms/account_search.h"
 #include "masterdata/forms/article_card.h"

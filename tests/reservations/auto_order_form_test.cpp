@@ -4,8 +4,8 @@
 
 #include "supply_fixture.h"
 
-#include "core/data/data_module.h"
 #include "core/records/records.h"
+#include "core/session/data_module.h"
 #include "core/shell/commands.h"
 #include "core/shell/main_window.h"
 #include "masterdata/account_browser.h"

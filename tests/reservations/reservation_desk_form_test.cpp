@@ -31,6 +31,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -135,13 +137,14 @@ class FormBanco : public fixture::ArchivioTest
         suModale<QDialog>([&] { b->CERCA(); });
         return b;
     }
-    QStringList righe(QTableWidget *g)
+    QStringList righe(QAbstractItemView *g)
     {
+        const QAbstractItemModel *m = g->model();
         QStringList out;
-        for (int r = 0; r < g->rowCount(); ++r) {
+        for (int r = 0; r < m->rowCount(); ++r) {
             QStringList celle;
-            for (int c = 0; c < g->columnCount(); ++c)
-                celle << (g->item(r, c) ? g->item(r, c)->text() : QString());
+            for (int c = 0; c < m->columnCount(); ++c)
+                celle << m->index(r, c).data().toString();
             out << celle.join(QLatin1Char('|'));
         }
         return out;
@@ -253,8 +256,15 @@ TEST_P(FormBanco, NuovoAlunnoQuandoNonSiTrovaNulla)
     EXPECT_EQ(messaggi->messages.last(), s("Data prenotazione non valida."));
     EXPECT_TRUE(valore(s("SELECT TEL FROM TB_ANAGRAFICA WHERE COGNOME = 'Verdi'")).toString().isEmpty());
     figlio<QLineEdit>(&b, "DB_DATA_PRENOTAZIONE")->setText(s("02/09/2024"));
+    // The list's row follows the save in place: the list is not filled again.
+    auto *elenco = figlio<QTableView>(&b, "DBG_CLIENTI");
+    QSignalSpy ripartito(elenco->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy cambiato(elenco->model(), &QAbstractItemModel::dataChanged);
     b.SALVA_PRENOTANTE();
     EXPECT_EQ(valore(s("SELECT TEL FROM TB_ANAGRAFICA WHERE COGNOME = 'Verdi'")).toString(), s("049 123"));
+    EXPECT_EQ(ripartito.count(), 0);
+    EXPECT_EQ(cambiato.count(), 1);
+    EXPECT_EQ(righe(elenco), QStringList({s("013|Verdi Ugo|049 123|||")}));
 }
 
 TEST_P(FormBanco, AnniPrecedentiDagliArchiviAnnuali)
@@ -483,7 +493,7 @@ TEST_P(FormBanco, MaterieDellAlunnoSullaSecondaPagina)
     auto b = bancoSu("Rossi");
     ASSERT_EQ(b->alunnoCorrente(), 2);
     auto *scelta = figlio<QComboBox>(b.get(), "CB_MATERIA");
-    auto *materie = figlio<QTableWidget>(b.get(), "DBG_MATERIA");
+    auto *materie = figlio<QTableView>(b.get(), "DBG_MATERIA");
     // Only the subcategories marked as subjects, by description.
     ASSERT_EQ(scelta->count(), 2);
     EXPECT_EQ(scelta->itemText(0), s("Arte"));
@@ -500,7 +510,7 @@ TEST_P(FormBanco, MaterieDellAlunnoSullaSecondaPagina)
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_ANAGRAFICA_PRENOTAZIONI WHERE COD_ANAGRAFICA = 2")).toInt(),
               2);
     // Deleting asks first; declined keeps the row.
-    materie->setCurrentCell(1, 0);
+    materie->setCurrentIndex(materie->model()->index(1, 0));
     messaggi->answers = {false, true};
     figlio<QPushButton>(b.get(), "BT_ELIMINA_MATERIA")->click();
     EXPECT_EQ(messaggi->messages.last(), s("Eliminazione Storia ?"));
@@ -509,7 +519,8 @@ TEST_P(FormBanco, MaterieDellAlunnoSullaSecondaPagina)
     EXPECT_EQ(righe(materie), QStringList({s("Arte")}));
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_ANAGRAFICA_PRENOTAZIONI WHERE COD_MATERIA = 1")).toInt(), 1);
     // The list moves to another pupil: its own subjects.
-    figlio<QTableWidget>(b.get(), "DBG_CLIENTI")->setCurrentCell(1, 1);
+    auto *elenco = figlio<QTableView>(b.get(), "DBG_CLIENTI");
+    elenco->setCurrentIndex(elenco->model()->index(1, 1));
     EXPECT_EQ(righe(materie), QStringList({s("Storia")}));
 }
 
@@ -521,7 +532,7 @@ TEST_P(FormBanco, AccontiConIlNavigatore)
            {bound::day(QDate(2024, 9, 1)), bound::day(QDate(2024, 9, 2))});
     auto b = bancoSu("Rossi");
     ASSERT_EQ(b->alunnoCorrente(), 2);
-    auto *g = figlio<QTableWidget>(b.get(), "DBG_ACCONTI");
+    auto *g = figlio<QTableView>(b.get(), "DBG_ACCONTI");
     auto *saldo = figlio<QLabel>(b.get(), "LBL_SALDO_ACCONTO");
     const auto bottone = [&](const char *n) { figlio<QPushButton>(b.get(), n)->click(); };
     const auto stored = [&] {
@@ -532,55 +543,83 @@ TEST_P(FormBanco, AccontiConIlNavigatore)
             out << r.date(0).toString(s("dd/MM")) + s("=") + QString::number(r.number(1));
         return out;
     };
+    // Types (or pastes) into a cell through its editor and presses Enter.
+    const auto scrivi = [&](int riga, int colonna, const char *testo, bool incolla = false) {
+        const QModelIndex cella = g->model()->index(riga, colonna);
+        g->setCurrentIndex(cella);
+        const auto aperto = [&]() -> QLineEdit * {
+            for (QLineEdit *e : g->viewport()->findChildren<QLineEdit *>())
+                if (!e->isHidden())
+                    return e;
+            return nullptr;
+        };
+        if (!aperto())
+            g->edit(cella);
+        QLineEdit *e = aperto();
+        ASSERT_NE(e, nullptr);
+        e->clear();
+        if (incolla)
+            e->insert(s(testo));
+        else
+            QTest::keyClicks(e, s(testo));
+        QTest::keyClick(e, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the delegate commits the editor from the event loop
+    };
     EXPECT_TRUE(g->isVisibleTo(b.get()));
     EXPECT_EQ(righe(g), QStringList({s("01/09/2024|30,00")}));
     EXPECT_EQ(saldo->text(), s("Acconto a SALDO : 70,00"));
 
-    // A new row, on top with today's date; bad amounts and dates are refused, nothing stored.
+    // A new row, on top with today's date, its amount open for typing. A text that is no date
+    // or no number is refused as typed, naming the column; rows the save refuses store nothing.
     bottone("BT_NUOVO_ACCONTO");
-    ASSERT_EQ(g->rowCount(), 2);
-    EXPECT_EQ(g->item(0, 0)->text(), s("20/09/2024"));
+    ASSERT_EQ(g->model()->rowCount(), 2);
+    EXPECT_EQ(g->model()->index(0, 0).data().toString(), s("20/09/2024"));
+    scrivi(0, 1, "dieci"); // letters never reach an amount
+    EXPECT_TRUE(messaggi->messages.isEmpty());
+    scrivi(0, 1, "dieci", true);
+    EXPECT_EQ(messaggi->messages.value(0), s("Il valore del campo Importo non è valido: non è un numero."));
+    scrivi(0, 0, "31/09/2024");
+    EXPECT_EQ(messaggi->messages.last(), s("Il valore del campo Data non è valido: non è una data."));
+    EXPECT_EQ(righe(g).first(), s("20/09/2024|"));
     const struct {
         const char *data, *importo, *messaggio;
     } errati[] = {
         {"20/09/2024", "", "Importo dell'acconto non valido."},
-        {"20/09/2024", "dieci", "Importo dell'acconto non valido."},
         {"20/09/2024", "0", "Importo dell'acconto non valido."},
-        {"31/09/2024", "10", "Data del versamento non valida (gg/mm/aaaa)."},
         {"", "10", "Data del versamento non valida (gg/mm/aaaa)."},
     };
     for (const auto &e : errati) {
-        g->item(0, 0)->setText(s(e.data));
-        g->item(0, 1)->setText(s(e.importo));
+        scrivi(0, 0, e.data);
+        scrivi(0, 1, e.importo);
         bottone("BT_SALVA_ACCONTO");
         EXPECT_EQ(messaggi->messages.last(), s(e.messaggio)) << e.data << "/" << e.importo;
         EXPECT_EQ(stored(), QStringList({s("01/09=30")}));
     }
-    g->item(0, 0)->setText(s("20/09/2024"));
-    g->item(0, 1)->setText(s("20,50"));
+    scrivi(0, 0, "20/09/2024");
+    scrivi(0, 1, "20.50"); // the key "." types the decimal comma
     bottone("BT_SALVA_ACCONTO");
     EXPECT_EQ(stored(), QStringList({s("01/09=30"), s("20/09=20.5")}));
     EXPECT_EQ(righe(g), QStringList({s("20/09/2024|20,50"), s("01/09/2024|30,00")}));
     EXPECT_EQ(saldo->text(), s("Acconto a SALDO : 49,50"));
 
     // A stored row changed; "Annulla operazione" drops a change not saved.
-    g->item(1, 1)->setText(s("25"));
+    scrivi(1, 1, "25");
     bottone("BT_SALVA_ACCONTO");
     EXPECT_EQ(stored(), QStringList({s("01/09=25"), s("20/09=20.5")}));
-    g->item(1, 1)->setText(s("99"));
+    scrivi(1, 1, "99");
     bottone("BT_NUOVO_ACCONTO");
     bottone("BT_ANNULLA_ACCONTO");
     EXPECT_EQ(righe(g), QStringList({s("20/09/2024|20,50"), s("01/09/2024|25,00")}));
     EXPECT_EQ(saldo->text(), s("Acconto a SALDO : 54,50"));
 
     // Deleting asks first; the other pupil's deposit stays.
-    g->setCurrentCell(0, 0);
+    g->setCurrentIndex(g->model()->index(0, 0));
     messaggi->answers = {false, true, true};
     bottone("BT_ELIMINA_ACCONTO");
     EXPECT_EQ(messaggi->messages.last(), s("Vuoi eliminare l'acconto del 20/09/2024 ?"));
     EXPECT_EQ(stored().size(), 2);
     bottone("BT_ELIMINA_ACCONTO");
-    g->setCurrentCell(0, 0);
+    g->setCurrentIndex(g->model()->index(0, 0));
     bottone("BT_ELIMINA_ACCONTO");
     EXPECT_TRUE(stored().isEmpty());
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM SCUO_ACCONTI WHERE CODICE_CLIENTE = 4")).toInt(), 1);

@@ -2,8 +2,8 @@
 // started from their forms, read back with pdftotext and zbarimg; the two imports started
 // from the school list.
 
-#include "core/data/data_module.h"
 #include "core/records/loaders_letterhead.h"
+#include "core/session/data_module.h"
 #include "core/shell/commands.h"
 #include "core/shell/main_window.h"
 #include "reservations/archive_fixture.h"

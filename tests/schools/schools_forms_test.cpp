@@ -2,8 +2,8 @@
 // the list opened by its command, searched and led to a school's classes; F2 and the modes of
 // the classes form; the card's save; the situation's figures, state cycle and deletion.
 
-#include "core/data/data_module.h"
 #include "core/records/loaders_letterhead.h"
+#include "core/session/data_module.h"
 #include "core/shell/commands.h"
 #include "core/shell/main_window.h"
 #include "reservations/archive_fixture.h"

@@ -6,8 +6,8 @@
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/records/records.h"
-#include "masterdata/distributor_books.h"
 #include "masterdata/forms/account_browser_form.h"
+#include "reservations/distributor_books.h"
 #include "reservations/engine.h"
 
 #include "support/upgraded_archive.h"
@@ -172,3 +172,8 @@ void registerAccountBrowser(Shots &shots)
 }
 
 } // namespace screenshots
+
+namespace
+{
+const screenshots::Registration registration(50, screenshots::registerAccountBrowser);
+} // namespace

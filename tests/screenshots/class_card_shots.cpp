@@ -153,3 +153,8 @@ void registerClassCard(Shots &shots)
 }
 
 } // namespace screenshots
+
+namespace
+{
+const screenshots::Registration registration(40, screenshots::registerClassCard);
+} // namespace

@@ -5,8 +5,8 @@
 #include "core/admin/forms/archive_maintenance_window.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
-#include "core/data/data_module.h"
 #include "core/records/loaders_letterhead.h"
+#include "core/session/data_module.h"
 #include "core/shell/login.h"
 #include "core/shell/main_window.h"
 #include "platform/registry/registry.h"
@@ -125,3 +125,8 @@ void registerCore(Shots &shots)
 }
 
 } // namespace screenshots
+
+namespace
+{
+const screenshots::Registration registration(10, screenshots::registerCore);
+} // namespace

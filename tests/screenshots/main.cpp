@@ -6,12 +6,45 @@
 #include "core/ui/widget_seams.h"
 #include "platform/registry/registry.h"
 
+#include "reservations/services.h"
 #include "support/upgraded_archive.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+
+namespace screenshots
+{
+
+namespace
+{
+
+std::vector<std::pair<int, void (*)(Shots &)>> &registrations()
+{
+    static std::vector<std::pair<int, void (*)(Shots &)>> all;
+    return all;
+}
+
+} // namespace
+
+Registration::Registration(int order, void (*add)(Shots &shots))
+{
+    registrations().emplace_back(order, add);
+}
+
+Shots registeredShots()
+{
+    auto all = registrations();
+    std::stable_sort(all.begin(), all.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    Shots shots;
+    for (const auto &[order, add] : all)
+        add(shots);
+    return shots;
+}
+
+} // namespace screenshots
 
 int main(int argc, char **argv)
 {
@@ -23,16 +56,11 @@ int main(int argc, char **argv)
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     installaInterfacciaGrafica();
+    INSTALLA_SERVIZI_PRENOTAZIONI();
     QTemporaryDir dir;
     Registry::setCurrentUserFile(dir.filePath(QStringLiteral("registry.ini")));
 
-    screenshots::Shots shots;
-    for (auto registra :
-         {screenshots::registerCore, screenshots::registerReport, screenshots::registerMasterdata,
-          screenshots::registerClassCard, screenshots::registerAccountBrowser, screenshots::registerStock,
-          screenshots::registerSchools, screenshots::registerReservationCard,
-          screenshots::registerReservations, screenshots::registerReservationDesk})
-        registra(shots);
+    const screenshots::Shots shots = screenshots::registeredShots();
 
     const QDir cartella(QString::fromLocal8Bit(argv[1]));
     int errori = 0;

@@ -184,3 +184,8 @@ void registerMasterdata(Shots &shots)
 }
 
 } // namespace screenshots
+
+namespace
+{
+const screenshots::Registration registration(30, screenshots::registerMasterdata);
+} // namespace

@@ -24,3 +24,8 @@ void registerReport(Shots &shots)
 }
 
 } // namespace screenshots
+
+namespace
+{
+const screenshots::Registration registration(20, screenshots::registerReport);
+} // namespace

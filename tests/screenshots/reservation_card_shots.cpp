@@ -174,3 +174,8 @@ void registerReservationCard(Shots &shots)
 }
 
 } // namespace screenshots
+
+namespace
+{
+const screenshots::Registration registration(80, screenshots::registerReservationCard);
+} // namespace

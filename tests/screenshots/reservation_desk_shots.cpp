@@ -136,3 +136,8 @@ void registerReservationDesk(Shots &shots)
 }
 
 } // namespace screenshots
+
+namespace
+{
+const screenshots::Registration registration(100, screenshots::registerReservationDesk);
+} // namespace

@@ -7,7 +7,6 @@
 #include "core/base/settings.h"
 #include "schools/forms/book_catalogue_form.h"
 #include "schools/forms/classes_form.h"
-#include "schools/forms/school_print_forms.h"
 #include "schools/forms/schools_form.h"
 #include "schools/forms/title_adoptions.h"
 
@@ -15,11 +14,9 @@
 
 #include <QLineEdit>
 #include <QPainter>
-#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -239,27 +236,6 @@ QImage schedarioLibri()
     return f.grab().toImage();
 }
 
-QImage stampaListaClasse()
-{
-    const auto archivio = archivioScuole();
-    altriTitoli(archivio->db());
-    archivio->db().exec(QStringLiteral("DELETE FROM TB_DITTA"));
-    archivio->db().exec(
-        QStringLiteral("INSERT INTO TB_DITTA (CODICE, RAGSOC, FISC_VIA, FISC_LOCALITA, FISC_PROV, TEL, PIVA, "
-                       "ZUPCOD) VALUES (1, 'Libreria Alfa', 'Via Roma 1', 'Bergamo', 'BG', "
-                       "'035 000000', '01234567890', 1000)"));
-    QTemporaryDir dir;
-    TFRM_STLISTA stampa;
-    stampa.CODICE_CLASSE = 10;
-    if (!stampa.ExportPdf(dir.filePath(QStringLiteral("lista.pdf"))))
-        return QImage();
-    QProcess::execute(QStringLiteral("pdftoppm"),
-                      {QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-png"),
-                       QStringLiteral("-singlefile"), dir.filePath(QStringLiteral("lista.pdf")),
-                       dir.filePath(QStringLiteral("lista"))});
-    return QImage(dir.filePath(QStringLiteral("lista.png")));
-}
-
 } // namespace
 
 void registerSchools(Shots &shots)
@@ -268,7 +244,11 @@ void registerSchools(Shots &shots)
     shots.push_back({QStringLiteral("elenco-classi.png"), elencoClassi});
     shots.push_back({QStringLiteral("situazione-scuole-adozioni.png"), situazioneTitolo});
     shots.push_back({QStringLiteral("schedario-libri.png"), schedarioLibri});
-    shots.push_back({QStringLiteral("stampa-lista-classe.png"), stampaListaClasse});
 }
 
 } // namespace screenshots
+
+namespace
+{
+const screenshots::Registration registration(70, screenshots::registerSchools);
+} // namespace

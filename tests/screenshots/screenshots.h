@@ -1,7 +1,8 @@
 #pragma once
-// The pictures of docs/, made by scripts/screenshots (not by the tests). Each subsystem has one
-// registration function that adds its forms: a file name and a function that opens the form on
-// sample data, grabs it and closes it. main.cpp lists the registration functions.
+// The pictures of docs/, made by scripts/screenshots (not by the tests). Each file of pictures
+// (screenshots/<name>_shots.cpp, picked up by tests/CMakeLists.txt) has one function that adds
+// its forms: a file name and a function that opens the form on sample data, grabs it and closes
+// it; the file registers that function itself with a Registration.
 
 #include <QImage>
 #include <QString>
@@ -17,15 +18,12 @@ struct Shot {
 };
 using Shots = std::vector<Shot>;
 
-void registerCore(Shots &shots);            // login, archive window, main window
-void registerReport(Shots &shots);          // report preview
-void registerMasterdata(Shots &shots);      // articles and accounts
-void registerClassCard(Shots &shots);       // class card and class members
-void registerAccountBrowser(Shots &shots);  // account browser, distributor books
-void registerStock(Shots &shots);           // catalogue and administrative tables, stock count and situation
-void registerSchools(Shots &shots);         // school list, classes, per-title adoptions
-void registerReservationCard(Shots &shots); // reservation card of one pupil
-void registerReservations(Shots &shots);    // booking situation with its chart
-void registerReservationDesk(Shots &shots); // reservation desk, reservations to collect
+// Registers a file's pictures: they are taken after those of lower order.
+//   const screenshots::Registration registration(60, registerStock);
+struct Registration {
+    Registration(int order, void (*add)(Shots &shots));
+};
+// The pictures of every registered file, in order.
+Shots registeredShots();
 
 } // namespace screenshots

@@ -84,3 +84,8 @@ void registerStock(Shots &shots)
 }
 
 } // namespace screenshots
+
+namespace
+{
+const screenshots::Registration registration(60, screenshots::registerStock);
+} // namespace

@@ -4,8 +4,8 @@
 
 #include "stock_fixture.h"
 
-#include "core/data/data_module.h"
 #include "core/records/loaders_letterhead.h"
+#include "core/session/data_module.h"
 #include "core/shell/commands.h"
 #include "core/shell/main_window.h"
 #include "masterdata/forms/table_page.h"

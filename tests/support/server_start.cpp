@@ -1,7 +1,7 @@
 #include "support/server_start.h"
 
 #include "core/base/settings.h"
-#include "core/data/data_module.h"
+#include "core/session/data_module.h"
 #include "platform/registry/registry.h"
 #include "support/upgraded_archive.h"
 

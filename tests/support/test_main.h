@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include "reservations/services.h"
 #include "support/helper_process.h"
 #include "support/upgraded_archive.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
+    INSTALLA_SERVIZI_PRENOTAZIONI();
     if (const int helper = testmain::runHelper(app.arguments()); helper >= 0)
         return helper;
     ::testing::InitGoogleTest(&argc, argv);

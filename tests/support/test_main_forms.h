@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "reservations/services.h"
 #include "support/helper_process.h"
 #include "support/upgraded_archive.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     ApplicazioneZup app(argc, argv);
     installaInterfacciaGrafica();
+    INSTALLA_SERVIZI_PRENOTAZIONI();
     if (const int helper = testmain::runHelper(app.arguments()); helper >= 0)
         return helper;
     ::testing::InitGoogleTest(&argc, argv);

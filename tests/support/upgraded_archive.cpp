@@ -2,8 +2,8 @@
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
-#include "core/data/data_module.h"
 #include "core/schema/schema_upgrade.h"
+#include "core/session/data_module.h"
 #include "platform/registry/registry.h"
 
 #include <QCoreApplication>

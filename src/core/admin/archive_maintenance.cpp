@@ -4,10 +4,11 @@
 #include "core/base/login_credentials.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/data/bound_sql.h"
-#include "core/data/data_module.h"
 #include "core/records/codes.h"
 #include "core/services/barcodes.h"
+#include "core/session/data_module.h"
 #include "platform/db/dataset.h"
 
 #include <QFileInfo>
@@ -19,11 +20,6 @@ using bound::Rows;
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(TAccesso_dati::NOME_ARCHIVIO);
-}
 
 QString cifre(int valore, int larghezza)
 {

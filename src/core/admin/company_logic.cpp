@@ -1,10 +1,10 @@
 #include "core/admin/company_logic.h"
 
 #include "core/base/settings.h"
-#include "core/data/data_module.h"
 #include "core/data/sql_query.h"
 #include "core/records/codes.h"
 #include "core/records/loaders_letterhead.h"
+#include "core/session/data_module.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "core/base/log.h"
 #include "core/base/file_modes.h"
 
+#include "core/base/programs.h"
 #include "core/base/settings.h"
-#include "core/services/siblings.h"
 
 #include <QDir>
 #include <QFile>

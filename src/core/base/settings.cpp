@@ -3,6 +3,8 @@
 #include "core/base/log.h"
 #include "platform/registry/registry.h"
 
+#include <QDate>
+
 ZUP_Setting IMPOSTAZIONI;
 ZUP_ParametriDB Parametri_DB;
 ZUP_ParametriFtp Parametri_Ftp;
@@ -278,6 +280,11 @@ bool CARICA_IMPOSTAZIONI()
     // The school archive is the main archive, when one is set.
     if (!s.DB_Scolastico.isEmpty())
         s.DB_Principale = s.DB_Scolastico;
+
+    // A working year never set (a new installation) is the current one: year 0 gives no date to
+    // number documents or protocols by.
+    if (s.ANNO_CORRENTE <= 0)
+        s.ANNO_CORRENTE = QDate::currentDate().year();
 
     if (!ok)
         SALVA_IMPOSTAZIONI();

@@ -190,7 +190,7 @@ void traduciDateJet(QString &riga)
     riga = r;
 }
 
-// The Part's steps, each changing delimiters and functions only outside the literals, so that
+// The rewrite steps, each changing delimiters and functions only outside the literals, so that
 // a literal's text reaches the server as written; backslashes are not doubled (the server
 // sessions read them as ordinary characters).
 void traduciRigaOdbc(QString &riga)

@@ -1,12 +1,13 @@
 #pragma once
 // A temporary query (CREA_QUERY_TEMPO) freed with LIBERA_QUERY_TEMPO when it goes out of scope.
 
+#include "core/data/archive.h"
 #include "core/data/sql_query.h"
 
 class QueryTempo
 {
   public:
-    explicit QueryTempo(const QString &database = QStringLiteral("ARCHIVIO_DATI"), bool live = false)
+    explicit QueryTempo(const QString &database = ARCHIVIO_DATI, bool live = false)
         : m_query(CREA_QUERY_TEMPO(database, live))
     {
     }

@@ -2,15 +2,9 @@
 
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
+#include "core/data/archive.h"
 #include "core/data/temporary_query.h"
 #include "platform/db/database.h"
-
-namespace
-{
-
-const QString archivio = QStringLiteral("ARCHIVIO_DATI");
-
-} // namespace
 
 bool DEDUPLICA_ANAGRAFICA(int vecchio)
 {
@@ -22,8 +16,8 @@ bool DEDUPLICA_ANAGRAFICA(int vecchio)
     if (nuovo <= 0 || nuovo == vecchio)
         return true;
 
-    db::Database &database = db::Database::byName(archivio);
-    QueryTempo q(archivio, true);
+    db::Database &database = db::Database::byName(ARCHIVIO_DATI);
+    QueryTempo q(ARCHIVIO_DATI, true);
     q->SetParam(QStringLiteral("NUOVO"), nuovo);
     q->SetParam(QStringLiteral("VECCHIO"), vecchio);
     if (!Q_SELEZIONE(*q, QStringLiteral("TB_ANAGRAFICA"), QStringLiteral("CODICE=:NUOVO"))) {

@@ -6,13 +6,12 @@
 #include "core/base/installation.h"
 #include "core/base/log.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/data/temporary_query.h"
 #include "core/records/records.h"
 
 namespace
 {
-
-const QString archivio = QStringLiteral("ARCHIVIO_DATI");
 
 // 0 (an empty table) becomes 1; 99999 belongs to the article outside the catalogue.
 int codiceEmettibile(int codice)
@@ -97,7 +96,7 @@ int prossimoDalContatore(const QString &database, const QString &chiave,
 
 int TROVA_CODICE_DISPONIBILE_TABELLA(const QString &tabella)
 {
-    QueryTempo q(archivio);
+    QueryTempo q(ARCHIVIO_DATI);
     return codiceEmettibile(massimoPiuUno(*q, QStringLiteral("CODICE"), tabella));
 }
 
@@ -119,7 +118,7 @@ int TROVA_CODICE_DISPONIBILE(int indiceTabella)
                                      QStringLiteral("TB_SCHEDARIO"),  QStringLiteral("TB_CATEGORIA")};
     if (indiceTabella < 0 || indiceTabella >= tabelle.size())
         return 0;
-    QueryTempo q(archivio);
+    QueryTempo q(ARCHIVIO_DATI);
     return massimoPiuUno(*q, QStringLiteral("CODICE"), tabelle.at(indiceTabella));
 }
 
@@ -128,7 +127,7 @@ int GENERA_CODICE(const QString &tabella)
     const QString nome = tabella.trimmed();
     if (OPZIONI_GENERALI.FIND_CODICE != 1)
         return TROVA_CODICE_DISPONIBILE_TABELLA(nome);
-    return prossimoDalContatore(archivio, nome, [&] { return TROVA_CODICE_DISPONIBILE_TABELLA(nome); });
+    return prossimoDalContatore(ARCHIVIO_DATI, nome, [&] { return TROVA_CODICE_DISPONIBILE_TABELLA(nome); });
 }
 
 int GENERA_CODICE_CAMPO(const QString &campo, const QString &tabella, const QString &database)

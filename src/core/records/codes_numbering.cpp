@@ -3,6 +3,7 @@
 
 #include "core/base/busy_cursor.h"
 #include "core/base/installation.h"
+#include "core/data/archive.h"
 #include "core/records/codes.h"
 
 #include "core/base/log.h"
@@ -289,7 +290,7 @@ int numeroProtocollo(int tipo, const QString &genere, const QString &variante, b
 int scriviSottoBlocco(const QString &serie, const std::function<int()> &calcola,
                       const std::function<void(int)> &scrivi)
 {
-    db::Database &db = db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
+    db::Database &db = db::Database::byName(ARCHIVIO_DATI);
     db::Transaction transazione(db, db::TransactionMode::Numbering);
     db.lockSeries(serie);
     const int numero = calcola();

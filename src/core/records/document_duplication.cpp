@@ -1,6 +1,7 @@
 #include "core/records/document_duplication.h"
 
 #include "core/base/log.h"
+#include "core/data/archive.h"
 #include "core/data/temporary_query.h"
 #include "core/records/codes.h"
 #include "core/records/field_copy.h"
@@ -22,7 +23,7 @@ const char *const kColonneTestata[] = {"COD_TIPO",          "COD_ANAG",      "CO
 int inserisciTestata(db::Query &sorgente, bool annoSuccessivo, int numeroNuovo)
 {
     const QString tabella = QStringLiteral("TB_DOCUMENTI");
-    QueryTempo testata(QStringLiteral("ARCHIVIO_DATI"), true);
+    QueryTempo testata(ARCHIVIO_DATI, true);
     testata->SQL << QStringLiteral("SELECT * FROM TB_DOCUMENTI") << QStringLiteral("WHERE CODICE = :CODICE");
     testata->SetParam(QStringLiteral("CODICE"), -1);
     testata->Open();
@@ -66,7 +67,7 @@ int inserisciTestata(db::Query &sorgente, bool annoSuccessivo, int numeroNuovo)
 
 void copiaRighe(db::Query &righe, int nuovoCodice)
 {
-    QueryTempo copia(QStringLiteral("ARCHIVIO_DATI"), true);
+    QueryTempo copia(ARCHIVIO_DATI, true);
     copia->SQL << QStringLiteral("SELECT * FROM TB_MOVIMENTO")
                << QStringLiteral("WHERE COD_DOCUMENTO = :CODICE");
     copia->SetParam(QStringLiteral("CODICE"), nuovoCodice);
@@ -101,7 +102,7 @@ int DUPLICA_DOCUMENTO(int codice, bool annoSuccessivo)
             richiesta.genere = QStringLiteral("C");
             SCRIVI_DOCUMENTO_NUMERATO(richiesta, scrivi);
         } else {
-            db::Transaction transazione(db::Database::byName(QStringLiteral("ARCHIVIO_DATI")));
+            db::Transaction transazione(db::Database::byName(ARCHIVIO_DATI));
             scrivi(0);
             transazione.commit();
         }

@@ -3,6 +3,7 @@
 #include "core/base/installation.h"
 #include "core/base/settings.h"
 #include "core/data/sql_query.h"
+#include "core/data/temporary_query.h"
 #include "core/records/loaders_articles.h"
 #include "core/records/loaders_lookups.h"
 #include "core/records/ordered_quantity.h"
@@ -13,13 +14,6 @@
 
 namespace
 {
-
-struct QueryTemporanea {
-    db::Query *q = CREA_QUERY_TEMPO(QStringLiteral("ARCHIVIO_DATI"), false);
-    ~QueryTemporanea() { LIBERA_QUERY_TEMPO(q); }
-    db::Query *operator->() const { return q; }
-    db::Query &operator*() const { return *q; }
-};
 
 QDate dataMemorizzata(const QString &testo)
 {
@@ -71,7 +65,7 @@ double CALCOLA_GIACENZA(SCH_ARTICOLO &articolo, const QString &dataInventario, c
         data = record.DATA_UINVENTARIO;
     }
 
-    QueryTemporanea q;
+    QueryTempo q;
     const bool perDitta = installazione::in({1076});
     auto inventario = [&](bool conData) {
         q->Close();
@@ -151,7 +145,7 @@ double CALCOLA_GIACENZA(SCH_ARTICOLO &articolo, const QString &dataInventario, c
 
     double ordiniClienti = 0;
     if (installazione::in({1061})) {
-        QueryTemporanea o;
+        QueryTempo o;
         ordiniClienti = CALCOLA_QTA_ORDINATA_CLIENTI(*o, articolo.CODICE);
     }
     return contata - dettaglio + movimenti - ordiniClienti;
@@ -163,7 +157,7 @@ bool CALCOLA_TOTALI_ARTICOLO(int articolo, const QString &condizione, bool conRe
     t = TOTALI_ARTICOLO();
     bool trovato = false;
     // Queries in the Jet dialect, opened directly: the db layer adapts them to the backend.
-    QueryTemporanea q;
+    QueryTempo q;
     auto periodo = [&q, &dal, &al](const QString &campo) {
         q->SetParam(QStringLiteral("DAL"), dal);
         q->SetParam(QStringLiteral("AL"), al);
@@ -250,7 +244,7 @@ double CALCOLA_ULTIMO_PREZZO_ACQUISTO(int articolo, double &prezzoNetto, double 
 {
     prezzoNetto = 0;
     ivaUnitaria = 0;
-    QueryTemporanea q;
+    QueryTempo q;
     q->SQL << QStringLiteral(
                   "SELECT TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.TIPO, TB_MOVIMENTO.COD_MONETA, "
                   "TB_DOCUMENTI.MOVIM_DATA, TB_MOVIMENTO.SC1, TB_MOVIMENTO.SC2, TB_MOVIMENTO.SC3, "

@@ -1,23 +1,17 @@
 #include "core/records/user_rights.h"
 
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/data/temporary_query.h"
 #include "platform/db/database.h"
 
 #include <QStringList>
 
-namespace
-{
-
-const QString archivio = QStringLiteral("ARCHIVIO_DATI");
-
-} // namespace
-
 bool VERIFICA_PERMESSO_UTENTE()
 {
-    if (!db::Database::exists(archivio))
+    if (!db::Database::exists(ARCHIVIO_DATI))
         return false;
-    QueryTempo q(archivio);
+    QueryTempo q(ARCHIVIO_DATI);
     q->SetParam(QStringLiteral("UTENTE"), IMPOSTAZIONI.UTENTE_CORRENTE);
     if (!Q_SELEZIONE(*q, QStringLiteral("TB_UTENTI"), QStringLiteral("UTENTE=:UTENTE")))
         return false;
@@ -28,7 +22,7 @@ QString LEGGI_PARAMETRO_UTENTE(int n, QString &risultato)
     risultato.clear();
     if (n != 1 && n != 2)
         return risultato;
-    QueryTempo q(archivio);
+    QueryTempo q(ARCHIVIO_DATI);
     q->SetParam(QStringLiteral("UTENTE"), IMPOSTAZIONI.UTENTE_CORRENTE);
     q->SetParam(QStringLiteral("PARAMETRO"), QString::number(n));
     if (!Q_SELEZIONE(*q, QStringLiteral("TB_UTENTI_PERMESSI"),
@@ -43,10 +37,10 @@ QString LEGGI_PARAMETRO_UTENTE(int n, QString &risultato)
     const QString colonna = q->FieldByName(QStringLiteral("PARAMETRO_2")).AsString().trimmed();
     const QString valore = q->FieldByName(QStringLiteral("PARAMETRO_3")).AsString();
     const int scelta = q->FieldByName(QStringLiteral("PARAMETRO_4")).AsInteger();
-    const db::Database &database = db::Database::byName(archivio);
+    const db::Database &database = db::Database::byName(ARCHIVIO_DATI);
     if (!database.hasTable(parametro1) || !database.hasColumn(parametro1, colonna))
         return risultato;
-    QueryTempo t(archivio);
+    QueryTempo t(ARCHIVIO_DATI);
     t->SetParam(QStringLiteral("VALORE"), valore);
     if (!Q_SELEZIONE(*t, parametro1, colonna + QStringLiteral("=:VALORE")))
         return risultato;

@@ -6,6 +6,7 @@
 #include "core/base/installation.h"
 #include "core/base/log.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/schema/schema_ddl.h"
 #include "core/schema/schema_upgrade_util.h"
 #include "platform/registry/registry.h"
@@ -34,8 +35,6 @@ void IMPOSTA_CONFINE_AGGIORNAMENTO(std::function<void(int)> confine)
 namespace schema
 {
 
-const QString kArchivio = QStringLiteral("ARCHIVIO_DATI");
-
 void confine()
 {
     // Inside a transaction a kill undoes the whole of it: the boundary is where it began.
@@ -61,7 +60,7 @@ const QSet<QString> &segniLetti()
     if (!segniInCorso) {
         segniInCorso.emplace();
         if (archivio().hasTable(QStringLiteral("TB_PROTOCOLLI"))) {
-            db::Query q(kArchivio);
+            db::Query q(ARCHIVIO_DATI);
             q.SQL << QStringLiteral("SELECT TABELLA FROM TB_PROTOCOLLI WHERE TABELLA LIKE :SEGNO");
             q.SetParam(QStringLiteral("SEGNO"), QStringLiteral("#%"));
             q.Open();
@@ -105,14 +104,9 @@ void fineInCorso(const QString &nome)
     segniInCorso->remove(segno);
 }
 
-db::Database &archivio()
-{
-    return db::Database::byName(kArchivio);
-}
-
 void esegui(const QStringList &righe, const QVariantMap &valori, bool traduci)
 {
-    db::Query query(kArchivio);
+    db::Query query(ARCHIVIO_DATI);
     query.SQL = righe;
     for (auto it = valori.constBegin(); it != valori.constEnd(); ++it)
         query.SetParam(it.key(), it.value());

@@ -6,6 +6,7 @@
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/records/codes.h"
 #include "core/records/loaders_lookups.h"
 #include "core/schema/schema_base.h"
@@ -118,7 +119,7 @@ bool crea(const char *tabella)
 {
     const TabellaUpgrade *t = tabellaUpgrade(QLatin1String(tabella));
     R_ERRORE errore;
-    CREA_TABELLA(kArchivio, QLatin1String(tabella), QLatin1String(t->colonne), errore);
+    CREA_TABELLA(ARCHIVIO_DATI, QLatin1String(tabella), QLatin1String(t->colonne), errore);
     return errore.ESEGUITO;
 }
 
@@ -277,11 +278,11 @@ void aggiungi(const char *gruppo, const char *tabella = nullptr)
                 continue;
             const QString segno = testo(c.tabella) + QLatin1Char('.') + nomeColonna(c.definizione);
             const bool conRiempimento = server && c.riempimento != Riempimento::Nessuno;
-            const EsitoColonna esito = provaColonna(kArchivio, testo(c.tabella), definizioneDaAggiungere(c),
-                                                    nomeColonna(c.definizione), [&] {
-                                                        if (conRiempimento)
-                                                            iniziaInCorso(segno);
-                                                    });
+            const EsitoColonna esito = provaColonna(
+                ARCHIVIO_DATI, testo(c.tabella), definizioneDaAggiungere(c), nomeColonna(c.definizione), [&] {
+                    if (conRiempimento)
+                        iniziaInCorso(segno);
+                });
             if (esito.aggiunta || (conRiempimento && !esito.flagDaScrivere.isEmpty() && inCorso(segno))) {
                 riempi(c);
                 if (conRiempimento)
@@ -349,7 +350,7 @@ void numeraVenditeDettaglio()
 // Agents of the existing documents: the document's agent, else the customer's.
 void riempiAgentiDocumenti()
 {
-    db::Query q(kArchivio);
+    db::Query q(ARCHIVIO_DATI);
     q.SQL << QStringLiteral(
                  "SELECT TB_DOCUMENTI.CODICE AS COD_DOC, TB_ANAGRAFICA.COD_TIPO, TB_DOCUMENTI.COD_AGENTE "
                  "AS COD_AGENTE_DOCUMENTO, TB_ANAGRAFICA.COD_AGENTE AS COD_AGENTE_CLIENTE, "
@@ -497,7 +498,7 @@ int attivazioneContabilita()
 // In passoPrimaNotaScadenzeIvaCatalogo: a payment term for every e-invoice payment method that has none.
 void pagamentiDaModalita()
 {
-    db::Query modalita(kArchivio);
+    db::Query modalita(ARCHIVIO_DATI);
     modalita.SQL << QStringLiteral("SELECT * FROM TB_PA_MODALITAPAGAMENTO");
     if (!archivio().hasTable(QStringLiteral("TB_PA_MODALITAPAGAMENTO"))) {
         // made by passoLottiNoteFatturaElettronica: the terms come at the start after the one that made it
@@ -543,7 +544,7 @@ void creaCategorieScuole()
         "SCUO_CATEGORIA", true,
         [&] {
             rigaZero = eseguiSenzaErrore(righeIniziali);
-            db::Query tipi(kArchivio);
+            db::Query tipi(ARCHIVIO_DATI);
             tipi.SQL << QStringLiteral("SELECT SCUO_SCUOLA.TIPO ") << QStringLiteral("FROM SCUO_SCUOLA ")
                      << QStringLiteral("GROUP BY SCUO_SCUOLA.TIPO ");
             tipi.Open();
@@ -556,7 +557,7 @@ void creaCategorieScuole()
                        {{QStringLiteral("CODICE"), GENERA_CODICE(QStringLiteral("SCUO_CATEGORIA"))},
                         {QStringLiteral("TIPO"), tipi.FieldByName(QStringLiteral("TIPO")).AsString()}});
             }
-            db::Query categorie(kArchivio);
+            db::Query categorie(ARCHIVIO_DATI);
             categorie.SQL << QStringLiteral("SELECT * FROM SCUO_CATEGORIA");
             categorie.Open();
             for (categorie.First(); !categorie.Eof(); categorie.Next())
@@ -614,7 +615,7 @@ void tipoClienteMultiplo()
 
 void sottocategorieNessuno()
 {
-    db::Query categorie(kArchivio);
+    db::Query categorie(ARCHIVIO_DATI);
     categorie.SQL << QStringLiteral("SELECT CODICE FROM TB_CATEGORIA") << QStringLiteral("ORDER BY CODICE");
     OPEN_SQL(categorie);
     for (categorie.First(); !categorie.Eof(); categorie.Next())
@@ -920,7 +921,7 @@ void passoLottiNoteFatturaElettronica()
         crea(tabella);
     righeInizialiFatturaElettronica();
     R_ERRORE errore;
-    CREA_TABELLA(kArchivio, QStringLiteral("TB_AGENDA"),
+    CREA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_AGENDA"),
                  QStringLiteral("( CODICE INTEGER CONSTRAINT IDXCODICE PRIMARY KEY, DATA_START DATE ) "),
                  errore);
     aggiungi("AGENDA");

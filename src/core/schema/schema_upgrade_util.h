@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the schema upgrade's files: statements on the main database.
 
+#include "core/data/archive.h"
 #include "platform/db/database.h"
 
 #include <QString>
@@ -11,10 +12,6 @@
 
 namespace schema
 {
-
-extern const QString kArchivio; // "ARCHIVIO_DATI"
-
-db::Database &archivio();
 
 // Runs a statement given as lines on the main database; traduci sends it through the dialect
 // rewrite (EXEC_SQL), otherwise it goes straight to the backend. Errors raise db::DbError.

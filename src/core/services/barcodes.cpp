@@ -1,10 +1,12 @@
 #include "core/services/barcodes.h"
 #include "core/base/busy_cursor.h"
 #include "core/base/installation.h"
+#include "core/data/archive.h"
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/data/sql_query.h"
+#include "core/data/temporary_query.h"
 #include "platform/codepage/cp1252.h"
 
 #include <QFile>
@@ -226,17 +228,10 @@ void IMPOSTA_STAMPANTE_ETICHETTE(ApriStampanteEtichette apri)
 namespace
 {
 
-using QueryTempo = std::unique_ptr<db::Query, bool (*)(db::DataSet *)>;
-
-QueryTempo creaQueryTempo(bool live)
-{
-    return QueryTempo(CREA_QUERY_TEMPO(QStringLiteral("ARCHIVIO_DATI"), live), &LIBERA_QUERY_TEMPO);
-}
-
 // The first column of a one-line look-up by code; empty when there is no row.
 QString leggiTesto(const QString &select, const QString &where, const QVariant &codice)
 {
-    QueryTempo q = creaQueryTempo(false);
+    QueryTempo q;
     q->SQL << select << where;
     q->SetParam(QStringLiteral("CODICE"), codice);
     OPEN_SQL(*q);
@@ -248,7 +243,7 @@ QString leggiTesto(const QString &select, const QString &where, const QVariant &
 void ASSEGNA_CODBAR_MANCANTI()
 {
     CursoreAttesa clessidra;
-    QueryTempo q = creaQueryTempo(true);
+    QueryTempo q(ARCHIVIO_DATI, true);
     q->SQL << QStringLiteral(
         "SELECT CODICE, MARCA, CODBAR_UNITARIO FROM TB_ARTICOLO WHERE CODBAR_UNITARIO='' OR "
         "CODBAR_UNITARIO IS NULL");
@@ -269,7 +264,7 @@ QString GENERA_EAN_MARCA(int modo, int marca, const QString &codice, const QStri
         return prefisso;
     bool salvato = false;
     if (modo == 1) { // any other mode has no statement to run, which fails
-        QueryTempo q = creaQueryTempo(false);
+        QueryTempo q;
         q->SQL << QStringLiteral("UPDATE TB_MARCA SET CODICE_EAN=:PREFISSO ")
                << QStringLiteral("WHERE CODICE = :MARCA");
         q->SetParam(QStringLiteral("PREFISSO"), prefisso);

@@ -1,14 +1,13 @@
 #include "core/services/currency.h"
 
 #include "core/base/conversions.h"
+#include "core/data/archive.h"
 #include "core/data/temporary_query.h"
 
 #include <cmath>
 
 namespace
 {
-
-const QString archivio = QStringLiteral("ARCHIVIO_DATI");
 
 // r cut to the given decimals; towards the lira-euro currency 1 half a unit of the last kept
 // decimal is added first, which rounds half up.
@@ -27,7 +26,7 @@ double CONVERTI_VALUTA(int da, int verso, QString &simbolo, double importo)
     if (da == verso || da == 0)
         return importo;
     simbolo.clear();
-    QueryTempo q(archivio);
+    QueryTempo q(ARCHIVIO_DATI);
     q->SQL << QStringLiteral(
                   "SELECT TB_CAMBIO.*, TB_MONETE_2.SIMBOLO AS SIMBOLO_2, TB_MONETE_1.SIMBOLO AS SIMBOLO_1 ")
            << QStringLiteral("FROM TB_CAMBIO, TB_MONETE AS TB_MONETE_2 , TB_MONETE AS TB_MONETE_1 ")

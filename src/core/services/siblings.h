@@ -2,22 +2,10 @@
 // Sibling programs of the family (print modules, batch mailer, ...), started with an argument
 // list and waited for; the PDF output file; mail request files for the batch mailer.
 
+#include "core/base/programs.h"
+
 #include <QString>
 #include <QStringList>
-
-// The error left by the last sibling run: its exit code plus 8192 when it was not 0.
-extern int ULTIMO_ERRORE_PROGRAMMA;
-
-// Starts a program and waits for it to end; logs the command to the ".lex" log first.
-// True only when it started, ended normally and returned 0.
-bool ExecANDWait(const QString &programma, const QStringList &argomenti);
-
-// The folder part of a path, up to and including its last "\" or "/" (empty when none).
-QString ESTRAI_CARTELLA(const QString &percorso);
-
-// The file of a sibling program in the folder of DB_Secondario (looked up as named, without
-// ".exe", then ignoring case); empty when it is not there, and the command is then not offered.
-QString PROGRAMMA_FRATELLO(const QString &nomeFile);
 
 // Runs a sibling with DB_Principale followed by the further arguments; false when it is
 // missing or fails.

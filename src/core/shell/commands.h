@@ -18,6 +18,9 @@ using ApriComando = std::function<void()>;
 void REGISTRA_COMANDO(const QString &id, ApriComando apri);
 // True when the command has an opener.
 bool COMANDO_DISPONIBILE(const QString &id);
+// Registers the commands and openers of every subsystem (the functions named by REGISTER in the
+// subsystems' CMakeLists.txt, called in build order); the build makes it for the program.
+void REGISTRA_SOTTOSISTEMI();
 // Runs the command's opener inside ESEGUI_PROTETTO; false when it has none (nothing happens) or
 // when the opener failed (its error was shown).
 bool ESEGUI_COMANDO(const QString &id);

@@ -9,9 +9,9 @@
 #include "core/base/login_credentials.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
-#include "core/data/data_module.h"
 #include "core/data/dataset_closing.h"
 #include "core/data/odbc_ini.h"
+#include "core/session/data_module.h"
 #include "core/shell/main_window.h"
 #include "core/ui/button_glyphs.h"
 

@@ -3,6 +3,7 @@
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/data/sql_dialects.h"
 #include "core/data/sql_query.h"
 #include "core/data/temporary_query.h"
@@ -70,7 +71,7 @@ QString SELEZIONA_COMBO_DA_TABELLA(QComboBox *combo, const QString &tabella, con
     risultato.clear();
     if (condizione.isEmpty())
         return risultato;
-    QueryTempo q(QStringLiteral("ARCHIVIO_DATI"));
+    QueryTempo q(ARCHIVIO_DATI);
     if (!Q_SELEZIONE(*q, tabella, condizione))
         return risultato;
     risultato = q->FieldByName(campo).AsString().trimmed();

@@ -41,6 +41,15 @@ QList<Voce> elencoTipiListino(db::Database &db)
     return voci(db, QStringLiteral("SELECT CODICE, TIPO_LISTINO FROM TB_TIPOLISTINO ORDER BY CODICE"));
 }
 
+QList<VoceIva> elencoIva(db::Database &db)
+{
+    QList<VoceIva> v;
+    bound::Rows r(db, QStringLiteral("SELECT CODICE, DESCRIZIONE, VALORE FROM TB_IVA ORDER BY CODICE"));
+    while (r.next())
+        v << VoceIva{r.integer(0), r.text(1), r.number(2)};
+    return v;
+}
+
 bool pagatoDelPagamento(db::Database &db, int pagamento)
 {
     return bound::scalar(db, QStringLiteral("SELECT PAGATO FROM TB_PAGAMENTI WHERE CODICE = ?"), {pagamento})
@@ -78,6 +87,23 @@ QString etichettaDestinazione(db::Database &db, int anagrafica)
     if (r.text(0).isEmpty())
         return QStringLiteral("Dest. merce ") + r.text(2) + QLatin1Char(' ') + r.text(3);
     return QStringLiteral("Dest. merce ") + r.text(0) + QLatin1Char(' ') + r.text(1);
+}
+
+int scuolaDellInsegnante(db::Database &db, int anagrafica)
+{
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT SCUO_SCUOLA.COD_ANAGRAFICA FROM SCUO_SCUOLA INNER JOIN SCUO_INSEGNANTI "
+                       "ON SCUO_SCUOLA.CODICE = SCUO_INSEGNANTI.COD_SCUOLA "
+                       "WHERE SCUO_INSEGNANTI.COD_ANAGRAFICA = ?"),
+        {anagrafica});
+    return r.next() ? r.integer(0) : 0;
+}
+
+QString etichettaScuola(db::Database &db, int anagrafica)
+{
+    bound::Rows r(db, QStringLiteral("SELECT RAGSOC FROM TB_ANAGRAFICA WHERE CODICE = ?"), {anagrafica});
+    return r.next() ? QStringLiteral("Dest. merce - ") + r.text(0) : QString();
 }
 
 } // namespace documenti

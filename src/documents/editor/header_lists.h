@@ -21,6 +21,13 @@ QList<Voce> elencoPagamenti(db::Database &db);
 QList<Voce> elencoAnagraficheDiTipo(db::Database &db, const QString &tipo);
 // Price-list kinds.
 QList<Voce> elencoTipiListino(db::Database &db);
+// VAT codes: code, "description" and rate.
+struct VoceIva {
+    int codice = 0;
+    QString descrizione;
+    double aliquota = 0;
+};
+QList<VoceIva> elencoIva(db::Database &db);
 // PAGATO of the payment term.
 bool pagatoDelPagamento(db::Database &db, int pagamento);
 
@@ -36,5 +43,11 @@ QString etichettaTipo(int codice, const TipoDocumento &t);
 // The label of a goods destination: "Dest. merce " + name (RAGSOC RAGSOC2, or COGNOME NOME);
 // empty when the account does not exist.
 QString etichettaDestinazione(db::Database &db, int anagrafica);
+
+// The account of the school where the account teaches (0 when it is no teacher or the school has no
+// account).
+int scuolaDellInsegnante(db::Database &db, int anagrafica);
+// "Dest. merce - " + RAGSOC of the account; empty when it does not exist.
+QString etichettaScuola(db::Database &db, int anagrafica);
 
 } // namespace documenti

@@ -5,6 +5,7 @@
 #include "core/base/notifier.h"
 #include "core/base/numbers.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/records/records.h"
 #include "core/records/stock_totals.h"
 #include "core/services/siblings.h"
@@ -17,7 +18,11 @@
 #include "documents/editor/recalled_lines.h"
 #include "documents/forms/order_recall_form.h"
 #include "documents/model.h"
+#include "masterdata/article_card_logic.h"
 #include "masterdata/book_catalogue.h"
+#include "masterdata/forms/account_card.h"
+#include "masterdata/forms/account_search.h"
+#include "masterdata/forms/article_card.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -33,23 +38,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
 using namespace documenti;
 
-std::function<int()> TFRM_001_DOCUMENTO::apriNuovoArticolo;
-std::function<void(int)> TFRM_001_DOCUMENTO::apriSchedaArticolo;
 std::function<void(TFRM_001_DOCUMENTO *, int, int)> TFRM_001_DOCUMENTO::finestraLaterale;
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
 
 QString mascheraTotali()
 {
@@ -320,16 +319,19 @@ void TFRM_001_DOCUMENTO::costruisci()
     d->addWidget(m_prezzo, 2, 3);
     d->addWidget(new QLabel(QStringLiteral("Sc.1 :"), m_dettaglio), 3, 0);
     d->addWidget(m_sc1, 3, 1);
-    d->addWidget(new QLabel(QStringLiteral("Sc.2 :"), m_dettaglio), 3, 2);
+    auto *etichettaSc2 = new QLabel(QStringLiteral("Sc.2 :"), m_dettaglio);
+    auto *etichettaSc3 = new QLabel(QStringLiteral("Sc.3 :"), m_dettaglio);
+    d->addWidget(etichettaSc2, 3, 2);
     d->addWidget(m_sc2, 3, 3);
-    d->addWidget(new QLabel(QStringLiteral("Sc.3 :"), m_dettaglio), 3, 4);
+    d->addWidget(etichettaSc3, 3, 4);
     d->addWidget(m_sc3, 3, 5);
     d->addWidget(m_descrizione, 4, 0, 1, 6);
     for (QLineEdit *e : {m_qta, m_prezzo, m_sc1, m_sc2, m_sc3, m_descrizione})
         e->installEventFilter(this);
     const bool conSconti = installazione::in({1002, 1012, 1029});
-    m_sc2->setVisible(conSconti);
-    m_sc3->setVisible(conSconti);
+    for (QWidget *w : {static_cast<QWidget *>(m_sc2), static_cast<QWidget *>(m_sc3),
+                       static_cast<QWidget *>(etichettaSc2), static_cast<QWidget *>(etichettaSc3)})
+        w->setVisible(conSconti);
     m_descrizione->setVisible(installazione::in({1024, 1028, 1045, 1046, 1051}));
     m_dettaglio->hide();
     principale->addWidget(m_dettaglio);
@@ -367,6 +369,34 @@ void TFRM_001_DOCUMENTO::costruisci()
         // The model is brought in line after the edit has ended.
         QTimer::singleShot(0, this, [this] { aggiorna(); });
     };
+
+    // VAT of a temporary article (F10).
+    m_pannelloIva = new QFrame(this);
+    m_pannelloIva->setObjectName(QStringLiteral("P_IVA"));
+    m_pannelloIva->setFrameShape(QFrame::StyledPanel);
+    auto *pi = new QHBoxLayout(m_pannelloIva);
+    m_ivaDescrizione = new QLabel(m_pannelloIva);
+    m_ivaDescrizione->setObjectName(QStringLiteral("LBL_IVA_DESCRIZIONE"));
+    m_iva = new QComboBox(m_pannelloIva);
+    m_iva->setObjectName(QStringLiteral("CB_IVA"));
+    for (const VoceIva &v : elencoIva(m_doc->db()))
+        m_iva->addItem(v.descrizione, QVariantList{v.codice, v.aliquota});
+    auto *salvaIva =
+        pulsante(QStringLiteral("abcPicSpeedBtn6"), QStringLiteral("Salva in documento"), m_pannelloIva);
+    auto *annullaIva =
+        pulsante(QStringLiteral("abcPicSpeedBtn2"), QStringLiteral("Annulla inserimento"), m_pannelloIva);
+    pi->addWidget(new QLabel(QStringLiteral("Seleziona IVA : "), m_pannelloIva));
+    pi->addWidget(m_ivaDescrizione, 1);
+    pi->addWidget(m_iva);
+    pi->addWidget(salvaIva);
+    pi->addWidget(annullaIva);
+    m_pannelloIva->hide();
+    principale->addWidget(m_pannelloIva);
+    connect(salvaIva, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::abcPicSpeedBtn6Click);
+    connect(annullaIva, &QPushButton::clicked, m_pannelloIva, &QWidget::hide);
+    auto *tastoIva = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(tastoIva, &QShortcut::activated, this,
+            &TFRM_001_DOCUMENTO::ImpostoIVAperarticolotemporaneo1Click);
 
     m_messaggio = new QLabel(this);
     m_messaggio->setObjectName(QStringLiteral("LBL_MESSAGGIO"));
@@ -827,16 +857,104 @@ void TFRM_001_DOCUMENTO::abcPicSpeedBtn8Click()
 
 void TFRM_001_DOCUMENTO::InserimentoArticoloClick()
 {
-    if (!apriNuovoArticolo)
+    COD_ARTICOLO_INSERITO = 0;
+    CHIUDI_DOPO_SALVA = true;
+    if (installazione::in({1003})) {
+        // No card opens here: the article saved elsewhere is waited for.
+        m_timerArticolo->start();
         return;
-    const int codice = apriNuovoArticolo();
+    }
+    TFRM_01_SCHEDA scheda(this);
+    if (!scheda.APRI_ARTICOLO(0, 0))
+        return;
+    scheda.exec();
+    cercaNuovoArticolo(COD_ARTICOLO_INSERITO > 0 ? COD_ARTICOLO_INSERITO : scheda.ARTICOLO.CODICE);
+}
+
+void TFRM_001_DOCUMENTO::T_ARTFATTimer()
+{
+    if (COD_ARTICOLO_INSERITO <= 0)
+        return;
+    m_timerArticolo->stop();
+    cercaNuovoArticolo(COD_ARTICOLO_INSERITO);
+}
+
+void TFRM_001_DOCUMENTO::cercaNuovoArticolo(int codice)
+{
     if (codice <= 0)
         return;
     ArticoloEditor a;
-    if (leggiArticoloEditor(m_doc->db(), codice, a)) {
-        m_codart->setText(a.COD_INTERNO);
-        CERCA_ARTICOLOClick();
+    if (!leggiArticoloEditor(m_doc->db(), codice, a))
+        return;
+    m_codart->setText(a.COD_INTERNO);
+    CERCA_ARTICOLOClick();
+}
+
+void TFRM_001_DOCUMENTO::ImpostoIVAperarticolotemporaneo1Click()
+{
+    if (m_pannelloIva->isVisible()) {
+        m_pannelloIva->hide();
+        return;
     }
+    const int r = m_griglia->currentIndex().row();
+    m_ivaDescrizione->setText(r >= 0 ? m_doc->righe.value(r).descrizione : QString());
+    m_pannelloIva->show();
+    m_iva->setFocus();
+}
+
+void TFRM_001_DOCUMENTO::abcPicSpeedBtn6Click()
+{
+    const int r = m_griglia->currentIndex().row();
+    const QVariantList scelta = m_iva->currentData().toList();
+    if (r >= 0 && scelta.size() == 2)
+        m_doc->impostaIvaRiga(r, scelta.at(0).toInt(), scelta.at(1).value<double>());
+    m_pannelloIva->hide();
+    aggiorna();
+}
+
+void TFRM_001_DOCUMENTO::abcPicSpeedBtn1Click()
+{
+    TFRM_SCHEDA_002 scheda(this);
+    if (scheda.APRI_ANAGRAFICA(m_doc->anagrafica().CODICE, 0, m_doc->anagrafica().COD_TIPO, false))
+        scheda.exec();
+}
+
+void TFRM_001_DOCUMENTO::abcPicSpeedBtn7Click()
+{
+    m_doc->setCampo(QStringLiteral("COD_DESTMERCE"), 0);
+    if (installazione::in({1999}) && m_doc->anagrafica().cliente()) {
+        const int scuola = scuolaDellInsegnante(m_doc->db(), m_doc->anagrafica().CODICE);
+        if (scuola > 0) {
+            const QString testo = etichettaScuola(m_doc->db(), scuola);
+            m_destinazione->setText(testo);
+            m_destinazione->setVisible(!testo.isEmpty());
+            if (!testo.isEmpty())
+                m_doc->setCampo(QStringLiteral("COD_DESTMERCE"), scuola);
+            return;
+        }
+    }
+    TFRM_RICVELOCEANAGR ricerca(this);
+    ricerca.TIPO_ANAGRAFICA = QStringLiteral("C");
+    ricerca.exec();
+    if (ricerca.CODICE_SCELTO > 0) {
+        const SCH_ANAGRAFICA &a = ricerca.ANAGRAFICA_SCELTA;
+        m_destinazione->setText(QStringLiteral("Dest. merce - ") +
+                                (a.RAGSOC.isEmpty() ? a.COGNOME + QLatin1Char(' ') + a.NOME : a.RAGSOC));
+        m_destinazione->show();
+        m_doc->setCampo(QStringLiteral("COD_DESTMERCE"), ricerca.CODICE_SCELTO);
+    } else {
+        m_destinazione->hide();
+    }
+}
+
+void TFRM_001_DOCUMENTO::lbl_destinazioneClick()
+{
+    const int dest = m_doc->campo(QStringLiteral("COD_DESTMERCE")).toInt();
+    if (dest <= 0)
+        return;
+    TFRM_SCHEDA_002 scheda(this);
+    if (scheda.APRI_ANAGRAFICA(dest, 0, m_doc->anagrafica().COD_TIPO, false))
+        scheda.exec();
 }
 
 void TFRM_001_DOCUMENTO::abcPicSpeedBtn3Click()
@@ -930,7 +1048,7 @@ bool TFRM_001_DOCUMENTO::salva()
         return false;
     }
     m_totali->show();
-    const EsitoSalvataggio esito = m_doc->salva(m_auto->isChecked());
+    const documenti::EsitoSalvataggio esito = m_doc->salva(m_auto->isChecked());
     m_stato->setText(esito.stato);
     if (!esito.messaggio.isEmpty())
         NOTIFICA().warning(esito.messaggio);
@@ -972,6 +1090,10 @@ bool TFRM_001_DOCUMENTO::eventFilter(QObject *oggetto, QEvent *evento)
         SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_TOTALI_DOC001_TOP"), REG_INTERO, m_totali->y());
         SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_TOTALI_DOC001_LEFT"), REG_INTERO, m_totali->x());
         return false;
+    }
+    if (oggetto == m_destinazione && evento->type() == QEvent::MouseButtonRelease) {
+        lbl_destinazioneClick();
+        return true;
     }
     if (oggetto == m_ditta && evento->type() == QEvent::MouseButtonDblClick) {
         lbl_dittaDblClick();
@@ -1042,8 +1164,10 @@ bool TFRM_001_DOCUMENTO::eventFilter(QObject *oggetto, QEvent *evento)
             return true;
         }
         if (k == Qt::Key_F3 && r >= 0) {
-            if (apriSchedaArticolo)
-                apriSchedaArticolo(m_doc->righe.value(r).articolo);
+            const int articolo = m_doc->righe.value(r).articolo;
+            TFRM_01_SCHEDA scheda(this);
+            if (articolo != ARTICOLO_LIBERO && scheda.APRI_ARTICOLO(articolo, 1))
+                scheda.exec();
             return true;
         }
         if ((k == Qt::Key_F2 || k == Qt::Key_F4 || k == Qt::Key_F6) && finestraLaterale) {

@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 class TFRM_001_DOCUMENTO : public QWidget
 {
@@ -45,11 +46,8 @@ class TFRM_001_DOCUMENTO : public QWidget
     documenti::ModelloRighe &modelloRighe() { return m_righe; }
     int CONTATORE_CHIUSURA = 0;
 
-    // Hooks the windows of other subsystems fill in: the article card on a new article (returns
-    // the code it saved, 0 for none) or on an existing one, and the side windows of the grid
-    // keys F2 (notes), F4 (lots), F6 (earlier documents).
-    static std::function<int()> apriNuovoArticolo;
-    static std::function<void(int articolo)> apriSchedaArticolo;
+    // The side windows of the grid keys F2 (notes), F4 (lots), F6 (earlier documents), filled in
+    // by the windows that provide them.
     static std::function<void(TFRM_001_DOCUMENTO *, int riga, int tasto)> finestraLaterale;
 
   public slots:
@@ -66,6 +64,12 @@ class TFRM_001_DOCUMENTO : public QWidget
     void CB_RIVALSAClick();
     void lbl_dittaDblClick();
     void DBCheckBox4Exit();
+    void abcPicSpeedBtn1Click(); // "Dettaglio anagrafico"
+    void abcPicSpeedBtn7Click(); // "Luogo di destinazione merce"
+    void lbl_destinazioneClick();
+    void T_ARTFATTimer();
+    void ImpostoIVAperarticolotemporaneo1Click(); // F10
+    void abcPicSpeedBtn6Click();                  // "Salva in documento"
 
   protected:
     void closeEvent(QCloseEvent *evento) override;
@@ -84,6 +88,11 @@ class TFRM_001_DOCUMENTO : public QWidget
     bool archivioLibri(int &appreso);
     bool salva();
     void focusRicerca();
+    void cercaNuovoArticolo(int codice);
+    QTimer *m_timerArticolo = nullptr;
+    QFrame *m_pannelloIva = nullptr;
+    QLabel *m_ivaDescrizione = nullptr;
+    QComboBox *m_iva = nullptr;
 
     std::unique_ptr<documenti::EditorDocumento> m_doc;
     documenti::ModelloRighe m_righe;

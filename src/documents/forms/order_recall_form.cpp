@@ -109,7 +109,7 @@ TFRM_RICHIAMO_ORDINI::TFRM_RICHIAMO_ORDINI(db::Database &db, QWidget *parent)
     griglia::installaDelegati(m_griglia);
     const int larghezze[] = {109, 289, 30, 30, 63, 30, 0, 0, 0, 0, 0, 50};
     for (int c = 0; c < 12; ++c) {
-        m_griglia->setColumnWidth(c, larghezze[c] + 10);
+        m_griglia->setColumnWidth(c, larghezze[c] + 25);
         m_griglia->setColumnHidden(c, larghezze[c] == 0);
     }
     m_griglia->installEventFilter(this);

@@ -7,6 +7,7 @@
 #include "core/base/notifier.h"
 #include "core/base/numbers.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/data/bound_sql.h"
 #include "core/records/account_merge.h"
 #include "core/services/siblings.h"
@@ -15,7 +16,6 @@
 #include "core/shell/main_window.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/protected_command.h"
-#include "masterdata/distributor_books.h"
 #include "masterdata/forms/account_card.h"
 #include "masterdata/forms/article_card.h"
 #include "masterdata/forms/article_situation.h"
@@ -24,6 +24,7 @@
 #include "masterdata/forms/lookup_combos.h"
 #include "platform/db/database.h"
 #include "platform/db/dataset_model.h"
+#include "reservations/distributor_books.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -39,11 +40,6 @@ TFRM_ANAGRAFICA *FRM_ANAGRAFICA = nullptr;
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
 
 // Row colours: to order ($0080FFFF) and on order ($00FFFF80).
 const QColor kDaOrdinare(0xFF, 0xFF, 0x80);
@@ -316,10 +312,7 @@ TFRM_ANAGRAFICA::TFRM_ANAGRAFICA(const QString &tipo, int subcategoria, QWidget 
     ui->DBG_ANAGRAFICHE->setColumnHidden(3, true);
 
     // 2. Kind and caption.
-    m_descrizioneTipo =
-        bound::scalar(archivio(), QStringLiteral("SELECT DESCR FROM TB_TIPOANAGRAFICA WHERE CODICE = ?"),
-                      {TIPO_ANAGRAFICA})
-            .toString();
+    m_descrizioneTipo = DESCRIZIONE_TIPO_ANAGRAFICA(TIPO_ANAGRAFICA);
     const bool incassi = !PROGRAMMA_FRATELLO(QStringLiteral("ZUP_SITFORNITORI.exe")).isEmpty();
     ui->SB_SITUAZIONE_INCASSI->setVisible(incassi);
     setWindowTitle(QStringLiteral("Anagrafica ") + m_descrizioneTipo + QLatin1Char(' '));
@@ -384,36 +377,14 @@ TFRM_ANAGRAFICA::~TFRM_ANAGRAFICA()
 
 void TFRM_ANAGRAFICA::caricaCombo()
 {
-    QStringList categorie = {
-        QStringLiteral(
-            "SELECT TB_SUBCATEGCLI.CODICE, TB_SUBCATEGCLI.DESCR_SUBCATCLI, TBU_SUBCATGCLI.COD_CATEGCLI "
-            "FROM TB_SUBCATEGCLI INNER JOIN TBU_SUBCATGCLI ON TB_SUBCATEGCLI.CODICE = "
-            "TBU_SUBCATGCLI.COD_SUBCATEGCLI "),
-        QStringLiteral("WHERE TBU_SUBCATGCLI.COD_CATEGCLI = :TIPO AND TB_SUBCATEGCLI.CODICE = 200 ")};
-    QVariantMap valori{{QStringLiteral("TIPO"), TIPO_ANAGRAFICA}};
-    if (COD_SUBCATEGORIA > 0) {
-        categorie << QStringLiteral(" AND TB_SUBCATEGCLI.CODICE = :SUBCAT ");
-        valori.insert(QStringLiteral("SUBCAT"), COD_SUBCATEGORIA);
-    }
-    categorie << QStringLiteral("ORDER BY TB_SUBCATEGCLI.DESCR_SUBCATCLI");
-    riempiComboCodici(ui->CB_CATEGORIA, categorie, valori, false);
+    riempiComboCodici(ui->CB_CATEGORIA, VOCI_CATEGORIA_ELENCO(TIPO_ANAGRAFICA, COD_SUBCATEGORIA), false);
     ui->CB_CATEGORIA->setCurrentIndex(ui->CB_CATEGORIA->count() > 0 ? 0 : -1);
 
     // Locality and province: "(Nessuno)" first, so the opening search is not narrowed.
     const auto gruppi = [this](QComboBox *combo, const QString &campo) {
         combo->clear();
         combo->addItem(QStringLiteral("(Nessuno)"));
-        ESEGUI_PROTETTO([&] {
-            bound::Rows r(archivio(),
-                          QStringLiteral("SELECT COUNT(*), ") + campo +
-                              QStringLiteral(" FROM TB_ANAGRAFICA WHERE COD_TIPO = ? "
-                                             "GROUP BY ") +
-                              campo + QStringLiteral(" ORDER BY ") + campo,
-                          {TIPO_ANAGRAFICA});
-            while (r.next())
-                if (!r.text(1).trimmed().isEmpty())
-                    combo->addItem(r.text(1).trimmed());
-        });
+        ESEGUI_PROTETTO([&] { combo->addItems(VALORI_ANAGRAFICHE(TIPO_ANAGRAFICA, campo)); });
         combo->setCurrentIndex(0);
     };
     gruppi(ui->CB_LOCALITA, QStringLiteral("FISC_LOCALITA"));
@@ -868,13 +839,13 @@ void TFRM_ANAGRAFICA::mostraAlunno(bool colore)
     ui->L_COPERTINARE->setText(p.FLAG_COLIBRI == 1 ? QStringLiteral("Sì") : QStringLiteral("No"));
     ui->L_QTA_ALUNNO->setText(numero(p.QTA));
     ESEGUI_PROTETTO([&] {
-        bound::Rows ditta(archivio(), QStringLiteral("SELECT RAGSOC, COLORE FROM TB_DITTA WHERE CODICE = ?"),
-                          {p.COD_DITTA});
-        const bool trovata = ditta.next();
-        ui->L_DITTA->setText(trovata ? ditta.text(0) : QString());
-        if (colore && trovata && !ditta.isNull(1)) {
+        QString ragioneSociale;
+        QVariant coloreDitta;
+        const bool trovata = DITTA_E_COLORE(p.COD_DITTA, ragioneSociale, coloreDitta);
+        ui->L_DITTA->setText(ragioneSociale);
+        if (colore && trovata && !coloreDitta.isNull()) {
             // A stored colour is $00BBGGRR.
-            const int c = ditta.integer(1);
+            const int c = coloreDitta.toInt();
             QPalette tavolozza = ui->P_ALUNNO->palette();
             tavolozza.setColor(QPalette::Window, QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
             ui->P_ALUNNO->setPalette(tavolozza);
@@ -1034,13 +1005,7 @@ void apriElenco(const QString &tipo)
 {
     // The kind's code as stored (the letter is looked up ignoring case).
     QString codice = tipo;
-    ESEGUI_PROTETTO([&] {
-        const QVariant v = bound::scalar(
-            archivio(), QStringLiteral("SELECT CODICE FROM TB_TIPOANAGRAFICA WHERE UPPER(CODICE) = ?"),
-            {tipo.toUpper()});
-        if (!v.isNull())
-            codice = v.toString().trimmed();
-    });
+    ESEGUI_PROTETTO([&] { TIPO_ANAGRAFICA_ESISTENTE(tipo, codice); });
     APRI_FIGLIA_UNICA(FRM_ANAGRAFICA, [&] { return new TFRM_ANAGRAFICA(codice, 0); });
 }
 

@@ -9,6 +9,7 @@
 #include "core/base/notifier.h"
 #include "core/base/numbers.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/data/dataset_closing.h"
 #include "core/records/loaders_accounts.h"
 #include "core/records/loaders_lookups.h"
@@ -127,9 +128,9 @@ TFRM_SCHEDA_002::TFRM_SCHEDA_002(QWidget *parent)
     m_tipo->setObjectName(QStringLiteral("CB_TIPO_ANAGRAFICA"));
     m_tipo->setFont(QFont(QStringLiteral("Segoe UI"), 9));
     m_tipo->hide();
-    CARICA_COMBO_DA_TABELLA(QStringLiteral("ARCHIVIO_DATI"), QStringLiteral("TB_TIPOANAGRAFICA"), QString(),
-                            QString(), QStringLiteral("CODICE, DESCR"), QString(),
-                            QStringLiteral("CODICE,DESCR"), m_tipo, true, false);
+    CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_TIPOANAGRAFICA"), QString(), QString(),
+                            QStringLiteral("CODICE, DESCR"), QString(), QStringLiteral("CODICE,DESCR"),
+                            m_tipo, true, false);
     m_tipo->setCurrentIndex(0);
     connect(m_tipo, &QComboBox::activated, this, [this] { scrivi(QString(), {}); });
 
@@ -140,11 +141,8 @@ TFRM_SCHEDA_002::TFRM_SCHEDA_002(QWidget *parent)
 
     // Payment terms and provinces (a new archive gets its provinces and towns first).
     eseguiProtetto([] { RIEMPI_PROVINCE_E_COMUNI(); });
-    riempiComboCodici(ui->CONDIZ_PAGA,
-                      {QStringLiteral("SELECT CODICE, PAGA_DESCR FROM TB_PAGAMENTI ORDER BY PAGA_DESCR")}, {},
-                      true);
-    riempiComboCodici(ui->FISC_PROV, {QStringLiteral("select CODPRO, CODPRO FROM Province ORDER BY codpro")},
-                      {}, true);
+    riempiComboCodici(ui->CONDIZ_PAGA, VOCI_PAGAMENTI(), true);
+    riempiComboCodici(ui->FISC_PROV, VOCI_SIGLE_PROVINCE(), true);
 
     ui->SB_BADGE->setVisible(
         !PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_002_ETICHETTE_ANAGR.exe")).isEmpty());
@@ -244,33 +242,18 @@ void TFRM_SCHEDA_002::preparaVarianti()
 {
     using L = VarianteScheda::Listino;
     const VarianteScheda &v = m_variante;
-    const auto listinoDocumenti = QStringList{
-        QStringLiteral(
-            "SELECT LISTINO_DOCUMENTI.CODICE AS COD_LISTINO, LISTINO_DOCUMENTI.NOME_LISTINO as DESCRIZIONE "),
-        QStringLiteral("FROM LISTINO_DOCUMENTI "), QStringLiteral("ORDER BY LISTINO_DOCUMENTI.NOME_LISTINO")};
     const bool documenti = v.listino == L::ListinoDocumenti;
     const bool listini = v.listino == L::Listini;
     const bool cliente = v.listino == L::ListinoDocumentiCliente;
     const bool base = v.listino == L::BasePrezzi;
     if (documenti)
-        riempiComboCodici(ui->DBLC_LISTINO, listinoDocumenti, {}, true);
+        riempiComboCodici(ui->DBLC_LISTINO, VOCI_LISTINI_DOCUMENTI(), true);
     if (listini)
-        riempiComboCodici(
-            ui->DBLC_LISTINO,
-            {QStringLiteral("SELECT DISTINCT COD_LISTINO, DESCRIZIONE FROM TB_LISTINI"),
-             QStringLiteral("UNION SELECT 0 AS COD_LISTINO, '(Nessuno)' AS DESCRIZIONE FROM TB_DITTA"),
-             QStringLiteral("ORDER BY 2")},
-            {}, false);
+        riempiComboCodici(ui->DBLC_LISTINO, VOCI_LISTINI(), false);
     if (cliente)
-        riempiComboCodici(
-            ui->DBLC_LISTINO_DOCUMENTI,
-            {QStringLiteral("Select CODICE, NOME_LISTINO from LISTINO_DOCUMENTI ORDER BY  NOME_LISTINO")}, {},
-            true);
+        riempiComboCodici(ui->DBLC_LISTINO_DOCUMENTI, VOCI_LISTINI_DOCUMENTI(), true);
     if (base)
-        riempiComboCodici(ui->DBLC_BASELISTINO,
-                          {QStringLiteral("SELECT CODICE, TIPO_LISTINO"),
-                           QStringLiteral("FROM TB_TIPOLISTINO"), QStringLiteral("ORDER BY TIPO_LISTINO")},
-                          {}, true);
+        riempiComboCodici(ui->DBLC_BASELISTINO, VOCI_TIPI_LISTINO(), true);
     for (QWidget *w : {static_cast<QWidget *>(ui->DBLC_LISTINO), static_cast<QWidget *>(ui->L_LISTINO)})
         w->setVisible(documenti || listini);
     ui->SB_ASSEGNA_LISTINO->setVisible(false);
@@ -423,14 +406,7 @@ void TFRM_SCHEDA_002::riempiCombo()
 {
     const QString tipo = m_scheda->TIPO_ANAGRAFICA;
     ui->CB_SUBCATEGCLI->clear();
-    riempiComboCodici(
-        ui->CB_SUBCATEGCLI,
-        {QStringLiteral(
-             "SELECT TB_SUBCATEGCLI.CODICE, TB_SUBCATEGCLI.DESCR_SUBCATCLI FROM TB_SUBCATEGCLI "
-             "INNER JOIN TBU_SUBCATGCLI ON TB_SUBCATEGCLI.CODICE = TBU_SUBCATGCLI.COD_SUBCATEGCLI"),
-         QStringLiteral("WHERE TBU_SUBCATGCLI.COD_CATEGCLI=:TIPO "),
-         QStringLiteral("ORDER BY TB_SUBCATEGCLI.DESCR_SUBCATCLI")},
-        {{QStringLiteral("TIPO"), tipo}}, false);
+    riempiComboCodici(ui->CB_SUBCATEGCLI, VOCI_SOTTOCATEGORIE(tipo), false);
     // No category for the kind yet: the empty list says where to add one.
     const bool senzaCategorie = ui->CB_SUBCATEGCLI->count() == 0;
     ui->CB_SUBCATEGCLI->setPlaceholderText(senzaCategorie ? QStringLiteral("(nessuna categoria)")
@@ -444,19 +420,10 @@ void TFRM_SCHEDA_002::riempiCombo()
         CARICA_RECORD_SUBCATEGCLI_DA_DATABASE(ANAGRAFICA_CORRENTE.SUBCATEGCLI.CODICE, s);
         ui->CB_SUBCATEGCLI->setCurrentIndex(std::max(0, ui->CB_SUBCATEGCLI->findText(s.DESCR_SUBCATCLI)));
     }
-    riempiComboCodici(ui->CB_ZONE,
-                      {QStringLiteral("SELECT CODICE, DESCRIZIONE FROM TB_ZONE ORDER BY DESCRIZIONE")}, {},
-                      true);
-    riempiComboCodici(
-        ui->CB_AGENTI,
-        {QStringLiteral(
-            "SELECT CODICE, RAGSOC FROM TB_ANAGRAFICA WHERE TB_ANAGRAFICA.COD_TIPO='A' ORDER BY RAGSOC")},
-        {}, true);
-    riempiComboCodici(ui->CB_NAZIONI,
-                      {QStringLiteral("SELECT CODICE, NAZIONE FROM TB_NAZIONI ORDER BY NAZIONE")}, {}, true);
-    riempiComboCodici(ui->CB_TIPODOCUMENTO,
-                      {QStringLiteral("SELECT CODICE, DESCRIZONE FROM TB_TIPIDOC ORDER BY DESCRIZONE")}, {},
-                      true);
+    riempiComboCodici(ui->CB_ZONE, VOCI_ZONE(), true);
+    riempiComboCodici(ui->CB_AGENTI, VOCI_AGENTI(), true);
+    riempiComboCodici(ui->CB_NAZIONI, VOCI_NAZIONI(), true);
+    riempiComboCodici(ui->CB_TIPODOCUMENTO, VOCI_TIPI_DOCUMENTO(), true);
     // A value of 0 or less leaves the combo empty.
     const std::pair<QComboBox *, int> scelte[] = {
         {ui->CB_ZONE, ANAGRAFICA_CORRENTE.COD_ZONA},
@@ -733,8 +700,7 @@ void TFRM_SCHEDA_002::SB_CAMBIO_NAZIONEClick()
     }
     int nazione = 0;
     const bool scelta = codiceCombo(ui->CB_NAZIONI, nazione);
-    riempiComboCodici(ui->CB_NAZIONI,
-                      {QStringLiteral("SELECT CODICE, NAZIONE FROM TB_NAZIONI ORDER BY NAZIONE")}, {}, true);
+    riempiComboCodici(ui->CB_NAZIONI, VOCI_NAZIONI(), true);
     if (scelta)
         selezionaCodiceCombo(ui->CB_NAZIONI, nazione);
 }

@@ -3,6 +3,7 @@
 #include "core/data/temporary_query.h"
 #include "masterdata/forms/account_card.h"
 #include "masterdata/forms/municipalities.h"
+#include "masterdata/lookup_lists.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,10 +12,7 @@
 
 bool saveAccountScreenshots(const QString &dir)
 {
-    const int codice = db::Database::byName(QStringLiteral("ARCHIVIO_DATI"))
-                           .scalar(QStringLiteral(
-                               "SELECT Min(CODICE) FROM TB_ANAGRAFICA WHERE COD_TIPO = 'C' AND CODICE > 0"))
-                           .toInt();
+    const int codice = PRIMO_CLIENTE();
     TFRM_SCHEDA_002 scheda;
     scheda.APRI_ANAGRAFICA(codice, 0, QStringLiteral("C"), false);
     scheda.resize(820, 600);

@@ -109,15 +109,7 @@ QString TFRM_RICVELOCEANAGR::tipoSelezionato() const
 
 void TFRM_RICVELOCEANAGR::FormShow()
 {
-    QString clausola;
-    QVariantMap valori;
-    QStringList sql = {QStringLiteral("SELECT CODICE, DESCR FROM TB_TIPOANAGRAFICA")};
-    if (!TIPO_ANAGRAFICA.isEmpty()) {
-        sql << QStringLiteral("WHERE CODICE=:TIPO");
-        valori.insert(QStringLiteral("TIPO"), TIPO_ANAGRAFICA);
-    }
-    sql << QStringLiteral("ORDER BY CODICE, DESCR");
-    riempiComboCodici(ui->CB_TIPOANAGR, sql, valori, false);
+    riempiComboCodici(ui->CB_TIPOANAGR, VOCI_TIPI_ANAGRAFICA(TIPO_ANAGRAFICA), false);
     ui->CB_TIPOANAGR->setCurrentIndex(ui->CB_TIPOANAGR->count() > 0 ? 0 : -1);
     APRI_FILTRI();
 
@@ -147,27 +139,15 @@ void TFRM_RICVELOCEANAGR::APRI_FILTRI()
 {
     CursoreAttesa attesa;
     const QString tipo = tipoSelezionato();
-    riempiComboCodici(
-        ui->CB_SUBCATEGORIA,
-        {QStringLiteral(
-             "SELECT TB_SUBCATEGCLI.CODICE, TB_SUBCATEGCLI.DESCR_SUBCATCLI FROM TBU_SUBCATGCLI "
-             "INNER JOIN TB_SUBCATEGCLI ON TB_SUBCATEGCLI.CODICE = TBU_SUBCATGCLI.COD_SUBCATEGCLI"),
-         QStringLiteral("WHERE TBU_SUBCATGCLI.COD_CATEGCLI=:TIPO "),
-         QStringLiteral("ORDER BY TB_SUBCATEGCLI.DESCR_SUBCATCLI")},
-        {{QStringLiteral("TIPO"), tipo}}, false);
+    riempiComboCodici(ui->CB_SUBCATEGORIA, VOCI_SOTTOCATEGORIE(tipo), false);
     ui->CB_SUBCATEGORIA->setCurrentIndex(ui->CB_SUBCATEGORIA->count() > 0 ? 0 : -1);
     ui->CB_LOCALITA->clear();
     if (IMPOSTAZIONI.TIPO_DATABASE != 2) {
         if (IMPOSTAZIONI.TIPO_DATABASE == 0)
             ui->CB_LOCALITA->addItem(QStringLiteral("(Nessuno)"), QStringLiteral("(Nessuno)"));
         ESEGUI_PROTETTO([this] {
-            db::Query q;
-            q.SQL = {QStringLiteral("SELECT FISC_LOCALITA as CODICE, FISC_LOCALITA FROM TB_ANAGRAFICA "
-                                    "GROUP BY TB_ANAGRAFICA.FISC_LOCALITA ORDER BY FISC_LOCALITA")};
-            OPEN_SQL(q);
-            for (q.First(); !q.Eof(); q.Next())
-                if (!q.Fields(0).IsNull())
-                    ui->CB_LOCALITA->addItem(q.Fields(1).AsString(), q.Fields(0).AsString());
+            for (const VOCE_COMBO &v : VOCI_LOCALITA_ANAGRAFICHE())
+                ui->CB_LOCALITA->addItem(v.TESTO, v.CODICE);
         });
         ui->CB_LOCALITA->setCurrentIndex(ui->CB_LOCALITA->count() > 0 ? 0 : -1);
     }

@@ -65,9 +65,7 @@ void TFRM_TABELLE_A::mostraPagina(int indice)
     ui->L_TABELLA->setText(pagina->PAGINA().DEFINIZIONE().etichetta);
     pagina->MOSTRA_PAGINA();
     if (m_nuovaIva && pagina == PAGINA(QStringLiteral("TB_IVA"))) {
-        riempiComboCodici(m_nuovaIva,
-                          {QStringLiteral("SELECT CODICE, DESCRIZIONE FROM TB_IVA ORDER BY DESCRIZIONE")}, {},
-                          false);
+        riempiComboCodici(m_nuovaIva, VOCI_ALIQUOTE_IVA(), false);
         m_nuovaIva->setCurrentIndex(m_nuovaIva->count() > 0 ? 0 : -1);
     }
 }

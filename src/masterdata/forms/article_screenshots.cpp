@@ -3,6 +3,7 @@
 #include "masterdata/forms/article_card.h"
 #include "masterdata/forms/article_situation.h"
 #include "masterdata/forms/association.h"
+#include "masterdata/lookup_lists.h"
 #include "platform/db/database.h"
 
 #include <QApplication>
@@ -26,10 +27,7 @@ void saveArticleScreenshots(const QString &dir, int articolo)
 {
     QDir().mkpath(dir);
     if (articolo == 0)
-        articolo = db::Database::byName(QStringLiteral("ARCHIVIO_DATI"))
-                       .scalar(QStringLiteral(
-                           "SELECT MIN(CODICE) FROM TB_ARTICOLO WHERE CODICE > 0 AND CODICE <> 99999"))
-                       .toInt();
+        articolo = PRIMO_ARTICOLO();
     {
         TFRM_01_SCHEDA scheda;
         scheda.APRI_ARTICOLO(articolo, 1);

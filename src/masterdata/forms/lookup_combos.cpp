@@ -9,23 +9,14 @@
 #include <QComboBox>
 #include <QWidget>
 
-void riempiComboCodici(QComboBox *combo, const QStringList &sql, const QVariantMap &valori, bool voceVuota)
+void riempiComboCodici(QComboBox *combo, const VOCI_COMBO &voci, bool voceVuota)
 {
     const QSignalBlocker blocco(combo);
     combo->clear();
     if (voceVuota)
         combo->addItem(QString(), QVariant());
-    try {
-        QueryTempo q;
-        q->SQL = sql;
-        for (auto it = valori.constBegin(); it != valori.constEnd(); ++it)
-            q->SetParam(it.key(), it.value());
-        OPEN_SQL(*q);
-        for (q->First(); !q->Eof(); q->Next())
-            combo->addItem(q->Fields(1).AsString(), q->Fields(0).Value());
-    } catch (const db::DbError &e) {
-        SCRIVI_LOG(e.message(), QStringLiteral(".log"));
-    }
+    for (const VOCE_COMBO &v : voci)
+        combo->addItem(v.TESTO, v.CODICE);
 }
 
 bool codiceCombo(const QComboBox *combo, int &codice)

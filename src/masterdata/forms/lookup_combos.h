@@ -1,16 +1,15 @@
 #pragma once
-// Small widget helpers of the account forms: look-up combos filled from a statement, the code
+// Small widget helpers of the account forms: look-up combos filled from a list, the code
 // of a combo's item, and the red marking of a field that failed its check.
 
-#include <QStringList>
-#include <QVariantMap>
+#include "masterdata/lookup_lists.h"
 
 class QComboBox;
 class QWidget;
 
-// Fills the combo from the first two columns of a statement (code, text), optionally after an
-// empty item; the code is kept under Qt::UserRole. A failing statement leaves the combo empty.
-void riempiComboCodici(QComboBox *combo, const QStringList &sql, const QVariantMap &valori, bool voceVuota);
+// Fills the combo with the list (text shown, code kept under Qt::UserRole), optionally after an
+// empty item.
+void riempiComboCodici(QComboBox *combo, const VOCI_COMBO &voci, bool voceVuota);
 // The code of the selected item; nothing when the combo shows no text.
 bool codiceCombo(const QComboBox *combo, int &codice);
 // Selects the item of the code; the first item (or none) when missing.

@@ -96,10 +96,9 @@ TFRM_CAP::~TFRM_CAP() = default;
 
 void TFRM_CAP::caricaProvince()
 {
-    riempiComboCodici(ui->CB_PROVINCIA,
-                      {QStringLiteral("SELECT CODPRO, DESPRO FROM province ORDER BY DESPRO")}, {}, true);
-    riempiComboCodici(ui->DBLC_PROVINCIA,
-                      {QStringLiteral("SELECT CODPRO, DESPRO FROM province ORDER BY DESPRO")}, {}, true);
+    const VOCI_COMBO province = VOCI_PROVINCE();
+    riempiComboCodici(ui->CB_PROVINCIA, province, true);
+    riempiComboCodici(ui->DBLC_PROVINCIA, province, true);
     ESEGUI_PROTETTO([this] { APRI_PROVINCE(Q_PROVINCE); });
     mostraProvincia();
 }
@@ -142,11 +141,7 @@ void TFRM_CAP::SB_NUOVAClick()
 {
     ESEGUI_PROTETTO([this] {
         if (!Q_LOCALITA.Active()) {
-            // an empty result on the next free code
-            Q_LOCALITA.ClearParams();
-            Q_LOCALITA.SQL = {QStringLiteral("SELECT * FROM Localita WHERE CODICE=:CODICE")};
-            Q_LOCALITA.SetParam(QStringLiteral("CODICE"), GENERA_CODICE(kLocalita));
-            Q_LOCALITA.Open();
+            APRI_LOCALITA_VUOTA(Q_LOCALITA);
         }
         Q_LOCALITA.Insert();
     });

@@ -8,7 +8,6 @@
 #include "masterdata/forms/association.h"
 
 #include "platform/db/database.h"
-#include "reservations/engine.h"
 
 #include <QApplication>
 
@@ -34,11 +33,6 @@ void apriRicercaArticoli()
 
 void registerArticleCommands()
 {
-    // The card recomputes the stock of the title it opens through the reservation engine.
-    IMPOSTA_AGGIORNA_GIACENZA([](SCH_ARTICOLO &articolo, const QString &dataInventario, double qta) {
-        return AGGIORNA_GIACENZA_ARTICOLO(db::Database::byName(QStringLiteral("ARCHIVIO_DATI")), articolo,
-                                          dataInventario, qta);
-    });
     REGISTRA_COMANDO(Comandi::ASSOCIA_EDITORI, apriAssociazione);
     REGISTRA_COMANDO(Comandi::RICERCA_ARTICOLI, apriRicercaArticoli);
     if (FRM_MAIN)

@@ -393,7 +393,7 @@ void TablePage::MOSTRA_PAGINA()
 {
     for (const CampoPagina &c : m_pagina->DEFINIZIONE().campi)
         if (c.tipo == CampoPagina::Tipo::Codici)
-            riempiComboCodici(static_cast<QComboBox *>(m_editori.value(c.colonna)), c.sqlCodici, {},
+            riempiComboCodici(static_cast<QComboBox *>(m_editori.value(c.colonna)), LEGGI_VOCI(c.sqlCodici),
                               c.voceVuota || !c.codiciTesto);
     ESEGUI_PROTETTO([this] { m_pagina->APRI(); });
     m_modello->setDataSet(&m_pagina->Q_TABELLA);

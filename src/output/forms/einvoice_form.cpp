@@ -2,7 +2,7 @@
 #include "ui_einvoice_form.h"
 
 #include "core/base/notifier.h"
-#include "core/data/data_module.h"
+#include "core/session/data_module.h"
 #include "core/shell/info_panels.h"
 #include "core/ui/protected_command.h"
 #include "output/forms/einvoice_tables_form.h"

@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 
 namespace report
 {
@@ -21,7 +22,15 @@ void Barcode::placeContent(const QRectF &box, QVector<PaintOp> &ops)
         return;
     }
     const double sx = box.width() / shape->size.width();
-    const double sy = box.height() / shape->size.height();
+    // The digits under the bars keep their descent inside the box too.
+    QFont unit = defaultFont();
+    unit.setPointSizeF(72); // one inch: a pixel size of UNITS_PER_INCH
+    const double descent =
+        QFontMetricsF(layoutFont(unit), measureDevice()).descent() / TEXT_SCALE / UNITS_PER_INCH;
+    double height = shape->size.height();
+    for (const barcode::Digits &d : shape->digits)
+        height = std::max(height, d.baseline.y() + d.fontSize * descent);
+    const double sy = box.height() / height;
 
     QVector<QRectF> bars;
     bars.reserve(shape->bars.size());
@@ -53,7 +62,7 @@ void Barcode::placeContent(const QRectF &box, QVector<PaintOp> &ops)
         digits.append({d.text, QPointF(x, box.top() + d.baseline.y() * sy), font});
     }
 
-    ops.append([bars, digits, color = Color](QPainter &p, const PaintContext &context) {
+    ops.append([box, bars, digits, color = Color](QPainter &p, const PaintContext &context) {
         p.setPen(Qt::NoPen);
         p.setBrush(color);
         p.setRenderHint(QPainter::Antialiasing, false);
@@ -62,6 +71,7 @@ void Barcode::placeContent(const QRectF &box, QVector<PaintOp> &ops)
         p.setPen(color);
         p.scale(1 / TEXT_SCALE, 1 / TEXT_SCALE);
         for (const Placed &d : digits) {
+            noteText(context, box, d.text);
             p.setFont(context.deviceFont(d.font));
             p.drawText(d.baseline * TEXT_SCALE, d.text);
         }

@@ -42,6 +42,26 @@ QFont layoutFont(const QFont &designFont)
     return scaled(designFont, TEXT_SCALE);
 }
 
+namespace
+{
+TextObserver &textObserver()
+{
+    static TextObserver observer;
+    return observer;
+}
+} // namespace
+
+void setTextObserver(TextObserver observer)
+{
+    textObserver() = std::move(observer);
+}
+
+void noteText(const PaintContext &context, const QRectF &box, const QString &text)
+{
+    if (textObserver() && !text.isEmpty())
+        textObserver()(context.pageNumber, box, text);
+}
+
 QFont PaintContext::deviceFont(const QFont &designFont) const
 {
     return scaled(designFont, fontScale * TEXT_SCALE);

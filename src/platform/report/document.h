@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QVector>
@@ -43,6 +44,14 @@ struct PaintContext {
 };
 
 using PaintOp = std::function<void(QPainter &, const PaintContext &)>;
+
+// Told of each text a page paints: the page (1-based), the box the text was given (design
+// units from the sheet's corner) and the text. Checks of a print-out read back from its PDF
+// match each printed word to its box; none is set in the program.
+using TextObserver = std::function<void(int page, const QRectF &box, const QString &text)>;
+void setTextObserver(TextObserver observer);
+// Tells the observer, when one is set.
+void noteText(const PaintContext &context, const QRectF &box, const QString &text);
 
 // A sheet of paper in design units, turned for the orientation.
 QSizeF paperSize(const QPageSize &paper, QPageLayout::Orientation orientation);

@@ -190,17 +190,19 @@ std::vector<ColumnBox> compose(Report &report, const Listing &listing)
     report.NeedData = listing.Rows;
     report.RowPlaced = listing.RowPlaced;
 
-    // Page header: letterhead and heading lines.
+    // Page header: letterhead and heading lines. With the letterhead on the first page only,
+    // the first page's title band holds both, and the page header the lines of later pages.
     Band &top = listing.LetterheadOnFirstPageOnly ? report.TitleBand() : report.PageHeader();
     double y = 0;
     if (!listing.Company.empty())
         y = placeLetterhead(top, listing.Company, width) + mm(2);
-    top.Height = y;
-    Band &heading = listing.LetterheadOnFirstPageOnly ? report.PageHeader() : top;
-    if (&heading != &top)
-        y = 0;
-    y = placeLines(heading, listing.Heading, y, width, listing.FontSize);
-    heading.Height = std::max(heading.Height, y + (listing.Heading.empty() ? 0 : mm(1)));
+    y = placeLines(top, listing.Heading, y, width, listing.FontSize);
+    top.Height = y + (listing.Heading.empty() ? 0 : mm(1));
+    if (listing.LetterheadOnFirstPageOnly && !listing.Heading.empty()) {
+        Band &later = report.PageHeader();
+        later.Height = placeLines(later, listing.Heading, 0, width, listing.FontSize) + mm(1);
+        later.BeforePrint = [&report](Band &, bool &print) { print = report.PageNumber() > 1; };
+    }
 
     // Column headings: wrapped over their columns, the band as tall as the tallest.
     const auto addHeadings = [&](Band &band) {

@@ -172,7 +172,9 @@ void Label::placeText(const QRectF &box, QVector<PaintOp> &ops,
         p.setFont(context.deviceFont(font));
         p.setPen(color);
         p.scale(1 / TEXT_SCALE, 1 / TEXT_SCALE);
-        p.drawText(QRectF(box.topLeft() * TEXT_SCALE, box.size() * TEXT_SCALE), flags, text(context));
+        const QString printed = text(context);
+        noteText(context, box, printed);
+        p.drawText(QRectF(box.topLeft() * TEXT_SCALE, box.size() * TEXT_SCALE), flags, printed);
     });
 }
 
@@ -200,7 +202,8 @@ void Label::placeContentPart(const QRectF &box, double from, double to, QVector<
         return;
     // Laid out again when painted: pages keep the words, not the layouts.
     ops.append([box, from, to, text, font = Font, width = Width, alignment = Alignment,
-                color = Color](QPainter &p, const PaintContext &) {
+                color = Color](QPainter &p, const PaintContext &context) {
+        noteText(context, box, text);
         p.setPen(color);
         drawLines(p, *wrapText(text, font, width, alignment), box, from, to);
     });
@@ -322,8 +325,10 @@ void RichText::placeContentPart(const QRectF &box, double from, double to, QVect
 {
     if (Text.isEmpty())
         return;
-    ops.append([box, from, to, text = Text, font = Font, width = Width](QPainter &p, const PaintContext &) {
+    ops.append([box, from, to, text = Text, font = Font, width = Width](QPainter &p,
+                                                                        const PaintContext &paint) {
         const auto document = layoutText(text, font, width);
+        noteText(paint, box, document->toPlainText());
         p.translate(box.left(), box.top() - from);
         p.setClipRect(QRectF(0, from, box.width(), to - from), Qt::IntersectClip);
         // Lines are drawn only when they lie in the part: none is printed twice.

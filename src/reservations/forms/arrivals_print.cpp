@@ -3,6 +3,7 @@
 #include "core/base/busy_cursor.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/ui/print_letterhead.h"
 #include "core/ui/protected_command.h"
 #include "platform/db/database.h"
@@ -22,11 +23,6 @@ std::function<void(report::Report &)> &anteprima()
 {
     static std::function<void(report::Report &)> a;
     return a;
-}
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
 }
 
 QString numeroStampa(double n)

@@ -5,17 +5,19 @@
 #include "core/base/notifier.h"
 #include "core/base/numbers.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/data/bound_sql.h"
-#include "core/data/data_module.h"
 #include "core/records/loaders_accounts.h"
 #include "core/records/records.h"
 #include "core/records/records_documents.h"
 #include "core/services/siblings.h"
+#include "core/session/data_module.h"
 #include "core/shell/info_panels.h"
 #include "core/ui/button_glyphs.h"
 #include "core/ui/combo_loaders.h"
 #include "core/ui/protected_command.h"
 #include "masterdata/forms/article_card.h"
+#include "masterdata/lookup_lists.h"
 #include "platform/db/database.h"
 #include "reservations/forms/reservation_card_form.h"
 #include "reservations/forms/supplier_order_print.h"
@@ -27,11 +29,6 @@
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
 
 const QString kPreventivo = QStringLiteral("ZUP_ORDINEPREV.exe");
 
@@ -63,8 +60,8 @@ TFRM_AUTOORDINE::TFRM_AUTOORDINE(QWidget *parent)
     if (IMPOSTAZIONI.ZUPCOD == 1100)
         ui->CB_ANTEPRIMA->setChecked(false);
     ui->abcPicSpeedBtn5->setVisible(!PROGRAMMA_FRATELLO(kPreventivo).isEmpty());
-    CARICA_COMBO_DA_TABELLA(QStringLiteral("ARCHIVIO_DATI"), QStringLiteral("TB_ANAGRAFICA"), QString(),
-                            QString(), QStringLiteral("CODICE, RAGSOC"), QStringLiteral("WHERE COD_TIPO='F'"),
+    CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_ANAGRAFICA"), QString(), QString(),
+                            QStringLiteral("CODICE, RAGSOC"), QStringLiteral("WHERE COD_TIPO='F'"),
                             QStringLiteral("RAGSOC"), ui->CB_DISTRIBUTORE, false, false);
     if (ui->CB_DISTRIBUTORE->count() > 0)
         ui->CB_DISTRIBUTORE->setCurrentIndex(0);
@@ -111,11 +108,11 @@ void TFRM_AUTOORDINE::showEvent(QShowEvent *evento)
         SCH_ANAGRAFICA a;
         CREA_PANNELLO_ANAGRAFICA(FORNITORE, ui->P_ANAGRAFICA, a);
         ui->P_ANAGRAFICA->show();
-        bound::Rows r(archivio(), QStringLiteral("SELECT TEL, FAX FROM TB_ANAGRAFICA WHERE CODICE = ?"),
-                      {FORNITORE});
-        const bool c = r.next();
+        QString tel;
+        QString fax;
+        TELEFONO_E_FAX_ANAGRAFICA(FORNITORE, tel, fax);
         setWindowTitle(QStringLiteral("Generazione ORDINE per ") + a.NOMINATIVO + QStringLiteral(", Tel. ") +
-                       (c ? r.text(0) : QString()) + QStringLiteral(", Fax. ") + (c ? r.text(1) : QString()));
+                       tel + QStringLiteral(", Fax. ") + fax);
     }
     ESEGUI_PROTETTO([this] { BTN_GENARAClick(); });
 }

@@ -2,6 +2,7 @@
 
 #include "core/base/busy_cursor.h"
 #include "core/base/numbers.h"
+#include "core/data/archive.h"
 #include "core/ui/protected_command.h"
 #include "platform/db/database.h"
 #include "ui_auto_return_form.h"
@@ -28,7 +29,7 @@ void TFRM_AUTORESE::abcPicSpeedBtn1Click()
 {
     {
         CursoreAttesa attesa;
-        m_righe = CALCOLA_RESA(db::Database::byName(QStringLiteral("ARCHIVIO_DATI")), FORNITORE);
+        m_righe = CALCOLA_RESA(db::Database::byName(ARCHIVIO_DATI), FORNITORE);
     }
     QTableWidget *g = ui->DBGrid1;
     g->setRowCount(int(m_righe.size()));
@@ -44,5 +45,5 @@ void TFRM_AUTORESE::abcPicSpeedBtn4Click()
     // One return per computation: the button waits for the next "Genera RESA".
     ui->abcPicSpeedBtn4->setEnabled(false);
     const QVector<RIGA_RESA> righe = std::exchange(m_righe, {});
-    SALVA_RESA(db::Database::byName(QStringLiteral("ARCHIVIO_DATI")), FORNITORE, righe);
+    SALVA_RESA(db::Database::byName(ARCHIVIO_DATI), FORNITORE, righe);
 }

@@ -2,9 +2,10 @@
 
 #include "core/base/conversions.h"
 #include "core/base/settings.h"
-#include "core/data/data_module.h"
+#include "core/data/archive.h"
 #include "core/records/records.h"
 #include "core/services/siblings.h"
+#include "core/session/data_module.h"
 #include "core/ui/button_glyphs.h"
 #include "core/ui/protected_command.h"
 #include "platform/db/database.h"
@@ -25,11 +26,6 @@
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
 
 QString importo(double valore)
 {

@@ -3,6 +3,7 @@
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
 #include "core/base/numbers.h"
+#include "core/data/archive.h"
 #include "core/services/sound_cues.h"
 #include "core/ui/protected_command.h"
 #include "platform/db/database.h"
@@ -15,11 +16,6 @@
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
 
 QString numero(double n)
 {

@@ -2,6 +2,7 @@
 
 #include "core/base/notifier.h"
 #include "core/base/numbers.h"
+#include "core/data/archive.h"
 #include "core/ui/protected_command.h"
 #include "platform/db/database.h"
 #include "reservations/variants.h"
@@ -16,11 +17,6 @@
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
 
 std::function<void(int)> &apriSituazione()
 {

@@ -2,6 +2,7 @@
 
 #include "core/base/busy_cursor.h"
 #include "core/base/notifier.h"
+#include "core/data/archive.h"
 #include "platform/db/database.h"
 #include "reservations/reservation_desk.h"
 #include "ui_paused_list_form.h"
@@ -24,8 +25,7 @@ void TFRM_ELENCO_PAUSA::RIEMPI_ELENCO()
     ui->CLB_ELENCO->hide();
     ui->CLB_ELENCO->clear();
     ui->LB_SUPPORTO->clear();
-    const QVector<ALUNNO_IN_PAUSA> elenco =
-        ELENCO_ALUNNI_IN_PAUSA(db::Database::byName(QStringLiteral("ARCHIVIO_DATI")));
+    const QVector<ALUNNO_IN_PAUSA> elenco = ELENCO_ALUNNI_IN_PAUSA(db::Database::byName(ARCHIVIO_DATI));
     for (const ALUNNO_IN_PAUSA &a : elenco) {
         auto *voce = new QListWidgetItem(a.NOMINATIVO, ui->CLB_ELENCO);
         voce->setFlags(voce->flags() | Qt::ItemIsUserCheckable);
@@ -49,7 +49,7 @@ void TFRM_ELENCO_PAUSA::BT_SALVAClick()
     for (int i = 0; i < ui->CLB_ELENCO->count(); ++i)
         if (ui->CLB_ELENCO->item(i)->checkState() == Qt::Checked)
             codici << ui->LB_SUPPORTO->item(i)->text().toInt();
-    RIATTIVA_ALUNNI(db::Database::byName(QStringLiteral("ARCHIVIO_DATI")), codici);
+    RIATTIVA_ALUNNI(db::Database::byName(ARCHIVIO_DATI), codici);
     NOTIFICA().information(QStringLiteral(" Termine riattivazione "));
     RIEMPI_ELENCO();
 }

@@ -2,10 +2,11 @@
 
 #include "core/base/busy_cursor.h"
 #include "core/base/conversions.h"
-#include "core/data/data_module.h"
+#include "core/data/archive.h"
 #include "core/data/temporary_query.h"
 #include "core/records/records.h"
 #include "core/services/barcodes.h"
+#include "core/session/data_module.h"
 #include "core/ui/button_glyphs.h"
 #include "masterdata/forms/account_card.h"
 #include "platform/db/database.h"
@@ -102,7 +103,7 @@ int TFRM_ELENCOPRENOTAZIONI::CARICA_ELENCO_PRENOTAZIONI(int stato)
     if (stato == 2)
         ui->Label4->setText(QStringLiteral(" > Elenco delle prenotazioni che hanno libri da ritirare"));
     SVUOTA_ELENCO_PRENOTAZIONI();
-    m_righe = ELENCO_PRENOTAZIONI_STATO(db::Database::byName(QStringLiteral("ARCHIVIO_DATI")), stato);
+    m_righe = ELENCO_PRENOTAZIONI_STATO(db::Database::byName(ARCHIVIO_DATI), stato);
     ui->Label1->setText(QStringLiteral("Prenotazioni trovate : %1").arg(m_righe.size()));
     if (!m_righe.isEmpty()) {
         CREA_RIGHE_PRENOTAZIONI(int(m_righe.size()));

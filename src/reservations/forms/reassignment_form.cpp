@@ -1,6 +1,7 @@
 #include "reservations/forms/reassignment_form.h"
 
 #include "core/base/notifier.h"
+#include "core/data/archive.h"
 #include "core/ui/protected_command.h"
 #include "platform/db/database.h"
 #include "reservations/replanning.h"
@@ -9,14 +10,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
-
-namespace
-{
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
-} // namespace
 
 TFRM_RIASSEGNAMENTO::TFRM_RIASSEGNAMENTO(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFRM_RIASSEGNAMENTO>())

@@ -5,6 +5,7 @@
 #include "core/base/notifier.h"
 #include "core/base/numbers.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/data/temporary_query.h"
 #include "core/records/records.h"
 #include "core/services/siblings.h"
@@ -36,11 +37,6 @@
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
 
 std::function<void(QWidget *, int, double)> &apriSituazione()
 {

@@ -5,13 +5,14 @@
 #include "core/base/notifier.h"
 #include "core/base/numbers.h"
 #include "core/base/settings.h"
-#include "core/data/bound_sql.h"
+#include "core/data/archive.h"
 #include "core/data/temporary_query.h"
 #include "core/services/siblings.h"
 #include "core/shell/commands.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/field_navigation.h"
 #include "core/ui/grid_delegates.h"
+#include "core/ui/grid_model.h"
 #include "platform/db/database.h"
 #include "reservations/engine.h"
 #include "reservations/forms/paused_list_form.h"
@@ -35,11 +36,6 @@
 namespace
 {
 
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
-
 std::function<bool(QWidget *, int, int, int, int)> &apriScuole()
 {
     static std::function<bool(QWidget *, int, int, int, int)> f;
@@ -56,11 +52,6 @@ TFRM_PRENOTAZIONI *FRM_PRENOTAZIONI = nullptr;
 
 const QString kChiaveOrdine = QStringLiteral("U_PRENOTAZIONI.DBG_CLIENTI.ORDINAMENTO");
 
-// The pupil fields of "Pagina 1" that are text edits, as the columns they edit.
-const char *const kCampiTesto[] = {"COGNOME",   "NOME",        "FISC_VIA", "FISC_NCIV", "FISC_LOCALITA",
-                                   "FISC_PROV", "CAP",         "CF",       "TEL",       "CELLULARE",
-                                   "E_MAIL",    "COD_INTERNO", "NOTE"};
-
 QString spunta(bool v)
 {
     return v ? QStringLiteral("X") : QString();
@@ -71,11 +62,35 @@ QString giorno(const QDate &d)
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
-// The deposit grid keeps each row's code and whether it was changed since it was read.
-constexpr int kCodice = Qt::UserRole;
-constexpr int kModificata = Qt::UserRole + 1;
-
 } // namespace
+
+// The pupils' list; the title of the column it is sorted by is bold.
+class ModelloPrenotanti : public griglia::ModelloGriglia<RIGA_PRENOTANTE>
+{
+  public:
+    using griglia::ModelloGriglia<RIGA_PRENOTANTE>::ModelloGriglia;
+
+    void ordinaPer(const QString &ordinamento)
+    {
+        if (ordinamento == m_ordinamento)
+            return;
+        m_ordinamento = ordinamento;
+        emit headerDataChanged(Qt::Horizontal, 0, 1);
+    }
+
+    QVariant headerData(int sezione, Qt::Orientation verso, int ruolo) const override
+    {
+        if (verso == Qt::Horizontal && ruolo == Qt::FontRole && (sezione == 0 || sezione == 1)) {
+            QFont f;
+            f.setBold((sezione == 0) == (m_ordinamento == QLatin1String("COD_INTERNO")));
+            return f;
+        }
+        return griglia::ModelloGriglia<RIGA_PRENOTANTE>::headerData(sezione, verso, ruolo);
+    }
+
+  private:
+    QString m_ordinamento;
+};
 
 void IMPOSTA_APRI_SCUOLE_PRENOTANTE(std::function<bool(QWidget *, int, int, int, int)> apri)
 {
@@ -97,11 +112,22 @@ TFRM_PRENOTAZIONI::TFRM_PRENOTAZIONI(QWidget *parent)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    QTableWidget *g = ui->DBG_CLIENTI;
-    g->setColumnCount(6);
-    g->setHorizontalHeaderLabels({QStringLiteral("Codice"), QStringLiteral("Nominativo"),
-                                  QStringLiteral("Tel."), QStringLiteral("*S"), QStringLiteral("*N"),
-                                  QStringLiteral("*C")});
+    QTableView *g = ui->DBG_CLIENTI;
+    {
+        using griglia::Tipo;
+        using R = RIGA_PRENOTANTE;
+        m_elenco = new ModelloPrenotanti(this);
+        m_elenco->impostaColonne({
+            {QStringLiteral("Codice"), Tipo::Codice, [](const R &p) { return QVariant(p.COD_INTERNO); }},
+            {QStringLiteral("Nominativo"), Tipo::Testo, [](const R &p) { return QVariant(p.Nominativo()); }},
+            {QStringLiteral("Tel."), Tipo::Testo, [](const R &p) { return QVariant(p.TEL); }},
+            {QStringLiteral("*S"), Tipo::Testo, [](const R &p) { return QVariant(spunta(p.Situazione)); }},
+            {QStringLiteral("*N"), Tipo::Testo, [](const R &p) { return QVariant(spunta(p.News)); }},
+            {QStringLiteral("*C"), Tipo::Testo,
+             [](const R &p) { return QVariant(spunta(p.FLAG_COLIBRI == 1)); }},
+        });
+        g->setModel(m_elenco);
+    }
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -112,28 +138,46 @@ TFRM_PRENOTAZIONI::TFRM_PRENOTAZIONI(QWidget *parent)
         g->setColumnWidth(c, 28);
     g->horizontalHeader()->viewport()->setCursor(Qt::PointingHandCursor);
     g->installEventFilter(this);
-    ui->DBG_ACCONTI->setColumnCount(2);
-    ui->DBG_ACCONTI->setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Importo")});
+    {
+        // Each row keeps its code and whether it was changed since it was read.
+        using griglia::Tipo;
+        using R = RIGA_ACCONTO;
+        m_acconti = new griglia::ModelloGriglia<R>(this);
+        m_acconti->impostaColonne({
+            {QStringLiteral("Data"),
+             Tipo::Data,
+             [](const R &a) { return QVariant(a.data); },
+             {},
+             [](R &a, const QVariant &v) {
+                 a.data = v.toDate();
+                 a.modificata = true;
+                 return true;
+             }},
+            {QStringLiteral("Importo"),
+             Tipo::Importo,
+             [](const R &a) { return a.importo ? QVariant(*a.importo) : QVariant(); },
+             {},
+             [](R &a, const QVariant &v) {
+                 a.importo = v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
+                 a.modificata = true;
+                 return true;
+             }},
+        });
+        ui->DBG_ACCONTI->setModel(m_acconti);
+        griglia::installaDelegati(ui->DBG_ACCONTI);
+    }
     ui->DBG_ACCONTI->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->DBG_ACCONTI->verticalHeader()->hide();
     ui->DBG_ACCONTI->setMaximumHeight(110); // a few rows: the desk fits the main window's area
-    ui->DBG_ACCONTI->setItemDelegateForColumn(1, new griglia::DelegatoNumero(ui->DBG_ACCONTI));
     preparaCampoDecimale(ui->DB_SCU_ACCONTO_L, QStringLiteral("Acconto versato"));
-    connect(ui->DBG_ACCONTI, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *cella) {
-        if (m_riempimento)
-            return;
-        if (QTableWidgetItem *prima = ui->DBG_ACCONTI->item(cella->row(), 0)) {
-            m_riempimento = true;
-            prima->setData(kModificata, true);
-            m_riempimento = false;
-        }
-    });
     connect(ui->BT_NUOVO_ACCONTO, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::NUOVO_ACCONTOClick);
     connect(ui->BT_SALVA_ACCONTO, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::SALVA_ACCONTOClick);
     connect(ui->BT_ELIMINA_ACCONTO, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::ELIMINA_ACCONTOClick);
     connect(ui->BT_ANNULLA_ACCONTO, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::ANNULLA_ACCONTOClick);
-    ui->DBG_MATERIA->setColumnCount(1);
-    ui->DBG_MATERIA->setHorizontalHeaderLabels({QStringLiteral("Materia")});
+    m_materie = new griglia::ModelloGriglia<MATERIA_PRENOTANTE>(this);
+    m_materie->impostaColonne({{QStringLiteral("Materia"), griglia::Tipo::Testo,
+                                [](const MATERIA_PRENOTANTE &m) { return QVariant(m.DESCRSUBCAT); }}});
+    ui->DBG_MATERIA->setModel(m_materie);
     ui->DBG_MATERIA->horizontalHeader()->setStretchLastSection(true);
     ui->DBG_MATERIA->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->DBG_MATERIA->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -158,8 +202,8 @@ TFRM_PRENOTAZIONI::TFRM_PRENOTAZIONI(QWidget *parent)
         connect(e, &QLineEdit::returnPressed, this, &TFRM_PRENOTAZIONI::CERCA);
     connect(ui->CB_SOLOPAUSA, &QCheckBox::clicked, this, &TFRM_PRENOTAZIONI::CERCA);
     connect(ui->BT_PRENOT, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::APRI_PRENOTANTE);
-    connect(g, &QTableWidget::cellDoubleClicked, this, &TFRM_PRENOTAZIONI::APRI_PRENOTANTE);
-    connect(g, &QTableWidget::currentCellChanged, this, [this] { mostraCorrente(); });
+    connect(g, &QTableView::doubleClicked, this, &TFRM_PRENOTAZIONI::APRI_PRENOTANTE);
+    connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { mostraCorrente(); });
     connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFRM_PRENOTAZIONI::ORDINA);
     connect(ui->BT_SALVA, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::SALVA_PRENOTANTE);
     connect(ui->DB_FLAG_PAUSA_ORDINI, &QCheckBox::clicked, this, &TFRM_PRENOTAZIONI::CB_PAUSAClick);
@@ -209,10 +253,37 @@ TFRM_PRENOTAZIONI::TFRM_PRENOTAZIONI(QWidget *parent)
 
 TFRM_PRENOTAZIONI::~TFRM_PRENOTAZIONI() = default;
 
+const QList<RIGA_PRENOTANTE> &TFRM_PRENOTAZIONI::prenotanti() const
+{
+    return m_elenco->righe();
+}
+
+int TFRM_PRENOTAZIONI::rigaCorrente() const
+{
+    const int r = ui->DBG_CLIENTI->currentIndex().row();
+    return r >= 0 && r < m_elenco->rowCount() ? r : -1;
+}
+
 int TFRM_PRENOTAZIONI::alunnoCorrente() const
 {
-    const int r = ui->DBG_CLIENTI->currentRow();
-    return r >= 0 && r < m_righe.size() ? m_righe[r].CODICE : 0;
+    const int r = rigaCorrente();
+    return r < 0 ? 0 : m_elenco->riga(r).CODICE;
+}
+
+void TFRM_PRENOTAZIONI::cambiaRiga(int riga, const std::function<void(RIGA_PRENOTANTE &)> &cambio)
+{
+    if (riga < 0 || riga >= m_elenco->rowCount())
+        return;
+    RIGA_PRENOTANTE p = m_elenco->riga(riga);
+    cambio(p);
+    m_elenco->cambia(riga, p);
+}
+
+void TFRM_PRENOTAZIONI::caricaElenco(const QList<RIGA_PRENOTANTE> &righe)
+{
+    m_riempimento = true;
+    m_elenco->caricaRighe(righe);
+    m_riempimento = false;
 }
 
 void TFRM_PRENOTAZIONI::showEvent(QShowEvent *evento)
@@ -234,19 +305,15 @@ void TFRM_PRENOTAZIONI::AVVIO()
     ui->LBL_PRENOTAZIONE->setText(QStringLiteral("Seleziona una prenotazione."));
     ui->P_TIPOLOGIE->setVisible(IMPOSTAZIONI.SCUO_CLIENTI == QLatin1String("S"));
     if (ui->P_TIPOLOGIE->isVisibleTo(this)) {
-        bound::Rows t(
-            archivio(),
-            QStringLiteral("SELECT CODICE, TIPOALUNNO, PERC_SCONTO FROM TB_TIPOALUNNO ORDER BY TIPOALUNNO"));
-        while (t.next())
-            ui->DB_SCUO_TIPOALUNNO->addItem(t.text(1), t.integer(0));
+        for (const VOCE_PRENOTANTE &t : TIPI_ALUNNO(archivio()))
+            ui->DB_SCUO_TIPOALUNNO->addItem(t.DESCRIZIONE, t.CODICE);
     }
     const bool multi = IMPOSTAZIONI.MULTIDITTA == QLatin1String("S");
     ui->CB_DITTA->setVisible(multi);
     ui->BT_SALVADITTA->setVisible(multi);
     if (multi) {
-        bound::Rows d(archivio(), QStringLiteral("SELECT CODICE, RAGSOC FROM TB_DITTA ORDER BY RAGSOC"));
-        while (d.next())
-            ui->CB_DITTA->addItem(d.text(1), d.integer(0));
+        for (const VOCE_PRENOTANTE &d : DITTE_PRENOTANTI(archivio()))
+            ui->CB_DITTA->addItem(d.DESCRIZIONE, d.CODICE);
     }
     for (const MATERIA_PRENOTANTE &m : MATERIE_DISPONIBILI(archivio()))
         ui->CB_MATERIA->addItem(m.DESCRSUBCAT, m.CODICE);
@@ -276,12 +343,13 @@ void TFRM_PRENOTAZIONI::CERCA()
     c.ORDINAMENTO = m_ordinamento;
     if (!c.BARCODE.trimmed().isEmpty())
         ui->ED_BARCODE->clear();
+    QList<RIGA_PRENOTANTE> righe;
     {
         CursoreAttesa attesa;
-        m_righe = CERCA_PRENOTANTI(archivio(), c);
+        righe = CERCA_PRENOTANTI(archivio(), c);
     }
-    if (m_righe.isEmpty()) {
-        ui->DBG_CLIENTI->setRowCount(0);
+    caricaElenco(righe);
+    if (righe.isEmpty()) {
         ui->DBG_CLIENTI->hide();
         ui->LBL_NESSUNA->show();
         if (NOTIFICA().confirm(QStringLiteral("Vuoi inserire una nuova prenotazione ?")))
@@ -290,31 +358,19 @@ void TFRM_PRENOTAZIONI::CERCA()
     }
     ui->LBL_NESSUNA->hide();
     ui->DBG_CLIENTI->show();
-    mostraElenco(0);
-    if (m_righe.size() == 1)
+    scegliRiga(0);
+    if (righe.size() == 1)
         APRI_PRENOTANTE();
 }
 
-void TFRM_PRENOTAZIONI::mostraElenco(int scegli)
+void TFRM_PRENOTAZIONI::scegliRiga(int scegli)
 {
-    QTableWidget *g = ui->DBG_CLIENTI;
+    m_elenco->ordinaPer(m_ordinamento);
+    if (m_elenco->rowCount() == 0)
+        return;
     m_riempimento = true;
-    g->setRowCount(int(m_righe.size()));
-    for (int r = 0; r < m_righe.size(); ++r) {
-        const RIGA_PRENOTANTE &p = m_righe[r];
-        const QString celle[] = {p.COD_INTERNO,        p.Nominativo(), p.TEL,
-                                 spunta(p.Situazione), spunta(p.News), spunta(p.FLAG_COLIBRI == 1)};
-        for (int c = 0; c < 6; ++c)
-            g->setItem(r, c, new QTableWidgetItem(celle[c]));
-    }
-    QFont normale = g->horizontalHeader()->font();
-    for (int c = 0; c < 2; ++c) {
-        QFont f = normale;
-        f.setBold((c == 0) == (m_ordinamento == QLatin1String("COD_INTERNO")));
-        g->horizontalHeaderItem(c)->setFont(f);
-    }
+    ui->DBG_CLIENTI->setCurrentIndex(m_elenco->index(qBound(0, scegli, m_elenco->rowCount() - 1), 1));
     m_riempimento = false;
-    g->setCurrentCell(qBound(0, scegli, int(m_righe.size()) - 1), 1);
     mostraCorrente();
 }
 
@@ -322,33 +378,28 @@ void TFRM_PRENOTAZIONI::mostraCorrente()
 {
     if (m_riempimento)
         return;
-    const int r = ui->DBG_CLIENTI->currentRow();
-    if (r < 0 || r >= m_righe.size())
+    const int r = rigaCorrente();
+    if (r < 0)
         return;
-    const RIGA_PRENOTANTE &p = m_righe[r];
+    const RIGA_PRENOTANTE p = m_elenco->riga(r);
     db::Database &db = archivio();
-    bound::Rows a(db,
-                  QStringLiteral(
-                      "SELECT COGNOME, NOME, FISC_VIA, FISC_NCIV, FISC_LOCALITA, FISC_PROV, CAP, CF, TEL, "
-                      "CELLULARE, E_MAIL, COD_INTERNO, NOTE, DATA_PRENOTAZIONE, SCU_ACCONTO_L, FLAG_COLIBRI, "
-                      "FLAG_PAUSA_ORDINI, SCUO_SCONTO, SCUO_SOCIORIFERIM, SCUO_SOCIOTESSERA, SCUO_TIPOALUNNO "
-                      "FROM TB_ANAGRAFICA WHERE CODICE = ?"),
-                  {p.CODICE});
     m_accontoVersato = 0;
-    if (a.next()) {
-        int i = 0;
-        for (const char *campo : kCampiTesto)
-            findChild<QLineEdit *>(QStringLiteral("DB_") + QLatin1String(campo))->setText(a.text(i++));
-        ui->DB_DATA_PRENOTAZIONE->setText(
-            a.date(13).isValid() ? a.date(13).toString(QStringLiteral("dd/MM/yyyy")) : QString());
-        m_accontoVersato = a.number(14);
+    DATI_PRENOTANTE a;
+    if (LEGGI_DATI_PRENOTANTE(db, p.CODICE, a)) {
+        const QStringList &campi = CAMPI_TESTO_PRENOTANTE();
+        for (int i = 0; i < campi.size(); ++i)
+            findChild<QLineEdit *>(QStringLiteral("DB_") + campi[i])->setText(a.TESTI.value(i));
+        ui->DB_DATA_PRENOTAZIONE->setText(a.DATA_PRENOTAZIONE.isValid()
+                                              ? a.DATA_PRENOTAZIONE.toString(QStringLiteral("dd/MM/yyyy"))
+                                              : QString());
+        m_accontoVersato = a.SCU_ACCONTO_L;
         ui->DB_SCU_ACCONTO_L->setText(mostraDecimale(m_accontoVersato, 2));
-        ui->DB_FLAG_COLIBRI->setChecked(a.integer(15) == 1);
-        ui->DB_FLAG_PAUSA_ORDINI->setChecked(a.integer(16) == 1);
-        ui->DB_SCUO_SCONTO->setText(a.text(17));
-        ui->DB_SCUO_SOCIORIFERIM->setText(a.text(18));
-        ui->DB_SCUO_SOCIOTESSERA->setText(a.text(19));
-        ui->DB_SCUO_TIPOALUNNO->setCurrentIndex(ui->DB_SCUO_TIPOALUNNO->findData(a.integer(20)));
+        ui->DB_FLAG_COLIBRI->setChecked(a.FLAG_COLIBRI);
+        ui->DB_FLAG_PAUSA_ORDINI->setChecked(a.FLAG_PAUSA_ORDINI);
+        ui->DB_SCUO_SCONTO->setText(a.SCUO_SCONTO);
+        ui->DB_SCUO_SOCIORIFERIM->setText(a.SCUO_SOCIORIFERIM);
+        ui->DB_SCUO_SOCIOTESSERA->setText(a.SCUO_SOCIOTESSERA);
+        ui->DB_SCUO_TIPOALUNNO->setCurrentIndex(ui->DB_SCUO_TIPOALUNNO->findData(a.SCUO_TIPOALUNNO));
     }
     if (ui->CB_DITTA->isVisibleTo(this) && p.COD_DITTA != 0)
         ui->CB_DITTA->setCurrentIndex(ui->CB_DITTA->findData(p.COD_DITTA));
@@ -394,10 +445,7 @@ void TFRM_PRENOTAZIONI::mostraCorrente()
     SCUOLA_PRECEDENTE = CLASSE_PRECEDENTE = 0;
     if (!m_anni.isEmpty()) {
         CLASSE_PRECEDENTE = m_anni.last().RIF_LISTA;
-        SCUOLA_PRECEDENTE =
-            bound::scalar(db, QStringLiteral("SELECT SCUOLA FROM SCUO_CLASSE WHERE CODICE = ?"),
-                          {CLASSE_PRECEDENTE})
-                .toInt();
+        SCUOLA_PRECEDENTE = SCUOLA_DELLA_CLASSE(db, CLASSE_PRECEDENTE);
     }
 }
 
@@ -406,7 +454,7 @@ void TFRM_PRENOTAZIONI::APRI_PRENOTANTE()
     const int alunno = alunnoCorrente();
     if (alunno == 0)
         return;
-    const RIGA_PRENOTANTE p = m_righe[ui->DBG_CLIENTI->currentRow()];
+    const RIGA_PRENOTANTE p = m_elenco->riga(rigaCorrente());
     const RIEPILOGO_PRENOTANTE s = RIEPILOGO_PRENOTAZIONI(archivio(), alunno);
     if (s.presente) {
         APRI_PRENOTAZIONE(this, alunno, s.RIF_LISTA);
@@ -421,16 +469,16 @@ void TFRM_PRENOTAZIONI::APRI_PRENOTANTE()
         APRI_PRENOTAZIONE(this, alunno, p.RIF_LISTA);
     }
     // The list shows the situation the card left.
-    const int riga = ui->DBG_CLIENTI->currentRow();
+    const int riga = rigaCorrente();
     CRITERI_PRENOTANTI c;
     c.BARCODE = QString::number(alunno);
     const QString barcode = IMPOSTAZIONI.SCUO_BARCODE;
     IMPOSTAZIONI.SCUO_BARCODE = QStringLiteral("S");
     const QVector<RIGA_PRENOTANTE> nuova = CERCA_PRENOTANTI(archivio(), c);
     IMPOSTAZIONI.SCUO_BARCODE = barcode;
-    if (nuova.size() == 1 && riga >= 0 && riga < m_righe.size()) {
-        m_righe[riga] = nuova.first();
-        mostraElenco(riga);
+    if (nuova.size() == 1 && riga >= 0) {
+        m_elenco->cambia(riga, nuova.first());
+        scegliRiga(riga);
     }
 }
 
@@ -442,11 +490,12 @@ void TFRM_PRENOTAZIONI::nuovoPrenotante()
     c.BARCODE = QString::number(codice);
     const QString barcode = IMPOSTAZIONI.SCUO_BARCODE;
     IMPOSTAZIONI.SCUO_BARCODE = QStringLiteral("S");
-    m_righe = CERCA_PRENOTANTI(archivio(), c);
+    const QList<RIGA_PRENOTANTE> righe = CERCA_PRENOTANTI(archivio(), c);
     IMPOSTAZIONI.SCUO_BARCODE = barcode;
+    caricaElenco(righe);
     ui->LBL_NESSUNA->hide();
     ui->DBG_CLIENTI->show();
-    mostraElenco(0);
+    scegliRiga(0);
     ui->DB_COGNOME->setFocus();
 }
 
@@ -472,45 +521,30 @@ void TFRM_PRENOTAZIONI::SALVA_PRENOTANTE()
         return;
     }
     const double acconto = leggiDecimale(ui->DB_SCU_ACCONTO_L->text()).value_or(0);
-    QVariantList v;
-    QStringList set;
-    for (const char *campo : kCampiTesto) {
-        set << QLatin1String(campo) + QStringLiteral(" = ?");
-        v << findChild<QLineEdit *>(QStringLiteral("DB_") + QLatin1String(campo))->text();
+    DATI_PRENOTANTE dati;
+    for (const QString &campo : CAMPI_TESTO_PRENOTANTE())
+        dati.TESTI << findChild<QLineEdit *>(QStringLiteral("DB_") + campo)->text();
+    dati.DATA_PRENOTAZIONE = data;
+    dati.SCU_ACCONTO_L = acconto;
+    dati.FLAG_COLIBRI = ui->DB_FLAG_COLIBRI->isChecked();
+    dati.FLAG_PAUSA_ORDINI = ui->DB_FLAG_PAUSA_ORDINI->isChecked();
+    const bool tipologie = ui->P_TIPOLOGIE->isVisibleTo(this);
+    if (tipologie) {
+        dati.SCUO_TIPOALUNNO = ui->DB_SCUO_TIPOALUNNO->currentData().toInt();
+        dati.SCUO_SOCIORIFERIM = ui->DB_SCUO_SOCIORIFERIM->text();
+        dati.SCUO_SOCIOTESSERA = ui->DB_SCUO_SOCIOTESSERA->text();
     }
-    set << QStringLiteral("DATA_PRENOTAZIONE = ?") << QStringLiteral("SCU_ACCONTO_L = ?")
-        << QStringLiteral("FLAG_COLIBRI = ?") << QStringLiteral("FLAG_PAUSA_ORDINI = ?")
-        << QStringLiteral("ANNULLATO = 0");
-    v << (data.isValid() ? bound::day(data) : QVariant()) << acconto
-      << (ui->DB_FLAG_COLIBRI->isChecked() ? 1 : 0) << (ui->DB_FLAG_PAUSA_ORDINI->isChecked() ? 1 : 0);
-    if (ui->P_TIPOLOGIE->isVisibleTo(this)) {
-        const QVariant tipo = ui->DB_SCUO_TIPOALUNNO->currentData();
-        set << QStringLiteral("SCUO_TIPOALUNNO = ?") << QStringLiteral("SCUO_SOCIORIFERIM = ?")
-            << QStringLiteral("SCUO_SOCIOTESSERA = ?") << QStringLiteral("SCUO_SCONTO = ?");
-        v << tipo.toInt() << ui->DB_SCUO_SOCIORIFERIM->text() << ui->DB_SCUO_SOCIOTESSERA->text()
-          << bound::scalar(archivio(),
-                           QStringLiteral("SELECT PERC_SCONTO FROM TB_TIPOALUNNO WHERE CODICE = ?"),
-                           {tipo.toInt()})
-                 .toDouble();
-    }
-    v << alunno;
-    db::Database &db = archivio();
-    db::retryOnDeadlock(db, [&] {
-        db::Transaction tx(db);
-        bound::exec(db,
-                    QStringLiteral("UPDATE TB_ANAGRAFICA SET ") + set.join(QStringLiteral(", ")) +
-                        QStringLiteral(" WHERE CODICE = ?"),
-                    v);
-        tx.commit();
+    SALVA_DATI_PRENOTANTE(archivio(), alunno, dati, tipologie);
+    const int riga = rigaCorrente();
+    cambiaRiga(riga, [this](RIGA_PRENOTANTE &p) {
+        p.COGNOME = ui->DB_COGNOME->text();
+        p.NOME = ui->DB_NOME->text();
+        p.TEL = ui->DB_TEL->text();
+        p.COD_INTERNO = ui->DB_COD_INTERNO->text();
+        p.FLAG_COLIBRI = ui->DB_FLAG_COLIBRI->isChecked() ? 1 : 0;
+        p.ANNULLATO = false;
     });
-    const int riga = ui->DBG_CLIENTI->currentRow();
-    m_righe[riga].COGNOME = ui->DB_COGNOME->text();
-    m_righe[riga].NOME = ui->DB_NOME->text();
-    m_righe[riga].TEL = ui->DB_TEL->text();
-    m_righe[riga].COD_INTERNO = ui->DB_COD_INTERNO->text();
-    m_righe[riga].FLAG_COLIBRI = ui->DB_FLAG_COLIBRI->isChecked() ? 1 : 0;
-    m_righe[riga].ANNULLATO = false;
-    mostraElenco(riga);
+    scegliRiga(riga);
 }
 
 void TFRM_PRENOTAZIONI::CB_PAUSAClick()
@@ -524,7 +558,7 @@ void TFRM_PRENOTAZIONI::CB_PAUSAClick()
         CursoreAttesa attesa;
         IMPOSTA_PAUSA_PRENOTANTE(archivio(), alunno, pausa);
     }
-    m_righe[ui->DBG_CLIENTI->currentRow()].FLAG_PAUSA_ORDINI = pausa ? 1 : 0;
+    cambiaRiga(rigaCorrente(), [pausa](RIGA_PRENOTANTE &p) { p.FLAG_PAUSA_ORDINI = pausa ? 1 : 0; });
     m_occupato = false;
 }
 
@@ -534,20 +568,16 @@ void TFRM_PRENOTAZIONI::BT_CAMBIOSCUOLAClick()
     if (alunno == 0 || !apriScuole())
         return;
     int classe = RIEPILOGO_PRENOTAZIONI(archivio(), alunno).RIF_LISTA;
-    int scuola = classe > 0 ? bound::scalar(archivio(),
-                                            QStringLiteral("SELECT SCUOLA FROM SCUO_CLASSE WHERE CODICE = ?"),
-                                            {classe})
-                                  .toInt()
-                            : 0;
+    int scuola = classe > 0 ? SCUOLA_DELLA_CLASSE(archivio(), classe) : 0;
     if (classe <= 0) {
         classe = CLASSE_PRECEDENTE;
         scuola = SCUOLA_PRECEDENTE;
     }
     apriScuole()(this, alunno, 3, scuola, classe);
     CERCA();
-    for (int r = 0; r < m_righe.size(); ++r)
-        if (m_righe[r].CODICE == alunno) {
-            mostraElenco(r);
+    for (int r = 0; r < prenotanti().size(); ++r)
+        if (prenotanti()[r].CODICE == alunno) {
+            scegliRiga(r);
             return;
         }
 }
@@ -559,7 +589,7 @@ void TFRM_PRENOTAZIONI::BT_COMPAGNIClick()
         return;
     int classe = RIEPILOGO_PRENOTAZIONI(archivio(), alunno).RIF_LISTA;
     if (classe <= 0)
-        classe = m_righe[ui->DBG_CLIENTI->currentRow()].RIF_LISTA;
+        classe = m_elenco->riga(rigaCorrente()).RIF_LISTA;
     if (m_compagni.finestra)
         m_compagni.finestra->close();
     m_compagni = apriCompagni()(this, classe);
@@ -579,19 +609,19 @@ void TFRM_PRENOTAZIONI::Timer1Timer()
     if (scelto == 0 || scelto == m_ultimoScelto || scelto == alunnoCorrente())
         return;
     m_ultimoScelto = scelto;
-    bound::Rows a(archivio(), QStringLiteral("SELECT COGNOME, NOME FROM TB_ANAGRAFICA WHERE CODICE = ?"),
-                  {scelto});
-    if (!a.next())
+    QString cognome;
+    QString nome;
+    if (!NOME_PRENOTANTE(archivio(), scelto, cognome, nome))
         return;
-    ui->ED_COGNOME->setText(a.text(0));
-    ui->ED_NOME->setText(a.text(1));
+    ui->ED_COGNOME->setText(cognome);
+    ui->ED_NOME->setText(nome);
     ui->ED_BARCODE->clear();
     ui->ED_CODSERVIZIO->clear();
     CERCA();
     // Namesakes: the list goes to the pupil chosen.
-    for (int r = 0; r < m_righe.size(); ++r)
-        if (m_righe[r].CODICE == scelto && r != ui->DBG_CLIENTI->currentRow()) {
-            mostraElenco(r);
+    for (int r = 0; r < prenotanti().size(); ++r)
+        if (prenotanti()[r].CODICE == scelto && r != rigaCorrente()) {
+            scegliRiga(r);
             break;
         }
 }
@@ -604,13 +634,13 @@ void TFRM_PRENOTAZIONI::BT_SALVADITTAClick()
     const int ditta = ui->CB_DITTA->currentData().toInt();
     if (SPOSTA_DITTA_PRENOTANTE(archivio(), alunno, ditta)) {
         // The list row follows the move (the company box shows the row's company).
-        const int riga = ui->DBG_CLIENTI->currentRow();
-        m_righe[riga].COD_DITTA = ditta;
-        m_righe[riga].COD_INTERNO =
-            bound::scalar(archivio(),
-                          QStringLiteral("SELECT COD_INTERNO FROM TB_ANAGRAFICA WHERE CODICE = ?"), {alunno})
-                .toString();
-        mostraElenco(riga);
+        const int riga = rigaCorrente();
+        const QString codiceInterno = CODICE_INTERNO_PRENOTANTE(archivio(), alunno);
+        cambiaRiga(riga, [&](RIGA_PRENOTANTE &p) {
+            p.COD_DITTA = ditta;
+            p.COD_INTERNO = codiceInterno;
+        });
+        scegliRiga(riga);
         NOTIFICA().information(QStringLiteral("Aggiornato"));
     }
 }
@@ -622,11 +652,7 @@ void TFRM_PRENOTAZIONI::ELENCO_PAUSAClick()
     // The list may have taken the current pupil out of pause: the box follows, so that saving
     // the pupil does not put the pause back.
     if (const int alunno = alunnoCorrente())
-        ui->DB_FLAG_PAUSA_ORDINI->setChecked(
-            bound::scalar(archivio(),
-                          QStringLiteral("SELECT FLAG_PAUSA_ORDINI FROM TB_ANAGRAFICA WHERE CODICE = ?"),
-                          {alunno})
-                .toInt() == 1);
+        ui->DB_FLAG_PAUSA_ORDINI->setChecked(PRENOTANTE_IN_PAUSA(archivio(), alunno));
 }
 
 void TFRM_PRENOTAZIONI::MOSTRA_ANNO(int anno)
@@ -662,12 +688,12 @@ void TFRM_PRENOTAZIONI::ORDINA(int colonna)
     c.CODICE_SERVIZIO = ui->ED_CODSERVIZIO->isVisibleTo(this) ? ui->ED_CODSERVIZIO->text() : QString();
     c.SOLO_PAUSA = ui->CB_SOLOPAUSA->isChecked();
     c.ORDINAMENTO = m_ordinamento;
-    m_righe = CERCA_PRENOTANTI(archivio(), c);
+    caricaElenco(CERCA_PRENOTANTI(archivio(), c));
     int riga = 0;
-    for (int r = 0; r < m_righe.size(); ++r)
-        if (m_righe[r].CODICE == alunno)
+    for (int r = 0; r < prenotanti().size(); ++r)
+        if (prenotanti()[r].CODICE == alunno)
             riga = r;
-    mostraElenco(riga);
+    scegliRiga(riga);
 }
 
 bool TFRM_PRENOTAZIONI::eventFilter(QObject *oggetto, QEvent *evento)
@@ -718,25 +744,11 @@ void TFRM_PRENOTAZIONI::stampaSorella(const QString &programma, const QStringLis
 
 void TFRM_PRENOTAZIONI::elencoCopertinare()
 {
-    db::Database &db = archivio();
-    db::retryOnDeadlock(db, [&] {
-        db::Transaction tx(db);
-        bound::exec(db,
-                    QStringLiteral(
-                        "UPDATE TB_PRENOTAZIONI SET FLAG_COLIBRI = 1 WHERE FLAG_COLIBRI <> 2 AND CLIENTE IN "
-                        "(SELECT CODICE FROM TB_ANAGRAFICA WHERE FLAG_COLIBRI = 1)"));
-        tx.commit();
-    });
+    SEGNA_LIBRI_DA_COPERTINARE(archivio());
     stampaSorella(QStringLiteral("ZUP_STAMPA_TREVANDOLA_003.exe"), {});
     if (!NOTIFICA().confirm(QStringLiteral("Vuoi smarcare i libri già copertinati ?")))
         return;
-    db::retryOnDeadlock(db, [&] {
-        db::Transaction tx(db);
-        bound::exec(db,
-                    QStringLiteral(
-                        "UPDATE TB_PRENOTAZIONI SET FLAG_COLIBRI = 2 WHERE FLAG_COLIBRI = 1 AND STATO = 2"));
-        tx.commit();
-    });
+    SMARCA_LIBRI_COPERTINATI(archivio());
 }
 
 // --- Printing -----------------------------------------------------------------------------
@@ -765,11 +777,11 @@ void TFRM_PRENOTAZIONI::BT_STAMPAClick()
 
 void TFRM_PRENOTAZIONI::STAMPA_COMPLESSIVAClick()
 {
-    if (m_righe.isEmpty() ||
+    if (prenotanti().isEmpty() ||
         !NOTIFICA().confirm(QStringLiteral("Vuoi stampare le schede prenotazioni della selezione ?")))
         return;
     CursoreAttesa attesa;
-    const QVector<RIGA_PRENOTANTE> righe = m_righe;
+    const QList<RIGA_PRENOTANTE> righe = prenotanti();
     for (const RIGA_PRENOTANTE &p : righe)
         if (!stampaScheda(p.CODICE, true)) {
             NOTIFICA().warning(QStringLiteral("Stampa non riuscita: scheda di ") + p.Nominativo() +
@@ -783,18 +795,11 @@ void TFRM_PRENOTAZIONI::STAMPA_COMPLESSIVAClick()
 void TFRM_PRENOTAZIONI::mostraAcconti(int alunno)
 {
     const QVector<ACCONTO_PRENOTANTE> acconti = ACCONTI_PRENOTANTE(archivio(), alunno);
-    QTableWidget *g = ui->DBG_ACCONTI;
-    m_riempimento = true;
-    g->setRowCount(int(acconti.size()));
-    for (int i = 0; i < acconti.size(); ++i) {
-        auto *data = new QTableWidgetItem(giorno(acconti[i].DATA_VERSAMENTO));
-        data->setData(kCodice, acconti[i].CODICE);
-        data->setData(kModificata, false);
-        g->setItem(i, 0, data);
-        g->setItem(i, 1, new QTableWidgetItem(mostraDecimale(acconti[i].IMPORTO, 2)));
-    }
-    m_riempimento = false;
-    g->setVisible(!acconti.isEmpty());
+    QList<RIGA_ACCONTO> righe;
+    for (const ACCONTO_PRENOTANTE &a : acconti)
+        righe.append({a.CODICE, a.DATA_VERSAMENTO, a.IMPORTO, false});
+    m_acconti->sincronizza(righe);
+    ui->DBG_ACCONTI->setVisible(!acconti.isEmpty());
     ui->LBL_SALDO_ACCONTO->setVisible(!acconti.isEmpty());
     ui->LBL_SALDO_ACCONTO->setText(
         QStringLiteral("Acconto a SALDO : %1")
@@ -805,18 +810,11 @@ void TFRM_PRENOTAZIONI::NUOVO_ACCONTOClick()
 {
     if (alunnoCorrente() == 0)
         return;
-    QTableWidget *g = ui->DBG_ACCONTI;
-    m_riempimento = true;
-    g->insertRow(0);
-    auto *data = new QTableWidgetItem(giorno(OGGI_PRENOTAZIONI()));
-    data->setData(kCodice, 0);
-    data->setData(kModificata, true);
-    g->setItem(0, 0, data);
-    g->setItem(0, 1, new QTableWidgetItem(QString()));
-    m_riempimento = false;
+    QTableView *g = ui->DBG_ACCONTI;
+    m_acconti->inserisci(0, {0, OGGI_PRENOTAZIONI(), std::nullopt, true});
     g->show();
-    g->setCurrentCell(0, 1);
-    g->editItem(g->item(0, 1));
+    g->setCurrentIndex(m_acconti->index(0, 1));
+    g->edit(m_acconti->index(0, 1));
 }
 
 void TFRM_PRENOTAZIONI::SALVA_ACCONTOClick()
@@ -824,22 +822,22 @@ void TFRM_PRENOTAZIONI::SALVA_ACCONTOClick()
     const int alunno = alunnoCorrente();
     if (alunno == 0)
         return;
-    QTableWidget *g = ui->DBG_ACCONTI;
+    QTableView *g = ui->DBG_ACCONTI;
     // The cell being typed in counts as typed: leaving it commits the editor.
-    const int riga = g->currentRow(), colonna = g->currentColumn();
+    const QModelIndex corrente = g->currentIndex();
     g->setCurrentIndex(QModelIndex());
-    g->setCurrentCell(riga, colonna);
+    g->setCurrentIndex(corrente);
     QVector<ACCONTO_PRENOTANTE> righe;
-    for (int r = 0; r < g->rowCount(); ++r) {
-        const QTableWidgetItem *data = g->item(r, 0);
-        if (!data || !data->data(kModificata).toBool())
+    for (int r = 0; r < m_acconti->rowCount(); ++r) {
+        const RIGA_ACCONTO &riga = m_acconti->riga(r);
+        if (!riga.modificata)
             continue;
         ACCONTO_PRENOTANTE a;
-        a.CODICE = data->data(kCodice).toInt();
-        const QString errore =
-            LEGGI_ACCONTO_DIGITATO(data->text(), g->item(r, 1) ? g->item(r, 1)->text() : QString(), a);
+        a.CODICE = riga.codice;
+        const QString errore = LEGGI_ACCONTO_DIGITATO(
+            giorno(riga.data), riga.importo ? mostraDecimale(*riga.importo, 2) : QString(), a);
         if (!errore.isEmpty()) {
-            g->setCurrentCell(r, 0);
+            g->setCurrentIndex(m_acconti->index(r, 0));
             NOTIFICA().warning(errore);
             return;
         }
@@ -854,20 +852,20 @@ void TFRM_PRENOTAZIONI::SALVA_ACCONTOClick()
 void TFRM_PRENOTAZIONI::ELIMINA_ACCONTOClick()
 {
     const int alunno = alunnoCorrente();
-    QTableWidget *g = ui->DBG_ACCONTI;
-    const int r = g->currentRow();
-    if (alunno == 0 || r < 0 || !g->item(r, 0))
+    QTableView *g = ui->DBG_ACCONTI;
+    const int r = g->currentIndex().row();
+    if (alunno == 0 || r < 0 || r >= m_acconti->rowCount())
         return;
-    const int codice = g->item(r, 0)->data(kCodice).toInt();
-    if (codice == 0) { // never stored
-        g->removeRow(r);
-        g->setVisible(g->rowCount() > 0);
+    const RIGA_ACCONTO riga = m_acconti->riga(r);
+    if (riga.codice == 0) { // never stored
+        m_acconti->rimuovi(r);
+        g->setVisible(m_acconti->rowCount() > 0);
         return;
     }
-    if (!NOTIFICA().confirm(QStringLiteral("Vuoi eliminare l'acconto del ") + g->item(r, 0)->text() +
+    if (!NOTIFICA().confirm(QStringLiteral("Vuoi eliminare l'acconto del ") + giorno(riga.data) +
                             QStringLiteral(" ?")))
         return;
-    ELIMINA_ACCONTO_PRENOTANTE(archivio(), alunno, codice);
+    ELIMINA_ACCONTO_PRENOTANTE(archivio(), alunno, riga.codice);
     mostraAcconti(alunno);
 }
 
@@ -881,10 +879,7 @@ void TFRM_PRENOTAZIONI::ANNULLA_ACCONTOClick()
 
 void TFRM_PRENOTAZIONI::mostraMaterie(int alunno)
 {
-    m_materie = MATERIE_PRENOTANTE(archivio(), alunno);
-    ui->DBG_MATERIA->setRowCount(int(m_materie.size()));
-    for (int i = 0; i < m_materie.size(); ++i)
-        ui->DBG_MATERIA->setItem(i, 0, new QTableWidgetItem(m_materie[i].DESCRSUBCAT));
+    m_materie->sincronizza(MATERIE_PRENOTANTE(archivio(), alunno));
 }
 
 void TFRM_PRENOTAZIONI::AGGIUNGI_MATERIAClick()
@@ -902,12 +897,12 @@ void TFRM_PRENOTAZIONI::AGGIUNGI_MATERIAClick()
 void TFRM_PRENOTAZIONI::ELIMINA_MATERIAClick()
 {
     const int alunno = alunnoCorrente();
-    const int r = ui->DBG_MATERIA->currentRow();
-    if (alunno == 0 || r < 0 || r >= m_materie.size())
+    const int r = ui->DBG_MATERIA->currentIndex().row();
+    if (alunno == 0 || r < 0 || r >= m_materie->rowCount())
         return;
-    if (!NOTIFICA().confirm(QStringLiteral("Eliminazione ") + m_materie[r].DESCRSUBCAT +
-                            QStringLiteral(" ?")))
+    const MATERIA_PRENOTANTE materia = m_materie->riga(r);
+    if (!NOTIFICA().confirm(QStringLiteral("Eliminazione ") + materia.DESCRSUBCAT + QStringLiteral(" ?")))
         return;
-    ELIMINA_MATERIA_PRENOTANTE(archivio(), alunno, m_materie[r].CODICE);
+    ELIMINA_MATERIA_PRENOTANTE(archivio(), alunno, materia.CODICE);
     mostraMaterie(alunno);
 }

@@ -10,14 +10,19 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui
 {
 class TFRM_PRENOTAZIONI;
 }
 class QPushButton;
-class QTableWidgetItem;
 class QTimer;
+namespace griglia
+{
+template <typename Riga> class ModelloGriglia;
+}
+class ModelloPrenotanti;
 
 // The class members window of the schools opened by the desk (mode 1, not modal): the window,
 // and the pupil chosen there (0 while none).
@@ -33,7 +38,7 @@ class TFRM_PRENOTAZIONI : public TFRM_QuivexChild
     explicit TFRM_PRENOTAZIONI(QWidget *parent = nullptr);
     ~TFRM_PRENOTAZIONI() override;
 
-    const QVector<RIGA_PRENOTANTE> &prenotanti() const { return m_righe; }
+    const QList<RIGA_PRENOTANTE> &prenotanti() const;
     int alunnoCorrente() const;
     const QVector<ANNO_PRENOTANTE> &anniPrecedenti() const { return m_anni; }
     // The school and class of the latest earlier year (for "&Cambio scuola" and the school choice).
@@ -69,7 +74,9 @@ class TFRM_PRENOTAZIONI : public TFRM_QuivexChild
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
   private:
-    void mostraElenco(int scegli);
+    // The list shows its rows from the search; scegliRiga makes one current and shows it.
+    void caricaElenco(const QList<RIGA_PRENOTANTE> &righe);
+    void scegliRiga(int scegli);
     void mostraCorrente();
     void nuovoPrenotante();
     void stampaSorella(const QString &programma, const QStringList &argomenti);
@@ -79,15 +86,29 @@ class TFRM_PRENOTAZIONI : public TFRM_QuivexChild
     bool stampaScheda(int alunno, bool diretta);
     void chiudiBanco();
 
+    // The current row of the list, -1 when none.
+    int rigaCorrente() const;
+    // The list's row changed in place (the other rows are not redrawn).
+    void cambiaRiga(int riga, const std::function<void(RIGA_PRENOTANTE &)> &cambio);
+
     std::unique_ptr<Ui::TFRM_PRENOTAZIONI> ui;
-    QVector<RIGA_PRENOTANTE> m_righe;
+    ModelloPrenotanti *m_elenco = nullptr;
+    griglia::ModelloGriglia<MATERIA_PRENOTANTE> *m_materie = nullptr;
+    // A deposit row of the grid: its code (0 while not stored) and whether it was changed.
+    struct RIGA_ACCONTO {
+        int codice = 0;
+        QDate data;
+        std::optional<double> importo;
+        bool modificata = false;
+        bool operator==(const RIGA_ACCONTO &) const = default;
+    };
+    griglia::ModelloGriglia<RIGA_ACCONTO> *m_acconti = nullptr;
     QVector<ANNO_PRENOTANTE> m_anni;
     QString m_ordinamento;
     bool m_avviato = false;
     bool m_occupato = false;
     bool m_riempimento = false;
     double m_accontoVersato = 0;
-    QVector<MATERIA_PRENOTANTE> m_materie;
     QTimer *Timer1 = nullptr;
     FINESTRA_COMPAGNI m_compagni;
     int m_ultimoScelto = 0; // the choice of the class members window already followed

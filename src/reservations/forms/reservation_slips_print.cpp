@@ -4,6 +4,7 @@
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/records/loaders_accounts.h"
 #include "core/records/records.h"
 #include "core/ui/print_letterhead.h"
@@ -94,7 +95,7 @@ void TFRM_STPRENOTAZIONE::prepara()
 {
     m_report = std::make_unique<report::Report>();
     report::Report &r = *m_report;
-    db::Database &db = db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
+    db::Database &db = db::Database::byName(ARCHIVIO_DATI);
     report::RowList<RIGA_STPRENOTAZIONE> righe(RIGHE_STPRENOTAZIONE(db, COD_ALUNNO, m_consegna));
     const SCUOLA_STPRENOTAZIONE scuola = LEGGI_SCUOLA_STPRENOTAZIONE(db, CLASSE_PRENOTAZIONE);
     const double w = r.PageWidth();
@@ -166,8 +167,10 @@ void TFRM_STPRENOTAZIONE::prepara()
          .Width = mm(28)},
     };
     if (consegna) {
+        // "IN ORDINE", "CONSEGNARE" or "P : " and the copies in stock: the widest is a word.
         l.Columns.push_back(numero(QStringLiteral("Q.tà da ritirare"),
-                                   righe.Field([](const auto &x) { return x.QD; }), report::LONGEST_COUNT));
+                                   righe.Field([](const auto &x) { return x.QD; }),
+                                   QStringLiteral("CONSEGNARE")));
     } else {
         l.Columns.push_back(numero(QStringLiteral("QP(*)"),
                                    righe.Field([](const auto &x) { return QString::number(x.QTA, 'g', 12); }),
@@ -205,7 +208,7 @@ void TFRM_STPRENOTAZIONE::prepara()
     report::Report *rapporto = &r;
     // Labels on the left (up to "---------------->   Acconto a SALDO :"), values beside them; the
     // deposits and deliveries on the right half; every text cut to its box.
-    const double xv = w * 0.36, wv = w * 0.5 - xv - mm(2), xd = w * 0.52, wd = w - xd;
+    const double xv = w * 0.36, xd = w * 0.52, wv = xd - xv - mm(2), wd = w - xd;
     const auto riga = [&piede](double x, double y, double larghezza, double altezza,
                                const QString &testo = {}) {
         report::Label &l = piede.AddLabel(x, y, larghezza, altezza, testo);
@@ -265,7 +268,7 @@ void TFRM_STPRENOTAZIONE::prepara()
             *valorizzata = NOTIFICA().confirm(QStringLiteral("Vuoi stampare la prenotazione valorizzata ?"));
         }
         const TOTALI_STPRENOTAZIONE t =
-            CALCOLA_TOTALI_PRENOTAZIONE(db::Database::byName(QStringLiteral("ARCHIVIO_DATI")), alunno);
+            CALCOLA_TOTALI_PRENOTAZIONE(db::Database::byName(ARCHIVIO_DATI), alunno);
         vPrenotato.Caption = QString::number(t.copie, 'g', 12) + QStringLiteral("   ") + importo(t.valore);
         lPrenotato.Enabled = vPrenotato.Enabled = *valorizzata;
         vRitirato.Caption =

@@ -2,6 +2,7 @@
 
 #include "core/base/installation.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/records/records_documents.h"
 #include "core/ui/print_letterhead.h"
 #include "platform/db/database.h"
@@ -17,11 +18,6 @@ std::function<void(report::Report &)> &anteprima()
 {
     static std::function<void(report::Report &)> a;
     return a;
-}
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
 }
 
 const installazione::Tabella<bool> kSenzaColonnaCodice{{{{1031, 1053}, true}}, false};

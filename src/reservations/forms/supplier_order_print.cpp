@@ -2,6 +2,7 @@
 
 #include "core/base/installation.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/ui/print_letterhead.h"
 #include "platform/db/database.h"
 #include "platform/report/listing.h"
@@ -15,11 +16,6 @@ std::function<void(report::Report &)> &anteprima()
 {
     static std::function<void(report::Report &)> a;
     return a;
-}
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "reservations/forms/title_stock_popup.h"
+#include "core/data/archive.h"
 
 #include "platform/db/database.h"
 #include "reservations/reassignment.h"
@@ -24,7 +25,7 @@ TFRM_STATARTICOLO::~TFRM_STATARTICOLO()
 void TFRM_STATARTICOLO::MOSTRA_STATO_TITOLO(int libro, const QString &didascalia)
 {
     ui->L_CAPTION->setText(didascalia);
-    const STATO_TITOLO s = CALCOLA_STATO_TITOLO(db::Database::byName(QStringLiteral("ARCHIVIO_DATI")), libro);
+    const STATO_TITOLO s = CALCOLA_STATO_TITOLO(db::Database::byName(ARCHIVIO_DATI), libro);
     ui->L_GIACENZA->setText(QString::number(s.giacenza));
     ui->L_PRENOTATO->setText(QString::number(s.prenotato));
     ui->L_DISPONIBILE->setText(QString::number(s.disponibile));

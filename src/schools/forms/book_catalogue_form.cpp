@@ -6,6 +6,7 @@
 #include "core/base/notifier.h"
 #include "core/base/numbers.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/data/bound_sql.h"
 #include "core/records/records.h"
 #include "core/services/barcodes.h"
@@ -23,11 +24,6 @@
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
 
 const QColor kEvidenziata(0xFF, 0xFF, 0x80); // light yellow
 const QString kNessuno = QStringLiteral("(Nessuno)");
@@ -78,15 +74,14 @@ TFRM_MAGAZZINO_SCUOLA::TFRM_MAGAZZINO_SCUOLA(QWidget *parent)
 
     // Look-ups: publishers, categories; "(Nessuno)" means no filter.
     ui->CB_MARCA->addItem(kNessuno, QStringLiteral("0"));
-    CARICA_COMBO_DA_TABELLA(QStringLiteral("ARCHIVIO_DATI"), QStringLiteral("TB_MARCA"), QString(), QString(),
+    CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_MARCA"), QString(), QString(),
                             QStringLiteral("CODICE, DESCRIZIONE"), QStringLiteral("WHERE CODICE <> 0"),
                             QStringLiteral("DESCRIZIONE"), ui->CB_MARCA, false, true);
     ui->CB_MARCA->setCurrentIndex(0);
     ui->SC_CATEGORIA->addItem(kNessuno, QStringLiteral("0"));
-    CARICA_COMBO_DA_TABELLA(QStringLiteral("ARCHIVIO_DATI"), QStringLiteral("TB_CATEGORIA"), QString(),
-                            QString(), QStringLiteral("CODICE, DESCRIZIONE"),
-                            QStringLiteral("WHERE CODICE <> 0"), QStringLiteral("DESCRIZIONE"),
-                            ui->SC_CATEGORIA, false, true);
+    CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_CATEGORIA"), QString(), QString(),
+                            QStringLiteral("CODICE, DESCRIZIONE"), QStringLiteral("WHERE CODICE <> 0"),
+                            QStringLiteral("DESCRIZIONE"), ui->SC_CATEGORIA, false, true);
     ui->SC_CATEGORIA->setCurrentIndex(0);
     ui->SCC_CATEGORIA->addItem(kNessuno, QStringLiteral("0"));
 
@@ -222,14 +217,9 @@ void TFRM_MAGAZZINO_SCUOLA::CARICA_SOTTOCATEGORIE()
     ui->SCC_CATEGORIA->addItem(kNessuno, QStringLiteral("0"));
     if (!ui->CBSC->isChecked())
         return;
-    bound::Rows r(
-        archivio(),
-        QStringLiteral("SELECT TB_SUBCATEG.CODICE, TB_SUBCATEG.DESCRSUBCAT FROM TB_SUBCATEG INNER JOIN "
-                       "TBU_CATEG ON TB_SUBCATEG.CODICE = TBU_CATEG.COD_SOTTOCATEGORIA WHERE "
-                       "TBU_CATEG.COD_CATEGORIA = ? ORDER BY TB_SUBCATEG.DESCRSUBCAT"),
-        {codiceVoce(ui->SC_CATEGORIA)});
-    while (r.next())
-        ui->SCC_CATEGORIA->addItem(r.text(1), QString::number(r.integer(0)));
+    for (const auto &[codice, descrizione] :
+         SOTTOCATEGORIE_CATEGORIA(archivio(), codiceVoce(ui->SC_CATEGORIA)))
+        ui->SCC_CATEGORIA->addItem(descrizione, QString::number(codice));
 }
 
 void TFRM_MAGAZZINO_SCUOLA::E_CBInvio()

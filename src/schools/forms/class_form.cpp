@@ -3,6 +3,7 @@
 
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
+#include "core/data/archive.h"
 #include "core/records/records.h"
 #include "core/services/barcodes.h"
 #include "core/shell/main_window.h"
@@ -22,11 +23,6 @@
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
 
 std::function<void(int)> &apriSituazione()
 {

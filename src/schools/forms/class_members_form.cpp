@@ -2,6 +2,7 @@
 #include "ui_class_members_form.h"
 
 #include "core/base/numbers.h"
+#include "core/data/archive.h"
 #include "core/ui/protected_command.h"
 #include "schools/forms/school_print_forms.h"
 
@@ -54,7 +55,7 @@ void TFRM_COMPOS_CLASSE::showEvent(QShowEvent *evento)
 void TFRM_COMPOS_CLASSE::FormShow()
 {
     resize(300, 380);
-    m_compagni = COMPAGNI_CLASSE(db::Database::byName(QStringLiteral("ARCHIVIO_DATI")), CODICE_CLASSE);
+    m_compagni = COMPAGNI_CLASSE(db::Database::byName(ARCHIVIO_DATI), CODICE_CLASSE);
     QTableWidget *g = ui->DBGrid1;
     g->setRowCount(int(m_compagni.size()));
     for (int r = 0; r < m_compagni.size(); ++r) {

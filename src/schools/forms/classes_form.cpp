@@ -6,6 +6,7 @@
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/records/loaders_accounts.h"
 #include "core/services/siblings.h"
 #include "core/ui/protected_command.h"
@@ -43,11 +44,6 @@ ApriPrenotazioneClasse &apriPrenotazione()
 {
     static ApriPrenotazioneClasse apri;
     return apri;
-}
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
 }
 
 const QColor kGialloPallido(0xFF, 0xFF, 0xC0);

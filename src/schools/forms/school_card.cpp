@@ -2,31 +2,21 @@
 #include "ui_school_card.h"
 
 #include "core/base/notifier.h"
+#include "core/data/archive.h"
 #include "core/ui/column_limits.h"
 #include "core/ui/combo_loaders.h"
 #include "core/ui/protected_command.h"
 
 #include <QShowEvent>
 
-namespace
-{
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
-
-} // namespace
-
 TFRM_SCUOLA::TFRM_SCUOLA(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFRM_SCUOLA>())
 {
     ui->setupUi(this);
     LIMITA_CAMPI_A_COLONNE(this, QStringLiteral("SCUO_SCUOLA"), QStringLiteral("E_"));
     // FormCreate: the school types.
-    CARICA_COMBO_DA_TABELLA(QStringLiteral("ARCHIVIO_DATI"), QStringLiteral("SCUO_CATEGORIA"), QString(),
-                            QString(), QStringLiteral("CODICE, S_CATEGORIA"),
-                            QStringLiteral("WHERE CODICE > 0"), QStringLiteral("S_CATEGORIA"),
-                            ui->LC_COD_TIPO, true, false);
+    CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("SCUO_CATEGORIA"), QString(), QString(),
+                            QStringLiteral("CODICE, S_CATEGORIA"), QStringLiteral("WHERE CODICE > 0"),
+                            QStringLiteral("S_CATEGORIA"), ui->LC_COD_TIPO, true, false);
     const auto protetto = [this](void (TFRM_SCUOLA::*slot)()) {
         return [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); };
     };

@@ -5,6 +5,7 @@
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/ui/print_letterhead.h"
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
@@ -18,11 +19,6 @@ using report::mm;
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
 
 using report::Column;
 using report::Fit;

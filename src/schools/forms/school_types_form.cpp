@@ -2,19 +2,12 @@
 #include "ui_school_types_form.h"
 
 #include "core/base/notifier.h"
+#include "core/data/archive.h"
 #include "core/data/bound_sql.h"
 #include "core/ui/protected_command.h"
 
 #include <QHeaderView>
 #include <QShowEvent>
-
-namespace
-{
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
-} // namespace
 
 TFRM_ASSOCIASCATEGORIE::TFRM_ASSOCIASCATEGORIE(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFRM_ASSOCIASCATEGORIE>())
@@ -42,10 +35,7 @@ void TFRM_ASSOCIASCATEGORIE::showEvent(QShowEvent *evento)
     if (evento->spontaneous())
         return;
     ESEGUI_PROTETTO([this] {
-        ui->L_ARTICOLO->setText(
-            bound::scalar(archivio(), QStringLiteral("SELECT DESCRIZIONE FROM TB_ARTICOLO WHERE CODICE = ?"),
-                          {CODICE_ARTICOLO})
-                .toString());
+        ui->L_ARTICOLO->setText(DESCRIZIONE_ARTICOLO(archivio(), CODICE_ARTICOLO));
         CARICA_LISTE();
     });
 }

@@ -5,6 +5,7 @@
 #include "core/base/busy_cursor.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/records/loaders_accounts.h"
 #include "core/services/siblings.h"
 #include "core/ui/combo_loaders.h"
@@ -22,16 +23,6 @@
 #include <QShowEvent>
 #include <QTreeWidget>
 
-namespace
-{
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
-
-} // namespace
-
 TFRM_SCUOLE::TFRM_SCUOLE(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFRM_SCUOLE>())
 {
     ui->setupUi(this);
@@ -46,10 +37,9 @@ TFRM_SCUOLE::TFRM_SCUOLE(QWidget *parent) : QDialog(parent), ui(std::make_unique
     g->horizontalHeader()->setStretchLastSection(true);
 
     // FormCreate: the school types, an empty choice first (no condition).
-    CARICA_COMBO_DA_TABELLA(QStringLiteral("ARCHIVIO_DATI"), QStringLiteral("SCUO_CATEGORIA"), QString(),
-                            QString(), QStringLiteral("CODICE, S_CATEGORIA"),
-                            QStringLiteral("WHERE CODICE > 0"), QStringLiteral("S_CATEGORIA"),
-                            ui->LC_TIPOSCUOLA, true, false);
+    CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("SCUO_CATEGORIA"), QString(), QString(),
+                            QStringLiteral("CODICE, S_CATEGORIA"), QStringLiteral("WHERE CODICE > 0"),
+                            QStringLiteral("S_CATEGORIA"), ui->LC_TIPOSCUOLA, true, false);
     ui->LC_TIPOSCUOLA->setCurrentIndex(0);
 
     // The print tool window.

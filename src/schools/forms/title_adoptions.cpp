@@ -3,6 +3,7 @@
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/services/siblings.h"
 #include "core/shell/info_panels.h"
 #include "core/shell/main_window.h"
@@ -16,11 +17,6 @@
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
 
 void preparaGriglia(QTableWidget *g, const QStringList &titoli)
 {

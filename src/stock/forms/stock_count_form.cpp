@@ -4,6 +4,7 @@
 #include "core/base/busy_cursor.h"
 #include "core/base/notifier.h"
 #include "core/base/numbers.h"
+#include "core/data/archive.h"
 #include "core/shell/commands.h"
 #include "core/ui/protected_command.h"
 #include "platform/db/database.h"
@@ -14,16 +15,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
-
-namespace
-{
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
-
-} // namespace
 
 TFRM_INVENTARI::TFRM_INVENTARI(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TFRM_INVENTARI>())
 {

@@ -4,6 +4,7 @@
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/records/records.h"
 #include "core/ui/print_letterhead.h"
 #include "platform/dates/dates.h"
@@ -18,11 +19,6 @@ using report::mm;
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
 
 QString mostrata(const QString &memorizzata)
 {

@@ -6,6 +6,7 @@
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/records/records.h"
 #include "core/services/siblings.h"
 #include "core/shell/main_window.h"
@@ -37,11 +38,6 @@
 
 namespace
 {
-
-db::Database &archivio()
-{
-    return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
-}
 
 QString mostrata(const QString &memorizzata)
 {

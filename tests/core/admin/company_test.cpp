@@ -7,9 +7,9 @@
 #include "core/admin/register.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
-#include "core/data/data_module.h"
 #include "core/schema/column_sizes.h"
 #include "core/schema/schema_upgrade.h"
+#include "core/session/data_module.h"
 #include "platform/registry/registry.h"
 
 #include "support/test_main_forms.h"

@@ -97,6 +97,11 @@ TEST_F(SettingsTest, FirstStartCreatesTheTree)
     EXPECT_EQ(reg().readString(RegKeys::Cliente + QStringLiteral("0"), QStringLiteral("CODICEDITTA")),
               QStringLiteral("0"));
     EXPECT_EQ(Parametri_Ftp.FFTP_PORT, QString()); // missing text reads as empty, the read succeeds
+    // The working year of a new installation is the current one, and is written with the tree.
+    const int anno = QDate::currentDate().year();
+    EXPECT_EQ(IMPOSTAZIONI.ANNO_CORRENTE, anno);
+    EXPECT_EQ(reg().readString(RegKeys::Cliente + QStringLiteral("0"), QStringLiteral("ANNO_CORRENTE")),
+              QString::number(anno));
 }
 
 TEST_F(SettingsTest, LoadSaveRoundTripAndSchoolArchive)
@@ -121,6 +126,7 @@ TEST_F(SettingsTest, LoadSaveRoundTripAndSchoolArchive)
     EXPECT_EQ(IMPOSTAZIONI.ZUPCOD, 1048);
     EXPECT_EQ(IMPOSTAZIONI.CODICEDITTA, 2);
     EXPECT_EQ(IMPOSTAZIONI.CIFRE_DECIMALI, 3);
+    EXPECT_EQ(IMPOSTAZIONI.ANNO_CORRENTE, 2024);
     EXPECT_EQ(IMPOSTAZIONI.TIPO_DATABASE, 1);
     EXPECT_EQ(IMPOSTAZIONI.MULTIDITTA, QStringLiteral("S"));
     EXPECT_EQ(IMPOSTAZIONI.File_WAV_Intro, QStringLiteral("intro.wav"));

@@ -325,6 +325,25 @@ TEST_P(Aggiornamento, PasswordColumnsHoldAHash)
               hash);
 }
 
+TEST_P(Aggiornamento, LinkOfAnAttachedFileHolds255Characters)
+{
+    esegui(QStringLiteral(
+        "CREATE TABLE TB_DOCUMENTI_COLLEGATI (COD_DOCUMENTO INTEGER, COD_SCHEDARIO INTEGER, "
+        "COD_ANAGRAFICA INTEGER, COD_PRIMANOTA INTEGER, COD_ARTICOLO INTEGER, DATE_UPDATE DATE, "
+        "LINK_DOCUMENTO VARCHAR(100))"));
+    AGGIORNA_STRUTTURA_DATABASE();
+    const QString link =
+        QStringLiteral("/archivio/") + QString(241, QLatin1Char('d')) + QStringLiteral(".pdf");
+    ASSERT_EQ(link.size(), 255);
+    db().exec(
+        QStringLiteral("INSERT INTO TB_DOCUMENTI_COLLEGATI (COD_DOCUMENTO, LINK_DOCUMENTO) VALUES (1, :L)"),
+        {{QStringLiteral("L"), link}});
+    EXPECT_EQ(
+        valore(QStringLiteral("SELECT LINK_DOCUMENTO FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = 1"))
+            .toString(),
+        link);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backend, Aggiornamento,
                          ::testing::Values(db::Backend::SQLite, db::Backend::MariaDB, db::Backend::ODBC),
                          testdb::BackendName());

@@ -4,10 +4,10 @@
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
-#include "core/data/data_module.h"
 #include "core/data/sql_query.h"
 #include "core/records/loaders_letterhead.h"
 #include "core/records/records.h"
+#include "core/session/data_module.h"
 #include "core/shell/child_window.h"
 #include "core/shell/commands.h"
 #include "core/shell/main_window.h"

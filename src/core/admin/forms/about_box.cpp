@@ -6,9 +6,9 @@
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
-#include "core/data/data_module.h"
 #include "core/services/installed_modules.h"
 #include "core/services/siblings.h"
+#include "core/session/data_module.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

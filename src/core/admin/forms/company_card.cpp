@@ -6,6 +6,7 @@
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/data/dataset_closing.h"
 #include "core/ui/column_limits.h"
 #include "core/ui/combo_loaders.h"
@@ -133,14 +134,13 @@ TFRM_DITTA::~TFRM_DITTA() = default;
 bool TFRM_DITTA::APRI_DITTA(int codice)
 {
     ui->SB_NUOVA_DITTA->setVisible(IMPOSTAZIONI.MULTIDITTA != QLatin1String("N"));
-    const QString archivio = QStringLiteral("ARCHIVIO_DATI");
-    CARICA_COMBO_DA_TABELLA(archivio, QStringLiteral("TB_PA_REGIMEFISCALE"), QString(), QString(),
+    CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_PA_REGIMEFISCALE"), QString(), QString(),
                             QStringLiteral("CODICE, REGIMEFISCALE"), QString(),
                             QStringLiteral("REGIMEFISCALE"), ui->CB_REGIMEFISCALE, true, false);
-    CARICA_COMBO_DA_TABELLA(archivio, QStringLiteral("TB_ANAGRAFICA"), QString(), QString(),
+    CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_ANAGRAFICA"), QString(), QString(),
                             QStringLiteral("CODICE, RAGSOC"), QStringLiteral("WHERE COD_TIPO='I'"),
                             QStringLiteral("RAGSOC"), ui->CB_INTERMEDIARIO, true, false);
-    CARICA_COMBO_DA_TABELLA(archivio, QStringLiteral("TB_ANAGRAFICA"), QString(), QString(),
+    CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_ANAGRAFICA"), QString(), QString(),
                             QStringLiteral("CODICE, COGNOME"), QStringLiteral("WHERE COD_TIPO='T'"),
                             QStringLiteral("COGNOME"), ui->CB_INTERMEDIARIO_TERZO, true, false);
     const bool trovata = m_scheda->APRI_DITTA(codice);

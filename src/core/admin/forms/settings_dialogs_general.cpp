@@ -1,5 +1,6 @@
 #include "core/admin/forms/settings_dialogs_general.h"
 #include "core/base/installation.h"
+#include "core/data/archive.h"
 #include "platform/dialogs/file_dialogs.h"
 #include "ui_settings_dialogs_general.h"
 
@@ -8,9 +9,9 @@
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
-#include "core/data/data_module.h"
 #include "core/data/dataset_closing.h"
 #include "core/services/siblings.h"
+#include "core/session/data_module.h"
 #include "core/ui/button_glyphs.h"
 #include "core/ui/combo_loaders.h"
 #include "core/ui/protected_command.h"
@@ -136,7 +137,6 @@ const Scelta kScelte[] = {
 };
 
 constexpr int kFiguraCartella = 23;
-const QString kArchivio = QStringLiteral("ARCHIVIO_DATI");
 const QString kFormatoData = QStringLiteral("dd/MM/yyyy");
 
 // Selects the item carrying the code (none when no item carries it).
@@ -194,7 +194,7 @@ void TFRM_CONFGENERALE::caricaCombo()
 {
     const auto carica = [](const QString &tabella, const QString &campi, const QString &clausola,
                            const QString &ordine, QComboBox *combo, bool voceVuota) {
-        CARICA_COMBO_DA_TABELLA(kArchivio, tabella, QString(), QString(), campi, clausola, ordine, combo,
+        CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, tabella, QString(), QString(), campi, clausola, ordine, combo,
                                 voceVuota, false);
     };
     carica(QStringLiteral("LISTINO_DOCUMENTI"), QStringLiteral("CODICE, NOME_LISTINO"), QString(),

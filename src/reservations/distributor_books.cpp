@@ -1,4 +1,4 @@
-#include "masterdata/distributor_books.h"
+#include "reservations/distributor_books.h"
 
 #include "core/base/settings.h"
 #include "core/data/bound_sql.h"

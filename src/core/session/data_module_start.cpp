@@ -1,7 +1,7 @@
 // The start-up sequence of the main data module: settings, connection, user check, schema
 // upgrade and the data sets opened at start.
 
-#include "core/data/data_module.h"
+#include "core/session/data_module.h"
 
 #include "core/base/file_modes.h"
 #include "core/base/installation.h"

@@ -3,6 +3,7 @@
 // sets every subsystem uses, the cash-book archive, the button picture lists, and the start-up
 // sequence that connects, checks the user and opens the lookups.
 
+#include "core/data/archive.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
 
@@ -22,7 +23,7 @@ class TAccesso_dati : public QObject
     Q_OBJECT
   public:
     // Connection names of the main database and of the cash-book archive.
-    static inline const QString NOME_ARCHIVIO = QStringLiteral("ARCHIVIO_DATI");
+    static inline const QString NOME_ARCHIVIO = ARCHIVIO_DATI;
     static inline const QString NOME_ARCHIVIO_PRIMANOTA = QStringLiteral("ARCHIVIO_PRIMANOTA");
 
     // How the start-up sequence ended.

@@ -1,5 +1,6 @@
-#include "core/services/desktop_shortcuts.h"
+#include "core/records/desktop_shortcuts.h"
 
+#include "core/data/archive.h"
 #include "core/data/temporary_query.h"
 #include "core/records/codes.h"
 
@@ -65,7 +66,7 @@ int ALTERNA_BOTTONE_DESKTOP(const ELENCO_DESKTOP &scorciatoia)
         return 0;
     }
     const int codice = TROVA_CAMPO_DISPONIBILE(QStringLiteral("BOTTONE_CODICE"), QStringLiteral("TB_DESKTOP"),
-                                               QStringLiteral("ARCHIVIO_DATI"));
+                                               ARCHIVIO_DATI);
     q->SQL << QStringLiteral("INSERT INTO TB_DESKTOP")
            << QStringLiteral(
                   "( BOTTONE_CODICE, BOTTONE_NOME_FORM, BOTTONE_PARAMETRO, BOTTONE_VALORE, BOTTONE_ICONA )")

@@ -3,8 +3,8 @@
 // goods-in by barcode reaching the pupil the arrival serves first, and the re-alignment when
 // the browser closes.
 
-#include "masterdata/distributor_books.h"
 #include "masterdata/forms/account_browser_form.h"
+#include "reservations/distributor_books.h"
 
 #include "core/shell/commands.h"
 #include "masterdata/register.h"

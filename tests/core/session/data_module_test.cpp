@@ -8,10 +8,10 @@
 #include "core/base/notifier.h"
 #include "core/base/passwords.h"
 #include "core/base/settings.h"
-#include "core/data/data_module.h"
 #include "core/data/odbc_ini.h"
 #include "core/records/records.h"
 #include "core/schema/schema_upgrade.h"
+#include "core/session/data_module.h"
 #include "platform/registry/registry.h"
 
 #include "support/server_start.h"

@@ -1,4 +1,4 @@
-#include "core/data/data_module.h"
+#include "core/session/data_module.h"
 #include "core/base/busy_cursor.h"
 
 #include "core/base/log.h"

@@ -1,0 +1,39 @@
+#pragma once
+// TFRM_STAMPA_ETICHETTA_DOCUMENTO: the tag label of a document, 43 x 25 mm, with the EAN-8 of its
+// code, its title, its delivery date and its account, on the label printer STAMPANTE_ETICHETTE.
+
+#include "core/records/records.h"
+#include "core/records/records_documents.h"
+#include "platform/report/report.h"
+
+#include <functional>
+#include <memory>
+
+class TFRM_STAMPA_ETICHETTA_DOCUMENTO
+{
+  public:
+    // The report's printer is the index held in STAMPANTE_ETICHETTE.
+    TFRM_STAMPA_ETICHETTA_DOCUMENTO();
+    ~TFRM_STAMPA_ETICHETTA_DOCUMENTO();
+
+    SCH_DOCUMENTO DOCUMENTO; // only its code needs to be set
+    SCH_ANAGRAFICA ANAGRAFICA;
+
+    // Builds the label from the document's row; null, after telling the user, when its code does
+    // not fit an EAN-8.
+    report::Report *QR_STAMPA();
+    // Modal preview (or what IMPOSTA_ANTEPRIMA_ETICHETTA_DOCUMENTO put in its place); false when
+    // there was nothing to show.
+    bool Preview();
+
+    int Stampante = -1; // the printer index; -1: the default printer
+
+  private:
+    std::unique_ptr<report::Report> m_report;
+};
+
+// The caller's protocol: the label of a document for an account, previewed.
+bool STAMPA_ETICHETTA_DOCUMENTO(int codiceDocumento, const SCH_ANAGRAFICA &anagrafica);
+
+// In place of the preview (tests: a PDF file); none restores the preview.
+void IMPOSTA_ANTEPRIMA_ETICHETTA_DOCUMENTO(std::function<void(report::Report &)> anteprima);

@@ -1,0 +1,123 @@
+// The tag label of a document read back from its PDF: the 43 x 25 mm page, the EAN-8 of the
+// document code decoded from the picture, its texts; a code too long for an EAN-8 gets a message.
+
+#include "output/forms/document_label_print.h"
+
+#include "core/base/notifier.h"
+#include "core/base/settings.h"
+#include "core/records/loaders_accounts.h"
+#include "core/records/records.h"
+#include "platform/registry/registry.h"
+
+#include "support/test_main_forms.h"
+#include "support/upgraded_archive.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+QString esegui(const QString &programma, const QStringList &argomenti)
+{
+    QProcess p;
+    p.start(programma, argomenti);
+    EXPECT_TRUE(p.waitForFinished(30000)) << programma.toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class EtichettaDocumento : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        salvate = IMPOSTAZIONI;
+        archivio = testdb::UpgradedArchive::copyFor();
+        Registry::setCurrentUserFile(cartella.filePath(QStringLiteral("registry.ini")));
+        IMPOSTAZIONI = ZUP_Setting();
+        IMPOSTAZIONI.ZUPCOD = 1000;
+        IMPOSTAZIONI.SENTIERO_LOG = cartella.path();
+        auto n = std::make_unique<RecordingNotifier>();
+        messaggi = n.get();
+        IMPOSTA_NOTIFICA(std::move(n));
+        for (const char *s :
+             {"DELETE FROM TB_TIPIDOC WHERE CODICE = 3",
+              "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE) VALUES (3, 'DDT fornitore')",
+              "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (50, 'C', 'Istituto Comprensivo')",
+              "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, MOVIM_DATA, DATA_CONSEGNA) "
+              "VALUES (93, 3, 50, '93', '2026-09-01 00:00:00', '2026-09-15 00:00:00')"})
+            archivio->db().exec(QString::fromUtf8(s));
+        CARICA_ANAGRAFICA_DA_DATABASE(50, true, anagrafica);
+        IMPOSTA_ANTEPRIMA_ETICHETTA_DOCUMENTO([this](report::Report &r) {
+            stampante = r.Printer.PrinterIndex;
+            pdf = cartella.filePath(QStringLiteral("etichetta.pdf"));
+            ASSERT_TRUE(r.ExportPdf(pdf));
+        });
+    }
+    void TearDown() override
+    {
+        IMPOSTA_ANTEPRIMA_ETICHETTA_DOCUMENTO(nullptr);
+        archivio.reset();
+        IMPOSTA_NOTIFICA(nullptr);
+        IMPOSTAZIONI = salvate;
+    }
+
+    ZUP_Setting salvate;
+    QTemporaryDir cartella;
+    std::unique_ptr<testdb::TestDatabase> archivio;
+    RecordingNotifier *messaggi = nullptr;
+    SCH_ANAGRAFICA anagrafica;
+    QString pdf;
+    int stampante = -2;
+};
+
+} // namespace
+
+TEST_F(EtichettaDocumento, ReadBackFromItsPdf)
+{
+    IMPOSTAZIONI.STAMPANTE_ETICHETTE = QStringLiteral("2");
+    ASSERT_TRUE(STAMPA_ETICHETTA_DOCUMENTO(93, anagrafica));
+    ASSERT_FALSE(pdf.isEmpty());
+    EXPECT_EQ(stampante, 2);
+
+    const QString info = esegui(QStringLiteral("pdfinfo"), {pdf});
+    const QRegularExpressionMatch pagina =
+        QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(info);
+    ASSERT_TRUE(pagina.hasMatch()) << info.toStdString();
+    EXPECT_NEAR(pagina.captured(1).toDouble(), 43 * 72 / 25.4, 0.5);
+    EXPECT_NEAR(pagina.captured(2).toDouble(), 25 * 72 / 25.4, 0.5);
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+
+    const QString immagine = cartella.filePath(QStringLiteral("etichetta"));
+    esegui(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-png"),
+                                        QStringLiteral("-singlefile"), pdf, immagine});
+    EXPECT_EQ(esegui(QStringLiteral("zbarimg"), {QStringLiteral("-q"), immagine + QStringLiteral(".png")})
+                  .trimmed(),
+              QStringLiteral("EAN-8:00000932"));
+    const QString testo = esegui(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified();
+    for (const QString &parole :
+         {QStringLiteral("CONSEGNA : 15/09/2026"), QStringLiteral("DDT fornitore, n° 93 del 01/09/2026"),
+          QStringLiteral("Istituto Comprensivo")})
+        EXPECT_TRUE(testo.contains(parole)) << testo.toStdString() << " / " << parole.toStdString();
+    EXPECT_TRUE(messaggi->messages.isEmpty());
+}
+
+TEST_F(EtichettaDocumento, CodeTooLongForAnEan8GetsAMessage)
+{
+    for (const int codice : {10000000, 123456789}) {
+        SCOPED_TRACE(codice);
+        messaggi->messages.clear();
+        EXPECT_FALSE(STAMPA_ETICHETTA_DOCUMENTO(codice, anagrafica));
+        EXPECT_TRUE(pdf.isEmpty());
+        EXPECT_EQ(
+            messaggi->messages,
+            QStringList{QStringLiteral("Il codice del documento %1 non sta nelle 7 cifre del codice a barre "
+                                       "EAN-8: etichetta non stampata.")
+                            .arg(codice)});
+    }
+    // the largest code that fits
+    ASSERT_TRUE(STAMPA_ETICHETTA_DOCUMENTO(9999999, anagrafica));
+    EXPECT_FALSE(pdf.isEmpty());
+}

@@ -1,0 +1,180 @@
+// The document editor with a customer invoice of a few school books typed and scanned, and the
+// order recall window on a publisher's open order.
+
+#include "screenshots.h"
+
+#include "core/base/notifier.h"
+#include "core/base/settings.h"
+#include "core/data/bound_sql.h"
+#include "core/records/records.h"
+#include "documents/forms/document_editor_form.h"
+#include "documents/forms/order_recall_form.h"
+#include "platform/registry/registry.h"
+#include "support/upgraded_archive.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+namespace screenshots
+{
+
+namespace
+{
+
+QString s(const char *t)
+{
+    return QString::fromUtf8(t);
+}
+
+// A small bookshop: VAT codes, a school customer, a publisher, six titles and an open order.
+class Libreria
+{
+  public:
+    Libreria()
+    {
+        IMPOSTAZIONI = ZUP_Setting();
+        IMPOSTAZIONI.ZUPCOD = 1000;
+        IMPOSTAZIONI.CODICEDITTA = 1;
+        IMPOSTAZIONI.UTENTE_CORRENTE = s("admin");
+        IMPOSTAZIONI.CIFRE_DECIMALI = 2;
+        IMPOSTAZIONI.VALUTA_ARTICOLO = s("1");
+        IMPOSTAZIONI.ANNO_CORRENTE = QDate::currentDate().year();
+        IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
+        archivio = testdb::UpgradedArchive::copyFor(db::Backend::SQLite);
+        Registry::setCurrentUserFile(archivio->tempDir() + s("/registry.ini"));
+        IMPOSTAZIONI.SENTIERO_LOG = archivio->tempDir() + QLatin1Char('/');
+        FORMATO_IMPORTI = s("#,##0.00");
+        for (const char *sql : {
+                 "DELETE FROM TB_IVA",
+                 "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (4, 'Iva 4% editoria', "
+                 "4, 1)",
+                 "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (1, 'Iva 22%', 22, 1)",
+                 "DELETE FROM TB_ANAGRAFICA",
+                 "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_PROV, CONDIZ_PAGA) "
+                 "VALUES (1, 'C', 'ISTITUTO COMPRENSIVO G. MAZZINI', 'RM', 2)",
+                 "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_PROV) VALUES (50, 'F', "
+                 "'ZANICHELLI "
+                 "EDITORE SPA', 'BO')",
+                 "DELETE FROM TB_PAGAMENTI",
+                 "INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, PAGATO) VALUES (1, 'RIMESSA DIRETTA', 1)",
+                 "INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, PAGATO) VALUES (2, 'BONIFICO 30 GG DF', 0)",
+                 "DELETE FROM TB_TIPIDOC",
+                 "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT) VALUES (1, 'Fattura', 'FT')",
+                 "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT) VALUES (3, 'D.d.t.', 'DDT')",
+                 "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT) VALUES (10, 'Ordine', 'OR')",
+                 "DELETE FROM TB_ARTICOLO",
+                 "DELETE FROM TB_DOCUMENTI",
+                 "DELETE FROM TB_MOVIMENTO",
+             })
+            bound::exec(d(), s(sql));
+        const struct {
+            int codice;
+            const char *descrizione, *interno, *barre;
+            double prezzo;
+        } titoli[] = {
+            {1, "LA NUOVA MATEMATICA A COLORI 1", "ZN0011", "9788808720011", 24.90},
+            {2, "L'ITALIANO PER TUTTI - GRAMMATICA", "ZN0028", "9788808720028", 31.50},
+            {3, "STORIA E GEOGRAFIA IN CLASSE 2", "ZN0035", "9788808720035", 27.80},
+            {4, "ENGLISH PLUS STUDENT'S BOOK", "OX0042", "9780194720042", 29.40},
+            {5, "ATLANTE GEOGRAFICO DE AGOSTINI", "DA0059", "9788851120059", 18.00},
+            {6, "DIZIONARIO DI LATINO MINORE", "ZN0066", "9788808720066", 45.60},
+        };
+        for (const auto &t : titoli)
+            bound::exec(
+                d(),
+                s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, CODBAR_UNITARIO, COD_IVA, "
+                  "PREZZO, PREZZO_ACQ, PEZZO, COD_VALUTA, IVAINCLUSA, IVAINCLUSAA, QTA, L_ISBN) "
+                  "VALUES (?, ?, ?, ?, 4, ?, ?, 'Pz.', 1, 0, 0, 0, ?)"),
+                {t.codice, s(t.descrizione), s(t.interno), s(t.barre), t.prezzo, t.prezzo * 0.7, s(t.barre)});
+        bound::exec(
+            d(),
+            s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, MOVIM_DATA, STATO_STAMPA, "
+              "QUADRATURA) VALUES (900, 10, 50, '37', ?, 0, 0)"),
+            {bound::day(QDate::currentDate().addDays(-12))});
+        int ordine2 = 0;
+        for (const auto &t : titoli)
+            bound::exec(
+                d(),
+                s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, "
+                  "QTA_RIMASTA, TIPO, STATO, DATA_CONSEGNA) VALUES (900, ?, ?, ?, ?, 0, 'O', 0, ?)"),
+                {++ordine2, t.codice, s(t.descrizione), 10 + ordine2 * 5,
+                 bound::day(QDate::currentDate().addDays(ordine2))});
+    }
+    ~Libreria()
+    {
+        IMPOSTA_NOTIFICA(nullptr);
+        IMPOSTAZIONI = ZUP_Setting();
+    }
+    db::Database &d() const { return db::Database::byName(s("ARCHIVIO_DATI")); }
+
+  private:
+    std::unique_ptr<testdb::TestDatabase> archivio;
+};
+
+QImage foto(QWidget &finestra, const QSize &dimensione)
+{
+    finestra.resize(dimensione);
+    finestra.show();
+    if (!QTest::qWaitForWindowExposed(&finestra))
+        return QImage();
+    QApplication::processEvents();
+    return finestra.grab().toImage();
+}
+
+QImage editor()
+{
+    Libreria l;
+    TFRM_001_DOCUMENTO f(1);
+    f.FLAG_MODIFICA = 0;
+    f.TIPO_DOCUMENTO = 1;
+    if (!f.APRI_DOCUMENTO(0))
+        return QImage();
+    f.show();
+    auto *cb = f.findChild<QLineEdit *>(s("E_CB"));
+    for (const char *barre :
+         {"9788808720011", "9788808720028", "9788808720035", "9780194720042", "9788851120059"}) {
+        cb->setText(s(barre));
+        QTest::keyClick(cb, Qt::Key_Return);
+    }
+    f.documento().righe[0].quantita = 24;
+    f.documento().righe[1].quantita = 24;
+    f.documento().righe[2].quantita = 22;
+    f.documento().righe[3].quantita = 24;
+    f.documento().righe[3].sc1 = 5;
+    for (int r = 0; r < 4; ++r)
+        f.documento().cellaModificata(r, 2);
+    f.modelloRighe().sincronizza(f.documento().righe);
+    auto *codart = f.findChild<QLineEdit *>(s("E_CODART"));
+    codart->setText(s("ZN0066"));
+    QTest::keyClick(codart, Qt::Key_Return);
+    const QImage img = foto(f, QSize(1000, 720));
+    f.CONTATORE_CHIUSURA = 1;
+    return img;
+}
+
+QImage richiamo()
+{
+    Libreria l;
+    TFRM_RICHIAMO_ORDINI r(l.d());
+    if (!r.CARICA_ORDINI_APERTI(50))
+        return QImage();
+    r.righe().setData(r.righe().index(0, 5), 15.0);
+    r.righe().setData(r.righe().index(2, 5), 8.0);
+    return foto(r, QSize(1000, 420));
+}
+
+} // namespace
+
+void registerDocuments(Shots &shots)
+{
+    shots.push_back({QStringLiteral("document-editor.png"), editor});
+    shots.push_back({QStringLiteral("order-recall.png"), richiamo});
+}
+
+} // namespace screenshots
+
+namespace
+{
+const screenshots::Registration registration(110, screenshots::registerDocuments);
+} // namespace
