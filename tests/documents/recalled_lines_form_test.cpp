@@ -34,9 +34,10 @@ class RichiamoFinestra : public Archivio
         esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
                  "QUADRATURA, STATO_STAMPA) VALUES (900, 10, 50, 1, '4', ?, 0, 0)"),
                {bound::day(QDate(2024, 8, 1))});
-        esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, "
-                 "PREZZO, TIPO, STATO, CODICE_IVA, IVAINCLUSA, COD_MONETA) "
-                 "VALUES (900, 0, 1, 7, 'Storia antica', 10, 14, 'O', 0, 4, 0, 1)"));
+        esegui(
+            s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, "
+              "PREZZO, TIPO, STATO, CODICE_IVA, IVAINCLUSA, COD_MONETA) "
+              "VALUES (900, 0, 1, 7, 'Storia antica', 10, 14, 'O', 0, 4, 0, 1)"));
     }
     std::unique_ptr<TFRM_001_DOCUMENTO> bolla()
     {
@@ -59,7 +60,8 @@ class RichiamoFinestra : public Archivio
     }
     QString statiOrdine()
     {
-        return valore(s("SELECT STATO_STAMPA FROM TB_DOCUMENTI WHERE CODICE = 900")).toString() + QLatin1Char(' ') +
+        return valore(s("SELECT STATO_STAMPA FROM TB_DOCUMENTI WHERE CODICE = 900")).toString() +
+               QLatin1Char(' ') +
                valore(s("SELECT STATO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = 900")).toString();
     }
 };
@@ -91,9 +93,11 @@ TEST_P(RichiamoFinestra, LibriArrivatiDellAlunno)
     esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
              "QUADRATURA) VALUES (800, 3, 50, 1, '8', ?, 0)"),
            {bound::day(QDate(2024, 8, 1))});
-    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, TIPO, "
-             "STATO) VALUES (800, 0, 1, 7, 'Storia antica', 5, 'C', 0)"));
-    esegui(s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, QTA, STATO, QTA_ARRIVATA) VALUES (501, 7, 1, 2, 0)"));
+    esegui(s(
+        "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, TIPO, "
+        "STATO) VALUES (800, 0, 1, 7, 'Storia antica', 5, 'C', 0)"));
+    esegui(
+        s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, QTA, STATO, QTA_ARRIVATA) VALUES (501, 7, 1, 2, 0)"));
     TFRM_001_DOCUMENTO f(1);
     f.TIPO_DOCUMENTO = 3;
     ASSERT_TRUE(f.APRI_DOCUMENTO(0));

@@ -25,23 +25,27 @@ class Richiamati : public Archivio
         IMPOSTAZIONI.VALUTA_ARTICOLO = s("1");
         esegui(s("UPDATE TB_ANAGRAFICA SET CONDIZ_PAGA = 0, LISTINO_DEFAULT = 0, PERC_RIVALSA = 0"));
         for (int codice : {7, 8})
-            esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, COD_IVA, PREZZO, PREZZO_ACQ, "
-                     "COD_LISTINO, IVAINCLUSA, IVAINCLUSAA, PEZZO, COD_VALUTA, QTA) "
-                     "VALUES (?, ?, ?, 4, ?, 9, 0, 0, 0, 'Pz.', 1, 0)"),
-                   {codice, s("Libro %1").arg(codice), s("L%1").arg(codice), 10.0 + codice});
+            esegui(
+                s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, COD_IVA, PREZZO, PREZZO_ACQ, "
+                  "COD_LISTINO, IVAINCLUSA, IVAINCLUSAA, PEZZO, COD_VALUTA, QTA) "
+                  "VALUES (?, ?, ?, 4, ?, 9, 0, 0, 0, 'Pz.', 1, 0)"),
+                {codice, s("Libro %1").arg(codice), s("L%1").arg(codice), 10.0 + codice});
     }
     void testata(int codice, int tipo, int anagrafica, int statoStampa = 0)
     {
-        esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-                 "QUADRATURA, STATO_STAMPA) VALUES (?, ?, ?, 1, ?, ?, 0, ?)"),
-               {codice, tipo, anagrafica, QString::number(codice), bound::day(QDate(2024, 8, 1)), statoStampa});
+        esegui(
+            s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
+              "QUADRATURA, STATO_STAMPA) VALUES (?, ?, ?, 1, ?, ?, 0, ?)"),
+            {codice, tipo, anagrafica, QString::number(codice), bound::day(QDate(2024, 8, 1)), statoStampa});
     }
-    void riga(int documento, int ordine2, int articolo, const char *tipo, double qta, double prezzo, double sc1 = 0)
+    void riga(int documento, int ordine2, int articolo, const char *tipo, double qta, double prezzo,
+              double sc1 = 0)
     {
-        esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, TIPO, "
-                 "QTA, PREZZO, SC1, SC2, SC3, CODICE_IVA, IVAINCLUSA, COD_MONETA, STATO) "
-                 "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, 0, 0, 4, 0, 1, 0)"),
-               {documento, ordine2, articolo, s("Riga ordine %1").arg(articolo), s(tipo), qta, prezzo, sc1});
+        esegui(
+            s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, TIPO, "
+              "QTA, PREZZO, SC1, SC2, SC3, CODICE_IVA, IVAINCLUSA, COD_MONETA, STATO) "
+              "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, 0, 0, 4, 0, 1, 0)"),
+            {documento, ordine2, articolo, s("Riga ordine %1").arg(articolo), s(tipo), qta, prezzo, sc1});
     }
     std::unique_ptr<EditorDocumento> nuovo(int anagrafica, int tipo)
     {
@@ -53,8 +57,9 @@ class Richiamati : public Archivio
     }
     QString statiOrdine(int ordine)
     {
-        QStringList r{valore(s("SELECT STATO_STAMPA FROM TB_DOCUMENTI WHERE CODICE = ?"), {ordine}).toString(),
-                      valore(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = ?"), {ordine}).toString()};
+        QStringList r{
+            valore(s("SELECT STATO_STAMPA FROM TB_DOCUMENTI WHERE CODICE = ?"), {ordine}).toString(),
+            valore(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = ?"), {ordine}).toString()};
         bound::Rows righe(d(), s("SELECT STATO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2"),
                           {ordine});
         while (righe.next())
@@ -128,10 +133,11 @@ TEST_P(Richiamati, OrdineInteroSegnatoSoloAlSalvataggio)
     const EsitoSalvataggio esito = e->salva(false);
     ASSERT_TRUE(esito.salvato) << esito.messaggio.toStdString();
     EXPECT_EQ(statiOrdine(900), s("11 11 11 11 11"));
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND COD_DOCUMENTO_PROV = 900"),
-                     {e->codice()})
-                  .toInt(),
-              2);
+    EXPECT_EQ(
+        valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND COD_DOCUMENTO_PROV = 900"),
+               {e->codice()})
+            .toInt(),
+        2);
 }
 
 TEST_P(Richiamati, LibriArrivatiDellAlunnoConGiacenza)

@@ -42,14 +42,15 @@ bool TRASFERISCI_ORDINE(EditorDocumento &editor, int ordine)
     };
     QList<Riga> righe;
     {
-        bound::Rows r(editor.db(),
-                      QStringLiteral("SELECT COD_ARTICOLO, DESCRIZIONE, QTA, CODICE_IVA, IVAINCLUSA, SC1, SC2, SC3, "
-                                     "PREZZO, COD_MONETA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? "
-                                     "ORDER BY ORDINE_1, ORDINE_2"),
-                      {ordine});
+        bound::Rows r(
+            editor.db(),
+            QStringLiteral("SELECT COD_ARTICOLO, DESCRIZIONE, QTA, CODICE_IVA, IVAINCLUSA, SC1, SC2, SC3, "
+                           "PREZZO, COD_MONETA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? "
+                           "ORDER BY ORDINE_1, ORDINE_2"),
+            {ordine});
         while (r.next())
-            righe << Riga{r.integer(0), r.text(1),    r.number(2),  r.number(8),        r.number(5),
-                          r.number(6),  r.number(7),  r.integer(3), r.integer(9),       r.integer(4) != 0};
+            righe << Riga{r.integer(0), r.text(1),   r.number(2),  r.number(8),  r.number(5),
+                          r.number(6),  r.number(7), r.integer(3), r.integer(9), r.integer(4) != 0};
     }
     if (righe.isEmpty())
         return false;
