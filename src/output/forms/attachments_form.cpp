@@ -4,7 +4,7 @@
 #include "core/base/local_paths.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
-#include "core/data/data_module.h"
+#include "core/session/data_module.h"
 #include "core/shell/info_panels.h"
 #include "core/ui/button_glyphs.h"
 #include "core/ui/column_limits.h"
