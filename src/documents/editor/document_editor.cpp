@@ -1036,11 +1036,19 @@ void EditorDocumento::scriviSegni()
             set << QStringLiteral("QTA_RIMASTA = ?");
             valori << s.rimasta;
         }
-        if (!set.isEmpty())
+        if (!set.isEmpty() && s.ordine2 == 0)
+            bound::exec(m_db,
+                        QStringLiteral("UPDATE TB_MOVIMENTO SET %1 WHERE COD_DOCUMENTO = ?")
+                            .arg(set.join(QStringLiteral(", "))),
+                        valori + QVariantList{s.documento});
+        else if (!set.isEmpty())
             bound::exec(m_db,
                         QStringLiteral("UPDATE TB_MOVIMENTO SET %1 WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?")
                             .arg(set.join(QStringLiteral(", "))),
                         valori + QVariantList{s.documento, s.ordine2});
+        if (s.statoStampa >= 0)
+            bound::exec(m_db, QStringLiteral("UPDATE TB_DOCUMENTI SET STATO_STAMPA = ? WHERE CODICE = ?"),
+                        {s.statoStampa, s.documento});
         ordini.insert(s.documento);
     }
     // Orders whose lines all stand carried are closed.

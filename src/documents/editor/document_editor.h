@@ -111,10 +111,11 @@ struct TotaliVideo {
 // An order line the recall window marked for the save: its new state and remaining quantity.
 struct SegnoOrdine {
     int documento = 0;
-    int ordine2 = 0;
-    int stato = -1; // -1: left as it is
+    int ordine2 = 0; // 0: every line of the document
+    int stato = -1;  // -1: left as it is
     double rimasta = 0;
     bool aggiornaRimasta = false;
+    int statoStampa = -1; // the header's STATO_STAMPA; -1: left as it is
 };
 
 // The outcome of a save.

@@ -15,6 +15,7 @@
 #include "core/ui/grid_delegates.h"
 #include "documents/coverage.h"
 #include "documents/editor/header_lists.h"
+#include "documents/editor/recalled_lines.h"
 #include "documents/forms/order_recall_form.h"
 #include "documents/model.h"
 #include "masterdata/article_card_logic.h"
@@ -976,12 +977,24 @@ void TFRM_001_DOCUMENTO::abcPicSpeedBtn5Click()
 
 void TFRM_001_DOCUMENTO::richiamoOrdiniClick()
 {
-    if (!m_doc->anagrafica().fornitore() || m_doc->tipo == tipo::ORDINE)
+    const SceltaRichiamo scelta = sceltaRichiamo(m_doc->anagrafica(), m_doc->tipo);
+    if (scelta.tipo == SceltaRichiamo::PrenotazioniArrivate) {
+        CONSEGNA_PRENOTAZIONI_ARRIVATE(*m_doc, m_doc->anagrafica().COD_INTERNO.trimmed().toInt());
+        aggiorna();
+        NOTIFICA().information(QStringLiteral("Fine"));
+        return;
+    }
+    if (scelta.tipo != SceltaRichiamo::OrdiniFornitore)
         return;
     TFRM_RICHIAMO_ORDINI richiamo(m_doc->db(), this);
     if (!richiamo.CARICA_ORDINI_APERTI(m_doc->anagrafica().CODICE))
         return;
     richiamo.exec();
+    if (richiamo.esito == 2) {
+        TRASFERISCI_ORDINE(*m_doc, richiamo.ordineScelto.codice);
+        aggiorna();
+        return;
+    }
     if (richiamo.esito != 1)
         return;
     QList<std::tuple<int, double, double, int>> righe;

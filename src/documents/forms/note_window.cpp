@@ -191,10 +191,10 @@ TFRM_SELEZIONE_TESTO::TFRM_SELEZIONE_TESTO(const documenti::NoteRighe &note, QWi
     f.setUnderline(true);
     m_sottolineato->setFont(f);
     m_sinistra =
-        pulsante(QStringLiteral("LeftAlign"), QStringLiteral("⯇"), QStringLiteral("Align Left"), true);
-    m_centro = pulsante(QStringLiteral("CenterAlign"), QStringLiteral("≡"), QStringLiteral("Center"), true);
+        pulsante(QStringLiteral("LeftAlign"), QStringLiteral("Sin"), QStringLiteral("Align Left"), true);
+    m_centro = pulsante(QStringLiteral("CenterAlign"), QStringLiteral("Cen"), QStringLiteral("Center"), true);
     m_destra =
-        pulsante(QStringLiteral("RightAlign"), QStringLiteral("⯈"), QStringLiteral("Align Right"), true);
+        pulsante(QStringLiteral("RightAlign"), QStringLiteral("Des"), QStringLiteral("Align Right"), true);
     auto *gruppo = new QButtonGroup(this);
     gruppo->setExclusive(true);
     for (QToolButton *b : {m_sinistra, m_centro, m_destra})

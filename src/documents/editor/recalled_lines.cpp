@@ -1,0 +1,125 @@
+#include "documents/editor/recalled_lines.h"
+
+#include "core/base/installation.h"
+#include "core/data/bound_sql.h"
+#include "core/records/loaders_articles.h"
+#include "core/records/records.h"
+#include "reservations/engine.h"
+
+namespace documenti
+{
+
+SceltaRichiamo sceltaRichiamo(const AnagraficaEditor &anagrafica, int tipoDocumento)
+{
+    SceltaRichiamo s;
+    if (anagrafica.fornitore()) {
+        if (tipoDocumento != 10)
+            s.tipo = SceltaRichiamo::OrdiniFornitore;
+        return s;
+    }
+    const bool pupilloTipo31 = tipoDocumento == 31 && installazione::in({1031, 1053});
+    if (tipoDocumento == 1 || tipoDocumento == 3 || pupilloTipo31) {
+        if (!anagrafica.COD_INTERNO.trimmed().isEmpty())
+            s.tipo = SceltaRichiamo::PrenotazioniArrivate;
+    } else if (tipoDocumento == 10) {
+        s.tipo = SceltaRichiamo::DocumentiPrecedenti;
+        s.tipoPrecedenti = 30;
+    } else if (tipoDocumento == 31) {
+        s.tipo = SceltaRichiamo::DocumentiPrecedenti;
+        s.tipoPrecedenti = 10;
+    }
+    return s;
+}
+
+bool TRASFERISCI_ORDINE(EditorDocumento &editor, int ordine)
+{
+    struct Riga {
+        int articolo;
+        QString descrizione;
+        double qta, prezzo, sc1, sc2, sc3;
+        int codiceIva, moneta;
+        bool ivaInclusa;
+    };
+    QList<Riga> righe;
+    {
+        bound::Rows r(
+            editor.db(),
+            QStringLiteral("SELECT COD_ARTICOLO, DESCRIZIONE, QTA, CODICE_IVA, IVAINCLUSA, SC1, SC2, SC3, "
+                           "PREZZO, COD_MONETA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? "
+                           "ORDER BY ORDINE_1, ORDINE_2"),
+            {ordine});
+        while (r.next())
+            righe << Riga{r.integer(0), r.text(1),   r.number(2),  r.number(8),  r.number(5),
+                          r.number(6),  r.number(7), r.integer(3), r.integer(9), r.integer(4) != 0};
+    }
+    if (righe.isEmpty())
+        return false;
+    for (const Riga &g : std::as_const(righe)) {
+        ArticoloEditor a;
+        if (!leggiArticoloEditor(editor.db(), g.articolo, a))
+            continue;
+        editor.rigaCorrente = RigaCorrente();
+        editor.rigaCorrente.QTA = g.qta;
+        editor.rigaCorrente.PREZZO = g.prezzo;
+        editor.rigaCorrente.DESCRIZIONE = g.descrizione;
+        editor.rigaCorrente.CODICE_IVA = g.codiceIva;
+        editor.rigaCorrente.IVAINCLUSA = g.ivaInclusa;
+        editor.rigaCorrente.IVAINCLUSAA = g.ivaInclusa;
+        editor.rigaCorrente.COD_MONETA = g.moneta;
+        editor.rigaCorrente.SC1 = g.sc1;
+        editor.rigaCorrente.SC2 = g.sc2;
+        editor.rigaCorrente.SC3 = g.sc3;
+        editor.rigaCorrente.COD_DOCUMENTO_PROV = ordine;
+        editor.provenienza = ordine;
+        if (!editor.SOMMA_RIGA_ESISTENTE(g.articolo, g.qta))
+            editor.AGGIUNGI_RIGA(g.articolo, 2, &a);
+    }
+    // Written by the save, in its transaction; an editor closed unsaved leaves the order as it was.
+    SegnoOrdine segno;
+    segno.documento = ordine;
+    segno.ordine2 = 0;
+    segno.stato = 11;
+    segno.statoStampa = 11;
+    editor.aggiungiSegni({segno});
+    return true;
+}
+
+int CONSEGNA_PRENOTAZIONI_ARRIVATE(EditorDocumento &editor, int alunno)
+{
+    struct Prenotazione {
+        int libro;
+        double qta;
+    };
+    QList<Prenotazione> elenco;
+    {
+        bound::Rows r(editor.db(),
+                      QStringLiteral("SELECT LIBRO, QTA, STATO, QTA_ARRIVATA FROM TB_PRENOTAZIONI WHERE "
+                                     "((QTA_ARRIVATA > 0) OR (STATO = 2) OR (STATO = 3)) AND (CLIENTE = ?)"),
+                      {alunno});
+        while (r.next())
+            elenco << Prenotazione{r.integer(0), r.number(3) > 0 ? r.number(3) : r.number(1)};
+    }
+    for (const Prenotazione &p : std::as_const(elenco)) {
+        ArticoloEditor a;
+        if (!leggiArticoloEditor(editor.db(), p.libro, a))
+            continue;
+        SCH_ARTICOLO scheda;
+        CARICA_ARTICOLO_DA_DATABASE(p.libro, false, scheda);
+        scheda.CODICE = p.libro;
+        const double stock = AGGIORNA_GIACENZA_ARTICOLO(editor.db(), scheda, QString(), scheda.QTA);
+        if (stock <= 0)
+            continue;
+        editor.rigaCorrente = RigaCorrente();
+        editor.rigaCorrente.CODICE_IVA = a.COD_IVA;
+        editor.rigaCorrente.COD_DOCUMENTO_PROV = 0;
+        editor.rigaCorrente.QTA = p.qta;
+        editor.rigaCorrente.PREZZO = a.PREZZO;
+        editor.rigaCorrente.DESCRIZIONE = a.DESCRIZIONE;
+        editor.provenienza = 0;
+        if (!editor.SOMMA_RIGA_ESISTENTE(p.libro, p.qta))
+            editor.AGGIUNGI_RIGA(p.libro, 3, &a);
+    }
+    return 1;
+}
+
+} // namespace documenti

@@ -1,0 +1,28 @@
+#pragma once
+// Lines the editor takes from other sources: the recall of its menu by account kind and document
+// type, a whole order carried at once (its marks written by the editor's save) and the arrived
+// reservations of a pupil.
+
+#include "documents/editor/document_editor.h"
+
+namespace documenti
+{
+
+// What the recall (F8) opens for the editor's account and document type.
+struct SceltaRichiamo {
+    enum Tipo { Nessuno, OrdiniFornitore, PrenotazioniArrivate, DocumentiPrecedenti } tipo = Nessuno;
+    int tipoPrecedenti = 0; // the earlier documents' type
+};
+SceltaRichiamo sceltaRichiamo(const AnagraficaEditor &anagrafica, int tipoDocumento);
+
+// TRASFERISCI_ORDINE: every line of the order whose article exists, merged or added; the order's
+// header (STATO_STAMPA 11) and lines (STATO 11) are marked for the save. False when the order has
+// no lines.
+bool TRASFERISCI_ORDINE(EditorDocumento &editor, int ordine);
+
+// CONSEGNA_PRENOTAZIONI_ARRIVATE: the pupil's reservations arrived (QTA_ARRIVATA > 0) or held or
+// handed over (STATO 2, 3), each at the arrived quantity (else its QTA), when its book still has
+// stock. Returns 1.
+int CONSEGNA_PRENOTAZIONI_ARRIVATE(EditorDocumento &editor, int alunno);
+
+} // namespace documenti

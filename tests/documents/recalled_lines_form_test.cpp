@@ -1,0 +1,114 @@
+// The editor's recall (F8) offscreen on every backend: a supplier delivery note takes a whole order
+// from the recall window; closed without saving it leaves the order as it was, saved it closes it;
+// a pupil's delivery note takes the arrived books and says "Fine".
+
+#include "accounts/money_fixture.h"
+#include "core/data/bound_sql.h"
+#include "documents/forms/document_editor_form.h"
+#include "documents/forms/order_recall_form.h"
+
+#include "support/test_main_forms.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QTimer>
+
+namespace
+{
+
+using namespace soldi;
+using namespace documenti;
+
+class RichiamoFinestra : public Archivio
+{
+  protected:
+    void SetUp() override
+    {
+        Archivio::SetUp();
+        IMPOSTAZIONI.ANNO_CORRENTE = QDate::currentDate().year();
+        IMPOSTAZIONI.VALUTA_ARTICOLO = s("1");
+        esegui(s("UPDATE TB_ANAGRAFICA SET CONDIZ_PAGA = 0, LISTINO_DEFAULT = 0, PERC_RIVALSA = 0"));
+        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, COD_IVA, PREZZO, PREZZO_ACQ, "
+                 "COD_LISTINO, IVAINCLUSA, IVAINCLUSAA, PEZZO, COD_VALUTA, QTA) "
+                 "VALUES (7, 'Storia antica', 'ST1', 4, 21.5, 14, 0, 0, 0, 'Pz.', 1, 0)"));
+        esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
+                 "QUADRATURA, STATO_STAMPA) VALUES (900, 10, 50, 1, '4', ?, 0, 0)"),
+               {bound::day(QDate(2024, 8, 1))});
+        esegui(
+            s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, "
+              "PREZZO, TIPO, STATO, CODICE_IVA, IVAINCLUSA, COD_MONETA) "
+              "VALUES (900, 0, 1, 7, 'Storia antica', 10, 14, 'O', 0, 4, 0, 1)"));
+    }
+    std::unique_ptr<TFRM_001_DOCUMENTO> bolla()
+    {
+        auto f = std::make_unique<TFRM_001_DOCUMENTO>(50);
+        f->TIPO_DOCUMENTO = 3;
+        EXPECT_TRUE(f->APRI_DOCUMENTO(0));
+        f->show();
+        return f;
+    }
+    // F8: the recall window takes the first order whole.
+    void richiamaOrdineIntero(TFRM_001_DOCUMENTO *f)
+    {
+        QTimer::singleShot(0, [] {
+            auto *r = qobject_cast<TFRM_RICHIAMO_ORDINI *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(r);
+            r->findChild<QListWidget *>(s("LB_Commissione"))->setCurrentRow(0);
+            r->LB_CommissioneDblClick();
+        });
+        f->richiamoOrdiniClick();
+    }
+    QString statiOrdine()
+    {
+        return valore(s("SELECT STATO_STAMPA FROM TB_DOCUMENTI WHERE CODICE = 900")).toString() +
+               QLatin1Char(' ') +
+               valore(s("SELECT STATO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = 900")).toString();
+    }
+};
+
+TEST_P(RichiamoFinestra, OrdineInteroChiusoSenzaSalvareOSalvato)
+{
+    auto f = bolla();
+    messaggi->answers = {true};
+    richiamaOrdineIntero(f.get());
+    ASSERT_EQ(f->documento().righe.size(), 1);
+    EXPECT_EQ(f->documento().righe.at(0).quantita, 10);
+    EXPECT_EQ(f->documento().righe.at(0).provenienza, 900);
+    messaggi->answers = {false}; // "Vuoi salvarlo ora ?" No
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(statiOrdine(), s("0 0"));
+
+    auto g = bolla();
+    messaggi->answers = {true};
+    richiamaOrdineIntero(g.get());
+    g->documento().setCampo(s("MOVIM_NUM"), s("B7"));
+    g->salvaClick();
+    EXPECT_EQ(statiOrdine(), s("11 11"));
+    EXPECT_EQ(valore(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = 900")).toInt(), 11);
+}
+
+TEST_P(RichiamoFinestra, LibriArrivatiDellAlunno)
+{
+    esegui(s("UPDATE TB_ANAGRAFICA SET COD_INTERNO = '501' WHERE CODICE = 1"));
+    esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
+             "QUADRATURA) VALUES (800, 3, 50, 1, '8', ?, 0)"),
+           {bound::day(QDate(2024, 8, 1))});
+    esegui(s(
+        "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, TIPO, "
+        "STATO) VALUES (800, 0, 1, 7, 'Storia antica', 5, 'C', 0)"));
+    esegui(
+        s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, QTA, STATO, QTA_ARRIVATA) VALUES (501, 7, 1, 2, 0)"));
+    TFRM_001_DOCUMENTO f(1);
+    f.TIPO_DOCUMENTO = 3;
+    ASSERT_TRUE(f.APRI_DOCUMENTO(0));
+    f.richiamoOrdiniClick();
+    ASSERT_EQ(f.documento().righe.size(), 1);
+    EXPECT_EQ(f.documento().righe.at(0).articolo, 7);
+    EXPECT_TRUE(messaggi->messages.contains(s("Fine")));
+    f.CONTATORE_CHIUSURA = 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, RichiamoFinestra, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
+
+} // namespace
