@@ -10,31 +10,6 @@ namespace documenti
 namespace
 {
 
-ArticoloEditor leggi(const bound::Rows &r)
-{
-    ArticoloEditor a;
-    a.CODICE = r.integer(0);
-    a.COD_INTERNO = r.text(1);
-    a.DESCRIZIONE = r.text(2);
-    a.FORMATO = r.text(3);
-    a.LINEA = r.text(4);
-    a.PEZZO = r.text(5);
-    a.CODBAR_UNITARIO = r.text(6);
-    a.L_ISBN = r.text(7);
-    a.COD_IVA = r.integer(8);
-    a.MARCA = r.integer(9);
-    a.CATEGORIA = r.integer(10);
-    a.SUBCATEGORIA = r.integer(11);
-    a.COD_LISTINO = r.integer(12);
-    a.COD_VALUTA = r.integer(13);
-    a.PREZZO = r.number(14);
-    a.PREZZO_ACQ = r.number(15);
-    a.SC_VENDITA = r.number(16);
-    a.IVAINCLUSA = r.integer(17) != 0;
-    a.IVAINCLUSAA = r.integer(18) != 0;
-    return a;
-}
-
 const QString kEscape = QStringLiteral(" ESCAPE '!'");
 
 } // namespace
@@ -101,7 +76,7 @@ QList<ArticoloEditor> cercaArticoli(db::Database &db, const CriteriRicerca &c)
     QList<ArticoloEditor> trovati;
     bound::Rows r(db, sql, valori);
     while (r.next())
-        trovati << leggi(r);
+        trovati << articoloEditorDaRiga(r);
     return trovati;
 }
 
@@ -124,7 +99,7 @@ EsitoDiretto ricercaDiretta(db::Database &db, const QString &codBarre, const QSt
     bound::Rows r(db, sql, valori);
     if (!r.next())
         return EsitoDiretto::Assente;
-    articolo = leggi(r);
+    articolo = articoloEditorDaRiga(r);
     return r.size() > 1 && codiceAppreso <= 0 && codBarre.isEmpty() ? EsitoDiretto::Multiplo
                                                                     : EsitoDiretto::Trovato;
 }

@@ -50,14 +50,9 @@ QString colonneArticoloEditor()
                           "PREZZO_ACQ, SC_VENDITA, IVAINCLUSA, IVAINCLUSAA");
 }
 
-bool leggiArticoloEditor(db::Database &db, int codice, ArticoloEditor &a)
+ArticoloEditor articoloEditorDaRiga(const bound::Rows &r)
 {
-    bound::Rows r(db,
-                  QStringLiteral("SELECT ") + colonneArticoloEditor() +
-                      QStringLiteral(" FROM TB_ARTICOLO WHERE CODICE = ?"),
-                  {codice});
-    if (!r.next())
-        return false;
+    ArticoloEditor a;
     a.CODICE = r.integer(0);
     a.COD_INTERNO = r.text(1);
     a.DESCRIZIONE = r.text(2);
@@ -77,6 +72,18 @@ bool leggiArticoloEditor(db::Database &db, int codice, ArticoloEditor &a)
     a.SC_VENDITA = r.number(16);
     a.IVAINCLUSA = r.integer(17) != 0;
     a.IVAINCLUSAA = r.integer(18) != 0;
+    return a;
+}
+
+bool leggiArticoloEditor(db::Database &db, int codice, ArticoloEditor &a)
+{
+    bound::Rows r(db,
+                  QStringLiteral("SELECT ") + colonneArticoloEditor() +
+                      QStringLiteral(" FROM TB_ARTICOLO WHERE CODICE = ?"),
+                  {codice});
+    if (!r.next())
+        return false;
+    a = articoloEditorDaRiga(r);
     return true;
 }
 

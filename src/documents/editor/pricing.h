@@ -6,6 +6,11 @@
 
 #include <QString>
 
+namespace bound
+{
+class Rows;
+}
+
 namespace documenti
 {
 
@@ -36,6 +41,8 @@ struct ArticoloEditor {
 bool leggiArticoloEditor(db::Database &db, int codice, ArticoloEditor &articolo);
 // The column list the editor reads, for statements that select articles.
 QString colonneArticoloEditor();
+// The article of a row selected with colonneArticoloEditor(), in its order.
+ArticoloEditor articoloEditorDaRiga(const bound::Rows &r);
 
 // Outcome of the price-list rule.
 enum class EsitoListino { Nessuno = -1, Sconto = 0, Prezzo = 1 };
