@@ -30,6 +30,7 @@ QString data(const QDate &d)
 // The card as the generator reads it.
 struct Scheda {
     QDate dataMovimento;
+    bool pa = false; // the document's FLAG_PA
     QDate ricevimento;
     double iva = 0;
     double imponibile = 0;
@@ -46,9 +47,12 @@ bool leggiScheda(int codice, Scheda &s)
 {
     bound::Rows r(
         archivio(),
-        QStringLiteral("SELECT DATA_MOVIMENTO, RICEVIMENTO_DATA, TOTALE_IVA, TOTALE_IMPONIBILE, RA_IMPORTO, "
-                       "IMPORTO_ARROTONDAMENTO, V_CAUZIONE, V_RESO, COD_DOCUMENTO, ANAGRAFICA, COD_PAGAMENTO "
-                       "FROM TB_SCHEDARIO WHERE CODICE = ?"),
+        QStringLiteral("SELECT TB_SCHEDARIO.DATA_MOVIMENTO, TB_SCHEDARIO.RICEVIMENTO_DATA, "
+                       "TB_SCHEDARIO.TOTALE_IVA, TB_SCHEDARIO.TOTALE_IMPONIBILE, TB_SCHEDARIO.RA_IMPORTO, "
+                       "TB_SCHEDARIO.IMPORTO_ARROTONDAMENTO, TB_SCHEDARIO.V_CAUZIONE, TB_SCHEDARIO.V_RESO, "
+                       "TB_SCHEDARIO.COD_DOCUMENTO, TB_SCHEDARIO.ANAGRAFICA, TB_SCHEDARIO.COD_PAGAMENTO, "
+                       "TB_DOCUMENTI.FLAG_PA FROM TB_SCHEDARIO LEFT JOIN TB_DOCUMENTI ON "
+                       "TB_DOCUMENTI.CODICE = TB_SCHEDARIO.COD_DOCUMENTO WHERE TB_SCHEDARIO.CODICE = ?"),
         {codice});
     if (!r.next())
         return false;
@@ -63,19 +67,19 @@ bool leggiScheda(int codice, Scheda &s)
     s.documento = r.integer(8);
     s.anagrafica = r.integer(9);
     s.pagamento = r.integer(10);
+    s.pa = r.integer(11) == 1;
     return true;
 }
 
 // Split payment: the document is for a public body that pays the VAT itself.
-bool scissionePagamenti(int documento)
+bool scissionePagamenti(const Scheda &s)
 {
-    db::Database &db = archivio();
-    if (bound::scalar(db, QStringLiteral("SELECT FLAG_PA FROM TB_DOCUMENTI WHERE CODICE = ?"), {documento})
-            .toInt() != 1)
+    if (!s.pa)
         return false;
     return bound::scalar(
-               db, QStringLiteral("SELECT ESIGIBILITAIVA FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"),
-               {documento})
+               archivio(),
+               QStringLiteral("SELECT ESIGIBILITAIVA FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"),
+               {s.documento})
                .toString()
                .trimmed()
                .left(1)
@@ -90,9 +94,8 @@ int flagArrotondamento(int anagrafica)
         .toInt();
 }
 
-double dovuto(const Scheda &s)
+double dovuto(const Scheda &s, int flag)
 {
-    const int flag = flagArrotondamento(s.anagrafica);
     double t = 0;
     if (installazione::in({1118})) {
         t = s.imponibile - s.ritenuta +
@@ -104,7 +107,7 @@ double dovuto(const Scheda &s)
                                       : 0;
         t = s.imponibile - s.ritenuta - s.arrotondamento + precedente;
     }
-    if (!scissionePagamenti(s.documento))
+    if (!scissionePagamenti(s))
         t += s.iva;
     return t;
 }
@@ -184,14 +187,21 @@ QDate dataScadenza(const QString &tipoScadenza, const QDate &inizio, int giorni,
 double importoDovuto(int scheda)
 {
     Scheda s;
-    return leggiScheda(scheda, s) ? dovuto(s) : 0;
+    return leggiScheda(scheda, s) ? dovuto(s, flagArrotondamento(s.anagrafica)) : 0;
 }
 
 int GENERAZIONE_SCADENZE(const QString &tipoAnagrafica, int scheda)
 {
     MessaggiDifferiti messaggi;
+    db::Transaction transazione(archivio());
+    const int n = generaScadenzeNellaTransazione(tipoAnagrafica, scheda);
+    transazione.commit();
+    return n;
+}
+
+int generaScadenzeNellaTransazione(const QString &tipoAnagrafica, int scheda)
+{
     db::Database &db = archivio();
-    db::Transaction transazione(db);
 
     // Rows of the card only: the due-date editor keeps rows of accounts under the same code.
     const QString diScheda =
@@ -201,7 +211,6 @@ int GENERAZIONE_SCADENZE(const QString &tipoAnagrafica, int scheda)
                           diScheda,
                       {scheda})
             .toInt() > 0) {
-        transazione.commit();
         NOTIFICA().warning(MSG_SCADENZE_PRESENTATE);
         return 0;
     }
@@ -211,22 +220,24 @@ int GENERAZIONE_SCADENZE(const QString &tipoAnagrafica, int scheda)
     bound::exec(db, QStringLiteral("DELETE FROM TB_SCADENZIARIO WHERE ") + diScheda, {scheda});
 
     Scheda s;
-    if (!leggiScheda(scheda, s)) {
-        transazione.commit();
+    if (!leggiScheda(scheda, s))
         return 0;
-    }
 
     // The party's bank and the term with its days; without them, one due date.
     QString ccBanca;
     QVariant codBanca;
     bool conAnagrafica = false;
+    int flag = 0;
     {
-        bound::Rows a(db, QStringLiteral("SELECT CC_BANCA, COD_BANCA FROM TB_ANAGRAFICA WHERE CODICE = ?"),
+        bound::Rows a(db,
+                      QStringLiteral("SELECT CC_BANCA, COD_BANCA, FLAG_ARROTONDAMENTO FROM TB_ANAGRAFICA "
+                                     "WHERE CODICE = ?"),
                       {s.anagrafica});
         if (a.next()) {
             conAnagrafica = true;
             ccBanca = a.text(0);
             codBanca = a.value(1);
+            flag = a.integer(2);
         }
     }
     QString tipoScadenza;
@@ -234,44 +245,42 @@ int GENERAZIONE_SCADENZE(const QString &tipoAnagrafica, int scheda)
     bool riba = false, senzaSpese = false, primaRataIva = false;
     double speseIncasso = 0;
     QList<int> giorni;
-    {
+    if (conAnagrafica) {
+        // The term with its days in one read (a term without days: one row without a day).
         bound::Rows p(
             db,
-            QStringLiteral("SELECT TIPOSCADENZA, GG_SUCC, RIBA, FLAG_SP, SP_INCASSO, PRIMA_RATA_IVA "
-                           "FROM TB_PAGAMENTI WHERE CODICE = ?"),
+            QStringLiteral("SELECT TB_PAGAMENTI.TIPOSCADENZA, TB_PAGAMENTI.GG_SUCC, TB_PAGAMENTI.RIBA, "
+                           "TB_PAGAMENTI.FLAG_SP, TB_PAGAMENTI.SP_INCASSO, TB_PAGAMENTI.PRIMA_RATA_IVA, "
+                           "TB_PAGAGIORNI.GIORNI, TB_PAGAGIORNI.COD_PAGAMENTO FROM TB_PAGAMENTI LEFT JOIN "
+                           "TB_PAGAGIORNI ON "
+                           "TB_PAGAGIORNI.COD_PAGAMENTO = TB_PAGAMENTI.CODICE WHERE TB_PAGAMENTI.CODICE = ? "
+                           "ORDER BY TB_PAGAGIORNI.GIORNI"),
             {s.pagamento});
-        if (p.next() && conAnagrafica) {
+        while (p.next()) {
             tipoScadenza = p.text(0).trimmed().toUpper();
             giorniSuccessivi = p.integer(1);
             riba = p.value(2).toBool();
             senzaSpese = p.value(3).toBool();
             speseIncasso = p.number(4);
             primaRataIva = p.value(5).toBool();
-            bound::Rows g(
-                db,
-                QStringLiteral("SELECT GIORNI FROM TB_PAGAGIORNI WHERE COD_PAGAMENTO = ? ORDER BY GIORNI"),
-                {s.pagamento});
-            while (g.next())
-                giorni << g.integer(0);
+            if (!p.isNull(7))
+                giorni << p.integer(6);
         }
     }
     const int n = int(giorni.size());
-    const double totale = dovuto(s);
+    const double totale = dovuto(s, flag);
     if (n == 0) {
         inserisci(scheda, 1, s.dataMovimento, totale, QString(), QVariant(QMetaType::fromType<int>()), false);
-        transazione.commit();
         return 0;
     }
 
     const QDate inizio = inizioScadenze(tipoScadenza, s.dataMovimento, s.ricevimento);
-    if (!inizio.isValid()) {
-        transazione.commit();
+    if (!inizio.isValid())
         return n;
-    }
 
     // With the VAT as first instalment the rest of the amount due is spread over the others.
     const double ivaPrimaRata = ARROTONDA_SOGLIA(QStringLiteral("+"), 2, s.iva);
-    const bool primaIva = primaRataIva && n > 1 && ivaPrimaRata > 0 && !scissionePagamenti(s.documento);
+    const bool primaIva = primaRataIva && n > 1 && ivaPrimaRata > 0 && !scissionePagamenti(s);
     const double daRipartire = primaIva ? totale - ivaPrimaRata : totale;
     const int m = primaIva ? n - 1 : n;
     const bool pagato = tipoAnagrafica == QLatin1String("C") && installazione::in({1016, 1101}) && riba;
@@ -299,7 +308,6 @@ int GENERAZIONE_SCADENZE(const QString &tipoAnagrafica, int scheda)
             NOTIFICA().error(MSG_ERRORE_SPESE_INCASSO);
         }
     }
-    transazione.commit();
     return n;
 }
 

@@ -17,6 +17,9 @@ inline const QString MSG_ERRORE_SPESE_INCASSO = QStringLiteral("ERRORE generazio
 // outermost transaction has ended) or when a single due date was written without a term.
 // kind: the party kind "C" or "F". The term's collection charges are written to the document.
 int GENERAZIONE_SCADENZE(const QString &tipoAnagrafica, int scheda);
+// The same inside a transaction the caller holds and ends, showing the messages afterwards
+// (the posting of a document).
+int generaScadenzeNellaTransazione(const QString &tipoAnagrafica, int scheda);
 
 // The amount a card's due dates spread: taxable less withholding, with the carried-rounding
 // adjustment (1118: and the containers), plus the VAT unless split payment.

@@ -147,6 +147,7 @@ struct Quadrature::Testata {
     QString descrizioneTipo;
     int contabilizzato = 0;
     double detrazione = 0;
+    documenti::TestataSpeseGenerali spese;
 };
 
 struct Quadrature::Totali {
@@ -169,7 +170,9 @@ bool Quadrature::leggiTestata(int documento, Testata &t)
             "TB_DOCUMENTI.COD_IVA_SP_TRASPORTO, TB_DOCUMENTI.SP_INCASSO, TB_DOCUMENTI.COD_IVA_SP_INCASSO, "
             "TB_DOCUMENTI.SP_VARIE, TB_DOCUMENTI.SP_VARIE_DESCR, TB_DOCUMENTI.SP_BOLLI, "
             "TB_DOCUMENTI.COD_VETTORE, TB_DOCUMENTI.N_COLLI, TB_DOCUMENTI.QUADRATURA, "
-            "TB_TIPIDOC.DESCRIZONE, TB_TIPIDOC.FLAG_CONTABILIZZATO, TB_TIPIDOC.DETRAZIONE "
+            "TB_TIPIDOC.DESCRIZONE, TB_TIPIDOC.FLAG_CONTABILIZZATO, TB_TIPIDOC.DETRAZIONE, "
+            "TB_DOCUMENTI.FLAG_01, TB_DOCUMENTI.FLAG_01_VALORE, TB_DOCUMENTI.FLAG_02, "
+            "TB_DOCUMENTI.FLAG_02_VALORE "
             "FROM TB_DOCUMENTI LEFT JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = TB_DOCUMENTI.COD_TIPO "
             "WHERE TB_DOCUMENTI.CODICE = ?"),
         {documento});
@@ -199,6 +202,7 @@ bool Quadrature::leggiTestata(int documento, Testata &t)
     t.descrizioneTipo = r.text(21);
     t.contabilizzato = r.integer(22);
     t.detrazione = r.number(23);
+    t.spese = {r.integer(24), r.number(25), r.integer(26), r.number(27), t.sconto};
     if (t.provvigioni) {
         // A commission invoice's cost columns hold its withholding parameters, never costs.
         t.trasporto = t.incasso = t.varie = t.bolli = 0;
@@ -354,7 +358,7 @@ double Quadrature::CALCOLA_TOTALI_DIFFERITA(int fattura, double &iva, double &im
     imponibile += varie.imponibile;
     iva += varie.iva;
     imponibile += nettoTrasporto;
-    const documenti::SpeseGenerali generali = documenti::CALCOLA_SPESE_GENERALI(fattura, t.tipo);
+    const documenti::SpeseGenerali generali = documenti::CALCOLA_SPESE_GENERALI(fattura, t.tipo, t.spese);
     imponibile += generali.imponibile();
     iva += generali.iva;
 
@@ -401,7 +405,7 @@ Quadrature::Totali Quadrature::totaliDocumento(const Testata &t)
         iva = 0;
     if (iva == 0 && imponibile > 0)
         imponibile = imponibile - imponibile / 100 * t.detrazione;
-    const documenti::SpeseGenerali generali = documenti::CALCOLA_SPESE_GENERALI(t.codice, t.tipo);
+    const documenti::SpeseGenerali generali = documenti::CALCOLA_SPESE_GENERALI(t.codice, t.tipo, t.spese);
     if (generali.imponibile() > 0) {
         imponibile += generali.imponibile();
         iva += generali.iva;
@@ -540,7 +544,7 @@ int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
         return -codice; // the document already had its card: nothing written
 
     if (differita || t.tipo != documenti::tipo::NOTA_CREDITO)
-        GENERAZIONE_SCADENZE(cliFor, codice);
+        generaScadenzeNellaTransazione(cliFor, codice);
     const bool marca = differita || t.tipo == 1 || t.tipo == 4 || t.tipo == 21 || t.tipo == 31;
     if (marca)
         bound::exec(db,
@@ -554,6 +558,7 @@ int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
 int Quadrature::CREA_SCHEDA_DOCUMENTO(int documento)
 {
     // The card, its due dates and the document's columns together, also when called on its own.
+    MessaggiDifferiti messaggi;
     db::Transaction transazione(archivio(), db::TransactionMode::Numbering);
     const int codice = creaSchedaDocumento(documento);
     transazione.commit();
@@ -563,11 +568,14 @@ int Quadrature::CREA_SCHEDA_DOCUMENTO(int documento)
 int Quadrature::creaSchedaDocumento(int documento)
 {
     Testata t;
-    if (!leggiTestata(documento, t))
-        return 0;
+    return leggiTestata(documento, t) ? creaSchedaDocumento(t) : 0;
+}
+
+int Quadrature::creaSchedaDocumento(const Testata &t)
+{
     const QVariant esistente = bound::scalar(
         archivio(), QStringLiteral("SELECT MIN(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
-        {documento});
+        {t.codice});
     if (!esistente.isNull())
         return m_risultato = esistente.toInt();
     const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
@@ -583,6 +591,7 @@ int Quadrature::creaSchedaDocumento(int documento)
 int Quadrature::CREA_SCHEDA_DIFFERITA(int documento)
 {
     // The card, its due dates and the document's columns together, also when called on its own.
+    MessaggiDifferiti messaggi;
     db::Transaction transazione(archivio(), db::TransactionMode::Numbering);
     const int codice = creaSchedaDifferita(documento);
     transazione.commit();
@@ -592,11 +601,14 @@ int Quadrature::CREA_SCHEDA_DIFFERITA(int documento)
 int Quadrature::creaSchedaDifferita(int documento)
 {
     Testata t;
-    if (!leggiTestata(documento, t))
-        return 0;
+    return leggiTestata(documento, t) ? creaSchedaDifferita(t) : 0;
+}
+
+int Quadrature::creaSchedaDifferita(const Testata &t)
+{
     const QVariant esistente = bound::scalar(
         archivio(), QStringLiteral("SELECT MIN(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
-        {documento});
+        {t.codice});
     if (!esistente.isNull())
         return m_risultato = esistente.toInt();
     if (ANAGRAFICA_DOCUMENTO.CODICE == 0)
@@ -625,10 +637,10 @@ int Quadrature::quadra(int tipo)
     if (tipo == documenti::tipo::FATTURA_DIFFERITA || tipo == documenti::tipo::FATTURA_DIFFERITA_15 ||
         tipo == documenti::tipo::FATTURA_DIFFERITA_16) {
         if (!DOCUMENTO_ESISTENTE)
-            return CREA_SCHEDA_DIFFERITA(d);
+            return creaSchedaDifferita(t);
         const QVariant scheda = schedaDelDocumento();
         if (scheda.isNull())
-            return CREA_SCHEDA_DIFFERITA(d);
+            return creaSchedaDifferita(t);
         const Totali tot = totaliDifferita(t);
         m_risultato = CODICE_SCHEDA = scheda.toInt();
         QString sql = QStringLiteral("UPDATE TB_SCHEDARIO SET TOTALE_IVA = ?, TOTALE_IMPONIBILE = ?, "
@@ -643,7 +655,7 @@ int Quadrature::quadra(int tipo)
             bound::scalar(db, QStringLiteral("SELECT CLI_FOR FROM TB_SCHEDARIO WHERE CODICE = ?"),
                           {m_risultato})
                 .toString();
-        GENERAZIONE_SCADENZE(cliFor, m_risultato);
+        generaScadenzeNellaTransazione(cliFor, m_risultato);
         return m_risultato;
     }
 
@@ -652,11 +664,11 @@ int Quadrature::quadra(int tipo)
     if (!posta)
         return 0;
     if (!DOCUMENTO_ESISTENTE)
-        return d > 0 ? CREA_SCHEDA_DOCUMENTO(d) : 0;
+        return d > 0 ? creaSchedaDocumento(t) : 0;
 
     const QVariant scheda = schedaDelDocumento();
     if (scheda.isNull())
-        return d > 0 ? CREA_SCHEDA_DOCUMENTO(d) : 0;
+        return d > 0 ? creaSchedaDocumento(t) : 0;
     const Totali tot = totaliDocumento(t);
     m_risultato = CODICE_SCHEDA = scheda.toInt();
     bound::Rows s(db,

@@ -65,7 +65,9 @@ class Quadrature
     struct Totali;
     int quadra(int tipo);
     int creaSchedaDocumento(int documento);
+    int creaSchedaDocumento(const Testata &t);
     int creaSchedaDifferita(int documento);
+    int creaSchedaDifferita(const Testata &t);
     bool leggiTestata(int documento, Testata &t);
     Totali totaliDocumento(const Testata &t);
     Totali totaliDifferita(const Testata &t);

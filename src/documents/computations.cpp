@@ -41,7 +41,7 @@ const QString kColonneRiga = QStringLiteral(
     "TB_MOVIMENTO.QTA_VENDITA, TB_MOVIMENTO.SC1_LORDO, TB_MOVIMENTO.COD_MONETA, TB_MOVIMENTO.OMAGGIO, "
     "TB_MOVIMENTO.COD_ARTICOLO ");
 
-bool leggiRighe(int documento, int tipo, std::optional<bound::Rows> &righe)
+bool leggiRighe(int documento, int tipo, std::optional<bound::Cursor> &righe)
 {
     if (tipoConRighe(tipo))
         righe.emplace(archivio(),
@@ -61,7 +61,7 @@ bool leggiRighe(int documento, int tipo, std::optional<bound::Rows> &righe)
 }
 
 // The line computation of a summary line (columns of kColonneRiga) at the rate of its VAT code.
-RECORD_CALCOLO_RIGA rigaDaColonne(const bound::Rows &r, const RECORD_IVA &iva, double sconto)
+RECORD_CALCOLO_RIGA rigaDaColonne(const bound::Cursor &r, const RECORD_IVA &iva, double sconto)
 {
     RECORD_CALCOLO_RIGA c;
     c.IVA = iva.VALORE;
@@ -144,31 +144,32 @@ SpeseVarie CALCOLA_SPESE_VARIE(double spVarie, const QString &descrizione)
 
 SpeseGenerali CALCOLA_SPESE_GENERALI(int documento, int tipo)
 {
+    bound::Rows r(archivio(),
+                  QStringLiteral("SELECT FLAG_01, FLAG_01_VALORE, FLAG_02, FLAG_02_VALORE, "
+                                 "SCONTO_INCONDIZIONATO FROM TB_DOCUMENTI WHERE CODICE = ?"),
+                  {documento});
+    if (!r.next())
+        return {};
+    return CALCOLA_SPESE_GENERALI(documento, tipo,
+                                  {r.integer(0), r.number(1), r.integer(2), r.number(3), r.number(4)});
+}
+
+SpeseGenerali CALCOLA_SPESE_GENERALI(int documento, int tipo, const TestataSpeseGenerali &testata)
+{
     SpeseGenerali s;
-    const QVariantList testata = [&] {
-        bound::Rows r(archivio(),
-                      QStringLiteral("SELECT FLAG_01, FLAG_01_VALORE, FLAG_02, FLAG_02_VALORE, "
-                                     "SCONTO_INCONDIZIONATO FROM TB_DOCUMENTI WHERE CODICE = ?"),
-                      {documento});
-        return r.next() ? QVariantList{r.integer(0), r.number(1), r.integer(2), r.number(3), r.number(4)}
-                        : QVariantList{};
-    }();
-    if (testata.isEmpty())
-        return s;
-    const bool generali = testata.at(0).toInt() == 1;
-    const bool contributo = testata.at(2).toInt() == 1;
+    const bool generali = testata.flag01 == 1;
+    const bool contributo = testata.flag02 == 1;
     if (!generali && !contributo)
         return s;
 
     // The fees: the taxable of the lines (a deferred invoice's of its notes, any other document's
     // own), and those of category 9 apart.
-    std::optional<bound::Rows> righe;
+    std::optional<bound::Cursor> righe;
     double onorari = 0;
     if (leggiRighe(documento, tipoDifferito(tipo) ? tipo : int(tipo::FATTURA), righe)) {
         CodiciIva codici(archivio());
         while (righe->next()) {
-            RECORD_CALCOLO_RIGA c =
-                rigaDaColonne(*righe, codici.codice(righe->integer(0)), testata.at(4).toDouble());
+            RECORD_CALCOLO_RIGA c = rigaDaColonne(*righe, codici.codice(righe->integer(0)), testata.sconto);
             double netto = 0;
             onorari += CALCOLA_IMPORTO_RIGA(c, netto);
         }
@@ -190,12 +191,11 @@ SpeseGenerali CALCOLA_SPESE_GENERALI(int documento, int tipo)
             {documento});
         while (r.next())
             s9 += r.number(0) * r.number(1);
-        s.generali =
-            ARROTONDA_SOGLIA(QStringLiteral("-"), 2, testata.at(1).toDouble() * (onorari - s9) / 100);
+        s.generali = ARROTONDA_SOGLIA(QStringLiteral("-"), 2, testata.valore01 * (onorari - s9) / 100);
     }
     if (contributo)
         s.contributo =
-            ARROTONDA_SOGLIA(QStringLiteral("-"), 2, testata.at(3).toDouble() * (onorari + s.generali) / 100);
+            ARROTONDA_SOGLIA(QStringLiteral("-"), 2, testata.valore02 * (onorari + s.generali) / 100);
     s.iva = s.imponibile() / 100 * CodiciIva::leggi(archivio(), 10).VALORE;
     return s;
 }
@@ -216,8 +216,8 @@ void CALCOLA_RIEPILOGO_IVA_DOCUMENTO(int documento, int tipo, INSIEME_IVA &insie
     CodiciIva codici(db);
 
     // The lines, merged by the VAT code they carry.
-    std::optional<bound::Rows> righe;
-    if (leggiRighe(documento, tipo, righe) && righe->size() > 0) {
+    std::optional<bound::Cursor> righe;
+    if (leggiRighe(documento, tipo, righe)) {
         while (righe->next()) {
             const int codice = righe->integer(0);
             const RECORD_IVA &iva = codici.codice(codice);
@@ -226,6 +226,8 @@ void CALCOLA_RIEPILOGO_IVA_DOCUMENTO(int documento, int tipo, INSIEME_IVA &insie
             CALCOLA_IMPORTO_RIGA(riga, netto);
             unisci(insieme, codice, iva, riga.IVA_RIGA, riga.IMPORTO_RIGA);
         }
+    }
+    if (righe && righe->anyRow()) {
         if (!installazione::in({1058})) {
             for (RIEPILOGO_IVA &r : insieme) {
                 if (r.IMPOSTA > 0)
@@ -237,11 +239,13 @@ void CALCOLA_RIEPILOGO_IVA_DOCUMENTO(int documento, int tipo, INSIEME_IVA &insie
     }
 
     // The costs of the header, unrounded.
-    bound::Rows t(db,
-                  QStringLiteral("SELECT SP_TRASPORTO, SP_TRASPORTO_IVA, COD_IVA_SP_TRASPORTO, SP_INCASSO, "
-                                 "COD_IVA_SP_INCASSO, SP_VARIE, SP_VARIE_DESCR, COD_VETTORE, N_COLLI "
-                                 "FROM TB_DOCUMENTI WHERE CODICE = ?"),
-                  {documento});
+    bound::Rows t(
+        db,
+        QStringLiteral("SELECT SP_TRASPORTO, SP_TRASPORTO_IVA, COD_IVA_SP_TRASPORTO, SP_INCASSO, "
+                       "COD_IVA_SP_INCASSO, SP_VARIE, SP_VARIE_DESCR, COD_VETTORE, N_COLLI, FLAG_01, "
+                       "FLAG_01_VALORE, FLAG_02, FLAG_02_VALORE, SCONTO_INCONDIZIONATO "
+                       "FROM TB_DOCUMENTI WHERE CODICE = ?"),
+        {documento});
     if (!t.next())
         return;
     if (fatturaProvvigioni(t.integer(7), t.integer(8)))
@@ -266,7 +270,8 @@ void CALCOLA_RIEPILOGO_IVA_DOCUMENTO(int documento, int tipo, INSIEME_IVA &insie
     if (varie.imponibile != 0)
         unisci(insieme, varie.codiceIva, codici.codice(varie.codiceIva), varie.iva, varie.imponibile);
 
-    const SpeseGenerali generali = CALCOLA_SPESE_GENERALI(documento, tipo);
+    const SpeseGenerali generali = CALCOLA_SPESE_GENERALI(
+        documento, tipo, {t.integer(9), t.number(10), t.integer(11), t.number(12), t.number(13)});
     if (generali.imponibile() != 0)
         unisci(insieme, 10, codici.codice(10), generali.iva, generali.imponibile());
 }
@@ -296,7 +301,7 @@ double CALCOLA_TOTALI_DOCUMENTO(int documento, double &totaleIva, double &totale
     const double sconto = t.number(3);
     const bool ivaInclusaDocumento = t.value(4).toBool();
 
-    bound::Rows r(
+    bound::Cursor r(
         db,
         QStringLiteral("SELECT QTA_RIMASTA, SC1, SC2, SC3, QTA, QTA_VENDITA, IVA, CODICE_IVA, COD_MONETA, "
                        "PREZZO, OMAGGIO, SC1_LORDO, TIPO, IVAINCLUSAA, PEZZO, COD_UNITAMISURA "

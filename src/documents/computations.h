@@ -95,5 +95,15 @@ struct SpeseGenerali {
     double imponibile() const { return generali + contributo; }
 };
 SpeseGenerali CALCOLA_SPESE_GENERALI(int documento, int tipo);
+// The same with the header's figures already read (FLAG_01, FLAG_01_VALORE, FLAG_02,
+// FLAG_02_VALORE, SCONTO_INCONDIZIONATO).
+struct TestataSpeseGenerali {
+    int flag01 = 0;
+    double valore01 = 0;
+    int flag02 = 0;
+    double valore02 = 0;
+    double sconto = 0;
+};
+SpeseGenerali CALCOLA_SPESE_GENERALI(int documento, int tipo, const TestataSpeseGenerali &testata);
 
 } // namespace documenti

@@ -58,28 +58,58 @@ void prepareAndRun(db::Database &db, QSqlQuery &q, const QString &sql, const QVa
 
 Rows::Rows(db::Database &db, const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q(db.sql());
-    q.setForwardOnly(true);
-    prepareAndRun(db, q, sql, values);
-    const int width = q.record().count();
-    while (q.next()) {
-        QVector<QVariant> row(width);
-        for (int i = 0; i < width; ++i)
-            row[i] = db::normalizeValue(db.backend(), q.value(i));
-        m_rows.push_back(std::move(row));
+    // The prepared form is kept: a posting or an engine step repeats the same reads.
+    const QString text = marked(db, sql, values);
+    db.aboutToRun(text);
+    QSqlQuery &q = db.preparedQuery(text);
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, db::bindableValue(db.backend(), values.at(i)));
+    if (!q.exec()) {
+        const db::DbError e = db::busyError(q.lastError(), text, QStringLiteral("exec"), db.inTransaction());
+        db.noteFailure(e);
+        q.finish();
+        throw e;
     }
+    // One block for every value: a vector a row cost an allocation each (most of the time of a
+    // read of a thousand lines).
+    m_width = q.record().count();
+    while (q.next()) {
+        for (int i = 0; i < m_width; ++i)
+            m_values.push_back(db::normalizeValue(db.backend(), q.value(i)));
+        ++m_count;
+    }
+    q.finish();
+}
+
+Cursor::Cursor(db::Database &db, const QString &sql, const QVariantList &values)
+    : m_backend(db.backend()), m_query(db.sql())
+{
+    m_query.setForwardOnly(true);
+    prepareAndRun(db, m_query, sql, values);
+}
+
+bool Cursor::next()
+{
+    const bool row = m_query.next();
+    m_any = m_any || row;
+    return row;
+}
+
+QVariant Cursor::value(int column) const
+{
+    return db::normalizeValue(m_backend, m_query.value(column));
 }
 
 bool Rows::next()
 {
-    return ++m_row < int(m_rows.size());
+    return ++m_row < m_count;
 }
 
 QVariant Rows::value(int column) const
 {
-    if (m_row < 0 || m_row >= int(m_rows.size()) || column < 0 || column >= m_rows[m_row].size())
+    if (m_row < 0 || m_row >= m_count || column < 0 || column >= m_width)
         return QVariant();
-    return m_rows[m_row].at(column);
+    return m_values[size_t(m_row) * size_t(m_width) + size_t(column)];
 }
 
 QDate Rows::date(int column) const

@@ -22,7 +22,7 @@ class Rows
   public:
     Rows(db::Database &db, const QString &sql, const QVariantList &values = {});
     bool next();
-    int size() const { return int(m_rows.size()); }
+    int size() const { return m_count; }
     QVariant value(int column) const;
     bool isNull(int column) const { return value(column).isNull(); }
     int integer(int column) const { return value(column).toInt(); }
@@ -31,8 +31,30 @@ class Rows
     QDate date(int column) const;
 
   private:
-    std::vector<QVector<QVariant>> m_rows;
+    std::vector<QVariant> m_values; // row after row, m_width values each
+    int m_width = 0;
+    int m_count = 0;
     int m_row = -1;
+};
+
+// The rows of a SELECT read one at a time and not kept: for long reads (the lines of a large
+// document) whose caller writes nothing on the connection before it is done with them.
+class Cursor
+{
+  public:
+    Cursor(db::Database &db, const QString &sql, const QVariantList &values = {});
+    bool next();
+    // True once a row has been read.
+    bool anyRow() const { return m_any; }
+    QVariant value(int column) const;
+    int integer(int column) const { return value(column).toInt(); }
+    double number(int column) const { return value(column).toDouble(); }
+    QString text(int column) const { return value(column).toString(); }
+
+  private:
+    db::Backend m_backend;
+    QSqlQuery m_query;
+    bool m_any = false;
 };
 
 // Runs a statement without rows; returns the rows affected. Throws db::DbError.

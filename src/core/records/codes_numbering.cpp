@@ -330,13 +330,15 @@ int SCRIVI_CON_PROGRESSIVO(const QString &tabella, const QString &campo, const Q
 int CALCOLA_PROSSIMO_PROGRESSIVO(const QString &tabella, const QString &campo, const QString &condizione)
 {
     QueryTempo q;
-    // The highest value alone: reading every row in order grew with the table.
-    q->SQL << QStringLiteral("SELECT Max(") + campo + QStringLiteral(") AS VALORE")
+    // The highest value alone, from the top of the series' index down to the first row of the
+    // year (a Max read every row of the series, and grew with the table).
+    q->SQL << QStringLiteral("SELECT TOP 1 ") + campo + QStringLiteral(" AS VALORE")
            << QStringLiteral("FROM ") + tabella;
     if (!condizione.isEmpty())
         q->SQL << QStringLiteral("WHERE ") + condizione + QStringLiteral(" and DATA_MOVIMENTO>=#01/01/") +
                       QString::number(IMPOSTAZIONI.ANNO_CORRENTE).rightJustified(4, QLatin1Char('0')) +
                       QLatin1Char('#');
+    q->SQL << QStringLiteral("ORDER BY ") + campo + QStringLiteral(" DESC");
     OPEN_SQL(*q);
     if (q->IsEmpty())
         return 1;

@@ -500,16 +500,7 @@ int Database::execPrepared(const QString &statement, const QVariantList &values)
 {
     aboutToRun(statement);
     beforeWrite();
-    auto it = m_prepared.find(statement);
-    if (it == m_prepared.end()) {
-        if (m_prepared.size() >= 64)
-            m_prepared.clear();
-        auto q = std::make_unique<QSqlQuery>(sql());
-        if (!q->prepare(statement))
-            throw DbError(q->lastError(), statement, QStringLiteral("prepare"));
-        it = m_prepared.emplace(statement, std::move(q)).first;
-    }
-    QSqlQuery &q = *it->second;
+    QSqlQuery &q = preparedQuery(statement);
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, bindableValue(backend(), values.at(i)));
     if (!q.exec()) {
@@ -520,6 +511,21 @@ int Database::execPrepared(const QString &statement, const QVariantList &values)
     const int n = q.numRowsAffected();
     q.finish();
     return n;
+}
+
+QSqlQuery &Database::preparedQuery(const QString &statement)
+{
+    auto it = m_prepared.find(statement);
+    if (it == m_prepared.end()) {
+        if (m_prepared.size() >= 128)
+            m_prepared.clear();
+        auto q = std::make_unique<QSqlQuery>(sql());
+        q->setForwardOnly(true);
+        if (!q->prepare(statement))
+            throw DbError(q->lastError(), statement, QStringLiteral("prepare"));
+        it = m_prepared.emplace(statement, std::move(q)).first;
+    }
+    return *it->second;
 }
 
 QString Database::savepointName(int depth) const

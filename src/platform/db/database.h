@@ -178,6 +178,9 @@ class Database
     // Runs a statement written for this backend with positional values ("?" marks made by
     // placeholder()), reusing its prepared form. Returns the rows affected.
     int execPrepared(const QString &statement, const QVariantList &values);
+    // The kept prepared form of such a statement (forward only), prepared on first use: the
+    // caller binds, runs, reads and finishes it before the next statement is prepared here.
+    QSqlQuery &preparedQuery(const QString &statement);
     // The mark of a value in such a statement.
     QString placeholder(const QVariant &value) const;
 
