@@ -1,6 +1,8 @@
 #include "documents/register.h"
 
 #include "core/base/installation.h"
+#include "core/shell/commands.h"
+#include "documents/forms/document_browser_form.h"
 #include "documents/forms/document_editor_form.h"
 #include "documents/forms/note_window.h"
 
@@ -12,4 +14,12 @@ void REGISTRA_FINESTRE_DOCUMENTI()
         if (tasto == Qt::Key_F2 && !installazione::in({1056}))
             APRI_NOTA_RIGA(editor, riga);
     };
+
+    // The supplier orders from the main window's menu.
+    REGISTRA_COMANDO(Comandi::ORDINI_DISTRIBUTORI, [] {
+        auto *elenco = new TFRM_DOCUMENTI;
+        MOSTRA_FIGLIA(elenco);
+        elenco->showMaximized();
+        elenco->SELEZIONA_TIPO_DOCUMENTO(10, QStringLiteral("F"));
+    });
 }
