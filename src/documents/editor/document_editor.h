@@ -4,6 +4,7 @@
 // grid, pricing, totals, numbering, the work file and the save of header and lines in one
 // transaction. The editor's window shows this object and passes the user's input to it.
 
+#include "documents/editor/earlier_documents.h"
 #include "documents/editor/line_notes.h"
 #include "documents/editor/pricing.h"
 #include "documents/editor/work_file.h"
@@ -14,6 +15,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -118,11 +120,22 @@ struct SegnoOrdine {
     int statoStampa = -1; // the header's STATO_STAMPA; -1: left as it is
 };
 
+// One lot of the document's lines (the lots window's list): article, lot, quantity, document and
+// the order number of the line.
+struct VoceLotto {
+    int articolo = 0;
+    int lotto = 0;
+    double quantita = 0;
+    int documento = 0;
+    int ordine = 0;
+};
+
 // The outcome of a save.
 struct EsitoSalvataggio {
     bool salvato = false;
-    QString messaggio; // shown in a message box (refusal, fallback number)
-    QString stato;     // shown in the status line (number changed at the save)
+    bool nuovo = false; // the document was new when the save began
+    QString messaggio;  // shown in a message box (refusal, fallback number)
+    QString stato;      // shown in the status line (number changed at the save)
 };
 
 class EditorDocumento
@@ -193,6 +206,14 @@ class EditorDocumento
     // The order lines the recall window marked; written by the save.
     void aggiungiSegni(const QList<SegnoOrdine> &segni) { m_segni += segni; }
     const QList<SegnoOrdine> &segni() const { return m_segni; }
+    // The rows of the earlier-documents window when "Inserisci selezione" took lines from its
+    // document; the save writes the source states of the rows taken (by their own ORDINE_2) and
+    // closes the source when every row stands carried whole. A later call for the same document
+    // replaces the earlier one.
+    void registraPrelievo(const QList<RigaPrecedente> &righeFinestra);
+
+    // The lots of the lines (the lots window's list), written by the save.
+    QList<VoceLotto> lotti;
 
     // Header columns (TB_DOCUMENTI), read and written by name.
     QVariant campo(const QString &nome) const { return m_testata.value(nome); }
@@ -233,13 +254,17 @@ class EditorDocumento
     QMap<QString, QVariant> m_testata;
     QMap<QString, QVariant> m_letta; // the stored header as read (existing documents)
     QList<SegnoOrdine> m_segni;
-    RIGA_FILE_LAVORO m_record; // the work-file writer's record
+    QMap<int, QList<RigaPrecedente>> m_prelievi; // by source document
+    RIGA_FILE_LAVORO m_record;                   // the work-file writer's record
     QHash<int, int> m_posizioni;
 
     void nuovaTestata();
     void scriviTestata(int &codice);
     void scriviRighe(int codice);
-    void scriviSegni();
+    QSet<int> scriviSegni();
+    void scriviPrelievi(int codice);
+    void scriviConseguenze(int codice, bool nuovo, const QHash<int, double> &uscitePrima);
+    QHash<int, double> quantitaUscite(int codice) const;
     double leggiScontoMinimo() const;
     void controllaValori() const;
 };
