@@ -1,6 +1,7 @@
 #pragma once
-// Posting and due dates for the document editor's save, which sits below the accounts.
+// Posting, due dates and the cash-book entry for the document editor's save, which sits below
+// the accounts.
 
-// Installs them into the editor's save (documenti::SERVIZI_CASCATA); the windows of the cash
-// book and of the accounting card are installed by the accounts' forms.
+// Installs them into the editor's save (documenti::SERVIZI_CASCATA). The cash-book entry goes
+// through the registration window the program installs (saved as proposed without one).
 void INSTALLA_SERVIZI_CASCATA();
