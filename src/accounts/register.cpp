@@ -1,7 +1,7 @@
 #include "accounts/register.h"
 
-#include "accounts/editor_services.h"
 #include "accounts/cash_book.h"
+#include "accounts/editor_services.h"
 #include "accounts/forms/cash_book_form.h"
 #include "accounts/maintenance_services.h"
 

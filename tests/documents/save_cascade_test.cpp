@@ -59,7 +59,8 @@ class Cascata : public Archivio
     void articolo(int codice, const QString &descrizione, double giacenza)
     {
         esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, COD_IVA, PREZZO, PREZZO_ACQ, "
-                 "IVAINCLUSA, IVAINCLUSAA, PEZZO, COD_VALUTA, QTA) VALUES (?, ?, ?, 4, 20, 14, 0, 0, 'Pz.', 1, ?)"),
+                 "IVAINCLUSA, IVAINCLUSAA, PEZZO, COD_VALUTA, QTA) VALUES (?, ?, ?, 4, 20, 14, 0, 0, 'Pz.', "
+                 "1, ?)"),
                {codice, descrizione, descrizione.left(3), giacenza});
     }
     std::unique_ptr<EditorDocumento> nuovo(int anagrafica, int tipo, bool resa = false)
@@ -97,7 +98,10 @@ class Cascata : public Archivio
         EXPECT_TRUE(esito.salvato) << esito.messaggio.toStdString();
         return CASCATA_DOPO_SALVATAGGIO(e, esito.nuovo);
     }
-    double giacenza(int articolo) { return numero(s("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = ?"), {articolo}); }
+    double giacenza(int articolo)
+    {
+        return numero(s("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = ?"), {articolo});
+    }
     int conta(const QString &sql, const QVariantList &v = {}) { return valore(sql, v).toInt(); }
     // Every row of the tables a save writes, as text.
     QString istantanea()
@@ -137,9 +141,11 @@ class Cascata : public Archivio
         ultimoDocumento = std::max(ultimoDocumento, conta(s("SELECT MAX(CODICE) FROM TB_DOCUMENTI")));
         const int codice = documento(t);
         for (int o = 1; o <= 3; ++o)
-            esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, PREZZO, "
-                     "TIPO, STATO, COD_DOCUMENTO_PROV) VALUES (?, ?, 7, 'Libro di storia', 5, 20, 'P', 0, 0)"),
-                   {codice, o});
+            esegui(
+                s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, "
+                  "PREZZO, "
+                  "TIPO, STATO, COD_DOCUMENTO_PROV) VALUES (?, ?, 7, 'Libro di storia', 5, 20, 'P', 0, 0)"),
+                {codice, o});
         return codice;
     }
     static RigaPrecedente rigaFinestra(int documento, int ordine2, double disponibile, double caricare,
@@ -244,14 +250,14 @@ TEST_P(Cascata, LottiInseritiAggiornatiECancellatiAZero)
 {
     auto e = nuovo(50, 3);
     e->righe = {riga(7, 4)};
-    e->lotti = {{7, 11, 3, 0, 1}, {7, 12, 1, 0, 1}, {7, 13, 0, 0, 1}};
+    e->InsiemeLotti = {{7, 11, 3, 0, 1}, {7, 12, 1, 0, 1}, {7, 13, 0, 0, 1}};
     salva(*e);
     const int codice = e->codice();
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_LOTTI WHERE COD_DOCUMENTO = ?"), {codice}), 3);
     EXPECT_EQ(numero(s("SELECT QTA FROM TB_LOTTI WHERE COD_LOTTO = 13")), 0); // a new 0 is stored as 0
 
     auto r = riapri(50, codice);
-    r->lotti = {{7, 11, 4, 0, 1}, {7, 12, 0, 0, 1}};
+    r->InsiemeLotti = {{7, 11, 4, 0, 1}, {7, 12, 0, 0, 1}};
     salva(*r);
     EXPECT_EQ(numero(s("SELECT QTA FROM TB_LOTTI WHERE COD_LOTTO = 11")), 4);
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_LOTTI WHERE COD_LOTTO = 12")), 0);
@@ -270,7 +276,8 @@ TEST_P(Cascata, PrenotazioniDellAlunnoServiteUnaVoltaSola)
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE LIBRO = 8")), 0);
 
     // A new reservation of book 8 is not served by re-saving the same note.
-    esegui(s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, QTA, QTA_ARRIVATA, STATO) VALUES (501, 8, 1, 0, 2)"));
+    esegui(
+        s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, QTA, QTA_ARRIVATA, STATO) VALUES (501, 8, 1, 0, 2)"));
     esegui(s("UPDATE TB_PRENOTAZIONI SET QTA_ARRIVATA = 1 WHERE LIBRO = 7"));
     salva(*riapri(2, e->codice()));
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE LIBRO = 8")), 1);
@@ -289,12 +296,13 @@ TEST_P(Cascata, StatiDelleRigheRiportateDaUnDocumentoPrecedente)
     // Line 1 carried whole, line 2 in part, line 3 left.
     auto e = nuovo(2, 10);
     e->righe = {riga(7, 5), riga(7, 1)};
-    e->registraPrelievo({rigaFinestra(fonte, 1, 0, 5, "INSERITO"), rigaFinestra(fonte, 2, 2, 1, "PARZIALE"),
-                         rigaFinestra(fonte, 3, 5, 0, "")});
+    e->righePrecedentiPrese = {rigaFinestra(fonte, 1, 0, 5, "INSERITO"),
+                               rigaFinestra(fonte, 2, 2, 1, "PARZIALE")};
     salva(*e);
     const auto stato = [&](int o) {
-        bound::Rows r(d(), s("SELECT STATO, COD_DOCUMENTO_PROV FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND "
-                             "ORDINE_2 = ?"),
+        bound::Rows r(d(),
+                      s("SELECT STATO, COD_DOCUMENTO_PROV FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND "
+                        "ORDINE_2 = ?"),
                       {fonte, o});
         r.next();
         return std::pair{r.integer(0), r.integer(1)};
@@ -308,11 +316,13 @@ TEST_P(Cascata, StatiDelleRigheRiportateDaUnDocumentoPrecedente)
     const int seconda = preventivo();
     auto tutto = nuovo(2, 10);
     tutto->righe = {riga(7, 15)};
-    tutto->registraPrelievo({rigaFinestra(seconda, 1, 0, 5, "INSERITO"), rigaFinestra(seconda, 2, 0, 5, "INSERITO"),
-                             rigaFinestra(seconda, 3, 0, 5, "INSERITO")});
+    tutto->righePrecedentiPrese = {rigaFinestra(seconda, 1, 0, 5, "INSERITO"),
+                                   rigaFinestra(seconda, 2, 0, 5, "INSERITO"),
+                                   rigaFinestra(seconda, 3, 0, 5, "INSERITO")};
     salva(*tutto);
     EXPECT_EQ(conta(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = ?"), {seconda}), 11);
-    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND STATO = 11"), {seconda}), 3);
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND STATO = 11"), {seconda}),
+              3);
 }
 
 TEST_P(Cascata, OrdineTrasferitoInteroSegnatoESoloAlSalvataggio)
@@ -338,7 +348,8 @@ TEST_P(Cascata, OrdineTrasferitoInteroSegnatoESoloAlSalvataggio)
     salva(*e);
     EXPECT_EQ(conta(s("SELECT STATO_STAMPA FROM TB_DOCUMENTI WHERE CODICE = ?"), {ordine}), 11);
     EXPECT_EQ(conta(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = ?"), {ordine}), 11);
-    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND STATO = 11"), {ordine}), 2);
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND STATO = 11"), {ordine}),
+              2);
 }
 
 TEST_P(Cascata, UnErroreDentroIlSalvataggioLasciaTuttoComEra)
@@ -351,7 +362,8 @@ TEST_P(Cascata, UnErroreDentroIlSalvataggioLasciaTuttoComEra)
     esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, QTA, TIPO, STATO) "
              "VALUES (?, 1, 8, 1, 'O', 10)"),
            {tenuto});
-    esegui(s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, QTA, QTA_ARRIVATA, STATO) VALUES (501, 7, 2, 2, 2)"));
+    esegui(
+        s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, QTA, QTA_ARRIVATA, STATO) VALUES (501, 7, 2, 2, 2)"));
     const int fonte = preventivo();
     struct Caso {
         const char *nome;
@@ -374,9 +386,9 @@ TEST_P(Cascata, UnErroreDentroIlSalvataggioLasciaTuttoComEra)
         const QString prima = istantanea();
         auto e = nuovo(c.anagrafica, c.tipo);
         e->righe = {riga(7, 2)};
-        e->lotti = {{7, 21, 2, 0, 1}};
+        e->InsiemeLotti = {{7, 21, 2, 0, 1}};
         e->note().scrivi(1, s("{\\rtf1 nota}"));
-        e->registraPrelievo({rigaFinestra(fonte, 1, 0, 5, "INSERITO")});
+        e->righePrecedentiPrese = {rigaFinestra(fonte, 1, 0, 5, "INSERITO")};
         falliscaSu(s(c.frammento));
         const EsitoSalvataggio esito = e->salva(false);
         db::Database::setStatementHook(nullptr);
@@ -397,8 +409,9 @@ TEST_P(Cascata, UnErroreDopoIlSalvataggioLasciaIlDocumentoEDiceIlPasso)
         const char *frammento;
         const char *passo;
     };
-    for (const Caso &c : {Caso{"contabilizzazione", false, "INSERT INTO TB_SCHEDARIO", "la contabilizzazione"},
-                          Caso{"stampa", true, "", "la stampa"}}) {
+    for (const Caso &c :
+         {Caso{"contabilizzazione", false, "INSERT INTO TB_SCHEDARIO", "la contabilizzazione"},
+          Caso{"stampa", true, "", "la stampa"}}) {
         SCOPED_TRACE(c.nome);
         if (c.stampa)
             INSTALLA_STAMPA_DOCUMENTO([](int, int, int, const QString &) -> bool {

@@ -922,7 +922,7 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
     esistente = true;
     numeroProposto.clear();
     m_segni.clear();
-    m_prelievi.clear();
+    righePrecedentiPrese.clear();
     m_letta = m_testata;
     // Stored lines now carry their positions.
     for (int r = 0; r < righe.size(); ++r)
@@ -1103,55 +1103,39 @@ QSet<int> EditorDocumento::scriviSegni()
     return ordini;
 }
 
-void EditorDocumento::registraPrelievo(const QList<RigaPrecedente> &righeFinestra)
-{
-    if (!righeFinestra.isEmpty() && righeFinestra.first().documento > 0)
-        m_prelievi[righeFinestra.first().documento] = righeFinestra;
-}
-
 void EditorDocumento::scriviPrelievi(int codice)
 {
-    for (auto it = m_prelievi.cbegin(); it != m_prelievi.cend(); ++it) {
-        bool tutteIntere = true;
-        for (const RigaPrecedente &p : it.value()) {
-            const bool inserito = p.spunta == QLatin1String("INSERITO");
-            const bool intera = p.disponibile == 0 && inserito;
-            // Rows "Inserisci selezione" took: something to carry, or a whole row with its note.
-            const bool presa = p.caricare != 0 || (inserito && p.nota);
-            bool trovata = false;
-            if (presa || intera) {
-                bound::Rows r(
-                    m_db,
-                    QStringLiteral("SELECT COD_DOCUMENTO_PROV FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? "
-                                   "AND ORDINE_2 = ?"),
-                    {p.documento, p.ordine2});
-                trovata = r.next();
-                const bool libera = trovata && r.integer(0) == 0;
-                if (presa && libera) {
-                    int stato = 0;
-                    QVariant prov = 0;
-                    if (intera) {
-                        stato = 11;
-                        prov = codice;
-                    } else if (p.disponibile > 0 && p.caricare > 0) {
-                        stato = 22;
-                        prov = codice;
-                    }
-                    bound::exec(
-                        m_db,
-                        QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = ?, COD_DOCUMENTO_PROV = ? WHERE "
-                                       "COD_DOCUMENTO = ? AND ORDINE_2 = ? AND "
-                                       "(COD_DOCUMENTO_PROV = 0 OR COD_DOCUMENTO_PROV IS NULL)"),
-                        {stato, prov, p.documento, p.ordine2});
-                }
-            }
-            if (!(intera && trovata))
-                tutteIntere = false;
+    // The source lines taken by "Inserisci selezione", each by its own ORDINE_2; a line already
+    // carried by another document keeps its state.
+    QSet<int> fonti;
+    for (const RigaPrecedente &p : std::as_const(righePrecedentiPrese)) {
+        if (p.documento <= 0)
+            continue;
+        fonti.insert(p.documento);
+        int stato = 0;
+        QVariant prov = 0;
+        if (p.disponibile == 0 && p.spunta == QLatin1String("INSERITO")) {
+            stato = 11;
+            prov = codice;
+        } else if (p.disponibile > 0 && p.caricare > 0) {
+            stato = 22;
+            prov = codice;
         }
-        if (tutteIntere)
-            bound::exec(m_db, QStringLiteral("UPDATE TB_DOCUMENTI SET QUADRATURA = 11 WHERE CODICE = ?"),
-                        {it.key()});
+        bound::exec(m_db,
+                    QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = ?, COD_DOCUMENTO_PROV = ? WHERE "
+                                   "COD_DOCUMENTO = ? AND ORDINE_2 = ? AND "
+                                   "(COD_DOCUMENTO_PROV = 0 OR COD_DOCUMENTO_PROV IS NULL)"),
+                    {stato, prov, p.documento, p.ordine2});
     }
+    // A source whose every line stands carried whole is closed.
+    for (int fonte : std::as_const(fonti))
+        if (bound::scalar(m_db,
+                          QStringLiteral("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND "
+                                         "(STATO IS NULL OR STATO <> 11)"),
+                          {fonte})
+                .toInt() == 0)
+            bound::exec(m_db, QStringLiteral("UPDATE TB_DOCUMENTI SET QUADRATURA = 11 WHERE CODICE = ?"),
+                        {fonte});
 }
 
 QHash<int, double> EditorDocumento::quantitaUscite(int codice) const
@@ -1208,7 +1192,7 @@ void EditorDocumento::scriviConseguenze(int codice, bool nuovo, const QHash<int,
                 ADEGUA_PRENOTAZIONE_CONSEGNATA(m_db, alunno, articolo, aggiunta);
         }
     }
-    SCRIVI_LOTTI_DOCUMENTO(m_db, codice, lotti);
+    SCRIVI_LOTTI_DOCUMENTO(m_db, codice, InsiemeLotti);
     if (installazione::in({1014}) && tipo == 7 && m_anagrafica.cliente())
         CREA_TESTATE_FORNITORI(m_db, codice, tipo, campo(QStringLiteral("MOVIM_DATA")).toDate());
     // A supplier order closes every held order line.

@@ -121,16 +121,6 @@ struct SegnoOrdine {
     int statoStampa = -1; // the header's STATO_STAMPA; -1: left as it is
 };
 
-// One lot of the document's lines (the lots window's list): article, lot, quantity, document and
-// the order number of the line.
-struct VoceLotto {
-    int articolo = 0;
-    int lotto = 0;
-    double quantita = 0;
-    int documento = 0;
-    int ordine = 0;
-};
-
 // The outcome of a save.
 struct EsitoSalvataggio {
     bool salvato = false;
@@ -207,14 +197,6 @@ class EditorDocumento
     // The order lines the recall window marked; written by the save.
     void aggiungiSegni(const QList<SegnoOrdine> &segni) { m_segni += segni; }
     const QList<SegnoOrdine> &segni() const { return m_segni; }
-    // The rows of the earlier-documents window when "Inserisci selezione" took lines from its
-    // document; the save writes the source states of the rows taken (by their own ORDINE_2) and
-    // closes the source when every row stands carried whole. A later call for the same document
-    // replaces the earlier one.
-    void registraPrelievo(const QList<RigaPrecedente> &righeFinestra);
-
-    // The lots of the lines (the lots window's list), written by the save.
-    QList<VoceLotto> lotti;
 
     // Header columns (TB_DOCUMENTI), read and written by name.
     QVariant campo(const QString &nome) const { return m_testata.value(nome); }
@@ -266,8 +248,7 @@ class EditorDocumento
     QMap<QString, QVariant> m_testata;
     QMap<QString, QVariant> m_letta; // the stored header as read (existing documents)
     QList<SegnoOrdine> m_segni;
-    QMap<int, QList<RigaPrecedente>> m_prelievi; // by source document
-    RIGA_FILE_LAVORO m_record;                   // the work-file writer's record
+    RIGA_FILE_LAVORO m_record; // the work-file writer's record
     QHash<int, int> m_posizioni;
 
     void nuovaTestata();

@@ -90,15 +90,17 @@ int ADEGUA_PRENOTAZIONE_CONSEGNATA(db::Database &db, int alunno, int articolo, d
     const int stato = r.integer(2);
     if (arrivata > 0) {
         // Never below 0; changed relative to what the row holds now.
-        bound::exec(db,
-                    QStringLiteral("UPDATE TB_PRENOTAZIONI SET QTA = CASE WHEN QTA > ? THEN QTA - ? ELSE 0 END, "
-                                   "QTA_ARRIVATA = 0 WHERE CLIENTE = ? AND LIBRO = ? AND QTA_ARRIVATA > 0"),
-                    {quantita, quantita, alunno, articolo});
+        bound::exec(
+            db,
+            QStringLiteral("UPDATE TB_PRENOTAZIONI SET QTA = CASE WHEN QTA > ? THEN QTA - ? ELSE 0 END, "
+                           "QTA_ARRIVATA = 0 WHERE CLIENTE = ? AND LIBRO = ? AND QTA_ARRIVATA > 0"),
+            {quantita, quantita, alunno, articolo});
     } else if (qta == quantita && (stato == 2 || stato == 3)) {
-        bound::exec(db,
-                    QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND LIBRO = ? AND QTA = ? AND "
-                                   "STATO = ?"),
-                    {alunno, articolo, qta, stato});
+        bound::exec(
+            db,
+            QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND LIBRO = ? AND QTA = ? AND "
+                           "STATO = ?"),
+            {alunno, articolo, qta, stato});
     }
     return 1;
 }
@@ -113,19 +115,21 @@ int SCRIVI_LOTTI_DOCUMENTO(db::Database &db, int documento, QList<VoceLotto> &lo
                                      "COD_DOCUMENTO = ?"),
                       chiave);
         if (!r.next()) {
-            bound::exec(db,
-                        QStringLiteral("INSERT INTO TB_LOTTI (COD_ARTICOLO, COD_LOTTO, QTA, COD_DOCUMENTO, ORDINE) "
-                                       "VALUES (?, ?, ?, ?, ?)"),
-                        {l.articolo, l.lotto, l.quantita, documento, l.ordine});
+            bound::exec(
+                db,
+                QStringLiteral("INSERT INTO TB_LOTTI (COD_ARTICOLO, COD_LOTTO, QTA, COD_DOCUMENTO, ORDINE) "
+                               "VALUES (?, ?, ?, ?, ?)"),
+                {l.articolo, l.lotto, l.quantita, documento, l.ordine});
             continue;
         }
         if (r.number(0) == l.quantita)
             continue;
         if (l.quantita > 0)
-            bound::exec(db,
-                        QStringLiteral("UPDATE TB_LOTTI SET QTA = ? WHERE COD_ARTICOLO = ? AND COD_LOTTO = ? AND "
-                                       "COD_DOCUMENTO = ?"),
-                        QVariantList{l.quantita} + chiave);
+            bound::exec(
+                db,
+                QStringLiteral("UPDATE TB_LOTTI SET QTA = ? WHERE COD_ARTICOLO = ? AND COD_LOTTO = ? AND "
+                               "COD_DOCUMENTO = ?"),
+                QVariantList{l.quantita} + chiave);
         else
             bound::exec(db,
                         QStringLiteral("DELETE FROM TB_LOTTI WHERE COD_ARTICOLO = ? AND COD_LOTTO = ? AND "
@@ -139,13 +143,14 @@ void CREA_TESTATE_FORNITORI(db::Database &db, int documento, int tipo, const QDa
 {
     QList<int> fornitori;
     {
-        bound::Rows r(db,
-                      QStringLiteral("SELECT SCUO_ASSOCIA.COD_FORNITORE FROM (SCUO_ASSOCIA INNER JOIN TB_ARTICOLO "
-                                     "ON SCUO_ASSOCIA.COD_MARCA = TB_ARTICOLO.MARCA) INNER JOIN TB_MOVIMENTO ON "
-                                     "TB_ARTICOLO.CODICE = TB_MOVIMENTO.COD_ARTICOLO WHERE "
-                                     "TB_MOVIMENTO.COD_DOCUMENTO = ? AND SCUO_ASSOCIA.COD_DITTA = ? "
-                                     "GROUP BY SCUO_ASSOCIA.COD_FORNITORE"),
-                      {documento, IMPOSTAZIONI.CODICEDITTA});
+        bound::Rows r(
+            db,
+            QStringLiteral("SELECT SCUO_ASSOCIA.COD_FORNITORE FROM (SCUO_ASSOCIA INNER JOIN TB_ARTICOLO "
+                           "ON SCUO_ASSOCIA.COD_MARCA = TB_ARTICOLO.MARCA) INNER JOIN TB_MOVIMENTO ON "
+                           "TB_ARTICOLO.CODICE = TB_MOVIMENTO.COD_ARTICOLO WHERE "
+                           "TB_MOVIMENTO.COD_DOCUMENTO = ? AND SCUO_ASSOCIA.COD_DITTA = ? "
+                           "GROUP BY SCUO_ASSOCIA.COD_FORNITORE"),
+            {documento, IMPOSTAZIONI.CODICEDITTA});
         while (r.next())
             fornitori << r.integer(0);
     }
@@ -156,11 +161,12 @@ void CREA_TESTATE_FORNITORI(db::Database &db, int documento, int tipo, const QDa
                           {documento, fornitore, tipo})
                 .toInt() > 0)
             continue;
-        eseguiOSalta(db,
-                     QStringLiteral("INSERT INTO TB_DOCUMENTI (CODICE, MOVIM_DATA, MOVIM_NUM, COD_TIPO, COD_ANAG, "
-                                    "COD_DITTA, COD_DESTMERCE) VALUES (?, ?, '0', ?, ?, ?, ?)"),
-                     {GENERA_CODICE(QStringLiteral("TB_DOCUMENTI")), bound::day(data), tipo, fornitore,
-                      IMPOSTAZIONI.CODICEDITTA, documento});
+        eseguiOSalta(
+            db,
+            QStringLiteral("INSERT INTO TB_DOCUMENTI (CODICE, MOVIM_DATA, MOVIM_NUM, COD_TIPO, COD_ANAG, "
+                           "COD_DITTA, COD_DESTMERCE) VALUES (?, ?, '0', ?, ?, ?, ?)"),
+            {GENERA_CODICE(QStringLiteral("TB_DOCUMENTI")), bound::day(data), tipo, fornitore,
+             IMPOSTAZIONI.CODICEDITTA, documento});
     }
 }
 
@@ -171,12 +177,13 @@ void SPOSTA_RIGHE_SENZA_GIACENZA(db::Database &db, int documento, int anagrafica
         QList<int> articoli;
         QDate data;
         {
-            bound::Rows r(db,
-                          QStringLiteral("SELECT TB_MOVIMENTO.COD_ARTICOLO, TB_DOCUMENTI.MOVIM_DATA FROM "
-                                         "TB_MOVIMENTO INNER JOIN TB_DOCUMENTI ON TB_MOVIMENTO.COD_DOCUMENTO = "
-                                         "TB_DOCUMENTI.CODICE WHERE TB_MOVIMENTO.COD_DOCUMENTO = ? "
-                                         "ORDER BY TB_MOVIMENTO.ORDINE_1, TB_MOVIMENTO.ORDINE_2"),
-                          {documento});
+            bound::Rows r(
+                db,
+                QStringLiteral("SELECT TB_MOVIMENTO.COD_ARTICOLO, TB_DOCUMENTI.MOVIM_DATA FROM "
+                               "TB_MOVIMENTO INNER JOIN TB_DOCUMENTI ON TB_MOVIMENTO.COD_DOCUMENTO = "
+                               "TB_DOCUMENTI.CODICE WHERE TB_MOVIMENTO.COD_DOCUMENTO = ? "
+                               "ORDER BY TB_MOVIMENTO.ORDINE_1, TB_MOVIMENTO.ORDINE_2"),
+                {documento});
             while (r.next()) {
                 if (!articoli.contains(r.integer(0)))
                     articoli << r.integer(0);
@@ -194,12 +201,14 @@ void SPOSTA_RIGHE_SENZA_GIACENZA(db::Database &db, int documento, int anagrafica
                 continue;
             if (ordine == 0) {
                 ordine = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI"));
-                const int numero = CALCOLA_NUMERO_PROTOCOLLO(10, QStringLiteral("C"), QString(), false, false);
-                eseguiOSalta(db,
-                             QStringLiteral("INSERT INTO TB_DOCUMENTI (CODICE, MOVIM_DATA, MOVIM_NUM, COD_TIPO, "
-                                            "COD_ANAG, COD_AGENTE, COD_DITTA) VALUES (?, ?, ?, 10, ?, 0, ?)"),
-                             {ordine, bound::day(data), QString::number(numero), anagrafica,
-                              IMPOSTAZIONI.CODICEDITTA});
+                const int numero =
+                    CALCOLA_NUMERO_PROTOCOLLO(10, QStringLiteral("C"), QString(), false, false);
+                eseguiOSalta(
+                    db,
+                    QStringLiteral("INSERT INTO TB_DOCUMENTI (CODICE, MOVIM_DATA, MOVIM_NUM, COD_TIPO, "
+                                   "COD_ANAG, COD_AGENTE, COD_DITTA) VALUES (?, ?, ?, 10, ?, 0, ?)"),
+                    {ordine, bound::day(data), QString::number(numero), anagrafica,
+                     IMPOSTAZIONI.CODICEDITTA});
             }
             eseguiOSalta(db,
                          QStringLiteral("UPDATE TB_MOVIMENTO SET COD_DOCUMENTO = ?, TIPO = 'O' WHERE "
@@ -238,11 +247,13 @@ EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
     // A delivery note already billed: its invoice is posted again.
     if (!nuovo && tipo == documenti::tipo::DDT) {
         const QVariant fattura = bound::scalar(
-            db, QStringLiteral("SELECT MIN(COD_DOCFATTURA) FROM TB_DIFFERITI WHERE COD_DOCDDT = ?"), {codice});
+            db, QStringLiteral("SELECT MIN(COD_DOCFATTURA) FROM TB_DIFFERITI WHERE COD_DOCDDT = ?"),
+            {codice});
         if (!fattura.isNull()) {
             if (servizi.contabilizza)
-                passo(QStringLiteral("la contabilizzazione della fattura differita"),
-                      [&] { servizi.contabilizza(fattura.toInt(), documenti::tipo::FATTURA_DIFFERITA, true); });
+                passo(QStringLiteral("la contabilizzazione della fattura differita"), [&] {
+                    servizi.contabilizza(fattura.toInt(), documenti::tipo::FATTURA_DIFFERITA, true);
+                });
             else
                 esito.saltati << QStringLiteral("contabilizzazione della fattura differita");
         }
@@ -283,7 +294,8 @@ EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
                           {scheda})
                 .toInt();
         if (fissate > 0)
-            esito.avvisi << QStringLiteral("Scadenze già pagate o presentate: aggiornarle dalla scheda contabile.");
+            esito.avvisi << QStringLiteral(
+                "Scadenze già pagate o presentate: aggiornarle dalla scheda contabile.");
         else if (!servizi.generaScadenze)
             esito.saltati << QStringLiteral("generazione scadenze");
         else
@@ -296,14 +308,15 @@ EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
         if (!servizi.registraPrimaNota) {
             esito.saltati << QStringLiteral("registrazione in prima nota");
         } else {
-            bound::Rows r(db,
-                          QStringLiteral("SELECT TOTALE_IMPONIBILE, TOTALE_IVA FROM TB_SCHEDARIO WHERE CODICE = ?"),
-                          {esito.scheda});
+            bound::Rows r(
+                db, QStringLiteral("SELECT TOTALE_IMPONIBILE, TOTALE_IVA FROM TB_SCHEDARIO WHERE CODICE = ?"),
+                {esito.scheda});
             const double importo = r.next() ? r.number(0) + r.number(1) : 0;
             int direzione = 0;
             if ((genere == QLatin1String("F") && tipo == 1) || (genere == QLatin1String("C") && tipo == 4))
                 direzione = 1;
-            else if ((genere == QLatin1String("C") && tipo == 1) || (genere == QLatin1String("F") && tipo == 4))
+            else if ((genere == QLatin1String("C") && tipo == 1) ||
+                     (genere == QLatin1String("F") && tipo == 4))
                 direzione = 2;
             QString data;
             DateCharToAnsi(data, QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
@@ -312,8 +325,9 @@ EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
                 passo(QStringLiteral("il collegamento della prima nota"), [&] {
                     db::retryOnDeadlock(db, [&] {
                         db::Transaction tr(db);
-                        bound::exec(db, QStringLiteral("UPDATE TB_SCHEDARIO SET COD_PRIMANOTA = ? WHERE CODICE = ?"),
-                                    {voce, esito.scheda});
+                        bound::exec(
+                            db, QStringLiteral("UPDATE TB_SCHEDARIO SET COD_PRIMANOTA = ? WHERE CODICE = ?"),
+                            {voce, esito.scheda});
                         tr.commit();
                     });
                 });

@@ -33,9 +33,9 @@ ServiziCascata &SERVIZI_CASCATA();
 
 // What the steps after the commit did.
 struct EsitoCascata {
-    int scheda = 0;       // the card of the last posting, 0 when the type is not posted
-    QStringList avvisi;   // a step that failed or was refused, in Italian; the document stays saved
-    QStringList saltati;  // steps skipped because their hook is not installed
+    int scheda = 0;      // the card of the last posting, 0 when the type is not posted
+    QStringList avvisi;  // a step that failed or was refused, in Italian; the document stays saved
+    QStringList saltati; // steps skipped because their hook is not installed
     bool stampato = false;
 };
 
