@@ -1,7 +1,9 @@
 #include "documents/register.h"
 
 #include "core/base/installation.h"
+#include "core/shell/commands.h"
 #include "documents/forms/document_editor_form.h"
+#include "documents/forms/exchange_form.h"
 #include "documents/forms/note_window.h"
 
 // The document computations run without windows; the document windows register here.
@@ -12,4 +14,5 @@ void REGISTRA_FINESTRE_DOCUMENTI()
         if (tasto == Qt::Key_F2 && !installazione::in({1056}))
             APRI_NOTA_RIGA(editor, riga);
     };
+    REGISTRA_COMANDO(Comandi::ESPORTAZIONE_DOCUMENTI, [] { APRI_ESPORTAZIONE_DOCUMENTI(); });
 }
