@@ -77,8 +77,8 @@ class EsportazioneDocumenti
     void SCRIVI_CAMPI_XML(int anagrafica, TXMLWriter &writer);
 
     struct EsitoImportazione {
-        int importati = 0;   // files imported (documents inserted or already present)
-        QStringList errori;  // one Italian message per file left in the folder
+        int importati = 0;  // files imported (documents inserted or already present)
+        QStringList errori; // one Italian message per file left in the folder
     };
     // Every "*.XML" file of the current company in the folder, in the names' order; each file
     // imported is deleted with its ".DIF".

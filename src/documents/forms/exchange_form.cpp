@@ -91,7 +91,8 @@ void TFRM_ESPORTA_001::showEvent(QShowEvent *event)
 void TFRM_ESPORTA_001::mostraEsito(const EsportazioneDocumenti &e)
 {
     LB_TEMPO->setText(QLocale(QLocale::Italian).toString(e.TEMPO_ANALISI_MS, 'f', 3) + QStringLiteral(" ms"));
-    LB_ARTICOLI->setText(QStringLiteral("N° schede articoli aggiunte : ") + QString::number(e.ARTICOLI_TROVATI));
+    LB_ARTICOLI->setText(QStringLiteral("N° schede articoli aggiunte : ") +
+                         QString::number(e.ARTICOLI_TROVATI));
 }
 
 bool TFRM_ESPORTA_001::ESPORTA_DOCUMENTO(int codice)
@@ -164,8 +165,9 @@ bool TFRM_ESPORTA_001::IMPORTA_DOCUMENTO(const QString &file)
 
 void TFRM_ESPORTA_001::abcPicSpeedBtn2Click()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open XML File"), DIR_TRASFERIMENTO->text(),
-                                                      QStringLiteral("XML Files (*.xml *.XML)"));
+    const QString file =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Open XML File"), DIR_TRASFERIMENTO->text(),
+                                     QStringLiteral("XML Files (*.xml *.XML)"));
     if (!file.isEmpty())
         IMPORTA_DOCUMENTO(file);
 }
