@@ -52,26 +52,30 @@ AnalisiFattura ANALIZZA_FATTURA(int documento)
         return a;
     a.trovata = true;
     const QDate data = t.date(3);
-    a.intestazione = QStringLiteral("   [") + t.text(0) + QStringLiteral("] ") + t.text(1) + QStringLiteral(" n° ") +
-                     t.text(2) + QStringLiteral(" del ") + data.toString(QStringLiteral("dd/MM/yyyy"));
+    a.intestazione = QStringLiteral("   [") + t.text(0) + QStringLiteral("] ") + t.text(1) +
+                     QStringLiteral(" n° ") + t.text(2) + QStringLiteral(" del ") +
+                     data.toString(QStringLiteral("dd/MM/yyyy"));
     const int tipo = t.integer(4);
 
     QString sql;
     if (tipo == 1 || tipo == 3 || tipo == 4 || tipo == 6 || tipo == 10)
         sql = kColonneRiga +
-              QStringLiteral("FROM TB_MARCA INNER JOIN (TB_ARTICOLO INNER JOIN TB_MOVIMENTO ON TB_ARTICOLO.CODICE "
-                             "= TB_MOVIMENTO.COD_ARTICOLO) ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA "
-                             "WHERE TB_MOVIMENTO.COD_DOCUMENTO = ? ");
+              QStringLiteral(
+                  "FROM TB_MARCA INNER JOIN (TB_ARTICOLO INNER JOIN TB_MOVIMENTO ON TB_ARTICOLO.CODICE "
+                  "= TB_MOVIMENTO.COD_ARTICOLO) ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA "
+                  "WHERE TB_MOVIMENTO.COD_DOCUMENTO = ? ");
     else if (tipo == 5)
         sql = kColonneRiga +
-              QStringLiteral("FROM TB_DIFFERITI INNER JOIN (TB_MARCA INNER JOIN (TB_ARTICOLO INNER JOIN "
-                             "TB_MOVIMENTO ON TB_ARTICOLO.CODICE = TB_MOVIMENTO.COD_ARTICOLO) ON TB_MARCA.CODICE = "
-                             "TB_ARTICOLO.MARCA) ON TB_DIFFERITI.COD_DOCDDT = TB_MOVIMENTO.COD_DOCUMENTO "
-                             "WHERE TB_DIFFERITI.COD_DOCFATTURA = ? ");
+              QStringLiteral(
+                  "FROM TB_DIFFERITI INNER JOIN (TB_MARCA INNER JOIN (TB_ARTICOLO INNER JOIN "
+                  "TB_MOVIMENTO ON TB_ARTICOLO.CODICE = TB_MOVIMENTO.COD_ARTICOLO) ON TB_MARCA.CODICE = "
+                  "TB_ARTICOLO.MARCA) ON TB_DIFFERITI.COD_DOCDDT = TB_MOVIMENTO.COD_DOCUMENTO "
+                  "WHERE TB_DIFFERITI.COD_DOCFATTURA = ? ");
     if (!sql.isEmpty()) {
         // the unconditional discount of each line's own document
         QHash<int, double> sconti;
-        bound::Rows r(d, sql + QStringLiteral("ORDER BY TB_MOVIMENTO.ORDINE_1, TB_MOVIMENTO.ORDINE_2"), {documento});
+        bound::Rows r(d, sql + QStringLiteral("ORDER BY TB_MOVIMENTO.ORDINE_1, TB_MOVIMENTO.ORDINE_2"),
+                      {documento});
         while (r.next()) {
             RigaAnalisi riga;
             riga.COD_DOCUMENTO = r.integer(0);
@@ -81,8 +85,9 @@ AnalisiFattura ANALIZZA_FATTURA(int documento)
             riga.QTA = r.number(11);
             if (!sconti.contains(riga.COD_DOCUMENTO))
                 sconti.insert(riga.COD_DOCUMENTO,
-                              bound::scalar(d, QStringLiteral("SELECT SCONTO_INCONDIZIONATO FROM TB_DOCUMENTI "
-                                                              "WHERE CODICE = ?"),
+                              bound::scalar(d,
+                                            QStringLiteral("SELECT SCONTO_INCONDIZIONATO FROM TB_DOCUMENTI "
+                                                           "WHERE CODICE = ?"),
                                             {riga.COD_DOCUMENTO})
                                   .toDouble());
             RECORD_CALCOLO_RIGA c;
@@ -103,13 +108,14 @@ AnalisiFattura ANALIZZA_FATTURA(int documento)
             // the latest load of the article on or before the document's date
             bound::Rows carico(
                 d,
-                QStringLiteral("SELECT TB_DOCUMENTI.SCONTO_INCONDIZIONATO, TB_MOVIMENTO.PREZZO, TB_MOVIMENTO.SC1, "
-                               "TB_MOVIMENTO.SC2, TB_MOVIMENTO.SC3, TB_MOVIMENTO.QTA, TB_MOVIMENTO.IVA, "
-                               "TB_MOVIMENTO.CODICE_IVA, TB_MOVIMENTO.IVAINCLUSA, TB_MOVIMENTO.OMAGGIO, "
-                               "TB_MOVIMENTO.COD_MONETA FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO ON "
-                               "TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO WHERE TB_DOCUMENTI.MOVIM_DATA <= ? "
-                               "AND TB_MOVIMENTO.TIPO = 'C' AND TB_MOVIMENTO.COD_ARTICOLO = ? "
-                               "ORDER BY TB_DOCUMENTI.MOVIM_DATA DESC, TB_DOCUMENTI.CODICE DESC"),
+                QStringLiteral(
+                    "SELECT TB_DOCUMENTI.SCONTO_INCONDIZIONATO, TB_MOVIMENTO.PREZZO, TB_MOVIMENTO.SC1, "
+                    "TB_MOVIMENTO.SC2, TB_MOVIMENTO.SC3, TB_MOVIMENTO.QTA, TB_MOVIMENTO.IVA, "
+                    "TB_MOVIMENTO.CODICE_IVA, TB_MOVIMENTO.IVAINCLUSA, TB_MOVIMENTO.OMAGGIO, "
+                    "TB_MOVIMENTO.COD_MONETA FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO ON "
+                    "TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO WHERE TB_DOCUMENTI.MOVIM_DATA <= ? "
+                    "AND TB_MOVIMENTO.TIPO = 'C' AND TB_MOVIMENTO.COD_ARTICOLO = ? "
+                    "ORDER BY TB_DOCUMENTI.MOVIM_DATA DESC, TB_DOCUMENTI.CODICE DESC"),
                 {bound::day(data), riga.COD_ARTICOLO});
             riga.acquisto = 0;
             if (carico.next()) {

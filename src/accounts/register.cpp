@@ -1,8 +1,10 @@
 #include "accounts/register.h"
 
 #include "accounts/cash_book.h"
+#include "accounts/forms/accounting_card_form.h"
 #include "accounts/forms/cash_book_form.h"
 #include "accounts/maintenance_services.h"
+#include "documents/accounting_card_opener.h"
 
 #include <QApplication>
 
@@ -25,5 +27,9 @@ void REGISTRA_FINESTRE_CONTABILITA()
         f.DATA_REGISTRAZIONE = r.DATA_REGISTRAZIONE;
         f.exec();
         return f.CODICE_REGISTRAZIONE;
+    });
+    // The accounting card of a document, for the editor, the deferred invoices and the ledgers.
+    INSTALLA_APRI_SCHEDA_CONTABILE([](int documento) {
+        return APRI_SCHEDA_CONTABILE_DOCUMENTO(documento, QApplication::activeWindow());
     });
 }

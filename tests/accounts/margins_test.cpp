@@ -19,10 +19,13 @@ class Margini : public Archivio
         Archivio::SetUp();
         esegui(s("DELETE FROM TB_MARCA"));
         esegui(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (1, 'ZANICHELLI')"));
-        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, PREZZO_ACQ) VALUES (10, 'Atlante', 1, 0)"));
-        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, PREZZO_ACQ) VALUES (11, 'Diario', 1, 0)"));
-        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, PREZZO_ACQ) VALUES (12, 'Senza marca', 99, "
-                 "3)"));
+        esegui(s(
+            "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, PREZZO_ACQ) VALUES (10, 'Atlante', 1, 0)"));
+        esegui(s(
+            "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, PREZZO_ACQ) VALUES (11, 'Diario', 1, 0)"));
+        esegui(s(
+            "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, PREZZO_ACQ) VALUES (12, 'Senza marca', 99, "
+            "3)"));
         // loads of the atlas: the latest on or before the invoice's date gives 8
         carico(QDate(2024, 12, 1), 7);
         carico(QDate(2025, 1, 1), 8);

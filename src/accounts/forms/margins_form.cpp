@@ -24,12 +24,16 @@ TFRM_AnalisiFattura::TFRM_AnalisiFattura(QWidget *parent) : QDialog(parent)
     m_righe.impostaColonne({
         {QStringLiteral("DESCRIZIONE"), griglia::Tipo::Testo,
          [](const RigaAnalisi &r) { return QVariant(r.DESCRIZIONE); }},
-        {QStringLiteral("QTA"), griglia::Tipo::Quantita, [](const RigaAnalisi &r) { return QVariant(r.QTA); }},
+        {QStringLiteral("QTA"), griglia::Tipo::Quantita,
+         [](const RigaAnalisi &r) { return QVariant(r.QTA); }},
         {QStringLiteral("Pz.Vendita(*)"), griglia::Tipo::Importo,
-         [](const RigaAnalisi &r) { return QVariant(r.vendita); }, [](const RigaAnalisi &r) { return r.Prezzo_C; }},
+         [](const RigaAnalisi &r) { return QVariant(r.vendita); },
+         [](const RigaAnalisi &r) { return r.Prezzo_C; }},
         {QStringLiteral("Pz. Acquisto(*)"), griglia::Tipo::Importo,
-         [](const RigaAnalisi &r) { return QVariant(r.acquisto); }, [](const RigaAnalisi &r) { return r.Prezzo_A; }},
-        {QStringLiteral("%"), griglia::Tipo::Testo, [](const RigaAnalisi &r) { return QVariant(r.percento); }},
+         [](const RigaAnalisi &r) { return QVariant(r.acquisto); },
+         [](const RigaAnalisi &r) { return r.Prezzo_A; }},
+        {QStringLiteral("%"), griglia::Tipo::Testo,
+         [](const RigaAnalisi &r) { return QVariant(r.percento); }},
     });
     m_griglia = new QTableView(this);
     m_griglia->setObjectName(QStringLiteral("DBGrid1"));
