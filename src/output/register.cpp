@@ -1,9 +1,11 @@
 #include "output/register.h"
 
+#include "accounts/forms/accounting_card_form.h"
 #include "core/records/records.h"
 #include "core/shell/commands.h"
 #include "masterdata/account_browser.h"
 #include "output/forms/attachments_form.h"
+#include "output/forms/einvoice_form.h"
 
 #include <QApplication>
 
@@ -18,4 +20,18 @@ void REGISTRA_FINESTRE_USCITA()
         allegati.ANAGRAFICA = ANAGRAFICA_CORRENTE;
         allegati.exec();
     });
+    // The accounting card's "Esporta F.E." and "&Allegati".
+    TFRM_SCHEDA_003::esportaFatturaElettronica = [](QWidget *padre, int documento) {
+        TFRM_MODULO_PA fe(padre);
+        fe.CODICE_DOCUMENTO = documento;
+        fe.exec();
+    };
+    TFRM_SCHEDA_003::allegati = [](QWidget *padre, int documento, int scheda,
+                                   const SCH_ANAGRAFICA &anagrafica) {
+        TFRM_ELENCO_DOCUMENTI_ESTERNI elenco(padre);
+        elenco.COD_DOCUMENTO = documento;
+        elenco.COD_SCHEDARIO = scheda;
+        elenco.ANAGRAFICA = anagrafica;
+        elenco.exec();
+    };
 }
