@@ -11,14 +11,15 @@ namespace documenti
 QList<RigaProdotto> righeProdottiDocumento(db::Database &db, int documento)
 {
     QList<RigaProdotto> elenco;
-    bound::Rows r(db,
-                  QStringLiteral("SELECT TB_MOVIMENTO.ORDINE_2, TB_MOVIMENTO.COD_ARTICOLO, TB_ARTICOLO.COD_INTERNO, "
-                                 "TB_MOVIMENTO.DESCRIZIONE, TB_MOVIMENTO.QTA, TB_MOVIMENTO.PEZZO, "
-                                 "TB_MOVIMENTO.PREZZO, TB_MOVIMENTO.LOTTO, TB_MOVIMENTO.DATA_CONSEGNA "
-                                 "FROM TB_MOVIMENTO LEFT JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = "
-                                 "TB_MOVIMENTO.COD_ARTICOLO WHERE TB_MOVIMENTO.COD_DOCUMENTO = ? AND "
-                                 "TB_MOVIMENTO.QTA <> 0 ORDER BY TB_MOVIMENTO.ORDINE_2"),
-                  {documento});
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT TB_MOVIMENTO.ORDINE_2, TB_MOVIMENTO.COD_ARTICOLO, TB_ARTICOLO.COD_INTERNO, "
+                       "TB_MOVIMENTO.DESCRIZIONE, TB_MOVIMENTO.QTA, TB_MOVIMENTO.PEZZO, "
+                       "TB_MOVIMENTO.PREZZO, TB_MOVIMENTO.LOTTO, TB_MOVIMENTO.DATA_CONSEGNA "
+                       "FROM TB_MOVIMENTO LEFT JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = "
+                       "TB_MOVIMENTO.COD_ARTICOLO WHERE TB_MOVIMENTO.COD_DOCUMENTO = ? AND "
+                       "TB_MOVIMENTO.QTA <> 0 ORDER BY TB_MOVIMENTO.ORDINE_2"),
+        {documento});
     while (r.next()) {
         RigaProdotto g;
         g.documento = documento;
@@ -41,12 +42,13 @@ QList<NotaFatturata> noteDellaFattura(db::Database &db, int fattura)
     QList<NotaFatturata> elenco;
     QList<int> codici;
     {
-        bound::Rows r(db,
-                      QStringLiteral("SELECT TB_DOCUMENTI.CODICE FROM TB_DOCUMENTI INNER JOIN TB_DIFFERITI ON "
-                                     "TB_DOCUMENTI.CODICE = TB_DIFFERITI.COD_DOCDDT WHERE "
-                                     "TB_DIFFERITI.COD_DOCFATTURA = ? ORDER BY TB_DIFFERITI.ORDINE, "
-                                     "TB_DOCUMENTI.CODICE"),
-                      {fattura});
+        bound::Rows r(
+            db,
+            QStringLiteral("SELECT TB_DOCUMENTI.CODICE FROM TB_DOCUMENTI INNER JOIN TB_DIFFERITI ON "
+                           "TB_DOCUMENTI.CODICE = TB_DIFFERITI.COD_DOCDDT WHERE "
+                           "TB_DIFFERITI.COD_DOCFATTURA = ? ORDER BY TB_DIFFERITI.ORDINE, "
+                           "TB_DOCUMENTI.CODICE"),
+            {fattura});
         while (r.next())
             codici << r.integer(0);
     }
@@ -109,10 +111,11 @@ void aggiungiLotti(db::Database &db, int documento, int righeDi, int anagrafica,
                                        "FLAG_LOTTO_ELABORATO = 0 WHERE CODICE = ?"),
                         {causale, codice});
         }
-        bound::exec(db,
-                    QStringLiteral("INSERT INTO TB_LOTTI (COD_ARTICOLO, COD_LOTTO, QTA, COD_DOCUMENTO, ORDINE) "
-                                   "VALUES (?, ?, ?, ?, 0)"),
-                    {g.articolo, codice, g.qta, documento});
+        bound::exec(
+            db,
+            QStringLiteral("INSERT INTO TB_LOTTI (COD_ARTICOLO, COD_LOTTO, QTA, COD_DOCUMENTO, ORDINE) "
+                           "VALUES (?, ?, ?, ?, 0)"),
+            {g.articolo, codice, g.qta, documento});
         const int presenti = bound::scalar(db,
                                            QStringLiteral("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE "
                                                           "COD_DOCUMENTO = ? AND COD_ARTICOLO = ?"),
@@ -129,10 +132,11 @@ void aggiungiLotti(db::Database &db, int documento, int righeDi, int anagrafica,
         n.PEZZO.clear();
         const int posizione = inserisciRiga(db, n);
         if (g.consegna.isValid())
-            bound::exec(db,
-                        QStringLiteral("UPDATE TB_MOVIMENTO SET DATA_CONSEGNA = ? WHERE COD_DOCUMENTO = ? AND "
-                                       "ORDINE_2 = ?"),
-                        {bound::day(g.consegna), codice, posizione});
+            bound::exec(
+                db,
+                QStringLiteral("UPDATE TB_MOVIMENTO SET DATA_CONSEGNA = ? WHERE COD_DOCUMENTO = ? AND "
+                               "ORDINE_2 = ?"),
+                {bound::day(g.consegna), codice, posizione});
     }
 }
 
@@ -144,11 +148,12 @@ void RICOSTRUISCI_LOTTI(db::Database &db, int documento)
     QString tipoAnagrafica;
     int anagrafica = 0;
     {
-        bound::Rows r(db,
-                      QStringLiteral("SELECT TB_DOCUMENTI.COD_TIPO, TB_ANAGRAFICA.COD_TIPO, TB_DOCUMENTI.COD_ANAG "
-                                     "FROM TB_DOCUMENTI LEFT JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
-                                     "TB_DOCUMENTI.COD_ANAG WHERE TB_DOCUMENTI.CODICE = ?"),
-                      {documento});
+        bound::Rows r(
+            db,
+            QStringLiteral("SELECT TB_DOCUMENTI.COD_TIPO, TB_ANAGRAFICA.COD_TIPO, TB_DOCUMENTI.COD_ANAG "
+                           "FROM TB_DOCUMENTI LEFT JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
+                           "TB_DOCUMENTI.COD_ANAG WHERE TB_DOCUMENTI.CODICE = ?"),
+            {documento});
         if (!r.next())
             return;
         tipo = r.integer(0);

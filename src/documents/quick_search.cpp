@@ -3,9 +3,9 @@
 #include "core/base/conversions.h"
 #include "core/base/installation.h"
 #include "core/base/settings.h"
-#include "core/records/records.h"
 #include "core/data/bound_sql.h"
 #include "core/data/sql_dialects.h"
+#include "core/records/records.h"
 #include "core/services/barcodes.h"
 #include "core/services/currency.h"
 #include "documents/model.h"
@@ -20,12 +20,13 @@ namespace
 // a list whose kind has FLAG 1, then its VAT; 0 without such a list.
 double prezzoListino1004(db::Database &db, int articolo, double acquisto, double aliquota)
 {
-    bound::Rows r(db,
-                  QStringLiteral("SELECT TB_LISTINI.PERCENTUALE FROM (TB_PREZZI INNER JOIN TB_LISTINI ON "
-                                 "TB_LISTINI.CODICE = TB_PREZZI.COD_LISTINO) INNER JOIN TB_TIPOLISTINO ON "
-                                 "TB_TIPOLISTINO.CODICE = TB_LISTINI.TIPO_LISTINO WHERE TB_TIPOLISTINO.FLAG = 1 "
-                                 "AND TB_PREZZI.COD_ARTICOLO = ?"),
-                  {articolo});
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT TB_LISTINI.PERCENTUALE FROM (TB_PREZZI INNER JOIN TB_LISTINI ON "
+                       "TB_LISTINI.CODICE = TB_PREZZI.COD_LISTINO) INNER JOIN TB_TIPOLISTINO ON "
+                       "TB_TIPOLISTINO.CODICE = TB_LISTINI.TIPO_LISTINO WHERE TB_TIPOLISTINO.FLAG = 1 "
+                       "AND TB_PREZZI.COD_ARTICOLO = ?"),
+        {articolo});
     if (!r.next())
         return 0;
     double p = acquisto + acquisto / 100 * r.number(0);
@@ -36,11 +37,12 @@ double prezzoListino1004(db::Database &db, int articolo, double acquisto, double
 
 QList<std::pair<int, QString>> vociTabellaArticoli(db::Database &db, TabellaArticoli tabella)
 {
-    const QString sql = tabella == TabellaArticoli::Marca
-                            ? QStringLiteral("SELECT CODICE, DESCRIZIONE FROM TB_MARCA ORDER BY DESCRIZIONE")
-                        : tabella == TabellaArticoli::Categoria
-                            ? QStringLiteral("SELECT CODICE, DESCRIZIONE FROM TB_CATEGORIA ORDER BY DESCRIZIONE")
-                            : QStringLiteral("SELECT CODICE, DESCRSUBCAT FROM TB_SUBCATEG ORDER BY DESCRSUBCAT");
+    const QString sql =
+        tabella == TabellaArticoli::Marca
+            ? QStringLiteral("SELECT CODICE, DESCRIZIONE FROM TB_MARCA ORDER BY DESCRIZIONE")
+        : tabella == TabellaArticoli::Categoria
+            ? QStringLiteral("SELECT CODICE, DESCRIZIONE FROM TB_CATEGORIA ORDER BY DESCRIZIONE")
+            : QStringLiteral("SELECT CODICE, DESCRSUBCAT FROM TB_SUBCATEG ORDER BY DESCRSUBCAT");
     QList<std::pair<int, QString>> voci;
     bool nessuno = false;
     bound::Rows r(db, sql);
@@ -60,12 +62,15 @@ QList<std::pair<int, QString>> vociTabellaArticoli(db::Database &db, TabellaArti
 QList<ArticoloRicerca> TROVA_ARTICOLI(db::Database &db, const FiltroRicercaVeloce &filtro)
 {
     QString sql = QStringLiteral(
-        "SELECT TB_ARTICOLO.CODICE, TB_ARTICOLO.COD_INTERNO, TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.COD_VALUTA, "
+        "SELECT TB_ARTICOLO.CODICE, TB_ARTICOLO.COD_INTERNO, TB_ARTICOLO.DESCRIZIONE, "
+        "TB_ARTICOLO.COD_VALUTA, "
         "TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.PREZZO, TB_ARTICOLO.PREZZO_ACQ, TB_ARTICOLO.IVAINCLUSA, "
         "(SELECT TB_IVA.VALORE FROM TB_IVA WHERE TB_IVA.CODICE = TB_ARTICOLO.COD_IVA), "
         "(SELECT TB_MARCA.DESCRIZIONE FROM TB_MARCA WHERE TB_MARCA.CODICE = TB_ARTICOLO.MARCA), "
-        "(SELECT TB_CATEGORIA.DESCRIZIONE FROM TB_CATEGORIA WHERE TB_CATEGORIA.CODICE = TB_ARTICOLO.CATEGORIA), "
-        "(SELECT TB_SUBCATEG.DESCRSUBCAT FROM TB_SUBCATEG WHERE TB_SUBCATEG.CODICE = TB_ARTICOLO.SUBCATEGORIA), "
+        "(SELECT TB_CATEGORIA.DESCRIZIONE FROM TB_CATEGORIA WHERE TB_CATEGORIA.CODICE = "
+        "TB_ARTICOLO.CATEGORIA), "
+        "(SELECT TB_SUBCATEG.DESCRSUBCAT FROM TB_SUBCATEG WHERE TB_SUBCATEG.CODICE = "
+        "TB_ARTICOLO.SUBCATEGORIA), "
         "(SELECT TB_UNITAMISURA.UNITA_MISURA FROM TB_UNITAMISURA WHERE TB_UNITAMISURA.CODICE = "
         "TB_ARTICOLO.COD_UNITAMISURA), "
         "(SELECT MIN(TB_VOLUMI.VOLUME) FROM TB_VOLUMI WHERE TB_VOLUMI.CODICE = TB_ARTICOLO.L_VOLUME), "
@@ -88,9 +93,10 @@ QList<ArticoloRicerca> TROVA_ARTICOLI(db::Database &db, const FiltroRicercaVeloc
         sql += QStringLiteral(" AND TB_ARTICOLO.CODBAR_UNITARIO = ?");
         valori << filtro.codBarre.trimmed();
     }
-    const std::pair<const char *, int> codici[] = {{" AND TB_ARTICOLO.MARCA = ?", filtro.marca},
-                                                   {" AND TB_ARTICOLO.CATEGORIA = ?", filtro.categoria},
-                                                   {" AND TB_ARTICOLO.SUBCATEGORIA = ?", filtro.subcategoria}};
+    const std::pair<const char *, int> codici[] = {
+        {" AND TB_ARTICOLO.MARCA = ?", filtro.marca},
+        {" AND TB_ARTICOLO.CATEGORIA = ?", filtro.categoria},
+        {" AND TB_ARTICOLO.SUBCATEGORIA = ?", filtro.subcategoria}};
     for (const auto &[condizione, codice] : codici)
         if (codice != 0) {
             sql += QLatin1String(condizione);
@@ -138,8 +144,8 @@ QList<ArticoloRicerca> TROVA_ARTICOLI(db::Database &db, const FiltroRicercaVeloc
             if (!parti.isEmpty())
                 a.StDescrizione += QStringLiteral(", ") + parti.join(QStringLiteral(", "));
         } else if (installazione::in({1075})) {
-            a.StDescrizione += QLatin1Char(' ') + r.text(16) + QLatin1Char(' ') + QString::number(r.number(17)) +
-                               QLatin1Char(' ') + a.St_UM;
+            a.StDescrizione += QLatin1Char(' ') + r.text(16) + QLatin1Char(' ') +
+                               QString::number(r.number(17)) + QLatin1Char(' ') + a.St_UM;
         }
         elenco << a;
     }

@@ -32,23 +32,28 @@ class DocumentiLotto : public Archivio
     }
     void riga(int documento, int ordine2, int articolo, double qta, const char *lotto)
     {
-        esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, TIPO, "
-                 "QTA, LOTTO, DATA_CONSEGNA) VALUES (?, 0, ?, ?, 'riga', 'C', ?, ?, ?)"),
-               {documento, ordine2, articolo, qta, s(lotto), bound::day(QDate(2026, 6, 30))});
+        esegui(
+            s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, TIPO, "
+              "QTA, LOTTO, DATA_CONSEGNA) VALUES (?, 0, ?, ?, 'riga', 'C', ?, ?, ?)"),
+            {documento, ordine2, articolo, qta, s(lotto), bound::day(QDate(2026, 6, 30))});
     }
     QString lotti(int documento)
     {
         QStringList r;
-        bound::Rows q(d(),
-                      s("SELECT TB_LOTTI.COD_ARTICOLO, TB_LOTTI.QTA, TB_DOCUMENTI.MOVIM_NUM, TB_DOCUMENTI.COD_ANAG "
-                        "FROM TB_LOTTI INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_LOTTI.COD_LOTTO "
-                        "WHERE TB_LOTTI.COD_DOCUMENTO = ? ORDER BY TB_LOTTI.COD_ARTICOLO, TB_LOTTI.QTA"),
-                      {documento});
+        bound::Rows q(
+            d(),
+            s("SELECT TB_LOTTI.COD_ARTICOLO, TB_LOTTI.QTA, TB_DOCUMENTI.MOVIM_NUM, TB_DOCUMENTI.COD_ANAG "
+              "FROM TB_LOTTI INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_LOTTI.COD_LOTTO "
+              "WHERE TB_LOTTI.COD_DOCUMENTO = ? ORDER BY TB_LOTTI.COD_ARTICOLO, TB_LOTTI.QTA"),
+            {documento});
         while (q.next())
             r << s("%1:%2:%3@%4").arg(q.integer(0)).arg(q.number(1)).arg(q.text(2)).arg(q.integer(3));
         return r.join(QLatin1Char(' '));
     }
-    int documentiLotto() { return valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_TIPO = 26")).toInt(); }
+    int documentiLotto()
+    {
+        return valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_TIPO = 26")).toInt();
+    }
 };
 
 TEST_P(DocumentiLotto, BollaFornitoreRifattaUgualeEClienteSulContoInterno)
@@ -68,10 +73,11 @@ TEST_P(DocumentiLotto, BollaFornitoreRifattaUgualeEClienteSulContoInterno)
     EXPECT_EQ(valore(s("SELECT CAUS_TRASP FROM TB_DOCUMENTI WHERE CODICE = ?"), {lotto}).toString(),
               s("LOTTO DA CARICO FORNITORE"));
     // One load line per article, quantity 0, with the expiry date.
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND TIPO = 'C' AND QTA = 0"),
-                     {lotto})
-                  .toInt(),
-              2);
+    EXPECT_EQ(
+        valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND TIPO = 'C' AND QTA = 0"),
+               {lotto})
+            .toInt(),
+        2);
     EXPECT_EQ(valore(s("SELECT DATA_CONSEGNA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND COD_ARTICOLO = 7"),
                      {lotto})
                   .toDate(),

@@ -35,7 +35,8 @@ class RicercaVeloce : public Archivio
     void articolo(int codice, const char *interno, const char *descrizione, const char *barre, double prezzo,
                   bool ivaInclusa, int marca, int annullato)
     {
-        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, COD_INTERNO, DESCRIZIONE, CODBAR_UNITARIO, PREZZO, PREZZO_ACQ, "
+        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, COD_INTERNO, DESCRIZIONE, CODBAR_UNITARIO, PREZZO, "
+                 "PREZZO_ACQ, "
                  "IVAINCLUSA, COD_IVA, MARCA, CATEGORIA, SUBCATEGORIA, COD_VALUTA, ANNULLATO) "
                  "VALUES (?, ?, ?, ?, ?, 6, ?, 1, ?, 0, 0, 1, ?)"),
                {codice, s(interno), s(descrizione), s(barre), prezzo, ivaInclusa ? 1 : 0, marca, annullato});
@@ -92,7 +93,8 @@ TEST_P(RicercaVeloce, PrezzoEDescrizioneMostrati)
     IMPOSTAZIONI.ZUPCOD = 1004; // no list of a flagged kind: no price, an empty text
     EXPECT_EQ(TROVA_ARTICOLI(d(), f).at(0).TPREZZO, QString());
     esegui(s("INSERT INTO TB_TIPOLISTINO (CODICE, TIPO_LISTINO, FLAG) VALUES (7, 'Scuole', 1)"));
-    esegui(s("INSERT INTO TB_LISTINI (CODICE, COD_LISTINO, TIPO_LISTINO, PERCENTUALE) VALUES (70, 70, 7, 50)"));
+    esegui(
+        s("INSERT INTO TB_LISTINI (CODICE, COD_LISTINO, TIPO_LISTINO, PERCENTUALE) VALUES (70, 70, 7, 50)"));
     esegui(s("INSERT INTO TB_PREZZI (COD_ARTICOLO, COD_LISTINO, PREZZO) VALUES (1, 70, 0)"));
     // Purchase 6 marked up by 50 %, then 22 % VAT.
     EXPECT_DOUBLE_EQ(TROVA_ARTICOLI(d(), f).at(0).PREZZO_FINALE, 10.98);

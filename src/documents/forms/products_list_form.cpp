@@ -5,8 +5,8 @@
 #include "core/data/archive.h"
 #include "core/records/loaders_documents.h"
 #include "core/shell/info_panels.h"
-#include "core/ui/protected_command.h"
 #include "core/ui/grid_delegates.h"
+#include "core/ui/protected_command.h"
 #include "documents/coverage.h"
 #include "documents/forms/quick_search_form.h"
 #include "documents/model.h"
@@ -55,7 +55,8 @@ TFRM_ELENCOPRODOTTIDOCUMENTO::TFRM_ELENCOPRODOTTIDOCUMENTO(QWidget *parent)
     v->addWidget(m_liberi);
 
     auto *griglie = new QHBoxLayout;
-    griglia::Colonna<NotaFatturata> titolo = testo(QStringLiteral("Documento"), &NotaFatturata::ST_DESCRIZIONE);
+    griglia::Colonna<NotaFatturata> titolo =
+        testo(QStringLiteral("Documento"), &NotaFatturata::ST_DESCRIZIONE);
     m_note.impostaColonne({titolo});
     m_griglia_ddt = new QTableView(this);
     m_griglia_ddt->setObjectName(QStringLiteral("DBG_ELENCO_DDT"));
@@ -80,7 +81,9 @@ TFRM_ELENCOPRODOTTIDOCUMENTO::TFRM_ELENCOPRODOTTIDOCUMENTO(QWidget *parent)
     C consegna;
     consegna.titolo = QStringLiteral("Scadenza");
     consegna.tipo = griglia::Tipo::Data;
-    consegna.valore = [](const RigaProdotto &r) { return r.consegna.isValid() ? QVariant(r.consegna) : QVariant(); };
+    consegna.valore = [](const RigaProdotto &r) {
+        return r.consegna.isValid() ? QVariant(r.consegna) : QVariant();
+    };
     m_righe.impostaColonne({testo(QStringLiteral("Codice"), &RigaProdotto::codInterno),
                             testo(QStringLiteral("Descrizione"), &RigaProdotto::descrizione),
                             testo(QStringLiteral("U.M."), &RigaProdotto::pezzo), qta, prezzo,
@@ -180,8 +183,9 @@ void TFRM_ELENCOPRODOTTIDOCUMENTO::DBGrid1DblClick()
     bool scritta = true;
     ESEGUI_PROTETTO([&] { scritta = associaArticoloRiga(archivio(), riga, articolo); });
     if (!scritta)
-        NOTIFICA().warning(QStringLiteral("Il record è stato modificato o cancellato da un'altra postazione: i "
-                                          "dati vengono ricaricati."));
+        NOTIFICA().warning(
+            QStringLiteral("Il record è stato modificato o cancellato da un'altra postazione: i "
+                           "dati vengono ricaricati."));
     CARICA_RIGHE_DOCUMENTO(riga.documento);
     if (r < m_righe.rowCount())
         m_griglia->setCurrentIndex(m_righe.index(r, 1));

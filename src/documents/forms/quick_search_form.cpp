@@ -1,8 +1,8 @@
 #include "documents/forms/quick_search_form.h"
 
+#include "core/base/busy_cursor.h"
 #include "core/data/archive.h"
 #include "core/records/loaders_articles.h"
-#include "core/base/busy_cursor.h"
 #include "core/ui/grid_delegates.h"
 #include "masterdata/forms/article_card.h"
 
