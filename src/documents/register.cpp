@@ -2,6 +2,8 @@
 
 #include "core/base/installation.h"
 #include "documents/forms/document_editor_form.h"
+#include "documents/forms/earlier_documents_window.h"
+#include "documents/forms/lots_window.h"
 #include "documents/forms/note_window.h"
 
 // The document computations run without windows; the document windows register here.
@@ -11,5 +13,9 @@ void REGISTRA_FINESTRE_DOCUMENTI()
     TFRM_001_DOCUMENTO::finestraLaterale = [](TFRM_001_DOCUMENTO *editor, int riga, int tasto) {
         if (tasto == Qt::Key_F2 && !installazione::in({1056}))
             APRI_NOTA_RIGA(editor, riga);
+        else if (tasto == Qt::Key_F4)
+            MOSTRA_LOTTI_RIGA(editor, riga);
+        else if (tasto == Qt::Key_F6)
+            CHIEDI_DOCUMENTI_PRECEDENTI(editor);
     };
 }

@@ -190,6 +190,7 @@ bool EditorDocumento::APRI_DOCUMENTO(int codice)
         m_codice = codice;
         tipo = m_testata.value(QStringLiteral("COD_TIPO")).toInt();
         numeroProposto.clear();
+        InsiemeLotti = leggiLottiDocumento(m_db, codice);
         return true;
     }
     nuovaTestata();
@@ -580,8 +581,11 @@ bool EditorDocumento::SOMMA_RIGA_ESISTENTE(int articolo, double quantita)
 
 void EditorDocumento::scartaUltimaRiga()
 {
-    if (!righe.isEmpty())
+    if (!righe.isEmpty()) {
+        if (rigaLotti == righe.size() - 1)
+            rigaLotti = -1;
         righe.removeLast();
+    }
     CALCOLA_TOTALI_VIDEO(0, 0);
 }
 
@@ -591,7 +595,20 @@ bool EditorDocumento::eliminaRiga(int r)
         return false;
     m_note.rigaEliminata(r + 1, int(righe.size()));
     righe.removeAt(r);
+    if (rigaLotti == r)
+        rigaLotti = -1;
+    else if (rigaLotti > r)
+        --rigaLotti;
     CALCOLA_TOTALI_VIDEO(0, 0);
+    return true;
+}
+
+bool EditorDocumento::quantitaDaLotti(double totale)
+{
+    if (rigaLotti < 0 || rigaLotti >= righe.size())
+        return false;
+    righe[rigaLotti].quantita = totale;
+    cellaModificata(rigaLotti, 2);
     return true;
 }
 

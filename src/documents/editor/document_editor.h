@@ -4,7 +4,9 @@
 // grid, pricing, totals, numbering, the work file and the save of header and lines in one
 // transaction. The editor's window shows this object and passes the user's input to it.
 
+#include "documents/editor/earlier_documents.h"
 #include "documents/editor/line_notes.h"
+#include "documents/editor/lots.h"
 #include "documents/editor/pricing.h"
 #include "documents/editor/work_file.h"
 
@@ -215,6 +217,17 @@ class EditorDocumento
     QString numeroProposto;
     // Lots of installation 1012 filled when a customer line is priced (the lots window).
     std::function<void(int articolo)> riempiLotti;
+    // What this document takes from each lot (read from TB_LOTTI at the opening; the save
+    // writes it). Entries stay while the editor is open, a lot set back to 0 at 0.
+    QList<VoceLotto> InsiemeLotti;
+    // The line the lots window was filled for; follows deletions, -1 once that line is gone.
+    int rigaLotti = -1;
+    // The lots window's requested total into the line it was filled for, its amount and the
+    // totals refreshed; false when that line was deleted meanwhile.
+    bool quantitaDaLotti(double totale);
+    // The rows of earlier documents "Inserisci selezione" took, one per source line (the last
+    // taking); the save writes their source states.
+    QList<RigaPrecedente> righePrecedentiPrese;
 
     // The totals of the last refresh.
     TotaliVideo totali;

@@ -16,6 +16,8 @@
 #include "documents/coverage.h"
 #include "documents/editor/header_lists.h"
 #include "documents/editor/recalled_lines.h"
+#include "documents/forms/earlier_documents_window.h"
+#include "documents/forms/lots_window.h"
 #include "documents/forms/order_recall_form.h"
 #include "documents/model.h"
 #include "masterdata/article_card_logic.h"
@@ -106,6 +108,7 @@ TFRM_001_DOCUMENTO::TFRM_001_DOCUMENTO(int anagrafica, QWidget *parent)
     setWindowTitle(QStringLiteral("Documento"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     costruisci();
+    m_doc->riempiLotti = [this](int articolo) { RIEMPI_LOTTI_PREZZO(this, articolo); };
 }
 
 TFRM_001_DOCUMENTO::~TFRM_001_DOCUMENTO() = default;
@@ -982,6 +985,10 @@ void TFRM_001_DOCUMENTO::richiamoOrdiniClick()
         CONSEGNA_PRENOTAZIONI_ARRIVATE(*m_doc, m_doc->anagrafica().COD_INTERNO.trimmed().toInt());
         aggiorna();
         NOTIFICA().information(QStringLiteral("Fine"));
+        return;
+    }
+    if (scelta.tipo == SceltaRichiamo::DocumentiPrecedenti) {
+        APRI_DOCUMENTI_PRECEDENTI(this, scelta.tipoPrecedenti);
         return;
     }
     if (scelta.tipo != SceltaRichiamo::OrdiniFornitore)
