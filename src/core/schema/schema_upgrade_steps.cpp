@@ -844,6 +844,7 @@ void passoPrimaNotaScadenzeIvaCatalogo()
     crea("TB_MOVSUDDIVISO_RELAZIONE");
     aggiungi("SCADENZIARIO");
     indici("TB_SCADENZIARIO");
+    indici("TB_SCHEDARIO");
     aggiungi("ANAGRAFICA");
     indici("TB_ANAGRAFICA");
     crea("TB_ANAGRAFICA_DESTINAZIONI");
