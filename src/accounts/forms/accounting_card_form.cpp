@@ -289,8 +289,13 @@ void TFRM_SCHEDA_003::costruisci()
     m_schede->addTab(trasporto, QStringLiteral("Trasporto"));
 
     // "Dettaglio IVA"
-    m_pannelloIva = crea<QWidget>(m_schede, QStringLiteral("PANNELLO_IVA"));
-    m_schede->addTab(m_pannelloIva, QStringLiteral("Dettaglio IVA"));
+    auto *paginaIva = new QWidget(m_schede);
+    auto *vi = new QVBoxLayout(paginaIva);
+    m_pannelloIva = crea<QWidget>(paginaIva, QStringLiteral("PANNELLO_IVA"));
+    m_pannelloIva->setMinimumWidth(400);
+    vi->addWidget(m_pannelloIva);
+    vi->addStretch();
+    m_schede->addTab(paginaIva, QStringLiteral("Dettaglio IVA"));
 
     // "Dati Fatturazione Elettronica e P.A."
     auto *pa2 = new QWidget(m_schede);
