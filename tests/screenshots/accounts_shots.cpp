@@ -50,19 +50,23 @@ class Contabilita
         const QDate oggi = QDate::currentDate();
         for (const char *sql : {
                  "DELETE FROM TB_IVA",
-                 "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (4, 'Iva 4% editoria', 4, 1)",
+                 "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (4, 'Iva 4% editoria', "
+                 "4, 1)",
                  "DELETE FROM TB_ANAGRAFICA",
-                 "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_LOCALITA, FISC_PROV, CONDIZ_PAGA) "
+                 "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_LOCALITA, FISC_PROV, "
+                 "CONDIZ_PAGA) "
                  "VALUES (1, 'C', 'ISTITUTO COMPRENSIVO G. MAZZINI', 'ROMA', 'RM', 3)",
                  "DELETE FROM TB_PAGAMENTI",
                  "DELETE FROM TB_PAGAGIORNI",
-                 "INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, TIPOSCADENZA, GG_SUCC, RIBA, FLAG_SP, SP_INCASSO, "
+                 "INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, TIPOSCADENZA, GG_SUCC, RIBA, FLAG_SP, "
+                 "SP_INCASSO, "
                  "PRIMA_RATA_IVA, FLAG_FCI) VALUES (3, 'BONIFICO 30/60/90 GG', 'DF', 0, 0, 1, 0, 0, 0)",
                  "INSERT INTO TB_PAGAGIORNI (COD_PAGAMENTO, GIORNI) VALUES (3, 30)",
                  "INSERT INTO TB_PAGAGIORNI (COD_PAGAMENTO, GIORNI) VALUES (3, 60)",
                  "INSERT INTO TB_PAGAGIORNI (COD_PAGAMENTO, GIORNI) VALUES (3, 90)",
                  "DELETE FROM TB_TIPIDOC",
-                 "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT, FLAG_CONTABILIZZATO) VALUES (1, 'Fattura', "
+                 "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT, FLAG_CONTABILIZZATO) VALUES (1, "
+                 "'Fattura', "
                  "'FT', 1)",
                  "DELETE FROM TB_DOCUMENTI",
                  "DELETE FROM TB_MOVIMENTO",
@@ -70,22 +74,24 @@ class Contabilita
                  "DELETE FROM TB_SCADENZIARIO",
              })
             bound::exec(d(), s(sql));
-        bound::exec(d(),
-                    s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-                      "COD_PAGAMENTO, SCONTO_INCONDIZIONATO, QUADRATURA, PAGATO) VALUES (10, 1, 1, 1, '27', ?, 3, 0, "
-                      "0, 0)"),
-                    {bound::day(oggi)});
-        const std::pair<const char *, double> libri[] = {{"MATEMATICA IN AZIONE 1", 24.9},
-                                                         {"GRAMMATICA ITALIANA", 19.5},
-                                                         {"ATLANTE DI GEOGRAFIA", 31.0}};
+        bound::exec(
+            d(),
+            s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
+              "COD_PAGAMENTO, SCONTO_INCONDIZIONATO, QUADRATURA, PAGATO) VALUES (10, 1, 1, 1, '27', ?, 3, 0, "
+              "0, 0)"),
+            {bound::day(oggi)});
+        const std::pair<const char *, double> libri[] = {
+            {"MATEMATICA IN AZIONE 1", 24.9}, {"GRAMMATICA ITALIANA", 19.5}, {"ATLANTE DI GEOGRAFIA", 31.0}};
         int ordine = 0;
         for (const auto &[titolo, prezzo] : libri)
-            bound::exec(d(),
-                        s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, QTA, "
-                          "CODICE_IVA, IVA, IVAINCLUSA, IVAINCLUSAA, TIPO, SC1, SC2, SC3, OMAGGIO, PEZZO, SC1_LORDO, "
-                          "QTA_RIMASTA, QTA_VENDITA, COD_MONETA, STATO) VALUES (10, ?, 99999, ?, ?, 25, 4, 4, 0, 0, "
-                          "'S', 10, 0, 0, 0, 'PZ', 0, 0, 0, 1, 0)"),
-                        {++ordine, s(titolo), prezzo});
+            bound::exec(
+                d(),
+                s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, "
+                  "QTA, "
+                  "CODICE_IVA, IVA, IVAINCLUSA, IVAINCLUSAA, TIPO, SC1, SC2, SC3, OMAGGIO, PEZZO, SC1_LORDO, "
+                  "QTA_RIMASTA, QTA_VENDITA, COD_MONETA, STATO) VALUES (10, ?, 99999, ?, ?, 25, 4, 4, 0, 0, "
+                  "'S', 10, 0, 0, 0, 'PZ', 0, 0, 0, 1, 0)"),
+                {++ordine, s(titolo), prezzo});
         contabilita::Quadrature q;
         q.CODICE_DOCUMENTO = 10;
         scheda = q.QUADRA_DOCUMENTO(1);
