@@ -58,6 +58,13 @@ bool SCADENZA_UNICA_CON_PRIMANOTA(int installazione)
            std::end(kInstallazioni);
 }
 
+QString DESCRIZIONE_IVA(int codice)
+{
+    return bound::scalar(archivio(), QStringLiteral("SELECT DESCRIZIONE FROM TB_IVA WHERE CODICE = ?"),
+                         {codice})
+        .toString();
+}
+
 int SCHEDA_DEL_DOCUMENTO(int documento)
 {
     if (documento < 1)
@@ -96,6 +103,17 @@ SchedaContabile::SchedaContabile(QObject *parent) : QObject(parent)
     };
     for (const auto &[c, e] : etichette)
         QTBSchedario.SetFieldLabel(campo(c), QString::fromUtf8(e));
+    Q_DOCUMENTI_PA.SetName(QStringLiteral("Q_DOCUMENTI_PA"));
+    Q_DOCUMENTI_PA.RequestLive = true;
+    Q_DOCUMENTI_PA.OnPostError = nuovoCodiceSeDuplicato(QStringLiteral("TB_DOCUMENTI"));
+    Q_DOCUMENTI_PA.AddCalcField(QStringLiteral("ST_TIPO"));
+    Q_DOCUMENTI_PA.OnCalcFields = [](db::DataSet &ds) {
+        ds.FieldByName(QStringLiteral("ST_TIPO"))
+            .SetValue(bound::scalar(archivio(),
+                                    QStringLiteral("SELECT DESCRIZONE FROM TB_TIPIDOC WHERE CODICE = ?"),
+                                    {ds.FieldByName(QStringLiteral("COD_TIPO")).AsInteger()}));
+    };
+    Q_DOCUMENTI_PA.SetFieldLabel(QStringLiteral("MOVIM_NUM"), QStringLiteral("Numero"));
     QDocumenti.SetName(QStringLiteral("QDocumenti"));
     QDocumenti.RequestLive = true;
     QDocumenti.SetFieldLabel(QStringLiteral("SP_INCASSO"), QStringLiteral("Spese d' incasso"));
@@ -645,6 +663,68 @@ bool SchedaContabile::REINVIA_SDI()
         });
     leggiPA();
     return true;
+}
+
+void SchedaContabile::APRI_RIFERIMENTI()
+{
+    Q_DOCUMENTI_PA.Close();
+    Q_DOCUMENTI_PA.SQL = {QStringLiteral("SELECT * FROM TB_DOCUMENTI"),
+                          QStringLiteral("WHERE COD_DOCUMENTO_PROV = :D ORDER BY MOVIM_DATA, CODICE")};
+    // a card without document has none (its code 0 would be shared by every such card)
+    Q_DOCUMENTI_PA.SetParam(QStringLiteral("D"), codiceDocumento() > 0 ? codiceDocumento() : -1);
+    Q_DOCUMENTI_PA.Open();
+}
+
+void SchedaContabile::NUOVO_RIFERIMENTO()
+{
+    const int documento = codiceDocumento();
+    if (documento < 1)
+        return;
+    if (!Q_DOCUMENTI_PA.Active())
+        APRI_RIFERIMENTI();
+    ANNULLA_RIFERIMENTO();
+    Q_DOCUMENTI_PA.Append();
+    auto c = [this](const char *nome) { return Q_DOCUMENTI_PA.FieldByName(campo(nome)); };
+    c("CODICE").SetAsInteger(GENERA_CODICE(QStringLiteral("TB_DOCUMENTI")));
+    c("COD_DITTA").SetValue(QTBSchedario.FieldByName(campo("COD_DITTA")).Value());
+    c("COD_ANAG").SetValue(QTBSchedario.FieldByName(campo("ANAGRAFICA")).Value());
+    c("COD_DOCUMENTO_PROV").SetAsInteger(documento);
+    c("MOVIM_DATA").SetValue(QTBSchedario.FieldByName(campo("DATA_MOVIMENTO")).Value());
+}
+
+bool SchedaContabile::RIFERIMENTO_IN_MODIFICA() const
+{
+    return Q_DOCUMENTI_PA.State() == db::DataSetState::Edit ||
+           Q_DOCUMENTI_PA.State() == db::DataSetState::Insert;
+}
+
+void SchedaContabile::SALVA_RIFERIMENTO(const QVariantMap &valori)
+{
+    if (!RIFERIMENTO_IN_MODIFICA()) {
+        if (!Q_DOCUMENTI_PA.Active() || Q_DOCUMENTI_PA.IsEmpty())
+            return;
+        Q_DOCUMENTI_PA.Edit();
+    }
+    for (auto it = valori.constBegin(); it != valori.constEnd(); ++it)
+        Q_DOCUMENTI_PA.FieldByName(it.key()).SetValue(it.value());
+    Q_DOCUMENTI_PA.Post();
+}
+
+void SchedaContabile::ELIMINA_RIFERIMENTO()
+{
+    if (Q_DOCUMENTI_PA.State() == db::DataSetState::Insert) {
+        Q_DOCUMENTI_PA.Cancel();
+        return;
+    }
+    ANNULLA_RIFERIMENTO();
+    if (Q_DOCUMENTI_PA.Active() && !Q_DOCUMENTI_PA.IsEmpty())
+        Q_DOCUMENTI_PA.Delete();
+}
+
+void SchedaContabile::ANNULLA_RIFERIMENTO()
+{
+    if (RIFERIMENTO_IN_MODIFICA())
+        Q_DOCUMENTI_PA.Cancel();
 }
 
 QStringList SchedaContabile::ELIMINA_SCHEDA()

@@ -38,6 +38,9 @@ inline const QString MSG_MAIL_TIPO_NON_STAMPATO =
 // Installations where a save keeps the single due date and its cash-book entry in step.
 bool SCADENZA_UNICA_CON_PRIMANOTA(int installazione);
 
+// The description of a VAT code (TB_IVA), empty when there is none.
+QString DESCRIZIONE_IVA(int codice);
+
 // The card of a document (the last one when there are several), 0 when it has none.
 int SCHEDA_DEL_DOCUMENTO(int documento);
 
@@ -119,6 +122,16 @@ class SchedaContabile : public QObject
     int statoSdi();
     // The agent row of the document, created on first showing of the "Avanzate" tab.
     void PREPARA_AGENTE(int agenteCorrente);
+    // Reference documents the electronic invoice quotes (TB_DOCUMENTI rows whose
+    // COD_DOCUMENTO_PROV is the card's document), with the type's description ST_TIPO.
+    db::Query Q_DOCUMENTI_PA;
+    void APRI_RIFERIMENTI();
+    void NUOVO_RIFERIMENTO();
+    bool RIFERIMENTO_IN_MODIFICA() const;
+    void SALVA_RIFERIMENTO(const QVariantMap &valori);
+    void ELIMINA_RIFERIMENTO();
+    void ANNULLA_RIFERIMENTO();
+
     // Deletes the card with its document and everything keyed by them, in one transaction;
     // returns the memo lines (also written to the ".log" file after the commit).
     QStringList ELIMINA_SCHEDA();

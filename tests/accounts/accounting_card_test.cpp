@@ -369,6 +369,18 @@ TEST_P(Scheda, ReinvioSdiEDatiPA)
     EXPECT_EQ(r.text(0), s("C'UP\"1"));
     EXPECT_TRUE(r.isNull(1));
     EXPECT_EQ(r.text(2), s("S"));
+
+    // a reference document quoted by the electronic invoice
+    p.APRI_RIFERIMENTI();
+    p.NUOVO_RIFERIMENTO();
+    p.SALVA_RIFERIMENTO({{s("COD_TIPO"), 40}, {s("MOVIM_NUM"), s("ORD-7")}});
+    EXPECT_EQ(
+        intero("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_DOCUMENTO_PROV = ? AND MOVIM_NUM = 'ORD-7' AND "
+               "COD_ANAG = 1",
+               {altroDoc}),
+        1);
+    p.ELIMINA_RIFERIMENTO();
+    EXPECT_EQ(intero("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_DOCUMENTO_PROV = ?", {altroDoc}), 0);
 }
 
 TEST_P(Scheda, EliminazioneConTuttoCioCheVieneDallaScheda)

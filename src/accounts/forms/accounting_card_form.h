@@ -20,7 +20,12 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QTableView;
 class QWidget;
+namespace db
+{
+class DataSetModel;
+}
 
 class TFRM_SCHEDA_003 : public QDialog
 {
@@ -75,6 +80,7 @@ class TFRM_SCHEDA_003 : public QDialog
     void abcPicSpeedBtn1Click(); // "&Annalisi"
     void abcPicSpeedBtn4Click(); // "A&pplica"
     void TabAvanzateShow();
+    void TabPAShow();
     void DS_MOVIMENTODataChange();
 
   protected:
@@ -160,6 +166,12 @@ class TFRM_SCHEDA_003 : public QDialog
     QLineEdit *m_progressivo = nullptr;
     QComboBox *m_esigibilita = nullptr;
     QComboBox *m_formato = nullptr;
+    db::DataSetModel *m_modelloRiferimenti = nullptr;
+    QTableView *m_riferimenti = nullptr;
+    QComboBox *m_tipoRiferimento = nullptr;
+    QLineEdit *m_numeroRiferimento = nullptr;
+    QDateEdit *m_dataRiferimento = nullptr;
+    void mostraRiferimento();
 
     QPushButton *m_nuovo = nullptr;
     QPushButton *m_annulla = nullptr;
