@@ -19,8 +19,8 @@
 namespace
 {
 
-using testtext::s;
 using documenti::EditoreDocumento;
+using testtext::s;
 
 class Scelta : public ::testing::Test
 {
@@ -37,14 +37,15 @@ class Scelta : public ::testing::Test
         IMPOSTAZIONI.DB_Secondario = archivio->tempDir() + s("/programmi/");
         bound::exec(archivio->db(), s("DELETE FROM TB_TIPIDOC"));
         const std::tuple<int, const char *, const char *, int> tipi[] = {
-            {1, "Fattura", "", 1},         {3, "D.d.t.", "", 0},          {5, "Fattura differita", "", 0},
-            {10, "Ordine", "", 0},         {21, "Fattura accomp.", "", 0}, {26, "Lotto", "", 0},
-            {30, "Preventivo", "", 0},     {41, "Conto deposito", "", 0}, {90, "Nota di debito", "", 0},
-            {101, "Fattura PA", "", 0},    {102, "P.A. Nota", "", 0},     {7, "Fattura provvigioni", "FC", 0}};
+            {1, "Fattura", "", 1},      {3, "D.d.t.", "", 0},           {5, "Fattura differita", "", 0},
+            {10, "Ordine", "", 0},      {21, "Fattura accomp.", "", 0}, {26, "Lotto", "", 0},
+            {30, "Preventivo", "", 0},  {41, "Conto deposito", "", 0},  {90, "Nota di debito", "", 0},
+            {101, "Fattura PA", "", 0}, {102, "P.A. Nota", "", 0},      {7, "Fattura provvigioni", "FC", 0}};
         for (const auto &[codice, descrizione, sint, info] : tipi)
-            bound::exec(archivio->db(),
-                        s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT, INFORMAZIONE) VALUES (?, ?, ?, ?)"),
-                        {codice, s(descrizione), s(sint), info});
+            bound::exec(
+                archivio->db(),
+                s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT, INFORMAZIONE) VALUES (?, ?, ?, ?)"),
+                {codice, s(descrizione), s(sint), info});
     }
     void TearDown() override
     {
@@ -98,11 +99,13 @@ TEST_F(Scelta, TipiPerGenereEInstallazione)
 TEST_F(Scelta, NumeriEEtichette)
 {
     // One customer order and one supplier return already numbered this year.
+    bound::exec(
+        archivio->db(),
+        s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, RESA) "
+          "VALUES (1, 10, 1, 1, '4', ?, 0)"),
+        {bound::day(QDate::currentDate())});
     bound::exec(archivio->db(),
-                s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, RESA) "
-                  "VALUES (1, 10, 1, 1, '4', ?, 0)"),
-                {bound::day(QDate::currentDate())});
-    bound::exec(archivio->db(), s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (1, 'C', 'ROSSI')"));
+                s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (1, 'C', 'ROSSI')"));
     struct Caso {
         const char *nome;
         int installazione;

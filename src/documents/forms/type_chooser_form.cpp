@@ -27,7 +27,8 @@ TFRM_SELEZIONEDOC::TFRM_SELEZIONEDOC(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FRM_SELEZIONEDOC"));
     setWindowTitle(QStringLiteral("Selezione del Documento da eseguire"));
-    SCRIVI_LOG(QStringLiteral("[U_SELEZIONEDOC] Identificazione n° protocolli documenti. "), QStringLiteral(".log"));
+    SCRIVI_LOG(QStringLiteral("[U_SELEZIONEDOC] Identificazione n° protocolli documenti. "),
+               QStringLiteral(".log"));
     auto *layout = new QVBoxLayout(this);
     m_label1 = new QLabel(this);
     m_label1->setObjectName(QStringLiteral("Label1"));
@@ -43,8 +44,13 @@ TFRM_SELEZIONEDOC::TFRM_SELEZIONEDOC(QWidget *parent) : QDialog(parent)
     m_modello.impostaColonne({
         Col{QStringLiteral("Documento"), griglia::Tipo::Testo,
             [](const TipoDocumentoScelta &t) { return QVariant(t.DOCUMENTO); }},
-        Col{QStringLiteral("Numero"), griglia::Tipo::Testo,
-            [](const TipoDocumentoScelta &t) { return QVariant(t.NUMERO); }, {}, {}, 0, Qt::AlignRight | Qt::AlignVCenter},
+        Col{QStringLiteral("Numero"),
+            griglia::Tipo::Testo,
+            [](const TipoDocumentoScelta &t) { return QVariant(t.NUMERO); },
+            {},
+            {},
+            0,
+            Qt::AlignRight | Qt::AlignVCenter},
     });
     m_griglia = new QTableView(this);
     m_griglia->setObjectName(QStringLiteral("DBG_ELDOC"));
@@ -56,7 +62,8 @@ TFRM_SELEZIONEDOC::TFRM_SELEZIONEDOC(QWidget *parent) : QDialog(parent)
     m_griglia->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_griglia->setColumnWidth(1, 90);
     m_griglia->installEventFilter(this);
-    connect(m_griglia->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [] { EMETTI_SUONO(1); });
+    connect(m_griglia->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [] { EMETTI_SUONO(1); });
     connect(m_griglia, &QTableView::doubleClicked, this, &TFRM_SELEZIONEDOC::BottoneConfermaClick);
     layout->addWidget(m_griglia);
 
