@@ -8,10 +8,13 @@
 #include "documents/forms/exchange_form.h"
 #include "documents/forms/lots_window.h"
 #include "documents/forms/note_window.h"
+#include "documents/forms/type_chooser_form.h"
+#include "masterdata/account_browser.h"
 
 // The document computations run without windows; the document windows register here.
 void REGISTRA_FINESTRE_DOCUMENTI()
 {
+    REGISTRA_COMANDO(ComandiAnagrafica::NUOVO_DOCUMENTO, APRI_SELEZIONE_DOCUMENTO);
     // The side windows of the editor's line grid.
     TFRM_001_DOCUMENTO::finestraLaterale = [](TFRM_001_DOCUMENTO *editor, int riga, int tasto) {
         if (tasto == Qt::Key_F2 && !installazione::in({1056}))
