@@ -6,6 +6,7 @@
 #include "accounts/money_fixture.h"
 #include "core/base/settings.h"
 #include "documents/editor/document_editor.h"
+#include "documents/forms/distributor_import_form.h"
 #include "documents/forms/document_editor_form.h"
 #include "documents/forms/earlier_documents_window.h"
 #include "documents/forms/lots_window.h"
@@ -13,12 +14,15 @@
 
 #include "support/test_main_forms.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 namespace
 {
@@ -169,6 +173,31 @@ TEST_P(FinestreLaterali, F4LottiNellaRiga)
     EXPECT_DOUBLE_EQ(f->documento().righe.at(0).importo, 60);
     ASSERT_EQ(f->documento().InsiemeLotti.size(), 1);
     EXPECT_EQ(f->documento().InsiemeLotti.at(0).quantita, 3);
+    f->CONTATORE_CHIUSURA = 1;
+}
+
+TEST_P(FinestreLaterali, OrdineDelDistributoreNellaBolla)
+{
+    auto f = nuovo(3);
+    bool bottoneSpento = false;
+    QTimer::singleShot(0, [&bottoneSpento] {
+        auto *c = qobject_cast<TFRM_CARICAMENTO_ORDINI *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(c);
+        auto *file = c->findChild<QLineEdit *>(s("EdtExcel"));
+        file->setText(s(ZUP_FIXTURES_DIR "/documents/ordine_distributore.xlsx"));
+        c->EdtExcelExit();
+        auto *fogli = c->findChild<QComboBox *>(s("CmbFogli"));
+        EXPECT_EQ(fogli->count(), 2);
+        // The first sheet is selected, the preview waits for a choice; saving works at once.
+        bottoneSpento = !c->findChild<QPushButton *>(s("BtnCarica"))->isEnabled();
+        fogli->setCurrentIndex(1);
+        QTest::mouseClick(c->findChild<QPushButton *>(s("SB_SALVA")), Qt::LeftButton);
+    });
+    QTest::mouseClick(w<QPushButton>(f.get(), "CaricamentodocumentiEsterni1"), Qt::LeftButton);
+    EXPECT_TRUE(bottoneSpento);
+    EXPECT_TRUE(messaggi->messages.contains(s("4")));
+    ASSERT_EQ(f->documento().righe.size(), 3);
+    EXPECT_EQ(f->documento().righe.at(1).descrizione, s("Il lago d'inverno"));
     f->CONTATORE_CHIUSURA = 1;
 }
 

@@ -18,6 +18,7 @@
 #include "documents/editor/header_lists.h"
 #include "documents/editor/recalled_lines.h"
 #include "documents/editor/save_cascade.h"
+#include "documents/forms/distributor_import_form.h"
 #include "documents/forms/earlier_documents_window.h"
 #include "documents/forms/lots_window.h"
 #include "documents/forms/order_recall_form.h"
@@ -415,7 +416,8 @@ void TFRM_001_DOCUMENTO::costruisci()
     auto *totali = pulsante(QStringLiteral("abcPicSpeedBtn5"), QStringLiteral("Totali"), this);
     totali->setToolTip(QStringLiteral("Calcolo totale fattura [F8]"));
     auto *richiamo = pulsante(QStringLiteral("BT_RICHIAMO"), QStringLiteral("Richiamo ORDINI"), this);
-    richiamo->setVisible(m_doc->anagrafica().fornitore());
+    auto *esterni = pulsante(QStringLiteral("CaricamentodocumentiEsterni1"),
+                             QStringLiteral("Caricamento documenti Esterni"), this);
     m_rivalsa = casella(QStringLiteral("CB_RIVALSA"), QStringLiteral("Rivalsa ."), this);
     m_rivalsa->setChecked(m_doc->rivalsa);
     m_rivalsa->setVisible(!installazione::in({1024, 1028, 1045, 1046, 1051}));
@@ -426,6 +428,7 @@ void TFRM_001_DOCUMENTO::costruisci()
     comandi->addWidget(libera);
     comandi->addWidget(totali);
     comandi->addWidget(richiamo);
+    comandi->addWidget(esterni);
     comandi->addWidget(m_rivalsa);
     comandi->addWidget(m_scontiFinito);
     comandi->addStretch();
@@ -435,6 +438,7 @@ void TFRM_001_DOCUMENTO::costruisci()
     connect(libera, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::abcPicSpeedBtn3Click);
     connect(totali, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::abcPicSpeedBtn5Click);
     connect(richiamo, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::richiamoOrdiniClick);
+    connect(esterni, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::CaricamentodocumentiEsterni1Click);
     connect(m_rivalsa, &QCheckBox::clicked, this, &TFRM_001_DOCUMENTO::CB_RIVALSAClick);
     connect(m_scontiFinito, &QCheckBox::toggled, this, [this](bool v) {
         m_doc->scontiSulPrezzoFinito = v;
@@ -978,6 +982,15 @@ void TFRM_001_DOCUMENTO::abcPicSpeedBtn5Click()
         m_doc->CALCOLA_TOTALI_VIDEO(0, 0);
         mostraTotali();
     }
+}
+
+void TFRM_001_DOCUMENTO::CaricamentodocumentiEsterni1Click()
+{
+    TFRM_CARICAMENTO_ORDINI caricamento(this);
+    if (caricamento.exec() != QDialog::Accepted)
+        return;
+    CARICA_RIGHE_ELENCO(*m_doc, caricamento.ElencoArticoli);
+    aggiorna();
 }
 
 void TFRM_001_DOCUMENTO::richiamoOrdiniClick()

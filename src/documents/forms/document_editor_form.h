@@ -60,6 +60,7 @@ class TFRM_001_DOCUMENTO : public QWidget
     void abcPicSpeedBtn3Click(); // new free line
     void abcPicSpeedBtn5Click(); // totals window
     void richiamoOrdiniClick();
+    void CaricamentodocumentiEsterni1Click();
     void salvaClick();
     void CONFERMA_RIGA(int riga);
     void SG_INSERISCODblClick();
