@@ -82,6 +82,12 @@ TFRM_CARICAMENTO_ORDINI::TFRM_CARICAMENTO_ORDINI(QWidget *parent) : QDialog(pare
     connect(salva, &QPushButton::clicked, this, &TFRM_CARICAMENTO_ORDINI::SB_SALVAClick);
 }
 
+TFRM_CARICAMENTO_ORDINI::~TFRM_CARICAMENTO_ORDINI()
+{
+    // The path box loses the focus as the window goes: nothing is opened then.
+    m_file->disconnect(this);
+}
+
 void TFRM_CARICAMENTO_ORDINI::SB_SELEZIONA_FILEClick()
 {
     const QString iniziale =
@@ -93,9 +99,10 @@ void TFRM_CARICAMENTO_ORDINI::SB_SELEZIONA_FILEClick()
 
 void TFRM_CARICAMENTO_ORDINI::EdtExcelExit()
 {
-    if (m_file->text().trimmed().isEmpty())
+    const QString file = m_file->text().trimmed();
+    if (file.isEmpty() || file == m_aperto)
         return;
-    APRI_CARTELLA_EXCEL(m_file->text().trimmed());
+    APRI_CARTELLA_EXCEL(file);
     m_fogli->setEnabled(true);
     m_carica->setEnabled(false);
 }
@@ -105,11 +112,13 @@ bool TFRM_CARICAMENTO_ORDINI::APRI_CARTELLA_EXCEL(const QString &file)
     m_anteprima->clear();
     m_fogli->clear();
     m_sceltaUtente = false;
+    m_aperto.clear();
     if (!m_caricamento.APRI_CARTELLA_EXCEL(file)) {
         NOTIFICA().information(m_caricamento.messaggio);
         m_carica->setEnabled(false);
         return false;
     }
+    m_aperto = file;
     m_fogli->addItems(m_caricamento.fogli());
     m_fogli->setCurrentIndex(0);
     return true;

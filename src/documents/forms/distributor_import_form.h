@@ -19,6 +19,7 @@ class TFRM_CARICAMENTO_ORDINI : public QDialog
     Q_OBJECT
   public:
     explicit TFRM_CARICAMENTO_ORDINI(QWidget *parent = nullptr);
+    ~TFRM_CARICAMENTO_ORDINI() override;
 
     // The result, read by the editor after the window closes.
     QList<documenti::ElementoOrdine> ElencoArticoli;
@@ -42,4 +43,5 @@ class TFRM_CARICAMENTO_ORDINI : public QDialog
     QPlainTextEdit *m_esistenti = nullptr;
     QFrame *m_spia = nullptr;
     bool m_sceltaUtente = false;
+    QString m_aperto; // the workbook open
 };
