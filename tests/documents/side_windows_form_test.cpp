@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -198,6 +199,65 @@ TEST_P(FinestreLaterali, OrdineDelDistributoreNellaBolla)
     EXPECT_TRUE(messaggi->messages.contains(s("4")));
     ASSERT_EQ(f->documento().righe.size(), 3);
     EXPECT_EQ(f->documento().righe.at(1).descrizione, s("Il lago d'inverno"));
+    f->CONTATORE_CHIUSURA = 1;
+}
+
+TEST_P(FinestreLaterali, RicercaPerMarcaTotaliEMenuDellElenco)
+{
+    IMPOSTAZIONI.ZUPCOD = 1014; // searches by brand, category and subcategory
+    esegui(s("DELETE FROM TB_MARCA"));
+    esegui(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (3, 'ZANICHELLI')"));
+    esegui(s(
+        "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, COD_IVA, PREZZO, PEZZO, COD_VALUTA, QTA, "
+        "MARCA) VALUES (8, 'Storia moderna', 'ST2', 4, 20, 'Pz.', 1, 0, 3)"));
+    auto f = nuovo(1);
+    auto *marca = w<QComboBox>(f.get(), "CB_MARCA");
+    ASSERT_TRUE(marca->isVisibleTo(f.get()));
+    EXPECT_EQ(marca->itemText(0), s("(Nessuno)"));
+    w<QLineEdit>(f.get(), "E_ARTICOLO")->setText(s("storia"));
+    marca->setCurrentIndex(marca->findData(3));
+    QTest::keyClick(marca, Qt::Key_Return);
+    auto *lista = w<QTableView>(f.get(), "GRIGLIA_ELENCO");
+    ASSERT_EQ(lista->model()->rowCount(), 1);
+    EXPECT_EQ(lista->model()->index(0, 0).data().toString(), s("Storia moderna"));
+    EXPECT_EQ(lista->actions().size(), 2);
+    EXPECT_EQ(lista->actions().at(1)->text(), s("Situazione prenotazioni classi"));
+
+    // Ctrl+T shows and hides the totals.
+    auto *totali = f->findChild<QShortcut *>(s("Totali"));
+    ASSERT_TRUE(totali);
+    auto *tw = w<QWidget>(f.get(), "TW_TOTALI_DOC001");
+    ASSERT_TRUE(tw);
+    const bool prima = tw->isVisible();
+    f->TotaliClick();
+    EXPECT_NE(tw->isVisible(), prima);
+    f->TotaliClick();
+    EXPECT_EQ(tw->isVisible(), prima);
+    f->CONTATORE_CHIUSURA = 1;
+}
+
+TEST_P(FinestreLaterali, Installazione1006CodiceInDueCaselle)
+{
+    IMPOSTAZIONI.ZUPCOD = 1006;
+    esegui(s("UPDATE TB_ARTICOLO SET COD_INTERNO = 'ABC123456' WHERE CODICE = 7"));
+    auto f = nuovo(1);
+    EXPECT_FALSE(w<QLineEdit>(f.get(), "E_CODART")->isVisibleTo(f.get()));
+    auto *e1 = w<QLineEdit>(f.get(), "E1");
+    auto *e2 = w<QLineEdit>(f.get(), "E2");
+    e1->setText(s("ABC"));
+    e2->setText(s("123456"));
+    QTest::keyClick(e2, Qt::Key_Return);
+    ASSERT_EQ(f->documento().righe.size(), 1);
+    EXPECT_EQ(f->documento().righe.at(0).articolo, 7);
+    EXPECT_TRUE(e2->text().isEmpty());
+
+    // A whole code not in the catalogue: the offer to insert it (No here).
+    messaggi->answers = {false};
+    e2->setText(s("999999"));
+    QTest::keyClick(e2, Qt::Key_Return);
+    EXPECT_TRUE(
+        messaggi->messages.contains(s("Articolo ricercato non presente in magazzino. Vuoi INSERIRLO ?")));
+    EXPECT_EQ(f->documento().righe.size(), 1);
     f->CONTATORE_CHIUSURA = 1;
 }
 
