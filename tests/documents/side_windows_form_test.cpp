@@ -10,6 +10,7 @@
 #include "documents/forms/document_editor_form.h"
 #include "documents/forms/earlier_documents_window.h"
 #include "documents/forms/lots_window.h"
+#include "documents/forms/price_list_form.h"
 #include "documents/register.h"
 
 #include "support/test_main_forms.h"
@@ -258,6 +259,33 @@ TEST_P(FinestreLaterali, Installazione1006CodiceInDueCaselle)
     EXPECT_TRUE(
         messaggi->messages.contains(s("Articolo ricercato non presente in magazzino. Vuoi INSERIRLO ?")));
     EXPECT_EQ(f->documento().righe.size(), 1);
+    f->CONTATORE_CHIUSURA = 1;
+}
+
+TEST_P(FinestreLaterali, Installazione1033PrezzoDalListino)
+{
+    IMPOSTAZIONI.ZUPCOD = 1033;
+    esegui(s("INSERT INTO TB_TIPOLISTINO (CODICE, TIPO_LISTINO, FLAG) VALUES (1, 'Scuole', 0)"));
+    esegui(s("INSERT INTO TB_LISTINI (CODICE, COD_LISTINO, TIPO_LISTINO, DESCRIZIONE, PERCENTUALE, "
+             "PERCENTUALE_RC) "
+             "VALUES (1, 9, 1, 'Ricarico', 50, 0)"));
+    esegui(s("UPDATE TB_ARTICOLO SET COD_LISTINO = 9 WHERE CODICE = 7"));
+    auto f = nuovo(1);
+    f->documento().rigaCorrente = RigaCorrente();
+    ASSERT_TRUE(f->documento().AGGIUNGI_RIGA(7, 3));
+    f->aggiorna();
+    auto *g = w<QTableView>(f.get(), "SG_INSERISCO");
+    g->setCurrentIndex(g->model()->index(0, 3));
+    QTimer::singleShot(0, [] {
+        auto *p = qobject_cast<TFRM_ELENCO_PREZZI *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(p);
+        ASSERT_EQ(p->voci().size(), 1);
+        QTest::keyClick(p->findChild<QTableView *>(s("DBGrid1")), Qt::Key_Return);
+    });
+    QTest::keyClick(g, Qt::Key_F3);
+    // 14 marked up by 50 %, the row's price being without VAT.
+    EXPECT_DOUBLE_EQ(f->documento().righe.at(0).prezzo, 21);
+    EXPECT_DOUBLE_EQ(f->documento().righe.at(0).importo, 21);
     f->CONTATORE_CHIUSURA = 1;
 }
 

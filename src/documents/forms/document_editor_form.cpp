@@ -22,6 +22,7 @@
 #include "documents/forms/earlier_documents_window.h"
 #include "documents/forms/lots_window.h"
 #include "documents/forms/order_recall_form.h"
+#include "documents/forms/price_list_form.h"
 #include "documents/model.h"
 #include "documents/quick_search.h"
 #include "masterdata/article_card_logic.h"
@@ -1263,6 +1264,17 @@ bool TFRM_001_DOCUMENTO::eventFilter(QObject *oggetto, QEvent *evento)
     const bool nelDettaglio = oggetto == m_qta || oggetto == m_prezzo || oggetto == m_sc1 ||
                               oggetto == m_sc2 || oggetto == m_sc3 || oggetto == m_descrizione;
     if (nelDettaglio) {
+        if (k == Qt::Key_F3 && installazione::in({1028}) && m_rigaAppenaAggiunta && !m_doc->righe.isEmpty()) {
+            TFRM_ELENCO_PREZZI prezzi(m_doc->righe.last().articolo, this);
+            if (prezzi.exec() == QDialog::Accepted) {
+                const double p = m_doc->campo(QStringLiteral("IVA_ICLESC")).toInt() != 0
+                                     ? prezzi.PREZZO_IVATO
+                                     : prezzi.PREZZO_NETTO;
+                if (p > 0)
+                    m_prezzo->setText(mostraDecimale(p, 2, 5));
+            }
+            return true;
+        }
         if (k == Qt::Key_Escape) {
             nascondiDettaglio(true);
             return true;
@@ -1304,6 +1316,18 @@ bool TFRM_001_DOCUMENTO::eventFilter(QObject *oggetto, QEvent *evento)
             TFRM_CALENDARIO calendario(this);
             if (calendario.exec() == QDialog::Accepted && calendario.confermata) {
                 m_doc->righe[r].dataConsegna = calendario.data;
+                aggiorna();
+            }
+            return true;
+        }
+        if (k == Qt::Key_F3 && r >= 0 && installazione::in({1033})) {
+            // The price picked from the article's price lists, with VAT on a VAT-included row.
+            const int articolo = m_doc->righe.value(r).articolo;
+            TFRM_ELENCO_PREZZI prezzi(articolo, this);
+            if (articolo != ARTICOLO_LIBERO && prezzi.exec() == QDialog::Accepted) {
+                m_doc->righe[r].prezzo =
+                    m_doc->righe.at(r).ivaInclusa ? prezzi.PREZZO_IVATO : prezzi.PREZZO_NETTO;
+                m_doc->cellaModificata(r, 4);
                 aggiorna();
             }
             return true;
