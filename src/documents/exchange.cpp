@@ -73,8 +73,9 @@ double numeroFiglio(const TXMLNode &nodo, const QString &nome)
     if (installazione::in({1129, 1131})) {
         // A decimal point is taken as the comma.
         TXMLNode copia;
-        copia.AddChild(std::make_unique<TXMLNode>(TXMLNode::KindElement, nome,
-                                                  testoFiglio(nodo, nome).replace(QLatin1Char('.'), QLatin1Char(','))));
+        copia.AddChild(
+            std::make_unique<TXMLNode>(TXMLNode::KindElement, nome,
+                                       testoFiglio(nodo, nome).replace(QLatin1Char('.'), QLatin1Char(','))));
         copia.GetChildFloat(nome, v);
         return v;
     }
@@ -130,8 +131,9 @@ void inserisci(const QString &tabella, const QStringList &colonne, const QVarian
     for (int i = 1; i < colonne.size(); ++i)
         segni += QStringLiteral(", ?");
     bound::exec(d(),
-                QStringLiteral("INSERT INTO ") + tabella + QStringLiteral(" (") + colonne.join(QStringLiteral(", ")) +
-                    QStringLiteral(") VALUES (") + segni + QLatin1Char(')'),
+                QStringLiteral("INSERT INTO ") + tabella + QStringLiteral(" (") +
+                    colonne.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + segni +
+                    QLatin1Char(')'),
                 valori);
 }
 
@@ -211,7 +213,8 @@ const QString SELECT_RIGHE = QStringLiteral(
 // The articles of a document's lines, read once for the whole document.
 const QString SELECT_ARTICOLI = QStringLiteral(
     "SELECT TB_ARTICOLO.CODICE, TB_ARTICOLO.MARCA, TB_ARTICOLO.SUBCATEGORIA, TB_ARTICOLO.CATEGORIA, "
-    "TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.LINEA, TB_ARTICOLO.COD_IVA, TB_ARTICOLO.FORMATO, TB_ARTICOLO.PREZZO, "
+    "TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.LINEA, TB_ARTICOLO.COD_IVA, TB_ARTICOLO.FORMATO, "
+    "TB_ARTICOLO.PREZZO, "
     "TB_ARTICOLO.PREZZO_ACQ, TB_ARTICOLO.PEZZO, TB_ARTICOLO.CODBAR_UNITARIO, TB_ARTICOLO.CODBAR_CONFEZIO, "
     "TB_ARTICOLO.COD_INTERNO, TB_ARTICOLO.IVAINCLUSA, TB_ARTICOLO.COD_VALUTA "
     "FROM TB_ARTICOLO WHERE TB_ARTICOLO.CODICE IN "
@@ -259,14 +262,16 @@ QString nomeConto(const QString &ragsoc, const QString &cognome, const QString &
 // A local account's name, empty when it does not exist.
 QString nomeAnagrafica(int codice)
 {
-    bound::Rows r(d(), QStringLiteral("SELECT RAGSOC, COGNOME, NOME FROM TB_ANAGRAFICA WHERE CODICE = ?"), {codice});
+    bound::Rows r(d(), QStringLiteral("SELECT RAGSOC, COGNOME, NOME FROM TB_ANAGRAFICA WHERE CODICE = ?"),
+                  {codice});
     return r.next() ? nomeConto(r.text(0), r.text(1), r.text(2)) : QString();
 }
 
 bool anagraficaEsiste(int codice)
 {
     return codice > 0 &&
-           !bound::scalar(d(), QStringLiteral("SELECT CODICE FROM TB_ANAGRAFICA WHERE CODICE = ?"), {codice}).isNull();
+           !bound::scalar(d(), QStringLiteral("SELECT CODICE FROM TB_ANAGRAFICA WHERE CODICE = ?"), {codice})
+                .isNull();
 }
 
 // The value of an account element's child as its local column holds it.
@@ -312,7 +317,9 @@ void SCRIVI_DIR_TRASFERIMENTO(const QString &cartella)
 
 QString NOME_FILE_DOCUMENTO(int ditta, int codice)
 {
-    return QStringLiteral("%1%2.XML").arg(ditta, 3, 10, QLatin1Char('0')).arg(codice, 10, 10, QLatin1Char('0'));
+    return QStringLiteral("%1%2.XML")
+        .arg(ditta, 3, 10, QLatin1Char('0'))
+        .arg(codice, 10, 10, QLatin1Char('0'));
 }
 
 QString NOME_FILE_DIF(const QString &fileDocumento)
@@ -323,7 +330,8 @@ QString NOME_FILE_DIF(const QString &fileDocumento)
 QList<QPair<int, QString>> TIPI_DOCUMENTO()
 {
     QList<QPair<int, QString>> tipi;
-    for (bound::Rows r(d(), QStringLiteral("SELECT CODICE, DESCRIZONE FROM TB_TIPIDOC ORDER BY CODICE")); r.next();)
+    for (bound::Rows r(d(), QStringLiteral("SELECT CODICE, DESCRIZONE FROM TB_TIPIDOC ORDER BY CODICE"));
+         r.next();)
         tipi.append({r.integer(0), r.text(1)});
     return tipi;
 }
@@ -338,10 +346,11 @@ QString EsportazioneDocumenti::ESPORTA_DOCUMENTO(int codice)
     if (codice <= 0)
         return QString();
     DIR_TRASFERIMENTO = LEGGI_DIR_TRASFERIMENTO();
-    bound::Rows t(d(),
-                  QStringLiteral("SELECT TB_DOCUMENTI.COD_DITTA, TB_DOCUMENTI.COD_DOCUMENTO_PROV FROM TB_DOCUMENTI "
-                                 "WHERE TB_DOCUMENTI.CODICE = ?"),
-                  {codice});
+    bound::Rows t(
+        d(),
+        QStringLiteral("SELECT TB_DOCUMENTI.COD_DITTA, TB_DOCUMENTI.COD_DOCUMENTO_PROV FROM TB_DOCUMENTI "
+                       "WHERE TB_DOCUMENTI.CODICE = ?"),
+        {codice});
     if (!t.next())
         return QString();
     QString nome = NOME_FILE_DOCUMENTO(t.integer(0), codice);
@@ -365,8 +374,9 @@ QString EsportazioneDocumenti::ESPORTA_DOCUMENTO(int codice)
 int EsportazioneDocumenti::ESPORTA_TUTTO(QStringList *errori)
 {
     CONTROLLO.clear();
-    const QString esporta = installazione::in({1070}) ? QStringLiteral("(ESPORTA = 0 OR ESPORTA IS NULL)")
-                                                      : QStringLiteral("(ESPORTA IN (0, 2) OR ESPORTA IS NULL)");
+    const QString esporta = installazione::in({1070})
+                                ? QStringLiteral("(ESPORTA = 0 OR ESPORTA IS NULL)")
+                                : QStringLiteral("(ESPORTA IN (0, 2) OR ESPORTA IS NULL)");
     bound::Rows documenti(d(),
                           QStringLiteral("SELECT CODICE, COD_DITTA FROM TB_DOCUMENTI WHERE COD_DITTA = ? AND "
                                          "COD_TIPO = ? AND ") +
@@ -376,8 +386,8 @@ int EsportazioneDocumenti::ESPORTA_TUTTO(QStringList *errori)
     int esportati = 0;
     while (documenti.next()) {
         DOCUMENTO_DA_ESPORTARE = documenti.integer(0);
-        const QString file = QDir(DIR_TRASFERIMENTO).filePath(NOME_FILE_DOCUMENTO(documenti.integer(1),
-                                                                                    DOCUMENTO_DA_ESPORTARE));
+        const QString file = QDir(DIR_TRASFERIMENTO)
+                                 .filePath(NOME_FILE_DOCUMENTO(documenti.integer(1), DOCUMENTO_DA_ESPORTARE));
         try {
             if (!SCRIVI_XML_DOCUMENTO(file))
                 continue;
@@ -399,7 +409,8 @@ int EsportazioneDocumenti::ESPORTA_TUTTO(QStringList *errori)
 
 bool EsportazioneDocumenti::SCRIVI_XML_DOCUMENTO(const QString &file)
 {
-    bound::Rows t(d(), SELECT_TESTATA + QStringLiteral("WHERE TB_DOCUMENTI.CODICE = ?"), {DOCUMENTO_DA_ESPORTARE});
+    bound::Rows t(d(), SELECT_TESTATA + QStringLiteral("WHERE TB_DOCUMENTI.CODICE = ?"),
+                  {DOCUMENTO_DA_ESPORTARE});
     if (!t.next())
         return false;
     bound::Rows righe(d(), SELECT_RIGHE, {DOCUMENTO_DA_ESPORTARE});
@@ -425,7 +436,8 @@ bool EsportazioneDocumenti::SCRIVI_XML_DOCUMENTO(const QString &file)
     const int destinazione = t.integer(T_COD_DESTMERCE);
     const int documentoProv = t.integer(T_COD_DOCUMENTO_PROV);
     const bool conDestinazione = destinazione > 0 && anagraficaEsiste(destinazione);
-    const bool conProvenienza = installazione::in({1111}) && documentoProv > 0 && anagraficaEsiste(documentoProv);
+    const bool conProvenienza =
+        installazione::in({1111}) && documentoProv > 0 && anagraficaEsiste(documentoProv);
 
     scriviFile(file, [&](TXMLWriter &w) {
         w.WriteProlog();
@@ -507,9 +519,9 @@ bool EsportazioneDocumenti::SCRIVI_XML_DOCUMENTO(const QString &file)
     });
 
     // The "Controllo" list.
-    CONTROLLO.append(t.text(T_DESCRIZONE) + QStringLiteral(" Num: ") + t.text(T_MOVIM_NUM) + QStringLiteral(" del ") +
-                     t.date(T_MOVIM_DATA).toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(", ") +
-                     nomeConto(t.text(T_RAGSOC), t.text(T_COGNOME), t.text(T_NOME)));
+    CONTROLLO.append(t.text(T_DESCRIZONE) + QStringLiteral(" Num: ") + t.text(T_MOVIM_NUM) +
+                     QStringLiteral(" del ") + t.date(T_MOVIM_DATA).toString(QStringLiteral("dd/MM/yyyy")) +
+                     QStringLiteral(", ") + nomeConto(t.text(T_RAGSOC), t.text(T_COGNOME), t.text(T_NOME)));
     if (conDestinazione)
         CONTROLLO.append(QStringLiteral(", ") + nomeAnagrafica(destinazione));
     if (conProvenienza)
@@ -557,8 +569,9 @@ void EsportazioneDocumenti::SCRIVI_CAMPI_XML(int anagrafica, TXMLWriter &w)
 
 bool EsportazioneDocumenti::SCRIVI_DIF(const QString &file)
 {
-    bound::Rows l(d(), QStringLiteral("SELECT COD_DOCFATTURA, COD_DOCDDT FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ?"),
-                  {DOCUMENTO_DA_ESPORTARE});
+    bound::Rows l(
+        d(), QStringLiteral("SELECT COD_DOCFATTURA, COD_DOCDDT FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ?"),
+        {DOCUMENTO_DA_ESPORTARE});
     if (l.size() == 0)
         return false;
     scriviFile(file, [&](TXMLWriter &w) {
@@ -648,17 +661,22 @@ int EsportazioneDocumenti::IMPORTA_DOCUMENTO(const QString &file)
         return db::retryOnDeadlock(d(), [&] {
             db::Transaction tr(d());
             ARTICOLI_TROVATI = 0;
+            m_articoli.clear();
             int anagrafica = interoFiglio(*testata, QStringLiteral("COD_ANAG"));
-            if (const int locale = IMPORTA_ANAGRAFICA(radice->FindChild(QStringLiteral("ANAGRAFICA"))); locale > 0)
+            if (const int locale = IMPORTA_ANAGRAFICA(radice->FindChild(QStringLiteral("ANAGRAFICA")));
+                locale > 0)
                 anagrafica = locale;
-            const int destinazione = IMPORTA_ANAGRAFICA(radice->FindChild(QStringLiteral("ANAGRAFICA_DESTMERCE")));
+            const int destinazione =
+                IMPORTA_ANAGRAFICA(radice->FindChild(QStringLiteral("ANAGRAFICA_DESTMERCE")));
             int documentoProv = 0;
             if (installazione::in({1111}))
-                documentoProv = IMPORTA_ANAGRAFICA(radice->FindChild(QStringLiteral("ANAGRAFICA_DOCUMENTO_PROV")));
+                documentoProv =
+                    IMPORTA_ANAGRAFICA(radice->FindChild(QStringLiteral("ANAGRAFICA_DOCUMENTO_PROV")));
 
             int codice = 0;
             int tipo = 0;
-            const bool nuovo = IMPORTA_TESTATA(*testata, codice, anagrafica, tipo, destinazione, documentoProv);
+            const bool nuovo =
+                IMPORTA_TESTATA(*testata, codice, anagrafica, tipo, destinazione, documentoProv);
             if (nuovo) {
                 if (const TXMLNode *dettagli = radice->FindChild(QStringLiteral("DETTAGLI_DOCUMENTO"))) {
                     int posizione = 0;
@@ -676,9 +694,8 @@ int EsportazioneDocumenti::IMPORTA_DOCUMENTO(const QString &file)
             if (tipo == documenti::tipo::NOTA_CREDITO || tipo == documenti::tipo::FATTURA_DIFFERITA)
                 LEGGI_DIF(NOME_FILE_DIF(file));
             // A document already present keeps its card as it is.
-            if (nuovo &&
-                (tipo == documenti::tipo::FATTURA || tipo == documenti::tipo::NOTA_CREDITO ||
-                 tipo == documenti::tipo::FATTURA_DIFFERITA)) {
+            if (nuovo && (tipo == documenti::tipo::FATTURA || tipo == documenti::tipo::NOTA_CREDITO ||
+                          tipo == documenti::tipo::FATTURA_DIFFERITA)) {
                 if (!contabilizza)
                     throw ErroreScambio(QStringLiteral("Contabilizzazione dei documenti non disponibile."));
                 contabilizza(codice, tipo);
@@ -689,7 +706,8 @@ int EsportazioneDocumenti::IMPORTA_DOCUMENTO(const QString &file)
     } catch (const ErroreScambio &) {
         throw;
     } catch (const XMLError &e) {
-        throw ErroreScambio(QStringLiteral("Il file %1 non è un documento valido: %2").arg(nome, e.message()));
+        throw ErroreScambio(
+            QStringLiteral("Il file %1 non è un documento valido: %2").arg(nome, e.message()));
     } catch (const db::DbError &e) {
         throw ErroreScambio(QStringLiteral("Il file %1 non è stato importato: %2").arg(nome, e.message()));
     }
@@ -706,46 +724,67 @@ int EsportazioneDocumenti::IMPORTA_ANAGRAFICA(const TXMLNode *e)
     QString codInterno = testoFiglio(*e, QStringLiteral("COD_INTERNO"));
 
     if (installazione::in({1046})) {
-        const QVariant c =
-            bound::scalar(d(), QStringLiteral("SELECT MIN(CODICE) FROM TB_ANAGRAFICA WHERE PIVA = ?"), {piva});
+        const QVariant c = bound::scalar(
+            d(), QStringLiteral("SELECT MIN(CODICE) FROM TB_ANAGRAFICA WHERE PIVA = ?"), {piva});
         if (!c.isNull())
             return c.toInt();
     } else if (installazione::in({1111})) {
         if (tipo == QLatin1String("C"))
             codInterno = QStringLiteral("%1").arg(codiceEsportato, 3, 10, QLatin1Char('0'));
         const QVariant c = bound::scalar(
-            d(), QStringLiteral("SELECT MIN(CODICE) FROM TB_ANAGRAFICA WHERE COD_TIPO = ? AND COD_INTERNO = ?"),
+            d(),
+            QStringLiteral("SELECT MIN(CODICE) FROM TB_ANAGRAFICA WHERE COD_TIPO = ? AND COD_INTERNO = ?"),
             {tipo, codInterno});
         if (!c.isNull())
             return c.toInt();
     } else {
-        bound::Rows r(d(), QStringLiteral("SELECT PIVA FROM TB_ANAGRAFICA WHERE CODICE = ?"), {codiceEsportato});
+        bound::Rows r(d(), QStringLiteral("SELECT PIVA FROM TB_ANAGRAFICA WHERE CODICE = ?"),
+                      {codiceEsportato});
         if (r.next() && r.text(0) == piva)
             return 0; // the same account: the exported code stays
     }
 
     // An account of the same kind with the same VAT number, else fiscal code.
-    for (const auto &[colonna, valore] : {std::pair{QStringLiteral("PIVA"), piva}, std::pair{QStringLiteral("CF"), cf}}) {
+    for (const auto &[colonna, valore] :
+         {std::pair{QStringLiteral("PIVA"), piva}, std::pair{QStringLiteral("CF"), cf}}) {
         if (valore.trimmed().isEmpty())
             continue;
-        const QVariant c = bound::scalar(
-            d(), QStringLiteral("SELECT MIN(CODICE) FROM TB_ANAGRAFICA WHERE COD_TIPO = ? AND ") + colonna +
-                     QStringLiteral(" = ?"),
-            {tipo, valore});
+        const QVariant c =
+            bound::scalar(d(),
+                          QStringLiteral("SELECT MIN(CODICE) FROM TB_ANAGRAFICA WHERE COD_TIPO = ? AND ") +
+                              colonna + QStringLiteral(" = ?"),
+                          {tipo, valore});
         if (!c.isNull())
             return c.toInt();
     }
 
     static const QStringList copiate{
-        QStringLiteral("RAGSOC"),        QStringLiteral("RAGSOC2"),         QStringLiteral("COGNOME"),
-        QStringLiteral("NOME"),          QStringLiteral("FISC_VIA"),        QStringLiteral("FISC_LOCALITA"),
-        QStringLiteral("FISC_PROV"),     QStringLiteral("FISC_NCIV"),       QStringLiteral("COD_TIPO"),
-        QStringLiteral("TEL"),           QStringLiteral("FAX"),             QStringLiteral("CEL"),
-        QStringLiteral("PIVA"),          QStringLiteral("CF"),              QStringLiteral("CAP"),
-        QStringLiteral("CONDIZ_PAGA"),   QStringLiteral("COD_SUBCATCLI"),   QStringLiteral("COD_NAZIONE"),
-        QStringLiteral("COD_BANCA"),     QStringLiteral("LISTINO_DEFAULT"), QStringLiteral("COD_AGENTE"),
-        QStringLiteral("OPZ_VALORIZZATO"), QStringLiteral("COD_BANCA_PRESENTAZIONE"), QStringLiteral("E_MAIL"),
-        QStringLiteral("E_MAIL_CC"),     QStringLiteral("INDIRIZZO_WEB"),
+        QStringLiteral("RAGSOC"),
+        QStringLiteral("RAGSOC2"),
+        QStringLiteral("COGNOME"),
+        QStringLiteral("NOME"),
+        QStringLiteral("FISC_VIA"),
+        QStringLiteral("FISC_LOCALITA"),
+        QStringLiteral("FISC_PROV"),
+        QStringLiteral("FISC_NCIV"),
+        QStringLiteral("COD_TIPO"),
+        QStringLiteral("TEL"),
+        QStringLiteral("FAX"),
+        QStringLiteral("CEL"),
+        QStringLiteral("PIVA"),
+        QStringLiteral("CF"),
+        QStringLiteral("CAP"),
+        QStringLiteral("CONDIZ_PAGA"),
+        QStringLiteral("COD_SUBCATCLI"),
+        QStringLiteral("COD_NAZIONE"),
+        QStringLiteral("COD_BANCA"),
+        QStringLiteral("LISTINO_DEFAULT"),
+        QStringLiteral("COD_AGENTE"),
+        QStringLiteral("OPZ_VALORIZZATO"),
+        QStringLiteral("COD_BANCA_PRESENTAZIONE"),
+        QStringLiteral("E_MAIL"),
+        QStringLiteral("E_MAIL_CC"),
+        QStringLiteral("INDIRIZZO_WEB"),
     };
     const QSet<QString> siNo = d().yesNoColumns();
     const int codice = GENERA_CODICE(TB_ANAGRAFICA);
@@ -785,29 +824,49 @@ bool EsportazioneDocumenti::IMPORTA_TESTATA(const TXMLNode &t, int &codice, int 
         ditta = 2;
 
     // The same number, date, party and type: already imported.
-    bound::Rows presente(d(),
-                         QStringLiteral("SELECT CODICE FROM TB_DOCUMENTI WHERE MOVIM_NUM = ? AND MOVIM_DATA = ? AND "
-                                        "COD_ANAG = ? AND COD_TIPO = ?"),
-                         {numero, giorno(data), anagrafica, tipo});
+    bound::Rows presente(
+        d(),
+        QStringLiteral("SELECT CODICE FROM TB_DOCUMENTI WHERE MOVIM_NUM = ? AND MOVIM_DATA = ? AND "
+                       "COD_ANAG = ? AND COD_TIPO = ?"),
+        {numero, giorno(data), anagrafica, tipo});
     if (presente.next()) {
         codice = presente.integer(0);
         if (!installazione::in({1129, 1131}))
-            bound::exec(d(), QStringLiteral("UPDATE TB_DOCUMENTI SET COD_DOCUMENTO_ESPORTA = ? WHERE CODICE = ?"),
+            bound::exec(d(),
+                        QStringLiteral("UPDATE TB_DOCUMENTI SET COD_DOCUMENTO_ESPORTA = ? WHERE CODICE = ?"),
                         {esportato, codice});
         return false;
     }
 
     const bool i1111 = installazione::in({1111});
     const QStringList colonne{
-        QStringLiteral("CODICE"),        QStringLiteral("MOVIM_DATA"),    QStringLiteral("MOVIM_NUM"),
-        QStringLiteral("COD_TIPO"),      QStringLiteral("COD_ANAG"),      QStringLiteral("QUADRATURA"),
-        QStringLiteral("COD_PAGAMENTO"), QStringLiteral("COD_DITTA"),     QStringLiteral("COD_VETTORE"),
-        QStringLiteral("IVA_ICLESC"),    QStringLiteral("PAGATO"),        QStringLiteral("N_COLLI"),
-        QStringLiteral("ESPORTA"),       QStringLiteral("COD_AGENTE"),    QStringLiteral("COD_DOCUMENTO_ESPORTA"),
-        QStringLiteral("ORA"),           QStringLiteral("MINUTI"),        QStringLiteral("RESA"),
-        QStringLiteral("CAUS_TRASP"),    QStringLiteral("ASPETTO"),       QStringLiteral("SP_TRASPORTO"),
-        QStringLiteral("SP_INCASSO"),    QStringLiteral("SP_TRASPORTO_IVA"), QStringLiteral("COD_DESTMERCE"),
-        QStringLiteral("COD_DOCUMENTO_PROV"), QStringLiteral("STATO_STAMPA"), QStringLiteral("PAGAMENTO"),
+        QStringLiteral("CODICE"),
+        QStringLiteral("MOVIM_DATA"),
+        QStringLiteral("MOVIM_NUM"),
+        QStringLiteral("COD_TIPO"),
+        QStringLiteral("COD_ANAG"),
+        QStringLiteral("QUADRATURA"),
+        QStringLiteral("COD_PAGAMENTO"),
+        QStringLiteral("COD_DITTA"),
+        QStringLiteral("COD_VETTORE"),
+        QStringLiteral("IVA_ICLESC"),
+        QStringLiteral("PAGATO"),
+        QStringLiteral("N_COLLI"),
+        QStringLiteral("ESPORTA"),
+        QStringLiteral("COD_AGENTE"),
+        QStringLiteral("COD_DOCUMENTO_ESPORTA"),
+        QStringLiteral("ORA"),
+        QStringLiteral("MINUTI"),
+        QStringLiteral("RESA"),
+        QStringLiteral("CAUS_TRASP"),
+        QStringLiteral("ASPETTO"),
+        QStringLiteral("SP_TRASPORTO"),
+        QStringLiteral("SP_INCASSO"),
+        QStringLiteral("SP_TRASPORTO_IVA"),
+        QStringLiteral("COD_DESTMERCE"),
+        QStringLiteral("COD_DOCUMENTO_PROV"),
+        QStringLiteral("STATO_STAMPA"),
+        QStringLiteral("PAGAMENTO"),
     };
     QVariantList valori{
         0,
@@ -865,13 +924,14 @@ void EsportazioneDocumenti::IMPORTA_RIGA(const TXMLNode &r, int documento, int p
         }
     }
     // The local article gives the description and VAT code the line leaves empty.
-    QString descrizioneArticolo;
-    int ivaArticolo = 0;
-    bound::Rows a(d(), QStringLiteral("SELECT DESCRIZIONE, COD_IVA FROM TB_ARTICOLO WHERE CODICE = ?"), {articolo});
-    if (a.next()) {
-        descrizioneArticolo = a.text(0);
-        ivaArticolo = a.integer(1);
+    auto locale = m_articoli.constFind(articolo);
+    if (locale == m_articoli.cend()) {
+        bound::Rows a(d(), QStringLiteral("SELECT DESCRIZIONE, COD_IVA FROM TB_ARTICOLO WHERE CODICE = ?"),
+                      {articolo});
+        locale = m_articoli.insert(articolo,
+                                   a.next() ? std::pair{a.text(0), a.integer(1)} : std::pair{QString(), 0});
     }
+    const auto &[descrizioneArticolo, ivaArticolo] = *locale;
     QString descrizione = testoFiglio(r, QStringLiteral("DESCRIZIONE"));
     if (descrizione.isEmpty())
         descrizione = descrizioneArticolo;
@@ -883,12 +943,12 @@ void EsportazioneDocumenti::IMPORTA_RIGA(const TXMLNode &r, int documento, int p
         tipoRiga = documenti::riga::ORDINE;
 
     QStringList colonne{
-        QStringLiteral("COD_ARTICOLO"), QStringLiteral("DESCRIZIONE"), QStringLiteral("PREZZO"),
-        QStringLiteral("COD_MONETA"),   QStringLiteral("IVA"),         QStringLiteral("QTA"),
+        QStringLiteral("COD_ARTICOLO"), QStringLiteral("DESCRIZIONE"),   QStringLiteral("PREZZO"),
+        QStringLiteral("COD_MONETA"),   QStringLiteral("IVA"),           QStringLiteral("QTA"),
         QStringLiteral("TIPO"),         QStringLiteral("COD_DOCUMENTO"), QStringLiteral("SC1"),
-        QStringLiteral("SC2"),          QStringLiteral("SC3"),         QStringLiteral("PEZZO"),
-        QStringLiteral("N_COLLI"),      QStringLiteral("IVAINCLUSA"),  QStringLiteral("OMAGGIO"),
-        QStringLiteral("CODICE_IVA"),   QStringLiteral("LOTTO"),       QStringLiteral("ORDINE_2"),
+        QStringLiteral("SC2"),          QStringLiteral("SC3"),           QStringLiteral("PEZZO"),
+        QStringLiteral("N_COLLI"),      QStringLiteral("IVAINCLUSA"),    QStringLiteral("OMAGGIO"),
+        QStringLiteral("CODICE_IVA"),   QStringLiteral("LOTTO"),         QStringLiteral("ORDINE_2"),
         QStringLiteral("STATO"),
     };
     QVariantList valori{
@@ -926,7 +986,8 @@ int EsportazioneDocumenti::TROVA_ARTICOLO_XML(const TXMLNode *articolo)
     const QString codInterno = testoFiglio(*articolo, QStringLiteral("COD_INTERNO"));
     if (codInterno.isEmpty())
         return 0;
-    return bound::scalar(d(), QStringLiteral("SELECT MIN(CODICE) FROM TB_ARTICOLO WHERE COD_INTERNO = ?"), {codInterno})
+    return bound::scalar(d(), QStringLiteral("SELECT MIN(CODICE) FROM TB_ARTICOLO WHERE COD_INTERNO = ?"),
+                         {codInterno})
         .toInt();
 }
 
@@ -939,12 +1000,14 @@ void EsportazioneDocumenti::LEGGI_DIF(const QString &file)
     TEMPO_ANALISI_MS += ms;
     const TXMLNode *radice = xml->FindChild(QStringLiteral("DIFFERITO"));
     if (!radice)
-        throw ErroreScambio(
-            QStringLiteral("Il file %1 non contiene i collegamenti della fattura.").arg(QFileInfo(file).fileName()));
+        throw ErroreScambio(QStringLiteral("Il file %1 non contiene i collegamenti della fattura.")
+                                .arg(QFileInfo(file).fileName()));
     // A sender's code as the latest local document imported from it.
     const auto locale = [](int esportato) {
-        return bound::scalar(d(), QStringLiteral("SELECT MAX(CODICE) FROM TB_DOCUMENTI WHERE COD_DOCUMENTO_ESPORTA = ?"),
-                             {esportato})
+        return bound::scalar(
+                   d(),
+                   QStringLiteral("SELECT MAX(CODICE) FROM TB_DOCUMENTI WHERE COD_DOCUMENTO_ESPORTA = ?"),
+                   {esportato})
             .toInt();
     };
     for (const auto &c : radice->Children) {
@@ -960,7 +1023,8 @@ void EsportazioneDocumenti::LEGGI_DIF(const QString &file)
                                            {fattura, ddt})
                                  .isNull();
         if (!esiste)
-            bound::exec(d(), QStringLiteral("INSERT INTO TB_DIFFERITI (COD_DOCFATTURA, COD_DOCDDT) VALUES (?, ?)"),
+            bound::exec(d(),
+                        QStringLiteral("INSERT INTO TB_DIFFERITI (COD_DOCFATTURA, COD_DOCDDT) VALUES (?, ?)"),
                         {fattura, ddt});
     }
 }

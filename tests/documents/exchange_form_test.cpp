@@ -40,7 +40,10 @@ class FinestraScambio : public Archivio
         r.qta = 2;
         documento(t, {r});
     }
-    QStringList files() const { return QDir(cartella.path()).entryList({s("*.XML")}, QDir::Files, QDir::Name); }
+    QStringList files() const
+    {
+        return QDir(cartella.path()).entryList({s("*.XML")}, QDir::Files, QDir::Name);
+    }
     QTemporaryDir cartella;
 };
 
@@ -52,6 +55,10 @@ TEST_P(FinestraScambio, EsportaEImportaTuttoDalMenu)
     auto *tipo = f.findChild<QComboBox *>(s("TIPO"));
     tipo->setCurrentIndex(tipo->findData(1));
     f.DIR_TRASFERIMENTO->setText(cartella.path());
+    // A code typed in place of a listed type.
+    tipo->setEditText(s("31"));
+    EXPECT_EQ(f.TIPO_DOCUMENTO_ESPORTAZIONE, 31);
+    tipo->setCurrentIndex(tipo->findData(1));
 
     f.EsportaTutto1->trigger();
     EXPECT_EQ(files(), QStringList{s("0010000000101.XML")});
@@ -66,7 +73,8 @@ TEST_P(FinestraScambio, EsportaEImportaTuttoDalMenu)
     f.ImportaTutto1->trigger();
     EXPECT_EQ(messaggi->messages.last(), s("Termine Importazione"));
     EXPECT_TRUE(files().isEmpty());
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE MOVIM_NUM = '8' AND COD_TIPO = 1")).toInt(), 1);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE MOVIM_NUM = '8' AND COD_TIPO = 1")).toInt(),
+              1);
     EXPECT_EQ(f.LB_ARTICOLI->text(), s("N° schede articoli aggiunte : 0"));
     EXPECT_TRUE(f.LB_TEMPO->text().endsWith(s(" ms")));
     EXPECT_EQ(f.TIPO_DOCUMENTO_ESPORTAZIONE, 1);
@@ -79,7 +87,8 @@ TEST_P(FinestraScambio, EsportaEImportaTuttoDalMenu)
     messaggi->messages.clear();
     f.ImportaTutto1->trigger();
     ASSERT_EQ(messaggi->messages.size(), 2);
-    EXPECT_TRUE(messaggi->messages[0].contains(s("0010000000999.XML"))) << messaggi->messages[0].toStdString();
+    EXPECT_TRUE(messaggi->messages[0].contains(s("0010000000999.XML")))
+        << messaggi->messages[0].toStdString();
     EXPECT_EQ(files(), QStringList{s("0010000000999.XML")});
 }
 

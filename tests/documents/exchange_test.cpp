@@ -32,8 +32,8 @@ inline void PrintTo(const QString &s, std::ostream *os)
 namespace
 {
 
-using testtext::s;
 using scambio::EsportazioneDocumenti;
+using testtext::s;
 
 QByteArray leggi(const QString &file)
 {
@@ -51,8 +51,7 @@ QString testoCampo(const QVariant &x)
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-    case QMetaType::Bool:
-    {
+    case QMetaType::Bool: {
         const double v = x.toDouble();
         return v == std::floor(v) ? QString::number(qint64(v)) : QString::number(v, 'f', 5);
     }
@@ -144,18 +143,20 @@ class Installazione
     }
     void documento(int codice, int tipo, int anag, const QString &numero, const QDate &data)
     {
-        esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-                 "COD_PAGAMENTO, IVA_ICLESC, SP_TRASPORTO, SP_TRASPORTO_IVA, SP_INCASSO, N_COLLI, QUADRATURA, "
-                 "PAGATO, ESPORTA, CAUS_TRASP) VALUES (?, ?, ?, 1, ?, ?, 0, 0, 7.5, 1, 0, 2, 0, 0, 0, ?)"),
-               {codice, tipo, anag, numero, bound::day(data), s("Vendita")});
+        esegui(
+            s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
+              "COD_PAGAMENTO, IVA_ICLESC, SP_TRASPORTO, SP_TRASPORTO_IVA, SP_INCASSO, N_COLLI, QUADRATURA, "
+              "PAGATO, ESPORTA, CAUS_TRASP) VALUES (?, ?, ?, 1, ?, ?, 0, 0, 7.5, 1, 0, 2, 0, 0, 0, ?)"),
+            {codice, tipo, anag, numero, bound::day(data), s("Vendita")});
     }
     void riga(int documento, int ordine, int articolo, const QString &descrizione, double prezzo, double qta,
               int moneta = 1)
     {
-        esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, QTA, "
-                 "CODICE_IVA, IVA, IVAINCLUSA, IVAINCLUSAA, TIPO, SC1, SC2, SC3, OMAGGIO, PEZZO, N_COLLI, "
-                 "COD_MONETA, STATO) VALUES (?, ?, ?, ?, ?, ?, 4, 4, 0, 0, 'S', 10, 0, 0, 0, 'Pz.', 0, ?, 0)"),
-               {documento, ordine, articolo, descrizione, prezzo, qta, moneta});
+        esegui(
+            s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, QTA, "
+              "CODICE_IVA, IVA, IVAINCLUSA, IVAINCLUSAA, TIPO, SC1, SC2, SC3, OMAGGIO, PEZZO, N_COLLI, "
+              "COD_MONETA, STATO) VALUES (?, ?, ?, ?, ?, ?, 4, 4, 0, 0, 'S', 10, 0, 0, 0, 'Pz.', 0, ?, 0)"),
+            {documento, ordine, articolo, descrizione, prezzo, qta, moneta});
     }
     void posta(int documento, int tipo)
     {
@@ -166,30 +167,34 @@ class Installazione
     // What an import must reproduce, with local codes left out.
     QString contenuto()
     {
-        return righe(s("SELECT D.COD_TIPO, D.MOVIM_NUM, D.MOVIM_DATA, A.RAGSOC, A.PIVA, D.SP_TRASPORTO, "
-                       "D.SP_TRASPORTO_IVA, D.N_COLLI, D.CAUS_TRASP FROM TB_DOCUMENTI D JOIN TB_ANAGRAFICA A ON "
-                       "A.CODICE = D.COD_ANAG ORDER BY D.COD_TIPO, D.MOVIM_NUM")) +
+        return righe(s(
+                   "SELECT D.COD_TIPO, D.MOVIM_NUM, D.MOVIM_DATA, A.RAGSOC, A.PIVA, D.SP_TRASPORTO, "
+                   "D.SP_TRASPORTO_IVA, D.N_COLLI, D.CAUS_TRASP FROM TB_DOCUMENTI D JOIN TB_ANAGRAFICA A ON "
+                   "A.CODICE = D.COD_ANAG ORDER BY D.COD_TIPO, D.MOVIM_NUM")) +
                QLatin1Char('\n') +
-               righe(s("SELECT D.COD_TIPO, D.MOVIM_NUM, M.ORDINE_2, M.COD_ARTICOLO, M.DESCRIZIONE, M.PREZZO, "
-                       "M.QTA, M.SC1, M.CODICE_IVA, M.TIPO FROM TB_MOVIMENTO M JOIN TB_DOCUMENTI D ON D.CODICE = "
-                       "M.COD_DOCUMENTO ORDER BY D.COD_TIPO, D.MOVIM_NUM, M.ORDINE_2")) +
+               righe(s(
+                   "SELECT D.COD_TIPO, D.MOVIM_NUM, M.ORDINE_2, M.COD_ARTICOLO, M.DESCRIZIONE, M.PREZZO, "
+                   "M.QTA, M.SC1, M.CODICE_IVA, M.TIPO FROM TB_MOVIMENTO M JOIN TB_DOCUMENTI D ON D.CODICE = "
+                   "M.COD_DOCUMENTO ORDER BY D.COD_TIPO, D.MOVIM_NUM, M.ORDINE_2")) +
                QLatin1Char('\n') + schede();
     }
     QString schede()
     {
-        return righe(s("SELECT S.COD_TIPO, S.NUM_MOVIMENTO, S.CLI_FOR, S.TOTALE_IMPONIBILE, S.TOTALE_IVA FROM "
-                       "TB_SCHEDARIO S ORDER BY S.COD_TIPO, S.NUM_MOVIMENTO"));
+        return righe(
+            s("SELECT S.COD_TIPO, S.NUM_MOVIMENTO, S.CLI_FOR, S.TOTALE_IMPONIBILE, S.TOTALE_IVA FROM "
+              "TB_SCHEDARIO S ORDER BY S.COD_TIPO, S.NUM_MOVIMENTO"));
     }
     QString collegamenti()
     {
-        return righe(s("SELECT F.MOVIM_NUM, T.MOVIM_NUM FROM TB_DIFFERITI L JOIN TB_DOCUMENTI F ON F.CODICE = "
-                       "L.COD_DOCFATTURA JOIN TB_DOCUMENTI T ON T.CODICE = L.COD_DOCDDT ORDER BY 1, 2"));
+        return righe(
+            s("SELECT F.MOVIM_NUM, T.MOVIM_NUM FROM TB_DIFFERITI L JOIN TB_DOCUMENTI F ON F.CODICE = "
+              "L.COD_DOCFATTURA JOIN TB_DOCUMENTI T ON T.CODICE = L.COD_DOCDDT ORDER BY 1, 2"));
     }
     // Empties what an import writes.
     void svuota()
     {
-        for (const char *t : {"TB_ANAGRAFICA", "TB_DOCUMENTI", "TB_MOVIMENTO", "TB_SCHEDARIO", "TB_SCADENZIARIO",
-                              "TB_DIFFERITI"})
+        for (const char *t : {"TB_ANAGRAFICA", "TB_DOCUMENTI", "TB_MOVIMENTO", "TB_SCHEDARIO",
+                              "TB_SCADENZIARIO", "TB_DIFFERITI"})
             esegui(s("DELETE FROM ") + QLatin1String(t));
     }
 
@@ -229,8 +234,9 @@ class Scambio : public ::testing::TestWithParam<db::Backend>
     int fatturaDiProva()
     {
         a->conto(50, s("L'Arte & Città"), s("01234567890"));
-        a->esegui(s("INSERT INTO TB_ARTICOLO (CODICE, COD_INTERNO, DESCRIZIONE, COD_IVA, PREZZO, PREZZO_ACQ, "
-                    "MARCA, CATEGORIA, SUBCATEGORIA) VALUES (7, '007', 'Libro <nuovo>', 4, 12.5, 8, 0, 1, 0)"));
+        a->esegui(
+            s("INSERT INTO TB_ARTICOLO (CODICE, COD_INTERNO, DESCRIZIONE, COD_IVA, PREZZO, PREZZO_ACQ, "
+              "MARCA, CATEGORIA, SUBCATEGORIA) VALUES (7, '007', 'Libro <nuovo>', 4, 12.5, 8, 0, 1, 0)"));
         a->documento(12, 1, 50, s("12"), QDate(2025, 1, 15));
         a->riga(12, 1, 99999, s("Caffè a 3 € & l'\"altro\""), 123456.78, 0.5);
         a->riga(12, 2, 7, QString(), 12.5, 3, 9); // a currency the archive does not know
@@ -284,67 +290,68 @@ TEST_P(Scambio, FileDelDocumentoBytePerByte)
                                "  <ANAGRAFICA>\r\n"
                                "    <CODICE>50</CODICE>\r\n"
                                "    <COD_TIPO>C</COD_TIPO>\r\n";
-    const QByteArray righe = "\r\n  </ANAGRAFICA>\r\n"
-                             "  <DETTAGLI_DOCUMENTO>\r\n"
-                             "    <MOVIMENTO>\r\n"
-                             "      <COD_ARTICOLO>99999</COD_ARTICOLO>\r\n"
-                             "      <DESCRIZIONE>Caff&#232; a 3 &#128; &amp; l&apos;&quot;altro&quot;</DESCRIZIONE>\r\n"
-                             "      <PREZZO>123456,78000</PREZZO>\r\n"
-                             "      <COD_MONETA>1</COD_MONETA>\r\n"
-                             "      <IVA>4,00000</IVA>\r\n"
-                             "      <CODICE_IVA>4</CODICE_IVA>\r\n"
-                             "      <IVAINCLUSA>N</IVAINCLUSA>\r\n"
-                             "      <OMAGGIO>N</OMAGGIO>\r\n"
-                             "      <QTA>0,50000</QTA>\r\n"
-                             "      <N_COLLI>0,00000</N_COLLI>\r\n"
-                             "      <TIPO>S</TIPO>\r\n"
-                             "      <COD_DOCUMENTO>12</COD_DOCUMENTO>\r\n"
-                             "      <SC1>10,00000</SC1>\r\n"
-                             "      <SC2>0,00000</SC2>\r\n"
-                             "      <SC3>0,00000</SC3>\r\n"
-                             "      <PEZZO>Pz.</PEZZO>\r\n"
-                             "      <DMONETA>Euro</DMONETA>\r\n"
-                             "      <ORDINE_2>1</ORDINE_2>\r\n"
-                             "    </MOVIMENTO>\r\n"
-                             "    <MOVIMENTO>\r\n"
-                             "      <COD_ARTICOLO>7</COD_ARTICOLO>\r\n"
-                             "      <PREZZO>12,50000</PREZZO>\r\n"
-                             "      <COD_MONETA>9</COD_MONETA>\r\n"
-                             "      <IVA>4,00000</IVA>\r\n"
-                             "      <CODICE_IVA>4</CODICE_IVA>\r\n"
-                             "      <IVAINCLUSA>N</IVAINCLUSA>\r\n"
-                             "      <OMAGGIO>N</OMAGGIO>\r\n"
-                             "      <QTA>3,00000</QTA>\r\n"
-                             "      <N_COLLI>0,00000</N_COLLI>\r\n"
-                             "      <TIPO>S</TIPO>\r\n"
-                             "      <COD_DOCUMENTO>12</COD_DOCUMENTO>\r\n"
-                             "      <SC1>10,00000</SC1>\r\n"
-                             "      <SC2>0,00000</SC2>\r\n"
-                             "      <SC3>0,00000</SC3>\r\n"
-                             "      <PEZZO>Pz.</PEZZO>\r\n"
-                             "      <ORDINE_2>2</ORDINE_2>\r\n"
-                             "      <ARTICOLO>\r\n"
-                             "        <CODICE>7</CODICE>\r\n"
-                             "        <MARCA>0</MARCA>\r\n"
-                             "        <SUBCATEGORIA>0</SUBCATEGORIA>\r\n"
-                             "        <CATEGORIA>1</CATEGORIA>\r\n"
-                             "        <DESCRIZIONE>Libro &lt;nuovo&gt;</DESCRIZIONE>\r\n"
-                             "        <COD_IVA>4</COD_IVA>\r\n"
-                             "        <PREZZO>12,50000</PREZZO>\r\n"
-                             "        <PREZZO_ACQ>8,00000</PREZZO_ACQ>\r\n"
-                             "        <COD_INTERNO>007</COD_INTERNO>\r\n"
-                             "        <IVAINCLUSA>N</IVAINCLUSA>\r\n"
-                             "        <COD_VALUTA>0</COD_VALUTA>\r\n"
-                             "      </ARTICOLO>\r\n"
-                             "    </MOVIMENTO>\r\n"
-                             "  </DETTAGLI_DOCUMENTO>\r\n"
-                             "</DOCUMENTO>";
+    const QByteArray righe =
+        "\r\n  </ANAGRAFICA>\r\n"
+        "  <DETTAGLI_DOCUMENTO>\r\n"
+        "    <MOVIMENTO>\r\n"
+        "      <COD_ARTICOLO>99999</COD_ARTICOLO>\r\n"
+        "      <DESCRIZIONE>Caff&#232; a 3 &#128; &amp; l&apos;&quot;altro&quot;</DESCRIZIONE>\r\n"
+        "      <PREZZO>123456,78000</PREZZO>\r\n"
+        "      <COD_MONETA>1</COD_MONETA>\r\n"
+        "      <IVA>4,00000</IVA>\r\n"
+        "      <CODICE_IVA>4</CODICE_IVA>\r\n"
+        "      <IVAINCLUSA>N</IVAINCLUSA>\r\n"
+        "      <OMAGGIO>N</OMAGGIO>\r\n"
+        "      <QTA>0,50000</QTA>\r\n"
+        "      <N_COLLI>0,00000</N_COLLI>\r\n"
+        "      <TIPO>S</TIPO>\r\n"
+        "      <COD_DOCUMENTO>12</COD_DOCUMENTO>\r\n"
+        "      <SC1>10,00000</SC1>\r\n"
+        "      <SC2>0,00000</SC2>\r\n"
+        "      <SC3>0,00000</SC3>\r\n"
+        "      <PEZZO>Pz.</PEZZO>\r\n"
+        "      <DMONETA>Euro</DMONETA>\r\n"
+        "      <ORDINE_2>1</ORDINE_2>\r\n"
+        "    </MOVIMENTO>\r\n"
+        "    <MOVIMENTO>\r\n"
+        "      <COD_ARTICOLO>7</COD_ARTICOLO>\r\n"
+        "      <PREZZO>12,50000</PREZZO>\r\n"
+        "      <COD_MONETA>9</COD_MONETA>\r\n"
+        "      <IVA>4,00000</IVA>\r\n"
+        "      <CODICE_IVA>4</CODICE_IVA>\r\n"
+        "      <IVAINCLUSA>N</IVAINCLUSA>\r\n"
+        "      <OMAGGIO>N</OMAGGIO>\r\n"
+        "      <QTA>3,00000</QTA>\r\n"
+        "      <N_COLLI>0,00000</N_COLLI>\r\n"
+        "      <TIPO>S</TIPO>\r\n"
+        "      <COD_DOCUMENTO>12</COD_DOCUMENTO>\r\n"
+        "      <SC1>10,00000</SC1>\r\n"
+        "      <SC2>0,00000</SC2>\r\n"
+        "      <SC3>0,00000</SC3>\r\n"
+        "      <PEZZO>Pz.</PEZZO>\r\n"
+        "      <ORDINE_2>2</ORDINE_2>\r\n"
+        "      <ARTICOLO>\r\n"
+        "        <CODICE>7</CODICE>\r\n"
+        "        <MARCA>0</MARCA>\r\n"
+        "        <SUBCATEGORIA>0</SUBCATEGORIA>\r\n"
+        "        <CATEGORIA>1</CATEGORIA>\r\n"
+        "        <DESCRIZIONE>Libro &lt;nuovo&gt;</DESCRIZIONE>\r\n"
+        "        <COD_IVA>4</COD_IVA>\r\n"
+        "        <PREZZO>12,50000</PREZZO>\r\n"
+        "        <PREZZO_ACQ>8,00000</PREZZO_ACQ>\r\n"
+        "        <COD_INTERNO>007</COD_INTERNO>\r\n"
+        "        <IVAINCLUSA>N</IVAINCLUSA>\r\n"
+        "        <COD_VALUTA>0</COD_VALUTA>\r\n"
+        "      </ARTICOLO>\r\n"
+        "    </MOVIMENTO>\r\n"
+        "  </DETTAGLI_DOCUMENTO>\r\n"
+        "</DOCUMENTO>";
     EXPECT_TRUE(b.startsWith(testata)) << b.left(testata.size() + 200).toStdString();
     EXPECT_TRUE(b.endsWith(righe)) << b.right(righe.size() + 200).toStdString();
     // The party group: every column, each on its own line, texts escaped, flags and numbers in their forms.
-    for (const char *riga : {"\r\n    <RAGSOC>L&apos;Arte &amp; Citt&#224;</RAGSOC>\r\n",
-                             "\r\n    <PIVA>01234567890</PIVA>\r\n", "\r\n    <FISC_VIA>Via Roma</FISC_VIA>\r\n",
-                             "\r\n    <FLAG_ARROTONDAMENTO>"})
+    for (const char *riga :
+         {"\r\n    <RAGSOC>L&apos;Arte &amp; Citt&#224;</RAGSOC>\r\n", "\r\n    <PIVA>01234567890</PIVA>\r\n",
+          "\r\n    <FISC_VIA>Via Roma</FISC_VIA>\r\n", "\r\n    <FLAG_ARROTONDAMENTO>"})
         EXPECT_TRUE(b.contains(riga)) << riga;
     EXPECT_FALSE(b.contains("<COGNOME>")); // empty texts are left out
     EXPECT_TRUE(std::all_of(b.begin(), b.end(), [](char c) { return static_cast<unsigned char>(c) < 128; }));
@@ -414,11 +421,12 @@ TEST_P(Scambio, DifferitaConCollegamentiENotaDiCreditoSenza)
     EXPECT_EQ(fileXml(), (QStringList{s("0010000000020.XML"), s("0010000000021.XML"), s("0010000000030.DIF"),
                                       s("0010000000030.XML"), s("0010000000040.XML")}));
     EXPECT_EQ(a->valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE ESPORTA = 1")).toInt(), 4);
-    EXPECT_EQ(leggi(percorso(s("0010000000030.DIF"))),
-              QByteArray("<?xml version=\"1.0\" standalone=\"yes\"?>\r\n<DIFFERITO>\r\n  <COLLEGAMENTO>\r\n"
-                         "    <COD_DOCFATTURA>30</COD_DOCFATTURA>\r\n    <COD_DOCDDT>20</COD_DOCDDT>\r\n"
-                         "  </COLLEGAMENTO>\r\n  <COLLEGAMENTO>\r\n    <COD_DOCFATTURA>30</COD_DOCFATTURA>\r\n"
-                         "    <COD_DOCDDT>21</COD_DOCDDT>\r\n  </COLLEGAMENTO>\r\n</DIFFERITO>"));
+    EXPECT_EQ(
+        leggi(percorso(s("0010000000030.DIF"))),
+        QByteArray("<?xml version=\"1.0\" standalone=\"yes\"?>\r\n<DIFFERITO>\r\n  <COLLEGAMENTO>\r\n"
+                   "    <COD_DOCFATTURA>30</COD_DOCFATTURA>\r\n    <COD_DOCDDT>20</COD_DOCDDT>\r\n"
+                   "  </COLLEGAMENTO>\r\n  <COLLEGAMENTO>\r\n    <COD_DOCFATTURA>30</COD_DOCFATTURA>\r\n"
+                   "    <COD_DOCDDT>21</COD_DOCDDT>\r\n  </COLLEGAMENTO>\r\n</DIFFERITO>"));
     // Exported documents are not exported again.
     e.TIPO_DOCUMENTO_ESPORTAZIONE = 3;
     EXPECT_EQ(e.ESPORTA_TUTTO(), 0);
@@ -479,8 +487,9 @@ TEST_P(Scambio, FileGuastiRestanoNellaCartellaEGliAltriProseguono)
     for (const QString &m : esito.errori)
         EXPECT_TRUE(m.startsWith(s("Il file 00100000000"))) << m.toStdString();
     EXPECT_TRUE(esito.errori[4].contains(s("MOVIM_NUM"))) << esito.errori[4].toStdString();
-    EXPECT_EQ(fileXml(), (QStringList{s("0010000000001.XML"), s("0010000000002.XML"), s("0010000000003.XML"),
-                                      s("0010000000004.XML"), s("0010000000005.XML"), s("0020000000009.XML")}));
+    EXPECT_EQ(fileXml(),
+              (QStringList{s("0010000000001.XML"), s("0010000000002.XML"), s("0010000000003.XML"),
+                           s("0010000000004.XML"), s("0010000000005.XML"), s("0020000000009.XML")}));
     // Only the good file's document, party and card are stored.
     EXPECT_EQ(a->valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI")).toInt(), 1);
     EXPECT_EQ(a->valore(s("SELECT COUNT(*) FROM TB_ANAGRAFICA")).toInt(), 1);
@@ -518,7 +527,8 @@ TEST_P(Scambio, AbbinamentoDelleAnagrafiche)
         if (c.atteso)
             EXPECT_EQ(anag, c.atteso) << c.caso;
         else
-            EXPECT_EQ(a->valore(s("SELECT RAGSOC FROM TB_ANAGRAFICA WHERE CODICE = ?"), {anag}).toString(), s("Rossi"))
+            EXPECT_EQ(a->valore(s("SELECT RAGSOC FROM TB_ANAGRAFICA WHERE CODICE = ?"), {anag}).toString(),
+                      s("Rossi"))
                 << c.caso;
     }
 }
@@ -538,7 +548,8 @@ TEST_P(DueInstallazioni, AndataERitorno)
     a->documento(20, 3, 50, s("1"), QDate(2025, 1, 10));
     a->riga(20, 1, 99999, s("Caffè €"), 10.125, 2.5);
     a->documento(30, 5, 50, s("2"), QDate(2025, 1, 31));
-    a->esegui(s("INSERT INTO TB_DIFFERITI (COD_DOCFATTURA, COD_DOCDDT, ORDINE, STATO) VALUES (30, 20, 1, 0)"));
+    a->esegui(
+        s("INSERT INTO TB_DIFFERITI (COD_DOCFATTURA, COD_DOCDDT, ORDINE, STATO) VALUES (30, 20, 1, 0)"));
     a->posta(30, 5);
     a->documento(40, 1, 50, s("3"), QDate(2025, 2, 1));
     a->riga(40, 1, 99999, s("Fattura"), 123456.78, 0.5);
