@@ -70,7 +70,7 @@ int interoFiglio(const TXMLNode &nodo, const QString &nome)
 double numeroFiglio(const TXMLNode &nodo, const QString &nome)
 {
     double v = 0;
-    if (installazione::in({1129, 1131})) {
+    if (installazione::in({1129, 1131}) && nodo.FindChild(nome)) {
         // A decimal point is taken as the comma.
         TXMLNode copia;
         copia.AddChild(
