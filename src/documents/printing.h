@@ -9,8 +9,7 @@
 // document code (TB_DOCUMENTI.CODICE), copies (not used: the document type decides), printer
 // index (-1 the report's default, 0 or more that printer, the PDF printer included), mode ("S"
 // prints at once, anything else shows the preview). True when the dispatcher ran.
-using StampaDocumento =
-    std::function<bool(int codice, int copie, int stampante, const QString &modo)>;
+using StampaDocumento = std::function<bool(int codice, int copie, int stampante, const QString &modo)>;
 
 // Installs (or, with an empty function, removes) the dispatcher.
 void INSTALLA_STAMPA_DOCUMENTO(StampaDocumento stampa);

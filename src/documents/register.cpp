@@ -1,7 +1,12 @@
 #include "documents/register.h"
 
 #include "core/base/installation.h"
+#include "core/shell/commands.h"
+#include "documents/forms/document_browser_form.h"
 #include "documents/forms/document_editor_form.h"
+#include "documents/forms/earlier_documents_window.h"
+#include "documents/forms/exchange_form.h"
+#include "documents/forms/lots_window.h"
 #include "documents/forms/note_window.h"
 
 // The document computations run without windows; the document windows register here.
@@ -11,5 +16,19 @@ void REGISTRA_FINESTRE_DOCUMENTI()
     TFRM_001_DOCUMENTO::finestraLaterale = [](TFRM_001_DOCUMENTO *editor, int riga, int tasto) {
         if (tasto == Qt::Key_F2 && !installazione::in({1056}))
             APRI_NOTA_RIGA(editor, riga);
+        else if (tasto == Qt::Key_F4)
+            MOSTRA_LOTTI_RIGA(editor, riga);
+        else if (tasto == Qt::Key_F6)
+            CHIEDI_DOCUMENTI_PRECEDENTI(editor);
     };
+
+    // The supplier orders from the main window's menu.
+    REGISTRA_COMANDO(Comandi::ORDINI_DISTRIBUTORI, [] {
+        auto *elenco = new TFRM_DOCUMENTI;
+        MOSTRA_FIGLIA(elenco);
+        elenco->showMaximized();
+        elenco->SELEZIONA_TIPO_DOCUMENTO(10, QStringLiteral("F"));
+    });
+    // The exchange of documents between installations.
+    REGISTRA_COMANDO(Comandi::ESPORTAZIONE_DOCUMENTI, [] { APRI_ESPORTAZIONE_DOCUMENTI(); });
 }

@@ -2,7 +2,9 @@
 // available when other documents already carried part of a line, whole and partial marks.
 
 #include "accounts/money_fixture.h"
+#include "core/base/installation.h"
 #include "core/data/bound_sql.h"
+#include "documents/editor/document_editor.h"
 #include "documents/editor/earlier_documents.h"
 
 #include "support/test_main.h"
@@ -80,6 +82,137 @@ TEST_P(Precedenti, DisponibileEMarcatureInteraEParziale)
     EXPECT_EQ(f.righe.at(0).caricare, 5);
     EXPECT_EQ(f.righe.at(1).caricare, 4);
     EXPECT_EQ(f.righe.at(0).spunta, s("INSERITO"));
+}
+
+TEST_P(Precedenti, ElencoDeiDocumentiDelConto)
+{
+    auto testata = [this](int codice, int tipo, int anagrafica, const char *numero, int quadratura) {
+        esegui(
+            s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
+              "QUADRATURA) VALUES (?, ?, ?, 1, ?, ?, ?)"),
+            {codice, tipo, anagrafica, s(numero), bound::day(QDate(2025, 2, codice % 28 + 1)), quadratura});
+    };
+    testata(700, 1, 1, "12", 0);
+    testata(701, 3, 1, "4", 0);
+    testata(702, 1, 1, "13", 11); // closed: not offered
+    riga(702, 1, 7, "Storia antica", "S", 1, 0, 0);
+    testata(710, 3, 50, "B9", 0); // a supplier's delivery note
+    riga(710, 1, 7, "Storia antica", "C", 6, 0, 0);
+    riga(710, 2, 7, "Storia antica", "C", 1, 0, 0);
+
+    const QList<DocumentoPrecedente> fatture = APRI_DOCUMENTI_PRECEDENTI(d(), 1, 1, s("ROSSI"));
+    ASSERT_EQ(fatture.size(), 1);
+    EXPECT_EQ(fatture.at(0).codice, 700);
+    EXPECT_EQ(fatture.at(0).totQta, 14);
+    EXPECT_EQ(fatture.at(0).sdocumento, s("Fattura"));
+    EXPECT_EQ(fatture.at(0).Nominativo, s("n°12 del 01/02/2025, "));
+    EXPECT_TRUE(APRI_DOCUMENTI_PRECEDENTI(d(), 10, 1, s("ROSSI")).isEmpty());
+    EXPECT_TRUE(APRI_DOCUMENTI_PRECEDENTI(d(), 1, 2, s("BIANCHI")).isEmpty());
+
+    // 1001: invoices and delivery notes of every supplier, named when not the editor's account.
+    const QList<DocumentoPrecedente> fornitori = APRI_DOCUMENTI_PRECEDENTI(d(), 1001, 1, s("ROSSI"));
+    ASSERT_EQ(fornitori.size(), 1);
+    EXPECT_EQ(fornitori.at(0).codice, 710);
+    EXPECT_EQ(fornitori.at(0).totQta, 7);
+    EXPECT_TRUE(fornitori.at(0).Nominativo.endsWith(s(", EDITORE")));
+}
+
+TEST_P(Precedenti, InserisciSelezioneNelDocumento)
+{
+    // The source line's own VAT and VAT-included flag; a free line; a note on the second line.
+    esegui(s("UPDATE TB_MOVIMENTO SET IVA = 4, CODICE_IVA = 4, IVAINCLUSA = 1 WHERE COD_DOCUMENTO = 700"));
+    riga(700, 3, 99999, "Confezione regalo", "S", 1, 0, 0);
+    esegui(s("UPDATE TB_MOVIMENTO SET IVA = 22, CODICE_IVA = 1, PREZZO = 3.5 WHERE COD_DOCUMENTO = 700 AND "
+             "ORDINE_2 = 3"));
+    esegui(s("UPDATE TB_MOVIMENTO_NOTA SET TESTO = ? WHERE COD_DOCUMENTO = 700"),
+           {s("{\\rtf1 Copertina rigida}")});
+
+    EditorDocumento e(d(), 1);
+    e.tipo = 3;
+    ASSERT_TRUE(e.APRI_DOCUMENTO(0));
+    ElencoPrecedenti f(d(), s("S"));
+    ASSERT_TRUE(f.seleziona(700));
+    f.scegli(0);              // all that is left: 5
+    f.caricataDigitata(1, 1); // one of 4
+    f.scegli(2);              // the free line
+    EXPECT_EQ(inserisciSelezione(e, f, 2), 3);
+    ASSERT_EQ(e.righe.size(), 3);
+    const RigaGriglia &a = e.righe.at(0);
+    EXPECT_EQ(a.articolo, 7);
+    EXPECT_EQ(a.quantita, 5);
+    EXPECT_EQ(a.prezzo, 20);
+    EXPECT_EQ(a.codiceIva, 4);
+    EXPECT_EQ(a.aliquota, 4);
+    EXPECT_TRUE(a.ivaInclusa);
+    EXPECT_EQ(a.provenienza, 700);
+    EXPECT_EQ(a.descrizione, s("Storia antica"));
+    EXPECT_EQ(e.righe.at(1).quantita, 1);
+    const RigaGriglia &l = e.righe.at(2);
+    EXPECT_EQ(l.articolo, 99999);
+    EXPECT_EQ(l.prezzo, 3.5);
+    EXPECT_EQ(l.codiceIva, 1);
+    EXPECT_TRUE(l.ivaInclusa);
+    EXPECT_EQ(l.provenienza, 700);
+    // The note of the source's second line follows to the new second row.
+    EXPECT_FALSE(e.note().esiste(1));
+    EXPECT_TRUE(e.note().leggi(2).contains(s("Copertina rigida")));
+    // Kept for the save, nothing written yet.
+    ASSERT_EQ(e.righePrecedentiPrese.size(), 3);
+    EXPECT_EQ(e.righePrecedentiPrese.at(0).spunta, s("INSERITO"));
+    EXPECT_EQ(e.righePrecedentiPrese.at(1).spunta, s("PARZIALE"));
+    EXPECT_EQ(e.righePrecedentiPrese.at(1).ordine2, 2);
+    EXPECT_EQ(valore(s("SELECT STATO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = 700 AND ORDINE_2 = 1")).toInt(),
+              0);
+
+    // Taken again: one entry per source line, the last taking.
+    f.caricataDigitata(1, 4);
+    inserisciSelezione(e, f, 1);
+    ASSERT_EQ(e.righePrecedentiPrese.size(), 3);
+    for (const RigaPrecedente &p : e.righePrecedentiPrese)
+        if (p.ordine2 == 2)
+            EXPECT_EQ(p.spunta, s("INSERITO"));
+    e.annulla();
+}
+
+TEST_P(Precedenti, RigaSommataPrendeLaProvenienzaSeNonNeHa)
+{
+    IMPOSTAZIONI.ZUPCOD = 1010; // merges repeated articles
+    esegui(s("UPDATE TB_MOVIMENTO SET CODICE_IVA = 4, IVA = 4 WHERE COD_DOCUMENTO = 700"));
+    for (const int propria : {0, 555}) {
+        EditorDocumento e(d(), 1);
+        e.tipo = 3;
+        ASSERT_TRUE(e.APRI_DOCUMENTO(0));
+        e.rigaCorrente = RigaCorrente();
+        e.rigaCorrente.QTA = 2;
+        e.rigaCorrente.COD_DOCUMENTO_PROV = propria;
+        ASSERT_TRUE(e.AGGIUNGI_RIGA(7, 2));
+        ElencoPrecedenti f(d(), s("S"));
+        ASSERT_TRUE(f.seleziona(700));
+        f.caricataDigitata(1, 3);
+        inserisciSelezione(e, f, 1);
+        ASSERT_EQ(e.righe.size(), 1);
+        EXPECT_EQ(e.righe.at(0).quantita, 5);
+        EXPECT_EQ(e.righe.at(0).provenienza, propria == 0 ? 700 : 555);
+        e.annulla();
+    }
+}
+
+TEST_P(Precedenti, Installazione1051PrezzaDalCostoDAcquisto)
+{
+    IMPOSTAZIONI.ZUPCOD = 1051;
+    esegui(s("UPDATE TB_ARTICOLO SET PREZZO_ACQ = 10, IVAINCLUSA = 0 WHERE CODICE = 7"));
+    esegui(s("UPDATE TB_MOVIMENTO SET CODICE_IVA = 4, IVA = 4, IVAINCLUSA = 1 WHERE COD_DOCUMENTO = 700"));
+    EditorDocumento e(d(), 1);
+    e.tipo = 3;
+    ASSERT_TRUE(e.APRI_DOCUMENTO(0));
+    ElencoPrecedenti f(d(), s("S"));
+    ASSERT_TRUE(f.seleziona(700));
+    f.caricataDigitata(1, 1);
+    inserisciSelezione(e, f, 1);
+    ASSERT_EQ(e.righe.size(), 1);
+    EXPECT_DOUBLE_EQ(e.righe.at(0).prezzo, 18.6); // twice 10, less 7 %
+    EXPECT_FALSE(e.righe.at(0).ivaInclusa);       // the article's flag with the recomputed price
+    e.annulla();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, Precedenti, ::testing::ValuesIn(testdb::availableBackends()),

@@ -4,7 +4,9 @@
 // grid, pricing, totals, numbering, the work file and the save of header and lines in one
 // transaction. The editor's window shows this object and passes the user's input to it.
 
+#include "documents/editor/earlier_documents.h"
 #include "documents/editor/line_notes.h"
+#include "documents/editor/lots.h"
 #include "documents/editor/pricing.h"
 #include "documents/editor/work_file.h"
 
@@ -14,6 +16,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -121,8 +124,9 @@ struct SegnoOrdine {
 // The outcome of a save.
 struct EsitoSalvataggio {
     bool salvato = false;
-    QString messaggio; // shown in a message box (refusal, fallback number)
-    QString stato;     // shown in the status line (number changed at the save)
+    bool nuovo = false; // the document was new when the save began
+    QString messaggio;  // shown in a message box (refusal, fallback number)
+    QString stato;      // shown in the status line (number changed at the save)
 };
 
 class EditorDocumento
@@ -215,6 +219,17 @@ class EditorDocumento
     QString numeroProposto;
     // Lots of installation 1012 filled when a customer line is priced (the lots window).
     std::function<void(int articolo)> riempiLotti;
+    // What this document takes from each lot (read from TB_LOTTI at the opening; the save
+    // writes it). Entries stay while the editor is open, a lot set back to 0 at 0.
+    QList<VoceLotto> InsiemeLotti;
+    // The line the lots window was filled for; follows deletions, -1 once that line is gone.
+    int rigaLotti = -1;
+    // The lots window's requested total into the line it was filled for, its amount and the
+    // totals refreshed; false when that line was deleted meanwhile.
+    bool quantitaDaLotti(double totale);
+    // The rows of earlier documents "Inserisci selezione" took, one per source line (the last
+    // taking); the save writes their source states.
+    QList<RigaPrecedente> righePrecedentiPrese;
 
     // The totals of the last refresh.
     TotaliVideo totali;
@@ -239,7 +254,10 @@ class EditorDocumento
     void nuovaTestata();
     void scriviTestata(int &codice);
     void scriviRighe(int codice);
-    void scriviSegni();
+    QSet<int> scriviSegni();
+    void scriviPrelievi(int codice);
+    void scriviConseguenze(int codice, bool nuovo, const QHash<int, double> &uscitePrima);
+    QHash<int, double> quantitaUscite(int codice) const;
     double leggiScontoMinimo() const;
     void controllaValori() const;
 };

@@ -1,6 +1,10 @@
 #include "documents/editor/earlier_documents.h"
 
+#include "core/base/installation.h"
 #include "core/data/bound_sql.h"
+#include "documents/computations.h"
+#include "documents/editor/document_editor.h"
+#include "documents/model.h"
 
 namespace documenti
 {
@@ -10,6 +14,52 @@ namespace
 const QString kInserito = QStringLiteral("INSERITO");
 const QString kParziale = QStringLiteral("PARZIALE");
 } // namespace
+
+QList<DocumentoPrecedente> APRI_DOCUMENTI_PRECEDENTI(db::Database &db, int tipo, int anagrafica,
+                                                     const QString &nomeEditore)
+{
+    QString sql = QStringLiteral(
+        "SELECT TB_DOCUMENTI.COD_TIPO, TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.FISC_LOCALITA, "
+        "TB_ANAGRAFICA.FISC_PROV, TB_MOVIMENTO.COD_DOCUMENTO, TB_DOCUMENTI.MOVIM_NUM, "
+        "TB_DOCUMENTI.MOVIM_DATA, TB_TIPIDOC.DESCRIZONE, SUM(TB_MOVIMENTO.QTA) "
+        "FROM ((TB_DOCUMENTI INNER JOIN TB_MOVIMENTO ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO) "
+        "INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG) "
+        "LEFT JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = TB_DOCUMENTI.COD_TIPO ");
+    QVariantList valori;
+    if (tipo == 1001) {
+        sql += QStringLiteral("WHERE (TB_DOCUMENTI.COD_TIPO = 1 OR TB_DOCUMENTI.COD_TIPO = 3) AND "
+                              "TB_ANAGRAFICA.COD_TIPO = 'F' AND TB_DOCUMENTI.QUADRATURA <> 11 ");
+    } else {
+        sql += QStringLiteral("WHERE TB_DOCUMENTI.COD_TIPO = ? AND TB_DOCUMENTI.COD_ANAG = ? AND "
+                              "TB_DOCUMENTI.QUADRATURA <> 11 ");
+        valori << tipo << anagrafica;
+    }
+    sql +=
+        QStringLiteral("GROUP BY TB_DOCUMENTI.COD_TIPO, TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.FISC_LOCALITA, "
+                       "TB_ANAGRAFICA.FISC_PROV, TB_MOVIMENTO.COD_DOCUMENTO, TB_DOCUMENTI.MOVIM_NUM, "
+                       "TB_DOCUMENTI.MOVIM_DATA, TB_TIPIDOC.DESCRIZONE "
+                       "ORDER BY TB_DOCUMENTI.MOVIM_DATA, TB_MOVIMENTO.COD_DOCUMENTO");
+    QList<DocumentoPrecedente> elenco;
+    bound::Rows r(db, sql, valori);
+    while (r.next()) {
+        DocumentoPrecedente d;
+        d.tipo = r.integer(0);
+        d.ragsoc = r.text(1);
+        d.localita = r.text(2);
+        d.provincia = r.text(3);
+        d.codice = r.integer(4);
+        d.numero = r.text(5);
+        d.data = r.date(6);
+        d.sdocumento = r.text(7);
+        d.totQta = r.number(8);
+        d.Nominativo = QStringLiteral("n°") + d.numero + QStringLiteral(" del ") +
+                       d.data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(", ");
+        if (d.ragsoc != nomeEditore)
+            d.Nominativo += d.ragsoc;
+        elenco << d;
+    }
+    return elenco;
+}
 
 bool ElencoPrecedenti::seleziona(int documento)
 {
@@ -119,6 +169,92 @@ void ElencoPrecedenti::trasferisciTutto()
         g.caricare = g.disponibile;
         g.disponibile = 0;
     }
+}
+
+bool ElencoPrecedenti::daInserire(int r) const
+{
+    const RigaPrecedente &g = righe.at(r);
+    return g.caricare != 0 || (g.spunta == kInserito && g.nota);
+}
+
+int inserisciSelezione(EditorDocumento &editor, const ElencoPrecedenti &elenco, int selezionata)
+{
+    const bool selezionataInserita = selezionata >= 0 && selezionata < elenco.righe.size() &&
+                                     elenco.righe.at(selezionata).spunta == kInserito;
+    int prese = 0;
+    for (int i = 0; i < elenco.righe.size(); ++i) {
+        if (!elenco.daInserire(i))
+            continue;
+        const RigaPrecedente &g = elenco.righe.at(i);
+        // The source line's VAT and its VAT-included flag, read by its own position.
+        double iva = 0;
+        int codiceIva = 0;
+        bool ivaInclusa = false;
+        {
+            bound::Rows s(editor.db(),
+                          QStringLiteral("SELECT IVA, CODICE_IVA, IVAINCLUSA FROM TB_MOVIMENTO WHERE "
+                                         "COD_DOCUMENTO = ? AND COD_ARTICOLO = ? AND ORDINE_2 = ?"),
+                          {g.documento, g.articolo, g.ordine2});
+            if (s.next()) {
+                iva = s.number(0);
+                codiceIva = s.integer(1);
+                ivaInclusa = s.integer(2) != 0;
+            }
+        }
+        RigaCorrente &rc = editor.rigaCorrente;
+        rc = RigaCorrente();
+        rc.DESCRIZIONE = g.descrizione;
+        rc.IVA = iva;
+        rc.CODICE_IVA = codiceIva;
+        rc.COD_DOCUMENTO_PROV = g.documento;
+        editor.provenienza = g.documento;
+        bool aggiunta = false;
+        if (g.articolo == ARTICOLO_LIBERO) {
+            rc.QTA = g.caricare > 0 || !selezionataInserita ? g.caricare : 0;
+            rc.PREZZO = g.prezzo;
+            rc.COD_MONETA = 1;
+            rc.IVAINCLUSA = true;
+            rc.IVAINCLUSAA = true;
+            aggiunta = editor.AGGIUNGI_RIGA(ARTICOLO_LIBERO, 2);
+        } else {
+            ArticoloEditor a;
+            if (!leggiArticoloEditor(editor.db(), g.articolo, a))
+                continue;
+            rc.QTA = g.caricare;
+            rc.PREZZO = g.prezzo;
+            rc.IVAINCLUSA = ivaInclusa;
+            if (installazione::in({1051})) {
+                rc.PREZZO = AGGIUNGI_PERCENTUALE(true, 100, a.PREZZO_ACQ) * 0.93;
+                rc.IVAINCLUSA = a.IVAINCLUSA;
+            }
+            rc.IVAINCLUSAA = a.IVAINCLUSAA;
+            rc.COD_MONETA = a.COD_VALUTA;
+            rc.PEZZO = a.PEZZO;
+            if (editor.SOMMA_RIGA_ESISTENTE(g.articolo, rc.QTA)) {
+                // The row merged into takes this source unless it has one of its own.
+                for (RigaGriglia &riga : editor.righe)
+                    if (riga.articolo == g.articolo && riga.omaggio.isEmpty()) {
+                        if (riga.provenienza == 0)
+                            riga.provenienza = g.documento;
+                        break;
+                    }
+            } else {
+                aggiunta = editor.AGGIUNGI_RIGA(g.articolo, 2, &a);
+            }
+        }
+        if (aggiunta && g.nota)
+            editor.note().SCRIVI_NOTA_RIGA_FILE(editor.db(), int(editor.righe.size()), g.documento,
+                                                g.ordine2);
+        // Kept for the save, once per source line (the last taking wins).
+        QList<RigaPrecedente> &prese_ = editor.righePrecedentiPrese;
+        auto stessa = [&g](const RigaPrecedente &p) {
+            return p.documento == g.documento && p.ordine2 == g.ordine2;
+        };
+        prese_.removeIf(stessa);
+        prese_ << g;
+        ++prese;
+    }
+    return prese;
 }
 
 } // namespace documenti

@@ -4,6 +4,7 @@
 
 #include "platform/db/database.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -23,7 +24,30 @@ struct RigaPrecedente {
     bool nota = false;      // 8 "Presente"
     QString spunta;         // 9 "INSERITO" / "PARZIALE"
     int ordine2 = 0;        // 10
+
+    bool operator==(const RigaPrecedente &) const = default;
 };
+
+// One document of the window's list (Q_SELDOC): the document's lines grouped.
+struct DocumentoPrecedente {
+    int codice = 0;
+    int tipo = 0;
+    QString ragsoc;
+    QString localita;
+    QString provincia;
+    QString numero;
+    QDate data;
+    QString sdocumento; // the type's description
+    double totQta = 0;
+    // "n°" + number + " del " + date + ", " + the account's name when it is not the editor's.
+    QString Nominativo;
+};
+
+// The account's documents of the type that are not closed (QUADRATURA 11); type 1001: invoices
+// and delivery notes of every supplier. nomeEditore: the editor's account name, left out of
+// Nominativo.
+QList<DocumentoPrecedente> APRI_DOCUMENTI_PRECEDENTI(db::Database &db, int tipo, int anagrafica,
+                                                     const QString &nomeEditore);
 
 class ElencoPrecedenti
 {
@@ -48,10 +72,21 @@ class ElencoPrecedenti
     void caricataDigitata(int r, double caricata);
     // "Trasferisci Tutto": every row "INSERITO" with all that is available.
     void trasferisciTutto();
+    // The rows "Inserisci selezione" takes: a carried quantity, or "INSERITO" with a note.
+    bool daInserire(int r) const;
+    const QString &tipoRiga() const { return m_tipoRiga; }
 
   private:
     db::Database &m_db;
     QString m_tipoRiga;
 };
+
+class EditorDocumento;
+
+// "Inserisci selezione": each row to take becomes a line of the editor (the source line's VAT,
+// its price, the window's description and carried quantity; the source's note copied to the new
+// row) and is kept for the save, which writes the source states. selezionata: the window's
+// selected row. Returns the number of rows taken.
+int inserisciSelezione(EditorDocumento &editor, const ElencoPrecedenti &elenco, int selezionata);
 
 } // namespace documenti

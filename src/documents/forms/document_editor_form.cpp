@@ -2,6 +2,7 @@
 
 #include "core/base/conversions.h"
 #include "core/base/installation.h"
+#include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/base/numbers.h"
 #include "core/base/settings.h"
@@ -16,6 +17,9 @@
 #include "documents/coverage.h"
 #include "documents/editor/header_lists.h"
 #include "documents/editor/recalled_lines.h"
+#include "documents/editor/save_cascade.h"
+#include "documents/forms/earlier_documents_window.h"
+#include "documents/forms/lots_window.h"
 #include "documents/forms/order_recall_form.h"
 #include "documents/model.h"
 #include "masterdata/article_card_logic.h"
@@ -106,6 +110,7 @@ TFRM_001_DOCUMENTO::TFRM_001_DOCUMENTO(int anagrafica, QWidget *parent)
     setWindowTitle(QStringLiteral("Documento"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     costruisci();
+    m_doc->riempiLotti = [this](int articolo) { RIEMPI_LOTTI_PREZZO(this, articolo); };
 }
 
 TFRM_001_DOCUMENTO::~TFRM_001_DOCUMENTO() = default;
@@ -984,6 +989,10 @@ void TFRM_001_DOCUMENTO::richiamoOrdiniClick()
         NOTIFICA().information(QStringLiteral("Fine"));
         return;
     }
+    if (scelta.tipo == SceltaRichiamo::DocumentiPrecedenti) {
+        APRI_DOCUMENTI_PRECEDENTI(this, scelta.tipoPrecedenti);
+        return;
+    }
     if (scelta.tipo != SceltaRichiamo::OrdiniFornitore)
         return;
     TFRM_RICHIAMO_ORDINI richiamo(m_doc->db(), this);
@@ -1053,7 +1062,17 @@ bool TFRM_001_DOCUMENTO::salva()
     if (!esito.messaggio.isEmpty())
         NOTIFICA().warning(esito.messaggio);
     mostraTestata();
-    return esito.salvato;
+    if (!esito.salvato)
+        return false;
+    // The document is stored; posting, due dates, payment and print-out follow, each on its own.
+    const documenti::EsitoCascata cascata = documenti::CASCATA_DOPO_SALVATAGGIO(*m_doc, esito.nuovo);
+    if (!cascata.saltati.isEmpty())
+        SCRIVI_LOG(QStringLiteral("[TB_DOCAfterPost] passi non disponibili: ") +
+                       cascata.saltati.join(QStringLiteral(", ")),
+                   QStringLiteral(".log"));
+    for (const QString &avviso : cascata.avvisi)
+        NOTIFICA().warning(avviso);
+    return true;
 }
 
 void TFRM_001_DOCUMENTO::salvaClick()

@@ -43,6 +43,8 @@ class TFRM_001_DOCUMENTO : public QWidget
     void RICARICA_DA_FILE_LAVORO();
 
     documenti::EditorDocumento &documento() { return *m_doc; }
+    // Shows the document's rows, message and totals again after a change made outside the grid.
+    void aggiorna();
     documenti::ModelloRighe &modelloRighe() { return m_righe; }
     int CONTATORE_CHIUSURA = 0;
 
@@ -79,7 +81,6 @@ class TFRM_001_DOCUMENTO : public QWidget
     void costruisci();
     void mostraTestata();
     void leggiTestata();
-    void aggiorna();
     void mostraTotali();
     void mostraDettaglio();
     void nascondiDettaglio(bool scarta);

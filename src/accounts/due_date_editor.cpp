@@ -1,0 +1,198 @@
+#include "accounts/due_date_editor.h"
+
+#include "accounts/cash_book.h"
+#include "core/base/conversions.h"
+#include "core/base/settings.h"
+#include "core/data/archive.h"
+#include "core/data/bound_sql.h"
+#include "core/records/codes.h"
+#include "core/records/records.h"
+
+namespace contabilita
+{
+
+namespace
+{
+
+// Installations where a paid due date touches neither cash book nor card.
+bool senzaPrimaNota()
+{
+    return IMPOSTAZIONI.ZUPCOD == 1016 || IMPOSTAZIONI.ZUPCOD == 1110;
+}
+
+bool registrazioneEsiste(int registrazione)
+{
+    return registrazione > 0 &&
+           bound::scalar(archivio(), QStringLiteral("SELECT COUNT(*) FROM TB_MOVIMENTI WHERE CODICE = ?"),
+                         {registrazione})
+                   .toInt() > 0;
+}
+
+} // namespace
+
+ScadenzeScheda::ScadenzeScheda(QObject *parent) : QObject(parent)
+{
+    Q_SCADENZE.SetName(QStringLiteral("Q_SCADENZE"));
+    Q_SCADENZE.RequestLive = true;
+    Q_SCADENZE.AddCalcField(QStringLiteral("D_IMPORTO"));
+    Q_SCADENZE.AddCalcField(QStringLiteral("ST_STATO"));
+    Q_SCADENZE.AddCalcField(QStringLiteral("ST_PRESENTATO"));
+    Q_SCADENZE.OnCalcFields = [](db::DataSet &ds) {
+        ds.FieldByName(QStringLiteral("D_IMPORTO"))
+            .SetAsString(
+                formattaConMaschera(FORMATO_IMPORTI, ds.FieldByName(QStringLiteral("IMPORTO")).AsFloat()));
+        const auto siNo = [](bool v) { return v ? QStringLiteral("Sì") : QStringLiteral("No"); };
+        ds.FieldByName(QStringLiteral("ST_STATO"))
+            .SetAsString(siNo(ds.FieldByName(QStringLiteral("STATO")).AsBoolean()));
+        ds.FieldByName(QStringLiteral("ST_PRESENTATO"))
+            .SetAsString(siNo(ds.FieldByName(QStringLiteral("FLAG_PRESENTATO")).AsBoolean()));
+    };
+    Q_SCADENZE.SetFieldLabel(QStringLiteral("DM_SCADENZA"), QStringLiteral("Scadenza"));
+    Q_SCADENZE.SetFieldLabel(QStringLiteral("IMPORTO"), QStringLiteral("Importo"));
+    Q_SCADENZE.SetFieldLabel(QStringLiteral("NOTA"), QStringLiteral("Nota"));
+    Q_SCADENZE.AfterInsert = [](db::DataSet &ds) {
+        ds.FieldByName(QStringLiteral("STATO")).SetAsBoolean(false);
+        ds.FieldByName(QStringLiteral("FLAG_PRESENTATO")).SetAsBoolean(false);
+        ds.FieldByName(QStringLiteral("COD_TIPOSCADENZA")).SetAsInteger(0);
+        ds.FieldByName(QStringLiteral("COD_PRIMANOTA")).SetAsInteger(0);
+        // the next ORDINE of the whole table, as the system numbers hand-made due dates
+        ds.FieldByName(QStringLiteral("ORDINE"))
+            .SetAsInteger(TROVA_CAMPO_DISPONIBILE(QStringLiteral("ORDINE"), QStringLiteral("TB_SCADENZIARIO"),
+                                                  ARCHIVIO_DATI));
+    };
+    // the paid state and entry of a row as read, before the user changes it
+    connect(&Q_SCADENZE, &db::DataSet::stateChanged, this, [this] {
+        if (Q_SCADENZE.State() == db::DataSetState::Edit && !m_lettaValida) {
+            m_eraPagata = Q_SCADENZE.FieldByName(QStringLiteral("STATO")).AsBoolean();
+            m_registrazioneLetta = Q_SCADENZE.FieldByName(QStringLiteral("COD_PRIMANOTA")).AsInteger();
+            m_lettaValida = true;
+        } else if (Q_SCADENZE.State() != db::DataSetState::Edit) {
+            m_lettaValida = false;
+        }
+    });
+    Q_SCADENZE.BeforePost = [this](db::DataSet &ds) {
+        ds.FieldByName(QStringLiteral("COD_DOCUMENTO")).SetAsInteger(CODICE_SCHEDA_SCADENZE);
+        ds.FieldByName(QStringLiteral("COD_DITTA")).SetAsInteger(DITTA_SCADENZE);
+        ds.FieldByName(QStringLiteral("TB_COLLEGATO")).SetAsString(TABELLA_SCADENZE);
+    };
+}
+
+bool ScadenzeScheda::CARICA_SCADENZE()
+{
+    Q_SCADENZE.Close();
+    Q_SCADENZE.ClearParams();
+    Q_SCADENZE.SQL = {QStringLiteral("SELECT * FROM TB_SCADENZIARIO ")};
+    if (IMPOSTAZIONI.ZUPCOD == 1110) {
+        if (DATA_SCADENZE.isValid() && DATA_SCADENZE.year() != 1899) {
+            Q_SCADENZE.SQL << QStringLiteral("WHERE DM_SCADENZA = :D AND COD_DOCUMENTO = :C");
+            Q_SCADENZE.SetParam(QStringLiteral("D"), bound::day(DATA_SCADENZE));
+        } else {
+            Q_SCADENZE.SQL << QStringLiteral("WHERE COD_DOCUMENTO = :C");
+        }
+        Q_SCADENZE.SetParam(QStringLiteral("C"), ANAGRAFICA_SCADENZE);
+    } else {
+        Q_SCADENZE.SQL << QStringLiteral("WHERE COD_DOCUMENTO = :C");
+        Q_SCADENZE.SetParam(QStringLiteral("C"), CODICE_SCHEDA_SCADENZE);
+    }
+    Q_SCADENZE.SQL << QStringLiteral("ORDER BY ORDINE");
+    Q_SCADENZE.Open();
+
+    ANAGRAFICA_SCHEDA = ANAGRAFICA_SCADENZE;
+    DOCUMENTO_SCHEDA = 0;
+    if (TABELLA_SCADENZE != QLatin1String("TB_ANAGRAFICA")) {
+        bound::Rows r(
+            archivio(),
+            QStringLiteral("SELECT CLI_FOR, ANAGRAFICA, DESCRIZIONE, COD_DOCUMENTO FROM TB_SCHEDARIO "
+                           "WHERE CODICE = ?"),
+            {CODICE_SCHEDA_SCADENZE});
+        if (r.next()) {
+            TIPO_CLIENTE = r.text(0);
+            ANAGRAFICA_SCHEDA = r.integer(1);
+            DESCRIZIONE = r.text(2);
+            DOCUMENTO_SCHEDA = r.integer(3);
+        }
+    }
+    return !Q_SCADENZE.IsEmpty();
+}
+
+void ScadenzeScheda::NUOVA()
+{
+    if (!Q_SCADENZE.Active())
+        CARICA_SCADENZE();
+    if (IN_MODIFICA())
+        Q_SCADENZE.Cancel();
+    Q_SCADENZE.Append();
+}
+
+bool ScadenzeScheda::IN_MODIFICA() const
+{
+    return Q_SCADENZE.State() == db::DataSetState::Edit || Q_SCADENZE.State() == db::DataSetState::Insert;
+}
+
+int ScadenzeScheda::SALVA(const QVariantMap &valori)
+{
+    if (!IN_MODIFICA()) {
+        if (Q_SCADENZE.IsEmpty())
+            return 0;
+        Q_SCADENZE.Edit();
+    }
+    const bool nuova = Q_SCADENZE.State() == db::DataSetState::Insert;
+    const bool eraPagata = !nuova && m_lettaValida && m_eraPagata;
+    const int registrazione = nuova || !m_lettaValida ? 0 : m_registrazioneLetta;
+    for (auto it = valori.constBegin(); it != valori.constEnd(); ++it)
+        Q_SCADENZE.FieldByName(it.key()).SetValue(it.value());
+    const bool pagata = Q_SCADENZE.FieldByName(QStringLiteral("STATO")).AsBoolean();
+    const bool cancella = eraPagata && !pagata && !senzaPrimaNota() && registrazione > 0;
+    if (cancella)
+        Q_SCADENZE.FieldByName(QStringLiteral("COD_PRIMANOTA")).SetAsInteger(0);
+
+    db::Database &d = archivio();
+    {
+        db::Transaction tr(d);
+        Q_SCADENZE.Post();
+        if (cancella)
+            ELIMINA_REGISTRAZIONE_PRIMANOTA(registrazione, CODICE_SCHEDA_SCADENZE);
+        tr.commit();
+    }
+    if (!pagata || senzaPrimaNota() || (eraPagata && registrazioneEsiste(registrazione)))
+        return 0;
+
+    // The window asks the user to check the entry: no transaction is open while it shows.
+    RichiestaPrimaNota richiesta;
+    richiesta.VERSO = versoDaDareAvere(DAREAVERE_SCADENZE);
+    richiesta.DATA_REGISTRAZIONE =
+        Q_SCADENZE.FieldByName(QStringLiteral("DM_SCADENZA")).AsDate().toString(QStringLiteral("yyyyMMdd"));
+    richiesta.IMPORTO_REGISTRAZIONE = Q_SCADENZE.FieldByName(QStringLiteral("IMPORTO")).AsFloat();
+    richiesta.CODICE_SCHEDA_CONTABILE = CODICE_SCHEDA_SCADENZE;
+    richiesta.CODICE_DOCUMENTO = DOCUMENTO_SCHEDA;
+    const int nuovaRegistrazione = ESEGUI_REGISTRAZIONE_PRIMANOTA(richiesta);
+    if (nuovaRegistrazione <= 0)
+        return 0;
+    db::Transaction tr(d);
+    Q_SCADENZE.Edit();
+    Q_SCADENZE.FieldByName(QStringLiteral("COD_PRIMANOTA")).SetAsInteger(nuovaRegistrazione);
+    Q_SCADENZE.Post();
+    bound::exec(d, QStringLiteral("UPDATE TB_SCHEDARIO SET COD_PRIMANOTA = ? WHERE CODICE = ?"),
+                {nuovaRegistrazione, CODICE_SCHEDA_SCADENZE});
+    tr.commit();
+    return nuovaRegistrazione;
+}
+
+void ScadenzeScheda::ELIMINA()
+{
+    if (Q_SCADENZE.State() == db::DataSetState::Insert) {
+        Q_SCADENZE.Cancel();
+        return;
+    }
+    ANNULLA();
+    if (!Q_SCADENZE.IsEmpty())
+        Q_SCADENZE.Delete();
+}
+
+void ScadenzeScheda::ANNULLA()
+{
+    if (IN_MODIFICA())
+        Q_SCADENZE.Cancel();
+}
+
+} // namespace contabilita

@@ -1,0 +1,58 @@
+#pragma once
+// The due dates of one accounting card as the due-date editor shows and edits them
+// (TB_SCADENZIARIO, whose COD_DOCUMENTO is the card's TB_SCHEDARIO.CODICE). A due date saved
+// paid after being unpaid registers its payment in the cash book and keeps the entry in its own
+// COD_PRIMANOTA (the card's takes it too); saved unpaid after being paid it deletes that entry.
+
+#include "platform/db/dataset.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+namespace contabilita
+{
+
+inline const QString MSG_NESSUNA_SCADENZA = QStringLiteral("Non sono presenti scadenze");
+
+class ScadenzeScheda : public QObject
+{
+    Q_OBJECT
+  public:
+    explicit ScadenzeScheda(QObject *parent = nullptr);
+
+    int CODICE_SCHEDA_SCADENZE = 0;
+    int ANAGRAFICA_SCADENZE = 0;
+    int DAREAVERE_SCADENZE = 0;
+    int DITTA_SCADENZE = 0;
+    QString TABELLA_SCADENZE = QStringLiteral("TB_SCHEDARIO");
+    QDate DATA_SCADENZE;
+
+    // The due dates, with the calculated D_IMPORTO.
+    db::Query Q_SCADENZE;
+    // Read by CARICA_SCADENZE: the card's party, kind letter, description and document.
+    int ANAGRAFICA_SCHEDA = 0;
+    QString TIPO_CLIENTE;
+    QString DESCRIZIONE;
+    int DOCUMENTO_SCHEDA = 0;
+
+    // Reads the due dates (installation 1110: the party's, on DATA_SCADENZE) and the card; true
+    // when there is at least one.
+    bool CARICA_SCADENZE();
+    void NUOVA();
+    bool IN_MODIFICA() const;
+    // Writes the values (column -> value) and posts the current due date, then registers or
+    // deletes its cash-book entry as its paid state changed. Returns the entry registered (0:
+    // none).
+    int SALVA(const QVariantMap &valori = {});
+    void ELIMINA();
+    void ANNULLA();
+
+  private:
+    bool m_lettaValida = false;
+    bool m_eraPagata = false;
+    int m_registrazioneLetta = 0;
+};
+
+} // namespace contabilita

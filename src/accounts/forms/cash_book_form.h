@@ -1,0 +1,62 @@
+#pragma once
+// TFRM_REGISTRAZIONE "Registrazione in Prima Nota": the cash-book entry of an accounting card's
+// payment. The caller sets the public fields, shows it modally and reads CODICE_REGISTRAZIONE:
+// the entry written, or 0 when it was deleted.
+
+#include "accounts/cash_book.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+class TFRM_REGISTRAZIONE : public QDialog
+{
+    Q_OBJECT
+  public:
+    explicit TFRM_REGISTRAZIONE(QWidget *parent = nullptr);
+
+    int CODICE_SCHEDA_CONTABILE = 0;
+    QString TABELLA_PROVENIENZA;
+    int CODICE_DOCUMENTO = 0;
+    int NUMERO_RATA = 0;
+    int CODICE_REGISTRAZIONE = 0;
+    int VERSO = 0;
+    bool REGISTRAZIONE_PAGATA = false;
+    double IMPORTO_REGISTRAZIONE = 0;
+    QString DATA_REGISTRAZIONE; // "yyyymmdd"
+
+    contabilita::RegistrazionePrimaNota &registrazione() { return m_logica; }
+
+  public slots:
+    void FormShow();
+    void NuovaClick();
+    void SalvaClick();
+    void EliminaClick();
+    void AnnullaClick();
+
+  protected:
+    void showEvent(QShowEvent *evento) override;
+    void done(int risultato) override;
+
+  private:
+    void mostraRegistrazione();
+    contabilita::RegistrazionePrimaNota m_logica;
+    bool m_mostrato = false;
+    QLabel *m_scheda = nullptr;
+    QLabel *m_messaggio = nullptr;
+    QWidget *m_pannello = nullptr;
+    QWidget *m_comandi = nullptr;
+    QComboBox *m_centroCosto = nullptr;
+    QComboBox *m_conto = nullptr;
+    QLineEdit *m_descrizione = nullptr;
+    QLineEdit *m_imponibile = nullptr;
+    QLineEdit *m_iva = nullptr;
+    QDateEdit *m_data = nullptr;
+    QLineEdit *m_fattura = nullptr;
+    QLineEdit *m_assegno = nullptr;
+};

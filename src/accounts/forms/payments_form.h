@@ -1,0 +1,56 @@
+#pragma once
+// TFRM_REGISTRA_PAGAMENTI "Registrazione Pagamenti": the payments register of an accounting card.
+// The caller sets the four public fields and shows it modally.
+
+#include "accounts/payments_register.h"
+#include "core/records/records.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QTableView;
+namespace db
+{
+class DataSetModel;
+}
+
+class TFRM_REGISTRA_PAGAMENTI : public QDialog
+{
+    Q_OBJECT
+  public:
+    explicit TFRM_REGISTRA_PAGAMENTI(QWidget *parent = nullptr);
+
+    int DOCUMENTO_PAGAMENTI = 0; // not used by the form
+    int SCHEDA_PAGAMENTI = 0;
+    SCH_ANAGRAFICA ANAGRAFICA_PAGAMENTI;
+    QString TABELLA_PAGAMENTI = QStringLiteral("TB_SCHEDARIO");
+
+    contabilita::RegistroPagamenti &registro() { return m_registro; }
+
+  public slots:
+    void FormShow();
+    void NuovaClick();
+    void SalvaClick();
+    void EliminaClick();
+    void AnnullaClick();
+    void mostraRiga();
+
+  protected:
+    void showEvent(QShowEvent *evento) override;
+
+  private:
+    void selezionaCorrente();
+    contabilita::RegistroPagamenti m_registro;
+    db::DataSetModel *m_modello;
+    bool m_mostrato = false;
+    QLabel *m_anagrafica = nullptr;
+    QTableView *m_griglia = nullptr;
+    QLineEdit *m_importo = nullptr;
+    QDateTimeEdit *m_data = nullptr;
+    QLineEdit *m_iban = nullptr;
+    QComboBox *m_pagamento = nullptr;
+    QLineEdit *m_assegno = nullptr;
+};

@@ -1,0 +1,78 @@
+#include "accounts/payments_register.h"
+
+#include <QDateTime>
+
+namespace contabilita
+{
+
+RegistroPagamenti::RegistroPagamenti(QObject *parent) : QObject(parent)
+{
+    Q_PAGAMENTI.SetName(QStringLiteral("Q_PAGAMENTI"));
+    Q_PAGAMENTI.RequestLive = true;
+    Q_PAGAMENTI.SetFieldLabel(QStringLiteral("IMPORTO"), QStringLiteral("Importo"));
+    Q_PAGAMENTI.SetFieldLabel(QStringLiteral("DATA_PAGAMENTO"), QStringLiteral("Data registrazione"));
+    Q_PAGAMENTI.SetFieldLabel(QStringLiteral("IBAN"), QStringLiteral("IBAN"));
+    Q_PAGAMENTI.SetFieldLabel(QStringLiteral("N_ASSEGNO"), QStringLiteral("N. Assegno"));
+    Q_PAGAMENTI.AfterInsert = [this](db::DataSet &ds) {
+        ds.FieldByName(QStringLiteral("CODICE_COLLEGATO")).SetAsInteger(SCHEDA_PAGAMENTI);
+        ds.FieldByName(QStringLiteral("TB_COLLEGATO")).SetAsString(TABELLA_PAGAMENTI);
+        const QDateTime adesso = QDateTime::currentDateTime();
+        ds.FieldByName(QStringLiteral("DATA_PAGAMENTO"))
+            .SetAsDateTime(QDateTime(
+                adesso.date(), QTime(adesso.time().hour(), adesso.time().minute(), adesso.time().second())));
+    };
+}
+
+void RegistroPagamenti::APRI()
+{
+    Q_PAGAMENTI.Close();
+    Q_PAGAMENTI.SQL = {QStringLiteral("SELECT * FROM TB_SCHEDARIO_PAGAMENTO"),
+                       QStringLiteral("WHERE CODICE_COLLEGATO = :C ORDER BY DATA_PAGAMENTO")};
+    Q_PAGAMENTI.SetParam(QStringLiteral("C"), SCHEDA_PAGAMENTI);
+    Q_PAGAMENTI.Open();
+}
+
+void RegistroPagamenti::NUOVA()
+{
+    if (!Q_PAGAMENTI.Active())
+        APRI();
+    if (IN_MODIFICA())
+        Q_PAGAMENTI.Cancel();
+    Q_PAGAMENTI.Append();
+}
+
+bool RegistroPagamenti::IN_MODIFICA() const
+{
+    return Q_PAGAMENTI.State() == db::DataSetState::Edit || Q_PAGAMENTI.State() == db::DataSetState::Insert;
+}
+
+void RegistroPagamenti::SALVA(const QVariantMap &valori)
+{
+    if (!IN_MODIFICA()) {
+        if (Q_PAGAMENTI.IsEmpty())
+            return;
+        Q_PAGAMENTI.Edit();
+    }
+    for (auto it = valori.constBegin(); it != valori.constEnd(); ++it)
+        Q_PAGAMENTI.FieldByName(it.key()).SetValue(it.value());
+    Q_PAGAMENTI.Post();
+}
+
+void RegistroPagamenti::ELIMINA()
+{
+    if (Q_PAGAMENTI.State() == db::DataSetState::Insert) {
+        Q_PAGAMENTI.Cancel();
+        return;
+    }
+    ANNULLA();
+    if (!Q_PAGAMENTI.IsEmpty())
+        Q_PAGAMENTI.Delete();
+}
+
+void RegistroPagamenti::ANNULLA()
+{
+    if (IN_MODIFICA())
+        Q_PAGAMENTI.Cancel();
+}
+
+} // namespace contabilita

@@ -1,0 +1,281 @@
+// The cash book of a card's payments, the payments register and the due-date editor: entries
+// written, refreshed and deleted with every pointer to them, on each backend.
+
+#include "accounts/cash_book.h"
+#include "accounts/due_date_editor.h"
+#include "accounts/money_fixture.h"
+#include "accounts/payments_register.h"
+#include "accounts/posting.h"
+#include "support/test_main.h"
+
+namespace
+{
+
+using namespace soldi;
+using namespace contabilita;
+
+class PrimaNota : public Archivio
+{
+  protected:
+    void SetUp() override
+    {
+        Archivio::SetUp();
+        pagamento(3, s("DF"), {30, 60, 90});
+        IMPOSTA_ESECUTORE_PRIMANOTA(nullptr);
+    }
+    void TearDown() override
+    {
+        IMPOSTA_ESECUTORE_PRIMANOTA(nullptr);
+        Archivio::TearDown();
+    }
+    // A posted invoice of 1000 + 22% VAT in three instalments; returns its card.
+    int fattura(int anagrafica = 1, int tipo = 1)
+    {
+        Testata t;
+        t.tipo = tipo;
+        t.anagrafica = anagrafica;
+        t.pagamento = 3;
+        t.numero = QString::number(ultimoDocumento + 1);
+        const int doc = documento(t, {Riga{1000}});
+        Quadrature q;
+        q.DOCUMENTO_ESISTENTE = false;
+        q.CODICE_DOCUMENTO = doc;
+        return q.QUADRA_DOCUMENTO(tipo);
+    }
+    int primaNotaScheda(int scheda)
+    {
+        return valore(s("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toInt();
+    }
+    int registrazioni() { return valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt(); }
+    RichiestaPrimaNota dallaScheda(int scheda, bool pagata, int registrazione)
+    {
+        RichiestaPrimaNota r;
+        r.CODICE_SCHEDA_CONTABILE = scheda;
+        r.TABELLA_PROVENIENZA = TABELLA_SCHEDARIO;
+        r.DATA_REGISTRAZIONE = s("20250301");
+        r.IMPORTO_REGISTRAZIONE = 1220;
+        r.VERSO = versoDaDareAvere(
+            valore(s("SELECT DAREAVERE FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toInt());
+        r.CODICE_REGISTRAZIONE = registrazione;
+        r.REGISTRAZIONE_PAGATA = pagata;
+        return r;
+    }
+};
+
+TEST_P(PrimaNota, RegistrazioneDellaSchedaConVersoEPuntatore)
+{
+    struct Caso {
+        const char *nome;
+        int anagrafica;
+        int tipo;
+        int verso;
+    } casi[] = {{"fattura cliente: entrata", 1, 1, 2},
+                {"nota di credito cliente: uscita", 1, 4, 1},
+                {"fattura fornitore: uscita", 50, 1, 1}};
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const int scheda = fattura(c.anagrafica, c.tipo);
+        ASSERT_GT(scheda, 0);
+        const int entry = ESEGUI_REGISTRAZIONE_PRIMANOTA(dallaScheda(scheda, true, -1));
+        ASSERT_GT(entry, 0);
+        EXPECT_EQ(primaNotaScheda(scheda), entry);
+        bound::Rows r(d(),
+                      s("SELECT FLAG_EU, COD_MOVIMENTO, COD_SCHEDARIO, IMPORTO_IMPONIBILE, IMPORTO_IVA, "
+                        "TIPO_CLIENTE, TB_PROVENIENZA, MOV_DATA, PAGATO, COD_ANAGRAFICA FROM TB_MOVIMENTI "
+                        "WHERE CODICE = ?"),
+                      {entry});
+        ASSERT_TRUE(r.next());
+        EXPECT_EQ(r.integer(0), c.verso);
+        EXPECT_EQ(r.integer(1), ultimoDocumento); // the document, not a line
+        EXPECT_EQ(r.integer(2), scheda);
+        EXPECT_DOUBLE_EQ(r.number(3), 1000);
+        EXPECT_DOUBLE_EQ(r.number(4), 220);
+        EXPECT_EQ(r.text(6), s("TB_SCHEDARIO"));
+        EXPECT_EQ(r.date(7), QDate(2025, 3, 1));
+        EXPECT_TRUE(r.integer(8) != 0);
+        EXPECT_EQ(r.integer(9), c.anagrafica);
+    }
+}
+
+TEST_P(PrimaNota, NonPagataCancellaSoloLaRegistrazioneDellaSchedaEAzzeraIPuntatori)
+{
+    const int scheda = fattura();
+    const int altra = fattura();
+    const int entry = ESEGUI_REGISTRAZIONE_PRIMANOTA(dallaScheda(scheda, true, 0));
+    esegui(s("UPDATE TB_SCADENZIARIO SET COD_PRIMANOTA = ? WHERE COD_DOCUMENTO = ? AND ORDINE = 1"),
+           {entry, scheda});
+
+    // A stale pointer of another card names this entry: it neither deletes nor takes it.
+    RegistrazionePrimaNota estranea;
+    estranea.richiesta = dallaScheda(altra, false, entry);
+    EXPECT_EQ(estranea.APRI(), RegistrazionePrimaNota::Esito::Nuova);
+    estranea.ANNULLA();
+    EXPECT_EQ(registrazioni(), 1);
+
+    RegistrazionePrimaNota r;
+    r.richiesta = dallaScheda(scheda, false, entry);
+    EXPECT_EQ(r.APRI(), RegistrazionePrimaNota::Esito::Cancellata);
+    EXPECT_EQ(r.richiesta.CODICE_REGISTRAZIONE, 0);
+    EXPECT_EQ(registrazioni(), 0);
+    EXPECT_EQ(primaNotaScheda(scheda), 0);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_PRIMANOTA = ?"), {entry}).toInt(), 0);
+
+    // A code that names no entry starts a new one, whatever the paid flag.
+    RegistrazionePrimaNota nuova;
+    nuova.richiesta = dallaScheda(scheda, false, entry);
+    EXPECT_EQ(nuova.APRI(), RegistrazionePrimaNota::Esito::Nuova);
+}
+
+TEST_P(PrimaNota, RataDalloScadenziarioRipartitaComeLaSchedaSenzaPuntatore)
+{
+    const int scheda = fattura();
+    RichiestaPrimaNota r = dallaScheda(scheda, false, 0);
+    r.TABELLA_PROVENIENZA.clear();
+    r.IMPORTO_REGISTRAZIONE = 610;
+    r.DATA_REGISTRAZIONE = s("20250415");
+    const int entry = ESEGUI_REGISTRAZIONE_PRIMANOTA(r);
+    ASSERT_GT(entry, 0);
+    EXPECT_DOUBLE_EQ(numero(s("SELECT IMPORTO_IMPONIBILE FROM TB_MOVIMENTI WHERE CODICE = ?"), {entry}), 500);
+    EXPECT_DOUBLE_EQ(numero(s("SELECT IMPORTO_IVA FROM TB_MOVIMENTI WHERE CODICE = ?"), {entry}), 110);
+    EXPECT_EQ(bound::Rows(d(), s("SELECT MOV_DATA FROM TB_MOVIMENTI WHERE CODICE = ?"), {entry}).size(), 1);
+    EXPECT_EQ(primaNotaScheda(scheda), 0); // the due-date editor writes it itself
+}
+
+TEST_P(PrimaNota, RegistrazioneEsistentePagataAggiornataDallaScheda)
+{
+    const int scheda = fattura();
+    const int entry = ESEGUI_REGISTRAZIONE_PRIMANOTA(dallaScheda(scheda, true, 0));
+    esegui(s("UPDATE TB_SCHEDARIO SET TOTALE_IMPONIBILE = 2000, DESCRIZIONE = 'nuova' WHERE CODICE = ?"),
+           {scheda});
+    RegistrazionePrimaNota r;
+    r.richiesta = dallaScheda(scheda, true, entry);
+    r.richiesta.IMPORTO_REGISTRAZIONE = 2220;
+    const auto esito = r.APRI();
+    if (IMPOSTAZIONI.TIPO_DATABASE < 2) {
+        EXPECT_EQ(esito, RegistrazionePrimaNota::Esito::Aggiornata);
+        EXPECT_DOUBLE_EQ(numero(s("SELECT IMPORTO_IMPONIBILE FROM TB_MOVIMENTI WHERE CODICE = ?"), {entry}),
+                         2000);
+        EXPECT_EQ(valore(s("SELECT DESCRIZIONE FROM TB_MOVIMENTI WHERE CODICE = ?"), {entry}).toString(),
+                  s("nuova"));
+    }
+    EXPECT_EQ(registrazioni(), 1);
+}
+
+// Payments register: a new payment proposes now; two workstations adding payments to one card
+// keep both; an edit over another's change writes nothing.
+TEST_P(PrimaNota, RegistroPagamentiDuePostazioni)
+{
+    const int scheda = fattura();
+    RegistroPagamenti a, b;
+    a.SCHEDA_PAGAMENTI = b.SCHEDA_PAGAMENTI = scheda;
+    a.APRI();
+    b.APRI();
+    EXPECT_TRUE(a.Q_PAGAMENTI.IsEmpty());
+    a.NUOVA();
+    EXPECT_LE(
+        std::abs(
+            a.Q_PAGAMENTI.FieldByName(s("DATA_PAGAMENTO")).AsDateTime().secsTo(QDateTime::currentDateTime())),
+        5);
+    a.SALVA({{s("IMPORTO"), 100.0}, {s("N_ASSEGNO"), s("A1")}});
+    b.NUOVA();
+    b.SALVA({{s("IMPORTO"), 200.0}});
+    EXPECT_DOUBLE_EQ(numero(s("SELECT SUM(IMPORTO) FROM TB_SCHEDARIO_PAGAMENTO WHERE CODICE_COLLEGATO = ? "
+                              "AND TB_COLLEGATO = 'TB_SCHEDARIO'"),
+                            {scheda}),
+                     300);
+
+    a.APRI();
+    b.APRI();
+    a.Q_PAGAMENTI.First();
+    b.Q_PAGAMENTI.First();
+    a.SALVA({{s("IMPORTO"), 150.0}});
+    try {
+        b.SALVA({{s("IMPORTO"), 175.0}});
+        FAIL() << "the second save overwrote the first";
+    } catch (const db::DbError &e) {
+        EXPECT_TRUE(e.isConflict());
+    }
+    EXPECT_DOUBLE_EQ(
+        numero(s("SELECT SUM(IMPORTO) FROM TB_SCHEDARIO_PAGAMENTO WHERE CODICE_COLLEGATO = ?"), {scheda}),
+        350);
+    // the card's paid flag and cash book stay as they were
+    EXPECT_EQ(registrazioni(), 0);
+}
+
+// The due-date editor: two due dates ticked paid give two entries, the card points to the last;
+// a paid row saved again registers nothing; unticking deletes that row's own entry.
+TEST_P(PrimaNota, ScadenzeSpuntatePagateUnaRegistrazionePerScadenza)
+{
+    const int scheda = fattura();
+    ScadenzeScheda sc;
+    sc.CODICE_SCHEDA_SCADENZE = scheda;
+    sc.DAREAVERE_SCADENZE = 1;
+    sc.DITTA_SCADENZE = 1;
+    ASSERT_TRUE(sc.CARICA_SCADENZE());
+    ASSERT_EQ(sc.Q_SCADENZE.RecordCount(), 3);
+
+    sc.Q_SCADENZE.First();
+    const int prima = sc.SALVA({{s("STATO"), 1}});
+    sc.Q_SCADENZE.Next();
+    const int seconda = sc.SALVA({{s("STATO"), 1}});
+    ASSERT_GT(prima, 0);
+    ASSERT_GT(seconda, prima);
+    EXPECT_EQ(registrazioni(), 2);
+    EXPECT_EQ(primaNotaScheda(scheda), seconda);
+    EXPECT_EQ(valore(s("SELECT FLAG_EU FROM TB_MOVIMENTI WHERE CODICE = ?"), {prima}).toInt(), 2);
+    EXPECT_EQ(valore(s("SELECT COD_PRIMANOTA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 1"),
+                     {scheda})
+                  .toInt(),
+              prima);
+
+    // a note saved on the paid first row: no entry more
+    sc.Q_SCADENZE.First();
+    EXPECT_EQ(sc.SALVA({{s("NOTA"), s("telefonato")}}), 0);
+    EXPECT_EQ(registrazioni(), 2);
+
+    // unticking the first deletes its own entry; the card keeps the second's
+    sc.Q_SCADENZE.First();
+    sc.SALVA({{s("STATO"), 0}});
+    EXPECT_EQ(registrazioni(), 1);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI WHERE CODICE = ?"), {seconda}).toInt(), 1);
+    EXPECT_EQ(primaNotaScheda(scheda), seconda);
+    EXPECT_EQ(valore(s("SELECT COD_PRIMANOTA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 1"),
+                     {scheda})
+                  .toInt(),
+              0);
+}
+
+TEST_P(PrimaNota, ScadenzaAggiuntaAMano)
+{
+    const int scheda = fattura();
+    const int altra = fattura();
+    esegui(s("UPDATE TB_SCADENZIARIO SET ORDINE = 40 WHERE COD_DOCUMENTO = ? AND ORDINE = 3"), {altra});
+    ScadenzeScheda sc;
+    sc.CODICE_SCHEDA_SCADENZE = scheda;
+    sc.DAREAVERE_SCADENZE = 1;
+    sc.DITTA_SCADENZE = 1;
+    sc.CARICA_SCADENZE();
+    sc.NUOVA();
+    EXPECT_EQ(sc.Q_SCADENZE.FieldByName(s("ORDINE")).AsInteger(), 41); // the whole table's next
+    sc.SALVA({{s("DM_SCADENZA"), bound::day(QDate(2025, 6, 30))}, {s("IMPORTO"), 10.0}});
+    EXPECT_EQ(registrazioni(), 0);
+    bound::Rows r(
+        d(),
+        s("SELECT COD_DOCUMENTO, TB_COLLEGATO, COD_DITTA, STATO FROM TB_SCADENZIARIO WHERE ORDINE = 41"));
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(r.integer(0), scheda);
+    EXPECT_EQ(r.text(1), s("TB_SCHEDARIO"));
+    EXPECT_EQ(r.integer(2), 1);
+    EXPECT_EQ(r.integer(3), 0);
+
+    // in installations 1016 and 1110 a paid due date touches neither cash book nor card
+    IMPOSTAZIONI.ZUPCOD = 1016;
+    sc.Q_SCADENZE.First();
+    EXPECT_EQ(sc.SALVA({{s("STATO"), 1}}), 0);
+    EXPECT_EQ(registrazioni(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, PrimaNota, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
+
+} // namespace

@@ -1,0 +1,178 @@
+// The windows of a card's payments, offscreen: the cash-book entry proposed, saved and deleted
+// at opening; the due dates ticked paid; the payments register typed and saved.
+
+#include "accounts/cash_book.h"
+#include "accounts/forms/cash_book_form.h"
+#include "accounts/forms/due_dates_form.h"
+#include "accounts/forms/margins_form.h"
+#include "accounts/forms/payments_form.h"
+#include "accounts/money_fixture.h"
+#include "accounts/posting.h"
+#include "support/test_main_forms.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace
+{
+
+using namespace soldi;
+using namespace contabilita;
+
+template <class T> T *w(QObject &form, const char *nome)
+{
+    T *trovato = form.findChild<T *>(QLatin1String(nome));
+    EXPECT_NE(trovato, nullptr) << nome;
+    return trovato;
+}
+
+class FinestrePagamenti : public Archivio
+{
+  protected:
+    void SetUp() override
+    {
+        Archivio::SetUp();
+        pagamento(3, s("DF"), {30, 60, 90});
+        Testata t;
+        t.pagamento = 3;
+        t.numero = s("7");
+        documentoFattura = documento(t, {Riga{1000}});
+        Quadrature q;
+        q.CODICE_DOCUMENTO = documentoFattura;
+        scheda = q.QUADRA_DOCUMENTO(1);
+        IMPOSTA_ESECUTORE_PRIMANOTA(REGISTRA_SENZA_FINESTRA);
+    }
+    void TearDown() override
+    {
+        IMPOSTA_ESECUTORE_PRIMANOTA(nullptr);
+        Archivio::TearDown();
+    }
+    int documentoFattura = 0;
+    int scheda = 0;
+};
+
+TEST_P(FinestrePagamenti, PrimaNotaPropostaSalvataEPoiCancellataAllApertura)
+{
+    TFRM_REGISTRAZIONE f;
+    f.CODICE_SCHEDA_CONTABILE = scheda;
+    f.TABELLA_PROVENIENZA = s("TB_SCHEDARIO");
+    f.CODICE_REGISTRAZIONE = -1;
+    f.VERSO = 2;
+    f.REGISTRAZIONE_PAGATA = true;
+    f.IMPORTO_REGISTRAZIONE = 1220;
+    f.DATA_REGISTRAZIONE = s("20250301");
+    f.show();
+    EXPECT_EQ(w<QLineEdit>(f, "E_IMPONIBILE")->text(), s("1.000,00"));
+    EXPECT_EQ(w<QLineEdit>(f, "E_IVA")->text(), s("220,00"));
+    EXPECT_EQ(w<QLineEdit>(f, "E_N_FATTURA")->text(), s("7"));
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt(), 0); // not saved until "&Salva"
+    QTest::keyClicks(w<QLineEdit>(f, "E_N_ASSEGNO"), s("CH-123"));
+    QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+    ASSERT_GT(f.CODICE_REGISTRAZIONE, 0);
+    EXPECT_EQ(
+        valore(s("SELECT N_ASSEGNO FROM TB_MOVIMENTI WHERE CODICE = ?"), {f.CODICE_REGISTRAZIONE}).toString(),
+        s("CH-123"));
+    EXPECT_EQ(valore(s("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toInt(),
+              f.CODICE_REGISTRAZIONE);
+    f.close();
+
+    TFRM_REGISTRAZIONE g;
+    g.CODICE_SCHEDA_CONTABILE = scheda;
+    g.TABELLA_PROVENIENZA = s("TB_SCHEDARIO");
+    g.CODICE_REGISTRAZIONE = f.CODICE_REGISTRAZIONE;
+    g.VERSO = 2;
+    g.REGISTRAZIONE_PAGATA = false;
+    g.show();
+    EXPECT_TRUE(w<QLabel>(g, "PANNELLO_MESSAGGIO")->isVisible());
+    EXPECT_FALSE(w<QWidget>(g, "PANNELLO_DATI")->isVisible());
+    EXPECT_EQ(g.CODICE_REGISTRAZIONE, 0);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt(), 0);
+    EXPECT_EQ(valore(s("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toInt(), 0);
+    EXPECT_TRUE(messaggi->messages.isEmpty()); // deleted without any question
+}
+
+TEST_P(FinestrePagamenti, ScadenzaSpuntataPagataDallaGriglia)
+{
+    TFRM_SCHEDA_004 f;
+    f.CODICE_SCHEDA_SCADENZE = scheda;
+    f.DAREAVERE_SCADENZE = 1;
+    f.DITTA_SCADENZE = 1;
+    f.CARICA_SCADENZE();
+    f.show();
+    auto *griglia = w<QTableView>(f, "DBGrid1");
+    ASSERT_EQ(griglia->model()->rowCount(), 3);
+    EXPECT_FALSE(w<QLabel>(f, "L_NESSUNA_SCADENZA")->isVisible());
+    griglia->setCurrentIndex(griglia->model()->index(1, 0));
+    EXPECT_EQ(w<QLineEdit>(f, "E_IMPORTO")->text(), s("406,00"));
+    w<QCheckBox>(f, "CK_STATO")->setChecked(true);
+    QTest::keyClicks(w<QLineEdit>(f, "E_NOTA"), s("bonifico"));
+    QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_EQ(griglia->model()->index(1, 3).data().toString(), s("Sì"));
+    const int entry = valore(s("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toInt();
+    ASSERT_GT(entry, 0);
+    EXPECT_DOUBLE_EQ(
+        numero(s("SELECT IMPORTO_IMPONIBILE + IMPORTO_IVA FROM TB_MOVIMENTI WHERE CODICE = ?"), {entry}),
+        406);
+    EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 2"), {scheda})
+                  .toString(),
+              s("bonifico"));
+}
+
+TEST_P(FinestrePagamenti, NessunaScadenzaENuovoPagamento)
+{
+    esegui(s("DELETE FROM TB_SCADENZIARIO"));
+    TFRM_SCHEDA_004 f;
+    f.CODICE_SCHEDA_SCADENZE = scheda;
+    f.CARICA_SCADENZE();
+    f.show();
+    EXPECT_TRUE(w<QLabel>(f, "L_NESSUNA_SCADENZA")->isVisible());
+    EXPECT_FALSE(w<QTableView>(f, "DBGrid1")->isVisible());
+
+    TFRM_REGISTRA_PAGAMENTI p;
+    p.SCHEDA_PAGAMENTI = scheda;
+    p.ANAGRAFICA_PAGAMENTI.COD_TIPO = s("C");
+    p.ANAGRAFICA_PAGAMENTI.NOMINATIVO = s("ROSSI");
+    p.show();
+    EXPECT_EQ(w<QLabel>(p, "L_ANAGRAFICA")->text(), s("[C] ROSSI"));
+    EXPECT_EQ(w<QTableView>(p, "GRIGLIA_PAGAMENTI")->model()->rowCount(), 0);
+    QTest::mouseClick(w<QPushButton>(p, "SB_NUOVA"), Qt::LeftButton);
+    auto *importo = w<QLineEdit>(p, "E_IMPORTO");
+    importo->clear();
+    QTest::keyClicks(importo, s("12.5"));
+    QTest::mouseClick(w<QPushButton>(p, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(
+        numero(s("SELECT IMPORTO FROM TB_SCHEDARIO_PAGAMENTO WHERE CODICE_COLLEGATO = ?"), {scheda}), 12.5);
+    EXPECT_EQ(w<QTableView>(p, "GRIGLIA_PAGAMENTI")->model()->rowCount(), 1);
+}
+
+TEST_P(FinestrePagamenti, AnalisiMarginiConESenzaRighe)
+{
+    esegui(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (1, 'ZANICHELLI')"));
+    esegui(
+        s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, PREZZO_ACQ) VALUES (10, 'Atlante', 1, 8)"));
+    Riga r{16, 2};
+    r.articolo = 10;
+    TFRM_AnalisiFattura f;
+    f.DOCUMENTO_ANALISI = documento(Testata{}, {r});
+    f.show();
+    auto *griglia = w<QTableView>(f, "DBGrid1");
+    EXPECT_TRUE(griglia->isVisible());
+    ASSERT_EQ(griglia->model()->rowCount(), 1);
+    EXPECT_EQ(griglia->model()->index(0, 4).data().toString(), s("100,00 %"));
+    EXPECT_EQ(w<QLabel>(f, "L_RICAVO")->text(), s("16,00"));
+
+    TFRM_AnalisiFattura vuota;
+    vuota.DOCUMENTO_ANALISI = documento(Testata{});
+    vuota.show();
+    EXPECT_FALSE(w<QTableView>(vuota, "DBGrid1")->isVisible());
+    EXPECT_TRUE(w<QWidget>(vuota, "PANNELLO_TOTALI")->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, FinestrePagamenti, ::testing::Values(db::Backend::SQLite),
+                         testdb::BackendName());
+
+} // namespace

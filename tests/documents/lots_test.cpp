@@ -1,0 +1,140 @@
+// The lots a document draws from, on a real archive: what each lot has left when other documents
+// and this one took from it, the take-over into the editor's list and the line's quantity.
+
+#include "accounts/money_fixture.h"
+#include "core/data/bound_sql.h"
+#include "documents/editor/document_editor.h"
+#include "documents/editor/lots.h"
+
+#include "support/test_main.h"
+
+namespace
+{
+
+using namespace soldi;
+using namespace documenti;
+
+class Lotti : public Archivio
+{
+  protected:
+    void SetUp() override
+    {
+        Archivio::SetUp();
+        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, COD_IVA, PREZZO, QTA) "
+                 "VALUES (7, 'Marmellata', 'MA1', 1, 4, 0)"));
+        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, COD_IVA, PREZZO, QTA) "
+                 "VALUES (8, 'Miele', 'MI1', 1, 6, 0)"));
+        // Two lots of article 7 (10 and 5 made); another document took 3 of the first, the edited
+        // document 950 stored 2 of it.
+        lotto(800, "L1", 10, QDate(2025, 1, 10));
+        lotto(801, "L2", 5, QDate(2025, 2, 10));
+        esegui(s("INSERT INTO TB_LOTTI (COD_ARTICOLO, COD_LOTTO, QTA, COD_DOCUMENTO, ORDINE) VALUES "
+                 "(7, 800, 3, 900, 1)"));
+        esegui(s("INSERT INTO TB_LOTTI (COD_ARTICOLO, COD_LOTTO, QTA, COD_DOCUMENTO, ORDINE) VALUES "
+                 "(7, 800, 2, 950, 1)"));
+        esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
+                 "QUADRATURA) VALUES (950, 3, 1, 1, '5', ?, 0)"),
+               {bound::day(QDate(2025, 3, 1))});
+        esegui(
+            s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, "
+              "TIPO, QTA, PREZZO, CODICE_IVA, IVA) VALUES (950, 0, 1, 7, 'Marmellata', 'S', 2, 4, 1, 22)"));
+        esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, "
+                 "TIPO, QTA, PREZZO, CODICE_IVA, IVA) VALUES (950, 0, 2, 8, 'Miele', 'S', 1, 6, 1, 22)"));
+    }
+    void lotto(int codice, const char *numero, double qta, QDate scadenza)
+    {
+        esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
+                 "QUADRATURA) VALUES (?, 26, 60, 1, ?, ?, 0)"),
+               {codice, s(numero), bound::day(QDate(2024, 12, 1))});
+        esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, "
+                 "TIPO, QTA, DATA_CONSEGNA) VALUES (?, 0, 1, 7, 'Marmellata', 'C', ?, ?)"),
+               {codice, qta, bound::day(scadenza)});
+    }
+    std::unique_ptr<EditorDocumento> apri()
+    {
+        auto e = std::make_unique<EditorDocumento>(d(), 1);
+        e->esistente = true;
+        EXPECT_TRUE(e->APRI_DOCUMENTO(950));
+        EXPECT_TRUE(e->CARICA_RIGHE_DOCUMENTO(950));
+        return e;
+    }
+};
+
+TEST_P(Lotti, DisponibileDiUnDocumentoRiaperto)
+{
+    auto e = apri();
+    ASSERT_EQ(e->InsiemeLotti.size(), 1);
+    EXPECT_EQ(e->InsiemeLotti.at(0), (VoceLotto{7, 800, 2, 950, 1}));
+
+    ElencoLotti l(d());
+    EXPECT_FALSE(l.MOSTRA_LOTTI_ARTICOLO(8, e->InsiemeLotti, 950));
+    EXPECT_TRUE(l.righe.isEmpty());
+    ASSERT_TRUE(l.MOSTRA_LOTTI_ARTICOLO(7, e->InsiemeLotti, 950));
+    ASSERT_EQ(l.righe.size(), 2);
+    // Its own stored 2 are shown as requested, not taken twice off what is available.
+    EXPECT_EQ(l.righe.at(0).numero, s("L1"));
+    EXPECT_EQ(l.righe.at(0).scadenza, QDate(2025, 1, 10));
+    EXPECT_EQ(l.righe.at(0).confezionato, QDate(2024, 12, 1));
+    EXPECT_EQ(l.righe.at(0).richiesta, 2);
+    EXPECT_EQ(l.righe.at(0).disponibile, 5);
+    // Nobody drew from the second lot yet.
+    EXPECT_EQ(l.righe.at(1).disponibile, 5);
+    EXPECT_EQ(l.totaleProdotto, 15);
+    EXPECT_EQ(l.totaleDisponibile, 10);
+    EXPECT_EQ(l.TOTALE_LOTTI_RICHIESTI(), 2);
+
+    // Taken over: the first lot's entry changes, the second is appended; the line gets 5.
+    l.righe[0].richiesta = 3;
+    l.righe[1].richiesta = 2;
+    e->rigaLotti = 0;
+    EXPECT_TRUE(e->quantitaDaLotti(l.inserisciSelezione(e->InsiemeLotti)));
+    EXPECT_EQ(e->InsiemeLotti, (QList<VoceLotto>{VoceLotto{7, 800, 3, 950, 1}, VoceLotto{7, 801, 2, 0, 2}}));
+    EXPECT_EQ(e->righe.at(0).quantita, 5);
+    EXPECT_DOUBLE_EQ(e->righe.at(0).importo, 20);
+
+    // Set back to 0: the entry stays at 0; a negative request is skipped.
+    l.righe[0].richiesta = 0;
+    l.righe[1].richiesta = -1;
+    l.inserisciSelezione(e->InsiemeLotti);
+    EXPECT_EQ(e->InsiemeLotti, (QList<VoceLotto>{VoceLotto{7, 800, 0, 950, 1}, VoceLotto{7, 801, 2, 0, 2}}));
+    e->annulla();
+}
+
+TEST_P(Lotti, ListaVuotaERigaEliminata)
+{
+    EditorDocumento e(d(), 1);
+    e.tipo = 3;
+    ASSERT_TRUE(e.APRI_DOCUMENTO(0));
+    EXPECT_TRUE(e.InsiemeLotti.isEmpty());
+    ElencoLotti l(d());
+    ASSERT_TRUE(l.MOSTRA_LOTTI_ARTICOLO(7, e.InsiemeLotti, e.codice()));
+    // A new document sees every stored taking as distributed.
+    EXPECT_EQ(l.righe.at(0).disponibile, 5);
+    l.righe[0].richiesta = 3;
+    l.righe[1].richiesta = 2;
+    EXPECT_EQ(l.inserisciSelezione(e.InsiemeLotti), 5);
+    EXPECT_EQ(e.InsiemeLotti, (QList<VoceLotto>{VoceLotto{7, 800, 3, 0, 1}, VoceLotto{7, 801, 2, 0, 2}}));
+
+    // The window follows its line through deletions; once the line is gone nothing is written.
+    for (int articolo : {8, 7, 8}) {
+        e.rigaCorrente = RigaCorrente();
+        e.rigaCorrente.QTA = 1;
+        ASSERT_TRUE(e.AGGIUNGI_RIGA(articolo, 2));
+    }
+    e.rigaLotti = 1;
+    ASSERT_TRUE(e.eliminaRiga(0));
+    EXPECT_EQ(e.rigaLotti, 0);
+    EXPECT_TRUE(e.quantitaDaLotti(5));
+    EXPECT_EQ(e.righe.at(0).articolo, 7);
+    EXPECT_EQ(e.righe.at(0).quantita, 5);
+    ASSERT_TRUE(e.eliminaRiga(0));
+    EXPECT_EQ(e.rigaLotti, -1);
+    EXPECT_FALSE(e.quantitaDaLotti(9));
+    EXPECT_EQ(e.righe.at(0).quantita, 1);
+    e.annulla();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, Lotti, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
+
+} // namespace
