@@ -62,7 +62,8 @@ bool variante(Variante v)
 
 QString importo(double valore)
 {
-    return formattaConMaschera(FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI, valore);
+    return formattaConMaschera(FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI,
+                               valore);
 }
 
 double segno(int dareAvere)
@@ -77,10 +78,11 @@ QString data(const QDate &d)
 
 // The card as CALCOLA_TOTALE_SCHEDARIO reads it; the VAT chargeability from the document's
 // e-invoice row, as the card's loader takes it.
-const QString kColonneTotale = QStringLiteral(
-    "S.COD_DOCUMENTO, S.ANAGRAFICA, S.TOTALE_IMPONIBILE, S.TOTALE_IVA, S.IMPORTO_ARROTONDAMENTO, S.RA_IMPORTO, "
-    "S.V_CAUZIONE, S.V_RESO, (SELECT MAX(O.ESIGIBILITAIVA) FROM TB_DOCUMENTI_ORDINI O WHERE O.COD_DOCUMENTO = "
-    "S.COD_DOCUMENTO AND O.COD_ANAGRAFICA = S.ANAGRAFICA)");
+const QString kColonneTotale = QStringLiteral("S.COD_DOCUMENTO, S.ANAGRAFICA, S.TOTALE_IMPONIBILE, "
+                                              "S.TOTALE_IVA, S.IMPORTO_ARROTONDAMENTO, S.RA_IMPORTO, "
+                                              "S.V_CAUZIONE, S.V_RESO, (SELECT MAX(O.ESIGIBILITAIVA) FROM "
+                                              "TB_DOCUMENTI_ORDINI O WHERE O.COD_DOCUMENTO = "
+                                              "S.COD_DOCUMENTO AND O.COD_ANAGRAFICA = S.ANAGRAFICA)");
 constexpr int kNumeroColonneTotale = 9;
 
 SCH_SCHEDARIO schedaPerTotale(const bound::Rows &r, int da)
@@ -101,12 +103,13 @@ SCH_SCHEDARIO schedaPerTotale(const bound::Rows &r, int da)
 // ", rif. " and the description of the first other card whose due dates the entry paid.
 QString riferimentoAcconto(db::Database &db, int scheda, int primaNota)
 {
-    bound::Rows r(db,
-                  QStringLiteral("SELECT TB_SCHEDARIO.DESCRIZIONE FROM TB_SCHEDARIO INNER JOIN TB_SCADENZIARIO ON "
-                                 "TB_SCHEDARIO.CODICE = TB_SCADENZIARIO.COD_DOCUMENTO WHERE "
-                                 "TB_SCADENZIARIO.COD_PRIMANOTA = ? AND TB_SCHEDARIO.CODICE <> ? ORDER BY "
-                                 "TB_SCHEDARIO.CODICE, TB_SCADENZIARIO.ORDINE"),
-                  {primaNota, scheda});
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT TB_SCHEDARIO.DESCRIZIONE FROM TB_SCHEDARIO INNER JOIN TB_SCADENZIARIO ON "
+                       "TB_SCHEDARIO.CODICE = TB_SCADENZIARIO.COD_DOCUMENTO WHERE "
+                       "TB_SCADENZIARIO.COD_PRIMANOTA = ? AND TB_SCHEDARIO.CODICE <> ? ORDER BY "
+                       "TB_SCHEDARIO.CODICE, TB_SCADENZIARIO.ORDINE"),
+        {primaNota, scheda});
     return r.next() ? QStringLiteral(", rif. ") + r.text(0) : QString();
 }
 
@@ -125,18 +128,19 @@ SCHEDARIO_ANAGRAFICA CALCOLA_SCHEDARIO(const SCH_ANAGRAFICA &anagrafica, const Q
     SCHEDARIO_ANAGRAFICA s;
     db::Database &db = archivio();
     // Until the end of the last day, whatever time a card carries.
-    bound::Rows r(db,
-                  QStringLiteral("SELECT S.CODICE, S.DESCRIZIONE, S.DATA_MOVIMENTO, A.RAGSOC, A.COD_TIPO, T.DESCR, "
-                                 "A.FISC_LOCALITA, A.TEL, S.DAREAVERE, S.PAGATO, S.NUM_MOVIMENTO, S.NOTA, "
-                                 "S.FLAG_ACCONTO, S.COD_PRIMANOTA, ") +
-                      kColonneTotale +
-                      QStringLiteral(" FROM TB_SCHEDARIO S INNER JOIN TB_ANAGRAFICA A ON A.CODICE = S.ANAGRAFICA "
-                                     "INNER JOIN TB_TIPOANAGRAFICA T ON T.CODICE = A.COD_TIPO "
-                                     "WHERE S.ANAGRAFICA = ? AND S.COD_DITTA = ? AND S.DATA_MOVIMENTO >= ? AND "
-                                     "S.DATA_MOVIMENTO < ?") +
-                      (soloFatture ? QStringLiteral(" AND S.COD_TIPO <> 3") : QString()) +
-                      QStringLiteral(" ORDER BY S.DATA_MOVIMENTO, S.NUM_MOVIMENTO"),
-                  {anagrafica.CODICE, IMPOSTAZIONI.CODICEDITTA, bound::day(dal), bound::day(al.addDays(1))});
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT S.CODICE, S.DESCRIZIONE, S.DATA_MOVIMENTO, A.RAGSOC, A.COD_TIPO, T.DESCR, "
+                       "A.FISC_LOCALITA, A.TEL, S.DAREAVERE, S.PAGATO, S.NUM_MOVIMENTO, S.NOTA, "
+                       "S.FLAG_ACCONTO, S.COD_PRIMANOTA, ") +
+            kColonneTotale +
+            QStringLiteral(" FROM TB_SCHEDARIO S INNER JOIN TB_ANAGRAFICA A ON A.CODICE = S.ANAGRAFICA "
+                           "INNER JOIN TB_TIPOANAGRAFICA T ON T.CODICE = A.COD_TIPO "
+                           "WHERE S.ANAGRAFICA = ? AND S.COD_DITTA = ? AND S.DATA_MOVIMENTO >= ? AND "
+                           "S.DATA_MOVIMENTO < ?") +
+            (soloFatture ? QStringLiteral(" AND S.COD_TIPO <> 3") : QString()) +
+            QStringLiteral(" ORDER BY S.DATA_MOVIMENTO, S.NUM_MOVIMENTO"),
+        {anagrafica.CODICE, IMPOSTAZIONI.CODICEDITTA, bound::day(dal), bound::day(al.addDays(1))});
     QString tipo;
     s.righe.reserve(r.size());
     while (r.next()) {
@@ -177,7 +181,8 @@ SCHEDARIO_ANAGRAFICA CALCOLA_SCHEDARIO(const SCH_ANAGRAFICA &anagrafica, const Q
     }
     s.I3 = s.I1 + s.I2;
     if (tipo == QLatin1String("C"))
-        s.etichette = ETICHETTE_TOTALI_SCHEDARIO{QStringLiteral("da incassare :"), QStringLiteral("incassato :"), {}};
+        s.etichette =
+            ETICHETTE_TOTALI_SCHEDARIO{QStringLiteral("da incassare :"), QStringLiteral("incassato :"), {}};
     else if (tipo == QLatin1String("F"))
         s.etichette = ETICHETTE_TOTALI_SCHEDARIO{QStringLiteral("da pagare :"), QStringLiteral("pagato :"),
                                                  s.I1 + s.I2 >= 0 ? QStringLiteral("Tot. dare")
@@ -201,11 +206,12 @@ bool STAMPA_ETICHETTE_DOCUMENTO(int documento)
 {
     if (variante(Variante::EtichetteFile)) {
         QList<std::pair<int, double>> righe;
-        bound::Rows r(archivio(),
-                      QStringLiteral("SELECT TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.QTA FROM TB_MOVIMENTO INNER JOIN "
-                                     "TB_ARTICOLO ON TB_ARTICOLO.CODICE = TB_MOVIMENTO.COD_ARTICOLO WHERE "
-                                     "TB_MOVIMENTO.COD_DOCUMENTO = ? ORDER BY TB_MOVIMENTO.ORDINE_2"),
-                      {documento});
+        bound::Rows r(
+            archivio(),
+            QStringLiteral("SELECT TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.QTA FROM TB_MOVIMENTO INNER JOIN "
+                           "TB_ARTICOLO ON TB_ARTICOLO.CODICE = TB_MOVIMENTO.COD_ARTICOLO WHERE "
+                           "TB_MOVIMENTO.COD_DOCUMENTO = ? ORDER BY TB_MOVIMENTO.ORDINE_2"),
+            {documento});
         while (r.next())
             righe.append({r.integer(0), r.number(1)});
         if (righe.isEmpty()) {
@@ -225,7 +231,8 @@ bool STAMPA_ETICHETTE_DOCUMENTO(int documento)
     if (variante(Variante::EtichetteStampa) && IMPOSTAZIONI.SCUO_BARCODE == QLatin1String("S"))
         return ESEGUI_PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_006.exe"), {QString::number(documento)});
     if (variante(Variante::EtichetteStandard))
-        return ESEGUI_PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_006STD.exe"), {QString::number(documento)});
+        return ESEGUI_PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_006STD.exe"),
+                                         {QString::number(documento)});
     return false;
 }
 
@@ -244,7 +251,8 @@ bool ESPORTAZIONE_DISPONIBILE()
 bool ESEGUI_ESPORTAZIONE(int anagrafica, int documento)
 {
     const QString nome =
-        bound::scalar(archivio(), QStringLiteral("SELECT NOME_PROGRAMMA_ESPORTA FROM TB_ANAGRAFICA WHERE CODICE = ?"),
+        bound::scalar(archivio(),
+                      QStringLiteral("SELECT NOME_PROGRAMMA_ESPORTA FROM TB_ANAGRAFICA WHERE CODICE = ?"),
                       {anagrafica})
             .toString()
             .toUpper();
@@ -273,10 +281,11 @@ QList<RIGA_PROVENIENZA> PROVENIENZA_DOCUMENTO(int documento)
 {
     QList<RIGA_PROVENIENZA> elenco;
     db::Database &db = archivio();
-    bound::Rows d(db,
-                  QStringLiteral("SELECT COD_DOCFATTURA, COD_DOCDDT FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ? "
-                                 "ORDER BY ORDINE, COD_DOCDDT"),
-                  {documento});
+    bound::Rows d(
+        db,
+        QStringLiteral("SELECT COD_DOCFATTURA, COD_DOCDDT FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ? "
+                       "ORDER BY ORDINE, COD_DOCDDT"),
+        {documento});
     // The document (of the current or the archive tables) with its type: "type n° number del date".
     const auto titolo = [&](const QString &prefisso, int codice, int &tipo, int &destinazione) -> QString {
         if (!db.hasTable(prefisso + QStringLiteral("TB_DOCUMENTI")))
@@ -291,24 +300,27 @@ QList<RIGA_PROVENIENZA> PROVENIENZA_DOCUMENTO(int documento)
             return {};
         tipo = t.integer(3);
         destinazione = t.integer(4);
-        return prefisso + t.text(0) + QStringLiteral(" n° ") + t.text(1) + QStringLiteral(" del ") + data(t.date(2));
+        return prefisso + t.text(0) + QStringLiteral(" n° ") + t.text(1) + QStringLiteral(" del ") +
+               data(t.date(2));
     };
     while (d.next()) {
         RIGA_PROVENIENZA p;
         p.COD_DOCFATTURA = d.integer(0);
         p.COD_DOCDDT = d.integer(1);
-        bound::Rows righe(db,
-                          QStringLiteral("SELECT COD_DOCUMENTO_PROV FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY "
-                                         "COD_DOCUMENTO_PROV"),
-                          {p.COD_DOCDDT});
+        bound::Rows righe(
+            db,
+            QStringLiteral("SELECT COD_DOCUMENTO_PROV FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY "
+                           "COD_DOCUMENTO_PROV"),
+            {p.COD_DOCDDT});
         if (righe.next()) {
             int tipo = 0, destinazione = 0;
             p.LIV_01 = titolo(QString(), p.COD_DOCDDT, tipo, destinazione);
             if (destinazione != 0) {
-                bound::Rows a(db,
-                              QStringLiteral("SELECT RAGSOC, RAGSOC2, FISC_LOCALITA, FISC_PROV FROM TB_ANAGRAFICA "
-                                             "WHERE CODICE = ?"),
-                              {destinazione});
+                bound::Rows a(
+                    db,
+                    QStringLiteral("SELECT RAGSOC, RAGSOC2, FISC_LOCALITA, FISC_PROV FROM TB_ANAGRAFICA "
+                                   "WHERE CODICE = ?"),
+                    {destinazione});
                 if (a.next()) {
                     p.LIV_01 += QStringLiteral(" : ") + a.text(0);
                     if (!a.text(1).isEmpty())
@@ -382,10 +394,11 @@ QString TESTO_ARRIVO_DOCUMENTO(int documento)
     if (!cercaFileArrivo(documento, nomeFile, giorno))
         return {};
     db::Database &db = archivio();
-    bound::Rows a(db,
-                  QStringLiteral("SELECT CODICE, DATA_START FROM TB_AGENDA WHERE COD_DOCUMENTO = ? AND OGGETTO LIKE "
-                                 "'Acquisizione Fattura%' ORDER BY CODICE"),
-                  {documento});
+    bound::Rows a(
+        db,
+        QStringLiteral("SELECT CODICE, DATA_START FROM TB_AGENDA WHERE COD_DOCUMENTO = ? AND OGGETTO LIKE "
+                       "'Acquisizione Fattura%' ORDER BY CODICE"),
+        {documento});
     if (!a.next())
         return {};
     const int agenda = a.integer(0);
@@ -398,17 +411,22 @@ QString TESTO_ARRIVO_DOCUMENTO(int documento)
         db::retryOnDeadlock(db, [&] {
             db::Transaction t(db);
             if (letta.isNull())
-                bound::exec(db, QStringLiteral("UPDATE TB_AGENDA SET DATA_START = ? WHERE CODICE = ? AND DATA_START "
-                                               "IS NULL"),
-                            {bound::day(dataFile), agenda});
+                bound::exec(
+                    db,
+                    QStringLiteral("UPDATE TB_AGENDA SET DATA_START = ? WHERE CODICE = ? AND DATA_START "
+                                   "IS NULL"),
+                    {bound::day(dataFile), agenda});
             else
-                bound::exec(db, QStringLiteral("UPDATE TB_AGENDA SET DATA_START = ? WHERE CODICE = ? AND DATA_START = ?"),
-                            {bound::day(dataFile), agenda, letta});
+                bound::exec(
+                    db,
+                    QStringLiteral("UPDATE TB_AGENDA SET DATA_START = ? WHERE CODICE = ? AND DATA_START = ?"),
+                    {bound::day(dataFile), agenda, letta});
             t.commit();
         });
-        inizio = bound::scalar(db, QStringLiteral("SELECT DATA_START FROM TB_AGENDA WHERE CODICE = ?"), {agenda})
-                     .toDateTime()
-                     .date();
+        inizio =
+            bound::scalar(db, QStringLiteral("SELECT DATA_START FROM TB_AGENDA WHERE CODICE = ?"), {agenda})
+                .toDateTime()
+                .date();
     }
     return QStringLiteral("ARRIVATA IL ") + data(inizio) + QStringLiteral(" (") + nomeFile + QLatin1Char(')');
 }
@@ -423,21 +441,23 @@ STAMPA_SCHEDARIO RIGHE_STAMPA_SCHEDARIO(const CONDIZIONE_SCHEDARIO &condizione)
     QString dove;
     QVariantList valori;
     if (!condizione.vuota()) {
-        dove = QStringLiteral(" WHERE S.ANAGRAFICA = ? AND S.DATA_MOVIMENTO >= ? AND S.DATA_MOVIMENTO < ? AND "
-                              "S.COD_DITTA = ?");
+        dove =
+            QStringLiteral(" WHERE S.ANAGRAFICA = ? AND S.DATA_MOVIMENTO >= ? AND S.DATA_MOVIMENTO < ? AND "
+                           "S.COD_DITTA = ?");
         valori = {condizione.anagrafica, bound::day(condizione.dal), bound::day(condizione.al.addDays(1)),
                   condizione.ditta};
     }
-    bound::Rows r(db,
-                  QStringLiteral("SELECT S.CODICE, A.COD_SUBCATCLI, A.COD_TIPO, S.DATA_MOVIMENTO, S.NUM_MOVIMENTO, "
-                                 "S.DESCRIZIONE, S.DAREAVERE, S.PAGATO, S.COD_TIPO, S.COD_PAGAMENTO, "
-                                 "S.COD_PRIMANOTA, S.COD_CENTROCOSTO, SC.IMPORTO, SC.DM_SCADENZA, SC.ORDINE, "
-                                 "SC.STATO, SC.COD_PRIMANOTA, ") +
-                      kColonneTotale +
-                      QStringLiteral(" FROM (TB_ANAGRAFICA A INNER JOIN TB_SCHEDARIO S ON A.CODICE = S.ANAGRAFICA) "
-                                     "LEFT JOIN TB_SCADENZIARIO SC ON S.CODICE = SC.COD_DOCUMENTO") +
-                      dove + QStringLiteral(" ORDER BY S.DATA_MOVIMENTO, S.CODICE, SC.DM_SCADENZA"),
-                  valori);
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT S.CODICE, A.COD_SUBCATCLI, A.COD_TIPO, S.DATA_MOVIMENTO, S.NUM_MOVIMENTO, "
+                       "S.DESCRIZIONE, S.DAREAVERE, S.PAGATO, S.COD_TIPO, S.COD_PAGAMENTO, "
+                       "S.COD_PRIMANOTA, S.COD_CENTROCOSTO, SC.IMPORTO, SC.DM_SCADENZA, SC.ORDINE, "
+                       "SC.STATO, SC.COD_PRIMANOTA, ") +
+            kColonneTotale +
+            QStringLiteral(" FROM (TB_ANAGRAFICA A INNER JOIN TB_SCHEDARIO S ON A.CODICE = S.ANAGRAFICA) "
+                           "LEFT JOIN TB_SCADENZIARIO SC ON S.CODICE = SC.COD_DOCUMENTO") +
+            dove + QStringLiteral(" ORDER BY S.DATA_MOVIMENTO, S.CODICE, SC.DM_SCADENZA"),
+        valori);
     QHash<int, SCH_ANAGRAFICA> anagrafiche;
     QHash<int, Pagamento> pagamenti;
     QHash<int, QString> sottocategorie;
@@ -504,18 +524,20 @@ STAMPA_SCHEDARIO RIGHE_STAMPA_SCHEDARIO(const CONDIZIONE_SCHEDARIO &condizione)
             if (!sottocategorie.contains(sottocategoria))
                 sottocategorie.insert(
                     sottocategoria,
-                    bound::scalar(db, QStringLiteral("SELECT DESCR_SUBCATCLI FROM TB_SUBCATEGCLI WHERE CODICE = ?"),
-                                  {sottocategoria})
+                    bound::scalar(
+                        db, QStringLiteral("SELECT DESCR_SUBCATCLI FROM TB_SUBCATEGCLI WHERE CODICE = ?"),
+                        {sottocategoria})
                         .toString());
             classifica = sottocategorie.value(sottocategoria);
         }
         if (centriCosto && !centro.isEmpty() && db.hasTable(QStringLiteral("TB_CENTRICOSTO"))) {
             if (!centri.contains(centro))
-                centri.insert(centro, bound::scalar(db,
-                                                    QStringLiteral("SELECT CENTRO_COSTO FROM TB_CENTRICOSTO WHERE "
-                                                                   "CODICE = ?"),
-                                                    {centro})
-                                          .toString());
+                centri.insert(centro,
+                              bound::scalar(db,
+                                            QStringLiteral("SELECT CENTRO_COSTO FROM TB_CENTRICOSTO WHERE "
+                                                           "CODICE = ?"),
+                                            {centro})
+                                  .toString());
             const QString c = centri.value(centro);
             if (!c.isEmpty())
                 classifica = classifica.isEmpty() ? c : c + QStringLiteral(" : ") + classifica;
@@ -527,11 +549,13 @@ STAMPA_SCHEDARIO RIGHE_STAMPA_SCHEDARIO(const CONDIZIONE_SCHEDARIO &condizione)
         if (codicePagamento != 0) {
             if (!pagamenti.contains(codicePagamento)) {
                 Pagamento p;
-                p.descrizione = bound::scalar(db, QStringLiteral("SELECT PAGA_DESCR FROM TB_PAGAMENTI WHERE CODICE = ?"),
-                                              {codicePagamento})
-                                    .toString();
-                p.rate = bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_PAGAGIORNI WHERE COD_PAGAMENTO = ?"),
-                                       {codicePagamento})
+                p.descrizione =
+                    bound::scalar(db, QStringLiteral("SELECT PAGA_DESCR FROM TB_PAGAMENTI WHERE CODICE = ?"),
+                                  {codicePagamento})
+                        .toString();
+                p.rate = bound::scalar(
+                             db, QStringLiteral("SELECT COUNT(*) FROM TB_PAGAGIORNI WHERE COD_PAGAMENTO = ?"),
+                             {codicePagamento})
                              .toInt();
                 pagamenti.insert(codicePagamento, p);
             }
@@ -552,7 +576,8 @@ STAMPA_SCHEDARIO RIGHE_STAMPA_SCHEDARIO(const CONDIZIONE_SCHEDARIO &condizione)
             for (const RIEPILOGO_IVA &v : iva)
                 if (!v.IVA.DESCRIZIONE.isEmpty())
                     righe << v.IVA.DESCRIZIONE + QStringLiteral(" : ") +
-                                 formattaConMaschera(QStringLiteral("#,##0.00"), v.IMPONIBILE) + QStringLiteral(" - ") +
+                                 formattaConMaschera(QStringLiteral("#,##0.00"), v.IMPONIBILE) +
+                                 QStringLiteral(" - ") +
                                  formattaConMaschera(QStringLiteral("#,##0.00"), v.IMPOSTA);
             x.memoIva = righe.join(QLatin1Char('\n'));
         }
@@ -568,9 +593,10 @@ STAMPA_SCHEDARIO RIGHE_STAMPA_SCHEDARIO(const CONDIZIONE_SCHEDARIO &condizione)
             x.DM_SCADENZA = r.date(13);
             const int ordine = r.integer(14);
             const double importoScadenza = r.number(12);
-            x.StScadenza = (ordine == pagamento.rate ? QStringLiteral("Saldo ")
-                                                     : QStringLiteral("Acconto n° ") + QString::number(ordine)) +
-                           QStringLiteral(" del ") + data(x.DM_SCADENZA) + QStringLiteral("  : ");
+            x.StScadenza =
+                (ordine == pagamento.rate ? QStringLiteral("Saldo ")
+                                          : QStringLiteral("Acconto n° ") + QString::number(ordine)) +
+                QStringLiteral(" del ") + data(x.DM_SCADENZA) + QStringLiteral("  : ");
             if (importoScadenza != 0)
                 x.StScadImporto = importo(importoScadenza);
             if (r.integer(15) != 0)

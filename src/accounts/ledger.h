@@ -166,10 +166,10 @@ struct TOTALI_STAMPA_SCHEDARIO {
 struct STAMPA_SCHEDARIO {
     QList<RIGA_STAMPA_SCHEDARIO> righe;
     TOTALI_STAMPA_SCHEDARIO totali;
-    bool dettaglio = true;     // the summary's breakdown
-    bool daRiscuotere = true;  // "TOTALE da riscuotere :"
-    bool classifica = true;    // StClassifica shown
-    QString banca01, banca02;  // printed under the summary when set
+    bool dettaglio = true;    // the summary's breakdown
+    bool daRiscuotere = true; // "TOTALE da riscuotere :"
+    bool classifica = true;   // StClassifica shown
+    QString banca01, banca02; // printed under the summary when set
 };
 
 // The print's rows over the condition, ordered by day, number, card and due date, with the

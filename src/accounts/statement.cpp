@@ -23,8 +23,9 @@ struct Regola {
     double segno;
 };
 const Regola kRegole[] = {
-    {3, "F", "S", Colonna::Uscita, 1},  {1, "F", "P", Colonna::Entrata, 1}, {2, "F", "P", Colonna::Entrata, 1},
-    {2, "C", "P", Colonna::Entrata, 1}, {1, "C", "S", Colonna::Avere, 1},   {0, "C", "P", Colonna::Uscita, 1},
+    {3, "F", "S", Colonna::Uscita, 1},  {1, "F", "P", Colonna::Entrata, 1},
+    {2, "F", "P", Colonna::Entrata, 1}, {2, "C", "P", Colonna::Entrata, 1},
+    {1, "C", "S", Colonna::Avere, 1},   {0, "C", "P", Colonna::Uscita, 1},
     {1, "F", "S", Colonna::Entrata, 1},
 };
 
@@ -78,7 +79,8 @@ void CALCOLA_IMPORTI_MOVIMENTO(const RIGA_MOVIMENTO_COMPLESSIVO &riga, double &a
     if (valuta == 0)
         valuta = riga.DATA_MOVIMENTO.isValid() && riga.DATA_MOVIMENTO.year() < 2002 ? 2 : 1;
     const int verso = IMPOSTAZIONI.VALUTA_ARTICOLO.trimmed().toInt();
-    if (valuta != verso) {
+    // no target currency set: amounts stay as stored
+    if (verso != 0 && valuta != verso) {
         avere = CONVERTI_VALUTA(valuta, verso, simbolo, avere);
         entrata = CONVERTI_VALUTA(valuta, verso, simbolo, entrata);
         uscita = CONVERTI_VALUTA(valuta, verso, simbolo, uscita);
@@ -98,7 +100,8 @@ double MOVIMENTI_COMPLESSIVI::saldoEstratto() const
 NOME_ANAGRAFICA LEGGI_NOME_ANAGRAFICA(int codice)
 {
     NOME_ANAGRAFICA n;
-    bound::Rows r(archivio(), QStringLiteral("SELECT RAGSOC, RAGSOC2 FROM TB_ANAGRAFICA WHERE CODICE = ?"), {codice});
+    bound::Rows r(archivio(), QStringLiteral("SELECT RAGSOC, RAGSOC2 FROM TB_ANAGRAFICA WHERE CODICE = ?"),
+                  {codice});
     if (r.next()) {
         n.RAGSOC = r.text(0);
         n.RAGSOC2 = r.text(1);
@@ -113,15 +116,17 @@ MOVIMENTI_COMPLESSIVI CERCA_MOVIMENTI_COMPLESSIVI(int anagrafica, const QDate &d
         return m;
     db::Database &db = archivio();
     // Until the end of the last day, whatever time a row carries.
-    bound::Rows r(db,
-                  QStringLiteral("SELECT CODICE, ANAGRAFICA, TOTALE_IMPONIBILE, TOTALE_IVA, DAREAVERE, CLI_FOR, "
-                                 "COD_TIPO, NUM_MOVIMENTO, DATA_MOVIMENTO, DESCRIZIONE, COD_VALUTA, PROVENIENZA "
-                                 "FROM MOVIMENTI_COMPLESSIVI WHERE ANAGRAFICA = ? AND DATA_MOVIMENTO >= ? AND "
-                                 "DATA_MOVIMENTO < ?"),
-                  {anagrafica, bound::day(dal), bound::day(al.addDays(1))});
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT CODICE, ANAGRAFICA, TOTALE_IMPONIBILE, TOTALE_IVA, DAREAVERE, CLI_FOR, "
+                       "COD_TIPO, NUM_MOVIMENTO, DATA_MOVIMENTO, DESCRIZIONE, COD_VALUTA, PROVENIENZA "
+                       "FROM MOVIMENTI_COMPLESSIVI WHERE ANAGRAFICA = ? AND DATA_MOVIMENTO >= ? AND "
+                       "DATA_MOVIMENTO < ?"),
+        {anagrafica, bound::day(dal), bound::day(al.addDays(1))});
     // Paid cards of the account.
     QHash<int, bool> pagate;
-    bound::Rows p(db, QStringLiteral("SELECT CODICE, PAGATO FROM TB_SCHEDARIO WHERE ANAGRAFICA = ?"), {anagrafica});
+    bound::Rows p(db, QStringLiteral("SELECT CODICE, PAGATO FROM TB_SCHEDARIO WHERE ANAGRAFICA = ?"),
+                  {anagrafica});
     while (p.next())
         pagate.insert(p.integer(0), p.integer(1) != 0);
     QHash<int, QString> nomi;
@@ -130,7 +135,8 @@ MOVIMENTI_COMPLESSIVI CERCA_MOVIMENTI_COMPLESSIVI(int anagrafica, const QDate &d
         if (it != nomi.constEnd())
             return *it;
         QString testo;
-        bound::Rows a(db, QStringLiteral("SELECT RAGSOC, RAGSOC2, FISC_PROV FROM TB_ANAGRAFICA WHERE CODICE = ?"),
+        bound::Rows a(db,
+                      QStringLiteral("SELECT RAGSOC, RAGSOC2, FISC_PROV FROM TB_ANAGRAFICA WHERE CODICE = ?"),
                       {codice});
         if (a.next()) {
             testo = a.text(0);
@@ -187,10 +193,13 @@ bool ELIMINA_MOVIMENTO_PRIMA_NOTA(int codice)
     db::Database &db = archivio();
     return db::retryOnDeadlock(db, [&] {
         db::Transaction t(db);
-        bound::exec(db, QStringLiteral("UPDATE TB_SCHEDARIO SET COD_PRIMANOTA = 0 WHERE COD_PRIMANOTA = ?"), {codice});
-        bound::exec(db, QStringLiteral("UPDATE TB_SCADENZIARIO SET COD_PRIMANOTA = 0 WHERE COD_PRIMANOTA = ?"),
+        bound::exec(db, QStringLiteral("UPDATE TB_SCHEDARIO SET COD_PRIMANOTA = 0 WHERE COD_PRIMANOTA = ?"),
                     {codice});
-        const int cancellate = bound::exec(db, QStringLiteral("DELETE FROM TB_MOVIMENTI WHERE CODICE = ?"), {codice});
+        bound::exec(db,
+                    QStringLiteral("UPDATE TB_SCADENZIARIO SET COD_PRIMANOTA = 0 WHERE COD_PRIMANOTA = ?"),
+                    {codice});
+        const int cancellate =
+            bound::exec(db, QStringLiteral("DELETE FROM TB_MOVIMENTI WHERE CODICE = ?"), {codice});
         t.commit();
         return cancellate > 0;
     });

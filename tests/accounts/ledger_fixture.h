@@ -49,14 +49,16 @@ class Schedario : public soldi::Archivio
                  "DESCRIZIONE, DATA_MOVIMENTO, NUM_MOVIMENTO, TOTALE_IMPONIBILE, TOTALE_IVA, PAGATO, "
                  "COD_PRIMANOTA, FLAG_ACCONTO, RA_IMPORTO, COD_DITTA, COD_PAGAMENTO, IMPORTO_ARROTONDAMENTO, "
                  "V_CAUZIONE, V_RESO) VALUES (?, ?, ?, ?, 'C', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0)"),
-               {c.codice, c.codice + 1000, c.tipo, c.anagrafica, c.dareAvere < 0 ? QVariant() : QVariant(c.dareAvere),
-                c.descrizione, bound::day(c.data), c.numero.isEmpty() ? QString::number(c.codice) : c.numero,
-                c.imponibile, c.iva, c.pagato ? 1 : 0, c.primaNota, c.acconto, c.ritenuta, c.ditta, c.pagamento});
+               {c.codice, c.codice + 1000, c.tipo, c.anagrafica,
+                c.dareAvere < 0 ? QVariant() : QVariant(c.dareAvere), c.descrizione, bound::day(c.data),
+                c.numero.isEmpty() ? QString::number(c.codice) : c.numero, c.imponibile, c.iva,
+                c.pagato ? 1 : 0, c.primaNota, c.acconto, c.ritenuta, c.ditta, c.pagamento});
     }
 
     void scadenza(int scheda, int ordine, const QDate &data, double importo, bool pagata, int primaNota = 0)
     {
-        esegui(s("INSERT INTO TB_SCADENZIARIO (COD_DOCUMENTO, ORDINE, DM_SCADENZA, IMPORTO, STATO, COD_PRIMANOTA) "
+        esegui(s("INSERT INTO TB_SCADENZIARIO (COD_DOCUMENTO, ORDINE, DM_SCADENZA, IMPORTO, STATO, "
+                 "COD_PRIMANOTA) "
                  "VALUES (?, ?, ?, ?, ?, ?)"),
                {scheda, ordine, bound::day(data), importo, pagata ? 1 : 0, primaNota});
     }
@@ -94,8 +96,16 @@ class Schedario : public soldi::Archivio
                 .descrizione = s("D.d.t. n° 5"),
                 .data = QDate(2025, 7, 1),
                 .tipo = 3});
-        scheda({.codice = 6, .dareAvere = 2, .imponibile = 500, .descrizione = s("Lato 2"), .data = QDate(2025, 8, 1)});
-        scheda({.codice = 7, .dareAvere = -1, .imponibile = 70, .descrizione = s("Senza lato"), .data = QDate(2025, 8, 2)});
+        scheda({.codice = 6,
+                .dareAvere = 2,
+                .imponibile = 500,
+                .descrizione = s("Lato 2"),
+                .data = QDate(2025, 8, 1)});
+        scheda({.codice = 7,
+                .dareAvere = -1,
+                .imponibile = 70,
+                .descrizione = s("Senza lato"),
+                .data = QDate(2025, 8, 2)});
         scheda({.codice = 8, .imponibile = 999, .descrizione = s("Anno prima"), .data = QDate(2024, 12, 31)});
         scheda({.codice = 9, .imponibile = 999, .descrizione = s("Altra ditta"), .ditta = 2});
         // the advance paid the first instalment of invoice 2; the last instalment is paid too
@@ -109,10 +119,12 @@ class Schedario : public soldi::Archivio
                    const QDate &data, int scheda = 0)
     {
         esegui(s("INSERT INTO TB_MOVIMENTI (CODICE, COD_ANAGRAFICA, COD_VALUTA, COD_MOVIMENTO, TIPO_CLIENTE, "
-                 "IMPORTO_IMPONIBILE, IMPORTO_IVA, DESCRIZIONE, TRASFERITO, FLAG_EU, REG_DATA, MOV_DATA, PAGATO, "
-                 "N_FATTURA, COD_SCHEDARIO, COD_DITTA) VALUES (?, ?, 1, 0, ?, ?, ?, ?, 0, ?, ?, ?, 1, '', ?, 1)"),
-               {codice, anagrafica, tipo, imponibile, iva, s("Prima nota %1").arg(codice), verso, bound::day(data),
-                bound::day(data), scheda});
+                 "IMPORTO_IMPONIBILE, IMPORTO_IVA, DESCRIZIONE, TRASFERITO, FLAG_EU, REG_DATA, MOV_DATA, "
+                 "PAGATO, "
+                 "N_FATTURA, COD_SCHEDARIO, COD_DITTA) VALUES (?, ?, 1, 0, ?, ?, ?, ?, 0, ?, ?, ?, 1, '', ?, "
+                 "1)"),
+               {codice, anagrafica, tipo, imponibile, iva, s("Prima nota %1").arg(codice), verso,
+                bound::day(data), bound::day(data), scheda});
     }
 
     SCH_ANAGRAFICA cliente(int codice = 1)

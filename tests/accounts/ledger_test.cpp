@@ -65,13 +65,22 @@ TEST_P(Schedario, TotaliDiUnAnnoDelClienteComeACalcolarli)
 
 TEST_P(Schedario, LeDidascalieDelFornitoreSeguonoIlSegno)
 {
-    scheda({.codice = 1, .anagrafica = 50, .dareAvere = 3, .imponibile = 100, .iva = 4, .descrizione = s("Fattura")});
+    scheda({.codice = 1,
+            .anagrafica = 50,
+            .dareAvere = 3,
+            .imponibile = 100,
+            .iva = 4,
+            .descrizione = s("Fattura")});
     SCHEDARIO_ANAGRAFICA f = CALCOLA_SCHEDARIO(cliente(50), QDate(2025, 1, 1), QDate(2025, 12, 31), true);
     ASSERT_TRUE(f.etichette);
     EXPECT_EQ(f.etichette->daIncassare, s("da pagare :"));
     EXPECT_EQ(f.etichette->incassato, s("pagato :"));
     EXPECT_EQ(f.etichette->totale.value_or(QString()), s("Totale"));
-    scheda({.codice = 2, .anagrafica = 50, .dareAvere = 1, .imponibile = 104, .descrizione = s("Nota di credito")});
+    scheda({.codice = 2,
+            .anagrafica = 50,
+            .dareAvere = 1,
+            .imponibile = 104,
+            .descrizione = s("Nota di credito")});
     f = CALCOLA_SCHEDARIO(cliente(50), QDate(2025, 1, 1), QDate(2025, 12, 31), true);
     EXPECT_EQ(f.etichette->totale.value_or(QString()), s("Tot. dare")); // zero
 }
@@ -127,8 +136,8 @@ TEST_P(Schedario, VariantiDellaStampa)
         bool dettaglio, daRiscuotere, classifica;
         const char *ragioneSociale;
     } casi[] = {
-        {1000, true, true, true, "ROSSI"},     {1002, true, true, false, "ROSSI"},
-        {1009, false, true, true, "ROSSI"},    {1113, true, false, true, "ROSSI"},
+        {1000, true, true, true, "ROSSI"},       {1002, true, true, false, "ROSSI"},
+        {1009, false, true, true, "ROSSI"},      {1113, true, false, true, "ROSSI"},
         {1012, true, true, true, "ROSSI; sede"},
     };
     for (const auto &c : casi) {
@@ -159,7 +168,8 @@ TEST_P(Schedario, TestoDiArrivoDallaDataDelFile)
     });
     // one day later than the agenda: the entry takes the file's date
     EXPECT_EQ(TESTO_ARRIVO_DOCUMENTO(1001), s("ARRIVATA IL 05/03/2025 (*IT01_abc.xml)"));
-    EXPECT_EQ(valore(s("SELECT DATA_START FROM TB_AGENDA WHERE CODICE = 5")).toDateTime().date(), QDate(2025, 3, 5));
+    EXPECT_EQ(valore(s("SELECT DATA_START FROM TB_AGENDA WHERE CODICE = 5")).toDateTime().date(),
+              QDate(2025, 3, 5));
     // now the same day
     EXPECT_EQ(TESTO_ARRIVO_DOCUMENTO(1001), s("ARRIVATA IL 05/03/2025 (IT01_abc.xml)"));
     giorno = {};
@@ -205,12 +215,15 @@ TEST_P(Schedario, EtichetteEdEsportazione)
     EXPECT_FALSE(STAMPA_ETICHETTE_DOCUMENTO(500));
     EXPECT_EQ(messaggi->messages.value(0), s("Non sono presenti articoli caricati"));
     EXPECT_FALSE(QFile::exists(FILE_ETICHETTE()));
-    esegui(s("INSERT INTO TB_ARTICOLO (CODICE, COD_INTERNO, DESCRIZIONE, CODBAR_UNITARIO, MARCA, PREZZO, QTA) "
-             "VALUES (10, 'A10', 'Quaderno', '8001234567895', 0, 2, 0)"));
-    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, PREZZO) VALUES "
-             "(500, 1, 10, 'Quaderno', 2.5, 2)"));
-    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, PREZZO) VALUES "
-             "(500, 2, 10, 'Quaderno', 0, 2)"));
+    esegui(
+        s("INSERT INTO TB_ARTICOLO (CODICE, COD_INTERNO, DESCRIZIONE, CODBAR_UNITARIO, MARCA, PREZZO, QTA) "
+          "VALUES (10, 'A10', 'Quaderno', '8001234567895', 0, 2, 0)"));
+    esegui(
+        s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, PREZZO) VALUES "
+          "(500, 1, 10, 'Quaderno', 2.5, 2)"));
+    esegui(
+        s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, PREZZO) VALUES "
+          "(500, 2, 10, 'Quaderno', 0, 2)"));
     EXPECT_TRUE(STAMPA_ETICHETTE_DOCUMENTO(500));
     QFile nux(FILE_ETICHETTE());
     ASSERT_TRUE(nux.open(QIODevice::ReadOnly));
@@ -225,6 +238,7 @@ TEST_P(Schedario, EtichetteEdEsportazione)
     EXPECT_FALSE(ETICHETTE_DISPONIBILI());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, Schedario, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, Schedario, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 
 } // namespace

@@ -2,8 +2,8 @@
 // through the view on every backend; currency conversion; totals and balances; deleting a
 // cash-book entry clears the pointers to it.
 
-#include "accounts/statement.h"
 #include "accounts/money_fixture.h"
+#include "accounts/statement.h"
 
 #include "support/test_main.h"
 
@@ -63,7 +63,8 @@ TEST(ImportiMovimento, OgniCombinazioneDiLatoTipoEProvenienza)
         double avere = 9, entrata = 9, uscita = 9;
         QString simbolo = s("x");
         CALCOLA_IMPORTI_MOVIMENTO(r, avere, entrata, simbolo, uscita);
-        const std::string caso = std::to_string(c.dareAvere) + " " + c.cliFor + " " + c.provenienza + " " + c.descrizione;
+        const std::string caso =
+            std::to_string(c.dareAvere) + " " + c.cliFor + " " + c.provenienza + " " + c.descrizione;
         EXPECT_DOUBLE_EQ(avere, c.atteso.avere) << caso;
         EXPECT_DOUBLE_EQ(entrata, c.atteso.entrata) << caso;
         EXPECT_DOUBLE_EQ(uscita, c.atteso.uscita) << caso;
@@ -83,15 +84,16 @@ class Movimenti : public Archivio
         esegui(s("UPDATE TB_ANAGRAFICA SET RAGSOC2 = 'SNC', FISC_PROV = 'PD' WHERE CODICE = 1"));
     }
 
-    void scheda(int codice, int anagrafica, const QString &cliFor, int dareAvere, double imponibile, double iva,
-                const QString &descrizione, const QDate &data, bool pagato = false, int primaNota = 0,
-                QVariant valuta = 1)
+    void scheda(int codice, int anagrafica, const QString &cliFor, int dareAvere, double imponibile,
+                double iva, const QString &descrizione, const QDate &data, bool pagato = false,
+                int primaNota = 0, QVariant valuta = 1)
     {
-        esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA, CLI_FOR, DAREAVERE, "
-                 "DESCRIZIONE, DATA_MOVIMENTO, NUM_MOVIMENTO, TOTALE_IMPONIBILE, TOTALE_IVA, PAGATO, "
-                 "COD_PRIMANOTA, COD_VALUTA, COD_DITTA) VALUES (?, 0, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"),
-               {codice, anagrafica, cliFor, dareAvere, descrizione, bound::day(data), QString::number(codice),
-                imponibile, iva, pagato ? 1 : 0, primaNota, valuta});
+        esegui(
+            s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA, CLI_FOR, DAREAVERE, "
+              "DESCRIZIONE, DATA_MOVIMENTO, NUM_MOVIMENTO, TOTALE_IMPONIBILE, TOTALE_IVA, PAGATO, "
+              "COD_PRIMANOTA, COD_VALUTA, COD_DITTA) VALUES (?, 0, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"),
+            {codice, anagrafica, cliFor, dareAvere, descrizione, bound::day(data), QString::number(codice),
+             imponibile, iva, pagato ? 1 : 0, primaNota, valuta});
     }
 
     // A cash-book entry; verso is FLAG_EU (2 money in, 1 money out).
@@ -99,10 +101,12 @@ class Movimenti : public Archivio
                    const QDate &data, int scheda = 0)
     {
         esegui(s("INSERT INTO TB_MOVIMENTI (CODICE, COD_ANAGRAFICA, COD_VALUTA, COD_MOVIMENTO, TIPO_CLIENTE, "
-                 "IMPORTO_IMPONIBILE, IMPORTO_IVA, DESCRIZIONE, TRASFERITO, FLAG_EU, REG_DATA, MOV_DATA, PAGATO, "
-                 "N_FATTURA, COD_SCHEDARIO, COD_DITTA) VALUES (?, ?, 1, 0, ?, ?, ?, ?, 0, ?, ?, ?, 1, '', ?, 1)"),
-               {codice, anagrafica, tipo, imponibile, iva, s("Prima nota %1").arg(codice), verso, bound::day(data),
-                bound::day(data), scheda});
+                 "IMPORTO_IMPONIBILE, IMPORTO_IVA, DESCRIZIONE, TRASFERITO, FLAG_EU, REG_DATA, MOV_DATA, "
+                 "PAGATO, "
+                 "N_FATTURA, COD_SCHEDARIO, COD_DITTA) VALUES (?, ?, 1, 0, ?, ?, ?, ?, 0, ?, ?, ?, 1, '', ?, "
+                 "1)"),
+               {codice, anagrafica, tipo, imponibile, iva, s("Prima nota %1").arg(codice), verso,
+                bound::day(data), bound::day(data), scheda});
     }
 };
 
@@ -127,9 +131,9 @@ TEST_P(Movimenti, LaVistaMetteSchedeEPrimaNotaNelleColonneGiuste)
         Atteso atteso;
         const char *pagato;
     } attesi[] = {
-        {"S", 1, {122, 0, 0}, "Pagato"},   {"S", 2, {0, 0, 12.2}, ""},  {"S", 3, {-50, 0, 0}, ""},
-        {"P", 10, {0, 122, 0}, ""}, // customer's money in
-        {"P", 11, {0, 0, 12.2}, ""}, // customer's money out
+        {"S", 1, {122, 0, 0}, "Pagato"}, {"S", 2, {0, 0, 12.2}, ""},
+        {"S", 3, {-50, 0, 0}, ""},       {"P", 10, {0, 122, 0}, ""}, // customer's money in
+        {"P", 11, {0, 0, 12.2}, ""},                                 // customer's money out
     };
     for (int i = 0; i < 5; ++i) {
         const RIGA_MOVIMENTO_COMPLESSIVO &r = c.righe.at(i);
@@ -186,8 +190,10 @@ TEST_P(Movimenti, UnaRigaSenzaValutaDel2001EInLire)
 {
     esegui(s("DELETE FROM TB_MONETE"));
     esegui(s("DELETE FROM TB_CAMBIO"));
-    esegui(s("INSERT INTO TB_MONETE (CODICE, DESCRIZIONE, COD_MONETA, SIMBOLO) VALUES (1, 'Euro', 'EUR', 'E')"));
-    esegui(s("INSERT INTO TB_MONETE (CODICE, DESCRIZIONE, COD_MONETA, SIMBOLO) VALUES (2, 'Lire', 'ITL', 'L.')"));
+    esegui(
+        s("INSERT INTO TB_MONETE (CODICE, DESCRIZIONE, COD_MONETA, SIMBOLO) VALUES (1, 'Euro', 'EUR', 'E')"));
+    esegui(s(
+        "INSERT INTO TB_MONETE (CODICE, DESCRIZIONE, COD_MONETA, SIMBOLO) VALUES (2, 'Lire', 'ITL', 'L.')"));
     esegui(s("INSERT INTO TB_CAMBIO (VALUTA_1, VALUTA_2, VALORE_1, VALORE_2) VALUES (1, 2, 1, 1936.27)"));
     scheda(1, 1, s("C"), 1, 193627, 0, s("Fattura in lire"), QDate(2001, 5, 1), false, 0, 0);
     scheda(2, 1, s("C"), 1, 100, 0, s("Fattura in euro"), QDate(2002, 5, 1), false, 0, 0);
@@ -203,9 +209,10 @@ TEST_P(Movimenti, EliminareUnaRegistrazioneAzzeraISuoiRiferimenti)
 {
     scheda(1, 1, s("C"), 1, 100, 22, s("Fattura"), QDate(2025, 2, 1), true, 10);
     scheda(2, 1, s("C"), 1, 50, 0, s("Fattura"), QDate(2025, 2, 1), true, 11);
-    esegui(s("INSERT INTO TB_SCADENZIARIO (COD_DOCUMENTO, ORDINE, DM_SCADENZA, IMPORTO, STATO, COD_PRIMANOTA) "
-             "VALUES (1, 1, ?, 122, 1, 10)"),
-           {bound::day(QDate(2025, 3, 1))});
+    esegui(
+        s("INSERT INTO TB_SCADENZIARIO (COD_DOCUMENTO, ORDINE, DM_SCADENZA, IMPORTO, STATO, COD_PRIMANOTA) "
+          "VALUES (1, 1, ?, 122, 1, 10)"),
+        {bound::day(QDate(2025, 3, 1))});
     primaNota(10, 1, s("C"), 2, 100, 22, QDate(2025, 2, 5), 1);
     primaNota(11, 1, s("C"), 2, 50, 0, QDate(2025, 2, 5), 2);
 
