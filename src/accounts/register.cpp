@@ -3,10 +3,16 @@
 #include "accounts/cash_book.h"
 #include "accounts/editor_services.h"
 #include "accounts/forms/accounting_card_form.h"
+#include "accounts/forms/card_hooks.h"
 #include "accounts/forms/cash_book_form.h"
+#include "accounts/forms/ledger_form.h"
+#include "accounts/forms/statement_form.h"
 #include "accounts/maintenance_services.h"
+#include "core/records/records.h"
+#include "core/shell/commands.h"
 #include "documents/accounting_card_opener.h"
 #include "documents/editor/save_cascade.h"
+#include "masterdata/account_browser.h"
 
 #include <QApplication>
 
@@ -40,5 +46,30 @@ void REGISTRA_FINESTRE_CONTABILITA()
     // The accounting card of a document, for the editor, the deferred invoices and the ledgers.
     INSTALLA_APRI_SCHEDA_CONTABILE([](int documento) {
         return APRI_SCHEDA_CONTABILE_DOCUMENTO(documento, QApplication::activeWindow());
+    });
+    // The ledgers open the accounting card, existing or new.
+    schedaContabile::IMPOSTA_APRI([](QWidget *proprietario, int codice) {
+        TFRM_SCHEDA_003 f(proprietario);
+        if (f.APRI_SCHEDA_CONTABILE(codice, false))
+            f.exec();
+    });
+    schedaContabile::IMPOSTA_NUOVA([](QWidget *proprietario, const SCH_ANAGRAFICA &anagrafica) {
+        TFRM_SCHEDA_003 f(proprietario);
+        f.ANAGRAFICA_NUOVA_SCHEDA = anagrafica.CODICE;
+        f.NOMINATIVO_NUOVA_SCHEDA = anagrafica.RAGSOC;
+        f.TIPO_NUOVA_SCHEDA = anagrafica.COD_TIPO;
+        f.PREPARA_NUOVA_SCHEDA();
+        f.exec();
+    });
+    // The account browser's ledger and complete movements, on ANAGRAFICA_CORRENTE.
+    REGISTRA_COMANDO(ComandiAnagrafica::FATTURE_MOVIMENTI, [] {
+        TFRM_FATTMOVIMENTI schedario(QApplication::activeWindow());
+        schedario.exec();
+    });
+    REGISTRA_COMANDO(ComandiAnagrafica::SCHEDARIO_CLIENTE, [] {
+        TFRM_MovComplessivi movimenti(QApplication::activeWindow());
+        movimenti.CODICE_ANAGRAFICA = ANAGRAFICA_CORRENTE.CODICE;
+        movimenti.IMPOSTA_ANAGRAFICA(1);
+        movimenti.exec();
     });
 }

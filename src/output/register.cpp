@@ -1,6 +1,7 @@
 #include "output/register.h"
 
 #include "accounts/forms/accounting_card_form.h"
+#include "accounts/ledger.h"
 #include "core/records/records.h"
 #include "core/shell/commands.h"
 #include "documents/printing.h"
@@ -8,6 +9,7 @@
 #include "output/forms/attachments_form.h"
 #include "output/forms/einvoice_form.h"
 #include "output/forms/print_dispatch.h"
+#include "output/sdi_receipts.h"
 
 #include <QApplication>
 
@@ -39,4 +41,13 @@ void REGISTRA_FINESTRE_USCITA()
         elenco.ANAGRAFICA = anagrafica;
         elenco.exec();
     };
+    // The ledger print's arrival text: the linked electronic invoice in the receipts backup.
+    IMPOSTA_CERCA_FILE_ARRIVO([](int documento, QString &nomeFile, RECORD_DATA_GMA &data) {
+        QString link;
+        LEGGI_XML_COLLEGATO_DOCUMENTO(documento, link);
+        if (link.isEmpty())
+            return false;
+        CERCA_FILE_IN_BACKUP(link, nomeFile, data);
+        return !nomeFile.isEmpty();
+    });
 }
