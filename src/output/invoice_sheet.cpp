@@ -12,6 +12,7 @@
 #include "documents/editor/rtf.h"
 #include "documents/vat_codes.h"
 #include "output/sdi_receipts.h"
+#include "output/sheet_rows.h"
 
 #include <QHash>
 #include <cmath>
@@ -21,34 +22,6 @@ namespace stampa
 
 namespace
 {
-
-// A row read by column names: "TABLE.COLUMN" or "expression AS NAME", read back by the name.
-class Riga
-{
-  public:
-    Riga(const QStringList &colonne, const QString &da, const QVariantList &valori)
-        : m_rows(archivio(), QStringLiteral("SELECT ") + colonne.join(QStringLiteral(", ")) + QLatin1Char(' ') + da,
-                 valori)
-    {
-        for (int i = 0; i < colonne.size(); ++i) {
-            QString nome = colonne.at(i);
-            const qsizetype as = nome.lastIndexOf(QLatin1String(" AS "));
-            nome = as >= 0 ? nome.mid(as + 4) : nome.mid(nome.lastIndexOf(QLatin1Char('.')) + 1);
-            m_indice.insert(nome.trimmed(), i);
-        }
-    }
-    bool next() { return m_rows.next(); }
-    int size() const { return m_rows.size(); }
-    QVariant v(const char *nome) const { return m_rows.value(m_indice.value(QLatin1String(nome), -1)); }
-    QString t(const char *nome) const { return v(nome).toString().trimmed(); }
-    int i(const char *nome) const { return v(nome).toInt(); }
-    double n(const char *nome) const { return v(nome).toDouble(); }
-    bool b(const char *nome) const { return v(nome).toBool(); }
-
-  private:
-    bound::Rows m_rows;
-    QHash<QString, int> m_indice;
-};
 
 // A number in its plain form, with the decimal comma.
 QString semplice(double valore)
@@ -262,10 +235,11 @@ TestataFattura TESTATA_FATTURA(int documento, bool parcella)
             t.contatti += (t.contatti.isEmpty() ? QString() : QStringLiteral("   - ")) + cell;
     }
     t.rigaCodici = (installazione::in({1009}) ? QStringLiteral(" Giorno di chiusura : ")
-                                               : QStringLiteral(" Cod. interno : ")) +
+                                              : QStringLiteral(" Cod. interno : ")) +
                    r.t("COD_INTERNO");
     if (!parcella && !r.t("SDI_CODICEDESTINATARIO").isEmpty())
-        t.rigaCodici += QStringLiteral(", CODICE UNIVOCO : '") + r.t("SDI_CODICEDESTINATARIO") + QLatin1Char('\'');
+        t.rigaCodici +=
+            QStringLiteral(", CODICE UNIVOCO : '") + r.t("SDI_CODICEDESTINATARIO") + QLatin1Char('\'');
     t.NOTA_DOCUMENTO = r.t("NOTA_DOCUMENTO");
 
     // Goods destination: a destination account, else the account's goods address.
@@ -278,8 +252,9 @@ TestataFattura TESTATA_FATTURA(int documento, bool parcella)
                QStringLiteral("FROM TB_ANAGRAFICA WHERE CODICE = ?"), {destinazione});
         if (d.next()) {
             destinazioneStampata = true;
-            const QString via = d.t("FISC_NCIV").isEmpty() ? d.t("FISC_VIA")
-                                                            : d.t("FISC_VIA") + QStringLiteral(", ") + d.t("FISC_NCIV");
+            const QString via = d.t("FISC_NCIV").isEmpty()
+                                    ? d.t("FISC_VIA")
+                                    : d.t("FISC_VIA") + QStringLiteral(", ") + d.t("FISC_NCIV");
             t.destinazione = {d.t("RAGSOC"), d.t("RAGSOC2"), via,
                               d.t("CAP") + QLatin1Char(' ') + d.t("FISC_LOCALITA") + QStringLiteral(" (") +
                                   d.t("FISC_PROV") + QLatin1Char(')')};
@@ -317,7 +292,8 @@ TestataFattura TESTATA_FATTURA(int documento, bool parcella)
     t.PORTO = r.t("PORTO");
     const int vettore = r.i("COD_VETTORE");
     if (vettore >= 1 && !parcella) {
-        Riga v({QStringLiteral("RAGSOC"), QStringLiteral("COGNOME"), QStringLiteral("NOME"), QStringLiteral("TEL")},
+        Riga v({QStringLiteral("RAGSOC"), QStringLiteral("COGNOME"), QStringLiteral("NOME"),
+                QStringLiteral("TEL")},
                QStringLiteral("FROM TB_ANAGRAFICA WHERE CODICE = ?"), {vettore});
         if (v.next())
             t.vettore = nomeVisualizzato(v.t("RAGSOC"), v.t("COGNOME"), v.t("NOME")) +
@@ -328,9 +304,9 @@ TestataFattura TESTATA_FATTURA(int documento, bool parcella)
             bound::scalar(archivio(), QStringLiteral("SELECT TESTO FROM TB_TESTI_STANDARD WHERE CODICE = ?"),
                           {t.COD_TESTOSTANDARD})
                 .toString();
-    t.zupcodDitta =
-        bound::scalar(archivio(), QStringLiteral("SELECT ZUPCOD FROM TB_DITTA WHERE CODICE = ?"), {t.COD_DITTA})
-            .toInt();
+    t.zupcodDitta = bound::scalar(archivio(), QStringLiteral("SELECT ZUPCOD FROM TB_DITTA WHERE CODICE = ?"),
+                                  {t.COD_DITTA})
+                        .toInt();
 
     // The currency: the first line's, or the document's own.
     int valuta = bound::scalar(archivio(),
@@ -456,9 +432,12 @@ QVector<RigaFattura> RIGHE_FATTURA(int documento, const TestataFattura &t, bool 
         if (kSoloDescrizione.valore() && (!parcella || installazione::in({1046, 1061})))
             f.DDESCRIZIONE = descr;
         else if (installazione::in({1041, 1048}))
-            f.DDESCRIZIONE = descr.isEmpty() || r.t("LINEA").isEmpty() ? descr : descr + QStringLiteral(", ") + r.t("LINEA");
+            f.DDESCRIZIONE = descr.isEmpty() || r.t("LINEA").isEmpty()
+                                 ? descr
+                                 : descr + QStringLiteral(", ") + r.t("LINEA");
         else if (installazione::in({1058}))
-            f.DDESCRIZIONE = conPrefisso(QString(), descr) + conPrefisso(QStringLiteral(" - L. "), r.t("LOTTO"));
+            f.DDESCRIZIONE =
+                conPrefisso(QString(), descr) + conPrefisso(QStringLiteral(" - L. "), r.t("LOTTO"));
         else if (!parcella && r.i("MARCA") > 0 && !kSenzaMarca.valore())
             f.DDESCRIZIONE = descr + QStringLiteral(" (") + r.t("MARCA_DESCR") + QLatin1Char(')');
         else
@@ -563,7 +542,8 @@ void scadenze(int scheda, bool parcella, QString &riga1, QString &riga2)
         return !parcella && installazione::in({1116}) ? QString() : QStringLiteral(" ______ ");
     };
     const auto voce = [&](const Scadenza &s, bool parentesi) {
-        const QString base = giorno(s.data) + QStringLiteral(" : ") + formattaConMaschera(maschera, s.importo);
+        const QString base =
+            giorno(s.data) + QStringLiteral(" : ") + formattaConMaschera(maschera, s.importo);
         if (installazione::in({1016}) && elenco.size() >= 3)
             return base + QStringLiteral(" € ");
         const QString testo = base + QStringLiteral(" €") + stato(s);
@@ -588,17 +568,19 @@ void scadenze(int scheda, bool parcella, QString &riga1, QString &riga2)
 // for a bank-receipt term.
 void banca(int scheda, int pagamento, int bancaPresentazione, int ditta, PiedeFattura &p)
 {
-    const bool riba = bound::scalar(archivio(), QStringLiteral("SELECT RIBA FROM TB_PAGAMENTI WHERE CODICE = ?"),
-                                    {pagamento})
-                          .toBool();
+    const bool riba =
+        bound::scalar(archivio(), QStringLiteral("SELECT RIBA FROM TB_PAGAMENTI WHERE CODICE = ?"),
+                      {pagamento})
+            .toBool();
     const QStringList colonne{QStringLiteral("TB_BANCHE.BANCA"),     QStringLiteral("TB_BANCHE.SPORTELLO"),
                               QStringLiteral("TB_BANCHE.INDIRIZZO"), QStringLiteral("TB_BANCHE.LOCALITA"),
                               QStringLiteral("TB_BANCHE.PR"),        QStringLiteral("TB_BANCHE.ABI"),
                               QStringLiteral("TB_BANCHE.CAB")};
     if (!riba && bancaPresentazione > 0) {
         Riga b(colonne + QStringList{QStringLiteral("TB_DITTA_BANCA.IBAN")},
-               QStringLiteral("FROM TB_DITTA_BANCA INNER JOIN TB_BANCHE ON TB_BANCHE.CODICE = TB_DITTA_BANCA.COD_BANCA "
-                              "WHERE TB_DITTA_BANCA.COD_BANCA = ? AND TB_DITTA_BANCA.COD_DITTA = ?"),
+               QStringLiteral(
+                   "FROM TB_DITTA_BANCA INNER JOIN TB_BANCHE ON TB_BANCHE.CODICE = TB_DITTA_BANCA.COD_BANCA "
+                   "WHERE TB_DITTA_BANCA.COD_BANCA = ? AND TB_DITTA_BANCA.COD_DITTA = ?"),
                {bancaPresentazione, ditta});
         if (!b.next())
             return;
@@ -616,16 +598,19 @@ void banca(int scheda, int pagamento, int bancaPresentazione, int ditta, PiedeFa
         p.banca = QStringList{riga1, riga2.trimmed(), QStringLiteral("IBAN : ") + b.t("IBAN")};
         p.bancheDitta = false;
     } else if (riba) {
-        Riga b(colonne,
-               QStringLiteral("FROM TB_SCADENZIARIO INNER JOIN TB_BANCHE ON TB_BANCHE.CODICE = TB_SCADENZIARIO.COD_BANCA "
-                              "WHERE TB_SCADENZIARIO.COD_DOCUMENTO = ? ORDER BY TB_SCADENZIARIO.ORDINE"),
-               {scheda});
+        Riga b(
+            colonne,
+            QStringLiteral(
+                "FROM TB_SCADENZIARIO INNER JOIN TB_BANCHE ON TB_BANCHE.CODICE = TB_SCADENZIARIO.COD_BANCA "
+                "WHERE TB_SCADENZIARIO.COD_DOCUMENTO = ? ORDER BY TB_SCADENZIARIO.ORDINE"),
+            {scheda});
         if (!b.next())
             return;
-        p.banca = QStringList{b.t("BANCA") + QStringLiteral(" - ") + b.t("SPORTELLO"),
-                              b.t("INDIRIZZO") + QLatin1Char(' ') + b.t("LOCALITA") + QStringLiteral(" (") + b.t("PR") +
-                                  QLatin1Char(')'),
-                              QStringLiteral("ABI : ") + b.t("ABI") + QStringLiteral(";  CAB : ") + b.t("CAB")};
+        p.banca =
+            QStringList{b.t("BANCA") + QStringLiteral(" - ") + b.t("SPORTELLO"),
+                        b.t("INDIRIZZO") + QLatin1Char(' ') + b.t("LOCALITA") + QStringLiteral(" (") +
+                            b.t("PR") + QLatin1Char(')'),
+                        QStringLiteral("ABI : ") + b.t("ABI") + QStringLiteral(";  CAB : ") + b.t("CAB")};
     }
 }
 
@@ -643,7 +628,8 @@ PiedeFattura PIEDE_FATTURA(const TestataFattura &t, bool parcella)
     // The account card: withholding, bank and due dates.
     double ritenuta = 0;
     Riga s({QStringLiteral("CODICE"), QStringLiteral("RA_PERC"), QStringLiteral("RA_IMPORTO"),
-            QStringLiteral("COD_PAGAMENTO"), QStringLiteral("COD_BANCA_PRESENTAZIONE"), QStringLiteral("COD_DITTA")},
+            QStringLiteral("COD_PAGAMENTO"), QStringLiteral("COD_BANCA_PRESENTAZIONE"),
+            QStringLiteral("COD_DITTA")},
            QStringLiteral("FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ? ORDER BY CODICE"), {t.CODICE_DOC});
     const bool scheda = s.next();
     if (parcella)
@@ -652,34 +638,38 @@ PiedeFattura PIEDE_FATTURA(const TestataFattura &t, bool parcella)
         const QString perc = semplice(s.n("RA_PERC"));
         if (parcella) {
             ritenuta = s.n("RA_IMPORTO");
-            p.ritenuta = QStringLiteral("A dedurre ritenuta d'acconto del ") + perc + QStringLiteral("% :  ") +
-                         formattaConMaschera(formato, ritenuta);
+            p.ritenuta = QStringLiteral("A dedurre ritenuta d'acconto del ") + perc +
+                         QStringLiteral("% :  ") + formattaConMaschera(formato, ritenuta);
         } else if (installazione::in({1101})) {
             ritenuta = s.n("RA_IMPORTO");
-            p.ritenuta = QStringLiteral("R.A. del ") + perc + QStringLiteral("% : -") +
-                         semplice(ritenuta);
+            p.ritenuta = QStringLiteral("R.A. del ") + perc + QStringLiteral("% : -") + semplice(ritenuta);
         }
         banca(s.i("CODICE"), s.i("COD_PAGAMENTO"), s.i("COD_BANCA_PRESENTAZIONE"), s.i("COD_DITTA"), p);
         scadenze(s.i("CODICE"), parcella, p.scadenza1, p.scadenza2);
     }
     if (!parcella && !installazione::in({1101}) && t.SP_BOLLI > 0)
-        p.bollo = QStringLiteral(" Bollo assolto virtualmente (**) : ") + formattaConMaschera(formato, t.SP_BOLLI) +
-                  QStringLiteral("€") + (t.FLAG_PA == 1 ? QStringLiteral(" (virtuale)") : QString());
+        p.bollo = QStringLiteral(" Bollo assolto virtualmente (**) : ") +
+                  formattaConMaschera(formato, t.SP_BOLLI) + QStringLiteral("€") +
+                  (t.FLAG_PA == 1 ? QStringLiteral(" (virtuale)") : QString());
 
     // Costs as printed.
     if (t.SPT > 0)
         p.trasporto = formattaConMaschera(m, t.SPT) +
-                      (t.SP_TRASPORTO_IVA ? QString()
-                                          : QStringLiteral(" + Iva ") + codici.codice(t.COD_IVA_SP_TRASPORTO).DESCRIZIONE);
+                      (t.SP_TRASPORTO_IVA
+                           ? QString()
+                           : QStringLiteral(" + Iva ") + codici.codice(t.COD_IVA_SP_TRASPORTO).DESCRIZIONE);
     if (!parcella && t.SP_INCASSO > 0)
         p.incasso = formattaConMaschera(m, t.SP_INCASSO) +
-                    (installazione::in({1065}) ? QString()
-                                               : QStringLiteral(" + Iva ") + codici.codice(t.COD_IVA_SP_INCASSO).DESCRIZIONE);
+                    (installazione::in({1065})
+                         ? QString()
+                         : QStringLiteral(" + Iva ") + codici.codice(t.COD_IVA_SP_INCASSO).DESCRIZIONE);
     if (!parcella && t.SP_VARIE > 0) {
         const documenti::SpeseVarie v = documenti::CALCOLA_SPESE_VARIE(t.SP_VARIE, t.SP_VARIE_DESCR);
-        p.varieDidascalia = QStringLiteral("  ") + (t.SP_VARIE_DESCR.isEmpty() ? QStringLiteral("Spese Varie") : t.SP_VARIE_DESCR);
+        p.varieDidascalia = QStringLiteral("  ") +
+                            (t.SP_VARIE_DESCR.isEmpty() ? QStringLiteral("Spese Varie") : t.SP_VARIE_DESCR);
         p.varie = formattaConMaschera(QStringLiteral("#,##0.00"), t.SP_VARIE) +
-                  (v.codiceIva == 0 ? QString() : QStringLiteral(" + Iva ") + codici.codice(v.codiceIva).DESCRIZIONE);
+                  (v.codiceIva == 0 ? QString()
+                                    : QStringLiteral(" + Iva ") + codici.codice(v.codiceIva).DESCRIZIONE);
     }
 
     // The VAT detail: each entry's VAT rounded, at most four rows printed, every entry counted.
@@ -713,9 +703,9 @@ PiedeFattura PIEDE_FATTURA(const TestataFattura &t, bool parcella)
     }
 
     if (!parcella) {
-        p.totaleDidascalia = m == QLatin1String("#,##0")  ? QStringLiteral("TOTALE FATTURA ")
-                             : t.DTIPO == 3               ? QStringLiteral("TOTALE (€) ")
-                                                          : QStringLiteral("TOTALE FATTURA (€) ");
+        p.totaleDidascalia = m == QLatin1String("#,##0") ? QStringLiteral("TOTALE FATTURA ")
+                             : t.DTIPO == 3              ? QStringLiteral("TOTALE (€) ")
+                                                         : QStringLiteral("TOTALE FATTURA (€) ");
         p.totaleImponibile = ARROTONDA_DECIMALI(2, imponibile);
         p.totaleIva = ARROTONDA_DECIMALI(2, iva);
         p.totaleDocumento = p.totaleImponibile + p.totaleIva - ritenuta;

@@ -43,8 +43,8 @@ struct TestataFattura {
     QString tipoAnagrafica;
     // The recipient.
     QString RAGSOC, NOMINATIVO, FINDIRIZZO, FCITTA, PIVA, CF;
-    QString contatti;     // "Tel. ..." and "Cell. ..."
-    QString rigaCodici;   // " Cod. interno : ..." and the exchange-system recipient code
+    QString contatti;   // "Tel. ..." and "Cell. ..."
+    QString rigaCodici; // " Cod. interno : ..." and the exchange-system recipient code
     QString NOTA_DOCUMENTO;
     // The goods destination box: a destination account, else the account's goods address.
     QStringList destinazione;
@@ -62,9 +62,9 @@ struct TestataFattura {
 // One printed line.
 struct RigaFattura {
     QString StCodice, DDESCRIZIONE, DQTA, s_unita, DPREZZOUNITARIO, StSconto, DDESCR_IVA, DTOTIMPORIGA;
-    QString nota;         // the line note as rich text (HTML), empty when none
-    bool colonne = true;  // false: only the note prints (a "©" line of 1071 and 1088)
-    double quantita = 0;  // for the running total
+    QString nota;        // the line note as rich text (HTML), empty when none
+    bool colonne = true; // false: only the note prints (a "©" line of 1071 and 1088)
+    double quantita = 0; // for the running total
 };
 
 // A VAT detail row as printed.
@@ -74,12 +74,12 @@ struct RigaIva {
 
 // The footer.
 struct PiedeFattura {
-    QStringList banca;    // up to three lines
+    QStringList banca;       // up to three lines
     bool bancheDitta = true; // the company's BANCA01 and BANCA02 lines print
     QString scadenza1, scadenza2;
-    QString ritenuta;     // withholding line (1101; every fee note)
-    QString bollo;        // stamp duty
-    QString trasporto;    // transport amount, with "+ Iva" and its description
+    QString ritenuta;  // withholding line (1101; every fee note)
+    QString bollo;     // stamp duty
+    QString trasporto; // transport amount, with "+ Iva" and its description
     QString incasso;
     QString varieDidascalia, varie;
     QVector<RigaIva> righeIva; // at most four

@@ -10,9 +10,9 @@ namespace
 {
 
 const QStringList kProgrammiStampa{
-    QStringLiteral("STAMPA_FATTURA_01"),    QStringLiteral("STAMPA_DOCUMENTO_02"),
-    QStringLiteral("STAMPA_DOCUMENTO_01"),  QStringLiteral("STAMPA_FATTURA_02"),
-    QStringLiteral("STAMPA_COMODATO_1002"), QStringLiteral("STAMPA_FATTURA_001"),
+    QStringLiteral("STAMPA_FATTURA_01"),       QStringLiteral("STAMPA_DOCUMENTO_02"),
+    QStringLiteral("STAMPA_DOCUMENTO_01"),     QStringLiteral("STAMPA_FATTURA_02"),
+    QStringLiteral("STAMPA_COMODATO_1002"),    QStringLiteral("STAMPA_FATTURA_001"),
     QStringLiteral("STAMPA_FATTURA_DIFFERITA")};
 
 const QStringList kModuli{QStringLiteral("STAMPA_DOCELENCO"), QStringLiteral("STAMPA_PACKING_LIST"),
@@ -40,11 +40,12 @@ SceltaStampa SCEGLI_STAMPA_DOCUMENTO(int documento, const QString &modo)
     SceltaStampa s;
     db::Database &db = archivio();
     {
-        bound::Rows r(db,
-                      QStringLiteral("SELECT TB_DOCUMENTI.RESA, TB_DOCUMENTI.COD_TIPO, TB_ANAGRAFICA.FATTURA_004R, "
-                                     "TB_ANAGRAFICA.COD_TIPO FROM TB_ANAGRAFICA INNER JOIN TB_DOCUMENTI ON "
-                                     "TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG WHERE TB_DOCUMENTI.CODICE = ?"),
-                      {documento});
+        bound::Rows r(
+            db,
+            QStringLiteral("SELECT TB_DOCUMENTI.RESA, TB_DOCUMENTI.COD_TIPO, TB_ANAGRAFICA.FATTURA_004R, "
+                           "TB_ANAGRAFICA.COD_TIPO FROM TB_ANAGRAFICA INNER JOIN TB_DOCUMENTI ON "
+                           "TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG WHERE TB_DOCUMENTI.CODICE = ?"),
+            {documento});
         if (!r.next())
             return s;
         s.resa = r.value(0).toBool();
@@ -52,7 +53,8 @@ SceltaStampa SCEGLI_STAMPA_DOCUMENTO(int documento, const QString &modo)
         s.fattura004R = r.value(2).toBool();
         s.tipoAnagrafica = r.text(3).trimmed();
     }
-    bound::Rows t(db, QStringLiteral("SELECT NUM_STAMPE, NOME_STAMPA FROM TB_TIPIDOC WHERE CODICE = ?"), {s.tipo});
+    bound::Rows t(db, QStringLiteral("SELECT NUM_STAMPE, NOME_STAMPA FROM TB_TIPIDOC WHERE CODICE = ?"),
+                  {s.tipo});
     if (!t.next())
         return s;
     s.trovato = true;
@@ -98,7 +100,8 @@ SceltaStampa SCEGLI_STAMPA_DOCUMENTO(int documento, const QString &modo)
     } else if (kProgrammiStampa.contains(nome)) {
         s.azione = AzioneStampa::Programma;
         s.programma = QStringLiteral("ZUP_") + nome + QStringLiteral(".exe");
-        s.argomenti = {IMPOSTAZIONI.DB_Principale, QString::number(documento), modo, QString::number(s.copie)};
+        s.argomenti = {IMPOSTAZIONI.DB_Principale, QString::number(documento), modo,
+                       QString::number(s.copie)};
     }
     return s;
 }

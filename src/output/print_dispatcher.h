@@ -23,7 +23,7 @@ struct SceltaStampa {
     int copie = 1;
     QString nomeStampa; // the print-out name chosen
     AzioneStampa azione = AzioneStampa::Nessuna;
-    QString modulo;   // "STAMPA001", "STAMPA002", ... , "STAMPA_DOCELENCO", "STAMPA_PACKING_LIST"
+    QString modulo;            // "STAMPA001", "STAMPA002", ... , "STAMPA_DOCELENCO", "STAMPA_PACKING_LIST"
     bool domandaLotti = false; // the delivery note is printed only after the user says No to grouped lots
     QString messaggio;
     QString programma;     // the sibling's file name, "ZUP_" + name + ".exe"

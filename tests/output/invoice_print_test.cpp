@@ -92,7 +92,8 @@ TEST_P(StampaFattura, TrePagineConTotaliDelDocumentoSoloSullUltima)
     EXPECT_EQ(wordsOutside(parole, 10), QStringList());
     const auto colonna = [&](const QString &nome) {
         const report::ColumnBox c = f.Colonne().at(f.ColonneNomi().indexOf(nome));
-        return std::pair{mmPunti(10) + c.Left * POINTS_PER_UNIT, mmPunti(10) + (c.Left + c.Width) * POINTS_PER_UNIT};
+        return std::pair{mmPunti(10) + c.Left * POINTS_PER_UNIT,
+                         mmPunti(10) + (c.Left + c.Width) * POINTS_PER_UNIT};
     };
     const auto [descrDa, descrA] = colonna(s("Descrizione"));
     int paroleTitolo = 0;
@@ -155,7 +156,7 @@ TEST_P(StampaFattura, TitoliRigheEDettaglioIva)
     ASSERT_EQ(f.Piede().righeIva.size(), 4);
     EXPECT_EQ(f.Piede().righeIva[0].descrizione, QString());
     EXPECT_EQ(f.Piede().righeIva[2].descrizione, s("Iva 10%"));
-    EXPECT_NEAR(f.Piede().totaleImponibile, 350, 0.005); // the fifth code counts too
+    EXPECT_NEAR(f.Piede().totaleImponibile, 350, 0.005);           // the fifth code counts too
     EXPECT_NEAR(f.Piede().totaleDocumento, 350 + 10 + 2.2, 0.005); // books: VAT paid by the publisher
     EXPECT_TRUE(righeCon(testo, s("RIVALSA")).value(0).contains(s("50,00")));
 
@@ -178,8 +179,10 @@ TEST_P(StampaFattura, VariantiDiInstallazione)
     soldi::Testata t;
     t.incasso = 10;
     esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO) VALUES (801, 'Quaderno', 'Q-801')"));
-    const int doc = documento(t, {{.prezzo = 100, .qta = 3, .articolo = 801}, {.prezzo = 50, .qta = 1, .sc1 = 20, .articolo = 801}});
-    esegui(s("UPDATE TB_MOVIMENTO SET CAUZIONE = 1, QTA_TARA = 1 WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 1"), {doc});
+    const int doc = documento(t, {{.prezzo = 100, .qta = 3, .articolo = 801},
+                                  {.prezzo = 50, .qta = 1, .sc1 = 20, .articolo = 801}});
+    esegui(s("UPDATE TB_MOVIMENTO SET CAUZIONE = 1, QTA_TARA = 1 WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 1"),
+           {doc});
     scheda(doc, {{100, false}}, 20, 30);
     const struct {
         int zupcod;

@@ -167,7 +167,8 @@ TEST_P(Dispatcher, ComeVieneStampatoIlModulo)
     EXPECT_FALSE(STAMPA_DOCUMENTO_ARCHIVIO(doc(1, 61), 1, -1, s("S")));
     EXPECT_TRUE(messaggi->messages.isEmpty());
     EXPECT_FALSE(STAMPA_DOCUMENTO_ARCHIVIO(doc(1, 60), 1, -1, s("S")));
-    EXPECT_EQ(messaggi->messages.value(0), s("Non sono previste stampe per questa tipologia\ranagrafica : V"));
+    EXPECT_EQ(messaggi->messages.value(0),
+              s("Non sono previste stampe per questa tipologia\ranagrafica : V"));
 }
 
 TEST_P(Dispatcher, ProgrammaDiStampaConArgomenti)
@@ -185,8 +186,9 @@ TEST_P(Dispatcher, ProgrammaDiStampaConArgomenti)
     // Found without ".exe": started with its arguments, one each, and waited for.
     QFile programma(cartella + s("/ZUP_STAMPA_FATTURA_001"));
     ASSERT_TRUE(programma.open(QIODevice::WriteOnly));
-    programma.write("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> \"$(dirname \"$0\")/argomenti.txt\"; done\n"
-                    "exit ${ESITO:-0}\n");
+    programma.write(
+        "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> \"$(dirname \"$0\")/argomenti.txt\"; done\n"
+        "exit ${ESITO:-0}\n");
     programma.close();
     programma.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_TRUE(STAMPA_DOCUMENTO_ARCHIVIO(fattura, 1, -1, s("S")));

@@ -18,9 +18,9 @@ namespace stampe
 using testtext::s;
 
 // The long title and the largest amount of the fixture: the column checks use them.
-inline const QString kTitoloLungo = QStringLiteral(
-    "Storia della letteratura italiana dalle origini al Novecento, con antologia dei testi, "
-    "percorsi tematici e schede di approfondimento critico");
+inline const QString kTitoloLungo =
+    QStringLiteral("Storia della letteratura italiana dalle origini al Novecento, con antologia dei testi, "
+                   "percorsi tematici e schede di approfondimento critico");
 
 class ArchivioStampe : public soldi::Archivio
 {
@@ -36,7 +36,8 @@ class ArchivioStampe : public soldi::Archivio
                  "'01234567897', '075 123456', 'info@ancora.it')",
                  "UPDATE TB_ANAGRAFICA SET RAGSOC = 'Scuola Media Statale «Giosuè Carducci»', "
                  "FISC_VIA = 'Piazza Libertà', FISC_NCIV = '3', CAP = '06012', FISC_LOCALITA = "
-                 "'Città di Castello', FISC_PROV = 'PG', PIVA = '98765432109', TEL = '075 555' WHERE CODICE = 1",
+                 "'Città di Castello', FISC_PROV = 'PG', PIVA = '98765432109', TEL = '075 555' WHERE CODICE "
+                 "= 1",
                  "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, TEL) VALUES (60, 'V', "
                  "'Trasporti Celeri Perù s.r.l.', '06 1234')",
                  "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (61, 'A', 'Agente')",
@@ -45,11 +46,20 @@ class ArchivioStampe : public soldi::Archivio
                  "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (0, '(Nessuno)', 0, 0)",
              })
             esegui(s(sql));
-        for (const auto &[tipo, nome] : std::initializer_list<std::pair<int, const char *>>{
-                 {1, "STAMPA001"}, {4, "STAMPA001"}, {90, "STAMPA001"}, {91, "STAMPA009"}, {3, "STAMPA002"},
-                 {5, "STAMPA004"}, {31, "STAMPA006"}, {6, "STAMPA_FATTURA_02"}, {15, "STAMPA_DOCELENCO"},
-                 {16, "STAMPA_PACKING_LIST"}, {21, "NESSUNA"}})
-            esegui(s("UPDATE TB_TIPIDOC SET NOME_STAMPA = ?, NUM_STAMPE = 2 WHERE CODICE = ?"), {s(nome), tipo});
+        for (const auto &[tipo, nome] :
+             std::initializer_list<std::pair<int, const char *>>{{1, "STAMPA001"},
+                                                                 {4, "STAMPA001"},
+                                                                 {90, "STAMPA001"},
+                                                                 {91, "STAMPA009"},
+                                                                 {3, "STAMPA002"},
+                                                                 {5, "STAMPA004"},
+                                                                 {31, "STAMPA006"},
+                                                                 {6, "STAMPA_FATTURA_02"},
+                                                                 {15, "STAMPA_DOCELENCO"},
+                                                                 {16, "STAMPA_PACKING_LIST"},
+                                                                 {21, "NESSUNA"}})
+            esegui(s("UPDATE TB_TIPIDOC SET NOME_STAMPA = ?, NUM_STAMPE = 2 WHERE CODICE = ?"),
+                   {s(nome), tipo});
     }
 
     // The three-page invoice; its code.
@@ -89,17 +99,20 @@ class ArchivioStampe : public soldi::Archivio
     }
 
     // The account card of a document with due dates (amount, paid).
-    void scheda(int doc, const QList<std::pair<double, bool>> &scadenze, double raPerc = 0, double raImporto = 0)
+    void scheda(int doc, const QList<std::pair<double, bool>> &scadenze, double raPerc = 0,
+                double raImporto = 0)
     {
-        esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_PAGAMENTO, RA_PERC, RA_IMPORTO, COD_DITTA, "
+        esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_PAGAMENTO, RA_PERC, RA_IMPORTO, "
+                 "COD_DITTA, "
                  "COD_BANCA_PRESENTAZIONE) VALUES (?, ?, 0, ?, ?, 1, 0)"),
                {doc + 5000, doc, raPerc, raImporto});
         int ordine = 0;
         for (const auto &[importo, pagato] : scadenze) {
             ++ordine;
-            esegui(s("INSERT INTO TB_SCADENZIARIO (COD_DOCUMENTO, ORDINE, DM_SCADENZA, IMPORTO, STATO) VALUES "
-                     "(?, ?, ?, ?, ?)"),
-                   {doc + 5000, ordine, bound::day(QDate(2025, 1 + ordine, 28)), importo, pagato ? 1 : 0});
+            esegui(
+                s("INSERT INTO TB_SCADENZIARIO (COD_DOCUMENTO, ORDINE, DM_SCADENZA, IMPORTO, STATO) VALUES "
+                  "(?, ?, ?, ?, ?)"),
+                {doc + 5000, ordine, bound::day(QDate(2025, 1 + ordine, 28)), importo, pagato ? 1 : 0});
         }
     }
 

@@ -7,6 +7,7 @@
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/data/bound_sql.h"
+#include "output/forms/delivery_print.h"
 #include "output/forms/invoice_print.h"
 
 #include "support/upgraded_archive.h"
@@ -39,33 +40,47 @@ void riempi(db::Database &d, const QString &logo)
                           "TB_MOVIMENTO_NOTA", "TB_SCHEDARIO", "TB_SCADENZIARIO", "TB_PAGAMENTI", "TB_MARCA"})
         bound::exec(d, u("DELETE FROM ") + QLatin1String(t));
     esegui(d,
-           "INSERT INTO TB_DITTA (CODICE, RAGSOC, FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, FISC_PROV, PIVA, "
-           "CF, TEL, E_MAIL, LOGO, BANCA01, BANCA02) VALUES (1, 'Libreria Àncora', 'Via dell''Università', '12', "
-           "'06012', 'Città di Castello', 'PG', '01234567897', '01234567897', '075 123456', 'info@ancora.it', ?, "
+           "INSERT INTO TB_DITTA (CODICE, RAGSOC, FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, FISC_PROV, "
+           "PIVA, "
+           "CF, TEL, E_MAIL, LOGO, BANCA01, BANCA02) VALUES (1, 'Libreria Àncora', 'Via dell''Università', "
+           "'12', "
+           "'06012', 'Città di Castello', 'PG', '01234567897', '01234567897', '075 123456', "
+           "'info@ancora.it', ?, "
            "'Banca Popolare di Spoleto - Ag. 2', 'IBAN : IT60 X054 2811 1010 0000 0123 456')",
            {logo});
     esegui(d, "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, NOME_STAMPA, NUM_STAMPE) VALUES (1, 'Fattura', "
               "'STAMPA001', 1)");
     esegui(d, "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, NOME_STAMPA, NUM_STAMPE) VALUES (91, 'Parcella', "
               "'STAMPA009', 1)");
+    esegui(d, "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT, NOME_STAMPA, NUM_STAMPE) VALUES (3, "
+              "'Documento di trasporto', 'DDT', 'STAMPA002', 1)");
+    esegui(d, "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT, NOME_STAMPA, NUM_STAMPE) VALUES (16, "
+              "'Spedizione', 'SP', 'STAMPA_PACKING_LIST', 1)");
     esegui(d, "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (1, 'Iva 22%', 22, 1)");
-    esegui(d, "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (4, 'Iva 4% editoria', 4, 1)");
-    esegui(d, "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (10, 'Iva 22% spese', 22, 1)");
+    esegui(d,
+           "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (4, 'Iva 4% editoria', 4, 1)");
+    esegui(d,
+           "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (10, 'Iva 22% spese', 22, 1)");
     esegui(d, "INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (1, 'Zanichelli')");
     esegui(d, "INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, TIPOSCADENZA) VALUES (1, 'Bonifico 30-60-90 gg "
               "d.f.', 'BB')");
-    esegui(d, "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_VIA, FISC_NCIV, CAP, FISC_LOCALITA, "
-              "FISC_PROV, PIVA, CF, TEL, COD_INTERNO, SDI_CODICEDESTINATARIO, MRAGSOC, MERCE_VIA, MERCE_CAP, "
-              "MERCE_LOCALITA, MERCE_PROV) VALUES (1, 'C', 'Liceo Scientifico «Giosuè Carducci»', 'Piazza "
-              "Libertà', '3', '06012', 'Città di Castello', 'PG', '98765432109', '80012345678', '075 555', "
-              "'SC-014', 'UFZ3K8', 'Biblioteca d''istituto', 'Via dei Licei 8', '06012', 'Città di Castello', "
-              "'PG')");
-    esegui(d, "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COGNOME, NOME, FISC_VIA, CAP, FISC_LOCALITA, "
-              "FISC_PROV, CF) VALUES (2, 'C', '', 'Bellèzza', 'Niccolò', 'Via Verdi 7', '40100', 'Bologna', 'BO', "
-              "'BLLNCL80A01A944X')");
-    esegui(d, "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-              "COD_PAGAMENTO, SP_TRASPORTO, SP_TRASPORTO_IVA, COD_IVA_SP_TRASPORTO, SP_INCASSO, COD_IVA_SP_INCASSO, "
-              "N_COLLI, PESO, ASPETTO) VALUES (1, 1, 1, 1, '27', ?, 1, 12.2, 1, 1, 2, 1, 3, 14.5, 'Scatole')",
+    esegui(d,
+           "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_VIA, FISC_NCIV, CAP, FISC_LOCALITA, "
+           "FISC_PROV, PIVA, CF, TEL, COD_INTERNO, SDI_CODICEDESTINATARIO, MRAGSOC, MERCE_VIA, MERCE_CAP, "
+           "MERCE_LOCALITA, MERCE_PROV) VALUES (1, 'C', 'Liceo Scientifico «Giosuè Carducci»', 'Piazza "
+           "Libertà', '3', '06012', 'Città di Castello', 'PG', '98765432109', '80012345678', '075 555', "
+           "'SC-014', 'UFZ3K8', 'Biblioteca d''istituto', 'Via dei Licei 8', '06012', 'Città di Castello', "
+           "'PG')");
+    esegui(
+        d,
+        "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COGNOME, NOME, FISC_VIA, CAP, FISC_LOCALITA, "
+        "FISC_PROV, CF) VALUES (2, 'C', '', 'Bellèzza', 'Niccolò', 'Via Verdi 7', '40100', 'Bologna', 'BO', "
+        "'BLLNCL80A01A944X')");
+    esegui(d,
+           "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
+           "COD_PAGAMENTO, SP_TRASPORTO, SP_TRASPORTO_IVA, COD_IVA_SP_TRASPORTO, SP_INCASSO, "
+           "COD_IVA_SP_INCASSO, "
+           "N_COLLI, PESO, ASPETTO) VALUES (1, 1, 1, 1, '27', ?, 1, 12.2, 1, 1, 2, 1, 3, 14.5, 'Scatole')",
            {bound::day(QDate(2025, 9, 15))});
     const struct {
         const char *titolo;
@@ -83,29 +98,61 @@ void riempi(db::Database &d, const QString &logo)
     int ordine = 0;
     for (const auto &r : righe)
         esegui(d,
-               "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, QTA, "
-               "SC1, CODICE_IVA, IVA, IVAINCLUSA, TIPO, COD_MONETA, PEZZO, STATO) VALUES (1, 0, ?, 99999, ?, ?, ?, "
+               "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, "
+               "PREZZO, QTA, "
+               "SC1, CODICE_IVA, IVA, IVAINCLUSA, TIPO, COD_MONETA, PEZZO, STATO) VALUES (1, 0, ?, 99999, ?, "
+               "?, ?, "
                "?, ?, ?, 0, 'S', 1, 'PZ', 0)",
                {++ordine, u(r.titolo), r.prezzo, r.qta, r.sconto, r.iva, r.iva == 1 ? 22 : 4});
     esegui(d, "INSERT INTO TB_MOVIMENTO_NOTA (COD_DOCUMENTO, ORDINE_2, TESTO) VALUES (1, 5, ?)",
            {u("{\\rtf1\\ansi {\\b Copia numerata 27/300} con dedica dell'autore\\par}")});
-    esegui(d, "INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_PAGAMENTO, COD_DITTA) VALUES (10, 1, 1, 1)");
+    esegui(d,
+           "INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_PAGAMENTO, COD_DITTA) VALUES (10, 1, 1, 1)");
     for (int i = 1; i <= 3; ++i)
         esegui(d,
-               "INSERT INTO TB_SCADENZIARIO (COD_DOCUMENTO, ORDINE, DM_SCADENZA, IMPORTO, STATO) VALUES (10, ?, ?, "
+               "INSERT INTO TB_SCADENZIARIO (COD_DOCUMENTO, ORDINE, DM_SCADENZA, IMPORTO, STATO) VALUES (10, "
+               "?, ?, "
                "?, ?)",
                {i, bound::day(QDate(2025, 9 + i, 15)), 900.0, i == 1 ? 1 : 0});
 
+    // The same goods on a delivery note and a packing list.
+    for (const int codice : {3, 4}) {
+        esegui(
+            d,
+            "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
+            "COD_PAGAMENTO, "
+            "SP_TRASPORTO, COD_IVA_SP_TRASPORTO, N_COLLI, PESO, ASPETTO, CAUS_TRASP, PORTO, MEZZO_VETTORE, "
+            "NOTE_C01) VALUES (?, ?, 1, 1, '112', ?, 1, 9.5, 1, 3, 14.5, 'Scatole', 'Vendita', 'Franco', 1, "
+            "'Consegnare in segreteria')",
+            {codice, codice == 3 ? 3 : 16, bound::day(QDate(2025, 9, 12))});
+        esegui(
+            d,
+            "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, "
+            "QTA, "
+            "SC1, CODICE_IVA, IVA, IVAINCLUSA, TIPO, COD_MONETA, PEZZO, STATO) SELECT ?, ORDINE_1, ORDINE_2, "
+            "COD_ARTICOLO, DESCRIZIONE, PREZZO, QTA, SC1, CODICE_IVA, IVA, IVAINCLUSA, TIPO, COD_MONETA, "
+            "PEZZO, "
+            "STATO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = 1",
+            {codice});
+    }
+    esegui(d,
+           "INSERT INTO TB_DOCUMENTI_CORRIERE (COD_DOCUMENTO, VABLNP, VABLNA, VABNRS, VABNSP, VABZNC) VALUES "
+           "(4, 75, 12, 1, 4411, 3)");
+
     // The fee note.
-    esegui(d, "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-              "COD_PAGAMENTO, FLAG_01, FLAG_01_VALORE, FLAG_02, FLAG_02_VALORE) VALUES (2, 91, 2, 1, '4', ?, 1, "
-              "1, 15, 1, 4)",
+    esegui(d,
+           "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
+           "COD_PAGAMENTO, FLAG_01, FLAG_01_VALORE, FLAG_02, FLAG_02_VALORE) VALUES (2, 91, 2, 1, '4', ?, 1, "
+           "1, 15, 1, 4)",
            {bound::day(QDate(2025, 10, 2))});
-    esegui(d, "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, QTA, "
-              "CODICE_IVA, IVA, IVAINCLUSA, TIPO, COD_MONETA, PEZZO, STATO) VALUES (2, 0, 1, 99999, 'Consulenza per "
+    esegui(d, "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, "
+              "PREZZO, QTA, "
+              "CODICE_IVA, IVA, IVAINCLUSA, TIPO, COD_MONETA, PEZZO, STATO) VALUES (2, 0, 1, 99999, "
+              "'Consulenza per "
               "l''allestimento della biblioteca scolastica', 1000, 1, 1, 22, 0, 'S', 1, '', 0)");
-    esegui(d, "INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_PAGAMENTO, COD_DITTA, RA_PERC, RA_IMPORTO) "
-              "VALUES (11, 2, 1, 1, 20, 200)");
+    esegui(d,
+           "INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_PAGAMENTO, COD_DITTA, RA_PERC, RA_IMPORTO) "
+           "VALUES (11, 2, 1, 1, 20, 200)");
 }
 
 const QMap<QString, QImage> &pagine()
@@ -134,16 +181,31 @@ const QMap<QString, QImage> &pagine()
     const QString fileLogo = dir.filePath(QStringLiteral("logo.png"));
     logo.save(fileLogo);
     riempi(archivio->db(), fileLogo);
-    for (const auto &[nome, documento, parcella] :
-         {std::tuple{QStringLiteral("print-invoice"), 1, false}, std::tuple{QStringLiteral("print-fee-note"), 2, true}}) {
+    for (const auto &[nome, documento, parcella] : {std::tuple{QStringLiteral("print-invoice"), 1, false},
+                                                    std::tuple{QStringLiteral("print-fee-note"), 2, true}}) {
         TFRM_STAMPA001 f(parcella);
         f.COD_DOCUMENTO_STAMPA = documento;
         const QString pdf = dir.filePath(nome + QStringLiteral(".pdf"));
         if (!f.ExportPdf(pdf))
             continue;
         QProcess::execute(QStringLiteral("pdftoppm"),
-                          {QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-png"), QStringLiteral("-f"),
-                           QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, dir.filePath(nome)});
+                          {QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-png"),
+                           QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+                           dir.filePath(nome)});
+        fatte.insert(nome, QImage(dir.filePath(nome + QStringLiteral(".png"))));
+    }
+    for (const auto &[nome, documento, packing] :
+         {std::tuple{QStringLiteral("print-delivery-note"), 3, false},
+          std::tuple{QStringLiteral("print-packing-list"), 4, true}}) {
+        TFRM_STAMPA002 f(packing);
+        f.COD_DOCUMENTO_STAMPA = documento;
+        const QString pdf = dir.filePath(nome + QStringLiteral(".pdf"));
+        if (!f.ExportPdf(pdf))
+            continue;
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-png"),
+                           QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+                           dir.filePath(nome)});
         fatte.insert(nome, QImage(dir.filePath(nome + QStringLiteral(".png"))));
     }
     IMPOSTA_NOTIFICA(nullptr);
@@ -152,7 +214,7 @@ const QMap<QString, QImage> &pagine()
 
 void registra(Shots &shots)
 {
-    for (const char *nome : {"print-invoice", "print-fee-note"})
+    for (const char *nome : {"print-invoice", "print-fee-note", "print-delivery-note", "print-packing-list"})
         shots.push_back({QString::fromUtf8(nome) + QStringLiteral(".png"),
                          [nome = QString::fromUtf8(nome)] { return pagine().value(nome); }});
 }

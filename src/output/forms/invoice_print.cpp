@@ -85,7 +85,8 @@ void TFRM_STAMPA001::prepara()
     const double meta = W * 0.52;
 
     report::Listing l;
-    l.Title = parcella ? QStringLiteral("Stampa documento PARCELLA") : QStringLiteral("Stampa documento FATTURA");
+    l.Title =
+        parcella ? QStringLiteral("Stampa documento PARCELLA") : QStringLiteral("Stampa documento FATTURA");
     l.FontSize = 8;
     if (t.trovata)
         l.Company = intestazione(t.COD_DITTA, t.zupcodDitta);
@@ -96,11 +97,14 @@ void TFRM_STAMPA001::prepara()
     };
     std::vector<report::TextLine> sinistra{
         riga(t.TITOLO, 13, true),
-        riga(t.NUMERO.isEmpty() ? QString()
-                                : QStringLiteral("N. ") + t.NUMERO + QStringLiteral("  del ") + report::formatDate(t.MDATA),
+        riga(t.NUMERO.isEmpty()
+                 ? QString()
+                 : QStringLiteral("N. ") + t.NUMERO + QStringLiteral("  del ") + report::formatDate(t.MDATA),
              10, true),
         {.Value = [&r] { return QStringLiteral("Pag. ") + QString::number(r.PageNumber()); }, .Size = 8}};
-    const auto segnaposto = [](const QString &v) { return v.isEmpty() ? QStringLiteral("________________") : v; };
+    const auto segnaposto = [](const QString &v) {
+        return v.isEmpty() ? QStringLiteral("________________") : v;
+    };
     for (const QString &testo :
          {t.contatti, t.rigaCodici.trimmed().isEmpty() ? QString() : t.rigaCodici,
           t.CF.isEmpty() ? QString() : QStringLiteral("C.F. : ") + t.CF,
@@ -146,8 +150,8 @@ void TFRM_STAMPA001::prepara()
                        .Width = mm(24),
                        .Fitting = Fit::Wrap,
                        .Grows = false};
-    report::Column importo = numero(QStringLiteral("Importo"), campo(&stampa::RigaFattura::DTOTIMPORIGA),
-                                    report::LONGEST_AMOUNT);
+    report::Column importo =
+        numero(QStringLiteral("Importo"), campo(&stampa::RigaFattura::DTOTIMPORIGA), report::LONGEST_AMOUNT);
     if (parcella) {
         l.Columns = {descrizione, iva, importo};
     } else {
@@ -165,7 +169,8 @@ void TFRM_STAMPA001::prepara()
              .Width = mm(8),
              .Fitting = Fit::Wrap,
              .Grows = false},
-            numero(QStringLiteral("Prezzo"), campo(&stampa::RigaFattura::DPREZZOUNITARIO), report::LONGEST_AMOUNT),
+            numero(QStringLiteral("Prezzo"), campo(&stampa::RigaFattura::DPREZZOUNITARIO),
+                   report::LONGEST_AMOUNT),
             {.Heading = QStringLiteral("Sc%"),
              .Value = campo(&stampa::RigaFattura::StSconto),
              .Width = mm(10),
@@ -191,8 +196,8 @@ void TFRM_STAMPA001::prepara()
     {
         report::Band &dettaglio = r.Detail();
         const double sopra = dettaglio.Height - l.RowGap;
-        report::RichText &nota = dettaglio.AddRichText(caselle[colDescrizione].Left, sopra,
-                                                       caselle[colDescrizione].Width, 1);
+        report::RichText &nota =
+            dettaglio.AddRichText(caselle[colDescrizione].Left, sopra, caselle[colDescrizione].Width, 1);
         nota.Font = carattere(8);
         nota.AutoStretch = true;
         report::RichText *n = &nota;
@@ -237,14 +242,16 @@ void TFRM_STAMPA001::prepara()
         e.LastPageOnly = ultima;
         return e;
     };
-    const auto cifra = [&](double x, double y, const QString &c, bool grassetto = false, bool ultima = false) {
+    const auto cifra = [&](double x, double y, const QString &c, bool grassetto = false,
+                           bool ultima = false) {
         testo(x - largImporto, y, largImporto, c, 8, grassetto, Qt::AlignRight, ultima).SetFit(Fit::Free);
     };
 
     // Payment, bank and due dates on the left; costs on the right.
     double y = mm(1);
     testo(0, y, meta, QStringLiteral("  MODALITA' DI PAGAMENTO"), 7, true);
-    QString pagamento = (t.COD_PAGAMENTO != 0 ? t.PAGAMENTO1 + QLatin1Char(' ') : QString()) + t.PAGAMENTO + t.PAGAMENTO2;
+    QString pagamento =
+        (t.COD_PAGAMENTO != 0 ? t.PAGAMENTO1 + QLatin1Char(' ') : QString()) + t.PAGAMENTO + t.PAGAMENTO2;
     testo(0, y + h, meta - mm(2), pagamento.trimmed(), 8, true);
     QStringList banca = p.banca;
     if (p.bancheDitta && t.trovata) {
@@ -260,7 +267,8 @@ void TFRM_STAMPA001::prepara()
     double yd = y;
     const auto costo = [&](const QString &didascalia, const QString &valore) {
         testo(meta, yd, W - meta - largImporto, didascalia, 7);
-        testo(W - largImporto - mm(40), yd, mm(40) + largImporto, valore, 8, false, Qt::AlignRight).SetFit(Fit::Free);
+        testo(W - largImporto - mm(40), yd, mm(40) + largImporto, valore, 8, false, Qt::AlignRight)
+            .SetFit(Fit::Free);
         yd += h;
     };
     if (!parcella) {
@@ -274,8 +282,9 @@ void TFRM_STAMPA001::prepara()
         costo(p.ritenuta, QString());
     if (!parcella && !kSenzaQuantitaDitta.contains(t.zupcodDitta)) {
         testo(meta, yd, mm(40), QStringLiteral("Q.tà complessiva"), 7);
-        report::Expression &qta = piede.AddExpression(W - largImporto, yd, largImporto, mm(3.4),
-                                                      righe.Number([](const stampa::RigaFattura &x) { return x.quantita; }));
+        report::Expression &qta =
+            piede.AddExpression(W - largImporto, yd, largImporto, mm(3.4),
+                                righe.Number([](const stampa::RigaFattura &x) { return x.quantita; }));
         qta.Font = carattere(8, true);
         qta.Alignment = Qt::AlignRight;
         qta.SetFit(Fit::Free);
@@ -291,7 +300,8 @@ void TFRM_STAMPA001::prepara()
     for (int i = 0; i < p.righeIva.size(); ++i) {
         const stampa::RigaIva &v = p.righeIva.at(i);
         const double yy = y + (1 + i) * h;
-        testo(0, yy, xImp - largImporto - mm(1), v.descrizione, 7, false, Qt::AlignLeft, !(i == 0 && kPrimaIvaOgniPagina.valore()));
+        testo(0, yy, xImp - largImporto - mm(1), v.descrizione, 7, false, Qt::AlignLeft,
+              !(i == 0 && kPrimaIvaOgniPagina.valore()));
         cifra(xImp, yy, v.imponibile, false, true);
         cifra(xIva, yy, v.iva, false, true);
         testo(xIva + mm(1), yy, meta - xIva - mm(2), v.natura, 7, false, Qt::AlignLeft, true);
@@ -299,12 +309,14 @@ void TFRM_STAMPA001::prepara()
     double yt = y;
     const auto totale = [&](const QString &didascalia, const QString &valore, bool grande = false) {
         testo(meta, yt, W - meta - largImporto, didascalia, grande ? 9 : 7, grande);
-        testo(W - largImporto, yt, largImporto, valore, grande ? 10 : 8, true, Qt::AlignRight, true).SetFit(Fit::Free);
+        testo(W - largImporto, yt, largImporto, valore, grande ? 10 : 8, true, Qt::AlignRight, true)
+            .SetFit(Fit::Free);
         yt += grande ? h * 1.3 : h;
     };
     if (parcella) {
         totale(QStringLiteral("Onorario professionale :"), p.onorari);
-        totale(p.speseGeneraliDidascalia.isEmpty() ? QStringLiteral("Spese generali") : p.speseGeneraliDidascalia,
+        totale(p.speseGeneraliDidascalia.isEmpty() ? QStringLiteral("Spese generali")
+                                                   : p.speseGeneraliDidascalia,
                p.speseGenerali);
         totale(p.contributoDidascalia.isEmpty() ? QStringLiteral("Contributo cassa di appartenenza :")
                                                 : p.contributoDidascalia,
@@ -337,8 +349,9 @@ void TFRM_STAMPA001::prepara()
         testo(mm(22), y, W / 2, QStringLiteral("Contributo CONAI assolto ove dovuto"), 6);
     y += h;
     testo(0, y, W,
-          QStringLiteral("Informativa sul trattamento dei dati personali: i dati del destinatario sono trattati "
-                         "per la sola esecuzione del contratto e degli obblighi di legge,"),
+          QStringLiteral(
+              "Informativa sul trattamento dei dati personali: i dati del destinatario sono trattati "
+              "per la sola esecuzione del contratto e degli obblighi di legge,"),
           5.5);
     testo(0, y + mm(2.6), W,
           QStringLiteral("nel rispetto del Regolamento UE 2016/679; l'interessato può esercitare i diritti "
@@ -346,6 +359,8 @@ void TFRM_STAMPA001::prepara()
           5.5);
     y += mm(5.4);
     if (!installazione::in({1009}))
-        testo(0, y, W, stampa::RIGA_CREDITI(parcella ? QStringLiteral("STAMPA009") : QStringLiteral("STAMPA001")), 5.5);
+        testo(0, y, W,
+              stampa::RIGA_CREDITI(parcella ? QStringLiteral("STAMPA009") : QStringLiteral("STAMPA001")),
+              5.5);
     piede.Height = y + mm(3.4);
 }
