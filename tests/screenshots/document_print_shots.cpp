@@ -7,6 +7,7 @@
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/data/bound_sql.h"
+#include "output/forms/delivery_print.h"
 #include "output/forms/invoice_print.h"
 
 #include "support/upgraded_archive.h"
@@ -51,6 +52,10 @@ void riempi(db::Database &d, const QString &logo)
               "'STAMPA001', 1)");
     esegui(d, "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, NOME_STAMPA, NUM_STAMPE) VALUES (91, 'Parcella', "
               "'STAMPA009', 1)");
+    esegui(d, "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT, NOME_STAMPA, NUM_STAMPE) VALUES (3, "
+              "'Documento di trasporto', 'DDT', 'STAMPA002', 1)");
+    esegui(d, "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT, NOME_STAMPA, NUM_STAMPE) VALUES (16, "
+              "'Spedizione', 'SP', 'STAMPA_PACKING_LIST', 1)");
     esegui(d, "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (1, 'Iva 22%', 22, 1)");
     esegui(d,
            "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (4, 'Iva 4% editoria', 4, 1)");
@@ -110,6 +115,30 @@ void riempi(db::Database &d, const QString &logo)
                "?, ?)",
                {i, bound::day(QDate(2025, 9 + i, 15)), 900.0, i == 1 ? 1 : 0});
 
+    // The same goods on a delivery note and a packing list.
+    for (const int codice : {3, 4}) {
+        esegui(
+            d,
+            "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
+            "COD_PAGAMENTO, "
+            "SP_TRASPORTO, COD_IVA_SP_TRASPORTO, N_COLLI, PESO, ASPETTO, CAUS_TRASP, PORTO, MEZZO_VETTORE, "
+            "NOTE_C01) VALUES (?, ?, 1, 1, '112', ?, 1, 9.5, 1, 3, 14.5, 'Scatole', 'Vendita', 'Franco', 1, "
+            "'Consegnare in segreteria')",
+            {codice, codice == 3 ? 3 : 16, bound::day(QDate(2025, 9, 12))});
+        esegui(
+            d,
+            "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, "
+            "QTA, "
+            "SC1, CODICE_IVA, IVA, IVAINCLUSA, TIPO, COD_MONETA, PEZZO, STATO) SELECT ?, ORDINE_1, ORDINE_2, "
+            "COD_ARTICOLO, DESCRIZIONE, PREZZO, QTA, SC1, CODICE_IVA, IVA, IVAINCLUSA, TIPO, COD_MONETA, "
+            "PEZZO, "
+            "STATO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = 1",
+            {codice});
+    }
+    esegui(d,
+           "INSERT INTO TB_DOCUMENTI_CORRIERE (COD_DOCUMENTO, VABLNP, VABLNA, VABNRS, VABNSP, VABZNC) VALUES "
+           "(4, 75, 12, 1, 4411, 3)");
+
     // The fee note.
     esegui(d,
            "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
@@ -165,13 +194,27 @@ const QMap<QString, QImage> &pagine()
                            dir.filePath(nome)});
         fatte.insert(nome, QImage(dir.filePath(nome + QStringLiteral(".png"))));
     }
+    for (const auto &[nome, documento, packing] :
+         {std::tuple{QStringLiteral("print-delivery-note"), 3, false},
+          std::tuple{QStringLiteral("print-packing-list"), 4, true}}) {
+        TFRM_STAMPA002 f(packing);
+        f.COD_DOCUMENTO_STAMPA = documento;
+        const QString pdf = dir.filePath(nome + QStringLiteral(".pdf"));
+        if (!f.ExportPdf(pdf))
+            continue;
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-png"),
+                           QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+                           dir.filePath(nome)});
+        fatte.insert(nome, QImage(dir.filePath(nome + QStringLiteral(".png"))));
+    }
     IMPOSTA_NOTIFICA(nullptr);
     return fatte;
 }
 
 void registra(Shots &shots)
 {
-    for (const char *nome : {"print-invoice", "print-fee-note"})
+    for (const char *nome : {"print-invoice", "print-fee-note", "print-delivery-note", "print-packing-list"})
         shots.push_back({QString::fromUtf8(nome) + QStringLiteral(".png"),
                          [nome = QString::fromUtf8(nome)] { return pagine().value(nome); }});
 }
