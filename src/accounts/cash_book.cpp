@@ -88,7 +88,8 @@ void RegistrazionePrimaNota::importi(double &imponibile, double &iva)
     const double importo = richiesta.IMPORTO_REGISTRAZIONE;
     // An instalment: its amount, split as the card splits its total.
     if (importo != 0 && std::fabs(importo - totale) >= 0.005) {
-        const double ivaRata = totale != 0 ? ARROTONDA_DECIMALI(IMPOSTAZIONI.CIFRE_DECIMALI, importo * iva / totale) : 0;
+        const double ivaRata =
+            totale != 0 ? ARROTONDA_DECIMALI(IMPOSTAZIONI.CIFRE_DECIMALI, importo * iva / totale) : 0;
         iva = ivaRata;
         imponibile = importo - ivaRata;
     }
@@ -103,8 +104,9 @@ RegistrazionePrimaNota::Esito RegistrazionePrimaNota::APRI()
     Q_MOVIMENTI.Open();
     const int scheda = richiesta.CODICE_SCHEDA_CONTABILE;
     // An entry of another card (a stale pointer) is not this card's entry.
-    const bool trovata = !Q_MOVIMENTI.IsEmpty() &&
-                         (scheda <= 0 || Q_MOVIMENTI.FieldByName(campo("COD_SCHEDARIO")).AsInteger() == scheda);
+    const bool trovata =
+        !Q_MOVIMENTI.IsEmpty() &&
+        (scheda <= 0 || Q_MOVIMENTI.FieldByName(campo("COD_SCHEDARIO")).AsInteger() == scheda);
     if (!trovata) {
         Q_MOVIMENTI.Close();
         Q_MOVIMENTI.SetParam(QStringLiteral("C"), 0);
@@ -120,14 +122,16 @@ RegistrazionePrimaNota::Esito RegistrazionePrimaNota::APRI()
     }
     if (IMPOSTAZIONI.TIPO_DATABASE < 2 && !Q_SCHEDARIO.IsEmpty()) {
         Q_MOVIMENTI.Edit();
-        Q_MOVIMENTI.FieldByName(campo("DESCRIZIONE")).SetValue(Q_SCHEDARIO.FieldByName(campo("DESCRIZIONE")).Value());
+        Q_MOVIMENTI.FieldByName(campo("DESCRIZIONE"))
+            .SetValue(Q_SCHEDARIO.FieldByName(campo("DESCRIZIONE")).Value());
         Q_MOVIMENTI.FieldByName(campo("COD_ANAGRAFICA"))
             .SetValue(Q_SCHEDARIO.FieldByName(campo("ANAGRAFICA")).Value());
         double imponibile = 0, iva = 0;
         importi(imponibile, iva);
         Q_MOVIMENTI.FieldByName(campo("IMPORTO_IMPONIBILE")).SetAsFloat(imponibile);
         Q_MOVIMENTI.FieldByName(campo("IMPORTO_IVA")).SetAsFloat(iva);
-        Q_MOVIMENTI.FieldByName(campo("COD_DITTA")).SetValue(Q_SCHEDARIO.FieldByName(campo("COD_DITTA")).Value());
+        Q_MOVIMENTI.FieldByName(campo("COD_DITTA"))
+            .SetValue(Q_SCHEDARIO.FieldByName(campo("COD_DITTA")).Value());
         Q_MOVIMENTI.FieldByName(campo("COD_COSTO"))
             .SetValue(Q_SCHEDARIO.FieldByName(campo("COD_CENTROCOSTO")).Value());
         Q_MOVIMENTI.FieldByName(campo("COD_CAUSALE"))
@@ -174,7 +178,8 @@ void RegistrazionePrimaNota::NUOVA(const QString &centroCosto, int conto)
     f("N_FATTURA").SetValue(s("NUM_MOVIMENTO"));
     f("COD_SCHEDARIO").SetAsInteger(richiesta.CODICE_SCHEDA_CONTABILE);
     f("TB_PROVENIENZA").SetAsString(richiesta.TABELLA_PROVENIENZA);
-    f("COD_CAUSALE").SetAsString(QString::number(Q_SCHEDARIO.FieldByName(campo("COD_PAGAMENTO")).AsInteger()));
+    f("COD_CAUSALE")
+        .SetAsString(QString::number(Q_SCHEDARIO.FieldByName(campo("COD_PAGAMENTO")).AsInteger()));
 }
 
 bool RegistrazionePrimaNota::IN_MODIFICA() const
@@ -193,7 +198,8 @@ void RegistrazionePrimaNota::SALVA(const QVariantMap &valori)
     if (richiesta.VERSO != 0)
         Q_MOVIMENTI.FieldByName(campo("FLAG_EU")).SetAsInteger(richiesta.VERSO);
     if (!Q_SCHEDARIO.IsEmpty())
-        Q_MOVIMENTI.FieldByName(campo("COD_DITTA")).SetValue(Q_SCHEDARIO.FieldByName(campo("COD_DITTA")).Value());
+        Q_MOVIMENTI.FieldByName(campo("COD_DITTA"))
+            .SetValue(Q_SCHEDARIO.FieldByName(campo("COD_DITTA")).Value());
     db::Database &d = archivio();
     db::Transaction tr(d);
     Q_MOVIMENTI.Post();

@@ -27,11 +27,11 @@ inline const QString TABELLA_SCHEDARIO = QStringLiteral("TB_SCHEDARIO");
 // What a caller asks of the cash book: the public fields of the registration window.
 struct RichiestaPrimaNota {
     int CODICE_SCHEDA_CONTABILE = 0;
-    QString TABELLA_PROVENIENZA;   // "TB_SCHEDARIO": the entry code is written into the card
-    int CODICE_DOCUMENTO = 0;      // not written: the entry takes the card's document
-    int NUMERO_RATA = 0;           // ORDINE of the entry
-    int CODICE_REGISTRAZIONE = 0;  // the entry to work on; none (0, -1): a new one
-    int VERSO = 0;                 // FLAG_EU: 2 money received, 1 money paid out; 0 leaves it
+    QString TABELLA_PROVENIENZA;       // "TB_SCHEDARIO": the entry code is written into the card
+    int CODICE_DOCUMENTO = 0;          // not written: the entry takes the card's document
+    int NUMERO_RATA = 0;               // ORDINE of the entry
+    int CODICE_REGISTRAZIONE = 0;      // the entry to work on; none (0, -1): a new one
+    int VERSO = 0;                     // FLAG_EU: 2 money received, 1 money paid out; 0 leaves it
     bool REGISTRAZIONE_PAGATA = false; // false: the entry named is deleted
     double IMPORTO_REGISTRAZIONE = 0;  // 0: the card's totals
     QString DATA_REGISTRAZIONE;        // stored-date text "yyyymmdd"

@@ -39,9 +39,11 @@ ScadenzeScheda::ScadenzeScheda(QObject *parent) : QObject(parent)
     Q_SCADENZE.AddCalcField(QStringLiteral("ST_PRESENTATO"));
     Q_SCADENZE.OnCalcFields = [](db::DataSet &ds) {
         ds.FieldByName(QStringLiteral("D_IMPORTO"))
-            .SetAsString(formattaConMaschera(FORMATO_IMPORTI, ds.FieldByName(QStringLiteral("IMPORTO")).AsFloat()));
+            .SetAsString(
+                formattaConMaschera(FORMATO_IMPORTI, ds.FieldByName(QStringLiteral("IMPORTO")).AsFloat()));
         const auto siNo = [](bool v) { return v ? QStringLiteral("Sì") : QStringLiteral("No"); };
-        ds.FieldByName(QStringLiteral("ST_STATO")).SetAsString(siNo(ds.FieldByName(QStringLiteral("STATO")).AsBoolean()));
+        ds.FieldByName(QStringLiteral("ST_STATO"))
+            .SetAsString(siNo(ds.FieldByName(QStringLiteral("STATO")).AsBoolean()));
         ds.FieldByName(QStringLiteral("ST_PRESENTATO"))
             .SetAsString(siNo(ds.FieldByName(QStringLiteral("FLAG_PRESENTATO")).AsBoolean()));
     };
@@ -98,10 +100,11 @@ bool ScadenzeScheda::CARICA_SCADENZE()
     ANAGRAFICA_SCHEDA = ANAGRAFICA_SCADENZE;
     DOCUMENTO_SCHEDA = 0;
     if (TABELLA_SCADENZE != QLatin1String("TB_ANAGRAFICA")) {
-        bound::Rows r(archivio(),
-                      QStringLiteral("SELECT CLI_FOR, ANAGRAFICA, DESCRIZIONE, COD_DOCUMENTO FROM TB_SCHEDARIO "
-                                     "WHERE CODICE = ?"),
-                      {CODICE_SCHEDA_SCADENZE});
+        bound::Rows r(
+            archivio(),
+            QStringLiteral("SELECT CLI_FOR, ANAGRAFICA, DESCRIZIONE, COD_DOCUMENTO FROM TB_SCHEDARIO "
+                           "WHERE CODICE = ?"),
+            {CODICE_SCHEDA_SCADENZE});
         if (r.next()) {
             TIPO_CLIENTE = r.text(0);
             ANAGRAFICA_SCHEDA = r.integer(1);

@@ -18,8 +18,8 @@ RegistroPagamenti::RegistroPagamenti(QObject *parent) : QObject(parent)
         ds.FieldByName(QStringLiteral("TB_COLLEGATO")).SetAsString(TABELLA_PAGAMENTI);
         const QDateTime adesso = QDateTime::currentDateTime();
         ds.FieldByName(QStringLiteral("DATA_PAGAMENTO"))
-            .SetAsDateTime(QDateTime(adesso.date(), QTime(adesso.time().hour(), adesso.time().minute(),
-                                                          adesso.time().second())));
+            .SetAsDateTime(QDateTime(
+                adesso.date(), QTime(adesso.time().hour(), adesso.time().minute(), adesso.time().second())));
     };
 }
 

@@ -178,7 +178,8 @@ QList<RigaDocumento> ELENCA_DOCUMENTI(db::Database &db, const Filtro &f)
     return righe;
 }
 
-QString TESTO_STATO(db::Database &db, const RigaDocumento &riga, int tipoFiltro, const QString &tipoAnagrafica)
+QString TESTO_STATO(db::Database &db, const RigaDocumento &riga, int tipoFiltro,
+                    const QString &tipoAnagrafica)
 {
     QString testo;
     const QString k = tipoAnagrafica.toUpper();
@@ -201,10 +202,11 @@ QString TESTO_STATO(db::Database &db, const RigaDocumento &riga, int tipoFiltro,
         break;
     case 10: {
         // Order lines counted by state, read in state order.
-        bound::Rows g(db,
-                      QStringLiteral("SELECT STATO, COUNT(*) FROM TB_MOVIMENTO WHERE TIPO = 'O' AND COD_DOCUMENTO = ? "
-                                     "GROUP BY STATO ORDER BY STATO"),
-                      {riga.CODICE});
+        bound::Rows g(
+            db,
+            QStringLiteral("SELECT STATO, COUNT(*) FROM TB_MOVIMENTO WHERE TIPO = 'O' AND COD_DOCUMENTO = ? "
+                           "GROUP BY STATO ORDER BY STATO"),
+            {riga.CODICE});
         if (g.size() > 1) {
             while (g.next()) {
                 if (g.integer(0) == 11) {
@@ -229,7 +231,9 @@ QString TESTO_STATO(db::Database &db, const RigaDocumento &riga, int tipoFiltro,
                           {riga.CODICE})
                 .toDouble();
         const QVariant usato = bound::scalar(
-            db, QStringLiteral("SELECT SUM(QTA) FROM TB_LOTTI WHERE COD_LOTTO = ? AND COD_LOTTO <> COD_DOCUMENTO"),
+            db,
+            QStringLiteral(
+                "SELECT SUM(QTA) FROM TB_LOTTI WHERE COD_LOTTO = ? AND COD_LOTTO <> COD_DOCUMENTO"),
             {riga.CODICE});
         if (usato.isNull())
             testo += QStringLiteral("Disp. ") + numeroBreve(caricato);
@@ -247,8 +251,9 @@ QString TESTO_STATO(db::Database &db, const RigaDocumento &riga, int tipoFiltro,
             if (k == QLatin1String("F"))
                 testo = QStringLiteral("Evaso") + testo;
             else if (k == QLatin1String("C"))
-                testo = (installazione::in({1010, 1041}) ? QStringLiteral("Ordinato") : QStringLiteral("Evaso")) +
-                        testo;
+                testo =
+                    (installazione::in({1010, 1041}) ? QStringLiteral("Ordinato") : QStringLiteral("Evaso")) +
+                    testo;
         } else if (riga.QUADRATURA == 15 && k == QLatin1String("C")) {
             testo = QStringLiteral("Consegnato") + testo;
         }
@@ -275,11 +280,12 @@ QList<RigaFattura> ELENCA_FATTURE_DIFFERITE(db::Database &db, const Filtro &f)
 QList<Collegato> DOCUMENTI_COLLEGATI(db::Database &db, int fattura)
 {
     QList<Collegato> righe;
-    bound::Rows r(db,
-                  QStringLiteral("SELECT L.COD_DOCDDT, D.MOVIM_NUM, D.MOVIM_DATA FROM TB_DOCUMENTI D, TB_DIFFERITI L "
-                                 "WHERE D.CODICE = L.COD_DOCDDT AND L.COD_DOCFATTURA = ? ORDER BY D.MOVIM_DATA, "
-                                 "D.MOVIM_NUM"),
-                  {fattura});
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT L.COD_DOCDDT, D.MOVIM_NUM, D.MOVIM_DATA FROM TB_DOCUMENTI D, TB_DIFFERITI L "
+                       "WHERE D.CODICE = L.COD_DOCDDT AND L.COD_DOCFATTURA = ? ORDER BY D.MOVIM_DATA, "
+                       "D.MOVIM_NUM"),
+        {fattura});
     while (r.next())
         righe.append({r.integer(0), r.text(1), r.date(2)});
     return righe;
@@ -296,10 +302,11 @@ double RigaMovimento::IMP_TOTALE() const
 QList<RigaMovimento> RIGHE_DOCUMENTO(db::Database &db, int documento)
 {
     QList<RigaMovimento> righe;
-    bound::Rows r(db,
-                  QStringLiteral("SELECT COD_ARTICOLO, PEZZO, QTA, DESCRIZIONE, PREZZO, SC1, SC2, SC3, IVA, STATO "
-                                 "FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2"),
-                  {documento});
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT COD_ARTICOLO, PEZZO, QTA, DESCRIZIONE, PREZZO, SC1, SC2, SC3, IVA, STATO "
+                       "FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2"),
+        {documento});
     while (r.next())
         righe.append({r.integer(0), r.text(1), r.number(2), r.text(3), r.number(4), r.number(5), r.number(6),
                       r.number(7), r.number(8), r.integer(9)});
@@ -323,7 +330,8 @@ void ANNULLA_DOCUMENTO(db::Database &db, int codice)
 {
     db::retryOnDeadlock(db, [&] {
         db::Transaction t(db);
-        bound::exec(db, QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 11 WHERE COD_DOCUMENTO = ?"), {codice});
+        bound::exec(db, QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 11 WHERE COD_DOCUMENTO = ?"),
+                    {codice});
         t.commit();
     });
 }
@@ -333,7 +341,8 @@ void CAMBIA_DITTA(db::Database &db, const QList<int> &codici, int ditta)
     db::retryOnDeadlock(db, [&] {
         db::Transaction t(db);
         for (int codice : codici)
-            bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI SET COD_DITTA = ? WHERE CODICE = ?"), {ditta, codice});
+            bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI SET COD_DITTA = ? WHERE CODICE = ?"),
+                        {ditta, codice});
         t.commit();
     });
 }

@@ -40,8 +40,8 @@ struct Filtro {
     QString COD_SINT; // of the chosen type ("R": the returns)
     QString tipoAnagrafica;
     QDate dal, al;
-    QString numero;      // part of MOVIM_NUM, literal
-    int anagrafica = 0;  // COD_ANAG_FILTRO; 0 none
+    QString numero;     // part of MOVIM_NUM, literal
+    int anagrafica = 0; // COD_ANAG_FILTRO; 0 none
 };
 
 // A row of the document list.
@@ -72,7 +72,8 @@ struct RigaDocumento {
 QList<RigaDocumento> ELENCA_DOCUMENTI(db::Database &db, const Filtro &filtro);
 // The state text EE12 of a row for the filter's type and party kind (reads the lines of orders
 // and lots).
-QString TESTO_STATO(db::Database &db, const RigaDocumento &riga, int tipoFiltro, const QString &tipoAnagrafica);
+QString TESTO_STATO(db::Database &db, const RigaDocumento &riga, int tipoFiltro,
+                    const QString &tipoAnagrafica);
 
 // A deferred invoice of the list.
 struct RigaFattura {

@@ -172,9 +172,10 @@ TEST_P(PrimaNota, RegistroPagamentiDuePostazioni)
     b.APRI();
     EXPECT_TRUE(a.Q_PAGAMENTI.IsEmpty());
     a.NUOVA();
-    EXPECT_LE(std::abs(a.Q_PAGAMENTI.FieldByName(s("DATA_PAGAMENTO")).AsDateTime().secsTo(
-                  QDateTime::currentDateTime())),
-              5);
+    EXPECT_LE(
+        std::abs(
+            a.Q_PAGAMENTI.FieldByName(s("DATA_PAGAMENTO")).AsDateTime().secsTo(QDateTime::currentDateTime())),
+        5);
     a.SALVA({{s("IMPORTO"), 100.0}, {s("N_ASSEGNO"), s("A1")}});
     b.NUOVA();
     b.SALVA({{s("IMPORTO"), 200.0}});
@@ -194,9 +195,9 @@ TEST_P(PrimaNota, RegistroPagamentiDuePostazioni)
     } catch (const db::DbError &e) {
         EXPECT_TRUE(e.isConflict());
     }
-    EXPECT_DOUBLE_EQ(numero(s("SELECT SUM(IMPORTO) FROM TB_SCHEDARIO_PAGAMENTO WHERE CODICE_COLLEGATO = ?"),
-                            {scheda}),
-                     350);
+    EXPECT_DOUBLE_EQ(
+        numero(s("SELECT SUM(IMPORTO) FROM TB_SCHEDARIO_PAGAMENTO WHERE CODICE_COLLEGATO = ?"), {scheda}),
+        350);
     // the card's paid flag and cash book stay as they were
     EXPECT_EQ(registrazioni(), 0);
 }
@@ -258,8 +259,9 @@ TEST_P(PrimaNota, ScadenzaAggiuntaAMano)
     EXPECT_EQ(sc.Q_SCADENZE.FieldByName(s("ORDINE")).AsInteger(), 41); // the whole table's next
     sc.SALVA({{s("DM_SCADENZA"), bound::day(QDate(2025, 6, 30))}, {s("IMPORTO"), 10.0}});
     EXPECT_EQ(registrazioni(), 0);
-    bound::Rows r(d(),
-                  s("SELECT COD_DOCUMENTO, TB_COLLEGATO, COD_DITTA, STATO FROM TB_SCADENZIARIO WHERE ORDINE = 41"));
+    bound::Rows r(
+        d(),
+        s("SELECT COD_DOCUMENTO, TB_COLLEGATO, COD_DITTA, STATO FROM TB_SCADENZIARIO WHERE ORDINE = 41"));
     ASSERT_TRUE(r.next());
     EXPECT_EQ(r.integer(0), scheda);
     EXPECT_EQ(r.text(1), s("TB_SCHEDARIO"));

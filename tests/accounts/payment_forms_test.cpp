@@ -72,8 +72,9 @@ TEST_P(FinestrePagamenti, PrimaNotaPropostaSalvataEPoiCancellataAllApertura)
     QTest::keyClicks(w<QLineEdit>(f, "E_N_ASSEGNO"), s("CH-123"));
     QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
     ASSERT_GT(f.CODICE_REGISTRAZIONE, 0);
-    EXPECT_EQ(valore(s("SELECT N_ASSEGNO FROM TB_MOVIMENTI WHERE CODICE = ?"), {f.CODICE_REGISTRAZIONE}).toString(),
-              s("CH-123"));
+    EXPECT_EQ(
+        valore(s("SELECT N_ASSEGNO FROM TB_MOVIMENTI WHERE CODICE = ?"), {f.CODICE_REGISTRAZIONE}).toString(),
+        s("CH-123"));
     EXPECT_EQ(valore(s("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toInt(),
               f.CODICE_REGISTRAZIONE);
     f.close();
@@ -112,8 +113,9 @@ TEST_P(FinestrePagamenti, ScadenzaSpuntataPagataDallaGriglia)
     EXPECT_EQ(griglia->model()->index(1, 3).data().toString(), s("Sì"));
     const int entry = valore(s("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toInt();
     ASSERT_GT(entry, 0);
-    EXPECT_DOUBLE_EQ(numero(s("SELECT IMPORTO_IMPONIBILE + IMPORTO_IVA FROM TB_MOVIMENTI WHERE CODICE = ?"), {entry}),
-                     406);
+    EXPECT_DOUBLE_EQ(
+        numero(s("SELECT IMPORTO_IMPONIBILE + IMPORTO_IVA FROM TB_MOVIMENTI WHERE CODICE = ?"), {entry}),
+        406);
     EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 2"), {scheda})
                   .toString(),
               s("bonifico"));
@@ -141,8 +143,8 @@ TEST_P(FinestrePagamenti, NessunaScadenzaENuovoPagamento)
     importo->clear();
     QTest::keyClicks(importo, s("12.5"));
     QTest::mouseClick(w<QPushButton>(p, "SB_SALVA"), Qt::LeftButton);
-    EXPECT_DOUBLE_EQ(numero(s("SELECT IMPORTO FROM TB_SCHEDARIO_PAGAMENTO WHERE CODICE_COLLEGATO = ?"), {scheda}),
-                     12.5);
+    EXPECT_DOUBLE_EQ(
+        numero(s("SELECT IMPORTO FROM TB_SCHEDARIO_PAGAMENTO WHERE CODICE_COLLEGATO = ?"), {scheda}), 12.5);
     EXPECT_EQ(w<QTableView>(p, "GRIGLIA_PAGAMENTI")->model()->rowCount(), 1);
 }
 

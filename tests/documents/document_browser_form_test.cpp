@@ -31,7 +31,8 @@ class FinestraElenco : public Archivio
         esegui(s("DELETE FROM TB_TIPOANAGRAFICA"));
         esegui(s("INSERT INTO TB_TIPOANAGRAFICA (CODICE, DESCR) VALUES ('C', 'Clienti')"));
         esegui(s("INSERT INTO TB_TIPOANAGRAFICA (CODICE, DESCR) VALUES ('F', 'Fornitori')"));
-        esegui(s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT) VALUES (10, 'Ordine fornitore', 'ORD')"));
+        esegui(s(
+            "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT) VALUES (10, 'Ordine fornitore', 'ORD')"));
         esegui(s("UPDATE TB_TIPIDOC SET COD_SINT = 'DDT' WHERE CODICE = 3"));
         const QDate oggi = QDate::currentDate();
         for (int i = 1; i <= 3; ++i) {

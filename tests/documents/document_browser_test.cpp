@@ -25,13 +25,16 @@ class ElencoDocumenti : public Archivio
         Archivio::SetUp();
         esegui(s("DELETE FROM TB_TIPOANAGRAFICA"));
         for (const char *k : {"C", "F", "A"})
-            esegui(s("INSERT INTO TB_TIPOANAGRAFICA (CODICE, DESCR) VALUES (?, ?)"), {s(k), s("Tipo %1").arg(s(k))});
+            esegui(s("INSERT INTO TB_TIPOANAGRAFICA (CODICE, DESCR) VALUES (?, ?)"),
+                   {s(k), s("Tipo %1").arg(s(k))});
         esegui(s("UPDATE TB_TIPIDOC SET COD_SINT = 'DDT' WHERE CODICE = 3"));
         esegui(s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT) VALUES (10, 'Ordine', 'ORD')"));
         esegui(s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT) VALUES (26, 'Lotto', 'LOT')"));
-        esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COGNOME, NOME) VALUES (3, 'C', 'Verdi', 'Anna')"));
-        for (const char *t : {"TB_PRENOTAZIONI", "TB_LOTTI", "TB_MOVIMENTO_NOTA", "TB_DOCUMENTI_NOTA",
-                              "TB_DOCUMENTI_ORDINI", "TB_DOCUMENTI_AGENTE", "TB_DOCUMENTI_COLLEGATI", "TB_AGENDA"})
+        esegui(s(
+            "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COGNOME, NOME) VALUES (3, 'C', 'Verdi', 'Anna')"));
+        for (const char *t :
+             {"TB_PRENOTAZIONI", "TB_LOTTI", "TB_MOVIMENTO_NOTA", "TB_DOCUMENTI_NOTA", "TB_DOCUMENTI_ORDINI",
+              "TB_DOCUMENTI_AGENTE", "TB_DOCUMENTI_COLLEGATI", "TB_AGENDA"})
             esegui(s("DELETE FROM ") + QLatin1String(t));
     }
     Filtro filtro(int tipo, const char *kind, QDate dal = QDate(2025, 1, 1), QDate al = QDate(2025, 12, 31))
@@ -135,7 +138,11 @@ TEST_P(ElencoDocumenti, TestiDiStato)
     struct Caso {
         std::initializer_list<int> stati;
         const char *testo;
-    } ordini[] = {{{12, 12}, "Evaso"}, {{0, 12}, "Evaso parz."}, {{11, 12}, " [*]"}, {{0, 0}, ""}, {{12, 0, 11}, " [*]"}};
+    } ordini[] = {{{12, 12}, "Evaso"},
+                  {{0, 12}, "Evaso parz."},
+                  {{11, 12}, " [*]"},
+                  {{0, 0}, ""},
+                  {{12, 0, 11}, " [*]"}};
     for (const Caso &c : ordini)
         EXPECT_EQ(TESTO_STATO(d(), ordine(c.stati), 10, s("F")), s(c.testo)) << c.testo;
     RigaDocumento chiuso = ordine({12});
@@ -150,11 +157,13 @@ TEST_P(ElencoDocumenti, TestiDiStato)
     RigaDocumento rl;
     rl.CODICE = lotto;
     EXPECT_EQ(TESTO_STATO(d(), rl, 26, s("C")), s("Disp. 2,5"));
-    esegui(s("INSERT INTO TB_LOTTI (COD_ARTICOLO, COD_LOTTO, QTA, COD_DOCUMENTO) VALUES (1, ?, 1, 999)"), {lotto});
+    esegui(s("INSERT INTO TB_LOTTI (COD_ARTICOLO, COD_LOTTO, QTA, COD_DOCUMENTO) VALUES (1, ?, 1, 999)"),
+           {lotto});
     esegui(s("INSERT INTO TB_LOTTI (COD_ARTICOLO, COD_LOTTO, QTA, COD_DOCUMENTO) VALUES (1, ?, 7, ?)"),
            {lotto, lotto});
     EXPECT_EQ(TESTO_STATO(d(), rl, 26, s("C")), s("Disp. 1,5"));
-    esegui(s("INSERT INTO TB_LOTTI (COD_ARTICOLO, COD_LOTTO, QTA, COD_DOCUMENTO) VALUES (1, ?, 1.5, 998)"), {lotto});
+    esegui(s("INSERT INTO TB_LOTTI (COD_ARTICOLO, COD_LOTTO, QTA, COD_DOCUMENTO) VALUES (1, ?, 1.5, 998)"),
+           {lotto});
     rl.QUADRATURA = 11;
     EXPECT_EQ(TESTO_STATO(d(), rl, 26, s("C")), s(" [CHIUSO] Lotto ESAURITO"));
 
@@ -211,14 +220,19 @@ TEST_P(ElencoDocumenti, EliminazioneNonLasciaNullaAlProssimo)
     esegui(s("UPDATE TB_DOCUMENTI SET STATO_STAMPA = 2 WHERE CODICE = ?"), {ddt});
     const int codice = ordine > fattura ? ordine : fattura;
     for (int c : {ordine, fattura}) {
-        esegui(s("INSERT INTO TB_MOVIMENTO_NOTA (COD_DOCUMENTO, ORDINE_2, TESTO) VALUES (?, 1, 'nota')"), {c});
-        esegui(s("INSERT INTO TB_DOCUMENTI_NOTA (COD_DOCUMENTO, COD_ANAGRAFICA, NOTA) VALUES (?, 1, 'n')"), {c});
-        esegui(s("INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, CUP) VALUES (?, 1, 'X')"), {c});
-        esegui(s("INSERT INTO TB_DOCUMENTI_AGENTE (COD_DOCUMENTO, COD_AGENTE, PAGATO) VALUES (?, 4, 0)"), {c});
+        esegui(s("INSERT INTO TB_MOVIMENTO_NOTA (COD_DOCUMENTO, ORDINE_2, TESTO) VALUES (?, 1, 'nota')"),
+               {c});
+        esegui(s("INSERT INTO TB_DOCUMENTI_NOTA (COD_DOCUMENTO, COD_ANAGRAFICA, NOTA) VALUES (?, 1, 'n')"),
+               {c});
+        esegui(s("INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, CUP) VALUES (?, 1, 'X')"),
+               {c});
+        esegui(s("INSERT INTO TB_DOCUMENTI_AGENTE (COD_DOCUMENTO, COD_AGENTE, PAGATO) VALUES (?, 4, 0)"),
+               {c});
         esegui(s("INSERT INTO TB_DOCUMENTI_COLLEGATI (COD_DOCUMENTO, COD_SCHEDARIO, LINK_DOCUMENTO) "
                  "VALUES (?, 0, 'a.pdf')"),
                {c});
-        esegui(s("INSERT INTO TB_LOTTI (COD_ARTICOLO, COD_LOTTO, QTA, COD_DOCUMENTO) VALUES (1, 1, 1, ?)"), {c});
+        esegui(s("INSERT INTO TB_LOTTI (COD_ARTICOLO, COD_LOTTO, QTA, COD_DOCUMENTO) VALUES (1, 1, 1, ?)"),
+               {c});
     }
     // Bookings: one ordered on the order, one on another order.
     esegui(s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, COD_DITTA, QTA, STATO, COD_ORDINE, QTA_INORDINE, "
@@ -241,8 +255,9 @@ TEST_P(ElencoDocumenti, EliminazioneNonLasciaNullaAlProssimo)
             EXPECT_EQ(conta(s(t), s("COD_DOCUMENTO"), c), 0) << t << ' ' << c;
     EXPECT_EQ(conta(s("TB_DIFFERITI"), s("COD_DOCFATTURA"), fattura), 0);
     // The booking of the order waits again; the other one is untouched.
-    bound::Rows p(d(), s("SELECT STATO, COD_ORDINE, QTA_INORDINE, DATA_ORIDINATO FROM TB_PRENOTAZIONI ORDER BY "
-                         "CLIENTE"));
+    bound::Rows p(d(),
+                  s("SELECT STATO, COD_ORDINE, QTA_INORDINE, DATA_ORIDINATO FROM TB_PRENOTAZIONI ORDER BY "
+                    "CLIENTE"));
     ASSERT_TRUE(p.next());
     EXPECT_EQ(p.integer(0), 0);
     EXPECT_EQ(p.integer(1), 0);
@@ -293,7 +308,8 @@ TEST_P(ElencoDocumenti, PasswordDitteAnnullamentoEContabilizzazione)
     EXPECT_EQ(valore(s("SELECT STATO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {a}).toInt(), 11);
 
     esegui(s("UPDATE TB_DOCUMENTI SET QUADRATURA = 1"));
-    esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA) VALUES (78, ?, 3, 1)"), {b});
+    esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA) VALUES (78, ?, 3, 1)"),
+           {b});
     PREPARA_CONTABILIZZAZIONE(d(), a);
     PREPARA_CONTABILIZZAZIONE(d(), b);
     EXPECT_EQ(valore(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = ?"), {a}).toInt(), 0);

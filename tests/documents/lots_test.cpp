@@ -35,8 +35,9 @@ class Lotti : public Archivio
         esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
                  "QUADRATURA) VALUES (950, 3, 1, 1, '5', ?, 0)"),
                {bound::day(QDate(2025, 3, 1))});
-        esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, "
-                 "TIPO, QTA, PREZZO, CODICE_IVA, IVA) VALUES (950, 0, 1, 7, 'Marmellata', 'S', 2, 4, 1, 22)"));
+        esegui(
+            s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, "
+              "TIPO, QTA, PREZZO, CODICE_IVA, IVA) VALUES (950, 0, 1, 7, 'Marmellata', 'S', 2, 4, 1, 22)"));
         esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, "
                  "TIPO, QTA, PREZZO, CODICE_IVA, IVA) VALUES (950, 0, 2, 8, 'Miele', 'S', 1, 6, 1, 22)"));
     }
@@ -87,8 +88,7 @@ TEST_P(Lotti, DisponibileDiUnDocumentoRiaperto)
     l.righe[1].richiesta = 2;
     e->rigaLotti = 0;
     EXPECT_TRUE(e->quantitaDaLotti(l.inserisciSelezione(e->InsiemeLotti)));
-    EXPECT_EQ(e->InsiemeLotti,
-              (QList<VoceLotto>{VoceLotto{7, 800, 3, 950, 1}, VoceLotto{7, 801, 2, 0, 2}}));
+    EXPECT_EQ(e->InsiemeLotti, (QList<VoceLotto>{VoceLotto{7, 800, 3, 950, 1}, VoceLotto{7, 801, 2, 0, 2}}));
     EXPECT_EQ(e->righe.at(0).quantita, 5);
     EXPECT_DOUBLE_EQ(e->righe.at(0).importo, 20);
 
@@ -96,8 +96,7 @@ TEST_P(Lotti, DisponibileDiUnDocumentoRiaperto)
     l.righe[0].richiesta = 0;
     l.righe[1].richiesta = -1;
     l.inserisciSelezione(e->InsiemeLotti);
-    EXPECT_EQ(e->InsiemeLotti,
-              (QList<VoceLotto>{VoceLotto{7, 800, 0, 950, 1}, VoceLotto{7, 801, 2, 0, 2}}));
+    EXPECT_EQ(e->InsiemeLotti, (QList<VoceLotto>{VoceLotto{7, 800, 0, 950, 1}, VoceLotto{7, 801, 2, 0, 2}}));
     e->annulla();
 }
 

@@ -44,10 +44,11 @@ class FinestreLaterali : public Archivio
                  "QUADRATURA) VALUES (700, 30, 1, 1, '3', ?, 0)"),
                {bound::day(QDate(2025, 2, 1))});
         for (int n : {1, 2})
-            esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, "
-                     "TIPO, QTA, PREZZO, IVA, CODICE_IVA, STATO, COD_DOCUMENTO_PROV) "
-                     "VALUES (700, 0, ?, 7, 'Storia antica', 'S', ?, 18, 4, 4, 0, 0)"),
-                   {n, n == 1 ? 6 : 2});
+            esegui(
+                s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, "
+                  "TIPO, QTA, PREZZO, IVA, CODICE_IVA, STATO, COD_DOCUMENTO_PROV) "
+                  "VALUES (700, 0, ?, 7, 'Storia antica', 'S', ?, 18, 4, 4, 0, 0)"),
+                {n, n == 1 ? 6 : 2});
     }
     template <typename T> T *w(QWidget *f, const char *nome) { return f->findChild<T *>(s(nome)); }
     std::unique_ptr<TFRM_001_DOCUMENTO> nuovo(int tipo)
@@ -63,7 +64,8 @@ class FinestreLaterali : public Archivio
         return valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = 700 AND STATO = 0 AND "
                         "COD_DOCUMENTO_PROV = 0"))
                    .toString() +
-               QLatin1Char(' ') + valore(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = 700")).toString();
+               QLatin1Char(' ') +
+               valore(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = 700")).toString();
     }
 };
 

@@ -58,25 +58,28 @@ TFRM_REGISTRAZIONE::TFRM_REGISTRAZIONE(QWidget *parent) : QDialog(parent)
     m_centroCosto = campo<QComboBox>(m_pannello, f, QStringLiteral("CB_CENTROCOSTO"),
                                      QStringLiteral("Conto di riferimento : "));
     m_conto = campo<QComboBox>(m_pannello, f, QStringLiteral("CB_CONTO"), QStringLiteral("Conto :"));
-    m_descrizione = campo<QLineEdit>(m_pannello, f, QStringLiteral("E_DESCRIZIONE"), QStringLiteral("Descrizione :"));
-    m_imponibile =
-        campo<QLineEdit>(m_pannello, f, QStringLiteral("E_IMPONIBILE"), QStringLiteral("Importo Imponibile :"));
+    m_descrizione =
+        campo<QLineEdit>(m_pannello, f, QStringLiteral("E_DESCRIZIONE"), QStringLiteral("Descrizione :"));
+    m_imponibile = campo<QLineEdit>(m_pannello, f, QStringLiteral("E_IMPONIBILE"),
+                                    QStringLiteral("Importo Imponibile :"));
     m_iva = campo<QLineEdit>(m_pannello, f, QStringLiteral("E_IVA"), QStringLiteral("Importo Iva :"));
     m_data = campo<QDateEdit>(m_pannello, f, QStringLiteral("E_DATA"), QStringLiteral("Data :"));
     m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_data->setCalendarPopup(true);
-    m_fattura = campo<QLineEdit>(m_pannello, f, QStringLiteral("E_N_FATTURA"), QStringLiteral("N. fattura :"));
-    m_assegno = campo<QLineEdit>(m_pannello, f, QStringLiteral("E_N_ASSEGNO"), QStringLiteral("N. assegno :"));
+    m_fattura =
+        campo<QLineEdit>(m_pannello, f, QStringLiteral("E_N_FATTURA"), QStringLiteral("N. fattura :"));
+    m_assegno =
+        campo<QLineEdit>(m_pannello, f, QStringLiteral("E_N_ASSEGNO"), QStringLiteral("N. assegno :"));
     preparaCampoDecimale(m_imponibile, QStringLiteral("Importo Imponibile :"));
     preparaCampoDecimale(m_iva, QStringLiteral("Importo Iva :"));
     v->addWidget(m_pannello);
 
     m_comandi = new QWidget(this);
     auto *h = new QHBoxLayout(m_comandi);
-    connect(bottone(m_comandi, h, QStringLiteral("SB_NUOVA"), QStringLiteral("&Nuova")), &QPushButton::clicked,
-            this, [this] { ESEGUI_PROTETTO([this] { NuovaClick(); }); });
-    connect(bottone(m_comandi, h, QStringLiteral("SB_SALVA"), QStringLiteral("&Salva")), &QPushButton::clicked,
-            this, [this] { ESEGUI_PROTETTO([this] { SalvaClick(); }); });
+    connect(bottone(m_comandi, h, QStringLiteral("SB_NUOVA"), QStringLiteral("&Nuova")),
+            &QPushButton::clicked, this, [this] { ESEGUI_PROTETTO([this] { NuovaClick(); }); });
+    connect(bottone(m_comandi, h, QStringLiteral("SB_SALVA"), QStringLiteral("&Salva")),
+            &QPushButton::clicked, this, [this] { ESEGUI_PROTETTO([this] { SalvaClick(); }); });
     connect(bottone(m_comandi, h, QStringLiteral("SB_ELIMINA"), QStringLiteral("&Elimina")),
             &QPushButton::clicked, this, [this] { ESEGUI_PROTETTO([this] { EliminaClick(); }); });
     connect(bottone(m_comandi, h, QStringLiteral("SB_ANNULLA"), QStringLiteral("&Annulla")),
@@ -93,8 +96,8 @@ TFRM_REGISTRAZIONE::TFRM_REGISTRAZIONE(QWidget *parent) : QDialog(parent)
                             QStringLiteral("CODICE, CENTRO_COSTO"), QStringLiteral("WHERE VOCE=-1"),
                             QStringLiteral("CENTRO_COSTO"), m_centroCosto, true, false);
     CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_CONTI"), QString(), QString(),
-                            QStringLiteral("CODICE, DESCR_CONTO"), QString(), QStringLiteral("CODICE"), m_conto,
-                            true, false);
+                            QStringLiteral("CODICE, DESCR_CONTO"), QString(), QStringLiteral("CODICE"),
+                            m_conto, true, false);
     m_centroCosto->setCurrentIndex(0);
     m_conto->setCurrentIndex(0);
     connect(m_centroCosto, &QComboBox::activated, this, [this] {
@@ -161,8 +164,9 @@ void TFRM_REGISTRAZIONE::mostraRegistrazione()
 
 void TFRM_REGISTRAZIONE::NuovaClick()
 {
-    m_logica.NUOVA(m_centroCosto->currentText().isEmpty() ? QString()
-                                                          : m_centroCosto->currentData(RUOLO_CODICE).toString(),
+    m_logica.NUOVA(m_centroCosto->currentText().isEmpty()
+                       ? QString()
+                       : m_centroCosto->currentData(RUOLO_CODICE).toString(),
                    m_conto->currentText().isEmpty() ? 0 : m_conto->currentData(RUOLO_CODICE).toInt());
     mostraRegistrazione();
 }

@@ -29,7 +29,8 @@ namespace
 class ColoriScadenze : public QIdentityProxyModel
 {
   public:
-    ColoriScadenze(db::DataSetModel *sorgente, QObject *padre) : QIdentityProxyModel(padre), m_sorgente(sorgente)
+    ColoriScadenze(db::DataSetModel *sorgente, QObject *padre)
+        : QIdentityProxyModel(padre), m_sorgente(sorgente)
     {
         setSourceModel(sorgente);
     }
@@ -49,7 +50,8 @@ class ColoriScadenze : public QIdentityProxyModel
 
 } // namespace
 
-TFRM_SCHEDA_004::TFRM_SCHEDA_004(QWidget *parent) : QDialog(parent), m_modello(new db::DataSetModel(nullptr, this))
+TFRM_SCHEDA_004::TFRM_SCHEDA_004(QWidget *parent)
+    : QDialog(parent), m_modello(new db::DataSetModel(nullptr, this))
 {
     setObjectName(QStringLiteral("FRM_SCHEDA_004"));
     setWindowTitle(QStringLiteral("Scadenze"));
@@ -72,8 +74,9 @@ TFRM_SCHEDA_004::TFRM_SCHEDA_004(QWidget *parent) : QDialog(parent), m_modello(n
     m_griglia->setSelectionMode(QAbstractItemView::SingleSelection);
     m_griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_griglia->horizontalHeader()->setStretchLastSection(true);
-    m_modello->setVisibleFields({QStringLiteral("ORDINE"), QStringLiteral("DM_SCADENZA"), QStringLiteral("D_IMPORTO"),
-                                 QStringLiteral("ST_STATO"), QStringLiteral("ST_PRESENTATO"), QStringLiteral("NOTA")});
+    m_modello->setVisibleFields({QStringLiteral("ORDINE"), QStringLiteral("DM_SCADENZA"),
+                                 QStringLiteral("D_IMPORTO"), QStringLiteral("ST_STATO"),
+                                 QStringLiteral("ST_PRESENTATO"), QStringLiteral("NOTA")});
     m_modello->setHeader(QStringLiteral("ORDINE"), QStringLiteral("Rata"));
     m_modello->setHeader(QStringLiteral("DM_SCADENZA"), QStringLiteral("Scadenza"));
     m_modello->setHeader(QStringLiteral("D_IMPORTO"), QStringLiteral("Importo"));
@@ -116,7 +119,8 @@ TFRM_SCHEDA_004::TFRM_SCHEDA_004(QWidget *parent) : QDialog(parent), m_modello(n
         auto *b = new QPushButton(testo, this);
         b->setObjectName(nome);
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); });
+        connect(b, &QPushButton::clicked, this,
+                [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); });
         comandi->addWidget(b);
     };
     bottone(QStringLiteral("SB_SALVA"), QStringLiteral("&Salva"), &TFRM_SCHEDA_004::SalvaClick);
@@ -132,8 +136,8 @@ TFRM_SCHEDA_004::TFRM_SCHEDA_004(QWidget *parent) : QDialog(parent), m_modello(n
     v->addLayout(comandi);
 
     CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_SCADENZIARIO_TIPO"), QString(), QString(),
-                            QStringLiteral("CODICE, TIPO_SCADENZA"), QString(), QStringLiteral("TIPO_SCADENZA"),
-                            m_tipo, true, false);
+                            QStringLiteral("CODICE, TIPO_SCADENZA"), QString(),
+                            QStringLiteral("TIPO_SCADENZA"), m_tipo, true, false);
     resize(700, 520);
 }
 
@@ -190,8 +194,8 @@ void TFRM_SCHEDA_004::mostraRiga()
     mostraCampo(m_importo, q.FieldByName(QStringLiteral("IMPORTO")).Value(), 2, 2);
     m_pagata->setChecked(q.FieldByName(QStringLiteral("STATO")).AsBoolean());
     m_presentata->setChecked(q.FieldByName(QStringLiteral("FLAG_PRESENTATO")).AsBoolean());
-    const int t = m_tipo->findData(QString::number(q.FieldByName(QStringLiteral("COD_TIPOSCADENZA")).AsInteger()),
-                                   RUOLO_CODICE);
+    const int t = m_tipo->findData(
+        QString::number(q.FieldByName(QStringLiteral("COD_TIPOSCADENZA")).AsInteger()), RUOLO_CODICE);
     m_tipo->setCurrentIndex(t < 0 ? 0 : t);
     m_nota->setText(q.FieldByName(QStringLiteral("NOTA")).AsString());
 }

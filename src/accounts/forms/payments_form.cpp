@@ -64,11 +64,13 @@ TFRM_REGISTRA_PAGAMENTI::TFRM_REGISTRA_PAGAMENTI(QWidget *parent)
     v->addLayout(h);
 
     auto *comandi = new QHBoxLayout;
-    const auto bottone = [&](const QString &nome, const QString &testo, void (TFRM_REGISTRA_PAGAMENTI::*slot)()) {
+    const auto bottone = [&](const QString &nome, const QString &testo,
+                             void (TFRM_REGISTRA_PAGAMENTI::*slot)()) {
         auto *b = new QPushButton(testo, this);
         b->setObjectName(nome);
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); });
+        connect(b, &QPushButton::clicked, this,
+                [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); });
         comandi->addWidget(b);
     };
     bottone(QStringLiteral("SB_NUOVA"), QStringLiteral("&Nuova"), &TFRM_REGISTRA_PAGAMENTI::NuovaClick);
@@ -135,8 +137,8 @@ void TFRM_REGISTRA_PAGAMENTI::mostraRiga()
     mostraCampo(m_importo, q.FieldByName(QStringLiteral("IMPORTO")).Value(), 2, 2);
     m_data->setDateTime(q.FieldByName(QStringLiteral("DATA_PAGAMENTO")).AsDateTime());
     m_iban->setText(q.FieldByName(QStringLiteral("IBAN")).AsString());
-    const int i = m_pagamento->findData(QString::number(q.FieldByName(QStringLiteral("COD_PAGAMENTO")).AsInteger()),
-                                        RUOLO_CODICE);
+    const int i = m_pagamento->findData(
+        QString::number(q.FieldByName(QStringLiteral("COD_PAGAMENTO")).AsInteger()), RUOLO_CODICE);
     m_pagamento->setCurrentIndex(i < 0 ? 0 : i);
     m_assegno->setText(q.FieldByName(QStringLiteral("N_ASSEGNO")).AsString());
 }
@@ -155,9 +157,10 @@ void TFRM_REGISTRA_PAGAMENTI::SalvaClick()
     valori.insert(QStringLiteral("IMPORTO"), leggiCampoVariant(m_importo));
     valori.insert(QStringLiteral("DATA_PAGAMENTO"), m_data->dateTime());
     valori.insert(QStringLiteral("IBAN"), m_iban->text());
-    valori.insert(QStringLiteral("COD_PAGAMENTO"), m_pagamento->currentText().isEmpty()
-                                                       ? QVariant()
-                                                       : QVariant(m_pagamento->currentData(RUOLO_CODICE).toInt()));
+    valori.insert(QStringLiteral("COD_PAGAMENTO"),
+                  m_pagamento->currentText().isEmpty()
+                      ? QVariant()
+                      : QVariant(m_pagamento->currentData(RUOLO_CODICE).toInt()));
     valori.insert(QStringLiteral("N_ASSEGNO"), m_assegno->text());
     m_registro.SALVA(valori);
     selezionaCorrente();

@@ -22,14 +22,15 @@ bool ElencoLotti::MOSTRA_LOTTI_ARTICOLO(int articolo, const QList<VoceLotto> &in
     righe.clear();
     totaleProdotto = 0;
     totaleDisponibile = 0;
-    bound::Rows r(m_db,
-                  QStringLiteral("SELECT TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.QTA, TB_DOCUMENTI.MOVIM_DATA, "
-                                 "TB_MOVIMENTO.COD_DOCUMENTO, TB_MOVIMENTO.DATA_CONSEGNA, TB_DOCUMENTI.MOVIM_NUM "
-                                 "FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO ON TB_DOCUMENTI.CODICE = "
-                                 "TB_MOVIMENTO.COD_DOCUMENTO WHERE TB_DOCUMENTI.COD_TIPO = 26 AND "
-                                 "TB_MOVIMENTO.COD_ARTICOLO = ? ORDER BY TB_MOVIMENTO.COD_DOCUMENTO, "
-                                 "TB_MOVIMENTO.ORDINE_2"),
-                  {articolo});
+    bound::Rows r(
+        m_db,
+        QStringLiteral("SELECT TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.QTA, TB_DOCUMENTI.MOVIM_DATA, "
+                       "TB_MOVIMENTO.COD_DOCUMENTO, TB_MOVIMENTO.DATA_CONSEGNA, TB_DOCUMENTI.MOVIM_NUM "
+                       "FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO ON TB_DOCUMENTI.CODICE = "
+                       "TB_MOVIMENTO.COD_DOCUMENTO WHERE TB_DOCUMENTI.COD_TIPO = 26 AND "
+                       "TB_MOVIMENTO.COD_ARTICOLO = ? ORDER BY TB_MOVIMENTO.COD_DOCUMENTO, "
+                       "TB_MOVIMENTO.ORDINE_2"),
+        {articolo});
     while (r.next()) {
         RigaLotto g;
         g.articolo = r.integer(0);
@@ -40,10 +41,11 @@ bool ElencoLotti::MOSTRA_LOTTI_ARTICOLO(int articolo, const QList<VoceLotto> &in
         g.totale = r.number(1);
         totaleProdotto += g.totale;
         const double distribuita =
-            bound::scalar(m_db,
-                          QStringLiteral("SELECT SUM(QTA) FROM TB_LOTTI WHERE COD_ARTICOLO = ? AND COD_LOTTO = ? "
-                                         "AND COD_DOCUMENTO <> ?"),
-                          {g.articolo, g.lotto, documento})
+            bound::scalar(
+                m_db,
+                QStringLiteral("SELECT SUM(QTA) FROM TB_LOTTI WHERE COD_ARTICOLO = ? AND COD_LOTTO = ? "
+                               "AND COD_DOCUMENTO <> ?"),
+                {g.articolo, g.lotto, documento})
                 .toDouble();
         for (const VoceLotto &v : insieme)
             if (v.articolo == g.articolo && v.lotto == g.lotto)

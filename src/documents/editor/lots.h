@@ -27,14 +27,14 @@ QList<VoceLotto> leggiLottiDocumento(db::Database &db, int documento);
 
 // One row of the lots grid SG_LOTTO (the comments give its columns).
 struct RigaLotto {
-    int articolo = 0;     // 0
-    int lotto = 0;        // 1
-    QString numero;       // 2 "N°Lotto"
-    QDate confezionato;   // 3 "Confezionato"
-    QDate scadenza;       // 4 "Scadenza"
-    double totale = 0;    // 5 "Q.tà tot."
+    int articolo = 0;       // 0
+    int lotto = 0;          // 1
+    QString numero;         // 2 "N°Lotto"
+    QDate confezionato;     // 3 "Confezionato"
+    QDate scadenza;         // 4 "Scadenza"
+    double totale = 0;      // 5 "Q.tà tot."
     double disponibile = 0; // 6 "Q.tà disp."
-    double richiesta = 0; // 7 "Q.tà rich."
+    double richiesta = 0;   // 7 "Q.tà rich."
 
     bool operator==(const RigaLotto &) const = default;
 };

@@ -1,4 +1,5 @@
 #include "documents/forms/document_browser_form.h"
+#include "documents/forms/header_card_form.h"
 
 #include "accounts/posting.h"
 #include "core/base/busy_cursor.h"
@@ -51,20 +52,26 @@ TFRM_DOCUMENTI::TFRM_DOCUMENTI(QWidget *parent)
     using griglia::Tipo;
 
     m_documenti.impostaColonne({
-        Colonna<RigaDocumento>{QStringLiteral("Doc."), Tipo::Testo, [](const RigaDocumento &r) { return r.ST_SINTETICO(); }},
-        Colonna<RigaDocumento>{QStringLiteral("Doc. num."), Tipo::Testo, [](const RigaDocumento &r) { return r.MOVIM_NUM; }},
-        Colonna<RigaDocumento>{QStringLiteral("del"), Tipo::Data, [](const RigaDocumento &r) { return r.MOVIM_DATA; }},
+        Colonna<RigaDocumento>{QStringLiteral("Doc."), Tipo::Testo,
+                               [](const RigaDocumento &r) { return r.ST_SINTETICO(); }},
+        Colonna<RigaDocumento>{QStringLiteral("Doc. num."), Tipo::Testo,
+                               [](const RigaDocumento &r) { return r.MOVIM_NUM; }},
+        Colonna<RigaDocumento>{QStringLiteral("del"), Tipo::Data,
+                               [](const RigaDocumento &r) { return r.MOVIM_DATA; }},
         Colonna<RigaDocumento>{QStringLiteral("Ragione sociale"), Tipo::Testo,
                                [](const RigaDocumento &r) { return r.Anagrafica(); }},
-        Colonna<RigaDocumento>{QStringLiteral("C/F"), Tipo::Testo, [](const RigaDocumento &r) { return r.TIPO_ANAGR; }},
-        Colonna<RigaDocumento>{QStringLiteral("Resa"), Tipo::Testo, [](const RigaDocumento &r) { return r.RRESA; }},
+        Colonna<RigaDocumento>{QStringLiteral("C/F"), Tipo::Testo,
+                               [](const RigaDocumento &r) { return r.TIPO_ANAGR; }},
+        Colonna<RigaDocumento>{QStringLiteral("Resa"), Tipo::Testo,
+                               [](const RigaDocumento &r) { return r.RRESA; }},
         Colonna<RigaDocumento>{QStringLiteral("Stato"), Tipo::Testo,
                                [this](const RigaDocumento &r) -> QVariant {
                                    // Worked out as the row is shown, once.
                                    auto it = m_stati.constFind(r.CODICE);
                                    if (it == m_stati.constEnd())
-                                       it = m_stati.insert(r.CODICE, TESTO_STATO(archivio(), r, m_cercato.tipo,
-                                                                                 m_cercato.tipoAnagrafica));
+                                       it =
+                                           m_stati.insert(r.CODICE, TESTO_STATO(archivio(), r, m_cercato.tipo,
+                                                                                m_cercato.tipoAnagrafica));
                                    return *it;
                                }},
     });
@@ -72,29 +79,49 @@ TFRM_DOCUMENTI::TFRM_DOCUMENTI(QWidget *parent)
     m_righe.impostaColonne({
         Colonna<RigaMovimento>{QStringLiteral("Cod. art."), Tipo::Codice,
                                [](const RigaMovimento &r) { return r.COD_ARTICOLO; }},
-        Colonna<RigaMovimento>{QStringLiteral("Pz."), Tipo::Testo, [](const RigaMovimento &r) { return r.PEZZO; }},
-        Colonna<RigaMovimento>{QStringLiteral("Quantità"), Tipo::Quantita, [](const RigaMovimento &r) { return r.QTA; }},
+        Colonna<RigaMovimento>{QStringLiteral("Pz."), Tipo::Testo,
+                               [](const RigaMovimento &r) { return r.PEZZO; }},
+        Colonna<RigaMovimento>{QStringLiteral("Quantità"), Tipo::Quantita,
+                               [](const RigaMovimento &r) { return r.QTA; }},
         Colonna<RigaMovimento>{QStringLiteral("Descrizione dei beni (natura e qualità)"), Tipo::Testo,
                                [](const RigaMovimento &r) { return r.DESCRIZIONE; }},
-        Colonna<RigaMovimento>{QStringLiteral("Prezzo unitario"), Tipo::Importo,
-                               [](const RigaMovimento &r) { return r.PREZZO; }, {}, {}, decimali},
-        Colonna<RigaMovimento>{QStringLiteral("Sc.1"), Tipo::Percentuale, [](const RigaMovimento &r) { return r.SC1; }},
-        Colonna<RigaMovimento>{QStringLiteral("Sc.2"), Tipo::Percentuale, [](const RigaMovimento &r) { return r.SC2; }},
-        Colonna<RigaMovimento>{QStringLiteral("Sc.3"), Tipo::Percentuale, [](const RigaMovimento &r) { return r.SC3; }},
-        Colonna<RigaMovimento>{QStringLiteral("IVA"), Tipo::Percentuale, [](const RigaMovimento &r) { return r.IVA; }},
-        Colonna<RigaMovimento>{QStringLiteral("Importo TOTALE"), Tipo::Importo,
-                               [](const RigaMovimento &r) { return r.IMP_TOTALE(); }, {}, {}, decimali},
-        Colonna<RigaMovimento>{QStringLiteral("Stato"), Tipo::Testo,
-                               [this](const RigaMovimento &r) { return statoRiga(r.STATO, m_cercato.tipoAnagrafica); }},
+        Colonna<RigaMovimento>{QStringLiteral("Prezzo unitario"),
+                               Tipo::Importo,
+                               [](const RigaMovimento &r) { return r.PREZZO; },
+                               {},
+                               {},
+                               decimali},
+        Colonna<RigaMovimento>{QStringLiteral("Sc.1"), Tipo::Percentuale,
+                               [](const RigaMovimento &r) { return r.SC1; }},
+        Colonna<RigaMovimento>{QStringLiteral("Sc.2"), Tipo::Percentuale,
+                               [](const RigaMovimento &r) { return r.SC2; }},
+        Colonna<RigaMovimento>{QStringLiteral("Sc.3"), Tipo::Percentuale,
+                               [](const RigaMovimento &r) { return r.SC3; }},
+        Colonna<RigaMovimento>{QStringLiteral("IVA"), Tipo::Percentuale,
+                               [](const RigaMovimento &r) { return r.IVA; }},
+        Colonna<RigaMovimento>{QStringLiteral("Importo TOTALE"),
+                               Tipo::Importo,
+                               [](const RigaMovimento &r) { return r.IMP_TOTALE(); },
+                               {},
+                               {},
+                               decimali},
+        Colonna<RigaMovimento>{
+            QStringLiteral("Stato"), Tipo::Testo,
+            [this](const RigaMovimento &r) { return statoRiga(r.STATO, m_cercato.tipoAnagrafica); }},
     });
     m_fatture.impostaColonne({
-        Colonna<RigaFattura>{QStringLiteral("del"), Tipo::Data, [](const RigaFattura &r) { return r.MOVIM_DATA; }},
-        Colonna<RigaFattura>{QStringLiteral("num."), Tipo::Testo, [](const RigaFattura &r) { return r.MOVIM_NUM; }},
-        Colonna<RigaFattura>{QStringLiteral("Anagrafica"), Tipo::Testo, [](const RigaFattura &r) { return r.RAGSOC; }},
-        Colonna<RigaFattura>{QStringLiteral("Stato"), Tipo::Testo, [](const RigaFattura &r) { return r.SITUAZIONE; }},
+        Colonna<RigaFattura>{QStringLiteral("del"), Tipo::Data,
+                             [](const RigaFattura &r) { return r.MOVIM_DATA; }},
+        Colonna<RigaFattura>{QStringLiteral("num."), Tipo::Testo,
+                             [](const RigaFattura &r) { return r.MOVIM_NUM; }},
+        Colonna<RigaFattura>{QStringLiteral("Anagrafica"), Tipo::Testo,
+                             [](const RigaFattura &r) { return r.RAGSOC; }},
+        Colonna<RigaFattura>{QStringLiteral("Stato"), Tipo::Testo,
+                             [](const RigaFattura &r) { return r.SITUAZIONE; }},
     });
     m_collegati.impostaColonne({
-        Colonna<Collegato>{QStringLiteral("Doc. num."), Tipo::Testo, [](const Collegato &r) { return r.N_DOC; }},
+        Colonna<Collegato>{QStringLiteral("Doc. num."), Tipo::Testo,
+                           [](const Collegato &r) { return r.N_DOC; }},
         Colonna<Collegato>{QStringLiteral("del"), Tipo::Data, [](const Collegato &r) { return r.DEL; }},
     });
     impostaVista(ui->DBGrid1, &m_documenti);
@@ -134,13 +161,19 @@ TFRM_DOCUMENTI::TFRM_DOCUMENTI(QWidget *parent)
         return [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); };
     };
     connect(ui->PSB_TROVA, &QPushButton::clicked, this, protetto(&TFRM_DOCUMENTI::PSB_TROVAClick));
-    connect(ui->abcPicSpeedBtn9, &QPushButton::clicked, this, protetto(&TFRM_DOCUMENTI::abcPicSpeedBtn9Click));
-    connect(ui->abcPicSpeedBtn3, &QPushButton::clicked, this, protetto(&TFRM_DOCUMENTI::abcPicSpeedBtn3Click));
+    connect(ui->abcPicSpeedBtn9, &QPushButton::clicked, this,
+            protetto(&TFRM_DOCUMENTI::abcPicSpeedBtn9Click));
+    connect(ui->abcPicSpeedBtn3, &QPushButton::clicked, this,
+            protetto(&TFRM_DOCUMENTI::abcPicSpeedBtn3Click));
     connect(ui->PBAnnullamento, &QPushButton::clicked, this, protetto(&TFRM_DOCUMENTI::PBAnnullamentoClick));
-    connect(ui->abcPicSpeedBtn5, &QPushButton::clicked, this, protetto(&TFRM_DOCUMENTI::abcPicSpeedBtn5Click));
-    connect(ui->abcPicSpeedBtn6, &QPushButton::clicked, this, protetto(&TFRM_DOCUMENTI::abcPicSpeedBtn6Click));
-    connect(ui->abcPicSpeedBtn8, &QPushButton::clicked, this, protetto(&TFRM_DOCUMENTI::abcPicSpeedBtn8Click));
-    connect(ui->BTN_CONTABILIZZA, &QPushButton::clicked, this, protetto(&TFRM_DOCUMENTI::BTN_CONTABILIZZAClick));
+    connect(ui->abcPicSpeedBtn5, &QPushButton::clicked, this,
+            protetto(&TFRM_DOCUMENTI::abcPicSpeedBtn5Click));
+    connect(ui->abcPicSpeedBtn6, &QPushButton::clicked, this,
+            protetto(&TFRM_DOCUMENTI::abcPicSpeedBtn6Click));
+    connect(ui->abcPicSpeedBtn8, &QPushButton::clicked, this,
+            protetto(&TFRM_DOCUMENTI::abcPicSpeedBtn8Click));
+    connect(ui->BTN_CONTABILIZZA, &QPushButton::clicked, this,
+            protetto(&TFRM_DOCUMENTI::BTN_CONTABILIZZAClick));
     connect(ui->PSB_STAMPA_02, &QPushButton::clicked, this, protetto(&TFRM_DOCUMENTI::PSB_STAMPA_02Click));
     connect(ui->SB_VETTORE, &QPushButton::clicked, this, protetto(&TFRM_DOCUMENTI::SB_VETTOREClick));
     connect(ui->DBGrid1, &QTableView::doubleClicked, this, protetto(&TFRM_DOCUMENTI::DBGrid1DblClick));
@@ -150,16 +183,16 @@ TFRM_DOCUMENTI::TFRM_DOCUMENTI(QWidget *parent)
             protetto(&TFRM_DOCUMENTI::DS_FATUREDataChange));
     connect(ui->DBG_COLLEGATI->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &i) {
-                ESEGUI_PROTETTO([this, i] {
-                    mostraRighe(i.isValid() ? m_collegati.riga(i.row()).COD_DOCDDT : 0);
-                });
+                ESEGUI_PROTETTO(
+                    [this, i] { mostraRighe(i.isValid() ? m_collegati.riga(i.row()).COD_DOCDDT : 0); });
             });
     connect(ui->DBIncSearchCombo2, &QComboBox::currentIndexChanged, this,
             protetto(&TFRM_DOCUMENTI::tipoAnagraficaCambiato));
     // Enter in the filter fields searches.
-    for (QWidget *w : {static_cast<QWidget *>(ui->DBIncSearchCombo1), static_cast<QWidget *>(ui->DBIncSearchCombo2),
-                       static_cast<QWidget *>(ui->DBI_MARCHE), static_cast<QWidget *>(ui->DATA_DAL),
-                       static_cast<QWidget *>(ui->DATA_AL), static_cast<QWidget *>(ui->RIC_NUMDOC)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(ui->DBIncSearchCombo1), static_cast<QWidget *>(ui->DBIncSearchCombo2),
+          static_cast<QWidget *>(ui->DBI_MARCHE), static_cast<QWidget *>(ui->DATA_DAL),
+          static_cast<QWidget *>(ui->DATA_AL), static_cast<QWidget *>(ui->RIC_NUMDOC)})
         w->installEventFilter(this);
     ui->DBGrid1->installEventFilter(this);
     ui->Label4->installEventFilter(this);
@@ -230,7 +263,8 @@ bool TFRM_DOCUMENTI::CARICA_TIPI_DOCUMENTO(const QString &tipo)
             ddt = i;
     }
     ui->DBIncSearchCombo1->setCurrentIndex(ddt);
-    ui->DBIncSearchCombo1->setToolTip(QStringLiteral("[Su-Giù]:Movimenti; [Invio] : Selezione del documento"));
+    ui->DBIncSearchCombo1->setToolTip(
+        QStringLiteral("[Su-Giù]:Movimenti; [Invio] : Selezione del documento"));
     return true;
 }
 
@@ -392,12 +426,16 @@ void TFRM_DOCUMENTI::DBGrid1KeyUp(int tasto)
     if (codice <= 0)
         return;
     switch (tasto) {
+    case Qt::Key_F3:
+        APRI_SCHEDA_DOCUMENTO(this, codice);
+        break;
     case Qt::Key_F4:
         if (installazione::in({1010, 1041})) {
             documenti::ASSEGNA_ARRIVI_DOCUMENTO(codice);
             ui->Label4->show();
         } else if (installazione::in({1028})) {
-            documenti::VERIFICA_EVASIONE_ORDINE(codice, [this](const QString &t) { ui->Label10->setText(t); });
+            documenti::VERIFICA_EVASIONE_ORDINE(codice,
+                                                [this](const QString &t) { ui->Label10->setText(t); });
             ui->Label4->show();
         }
         break;
@@ -474,15 +512,16 @@ void TFRM_DOCUMENTI::abcPicSpeedBtn6Click()
     if (!NOTIFICA().confirm(QStringLiteral("Vuoi ELIMINARE in blocco tutta la selezione ?")))
         return;
     QString password;
-    if (!NOTIFICA().input(QStringLiteral("Inserisci la password di eliminazione"), QStringLiteral("Password :"),
-                          password))
+    if (!NOTIFICA().input(QStringLiteral("Inserisci la password di eliminazione"),
+                          QStringLiteral("Password :"), password))
         return;
     if (password != passwordEliminazione()) {
         NOTIFICA().warning(QStringLiteral("La password non è corretta"));
         return;
     }
-    if (!NOTIFICA().confirm(QStringLiteral("La password è corretta !") + QLatin1Char('\r') +
-                            QStringLiteral("Sei sempre sicuro di voler procedere con la seguente operazione?")))
+    if (!NOTIFICA().confirm(
+            QStringLiteral("La password è corretta !") + QLatin1Char('\r') +
+            QStringLiteral("Sei sempre sicuro di voler procedere con la seguente operazione?")))
         return;
     QList<int> codici;
     for (const RigaDocumento &r : m_documenti.righe())

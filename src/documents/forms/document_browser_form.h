@@ -71,6 +71,6 @@ class TFRM_DOCUMENTI : public TFRM_QuivexChild
     griglia::ModelloGriglia<documenti::elenco::Collegato> m_collegati;
     QList<documenti::elenco::VoceTipo> m_tipi;
     mutable QHash<int, QString> m_stati; // EE12 by document, as the rows are shown
-    documenti::elenco::Filtro m_cercato;  // the filter of the last search
+    documenti::elenco::Filtro m_cercato; // the filter of the last search
     bool m_contabilizzaSuElenco = false;
 };

@@ -56,20 +56,23 @@ TW_SELEZIONALOTTO::TW_SELEZIONALOTTO(TFRM_001_DOCUMENTO *editor)
     v->addWidget(m_nessuno);
 
     QList<C> colonne;
-    colonne << colonnaLotti({}, griglia::Tipo::Intero, [](const RigaLotto &r) { return QVariant(r.articolo); })
-            << colonnaLotti({}, griglia::Tipo::Intero, [](const RigaLotto &r) { return QVariant(r.lotto); })
-            << colonnaLotti(QStringLiteral("N°Lotto"), griglia::Tipo::Testo,
-                       [](const RigaLotto &r) { return QVariant(r.numero); })
-            << colonnaLotti(QStringLiteral("Confezionato"), griglia::Tipo::Data,
-                       [](const RigaLotto &r) { return r.confezionato.isValid() ? QVariant(r.confezionato) : QVariant(); })
-            << colonnaLotti(QStringLiteral("Scadenza"), griglia::Tipo::Data,
-                       [](const RigaLotto &r) { return r.scadenza.isValid() ? QVariant(r.scadenza) : QVariant(); })
-            << colonnaLotti(QStringLiteral("Q.tà tot."), griglia::Tipo::Quantita,
-                       [](const RigaLotto &r) { return QVariant(r.totale); })
-            << colonnaLotti(QStringLiteral("Q.tà disp."), griglia::Tipo::Quantita,
-                       [](const RigaLotto &r) { return QVariant(r.disponibile); });
+    colonne << colonnaLotti({}, griglia::Tipo::Intero, [](const RigaLotto &r) {
+        return QVariant(r.articolo);
+    }) << colonnaLotti({}, griglia::Tipo::Intero, [](const RigaLotto &r) {
+        return QVariant(r.lotto);
+    }) << colonnaLotti(QStringLiteral("N°Lotto"), griglia::Tipo::Testo, [](const RigaLotto &r) {
+        return QVariant(r.numero);
+    }) << colonnaLotti(QStringLiteral("Confezionato"), griglia::Tipo::Data, [](const RigaLotto &r) {
+        return r.confezionato.isValid() ? QVariant(r.confezionato) : QVariant();
+    }) << colonnaLotti(QStringLiteral("Scadenza"), griglia::Tipo::Data, [](const RigaLotto &r) {
+        return r.scadenza.isValid() ? QVariant(r.scadenza) : QVariant();
+    }) << colonnaLotti(QStringLiteral("Q.tà tot."), griglia::Tipo::Quantita, [](const RigaLotto &r) {
+        return QVariant(r.totale);
+    }) << colonnaLotti(QStringLiteral("Q.tà disp."), griglia::Tipo::Quantita, [](const RigaLotto &r) {
+        return QVariant(r.disponibile);
+    });
     C richiesta = colonnaLotti(QStringLiteral("Q.tà rich."), griglia::Tipo::Quantita,
-                          [](const RigaLotto &r) { return QVariant(r.richiesta); });
+                               [](const RigaLotto &r) { return QVariant(r.richiesta); });
     richiesta.scrivi = [](RigaLotto &r, const QVariant &v) {
         if (v.isNull()) {
             r.richiesta = 0;
@@ -145,7 +148,8 @@ bool TW_SELEZIONALOTTO::sempreVisibile() const
     return v.toInt() != 0;
 }
 
-bool TW_SELEZIONALOTTO::MOSTRA_LOTTI_ARTICOLO(int articolo, const QString &intestazione, int riga, bool mostra)
+bool TW_SELEZIONALOTTO::MOSTRA_LOTTI_ARTICOLO(int articolo, const QString &intestazione, int riga,
+                                              bool mostra)
 {
     m_intestazione->setText(intestazione);
     EditorDocumento &d = m_editor->documento();
@@ -200,7 +204,8 @@ void TW_SELEZIONALOTTO::abcPicSpeedBtn9Click()
 
 void TW_SELEZIONALOTTO::CB_VEDOLOTTOClick()
 {
-    SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("CB_VEDOLOTTO"), REG_INTERO, m_vedo->isChecked() ? 1 : 0);
+    SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("CB_VEDOLOTTO"), REG_INTERO,
+                    m_vedo->isChecked() ? 1 : 0);
 }
 
 void TW_SELEZIONALOTTO::showEvent(QShowEvent *evento)
@@ -245,8 +250,8 @@ void MOSTRA_LOTTI_RIGA(TFRM_001_DOCUMENTO *editor, int riga)
     const EditorDocumento &d = editor->documento();
     if (riga < 0 || riga >= d.righe.size())
         return;
-    finestraLotti(editor, true)->MOSTRA_LOTTI_ARTICOLO(d.righe.at(riga).articolo, d.righe.at(riga).descrizione,
-                                                       riga, true);
+    finestraLotti(editor, true)
+        ->MOSTRA_LOTTI_ARTICOLO(d.righe.at(riga).articolo, d.righe.at(riga).descrizione, riga, true);
 }
 
 void SEGUI_LOTTI_RIGA(TFRM_001_DOCUMENTO *editor, int riga)
