@@ -128,6 +128,12 @@ TFRM_DOCUMENTI::TFRM_DOCUMENTI(QWidget *parent)
     impostaVista(ui->DBG_INSERISCO, &m_righe);
     impostaVista(ui->DBG_FATTURE, &m_fatture);
     impostaVista(ui->DBG_COLLEGATI, &m_collegati);
+    // The party's name and the line description take the room left.
+    ui->DBGrid1->horizontalHeader()->setStretchLastSection(false);
+    ui->DBGrid1->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    ui->DBGrid1->setColumnWidth(6, 220);
+    ui->DBG_INSERISCO->horizontalHeader()->setStretchLastSection(false);
+    ui->DBG_INSERISCO->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     // The line grid folds the code and the second and third discounts away, but where the
     // installation keeps them all.
     if (!installazione::in({1002, 1016}))
