@@ -1,6 +1,7 @@
 #include "accounts/register.h"
 
 #include "accounts/cash_book.h"
+#include "accounts/editor_services.h"
 #include "accounts/forms/cash_book_form.h"
 #include "accounts/maintenance_services.h"
 
@@ -11,6 +12,7 @@
 void REGISTRA_FINESTRE_CONTABILITA()
 {
     INSTALLA_QUADRATURA_MANUTENZIONE();
+    INSTALLA_SERVIZI_CASCATA();
     // The cash-book entry of a payment is checked and saved by the user in its window.
     contabilita::IMPOSTA_ESECUTORE_PRIMANOTA([](const contabilita::RichiestaPrimaNota &r) {
         TFRM_REGISTRAZIONE f(QApplication::activeWindow());

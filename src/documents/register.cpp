@@ -5,6 +5,7 @@
 #include "documents/forms/document_browser_form.h"
 #include "documents/forms/document_editor_form.h"
 #include "documents/forms/earlier_documents_window.h"
+#include "documents/forms/exchange_form.h"
 #include "documents/forms/lots_window.h"
 #include "documents/forms/note_window.h"
 
@@ -28,4 +29,6 @@ void REGISTRA_FINESTRE_DOCUMENTI()
         elenco->showMaximized();
         elenco->SELEZIONA_TIPO_DOCUMENTO(10, QStringLiteral("F"));
     });
+    // The exchange of documents between installations.
+    REGISTRA_COMANDO(Comandi::ESPORTAZIONE_DOCUMENTI, [] { APRI_ESPORTAZIONE_DOCUMENTI(); });
 }

@@ -16,9 +16,9 @@
 #include "reservations/register.h"
 #include "reservations/reservation_card.h"
 #include "schools/forms/class_members_form.h"
-#include "schools/register.h"
 
 #include "platform/report/report_pdf.h"
+#include "support/grid_typing.h"
 #include "support/test_main_forms.h"
 
 #include <QApplication>
@@ -543,27 +543,8 @@ TEST_P(FormBanco, AccontiConIlNavigatore)
             out << r.date(0).toString(s("dd/MM")) + s("=") + QString::number(r.number(1));
         return out;
     };
-    // Types (or pastes) into a cell through its editor and presses Enter.
     const auto scrivi = [&](int riga, int colonna, const char *testo, bool incolla = false) {
-        const QModelIndex cella = g->model()->index(riga, colonna);
-        g->setCurrentIndex(cella);
-        const auto aperto = [&]() -> QLineEdit * {
-            for (QLineEdit *e : g->viewport()->findChildren<QLineEdit *>())
-                if (!e->isHidden())
-                    return e;
-            return nullptr;
-        };
-        if (!aperto())
-            g->edit(cella);
-        QLineEdit *e = aperto();
-        ASSERT_NE(e, nullptr);
-        e->clear();
-        if (incolla)
-            e->insert(s(testo));
-        else
-            QTest::keyClicks(e, s(testo));
-        QTest::keyClick(e, Qt::Key_Return);
-        QCoreApplication::processEvents(); // the delegate commits the editor from the event loop
+        digitazione::scriviCella(g, riga, colonna, s(testo), incolla);
     };
     EXPECT_TRUE(g->isVisibleTo(b.get()));
     EXPECT_EQ(righe(g), QStringList({s("01/09/2024|30,00")}));
@@ -691,7 +672,6 @@ TEST_P(FormBanco, StampaPrenotazioneEStampaComplessiva)
 
 TEST_P(FormBanco, CompagniPresentiSeguitiDalTimer)
 {
-    REGISTRA_FINESTRE_SCUOLE();
     prenota({.cliente = 2, .libro = 7, .rifLista = 10});
     prenota({.cliente = 4, .libro = 7, .rifLista = 10});
     prenota({.cliente = 1, .libro = 7, .rifLista = 10});
