@@ -69,21 +69,26 @@ QStringList MESSAGGIO_MAIL_DOCUMENTO(const QString &nominativo, const QString &d
         tel = d.text(1);
     }
     return {QStringLiteral("Spett.le , ") + nominativo,
-            QStringLiteral("trasmettiamo in allegato la ns. ") + descrizioneTipo + QStringLiteral(" n° ") + numero +
-                QStringLiteral(" del ") + data.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('.'),
+            QStringLiteral("trasmettiamo in allegato la ns. ") + descrizioneTipo + QStringLiteral(" n° ") +
+                numero + QStringLiteral(" del ") + data.toString(QStringLiteral("dd/MM/yyyy")) +
+                QLatin1Char('.'),
             QStringLiteral("Distinti saluti"),
             QStringLiteral("Amministrazione"),
             ragsoc,
             QStringLiteral("Tel. ") + tel,
             QStringLiteral("AVVISO DI RISERVATEZZA"),
-            QStringLiteral("Le informazioni contenute nella presente e-mail ed eventualmente negli allegati possono "
-                           "essere confidenziali e sono comunque "),
-            QStringLiteral("riservate al destinatario della stessa. Se aveste ricevuto questa e-mail per errore, ci "
-                           "scusiamo per l'accaduto e "),
-            QStringLiteral("Vi invitiamo cortesemente a darcene notizia e a distruggere il messaggio. Vi ricordiamo "
-                           "che la diffusione, l'utilizzo e/o "),
-            QStringLiteral("la conservazione dei dati ricevuti per errore costituiscono violazioni alle disposizioni "
-                           "del D.Lgs. 196/03 (Codice della Privacy, in materia di protezione dei dati personali).")};
+            QStringLiteral(
+                "Le informazioni contenute nella presente e-mail ed eventualmente negli allegati possono "
+                "essere confidenziali e sono comunque "),
+            QStringLiteral(
+                "riservate al destinatario della stessa. Se aveste ricevuto questa e-mail per errore, ci "
+                "scusiamo per l'accaduto e "),
+            QStringLiteral(
+                "Vi invitiamo cortesemente a darcene notizia e a distruggere il messaggio. Vi ricordiamo "
+                "che la diffusione, l'utilizzo e/o "),
+            QStringLiteral(
+                "la conservazione dei dati ricevuti per errore costituiscono violazioni alle disposizioni "
+                "del D.Lgs. 196/03 (Codice della Privacy, in materia di protezione dei dati personali).")};
 }
 
 SchedaDocumento::SchedaDocumento()
@@ -91,7 +96,8 @@ SchedaDocumento::SchedaDocumento()
     Q_DOCUMENTO.RequestLive = true;
     Q_DOCUMENTO.SQL = {QStringLiteral("SELECT * FROM TB_DOCUMENTI WHERE CODICE = :CODICE")};
     Q_DOCUMENTO_AGENTE.RequestLive = true;
-    Q_DOCUMENTO_AGENTE.SQL = {QStringLiteral("SELECT * FROM TB_DOCUMENTI_AGENTE WHERE COD_DOCUMENTO = :CODICE")};
+    Q_DOCUMENTO_AGENTE.SQL = {
+        QStringLiteral("SELECT * FROM TB_DOCUMENTI_AGENTE WHERE COD_DOCUMENTO = :CODICE")};
     Q_DOCUMENTO.SetFieldLabel(QStringLiteral("MOVIM_NUM"), QStringLiteral("N° documento"));
     Q_DOCUMENTO.SetFieldLabel(QStringLiteral("PAGAMENTO"), QStringLiteral("Note sul pagamento"));
     // The header takes the agent of the agent row.
@@ -99,8 +105,8 @@ SchedaDocumento::SchedaDocumento()
         if (Q_DOCUMENTO_AGENTE.Active() && !Q_DOCUMENTO_AGENTE.IsEmpty() &&
             d.FieldByName(QStringLiteral("COD_AGENTE")).AsInteger() !=
                 Q_DOCUMENTO_AGENTE.FieldByName(QStringLiteral("COD_AGENTE")).AsInteger())
-            d.FieldByName(QStringLiteral("COD_AGENTE")).SetValue(
-                Q_DOCUMENTO_AGENTE.FieldByName(QStringLiteral("COD_AGENTE")).AsInteger());
+            d.FieldByName(QStringLiteral("COD_AGENTE"))
+                .SetValue(Q_DOCUMENTO_AGENTE.FieldByName(QStringLiteral("COD_AGENTE")).AsInteger());
     };
 }
 
@@ -123,15 +129,17 @@ bool SchedaDocumento::apri(int codice)
     CARICA_ANAGRAFICA_DA_DATABASE(Q_DOCUMENTO.FieldByName(QStringLiteral("COD_ANAG")).AsInteger(), true,
                                   ANAGRAFICA_DOCUMENTO);
     db::Database &db = archivio();
-    if (bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_DOCUMENTI_AGENTE WHERE COD_DOCUMENTO = ?"), {codice})
+    if (bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_DOCUMENTI_AGENTE WHERE COD_DOCUMENTO = ?"),
+                      {codice})
             .toInt() == 0)
         db::retryOnDeadlock(db, [&] {
             db::Transaction t(db);
-            bound::exec(db,
-                        QStringLiteral("INSERT INTO TB_DOCUMENTI_AGENTE (COD_DOCUMENTO, COD_AGENTE, PAGATO, IMPORTO, "
-                                       "PERCENTUALE) VALUES (?, ?, 0, 0, ?)"),
-                        {codice, Q_DOCUMENTO.FieldByName(QStringLiteral("COD_AGENTE")).AsInteger(),
-                         ANAGRAFICA_DOCUMENTO.PERC_AGENTI});
+            bound::exec(
+                db,
+                QStringLiteral("INSERT INTO TB_DOCUMENTI_AGENTE (COD_DOCUMENTO, COD_AGENTE, PAGATO, IMPORTO, "
+                               "PERCENTUALE) VALUES (?, ?, 0, 0, ?)"),
+                {codice, Q_DOCUMENTO.FieldByName(QStringLiteral("COD_AGENTE")).AsInteger(),
+                 ANAGRAFICA_DOCUMENTO.PERC_AGENTI});
             t.commit();
         });
     Q_DOCUMENTO_AGENTE.Close();
@@ -151,10 +159,11 @@ bool SchedaDocumento::nota(QString &testo) const
 QStringList SchedaDocumento::segnacolli() const
 {
     QStringList righe;
-    bound::Rows r(archivio(),
-                  QStringLiteral("SELECT VABLNP, VABLNA, VABNRS, VABNSP, VABZNC FROM TB_DOCUMENTI_CORRIERE WHERE "
-                                 "COD_DOCUMENTO = ?"),
-                  {CODICE_DOCUMENTO});
+    bound::Rows r(
+        archivio(),
+        QStringLiteral("SELECT VABLNP, VABLNA, VABNRS, VABNSP, VABZNC FROM TB_DOCUMENTI_CORRIERE WHERE "
+                       "COD_DOCUMENTO = ?"),
+        {CODICE_DOCUMENTO});
     while (r.next())
         righe << r.text(0) + QLatin1Char('.') + r.text(1) + QLatin1Char('.') + r.text(2) + QLatin1Char('.') +
                      r.text(3).rightJustified(7, QLatin1Char('0')) + QLatin1Char('.') + r.text(4);
@@ -168,8 +177,9 @@ QStringList SchedaDocumento::segnacolli() const
 static QList<VoceScheda> nominativi(const QString &tipo)
 {
     QList<VoceScheda> v;
-    bound::Rows r(archivio(), QStringLiteral("SELECT CODICE, RAGSOC, COGNOME, NOME FROM TB_ANAGRAFICA WHERE COD_TIPO = ?"),
-                  {tipo});
+    bound::Rows r(
+        archivio(),
+        QStringLiteral("SELECT CODICE, RAGSOC, COGNOME, NOME FROM TB_ANAGRAFICA WHERE COD_TIPO = ?"), {tipo});
     while (r.next())
         v.append({r.integer(0), !r.text(1).isEmpty() ? r.text(1) : r.text(2) + QLatin1Char(' ') + r.text(3)});
     std::sort(v.begin(), v.end(), [](const VoceScheda &a, const VoceScheda &b) {
@@ -193,7 +203,8 @@ QList<VoceScheda> SchedaDocumento::pagamenti()
 }
 QList<VoceScheda> SchedaDocumento::vettori()
 {
-    return voci(QStringLiteral("SELECT CODICE, RAGSOC FROM TB_ANAGRAFICA WHERE COD_TIPO = 'V' ORDER BY COGNOME, NOME"));
+    return voci(QStringLiteral(
+        "SELECT CODICE, RAGSOC FROM TB_ANAGRAFICA WHERE COD_TIPO = 'V' ORDER BY COGNOME, NOME"));
 }
 QList<VoceScheda> SchedaDocumento::agenti()
 {
@@ -235,8 +246,9 @@ EsitoScheda SchedaDocumento::salva()
         }
     }
     const QString provenienza = Q_DOCUMENTO.FieldByName(QStringLiteral("COD_DOCUMENTO_PROV")).AsString();
-    const bool resaPrima = bound::scalar(db, QStringLiteral("SELECT RESA FROM TB_DOCUMENTI WHERE CODICE = ?"), {codice})
-                               .toInt() != 0;
+    const bool resaPrima =
+        bound::scalar(db, QStringLiteral("SELECT RESA FROM TB_DOCUMENTI WHERE CODICE = ?"), {codice})
+            .toInt() != 0;
     const bool resa = Q_DOCUMENTO.FieldByName(QStringLiteral("RESA")).AsBoolean();
     const int esporta = Q_DOCUMENTO.FieldByName(QStringLiteral("ESPORTA")).AsInteger();
     const auto scrivi = [&](int numero) {
@@ -257,17 +269,20 @@ EsitoScheda SchedaDocumento::salva()
                             {kind, codice});
         }
         if (provenienza != m_provenienzaLetta && provenienza.toInt() != 0)
-            bound::exec(db, QStringLiteral("UPDATE TB_MOVIMENTO SET COD_DOCUMENTO_PROV = ? WHERE COD_DOCUMENTO = ?"),
-                        {provenienza.toInt(), codice});
+            bound::exec(
+                db, QStringLiteral("UPDATE TB_MOVIMENTO SET COD_DOCUMENTO_PROV = ? WHERE COD_DOCUMENTO = ?"),
+                {provenienza.toInt(), codice});
         if (installazione::in({1061, 1066}) && ANAGRAFICA_DOCUMENTO.COD_TIPO == anagrafica::CLIENTE &&
             tipo == tipo::SPEDIZIONE)
-            bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI_CORRIERE SET SPEDITO = ? WHERE COD_DOCUMENTO = ?"),
-                        {esporta == 1 ? 1 : 0, codice});
+            bound::exec(
+                db, QStringLiteral("UPDATE TB_DOCUMENTI_CORRIERE SET SPEDITO = ? WHERE COD_DOCUMENTO = ?"),
+                {esporta == 1 ? 1 : 0, codice});
     };
     try {
         db::retryOnDeadlock(db, [&] {
             if (cambioTipo) {
-                SCRIVI_DOCUMENTO_NUMERATO({tipo, ANAGRAFICA_DOCUMENTO.COD_TIPO, QString(), false, false}, scrivi);
+                SCRIVI_DOCUMENTO_NUMERATO({tipo, ANAGRAFICA_DOCUMENTO.COD_TIPO, QString(), false, false},
+                                          scrivi);
             } else {
                 db::Transaction t(db);
                 scrivi(0);
@@ -302,25 +317,43 @@ int SchedaDocumento::duplica()
             colonne(db, QStringLiteral("TB_DOCUMENTI"),
                     {QStringLiteral("CODICE"), QStringLiteral("STATO_STAMPA"), QStringLiteral("QUADRATURA")});
         bound::exec(db,
-                    QStringLiteral("INSERT INTO TB_DOCUMENTI (CODICE, STATO_STAMPA, QUADRATURA, %1) SELECT ?, 0, 0, %1 "
-                                   "FROM TB_DOCUMENTI WHERE CODICE = ?")
+                    QStringLiteral(
+                        "INSERT INTO TB_DOCUMENTI (CODICE, STATO_STAMPA, QUADRATURA, %1) SELECT ?, 0, 0, %1 "
+                        "FROM TB_DOCUMENTI WHERE CODICE = ?")
                         .arg(testata.join(QStringLiteral(", "))),
                     {nuovo, origine});
-        const QStringList righe = {
-            QStringLiteral("COD_ARTICOLO"), QStringLiteral("DESCRIZIONE"), QStringLiteral("PREZZO"),
-            QStringLiteral("COD_MONETA"),   QStringLiteral("IVA"),         QStringLiteral("QTA"),
-            QStringLiteral("TIPO"),         QStringLiteral("SC1"),         QStringLiteral("SC2"),
-            QStringLiteral("SC3"),          QStringLiteral("PEZZO"),       QStringLiteral("STATO"),
-            QStringLiteral("DATA_CONSEGNA"), QStringLiteral("QTA_RIMASTA"), QStringLiteral("ORDINE_1"),
-            QStringLiteral("ORDINE_2"),     QStringLiteral("CODICE_IVA"),  QStringLiteral("IVAINCLUSA"),
-            QStringLiteral("IVAINCLUSAA"),  QStringLiteral("OMAGGIO"),     QStringLiteral("SC1_LORDO"),
-            QStringLiteral("COD_AGENTE"),   QStringLiteral("COD_DOCUMENTO_PROV"), QStringLiteral("N_COLLI"),
-            QStringLiteral("CAUZIONE"),     QStringLiteral("COD_UNITAMISURA")};
-        bound::exec(db,
-                    QStringLiteral("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, %1) SELECT ?, %1 FROM TB_MOVIMENTO "
-                                   "WHERE COD_DOCUMENTO = ?")
-                        .arg(righe.join(QStringLiteral(", "))),
-                    {nuovo, origine});
+        const QStringList righe = {QStringLiteral("COD_ARTICOLO"),
+                                   QStringLiteral("DESCRIZIONE"),
+                                   QStringLiteral("PREZZO"),
+                                   QStringLiteral("COD_MONETA"),
+                                   QStringLiteral("IVA"),
+                                   QStringLiteral("QTA"),
+                                   QStringLiteral("TIPO"),
+                                   QStringLiteral("SC1"),
+                                   QStringLiteral("SC2"),
+                                   QStringLiteral("SC3"),
+                                   QStringLiteral("PEZZO"),
+                                   QStringLiteral("STATO"),
+                                   QStringLiteral("DATA_CONSEGNA"),
+                                   QStringLiteral("QTA_RIMASTA"),
+                                   QStringLiteral("ORDINE_1"),
+                                   QStringLiteral("ORDINE_2"),
+                                   QStringLiteral("CODICE_IVA"),
+                                   QStringLiteral("IVAINCLUSA"),
+                                   QStringLiteral("IVAINCLUSAA"),
+                                   QStringLiteral("OMAGGIO"),
+                                   QStringLiteral("SC1_LORDO"),
+                                   QStringLiteral("COD_AGENTE"),
+                                   QStringLiteral("COD_DOCUMENTO_PROV"),
+                                   QStringLiteral("N_COLLI"),
+                                   QStringLiteral("CAUZIONE"),
+                                   QStringLiteral("COD_UNITAMISURA")};
+        bound::exec(
+            db,
+            QStringLiteral("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, %1) SELECT ?, %1 FROM TB_MOVIMENTO "
+                           "WHERE COD_DOCUMENTO = ?")
+                .arg(righe.join(QStringLiteral(", "))),
+            {nuovo, origine});
         t.commit();
         return nuovo;
     });
@@ -338,14 +371,17 @@ int SchedaDocumento::scontoSuRighe(double percentuale)
     return db::retryOnDeadlock(db, [&] {
         db::Transaction t(db);
         bound::Rows r(db,
-                      QStringLiteral("SELECT ORDINE_2, COD_ARTICOLO, PREZZO, SC1_LORDO, SC2, SC3, QTA, IVA, CODICE_IVA, "
-                                     "IVAINCLUSA, COD_MONETA, OMAGGIO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? "
-                                     "ORDER BY ORDINE_2"),
+                      QStringLiteral(
+                          "SELECT ORDINE_2, COD_ARTICOLO, PREZZO, SC1_LORDO, SC2, SC3, QTA, IVA, CODICE_IVA, "
+                          "IVAINCLUSA, COD_MONETA, OMAGGIO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? "
+                          "ORDER BY ORDINE_2"),
                       {CODICE_DOCUMENTO});
         int n = 0;
         while (r.next()) {
-            bound::exec(db, QStringLiteral("UPDATE TB_MOVIMENTO SET SC1 = ? WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
-                        {percentuale, CODICE_DOCUMENTO, r.value(0)});
+            bound::exec(
+                db,
+                QStringLiteral("UPDATE TB_MOVIMENTO SET SC1 = ? WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
+                {percentuale, CODICE_DOCUMENTO, r.value(0)});
             RECORD_CALCOLO_RIGA c;
             c.PREZZO = r.number(2);
             c.SC1 = percentuale;

@@ -35,7 +35,7 @@ class SchedaDocumento
     SchedaDocumento();
 
     int CODICE_DOCUMENTO = 0;
-    SCH_DOCUMENTO DOCUMENTO_SCHEDA;     // code, type and number as shown
+    SCH_DOCUMENTO DOCUMENTO_SCHEDA;      // code, type and number as shown
     SCH_ANAGRAFICA ANAGRAFICA_DOCUMENTO; // the party; its kind may be switched for the list only
     db::Query Q_DOCUMENTO;
     db::Query Q_DOCUMENTO_AGENTE;

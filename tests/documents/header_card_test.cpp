@@ -59,7 +59,8 @@ TEST_P(Scheda, SalvaSoloIlCambiatoESenzaSovrascrivereAltrePostazioni)
     EXPECT_FALSE(sc.apri(999));
     ASSERT_TRUE(sc.apri(ddt));
     // The agent row is made with the party's percentage.
-    EXPECT_DOUBLE_EQ(numero(s("SELECT PERCENTUALE FROM TB_DOCUMENTI_AGENTE WHERE COD_DOCUMENTO = ?"), {ddt}), 7.5);
+    EXPECT_DOUBLE_EQ(numero(s("SELECT PERCENTUALE FROM TB_DOCUMENTI_AGENTE WHERE COD_DOCUMENTO = ?"), {ddt}),
+                     7.5);
 
     // Another workstation changes the payment note meanwhile: a save of other fields keeps it.
     esegui(s("UPDATE TB_DOCUMENTI SET PAGAMENTO = 'altrove' WHERE CODICE = ?"), {ddt});
@@ -93,18 +94,26 @@ TEST_P(Scheda, ResaEProvenienzaSulleRighe)
     ASSERT_TRUE(sc.apri(ddt));
     imposta(sc, "RESA", 1);
     ASSERT_TRUE(sc.salva().salvato);
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND TIPO = 'C'"), {ddt}).toInt(), 2);
+    EXPECT_EQ(
+        valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND TIPO = 'C'"), {ddt}).toInt(),
+        2);
     // Lines with their own source keep it until the user changes the header's.
     esegui(s("UPDATE TB_MOVIMENTO SET COD_DOCUMENTO_PROV = 77 WHERE COD_DOCUMENTO = ?"), {ddt});
     imposta(sc, "N_COLLI", 2);
     ASSERT_TRUE(sc.salva().salvato);
-    EXPECT_EQ(valore(s("SELECT MIN(COD_DOCUMENTO_PROV) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {ddt}).toInt(), 77);
+    EXPECT_EQ(
+        valore(s("SELECT MIN(COD_DOCUMENTO_PROV) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {ddt}).toInt(),
+        77);
     imposta(sc, "COD_DOCUMENTO_PROV", 88);
     ASSERT_TRUE(sc.salva().salvato);
-    EXPECT_EQ(valore(s("SELECT MIN(COD_DOCUMENTO_PROV) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {ddt}).toInt(), 88);
+    EXPECT_EQ(
+        valore(s("SELECT MIN(COD_DOCUMENTO_PROV) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {ddt}).toInt(),
+        88);
     imposta(sc, "RESA", 0);
     ASSERT_TRUE(sc.salva().salvato);
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND TIPO = 'S'"), {ddt}).toInt(), 2);
+    EXPECT_EQ(
+        valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND TIPO = 'S'"), {ddt}).toInt(),
+        2);
 }
 
 TEST_P(Scheda, CambioTipoConNuovoNumeroRifiutatoSeContabilizzato)
@@ -126,7 +135,8 @@ TEST_P(Scheda, CambioTipoConNuovoNumeroRifiutatoSeContabilizzato)
     EXPECT_EQ(sc.DOCUMENTO_SCHEDA.TIPO_DOC.CODICE, 1);
 
     // Posted: the type stays.
-    esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA) VALUES (31, ?, 1, 1)"), {ddt});
+    esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA) VALUES (31, ?, 1, 1)"),
+           {ddt});
     ASSERT_TRUE(sc.apri(ddt));
     imposta(sc, "COD_TIPO", 4);
     const documenti::EsitoScheda rifiuto = sc.salva();
@@ -138,7 +148,8 @@ TEST_P(Scheda, CambioTipoConNuovoNumeroRifiutatoSeContabilizzato)
 
 TEST_P(Scheda, DuplicaEliminaESconto)
 {
-    esegui(s("UPDATE TB_DOCUMENTI SET STATO_STAMPA = 2, QUADRATURA = 1, PAGAMENTO = 'nota' WHERE CODICE = ?"), {ddt});
+    esegui(s("UPDATE TB_DOCUMENTI SET STATO_STAMPA = 2, QUADRATURA = 1, PAGAMENTO = 'nota' WHERE CODICE = ?"),
+           {ddt});
     SchedaDocumento sc;
     ASSERT_TRUE(sc.apri(ddt));
     const int copia = sc.duplica();
@@ -147,8 +158,10 @@ TEST_P(Scheda, DuplicaEliminaESconto)
     EXPECT_EQ(campo("QUADRATURA", copia).toInt(), 0);
     EXPECT_EQ(campo("PAGAMENTO", copia).toString(), s("nota"));
     EXPECT_EQ(campo("MOVIM_NUM", copia).toString(), s("4"));
-    bound::Rows righe(d(), s("SELECT ORDINE_2, COD_ARTICOLO, QTA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2"),
-                      {copia});
+    bound::Rows righe(
+        d(),
+        s("SELECT ORDINE_2, COD_ARTICOLO, QTA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2"),
+        {copia});
     ASSERT_EQ(righe.size(), 2);
     righe.next();
     EXPECT_EQ(righe.integer(0), 1);
@@ -157,12 +170,17 @@ TEST_P(Scheda, DuplicaEliminaESconto)
     // Discount on every line: SC1 and the articles' purchase price.
     ASSERT_TRUE(sc.apri(copia));
     EXPECT_EQ(sc.scontoSuRighe(25), 2);
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND SC1 = 25"), {copia}).toInt(), 2);
+    EXPECT_EQ(
+        valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND SC1 = 25"), {copia}).toInt(),
+        2);
     EXPECT_DOUBLE_EQ(numero(s("SELECT PREZZO_ACQ FROM TB_ARTICOLO WHERE CODICE = 501")), 7.5);
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND SC1 = 25"), {ddt}).toInt(), 0);
+    EXPECT_EQ(
+        valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND SC1 = 25"), {ddt}).toInt(),
+        0);
 
     // Deleting the copy: its lines and lots go, its bookings wait again, others stay.
-    esegui(s("INSERT INTO TB_LOTTI (COD_ARTICOLO, COD_LOTTO, QTA, COD_DOCUMENTO) VALUES (501, 1, 1, ?)"), {copia});
+    esegui(s("INSERT INTO TB_LOTTI (COD_ARTICOLO, COD_LOTTO, QTA, COD_DOCUMENTO) VALUES (501, 1, 1, ?)"),
+           {copia});
     esegui(s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, COD_DITTA, QTA, STATO, COD_ORDINE, QTA_INORDINE) "
              "VALUES (1, 501, 1, 1, 1, ?, 1)"),
            {copia});
@@ -179,6 +197,7 @@ TEST_P(Scheda, DuplicaEliminaESconto)
     EXPECT_TRUE(QString::fromUtf8(ctr.readAll()).contains(s(" N° PROTOCOLLO ELIMINATO : 4 COD_TIPO : 3")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, Scheda, ::testing::ValuesIn(testdb::availableBackends()), testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, Scheda, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "documents/forms/document_browser_form.h"
+#include "documents/forms/exchange_form.h"
 #include "documents/forms/header_card_form.h"
 
 #include "accounts/posting.h"
@@ -25,7 +26,6 @@
 using namespace documenti::elenco;
 
 std::function<void(QWidget *, int)> TFRM_DOCUMENTI::analisiFattura;
-std::function<void(QWidget *, int, int)> TFRM_DOCUMENTI::esportaDocumento;
 
 namespace
 {
@@ -449,10 +449,13 @@ void TFRM_DOCUMENTI::DBGrid1KeyUp(int tasto)
         if (analisiFattura)
             analisiFattura(this, codice);
         break;
-    case Qt::Key_F7:
-        if (esportaDocumento)
-            esportaDocumento(this, codice, m_cercato.tipo);
+    case Qt::Key_F7: {
+        TFRM_ESPORTA_001 esporta(this);
+        esporta.DOCUMENTO_DA_ESPORTARE = codice;
+        esporta.TIPO_DOCUMENTO_ESPORTAZIONE = m_cercato.tipo;
+        esporta.ESPORTA_DOCUMENTO(codice);
         break;
+    }
     default:
         break;
     }

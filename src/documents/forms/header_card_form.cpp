@@ -10,6 +10,7 @@
 #include "core/ui/protected_command.h"
 #include "documents/coverage.h"
 #include "documents/forms/document_editor_form.h"
+#include "documents/forms/products_list_form.h"
 #include "documents/printing.h"
 #include "masterdata/forms/account_search.h"
 #include "ui_header_card_form.h"
@@ -20,7 +21,6 @@
 using documenti::VoceScheda;
 
 std::function<void(QWidget *, int, const SCH_ANAGRAFICA &)> TFRM_SCHEDA_005::allegati;
-std::function<void(QWidget *, int)> TFRM_SCHEDA_005::elencoProdotti;
 
 namespace
 {
@@ -51,11 +51,11 @@ void imposta(db::DataSet &d, const QString &campo, const QVariant &valore)
 {
     db::Field f = d.FieldByName(campo);
     const QVariant prima = f.Value();
-    const bool uguale = (prima.isNull() && (valore.isNull() || valore.toString().isEmpty())) ||
-                        (!prima.isNull() && !valore.isNull() && prima.toString() == valore.toString()) ||
-                        (prima.typeId() != QMetaType::QString && !prima.isNull() && !valore.isNull() &&
-                         qFuzzyCompare(1 + prima.toDouble(), 1 + valore.toDouble()) &&
-                         valore.typeId() != QMetaType::QString);
+    const bool uguale =
+        (prima.isNull() && (valore.isNull() || valore.toString().isEmpty())) ||
+        (!prima.isNull() && !valore.isNull() && prima.toString() == valore.toString()) ||
+        (prima.typeId() != QMetaType::QString && !prima.isNull() && !valore.isNull() &&
+         qFuzzyCompare(1 + prima.toDouble(), 1 + valore.toDouble()) && valore.typeId() != QMetaType::QString);
     if (uguale)
         return;
     if (d.State() == db::DataSetState::Browse)
@@ -72,7 +72,8 @@ void APRI_SCHEDA_DOCUMENTO(QWidget *parent, int codice)
     scheda.exec();
 }
 
-TFRM_SCHEDA_005::TFRM_SCHEDA_005(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFRM_SCHEDA_005>())
+TFRM_SCHEDA_005::TFRM_SCHEDA_005(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_SCHEDA_005>())
 {
     ui->setupUi(this);
     auto protetto = [this](void (TFRM_SCHEDA_005::*slot)()) {
@@ -87,7 +88,8 @@ TFRM_SCHEDA_005::TFRM_SCHEDA_005(QWidget *parent) : QDialog(parent), ui(std::mak
     connect(ui->SB_PDF, &QPushButton::clicked, this, protetto(&TFRM_SCHEDA_005::SB_PDFClick));
     connect(ui->SB_QUADRAMAGAZZINO_C, &QPushButton::clicked, this,
             protetto(&TFRM_SCHEDA_005::SB_QUADRAMAGAZZINO_CClick));
-    connect(ui->SB_QUADRAMAGAZZINO, &QPushButton::clicked, this, protetto(&TFRM_SCHEDA_005::SB_QUADRAMAGAZZINOClick));
+    connect(ui->SB_QUADRAMAGAZZINO, &QPushButton::clicked, this,
+            protetto(&TFRM_SCHEDA_005::SB_QUADRAMAGAZZINOClick));
     connect(ui->BottoneCerca, &QPushButton::clicked, this, protetto(&TFRM_SCHEDA_005::BottoneCercaClick));
     connect(ui->SB_AGENTE, &QPushButton::clicked, this, protetto(&TFRM_SCHEDA_005::SB_AGENTEClick));
     connect(ui->COD_TIPO, &QComboBox::currentIndexChanged, this, protetto(&TFRM_SCHEDA_005::tipoCambiato));
@@ -114,8 +116,8 @@ void TFRM_SCHEDA_005::FormShow()
     ui->S_ELENCO_DOC->setEnabled(bool(allegati));
     m_aperto = m_scheda.apri(CODICE_DOCUMENTO);
     ui->P_CORPO->setEnabled(m_aperto);
-    for (QPushButton *b : {ui->BT_SALVA, ui->BT_ANNULLA, ui->BT_DUPLICA, ui->S_RIEDITA, ui->SB_ELIMINA, ui->SB_PDF,
-                           ui->SB_QUADRAMAGAZZINO, ui->SB_QUADRAMAGAZZINO_C})
+    for (QPushButton *b : {ui->BT_SALVA, ui->BT_ANNULLA, ui->BT_DUPLICA, ui->S_RIEDITA, ui->SB_ELIMINA,
+                           ui->SB_PDF, ui->SB_QUADRAMAGAZZINO, ui->SB_QUADRAMAGAZZINO_C})
         b->setEnabled(m_aperto);
     if (!m_aperto)
         return;
@@ -138,7 +140,6 @@ void TFRM_SCHEDA_005::FormShow()
     const int stampantePdf = IMPOSTAZIONI.STAMPANTE_PDF.trimmed().toInt(&ok);
     ui->SB_PDF->setVisible(ok && stampantePdf >= 0);
     ui->SB_QUADRAMAGAZZINO_C->setVisible(magazzino && a.FLAG_MAGAZZINO == 1);
-    ui->SB_QUADRAMAGAZZINO_C->setEnabled(bool(elencoProdotti));
     mostraCampi();
 }
 
@@ -275,8 +276,9 @@ void TFRM_SCHEDA_005::salvaClick()
     if (!provenienza.isEmpty())
         provenienza.toInt(&ok);
     if (!ok) {
-        NOTIFICA().warning(QStringLiteral("Il valore del campo Codice documento provenienza non è valido: deve "
-                                          "essere un numero intero."));
+        NOTIFICA().warning(
+            QStringLiteral("Il valore del campo Codice documento provenienza non è valido: deve "
+                           "essere un numero intero."));
         return;
     }
     leggiCampi();
@@ -287,7 +289,8 @@ void TFRM_SCHEDA_005::salvaClick()
             m_scheda.apri(CODICE_DOCUMENTO);
         else if (m_scheda.Q_DOCUMENTO.State() != db::DataSetState::Browse)
             m_scheda.Q_DOCUMENTO.Cancel();
-        if (m_scheda.Q_DOCUMENTO_AGENTE.Active() && m_scheda.Q_DOCUMENTO_AGENTE.State() != db::DataSetState::Browse)
+        if (m_scheda.Q_DOCUMENTO_AGENTE.Active() &&
+            m_scheda.Q_DOCUMENTO_AGENTE.State() != db::DataSetState::Browse)
             m_scheda.Q_DOCUMENTO_AGENTE.Cancel();
         mostraCampi();
         return;
@@ -424,14 +427,15 @@ void TFRM_SCHEDA_005::SB_PDFClick()
         QFile::remove(pdf);
         IMPOSTA_FILE_PDF(pdf);
     }
-    const bool fatto = ESEGUI_STAMPA_DOCUMENTO(CODICE_DOCUMENTO, 1, IMPOSTAZIONI.STAMPANTE_PDF.trimmed().toInt(),
-                                               QStringLiteral("S"));
+    const bool fatto = ESEGUI_STAMPA_DOCUMENTO(
+        CODICE_DOCUMENTO, 1, IMPOSTAZIONI.STAMPANTE_PDF.trimmed().toInt(), QStringLiteral("S"));
     if (mail)
         IMPOSTA_FILE_PDF(QString());
     if (!mail)
         return;
     if (!fatto || !QFile::exists(pdf)) {
-        NOTIFICA().warning(QStringLiteral("Il PDF del documento non è stato creato: la mail non viene inviata."));
+        NOTIFICA().warning(
+            QStringLiteral("Il PDF del documento non è stato creato: la mail non viene inviata."));
         return;
     }
     INVIA_PDF_PER_MAIL(a.E_MAIL.trimmed(), pdf, QStringLiteral("Trasmissione ") + descrizione,
@@ -440,8 +444,9 @@ void TFRM_SCHEDA_005::SB_PDFClick()
 
 void TFRM_SCHEDA_005::SB_QUADRAMAGAZZINO_CClick()
 {
-    if (elencoProdotti)
-        elencoProdotti(this, CODICE_DOCUMENTO);
+    TFRM_ELENCOPRODOTTIDOCUMENTO prodotti(this);
+    prodotti.COD_DOCUMENTO = CODICE_DOCUMENTO;
+    prodotti.exec();
 }
 
 void TFRM_SCHEDA_005::SB_QUADRAMAGAZZINOClick()
@@ -486,14 +491,16 @@ void TFRM_SCHEDA_005::scontoRigheDblClick()
     if (!m_aperto)
         return;
     QString testo = QStringLiteral("0");
-    if (!NOTIFICA().input(QStringLiteral("Sconto complessivo"), QStringLiteral("Percentuale di sconto :"), testo))
+    if (!NOTIFICA().input(QStringLiteral("Sconto complessivo"), QStringLiteral("Percentuale di sconto :"),
+                          testo))
         return;
     const std::optional<double> valore = leggiCampoDecimale(testo, QStringLiteral("Percentuale di sconto"));
     if (!valore)
         return;
-    if (!NOTIFICA().confirm(QStringLiteral("Sei sicuro di voler applicare lo sconto unitario sui singoli prodotti "
-                                           "del documento di ") +
-                            testo + QStringLiteral(" % ?")))
+    if (!NOTIFICA().confirm(
+            QStringLiteral("Sei sicuro di voler applicare lo sconto unitario sui singoli prodotti "
+                           "del documento di ") +
+            testo + QStringLiteral(" % ?")))
         return;
     const int righe = m_scheda.scontoSuRighe(*valore);
     NOTIFICA().information(QString::number(righe));

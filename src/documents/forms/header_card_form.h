@@ -27,10 +27,9 @@ class TFRM_SCHEDA_005 : public QDialog
 
     void CARICA_ANAGRAFICHE();
 
-    // Windows of higher parts of the program, installed by their register: the attachments of a
-    // document (key, party) and its products list. Empty: the button is disabled.
+    // The attachments of a document (key, party), a window of the output installed by its
+    // register. Empty: the button is disabled.
     static std::function<void(QWidget *parent, int documento, const SCH_ANAGRAFICA &anagrafica)> allegati;
-    static std::function<void(QWidget *parent, int documento)> elencoProdotti;
 
   public slots:
     void reject() override;
