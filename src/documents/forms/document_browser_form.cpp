@@ -319,6 +319,9 @@ void TFRM_DOCUMENTI::PSB_TROVAClick()
         ui->P_RIGHE->show();
         if (!m_documenti.righe().isEmpty()) {
             const int riga = f.tipo == 6 ? 0 : int(m_documenti.righe().size()) - 1;
+            // The state texts of the screenful the list opens on, read at once.
+            const qsizetype primo = f.tipo == 6 ? 0 : std::max<qsizetype>(0, m_documenti.righe().size() - 40);
+            m_stati = TESTI_STATO(archivio(), m_documenti.righe().mid(primo, 40), f.tipo, f.tipoAnagrafica);
             ui->DBGrid1->setCurrentIndex(m_documenti.index(riga, 0));
             ui->DBGrid1->scrollTo(m_documenti.index(riga, 0));
         } else {
