@@ -2,9 +2,12 @@
 
 #include "accounts/cash_book.h"
 #include "accounts/editor_services.h"
+#include "accounts/forms/accounting_card_form.h"
 #include "accounts/forms/cash_book_form.h"
 #include "accounts/forms/margins_form.h"
 #include "accounts/maintenance_services.h"
+#include "documents/accounting_card_opener.h"
+#include "documents/editor/save_cascade.h"
 #include "documents/forms/document_browser_form.h"
 
 #include <QApplication>
@@ -36,5 +39,15 @@ void REGISTRA_FINESTRE_CONTABILITA()
         f.DATA_REGISTRAZIONE = r.DATA_REGISTRAZIONE;
         f.exec();
         return f.CODICE_REGISTRAZIONE;
+    });
+    // The accounting card a supplier invoice's save opens, by its card code.
+    documenti::SERVIZI_CASCATA().apriSchedaContabile = [](int scheda) {
+        TFRM_SCHEDA_003 f(QApplication::activeWindow());
+        if (f.APRI_SCHEDA_CONTABILE(scheda, false))
+            f.exec();
+    };
+    // The accounting card of a document, for the editor, the deferred invoices and the ledgers.
+    INSTALLA_APRI_SCHEDA_CONTABILE([](int documento) {
+        return APRI_SCHEDA_CONTABILE_DOCUMENTO(documento, QApplication::activeWindow());
     });
 }

@@ -142,6 +142,21 @@ SpeseVarie CALCOLA_SPESE_VARIE(double spVarie, const QString &descrizione)
     return s;
 }
 
+SpeseVarie CALCOLA_SPESE_TRASPORTO(double trasporto, bool ivato, int codiceIva)
+{
+    SpeseVarie s;
+    s.codiceIva = codiceIva;
+    const double aliquota = CodiciIva::leggi(archivio(), codiceIva).VALORE;
+    if (ivato) {
+        s.imponibile = ARROTONDA_DECIMALI(2, trasporto / (aliquota / 100 + 1));
+        s.iva = trasporto - s.imponibile;
+    } else {
+        s.imponibile = trasporto;
+        s.iva = trasporto / 100 * aliquota;
+    }
+    return s;
+}
+
 SpeseGenerali CALCOLA_SPESE_GENERALI(int documento, int tipo)
 {
     SpeseGenerali s;
@@ -249,12 +264,9 @@ void CALCOLA_RIEPILOGO_IVA_DOCUMENTO(int documento, int tipo, INSIEME_IVA &insie
 
     const double trasporto = t.number(0);
     const int codiceTrasporto = t.integer(2);
-    const RECORD_IVA &ivaTrasporto = codici.codice(codiceTrasporto);
-    if (t.value(1).toBool()) {
-        const double imponibile = ARROTONDA_DECIMALI(2, trasporto / (ivaTrasporto.VALORE / 100 + 1));
-        unisci(insieme, codiceTrasporto, ivaTrasporto, trasporto - imponibile, imponibile);
-    } else if (trasporto > 0) {
-        unisci(insieme, codiceTrasporto, ivaTrasporto, trasporto / 100 * ivaTrasporto.VALORE, trasporto);
+    if (t.value(1).toBool() || trasporto > 0) {
+        const SpeseVarie tr = CALCOLA_SPESE_TRASPORTO(trasporto, t.value(1).toBool(), codiceTrasporto);
+        unisci(insieme, codiceTrasporto, codici.codice(codiceTrasporto), tr.iva, tr.imponibile);
     }
 
     const double incasso = t.number(3);

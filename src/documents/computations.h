@@ -85,6 +85,10 @@ struct SpeseVarie {
 };
 SpeseVarie CALCOLA_SPESE_VARIE(double spVarie, const QString &descrizione);
 
+// Transport under its own VAT code: entered with VAT, split at that code's rate (the taxable
+// rounded to 2 decimals, the VAT the rest); otherwise the amount and its VAT at that rate.
+SpeseVarie CALCOLA_SPESE_TRASPORTO(double trasporto, bool ivato, int codiceIva);
+
 // General expenses (FLAG_01) on the fees less the category-9 lines, and the contribution
 // (FLAG_02) on the fees plus general expenses, each rounded down at 2 decimals; their VAT at the
 // rate of code 10. fees: the taxable of the lines the summary chooses for the document and type.

@@ -1,16 +1,23 @@
 #include "output/register.h"
 
+#include "accounts/forms/accounting_card_form.h"
 #include "core/records/records.h"
 #include "core/shell/commands.h"
 #include "documents/forms/header_card_form.h"
+#include "documents/printing.h"
 #include "masterdata/account_browser.h"
 #include "output/forms/attachments_form.h"
+#include "output/forms/einvoice_form.h"
+#include "output/forms/print_dispatch.h"
 
 #include <QApplication>
 
 // The electronic-invoice form is opened by the accounting card with a document code.
 void REGISTRA_FINESTRE_USCITA()
 {
+    // Every stored document prints through the dispatcher.
+    INSTALLA_STAMPA_DOCUMENTO(STAMPA_DOCUMENTO_ARCHIVIO);
+
     // The account browser's linked files: document and card 0, the chosen account.
     REGISTRA_COMANDO(ComandiAnagrafica::DOCUMENTI_ALLEGATI, [] {
         TFRM_ELENCO_DOCUMENTI_ESTERNI allegati(QApplication::activeWindow());
@@ -26,5 +33,19 @@ void REGISTRA_FINESTRE_USCITA()
         allegati.COD_SCHEDARIO = 0;
         allegati.ANAGRAFICA = anagrafica;
         allegati.exec();
+    };
+    // The accounting card's "Esporta F.E." and "&Allegati".
+    TFRM_SCHEDA_003::esportaFatturaElettronica = [](QWidget *padre, int documento) {
+        TFRM_MODULO_PA fe(padre);
+        fe.CODICE_DOCUMENTO = documento;
+        fe.exec();
+    };
+    TFRM_SCHEDA_003::allegati = [](QWidget *padre, int documento, int scheda,
+                                   const SCH_ANAGRAFICA &anagrafica) {
+        TFRM_ELENCO_DOCUMENTI_ESTERNI elenco(padre);
+        elenco.COD_DOCUMENTO = documento;
+        elenco.COD_SCHEDARIO = scheda;
+        elenco.ANAGRAFICA = anagrafica;
+        elenco.exec();
     };
 }

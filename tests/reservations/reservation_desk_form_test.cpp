@@ -696,13 +696,13 @@ TEST_P(FormBanco, CompagniPresentiSeguitiDalTimer)
     b->Timer1Timer();
     EXPECT_EQ(b->alunnoCorrente(), 2);
     // A classmate chosen: the desk searches its name; the one pupil found opens (its card).
-    auto *g = compagni->findChild<QTableWidget *>(s("DBGrid1"));
+    auto *g = compagni->findChild<QTableView *>(s("DBGrid1"));
     int riga = -1;
-    for (int r = 0; r < g->rowCount(); ++r)
-        if (g->item(r, 0)->text().contains(s("Rossini")))
+    for (int r = 0; r < g->model()->rowCount(); ++r)
+        if (g->model()->index(r, 0).data().toString().contains(s("Rossini")))
             riga = r;
     ASSERT_GE(riga, 0);
-    g->setCurrentCell(riga, 0);
+    g->setCurrentIndex(g->model()->index(riga, 0));
     compagni->DBGrid1DblClick();
     int scheda = 0;
     EXPECT_TRUE(suModale<TFRM_PRENOTAZIONE>([&] { b->Timer1Timer(); },

@@ -1,0 +1,366 @@
+#include "output/forms/invoice_print.h"
+
+#include "core/base/installation.h"
+#include "core/base/settings.h"
+#include "core/records/loaders_letterhead.h"
+#include "platform/report/format.h"
+#include "platform/report/listing.h"
+
+using report::mm;
+
+namespace
+{
+
+const installazione::Tabella<bool> kSenzaCodice{{{{1031, 1035, 1037, 1053, 1096, 1113}, true}}, false};
+// The first VAT row's description prints on every page.
+const installazione::Tabella<bool> kPrimaIvaOgniPagina{
+    {{{1009, 1016, 1031, 1035, 1037, 1053, 1058, 1096}, true}}, false};
+const QList<int> kSenzaQuantitaDitta{1009, 1016, 1029, 1031, 1035, 1037, 1050, 1053, 1058, 1096, 1101, 1999};
+
+QFont carattere(double punti, bool grassetto = false)
+{
+    QFont f = report::defaultFont();
+    f.setPointSizeF(punti);
+    f.setBold(grassetto);
+    return f;
+}
+
+// The letterhead of the document's company (none for a company whose ZUPCOD is 1011).
+report::Letterhead intestazione(int ditta, int zupcodDitta)
+{
+    report::Letterhead l;
+    if (zupcodDitta == 1011)
+        return l;
+    const QHash<QString, QString> d = LEGGI_DATI_DITTA(ditta);
+    const auto v = [&d](const char *c) { return d.value(QLatin1String(c)).trimmed(); };
+    const auto con = [](const QString &prefisso, const QString &valore) {
+        return valore.isEmpty() ? QString() : prefisso + valore;
+    };
+    l.Name = v("RAGSOC");
+    l.Lines = QStringList{v("RAGSOC2"),
+                          v("FINDIRIZZO"),
+                          v("FISC_02"),
+                          v("S_TFX"),
+                          con(QStringLiteral("Cod. Fisc. : "), v("CF")),
+                          v("P_PIVA"),
+                          con(QStringLiteral("C.C.I.A.A. : "), v("NCCIAA")),
+                          v("EMAIL"),
+                          con(QStringLiteral("pec : "), v("E_MAIL_PEC")),
+                          con(QStringLiteral("web : "), v("HTTP_SITO"))};
+    l.Lines.removeAll(QString());
+    l.LineSize = 8;
+    l.Logo = v("LOGO");
+    return l;
+}
+
+} // namespace
+
+TFRM_STAMPA001::TFRM_STAMPA001(bool parcella) : m_parcella(parcella) {}
+TFRM_STAMPA001::~TFRM_STAMPA001() = default;
+
+report::Report &TFRM_STAMPA001::QR_STAMPA001()
+{
+    prepara();
+    return *m_report;
+}
+
+bool TFRM_STAMPA001::ExportPdf(const QString &file)
+{
+    prepara();
+    return m_report->ExportPdf(file);
+}
+
+void TFRM_STAMPA001::prepara()
+{
+    using report::Fit;
+    m_report = std::make_unique<report::Report>();
+    report::Report &r = *m_report;
+    const bool parcella = m_parcella;
+    m_testata = stampa::TESTATA_FATTURA(COD_DOCUMENTO_STAMPA, parcella);
+    const stampa::TestataFattura &t = m_testata;
+    report::RowList<stampa::RigaFattura> righe(stampa::RIGHE_FATTURA(COD_DOCUMENTO_STAMPA, t, parcella));
+    m_piede = stampa::PIEDE_FATTURA(t, parcella);
+    const stampa::PiedeFattura &p = m_piede;
+    const double W = r.PageWidth();
+    const double meta = W * 0.52;
+
+    report::Listing l;
+    l.Title =
+        parcella ? QStringLiteral("Stampa documento PARCELLA") : QStringLiteral("Stampa documento FATTURA");
+    l.FontSize = 8;
+    if (t.trovata)
+        l.Company = intestazione(t.COD_DITTA, t.zupcodDitta);
+
+    // The document on the left, the recipient and the destination on the right.
+    const auto riga = [](const QString &testo, double punti = 8, bool grassetto = false) {
+        return report::TextLine{.Text = testo, .Size = punti, .Bold = grassetto};
+    };
+    std::vector<report::TextLine> sinistra{
+        riga(t.TITOLO, 13, true),
+        riga(t.NUMERO.isEmpty()
+                 ? QString()
+                 : QStringLiteral("N. ") + t.NUMERO + QStringLiteral("  del ") + report::formatDate(t.MDATA),
+             10, true),
+        {.Value = [&r] { return QStringLiteral("Pag. ") + QString::number(r.PageNumber()); }, .Size = 8}};
+    const auto segnaposto = [](const QString &v) {
+        return v.isEmpty() ? QStringLiteral("________________") : v;
+    };
+    for (const QString &testo :
+         {t.contatti, t.rigaCodici.trimmed().isEmpty() ? QString() : t.rigaCodici,
+          t.CF.isEmpty() ? QString() : QStringLiteral("C.F. : ") + t.CF,
+          t.PIVA.isEmpty() ? QString() : QStringLiteral("P.IVA : ") + t.PIVA,
+          QStringLiteral("Ricevuta di consegna S.D.I. n° : ") + segnaposto(t.sdiIdentificativo),
+          QStringLiteral("del : ") + segnaposto(t.sdiData),
+          QStringLiteral("Nome file XML : ") + segnaposto(t.sdiFile)})
+        if (!testo.isEmpty())
+            sinistra.push_back(riga(testo, 8));
+    std::vector<report::TextLine> destra{riga(QStringLiteral("Spett.le"), 7, true), riga(t.RAGSOC, 10, true)};
+    for (const QString &testo : {t.NOMINATIVO, t.FINDIRIZZO, t.FCITTA})
+        if (!testo.isEmpty())
+            destra.push_back(riga(testo, 9));
+    if (!t.spostaDestinatario && !t.destinazione.isEmpty()) {
+        destra.push_back(riga(QStringLiteral("Destinazione merce :"), 7, true));
+        for (const QString &testo : t.destinazione)
+            destra.push_back(riga(testo, 9));
+    }
+    for (auto &x : sinistra)
+        x.Fitting = Fit::Wrap;
+    l.Heading = report::sideBySide(sinistra, destra, meta);
+    if (!t.NOTA_DOCUMENTO.isEmpty())
+        l.Heading.push_back(riga(t.NOTA_DOCUMENTO, t.zupcodDitta == 1999 ? 5 : 8));
+
+    // The columns.
+    const auto numero = [](const QString &titolo, std::function<QVariant()> valore, const QString &piu) {
+        return report::Column{.Heading = titolo,
+                              .Value = std::move(valore),
+                              .Longest = piu,
+                              .Alignment = Qt::AlignRight,
+                              .Fitting = Fit::Free,
+                              .Grows = false};
+    };
+    const auto campo = [&righe](QString stampa::RigaFattura::*f) {
+        return righe.Field([f](const stampa::RigaFattura &x) { return x.colonne ? x.*f : QString(); });
+    };
+    report::Column descrizione{.Heading = QStringLiteral("Descrizione"),
+                               .Value = campo(&stampa::RigaFattura::DDESCRIZIONE),
+                               .Width = mm(60),
+                               .Fitting = Fit::Wrap};
+    report::Column iva{.Heading = QStringLiteral("IVA (%)"),
+                       .Value = campo(&stampa::RigaFattura::DDESCR_IVA),
+                       .Width = mm(24),
+                       .Fitting = Fit::Wrap,
+                       .Grows = false};
+    report::Column importo =
+        numero(QStringLiteral("Importo"), campo(&stampa::RigaFattura::DTOTIMPORIGA), report::LONGEST_AMOUNT);
+    if (parcella) {
+        l.Columns = {descrizione, iva, importo};
+    } else {
+        l.Columns = {
+            {.Heading = QStringLiteral("Codice"),
+             .Value = campo(&stampa::RigaFattura::StCodice),
+             .Longest = report::LONGEST_EAN,
+             .Fitting = Fit::Wrap,
+             .Grows = false,
+             .Enabled = !kSenzaCodice.valore()},
+            descrizione,
+            numero(QStringLiteral("Q.tà"), campo(&stampa::RigaFattura::DQTA), report::LONGEST_QUANTITY),
+            {.Heading = QString(),
+             .Value = campo(&stampa::RigaFattura::s_unita),
+             .Width = mm(8),
+             .Fitting = Fit::Wrap,
+             .Grows = false},
+            numero(QStringLiteral("Prezzo"), campo(&stampa::RigaFattura::DPREZZOUNITARIO),
+                   report::LONGEST_AMOUNT),
+            {.Heading = QStringLiteral("Sc%"),
+             .Value = campo(&stampa::RigaFattura::StSconto),
+             .Width = mm(10),
+             .Longest = QStringLiteral("99,99"),
+             .Fitting = Fit::Wrap,
+             .Grows = false,
+             .Enabled = !installazione::in({1113})},
+            iva,
+            importo};
+    }
+    l.RowGap = mm(0.5);
+    l.FooterDate = false;
+    l.FooterPage = false;
+    l.Rows = righe.Feed();
+    const std::vector<report::ColumnBox> caselle = report::compose(r, l);
+    m_colonne = caselle;
+    m_nomi.clear();
+    for (const report::Column &c : l.Columns)
+        m_nomi << (c.Enabled ? c.Heading : QString());
+
+    // The line note under the description.
+    const std::size_t colDescrizione = parcella ? 0 : 1;
+    {
+        report::Band &dettaglio = r.Detail();
+        const double sopra = dettaglio.Height - l.RowGap;
+        report::RichText &nota =
+            dettaglio.AddRichText(caselle[colDescrizione].Left, sopra, caselle[colDescrizione].Width, 1);
+        nota.Font = carattere(8);
+        nota.AutoStretch = true;
+        report::RichText *n = &nota;
+        // The note goes under the description as wrapped.
+        report::Element *testoDescrizione = nullptr;
+        for (const auto &e : dettaglio.Elements())
+            if (e.get() != n && e->Left == caselle[colDescrizione].Left && e->Top == 0)
+                testoDescrizione = e.get();
+        dettaglio.BeforePrint = [previous = dettaglio.BeforePrint, righe, n, testoDescrizione,
+                                 sopra](report::Band &band, bool &print) {
+            if (previous)
+                previous(band, print);
+            n->Text = righe->nota;
+            n->Enabled = !n->Text.isEmpty();
+            n->Top = testoDescrizione ? std::max(sopra, testoDescrizione->PrintHeight()) : sopra;
+        };
+    }
+    // The standard text after the last line.
+    if (!t.testoStandard.trimmed().isEmpty()) {
+        report::Band &fine = r.Summary();
+        report::RichText &testo = fine.AddRichText(0, mm(1), W, 1);
+        const QString html = stampa::NOTA_IN_HTML(t.testoStandard);
+        testo.Text = html.isEmpty() ? t.testoStandard.toHtmlEscaped() : html;
+        testo.Font = carattere(8);
+        testo.AutoStretch = true;
+        fine.Height = mm(2);
+    }
+
+    // The page footer.
+    report::Band &piede = r.PageFooter();
+    piede.Frame.Top = true;
+    piede.Frame.Width = 0.5;
+    const double h = mm(3.6);
+    const double largImporto = mm(28);
+    const auto testo = [&piede](double x, double y, double w, const QString &c, double punti = 7,
+                                bool grassetto = false, Qt::Alignment a = Qt::AlignLeft,
+                                bool ultima = false) -> report::Label & {
+        report::Label &e = piede.AddLabel(x, y, w, mm(3.4), c);
+        e.Font = carattere(punti, grassetto);
+        e.Alignment = a;
+        e.SetFit(Fit::Shorten);
+        e.LastPageOnly = ultima;
+        return e;
+    };
+    const auto cifra = [&](double x, double y, const QString &c, bool grassetto = false,
+                           bool ultima = false) {
+        testo(x - largImporto, y, largImporto, c, 8, grassetto, Qt::AlignRight, ultima).SetFit(Fit::Free);
+    };
+
+    // Payment, bank and due dates on the left; costs on the right.
+    double y = mm(1);
+    testo(0, y, meta, QStringLiteral("  MODALITA' DI PAGAMENTO"), 7, true);
+    QString pagamento =
+        (t.COD_PAGAMENTO != 0 ? t.PAGAMENTO1 + QLatin1Char(' ') : QString()) + t.PAGAMENTO + t.PAGAMENTO2;
+    testo(0, y + h, meta - mm(2), pagamento.trimmed(), 8, true);
+    QStringList banca = p.banca;
+    if (p.bancheDitta && t.trovata) {
+        const QHash<QString, QString> d = LEGGI_DATI_DITTA(t.COD_DITTA);
+        if (!d.value(QStringLiteral("BANCA01")).isEmpty())
+            banca = {d.value(QStringLiteral("BANCA01")), d.value(QStringLiteral("BANCA02"))};
+    }
+    for (int i = 0; i < banca.size() && i < 3; ++i)
+        testo(0, y + (2 + i) * h, meta - mm(2), banca.at(i), 7);
+    testo(0, y + 5 * h, meta - mm(2), p.scadenza1, 7);
+    testo(0, y + 6 * h, meta - mm(2), p.scadenza2, 7);
+
+    double yd = y;
+    const auto costo = [&](const QString &didascalia, const QString &valore) {
+        testo(meta, yd, W - meta - largImporto, didascalia, 7);
+        testo(W - largImporto - mm(40), yd, mm(40) + largImporto, valore, 8, false, Qt::AlignRight)
+            .SetFit(Fit::Free);
+        yd += h;
+    };
+    if (!parcella) {
+        costo(QStringLiteral("  Spese di trasporto"), p.trasporto);
+        costo(QStringLiteral("  Spese d'incasso"), p.incasso);
+        costo(p.varieDidascalia.isEmpty() ? QStringLiteral("  Spese Varie") : p.varieDidascalia, p.varie);
+        if (!p.bollo.isEmpty())
+            costo(p.bollo, QString());
+    }
+    if (!p.ritenuta.isEmpty())
+        costo(p.ritenuta, QString());
+    if (!parcella && !kSenzaQuantitaDitta.contains(t.zupcodDitta)) {
+        testo(meta, yd, mm(40), QStringLiteral("Q.tà complessiva"), 7);
+        report::Expression &qta =
+            piede.AddExpression(W - largImporto, yd, largImporto, mm(3.4),
+                                righe.Number([](const stampa::RigaFattura &x) { return x.quantita; }));
+        qta.Font = carattere(8, true);
+        qta.Alignment = Qt::AlignRight;
+        qta.SetFit(Fit::Free);
+    }
+
+    // The VAT detail on the left, the totals on the right: last page only.
+    y += 7 * h + mm(1);
+    piede.AddShape(report::ShapeKind::HorizontalLine, 0, y - mm(0.5), W, 1).PenWidth = 0.5;
+    const double xImp = mm(64), xIva = mm(86);
+    testo(0, y, mm(55), QStringLiteral("Dettaglio IVA"), 7, true);
+    testo(xImp - largImporto, y, largImporto, QStringLiteral("Imponibile"), 7, true, Qt::AlignRight);
+    testo(xIva - largImporto, y, largImporto, QStringLiteral("IVA"), 7, true, Qt::AlignRight);
+    for (int i = 0; i < p.righeIva.size(); ++i) {
+        const stampa::RigaIva &v = p.righeIva.at(i);
+        const double yy = y + (1 + i) * h;
+        testo(0, yy, xImp - largImporto - mm(1), v.descrizione, 7, false, Qt::AlignLeft,
+              !(i == 0 && kPrimaIvaOgniPagina.valore()));
+        cifra(xImp, yy, v.imponibile, false, true);
+        cifra(xIva, yy, v.iva, false, true);
+        testo(xIva + mm(1), yy, meta - xIva - mm(2), v.natura, 7, false, Qt::AlignLeft, true);
+    }
+    double yt = y;
+    const auto totale = [&](const QString &didascalia, const QString &valore, bool grande = false) {
+        testo(meta, yt, W - meta - largImporto, didascalia, grande ? 9 : 7, grande);
+        testo(W - largImporto, yt, largImporto, valore, grande ? 10 : 8, true, Qt::AlignRight, true)
+            .SetFit(Fit::Free);
+        yt += grande ? h * 1.3 : h;
+    };
+    if (parcella) {
+        totale(QStringLiteral("Onorario professionale :"), p.onorari);
+        totale(p.speseGeneraliDidascalia.isEmpty() ? QStringLiteral("Spese generali")
+                                                   : p.speseGeneraliDidascalia,
+               p.speseGenerali);
+        totale(p.contributoDidascalia.isEmpty() ? QStringLiteral("Contributo cassa di appartenenza :")
+                                                : p.contributoDidascalia,
+               p.contributo);
+        totale(QStringLiteral("TOTALE IMOPONIBILE :"), p.imponibile);
+        totale(QStringLiteral("TOTALE IVA 22% :"), p.iva);
+        totale(QStringLiteral("TOTALE COMPLESSIVO :"), p.totaleComplessivo);
+        totale(QStringLiteral("TOTALE DOCUMENTO s.e.o."), p.totale, true);
+    } else {
+        totale(QStringLiteral("Complessivo IMPONIBILE"), p.imponibile);
+        totale(QStringLiteral("Complessivo IVA"), p.iva);
+        totale(p.totaleDidascalia, p.totale, true);
+    }
+    y = std::max(y + 5 * h, yt) + mm(1);
+
+    // Transport data, carrier and signatures (not on the fee note), then the fixed notes.
+    if (!parcella) {
+        piede.AddShape(report::ShapeKind::HorizontalLine, 0, y - mm(0.5), W, 1).PenWidth = 0.5;
+        const double c = W / 3;
+        testo(0, y, c, QStringLiteral("  n° Colli ") + t.N_COLLI, 7);
+        testo(c, y, c, QStringLiteral("  Peso ") + t.PESO, 7);
+        testo(2 * c, y, c, QStringLiteral("  aspetto esteriore dei beni ") + t.ASPETTO, 7);
+        testo(0, y + h, W, QStringLiteral("   VETTORE : ") + t.vettore, 7);
+        testo(0, y + 2 * h, c, QStringLiteral("   FIRMA DESTINATARIO"), 7);
+        testo(c, y + 2 * h, c, QStringLiteral("   FIRMA CONDUCENTE"), 7);
+        y += 4 * h;
+    }
+    testo(0, y, mm(20), QStringLiteral("(S.E.&O.)"), 6);
+    if (t.zupcodDitta != 1011 && t.zupcodDitta != 1999)
+        testo(mm(22), y, W / 2, QStringLiteral("Contributo CONAI assolto ove dovuto"), 6);
+    y += h;
+    testo(0, y, W,
+          QStringLiteral(
+              "Informativa sul trattamento dei dati personali: i dati del destinatario sono trattati "
+              "per la sola esecuzione del contratto e degli obblighi di legge,"),
+          5.5);
+    testo(0, y + mm(2.6), W,
+          QStringLiteral("nel rispetto del Regolamento UE 2016/679; l'interessato può esercitare i diritti "
+                         "previsti dagli articoli 15-22 rivolgendosi al titolare del trattamento."),
+          5.5);
+    y += mm(5.4);
+    if (!installazione::in({1009}))
+        testo(0, y, W,
+              stampa::RIGA_CREDITI(parcella ? QStringLiteral("STAMPA009") : QStringLiteral("STAMPA001")),
+              5.5);
+    piede.Height = y + mm(3.4);
+}

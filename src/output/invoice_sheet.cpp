@@ -1,0 +1,771 @@
+#include "output/invoice_sheet.h"
+
+#include "core/base/conversions.h"
+#include "core/base/installation.h"
+#include "core/base/settings.h"
+#include "core/data/archive.h"
+#include "core/data/bound_sql.h"
+#include "core/records/records.h"
+#include "core/services/amounts.h"
+#include "core/session/data_module.h"
+#include "documents/computations.h"
+#include "documents/editor/rtf.h"
+#include "documents/vat_codes.h"
+#include "output/sdi_receipts.h"
+
+#include <QHash>
+#include <cmath>
+
+namespace stampa
+{
+
+namespace
+{
+
+// A row read by column names: "TABLE.COLUMN" or "expression AS NAME", read back by the name.
+class Riga
+{
+  public:
+    Riga(const QStringList &colonne, const QString &da, const QVariantList &valori)
+        : m_rows(archivio(),
+                 QStringLiteral("SELECT ") + colonne.join(QStringLiteral(", ")) + QLatin1Char(' ') + da,
+                 valori)
+    {
+        for (int i = 0; i < colonne.size(); ++i) {
+            QString nome = colonne.at(i);
+            const qsizetype as = nome.lastIndexOf(QLatin1String(" AS "));
+            nome = as >= 0 ? nome.mid(as + 4) : nome.mid(nome.lastIndexOf(QLatin1Char('.')) + 1);
+            m_indice.insert(nome.trimmed(), i);
+        }
+    }
+    bool next() { return m_rows.next(); }
+    int size() const { return m_rows.size(); }
+    QVariant v(const char *nome) const { return m_rows.value(m_indice.value(QLatin1String(nome), -1)); }
+    QString t(const char *nome) const { return v(nome).toString().trimmed(); }
+    int i(const char *nome) const { return v(nome).toInt(); }
+    double n(const char *nome) const { return v(nome).toDouble(); }
+    bool b(const char *nome) const { return v(nome).toBool(); }
+
+  private:
+    bound::Rows m_rows;
+    QHash<QString, int> m_indice;
+};
+
+// A number in its plain form, with the decimal comma.
+QString semplice(double valore)
+{
+    return QString::number(valore, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString giorno(const QDate &d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QString conPrefisso(const QString &prefisso, const QString &valore)
+{
+    return valore.isEmpty() ? QString() : prefisso + valore;
+}
+
+QString inMaschera(double valore, const QString &maschera)
+{
+    return formattaConMaschera(maschera, valore);
+}
+
+QString nomeVisualizzato(const QString &ragsoc, const QString &cognome, const QString &nome)
+{
+    return ragsoc.isEmpty() ? (cognome + QLatin1Char(' ') + nome).trimmed() : ragsoc;
+}
+
+// The goods destination of the Part's Q_PRINCIPALE columns.
+QString citta(const QString &cap, const QString &localita, const QString &prov)
+{
+    QString c;
+    if (!cap.isEmpty() && cap != QLatin1String("0"))
+        c = cap + QLatin1Char(' ');
+    c += localita;
+    if (!prov.isEmpty())
+        c += QStringLiteral(" (") + prov + QStringLiteral(") ");
+    return c.trimmed();
+}
+
+QString indirizzo(const QString &via, const QString &civico)
+{
+    return civico.isEmpty() ? via : via + QStringLiteral(", n. ") + civico;
+}
+
+const installazione::Tabella<bool> kSenzaMarca{{{{1005, 1009, 1012, 1016, 1029, 1031, 1053}, true}}, false};
+const installazione::Tabella<bool> kQuantitaNetta{{{{1035, 1037, 1096}, true}}, false};
+const installazione::Tabella<bool> kSoloDescrizione{{{{1004, 1037, 1046, 1061, 1999}, true}}, false};
+
+} // namespace
+
+QString NOTA_IN_HTML(const QString &testo)
+{
+    if (testo.trimmed().isEmpty())
+        return QString();
+    const documenti::rtf::Lettura l = documenti::rtf::leggi(testo);
+    if (!l.ok || l.nota.vuota())
+        return QString();
+    QString html;
+    for (const documenti::rtf::Paragrafo &p : l.nota.paragrafi) {
+        const char *allinea = p.allineamento == documenti::rtf::Allineamento::Centro   ? "center"
+                              : p.allineamento == documenti::rtf::Allineamento::Destra ? "right"
+                                                                                       : "left";
+        html += QStringLiteral("<p style=\"margin:0\" align=\"%1\">").arg(QLatin1String(allinea));
+        if (p.elenco)
+            html += QStringLiteral("&bull; ");
+        for (const documenti::rtf::Tratto &t : p.tratti) {
+            QString pezzo = t.testo.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+            if (t.punti > 0)
+                pezzo = QStringLiteral("<span style=\"font-size:%1pt\">%2</span>")
+                            .arg(std::clamp(t.punti, 6, 14))
+                            .arg(pezzo);
+            if (t.grassetto)
+                pezzo = QStringLiteral("<b>") + pezzo + QStringLiteral("</b>");
+            if (t.corsivo)
+                pezzo = QStringLiteral("<i>") + pezzo + QStringLiteral("</i>");
+            if (t.sottolineato)
+                pezzo = QStringLiteral("<u>") + pezzo + QStringLiteral("</u>");
+            html += pezzo;
+        }
+        html += QStringLiteral("</p>");
+    }
+    return html;
+}
+
+QString RIGA_CREDITI(const QString &nome)
+{
+    return QStringLiteral("Mod. U_") + nome + QLatin1Char('.') + VERSIONE_PROGRAMMA;
+}
+
+TestataFattura TESTATA_FATTURA(int documento, bool parcella)
+{
+    TestataFattura t;
+    Riga r({QStringLiteral("TB_DOCUMENTI.CODICE"),
+            QStringLiteral("TB_DOCUMENTI.COD_TIPO"),
+            QStringLiteral("TB_DOCUMENTI.COD_ANAG"),
+            QStringLiteral("TB_DOCUMENTI.COD_DITTA"),
+            QStringLiteral("TB_DOCUMENTI.COD_VALUTA"),
+            QStringLiteral("TB_DOCUMENTI.COD_PAGAMENTO"),
+            QStringLiteral("TB_DOCUMENTI.PAGAMENTO"),
+            QStringLiteral("TB_DOCUMENTI.PAGATO"),
+            QStringLiteral("TB_DOCUMENTI.CODICE_IVA"),
+            QStringLiteral("TB_DOCUMENTI.COD_TESTOSTANDARD"),
+            QStringLiteral("TB_DOCUMENTI.SP_TRASPORTO"),
+            QStringLiteral("TB_DOCUMENTI.SP_TRASPORTO_IVA"),
+            QStringLiteral("TB_DOCUMENTI.COD_IVA_SP_TRASPORTO"),
+            QStringLiteral("TB_DOCUMENTI.SP_INCASSO"),
+            QStringLiteral("TB_DOCUMENTI.COD_IVA_SP_INCASSO"),
+            QStringLiteral("TB_DOCUMENTI.SP_VARIE"),
+            QStringLiteral("TB_DOCUMENTI.SP_VARIE_DESCR"),
+            QStringLiteral("TB_DOCUMENTI.SP_BOLLI"),
+            QStringLiteral("TB_DOCUMENTI.FLAG_PA"),
+            QStringLiteral("TB_DOCUMENTI.RESA"),
+            QStringLiteral("TB_DOCUMENTI.MOVIM_NUM"),
+            QStringLiteral("TB_DOCUMENTI.MOVIM_DATA"),
+            QStringLiteral("TB_DOCUMENTI.COD_DESTMERCE"),
+            QStringLiteral("TB_DOCUMENTI.COD_VETTORE"),
+            QStringLiteral("TB_DOCUMENTI.N_COLLI"),
+            QStringLiteral("TB_DOCUMENTI.PESO"),
+            QStringLiteral("TB_DOCUMENTI.ASPETTO"),
+            QStringLiteral("TB_DOCUMENTI.CAUS_TRASP"),
+            QStringLiteral("TB_DOCUMENTI.PORTO"),
+            QStringLiteral("TB_DOCUMENTI.FLAG_01"),
+            QStringLiteral("TB_DOCUMENTI.FLAG_01_VALORE"),
+            QStringLiteral("TB_DOCUMENTI.FLAG_02"),
+            QStringLiteral("TB_DOCUMENTI.FLAG_02_VALORE"),
+            QStringLiteral("TB_ANAGRAFICA.COD_TIPO AS TIPO_ANAGRAFICA"),
+            QStringLiteral("TB_ANAGRAFICA.RAGSOC"),
+            QStringLiteral("TB_ANAGRAFICA.RAGSOC2"),
+            QStringLiteral("TB_ANAGRAFICA.COGNOME"),
+            QStringLiteral("TB_ANAGRAFICA.NOME"),
+            QStringLiteral("TB_ANAGRAFICA.FISC_VIA"),
+            QStringLiteral("TB_ANAGRAFICA.FISC_NCIV"),
+            QStringLiteral("TB_ANAGRAFICA.CAP"),
+            QStringLiteral("TB_ANAGRAFICA.FISC_LOCALITA"),
+            QStringLiteral("TB_ANAGRAFICA.FISC_PROV"),
+            QStringLiteral("TB_ANAGRAFICA.MRAGSOC"),
+            QStringLiteral("TB_ANAGRAFICA.MRAGSOC2"),
+            QStringLiteral("TB_ANAGRAFICA.MERCE_VIA"),
+            QStringLiteral("TB_ANAGRAFICA.MERCE_NCIV"),
+            QStringLiteral("TB_ANAGRAFICA.MERCE_CAP"),
+            QStringLiteral("TB_ANAGRAFICA.MERCE_LOCALITA"),
+            QStringLiteral("TB_ANAGRAFICA.MERCE_PROV"),
+            QStringLiteral("TB_ANAGRAFICA.PIVA"),
+            QStringLiteral("TB_ANAGRAFICA.CF"),
+            QStringLiteral("TB_ANAGRAFICA.TEL"),
+            QStringLiteral("TB_ANAGRAFICA.CELLULARE"),
+            QStringLiteral("TB_ANAGRAFICA.COD_INTERNO"),
+            QStringLiteral("TB_ANAGRAFICA.SDI_CODICEDESTINATARIO"),
+            QStringLiteral("TB_ANAGRAFICA.NOTA_DOCUMENTO"),
+            QStringLiteral("TB_TIPIDOC.DESCRIZONE"),
+            QStringLiteral("TB_TIPIDOC.INFORMAZIONE"),
+            QStringLiteral("TB_PAGAMENTI.PAGA_DESCR")},
+           QStringLiteral("FROM ((TB_DOCUMENTI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
+                          "TB_DOCUMENTI.COD_ANAG) LEFT JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = "
+                          "TB_DOCUMENTI.COD_TIPO) LEFT JOIN TB_PAGAMENTI ON TB_PAGAMENTI.CODICE = "
+                          "TB_DOCUMENTI.COD_PAGAMENTO WHERE TB_DOCUMENTI.CODICE = ?"),
+           {documento});
+    if (!r.next())
+        return t;
+    t.trovata = true;
+    t.CODICE_DOC = r.i("CODICE");
+    t.DTIPO = r.i("COD_TIPO");
+    t.COD_ANAG = r.i("COD_ANAG");
+    t.COD_DITTA = r.i("COD_DITTA");
+    t.COD_PAGAMENTO = r.i("COD_PAGAMENTO");
+    t.CODICE_IVA = r.i("CODICE_IVA");
+    t.COD_TESTOSTANDARD = parcella ? 0 : r.i("COD_TESTOSTANDARD");
+    t.SPT = r.n("SP_TRASPORTO");
+    t.SP_TRASPORTO_IVA = r.b("SP_TRASPORTO_IVA");
+    t.COD_IVA_SP_TRASPORTO = r.i("COD_IVA_SP_TRASPORTO");
+    t.SP_INCASSO = r.n("SP_INCASSO");
+    t.COD_IVA_SP_INCASSO = r.i("COD_IVA_SP_INCASSO");
+    t.SP_VARIE = r.n("SP_VARIE");
+    t.SP_VARIE_DESCR = r.t("SP_VARIE_DESCR");
+    t.SP_BOLLI = r.n("SP_BOLLI");
+    t.FLAG_PA = r.i("FLAG_PA");
+    t.RESA = r.b("RESA");
+    t.FLAG_01 = r.i("FLAG_01");
+    t.FLAG_01_VALORE = r.n("FLAG_01_VALORE");
+    t.FLAG_02 = r.i("FLAG_02");
+    t.FLAG_02_VALORE = r.n("FLAG_02_VALORE");
+    t.tipoAnagrafica = r.t("TIPO_ANAGRAFICA");
+
+    if (t.DTIPO == 1 && r.i("INFORMAZIONE") == 1)
+        t.TITOLO = QStringLiteral("Fattura Immediata/Accompagnatoria");
+    else if (t.DTIPO == 3 && t.RESA)
+        t.TITOLO = QStringLiteral("Resa");
+    else
+        t.TITOLO = r.t("DESCRIZONE");
+    const QString numero = r.t("MOVIM_NUM");
+    const QDate data = r.v("MOVIM_DATA").toDate();
+    if (!numero.isEmpty()) {
+        t.MDATA = data;
+        documenti::FORMATTA_NUMERO_DOCUMENTO(numero, QString(), t.NUMERO, data);
+    }
+    t.PAGAMENTO1 = r.v("PAGA_DESCR").isNull() ? QStringLiteral("-") : r.t("PAGA_DESCR");
+    t.PAGAMENTO = r.t("PAGAMENTO");
+    t.PAGAMENTO2 = r.b("PAGATO") ? QStringLiteral("   (PAGATO)") : QString();
+
+    t.RAGSOC = r.t("RAGSOC");
+    const QString ragsoc2 = r.t("RAGSOC2");
+    t.NOMINATIVO = ragsoc2.isEmpty() ? (r.t("COGNOME") + QLatin1Char(' ') + r.t("NOME")).trimmed() : ragsoc2;
+    t.FINDIRIZZO = indirizzo(r.t("FISC_VIA"), r.t("FISC_NCIV"));
+    t.FCITTA = citta(r.t("CAP"), r.t("FISC_LOCALITA"), r.t("FISC_PROV"));
+    t.PIVA = r.t("PIVA");
+    t.CF = r.t("CF");
+    if (!installazione::in({1006})) {
+        t.contatti = conPrefisso(QStringLiteral("Tel. "), r.t("TEL"));
+        const QString cell = conPrefisso(QStringLiteral("Cell. "), r.t("CELLULARE"));
+        if (!cell.isEmpty())
+            t.contatti += (t.contatti.isEmpty() ? QString() : QStringLiteral("   - ")) + cell;
+    }
+    t.rigaCodici = (installazione::in({1009}) ? QStringLiteral(" Giorno di chiusura : ")
+                                              : QStringLiteral(" Cod. interno : ")) +
+                   r.t("COD_INTERNO");
+    if (!parcella && !r.t("SDI_CODICEDESTINATARIO").isEmpty())
+        t.rigaCodici +=
+            QStringLiteral(", CODICE UNIVOCO : '") + r.t("SDI_CODICEDESTINATARIO") + QLatin1Char('\'');
+    t.NOTA_DOCUMENTO = r.t("NOTA_DOCUMENTO");
+
+    // Goods destination: a destination account, else the account's goods address.
+    bool destinazioneStampata = false;
+    const int destinazione = r.i("COD_DESTMERCE");
+    if (destinazione != 0) {
+        Riga d({QStringLiteral("RAGSOC"), QStringLiteral("RAGSOC2"), QStringLiteral("FISC_VIA"),
+                QStringLiteral("FISC_NCIV"), QStringLiteral("CAP"), QStringLiteral("FISC_LOCALITA"),
+                QStringLiteral("FISC_PROV")},
+               QStringLiteral("FROM TB_ANAGRAFICA WHERE CODICE = ?"), {destinazione});
+        if (d.next()) {
+            destinazioneStampata = true;
+            const QString via = d.t("FISC_NCIV").isEmpty()
+                                    ? d.t("FISC_VIA")
+                                    : d.t("FISC_VIA") + QStringLiteral(", ") + d.t("FISC_NCIV");
+            t.destinazione = {d.t("RAGSOC"), d.t("RAGSOC2"), via,
+                              d.t("CAP") + QLatin1Char(' ') + d.t("FISC_LOCALITA") + QStringLiteral(" (") +
+                                  d.t("FISC_PROV") + QLatin1Char(')')};
+        }
+    }
+    if (!destinazioneStampata)
+        t.destinazione = {r.t("MRAGSOC"), r.t("MRAGSOC2"), indirizzo(r.t("MERCE_VIA"), r.t("MERCE_NCIV")),
+                          citta(r.t("MERCE_CAP"), r.t("MERCE_LOCALITA"), r.t("MERCE_PROV"))};
+    t.spostaDestinatario =
+        installazione::in({1004, 1031, 1053}) || (!destinazioneStampata && r.t("MRAGSOC").isEmpty());
+    t.destinazione.removeAll(QString());
+
+    // The latest electronic-invoice file.
+    QString link;
+    LEGGI_XML_COLLEGATO_DOCUMENTO(documento, link);
+    if (!link.isEmpty()) {
+        Riga s({QStringLiteral("IDENTIFICATIVOSDI"), QStringLiteral("DATAORARICEZIONE_SDI")},
+               QStringLiteral("FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = ? AND LINK_DOCUMENTO = ?"),
+               {documento, link});
+        if (s.next()) {
+            t.sdiIdentificativo = s.t("IDENTIFICATIVOSDI");
+            if (!s.v("DATAORARICEZIONE_SDI").isNull())
+                t.sdiData = giorno(s.v("DATAORARICEZIONE_SDI").toDate());
+        }
+        QString nome = link;
+        nome.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        t.sdiFile = nome.mid(nome.lastIndexOf(QLatin1Char('/')) + 1);
+    }
+
+    const auto numeroTesto = [](double v) { return v == 0 ? QString() : semplice(v); };
+    t.N_COLLI = numeroTesto(r.n("N_COLLI"));
+    t.PESO = numeroTesto(r.n("PESO"));
+    t.ASPETTO = r.t("ASPETTO");
+    t.CAUS_TRASP = r.t("CAUS_TRASP");
+    t.PORTO = r.t("PORTO");
+    const int vettore = r.i("COD_VETTORE");
+    if (vettore >= 1 && !parcella) {
+        Riga v({QStringLiteral("RAGSOC"), QStringLiteral("COGNOME"), QStringLiteral("NOME"),
+                QStringLiteral("TEL")},
+               QStringLiteral("FROM TB_ANAGRAFICA WHERE CODICE = ?"), {vettore});
+        if (v.next())
+            t.vettore = nomeVisualizzato(v.t("RAGSOC"), v.t("COGNOME"), v.t("NOME")) +
+                        conPrefisso(QStringLiteral(" Tel. "), v.t("TEL"));
+    }
+    if (t.COD_TESTOSTANDARD > 0)
+        t.testoStandard =
+            bound::scalar(archivio(), QStringLiteral("SELECT TESTO FROM TB_TESTI_STANDARD WHERE CODICE = ?"),
+                          {t.COD_TESTOSTANDARD})
+                .toString();
+    t.zupcodDitta = bound::scalar(archivio(), QStringLiteral("SELECT ZUPCOD FROM TB_DITTA WHERE CODICE = ?"),
+                                  {t.COD_DITTA})
+                        .toInt();
+
+    // The currency: the first line's, or the document's own.
+    int valuta = bound::scalar(archivio(),
+                               QStringLiteral("SELECT COD_MONETA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? "
+                                              "ORDER BY ORDINE_1, ORDINE_2"),
+                               {documento})
+                     .toInt();
+    if (!parcella && r.i("COD_VALUTA") != 0)
+        valuta = r.i("COD_VALUTA");
+    t.maschera = valuta == 2 ? QStringLiteral("#,##0") : QStringLiteral("#,##0.00");
+    return t;
+}
+
+namespace
+{
+
+// The line as CALCOLA_IMPORTO_RIGA takes it, at its own code or the document's.
+RECORD_CALCOLO_RIGA calcoloRiga(const Riga &r, const TestataFattura &t, const documenti::CodiciIva &codici,
+                                bool documentoIva)
+{
+    RECORD_CALCOLO_RIGA c;
+    c.PREZZO = r.n("PREZZO");
+    c.SC1 = r.n("SC1");
+    c.SC2 = r.n("SC2");
+    c.SC3 = r.n("SC3");
+    c.SC1_LORDO = r.b("SC1_LORDO");
+    c.QTA = r.n("QTA");
+    if (kQuantitaNetta.valore())
+        c.QTA = r.n("QTA") - r.n("CAUZIONE") * r.n("QTA_TARA");
+    c.QTA_VENDITA = r.n("QTA_VENDITA");
+    c.QTA_RIMASTA = r.n("QTA_RIMASTA");
+    if (documentoIva && t.CODICE_IVA >= 1) {
+        c.CODICE_IVA = t.CODICE_IVA;
+        c.IVA = codici.codice(t.CODICE_IVA).VALORE;
+    } else {
+        c.CODICE_IVA = r.i("CODICE_IVA");
+        c.IVA = r.n("IVA");
+    }
+    c.IVA_INCLUSA = r.b("IVAINCLUSA");
+    c.COD_MONETA = r.i("COD_MONETA");
+    c.OMAGGIO = r.b("OMAGGIO");
+    return c;
+}
+
+const QStringList kColonneRighe{QStringLiteral("TB_MOVIMENTO.COD_ARTICOLO"),
+                                QStringLiteral("TB_MOVIMENTO.LOTTO"),
+                                QStringLiteral("TB_MOVIMENTO.QTA"),
+                                QStringLiteral("TB_MOVIMENTO.QTA_TARA"),
+                                QStringLiteral("TB_MOVIMENTO.CAUZIONE"),
+                                QStringLiteral("TB_MOVIMENTO.QTA_VENDITA"),
+                                QStringLiteral("TB_MOVIMENTO.QTA_RIMASTA"),
+                                QStringLiteral("TB_MOVIMENTO.PEZZO"),
+                                QStringLiteral("TB_MOVIMENTO.SC1"),
+                                QStringLiteral("TB_MOVIMENTO.SC2"),
+                                QStringLiteral("TB_MOVIMENTO.SC3"),
+                                QStringLiteral("TB_MOVIMENTO.COD_MONETA"),
+                                QStringLiteral("TB_MOVIMENTO.DESCRIZIONE AS MOV_DESCR"),
+                                QStringLiteral("TB_MOVIMENTO.IVA"),
+                                QStringLiteral("TB_MOVIMENTO.CODICE_IVA"),
+                                QStringLiteral("TB_MOVIMENTO.IVAINCLUSA"),
+                                QStringLiteral("TB_MOVIMENTO.PREZZO"),
+                                QStringLiteral("TB_MOVIMENTO.SC1_LORDO"),
+                                QStringLiteral("TB_MOVIMENTO.OMAGGIO"),
+                                QStringLiteral("TB_MOVIMENTO.ORDINE_2"),
+                                QStringLiteral("TB_ARTICOLO.LINEA"),
+                                QStringLiteral("TB_ARTICOLO.MARCA"),
+                                QStringLiteral("TB_ARTICOLO.CODBAR_UNITARIO"),
+                                QStringLiteral("TB_ARTICOLO.COD_INTERNO"),
+                                QStringLiteral("TB_ARTICOLO.L_ISBN"),
+                                QStringLiteral("TB_ARTICOLO.COD_IVA AS ART_IVA"),
+                                QStringLiteral("TB_MARCA.DESCRIZIONE AS MARCA_DESCR"),
+                                QStringLiteral("TB_UNITAMISURA.UNITA_MISURA AS UM_VENDITA"),
+                                QStringLiteral("TB_UNITAMISURA.NUM_DECIMALI AS UM_DECIMALI"),
+                                QStringLiteral("TB_MOVIMENTO_NOTA.TESTO")};
+
+QString daRighe(bool escludiLibere)
+{
+    QString sql = QStringLiteral(
+        "FROM ((((TB_MOVIMENTO LEFT JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = TB_MOVIMENTO.COD_ARTICOLO) "
+        "LEFT JOIN TB_MARCA ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA) "
+        "LEFT JOIN TB_UNITAMISURA ON TB_UNITAMISURA.CODICE = TB_ARTICOLO.COD_VENDUNITAMISURA) "
+        "LEFT JOIN TB_MOVIMENTO_NOTA ON TB_MOVIMENTO_NOTA.COD_DOCUMENTO = TB_MOVIMENTO.COD_DOCUMENTO AND "
+        "TB_MOVIMENTO_NOTA.ORDINE_2 = TB_MOVIMENTO.ORDINE_2) "
+        "WHERE TB_MOVIMENTO.COD_DOCUMENTO = ?");
+    if (escludiLibere)
+        sql += QStringLiteral(" AND TB_MOVIMENTO.COD_ARTICOLO <> 99999 AND TB_MOVIMENTO.QTA <> -1");
+    return sql;
+}
+
+QString ordineRighe(bool parcella)
+{
+    if (!parcella && installazione::in({1999}))
+        return QStringLiteral(" ORDER BY TB_MOVIMENTO.ORDINE_2, TB_MOVIMENTO.ORDINE_1");
+    return QStringLiteral(" ORDER BY TB_MOVIMENTO.ORDINE_1, TB_MOVIMENTO.ORDINE_2");
+}
+
+bool escludiLibere(bool parcella)
+{
+    return parcella ? installazione::in({1035, 1037, 1096}) : installazione::in({1035});
+}
+
+} // namespace
+
+QVector<RigaFattura> RIGHE_FATTURA(int documento, const TestataFattura &t, bool parcella)
+{
+    QVector<RigaFattura> righe;
+    if (!t.trovata)
+        return righe;
+    db::Database &db = archivio();
+    const documenti::CodiciIva codici(db);
+    Riga r(kColonneRighe, daRighe(escludiLibere(parcella)) + ordineRighe(parcella), {documento});
+    while (r.next()) {
+        RigaFattura f;
+        const int articolo = r.i("COD_ARTICOLO");
+        const bool libera = articolo == 99999;
+        RECORD_CALCOLO_RIGA c = calcoloRiga(r, t, codici, false);
+        double netto = 0;
+        const double importo = CALCOLA_IMPORTO_RIGA(c, netto);
+        f.quantita = c.QTA;
+
+        const QString descr = r.t("MOV_DESCR");
+        // Description by installation.
+        if (kSoloDescrizione.valore() && (!parcella || installazione::in({1046, 1061})))
+            f.DDESCRIZIONE = descr;
+        else if (installazione::in({1041, 1048}))
+            f.DDESCRIZIONE = descr.isEmpty() || r.t("LINEA").isEmpty()
+                                 ? descr
+                                 : descr + QStringLiteral(", ") + r.t("LINEA");
+        else if (installazione::in({1058}))
+            f.DDESCRIZIONE =
+                conPrefisso(QString(), descr) + conPrefisso(QStringLiteral(" - L. "), r.t("LOTTO"));
+        else if (!parcella && r.i("MARCA") > 0 && !kSenzaMarca.valore())
+            f.DDESCRIZIONE = descr + QStringLiteral(" (") + r.t("MARCA_DESCR") + QLatin1Char(')');
+        else
+            f.DDESCRIZIONE = descr;
+        f.colonne = !(installazione::in({1071, 1088}) && descr.contains(QChar(0x00A9)));
+
+        // Code column.
+        const QString interno = r.t("COD_INTERNO");
+        const QString barre = r.t("CODBAR_UNITARIO");
+        if (installazione::in({1012}))
+            f.StCodice = interno.isEmpty() ? barre : interno.rightJustified(5, QLatin1Char('0'));
+        else if (installazione::in({1027}))
+            f.StCodice = t.tipoAnagrafica != QLatin1String("C")
+                             ? (interno.isEmpty() ? QStringLiteral("978") + r.t("L_ISBN") : interno)
+                             : (r.t("L_ISBN").isEmpty() ? interno : r.t("L_ISBN"));
+        else
+            f.StCodice = interno.isEmpty() ? barre : interno;
+
+        // Discounts, quantity, unit, price, VAT and amount.
+        QStringList sconti;
+        for (const char *s : {"SC1", "SC2", "SC3"})
+            if (r.n(s) != 0)
+                sconti << formattaConMaschera(QStringLiteral("#,##0.##"), r.n(s));
+        f.StSconto = sconti.join(QStringLiteral(" - "));
+        const int decimali = libera ? 2 : std::max(0, r.i("UM_DECIMALI"));
+        FORMATTA_IMPORTO(decimali, c.QTA, f.DQTA);
+        if (c.QTA != 0 || !libera)
+            f.s_unita = r.t("UM_VENDITA").isEmpty() ? r.t("PEZZO") : r.t("UM_VENDITA");
+        const double prezzo = r.n("PREZZO");
+        if (prezzo != 0) {
+            if (t.maschera == QLatin1String("#,##0.00"))
+                FORMATTA_IMPORTO(IMPOSTAZIONI.CIFRE_DECIMALI, prezzo, f.DPREZZOUNITARIO);
+            else
+                f.DPREZZOUNITARIO = formattaConMaschera(t.maschera, prezzo);
+        }
+        const int codiceRiga = r.i("CODICE_IVA");
+        if (codiceRiga >= 1)
+            f.DDESCR_IVA = codici.codice(codiceRiga).DESCRIZIONE;
+        else if (!libera && !r.v("ART_IVA").isNull())
+            f.DDESCR_IVA = codici.codice(r.i("ART_IVA")).DESCRIZIONE;
+        if (importo != 0)
+            f.DTOTIMPORIGA = inMaschera(c.IVA_INCLUSA ? c.QTA * netto : importo, t.maschera);
+        else if (c.OMAGGIO)
+            f.DTOTIMPORIGA = QStringLiteral("(OMAGGIO)");
+        f.nota = NOTA_IN_HTML(r.v("TESTO").toString());
+        righe.append(f);
+    }
+    return righe;
+}
+
+ElencoDettIva DETTAGLIO_IVA_FATTURA(const TestataFattura &t, bool parcella)
+{
+    ElencoDettIva elenco;
+    int conteggio = 0;
+    if (!t.trovata)
+        return elenco;
+    db::Database &db = archivio();
+    const documenti::CodiciIva codici(db);
+    Riga r(kColonneRighe, daRighe(escludiLibere(parcella)) + ordineRighe(parcella), {t.CODICE_DOC});
+    while (r.next()) {
+        RECORD_CALCOLO_RIGA c = calcoloRiga(r, t, codici, true);
+        double netto = 0;
+        CALCOLA_IMPORTO_RIGA(c, netto);
+        documenti::AGGIUNGI_DETTAGLIO_IVA(elenco, conteggio, c.CODICE_IVA, c.IVA_RIGA, c.IMPORTO_RIGA);
+    }
+    if (t.SPT > 0) {
+        const documenti::SpeseVarie tr =
+            documenti::CALCOLA_SPESE_TRASPORTO(t.SPT, t.SP_TRASPORTO_IVA, t.COD_IVA_SP_TRASPORTO);
+        documenti::AGGIUNGI_DETTAGLIO_IVA(elenco, conteggio, tr.codiceIva, tr.iva, tr.imponibile);
+    }
+    if (!parcella && t.SP_INCASSO > 0 && !installazione::in({1065}))
+        documenti::AGGIUNGI_DETTAGLIO_IVA(elenco, conteggio, t.COD_IVA_SP_INCASSO,
+                                          t.SP_INCASSO / 100 * codici.codice(t.COD_IVA_SP_INCASSO).VALORE,
+                                          t.SP_INCASSO);
+    if (!parcella && t.SP_VARIE > 0) {
+        const documenti::SpeseVarie v = documenti::CALCOLA_SPESE_VARIE(t.SP_VARIE, t.SP_VARIE_DESCR);
+        documenti::AGGIUNGI_DETTAGLIO_IVA(elenco, conteggio, v.codiceIva, v.iva, v.imponibile);
+    }
+    return elenco;
+}
+
+namespace
+{
+
+// The due dates of the card as the two footer lines.
+void scadenze(int scheda, bool parcella, QString &riga1, QString &riga2)
+{
+    struct Scadenza {
+        QDate data;
+        double importo;
+        bool pagato;
+    };
+    QVector<Scadenza> elenco;
+    Riga r({QStringLiteral("DM_SCADENZA"), QStringLiteral("IMPORTO"), QStringLiteral("STATO")},
+           QStringLiteral("FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE"), {scheda});
+    while (r.next())
+        elenco.append({r.v("DM_SCADENZA").toDate(), r.n("IMPORTO"), r.b("STATO")});
+    const QString maschera = FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI;
+    const auto stato = [parcella](const Scadenza &s) {
+        if (s.pagato)
+            return QStringLiteral(" Pagato");
+        return !parcella && installazione::in({1116}) ? QString() : QStringLiteral(" ______ ");
+    };
+    const auto voce = [&](const Scadenza &s, bool parentesi) {
+        const QString base =
+            giorno(s.data) + QStringLiteral(" : ") + formattaConMaschera(maschera, s.importo);
+        if (installazione::in({1016}) && elenco.size() >= 3)
+            return base + QStringLiteral(" € ");
+        const QString testo = base + QStringLiteral(" €") + stato(s);
+        return parentesi ? QLatin1Char('(') + testo + QLatin1Char(')') : testo;
+    };
+    if (elenco.isEmpty())
+        return;
+    if (elenco.size() <= 2) {
+        riga1 = voce(elenco.at(0), parcella);
+        if (elenco.size() == 2)
+            riga2 = voce(elenco.at(1), true);
+        return;
+    }
+    QStringList prima, seconda;
+    for (int i = 0; i < elenco.size(); ++i)
+        (i < 2 ? prima : seconda) << voce(elenco.at(i), true);
+    riga1 = prima.join(QStringLiteral("; "));
+    riga2 = seconda.join(QStringLiteral("; "));
+}
+
+// The bank lines of the card: the presentation bank, or the customer's bank of the first due date
+// for a bank-receipt term.
+void banca(int scheda, int pagamento, int bancaPresentazione, int ditta, PiedeFattura &p)
+{
+    const bool riba =
+        bound::scalar(archivio(), QStringLiteral("SELECT RIBA FROM TB_PAGAMENTI WHERE CODICE = ?"),
+                      {pagamento})
+            .toBool();
+    const QStringList colonne{QStringLiteral("TB_BANCHE.BANCA"),     QStringLiteral("TB_BANCHE.SPORTELLO"),
+                              QStringLiteral("TB_BANCHE.INDIRIZZO"), QStringLiteral("TB_BANCHE.LOCALITA"),
+                              QStringLiteral("TB_BANCHE.PR"),        QStringLiteral("TB_BANCHE.ABI"),
+                              QStringLiteral("TB_BANCHE.CAB")};
+    if (!riba && bancaPresentazione > 0) {
+        Riga b(colonne + QStringList{QStringLiteral("TB_DITTA_BANCA.IBAN")},
+               QStringLiteral(
+                   "FROM TB_DITTA_BANCA INNER JOIN TB_BANCHE ON TB_BANCHE.CODICE = TB_DITTA_BANCA.COD_BANCA "
+                   "WHERE TB_DITTA_BANCA.COD_BANCA = ? AND TB_DITTA_BANCA.COD_DITTA = ?"),
+               {bancaPresentazione, ditta});
+        if (!b.next())
+            return;
+        const QString nome = b.t("BANCA"), sportello = b.t("SPORTELLO");
+        QString riga1;
+        if (nome.contains(QLatin1String("__")))
+            riga1 = sportello;
+        else
+            riga1 = sportello.isEmpty() ? nome : nome + QStringLiteral(" - ") + sportello;
+        QString riga2 = b.t("INDIRIZZO");
+        if (!b.t("LOCALITA").isEmpty())
+            riga2 += (riga2.isEmpty() ? QString() : QStringLiteral(" ")) + b.t("LOCALITA");
+        if (!b.t("PR").isEmpty())
+            riga2 += QStringLiteral(" (") + b.t("PR") + QLatin1Char(')');
+        p.banca = QStringList{riga1, riga2.trimmed(), QStringLiteral("IBAN : ") + b.t("IBAN")};
+        p.bancheDitta = false;
+    } else if (riba) {
+        Riga b(
+            colonne,
+            QStringLiteral(
+                "FROM TB_SCADENZIARIO INNER JOIN TB_BANCHE ON TB_BANCHE.CODICE = TB_SCADENZIARIO.COD_BANCA "
+                "WHERE TB_SCADENZIARIO.COD_DOCUMENTO = ? ORDER BY TB_SCADENZIARIO.ORDINE"),
+            {scheda});
+        if (!b.next())
+            return;
+        p.banca =
+            QStringList{b.t("BANCA") + QStringLiteral(" - ") + b.t("SPORTELLO"),
+                        b.t("INDIRIZZO") + QLatin1Char(' ') + b.t("LOCALITA") + QStringLiteral(" (") +
+                            b.t("PR") + QLatin1Char(')'),
+                        QStringLiteral("ABI : ") + b.t("ABI") + QStringLiteral(";  CAB : ") + b.t("CAB")};
+    }
+}
+
+} // namespace
+
+PiedeFattura PIEDE_FATTURA(const TestataFattura &t, bool parcella)
+{
+    PiedeFattura p;
+    if (!t.trovata)
+        return p;
+    const QString &m = t.maschera;
+    const QString formato = FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI;
+    const documenti::CodiciIva codici(archivio());
+
+    // The account card: withholding, bank and due dates.
+    double ritenuta = 0;
+    Riga s({QStringLiteral("CODICE"), QStringLiteral("RA_PERC"), QStringLiteral("RA_IMPORTO"),
+            QStringLiteral("COD_PAGAMENTO"), QStringLiteral("COD_BANCA_PRESENTAZIONE"),
+            QStringLiteral("COD_DITTA")},
+           QStringLiteral("FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ? ORDER BY CODICE"), {t.CODICE_DOC});
+    const bool scheda = s.next();
+    if (parcella)
+        p.ritenuta = QStringLiteral("RA :");
+    if (scheda) {
+        const QString perc = semplice(s.n("RA_PERC"));
+        if (parcella) {
+            ritenuta = s.n("RA_IMPORTO");
+            p.ritenuta = QStringLiteral("A dedurre ritenuta d'acconto del ") + perc +
+                         QStringLiteral("% :  ") + formattaConMaschera(formato, ritenuta);
+        } else if (installazione::in({1101})) {
+            ritenuta = s.n("RA_IMPORTO");
+            p.ritenuta = QStringLiteral("R.A. del ") + perc + QStringLiteral("% : -") + semplice(ritenuta);
+        }
+        banca(s.i("CODICE"), s.i("COD_PAGAMENTO"), s.i("COD_BANCA_PRESENTAZIONE"), s.i("COD_DITTA"), p);
+        scadenze(s.i("CODICE"), parcella, p.scadenza1, p.scadenza2);
+    }
+    if (!parcella && !installazione::in({1101}) && t.SP_BOLLI > 0)
+        p.bollo = QStringLiteral(" Bollo assolto virtualmente (**) : ") +
+                  formattaConMaschera(formato, t.SP_BOLLI) + QStringLiteral("€") +
+                  (t.FLAG_PA == 1 ? QStringLiteral(" (virtuale)") : QString());
+
+    // Costs as printed.
+    if (t.SPT > 0)
+        p.trasporto = formattaConMaschera(m, t.SPT) +
+                      (t.SP_TRASPORTO_IVA
+                           ? QString()
+                           : QStringLiteral(" + Iva ") + codici.codice(t.COD_IVA_SP_TRASPORTO).DESCRIZIONE);
+    if (!parcella && t.SP_INCASSO > 0)
+        p.incasso = formattaConMaschera(m, t.SP_INCASSO) +
+                    (installazione::in({1065})
+                         ? QString()
+                         : QStringLiteral(" + Iva ") + codici.codice(t.COD_IVA_SP_INCASSO).DESCRIZIONE);
+    if (!parcella && t.SP_VARIE > 0) {
+        const documenti::SpeseVarie v = documenti::CALCOLA_SPESE_VARIE(t.SP_VARIE, t.SP_VARIE_DESCR);
+        p.varieDidascalia = QStringLiteral("  ") +
+                            (t.SP_VARIE_DESCR.isEmpty() ? QStringLiteral("Spese Varie") : t.SP_VARIE_DESCR);
+        p.varie = formattaConMaschera(QStringLiteral("#,##0.00"), t.SP_VARIE) +
+                  (v.codiceIva == 0 ? QString()
+                                    : QStringLiteral(" + Iva ") + codici.codice(v.codiceIva).DESCRIZIONE);
+    }
+
+    // The VAT detail: each entry's VAT rounded, at most four rows printed, every entry counted.
+    ElencoDettIva dettaglio = DETTAGLIO_IVA_FATTURA(t, parcella);
+    double imponibile = 0, iva = 0;
+    for (int i = 0; i < dettaglio.size(); ++i) {
+        DettaglioIva &d = dettaglio[i];
+        if (d.IMPOSTA != 0)
+            d.IMPOSTA = ARROTONDA_SOGLIA(QStringLiteral("+"), IMPOSTAZIONI.CIFRE_DECIMALI, d.IMPOSTA);
+        imponibile += d.IMPONIBILE;
+        iva += d.IMPOSTA;
+        if (i >= 4)
+            continue;
+        RigaIva riga;
+        const QString natura = d.IVA.SDI_NATURA.trimmed();
+        riga.natura = natura.isEmpty() ? QString() : QLatin1Char('(') + natura + QLatin1Char(')');
+        riga.descrizione = d.IVA.DESCRIZIONE;
+        riga.imponibile = formattaConMaschera(m, d.IMPONIBILE);
+        riga.iva = formattaConMaschera(m, d.IMPOSTA);
+        if (i == 0 && d.IVA.DESCRIZIONE == QLatin1String("(Nessuno)") && (!parcella || d.IMPOSTA == 0))
+            riga = RigaIva{};
+        if (i == 1) {
+            if (!(d.IMPONIBILE > 0 || d.IMPOSTA > 0))
+                riga.descrizione.clear();
+            if (!(d.IMPONIBILE > 0))
+                riga.imponibile.clear();
+            if (!(d.IMPOSTA > 0))
+                riga.iva.clear();
+        }
+        p.righeIva.append(riga);
+    }
+
+    if (!parcella) {
+        p.totaleDidascalia = m == QLatin1String("#,##0") ? QStringLiteral("TOTALE FATTURA ")
+                             : t.DTIPO == 3              ? QStringLiteral("TOTALE (€) ")
+                                                         : QStringLiteral("TOTALE FATTURA (€) ");
+        p.totaleImponibile = ARROTONDA_DECIMALI(2, imponibile);
+        p.totaleIva = ARROTONDA_DECIMALI(2, iva);
+        p.totaleDocumento = p.totaleImponibile + p.totaleIva - ritenuta;
+        p.imponibile = formattaConMaschera(formato, p.totaleImponibile);
+        p.iva = p.totaleIva == 0 ? QString() : formattaConMaschera(formato, p.totaleIva);
+        p.totale = formattaConMaschera(formato, p.totaleDocumento);
+        return p;
+    }
+
+    // Fee note: fees, general expenses and contribution as the card computes them.
+    const double onorari = ARROTONDA_DECIMALI(2, imponibile);
+    const documenti::SpeseGenerali g = documenti::CALCOLA_SPESE_GENERALI(t.CODICE_DOC, t.DTIPO);
+    p.onorari = formattaConMaschera(formato, onorari);
+    if (t.FLAG_01 == 1) {
+        p.speseGeneraliDidascalia = QStringLiteral("Spese generali es art. 13 (") +
+                                    semplice(t.FLAG_01_VALORE) + QStringLiteral("% su onorari)");
+        p.speseGenerali = formattaConMaschera(formato, g.generali);
+    }
+    if (t.FLAG_02 == 1) {
+        p.contributoDidascalia = QStringLiteral("Contributo ") + semplice(t.FLAG_02_VALORE) +
+                                 QStringLiteral("% cassa di appartenenza :");
+        p.contributo = formattaConMaschera(formato, g.contributo);
+    }
+    p.totaleImponibile = ARROTONDA_DECIMALI(2, onorari + g.imponibile());
+    p.totaleIva = ARROTONDA_DECIMALI(2, iva + g.iva);
+    const double complessivo = p.totaleImponibile + p.totaleIva;
+    p.totaleDocumento = complessivo - ritenuta;
+    p.imponibile = formattaConMaschera(formato, p.totaleImponibile);
+    p.iva = formattaConMaschera(formato, p.totaleIva);
+    p.totaleComplessivo = formattaConMaschera(formato, complessivo);
+    p.totale = formattaConMaschera(formato, p.totaleDocumento);
+    return p;
+}
+
+} // namespace stampa
