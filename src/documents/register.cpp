@@ -2,6 +2,7 @@
 
 #include "core/base/installation.h"
 #include "core/shell/commands.h"
+#include "documents/forms/account_documents_form.h"
 #include "documents/forms/document_browser_form.h"
 #include "documents/forms/document_editor_form.h"
 #include "documents/forms/earlier_documents_window.h"
@@ -10,6 +11,8 @@
 #include "documents/forms/note_window.h"
 #include "documents/forms/type_chooser_form.h"
 #include "masterdata/account_browser.h"
+
+#include <QApplication>
 
 // The document computations run without windows; the document windows register here.
 void REGISTRA_FINESTRE_DOCUMENTI()
@@ -24,6 +27,14 @@ void REGISTRA_FINESTRE_DOCUMENTI()
         else if (tasto == Qt::Key_F6)
             CHIEDI_DOCUMENTI_PRECEDENTI(editor);
     };
+
+    // The documents of the account chosen in the account browser.
+    REGISTRA_COMANDO(ComandiAnagrafica::DOCUMENTI_VARI, [] {
+        TFRM_ALTRIDOC altri(QApplication::activeWindow());
+        altri.CODICE_ANAGRAFICA = ANAGRAFICA_CORRENTE.CODICE;
+        altri.TIPO_ANAGRAFICA = ANAGRAFICA_CORRENTE.COD_TIPO;
+        altri.exec();
+    });
 
     // The supplier orders from the main window's menu.
     REGISTRA_COMANDO(Comandi::ORDINI_DISTRIBUTORI, [] {

@@ -4,6 +4,7 @@
 #include "accounts/ledger.h"
 #include "core/records/records.h"
 #include "core/shell/commands.h"
+#include "documents/forms/header_card_form.h"
 #include "documents/printing.h"
 #include "masterdata/account_browser.h"
 #include "output/forms/attachments_form.h"
@@ -27,6 +28,14 @@ void REGISTRA_FINESTRE_USCITA()
         allegati.ANAGRAFICA = ANAGRAFICA_CORRENTE;
         allegati.exec();
     });
+    // The document header card's attachments: the document, no card.
+    TFRM_SCHEDA_005::allegati = [](QWidget *parent, int documento, const SCH_ANAGRAFICA &anagrafica) {
+        TFRM_ELENCO_DOCUMENTI_ESTERNI allegati(parent);
+        allegati.COD_DOCUMENTO = documento;
+        allegati.COD_SCHEDARIO = 0;
+        allegati.ANAGRAFICA = anagrafica;
+        allegati.exec();
+    };
     // The accounting card's "Esporta F.E." and "&Allegati".
     TFRM_SCHEDA_003::esportaFatturaElettronica = [](QWidget *padre, int documento) {
         TFRM_MODULO_PA fe(padre);
