@@ -55,7 +55,7 @@ void imposta(db::DataSet &d, const QString &campo, const QVariant &valore)
         (prima.isNull() && (valore.isNull() || valore.toString().isEmpty())) ||
         (!prima.isNull() && !valore.isNull() && prima.toString() == valore.toString()) ||
         (prima.typeId() != QMetaType::QString && !prima.isNull() && !valore.isNull() &&
-         qFuzzyCompare(1 + prima.toDouble(), 1 + valore.toDouble()) && valore.typeId() != QMetaType::QString);
+         qFuzzyCompare(1 + prima.value<double>(), 1 + valore.value<double>()) && valore.typeId() != QMetaType::QString);
     if (uguale)
         return;
     if (d.State() == db::DataSetState::Browse)

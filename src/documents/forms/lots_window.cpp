@@ -79,7 +79,7 @@ TW_SELEZIONALOTTO::TW_SELEZIONALOTTO(TFRM_001_DOCUMENTO *editor)
             return true;
         }
         if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int) {
-            r.richiesta = v.toDouble();
+            r.richiesta = v.value<double>();
             return true;
         }
         if (!testoNumerico(v.toString()))
