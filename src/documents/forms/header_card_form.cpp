@@ -51,11 +51,11 @@ void imposta(db::DataSet &d, const QString &campo, const QVariant &valore)
 {
     db::Field f = d.FieldByName(campo);
     const QVariant prima = f.Value();
-    const bool uguale =
-        (prima.isNull() && (valore.isNull() || valore.toString().isEmpty())) ||
-        (!prima.isNull() && !valore.isNull() && prima.toString() == valore.toString()) ||
-        (prima.typeId() != QMetaType::QString && !prima.isNull() && !valore.isNull() &&
-         qFuzzyCompare(1 + prima.value<double>(), 1 + valore.value<double>()) && valore.typeId() != QMetaType::QString);
+    const bool uguale = (prima.isNull() && (valore.isNull() || valore.toString().isEmpty())) ||
+                        (!prima.isNull() && !valore.isNull() && prima.toString() == valore.toString()) ||
+                        (prima.typeId() != QMetaType::QString && !prima.isNull() && !valore.isNull() &&
+                         qFuzzyCompare(1 + prima.value<double>(), 1 + valore.value<double>()) &&
+                         valore.typeId() != QMetaType::QString);
     if (uguale)
         return;
     if (d.State() == db::DataSetState::Browse)
