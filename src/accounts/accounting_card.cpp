@@ -169,9 +169,21 @@ void SchedaContabile::leggiPA()
 {
     datiPA = DatiPA();
     datiPAModificati = false;
+    IDENTIFICATIVO_SDI.clear();
+    DATA_CONSEGNA_SDI = QDate();
     const int documento = codiceDocumento();
     if (documento < 1)
         return;
+    bound::Rows ricevuta(
+        archivio(),
+        QStringLiteral("SELECT IDENTIFICATIVOSDI, DATAORARICEZIONE_SDI FROM TB_DOCUMENTI_COLLEGATI "
+                       "WHERE COD_DOCUMENTO = ?"),
+        {documento});
+    if (ricevuta.next()) {
+        IDENTIFICATIVO_SDI = ricevuta.text(0);
+        if (!ricevuta.isNull(1))
+            DATA_CONSEGNA_SDI = ricevuta.date(1);
+    }
     bound::Rows r(
         archivio(),
         QStringLiteral("SELECT CUP, CIG, PROGRESSIVO_INVIO, ESIGIBILITAIVA, FORMATOTRASMISSIONE FROM "

@@ -121,6 +121,10 @@ class SchedaContabile : public QObject
     // all documents, under the numbering lock. False when the state does not allow it.
     bool REINVIA_SDI();
     int statoSdi();
+    // The exchange system's receipt of the document's invoice: its identifier and delivery
+    // date (empty when there is no linked receipt).
+    QString IDENTIFICATIVO_SDI;
+    QDate DATA_CONSEGNA_SDI;
     // The agent row of the document, created on first showing of the "Avanzate" tab.
     void PREPARA_AGENTE(int agenteCorrente);
     // Reference documents the electronic invoice quotes (TB_DOCUMENTI rows whose

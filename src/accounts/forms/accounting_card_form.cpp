@@ -689,7 +689,13 @@ void TFRM_SCHEDA_003::mostraStatoSdi()
         m_archiviato->show();
         colore(m_archiviato, "navy");
     }
-    m_pannelloRicevuta->hide();
+    // the receipt of the exchange system, when the document has one linked
+    m_sdi->setText(m_scheda.IDENTIFICATIVO_SDI);
+    m_consegnatoIl->setText(m_scheda.DATA_CONSEGNA_SDI.isValid()
+                                ? m_scheda.DATA_CONSEGNA_SDI.toString(QStringLiteral("dd/MM/yyyy"))
+                                : QString());
+    m_pannelloRicevuta->setVisible(!m_scheda.IDENTIFICATIVO_SDI.isEmpty() ||
+                                   m_scheda.DATA_CONSEGNA_SDI.isValid());
 }
 
 void TFRM_SCHEDA_003::DS_MOVIMENTODataChange()
