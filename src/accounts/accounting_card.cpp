@@ -2,6 +2,7 @@
 
 #include "accounts/due_dates.h"
 #include "accounts/posting.h"
+#include "core/base/conversions.h"
 #include "core/base/log.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
@@ -9,6 +10,7 @@
 #include "core/records/codes.h"
 #include "core/records/loaders_accounts.h"
 #include "core/records/loaders_documents.h"
+#include "core/services/barcodes.h"
 #include "documents/computations.h"
 
 #include <QDate>
@@ -167,9 +169,21 @@ void SchedaContabile::leggiPA()
 {
     datiPA = DatiPA();
     datiPAModificati = false;
+    IDENTIFICATIVO_SDI.clear();
+    DATA_CONSEGNA_SDI = QDate();
     const int documento = codiceDocumento();
     if (documento < 1)
         return;
+    bound::Rows ricevuta(
+        archivio(),
+        QStringLiteral("SELECT IDENTIFICATIVOSDI, DATAORARICEZIONE_SDI FROM TB_DOCUMENTI_COLLEGATI "
+                       "WHERE COD_DOCUMENTO = ?"),
+        {documento});
+    if (ricevuta.next()) {
+        IDENTIFICATIVO_SDI = ricevuta.text(0);
+        if (!ricevuta.isNull(1))
+            DATA_CONSEGNA_SDI = ricevuta.date(1);
+    }
     bound::Rows r(
         archivio(),
         QStringLiteral("SELECT CUP, CIG, PROGRESSIVO_INVIO, ESIGIBILITAIVA, FORMATOTRASMISSIONE FROM "
@@ -900,6 +914,90 @@ QStringList SchedaContabile::ELIMINA_SCHEDA()
     QTBSchedario.Close();
     QDocumenti.Close();
     return memo;
+}
+
+QStringList SchedaContabile::TESTO_SOLLECITO(int numeroAvviso)
+{
+    db::Database &d = archivio();
+    const auto colonna = [](const QString &testo, int n) {
+        QString r;
+        TAGLIA_E_RIEMPI_A_DESTRA(testo, n, r);
+        return r;
+    };
+    const int parte = QTBSchedario.FieldByName(campo("ANAGRAFICA")).AsInteger();
+    const QString termine =
+        bound::scalar(d, QStringLiteral("SELECT PAGA_DESCR FROM TB_PAGAMENTI WHERE CODICE = ?"),
+                      {QTBSchedario.FieldByName(campo("COD_PAGAMENTO")).AsInteger()})
+            .toString();
+    QStringList righe{
+        QStringLiteral("Spett.le , ") + anagrafica.NOMINATIVO + QStringLiteral(", ") + anagrafica.MRAGSOC2,
+        QString(), QStringLiteral("Modalità di pagamento concordata : ") + termine,
+        QStringLiteral("Dall'esame della Vostra situazione contabile si evidenzia alla data odierna cifra "
+                       "di scaduto :"),
+        QStringLiteral("|") + colonna(QStringLiteral("FATTURA N."), 10) + QStringLiteral("|") +
+            colonna(QStringLiteral("DEL"), 10) + QStringLiteral("|") +
+            colonna(QStringLiteral("IMPORTO"), 16) + QStringLiteral("|") +
+            colonna(QStringLiteral("SCADUTO"), 10) + QStringLiteral("|")};
+    QString condizione;
+    if (IMPOSTAZIONI.ZUPCOD == 1012)
+        condizione =
+            QStringLiteral(" WHERE TB_SCHEDARIO.ANAGRAFICA = ? AND TB_SCHEDARIO.COD_TIPOSCADENZA = 2 AND "
+                           "COALESCE(TB_SCADENZIARIO.STATO, 0) = 0");
+    else if (IMPOSTAZIONI.ZUPCOD == 1116)
+        condizione = QStringLiteral(" WHERE TB_SCHEDARIO.ANAGRAFICA = ? AND TB_SCHEDARIO.COD_TIPO = 1");
+    double totale = 0;
+    if (!condizione.isEmpty()) {
+        bound::Rows r(
+            d,
+            QStringLiteral("SELECT TB_SCHEDARIO.NUM_MOVIMENTO, TB_SCHEDARIO.DATA_MOVIMENTO, "
+                           "TB_SCADENZIARIO.IMPORTO, TB_SCADENZIARIO.DM_SCADENZA FROM TB_SCADENZIARIO INNER "
+                           "JOIN TB_SCHEDARIO ON TB_SCADENZIARIO.COD_DOCUMENTO = TB_SCHEDARIO.CODICE") +
+                condizione + QStringLiteral(" ORDER BY TB_SCADENZIARIO.DM_SCADENZA"),
+            {parte});
+        while (r.next()) {
+            righe << QStringLiteral("|") + colonna(r.text(0), 10) + QStringLiteral("|") +
+                         colonna(r.date(1).toString(QStringLiteral("dd/MM/yyyy")), 10) + QStringLiteral("|") +
+                         RIEMPI_STRINGA_A_SINISTRA(formattaConMaschera(FORMATO_IMPORTI, r.number(2)), 16,
+                                                   QStringLiteral(" ")) +
+                         QStringLiteral("|") + colonna(r.date(3).toString(QStringLiteral("dd/MM/yyyy")), 10) +
+                         QStringLiteral("|");
+            totale += r.number(2);
+        }
+    }
+    righe << QString()
+          << QStringLiteral("Importo TOTALE A SALDO : ") + formattaConMaschera(FORMATO_IMPORTI, totale)
+          << QString()
+          << QStringLiteral(
+                 "Se nel frattempo avete provveduto al pagamento Vi preghiamo di ritenere nullo il sollecito")
+          << QStringLiteral("e indicarcene gli estremi.") << QString()
+          << QStringLiteral("Certi di una fattiva collaborazione distintamente ");
+    // the signature: the company's own data
+    bound::Rows ditta(
+        d,
+        QStringLiteral("SELECT RAGSOC, FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, FISC_PROV, TEL, PIVA "
+                       "FROM TB_DITTA WHERE CODICE = ?"),
+        {IMPOSTAZIONI.CODICEDITTA});
+    const bool trovata = ditta.next();
+    if (IMPOSTAZIONI.ZUPCOD == 1012) {
+        const QString iban =
+            bound::scalar(d, QStringLiteral("SELECT MIN(IBAN) FROM TB_DITTA_BANCA WHERE COD_DITTA = ?"),
+                          {IMPOSTAZIONI.CODICEDITTA})
+                .toString();
+        righe << (trovata ? ditta.text(0) : QString())
+              << (trovata ? ditta.text(1) + QLatin1Char(' ') + ditta.text(2) + QStringLiteral(" - ") +
+                                ditta.text(3) + QLatin1Char(' ') + ditta.text(4) + QStringLiteral(" (") +
+                                ditta.text(5) + QLatin1Char(')')
+                          : QString())
+              << QStringLiteral("Tel. ") + (trovata ? ditta.text(6) : QString()) +
+                     QStringLiteral(" - P.ta iva ") + (trovata ? ditta.text(7) : QString())
+              << QString() << QStringLiteral("Iban : ") + iban << QString();
+    } else {
+        righe << (trovata ? ditta.text(0) : QString()) << QString() << QString() << QString();
+    }
+    righe << QString()
+          << QStringLiteral("AVVISO N° : ") +
+                 QString::number(numeroAvviso).rightJustified(6, QLatin1Char('0'));
+    return righe;
 }
 
 QString SchedaContabile::NOME_PDF_MAIL()

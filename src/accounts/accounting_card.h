@@ -29,6 +29,7 @@ namespace contabilita
 
 inline const QString DOMANDA_ELIMINA_SCHEDA = QStringLiteral("Vuoi eliminare la scheda contabile ?");
 inline const QString DOMANDA_REINVIO_SDI = QStringLiteral("Vuoi REINVIARE la fattura ? ");
+inline const QString DOMANDA_SOLLECITO = QStringLiteral("Vuoi Inviare il sollecito ?");
 inline const QString DOMANDA_INVIO_MAIL = QStringLiteral("Vuoi inviare il documento per mail");
 inline const QString MSG_MAIL_NON_STAMPATO =
     QStringLiteral("Il documento non è stato stampato in PDF: la mail non è stata preparata.");
@@ -120,6 +121,10 @@ class SchedaContabile : public QObject
     // all documents, under the numbering lock. False when the state does not allow it.
     bool REINVIA_SDI();
     int statoSdi();
+    // The exchange system's receipt of the document's invoice: its identifier and delivery
+    // date (empty when there is no linked receipt).
+    QString IDENTIFICATIVO_SDI;
+    QDate DATA_CONSEGNA_SDI;
     // The agent row of the document, created on first showing of the "Avanzate" tab.
     void PREPARA_AGENTE(int agenteCorrente);
     // Reference documents the electronic invoice quotes (TB_DOCUMENTI rows whose
@@ -135,6 +140,10 @@ class SchedaContabile : public QObject
     // Deletes the card with its document and everything keyed by them, in one transaction;
     // returns the memo lines (also written to the ".log" file after the commit).
     QStringList ELIMINA_SCHEDA();
+
+    // The payment reminder letter to the card's party (installations 1012 and 1116): its due
+    // dates, their total and the signature; the notice number is the caller's.
+    QStringList TESTO_SOLLECITO(int numeroAvviso);
 
     // Mail of the document as a PDF: the file name in the transfer folder.
     QString NOME_PDF_MAIL();

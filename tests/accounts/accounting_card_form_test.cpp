@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -72,6 +73,17 @@ TEST_P(FinestraScheda, NotaSalvataSenzaToccareLeScadenze)
                {scheda})
             .toInt(),
         1);
+    EXPECT_FALSE(w<QFrame>(f, "PANNELLO_RICEVUTA")->isVisible());
+
+    // a linked receipt of the exchange system shows its identifier and delivery date
+    esegui(s("INSERT INTO TB_DOCUMENTI_COLLEGATI (COD_DOCUMENTO, COD_SCHEDARIO, LINK_DOCUMENTO, "
+             "IDENTIFICATIVOSDI, "
+             "DATAORARICEZIONE_SDI) VALUES (?, ?, 'fe.xml', '123456789', ?)"),
+           {doc, scheda, bound::day(QDate(2025, 1, 20))});
+    f.APRI_SCHEDA_CONTABILE(scheda, false);
+    EXPECT_TRUE(w<QFrame>(f, "PANNELLO_RICEVUTA")->isVisible());
+    EXPECT_EQ(w<QLabel>(f, "L_IDENTIFICATIVO_SDI")->text(), s("123456789"));
+    EXPECT_EQ(w<QLabel>(f, "L_DATA_CONSEGNA")->text(), s("20/01/2025"));
     EXPECT_FALSE(f.APRI_SCHEDA_CONTABILE(424242, false));
 }
 

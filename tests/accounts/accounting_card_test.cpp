@@ -460,6 +460,34 @@ TEST_P(Scheda, EliminazioneConTuttoCioCheVieneDallaScheda)
         s("U_SCHEDA_003: -> Eliminazione della scheda contabile (COD_DOCUMENTO:%1)").arg(scheda)));
 }
 
+// The reminder of 1116 lists every due date of the party's invoices, paid or not; that of 1012
+// only the unpaid ones of cards whose COD_TIPOSCADENZA is 2.
+TEST_P(Scheda, SollecitoPerInstallazione)
+{
+    const int prima = fattura(3, 50);
+    const int seconda = fattura(2, 50);
+    esegui(s("UPDATE TB_SCADENZIARIO SET STATO = 1 WHERE COD_DOCUMENTO = ? AND ORDINE = 1"), {prima});
+    esegui(s("UPDATE TB_SCHEDARIO SET COD_TIPOSCADENZA = 2 WHERE CODICE = ?"), {prima});
+    SchedaContabile c;
+    c.APRI_SCHEDA_CONTABILE(seconda, false);
+    const auto righeScadenze = [](const QStringList &lettera) {
+        int n = 0;
+        for (const QString &r : lettera)
+            if (r.startsWith(QLatin1Char('|')))
+                ++n;
+        return n - 1; // the header
+    };
+    IMPOSTAZIONI.ZUPCOD = 1116;
+    QStringList lettera = c.TESTO_SOLLECITO(42);
+    EXPECT_EQ(righeScadenze(lettera), 4);
+    EXPECT_TRUE(lettera.contains(s("Importo TOTALE A SALDO : 2.440,00")));
+    EXPECT_EQ(lettera.last(), s("AVVISO N° : 000042"));
+    IMPOSTAZIONI.ZUPCOD = 1012;
+    lettera = c.TESTO_SOLLECITO(42);
+    EXPECT_EQ(righeScadenze(lettera), 2);
+    EXPECT_EQ(lettera[4], s("|FATTURA N.|DEL       |IMPORTO         |SCADUTO   |"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backend, Scheda, ::testing::ValuesIn(testdb::availableBackends()),
                          testdb::BackendName());
 

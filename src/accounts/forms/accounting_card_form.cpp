@@ -10,6 +10,7 @@
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/records/loaders_documents.h"
+#include "core/services/random_number.h"
 #include "core/services/siblings.h"
 #include "core/ui/combo_loaders.h"
 #include "core/ui/decimal_fields.h"
@@ -40,6 +41,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QThread>
 #include <QVBoxLayout>
 
 std::function<void(QWidget *, int)> TFRM_SCHEDA_003::esportaFatturaElettronica;
@@ -454,6 +456,8 @@ void TFRM_SCHEDA_003::costruisci()
             &TFRM_SCHEDA_003::SpeedButton1Click);
     m_elimina->setToolTip(QStringLiteral("Eliminazione scheda contabile"));
     comando(m_pdf, QStringLiteral("SB_PDF"), QStringLiteral("&Genera PDF"), &TFRM_SCHEDA_003::SB_PDFClick);
+    comando(m_sollecito, QStringLiteral("SB_SOLLECITO"), QStringLiteral("&Sollecito"),
+            &TFRM_SCHEDA_003::SB_SOLLECITOClick);
     comando(m_registra, QStringLiteral("SB_REGISTRA"), QStringLiteral("Registra Pagamento"),
             &TFRM_SCHEDA_003::SB_REGISTRAClick);
     comando(m_esportaPa, QStringLiteral("SB_ESPORTA_PA"), QStringLiteral("Esporta F.E."),
@@ -685,7 +689,13 @@ void TFRM_SCHEDA_003::mostraStatoSdi()
         m_archiviato->show();
         colore(m_archiviato, "navy");
     }
-    m_pannelloRicevuta->hide();
+    // the receipt of the exchange system, when the document has one linked
+    m_sdi->setText(m_scheda.IDENTIFICATIVO_SDI);
+    m_consegnatoIl->setText(m_scheda.DATA_CONSEGNA_SDI.isValid()
+                                ? m_scheda.DATA_CONSEGNA_SDI.toString(QStringLiteral("dd/MM/yyyy"))
+                                : QString());
+    m_pannelloRicevuta->setVisible(!m_scheda.IDENTIFICATIVO_SDI.isEmpty() ||
+                                   m_scheda.DATA_CONSEGNA_SDI.isValid());
 }
 
 void TFRM_SCHEDA_003::DS_MOVIMENTODataChange()
@@ -736,6 +746,8 @@ void TFRM_SCHEDA_003::aggiornaComandi()
                             static_cast<bool>(esportaFatturaElettronica));
     if (cliFor == QLatin1String("F"))
         m_pdf->hide();
+    m_sollecito->setVisible((IMPOSTAZIONI.ZUPCOD == 1012 || IMPOSTAZIONI.ZUPCOD == 1116) &&
+                            cliFor == QLatin1String("F"));
     m_riepilogo->setVisible(IMPOSTAZIONI.ZUPCOD == 1014 && tipo == 5 &&
                             !PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_002.exe")).isEmpty());
     m_notaDocumento->setVisible(conDocumento);
@@ -1019,6 +1031,26 @@ void TFRM_SCHEDA_003::SB_STATO_INVIATAClick()
     m_scheda.REINVIA_SDI();
     m_scartato->hide();
     mostraPA();
+}
+
+void TFRM_SCHEDA_003::SB_SOLLECITOClick()
+{
+    if (!NOTIFICA().confirm(contabilita::DOMANDA_SOLLECITO))
+        return;
+    QString indirizzo = m_scheda.anagrafica.E_MAIL;
+    if (!NOTIFICA().input(QStringLiteral("Email "), QStringLiteral("Email di spedizione"), indirizzo))
+        return;
+    const QStringList lettera = m_scheda.TESTO_SOLLECITO(GENERA_NUMERO_CASUALE(19899));
+    QString cartella = IMPOSTAZIONI.DIR_TRASFERIMENTO;
+    if (!cartella.isEmpty() && !cartella.endsWith(QLatin1Char('/')) && !cartella.endsWith(QLatin1Char('\\')))
+        cartella += QLatin1Char('/');
+    const QString richiesta = cartella + QStringLiteral("DOCUMENTO_") +
+                              QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                              QStringLiteral(".TXT");
+    SCRIVI_RICHIESTA_MAIL(indirizzo.trimmed(), richiesta, {}, QStringLiteral("SOLLECITO PAGAMENTI"), lettera);
+    ESEGUI_PROGRAMMA_FRATELLO(QStringLiteral("ZUP_BATCH_MAIL.exe"));
+    QThread::msleep(250);
+    QFile::remove(richiesta);
 }
 
 void TFRM_SCHEDA_003::SB_REGISTRAClick()

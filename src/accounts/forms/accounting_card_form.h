@@ -73,6 +73,7 @@ class TFRM_SCHEDA_003 : public QDialog
     void SpeedButton1Click(); // "&Elimina"
     void SB_PDFClick();
     void SB_STATO_INVIATAClick();
+    void SB_SOLLECITOClick();
     void SB_REGISTRAClick();
     void SB_ESPORTA_PAClick();
     void S_ELENCO_DOCClick();
@@ -185,6 +186,7 @@ class TFRM_SCHEDA_003 : public QDialog
     QPushButton *m_suddivisione = nullptr;
     QPushButton *m_elimina = nullptr;
     QPushButton *m_pdf = nullptr;
+    QPushButton *m_sollecito = nullptr;
     QPushButton *m_registra = nullptr;
     QPushButton *m_esportaPa = nullptr;
     QPushButton *m_allegati = nullptr;
