@@ -6,6 +6,7 @@
 #include "masterdata/account_browser.h"
 #include "output/forms/attachments_form.h"
 #include "output/forms/print_dispatch.h"
+#include "output/forms/small_prints.h"
 
 #include <QApplication>
 
@@ -22,5 +23,11 @@ void REGISTRA_FINESTRE_USCITA()
         allegati.COD_SCHEDARIO = 0;
         allegati.ANAGRAFICA = ANAGRAFICA_CORRENTE;
         allegati.exec();
+    });
+    // The account browser's goods delivered to the chosen account.
+    REGISTRA_COMANDO(ComandiAnagrafica::STAMPA_CONSEGNATO, [] {
+        TFRM_STAMPA_CONSEGNE consegne(QApplication::activeWindow());
+        consegne.CODICE_ANAGRAFICA = ANAGRAFICA_CORRENTE.CODICE;
+        consegne.exec();
     });
 }

@@ -15,7 +15,8 @@ class Riga
 {
   public:
     Riga(const QStringList &colonne, const QString &da, const QVariantList &valori)
-        : m_rows(archivio(), QStringLiteral("SELECT ") + colonne.join(QStringLiteral(", ")) + QLatin1Char(' ') + da,
+        : m_rows(archivio(),
+                 QStringLiteral("SELECT ") + colonne.join(QStringLiteral(", ")) + QLatin1Char(' ') + da,
                  valori)
     {
         for (int i = 0; i < colonne.size(); ++i) {

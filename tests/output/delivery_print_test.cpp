@@ -62,12 +62,16 @@ TEST_P(StampaDdt, TrePagineConQuantitaETotaliDelDocumento)
     double iva = 0, imponibile = 0, totale = 0, trasporto = 0;
     documenti::CALCOLA_TOTALI_DOCUMENTO(doc, iva, imponibile, totale, trasporto, unita);
     EXPECT_FALSE(pagine[1].contains(s("IMPORTI TOTALI")));
-    EXPECT_TRUE(righeCon(pagine[2], s("Imponibile :")).value(0).endsWith(report::formatNumber(imponibile, s("#,##0.00"))));
-    EXPECT_TRUE(righeCon(pagine[2], s("Totale :")).value(0).endsWith(report::formatNumber(totale, s("#,##0.00"))));
+    EXPECT_TRUE(righeCon(pagine[2], s("Imponibile :"))
+                    .value(0)
+                    .endsWith(report::formatNumber(imponibile, s("#,##0.00"))));
+    EXPECT_TRUE(
+        righeCon(pagine[2], s("Totale :")).value(0).endsWith(report::formatNumber(totale, s("#,##0.00"))));
     double quantita = 0;
     for (int i = 1; i <= n; ++i)
         quantita += i == 2 ? 2 : 1 + i % 3;
-    EXPECT_TRUE(righeCon(pagine[2], s("QUANTITA'")).value(0).contains(report::formatNumber(quantita, s("#,##0.00"))));
+    EXPECT_TRUE(
+        righeCon(pagine[2], s("QUANTITA'")).value(0).contains(report::formatNumber(quantita, s("#,##0.00"))));
     EXPECT_TRUE(tutto.contains(s("Causale del trasporto : Vendita")));
     EXPECT_TRUE(tutto.contains(s("VETTORE : Trasporti Celeri Perù s.r.l. Tel. 06 1234")));
 
@@ -75,7 +79,8 @@ TEST_P(StampaDdt, TrePagineConQuantitaETotaliDelDocumento)
     EXPECT_EQ(overlappingWords(parole), QStringList());
     EXPECT_EQ(wordsOutside(parole, 10), QStringList());
     const report::ColumnBox c = f.Colonne().at(f.ColonneNomi().indexOf(s("Descrizione")));
-    const double da = mmPunti(10) + c.Left * POINTS_PER_UNIT, a = mmPunti(10) + (c.Left + c.Width) * POINTS_PER_UNIT;
+    const double da = mmPunti(10) + c.Left * POINTS_PER_UNIT,
+                 a = mmPunti(10) + (c.Left + c.Width) * POINTS_PER_UNIT;
     for (const Word &w : parole)
         if (stampe::kTitoloLungo.contains(w.text) && w.text.size() > 4) {
             EXPECT_GE(w.xMin, da - 0.5) << qPrintable(w.text);
@@ -87,18 +92,21 @@ TEST_P(StampaDdt, ResaOmaggioEDestinazione)
 {
     soldi::Testata t;
     t.tipo = 3;
-    const int doc = documento(t, {{.prezzo = 10, .qta = 2, .omaggio = true}, {.prezzo = 20, .qta = 1, .sc3 = 10}});
+    const int doc =
+        documento(t, {{.prezzo = 10, .qta = 2, .omaggio = true}, {.prezzo = 20, .qta = 1, .sc3 = 10}});
     esegui(s("UPDATE TB_DOCUMENTI SET RESA = 1, COD_DESTMERCE = 62 WHERE CODICE = ?"), {doc});
-    esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COGNOME, NOME, FISC_VIA, FISC_NCIV, CAP, "
-             "FISC_LOCALITA, FISC_PROV) VALUES (62, 'C', '', 'Bellèzza', 'Niccolò', 'Via Verdi', '7', '40100', "
-             "'Bologna', 'BO')"));
+    esegui(
+        s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COGNOME, NOME, FISC_VIA, FISC_NCIV, CAP, "
+          "FISC_LOCALITA, FISC_PROV) VALUES (62, 'C', '', 'Bellèzza', 'Niccolò', 'Via Verdi', '7', '40100', "
+          "'Bologna', 'BO')"));
     TFRM_STAMPA002 f;
     QString testo = stampa(doc, f).join(QString());
     EXPECT_TRUE(testo.contains(s("RESA")));
     EXPECT_TRUE(testo.contains(s("R N. 1 del 15/01/2025")));
     EXPECT_FALSE(testo.contains(s("D.P.R. 472")));
     EXPECT_TRUE(righeCon(testo, s("riga - OMAGGIO")).value(0).startsWith(s("2 PZ riga - OMAGGIO")));
-    EXPECT_EQ(f.Testata().destinazione, QStringList({s("Bellèzza Niccolò"), QString(), s("Via Verdi, 7"), s("40100 Bologna (BO)")}));
+    EXPECT_EQ(f.Testata().destinazione,
+              QStringList({s("Bellèzza Niccolò"), QString(), s("Via Verdi, 7"), s("40100 Bologna (BO)")}));
     EXPECT_TRUE(testo.contains(s("40100 Bologna (BO)")));
     EXPECT_FALSE(testo.contains(s("IMPORTI TOTALI"))); // neither the setting nor the document asks
 
@@ -119,8 +127,8 @@ TEST_P(StampaDdt, ValorizzatoPerInstallazione)
         bool prezzi;
         const char *colonna;
     } casi[] = {
-        {1000, {}, true, "Imp. unit."},  {1012, {false}, false, ""}, {1012, {true}, true, "Imp. unit."},
-        {1006, {}, false, ""},           {1027, {}, true, "Prezzo"},
+        {1000, {}, true, "Imp. unit."}, {1012, {false}, false, ""}, {1012, {true}, true, "Imp. unit."},
+        {1006, {}, false, ""},          {1027, {}, true, "Prezzo"},
     };
     for (const auto &c : casi) {
         SCOPED_TRACE(c.zupcod);
@@ -131,7 +139,8 @@ TEST_P(StampaDdt, ValorizzatoPerInstallazione)
         const QString testo = stampa(doc, f).join(QString());
         EXPECT_EQ(f.Valorizzato(), c.prezzi);
         EXPECT_EQ(testo.contains(s("25,00")), c.prezzi);
-        EXPECT_EQ(messaggi->messages.contains(s("Vuoi stampare il ddt valorizzato ?")), !c.risposte.isEmpty());
+        EXPECT_EQ(messaggi->messages.contains(s("Vuoi stampare il ddt valorizzato ?")),
+                  !c.risposte.isEmpty());
         if (c.prezzi) {
             EXPECT_TRUE(f.ColonneNomi().contains(s(c.colonna)));
         }
@@ -151,7 +160,8 @@ TEST_P(StampaDdt, PackingListConCodiceABarreECorriere)
     t.ivaTrasporto = 1;
     const int doc = documento(t, {{.prezzo = 100, .qta = 1}});
     for (int i = 0; i < 2; ++i)
-        esegui(s("INSERT INTO TB_DOCUMENTI_CORRIERE (COD_DOCUMENTO, VABLNP, VABLNA, VABNRS, VABNSP, VABZNC) VALUES "
+        esegui(s("INSERT INTO TB_DOCUMENTI_CORRIERE (COD_DOCUMENTO, VABLNP, VABLNA, VABNRS, VABNSP, VABZNC) "
+                 "VALUES "
                  "(?, 11, 22, 33, ?, 5)"),
                {doc, 400 + i});
     TFRM_STAMPA_PACKING_LIST f;
@@ -163,7 +173,7 @@ TEST_P(StampaDdt, PackingListConCodiceABarreECorriere)
     EXPECT_TRUE(testo.contains(s("%1:11.22.33.0000401.5").arg(doc, 7, 10, QLatin1Char('0'))));
 
     QProcess::execute(s("pdftoppm"), {s("-r"), s("300"), s("-png"), s("-f"), s("1"), s("-singlefile"),
-                                       pdf(s("packing.pdf")), pdf(s("packing"))});
+                                      pdf(s("packing.pdf")), pdf(s("packing"))});
     const QString letto = run(s("zbarimg"), {s("-q"), pdf(s("packing.png"))}).trimmed();
     const QString codice = s("%1").arg(doc, 7, 10, QLatin1Char('0'));
     EXPECT_TRUE(letto.startsWith(s("EAN-8:") + codice)) << qPrintable(letto);
@@ -173,7 +183,7 @@ TEST_P(StampaDdt, PackingListConCodiceABarreECorriere)
     esegui(s("UPDATE TB_MOVIMENTO SET COD_DOCUMENTO = 12345678 WHERE COD_DOCUMENTO = ?"), {doc});
     stampa(12345678, f, s("packing.pdf"));
     QProcess::execute(s("pdftoppm"), {s("-r"), s("300"), s("-png"), s("-f"), s("1"), s("-singlefile"),
-                                       pdf(s("packing.pdf")), pdf(s("packing"))});
+                                      pdf(s("packing.pdf")), pdf(s("packing"))});
     EXPECT_EQ(run(s("zbarimg"), {s("-q"), pdf(s("packing.png"))}).trimmed(), QString());
 }
 

@@ -50,8 +50,8 @@ report::Letterhead intestazione(int ditta, int zupcodDitta)
     const QHash<QString, QString> d = LEGGI_DATI_DITTA(ditta);
     const auto v = [&d](const char *c) { return d.value(QLatin1String(c)).trimmed(); };
     l.Name = v("RAGSOC");
-    l.Lines = QStringList{v("RAGSOC2"), v("FINDIRIZZO"), v("FISC_02"), v("S_TFX"), v("P_PIVA"), v("EMAIL"),
-                          v("HTTP_SITO")};
+    l.Lines = QStringList{v("RAGSOC2"), v("FINDIRIZZO"), v("FISC_02"),  v("S_TFX"),
+                          v("P_PIVA"),  v("EMAIL"),      v("HTTP_SITO")};
     l.Lines.removeAll(QString());
     l.LineSize = 8;
     l.Logo = v("LOGO");
@@ -85,13 +85,15 @@ void TFRM_STAMPA002::prepara()
     const stampa::TestataDdt &t = m_testata;
     report::RowList<stampa::RigaDdt> righe(stampa::RIGHE_DDT(COD_DOCUMENTO_STAMPA, t, packing));
     const Prezzi modo = prezzi(packing);
-    m_valorizzato = modo == Prezzi::Mostrati || modo == Prezzi::PrezzoTotale ||
-                    (modo == Prezzi::Domanda && NOTIFICA().confirm(QStringLiteral("Vuoi stampare il ddt valorizzato ?")));
+    m_valorizzato =
+        modo == Prezzi::Mostrati || modo == Prezzi::PrezzoTotale ||
+        (modo == Prezzi::Domanda && NOTIFICA().confirm(QStringLiteral("Vuoi stampare il ddt valorizzato ?")));
     const double W = r.PageWidth();
     const double meta = W * 0.52;
 
     report::Listing l;
-    l.Title = packing ? QStringLiteral("Documento di spedizione") : QStringLiteral("STAMPA DOCUMENTO DI TRASPORTO");
+    l.Title =
+        packing ? QStringLiteral("Documento di spedizione") : QStringLiteral("STAMPA DOCUMENTO DI TRASPORTO");
     l.FontSize = 8;
     if (t.trovata)
         l.Company = intestazione(t.COD_DITTA, t.zupcodDitta);
@@ -126,7 +128,9 @@ void TFRM_STAMPA002::prepara()
     QStringList destinazione = t.destinazione;
     destinazione.removeAll(QString());
     if (!destinazione.isEmpty()) {
-        destra.push_back(riga(QStringLiteral("LUOGO DI DESTINAZIONE (se diverso dall'indirizzodel cessionario) E VARIAZIONI"), 6, true));
+        destra.push_back(riga(
+            QStringLiteral("LUOGO DI DESTINAZIONE (se diverso dall'indirizzodel cessionario) E VARIAZIONI"),
+            6, true));
         for (const QString &x : std::as_const(t.destinazione))
             destra.push_back(riga(x, 9));
     }
@@ -148,7 +152,10 @@ void TFRM_STAMPA002::prepara()
     const bool prezzoTotale = modo == Prezzi::PrezzoTotale;
     l.Columns = {
         numero(QStringLiteral("Q.tà"), campo(&stampa::RigaDdt::StQTA)),
-        {.Heading = QString(), .Value = campo(&stampa::RigaDdt::StPezzo), .Width = mm(8), .Fitting = Fit::Wrap,
+        {.Heading = QString(),
+         .Value = campo(&stampa::RigaDdt::StPezzo),
+         .Width = mm(8),
+         .Fitting = Fit::Wrap,
          .Grows = false},
         {.Heading = QStringLiteral("Codice"),
          .Value = campo(&stampa::RigaDdt::CIB),
@@ -162,8 +169,8 @@ void TFRM_STAMPA002::prepara()
          }),
          .Width = mm(60),
          .Fitting = Fit::Wrap},
-        numero(prezzoTotale ? QStringLiteral("Prezzo") : QStringLiteral("Imp. unit."), campo(&stampa::RigaDdt::DPREZZO),
-               m_valorizzato),
+        numero(prezzoTotale ? QStringLiteral("Prezzo") : QStringLiteral("Imp. unit."),
+               campo(&stampa::RigaDdt::DPREZZO), m_valorizzato),
         {.Heading = QStringLiteral("Sconti"),
          .Value = campo(&stampa::RigaDdt::sconti),
          .Width = mm(12),
@@ -178,8 +185,8 @@ void TFRM_STAMPA002::prepara()
          .Fitting = Fit::Free,
          .Grows = false,
          .Enabled = m_valorizzato && !prezzoTotale && installazione::in({1012})},
-        numero(prezzoTotale ? QStringLiteral("Totale") : QStringLiteral("Impon."), campo(&stampa::RigaDdt::DTOT_IMP),
-               m_valorizzato),
+        numero(prezzoTotale ? QStringLiteral("Totale") : QStringLiteral("Impon."),
+               campo(&stampa::RigaDdt::DTOT_IMP), m_valorizzato),
     };
     l.RowGap = mm(0.5);
     l.FooterDate = false;
@@ -198,7 +205,8 @@ void TFRM_STAMPA002::prepara()
         nota.Font = carattere(8);
         nota.AutoStretch = true;
         report::RichText *n = &nota;
-        dettaglio.BeforePrint = [previous = dettaglio.BeforePrint, righe, n](report::Band &band, bool &print) {
+        dettaglio.BeforePrint = [previous = dettaglio.BeforePrint, righe, n](report::Band &band,
+                                                                             bool &print) {
             if (previous)
                 previous(band, print);
             n->Text = righe->nota;
@@ -269,16 +277,17 @@ void TFRM_STAMPA002::prepara()
     const bool quantita = !installazione::in({1009, 1016, 1031, 1053, 1120, 1128});
     if (quantita) {
         testo(0, y, mm(25), QStringLiteral("QUANTITA'"), 7, true);
-        report::Expression &q = piede.AddExpression(mm(25), y, mm(28), mm(3.4),
-                                                    righe.Number([](const stampa::RigaDdt &x) { return x.QTA; }),
-                                                    QStringLiteral("#,##0.00"));
+        report::Expression &q = piede.AddExpression(
+            mm(25), y, mm(28), mm(3.4), righe.Number([](const stampa::RigaDdt &x) { return x.QTA; }),
+            QStringLiteral("#,##0.00"));
         q.Font = carattere(8, true);
         q.Alignment = Qt::AlignRight;
         q.SetFit(Fit::Free);
     }
     if (!installazione::in({1016}) || packing)
-        testo(meta, y, W - meta, (packing ? QStringLiteral("TIPO DI PAGAMENTO : ") : QStringLiteral("Pagamento : ")) +
-                                     t.pagamento,
+        testo(meta, y, W - meta,
+              (packing ? QStringLiteral("TIPO DI PAGAMENTO : ") : QStringLiteral("Pagamento : ")) +
+                  t.pagamento,
               7, true);
     y += h;
     testo(0, y, c3, QStringLiteral("n° Colli : ") + t.N_COLLI);
@@ -295,7 +304,8 @@ void TFRM_STAMPA002::prepara()
         const bool valori = t.trovata && m_valorizzato;
         const auto voce = [&](const QString &didascalia, double valore, bool grassetto = false) {
             testo(meta, y, mm(50), didascalia, 7, grassetto);
-            testo(W - mm(35), y, mm(35), valori ? report::formatNumber(valore, m) : QString(), 8, true, Qt::AlignRight)
+            testo(W - mm(35), y, mm(35), valori ? report::formatNumber(valore, m) : QString(), 8, true,
+                  Qt::AlignRight)
                 .SetFit(Fit::Free);
             y += h;
         };
@@ -330,11 +340,14 @@ void TFRM_STAMPA002::prepara()
         y += h;
     }
     if (IMPOSTAZIONI.UTENTE_CORRENTE == QLatin1String("admin"))
-        testo(0, y, W / 2, QStringLiteral("Nome stampa : ") + (packing ? QStringLiteral("U_STAMPA_PACKING_LIST")
-                                                                        : QStringLiteral("U_STAMPA_002")),
+        testo(0, y, W / 2,
+              QStringLiteral("Nome stampa : ") +
+                  (packing ? QStringLiteral("U_STAMPA_PACKING_LIST") : QStringLiteral("U_STAMPA_002")),
               5.5);
     if (!installazione::in({1009}))
-        testo(W / 2, y, W / 2, stampa::RIGA_CREDITI(packing ? QStringLiteral("STAMPA_PACKING_LIST") : QStringLiteral("STAMPA002")),
+        testo(W / 2, y, W / 2,
+              stampa::RIGA_CREDITI(packing ? QStringLiteral("STAMPA_PACKING_LIST")
+                                           : QStringLiteral("STAMPA002")),
               5.5, false, Qt::AlignRight);
     piede.Height = y + mm(3.4);
 }
