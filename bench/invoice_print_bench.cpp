@@ -43,31 +43,38 @@ void esegui(Archivio &a)
     {
         d.sql().transaction();
         for (const char *sql : {"DELETE FROM TB_IVA", "DELETE FROM TB_TIPIDOC", "DELETE FROM TB_PAGAMENTI",
-                                "DELETE FROM TB_DITTA", "DELETE FROM TB_ANAGRAFICA", "DELETE FROM TB_DOCUMENTI",
-                                "DELETE FROM TB_MOVIMENTO"})
+                                "DELETE FROM TB_DITTA", "DELETE FROM TB_ANAGRAFICA",
+                                "DELETE FROM TB_DOCUMENTI", "DELETE FROM TB_MOVIMENTO"})
             QSqlQuery(d.sql()).exec(s(sql));
         Inserimento iva(s("INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (?, ?, ?, 1)"));
         iva({1, s("Iva 22%"), 22});
         iva({2, s("Iva 10%"), 10});
         iva({4, s("Iva 4% editoria"), 4});
-        Inserimento(s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, NOME_STAMPA, NUM_STAMPE) VALUES (1, 'Fattura', "
-                      "'STAMPA001', 1)"))({});
-        Inserimento(s("INSERT INTO TB_DITTA (CODICE, RAGSOC, FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, "
-                      "FISC_PROV, PIVA, CF) VALUES (1, 'Libreria Àncora', 'Via Roma', '1', '20100', 'Milano', 'MI', "
-                      "'01234567897', '01234567897')"))({});
-        Inserimento(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_VIA, CAP, FISC_LOCALITA, FISC_PROV) "
-                      "VALUES (1, 'C', 'Scuola Media «Giosuè Carducci»', 'Via Verdi', '20121', 'Milano', 'MI')"))({});
-        Inserimento(s("INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, TIPOSCADENZA) VALUES (1, 'RD 30 60 90', 'DF')"))(
+        Inserimento(
+            s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, NOME_STAMPA, NUM_STAMPE) VALUES (1, 'Fattura', "
+              "'STAMPA001', 1)"))({});
+        Inserimento(
+            s("INSERT INTO TB_DITTA (CODICE, RAGSOC, FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, "
+              "FISC_PROV, PIVA, CF) VALUES (1, 'Libreria Àncora', 'Via Roma', '1', '20100', 'Milano', 'MI', "
+              "'01234567897', '01234567897')"))({});
+        Inserimento(
+            s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_VIA, CAP, FISC_LOCALITA, FISC_PROV) "
+              "VALUES (1, 'C', 'Scuola Media «Giosuè Carducci»', 'Via Verdi', '20121', 'Milano', 'MI')"))({});
+        Inserimento(
+            s("INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, TIPOSCADENZA) VALUES (1, 'RD 30 60 90', 'DF')"))(
             {});
-        Inserimento(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-                      "COD_PAGAMENTO, SP_TRASPORTO, SP_TRASPORTO_IVA, COD_IVA_SP_TRASPORTO, SP_INCASSO, "
-                      "COD_IVA_SP_INCASSO) VALUES (1, 1, 1, 1, '1', ?, 1, 12.2, 1, 1, 2, 1)"))(
+        Inserimento(
+            s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
+              "COD_PAGAMENTO, SP_TRASPORTO, SP_TRASPORTO_IVA, COD_IVA_SP_TRASPORTO, SP_INCASSO, "
+              "COD_IVA_SP_INCASSO) VALUES (1, 1, 1, 1, '1', ?, 1, 12.2, 1, 1, 2, 1)"))(
             {QDateTime(QDate(2025, 3, 1), QTime(0, 0))});
-        Inserimento riga(
-            s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, QTA, "
-              "CODICE_IVA, IVA, IVAINCLUSA, TIPO, SC1, SC2, SC3, OMAGGIO, COD_MONETA, PEZZO) VALUES (1, 0, ?, "
-              "99999, ?, ?, ?, ?, ?, 0, 'S', ?, 0, 0, 0, 1, 'PZ')"));
-        Inserimento nota(s("INSERT INTO TB_MOVIMENTO_NOTA (COD_DOCUMENTO, ORDINE_2, TESTO) VALUES (1, ?, ?)"));
+        Inserimento riga(s(
+            "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, "
+            "QTA, "
+            "CODICE_IVA, IVA, IVAINCLUSA, TIPO, SC1, SC2, SC3, OMAGGIO, COD_MONETA, PEZZO) VALUES (1, 0, ?, "
+            "99999, ?, ?, ?, ?, ?, 0, 'S', ?, 0, 0, 0, 1, 'PZ')"));
+        Inserimento nota(
+            s("INSERT INTO TB_MOVIMENTO_NOTA (COD_DOCUMENTO, ORDINE_2, TESTO) VALUES (1, ?, ?)"));
         const int codici[] = {1, 2, 4};
         const double aliquote[] = {22, 10, 4};
         for (int r = 1; r <= 500; ++r) {
@@ -77,11 +84,12 @@ void esegui(Archivio &a)
             if (r % 10 == 0)
                 nota({r, s("{\\rtf1\\ansi {\\b Nota} della riga %1\\par}").arg(r)});
         }
-        Inserimento(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_PAGAMENTO, COD_DITTA) VALUES (1, 1, 1, "
-                      "1)"))({});
-        Inserimento scadenza(
-            s("INSERT INTO TB_SCADENZIARIO (COD_DOCUMENTO, ORDINE, DM_SCADENZA, IMPORTO, STATO) VALUES (1, ?, ?, "
-              "100, 0)"));
+        Inserimento(
+            s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_PAGAMENTO, COD_DITTA) VALUES (1, 1, 1, "
+              "1)"))({});
+        Inserimento scadenza(s("INSERT INTO TB_SCADENZIARIO (COD_DOCUMENTO, ORDINE, DM_SCADENZA, IMPORTO, "
+                               "STATO) VALUES (1, ?, ?, "
+                               "100, 0)"));
         for (int i = 1; i <= 3; ++i)
             scadenza({i, QDateTime(QDate(2025, 3 + i, 30), QTime(0, 0))});
         d.sql().commit();

@@ -1,8 +1,11 @@
 #include "documents/register.h"
 
 #include "core/base/installation.h"
+#include "core/shell/commands.h"
+#include "documents/forms/document_browser_form.h"
 #include "documents/forms/document_editor_form.h"
 #include "documents/forms/earlier_documents_window.h"
+#include "documents/forms/exchange_form.h"
 #include "documents/forms/lots_window.h"
 #include "documents/forms/note_window.h"
 
@@ -18,4 +21,14 @@ void REGISTRA_FINESTRE_DOCUMENTI()
         else if (tasto == Qt::Key_F6)
             CHIEDI_DOCUMENTI_PRECEDENTI(editor);
     };
+
+    // The supplier orders from the main window's menu.
+    REGISTRA_COMANDO(Comandi::ORDINI_DISTRIBUTORI, [] {
+        auto *elenco = new TFRM_DOCUMENTI;
+        MOSTRA_FIGLIA(elenco);
+        elenco->showMaximized();
+        elenco->SELEZIONA_TIPO_DOCUMENTO(10, QStringLiteral("F"));
+    });
+    // The exchange of documents between installations.
+    REGISTRA_COMANDO(Comandi::ESPORTAZIONE_DOCUMENTI, [] { APRI_ESPORTAZIONE_DOCUMENTI(); });
 }

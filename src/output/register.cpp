@@ -1,10 +1,12 @@
 #include "output/register.h"
 
+#include "accounts/forms/accounting_card_form.h"
 #include "core/records/records.h"
 #include "core/shell/commands.h"
 #include "documents/printing.h"
 #include "masterdata/account_browser.h"
 #include "output/forms/attachments_form.h"
+#include "output/forms/einvoice_form.h"
 #include "output/forms/print_dispatch.h"
 #include "output/forms/small_prints.h"
 
@@ -30,4 +32,18 @@ void REGISTRA_FINESTRE_USCITA()
         consegne.CODICE_ANAGRAFICA = ANAGRAFICA_CORRENTE.CODICE;
         consegne.exec();
     });
+    // The accounting card's "Esporta F.E." and "&Allegati".
+    TFRM_SCHEDA_003::esportaFatturaElettronica = [](QWidget *padre, int documento) {
+        TFRM_MODULO_PA fe(padre);
+        fe.CODICE_DOCUMENTO = documento;
+        fe.exec();
+    };
+    TFRM_SCHEDA_003::allegati = [](QWidget *padre, int documento, int scheda,
+                                   const SCH_ANAGRAFICA &anagrafica) {
+        TFRM_ELENCO_DOCUMENTI_ESTERNI elenco(padre);
+        elenco.COD_DOCUMENTO = documento;
+        elenco.COD_SCHEDARIO = scheda;
+        elenco.ANAGRAFICA = anagrafica;
+        elenco.exec();
+    };
 }

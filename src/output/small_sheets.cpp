@@ -14,9 +14,10 @@ TestataElenco TESTATA_ELENCO(int documento)
     TestataElenco t;
     Riga r({QStringLiteral("TB_TIPIDOC.DESCRIZONE"), QStringLiteral("TB_ANAGRAFICA.RAGSOC"),
             QStringLiteral("TB_DOCUMENTI.MOVIM_DATA")},
-           QStringLiteral("FROM (TB_DOCUMENTI INNER JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = TB_DOCUMENTI.COD_TIPO) "
-                          "INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG "
-                          "WHERE TB_DOCUMENTI.CODICE = ?"),
+           QStringLiteral(
+               "FROM (TB_DOCUMENTI INNER JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = TB_DOCUMENTI.COD_TIPO) "
+               "INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG "
+               "WHERE TB_DOCUMENTI.CODICE = ?"),
            {documento});
     if (!r.next())
         return t;
@@ -31,17 +32,20 @@ QVector<RigaElenco> RIGHE_ELENCO(int documento)
 {
     QVector<RigaElenco> righe;
     const QString maschera = FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI;
-    Riga r({QStringLiteral("TB_ARTICOLO.COD_INTERNO"), QStringLiteral("TB_ARTICOLO.DESCRIZIONE AS ST_ARTICOLO"),
-            QStringLiteral("TB_MARCA.DESCRIZIONE AS ST_MARCA"), QStringLiteral("TB_CATEGORIA.DESCRIZIONE AS ST_CATEGORIA"),
-            QStringLiteral("TB_MOVIMENTO.QTA"), QStringLiteral("TB_MOVIMENTO.PEZZO"), QStringLiteral("TB_MOVIMENTO.PREZZO"),
-            QStringLiteral("TB_DOCUMENTI.COD_DITTA")},
-           QStringLiteral("FROM (((TB_MOVIMENTO INNER JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = TB_MOVIMENTO.COD_ARTICOLO) "
-                          "INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO) "
-                          "LEFT JOIN TB_CATEGORIA ON TB_CATEGORIA.CODICE = TB_ARTICOLO.CATEGORIA) "
-                          "LEFT JOIN TB_MARCA ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA "
-                          "WHERE TB_MOVIMENTO.COD_DOCUMENTO = ? AND TB_MOVIMENTO.COD_ARTICOLO <> 99999 "
-                          "ORDER BY TB_CATEGORIA.DESCRIZIONE, TB_MOVIMENTO.ORDINE_2"),
-           {documento});
+    Riga r(
+        {QStringLiteral("TB_ARTICOLO.COD_INTERNO"), QStringLiteral("TB_ARTICOLO.DESCRIZIONE AS ST_ARTICOLO"),
+         QStringLiteral("TB_MARCA.DESCRIZIONE AS ST_MARCA"),
+         QStringLiteral("TB_CATEGORIA.DESCRIZIONE AS ST_CATEGORIA"), QStringLiteral("TB_MOVIMENTO.QTA"),
+         QStringLiteral("TB_MOVIMENTO.PEZZO"), QStringLiteral("TB_MOVIMENTO.PREZZO"),
+         QStringLiteral("TB_DOCUMENTI.COD_DITTA")},
+        QStringLiteral(
+            "FROM (((TB_MOVIMENTO INNER JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = TB_MOVIMENTO.COD_ARTICOLO) "
+            "INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO) "
+            "LEFT JOIN TB_CATEGORIA ON TB_CATEGORIA.CODICE = TB_ARTICOLO.CATEGORIA) "
+            "LEFT JOIN TB_MARCA ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA "
+            "WHERE TB_MOVIMENTO.COD_DOCUMENTO = ? AND TB_MOVIMENTO.COD_ARTICOLO <> 99999 "
+            "ORDER BY TB_CATEGORIA.DESCRIZIONE, TB_MOVIMENTO.ORDINE_2"),
+        {documento});
     while (r.next()) {
         RigaElenco x;
         x.COD_INTERNO = r.t("COD_INTERNO");
@@ -60,13 +64,16 @@ QVector<RigaElenco> RIGHE_ELENCO(int documento)
 QVector<RigaConsegna> RIGHE_CONSEGNE(int anagrafica)
 {
     QVector<RigaConsegna> righe;
-    Riga r({QStringLiteral("TB_MOVIMENTO.DESCRIZIONE"), QStringLiteral("TB_MOVIMENTO.PREZZO"),
-            QStringLiteral("TB_MOVIMENTO.QTA"), QStringLiteral("TB_MOVIMENTO.DATA_CONSEGNA")},
-           QStringLiteral("FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO ON TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE "
-                          "WHERE TB_DOCUMENTI.COD_ANAG = ?") +
-               (installazione::in({1002}) ? QStringLiteral(" AND (TB_DOCUMENTI.COD_TIPO = 6)") : QString()) +
-               QStringLiteral(" ORDER BY TB_MOVIMENTO.COD_DOCUMENTO, TB_DOCUMENTI.MOVIM_DATA, TB_MOVIMENTO.ORDINE_2"),
-           {anagrafica});
+    Riga r(
+        {QStringLiteral("TB_MOVIMENTO.DESCRIZIONE"), QStringLiteral("TB_MOVIMENTO.PREZZO"),
+         QStringLiteral("TB_MOVIMENTO.QTA"), QStringLiteral("TB_MOVIMENTO.DATA_CONSEGNA")},
+        QStringLiteral(
+            "FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO ON TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE "
+            "WHERE TB_DOCUMENTI.COD_ANAG = ?") +
+            (installazione::in({1002}) ? QStringLiteral(" AND (TB_DOCUMENTI.COD_TIPO = 6)") : QString()) +
+            QStringLiteral(
+                " ORDER BY TB_MOVIMENTO.COD_DOCUMENTO, TB_DOCUMENTI.MOVIM_DATA, TB_MOVIMENTO.ORDINE_2"),
+        {anagrafica});
     while (r.next())
         righe.append({r.t("DESCRIZIONE"), r.n("PREZZO"), r.n("QTA"), r.v("DATA_CONSEGNA").toDate()});
     return righe;

@@ -133,6 +133,7 @@ struct RIGA_ACCONTO {
     QDate DATA_VERSAMENTO;
     double IMPORTO = 0;
     int FLAG = 0;
+    bool operator==(const RIGA_ACCONTO &) const = default;
 };
 QVector<RIGA_ACCONTO> LEGGI_ACCONTI(db::Database &db, int alunno);
 // Inserts (a new code from GENERA_CODICE, again on a duplicate key) or updates one row.

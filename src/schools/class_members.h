@@ -18,6 +18,7 @@ struct COMPAGNO_CLASSE {
     // "[<internal code>] <surname> <name>", or the reservation date in the brackets when the
     // pupil has no internal code.
     QString Nominativo;
+    bool operator==(const COMPAGNO_CLASSE &) const = default;
 };
 
 // By internal code, then reservation date.

@@ -28,6 +28,7 @@ struct RIGA_ADOZIONE {
     // CLASSE sez. SEZIONE[ - SPECIALIZZA]
     QString Sclasse() const;
     QString Sstato() const;
+    bool operator==(const RIGA_ADOZIONE &) const = default;
 };
 
 // The classes (of schools and courses that exist) whose list holds the title.
@@ -53,6 +54,7 @@ struct RIGA_PRENOTAZIONE_LIBRO {
     QString Localita;
     QString TEL;
     QString Sstato;
+    bool operator==(const RIGA_PRENOTAZIONE_LIBRO &) const = default;
 };
 
 struct PRENOTAZIONI_LIBRO {

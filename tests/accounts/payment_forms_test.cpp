@@ -4,6 +4,7 @@
 #include "accounts/cash_book.h"
 #include "accounts/forms/cash_book_form.h"
 #include "accounts/forms/due_dates_form.h"
+#include "accounts/forms/margins_form.h"
 #include "accounts/forms/payments_form.h"
 #include "accounts/money_fixture.h"
 #include "accounts/posting.h"
@@ -146,6 +147,29 @@ TEST_P(FinestrePagamenti, NessunaScadenzaENuovoPagamento)
     EXPECT_DOUBLE_EQ(
         numero(s("SELECT IMPORTO FROM TB_SCHEDARIO_PAGAMENTO WHERE CODICE_COLLEGATO = ?"), {scheda}), 12.5);
     EXPECT_EQ(w<QTableView>(p, "GRIGLIA_PAGAMENTI")->model()->rowCount(), 1);
+}
+
+TEST_P(FinestrePagamenti, AnalisiMarginiConESenzaRighe)
+{
+    esegui(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (1, 'ZANICHELLI')"));
+    esegui(
+        s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, PREZZO_ACQ) VALUES (10, 'Atlante', 1, 8)"));
+    Riga r{16, 2};
+    r.articolo = 10;
+    TFRM_AnalisiFattura f;
+    f.DOCUMENTO_ANALISI = documento(Testata{}, {r});
+    f.show();
+    auto *griglia = w<QTableView>(f, "DBGrid1");
+    EXPECT_TRUE(griglia->isVisible());
+    ASSERT_EQ(griglia->model()->rowCount(), 1);
+    EXPECT_EQ(griglia->model()->index(0, 4).data().toString(), s("100,00 %"));
+    EXPECT_EQ(w<QLabel>(f, "L_RICAVO")->text(), s("16,00"));
+
+    TFRM_AnalisiFattura vuota;
+    vuota.DOCUMENTO_ANALISI = documento(Testata{});
+    vuota.show();
+    EXPECT_FALSE(w<QTableView>(vuota, "DBGrid1")->isVisible());
+    EXPECT_TRUE(w<QWidget>(vuota, "PANNELLO_TOTALI")->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, FinestrePagamenti, ::testing::Values(db::Backend::SQLite),

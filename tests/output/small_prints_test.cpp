@@ -40,11 +40,10 @@ TEST_P(PiccoleStampe, DocumentoComeElenco)
     esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, MARCA, CATEGORIA, COD_INTERNO) VALUES "
              "(801, 'Zanichelli Atlante', 5, 1, 'A-801'), (802, 'Dizionario', 5, 1, 'A-802'), "
              "(803, 'Senza categoria né marca', 77, 88, 'A-803')"));
-    const int doc = documento(soldi::Testata{.tipo = 15},
-                              {{.prezzo = 1234.5, .qta = 2, .articolo = 801},
-                               {.prezzo = 12, .qta = 1, .articolo = 802},
-                               {.prezzo = 3, .qta = 5, .articolo = 803},
-                               {.prezzo = 9, .qta = 1}});
+    const int doc = documento(soldi::Testata{.tipo = 15}, {{.prezzo = 1234.5, .qta = 2, .articolo = 801},
+                                                           {.prezzo = 12, .qta = 1, .articolo = 802},
+                                                           {.prezzo = 3, .qta = 5, .articolo = 803},
+                                                           {.prezzo = 9, .qta = 1}});
     TFRM_STAMPA_DOCELENCO f;
     f.COD_DOCUMENTO_STAMPA = doc;
     ASSERT_TRUE(f.ExportPdf(pdf(s("elenco.pdf"))));

@@ -9,11 +9,12 @@
 #include "reservations/forms/reservation_card_form.h"
 #include "reservations/forms/reservation_slips_print.h"
 #include "reservations/receipt_file.h"
+#include "reservations/register.h"
 #include "reservations/sms_notice.h"
 #include "schools/forms/classes_form.h"
-#include "schools/register.h"
 
 #include "platform/report/report_pdf.h"
+#include "support/grid_typing.h"
 #include "support/test_main_forms.h"
 
 #include <QApplication>
@@ -139,8 +140,10 @@ class FormScheda : public fixture::ArchivioTest
 
 TEST_P(FormScheda, DallaClasseSiPrenotaConF4ESiSalva)
 {
-    // The classes form in mode 1 opens the card through the hook the schools register.
-    REGISTRA_FINESTRE_SCUOLE();
+    // The classes form in mode 1 opens the card through the hook the reservations register
+    // (which also puts back the slips' own preview: the sheet goes to the file again).
+    REGISTRA_FINESTRE_PRENOTAZIONI();
+    IMPOSTA_ANTEPRIMA_STPRENOTAZIONE([this](report::Report &r) { ASSERT_TRUE(r.ExportPdf(m_pdf)); });
     TFRM_CLASSI classi;
     classi.MODO = 1;
     classi.CODICE_ALUNNO = 2;
@@ -232,6 +235,17 @@ TEST_P(FormScheda, ConsegneScansioneF7TuttiAnnulloAccontiESalvataggio)
     QTest::mouseClick(figlio<QPushButton>(&f, "BT_SCALA"), Qt::LeftButton);
     EXPECT_EQ(valore(s("SELECT IMPORTO FROM SCUO_ACCONTI WHERE CODICE_CLIENTE = 1")).toDouble(), 18.0);
     EXPECT_EQ(figlio<QLabel>(&f, "L_ACC_SALDO")->text(), s("12,00"));
+    // A deposit typed in the window's grid: "." types the decimal comma; the row stays in place.
+    auto *acconti = figlio<QTableView>(&f, "DBG_ACCONTI");
+    QSignalSpy azzeramentiAcconti(acconti->model(), &QAbstractItemModel::modelReset);
+    QTest::mouseClick(figlio<QPushButton>(&f, "BT_ACC_NUOVO"), Qt::LeftButton);
+    ASSERT_EQ(acconti->model()->rowCount(), 2);
+    digitazione::scriviCella(acconti, 1, 0, s("21/09/2024"));
+    digitazione::scriviCella(acconti, 1, 1, s("5.50"));
+    QTest::mouseClick(figlio<QPushButton>(&f, "BT_ACC_SALVA"), Qt::LeftButton);
+    EXPECT_EQ(valore(s("SELECT SUM(IMPORTO) FROM SCUO_ACCONTI WHERE CODICE_CLIENTE = 1")).toDouble(), 23.5);
+    EXPECT_EQ(figlio<QLabel>(&f, "L_ACC_SALDO")->text(), s("6,50"));
+    EXPECT_EQ(azzeramentiAcconti.size(), 0);
 
     QTest::keyClick(&f, Qt::Key_F10);
     EXPECT_TRUE(f.SALVATA);

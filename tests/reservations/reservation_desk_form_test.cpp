@@ -16,9 +16,9 @@
 #include "reservations/register.h"
 #include "reservations/reservation_card.h"
 #include "schools/forms/class_members_form.h"
-#include "schools/register.h"
 
 #include "platform/report/report_pdf.h"
+#include "support/grid_typing.h"
 #include "support/test_main_forms.h"
 
 #include <QApplication>
@@ -543,27 +543,8 @@ TEST_P(FormBanco, AccontiConIlNavigatore)
             out << r.date(0).toString(s("dd/MM")) + s("=") + QString::number(r.number(1));
         return out;
     };
-    // Types (or pastes) into a cell through its editor and presses Enter.
     const auto scrivi = [&](int riga, int colonna, const char *testo, bool incolla = false) {
-        const QModelIndex cella = g->model()->index(riga, colonna);
-        g->setCurrentIndex(cella);
-        const auto aperto = [&]() -> QLineEdit * {
-            for (QLineEdit *e : g->viewport()->findChildren<QLineEdit *>())
-                if (!e->isHidden())
-                    return e;
-            return nullptr;
-        };
-        if (!aperto())
-            g->edit(cella);
-        QLineEdit *e = aperto();
-        ASSERT_NE(e, nullptr);
-        e->clear();
-        if (incolla)
-            e->insert(s(testo));
-        else
-            QTest::keyClicks(e, s(testo));
-        QTest::keyClick(e, Qt::Key_Return);
-        QCoreApplication::processEvents(); // the delegate commits the editor from the event loop
+        digitazione::scriviCella(g, riga, colonna, s(testo), incolla);
     };
     EXPECT_TRUE(g->isVisibleTo(b.get()));
     EXPECT_EQ(righe(g), QStringList({s("01/09/2024|30,00")}));
@@ -691,7 +672,6 @@ TEST_P(FormBanco, StampaPrenotazioneEStampaComplessiva)
 
 TEST_P(FormBanco, CompagniPresentiSeguitiDalTimer)
 {
-    REGISTRA_FINESTRE_SCUOLE();
     prenota({.cliente = 2, .libro = 7, .rifLista = 10});
     prenota({.cliente = 4, .libro = 7, .rifLista = 10});
     prenota({.cliente = 1, .libro = 7, .rifLista = 10});
@@ -716,13 +696,13 @@ TEST_P(FormBanco, CompagniPresentiSeguitiDalTimer)
     b->Timer1Timer();
     EXPECT_EQ(b->alunnoCorrente(), 2);
     // A classmate chosen: the desk searches its name; the one pupil found opens (its card).
-    auto *g = compagni->findChild<QTableWidget *>(s("DBGrid1"));
+    auto *g = compagni->findChild<QTableView *>(s("DBGrid1"));
     int riga = -1;
-    for (int r = 0; r < g->rowCount(); ++r)
-        if (g->item(r, 0)->text().contains(s("Rossini")))
+    for (int r = 0; r < g->model()->rowCount(); ++r)
+        if (g->model()->index(r, 0).data().toString().contains(s("Rossini")))
             riga = r;
     ASSERT_GE(riga, 0);
-    g->setCurrentCell(riga, 0);
+    g->setCurrentIndex(g->model()->index(riga, 0));
     compagni->DBGrid1DblClick();
     int scheda = 0;
     EXPECT_TRUE(suModale<TFRM_PRENOTAZIONE>([&] { b->Timer1Timer(); },

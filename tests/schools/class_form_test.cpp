@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -292,15 +293,15 @@ TEST_P(SchedaClasseForm, DistribuisciEElencoAlunni)
         ASSERT_TRUE(c);
         EXPECT_EQ(FRM_COMPOS_CLASSE, c);
         EXPECT_EQ(c->windowTitle(), s("Componenti della Classe"));
-        auto *g = w<QTableWidget>(*c, "DBGrid1");
-        ASSERT_EQ(g->rowCount(), 3);
-        EXPECT_TRUE(g->item(0, 0)->text().endsWith(s("] 00.Liceo Galilei 2.B")))
-            << g->item(0, 0)->text().toStdString();
-        g->setCurrentCell(1, 0);
-        emit g->cellDoubleClicked(1, 0); // mode 0: nothing chosen
+        auto *g = w<QTableView>(*c, "DBGrid1");
+        ASSERT_EQ(g->model()->rowCount(), 3);
+        const QString primo = g->model()->index(0, 0).data().toString();
+        EXPECT_TRUE(primo.endsWith(s("] 00.Liceo Galilei 2.B"))) << primo.toStdString();
+        g->setCurrentIndex(g->model()->index(1, 0));
+        emit g->doubleClicked(g->model()->index(1, 0)); // mode 0: nothing chosen
         EXPECT_EQ(c->CODICE_ALUNNO_SCELTO, 0);
         c->MODO = 1;
-        emit g->cellDoubleClicked(1, 0);
+        emit g->doubleClicked(g->model()->index(1, 0));
         EXPECT_GT(c->CODICE_ALUNNO_SCELTO, 0);
         c->reject();
     });

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -371,17 +372,19 @@ TEST_P(FormScuole, SituazioneDelTitolo)
     f.CODICE_ARTICOLO = 7;
     f.show();
     EXPECT_EQ(f.windowTitle(), s("Libro 7"));
-    auto *adozioni = figlio<QTableWidget>(&f, "DBGrid2");
+    auto *adozioni = figlio<QTableView>(&f, "DBGrid2");
+    QSignalSpy azzeramenti(adozioni->model(), &QAbstractItemModel::modelReset);
     EXPECT_EQ(colonna(adozioni, 1), QStringList{s("1 sez. A - Scientifico")});
     EXPECT_EQ(colonna(adozioni, 2), QStringList{s("Adottato")});
     // A double click cycles the state, three of them restore it.
     for (const char *atteso : {"Posseduto", "Facoltativo", "Adottato"}) {
-        adozioni->setCurrentCell(0, 0);
+        adozioni->setCurrentIndex(adozioni->model()->index(0, 0));
         f.DBGrid2DblClick();
         EXPECT_EQ(colonna(adozioni, 2), QStringList{s(atteso)});
     }
+    EXPECT_EQ(azzeramenti.size(), 0); // the changed row alone, the grid not rebuilt
 
-    auto *prenotazioni = figlio<QTableWidget>(&f, "DBGrid1");
+    auto *prenotazioni = figlio<QTableView>(&f, "DBGrid1");
     EXPECT_EQ(colonna(prenotazioni, 2),
               (QStringList{s("(502) Alunno 502 "), s("(500) Alunno 500 "), s("(501) Alunno 501 ")}));
     EXPECT_EQ(figlio<QLabel>(&f, "L_PRENOTATA")->text(), s("2"));
@@ -396,14 +399,14 @@ TEST_P(FormScuole, SituazioneDelTitolo)
     r.stato = 0;
     r.data = QDate(2024, 9, 1);
     prenota(r);
-    prenotazioni->setCurrentCell(2, 0);
+    prenotazioni->setCurrentIndex(prenotazioni->model()->index(2, 0));
     QTest::keyClick(prenotazioni, Qt::Key_Delete);
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = 501")).toInt(), 2);
-    prenotazioni->setCurrentCell(0, 0);
+    prenotazioni->setCurrentIndex(prenotazioni->model()->index(0, 0));
     QTest::keyClick(prenotazioni, Qt::Key_Delete);
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = 502")).toInt(), 0);
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = 500")).toInt(), 1);
-    EXPECT_EQ(prenotazioni->rowCount(), 3);
+    EXPECT_EQ(prenotazioni->model()->rowCount(), 3);
     EXPECT_EQ(messaggi->messages.count(s("Vuoi eliminare la PRENOTAZIONE ? ")), 2);
 }
 

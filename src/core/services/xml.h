@@ -141,6 +141,8 @@ class TXMLWriter
     void WriteDateTimeElement(const QString &name, const QDateTime &value);
     // Fixed notation, at most 7 significant digits, the given decimals, decimal comma.
     void WriteFloatElement(const QString &name, int decimals, float value);
+    // The same from the double itself, every digit kept: 123456.78 -> "123456,78000".
+    void WriteFloatElement(const QString &name, int decimals, double value);
 
   protected:
     explicit TXMLWriter(bool buffered) : m_buffered(buffered) {}

@@ -3,6 +3,7 @@
 #include "platform/codepage/cp1252.h"
 
 #include <QFileDevice>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +68,21 @@ QString floatText(float value, int decimals)
     for (int i = 0; i < decimals; ++i)
         text += digitAt(exponent + i);
     return text;
+}
+
+// Fixed notation of the double, the given decimals, decimal comma; no sign on a zero.
+QString doubleText(double value, int decimals)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    decimals = std::clamp(decimals, 0, 18);
+    QString text = QString::number(value, 'f', decimals);
+    static const QRegularExpression negativeZero(QStringLiteral("^-[0.]+$"));
+    if (negativeZero.match(text).hasMatch())
+        text.remove(0, 1);
+    return text.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 bool isZeroDateTime(const QDateTime &value)
@@ -204,6 +220,11 @@ void TXMLWriter::WriteDateTimeElement(const QString &name, const QDateTime &valu
 void TXMLWriter::WriteFloatElement(const QString &name, int decimals, float value)
 {
     WriteElement(name, floatText(value, decimals));
+}
+
+void TXMLWriter::WriteFloatElement(const QString &name, int decimals, double value)
+{
+    WriteElement(name, doubleText(value, decimals));
 }
 
 TXMLStreamWriter::TXMLStreamWriter(QIODevice *stream, bool buffered, bool ownsStream)

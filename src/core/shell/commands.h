@@ -69,6 +69,8 @@ inline const QString ANAGRAFICHE = QStringLiteral("Anagrafiche");
 inline const QString RICERCA_ARTICOLI = QStringLiteral("Ricerca articoli sintetica");
 // TFRM_DOCUMENTI, then SELEZIONA_TIPO_DOCUMENTO(10, "F")
 inline const QString ORDINI_DISTRIBUTORI = QStringLiteral("Elenco Ordini DISTRIBUTORI");
+// TFRM_ESPORTA_001: documents exchanged with other installations
+inline const QString ESPORTAZIONE_DOCUMENTI = QStringLiteral("Esportazione documenti");
 inline const QString INFORMAZIONI = QStringLiteral("Informazioni");
 // Hidden menu items
 inline const QString CARICO_ARCHIVI_ESTERNI = QStringLiteral("Carico archivi esterni");

@@ -196,6 +196,7 @@ void TFRM_MAIN::collegaComandi()
         {ui->MI_ANAGRAFICHE, Comandi::ANAGRAFICHE, false},
         {ui->MI_RICERCA_ARTICOLI, Comandi::RICERCA_ARTICOLI, false},
         {ui->MI_ORDINI_DISTRIBUTORI, Comandi::ORDINI_DISTRIBUTORI, false},
+        {ui->MI_ESPORTAZIONE_DOCUMENTI, Comandi::ESPORTAZIONE_DOCUMENTI, false},
         {ui->MI_INFORMAZIONI, Comandi::INFORMAZIONI, false},
         {ui->MI_TEST, Comandi::MAGAZZINO, false},
         {ui->MI_DETTAGLIO, Comandi::VENDITE_DETTAGLIO, false},

@@ -1,5 +1,10 @@
 #include "documents/editor/document_editor.h"
 
+#include "core/records/loaders_articles.h"
+#include "documents/coverage.h"
+#include "documents/editor/save_cascade.h"
+#include "reservations/engine.h"
+
 #include "core/base/installation.h"
 #include "core/base/settings.h"
 #include "core/data/bound_sql.h"
@@ -77,6 +82,25 @@ bool tra(int v, std::initializer_list<int> valori)
 QString messaggioValore(const QString &campo, const QString &motivo)
 {
     return QStringLiteral("Il valore del campo %1 non è valido: %2.").arg(campo, motivo);
+}
+
+// Orders whose lines all stand carried are closed.
+void chiudiOrdini(db::Database &db, const QSet<int> &ordini)
+{
+    for (int ordine : ordini) {
+        const int aperte =
+            bound::scalar(db,
+                          QStringLiteral("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND "
+                                         "(STATO IS NULL OR STATO <> 11)"),
+                          {ordine})
+                .toInt();
+        if (aperte == 0)
+            bound::exec(
+                db,
+                QStringLiteral("UPDATE TB_DOCUMENTI SET QUADRATURA = 11 WHERE CODICE = ? AND COD_TIPO = 10 "
+                               "AND QUADRATURA = 0"),
+                {ordine});
+    }
 }
 
 // The header was changed by another workstation since it was read.
@@ -786,6 +810,8 @@ void EditorDocumento::controllaValori() const
 EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
 {
     EsitoSalvataggio e;
+    const bool nuovo = !esistente;
+    e.nuovo = nuovo;
     const bool cliente = m_anagrafica.cliente();
     const bool resa = campo(QStringLiteral("RESA")).toInt() != 0;
     QString numero = campo(QStringLiteral("MOVIM_NUM")).toString().trimmed();
@@ -853,9 +879,13 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
             scriviTestata(codice);
             m_codice = codice;
             setCampo(QStringLiteral("CODICE"), codice);
+            const QHash<int, double> uscitePrima = quantitaUscite(codice);
             scriviRighe(codice);
-            scriviSegni();
+            const QSet<int> ordini = scriviSegni();
+            scriviPrelievi(codice);
             m_note.salva(m_db, codice, int(righe.size()), m_posizioni);
+            scriviConseguenze(codice, nuovo, uscitePrima);
+            chiudiOrdini(m_db, ordini);
         };
         db::retryOnDeadlock(m_db, [&] {
             if (assegna || ricontrolla) {
@@ -892,6 +922,7 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
     esistente = true;
     numeroProposto.clear();
     m_segni.clear();
+    righePrecedentiPrese.clear();
     m_letta = m_testata;
     // Stored lines now carry their positions.
     for (int r = 0; r < righe.size(); ++r)
@@ -1021,8 +1052,9 @@ void EditorDocumento::scriviRighe(int codice)
                                "COD_MONETA = ?, IVA = ?, QTA = ?, SC1 = ?, SC2 = ?, SC3 = ?, PEZZO = ?, "
                                "CODICE_IVA = ?, IVAINCLUSA = ?, IVAINCLUSAA = ?, STATO = ?, "
                                "COD_DOCUMENTO_PROV = ?, DATA_CONSEGNA = ?, LOTTO = ?, OMAGGIO = ?, "
-                               "SC1_LORDO = ? WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
-                valori + QVariantList{codice, g.ordine2});
+                               "SC1_LORDO = ?, QTA_RIMASTA = CASE WHEN QTA_RIMASTA > ? THEN ? ELSE "
+                               "QTA_RIMASTA END WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
+                valori + QVariantList{g.quantita, g.quantita, codice, g.ordine2});
             m_posizioni[r] = g.ordine2;
             continue;
         }
@@ -1039,7 +1071,7 @@ void EditorDocumento::scriviRighe(int codice)
     }
 }
 
-void EditorDocumento::scriviSegni()
+QSet<int> EditorDocumento::scriviSegni()
 {
     QSet<int> ordini;
     for (const SegnoOrdine &s : std::as_const(m_segni)) {
@@ -1068,21 +1100,107 @@ void EditorDocumento::scriviSegni()
                         {s.statoStampa, s.documento});
         ordini.insert(s.documento);
     }
-    // Orders whose lines all stand carried are closed.
-    for (int ordine : std::as_const(ordini)) {
-        const int aperte =
-            bound::scalar(m_db,
+    return ordini;
+}
+
+void EditorDocumento::scriviPrelievi(int codice)
+{
+    // The source lines taken by "Inserisci selezione", each by its own ORDINE_2; a line already
+    // carried by another document keeps its state.
+    QSet<int> fonti;
+    for (const RigaPrecedente &p : std::as_const(righePrecedentiPrese)) {
+        if (p.documento <= 0)
+            continue;
+        fonti.insert(p.documento);
+        int stato = 0;
+        QVariant prov = 0;
+        if (p.disponibile == 0 && p.spunta == QLatin1String("INSERITO")) {
+            stato = 11;
+            prov = codice;
+        } else if (p.disponibile > 0 && p.caricare > 0) {
+            stato = 22;
+            prov = codice;
+        }
+        bound::exec(m_db,
+                    QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = ?, COD_DOCUMENTO_PROV = ? WHERE "
+                                   "COD_DOCUMENTO = ? AND ORDINE_2 = ? AND "
+                                   "(COD_DOCUMENTO_PROV = 0 OR COD_DOCUMENTO_PROV IS NULL)"),
+                    {stato, prov, p.documento, p.ordine2});
+    }
+    // A source whose every line stands carried whole is closed.
+    for (int fonte : std::as_const(fonti))
+        if (bound::scalar(m_db,
                           QStringLiteral("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND "
                                          "(STATO IS NULL OR STATO <> 11)"),
-                          {ordine})
-                .toInt();
-        if (aperte == 0)
-            bound::exec(
-                m_db,
-                QStringLiteral("UPDATE TB_DOCUMENTI SET QUADRATURA = 11 WHERE CODICE = ? AND COD_TIPO = 10 "
-                               "AND QUADRATURA = 0"),
-                {ordine});
+                          {fonte})
+                .toInt() == 0)
+            bound::exec(m_db, QStringLiteral("UPDATE TB_DOCUMENTI SET QUADRATURA = 11 WHERE CODICE = ?"),
+                        {fonte});
+}
+
+QHash<int, double> EditorDocumento::quantitaUscite(int codice) const
+{
+    // What the stored outgoing lines already delivered, by article: a re-save serves
+    // reservations only with what it adds.
+    QHash<int, double> q;
+    if (!esistente)
+        return q;
+    bound::Rows r(m_db,
+                  QStringLiteral("SELECT COD_ARTICOLO, QTA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND "
+                                 "TIPO = 'S'"),
+                  {codice});
+    while (r.next())
+        q[r.integer(0)] += r.number(1);
+    return q;
+}
+
+void EditorDocumento::scriviConseguenze(int codice, bool nuovo, const QHash<int, double> &uscitePrima)
+{
+    const bool resa = campo(QStringLiteral("RESA")).toInt() != 0;
+    const bool fornitore = m_anagrafica.fornitore();
+    // Stock of a new supplier load or return.
+    if (nuovo && fornitore && (tipo == 1 || tipo == 3)) {
+        for (const RigaGriglia &g : std::as_const(righe)) {
+            if (g.articolo <= 0 || g.articolo == ARTICOLO_LIBERO)
+                continue;
+            const double giacenza = AGGIORNA_GIACENZA_DA_CARICO(g.articolo, !resa, g.quantita, g.prezzo);
+            if (installazione::in({1010, 1041}))
+                ASSEGNA_ARRIVI_ORDINI_CLIENTI(g.articolo, giacenza);
+            SCH_ARTICOLO a;
+            CARICA_ARTICOLO_DA_DATABASE(g.articolo, false, a);
+            if (a.CODICE > 0)
+                AGGIORNA_GIACENZA_ARTICOLO(m_db, a, QString(), giacenza);
+        }
     }
+    // A pupil's reservations served by what the outgoing lines add.
+    const QString tipoRiga = TIPO_RIGA(m_anagrafica.COD_TIPO, tipo, resa);
+    bool numero = false;
+    const int alunno = m_anagrafica.COD_INTERNO.trimmed().toInt(&numero);
+    if (m_anagrafica.cliente() && numero && alunno != 0 && tipoRiga == QLatin1String("S")) {
+        QHash<int, double> ora;
+        QList<int> ordine;
+        for (const RigaGriglia &g : std::as_const(righe)) {
+            if (g.articolo <= 0 || g.articolo == ARTICOLO_LIBERO)
+                continue;
+            if (!ora.contains(g.articolo))
+                ordine << g.articolo;
+            ora[g.articolo] += g.quantita;
+        }
+        for (int articolo : std::as_const(ordine)) {
+            const double aggiunta = ora.value(articolo) - uscitePrima.value(articolo);
+            if (aggiunta > 0)
+                ADEGUA_PRENOTAZIONE_CONSEGNATA(m_db, alunno, articolo, aggiunta);
+        }
+    }
+    SCRIVI_LOTTI_DOCUMENTO(m_db, codice, InsiemeLotti);
+    if (installazione::in({1014}) && tipo == 7 && m_anagrafica.cliente())
+        CREA_TESTATE_FORNITORI(m_db, codice, tipo, campo(QStringLiteral("MOVIM_DATA")).toDate());
+    // A supplier order closes every held order line.
+    if (tipo == documenti::tipo::ORDINE && fornitore)
+        bound::exec(m_db,
+                    QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 11 WHERE TIPO = 'O' AND STATO = 10"));
+    if (installazione::in({1010, 1041}) && !righe.isEmpty() && righe.last().provenienza != 0)
+        ASSEGNA_ARRIVI_DOCUMENTO(righe.last().provenienza);
 }
 
 } // namespace documenti

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -123,8 +124,9 @@ struct SegnoOrdine {
 // The outcome of a save.
 struct EsitoSalvataggio {
     bool salvato = false;
-    QString messaggio; // shown in a message box (refusal, fallback number)
-    QString stato;     // shown in the status line (number changed at the save)
+    bool nuovo = false; // the document was new when the save began
+    QString messaggio;  // shown in a message box (refusal, fallback number)
+    QString stato;      // shown in the status line (number changed at the save)
 };
 
 class EditorDocumento
@@ -252,7 +254,10 @@ class EditorDocumento
     void nuovaTestata();
     void scriviTestata(int &codice);
     void scriviRighe(int codice);
-    void scriviSegni();
+    QSet<int> scriviSegni();
+    void scriviPrelievi(int codice);
+    void scriviConseguenze(int codice, bool nuovo, const QHash<int, double> &uscitePrima);
+    QHash<int, double> quantitaUscite(int codice) const;
     double leggiScontoMinimo() const;
     void controllaValori() const;
 };

@@ -2,6 +2,7 @@
 
 #include "core/base/conversions.h"
 #include "core/base/installation.h"
+#include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/base/numbers.h"
 #include "core/base/settings.h"
@@ -16,6 +17,7 @@
 #include "documents/coverage.h"
 #include "documents/editor/header_lists.h"
 #include "documents/editor/recalled_lines.h"
+#include "documents/editor/save_cascade.h"
 #include "documents/forms/earlier_documents_window.h"
 #include "documents/forms/lots_window.h"
 #include "documents/forms/order_recall_form.h"
@@ -1060,7 +1062,17 @@ bool TFRM_001_DOCUMENTO::salva()
     if (!esito.messaggio.isEmpty())
         NOTIFICA().warning(esito.messaggio);
     mostraTestata();
-    return esito.salvato;
+    if (!esito.salvato)
+        return false;
+    // The document is stored; posting, due dates, payment and print-out follow, each on its own.
+    const documenti::EsitoCascata cascata = documenti::CASCATA_DOPO_SALVATAGGIO(*m_doc, esito.nuovo);
+    if (!cascata.saltati.isEmpty())
+        SCRIVI_LOG(QStringLiteral("[TB_DOCAfterPost] passi non disponibili: ") +
+                       cascata.saltati.join(QStringLiteral(", ")),
+                   QStringLiteral(".log"));
+    for (const QString &avviso : cascata.avvisi)
+        NOTIFICA().warning(avviso);
+    return true;
 }
 
 void TFRM_001_DOCUMENTO::salvaClick()

@@ -65,7 +65,8 @@ report::Report &TFRM_STAMPA_DOCELENCO::QR_DOCELENCO()
          .Fitting = Fit::Wrap,
          .Grows = false},
         {.Heading = QStringLiteral("Importo"),
-         .Value = righe.Field([](const stampa::RigaElenco &x) { return x.ST_IMPORTO + QStringLiteral(" €"); }),
+         .Value =
+             righe.Field([](const stampa::RigaElenco &x) { return x.ST_IMPORTO + QStringLiteral(" €"); }),
          .Longest = report::LONGEST_AMOUNT + QStringLiteral(" €"),
          .Alignment = Qt::AlignRight,
          .Fitting = Fit::Free,
@@ -107,8 +108,9 @@ report::Report &TFRM_STAMPA_CONSEGNE::QR_CONSEGNE()
     report::Listing l;
     l.Title = QStringLiteral("Stampa Consegnato");
     l.Company.Name = d.value(QStringLiteral("RAGSOC_COMPLETA")).trimmed();
-    l.Company.Lines = {d.value(QStringLiteral("FINDIRIZZO_RIGA")).trimmed(), d.value(QStringLiteral("S_TFX")).trimmed(),
-                       d.value(QStringLiteral("EMAIL")).trimmed(), d.value(QStringLiteral("P_PIVA")).trimmed()};
+    l.Company.Lines = {d.value(QStringLiteral("FINDIRIZZO_RIGA")).trimmed(),
+                       d.value(QStringLiteral("S_TFX")).trimmed(), d.value(QStringLiteral("EMAIL")).trimmed(),
+                       d.value(QStringLiteral("P_PIVA")).trimmed()};
     l.Company.Lines.removeAll(QString());
     l.Columns = {
         {.Heading = QStringLiteral("Descrizione"),
@@ -124,7 +126,8 @@ report::Report &TFRM_STAMPA_CONSEGNE::QR_CONSEGNE()
          .Sum = true},
         {.Heading = QStringLiteral("Quantità"),
          .Value = righe.Field([](const stampa::RigaConsegna &x) {
-             return x.QTA == 0 ? QString() : QString::number(x.QTA, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+             return x.QTA == 0 ? QString()
+                               : QString::number(x.QTA, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
          }),
          .Longest = report::LONGEST_COUNT,
          .Alignment = Qt::AlignRight,

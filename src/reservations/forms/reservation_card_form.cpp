@@ -348,24 +348,52 @@ TFRM_PRENOTAZIONE::TFRM_PRENOTAZIONE(QWidget *parent)
     connect(ui->DT_DATA, &QDateEdit::dateChanged, this, [this](const QDate &d) { m_scheda.DATA = d; });
 
     // Deposits grid.
-    QTableWidget *a = ui->DBG_ACCONTI;
-    a->setColumnCount(3);
-    a->setHorizontalHeaderLabels(
-        {QStringLiteral("DATA_VERSAMENTO"), QStringLiteral("IMPORTO"), QStringLiteral("FLAG")});
-    a->verticalHeader()->hide();
-    a->setItemDelegateForColumn(1, new griglia::DelegatoNumero(a));
+    {
+        using griglia::Tipo;
+        using R = RIGA_ACCONTO;
+        m_acconti = new griglia::ModelloGriglia<R>(this);
+        m_acconti->impostaColonne({
+            {QStringLiteral("DATA_VERSAMENTO"),
+             Tipo::Data,
+             [](const R &a) { return QVariant(a.DATA_VERSAMENTO); },
+             {},
+             [](R &a, const QVariant &v) {
+                 a.DATA_VERSAMENTO = v.toDate();
+                 return true;
+             }},
+            {QStringLiteral("IMPORTO"),
+             Tipo::Importo,
+             [](const R &a) { return QVariant(a.IMPORTO); },
+             {},
+             [](R &a, const QVariant &v) {
+                 a.IMPORTO = v.isNull() ? 0 : v.value<double>();
+                 return true;
+             }},
+            {QStringLiteral("FLAG"),
+             Tipo::Intero,
+             [](const R &a) { return QVariant(a.FLAG); },
+             {},
+             [](R &a, const QVariant &v) {
+                 a.FLAG = v.toInt();
+                 return true;
+             }},
+        });
+        ui->DBG_ACCONTI->setModel(m_acconti);
+        griglia::installaDelegati(ui->DBG_ACCONTI);
+    }
+    ui->DBG_ACCONTI->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui->DBG_ACCONTI->verticalHeader()->hide();
     connect(ui->BT_ACC_NUOVO, &QPushButton::clicked, this, [this] {
-        m_acconti.append(RIGA_ACCONTO());
-        mostraAcconti();
-        ui->DBG_ACCONTI->setCurrentCell(int(m_acconti.size()) - 1, 0);
+        m_acconti->aggiungi(RIGA_ACCONTO());
+        ui->DBG_ACCONTI->setCurrentIndex(m_acconti->index(m_acconti->rowCount() - 1, 0));
     });
     connect(ui->BT_ACC_SALVA, &QPushButton::clicked, this,
             [this] { ESEGUI_PROTETTO([this] { salvaAcconto(); }); });
     connect(ui->BT_ACC_ELIMINA, &QPushButton::clicked, this, [this] {
         ESEGUI_PROTETTO([this] {
-            const int r = ui->DBG_ACCONTI->currentRow();
-            if (r >= 0 && r < m_acconti.size() && m_acconti[r].CODICE != 0)
-                ELIMINA_ACCONTO(archivio(), m_acconti[r].CODICE);
+            const int r = ui->DBG_ACCONTI->currentIndex().row();
+            if (r >= 0 && r < m_acconti->rowCount() && m_acconti->riga(r).CODICE != 0)
+                ELIMINA_ACCONTO(archivio(), m_acconti->riga(r).CODICE);
             MOSTRA_ACCONTI();
         });
     });
@@ -724,7 +752,7 @@ bool TFRM_PRENOTAZIONE::controllaAcconto(double acconto)
 
 void TFRM_PRENOTAZIONE::MOSTRA_ACCONTI()
 {
-    m_acconti = LEGGI_ACCONTI(archivio(), CODICE_ALUNNO);
+    m_acconti->sincronizza(LEGGI_ACCONTI(archivio(), CODICE_ALUNNO));
     m_scheda.leggiAcconti(archivio());
     mostraAcconti();
     ui->TW_ACCONTI->show();
@@ -733,16 +761,9 @@ void TFRM_PRENOTAZIONE::MOSTRA_ACCONTI()
 
 void TFRM_PRENOTAZIONE::mostraAcconti()
 {
-    QTableWidget *a = ui->DBG_ACCONTI;
-    a->setRowCount(int(m_acconti.size()));
     double scalati = 0;
-    for (int i = 0; i < m_acconti.size(); ++i) {
-        const RIGA_ACCONTO &r = m_acconti[i];
-        a->setItem(i, 0, new QTableWidgetItem(r.DATA_VERSAMENTO.toString(QStringLiteral("dd/MM/yyyy"))));
-        a->setItem(i, 1, new QTableWidgetItem(mostraDecimale(r.IMPORTO, 2)));
-        a->setItem(i, 2, new QTableWidgetItem(QString::number(r.FLAG)));
+    for (const RIGA_ACCONTO &r : m_acconti->righe())
         scalati += r.IMPORTO;
-    }
     ui->L_ACC_INIZIALE->setText(importo(m_scheda.SCU_ACCONTO_L));
     ui->L_ACC_SCALATI->setText(importo(scalati));
     ui->L_ACC_SALDO->setText(importo(m_scheda.SCU_ACCONTO_L - scalati));
@@ -750,27 +771,16 @@ void TFRM_PRENOTAZIONE::mostraAcconti()
 
 void TFRM_PRENOTAZIONE::salvaAcconto()
 {
-    const int r = ui->DBG_ACCONTI->currentRow();
-    if (r < 0 || r >= m_acconti.size())
+    QTableView *g = ui->DBG_ACCONTI;
+    // The cell being typed in counts as typed: leaving it commits the editor (the kit's date and
+    // amount editors refuse a text that is no date or number).
+    const QModelIndex corrente = g->currentIndex();
+    g->setCurrentIndex(QModelIndex());
+    g->setCurrentIndex(corrente);
+    const int r = corrente.row();
+    if (r < 0 || r >= m_acconti->rowCount())
         return;
-    QTableWidget *a = ui->DBG_ACCONTI;
-    const QString testoData = a->item(r, 0) ? a->item(r, 0)->text().trimmed() : QString();
-    RIGA_ACCONTO riga = m_acconti[r];
-    riga.DATA_VERSAMENTO = QDate::fromString(testoData, QStringLiteral("dd/MM/yyyy"));
-    if (!testoData.isEmpty() && !riga.DATA_VERSAMENTO.isValid()) {
-        NOTIFICA().warning(
-            QStringLiteral(" La data %1 impostata nel campo $s non è una data valida").arg(testoData));
-        return;
-    }
-    const QString testoImporto = a->item(r, 1) ? a->item(r, 1)->text().trimmed() : QString();
-    const std::optional<double> importo = leggiDecimale(testoImporto);
-    if (!importo && !testoImporto.isEmpty()) {
-        NOTIFICA().warning(messaggioNumeroNonValido(QStringLiteral("IMPORTO")));
-        return;
-    }
-    riga.IMPORTO = importo.value_or(0);
-    riga.FLAG = a->item(r, 2) ? a->item(r, 2)->text().toInt() : 0;
-    SALVA_ACCONTO(archivio(), CODICE_ALUNNO, riga);
+    SALVA_ACCONTO(archivio(), CODICE_ALUNNO, m_acconti->riga(r));
     MOSTRA_ACCONTI();
 }
 

@@ -83,7 +83,7 @@ class TFRM_PRENOTAZIONE : public QDialog
     bool m_aperta = false;
     bool m_riempimento = false;
     bool m_chiusuraConfermata = false;
-    QVector<RIGA_ACCONTO> m_acconti;
+    griglia::ModelloGriglia<RIGA_ACCONTO> *m_acconti = nullptr;
 };
 
 // Opens the card of a pupil on a class (modal); the card is new when the pupil has no

@@ -3,14 +3,14 @@
 
 #include "core/base/numbers.h"
 #include "core/data/archive.h"
+#include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
 #include "schools/forms/school_print_forms.h"
-
-#include "core/ui/protected_command.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QShowEvent>
+#include <QTableView>
 
 TFRM_COMPOS_CLASSE *FRM_COMPOS_CLASSE = nullptr;
 
@@ -27,16 +27,28 @@ TFRM_COMPOS_CLASSE::TFRM_COMPOS_CLASSE(QWidget *parent)
             stampa.Preview();
         });
     });
-    QTableWidget *g = ui->DBGrid1;
-    g->setColumnCount(2);
-    g->setHorizontalHeaderLabels({QStringLiteral("Cliente"), QStringLiteral("TOT_QTA")});
+    using C = COMPAGNO_CLASSE;
+    m_compagni = new griglia::ModelloGriglia<C>(this);
+    m_compagni->impostaColonne({
+        {QStringLiteral("Cliente"), griglia::Tipo::Testo, [](const C &c) { return QVariant(c.Nominativo); }},
+        {QStringLiteral("TOT_QTA"),
+         griglia::Tipo::Quantita,
+         [](const C &c) { return QVariant(c.TOT_QTA); },
+         {},
+         {},
+         3,
+         {},
+         [](const C &) { return QColor(255, 255, 204); }}, // pale yellow
+    });
+    QTableView *g = ui->DBGrid1;
+    g->setModel(m_compagni);
     g->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     g->setColumnWidth(1, 60);
     g->verticalHeader()->hide();
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(g, &QTableWidget::cellDoubleClicked, this, &TFRM_COMPOS_CLASSE::DBGrid1DblClick);
+    connect(g, &QTableView::doubleClicked, this, &TFRM_COMPOS_CLASSE::DBGrid1DblClick);
 }
 
 TFRM_COMPOS_CLASSE::~TFRM_COMPOS_CLASSE()
@@ -55,21 +67,12 @@ void TFRM_COMPOS_CLASSE::showEvent(QShowEvent *evento)
 void TFRM_COMPOS_CLASSE::FormShow()
 {
     resize(300, 380);
-    m_compagni = COMPAGNI_CLASSE(db::Database::byName(ARCHIVIO_DATI), CODICE_CLASSE);
-    QTableWidget *g = ui->DBGrid1;
-    g->setRowCount(int(m_compagni.size()));
-    for (int r = 0; r < m_compagni.size(); ++r) {
-        g->setItem(r, 0, new QTableWidgetItem(m_compagni[r].Nominativo));
-        auto *qta = new QTableWidgetItem(mostraDecimale(m_compagni[r].TOT_QTA, 0, 3));
-        qta->setBackground(QColor(255, 255, 204)); // pale yellow
-        qta->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        g->setItem(r, 1, qta);
-    }
+    m_compagni->sincronizza(COMPAGNI_CLASSE(db::Database::byName(ARCHIVIO_DATI), CODICE_CLASSE));
 }
 
 void TFRM_COMPOS_CLASSE::DBGrid1DblClick()
 {
-    const int r = ui->DBGrid1->currentRow();
-    if (MODO == 1 && r >= 0 && r < m_compagni.size())
-        CODICE_ALUNNO_SCELTO = m_compagni[r].CLIENTE;
+    const int r = ui->DBGrid1->currentIndex().row();
+    if (MODO == 1 && r >= 0 && r < m_compagni->rowCount())
+        CODICE_ALUNNO_SCELTO = m_compagni->riga(r).CLIENTE;
 }

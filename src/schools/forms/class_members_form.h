@@ -8,6 +8,10 @@
 #include <QDialog>
 #include <memory>
 
+namespace griglia
+{
+template <typename Riga> class ModelloGriglia;
+}
 namespace Ui
 {
 class TFRM_COMPOS_CLASSE;
@@ -36,7 +40,7 @@ class TFRM_COMPOS_CLASSE : public QDialog
 
   private:
     std::unique_ptr<Ui::TFRM_COMPOS_CLASSE> ui;
-    QList<COMPAGNO_CLASSE> m_compagni;
+    griglia::ModelloGriglia<COMPAGNO_CLASSE> *m_compagni = nullptr;
 };
 
 extern TFRM_COMPOS_CLASSE *FRM_COMPOS_CLASSE;

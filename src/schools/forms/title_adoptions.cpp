@@ -2,11 +2,13 @@
 #include "ui_title_adoptions.h"
 
 #include "core/base/notifier.h"
+#include "core/base/numbers.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/services/siblings.h"
 #include "core/shell/info_panels.h"
 #include "core/shell/main_window.h"
+#include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
 #include "reservations/engine.h"
 #include "schools/forms/schools_form.h"
@@ -14,14 +16,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QShowEvent>
+#include <QTableView>
 
 namespace
 {
 
-void preparaGriglia(QTableWidget *g, const QStringList &titoli)
+void preparaGriglia(QTableView *g, QAbstractItemModel *modello)
 {
-    g->setColumnCount(int(titoli.size()));
-    g->setHorizontalHeaderLabels(titoli);
+    g->setModel(modello);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -29,14 +31,10 @@ void preparaGriglia(QTableWidget *g, const QStringList &titoli)
     g->horizontalHeader()->setStretchLastSection(true);
 }
 
+// A count of copies in Italian form ("1,5"; whole numbers without decimals).
 QString numero(double v)
 {
-    return QString::number(v);
-}
-
-QString testoData(const QDate &d)
-{
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    return mostraDecimale(v, 0, 3);
 }
 
 void colora(QFrame *forma, const QColor &colore)
@@ -53,11 +51,29 @@ TFRM_SITUAZIONESCUOLA::TFRM_SITUAZIONESCUOLA(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFRM_SITUAZIONESCUOLA>())
 {
     ui->setupUi(this);
-    preparaGriglia(ui->DBGrid2,
-                   {QStringLiteral("Scuola"), QStringLiteral("Classe"), QStringLiteral("Stato")});
-    preparaGriglia(ui->DBGrid1, {QStringLiteral("Prentato"), QStringLiteral("Consegnato"),
-                                 QStringLiteral("Nominativo"), QStringLiteral("Localita"),
-                                 QStringLiteral("TEL"), QStringLiteral("Stato"), QStringLiteral("(P)")});
+    {
+        using griglia::Tipo;
+        using A = RIGA_ADOZIONE;
+        m_grigliaAdozioni = new griglia::ModelloGriglia<A>(this);
+        m_grigliaAdozioni->impostaColonne({
+            {QStringLiteral("Scuola"), Tipo::Testo, [](const A &a) { return QVariant(a.SScuola()); }},
+            {QStringLiteral("Classe"), Tipo::Testo, [](const A &a) { return QVariant(a.Sclasse()); }},
+            {QStringLiteral("Stato"), Tipo::Testo, [](const A &a) { return QVariant(a.Sstato()); }},
+        });
+        preparaGriglia(ui->DBGrid2, m_grigliaAdozioni);
+        using P = RIGA_PRENOTAZIONE_LIBRO;
+        m_grigliaPrenotazioni = new griglia::ModelloGriglia<P>(this);
+        m_grigliaPrenotazioni->impostaColonne({
+            {QStringLiteral("Prentato"), Tipo::Data, [](const P &x) { return QVariant(x.DATA_PRENOT); }},
+            {QStringLiteral("Consegnato"), Tipo::Data, [](const P &x) { return QVariant(x.DATA_CONSEGNA); }},
+            {QStringLiteral("Nominativo"), Tipo::Testo, [](const P &x) { return QVariant(x.Nominativo); }},
+            {QStringLiteral("Localita"), Tipo::Testo, [](const P &x) { return QVariant(x.Localita); }},
+            {QStringLiteral("TEL"), Tipo::Testo, [](const P &x) { return QVariant(x.TEL); }},
+            {QStringLiteral("Stato"), Tipo::Testo, [](const P &x) { return QVariant(x.Sstato); }},
+            {QStringLiteral("(P)"), Tipo::Quantita, [](const P &x) { return QVariant(x.QTA); }},
+        });
+        preparaGriglia(ui->DBGrid1, m_grigliaPrenotazioni);
+    }
     ui->DBGrid1->installEventFilter(this);
     ui->Label17->installEventFilter(this);
     ui->Label20->installEventFilter(this);
@@ -70,8 +86,7 @@ TFRM_SITUAZIONESCUOLA::TFRM_SITUAZIONESCUOLA(QWidget *parent)
     const auto protetto = [this](void (TFRM_SITUAZIONESCUOLA::*slot)()) {
         return [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); };
     };
-    connect(ui->DBGrid2, &QTableWidget::cellDoubleClicked, this,
-            protetto(&TFRM_SITUAZIONESCUOLA::DBGrid2DblClick));
+    connect(ui->DBGrid2, &QTableView::doubleClicked, this, protetto(&TFRM_SITUAZIONESCUOLA::DBGrid2DblClick));
     connect(ui->abcPicSpeedBtn1, &QPushButton::clicked, this,
             protetto(&TFRM_SITUAZIONESCUOLA::abcPicSpeedBtn1Click));
     connect(ui->abcPicSpeedBtn2, &QPushButton::clicked, this,
@@ -128,42 +143,24 @@ void TFRM_SITUAZIONESCUOLA::mostraPrenotazioni()
     ui->SH_SALDO->setVisible(!saldo.isEmpty());
     colora(ui->SH_SALDO, saldo == QLatin1String("OK") ? QColor(Qt::green) : QColor(Qt::red));
 
-    QTableWidget *g = ui->DBGrid1;
-    g->setRowCount(int(p.righe.size()));
-    for (int r = 0; r < p.righe.size(); ++r) {
-        const RIGA_PRENOTAZIONE_LIBRO &x = p.righe[r];
-        const QString celle[] = {testoData(x.DATA_PRENOT),
-                                 testoData(x.DATA_CONSEGNA),
-                                 x.Nominativo,
-                                 x.Localita,
-                                 x.TEL,
-                                 x.Sstato,
-                                 numero(x.QTA)};
-        for (int c = 0; c < 7; ++c)
-            g->setItem(r, c, new QTableWidgetItem(celle[c]));
-    }
+    m_grigliaPrenotazioni->sincronizza(p.righe);
+    QTableView *g = ui->DBGrid1;
     g->resizeColumnsToContents();
     g->setVisible(!p.righe.isEmpty());
     if (!p.righe.isEmpty())
-        g->setCurrentCell(0, 0);
+        g->setCurrentIndex(m_grigliaPrenotazioni->index(0, 0));
 }
 
 void TFRM_SITUAZIONESCUOLA::TabSheet1Show()
 {
     m_adozioni = CARICA_ADOZIONI_LIBRO(archivio(), CODICE_ARTICOLO);
-    QTableWidget *g = ui->DBGrid2;
-    const int corrente = g->currentRow();
-    g->setRowCount(int(m_adozioni.size()));
-    for (int r = 0; r < m_adozioni.size(); ++r) {
-        const RIGA_ADOZIONE &a = m_adozioni[r];
-        g->setItem(r, 0, new QTableWidgetItem(a.SScuola()));
-        g->setItem(r, 1, new QTableWidgetItem(a.Sclasse()));
-        g->setItem(r, 2, new QTableWidgetItem(a.Sstato()));
-    }
+    QTableView *g = ui->DBGrid2;
+    const int corrente = g->currentIndex().row();
+    m_grigliaAdozioni->sincronizza(m_adozioni);
     g->resizeColumnsToContents();
     g->setVisible(!m_adozioni.isEmpty());
     if (!m_adozioni.isEmpty())
-        g->setCurrentCell(qBound(0, corrente, int(m_adozioni.size()) - 1), 0);
+        g->setCurrentIndex(m_grigliaAdozioni->index(qBound(0, corrente, int(m_adozioni.size()) - 1), 0));
 }
 
 void TFRM_SITUAZIONESCUOLA::TabSheet2Show()
@@ -180,7 +177,7 @@ void TFRM_SITUAZIONESCUOLA::TabSheet2Show()
 
 void TFRM_SITUAZIONESCUOLA::DBGrid2DblClick()
 {
-    const int r = ui->DBGrid2->currentRow();
+    const int r = ui->DBGrid2->currentIndex().row();
     if (r < 0 || r >= m_adozioni.size())
         return;
     CAMBIA_STATO_ADOZIONE(archivio(), m_adozioni[r].CODSCUO, m_adozioni[r].A);
@@ -198,7 +195,7 @@ void TFRM_SITUAZIONESCUOLA::abcPicSpeedBtn1Click()
 
 void TFRM_SITUAZIONESCUOLA::abcPicSpeedBtn2Click()
 {
-    const int r = ui->DBGrid2->currentRow();
+    const int r = ui->DBGrid2->currentIndex().row();
     if (r < 0 || r >= m_adozioni.size() ||
         !NOTIFICA().confirm(QStringLiteral("Vuoi eliminare l'adozione ? ")))
         return;
@@ -221,7 +218,7 @@ void TFRM_SITUAZIONESCUOLA::PSB_PRENOTAZIONIClick()
 
 void TFRM_SITUAZIONESCUOLA::ELIMINA_PRENOTAZIONE()
 {
-    const int r = ui->DBGrid1->currentRow();
+    const int r = ui->DBGrid1->currentIndex().row();
     if (r < 0 || r >= m_prenotazioni.righe.size() ||
         !NOTIFICA().confirm(QStringLiteral("Vuoi eliminare la PRENOTAZIONE ? ")))
         return;

@@ -12,6 +12,10 @@ namespace Ui
 {
 class TFRM_SITUAZIONESCUOLA;
 }
+namespace griglia
+{
+template <typename Riga> class ModelloGriglia;
+}
 
 class TFRM_SITUAZIONESCUOLA : public QDialog
 {
@@ -50,6 +54,8 @@ class TFRM_SITUAZIONESCUOLA : public QDialog
     std::unique_ptr<Ui::TFRM_SITUAZIONESCUOLA> ui;
     QList<RIGA_ADOZIONE> m_adozioni;
     PRENOTAZIONI_LIBRO m_prenotazioni;
+    griglia::ModelloGriglia<RIGA_ADOZIONE> *m_grigliaAdozioni = nullptr;
+    griglia::ModelloGriglia<RIGA_PRENOTAZIONE_LIBRO> *m_grigliaPrenotazioni = nullptr;
     double m_giacenza = 0;
     QString m_stampaAdozioni;
     QString m_stampaPrenotazioni;

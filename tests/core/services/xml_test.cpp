@@ -141,6 +141,19 @@ TEST(XmlWriter, NumberAndDateForms)
             QByteArray("\r\n<V>") + f.text + "</V>")
             << f.value;
 
+    // From the double: every digit the decimals hold, no single-precision step.
+    const struct {
+        double value;
+        const char *text;
+    } doubles[] = {
+        {123456.78, "123456,78000"},      {0.5, "0,50000"}, {-2.125, "-2,12500"}, {-0.000001, "0,00000"},
+        {1e9 + 0.25, "1000000000,25000"},
+    };
+    for (const auto &f : doubles)
+        EXPECT_EQ(written([&](TXMLWriter &w) { w.WriteFloatElement(QStringLiteral("V"), 5, f.value); }),
+                  QByteArray("\r\n<V>") + f.text + "</V>")
+            << f.value;
+
     EXPECT_EQ(written([](TXMLWriter &w) { w.WriteIntegerElement(QStringLiteral("I"), 0); }), "\r\n<I>0</I>");
     EXPECT_EQ(written([](TXMLWriter &w) { w.WriteIntegerElement(QStringLiteral("I"), -42); }),
               "\r\n<I>-42</I>");

@@ -1,0 +1,887 @@
+#include "accounts/accounting_card.h"
+
+#include "accounts/due_dates.h"
+#include "accounts/posting.h"
+#include "core/base/log.h"
+#include "core/base/settings.h"
+#include "core/data/archive.h"
+#include "core/data/bound_sql.h"
+#include "core/records/codes.h"
+#include "core/records/loaders_accounts.h"
+#include "core/records/loaders_documents.h"
+#include "documents/computations.h"
+
+#include <QDate>
+#include <cmath>
+
+namespace contabilita
+{
+
+namespace
+{
+
+QString campo(const char *nome)
+{
+    return QString::fromLatin1(nome);
+}
+
+const char *const kLettiDalGeneratore[] = {
+    "TOTALE_IMPONIBILE", "TOTALE_IVA",     "IMPORTO_ARROTONDAMENTO", "RA_IMPORTO",
+    "COD_PAGAMENTO",     "DATA_MOVIMENTO", "RICEVIMENTO_DATA",       "ANAGRAFICA",
+    "V_CAUZIONE",        "V_RESO"};
+
+bool stessoValore(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() || a.toString().isEmpty() == b.toString().isEmpty();
+    bool na = false, nb = false;
+    const double da = a.toDouble(&na), db = b.toDouble(&nb);
+    if (na && nb)
+        return std::fabs(da - db) < 1e-9;
+    if (a.canConvert<QDateTime>() && b.canConvert<QDateTime>() && a.toDateTime().isValid())
+        return a.toDateTime().date() == b.toDateTime().date();
+    return a.toString() == b.toString();
+}
+
+int intero(db::Database &d, const QString &sql, const QVariantList &v)
+{
+    return bound::scalar(d, sql, v).toInt();
+}
+
+} // namespace
+
+bool SCADENZA_UNICA_CON_PRIMANOTA(int installazione)
+{
+    static const int kInstallazioni[] = {1006, 1009, 1012, 1016, 1028, 1061, 1068,
+                                         1076, 1084, 1101, 1116, 1119, 1999};
+    return std::find(std::begin(kInstallazioni), std::end(kInstallazioni), installazione) !=
+           std::end(kInstallazioni);
+}
+
+int SCHEDA_DEL_DOCUMENTO(int documento)
+{
+    if (documento < 1)
+        return 0;
+    return bound::scalar(archivio(),
+                         QStringLiteral("SELECT MAX(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
+                         {documento})
+        .toInt();
+}
+
+QString CONTO_DA_IBAN(const QString &iban)
+{
+    QString s = iban;
+    s.remove(QLatin1Char('.'));
+    return s.mid(15).trimmed();
+}
+
+SchedaContabile::SchedaContabile(QObject *parent) : QObject(parent)
+{
+    INIZIALIZZA_SCH_ANAGRAFICA(anagrafica);
+    QTBSchedario.SetName(QStringLiteral("QTBSchedario"));
+    QTBSchedario.RequestLive = true;
+    QTBSchedario.OnPostError = nuovoCodiceSeDuplicato(QStringLiteral("TB_SCHEDARIO"));
+    const std::pair<const char *, const char *> etichette[] = {
+        {"DESCRIZIONE", "Descrizione"},
+        {"NUM_MOVIMENTO", "n°"},
+        {"DATA_MOVIMENTO", "del"},
+        {"TOTALE_IMPONIBILE", "Tot. IMPONIBILE"},
+        {"TOTALE_IVA", "Tot. IVA"},
+        {"IMPORTO_ARROTONDAMENTO", "Arrotondamento su questa fattura"},
+        {"NOTA", "Nota"},
+        {"RA_IMPORTO", "Ritenuta d'acconto"},
+        {"RA_PERC", "Ritenuta d'acconto %"},
+        {"PROTOCOLLO", "Protocollo e data di registrazione"},
+        {"CC_BANCA_PRESENTAZIONE", "IBAN - Banca di presentazione"},
+    };
+    for (const auto &[c, e] : etichette)
+        QTBSchedario.SetFieldLabel(campo(c), QString::fromUtf8(e));
+    QDocumenti.SetName(QStringLiteral("QDocumenti"));
+    QDocumenti.RequestLive = true;
+    QDocumenti.SetFieldLabel(QStringLiteral("SP_INCASSO"), QStringLiteral("Spese d' incasso"));
+    QDocumenti.SetFieldLabel(QStringLiteral("SP_BOLLI"), QStringLiteral("Spese bolli"));
+    QDocumenti.SetFieldLabel(QStringLiteral("SP_VARIE"), QStringLiteral("Spese varie"));
+    QDocumenti.SetFieldLabel(QStringLiteral("SP_VARIE_DESCR"), QStringLiteral("Spese varie"));
+    QDocumenti.SetFieldLabel(QStringLiteral("SP_TRASPORTO"), QStringLiteral("Spese di trasporto"));
+    QDocumenti.SetFieldLabel(QStringLiteral("CAUS_TRASP"), QStringLiteral("Causale trasporto"));
+}
+
+int SchedaContabile::codiceDocumento()
+{
+    if (!QTBSchedario.Active() || (QTBSchedario.IsEmpty() && !IN_MODIFICA()))
+        return 0;
+    return QTBSchedario.FieldByName(campo("COD_DOCUMENTO")).AsInteger();
+}
+
+bool SchedaContabile::IN_MODIFICA() const
+{
+    return QTBSchedario.State() == db::DataSetState::Edit || QTBSchedario.State() == db::DataSetState::Insert;
+}
+
+void SchedaContabile::apriScheda(int codice)
+{
+    QTBSchedario.Close();
+    QTBSchedario.SQL = {QStringLiteral("SELECT * FROM TB_SCHEDARIO"), QStringLiteral("WHERE CODICE = :C")};
+    QTBSchedario.SetParam(QStringLiteral("C"), codice);
+    QTBSchedario.Open();
+    m_letta.clear();
+    if (!QTBSchedario.IsEmpty())
+        for (const char *c : kLettiDalGeneratore)
+            m_letta.insert(campo(c), QTBSchedario.FieldByName(campo(c)).Value());
+}
+
+void SchedaContabile::apriDocumento()
+{
+    QDocumenti.Close();
+    QDocumenti.SQL = {QStringLiteral("SELECT * FROM TB_DOCUMENTI"), QStringLiteral("WHERE CODICE = :D")};
+    QDocumenti.SetParam(QStringLiteral("D"), std::max(codiceDocumento(), 0));
+    QDocumenti.Open();
+}
+
+void SchedaContabile::caricaAnagrafica(int codice)
+{
+    INIZIALIZZA_SCH_ANAGRAFICA(anagrafica);
+    if (codice > 0)
+        CARICA_ANAGRAFICA_DA_DATABASE(codice, true, anagrafica);
+}
+
+void SchedaContabile::leggiPA()
+{
+    datiPA = DatiPA();
+    datiPAModificati = false;
+    const int documento = codiceDocumento();
+    if (documento < 1)
+        return;
+    bound::Rows r(
+        archivio(),
+        QStringLiteral("SELECT CUP, CIG, PROGRESSIVO_INVIO, ESIGIBILITAIVA, FORMATOTRASMISSIONE FROM "
+                       "TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"),
+        {documento});
+    if (!r.next())
+        return;
+    datiPA.esiste = true;
+    datiPA.CUP = r.text(0);
+    datiPA.CIG = r.text(1);
+    datiPA.PROGRESSIVO_INVIO = r.isNull(2) ? QString() : QString::number(r.integer(2));
+    const QString e = r.text(3);
+    datiPA.ESIGIBILITAIVA = e == QLatin1String("D") || e == QLatin1String("S") ? e : QStringLiteral("I");
+    datiPA.FORMATOTRASMISSIONE =
+        r.text(4) == QLatin1String("FPR12") ? QStringLiteral("FPR12") : QStringLiteral("FPA12");
+}
+
+bool SchedaContabile::APRI_SCHEDA_CONTABILE(int codice, bool nuova)
+{
+    if (nuova) {
+        apriScheda(0);
+        NUOVA();
+        return false;
+    }
+    apriScheda(codice);
+    if (QTBSchedario.IsEmpty()) {
+        m_codice = 0;
+        return false;
+    }
+    m_codice = codice;
+    tipoAnagrafica = QTBSchedario.FieldByName(campo("CLI_FOR")).AsString();
+    caricaAnagrafica(QTBSchedario.FieldByName(campo("ANAGRAFICA")).AsInteger());
+    apriDocumento();
+    leggiPA();
+    CODICE_PRIMANOTA = QTBSchedario.FieldByName(campo("COD_PRIMANOTA")).AsInteger();
+    return true;
+}
+
+void SchedaContabile::PREPARA_NUOVA_SCHEDA()
+{
+    apriScheda(0);
+    caricaAnagrafica(ANAGRAFICA_NUOVA_SCHEDA);
+    NUOVA();
+}
+
+void SchedaContabile::NUOVA()
+{
+    if (!QTBSchedario.Active())
+        apriScheda(0);
+    if (IN_MODIFICA())
+        QTBSchedario.Cancel();
+    // The party and kind of the caller's fields, else of the card shown now.
+    int parte = anagrafica.CODICE;
+    QString tipo = tipoAnagrafica;
+    if (ANAGRAFICA_NUOVA_SCHEDA > 0) {
+        parte = ANAGRAFICA_NUOVA_SCHEDA;
+        tipo = TIPO_NUOVA_SCHEDA;
+        if (anagrafica.CODICE != parte)
+            caricaAnagrafica(parte);
+    }
+    if (tipo.isEmpty())
+        tipo = anagrafica.COD_TIPO;
+    tipoAnagrafica = tipo;
+    QTBSchedario.Insert();
+    auto f = [this](const char *nome) { return QTBSchedario.FieldByName(campo(nome)); };
+    const QString condizione =
+        QStringLiteral("CLI_FOR='%1' AND COD_DITTA=%2")
+            .arg(tipo == QLatin1String("F") ? QStringLiteral("F") : QStringLiteral("C"))
+            .arg(IMPOSTAZIONI.CODICEDITTA);
+    m_protocolloProposto = CALCOLA_PROSSIMO_PROGRESSIVO(QStringLiteral("TB_SCHEDARIO"),
+                                                        QStringLiteral("PROTOCOLLO"), condizione);
+    f("PROTOCOLLO").SetAsInteger(m_protocolloProposto);
+    m_codice = GENERA_CODICE(QStringLiteral("TB_SCHEDARIO"));
+    f("CODICE").SetAsInteger(m_codice);
+    f("PAGATO").SetAsBoolean(false);
+    f("ANAGRAFICA").SetAsInteger(parte);
+    f("CLI_FOR").SetAsString(tipo);
+    f("COD_DOCUMENTO").SetAsInteger(0);
+    f("TOTALE_IVA").SetAsFloat(0);
+    f("TOTALE_IMPONIBILE").SetAsFloat(0);
+    f("DAREAVERE").SetAsInteger(tipo == QLatin1String("C") ? 1 : tipo == QLatin1String("F") ? 3 : 0);
+    f("DATA_MOVIMENTO").SetValue(bound::day(QDate::currentDate()));
+    f("COD_DITTA").SetAsInteger(IMPOSTAZIONI.CODICEDITTA);
+    f("COD_PRIMANOTA").SetAsInteger(0);
+    if (IMPOSTAZIONI.CENTRICOSTO == QLatin1String("S") && !anagrafica.COD_CENTROCOSTO.isEmpty())
+        f("COD_CENTROCOSTO").SetAsString(anagrafica.COD_CENTROCOSTO);
+    f("COD_PAGAMENTO").SetAsInteger(anagrafica.PAGAMENTI.CODICE > 0 ? anagrafica.PAGAMENTI.CODICE : 0);
+    if (IMPOSTAZIONI.ZUPCOD == 1110) {
+        f("TOTALE_IMPONIBILE").SetAsFloat(IMPORTO_NUOVA_SCHEDA);
+        f("COD_TIPO").SetAsInteger(31);
+        if (DATA_NUOVA_SCHEDA.isValid())
+            f("RICEVIMENTO_DATA").SetValue(bound::day(DATA_NUOVA_SCHEDA));
+    }
+    CODICE_PRIMANOTA = 0;
+    datiPA = DatiPA();
+    agente = DatiAgente();
+    apriDocumento();
+}
+
+void SchedaContabile::MODIFICA()
+{
+    if (!IN_MODIFICA() && QTBSchedario.Active() && !QTBSchedario.IsEmpty())
+        QTBSchedario.Edit();
+}
+
+void SchedaContabile::ANNULLA()
+{
+    if (IN_MODIFICA())
+        QTBSchedario.Cancel();
+    if (QDocumenti.State() == db::DataSetState::Edit || QDocumenti.State() == db::DataSetState::Insert)
+        QDocumenti.Cancel();
+    datiPAModificati = false;
+    agenteModificato = false;
+    if (QTBSchedario.Active() && QTBSchedario.IsEmpty())
+        m_codice = 0;
+}
+
+void SchedaContabile::SALVA(const QVariantMap &valori, const QVariantMap &documento)
+{
+    if (!IN_MODIFICA())
+        MODIFICA();
+    if (!IN_MODIFICA())
+        return;
+    const bool nuova = QTBSchedario.State() == db::DataSetState::Insert;
+    for (auto it = valori.constBegin(); it != valori.constEnd(); ++it)
+        QTBSchedario.FieldByName(it.key()).SetValue(it.value());
+    // before post
+    if (!anagrafica.COD_TIPO.isEmpty())
+        QTBSchedario.FieldByName(campo("CLI_FOR")).SetAsString(anagrafica.COD_TIPO);
+    QTBSchedario.FieldByName(campo("COD_DITTA")).SetAsInteger(IMPOSTAZIONI.CODICEDITTA);
+    if (!documento.isEmpty() && QDocumenti.Active() && !QDocumenti.IsEmpty()) {
+        if (QDocumenti.State() == db::DataSetState::Browse)
+            QDocumenti.Edit();
+        for (auto it = documento.constBegin(); it != documento.constEnd(); ++it)
+            QDocumenti.FieldByName(it.key()).SetValue(it.value());
+    }
+    bool cambiatiImporti = nuova;
+    for (const char *c : kLettiDalGeneratore)
+        if (!stessoValore(m_letta.value(campo(c)), QTBSchedario.FieldByName(campo(c)).Value()))
+            cambiatiImporti = true;
+
+    db::Database &d = archivio();
+    std::optional<RichiestaPrimaNota> registra;
+    const auto scrivi = [&] {
+        QTBSchedario.Post();
+        m_codice = QTBSchedario.FieldByName(campo("CODICE")).AsInteger();
+        dopoSalvataggio(d, cambiatiImporti, registra);
+    };
+    const int protocollo = QTBSchedario.FieldByName(campo("PROTOCOLLO")).AsInteger();
+    const int prima = m_codice;
+    try {
+        if (nuova && protocollo == m_protocolloProposto) {
+            // the protocol proposed is taken again under the numbering lock at the save
+            const QString condizione =
+                QStringLiteral("CLI_FOR='%1' AND COD_DITTA=%2")
+                    .arg(QTBSchedario.FieldByName(campo("CLI_FOR")).AsString() == QLatin1String("F")
+                             ? QStringLiteral("F")
+                             : QStringLiteral("C"))
+                    .arg(IMPOSTAZIONI.CODICEDITTA);
+            SCRIVI_CON_PROGRESSIVO(QStringLiteral("TB_SCHEDARIO"), QStringLiteral("PROTOCOLLO"), condizione,
+                                   [&](int numero) {
+                                       QTBSchedario.FieldByName(campo("PROTOCOLLO")).SetAsInteger(numero);
+                                       scrivi();
+                                   });
+        } else {
+            db::Transaction tr(d);
+            scrivi();
+            tr.commit();
+        }
+    } catch (...) {
+        // nothing was stored: the card shows the archive again
+        if (!nuova) {
+            apriScheda(prima);
+            apriDocumento();
+        }
+        throw;
+    }
+    datiPAModificati = false;
+    agenteModificato = false;
+
+    // The cash-book window after the commit: no transaction waits on the user.
+    if (registra) {
+        const int entry = ESEGUI_REGISTRAZIONE_PRIMANOTA(*registra);
+        if (entry > 0) {
+            CODICE_PRIMANOTA = entry;
+            bound::exec(d, QStringLiteral("UPDATE TB_SCHEDARIO SET COD_PRIMANOTA = ? WHERE CODICE = ?"),
+                        {entry, m_codice});
+        }
+    }
+    apriScheda(m_codice);
+    tipoAnagrafica = QTBSchedario.FieldByName(campo("CLI_FOR")).AsString();
+    apriDocumento();
+}
+
+void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti,
+                                      std::optional<RichiestaPrimaNota> &registra)
+{
+    const int scheda = m_codice;
+    const int documento = QTBSchedario.FieldByName(campo("COD_DOCUMENTO")).AsInteger();
+    const QString cliFor = QTBSchedario.FieldByName(campo("CLI_FOR")).AsString();
+    const bool blocco = QTBSchedario.FieldByName(campo("BLOCCO_IMPORTI")).AsBoolean();
+    const bool pagato = QTBSchedario.FieldByName(campo("PAGATO")).AsBoolean();
+    const int zupcod = IMPOSTAZIONI.ZUPCOD;
+
+    // 1-2: the agent commission and the electronic-invoice data of the document
+    if (documento > 0) {
+        salvaAgente(d, documento);
+        salvaPA(d, documento);
+    }
+    // 3
+    if (zupcod == 1012) {
+        if (documento > 0)
+            bound::exec(
+                d,
+                QStringLiteral("UPDATE TB_SCHEDARIO SET COD_TIPOSCADENZA = 0 WHERE COD_DOCUMENTO = ? AND "
+                               "COD_TIPOSCADENZA = 2"),
+                {documento});
+        else
+            bound::exec(d,
+                        QStringLiteral("UPDATE TB_SCHEDARIO SET COD_TIPOSCADENZA = 0 WHERE CODICE = ? AND "
+                                       "COD_TIPOSCADENZA = 2"),
+                        {scheda});
+    }
+    // 4: a customer's due dates follow the amounts, dates and term the generator reads
+    if (cliFor == QLatin1String("C") && !blocco && cambiatiImporti)
+        GENERAZIONE_SCADENZE(QStringLiteral("C"), scheda);
+
+    // 5: the single due date and its cash-book entry
+    CODICE_PRIMANOTA =
+        intero(d, QStringLiteral("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda});
+    if (SCADENZA_UNICA_CON_PRIMANOTA(zupcod)) {
+        const int righe =
+            intero(d,
+                   QStringLiteral("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND "
+                                  "COALESCE(FLAG_PRESENTATO, 0) = 0"),
+                   {scheda});
+        const bool registrata =
+            CODICE_PRIMANOTA > 0 &&
+            intero(d,
+                   QStringLiteral("SELECT COUNT(*) FROM TB_MOVIMENTI WHERE CODICE = ? AND COD_SCHEDARIO = ?"),
+                   {CODICE_PRIMANOTA, scheda}) > 0;
+        const int tipo = QTBSchedario.FieldByName(campo("COD_TIPO")).AsInteger();
+        const bool senzaPrimaNota =
+            zupcod == 1016 || zupcod == 1068 ||
+            ((zupcod == 1006 || zupcod == 1116 || zupcod == 1119) && tipo == 31 && righe == 1);
+        if (righe == 1) {
+            bound::exec(d,
+                        QStringLiteral("UPDATE TB_SCADENZIARIO SET IMPORTO = ?, STATO = ?, COD_DITTA = ?, "
+                                       "TB_COLLEGATO = 'TB_SCHEDARIO', FLAG_PRESENTATO = 0, ORDINE = 1 "
+                                       "WHERE COD_DOCUMENTO = ? AND COALESCE(FLAG_PRESENTATO, 0) = 0"),
+                        {importoDovuto(scheda), pagato ? 1 : 0,
+                         QTBSchedario.FieldByName(campo("COD_DITTA")).Value(), scheda});
+        }
+        if (righe <= 1) {
+            if (pagato && !registrata && !senzaPrimaNota) {
+                RichiestaPrimaNota r;
+                r.VERSO = versoDaDareAvere(QTBSchedario.FieldByName(campo("DAREAVERE")).AsInteger());
+                r.TABELLA_PROVENIENZA = TABELLA_SCHEDARIO;
+                r.DATA_REGISTRAZIONE = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+                r.IMPORTO_REGISTRAZIONE = QTBSchedario.FieldByName(campo("TOTALE_IMPONIBILE")).AsFloat() +
+                                          QTBSchedario.FieldByName(campo("TOTALE_IVA")).AsFloat();
+                r.CODICE_SCHEDA_CONTABILE = scheda;
+                r.CODICE_DOCUMENTO = righe == 1 ? 0 : documento;
+                r.CODICE_REGISTRAZIONE = righe == 1 ? 0 : -1;
+                r.REGISTRAZIONE_PAGATA = righe == 0;
+                registra = r;
+            } else if (!pagato && CODICE_PRIMANOTA > 0) {
+                // unpaid: the entry this card names goes, and its pointers with it
+                ELIMINA_REGISTRAZIONE_PRIMANOTA(CODICE_PRIMANOTA, scheda);
+                bound::exec(d, QStringLiteral("UPDATE TB_SCHEDARIO SET COD_PRIMANOTA = 0 WHERE CODICE = ?"),
+                            {scheda});
+                CODICE_PRIMANOTA = 0;
+            }
+        }
+    }
+    // 6: the parcel of a shipped customer's document
+    const int tipoScheda = QTBSchedario.FieldByName(campo("COD_TIPO")).AsInteger();
+    if ((zupcod == 1061 || zupcod == 1066) && documento > 0 && cliFor == QLatin1String("C") &&
+        (tipoScheda == 31 || tipoScheda == 1)) {
+        const bool esportato =
+            intero(d, QStringLiteral("SELECT ESPORTA FROM TB_DOCUMENTI WHERE CODICE = ?"), {documento}) == 1;
+        const QVariant primo = bound::scalar(
+            d, QStringLiteral("SELECT MIN(VABNSP) FROM TB_DOCUMENTI_CORRIERE WHERE COD_DOCUMENTO = ?"),
+            {documento});
+        if (!primo.isNull())
+            bound::exec(
+                d,
+                QStringLiteral("UPDATE TB_DOCUMENTI_CORRIERE SET SPEDITO = ? WHERE COD_DOCUMENTO = ? AND "
+                               "VABNSP = ?"),
+                {esportato ? 1 : 0, documento, primo});
+    }
+    // 7
+    if (zupcod == 1012 &&
+        intero(d, QStringLiteral("SELECT COUNT(*) FROM TB_CONTABILITA_DETTAGLIO WHERE COD_SCHEDARIO = ?"),
+               {scheda}) == 1)
+        bound::exec(
+            d,
+            QStringLiteral("UPDATE TB_CONTABILITA_DETTAGLIO SET COD_PIANOCONTI = ?, IMPORTO_IMPONIBILE = ?, "
+                           "IMPORTO_IVA = ?, COD_DITTA = ? WHERE COD_SCHEDARIO = ?"),
+            {QTBSchedario.FieldByName(campo("COD_CENTROCOSTO")).Value(),
+             QTBSchedario.FieldByName(campo("TOTALE_IMPONIBILE")).Value(),
+             QTBSchedario.FieldByName(campo("TOTALE_IVA")).Value(),
+             QTBSchedario.FieldByName(campo("COD_DITTA")).Value(), scheda});
+    // 8
+    if (documento > 0)
+        AGGIORNA_DOCUMENTO();
+    // 9
+    if (IMPOSTAZIONI.CENTRICOSTO == QLatin1String("S") && OPZIONI_GENERALI.ATTIVAZIONE_CONTABILITA == 1) {
+        SCH_SCHEDARIO s;
+        CARICA_SCHEDARIO_DA_DATABASE(scheda, false, s);
+        documenti::GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(s);
+    }
+    // 10: "A&pplica", the document row
+    if (documento > 0 &&
+        (QDocumenti.State() == db::DataSetState::Edit || QDocumenti.State() == db::DataSetState::Insert))
+        QDocumenti.Post();
+}
+
+void SchedaContabile::salvaPA(db::Database &d, int documento)
+{
+    if (!datiPAModificati)
+        return;
+    const QVariant progressivo = datiPA.PROGRESSIVO_INVIO.trimmed().isEmpty()
+                                     ? QVariant()
+                                     : QVariant(datiPA.PROGRESSIVO_INVIO.trimmed().toInt());
+    const bool esiste =
+        intero(d, QStringLiteral("SELECT COUNT(*) FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"),
+               {documento}) > 0;
+    if (esiste)
+        bound::exec(d,
+                    QStringLiteral("UPDATE TB_DOCUMENTI_ORDINI SET CUP = ?, CIG = ?, PROGRESSIVO_INVIO = ?, "
+                                   "ESIGIBILITAIVA = ?, FORMATOTRASMISSIONE = ? WHERE COD_DOCUMENTO = ?"),
+                    {datiPA.CUP, datiPA.CIG, progressivo, datiPA.ESIGIBILITAIVA, datiPA.FORMATOTRASMISSIONE,
+                     documento});
+    else
+        bound::exec(
+            d,
+            QStringLiteral(
+                "INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, CUP, CIG, "
+                "PROGRESSIVO_INVIO, ESIGIBILITAIVA, FORMATOTRASMISSIONE) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {documento, QTBSchedario.FieldByName(campo("ANAGRAFICA")).Value(), datiPA.CUP, datiPA.CIG,
+             progressivo, datiPA.ESIGIBILITAIVA, datiPA.FORMATOTRASMISSIONE});
+    datiPA.esiste = true;
+}
+
+void SchedaContabile::salvaAgente(db::Database &d, int documento)
+{
+    if (!agenteModificato)
+        return;
+    bound::exec(
+        d,
+        QStringLiteral("UPDATE TB_DOCUMENTI_AGENTE SET PERCENTUALE = ?, PAGATO = ?, COD_AGENTE = ? WHERE "
+                       "COD_DOCUMENTO = ?"),
+        {agente.PERCENTUALE, agente.PAGATO ? 1 : 0, agente.COD_AGENTE, documento});
+}
+
+void SchedaContabile::PREPARA_AGENTE(int agenteCorrente)
+{
+    const int documento = codiceDocumento();
+    if (documento < 1)
+        return;
+    db::Database &d = archivio();
+    db::Transaction tr(d);
+    bound::Rows r(d,
+                  QStringLiteral("SELECT COD_AGENTE, PERCENTUALE, PAGATO FROM TB_DOCUMENTI_AGENTE WHERE "
+                                 "COD_DOCUMENTO = ?"),
+                  {documento});
+    if (r.next()) {
+        agente = {true, r.integer(0), r.number(1), r.integer(2) != 0};
+        if (agente.PERCENTUALE == 0) {
+            agente.PERCENTUALE = anagrafica.PERC_AGENTI;
+            agente.COD_AGENTE = agenteCorrente;
+            bound::exec(d,
+                        QStringLiteral("UPDATE TB_DOCUMENTI_AGENTE SET PERCENTUALE = ?, COD_AGENTE = ? WHERE "
+                                       "COD_DOCUMENTO = ?"),
+                        {agente.PERCENTUALE, agente.COD_AGENTE, documento});
+        }
+    } else {
+        agente = {true, agenteCorrente, anagrafica.PERC_AGENTI, false};
+        bound::exec(
+            d,
+            QStringLiteral("INSERT INTO TB_DOCUMENTI_AGENTE (COD_DOCUMENTO, COD_AGENTE, PAGATO, IMPORTO, "
+                           "PERCENTUALE) VALUES (?, ?, 0, 0, ?)"),
+            {documento, agenteCorrente, agente.PERCENTUALE});
+    }
+    tr.commit();
+    agenteModificato = false;
+}
+
+void SchedaContabile::AGGIORNA_DOCUMENTO()
+{
+    const int tipo = QTBSchedario.FieldByName(campo("COD_TIPO")).AsInteger();
+    const int documento = QTBSchedario.FieldByName(campo("COD_DOCUMENTO")).AsInteger();
+    if ((tipo != 1 && tipo != 4 && tipo != 5) || documento < 1)
+        return;
+    db::Database &d = archivio();
+    db::Transaction tr(d);
+    const bool pagato = QTBSchedario.FieldByName(campo("PAGATO")).AsBoolean();
+    // a supplier's card never carries an agent into its documents
+    const int agenteScheda = tipoAnagrafica == QLatin1String("C") || anagrafica.COD_TIPO == QLatin1String("C")
+                                 ? QTBSchedario.FieldByName(campo("AGENTE")).AsInteger()
+                                 : 0;
+    if (tipo == 5) {
+        bound::Rows ddt(d, QStringLiteral("SELECT COD_DOCDDT FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ?"),
+                        {documento});
+        while (ddt.next())
+            bound::exec(d,
+                        QStringLiteral("UPDATE TB_DOCUMENTI SET PAGATO = ?, COD_AGENTE = ? WHERE CODICE = ?"),
+                        {pagato ? 1 : 0, agenteScheda, ddt.integer(0)});
+    }
+    QString sql = QStringLiteral("UPDATE TB_DOCUMENTI SET PAGATO = ?, MOVIM_NUM = ?, MOVIM_DATA = ?, "
+                                 "COD_PAGAMENTO = ?, COD_AGENTE = ?");
+    QVariantList v{pagato ? 1 : 0, QTBSchedario.FieldByName(campo("NUM_MOVIMENTO")).AsString(),
+                   bound::day(QTBSchedario.FieldByName(campo("DATA_MOVIMENTO")).AsDate()),
+                   QTBSchedario.FieldByName(campo("COD_PAGAMENTO")).AsInteger(), agenteScheda};
+    if (IMPOSTAZIONI.FLAG_ARROTONDAMENTO == QLatin1String("S")) {
+        sql += QStringLiteral(", IMPORTO_ARROTONDAMENTO = ?");
+        v << QTBSchedario.FieldByName(campo("IMPORTO_ARROTONDAMENTO")).AsFloat();
+    }
+    bound::exec(d, sql + QStringLiteral(" WHERE CODICE = ?"), v << documento);
+    tr.commit();
+    m_codice = QTBSchedario.FieldByName(campo("CODICE")).AsInteger();
+}
+
+int SchedaContabile::RIGENERA_SCADENZE()
+{
+    if (m_codice < 1)
+        return 0;
+    const int n = GENERAZIONE_SCADENZE(QTBSchedario.FieldByName(campo("CLI_FOR")).AsString(), m_codice);
+    if (n > 0 && !IN_MODIFICA())
+        apriScheda(m_codice);
+    return n;
+}
+
+void SchedaContabile::RIGENERA_TOTALI()
+{
+    const int documento = codiceDocumento();
+    if (documento < 1)
+        return;
+    const int tipo = QTBSchedario.FieldByName(campo("COD_TIPO")).AsInteger();
+    Quadrature q;
+    q.DOCUMENTO_ESISTENTE = true;
+    q.ANAGRAFICA_DOCUMENTO = anagrafica;
+    q.CODICE_DOCUMENTO = documento;
+    q.QUADRA_DOCUMENTO(tipo);
+    ANNULLA();
+    apriScheda(m_codice);
+    if (OPZIONI_GENERALI.ATTIVAZIONE_CONTABILITA == 1) {
+        SCH_SCHEDARIO s;
+        CARICA_SCHEDARIO_DA_DATABASE(m_codice, false, s);
+        documenti::GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(s);
+    }
+}
+
+void SchedaContabile::CAMBIA_ANAGRAFICA(int codice, const QString &tipo)
+{
+    if (codice < 1)
+        return;
+    caricaAnagrafica(codice);
+    tipoAnagrafica = tipo;
+    MODIFICA();
+    QVariantMap documento;
+    if (codiceDocumento() > 0)
+        documento.insert(QStringLiteral("COD_ANAG"), codice);
+    SALVA({{QStringLiteral("ANAGRAFICA"), codice}, {QStringLiteral("CLI_FOR"), tipo}}, documento);
+}
+
+int SchedaContabile::statoSdi()
+{
+    if (!QTBSchedario.Active() || QTBSchedario.IsEmpty())
+        return 0;
+    return QTBSchedario.FieldByName(campo("ESPORTA_SDI")).AsInteger();
+}
+
+bool SchedaContabile::REINVIA_SDI()
+{
+    const int stato = statoSdi();
+    if (stato < 1 || stato > 3 || m_codice < 1)
+        return false;
+    const int documento = codiceDocumento();
+    db::Database &d = archivio();
+    SCRIVI_CON_PROGRESSIVO(
+        QStringLiteral("TB_DOCUMENTI_ORDINI"), QStringLiteral("PROGRESSIVO_INVIO"), QString(),
+        [&](int progressivo) {
+            bound::exec(d, QStringLiteral("UPDATE TB_SCHEDARIO SET ESPORTA_SDI = 0 WHERE CODICE = ?"),
+                        {m_codice});
+            bound::exec(d,
+                        QStringLiteral("UPDATE TB_DOCUMENTI_ORDINI SET PROGRESSIVO_INVIO = ? WHERE "
+                                       "COD_DOCUMENTO = ?"),
+                        {progressivo, documento});
+        });
+    leggiPA();
+    return true;
+}
+
+QStringList SchedaContabile::ELIMINA_SCHEDA()
+{
+    ANNULLA();
+    const int scheda = m_codice;
+    if (scheda < 1)
+        return {};
+    const int documento = QTBSchedario.FieldByName(campo("COD_DOCUMENTO")).AsInteger();
+    const int tipo = QTBSchedario.FieldByName(campo("COD_TIPO")).AsInteger();
+    const int parte = QTBSchedario.FieldByName(campo("ANAGRAFICA")).AsInteger();
+    const QString prefisso = QStringLiteral("U_SCHEDA_003: ");
+    QStringList memo, log;
+    const auto passo = [&](const QString &riga, const QString &rigaLog) {
+        memo << riga;
+        log << prefisso + rigaLog;
+    };
+    const QString doc = QString::number(documento);
+    const QString card = QString::number(scheda);
+
+    db::Database &d = archivio();
+    // tables an older archive may lack are skipped
+    const auto elimina = [&d](const char *tabella, const QString &condizione, const QVariantList &valori) {
+        if (d.hasTable(campo(tabella)))
+            bound::exec(d, QStringLiteral("DELETE FROM %1 WHERE %2").arg(campo(tabella), condizione), valori);
+    };
+    db::Transaction tr(d);
+    if (documento > 0) {
+        if (tipo == 5 || tipo == 15 || tipo == 16 || tipo == 31) {
+            bound::Rows ddt(
+                d,
+                QStringLiteral("SELECT TB_DIFFERITI.COD_DOCDDT FROM TB_DOCUMENTI INNER JOIN TB_DIFFERITI "
+                               "ON TB_DOCUMENTI.CODICE = TB_DIFFERITI.COD_DOCDDT WHERE "
+                               "TB_DIFFERITI.COD_DOCFATTURA = ? AND TB_DOCUMENTI.STATO_STAMPA = 2"),
+                {documento});
+            int n = 0;
+            while (ddt.next()) {
+                bound::exec(d, QStringLiteral("UPDATE TB_DOCUMENTI SET STATO_STAMPA = 0 WHERE CODICE = ?"),
+                            {ddt.integer(0)});
+                log << prefisso + QStringLiteral("Cod.Documento ripristinato ") +
+                           QString::number(ddt.integer(0));
+                ++n;
+            }
+            if (n > 0) {
+                passo(QStringLiteral("-> Riattivazione dei documenti collegati al documento. ( nr. %1 )")
+                          .arg(n),
+                      QStringLiteral("-> Riattivazione dei documenti collegati al documento. ( nr. %1 )")
+                          .arg(n));
+            }
+            if (tipo != 31)
+                bound::exec(d, QStringLiteral("DELETE FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"),
+                            {documento});
+            if (tipo == 31) {
+                const int ordine =
+                    intero(d,
+                           QStringLiteral("SELECT COD_DOCUMENTO_PROV FROM TB_DOCUMENTI WHERE COD_TIPO = "
+                                          "31 AND CODICE = ? AND COD_DOCUMENTO_PROV > 0"),
+                           {documento});
+                if (ordine > 0) {
+                    const QString o =
+                        QStringLiteral("-> Identificazione del documento di provenienza (ORDINE:%1)")
+                            .arg(ordine);
+                    passo(o, o);
+                    if (bound::exec(d,
+                                    QStringLiteral("UPDATE TB_DOCUMENTI SET QUADRATURA = 0 WHERE CODICE = ?"),
+                                    {ordine}) > 0) {
+                        const QString r = QStringLiteral("-> Ordine riattivato (ORDINE:%1)").arg(ordine);
+                        passo(r, r);
+                    }
+                }
+                if (IMPOSTAZIONI.ZUPCOD != 1114 && IMPOSTAZIONI.ZUPCOD != 1115) {
+                    elimina("TB_DOCUMENTI_CORRIERE", QStringLiteral("COD_DOCUMENTO = ?"), {documento});
+                    const QString r =
+                        QStringLiteral("-> Eliminazione del segnacollo (COD_DOCUEMNTO:%1)").arg(doc);
+                    passo(r, r);
+                }
+                bound::exec(d, QStringLiteral("DELETE FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"),
+                            {documento});
+                const QString r =
+                    QStringLiteral("-> Eliminazione degli elementi del documento (COD_DOCUMENTO:%1)")
+                        .arg(doc);
+                passo(r, r);
+            }
+        } else {
+            bound::exec(d, QStringLiteral("DELETE FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {documento});
+            const QString r =
+                QStringLiteral("-> Eliminazione degli elementi del documento (COD_DOCUMENTO:%1)").arg(doc);
+            passo(r, r);
+        }
+        // the links where the deleted document is the invoice go in every case
+        bound::exec(d, QStringLiteral("DELETE FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ?"), {documento});
+        passo(QStringLiteral("-> Eliminazione dei collegamenti ai dfferiti (TB_DIFFERITI)"),
+              QStringLiteral("-> Eliminazione dei collegamenti ai dfferiti (TB_DIFFERITI)"));
+        if (tipo == 1) {
+            const int rata =
+                intero(d, QStringLiteral("SELECT MIN(ORDINE) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"),
+                       {scheda});
+            if (rata > 0)
+                bound::exec(d,
+                            QStringLiteral(
+                                "UPDATE TB_SCADENZIARIO SET FLAG_STATO = NULL WHERE ORDINE = ? AND "
+                                "COD_DOCUMENTO IN (SELECT TB_SCHEDARIO.CODICE FROM TB_SCHEDARIO INNER JOIN "
+                                "TB_DOCUMENTI ON TB_SCHEDARIO.COD_DOCUMENTO = "
+                                "TB_DOCUMENTI.COD_DOCUMENTO_PROV WHERE TB_DOCUMENTI.CODICE = ?)"),
+                            {rata, documento});
+        }
+    }
+    bound::exec(d, QStringLiteral("DELETE FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda});
+    passo(QStringLiteral("-> Eliminazione delle scadenze (COD_DOCUMENTO:%1)").arg(card),
+          QStringLiteral("-> Eliminazione delle scadenze (COD_DOCUMENTO:%1)").arg(card));
+    if (documento > 0) {
+        bound::exec(d, QStringLiteral("DELETE FROM TB_DOCUMENTI WHERE CODICE = ?"), {documento});
+        passo(QStringLiteral("-> Eliminazione del documento vero ( TB_DOCUMENTI.COD_DOCUMENTO:%1)").arg(doc),
+              QStringLiteral("-> Eliminazione del documento vero (COD_DOCUMENTO:%1)").arg(doc));
+        bound::exec(d, QStringLiteral("DELETE FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"),
+                    {documento});
+        passo(QStringLiteral(
+                  "-> Eliminazione del DOCUMENTI_ORDINI vero ( TB_DOCUMENTI_ORDINI.COD_DOCUMENTO:%1)")
+                  .arg(doc),
+              QStringLiteral("-> Eliminazione del DOCUMENTI_ORDINI vero (COD_DOCUMENTO:%1)").arg(doc));
+        elimina("TB_DOCUMENTI_NOTA", QStringLiteral("COD_ANAGRAFICA = ? AND COD_DOCUMENTO = ?"),
+                {parte, documento});
+        passo(QStringLiteral("-> Eliminazione del TB_DOCUMENTI_NOTA "),
+              QStringLiteral("-> Eliminazione del TB_DOCUMENTI_NOTA "));
+    }
+    bound::exec(d, QStringLiteral("DELETE FROM TB_DOCUMENTI_COLLEGATI WHERE COD_SCHEDARIO = ?"), {scheda});
+    passo(QStringLiteral("-> Eliminazione del TB_DOCUMENTI_COLLEGATI "),
+          QStringLiteral("-> Eliminazione del TB_DOCUMENTI_COLLEGATI - COD_SCHEDARIO :  ") + card);
+    if (documento > 0) {
+        elimina("TB_AGENDA", QStringLiteral("COD_DOCUMENTO = ? AND COD_ANAGRAFICA = ?"), {documento, parte});
+        passo(QStringLiteral("-> Eliminazione Notifiche Fattura in AGENDA "),
+              QStringLiteral("-> Eliminazione del TB_AGENDA - COD_DOCUMENTO :  ") + doc);
+    }
+    bound::exec(d, QStringLiteral("DELETE FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda});
+    passo(QStringLiteral("-> Eliminazione della scheda contabile ( TB_DOCUMENTI.COD_DOCUMENTO:%1)").arg(card),
+          QStringLiteral("-> Eliminazione della scheda contabile (COD_DOCUMENTO:%1)").arg(card));
+    // what else names the card or its document: codes are reissued, the next card or document
+    // would show these rows as its own
+    bound::exec(
+        d,
+        QStringLiteral("DELETE FROM TB_SCHEDARIO_PAGAMENTO WHERE CODICE_COLLEGATO = ? AND TB_COLLEGATO = "
+                       "'TB_SCHEDARIO'"),
+        {scheda});
+    bound::exec(d, QStringLiteral("DELETE FROM TB_CONTABILITA_DETTAGLIO WHERE COD_SCHEDARIO = ?"), {scheda});
+    // the cash-book entry stays, no longer pointing at the deleted card or document
+    bound::exec(d, QStringLiteral("UPDATE TB_MOVIMENTI SET COD_SCHEDARIO = 0 WHERE COD_SCHEDARIO = ?"),
+                {scheda});
+    if (documento > 0) {
+        bound::exec(d, QStringLiteral("UPDATE TB_MOVIMENTI SET COD_MOVIMENTO = 0 WHERE COD_MOVIMENTO = ?"),
+                    {documento});
+        elimina("TB_LOTTI", QStringLiteral("COD_DOCUMENTO = ?"), {documento});
+        passo(QStringLiteral("-> Eliminazione degli eventuali lotti attivi ( TB_LOTTI.COD_DOCUMENTO:%1)")
+                  .arg(doc),
+              QStringLiteral("-> Eliminazione degli eventuali lotti attivi (COD_DOCUMENTO:%1)").arg(doc));
+        for (const char *tabella : {"TB_DOCUMENTI_AGENTE", "TB_DOCUMENTI_CORRIERE", "TB_DOCUMENTI_IVA",
+                                    "TB_MOVIMENTO_NOTA", "TB_DOCUMENTI_COLLEGATI"})
+            if (d.hasColumn(campo(tabella), QStringLiteral("COD_DOCUMENTO")))
+                elimina(tabella, QStringLiteral("COD_DOCUMENTO = ?"), {documento});
+        if (d.hasTable(QStringLiteral("TB_MOVIMENTO_VUOTI"))) {
+            elimina("TB_MOVIMENTO_VUOTI", QStringLiteral("COD_DOCUMENTO = ?"), {documento});
+            if (IMPOSTAZIONI.ZUPCOD == 1118)
+                passo(QStringLiteral("-> Eliminazione degli eventuali collegamenti VUOTI ( "
+                                     "TB_MOVIMENTO_VUOTI.COD_DOCUMENTO:%1)")
+                          .arg(doc),
+                      QStringLiteral("-> Eliminazione degli eventuali collegamenti VUOTI (COD_DOCUMENTO:%1)")
+                          .arg(doc));
+        }
+    }
+    tr.commit();
+    for (const QString &riga : log)
+        SCRIVI_LOG(riga, QStringLiteral(".log"));
+    m_codice = 0;
+    QTBSchedario.Close();
+    QDocumenti.Close();
+    return memo;
+}
+
+QString SchedaContabile::NOME_PDF_MAIL()
+{
+    const int tipo = QTBSchedario.FieldByName(campo("COD_TIPO")).AsInteger();
+    const QString descrizione =
+        bound::scalar(archivio(), QStringLiteral("SELECT DESCRIZONE FROM TB_TIPIDOC WHERE CODICE = ?"),
+                      {tipo})
+            .toString();
+    return IMPOSTAZIONI.DIR_TRASFERIMENTO + QLatin1Char('/') + descrizione + QLatin1Char('_') +
+           QTBSchedario.FieldByName(campo("DATA_MOVIMENTO")).AsDate().toString(QStringLiteral("yyyyMMdd")) +
+           QLatin1Char('_') + QTBSchedario.FieldByName(campo("NUM_MOVIMENTO")).AsString().trimmed() +
+           QStringLiteral(".pdf");
+}
+
+QStringList SchedaContabile::TESTO_MAIL()
+{
+    const int tipo = QTBSchedario.FieldByName(campo("COD_TIPO")).AsInteger();
+    db::Database &d = archivio();
+    const QString descrizione =
+        bound::scalar(d, QStringLiteral("SELECT DESCRIZONE FROM TB_TIPIDOC WHERE CODICE = ?"), {tipo})
+            .toString();
+    QString ragsoc, tel;
+    bound::Rows ditta(d, QStringLiteral("SELECT RAGSOC, TEL FROM TB_DITTA WHERE CODICE = ?"),
+                      {IMPOSTAZIONI.CODICEDITTA});
+    if (ditta.next()) {
+        ragsoc = ditta.text(0);
+        tel = ditta.text(1);
+    }
+    const QString numero = QTBSchedario.FieldByName(campo("NUM_MOVIMENTO")).AsString();
+    const QString data =
+        QTBSchedario.FieldByName(campo("DATA_MOVIMENTO")).AsDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const bool i1130 = IMPOSTAZIONI.ZUPCOD == 1130;
+    return {QStringLiteral("Spett.le ") + anagrafica.NOMINATIVO,
+            QString(),
+            QStringLiteral("trasmettiamo in allegato la ns. ") + descrizione + QStringLiteral(" N. ") +
+                numero + QStringLiteral(" del ") + data,
+            QString(),
+            QStringLiteral("La ") + descrizione +
+                QStringLiteral(" in allegato ha valore legale ai sensi del DPR 633/1972, Art. 21"),
+            QString(),
+            QStringLiteral("Distinti saluti"),
+            QString(),
+            i1130 ? QString() : QStringLiteral("Amministrazione"),
+            ragsoc,
+            i1130 ? tel : QStringLiteral("Tel. ") + tel,
+            QString(),
+            QString(),
+            QStringLiteral("AVVISO DI RISERVATEZZA"),
+            QStringLiteral(
+                "Le informazioni contenute nella presente e-mail ed eventualmente negli allegati possono "
+                "essere confidenziali e sono comunque "),
+            QStringLiteral(
+                "riservate al destinatario della stessa. Se aveste ricevuto questa e-mail per errore, ci "
+                "scusiamo per l'accaduto e "),
+            QStringLiteral(
+                "Vi invitiamo cortesemente a darcene notizia e a distruggere il messaggio. Vi ricordiamo "
+                "che la diffusione, l'utilizzo e/o "),
+            QStringLiteral(
+                "la conservazione dei dati ricevuti per errore costituiscono violazioni alle disposizioni "
+                "del D.Lgs. 196/03 (Codice della Privacy, in materia di protezione dei dati personali)."),
+            QString()};
+}
+
+} // namespace contabilita

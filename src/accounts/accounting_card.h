@@ -1,0 +1,143 @@
+#pragma once
+// The accounting card of a document or of a party (TB_SCHEDARIO), as the card window edits it:
+// opened or prepared new, saved with everything it keeps in step (due dates, the single due
+// date and its cash-book entry, the document's payment state, number, date, term and agent,
+// the electronic-invoice data, the agent commission), re-posted, and deleted with everything
+// that hangs on it.
+//
+// Keys of these tables, whose names mislead:
+//   TB_SCHEDARIO.CODICE         the card;  TB_SCHEDARIO.COD_DOCUMENTO the document (0: a card
+//                               entered by hand)
+//   TB_SCADENZIARIO.COD_DOCUMENTO  the card (TB_SCHEDARIO.CODICE), not the document
+//   TB_MOVIMENTI.COD_MOVIMENTO     the document; TB_MOVIMENTI.COD_SCHEDARIO the card
+//   TB_SCHEDARIO.COD_PRIMANOTA     the card's cash-book entry (TB_MOVIMENTI.CODICE)
+//   TB_SCHEDARIO_PAGAMENTO.CODICE_COLLEGATO  the card; TB_CONTABILITA_DETTAGLIO.COD_SCHEDARIO the card
+
+#include "accounts/cash_book.h"
+#include "core/records/records.h"
+#include "platform/db/dataset.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <optional>
+
+namespace contabilita
+{
+
+inline const QString DOMANDA_ELIMINA_SCHEDA = QStringLiteral("Vuoi eliminare la scheda contabile ?");
+inline const QString DOMANDA_REINVIO_SDI = QStringLiteral("Vuoi REINVIARE la fattura ? ");
+inline const QString DOMANDA_INVIO_MAIL = QStringLiteral("Vuoi inviare il documento per mail");
+inline const QString MSG_MAIL_NON_STAMPATO =
+    QStringLiteral("Il documento non è stato stampato in PDF: la mail non è stata preparata.");
+inline const QString MSG_MAIL_TIPO_NON_STAMPATO =
+    QStringLiteral("Questo tipo di documento non si stampa in PDF: la mail non è stata preparata.");
+
+// Installations where a save keeps the single due date and its cash-book entry in step.
+bool SCADENZA_UNICA_CON_PRIMANOTA(int installazione);
+
+// The card of a document (the last one when there are several), 0 when it has none.
+int SCHEDA_DEL_DOCUMENTO(int documento);
+
+// The account number of an Italian IBAN as the card stores it: dots removed, the first 15
+// characters dropped, trimmed; empty when nothing is left.
+QString CONTO_DA_IBAN(const QString &iban);
+
+// The electronic-invoice data of the card's document (TB_DOCUMENTI_ORDINI).
+struct DatiPA {
+    bool esiste = false;
+    QString CUP;
+    QString CIG;
+    QString PROGRESSIVO_INVIO;                    // typed text; empty: stored as Null
+    QString ESIGIBILITAIVA = QStringLiteral("I"); // "I", "D" or "S"
+    QString FORMATOTRASMISSIONE = QStringLiteral("FPA12");
+};
+
+// The agent commission row of the card's document (TB_DOCUMENTI_AGENTE).
+struct DatiAgente {
+    bool esiste = false;
+    int COD_AGENTE = 0;
+    double PERCENTUALE = 0;
+    bool PAGATO = false;
+};
+
+class SchedaContabile : public QObject
+{
+    Q_OBJECT
+  public:
+    explicit SchedaContabile(QObject *parent = nullptr);
+
+    // Set by the caller before a new card is prepared.
+    int ANAGRAFICA_NUOVA_SCHEDA = 0;
+    QString NOMINATIVO_NUOVA_SCHEDA;
+    QString TIPO_NUOVA_SCHEDA;
+    double IMPORTO_NUOVA_SCHEDA = 0;
+    QDate DATA_NUOVA_SCHEDA;
+    // The card's cash-book entry after a save.
+    int CODICE_PRIMANOTA = 0;
+
+    db::Query QTBSchedario;
+    db::Query QDocumenti;
+    SCH_ANAGRAFICA anagrafica; // the card's party
+    QString tipoAnagrafica;    // its kind letter
+    DatiPA datiPA;             // shown and edited on the P.A. tab
+    bool datiPAModificati = false;
+    DatiAgente agente; // shown and edited on the "Avanzate" tab
+    bool agenteModificato = false;
+
+    // The card shown now (CODICE), 0 when none.
+    int codiceScheda() const { return m_codice; }
+    int codiceDocumento();
+    bool IN_MODIFICA() const;
+
+    // Opens an existing card (true when it exists), or a new one (false).
+    bool APRI_SCHEDA_CONTABILE(int codice, bool nuova);
+    // A card entered by hand for the party of the caller's fields; the card is put into insert.
+    void PREPARA_NUOVA_SCHEDA();
+    // A new card of the party given by the caller (else the card's own), kind and side with it.
+    void NUOVA();
+    void MODIFICA();
+    // Saves the card with the typed values (column -> value) and the document's (column ->
+    // value): before-post steps, the card, and the after-post steps, in one transaction; the
+    // cash-book window (when a payment is to be registered) opens after the commit.
+    void SALVA(const QVariantMap &valori = {}, const QVariantMap &documento = {});
+    void ANNULLA();
+    // Writes the card's paid state, number, date, term, agent and rounding back into its
+    // document (types 1, 4 and 5; a deferred invoice's delivery notes first).
+    void AGGIORNA_DOCUMENTO();
+    // "Rigenera scadenze"; returns the generator's result.
+    int RIGENERA_SCADENZE();
+    // "Rigenerazione totali fattura": the document re-posted into this card.
+    void RIGENERA_TOTALI();
+    // The party chosen by the account search: the card (and its document) take it, saved at once.
+    void CAMBIA_ANAGRAFICA(int codice, const QString &tipo);
+    // Re-send to the exchange system (state 1, 2 or 3): state 0 and the next send progressive of
+    // all documents, under the numbering lock. False when the state does not allow it.
+    bool REINVIA_SDI();
+    int statoSdi();
+    // The agent row of the document, created on first showing of the "Avanzate" tab.
+    void PREPARA_AGENTE(int agenteCorrente);
+    // Deletes the card with its document and everything keyed by them, in one transaction;
+    // returns the memo lines (also written to the ".log" file after the commit).
+    QStringList ELIMINA_SCHEDA();
+
+    // Mail of the document as a PDF: the file name in the transfer folder.
+    QString NOME_PDF_MAIL();
+    QStringList TESTO_MAIL();
+
+  private:
+    void apriScheda(int codice);
+    void apriDocumento();
+    void caricaAnagrafica(int codice);
+    void leggiPA();
+    void salvaPA(db::Database &d, int documento);
+    void salvaAgente(db::Database &d, int documento);
+    void dopoSalvataggio(db::Database &d, bool cambiatiImporti, std::optional<RichiestaPrimaNota> &registra);
+    QVariantMap m_letta; // the card as read, for the due dates' regeneration
+    int m_codice = 0;
+    int m_protocolloProposto = 0;
+};
+
+} // namespace contabilita

@@ -1,0 +1,31 @@
+#include "accounts/editor_services.h"
+
+#include "accounts/cash_book.h"
+#include "accounts/due_dates.h"
+#include "accounts/posting.h"
+#include "documents/editor/save_cascade.h"
+
+void INSTALLA_SERVIZI_CASCATA()
+{
+    documenti::ServiziCascata &s = documenti::SERVIZI_CASCATA();
+    s.contabilizza = [](int documento, int tipo, bool esistente) {
+        contabilita::Quadrature q;
+        q.DOCUMENTO_ESISTENTE = esistente;
+        q.CODICE_DOCUMENTO = documento;
+        return q.QUADRA_DOCUMENTO(tipo);
+    };
+    s.generaScadenze = [](const QString &tipoAnagrafica, int scheda) {
+        contabilita::GENERAZIONE_SCADENZE(tipoAnagrafica, scheda);
+    };
+    // The cash-book window where the program has one; saved as proposed without it.
+    s.registraPrimaNota = [](int scheda, double importo, const QString &data, int direzione) {
+        contabilita::RichiestaPrimaNota r;
+        r.CODICE_SCHEDA_CONTABILE = scheda;
+        r.TABELLA_PROVENIENZA = contabilita::TABELLA_SCHEDARIO;
+        r.VERSO = direzione;
+        r.REGISTRAZIONE_PAGATA = true;
+        r.IMPORTO_REGISTRAZIONE = importo;
+        r.DATA_REGISTRAZIONE = data;
+        return contabilita::ESEGUI_REGISTRAZIONE_PRIMANOTA(r);
+    };
+}

@@ -1,0 +1,1013 @@
+#include "accounts/forms/accounting_card_form.h"
+
+#include "accounts/forms/due_dates_form.h"
+#include "accounts/forms/margins_form.h"
+#include "accounts/forms/payments_form.h"
+#include "core/base/busy_cursor.h"
+#include "core/base/conversions.h"
+#include "core/base/notifier.h"
+#include "core/base/programs.h"
+#include "core/base/settings.h"
+#include "core/data/archive.h"
+#include "core/records/loaders_documents.h"
+#include "core/services/siblings.h"
+#include "core/ui/combo_loaders.h"
+#include "core/ui/decimal_fields.h"
+#include "core/ui/protected_command.h"
+#include "documents/computations.h"
+#include "documents/forms/document_editor_form.h"
+#include "documents/forms/vat_detail_panel.h"
+#include "documents/printing.h"
+#include "masterdata/forms/account_note.h"
+#include "masterdata/forms/account_search.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+std::function<void(QWidget *, int)> TFRM_SCHEDA_003::esportaFatturaElettronica;
+std::function<void(QWidget *, int, int, const SCH_ANAGRAFICA &)> TFRM_SCHEDA_003::allegati;
+std::function<bool(QWidget *, const QString &, const QString &, int &, QString &)>
+    TFRM_SCHEDA_003::ricercaAnagrafica;
+
+namespace
+{
+
+QString f(const char *nome)
+{
+    return QString::fromLatin1(nome);
+}
+
+template <class W> W *crea(QWidget *padre, const QString &nome)
+{
+    auto *w = new W(padre);
+    w->setObjectName(nome);
+    return w;
+}
+
+QDateEdit *creaData(QWidget *padre, const QString &nome)
+{
+    auto *d = crea<QDateEdit>(padre, nome);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setCalendarPopup(true);
+    d->setSpecialValueText(QStringLiteral(" "));
+    d->setMinimumDate(QDate(1899, 12, 30));
+    return d;
+}
+
+void mostraData(QDateEdit *e, const QDate &d)
+{
+    e->setDate(d.isValid() ? d : e->minimumDate());
+}
+
+QVariant leggiData(const QDateEdit *e)
+{
+    return e->date() == e->minimumDate() ? QVariant() : QVariant(QDateTime(e->date(), QTime(0, 0)));
+}
+
+} // namespace
+
+TFRM_SCHEDA_003::TFRM_SCHEDA_003(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FRM_SCHEDA_003"));
+    costruisci();
+}
+
+void TFRM_SCHEDA_003::costruisci()
+{
+    auto *v = new QVBoxLayout(this);
+    m_intestazione = crea<QLabel>(this, QStringLiteral("L_INTESTAZIONE"));
+    v->addWidget(m_intestazione);
+    auto *riga = new QHBoxLayout;
+    riga->addWidget(new QLabel(QStringLiteral("Selezione anagrafica :"), this));
+    m_tipoAnagrafica = crea<QLabel>(this, QStringLiteral("L_TIPO_ANAGRAFICA"));
+    riga->addWidget(m_tipoAnagrafica);
+    m_nominativo = crea<QLineEdit>(this, QStringLiteral("E_NOMINATIVO"));
+    m_nominativo->installEventFilter(this);
+    riga->addWidget(m_nominativo, 1);
+    auto *cerca = crea<QPushButton>(this, QStringLiteral("BottoneCerca"));
+    cerca->setText(QStringLiteral("..."));
+    cerca->setAutoDefault(false);
+    connect(cerca, &QPushButton::clicked, this, [this] { ESEGUI_PROTETTO([this] { BottoneCercaClick(); }); });
+    riga->addWidget(cerca);
+    v->addLayout(riga);
+
+    m_memo = crea<QPlainTextEdit>(this, QStringLiteral("MEMO_ELIMINAZIONE"));
+    m_memo->setReadOnly(true);
+    m_memo->hide();
+    v->addWidget(m_memo, 1);
+
+    m_campi = new QWidget(this);
+    auto *vc = new QVBoxLayout(m_campi);
+    vc->setContentsMargins(0, 0, 0, 0);
+    m_schede = crea<QTabWidget>(m_campi, QStringLiteral("PageControl1"));
+    vc->addWidget(m_schede, 1);
+    v->addWidget(m_campi, 1);
+
+    const auto decimale = [](QWidget *p, const QString &nome, const QString &etichetta) {
+        auto *e = crea<QLineEdit>(p, nome);
+        preparaCampoDecimale(e, etichetta);
+        return e;
+    };
+
+    // "Scheda"
+    auto *scheda = new QWidget(m_schede);
+    auto *g = new QGridLayout(scheda);
+    int r = 0;
+    m_descrizione = crea<QLineEdit>(scheda, QStringLiteral("E_DESCRIZIONE"));
+    g->addWidget(new QLabel(QStringLiteral("Descrizione :")), r, 0);
+    g->addWidget(m_descrizione, r++, 1, 1, 3);
+    m_tipo = crea<QComboBox>(scheda, QStringLiteral("CB_TIPO"));
+    g->addWidget(new QLabel(QStringLiteral("Tipo Movimento :")), r, 0);
+    g->addWidget(m_tipo, r++, 1, 1, 3);
+    m_numero = crea<QLineEdit>(scheda, QStringLiteral("E_NUM_MOVIMENTO"));
+    m_data = creaData(scheda, QStringLiteral("E_DATA_MOVIMENTO"));
+    g->addWidget(new QLabel(QStringLiteral("n° :")), r, 0);
+    g->addWidget(m_numero, r, 1);
+    g->addWidget(new QLabel(QStringLiteral("del :")), r, 2);
+    g->addWidget(m_data, r++, 3);
+    m_imponibile =
+        decimale(scheda, QStringLiteral("E_TOTALE_IMPONIBILE"), QStringLiteral("Tot. IMPONIBILE :"));
+    m_iva = decimale(scheda, QStringLiteral("E_TOTALE_IVA"), QStringLiteral("Tot. IVA :"));
+    g->addWidget(new QLabel(QStringLiteral("Tot. IMPONIBILE :")), r, 0);
+    g->addWidget(m_imponibile, r, 1);
+    g->addWidget(new QLabel(QStringLiteral("Tot. IVA :")), r, 2);
+    g->addWidget(m_iva, r++, 3);
+    m_pannelloArrotondamento = crea<QFrame>(scheda, QStringLiteral("PANNELLO_ARROTONDAMENTO"));
+    auto *pa = new QFormLayout(m_pannelloArrotondamento);
+    m_arrotondamento = decimale(m_pannelloArrotondamento, QStringLiteral("E_IMPORTO_ARROTONDAMENTO"),
+                                QStringLiteral("Arrotondamento su questa fattura :"));
+    pa->addRow(QStringLiteral("Arrotondamento su questa fattura :"), m_arrotondamento);
+    m_arrotondamentoPrecedente =
+        crea<QLabel>(m_pannelloArrotondamento, QStringLiteral("L_ARROTONDAMENTO_PRECEDENTE"));
+    pa->addRow(QStringLiteral("Arrotondamento sulla fattura precedente :"), m_arrotondamentoPrecedente);
+    g->addWidget(m_pannelloArrotondamento, r++, 0, 1, 4);
+    m_nota = crea<QPlainTextEdit>(scheda, QStringLiteral("E_NOTA"));
+    m_nota->setMaximumHeight(60);
+    g->addWidget(new QLabel(QStringLiteral("Nota :")), r, 0);
+    g->addWidget(m_nota, r++, 1, 1, 3);
+    m_ritenuta = decimale(scheda, QStringLiteral("E_RA_IMPORTO"), QStringLiteral("Ritenuta d'acconto :"));
+    m_ritenutaPerc = decimale(scheda, QStringLiteral("E_RA_PERC"), QStringLiteral("Ritenuta d'acconto % :"));
+    g->addWidget(new QLabel(QStringLiteral("Ritenuta d'acconto :")), r, 0);
+    g->addWidget(m_ritenuta, r, 1);
+    g->addWidget(new QLabel(QStringLiteral("%")), r, 2);
+    g->addWidget(m_ritenutaPerc, r++, 3);
+    m_pagamento = crea<QComboBox>(scheda, QStringLiteral("CB_PAGAMENTO"));
+    m_modalitaSdi = crea<QLabel>(scheda, QStringLiteral("L_SDI_MODALITAPAGAMENTO"));
+    g->addWidget(new QLabel(QStringLiteral("Tipo pagamento :")), r, 0);
+    g->addWidget(m_pagamento, r, 1, 1, 2);
+    g->addWidget(m_modalitaSdi, r++, 3);
+    m_banca = crea<QComboBox>(scheda, QStringLiteral("CB_BANCA"));
+    g->addWidget(new QLabel(QStringLiteral("IBAN - Banca di presentazione :")), r, 0);
+    g->addWidget(m_banca, r++, 1, 1, 3);
+    m_centroCosto = crea<QComboBox>(scheda, QStringLiteral("CB_CENTROCOSTO"));
+    m_etichettaCentroCosto =
+        new QLabel(IMPOSTAZIONI.ZUPCOD == 1012 ? QStringLiteral("Centro di costo/ricavo")
+                                               : QStringLiteral("Rif. voce del piano dei conti :"));
+    g->addWidget(m_etichettaCentroCosto, r, 0);
+    g->addWidget(m_centroCosto, r++, 1, 1, 3);
+    m_blocco = crea<QCheckBox>(scheda, QStringLiteral("CK_BLOCCO_IMPORTI"));
+    m_blocco->setText(QStringLiteral("Blocco ricalcolo importi :"));
+    m_pagato = crea<QCheckBox>(scheda, QStringLiteral("CK_PAGATO"));
+    m_pagato->setText(QStringLiteral("Pagato (Sì/No) :"));
+    g->addWidget(m_blocco, r, 0, 1, 2);
+    g->addWidget(m_pagato, r++, 2, 1, 2);
+    m_avere = crea<QRadioButton>(scheda, QStringLiteral("RB_AVERE"));
+    m_avere->setText(QStringLiteral("Avere"));
+    m_dare = crea<QRadioButton>(scheda, QStringLiteral("RB_DARE"));
+    m_dare->setText(QStringLiteral("Dare"));
+    auto *lati = new QButtonGroup(this);
+    lati->addButton(m_avere, 1);
+    lati->addButton(m_dare, 3);
+    g->addWidget(m_avere, r, 0);
+    g->addWidget(m_dare, r++, 1);
+    m_totaleComplessivo = crea<QLabel>(scheda, QStringLiteral("L_TOTALE_COMPLESSIVO"));
+    m_totaleDocumento = crea<QLabel>(scheda, QStringLiteral("L_TOTALE_DOCUMENTO"));
+    g->addWidget(new QLabel(QStringLiteral("TOTALE COMPLESSIVO :")), r, 0);
+    g->addWidget(m_totaleComplessivo, r, 1);
+    g->addWidget(new QLabel(QStringLiteral("TOTALE DOCUMENTO :")), r, 2);
+    g->addWidget(m_totaleDocumento, r++, 3);
+    m_pannelloProtocollo = crea<QFrame>(scheda, QStringLiteral("PANNELLO_CONTABILITA"));
+    auto *pp = new QHBoxLayout(m_pannelloProtocollo);
+    pp->addWidget(new QLabel(QStringLiteral("Protocollo e data di registrazione :")));
+    m_protocollo = crea<QLineEdit>(m_pannelloProtocollo, QStringLiteral("E_PROTOCOLLO"));
+    m_protocolloData = creaData(m_pannelloProtocollo, QStringLiteral("E_PROTOCOLLO_DATA"));
+    pp->addWidget(m_protocollo);
+    pp->addWidget(m_protocolloData);
+    g->addWidget(m_pannelloProtocollo, r++, 0, 1, 4);
+    m_pannelloSdi = crea<QFrame>(scheda, QStringLiteral("PANNELLO_STATO_SDI"));
+    auto *ps = new QHBoxLayout(m_pannelloSdi);
+    ps->addWidget(new QLabel(QStringLiteral("STATO")));
+    m_inviato = crea<QPushButton>(m_pannelloSdi, QStringLiteral("SB_STATO_INVIATA"));
+    m_consegnato = crea<QPushButton>(m_pannelloSdi, QStringLiteral("SB_STATO_CONSEGNATA"));
+    m_scartato = crea<QPushButton>(m_pannelloSdi, QStringLiteral("SB_STATO_SCARTATA"));
+    m_archiviato = crea<QPushButton>(m_pannelloSdi, QStringLiteral("SB_STATO_ARCHIVIATA"));
+    m_consegnato->setText(QStringLiteral("CONSEGNATO"));
+    m_scartato->setText(QStringLiteral("SCARTATO"));
+    m_archiviato->setText(QStringLiteral("ARCHIVIATO"));
+    for (QPushButton *b : {m_inviato, m_consegnato, m_scartato, m_archiviato}) {
+        b->setAutoDefault(false);
+        ps->addWidget(b);
+    }
+    connect(m_inviato, &QPushButton::clicked, this,
+            [this] { ESEGUI_PROTETTO([this] { SB_STATO_INVIATAClick(); }); });
+    g->addWidget(m_pannelloSdi, r++, 0, 1, 4);
+    m_pannelloRicevuta = crea<QFrame>(scheda, QStringLiteral("PANNELLO_RICEVUTA"));
+    auto *pr = new QHBoxLayout(m_pannelloRicevuta);
+    pr->addWidget(new QLabel(QStringLiteral("SDI")));
+    m_sdi = crea<QLabel>(m_pannelloRicevuta, QStringLiteral("L_IDENTIFICATIVO_SDI"));
+    pr->addWidget(m_sdi);
+    pr->addWidget(new QLabel(QStringLiteral("Consegnato il")));
+    m_consegnatoIl = crea<QLabel>(m_pannelloRicevuta, QStringLiteral("L_DATA_CONSEGNA"));
+    pr->addWidget(m_consegnatoIl);
+    g->addWidget(m_pannelloRicevuta, r++, 0, 1, 4);
+    g->setRowStretch(r, 1);
+    m_schede->addTab(scheda, QStringLiteral("Scheda"));
+
+    // "Avanzate"
+    auto *avanzate = new QWidget(m_schede);
+    avanzate->setObjectName(QStringLiteral("TabAvanzate"));
+    auto *fa = new QFormLayout(avanzate);
+    m_speseIncasso = decimale(avanzate, QStringLiteral("E_SP_INCASSO"), QStringLiteral("Spese d' incasso :"));
+    fa->addRow(IMPOSTAZIONI.ZUPCOD == 1009 ? QStringLiteral("Spese Bancarie :")
+                                           : QStringLiteral("Spese d' incasso :"),
+               m_speseIncasso);
+    m_speseBolli = decimale(avanzate, QStringLiteral("E_SP_BOLLI"), QStringLiteral("Spese bolli :"));
+    fa->addRow(QStringLiteral("Spese bolli :"), m_speseBolli);
+    fa->addRow(QString(), new QLabel(QStringLiteral(
+                              "( bollo assolto ai sensi del decreto MEF 14 giugno 2014 - Art. 6 )")));
+    m_speseVarie = decimale(avanzate, QStringLiteral("E_SP_VARIE"), QStringLiteral("Spese varie :"));
+    m_speseVarieDescr = crea<QLineEdit>(avanzate, QStringLiteral("E_SP_VARIE_DESCR"));
+    auto *varie = new QHBoxLayout;
+    varie->addWidget(m_speseVarie);
+    varie->addWidget(m_speseVarieDescr, 1);
+    fa->addRow(QStringLiteral("Spese varie :"), varie);
+    m_sconto = decimale(avanzate, QStringLiteral("E_SCONTO_INCONDIZIONATO"),
+                        QStringLiteral("Sconto incondizionato :"));
+    fa->addRow(QStringLiteral("Sconto incondizionato : (%)"), m_sconto);
+    m_agente = crea<QComboBox>(avanzate, QStringLiteral("CB_AGENTE"));
+    fa->addRow(QStringLiteral("Agente :"), m_agente);
+    m_ricevimento = creaData(avanzate, QStringLiteral("E_RICEVIMENTO_DATA"));
+    fa->addRow(IMPOSTAZIONI.ZUPCOD == 1110 ? QStringLiteral("Scadenza : ")
+                                           : QStringLiteral("Data ricevimento fattura :"),
+               m_ricevimento);
+    m_percAgente =
+        decimale(avanzate, QStringLiteral("E_PERCENTUALE_AGENTE"), QStringLiteral("Provvigione agente"));
+    fa->addRow(QStringLiteral("Provvigione agente (%) :"), m_percAgente);
+    m_agentePagato = crea<QCheckBox>(avanzate, QStringLiteral("CK_AGENTE_PAGATO"));
+    m_agentePagato->setText(QStringLiteral("Pagata commissione agente se spuntato"));
+    fa->addRow(QString(), m_agentePagato);
+    m_schede->addTab(avanzate, QStringLiteral("Avanzate"));
+
+    // "Trasporto"
+    auto *trasporto = new QWidget(m_schede);
+    auto *ft = new QFormLayout(trasporto);
+    m_trasporto =
+        decimale(trasporto, QStringLiteral("E_SP_TRASPORTO"), QStringLiteral("Spese di trasporto :"));
+    ft->addRow(QStringLiteral("Spese di trasporto :"), m_trasporto);
+    m_trasportoIva = crea<QCheckBox>(trasporto, QStringLiteral("CK_SP_TRASPORTO_IVA"));
+    m_trasportoIva->setText(QStringLiteral("Iva 22% inclusa nelle spese di trasporto ."));
+    ft->addRow(QString(), m_trasportoIva);
+    m_causale = crea<QLineEdit>(trasporto, QStringLiteral("E_CAUS_TRASP"));
+    ft->addRow(QStringLiteral("Causale trasporto :"), m_causale);
+    m_colli = crea<QLineEdit>(trasporto, QStringLiteral("E_N_COLLI"));
+    ft->addRow(QStringLiteral("Numero Colli :"), m_colli);
+    m_schede->addTab(trasporto, QStringLiteral("Trasporto"));
+
+    // "Dettaglio IVA"
+    m_pannelloIva = crea<QWidget>(m_schede, QStringLiteral("PANNELLO_IVA"));
+    m_schede->addTab(m_pannelloIva, QStringLiteral("Dettaglio IVA"));
+
+    // "Dati Fatturazione Elettronica e P.A."
+    auto *pa2 = new QWidget(m_schede);
+    auto *fp = new QFormLayout(pa2);
+    m_cup = crea<QLineEdit>(pa2, QStringLiteral("E_CUP"));
+    m_cig = crea<QLineEdit>(pa2, QStringLiteral("E_CIG"));
+    m_progressivo = crea<QLineEdit>(pa2, QStringLiteral("E_PROGRESSIVO_INVIO"));
+    m_esigibilita = crea<QComboBox>(pa2, QStringLiteral("CB_ESIGIBILITAIVA"));
+    m_esigibilita->addItems({QStringLiteral("[I] : IVA ad Esigibilità immediata"),
+                             QStringLiteral("[D] : IVA ad Esigibilità differita"),
+                             QStringLiteral("[S] : Scissione pagamento IVA (03/02/2015)")});
+    m_formato = crea<QComboBox>(pa2, QStringLiteral("CB_FORMATOTRASMISSIONE"));
+    m_formato->addItems(
+        {QStringLiteral("[FPA12] = fattura verso PA"), QStringLiteral("[FPR12] = fattura verso privati")});
+    fp->addRow(QStringLiteral("CUP :"), m_cup);
+    fp->addRow(QStringLiteral("CIG :"), m_cig);
+    fp->addRow(QStringLiteral("Progressivo invio :"), m_progressivo);
+    fp->addRow(QStringLiteral("Esigibilità IVA :"), m_esigibilita);
+    fp->addRow(QStringLiteral("Formato trasmissione :"), m_formato);
+    m_schede->addTab(pa2, QStringLiteral("Dati Fatturazione Elettronica e P.A."));
+    const auto modificaPA = [this] {
+        if (m_caricamento)
+            return;
+        m_scheda.datiPAModificati = true;
+        entraInModifica();
+    };
+    for (QLineEdit *e : {m_cup, m_cig, m_progressivo})
+        connect(e, &QLineEdit::textEdited, this, modificaPA);
+    connect(m_esigibilita, &QComboBox::activated, this, modificaPA);
+    connect(m_formato, &QComboBox::activated, this, modificaPA);
+    connect(m_schede, &QTabWidget::currentChanged, this, [this, avanzate](int i) {
+        if (m_schede->widget(i) == avanzate)
+            ESEGUI_PROTETTO([this] { TabAvanzateShow(); });
+    });
+    // any change of a field puts the card into edit
+    for (QLineEdit *e : m_campi->findChildren<QLineEdit *>())
+        if (e != m_cup && e != m_cig && e != m_progressivo)
+            connect(e, &QLineEdit::textEdited, this, [this] { entraInModifica(); });
+    connect(m_nota, &QPlainTextEdit::textChanged, this, [this] { entraInModifica(); });
+    for (QCheckBox *c : m_campi->findChildren<QCheckBox *>())
+        connect(c, &QCheckBox::clicked, this, [this] { entraInModifica(); });
+    for (QComboBox *c : {m_tipo, m_pagamento, m_banca, m_centroCosto, m_agente})
+        connect(c, &QComboBox::activated, this, [this] { entraInModifica(); });
+    for (QDateEdit *d : m_campi->findChildren<QDateEdit *>())
+        connect(d, &QDateEdit::userDateChanged, this, [this] { entraInModifica(); });
+    connect(m_avere, &QRadioButton::clicked, this, [this] { entraInModifica(); });
+    connect(m_dare, &QRadioButton::clicked, this, [this] { entraInModifica(); });
+    connect(m_percAgente, &QLineEdit::textEdited, this, [this] { m_scheda.agenteModificato = true; });
+    connect(m_agentePagato, &QCheckBox::clicked, this, [this] { m_scheda.agenteModificato = true; });
+
+    // commands
+    auto *comandi = new QGridLayout;
+    int n = 0;
+    const auto comando = [&](QPushButton *&b, const QString &nome, const QString &testo,
+                             void (TFRM_SCHEDA_003::*slot)()) {
+        b = crea<QPushButton>(this, nome);
+        b->setText(testo);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this,
+                [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); });
+        comandi->addWidget(b, n / 7, n % 7);
+        ++n;
+    };
+    comando(m_nuovo, QStringLiteral("SB_NUOVO"), QStringLiteral("&Nuovo"), &TFRM_SCHEDA_003::NuovoClick);
+    comando(m_annulla, QStringLiteral("SB_ANNULLA"), QStringLiteral("&Annulla"),
+            &TFRM_SCHEDA_003::AnnullaClick);
+    comando(m_salva, QStringLiteral("SB_SALVA"), QStringLiteral("&Salva"), &TFRM_SCHEDA_003::SalvaClick);
+    comando(m_ristampa, QStringLiteral("PSB_STAMPA"), QStringLiteral("&Ristampa FATT."),
+            &TFRM_SCHEDA_003::PSB_STAMPAClick);
+    comando(m_riedita, QStringLiteral("Riedita"), QStringLiteral("Riedita FATT."),
+            &TFRM_SCHEDA_003::RieditaClick);
+    comando(m_scadenziario, QStringLiteral("abcPicSpeedBtn2"), QStringLiteral("&Scadenziario"),
+            &TFRM_SCHEDA_003::abcPicSpeedBtn2Click);
+    comando(m_rigeneraScadenze, QStringLiteral("RIGEN_SCADENZE"), QStringLiteral("Rigenera scadenze"),
+            &TFRM_SCHEDA_003::RIGEN_SCADENZEClick);
+    comando(m_rigeneraTotali, QStringLiteral("abcPicSpeedBtn6"),
+            QStringLiteral("Rigenerazione totali fattura"), &TFRM_SCHEDA_003::abcPicSpeedBtn6Click);
+    comando(m_riepilogo, QStringLiteral("PSB_RIEPDIFF"), QStringLiteral("&Riepilogo differita"),
+            &TFRM_SCHEDA_003::PSB_RIEPDIFFClick);
+    comando(m_suddivisione, QStringLiteral("SB_SUDDIVISIONE"), QStringLiteral("Suddivisione"),
+            &TFRM_SCHEDA_003::SB_SUDDIVISIONEClick);
+    comando(m_elimina, QStringLiteral("SpeedButton1"), QStringLiteral("&Elimina"),
+            &TFRM_SCHEDA_003::SpeedButton1Click);
+    m_elimina->setToolTip(QStringLiteral("Eliminazione scheda contabile"));
+    comando(m_pdf, QStringLiteral("SB_PDF"), QStringLiteral("&Genera PDF"), &TFRM_SCHEDA_003::SB_PDFClick);
+    comando(m_registra, QStringLiteral("SB_REGISTRA"), QStringLiteral("Registra Pagamento"),
+            &TFRM_SCHEDA_003::SB_REGISTRAClick);
+    comando(m_esportaPa, QStringLiteral("SB_ESPORTA_PA"), QStringLiteral("Esporta F.E."),
+            &TFRM_SCHEDA_003::SB_ESPORTA_PAClick);
+    comando(m_allegati, QStringLiteral("S_ELENCO_DOC"), QStringLiteral("&Allegati"),
+            &TFRM_SCHEDA_003::S_ELENCO_DOCClick);
+    comando(m_notaDocumento, QStringLiteral("SB_NOTADOCUMENTO"), QStringLiteral("&NOTA"),
+            &TFRM_SCHEDA_003::SB_NOTADOCUMENTOClick);
+    comando(m_analisi, QStringLiteral("abcPicSpeedBtn1"), QStringLiteral("&Annalisi"),
+            &TFRM_SCHEDA_003::abcPicSpeedBtn1Click);
+    comando(m_applica, QStringLiteral("abcPicSpeedBtn4"), QStringLiteral("A&pplica"),
+            &TFRM_SCHEDA_003::abcPicSpeedBtn4Click);
+    v->addLayout(comandi);
+
+    // layout by installation and settings
+    m_registra->setVisible(IMPOSTAZIONI.ZUPCOD == 1006 || IMPOSTAZIONI.ZUPCOD == 1110);
+    m_riepilogo->hide();
+    m_suddivisione->setVisible(!PROGRAMMA_FRATELLO(QStringLiteral("ZUP_MODULO_003.exe")).isEmpty());
+    m_allegati->setVisible(!IMPOSTAZIONI.DIR_DOCUMENTI.isEmpty() && static_cast<bool>(allegati));
+    m_pdf->setVisible(IMPOSTAZIONI.STAMPANTE_PDF.toInt() >= 0 && !IMPOSTAZIONI.STAMPANTE_PDF.isEmpty());
+    m_pannelloProtocollo->setVisible(OPZIONI_GENERALI.ATTIVAZIONE_CONTABILITA == 1);
+    const bool centri = IMPOSTAZIONI.CENTRICOSTO == QLatin1String("S");
+    m_centroCosto->setVisible(centri);
+    m_etichettaCentroCosto->setVisible(centri);
+
+    CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_TIPIDOC"), QString(), QString(),
+                            QStringLiteral("CODICE, DESCRIZONE"),
+                            QStringLiteral("WHERE CODICE IN (0, 3, 1, 2, 5, 6, 4, 15, 31, 40, 21, 42, 43)"),
+                            QStringLiteral("DESCRIZONE"), m_tipo, true, false);
+    CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_PAGAMENTI"), QString(), QString(),
+                            QStringLiteral("CODICE, PAGA_DESCR, SDI_MODALITAPAGAMENTO"), QString(),
+                            QStringLiteral("PAGA_DESCR"), m_pagamento, true, false);
+    CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_DITTA_BANCA"), QString(), QString(),
+                            QStringLiteral("COD_BANCA, IBAN"),
+                            QStringLiteral("WHERE TB_DITTA_BANCA.COD_DITTA=%1").arg(IMPOSTAZIONI.CODICEDITTA),
+                            QStringLiteral("IBAN"), m_banca, true, false);
+    CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_ANAGRAFICA"), QString(), QString(),
+                            QStringLiteral("CODICE, RAGSOC"), QStringLiteral("WHERE COD_TIPO = 'A'"),
+                            QStringLiteral("RAGSOC"), m_agente, true, false);
+    if (centri)
+        MOSTRA_CENTRO_COSTO(QString());
+    connect(m_pagamento, &QComboBox::currentIndexChanged, this,
+            [this](int i) { m_modalitaSdi->setText(datiVoceCombo(m_pagamento, i).TESTO_2); });
+    resize(680, IMPOSTAZIONI.FLAG_ARROTONDAMENTO == QLatin1String("S") ? 830 : 620);
+    m_pannelloArrotondamento->setVisible(IMPOSTAZIONI.FLAG_ARROTONDAMENTO == QLatin1String("S"));
+}
+
+void TFRM_SCHEDA_003::MOSTRA_CENTRO_COSTO(const QString &codice)
+{
+    m_centroCosto->clear();
+    CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_CENTRICOSTO"), QString(), QString(),
+                            QStringLiteral("CODICE, CENTRO_COSTO"),
+                            QStringLiteral("WHERE TB_CENTRICOSTO.VOCE=-1 "), QStringLiteral("CENTRO_COSTO"),
+                            m_centroCosto, true, false);
+    const int i = codice.isEmpty() ? -1 : m_centroCosto->findData(codice, RUOLO_CODICE);
+    m_centroCosto->setCurrentIndex(i < 0 ? 0 : i);
+    m_centroCosto->show();
+    m_etichettaCentroCosto->show();
+}
+
+bool TFRM_SCHEDA_003::APRI_SCHEDA_CONTABILE(int codice, bool nuova)
+{
+    const bool esiste = m_scheda.APRI_SCHEDA_CONTABILE(codice, nuova);
+    mostraScheda();
+    return esiste;
+}
+
+void TFRM_SCHEDA_003::PREPARA_NUOVA_SCHEDA()
+{
+    m_scheda.ANAGRAFICA_NUOVA_SCHEDA = ANAGRAFICA_NUOVA_SCHEDA;
+    m_scheda.NOMINATIVO_NUOVA_SCHEDA = NOMINATIVO_NUOVA_SCHEDA;
+    m_scheda.TIPO_NUOVA_SCHEDA = TIPO_NUOVA_SCHEDA;
+    m_scheda.IMPORTO_NUOVA_SCHEDA = IMPORTO_NUOVA_SCHEDA;
+    m_scheda.DATA_NUOVA_SCHEDA = DATA_NUOVA_SCHEDA;
+    m_scheda.PREPARA_NUOVA_SCHEDA();
+    mostraScheda();
+    m_nominativo->setText(m_scheda.anagrafica.CODICE > 0 ? m_scheda.anagrafica.NOMINATIVO
+                                                         : NOMINATIVO_NUOVA_SCHEDA);
+}
+
+void TFRM_SCHEDA_003::AGGIORNA_DOCUMENTO()
+{
+    m_scheda.AGGIORNA_DOCUMENTO();
+}
+
+void TFRM_SCHEDA_003::showEvent(QShowEvent *evento)
+{
+    QDialog::showEvent(evento);
+    m_mostrato = true;
+}
+
+bool TFRM_SCHEDA_003::eventFilter(QObject *oggetto, QEvent *evento)
+{
+    if (oggetto == m_nominativo && evento->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(evento)->key() == Qt::Key_F2) {
+        ESEGUI_PROTETTO([this] { BottoneCercaClick(); });
+        return true;
+    }
+    return QDialog::eventFilter(oggetto, evento);
+}
+
+void TFRM_SCHEDA_003::mostraScheda()
+{
+    m_caricamento = true;
+    db::Query &q = m_scheda.QTBSchedario;
+    const bool riga = q.Active() && (m_scheda.IN_MODIFICA() || !q.IsEmpty());
+    const auto v = [&q](const char *c) { return q.FieldByName(f(c)); };
+    const SCH_ANAGRAFICA &a = m_scheda.anagrafica;
+    setWindowTitle(QStringLiteral("Scheda contabile : ") + (riga ? v("DESCRIZIONE").AsString() : QString()));
+    m_nominativo->setText(a.NOMINATIVO);
+    QString localita = a.FISC_LOCALITA;
+    if (!a.FISC_PROV.isEmpty())
+        localita += QStringLiteral(" (") + a.FISC_PROV + QLatin1Char(')');
+    m_intestazione->setText(a.NOMINATIVO + QLatin1Char(' ') + localita);
+    if (riga) {
+        m_descrizione->setText(v("DESCRIZIONE").AsString());
+        const int it = m_tipo->findData(QString::number(v("COD_TIPO").AsInteger()), RUOLO_CODICE);
+        m_tipo->setCurrentIndex(it < 0 ? 0 : it);
+        m_numero->setText(v("NUM_MOVIMENTO").AsString());
+        mostraData(m_data, v("DATA_MOVIMENTO").AsDate());
+        mostraCampo(m_imponibile, v("TOTALE_IMPONIBILE").Value(), 2, 2);
+        mostraCampo(m_iva, v("TOTALE_IVA").Value(), 2, 2);
+        mostraCampo(m_arrotondamento, v("IMPORTO_ARROTONDAMENTO").Value(), 2, 2);
+        m_nota->setPlainText(v("NOTA").AsString());
+        mostraCampo(m_ritenuta, v("RA_IMPORTO").Value(), 2, 2);
+        mostraCampo(m_ritenutaPerc, v("RA_PERC").Value(), 0, 2);
+        const int ip = m_pagamento->findData(QString::number(v("COD_PAGAMENTO").AsInteger()), RUOLO_CODICE);
+        m_pagamento->setCurrentIndex(ip < 0 ? 0 : ip);
+        const int ib =
+            m_banca->findData(QString::number(v("COD_BANCA_PRESENTAZIONE").AsInteger()), RUOLO_CODICE);
+        m_banca->setCurrentIndex(ib < 0 ? 0 : ib);
+        if (IMPOSTAZIONI.CENTRICOSTO == QLatin1String("S"))
+            MOSTRA_CENTRO_COSTO(v("COD_CENTROCOSTO").AsString());
+        m_blocco->setChecked(v("BLOCCO_IMPORTI").AsBoolean());
+        m_pagato->setChecked(v("PAGATO").AsBoolean());
+        m_avere->setChecked(v("DAREAVERE").AsInteger() == 1);
+        m_dare->setChecked(v("DAREAVERE").AsInteger() == 3);
+        m_protocollo->setText(v("PROTOCOLLO").IsNull() ? QString()
+                                                       : QString::number(v("PROTOCOLLO").AsInteger()));
+        mostraData(m_protocolloData, v("PROTOCOLLO_DATA").AsDate());
+        const int ia = m_agente->findData(QString::number(v("AGENTE").AsInteger()), RUOLO_CODICE);
+        m_agente->setCurrentIndex(ia < 0 ? 0 : ia);
+        mostraData(m_ricevimento, v("RICEVIMENTO_DATA").AsDate());
+    }
+    db::Query &doc = m_scheda.QDocumenti;
+    const bool documento = doc.Active() && !doc.IsEmpty();
+    if (documento) {
+        const auto dv = [&doc](const char *c) { return doc.FieldByName(f(c)); };
+        mostraCampo(m_speseIncasso, dv("SP_INCASSO").Value(), 2, 2);
+        mostraCampo(m_speseBolli, dv("SP_BOLLI").Value(), 2, 2);
+        mostraCampo(m_speseVarie, dv("SP_VARIE").Value(), 2, 2);
+        m_speseVarieDescr->setText(dv("SP_VARIE_DESCR").AsString());
+        mostraCampo(m_sconto, dv("SCONTO_INCONDIZIONATO").Value(), 0, 2);
+        mostraCampo(m_trasporto, dv("SP_TRASPORTO").Value(), 2, 2);
+        m_trasportoIva->setChecked(dv("SP_TRASPORTO_IVA").AsBoolean());
+        m_causale->setText(dv("CAUS_TRASP").AsString());
+        m_colli->setText(dv("N_COLLI").IsNull() ? QString() : QString::number(dv("N_COLLI").AsInteger()));
+        RECORD_CALCOLO_RIGA calcolo;
+        INSIEME_IVA insieme;
+        documenti::MOSTRA_DETTAGLIO_IVA_DOCUMENTO(doc.FieldByName(f("CODICE")).AsInteger(), m_pannelloIva,
+                                                  calcolo, insieme);
+    }
+    for (QWidget *w : {static_cast<QWidget *>(m_speseIncasso), static_cast<QWidget *>(m_speseBolli),
+                       static_cast<QWidget *>(m_speseVarie), static_cast<QWidget *>(m_speseVarieDescr),
+                       static_cast<QWidget *>(m_sconto), static_cast<QWidget *>(m_trasporto),
+                       static_cast<QWidget *>(m_trasportoIva), static_cast<QWidget *>(m_causale),
+                       static_cast<QWidget *>(m_colli)})
+        w->setEnabled(documento);
+    mostraPA();
+    mostraStatoSdi();
+    m_caricamento = false;
+    DS_MOVIMENTODataChange();
+}
+
+void TFRM_SCHEDA_003::mostraPA()
+{
+    const contabilita::DatiPA &p = m_scheda.datiPA;
+    m_cup->setText(p.CUP);
+    m_cig->setText(p.CIG);
+    m_progressivo->setText(p.PROGRESSIVO_INVIO);
+    m_esigibilita->setCurrentIndex(p.ESIGIBILITAIVA == QLatin1String("D")   ? 1
+                                   : p.ESIGIBILITAIVA == QLatin1String("S") ? 2
+                                                                            : 0);
+    m_formato->setCurrentIndex(p.FORMATOTRASMISSIONE == QLatin1String("FPR12") ? 1 : 0);
+    const bool documento = m_scheda.codiceDocumento() > 0;
+    for (QWidget *w : std::initializer_list<QWidget *>{m_cup, m_cig, m_progressivo, m_esigibilita, m_formato})
+        w->setEnabled(documento);
+}
+
+void TFRM_SCHEDA_003::mostraStatoSdi()
+{
+    for (QPushButton *b : {m_inviato, m_consegnato, m_scartato, m_archiviato}) {
+        b->setEnabled(false);
+        b->setStyleSheet(QString());
+    }
+    m_inviato->setText(QStringLiteral("INVIATO"));
+    m_consegnato->show();
+    m_scartato->show();
+    m_archiviato->hide();
+    const auto colore = [](QPushButton *b, const char *c) {
+        b->setEnabled(true);
+        b->setStyleSheet(QStringLiteral("color: %1").arg(QLatin1String(c)));
+    };
+    switch (m_scheda.statoSdi()) {
+    case 0:
+        colore(m_inviato, "#c8a000");
+        break;
+    case 1:
+        colore(m_inviato, "green");
+        break;
+    case 2:
+        colore(m_inviato, "green");
+        colore(m_consegnato, "green");
+        break;
+    case 3:
+        colore(m_inviato, "green");
+        m_inviato->setText(QStringLiteral("RINVIARE"));
+        m_consegnato->hide();
+        colore(m_scartato, "red");
+        break;
+    default:
+        break;
+    }
+    db::Query &q = m_scheda.QTBSchedario;
+    if (q.Active() && !q.IsEmpty() && q.FieldByName(f("ARCHIVIA_FE")).AsInteger() == 1) {
+        m_archiviato->show();
+        colore(m_archiviato, "navy");
+    }
+    m_pannelloRicevuta->hide();
+}
+
+void TFRM_SCHEDA_003::DS_MOVIMENTODataChange()
+{
+    db::Query &q = m_scheda.QTBSchedario;
+    const bool riga = q.Active() && (m_scheda.IN_MODIFICA() || !q.IsEmpty());
+    const QString cliFor = riga ? q.FieldByName(f("CLI_FOR")).AsString() : m_scheda.tipoAnagrafica;
+    m_tipoAnagrafica->setText(cliFor == QLatin1String("C")   ? QStringLiteral("CLIENTE")
+                              : cliFor == QLatin1String("F") ? QStringLiteral("FORNITORE")
+                                                             : QString());
+    if (riga) {
+        SCH_SCHEDARIO s;
+        CARICA_SCHEDARIO_DA_DATASET(q, false, s);
+        const int documento = s.COD_DOCUMENTO;
+        const double riportato = documenti::CALCOLA_ARROTONDAMENTO_RIPORTATO(
+            documento, m_scheda.anagrafica.FLAG_ARROTONDAMENTO, s.IMPORTO_ARROTONDAMENTO);
+        m_totaleComplessivo->setText(
+            formattaConMaschera(FORMATO_IMPORTI, s.TOTALE_IMPONIBILE + s.TOTALE_IVA + riportato)
+                .rightJustified(12));
+        m_arrotondamentoPrecedente->setText(
+            m_scheda.anagrafica.FLAG_ARROTONDAMENTO == 1
+                ? formattaConMaschera(FORMATO_IMPORTI, documenti::LEGGI_ARROTONDAMENTO_PRECEDENTE(documento))
+                : QString());
+        m_totaleDocumento->setText(formattaConMaschera(
+            FORMATO_IMPORTI,
+            documenti::CALCOLA_TOTALE_SCHEDARIO(s, m_scheda.anagrafica.FLAG_ARROTONDAMENTO)));
+    }
+    aggiornaComandi();
+}
+
+void TFRM_SCHEDA_003::aggiornaComandi()
+{
+    db::Query &q = m_scheda.QTBSchedario;
+    const bool riga = q.Active() && (m_scheda.IN_MODIFICA() || !q.IsEmpty());
+    const int documento = m_scheda.codiceDocumento();
+    const int tipo = riga ? q.FieldByName(f("COD_TIPO")).AsInteger() : 0;
+    const bool blocco = riga && q.FieldByName(f("BLOCCO_IMPORTI")).AsBoolean();
+    const QString cliFor =
+        m_scheda.anagrafica.COD_TIPO.isEmpty() ? m_scheda.tipoAnagrafica : m_scheda.anagrafica.COD_TIPO;
+    const bool conDocumento = documento > 0;
+    m_ristampa->setVisible(conDocumento);
+    m_riedita->setVisible(conDocumento && tipo != 5 && tipo != 15);
+    m_analisi->setVisible(conDocumento && tipo != 5 && tipo != 15);
+    m_rigeneraTotali->setVisible(conDocumento && !blocco);
+    m_rigeneraScadenze->setVisible(!(cliFor == QLatin1String("F") && blocco));
+    m_pannelloSdi->setVisible(cliFor == QLatin1String("C"));
+    m_esportaPa->setVisible(cliFor == QLatin1String("C") && conDocumento &&
+                            static_cast<bool>(esportaFatturaElettronica));
+    if (cliFor == QLatin1String("F"))
+        m_pdf->hide();
+    m_riepilogo->setVisible(IMPOSTAZIONI.ZUPCOD == 1014 && tipo == 5 &&
+                            !PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_002.exe")).isEmpty());
+    m_notaDocumento->setVisible(conDocumento);
+    m_applica->setEnabled(conDocumento);
+    m_elimina->setEnabled(riga && !m_scheda.IN_MODIFICA());
+    m_scadenziario->setEnabled(m_scheda.codiceScheda() > 0);
+}
+
+void TFRM_SCHEDA_003::entraInModifica()
+{
+    if (m_caricamento)
+        return;
+    ESEGUI_PROTETTO([this] {
+        m_scheda.MODIFICA();
+        aggiornaComandi();
+    });
+}
+
+QVariantMap TFRM_SCHEDA_003::valoriScheda()
+{
+    QVariantMap m;
+    m.insert(f("DESCRIZIONE"), m_descrizione->text());
+    m.insert(f("COD_TIPO"), m_tipo->currentText().isEmpty() ? 0 : m_tipo->currentData(RUOLO_CODICE).toInt());
+    m.insert(f("NUM_MOVIMENTO"), m_numero->text());
+    m.insert(f("DATA_MOVIMENTO"), leggiData(m_data));
+    m.insert(f("TOTALE_IMPONIBILE"), leggiCampo(m_imponibile, 0));
+    m.insert(f("TOTALE_IVA"), leggiCampo(m_iva, 0));
+    if (m_pannelloArrotondamento->isVisible())
+        m.insert(f("IMPORTO_ARROTONDAMENTO"), leggiCampo(m_arrotondamento, 0));
+    m.insert(f("NOTA"), m_nota->toPlainText().isEmpty() ? QVariant() : QVariant(m_nota->toPlainText()));
+    m.insert(f("RA_IMPORTO"), leggiCampoVariant(m_ritenuta));
+    m.insert(f("RA_PERC"), leggiCampoVariant(m_ritenutaPerc));
+    m.insert(f("COD_PAGAMENTO"),
+             m_pagamento->currentText().isEmpty() ? 0 : m_pagamento->currentData(RUOLO_CODICE).toInt());
+    if (!m_banca->currentText().isEmpty()) {
+        m.insert(f("COD_BANCA_PRESENTAZIONE"), m_banca->currentData(RUOLO_CODICE).toInt());
+        const QString conto = contabilita::CONTO_DA_IBAN(m_banca->currentText());
+        if (!conto.isEmpty())
+            m.insert(f("CC_BANCA_PRESENTAZIONE"), conto);
+    }
+    if (IMPOSTAZIONI.CENTRICOSTO == QLatin1String("S") && !m_centroCosto->currentText().isEmpty())
+        m.insert(f("COD_CENTROCOSTO"), m_centroCosto->currentData(RUOLO_CODICE).toString());
+    m.insert(f("BLOCCO_IMPORTI"), m_blocco->isChecked() ? 1 : 0);
+    m.insert(f("PAGATO"), m_pagato->isChecked() ? 1 : 0);
+    m.insert(f("DAREAVERE"), m_avere->isChecked() ? 1 : m_dare->isChecked() ? 3 : 0);
+    if (m_pannelloProtocollo->isVisible()) {
+        m.insert(f("PROTOCOLLO"),
+                 m_protocollo->text().isEmpty() ? QVariant() : QVariant(m_protocollo->text().toInt()));
+        m.insert(f("PROTOCOLLO_DATA"), leggiData(m_protocolloData));
+    }
+    m.insert(f("AGENTE"),
+             m_agente->currentText().isEmpty() ? 0 : m_agente->currentData(RUOLO_CODICE).toInt());
+    m.insert(f("RICEVIMENTO_DATA"), leggiData(m_ricevimento));
+    return m;
+}
+
+QVariantMap TFRM_SCHEDA_003::valoriDocumento()
+{
+    QVariantMap m;
+    if (m_scheda.codiceDocumento() < 1 || !m_scheda.QDocumenti.Active() || m_scheda.QDocumenti.IsEmpty())
+        return m;
+    m.insert(f("SP_INCASSO"), leggiCampo(m_speseIncasso, 0));
+    m.insert(f("SP_BOLLI"), leggiCampo(m_speseBolli, 0));
+    m.insert(f("SP_VARIE"), leggiCampo(m_speseVarie, 0));
+    m.insert(f("SP_VARIE_DESCR"), m_speseVarieDescr->text());
+    m.insert(f("SCONTO_INCONDIZIONATO"), leggiCampo(m_sconto, 0));
+    m.insert(f("SP_TRASPORTO"), leggiCampo(m_trasporto, 0));
+    m.insert(f("SP_TRASPORTO_IVA"), m_trasportoIva->isChecked() ? 1 : 0);
+    m.insert(f("CAUS_TRASP"), m_causale->text());
+    m.insert(f("N_COLLI"),
+             m_colli->text().trimmed().isEmpty() ? QVariant() : QVariant(m_colli->text().toInt()));
+    return m;
+}
+
+void TFRM_SCHEDA_003::NuovoClick()
+{
+    m_scheda.NUOVA();
+    mostraScheda();
+}
+
+void TFRM_SCHEDA_003::AnnullaClick()
+{
+    m_scheda.ANNULLA();
+    if (m_scheda.codiceScheda() > 0)
+        m_scheda.APRI_SCHEDA_CONTABILE(m_scheda.codiceScheda(), false);
+    mostraScheda();
+}
+
+void TFRM_SCHEDA_003::SalvaClick()
+{
+    // typed numbers are read first: a refusal names the field and changes nothing
+    const QVariantMap scheda = valoriScheda();
+    const QVariantMap documento = valoriDocumento();
+    contabilita::DatiPA &p = m_scheda.datiPA;
+    p.CUP = m_cup->text();
+    p.CIG = m_cig->text();
+    p.PROGRESSIVO_INVIO = m_progressivo->text();
+    p.ESIGIBILITAIVA = QStringList{QStringLiteral("I"), QStringLiteral("D"), QStringLiteral("S")}.value(
+        m_esigibilita->currentIndex(), QStringLiteral("I"));
+    p.FORMATOTRASMISSIONE =
+        m_formato->currentIndex() == 0 ? QStringLiteral("FPA12") : QStringLiteral("FPR12");
+    m_scheda.agente.PERCENTUALE = leggiCampo(m_percAgente, 0);
+    m_scheda.agente.PAGATO = m_agentePagato->isChecked();
+    try {
+        m_scheda.SALVA(scheda, documento);
+    } catch (const db::DbError &e) {
+        if (e.isConflict())
+            mostraScheda();
+        throw;
+    }
+    CODICE_PRIMANOTA = m_scheda.CODICE_PRIMANOTA;
+    mostraScheda();
+}
+
+void TFRM_SCHEDA_003::PSB_STAMPAClick()
+{
+    const int documento = m_scheda.codiceDocumento();
+    if (documento < 1)
+        return;
+    const int tipo = m_scheda.QTBSchedario.FieldByName(f("COD_TIPO")).AsInteger();
+    if (IMPOSTAZIONI.ZUPCOD == 1014 && m_scheda.tipoAnagrafica == QLatin1String("F") &&
+        (tipo == 1 || tipo == 3 || tipo == 4))
+        return;
+    ESEGUI_STAMPA_DOCUMENTO(documento, 1, -1, QStringLiteral("N"));
+}
+
+void TFRM_SCHEDA_003::RieditaClick()
+{
+    const int tipo = m_scheda.QTBSchedario.FieldByName(f("COD_TIPO")).AsInteger();
+    const int documento = m_scheda.codiceDocumento();
+    if (documento < 1 || !QList<int>{1, 3, 4, 6, 21, 31}.contains(tipo))
+        return;
+    auto *editor = new TFRM_001_DOCUMENTO(m_scheda.anagrafica.CODICE);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->FLAG_MODIFICA = 1;
+    editor->TIPO_DOCUMENTO = tipo;
+    if (editor->APRI_DOCUMENTO(documento) && editor->CARICA_RIGHE_DOCUMENTO(documento))
+        editor->show();
+    else
+        editor->close();
+}
+
+void TFRM_SCHEDA_003::abcPicSpeedBtn2Click()
+{
+    db::Query &q = m_scheda.QTBSchedario;
+    TFRM_SCHEDA_004 s(this);
+    s.DAREAVERE_SCADENZE = q.FieldByName(f("DAREAVERE")).AsInteger();
+    s.TABELLA_SCADENZE =
+        IMPOSTAZIONI.ZUPCOD == 1110 ? QStringLiteral("TB_ANAGRAFICA") : QStringLiteral("TB_SCHEDARIO");
+    s.CODICE_SCHEDA_SCADENZE = m_scheda.codiceScheda();
+    s.DITTA_SCADENZE = IMPOSTAZIONI.CODICEDITTA;
+    s.ANAGRAFICA_SCADENZE = m_scheda.anagrafica.CODICE;
+    s.DATA_SCADENZE = q.FieldByName(f("RICEVIMENTO_DATA")).AsDate();
+    s.CARICA_SCADENZE();
+    s.exec();
+    if (!m_scheda.IN_MODIFICA()) {
+        m_scheda.APRI_SCHEDA_CONTABILE(m_scheda.codiceScheda(), false);
+        mostraScheda();
+    }
+}
+
+void TFRM_SCHEDA_003::RIGEN_SCADENZEClick()
+{
+    m_scheda.RIGENERA_SCADENZE();
+}
+
+void TFRM_SCHEDA_003::abcPicSpeedBtn6Click()
+{
+    CursoreAttesa attesa;
+    m_scheda.RIGENERA_TOTALI();
+    m_scheda.APRI_SCHEDA_CONTABILE(m_scheda.codiceScheda(), false);
+    mostraScheda();
+}
+
+void TFRM_SCHEDA_003::PSB_RIEPDIFFClick()
+{
+    ESEGUI_PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_002.exe"),
+                              {QString::number(m_scheda.codiceDocumento())});
+}
+
+void TFRM_SCHEDA_003::SB_SUDDIVISIONEClick()
+{
+    if (OPZIONI_GENERALI.ATTIVAZIONE_CONTABILITA == 1) {
+        SCH_SCHEDARIO s;
+        CARICA_SCHEDARIO_DA_DATASET(m_scheda.QTBSchedario, false, s);
+        documenti::GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(s);
+    }
+    ESEGUI_PROGRAMMA_FRATELLO(QStringLiteral("ZUP_MODULO_003.exe"),
+                              {QString::number(m_scheda.codiceScheda())});
+}
+
+void TFRM_SCHEDA_003::BottoneCercaClick()
+{
+    int codice = 0;
+    QString tipo;
+    const QString tipoScheda = m_scheda.tipoAnagrafica;
+    if (ricercaAnagrafica) {
+        if (!ricercaAnagrafica(this, m_nominativo->text(), tipoScheda, codice, tipo))
+            return;
+    } else {
+        TFRM_RICVELOCEANAGR r(this);
+        r.TESTO_RICERCA = m_scheda.anagrafica.CODICE > 0 ? QString() : m_nominativo->text();
+        r.TIPO_ANAGRAFICA = tipoScheda;
+        r.exec();
+        if (r.CODICE_SCELTO < 1)
+            return;
+        codice = r.CODICE_SCELTO;
+        tipo = r.ANAGRAFICA_SCELTA.COD_TIPO;
+    }
+    if (codice < 1)
+        return;
+    if (m_scheda.IN_MODIFICA()) {
+        const QVariantMap valori = valoriScheda();
+        for (auto it = valori.constBegin(); it != valori.constEnd(); ++it)
+            m_scheda.QTBSchedario.FieldByName(it.key()).SetValue(it.value());
+    }
+    m_scheda.CAMBIA_ANAGRAFICA(codice, tipo);
+    mostraScheda();
+}
+
+void TFRM_SCHEDA_003::SpeedButton1Click()
+{
+    if (!NOTIFICA().confirm(contabilita::DOMANDA_ELIMINA_SCHEDA))
+        return;
+    m_campi->hide();
+    m_memo->clear();
+    m_memo->show();
+    QStringList memo;
+    {
+        CursoreAttesa attesa;
+        try {
+            memo = m_scheda.ELIMINA_SCHEDA();
+        } catch (...) {
+            m_memo->hide();
+            m_campi->show();
+            throw;
+        }
+    }
+    m_memo->setPlainText(memo.join(QLatin1Char('\n')));
+    accept();
+}
+
+void TFRM_SCHEDA_003::SB_PDFClick()
+{
+    const int documento = m_scheda.codiceDocumento();
+    if (documento < 1)
+        return;
+    const int tipo = m_scheda.QTBSchedario.FieldByName(f("COD_TIPO")).AsInteger();
+    const QString indirizzo = m_scheda.anagrafica.E_MAIL.trimmed();
+    const bool mail = !indirizzo.isEmpty() && NOTIFICA().confirm(contabilita::DOMANDA_INVIO_MAIL);
+    const bool stampato = QList<int>{1, 3, 4, 5, 21, 31}.contains(tipo);
+    if (mail && !stampato) {
+        NOTIFICA().warning(contabilita::MSG_MAIL_TIPO_NON_STAMPATO);
+        return;
+    }
+    if (!stampato)
+        return;
+    const QString pdf = mail ? m_scheda.NOME_PDF_MAIL() : QString();
+    if (mail)
+        IMPOSTA_FILE_PDF(pdf);
+    const bool ok =
+        ESEGUI_STAMPA_DOCUMENTO(documento, 1, IMPOSTAZIONI.STAMPANTE_PDF.toInt(), QStringLiteral("S"));
+    if (!mail)
+        return;
+    IMPOSTA_FILE_PDF(QString());
+    // the request names a PDF that exists, or none is written
+    if (!ok || !QFile::exists(pdf)) {
+        NOTIFICA().warning(contabilita::MSG_MAIL_NON_STAMPATO);
+        return;
+    }
+    INVIA_PDF_PER_MAIL(indirizzo, pdf, QStringLiteral("Trasmissione Fattura"), m_scheda.TESTO_MAIL());
+}
+
+void TFRM_SCHEDA_003::SB_STATO_INVIATAClick()
+{
+    const int stato = m_scheda.statoSdi();
+    if (stato < 1 || stato > 3)
+        return;
+    if (!NOTIFICA().confirm(contabilita::DOMANDA_REINVIO_SDI))
+        return;
+    m_scheda.REINVIA_SDI();
+    m_scartato->hide();
+    mostraPA();
+}
+
+void TFRM_SCHEDA_003::SB_REGISTRAClick()
+{
+    TFRM_REGISTRA_PAGAMENTI p(this);
+    p.DOCUMENTO_PAGAMENTI = m_scheda.codiceDocumento();
+    p.SCHEDA_PAGAMENTI = m_scheda.codiceScheda();
+    p.ANAGRAFICA_PAGAMENTI = m_scheda.anagrafica;
+    p.TABELLA_PAGAMENTI = QStringLiteral("TB_SCHEDARIO");
+    p.exec();
+}
+
+void TFRM_SCHEDA_003::SB_ESPORTA_PAClick()
+{
+    if (esportaFatturaElettronica)
+        esportaFatturaElettronica(this, m_scheda.codiceDocumento());
+}
+
+void TFRM_SCHEDA_003::S_ELENCO_DOCClick()
+{
+    if (allegati)
+        allegati(this, m_scheda.codiceDocumento(), m_scheda.codiceScheda(), m_scheda.anagrafica);
+}
+
+void TFRM_SCHEDA_003::SB_NOTADOCUMENTOClick()
+{
+    auto *nota = new TFRM_NOTADOCUMENTOANAGR(nullptr);
+    nota->setAttribute(Qt::WA_DeleteOnClose);
+    nota->COD_ANAGRAFICA = m_scheda.anagrafica.CODICE;
+    nota->COD_DOCUMENTO = m_scheda.codiceDocumento();
+    nota->APRI_NOTA();
+    nota->show();
+}
+
+void TFRM_SCHEDA_003::abcPicSpeedBtn1Click()
+{
+    TFRM_AnalisiFattura a(this);
+    a.DOCUMENTO_ANALISI = m_scheda.codiceDocumento();
+    a.CONDIZIONE_ANALISI.clear();
+    a.exec();
+}
+
+void TFRM_SCHEDA_003::abcPicSpeedBtn4Click()
+{
+    if (m_scheda.codiceDocumento() < 1)
+        return;
+    SalvaClick();
+}
+
+void TFRM_SCHEDA_003::TabAvanzateShow()
+{
+    if (m_agentePreparato || m_scheda.codiceDocumento() < 1 || m_scheda.codiceScheda() < 1)
+        return;
+    m_agentePreparato = true;
+    const int agente = m_agente->currentText().isEmpty() ? 0 : m_agente->currentData(RUOLO_CODICE).toInt();
+    m_scheda.PREPARA_AGENTE(agente);
+    m_caricamento = true;
+    mostraCampo(m_percAgente, m_scheda.agente.PERCENTUALE, 0, 2);
+    m_agentePagato->setChecked(m_scheda.agente.PAGATO);
+    m_caricamento = false;
+}
+
+bool APRI_SCHEDA_CONTABILE_DOCUMENTO(int documento, QWidget *padre)
+{
+    const int scheda = contabilita::SCHEDA_DEL_DOCUMENTO(documento);
+    if (scheda < 1)
+        return false;
+    TFRM_SCHEDA_003 f(padre);
+    if (!f.APRI_SCHEDA_CONTABILE(scheda, false))
+        return false;
+    f.exec();
+    return true;
+}

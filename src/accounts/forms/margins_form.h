@@ -1,0 +1,42 @@
+#pragma once
+// TFRM_AnalisiFattura: the margin analysis of one document, line by line, with its totals. The
+// caller sets DOCUMENTO_ANALISI, clears CONDIZIONE_ANALISI and shows it modally.
+
+#include "accounts/margins.h"
+#include "core/ui/grid_model.h"
+
+#include <QDialog>
+
+class QLabel;
+class QTableView;
+class QWidget;
+
+class TFRM_AnalisiFattura : public QDialog
+{
+    Q_OBJECT
+  public:
+    explicit TFRM_AnalisiFattura(QWidget *parent = nullptr);
+
+    int DOCUMENTO_ANALISI = 0;
+    QString CONDIZIONE_ANALISI;
+
+    const contabilita::AnalisiFattura &analisi() const { return m_analisi; }
+
+  public slots:
+    void FormShow();
+
+  protected:
+    void showEvent(QShowEvent *evento) override;
+
+  private:
+    contabilita::AnalisiFattura m_analisi;
+    griglia::ModelloGriglia<contabilita::RigaAnalisi> m_righe;
+    bool m_mostrato = false;
+    QLabel *m_intestazione = nullptr;
+    QTableView *m_griglia = nullptr;
+    QWidget *m_totali = nullptr;
+    QLabel *m_vendita = nullptr;
+    QLabel *m_acquisto = nullptr;
+    QLabel *m_ricavo = nullptr;
+    QLabel *m_ricarico = nullptr;
+};

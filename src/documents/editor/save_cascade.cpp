@@ -1,0 +1,386 @@
+#include "documents/editor/save_cascade.h"
+
+#include "core/base/installation.h"
+#include "core/base/log.h"
+#include "core/base/settings.h"
+#include "core/data/archive.h"
+#include "core/data/bound_sql.h"
+#include "core/records/codes.h"
+#include "core/records/loaders_articles.h"
+#include "core/records/records.h"
+#include "core/records/stock_totals.h"
+#include "core/services/barcodes.h"
+#include "documents/model.h"
+#include "documents/printing.h"
+#include "platform/dates/dates.h"
+
+namespace documenti
+{
+
+namespace
+{
+
+bool tra(int v, std::initializer_list<int> valori)
+{
+    return std::find(valori.begin(), valori.end(), v) != valori.end();
+}
+
+// A statement that is logged and skipped when it fails: run in a savepoint, so its failure
+// leaves the rest of the transaction as it was.
+void eseguiOSalta(db::Database &db, const QString &sql, const QVariantList &valori)
+{
+    try {
+        db::Transaction punto(db);
+        bound::exec(db, sql, valori);
+        punto.commit();
+    } catch (const db::DbError &e) {
+        if (e.isDeadlock() || e.isBusy())
+            throw;
+        SCRIVI_LOG_RIGHE({sql, e.message()});
+    }
+}
+
+// What the due-date generator reads of a card; empty when there is no card.
+QVariantList ingressiScadenze(db::Database &db, int scheda)
+{
+    bound::Rows r(db,
+                  QStringLiteral("SELECT DATA_MOVIMENTO, RICEVIMENTO_DATA, TOTALE_IVA, TOTALE_IMPONIBILE, "
+                                 "RA_IMPORTO, IMPORTO_ARROTONDAMENTO, V_CAUZIONE, V_RESO, ANAGRAFICA, "
+                                 "COD_PAGAMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"),
+                  {scheda});
+    QVariantList v;
+    if (!r.next())
+        return v;
+    for (int i = 0; i < 10; ++i)
+        v << (i < 2 ? QVariant(r.isNull(i) ? QString() : r.date(i).toString(Qt::ISODate))
+                    : QVariant(i < 8 ? QString::number(r.number(i), 'f', 6) : QString::number(r.integer(i))));
+    return v;
+}
+
+int schedaDelDocumento(db::Database &db, int documento)
+{
+    return bound::scalar(db, QStringLiteral("SELECT MAX(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
+                         {documento})
+        .toInt();
+}
+
+QString messaggioPasso(const QString &passo, const QString &errore)
+{
+    return QStringLiteral("Il documento è stato salvato, ma %1 non è riuscita: %2").arg(passo, errore);
+}
+
+} // namespace
+
+ServiziCascata &SERVIZI_CASCATA()
+{
+    static ServiziCascata servizi;
+    return servizi;
+}
+
+int ADEGUA_PRENOTAZIONE_CONSEGNATA(db::Database &db, int alunno, int articolo, double quantita)
+{
+    bound::Rows r(db,
+                  QStringLiteral("SELECT QTA, QTA_ARRIVATA, STATO FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND "
+                                 "LIBRO = ?"),
+                  {alunno, articolo});
+    if (!r.next())
+        return 1;
+    const double qta = r.number(0);
+    const double arrivata = r.number(1);
+    const int stato = r.integer(2);
+    if (arrivata > 0) {
+        // Never below 0; changed relative to what the row holds now.
+        bound::exec(
+            db,
+            QStringLiteral("UPDATE TB_PRENOTAZIONI SET QTA = CASE WHEN QTA > ? THEN QTA - ? ELSE 0 END, "
+                           "QTA_ARRIVATA = 0 WHERE CLIENTE = ? AND LIBRO = ? AND QTA_ARRIVATA > 0"),
+            {quantita, quantita, alunno, articolo});
+    } else if (qta == quantita && (stato == 2 || stato == 3)) {
+        bound::exec(
+            db,
+            QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND LIBRO = ? AND QTA = ? AND "
+                           "STATO = ?"),
+            {alunno, articolo, qta, stato});
+    }
+    return 1;
+}
+
+int SCRIVI_LOTTI_DOCUMENTO(db::Database &db, int documento, QList<VoceLotto> &lotti)
+{
+    for (VoceLotto &l : lotti) {
+        l.documento = documento;
+        const QVariantList chiave{l.articolo, l.lotto, documento};
+        bound::Rows r(db,
+                      QStringLiteral("SELECT QTA FROM TB_LOTTI WHERE COD_ARTICOLO = ? AND COD_LOTTO = ? AND "
+                                     "COD_DOCUMENTO = ?"),
+                      chiave);
+        if (!r.next()) {
+            bound::exec(
+                db,
+                QStringLiteral("INSERT INTO TB_LOTTI (COD_ARTICOLO, COD_LOTTO, QTA, COD_DOCUMENTO, ORDINE) "
+                               "VALUES (?, ?, ?, ?, ?)"),
+                {l.articolo, l.lotto, l.quantita, documento, l.ordine});
+            continue;
+        }
+        if (r.number(0) == l.quantita)
+            continue;
+        if (l.quantita > 0)
+            bound::exec(
+                db,
+                QStringLiteral("UPDATE TB_LOTTI SET QTA = ? WHERE COD_ARTICOLO = ? AND COD_LOTTO = ? AND "
+                               "COD_DOCUMENTO = ?"),
+                QVariantList{l.quantita} + chiave);
+        else
+            bound::exec(db,
+                        QStringLiteral("DELETE FROM TB_LOTTI WHERE COD_ARTICOLO = ? AND COD_LOTTO = ? AND "
+                                       "COD_DOCUMENTO = ?"),
+                        chiave);
+    }
+    return 1;
+}
+
+void CREA_TESTATE_FORNITORI(db::Database &db, int documento, int tipo, const QDate &data)
+{
+    QList<int> fornitori;
+    {
+        bound::Rows r(
+            db,
+            QStringLiteral("SELECT SCUO_ASSOCIA.COD_FORNITORE FROM (SCUO_ASSOCIA INNER JOIN TB_ARTICOLO "
+                           "ON SCUO_ASSOCIA.COD_MARCA = TB_ARTICOLO.MARCA) INNER JOIN TB_MOVIMENTO ON "
+                           "TB_ARTICOLO.CODICE = TB_MOVIMENTO.COD_ARTICOLO WHERE "
+                           "TB_MOVIMENTO.COD_DOCUMENTO = ? AND SCUO_ASSOCIA.COD_DITTA = ? "
+                           "GROUP BY SCUO_ASSOCIA.COD_FORNITORE"),
+            {documento, IMPOSTAZIONI.CODICEDITTA});
+        while (r.next())
+            fornitori << r.integer(0);
+    }
+    for (int fornitore : std::as_const(fornitori)) {
+        if (bound::scalar(db,
+                          QStringLiteral("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_DESTMERCE = ? AND "
+                                         "COD_ANAG = ? AND COD_TIPO = ?"),
+                          {documento, fornitore, tipo})
+                .toInt() > 0)
+            continue;
+        eseguiOSalta(
+            db,
+            QStringLiteral("INSERT INTO TB_DOCUMENTI (CODICE, MOVIM_DATA, MOVIM_NUM, COD_TIPO, COD_ANAG, "
+                           "COD_DITTA, COD_DESTMERCE) VALUES (?, ?, '0', ?, ?, ?, ?)"),
+            {GENERA_CODICE(QStringLiteral("TB_DOCUMENTI")), bound::day(data), tipo, fornitore,
+             IMPOSTAZIONI.CODICEDITTA, documento});
+    }
+}
+
+void SPOSTA_RIGHE_SENZA_GIACENZA(db::Database &db, int documento, int anagrafica)
+{
+    db::retryOnDeadlock(db, [&] {
+        db::Transaction tr(db, db::TransactionMode::Numbering);
+        QList<int> articoli;
+        QDate data;
+        {
+            bound::Rows r(
+                db,
+                QStringLiteral("SELECT TB_MOVIMENTO.COD_ARTICOLO, TB_DOCUMENTI.MOVIM_DATA FROM "
+                               "TB_MOVIMENTO INNER JOIN TB_DOCUMENTI ON TB_MOVIMENTO.COD_DOCUMENTO = "
+                               "TB_DOCUMENTI.CODICE WHERE TB_MOVIMENTO.COD_DOCUMENTO = ? "
+                               "ORDER BY TB_MOVIMENTO.ORDINE_1, TB_MOVIMENTO.ORDINE_2"),
+                {documento});
+            while (r.next()) {
+                if (!articoli.contains(r.integer(0)))
+                    articoli << r.integer(0);
+                data = r.date(1);
+            }
+        }
+        int ordine = 0;
+        for (int articolo : std::as_const(articoli)) {
+            SCH_ARTICOLO a;
+            CARICA_ARTICOLO_DA_DATABASE(articolo, false, a);
+            if (a.CODICE <= 0)
+                continue;
+            bool trovato = false;
+            if (CALCOLA_GIACENZA(a, QString(), QString(), trovato) >= 0)
+                continue;
+            if (ordine == 0) {
+                ordine = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI"));
+                const int numero =
+                    CALCOLA_NUMERO_PROTOCOLLO(10, QStringLiteral("C"), QString(), false, false);
+                eseguiOSalta(
+                    db,
+                    QStringLiteral("INSERT INTO TB_DOCUMENTI (CODICE, MOVIM_DATA, MOVIM_NUM, COD_TIPO, "
+                                   "COD_ANAG, COD_AGENTE, COD_DITTA) VALUES (?, ?, ?, 10, ?, 0, ?)"),
+                    {ordine, bound::day(data), QString::number(numero), anagrafica,
+                     IMPOSTAZIONI.CODICEDITTA});
+            }
+            eseguiOSalta(db,
+                         QStringLiteral("UPDATE TB_MOVIMENTO SET COD_DOCUMENTO = ?, TIPO = 'O' WHERE "
+                                        "COD_DOCUMENTO = ? AND COD_ARTICOLO = ?"),
+                         {ordine, documento, articolo});
+        }
+        tr.commit();
+    });
+}
+
+EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
+{
+    EsitoCascata esito;
+    db::Database &db = editor.db();
+    const ServiziCascata &servizi = SERVIZI_CASCATA();
+    const int codice = editor.codice();
+    const int tipo = editor.tipo;
+    const AnagraficaEditor &anagrafica = editor.anagrafica();
+    const QString genere = anagrafica.COD_TIPO;
+    const bool resa = editor.campo(QStringLiteral("RESA")).toInt() != 0;
+    const bool pagato = editor.campo(QStringLiteral("PAGATO")).toInt() != 0;
+    bool contabilizzato = true;
+
+    const auto passo = [&](const QString &nome, const std::function<void()> &lavoro) {
+        try {
+            lavoro();
+            return true;
+        } catch (const db::DbError &e) {
+            esito.avvisi << messaggioPasso(nome, e.message());
+        } catch (const std::exception &e) {
+            esito.avvisi << messaggioPasso(nome, QString::fromUtf8(e.what()));
+        }
+        return false;
+    };
+
+    // A delivery note already billed: its invoice is posted again.
+    if (!nuovo && tipo == documenti::tipo::DDT) {
+        const QVariant fattura = bound::scalar(
+            db, QStringLiteral("SELECT MIN(COD_DOCFATTURA) FROM TB_DIFFERITI WHERE COD_DOCDDT = ?"),
+            {codice});
+        if (!fattura.isNull()) {
+            if (servizi.contabilizza)
+                passo(QStringLiteral("la contabilizzazione della fattura differita"), [&] {
+                    servizi.contabilizza(fattura.toInt(), documenti::tipo::FATTURA_DIFFERITA, true);
+                });
+            else
+                esito.saltati << QStringLiteral("contabilizzazione della fattura differita");
+        }
+    }
+
+    // Posting: first as the document was (new or existing), then as existing.
+    const bool posta = tra(tipo, {1, 4, 5, 21}) || (tipo == 31 && installazione::in({1029, 1031, 1053}));
+    QVariantList ingressi;
+    bool ingressiLetti = false;
+    if (const int s = schedaDelDocumento(db, codice); s > 0) {
+        ingressi = ingressiScadenze(db, s);
+        ingressiLetti = true;
+    }
+    if (posta) {
+        if (!servizi.contabilizza) {
+            esito.saltati << QStringLiteral("contabilizzazione");
+        } else {
+            contabilizzato = passo(QStringLiteral("la contabilizzazione"), [&] {
+                esito.scheda = servizi.contabilizza(codice, tipo, !nuovo);
+                if (!ingressiLetti && esito.scheda > 0) {
+                    // The card was created now, with its due dates.
+                    ingressi = ingressiScadenze(db, esito.scheda);
+                    ingressiLetti = true;
+                }
+                esito.scheda = servizi.contabilizza(codice, tipo, true);
+            });
+        }
+    }
+
+    // Due dates, when what they are made from changed.
+    const int scheda = contabilizzato ? schedaDelDocumento(db, codice) : 0;
+    if (scheda > 0 && (!ingressiLetti || ingressiScadenze(db, scheda) != ingressi)) {
+        const int fissate =
+            bound::scalar(db,
+                          QStringLiteral("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND "
+                                         "(TB_COLLEGATO = 'TB_SCHEDARIO' OR TB_COLLEGATO IS NULL) AND "
+                                         "(STATO <> 0 OR FLAG_PRESENTATO <> 0)"),
+                          {scheda})
+                .toInt();
+        if (fissate > 0)
+            esito.avvisi << QStringLiteral(
+                "Scadenze già pagate o presentate: aggiornarle dalla scheda contabile.");
+        else if (!servizi.generaScadenze)
+            esito.saltati << QStringLiteral("generazione scadenze");
+        else
+            passo(QStringLiteral("la generazione delle scadenze"),
+                  [&] { servizi.generaScadenze(genere, scheda); });
+    }
+
+    // A new paid document: its payment in the cash book.
+    if (nuovo && pagato && esito.scheda > 0) {
+        if (!servizi.registraPrimaNota) {
+            esito.saltati << QStringLiteral("registrazione in prima nota");
+        } else {
+            bound::Rows r(
+                db, QStringLiteral("SELECT TOTALE_IMPONIBILE, TOTALE_IVA FROM TB_SCHEDARIO WHERE CODICE = ?"),
+                {esito.scheda});
+            const double importo = r.next() ? r.number(0) + r.number(1) : 0;
+            int direzione = 0;
+            if ((genere == QLatin1String("F") && tipo == 1) || (genere == QLatin1String("C") && tipo == 4))
+                direzione = 1;
+            else if ((genere == QLatin1String("C") && tipo == 1) ||
+                     (genere == QLatin1String("F") && tipo == 4))
+                direzione = 2;
+            QString data;
+            DateCharToAnsi(data, QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+            const int voce = servizi.registraPrimaNota(esito.scheda, importo, data, direzione);
+            if (voce > 0)
+                passo(QStringLiteral("il collegamento della prima nota"), [&] {
+                    db::retryOnDeadlock(db, [&] {
+                        db::Transaction tr(db);
+                        bound::exec(
+                            db, QStringLiteral("UPDATE TB_SCHEDARIO SET COD_PRIMANOTA = ? WHERE CODICE = ?"),
+                            {voce, esito.scheda});
+                        tr.commit();
+                    });
+                });
+        }
+    }
+
+    // A supplier invoice or credit note: its accounting card.
+    if (genere == QLatin1String("F") && (tipo == 1 || tipo == 4) && contabilizzato) {
+        const int s = schedaDelDocumento(db, codice);
+        if (s > 0) {
+            if (servizi.apriSchedaContabile)
+                servizi.apriSchedaContabile(s);
+            else
+                esito.saltati << QStringLiteral("scheda contabile");
+        }
+    }
+
+    if (installazione::in({1014}) && tipo == 7 && genere == QLatin1String("C"))
+        passo(QStringLiteral("lo spostamento delle righe senza giacenza"),
+              [&] { SPOSTA_RIGHE_SENZA_GIACENZA(db, codice, anagrafica.CODICE); });
+
+    // The print-out, by account kind and type.
+    QString modo;
+    int copie = 1;
+    if (genere == QLatin1String("F")) {
+        if ((tipo == 3 && resa) || tipo == 10)
+            modo = QStringLiteral("N");
+    } else if (genere == QLatin1String("C")) {
+        if (tra(tipo, {1, 4, 21, 31, 33})) {
+            const bool dispatcher = installazione::in({1008, 1029, 1050});
+            modo = !dispatcher && IMPOSTAZIONI.FATT_STAMPA_IM == QLatin1String("S") ? QStringLiteral("S")
+                                                                                    : QStringLiteral("N");
+            copie = dispatcher ? 1 : std::max(1, IMPOSTAZIONI.NCOPIE_1.toInt());
+        } else if (tipo == 3 || tipo == 22) {
+            const bool dispatcher = installazione::in({1008});
+            modo = !dispatcher && IMPOSTAZIONI.DDT_STAMPA_IM == QLatin1String("S") ? QStringLiteral("S")
+                                                                                   : QStringLiteral("N");
+            copie = dispatcher ? 1 : std::max(1, IMPOSTAZIONI.NCOPIE_3.toInt());
+        } else if (tipo == 10 || tipo == 30) {
+            modo = QStringLiteral("N");
+        }
+    }
+    if (!modo.isEmpty()) {
+        COD_DOCUMENTO_STAMPA = codice;
+        if (!STAMPA_DOCUMENTO_DISPONIBILE())
+            esito.saltati << QStringLiteral("stampa");
+        else
+            passo(QStringLiteral("la stampa"),
+                  [&] { esito.stampato = ESEGUI_STAMPA_DOCUMENTO(codice, copie, -1, modo); });
+    }
+    if (genere == QLatin1String("F") && installazione::in({1033}))
+        passo(QStringLiteral("l'assegnazione dei codici a barre"), [] { ASSEGNA_CODBAR_MANCANTI(); });
+    return esito;
+}
+
+} // namespace documenti

@@ -1,0 +1,128 @@
+// The accounting card window offscreen: an invoice's card opened, noted and saved without
+// touching its due dates; a card entered by hand typed and saved; the re-send of a rejected
+// invoice; the deletion from the window.
+
+#include "accounts/forms/accounting_card_form.h"
+#include "accounts/money_fixture.h"
+#include "accounts/posting.h"
+#include "support/test_main_forms.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace
+{
+
+using namespace soldi;
+using namespace contabilita;
+
+template <class T> T *w(QObject &form, const char *nome)
+{
+    T *trovato = form.findChild<T *>(QLatin1String(nome));
+    EXPECT_NE(trovato, nullptr) << nome;
+    return trovato;
+}
+
+class FinestraScheda : public Archivio
+{
+  protected:
+    void SetUp() override
+    {
+        Archivio::SetUp();
+        pagamento(3, s("DF"), {30, 60, 90});
+        Testata t;
+        t.pagamento = 3;
+        t.numero = s("12");
+        doc = documento(t, {Riga{1000}});
+        Quadrature q;
+        q.CODICE_DOCUMENTO = doc;
+        scheda = q.QUADRA_DOCUMENTO(1);
+    }
+    int doc = 0;
+    int scheda = 0;
+};
+
+TEST_P(FinestraScheda, NotaSalvataSenzaToccareLeScadenze)
+{
+    esegui(s("UPDATE TB_SCADENZIARIO SET STATO = 1, NOTA = 'pagata' WHERE COD_DOCUMENTO = ? AND ORDINE = 1"),
+           {scheda});
+    TFRM_SCHEDA_003 f;
+    ASSERT_TRUE(f.APRI_SCHEDA_CONTABILE(scheda, false));
+    f.show();
+    EXPECT_TRUE(f.windowTitle().startsWith(s("Scheda contabile : "))) << f.windowTitle().toStdString();
+    EXPECT_EQ(w<QLabel>(f, "L_TIPO_ANAGRAFICA")->text(), s("CLIENTE"));
+    EXPECT_EQ(w<QLineEdit>(f, "E_TOTALE_IMPONIBILE")->text(), s("1000,00"));
+    EXPECT_EQ(w<QLabel>(f, "L_TOTALE_DOCUMENTO")->text(), s("1.220,00"));
+    EXPECT_TRUE(w<QPushButton>(f, "PSB_STAMPA")->isVisible());
+    QTest::keyClicks(w<QPlainTextEdit>(f, "E_NOTA"), s("sollecitare"));
+    QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toString(),
+              s("sollecitare"));
+    EXPECT_EQ(
+        valore(s("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND STATO = 1 AND NOTA = "
+                 "'pagata'"),
+               {scheda})
+            .toInt(),
+        1);
+    EXPECT_FALSE(f.APRI_SCHEDA_CONTABILE(424242, false));
+}
+
+TEST_P(FinestraScheda, SchedaManualeDigitata)
+{
+    TFRM_SCHEDA_003 f;
+    f.ANAGRAFICA_NUOVA_SCHEDA = 50;
+    f.NOMINATIVO_NUOVA_SCHEDA = s("EDITORE");
+    f.TIPO_NUOVA_SCHEDA = s("F");
+    f.PREPARA_NUOVA_SCHEDA();
+    f.show();
+    EXPECT_EQ(w<QLabel>(f, "L_TIPO_ANAGRAFICA")->text(), s("FORNITORE"));
+    EXPECT_FALSE(w<QPushButton>(f, "PSB_STAMPA")->isVisible()); // no document
+    QTest::keyClicks(w<QLineEdit>(f, "E_DESCRIZIONE"), s("Spese l'ufficio"));
+    auto *imponibile = w<QLineEdit>(f, "E_TOTALE_IMPONIBILE");
+    imponibile->clear();
+    QTest::keyClicks(imponibile, s("250.5"));
+    QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+    bound::Rows r(d(), s("SELECT TOTALE_IMPONIBILE, DESCRIZIONE, CLI_FOR, DAREAVERE FROM TB_SCHEDARIO WHERE "
+                         "ANAGRAFICA = 50"));
+    ASSERT_TRUE(r.next());
+    EXPECT_DOUBLE_EQ(r.number(0), 250.5);
+    EXPECT_EQ(r.text(1), s("Spese l'ufficio"));
+    EXPECT_EQ(r.text(2), s("F"));
+    EXPECT_EQ(r.integer(3), 3);
+}
+
+TEST_P(FinestraScheda, ReinvioEdEliminazione)
+{
+    esegui(s("UPDATE TB_SCHEDARIO SET ESPORTA_SDI = 3 WHERE CODICE = ?"), {scheda});
+    esegui(s("INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, PROGRESSIVO_INVIO) VALUES (?, "
+             "1, 5)"),
+           {doc});
+    TFRM_SCHEDA_003 f;
+    f.APRI_SCHEDA_CONTABILE(scheda, false);
+    f.show();
+    auto *inviato = w<QPushButton>(f, "SB_STATO_INVIATA");
+    EXPECT_EQ(inviato->text(), s("RINVIARE"));
+    EXPECT_TRUE(w<QPushButton>(f, "SB_STATO_SCARTATA")->isVisible());
+    QTest::mouseClick(inviato, Qt::LeftButton);
+    EXPECT_TRUE(messaggi->messages.contains(DOMANDA_REINVIO_SDI));
+    EXPECT_EQ(valore(s("SELECT ESPORTA_SDI FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toInt(), 0);
+    EXPECT_EQ(
+        valore(s("SELECT PROGRESSIVO_INVIO FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"), {doc}).toInt(),
+        6);
+    EXPECT_EQ(w<QLineEdit>(f, "E_PROGRESSIVO_INVIO")->text(), s("6"));
+
+    QTest::mouseClick(w<QPushButton>(f, "SpeedButton1"), Qt::LeftButton);
+    EXPECT_TRUE(messaggi->messages.contains(DOMANDA_ELIMINA_SCHEDA));
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toInt(), 0);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE CODICE = ?"), {doc}).toInt(), 0);
+    EXPECT_FALSE(f.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, FinestraScheda, ::testing::Values(db::Backend::SQLite),
+                         testdb::BackendName());
+
+} // namespace

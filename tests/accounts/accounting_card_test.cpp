@@ -1,0 +1,454 @@
+// The accounting card on each backend: cards entered by hand and their protocol series, the
+// single due date with its cash-book entry, the write-back into the document, the money walk
+// through paying and unpaying, two workstations on one card, the re-send to the exchange system,
+// the electronic-invoice data and the deletion with everything that hangs on the card.
+
+#include "accounts/accounting_card.h"
+#include "accounts/cash_book.h"
+#include "accounts/due_date_editor.h"
+#include "accounts/money_fixture.h"
+#include "accounts/posting.h"
+#include "support/test_main.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace
+{
+
+using namespace soldi;
+using namespace contabilita;
+
+class Scheda : public Archivio
+{
+  protected:
+    void SetUp() override
+    {
+        Archivio::SetUp();
+        pagamento(2, s("DF"), {30});
+        pagamento(3, s("DF"), {30, 60, 90});
+        IMPOSTA_ESECUTORE_PRIMANOTA(nullptr);
+    }
+    void TearDown() override
+    {
+        IMPOSTA_ESECUTORE_PRIMANOTA(nullptr);
+        db::Database::setStatementHook(nullptr);
+        Archivio::TearDown();
+    }
+    int posta(int doc, int tipo = 1)
+    {
+        Quadrature q;
+        q.CODICE_DOCUMENTO = doc;
+        return q.QUADRA_DOCUMENTO(tipo);
+    }
+    // A posted invoice of 1000 + 22% VAT with the term given; returns its card.
+    int fattura(int termine, int anagrafica = 1, int tipo = 1)
+    {
+        Testata t;
+        t.tipo = tipo;
+        t.anagrafica = anagrafica;
+        t.pagamento = termine;
+        t.numero = QString::number(ultimoDocumento + 1);
+        return posta(documento(t, {Riga{1000}}), tipo);
+    }
+    int intero(const char *sql, const QVariantList &v = {}) { return valore(s(sql), v).toInt(); }
+    int primaNota(int scheda)
+    {
+        return intero("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?", {scheda});
+    }
+    int registrazioni() { return intero("SELECT COUNT(*) FROM TB_MOVIMENTI"); }
+    QString fotografia()
+    {
+        QStringList righe;
+        for (const QString &t : d().tables()) {
+            QSqlQuery q(d().sql());
+            q.exec(s("SELECT * FROM ") + t);
+            QStringList tabella;
+            while (q.next()) {
+                QStringList campi;
+                for (int i = 0; i < q.record().count(); ++i)
+                    campi << q.value(i).toString();
+                tabella << campi.join(QLatin1Char('|'));
+            }
+            tabella.sort();
+            righe << t + QLatin1Char(':') + tabella.join(QLatin1Char('\n'));
+        }
+        return righe.join(QLatin1Char('\n'));
+    }
+};
+
+TEST_P(Scheda, SchedaManualeEProtocolloDellaSerieDelTipo)
+{
+    SchedaContabile a;
+    a.ANAGRAFICA_NUOVA_SCHEDA = 1;
+    a.NOMINATIVO_NUOVA_SCHEDA = s("ROSSI");
+    a.TIPO_NUOVA_SCHEDA = s("C");
+    a.PREPARA_NUOVA_SCHEDA();
+    ASSERT_TRUE(a.IN_MODIFICA());
+    a.SALVA(
+        {{s("DESCRIZIONE"), s("Acconto")}, {s("TOTALE_IMPONIBILE"), 100.0}, {s("NUM_MOVIMENTO"), s("A1")}});
+    const int cliente = a.codiceScheda();
+    bound::Rows r(
+        d(),
+        s("SELECT COD_DOCUMENTO, CLI_FOR, DAREAVERE, PROTOCOLLO, ANAGRAFICA, COD_PAGAMENTO FROM TB_SCHEDARIO "
+          "WHERE CODICE = ?"),
+        {cliente});
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(r.integer(0), 0);
+    EXPECT_EQ(r.text(1), s("C"));
+    EXPECT_EQ(r.integer(2), 1);
+    EXPECT_EQ(r.integer(3), 1);
+    EXPECT_EQ(r.integer(4), 1);
+    EXPECT_EQ(r.integer(5), 0); // a party without a term
+    // the customer's due date of the amount (the card's amounts changed)
+    EXPECT_DOUBLE_EQ(numero(s("SELECT SUM(IMPORTO) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {cliente}),
+                     100);
+
+    SchedaContabile f;
+    f.ANAGRAFICA_NUOVA_SCHEDA = 50;
+    f.TIPO_NUOVA_SCHEDA = s("F");
+    f.PREPARA_NUOVA_SCHEDA();
+    f.SALVA({{s("TOTALE_IMPONIBILE"), 50.0}});
+    EXPECT_EQ(intero("SELECT PROTOCOLLO FROM TB_SCHEDARIO WHERE CODICE = ?", {f.codiceScheda()}), 1);
+    EXPECT_EQ(intero("SELECT DAREAVERE FROM TB_SCHEDARIO WHERE CODICE = ?", {f.codiceScheda()}), 3);
+
+    // a new customer card right after the supplier card: the customer series and party
+    f.ANAGRAFICA_NUOVA_SCHEDA = 2;
+    f.TIPO_NUOVA_SCHEDA = s("C");
+    f.PREPARA_NUOVA_SCHEDA();
+    f.SALVA({{s("TOTALE_IMPONIBILE"), 10.0}});
+    bound::Rows n(d(), s("SELECT PROTOCOLLO, CLI_FOR, ANAGRAFICA FROM TB_SCHEDARIO WHERE CODICE = ?"),
+                  {f.codiceScheda()});
+    ASSERT_TRUE(n.next());
+    EXPECT_EQ(n.integer(0), 2);
+    EXPECT_EQ(n.text(1), s("C"));
+    EXPECT_EQ(n.integer(2), 2);
+}
+
+// Single due date: paid creates the entry once, unpaid deletes it; 1016 never registers; two
+// due dates change nothing.
+TEST_P(Scheda, ScadenzaUnicaPagataENonPagata)
+{
+    IMPOSTAZIONI.ZUPCOD = 1009;
+    const int scheda = fattura(2);
+    SchedaContabile c;
+    ASSERT_TRUE(c.APRI_SCHEDA_CONTABILE(scheda, false));
+    c.SALVA({{s("PAGATO"), 1}});
+    const int entry = primaNota(scheda);
+    ASSERT_GT(entry, 0);
+    EXPECT_EQ(registrazioni(), 1);
+    EXPECT_EQ(intero("SELECT STATO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?", {scheda}), 1);
+    EXPECT_EQ(intero("SELECT FLAG_EU FROM TB_MOVIMENTI WHERE CODICE = ?", {entry}), 2);
+    EXPECT_EQ(intero("SELECT PAGATO FROM TB_DOCUMENTI WHERE CODICE = ?", {ultimoDocumento}), 1);
+
+    c.SALVA({{s("NOTA"), s("saldato in contanti")}});
+    EXPECT_EQ(registrazioni(), 1); // never counted twice
+    EXPECT_EQ(primaNota(scheda), entry);
+
+    c.SALVA({{s("PAGATO"), 0}});
+    EXPECT_EQ(registrazioni(), 0);
+    EXPECT_EQ(primaNota(scheda), 0);
+    EXPECT_EQ(intero("SELECT STATO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?", {scheda}), 0);
+
+    IMPOSTAZIONI.ZUPCOD = 1016;
+    c.SALVA({{s("PAGATO"), 1}});
+    EXPECT_EQ(registrazioni(), 0);
+
+    IMPOSTAZIONI.ZUPCOD = 1009;
+    const int rate = fattura(3);
+    SchedaContabile t;
+    t.APRI_SCHEDA_CONTABILE(rate, false);
+    t.SALVA({{s("PAGATO"), 1}});
+    EXPECT_EQ(registrazioni(), 0);
+    EXPECT_EQ(intero("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND STATO = 1", {rate}),
+              0);
+}
+
+TEST_P(Scheda, ScadenzaUnicaConRitenutaEScissione)
+{
+    IMPOSTAZIONI.ZUPCOD = 1009;
+    const int scheda = fattura(2);
+    SchedaContabile c;
+    c.APRI_SCHEDA_CONTABILE(scheda, false);
+    c.SALVA({{s("RA_IMPORTO"), 200.0}});
+    EXPECT_DOUBLE_EQ(numero(s("SELECT IMPORTO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda}),
+                     1020);
+
+    Testata pa;
+    pa.pagamento = 2;
+    pa.flagPa = 1;
+    const int doc = documento(pa, {Riga{1000}});
+    esegui(s("INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, ESIGIBILITAIVA) VALUES (?, 1, "
+             "'S')"),
+           {doc});
+    const int scissione = posta(doc);
+    SchedaContabile p;
+    p.APRI_SCHEDA_CONTABILE(scissione, false);
+    p.SALVA({{s("PAGATO"), 1}});
+    EXPECT_DOUBLE_EQ(numero(s("SELECT IMPORTO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scissione}),
+                     1000);
+    EXPECT_EQ(registrazioni(), 1);
+}
+
+// The money walk: a card with three due dates and one entered by hand, paid, noted, saved,
+// unpaid, with an entry deleted and the cards deleted; the cash book and every pointer checked.
+TEST_P(Scheda, PercorsoDelDenaro)
+{
+    IMPOSTAZIONI.ZUPCOD = 1009;
+    const int scheda = fattura(3);
+    const int doc = ultimoDocumento;
+    const auto puntatori = [&](int card) {
+        return intero("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND COD_PRIMANOTA > 0",
+                      {card});
+    };
+    // 1. one instalment paid in the due-date editor
+    ScadenzeScheda sc;
+    sc.CODICE_SCHEDA_SCADENZE = scheda;
+    sc.DAREAVERE_SCADENZE = 1;
+    sc.DITTA_SCADENZE = 1;
+    sc.CARICA_SCADENZE();
+    sc.Q_SCADENZE.First();
+    const int rata = sc.SALVA({{s("STATO"), 1}});
+    ASSERT_GT(rata, 0);
+    EXPECT_EQ(registrazioni(), 1);
+    EXPECT_EQ(primaNota(scheda), rata);
+    EXPECT_EQ(puntatori(scheda), 1);
+
+    // 2. a note on the card, saved twice: due dates, their paid states and the entry stay
+    SchedaContabile c;
+    c.APRI_SCHEDA_CONTABILE(scheda, false);
+    c.SALVA({{s("NOTA"), s("prima rata incassata")}});
+    c.SALVA({{s("NOTA"), s("prima rata incassata, bonifico")}});
+    EXPECT_EQ(registrazioni(), 1);
+    EXPECT_EQ(primaNota(scheda), rata);
+    EXPECT_EQ(intero("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND STATO = 1", {scheda}),
+              1);
+    EXPECT_EQ(intero("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?", {scheda}), 3);
+
+    // 3. the instalment unpaid: its entry and every pointer go
+    sc.CARICA_SCADENZE();
+    sc.Q_SCADENZE.First();
+    sc.SALVA({{s("STATO"), 0}});
+    EXPECT_EQ(registrazioni(), 0);
+    EXPECT_EQ(primaNota(scheda), 0);
+    EXPECT_EQ(puntatori(scheda), 0);
+
+    // 4. a card entered by hand, paid: one entry; saved again: still one
+    SchedaContabile m;
+    m.ANAGRAFICA_NUOVA_SCHEDA = 2;
+    m.TIPO_NUOVA_SCHEDA = s("C");
+    m.PREPARA_NUOVA_SCHEDA();
+    m.SALVA({{s("TOTALE_IMPONIBILE"), 300.0}, {s("PAGATO"), 1}, {s("DESCRIZIONE"), s("Acconto")}});
+    const int manuale = m.codiceScheda();
+    const int entryManuale = primaNota(manuale);
+    ASSERT_GT(entryManuale, 0);
+    EXPECT_EQ(registrazioni(), 1);
+    EXPECT_DOUBLE_EQ(
+        numero(s("SELECT IMPORTO_IMPONIBILE FROM TB_MOVIMENTI WHERE CODICE = ?"), {entryManuale}), 300);
+    m.SALVA({{s("NOTA"), s("contanti")}});
+    EXPECT_EQ(registrazioni(), 1);
+
+    // 5. the entry deleted from the cash-book window: the card no longer names it, and saving
+    //    the card paid again registers it anew, once
+    RegistrazionePrimaNota r;
+    r.richiesta.CODICE_SCHEDA_CONTABILE = manuale;
+    r.richiesta.CODICE_REGISTRAZIONE = entryManuale;
+    r.richiesta.REGISTRAZIONE_PAGATA = true;
+    r.APRI();
+    r.ELIMINA();
+    EXPECT_EQ(registrazioni(), 0);
+    EXPECT_EQ(primaNota(manuale), 0);
+    m.SALVA({{s("NOTA"), s("contanti, registrato di nuovo")}});
+    const int nuovaManuale = primaNota(manuale);
+    EXPECT_GT(nuovaManuale, 0);
+    EXPECT_EQ(registrazioni(), 1);
+
+    // 6. deleting the cards: the entry stays, pointing at nothing deleted
+    m.ELIMINA_SCHEDA();
+    c.ELIMINA_SCHEDA();
+    EXPECT_EQ(registrazioni(), 1);
+    EXPECT_EQ(intero("SELECT COUNT(*) FROM TB_SCHEDARIO"), 0);
+    EXPECT_EQ(intero("SELECT COD_SCHEDARIO FROM TB_MOVIMENTI WHERE CODICE = ?", {nuovaManuale}), 0);
+    EXPECT_EQ(intero("SELECT COUNT(*) FROM TB_SCADENZIARIO"), 0);
+    EXPECT_EQ(intero("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE CODICE = ?", {doc}), 0);
+}
+
+TEST_P(Scheda, RiscritturaNelDocumento)
+{
+    // a deferred invoice marks its delivery notes before itself; a supplier carries no agent
+    Testata n;
+    n.tipo = 3;
+    const int ddt1 = documento(n), ddt2 = documento(n);
+    Testata ft;
+    ft.tipo = 5;
+    const int fatturaDiff = documento(ft);
+    collega(fatturaDiff, {ddt1, ddt2});
+    const int scheda = posta(fatturaDiff, 5);
+    ASSERT_GT(scheda, 0);
+    SchedaContabile c;
+    c.APRI_SCHEDA_CONTABILE(scheda, false);
+    c.SALVA({{s("PAGATO"), 1}, {s("AGENTE"), 9}, {s("NUM_MOVIMENTO"), s("99/B")}});
+    EXPECT_EQ(
+        intero("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE CODICE IN (?, ?) AND PAGATO = 1 AND COD_AGENTE = 9",
+               {ddt1, ddt2}),
+        2);
+    EXPECT_EQ(valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {fatturaDiff}).toString(),
+              s("99/B"));
+
+    const int fornitore = fattura(0, 50);
+    SchedaContabile f;
+    f.APRI_SCHEDA_CONTABILE(fornitore, false);
+    f.SALVA({{s("AGENTE"), 9}, {s("PAGATO"), 1}});
+    EXPECT_EQ(intero("SELECT COD_AGENTE FROM TB_DOCUMENTI WHERE CODICE = ?", {ultimoDocumento}), 0);
+    EXPECT_EQ(intero("SELECT PAGATO FROM TB_DOCUMENTI WHERE CODICE = ?", {ultimoDocumento}), 1);
+
+    // a card of type 21 is never written back
+    const int accompagnatoria = fattura(0, 1, 21);
+    SchedaContabile a;
+    a.APRI_SCHEDA_CONTABILE(accompagnatoria, false);
+    a.SALVA({{s("NUM_MOVIMENTO"), s("X")}});
+    EXPECT_NE(valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {ultimoDocumento}).toString(),
+              s("X"));
+}
+
+// Two workstations on one card: the second save over the first's change writes nothing.
+TEST_P(Scheda, DuePostazioniSullaStessaScheda)
+{
+    const int scheda = fattura(3);
+    SchedaContabile a, b;
+    a.APRI_SCHEDA_CONTABILE(scheda, false);
+    b.APRI_SCHEDA_CONTABILE(scheda, false);
+    a.SALVA({{s("NOTA"), s("da A")}});
+    try {
+        b.SALVA({{s("NOTA"), s("da B")}});
+        FAIL() << "B overwrote A's change";
+    } catch (const db::DbError &e) {
+        EXPECT_TRUE(e.isConflict());
+    }
+    EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toString(), s("da A"));
+    // reloaded, B saves over what it now sees
+    b.SALVA({{s("NUM_MOVIMENTO"), s("B2")}});
+    EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toString(), s("da A"));
+    EXPECT_EQ(valore(s("SELECT NUM_MOVIMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toString(),
+              s("B2"));
+}
+
+TEST_P(Scheda, ReinvioSdiEDatiPA)
+{
+    const int scheda = fattura(3);
+    const int doc = ultimoDocumento;
+    esegui(s("INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, PROGRESSIVO_INVIO) VALUES (?, "
+             "1, 40)"),
+           {doc});
+    esegui(s("INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, PROGRESSIVO_INVIO) VALUES "
+             "(7777, 1, 41)"));
+    SchedaContabile c;
+    esegui(s("UPDATE TB_SCHEDARIO SET ESPORTA_SDI = 0 WHERE CODICE = ?"), {scheda});
+    c.APRI_SCHEDA_CONTABILE(scheda, false);
+    EXPECT_FALSE(c.REINVIA_SDI());
+    esegui(s("UPDATE TB_SCHEDARIO SET ESPORTA_SDI = 3 WHERE CODICE = ?"), {scheda});
+    c.APRI_SCHEDA_CONTABILE(scheda, false);
+    EXPECT_TRUE(c.REINVIA_SDI());
+    EXPECT_EQ(intero("SELECT ESPORTA_SDI FROM TB_SCHEDARIO WHERE CODICE = ?", {scheda}), 0);
+    EXPECT_EQ(intero("SELECT PROGRESSIVO_INVIO FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?", {doc}), 42);
+
+    // a new P.A. row without progressive stores Null; typed text reaches SQL only as values
+    const int altra = fattura(3);
+    const int altroDoc = ultimoDocumento;
+    SchedaContabile p;
+    p.APRI_SCHEDA_CONTABILE(altra, false);
+    p.datiPA.CUP = s("C'UP\"1");
+    p.datiPA.ESIGIBILITAIVA = s("S");
+    p.datiPAModificati = true;
+    p.SALVA({{s("NOTA"), s("pa")}});
+    bound::Rows r(
+        d(),
+        s("SELECT CUP, PROGRESSIVO_INVIO, ESIGIBILITAIVA FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"),
+        {altroDoc});
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(r.text(0), s("C'UP\"1"));
+    EXPECT_TRUE(r.isNull(1));
+    EXPECT_EQ(r.text(2), s("S"));
+}
+
+TEST_P(Scheda, EliminazioneConTuttoCioCheVieneDallaScheda)
+{
+    Testata n;
+    n.tipo = 3;
+    const int ddt1 = documento(n), ddt2 = documento(n);
+    esegui(s("UPDATE TB_DOCUMENTI SET STATO_STAMPA = 2 WHERE CODICE IN (?, ?)"), {ddt1, ddt2});
+    Testata ft;
+    ft.tipo = 5;
+    ft.pagamento = 3;
+    const int doc = documento(ft, {Riga{10}});
+    collega(doc, {ddt1, ddt2});
+    const int scheda = posta(doc, 5);
+    ASSERT_GT(scheda, 0);
+    const int entry = ESEGUI_REGISTRAZIONE_PRIMANOTA([&] {
+        RichiestaPrimaNota r;
+        r.CODICE_SCHEDA_CONTABILE = scheda;
+        r.TABELLA_PROVENIENZA = TABELLA_SCHEDARIO;
+        r.VERSO = 2;
+        return r;
+    }());
+    esegui(s("INSERT INTO TB_SCHEDARIO_PAGAMENTO (CODICE_COLLEGATO, TB_COLLEGATO, IMPORTO) VALUES (?, "
+             "'TB_SCHEDARIO', "
+             "5)"),
+           {scheda});
+    esegui(s("INSERT INTO TB_CONTABILITA_DETTAGLIO (CODICE, COD_SCHEDARIO, IMPORTO_IMPONIBILE) VALUES (900, "
+             "?, 1)"),
+           {scheda});
+    esegui(s("INSERT INTO TB_DOCUMENTI_AGENTE (COD_DOCUMENTO, COD_AGENTE, PERCENTUALE, PAGATO, IMPORTO) "
+             "VALUES (?, 3, "
+             "5, 0, 0)"),
+           {doc});
+    esegui(s("INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA) VALUES (?, 1)"), {doc});
+    esegui(s("INSERT INTO TB_DOCUMENTI_COLLEGATI (COD_SCHEDARIO, COD_DOCUMENTO, LINK_DOCUMENTO) VALUES (?, "
+             "?, 'x.pdf')"),
+           {scheda, doc});
+
+    // a failure half way leaves everything as it was
+    const QString prima = fotografia();
+    db::Database::setStatementHook([](db::Database &, const QString &sql) {
+        if (sql.contains(QLatin1String("DELETE FROM TB_DOCUMENTI WHERE")))
+            throw db::DbError(QStringLiteral("guasto simulato"));
+    });
+    SchedaContabile c;
+    c.APRI_SCHEDA_CONTABILE(scheda, false);
+    EXPECT_THROW(c.ELIMINA_SCHEDA(), db::DbError);
+    db::Database::setStatementHook(nullptr);
+    EXPECT_EQ(fotografia(), prima);
+
+    c.APRI_SCHEDA_CONTABILE(scheda, false);
+    const QStringList memo = c.ELIMINA_SCHEDA();
+    EXPECT_TRUE(memo.contains(s("-> Riattivazione dei documenti collegati al documento. ( nr. 2 )")));
+    EXPECT_EQ(
+        intero("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE CODICE IN (?, ?) AND STATO_STAMPA = 0", {ddt1, ddt2}),
+        2);
+    for (const auto &[tabella, colonna, chiave] :
+         {std::tuple{"TB_SCHEDARIO", "CODICE", scheda},
+          std::tuple{"TB_SCADENZIARIO", "COD_DOCUMENTO", scheda},
+          std::tuple{"TB_SCHEDARIO_PAGAMENTO", "CODICE_COLLEGATO", scheda},
+          std::tuple{"TB_CONTABILITA_DETTAGLIO", "COD_SCHEDARIO", scheda},
+          std::tuple{"TB_DOCUMENTI_COLLEGATI", "COD_SCHEDARIO", scheda},
+          std::tuple{"TB_DOCUMENTI", "CODICE", doc}, std::tuple{"TB_MOVIMENTO", "COD_DOCUMENTO", doc},
+          std::tuple{"TB_DIFFERITI", "COD_DOCFATTURA", doc},
+          std::tuple{"TB_DOCUMENTI_ORDINI", "COD_DOCUMENTO", doc},
+          std::tuple{"TB_DOCUMENTI_AGENTE", "COD_DOCUMENTO", doc},
+          std::tuple{"TB_DOCUMENTI_COLLEGATI", "COD_DOCUMENTO", doc},
+          std::tuple{"TB_MOVIMENTI", "COD_SCHEDARIO", scheda},
+          std::tuple{"TB_MOVIMENTI", "COD_MOVIMENTO", doc}})
+        EXPECT_EQ(
+            valore(s("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(s(tabella), s(colonna)), {chiave}).toInt(),
+            0)
+            << tabella;
+    EXPECT_EQ(intero("SELECT COUNT(*) FROM TB_MOVIMENTI WHERE CODICE = ?", {entry}),
+              1); // the cash book keeps it
+    EXPECT_TRUE(log().contains(
+        s("U_SCHEDA_003: -> Eliminazione della scheda contabile (COD_DOCUMENTO:%1)").arg(scheda)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, Scheda, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
+
+} // namespace

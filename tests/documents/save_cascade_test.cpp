@@ -1,0 +1,452 @@
+// The editor's save and what it carries into the archive: stock of supplier loads and returns,
+// a paid customer invoice posted with its due dates and cash-book entry, a re-save with fewer
+// lines, lots, pupils' reservations served once, the states of the documents lines were carried
+// from, and a failure at each step: inside the save nothing is stored, after it the document
+// stays saved and the step is reported.
+
+#include "accounts/editor_services.h"
+#include "accounts/money_fixture.h"
+#include "core/data/bound_sql.h"
+#include "documents/editor/document_editor.h"
+#include "documents/editor/recalled_lines.h"
+#include "documents/editor/save_cascade.h"
+#include "documents/printing.h"
+
+#include "support/test_main.h"
+
+namespace
+{
+
+using namespace soldi;
+using namespace documenti;
+
+class Cascata : public Archivio
+{
+  protected:
+    void SetUp() override
+    {
+        Archivio::SetUp();
+        IMPOSTAZIONI.ANNO_CORRENTE = QDate::currentDate().year();
+        IMPOSTAZIONI.VALUTA_ARTICOLO = s("1");
+        IMPOSTAZIONI.FATT_STAMPA_IM = s("S");
+        esegui(s("UPDATE TB_ANAGRAFICA SET CONDIZ_PAGA = 0, LISTINO_DEFAULT = 0, PERC_RIVALSA = 0"));
+        esegui(s("UPDATE TB_ANAGRAFICA SET COD_INTERNO = '501' WHERE CODICE = 2"));
+        pagamento(3, s("DF"), {30, 60});
+        esegui(s("UPDATE TB_PAGAMENTI SET PAGATO = 1 WHERE CODICE = 3"));
+        esegui(s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, FLAG_CONTABILIZZATO, DETRAZIONE) "
+                 "VALUES (10, 'Ordine', 0, 0), (30, 'Preventivo', 0, 0)"));
+        articolo(7, s("Libro di storia"), 5);
+        articolo(8, s("Atlante"), 0);
+        ultimoDocumento = 5000;
+        INSTALLA_SERVIZI_CASCATA();
+        SERVIZI_CASCATA().registraPrimaNota = [this](int scheda, double importo, const QString &data,
+                                                     int direzione) {
+            primaNota << QVariantList{scheda, importo, data, direzione};
+            return 77;
+        };
+        INSTALLA_STAMPA_DOCUMENTO([this](int codice, int, int, const QString &modo) {
+            stampe << QStringLiteral("%1 %2").arg(codice).arg(modo);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        db::Database::setStatementHook(nullptr);
+        SERVIZI_CASCATA() = ServiziCascata();
+        INSTALLA_STAMPA_DOCUMENTO({});
+        Archivio::TearDown();
+    }
+    void articolo(int codice, const QString &descrizione, double giacenza)
+    {
+        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, COD_IVA, PREZZO, PREZZO_ACQ, "
+                 "IVAINCLUSA, IVAINCLUSAA, PEZZO, COD_VALUTA, QTA) VALUES (?, ?, ?, 4, 20, 14, 0, 0, 'Pz.', "
+                 "1, ?)"),
+               {codice, descrizione, descrizione.left(3), giacenza});
+    }
+    std::unique_ptr<EditorDocumento> nuovo(int anagrafica, int tipo, bool resa = false)
+    {
+        auto e = std::make_unique<EditorDocumento>(d(), anagrafica);
+        e->tipo = tipo;
+        e->codSint = resa ? s("R") : QString();
+        EXPECT_TRUE(e->APRI_DOCUMENTO(0));
+        e->setCampo(s("MOVIM_NUM"), s("X1"));
+        return e;
+    }
+    std::unique_ptr<EditorDocumento> riapri(int anagrafica, int codice)
+    {
+        auto e = std::make_unique<EditorDocumento>(d(), anagrafica);
+        e->esistente = true;
+        EXPECT_TRUE(e->APRI_DOCUMENTO(codice));
+        e->CARICA_RIGHE_DOCUMENTO(codice);
+        return e;
+    }
+    static RigaGriglia riga(int articolo, double qta, double prezzo = 10)
+    {
+        RigaGriglia g;
+        g.articolo = articolo;
+        g.quantita = qta;
+        g.prezzo = prezzo;
+        g.descrizione = QStringLiteral("riga %1").arg(articolo);
+        g.aliquota = 22;
+        g.codiceIva = 1;
+        return g;
+    }
+    // Saves and runs the steps after the commit.
+    EsitoCascata salva(EditorDocumento &e)
+    {
+        const EsitoSalvataggio esito = e.salva(false);
+        EXPECT_TRUE(esito.salvato) << esito.messaggio.toStdString();
+        return CASCATA_DOPO_SALVATAGGIO(e, esito.nuovo);
+    }
+    double giacenza(int articolo)
+    {
+        return numero(s("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = ?"), {articolo});
+    }
+    int conta(const QString &sql, const QVariantList &v = {}) { return valore(sql, v).toInt(); }
+    // Every row of the tables a save writes, as text.
+    QString istantanea()
+    {
+        QString t;
+        for (const char *sql :
+             {"SELECT CODICE, COD_TIPO, QUADRATURA, STATO_STAMPA FROM TB_DOCUMENTI ORDER BY CODICE",
+              "SELECT COD_DOCUMENTO, ORDINE_2, QTA, STATO, COD_DOCUMENTO_PROV FROM TB_MOVIMENTO "
+              "ORDER BY COD_DOCUMENTO, ORDINE_2",
+              "SELECT CLIENTE, LIBRO, QTA, QTA_ARRIVATA, STATO FROM TB_PRENOTAZIONI ORDER BY LIBRO",
+              "SELECT COD_ARTICOLO, COD_LOTTO, QTA, COD_DOCUMENTO FROM TB_LOTTI ORDER BY COD_LOTTO",
+              "SELECT CODICE, QTA FROM TB_ARTICOLO ORDER BY CODICE",
+              "SELECT COD_DOCUMENTO, ORDINE_2 FROM TB_MOVIMENTO_NOTA ORDER BY COD_DOCUMENTO"}) {
+            bound::Rows r(d(), s(sql));
+            const int colonne = int(s(sql).section(s(" FROM"), 0, 0).count(QLatin1Char(','))) + 1;
+            while (r.next()) {
+                for (int i = 0; i < colonne; ++i)
+                    t += r.value(i).toString() + QLatin1Char('|');
+                t += QLatin1Char('\n');
+            }
+        }
+        return t;
+    }
+    void falliscaSu(const QString &frammento)
+    {
+        db::Database::setStatementHook([frammento](db::Database &, const QString &sql) {
+            if (sql.contains(frammento, Qt::CaseInsensitive))
+                throw db::DbError(QStringLiteral("errore voluto"), sql);
+        });
+    }
+    // A customer quote (type 30) of three lines, the source of the carry tests.
+    int preventivo()
+    {
+        Testata t;
+        t.tipo = 30;
+        t.anagrafica = 2;
+        ultimoDocumento = std::max(ultimoDocumento, conta(s("SELECT MAX(CODICE) FROM TB_DOCUMENTI")));
+        const int codice = documento(t);
+        for (int o = 1; o <= 3; ++o)
+            esegui(
+                s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, "
+                  "PREZZO, "
+                  "TIPO, STATO, COD_DOCUMENTO_PROV) VALUES (?, ?, 7, 'Libro di storia', 5, 20, 'P', 0, 0)"),
+                {codice, o});
+        return codice;
+    }
+    static RigaPrecedente rigaFinestra(int documento, int ordine2, double disponibile, double caricare,
+                                       const char *spunta)
+    {
+        RigaPrecedente p;
+        p.documento = documento;
+        p.ordine2 = ordine2;
+        p.articolo = 7;
+        p.totale = 5;
+        p.disponibile = disponibile;
+        p.caricare = caricare;
+        p.spunta = QString::fromLatin1(spunta);
+        return p;
+    }
+
+    QList<QVariantList> primaNota;
+    QStringList stampe;
+};
+
+TEST_P(Cascata, CaricoEResoFornitoreMuovonoLaGiacenzaMaiSottoZero)
+{
+    struct Caso {
+        const char *nome;
+        bool resa;
+        double qta;
+        double attesa;
+    };
+    // 5 copies loaded before.
+    Testata t;
+    t.tipo = 3;
+    t.anagrafica = 50;
+    Riga carico;
+    carico.articolo = 7;
+    carico.qta = 5;
+    carico.tipo = s("C");
+    documento(t, {carico});
+    for (const Caso &c : {Caso{"carico", false, 3, 8}, Caso{"reso oltre la giacenza", true, 10, 0}}) {
+        SCOPED_TRACE(c.nome);
+        auto e = nuovo(50, 3, c.resa);
+        e->righe = {riga(7, c.qta)};
+        const EsitoCascata esito = salva(*e);
+        EXPECT_TRUE(esito.avvisi.isEmpty()) << esito.avvisi.join(s("; ")).toStdString();
+        EXPECT_EQ(giacenza(7), c.attesa);
+        // Re-saving an existing note moves no stock.
+        auto r = riapri(50, e->codice());
+        salva(*r);
+        EXPECT_EQ(giacenza(7), c.attesa);
+    }
+}
+
+TEST_P(Cascata, FatturaPagataUnaSchedaScadenzeUnaVoltaPrimaNotaEStampa)
+{
+    auto e = nuovo(1, 1);
+    e->setCampo(s("COD_PAGAMENTO"), 3);
+    e->righe = {riga(7, 2, 50), riga(8, 1, 100)};
+    const EsitoCascata esito = salva(*e);
+    EXPECT_TRUE(esito.avvisi.isEmpty()) << esito.avvisi.join(s("; ")).toStdString();
+    EXPECT_TRUE(esito.saltati.isEmpty()) << esito.saltati.join(s("; ")).toStdString();
+    const int codice = e->codice();
+    ASSERT_EQ(conta(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {codice}), 1);
+    const int scheda = valore(s("SELECT CODICE FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {codice}).toInt();
+    EXPECT_EQ(esito.scheda, scheda);
+    EXPECT_EQ(numero(s("SELECT TOTALE_IMPONIBILE + TOTALE_IVA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}),
+              244);
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda}), 2);
+    EXPECT_EQ(numero(s("SELECT SUM(IMPORTO) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda}), 244);
+    // The cash book: the card's total, money in, today; its entry linked to the card.
+    ASSERT_EQ(primaNota.size(), 1);
+    EXPECT_EQ(primaNota[0][0].toInt(), scheda);
+    EXPECT_EQ(primaNota[0][1].toDouble(), 244);
+    EXPECT_EQ(primaNota[0][2].toString(), QDate::currentDate().toString(s("yyyyMMdd")));
+    EXPECT_EQ(primaNota[0][3].toInt(), 2);
+    EXPECT_EQ(conta(s("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}), 77);
+    EXPECT_EQ(stampe, QStringList{QStringLiteral("%1 S").arg(codice)});
+
+    // Re-saved with one line less: the card follows, the due dates are made again, no second
+    // card and no second payment.
+    auto r = riapri(1, codice);
+    ASSERT_EQ(r->righe.size(), 2);
+    r->righe.removeLast();
+    const EsitoCascata di_nuovo = salva(*r);
+    EXPECT_TRUE(di_nuovo.avvisi.isEmpty()) << di_nuovo.avvisi.join(s("; ")).toStdString();
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {codice}), 1);
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {codice}), 1);
+    EXPECT_EQ(numero(s("SELECT SUM(IMPORTO) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda}), 122);
+    EXPECT_EQ(primaNota.size(), 1);
+
+    // A paid due date is never regenerated away: the editor says so.
+    esegui(s("UPDATE TB_SCADENZIARIO SET STATO = 1 WHERE COD_DOCUMENTO = ? AND ORDINE = 1"), {scheda});
+    auto terza = riapri(1, codice);
+    terza->righe[0].quantita = 3;
+    const EsitoCascata pagate = salva(*terza);
+    EXPECT_EQ(pagate.avvisi,
+              QStringList{s("Scadenze già pagate o presentate: aggiornarle dalla scheda contabile.")});
+    EXPECT_EQ(numero(s("SELECT SUM(IMPORTO) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda}), 122);
+    EXPECT_EQ(numero(s("SELECT TOTALE_IMPONIBILE + TOTALE_IVA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}),
+              183);
+}
+
+TEST_P(Cascata, LottiInseritiAggiornatiECancellatiAZero)
+{
+    auto e = nuovo(50, 3);
+    e->righe = {riga(7, 4)};
+    e->InsiemeLotti = {{7, 11, 3, 0, 1}, {7, 12, 1, 0, 1}, {7, 13, 0, 0, 1}};
+    salva(*e);
+    const int codice = e->codice();
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_LOTTI WHERE COD_DOCUMENTO = ?"), {codice}), 3);
+    EXPECT_EQ(numero(s("SELECT QTA FROM TB_LOTTI WHERE COD_LOTTO = 13")), 0); // a new 0 is stored as 0
+
+    auto r = riapri(50, codice);
+    r->InsiemeLotti = {{7, 11, 4, 0, 1}, {7, 12, 0, 0, 1}};
+    salva(*r);
+    EXPECT_EQ(numero(s("SELECT QTA FROM TB_LOTTI WHERE COD_LOTTO = 11")), 4);
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_LOTTI WHERE COD_LOTTO = 12")), 0);
+}
+
+TEST_P(Cascata, PrenotazioniDellAlunnoServiteUnaVoltaSola)
+{
+    // Pupil 501 (account 2): book 7 arrived (2 of 3), book 8 held (1).
+    esegui(s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, QTA, QTA_ARRIVATA, STATO) VALUES "
+             "(501, 7, 3, 2, 2), (501, 8, 1, 0, 2)"));
+    auto e = nuovo(2, 3);
+    e->righe = {riga(7, 2), riga(8, 1)};
+    salva(*e);
+    EXPECT_EQ(numero(s("SELECT QTA FROM TB_PRENOTAZIONI WHERE LIBRO = 7")), 1);
+    EXPECT_EQ(numero(s("SELECT QTA_ARRIVATA FROM TB_PRENOTAZIONI WHERE LIBRO = 7")), 0);
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE LIBRO = 8")), 0);
+
+    // A new reservation of book 8 is not served by re-saving the same note.
+    esegui(
+        s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, QTA, QTA_ARRIVATA, STATO) VALUES (501, 8, 1, 0, 2)"));
+    esegui(s("UPDATE TB_PRENOTAZIONI SET QTA_ARRIVATA = 1 WHERE LIBRO = 7"));
+    salva(*riapri(2, e->codice()));
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE LIBRO = 8")), 1);
+    EXPECT_EQ(numero(s("SELECT QTA_ARRIVATA FROM TB_PRENOTAZIONI WHERE LIBRO = 7")), 1);
+
+    // One more copy added later serves it, never below 0.
+    auto piu = riapri(2, e->codice());
+    piu->righe[0].quantita = 4;
+    salva(*piu);
+    EXPECT_EQ(numero(s("SELECT QTA FROM TB_PRENOTAZIONI WHERE LIBRO = 7")), 0);
+}
+
+TEST_P(Cascata, StatiDelleRigheRiportateDaUnDocumentoPrecedente)
+{
+    const int fonte = preventivo();
+    // Line 1 carried whole, line 2 in part, line 3 left.
+    auto e = nuovo(2, 10);
+    e->righe = {riga(7, 5), riga(7, 1)};
+    e->righePrecedentiPrese = {rigaFinestra(fonte, 1, 0, 5, "INSERITO"),
+                               rigaFinestra(fonte, 2, 2, 1, "PARZIALE")};
+    salva(*e);
+    const auto stato = [&](int o) {
+        bound::Rows r(d(),
+                      s("SELECT STATO, COD_DOCUMENTO_PROV FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND "
+                        "ORDINE_2 = ?"),
+                      {fonte, o});
+        r.next();
+        return std::pair{r.integer(0), r.integer(1)};
+    };
+    EXPECT_EQ(stato(1), std::pair(11, e->codice()));
+    EXPECT_EQ(stato(2), std::pair(22, e->codice()));
+    EXPECT_EQ(stato(3), std::pair(0, 0));
+    EXPECT_EQ(conta(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = ?"), {fonte}), 0);
+
+    // Every line carried whole closes the source.
+    const int seconda = preventivo();
+    auto tutto = nuovo(2, 10);
+    tutto->righe = {riga(7, 15)};
+    tutto->righePrecedentiPrese = {rigaFinestra(seconda, 1, 0, 5, "INSERITO"),
+                                   rigaFinestra(seconda, 2, 0, 5, "INSERITO"),
+                                   rigaFinestra(seconda, 3, 0, 5, "INSERITO")};
+    salva(*tutto);
+    EXPECT_EQ(conta(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = ?"), {seconda}), 11);
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND STATO = 11"), {seconda}),
+              3);
+}
+
+TEST_P(Cascata, OrdineTrasferitoInteroSegnatoESoloAlSalvataggio)
+{
+    Testata t;
+    t.tipo = 10;
+    t.anagrafica = 50;
+    const int ordine = documento(t);
+    for (int o = 1; o <= 2; ++o)
+        esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, PREZZO, "
+                 "TIPO, STATO) VALUES (?, ?, 7, 'Libro di storia', 2, 14, 'O', 0)"),
+               {ordine, o});
+    const QString prima = istantanea();
+    {
+        auto chiuso = nuovo(50, 3);
+        ASSERT_TRUE(TRASFERISCI_ORDINE(*chiuso, ordine));
+        chiuso->annulla(); // closed without saving
+    }
+    EXPECT_EQ(istantanea(), prima);
+
+    auto e = nuovo(50, 3);
+    ASSERT_TRUE(TRASFERISCI_ORDINE(*e, ordine));
+    salva(*e);
+    EXPECT_EQ(conta(s("SELECT STATO_STAMPA FROM TB_DOCUMENTI WHERE CODICE = ?"), {ordine}), 11);
+    EXPECT_EQ(conta(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = ?"), {ordine}), 11);
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND STATO = 11"), {ordine}),
+              2);
+}
+
+TEST_P(Cascata, UnErroreDentroIlSalvataggioLasciaTuttoComEra)
+{
+    // A supplier order line held by the order being written (state 10).
+    Testata t;
+    t.tipo = 10;
+    t.anagrafica = 50;
+    const int tenuto = documento(t);
+    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, QTA, TIPO, STATO) "
+             "VALUES (?, 1, 8, 1, 'O', 10)"),
+           {tenuto});
+    esegui(
+        s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, QTA, QTA_ARRIVATA, STATO) VALUES (501, 7, 2, 2, 2)"));
+    const int fonte = preventivo();
+    struct Caso {
+        const char *nome;
+        const char *frammento;
+        int anagrafica;
+        int tipo;
+    };
+    const Caso casi[] = {
+        {"testata", "INSERT INTO TB_DOCUMENTI", 2, 3},
+        {"righe", "INSERT INTO TB_MOVIMENTO ", 2, 3},
+        {"note", "TB_MOVIMENTO_NOTA", 2, 3},
+        {"stati delle fonti", "COD_DOCUMENTO_PROV = ? WHERE", 2, 3},
+        {"prenotazioni", "UPDATE TB_PRENOTAZIONI", 2, 3},
+        {"lotti", "INSERT INTO TB_LOTTI", 2, 3},
+        {"giacenza", "UPDATE TB_ARTICOLO", 50, 3},
+        {"righe d'ordine tenute", "STATO = 11 WHERE TIPO", 50, 10},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString prima = istantanea();
+        auto e = nuovo(c.anagrafica, c.tipo);
+        e->righe = {riga(7, 2)};
+        e->InsiemeLotti = {{7, 21, 2, 0, 1}};
+        e->note().scrivi(1, s("{\\rtf1 nota}"));
+        e->righePrecedentiPrese = {rigaFinestra(fonte, 1, 0, 5, "INSERITO")};
+        falliscaSu(s(c.frammento));
+        const EsitoSalvataggio esito = e->salva(false);
+        db::Database::setStatementHook(nullptr);
+        EXPECT_FALSE(esito.salvato);
+        EXPECT_FALSE(esito.messaggio.isEmpty());
+        EXPECT_EQ(istantanea(), prima);
+        // The editor keeps its notes for another try.
+        EXPECT_TRUE(e->note().esiste(1));
+        e->annulla();
+    }
+}
+
+TEST_P(Cascata, UnErroreDopoIlSalvataggioLasciaIlDocumentoEDiceIlPasso)
+{
+    struct Caso {
+        const char *nome;
+        bool stampa;
+        const char *frammento;
+        const char *passo;
+    };
+    for (const Caso &c :
+         {Caso{"contabilizzazione", false, "INSERT INTO TB_SCHEDARIO", "la contabilizzazione"},
+          Caso{"stampa", true, "", "la stampa"}}) {
+        SCOPED_TRACE(c.nome);
+        if (c.stampa)
+            INSTALLA_STAMPA_DOCUMENTO([](int, int, int, const QString &) -> bool {
+                throw db::DbError(QStringLiteral("stampante non raggiungibile"));
+            });
+        auto e = nuovo(1, 1);
+        e->righe = {riga(7, 1, 100)};
+        const EsitoSalvataggio salvato = e->salva(false);
+        ASSERT_TRUE(salvato.salvato);
+        if (!c.stampa)
+            falliscaSu(s(c.frammento));
+        const EsitoCascata esito = CASCATA_DOPO_SALVATAGGIO(*e, salvato.nuovo);
+        db::Database::setStatementHook(nullptr);
+        ASSERT_EQ(esito.avvisi.size(), 1);
+        EXPECT_TRUE(esito.avvisi[0].startsWith(s("Il documento è stato salvato, ma ") + s(c.passo)))
+            << esito.avvisi[0].toStdString();
+        EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {e->codice()}), 1);
+        EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {e->codice()}),
+                  c.stampa ? 1 : 0);
+    }
+}
+
+TEST_P(Cascata, SenzaServiziIPassiSonoSaltatiEDetti)
+{
+    SERVIZI_CASCATA() = ServiziCascata();
+    INSTALLA_STAMPA_DOCUMENTO({});
+    auto e = nuovo(50, 1);
+    e->setCampo(s("COD_PAGAMENTO"), 3);
+    e->righe = {riga(7, 1)};
+    const EsitoCascata esito = salva(*e);
+    EXPECT_EQ(esito.saltati, QStringList{s("contabilizzazione")});
+    EXPECT_TRUE(esito.avvisi.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, Cascata, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
+
+} // namespace
