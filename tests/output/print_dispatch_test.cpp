@@ -149,7 +149,11 @@ TEST_P(Dispatcher, ComeVieneStampatoIlModulo)
     IMPOSTA_FILE_PDF(pdf(s("documento.pdf")));
     EXPECT_TRUE(STAMPA_DOCUMENTO_ARCHIVIO(fattura, 1, 3, s("S")));
     EXPECT_EQ(COD_DOCUMENTO_STAMPA, fattura);
-    ASSERT_EQ(uscite.size(), 4);
+    IMPOSTAZIONI.STAMPANTE_PDF.clear(); // no PDF printer set: the file still gets the print
+    EXPECT_TRUE(STAMPA_DOCUMENTO_ARCHIVIO(fattura, 1, 0, s("S")));
+    ASSERT_EQ(uscite.size(), 5);
+    EXPECT_EQ(uscite[4].file, pdf(s("documento.pdf")));
+    IMPOSTAZIONI.STAMPANTE_PDF = s("3");
     EXPECT_EQ(uscite[0].modulo, s("STAMPA001"));
     EXPECT_EQ(uscite[0].copie, 2); // the type's copies, not the caller's
     EXPECT_EQ(uscite[0].stampante, -1);

@@ -26,7 +26,8 @@ bool esegui(const QString &modulo, report::Report &r, int copie, int stampante, 
     if (stampante >= 0) {
         bool numero = false;
         const int pdf = IMPOSTAZIONI.STAMPANTE_PDF.trimmed().toInt(&numero);
-        if (numero && stampante == pdf && !FILE_PDF_IMPOSTATO().isEmpty())
+        // The PDF printer: its index, or any index while no PDF printer is set and a file is.
+        if (!FILE_PDF_IMPOSTATO().isEmpty() && (!numero || stampante == pdf))
             r.Printer.OutputFileName = FILE_PDF_IMPOSTATO();
         else
             r.Printer.PrinterIndex = stampante;
