@@ -10,6 +10,7 @@
 #include "output/forms/attachments_form.h"
 #include "output/forms/einvoice_form.h"
 #include "output/forms/print_dispatch.h"
+#include "output/forms/small_prints.h"
 #include "output/sdi_receipts.h"
 
 #include <QApplication>
@@ -36,6 +37,12 @@ void REGISTRA_FINESTRE_USCITA()
         allegati.ANAGRAFICA = anagrafica;
         allegati.exec();
     };
+    // The account browser's goods delivered to the chosen account.
+    REGISTRA_COMANDO(ComandiAnagrafica::STAMPA_CONSEGNATO, [] {
+        TFRM_STAMPA_CONSEGNE consegne(QApplication::activeWindow());
+        consegne.CODICE_ANAGRAFICA = ANAGRAFICA_CORRENTE.CODICE;
+        consegne.exec();
+    });
     // The accounting card's "Esporta F.E." and "&Allegati".
     TFRM_SCHEDA_003::esportaFatturaElettronica = [](QWidget *padre, int documento) {
         TFRM_MODULO_PA fe(padre);
