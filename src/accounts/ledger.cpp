@@ -135,7 +135,7 @@ SCHEDARIO_ANAGRAFICA CALCOLA_SCHEDARIO(const SCH_ANAGRAFICA &anagrafica, const Q
                        "S.FLAG_ACCONTO, S.COD_PRIMANOTA, ") +
             kColonneTotale +
             QStringLiteral(" FROM TB_SCHEDARIO S INNER JOIN TB_ANAGRAFICA A ON A.CODICE = S.ANAGRAFICA "
-                           "INNER JOIN TB_TIPOANAGRAFICA T ON T.CODICE = A.COD_TIPO "
+                           "LEFT JOIN TB_TIPOANAGRAFICA T ON T.CODICE = A.COD_TIPO "
                            "WHERE S.ANAGRAFICA = ? AND S.COD_DITTA = ? AND S.DATA_MOVIMENTO >= ? AND "
                            "S.DATA_MOVIMENTO < ?") +
             (soloFatture ? QStringLiteral(" AND S.COD_TIPO <> 3") : QString()) +
