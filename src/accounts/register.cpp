@@ -6,12 +6,14 @@
 #include "accounts/forms/card_hooks.h"
 #include "accounts/forms/cash_book_form.h"
 #include "accounts/forms/ledger_form.h"
+#include "accounts/forms/margins_form.h"
 #include "accounts/forms/statement_form.h"
 #include "accounts/maintenance_services.h"
 #include "core/records/records.h"
 #include "core/shell/commands.h"
 #include "documents/accounting_card_opener.h"
 #include "documents/editor/save_cascade.h"
+#include "documents/forms/document_browser_form.h"
 #include "masterdata/account_browser.h"
 
 #include <QApplication>
@@ -22,6 +24,13 @@ void REGISTRA_FINESTRE_CONTABILITA()
 {
     INSTALLA_QUADRATURA_MANUTENZIONE();
     INSTALLA_SERVIZI_CASCATA();
+    // F5 of the document browser: the margin analysis of the row's document.
+    TFRM_DOCUMENTI::analisiFattura = [](QWidget *parent, int documento) {
+        TFRM_AnalisiFattura analisi(parent);
+        analisi.DOCUMENTO_ANALISI = documento;
+        analisi.CONDIZIONE_ANALISI.clear();
+        analisi.exec();
+    };
     // The cash-book entry of a payment is checked and saved by the user in its window.
     contabilita::IMPOSTA_ESECUTORE_PRIMANOTA([](const contabilita::RichiestaPrimaNota &r) {
         TFRM_REGISTRAZIONE f(QApplication::activeWindow());
