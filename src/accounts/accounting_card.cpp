@@ -12,6 +12,7 @@
 #include "core/records/loaders_documents.h"
 #include "core/services/barcodes.h"
 #include "documents/computations.h"
+#include "documents/header_card.h"
 
 #include <QDate>
 #include <cmath>
@@ -1031,35 +1032,22 @@ QStringList SchedaContabile::TESTO_MAIL()
     const QString data =
         QTBSchedario.FieldByName(campo("DATA_MOVIMENTO")).AsDate().toString(QStringLiteral("dd/MM/yyyy"));
     const bool i1130 = IMPOSTAZIONI.ZUPCOD == 1130;
-    return {QStringLiteral("Spett.le ") + anagrafica.NOMINATIVO,
-            QString(),
-            QStringLiteral("trasmettiamo in allegato la ns. ") + descrizione + QStringLiteral(" N. ") +
-                numero + QStringLiteral(" del ") + data,
-            QString(),
-            QStringLiteral("La ") + descrizione +
-                QStringLiteral(" in allegato ha valore legale ai sensi del DPR 633/1972, Art. 21"),
-            QString(),
-            QStringLiteral("Distinti saluti"),
-            QString(),
-            i1130 ? QString() : QStringLiteral("Amministrazione"),
-            ragsoc,
-            i1130 ? tel : QStringLiteral("Tel. ") + tel,
-            QString(),
-            QString(),
-            QStringLiteral("AVVISO DI RISERVATEZZA"),
-            QStringLiteral(
-                "Le informazioni contenute nella presente e-mail ed eventualmente negli allegati possono "
-                "essere confidenziali e sono comunque "),
-            QStringLiteral(
-                "riservate al destinatario della stessa. Se aveste ricevuto questa e-mail per errore, ci "
-                "scusiamo per l'accaduto e "),
-            QStringLiteral(
-                "Vi invitiamo cortesemente a darcene notizia e a distruggere il messaggio. Vi ricordiamo "
-                "che la diffusione, l'utilizzo e/o "),
-            QStringLiteral(
-                "la conservazione dei dati ricevuti per errore costituiscono violazioni alle disposizioni "
-                "del D.Lgs. 196/03 (Codice della Privacy, in materia di protezione dei dati personali)."),
-            QString()};
+    return QStringList{QStringLiteral("Spett.le ") + anagrafica.NOMINATIVO,
+                       QString(),
+                       QStringLiteral("trasmettiamo in allegato la ns. ") + descrizione +
+                           QStringLiteral(" N. ") + numero + QStringLiteral(" del ") + data,
+                       QString(),
+                       QStringLiteral("La ") + descrizione +
+                           QStringLiteral(" in allegato ha valore legale ai sensi del DPR 633/1972, Art. 21"),
+                       QString(),
+                       QStringLiteral("Distinti saluti"),
+                       QString(),
+                       i1130 ? QString() : QStringLiteral("Amministrazione"),
+                       ragsoc,
+                       i1130 ? tel : QStringLiteral("Tel. ") + tel,
+                       QString(),
+                       QString()} +
+           AVVISO_RISERVATEZZA_MAIL() + QStringList{QString()};
 }
 
 } // namespace contabilita

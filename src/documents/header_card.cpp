@@ -68,15 +68,20 @@ QStringList MESSAGGIO_MAIL_DOCUMENTO(const QString &nominativo, const QString &d
         ragsoc = d.text(0);
         tel = d.text(1);
     }
-    return {QStringLiteral("Spett.le , ") + nominativo,
-            QStringLiteral("trasmettiamo in allegato la ns. ") + descrizioneTipo + QStringLiteral(" n° ") +
-                numero + QStringLiteral(" del ") + data.toString(QStringLiteral("dd/MM/yyyy")) +
-                QLatin1Char('.'),
-            QStringLiteral("Distinti saluti"),
-            QStringLiteral("Amministrazione"),
-            ragsoc,
-            QStringLiteral("Tel. ") + tel,
-            QStringLiteral("AVVISO DI RISERVATEZZA"),
+    return QStringList{QStringLiteral("Spett.le , ") + nominativo,
+                       QStringLiteral("trasmettiamo in allegato la ns. ") + descrizioneTipo +
+                           QStringLiteral(" n° ") + numero + QStringLiteral(" del ") +
+                           data.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('.'),
+                       QStringLiteral("Distinti saluti"),
+                       QStringLiteral("Amministrazione"),
+                       ragsoc,
+                       QStringLiteral("Tel. ") + tel} +
+           AVVISO_RISERVATEZZA_MAIL();
+}
+
+QStringList AVVISO_RISERVATEZZA_MAIL()
+{
+    return {QStringLiteral("AVVISO DI RISERVATEZZA"),
             QStringLiteral(
                 "Le informazioni contenute nella presente e-mail ed eventualmente negli allegati possono "
                 "essere confidenziali e sono comunque "),

@@ -80,6 +80,8 @@ class SchedaDocumento
 bool TIPO_STAMPATO_IN_PDF(int tipo);
 // The PDF file of the mail branch and the lines of its message.
 QString FILE_PDF_DOCUMENTO(const QString &descrizioneTipo, const QDate &data, const QString &numero);
+// The privacy notice that closes every mail the program writes.
+QStringList AVVISO_RISERVATEZZA_MAIL();
 QStringList MESSAGGIO_MAIL_DOCUMENTO(const QString &nominativo, const QString &descrizioneTipo,
                                      const QString &numero, const QDate &data);
 
