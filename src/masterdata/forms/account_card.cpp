@@ -18,6 +18,7 @@
 #include "core/services/siblings.h"
 #include "core/ui/combo_loaders.h"
 #include "core/ui/decimal_fields.h"
+#include "core/ui/field_labels.h"
 #include "core/ui/protected_command.h"
 #include "masterdata/forms/account_note.h"
 #include "masterdata/forms/admin_tables.h"
@@ -138,6 +139,8 @@ TFRM_SCHEDA_002::TFRM_SCHEDA_002(QWidget *parent)
     m_vie = modelloDueColonne(ui->DBLC_VIE, this);
 
     m_scheda->LEGGI_CODICI = [this] { return codici(); };
+    ETICHETTE_CAMPI(m_scheda->Q_ANAGRAFICA, this);
+    ETICHETTE_CAMPI(m_scheda->Q_ANAGRAFICA, m_nato);
 
     // Payment terms and provinces (a new archive gets its provinces and towns first).
     eseguiProtetto([] { RIEMPI_PROVINCE_E_COMUNI(); });

@@ -143,6 +143,9 @@ void DataSetModel::fetchMore(const QModelIndex &parent)
 void DataSetModel::setHeader(const QString &field, const QString &title)
 {
     m_headers.insert(field.toUpper(), title);
+    // The column's title names the field in the data set's value checks, as the grid shows it.
+    if (m_ds && !title.trimmed().isEmpty())
+        m_ds->SetFieldLabel(field, title.trimmed());
     emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1));
 }
 

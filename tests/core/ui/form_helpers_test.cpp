@@ -6,6 +6,7 @@
 #include "core/ui/button_glyphs.h"
 #include "core/ui/column_limits.h"
 #include "core/ui/combo_loaders.h"
+#include "core/ui/field_labels.h"
 #include "core/ui/numeric_key_filter.h"
 #include "core/ui/window_placement.h"
 #include "platform/db/dataset.h"
@@ -18,6 +19,9 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -247,6 +251,64 @@ TEST_P(HelpersDb, CombosFilledFromTablesAndSelected)
     EXPECT_EQ(combo.count(), 5);
     ASSERT_EQ(amb.messaggi->messages.size(), 1);
     EXPECT_TRUE(amb.messaggi->messages.first().startsWith(s("Errore su lettura tabella TB_MANCA ")));
+}
+
+TEST_P(HelpersDb, AValueRefusedOnSaveIsNamedByTheCaptionTheFormShows)
+{
+    // A card laid out as the forms are: captions in a grid's first column, one inside a row of
+    // its own, one bound as buddy; an edit without a caption keeps its column name.
+    QDialog form;
+    auto *griglia = new QGridLayout(&form);
+    const auto edit = [&](const char *nome) {
+        auto *e = new QLineEdit(&form);
+        e->setObjectName(s(nome));
+        return e;
+    };
+    griglia->addWidget(new QLabel(s("Rag. sociale :")), 0, 0);
+    griglia->addWidget(edit("RAGSOC"), 0, 1);
+    griglia->addWidget(edit("RAGSOC2"), 1, 1);
+    auto *riga = new QHBoxLayout;
+    riga->addWidget(edit("COGNOME"));
+    riga->addWidget(new QLabel(s("&Nome :")));
+    riga->addWidget(edit("NOME"));
+    griglia->addWidget(new QLabel(s("Cognome :")), 2, 0);
+    griglia->addLayout(riga, 2, 1);
+    auto *cf = new QLabel(s("Codice fiscale"));
+    cf->setBuddy(edit("CF"));
+    griglia->addWidget(cf, 3, 0);
+    griglia->addWidget(form.findChild<QLineEdit *>(s("CF")), 4, 1);
+
+    db::Table anagrafica(s("ARCHIVIO_DATI"));
+    anagrafica.TableName = s("TB_ANAGRAFICA");
+    anagrafica.Open();
+    EXPECT_EQ(ETICHETTE_CAMPI(anagrafica, &form), 4);
+
+    const QString lunga(100, QLatin1Char('x'));
+    const struct {
+        const char *campo;
+        QString valore;
+        const char *messaggio;
+    } casi[] = {
+        {"RAGSOC", lunga, "Il valore del campo Rag. sociale non è valido: al massimo 80 caratteri."},
+        {"COGNOME", lunga, "Il valore del campo Cognome non è valido: al massimo 50 caratteri."},
+        {"NOME", lunga, "Il valore del campo Nome non è valido: al massimo 50 caratteri."},
+        {"CF", lunga, "Il valore del campo Codice fiscale non è valido: al massimo 20 caratteri."},
+        {"RAGSOC2", lunga, "Il valore del campo RAGSOC2 non è valido: al massimo 80 caratteri."},
+    };
+    for (const auto &c : casi) {
+        anagrafica.Insert();
+        anagrafica.FieldByName(s("CODICE")).SetValue(900);
+        anagrafica.FieldByName(s("COD_TIPO")).SetValue(s("C"));
+        anagrafica.FieldByName(s(c.campo)).SetValue(c.valore);
+        try {
+            anagrafica.Post();
+            ADD_FAILURE() << c.campo << " stored";
+        } catch (const db::DbError &e) {
+            EXPECT_EQ(e.message(), s(c.messaggio)) << c.campo;
+        }
+        anagrafica.Cancel();
+        EXPECT_EQ(d().scalar(s("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE CODICE = 900")).toInt(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, HelpersDb, ::testing::ValuesIn(testdb::availableBackends()),

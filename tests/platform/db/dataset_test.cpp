@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QProcess>
+#include <cstdio>
 
 using namespace db;
 
@@ -400,22 +402,51 @@ void numeri(testdb::TestDatabase &t, int quanti)
 } // namespace
 
 // While the program is idle an SQLite list reads the rest of its rows, letting its read snapshot go.
-// Another workstation's connection to the same archive.
+namespace
+{
+
+// The other workstation: this program run again, writing one statement in a transaction of its
+// own. Arguments: backend, location, statement.
+int altraPostazione(const QStringList &args)
+{
+    try {
+        Database &d =
+            Database::open(QStringLiteral("ALTRA"),
+                           testdb::connectionParams(Backend(args.value(2).toInt()), args.value(3), 20));
+        Transaction tr(d);
+        d.exec(args.value(4));
+        tr.commit();
+        return 0;
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
+        return 1;
+    }
+}
+const testmain::HelperProcess kAltraPostazione("--altra-postazione", altraPostazione);
+
+} // namespace
+
+// Another workstation, a process of its own, on the same archive.
 class TwoWorkstations : public DataSetTest
 {
   protected:
     void SetUp() override
     {
         DataSetTest::SetUp();
-        other = &Database::open(QStringLiteral("ALTRA"), t->params());
         insert(1, QStringLiteral("uno"), 1, QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
         tb.TableName = QStringLiteral("TB_PROVA");
         tb.Open();
     }
-    void TearDown() override
+    void TearDown() override { tb.Close(); }
+    // Runs the statement as the other workstation and waits for its commit.
+    void altra(const QString &sql)
     {
-        tb.Close();
-        Database::close(QStringLiteral("ALTRA"));
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--altra-postazione"), QString::number(int(GetParam())), t->location(), sql});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << sql.toStdString();
     }
     QString stored(const char *column)
     {
@@ -436,20 +467,19 @@ class TwoWorkstations : public DataSetTest
             return e.message();
         }
     }
-    Database *other = nullptr;
     Table tb;
 };
 
 TEST_P(TwoWorkstations, AnEditWritesOnlyWhatChangedWhereTheRowStillHoldsWhatWasRead)
 {
     // The other workstation changes the description: a price edit keeps it.
-    other->exec(QStringLiteral("UPDATE TB_PROVA SET DESCRIZIONE = 'altra' WHERE CODICE = 1"));
+    altra(QStringLiteral("UPDATE TB_PROVA SET DESCRIZIONE = 'altra' WHERE CODICE = 1"));
     EXPECT_EQ(post("PREZZO", 7.5), QString());
     EXPECT_EQ(stored("DESCRIZIONE"), QStringLiteral("altra"));
     EXPECT_EQ(stored("PREZZO").toDouble(), 7.5);
 
     // Its change of the field edited here: nothing written, the message, the row read again.
-    other->exec(QStringLiteral("UPDATE TB_PROVA SET PREZZO = 9 WHERE CODICE = 1"));
+    altra(QStringLiteral("UPDATE TB_PROVA SET PREZZO = 9 WHERE CODICE = 1"));
     EXPECT_EQ(post("PREZZO", 8.0), conflictMessage());
     EXPECT_EQ(stored("PREZZO").toDouble(), 9.0);
     EXPECT_EQ(tb.FieldByName(QStringLiteral("PREZZO")).AsFloat(), 9.0);
@@ -464,12 +494,12 @@ TEST_P(TwoWorkstations, AnEditWritesOnlyWhatChangedWhereTheRowStillHoldsWhatWasR
     EXPECT_EQ(stored("DESCRIZIONE"), QStringLiteral("dopo"));
 
     // A change of case only is a change.
-    other->exec(QStringLiteral("UPDATE TB_PROVA SET DESCRIZIONE = 'ALTRA' WHERE CODICE = 1"));
+    altra(QStringLiteral("UPDATE TB_PROVA SET DESCRIZIONE = 'ALTRA' WHERE CODICE = 1"));
     EXPECT_EQ(post("DESCRIZIONE", QStringLiteral("mia")), conflictMessage());
     EXPECT_EQ(stored("DESCRIZIONE"), QStringLiteral("ALTRA"));
 
     // A row deleted meanwhile is not "saved".
-    other->exec(QStringLiteral("DELETE FROM TB_PROVA WHERE CODICE = 1"));
+    altra(QStringLiteral("DELETE FROM TB_PROVA WHERE CODICE = 1"));
     EXPECT_EQ(post("DESCRIZIONE", QStringLiteral("persa")), conflictMessage());
     EXPECT_EQ(t->db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_PROVA")).toInt(), 0);
     EXPECT_TRUE(tb.IsEmpty());
@@ -514,7 +544,7 @@ TEST_P(TwoWorkstations, ARowWithoutKeyIsFoundByAllItsValuesExactly)
     }
     EXPECT_EQ(t->db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_NOMI WHERE N = 1")).toInt(), 0);
     // Changed by the other workstation: nothing written, read again.
-    other->exec(QStringLiteral("UPDATE TB_NOMI SET NOME = 'verdi' WHERE NOME IS NULL"));
+    altra(QStringLiteral("UPDATE TB_NOMI SET NOME = 'verdi' WHERE NOME IS NULL"));
     n.SetRecNo(3);
     n.Edit();
     n.FieldByName(QStringLiteral("N")).SetAsInteger(3);

@@ -10,6 +10,7 @@
 #include "core/data/dataset_closing.h"
 #include "core/ui/column_limits.h"
 #include "core/ui/combo_loaders.h"
+#include "core/ui/field_labels.h"
 #include "core/ui/protected_command.h"
 #include "core/ui/protected_grid_model.h"
 #include "platform/db/dataset_model.h"
@@ -76,6 +77,7 @@ TFRM_DITTA::TFRM_DITTA(QWidget *parent)
 {
     ui->setupUi(this);
     LIMITA_CAMPI_A_COLONNE(this, QStringLiteral("TB_DITTA"), kPrefissoCampo);
+    ETICHETTE_CAMPI(m_scheda->Q_SCHEDA, this, kPrefissoCampo);
 
     for (QLineEdit *e : findChildren<QLineEdit *>())
         if (e->objectName().startsWith(kPrefissoCampo)) {
