@@ -33,6 +33,8 @@ const char *const kLettiDalGeneratore[] = {
     "COD_PAGAMENTO",     "DATA_MOVIMENTO", "RICEVIMENTO_DATA",       "ANAGRAFICA",
     "V_CAUZIONE",        "V_RESO"};
 
+const char *const kColonnePA[] = {"CUP", "CIG", "PROGRESSIVO_INVIO", "ESIGIBILITAIVA", "FORMATOTRASMISSIONE"};
+
 bool stessoValore(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())
@@ -49,6 +51,35 @@ bool stessoValore(const QVariant &a, const QVariant &b)
 int intero(db::Database &d, const QString &sql, const QVariantList &v)
 {
     return bound::scalar(d, sql, v).toInt();
+}
+
+// The P.A. data as their columns store them.
+QVariantMap colonnePA(const DatiPA &p)
+{
+    const QString progressivo = p.PROGRESSIVO_INVIO.trimmed();
+    return {{QStringLiteral("CUP"), p.CUP},
+            {QStringLiteral("CIG"), p.CIG},
+            {QStringLiteral("PROGRESSIVO_INVIO"),
+             progressivo.isEmpty() ? QVariant() : QVariant(progressivo.toInt())},
+            {QStringLiteral("ESIGIBILITAIVA"), p.ESIGIBILITAIVA},
+            {QStringLiteral("FORMATOTRASMISSIONE"), p.FORMATOTRASMISSIONE}};
+}
+
+QVariantMap colonneAgente(const DatiAgente &a)
+{
+    return {{QStringLiteral("COD_AGENTE"), a.COD_AGENTE},
+            {QStringLiteral("PERCENTUALE"), a.PERCENTUALE},
+            {QStringLiteral("PAGATO"), a.PAGATO ? 1 : 0}};
+}
+
+// The row as read with the values changed since (mostrati -> nuovi) in place of the read ones.
+QVariantMap conModifiche(const QVariantMap &letti, const QVariantMap &mostrati, const QVariantMap &nuovi)
+{
+    QVariantMap scritti = letti;
+    for (auto it = nuovi.constBegin(); it != nuovi.constEnd(); ++it)
+        if (!stessoValore(it.value(), mostrati.value(it.key())))
+            scritti.insert(it.key(), it.value());
+    return scritti;
 }
 
 } // namespace
@@ -169,6 +200,8 @@ void SchedaContabile::caricaAnagrafica(int codice)
 void SchedaContabile::leggiPA()
 {
     datiPA = DatiPA();
+    m_paMostrati = datiPA;
+    m_paLetti.clear();
     datiPAModificati = false;
     IDENTIFICATIVO_SDI.clear();
     DATA_CONSEGNA_SDI = QDate();
@@ -200,6 +233,10 @@ void SchedaContabile::leggiPA()
     datiPA.ESIGIBILITAIVA = e == QLatin1String("D") || e == QLatin1String("S") ? e : QStringLiteral("I");
     datiPA.FORMATOTRASMISSIONE =
         r.text(4) == QLatin1String("FPR12") ? QStringLiteral("FPR12") : QStringLiteral("FPA12");
+    m_paMostrati = datiPA;
+    m_paLetti = {{QStringLiteral("COD_DOCUMENTO"), documento}};
+    for (int i = 0; i < 5; ++i)
+        m_paLetti.insert(QString::fromLatin1(kColonnePA[i]), r.value(i));
 }
 
 bool SchedaContabile::APRI_SCHEDA_CONTABILE(int codice, bool nuova)
@@ -280,7 +317,11 @@ void SchedaContabile::NUOVA()
     }
     CODICE_PRIMANOTA = 0;
     datiPA = DatiPA();
+    m_paMostrati = datiPA;
+    m_paLetti.clear();
     agente = DatiAgente();
+    m_agenteMostrato = agente;
+    m_agenteLetto.clear();
     apriDocumento();
 }
 
@@ -354,8 +395,19 @@ void SchedaContabile::SALVA(const QVariantMap &valori, const QVariantMap &docume
             scrivi();
             tr.commit();
         }
-    } catch (...) {
+    } catch (const db::DbError &e) {
         // nothing was stored: the card shows the archive again
+        if (!nuova) {
+            apriScheda(prima);
+            apriDocumento();
+            if (e.isConflict()) {
+                leggiPA();
+                if (!m_agenteLetto.isEmpty() && leggiAgente(d, codiceDocumento()))
+                    agenteModificato = false;
+            }
+        }
+        throw;
+    } catch (...) {
         if (!nuova) {
             apriScheda(prima);
             apriDocumento();
@@ -507,26 +559,31 @@ void SchedaContabile::salvaPA(db::Database &d, int documento)
 {
     if (!datiPAModificati)
         return;
-    const QVariant progressivo = datiPA.PROGRESSIVO_INVIO.trimmed().isEmpty()
-                                     ? QVariant()
-                                     : QVariant(datiPA.PROGRESSIVO_INVIO.trimmed().toInt());
-    const bool esiste =
-        intero(d, QStringLiteral("SELECT COUNT(*) FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"),
-               {documento}) > 0;
-    if (esiste)
-        bound::exec(d,
-                    QStringLiteral("UPDATE TB_DOCUMENTI_ORDINI SET CUP = ?, CIG = ?, PROGRESSIVO_INVIO = ?, "
-                                   "ESIGIBILITAIVA = ?, FORMATOTRASMISSIONE = ? WHERE COD_DOCUMENTO = ?"),
-                    {datiPA.CUP, datiPA.CIG, progressivo, datiPA.ESIGIBILITAIVA, datiPA.FORMATOTRASMISSIONE,
-                     documento});
-    else
+    const QVariantMap nuovi = colonnePA(datiPA);
+    if (!m_paLetti.isEmpty()) {
+        // Only what was changed here, where the row still holds what was read.
+        const QVariantMap scritti = conModifiche(m_paLetti, colonnePA(m_paMostrati), nuovi);
+        db::updateChanged(d, QStringLiteral("TB_DOCUMENTI_ORDINI"), {QStringLiteral("COD_DOCUMENTO")},
+                          m_paLetti, scritti);
+        m_paLetti = scritti;
+    } else {
+        // None when read: one added meanwhile by another workstation is not overwritten.
+        if (intero(d, QStringLiteral("SELECT COUNT(*) FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"),
+                   {documento}) > 0)
+            throw db::DbError::conflict(QStringLiteral("INSERT TB_DOCUMENTI_ORDINI"));
         bound::exec(
             d,
             QStringLiteral(
                 "INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, CUP, CIG, "
                 "PROGRESSIVO_INVIO, ESIGIBILITAIVA, FORMATOTRASMISSIONE) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            {documento, QTBSchedario.FieldByName(campo("ANAGRAFICA")).Value(), datiPA.CUP, datiPA.CIG,
-             progressivo, datiPA.ESIGIBILITAIVA, datiPA.FORMATOTRASMISSIONE});
+            {documento, QTBSchedario.FieldByName(campo("ANAGRAFICA")).Value(),
+             nuovi.value(QStringLiteral("CUP")), nuovi.value(QStringLiteral("CIG")),
+             nuovi.value(QStringLiteral("PROGRESSIVO_INVIO")), nuovi.value(QStringLiteral("ESIGIBILITAIVA")),
+             nuovi.value(QStringLiteral("FORMATOTRASMISSIONE"))});
+        m_paLetti = nuovi;
+        m_paLetti.insert(QStringLiteral("COD_DOCUMENTO"), documento);
+    }
+    m_paMostrati = datiPA;
     datiPA.esiste = true;
 }
 
@@ -534,11 +591,39 @@ void SchedaContabile::salvaAgente(db::Database &d, int documento)
 {
     if (!agenteModificato)
         return;
-    bound::exec(
-        d,
-        QStringLiteral("UPDATE TB_DOCUMENTI_AGENTE SET PERCENTUALE = ?, PAGATO = ?, COD_AGENTE = ? WHERE "
-                       "COD_DOCUMENTO = ?"),
-        {agente.PERCENTUALE, agente.PAGATO ? 1 : 0, agente.COD_AGENTE, documento});
+    if (m_agenteLetto.isEmpty()) {
+        // never read: nothing to compare with
+        bound::exec(
+            d,
+            QStringLiteral("UPDATE TB_DOCUMENTI_AGENTE SET PERCENTUALE = ?, PAGATO = ?, COD_AGENTE = ? WHERE "
+                           "COD_DOCUMENTO = ?"),
+            {agente.PERCENTUALE, agente.PAGATO ? 1 : 0, agente.COD_AGENTE, documento});
+        return;
+    }
+    const QVariantMap scritti =
+        conModifiche(m_agenteLetto, colonneAgente(m_agenteMostrato), colonneAgente(agente));
+    db::updateChanged(d, QStringLiteral("TB_DOCUMENTI_AGENTE"), {QStringLiteral("COD_DOCUMENTO")},
+                      m_agenteLetto, scritti);
+    m_agenteLetto = scritti;
+    m_agenteMostrato = agente;
+}
+
+bool SchedaContabile::leggiAgente(db::Database &d, int documento)
+{
+    m_agenteLetto.clear();
+    bound::Rows r(d,
+                  QStringLiteral("SELECT COD_AGENTE, PERCENTUALE, PAGATO FROM TB_DOCUMENTI_AGENTE WHERE "
+                                 "COD_DOCUMENTO = ?"),
+                  {documento});
+    if (!r.next())
+        return false;
+    agente = {true, r.integer(0), r.number(1), r.integer(2) != 0};
+    m_agenteMostrato = agente;
+    m_agenteLetto = {{QStringLiteral("COD_DOCUMENTO"), documento},
+                     {QStringLiteral("COD_AGENTE"), r.value(0)},
+                     {QStringLiteral("PERCENTUALE"), r.value(1)},
+                     {QStringLiteral("PAGATO"), r.value(2)}};
+    return true;
 }
 
 void SchedaContabile::PREPARA_AGENTE(int agenteCorrente)
@@ -548,12 +633,7 @@ void SchedaContabile::PREPARA_AGENTE(int agenteCorrente)
         return;
     db::Database &d = archivio();
     db::Transaction tr(d);
-    bound::Rows r(d,
-                  QStringLiteral("SELECT COD_AGENTE, PERCENTUALE, PAGATO FROM TB_DOCUMENTI_AGENTE WHERE "
-                                 "COD_DOCUMENTO = ?"),
-                  {documento});
-    if (r.next()) {
-        agente = {true, r.integer(0), r.number(1), r.integer(2) != 0};
+    if (leggiAgente(d, documento)) {
         if (agente.PERCENTUALE == 0) {
             agente.PERCENTUALE = anagrafica.PERC_AGENTI;
             agente.COD_AGENTE = agenteCorrente;
@@ -561,6 +641,8 @@ void SchedaContabile::PREPARA_AGENTE(int agenteCorrente)
                         QStringLiteral("UPDATE TB_DOCUMENTI_AGENTE SET PERCENTUALE = ?, COD_AGENTE = ? WHERE "
                                        "COD_DOCUMENTO = ?"),
                         {agente.PERCENTUALE, agente.COD_AGENTE, documento});
+            m_agenteLetto.insert(QStringLiteral("PERCENTUALE"), agente.PERCENTUALE);
+            m_agenteLetto.insert(QStringLiteral("COD_AGENTE"), agente.COD_AGENTE);
         }
     } else {
         agente = {true, agenteCorrente, anagrafica.PERC_AGENTI, false};
@@ -569,8 +651,11 @@ void SchedaContabile::PREPARA_AGENTE(int agenteCorrente)
             QStringLiteral("INSERT INTO TB_DOCUMENTI_AGENTE (COD_DOCUMENTO, COD_AGENTE, PAGATO, IMPORTO, "
                            "PERCENTUALE) VALUES (?, ?, 0, 0, ?)"),
             {documento, agenteCorrente, agente.PERCENTUALE});
+        m_agenteLetto = colonneAgente(agente);
+        m_agenteLetto.insert(QStringLiteral("COD_DOCUMENTO"), documento);
     }
     tr.commit();
+    m_agenteMostrato = agente;
     agenteModificato = false;
 }
 

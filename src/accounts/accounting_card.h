@@ -158,6 +158,13 @@ class SchedaContabile : public QObject
     void salvaAgente(db::Database &d, int documento);
     void dopoSalvataggio(db::Database &d, bool cambiatiImporti, std::optional<RichiestaPrimaNota> &registra);
     QVariantMap m_letta; // the card as read, for the due dates' regeneration
+    // The document's P.A. and agent rows as read (empty: none), for a save that writes only
+    // what was changed here and refuses a row another workstation changed meanwhile.
+    QVariantMap m_paLetti;
+    DatiPA m_paMostrati;
+    QVariantMap m_agenteLetto;
+    DatiAgente m_agenteMostrato;
+    bool leggiAgente(db::Database &d, int documento);
     int m_codice = 0;
     int m_protocolloProposto = 0;
 };

@@ -333,6 +333,109 @@ TEST_P(Scheda, DuePostazioniSullaStessaScheda)
               s("B2"));
 }
 
+// Two workstations on the card's P.A. data and agent commission: each keeps the other's change
+// of another field; a change over the other's change of the same field, or a P.A. row the other
+// added meanwhile, writes nothing of that save and shows what is stored.
+TEST_P(Scheda, DuePostazioniSuDatiPAEAgente)
+{
+    const int scheda = fattura(3);
+    const int doc = ultimoDocumento;
+    esegui(s("INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, CUP, CIG) VALUES (?, 1, 'A0', "
+             "'G0')"),
+           {doc});
+    esegui(s("INSERT INTO TB_DOCUMENTI_AGENTE (COD_DOCUMENTO, COD_AGENTE, PERCENTUALE, PAGATO, IMPORTO) "
+             "VALUES (?, 3, 5, 0, 0)"),
+           {doc});
+    const auto pa = [&](const char *c) {
+        return valore(s("SELECT %1 FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?").arg(s(c)), {doc});
+    };
+    const auto ag = [&](const char *c) {
+        return valore(s("SELECT %1 FROM TB_DOCUMENTI_AGENTE WHERE COD_DOCUMENTO = ?").arg(s(c)), {doc});
+    };
+    SchedaContabile a, b;
+    for (SchedaContabile *c : {&a, &b}) {
+        c->APRI_SCHEDA_CONTABILE(scheda, false);
+        c->PREPARA_AGENTE(3);
+    }
+    a.datiPA.CUP = s("A1");
+    a.datiPAModificati = true;
+    a.agente.PERCENTUALE = 7;
+    a.agenteModificato = true;
+    a.SALVA();
+    b.datiPA.CIG = s("B1");
+    b.datiPAModificati = true;
+    b.agente.PAGATO = true;
+    b.agenteModificato = true;
+    b.SALVA();
+    EXPECT_EQ(pa("CUP").toString(), s("A1"));
+    EXPECT_EQ(pa("CIG").toString(), s("B1"));
+    EXPECT_DOUBLE_EQ(ag("PERCENTUALE").toDouble(), 7);
+    EXPECT_EQ(ag("PAGATO").toInt(), 1);
+
+    // the same field changed by both: B's save writes nothing of its own and shows A's value
+    const auto apri = [&](SchedaContabile &c) {
+        c.APRI_SCHEDA_CONTABILE(scheda, false);
+        c.PREPARA_AGENTE(3);
+    };
+    const auto salvaInConflitto = [&](SchedaContabile &c) {
+        try {
+            c.SALVA({{s("NOTA"), s("da B")}});
+            ADD_FAILURE() << "B overwrote A's change";
+        } catch (const db::DbError &e) {
+            EXPECT_TRUE(e.isConflict());
+        }
+        EXPECT_TRUE(
+            valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toString().isEmpty());
+    };
+    apri(a);
+    apri(b);
+    a.datiPA.CUP = s("A2");
+    a.datiPAModificati = true;
+    a.SALVA();
+    b.datiPA.CUP = s("B2");
+    b.datiPAModificati = true;
+    salvaInConflitto(b);
+    EXPECT_EQ(pa("CUP").toString(), s("A2"));
+    EXPECT_EQ(b.datiPA.CUP, s("A2"));
+
+    apri(a);
+    apri(b);
+    a.agente.PERCENTUALE = 8;
+    a.agenteModificato = true;
+    a.SALVA();
+    b.agente.PERCENTUALE = 9;
+    b.agenteModificato = true;
+    salvaInConflitto(b);
+    EXPECT_DOUBLE_EQ(ag("PERCENTUALE").toDouble(), 8);
+    EXPECT_DOUBLE_EQ(b.agente.PERCENTUALE, 8);
+
+    // B, reloaded, saves over what it now sees
+    b.datiPA.CUP = s("B3");
+    b.datiPAModificati = true;
+    b.SALVA();
+    EXPECT_EQ(pa("CUP").toString(), s("B3"));
+    EXPECT_EQ(pa("CIG").toString(), s("B1"));
+
+    // a P.A. row added by the other workstation after this card was opened is not overwritten
+    const int altra = fattura(3);
+    const int altroDoc = ultimoDocumento;
+    SchedaContabile c;
+    c.APRI_SCHEDA_CONTABILE(altra, false);
+    esegui(s("INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, CUP) VALUES (?, 1, 'ALTRA')"),
+           {altroDoc});
+    c.datiPA.CUP = s("MIA");
+    c.datiPAModificati = true;
+    try {
+        c.SALVA();
+        ADD_FAILURE() << "a second P.A. row stored";
+    } catch (const db::DbError &e) {
+        EXPECT_TRUE(e.isConflict());
+    }
+    EXPECT_EQ(
+        valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"), {altroDoc}).toInt(), 1);
+    EXPECT_EQ(c.datiPA.CUP, s("ALTRA"));
+}
+
 TEST_P(Scheda, ReinvioSdiEDatiPA)
 {
     const int scheda = fattura(3);

@@ -245,6 +245,66 @@ TEST_P(PrimaNota, ScadenzeSpuntatePagateUnaRegistrazionePerScadenza)
               0);
 }
 
+// Two workstations on one due date and on one cash-book entry. A due date has no key: it is
+// found by all it held when read, so the other's change of any field refuses the save (nothing
+// written, nor the entry the paid tick would register) and shows the row as stored. An entry
+// keeps the other's change of another field; a change over the other's change of the same field
+// writes nothing.
+TEST_P(PrimaNota, DuePostazioniSuScadenzaERegistrazione)
+{
+    const int scheda = fattura();
+    ScadenzeScheda a, b;
+    for (ScadenzeScheda *sc : {&a, &b}) {
+        sc->CODICE_SCHEDA_SCADENZE = scheda;
+        sc->DAREAVERE_SCADENZE = 1;
+        sc->DITTA_SCADENZE = 1;
+        ASSERT_TRUE(sc->CARICA_SCADENZE());
+        sc->Q_SCADENZE.First();
+    }
+    const int ordine = a.Q_SCADENZE.FieldByName(s("ORDINE")).AsInteger();
+    const auto scadenza = [&](const char *c) {
+        return valore(s("SELECT %1 FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = ?").arg(s(c)),
+                      {scheda, ordine});
+    };
+    const double importo = scadenza("IMPORTO").toDouble();
+    a.SALVA({{s("NOTA"), s("da A")}});
+    try {
+        b.SALVA({{s("IMPORTO"), 400.0}, {s("STATO"), 1}});
+        ADD_FAILURE() << "B saved over a due date it did not see";
+    } catch (const db::DbError &e) {
+        EXPECT_TRUE(e.isConflict());
+    }
+    EXPECT_EQ(scadenza("NOTA").toString(), s("da A"));
+    EXPECT_DOUBLE_EQ(scadenza("IMPORTO").toDouble(), importo);
+    EXPECT_EQ(scadenza("STATO").toInt(), 0);
+    EXPECT_EQ(registrazioni(), 0);
+    b.Q_SCADENZE.First();
+    EXPECT_EQ(b.Q_SCADENZE.FieldByName(s("NOTA")).AsString(), s("da A"));
+    // read again, B's change is stored beside A's
+    b.SALVA({{s("IMPORTO"), 400.0}});
+    EXPECT_EQ(scadenza("NOTA").toString(), s("da A"));
+    EXPECT_DOUBLE_EQ(scadenza("IMPORTO").toDouble(), 400);
+
+    const int entry = ESEGUI_REGISTRAZIONE_PRIMANOTA(dallaScheda(scheda, true, 0));
+    RegistrazionePrimaNota x, y;
+    x.richiesta = y.richiesta = dallaScheda(scheda, true, entry);
+    x.APRI();
+    y.APRI();
+    x.SALVA({{s("DESCRIZIONE"), s("da X")}});
+    y.SALVA({{s("N_ASSEGNO"), s("Y1")}});
+    try {
+        y.SALVA({{s("DESCRIZIONE"), s("da Y")}});
+        ADD_FAILURE() << "Y overwrote X's description";
+    } catch (const db::DbError &e) {
+        EXPECT_TRUE(e.isConflict());
+    }
+    bound::Rows r(d(), s("SELECT DESCRIZIONE, N_ASSEGNO FROM TB_MOVIMENTI WHERE CODICE = ?"), {entry});
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(r.text(0), s("da X"));
+    EXPECT_EQ(r.text(1), s("Y1"));
+    EXPECT_EQ(registrazioni(), 1);
+}
+
 TEST_P(PrimaNota, ScadenzaAggiuntaAMano)
 {
     const int scheda = fattura();

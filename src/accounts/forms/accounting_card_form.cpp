@@ -854,8 +854,15 @@ void TFRM_SCHEDA_003::SalvaClick()
     try {
         m_scheda.SALVA(scheda, documento);
     } catch (const db::DbError &e) {
-        if (e.isConflict())
+        if (e.isConflict()) {
             mostraScheda();
+            if (m_agentePreparato) {
+                m_caricamento = true;
+                mostraCampo(m_percAgente, m_scheda.agente.PERCENTUALE, 0, 2);
+                m_agentePagato->setChecked(m_scheda.agente.PAGATO);
+                m_caricamento = false;
+            }
+        }
         throw;
     }
     CODICE_PRIMANOTA = m_scheda.CODICE_PRIMANOTA;
