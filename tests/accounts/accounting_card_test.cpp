@@ -8,10 +8,12 @@
 #include "accounts/due_date_editor.h"
 #include "accounts/money_fixture.h"
 #include "accounts/posting.h"
+#include "support/deadlock.h"
 #include "support/test_main.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <memory>
 
 namespace
 {
@@ -434,6 +436,82 @@ TEST_P(Scheda, DuePostazioniSuDatiPAEAgente)
     EXPECT_EQ(
         valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"), {altroDoc}).toInt(), 1);
     EXPECT_EQ(c.datiPA.CUP, s("ALTRA"));
+}
+
+// Another workstation deadlocks the card's save at any of its statements: nothing of the save is
+// stored (card, due dates, document, P.A. data, agent), the user reads that the data were not
+// saved, and the card shows what is stored.
+TEST_P(Scheda, UnoStalloInQualunqueIstruzioneNonSalvaNulla)
+{
+    if (GetParam() == db::Backend::SQLite)
+        GTEST_SKIP() << "SQLite serialises writers when their transaction begins";
+    testdb::Deadlocks stalli(d(), archivio->location());
+    int scheda = 0, doc = 0;
+    const auto nuova = [&] {
+        stalli.arm(0, false); // the card's making and opening are not under test
+        scheda = fattura(3);
+        doc = ultimoDocumento;
+        esegui(s("INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, CUP) VALUES (?, 1, 'A0')"),
+               {doc});
+        esegui(s("INSERT INTO TB_DOCUMENTI_AGENTE (COD_DOCUMENTO, COD_AGENTE, PERCENTUALE, PAGATO, IMPORTO) "
+                 "VALUES (?, 3, 5, 0, 0)"),
+               {doc});
+        auto c = std::make_unique<SchedaContabile>();
+        c->APRI_SCHEDA_CONTABILE(scheda, false);
+        c->PREPARA_AGENTE(3);
+        c->datiPA.CUP = s("A1");
+        c->datiPAModificati = true;
+        c->agente.PERCENTUALE = 7;
+        c->agenteModificato = true;
+        return c;
+    };
+    const auto salva = [](SchedaContabile &c) {
+        c.SALVA({{s("NOTA"), s("nuova")}, {s("TOTALE_IMPONIBILE"), 2000.0}, {s("NUM_MOVIMENTO"), s("N2")}});
+    };
+    const auto stato = [&] {
+        QStringList out;
+        const std::pair<const char *, int> letture[] = {
+            {"SELECT NOTA, TOTALE_IMPONIBILE, NUM_MOVIMENTO FROM TB_SCHEDARIO WHERE CODICE = ?", scheda},
+            {"SELECT ORDINE, IMPORTO, DM_SCADENZA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? ORDER BY "
+             "ORDINE",
+             scheda},
+            {"SELECT MOVIM_NUM, PAGATO, COD_AGENTE FROM TB_DOCUMENTI WHERE CODICE = ?", doc},
+            {"SELECT CUP, CIG, PROGRESSIVO_INVIO FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?", doc},
+            {"SELECT PERCENTUALE, PAGATO, COD_AGENTE FROM TB_DOCUMENTI_AGENTE WHERE COD_DOCUMENTO = ?", doc}};
+        for (const auto &[sql, codice] : letture) {
+            bound::Rows r(d(), s(sql), {codice});
+            while (r.next())
+                out << s("%1|%2|%3").arg(r.text(0), r.text(1), r.text(2));
+        }
+        return out.join(QLatin1Char('\n'));
+    };
+
+    // a save without deadlock, to count its statements
+    auto c = nuova();
+    const QString prima = stato();
+    stalli.arm(0, false);
+    salva(*c);
+    const int istruzioni = stalli.statements();
+    ASSERT_GT(istruzioni, 3);
+    ASSERT_NE(stato(), prima);
+
+    for (int k = 1; k <= istruzioni; ++k) {
+        SCOPED_TRACE(k);
+        c = nuova();
+        const QString letto = stato();
+        stalli.arm(k, false);
+        try {
+            salva(*c);
+            ADD_FAILURE() << "a save deadlocked reported as done";
+        } catch (const db::DbError &e) {
+            EXPECT_TRUE(e.isBusy());
+            EXPECT_TRUE(e.message().startsWith(s("I dati non sono stati salvati")))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(stalli.made(), 1);
+        EXPECT_EQ(stato(), letto);
+        EXPECT_TRUE(c->QTBSchedario.FieldByName(s("NOTA")).AsString().isEmpty());
+    }
 }
 
 TEST_P(Scheda, ReinvioSdiEDatiPA)

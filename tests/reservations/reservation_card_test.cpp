@@ -14,7 +14,10 @@
 
 #include "support/test_main.h"
 
+#include <QCoreApplication>
 #include <QFileDevice>
+#include <QProcess>
+#include <cstdio>
 #include <optional>
 #include <random>
 
@@ -22,6 +25,23 @@ namespace
 {
 
 using fixture::s;
+
+// The other workstation, a process of its own: gives the copy held for one pupil to another.
+// Arguments: --riassegna, backend, location, pupil receiving, pupil giving, title.
+int riassegna(const QStringList &args)
+{
+    try {
+        db::Database &d = db::Database::open(
+            QStringLiteral("ARCHIVIO_DATI"),
+            testdb::connectionParams(db::Backend(args.value(2).toInt()), args.value(3), 30));
+        RIASSEGNA_COPIA_ARRIVATA(d, args.value(4).toInt(), args.value(5).toInt(), args.value(6).toInt());
+        return 0;
+    } catch (const db::DbError &e) {
+        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
+        return 1;
+    }
+}
+const testmain::HelperProcess kRiassegna("--riassegna", riassegna);
 
 class Scheda : public fixture::ArchivioTest
 {
@@ -214,16 +234,21 @@ TEST_P(Scheda, UnGuastoNelSalvataggioLasciaTuttoComEraESenzaScontrino)
     EXPECT_TRUE(QFile::exists(FILE_SCONTRINO()));
 }
 
-// Another workstation gives the copy held for this pupil to another pupil while the card is
-// open: the card's delivery of it is refused with the message and nothing is written, so the
-// copy is never held for one pupil and delivered to another; read again, the card saves.
+// Another workstation (a process of its own) gives the copy held for this pupil to another
+// pupil while the card is open: the card's delivery of it is refused with the message and nothing is written,
+// so the copy is never held for one pupil and delivered to another; read again, the card saves.
 TEST_P(Scheda, UnaCopiaPassataAdAltriMentreLaSchedaEApertaNonSiConsegna)
 {
     listaMista();
     prenota({.cliente = 2, .libro = 7, .data = QDate(2024, 9, 2), .stato = 0, .rifLista = 10});
     SchedaPrenotazione sc = apri();
     ASSERT_EQ(lettere(sc), s("7:PR 8:P 9:TR 11:O"));
-    RIASSEGNA_COPIA_ARRIVATA(d(), 2, 1, 7);
+    QProcess altra;
+    altra.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    altra.start(QCoreApplication::applicationFilePath(), {s("--riassegna"), QString::number(int(GetParam())),
+                                                          m_archivio->location(), s("2"), s("1"), s("7")});
+    ASSERT_TRUE(altra.waitForFinished(60000));
+    ASSERT_EQ(altra.exitCode(), 0);
     ASSERT_EQ(stati(7), s("1=0 2=2"));
 
     sc.consegna(riga(sc, 7));

@@ -1,11 +1,13 @@
 #include "support/deadlock.h"
 
+#include "support/helper_process.h"
 #include "support/testdb.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QThread>
-#include <atomic>
-#include <thread>
+#include <cstdio>
 
 namespace testdb
 {
@@ -13,7 +15,41 @@ namespace testdb
 namespace
 {
 constexpr int kWeight = 300;
+
+// The other workstation: takes row 2 after a heavier write, says so, then asks for row 1 and
+// waits until the unit's deadlock lets it go. Arguments: the server database's location.
+int altraPostazione(const QStringList &args)
+{
+    const db::ConnectionParams p = connectionParams(db::Backend::MariaDB, args.value(2), 30);
+    const QString name = QStringLiteral("zup_test_stallo");
+    int esito = 1;
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        c.setHostName(p.host);
+        c.setPort(p.port);
+        c.setDatabaseName(p.database);
+        c.setUserName(p.user);
+        c.setPassword(p.password);
+        if (c.open()) {
+            QSqlQuery q(c);
+            c.transaction();
+            q.exec(QStringLiteral("UPDATE ZZ_STALLO SET V = V + 1 WHERE K > 2"));
+            if (q.exec(QStringLiteral("SELECT V FROM ZZ_STALLO WHERE K = 2 FOR UPDATE"))) {
+                std::fputs("pronto\n", stdout);
+                std::fflush(stdout);
+                q.exec(QStringLiteral("SELECT V FROM ZZ_STALLO WHERE K = 1 FOR UPDATE"));
+                esito = 0;
+            }
+            c.rollback();
+            c.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return esito;
 }
+const testmain::HelperProcess kAltraPostazione("--altra-stallo", altraPostazione);
+
+} // namespace
 
 Deadlocks::Deadlocks(db::Database &db, const QString &location) : m_location(location)
 {
@@ -54,41 +90,25 @@ void Deadlocks::deadlock(db::Database &db)
     m_inRun = 0;
     ++m_made;
     db.scalar(QStringLiteral("SELECT V FROM ZZ_STALLO WHERE K = 1 FOR UPDATE"));
-    std::atomic<bool> ready = false;
-    const db::ConnectionParams p = connectionParams(db::Backend::MariaDB, m_location, 30);
-    std::thread other([&] {
-        const QString name = QStringLiteral("zup_test_stallo");
-        {
-            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-            c.setHostName(p.host);
-            c.setPort(p.port);
-            c.setDatabaseName(p.database);
-            c.setUserName(p.user);
-            c.setPassword(p.password);
-            if (c.open()) {
-                QSqlQuery q(c);
-                c.transaction();
-                q.exec(QStringLiteral("UPDATE ZZ_STALLO SET V = V + 1 WHERE K > 2"));
-                q.exec(QStringLiteral("SELECT V FROM ZZ_STALLO WHERE K = 2 FOR UPDATE"));
-                ready = true;
-                q.exec(QStringLiteral("SELECT V FROM ZZ_STALLO WHERE K = 1 FOR UPDATE"));
-                c.rollback();
-                c.close();
-            }
-            ready = true;
-        }
-        QSqlDatabase::removeDatabase(name);
-    });
-    while (!ready)
-        QThread::msleep(5);
-    QThread::msleep(150); // the other connection now waits for row 1
+    QProcess other;
+    other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--altra-stallo"), m_location});
+    QByteArray said;
+    while (!said.contains('\n') && other.waitForReadyRead(30000))
+        said += other.readAllStandardOutput();
+    if (!said.startsWith("pronto")) {
+        other.kill();
+        other.waitForFinished(5000);
+        throw db::DbError(QStringLiteral("The other workstation did not take its row"));
+    }
+    QThread::msleep(150); // the other workstation now waits for row 1
     try {
         db.scalar(QStringLiteral("SELECT V FROM ZZ_STALLO WHERE K = 2 FOR UPDATE"));
     } catch (...) {
-        other.join();
+        other.waitForFinished(30000);
         throw;
     }
-    other.join();
+    other.waitForFinished(30000);
 }
 
 } // namespace testdb

@@ -1,8 +1,8 @@
 #pragma once
 // A real deadlock on the test server, made at a chosen statement of a unit under test: the
-// unit's connection takes row 1 of a scratch table, another connection (in a thread of its
-// own, heavier, so that the server picks the unit as the victim) takes row 2 and waits for
-// row 1, and the unit then asks for row 2.
+// unit's connection takes row 1 of a scratch table, another workstation (this program run again
+// as a process of its own, heavier, so that the server picks the unit as the victim) takes row 2
+// and waits for row 1, and the unit then asks for row 2.
 
 #include "platform/db/database.h"
 
