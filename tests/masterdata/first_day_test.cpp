@@ -261,8 +261,9 @@ TEST_P(PrimoGiorno, NewArchiveOffersTheDocumentTypesAndKeepsTheShopsOwnLater)
         return;
     const auto clienti = documenti::CARICA_TIPI_DOCUMENTO(s("C"));
     const QStringList c = etichette(clienti);
-    for (const char *atteso : {"Fattura", "D.d.t. (Documento di trasporto)", "Nota di Credito", "Fattura Differita",
-                               "Ordine", "Preventivo", "Saggi", "Nota di Debito", "Parcella"})
+    for (const char *atteso :
+         {"Fattura", "D.d.t. (Documento di trasporto)", "Nota di Credito", "Fattura Differita", "Ordine",
+          "Preventivo", "Saggi", "Nota di Debito", "Parcella"})
         EXPECT_TRUE(c.contains(s(atteso))) << atteso << " in " << c.join(s("|")).toStdString();
     EXPECT_FALSE(c.contains(s("Lotto")));
     for (const auto &t : clienti) {
@@ -284,7 +285,8 @@ TEST_P(PrimoGiorno, NewArchiveOffersTheDocumentTypesAndKeepsTheShopsOwnLater)
     EXPECT_EQ(provvigioni, 1);
     EXPECT_EQ(differite, 1);
     // Posting, the e-invoice kind and the print-out as the program reads them.
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_TIPIDOC WHERE FLAG_CONTABILIZZATO = 1 AND CODICE IN (1, 4, 5, 90, 91)"))
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_TIPIDOC WHERE FLAG_CONTABILIZZATO = 1 AND CODICE IN (1, 4, "
+                       "5, 90, 91)"))
                   .toInt(),
               5);
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_TIPIDOC WHERE FLAG_CONTABILIZZATO = 1")).toInt(), 5);
@@ -293,7 +295,8 @@ TEST_P(PrimoGiorno, NewArchiveOffersTheDocumentTypesAndKeepsTheShopsOwnLater)
     EXPECT_EQ(valore(s("SELECT NOME_STAMPA FROM TB_TIPIDOC WHERE CODICE = 3")).toString(), s("STAMPA002"));
 
     // The shop's own changes survive the next start: nothing is put back or rewritten.
-    modulo->Archivio().exec(s("UPDATE TB_TIPIDOC SET DESCRIZONE = 'Fattura accompagnatoria' WHERE CODICE = 1"));
+    modulo->Archivio().exec(
+        s("UPDATE TB_TIPIDOC SET DESCRIZONE = 'Fattura accompagnatoria' WHERE CODICE = 1"));
     modulo->Archivio().exec(s("DELETE FROM TB_TIPIDOC WHERE CODICE = 30"));
     const int righe = valore(s("SELECT COUNT(*) FROM TB_TIPIDOC")).toInt();
     modulo.reset();
@@ -302,7 +305,8 @@ TEST_P(PrimoGiorno, NewArchiveOffersTheDocumentTypesAndKeepsTheShopsOwnLater)
     if (HasFatalFailure())
         return;
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_TIPIDOC")).toInt(), righe);
-    EXPECT_EQ(valore(s("SELECT DESCRIZONE FROM TB_TIPIDOC WHERE CODICE = 1")).toString(), s("Fattura accompagnatoria"));
+    EXPECT_EQ(valore(s("SELECT DESCRIZONE FROM TB_TIPIDOC WHERE CODICE = 1")).toString(),
+              s("Fattura accompagnatoria"));
 }
 
 TEST_P(PrimoGiorno, EmptyKindsAndCategoriesSayWhichTableToFill)

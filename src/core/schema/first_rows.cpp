@@ -174,12 +174,13 @@ QStringList RIGHE_INIZIALI_ARCHIVIO_NUOVO()
     }
     // Types are each installation's own: only an archive holding none but the upgrade's gets them.
     if (d.hasColumn(QStringLiteral("TB_TIPIDOC"), QStringLiteral("FLAG_CONTABILIZZATO")) &&
-        conta(d, QStringLiteral("SELECT COUNT(*) FROM TB_TIPIDOC WHERE CODICE <> 0 AND CODICE NOT IN (90, 91)")) ==
-            0) {
+        conta(d, QStringLiteral(
+                     "SELECT COUNT(*) FROM TB_TIPIDOC WHERE CODICE <> 0 AND CODICE NOT IN (90, 91)")) == 0) {
         for (const auto &t : kTipiDocumento)
-            d.exec(QStringLiteral("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT, NOME_STAMPA, NUM_STAMPE, "
-                                  "CODICE_PA, FLAG_CONTABILIZZATO, FLAG_PA, INFORMAZIONE, ANNULLATO) "
-                                  "VALUES (:CODICE, :DESCR, :SINT, :STAMPA, 1, :PA, :CONTABILIZZATO, 0, 0, 0)"),
+            d.exec(QStringLiteral(
+                       "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT, NOME_STAMPA, NUM_STAMPE, "
+                       "CODICE_PA, FLAG_CONTABILIZZATO, FLAG_PA, INFORMAZIONE, ANNULLATO) "
+                       "VALUES (:CODICE, :DESCR, :SINT, :STAMPA, 1, :PA, :CONTABILIZZATO, 0, 0, 0)"),
                    {{QStringLiteral("CODICE"), t.codice},
                     {QStringLiteral("DESCR"), QString::fromUtf8(t.descrizione)},
                     {QStringLiteral("SINT"), QString::fromLatin1(t.sintetico)},
