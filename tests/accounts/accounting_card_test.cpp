@@ -89,7 +89,12 @@ int salvaScheda(const QStringList &args)
             scrivi("salvata dopo");
         }
     } catch (const db::DbError &e) {
-        scrivi(e.isBusy() ? "occupato" : ("errore " + e.message().toStdString()).c_str());
+        // where the wait ran out: on a server, the document's row after the card was written
+        if (e.isBusy())
+            scrivi(e.statement().contains(QLatin1String("UPDATE TB_DOCUMENTI")) ? "occupato sul documento"
+                                                                                : "occupato");
+        else
+            scrivi(("errore " + e.message().toStdString()).c_str());
     }
     return 0;
 }
@@ -623,8 +628,9 @@ TEST_P(Scheda, DuePostazioniInDueProgrammi)
 }
 
 // A save that meets another workstation's lock on the card's document (SQLite: on the archive)
-// past the wait stores nothing of the card, its due date, the document or the cash book; once
-// the lock is gone the same save stores everything.
+// past the wait stores nothing of the card, its due date, the document or the cash book (on a
+// server the card and its due date were written before the wait); once the lock is gone the
+// same save stores everything.
 TEST_P(Scheda, SalvataggioBloccatoNonLasciaNullaAMeta)
 {
     IMPOSTAZIONI.ZUPCOD = 1009;
@@ -635,7 +641,8 @@ TEST_P(Scheda, SalvataggioBloccatoNonLasciaNullaAMeta)
     auto blocco = postazione({s("--blocca"), QString::number(doc), fine});
     ASSERT_EQ(QString::fromUtf8(blocco->readLine()).trimmed(), s("pronto"));
     auto salva = postazione({s("--scheda"), QString::number(scheda), s("pagata"), s("1"), s("-")});
-    EXPECT_EQ(uscita(*salva), s("letta\noccupato"));
+    EXPECT_EQ(uscita(*salva),
+              GetParam() == db::Backend::SQLite ? s("letta\noccupato") : s("letta\noccupato sul documento"));
     QFile f(fine);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
