@@ -12,6 +12,7 @@
 #include "reservations/register.h"
 #include "reservations/sms_notice.h"
 #include "schools/forms/classes_form.h"
+#include "schools/forms/school_windows.h"
 
 #include "platform/report/report_pdf.h"
 #include "support/grid_typing.h"
@@ -94,7 +95,7 @@ class FormScheda : public fixture::ArchivioTest
     void TearDown() override
     {
         IMPOSTA_ANTEPRIMA_STPRENOTAZIONE({});
-        IMPOSTA_APRI_PRENOTAZIONE_CLASSE({});
+        REGISTRA_COMANDO(ComandiScuole::PRENOTAZIONE_CLASSE, {});
         IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
         FORMATO_IMPORTI.clear();
         ArchivioTest::TearDown();
@@ -140,7 +141,7 @@ class FormScheda : public fixture::ArchivioTest
 
 TEST_P(FormScheda, DallaClasseSiPrenotaConF4ESiSalva)
 {
-    // The classes form in mode 1 opens the card through the hook the reservations register
+    // The classes form in mode 1 opens the card through the command the reservations register
     // (which also puts back the slips' own preview: the sheet goes to the file again).
     REGISTRA_FINESTRE_PRENOTAZIONI();
     IMPOSTA_ANTEPRIMA_STPRENOTAZIONE([this](report::Report &r) { ASSERT_TRUE(r.ExportPdf(m_pdf)); });

@@ -16,6 +16,7 @@
 #include "reservations/register.h"
 #include "reservations/reservation_card.h"
 #include "schools/forms/class_members_form.h"
+#include "schools/register.h"
 
 #include "platform/report/report_pdf.h"
 #include "support/grid_typing.h"
@@ -110,11 +111,12 @@ class FormBanco : public fixture::ArchivioTest
         libro(7);
         libro(8);
         REGISTRA_FINESTRE_PRENOTAZIONI();
+        REGISTRA_FINESTRE_SCUOLE();
     }
     void TearDown() override
     {
-        IMPOSTA_APRI_SCUOLE_PRENOTANTE({});
-        IMPOSTA_APRI_COMPAGNI_PRENOTANTE({});
+        REGISTRA_COMANDO(ComandiScuole::SCUOLE_PRENOTANTE, {});
+        REGISTRA_COMANDO(ComandiScuole::COMPAGNI_CLASSE, {});
         IMPOSTA_ANTEPRIMA_STPRENOTAZIONE({});
         IMPOSTA_STAMPANTE_STPRENOTAZIONE({});
         IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
@@ -204,7 +206,7 @@ TEST_P(FormBanco, RicercheNomeBarcodeCodiceDiServizio)
         {"", "", "", {s("50% Bianchi Luca"), s("D'Amico Anna"), s("Rossi Marco"), s("Rossini Paolo")}, false},
     };
     int scuole = 0;
-    IMPOSTA_APRI_SCUOLE_PRENOTANTE([&](QWidget *, int, int modo, int, int) {
+    REGISTRA_COMANDO(ComandiScuole::SCUOLE_PRENOTANTE, [&](QWidget *, int, int modo, int, int) {
         EXPECT_EQ(modo, 1);
         ++scuole;
         return false;
@@ -224,7 +226,7 @@ TEST_P(FormBanco, RicercheNomeBarcodeCodiceDiServizio)
     const QString codice = CODICE_BARRE_ALUNNO(1, 1100, 2) + s("5");
     ASSERT_EQ(codice.size(), 13);
     int aperto = 0;
-    IMPOSTA_APRI_SCUOLE_PRENOTANTE([&](QWidget *, int alunno, int, int, int) {
+    REGISTRA_COMANDO(ComandiScuole::SCUOLE_PRENOTANTE, [&](QWidget *, int alunno, int, int, int) {
         aperto = alunno;
         return false;
     });
@@ -293,13 +295,14 @@ TEST_P(FormBanco, AnniPrecedentiDagliArchiviAnnuali)
     TFRM_PRENOTAZIONI b;
     b.AVVIO();
     figlio<QLineEdit>(&b, "ED_COGNOME")->setText(s("Amico"));
-    IMPOSTA_APRI_SCUOLE_PRENOTANTE([&](QWidget *, int alunno, int modo, int scuola, int classe) {
-        EXPECT_EQ(alunno, 1);
-        EXPECT_EQ(modo, 1);
-        EXPECT_EQ(scuola, 1); // the school and class of the latest earlier year
-        EXPECT_EQ(classe, 10);
-        return false;
-    });
+    REGISTRA_COMANDO(ComandiScuole::SCUOLE_PRENOTANTE,
+                     [&](QWidget *, int alunno, int modo, int scuola, int classe) {
+                         EXPECT_EQ(alunno, 1);
+                         EXPECT_EQ(modo, 1);
+                         EXPECT_EQ(scuola, 1); // the school and class of the latest earlier year
+                         EXPECT_EQ(classe, 10);
+                         return false;
+                     });
     b.CERCA();
     ASSERT_EQ(b.anniPrecedenti().size(), 1);
     EXPECT_EQ(b.anniPrecedenti()[0].ANNO, 2021);

@@ -9,6 +9,7 @@
 #include "reservations/archive_fixture.h"
 #include "schools/forms/classes_form.h"
 #include "schools/forms/school_card.h"
+#include "schools/forms/school_windows.h"
 #include "schools/forms/schools_form.h"
 #include "schools/forms/title_adoptions.h"
 #include "schools/register.h"
@@ -102,7 +103,7 @@ class FormScuole : public fixture::ArchivioTest
         for (const QPointer<TFRM_SCUOLE> &f : liste)
             delete f.data();
         IMPOSTA_APRI_CLASSE({});
-        IMPOSTA_APRI_PRENOTAZIONE_CLASSE({});
+        REGISTRA_COMANDO(ComandiScuole::PRENOTAZIONE_CLASSE, {});
         REGISTRA_COMANDO(Comandi::SCUOLE, {});
         delete Accesso_dati;
         Accesso_dati = nullptr;
