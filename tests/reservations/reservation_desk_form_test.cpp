@@ -19,6 +19,7 @@
 #include "schools/register.h"
 
 #include "platform/report/report_pdf.h"
+#include "support/form_windows.h"
 #include "support/grid_typing.h"
 #include "support/test_main_forms.h"
 
@@ -42,37 +43,6 @@ namespace
 {
 
 using fixture::s;
-
-template <class T = QWidget> T *figlio(QWidget *form, const char *nome)
-{
-    T *w = form->findChild<T *>(s(nome));
-    EXPECT_NE(w, nullptr) << nome;
-    return w;
-}
-
-// Runs `azione` on the modal dialog that `apri` shows (closing it when the action did not).
-template <class Dialogo>
-bool suModale(const std::function<void()> &apri, const std::function<void(Dialogo *)> &azione = {})
-{
-    // A timer of this call only: gone when no window opened.
-    bool visto = false;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto *d = qobject_cast<Dialogo *>(QApplication::activeModalWidget());
-        if (!d)
-            return;
-        timer.stop();
-        visto = true;
-        if (azione)
-            azione(d);
-        if (d->isVisible())
-            d->close();
-    });
-    timer.start();
-    apri();
-    return visto;
-}
 
 // The menu command of the desk with that text (nullptr when not offered).
 QAction *voce(QWidget *banco, const char *testo)

@@ -14,6 +14,7 @@
 #include "schools/forms/title_adoptions.h"
 #include "schools/register.h"
 
+#include "support/form_windows.h"
 #include "support/test_main_forms.h"
 
 #include <QAbstractButton>
@@ -35,36 +36,12 @@ namespace
 
 using fixture::s;
 
-template <class T = QWidget> T *figlio(QWidget *form, const char *nome)
-{
-    T *w = form->findChild<T *>(s(nome));
-    EXPECT_NE(w, nullptr) << nome;
-    return w;
-}
-
 QStringList colonna(QAbstractItemView *g, int c)
 {
     QStringList out;
     for (int r = 0; r < g->model()->rowCount(); ++r)
         out << g->model()->index(r, c).data().toString();
     return out;
-}
-
-// Runs `azione` on the modal dialog that `apri` shows, then closes that dialog.
-template <class Dialogo>
-void suModale(const std::function<void()> &apri, const std::function<void(Dialogo *)> &azione)
-{
-    bool visto = false;
-    QTimer::singleShot(0, [&] {
-        auto *d = qobject_cast<Dialogo *>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
-        visto = true;
-        azione(d);
-        if (d->isVisible())
-            d->close();
-    });
-    apri();
-    EXPECT_TRUE(visto);
 }
 
 class FormScuole : public fixture::ArchivioTest
@@ -162,16 +139,16 @@ TEST_P(FormScuole, ComandoScuoleCercaEApreLeClassi)
     ASSERT_EQ(colonna(griglia, 1), (QStringList{s("Arte 50%"), s("Liceo dell'Arte")}));
     griglia->setCurrentCell(1, 0);
     messaggi->inputs << s("20");
-    suModale<TFRM_CLASSI>([&] { QTest::keyClick(griglia, Qt::Key_Return); },
-                          [&](TFRM_CLASSI *classi) {
-                              EXPECT_EQ(figlio<QLabel>(classi, "L_SCUOLA")->text(),
-                                        s("Elenco classi Liceo dell'Arte"));
-                              auto *g = figlio<QTableView>(classi, "DBG_CLASSI");
-                              EXPECT_EQ(colonna(g, 1), (QStringList{s("1"), s("2")}));
-                              EXPECT_FALSE(figlio<QPushButton>(classi, "abcPicSpeedBtn4")->isVisible());
-                              g->setCurrentIndex(g->model()->index(0, 0));
-                              QTest::keyClick(g, Qt::Key_F2);
-                          });
+    EXPECT_TRUE(suModale<TFRM_CLASSI>(
+        [&] { QTest::keyClick(griglia, Qt::Key_Return); },
+        [&](TFRM_CLASSI *classi) {
+            EXPECT_EQ(figlio<QLabel>(classi, "L_SCUOLA")->text(), s("Elenco classi Liceo dell'Arte"));
+            auto *g = figlio<QTableView>(classi, "DBG_CLASSI");
+            EXPECT_EQ(colonna(g, 1), (QStringList{s("1"), s("2")}));
+            EXPECT_FALSE(figlio<QPushButton>(classi, "abcPicSpeedBtn4")->isVisible());
+            g->setCurrentIndex(g->model()->index(0, 0));
+            QTest::keyClick(g, Qt::Key_F2);
+        }));
     EXPECT_EQ(titoli(20), s("7 8"));
     EXPECT_TRUE(messaggi->messages.contains(s("Digitare della nuova classe")));
 
