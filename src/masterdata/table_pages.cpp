@@ -205,30 +205,32 @@ RIFIUTA_RIGA_ZERO_O_USATA(const QString &tabellaUso, const QString &colonnaUso, 
     };
 }
 
+CampoPagina pagine::campo(const char *colonna, const char *etichetta, CampoPagina::Tipo tipo)
+{
+    CampoPagina c;
+    c.colonna = QString::fromUtf8(colonna);
+    c.etichetta = QString::fromUtf8(etichetta);
+    c.tipo = tipo;
+    return c;
+}
+
+CampoPagina pagine::codiceSistema(const char *etichetta)
+{
+    CampoPagina c = campo("CODICE", etichetta, CampoPagina::Tipo::Intero);
+    c.solaLettura = true;
+    return c;
+}
+
 namespace
 {
 
+using pagine::campo;
+using pagine::codiceSistema;
 using T = CampoPagina::Tipo;
 
 QString L(const char *t)
 {
     return QString::fromUtf8(t);
-}
-
-CampoPagina campo(const char *colonna, const char *etichetta, T tipo = T::Testo)
-{
-    CampoPagina c;
-    c.colonna = L(colonna);
-    c.etichetta = L(etichetta);
-    c.tipo = tipo;
-    return c;
-}
-
-CampoPagina codiceSistema(const char *etichetta = "Codice :")
-{
-    CampoPagina c = campo("CODICE", etichetta, T::Intero);
-    c.solaLettura = true;
-    return c;
 }
 
 CampoPagina lista(const char *colonna, const char *etichetta, const char *sql)

@@ -34,6 +34,16 @@ struct CampoPagina {
     QString obbligatorioDa;
 };
 
+// Building blocks of the page definitions.
+namespace pagine
+{
+// A field of a column with its label and type.
+CampoPagina campo(const char *colonna, const char *etichetta,
+                  CampoPagina::Tipo tipo = CampoPagina::Tipo::Testo);
+// The row's CODICE, shown read-only.
+CampoPagina codiceSistema(const char *etichetta = "Codice :");
+} // namespace pagine
+
 struct DefinizionePagina {
     QString titolo;             // page caption
     QString tabella;            // table written

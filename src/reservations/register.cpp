@@ -15,13 +15,9 @@
 #include "reservations/forms/reservation_slips_print.h"
 #include "reservations/maintenance_services.h"
 #include "reservations/services.h"
-#include "schools/forms/class_members_form.h"
-#include "schools/forms/classes_form.h"
-#include "schools/forms/schools_form.h"
-#include "schools/forms/title_adoptions.h"
+#include "schools/forms/school_windows.h"
 
 #include <QApplication>
-#include <QPointer>
 
 namespace
 {
@@ -91,49 +87,9 @@ void REGISTRA_FINESTRE_PRENOTAZIONI()
     REGISTRA_COMANDO(ComandiAnagrafica::SITUAZIONE_PRENOTAZIONI,
                      [] { apriSituazione(2, ANAGRAFICA_CORRENTE.CODICE); });
 
-    // The school windows the counter's windows open, and the reservation card opened from the
-    // classes form (a pupil books on a class).
-    IMPOSTA_APRI_SITUAZIONE_TITOLO([](int articolo) {
-        TFRM_SITUAZIONESCUOLA situazione(QApplication::activeWindow());
-        situazione.CODICE_ARTICOLO = articolo;
-        situazione.QTA_ARTICOLO = 0;
-        situazione.exec();
-    });
-    IMPOSTA_APRI_PRENOTAZIONE_CLASSE([](QWidget *parent, int alunno, int rifLista, int, bool) {
-        return APRI_PRENOTAZIONE(parent, alunno, rifLista);
-    });
-    // The desk: the school list for a pupil without a class (mode 1) or changing class (mode 3).
-    IMPOSTA_APRI_SCUOLE_PRENOTANTE([](QWidget *parent, int alunno, int modo, int scuola, int classe) {
-        TFRM_SCUOLE scuole(parent);
-        scuole.MODO = modo;
-        scuole.CODICE_ALUNNO = alunno;
-        scuole.CON_ALUNNO = true;
-        scuole.CODICE_SCUOLA = scuola;
-        scuole.CODICE_CLASSE = classe;
-        scuole.exec();
-        return scuole.PRENOTAZIONE_SALVATA;
-    });
-    // The desk's "&Compagni presenti": mode 1, not modal; the desk follows the pupil chosen.
-    IMPOSTA_APRI_COMPAGNI_PRENOTANTE([](QWidget *parent, int classe) -> FINESTRA_COMPAGNI {
-        auto *compagni = new TFRM_COMPOS_CLASSE(parent);
-        compagni->setAttribute(Qt::WA_DeleteOnClose);
-        compagni->CODICE_CLASSE = classe;
-        compagni->MODO = 1;
-        compagni->show();
-        const QPointer<TFRM_COMPOS_CLASSE> finestra(compagni);
-        return FINESTRA_COMPAGNI{QPointer<QWidget>(compagni),
-                                 [finestra] { return finestra ? finestra->CODICE_ALUNNO_SCELTO : 0; }};
-    });
-    IMPOSTA_APRI_SITUAZIONE_PRENOTAZIONE([](QWidget *parent, int libro, double qta) {
-        TFRM_SITUAZIONESCUOLA situazione(parent);
-        situazione.CODICE_ARTICOLO = libro;
-        situazione.QTA_ARTICOLO = qta;
-        situazione.exec();
-    });
-    IMPOSTA_APRI_COMPAGNI_PRENOTAZIONE([](QWidget *parent, int classe) {
-        auto *compagni = new TFRM_COMPOS_CLASSE(parent);
-        compagni->setAttribute(Qt::WA_DeleteOnClose);
-        compagni->CODICE_CLASSE = classe;
-        compagni->show();
-    });
+    // The reservation card of a pupil chosen on a class list (the classes form).
+    REGISTRA_COMANDO(ComandiScuole::PRENOTAZIONE_CLASSE,
+                     [](QWidget *parent, int alunno, int rifLista, int, bool) {
+                         return APRI_PRENOTAZIONE(parent, alunno, rifLista);
+                     });
 }

@@ -15,27 +15,13 @@
 namespace
 {
 
+using pagine::campo;
+using pagine::codiceSistema;
 using T = CampoPagina::Tipo;
 
 QString L(const char *t)
 {
     return QString::fromUtf8(t);
-}
-
-CampoPagina campo(const char *colonna, const char *etichetta, T tipo = T::Testo)
-{
-    CampoPagina c;
-    c.colonna = L(colonna);
-    c.etichetta = L(etichetta);
-    c.tipo = tipo;
-    return c;
-}
-
-CampoPagina codice()
-{
-    CampoPagina c = campo("CODICE", "Codice :", T::Intero);
-    c.solaLettura = true;
-    return c;
 }
 
 // The code forced by hand: a double click on it, Enter posts the row.
@@ -95,7 +81,7 @@ DefinizionePagina PAGINA_CATEGORIE()
     reparto.voci << QString();
     for (int i = 1; i <= 10; ++i)
         reparto.voci << QStringLiteral("Rep. %1").arg(i);
-    p.campi = {codice(),
+    p.campi = {codiceSistema(),
                campo("DESCRIZIONE", "Descr. della categoria :"),
                campo("TIT_SOTTOCATEG", "Titolo sottocategoria :"),
                campo("TIT_LINEA", "Titolo della linea :"),
@@ -128,7 +114,7 @@ DefinizionePagina PAGINA_MARCHE()
     p.etichetta = L("Tabella : TB_MARCA");
     CampoPagina nazione = campo("CODICE_NAZIONE", "Nazione :", T::Codici);
     nazione.sqlCodici = {L("SELECT CODICE, SIGLA FROM TB_NAZIONI"), L("ORDER BY NAZIONE")};
-    p.campi = {codice(),
+    p.campi = {codiceSistema(),
                campo("DESCRIZIONE", "Descrizione :"),
                campo("CODICE_EAN", "Codice EAN :"),
                campo("DATA_UINVENTARIO", "Data ultimo inventario :", T::Data),
@@ -149,7 +135,7 @@ DefinizionePagina PAGINA_SOTTOCATEGORIE()
     p.tabella = L("TB_SUBCATEG");
     p.sql = {L("SELECT * FROM TB_SUBCATEG"), L("ORDER BY DESCRSUBCAT")};
     p.etichetta = L("Tabella : TB_SUBCATEG");
-    p.campi = {codice(), campo("DESCRSUBCAT", "Descrizione :"), campo("NOTA", "Nota :"),
+    p.campi = {codiceSistema(), campo("DESCRSUBCAT", "Descrizione :"), campo("NOTA", "Nota :"),
                campo("FLAG_01", "Flag :", T::Flag)};
     p.colonneGriglia = {L("CODICE"), L("DESCRSUBCAT")};
     codiceForzato(p, "Il codice %1 è già usato da un'altra sottocategoria.");
@@ -163,8 +149,8 @@ DefinizionePagina PAGINA_SOTTOCATEGORIE_CLIENTI()
     p.tabella = L("TB_SUBCATEGCLI");
     p.sql = {L("select * from TB_SUBCATEGCLI ORDER BY  DESCR_SUBCATCLI")};
     p.etichetta = L("Tabella : TB_SUBCATEGCLI");
-    p.campi = {codice(), campo("DESCR_SUBCATCLI", "Descrizione :"), campo("COLORE", "Colore :", T::Intero),
-               campo("NOTA", "Nota :")};
+    p.campi = {codiceSistema(), campo("DESCR_SUBCATCLI", "Descrizione :"),
+               campo("COLORE", "Colore :", T::Intero), campo("NOTA", "Nota :")};
     p.colonneGriglia = {L("CODICE"), L("DESCR_SUBCATCLI")};
     p.colonnaColore = L("COLORE");
     p.ricaricaDopoSalva = true;

@@ -12,8 +12,10 @@
 #include "reservations/register.h"
 #include "reservations/sms_notice.h"
 #include "schools/forms/classes_form.h"
+#include "schools/forms/school_windows.h"
 
 #include "platform/report/report_pdf.h"
+#include "support/form_windows.h"
 #include "support/grid_typing.h"
 #include "support/test_main_forms.h"
 
@@ -33,30 +35,6 @@ namespace
 {
 
 using fixture::s;
-
-template <class T = QWidget> T *figlio(QWidget *form, const char *nome)
-{
-    T *w = form->findChild<T *>(s(nome));
-    EXPECT_NE(w, nullptr) << nome;
-    return w;
-}
-
-// Runs `azione` on the modal dialog that `apri` shows (it must close it, or it is closed).
-template <class Dialogo>
-void suModale(const std::function<void()> &apri, const std::function<void(Dialogo *)> &azione)
-{
-    bool visto = false;
-    QTimer::singleShot(0, [&] {
-        auto *d = qobject_cast<Dialogo *>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
-        visto = true;
-        azione(d);
-        if (d->isVisible())
-            d->close();
-    });
-    apri();
-    EXPECT_TRUE(visto);
-}
 
 class FormScheda : public fixture::ArchivioTest
 {
@@ -94,7 +72,7 @@ class FormScheda : public fixture::ArchivioTest
     void TearDown() override
     {
         IMPOSTA_ANTEPRIMA_STPRENOTAZIONE({});
-        IMPOSTA_APRI_PRENOTAZIONE_CLASSE({});
+        REGISTRA_COMANDO(ComandiScuole::PRENOTAZIONE_CLASSE, {});
         IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
         FORMATO_IMPORTI.clear();
         ArchivioTest::TearDown();
@@ -140,7 +118,7 @@ class FormScheda : public fixture::ArchivioTest
 
 TEST_P(FormScheda, DallaClasseSiPrenotaConF4ESiSalva)
 {
-    // The classes form in mode 1 opens the card through the hook the reservations register
+    // The classes form in mode 1 opens the card through the command the reservations register
     // (which also puts back the slips' own preview: the sheet goes to the file again).
     REGISTRA_FINESTRE_PRENOTAZIONI();
     IMPOSTA_ANTEPRIMA_STPRENOTAZIONE([this](report::Report &r) { ASSERT_TRUE(r.ExportPdf(m_pdf)); });
@@ -152,7 +130,7 @@ TEST_P(FormScheda, DallaClasseSiPrenotaConF4ESiSalva)
     classi.show();
     figlio<QTableView>(&classi, "DBG_CLASSI")
         ->setCurrentIndex(figlio<QTableView>(&classi, "DBG_CLASSI")->model()->index(0, 0));
-    suModale<TFRM_PRENOTAZIONE>(
+    EXPECT_TRUE(suModale<TFRM_PRENOTAZIONE>(
         [&] { QTest::mouseClick(figlio<QPushButton>(&classi, "abcPicSpeedBtn2"), Qt::LeftButton); },
         [&](TFRM_PRENOTAZIONE *f) {
             EXPECT_TRUE(f->NUOVA);
@@ -165,7 +143,7 @@ TEST_P(FormScheda, DallaClasseSiPrenotaConF4ESiSalva)
             EXPECT_EQ(testo(g, 7, 3), s("1"));
             EXPECT_EQ(testo(g, 9, 3), s("0")); // optional: not booked
             QTest::keyClick(f, Qt::Key_F10);
-        });
+        }));
     EXPECT_TRUE(classi.PRENOTAZIONE_SALVATA);
     EXPECT_EQ(stati(7), s("2=0"));
     EXPECT_EQ(stati(8), s("2=0"));
@@ -284,7 +262,7 @@ TEST_P(FormScheda, RiassegnamentoConF11)
     auto *g = figlio<QTableView>(&f, "SG_LIBRI");
     EXPECT_EQ(stato(g, 7), s("P"));
     // The card's pupil receives; the giver is chosen in the window's grid.
-    suModale<TFRM_RIASSEGNAMENTO>(
+    EXPECT_TRUE(suModale<TFRM_RIASSEGNAMENTO>(
         [&] { tasto(&f, 7, Qt::Key_F11); },
         [&](TFRM_RIASSEGNAMENTO *r) {
             EXPECT_EQ(r->windowTitle(), s("Riassegnamnto libri in consegna"));
@@ -297,7 +275,7 @@ TEST_P(FormScheda, RiassegnamentoConF11)
             EXPECT_TRUE(r->isVisible());
             EXPECT_EQ(stati(7), s("1=0 2=2"));
             QTest::mouseClick(figlio<QPushButton>(r, "BT_RIASSEGNA"), Qt::LeftButton);
-        });
+        }));
     EXPECT_EQ(stati(7), s("1=2 2=0"));
     EXPECT_EQ(stato(g, 7), s("PR"));
     // Delivered and saved: the copy reached this pupil only.

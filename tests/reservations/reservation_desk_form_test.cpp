@@ -16,8 +16,10 @@
 #include "reservations/register.h"
 #include "reservations/reservation_card.h"
 #include "schools/forms/class_members_form.h"
+#include "schools/register.h"
 
 #include "platform/report/report_pdf.h"
+#include "support/form_windows.h"
 #include "support/grid_typing.h"
 #include "support/test_main_forms.h"
 
@@ -41,37 +43,6 @@ namespace
 {
 
 using fixture::s;
-
-template <class T = QWidget> T *figlio(QWidget *form, const char *nome)
-{
-    T *w = form->findChild<T *>(s(nome));
-    EXPECT_NE(w, nullptr) << nome;
-    return w;
-}
-
-// Runs `azione` on the modal dialog that `apri` shows (closing it when the action did not).
-template <class Dialogo>
-bool suModale(const std::function<void()> &apri, const std::function<void(Dialogo *)> &azione = {})
-{
-    // A timer of this call only: gone when no window opened.
-    bool visto = false;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto *d = qobject_cast<Dialogo *>(QApplication::activeModalWidget());
-        if (!d)
-            return;
-        timer.stop();
-        visto = true;
-        if (azione)
-            azione(d);
-        if (d->isVisible())
-            d->close();
-    });
-    timer.start();
-    apri();
-    return visto;
-}
 
 // The menu command of the desk with that text (nullptr when not offered).
 QAction *voce(QWidget *banco, const char *testo)
@@ -110,11 +81,12 @@ class FormBanco : public fixture::ArchivioTest
         libro(7);
         libro(8);
         REGISTRA_FINESTRE_PRENOTAZIONI();
+        REGISTRA_FINESTRE_SCUOLE();
     }
     void TearDown() override
     {
-        IMPOSTA_APRI_SCUOLE_PRENOTANTE({});
-        IMPOSTA_APRI_COMPAGNI_PRENOTANTE({});
+        REGISTRA_COMANDO(ComandiScuole::SCUOLE_PRENOTANTE, {});
+        REGISTRA_COMANDO(ComandiScuole::COMPAGNI_CLASSE, {});
         IMPOSTA_ANTEPRIMA_STPRENOTAZIONE({});
         IMPOSTA_STAMPANTE_STPRENOTAZIONE({});
         IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
@@ -204,7 +176,7 @@ TEST_P(FormBanco, RicercheNomeBarcodeCodiceDiServizio)
         {"", "", "", {s("50% Bianchi Luca"), s("D'Amico Anna"), s("Rossi Marco"), s("Rossini Paolo")}, false},
     };
     int scuole = 0;
-    IMPOSTA_APRI_SCUOLE_PRENOTANTE([&](QWidget *, int, int modo, int, int) {
+    REGISTRA_COMANDO(ComandiScuole::SCUOLE_PRENOTANTE, [&](QWidget *, int, int modo, int, int) {
         EXPECT_EQ(modo, 1);
         ++scuole;
         return false;
@@ -224,7 +196,7 @@ TEST_P(FormBanco, RicercheNomeBarcodeCodiceDiServizio)
     const QString codice = CODICE_BARRE_ALUNNO(1, 1100, 2) + s("5");
     ASSERT_EQ(codice.size(), 13);
     int aperto = 0;
-    IMPOSTA_APRI_SCUOLE_PRENOTANTE([&](QWidget *, int alunno, int, int, int) {
+    REGISTRA_COMANDO(ComandiScuole::SCUOLE_PRENOTANTE, [&](QWidget *, int alunno, int, int, int) {
         aperto = alunno;
         return false;
     });
@@ -293,13 +265,14 @@ TEST_P(FormBanco, AnniPrecedentiDagliArchiviAnnuali)
     TFRM_PRENOTAZIONI b;
     b.AVVIO();
     figlio<QLineEdit>(&b, "ED_COGNOME")->setText(s("Amico"));
-    IMPOSTA_APRI_SCUOLE_PRENOTANTE([&](QWidget *, int alunno, int modo, int scuola, int classe) {
-        EXPECT_EQ(alunno, 1);
-        EXPECT_EQ(modo, 1);
-        EXPECT_EQ(scuola, 1); // the school and class of the latest earlier year
-        EXPECT_EQ(classe, 10);
-        return false;
-    });
+    REGISTRA_COMANDO(ComandiScuole::SCUOLE_PRENOTANTE,
+                     [&](QWidget *, int alunno, int modo, int scuola, int classe) {
+                         EXPECT_EQ(alunno, 1);
+                         EXPECT_EQ(modo, 1);
+                         EXPECT_EQ(scuola, 1); // the school and class of the latest earlier year
+                         EXPECT_EQ(classe, 10);
+                         return false;
+                     });
     b.CERCA();
     ASSERT_EQ(b.anniPrecedenti().size(), 1);
     EXPECT_EQ(b.anniPrecedenti()[0].ANNO, 2021);

@@ -14,6 +14,7 @@
 #include "reservations/forms/goods_loading_form.h"
 #include "reservations/forms/goods_receipt_form.h"
 #include "reservations/register.h"
+#include "schools/forms/school_windows.h"
 #include "support/test_main_forms.h"
 
 #include <QHeaderView>
@@ -97,7 +98,7 @@ TEST_P(FinestreFornitura, EvasioneDaCodiceABarreDalSistemaOrdini)
     rigaDoc(200, 7, "O", 4);
     ordinati(7, {1, 1, 1, 1});
     int aperta = 0;
-    IMPOSTA_APRI_SITUAZIONE_TITOLO([&](int libro) { aperta = libro; });
+    REGISTRA_COMANDO(ComandiScuole::SITUAZIONE_LIBRO, [&](QWidget *, int libro, double) { aperta = libro; });
     bool visto = false;
     quandoAperta<TFRM_CB_EVASIORINI>(
         [&](TFRM_CB_EVASIORINI &f) {
@@ -133,7 +134,7 @@ TEST_P(FinestreFornitura, EvasioneDaCodiceABarreDalSistemaOrdini)
     EXPECT_TRUE(visto);
     EXPECT_DOUBLE_EQ(numero(s("SELECT SUM(QTA) FROM TB_MOVIMENTO WHERE TIPO = 'C'")), 3);
     EXPECT_EQ(stati(7), s("1=2 2=2 3=2 4=1"));
-    IMPOSTA_APRI_SITUAZIONE_TITOLO({});
+    REGISTRA_COMANDO(ComandiScuole::SITUAZIONE_LIBRO, {});
 }
 
 TEST_P(FinestreFornitura, CaricamentoMerceEPoiLaVerificaDaSola)

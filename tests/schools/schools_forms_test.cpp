@@ -9,10 +9,12 @@
 #include "reservations/archive_fixture.h"
 #include "schools/forms/classes_form.h"
 #include "schools/forms/school_card.h"
+#include "schools/forms/school_windows.h"
 #include "schools/forms/schools_form.h"
 #include "schools/forms/title_adoptions.h"
 #include "schools/register.h"
 
+#include "support/form_windows.h"
 #include "support/test_main_forms.h"
 
 #include <QAbstractButton>
@@ -34,36 +36,12 @@ namespace
 
 using fixture::s;
 
-template <class T = QWidget> T *figlio(QWidget *form, const char *nome)
-{
-    T *w = form->findChild<T *>(s(nome));
-    EXPECT_NE(w, nullptr) << nome;
-    return w;
-}
-
 QStringList colonna(QAbstractItemView *g, int c)
 {
     QStringList out;
     for (int r = 0; r < g->model()->rowCount(); ++r)
         out << g->model()->index(r, c).data().toString();
     return out;
-}
-
-// Runs `azione` on the modal dialog that `apri` shows, then closes that dialog.
-template <class Dialogo>
-void suModale(const std::function<void()> &apri, const std::function<void(Dialogo *)> &azione)
-{
-    bool visto = false;
-    QTimer::singleShot(0, [&] {
-        auto *d = qobject_cast<Dialogo *>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
-        visto = true;
-        azione(d);
-        if (d->isVisible())
-            d->close();
-    });
-    apri();
-    EXPECT_TRUE(visto);
 }
 
 class FormScuole : public fixture::ArchivioTest
@@ -102,7 +80,7 @@ class FormScuole : public fixture::ArchivioTest
         for (const QPointer<TFRM_SCUOLE> &f : liste)
             delete f.data();
         IMPOSTA_APRI_CLASSE({});
-        IMPOSTA_APRI_PRENOTAZIONE_CLASSE({});
+        REGISTRA_COMANDO(ComandiScuole::PRENOTAZIONE_CLASSE, {});
         REGISTRA_COMANDO(Comandi::SCUOLE, {});
         delete Accesso_dati;
         Accesso_dati = nullptr;
@@ -161,16 +139,16 @@ TEST_P(FormScuole, ComandoScuoleCercaEApreLeClassi)
     ASSERT_EQ(colonna(griglia, 1), (QStringList{s("Arte 50%"), s("Liceo dell'Arte")}));
     griglia->setCurrentCell(1, 0);
     messaggi->inputs << s("20");
-    suModale<TFRM_CLASSI>([&] { QTest::keyClick(griglia, Qt::Key_Return); },
-                          [&](TFRM_CLASSI *classi) {
-                              EXPECT_EQ(figlio<QLabel>(classi, "L_SCUOLA")->text(),
-                                        s("Elenco classi Liceo dell'Arte"));
-                              auto *g = figlio<QTableView>(classi, "DBG_CLASSI");
-                              EXPECT_EQ(colonna(g, 1), (QStringList{s("1"), s("2")}));
-                              EXPECT_FALSE(figlio<QPushButton>(classi, "abcPicSpeedBtn4")->isVisible());
-                              g->setCurrentIndex(g->model()->index(0, 0));
-                              QTest::keyClick(g, Qt::Key_F2);
-                          });
+    EXPECT_TRUE(suModale<TFRM_CLASSI>(
+        [&] { QTest::keyClick(griglia, Qt::Key_Return); },
+        [&](TFRM_CLASSI *classi) {
+            EXPECT_EQ(figlio<QLabel>(classi, "L_SCUOLA")->text(), s("Elenco classi Liceo dell'Arte"));
+            auto *g = figlio<QTableView>(classi, "DBG_CLASSI");
+            EXPECT_EQ(colonna(g, 1), (QStringList{s("1"), s("2")}));
+            EXPECT_FALSE(figlio<QPushButton>(classi, "abcPicSpeedBtn4")->isVisible());
+            g->setCurrentIndex(g->model()->index(0, 0));
+            QTest::keyClick(g, Qt::Key_F2);
+        }));
     EXPECT_EQ(titoli(20), s("7 8"));
     EXPECT_TRUE(messaggi->messages.contains(s("Digitare della nuova classe")));
 

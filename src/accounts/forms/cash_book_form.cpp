@@ -4,6 +4,7 @@
 #include "core/base/notifier.h"
 #include "core/data/archive.h"
 #include "core/ui/combo_loaders.h"
+#include "core/ui/command_buttons.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/protected_command.h"
 
@@ -18,15 +19,6 @@
 
 namespace
 {
-
-QPushButton *bottone(QWidget *padre, QLayout *layout, const QString &nome, const QString &testo)
-{
-    auto *b = new QPushButton(testo, padre);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    layout->addWidget(b);
-    return b;
-}
 
 template <class W> W *campo(QWidget *padre, QFormLayout *form, const QString &nome, const QString &etichetta)
 {
@@ -76,20 +68,16 @@ TFRM_REGISTRAZIONE::TFRM_REGISTRAZIONE(QWidget *parent) : QDialog(parent)
 
     m_comandi = new QWidget(this);
     auto *h = new QHBoxLayout(m_comandi);
-    connect(bottone(m_comandi, h, QStringLiteral("SB_NUOVA"), QStringLiteral("&Nuova")),
-            &QPushButton::clicked, this, [this] { ESEGUI_PROTETTO([this] { NuovaClick(); }); });
-    connect(bottone(m_comandi, h, QStringLiteral("SB_SALVA"), QStringLiteral("&Salva")),
-            &QPushButton::clicked, this, [this] { ESEGUI_PROTETTO([this] { SalvaClick(); }); });
-    connect(bottone(m_comandi, h, QStringLiteral("SB_ELIMINA"), QStringLiteral("&Elimina")),
-            &QPushButton::clicked, this, [this] { ESEGUI_PROTETTO([this] { EliminaClick(); }); });
-    connect(bottone(m_comandi, h, QStringLiteral("SB_ANNULLA"), QStringLiteral("&Annulla")),
-            &QPushButton::clicked, this, [this] { ESEGUI_PROTETTO([this] { AnnullaClick(); }); });
+    BOTTONE_COMANDO(m_comandi, h, QStringLiteral("SB_NUOVA"), QStringLiteral("&Nuova"),
+                    [this] { NuovaClick(); });
+    BOTTONE_COMANDO(m_comandi, h, QStringLiteral("SB_SALVA"), QStringLiteral("&Salva"),
+                    [this] { SalvaClick(); });
+    BOTTONE_COMANDO(m_comandi, h, QStringLiteral("SB_ELIMINA"), QStringLiteral("&Elimina"),
+                    [this] { EliminaClick(); });
+    BOTTONE_COMANDO(m_comandi, h, QStringLiteral("SB_ANNULLA"), QStringLiteral("&Annulla"),
+                    [this] { AnnullaClick(); });
     v->addWidget(m_comandi);
-    auto *chiudi = new QPushButton(QStringLiteral("&Chiudi"), this);
-    chiudi->setObjectName(QStringLiteral("CHIUDI"));
-    chiudi->setAutoDefault(false);
-    connect(chiudi, &QPushButton::clicked, this, &QDialog::accept);
-    v->addWidget(chiudi, 0, Qt::AlignRight);
+    v->addWidget(BOTTONE_CHIUDI(this), 0, Qt::AlignRight);
 
     // both start on the empty item: a new entry has no cost centre and no account until picked
     CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_CENTRICOSTO"), QString(), QString(),

@@ -4,6 +4,7 @@
 #include "core/records/records.h"
 #include "core/shell/info_panels.h"
 #include "core/ui/combo_loaders.h"
+#include "core/ui/command_buttons.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/protected_command.h"
 #include "platform/db/dataset_model.h"
@@ -115,24 +116,16 @@ TFRM_SCHEDA_004::TFRM_SCHEDA_004(QWidget *parent)
     v->addWidget(m_riga);
 
     auto *comandi = new QHBoxLayout;
-    const auto bottone = [&](const QString &nome, const QString &testo, void (TFRM_SCHEDA_004::*slot)()) {
-        auto *b = new QPushButton(testo, this);
-        b->setObjectName(nome);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this,
-                [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); });
-        comandi->addWidget(b);
-    };
-    bottone(QStringLiteral("SB_SALVA"), QStringLiteral("&Salva"), &TFRM_SCHEDA_004::SalvaClick);
-    bottone(QStringLiteral("SB_NUOVO"), QStringLiteral("&Nuovo"), &TFRM_SCHEDA_004::NuovoClick);
-    bottone(QStringLiteral("SB_ELIMINA"), QStringLiteral("&Elimina"), &TFRM_SCHEDA_004::EliminaClick);
-    bottone(QStringLiteral("SB_ANNULLA"), QStringLiteral("&Annulla"), &TFRM_SCHEDA_004::AnnullaClick);
+    BOTTONE_COMANDO(this, comandi, QStringLiteral("SB_SALVA"), QStringLiteral("&Salva"),
+                    [this] { SalvaClick(); });
+    BOTTONE_COMANDO(this, comandi, QStringLiteral("SB_NUOVO"), QStringLiteral("&Nuovo"),
+                    [this] { NuovoClick(); });
+    BOTTONE_COMANDO(this, comandi, QStringLiteral("SB_ELIMINA"), QStringLiteral("&Elimina"),
+                    [this] { EliminaClick(); });
+    BOTTONE_COMANDO(this, comandi, QStringLiteral("SB_ANNULLA"), QStringLiteral("&Annulla"),
+                    [this] { AnnullaClick(); });
     comandi->addStretch();
-    auto *chiudi = new QPushButton(QStringLiteral("&Chiudi"), this);
-    chiudi->setObjectName(QStringLiteral("CHIUDI"));
-    chiudi->setAutoDefault(false);
-    connect(chiudi, &QPushButton::clicked, this, &QDialog::accept);
-    comandi->addWidget(chiudi);
+    comandi->addWidget(BOTTONE_CHIUDI(this));
     v->addLayout(comandi);
 
     CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_SCADENZIARIO_TIPO"), QString(), QString(),

@@ -2,6 +2,7 @@
 
 #include "core/data/archive.h"
 #include "core/ui/combo_loaders.h"
+#include "core/ui/command_buttons.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/protected_command.h"
 #include "platform/db/dataset_model.h"
@@ -64,25 +65,16 @@ TFRM_REGISTRA_PAGAMENTI::TFRM_REGISTRA_PAGAMENTI(QWidget *parent)
     v->addLayout(h);
 
     auto *comandi = new QHBoxLayout;
-    const auto bottone = [&](const QString &nome, const QString &testo,
-                             void (TFRM_REGISTRA_PAGAMENTI::*slot)()) {
-        auto *b = new QPushButton(testo, this);
-        b->setObjectName(nome);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this,
-                [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); });
-        comandi->addWidget(b);
-    };
-    bottone(QStringLiteral("SB_NUOVA"), QStringLiteral("&Nuova"), &TFRM_REGISTRA_PAGAMENTI::NuovaClick);
-    bottone(QStringLiteral("SB_SALVA"), QStringLiteral("&Salva"), &TFRM_REGISTRA_PAGAMENTI::SalvaClick);
-    bottone(QStringLiteral("SB_ELIMINA"), QStringLiteral("&Elimina"), &TFRM_REGISTRA_PAGAMENTI::EliminaClick);
-    bottone(QStringLiteral("SB_ANNULLA"), QStringLiteral("&Annulla"), &TFRM_REGISTRA_PAGAMENTI::AnnullaClick);
+    BOTTONE_COMANDO(this, comandi, QStringLiteral("SB_NUOVA"), QStringLiteral("&Nuova"),
+                    [this] { NuovaClick(); });
+    BOTTONE_COMANDO(this, comandi, QStringLiteral("SB_SALVA"), QStringLiteral("&Salva"),
+                    [this] { SalvaClick(); });
+    BOTTONE_COMANDO(this, comandi, QStringLiteral("SB_ELIMINA"), QStringLiteral("&Elimina"),
+                    [this] { EliminaClick(); });
+    BOTTONE_COMANDO(this, comandi, QStringLiteral("SB_ANNULLA"), QStringLiteral("&Annulla"),
+                    [this] { AnnullaClick(); });
     comandi->addStretch();
-    auto *chiudi = new QPushButton(QStringLiteral("&Chiudi"), this);
-    chiudi->setObjectName(QStringLiteral("CHIUDI"));
-    chiudi->setAutoDefault(false);
-    connect(chiudi, &QPushButton::clicked, this, &QDialog::accept);
-    comandi->addWidget(chiudi);
+    comandi->addWidget(BOTTONE_CHIUDI(this));
     v->addLayout(comandi);
 
     CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_PAGAMENTI"), QString(), QString(),

@@ -22,6 +22,7 @@
 #include "core/ui/protected_command.h"
 #include "masterdata/forms/account_note.h"
 #include "masterdata/forms/admin_tables.h"
+#include "masterdata/forms/article_photo.h"
 #include "masterdata/forms/banks.h"
 #include "masterdata/forms/lookup_combos.h"
 #include "masterdata/forms/municipalities.h"
@@ -36,12 +37,6 @@
 
 namespace
 {
-
-ApriFoto &apriFoto()
-{
-    static ApriFoto apri;
-    return apri;
-}
 
 const QStringList kDecimali = {QStringLiteral("PERC_AGENTI"), QStringLiteral("SCONTO_INCONDIZIONATO"),
                                QStringLiteral("SP_TRASPORTO"), QStringLiteral("REA_CAPITALE")};
@@ -104,11 +99,6 @@ QStandardItemModel *modelloDueColonne(QComboBox *combo, QObject *parent)
 
 } // namespace
 
-void IMPOSTA_APRI_FOTO(ApriFoto apri)
-{
-    apriFoto() = std::move(apri);
-}
-
 TFRM_SCHEDA_002::TFRM_SCHEDA_002(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFRM_SCHEDA_002>()),
       m_uiNato(std::make_unique<Ui::TW_NATOANAGRAFICA>()), m_scheda(new SchedaAnagrafica(this)),
@@ -150,7 +140,6 @@ TFRM_SCHEDA_002::TFRM_SCHEDA_002(QWidget *parent)
     ui->SB_BADGE->setVisible(
         !PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_002_ETICHETTE_ANAGR.exe")).isEmpty());
     ui->SB_WEB->setVisible(!PROGRAMMA_FRATELLO(QStringLiteral("ZUP_CONTROLLO_WEB.exe")).isEmpty());
-    ui->SB_FOTO->setEnabled(static_cast<bool>(apriFoto()));
     ui->StatusBar1->hide();
 
     preparaVarianti();
@@ -592,12 +581,14 @@ void TFRM_SCHEDA_002::SB_BADGEClick()
 
 void TFRM_SCHEDA_002::SB_FOTOClick()
 {
-    if (!apriFoto() || !m_scheda->HA_RIGA())
+    if (!m_scheda->HA_RIGA())
         return;
-    QString link = m_scheda->TESTO(QStringLiteral("LINK_FOTO"));
-    const QString prima = link;
-    if (apriFoto()(link) && link != prima)
-        scrivi(QStringLiteral("LINK_FOTO"), link);
+    // The articles' photo dialog, on the account's link.
+    const QString prima = m_scheda->TESTO(QStringLiteral("LINK_FOTO"));
+    TFRM_FOTO foto(this);
+    foto.PERCORSO_FOTO = prima;
+    if (foto.exec() == QDialog::Accepted && foto.PERCORSO_FOTO != prima)
+        scrivi(QStringLiteral("LINK_FOTO"), foto.PERCORSO_FOTO);
 }
 
 void TFRM_SCHEDA_002::SB_WEBClick()

@@ -17,10 +17,6 @@ class TFRM_SCHEDA_002;
 class TW_NATOANAGRAFICA;
 } // namespace Ui
 
-// The photo dialog of the articles side: gets the current link, returns true with the new one.
-using ApriFoto = std::function<bool(QString &link)>;
-void IMPOSTA_APRI_FOTO(ApriFoto apri);
-
 class TFRM_SCHEDA_002 : public QDialog
 {
     Q_OBJECT

@@ -21,6 +21,7 @@
 #include "masterdata/lookup_lists.h"
 #include "platform/db/database.h"
 #include "reservations/forms/reservation_card_form.h"
+#include "schools/forms/school_windows.h"
 #include "ui_auto_order_form.h"
 
 #include <QHeaderView>
@@ -236,7 +237,7 @@ void TFRM_AUTOORDINE::DettaglioLibro1Click()
 void TFRM_AUTOORDINE::SituazionePrenotClassi1Click()
 {
     if (const int libro = libroCorrente())
-        APRI_SITUAZIONE_PRENOTAZIONE(this, libro, 0);
+        ESEGUI_COMANDO(ComandiScuole::SITUAZIONE_LIBRO, this, libro, 0.0);
 }
 
 void TFRM_AUTOORDINE::SB_SALVA_DISTRIBUTOREClick()

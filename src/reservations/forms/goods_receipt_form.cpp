@@ -6,6 +6,7 @@
 #include "core/ui/protected_command.h"
 #include "platform/db/database.h"
 #include "reservations/variants.h"
+#include "schools/forms/school_windows.h"
 #include "ui_goods_receipt_form.h"
 
 #include <QHeaderView>
@@ -17,12 +18,6 @@
 
 namespace
 {
-
-std::function<void(int)> &apriSituazione()
-{
-    static std::function<void(int)> apri;
-    return apri;
-}
 
 QString numero(double n)
 {
@@ -66,15 +61,9 @@ QWidget *finestraStrumenti(QWidget *padre, const QString &titolo, QTableWidget *
 
 } // namespace
 
-void IMPOSTA_APRI_SITUAZIONE_TITOLO(std::function<void(int)> apri)
-{
-    apriSituazione() = std::move(apri);
-}
-
 void APRI_SITUAZIONE_TITOLO(int codiceArticolo)
 {
-    if (apriSituazione())
-        apriSituazione()(codiceArticolo);
+    ESEGUI_COMANDO(ComandiScuole::SITUAZIONE_LIBRO, nullptr, codiceArticolo, 0.0);
 }
 
 TFRM_CB_EVASIORINI::TFRM_CB_EVASIORINI(QWidget *parent)

@@ -16,8 +16,8 @@ namespace Ui
 class TFRM_CB_EVASIORINI;
 }
 
-// The per-title situation of the school register (the schools module sets it).
-void IMPOSTA_APRI_SITUAZIONE_TITOLO(std::function<void(int codiceArticolo)> apri);
+// The per-title situation of the school register (nothing while the schools have not
+// registered it).
 void APRI_SITUAZIONE_TITOLO(int codiceArticolo);
 
 class TFRM_CB_EVASIORINI : public QDialog

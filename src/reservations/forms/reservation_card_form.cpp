@@ -25,6 +25,7 @@
 #include "reservations/reservation_slips.h"
 #include "reservations/sms_notice.h"
 #include "schools/class_description.h"
+#include "schools/forms/school_windows.h"
 #include "ui_reservation_card_form.h"
 
 #include <QHeaderView>
@@ -37,18 +38,6 @@
 
 namespace
 {
-
-std::function<void(QWidget *, int, double)> &apriSituazione()
-{
-    static std::function<void(QWidget *, int, double)> f;
-    return f;
-}
-
-std::function<void(QWidget *, int)> &apriCompagni()
-{
-    static std::function<void(QWidget *, int)> f;
-    return f;
-}
 
 QString importo(double v)
 {
@@ -175,28 +164,6 @@ QColor sfondoLibro(const RigaLibro &r)
 }
 
 } // namespace
-
-void IMPOSTA_APRI_SITUAZIONE_PRENOTAZIONE(std::function<void(QWidget *, int, double)> apri)
-{
-    apriSituazione() = std::move(apri);
-}
-
-void APRI_SITUAZIONE_PRENOTAZIONE(QWidget *parent, int libro, double qta)
-{
-    if (apriSituazione())
-        apriSituazione()(parent, libro, qta);
-}
-
-void IMPOSTA_APRI_COMPAGNI_PRENOTAZIONE(std::function<void(QWidget *, int)> apri)
-{
-    apriCompagni() = std::move(apri);
-}
-
-void APRI_COMPAGNI_PRENOTAZIONE(QWidget *parent, int classe)
-{
-    if (apriCompagni())
-        apriCompagni()(parent, classe);
-}
 
 bool APRI_PRENOTAZIONE(QWidget *parent, int alunno, int classe)
 {
@@ -630,14 +597,14 @@ void TFRM_PRENOTAZIONE::BT_SCHEDALIBROClick()
 void TFRM_PRENOTAZIONE::BT_SITUAZIONEClick()
 {
     const int r = rigaCorrente();
-    if (r >= 0 && apriSituazione())
-        apriSituazione()(this, m_scheda.righe[r].LIBRO, m_scheda.righe[r].GIACENZA);
+    if (r >= 0)
+        ESEGUI_COMANDO(ComandiScuole::SITUAZIONE_LIBRO, this, m_scheda.righe[r].LIBRO,
+                       m_scheda.righe[r].GIACENZA);
 }
 
 void TFRM_PRENOTAZIONE::BT_COMPAGNIClick()
 {
-    if (apriCompagni())
-        apriCompagni()(this, CLASSE);
+    ESEGUI_COMANDO(ComandiScuole::COMPAGNI_CLASSE, this, CLASSE, 0);
 }
 
 void TFRM_PRENOTAZIONE::BT_EXTRALISTAClick()

@@ -89,12 +89,3 @@ class TFRM_PRENOTAZIONE : public QDialog
 // Opens the card of a pupil on a class (modal); the card is new when the pupil has no
 // reservation. True when it was saved.
 bool APRI_PRENOTAZIONE(QWidget *parent, int alunno, int classe);
-
-// Windows of the schools subsystem that the card opens, installed by it: "&Situazione
-// prenot./classi" (title, stock) and "&Compagni presenti" (class).
-void IMPOSTA_APRI_SITUAZIONE_PRENOTAZIONE(std::function<void(QWidget *, int libro, double qta)> apri);
-// Opens the title's "Situazione Prenot./Classi" through the installed window (nothing when none).
-void APRI_SITUAZIONE_PRENOTAZIONE(QWidget *parent, int libro, double qta);
-void IMPOSTA_APRI_COMPAGNI_PRENOTAZIONE(std::function<void(QWidget *, int classe)> apri);
-// "&Compagni presenti" of a class, as installed.
-void APRI_COMPAGNI_PRENOTAZIONE(QWidget *parent, int classe);

@@ -36,18 +36,6 @@
 namespace
 {
 
-std::function<bool(QWidget *, int, int, int, int)> &apriScuole()
-{
-    static std::function<bool(QWidget *, int, int, int, int)> f;
-    return f;
-}
-
-std::function<FINESTRA_COMPAGNI(QWidget *, int)> &apriCompagni()
-{
-    static std::function<FINESTRA_COMPAGNI(QWidget *, int)> f;
-    return f;
-}
-
 TFRM_PRENOTAZIONI *FRM_PRENOTAZIONI = nullptr;
 
 const QString kChiaveOrdine = QStringLiteral("U_PRENOTAZIONI.DBG_CLIENTI.ORDINAMENTO");
@@ -91,16 +79,6 @@ class ModelloPrenotanti : public griglia::ModelloGriglia<RIGA_PRENOTANTE>
   private:
     QString m_ordinamento;
 };
-
-void IMPOSTA_APRI_SCUOLE_PRENOTANTE(std::function<bool(QWidget *, int, int, int, int)> apri)
-{
-    apriScuole() = std::move(apri);
-}
-
-void IMPOSTA_APRI_COMPAGNI_PRENOTANTE(std::function<FINESTRA_COMPAGNI(QWidget *, int)> apri)
-{
-    apriCompagni() = std::move(apri);
-}
 
 TFRM_PRENOTAZIONI *APRI_SCHEDA_PRENOTAZIONI()
 {
@@ -459,7 +437,8 @@ void TFRM_PRENOTAZIONI::APRI_PRENOTANTE()
     if (s.presente) {
         APRI_PRENOTAZIONE(this, alunno, s.RIF_LISTA);
     } else if (p.RIF_LISTA < 1) {
-        if (apriScuole() && apriScuole()(this, alunno, 1, SCUOLA_PRECEDENTE, CLASSE_PRECEDENTE)) {
+        if (ESEGUI_COMANDO(ComandiScuole::SCUOLE_PRENOTANTE, this, alunno, 1, SCUOLA_PRECEDENTE,
+                           CLASSE_PRECEDENTE)) {
             ui->ED_COGNOME->setText(p.COGNOME);
             ui->ED_NOME->setText(p.NOME);
             CERCA();
@@ -565,7 +544,7 @@ void TFRM_PRENOTAZIONI::CB_PAUSAClick()
 void TFRM_PRENOTAZIONI::BT_CAMBIOSCUOLAClick()
 {
     const int alunno = alunnoCorrente();
-    if (alunno == 0 || !apriScuole())
+    if (alunno == 0 || !COMANDO_DISPONIBILE(ComandiScuole::SCUOLE_PRENOTANTE))
         return;
     int classe = RIEPILOGO_PRENOTAZIONI(archivio(), alunno).RIF_LISTA;
     int scuola = classe > 0 ? SCUOLA_DELLA_CLASSE(archivio(), classe) : 0;
@@ -573,7 +552,7 @@ void TFRM_PRENOTAZIONI::BT_CAMBIOSCUOLAClick()
         classe = CLASSE_PRECEDENTE;
         scuola = SCUOLA_PRECEDENTE;
     }
-    apriScuole()(this, alunno, 3, scuola, classe);
+    ESEGUI_COMANDO(ComandiScuole::SCUOLE_PRENOTANTE, this, alunno, 3, scuola, classe);
     CERCA();
     for (int r = 0; r < prenotanti().size(); ++r)
         if (prenotanti()[r].CODICE == alunno) {
@@ -585,14 +564,14 @@ void TFRM_PRENOTAZIONI::BT_CAMBIOSCUOLAClick()
 void TFRM_PRENOTAZIONI::BT_COMPAGNIClick()
 {
     const int alunno = alunnoCorrente();
-    if (alunno == 0 || !apriCompagni())
+    if (alunno == 0 || !COMANDO_DISPONIBILE(ComandiScuole::COMPAGNI_CLASSE))
         return;
     int classe = RIEPILOGO_PRENOTAZIONI(archivio(), alunno).RIF_LISTA;
     if (classe <= 0)
         classe = m_elenco->riga(rigaCorrente()).RIF_LISTA;
     if (m_compagni.finestra)
         m_compagni.finestra->close();
-    m_compagni = apriCompagni()(this, classe);
+    m_compagni = ESEGUI_COMANDO(ComandiScuole::COMPAGNI_CLASSE, this, classe, 1);
     m_ultimoScelto = 0;
     Timer1->start();
 }

@@ -6,6 +6,7 @@
 
 #include "core/shell/child_window.h"
 #include "reservations/reservation_desk.h"
+#include "schools/forms/school_windows.h"
 
 #include <QPointer>
 #include <functional>
@@ -23,13 +24,6 @@ namespace griglia
 template <typename Riga> class ModelloGriglia;
 }
 class ModelloPrenotanti;
-
-// The class members window of the schools opened by the desk (mode 1, not modal): the window,
-// and the pupil chosen there (0 while none).
-struct FINESTRA_COMPAGNI {
-    QPointer<QWidget> finestra;
-    std::function<int()> alunnoScelto;
-};
 
 class TFRM_PRENOTAZIONI : public TFRM_QuivexChild
 {
@@ -113,15 +107,6 @@ class TFRM_PRENOTAZIONI : public TFRM_QuivexChild
     FINESTRA_COMPAGNI m_compagni;
     int m_ultimoScelto = 0; // the choice of the class members window already followed
 };
-
-// The school list in a mode (1 a pupil books, 3 a pupil changes class), with the pupil, the
-// school and the class; true when a reservation was saved there. Installed by the schools
-// subsystem.
-void IMPOSTA_APRI_SCUOLE_PRENOTANTE(
-    std::function<bool(QWidget *, int alunno, int modo, int scuola, int classe)> apri);
-
-// The class members window for a class, in mode 1. Installed by the schools subsystem.
-void IMPOSTA_APRI_COMPAGNI_PRENOTANTE(std::function<FINESTRA_COMPAGNI(QWidget *, int classe)> apri);
 
 // "Prenotazioni" of the main window: the desk, one instance.
 TFRM_PRENOTAZIONI *APRI_SCHEDA_PRENOTAZIONI();

@@ -10,6 +10,7 @@
 #include "core/ui/protected_command.h"
 #include "masterdata/forms/article_card.h"
 #include "schools/forms/class_members_form.h"
+#include "schools/forms/school_windows.h"
 #include "schools/school_data_module.h"
 
 #include <QAction>
@@ -24,10 +25,12 @@
 namespace
 {
 
-std::function<void(int)> &apriSituazione()
+// "Situazione Prenot./Classi" of a title, as the schools register it (empty while none).
+std::function<void(int)> apriSituazione()
 {
-    static std::function<void(int)> apri;
-    return apri;
+    if (!COMANDO_DISPONIBILE(ComandiScuole::SITUAZIONE_LIBRO))
+        return {};
+    return [](int libro) { ESEGUI_COMANDO(ComandiScuole::SITUAZIONE_LIBRO, nullptr, libro, 0.0); };
 }
 
 const QColor coloreFacoltativo(255, 128, 128); // 8421631 as the original stores it (BGR)
@@ -70,11 +73,6 @@ void riempiCombo(QComboBox *combo, const VOCI_CODICE &voci, int codice)
 }
 
 } // namespace
-
-void IMPOSTA_APRI_SITUAZIONE_LIBRO(std::function<void(int)> apri)
-{
-    apriSituazione() = std::move(apri);
-}
 
 TFRM_CLASSE::TFRM_CLASSE(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFRM_CLASSE>())
 {

@@ -97,7 +97,3 @@ class TFRM_CLASSE : public QDialog
 // was not saved).
 int APRI_CLASSE(int codiceClasse, int modo, int codiceScuola = 0, const QString &nomeScuola = QString(),
                 QWidget *parent = nullptr);
-
-// The per-title situation of a title ("Situazione Prenot./Classi"), set by the module that
-// owns it; the command is disabled while none is set.
-void IMPOSTA_APRI_SITUAZIONE_LIBRO(std::function<void(int codiceArticolo)> apri);

@@ -15,6 +15,7 @@
 #include "schools/adoption_xml.h"
 #include "schools/forms/class_form.h"
 #include "schools/forms/school_print_forms.h"
+#include "schools/forms/school_windows.h"
 #include "schools/school_data_module.h"
 
 #include <QHeaderView>
@@ -40,12 +41,6 @@ void mostraSchedaClasse(QWidget *parent, int modo, const QString &nomeScuola, in
         apriClasse()(parent, modo, nomeScuola, codiceScuola, codiceClasse);
     else
         APRI_CLASSE(codiceClasse, modo, codiceScuola, nomeScuola, parent);
-}
-
-ApriPrenotazioneClasse &apriPrenotazione()
-{
-    static ApriPrenotazioneClasse apri;
-    return apri;
 }
 
 const QColor kGialloPallido(0xFF, 0xFF, 0xC0);
@@ -82,11 +77,6 @@ const installazione::Tabella<QString> kCartellaAllievi{{{{1045}, QStringLiteral(
 void IMPOSTA_APRI_CLASSE(ApriSchedaClasse apri)
 {
     apriClasse() = std::move(apri);
-}
-
-void IMPOSTA_APRI_PRENOTAZIONE_CLASSE(ApriPrenotazioneClasse apri)
-{
-    apriPrenotazione() = std::move(apri);
 }
 
 TFRM_CLASSI::TFRM_CLASSI(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFRM_CLASSI>())
@@ -202,7 +192,8 @@ void TFRM_CLASSI::showEvent(QShowEvent *evento)
     }
     // A pupil books through the reservation card; without it there is nothing to choose.
     const bool conPrenotazione = (MODO == 1 || MODO == 3) && CON_ALUNNO;
-    ui->abcPicSpeedBtn2->setEnabled(!conPrenotazione || static_cast<bool>(apriPrenotazione()));
+    ui->abcPicSpeedBtn2->setEnabled(!conPrenotazione ||
+                                    COMANDO_DISPONIBILE(ComandiScuole::PRENOTAZIONE_CLASSE));
 }
 
 bool TFRM_CLASSI::eventFilter(QObject *oggetto, QEvent *evento)
@@ -238,10 +229,11 @@ void TFRM_CLASSI::DBG_CLASSIDblClick()
     if (classe == 0)
         return;
     if ((MODO == 1 || MODO == 3) && CON_ALUNNO) {
-        if (!apriPrenotazione())
+        if (!COMANDO_DISPONIBILE(ComandiScuole::PRENOTAZIONE_CLASSE))
             return;
         NOTIFICA().information(QStringLiteral("Nuova Prenotazione"));
-        PRENOTAZIONE_SALVATA = apriPrenotazione()(this, CODICE_ALUNNO, classe, MODO, CON_ALUNNO);
+        PRENOTAZIONE_SALVATA =
+            ESEGUI_COMANDO(ComandiScuole::PRENOTAZIONE_CLASSE, this, CODICE_ALUNNO, classe, MODO, CON_ALUNNO);
         if (!PRENOTAZIONE_SALVATA)
             close();
         return;

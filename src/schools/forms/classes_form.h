@@ -25,12 +25,6 @@ using ApriSchedaClasse = std::function<void(QWidget *parent, int modo, const QSt
                                             int codiceScuola, int codiceClasse)>;
 void IMPOSTA_APRI_CLASSE(ApriSchedaClasse apri);
 
-// The reservation card of a pupil on a class list (modo 1 or 3), shown modally; true when a
-// reservation was saved. Without it, choosing a class for a pupil does nothing.
-using ApriPrenotazioneClasse =
-    std::function<bool(QWidget *parent, int alunno, int rifLista, int modo, bool nuova)>;
-void IMPOSTA_APRI_PRENOTAZIONE_CLASSE(ApriPrenotazioneClasse apri);
-
 class TFRM_CLASSI : public QDialog
 {
     Q_OBJECT
