@@ -2,6 +2,7 @@
 
 #include "accounts/due_dates.h"
 #include "accounts/posting.h"
+#include "core/base/conversions.h"
 #include "core/base/log.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
@@ -9,7 +10,9 @@
 #include "core/records/codes.h"
 #include "core/records/loaders_accounts.h"
 #include "core/records/loaders_documents.h"
+#include "core/services/barcodes.h"
 #include "documents/computations.h"
+#include "documents/header_card.h"
 
 #include <QDate>
 #include <cmath>
@@ -58,6 +61,13 @@ bool SCADENZA_UNICA_CON_PRIMANOTA(int installazione)
            std::end(kInstallazioni);
 }
 
+QString DESCRIZIONE_IVA(int codice)
+{
+    return bound::scalar(archivio(), QStringLiteral("SELECT DESCRIZIONE FROM TB_IVA WHERE CODICE = ?"),
+                         {codice})
+        .toString();
+}
+
 int SCHEDA_DEL_DOCUMENTO(int documento)
 {
     if (documento < 1)
@@ -96,6 +106,17 @@ SchedaContabile::SchedaContabile(QObject *parent) : QObject(parent)
     };
     for (const auto &[c, e] : etichette)
         QTBSchedario.SetFieldLabel(campo(c), QString::fromUtf8(e));
+    Q_DOCUMENTI_PA.SetName(QStringLiteral("Q_DOCUMENTI_PA"));
+    Q_DOCUMENTI_PA.RequestLive = true;
+    Q_DOCUMENTI_PA.OnPostError = nuovoCodiceSeDuplicato(QStringLiteral("TB_DOCUMENTI"));
+    Q_DOCUMENTI_PA.AddCalcField(QStringLiteral("ST_TIPO"));
+    Q_DOCUMENTI_PA.OnCalcFields = [](db::DataSet &ds) {
+        ds.FieldByName(QStringLiteral("ST_TIPO"))
+            .SetValue(bound::scalar(archivio(),
+                                    QStringLiteral("SELECT DESCRIZONE FROM TB_TIPIDOC WHERE CODICE = ?"),
+                                    {ds.FieldByName(QStringLiteral("COD_TIPO")).AsInteger()}));
+    };
+    Q_DOCUMENTI_PA.SetFieldLabel(QStringLiteral("MOVIM_NUM"), QStringLiteral("Numero"));
     QDocumenti.SetName(QStringLiteral("QDocumenti"));
     QDocumenti.RequestLive = true;
     QDocumenti.SetFieldLabel(QStringLiteral("SP_INCASSO"), QStringLiteral("Spese d' incasso"));
@@ -149,9 +170,21 @@ void SchedaContabile::leggiPA()
 {
     datiPA = DatiPA();
     datiPAModificati = false;
+    IDENTIFICATIVO_SDI.clear();
+    DATA_CONSEGNA_SDI = QDate();
     const int documento = codiceDocumento();
     if (documento < 1)
         return;
+    bound::Rows ricevuta(
+        archivio(),
+        QStringLiteral("SELECT IDENTIFICATIVOSDI, DATAORARICEZIONE_SDI FROM TB_DOCUMENTI_COLLEGATI "
+                       "WHERE COD_DOCUMENTO = ?"),
+        {documento});
+    if (ricevuta.next()) {
+        IDENTIFICATIVO_SDI = ricevuta.text(0);
+        if (!ricevuta.isNull(1))
+            DATA_CONSEGNA_SDI = ricevuta.date(1);
+    }
     bound::Rows r(
         archivio(),
         QStringLiteral("SELECT CUP, CIG, PROGRESSIVO_INVIO, ESIGIBILITAIVA, FORMATOTRASMISSIONE FROM "
@@ -647,6 +680,68 @@ bool SchedaContabile::REINVIA_SDI()
     return true;
 }
 
+void SchedaContabile::APRI_RIFERIMENTI()
+{
+    Q_DOCUMENTI_PA.Close();
+    Q_DOCUMENTI_PA.SQL = {QStringLiteral("SELECT * FROM TB_DOCUMENTI"),
+                          QStringLiteral("WHERE COD_DOCUMENTO_PROV = :D ORDER BY MOVIM_DATA, CODICE")};
+    // a card without document has none (its code 0 would be shared by every such card)
+    Q_DOCUMENTI_PA.SetParam(QStringLiteral("D"), codiceDocumento() > 0 ? codiceDocumento() : -1);
+    Q_DOCUMENTI_PA.Open();
+}
+
+void SchedaContabile::NUOVO_RIFERIMENTO()
+{
+    const int documento = codiceDocumento();
+    if (documento < 1)
+        return;
+    if (!Q_DOCUMENTI_PA.Active())
+        APRI_RIFERIMENTI();
+    ANNULLA_RIFERIMENTO();
+    Q_DOCUMENTI_PA.Append();
+    auto c = [this](const char *nome) { return Q_DOCUMENTI_PA.FieldByName(campo(nome)); };
+    c("CODICE").SetAsInteger(GENERA_CODICE(QStringLiteral("TB_DOCUMENTI")));
+    c("COD_DITTA").SetValue(QTBSchedario.FieldByName(campo("COD_DITTA")).Value());
+    c("COD_ANAG").SetValue(QTBSchedario.FieldByName(campo("ANAGRAFICA")).Value());
+    c("COD_DOCUMENTO_PROV").SetAsInteger(documento);
+    c("MOVIM_DATA").SetValue(QTBSchedario.FieldByName(campo("DATA_MOVIMENTO")).Value());
+}
+
+bool SchedaContabile::RIFERIMENTO_IN_MODIFICA() const
+{
+    return Q_DOCUMENTI_PA.State() == db::DataSetState::Edit ||
+           Q_DOCUMENTI_PA.State() == db::DataSetState::Insert;
+}
+
+void SchedaContabile::SALVA_RIFERIMENTO(const QVariantMap &valori)
+{
+    if (!RIFERIMENTO_IN_MODIFICA()) {
+        if (!Q_DOCUMENTI_PA.Active() || Q_DOCUMENTI_PA.IsEmpty())
+            return;
+        Q_DOCUMENTI_PA.Edit();
+    }
+    for (auto it = valori.constBegin(); it != valori.constEnd(); ++it)
+        Q_DOCUMENTI_PA.FieldByName(it.key()).SetValue(it.value());
+    Q_DOCUMENTI_PA.Post();
+}
+
+void SchedaContabile::ELIMINA_RIFERIMENTO()
+{
+    if (Q_DOCUMENTI_PA.State() == db::DataSetState::Insert) {
+        Q_DOCUMENTI_PA.Cancel();
+        return;
+    }
+    ANNULLA_RIFERIMENTO();
+    if (Q_DOCUMENTI_PA.Active() && !Q_DOCUMENTI_PA.IsEmpty())
+        Q_DOCUMENTI_PA.Delete();
+}
+
+void SchedaContabile::ANNULLA_RIFERIMENTO()
+{
+    if (RIFERIMENTO_IN_MODIFICA())
+        Q_DOCUMENTI_PA.Cancel();
+}
+
 QStringList SchedaContabile::ELIMINA_SCHEDA()
 {
     ANNULLA();
@@ -822,6 +917,90 @@ QStringList SchedaContabile::ELIMINA_SCHEDA()
     return memo;
 }
 
+QStringList SchedaContabile::TESTO_SOLLECITO(int numeroAvviso)
+{
+    db::Database &d = archivio();
+    const auto colonna = [](const QString &testo, int n) {
+        QString r;
+        TAGLIA_E_RIEMPI_A_DESTRA(testo, n, r);
+        return r;
+    };
+    const int parte = QTBSchedario.FieldByName(campo("ANAGRAFICA")).AsInteger();
+    const QString termine =
+        bound::scalar(d, QStringLiteral("SELECT PAGA_DESCR FROM TB_PAGAMENTI WHERE CODICE = ?"),
+                      {QTBSchedario.FieldByName(campo("COD_PAGAMENTO")).AsInteger()})
+            .toString();
+    QStringList righe{
+        QStringLiteral("Spett.le , ") + anagrafica.NOMINATIVO + QStringLiteral(", ") + anagrafica.MRAGSOC2,
+        QString(), QStringLiteral("Modalità di pagamento concordata : ") + termine,
+        QStringLiteral("Dall'esame della Vostra situazione contabile si evidenzia alla data odierna cifra "
+                       "di scaduto :"),
+        QStringLiteral("|") + colonna(QStringLiteral("FATTURA N."), 10) + QStringLiteral("|") +
+            colonna(QStringLiteral("DEL"), 10) + QStringLiteral("|") +
+            colonna(QStringLiteral("IMPORTO"), 16) + QStringLiteral("|") +
+            colonna(QStringLiteral("SCADUTO"), 10) + QStringLiteral("|")};
+    QString condizione;
+    if (IMPOSTAZIONI.ZUPCOD == 1012)
+        condizione =
+            QStringLiteral(" WHERE TB_SCHEDARIO.ANAGRAFICA = ? AND TB_SCHEDARIO.COD_TIPOSCADENZA = 2 AND "
+                           "COALESCE(TB_SCADENZIARIO.STATO, 0) = 0");
+    else if (IMPOSTAZIONI.ZUPCOD == 1116)
+        condizione = QStringLiteral(" WHERE TB_SCHEDARIO.ANAGRAFICA = ? AND TB_SCHEDARIO.COD_TIPO = 1");
+    double totale = 0;
+    if (!condizione.isEmpty()) {
+        bound::Rows r(
+            d,
+            QStringLiteral("SELECT TB_SCHEDARIO.NUM_MOVIMENTO, TB_SCHEDARIO.DATA_MOVIMENTO, "
+                           "TB_SCADENZIARIO.IMPORTO, TB_SCADENZIARIO.DM_SCADENZA FROM TB_SCADENZIARIO INNER "
+                           "JOIN TB_SCHEDARIO ON TB_SCADENZIARIO.COD_DOCUMENTO = TB_SCHEDARIO.CODICE") +
+                condizione + QStringLiteral(" ORDER BY TB_SCADENZIARIO.DM_SCADENZA"),
+            {parte});
+        while (r.next()) {
+            righe << QStringLiteral("|") + colonna(r.text(0), 10) + QStringLiteral("|") +
+                         colonna(r.date(1).toString(QStringLiteral("dd/MM/yyyy")), 10) + QStringLiteral("|") +
+                         RIEMPI_STRINGA_A_SINISTRA(formattaConMaschera(FORMATO_IMPORTI, r.number(2)), 16,
+                                                   QStringLiteral(" ")) +
+                         QStringLiteral("|") + colonna(r.date(3).toString(QStringLiteral("dd/MM/yyyy")), 10) +
+                         QStringLiteral("|");
+            totale += r.number(2);
+        }
+    }
+    righe << QString()
+          << QStringLiteral("Importo TOTALE A SALDO : ") + formattaConMaschera(FORMATO_IMPORTI, totale)
+          << QString()
+          << QStringLiteral(
+                 "Se nel frattempo avete provveduto al pagamento Vi preghiamo di ritenere nullo il sollecito")
+          << QStringLiteral("e indicarcene gli estremi.") << QString()
+          << QStringLiteral("Certi di una fattiva collaborazione distintamente ");
+    // the signature: the company's own data
+    bound::Rows ditta(
+        d,
+        QStringLiteral("SELECT RAGSOC, FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, FISC_PROV, TEL, PIVA "
+                       "FROM TB_DITTA WHERE CODICE = ?"),
+        {IMPOSTAZIONI.CODICEDITTA});
+    const bool trovata = ditta.next();
+    if (IMPOSTAZIONI.ZUPCOD == 1012) {
+        const QString iban =
+            bound::scalar(d, QStringLiteral("SELECT MIN(IBAN) FROM TB_DITTA_BANCA WHERE COD_DITTA = ?"),
+                          {IMPOSTAZIONI.CODICEDITTA})
+                .toString();
+        righe << (trovata ? ditta.text(0) : QString())
+              << (trovata ? ditta.text(1) + QLatin1Char(' ') + ditta.text(2) + QStringLiteral(" - ") +
+                                ditta.text(3) + QLatin1Char(' ') + ditta.text(4) + QStringLiteral(" (") +
+                                ditta.text(5) + QLatin1Char(')')
+                          : QString())
+              << QStringLiteral("Tel. ") + (trovata ? ditta.text(6) : QString()) +
+                     QStringLiteral(" - P.ta iva ") + (trovata ? ditta.text(7) : QString())
+              << QString() << QStringLiteral("Iban : ") + iban << QString();
+    } else {
+        righe << (trovata ? ditta.text(0) : QString()) << QString() << QString() << QString();
+    }
+    righe << QString()
+          << QStringLiteral("AVVISO N° : ") +
+                 QString::number(numeroAvviso).rightJustified(6, QLatin1Char('0'));
+    return righe;
+}
+
 QString SchedaContabile::NOME_PDF_MAIL()
 {
     const int tipo = QTBSchedario.FieldByName(campo("COD_TIPO")).AsInteger();
@@ -853,35 +1032,22 @@ QStringList SchedaContabile::TESTO_MAIL()
     const QString data =
         QTBSchedario.FieldByName(campo("DATA_MOVIMENTO")).AsDate().toString(QStringLiteral("dd/MM/yyyy"));
     const bool i1130 = IMPOSTAZIONI.ZUPCOD == 1130;
-    return {QStringLiteral("Spett.le ") + anagrafica.NOMINATIVO,
-            QString(),
-            QStringLiteral("trasmettiamo in allegato la ns. ") + descrizione + QStringLiteral(" N. ") +
-                numero + QStringLiteral(" del ") + data,
-            QString(),
-            QStringLiteral("La ") + descrizione +
-                QStringLiteral(" in allegato ha valore legale ai sensi del DPR 633/1972, Art. 21"),
-            QString(),
-            QStringLiteral("Distinti saluti"),
-            QString(),
-            i1130 ? QString() : QStringLiteral("Amministrazione"),
-            ragsoc,
-            i1130 ? tel : QStringLiteral("Tel. ") + tel,
-            QString(),
-            QString(),
-            QStringLiteral("AVVISO DI RISERVATEZZA"),
-            QStringLiteral(
-                "Le informazioni contenute nella presente e-mail ed eventualmente negli allegati possono "
-                "essere confidenziali e sono comunque "),
-            QStringLiteral(
-                "riservate al destinatario della stessa. Se aveste ricevuto questa e-mail per errore, ci "
-                "scusiamo per l'accaduto e "),
-            QStringLiteral(
-                "Vi invitiamo cortesemente a darcene notizia e a distruggere il messaggio. Vi ricordiamo "
-                "che la diffusione, l'utilizzo e/o "),
-            QStringLiteral(
-                "la conservazione dei dati ricevuti per errore costituiscono violazioni alle disposizioni "
-                "del D.Lgs. 196/03 (Codice della Privacy, in materia di protezione dei dati personali)."),
-            QString()};
+    return QStringList{QStringLiteral("Spett.le ") + anagrafica.NOMINATIVO,
+                       QString(),
+                       QStringLiteral("trasmettiamo in allegato la ns. ") + descrizione +
+                           QStringLiteral(" N. ") + numero + QStringLiteral(" del ") + data,
+                       QString(),
+                       QStringLiteral("La ") + descrizione +
+                           QStringLiteral(" in allegato ha valore legale ai sensi del DPR 633/1972, Art. 21"),
+                       QString(),
+                       QStringLiteral("Distinti saluti"),
+                       QString(),
+                       i1130 ? QString() : QStringLiteral("Amministrazione"),
+                       ragsoc,
+                       i1130 ? tel : QStringLiteral("Tel. ") + tel,
+                       QString(),
+                       QString()} +
+           AVVISO_RISERVATEZZA_MAIL() + QStringList{QString()};
 }
 
 } // namespace contabilita

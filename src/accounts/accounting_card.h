@@ -29,6 +29,7 @@ namespace contabilita
 
 inline const QString DOMANDA_ELIMINA_SCHEDA = QStringLiteral("Vuoi eliminare la scheda contabile ?");
 inline const QString DOMANDA_REINVIO_SDI = QStringLiteral("Vuoi REINVIARE la fattura ? ");
+inline const QString DOMANDA_SOLLECITO = QStringLiteral("Vuoi Inviare il sollecito ?");
 inline const QString DOMANDA_INVIO_MAIL = QStringLiteral("Vuoi inviare il documento per mail");
 inline const QString MSG_MAIL_NON_STAMPATO =
     QStringLiteral("Il documento non è stato stampato in PDF: la mail non è stata preparata.");
@@ -37,6 +38,9 @@ inline const QString MSG_MAIL_TIPO_NON_STAMPATO =
 
 // Installations where a save keeps the single due date and its cash-book entry in step.
 bool SCADENZA_UNICA_CON_PRIMANOTA(int installazione);
+
+// The description of a VAT code (TB_IVA), empty when there is none.
+QString DESCRIZIONE_IVA(int codice);
 
 // The card of a document (the last one when there are several), 0 when it has none.
 int SCHEDA_DEL_DOCUMENTO(int documento);
@@ -117,11 +121,29 @@ class SchedaContabile : public QObject
     // all documents, under the numbering lock. False when the state does not allow it.
     bool REINVIA_SDI();
     int statoSdi();
+    // The exchange system's receipt of the document's invoice: its identifier and delivery
+    // date (empty when there is no linked receipt).
+    QString IDENTIFICATIVO_SDI;
+    QDate DATA_CONSEGNA_SDI;
     // The agent row of the document, created on first showing of the "Avanzate" tab.
     void PREPARA_AGENTE(int agenteCorrente);
+    // Reference documents the electronic invoice quotes (TB_DOCUMENTI rows whose
+    // COD_DOCUMENTO_PROV is the card's document), with the type's description ST_TIPO.
+    db::Query Q_DOCUMENTI_PA;
+    void APRI_RIFERIMENTI();
+    void NUOVO_RIFERIMENTO();
+    bool RIFERIMENTO_IN_MODIFICA() const;
+    void SALVA_RIFERIMENTO(const QVariantMap &valori);
+    void ELIMINA_RIFERIMENTO();
+    void ANNULLA_RIFERIMENTO();
+
     // Deletes the card with its document and everything keyed by them, in one transaction;
     // returns the memo lines (also written to the ".log" file after the commit).
     QStringList ELIMINA_SCHEDA();
+
+    // The payment reminder letter to the card's party (installations 1012 and 1116): its due
+    // dates, their total and the signature; the notice number is the caller's.
+    QStringList TESTO_SOLLECITO(int numeroAvviso);
 
     // Mail of the document as a PDF: the file name in the transfer folder.
     QString NOME_PDF_MAIL();

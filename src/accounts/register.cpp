@@ -3,10 +3,18 @@
 #include "accounts/cash_book.h"
 #include "accounts/editor_services.h"
 #include "accounts/forms/accounting_card_form.h"
+#include "accounts/forms/card_hooks.h"
 #include "accounts/forms/cash_book_form.h"
+#include "accounts/forms/ledger_form.h"
+#include "accounts/forms/margins_form.h"
+#include "accounts/forms/statement_form.h"
 #include "accounts/maintenance_services.h"
+#include "core/records/records.h"
+#include "core/shell/commands.h"
 #include "documents/accounting_card_opener.h"
 #include "documents/editor/save_cascade.h"
+#include "documents/forms/document_browser_form.h"
+#include "masterdata/account_browser.h"
 
 #include <QApplication>
 
@@ -16,6 +24,13 @@ void REGISTRA_FINESTRE_CONTABILITA()
 {
     INSTALLA_QUADRATURA_MANUTENZIONE();
     INSTALLA_SERVIZI_CASCATA();
+    // F5 of the document browser: the margin analysis of the row's document.
+    TFRM_DOCUMENTI::analisiFattura = [](QWidget *parent, int documento) {
+        TFRM_AnalisiFattura analisi(parent);
+        analisi.DOCUMENTO_ANALISI = documento;
+        analisi.CONDIZIONE_ANALISI.clear();
+        analisi.exec();
+    };
     // The cash-book entry of a payment is checked and saved by the user in its window.
     contabilita::IMPOSTA_ESECUTORE_PRIMANOTA([](const contabilita::RichiestaPrimaNota &r) {
         TFRM_REGISTRAZIONE f(QApplication::activeWindow());
@@ -40,5 +55,30 @@ void REGISTRA_FINESTRE_CONTABILITA()
     // The accounting card of a document, for the editor, the deferred invoices and the ledgers.
     INSTALLA_APRI_SCHEDA_CONTABILE([](int documento) {
         return APRI_SCHEDA_CONTABILE_DOCUMENTO(documento, QApplication::activeWindow());
+    });
+    // The ledgers open the accounting card, existing or new.
+    schedaContabile::IMPOSTA_APRI([](QWidget *proprietario, int codice) {
+        TFRM_SCHEDA_003 f(proprietario);
+        if (f.APRI_SCHEDA_CONTABILE(codice, false))
+            f.exec();
+    });
+    schedaContabile::IMPOSTA_NUOVA([](QWidget *proprietario, const SCH_ANAGRAFICA &anagrafica) {
+        TFRM_SCHEDA_003 f(proprietario);
+        f.ANAGRAFICA_NUOVA_SCHEDA = anagrafica.CODICE;
+        f.NOMINATIVO_NUOVA_SCHEDA = anagrafica.RAGSOC;
+        f.TIPO_NUOVA_SCHEDA = anagrafica.COD_TIPO;
+        f.PREPARA_NUOVA_SCHEDA();
+        f.exec();
+    });
+    // The account browser's ledger and complete movements, on ANAGRAFICA_CORRENTE.
+    REGISTRA_COMANDO(ComandiAnagrafica::FATTURE_MOVIMENTI, [] {
+        TFRM_FATTMOVIMENTI schedario(QApplication::activeWindow());
+        schedario.exec();
+    });
+    REGISTRA_COMANDO(ComandiAnagrafica::SCHEDARIO_CLIENTE, [] {
+        TFRM_MovComplessivi movimenti(QApplication::activeWindow());
+        movimenti.CODICE_ANAGRAFICA = ANAGRAFICA_CORRENTE.CODICE;
+        movimenti.IMPOSTA_ANAGRAFICA(1);
+        movimenti.exec();
     });
 }

@@ -30,7 +30,7 @@ bool tipoDifferito(int tipo)
 bool tipoConRighe(int tipo)
 {
     return tipo == tipo::FATTURA || tipo == tipo::NOTA_CREDITO || tipo == tipo::FATTURA_VARIANTE ||
-           tipo == tipo::SPEDIZIONE;
+           tipo == tipo::SPEDIZIONE || tipo == tipo::NOTA_DEBITO || tipo == tipo::PARCELLA;
 }
 
 // The lines the summary reads for a document of a type: its own, or those of the delivery notes

@@ -18,7 +18,7 @@ namespace documenti
 {
 
 // Appends the VAT summary of the document to insieme (merged by VAT code, never cleared): its
-// lines (types 1, 4, 21, 31; types 5, 15 and 16 the lines of their delivery notes), transport,
+// lines (types 1, 4, 21, 31, 90, 91; types 5, 15 and 16 the lines of their delivery notes), transport,
 // collection and sundry costs, general expenses and contribution. riga: the last line computed.
 void CALCOLA_RIEPILOGO_IVA_DOCUMENTO(int documento, int tipo, INSIEME_IVA &insieme,
                                      double scontoIncondizionato, RECORD_CALCOLO_RIGA &riga);

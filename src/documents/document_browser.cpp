@@ -178,8 +178,27 @@ QList<RigaDocumento> ELENCA_DOCUMENTI(db::Database &db, const Filtro &f)
     return righe;
 }
 
-QString TESTO_STATO(db::Database &db, const RigaDocumento &riga, int tipoFiltro,
-                    const QString &tipoAnagrafica)
+namespace
+{
+
+// The state text of an order from its line groups (state, count), in state order.
+QString testoOrdine(const QList<QPair<int, int>> &gruppi)
+{
+    if (gruppi.size() > 1) {
+        for (const auto &g : gruppi) {
+            if (g.first == 11)
+                return QStringLiteral(" [*]");
+            if (g.first == 12)
+                return QStringLiteral("Evaso parz.");
+        }
+        return {};
+    }
+    return gruppi.size() == 1 && gruppi.first().first == 12 ? QStringLiteral("Evaso") : QString();
+}
+
+// gruppiOrdine: an order's line groups already read (null: read here).
+QString testoStato(db::Database &db, const RigaDocumento &riga, int tipoFiltro, const QString &tipoAnagrafica,
+                   const QList<QPair<int, int>> *gruppiOrdine)
 {
     QString testo;
     const QString k = tipoAnagrafica.toUpper();
@@ -202,25 +221,19 @@ QString TESTO_STATO(db::Database &db, const RigaDocumento &riga, int tipoFiltro,
         break;
     case 10: {
         // Order lines counted by state, read in state order.
+        if (gruppiOrdine) {
+            testo = testoOrdine(*gruppiOrdine);
+            break;
+        }
+        QList<QPair<int, int>> gruppi;
         bound::Rows g(
             db,
             QStringLiteral("SELECT STATO, COUNT(*) FROM TB_MOVIMENTO WHERE TIPO = 'O' AND COD_DOCUMENTO = ? "
                            "GROUP BY STATO ORDER BY STATO"),
             {riga.CODICE});
-        if (g.size() > 1) {
-            while (g.next()) {
-                if (g.integer(0) == 11) {
-                    testo = QStringLiteral(" [*]");
-                    break;
-                }
-                if (g.integer(0) == 12) {
-                    testo = QStringLiteral("Evaso parz.");
-                    break;
-                }
-            }
-        } else if (g.size() == 1 && g.next() && g.integer(0) == 12) {
-            testo = QStringLiteral("Evaso");
-        }
+        while (g.next())
+            gruppi.append({g.integer(0), g.integer(1)});
+        testo = testoOrdine(gruppi);
         break;
     }
     case 26: {
@@ -259,6 +272,45 @@ QString TESTO_STATO(db::Database &db, const RigaDocumento &riga, int tipoFiltro,
         }
     }
     return testo;
+}
+
+} // namespace
+
+QString TESTO_STATO(db::Database &db, const RigaDocumento &riga, int tipoFiltro,
+                    const QString &tipoAnagrafica)
+{
+    return testoStato(db, riga, tipoFiltro, tipoAnagrafica, nullptr);
+}
+
+QHash<int, QString> TESTI_STATO(db::Database &db, const QList<RigaDocumento> &righe, int tipoFiltro,
+                                const QString &tipoAnagrafica)
+{
+    QHash<int, QList<QPair<int, int>>> gruppi;
+    if (tipoFiltro == 10 && !righe.isEmpty()) {
+        QStringList segni;
+        QVariantList codici;
+        for (const RigaDocumento &r : righe) {
+            segni << QStringLiteral("?");
+            codici << r.CODICE;
+        }
+        bound::Rows g(db,
+                      QStringLiteral(
+                          "SELECT COD_DOCUMENTO, STATO, COUNT(*) FROM TB_MOVIMENTO WHERE TIPO = 'O' AND "
+                          "COD_DOCUMENTO IN (%1) GROUP BY COD_DOCUMENTO, STATO ORDER BY COD_DOCUMENTO, STATO")
+                          .arg(segni.join(QStringLiteral(", "))),
+                      codici);
+        while (g.next())
+            gruppi[g.integer(0)].append({g.integer(1), g.integer(2)});
+    }
+    QHash<int, QString> testi;
+    const QList<QPair<int, int>> nessuno;
+    for (const RigaDocumento &r : righe) {
+        const auto it = gruppi.constFind(r.CODICE);
+        const QList<QPair<int, int>> *ordine =
+            tipoFiltro != 10 ? nullptr : (it != gruppi.constEnd() ? &*it : &nessuno);
+        testi.insert(r.CODICE, testoStato(db, r, tipoFiltro, tipoAnagrafica, ordine));
+    }
+    return testi;
 }
 
 QList<RigaFattura> ELENCA_FATTURE_DIFFERITE(db::Database &db, const Filtro &f)

@@ -7,6 +7,7 @@
 #include "platform/db/database.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -74,6 +75,10 @@ QList<RigaDocumento> ELENCA_DOCUMENTI(db::Database &db, const Filtro &filtro);
 // and lots).
 QString TESTO_STATO(db::Database &db, const RigaDocumento &riga, int tipoFiltro,
                     const QString &tipoAnagrafica);
+
+// The same for several rows at once (an order's line counts read in one statement for all).
+QHash<int, QString> TESTI_STATO(db::Database &db, const QList<RigaDocumento> &righe, int tipoFiltro,
+                                const QString &tipoAnagrafica);
 
 // A deferred invoice of the list.
 struct RigaFattura {

@@ -70,7 +70,7 @@ int interoFiglio(const TXMLNode &nodo, const QString &nome)
 double numeroFiglio(const TXMLNode &nodo, const QString &nome)
 {
     double v = 0;
-    if (installazione::in({1129, 1131})) {
+    if (installazione::in({1129, 1131}) && nodo.FindChild(nome)) {
         // A decimal point is taken as the comma.
         TXMLNode copia;
         copia.AddChild(
@@ -661,6 +661,7 @@ int EsportazioneDocumenti::IMPORTA_DOCUMENTO(const QString &file)
         return db::retryOnDeadlock(d(), [&] {
             db::Transaction tr(d());
             ARTICOLI_TROVATI = 0;
+            m_articoli.clear();
             int anagrafica = interoFiglio(*testata, QStringLiteral("COD_ANAG"));
             if (const int locale = IMPORTA_ANAGRAFICA(radice->FindChild(QStringLiteral("ANAGRAFICA")));
                 locale > 0)
@@ -923,14 +924,14 @@ void EsportazioneDocumenti::IMPORTA_RIGA(const TXMLNode &r, int documento, int p
         }
     }
     // The local article gives the description and VAT code the line leaves empty.
-    QString descrizioneArticolo;
-    int ivaArticolo = 0;
-    bound::Rows a(d(), QStringLiteral("SELECT DESCRIZIONE, COD_IVA FROM TB_ARTICOLO WHERE CODICE = ?"),
-                  {articolo});
-    if (a.next()) {
-        descrizioneArticolo = a.text(0);
-        ivaArticolo = a.integer(1);
+    auto locale = m_articoli.constFind(articolo);
+    if (locale == m_articoli.cend()) {
+        bound::Rows a(d(), QStringLiteral("SELECT DESCRIZIONE, COD_IVA FROM TB_ARTICOLO WHERE CODICE = ?"),
+                      {articolo});
+        locale = m_articoli.insert(articolo,
+                                   a.next() ? std::pair{a.text(0), a.integer(1)} : std::pair{QString(), 0});
     }
+    const auto &[descrizioneArticolo, ivaArticolo] = *locale;
     QString descrizione = testoFiglio(r, QStringLiteral("DESCRIZIONE"));
     if (descrizione.isEmpty())
         descrizione = descrizioneArticolo;

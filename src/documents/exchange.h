@@ -7,6 +7,7 @@
 // leaves nothing behind and stays in the folder.
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -96,6 +97,10 @@ class EsportazioneDocumenti
     int TROVA_ARTICOLO_XML(const TXMLNode *articolo);
     // The links of a deferred invoice (missing file: no link).
     void LEGGI_DIF(const QString &file);
+
+  private:
+    // Description and VAT code of the local articles the lines of one file name.
+    QHash<int, std::pair<QString, int>> m_articoli;
 };
 
 } // namespace scambio

@@ -2,16 +2,22 @@
 
 #include "core/base/installation.h"
 #include "core/shell/commands.h"
+#include "documents/forms/account_documents_form.h"
 #include "documents/forms/document_browser_form.h"
 #include "documents/forms/document_editor_form.h"
 #include "documents/forms/earlier_documents_window.h"
 #include "documents/forms/exchange_form.h"
 #include "documents/forms/lots_window.h"
 #include "documents/forms/note_window.h"
+#include "documents/forms/type_chooser_form.h"
+#include "masterdata/account_browser.h"
+
+#include <QApplication>
 
 // The document computations run without windows; the document windows register here.
 void REGISTRA_FINESTRE_DOCUMENTI()
 {
+    REGISTRA_COMANDO(ComandiAnagrafica::NUOVO_DOCUMENTO, APRI_SELEZIONE_DOCUMENTO);
     // The side windows of the editor's line grid.
     TFRM_001_DOCUMENTO::finestraLaterale = [](TFRM_001_DOCUMENTO *editor, int riga, int tasto) {
         if (tasto == Qt::Key_F2 && !installazione::in({1056}))
@@ -21,6 +27,14 @@ void REGISTRA_FINESTRE_DOCUMENTI()
         else if (tasto == Qt::Key_F6)
             CHIEDI_DOCUMENTI_PRECEDENTI(editor);
     };
+
+    // The documents of the account chosen in the account browser.
+    REGISTRA_COMANDO(ComandiAnagrafica::DOCUMENTI_VARI, [] {
+        TFRM_ALTRIDOC altri(QApplication::activeWindow());
+        altri.CODICE_ANAGRAFICA = ANAGRAFICA_CORRENTE.CODICE;
+        altri.TIPO_ANAGRAFICA = ANAGRAFICA_CORRENTE.COD_TIPO;
+        altri.exec();
+    });
 
     // The supplier orders from the main window's menu.
     REGISTRA_COMANDO(Comandi::ORDINI_DISTRIBUTORI, [] {

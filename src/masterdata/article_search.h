@@ -15,6 +15,7 @@ struct RIGA_RICERCA_ARTICOLO {
     QString L_ISBN;
     QString TITOLO;     // title, author and volume
     QString StEditrice; // the publisher's name
+    bool operator==(const RIGA_RICERCA_ARTICOLO &) const = default;
 };
 
 // The articles matching the fields that are not empty (never 0 or 99999), by title.

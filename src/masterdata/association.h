@@ -12,6 +12,7 @@ struct VOCE_CODICE_TESTO {
     int codice = 0;
     QString testo;
     QString altro; // the supplier's province
+    bool operator==(const VOCE_CODICE_TESTO &) const = default;
 };
 
 // Suppliers by name (CODICE, RAGSOC, FISC_PROV).

@@ -12,6 +12,7 @@
 #include "documents/editor/rtf.h"
 #include "documents/vat_codes.h"
 #include "output/sdi_receipts.h"
+#include "output/sheet_rows.h"
 
 #include <QHash>
 #include <cmath>
@@ -21,35 +22,6 @@ namespace stampa
 
 namespace
 {
-
-// A row read by column names: "TABLE.COLUMN" or "expression AS NAME", read back by the name.
-class Riga
-{
-  public:
-    Riga(const QStringList &colonne, const QString &da, const QVariantList &valori)
-        : m_rows(archivio(),
-                 QStringLiteral("SELECT ") + colonne.join(QStringLiteral(", ")) + QLatin1Char(' ') + da,
-                 valori)
-    {
-        for (int i = 0; i < colonne.size(); ++i) {
-            QString nome = colonne.at(i);
-            const qsizetype as = nome.lastIndexOf(QLatin1String(" AS "));
-            nome = as >= 0 ? nome.mid(as + 4) : nome.mid(nome.lastIndexOf(QLatin1Char('.')) + 1);
-            m_indice.insert(nome.trimmed(), i);
-        }
-    }
-    bool next() { return m_rows.next(); }
-    int size() const { return m_rows.size(); }
-    QVariant v(const char *nome) const { return m_rows.value(m_indice.value(QLatin1String(nome), -1)); }
-    QString t(const char *nome) const { return v(nome).toString().trimmed(); }
-    int i(const char *nome) const { return v(nome).toInt(); }
-    double n(const char *nome) const { return v(nome).toDouble(); }
-    bool b(const char *nome) const { return v(nome).toBool(); }
-
-  private:
-    bound::Rows m_rows;
-    QHash<QString, int> m_indice;
-};
 
 // A number in its plain form, with the decimal comma.
 QString semplice(double valore)

@@ -1,13 +1,17 @@
 #include "output/register.h"
 
 #include "accounts/forms/accounting_card_form.h"
+#include "accounts/ledger.h"
 #include "core/records/records.h"
 #include "core/shell/commands.h"
+#include "documents/forms/header_card_form.h"
 #include "documents/printing.h"
 #include "masterdata/account_browser.h"
 #include "output/forms/attachments_form.h"
 #include "output/forms/einvoice_form.h"
 #include "output/forms/print_dispatch.h"
+#include "output/forms/small_prints.h"
+#include "output/sdi_receipts.h"
 
 #include <QApplication>
 
@@ -25,6 +29,20 @@ void REGISTRA_FINESTRE_USCITA()
         allegati.ANAGRAFICA = ANAGRAFICA_CORRENTE;
         allegati.exec();
     });
+    // The document header card's attachments: the document, no card.
+    TFRM_SCHEDA_005::allegati = [](QWidget *parent, int documento, const SCH_ANAGRAFICA &anagrafica) {
+        TFRM_ELENCO_DOCUMENTI_ESTERNI allegati(parent);
+        allegati.COD_DOCUMENTO = documento;
+        allegati.COD_SCHEDARIO = 0;
+        allegati.ANAGRAFICA = anagrafica;
+        allegati.exec();
+    };
+    // The account browser's goods delivered to the chosen account.
+    REGISTRA_COMANDO(ComandiAnagrafica::STAMPA_CONSEGNATO, [] {
+        TFRM_STAMPA_CONSEGNE consegne(QApplication::activeWindow());
+        consegne.CODICE_ANAGRAFICA = ANAGRAFICA_CORRENTE.CODICE;
+        consegne.exec();
+    });
     // The accounting card's "Esporta F.E." and "&Allegati".
     TFRM_SCHEDA_003::esportaFatturaElettronica = [](QWidget *padre, int documento) {
         TFRM_MODULO_PA fe(padre);
@@ -39,4 +57,13 @@ void REGISTRA_FINESTRE_USCITA()
         elenco.ANAGRAFICA = anagrafica;
         elenco.exec();
     };
+    // The ledger print's arrival text: the linked electronic invoice in the receipts backup.
+    IMPOSTA_CERCA_FILE_ARRIVO([](int documento, QString &nomeFile, RECORD_DATA_GMA &data) {
+        QString link;
+        LEGGI_XML_COLLEGATO_DOCUMENTO(documento, link);
+        if (link.isEmpty())
+            return false;
+        CERCA_FILE_IN_BACKUP(link, nomeFile, data);
+        return !nomeFile.isEmpty();
+    });
 }

@@ -52,6 +52,7 @@ struct MOVIMENTO_INVENTARIO {
     QString DATA; // display form
     double QTA = 0;
     QString TIPO;
+    bool operator==(const MOVIMENTO_INVENTARIO &) const = default;
 };
 QList<MOVIMENTO_INVENTARIO> MOVIMENTI_ARTICOLO_INVENTARIO(db::Database &db, int articolo);
 

@@ -5,13 +5,18 @@
 #include "accounts/forms/accounting_card_form.h"
 #include "accounts/money_fixture.h"
 #include "accounts/posting.h"
+#include "core/services/siblings.h"
+#include "documents/printing.h"
 #include "support/test_main_forms.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace
@@ -68,6 +73,17 @@ TEST_P(FinestraScheda, NotaSalvataSenzaToccareLeScadenze)
                {scheda})
             .toInt(),
         1);
+    EXPECT_FALSE(w<QFrame>(f, "PANNELLO_RICEVUTA")->isVisible());
+
+    // a linked receipt of the exchange system shows its identifier and delivery date
+    esegui(s("INSERT INTO TB_DOCUMENTI_COLLEGATI (COD_DOCUMENTO, COD_SCHEDARIO, LINK_DOCUMENTO, "
+             "IDENTIFICATIVOSDI, "
+             "DATAORARICEZIONE_SDI) VALUES (?, ?, 'fe.xml', '123456789', ?)"),
+           {doc, scheda, bound::day(QDate(2025, 1, 20))});
+    f.APRI_SCHEDA_CONTABILE(scheda, false);
+    EXPECT_TRUE(w<QFrame>(f, "PANNELLO_RICEVUTA")->isVisible());
+    EXPECT_EQ(w<QLabel>(f, "L_IDENTIFICATIVO_SDI")->text(), s("123456789"));
+    EXPECT_EQ(w<QLabel>(f, "L_DATA_CONSEGNA")->text(), s("20/01/2025"));
     EXPECT_FALSE(f.APRI_SCHEDA_CONTABILE(424242, false));
 }
 
@@ -120,6 +136,67 @@ TEST_P(FinestraScheda, ReinvioEdEliminazione)
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toInt(), 0);
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE CODICE = ?"), {doc}).toInt(), 0);
     EXPECT_FALSE(f.isVisible());
+}
+
+// Mail: the request names the PDF printed for it; a type that is not printed, or a print that
+// wrote no PDF, gets a message and no request.
+TEST_P(FinestraScheda, MailSoloConIlPdfStampato)
+{
+    QTemporaryDir cartella;
+    IMPOSTAZIONI.DIR_TRASFERIMENTO = cartella.path();
+    IMPOSTAZIONI.DB_Secondario = cartella.filePath(s("archivio.db"));
+    IMPOSTAZIONI.STAMPANTE_PDF = s("0");
+    const QString visto = cartella.filePath(s("visto.txt"));
+    QFile mailer(cartella.filePath(s("ZUP_BATCH_MAIL")));
+    ASSERT_TRUE(mailer.open(QIODevice::WriteOnly));
+    mailer.write(
+        QStringLiteral("#!/bin/sh\ncat %1/DOCUMENTO_*.TXT >> %2\n").arg(cartella.path(), visto).toUtf8());
+    mailer.close();
+    mailer.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    esegui(s("UPDATE TB_ANAGRAFICA SET E_MAIL = 'rossi@example.it' WHERE CODICE = 1"));
+    bool scrive = true;
+    INSTALLA_STAMPA_DOCUMENTO([&scrive](int, int, int, const QString &) {
+        QFile pdf(FILE_PDF_IMPOSTATO());
+        if (scrive && !FILE_PDF_IMPOSTATO().isEmpty() && pdf.open(QIODevice::WriteOnly))
+            pdf.write("%PDF-1.4");
+        return true;
+    });
+    {
+        TFRM_SCHEDA_003 f;
+        f.APRI_SCHEDA_CONTABILE(scheda, false);
+        f.SB_PDFClick();
+    }
+    const QString pdf = cartella.filePath(s("Fattura_20250115_12.pdf"));
+    EXPECT_TRUE(QFile::exists(pdf));
+    QFile richiesta(visto);
+    ASSERT_TRUE(richiesta.open(QIODevice::ReadOnly));
+    const QByteArray testo = richiesta.readAll();
+    EXPECT_TRUE(testo.contains(pdf.toLatin1())) << testo.toStdString();
+    EXPECT_TRUE(testo.contains("rossi@example.it"));
+    richiesta.close();
+    QFile::remove(visto);
+
+    // the print wrote no PDF: said, no request
+    scrive = false;
+    QFile::remove(pdf);
+    {
+        TFRM_SCHEDA_003 f;
+        f.APRI_SCHEDA_CONTABILE(scheda, false);
+        f.SB_PDFClick();
+    }
+    EXPECT_TRUE(messaggi->messages.contains(MSG_MAIL_NON_STAMPATO));
+    EXPECT_FALSE(QFile::exists(visto));
+
+    // a type that is not printed: said, no request
+    esegui(s("UPDATE TB_SCHEDARIO SET COD_TIPO = 6 WHERE CODICE = ?"), {scheda});
+    {
+        TFRM_SCHEDA_003 f;
+        f.APRI_SCHEDA_CONTABILE(scheda, false);
+        f.SB_PDFClick();
+    }
+    EXPECT_TRUE(messaggi->messages.contains(MSG_MAIL_TIPO_NON_STAMPATO));
+    EXPECT_FALSE(QFile::exists(visto));
+    INSTALLA_STAMPA_DOCUMENTO(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, FinestraScheda, ::testing::Values(db::Backend::SQLite),

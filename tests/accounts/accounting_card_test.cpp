@@ -369,6 +369,18 @@ TEST_P(Scheda, ReinvioSdiEDatiPA)
     EXPECT_EQ(r.text(0), s("C'UP\"1"));
     EXPECT_TRUE(r.isNull(1));
     EXPECT_EQ(r.text(2), s("S"));
+
+    // a reference document quoted by the electronic invoice
+    p.APRI_RIFERIMENTI();
+    p.NUOVO_RIFERIMENTO();
+    p.SALVA_RIFERIMENTO({{s("COD_TIPO"), 40}, {s("MOVIM_NUM"), s("ORD-7")}});
+    EXPECT_EQ(
+        intero("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_DOCUMENTO_PROV = ? AND MOVIM_NUM = 'ORD-7' AND "
+               "COD_ANAG = 1",
+               {altroDoc}),
+        1);
+    p.ELIMINA_RIFERIMENTO();
+    EXPECT_EQ(intero("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_DOCUMENTO_PROV = ?", {altroDoc}), 0);
 }
 
 TEST_P(Scheda, EliminazioneConTuttoCioCheVieneDallaScheda)
@@ -446,6 +458,34 @@ TEST_P(Scheda, EliminazioneConTuttoCioCheVieneDallaScheda)
               1); // the cash book keeps it
     EXPECT_TRUE(log().contains(
         s("U_SCHEDA_003: -> Eliminazione della scheda contabile (COD_DOCUMENTO:%1)").arg(scheda)));
+}
+
+// The reminder of 1116 lists every due date of the party's invoices, paid or not; that of 1012
+// only the unpaid ones of cards whose COD_TIPOSCADENZA is 2.
+TEST_P(Scheda, SollecitoPerInstallazione)
+{
+    const int prima = fattura(3, 50);
+    const int seconda = fattura(2, 50);
+    esegui(s("UPDATE TB_SCADENZIARIO SET STATO = 1 WHERE COD_DOCUMENTO = ? AND ORDINE = 1"), {prima});
+    esegui(s("UPDATE TB_SCHEDARIO SET COD_TIPOSCADENZA = 2 WHERE CODICE = ?"), {prima});
+    SchedaContabile c;
+    c.APRI_SCHEDA_CONTABILE(seconda, false);
+    const auto righeScadenze = [](const QStringList &lettera) {
+        int n = 0;
+        for (const QString &r : lettera)
+            if (r.startsWith(QLatin1Char('|')))
+                ++n;
+        return n - 1; // the header
+    };
+    IMPOSTAZIONI.ZUPCOD = 1116;
+    QStringList lettera = c.TESTO_SOLLECITO(42);
+    EXPECT_EQ(righeScadenze(lettera), 4);
+    EXPECT_TRUE(lettera.contains(s("Importo TOTALE A SALDO : 2.440,00")));
+    EXPECT_EQ(lettera.last(), s("AVVISO N° : 000042"));
+    IMPOSTAZIONI.ZUPCOD = 1012;
+    lettera = c.TESTO_SOLLECITO(42);
+    EXPECT_EQ(righeScadenze(lettera), 2);
+    EXPECT_EQ(lettera[4], s("|FATTURA N.|DEL       |IMPORTO         |SCADUTO   |"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, Scheda, ::testing::ValuesIn(testdb::availableBackends()),

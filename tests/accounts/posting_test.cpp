@@ -179,6 +179,18 @@ TEST_P(Quadratura, RipostaggioSpeseGeneraliIvaNonAddebitataERipostaggioInvariato
     QVariantMap c = scheda(doc);
     EXPECT_DOUBLE_EQ(c[s("IMPONIBILE")].toDouble(), 1150);
     EXPECT_DOUBLE_EQ(c[s("IVA")].toDouble(), 253);
+    // The fee note's VAT summary (print-out, electronic invoice, detail rows) agrees with its
+    // card: fees and general expenses (it held only the 150 / 33 of the expenses).
+    INSIEME_IVA insieme;
+    RECORD_CALCOLO_RIGA riga;
+    documenti::CALCOLA_RIEPILOGO_IVA_DOCUMENTO_SALVATO(doc, insieme, riga);
+    double imponibile = 0, iva = 0;
+    for (const RIEPILOGO_IVA &r : insieme) {
+        imponibile += r.IMPONIBILE;
+        iva += r.IMPOSTA;
+    }
+    EXPECT_DOUBLE_EQ(imponibile, 1150);
+    EXPECT_DOUBLE_EQ(iva, 253);
 
     Testata esente;
     esente.codiceIva = 5; // a VAT code that is not charged

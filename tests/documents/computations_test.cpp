@@ -77,8 +77,9 @@ TEST_P(Calcoli, RiepilogoPerTipo)
     }
     // A delivery note: only the cost rows.
     confronta(riepilogo(n1, 3), {{1, 0, 0}}, "ddt");
-    // Credit notes, variants and shipments summarise their own lines.
-    for (int tipo : {4, 21, 31}) {
+    // Credit notes, variants, shipments, debit and fee notes summarise their own lines (the
+    // old type list left the fees of 90 and 91 out: only their cost rows).
+    for (int tipo : {4, 21, 31, 90, 91}) {
         Testata d;
         d.tipo = tipo;
         confronta(riepilogo(documento(d, {{.prezzo = 10}}), tipo), {{1, 10, 2.2}}, "proprie righe");

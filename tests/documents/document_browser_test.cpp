@@ -145,6 +145,11 @@ TEST_P(ElencoDocumenti, TestiDiStato)
                   {{12, 0, 11}, " [*]"}};
     for (const Caso &c : ordini)
         EXPECT_EQ(TESTO_STATO(d(), ordine(c.stati), 10, s("F")), s(c.testo)) << c.testo;
+    // Read at once for the rows of a screen, the texts are the same.
+    const QList<RigaDocumento> tutti = ELENCA_DOCUMENTI(d(), filtro(10, "F"));
+    const QHash<int, QString> insieme = TESTI_STATO(d(), tutti, 10, s("F"));
+    for (const RigaDocumento &r : tutti)
+        EXPECT_EQ(insieme.value(r.CODICE), TESTO_STATO(d(), r, 10, s("F"))) << r.CODICE;
     RigaDocumento chiuso = ordine({12});
     chiuso.QUADRATURA = 11;
     EXPECT_EQ(TESTO_STATO(d(), chiuso, 10, s("F")), s("EvasoEvaso"));

@@ -654,6 +654,63 @@ TEST_P(Editor, RichiamoOrdiniSegnaSoloAlSalvataggio)
     EXPECT_EQ(valore(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = ?"), {ordine}).toInt(), 11);
 }
 
+TEST_P(Editor, RichiamoConAnnullaRilasciaGliOrdiniClientiSoloAlSalvataggio)
+{
+    // Supplier order of 15/01 carried for 3 copies of article 7 and closed. Customers' orders of
+    // the same article in state 11: customer 1 (2 copies, 10/01), customer 2 (1 copy, 12/01, but
+    // invoiced the article later), customer 1 again (1 copy, 14/01: beyond the carried 3 with the
+    // rows before it), a customer order after the supplier's (20/01).
+    Testata t;
+    t.tipo = 10;
+    t.anagrafica = 50;
+    t.numero = s("8");
+    const int ordine = documento(t);
+    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, "
+             "QTA_RIMASTA, TIPO, STATO) VALUES (?, 1, 7, 'Libro di storia', 5, 0, 'O', 0)"),
+           {ordine});
+    const auto ordineCliente = [&](int cliente, const QDate &data, double qta) {
+        Testata c;
+        c.tipo = 10;
+        c.anagrafica = cliente;
+        c.data = data;
+        c.numero = s("C%1").arg(data.day());
+        const int codice = documento(c);
+        esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, "
+                 "QTA_RIMASTA, TIPO, STATO) VALUES (?, 1, 7, 'Libro di storia', ?, 0, 'O', 11)"),
+               {codice, qta});
+        return codice;
+    };
+    const int primo = ordineCliente(1, QDate(2025, 1, 10), 2);
+    const int fatturato = ordineCliente(2, QDate(2025, 1, 12), 1);
+    const int oltre = ordineCliente(1, QDate(2025, 1, 14), 1);
+    const int dopo = ordineCliente(2, QDate(2025, 1, 20), 1);
+    Testata f;
+    f.tipo = 1;
+    f.anagrafica = 2;
+    f.data = QDate(2025, 1, 18);
+    f.numero = s("F1");
+    documento(f, {Riga{.prezzo = 20, .qta = 1, .codiceIva = 4, .articolo = 7}});
+
+    const auto stato = [&](int documento) {
+        return valore(s("SELECT STATO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {documento}).toInt();
+    };
+    QList<RigaRichiamo> righe = CARICA_RIGHE_ORDINE(d(), ordine, false);
+    ASSERT_EQ(righe.size(), 1);
+    righe[0].caricare = 3;
+    ricalcolaRimasta(righe[0]);
+    IMPOSTAZIONI.ZUPCOD = 1014;
+    auto e = nuovo(50, 3);
+    e->setCampo(s("MOVIM_NUM"), s("B1"));
+    e->aggiungiSegni(inserisciSelezione(righe, true, QDate(2025, 1, 15), true).segni);
+    EXPECT_EQ(stato(primo), 11); // nothing before the save
+    ASSERT_TRUE(e->salva(false).salvato);
+    EXPECT_EQ(stato(primo), 0);
+    EXPECT_EQ(stato(fatturato), 11);
+    EXPECT_EQ(stato(oltre), 11);
+    EXPECT_EQ(stato(dopo), 11);
+    EXPECT_EQ(stato(ordine), 11);
+}
+
 // --- article search ----------------------------------------------------------------------------
 
 TEST_P(Editor, RicercaTrovaEsattamenteIlTestoDigitato)

@@ -55,6 +55,10 @@ TEST_P(FinestraScambio, EsportaEImportaTuttoDalMenu)
     auto *tipo = f.findChild<QComboBox *>(s("TIPO"));
     tipo->setCurrentIndex(tipo->findData(1));
     f.DIR_TRASFERIMENTO->setText(cartella.path());
+    // A code typed in place of a listed type.
+    tipo->setEditText(s("31"));
+    EXPECT_EQ(f.TIPO_DOCUMENTO_ESPORTAZIONE, 31);
+    tipo->setCurrentIndex(tipo->findData(1));
 
     f.EsportaTutto1->trigger();
     EXPECT_EQ(files(), QStringList{s("0010000000101.XML")});

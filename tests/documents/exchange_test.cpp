@@ -533,6 +533,61 @@ TEST_P(Scambio, AbbinamentoDelleAnagrafiche)
     }
 }
 
+TEST_P(Scambio, VariantiDelleInstallazioni)
+{
+    fatturaDiProva();
+    a->esegui(s("UPDATE TB_DITTA SET NUMERAZIONE = 'B' WHERE CODICE = 1"));
+    a->esegui(s("UPDATE TB_DOCUMENTI SET COD_DITTA = 3"));
+    const struct {
+        int installazione;
+        const char *numero;
+        const char *ditta;
+    } esportazioni[] = {{1000, "12 B", "3"}, {1058, "12", "3"}, {1012, "12 B", "1"}, {1046, "12 B", "2"}};
+    for (const auto &c : esportazioni) {
+        IMPOSTAZIONI.ZUPCOD = c.installazione;
+        scambio::SCRIVI_DIR_TRASFERIMENTO(cartella.path());
+        EsportazioneDocumenti e;
+        const QByteArray b = leggi(e.ESPORTA_DOCUMENTO(12));
+        EXPECT_TRUE(b.contains(QByteArray("<MOVIM_NUM>") + c.numero + "</MOVIM_NUM>")) << c.installazione;
+        EXPECT_TRUE(b.contains(QByteArray("<COD_DITTA>") + c.ditta + "</COD_DITTA>")) << c.installazione;
+    }
+
+    // Dates as yyyy-mm-dd text, prices with a point, an empty line kind as an order line; articles
+    // matched by internal code, imported documents marked 2.
+    const QByteArray file =
+        "<?xml version=\"1.0\" standalone=\"yes\"?><DOCUMENTO><DATI_DOCUMENTO>"
+        "<MOVIM_DATA>2025-01-20</MOVIM_DATA><MOVIM_NUM>9</MOVIM_NUM><COD_TIPO>3</COD_TIPO>"
+        "<COD_ANAG>50</COD_ANAG><COD_DOCUMENTO_ESPORTA>77</COD_DOCUMENTO_ESPORTA>"
+        "</DATI_DOCUMENTO><ANAGRAFICA><CODICE>50</CODICE><COD_TIPO>C</COD_TIPO>"
+        "<PIVA>01234567890</PIVA></ANAGRAFICA><DETTAGLI_DOCUMENTO><MOVIMENTO>"
+        "<COD_ARTICOLO>555</COD_ARTICOLO><DESCRIZIONE>Riga</DESCRIZIONE><PREZZO>12.5</PREZZO>"
+        "<QTA>2</QTA><ARTICOLO><COD_INTERNO>007</COD_INTERNO></ARTICOLO></MOVIMENTO>"
+        "</DETTAGLI_DOCUMENTO></DOCUMENTO>";
+    scrivi(percorso(s("0010000000077.XML")), file);
+    IMPOSTAZIONI.ZUPCOD = 1129;
+    EsportazioneDocumenti e;
+    e.IMPORTA_DOCUMENTO(percorso(s("0010000000077.XML")));
+    EXPECT_EQ(
+        a->righe(s("SELECT D.MOVIM_DATA, M.PREZZO, M.TIPO, M.COD_ARTICOLO, D.ESPORTA FROM TB_DOCUMENTI D "
+                   "JOIN TB_MOVIMENTO M ON M.COD_DOCUMENTO = D.CODICE WHERE D.MOVIM_NUM = '9'")),
+        s("2025-01-20|12.50000|O|555|0"));
+
+    a->esegui(
+        s("DELETE FROM TB_MOVIMENTO WHERE COD_DOCUMENTO IN (SELECT CODICE FROM TB_DOCUMENTI WHERE MOVIM_NUM "
+          "= '9')"));
+    a->esegui(s("DELETE FROM TB_DOCUMENTI WHERE MOVIM_NUM = '9'"));
+    QByteArray conPunto = file;
+    conPunto.replace("<MOVIM_DATA>2025-01-20</MOVIM_DATA>", "<MOVIM_DATA>20/01/2025</MOVIM_DATA>")
+        .replace("12.5", "12,5");
+    scrivi(percorso(s("0010000000077.XML")), conPunto);
+    IMPOSTAZIONI.ZUPCOD = 1111;
+    e.IMPORTA_DOCUMENTO(percorso(s("0010000000077.XML")));
+    EXPECT_EQ(e.ARTICOLI_TROVATI, 1);
+    EXPECT_EQ(a->righe(s("SELECT M.COD_ARTICOLO, D.ESPORTA FROM TB_DOCUMENTI D JOIN TB_MOVIMENTO M ON "
+                         "M.COD_DOCUMENTO = D.CODICE WHERE D.MOVIM_NUM = '9' AND M.DESCRIZIONE = 'Riga'")),
+              s("7|2"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backend, Scambio, ::testing::ValuesIn(testdb::availableBackends()),
                          [](const auto &info) { return testdb::backendName(info.param).toStdString(); });
 

@@ -6,19 +6,25 @@
 #include "accounts/money_fixture.h"
 #include "core/base/settings.h"
 #include "documents/editor/document_editor.h"
+#include "documents/forms/distributor_import_form.h"
 #include "documents/forms/document_editor_form.h"
 #include "documents/forms/earlier_documents_window.h"
 #include "documents/forms/lots_window.h"
+#include "documents/forms/price_list_form.h"
 #include "documents/register.h"
 
 #include "support/test_main_forms.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 namespace
 {
@@ -169,6 +175,117 @@ TEST_P(FinestreLaterali, F4LottiNellaRiga)
     EXPECT_DOUBLE_EQ(f->documento().righe.at(0).importo, 60);
     ASSERT_EQ(f->documento().InsiemeLotti.size(), 1);
     EXPECT_EQ(f->documento().InsiemeLotti.at(0).quantita, 3);
+    f->CONTATORE_CHIUSURA = 1;
+}
+
+TEST_P(FinestreLaterali, OrdineDelDistributoreNellaBolla)
+{
+    auto f = nuovo(3);
+    bool bottoneSpento = false;
+    QTimer::singleShot(0, [&bottoneSpento] {
+        auto *c = qobject_cast<TFRM_CARICAMENTO_ORDINI *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(c);
+        auto *file = c->findChild<QLineEdit *>(s("EdtExcel"));
+        file->setText(s(ZUP_FIXTURES_DIR "/documents/ordine_distributore.xlsx"));
+        c->EdtExcelExit();
+        auto *fogli = c->findChild<QComboBox *>(s("CmbFogli"));
+        EXPECT_EQ(fogli->count(), 2);
+        // The first sheet is selected, the preview waits for a choice; saving works at once.
+        bottoneSpento = !c->findChild<QPushButton *>(s("BtnCarica"))->isEnabled();
+        fogli->setCurrentIndex(1);
+        QTest::mouseClick(c->findChild<QPushButton *>(s("SB_SALVA")), Qt::LeftButton);
+    });
+    QTest::mouseClick(w<QPushButton>(f.get(), "CaricamentodocumentiEsterni1"), Qt::LeftButton);
+    EXPECT_TRUE(bottoneSpento);
+    EXPECT_TRUE(messaggi->messages.contains(s("4")));
+    ASSERT_EQ(f->documento().righe.size(), 3);
+    EXPECT_EQ(f->documento().righe.at(1).descrizione, s("Il lago d'inverno"));
+    f->CONTATORE_CHIUSURA = 1;
+}
+
+TEST_P(FinestreLaterali, RicercaPerMarcaTotaliEMenuDellElenco)
+{
+    IMPOSTAZIONI.ZUPCOD = 1014; // searches by brand, category and subcategory
+    esegui(s("DELETE FROM TB_MARCA"));
+    esegui(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (3, 'ZANICHELLI')"));
+    esegui(s(
+        "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, COD_IVA, PREZZO, PEZZO, COD_VALUTA, QTA, "
+        "MARCA) VALUES (8, 'Storia moderna', 'ST2', 4, 20, 'Pz.', 1, 0, 3)"));
+    auto f = nuovo(1);
+    auto *marca = w<QComboBox>(f.get(), "CB_MARCA");
+    ASSERT_TRUE(marca->isVisibleTo(f.get()));
+    EXPECT_EQ(marca->itemText(0), s("(Nessuno)"));
+    w<QLineEdit>(f.get(), "E_ARTICOLO")->setText(s("storia"));
+    marca->setCurrentIndex(marca->findData(3));
+    QTest::keyClick(marca, Qt::Key_Return);
+    auto *lista = w<QTableView>(f.get(), "GRIGLIA_ELENCO");
+    ASSERT_EQ(lista->model()->rowCount(), 1);
+    EXPECT_EQ(lista->model()->index(0, 0).data().toString(), s("Storia moderna"));
+    EXPECT_EQ(lista->actions().size(), 2);
+    EXPECT_EQ(lista->actions().at(1)->text(), s("Situazione prenotazioni classi"));
+
+    // Ctrl+T shows and hides the totals.
+    auto *totali = f->findChild<QShortcut *>(s("Totali"));
+    ASSERT_TRUE(totali);
+    auto *tw = w<QWidget>(f.get(), "TW_TOTALI_DOC001");
+    ASSERT_TRUE(tw);
+    const bool prima = tw->isVisible();
+    f->TotaliClick();
+    EXPECT_NE(tw->isVisible(), prima);
+    f->TotaliClick();
+    EXPECT_EQ(tw->isVisible(), prima);
+    f->CONTATORE_CHIUSURA = 1;
+}
+
+TEST_P(FinestreLaterali, Installazione1006CodiceInDueCaselle)
+{
+    IMPOSTAZIONI.ZUPCOD = 1006;
+    esegui(s("UPDATE TB_ARTICOLO SET COD_INTERNO = 'ABC123456' WHERE CODICE = 7"));
+    auto f = nuovo(1);
+    EXPECT_FALSE(w<QLineEdit>(f.get(), "E_CODART")->isVisibleTo(f.get()));
+    auto *e1 = w<QLineEdit>(f.get(), "E1");
+    auto *e2 = w<QLineEdit>(f.get(), "E2");
+    e1->setText(s("ABC"));
+    e2->setText(s("123456"));
+    QTest::keyClick(e2, Qt::Key_Return);
+    ASSERT_EQ(f->documento().righe.size(), 1);
+    EXPECT_EQ(f->documento().righe.at(0).articolo, 7);
+    EXPECT_TRUE(e2->text().isEmpty());
+
+    // A whole code not in the catalogue: the offer to insert it (No here).
+    messaggi->answers = {false};
+    e2->setText(s("999999"));
+    QTest::keyClick(e2, Qt::Key_Return);
+    EXPECT_TRUE(
+        messaggi->messages.contains(s("Articolo ricercato non presente in magazzino. Vuoi INSERIRLO ?")));
+    EXPECT_EQ(f->documento().righe.size(), 1);
+    f->CONTATORE_CHIUSURA = 1;
+}
+
+TEST_P(FinestreLaterali, Installazione1033PrezzoDalListino)
+{
+    IMPOSTAZIONI.ZUPCOD = 1033;
+    esegui(s("INSERT INTO TB_TIPOLISTINO (CODICE, TIPO_LISTINO, FLAG) VALUES (1, 'Scuole', 0)"));
+    esegui(s("INSERT INTO TB_LISTINI (CODICE, COD_LISTINO, TIPO_LISTINO, DESCRIZIONE, PERCENTUALE, "
+             "PERCENTUALE_RC) "
+             "VALUES (1, 9, 1, 'Ricarico', 50, 0)"));
+    esegui(s("UPDATE TB_ARTICOLO SET COD_LISTINO = 9 WHERE CODICE = 7"));
+    auto f = nuovo(1);
+    f->documento().rigaCorrente = RigaCorrente();
+    ASSERT_TRUE(f->documento().AGGIUNGI_RIGA(7, 3));
+    f->aggiorna();
+    auto *g = w<QTableView>(f.get(), "SG_INSERISCO");
+    g->setCurrentIndex(g->model()->index(0, 3));
+    QTimer::singleShot(0, [] {
+        auto *p = qobject_cast<TFRM_ELENCO_PREZZI *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(p);
+        ASSERT_EQ(p->voci().size(), 1);
+        QTest::keyClick(p->findChild<QTableView *>(s("DBGrid1")), Qt::Key_Return);
+    });
+    QTest::keyClick(g, Qt::Key_F3);
+    // 14 marked up by 50 %, the row's price being without VAT.
+    EXPECT_DOUBLE_EQ(f->documento().righe.at(0).prezzo, 21);
+    EXPECT_DOUBLE_EQ(f->documento().righe.at(0).importo, 21);
     f->CONTATORE_CHIUSURA = 1;
 }
 

@@ -9,7 +9,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 using masterdata_test::Archivio;
@@ -118,13 +118,13 @@ TEST_F(RicercaEsterna, ABarcodeTheCatalogueKnowsIsFoundOnTheSecondPassByItsIsbn)
     // The catalogue writes the barcode it was asked for: the title is emptied, the ISBN set.
     QTest::keyClicks(codbar, QStringLiteral("9788804123453"));
     QTest::keyClick(codbar, Qt::Key_Return);
-    auto *griglia = form.findChild<QTableWidget *>(QStringLiteral("GRID_ARTICOLI"));
-    ASSERT_EQ(griglia->rowCount(), 1);
-    EXPECT_EQ(griglia->item(0, 0)->text(), QStringLiteral("Dal catalogo"));
+    auto *griglia = form.findChild<QTableView *>(QStringLiteral("GRID_ARTICOLI"));
+    ASSERT_EQ(griglia->model()->rowCount(), 1);
+    EXPECT_EQ(griglia->model()->index(0, 0).data().toString(), QStringLiteral("Dal catalogo"));
     EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("E_L_ISBN"))->text(), QStringLiteral("8804123451"));
     EXPECT_TRUE(titolo->text().isEmpty());
-    griglia->setCurrentCell(0, 0);
-    emit griglia->cellDoubleClicked(0, 0);
+    griglia->setCurrentIndex(griglia->model()->index(0, 0));
+    emit griglia->doubleClicked(griglia->model()->index(0, 0));
     EXPECT_EQ(form.CODICE_SCELTO, 77);
     EXPECT_FALSE(form.isVisible());
 }
@@ -158,7 +158,7 @@ TEST_F(RicercaEsterna, ACheckThatFailsShowsItsMessageAndDoesNotSearch)
     EXPECT_TRUE(messaggio->isVisible());
     EXPECT_FALSE(messaggio->text().isEmpty());
     EXPECT_FALSE(a.registroEventi().contains(QStringLiteral("passo3")));
-    EXPECT_EQ(form.findChild<QTableWidget *>(QStringLiteral("GRID_ARTICOLI"))->rowCount(), 0);
+    EXPECT_EQ(form.findChild<QTableView *>(QStringLiteral("GRID_ARTICOLI"))->model()->rowCount(), 0);
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 
 #include <QComboBox>
 #include <QListWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -82,9 +82,9 @@ TEST_F(Associazione, PublishersAssociatedPerCompanyFromTheForm)
     QTest::mouseClick(w<QToolButton>(form, "BT_ASSOCIA"), Qt::LeftButton);
     EXPECT_EQ(righe(QStringLiteral("COD_MARCA = 1 AND COD_FORNITORE = 100 AND COD_DITTA = 1")), 1);
     EXPECT_EQ(voci(libere), (QStringList{nessuno, QStringLiteral("LATERZA"), QStringLiteral("MONDADORI")}));
-    auto *griglia = w<QTableWidget>(form, "GRID_ASSOCIATE");
-    ASSERT_EQ(griglia->rowCount(), 1);
-    EXPECT_EQ(griglia->item(0, 0)->text(), QStringLiteral("ZANICHELLI"));
+    auto *griglia = w<QTableView>(form, "GRID_ASSOCIATE");
+    ASSERT_EQ(griglia->model()->rowCount(), 1);
+    EXPECT_EQ(griglia->model()->index(0, 0).data().toString(), QStringLiteral("ZANICHELLI"));
     EXPECT_TRUE(a.registroEventi().contains(QStringLiteral("  Da Marca 1 -> a Fornitore 100")));
 
     // In company 2 ZANICHELLI is free and MONDADORI is not.
@@ -109,15 +109,15 @@ TEST_F(Associazione, DissociatingRemovesThePairInEveryCompany)
     TFRM_ASSOCIA form;
     form.CODICE_FORNITORE = 100;
     form.show();
-    auto *griglia = w<QTableWidget>(form, "GRID_ASSOCIATE");
-    ASSERT_EQ(griglia->rowCount(), 2); // MONDADORI and LATERZA, by publisher code
-    griglia->setCurrentCell(0, 0);
+    auto *griglia = w<QTableView>(form, "GRID_ASSOCIATE");
+    ASSERT_EQ(griglia->model()->rowCount(), 2); // MONDADORI and LATERZA, by publisher code
+    griglia->setCurrentIndex(griglia->model()->index(0, 0));
     QTest::mouseClick(w<QToolButton>(form, "BT_DISSOCIA"), Qt::LeftButton);
     EXPECT_EQ(righe(QStringLiteral("COD_MARCA = 2 AND COD_FORNITORE = 100")), 0);
     EXPECT_EQ(righe(QStringLiteral("COD_MARCA = 2 AND COD_FORNITORE = 101")),
               1); // another supplier's pair stays
     EXPECT_EQ(righe(QStringLiteral("COD_MARCA = 3")), 1);
-    EXPECT_EQ(griglia->rowCount(), 1);
+    EXPECT_EQ(griglia->model()->rowCount(), 1);
     EXPECT_TRUE(voci(w<QListWidget>(form, "LB_NONASSOCIATE")).contains(QStringLiteral("MONDADORI")));
 }
 

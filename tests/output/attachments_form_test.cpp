@@ -310,8 +310,9 @@ TEST_P(FormAllegati, OpenedFromACardAndForAnAccount)
     int righeMostrate = -1;
     QString titolo;
     QTimer chiusura;
+    // The window may open with another one as its parent (the active window): look at every widget.
     QObject::connect(&chiusura, &QTimer::timeout, [&] {
-        for (QWidget *finestra : QApplication::topLevelWidgets())
+        for (QWidget *finestra : QApplication::allWidgets())
             if (auto *f = qobject_cast<TFRM_ELENCO_DOCUMENTI_ESTERNI *>(finestra); f && f->isVisible()) {
                 righeMostrate = w<QTableView>(*f, "DBGrid1")->model()->rowCount();
                 titolo = f->windowTitle();

@@ -89,15 +89,17 @@ TEST_P(Dispatcher, SceltaDellaStampaPerTipoAnagraficaEInstallazione)
         EXPECT_EQ(scelta.azione, c.azione);
         EXPECT_EQ(scelta.nomeStampa, s(c.nome));
         EXPECT_EQ(scelta.copie, 2);
-        if (c.azione == AzioneStampa::Modulo)
+        if (c.azione == AzioneStampa::Modulo) {
             EXPECT_EQ(scelta.modulo, s(c.nome));
+        }
         if (c.azione == AzioneStampa::Programma) {
             EXPECT_EQ(scelta.programma, s("ZUP_") + s(c.nome) + s(".exe"));
             EXPECT_EQ(scelta.argomenti,
                       QStringList({s("/srv/archivio/principale.db"), QString::number(d), s(c.modo), s("2")}));
         }
-        if (c.azione == AzioneStampa::Messaggio)
+        if (c.azione == AzioneStampa::Messaggio) {
             EXPECT_EQ(scelta.messaggio, s("Non sono previste stampe per questa tipologia\ranagrafica : V"));
+        }
     }
     // No document, an account that is missing, a type without its row: nothing.
     EXPECT_FALSE(SCEGLI_STAMPA_DOCUMENTO(99999, s("S")).trovato);
@@ -147,7 +149,11 @@ TEST_P(Dispatcher, ComeVieneStampatoIlModulo)
     IMPOSTA_FILE_PDF(pdf(s("documento.pdf")));
     EXPECT_TRUE(STAMPA_DOCUMENTO_ARCHIVIO(fattura, 1, 3, s("S")));
     EXPECT_EQ(COD_DOCUMENTO_STAMPA, fattura);
-    ASSERT_EQ(uscite.size(), 4);
+    IMPOSTAZIONI.STAMPANTE_PDF.clear(); // no PDF printer set: the file still gets the print
+    EXPECT_TRUE(STAMPA_DOCUMENTO_ARCHIVIO(fattura, 1, 0, s("S")));
+    ASSERT_EQ(uscite.size(), 5);
+    EXPECT_EQ(uscite[4].file, pdf(s("documento.pdf")));
+    IMPOSTAZIONI.STAMPANTE_PDF = s("3");
     EXPECT_EQ(uscite[0].modulo, s("STAMPA001"));
     EXPECT_EQ(uscite[0].copie, 2); // the type's copies, not the caller's
     EXPECT_EQ(uscite[0].stampante, -1);

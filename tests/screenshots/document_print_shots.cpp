@@ -7,7 +7,9 @@
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/data/bound_sql.h"
+#include "output/forms/delivery_print.h"
 #include "output/forms/invoice_print.h"
+#include "output/forms/small_prints.h"
 
 #include "support/upgraded_archive.h"
 
@@ -36,7 +38,8 @@ void esegui(db::Database &d, const char *sql, const QVariantList &v = {})
 void riempi(db::Database &d, const QString &logo)
 {
     for (const char *t : {"TB_DITTA", "TB_TIPIDOC", "TB_IVA", "TB_ANAGRAFICA", "TB_DOCUMENTI", "TB_MOVIMENTO",
-                          "TB_MOVIMENTO_NOTA", "TB_SCHEDARIO", "TB_SCADENZIARIO", "TB_PAGAMENTI", "TB_MARCA"})
+                          "TB_MOVIMENTO_NOTA", "TB_SCHEDARIO", "TB_SCADENZIARIO", "TB_PAGAMENTI", "TB_MARCA",
+                          "TB_ARTICOLO", "TB_CATEGORIA"})
         bound::exec(d, u("DELETE FROM ") + QLatin1String(t));
     esegui(d,
            "INSERT INTO TB_DITTA (CODICE, RAGSOC, FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, FISC_PROV, "
@@ -51,6 +54,10 @@ void riempi(db::Database &d, const QString &logo)
               "'STAMPA001', 1)");
     esegui(d, "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, NOME_STAMPA, NUM_STAMPE) VALUES (91, 'Parcella', "
               "'STAMPA009', 1)");
+    esegui(d, "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT, NOME_STAMPA, NUM_STAMPE) VALUES (3, "
+              "'Documento di trasporto', 'DDT', 'STAMPA002', 1)");
+    esegui(d, "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT, NOME_STAMPA, NUM_STAMPE) VALUES (16, "
+              "'Spedizione', 'SP', 'STAMPA_PACKING_LIST', 1)");
     esegui(d, "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (1, 'Iva 22%', 22, 1)");
     esegui(d,
            "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (4, 'Iva 4% editoria', 4, 1)");
@@ -110,6 +117,68 @@ void riempi(db::Database &d, const QString &logo)
                "?, ?)",
                {i, bound::day(QDate(2025, 9 + i, 15)), 900.0, i == 1 ? 1 : 0});
 
+    // The same goods on a delivery note and a packing list.
+    for (const int codice : {3, 4}) {
+        esegui(
+            d,
+            "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
+            "COD_PAGAMENTO, "
+            "SP_TRASPORTO, COD_IVA_SP_TRASPORTO, N_COLLI, PESO, ASPETTO, CAUS_TRASP, PORTO, MEZZO_VETTORE, "
+            "NOTE_C01) VALUES (?, ?, 1, 1, '112', ?, 1, 9.5, 1, 3, 14.5, 'Scatole', 'Vendita', 'Franco', 1, "
+            "'Consegnare in segreteria')",
+            {codice, codice == 3 ? 3 : 16, bound::day(QDate(2025, 9, 12))});
+        esegui(
+            d,
+            "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, "
+            "QTA, "
+            "SC1, CODICE_IVA, IVA, IVAINCLUSA, TIPO, COD_MONETA, PEZZO, STATO) SELECT ?, ORDINE_1, ORDINE_2, "
+            "COD_ARTICOLO, DESCRIZIONE, PREZZO, QTA, SC1, CODICE_IVA, IVA, IVAINCLUSA, TIPO, COD_MONETA, "
+            "PEZZO, "
+            "STATO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = 1",
+            {codice});
+    }
+    esegui(d,
+           "INSERT INTO TB_DOCUMENTI_CORRIERE (COD_DOCUMENTO, VABLNP, VABLNA, VABNRS, VABNSP, VABZNC) VALUES "
+           "(4, 75, 12, 1, 4411, 3)");
+
+    // A price list of articles by category.
+    esegui(
+        d,
+        "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, NOME_STAMPA, NUM_STAMPE) VALUES (15, 'Listino scuole', "
+        "'STAMPA_DOCELENCO', 1)");
+    esegui(d,
+           "INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE) VALUES (1, 'Libri di testo'), (2, 'Cancelleria')");
+    esegui(d, "INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (2, 'Mondadori')");
+    esegui(d,
+           "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA) VALUES "
+           "(5, 15, "
+           "1, 1, '3', ?)",
+           {bound::day(QDate(2025, 9, 1))});
+    const struct {
+        int codice;
+        const char *descrizione, *interno;
+        int marca, categoria;
+        double prezzo;
+    } articoli[] = {{801, "Matematica.blu 2.0 vol. 1", "ZA-0841", 1, 1, 31.2},
+                    {802, "Grammatica viva, edizione con esercizi", "MO-2212", 2, 1, 24.5},
+                    {803, "Zanichelli Atlante storico", "ZA-9999", 1, 1, 14.9},
+                    {804, "Risme di carta A4 80 g", "CA-0080", 0, 2, 4.3},
+                    {805, "Evidenziatori, confezione da 6", "CA-0006", 0, 2, 5.9}};
+    ordine = 0;
+    for (const auto &a : articoli) {
+        esegui(d,
+               "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, MARCA, CATEGORIA) VALUES (?, ?, "
+               "?, ?, ?)",
+               {a.codice, u(a.descrizione), u(a.interno), a.marca, a.categoria});
+        esegui(d,
+               "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, "
+               "PREZZO, QTA, "
+               "CODICE_IVA, IVA, TIPO, COD_MONETA, PEZZO, STATO, DATA_CONSEGNA) VALUES (5, 0, ?, ?, ?, ?, 1, "
+               "4, 4, "
+               "'S', 1, 'PZ', 0, ?)",
+               {++ordine, a.codice, u(a.descrizione), a.prezzo, bound::day(QDate(2025, 9, 10))});
+    }
+
     // The fee note.
     esegui(d,
            "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
@@ -165,13 +234,48 @@ const QMap<QString, QImage> &pagine()
                            dir.filePath(nome)});
         fatte.insert(nome, QImage(dir.filePath(nome + QStringLiteral(".png"))));
     }
+    for (const auto &[nome, documento, packing] :
+         {std::tuple{QStringLiteral("print-delivery-note"), 3, false},
+          std::tuple{QStringLiteral("print-packing-list"), 4, true}}) {
+        TFRM_STAMPA002 f(packing);
+        f.COD_DOCUMENTO_STAMPA = documento;
+        const QString pdf = dir.filePath(nome + QStringLiteral(".pdf"));
+        if (!f.ExportPdf(pdf))
+            continue;
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-png"),
+                           QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+                           dir.filePath(nome)});
+        fatte.insert(nome, QImage(dir.filePath(nome + QStringLiteral(".png"))));
+    }
+    for (const QString &nome : {QStringLiteral("print-document-list"), QStringLiteral("print-deliveries")}) {
+        const QString pdf = dir.filePath(nome + QStringLiteral(".pdf"));
+        bool fatto = false;
+        if (nome == QLatin1String("print-document-list")) {
+            TFRM_STAMPA_DOCELENCO f;
+            f.COD_DOCUMENTO_STAMPA = 5;
+            fatto = f.ExportPdf(pdf);
+        } else {
+            TFRM_STAMPA_CONSEGNE f;
+            f.CODICE_ANAGRAFICA = 1;
+            fatto = f.ExportPdf(pdf);
+        }
+        if (!fatto)
+            continue;
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-png"),
+                           QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+                           dir.filePath(nome)});
+        fatte.insert(nome, QImage(dir.filePath(nome + QStringLiteral(".png"))));
+    }
     IMPOSTA_NOTIFICA(nullptr);
     return fatte;
 }
 
 void registra(Shots &shots)
 {
-    for (const char *nome : {"print-invoice", "print-fee-note"})
+    for (const char *nome : {"print-invoice", "print-fee-note", "print-delivery-note", "print-packing-list",
+                             "print-document-list", "print-deliveries"})
         shots.push_back({QString::fromUtf8(nome) + QStringLiteral(".png"),
                          [nome = QString::fromUtf8(nome)] { return pagine().value(nome); }});
 }

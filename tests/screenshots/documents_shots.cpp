@@ -1,5 +1,5 @@
-// The document editor with a customer invoice of a few school books typed and scanned, and the
-// order recall window on a publisher's open order.
+// The document editor with a customer invoice of a few school books typed and scanned, the
+// order recall window on a publisher's open order and the type chooser of a new document.
 
 #include "screenshots.h"
 
@@ -9,6 +9,7 @@
 #include "core/records/records.h"
 #include "documents/forms/document_editor_form.h"
 #include "documents/forms/order_recall_form.h"
+#include "documents/forms/type_chooser_form.h"
 #include "platform/registry/registry.h"
 #include "support/upgraded_archive.h"
 
@@ -164,12 +165,23 @@ QImage richiamo()
     return foto(r, QSize(1000, 420));
 }
 
+QImage sceltaDocumento()
+{
+    Libreria l;
+    TFRM_SELEZIONEDOC f;
+    f.TIPO_ANAGRAFICA = s("C");
+    f.RAGSOC = s("ISTITUTO COMPRENSIVO G. MAZZINI");
+    f.CARICA_TIPI_DOCUMENTO();
+    return foto(f, QSize(460, 520));
+}
+
 } // namespace
 
 void registerDocuments(Shots &shots)
 {
     shots.push_back({QStringLiteral("document-editor.png"), editor});
     shots.push_back({QStringLiteral("order-recall.png"), richiamo});
+    shots.push_back({QStringLiteral("document-type-chooser.png"), sceltaDocumento});
 }
 
 } // namespace screenshots

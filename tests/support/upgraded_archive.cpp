@@ -92,7 +92,12 @@ bool schemaEsiste(const QString &schema)
 QMap<QString, QString> impronte(const QString &schema)
 {
     QMap<QString, QString> r;
-    const QString dove = QStringLiteral(" WHERE TABLE_SCHEMA = '%1' GROUP BY TABLE_NAME").arg(schema);
+    // Views are made again in each clone (copiaViste), not copied as tables.
+    const QString dove =
+        QStringLiteral(" WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME IN (SELECT TABLE_NAME FROM "
+                       "information_schema.TABLES WHERE TABLE_SCHEMA = '%1' AND TABLE_TYPE = "
+                       "'BASE TABLE') GROUP BY TABLE_NAME")
+            .arg(schema);
     for (const QStringList &t : righe(
              QStringLiteral("SELECT TABLE_NAME, GROUP_CONCAT(COLUMN_NAME, ' ', COLUMN_TYPE, ' ', "
                             "IS_NULLABLE, ' ', IFNULL(COLUMN_DEFAULT, '-'), ' ', IFNULL(COLLATION_NAME, '-') "
@@ -114,7 +119,8 @@ QMap<QString, QString> impronte(const QString &schema)
     for (auto it = r.begin(); it != r.end(); ++it)
         it.value() += QStringLiteral("#");
     for (const QStringList &t : righe(QStringLiteral("SELECT TABLE_NAME, IFNULL(AUTO_INCREMENT, '-') FROM "
-                                                     "information_schema.TABLES WHERE TABLE_SCHEMA = '%1'")
+                                                     "information_schema.TABLES WHERE TABLE_SCHEMA = '%1' "
+                                                     "AND TABLE_TYPE = 'BASE TABLE'")
                                           .arg(schema)))
         r[t[0]] += t[1];
     if (!r.isEmpty()) {
@@ -145,6 +151,20 @@ void copiaTabella(const QString &da, const QString &a, const QString &tabella, c
     if (contatore(impronta) != QLatin1String("-"))
         adminExec(
             QStringLiteral("ALTER TABLE %1.%2 AUTO_INCREMENT = %3").arg(a, tabella, contatore(impronta)));
+}
+
+// The template's views, made again over the clone's own tables.
+void copiaViste(const QString &da, const QString &a)
+{
+    for (const QStringList &v :
+         righe(QStringLiteral("SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE "
+                              "TABLE_SCHEMA = '%1'")
+                   .arg(da))) {
+        QString definizione = v[1];
+        definizione.replace(QLatin1Char('`') + da + QStringLiteral("`."),
+                            QLatin1Char('`') + a + QStringLiteral("`."));
+        adminExec(QStringLiteral("CREATE VIEW %1.%2 AS %3").arg(a, v[0], definizione));
+    }
 }
 
 // Puts every table of the clone back as the template has it; true when it matches afterwards.
@@ -288,6 +308,7 @@ Clone &clona(const Modello &m)
         QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci").arg(c->schema));
     for (auto it = m.impronte.begin(); it != m.impronte.end(); ++it)
         copiaTabella(m.schema, c->schema, it.key(), it.value());
+    copiaViste(m.schema, c->schema);
     if (impronte(c->schema) != m.impronte) {
         dropSchema(c->schema);
         throw db::DbError(QStringLiteral("UpgradedArchive: il clone di ") + m.schema +

@@ -10,6 +10,7 @@
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/records/loaders_documents.h"
+#include "core/services/random_number.h"
 #include "core/services/siblings.h"
 #include "core/ui/combo_loaders.h"
 #include "core/ui/decimal_fields.h"
@@ -20,6 +21,7 @@
 #include "documents/printing.h"
 #include "masterdata/forms/account_note.h"
 #include "masterdata/forms/account_search.h"
+#include "platform/db/dataset_model.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -30,6 +32,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +40,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
+#include <QThread>
 #include <QVBoxLayout>
 
 std::function<void(QWidget *, int)> TFRM_SCHEDA_003::esportaFatturaElettronica;
@@ -289,8 +294,13 @@ void TFRM_SCHEDA_003::costruisci()
     m_schede->addTab(trasporto, QStringLiteral("Trasporto"));
 
     // "Dettaglio IVA"
-    m_pannelloIva = crea<QWidget>(m_schede, QStringLiteral("PANNELLO_IVA"));
-    m_schede->addTab(m_pannelloIva, QStringLiteral("Dettaglio IVA"));
+    auto *paginaIva = new QWidget(m_schede);
+    auto *vi = new QVBoxLayout(paginaIva);
+    m_pannelloIva = crea<QWidget>(paginaIva, QStringLiteral("PANNELLO_IVA"));
+    m_pannelloIva->setMinimumWidth(400);
+    vi->addWidget(m_pannelloIva);
+    vi->addStretch();
+    m_schede->addTab(paginaIva, QStringLiteral("Dettaglio IVA"));
 
     // "Dati Fatturazione Elettronica e P.A."
     auto *pa2 = new QWidget(m_schede);
@@ -310,6 +320,58 @@ void TFRM_SCHEDA_003::costruisci()
     fp->addRow(QStringLiteral("Progressivo invio :"), m_progressivo);
     fp->addRow(QStringLiteral("Esigibilità IVA :"), m_esigibilita);
     fp->addRow(QStringLiteral("Formato trasmissione :"), m_formato);
+    // the reference documents the electronic invoice quotes
+    m_modelloRiferimenti = new db::DataSetModel(nullptr, this);
+    m_modelloRiferimenti->setVisibleFields({f("MOVIM_DATA"), f("MOVIM_NUM"), f("ST_TIPO")});
+    m_modelloRiferimenti->setHeader(f("MOVIM_DATA"), QStringLiteral("Data"));
+    m_modelloRiferimenti->setHeader(f("MOVIM_NUM"), QStringLiteral("Numero"));
+    m_modelloRiferimenti->setHeader(f("ST_TIPO"), QStringLiteral("Tipo documento"));
+    m_riferimenti = crea<QTableView>(pa2, QStringLiteral("GRIGLIA_DOCUMENTI_PA"));
+    m_riferimenti->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_riferimenti->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_riferimenti->horizontalHeader()->setStretchLastSection(true);
+    m_riferimenti->setModel(m_modelloRiferimenti);
+    fp->addRow(m_riferimenti);
+    m_tipoRiferimento = crea<QComboBox>(pa2, QStringLiteral("CB_TIPO_PA"));
+    m_numeroRiferimento = crea<QLineEdit>(pa2, QStringLiteral("E_NUMERO_PA"));
+    m_dataRiferimento = creaData(pa2, QStringLiteral("E_DATA_PA"));
+    auto *rigaPa = new QHBoxLayout;
+    rigaPa->addWidget(m_tipoRiferimento, 1);
+    rigaPa->addWidget(m_numeroRiferimento);
+    rigaPa->addWidget(m_dataRiferimento);
+    fp->addRow(QStringLiteral("Documento :"), rigaPa);
+    auto *comandiPa = new QHBoxLayout;
+    const auto comandoPa = [&](const QString &nome, const QString &testo,
+                               const std::function<void()> &azione) {
+        auto *b = crea<QPushButton>(pa2, nome);
+        b->setText(testo);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, azione] {
+            ESEGUI_PROTETTO([this, azione] {
+                azione();
+                mostraRiferimento();
+            });
+        });
+        comandiPa->addWidget(b);
+    };
+    comandoPa(QStringLiteral("SB_NUOVA_PA"), QStringLiteral("&Nuova"),
+              [this] { m_scheda.NUOVO_RIFERIMENTO(); });
+    comandoPa(QStringLiteral("SB_SALVA_PA"), QStringLiteral("&Salva"), [this] {
+        m_scheda.SALVA_RIFERIMENTO(
+            {{f("COD_TIPO"), m_tipoRiferimento->currentText().isEmpty()
+                                 ? 0
+                                 : m_tipoRiferimento->currentData(RUOLO_CODICE).toInt()},
+             {f("MOVIM_NUM"), m_numeroRiferimento->text()},
+             {f("MOVIM_DATA"), leggiData(m_dataRiferimento)}});
+    });
+    comandoPa(QStringLiteral("SB_ELIMINA_PA"), QStringLiteral("&Elimina"),
+              [this] { m_scheda.ELIMINA_RIFERIMENTO(); });
+    comandoPa(QStringLiteral("SB_ANNULLA_PA"), QStringLiteral("&Annulla"),
+              [this] { m_scheda.ANNULLA_RIFERIMENTO(); });
+    fp->addRow(comandiPa);
+    CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_TIPIDOC"), QString(), QString(),
+                            QStringLiteral("CODICE, DESCRIZONE"), QString(), QStringLiteral("DESCRIZONE"),
+                            m_tipoRiferimento, true, false);
     m_schede->addTab(pa2, QStringLiteral("Dati Fatturazione Elettronica e P.A."));
     const auto modificaPA = [this] {
         if (m_caricamento)
@@ -321,13 +383,15 @@ void TFRM_SCHEDA_003::costruisci()
         connect(e, &QLineEdit::textEdited, this, modificaPA);
     connect(m_esigibilita, &QComboBox::activated, this, modificaPA);
     connect(m_formato, &QComboBox::activated, this, modificaPA);
-    connect(m_schede, &QTabWidget::currentChanged, this, [this, avanzate](int i) {
+    connect(m_schede, &QTabWidget::currentChanged, this, [this, avanzate, pa2](int i) {
         if (m_schede->widget(i) == avanzate)
             ESEGUI_PROTETTO([this] { TabAvanzateShow(); });
+        else if (m_schede->widget(i) == pa2)
+            ESEGUI_PROTETTO([this] { TabPAShow(); });
     });
     // any change of a field puts the card into edit
     for (QLineEdit *e : m_campi->findChildren<QLineEdit *>())
-        if (e != m_cup && e != m_cig && e != m_progressivo)
+        if (e != m_cup && e != m_cig && e != m_progressivo && e != m_numeroRiferimento)
             connect(e, &QLineEdit::textEdited, this, [this] { entraInModifica(); });
     connect(m_nota, &QPlainTextEdit::textChanged, this, [this] { entraInModifica(); });
     for (QCheckBox *c : m_campi->findChildren<QCheckBox *>())
@@ -335,10 +399,26 @@ void TFRM_SCHEDA_003::costruisci()
     for (QComboBox *c : {m_tipo, m_pagamento, m_banca, m_centroCosto, m_agente})
         connect(c, &QComboBox::activated, this, [this] { entraInModifica(); });
     for (QDateEdit *d : m_campi->findChildren<QDateEdit *>())
-        connect(d, &QDateEdit::userDateChanged, this, [this] { entraInModifica(); });
+        if (d != m_dataRiferimento)
+            connect(d, &QDateEdit::userDateChanged, this, [this] { entraInModifica(); });
     connect(m_avere, &QRadioButton::clicked, this, [this] { entraInModifica(); });
     connect(m_dare, &QRadioButton::clicked, this, [this] { entraInModifica(); });
     connect(m_percAgente, &QLineEdit::textEdited, this, [this] { m_scheda.agenteModificato = true; });
+    // an empty description takes the type and number on leaving the number or protocol
+    for (QLineEdit *e : {m_numero, m_protocollo, m_percAgente})
+        connect(e, &QLineEdit::editingFinished, this, [this] {
+            if (m_caricamento || !m_scheda.IN_MODIFICA() || !m_descrizione->text().isEmpty())
+                return;
+            m_descrizione->setText(m_tipo->currentText() + QStringLiteral(" n° ") + m_numero->text());
+        });
+    // installation 1101: the withholding from its rate
+    connect(m_ritenutaPerc, &QLineEdit::editingFinished, this, [this] {
+        if (m_caricamento || IMPOSTAZIONI.ZUPCOD != 1101)
+            return;
+        ESEGUI_PROTETTO([this] {
+            mostraCampo(m_ritenuta, leggiCampo(m_imponibile, 0) / 100 * leggiCampo(m_ritenutaPerc, 0), 2, 2);
+        });
+    });
     connect(m_agentePagato, &QCheckBox::clicked, this, [this] { m_scheda.agenteModificato = true; });
 
     // commands
@@ -376,6 +456,8 @@ void TFRM_SCHEDA_003::costruisci()
             &TFRM_SCHEDA_003::SpeedButton1Click);
     m_elimina->setToolTip(QStringLiteral("Eliminazione scheda contabile"));
     comando(m_pdf, QStringLiteral("SB_PDF"), QStringLiteral("&Genera PDF"), &TFRM_SCHEDA_003::SB_PDFClick);
+    comando(m_sollecito, QStringLiteral("SB_SOLLECITO"), QStringLiteral("&Sollecito"),
+            &TFRM_SCHEDA_003::SB_SOLLECITOClick);
     comando(m_registra, QStringLiteral("SB_REGISTRA"), QStringLiteral("Registra Pagamento"),
             &TFRM_SCHEDA_003::SB_REGISTRAClick);
     comando(m_esportaPa, QStringLiteral("SB_ESPORTA_PA"), QStringLiteral("Esporta F.E."),
@@ -531,6 +613,9 @@ void TFRM_SCHEDA_003::mostraScheda()
         mostraCampo(m_sconto, dv("SCONTO_INCONDIZIONATO").Value(), 0, 2);
         mostraCampo(m_trasporto, dv("SP_TRASPORTO").Value(), 2, 2);
         m_trasportoIva->setChecked(dv("SP_TRASPORTO_IVA").AsBoolean());
+        m_trasportoIva->setText(QStringLiteral("Iva ") +
+                                contabilita::DESCRIZIONE_IVA(dv("COD_IVA_SP_TRASPORTO").AsInteger()) +
+                                QStringLiteral(" inclusa nelle spese di trasporto ."));
         m_causale->setText(dv("CAUS_TRASP").AsString());
         m_colli->setText(dv("N_COLLI").IsNull() ? QString() : QString::number(dv("N_COLLI").AsInteger()));
         RECORD_CALCOLO_RIGA calcolo;
@@ -604,7 +689,13 @@ void TFRM_SCHEDA_003::mostraStatoSdi()
         m_archiviato->show();
         colore(m_archiviato, "navy");
     }
-    m_pannelloRicevuta->hide();
+    // the receipt of the exchange system, when the document has one linked
+    m_sdi->setText(m_scheda.IDENTIFICATIVO_SDI);
+    m_consegnatoIl->setText(m_scheda.DATA_CONSEGNA_SDI.isValid()
+                                ? m_scheda.DATA_CONSEGNA_SDI.toString(QStringLiteral("dd/MM/yyyy"))
+                                : QString());
+    m_pannelloRicevuta->setVisible(!m_scheda.IDENTIFICATIVO_SDI.isEmpty() ||
+                                   m_scheda.DATA_CONSEGNA_SDI.isValid());
 }
 
 void TFRM_SCHEDA_003::DS_MOVIMENTODataChange()
@@ -655,6 +746,8 @@ void TFRM_SCHEDA_003::aggiornaComandi()
                             static_cast<bool>(esportaFatturaElettronica));
     if (cliFor == QLatin1String("F"))
         m_pdf->hide();
+    m_sollecito->setVisible((IMPOSTAZIONI.ZUPCOD == 1012 || IMPOSTAZIONI.ZUPCOD == 1116) &&
+                            cliFor == QLatin1String("F"));
     m_riepilogo->setVisible(IMPOSTAZIONI.ZUPCOD == 1014 && tipo == 5 &&
                             !PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_002.exe")).isEmpty());
     m_notaDocumento->setVisible(conDocumento);
@@ -940,6 +1033,26 @@ void TFRM_SCHEDA_003::SB_STATO_INVIATAClick()
     mostraPA();
 }
 
+void TFRM_SCHEDA_003::SB_SOLLECITOClick()
+{
+    if (!NOTIFICA().confirm(contabilita::DOMANDA_SOLLECITO))
+        return;
+    QString indirizzo = m_scheda.anagrafica.E_MAIL;
+    if (!NOTIFICA().input(QStringLiteral("Email "), QStringLiteral("Email di spedizione"), indirizzo))
+        return;
+    const QStringList lettera = m_scheda.TESTO_SOLLECITO(GENERA_NUMERO_CASUALE(19899));
+    QString cartella = IMPOSTAZIONI.DIR_TRASFERIMENTO;
+    if (!cartella.isEmpty() && !cartella.endsWith(QLatin1Char('/')) && !cartella.endsWith(QLatin1Char('\\')))
+        cartella += QLatin1Char('/');
+    const QString richiesta = cartella + QStringLiteral("DOCUMENTO_") +
+                              QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                              QStringLiteral(".TXT");
+    SCRIVI_RICHIESTA_MAIL(indirizzo.trimmed(), richiesta, {}, QStringLiteral("SOLLECITO PAGAMENTI"), lettera);
+    ESEGUI_PROGRAMMA_FRATELLO(QStringLiteral("ZUP_BATCH_MAIL.exe"));
+    QThread::msleep(250);
+    QFile::remove(richiesta);
+}
+
 void TFRM_SCHEDA_003::SB_REGISTRAClick()
 {
     TFRM_REGISTRA_PAGAMENTI p(this);
@@ -998,6 +1111,43 @@ void TFRM_SCHEDA_003::TabAvanzateShow()
     mostraCampo(m_percAgente, m_scheda.agente.PERCENTUALE, 0, 2);
     m_agentePagato->setChecked(m_scheda.agente.PAGATO);
     m_caricamento = false;
+}
+
+void TFRM_SCHEDA_003::TabPAShow()
+{
+    m_scheda.APRI_RIFERIMENTI();
+    m_modelloRiferimenti->setDataSet(&m_scheda.Q_DOCUMENTI_PA);
+    connect(
+        m_riferimenti->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this](const QModelIndex &i) {
+            if (!i.isValid() || i.row() == m_scheda.Q_DOCUMENTI_PA.RecNo())
+                return;
+            m_scheda.ANNULLA_RIFERIMENTO();
+            m_scheda.Q_DOCUMENTI_PA.SetRecNo(i.row());
+            mostraRiferimento();
+        },
+        Qt::UniqueConnection);
+    mostraRiferimento();
+}
+
+void TFRM_SCHEDA_003::mostraRiferimento()
+{
+    db::Query &q = m_scheda.Q_DOCUMENTI_PA;
+    const bool riga = q.Active() && (m_scheda.RIFERIMENTO_IN_MODIFICA() || !q.IsEmpty());
+    const bool documento = m_scheda.codiceDocumento() > 0;
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_tipoRiferimento, m_numeroRiferimento, m_dataRiferimento})
+        w->setEnabled(riga && documento);
+    if (!riga)
+        return;
+    const int r = q.RecNo();
+    if (r >= 0 && r < m_modelloRiferimenti->rowCount())
+        m_riferimenti->setCurrentIndex(m_modelloRiferimenti->index(r, 0));
+    const int t =
+        m_tipoRiferimento->findData(QString::number(q.FieldByName(f("COD_TIPO")).AsInteger()), RUOLO_CODICE);
+    m_tipoRiferimento->setCurrentIndex(t < 0 ? 0 : t);
+    m_numeroRiferimento->setText(q.FieldByName(f("MOVIM_NUM")).AsString());
+    mostraData(m_dataRiferimento, q.FieldByName(f("MOVIM_DATA")).AsDate());
 }
 
 bool APRI_SCHEDA_CONTABILE_DOCUMENTO(int documento, QWidget *padre)

@@ -20,7 +20,12 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QTableView;
 class QWidget;
+namespace db
+{
+class DataSetModel;
+}
 
 class TFRM_SCHEDA_003 : public QDialog
 {
@@ -68,6 +73,7 @@ class TFRM_SCHEDA_003 : public QDialog
     void SpeedButton1Click(); // "&Elimina"
     void SB_PDFClick();
     void SB_STATO_INVIATAClick();
+    void SB_SOLLECITOClick();
     void SB_REGISTRAClick();
     void SB_ESPORTA_PAClick();
     void S_ELENCO_DOCClick();
@@ -75,6 +81,7 @@ class TFRM_SCHEDA_003 : public QDialog
     void abcPicSpeedBtn1Click(); // "&Annalisi"
     void abcPicSpeedBtn4Click(); // "A&pplica"
     void TabAvanzateShow();
+    void TabPAShow();
     void DS_MOVIMENTODataChange();
 
   protected:
@@ -160,6 +167,12 @@ class TFRM_SCHEDA_003 : public QDialog
     QLineEdit *m_progressivo = nullptr;
     QComboBox *m_esigibilita = nullptr;
     QComboBox *m_formato = nullptr;
+    db::DataSetModel *m_modelloRiferimenti = nullptr;
+    QTableView *m_riferimenti = nullptr;
+    QComboBox *m_tipoRiferimento = nullptr;
+    QLineEdit *m_numeroRiferimento = nullptr;
+    QDateEdit *m_dataRiferimento = nullptr;
+    void mostraRiferimento();
 
     QPushButton *m_nuovo = nullptr;
     QPushButton *m_annulla = nullptr;
@@ -173,6 +186,7 @@ class TFRM_SCHEDA_003 : public QDialog
     QPushButton *m_suddivisione = nullptr;
     QPushButton *m_elimina = nullptr;
     QPushButton *m_pdf = nullptr;
+    QPushButton *m_sollecito = nullptr;
     QPushButton *m_registra = nullptr;
     QPushButton *m_esportaPa = nullptr;
     QPushButton *m_allegati = nullptr;

@@ -14,6 +14,7 @@
 #include "core/schema/schema_tables.h"
 #include "core/schema/schema_upgrade.h"
 #include "core/schema/schema_upgrade_util.h"
+#include "core/schema/schema_views.h"
 
 #include <QDate>
 #include <QList>
@@ -811,6 +812,7 @@ void passoAnagraficheDocumentiSchede()
     aggiungi("DOCUMENTI");
     indici("TB_DOCUMENTI");
     aggiungi("SCHEDARIO");
+    indici("TB_SCHEDARIO");
     riparaLatoSchede();
     if (variante(Variante::Corriere)) {
         aggiungi("CORRIERE");
@@ -870,6 +872,7 @@ void passoPrimaNotaScadenzeIvaCatalogo()
                 QStringLiteral("WHERE SUBCATEGORIA Is Null ")});
     crea("SCUO_ASSOCIA");
     aggiornaMovimentoEArticolo();
+    CREA_VISTA_MOVIMENTI_COMPLESSIVI(archivio());
 }
 
 // Reservations, pupils, schools.

@@ -104,4 +104,16 @@ EsitoDiretto ricercaDiretta(db::Database &db, const QString &codBarre, const QSt
                                                                     : EsitoDiretto::Trovato;
 }
 
+bool articoloPerCodiceInterno(db::Database &db, const QString &codice, ArticoloEditor &articolo)
+{
+    bound::Rows r(db,
+                  QStringLiteral("SELECT ") + colonneArticoloEditor() +
+                      QStringLiteral(" FROM TB_ARTICOLO WHERE COD_INTERNO = ? ORDER BY CODICE"),
+                  {codice});
+    if (!r.next())
+        return false;
+    articolo = articoloEditorDaRiga(r);
+    return true;
+}
+
 } // namespace documenti

@@ -33,4 +33,7 @@ enum class EsitoDiretto { Trovato, Multiplo, Assente };
 EsitoDiretto ricercaDiretta(db::Database &db, const QString &codBarre, const QString &codice,
                             int codiceAppreso, ArticoloEditor &articolo);
 
+// The article whose internal code is exactly the key; false when there is none.
+bool articoloPerCodiceInterno(db::Database &db, const QString &codice, ArticoloEditor &articolo);
+
 } // namespace documenti

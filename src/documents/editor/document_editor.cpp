@@ -6,6 +6,7 @@
 #include "reservations/engine.h"
 
 #include "core/base/installation.h"
+#include "core/base/log.h"
 #include "core/base/settings.h"
 #include "core/data/bound_sql.h"
 #include "core/records/codes.h"
@@ -1098,6 +1099,8 @@ QSet<int> EditorDocumento::scriviSegni()
         if (s.statoStampa >= 0)
             bound::exec(m_db, QStringLiteral("UPDATE TB_DOCUMENTI SET STATO_STAMPA = ? WHERE CODICE = ?"),
                         {s.statoStampa, s.documento});
+        if (s.rilasciaClienti)
+            RILASCIA_ORDINI_CLIENTI(m_db, s.articolo, s.caricata, s.dataOrdine);
         ordini.insert(s.documento);
     }
     return ordini;
@@ -1201,6 +1204,61 @@ void EditorDocumento::scriviConseguenze(int codice, bool nuovo, const QHash<int,
                     QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 11 WHERE TIPO = 'O' AND STATO = 10"));
     if (installazione::in({1010, 1041}) && !righe.isEmpty() && righe.last().provenienza != 0)
         ASSEGNA_ARRIVI_DOCUMENTO(righe.last().provenienza);
+}
+
+int RILASCIA_ORDINI_CLIENTI(db::Database &db, int articolo, double caricata, const QDate &dataOrdine)
+{
+    struct Riga {
+        int documento = 0;
+        int cliente = 0;
+        double qta = 0;
+    };
+    QList<Riga> righe;
+    {
+        bound::Rows q(
+            db,
+            QStringLiteral("SELECT TB_MOVIMENTO.COD_DOCUMENTO, TB_DOCUMENTI.COD_ANAG, TB_MOVIMENTO.QTA "
+                           "FROM (TB_MOVIMENTO INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = "
+                           "TB_MOVIMENTO.COD_DOCUMENTO) INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
+                           "TB_DOCUMENTI.COD_ANAG "
+                           "WHERE TB_DOCUMENTI.COD_TIPO = 10 AND TB_ANAGRAFICA.COD_TIPO = 'C' AND "
+                           "TB_MOVIMENTO.COD_ARTICOLO = ? AND TB_MOVIMENTO.STATO = 11 AND "
+                           "TB_DOCUMENTI.MOVIM_DATA <= ? "
+                           "ORDER BY TB_DOCUMENTI.MOVIM_DATA, TB_MOVIMENTO.COD_DOCUMENTO, "
+                           "TB_MOVIMENTO.ORDINE_2"),
+            {articolo, bound::day(dataOrdine)});
+        while (q.next())
+            righe.append({q.integer(0), q.integer(1), q.number(2)});
+    }
+    int rilasciate = 0;
+    double progressiva = 0;
+    for (const Riga &r : std::as_const(righe)) {
+        progressiva += r.qta;
+        if (progressiva > caricata)
+            break;
+        const QString aggiorna =
+            QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 0 WHERE COD_DOCUMENTO = ? AND "
+                           "COD_ARTICOLO = ?");
+        try {
+            const int successivi =
+                bound::scalar(db,
+                              QStringLiteral(
+                                  "SELECT COUNT(*) FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO ON "
+                                  "TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE "
+                                  "WHERE TB_DOCUMENTI.COD_ANAG = ? AND TB_DOCUMENTI.COD_TIPO IN (1, 3, 6, 7) "
+                                  "AND TB_MOVIMENTO.COD_ARTICOLO = ? AND TB_DOCUMENTI.MOVIM_DATA > ?"),
+                              {r.cliente, articolo, bound::day(dataOrdine)})
+                    .toInt();
+            if (successivi > 0)
+                continue;
+            bound::exec(db, aggiorna, {r.documento, articolo});
+            ++rilasciate;
+        } catch (const std::exception &e) {
+            SCRIVI_LOG_RIGHE({aggiorna, QString::number(r.documento), QString::number(articolo),
+                              QString::fromUtf8(e.what())});
+        }
+    }
+    return rilasciate;
 }
 
 } // namespace documenti

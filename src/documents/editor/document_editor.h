@@ -119,7 +119,20 @@ struct SegnoOrdine {
     double rimasta = 0;
     bool aggiornaRimasta = false;
     int statoStampa = -1; // the header's STATO_STAMPA; -1: left as it is
+    // Installation 1014: the customers' order lines of this article that the carried quantity
+    // covers go back to waiting (RILASCIA_ORDINI_CLIENTI) at the save.
+    bool rilasciaClienti = false;
+    int articolo = 0;
+    double caricata = 0;
+    QDate dataOrdine;
 };
+
+// Installation 1014, a supplier order carried and closed: the customers' order lines (type 10,
+// customers) of the article in state 11 dated on or before the order, oldest first, while their
+// running quantity stays within the carried one, go back to state 0 unless that customer has a
+// document of type 1, 3, 6 or 7 with the article dated after the order. A failing statement is
+// logged and skipped. Returns the lines released.
+int RILASCIA_ORDINI_CLIENTI(db::Database &db, int articolo, double caricata, const QDate &dataOrdine);
 
 // The outcome of a save.
 struct EsitoSalvataggio {

@@ -93,7 +93,8 @@ int caricaDaCodiceBarre(QList<RigaRichiamo> &righe, const QString &codice)
     return -1;
 }
 
-EsitoRichiamo inserisciSelezione(const QList<RigaRichiamo> &righe, bool annullaOrdine)
+EsitoRichiamo inserisciSelezione(const QList<RigaRichiamo> &righe, bool annullaOrdine,
+                                 const QDate &dataOrdine, bool rilascioClienti)
 {
     EsitoRichiamo e;
     for (const RigaRichiamo &r : righe) {
@@ -112,6 +113,12 @@ EsitoRichiamo inserisciSelezione(const QList<RigaRichiamo> &righe, bool annullaO
             s.stato = 11;
         s.rimasta = r.rimasta;
         s.aggiornaRimasta = true;
+        if (annullaOrdine && rilascioClienti) {
+            s.rilasciaClienti = true;
+            s.articolo = r.codArticolo;
+            s.caricata = r.caricare;
+            s.dataOrdine = dataOrdine;
+        }
         e.segni << s;
     }
     return e;

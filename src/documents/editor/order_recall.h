@@ -70,6 +70,9 @@ struct EsitoRichiamo {
 // "Inserisci la selezione dei singoli articoli": the rows to carry and the order-line marks
 // (state 11 when annullaOrdine is ticked or nothing remains; the remaining quantity). A row left
 // at 0 is closed only with annullaOrdine.
-EsitoRichiamo inserisciSelezione(const QList<RigaRichiamo> &righe, bool annullaOrdine);
+// dataOrdine: the recalled order's date, which installation 1014's release of customers' order
+// lines needs (rilascioClienti).
+EsitoRichiamo inserisciSelezione(const QList<RigaRichiamo> &righe, bool annullaOrdine,
+                                 const QDate &dataOrdine = QDate(), bool rilascioClienti = false);
 
 } // namespace documenti

@@ -122,4 +122,24 @@ int CONSEGNA_PRENOTAZIONI_ARRIVATE(EditorDocumento &editor, int alunno)
     return 1;
 }
 
+int CARICA_RIGHE_ELENCO(EditorDocumento &editor, const QList<ElementoOrdine> &elenco)
+{
+    for (const ElementoOrdine &e : elenco) {
+        ArticoloEditor a;
+        if (!leggiArticoloEditor(editor.db(), e.articolo, a))
+            continue;
+        editor.rigaCorrente = RigaCorrente();
+        editor.rigaCorrente.COD_DOCUMENTO_PROV = 0;
+        editor.rigaCorrente.QTA = e.qta;
+        editor.rigaCorrente.PREZZO = e.prezzo;
+        editor.rigaCorrente.SC1 = e.sc1;
+        editor.rigaCorrente.CODICE_IVA = a.COD_IVA;
+        editor.rigaCorrente.DESCRIZIONE = a.DESCRIZIONE;
+        editor.provenienza = 0;
+        if (!editor.SOMMA_RIGA_ESISTENTE(e.articolo, e.qta))
+            editor.AGGIUNGI_RIGA(e.articolo, 2, &a);
+    }
+    return 1;
+}
+
 } // namespace documenti

@@ -3,6 +3,7 @@
 // type, a whole order carried at once (its marks written by the editor's save) and the arrived
 // reservations of a pupil.
 
+#include "documents/distributor_import.h"
 #include "documents/editor/document_editor.h"
 
 namespace documenti
@@ -24,5 +25,9 @@ bool TRASFERISCI_ORDINE(EditorDocumento &editor, int ordine);
 // handed over (STATO 2, 3), each at the arrived quantity (else its QTA), when its book still has
 // stock. Returns 1.
 int CONSEGNA_PRENOTAZIONI_ARRIVATE(EditorDocumento &editor, int alunno);
+
+// CARICA_RIGHE_ELENCO: each element whose article exists, at its quantity, price and first
+// discount with the article's VAT code and description, merged or added. Returns 1.
+int CARICA_RIGHE_ELENCO(EditorDocumento &editor, const QList<ElementoOrdine> &elenco);
 
 } // namespace documenti

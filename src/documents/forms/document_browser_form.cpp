@@ -1,4 +1,6 @@
 #include "documents/forms/document_browser_form.h"
+#include "documents/forms/exchange_form.h"
+#include "documents/forms/header_card_form.h"
 
 #include "accounts/posting.h"
 #include "core/base/busy_cursor.h"
@@ -24,7 +26,6 @@
 using namespace documenti::elenco;
 
 std::function<void(QWidget *, int)> TFRM_DOCUMENTI::analisiFattura;
-std::function<void(QWidget *, int, int)> TFRM_DOCUMENTI::esportaDocumento;
 
 namespace
 {
@@ -127,6 +128,12 @@ TFRM_DOCUMENTI::TFRM_DOCUMENTI(QWidget *parent)
     impostaVista(ui->DBG_INSERISCO, &m_righe);
     impostaVista(ui->DBG_FATTURE, &m_fatture);
     impostaVista(ui->DBG_COLLEGATI, &m_collegati);
+    // The party's name and the line description take the room left.
+    ui->DBGrid1->horizontalHeader()->setStretchLastSection(false);
+    ui->DBGrid1->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    ui->DBGrid1->setColumnWidth(6, 220);
+    ui->DBG_INSERISCO->horizontalHeader()->setStretchLastSection(false);
+    ui->DBG_INSERISCO->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     // The line grid folds the code and the second and third discounts away, but where the
     // installation keeps them all.
     if (!installazione::in({1002, 1016}))
@@ -312,6 +319,9 @@ void TFRM_DOCUMENTI::PSB_TROVAClick()
         ui->P_RIGHE->show();
         if (!m_documenti.righe().isEmpty()) {
             const int riga = f.tipo == 6 ? 0 : int(m_documenti.righe().size()) - 1;
+            // The state texts of the screenful the list opens on, read at once.
+            const qsizetype primo = f.tipo == 6 ? 0 : std::max<qsizetype>(0, m_documenti.righe().size() - 40);
+            m_stati = TESTI_STATO(archivio(), m_documenti.righe().mid(primo, 40), f.tipo, f.tipoAnagrafica);
             ui->DBGrid1->setCurrentIndex(m_documenti.index(riga, 0));
             ui->DBGrid1->scrollTo(m_documenti.index(riga, 0));
         } else {
@@ -425,6 +435,9 @@ void TFRM_DOCUMENTI::DBGrid1KeyUp(int tasto)
     if (codice <= 0)
         return;
     switch (tasto) {
+    case Qt::Key_F3:
+        APRI_SCHEDA_DOCUMENTO(this, codice);
+        break;
     case Qt::Key_F4:
         if (installazione::in({1010, 1041})) {
             documenti::ASSEGNA_ARRIVI_DOCUMENTO(codice);
@@ -439,10 +452,13 @@ void TFRM_DOCUMENTI::DBGrid1KeyUp(int tasto)
         if (analisiFattura)
             analisiFattura(this, codice);
         break;
-    case Qt::Key_F7:
-        if (esportaDocumento)
-            esportaDocumento(this, codice, m_cercato.tipo);
+    case Qt::Key_F7: {
+        TFRM_ESPORTA_001 esporta(this);
+        esporta.DOCUMENTO_DA_ESPORTARE = codice;
+        esporta.TIPO_DOCUMENTO_ESPORTAZIONE = m_cercato.tipo;
+        esporta.ESPORTA_DOCUMENTO(codice);
         break;
+    }
     default:
         break;
     }

@@ -29,10 +29,9 @@ class TFRM_DOCUMENTI : public TFRM_QuivexChild
     void SELEZIONA_TIPO_DOCUMENTO(int tipo, const QString &tipoAnagrafica);
     bool CARICA_TIPI_DOCUMENTO(const QString &tipoAnagrafica);
 
-    // Windows of higher parts of the program, installed by their register: the margin analysis
-    // (F5) and the export of one document (F7, with the filter's type). Empty: the key does nothing.
+    // The margin analysis (F5), a window of the account cards installed by their register.
+    // Empty: the key does nothing.
     static std::function<void(QWidget *parent, int documento)> analisiFattura;
-    static std::function<void(QWidget *parent, int documento, int tipo)> esportaDocumento;
 
     const QList<documenti::elenco::RigaDocumento> &documenti() const { return m_documenti.righe(); }
     int documentoCorrente() const;

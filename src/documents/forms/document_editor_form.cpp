@@ -18,15 +18,19 @@
 #include "documents/editor/header_lists.h"
 #include "documents/editor/recalled_lines.h"
 #include "documents/editor/save_cascade.h"
+#include "documents/forms/distributor_import_form.h"
 #include "documents/forms/earlier_documents_window.h"
 #include "documents/forms/lots_window.h"
 #include "documents/forms/order_recall_form.h"
+#include "documents/forms/price_list_form.h"
 #include "documents/model.h"
+#include "documents/quick_search.h"
 #include "masterdata/article_card_logic.h"
 #include "masterdata/book_catalogue.h"
 #include "masterdata/forms/account_card.h"
 #include "masterdata/forms/account_search.h"
 #include "masterdata/forms/article_card.h"
+#include "schools/forms/title_adoptions.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -41,6 +45,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
@@ -243,8 +248,48 @@ void TFRM_001_DOCUMENTO::costruisci()
     ricerca->addWidget(cerca, 1, 4);
     ricerca->addWidget(nuovo, 1, 5);
     ricerca->addWidget(omaggio, 1, 6);
+    // Installation 1006 types the code in two boxes, prefix and number.
+    m_e1 = campo(QStringLiteral("E1"), this);
+    m_e2 = campo(QStringLiteral("E2"), this);
+    m_e1->setMaxLength(3);
+    auto *dueCaselle = new QHBoxLayout;
+    dueCaselle->addWidget(m_e1, 1);
+    dueCaselle->addWidget(m_e2, 2);
+    ricerca->addLayout(dueCaselle, 0, 6);
+    const bool codiceInDue = installazione::in({1006});
+    m_e1->setVisible(codiceInDue);
+    m_e2->setVisible(codiceInDue);
+    m_codart->setVisible(!codiceInDue);
+    // Brand, category and subcategory of the installations that search by them.
+    m_marca = new QComboBox(this);
+    m_marca->setObjectName(QStringLiteral("CB_MARCA"));
+    m_categoria = new QComboBox(this);
+    m_categoria->setObjectName(QStringLiteral("CB_CATEGORIA"));
+    m_sottocategoria = new QComboBox(this);
+    m_sottocategoria->setObjectName(QStringLiteral("CB_SOTTOCATEGORIA"));
+    const std::pair<QComboBox *, TabellaArticoli> caselle[] = {
+        {m_marca, TabellaArticoli::Marca},
+        {m_categoria, TabellaArticoli::Categoria},
+        {m_sottocategoria, TabellaArticoli::Subcategoria}};
+    const bool perMarca = installazione::in(
+        {1002, 1012, 1029, 1009, 1014, 1024, 1028, 1045, 1046, 1051, 1016, 1031, 1033, 1053, 1041});
+    auto *marche = new QHBoxLayout;
+    const char *etichette[] = {"Marca :", "Categoria :", "Sotto categoria :"};
+    int n = 0;
+    for (const auto &[casella, tabella] : caselle) {
+        auto *etichetta = new QLabel(QString::fromUtf8(etichette[n++]), this);
+        etichetta->setVisible(perMarca);
+        casella->setVisible(perMarca);
+        if (perMarca)
+            for (const auto &[codice, descrizione] : vociTabellaArticoli(m_doc->db(), tabella))
+                casella->addItem(descrizione, codice);
+        casella->installEventFilter(this);
+        marche->addWidget(etichetta);
+        marche->addWidget(casella, 1);
+    }
+    ricerca->addLayout(marche, 2, 0, 1, 7);
     principale->addLayout(ricerca);
-    for (QLineEdit *e : {m_cb, m_articolo, m_codart, m_linea, m_isbn})
+    for (QLineEdit *e : {m_cb, m_articolo, m_codart, m_linea, m_isbn, m_e1, m_e2})
         connect(e, &QLineEdit::returnPressed, this, &TFRM_001_DOCUMENTO::CERCA_ARTICOLOClick);
     connect(cerca, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::CERCA_ARTICOLOClick);
     connect(nuovo, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::InserimentoArticoloClick);
@@ -284,6 +329,18 @@ void TFRM_001_DOCUMENTO::costruisci()
     m_lista->setModel(&m_elenco);
     m_lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_lista->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *dettaglioLibro = new QAction(QStringLiteral("Dettaglio del libro"), m_lista);
+    dettaglioLibro->setObjectName(QStringLiteral("Dettagliodellibro1"));
+    dettaglioLibro->setShortcut(QKeySequence(Qt::Key_F3));
+    dettaglioLibro->setShortcutContext(Qt::WidgetShortcut);
+    auto *situazioneClassi = new QAction(QStringLiteral("Situazione prenotazioni classi"), m_lista);
+    situazioneClassi->setObjectName(QStringLiteral("Situazioneprenotazioniclassi1"));
+    m_lista->addAction(dettaglioLibro);
+    m_lista->addAction(situazioneClassi);
+    connect(dettaglioLibro, &QAction::triggered, this, &TFRM_001_DOCUMENTO::Dettagliodellibro1Click);
+    connect(situazioneClassi, &QAction::triggered, this,
+            &TFRM_001_DOCUMENTO::Situazioneprenotazioniclassi1Click);
     m_lista->horizontalHeader()->setStretchLastSection(true);
     m_lista->installEventFilter(this);
     m_lista->hide();
@@ -399,6 +456,9 @@ void TFRM_001_DOCUMENTO::costruisci()
     principale->addWidget(m_pannelloIva);
     connect(salvaIva, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::abcPicSpeedBtn6Click);
     connect(annullaIva, &QPushButton::clicked, m_pannelloIva, &QWidget::hide);
+    auto *tastoTotali = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this);
+    tastoTotali->setObjectName(QStringLiteral("Totali"));
+    connect(tastoTotali, &QShortcut::activated, this, &TFRM_001_DOCUMENTO::TotaliClick);
     auto *tastoIva = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(tastoIva, &QShortcut::activated, this,
             &TFRM_001_DOCUMENTO::ImpostoIVAperarticolotemporaneo1Click);
@@ -415,7 +475,8 @@ void TFRM_001_DOCUMENTO::costruisci()
     auto *totali = pulsante(QStringLiteral("abcPicSpeedBtn5"), QStringLiteral("Totali"), this);
     totali->setToolTip(QStringLiteral("Calcolo totale fattura [F8]"));
     auto *richiamo = pulsante(QStringLiteral("BT_RICHIAMO"), QStringLiteral("Richiamo ORDINI"), this);
-    richiamo->setVisible(m_doc->anagrafica().fornitore());
+    auto *esterni = pulsante(QStringLiteral("CaricamentodocumentiEsterni1"),
+                             QStringLiteral("Caricamento documenti Esterni"), this);
     m_rivalsa = casella(QStringLiteral("CB_RIVALSA"), QStringLiteral("Rivalsa ."), this);
     m_rivalsa->setChecked(m_doc->rivalsa);
     m_rivalsa->setVisible(!installazione::in({1024, 1028, 1045, 1046, 1051}));
@@ -426,6 +487,7 @@ void TFRM_001_DOCUMENTO::costruisci()
     comandi->addWidget(libera);
     comandi->addWidget(totali);
     comandi->addWidget(richiamo);
+    comandi->addWidget(esterni);
     comandi->addWidget(m_rivalsa);
     comandi->addWidget(m_scontiFinito);
     comandi->addStretch();
@@ -435,6 +497,7 @@ void TFRM_001_DOCUMENTO::costruisci()
     connect(libera, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::abcPicSpeedBtn3Click);
     connect(totali, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::abcPicSpeedBtn5Click);
     connect(richiamo, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::richiamoOrdiniClick);
+    connect(esterni, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::CaricamentodocumentiEsterni1Click);
     connect(m_rivalsa, &QCheckBox::clicked, this, &TFRM_001_DOCUMENTO::CB_RIVALSAClick);
     connect(m_scontiFinito, &QCheckBox::toggled, this, [this](bool v) {
         m_doc->scontiSulPrezzoFinito = v;
@@ -738,6 +801,27 @@ bool TFRM_001_DOCUMENTO::archivioLibri(int &appreso)
 void TFRM_001_DOCUMENTO::CERCA_ARTICOLOClick()
 {
     m_doc->rigaCorrente.DESCRIZIONE.clear();
+    if (installazione::in({1006})) {
+        m_codart->setText(m_e1->text().trimmed() + m_e2->text().trimmed());
+        const QString chiave = m_codart->text();
+        if (chiave.size() == 9) {
+            // A whole code is looked up exactly; a missing one is offered for insertion.
+            m_lista->hide();
+            ArticoloEditor a;
+            if (articoloPerCodiceInterno(m_doc->db(), chiave, a)) {
+                trovato(a, false);
+            } else {
+                m_dettaglio->hide();
+                if (NOTIFICA().confirm(
+                        QStringLiteral("Articolo ricercato non presente in magazzino. Vuoi INSERIRLO ?")))
+                    InserimentoArticoloClick();
+            }
+            m_codart->clear();
+            m_e2->clear();
+            m_e2->setFocus();
+            return;
+        }
+    }
     const QString chiave = m_codart->text().trimmed();
     const QString barre = m_cb->text().trimmed();
     if (m_linea->text().isEmpty() && m_articolo->text().isEmpty() &&
@@ -800,6 +884,9 @@ void TFRM_001_DOCUMENTO::ricercaElenco(bool asterisco)
         c.isbn = m_isbn->text().trimmed();
         c.codBarre = m_cb->text().trimmed();
         c.filtriMarca = installazione::in({1009, 1012, 1014, 1016, 1028, 1031, 1033, 1045, 1051, 1053});
+        c.marca = m_marca->currentData().toInt();
+        c.categoria = m_categoria->currentData().toInt();
+        c.sottocategoria = m_sottocategoria->currentData().toInt();
         const QList<ArticoloEditor> trovati = cercaArticoli(m_doc->db(), c);
         if (!trovati.isEmpty()) {
             m_elenco.caricaRighe(trovati);
@@ -980,6 +1067,41 @@ void TFRM_001_DOCUMENTO::abcPicSpeedBtn5Click()
     }
 }
 
+void TFRM_001_DOCUMENTO::TotaliClick()
+{
+    abcPicSpeedBtn5Click();
+}
+
+void TFRM_001_DOCUMENTO::Dettagliodellibro1Click()
+{
+    const int r = m_lista->currentIndex().row();
+    if (r < 0 || r >= m_elenco.rowCount())
+        return;
+    TFRM_01_SCHEDA scheda(this);
+    if (scheda.APRI_ARTICOLO(m_elenco.riga(r).CODICE, 1))
+        scheda.exec();
+}
+
+void TFRM_001_DOCUMENTO::Situazioneprenotazioniclassi1Click()
+{
+    const int r = m_lista->currentIndex().row();
+    if (r < 0 || r >= m_elenco.rowCount())
+        return;
+    TFRM_SITUAZIONESCUOLA situazione(this);
+    situazione.CODICE_ARTICOLO = m_elenco.riga(r).CODICE;
+    situazione.QTA_ARTICOLO = leggiCampo(m_qta, 0);
+    situazione.exec();
+}
+
+void TFRM_001_DOCUMENTO::CaricamentodocumentiEsterni1Click()
+{
+    TFRM_CARICAMENTO_ORDINI caricamento(this);
+    if (caricamento.exec() != QDialog::Accepted)
+        return;
+    CARICA_RIGHE_ELENCO(*m_doc, caricamento.ElencoArticoli);
+    aggiorna();
+}
+
 void TFRM_001_DOCUMENTO::richiamoOrdiniClick()
 {
     const SceltaRichiamo scelta = sceltaRichiamo(m_doc->anagrafica(), m_doc->tipo);
@@ -1126,6 +1248,11 @@ bool TFRM_001_DOCUMENTO::eventFilter(QObject *oggetto, QEvent *evento)
         return QWidget::eventFilter(oggetto, evento);
     auto *tasto = static_cast<QKeyEvent *>(evento);
     const int k = tasto->key();
+    if ((oggetto == m_marca || oggetto == m_categoria || oggetto == m_sottocategoria) &&
+        (k == Qt::Key_Return || k == Qt::Key_Enter)) {
+        CERCA_ARTICOLOClick();
+        return true;
+    }
     if (k == Qt::Key_F8) {
         abcPicSpeedBtn5Click();
         return true;
@@ -1137,6 +1264,17 @@ bool TFRM_001_DOCUMENTO::eventFilter(QObject *oggetto, QEvent *evento)
     const bool nelDettaglio = oggetto == m_qta || oggetto == m_prezzo || oggetto == m_sc1 ||
                               oggetto == m_sc2 || oggetto == m_sc3 || oggetto == m_descrizione;
     if (nelDettaglio) {
+        if (k == Qt::Key_F3 && installazione::in({1028}) && m_rigaAppenaAggiunta && !m_doc->righe.isEmpty()) {
+            TFRM_ELENCO_PREZZI prezzi(m_doc->righe.last().articolo, this);
+            if (prezzi.exec() == QDialog::Accepted) {
+                const double p = m_doc->campo(QStringLiteral("IVA_ICLESC")).toInt() != 0
+                                     ? prezzi.PREZZO_IVATO
+                                     : prezzi.PREZZO_NETTO;
+                if (p > 0)
+                    m_prezzo->setText(mostraDecimale(p, 2, 5));
+            }
+            return true;
+        }
         if (k == Qt::Key_Escape) {
             nascondiDettaglio(true);
             return true;
@@ -1178,6 +1316,18 @@ bool TFRM_001_DOCUMENTO::eventFilter(QObject *oggetto, QEvent *evento)
             TFRM_CALENDARIO calendario(this);
             if (calendario.exec() == QDialog::Accepted && calendario.confermata) {
                 m_doc->righe[r].dataConsegna = calendario.data;
+                aggiorna();
+            }
+            return true;
+        }
+        if (k == Qt::Key_F3 && r >= 0 && installazione::in({1033})) {
+            // The price picked from the article's price lists, with VAT on a VAT-included row.
+            const int articolo = m_doc->righe.value(r).articolo;
+            TFRM_ELENCO_PREZZI prezzi(articolo, this);
+            if (articolo != ARTICOLO_LIBERO && prezzi.exec() == QDialog::Accepted) {
+                m_doc->righe[r].prezzo =
+                    m_doc->righe.at(r).ivaInclusa ? prezzi.PREZZO_IVATO : prezzi.PREZZO_NETTO;
+                m_doc->cellaModificata(r, 4);
                 aggiorna();
             }
             return true;

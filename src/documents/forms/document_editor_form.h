@@ -59,7 +59,11 @@ class TFRM_001_DOCUMENTO : public QWidget
     void InserimentoArticoloClick();
     void abcPicSpeedBtn3Click(); // new free line
     void abcPicSpeedBtn5Click(); // totals window
+    void TotaliClick();          // menu "Totali", Ctrl+T
+    void Dettagliodellibro1Click();
+    void Situazioneprenotazioniclassi1Click();
     void richiamoOrdiniClick();
+    void CaricamentodocumentiEsterni1Click();
     void salvaClick();
     void CONFERMA_RIGA(int riga);
     void SG_INSERISCODblClick();
@@ -129,6 +133,11 @@ class TFRM_001_DOCUMENTO : public QWidget
     QLineEdit *m_cb = nullptr;
     QLineEdit *m_articolo = nullptr;
     QLineEdit *m_codart = nullptr;
+    QLineEdit *m_e1 = nullptr; // installation 1006: the code in two boxes
+    QLineEdit *m_e2 = nullptr;
+    QComboBox *m_marca = nullptr;
+    QComboBox *m_categoria = nullptr;
+    QComboBox *m_sottocategoria = nullptr;
     QLineEdit *m_linea = nullptr;
     QLineEdit *m_isbn = nullptr;
     QTableView *m_lista = nullptr;

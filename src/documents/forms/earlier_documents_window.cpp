@@ -94,7 +94,7 @@ TW_PRECEDENTI::TW_PRECEDENTI(TFRM_001_DOCUMENTO *editor)
         if (v.isNull())
             n = 0;
         else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int)
-            n = v.toDouble();
+            n = v.value<double>();
         else if (testoNumerico(v.toString()))
             n = leggiDecimale(v.toString()).value_or(0);
         if (!n)

@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 using scambio::EsportazioneDocumenti;
@@ -69,8 +70,13 @@ TFRM_ESPORTA_001::TFRM_ESPORTA_001(QWidget *parent) : QWidget(parent)
     connect(EsportaTutto1, &QAction::triggered, this, &TFRM_ESPORTA_001::EsportaTutto1Click);
     connect(ImportaTutto1, &QAction::triggered, this, &TFRM_ESPORTA_001::ImportaTutto1Click);
     connect(abcPicSpeedBtn2, &QPushButton::clicked, this, &TFRM_ESPORTA_001::abcPicSpeedBtn2Click);
-    connect(TIPO, &QComboBox::currentIndexChanged, this,
-            [this] { TIPO_DOCUMENTO_ESPORTAZIONE = TIPO->currentData().toInt(); });
+    // A type of the table, or any code typed (its leading digits).
+    TIPO->setEditable(true);
+    connect(TIPO, &QComboBox::currentTextChanged, this, [this](const QString &testo) {
+        static const QRegularExpression codice(QStringLiteral("^\\s*(\\d+)"));
+        const auto m = codice.match(testo);
+        TIPO_DOCUMENTO_ESPORTAZIONE = m.hasMatch() ? m.captured(1).toInt() : 0;
+    });
 }
 
 void TFRM_ESPORTA_001::showEvent(QShowEvent *event)
@@ -85,7 +91,8 @@ void TFRM_ESPORTA_001::showEvent(QShowEvent *event)
     const int i = TIPO->findData(scelto);
     if (i >= 0)
         TIPO->setCurrentIndex(i);
-    TIPO_DOCUMENTO_ESPORTAZIONE = TIPO->currentData().toInt();
+    else
+        TIPO->setEditText(scelto > 0 ? QString::number(scelto) : QString());
 }
 
 void TFRM_ESPORTA_001::mostraEsito(const EsportazioneDocumenti &e)

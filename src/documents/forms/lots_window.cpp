@@ -79,7 +79,7 @@ TW_SELEZIONALOTTO::TW_SELEZIONALOTTO(TFRM_001_DOCUMENTO *editor)
             return true;
         }
         if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int) {
-            r.richiesta = v.toDouble();
+            r.richiesta = v.value<double>();
             return true;
         }
         if (!testoNumerico(v.toString()))
@@ -96,7 +96,7 @@ TW_SELEZIONALOTTO::TW_SELEZIONALOTTO(TFRM_001_DOCUMENTO *editor)
     m_griglia->setFont(QFont(QStringLiteral("Arial Narrow")));
     m_griglia->verticalHeader()->hide();
     for (int c = 0; c < 8; ++c) {
-        m_griglia->setColumnWidth(c, kLarghezze[c]);
+        m_griglia->setColumnWidth(c, kLarghezze[c] + 24);
         m_griglia->setColumnHidden(c, kLarghezze[c] == 0);
     }
     v->addWidget(m_griglia, 1);

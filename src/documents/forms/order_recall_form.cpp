@@ -221,7 +221,15 @@ void TFRM_RICHIAMO_ORDINI::LB_CommissioneDblClick()
 
 void TFRM_RICHIAMO_ORDINI::abcPicSpeedBtn3Click()
 {
-    risultato = inserisciSelezione(m_righe.righe(), m_annulla->isChecked());
+    // Installation 1014 releases customers' order lines at the save: the order's date is shown for
+    // each line carried.
+    const int i = m_lista->currentRow();
+    const QDate data = i >= 0 && i < m_ordini.size() ? m_ordini.at(i).data : QDate();
+    const bool rilascio = installazione::in({1014}) && m_annulla->isChecked();
+    risultato = inserisciSelezione(m_righe.righe(), m_annulla->isChecked(), data, rilascio);
+    if (rilascio)
+        for (qsizetype n = 0; n < risultato.elenco.size(); ++n)
+            NOTIFICA().information(data.toString(QStringLiteral("dd/MM/yyyy")));
     esito = 1;
     accept();
 }

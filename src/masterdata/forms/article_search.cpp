@@ -3,11 +3,13 @@
 
 #include "core/services/barcodes.h"
 #include "core/services/siblings.h"
+#include "core/ui/grid_model.h"
 #include "masterdata/article_search.h"
 #include "masterdata/forms/article_card.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QTableView>
 
 TFRM_RICARTVELOCE *FRM_RICARTVELOCE = nullptr;
 
@@ -24,16 +26,21 @@ TFRM_RICARTVELOCE::TFRM_RICARTVELOCE(QWidget *parent)
     ui->E_L_ISBN->hide();
     ui->L_MESSAGGIO->hide();
     ui->BT_RICERCA_ESTERNA->setVisible(!PROGRAMMA_FRATELLO(kVespra).isEmpty());
-    ui->GRID_ARTICOLI->setColumnCount(3);
-    ui->GRID_ARTICOLI->setHorizontalHeaderLabels(
-        {QStringLiteral("Titolo"), QStringLiteral("Editrice"), QStringLiteral("Cod. barre")});
+    using R = RIGA_RICERCA_ARTICOLO;
+    m_righe = new griglia::ModelloGriglia<R>(this);
+    m_righe->impostaColonne({
+        {QStringLiteral("Titolo"), griglia::Tipo::Testo, [](const R &r) { return QVariant(r.TITOLO); }},
+        {QStringLiteral("Editrice"), griglia::Tipo::Testo, [](const R &r) { return QVariant(r.StEditrice); }},
+        {QStringLiteral("Cod. barre"), griglia::Tipo::Codice,
+         [](const R &r) { return QVariant(r.CODBAR_UNITARIO); }},
+    });
+    ui->GRID_ARTICOLI->setModel(m_righe);
     ui->GRID_ARTICOLI->horizontalHeader()->setStretchLastSection(true);
     ui->GRID_ARTICOLI->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->GRID_ARTICOLI->setSelectionBehavior(QAbstractItemView::SelectRows);
     connect(ui->BT_TROVA, &QPushButton::clicked, this, &TFRM_RICARTVELOCE::BT_TROVAClick);
     connect(ui->BT_RICERCA_ESTERNA, &QPushButton::clicked, this, &TFRM_RICARTVELOCE::BT_RICERCA_ESTERNAClick);
-    connect(ui->GRID_ARTICOLI, &QTableWidget::cellDoubleClicked, this,
-            &TFRM_RICARTVELOCE::GRID_ARTICOLIDblClick);
+    connect(ui->GRID_ARTICOLI, &QTableView::doubleClicked, this, &TFRM_RICARTVELOCE::GRID_ARTICOLIDblClick);
     for (QWidget *w :
          {static_cast<QWidget *>(ui->E_CODBAR_UNITARIO), static_cast<QWidget *>(ui->E_DESCRIZIONE),
           static_cast<QWidget *>(ui->E_L_ISBN), static_cast<QWidget *>(ui->GRID_ARTICOLI)})
@@ -55,14 +62,12 @@ void TFRM_RICARTVELOCE::BT_TROVAClick()
     ESEGUI_RICERCA_VELOCE(r);
     ui->E_L_ISBN->setText(r.isbn);
     ui->E_DESCRIZIONE->setText(r.titolo);
-    m_codici.clear();
-    ui->GRID_ARTICOLI->setRowCount(int(r.righe.size()));
-    for (int i = 0; i < r.righe.size(); ++i) {
-        ui->GRID_ARTICOLI->setItem(i, 0, new QTableWidgetItem(r.righe[i].TITOLO));
-        ui->GRID_ARTICOLI->setItem(i, 1, new QTableWidgetItem(r.righe[i].StEditrice));
-        ui->GRID_ARTICOLI->setItem(i, 2, new QTableWidgetItem(r.righe[i].CODBAR_UNITARIO));
-        m_codici << r.righe[i].CODICE;
-    }
+    m_righe->sincronizza(r.righe);
+}
+
+int TFRM_RICARTVELOCE::codiceRiga(int riga) const
+{
+    return riga >= 0 && riga < m_righe->rowCount() ? m_righe->riga(riga).CODICE : 0;
 }
 
 void TFRM_RICARTVELOCE::BT_RICERCA_ESTERNAClick()
@@ -74,10 +79,10 @@ void TFRM_RICARTVELOCE::BT_RICERCA_ESTERNAClick()
 
 void TFRM_RICARTVELOCE::GRID_ARTICOLIDblClick()
 {
-    const int riga = ui->GRID_ARTICOLI->currentRow();
-    if (riga < 0 || riga >= m_codici.size())
+    const int codice = codiceRiga(ui->GRID_ARTICOLI->currentIndex().row());
+    if (codice == 0)
         return;
-    CODICE_SCELTO = m_codici[riga];
+    CODICE_SCELTO = codice;
     accept();
 }
 
@@ -87,10 +92,9 @@ bool TFRM_RICARTVELOCE::eventFilter(QObject *oggetto, QEvent *evento)
         return QDialog::eventFilter(oggetto, evento);
     const int tasto = static_cast<QKeyEvent *>(evento)->key();
     if (oggetto == ui->GRID_ARTICOLI && tasto == Qt::Key_F3) {
-        const int riga = ui->GRID_ARTICOLI->currentRow();
-        if (riga >= 0 && riga < m_codici.size()) {
+        if (const int codice = codiceRiga(ui->GRID_ARTICOLI->currentIndex().row())) {
             TFRM_01_SCHEDA scheda(this);
-            scheda.APRI_ARTICOLO(m_codici[riga], 1);
+            scheda.APRI_ARTICOLO(codice, 1);
             scheda.exec();
         }
         return true;

@@ -5,6 +5,11 @@
 #include <QDialog>
 #include <memory>
 
+struct RIGA_RICERCA_ARTICOLO;
+namespace griglia
+{
+template <typename Riga> class ModelloGriglia;
+}
 namespace Ui
 {
 class TFRM_RICARTVELOCE;
@@ -28,7 +33,8 @@ class TFRM_RICARTVELOCE : public QDialog
 
   private:
     std::unique_ptr<Ui::TFRM_RICARTVELOCE> ui;
-    QList<int> m_codici;
+    griglia::ModelloGriglia<RIGA_RICERCA_ARTICOLO> *m_righe = nullptr;
+    int codiceRiga(int riga) const;
 };
 
 extern TFRM_RICARTVELOCE *FRM_RICARTVELOCE;

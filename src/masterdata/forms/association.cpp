@@ -5,6 +5,7 @@
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/services/barcodes.h"
+#include "core/ui/grid_model.h"
 #include "masterdata/association.h"
 #include "masterdata/forms/distribution_print.h"
 
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QShowEvent>
+#include <QTableView>
 #include <QVBoxLayout>
 
 TFRM_ASSOCIA *FRM_ASSOCIA = nullptr;
@@ -22,10 +24,12 @@ TFRM_ASSOCIA::TFRM_ASSOCIA(QWidget *parent) : QDialog(parent), ui(std::make_uniq
     ui->setupUi(this);
     ui->COD_NON->hide();
     ui->L_PROGRESSO->hide();
-    ui->GRID_ASSOCIATE->setColumnCount(2);
-    ui->GRID_ASSOCIATE->setHorizontalHeaderLabels(
-        {QStringLiteral("Casa editrice"), QStringLiteral("COD_MARCA")});
-    ui->GRID_ASSOCIATE->hideColumn(1);
+    using V = VOCE_CODICE_TESTO;
+    m_associate = new griglia::ModelloGriglia<V>(this);
+    m_associate->impostaColonne({
+        {QStringLiteral("Casa editrice"), griglia::Tipo::Testo, [](const V &v) { return QVariant(v.testo); }},
+    });
+    ui->GRID_ASSOCIATE->setModel(m_associate);
     ui->GRID_ASSOCIATE->horizontalHeader()->setStretchLastSection(true);
     ui->GRID_ASSOCIATE->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->GRID_ASSOCIATE->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -61,9 +65,9 @@ TFRM_ASSOCIA::TFRM_ASSOCIA(QWidget *parent) : QDialog(parent), ui(std::make_uniq
         const int riga = ui->LB_NONASSOCIATE->row(item);
         ricordaMarca(ui->COD_NON->item(riga)->text().toInt(), item->text());
     });
-    connect(ui->GRID_ASSOCIATE, &QTableWidget::cellClicked, this, [this](int riga, int) {
-        ricordaMarca(ui->GRID_ASSOCIATE->item(riga, 1)->text().toInt(),
-                     ui->GRID_ASSOCIATE->item(riga, 0)->text());
+    connect(ui->GRID_ASSOCIATE, &QTableView::clicked, this, [this](const QModelIndex &i) {
+        const VOCE_CODICE_TESTO &marca = m_associate->riga(i.row());
+        ricordaMarca(marca.codice, marca.testo);
     });
 }
 
@@ -130,11 +134,7 @@ void TFRM_ASSOCIA::CB_FORNITOREChange()
     } catch (const std::exception &e) {
         NOTIFICA().error(QString::fromUtf8(e.what()));
     }
-    ui->GRID_ASSOCIATE->setRowCount(int(marche.size()));
-    for (int i = 0; i < marche.size(); ++i) {
-        ui->GRID_ASSOCIATE->setItem(i, 0, new QTableWidgetItem(marche[i].testo));
-        ui->GRID_ASSOCIATE->setItem(i, 1, new QTableWidgetItem(QString::number(marche[i].codice)));
-    }
+    m_associate->sincronizza(marche);
 }
 
 void TFRM_ASSOCIA::BT_ASSOCIAClick()
@@ -151,11 +151,11 @@ void TFRM_ASSOCIA::BT_ASSOCIAClick()
 
 void TFRM_ASSOCIA::BT_DISSOCIAClick()
 {
-    const int riga = ui->GRID_ASSOCIATE->currentRow();
-    if (riga < 0 || ui->GRID_ASSOCIATE->rowCount() == 0)
+    const int riga = ui->GRID_ASSOCIATE->currentIndex().row();
+    if (riga < 0 || riga >= m_associate->rowCount())
         return;
     QString errore;
-    if (!DISSOCIA_MARCA(ui->GRID_ASSOCIATE->item(riga, 1)->text().toInt(), fornitore(), errore))
+    if (!DISSOCIA_MARCA(m_associate->riga(riga).codice, fornitore(), errore))
         NOTIFICA().error(errore);
     CARICA_MARCHE_NON_ASSOCIATE();
     CB_FORNITOREChange();

@@ -6,6 +6,11 @@
 #include <QDialog>
 #include <memory>
 
+struct VOCE_CODICE_TESTO;
+namespace griglia
+{
+template <typename Riga> class ModelloGriglia;
+}
 namespace Ui
 {
 class TFRM_ASSOCIA;
@@ -48,6 +53,7 @@ class TFRM_ASSOCIA : public QDialog
     QWidget *m_tipiScuole = nullptr;
     QListWidget *m_listaTipi = nullptr;
     QLabel *m_titoloTipi = nullptr;
+    griglia::ModelloGriglia<VOCE_CODICE_TESTO> *m_associate = nullptr;
     int m_marca = 0;
     QString m_nomeMarca;
 };

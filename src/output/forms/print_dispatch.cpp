@@ -4,7 +4,9 @@
 #include "core/base/programs.h"
 #include "core/base/settings.h"
 #include "core/services/siblings.h"
+#include "output/forms/delivery_print.h"
 #include "output/forms/invoice_print.h"
+#include "output/forms/small_prints.h"
 #include "output/print_dispatcher.h"
 #include "platform/report/report.h"
 #include "reservations/forms/specimen_print.h"
@@ -24,7 +26,8 @@ bool esegui(const QString &modulo, report::Report &r, int copie, int stampante, 
     if (stampante >= 0) {
         bool numero = false;
         const int pdf = IMPOSTAZIONI.STAMPANTE_PDF.trimmed().toInt(&numero);
-        if (numero && stampante == pdf && !FILE_PDF_IMPOSTATO().isEmpty())
+        // The PDF printer: its index, or any index while no PDF printer is set and a file is.
+        if (!FILE_PDF_IMPOSTATO().isEmpty() && (!numero || stampante == pdf))
             r.Printer.OutputFileName = FILE_PDF_IMPOSTATO();
         else
             r.Printer.PrinterIndex = stampante;
@@ -52,6 +55,16 @@ bool stampaModulo(const SceltaStampa &s, int codice, int stampante, const QStrin
         TFRM_STAMPA001 f(m == QLatin1String("STAMPA009"));
         f.COD_DOCUMENTO_STAMPA = codice;
         return esegui(m, f.QR_STAMPA001(), s.copie, stampante, modo);
+    }
+    if (m == QLatin1String("STAMPA_DOCELENCO")) {
+        TFRM_STAMPA_DOCELENCO f;
+        f.COD_DOCUMENTO_STAMPA = codice;
+        return esegui(m, f.QR_DOCELENCO(), s.copie, stampante, modo);
+    }
+    if (m == QLatin1String("STAMPA002") || m == QLatin1String("STAMPA_PACKING_LIST")) {
+        TFRM_STAMPA002 f(m == QLatin1String("STAMPA_PACKING_LIST"));
+        f.COD_DOCUMENTO_STAMPA = codice;
+        return esegui(m, f.QR_STAMPA002(), s.copie, stampante, modo);
     }
     return false;
 }

@@ -766,7 +766,8 @@ QStringList Database::tables() const
     } else {
         QSqlQuery q(sql());
         if (q.exec(QStringLiteral(
-                "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()")))
+                "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+                "TABLE_TYPE = 'BASE TABLE'")))
             while (q.next())
                 m_tables << q.value(0).toString();
     }

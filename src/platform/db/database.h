@@ -229,6 +229,7 @@ class Database
     // SQLite: the journal in use ("wal", or "delete" where WAL cannot be set); empty otherwise.
     QString journalMode() const { return m_journalMode; }
 
+    // The base tables (views left out, as on SQLite).
     QStringList tables() const;
     QStringList columns(const QString &table) const;
     bool hasTable(const QString &table) const;

@@ -31,7 +31,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -301,11 +301,21 @@ void TFRM_INVENTARIO_01::mostraMovimenti()
         m_movimenti->setWindowTitle(QStringLiteral("Dettaglio movimenti complessivi"));
         RICORDA_POSIZIONE_FINESTRA(m_movimenti, m_movimenti->objectName());
         auto *l = new QVBoxLayout(m_movimenti);
-        m_grigliaMovimenti = new QTableWidget(m_movimenti);
+        using M = MOVIMENTO_INVENTARIO;
+        m_righeMovimenti = new griglia::ModelloGriglia<M>(m_movimenti);
+        m_righeMovimenti->impostaColonne({
+            {QStringLiteral("Data"), griglia::Tipo::Testo, [](const M &m) { return QVariant(m.DATA); }},
+            {QStringLiteral("Q.tà"),
+             griglia::Tipo::Quantita,
+             [](const M &m) { return QVariant(m.QTA); },
+             {},
+             {},
+             3},
+            {QString(), griglia::Tipo::Testo, [](const M &m) { return QVariant(m.TIPO); }},
+        });
+        m_grigliaMovimenti = new QTableView(m_movimenti);
         m_grigliaMovimenti->setObjectName(QStringLiteral("DBGrid_MOVIMENTI"));
-        m_grigliaMovimenti->setColumnCount(3);
-        m_grigliaMovimenti->setHorizontalHeaderLabels(
-            {QStringLiteral("Data"), QStringLiteral("Q.tà"), QString()});
+        m_grigliaMovimenti->setModel(m_righeMovimenti);
         m_grigliaMovimenti->setEditTriggers(QAbstractItemView::NoEditTriggers);
         l->addWidget(m_grigliaMovimenti);
     }
@@ -314,12 +324,7 @@ void TFRM_INVENTARIO_01::mostraMovimenti()
     if (codice > 0)
         ESEGUI_PROTETTO(
             [&movimenti, codice] { movimenti = MOVIMENTI_ARTICOLO_INVENTARIO(archivio(), codice); });
-    m_grigliaMovimenti->setRowCount(movimenti.size());
-    for (int i = 0; i < movimenti.size(); ++i) {
-        m_grigliaMovimenti->setItem(i, 0, new QTableWidgetItem(movimenti[i].DATA));
-        m_grigliaMovimenti->setItem(i, 1, new QTableWidgetItem(NUMERO_STAMPA(movimenti[i].QTA)));
-        m_grigliaMovimenti->setItem(i, 2, new QTableWidgetItem(movimenti[i].TIPO));
-    }
+    m_righeMovimenti->sincronizza(movimenti);
     m_movimenti->show();
 }
 

@@ -11,7 +11,7 @@
 class QComboBox;
 class QCheckBox;
 class QDialog;
-class QTableWidget;
+class QTableView;
 class QTreeWidgetItem;
 namespace griglia
 {
@@ -81,5 +81,6 @@ class TFRM_INVENTARIO_01 : public TFRM_QuivexChild
     QDialog *m_movimenti = nullptr;
     QDialog *m_etichette = nullptr;
     class QListWidget *m_marcheEtichette = nullptr;
-    QTableWidget *m_grigliaMovimenti = nullptr;
+    QTableView *m_grigliaMovimenti = nullptr;
+    griglia::ModelloGriglia<MOVIMENTO_INVENTARIO> *m_righeMovimenti = nullptr;
 };

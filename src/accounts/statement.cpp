@@ -1,0 +1,206 @@
+#include "accounts/statement.h"
+
+#include "core/base/conversions.h"
+#include "core/base/settings.h"
+#include "core/data/archive.h"
+#include "core/data/bound_sql.h"
+#include "core/records/records.h"
+#include "core/services/currency.h"
+
+#include <QHash>
+#include <cmath>
+
+namespace
+{
+
+// What a rule puts where: the column and the sign of T.
+enum class Colonna { Nessuna, Avere, Entrata, Uscita };
+struct Regola {
+    int dareAvere;
+    const char *cliFor;
+    const char *provenienza;
+    Colonna colonna;
+    double segno;
+};
+const Regola kRegole[] = {
+    {3, "F", "S", Colonna::Uscita, 1},  {1, "F", "P", Colonna::Entrata, 1},
+    {2, "F", "P", Colonna::Entrata, 1}, {2, "C", "P", Colonna::Entrata, 1},
+    {1, "C", "S", Colonna::Avere, 1},   {0, "C", "P", Colonna::Uscita, 1},
+    {1, "F", "S", Colonna::Entrata, 1},
+};
+
+QString formatoImporti()
+{
+    return FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI;
+}
+
+QString importoConSimbolo(double valore, const QString &simbolo)
+{
+    return formattaConMaschera(formatoImporti(), valore) + QLatin1Char(' ') + simbolo;
+}
+
+} // namespace
+
+void CALCOLA_IMPORTI_MOVIMENTO(const RIGA_MOVIMENTO_COMPLESSIVO &riga, double &avere, double &entrata,
+                               QString &simbolo, double &uscita)
+{
+    avere = entrata = uscita = 0;
+    const double t = riga.TOTALE_IMPONIBILE + riga.TOTALE_IVA;
+    Colonna colonna = Colonna::Nessuna;
+    double segno = 1;
+    if (riga.DAREAVERE == 3 && riga.CLI_FOR == QLatin1String("C") && riga.PROVENIENZA == QLatin1String("S")) {
+        // a customer's advance is credited, every other credit note is money out
+        const bool acconto = riga.DESCRIZIONE.contains(QLatin1String("Acconto"), Qt::CaseSensitive);
+        colonna = acconto ? Colonna::Avere : Colonna::Uscita;
+        segno = acconto ? -1 : 1;
+    } else {
+        for (const Regola &r : kRegole)
+            if (r.dareAvere == riga.DAREAVERE && riga.CLI_FOR == QLatin1String(r.cliFor) &&
+                riga.PROVENIENZA == QLatin1String(r.provenienza)) {
+                colonna = r.colonna;
+                segno = r.segno;
+                break;
+            }
+    }
+    switch (colonna) {
+    case Colonna::Avere:
+        avere = segno * t;
+        break;
+    case Colonna::Entrata:
+        entrata = segno * t;
+        break;
+    case Colonna::Uscita:
+        uscita = segno * t;
+        break;
+    case Colonna::Nessuna:
+        break;
+    }
+    int valuta = riga.COD_VALUTA;
+    if (valuta == 0)
+        valuta = riga.DATA_MOVIMENTO.isValid() && riga.DATA_MOVIMENTO.year() < 2002 ? 2 : 1;
+    const int verso = IMPOSTAZIONI.VALUTA_ARTICOLO.trimmed().toInt();
+    // no target currency set: amounts stay as stored
+    if (verso != 0 && valuta != verso) {
+        avere = CONVERTI_VALUTA(valuta, verso, simbolo, avere);
+        entrata = CONVERTI_VALUTA(valuta, verso, simbolo, entrata);
+        uscita = CONVERTI_VALUTA(valuta, verso, simbolo, uscita);
+    }
+}
+
+double MOVIMENTI_COMPLESSIVI::saldo() const
+{
+    return uscita > entrata ? uscita - entrata : entrata - uscita;
+}
+
+double MOVIMENTI_COMPLESSIVI::saldoEstratto() const
+{
+    return avere - (entrata + uscita);
+}
+
+NOME_ANAGRAFICA LEGGI_NOME_ANAGRAFICA(int codice)
+{
+    NOME_ANAGRAFICA n;
+    bound::Rows r(archivio(), QStringLiteral("SELECT RAGSOC, RAGSOC2 FROM TB_ANAGRAFICA WHERE CODICE = ?"),
+                  {codice});
+    if (r.next()) {
+        n.RAGSOC = r.text(0);
+        n.RAGSOC2 = r.text(1);
+    }
+    return n;
+}
+
+MOVIMENTI_COMPLESSIVI CERCA_MOVIMENTI_COMPLESSIVI(int anagrafica, const QDate &dal, const QDate &al)
+{
+    MOVIMENTI_COMPLESSIVI m;
+    if (anagrafica == 0)
+        return m;
+    db::Database &db = archivio();
+    // Until the end of the last day, whatever time a row carries.
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT CODICE, ANAGRAFICA, TOTALE_IMPONIBILE, TOTALE_IVA, DAREAVERE, CLI_FOR, "
+                       "COD_TIPO, NUM_MOVIMENTO, DATA_MOVIMENTO, DESCRIZIONE, COD_VALUTA, PROVENIENZA "
+                       "FROM MOVIMENTI_COMPLESSIVI WHERE ANAGRAFICA = ? AND DATA_MOVIMENTO >= ? AND "
+                       "DATA_MOVIMENTO < ?"),
+        {anagrafica, bound::day(dal), bound::day(al.addDays(1))});
+    // Paid cards of the account.
+    QHash<int, bool> pagate;
+    bound::Rows p(db, QStringLiteral("SELECT CODICE, PAGATO FROM TB_SCHEDARIO WHERE ANAGRAFICA = ?"),
+                  {anagrafica});
+    while (p.next())
+        pagate.insert(p.integer(0), p.integer(1) != 0);
+    QHash<int, QString> nomi;
+    const auto nome = [&](int codice) {
+        auto it = nomi.constFind(codice);
+        if (it != nomi.constEnd())
+            return *it;
+        QString testo;
+        bound::Rows a(db,
+                      QStringLiteral("SELECT RAGSOC, RAGSOC2, FISC_PROV FROM TB_ANAGRAFICA WHERE CODICE = ?"),
+                      {codice});
+        if (a.next()) {
+            testo = a.text(0);
+            if (!a.text(1).isEmpty())
+                testo += QLatin1Char(' ') + a.text(1);
+            if (!a.text(2).isEmpty())
+                testo += QStringLiteral(" (") + a.text(2) + QLatin1Char(')');
+        }
+        nomi.insert(codice, testo);
+        return testo;
+    };
+    while (r.next()) {
+        RIGA_MOVIMENTO_COMPLESSIVO x;
+        x.CODICE = r.integer(0);
+        x.ANAGRAFICA = r.integer(1);
+        x.TOTALE_IMPONIBILE = r.number(2);
+        x.TOTALE_IVA = r.number(3);
+        x.DAREAVERE = r.isNull(4) ? -1 : r.integer(4);
+        x.CLI_FOR = r.text(5);
+        x.COD_TIPO = r.integer(6);
+        x.NUM_MOVIMENTO = r.text(7);
+        x.DATA_MOVIMENTO = r.date(8);
+        x.DESCRIZIONE = r.text(9);
+        x.COD_VALUTA = r.integer(10);
+        x.PROVENIENZA = r.text(11);
+        x.DAnagrafica = x.ANAGRAFICA < 1 ? QString() : nome(x.ANAGRAFICA);
+        CALCOLA_IMPORTI_MOVIMENTO(x, x.avere, x.entrata, x.simbolo, x.uscita);
+        if (x.uscita > 0)
+            x.TOTALE_U = importoConSimbolo(x.uscita, x.simbolo);
+        if (x.entrata > 0)
+            x.TOTALE_E = importoConSimbolo(x.entrata, x.simbolo);
+        if (x.avere != 0)
+            x.TOTALE_AVERE = importoConSimbolo(x.avere, x.simbolo);
+        if (x.daSchedario() && x.CODICE > 0 && pagate.value(x.CODICE))
+            x.PAGATO = QStringLiteral("Pagato");
+        m.entrata += x.entrata;
+        m.uscita += x.uscita;
+        m.avere += x.avere;
+        m.righe << x;
+    }
+    // The view has no order of its own: by day, cards before entries of the same day.
+    std::stable_sort(m.righe.begin(), m.righe.end(), [](const auto &a, const auto &b) {
+        if (a.DATA_MOVIMENTO != b.DATA_MOVIMENTO)
+            return a.DATA_MOVIMENTO < b.DATA_MOVIMENTO;
+        if (a.PROVENIENZA != b.PROVENIENZA)
+            return a.PROVENIENZA > b.PROVENIENZA;
+        return a.CODICE < b.CODICE;
+    });
+    return m;
+}
+
+bool ELIMINA_MOVIMENTO_PRIMA_NOTA(int codice)
+{
+    db::Database &db = archivio();
+    return db::retryOnDeadlock(db, [&] {
+        db::Transaction t(db);
+        bound::exec(db, QStringLiteral("UPDATE TB_SCHEDARIO SET COD_PRIMANOTA = 0 WHERE COD_PRIMANOTA = ?"),
+                    {codice});
+        bound::exec(db,
+                    QStringLiteral("UPDATE TB_SCADENZIARIO SET COD_PRIMANOTA = 0 WHERE COD_PRIMANOTA = ?"),
+                    {codice});
+        const int cancellate =
+            bound::exec(db, QStringLiteral("DELETE FROM TB_MOVIMENTI WHERE CODICE = ?"), {codice});
+        t.commit();
+        return cancellate > 0;
+    });
+}

@@ -1,0 +1,418 @@
+#include "documents/account_documents.h"
+
+#include "core/base/installation.h"
+#include "core/base/settings.h"
+#include "core/data/bound_sql.h"
+#include "core/data/sql_dialects.h"
+#include "core/records/codes.h"
+#include "documents/document_deletion.h"
+#include "documents/model.h"
+
+#include <QHash>
+
+namespace documenti::altri
+{
+
+namespace
+{
+
+QString titolo(const QString &descrizione, const QString &numero, const QDate &data)
+{
+    return descrizione + QStringLiteral(" n° ") + numero + QStringLiteral(" del ") +
+           data.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// Customers' orders show their type description instead of "Prenotazione" in these.
+bool ordiniConDescrizione()
+{
+    return installazione::in(
+        {1012, 1027, 1028, 1031, 1053, 1061, 1065, 1066, 1068, 1075, 1101, 1118, 1119, 1129, 1131});
+}
+
+void calcola(db::Database &db, RigaDocumento &d, const QString &tipoAnagrafica)
+{
+    const FatturaDifferita f = TROVA_FATTURA_DIFFERITA_DDT(db, d.CODICE);
+    if (f.CODICE > 0) {
+        d.D_FATTURATO = f.TITOLO;
+    } else if (d.COD_TIPO == 3 || d.COD_TIPO == 10 || d.COD_TIPO == 31) {
+        bound::Rows r(
+            db,
+            QStringLiteral("SELECT M.COD_DOCUMENTO_PROV, D.MOVIM_DATA, D.MOVIM_NUM, T.DESCRIZONE FROM "
+                           "(TB_MOVIMENTO M INNER JOIN TB_DOCUMENTI D ON D.CODICE = M.COD_DOCUMENTO_PROV) "
+                           "INNER JOIN TB_TIPIDOC T ON T.CODICE = D.COD_TIPO WHERE M.COD_DOCUMENTO = ? "
+                           "ORDER BY M.ORDINE_2"),
+            {d.CODICE});
+        if (r.next() && r.integer(0) != 0)
+            d.D_FATTURATO = titolo(r.text(3), r.text(2), r.date(1));
+    } else if (d.COD_TIPO == 26 && d.QUADRATURA == 11) {
+        d.D_FATTURATO = QStringLiteral("[CHIUSO] Lotto ESAURITO");
+    }
+    const QString k = tipoAnagrafica.toUpper();
+    if ((d.COD_TIPO == 10 || d.COD_TIPO == 30) && d.D_FATTURATO.isEmpty() && d.QUADRATURA == 11 &&
+        (k == QLatin1String("F") || k == QLatin1String("C")))
+        d.D_FATTURATO = QStringLiteral("EVASO COMPLETAMENTE");
+    switch (d.COD_TIPO) {
+    case 3:
+        d.D_DESCRIZIONE = d.RESA ? QStringLiteral("Resa") : d.DESCRIZONE;
+        break;
+    case 10:
+    case 30:
+        d.D_DESCRIZIONE = k == QLatin1String("C") && !ordiniConDescrizione() ? QStringLiteral("Prenotazione")
+                                                                             : d.DESCRIZONE;
+        break;
+    case 31:
+        if (installazione::in({1006}) && d.QUADRATURA == 1) {
+            d.D_FATTURATO = QStringLiteral("CONTABILIZZATO");
+            d.D_DESCRIZIONE = d.DESCRIZONE;
+        } else if (installazione::in({1118})) {
+            d.D_DESCRIZIONE = d.DESCRIZONE;
+        }
+        break;
+    default:
+        d.D_DESCRIZIONE = d.DESCRIZONE;
+        break;
+    }
+}
+
+QString statoRiga(const RigaArticolo &r, int tipo, const QString &tipoAnagrafica)
+{
+    const QString k = tipoAnagrafica.toUpper();
+    const bool c = k == QLatin1String("C"), f = k == QLatin1String("F");
+    switch (r.STATO) {
+    case 11:
+        if ((tipo == 10 || tipo == 30) && (c || f))
+            return QStringLiteral("EVASO");
+        break;
+    case 12:
+        if (tipo == 10 && f)
+            return QStringLiteral("EVASA E STAMPATA");
+        if (tipo == 10 && c)
+            return QStringLiteral("(C)________");
+        break;
+    case 13:
+        if (tipo == 10 && c)
+            return QStringLiteral("ARRIVATO");
+        break;
+    case 14:
+    case 22:
+        return QStringLiteral("PARZIALE");
+    case 15:
+        if ((tipo == 10 || tipo == 30) && f)
+            return QStringLiteral("(F)_________");
+        if ((tipo == 10 || tipo == 30) && c)
+            return QStringLiteral("COSEGNATO");
+        break;
+    default:
+        break;
+    }
+    if (r.STATO == 11 || r.STATO == 12 || r.STATO == 13 || r.STATO == 15)
+        return {};
+    if (tipo == 3 && !r.LOTTO.isEmpty())
+        return (installazione::in({1063, 1076}) ? QStringLiteral("Comm.") : QStringLiteral("Lot.")) + r.LOTTO;
+    if (tipo == 26) {
+        if (r.STATO_STAMPA >= 2)
+            return QString::number(r.STATO_STAMPA).rightJustified(4, QLatin1Char('0'));
+        if (r.DATA_CONSEGNA.isValid() && r.DATA_CONSEGNA != QDate(1899, 12, 30))
+            return QStringLiteral("Scad. ") + r.DATA_CONSEGNA.toString(QStringLiteral("dd/MM/yyyy"));
+    }
+    return {};
+}
+
+} // namespace
+
+FatturaDifferita TROVA_FATTURA_DIFFERITA_DDT(db::Database &db, int ddt)
+{
+    FatturaDifferita f;
+    bound::Rows r(db,
+                  QStringLiteral(
+                      "SELECT L.COD_DOCFATTURA, D.MOVIM_DATA, D.MOVIM_NUM, T.DESCRIZONE FROM (TB_DIFFERITI L "
+                      "INNER JOIN TB_DOCUMENTI D ON D.CODICE = L.COD_DOCFATTURA) LEFT JOIN TB_TIPIDOC T ON "
+                      "T.CODICE = D.COD_TIPO WHERE L.COD_DOCDDT = ? ORDER BY L.COD_DOCFATTURA"),
+                  {ddt});
+    if (r.next()) {
+        f.CODICE = r.integer(0);
+        f.TITOLO = titolo(r.text(3), r.text(2), r.date(1));
+    }
+    return f;
+}
+
+QList<RigaDocumento> ELENCA_DOCUMENTI(db::Database &db, const Filtro &f)
+{
+    QString sql = QStringLiteral(
+        "SELECT D.COD_TIPO, T.DESCRIZONE, D.RESA, T.COD_SINT, D.MOVIM_NUM, D.MOVIM_DATA, D.CODICE, "
+        "D.COD_ANAG, "
+        "D.COD_DESTMERCE, D.COD_DOCUMENTO_PROV, D.COD_MAGAZZINO, D.PAGATO, D.QUADRATURA, D.FLAG_STATO "
+        "FROM TB_TIPIDOC T INNER JOIN TB_DOCUMENTI D ON T.CODICE = D.COD_TIPO WHERE D.MOVIM_DATA >= ? AND "
+        "D.MOVIM_DATA < ?");
+    QVariantList v{bound::day(f.dal), bound::day(f.al.addDays(1))};
+    if (!f.numero.isEmpty()) {
+        sql += QStringLiteral(" AND D.MOVIM_NUM LIKE ? ESCAPE '!'");
+        v << likeAnywhere(f.numero);
+    }
+    sql += QStringLiteral(" AND D.COD_TIPO NOT IN (0, 1, 4, 21, 101, 5)");
+    if (installazione::in({1031, 1053, 1066}))
+        sql += QStringLiteral(" AND D.COD_TIPO <> 31");
+    if (f.tipo != 0) {
+        sql += QStringLiteral(" AND D.COD_TIPO = ?");
+        v << f.tipo;
+    }
+    sql += QStringLiteral(" AND D.COD_DITTA = ?");
+    v << IMPOSTAZIONI.CODICEDITTA;
+    const QString k = f.tipoAnagrafica.toUpper();
+    if (installazione::in({1012}) && f.vistaCompleta)
+        sql += QStringLiteral(" AND D.QUADRATURA <> 11");
+    if (installazione::in({1041}) && k == QLatin1String("C"))
+        sql += QStringLiteral(" AND D.QUADRATURA <> 15");
+    if (k == QLatin1String("F"))
+        sql += QStringLiteral(" AND D.COD_TIPO <> 7");
+    if (installazione::in({1129, 1131}) && k == QLatin1String("F")) {
+        sql += QStringLiteral(" AND (D.COD_MAGAZZINO = ? OR D.COD_ANAG = ?)");
+        v << f.anagrafica << f.anagrafica;
+    } else {
+        sql += QStringLiteral(" AND D.COD_ANAG = ?");
+        v << f.anagrafica;
+    }
+    sql += installazione::in({1008}) ? QStringLiteral(" ORDER BY D.MOVIM_DATA, D.COD_TIPO, D.MOVIM_NUM")
+                                     : QStringLiteral(" ORDER BY D.COD_TIPO, D.MOVIM_DATA, D.MOVIM_NUM");
+    QList<RigaDocumento> righe;
+    bound::Rows r(db, sql, v);
+    while (r.next()) {
+        RigaDocumento d;
+        d.COD_TIPO = r.integer(0);
+        d.DESCRIZONE = r.text(1);
+        d.RESA = r.integer(2) != 0;
+        d.COD_SINT = r.text(3);
+        d.MOVIM_NUM = r.text(4);
+        d.MOVIM_DATA = r.date(5);
+        d.CODICE = r.integer(6);
+        d.COD_ANAG = r.integer(7);
+        d.COD_DESTMERCE = r.integer(8);
+        d.COD_DOCUMENTO_PROV = r.integer(9);
+        d.COD_MAGAZZINO = r.integer(10);
+        d.PAGATO = r.integer(11) != 0;
+        d.QUADRATURA = r.integer(12);
+        d.FLAG_STATO = r.integer(13);
+        righe.append(d);
+    }
+    for (RigaDocumento &d : righe)
+        calcola(db, d, f.tipoAnagrafica);
+    return righe;
+}
+
+QString titoloRighe(const RigaDocumento &d)
+{
+    QString t =
+        QStringLiteral("Elenco articoli in documento (") + QString::number(d.CODICE) + QStringLiteral(") ");
+    if (d.COD_TIPO == 26 && d.QUADRATURA == 11)
+        t += QStringLiteral(" [LOTTO CHIUSO] ");
+    if (d.PAGATO)
+        t += QStringLiteral(" [PAGATO]");
+    if (d.COD_TIPO == 10) {
+        static const char *stati[] = {" ,NUOVO", " ,DA LAVORARE", " ,IN LAVORAZIONE", " ,EVASO"};
+        if (d.FLAG_STATO >= 0 && d.FLAG_STATO <= 3)
+            t += QLatin1String(stati[d.FLAG_STATO]);
+    }
+    return t;
+}
+
+QList<RigaArticolo> RIGHE_DOCUMENTO(db::Database &db, int documento, int tipo, const QString &tipoAnagrafica)
+{
+    const QString ordine =
+        installazione::in({1014}) ? QStringLiteral("A.COD_INTERNO") : QStringLiteral("M.ORDINE_2");
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT M.ORDINE_2, M.COD_ARTICOLO, M.COD_INTERNO, A.COD_INTERNO, M.DESCRIZIONE, "
+                       "A.DESCRIZIONE, A.MARCA, K.DESCRIZIONE, A.CODBAR_UNITARIO, M.PREZZO, V.SIMBOLO, "
+                       "M.QTA, M.N_COLLI, M.PEZZO, M.STATO, M.TIPO, M.LOTTO, M.DATA_CONSEGNA, M.OMAGGIO, "
+                       "M.STATO_STAMPA, A.TIPO_STAMPE_ETICHETTE, A.CODICE "
+                       "FROM ((TB_MOVIMENTO M LEFT JOIN TB_ARTICOLO A ON A.CODICE = M.COD_ARTICOLO) "
+                       "LEFT JOIN TB_MONETE V ON V.CODICE = M.COD_MONETA) "
+                       "LEFT JOIN TB_MARCA K ON K.CODICE = A.MARCA WHERE M.COD_DOCUMENTO = ? ORDER BY ") +
+            ordine,
+        {documento});
+    QList<RigaArticolo> righe;
+    while (r.next()) {
+        RigaArticolo a;
+        a.ORDINE_2 = r.integer(0);
+        a.COD_ARTICOLO = r.integer(1);
+        a.DCOD_INTERNO = !r.text(2).isEmpty() ? r.text(2) : r.text(3);
+        a.DDARTICOLO = r.text(4);
+        if (a.DDARTICOLO.isEmpty() && a.COD_ARTICOLO != 0 && a.COD_ARTICOLO != ARTICOLO_LIBERO &&
+            !r.isNull(21))
+            a.DDARTICOLO = r.text(5);
+        a.DMARCA = r.integer(6) > 0 ? r.text(7) : QString();
+        a.CODBAR_UNITARIO = r.text(8);
+        a.PREZZO = r.number(9);
+        a.SIMBOLO = r.text(10);
+        a.QTA = r.number(11);
+        a.N_COLLI = r.number(12);
+        a.PEZZO = r.text(13);
+        a.STATO = r.integer(14);
+        a.TIPO = r.text(15);
+        a.LOTTO = r.text(16);
+        a.DATA_CONSEGNA = r.date(17);
+        a.OMAGGIO = r.integer(18) != 0;
+        a.STATO_STAMPA = r.integer(19);
+        a.TIPO_STAMPE_ETICHETTE = r.integer(20);
+        a.SStato = statoRiga(a, tipo, tipoAnagrafica);
+        righe.append(a);
+    }
+    return righe;
+}
+
+QString ACCORPA_DOCUMENTI(db::Database &db, const QList<int> &documenti)
+{
+    if (documenti.size() < 2)
+        return {};
+    const int destinazione = documenti.first();
+    return db::retryOnDeadlock(db, [&]() -> QString {
+        db::Transaction t(db);
+        for (qsizetype i = 1; i < documenti.size(); ++i) {
+            const QString motivo = MOTIVO_DIVIETO_ELIMINAZIONE(db, documenti[i]);
+            if (!motivo.isEmpty())
+                return motivo;
+        }
+        QStringList colonne;
+        for (const QString &c : db.columns(QStringLiteral("TB_MOVIMENTO")))
+            if (c.compare(QLatin1String("COD_DOCUMENTO"), Qt::CaseInsensitive) != 0 &&
+                c.compare(QLatin1String("ORDINE_2"), Qt::CaseInsensitive) != 0)
+                colonne << c;
+        const QString elenco = colonne.join(QStringLiteral(", "));
+        // The target's lines by article (free lines never match).
+        QHash<int, int> perArticolo;
+        bound::Rows esistenti(
+            db,
+            QStringLiteral("SELECT COD_ARTICOLO, ORDINE_2 FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? "
+                           "ORDER BY ORDINE_2"),
+            {destinazione});
+        while (esistenti.next())
+            if (esistenti.integer(0) != ARTICOLO_LIBERO && !perArticolo.contains(esistenti.integer(0)))
+                perArticolo.insert(esistenti.integer(0), esistenti.integer(1));
+        int prossima = prossimaPosizione(db, destinazione);
+        for (qsizetype i = 1; i < documenti.size(); ++i) {
+            const int origine = documenti[i];
+            bound::Rows righe(
+                db,
+                QStringLiteral("SELECT COD_ARTICOLO, ORDINE_2, QTA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO "
+                               "= ? ORDER BY ORDINE_2"),
+                {origine});
+            while (righe.next()) {
+                const int articolo = righe.integer(0);
+                if (articolo != ARTICOLO_LIBERO && perArticolo.contains(articolo)) {
+                    bound::exec(
+                        db,
+                        QStringLiteral("UPDATE TB_MOVIMENTO SET QTA = QTA + ? WHERE COD_DOCUMENTO = ? AND "
+                                       "ORDINE_2 = ?"),
+                        {righe.number(2), destinazione, perArticolo.value(articolo)});
+                    continue;
+                }
+                const int posizione = prossima++;
+                bound::exec(
+                    db,
+                    QStringLiteral("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, %1) SELECT ?, ?, %1 "
+                                   "FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?")
+                        .arg(elenco),
+                    {destinazione, posizione, origine, righe.integer(1)});
+                // The line's note follows it.
+                bound::exec(
+                    db,
+                    QStringLiteral("UPDATE TB_MOVIMENTO_NOTA SET COD_DOCUMENTO = ?, ORDINE_2 = ? WHERE "
+                                   "COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
+                    {destinazione, posizione, origine, righe.integer(1)});
+                if (articolo != ARTICOLO_LIBERO)
+                    perArticolo.insert(articolo, posizione);
+            }
+            const QString motivo = eliminaDocumentoInTransazione(db, origine);
+            if (!motivo.isEmpty())
+                return motivo;
+        }
+        t.commit();
+        return {};
+    });
+}
+
+void ANNULLA_PACKING_LIST(db::Database &db, int documento)
+{
+    db::retryOnDeadlock(db, [&] {
+        db::Transaction t(db);
+        bound::exec(db,
+                    QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 11, TIPO = 'C' WHERE COD_DOCUMENTO = ?"),
+                    {documento});
+        bound::exec(db,
+                    QStringLiteral("UPDATE TB_DOCUMENTI SET QUADRATURA = 11, ESPORTA = 3 WHERE CODICE = ?"),
+                    {documento});
+        t.commit();
+    });
+}
+
+int DIVIDI_ORDINE(db::Database &db, int documento)
+{
+    return db::retryOnDeadlock(db, [&] {
+        db::Transaction t(db);
+        const int nuovo = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI"));
+        bound::exec(
+            db,
+            QStringLiteral("INSERT INTO TB_DOCUMENTI (CODICE, MOVIM_DATA, MOVIM_NUM, COD_TIPO, COD_ANAG, "
+                           "COD_AGENTE, COD_DITTA, COD_DESTMERCE, IVA_ICLESC, CODICE_LISTINO, ESPORTA, "
+                           "COD_TESTOSTANDARD, AGGIUNTA_IVA, STATO_STAMPA, QUADRATURA) SELECT ?, MOVIM_DATA, "
+                           "MOVIM_NUM, COD_TIPO, COD_ANAG, COD_AGENTE, COD_DITTA, COD_DESTMERCE, IVA_ICLESC, "
+                           "CODICE_LISTINO, ESPORTA, COD_TESTOSTANDARD, AGGIUNTA_IVA, 0, 0 FROM TB_DOCUMENTI "
+                           "WHERE CODICE = ?"),
+            {nuovo, documento});
+        // Open lines move with what is still to arrive (their whole quantity when nothing is left
+        // recorded).
+        bound::exec(
+            db,
+            QStringLiteral("UPDATE TB_MOVIMENTO SET QTA = CASE WHEN QTA_RIMASTA = 0 AND QTA > 0 THEN QTA "
+                           "ELSE QTA_RIMASTA END, QTA_RIMASTA = 0, COD_DOCUMENTO = ? WHERE COD_DOCUMENTO = ? "
+                           "AND STATO = 0"),
+            {nuovo, documento});
+        bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI SET QUADRATURA = 11 WHERE CODICE = ?"),
+                    {documento});
+        t.commit();
+        return nuovo;
+    });
+}
+
+void AGGIORNA_PREZZI_ORDINE(db::Database &db, int documento)
+{
+    db::retryOnDeadlock(db, [&] {
+        db::Transaction t(db);
+        bound::Rows r(
+            db,
+            QStringLiteral("SELECT M.ORDINE_2, A.PREZZO, A.IVAINCLUSA, A.COD_IVA FROM TB_MOVIMENTO M INNER "
+                           "JOIN TB_ARTICOLO A ON A.CODICE = M.COD_ARTICOLO WHERE M.COD_DOCUMENTO = ?"),
+            {documento});
+        while (r.next())
+            bound::exec(
+                db,
+                QStringLiteral("UPDATE TB_MOVIMENTO SET PREZZO = ?, IVA = 0, IVAINCLUSA = ?, CODICE_IVA = ? "
+                               "WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
+                {r.value(1), r.value(2), r.value(3), documento, r.value(0)});
+        t.commit();
+    });
+}
+
+void RINUMERA_RIGHE(db::Database &db, int documento, const QList<int> &posizioni)
+{
+    db::retryOnDeadlock(db, [&] {
+        db::Transaction t(db);
+        // Through negative positions, so no two lines hold the same one meanwhile.
+        for (qsizetype i = 0; i < posizioni.size(); ++i)
+            for (const char *tabella : {"TB_MOVIMENTO", "TB_MOVIMENTO_NOTA"})
+                bound::exec(
+                    db,
+                    QStringLiteral("UPDATE %1 SET ORDINE_2 = ? WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?")
+                        .arg(QLatin1String(tabella)),
+                    {-int(i + 1), documento, posizioni[i]});
+        for (const char *tabella : {"TB_MOVIMENTO", "TB_MOVIMENTO_NOTA"})
+            bound::exec(
+                db,
+                QStringLiteral("UPDATE %1 SET ORDINE_2 = -ORDINE_2 WHERE COD_DOCUMENTO = ? AND ORDINE_2 < 0")
+                    .arg(QLatin1String(tabella)),
+                {documento});
+        t.commit();
+    });
+}
+
+} // namespace documenti::altri

@@ -1,0 +1,158 @@
+#include "documents/distributor_import.h"
+
+#include "core/base/numbers.h"
+#include "core/data/bound_sql.h"
+#include "core/records/codes.h"
+
+namespace documenti
+{
+
+namespace
+{
+
+struct RigaFoglio {
+    int riga = 0; // the worksheet's row number
+    QString ean, editore, titolo, autore;
+    double lordo = 0, qt = 0, sconto = 0;
+};
+
+QString messaggioRiga(int riga, const QString &campo, const QString &motivo)
+{
+    return QStringLiteral("Riga %1 del foglio: il valore del campo %2 non è valido: %3.")
+        .arg(riga)
+        .arg(campo, motivo);
+}
+
+} // namespace
+
+CaricamentoOrdini::CaricamentoOrdini(db::Database &db) : m_db(db) {}
+CaricamentoOrdini::~CaricamentoOrdini() = default;
+
+bool CaricamentoOrdini::APRI_CARTELLA_EXCEL(const QString &file)
+{
+    messaggio.clear();
+    m_reader = std::make_unique<spreadsheet::SheetReader>();
+    if (!m_reader->open(file)) {
+        messaggio = QStringLiteral("Errore su apertura connessione ") + m_reader->error();
+        m_reader.reset();
+        return false;
+    }
+    return true;
+}
+
+QStringList CaricamentoOrdini::fogli() const
+{
+    return m_reader ? m_reader->sheetNames() : QStringList();
+}
+
+bool CaricamentoOrdini::leggiFoglio(const QString &foglio, spreadsheet::Sheet &sheet)
+{
+    messaggio.clear();
+    if (!m_reader || !m_reader->read(foglio, sheet)) {
+        messaggio = QStringLiteral("Errore su lettura foglio ") + (m_reader ? m_reader->error() : foglio);
+        return false;
+    }
+    return true;
+}
+
+bool CaricamentoOrdini::salva(const QString &foglio, QList<ElementoOrdine> &elenco, int &righeLette)
+{
+    elenco.clear();
+    righeLette = 0;
+    spreadsheet::Sheet sheet;
+    if (!leggiFoglio(foglio, sheet))
+        return false;
+    const QStringList nomi{QStringLiteral("EAN13"),   QStringLiteral("EDITORE"),  QStringLiteral("TITOLO"),
+                           QStringLiteral("AUTORE"),  QStringLiteral("LORDO(€)"), QStringLiteral("QT"),
+                           QStringLiteral("SCONTO 1")};
+    QList<int> colonne;
+    for (const QString &n : nomi) {
+        const int c = sheet.column(n);
+        if (c < 0) {
+            messaggio = QStringLiteral("Errore su lettura foglio ") + foglio +
+                        QStringLiteral(": manca la colonna ") + n;
+            return false;
+        }
+        colonne << c;
+    }
+
+    // Every row is checked before anything is written.
+    QList<RigaFoglio> righe;
+    for (int i = 0; i < sheet.rows.size(); ++i) {
+        const spreadsheet::Row &r = sheet.rows.at(i);
+        const int numero = sheet.sourceRows.value(i, i + 2);
+        RigaFoglio g;
+        g.riga = numero;
+        g.ean = r.value(colonne[0]).trimmed();
+        if (g.ean.isEmpty())
+            continue;
+        g.editore = r.value(colonne[1]).trimmed();
+        g.titolo = r.value(colonne[2]).trimmed();
+        g.autore = r.value(colonne[3]).trimmed();
+        const std::pair<int, double RigaFoglio::*> numeri[] = {
+            {4, &RigaFoglio::lordo}, {5, &RigaFoglio::qt}, {6, &RigaFoglio::sconto}};
+        for (const auto &[c, campo] : numeri) {
+            const QString testo = r.value(colonne[c]).trimmed();
+            if (!testoNumerico(testo)) {
+                messaggio = messaggioRiga(numero, nomi[c], QStringLiteral("non è un numero"));
+                return false;
+            }
+            g.*campo = leggiDecimale(testo).value_or(0);
+        }
+        const std::tuple<QString, const char *, int> lunghezze[] = {{g.ean, "EAN13", 20},
+                                                                    {g.titolo, "TITOLO", 255},
+                                                                    {g.autore, "AUTORE", 255},
+                                                                    {g.editore, "EDITORE", 40}};
+        for (const auto &[testo, campo, massimo] : lunghezze)
+            if (testo.size() > massimo) {
+                messaggio = messaggioRiga(numero, QLatin1String(campo),
+                                          QStringLiteral("al massimo %1 caratteri").arg(massimo));
+                return false;
+            }
+        righe << g;
+    }
+
+    db::Transaction transazione(m_db);
+    for (const RigaFoglio &g : std::as_const(righe)) {
+        ElementoOrdine e;
+        bound::Rows a(
+            m_db,
+            QStringLiteral("SELECT CODICE, DESCRIZIONE, PREZZO FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = ? "
+                           "ORDER BY CODICE"),
+            {g.ean});
+        if (a.next()) {
+            e.articolo = a.integer(0);
+            e.descrizione = a.text(1);
+            e.prezzo = a.number(2);
+        } else {
+            int marca = 0;
+            const QVariant esistente = bound::scalar(
+                m_db, QStringLiteral("SELECT MIN(CODICE) FROM TB_MARCA WHERE DESCRIZIONE = ?"), {g.editore});
+            if (!esistente.isNull()) {
+                marca = esistente.toInt();
+            } else {
+                // A second row of the same new publisher finds it above.
+                marca = GENERA_CODICE(QStringLiteral("TB_MARCA"));
+                bound::exec(m_db, QStringLiteral("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (?, ?)"),
+                            {marca, g.editore});
+            }
+            e.articolo = GENERA_CODICE(QStringLiteral("TB_ARTICOLO"));
+            bound::exec(m_db,
+                        QStringLiteral(
+                            "INSERT INTO TB_ARTICOLO (CODICE, CODBAR_UNITARIO, DESCRIZIONE, LINEA, PREZZO, "
+                            "COD_IVA, CATEGORIA, SUBCATEGORIA, IVAINCLUSA, IVAINCLUSAA, COD_VALUTA, MARCA, "
+                            "ANNULLATO) VALUES (?, ?, ?, ?, ?, 4, 2, 0, 1, 1, 1, ?, 0)"),
+                        {e.articolo, g.ean, g.titolo, g.autore, g.lordo, marca});
+            e.descrizione = g.titolo;
+            e.prezzo = g.lordo;
+        }
+        e.qta = g.qt;
+        e.sc1 = g.sconto;
+        elenco << e;
+    }
+    transazione.commit();
+    righeLette = int(sheet.rows.size());
+    return true;
+}
+
+} // namespace documenti

@@ -1,0 +1,529 @@
+#include "documents/forms/header_card_form.h"
+
+#include "accounts/posting.h"
+#include "core/base/installation.h"
+#include "core/base/notifier.h"
+#include "core/base/numbers.h"
+#include "core/base/settings.h"
+#include "core/services/siblings.h"
+#include "core/shell/commands.h"
+#include "core/ui/protected_command.h"
+#include "documents/coverage.h"
+#include "documents/forms/document_editor_form.h"
+#include "documents/forms/products_list_form.h"
+#include "documents/printing.h"
+#include "masterdata/forms/account_search.h"
+#include "ui_header_card_form.h"
+
+#include <QFile>
+#include <QMouseEvent>
+
+using documenti::VoceScheda;
+
+std::function<void(QWidget *, int, const SCH_ANAGRAFICA &)> TFRM_SCHEDA_005::allegati;
+
+namespace
+{
+
+void riempi(QComboBox *combo, const QList<VoceScheda> &voci)
+{
+    QSignalBlocker blocco(combo);
+    combo->clear();
+    combo->addItem(QString(), 0);
+    for (const VoceScheda &v : voci)
+        combo->addItem(v.testo, v.codice);
+}
+
+void seleziona(QComboBox *combo, int codice)
+{
+    QSignalBlocker blocco(combo);
+    const int i = combo->findData(codice);
+    combo->setCurrentIndex(i >= 0 ? i : 0);
+}
+
+int codiceDi(const QComboBox *combo)
+{
+    return combo->currentData().toInt();
+}
+
+// Sets a field only when its value differs, so the save writes only what the user changed.
+void imposta(db::DataSet &d, const QString &campo, const QVariant &valore)
+{
+    db::Field f = d.FieldByName(campo);
+    const QVariant prima = f.Value();
+    const bool uguale = (prima.isNull() && (valore.isNull() || valore.toString().isEmpty())) ||
+                        (!prima.isNull() && !valore.isNull() && prima.toString() == valore.toString()) ||
+                        (prima.typeId() != QMetaType::QString && !prima.isNull() && !valore.isNull() &&
+                         qFuzzyCompare(1 + prima.value<double>(), 1 + valore.value<double>()) &&
+                         valore.typeId() != QMetaType::QString);
+    if (uguale)
+        return;
+    if (d.State() == db::DataSetState::Browse)
+        d.Edit();
+    f.SetValue(valore);
+}
+
+} // namespace
+
+void APRI_SCHEDA_DOCUMENTO(QWidget *parent, int codice)
+{
+    TFRM_SCHEDA_005 scheda(parent);
+    scheda.CODICE_DOCUMENTO = codice;
+    scheda.exec();
+}
+
+TFRM_SCHEDA_005::TFRM_SCHEDA_005(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_SCHEDA_005>())
+{
+    ui->setupUi(this);
+    auto protetto = [this](void (TFRM_SCHEDA_005::*slot)()) {
+        return [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); };
+    };
+    connect(ui->BT_SALVA, &QPushButton::clicked, this, protetto(&TFRM_SCHEDA_005::salvaClick));
+    connect(ui->BT_ANNULLA, &QPushButton::clicked, this, protetto(&TFRM_SCHEDA_005::annullaClick));
+    connect(ui->BT_DUPLICA, &QPushButton::clicked, this, protetto(&TFRM_SCHEDA_005::abcnpDuplicateRec1Click));
+    connect(ui->S_ELENCO_DOC, &QPushButton::clicked, this, protetto(&TFRM_SCHEDA_005::S_ELENCO_DOCClick));
+    connect(ui->S_RIEDITA, &QPushButton::clicked, this, protetto(&TFRM_SCHEDA_005::S_RIEDITAClick));
+    connect(ui->SB_ELIMINA, &QPushButton::clicked, this, protetto(&TFRM_SCHEDA_005::SB_ELIMINAClick));
+    connect(ui->SB_PDF, &QPushButton::clicked, this, protetto(&TFRM_SCHEDA_005::SB_PDFClick));
+    connect(ui->SB_QUADRAMAGAZZINO_C, &QPushButton::clicked, this,
+            protetto(&TFRM_SCHEDA_005::SB_QUADRAMAGAZZINO_CClick));
+    connect(ui->SB_QUADRAMAGAZZINO, &QPushButton::clicked, this,
+            protetto(&TFRM_SCHEDA_005::SB_QUADRAMAGAZZINOClick));
+    connect(ui->BottoneCerca, &QPushButton::clicked, this, protetto(&TFRM_SCHEDA_005::BottoneCercaClick));
+    connect(ui->SB_AGENTE, &QPushButton::clicked, this, protetto(&TFRM_SCHEDA_005::SB_AGENTEClick));
+    connect(ui->COD_TIPO, &QComboBox::currentIndexChanged, this, protetto(&TFRM_SCHEDA_005::tipoCambiato));
+    ui->LBL_PERC->installEventFilter(this);
+    ui->LBL_ANAGRAFICA->installEventFilter(this);
+    ui->SCONTO_INCONDIZIONATO->setMaximum(100);
+    ui->PERCENTUALE->setMaximum(100);
+}
+
+TFRM_SCHEDA_005::~TFRM_SCHEDA_005() = default;
+
+void TFRM_SCHEDA_005::showEvent(QShowEvent *evento)
+{
+    QDialog::showEvent(evento);
+    if (!m_mostrato) {
+        m_mostrato = true;
+        ESEGUI_PROTETTO([this] { FormShow(); });
+    }
+}
+
+void TFRM_SCHEDA_005::FormShow()
+{
+    ui->S_ELENCO_DOC->setVisible(!IMPOSTAZIONI.DIR_DOCUMENTI.isEmpty());
+    ui->S_ELENCO_DOC->setEnabled(bool(allegati));
+    m_aperto = m_scheda.apri(CODICE_DOCUMENTO);
+    ui->P_CORPO->setEnabled(m_aperto);
+    for (QPushButton *b : {ui->BT_SALVA, ui->BT_ANNULLA, ui->BT_DUPLICA, ui->S_RIEDITA, ui->SB_ELIMINA,
+                           ui->SB_PDF, ui->SB_QUADRAMAGAZZINO, ui->SB_QUADRAMAGAZZINO_C})
+        b->setEnabled(m_aperto);
+    if (!m_aperto)
+        return;
+    const SCH_ANAGRAFICA &a = m_scheda.ANAGRAFICA_DOCUMENTO;
+    ui->LBL_PANNELLO_ANAGRAFICA->setText(a.NOMINATIVO);
+    const int tipo = m_scheda.DOCUMENTO_SCHEDA.TIPO_DOC.CODICE;
+    const bool magazzino = a.COD_TIPO == QLatin1String("F") && tipo != 26;
+    ui->SB_QUADRAMAGAZZINO->setVisible(magazzino);
+    CARICA_ANAGRAFICHE();
+    riempi(ui->COD_TIPO, documenti::SchedaDocumento::tipiDocumento());
+    riempi(ui->COD_VETTORE, documenti::SchedaDocumento::vettori());
+    riempi(ui->COD_PAGAMENTO, documenti::SchedaDocumento::pagamenti());
+    riempi(ui->COD_AGENTE, documenti::SchedaDocumento::agenti());
+    riempi(ui->COD_TESTOSTANDARD, documenti::SchedaDocumento::testiStandard());
+    if (tipo == 26) {
+        ui->RB_QUADRATO->setText(QStringLiteral("[LOTTO CHIUSO]"));
+        ui->RB_DEFAULT->setText(QStringLiteral("[LOTTO APERTO]"));
+    }
+    bool ok = false;
+    const int stampantePdf = IMPOSTAZIONI.STAMPANTE_PDF.trimmed().toInt(&ok);
+    ui->SB_PDF->setVisible(ok && stampantePdf >= 0);
+    ui->SB_QUADRAMAGAZZINO_C->setVisible(magazzino && a.FLAG_MAGAZZINO == 1);
+    mostraCampi();
+}
+
+void TFRM_SCHEDA_005::CARICA_ANAGRAFICHE()
+{
+    const SCH_ANAGRAFICA &a = m_scheda.ANAGRAFICA_DOCUMENTO;
+    ui->LBL_ANAGRAFICA->setText(a.DESCR_TIPO + QStringLiteral(" :"));
+    const int scelta = codiceDi(ui->COD_ANAG);
+    riempi(ui->COD_ANAG, m_scheda.CARICA_ANAGRAFICHE(a.COD_TIPO));
+    if (scelta > 0)
+        seleziona(ui->COD_ANAG, scelta);
+}
+
+void TFRM_SCHEDA_005::mostraCampi()
+{
+    m_caricando = true;
+    db::Query &q = m_scheda.Q_DOCUMENTO;
+    auto campo = [&q](const char *nome) { return q.FieldByName(QLatin1String(nome)); };
+    ui->E_CODICE->setText(campo("CODICE").AsString());
+    seleziona(ui->COD_ANAG, campo("COD_ANAG").AsInteger());
+    ui->MOVIM_NUM->setText(campo("MOVIM_NUM").AsString());
+    ui->MOVIM_DATA->setDate(campo("MOVIM_DATA").AsDate());
+    seleziona(ui->COD_TIPO, campo("COD_TIPO").AsInteger());
+    const int statoStampa = campo("STATO_STAMPA").AsInteger();
+    ui->RB_ATTIVO->setAutoExclusive(false);
+    ui->RB_COLLEGATO->setAutoExclusive(false);
+    ui->RB_ATTIVO->setChecked(statoStampa == 0);
+    ui->RB_COLLEGATO->setChecked(statoStampa == 2);
+    ui->RB_ATTIVO->setAutoExclusive(true);
+    ui->RB_COLLEGATO->setAutoExclusive(true);
+    const int quadratura = campo("QUADRATURA").AsInteger();
+    ui->RB_QUADRATO->setAutoExclusive(false);
+    ui->RB_DEFAULT->setAutoExclusive(false);
+    ui->RB_QUADRATO->setChecked(quadratura == 11);
+    ui->RB_DEFAULT->setChecked(quadratura == 0);
+    ui->RB_QUADRATO->setAutoExclusive(true);
+    ui->RB_DEFAULT->setAutoExclusive(true);
+    ui->RESA->setChecked(campo("RESA").AsBoolean());
+    ui->RESA->setEnabled(campo("COD_TIPO").AsInteger() == 3);
+    ui->ESPORTA->setChecked(campo("ESPORTA").AsInteger() == 1);
+    ui->SCONTO_INCONDIZIONATO->setValue(campo("SCONTO_INCONDIZIONATO").AsFloat());
+    ui->SP_TRASPORTO->setValue(campo("SP_TRASPORTO").AsFloat());
+    ui->SP_TRASPORTO_IVA->setChecked(campo("SP_TRASPORTO_IVA").AsBoolean());
+    seleziona(ui->COD_PAGAMENTO, campo("COD_PAGAMENTO").AsInteger());
+    seleziona(ui->COD_VETTORE, campo("COD_VETTORE").AsInteger());
+    ui->ORA->setValue(campo("ORA").AsInteger());
+    ui->MINUTI->setValue(campo("MINUTI").AsInteger());
+    ui->PAGAMENTO->setText(campo("PAGAMENTO").AsString());
+    ui->PAGATO->setChecked(campo("PAGATO").AsBoolean());
+    seleziona(ui->COD_TESTOSTANDARD, campo("COD_TESTOSTANDARD").AsInteger());
+    const int valorizzato = campo("OPZ_VALORIZZATO").AsInteger();
+    ui->RB_NON_VALORIZZATO->setChecked(valorizzato == 0);
+    ui->RB_SEMPLICE->setChecked(valorizzato == 1);
+    ui->RB_COMPLETO->setChecked(valorizzato == 2);
+    ui->N_COLLI->setValue(campo("N_COLLI").AsInteger());
+    ui->COD_DOCUMENTO_PROV->setText(campo("COD_DOCUMENTO_PROV").AsString());
+    // Agent row.
+    db::Query &ag = m_scheda.Q_DOCUMENTO_AGENTE;
+    const bool agente = !ag.IsEmpty();
+    seleziona(ui->COD_AGENTE, agente ? ag.FieldByName(QStringLiteral("COD_AGENTE")).AsInteger() : 0);
+    ui->PERCENTUALE->setValue(agente ? ag.FieldByName(QStringLiteral("PERCENTUALE")).AsFloat() : 0);
+    ui->AGENTE_PAGATO->setChecked(agente && ag.FieldByName(QStringLiteral("PAGATO")).AsInteger() != 0);
+    const bool senzaAgente = campo("COD_AGENTE").AsInteger() < 1;
+    ui->SB_AGENTE->setText(senzaAgente ? QStringLiteral("Metti Agente") : QStringLiteral("Togli Agente"));
+    ui->P_AGENTE->show();
+    // Note and parcels.
+    QString nota;
+    ui->P_NOTA->setVisible(m_scheda.nota(nota));
+    ui->NOTA->setPlainText(nota);
+    const QStringList colli = installazione::in({1061}) ? m_scheda.segnacolli() : QStringList();
+    ui->M_SEGNACOLLI->setPlainText(colli.join(QLatin1Char('\n')));
+    ui->M_SEGNACOLLI->setVisible(!colli.isEmpty());
+    m_caricando = false;
+}
+
+void TFRM_SCHEDA_005::leggiCampi()
+{
+    db::Query &q = m_scheda.Q_DOCUMENTO;
+    imposta(q, QStringLiteral("COD_ANAG"), codiceDi(ui->COD_ANAG));
+    imposta(q, QStringLiteral("MOVIM_NUM"), ui->MOVIM_NUM->text());
+    if (ui->MOVIM_DATA->date() != q.FieldByName(QStringLiteral("MOVIM_DATA")).AsDate())
+        imposta(q, QStringLiteral("MOVIM_DATA"), QDateTime(ui->MOVIM_DATA->date(), QTime(0, 0)));
+    imposta(q, QStringLiteral("COD_TIPO"), codiceDi(ui->COD_TIPO));
+    if (ui->RB_ATTIVO->isChecked())
+        imposta(q, QStringLiteral("STATO_STAMPA"), 0);
+    else if (ui->RB_COLLEGATO->isChecked())
+        imposta(q, QStringLiteral("STATO_STAMPA"), 2);
+    if (ui->RB_QUADRATO->isChecked())
+        imposta(q, QStringLiteral("QUADRATURA"), 11);
+    else if (ui->RB_DEFAULT->isChecked())
+        imposta(q, QStringLiteral("QUADRATURA"), 0);
+    if (ui->RESA->isChecked() != q.FieldByName(QStringLiteral("RESA")).AsBoolean())
+        imposta(q, QStringLiteral("RESA"), ui->RESA->isChecked() ? 1 : 0);
+    const int esporta = q.FieldByName(QStringLiteral("ESPORTA")).AsInteger();
+    if (ui->ESPORTA->isChecked() != (esporta == 1))
+        imposta(q, QStringLiteral("ESPORTA"), ui->ESPORTA->isChecked() ? 1 : 0);
+    imposta(q, QStringLiteral("SCONTO_INCONDIZIONATO"), ui->SCONTO_INCONDIZIONATO->value());
+    imposta(q, QStringLiteral("SP_TRASPORTO"), ui->SP_TRASPORTO->value());
+    if (ui->SP_TRASPORTO_IVA->isChecked() != q.FieldByName(QStringLiteral("SP_TRASPORTO_IVA")).AsBoolean())
+        imposta(q, QStringLiteral("SP_TRASPORTO_IVA"), ui->SP_TRASPORTO_IVA->isChecked() ? 1 : 0);
+    imposta(q, QStringLiteral("COD_PAGAMENTO"), codiceDi(ui->COD_PAGAMENTO));
+    imposta(q, QStringLiteral("COD_VETTORE"), codiceDi(ui->COD_VETTORE));
+    imposta(q, QStringLiteral("ORA"), ui->ORA->value());
+    imposta(q, QStringLiteral("MINUTI"), ui->MINUTI->value());
+    imposta(q, QStringLiteral("PAGAMENTO"), ui->PAGAMENTO->text());
+    if (ui->PAGATO->isChecked() != q.FieldByName(QStringLiteral("PAGATO")).AsBoolean())
+        imposta(q, QStringLiteral("PAGATO"), ui->PAGATO->isChecked() ? 1 : 0);
+    imposta(q, QStringLiteral("COD_TESTOSTANDARD"), codiceDi(ui->COD_TESTOSTANDARD));
+    if (ui->RB_NON_VALORIZZATO->isChecked() || ui->RB_SEMPLICE->isChecked() || ui->RB_COMPLETO->isChecked())
+        imposta(q, QStringLiteral("OPZ_VALORIZZATO"),
+                ui->RB_COMPLETO->isChecked() ? 2 : (ui->RB_SEMPLICE->isChecked() ? 1 : 0));
+    imposta(q, QStringLiteral("N_COLLI"), ui->N_COLLI->value());
+    const QString provenienza = ui->COD_DOCUMENTO_PROV->text().trimmed();
+    if (!provenienza.isEmpty() || !q.FieldByName(QStringLiteral("COD_DOCUMENTO_PROV")).Value().isNull())
+        imposta(q, QStringLiteral("COD_DOCUMENTO_PROV"), provenienza.isEmpty() ? 0 : provenienza.toInt());
+    db::Query &ag = m_scheda.Q_DOCUMENTO_AGENTE;
+    if (!ag.IsEmpty()) {
+        imposta(ag, QStringLiteral("COD_AGENTE"), codiceDi(ui->COD_AGENTE));
+        imposta(ag, QStringLiteral("PERCENTUALE"), ui->PERCENTUALE->value());
+        if (ui->AGENTE_PAGATO->isChecked() != (ag.FieldByName(QStringLiteral("PAGATO")).AsInteger() != 0))
+            imposta(ag, QStringLiteral("PAGATO"), ui->AGENTE_PAGATO->isChecked() ? 1 : 0);
+        // The header follows the agent row at the save.
+        if (ag.State() != db::DataSetState::Browse && q.State() == db::DataSetState::Browse)
+            q.Edit();
+    }
+}
+
+void TFRM_SCHEDA_005::salvaClick()
+{
+    if (!m_aperto)
+        return;
+    const QString provenienza = ui->COD_DOCUMENTO_PROV->text().trimmed();
+    bool ok = true;
+    if (!provenienza.isEmpty())
+        provenienza.toInt(&ok);
+    if (!ok) {
+        NOTIFICA().warning(
+            QStringLiteral("Il valore del campo Codice documento provenienza non è valido: deve "
+                           "essere un numero intero."));
+        return;
+    }
+    leggiCampi();
+    const documenti::EsitoScheda esito = m_scheda.salva();
+    if (!esito.salvato) {
+        NOTIFICA().warning(esito.messaggio);
+        if (!m_scheda.Q_DOCUMENTO.Active())
+            m_scheda.apri(CODICE_DOCUMENTO);
+        else if (m_scheda.Q_DOCUMENTO.State() != db::DataSetState::Browse)
+            m_scheda.Q_DOCUMENTO.Cancel();
+        if (m_scheda.Q_DOCUMENTO_AGENTE.Active() &&
+            m_scheda.Q_DOCUMENTO_AGENTE.State() != db::DataSetState::Browse)
+            m_scheda.Q_DOCUMENTO_AGENTE.Cancel();
+        mostraCampi();
+        return;
+    }
+    if (esito.tipoCambiato)
+        dopoCambioTipo();
+    mostraCampi();
+}
+
+// The renumbered document is posted as its new type.
+void TFRM_SCHEDA_005::dopoCambioTipo()
+{
+    NOTIFICA().information(QStringLiteral("Tipo Documento Cambiato"));
+    contabilita::Quadrature quadrature;
+    quadrature.DOCUMENTO_ESISTENTE = false;
+    quadrature.ANAGRAFICA_DOCUMENTO = m_scheda.ANAGRAFICA_DOCUMENTO;
+    quadrature.CODICE_DOCUMENTO = CODICE_DOCUMENTO;
+    quadrature.QUADRA_DOCUMENTO(m_scheda.DOCUMENTO_SCHEDA.TIPO_DOC.CODICE);
+}
+
+void TFRM_SCHEDA_005::annullaClick()
+{
+    if (!m_aperto)
+        return;
+    m_scheda.apri(CODICE_DOCUMENTO);
+    mostraCampi();
+}
+
+void TFRM_SCHEDA_005::tipoCambiato()
+{
+    if (m_caricando || !m_aperto)
+        return;
+    const int tipo = codiceDi(ui->COD_TIPO);
+    ui->RESA->setEnabled(tipo == 3);
+    if (tipo != m_scheda.DOCUMENTO_SCHEDA.TIPO_DOC.CODICE)
+        ui->MOVIM_NUM->setText(m_scheda.numeroProposto(tipo));
+    else
+        ui->MOVIM_NUM->setText(m_scheda.DOCUMENTO_SCHEDA.MOVIM_NUM);
+}
+
+// A new type is stored with its number when the card closes; a refused one keeps it open.
+void TFRM_SCHEDA_005::reject()
+{
+    bool chiudi = true;
+    ESEGUI_PROTETTO([&] {
+        if (!m_aperto || codiceDi(ui->COD_TIPO) == m_scheda.DOCUMENTO_SCHEDA.TIPO_DOC.CODICE)
+            return;
+        leggiCampi();
+        const documenti::EsitoScheda esito = m_scheda.salva();
+        if (!esito.salvato) {
+            NOTIFICA().warning(esito.messaggio);
+            m_scheda.apri(CODICE_DOCUMENTO);
+            mostraCampi();
+            chiudi = false;
+        } else if (esito.tipoCambiato) {
+            dopoCambioTipo();
+        }
+    });
+    if (chiudi)
+        QDialog::reject();
+}
+
+void TFRM_SCHEDA_005::abcnpDuplicateRec1Click()
+{
+    if (!m_aperto)
+        return;
+    const int nuovo = m_scheda.duplica();
+    CODICE_DOCUMENTO = nuovo;
+    m_aperto = m_scheda.apri(nuovo);
+    mostraCampi();
+}
+
+void TFRM_SCHEDA_005::S_ELENCO_DOCClick()
+{
+    if (allegati)
+        allegati(this, CODICE_DOCUMENTO, m_scheda.ANAGRAFICA_DOCUMENTO);
+}
+
+void TFRM_SCHEDA_005::S_RIEDITAClick()
+{
+    if (!m_aperto)
+        return;
+    const int anagrafica = m_scheda.Q_DOCUMENTO.FieldByName(QStringLiteral("COD_ANAG")).AsInteger();
+    ANAGRAFICA_CORRENTE.CODICE = anagrafica;
+    auto *editor = new TFRM_001_DOCUMENTO(anagrafica);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->FLAG_MODIFICA = 1;
+    editor->TIPO_DOCUMENTO = m_scheda.Q_DOCUMENTO.FieldByName(QStringLiteral("COD_TIPO")).AsInteger();
+    if (editor->APRI_DOCUMENTO(CODICE_DOCUMENTO)) {
+        editor->CARICA_RIGHE_DOCUMENTO(CODICE_DOCUMENTO);
+        MOSTRA_FIGLIA(editor);
+    } else {
+        editor->close();
+    }
+    m_aperto = false; // the card closes without storing anything
+    reject();
+}
+
+void TFRM_SCHEDA_005::SB_ELIMINAClick()
+{
+    if (!m_aperto || !NOTIFICA().confirm(QStringLiteral("Vuoi eliminare la scheda di dettaglio ?")))
+        return;
+    const QString motivo = m_scheda.elimina();
+    if (!motivo.isEmpty()) {
+        NOTIFICA().warning(motivo);
+        return;
+    }
+    NOTIFICA().information(QStringLiteral("Documento eliminato "));
+    m_aperto = false;
+    reject();
+}
+
+void TFRM_SCHEDA_005::SB_PDFClick()
+{
+    if (!m_aperto)
+        return;
+    const SCH_ANAGRAFICA &a = m_scheda.ANAGRAFICA_DOCUMENTO;
+    db::Query &q = m_scheda.Q_DOCUMENTO;
+    const int tipo = q.FieldByName(QStringLiteral("COD_TIPO")).AsInteger();
+    const bool stampato = documenti::TIPO_STAMPATO_IN_PDF(tipo);
+    const bool conMail = !a.E_MAIL.trimmed().isEmpty();
+    if (!stampato) {
+        if (conMail)
+            NOTIFICA().information(QStringLiteral("Questo tipo di documento non viene stampato in PDF: "
+                                                  "nessuna mail preparata."));
+        return;
+    }
+    const bool mail = conMail && NOTIFICA().confirm(QStringLiteral("Vuoi inviare il documento per mail"));
+    const QString descrizione = ui->COD_TIPO->currentText();
+    const QString numero = q.FieldByName(QStringLiteral("MOVIM_NUM")).AsString().trimmed();
+    const QDate data = q.FieldByName(QStringLiteral("MOVIM_DATA")).AsDate();
+    const QString pdf = documenti::FILE_PDF_DOCUMENTO(descrizione, data, numero);
+    if (mail) {
+        QFile::remove(pdf);
+        IMPOSTA_FILE_PDF(pdf);
+    }
+    const bool fatto = ESEGUI_STAMPA_DOCUMENTO(
+        CODICE_DOCUMENTO, 1, IMPOSTAZIONI.STAMPANTE_PDF.trimmed().toInt(), QStringLiteral("S"));
+    if (mail)
+        IMPOSTA_FILE_PDF(QString());
+    if (!mail)
+        return;
+    if (!fatto || !QFile::exists(pdf)) {
+        NOTIFICA().warning(
+            QStringLiteral("Il PDF del documento non è stato creato: la mail non viene inviata."));
+        return;
+    }
+    INVIA_PDF_PER_MAIL(a.E_MAIL.trimmed(), pdf, QStringLiteral("Trasmissione ") + descrizione,
+                       documenti::MESSAGGIO_MAIL_DOCUMENTO(a.NOMINATIVO, descrizione, numero, data));
+}
+
+void TFRM_SCHEDA_005::SB_QUADRAMAGAZZINO_CClick()
+{
+    TFRM_ELENCOPRODOTTIDOCUMENTO prodotti(this);
+    prodotti.COD_DOCUMENTO = CODICE_DOCUMENTO;
+    prodotti.exec();
+}
+
+void TFRM_SCHEDA_005::SB_QUADRAMAGAZZINOClick()
+{
+    QString testo;
+    documenti::CODIFICA_RIGHE_NON_CODIFICATE(CODICE_DOCUMENTO, testo);
+    NOTIFICA().information(testo);
+}
+
+void TFRM_SCHEDA_005::BottoneCercaClick()
+{
+    TFRM_RICVELOCEANAGR ricerca(this);
+    const int attuale = codiceDi(ui->COD_ANAG);
+    ricerca.TESTO_RICERCA = attuale > 0 ? QString::number(attuale) : QString();
+    ricerca.TIPO_ANAGRAFICA = QStringLiteral("C");
+    ricerca.SCELTA_AUTOMATICA = false;
+    ricerca.exec();
+    if (ricerca.CODICE_SCELTO > 0) {
+        if (ui->COD_ANAG->findData(ricerca.CODICE_SCELTO) < 0)
+            ui->COD_ANAG->addItem(ricerca.ANAGRAFICA_SCELTA.NOMINATIVO, ricerca.CODICE_SCELTO);
+        seleziona(ui->COD_ANAG, ricerca.CODICE_SCELTO);
+    }
+}
+
+void TFRM_SCHEDA_005::SB_AGENTEClick()
+{
+    if (!m_aperto)
+        return;
+    if (m_scheda.Q_DOCUMENTO.FieldByName(QStringLiteral("COD_AGENTE")).AsInteger() <= 0) {
+        ui->SB_AGENTE->setText(QStringLiteral("Metti Agente"));
+        ui->P_AGENTE->show();
+    } else {
+        ui->SB_AGENTE->setText(QStringLiteral("Togli Agente"));
+        seleziona(ui->COD_AGENTE, 0);
+        m_scheda.togliAgente();
+        ui->P_AGENTE->hide();
+    }
+}
+
+void TFRM_SCHEDA_005::scontoRigheDblClick()
+{
+    if (!m_aperto)
+        return;
+    QString testo = QStringLiteral("0");
+    if (!NOTIFICA().input(QStringLiteral("Sconto complessivo"), QStringLiteral("Percentuale di sconto :"),
+                          testo))
+        return;
+    const std::optional<double> valore = leggiCampoDecimale(testo, QStringLiteral("Percentuale di sconto"));
+    if (!valore)
+        return;
+    if (!NOTIFICA().confirm(
+            QStringLiteral("Sei sicuro di voler applicare lo sconto unitario sui singoli prodotti "
+                           "del documento di ") +
+            testo + QStringLiteral(" % ?")))
+        return;
+    const int righe = m_scheda.scontoSuRighe(*valore);
+    NOTIFICA().information(QString::number(righe));
+}
+
+void TFRM_SCHEDA_005::anagraficaDblClick()
+{
+    SCH_ANAGRAFICA &a = m_scheda.ANAGRAFICA_DOCUMENTO;
+    a.COD_TIPO = a.COD_TIPO == QLatin1String("C") ? QStringLiteral("F") : QStringLiteral("C");
+    CARICA_ANAGRAFICHE();
+}
+
+bool TFRM_SCHEDA_005::eventFilter(QObject *oggetto, QEvent *evento)
+{
+    if (evento->type() == QEvent::MouseButtonDblClick) {
+        if (oggetto == ui->LBL_PERC) {
+            ESEGUI_PROTETTO([this] { scontoRigheDblClick(); });
+            return true;
+        }
+        if (oggetto == ui->LBL_ANAGRAFICA) {
+            ESEGUI_PROTETTO([this] { anagraficaDblClick(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(oggetto, evento);
+}

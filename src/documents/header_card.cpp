@@ -1,0 +1,414 @@
+#include "documents/header_card.h"
+
+#include "core/base/installation.h"
+#include "core/base/settings.h"
+#include "core/data/archive.h"
+#include "core/data/bound_sql.h"
+#include "core/records/codes.h"
+#include "core/records/loaders_accounts.h"
+#include "core/services/amounts.h"
+#include "documents/document_deletion.h"
+#include "documents/model.h"
+
+#include <algorithm>
+
+namespace documenti
+{
+
+namespace
+{
+
+QList<VoceScheda> voci(const QString &sql, const QVariantList &valori = {})
+{
+    QList<VoceScheda> v;
+    bound::Rows r(archivio(), sql, valori);
+    while (r.next())
+        v.append({r.integer(0), r.text(1)});
+    return v;
+}
+
+bool vero(const QVariant &v)
+{
+    return v.toInt() != 0;
+}
+
+// The columns of a table the copy writes: all of them but those given.
+QStringList colonne(db::Database &db, const QString &tabella, const QStringList &tranne)
+{
+    QStringList c;
+    for (const QString &nome : db.columns(tabella))
+        if (!tranne.contains(nome, Qt::CaseInsensitive))
+            c << nome;
+    return c;
+}
+
+} // namespace
+
+bool TIPO_STAMPATO_IN_PDF(int t)
+{
+    return t == 1 || t == 3 || t == 4 || t == 5 || t == 21 || t == 30 || t == 31;
+}
+
+QString FILE_PDF_DOCUMENTO(const QString &descrizioneTipo, const QDate &data, const QString &numero)
+{
+    QString cartella = IMPOSTAZIONI.DIR_TRASFERIMENTO;
+    if (!cartella.isEmpty() && !cartella.endsWith(QLatin1Char('/')) && !cartella.endsWith(QLatin1Char('\\')))
+        cartella += QLatin1Char('/');
+    return cartella + descrizioneTipo + QLatin1Char('_') + data.toString(QStringLiteral("yyyyMMdd")) +
+           QLatin1Char('_') + numero.trimmed() + QStringLiteral(".pdf");
+}
+
+QStringList MESSAGGIO_MAIL_DOCUMENTO(const QString &nominativo, const QString &descrizioneTipo,
+                                     const QString &numero, const QDate &data)
+{
+    QString ragsoc, tel;
+    bound::Rows d(archivio(), QStringLiteral("SELECT RAGSOC, TEL FROM TB_DITTA WHERE CODICE = ?"),
+                  {IMPOSTAZIONI.CODICEDITTA});
+    if (d.next()) {
+        ragsoc = d.text(0);
+        tel = d.text(1);
+    }
+    return QStringList{QStringLiteral("Spett.le , ") + nominativo,
+                       QStringLiteral("trasmettiamo in allegato la ns. ") + descrizioneTipo +
+                           QStringLiteral(" n° ") + numero + QStringLiteral(" del ") +
+                           data.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('.'),
+                       QStringLiteral("Distinti saluti"),
+                       QStringLiteral("Amministrazione"),
+                       ragsoc,
+                       QStringLiteral("Tel. ") + tel} +
+           AVVISO_RISERVATEZZA_MAIL();
+}
+
+QStringList AVVISO_RISERVATEZZA_MAIL()
+{
+    return {QStringLiteral("AVVISO DI RISERVATEZZA"),
+            QStringLiteral(
+                "Le informazioni contenute nella presente e-mail ed eventualmente negli allegati possono "
+                "essere confidenziali e sono comunque "),
+            QStringLiteral(
+                "riservate al destinatario della stessa. Se aveste ricevuto questa e-mail per errore, ci "
+                "scusiamo per l'accaduto e "),
+            QStringLiteral(
+                "Vi invitiamo cortesemente a darcene notizia e a distruggere il messaggio. Vi ricordiamo "
+                "che la diffusione, l'utilizzo e/o "),
+            QStringLiteral(
+                "la conservazione dei dati ricevuti per errore costituiscono violazioni alle disposizioni "
+                "del D.Lgs. 196/03 (Codice della Privacy, in materia di protezione dei dati personali).")};
+}
+
+SchedaDocumento::SchedaDocumento()
+{
+    Q_DOCUMENTO.RequestLive = true;
+    Q_DOCUMENTO.SQL = {QStringLiteral("SELECT * FROM TB_DOCUMENTI WHERE CODICE = :CODICE")};
+    Q_DOCUMENTO_AGENTE.RequestLive = true;
+    Q_DOCUMENTO_AGENTE.SQL = {
+        QStringLiteral("SELECT * FROM TB_DOCUMENTI_AGENTE WHERE COD_DOCUMENTO = :CODICE")};
+    Q_DOCUMENTO.SetFieldLabel(QStringLiteral("MOVIM_NUM"), QStringLiteral("N° documento"));
+    Q_DOCUMENTO.SetFieldLabel(QStringLiteral("PAGAMENTO"), QStringLiteral("Note sul pagamento"));
+    // The header takes the agent of the agent row.
+    Q_DOCUMENTO.BeforePost = [this](db::DataSet &d) {
+        if (Q_DOCUMENTO_AGENTE.Active() && !Q_DOCUMENTO_AGENTE.IsEmpty() &&
+            d.FieldByName(QStringLiteral("COD_AGENTE")).AsInteger() !=
+                Q_DOCUMENTO_AGENTE.FieldByName(QStringLiteral("COD_AGENTE")).AsInteger())
+            d.FieldByName(QStringLiteral("COD_AGENTE"))
+                .SetValue(Q_DOCUMENTO_AGENTE.FieldByName(QStringLiteral("COD_AGENTE")).AsInteger());
+    };
+}
+
+bool SchedaDocumento::apri(int codice)
+{
+    CODICE_DOCUMENTO = codice;
+    Q_DOCUMENTO.Close();
+    Q_DOCUMENTO.SetParam(QStringLiteral("CODICE"), codice);
+    Q_DOCUMENTO.Open();
+    if (Q_DOCUMENTO.IsEmpty()) {
+        Q_DOCUMENTO.Close();
+        return false;
+    }
+    DOCUMENTO_SCHEDA = SCH_DOCUMENTO();
+    DOCUMENTO_SCHEDA.CODICE = codice;
+    DOCUMENTO_SCHEDA.MOVIM_NUM = Q_DOCUMENTO.FieldByName(QStringLiteral("MOVIM_NUM")).AsString();
+    DOCUMENTO_SCHEDA.TIPO_DOC.CODICE = Q_DOCUMENTO.FieldByName(QStringLiteral("COD_TIPO")).AsInteger();
+    m_provenienzaLetta = Q_DOCUMENTO.FieldByName(QStringLiteral("COD_DOCUMENTO_PROV")).AsString();
+    ANAGRAFICA_DOCUMENTO = SCH_ANAGRAFICA();
+    CARICA_ANAGRAFICA_DA_DATABASE(Q_DOCUMENTO.FieldByName(QStringLiteral("COD_ANAG")).AsInteger(), true,
+                                  ANAGRAFICA_DOCUMENTO);
+    db::Database &db = archivio();
+    if (bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_DOCUMENTI_AGENTE WHERE COD_DOCUMENTO = ?"),
+                      {codice})
+            .toInt() == 0)
+        db::retryOnDeadlock(db, [&] {
+            db::Transaction t(db);
+            bound::exec(
+                db,
+                QStringLiteral("INSERT INTO TB_DOCUMENTI_AGENTE (COD_DOCUMENTO, COD_AGENTE, PAGATO, IMPORTO, "
+                               "PERCENTUALE) VALUES (?, ?, 0, 0, ?)"),
+                {codice, Q_DOCUMENTO.FieldByName(QStringLiteral("COD_AGENTE")).AsInteger(),
+                 ANAGRAFICA_DOCUMENTO.PERC_AGENTI});
+            t.commit();
+        });
+    Q_DOCUMENTO_AGENTE.Close();
+    Q_DOCUMENTO_AGENTE.SetParam(QStringLiteral("CODICE"), codice);
+    Q_DOCUMENTO_AGENTE.Open();
+    return true;
+}
+
+bool SchedaDocumento::nota(QString &testo) const
+{
+    bound::Rows r(archivio(), QStringLiteral("SELECT NOTA FROM TB_DOCUMENTI_NOTA WHERE COD_DOCUMENTO = ?"),
+                  {CODICE_DOCUMENTO});
+    testo = r.next() ? r.text(0) : QString();
+    return r.size() > 0;
+}
+
+QStringList SchedaDocumento::segnacolli() const
+{
+    QStringList righe;
+    bound::Rows r(
+        archivio(),
+        QStringLiteral("SELECT VABLNP, VABLNA, VABNRS, VABNSP, VABZNC FROM TB_DOCUMENTI_CORRIERE WHERE "
+                       "COD_DOCUMENTO = ?"),
+        {CODICE_DOCUMENTO});
+    while (r.next())
+        righe << r.text(0) + QLatin1Char('.') + r.text(1) + QLatin1Char('.') + r.text(2) + QLatin1Char('.') +
+                     r.text(3).rightJustified(7, QLatin1Char('0')) + QLatin1Char('.') + r.text(4);
+    if (!righe.isEmpty())
+        righe.prepend(QStringLiteral("Elenco Segnacolli BARTOLINI "));
+    return righe;
+}
+
+// Accounts of a kind with their display name (the company name, else surname and name), in name
+// order.
+static QList<VoceScheda> nominativi(const QString &tipo)
+{
+    QList<VoceScheda> v;
+    bound::Rows r(
+        archivio(),
+        QStringLiteral("SELECT CODICE, RAGSOC, COGNOME, NOME FROM TB_ANAGRAFICA WHERE COD_TIPO = ?"), {tipo});
+    while (r.next())
+        v.append({r.integer(0), !r.text(1).isEmpty() ? r.text(1) : r.text(2) + QLatin1Char(' ') + r.text(3)});
+    std::sort(v.begin(), v.end(), [](const VoceScheda &a, const VoceScheda &b) {
+        return QString::localeAwareCompare(a.testo, b.testo) < 0;
+    });
+    return v;
+}
+
+QList<VoceScheda> SchedaDocumento::CARICA_ANAGRAFICHE(const QString &tipo) const
+{
+    return nominativi(tipo);
+}
+
+QList<VoceScheda> SchedaDocumento::tipiDocumento()
+{
+    return voci(QStringLiteral("SELECT CODICE, DESCRIZONE FROM TB_TIPIDOC ORDER BY DESCRIZONE"));
+}
+QList<VoceScheda> SchedaDocumento::pagamenti()
+{
+    return voci(QStringLiteral("SELECT CODICE, PAGA_DESCR FROM TB_PAGAMENTI ORDER BY PAGA_DESCR"));
+}
+QList<VoceScheda> SchedaDocumento::vettori()
+{
+    return voci(QStringLiteral(
+        "SELECT CODICE, RAGSOC FROM TB_ANAGRAFICA WHERE COD_TIPO = 'V' ORDER BY COGNOME, NOME"));
+}
+QList<VoceScheda> SchedaDocumento::agenti()
+{
+    return nominativi(QStringLiteral("A"));
+}
+QList<VoceScheda> SchedaDocumento::testiStandard()
+{
+    return voci(QStringLiteral("SELECT CODICE, TIPO_TESTO FROM TB_TESTI_STANDARD ORDER BY TIPO_TESTO"));
+}
+
+QString SchedaDocumento::numeroProposto(int tipo) const
+{
+    return QString::number(CALCOLA_NUMERO_PROTOCOLLO(tipo, QStringLiteral("C"), QString(), false, false));
+}
+
+void SchedaDocumento::togliAgente()
+{
+    if (Q_DOCUMENTO_AGENTE.IsEmpty())
+        return;
+    if (Q_DOCUMENTO_AGENTE.State() == db::DataSetState::Browse)
+        Q_DOCUMENTO_AGENTE.Edit();
+    Q_DOCUMENTO_AGENTE.FieldByName(QStringLiteral("COD_AGENTE")).SetValue(0);
+    if (Q_DOCUMENTO.State() == db::DataSetState::Browse)
+        Q_DOCUMENTO.Edit();
+}
+
+EsitoScheda SchedaDocumento::salva()
+{
+    EsitoScheda esito;
+    db::Database &db = archivio();
+    const int codice = CODICE_DOCUMENTO;
+    const int tipo = Q_DOCUMENTO.FieldByName(QStringLiteral("COD_TIPO")).AsInteger();
+    const bool cambioTipo = tipo != DOCUMENTO_SCHEDA.TIPO_DOC.CODICE;
+    if (cambioTipo) {
+        const QString motivo = MOTIVO_DIVIETO_CAMBIO_TIPO(db, codice);
+        if (!motivo.isEmpty()) {
+            esito.messaggio = motivo;
+            return esito;
+        }
+    }
+    const QString provenienza = Q_DOCUMENTO.FieldByName(QStringLiteral("COD_DOCUMENTO_PROV")).AsString();
+    const bool resaPrima =
+        bound::scalar(db, QStringLiteral("SELECT RESA FROM TB_DOCUMENTI WHERE CODICE = ?"), {codice})
+            .toInt() != 0;
+    const bool resa = Q_DOCUMENTO.FieldByName(QStringLiteral("RESA")).AsBoolean();
+    const int esporta = Q_DOCUMENTO.FieldByName(QStringLiteral("ESPORTA")).AsInteger();
+    const auto scrivi = [&](int numero) {
+        if (cambioTipo) {
+            if (Q_DOCUMENTO.State() == db::DataSetState::Browse)
+                Q_DOCUMENTO.Edit();
+            Q_DOCUMENTO.FieldByName(QStringLiteral("MOVIM_NUM")).SetValue(QString::number(numero));
+        }
+        if (Q_DOCUMENTO_AGENTE.State() != db::DataSetState::Browse)
+            Q_DOCUMENTO_AGENTE.Post();
+        if (Q_DOCUMENTO.State() != db::DataSetState::Browse)
+            Q_DOCUMENTO.Post();
+        // A type-3 document whose return flag changed: its lines take the model's kind.
+        if (tipo == tipo::DDT && resa != resaPrima) {
+            const QString kind = TIPO_RIGA(ANAGRAFICA_DOCUMENTO.COD_TIPO, tipo, resa);
+            if (!kind.isEmpty())
+                bound::exec(db, QStringLiteral("UPDATE TB_MOVIMENTO SET TIPO = ? WHERE COD_DOCUMENTO = ?"),
+                            {kind, codice});
+        }
+        if (provenienza != m_provenienzaLetta && provenienza.toInt() != 0)
+            bound::exec(
+                db, QStringLiteral("UPDATE TB_MOVIMENTO SET COD_DOCUMENTO_PROV = ? WHERE COD_DOCUMENTO = ?"),
+                {provenienza.toInt(), codice});
+        if (installazione::in({1061, 1066}) && ANAGRAFICA_DOCUMENTO.COD_TIPO == anagrafica::CLIENTE &&
+            tipo == tipo::SPEDIZIONE)
+            bound::exec(
+                db, QStringLiteral("UPDATE TB_DOCUMENTI_CORRIERE SET SPEDITO = ? WHERE COD_DOCUMENTO = ?"),
+                {esporta == 1 ? 1 : 0, codice});
+    };
+    try {
+        db::retryOnDeadlock(db, [&] {
+            if (cambioTipo) {
+                SCRIVI_DOCUMENTO_NUMERATO({tipo, ANAGRAFICA_DOCUMENTO.COD_TIPO, QString(), false, false},
+                                          scrivi);
+            } else {
+                db::Transaction t(db);
+                scrivi(0);
+                t.commit();
+            }
+        });
+    } catch (const db::DbError &e) {
+        if (!e.isConflict())
+            throw;
+        esito.messaggio = e.message();
+        apri(codice);
+        return esito;
+    }
+    m_provenienzaLetta = provenienza;
+    if (cambioTipo) {
+        DOCUMENTO_SCHEDA.TIPO_DOC.CODICE = tipo;
+        DOCUMENTO_SCHEDA.MOVIM_NUM = Q_DOCUMENTO.FieldByName(QStringLiteral("MOVIM_NUM")).AsString();
+        esito.tipoCambiato = true;
+    }
+    esito.salvato = true;
+    return esito;
+}
+
+int SchedaDocumento::duplica()
+{
+    db::Database &db = archivio();
+    const int origine = CODICE_DOCUMENTO;
+    return db::retryOnDeadlock(db, [&] {
+        db::Transaction t(db);
+        const int nuovo = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI"));
+        const QStringList testata =
+            colonne(db, QStringLiteral("TB_DOCUMENTI"),
+                    {QStringLiteral("CODICE"), QStringLiteral("STATO_STAMPA"), QStringLiteral("QUADRATURA")});
+        bound::exec(db,
+                    QStringLiteral(
+                        "INSERT INTO TB_DOCUMENTI (CODICE, STATO_STAMPA, QUADRATURA, %1) SELECT ?, 0, 0, %1 "
+                        "FROM TB_DOCUMENTI WHERE CODICE = ?")
+                        .arg(testata.join(QStringLiteral(", "))),
+                    {nuovo, origine});
+        const QStringList righe = {QStringLiteral("COD_ARTICOLO"),
+                                   QStringLiteral("DESCRIZIONE"),
+                                   QStringLiteral("PREZZO"),
+                                   QStringLiteral("COD_MONETA"),
+                                   QStringLiteral("IVA"),
+                                   QStringLiteral("QTA"),
+                                   QStringLiteral("TIPO"),
+                                   QStringLiteral("SC1"),
+                                   QStringLiteral("SC2"),
+                                   QStringLiteral("SC3"),
+                                   QStringLiteral("PEZZO"),
+                                   QStringLiteral("STATO"),
+                                   QStringLiteral("DATA_CONSEGNA"),
+                                   QStringLiteral("QTA_RIMASTA"),
+                                   QStringLiteral("ORDINE_1"),
+                                   QStringLiteral("ORDINE_2"),
+                                   QStringLiteral("CODICE_IVA"),
+                                   QStringLiteral("IVAINCLUSA"),
+                                   QStringLiteral("IVAINCLUSAA"),
+                                   QStringLiteral("OMAGGIO"),
+                                   QStringLiteral("SC1_LORDO"),
+                                   QStringLiteral("COD_AGENTE"),
+                                   QStringLiteral("COD_DOCUMENTO_PROV"),
+                                   QStringLiteral("N_COLLI"),
+                                   QStringLiteral("CAUZIONE"),
+                                   QStringLiteral("COD_UNITAMISURA")};
+        bound::exec(
+            db,
+            QStringLiteral("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, %1) SELECT ?, %1 FROM TB_MOVIMENTO "
+                           "WHERE COD_DOCUMENTO = ?")
+                .arg(righe.join(QStringLiteral(", "))),
+            {nuovo, origine});
+        t.commit();
+        return nuovo;
+    });
+}
+
+QString SchedaDocumento::elimina()
+{
+    return ELIMINA_DOCUMENTO_COMPLETO(archivio(), CODICE_DOCUMENTO, true);
+}
+
+int SchedaDocumento::scontoSuRighe(double percentuale)
+{
+    db::Database &db = archivio();
+    const double scontoTestata = Q_DOCUMENTO.FieldByName(QStringLiteral("SCONTO_INCONDIZIONATO")).AsFloat();
+    return db::retryOnDeadlock(db, [&] {
+        db::Transaction t(db);
+        bound::Rows r(db,
+                      QStringLiteral(
+                          "SELECT ORDINE_2, COD_ARTICOLO, PREZZO, SC1_LORDO, SC2, SC3, QTA, IVA, CODICE_IVA, "
+                          "IVAINCLUSA, COD_MONETA, OMAGGIO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? "
+                          "ORDER BY ORDINE_2"),
+                      {CODICE_DOCUMENTO});
+        int n = 0;
+        while (r.next()) {
+            bound::exec(
+                db,
+                QStringLiteral("UPDATE TB_MOVIMENTO SET SC1 = ? WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
+                {percentuale, CODICE_DOCUMENTO, r.value(0)});
+            RECORD_CALCOLO_RIGA c;
+            c.PREZZO = r.number(2);
+            c.SC1 = percentuale;
+            c.SC1_LORDO = vero(r.value(3));
+            c.SC2 = r.number(4);
+            c.SC3 = r.number(5);
+            c.SC4 = scontoTestata;
+            c.QTA = r.number(6);
+            c.IVA = r.number(7);
+            c.CODICE_IVA = r.integer(8);
+            c.IVA_INCLUSA = vero(r.value(9));
+            c.COD_MONETA = r.integer(10);
+            c.OMAGGIO = vero(r.value(11));
+            double netto = 0;
+            CALCOLA_IMPORTO_RIGA(c, netto);
+            bound::exec(db, QStringLiteral("UPDATE TB_ARTICOLO SET PREZZO_ACQ = ? WHERE CODICE = ?"),
+                        {netto, r.integer(1)});
+            ++n;
+        }
+        t.commit();
+        return n;
+    });
+}
+
+} // namespace documenti

@@ -1,0 +1,95 @@
+// The documents of one account offscreen on every backend: the list of the account with the
+// selected document's lines and totals, a merge picked by double-clicks (a document picked twice
+// counts once), "Seleziona"; the account browser's command is registered.
+
+#include "accounts/money_fixture.h"
+#include "core/shell/commands.h"
+#include "documents/forms/account_documents_form.h"
+#include "documents/register.h"
+#include "masterdata/account_browser.h"
+
+#include "support/test_main_forms.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+
+namespace
+{
+
+using namespace soldi;
+
+class FinestraAltri : public Archivio
+{
+  protected:
+    void SetUp() override
+    {
+        Archivio::SetUp();
+        esegui(s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT) VALUES (10, 'Ordine', 'ORD')"));
+        const QDate oggi = QDate::currentDate();
+        for (int i = 0; i < 2; ++i) {
+            Testata t;
+            t.tipo = 10;
+            t.data = oggi.addDays(-i);
+            t.numero = s("O%1").arg(i + 1);
+            Riga r;
+            r.articolo = 7;
+            r.prezzo = 10;
+            r.qta = 0.5 + i;
+            ordini << documento(t, {r});
+        }
+    }
+    template <typename T> T *w(QWidget *f, const char *nome)
+    {
+        T *x = f->findChild<T *>(s(nome));
+        EXPECT_NE(x, nullptr) << nome;
+        return x;
+    }
+    QList<int> ordini;
+};
+
+TEST_P(FinestraAltri, ElencoRigheEAccorpamento)
+{
+    TFRM_ALTRIDOC f;
+    f.CODICE_ANAGRAFICA = 1;
+    f.TIPO_ANAGRAFICA = s("C");
+    f.show();
+    EXPECT_EQ(f.windowTitle(), s("Documenti vari : ROSSI"));
+    ASSERT_EQ(f.documenti().size(), 2);
+    // Placed on the last row (the newer order), with its lines and totals.
+    EXPECT_EQ(f.documentoCorrente(), ordini[0]);
+    EXPECT_EQ(w<QTableView>(&f, "DBG_ARTICOLI")->model()->rowCount(), 1);
+    EXPECT_EQ(w<QLabel>(&f, "LBL_IMPONIBILE")->text(), s("5,00"));
+    EXPECT_TRUE(
+        w<QLabel>(&f, "Label1")->text().startsWith(s("Elenco articoli in documento (%1) ").arg(ordini[0])));
+
+    f.AccorpamentoClick();
+    ASSERT_NE(f.finestraAccorpamento(), nullptr);
+    f.DBG_DOCUMENTIDblClick();
+    f.DBG_DOCUMENTIDblClick();
+    f.selezionaDocumento(0);
+    f.DBG_DOCUMENTIDblClick();
+    EXPECT_EQ(w<QListWidget>(f.finestraAccorpamento(), "LB_ORDINI")->count(), 2);
+    EXPECT_EQ(w<QLabel>(f.finestraAccorpamento(), "Label3")->text().trimmed(), s("24,40"));
+    messaggi->answers = {true};
+    w<QPushButton>(f.finestraAccorpamento(), "BT_ESEGUI")->click();
+    EXPECT_EQ(messaggi->messages.last(), s("FINE"));
+    ASSERT_EQ(f.documenti().size(), 1);
+    EXPECT_DOUBLE_EQ(
+        valore(s("SELECT QTA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {ordini[0]}).toDouble(), 2);
+
+    w<QPushButton>(&f, "BT_SELEZIONA")->click();
+    EXPECT_EQ(f.DOCUMENTO_SELEZIONATO, ordini[0]);
+}
+
+TEST_P(FinestraAltri, ComandoDelleAnagrafiche)
+{
+    REGISTRA_FINESTRE_DOCUMENTI();
+    EXPECT_TRUE(COMANDO_DISPONIBILE(ComandiAnagrafica::DOCUMENTI_VARI));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, FinestraAltri, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
+
+} // namespace

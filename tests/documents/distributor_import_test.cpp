@@ -1,0 +1,105 @@
+// A distributor's order read from .xls and .xlsx workbooks (fixtures made by
+// tests/fixtures/documents/make_distributor_orders.py) on a real archive: lines for the editor, new
+// titles created once with one new publisher, and a bad number naming its row with nothing
+// written.
+
+#include "accounts/money_fixture.h"
+#include "documents/distributor_import.h"
+#include "documents/editor/recalled_lines.h"
+
+#include "support/test_main.h"
+
+namespace
+{
+
+using namespace soldi;
+using namespace documenti;
+
+class OrdineDistributore : public Archivio
+{
+  protected:
+    void SetUp() override
+    {
+        Archivio::SetUp();
+        esegui(
+            s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, CODBAR_UNITARIO, COD_IVA, PREZZO, QTA, MARCA) "
+              "VALUES (7, 'Matematica blu 1', '9788808123456', 4, 21, 0, 0)"));
+    }
+    static QString fixture(const char *nome) { return s(ZUP_FIXTURES_DIR "/documents/") + s(nome); }
+    int conta(const char *sql) { return valore(s(sql)).toInt(); }
+};
+
+TEST_P(OrdineDistributore, XlsEXlsx)
+{
+    for (const char *nome : {"ordine_distributore.xls", "ordine_distributore.xlsx"}) {
+        SCOPED_TRACE(nome);
+        esegui(s("DELETE FROM TB_ARTICOLO WHERE CODICE <> 7"));
+        esegui(s("DELETE FROM TB_MARCA WHERE DESCRIZIONE = 'Edizioni del Lago'"));
+        CaricamentoOrdini c(d());
+        ASSERT_TRUE(c.APRI_CARTELLA_EXCEL(fixture(nome))) << c.messaggio.toStdString();
+        EXPECT_EQ(c.fogli(), (QStringList{s("Errato"), s("Ordine LIBRAVO")}));
+        QList<ElementoOrdine> elenco;
+        int righe = 0;
+        ASSERT_TRUE(c.salva(s("Ordine LIBRAVO"), elenco, righe)) << c.messaggio.toStdString();
+        EXPECT_EQ(righe, 4); // the empty row is not read
+        ASSERT_EQ(elenco.size(), 3);
+        // A title in the catalogue keeps its data; the line takes its price.
+        EXPECT_EQ(elenco.at(0), (ElementoOrdine{7, s("Matematica blu 1"), 3, 21, 10}));
+        EXPECT_EQ(elenco.at(1).descrizione, s("Il lago d'inverno"));
+        EXPECT_DOUBLE_EQ(elenco.at(1).prezzo, 14.9);
+        EXPECT_EQ(elenco.at(1).sc1, 5);
+        // Two new titles of one new publisher, stored with its trimmed name.
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM TB_MARCA WHERE DESCRIZIONE = 'Edizioni del Lago'"), 1);
+        EXPECT_EQ(conta("SELECT COUNT(DISTINCT MARCA) FROM TB_ARTICOLO WHERE CODICE <> 7"), 1);
+        EXPECT_EQ(
+            conta("SELECT COUNT(*) FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = '9791220000011' AND "
+                  "LINEA = 'Neri' AND COD_IVA = 4 AND CATEGORIA = 2 AND IVAINCLUSA = 1 AND COD_VALUTA = 1"),
+            1);
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM TB_ARTICOLO"), 3);
+        EXPECT_EQ(valore(s("SELECT DESCRIZIONE FROM TB_ARTICOLO WHERE CODICE = 7")).toString(),
+                  s("Matematica blu 1"));
+    }
+}
+
+TEST_P(OrdineDistributore, NumeroErratoNominaLaRigaENonScriveNulla)
+{
+    CaricamentoOrdini c(d());
+    ASSERT_TRUE(c.APRI_CARTELLA_EXCEL(fixture("ordine_distributore.xlsx")));
+    QList<ElementoOrdine> elenco;
+    int righe = 0;
+    EXPECT_FALSE(c.salva(s("Errato"), elenco, righe));
+    EXPECT_EQ(c.messaggio, s("Riga 4 del foglio: il valore del campo QT non è valido: non è un numero."));
+    EXPECT_TRUE(elenco.isEmpty());
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TB_ARTICOLO"), 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TB_MARCA WHERE DESCRIZIONE = 'Altro'"), 0);
+
+    CaricamentoOrdini m(d());
+    EXPECT_FALSE(m.APRI_CARTELLA_EXCEL(fixture("manca.xls")));
+    EXPECT_TRUE(m.messaggio.startsWith(s("Errore su apertura connessione ")));
+}
+
+TEST_P(OrdineDistributore, RigheNellEditor)
+{
+    CaricamentoOrdini c(d());
+    ASSERT_TRUE(c.APRI_CARTELLA_EXCEL(fixture("ordine_distributore.xls")));
+    QList<ElementoOrdine> elenco;
+    int righe = 0;
+    ASSERT_TRUE(c.salva(s("Ordine LIBRAVO"), elenco, righe));
+    EditorDocumento e(d(), 50);
+    e.tipo = 3;
+    ASSERT_TRUE(e.APRI_DOCUMENTO(0));
+    EXPECT_EQ(CARICA_RIGHE_ELENCO(e, elenco), 1);
+    ASSERT_EQ(e.righe.size(), 3);
+    EXPECT_EQ(e.righe.at(0).articolo, 7);
+    EXPECT_EQ(e.righe.at(0).quantita, 3);
+    EXPECT_EQ(e.righe.at(0).prezzo, 21);
+    EXPECT_EQ(e.righe.at(0).sc1, 10);
+    EXPECT_EQ(e.righe.at(0).codiceIva, 4);
+    EXPECT_EQ(e.righe.at(2).descrizione, s("Acque chiare"));
+    e.annulla();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, OrdineDistributore, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
+
+} // namespace
