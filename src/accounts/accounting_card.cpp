@@ -1047,7 +1047,7 @@ QStringList SchedaContabile::TESTO_MAIL()
                        i1130 ? tel : QStringLiteral("Tel. ") + tel,
                        QString(),
                        QString()} +
-           AVVISO_RISERVATEZZA_MAIL() + QStringList{QString()};
+           documenti::AVVISO_RISERVATEZZA_MAIL() + QStringList{QString()};
 }
 
 } // namespace contabilita
