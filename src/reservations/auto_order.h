@@ -38,6 +38,7 @@ struct RIGA_ORDINE_AUTOMATICO {
     bool SCRITTA = false; // written into an order
     double PREZZO = 0;
     QString EAN;
+    bool operator==(const RIGA_ORDINE_AUTOMATICO &) const = default;
 };
 
 // The grid's title text: description, ", " author, " vol. " volume, " - " subject.

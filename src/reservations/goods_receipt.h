@@ -30,6 +30,7 @@ struct RIGA_EVASIONE {
     int FORNITORE = 0;
     QString DISTRIBUTORE;
     double QOR = 0; // copies of the title on open supplier orders
+    bool operator==(const RIGA_EVASIONE &) const = default;
 };
 
 // One title of the run, kept on the order it was first matched with.
@@ -40,6 +41,7 @@ struct RIEPILOGO_TITOLO_EVASIONE {
     double QOR = 0;
     int ORDINE = 0;
     QString DISTRIBUTORE;
+    bool operator==(const RIEPILOGO_TITOLO_EVASIONE &) const = default;
 };
 
 // One order of the run.
@@ -50,6 +52,7 @@ struct RIEPILOGO_ORDINE_EVASIONE {
     double QAR = 0;
     double QOR = 0; // the order's remaining quantity
     int FORNITORE = 0;
+    bool operator==(const RIEPILOGO_ORDINE_EVASIONE &) const = default;
 };
 
 // A new supplier receipt (type 3) of today with number "F001" + its code in 8 digits; returns

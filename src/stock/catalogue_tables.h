@@ -58,6 +58,7 @@ struct DISTRIBUTORE_MARCA {
     int COD_DITTA = 0;
     QString DISTRIBUTORE; // RAGSOC + " (" + FISC_PROV + ")", empty when the account is missing
     QString DITTA;
+    bool operator==(const DISTRIBUTORE_MARCA &) const = default;
 };
 QList<DISTRIBUTORE_MARCA> DISTRIBUTORI_MARCA(int marca);
 

@@ -11,6 +11,7 @@
 #include "reservations/services.h"
 
 #include "support/decimal_typing.h"
+#include "support/grid_typing.h"
 #include "support/test_main_forms.h"
 
 #include <QCheckBox>
@@ -20,7 +21,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -350,62 +351,76 @@ TEST_P(SchedaArticolo, InventoryGridInsertsEditsAndDeletesOneRowAtATime)
     scheda.APRI_ARTICOLO(50, 1);
     mostra(scheda);
     w<QTabWidget>(scheda, "PAGINE")->setCurrentWidget(w<QWidget>(scheda, "TS_ALTRE"));
-    auto *griglia = w<QTableWidget>(scheda, "GRID_INVENTARI");
-    ASSERT_EQ(griglia->rowCount(), 3); // every company's rows of this article
+    auto *griglia = w<QTableView>(scheda, "GRID_INVENTARI");
+    QAbstractItemModel *m = griglia->model();
+    const auto cella = [m](int r, int c) { return m->index(r, c).data().toString(); };
+    ASSERT_EQ(m->rowCount(), 3); // every company's rows of this article
     int doppia = -1;
-    for (int r = 0; r < griglia->rowCount(); ++r)
-        if (griglia->item(r, 1)->text() == QStringLiteral("4"))
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (cella(r, 1) == QStringLiteral("4"))
             doppia = r;
     ASSERT_GE(doppia, 0);
-    EXPECT_EQ(griglia->item(doppia, 0)->text(), QStringLiteral("01/09/2023"));
+    EXPECT_EQ(cella(doppia, 0), QStringLiteral("01/09/2023"));
 
     // one of two identical rows deleted, the other kept; the other article untouched
-    griglia->setCurrentCell(doppia, 0);
+    griglia->setCurrentIndex(m->index(doppia, 0));
     QTest::mouseClick(w<QPushButton>(scheda, "BT_INV_ELIMINA"), Qt::LeftButton);
     EXPECT_EQ(righe("COD_ARTICOLO = 50 AND QTA_PRESENTE = 4"), 1);
     EXPECT_EQ(righe("COD_ARTICOLO = 51"), 1);
-    ASSERT_EQ(griglia->rowCount(), 2);
+    ASSERT_EQ(m->rowCount(), 2);
 
-    // an edited row is changed in place, not added
-    for (int r = 0; r < griglia->rowCount(); ++r)
-        if (griglia->item(r, 1)->text() == QStringLiteral("4"))
+    // an edited row is changed in place, not added; a quantity typed with "." is a decimal,
+    // text that is no number is refused and leaves the cell as it was
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (cella(r, 1) == QStringLiteral("4"))
             doppia = r;
-    griglia->setCurrentCell(doppia, 1);
-    griglia->item(doppia, 1)->setText(QStringLiteral("5"));
+    digitazione::scriviCella(griglia, doppia, 1, QStringLiteral("cinque"), true); // pasted
+    ASSERT_EQ(a->messaggi->messages.size(), 1);
+    EXPECT_TRUE(a->messaggi->messages[0].contains(QStringLiteral("Q.tà")))
+        << a->messaggi->messages[0].toStdString();
+    EXPECT_EQ(cella(doppia, 1), QStringLiteral("4"));
+    a->messaggi->messages.clear();
+    digitazione::scriviCella(griglia, doppia, 1, QStringLiteral("5.5"));
+    EXPECT_EQ(cella(doppia, 1), QStringLiteral("5,5"));
     QTest::mouseClick(w<QPushButton>(scheda, "BT_INV_SALVA"), Qt::LeftButton);
     EXPECT_EQ(righe("COD_ARTICOLO = 50"), 2);
     EXPECT_EQ(
-        righe("COD_ARTICOLO = 50 AND QTA_PRESENTE = 5 AND DATA_INVENTARIO = '20230901' AND COD_DITTA = 1"),
+        righe("COD_ARTICOLO = 50 AND QTA_PRESENTE = 5.5 AND DATA_INVENTARIO = '20230901' AND COD_DITTA = 1"),
         1);
 
-    // a new row takes the article, the company and the card's prices
+    // a new row takes the article, the company and the card's prices; without a date it is refused
     QTest::mouseClick(w<QPushButton>(scheda, "BT_INV_NUOVO"), Qt::LeftButton);
-    const int nuova = griglia->rowCount() - 1;
-    griglia->setItem(nuova, 0, new QTableWidgetItem(QStringLiteral("15/01/2025")));
-    griglia->setItem(nuova, 1, new QTableWidgetItem(QStringLiteral("3")));
+    const int nuova = m->rowCount() - 1;
+    digitazione::scriviCella(griglia, nuova, 1, QStringLiteral("3"));
+    QTest::mouseClick(w<QPushButton>(scheda, "BT_INV_SALVA"), Qt::LeftButton);
+    ASSERT_EQ(a->messaggi->messages.size(), 1);
+    EXPECT_EQ(a->messaggi->messages[0], QStringLiteral("Data non valida"));
+    a->messaggi->messages.clear();
+    EXPECT_EQ(righe("COD_ARTICOLO = 50"), 2);
+    digitazione::scriviCella(griglia, nuova, 0, QStringLiteral("15/01/2025"));
     QTest::mouseClick(w<QPushButton>(scheda, "BT_INV_SALVA"), Qt::LeftButton);
     EXPECT_EQ(
         righe("COD_ARTICOLO = 50 AND DATA_INVENTARIO = '20250115' AND QTA_PRESENTE = 3 AND COD_DITTA = 1 "
               "AND PREZZO_VENDITA = 20 AND PREZZO_ACQUISTO = 15"),
         1);
-    EXPECT_EQ(griglia->rowCount(), 3);
+    EXPECT_EQ(m->rowCount(), 3);
 
     // a typed row never saved is only dropped
     QTest::mouseClick(w<QPushButton>(scheda, "BT_INV_NUOVO"), Qt::LeftButton);
     QTest::mouseClick(w<QPushButton>(scheda, "BT_INV_ELIMINA"), Qt::LeftButton);
-    EXPECT_EQ(griglia->rowCount(), 3);
+    EXPECT_EQ(m->rowCount(), 3);
     EXPECT_EQ(righe("COD_ARTICOLO = 50"), 3);
 
     // a row another workstation deleted meanwhile: said, nothing else deleted
     a->esegui(QStringLiteral("DELETE FROM TB_INVENTARI WHERE COD_ARTICOLO = 50 AND COD_DITTA = 2"));
-    for (int r = 0; r < griglia->rowCount(); ++r)
-        if (griglia->item(r, 1)->text() == QStringLiteral("7"))
-            griglia->setCurrentCell(r, 0);
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (cella(r, 1) == QStringLiteral("7"))
+            griglia->setCurrentIndex(m->index(r, 0));
     QTest::mouseClick(w<QPushButton>(scheda, "BT_INV_ELIMINA"), Qt::LeftButton);
     ASSERT_EQ(a->messaggi->messages.size(), 1);
     EXPECT_EQ(a->messaggi->messages[0], QStringLiteral("La riga di inventario non esiste più."));
     EXPECT_EQ(righe("COD_ARTICOLO = 50"), 2);
-    EXPECT_EQ(griglia->rowCount(), 2);
+    EXPECT_EQ(m->rowCount(), 2);
 }
 
 TEST_P(SchedaArticolo, DuplicateBarcodeWhileInsertingKeepsEnterInTheEdit)

@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 using masterdata_test::Archivio;
@@ -110,12 +110,12 @@ TEST_F(Note, SeriesOfAPublisherWithTheirCount)
     elenco.CODICE_MARCA = 5;
     elenco.NOME_TABELLA = QStringLiteral("TB_COLLANA");
     elenco.show();
-    auto *griglia = elenco.findChild<QTableWidget *>(QStringLiteral("GRID_COLLANE"));
-    ASSERT_EQ(griglia->rowCount(), 2);
-    EXPECT_EQ(griglia->item(0, 0)->text(), QStringLiteral("Atlanti"));
+    auto *griglia = elenco.findChild<QTableView *>(QStringLiteral("GRID_COLLANE"));
+    ASSERT_EQ(griglia->model()->rowCount(), 2);
+    EXPECT_EQ(griglia->model()->index(0, 0).data().toString(), QStringLiteral("Atlanti"));
     EXPECT_EQ(elenco.findChild<QLabel *>(QStringLiteral("L_TROVATI"))->text(),
               QStringLiteral("N° Record trovati : 2"));
-    griglia->setCurrentCell(1, 0);
+    griglia->setCurrentIndex(griglia->model()->index(1, 0));
     QTest::mouseClick(elenco.findChild<QPushButton *>(QStringLiteral("BT_DETTAGLIO")), Qt::LeftButton);
     EXPECT_EQ(elenco.CODICE_SCELTO, 1);
 

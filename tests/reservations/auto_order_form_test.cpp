@@ -22,7 +22,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QTableWidget>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTimer>
 
 namespace
@@ -96,19 +97,25 @@ TEST_P(FinestraOrdiniAutomatici, GenerazioneESalvataggioDalSistemaOrdini)
     bool visto = false;
     quandoAperta(
         [&](TFRM_AUTOORDINE &f) {
-            auto *g = f.findChild<QTableWidget *>(s("SG_LIBRI"));
+            QAbstractItemModel *g = f.findChild<QTableView *>(s("SG_LIBRI"))->model();
+            const auto cella = [g](int r, int c) { return g->index(r, c).data().toString(); };
             ASSERT_EQ(g->rowCount(), 2);
-            EXPECT_EQ(g->item(0, 0)->text(), s("Libro 7, Autore vol. 99"));
-            EXPECT_EQ(g->item(0, 1)->text(), s("Zanichelli"));
-            EXPECT_EQ(g->item(0, 2)->text(), s("2"));
-            EXPECT_EQ(g->item(1, 3)->text(), s("Conto 901"));
-            EXPECT_EQ(g->item(0, 7)->text(), s("10,00"));
+            EXPECT_EQ(cella(0, 0), s("Libro 7, Autore vol. 99"));
+            EXPECT_EQ(cella(0, 1), s("Zanichelli"));
+            EXPECT_EQ(cella(0, 2), s("2"));
+            EXPECT_EQ(cella(1, 3), s("Conto 901"));
+            EXPECT_EQ(cella(0, 7), s("10,00"));
+            EXPECT_EQ(cella(0, 6), s("0"));
             // A second generation is refused and adds nothing.
             f.findChild<QAbstractButton *>(s("BTN_GENARA"))->click();
             EXPECT_TRUE(messaggi->messages.contains(s("Generazione già eseguita ! ")));
             EXPECT_EQ(g->rowCount(), 2);
             EXPECT_EQ(f.generazioni(), 1);
+            // The save marks the rows written one by one, without redrawing the grid.
+            QSignalSpy ridisegnata(g, &QAbstractItemModel::modelReset);
             f.findChild<QAbstractButton *>(s("abcPicSpeedBtn2"))->click();
+            EXPECT_EQ(cella(0, 6), s("1"));
+            EXPECT_EQ(ridisegnata.count(), 0);
         },
         visto);
     FRM_MAIN->TW_SISTEMAORDINI()->findChild<QAbstractButton *>(s("BT_GENERAZIONE_ORDINI"))->click();
@@ -135,9 +142,9 @@ TEST_P(FinestraOrdiniAutomatici, DalleAnagraficheSoloIlFornitoreScelto)
         [&](TFRM_AUTOORDINE &f) {
             EXPECT_EQ(f.FORNITORE, 901);
             EXPECT_TRUE(f.windowTitle().startsWith(s("Generazione ORDINE per ")));
-            auto *g = f.findChild<QTableWidget *>(s("SG_LIBRI"));
+            QAbstractItemModel *g = f.findChild<QTableView *>(s("SG_LIBRI"))->model();
             ASSERT_EQ(g->rowCount(), 1);
-            EXPECT_EQ(g->item(0, 4)->text(), s("8"));
+            EXPECT_EQ(g->index(0, 4).data().toString(), s("8"));
             f.findChild<QCheckBox *>(s("CB_ORDINE"))->setChecked(false);
             f.findChild<QAbstractButton *>(s("abcPicSpeedBtn2"))->click();
         },
@@ -174,9 +181,9 @@ TEST_P(FinestraOrdiniAutomatici, ResaDalleAnagraficheUnaSolaVoltaPerCalcolo)
         auto *salva = f->findChild<QAbstractButton *>(s("abcPicSpeedBtn4"));
         EXPECT_FALSE(salva->isEnabled());
         f->findChild<QAbstractButton *>(s("abcPicSpeedBtn1"))->click();
-        auto *g = f->findChild<QTableWidget *>(s("DBGrid1"));
+        auto *g = f->findChild<QTableView *>(s("DBGrid1"))->model();
         ASSERT_EQ(g->rowCount(), 1);
-        EXPECT_EQ(g->item(0, 1)->text(), s("3"));
+        EXPECT_EQ(g->index(0, 1).data().toString(), s("3"));
         salva->click();
         EXPECT_FALSE(salva->isEnabled());
         salva->click(); // a second press writes nothing

@@ -27,7 +27,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -267,8 +266,8 @@ TEST_P(FormScheda, RiassegnamentoConF11)
         [&](TFRM_RIASSEGNAMENTO *r) {
             EXPECT_EQ(r->windowTitle(), s("Riassegnamnto libri in consegna"));
             ASSERT_EQ(r->righe().size(), 2);
-            auto *grid = figlio<QTableWidget>(r, "DBG_PRENOTAZIONI");
-            grid->setCurrentCell(0, 0); // pupil 2, booked first
+            auto *grid = figlio<QTableView>(r, "DBG_PRENOTAZIONI");
+            grid->setCurrentIndex(grid->model()->index(0, 0)); // pupil 2, booked first
             // No at first: nothing written, the window stays.
             messaggi->answers = {false, true};
             QTest::mouseClick(figlio<QPushButton>(r, "BT_RIASSEGNA"), Qt::LeftButton);

@@ -25,9 +25,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPieSeries>
-#include <QTableWidget>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 namespace
 {
@@ -103,18 +105,25 @@ TEST_P(FinestreFornitura, EvasioneDaCodiceABarreDalSistemaOrdini)
     quandoAperta<TFRM_CB_EVASIORINI>(
         [&](TFRM_CB_EVASIORINI &f) {
             EXPECT_TRUE(w<QCheckBox>(f, "CB_SMARCAORDINE")->isChecked());
+            auto *elenco = w<QTableView>(f, "SG_ELENCO");
+            // A scan changes the grids row by row: none is redrawn whole.
+            QList<std::shared_ptr<QSignalSpy>> ridisegni;
+            for (QTableView *g : {elenco, f.riepilogoTitoli(), f.riepilogoOrdini()})
+                ridisegni << std::make_shared<QSignalSpy>(g->model(), &QAbstractItemModel::modelReset);
             digita(w<QLineEdit>(f, "N_COPIE"), s("3"));
             digita(w<QLineEdit>(f, "E_CB"), ean(7));
-            auto *elenco = w<QTableWidget>(f, "SG_ELENCO");
-            ASSERT_EQ(elenco->rowCount(), 3);
-            EXPECT_EQ(elenco->item(0, 2)->text(), s("(1) Cognome1 Nome"));
-            EXPECT_EQ(elenco->item(0, 3)->text(), s("[88-7]Libro 7"));
-            EXPECT_EQ(elenco->item(2, 7)->text(), s("Ordine n°200 del 05/09/2024"));
-            EXPECT_EQ(f.riepilogoTitoli()->item(0, 2)->text(), s("3"));
-            EXPECT_EQ(f.riepilogoOrdini()->item(0, 4)->text(), s("4"));
+            const auto cella = [](QTableView *g, int r, int c) {
+                return g->model()->index(r, c).data().toString();
+            };
+            ASSERT_EQ(elenco->model()->rowCount(), 3);
+            EXPECT_EQ(cella(elenco, 0, 2), s("(1) Cognome1 Nome"));
+            EXPECT_EQ(cella(elenco, 0, 3), s("[88-7]Libro 7"));
+            EXPECT_EQ(cella(elenco, 2, 7), s("Ordine n°200 del 05/09/2024"));
+            EXPECT_EQ(cella(f.riepilogoTitoli(), 0, 2), s("3"));
+            EXPECT_EQ(cella(f.riepilogoOrdini(), 0, 4), s("4"));
             // Every shown heading fits its column, the narrow quantity columns too.
-            for (QTableWidget *g : {elenco, f.riepilogoTitoli(), f.riepilogoOrdini()}) {
-                for (int c = 0; c < g->columnCount(); ++c) {
+            for (QTableView *g : {elenco, f.riepilogoTitoli(), f.riepilogoOrdini()}) {
+                for (int c = 0; c < g->model()->columnCount(); ++c) {
                     if (!g->isColumnHidden(c)) {
                         EXPECT_GE(g->columnWidth(c), g->horizontalHeader()->sectionSizeHint(c))
                             << g->objectName().toStdString() << " " << c;
@@ -123,10 +132,12 @@ TEST_P(FinestreFornitura, EvasioneDaCodiceABarreDalSistemaOrdini)
             }
             EXPECT_TRUE(w<QLineEdit>(f, "E_CB")->text().isEmpty());
             EXPECT_EQ(w<QLineEdit>(f, "N_COPIE")->text(), s("3"));
-            emit elenco->cellDoubleClicked(1, 2);
+            emit elenco->doubleClicked(elenco->model()->index(1, 2));
             EXPECT_EQ(aperta, 7);
             digita(w<QLineEdit>(f, "E_CB"), s("0000"));
             EXPECT_EQ(messaggi->messages.value(0), s("Articolo non presente in ordine."));
+            for (const auto &ridisegno : ridisegni)
+                EXPECT_EQ(ridisegno->count(), 0);
             w<QAbstractButton>(f, "abcPicSpeedBtn2")->click();
         },
         visto);
@@ -149,11 +160,16 @@ TEST_P(FinestreFornitura, CaricamentoMerceEPoiLaVerificaDaSola)
             EXPECT_EQ(w<QLabel>(f, "L_PRENOTATA")->text(), s("2"));
             EXPECT_TRUE(w<QLabel>(f, "L_NON_ORDINATO")->isVisible());
             digita(w<QLineEdit>(f, "N_COPIE"), s("1"));
+            // A second scan of the same title adds to its row, without redrawing the grid.
+            QAbstractItemModel *libri = w<QTableView>(f, "SG_LIBRI")->model();
+            QSignalSpy azzerata(libri, &QAbstractItemModel::modelReset);
+            QSignalSpy cambiata(libri, &QAbstractItemModel::dataChanged);
             digita(w<QLineEdit>(f, "E_CB"), ean(7));
             digita(w<QLineEdit>(f, "N_COPIE"), s("2"));
-            auto *libri = w<QTableWidget>(f, "SG_LIBRI");
             ASSERT_EQ(libri->rowCount(), 1);
-            EXPECT_EQ(libri->item(0, 2)->text(), s("3"));
+            EXPECT_EQ(libri->index(0, 2).data().toString(), s("3"));
+            EXPECT_EQ(azzerata.count(), 0);
+            EXPECT_EQ(cambiata.count(), 1);
             digita(w<QLineEdit>(f, "E_CB"), s("nessuno"));
             digita(w<QLineEdit>(f, "N_COPIE"), s("1"));
             EXPECT_TRUE(messaggi->messages.contains(s("Articolo non identificato !")));

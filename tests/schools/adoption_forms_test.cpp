@@ -28,7 +28,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -138,17 +137,18 @@ TEST_P(FormAdozioni, CatalogoDalMenuPrincipaleSfogliaLePagine)
     auto *righe = catalogo->findChild<QLineEdit *>(s("N_RIGHE"));
     auto *pagina = catalogo->findChild<QLabel *>(s("L_PAGINA"));
     auto *avanti = catalogo->findChild<QPushButton *>(s("SB_AVANTI"));
-    auto *griglia = catalogo->findChild<QTableWidget *>(s("PAGINA"));
+    auto *griglia = catalogo->findChild<QTableView *>(s("PAGINA"));
+    const auto cella = [griglia](int r, int c) { return griglia->model()->index(r, c).data().toString(); };
     righe->setText(s("10"));
     descr->setText(s("libro"));
     QTest::keyClick(descr, Qt::Key_Return);
     EXPECT_EQ(pagina->text(), s("Pag. 1/3"));
     EXPECT_EQ(catalogo->iniziPagine(), (QList<int>{0, 10, 20}));
-    EXPECT_EQ(griglia->rowCount(), 10);
+    EXPECT_EQ(griglia->model()->rowCount(), 10);
     EXPECT_TRUE(avanti->isEnabled());
     catalogo->findChild<QPushButton *>(s("SB_ULTIMA"))->click();
-    EXPECT_EQ(griglia->rowCount(), 3);
-    EXPECT_EQ(griglia->item(2, 2)->text(), s("Libro 22"));
+    EXPECT_EQ(griglia->model()->rowCount(), 3);
+    EXPECT_EQ(cella(2, 2), s("Libro 22"));
     EXPECT_FALSE(avanti->isEnabled());
     descr->setText(s("libro"));
     QTest::keyClick(descr, Qt::Key_F9);
@@ -156,13 +156,13 @@ TEST_P(FormAdozioni, CatalogoDalMenuPrincipaleSfogliaLePagine)
     descr->setText(s("storia"));
     QTest::keyClick(descr, Qt::Key_Return);
     EXPECT_FALSE(avanti->isEnabled());
-    ASSERT_EQ(griglia->rowCount(), 1);
-    EXPECT_EQ(griglia->item(0, 8)->text(), s("A"));
-    EXPECT_EQ(griglia->item(0, 3)->text(), s("Unico"));
+    ASSERT_EQ(griglia->model()->rowCount(), 1);
+    EXPECT_EQ(cella(0, 8), s("A"));
+    EXPECT_EQ(cella(0, 3), s("Unico"));
 
     // F3 with no book selected does nothing; F4 merges the selected book into the typed one.
     catalogo->SCHEDA_LIBRO();
-    griglia->setCurrentCell(0, 0);
+    griglia->setCurrentIndex(griglia->model()->index(0, 0));
     EXPECT_EQ(catalogo->ARTICOLO_SELEZIONATO, 7);
     messaggi->inputs << s("8");
     QTest::keyClick(griglia, Qt::Key_F4);

@@ -15,8 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -74,15 +74,20 @@ class SchedaClasseForm : public fixture::ArchivioTest
         f.show();
     }
     template <class W> static W *w(QWidget &f, const char *nome) { return f.findChild<W *>(s(nome)); }
-    static QTableWidget *griglia(QWidget &f) { return w<QTableWidget>(f, "SG_LIBRI"); }
+    static QTableView *griglia(QWidget &f) { return w<QTableView>(f, "SG_LIBRI"); }
+    static int righeGriglia(QWidget &f) { return griglia(f)->model()->rowCount(); }
     static QString cella(QWidget &f, int r, int c)
     {
-        const QTableWidgetItem *it = griglia(f)->item(r, c);
-        return it ? it->text() : QString();
+        return griglia(f)->model()->index(r, c).data().toString();
     }
     static QColor colore(QWidget &f, int r)
     {
-        return griglia(f)->item(r, TFRM_CLASSE::ColTitolo)->background().color();
+        return griglia(f)
+            ->model()
+            ->index(r, TFRM_CLASSE::ColTitolo)
+            .data(Qt::BackgroundRole)
+            .value<QBrush>()
+            .color();
     }
     // Types a title into the search and adds the first title found.
     static void aggiungi(QWidget &f, const char *titolo)
@@ -90,15 +95,17 @@ class SchedaClasseForm : public fixture::ArchivioTest
         QLineEdit *box = w<QLineEdit>(f, "E_TITOLO");
         box->setText(s(titolo));
         QTest::keyClick(box, Qt::Key_Return);
-        QTableWidget *trovati = w<QTableWidget>(f, "GRIGLIA_ELENCO");
+        QTableView *trovati = w<QTableView>(f, "GRIGLIA_ELENCO");
         ASSERT_FALSE(trovati->isHidden());
-        trovati->setCurrentCell(0, 1);
-        emit trovati->cellDoubleClicked(0, 1);
+        const QModelIndex primo = trovati->model()->index(0, 1);
+        trovati->setCurrentIndex(primo);
+        emit trovati->doubleClicked(primo);
     }
     static void cambiaStato(QWidget &f, int r)
     {
-        griglia(f)->setCurrentCell(r, TFRM_CLASSE::ColTitolo);
-        emit griglia(f)->cellDoubleClicked(r, TFRM_CLASSE::ColTitolo);
+        const QModelIndex cella = griglia(f)->model()->index(r, TFRM_CLASSE::ColTitolo);
+        griglia(f)->setCurrentIndex(cella);
+        emit griglia(f)->doubleClicked(cella);
     }
     QString lista(int classe)
     {
@@ -134,7 +141,7 @@ TEST_P(SchedaClasseForm, ListaApertaModificataSalvataERiaperta)
     EXPECT_EQ(w<QComboBox>(f, "DBC_MATERIA")->currentText(), s("Scientifico"));
     EXPECT_FALSE(w<QPushButton>(f, "psb_Distribuisci")->isHidden());
     // Adopted first, then owned, then optional; missing publisher and title shown empty.
-    ASSERT_EQ(griglia(f)->rowCount(), 3);
+    ASSERT_EQ(righeGriglia(f), 3);
     EXPECT_EQ(cella(f, 0, TFRM_CLASSE::ColTitolo), s("Senza editore"));
     EXPECT_EQ(cella(f, 0, TFRM_CLASSE::ColEditore), QString());
     EXPECT_EQ(cella(f, 1, TFRM_CLASSE::ColLibro), s("9"));
@@ -146,15 +153,17 @@ TEST_P(SchedaClasseForm, ListaApertaModificataSalvataERiaperta)
     EXPECT_EQ(colore(f, 1), QColor(Qt::yellow));
     EXPECT_EQ(colore(f, 2), QColor(255, 128, 128));
 
-    // A title added from the search; the same title again is refused.
+    // A title added from the search; the same title again is refused. The grid changes row by
+    // row, never redrawn whole.
+    QSignalSpy ridisegnata(griglia(f)->model(), &QAbstractItemModel::modelReset);
     aggiungi(f, "atlante");
-    ASSERT_EQ(griglia(f)->rowCount(), 4);
+    ASSERT_EQ(righeGriglia(f), 4);
     EXPECT_EQ(cella(f, 3, TFRM_CLASSE::ColIsbn), s("8800000001"));
     EXPECT_EQ(cella(f, 3, TFRM_CLASSE::ColStato), s("A"));
     EXPECT_EQ(cella(f, 3, TFRM_CLASSE::ColCodiceRiga), s("0"));
     EXPECT_TRUE(w<QLineEdit>(f, "E_TITOLO")->text().isEmpty());
     aggiungi(f, "atlante");
-    EXPECT_EQ(griglia(f)->rowCount(), 4);
+    EXPECT_EQ(righeGriglia(f), 4);
     EXPECT_TRUE(messaggi->messages.contains(s("Libro già inserito")));
 
     // Four double clicks bring the state back, colours following; one more makes it owned.
@@ -178,6 +187,7 @@ TEST_P(SchedaClasseForm, ListaApertaModificataSalvataERiaperta)
     QTest::keyClicks(nota, s("da comprare usato, grazie"));
     QTest::mouseClick(w<QPushButton>(f, "abcPicSpeedBtn6"), Qt::LeftButton);
     EXPECT_EQ(cella(f, 3, TFRM_CLASSE::ColNota), s("da comprare usato, g"));
+    EXPECT_EQ(ridisegnata.count(), 0);
 
     QTest::mouseClick(w<QToolButton>(f, "DBNavigator1"), Qt::LeftButton);
     EXPECT_EQ(f.result(), QDialog::Accepted);
@@ -197,15 +207,15 @@ TEST_P(SchedaClasseForm, CancEliminaMaiLUltimoTitoloEUnSalvataggioFallitoLasciaL
 {
     TFRM_CLASSE f;
     apri(f, 1, 30);
-    griglia(f)->setCurrentCell(1, TFRM_CLASSE::ColTitolo);
+    griglia(f)->setCurrentIndex(griglia(f)->model()->index(1, TFRM_CLASSE::ColTitolo));
     messaggi->answers = {false, true, true, true};
     QTest::keyClick(griglia(f), Qt::Key_Delete); // No
-    EXPECT_EQ(griglia(f)->rowCount(), 3);
+    EXPECT_EQ(righeGriglia(f), 3);
     QTest::keyClick(griglia(f), Qt::Key_Delete);
     QTest::keyClick(griglia(f), Qt::Key_Delete);
-    ASSERT_EQ(griglia(f)->rowCount(), 1);
+    ASSERT_EQ(righeGriglia(f), 1);
     QTest::keyClick(griglia(f), Qt::Key_Delete); // asked, nothing removed
-    EXPECT_EQ(griglia(f)->rowCount(), 1);
+    EXPECT_EQ(righeGriglia(f), 1);
     EXPECT_EQ(messaggi->messages.count(s("Vuoi Eminiare ora l'elemento ?")), 4);
 
     // The save deletes the titles taken out: the deletion fails.

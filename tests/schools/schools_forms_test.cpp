@@ -9,6 +9,7 @@
 #include "reservations/archive_fixture.h"
 #include "schools/forms/classes_form.h"
 #include "schools/forms/school_card.h"
+#include "schools/forms/school_types_form.h"
 #include "schools/forms/school_windows.h"
 #include "schools/forms/schools_form.h"
 #include "schools/forms/title_adoptions.h"
@@ -22,11 +23,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -116,7 +117,7 @@ TEST_P(FormScuole, ComandoScuoleCercaEApreLeClassi)
     ASSERT_NE(scuole, nullptr);
     EXPECT_TRUE(scuole->isVisible());
     EXPECT_EQ(scuole->windowTitle(), s("Elenco SCUOLE"));
-    auto *griglia = figlio<QTableWidget>(scuole, "DBG_SCUOLE");
+    auto *griglia = figlio<QTableView>(scuole, "DBG_SCUOLE");
     EXPECT_FALSE(griglia->isVisible());
 
     // Typed text is matched literally.
@@ -137,7 +138,7 @@ TEST_P(FormScuole, ComandoScuoleCercaEApreLeClassi)
     nome->setText(s("arte"));
     QTest::keyClick(nome, Qt::Key_Return);
     ASSERT_EQ(colonna(griglia, 1), (QStringList{s("Arte 50%"), s("Liceo dell'Arte")}));
-    griglia->setCurrentCell(1, 0);
+    griglia->setCurrentIndex(griglia->model()->index(1, 0));
     messaggi->inputs << s("20");
     EXPECT_TRUE(suModale<TFRM_CLASSI>(
         [&] { QTest::keyClick(griglia, Qt::Key_Return); },
@@ -159,6 +160,29 @@ TEST_P(FormScuole, ComandoScuoleCercaEApreLeClassi)
     QTest::keyClick(griglia, Qt::Key_Return);
     EXPECT_TRUE(messaggi->messages.contains(s("Vuoi Inserire una nuova CLASSE ?")));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A title's school types: one associated from the list, then sent back to it.
+TEST_P(FormScuole, TipiScuolaDelLibroAssociatiEDissociati)
+{
+    esegui(s("INSERT INTO SCUO_CATEGORIA (CODICE, S_CATEGORIA) VALUES (2, 'Medie')"));
+    TFRM_ASSOCIASCATEGORIE f;
+    f.CODICE_ARTICOLO = 7;
+    f.show();
+    auto *griglia = figlio<QTableView>(&f, "DBGrid1");
+    auto *altri = figlio<QListWidget>(&f, "LB_NONASSOCIATE");
+    EXPECT_EQ(griglia->model()->rowCount(), 0);
+    ASSERT_EQ(altri->count(), 2);
+    altri->setCurrentRow(altri->count() - 1);
+    const QString scelto = altri->currentItem()->text();
+    figlio<QPushButton>(&f, "SpeedButton1")->click();
+    EXPECT_EQ(colonna(griglia, 0), QStringList{scelto});
+    EXPECT_EQ(altri->count(), 1);
+    // The grid's current type goes back to the list.
+    griglia->setCurrentIndex(griglia->model()->index(0, 0));
+    figlio<QPushButton>(&f, "SpeedButton2")->click();
+    EXPECT_EQ(griglia->model()->rowCount(), 0);
+    EXPECT_EQ(altri->count(), 2);
 }
 
 // Esc closes the school list and the class list wherever the focus is.

@@ -35,7 +35,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -114,11 +113,11 @@ TEST_F(Finestre, InventarioCountsSavesAndOpensTheSituation)
     marca->setCurrentIndex(marca->findText(s("ZANICHELLI")));
     n.messaggi->inputs = {s("3")};
     w<QPushButton>(*conta, "SB_CERCA")->click();
-    auto *griglia = w<QTableWidget>(*conta, "DBGrid1");
+    auto *griglia = w<QTableView>(*conta, "DBGrid1")->model();
     ASSERT_EQ(griglia->rowCount(), 2);
-    EXPECT_EQ(griglia->item(0, 1)->text(), s("Matematica 1"));
-    EXPECT_EQ(griglia->item(0, 3)->text(), s("12"));
-    EXPECT_EQ(griglia->item(1, 0)->text(), s("Z003"));
+    EXPECT_EQ(griglia->index(0, 1).data().toString(), s("Matematica 1"));
+    EXPECT_EQ(griglia->index(0, 3).data().toString(), s("12"));
+    EXPECT_EQ(griglia->index(1, 0).data().toString(), s("Z003"));
 
     w<QDateEdit>(*conta, "DT_INVENTARIO")->setDate(QDate(2024, 6, 14));
     w<QPushButton>(*conta, "SB_SALVA")->click();

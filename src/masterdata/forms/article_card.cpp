@@ -12,6 +12,8 @@
 #include "core/services/sound_cues.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/field_navigation.h"
+#include "core/ui/grid_delegates.h"
+#include "core/ui/grid_model.h"
 #include "masterdata/article_card_logic.h"
 #include "masterdata/book_catalogue.h"
 #include "masterdata/forms/article_notes.h"
@@ -27,8 +29,16 @@
 #include <QDate>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QTableView>
 #include <QThread>
 #include <QTimer>
+
+// A stock count as its grid row holds it.
+struct RIGA_GRIGLIA_INVENTARIO {
+    QDate DATA;
+    double QTA = 0;
+    bool operator==(const RIGA_GRIGLIA_INVENTARIO &) const = default;
+};
 
 TFRM_01_SCHEDA *FRM_01_SCHEDA = nullptr;
 
@@ -230,16 +240,38 @@ TFRM_01_SCHEDA::TFRM_01_SCHEDA(QWidget *parent) : QDialog(parent), ui(std::make_
     connect(ui->BT_INV_SALVA, &QPushButton::clicked, this, &TFRM_01_SCHEDA::BT_INV_SALVAClick);
     connect(ui->BT_INV_ELIMINA, &QPushButton::clicked, this, &TFRM_01_SCHEDA::BT_INV_ELIMINAClick);
     connect(ui->BT_INV_NUOVO, &QPushButton::clicked, this, [this] {
-        ui->GRID_INVENTARI->insertRow(ui->GRID_INVENTARI->rowCount());
-        ui->GRID_INVENTARI->setCurrentCell(ui->GRID_INVENTARI->rowCount() - 1, 0);
+        m_grigliaInventari->aggiungi({});
+        ui->GRID_INVENTARI->setCurrentIndex(m_grigliaInventari->index(m_grigliaInventari->rowCount() - 1, 0));
     });
     connect(ui->BT_INV_ANNULLA, &QPushButton::clicked, this, &TFRM_01_SCHEDA::TS_ALTREShow);
     connect(ui->PAGINE, &QTabWidget::currentChanged, this, [this](int i) {
         if (ui->PAGINE->widget(i) == ui->TS_ALTRE)
             TS_ALTREShow();
     });
-    ui->GRID_INVENTARI->setColumnCount(2);
-    ui->GRID_INVENTARI->setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Q.tà")});
+    using R = RIGA_GRIGLIA_INVENTARIO;
+    using griglia::Tipo;
+    m_grigliaInventari = new griglia::ModelloGriglia<R>(this);
+    m_grigliaInventari->impostaColonne({
+        {QStringLiteral("Data"),
+         Tipo::Data,
+         [](const R &r) { return QVariant(r.DATA); },
+         {},
+         [](R &r, const QVariant &v) {
+             r.DATA = v.toDate();
+             return true;
+         }},
+        {QStringLiteral("Q.tà"),
+         Tipo::Quantita,
+         [](const R &r) { return QVariant(r.QTA); },
+         {},
+         [](R &r, const QVariant &v) {
+             r.QTA = v.value<double>(); // an empty cell is 0
+             return true;
+         },
+         6},
+    });
+    ui->GRID_INVENTARI->setModel(m_grigliaInventari);
+    griglia::installaDelegati(ui->GRID_INVENTARI);
 }
 
 TFRM_01_SCHEDA::~TFRM_01_SCHEDA()
@@ -774,14 +806,10 @@ void TFRM_01_SCHEDA::TS_ALTREShow()
 {
     const int codice = m_riga.value(QStringLiteral("CODICE")).toInt();
     m_inventari = INVENTARI_ARTICOLO(codice);
-    const QList<RIGA_INVENTARIO> &righe = m_inventari;
-    ui->GRID_INVENTARI->setRowCount(int(righe.size()));
-    for (int i = 0; i < righe.size(); ++i) {
-        QString data;
-        DateAnsiToChar(data, righe[i].DATA_INVENTARIO, 0);
-        ui->GRID_INVENTARI->setItem(i, 0, new QTableWidgetItem(data));
-        ui->GRID_INVENTARI->setItem(i, 1, new QTableWidgetItem(numeroSemplice(righe[i].QTA_PRESENTE)));
-    }
+    QList<RIGA_GRIGLIA_INVENTARIO> righe;
+    for (const RIGA_INVENTARIO &r : m_inventari)
+        righe.append({QDate::fromString(r.DATA_INVENTARIO, QStringLiteral("yyyyMMdd")), r.QTA_PRESENTE});
+    m_grigliaInventari->sincronizza(righe);
     const ULTIMO_ACQUISTO u = ULTIMO_PREZZO_ACQUISTO(codice);
     if (!u.data.isEmpty()) {
         QString data;
@@ -805,25 +833,17 @@ void TFRM_01_SCHEDA::TS_ALTREShow()
 
 void TFRM_01_SCHEDA::BT_INV_SALVAClick()
 {
-    const int riga = ui->GRID_INVENTARI->currentRow();
-    if (riga < 0)
+    const int riga = ui->GRID_INVENTARI->currentIndex().row();
+    if (riga < 0 || riga >= m_grigliaInventari->rowCount())
         return;
-    auto testo = [this, riga](int c) {
-        const QTableWidgetItem *i = ui->GRID_INVENTARI->item(riga, c);
-        return i ? i->text() : QString();
-    };
+    // The cells hold what their delegates accepted: a date or none, a number.
+    const RIGA_GRIGLIA_INVENTARIO &r = m_grigliaInventari->riga(riga);
+    const QString data = r.DATA.isValid() ? r.DATA.toString(QStringLiteral("dd/MM/yyyy")) : QString();
     QString errore;
-    double qta = 0;
-    try {
-        qta = leggiCampoDecimale(testo(1), QStringLiteral("Quantità"), 0.0);
-    } catch (const ErroreConversione &e) {
-        NOTIFICA().warning(e.messaggio());
-        return;
-    }
     const int codice = m_riga.value(QStringLiteral("CODICE")).toInt();
     const bool salvato = riga < m_inventari.size()
-                             ? MODIFICA_INVENTARIO(codice, m_inventari[riga], testo(0), qta, errore)
-                             : AGGIUNGI_INVENTARIO(codice, testo(0), qta, m_riga.value(kPrezzo).toDouble(),
+                             ? MODIFICA_INVENTARIO(codice, m_inventari[riga], data, r.QTA, errore)
+                             : AGGIUNGI_INVENTARIO(codice, data, r.QTA, m_riga.value(kPrezzo).value<double>(),
                                                    m_riga.value(kPrezzoAcq).toDouble(), errore);
     if (!salvato) {
         NOTIFICA().warning(errore);
@@ -834,11 +854,11 @@ void TFRM_01_SCHEDA::BT_INV_SALVAClick()
 
 void TFRM_01_SCHEDA::BT_INV_ELIMINAClick()
 {
-    const int riga = ui->GRID_INVENTARI->currentRow();
-    if (riga < 0)
+    const int riga = ui->GRID_INVENTARI->currentIndex().row();
+    if (riga < 0 || riga >= m_grigliaInventari->rowCount())
         return;
     if (riga >= m_inventari.size()) { // typed and never saved
-        ui->GRID_INVENTARI->removeRow(riga);
+        m_grigliaInventari->rimuovi(riga);
         return;
     }
     QString errore;

@@ -16,6 +16,11 @@ class TFRM_01_SCHEDA;
 }
 class QLineEdit;
 class QComboBox;
+namespace griglia
+{
+template <typename Riga> class ModelloGriglia;
+}
+struct RIGA_GRIGLIA_INVENTARIO;
 
 class TFRM_01_SCHEDA : public QDialog
 {
@@ -103,6 +108,7 @@ class TFRM_01_SCHEDA : public QDialog
     QString m_programmaEtichette;
     // The stock counts as the grid read them, row by row; grid rows past them are new.
     QList<RIGA_INVENTARIO> m_inventari;
+    griglia::ModelloGriglia<RIGA_GRIGLIA_INVENTARIO> *m_grigliaInventari = nullptr;
 };
 
 extern TFRM_01_SCHEDA *FRM_01_SCHEDA;

@@ -7,12 +7,14 @@
 #include "core/records/loaders_accounts.h"
 #include "core/services/siblings.h"
 #include "core/shell/info_panels.h"
+#include "core/ui/grid_model.h"
 #include "masterdata/forms/other_documents_print.h"
 #include "platform/dates/dates.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QShowEvent>
+#include <QTableView>
 
 namespace
 {
@@ -49,35 +51,11 @@ TFRM_SITUAZIONEARTICOLO::TFRM_SITUAZIONEARTICOLO(QWidget *parent)
     ui->DT_AL->setDate(dataImpostazione(IMPOSTAZIONI.MAGAZZINO_AL));
     ui->PANNELLO_TESTA->setMinimumHeight(60);
 
-    const QStringList venduto = {QStringLiteral("Documento"),
-                                 QStringLiteral("Acquirente"),
-                                 QStringLiteral("Q.tà"),
-                                 QStringLiteral("Prezzo Unit."),
-                                 QStringLiteral("Sc.1%"),
-                                 QStringLiteral("Sc.2%"),
-                                 QStringLiteral("Sc.3%"),
-                                 QStringLiteral("Prezzo netto Sc."),
-                                 QStringLiteral("Tot. Imponibile"),
-                                 QStringLiteral("Pagato")};
-    QStringList caricato = venduto;
-    caricato[1] = QStringLiteral("Fornitore");
-    caricato[4] = QStringLiteral("Sc.1 %");
-    caricato[5] = QStringLiteral("Sc.2 %");
-    caricato[6] = QStringLiteral("Sc.3 %");
-    const QList<QStringList> colonne = {
-        venduto,
-        caricato,
-        {QStringLiteral("Documento"), QStringLiteral("Fornitore"), QStringLiteral("Quantità"),
-         QStringLiteral("Tot. Imp.")},
-        {QStringLiteral("Data vendita"), QStringLiteral("Q.tà venduta"), QStringLiteral("Importo")},
-        {QStringLiteral("Documento"), QStringLiteral("Acquirente"), QStringLiteral("Quantità"),
-         QStringLiteral("Tot. Imp.")},
-        {QStringLiteral("Documento"), QStringLiteral("Acquirente"), QStringLiteral("Data consegna"),
-         QStringLiteral("Quantità")}};
     for (int i = 0; i < NumeroPagine; ++i) {
-        QTableWidget *g = griglia(i);
-        g->setColumnCount(int(colonne[i].size()));
-        g->setHorizontalHeaderLabels(colonne[i]);
+        QTableView *g = griglia(i);
+        m_modelli[i] = new griglia::ModelloGriglia<RIGA_SITUAZIONE>(this);
+        impostaColonne(i, false);
+        g->setModel(m_modelli[i]);
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
         g->setSelectionBehavior(QAbstractItemView::SelectRows);
         g->horizontalHeader()->setStretchLastSection(true);
@@ -94,31 +72,35 @@ TFRM_SITUAZIONEARTICOLO::TFRM_SITUAZIONEARTICOLO(QWidget *parent)
     connect(ui->BT_DOC_CLIENTE, &QPushButton::clicked, this, &TFRM_SITUAZIONEARTICOLO::BT_DOC_CLIENTEClick);
     connect(ui->BT_DOC_FORNITORE, &QPushButton::clicked, this,
             &TFRM_SITUAZIONEARTICOLO::BT_DOC_FORNITOREClick);
-    connect(ui->GRID_VENDUTO, &QTableWidget::cellDoubleClicked, this,
+    connect(ui->GRID_VENDUTO, &QTableView::doubleClicked, this,
             &TFRM_SITUAZIONEARTICOLO::BT_DOC_CLIENTEClick);
-    connect(ui->GRID_CARICATO, &QTableWidget::cellDoubleClicked, this,
+    connect(ui->GRID_CARICATO, &QTableView::doubleClicked, this,
             &TFRM_SITUAZIONEARTICOLO::BT_DOC_FORNITOREClick);
     connect(ui->BT_STAMPA_VENDUTO, &QPushButton::clicked, this, [this] { STAMPA_PAGINA(Venduto); });
     connect(ui->BT_STAMPA_CARICATO, &QPushButton::clicked, this, [this] { STAMPA_PAGINA(Caricato); });
     connect(ui->BT_STAMPA_ALTRI, &QPushButton::clicked, this, [this] { STAMPA_PAGINA(Altri); });
     connect(ui->BT_STAMPA_ORDINATI, &QPushButton::clicked, this, [this] { STAMPA_PAGINA(Ordinati); });
-    connect(ui->GRID_VENDUTO, &QTableWidget::currentCellChanged, this, [this](int riga) {
-        ui->CK_PAGATO_VENDUTO->setChecked(riga >= 0 && riga < m_pagine[Venduto].righe.size() &&
-                                          m_pagine[Venduto].righe[riga].PAGATO);
-    });
-    connect(ui->GRID_CARICATO, &QTableWidget::currentCellChanged, this, [this](int riga) {
-        ui->CK_PAGATO_CARICATO->setChecked(riga >= 0 && riga < m_pagine[Caricato].righe.size() &&
-                                           m_pagine[Caricato].righe[riga].PAGATO);
-    });
+    connect(ui->GRID_VENDUTO->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &cella) {
+                const int riga = cella.row();
+                ui->CK_PAGATO_VENDUTO->setChecked(riga >= 0 && riga < m_pagine[Venduto].righe.size() &&
+                                                  m_pagine[Venduto].righe[riga].PAGATO);
+            });
+    connect(ui->GRID_CARICATO->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &cella) {
+                const int riga = cella.row();
+                ui->CK_PAGATO_CARICATO->setChecked(riga >= 0 && riga < m_pagine[Caricato].righe.size() &&
+                                                   m_pagine[Caricato].righe[riga].PAGATO);
+            });
     ui->GRID_VENDUTO->installEventFilter(this);
 }
 
 TFRM_SITUAZIONEARTICOLO::~TFRM_SITUAZIONEARTICOLO() = default;
 
-QTableWidget *TFRM_SITUAZIONEARTICOLO::griglia(int i) const
+QTableView *TFRM_SITUAZIONEARTICOLO::griglia(int i) const
 {
-    QTableWidget *g[] = {ui->GRID_VENDUTO,   ui->GRID_CARICATO, ui->GRID_RESE,
-                         ui->GRID_DETTAGLIO, ui->GRID_ALTRI,    ui->GRID_ORDINATI};
+    QTableView *g[] = {ui->GRID_VENDUTO,   ui->GRID_CARICATO, ui->GRID_RESE,
+                       ui->GRID_DETTAGLIO, ui->GRID_ALTRI,    ui->GRID_ORDINATI};
     return g[i];
 }
 
@@ -127,6 +109,59 @@ QWidget *TFRM_SITUAZIONEARTICOLO::scheda(int i) const
     QWidget *s[] = {ui->TS_VENDUTO,   ui->TS_CARICATO, ui->TS_RESE,
                     ui->TS_DETTAGLIO, ui->TS_ALTRI,    ui->TS_ORDINATI};
     return s[i];
+}
+
+void TFRM_SITUAZIONEARTICOLO::impostaColonne(int i, bool conto)
+{
+    using R = RIGA_SITUAZIONE;
+    using griglia::Tipo;
+    using C = griglia::Colonna<R>;
+    const auto testo = [](const QString &titolo, QString R::*campo) {
+        return C{titolo, Tipo::Testo, [campo](const R &r) { return QVariant(r.*campo); }};
+    };
+    const auto qta = [](const QString &titolo) {
+        return C{titolo, Tipo::Quantita, [](const R &r) { return QVariant(r.QTA); },
+                 [](const R &r) { return quantita(r.QTA, 0); }};
+    };
+    QList<C> colonne;
+    switch (i) {
+    case Venduto:
+    case Caricato: {
+        const QString sconto = i == Venduto ? QStringLiteral("Sc.%1%") : QStringLiteral("Sc.%1 %");
+        colonne = {testo(QStringLiteral("Documento"), &R::Documento),
+                   testo(conto ? QStringLiteral("Articolo")
+                               : (i == Venduto ? QStringLiteral("Acquirente") : QStringLiteral("Fornitore")),
+                         &R::Acquirente),
+                   qta(QStringLiteral("Q.tà")),
+                   testo(QStringLiteral("Prezzo Unit."), &R::PrezzoUnitario),
+                   testo(sconto.arg(1), &R::SC1),
+                   testo(sconto.arg(2), &R::SC2),
+                   testo(sconto.arg(3), &R::SC3),
+                   testo(QStringLiteral("Prezzo netto Sc."), &R::PrezzoNetto),
+                   testo(QStringLiteral("Tot. Imponibile"), &R::TotImponibile),
+                   {QStringLiteral("Pagato"), Tipo::Testo, [](const R &r) {
+                        return r.PAGATO ? QVariant(QStringLiteral("Sì")) : QVariant(QString());
+                    }}};
+        break;
+    }
+    case Rese:
+    case Altri:
+        colonne = {
+            testo(QStringLiteral("Documento"), &R::Documento),
+            testo(i == Rese ? QStringLiteral("Fornitore") : QStringLiteral("Acquirente"), &R::Acquirente),
+            qta(QStringLiteral("Quantità")), testo(QStringLiteral("Tot. Imp."), &R::TotImponibile)};
+        break;
+    case Dettaglio:
+        colonne = {testo(QStringLiteral("Data vendita"), &R::DataConsegna),
+                   qta(QStringLiteral("Q.tà venduta")), testo(QStringLiteral("Importo"), &R::TotImponibile)};
+        break;
+    case Ordinati:
+        colonne = {testo(QStringLiteral("Documento"), &R::Documento),
+                   testo(QStringLiteral("Acquirente"), &R::Acquirente),
+                   testo(QStringLiteral("Data consegna"), &R::DataConsegna), qta(QStringLiteral("Quantità"))};
+        break;
+    }
+    m_modelli[i]->impostaColonne(colonne);
 }
 
 void TFRM_SITUAZIONEARTICOLO::showEvent(QShowEvent *evento)
@@ -139,39 +174,7 @@ void TFRM_SITUAZIONEARTICOLO::showEvent(QShowEvent *evento)
 void TFRM_SITUAZIONEARTICOLO::mostraPagina(int i)
 {
     const PAGINA_SITUAZIONE &p = m_pagine[i];
-    QTableWidget *g = griglia(i);
-    g->setRowCount(int(p.righe.size()));
-    for (int r = 0; r < p.righe.size(); ++r) {
-        const RIGA_SITUAZIONE &x = p.righe[r];
-        QStringList celle;
-        switch (i) {
-        case Venduto:
-        case Caricato:
-            celle = {x.Documento,
-                     x.Acquirente,
-                     quantita(x.QTA, 0),
-                     x.PrezzoUnitario,
-                     x.SC1,
-                     x.SC2,
-                     x.SC3,
-                     x.PrezzoNetto,
-                     x.TotImponibile,
-                     x.PAGATO ? QStringLiteral("Sì") : QString()};
-            break;
-        case Rese:
-        case Altri:
-            celle = {x.Documento, x.Acquirente, quantita(x.QTA, 0), x.TotImponibile};
-            break;
-        case Dettaglio:
-            celle = {x.DataConsegna, quantita(x.QTA, 0), x.TotImponibile};
-            break;
-        case Ordinati:
-            celle = {x.Documento, x.Acquirente, x.DataConsegna, quantita(x.QTA, 0)};
-            break;
-        }
-        for (int c = 0; c < celle.size(); ++c)
-            g->setItem(r, c, new QTableWidgetItem(celle[c]));
-    }
+    m_modelli[i]->caricaRighe(p.righe);
     QLabel *totali[] = {ui->L_TOT_VENDUTO,   ui->L_TOT_CARICATO, ui->L_TOT_RESE,
                         ui->L_TOT_DETTAGLIO, ui->L_TOT_ALTRI,    ui->L_TOT_ORDINATI};
     QString importo;
@@ -212,8 +215,8 @@ void TFRM_SITUAZIONEARTICOLO::BT_RICALCOLAClick()
         QString nome;
         COMPONI_NOMINATIVO(a, nome);
         setWindowTitle(nome);
-        ui->GRID_VENDUTO->horizontalHeaderItem(1)->setText(QStringLiteral("Articolo"));
-        ui->GRID_CARICATO->horizontalHeaderItem(1)->setText(QStringLiteral("Articolo"));
+        impostaColonne(Venduto, true);
+        impostaColonne(Caricato, true);
     }
     try {
         m_pagine[Altri] = INSTALLAZIONE_ALTRI_SCARICHI(IMPOSTAZIONI.ZUPCOD)
@@ -238,7 +241,7 @@ void TFRM_SITUAZIONEARTICOLO::BT_RICALCOLAClick()
 
 void TFRM_SITUAZIONEARTICOLO::BT_DOC_CLIENTEClick()
 {
-    const int riga = ui->GRID_VENDUTO->currentRow();
+    const int riga = ui->GRID_VENDUTO->currentIndex().row();
     if (riga < 0 || riga >= m_pagine[Venduto].righe.size())
         return;
     const RIGA_SITUAZIONE x = m_pagine[Venduto].righe[riga];
@@ -249,7 +252,7 @@ void TFRM_SITUAZIONEARTICOLO::BT_DOC_CLIENTEClick()
 
 void TFRM_SITUAZIONEARTICOLO::BT_DOC_FORNITOREClick()
 {
-    const int riga = ui->GRID_CARICATO->currentRow();
+    const int riga = ui->GRID_CARICATO->currentIndex().row();
     if (riga < 0 || riga >= m_pagine[Caricato].righe.size())
         return;
     const int conto = m_pagine[Caricato].righe[riga].CODANA;

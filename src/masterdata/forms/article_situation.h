@@ -11,7 +11,11 @@ namespace Ui
 {
 class TFRM_SITUAZIONEARTICOLO;
 }
-class QTableWidget;
+class QTableView;
+namespace griglia
+{
+template <typename Riga> class ModelloGriglia;
+}
 
 class TFRM_SITUAZIONEARTICOLO : public QDialog
 {
@@ -43,11 +47,14 @@ class TFRM_SITUAZIONEARTICOLO : public QDialog
 
   private:
     void mostraPagina(int indice);
-    QTableWidget *griglia(int indice) const;
+    QTableView *griglia(int indice) const;
+    // The columns of a page; in account mode the sale and load pages show the article.
+    void impostaColonne(int indice, bool conto);
     QWidget *scheda(int indice) const;
 
     std::unique_ptr<Ui::TFRM_SITUAZIONEARTICOLO> ui;
     PAGINA_SITUAZIONE m_pagine[NumeroPagine];
+    griglia::ModelloGriglia<RIGA_SITUAZIONE> *m_modelli[NumeroPagine] = {};
     QString m_filePdf;
     QString m_programmaGiornale;
 };

@@ -1,8 +1,15 @@
 #pragma once
 // TFRM_ELENCHI: the series of one publisher, with the number of its articles, to pick one.
 
+#include "masterdata/article_notes.h"
+
 #include <QDialog>
 #include <memory>
+
+namespace griglia
+{
+template <typename Riga> class ModelloGriglia;
+}
 
 namespace Ui
 {
@@ -29,5 +36,5 @@ class TFRM_ELENCHI : public QDialog
 
   private:
     std::unique_ptr<Ui::TFRM_ELENCHI> ui;
-    QList<int> m_codici;
+    griglia::ModelloGriglia<COLLANA_MARCA> *m_collane = nullptr;
 };

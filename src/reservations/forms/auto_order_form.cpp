@@ -3,7 +3,6 @@
 #include "core/base/busy_cursor.h"
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
-#include "core/base/numbers.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
@@ -15,6 +14,7 @@
 #include "core/shell/info_panels.h"
 #include "core/ui/button_glyphs.h"
 #include "core/ui/combo_loaders.h"
+#include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
 #include "documents/printing.h"
 #include "masterdata/forms/article_card.h"
@@ -27,6 +27,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QShortcut>
+#include <QTableView>
 
 namespace
 {
@@ -46,18 +47,29 @@ TFRM_AUTOORDINE::TFRM_AUTOORDINE(QWidget *parent)
     ui->setupUi(this);
     if (Accesso_dati)
         IMPOSTA_GLIFO_BOTTONE(Accesso_dati->ICONE_24x24, ui->SB_SALVA_DISTRIBUTORE, 31);
-    QTableWidget *g = ui->SG_LIBRI;
-    g->setColumnCount(9);
-    g->setHorizontalHeaderLabels({QStringLiteral("Titolo"), QStringLiteral("Casa editrice"),
-                                  QStringLiteral("Q.tà"), QStringLiteral("Fornitore"), QString(), QString(),
-                                  QString(), QStringLiteral("Prezzo"), QStringLiteral("EAN")});
+    using R = RIGA_ORDINE_AUTOMATICO;
+    using griglia::Tipo;
+    m_griglia = new griglia::ModelloGriglia<R>(this);
+    m_griglia->impostaColonne({
+        {QStringLiteral("Titolo"), Tipo::Testo, [](const R &r) { return QVariant(r.TITOLO); }},
+        {QStringLiteral("Casa editrice"), Tipo::Testo, [](const R &r) { return QVariant(r.EDITORE); }},
+        {QStringLiteral("Q.tà"), Tipo::Quantita, [](const R &r) { return QVariant(r.QTA); }, {}, {}, 3},
+        {QStringLiteral("Fornitore"), Tipo::Testo, [](const R &r) { return QVariant(r.NOME_FORNITORE); }},
+        {QString(), Tipo::Intero, [](const R &r) { return QVariant(r.LIBRO); }},
+        {QString(), Tipo::Intero, [](const R &r) { return QVariant(r.FORNITORE); }},
+        {QString(), Tipo::Intero, [](const R &r) { return QVariant(r.SCRITTA ? 1 : 0); }},
+        {QStringLiteral("Prezzo"), Tipo::Importo, [](const R &r) { return QVariant(r.PREZZO); },
+         [](const R &r) { return importo(r.PREZZO); }},
+        {QStringLiteral("EAN"), Tipo::Testo, [](const R &r) { return QVariant(r.EAN); }},
+    });
+    QTableView *g = ui->SG_LIBRI;
+    g->setModel(m_griglia);
     const int larghezze[] = {260, 150, 70, 150, 0, 0, 0, 60, 100};
     for (int c = 0; c < 9; ++c)
         g->setColumnWidth(c, larghezze[c]);
     for (int c : {4, 5, 6})
         g->setColumnHidden(c, true);
     g->verticalHeader()->hide();
-    g->setRowCount(0);
     if (IMPOSTAZIONI.ZUPCOD == 1100)
         ui->CB_ANTEPRIMA->setChecked(false);
     ui->abcPicSpeedBtn5->setVisible(!PROGRAMMA_FRATELLO(kPreventivo).isEmpty());
@@ -80,7 +92,8 @@ TFRM_AUTOORDINE::TFRM_AUTOORDINE(QWidget *parent)
     connect(ui->SB_SALVA_DISTRIBUTORE, &QPushButton::clicked, this,
             protetto(&TFRM_AUTOORDINE::SB_SALVA_DISTRIBUTOREClick));
     // A click and the arrow keys show the title of the current row.
-    connect(g, &QTableWidget::currentCellChanged, this, protetto(&TFRM_AUTOORDINE::SG_LIBRIClick));
+    connect(g->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            protetto(&TFRM_AUTOORDINE::SG_LIBRIClick));
 
     auto *menu = new QMenu(this);
     QAction *dettaglio = menu->addAction(QStringLiteral("Dettaglio Libro"), this,
@@ -154,22 +167,8 @@ void TFRM_AUTOORDINE::BTN_GENARAClick()
 
 void TFRM_AUTOORDINE::mostraRighe()
 {
-    QTableWidget *g = ui->SG_LIBRI;
-    g->setRowCount(int(m_righe.size()));
-    for (int i = 0; i < m_righe.size(); ++i) {
-        const RIGA_ORDINE_AUTOMATICO &r = m_righe[i];
-        const QStringList celle{r.TITOLO,
-                                r.EDITORE,
-                                mostraDecimale(r.QTA, 0, 3),
-                                r.NOME_FORNITORE,
-                                QString::number(r.LIBRO),
-                                QString::number(r.FORNITORE),
-                                r.SCRITTA ? QStringLiteral("1") : QStringLiteral("0"),
-                                importo(r.PREZZO),
-                                r.EAN};
-        for (int c = 0; c < celle.size(); ++c)
-            g->setItem(i, c, new QTableWidgetItem(celle[c]));
-    }
+    // Only the rows that changed (a save marks the rows written) are repainted.
+    m_griglia->sincronizza(m_righe);
 }
 
 void TFRM_AUTOORDINE::abcPicSpeedBtn2Click()
@@ -201,7 +200,7 @@ void TFRM_AUTOORDINE::abcPicSpeedBtn5Click()
 
 int TFRM_AUTOORDINE::libroCorrente() const
 {
-    const int r = ui->SG_LIBRI->currentRow();
+    const int r = ui->SG_LIBRI->currentIndex().row();
     return r >= 0 && r < m_righe.size() ? m_righe[r].LIBRO : 0;
 }
 

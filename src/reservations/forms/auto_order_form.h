@@ -13,6 +13,11 @@ namespace Ui
 class TFRM_AUTOORDINE;
 }
 
+namespace griglia
+{
+template <typename Riga> class ModelloGriglia;
+}
+
 class TFRM_AUTOORDINE : public QDialog
 {
     Q_OBJECT
@@ -47,6 +52,7 @@ class TFRM_AUTOORDINE : public QDialog
 
     std::unique_ptr<Ui::TFRM_AUTOORDINE> ui;
     QVector<RIGA_ORDINE_AUTOMATICO> m_righe;
+    griglia::ModelloGriglia<RIGA_ORDINE_AUTOMATICO> *m_griglia = nullptr;
     QVector<ORDINE_AUTOMATICO> m_ordini;
     int m_generazioni = 0;
     bool m_mostrato = false;

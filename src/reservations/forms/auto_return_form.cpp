@@ -1,20 +1,31 @@
 #include "reservations/forms/auto_return_form.h"
 
 #include "core/base/busy_cursor.h"
-#include "core/base/numbers.h"
 #include "core/data/archive.h"
+#include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
 #include "platform/db/database.h"
 #include "ui_auto_return_form.h"
 
 #include <QHeaderView>
+#include <QTableView>
 
 TFRM_AUTORESE::TFRM_AUTORESE(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFRM_AUTORESE>())
 {
     ui->setupUi(this);
-    QTableWidget *g = ui->DBGrid1;
-    g->setColumnCount(2);
-    g->setHorizontalHeaderLabels({QStringLiteral("Titolo"), QStringLiteral("Q.tà Resa")});
+    using R = RIGA_RESA;
+    m_griglia = new griglia::ModelloGriglia<R>(this);
+    m_griglia->impostaColonne({
+        {QStringLiteral("Titolo"), griglia::Tipo::Testo, [](const R &r) { return QVariant(r.DESCRIZIONE); }},
+        {QStringLiteral("Q.tà Resa"),
+         griglia::Tipo::Quantita,
+         [](const R &r) { return QVariant(r.QTA); },
+         {},
+         {},
+         3},
+    });
+    QTableView *g = ui->DBGrid1;
+    g->setModel(m_griglia);
     g->setColumnWidth(0, 380);
     g->verticalHeader()->hide();
     connect(ui->abcPicSpeedBtn1, &QPushButton::clicked, this,
@@ -31,12 +42,7 @@ void TFRM_AUTORESE::abcPicSpeedBtn1Click()
         CursoreAttesa attesa;
         m_righe = CALCOLA_RESA(db::Database::byName(ARCHIVIO_DATI), FORNITORE);
     }
-    QTableWidget *g = ui->DBGrid1;
-    g->setRowCount(int(m_righe.size()));
-    for (int i = 0; i < m_righe.size(); ++i) {
-        g->setItem(i, 0, new QTableWidgetItem(m_righe[i].DESCRIZIONE));
-        g->setItem(i, 1, new QTableWidgetItem(mostraDecimale(m_righe[i].QTA, 0, 3)));
-    }
+    m_griglia->caricaRighe(QList<RIGA_RESA>(m_righe.begin(), m_righe.end()));
     ui->abcPicSpeedBtn4->setEnabled(!m_righe.isEmpty());
 }
 

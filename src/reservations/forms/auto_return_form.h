@@ -7,6 +7,11 @@
 #include <QDialog>
 #include <memory>
 
+namespace griglia
+{
+template <typename Riga> class ModelloGriglia;
+}
+
 namespace Ui
 {
 class TFRM_AUTORESE;
@@ -30,4 +35,5 @@ class TFRM_AUTORESE : public QDialog
   private:
     std::unique_ptr<Ui::TFRM_AUTORESE> ui;
     QVector<RIGA_RESA> m_righe;
+    griglia::ModelloGriglia<RIGA_RESA> *m_griglia = nullptr;
 };

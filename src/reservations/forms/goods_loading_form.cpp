@@ -5,6 +5,7 @@
 #include "core/base/numbers.h"
 #include "core/data/archive.h"
 #include "core/services/sound_cues.h"
+#include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
 #include "platform/db/database.h"
 #include "reservations/variants.h"
@@ -13,6 +14,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QPalette>
+#include <QTableView>
 
 namespace
 {
@@ -36,16 +38,30 @@ TFRM_CARICAMENTO_MERCE::TFRM_CARICAMENTO_MERCE(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFRM_CARICAMENTO_MERCE>())
 {
     ui->setupUi(this);
-    QTableWidget *g = ui->SG_LIBRI;
-    g->setColumnCount(3);
-    g->setHorizontalHeaderLabels({QString(), QStringLiteral("Titolo"), QStringLiteral("Q.Tà")});
+    using R = RIGA_CARICO_MERCE;
+    using griglia::Tipo;
+    m_libri = new griglia::ModelloGriglia<R>(this);
+    m_libri->impostaColonne({
+        {QString(), Tipo::Intero, [](const R &r) { return QVariant(r.LIBRO); }},
+        {QStringLiteral("Titolo"), Tipo::Testo, [](const R &r) { return QVariant(r.DESCRIZIONE); }},
+        // The copies as typed: the save checks them.
+        {QStringLiteral("Q.Tà"),
+         Tipo::Testo,
+         [](const R &r) { return QVariant(r.QTA); },
+         {},
+         [](R &r, const QVariant &v) {
+             r.QTA = v.toString();
+             return true;
+         }},
+    });
+    QTableView *g = ui->SG_LIBRI;
+    g->setModel(m_libri);
     g->setColumnWidth(1, 270);
     g->setColumnWidth(2, 65);
     g->setColumnHidden(0, true);
     g->verticalHeader()->hide();
     g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                        QAbstractItemView::AnyKeyPressed);
-    g->setRowCount(0);
     ui->CB_SMARCAORDINE->setChecked(!variantePrenotazioni().ordiniApertiDopoCarico);
     ui->E_CB->installEventFilter(this);
     ui->N_COPIE->installEventFilter(this);
@@ -133,24 +149,16 @@ void TFRM_CARICAMENTO_MERCE::CercaClick()
     if (!MOSTRA_TITOLO_CARICO(codice)) {
         NOTIFICA().warning(QStringLiteral("Articolo non identificato !"));
     } else {
-        QTableWidget *g = ui->SG_LIBRI;
         int riga = -1;
-        for (int r = 0; r < g->rowCount(); ++r)
-            if (g->item(r, 0) && g->item(r, 0)->text().toInt() == m_articolo.CODICE)
+        for (int r = 0; r < m_libri->rowCount(); ++r)
+            if (m_libri->riga(r).LIBRO == m_articolo.CODICE)
                 riga = r;
         if (riga >= 0) {
-            g->item(riga, 2)->setText(QString::number(g->item(riga, 2)->text().trimmed().toInt() + copie));
+            RIGA_CARICO_MERCE aggiornata = m_libri->riga(riga);
+            aggiornata.QTA = QString::number(aggiornata.QTA.trimmed().toInt() + copie);
+            m_libri->cambia(riga, aggiornata);
         } else {
-            riga = g->rowCount();
-            g->setRowCount(riga + 1);
-            for (int c = 0; c < 3; ++c) {
-                auto *cella = new QTableWidgetItem(c == 0   ? QString::number(m_articolo.CODICE)
-                                                   : c == 1 ? m_articolo.DESCRIZIONE
-                                                            : ui->N_COPIE->text().trimmed());
-                if (c < 2)
-                    cella->setFlags(cella->flags() & ~Qt::ItemIsEditable);
-                g->setItem(riga, c, cella);
-            }
+            m_libri->aggiungi({m_articolo.CODICE, m_articolo.DESCRIZIONE, ui->N_COPIE->text().trimmed()});
         }
     }
     ui->E_CB->clear();
@@ -174,12 +182,9 @@ void TFRM_CARICAMENTO_MERCE::cxDBTextEdit1KeyPress()
 void TFRM_CARICAMENTO_MERCE::abcPicSpeedBtn2Click()
 {
     QVector<RIGA_CARICO_MERCE> righe;
-    QTableWidget *g = ui->SG_LIBRI;
-    for (int r = 0; r < g->rowCount(); ++r) {
-        if (!g->item(r, 0) || g->item(r, 0)->text().toInt() == 0)
-            continue;
-        righe.append({g->item(r, 0)->text().toInt(), g->item(r, 1)->text(), g->item(r, 2)->text()});
-    }
+    for (const RIGA_CARICO_MERCE &r : m_libri->righe())
+        if (r.LIBRO != 0)
+            righe.append(r);
     const ESITO_CARICO_MERCE esito = SALVA_CARICO_MERCE(archivio(), righe, ui->CB_SMARCAORDINE->isChecked());
     if (!esito.ERRORE.isEmpty()) {
         NOTIFICA().error(esito.ERRORE);

@@ -8,6 +8,11 @@
 #include <QDialog>
 #include <memory>
 
+namespace griglia
+{
+template <typename Riga> class ModelloGriglia;
+}
+
 namespace Ui
 {
 class TFRM_CARICAMENTO_MERCE;
@@ -38,4 +43,5 @@ class TFRM_CARICAMENTO_MERCE : public QDialog
     bool MOSTRA_TITOLO_CARICO(const QString &codice);
     std::unique_ptr<Ui::TFRM_CARICAMENTO_MERCE> ui;
     SCH_ARTICOLO m_articolo;
+    griglia::ModelloGriglia<RIGA_CARICO_MERCE> *m_libri = nullptr;
 };

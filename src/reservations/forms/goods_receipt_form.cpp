@@ -3,6 +3,7 @@
 #include "core/base/notifier.h"
 #include "core/base/numbers.h"
 #include "core/data/archive.h"
+#include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
 #include "platform/db/database.h"
 #include "reservations/variants.h"
@@ -11,7 +12,7 @@
 
 #include <QHeaderView>
 #include <QScopeGuard>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -24,12 +25,15 @@ QString numero(double n)
     return mostraDecimale(n, n == std::trunc(n) ? 0 : 2);
 }
 
-// Grid laid out with its headers and widths (0 = hidden), one header row, no rows yet.
-void prepara(QTableWidget *g, const QStringList &intestazioni, const QList<int> &larghezze)
+// Grid laid out over its model with the widths of its columns (0 = hidden).
+template <typename Riga>
+griglia::ModelloGriglia<Riga> *prepara(QTableView *g, QList<griglia::Colonna<Riga>> colonne,
+                                       const QList<int> &larghezze)
 {
+    auto *modello = new griglia::ModelloGriglia<Riga>(g);
+    modello->impostaColonne(std::move(colonne));
+    g->setModel(modello);
     g->setFont(QFont(QStringLiteral("Arial Narrow")));
-    g->setColumnCount(int(intestazioni.size()));
-    g->setHorizontalHeaderLabels(intestazioni);
     // A narrow column still shows its whole heading ("Q.ar" at this system's font).
     for (int c = 0; c < larghezze.size(); ++c) {
         g->setColumnWidth(c, std::max(larghezze[c], g->horizontalHeader()->sectionSizeHint(c)));
@@ -38,22 +42,31 @@ void prepara(QTableWidget *g, const QStringList &intestazioni, const QList<int> 
     g->verticalHeader()->hide();
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setRowCount(0);
+    return modello;
 }
 
-void riga(QTableWidget *g, int r, const QStringList &celle)
+template <typename Riga> griglia::Colonna<Riga> testo(const QString &titolo, QString Riga::*campo)
 {
-    for (int c = 0; c < celle.size(); ++c)
-        g->setItem(r, c, new QTableWidgetItem(celle[c]));
+    return {titolo, griglia::Tipo::Testo, [campo](const Riga &r) { return QVariant(r.*campo); }};
+}
+template <typename Riga> griglia::Colonna<Riga> intero(int Riga::*campo)
+{
+    return {QString(), griglia::Tipo::Intero, [campo](const Riga &r) { return QVariant(r.*campo); }};
+}
+// Copies: whole numbers without decimals.
+template <typename Riga> griglia::Colonna<Riga> copie(const QString &titolo, double Riga::*campo)
+{
+    return {titolo, griglia::Tipo::Quantita, [campo](const Riga &r) { return QVariant(r.*campo); },
+            [campo](const Riga &r) { return numero(r.*campo); }};
 }
 
-QWidget *finestraStrumenti(QWidget *padre, const QString &titolo, QTableWidget *&griglia, const QString &nome)
+QWidget *finestraStrumenti(QWidget *padre, const QString &titolo, QTableView *&griglia, const QString &nome)
 {
     auto *w = new QWidget(padre, Qt::Tool);
     w->setWindowTitle(titolo);
     w->setObjectName(nome);
     auto *l = new QVBoxLayout(w);
-    griglia = new QTableWidget(w);
+    griglia = new QTableView(w);
     l->addWidget(griglia);
     w->resize(420, 260);
     return w;
@@ -70,25 +83,42 @@ TFRM_CB_EVASIORINI::TFRM_CB_EVASIORINI(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFRM_CB_EVASIORINI>()), m_evasione(archivio())
 {
     ui->setupUi(this);
-    prepara(ui->SG_ELENCO,
-            {QString(), QStringLiteral("data"), QStringLiteral("Cliente"), QStringLiteral("Libro"),
-             QStringLiteral("Q.co"), QStringLiteral("Q.ar"), QString(), QStringLiteral("Ordine"), QString(),
-             QString(), QStringLiteral("Distributore"), QStringLiteral("Q.or")},
-            {0, 75, 150, 150, 22, 22, 0, 130, 0, 0, 130, 22});
+    using E = RIGA_EVASIONE;
+    m_righeElenco = prepara<E>(
+        ui->SG_ELENCO,
+        {intero(&E::LIBRO),
+         {QStringLiteral("data"), griglia::Tipo::Data, [](const E &e) { return QVariant(e.DATA_PRENOT); }},
+         testo(QStringLiteral("Cliente"), &E::CLIENTE_TESTO),
+         testo(QStringLiteral("Libro"), &E::LIBRO_TESTO),
+         copie(QStringLiteral("Q.co"), &E::QCO),
+         copie(QStringLiteral("Q.ar"), &E::QAR),
+         intero(&E::ORDINE),
+         testo(QStringLiteral("Ordine"), &E::ORDINE_TESTO),
+         intero(&E::CLIENTE),
+         intero(&E::FORNITORE),
+         testo(QStringLiteral("Distributore"), &E::DISTRIBUTORE),
+         copie(QStringLiteral("Q.or"), &E::QOR)},
+        {0, 75, 150, 150, 22, 22, 0, 130, 0, 0, 130, 22});
     m_finestraRiepilogo = finestraStrumenti(this, QStringLiteral("Riepilogo del carico per titolo"),
                                             m_riepilogo, QStringLiteral("TW_RIEPILOGO"));
     m_riepilogo->setObjectName(QStringLiteral("SG_Riepilogo"));
-    prepara(m_riepilogo,
-            {QString(), QStringLiteral("Libro"), QStringLiteral("Q.ar"), QStringLiteral("Q.or"), QString(),
-             QStringLiteral("Distributore")},
-            {0, 150, 20, 20, 0, 130});
+    using T = RIEPILOGO_TITOLO_EVASIONE;
+    m_righeTitoli =
+        prepara<T>(m_riepilogo,
+                   {intero(&T::LIBRO), testo(QStringLiteral("Libro"), &T::LIBRO_TESTO),
+                    copie(QStringLiteral("Q.ar"), &T::QAR), copie(QStringLiteral("Q.or"), &T::QOR),
+                    intero(&T::ORDINE), testo(QStringLiteral("Distributore"), &T::DISTRIBUTORE)},
+                   {0, 150, 20, 20, 0, 130});
     m_finestraOrdini = finestraStrumenti(this, QStringLiteral("Riepilogo degli ordini in evasione"), m_ordini,
                                          QStringLiteral("TW_ORDINI"));
     m_ordini->setObjectName(QStringLiteral("SG_Ordini"));
-    prepara(m_ordini,
-            {QString(), QStringLiteral("Ordine"), QStringLiteral("Distributore"), QStringLiteral("Q.ar"),
-             QStringLiteral("Q.or"), QString()},
-            {0, 150, 130, 20, 20, 0});
+    using O = RIEPILOGO_ORDINE_EVASIONE;
+    m_righeOrdini = prepara<O>(m_ordini,
+                               {intero(&O::ORDINE), testo(QStringLiteral("Ordine"), &O::ORDINE_TESTO),
+                                testo(QStringLiteral("Distributore"), &O::DISTRIBUTORE),
+                                copie(QStringLiteral("Q.ar"), &O::QAR),
+                                copie(QStringLiteral("Q.or"), &O::QOR), intero(&O::FORNITORE)},
+                               {0, 150, 130, 20, 20, 0});
     ui->CB_SMARCAORDINE->setChecked(!variantePrenotazioni().ordiniApertiDopoCarico);
 
     const auto protetto = [this](void (TFRM_CB_EVASIORINI::*slot)()) {
@@ -102,8 +132,8 @@ TFRM_CB_EVASIORINI::TFRM_CB_EVASIORINI(QWidget *parent)
             protetto(&TFRM_CB_EVASIORINI::abcPicSpeedBtn1Click));
     connect(ui->abcPicSpeedBtn2, &QPushButton::clicked, this,
             protetto(&TFRM_CB_EVASIORINI::abcPicSpeedBtn2Click));
-    connect(ui->SG_ELENCO, &QTableWidget::cellDoubleClicked, this, [this](int riga, int) {
-        ui->SG_ELENCO->setCurrentCell(riga, 1);
+    connect(ui->SG_ELENCO, &QTableView::doubleClicked, this, [this](const QModelIndex &cella) {
+        ui->SG_ELENCO->setCurrentIndex(cella.siblingAtColumn(1));
         ESEGUI_PROTETTO([this] { SG_ELENCODblClick(); });
     });
 }
@@ -157,33 +187,12 @@ void TFRM_CB_EVASIORINI::CercaClick()
     mostraGriglie();
 }
 
+// After a scan only the rows that changed are repainted.
 void TFRM_CB_EVASIORINI::mostraGriglie()
 {
-    const auto &elenco = m_evasione.elenco();
-    ui->SG_ELENCO->setRowCount(int(elenco.size()));
-    for (int i = 0; i < elenco.size(); ++i) {
-        const RIGA_EVASIONE &e = elenco[i];
-        riga(ui->SG_ELENCO, i,
-             {QString::number(e.LIBRO), e.DATA_PRENOT.toString(QStringLiteral("dd/MM/yyyy")), e.CLIENTE_TESTO,
-              e.LIBRO_TESTO, numero(e.QCO), numero(e.QAR), QString::number(e.ORDINE), e.ORDINE_TESTO,
-              QString::number(e.CLIENTE), QString::number(e.FORNITORE), e.DISTRIBUTORE, numero(e.QOR)});
-    }
-    const auto &titoli = m_evasione.titoli();
-    m_riepilogo->setRowCount(int(titoli.size()));
-    for (int i = 0; i < titoli.size(); ++i) {
-        const RIEPILOGO_TITOLO_EVASIONE &t = titoli[i];
-        riga(m_riepilogo, i,
-             {QString::number(t.LIBRO), t.LIBRO_TESTO, numero(t.QAR), numero(t.QOR),
-              QString::number(t.ORDINE), t.DISTRIBUTORE});
-    }
-    const auto &ordini = m_evasione.ordini();
-    m_ordini->setRowCount(int(ordini.size()));
-    for (int i = 0; i < ordini.size(); ++i) {
-        const RIEPILOGO_ORDINE_EVASIONE &o = ordini[i];
-        riga(m_ordini, i,
-             {QString::number(o.ORDINE), o.ORDINE_TESTO, o.DISTRIBUTORE, numero(o.QAR), numero(o.QOR),
-              QString::number(o.FORNITORE)});
-    }
+    m_righeElenco->sincronizza(m_evasione.elenco());
+    m_righeTitoli->sincronizza(m_evasione.titoli());
+    m_righeOrdini->sincronizza(m_evasione.ordini());
 }
 
 void TFRM_CB_EVASIORINI::abcPicSpeedBtn1Click()
@@ -200,8 +209,8 @@ void TFRM_CB_EVASIORINI::abcPicSpeedBtn2Click()
 
 void TFRM_CB_EVASIORINI::SG_ELENCODblClick()
 {
-    const int r = ui->SG_ELENCO->currentRow();
-    if (r < 0 || !ui->SG_ELENCO->item(r, 0))
+    const int r = ui->SG_ELENCO->currentIndex().row();
+    if (r < 0 || r >= m_righeElenco->rowCount())
         return;
-    APRI_SITUAZIONE_TITOLO(ui->SG_ELENCO->item(r, 0)->text().toInt());
+    APRI_SITUAZIONE_TITOLO(m_righeElenco->riga(r).LIBRO);
 }

@@ -9,7 +9,11 @@
 #include <functional>
 #include <memory>
 
-class QTableWidget;
+class QTableView;
+namespace griglia
+{
+template <typename Riga> class ModelloGriglia;
+}
 
 namespace Ui
 {
@@ -27,8 +31,8 @@ class TFRM_CB_EVASIORINI : public QDialog
     explicit TFRM_CB_EVASIORINI(QWidget *parent = nullptr);
     ~TFRM_CB_EVASIORINI() override;
 
-    QTableWidget *riepilogoTitoli() const { return m_riepilogo; }
-    QTableWidget *riepilogoOrdini() const { return m_ordini; }
+    QTableView *riepilogoTitoli() const { return m_riepilogo; }
+    QTableView *riepilogoOrdini() const { return m_ordini; }
 
   public slots:
     void CercaClick();
@@ -46,6 +50,9 @@ class TFRM_CB_EVASIORINI : public QDialog
     EvasioneOrdini m_evasione;
     QWidget *m_finestraRiepilogo = nullptr;
     QWidget *m_finestraOrdini = nullptr;
-    QTableWidget *m_riepilogo = nullptr;
-    QTableWidget *m_ordini = nullptr;
+    QTableView *m_riepilogo = nullptr;
+    QTableView *m_ordini = nullptr;
+    griglia::ModelloGriglia<RIGA_EVASIONE> *m_righeElenco = nullptr;
+    griglia::ModelloGriglia<RIEPILOGO_TITOLO_EVASIONE> *m_righeTitoli = nullptr;
+    griglia::ModelloGriglia<RIEPILOGO_ORDINE_EVASIONE> *m_righeOrdini = nullptr;
 };

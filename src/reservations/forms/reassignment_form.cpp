@@ -2,6 +2,7 @@
 
 #include "core/base/notifier.h"
 #include "core/data/archive.h"
+#include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
 #include "platform/db/database.h"
 #include "reservations/replanning.h"
@@ -10,16 +11,25 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTableView>
 
 TFRM_RIASSEGNAMENTO::TFRM_RIASSEGNAMENTO(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFRM_RIASSEGNAMENTO>())
 {
     ui->setupUi(this);
-    QTableWidget *g = ui->DBG_PRENOTAZIONI;
-    g->setColumnCount(6);
-    g->setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Cod."),
-                                  QStringLiteral("Nominativo"), QStringLiteral("Stato"),
-                                  QStringLiteral("Classe"), QStringLiteral("Cliente")});
+    using R = RIGA_RIASSEGNAMENTO;
+    using griglia::Tipo;
+    m_griglia = new griglia::ModelloGriglia<R>(this);
+    m_griglia->impostaColonne({
+        {QStringLiteral("Data"), Tipo::Data, [](const R &r) { return QVariant(r.DATA_PRENOT); }},
+        {QStringLiteral("Cod."), Tipo::Testo, [](const R &r) { return QVariant(r.COD_INTERNO); }},
+        {QStringLiteral("Nominativo"), Tipo::Testo, [](const R &r) { return QVariant(r.ST_NOMINATIVO); }},
+        {QStringLiteral("Stato"), Tipo::Testo, [](const R &r) { return QVariant(r.St_Stato); }},
+        {QStringLiteral("Classe"), Tipo::Testo, [](const R &r) { return QVariant(r.St_Classe); }},
+        {QStringLiteral("Cliente"), Tipo::Intero, [](const R &r) { return QVariant(r.CLIENTE); }},
+    });
+    QTableView *g = ui->DBG_PRENOTAZIONI;
+    g->setModel(m_griglia);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -31,7 +41,7 @@ TFRM_RIASSEGNAMENTO::TFRM_RIASSEGNAMENTO(QWidget *parent)
     connect(ui->BT_RIASSEGNA, &QPushButton::clicked, this,
             [this] { ESEGUI_PROTETTO([this] { BT_RIASSEGNAClick(); }); });
     connect(ui->BT_ANNULLA, &QPushButton::clicked, this, &QDialog::reject);
-    connect(g, &QTableWidget::cellDoubleClicked, this,
+    connect(g, &QTableView::doubleClicked, this,
             [this] { ESEGUI_PROTETTO([this] { BT_RIASSEGNAClick(); }); });
 }
 
@@ -43,19 +53,8 @@ void TFRM_RIASSEGNAMENTO::showEvent(QShowEvent *evento)
     ESEGUI_PROTETTO([this] {
         ui->L_TITOLO->setText(DESCRIVI_TITOLO_RIASSEGNAMENTO(archivio(), LIBRO));
         m_righe = PRENOTAZIONI_RIASSEGNABILI(archivio(), LIBRO, CEDENTE, RICEVENTE, AUTOMATICO);
-        QTableWidget *g = ui->DBG_PRENOTAZIONI;
-        g->setRowCount(int(m_righe.size()));
-        for (int i = 0; i < m_righe.size(); ++i) {
-            const RIGA_RIASSEGNAMENTO &r = m_righe[i];
-            const QStringList celle{r.DATA_PRENOT.toString(QStringLiteral("dd/MM/yyyy")),
-                                    r.COD_INTERNO,
-                                    r.ST_NOMINATIVO,
-                                    r.St_Stato,
-                                    r.St_Classe,
-                                    QString::number(r.CLIENTE)};
-            for (int c = 0; c < celle.size(); ++c)
-                g->setItem(i, c, new QTableWidgetItem(celle[c]));
-        }
+        QTableView *g = ui->DBG_PRENOTAZIONI;
+        m_griglia->caricaRighe(QList<RIGA_RIASSEGNAMENTO>(m_righe.begin(), m_righe.end()));
         g->setVisible(!m_righe.isEmpty());
         if (!m_righe.isEmpty())
             g->selectRow(0);
@@ -78,7 +77,7 @@ bool TFRM_RIASSEGNAMENTO::eventFilter(QObject *oggetto, QEvent *evento)
 
 void TFRM_RIASSEGNAMENTO::BT_RIASSEGNAClick()
 {
-    const int riga = ui->DBG_PRENOTAZIONI->currentRow();
+    const int riga = ui->DBG_PRENOTAZIONI->currentIndex().row();
     if (riga < 0 || riga >= m_righe.size())
         return;
     if (!NOTIFICA().confirm(QStringLiteral("Sei sicuro di voler riassegnare il libro ?")))

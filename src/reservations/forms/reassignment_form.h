@@ -8,6 +8,11 @@
 #include <QDialog>
 #include <memory>
 
+namespace griglia
+{
+template <typename Riga> class ModelloGriglia;
+}
+
 namespace Ui
 {
 class TFRM_RIASSEGNAMENTO;
@@ -39,4 +44,5 @@ class TFRM_RIASSEGNAMENTO : public QDialog
   private:
     std::unique_ptr<Ui::TFRM_RIASSEGNAMENTO> ui;
     QVector<RIGA_RIASSEGNAMENTO> m_righe;
+    griglia::ModelloGriglia<RIGA_RIASSEGNAMENTO> *m_griglia = nullptr;
 };

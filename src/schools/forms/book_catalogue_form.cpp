@@ -4,13 +4,13 @@
 #include "core/base/busy_cursor.h"
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
-#include "core/base/numbers.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
 #include "core/records/records.h"
 #include "core/services/barcodes.h"
 #include "core/ui/combo_loaders.h"
+#include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
 #include "masterdata/book_catalogue.h"
 #include "masterdata/forms/article_card.h"
@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTableView>
 
 namespace
 {
@@ -44,12 +45,35 @@ TFRM_MAGAZZINO_SCUOLA::TFRM_MAGAZZINO_SCUOLA(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("SCHEDARIO LIBRI"));
 
-    QTableWidget *g = ui->PAGINA;
-    g->setColumnCount(9);
-    g->setHorizontalHeaderLabels({QStringLiteral("Codice EAN"), QStringLiteral("Codice INTERNO"),
-                                  QStringLiteral("Titolo"), QStringLiteral("Vol."), QStringLiteral("Materia"),
-                                  QStringLiteral("Prezzo"), QStringLiteral("Casa Editrice"),
-                                  QStringLiteral("Q.tà"), QStringLiteral("Stato")});
+    using R = RIGA_PAGINA_CATALOGO;
+    using griglia::Tipo;
+    const auto testo = [](QString RIGA_CATALOGO::*campo) {
+        return [campo](const R &r) { return QVariant(r.LIBRO.*campo); };
+    };
+    m_pagina = new griglia::ModelloGriglia<R>(this);
+    m_pagina->impostaColonne({
+        {QStringLiteral("Codice EAN"), Tipo::Testo, testo(&RIGA_CATALOGO::CODBAR_UNITARIO)},
+        {QStringLiteral("Codice INTERNO"), Tipo::Testo, testo(&RIGA_CATALOGO::COD_INTERNO)},
+        {QStringLiteral("Titolo"), Tipo::Testo, testo(&RIGA_CATALOGO::DESCRIZIONE)},
+        {QStringLiteral("Vol."), Tipo::Testo, testo(&RIGA_CATALOGO::VOLUME)},
+        {QStringLiteral("Materia"), Tipo::Testo, testo(&RIGA_CATALOGO::MATERIA)},
+        {QStringLiteral("Prezzo"), Tipo::Importo, [](const R &r) { return QVariant(r.LIBRO.PREZZO); },
+         [](const R &r) {
+             return formattaConMaschera(
+                 FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI, r.LIBRO.PREZZO);
+         }},
+        {QStringLiteral("Casa Editrice"), Tipo::Testo, testo(&RIGA_CATALOGO::MARCA)},
+        {QStringLiteral("Q.tà"),
+         Tipo::Quantita,
+         [](const R &r) { return r.LIBRO.QTA > 0 ? QVariant(r.LIBRO.QTA) : QVariant(); },
+         {},
+         {},
+         3},
+        {QStringLiteral("Stato"), Tipo::Testo, [](const R &r) { return QVariant(r.STATO); }},
+    });
+    m_pagina->sfondo = [](const R &r) { return r.EVIDENZIATA ? kEvidenziata : QColor(Qt::white); };
+    QTableView *g = ui->PAGINA;
+    g->setModel(m_pagina);
     const int larghezze[] = {87, 104, 300, 40, 120, 80, 120, 40, 59}; // 950 in all
     for (int c = 0; c < 9; ++c)
         g->setColumnWidth(c, larghezze[c]);
@@ -103,26 +127,25 @@ TFRM_MAGAZZINO_SCUOLA::TFRM_MAGAZZINO_SCUOLA(QWidget *parent)
     connect(ui->SC_CATEGORIA, &QComboBox::currentIndexChanged, this,
             protetto(&TFRM_MAGAZZINO_SCUOLA::CARICA_SOTTOCATEGORIE));
     connect(ui->CBSC, &QCheckBox::toggled, this, protetto(&TFRM_MAGAZZINO_SCUOLA::CARICA_SOTTOCATEGORIE));
-    connect(g, &QTableWidget::cellEntered, this, [this](int riga, int) {
-        if (m_rigaEvidenziata >= 0 && m_rigaEvidenziata < ui->PAGINA->rowCount())
-            for (int c = 0; c < 9; ++c)
-                if (QTableWidgetItem *i = ui->PAGINA->item(m_rigaEvidenziata, c))
-                    i->setBackground(Qt::white);
-        m_rigaEvidenziata = riga;
-        for (int c = 0; c < 9; ++c)
-            if (QTableWidgetItem *i = ui->PAGINA->item(riga, c))
-                i->setBackground(kEvidenziata);
-        ui->PAGINA->selectRow(riga);
+    // The row under the mouse is lit and selected.
+    connect(g, &QTableView::entered, this, [this](const QModelIndex &cella) {
+        evidenzia(m_rigaEvidenziata, false);
+        m_rigaEvidenziata = cella.row();
+        evidenzia(m_rigaEvidenziata, true);
+        ui->PAGINA->selectRow(cella.row());
         ui->PAGINA->setFocus();
     });
-    connect(g, &QTableWidget::currentCellChanged, this, [this](int riga) {
-        const int indice = PAGINA_CORRENTE < m_inizi.size() ? m_inizi[PAGINA_CORRENTE] + riga : -1;
-        if (riga >= 0 && indice >= 0 && indice < m_righe.size()) {
-            ARTICOLO_SELEZIONATO = m_righe[indice].CODICE;
-            ui->L_NOME->setText(QStringLiteral("LIBRO_") +
-                                QString::number(ARTICOLO_SELEZIONATO).rightJustified(8, QLatin1Char('0')));
-        }
-    });
+    connect(g->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &cella) {
+                const int riga = cella.row();
+                const int indice = PAGINA_CORRENTE < m_inizi.size() ? m_inizi[PAGINA_CORRENTE] + riga : -1;
+                if (riga >= 0 && indice >= 0 && indice < m_righe.size()) {
+                    ARTICOLO_SELEZIONATO = m_righe[indice].CODICE;
+                    ui->L_NOME->setText(
+                        QStringLiteral("LIBRO_") +
+                        QString::number(ARTICOLO_SELEZIONATO).rightJustified(8, QLatin1Char('0')));
+                }
+            });
     connect(g, &QWidget::customContextMenuRequested, this, [this](const QPoint &punto) {
         QMenu menu(this);
         const auto voce = [&](const QString &testo, QKeySequence tasto,
@@ -241,7 +264,7 @@ void TFRM_MAGAZZINO_SCUOLA::SB_CERCAClick()
 
 void TFRM_MAGAZZINO_SCUOLA::cerca(bool dopoWeb)
 {
-    ui->PAGINA->setRowCount(0);
+    m_pagina->svuota();
     m_rigaEvidenziata = -1;
     PAGINA_CORRENTE = 0;
     m_inizi.clear();
@@ -295,42 +318,25 @@ void TFRM_MAGAZZINO_SCUOLA::aggiornaEtichetta()
     ui->L_PAGINA->setText(QStringLiteral("Pag. %1/%2").arg(PAGINA_CORRENTE + 1).arg(m_inizi.size()));
 }
 
+// Each page is a new set of rows.
 void TFRM_MAGAZZINO_SCUOLA::mostraPagina()
 {
-    QTableWidget *g = ui->PAGINA;
-    g->setUpdatesEnabled(false);
     m_rigaEvidenziata = -1;
     const int da = m_inizi.value(PAGINA_CORRENTE);
     const int a = std::min(int(m_righe.size()), da + RIGHE_PER_PAGINA);
-    g->setRowCount(a - da);
-    for (int i = da; i < a; ++i) {
-        const RIGA_CATALOGO &r = m_righe[i];
-        const QString prezzo =
-            QStringLiteral("  ") +
-            formattaConMaschera(FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI,
-                                r.PREZZO)
-                .rightJustified(10, QLatin1Char(' '));
-        const QString celle[] = {r.CODBAR_UNITARIO,
-                                 r.COD_INTERNO,
-                                 r.DESCRIZIONE,
-                                 r.VOLUME,
-                                 r.MATERIA,
-                                 prezzo,
-                                 r.MARCA,
-                                 r.QTA > 0 ? mostraDecimale(r.QTA, 0, 3) : QString(),
-                                 STATO_LIBRO_CATALOGO(archivio(), r.CODICE)};
-        for (int c = 0; c < 9; ++c) {
-            auto *item = new QTableWidgetItem(celle[c]);
-            item->setBackground(Qt::white);
-            if (c == 7) {
-                QFont f = item->font();
-                f.setPointSize(9);
-                item->setFont(f);
-            }
-            g->setItem(i - da, c, item);
-        }
-    }
-    g->setUpdatesEnabled(true);
+    QList<RIGA_PAGINA_CATALOGO> pagina;
+    for (int i = da; i < a; ++i)
+        pagina.append({m_righe[i], STATO_LIBRO_CATALOGO(archivio(), m_righe[i].CODICE)});
+    m_pagina->caricaRighe(pagina);
+}
+
+void TFRM_MAGAZZINO_SCUOLA::evidenzia(int riga, bool si)
+{
+    if (riga < 0 || riga >= m_pagina->rowCount())
+        return;
+    RIGA_PAGINA_CATALOGO r = m_pagina->riga(riga);
+    r.EVIDENZIATA = si;
+    m_pagina->cambia(riga, r);
 }
 
 void TFRM_MAGAZZINO_SCUOLA::SB_INDIETROClick()

@@ -12,6 +12,17 @@ namespace Ui
 {
 class TFRM_MAGAZZINO_SCUOLA;
 }
+namespace griglia
+{
+template <typename Riga> class ModelloGriglia;
+}
+
+// A book of the page shown, with its state and whether the mouse is over it.
+struct RIGA_PAGINA_CATALOGO {
+    RIGA_CATALOGO LIBRO;
+    QString STATO;
+    bool EVIDENZIATA = false;
+};
 
 class TFRM_MAGAZZINO_SCUOLA : public QWidget
 {
@@ -50,10 +61,12 @@ class TFRM_MAGAZZINO_SCUOLA : public QWidget
 
   private:
     void mostraPagina();
+    void evidenzia(int riga, bool si);
     void aggiornaEtichetta();
     void cerca(bool dopoWeb);
     std::unique_ptr<Ui::TFRM_MAGAZZINO_SCUOLA> ui;
     QList<RIGA_CATALOGO> m_righe;
+    griglia::ModelloGriglia<RIGA_PAGINA_CATALOGO> *m_pagina = nullptr;
     QList<int> m_inizi;
     int m_rigaEvidenziata = -1;
 };

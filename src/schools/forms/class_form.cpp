@@ -7,6 +7,7 @@
 #include "core/records/records.h"
 #include "core/services/barcodes.h"
 #include "core/shell/main_window.h"
+#include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
 #include "masterdata/forms/article_card.h"
 #include "schools/forms/class_members_form.h"
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTableView>
 
 namespace
 {
@@ -85,12 +87,32 @@ TFRM_CLASSE::TFRM_CLASSE(QWidget *parent) : QDialog(parent), ui(std::make_unique
         b->setAutoDefault(false);
 
     // The list grid: hidden code, state and row-code columns; "U" only with used books.
-    QTableWidget *g = ui->SG_LIBRI;
-    g->setColumnCount(NumeroColonne);
-    g->setHorizontalHeaderLabels({QString(), QStringLiteral("ISBN"), QStringLiteral("Titolo"),
-                                  QStringLiteral("Materia"), QStringLiteral("Casa Editrice"),
-                                  QStringLiteral("S"), QString(), QStringLiteral("Prezzo"),
-                                  QStringLiteral("Note"), QStringLiteral("U")});
+    using R = RIGA_GRIGLIA_CLASSE;
+    using griglia::Tipo;
+    const auto testo = [](QString R::*campo) { return [campo](const R &r) { return QVariant(r.*campo); }; };
+    m_libri = new griglia::ModelloGriglia<R>(this);
+    m_libri->impostaColonne({
+        {QString(), Tipo::Intero, [](const R &r) { return QVariant(r.LIBRO); }},
+        {QStringLiteral("ISBN"), Tipo::Testo, testo(&R::ISBN)},
+        {QStringLiteral("Titolo"), Tipo::Testo, testo(&R::TITOLO)},
+        {QStringLiteral("Materia"), Tipo::Testo, testo(&R::MATERIA)},
+        {QStringLiteral("Casa Editrice"), Tipo::Testo, testo(&R::EDITORE)},
+        {QStringLiteral("S"), Tipo::Testo, testo(&R::STATO)},
+        {QString(), Tipo::Intero, [](const R &r) { return QVariant(r.CODICE); }},
+        {QStringLiteral("Prezzo"), Tipo::Importo, [](const R &r) { return QVariant(r.PREZZO); },
+         [](const R &r) { return prezzo(r.PREZZO); }},
+        {QStringLiteral("Note"), Tipo::Testo, testo(&R::NOTA)},
+        {QStringLiteral("U"),
+         Tipo::Quantita,
+         [](const R &r) { return r.USATO > 0 ? QVariant(r.USATO) : QVariant(); },
+         {},
+         {},
+         3},
+    });
+    m_libri->sfondo = [](const R &r) { return coloreStato(r.STATO); };
+    m_libri->coloreTesto = [](const R &) { return QColor(Qt::black); };
+    QTableView *g = ui->SG_LIBRI;
+    g->setModel(m_libri);
     const int larghezze[NumeroColonne] = {0, 80, 280, 140, 100, 0, 0, 50, 90, 15};
     for (int c = 0; c < NumeroColonne; ++c) {
         g->setColumnWidth(c, larghezze[c]);
@@ -100,13 +122,19 @@ TFRM_CLASSE::TFRM_CLASSE(QWidget *parent) : QDialog(parent), ui(std::make_unique
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setRowCount(1);
     g->installEventFilter(this);
 
-    QTableWidget *e = ui->GRIGLIA_ELENCO;
-    e->setColumnCount(4);
-    e->setHorizontalHeaderLabels({QStringLiteral("ISBN"), QStringLiteral("Descrizione articolo"),
-                                  QStringLiteral("Materia"), QStringLiteral("Casa Editrice")});
+    using T = RIGA_RICERCA_CLASSE;
+    m_elenco = new griglia::ModelloGriglia<T>(this);
+    m_elenco->impostaColonne({
+        {QStringLiteral("ISBN"), Tipo::Testo, [](const T &t) { return QVariant(t.L_ISBN); }},
+        {QStringLiteral("Descrizione articolo"), Tipo::Testo,
+         [](const T &t) { return QVariant(t.DESCR_ARTICOLO); }},
+        {QStringLiteral("Materia"), Tipo::Testo, [](const T &t) { return QVariant(t.ST_MATERIA); }},
+        {QStringLiteral("Casa Editrice"), Tipo::Testo, [](const T &t) { return QVariant(t.ST_EDITORE); }},
+    });
+    QTableView *e = ui->GRIGLIA_ELENCO;
+    e->setModel(m_elenco);
     e->horizontalHeader()->setStretchLastSection(true);
     e->setColumnWidth(1, 320);
     e->verticalHeader()->hide();
@@ -156,8 +184,8 @@ TFRM_CLASSE::TFRM_CLASSE(QWidget *parent) : QDialog(parent), ui(std::make_unique
     connect(ui->CERCA_ARTICOLO, &QPushButton::clicked, this,
             [this] { ESEGUI_PROTETTO([this] { CERCA_ARTICOLOClick(); }); });
     connect(ui->InserimentoArticolo, &QPushButton::clicked, this, &TFRM_CLASSE::InserimentoArticoloClick);
-    connect(ui->GRIGLIA_ELENCO, &QTableWidget::cellDoubleClicked, this, &TFRM_CLASSE::GRIGLIA_ELENCODblClick);
-    connect(ui->SG_LIBRI, &QTableWidget::cellDoubleClicked, this, &TFRM_CLASSE::SG_LIBRIDblClick);
+    connect(ui->GRIGLIA_ELENCO, &QTableView::doubleClicked, this, &TFRM_CLASSE::GRIGLIA_ELENCODblClick);
+    connect(ui->SG_LIBRI, &QTableView::doubleClicked, this, &TFRM_CLASSE::SG_LIBRIDblClick);
     connect(ui->abcPicSpeedBtn6, &QPushButton::clicked, this, &TFRM_CLASSE::abcPicSpeedBtn6Click);
     connect(ui->abcPicSpeedBtn2, &QPushButton::clicked, this, &TFRM_CLASSE::abcPicSpeedBtn2Click);
     connect(ui->PSB_ALUNNI, &QPushButton::clicked, this, &TFRM_CLASSE::PSB_ALUNNIClick);
@@ -239,73 +267,42 @@ void TFRM_CLASSE::FormActivate()
         CARICA_LISTA_LIBRI();
 }
 
-void TFRM_CLASSE::scriviRiga(int riga, const QStringList &celle)
+int TFRM_CLASSE::rigaCorrente() const
 {
-    QTableWidget *g = ui->SG_LIBRI;
-    if (riga >= g->rowCount())
-        g->setRowCount(riga + 1);
-    for (int c = 0; c < NumeroColonne; ++c)
-        g->setItem(riga, c, new QTableWidgetItem(c < celle.size() ? celle[c] : QString()));
-    coloraRiga(riga);
-}
-
-void TFRM_CLASSE::coloraRiga(int riga)
-{
-    QTableWidget *g = ui->SG_LIBRI;
-    const QTableWidgetItem *stato = g->item(riga, ColStato);
-    const QColor colore = coloreStato(stato ? stato->text() : QString());
-    for (int c = 0; c < NumeroColonne; ++c)
-        if (QTableWidgetItem *it = g->item(riga, c)) {
-            it->setBackground(colore);
-            it->setForeground(QColor(Qt::black));
-        }
+    const int r = ui->SG_LIBRI->currentIndex().row();
+    return r < m_libri->rowCount() ? r : -1;
 }
 
 void TFRM_CLASSE::CARICA_LISTA_LIBRI()
 {
     const QList<RIGA_LISTA> righe = ::CARICA_LISTA_LIBRI(archivio(), CODICE_CLASSE);
     m_lette = righe;
+    QList<RIGA_GRIGLIA_CLASSE> libri = m_libri->righe();
     for (const RIGA_LISTA &r : righe) {
-        QString usato;
-        if (GESTIONE_USATO) {
-            const double qta = USATO_DISPONIBILE(archivio(), r.LIBRO);
-            if (qta > 0)
-                usato = QString::number(qta);
-        }
-        scriviRiga(m_contatore,
-                   {QString::number(r.LIBRO), r.CODBAR_UNITARIO, r.DESCR_ARTICOLO, r.ST_MATERIA, r.ST_EDITORE,
-                    letteraStato(r.A), QString::number(r.CODICE), prezzo(r.PREZZO), r.NOTA, usato});
-        ui->SG_LIBRI->setRowCount(m_contatore + 1);
-        ++m_contatore;
+        const double usato = GESTIONE_USATO ? USATO_DISPONIBILE(archivio(), r.LIBRO) : 0;
+        libri.append({r.LIBRO, r.CODBAR_UNITARIO, r.DESCR_ARTICOLO, r.ST_MATERIA, r.ST_EDITORE,
+                      letteraStato(r.A), r.CODICE, r.PREZZO, r.NOTA, usato});
     }
+    m_libri->caricaRighe(libri);
 }
 
 bool TFRM_CLASSE::VERIFICA_LIBRO_ASSENTE(int codice) const
 {
-    const QString testo = QString::number(codice);
-    for (int r = 0; r < ui->SG_LIBRI->rowCount(); ++r) {
-        const QTableWidgetItem *it = ui->SG_LIBRI->item(r, ColLibro);
-        if (it && it->text() == testo)
+    for (const RIGA_GRIGLIA_CLASSE &r : m_libri->righe())
+        if (r.LIBRO == codice)
             return false;
-    }
     return true;
 }
 
 QList<RIGA_LISTA> TFRM_CLASSE::righeLista() const
 {
     QList<RIGA_LISTA> righe;
-    const QTableWidget *g = ui->SG_LIBRI;
-    const auto testo = [g](int r, int c) {
-        const QTableWidgetItem *it = g->item(r, c);
-        return it ? it->text() : QString();
-    };
-    for (int r = 0; r < g->rowCount() && !testo(r, ColLibro).isEmpty(); ++r) {
+    for (const RIGA_GRIGLIA_CLASSE &r : m_libri->righe()) {
         RIGA_LISTA riga;
-        riga.LIBRO = testo(r, ColLibro).toInt();
-        const QString stato = testo(r, ColStato);
-        riga.A = stato == QLatin1String("A") ? 0 : (stato == QLatin1String("S") ? 1 : 2);
-        riga.CODICE = testo(r, ColCodiceRiga).toInt();
-        riga.NOTA = testo(r, ColNota);
+        riga.LIBRO = r.LIBRO;
+        riga.A = r.STATO == QLatin1String("A") ? 0 : (r.STATO == QLatin1String("S") ? 1 : 2);
+        riga.CODICE = r.CODICE;
+        riga.NOTA = r.NOTA;
         righe << riga;
     }
     return righe;
@@ -362,9 +359,10 @@ void TFRM_CLASSE::CERCA_ARTICOLOClick()
     campi.CODINTERNO = ui->E_CODINTERNO->text();
     campi.TITOLO = ui->E_TITOLO->text();
     campi.NUOVO_TITOLO = m_nuovoTitolo;
+    QList<RIGA_RICERCA_CLASSE> trovati;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        m_trovati = ESEGUI_RICERCA_CLASSE(campi);
+        trovati = ESEGUI_RICERCA_CLASSE(campi);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
@@ -377,18 +375,13 @@ void TFRM_CLASSE::CERCA_ARTICOLOClick()
     ui->E_CODINTERNO->setText(campi.CODINTERNO);
     ui->E_TITOLO->setText(campi.TITOLO);
 
-    QTableWidget *e = ui->GRIGLIA_ELENCO;
-    e->setRowCount(int(m_trovati.size()));
-    for (int r = 0; r < m_trovati.size(); ++r) {
-        const RIGA_RICERCA_CLASSE &t = m_trovati[r];
-        const QStringList celle = {t.L_ISBN, t.DESCR_ARTICOLO, t.ST_MATERIA, t.ST_EDITORE};
-        for (int c = 0; c < celle.size(); ++c)
-            e->setItem(r, c, new QTableWidgetItem(celle[c]));
-    }
-    if (!m_trovati.isEmpty())
-        e->setCurrentCell(0, 1);
-    e->setVisible(!m_trovati.isEmpty());
-    ui->L_TROVATI->setText(QStringLiteral("   Articoli trovati #") + QString::number(m_trovati.size()));
+    // A new search: the results grid starts over.
+    m_elenco->caricaRighe(trovati);
+    QTableView *e = ui->GRIGLIA_ELENCO;
+    if (!trovati.isEmpty())
+        e->setCurrentIndex(m_elenco->index(0, 1));
+    e->setVisible(!trovati.isEmpty());
+    ui->L_TROVATI->setText(QStringLiteral("   Articoli trovati #") + QString::number(trovati.size()));
 }
 
 void TFRM_CLASSE::E_ISBNKeyUp()
@@ -405,15 +398,13 @@ void TFRM_CLASSE::E_ISBNKeyUp()
 
 void TFRM_CLASSE::GRIGLIA_ELENCODblClick()
 {
-    const int r = ui->GRIGLIA_ELENCO->currentRow();
-    if (r < 0 || r >= m_trovati.size())
+    const int r = ui->GRIGLIA_ELENCO->currentIndex().row();
+    if (r < 0 || r >= m_elenco->rowCount())
         return;
-    const RIGA_RICERCA_CLASSE &t = m_trovati[r];
+    const RIGA_RICERCA_CLASSE &t = m_elenco->riga(r);
     if (VERIFICA_LIBRO_ASSENTE(t.CODICE)) {
-        scriviRiga(m_contatore, {QString::number(t.CODICE), t.L_ISBN, t.DESCR_ARTICOLO, t.ST_MATERIA,
-                                 t.ST_EDITORE, QStringLiteral("A"), QStringLiteral("0"), prezzo(t.PREZZO)});
-        ui->SG_LIBRI->setRowCount(m_contatore + 1);
-        ++m_contatore;
+        m_libri->aggiungi({t.CODICE, t.L_ISBN, t.DESCR_ARTICOLO, t.ST_MATERIA, t.ST_EDITORE,
+                           QStringLiteral("A"), 0, t.PREZZO, QString(), 0});
     } else {
         NOTIFICA().information(QStringLiteral("Libro già inserito"));
     }
@@ -436,10 +427,10 @@ void TFRM_CLASSE::InserimentoArticoloClick()
     ESEGUI_PROTETTO([this, nuovo] {
         CERCA_ARTICOLOClick();
         // The new title's row, wherever the boxes put it among the results.
-        for (int r = 0; r < m_trovati.size(); ++r)
-            if (m_trovati[r].CODICE == nuovo) {
+        for (int r = 0; r < m_elenco->rowCount(); ++r)
+            if (m_elenco->riga(r).CODICE == nuovo) {
                 ui->GRIGLIA_ELENCO->setFocus();
-                ui->GRIGLIA_ELENCO->setCurrentCell(r, 1);
+                ui->GRIGLIA_ELENCO->setCurrentIndex(m_elenco->index(r, 1));
                 GRIGLIA_ELENCODblClick();
                 return;
             }
@@ -448,18 +439,17 @@ void TFRM_CLASSE::InserimentoArticoloClick()
 
 void TFRM_CLASSE::SG_LIBRIDblClick()
 {
-    const int r = ui->SG_LIBRI->currentRow();
-    QTableWidgetItem *stato = r >= 0 ? ui->SG_LIBRI->item(r, ColStato) : nullptr;
-    if (!stato)
+    const int r = rigaCorrente();
+    if (r < 0)
         return;
-    const QString lettera = stato->text();
-    if (lettera == QLatin1String("A"))
-        stato->setText(QStringLiteral("S"));
-    else if (lettera == QLatin1String("S"))
-        stato->setText(QStringLiteral("F"));
-    else if (lettera == QLatin1String("F"))
-        stato->setText(QStringLiteral("A"));
-    coloraRiga(r);
+    RIGA_GRIGLIA_CLASSE riga = m_libri->riga(r);
+    if (riga.STATO == QLatin1String("A"))
+        riga.STATO = QStringLiteral("S");
+    else if (riga.STATO == QLatin1String("S"))
+        riga.STATO = QStringLiteral("F");
+    else if (riga.STATO == QLatin1String("F"))
+        riga.STATO = QStringLiteral("A");
+    m_libri->cambia(r, riga);
 }
 
 void TFRM_CLASSE::SG_LIBRIKeyUp(int tasto)
@@ -469,11 +459,9 @@ void TFRM_CLASSE::SG_LIBRIKeyUp(int tasto)
     if (!NOTIFICA().confirm(QStringLiteral("Vuoi Eminiare ora l'elemento ?")))
         return;
     // The last title stays: the grid never goes below one row.
-    const int r = ui->SG_LIBRI->currentRow();
-    if (ui->SG_LIBRI->rowCount() > 1 && r >= 0) {
-        ui->SG_LIBRI->removeRow(r);
-        --m_contatore;
-    }
+    const int r = rigaCorrente();
+    if (m_libri->rowCount() > 1 && r >= 0)
+        m_libri->rimuovi(r);
 }
 
 void TFRM_CLASSE::apriArticolo(int codice)
@@ -487,25 +475,23 @@ void TFRM_CLASSE::apriArticolo(int codice)
 
 void TFRM_CLASSE::SchedaLibro1Click()
 {
-    const int r = ui->SG_LIBRI->currentRow();
-    const QTableWidgetItem *it = r >= 0 ? ui->SG_LIBRI->item(r, ColLibro) : nullptr;
-    if (it)
-        ESEGUI_PROTETTO([this, it] { apriArticolo(it->text().toInt()); });
+    const int r = rigaCorrente();
+    if (r >= 0)
+        ESEGUI_PROTETTO([this, libro = m_libri->riga(r).LIBRO] { apriArticolo(libro); });
 }
 
 void TFRM_CLASSE::SchedaLibro2Click()
 {
-    const int r = ui->GRIGLIA_ELENCO->currentRow();
-    if (r >= 0 && r < m_trovati.size())
-        ESEGUI_PROTETTO([this, r] { apriArticolo(m_trovati[r].CODICE); });
+    const int r = ui->GRIGLIA_ELENCO->currentIndex().row();
+    if (r >= 0 && r < m_elenco->rowCount())
+        ESEGUI_PROTETTO([this, libro = m_elenco->riga(r).CODICE] { apriArticolo(libro); });
 }
 
 void TFRM_CLASSE::SituazionePrenotClassi1Click()
 {
-    const int r = ui->SG_LIBRI->currentRow();
-    const QTableWidgetItem *it = r >= 0 ? ui->SG_LIBRI->item(r, ColLibro) : nullptr;
-    if (it && !it->text().isEmpty() && apriSituazione())
-        ESEGUI_PROTETTO([it] { apriSituazione()(it->text().toInt()); });
+    const int r = rigaCorrente();
+    if (r >= 0 && apriSituazione())
+        ESEGUI_PROTETTO([libro = m_libri->riga(r).LIBRO] { apriSituazione()(libro); });
 }
 
 void TFRM_CLASSE::InserimentoNOTAinlista1Click()
@@ -514,18 +500,19 @@ void TFRM_CLASSE::InserimentoNOTAinlista1Click()
         ui->PANNELLO_NOTA->hide();
         return;
     }
-    const int r = ui->SG_LIBRI->currentRow();
-    const QTableWidgetItem *nota = r >= 0 ? ui->SG_LIBRI->item(r, ColNota) : nullptr;
-    ui->E_NOTA->setText(nota ? nota->text() : QString());
+    const int r = rigaCorrente();
+    ui->E_NOTA->setText(r >= 0 ? m_libri->riga(r).NOTA : QString());
     ui->PANNELLO_NOTA->show();
     ui->E_NOTA->setFocus();
 }
 
 void TFRM_CLASSE::abcPicSpeedBtn6Click()
 {
-    const int r = ui->SG_LIBRI->currentRow();
-    if (r >= 0 && ui->SG_LIBRI->item(r, ColLibro)) {
-        ui->SG_LIBRI->item(r, ColNota)->setText(ui->E_NOTA->text());
+    const int r = rigaCorrente();
+    if (r >= 0) {
+        RIGA_GRIGLIA_CLASSE riga = m_libri->riga(r);
+        riga.NOTA = ui->E_NOTA->text();
+        m_libri->cambia(r, riga);
     }
     ui->PANNELLO_NOTA->hide();
 }

@@ -15,7 +15,26 @@ namespace Ui
 {
 class TFRM_CLASSE;
 }
+namespace griglia
+{
+template <typename Riga> class ModelloGriglia;
+}
 class QAction;
+
+// One title of the list grid, as the grid holds it.
+struct RIGA_GRIGLIA_CLASSE {
+    int LIBRO = 0;
+    QString ISBN; // the barcode of a title read from the list, the ISBN of one added from a search
+    QString TITOLO;
+    QString MATERIA;
+    QString EDITORE;
+    QString STATO;  // "A", "S" or "F"
+    int CODICE = 0; // the list row's code; 0 for a title added here
+    double PREZZO = 0;
+    QString NOTA;
+    double USATO = 0; // used copies available (shown only above 0)
+    bool operator==(const RIGA_GRIGLIA_CLASSE &) const = default;
+};
 
 class TFRM_CLASSE : public QDialog
 {
@@ -76,19 +95,18 @@ class TFRM_CLASSE : public QDialog
   private:
     void E_ISBNKeyUp();
     void SG_LIBRIKeyUp(int tasto);
-    void coloraRiga(int riga);
-    void scriviRiga(int riga, const QStringList &celle);
+    int rigaCorrente() const; // the list grid's current row, -1 with none
     void mostraClasse();
     bool raccogliClasse();
     void apriArticolo(int codice);
 
     std::unique_ptr<Ui::TFRM_CLASSE> ui;
     DATI_CLASSE m_classe;
-    int m_contatore = 0;       // next free grid row
+    griglia::ModelloGriglia<RIGA_GRIGLIA_CLASSE> *m_libri = nullptr;
+    griglia::ModelloGriglia<RIGA_RICERCA_CLASSE> *m_elenco = nullptr;
     QList<RIGA_LISTA> m_lette; // the list as read, for the save
     bool m_attivata = false;
     int m_nuovoTitolo = 0;
-    QList<RIGA_RICERCA_CLASSE> m_trovati;
     QAction *m_situazione = nullptr;
 };
 

@@ -4,18 +4,23 @@
 #include "core/base/notifier.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
+#include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
 
 #include <QHeaderView>
 #include <QShowEvent>
+#include <QTableView>
 
 TFRM_ASSOCIASCATEGORIE::TFRM_ASSOCIASCATEGORIE(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFRM_ASSOCIASCATEGORIE>())
 {
     ui->setupUi(this);
-    QTableWidget *g = ui->DBGrid1;
-    g->setColumnCount(1);
-    g->setHorizontalHeaderLabels({QStringLiteral("Categoria")});
+    using V = QPair<int, QString>;
+    m_associati = new griglia::ModelloGriglia<V>(this);
+    m_associati->impostaColonne(
+        {{QStringLiteral("Categoria"), griglia::Tipo::Testo, [](const V &v) { return QVariant(v.second); }}});
+    QTableView *g = ui->DBGrid1;
+    g->setModel(m_associati);
     g->horizontalHeader()->setStretchLastSection(true);
     g->verticalHeader()->hide();
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -42,12 +47,9 @@ void TFRM_ASSOCIASCATEGORIE::showEvent(QShowEvent *evento)
 
 void TFRM_ASSOCIASCATEGORIE::CARICA_LISTE()
 {
-    m_associati = TIPI_SCUOLA_ASSOCIATI(archivio(), CODICE_ARTICOLO);
-    ui->DBGrid1->setRowCount(int(m_associati.size()));
-    for (int r = 0; r < m_associati.size(); ++r)
-        ui->DBGrid1->setItem(r, 0, new QTableWidgetItem(m_associati[r].second));
-    if (!m_associati.isEmpty())
-        ui->DBGrid1->setCurrentCell(0, 0);
+    m_associati->caricaRighe(TIPI_SCUOLA_ASSOCIATI(archivio(), CODICE_ARTICOLO));
+    if (m_associati->rowCount() > 0)
+        ui->DBGrid1->setCurrentIndex(m_associati->index(0, 0));
     ui->LB_NONASSOCIATE->clear();
     ui->COD_NON->clear();
     for (const auto &[codice, nome] : TIPI_SCUOLA_NON_ASSOCIATI(archivio(), CODICE_ARTICOLO)) {
@@ -69,9 +71,9 @@ void TFRM_ASSOCIASCATEGORIE::SpeedButton1Click()
 
 void TFRM_ASSOCIASCATEGORIE::SpeedButton2Click()
 {
-    const int riga = ui->DBGrid1->currentRow();
-    if (riga < 0 || riga >= m_associati.size())
+    const int riga = ui->DBGrid1->currentIndex().row();
+    if (riga < 0 || riga >= m_associati->rowCount())
         return;
-    DISSOCIA_TIPO_SCUOLA(archivio(), m_associati[riga].first, CODICE_ARTICOLO);
+    DISSOCIA_TIPO_SCUOLA(archivio(), m_associati->riga(riga).first, CODICE_ARTICOLO);
     CARICA_LISTE();
 }

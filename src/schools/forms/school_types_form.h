@@ -7,6 +7,11 @@
 #include <QDialog>
 #include <memory>
 
+namespace griglia
+{
+template <typename Riga> class ModelloGriglia;
+}
+
 namespace Ui
 {
 class TFRM_ASSOCIASCATEGORIE;
@@ -31,5 +36,5 @@ class TFRM_ASSOCIASCATEGORIE : public QDialog
 
   private:
     std::unique_ptr<Ui::TFRM_ASSOCIASCATEGORIE> ui;
-    VOCI_TIPI m_associati;
+    griglia::ModelloGriglia<QPair<int, QString>> *m_associati = nullptr;
 };

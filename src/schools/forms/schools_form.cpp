@@ -9,6 +9,7 @@
 #include "core/records/loaders_accounts.h"
 #include "core/services/siblings.h"
 #include "core/ui/combo_loaders.h"
+#include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
 #include "schools/adoption_spreadsheet.h"
 #include "schools/adoption_xml.h"
@@ -21,15 +22,24 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QShowEvent>
+#include <QTableView>
 #include <QTreeWidget>
 
 TFRM_SCUOLE::TFRM_SCUOLE(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFRM_SCUOLE>())
 {
     ui->setupUi(this);
-    QTableWidget *g = ui->DBG_SCUOLE;
-    g->setColumnCount(5);
-    g->setHorizontalHeaderLabels({QStringLiteral("Tipo"), QStringLiteral("Nominativo"),
-                                  QStringLiteral("Comune"), QStringLiteral("Prov."), QStringLiteral("Tel.")});
+    using R = RIGA_SCUOLA;
+    using griglia::Tipo;
+    m_griglia = new griglia::ModelloGriglia<R>(this);
+    m_griglia->impostaColonne({
+        {QStringLiteral("Tipo"), Tipo::Testo, [](const R &r) { return QVariant(r.S_TIPO); }},
+        {QStringLiteral("Nominativo"), Tipo::Testo, [](const R &r) { return QVariant(r.NOMINATIVO); }},
+        {QStringLiteral("Comune"), Tipo::Testo, [](const R &r) { return QVariant(r.COMUNE); }},
+        {QStringLiteral("Prov."), Tipo::Testo, [](const R &r) { return QVariant(r.PROVINCIA); }},
+        {QStringLiteral("Tel."), Tipo::Testo, [](const R &r) { return QVariant(r.TEL); }},
+    });
+    QTableView *g = ui->DBG_SCUOLE;
+    g->setModel(m_griglia);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -55,8 +65,7 @@ TFRM_SCUOLE::TFRM_SCUOLE(QWidget *parent) : QDialog(parent), ui(std::make_unique
         return [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); };
     };
     connect(ui->CERCA_SCUOLE, &QPushButton::clicked, this, protetto(&TFRM_SCUOLE::CERCA_SCUOLEClick));
-    connect(ui->DBG_SCUOLE, &QTableWidget::cellDoubleClicked, this,
-            protetto(&TFRM_SCUOLE::DBG_SCUOLEDblClick));
+    connect(ui->DBG_SCUOLE, &QTableView::doubleClicked, this, protetto(&TFRM_SCUOLE::DBG_SCUOLEDblClick));
     connect(ui->PSB_SCUOLA, &QPushButton::clicked, this, protetto(&TFRM_SCUOLE::PSB_SCUOLAClick));
     connect(ui->abcPicSpeedBtn1, &QPushButton::clicked, this, protetto(&TFRM_SCUOLE::abcPicSpeedBtn1Click));
     connect(ui->abcPicSpeedBtn2, &QPushButton::clicked, this, protetto(&TFRM_SCUOLE::abcPicSpeedBtn2Click));
@@ -153,31 +162,25 @@ void TFRM_SCUOLE::CERCA_SCUOLEClick()
     c.CODICE_CLASSE = CODICE_CLASSE;
     m_scuole = CERCA_SCUOLE(archivio(), c);
 
-    QTableWidget *g = ui->DBG_SCUOLE;
-    g->setRowCount(int(m_scuole.size()));
-    for (int r = 0; r < m_scuole.size(); ++r) {
-        const RIGA_SCUOLA &s = m_scuole[r];
-        const QString celle[] = {s.S_TIPO, s.NOMINATIVO, s.COMUNE, s.PROVINCIA, s.TEL};
-        for (int col = 0; col < 5; ++col)
-            g->setItem(r, col, new QTableWidgetItem(celle[col]));
-    }
+    QTableView *g = ui->DBG_SCUOLE;
+    m_griglia->caricaRighe(m_scuole);
     g->resizeColumnsToContents();
     g->setVisible(!m_scuole.isEmpty());
     if (!m_scuole.isEmpty()) {
-        g->setCurrentCell(0, 0);
+        g->setCurrentIndex(m_griglia->index(0, 0));
         g->setFocus();
     }
 }
 
 int TFRM_SCUOLE::scuolaCorrente() const
 {
-    const int r = ui->DBG_SCUOLE->currentRow();
+    const int r = ui->DBG_SCUOLE->currentIndex().row();
     return ui->DBG_SCUOLE->isVisibleTo(this) && r >= 0 && r < m_scuole.size() ? m_scuole[r].CODICE : 0;
 }
 
 QString TFRM_SCUOLE::nomeScuolaCorrente() const
 {
-    const int r = ui->DBG_SCUOLE->currentRow();
+    const int r = ui->DBG_SCUOLE->currentIndex().row();
     return r >= 0 && r < m_scuole.size() ? m_scuole[r].NOMINATIVO : QString();
 }
 

@@ -8,6 +8,11 @@
 #include <QDialog>
 #include <memory>
 
+namespace griglia
+{
+template <typename Riga> class ModelloGriglia;
+}
+
 namespace Ui
 {
 class TFRM_SCUOLE;
@@ -65,6 +70,7 @@ class TFRM_SCUOLE : public QDialog
     void apriScheda(int codice, bool nuova);
     std::unique_ptr<Ui::TFRM_SCUOLE> ui;
     QList<RIGA_SCUOLA> m_scuole;
+    griglia::ModelloGriglia<RIGA_SCUOLA> *m_griglia = nullptr;
     QList<STAMPA_ALUNNI> m_stampeAlunni;
     bool m_attivata = false;
     spreadsheet::SheetReader m_cartella;

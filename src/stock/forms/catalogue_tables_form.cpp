@@ -7,6 +7,7 @@
 #include "core/base/notifier.h"
 #include "core/data/dataset_closing.h"
 #include "core/ui/decimal_fields.h"
+#include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
 #include "masterdata/forms/table_page.h"
 #include "stock/catalogue_tables.h"
@@ -23,7 +24,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
-#include <QTableWidget>
 
 namespace
 {
@@ -239,10 +239,16 @@ void TFRM_TABELLE::creaMarche(TablePage *p)
         p->AREA()->addWidget(calcola);
         connect(calcola, &QPushButton::clicked, this, &TFRM_TABELLE::CALCOLA_SCONTIClick);
     }
-    m_distributori = new QTableWidget(p);
+    using D = DISTRIBUTORE_MARCA;
+    m_righeDistributori = new griglia::ModelloGriglia<D>(this);
+    m_righeDistributori->impostaColonne({
+        {QStringLiteral("Distributore"), griglia::Tipo::Testo,
+         [](const D &d) { return QVariant(d.DISTRIBUTORE); }},
+        {QStringLiteral("Ditta"), griglia::Tipo::Testo, [](const D &d) { return QVariant(d.DITTA); }},
+    });
+    m_distributori = new QTableView(p);
     m_distributori->setObjectName(QStringLiteral("DBGrid_DISTRIBUTORI"));
-    m_distributori->setColumnCount(2);
-    m_distributori->setHorizontalHeaderLabels({QStringLiteral("Distributore"), QStringLiteral("Ditta")});
+    m_distributori->setModel(m_righeDistributori);
     m_distributori->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_distributori->horizontalHeader()->setStretchLastSection(true);
     m_distributori->setMaximumHeight(110);
@@ -265,11 +271,7 @@ void TFRM_TABELLE::marcaCambiata()
             ean = EAN_MARCA(c);
         });
     m_ean->setText(ean);
-    m_distributori->setRowCount(distributori.size());
-    for (int i = 0; i < distributori.size(); ++i) {
-        m_distributori->setItem(i, 0, new QTableWidgetItem(distributori[i].DISTRIBUTORE));
-        m_distributori->setItem(i, 1, new QTableWidgetItem(distributori[i].DITTA));
-    }
+    m_righeDistributori->sincronizza(distributori);
     m_distributori->setVisible(!distributori.isEmpty());
 }
 

@@ -9,9 +9,14 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QTableWidget;
+class QTableView;
 class QWidget;
 class TablePage;
+struct DISTRIBUTORE_MARCA;
+namespace griglia
+{
+template <typename Riga> class ModelloGriglia;
+}
 namespace Ui
 {
 class TFRM_TABELLE;
@@ -58,7 +63,8 @@ class TFRM_TABELLE : public QDialog
     QListWidget *m_collegate = nullptr;
     QWidget *m_trasforma = nullptr;
     QComboBox *m_destinazione = nullptr;
-    QTableWidget *m_distributori = nullptr;
+    QTableView *m_distributori = nullptr;
+    griglia::ModelloGriglia<DISTRIBUTORE_MARCA> *m_righeDistributori = nullptr;
     QLabel *m_ean = nullptr;
     QListWidget *m_collegateSotto = nullptr;
     QComboBox *m_tipoCliente = nullptr;

@@ -3,9 +3,9 @@
 
 #include "core/base/busy_cursor.h"
 #include "core/base/notifier.h"
-#include "core/base/numbers.h"
 #include "core/data/archive.h"
 #include "core/shell/commands.h"
+#include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
 #include "platform/db/database.h"
 #include "reservations/engine.h"
@@ -15,15 +15,23 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QTableView>
 
 TFRM_INVENTARI::TFRM_INVENTARI(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TFRM_INVENTARI>())
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     ui->P_PARTENZA->hide();
-    ui->DBGrid1->setColumnCount(4);
-    ui->DBGrid1->setHorizontalHeaderLabels({QStringLiteral("Codice"), QStringLiteral("Titolo"),
-                                            QStringLiteral("Autore"), QStringLiteral("Q.tà")});
+    using R = RIGA_CONTEGGIO;
+    using griglia::Tipo;
+    m_griglia = new griglia::ModelloGriglia<R>(this);
+    m_griglia->impostaColonne({
+        {QStringLiteral("Codice"), Tipo::Testo, [](const R &r) { return QVariant(CODICE_CONTEGGIO(r)); }},
+        {QStringLiteral("Titolo"), Tipo::Testo, [](const R &r) { return QVariant(TITOLO_CONTEGGIO(r)); }},
+        {QStringLiteral("Autore"), Tipo::Testo, [](const R &r) { return QVariant(r.LINEA); }},
+        {QStringLiteral("Q.tà"), Tipo::Quantita, [](const R &r) { return QVariant(r.QTA_TMP); }, {}, {}, 3},
+    });
+    ui->DBGrid1->setModel(m_griglia);
     ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->DBGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -98,14 +106,7 @@ void TFRM_INVENTARI::SB_CERCAClick()
 
 void TFRM_INVENTARI::mostraRighe()
 {
-    ui->DBGrid1->setRowCount(m_righe.size());
-    for (int i = 0; i < m_righe.size(); ++i) {
-        const RIGA_CONTEGGIO &r = m_righe[i];
-        const QStringList testi{CODICE_CONTEGGIO(r), TITOLO_CONTEGGIO(r), r.LINEA,
-                                mostraDecimale(r.QTA_TMP, 0, 3)};
-        for (int c = 0; c < testi.size(); ++c)
-            ui->DBGrid1->setItem(i, c, new QTableWidgetItem(testi[c]));
-    }
+    m_griglia->caricaRighe(m_righe);
 }
 
 void TFRM_INVENTARI::SB_STAMPAClick()

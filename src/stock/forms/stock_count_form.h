@@ -7,6 +7,11 @@
 #include <QWidget>
 #include <memory>
 
+namespace griglia
+{
+template <typename Riga> class ModelloGriglia;
+}
+
 namespace Ui
 {
 class TFRM_INVENTARI;
@@ -39,6 +44,7 @@ class TFRM_INVENTARI : public QWidget
 
     std::unique_ptr<Ui::TFRM_INVENTARI> ui;
     QList<RIGA_CONTEGGIO> m_righe;
+    griglia::ModelloGriglia<RIGA_CONTEGGIO> *m_griglia = nullptr;
     QList<int> m_contati; // the articles whose count this window holds
     RICERCA_INVENTARIO m_ricerca;
     bool m_cercato = false;
