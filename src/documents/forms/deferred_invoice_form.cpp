@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -246,7 +247,7 @@ TFRM_002_DOCUMENTO::TFRM_002_DOCUMENTO(int anagrafica, QWidget *parent)
     connect(salva, &QPushButton::clicked, this, &TFRM_002_DOCUMENTO::salvaClick);
     auto *chiudi = new QPushButton(QStringLiteral("&Chiudi"), this);
     chiudi->setObjectName(QStringLiteral("BottoneChiudi"));
-    connect(chiudi, &QPushButton::clicked, this, &QWidget::close);
+    connect(chiudi, &QPushButton::clicked, this, &TFRM_002_DOCUMENTO::chiudi);
     basso->addWidget(salva);
     basso->addWidget(chiudi);
     v->addLayout(basso);
@@ -402,6 +403,15 @@ void TFRM_002_DOCUMENTO::CheckBox1Click()
     mostraTestata();
 }
 
+void TFRM_002_DOCUMENTO::chiudi()
+{
+    // A child window closes with its frame.
+    if (auto *cornice = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        cornice->close();
+    else
+        close();
+}
+
 bool TFRM_002_DOCUMENTO::salvaClick()
 {
     if (!leggiTestata())
@@ -420,7 +430,7 @@ bool TFRM_002_DOCUMENTO::salvaClick()
                    QStringLiteral(".log"));
     for (const QString &avviso : e.cascata.avvisi)
         NOTIFICA().warning(avviso);
-    close();
+    chiudi();
     return true;
 }
 

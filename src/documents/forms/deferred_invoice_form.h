@@ -38,6 +38,7 @@ class TFRM_002_DOCUMENTO : public QWidget
     void CB_FATTURAZIONEPAClick();
     void CheckBox1Click();
     bool salvaClick();
+    void chiudi();
 
   private:
     std::unique_ptr<documenti::FatturaDifferita> m_fattura;
