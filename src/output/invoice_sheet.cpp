@@ -131,6 +131,7 @@ TestataFattura TESTATA_FATTURA(int documento, bool parcella)
             QStringLiteral("TB_DOCUMENTI.COD_IVA_SP_INCASSO"),
             QStringLiteral("TB_DOCUMENTI.SP_VARIE"),
             QStringLiteral("TB_DOCUMENTI.SP_VARIE_DESCR"),
+            QStringLiteral("TB_DOCUMENTI.SCONTO_INCONDIZIONATO"),
             QStringLiteral("TB_DOCUMENTI.SP_BOLLI"),
             QStringLiteral("TB_DOCUMENTI.FLAG_PA"),
             QStringLiteral("TB_DOCUMENTI.RESA"),
@@ -196,6 +197,7 @@ TestataFattura TESTATA_FATTURA(int documento, bool parcella)
     t.COD_IVA_SP_INCASSO = r.i("COD_IVA_SP_INCASSO");
     t.SP_VARIE = r.n("SP_VARIE");
     t.SP_VARIE_DESCR = r.t("SP_VARIE_DESCR");
+    t.SCONTO_INCONDIZIONATO = r.n("SCONTO_INCONDIZIONATO");
     t.SP_BOLLI = r.n("SP_BOLLI");
     t.FLAG_PA = r.i("FLAG_PA");
     t.RESA = r.b("RESA");
@@ -410,13 +412,14 @@ bool escludiLibere(bool parcella)
 
 } // namespace
 
-QVector<RigaFattura> RIGHE_FATTURA(int documento, const TestataFattura &t, bool parcella)
+namespace
 {
-    QVector<RigaFattura> righe;
-    if (!t.trovata)
-        return righe;
-    db::Database &db = archivio();
-    const documenti::CodiciIva codici(db);
+
+// The printed lines of one document, appended.
+void righeDocumento(int documento, const TestataFattura &t, bool parcella, const documenti::CodiciIva &codici,
+                    QVector<RigaFattura> &righe, const QString &gruppo = QString(),
+                    const QString &riferimento = QString())
+{
     Riga r(kColonneRighe, daRighe(escludiLibere(parcella)) + ordineRighe(parcella), {documento});
     while (r.next()) {
         RigaFattura f;
@@ -483,8 +486,98 @@ QVector<RigaFattura> RIGHE_FATTURA(int documento, const TestataFattura &t, bool 
         else if (c.OMAGGIO)
             f.DTOTIMPORIGA = QStringLiteral("(OMAGGIO)");
         f.nota = NOTA_IN_HTML(r.v("TESTO").toString());
+        f.gruppo = gruppo;
+        f.riferimento = riferimento;
         righe.append(f);
     }
+}
+
+bool differita(int tipo)
+{
+    return tipo == 5 || tipo == 15 || tipo == 16;
+}
+
+// The delivery documents a deferred invoice bills, in print order.
+struct DdtFatturato {
+    int codice = 0;
+    QString titolo;      // short code, number and date
+    QString riferimento; // goods destination and order references
+};
+
+QVector<DdtFatturato> ddtFatturati(int fattura)
+{
+    QVector<DdtFatturato> elenco;
+    Riga r({QStringLiteral("TB_DOCUMENTI.CODICE"), QStringLiteral("TB_DOCUMENTI.MOVIM_NUM"),
+            QStringLiteral("TB_DOCUMENTI.MOVIM_NUM_SUFFISSO"), QStringLiteral("TB_DOCUMENTI.MOVIM_DATA"),
+            QStringLiteral("TB_DOCUMENTI.COD_DESTMERCE"), QStringLiteral("TB_TIPIDOC.COD_SINT"),
+            QStringLiteral("TB_DIFFERITI.STATO")},
+           QStringLiteral("FROM (TB_DIFFERITI INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = "
+                          "TB_DIFFERITI.COD_DOCDDT) LEFT JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = "
+                          "TB_DOCUMENTI.COD_TIPO WHERE TB_DIFFERITI.COD_DOCFATTURA = ? AND "
+                          "TB_DOCUMENTI.COD_TIPO IN (22, 31, 6, 3, 2) ORDER BY TB_DOCUMENTI.CODICE"),
+           {fattura});
+    while (r.next()) {
+        DdtFatturato d;
+        d.codice = r.i("CODICE");
+        const QString suffisso = r.t("MOVIM_NUM_SUFFISSO");
+        d.titolo = r.t("COD_SINT") + QStringLiteral(" n° ") + r.t("MOVIM_NUM") +
+                   (suffisso.isEmpty() ? QString() : QLatin1Char('/') + suffisso) + QStringLiteral(" del ") +
+                   giorno(r.v("MOVIM_DATA").toDate());
+        if (const int dest = r.i("COD_DESTMERCE"); dest > 0) {
+            Riga a({QStringLiteral("RAGSOC"), QStringLiteral("RAGSOC2"), QStringLiteral("COGNOME"),
+                    QStringLiteral("NOME"), QStringLiteral("FISC_LOCALITA"), QStringLiteral("FISC_PROV")},
+                   QStringLiteral("FROM TB_ANAGRAFICA WHERE CODICE = ?"), {dest});
+            if (a.next()) {
+                const QString nome = a.t("RAGSOC").isEmpty()
+                                         ? nomeVisualizzato(QString(), a.t("COGNOME"), a.t("NOME"))
+                                         : (a.t("RAGSOC") + QLatin1Char(' ') + a.t("RAGSOC2")).trimmed();
+                d.riferimento = QStringLiteral("Consegnata :") + nome + QStringLiteral(", ") +
+                                a.t("FISC_LOCALITA") + QStringLiteral(" (") + a.t("FISC_PROV") +
+                                QLatin1Char(')');
+            }
+        }
+        if (r.i("STATO") == 1) {
+            // The order the note's lines came from.
+            Riga o(
+                {QStringLiteral("TB_TIPIDOC.DESCRIZONE"), QStringLiteral("TB_DOCUMENTI.MOVIM_NUM"),
+                 QStringLiteral("TB_DOCUMENTI.MOVIM_DATA"), QStringLiteral("TB_MOVIMENTO.DATA_CONSEGNA")},
+                QStringLiteral("FROM (TB_MOVIMENTO INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = "
+                               "TB_MOVIMENTO.COD_DOCUMENTO_PROV) LEFT JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = "
+                               "TB_DOCUMENTI.COD_TIPO WHERE TB_MOVIMENTO.COD_DOCUMENTO = ? AND "
+                               "TB_MOVIMENTO.COD_DOCUMENTO_PROV > 0 ORDER BY TB_MOVIMENTO.ORDINE_2"),
+                {d.codice});
+            if (o.next())
+                d.riferimento += (d.riferimento.isEmpty() ? QString() : QStringLiteral(" - ")) +
+                                 QStringLiteral("Rif. Vs. ") + o.t("DESCRIZONE") + QStringLiteral(" n° ") +
+                                 o.t("MOVIM_NUM") + QStringLiteral(" del ") +
+                                 giorno(o.v("MOVIM_DATA").toDate()) + QStringLiteral(", consegna il ") +
+                                 giorno(o.v("DATA_CONSEGNA").toDate());
+        }
+        elenco.append(d);
+    }
+    return elenco;
+}
+
+} // namespace
+
+QVector<RigaFattura> RIGHE_FATTURA(int documento, const TestataFattura &t, bool parcella)
+{
+    QVector<RigaFattura> righe;
+    if (!t.trovata)
+        return righe;
+    const documenti::CodiciIva codici(archivio());
+    righeDocumento(documento, t, parcella, codici, righe);
+    return righe;
+}
+
+QVector<RigaFattura> RIGHE_FATTURA_DIFFERITA(int fattura, const TestataFattura &t)
+{
+    QVector<RigaFattura> righe;
+    if (!t.trovata)
+        return righe;
+    const documenti::CodiciIva codici(archivio());
+    for (const DdtFatturato &d : ddtFatturati(fattura))
+        righeDocumento(d.codice, t, false, codici, righe, d.titolo, d.riferimento);
     return righe;
 }
 
@@ -496,12 +589,23 @@ ElencoDettIva DETTAGLIO_IVA_FATTURA(const TestataFattura &t, bool parcella)
         return elenco;
     db::Database &db = archivio();
     const documenti::CodiciIva codici(db);
-    Riga r(kColonneRighe, daRighe(escludiLibere(parcella)) + ordineRighe(parcella), {t.CODICE_DOC});
-    while (r.next()) {
-        RECORD_CALCOLO_RIGA c = calcoloRiga(r, t, codici, true);
-        double netto = 0;
-        CALCOLA_IMPORTO_RIGA(c, netto);
-        documenti::AGGIUNGI_DETTAGLIO_IVA(elenco, conteggio, c.CODICE_IVA, c.IVA_RIGA, c.IMPORTO_RIGA);
+    // A deferred invoice adds the lines of the notes it bills, with its unconditional discount.
+    QList<int> documenti{t.CODICE_DOC};
+    if (differita(t.DTIPO)) {
+        documenti.clear();
+        for (const DdtFatturato &d : ddtFatturati(t.CODICE_DOC))
+            documenti << d.codice;
+    }
+    for (int documento : std::as_const(documenti)) {
+        Riga r(kColonneRighe, daRighe(escludiLibere(parcella)) + ordineRighe(parcella), {documento});
+        while (r.next()) {
+            RECORD_CALCOLO_RIGA c = calcoloRiga(r, t, codici, true);
+            if (differita(t.DTIPO))
+                c.SC4 = t.SCONTO_INCONDIZIONATO;
+            double netto = 0;
+            CALCOLA_IMPORTO_RIGA(c, netto);
+            documenti::AGGIUNGI_DETTAGLIO_IVA(elenco, conteggio, c.CODICE_IVA, c.IVA_RIGA, c.IMPORTO_RIGA);
+        }
     }
     if (t.SPT > 0) {
         const documenti::SpeseVarie tr =
@@ -653,7 +757,11 @@ PiedeFattura PIEDE_FATTURA(const TestataFattura &t, bool parcella)
                   (t.FLAG_PA == 1 ? QStringLiteral(" (virtuale)") : QString());
 
     // Costs as printed.
-    if (t.SPT > 0)
+    if (t.SPT > 0 && differita(t.DTIPO) && t.SP_TRASPORTO_IVA)
+        // The deferred invoice prints the taxable part of transport entered with VAT.
+        p.trasporto = formattaConMaschera(
+            m, documenti::CALCOLA_SPESE_TRASPORTO(t.SPT, true, t.COD_IVA_SP_TRASPORTO).imponibile);
+    else if (t.SPT > 0)
         p.trasporto = formattaConMaschera(m, t.SPT) +
                       (t.SP_TRASPORTO_IVA
                            ? QString()

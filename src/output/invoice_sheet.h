@@ -33,6 +33,7 @@ struct TestataFattura {
     double SP_INCASSO = 0;
     double SP_VARIE = 0;
     QString SP_VARIE_DESCR;
+    double SCONTO_INCONDIZIONATO = 0;
     double SP_BOLLI = 0;
     int FLAG_01 = 0, FLAG_02 = 0;
     double FLAG_01_VALORE = 0, FLAG_02_VALORE = 0;
@@ -65,6 +66,8 @@ struct RigaFattura {
     QString nota;        // the line note as rich text (HTML), empty when none
     bool colonne = true; // false: only the note prints (a "©" line of 1071 and 1088)
     double quantita = 0; // for the running total
+    // A deferred invoice's lines: the delivery note they belong to and its remark.
+    QString gruppo, riferimento;
 };
 
 // A VAT detail row as printed.
@@ -95,6 +98,9 @@ struct PiedeFattura {
 TestataFattura TESTATA_FATTURA(int documento, bool parcella);
 // The lines in print order, with the running fields of the installation.
 QVector<RigaFattura> RIGHE_FATTURA(int documento, const TestataFattura &t, bool parcella);
+// A deferred invoice's lines: those of the delivery documents it bills (types 22, 31, 6, 3, 2),
+// note by note in code order, each with its note's heading.
+QVector<RigaFattura> RIGHE_FATTURA_DIFFERITA(int fattura, const TestataFattura &t);
 // The footer: payment and bank, due dates, VAT detail and totals.
 PiedeFattura PIEDE_FATTURA(const TestataFattura &t, bool parcella);
 

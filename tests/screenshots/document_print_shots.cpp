@@ -141,6 +141,15 @@ void riempi(db::Database &d, const QString &logo)
            "INSERT INTO TB_DOCUMENTI_CORRIERE (COD_DOCUMENTO, VABLNP, VABLNA, VABNRS, VABNSP, VABZNC) VALUES "
            "(4, 75, 12, 1, 4411, 3)");
 
+    // The delivery note billed by a deferred invoice.
+    esegui(d, "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT, NOME_STAMPA, NUM_STAMPE) VALUES (5, "
+              "'Fattura differita', 'FD', 'STAMPA004', 1)");
+    esegui(d,
+           "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
+           "COD_PAGAMENTO, SP_INCASSO, COD_IVA_SP_INCASSO) VALUES (7, 5, 1, 1, '31', ?, 1, 2, 1)",
+           {bound::day(QDate(2025, 9, 30))});
+    esegui(d, "INSERT INTO TB_DIFFERITI (COD_DOCFATTURA, COD_DOCDDT, STATO, ORDINE) VALUES (7, 3, 0, 1)");
+
     // A price list of articles by category.
     esegui(
         d,
@@ -234,6 +243,19 @@ const QMap<QString, QImage> &pagine()
                            dir.filePath(nome)});
         fatte.insert(nome, QImage(dir.filePath(nome + QStringLiteral(".png"))));
     }
+    {
+        TFRM_STAMPA004 f;
+        f.COD_DOCUMENTO_STAMPA = 7;
+        const QString nome = QStringLiteral("print-deferred-invoice");
+        const QString pdf = dir.filePath(nome + QStringLiteral(".pdf"));
+        if (f.ExportPdf(pdf)) {
+            QProcess::execute(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-png"),
+                               QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+                               dir.filePath(nome)});
+            fatte.insert(nome, QImage(dir.filePath(nome + QStringLiteral(".png"))));
+        }
+    }
     for (const auto &[nome, documento, packing] :
          {std::tuple{QStringLiteral("print-delivery-note"), 3, false},
           std::tuple{QStringLiteral("print-packing-list"), 4, true}}) {
@@ -274,8 +296,9 @@ const QMap<QString, QImage> &pagine()
 
 void registra(Shots &shots)
 {
-    for (const char *nome : {"print-invoice", "print-fee-note", "print-delivery-note", "print-packing-list",
-                             "print-document-list", "print-deliveries"})
+    for (const char *nome :
+         {"print-invoice", "print-fee-note", "print-deferred-invoice", "print-delivery-note",
+          "print-packing-list", "print-document-list", "print-deliveries"})
         shots.push_back({QString::fromUtf8(nome) + QStringLiteral(".png"),
                          [nome = QString::fromUtf8(nome)] { return pagine().value(nome); }});
 }

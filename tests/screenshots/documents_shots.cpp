@@ -7,6 +7,7 @@
 #include "core/base/settings.h"
 #include "core/data/bound_sql.h"
 #include "core/records/records.h"
+#include "documents/forms/deferred_invoice_form.h"
 #include "documents/forms/document_editor_form.h"
 #include "documents/forms/order_recall_form.h"
 #include "documents/forms/type_chooser_form.h"
@@ -175,10 +176,42 @@ QImage sceltaDocumento()
     return foto(f, QSize(460, 520));
 }
 
+QImage fatturaDifferita()
+{
+    Libreria l;
+    bound::exec(l.d(),
+                s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT) VALUES (5, 'Fattura differita', "
+                  "'FD')"));
+    // Two delivery notes of the school, chosen for the invoice.
+    QList<int> note;
+    for (const int codice : {901, 902}) {
+        bound::exec(
+            l.d(),
+            s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
+              "STATO_STAMPA, QUADRATURA) VALUES (?, 3, 1, 1, ?, ?, 0, 0)"),
+            {codice, QString::number(codice - 880),
+             bound::day(QDate::currentDate().addDays(901 - codice - 5))});
+        for (int r = 1; r <= 3; ++r)
+            bound::exec(
+                l.d(),
+                s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, "
+                  "QTA, CODICE_IVA, IVA, IVAINCLUSA, TIPO, COD_MONETA, PEZZO, STATO) SELECT ?, ?, CODICE, "
+                  "DESCRIZIONE, PREZZO, ?, 4, 4, 0, 'S', 1, 'Pz.', 0 FROM TB_ARTICOLO WHERE CODICE = ?"),
+                {codice, r, 20 + r * (codice - 899), r + (codice - 901) * 3});
+        note << codice;
+    }
+    TFRM_002_DOCUMENTO f(1);
+    f.TIPO_DOCUMENTO = 5;
+    f.APRI_FATTURA_DIFFERITA();
+    f.CARICA_DDT_SELEZIONATI(note);
+    return foto(f, QSize(820, 620));
+}
+
 } // namespace
 
 void registerDocuments(Shots &shots)
 {
+    shots.push_back({QStringLiteral("deferred-invoice.png"), fatturaDifferita});
     shots.push_back({QStringLiteral("document-editor.png"), editor});
     shots.push_back({QStringLiteral("order-recall.png"), richiamo});
     shots.push_back({QStringLiteral("document-type-chooser.png"), sceltaDocumento});

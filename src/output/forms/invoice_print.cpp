@@ -78,15 +78,18 @@ void TFRM_STAMPA001::prepara()
     const bool parcella = m_parcella;
     m_testata = stampa::TESTATA_FATTURA(COD_DOCUMENTO_STAMPA, parcella);
     const stampa::TestataFattura &t = m_testata;
-    report::RowList<stampa::RigaFattura> righe(stampa::RIGHE_FATTURA(COD_DOCUMENTO_STAMPA, t, parcella));
+    report::RowList<stampa::RigaFattura> righe(
+        m_differita ? stampa::RIGHE_FATTURA_DIFFERITA(COD_DOCUMENTO_STAMPA, t)
+                    : stampa::RIGHE_FATTURA(COD_DOCUMENTO_STAMPA, t, parcella));
     m_piede = stampa::PIEDE_FATTURA(t, parcella);
     const stampa::PiedeFattura &p = m_piede;
     const double W = r.PageWidth();
     const double meta = W * 0.52;
 
     report::Listing l;
-    l.Title =
-        parcella ? QStringLiteral("Stampa documento PARCELLA") : QStringLiteral("Stampa documento FATTURA");
+    l.Title = parcella      ? QStringLiteral("Stampa documento PARCELLA")
+              : m_differita ? QStringLiteral("Stampa documento FATTURA DIFFERITA")
+                            : QStringLiteral("Stampa documento FATTURA");
     l.FontSize = 8;
     if (t.trovata)
         l.Company = intestazione(t.COD_DITTA, t.zupcodDitta);
@@ -180,6 +183,17 @@ void TFRM_STAMPA001::prepara()
              .Enabled = !installazione::in({1113})},
             iva,
             importo};
+    }
+    if (m_differita) {
+        // One heading per delivery note: its short code, number and date, then its remark.
+        report::GroupLevel g;
+        g.Key = righe.Field([](const stampa::RigaFattura &x) { return x.gruppo; });
+        g.Header = {
+            {.Value = righe.Text([](const stampa::RigaFattura &x) { return x.gruppo; }), .Bold = true},
+            {.Value = righe.Text([](const stampa::RigaFattura &x) { return x.riferimento; }),
+             .Size = 7,
+             .Italic = true}};
+        l.Groups = {g};
     }
     l.RowGap = mm(0.5);
     l.FooterDate = false;
@@ -325,6 +339,13 @@ void TFRM_STAMPA001::prepara()
         totale(QStringLiteral("TOTALE IVA 22% :"), p.iva);
         totale(QStringLiteral("TOTALE COMPLESSIVO :"), p.totaleComplessivo);
         totale(QStringLiteral("TOTALE DOCUMENTO s.e.o."), p.totale, true);
+    } else if (m_differita) {
+        totale(t.SPT == 0 && t.SP_INCASSO == 0 && t.SP_VARIE == 0
+                   ? QStringLiteral("TOTALE IMPONIBILE :")
+                   : QStringLiteral("Complessivo IMPONIBILE :"),
+               p.imponibile);
+        totale(QStringLiteral("Complessivo IVA :"), p.iva);
+        totale(QStringLiteral("TOTALE DOCUMENTO :"), p.totale, true);
     } else {
         totale(QStringLiteral("Complessivo IMPONIBILE"), p.imponibile);
         totale(QStringLiteral("Complessivo IVA"), p.iva);
@@ -360,7 +381,9 @@ void TFRM_STAMPA001::prepara()
     y += mm(5.4);
     if (!installazione::in({1009}))
         testo(0, y, W,
-              stampa::RIGA_CREDITI(parcella ? QStringLiteral("STAMPA009") : QStringLiteral("STAMPA001")),
+              stampa::RIGA_CREDITI(parcella      ? QStringLiteral("STAMPA009")
+                                   : m_differita ? QStringLiteral("STAMPA004")
+                                                 : QStringLiteral("STAMPA001")),
               5.5);
     piede.Height = y + mm(3.4);
 }

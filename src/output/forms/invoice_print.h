@@ -35,14 +35,30 @@ class TFRM_STAMPA001
     const std::vector<report::ColumnBox> &Colonne() const { return m_colonne; }
     const QStringList &ColonneNomi() const { return m_nomi; }
 
+  protected:
+    // The deferred-invoice layout: the lines of the billed delivery notes under their headings.
+    struct Differita {
+    };
+    explicit TFRM_STAMPA001(Differita) : m_parcella(false), m_differita(true) {}
+
   private:
     void prepara();
     bool m_parcella;
+    bool m_differita = false;
     stampa::TestataFattura m_testata;
     stampa::PiedeFattura m_piede;
     std::unique_ptr<report::Report> m_report;
     std::vector<report::ColumnBox> m_colonne;
     QStringList m_nomi;
+};
+
+// TFRM_STAMPA004: the deferred invoice, the invoice form with the lines of the delivery notes it
+// bills, grouped under one heading per note.
+class TFRM_STAMPA004 : public TFRM_STAMPA001
+{
+  public:
+    TFRM_STAMPA004() : TFRM_STAMPA001(Differita{}) {}
+    report::Report &QR_STAMPA004() { return QR_STAMPA001(); }
 };
 
 // The fee note is the invoice form in its fee-note layout.

@@ -56,6 +56,11 @@ bool stampaModulo(const SceltaStampa &s, int codice, int stampante, const QStrin
         f.COD_DOCUMENTO_STAMPA = codice;
         return esegui(m, f.QR_STAMPA001(), s.copie, stampante, modo);
     }
+    if (m == QLatin1String("STAMPA004")) {
+        TFRM_STAMPA004 f;
+        f.COD_DOCUMENTO_STAMPA = codice;
+        return esegui(m, f.QR_STAMPA004(), s.copie, stampante, modo);
+    }
     if (m == QLatin1String("STAMPA_DOCELENCO")) {
         TFRM_STAMPA_DOCELENCO f;
         f.COD_DOCUMENTO_STAMPA = codice;

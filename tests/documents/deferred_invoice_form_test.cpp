@@ -1,0 +1,126 @@
+// The deferred-invoice window offscreen: opened from the type chooser's hook for the current
+// account, notes chosen in the linking window (F8), the detail flag toggled by a double click, a
+// refused amount, the save that links and posts, and a save without notes refused.
+
+#include "accounts/editor_services.h"
+#include "accounts/money_fixture.h"
+#include "core/records/loaders_accounts.h"
+#include "documents/editor/save_cascade.h"
+#include "documents/forms/deferred_invoice_form.h"
+#include "documents/forms/delivery_links_form.h"
+#include "documents/forms/type_chooser_form.h"
+#include "documents/printing.h"
+#include "documents/register.h"
+
+#include "support/test_main_forms.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+namespace
+{
+
+using namespace soldi;
+
+class FinestraDifferita : public Archivio
+{
+  protected:
+    void SetUp() override
+    {
+        Archivio::SetUp();
+        IMPOSTAZIONI.ANNO_CORRENTE = QDate::currentDate().year();
+        pagamento(3, s("RD 30"), {30});
+        esegui(s("UPDATE TB_ANAGRAFICA SET CONDIZ_PAGA = 3, PERC_RIVALSA = 0"));
+        esegui(s("UPDATE TB_TIPIDOC SET COD_SINT = 'FD' WHERE CODICE = 5"));
+        INSTALLA_SERVIZI_CASCATA();
+        for (const auto &n : {std::pair{"11", 100.0}, std::pair{"12", 1000.0}}) {
+            Testata t;
+            t.tipo = 3;
+            t.numero = s(n.first);
+            t.data = QDate::currentDate().addDays(-1);
+            note << documento(t, {{.prezzo = n.second}});
+        }
+        ANAGRAFICA_CORRENTE = SCH_ANAGRAFICA();
+        CARICA_ANAGRAFICA_DA_DATABASE(1, true, ANAGRAFICA_CORRENTE);
+    }
+    void TearDown() override
+    {
+        documenti::SERVIZI_CASCATA() = documenti::ServiziCascata();
+        ANAGRAFICA_CORRENTE = SCH_ANAGRAFICA();
+        Archivio::TearDown();
+    }
+    QList<int> note;
+};
+
+TEST_P(FinestraDifferita, SceltaDeiDdtESalvataggio)
+{
+    REGISTRA_FINESTRE_DOCUMENTI();
+    ASSERT_TRUE(APRI_FATTURA_DIFFERITA_NUOVA);
+    TFRM_002_DOCUMENTO f(1);
+    f.TIPO_DOCUMENTO = 5;
+    ASSERT_TRUE(f.APRI_FATTURA_DIFFERITA());
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    EXPECT_EQ(f.findChild<QLabel *>(s("Label36"))->text(), s("[FD] Fattura differita"));
+    EXPECT_EQ(f.findChild<QLineEdit *>(s("MOVIM_NUM"))->text(), s("1"));
+    EXPECT_TRUE(f.findChild<QCheckBox *>(s("CB_AUTO"))->isChecked());
+
+    // Saving with no note is refused, nothing stored.
+    QTest::mouseClick(f.findChild<QPushButton *>(s("abcNavPanel1")), Qt::LeftButton);
+    EXPECT_EQ(messaggi->messages.last(), documenti::messaggioNessunDdt());
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_TIPO = 5")).toInt(), 0);
+
+    // F8: both notes moved to the right and accepted.
+    QTimer::singleShot(0, [] {
+        auto *c = qobject_cast<TFRM_COLLEGADDT *>(QApplication::activeModalWidget());
+        ASSERT_NE(c, nullptr);
+        QTest::mouseClick(c->findChild<QPushButton *>(s("DDX")), Qt::LeftButton);
+        QTest::mouseClick(c->findChild<QPushButton *>(s("abcPicSpeedBtn1")), Qt::LeftButton);
+    });
+    QTest::keyClick(&f, Qt::Key_F8);
+    auto *griglia = f.findChild<QTableView *>(s("SG_Inserisco"));
+    ASSERT_EQ(griglia->model()->rowCount(), 2);
+    EXPECT_EQ(griglia->model()->index(1, 4).data().toString(), s("1.220,00"));
+    EXPECT_TRUE(griglia->isColumnHidden(5));
+    const QPoint punto = griglia->visualRect(griglia->model()->index(1, 0)).center();
+    QTest::mouseClick(griglia->viewport(), Qt::LeftButton, {}, punto);
+    QTest::mouseDClick(griglia->viewport(), Qt::LeftButton, {}, punto);
+    EXPECT_EQ(griglia->model()->index(1, 7).data().toString(), s("Specifica Sì"));
+
+    // A refused amount keeps the window and stores nothing.
+    auto *bolli = f.findChild<QLineEdit *>(s("SP_BOLLI"));
+    bolli->setText(s("due"));
+    QTest::mouseClick(f.findChild<QPushButton *>(s("abcNavPanel1")), Qt::LeftButton);
+    EXPECT_TRUE(messaggi->messages.last().contains(s("Spese bolli")))
+        << messaggi->messages.last().toStdString();
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_TIPO = 5")).toInt(), 0);
+
+    bolli->clear();
+    QTest::keyClicks(bolli, s("2.5"));
+    QTest::mouseClick(f.findChild<QPushButton *>(s("abcNavPanel1")), Qt::LeftButton);
+    EXPECT_FALSE(f.isVisible());
+    bound::Rows h(d(), s("SELECT CODICE, MOVIM_NUM, SP_BOLLI FROM TB_DOCUMENTI WHERE COD_TIPO = 5"));
+    ASSERT_TRUE(h.next());
+    EXPECT_EQ(h.text(1), s("1"));
+    EXPECT_DOUBLE_EQ(h.number(2), 2.5);
+    EXPECT_EQ(
+        valore(s("SELECT COUNT(*) FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ? AND STATO = 1 AND ORDINE = 2"),
+               {h.integer(0)})
+            .toInt(),
+        1);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {h.integer(0)}).toInt(),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, FinestraDifferita, ::testing::Values(db::Backend::SQLite),
+                         testdb::BackendName());
+
+} // namespace
