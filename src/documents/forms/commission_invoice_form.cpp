@@ -3,6 +3,7 @@
 #include "core/base/busy_cursor.h"
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
+#include "core/base/numbers.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/ui/decimal_fields.h"
@@ -32,7 +33,8 @@ QString importo(double valore)
 {
     QString testo;
     FORMATTA_IMPORTO(IMPOSTAZIONI.CIFRE_DECIMALI, valore, testo);
-    return testo.isEmpty() ? QStringLiteral("0") : testo;
+    // FORMATTA_IMPORTO leaves 0 empty; the figures show it.
+    return testo.isEmpty() ? mostraDecimale(0, IMPOSTAZIONI.CIFRE_DECIMALI) : testo;
 }
 
 QLabel *etichetta(QWidget *padre, const char *nome)
