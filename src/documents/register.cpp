@@ -3,6 +3,7 @@
 #include "core/base/installation.h"
 #include "core/shell/commands.h"
 #include "documents/forms/account_documents_form.h"
+#include "documents/forms/commission_invoice_form.h"
 #include "documents/forms/deferred_invoice_form.h"
 #include "documents/forms/document_browser_form.h"
 #include "documents/forms/document_editor_form.h"
@@ -20,6 +21,7 @@ void REGISTRA_FINESTRE_DOCUMENTI()
 {
     REGISTRA_COMANDO(ComandiAnagrafica::NUOVO_DOCUMENTO, APRI_SELEZIONE_DOCUMENTO);
     APRI_FATTURA_DIFFERITA_NUOVA = APRI_FATTURA_DIFFERITA_FINESTRA;
+    APRI_FATTURA_PROVVIGIONI_NUOVA = APRI_FATTURA_PROVVIGIONI;
     // The side windows of the editor's line grid.
     TFRM_001_DOCUMENTO::finestraLaterale = [](TFRM_001_DOCUMENTO *editor, int riga, int tasto) {
         if (tasto == Qt::Key_F2 && !installazione::in({1056}))

@@ -81,7 +81,8 @@ const QList<Serie> &tabellaSerie()
          },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 5) AND TB_ANAGRAFICA.COD_TIPO = :GENERE"),
           false,
-          {QStringLiteral("TB_DOCUMENTI.COD_VETTORE = 999")}}},
+          // Commission invoices carry 1000 (older ones 999).
+          {QStringLiteral("TB_DOCUMENTI.COD_VETTORE IN (999, 1000)")}}},
         {{1, 5},
          [](const Richiesta &r) { return installazione::in(r.installazione, {1014}); },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 5) AND TB_ANAGRAFICA.COD_TIPO = :GENERE")}},

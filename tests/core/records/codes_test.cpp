@@ -266,7 +266,7 @@ TEST_P(Codes, NumberingSeries)
         {10, 2, 1, "4", 2024, 0, 0, 0, "", 3, 0},   {10, 1, 1, "50", 2024, 0, 0, 0, "", 0, 0},
         {31, 1, 1, "6", 2024, 0, 0, 0, "", 0, 0},   {33, 1, 1, "11", 2024, 0, 0, 0, "", 0, 0},
         {21, 1, 1, "100", 2024, 0, 0, 0, "", 0, 0}, {1, 1, 1, "25V", 2024, 0, 0, 0, "", 0, 0},
-        {1, 1, 1, "", 2024, 0, 0, 0, "", 0, 0},
+        {1, 1, 1, "", 2024, 0, 0, 0, "", 0, 0},     {1, 1, 1, "11", 2024, 0, 0, 0, "", 0, 1000},
     };
     int codice = 0;
     for (const auto &d : documenti)
@@ -309,8 +309,8 @@ TEST_P(Codes, NumberingSeries)
         {1001, 1, 21, "C", "", false, false, 101},
         {1006, 1, 21, "C", "", false, false, 101}, // types 1, 5 and 21 of every company
         {1012, 1, 1, "C", "", false, false, 13},   // numbers ending in V do not count
-        {1014, 1, 1, "C", "FC", false, false, 10},
-        {1048, 1, 5, "C", "", false, false, 13}, // the asked type only
+        {1014, 1, 1, "C", "FC", false, false, 12}, // commission invoices, marked 999 or 1000
+        {1048, 1, 5, "C", "", false, false, 13},   // the asked type only
         {1048, 2, 4, "C", "", false, false, 31},
         // Credit notes: customers' type 3 with suppliers' type 41; returns to suppliers apart.
         {0, 1, 3, "C", "", false, false, 9},

@@ -1,0 +1,71 @@
+#pragma once
+// TFRM_003_DOCUMENTO "Fattura provvigioni": the commission invoice an agent or supplier issues
+// to the shop, for one account; the figures of the first row shown as they are typed, the
+// document written and posted on "&Salva".
+
+#include "core/records/records.h"
+#include "core/ui/grid_model.h"
+#include "documents/editor/commission_invoice.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QTableView;
+
+class TFRM_003_DOCUMENTO : public QDialog
+{
+    Q_OBJECT
+  public:
+    explicit TFRM_003_DOCUMENTO(const SCH_ANAGRAFICA &anagrafica, QWidget *parent = nullptr);
+
+    // 0: a new document (number, date and defaults set on show).
+    int MODO = 0;
+
+    // The saved document, 0 until saved.
+    int codiceSalvato() const { return m_esito.codice; }
+    const documenti::FigureProvvigioni &figure() const { return m_figure; }
+    // Rows after the first carry descriptions only.
+    class Modello : public griglia::ModelloGriglia<documenti::RigaProvvigioni>
+    {
+      public:
+        Qt::ItemFlags flags(const QModelIndex &index) const override;
+    };
+    const Modello &modello() const { return m_modello; }
+
+  public slots:
+    void CALCOLA_FATTURA_PROVVIGIONI();
+    void abcPicSpeedBtn1Click();
+    void SalvaClick();
+
+  protected:
+    void showEvent(QShowEvent *evento) override;
+    bool eventFilter(QObject *oggetto, QEvent *evento) override;
+
+  private:
+    bool leggiParametri(documenti::ParametriProvvigioni &p) const;
+    void mostraFigure();
+
+    SCH_ANAGRAFICA m_anagrafica;
+    Modello m_modello;
+    documenti::FigureProvvigioni m_figure;
+    documenti::EsitoProvvigioni m_esito;
+    bool m_mostrato = false;
+    QLineEdit *m_protocollo = nullptr;
+    QDateEdit *m_data = nullptr;
+    QLineEdit *m_ritenuta = nullptr; // SP_TRASPORTO
+    QLineEdit *m_quota = nullptr;    // SP_INCASSO
+    QLineEdit *m_enasarco = nullptr; // SP_VARIE
+    QLineEdit *m_base = nullptr;     // SP_BOLLI
+    QCheckBox *m_coordinate = nullptr;
+    QTableView *m_griglia = nullptr;
+    QLabel *m_label8 = nullptr;
+    QLabel *m_label11 = nullptr;
+    QLabel *m_label12 = nullptr;
+    QLabel *m_label14 = nullptr;
+};
+
+// Opens the window for ANAGRAFICA_CORRENTE as a new document, modally.
+void APRI_FATTURA_PROVVIGIONI();
