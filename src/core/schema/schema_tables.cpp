@@ -677,6 +677,8 @@ const IndiceUpgrade kIndici[] = {
     {"IDX_CLIENTE_LIBRO", "TB_PRENOTAZIONI", "CLIENTE, LIBRO"},
     {"IDX_COD_ARTICOLO", "TB_MOVIMENTO", "COD_ARTICOLO"},
     {"IDX_ANAG_TIPO_DATA", "TB_DOCUMENTI", "COD_ANAG, COD_TIPO, MOVIM_DATA"},
+    // The document browser: one type's documents over a date range, in date order.
+    {"IDX_TIPO_DATA", "TB_DOCUMENTI", "COD_TIPO, MOVIM_DATA"},
     {"IDX_COD_ARTICOLO", "TB_INVENTARI", "COD_ARTICOLO"},
     {"IDX_COD_ARTICOLO", "TB_VENDETTAGLIO", "COD_ARTICOLO"},
     // A class's adoption list and the reservations made from its rows.
