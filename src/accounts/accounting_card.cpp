@@ -7,6 +7,7 @@
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
+#include "core/data/sql_query.h"
 #include "core/records/codes.h"
 #include "core/records/loaders_accounts.h"
 #include "core/records/loaders_documents.h"
@@ -1093,13 +1094,15 @@ QStringList SchedaContabile::TESTO_SOLLECITO(int numeroAvviso)
         condizione = QStringLiteral(" WHERE TB_SCHEDARIO.ANAGRAFICA = ? AND TB_SCHEDARIO.COD_TIPO = 1");
     double totale = 0;
     if (!condizione.isEmpty()) {
-        bound::Rows r(
-            d,
+        const QString sql =
             QStringLiteral("SELECT TB_SCHEDARIO.NUM_MOVIMENTO, TB_SCHEDARIO.DATA_MOVIMENTO, "
                            "TB_SCADENZIARIO.IMPORTO, TB_SCADENZIARIO.DM_SCADENZA FROM TB_SCADENZIARIO INNER "
                            "JOIN TB_SCHEDARIO ON TB_SCADENZIARIO.COD_DOCUMENTO = TB_SCHEDARIO.CODICE") +
-                condizione + QStringLiteral(" ORDER BY TB_SCADENZIARIO.DM_SCADENZA"),
-            {parte});
+            condizione + QStringLiteral(" ORDER BY TB_SCADENZIARIO.DM_SCADENZA");
+        // the reminder always shows its statement in the query viewer; the user's own switch
+        // is left as it is
+        MOSTRA_TEST_QUERY(QStringLiteral("Q_SOLLECITO"), {sql});
+        bound::Rows r(d, sql, {parte});
         while (r.next()) {
             righe << QStringLiteral("|") + colonna(r.text(0), 10) + QStringLiteral("|") +
                          colonna(r.date(1).toString(QStringLiteral("dd/MM/yyyy")), 10) + QStringLiteral("|") +

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -377,6 +378,7 @@ TEST_P(FinestraScheda, SegnacolliVuotiEdEventi)
     // the events panel is shown and stores nothing
     w<QTabWidget>(f, "PageControl1")->setCurrentIndex(1);
     EXPECT_TRUE(w<QFrame>(f, "PANNELLO_EVENTI")->isVisible());
+    EXPECT_EQ(w<QDateEdit>(f, "DT_MAIL_PEC")->text(), s(" "));
     QTest::mouseClick(w<QCheckBox>(f, "CK_MAIL_PEC"), Qt::LeftButton);
     EXPECT_FALSE(f.scheda().IN_MODIFICA());
 }

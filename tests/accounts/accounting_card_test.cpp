@@ -9,6 +9,7 @@
 #include "accounts/due_date_editor.h"
 #include "accounts/money_fixture.h"
 #include "accounts/posting.h"
+#include "core/data/sql_query.h"
 #include "support/deadlock.h"
 #include "support/test_main.h"
 
@@ -776,8 +777,16 @@ TEST_P(Scheda, SollecitoPerInstallazione)
                 ++n;
         return n - 1; // the header
     };
+    QStringList mostrate;
+    IMPOSTA_FINESTRA_TEST_QUERY([&mostrate](const QString &nome, const QStringList &righe, QWidget *) {
+        mostrate << nome + righe.join(s(" "));
+    });
     IMPOSTAZIONI.ZUPCOD = 1116;
     QStringList lettera = c.TESTO_SOLLECITO(42);
+    IMPOSTA_FINESTRA_TEST_QUERY(nullptr);
+    ASSERT_EQ(mostrate.size(), 1);
+    EXPECT_TRUE(mostrate[0].startsWith(s("Q_SOLLECITOSELECT TB_SCHEDARIO.NUM_MOVIMENTO")))
+        << mostrate[0].toStdString();
     EXPECT_EQ(righeScadenze(lettera), 4);
     EXPECT_TRUE(lettera.contains(s("Importo TOTALE A SALDO : 2.440,00")));
     EXPECT_EQ(lettera.last(), s("AVVISO N° : 000042"));

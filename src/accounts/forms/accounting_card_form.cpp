@@ -75,6 +75,7 @@ QDateEdit *creaData(QWidget *padre, const QString &nome)
     d->setCalendarPopup(true);
     d->setSpecialValueText(QStringLiteral(" "));
     d->setMinimumDate(QDate(1899, 12, 30));
+    d->setDate(d->minimumDate()); // blank until a date is shown
     return d;
 }
 
