@@ -103,6 +103,8 @@ SchedaContabile::SchedaContabile(QObject *parent) : QObject(parent)
         {"RA_PERC", "Ritenuta d'acconto %"},
         {"PROTOCOLLO", "Protocollo e data di registrazione"},
         {"CC_BANCA_PRESENTAZIONE", "IBAN - Banca di presentazione"},
+        {"V_CAUZIONE", "Importo Cauzione"},
+        {"V_RESO", "Importo Reso"},
     };
     for (const auto &[c, e] : etichette)
         QTBSchedario.SetFieldLabel(campo(c), QString::fromUtf8(e));
@@ -650,6 +652,64 @@ void SchedaContabile::CAMBIA_ANAGRAFICA(int codice, const QString &tipo)
     if (codiceDocumento() > 0)
         documento.insert(QStringLiteral("COD_ANAG"), codice);
     SALVA({{QStringLiteral("ANAGRAFICA"), codice}, {QStringLiteral("CLI_FOR"), tipo}}, documento);
+}
+
+QStringList SchedaContabile::ELENCO_SEGNACOLLI()
+{
+    const int documento = codiceDocumento();
+    if (documento < 1)
+        return {};
+    QStringList righe;
+    bound::Rows r(archivio(),
+                  QStringLiteral("SELECT VABLNP, VABLNA, VABNRS, VABNSP, VABZNC FROM TB_DOCUMENTI_CORRIERE "
+                                 "WHERE COD_DOCUMENTO = ? ORDER BY VABNSP"),
+                  {documento});
+    while (r.next())
+        righe << QStringLiteral("%1.%2.%3.%4.%5")
+                     .arg(r.text(0), r.text(1), r.text(2), r.text(3).rightJustified(7, QLatin1Char('0')),
+                          r.text(4));
+    if (!righe.isEmpty())
+        righe.prepend(QStringLiteral("Elenco Segnacolli BARTOLINI "));
+    return righe;
+}
+
+void SchedaContabile::CANCELLA_SEGNACOLLI()
+{
+    const int documento = codiceDocumento();
+    if (documento < 1)
+        return;
+    db::Database &d = archivio();
+    db::Transaction tr(d);
+    bound::exec(d, QStringLiteral("DELETE FROM TB_DOCUMENTI_CORRIERE WHERE COD_DOCUMENTO = ?"), {documento});
+    tr.commit();
+}
+
+bool SchedaContabile::VUOTI()
+{
+    return codiceDocumento() > 0 && QDocumenti.Active() && !QDocumenti.IsEmpty() &&
+           QDocumenti.FieldByName(campo("FLAG_VUOTI")).AsInteger() == 1;
+}
+
+void SchedaContabile::CAMBIA_VUOTI()
+{
+    if (codiceDocumento() < 1 || !QDocumenti.Active() || QDocumenti.IsEmpty())
+        return;
+    const int nuovo = VUOTI() ? 0 : 1;
+    db::Database &d = archivio();
+    if (QDocumenti.State() == db::DataSetState::Browse)
+        QDocumenti.Edit();
+    QDocumenti.FieldByName(campo("FLAG_VUOTI")).SetAsInteger(nuovo);
+    try {
+        db::Transaction tr(d);
+        QDocumenti.Post();
+        tr.commit();
+    } catch (...) {
+        // nothing stored: the row shows the archive again
+        if (QDocumenti.State() != db::DataSetState::Browse)
+            QDocumenti.Cancel();
+        apriDocumento();
+        throw;
+    }
 }
 
 int SchedaContabile::statoSdi()

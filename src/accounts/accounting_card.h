@@ -137,6 +137,15 @@ class SchedaContabile : public QObject
     void ELIMINA_RIFERIMENTO();
     void ANNULLA_RIFERIMENTO();
 
+    // Courier parcels of the document (TB_DOCUMENTI_CORRIERE): the list's lines, headed "Elenco
+    // Segnacolli BARTOLINI ", empty when the document has none; and their deletion.
+    QStringList ELENCO_SEGNACOLLI();
+    void CANCELLA_SEGNACOLLI();
+    // Containers flag of the document (TB_DOCUMENTI.FLAG_VUOTI), as read, and its toggle written
+    // through the document row (a change made meanwhile elsewhere is a conflict).
+    bool VUOTI();
+    void CAMBIA_VUOTI();
+
     // Deletes the card with its document and everything keyed by them, in one transaction;
     // returns the memo lines (also written to the ".log" file after the commit).
     QStringList ELIMINA_SCHEDA();

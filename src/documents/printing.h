@@ -19,3 +19,10 @@ bool STAMPA_DOCUMENTO_DISPONIBILE();
 
 // Prints through the installed dispatcher; false, printing nothing, when there is none.
 bool ESEGUI_STAMPA_DOCUMENTO(int codice, int copie, int stampante, const QString &modo);
+
+// A supplier order printed as its list of titles (the order generation prints each order it
+// saves): installed by the output subsystem, like the dispatcher. preview shows it on screen.
+using StampaOrdineFornitore = std::function<void(int codice, bool anteprima)>;
+void INSTALLA_STAMPA_ORDINE_FORNITORE(StampaOrdineFornitore stampa);
+// False, printing nothing, when none is installed.
+bool ESEGUI_STAMPA_ORDINE_FORNITORE(int codice, bool anteprima);

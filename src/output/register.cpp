@@ -11,6 +11,7 @@
 #include "output/forms/einvoice_form.h"
 #include "output/forms/print_dispatch.h"
 #include "output/forms/small_prints.h"
+#include "output/forms/supplier_order_print.h"
 #include "output/sdi_receipts.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ void REGISTRA_FINESTRE_USCITA()
 {
     // Every stored document prints through the dispatcher.
     INSTALLA_STAMPA_DOCUMENTO(STAMPA_DOCUMENTO_ARCHIVIO);
+    INSTALLA_STAMPA_ORDINE_FORNITORE(STAMPA_ORDINE_FORNITORE);
 
     // The account browser's linked files: document and card 0, the chosen account.
     REGISTRA_COMANDO(ComandiAnagrafica::DOCUMENTI_ALLEGATI, [] {

@@ -10,6 +10,7 @@
 // a routine that opened its own transaction leaves the archive as it was.
 
 #include "core/records/records.h"
+#include "core/records/reservation_services.h"
 #include "reservations/records.h"
 
 #include <QDate>
@@ -20,9 +21,6 @@ namespace db
 {
 class Database;
 }
-
-// Progress of a long run: items done, items in all, and a text to show.
-using AVANZAMENTO_PRENOTAZIONI = std::function<void(int fatti, int totale, const QString &testo)>;
 
 // The day the engine takes as today (replaceable for tests; nullptr restores the clock).
 QDate OGGI_PRENOTAZIONI();
@@ -95,18 +93,6 @@ bool CARICA_ARRIVO_LIBRO(db::Database &db, SCH_ARTICOLO &articolo, int fornitore
                          double quantita);
 
 // --- One reservation inserted -------------------------------------------------------------
-
-struct NUOVA_PRENOTAZIONE {
-    int CLIENTE = 0;
-    int LIBRO = 0;
-    int RIF_LISTA = 0;
-    int EXTRA_LISTA = 0;
-    int COD_DITTA = 0;
-    QDate DATA_PRENOT; // invalid: today
-    double QTA = 1;
-    int FLAG_COLIBRI = 0;
-    int FLAG_PAUSA_ORDINI = 0;
-};
 
 // Inserts one reservation in state 0 with bound values (the class card's placeholder pupils
 // and the reservation card).

@@ -2,38 +2,6 @@
 
 #include "platform/db/dataset.h"
 
-QString ETICHETTA_STATO_PRENOTAZIONE(int stato, bool pausa)
-{
-    switch (stato) {
-    case statoPrenotazione::PRENOTATO:
-        return pausa ? QStringLiteral("[P]: ** PAUSA **") : QStringLiteral("[P]:PRENOTATO");
-    case statoPrenotazione::ORDINATO:
-        return QStringLiteral("[O]:ORDINATO");
-    case statoPrenotazione::ARRIVATO:
-        return QStringLiteral("[PR]:ARRIVATO da ritirare ");
-    case statoPrenotazione::RITIRATO:
-        return QStringLiteral("[TR]:RITIRATO");
-    default:
-        return QString();
-    }
-}
-
-QString LETTERA_STATO_PRENOTAZIONE(int stato)
-{
-    switch (stato) {
-    case statoPrenotazione::PRENOTATO:
-        return QStringLiteral("P");
-    case statoPrenotazione::ORDINATO:
-        return QStringLiteral("O");
-    case statoPrenotazione::ARRIVATO:
-        return QStringLiteral("PR");
-    case statoPrenotazione::RITIRATO:
-        return QStringLiteral("TR");
-    default:
-        return QString();
-    }
-}
-
 void CARICA_PRENOTAZIONE_DA_DATASET(db::DataSet &ds, SCH_PRENOTAZIONE &r)
 {
     r = SCH_PRENOTAZIONE();

@@ -1,8 +1,9 @@
 #pragma once
-// Reservation rows (TB_PRENOTAZIONI): states with their labels and letters, the in-memory
-// record SCH_PRENOTAZIONE and its list ELENCO_ALUNNI.
+// Reservation rows (TB_PRENOTAZIONI) in memory: the record SCH_PRENOTAZIONE and its list
+// ELENCO_ALUNNI (states and labels: core/records/reservation_rows.h).
 
 #include "core/records/records.h"
+#include "core/records/reservation_rows.h"
 
 #include <QString>
 #include <QVector>
@@ -11,21 +12,6 @@ namespace db
 {
 class DataSet;
 }
-
-// Reservation states (TB_PRENOTAZIONI.STATO).
-namespace statoPrenotazione
-{
-constexpr int PRENOTATO = 0;
-constexpr int ORDINATO = 1;
-constexpr int ARRIVATO = 2;
-constexpr int RITIRATO = 3;
-} // namespace statoPrenotazione
-
-// "[P]:PRENOTATO", "[O]:ORDINATO", "[PR]:ARRIVATO da ritirare ", "[TR]:RITIRATO"; empty for any
-// other value. With pausa, state 0 reads "[P]: ** PAUSA **".
-QString ETICHETTA_STATO_PRENOTAZIONE(int stato, bool pausa = false);
-// "P", "O", "PR", "TR"; empty for any other value.
-QString LETTERA_STATO_PRENOTAZIONE(int stato);
 
 struct SCH_PRENOTAZIONE {
     SCH_ANAGRAFICA ALUNNO;

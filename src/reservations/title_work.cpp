@@ -1,6 +1,5 @@
 #include "reservations/title_work.h"
 
-#include "core/base/settings.h"
 #include "core/data/bound_sql.h"
 
 namespace
@@ -28,12 +27,4 @@ LavoroTitolo::LavoroTitolo(db::Database &db, int libro)
 void LavoroTitolo::bloccaAnagrafica(int codice)
 {
     blocca(m_db, QStringLiteral("TB_ANAGRAFICA"), codice);
-}
-
-QString filtroDitta(QVariantList &valori, const QString &tabella)
-{
-    if (IMPOSTAZIONI.MULTIDITTA != QLatin1String("S"))
-        return QString();
-    valori << IMPOSTAZIONI.CODICEDITTA;
-    return QStringLiteral(" AND %1.COD_DITTA = ?").arg(tabella);
 }

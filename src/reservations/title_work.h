@@ -5,6 +5,7 @@
 // transaction takes when it begins; MariaDB: a locking read of the title's TB_ARTICOLO row, in a
 // transaction whose locking reads take no gap locks (db::TransactionMode::RowLocked).
 
+#include "core/records/reservation_rows.h"
 #include "platform/db/database.h"
 
 #include <QString>
@@ -36,7 +37,3 @@ template <typename Unit> auto suTitolo(db::Database &db, int libro, Unit &&unit)
         return unit(lavoro);
     });
 }
-
-// " AND <tabella>.COD_DITTA = ?" with the current company appended to the values when
-// MULTIDITTA is "S"; empty otherwise.
-QString filtroDitta(QVariantList &valori, const QString &tabella = QStringLiteral("TB_PRENOTAZIONI"));

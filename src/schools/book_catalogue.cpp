@@ -4,7 +4,7 @@
 #include "core/base/numbers.h"
 #include "core/data/bound_sql.h"
 #include "core/data/sql_dialects.h"
-#include "reservations/engine.h"
+#include "core/records/reservation_services.h"
 
 #include <QRegularExpression>
 
@@ -118,10 +118,10 @@ QList<int> INIZI_PAGINE(int righe, int perPagina)
 QString STATO_LIBRO_CATALOGO(db::Database &db, int libro)
 {
     QString stato;
-    if (CONTA_ADOZIONI_LIBRO(db, libro) > 0)
+    if (SERVIZI_PRENOTAZIONI_INSTALLATI().CONTA_ADOZIONI_LIBRO(db, libro) > 0)
         stato = QStringLiteral("A");
     double qta = 0;
-    const int giorni = CALCOLA_QTA_ORDINATA_FORNITORE(db, libro, qta);
+    const int giorni = SERVIZI_PRENOTAZIONI_INSTALLATI().CALCOLA_QTA_ORDINATA_FORNITORE(db, libro, qta);
     if (giorni > 0) {
         if (!stato.isEmpty())
             stato += QLatin1Char(';');

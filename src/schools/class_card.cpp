@@ -6,9 +6,9 @@
 #include "core/data/sql_dialects.h"
 #include "core/records/codes.h"
 #include "core/records/records.h"
+#include "core/records/reservation_services.h"
 #include "masterdata/book_catalogue.h"
 #include "platform/db/dataset.h"
-#include "reservations/engine.h"
 
 namespace
 {
@@ -234,7 +234,7 @@ ESITO_DISTRIBUZIONE DISTRIBUISCI_ALUNNI(db::Database &db, int classe, const QStr
             p.RIF_LISTA = classe;
             p.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
             try {
-                INSERISCI_PRENOTAZIONE(db, p);
+                SERVIZI_PRENOTAZIONI_INSTALLATI().INSERISCI_PRENOTAZIONE(db, p);
             } catch (const db::DbError &e) {
                 SCRIVI_LOG_RIGHE({QStringLiteral("Distribuzione alunni classe %1, alunno %2, libro %3 : %4")
                                       .arg(classe)

@@ -207,35 +207,37 @@ int TACCESSO_DATIS::CREA_CLIENTI_SCUOLE()
 
 int TACCESSO_DATIS::AGGIORNA_ANNULLATO_CLIENTI(int cliente, const AVANZAMENTO_PRENOTAZIONI &avanzamento)
 {
-    return ::AGGIORNA_ANNULLATO_CLIENTI(archivio(), cliente, avanzamento);
+    return SERVIZI_PRENOTAZIONI_INSTALLATI().AGGIORNA_ANNULLATO_CLIENTI(archivio(), cliente, avanzamento);
 }
 
 int TACCESSO_DATIS::MOSTRA_ALTRE_PRENOTAZIONI_DOCUMENTO(int documento, int cliente)
 {
-    return ::MOSTRA_ALTRE_PRENOTAZIONI_DOCUMENTO(archivio(), documento, cliente);
+    return SERVIZI_PRENOTAZIONI_INSTALLATI().MOSTRA_ALTRE_PRENOTAZIONI_DOCUMENTO(archivio(), documento,
+                                                                                 cliente);
 }
 
 int TACCESSO_DATIS::AGGIORNA_QTA_ARRIVATA_CLIENTE(int cliente)
 {
-    return ::AGGIORNA_QTA_ARRIVATA_CLIENTE(archivio(), cliente);
+    return SERVIZI_PRENOTAZIONI_INSTALLATI().AGGIORNA_QTA_ARRIVATA_CLIENTE(archivio(), cliente);
 }
 
 double TACCESSO_DATIS::RIALLINEA_PRENOTAZIONI_ORDINATE(int libro)
 {
-    return ::RIALLINEA_PRENOTAZIONI_ORDINATE(archivio(), libro);
+    return SERVIZI_PRENOTAZIONI_INSTALLATI().RIALLINEA_PRENOTAZIONI_ORDINATE(archivio(), libro);
 }
 
 int TACCESSO_DATIS::RIASSEGNA_COPIA_ARRIVATA(int ricevente, int cedente, int libro)
 {
-    return ::RIASSEGNA_COPIA_ARRIVATA(archivio(), ricevente, cedente, libro);
+    return SERVIZI_PRENOTAZIONI_INSTALLATI().RIASSEGNA_COPIA_ARRIVATA(archivio(), ricevente, cedente, libro);
 }
 
 int TACCESSO_DATIS::SMISTA_ORDINI_PRENOTAZIONI(const AVANZAMENTO_PRENOTAZIONI &avanzamento)
 {
-    return ::SMISTA_ORDINI_PRENOTAZIONI(archivio(), avanzamento);
+    return SERVIZI_PRENOTAZIONI_INSTALLATI().SMISTA_ORDINI_PRENOTAZIONI(archivio(), avanzamento);
 }
 
 int TACCESSO_DATIS::ELENCA_SEZIONI_ADOZIONE(int libro, int scuola, QString &testo, int corso, int anno)
 {
-    return ::ELENCA_SEZIONI_ADOZIONE(archivio(), libro, scuola, testo, corso, anno);
+    return SERVIZI_PRENOTAZIONI_INSTALLATI().ELENCA_SEZIONI_ADOZIONE(archivio(), libro, scuola, testo, corso,
+                                                                     anno);
 }

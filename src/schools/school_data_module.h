@@ -2,10 +2,11 @@
 // The school data module: the school register as three master-detail tables (schools, their
 // classes, each class's adopted titles), scratch queries for the reservation routines, the
 // year-archive connection, the count of pupils booked on a class list and the customer account
-// of every school. The reservation routines it offers are the engine's.
+// of every school. The reservation routines it offers are the installed engine's
+// (core/records/reservation_services.h).
 
+#include "core/records/reservation_services.h"
 #include "platform/db/dataset.h"
-#include "reservations/replanning.h"
 
 #include <QIcon>
 #include <QList>
@@ -40,7 +41,7 @@ class TACCESSO_DATIS : public QObject
     // Result always 0.
     int CREA_CLIENTI_SCUOLE();
 
-    // The engine's reservation routines.
+    // The engine's reservation routines, on the main archive.
     int AGGIORNA_ANNULLATO_CLIENTI(int cliente, const AVANZAMENTO_PRENOTAZIONI &avanzamento = {});
     int MOSTRA_ALTRE_PRENOTAZIONI_DOCUMENTO(int documento, int cliente);
     int AGGIORNA_QTA_ARRIVATA_CLIENTE(int cliente);

@@ -2,10 +2,7 @@
 
 #include "core/data/bound_sql.h"
 #include "core/records/loaders_articles.h"
-#include "reservations/engine.h"
-#include "reservations/records.h"
-#include "reservations/replanning.h"
-#include "reservations/title_work.h"
+#include "core/records/reservation_services.h"
 #include "schools/school_data_module.h"
 
 QString RIGA_ADOZIONE::SScuola() const
@@ -162,7 +159,6 @@ bool ELIMINA_PRENOTAZIONE_PRENOTATA(db::Database &db, const RIGA_PRENOTAZIONE_LI
 {
     if (riga.STATO != statoPrenotazione::PRENOTATO)
         return false;
-    LavoroTitolo lavoro(db, libro);
     QString condizione = QStringLiteral("CLIENTE = ? AND LIBRO = ? AND STATO = 0 AND QTA = ?");
     QVariantList valori{riga.CLIENTE, libro, riga.QTA};
     for (const auto &[colonna, data] : {std::pair{QStringLiteral("DATA_PRENOT"), riga.DATA_PRENOT},
@@ -175,18 +171,20 @@ bool ELIMINA_PRENOTAZIONE_PRENOTATA(db::Database &db, const RIGA_PRENOTAZIONE_LI
         }
     }
     int eliminate = 0;
-    // Rows alike in every shown value are one and the same to the user; the first is deleted.
-    if (db.backend() == db::Backend::SQLite)
-        eliminate = bound::exec(
-            db,
-            QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE rowid = (SELECT rowid FROM TB_PRENOTAZIONI "
-                           "WHERE %1 LIMIT 1)")
-                .arg(condizione),
-            valori);
-    else
-        eliminate = bound::exec(
-            db, QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE %1 LIMIT 1").arg(condizione), valori);
-    lavoro.commit();
+    // Rows alike in every shown value are one and the same to the user; the first is deleted,
+    // under the title's lock.
+    SERVIZI_PRENOTAZIONI_INSTALLATI().SU_TITOLO(db, libro, [&] {
+        if (db.backend() == db::Backend::SQLite)
+            eliminate =
+                bound::exec(db,
+                            QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE rowid = (SELECT rowid FROM "
+                                           "TB_PRENOTAZIONI WHERE %1 LIMIT 1)")
+                                .arg(condizione),
+                            valori);
+        else
+            eliminate = bound::exec(
+                db, QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE %1 LIMIT 1").arg(condizione), valori);
+    });
     return eliminate > 0;
 }
 
@@ -199,8 +197,9 @@ double QTA_USATO_DISPONIBILE(db::Database &db, int libro)
 
 double RICALCOLA_SITUAZIONE_LIBRO(db::Database &db, SCH_ARTICOLO &articolo, double qtaMemorizzata)
 {
-    CORREGGI_PRENOTAZIONI_ARRIVATE(db, articolo);
+    ServiziPrenotazioni &motore = SERVIZI_PRENOTAZIONI_INSTALLATI();
+    motore.CORREGGI_PRENOTAZIONI_ARRIVATE(db, articolo);
     SCH_ARTICOLO letto;
     CARICA_ARTICOLO_DA_DATABASE(articolo.CODICE, false, letto);
-    return AGGIORNA_GIACENZA_ARTICOLO(db, letto, QString(), qtaMemorizzata);
+    return motore.AGGIORNA_GIACENZA_ARTICOLO(db, letto, QString(), qtaMemorizzata);
 }

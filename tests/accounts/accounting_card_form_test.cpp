@@ -1,23 +1,31 @@
 // The accounting card window offscreen: an invoice's card opened, noted and saved without
 // touching its due dates; a card entered by hand typed and saved; the re-send of a rejected
-// invoice; the deletion from the window.
+// invoice; the deletion from the window; the linking and products windows opened from the card;
+// courier parcels, containers and the events panel.
 
 #include "accounts/forms/accounting_card_form.h"
 #include "accounts/money_fixture.h"
 #include "accounts/posting.h"
 #include "core/services/siblings.h"
+#include "documents/forms/delivery_links_form.h"
+#include "documents/forms/products_list_form.h"
 #include "documents/printing.h"
 #include "support/test_main_forms.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 namespace
 {
@@ -30,6 +38,22 @@ template <class T> T *w(QObject &form, const char *nome)
     T *trovato = form.findChild<T *>(QLatin1String(nome));
     EXPECT_NE(trovato, nullptr) << nome;
     return trovato;
+}
+
+// Runs `azione` on the modal window of type T as soon as it is the active one.
+template <class T> void quandoModale(const std::function<void(T *)> &azione, int tentativi = 200)
+{
+    QTimer::singleShot(10, [azione, tentativi] {
+        if (auto *t = qobject_cast<T *>(QApplication::activeModalWidget()))
+            azione(t);
+        else if (tentativi > 0)
+            quandoModale<T>(azione, tentativi - 1);
+        else if (QWidget *altra = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "modal window " << altra->metaObject()->className();
+            altra->close();
+        } else
+            ADD_FAILURE() << "no modal window";
+    });
 }
 
 class FinestraScheda : public Archivio
@@ -197,6 +221,164 @@ TEST_P(FinestraScheda, MailSoloConIlPdfStampato)
     EXPECT_TRUE(messaggi->messages.contains(MSG_MAIL_TIPO_NON_STAMPATO));
     EXPECT_FALSE(QFile::exists(visto));
     INSTALLA_STAMPA_DOCUMENTO(nullptr);
+}
+
+// A deferred invoice's card relinks its delivery notes through the linking window: the links are
+// written, the invoice posted again, and the card (cancelled from its edit) shows the new total.
+// The link command by type, and "&MAGAZZINO" opening the document's products.
+TEST_P(FinestraScheda, CollegamentiEMagazzinoDallaScheda)
+{
+    Testata n;
+    n.tipo = 3;
+    const int ddt1 = documento(n, {Riga{1000}});
+    const int ddt2 = documento(n, {Riga{500}});
+    esegui(s("UPDATE TB_DOCUMENTI SET STATO_STAMPA = 0 WHERE CODICE = ?"), {ddt2});
+    Testata ft;
+    ft.tipo = 5;
+    const int fattura = documento(ft);
+    collega(fattura, {ddt1});
+    Quadrature q;
+    q.CODICE_DOCUMENTO = fattura;
+    const int differita = q.QUADRA_DOCUMENTO(5);
+    ASSERT_GT(differita, 0);
+    const auto totale = [&] {
+        return valore(s("SELECT TOTALE_IMPONIBILE FROM TB_SCHEDARIO WHERE CODICE = ?"), {differita})
+            .toDouble();
+    };
+    ASSERT_DOUBLE_EQ(totale(), 1000);
+
+    TFRM_SCHEDA_003 f;
+    ASSERT_TRUE(f.APRI_SCHEDA_CONTABILE(differita, false));
+    f.show();
+    auto *collegaDdt = w<QPushButton>(f, "DdtCollega");
+    EXPECT_TRUE(collegaDdt->isVisible());
+    EXPECT_EQ(collegaDdt->text(), s("Ddt Collegati"));
+    EXPECT_FALSE(w<QPushButton>(f, "SB_FATTURE_COLLEGATE")->isVisible());
+    QTest::keyClicks(w<QPlainTextEdit>(f, "E_NOTA"), s("non salvata"));
+    ASSERT_TRUE(f.scheda().IN_MODIFICA());
+    bool aperta = false;
+    quandoModale<TFRM_COLLEGADDT>([this, &aperta](TFRM_COLLEGADDT *c) {
+        aperta = true;
+        EXPECT_EQ(c->findChild<QListWidget *>(s("LB_DX"))->count(), 1);
+        QTest::mouseClick(c->findChild<QPushButton *>(s("DDX")), Qt::LeftButton);
+        messaggi->answers = {true};
+        QTest::mouseClick(c->findChild<QPushButton *>(s("abcPicSpeedBtn1")), Qt::LeftButton);
+    });
+    QTest::mouseClick(collegaDdt, Qt::LeftButton);
+    EXPECT_TRUE(aperta);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ?"), {fattura}).toInt(), 2);
+    EXPECT_EQ(valore(s("SELECT STATO_STAMPA FROM TB_DOCUMENTI WHERE CODICE = ?"), {ddt2}).toInt(), 2);
+    EXPECT_DOUBLE_EQ(totale(), 1500);
+    EXPECT_FALSE(f.scheda().IN_MODIFICA());
+    EXPECT_EQ(w<QLineEdit>(f, "E_TOTALE_IMPONIBILE")->text(), s("1500,00"));
+    EXPECT_TRUE(w<QPlainTextEdit>(f, "E_NOTA")->toPlainText().isEmpty());
+    EXPECT_TRUE(
+        valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {differita}).toString().isEmpty());
+
+    int prodotti = 0;
+    quandoModale<TFRM_ELENCOPRODOTTIDOCUMENTO>([&prodotti](TFRM_ELENCOPRODOTTIDOCUMENTO *e) {
+        prodotti = e->COD_DOCUMENTO;
+        e->reject();
+    });
+    QTest::mouseClick(w<QPushButton>(f, "SB_QUADRAMAGAZZINO"), Qt::LeftButton);
+    EXPECT_EQ(prodotti, fattura);
+
+    // the link command by the card's type
+    struct Caso {
+        int tipo;
+        bool ddt;
+        const char *testo;
+        bool fatture;
+    };
+    for (const Caso &c : {Caso{1, false, "", true}, Caso{4, true, "Rif. Fatture", false},
+                          Caso{15, true, "Ddt Collegati", false}, Caso{3, false, "", false}}) {
+        esegui(s("UPDATE TB_SCHEDARIO SET COD_TIPO = ? WHERE CODICE = ?"), {c.tipo, differita});
+        f.APRI_SCHEDA_CONTABILE(differita, false);
+        EXPECT_EQ(collegaDdt->isVisible(), c.ddt) << c.tipo;
+        if (c.ddt) {
+            EXPECT_EQ(collegaDdt->text(), QString::fromUtf8(c.testo)) << c.tipo;
+        }
+        EXPECT_EQ(w<QPushButton>(f, "SB_FATTURE_COLLEGATE")->isVisible(), c.fatture) << c.tipo;
+    }
+    // a card entered by hand has no document to link or list
+    TFRM_SCHEDA_003 manuale;
+    manuale.ANAGRAFICA_NUOVA_SCHEDA = 1;
+    manuale.TIPO_NUOVA_SCHEDA = s("C");
+    manuale.PREPARA_NUOVA_SCHEDA();
+    manuale.show();
+    for (const char *nome : {"DdtCollega", "SB_FATTURE_COLLEGATE", "SB_QUADRAMAGAZZINO"})
+        EXPECT_FALSE(w<QPushButton>(manuale, nome)->isVisible()) << nome;
+}
+
+// Installation 1061 lists the document's courier parcels and deletes them on request;
+// installation 1118 keeps the containers' amounts on the card and toggles the document's flag,
+// never over another workstation's change. The events panel leaves the card as it is.
+TEST_P(FinestraScheda, SegnacolliVuotiEdEventi)
+{
+    IMPOSTAZIONI.ZUPCOD = 1061;
+    for (int collo : {45, 46})
+        esegui(s("INSERT INTO TB_DOCUMENTI_CORRIERE (COD_DOCUMENTO, SPEDITO, VABLNP, VABLNA, VABNRS, VABNSP, "
+                 "VABZNC) VALUES (?, 0, 1, 2, 3, ?, 6)"),
+               {doc, collo});
+    {
+        TFRM_SCHEDA_003 f;
+        f.APRI_SCHEDA_CONTABILE(scheda, false);
+        f.show();
+        auto *memo = w<QPlainTextEdit>(f, "MEMO_SEGNACOLLI");
+        auto *cancella = w<QPushButton>(f, "abcPicSpeedBtn5");
+        EXPECT_EQ(memo->toPlainText(), s("Elenco Segnacolli BARTOLINI \n1.2.3.0000045.6\n1.2.3.0000046.6"));
+        EXPECT_FALSE(w<QFrame>(f, "PANNELLO_VUOTI")->isVisibleTo(&f));
+        w<QTabWidget>(f, "PageControl1")->setCurrentIndex(2);
+        EXPECT_TRUE(memo->isVisible());
+        QTest::mouseClick(cancella, Qt::LeftButton);
+        EXPECT_EQ(
+            valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI_CORRIERE WHERE COD_DOCUMENTO = ?"), {doc}).toInt(),
+            0);
+        EXPECT_FALSE(memo->isVisible());
+        EXPECT_FALSE(cancella->isVisible());
+    }
+
+    IMPOSTAZIONI.ZUPCOD = 1118;
+    esegui(s("UPDATE TB_DOCUMENTI SET FLAG_VUOTI = 0 WHERE CODICE = ?"), {doc});
+    TFRM_SCHEDA_003 f;
+    f.APRI_SCHEDA_CONTABILE(scheda, false);
+    f.show();
+    EXPECT_TRUE(w<QFrame>(f, "PANNELLO_VUOTI")->isVisible());
+    EXPECT_FALSE(w<QPlainTextEdit>(f, "MEMO_SEGNACOLLI")->isVisibleTo(&f));
+    auto *cauzione = w<QLineEdit>(f, "E_V_CAUZIONE");
+    auto *reso = w<QLineEdit>(f, "E_V_RESO");
+    cauzione->clear();
+    QTest::keyClicks(cauzione, s("30"));
+    reso->clear();
+    QTest::keyClicks(reso, s("12.5"));
+    EXPECT_EQ(w<QLabel>(f, "L_DIFFERENZA_VUOTI")->text(), s("17,50"));
+    QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+    bound::Rows r(d(), s("SELECT V_CAUZIONE, V_RESO FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda});
+    ASSERT_TRUE(r.next());
+    EXPECT_DOUBLE_EQ(r.number(0), 30);
+    EXPECT_DOUBLE_EQ(r.number(1), 12.5);
+
+    const auto vuoti = [&] {
+        return valore(s("SELECT FLAG_VUOTI FROM TB_DOCUMENTI WHERE CODICE = ?"), {doc}).toInt();
+    };
+    auto *flag = w<QPushButton>(f, "SB_FLAG_STATO_02");
+    EXPECT_FALSE(flag->isChecked());
+    QTest::mouseClick(flag, Qt::LeftButton);
+    EXPECT_EQ(vuoti(), 1);
+    EXPECT_TRUE(flag->isChecked());
+    // another workstation clears the flag meanwhile: this click writes nothing and shows the archive
+    esegui(s("UPDATE TB_DOCUMENTI SET FLAG_VUOTI = 0 WHERE CODICE = ?"), {doc});
+    messaggi->messages.clear();
+    QTest::mouseClick(flag, Qt::LeftButton);
+    EXPECT_TRUE(messaggi->messages.contains(db::conflictMessage()));
+    EXPECT_EQ(vuoti(), 0);
+    EXPECT_FALSE(flag->isChecked());
+
+    // the events panel is shown and stores nothing
+    w<QTabWidget>(f, "PageControl1")->setCurrentIndex(1);
+    EXPECT_TRUE(w<QFrame>(f, "PANNELLO_EVENTI")->isVisible());
+    QTest::mouseClick(w<QCheckBox>(f, "CK_MAIL_PEC"), Qt::LeftButton);
+    EXPECT_FALSE(f.scheda().IN_MODIFICA());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, FinestraScheda, ::testing::Values(db::Backend::SQLite),

@@ -2,6 +2,7 @@
 // single due date with its cash-book entry, the write-back into the document, the money walk
 // through paying and unpaying, two workstations on one card, the re-send to the exchange system,
 // the electronic-invoice data and the deletion with everything that hangs on the card.
+// The two-workstation cases run this program again as each workstation (--scheda, --blocca).
 
 #include "accounts/accounting_card.h"
 #include "accounts/cash_book.h"
@@ -10,14 +11,113 @@
 #include "accounts/posting.h"
 #include "support/test_main.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
+#include <cstdio>
 
 namespace
 {
 
 using namespace soldi;
 using namespace contabilita;
+
+// Another workstation's program: the archive of a backend and location, with the settings the
+// tests use; lockWait: how long a lock held elsewhere is waited for.
+void apriPostazione(const QStringList &args, int attesaBlocchi)
+{
+    const auto backend = db::Backend(args.value(2).toInt());
+    const QString cartella = args.value(4);
+    db::Database::open(QStringLiteral("ARCHIVIO_DATI"),
+                       testdb::connectionParams(backend, args.value(3), attesaBlocchi));
+    Registry::setCurrentUserFile(cartella + s("/registry_%1.ini").arg(QCoreApplication::applicationPid()));
+    IMPOSTAZIONI = ZUP_Setting();
+    IMPOSTAZIONI.ZUPCOD = 1009;
+    IMPOSTAZIONI.CODICEDITTA = 1;
+    IMPOSTAZIONI.UTENTE_CORRENTE = s("admin");
+    IMPOSTAZIONI.CIFRE_DECIMALI = 2;
+    IMPOSTAZIONI.ANNO_CORRENTE = 2025;
+    IMPOSTAZIONI.SENTIERO_LOG = cartella + QLatin1Char('/');
+    IMPOSTAZIONI.TIPO_DATABASE = backend == db::Backend::SQLite ? 0 : 1;
+    FORMATO_IMPORTI = s("#,##0.00");
+    IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
+}
+
+void scrivi(const char *riga)
+{
+    std::printf("%s\n", riga);
+    std::fflush(stdout);
+}
+
+bool aspettaFile(const QString &file)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(file)) {
+        if (t.elapsed() > 60000)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// A workstation saving a card: --scheda, backend, location, folder, card, note, paid (0/1),
+// the file to wait for between reading and saving ("-": none). Prints "letta" once the card is
+// read, then "salvata", "conflitto" (and "salvata dopo" for a second save of what it reloaded),
+// "occupato" or "errore ...".
+int salvaScheda(const QStringList &args)
+{
+    try {
+        apriPostazione(args, 2);
+        SchedaContabile c;
+        if (!c.APRI_SCHEDA_CONTABILE(args.value(5).toInt(), false))
+            return 3;
+        scrivi("letta");
+        if (args.value(8) != QLatin1String("-") && !aspettaFile(args.value(8)))
+            return 4;
+        try {
+            c.SALVA({{s("NOTA"), args.value(6)}, {s("PAGATO"), args.value(7).toInt()}});
+            scrivi("salvata");
+        } catch (const db::DbError &e) {
+            if (!e.isConflict())
+                throw;
+            scrivi("conflitto");
+            c.SALVA({{s("NUM_MOVIMENTO"), s("dopo")}});
+            scrivi("salvata dopo");
+        }
+    } catch (const db::DbError &e) {
+        // where the wait ran out: on a server, the document's row after the card was written
+        if (e.isBusy())
+            scrivi(e.statement().contains(QLatin1String("UPDATE TB_DOCUMENTI")) ? "occupato sul documento"
+                                                                                : "occupato");
+        else
+            scrivi(("errore " + e.message().toStdString()).c_str());
+    }
+    return 0;
+}
+
+// A workstation holding the document's row (on SQLite the archive) in an open transaction:
+// --blocca, backend, location, folder, document, the file that ends it. Prints "pronto".
+int bloccaDocumento(const QStringList &args)
+{
+    try {
+        apriPostazione(args, 30);
+        db::Database &d = db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
+        db::Transaction tr(d);
+        bound::exec(d, s("UPDATE TB_DOCUMENTI SET MOVIM_NUM = MOVIM_NUM WHERE CODICE = ?"),
+                    {args.value(5).toInt()});
+        scrivi("pronto");
+        if (!aspettaFile(args.value(6)))
+            return 4;
+    } catch (const db::DbError &e) {
+        scrivi(("errore " + e.message().toStdString()).c_str());
+        return 1;
+    }
+    return 0;
+}
 
 class Scheda : public Archivio
 {
@@ -52,6 +152,24 @@ class Scheda : public Archivio
         return posta(documento(t, {Riga{1000}}), tipo);
     }
     int intero(const char *sql, const QVariantList &v = {}) { return valore(s(sql), v).toInt(); }
+    // This program started again as another workstation; waits for its first line.
+    std::unique_ptr<QProcess> postazione(const QStringList &argomenti)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList a{argomenti.first(), QString::number(int(GetParam())), archivio->location(),
+                      archivio->tempDir()};
+        p->start(QCoreApplication::applicationFilePath(), a + argomenti.mid(1));
+        EXPECT_TRUE(p->waitForStarted());
+        EXPECT_TRUE(p->waitForReadyRead(60000));
+        return p;
+    }
+    static QString uscita(QProcess &p)
+    {
+        EXPECT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0);
+        return QString::fromUtf8(p.readAll()).trimmed();
+    }
     int primaNota(int scheda)
     {
         return intero("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?", {scheda});
@@ -488,7 +606,62 @@ TEST_P(Scheda, SollecitoPerInstallazione)
     EXPECT_EQ(lettera[4], s("|FATTURA N.|DEL       |IMPORTO         |SCADUTO   |"));
 }
 
+// Two workstations, two programs, one card: the save of the one that read first, over the
+// other's change, writes nothing; reloaded, it saves what it sees.
+TEST_P(Scheda, DuePostazioniInDueProgrammi)
+{
+    const int scheda = fattura(3);
+    const QString via = archivio->tempDir() + s("/via");
+    auto prima = postazione({s("--scheda"), QString::number(scheda), s("da A"), s("0"), via});
+    auto seconda = postazione({s("--scheda"), QString::number(scheda), s("da B"), s("1"), s("-")});
+    EXPECT_EQ(uscita(*seconda), s("letta\nsalvata"));
+    QFile f(via);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_EQ(uscita(*prima), s("letta\nconflitto\nsalvata dopo"));
+    bound::Rows r(d(), s("SELECT NOTA, PAGATO, NUM_MOVIMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda});
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(r.text(0), s("da B"));
+    EXPECT_EQ(r.integer(1), 1);
+    EXPECT_EQ(r.text(2), s("dopo"));
+    EXPECT_EQ(intero("SELECT PAGATO FROM TB_DOCUMENTI WHERE CODICE = ?", {ultimoDocumento}), 1);
+}
+
+// A save that meets another workstation's lock on the card's document (SQLite: on the archive)
+// past the wait stores nothing of the card, its due date, the document or the cash book (on a
+// server the card and its due date were written before the wait); once the lock is gone the
+// same save stores everything.
+TEST_P(Scheda, SalvataggioBloccatoNonLasciaNullaAMeta)
+{
+    IMPOSTAZIONI.ZUPCOD = 1009;
+    const int scheda = fattura(2);
+    const int doc = ultimoDocumento;
+    const QString prima = fotografia();
+    const QString fine = archivio->tempDir() + s("/fine");
+    auto blocco = postazione({s("--blocca"), QString::number(doc), fine});
+    ASSERT_EQ(QString::fromUtf8(blocco->readLine()).trimmed(), s("pronto"));
+    auto salva = postazione({s("--scheda"), QString::number(scheda), s("pagata"), s("1"), s("-")});
+    EXPECT_EQ(uscita(*salva),
+              GetParam() == db::Backend::SQLite ? s("letta\noccupato") : s("letta\noccupato sul documento"));
+    QFile f(fine);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    uscita(*blocco);
+    EXPECT_EQ(fotografia(), prima);
+
+    salva = postazione({s("--scheda"), QString::number(scheda), s("pagata"), s("1"), s("-")});
+    EXPECT_EQ(uscita(*salva), s("letta\nsalvata"));
+    EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toString(), s("pagata"));
+    EXPECT_EQ(intero("SELECT STATO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?", {scheda}), 1);
+    EXPECT_EQ(intero("SELECT PAGATO FROM TB_DOCUMENTI WHERE CODICE = ?", {doc}), 1);
+    EXPECT_EQ(registrazioni(), 1);
+    EXPECT_GT(primaNota(scheda), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backend, Scheda, ::testing::ValuesIn(testdb::availableBackends()),
                          testdb::BackendName());
 
 } // namespace
+
+const testmain::HelperProcess kScheda("--scheda", salvaScheda);
+const testmain::HelperProcess kBlocca("--blocca", bloccaDocumento);

@@ -547,6 +547,24 @@ TEST_P(SchedaArticoloLocale, StockRecomputedThroughTheEngineWhenTheCardOpens)
         double CALCOLA_QTA_DA_RITIRARE(db::Database &, int) override { return 0; }
         double CALCOLA_QTA_ORDINATA_PRENOTAZIONI(db::Database &, int) override { return 0; }
         double QTA_DA_ORDINARE_DISTRIBUTORE(db::Database &, int) override { return 0; }
+        int CALCOLA_QTA_ORDINATA_FORNITORE(db::Database &, int, double &) override { return 0; }
+        int CONTA_ADOZIONI_LIBRO(db::Database &, int) override { return 0; }
+        void INSERISCI_PRENOTAZIONE(db::Database &, const NUOVA_PRENOTAZIONE &) override {}
+        void SU_TITOLO(db::Database &, int, const std::function<void()> &unit) override { unit(); }
+        double CORREGGI_PRENOTAZIONI_ARRIVATE(db::Database &, SCH_ARTICOLO &) override { return 0; }
+        double RIALLINEA_PRENOTAZIONI_ORDINATE(db::Database &, int) override { return 0; }
+        int RIASSEGNA_COPIA_ARRIVATA(db::Database &, int, int, int) override { return 1; }
+        int SMISTA_ORDINI_PRENOTAZIONI(db::Database &, const AVANZAMENTO_PRENOTAZIONI &) override
+        {
+            return 0;
+        }
+        int AGGIORNA_QTA_ARRIVATA_CLIENTE(db::Database &, int) override { return 1; }
+        int AGGIORNA_ANNULLATO_CLIENTI(db::Database &, int, const AVANZAMENTO_PRENOTAZIONI &) override
+        {
+            return 0;
+        }
+        int MOSTRA_ALTRE_PRENOTAZIONI_DOCUMENTO(db::Database &, int, int) override { return 0; }
+        int ELENCA_SEZIONI_ADOZIONE(db::Database &, int, int, QString &, int, int) override { return 0; }
     };
     int chiamate = 0;
     auto motore = std::make_shared<Motore>();

@@ -6,6 +6,7 @@
 #include "core/base/settings.h"
 #include "core/records/records.h"
 #include "core/session/data_module.h"
+#include "documents/type_chooser.h"
 #include "masterdata/forms/account_card.h"
 #include "masterdata/forms/account_search.h"
 #include "masterdata/forms/article_card.h"
@@ -243,6 +244,69 @@ TEST_P(PrimoGiorno, NewArchiveTakesACustomerASupplierAndATextbookThroughTheWindo
                        "A.CATEGORIA = 1 AND A.COD_IVA = 4 AND A.PREZZO = 24.9"))
                   .toInt(),
               1);
+}
+
+QStringList etichette(const QList<documenti::TipoDocumentoScelta> &tipi)
+{
+    QStringList e;
+    for (const auto &t : tipi)
+        e << t.DOCUMENTO;
+    return e;
+}
+
+TEST_P(PrimoGiorno, NewArchiveOffersTheDocumentTypesAndKeepsTheShopsOwnLater)
+{
+    primoAvvio();
+    if (HasFatalFailure())
+        return;
+    const auto clienti = documenti::CARICA_TIPI_DOCUMENTO(s("C"));
+    const QStringList c = etichette(clienti);
+    for (const char *atteso :
+         {"Fattura", "D.d.t. (Documento di trasporto)", "Nota di Credito", "Fattura Differita", "Ordine",
+          "Preventivo", "Saggi", "Nota di Debito", "Parcella"})
+        EXPECT_TRUE(c.contains(s(atteso))) << atteso << " in " << c.join(s("|")).toStdString();
+    EXPECT_FALSE(c.contains(s("Lotto")));
+    for (const auto &t : clienti) {
+        if (t.CODICE == 1 || t.CODICE == 3 || t.CODICE == 10) {
+            EXPECT_EQ(t.NUMERO, s("1")) << t.CODICE;
+        }
+    }
+    const auto fornitori = documenti::CARICA_TIPI_DOCUMENTO(s("F"));
+    const QStringList f = etichette(fornitori);
+    EXPECT_FALSE(f.contains(s("Packing list")));
+    EXPECT_FALSE(f.contains(s("Preventivo")));
+    int provvigioni = 0, differite = 0;
+    for (const auto &t : fornitori) {
+        const auto editore = documenti::editoreDelTipo(t.CODICE, t.COD_SINT);
+        provvigioni += editore == documenti::EditoreDocumento::Provvigioni;
+        differite += editore == documenti::EditoreDocumento::Differita;
+        EXPECT_NE(t.COD_SINT, s("R")) << t.CODICE; // "R" lists returns only
+    }
+    EXPECT_EQ(provvigioni, 1);
+    EXPECT_EQ(differite, 1);
+    // Posting, the e-invoice kind and the print-out as the program reads them.
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_TIPIDOC WHERE FLAG_CONTABILIZZATO = 1 AND CODICE IN (1, 4, "
+                       "5, 90, 91)"))
+                  .toInt(),
+              5);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_TIPIDOC WHERE FLAG_CONTABILIZZATO = 1")).toInt(), 5);
+    EXPECT_EQ(valore(s("SELECT CODICE_PA FROM TB_TIPIDOC WHERE CODICE = 4")).toString(), s("TD04"));
+    EXPECT_EQ(valore(s("SELECT NOME_STAMPA FROM TB_TIPIDOC WHERE CODICE = 5")).toString(), s("STAMPA004"));
+    EXPECT_EQ(valore(s("SELECT NOME_STAMPA FROM TB_TIPIDOC WHERE CODICE = 3")).toString(), s("STAMPA002"));
+
+    // The shop's own changes survive the next start: nothing is put back or rewritten.
+    modulo->Archivio().exec(
+        s("UPDATE TB_TIPIDOC SET DESCRIZONE = 'Fattura accompagnatoria' WHERE CODICE = 1"));
+    modulo->Archivio().exec(s("DELETE FROM TB_TIPIDOC WHERE CODICE = 30"));
+    const int righe = valore(s("SELECT COUNT(*) FROM TB_TIPIDOC")).toInt();
+    modulo.reset();
+    Accesso_dati = nullptr;
+    avvia();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_TIPIDOC")).toInt(), righe);
+    EXPECT_EQ(valore(s("SELECT DESCRIZONE FROM TB_TIPIDOC WHERE CODICE = 1")).toString(),
+              s("Fattura accompagnatoria"));
 }
 
 TEST_P(PrimoGiorno, EmptyKindsAndCategoriesSayWhichTableToFill)

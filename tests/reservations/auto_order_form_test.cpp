@@ -8,13 +8,14 @@
 #include "core/session/data_module.h"
 #include "core/shell/commands.h"
 #include "core/shell/main_window.h"
+#include "documents/printing.h"
 #include "masterdata/account_browser.h"
+#include "output/forms/supplier_order_print.h"
 #include "platform/report/report_pdf.h"
 #include "reservations/engine.h"
 #include "reservations/forms/arrivals_print.h"
 #include "reservations/forms/auto_order_form.h"
 #include "reservations/forms/auto_return_form.h"
-#include "reservations/forms/supplier_order_print.h"
 #include "reservations/register.h"
 #include "support/test_main_forms.h"
 
@@ -41,6 +42,7 @@ class FinestraOrdiniAutomatici : public fixture::ArchivioFornitura
         FRM_MAIN = new TFRM_MAIN;
         FRM_MAIN->show();
         m_pdf = m_dir.path() + s("/ordine%1.pdf");
+        INSTALLA_STAMPA_ORDINE_FORNITORE(STAMPA_ORDINE_FORNITORE);
         IMPOSTA_ANTEPRIMA_STORDINE([this](report::Report &r) {
             ASSERT_TRUE(r.ExportPdf(m_pdf.arg(m_stampe.size())));
             m_stampe << m_pdf.arg(m_stampe.size());
@@ -59,6 +61,7 @@ class FinestraOrdiniAutomatici : public fixture::ArchivioFornitura
     void TearDown() override
     {
         IMPOSTA_ANTEPRIMA_STORDINE({});
+        INSTALLA_STAMPA_ORDINE_FORNITORE({});
         IMPOSTA_ANTEPRIMA_STCONSEGNE({});
         for (const QString &c : {Comandi::GENERAZIONE_ORDINI, ComandiAnagrafica::GENERA_ORDINE,
                                  ComandiAnagrafica::GENERAZIONE_RESE})

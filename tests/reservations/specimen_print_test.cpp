@@ -6,8 +6,8 @@
 #include "supply_fixture.h"
 
 #include "core/records/records_documents.h"
+#include "output/forms/specimen_print.h"
 #include "platform/report/report_pdf.h"
-#include "reservations/forms/specimen_print.h"
 #include "support/test_main_forms.h"
 
 #include <QRegularExpression>

@@ -9,10 +9,10 @@
 #include "core/data/bound_sql.h"
 #include "masterdata/forms/distribution_print.h"
 #include "masterdata/forms/other_documents_print.h"
+#include "output/forms/specimen_print.h"
+#include "output/forms/supplier_order_print.h"
 #include "reservations/forms/arrivals_print.h"
 #include "reservations/forms/reservation_slips_print.h"
-#include "reservations/forms/specimen_print.h"
-#include "reservations/forms/supplier_order_print.h"
 #include "schools/forms/school_print_forms.h"
 #include "stock/forms/stock_print_forms.h"
 

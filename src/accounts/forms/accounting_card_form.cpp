@@ -3,6 +3,7 @@
 #include "accounts/forms/due_dates_form.h"
 #include "accounts/forms/margins_form.h"
 #include "accounts/forms/payments_form.h"
+#include "accounts/posting.h"
 #include "core/base/busy_cursor.h"
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
@@ -16,8 +17,11 @@
 #include "core/ui/decimal_fields.h"
 #include "core/ui/protected_command.h"
 #include "documents/computations.h"
+#include "documents/forms/delivery_links_form.h"
 #include "documents/forms/document_editor_form.h"
+#include "documents/forms/products_list_form.h"
 #include "documents/forms/vat_detail_panel.h"
+#include "documents/model.h"
 #include "documents/printing.h"
 #include "masterdata/forms/account_note.h"
 #include "masterdata/forms/account_search.h"
@@ -161,6 +165,40 @@ void TFRM_SCHEDA_003::costruisci()
         crea<QLabel>(m_pannelloArrotondamento, QStringLiteral("L_ARROTONDAMENTO_PRECEDENTE"));
     pa->addRow(QStringLiteral("Arrotondamento sulla fattura precedente :"), m_arrotondamentoPrecedente);
     g->addWidget(m_pannelloArrotondamento, r++, 0, 1, 4);
+    m_pannelloVuoti = crea<QFrame>(scheda, QStringLiteral("PANNELLO_VUOTI"));
+    auto *pv = new QHBoxLayout(m_pannelloVuoti);
+    pv->setContentsMargins(0, 0, 0, 0);
+    m_cauzione =
+        decimale(m_pannelloVuoti, QStringLiteral("E_V_CAUZIONE"), QStringLiteral("Importo Cauzione :"));
+    m_reso = decimale(m_pannelloVuoti, QStringLiteral("E_V_RESO"), QStringLiteral("Importo Reso :"));
+    m_differenzaVuoti = crea<QLabel>(m_pannelloVuoti, QStringLiteral("L_DIFFERENZA_VUOTI"));
+    m_flagVuoti = crea<QPushButton>(m_pannelloVuoti, QStringLiteral("SB_FLAG_STATO_02"));
+    m_flagVuoti->setText(QStringLiteral("Vuoti"));
+    m_flagVuoti->setCheckable(true);
+    m_flagVuoti->setAutoDefault(false);
+    m_vuoti = crea<QPushButton>(m_pannelloVuoti, QStringLiteral("SB_VUOTI"));
+    m_vuoti->setText(QStringLiteral("&VUOTI"));
+    m_vuoti->setAutoDefault(false);
+    pv->addWidget(new QLabel(QStringLiteral("Importo Cauzione :")));
+    pv->addWidget(m_cauzione);
+    pv->addWidget(new QLabel(QStringLiteral("Importo Reso :")));
+    pv->addWidget(m_reso);
+    pv->addWidget(m_differenzaVuoti);
+    pv->addWidget(m_flagVuoti);
+    pv->addWidget(m_vuoti);
+    connect(m_flagVuoti, &QPushButton::clicked, this, [this] {
+        ESEGUI_PROTETTO([this] { SB_FLAG_STATO_02Click(); });
+        mostraVuoti();
+    });
+    for (QLineEdit *e : {m_cauzione, m_reso})
+        connect(e, &QLineEdit::textEdited, this, [this] {
+            ESEGUI_PROTETTO([this] {
+                m_differenzaVuoti->setText(
+                    formattaConMaschera(FORMATO_IMPORTI, leggiCampo(m_cauzione, 0) - leggiCampo(m_reso, 0)));
+            });
+        });
+    m_pannelloVuoti->setVisible(IMPOSTAZIONI.ZUPCOD == 1118);
+    g->addWidget(m_pannelloVuoti, r++, 0, 1, 4);
     m_nota = crea<QPlainTextEdit>(scheda, QStringLiteral("E_NOTA"));
     m_nota->setMaximumHeight(60);
     g->addWidget(new QLabel(QStringLiteral("Nota :")), r, 0);
@@ -291,6 +329,18 @@ void TFRM_SCHEDA_003::costruisci()
     ft->addRow(QStringLiteral("Causale trasporto :"), m_causale);
     m_colli = crea<QLineEdit>(trasporto, QStringLiteral("E_N_COLLI"));
     ft->addRow(QStringLiteral("Numero Colli :"), m_colli);
+    m_segnacolli = crea<QPlainTextEdit>(trasporto, QStringLiteral("MEMO_SEGNACOLLI"));
+    m_segnacolli->setReadOnly(true);
+    m_segnacolli->setMaximumHeight(100);
+    m_segnacolli->hide();
+    ft->addRow(m_segnacolli);
+    m_cancellaSegnacolli = crea<QPushButton>(trasporto, QStringLiteral("abcPicSpeedBtn5"));
+    m_cancellaSegnacolli->setText(QStringLiteral("Cancella Segnacolli"));
+    m_cancellaSegnacolli->setAutoDefault(false);
+    m_cancellaSegnacolli->hide();
+    connect(m_cancellaSegnacolli, &QPushButton::clicked, this,
+            [this] { ESEGUI_PROTETTO([this] { abcPicSpeedBtn5Click(); }); });
+    ft->addRow(m_cancellaSegnacolli);
     m_schede->addTab(trasporto, QStringLiteral("Trasporto"));
 
     // "Dettaglio IVA"
@@ -404,6 +454,19 @@ void TFRM_SCHEDA_003::costruisci()
     connect(m_avere, &QRadioButton::clicked, this, [this] { entraInModifica(); });
     connect(m_dare, &QRadioButton::clicked, this, [this] { entraInModifica(); });
     connect(m_percAgente, &QLineEdit::textEdited, this, [this] { m_scheda.agenteModificato = true; });
+    // the events panel is made after the hooks above: it leaves the card as it is
+    m_pannelloEventi = crea<QFrame>(avanzate, QStringLiteral("PANNELLO_EVENTI"));
+    m_pannelloEventi->setFrameShape(QFrame::StyledPanel);
+    auto *pe = new QGridLayout(m_pannelloEventi);
+    auto *pec = crea<QCheckBox>(m_pannelloEventi, QStringLiteral("CK_MAIL_PEC"));
+    pec->setText(QStringLiteral("Spedita mail PEC"));
+    auto *evento = crea<QCheckBox>(m_pannelloEventi, QStringLiteral("CK_EVENTO"));
+    evento->setText(QStringLiteral("Evento (Agenda)"));
+    pe->addWidget(pec, 0, 0);
+    pe->addWidget(creaData(m_pannelloEventi, QStringLiteral("DT_MAIL_PEC")), 0, 1);
+    pe->addWidget(evento, 1, 0);
+    pe->addWidget(creaData(m_pannelloEventi, QStringLiteral("DT_EVENTO")), 1, 1);
+    fa->addRow(m_pannelloEventi);
     // an empty description takes the type and number on leaving the number or protocol
     for (QLineEdit *e : {m_numero, m_protocollo, m_percAgente})
         connect(e, &QLineEdit::editingFinished, this, [this] {
@@ -470,6 +533,12 @@ void TFRM_SCHEDA_003::costruisci()
             &TFRM_SCHEDA_003::abcPicSpeedBtn1Click);
     comando(m_applica, QStringLiteral("abcPicSpeedBtn4"), QStringLiteral("A&pplica"),
             &TFRM_SCHEDA_003::abcPicSpeedBtn4Click);
+    comando(m_ddtCollega, QStringLiteral("DdtCollega"), QStringLiteral("&Ddt collegati"),
+            &TFRM_SCHEDA_003::DdtCollegaClick);
+    comando(m_fattureCollegate, QStringLiteral("SB_FATTURE_COLLEGATE"), QStringLiteral("Rif. Fatture"),
+            &TFRM_SCHEDA_003::SB_FATTURE_COLLEGATEClick);
+    comando(m_magazzino, QStringLiteral("SB_QUADRAMAGAZZINO"), QStringLiteral("&MAGAZZINO"),
+            &TFRM_SCHEDA_003::SB_QUADRAMAGAZZINOClick);
     v->addLayout(comandi);
 
     // layout by installation and settings
@@ -601,6 +670,10 @@ void TFRM_SCHEDA_003::mostraScheda()
         const int ia = m_agente->findData(QString::number(v("AGENTE").AsInteger()), RUOLO_CODICE);
         m_agente->setCurrentIndex(ia < 0 ? 0 : ia);
         mostraData(m_ricevimento, v("RICEVIMENTO_DATA").AsDate());
+        mostraCampo(m_cauzione, v("V_CAUZIONE").Value(), 2, 2);
+        mostraCampo(m_reso, v("V_RESO").Value(), 2, 2);
+        m_differenzaVuoti->setText(
+            formattaConMaschera(FORMATO_IMPORTI, v("V_CAUZIONE").AsFloat() - v("V_RESO").AsFloat()));
     }
     db::Query &doc = m_scheda.QDocumenti;
     const bool documento = doc.Active() && !doc.IsEmpty();
@@ -631,6 +704,8 @@ void TFRM_SCHEDA_003::mostraScheda()
         w->setEnabled(documento);
     mostraPA();
     mostraStatoSdi();
+    mostraSegnacolli();
+    mostraVuoti();
     m_caricamento = false;
     DS_MOVIMENTODataChange();
 }
@@ -751,6 +826,11 @@ void TFRM_SCHEDA_003::aggiornaComandi()
     m_riepilogo->setVisible(IMPOSTAZIONI.ZUPCOD == 1014 && tipo == 5 &&
                             !PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_002.exe")).isEmpty());
     m_notaDocumento->setVisible(conDocumento);
+    // linking: earlier invoices of an invoice or credit note, delivery notes of a deferred one
+    m_ddtCollega->setVisible(conDocumento && (tipo == 4 || tipo == 5 || tipo == 15));
+    m_ddtCollega->setText(tipo == 4 ? QStringLiteral("Rif. Fatture") : QStringLiteral("Ddt Collegati"));
+    m_fattureCollegate->setVisible(conDocumento && tipo == 1);
+    m_magazzino->setVisible(conDocumento);
     m_applica->setEnabled(conDocumento);
     m_elimina->setEnabled(riga && !m_scheda.IN_MODIFICA());
     m_scadenziario->setEnabled(m_scheda.codiceScheda() > 0);
@@ -801,6 +881,10 @@ QVariantMap TFRM_SCHEDA_003::valoriScheda()
     m.insert(f("AGENTE"),
              m_agente->currentText().isEmpty() ? 0 : m_agente->currentData(RUOLO_CODICE).toInt());
     m.insert(f("RICEVIMENTO_DATA"), leggiData(m_ricevimento));
+    if (m_pannelloVuoti->isVisibleTo(this)) {
+        m.insert(f("V_CAUZIONE"), leggiCampo(m_cauzione, 0));
+        m.insert(f("V_RESO"), leggiCampo(m_reso, 0));
+    }
     return m;
 }
 
@@ -1098,6 +1182,69 @@ void TFRM_SCHEDA_003::abcPicSpeedBtn4Click()
     if (m_scheda.codiceDocumento() < 1)
         return;
     SalvaClick();
+}
+
+void TFRM_SCHEDA_003::DdtCollegaClick()
+{
+    const int documento = m_scheda.codiceDocumento();
+    if (documento < 1)
+        return;
+    const int tipo = m_scheda.QTBSchedario.FieldByName(f("COD_TIPO")).AsInteger();
+    {
+        TFRM_COLLEGADDT c(this);
+        c.COD_DOCUMENTO = documento;
+        c.TIPO_DOCUMENTO = tipo;
+        // a deferred invoice relinked is posted again into this card
+        c.contabilizza = [](int fattura) {
+            contabilita::Quadrature q;
+            q.DOCUMENTO_ESISTENTE = true;
+            q.CODICE_DOCUMENTO = fattura;
+            q.QUADRA_DOCUMENTO(documenti::tipo::FATTURA_DIFFERITA);
+        };
+        if (c.CARICA_DOCUMENTI_DA_COLLEGARE(m_scheda.anagrafica.CODICE, 1))
+            c.exec();
+    }
+    AnnullaClick();
+}
+
+void TFRM_SCHEDA_003::SB_FATTURE_COLLEGATEClick()
+{
+    DdtCollegaClick();
+}
+
+void TFRM_SCHEDA_003::SB_QUADRAMAGAZZINOClick()
+{
+    const int documento = m_scheda.codiceDocumento();
+    if (documento > 0)
+        APRI_ELENCO_PRODOTTI_DOCUMENTO(documento, this);
+}
+
+void TFRM_SCHEDA_003::mostraSegnacolli()
+{
+    const QStringList righe = IMPOSTAZIONI.ZUPCOD == 1061 ? m_scheda.ELENCO_SEGNACOLLI() : QStringList();
+    m_segnacolli->setPlainText(righe.join(QLatin1Char('\n')));
+    m_segnacolli->setVisible(!righe.isEmpty());
+    m_cancellaSegnacolli->setVisible(!righe.isEmpty());
+}
+
+void TFRM_SCHEDA_003::abcPicSpeedBtn5Click()
+{
+    m_scheda.CANCELLA_SEGNACOLLI();
+    m_segnacolli->clear();
+    m_segnacolli->hide();
+    m_cancellaSegnacolli->hide();
+}
+
+void TFRM_SCHEDA_003::mostraVuoti()
+{
+    const bool documento = m_scheda.codiceDocumento() > 0;
+    m_flagVuoti->setEnabled(documento);
+    m_flagVuoti->setChecked(m_scheda.VUOTI());
+}
+
+void TFRM_SCHEDA_003::SB_FLAG_STATO_02Click()
+{
+    m_scheda.CAMBIA_VUOTI();
 }
 
 void TFRM_SCHEDA_003::TabAvanzateShow()

@@ -80,6 +80,11 @@ class TFRM_SCHEDA_003 : public QDialog
     void SB_NOTADOCUMENTOClick();
     void abcPicSpeedBtn1Click(); // "&Annalisi"
     void abcPicSpeedBtn4Click(); // "A&pplica"
+    void DdtCollegaClick();
+    void SB_FATTURE_COLLEGATEClick();
+    void SB_QUADRAMAGAZZINOClick(); // "&MAGAZZINO"
+    void abcPicSpeedBtn5Click();    // "Cancella Segnacolli"
+    void SB_FLAG_STATO_02Click();   // containers flag of the document
     void TabAvanzateShow();
     void TabPAShow();
     void DS_MOVIMENTODataChange();
@@ -93,6 +98,8 @@ class TFRM_SCHEDA_003 : public QDialog
     void mostraScheda();
     void mostraStatoSdi();
     void mostraPA();
+    void mostraSegnacolli();
+    void mostraVuoti();
     QVariantMap valoriScheda();
     QVariantMap valoriDocumento();
     void entraInModifica();
@@ -144,6 +151,12 @@ class TFRM_SCHEDA_003 : public QDialog
     QFrame *m_pannelloRicevuta = nullptr;
     QLabel *m_sdi = nullptr;
     QLabel *m_consegnatoIl = nullptr;
+    QFrame *m_pannelloVuoti = nullptr; // containers, installation 1118
+    QLineEdit *m_cauzione = nullptr;
+    QLineEdit *m_reso = nullptr;
+    QLabel *m_differenzaVuoti = nullptr;
+    QPushButton *m_flagVuoti = nullptr;
+    QPushButton *m_vuoti = nullptr;
     // "Avanzate"
     QLineEdit *m_speseIncasso = nullptr;
     QLineEdit *m_speseBolli = nullptr;
@@ -154,11 +167,14 @@ class TFRM_SCHEDA_003 : public QDialog
     QDateEdit *m_ricevimento = nullptr;
     QLineEdit *m_percAgente = nullptr;
     QCheckBox *m_agentePagato = nullptr;
+    QFrame *m_pannelloEventi = nullptr; // shown only: nothing reads or stores it
     // "Trasporto"
     QLineEdit *m_trasporto = nullptr;
     QCheckBox *m_trasportoIva = nullptr;
     QLineEdit *m_causale = nullptr;
     QLineEdit *m_colli = nullptr;
+    QPlainTextEdit *m_segnacolli = nullptr; // courier parcels, installation 1061
+    QPushButton *m_cancellaSegnacolli = nullptr;
     // "Dettaglio IVA"
     QWidget *m_pannelloIva = nullptr;
     // "Dati Fatturazione Elettronica e P.A."
@@ -193,6 +209,9 @@ class TFRM_SCHEDA_003 : public QDialog
     QPushButton *m_notaDocumento = nullptr;
     QPushButton *m_analisi = nullptr;
     QPushButton *m_applica = nullptr;
+    QPushButton *m_ddtCollega = nullptr;
+    QPushButton *m_fattureCollegate = nullptr;
+    QPushButton *m_magazzino = nullptr;
 };
 
 // Opens the card of a document (looked up by its code) modally; false when it has none.

@@ -53,6 +53,30 @@ const struct {
 const Riga kCategorieClienti[] = {{1, "ALUNNI"}, {2, "PRIVATI"}, {100, "SCUOLE"}};
 const Riga kCategorieFornitori[] = {{10, "EDITORI"}, {11, "DISTRIBUTORI"}};
 
+// The document types the program handles, with the print-out that prints each; the e-invoice
+// kind and the posting flag as the upgrade gives them to the types of an older archive. Debit
+// and fee notes (90, 91) come from the upgrade itself. Commission invoices are stored as type 1:
+// their row only opens their window from the chooser.
+const struct {
+    int codice;
+    const char *descrizione, *sintetico, *stampa, *codicePa;
+    int contabilizzato;
+} kTipiDocumento[] = {
+    {1, "Fattura", "FT", "STAMPA001", "TD01", 1},
+    {3, "D.d.t. (Documento di trasporto)", "DDT", "STAMPA002", "", 0},
+    {4, "Nota di Credito", "NC", "STAMPA001", "TD04", 1},
+    {5, "Fattura Differita", "FD", "STAMPA004", "TD01", 1},
+    {6, "Consegna merce", "CM", "STAMPA002", "", 0},
+    {7, "Saggi", "SAG", "STAMPA006", "", 0},
+    {10, "Ordine", "ORD", "STORDINE", "", 0},
+    {26, "Lotto", "LOT", "", "", 0},
+    {30, "Preventivo", "PRV", "STAMPA_DOCELENCO", "", 0},
+    {31, "Packing list", "PL", "STAMPA_PACKING_LIST", "", 0},
+    {33, "Reso da cliente", "RC", "STAMPA001", "", 0},
+    {40, "Fattura provvigioni", "FC", "STAMPA001", "", 0},
+    {41, "Conto Lavorazione", "CL", "STAMPA002", "", 0},
+};
+
 const char *const kTipiScuola[] = {"SCUOLA PRIMARIA", "SECONDARIA DI PRIMO GRADO", "LICEO",
                                    "ISTITUTO TECNICO", "ISTITUTO PROFESSIONALE"};
 
@@ -147,6 +171,23 @@ QStringList RIGHE_INIZIALI_ARCHIVIO_NUOVO()
                    {{QStringLiteral("CODICE"), GENERA_CODICE(QStringLiteral("SCUO_CATEGORIA"))},
                     {QStringLiteral("TIPO"), QString::fromLatin1(t)}});
         fatte << QStringLiteral("SCUO_CATEGORIA");
+    }
+    // Types are each installation's own: only an archive holding none but the upgrade's gets them.
+    if (d.hasColumn(QStringLiteral("TB_TIPIDOC"), QStringLiteral("FLAG_CONTABILIZZATO")) &&
+        conta(d, QStringLiteral(
+                     "SELECT COUNT(*) FROM TB_TIPIDOC WHERE CODICE <> 0 AND CODICE NOT IN (90, 91)")) == 0) {
+        for (const auto &t : kTipiDocumento)
+            d.exec(QStringLiteral(
+                       "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT, NOME_STAMPA, NUM_STAMPE, "
+                       "CODICE_PA, FLAG_CONTABILIZZATO, FLAG_PA, INFORMAZIONE, ANNULLATO) "
+                       "VALUES (:CODICE, :DESCR, :SINT, :STAMPA, 1, :PA, :CONTABILIZZATO, 0, 0, 0)"),
+                   {{QStringLiteral("CODICE"), t.codice},
+                    {QStringLiteral("DESCR"), QString::fromUtf8(t.descrizione)},
+                    {QStringLiteral("SINT"), QString::fromLatin1(t.sintetico)},
+                    {QStringLiteral("STAMPA"), QString::fromLatin1(t.stampa)},
+                    {QStringLiteral("PA"), QString::fromLatin1(t.codicePa)},
+                    {QStringLiteral("CONTABILIZZATO"), t.contabilizzato}});
+        fatte << QStringLiteral("TB_TIPIDOC");
     }
     transazione.commit();
     // Outside the transaction: it keeps its own error trap.

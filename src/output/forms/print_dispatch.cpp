@@ -7,9 +7,9 @@
 #include "output/forms/delivery_print.h"
 #include "output/forms/invoice_print.h"
 #include "output/forms/small_prints.h"
+#include "output/forms/specimen_print.h"
 #include "output/print_dispatcher.h"
 #include "platform/report/report.h"
-#include "reservations/forms/specimen_print.h"
 
 namespace
 {

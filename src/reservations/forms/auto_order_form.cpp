@@ -16,11 +16,11 @@
 #include "core/ui/button_glyphs.h"
 #include "core/ui/combo_loaders.h"
 #include "core/ui/protected_command.h"
+#include "documents/printing.h"
 #include "masterdata/forms/article_card.h"
 #include "masterdata/lookup_lists.h"
 #include "platform/db/database.h"
 #include "reservations/forms/reservation_card_form.h"
-#include "reservations/forms/supplier_order_print.h"
 #include "ui_auto_order_form.h"
 
 #include <QHeaderView>
@@ -181,12 +181,7 @@ void TFRM_AUTOORDINE::abcPicSpeedBtn2Click()
             if (!stampa)
                 return;
             COD_DOCUMENTO_STAMPA = o.CODICE;
-            TFRM_STORDINE st;
-            st.COD_DOCUMENTO_STAMPA = o.CODICE;
-            if (anteprima)
-                st.Preview();
-            else
-                st.Print();
+            ESEGUI_STAMPA_ORDINE_FORNITORE(o.CODICE, anteprima);
         });
     mostraRighe();
     NOTIFICA().information(QStringLiteral("FINE "));

@@ -1,4 +1,4 @@
-#include "reservations/supplier_order_sheet.h"
+#include "output/supplier_order_sheet.h"
 
 #include "core/data/bound_sql.h"
 #include "platform/db/database.h"

@@ -1,4 +1,4 @@
-#include "reservations/forms/supplier_order_print.h"
+#include "output/forms/supplier_order_print.h"
 
 #include "core/base/installation.h"
 #include "core/base/settings.h"
@@ -135,4 +135,14 @@ void TFRM_STORDINE::prepara()
         return feed(riga);
     };
     report::compose(*m_report, l);
+}
+
+void STAMPA_ORDINE_FORNITORE(int codice, bool anteprima)
+{
+    TFRM_STORDINE st;
+    st.COD_DOCUMENTO_STAMPA = codice;
+    if (anteprima)
+        st.Preview();
+    else
+        st.Print();
 }

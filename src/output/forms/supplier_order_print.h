@@ -2,8 +2,8 @@
 // TFRM_STORDINE: a supplier order (type 10) printed as "Elenco dei titoli in ordine", the titles
 // grouped by publisher with barcode, code, author, copies and ISBN.
 
+#include "output/supplier_order_sheet.h"
 #include "platform/report/report.h"
-#include "reservations/supplier_order_sheet.h"
 
 #include <QString>
 #include <QVector>
@@ -33,3 +33,6 @@ class TFRM_STORDINE
 
 // In place of the preview and the printer (tests: a PDF file); none restores them.
 void IMPOSTA_ANTEPRIMA_STORDINE(std::function<void(report::Report &)> anteprima);
+
+// Prints the supplier order (preview: on screen).
+void STAMPA_ORDINE_FORNITORE(int codice, bool anteprima);

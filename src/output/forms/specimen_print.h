@@ -3,8 +3,8 @@
 // free copies: its goods with code, description, quantity, unit price and total, the running
 // quantity and amount totals, and "PAGATO" when the document is paid.
 
+#include "output/specimen_sheet.h"
 #include "platform/report/report.h"
-#include "reservations/specimen_sheet.h"
 
 #include <QDate>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "reservations/specimen_sheet.h"
+#include "output/specimen_sheet.h"
 
 #include "core/base/conversions.h"
 #include "core/base/installation.h"

@@ -1,4 +1,4 @@
-#include "reservations/forms/specimen_print.h"
+#include "output/forms/specimen_print.h"
 
 #include "core/base/installation.h"
 #include "core/base/settings.h"

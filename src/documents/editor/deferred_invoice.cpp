@@ -1,0 +1,464 @@
+#include "documents/editor/deferred_invoice.h"
+
+#include "core/base/installation.h"
+#include "core/base/log.h"
+#include "core/base/settings.h"
+#include "core/data/bound_sql.h"
+#include "core/records/codes.h"
+#include "core/records/loaders_accounts.h"
+#include "documents/computations.h"
+#include "documents/editor/header_lists.h"
+#include "documents/printing.h"
+
+#include <QTime>
+
+namespace documenti
+{
+
+namespace
+{
+
+const QString kNessunDdt = QStringLiteral("ATTENZIONE, non è stato selezionato nessun documento ! ");
+
+// A value that does not fit its column.
+struct ValoreNonValido {
+    QString messaggio;
+};
+
+// A note billed by another workstation since it was chosen.
+struct GiaFatturato {
+    QString documento;
+};
+
+QString messaggioValore(const QString &campo, const QString &motivo)
+{
+    return QStringLiteral("Il valore del campo %1 non è valido: %2.").arg(campo, motivo);
+}
+
+double arrotonda2(double v)
+{
+    return ARROTONDA_DECIMALI(2, v);
+}
+
+} // namespace
+
+QString messaggioNessunDdt()
+{
+    return kNessunDdt;
+}
+
+FatturaDifferita::FatturaDifferita(db::Database &db, int anagrafica) : m_db(db)
+{
+    CARICA_ANAGRAFICA_DA_DATABASE(anagrafica, true, m_anagrafica);
+}
+
+bool FatturaDifferita::APRI_FATTURA_DIFFERITA()
+{
+    if (m_anagrafica.CODICE <= 0)
+        return false;
+    m_testata.clear();
+    m_codice = 0;
+    ddt.clear();
+    totaleScelti = 0;
+    pa = RECORD_PA();
+    data = QDate::currentDate();
+    ricevimento = data;
+    autoNumero = true;
+    rivalsa = m_anagrafica.PERC_RIVALSA > 0;
+
+    // The new header's defaults.
+    const RECORD_PAGAMENTI &p = m_anagrafica.PAGAMENTI;
+    const QTime ora = QTime::currentTime();
+    setCampo(QStringLiteral("CODICE_LISTINO"), m_anagrafica.LISTINO_DEFAULT);
+    setCampo(QStringLiteral("COD_PAGAMENTO"), p.CODICE);
+    setCampo(QStringLiteral("PAGATO"), p.PAGATO ? 1 : 0);
+    setCampo(QStringLiteral("SP_INCASSO"), p.SP_INCASSO);
+    setCampo(QStringLiteral("COD_IVA_SP_TRASPORTO"), IMPOSTAZIONI.COD_IVA_SPEDIZIONE);
+    setCampo(QStringLiteral("SP_TRASPORTO_IVA"), IMPOSTAZIONI.IVA_SPEDIZIONE == QLatin1String("S") ? 1 : 0);
+    setCampo(QStringLiteral("COD_AGENTE"), m_anagrafica.COD_AGENTE);
+    setCampo(QStringLiteral("ORA"), ora.hour());
+    setCampo(QStringLiteral("MINUTI"), ora.minute());
+    setCampo(QStringLiteral("COD_IVA_SP_INCASSO"), IMPOSTAZIONI.COD_IVA_INCASSO);
+    setCampo(QStringLiteral("ESPORTA"), 0);
+    setCampo(QStringLiteral("IMPORTO_ARROTONDAMENTO"), 0.0);
+    setCampo(QStringLiteral("FLAG_PA"), m_anagrafica.SDI_PA);
+    setCampo(QStringLiteral("FLAG_VUOTI"), installazione::in({1118}) ? 1 : 0);
+    setCampo(QStringLiteral("SP_VARIE_DESCR"), QStringLiteral("Spese Generiche"));
+    setCampo(QStringLiteral("SP_VARIE"), m_anagrafica.SP_TRASPORTO);
+    setCampo(QStringLiteral("SCONTO_INCONDIZIONATO"), m_anagrafica.SCONTO_INCONDIZIONATO);
+    setCampo(QStringLiteral("SP_TRASPORTO"), 0.0);
+    setCampo(QStringLiteral("SP_BOLLI"), 0.0);
+    setCampo(QStringLiteral("PAGAMENTO"), QString());
+    setCampo(QStringLiteral("PORTO"), QString());
+    int testo = 0;
+    if (installazione::in({1002, 1009, 1048, 1075, 1083, 1102, 1005, 1012}))
+        testo = 1;
+    setCampo(QStringLiteral("COD_TESTOSTANDARD"), testo);
+    if (installazione::in({1005, 1012})) {
+        setCampo(QStringLiteral("PORTO"), installazione::in({1005})
+                                              ? QStringLiteral("FRANCO")
+                                              : QStringLiteral("FRANCO VS. MAGAZZINO A MEZZO CEDENTE"));
+        setCampo(QStringLiteral("ASPETTO"), QStringLiteral("CARTONI"));
+        setCampo(QStringLiteral("CAUS_TRASP"), QStringLiteral("VENDITA"));
+        setCampo(QStringLiteral("MEZZO_CEDENTE"), 1);
+    }
+
+    numeroProposto.clear();
+    if (m_anagrafica.COD_TIPO == QLatin1String("C") && tipo == 5) {
+        const int n = CALCOLA_NUMERO_PROTOCOLLO(tipo, QStringLiteral("C"), QString(), false, false);
+        numeroProposto = n > 0 ? QString::number(n) : QString();
+    }
+    setCampo(QStringLiteral("MOVIM_NUM"), numeroProposto);
+
+    const TipoDocumento t = leggiTipoDocumento(m_db, tipo);
+    tipoDoc = RECORD_TIPO_DOCUMENTO();
+    tipoDoc.CODICE = tipo;
+    tipoDoc.DESCRIZONE = t.DESCRIZONE;
+    tipoDoc.COD_SINT = t.COD_SINT;
+
+    // Read for each invoice, so one customer's causal never reaches the next.
+    causale.clear();
+    if (tipo == 5)
+        causale = bound::scalar(m_db,
+                                QStringLiteral("SELECT VALORE_PARAMETRO FROM TB_ANAGRAFICA_PARAMETRI WHERE "
+                                               "COD_ANAGRAFICA = ? AND NOME_PARAMETRO = 'CAUSALE_DOC'"),
+                                {m_anagrafica.CODICE})
+                      .toString()
+                      .trimmed();
+    return true;
+}
+
+QString FatturaDifferita::etichettaTipo() const
+{
+    return QStringLiteral("[") + tipoDoc.COD_SINT + QStringLiteral("] ") + tipoDoc.DESCRIZONE;
+}
+
+void FatturaDifferita::CARICA_DDT_SELEZIONATI(const QList<int> &codici)
+{
+    ddt.clear();
+    for (int codice : codici) {
+        bound::Rows r(m_db,
+                      QStringLiteral("SELECT TB_DOCUMENTI.MOVIM_DATA, TB_DOCUMENTI.MOVIM_NUM, "
+                                     "TB_TIPIDOC.DESCRIZONE, TB_DOCUMENTI.SP_TRASPORTO, "
+                                     "TB_DOCUMENTI.SP_TRASPORTO_IVA, TB_DOCUMENTI.COD_IVA_SP_TRASPORTO "
+                                     "FROM TB_DOCUMENTI INNER JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = "
+                                     "TB_DOCUMENTI.COD_TIPO WHERE TB_DOCUMENTI.CODICE = ?"),
+                      {codice});
+        if (!r.next())
+            continue;
+        DdtScelto d;
+        d.codice = codice;
+        d.riga = int(ddt.size()) + 1;
+        d.documento = r.text(2) + QStringLiteral(" n° ") + r.text(1) + QStringLiteral(" del ") +
+                      r.date(0).toString(QStringLiteral("dd/MM/yyyy"));
+        ELENCO_UNITAMISURA unita;
+        double trasporto = 0;
+        d.quantita = CALCOLA_TOTALI_DOCUMENTO(codice, d.iva, d.imponibile, d.totale, trasporto, unita);
+        d.iva = arrotonda2(d.iva);
+        d.imponibile = arrotonda2(d.imponibile);
+        d.totale = arrotonda2(d.totale);
+        if (r.number(3) > 0) {
+            const SpeseVarie s = CALCOLA_SPESE_TRASPORTO(r.number(3), r.integer(4) != 0, r.integer(5));
+            d.trasportoImponibile = arrotonda2(s.imponibile);
+            d.trasportoIvato = arrotonda2(s.imponibile + s.iva);
+        }
+        ddt << d;
+    }
+    calcolaSpese();
+}
+
+void FatturaDifferita::calcolaSpese()
+{
+    totaleScelti = 0;
+    double ivato = 0, imponibile = 0;
+    for (const DdtScelto &d : std::as_const(ddt)) {
+        totaleScelti += d.totale;
+        ivato += d.trasportoIvato;
+        imponibile += d.trasportoImponibile;
+    }
+    totaleScelti = arrotonda2(totaleScelti);
+    // The notes' transport in the form the invoice enters it (with or without VAT).
+    const double trasporto = campo(QStringLiteral("SP_TRASPORTO_IVA")).toInt() != 0 ? ivato : imponibile;
+    if (trasporto > 0)
+        setCampo(QStringLiteral("SP_TRASPORTO"), arrotonda2(trasporto));
+    if (rivalsa && m_anagrafica.PERC_RIVALSA > 0) {
+        setCampo(QStringLiteral("SP_VARIE"), arrotonda2(m_anagrafica.PERC_RIVALSA * totaleScelti / 100));
+        setCampo(QStringLiteral("SP_VARIE_DESCR"), QStringLiteral("RIVALSA"));
+    }
+}
+
+void FatturaDifferita::cambiaDettaglio(int riga)
+{
+    if (riga >= 0 && riga < ddt.size())
+        ddt[riga].dettaglio = ddt.at(riga).dettaglio == 1 ? 0 : 1;
+}
+
+void FatturaDifferita::impostaPA(bool attiva)
+{
+    setCampo(QStringLiteral("FLAG_PA"), attiva ? 1 : 0);
+    const int n = CALCOLA_NUMERO_PROTOCOLLO(tipo, QStringLiteral("C"), QString(), false, attiva);
+    numeroProposto = n > 0 ? QString::number(n) : QString();
+    setCampo(QStringLiteral("MOVIM_NUM"), numeroProposto);
+    autoNumero = !attiva;
+    pa = RECORD_PA();
+    if (attiva)
+        CARICA_RECORD_PA_DA_DATABASE(m_anagrafica.CODICE, true, pa);
+}
+
+void FatturaDifferita::scrivi(int numero, const QString &numeroScelto)
+{
+    const int codice = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI"));
+    const QString suffisso =
+        bound::scalar(m_db, QStringLiteral("SELECT NUMERAZIONE FROM TB_DITTA WHERE CODICE = ?"),
+                      {IMPOSTAZIONI.CODICEDITTA})
+            .toString()
+            .trimmed();
+    QMap<QString, QVariant> t = m_testata;
+    t.insert(QStringLiteral("CODICE"), codice);
+    t.insert(QStringLiteral("MOVIM_NUM"), numero > 0 ? QString::number(numero) : numeroScelto);
+    t.insert(QStringLiteral("MOVIM_DATA"), bound::day(data));
+    t.insert(QStringLiteral("COD_TIPO"), tipo);
+    t.insert(QStringLiteral("COD_ANAG"), m_anagrafica.CODICE);
+    t.insert(QStringLiteral("STATO_STAMPA"), 0);
+    t.insert(QStringLiteral("QUADRATURA"), 0);
+    t.insert(QStringLiteral("COD_DITTA"), IMPOSTAZIONI.CODICEDITTA);
+    if (!suffisso.isEmpty())
+        t.insert(QStringLiteral("MOVIM_NUM_SUFFISSO"), suffisso);
+    QStringList nomi, segni;
+    QVariantList valori;
+    for (auto i = t.cbegin(); i != t.cend(); ++i) {
+        nomi << i.key();
+        segni << QStringLiteral("?");
+        valori << i.value();
+    }
+    bound::exec(m_db,
+                QStringLiteral("INSERT INTO TB_DOCUMENTI (") + nomi.join(QStringLiteral(", ")) +
+                    QStringLiteral(") VALUES (") + segni.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                valori);
+
+    // The e-invoice row; a public body's with its data.
+    if (campo(QStringLiteral("FLAG_PA")).toInt() == 1) {
+        const int anagraficaPa = pa.COD_ANAGRAFICA > 0 ? pa.COD_ANAGRAFICA : m_anagrafica.CODICE;
+        if (pa.PROGRESSIVO_INVIO != 0)
+            bound::exec(m_db,
+                        QStringLiteral("INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, CUP, "
+                                       "CIG, PROGRESSIVO_INVIO, ESIGIBILITAIVA, FORMATOTRASMISSIONE) VALUES "
+                                       "(?, ?, ?, ?, ?, ?, ?)"),
+                        {codice, anagraficaPa, pa.CUP, pa.CIG, pa.PROGRESSIVO_INVIO, pa.ESIGIBILITAIVA,
+                         pa.FORMATO_TRASMISSIONE});
+        else
+            bound::exec(m_db,
+                        QStringLiteral("INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, CUP, "
+                                       "CIG, ESIGIBILITAIVA, FORMATOTRASMISSIONE) VALUES (?, ?, ?, ?, ?, ?)"),
+                        {codice, anagraficaPa, pa.CUP, pa.CIG, pa.ESIGIBILITAIVA, pa.FORMATO_TRASMISSIONE});
+        // The purchase document the body named: a companion header of type 101.
+        if (pa.COD_DOCUMENTO > 0) {
+            bound::Rows acquisto(
+                m_db, QStringLiteral("SELECT MOVIM_NUM, MOVIM_DATA FROM TB_DOCUMENTI WHERE CODICE = ?"),
+                {pa.COD_DOCUMENTO});
+            if (acquisto.next() && !acquisto.text(0).trimmed().isEmpty())
+                bound::exec(m_db,
+                            QStringLiteral("INSERT INTO TB_DOCUMENTI (CODICE, COD_DITTA, COD_ANAG, "
+                                           "COD_DOCUMENTO_PROV, COD_TIPO, MOVIM_NUM, MOVIM_DATA) VALUES "
+                                           "(?, ?, ?, ?, 101, ?, ?)"),
+                            {GENERA_CODICE(QStringLiteral("TB_DOCUMENTI")), IMPOSTAZIONI.CODICEDITTA,
+                             m_anagrafica.CODICE, codice, acquisto.text(0), acquisto.value(1)});
+        }
+    } else {
+        bound::exec(
+            m_db,
+            QStringLiteral("INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, CUP, CIG, "
+                           "ESIGIBILITAIVA, FORMATOTRASMISSIONE) VALUES (?, ?, '', '', 'I', 'FPR12')"),
+            {codice, m_anagrafica.CODICE});
+    }
+
+    // The links: each note is billed only if no other invoice took it meanwhile.
+    for (const DdtScelto &d : std::as_const(ddt)) {
+        const int marcati =
+            bound::exec(m_db,
+                        QStringLiteral("UPDATE TB_DOCUMENTI SET STATO_STAMPA = 2 WHERE CODICE = ? AND "
+                                       "(STATO_STAMPA IS NULL OR STATO_STAMPA < 2)"),
+                        {d.codice});
+        const int collegati =
+            bound::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM TB_DIFFERITI WHERE COD_DOCDDT = ?"),
+                          {d.codice})
+                .toInt();
+        if (marcati != 1 || collegati > 0)
+            throw GiaFatturato{d.documento};
+        bound::exec(
+            m_db,
+            QStringLiteral("INSERT INTO TB_DIFFERITI (COD_DOCFATTURA, COD_DOCDDT, STATO, ORDINE) VALUES "
+                           "(?, ?, ?, ?)"),
+            {codice, d.codice, d.dettaglio, d.riga});
+    }
+
+    if (tipo == 5 && !causale.isEmpty())
+        bound::exec(
+            m_db,
+            QStringLiteral("INSERT INTO TB_DOCUMENTI_NOTA (COD_ANAGRAFICA, COD_DOCUMENTO, NOTA) VALUES "
+                           "(?, ?, ?)"),
+            {m_anagrafica.CODICE, codice, QStringLiteral("<%CAUSALE_DOC:") + causale + QStringLiteral("%>")});
+    m_codice = codice;
+    m_testata = t;
+}
+
+EsitoFatturaDifferita FatturaDifferita::salva()
+{
+    EsitoFatturaDifferita e;
+    if (m_codice > 0) {
+        e.messaggio = QStringLiteral("La fattura è già stata salvata.");
+        return e;
+    }
+    if (ddt.isEmpty()) {
+        e.messaggio = kNessunDdt;
+        return e;
+    }
+    const QString numero = campo(QStringLiteral("MOVIM_NUM")).toString().trimmed();
+    const bool cliente = m_anagrafica.COD_TIPO == QLatin1String("C");
+    const bool assegna = autoNumero && cliente && tipo == 5;
+    const bool pubblica = campo(QStringLiteral("FLAG_PA")).toInt() == 1;
+    const bool ricontrolla = !assegna && !numeroProposto.isEmpty() && numero == numeroProposto;
+    try {
+        if (numero.isEmpty() && !assegna)
+            throw ValoreNonValido{
+                QStringLiteral("Numero documento mancante: il documento non è stato salvato.")};
+        if (numero.size() > 20)
+            throw ValoreNonValido{
+                messaggioValore(QStringLiteral("N° documento"), QStringLiteral("al massimo 20 caratteri"))};
+        if (campo(QStringLiteral("PORTO")).toString().size() > 50)
+            throw ValoreNonValido{
+                messaggioValore(QStringLiteral("Porto"), QStringLiteral("al massimo 50 caratteri"))};
+        if (campo(QStringLiteral("PAGAMENTO")).toString().size() > 100)
+            throw ValoreNonValido{
+                messaggioValore(QStringLiteral("Pagamento"), QStringLiteral("al massimo 100 caratteri"))};
+        if (!data.isValid())
+            throw ValoreNonValido{messaggioValore(QStringLiteral("Data"), QStringLiteral("data non valida"))};
+
+        const QMap<QString, QVariant> prima = m_testata;
+        db::retryOnDeadlock(m_db, [&] {
+            m_testata = prima;
+            m_codice = 0;
+            if (assegna || ricontrolla) {
+                SCRIVI_DOCUMENTO_NUMERATO(
+                    {tipo, QStringLiteral("C"), QString(), false, !assegna && pubblica}, [&](int dato) {
+                        if (assegna) {
+                            scrivi(dato, numero);
+                        } else if (dato > numeroProposto.toInt()) {
+                            e.stato = QStringLiteral("Il numero %1 è stato preso da "
+                                                     "un'altra postazione: il documento "
+                                                     "ha il numero %2.")
+                                          .arg(numeroProposto)
+                                          .arg(dato);
+                            scrivi(dato, numero);
+                        } else {
+                            scrivi(0, numero);
+                        }
+                    });
+            } else {
+                db::Transaction tr(m_db);
+                scrivi(0, numero);
+                tr.commit();
+            }
+        });
+    } catch (const ValoreNonValido &v) {
+        e.messaggio = v.messaggio;
+        return e;
+    } catch (const GiaFatturato &g) {
+        m_codice = 0;
+        e.messaggio = QStringLiteral("Il documento %1 è già stato fatturato da un'altra postazione: la "
+                                     "fattura non è stata salvata.")
+                          .arg(g.documento);
+        return e;
+    } catch (const db::DbError &err) {
+        m_codice = 0;
+        e.messaggio = err.message();
+        e.stato.clear();
+        return e;
+    }
+    e.salvato = true;
+    numeroProposto.clear();
+    e.cascata = cascata();
+    return e;
+}
+
+EsitoCascata FatturaDifferita::cascata()
+{
+    EsitoCascata esito;
+    const ServiziCascata &servizi = SERVIZI_CASCATA();
+    const QString genere = m_anagrafica.COD_TIPO;
+    const auto passo = [&](const QString &nome, const std::function<void()> &lavoro) {
+        try {
+            lavoro();
+            return true;
+        } catch (const db::DbError &e) {
+            esito.avvisi << QStringLiteral("Il documento è stato salvato, ma %1 non è riuscita: %2")
+                                .arg(nome, e.message());
+        } catch (const std::exception &e) {
+            esito.avvisi << QStringLiteral("Il documento è stato salvato, ma %1 non è riuscita: %2")
+                                .arg(nome, QString::fromUtf8(e.what()));
+        }
+        return false;
+    };
+
+    // Posted, then posted again over its new card, so the card holds the collection charges.
+    bool contabilizzato = false;
+    if (!servizi.contabilizza) {
+        esito.saltati << QStringLiteral("contabilizzazione");
+    } else {
+        contabilizzato = passo(QStringLiteral("la contabilizzazione"), [&] {
+            esito.scheda = servizi.contabilizza(m_codice, tipo, false);
+            if (esito.scheda > 0)
+                esito.scheda = servizi.contabilizza(m_codice, tipo, true);
+        });
+    }
+    const int scheda =
+        contabilizzato
+            ? bound::scalar(m_db,
+                            QStringLiteral("SELECT MAX(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
+                            {m_codice})
+                  .toInt()
+            : 0;
+
+    if (genere == QLatin1String("F")) {
+        if (scheda > 0) {
+            if (servizi.apriSchedaContabile)
+                servizi.apriSchedaContabile(scheda);
+            else
+                esito.saltati << QStringLiteral("scheda contabile");
+        }
+    } else if (genere == QLatin1String("C") && scheda > 0) {
+        const bool ricevuta = passo(QStringLiteral("la data di ricevimento"), [&] {
+            db::retryOnDeadlock(m_db, [&] {
+                db::Transaction tr(m_db);
+                bound::exec(m_db,
+                            QStringLiteral("UPDATE TB_SCHEDARIO SET RICEVIMENTO_DATA = ? WHERE CODICE = ?"),
+                            {bound::day(ricevimento), scheda});
+                tr.commit();
+            });
+        });
+        if (ricevuta) {
+            if (servizi.generaScadenze)
+                passo(QStringLiteral("la generazione delle scadenze"),
+                      [&] { servizi.generaScadenze(genere, scheda); });
+            else
+                esito.saltati << QStringLiteral("generazione scadenze");
+        }
+    }
+
+    if (genere == QLatin1String("C") && installazione::in({1006, 1008, 1012, 1016, 1027, 1028})) {
+        COD_DOCUMENTO_STAMPA = m_codice;
+        if (!STAMPA_DOCUMENTO_DISPONIBILE())
+            esito.saltati << QStringLiteral("stampa");
+        else
+            passo(QStringLiteral("la stampa"),
+                  [&] { esito.stampato = ESEGUI_STAMPA_DOCUMENTO(m_codice, 1, -1, QStringLiteral("N")); });
+    }
+    SCRIVI_LOG(QStringLiteral("Fattura differita %1 salvata (documento %2, %3 ddt).")
+                   .arg(campo(QStringLiteral("MOVIM_NUM")).toString())
+                   .arg(m_codice)
+                   .arg(ddt.size()),
+               QStringLiteral(".log"));
+    return esito;
+}
+
+} // namespace documenti
