@@ -153,6 +153,7 @@ TEST_P(FinestraAltri, NoteDesktopEdEsportazioneOrmestina)
     const QString file1 = IMPOSTAZIONI.SENTIERO_LOG + s("ORIDNE_O1.xlsx");
     const QString file2 = IMPOSTAZIONI.SENTIERO_LOG + s("ORIDNE_O2.xlsx");
     messaggi->messages.clear();
+    ASSERT_TRUE(w<QPushButton>(&f, "BT_ESPORTAZIONE")->isVisible());
     f.EsportazioneOrdineClick();
     EXPECT_TRUE(QFile::exists(file1));
     EXPECT_EQ(messaggi->messages.value(0), s("Termine esportazione  [") + file1 + s("]"));

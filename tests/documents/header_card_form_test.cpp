@@ -10,6 +10,7 @@
 #include "support/test_main_forms.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -88,6 +89,7 @@ TEST_P(FinestraScheda, NuovaTestata)
     EXPECT_FALSE(w<QPushButton>(&f, "BT_DUPLICA")->isEnabled());
     EXPECT_FALSE(w<QPushButton>(&f, "SB_ELIMINA")->isEnabled());
     EXPECT_TRUE(w<QLineEdit>(&f, "MOVIM_NUM")->text().isEmpty());
+    EXPECT_TRUE(w<QLabel>(&f, "LBL_PANNELLO_ANAGRAFICA")->text().isEmpty());
     w<QPushButton>(&f, "BT_SALVA")->click();
     EXPECT_EQ(messaggi->messages.value(0), s("Scegliere il tipo del documento."));
     EXPECT_EQ(testate(), prima);
@@ -106,6 +108,7 @@ TEST_P(FinestraScheda, NuovaTestata)
     EXPECT_NE(nuovo, ddt);
     EXPECT_EQ(w<QLineEdit>(&f, "E_CODICE")->text(), QString::number(nuovo));
     EXPECT_TRUE(w<QPushButton>(&f, "BT_DUPLICA")->isEnabled());
+    EXPECT_EQ(w<QLabel>(&f, "LBL_PANNELLO_ANAGRAFICA")->text().trimmed(), s("BIANCHI"));
     bound::Rows r(
         d(),
         s("SELECT COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, PAGAMENTO FROM TB_DOCUMENTI "

@@ -118,6 +118,8 @@ TFRM_ALTRIDOC::TFRM_ALTRIDOC(QWidget *parent) : QDialog(parent), ui(std::make_un
         !PROGRAMMA_FRATELLO(PROGRAMMA_ETICHETTA_RIGA(EtichettaRiga::Cartone)).isEmpty());
     m_etichettaProdotto = new QAction(QStringLiteral("Stampa ETICHETTA PRODOTTO ( EAN 128 )"), this);
     m_etichettaProdotto->setObjectName(QStringLiteral("MI_ETICHETTA_PRODOTTO"));
+    m_etichettaProdotto->setVisible(
+        !PROGRAMMA_FRATELLO(PROGRAMMA_ETICHETTA_RIGA(EtichettaRiga::Prodotto)).isEmpty());
     ui->DBG_ARTICOLI->addAction(m_etichettaCartone);
     ui->DBG_ARTICOLI->addAction(m_etichettaProdotto);
     ui->DBG_ARTICOLI->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -265,9 +267,10 @@ void TFRM_ALTRIDOC::DS_DOCUMENTIDataChange()
                                                ? QString()
                                                : QStringLiteral(" [") + dest.FISC_PROV + QLatin1Char(']')));
     }
+    // 1131 writes its spreadsheet itself: the export program is not needed there.
     ui->BT_ESPORTAZIONE->setVisible(
         (d.COD_TIPO == 31 || d.COD_TIPO == 10 || d.COD_TIPO == 30 || d.COD_TIPO == 3) &&
-        !PROGRAMMA_FRATELLO(kEsporta).isEmpty());
+        (installazione::in({1131}) || !PROGRAMMA_FRATELLO(kEsporta).isEmpty()));
     m_righe.caricaRighe(RIGHE_DOCUMENTO(archivio(), d.CODICE, d.COD_TIPO, TIPO_ANAGRAFICA));
     const bool righe = !m_righe.righe().isEmpty();
     ui->DBG_ARTICOLI->setVisible(righe);

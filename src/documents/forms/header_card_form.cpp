@@ -120,7 +120,6 @@ void TFRM_SCHEDA_005::FormShow()
     if (!m_aperto)
         return;
     const SCH_ANAGRAFICA &a = m_scheda.ANAGRAFICA_DOCUMENTO;
-    ui->LBL_PANNELLO_ANAGRAFICA->setText(a.NOMINATIVO);
     const int tipo = m_scheda.DOCUMENTO_SCHEDA.TIPO_DOC.CODICE;
     const bool magazzino = a.COD_TIPO == QLatin1String("F") && tipo != 26;
     ui->SB_QUADRAMAGAZZINO->setVisible(magazzino);
@@ -215,8 +214,9 @@ void TFRM_SCHEDA_005::mostraCampi()
     const bool senzaAgente = campo("COD_AGENTE").AsInteger() < 1;
     ui->SB_AGENTE->setText(senzaAgente ? QStringLiteral("Metti Agente") : QStringLiteral("Togli Agente"));
     ui->P_AGENTE->show();
-    // Note and parcels.
+    // Account panel, note and parcels.
     const bool nuovo = m_scheda.nuovoDocumento();
+    ui->LBL_PANNELLO_ANAGRAFICA->setText(nuovo ? QString() : m_scheda.ANAGRAFICA_DOCUMENTO.NOMINATIVO);
     QString nota;
     ui->P_NOTA->setVisible(!nuovo && m_scheda.nota(nota));
     ui->NOTA->setPlainText(nota);
