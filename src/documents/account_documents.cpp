@@ -1,10 +1,18 @@
 #include "documents/account_documents.h"
 
 #include "core/base/installation.h"
+#include "core/base/numbers.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/data/bound_sql.h"
 #include "core/data/sql_dialects.h"
+#include "core/data/temporary_query.h"
 #include "core/records/codes.h"
+#include "core/records/loaders_articles.h"
+#include "core/records/ordered_quantity.h"
+#include "core/records/stock_totals.h"
+#include "core/services/barcodes.h"
+#include "core/services/siblings.h"
 #include "documents/document_deletion.h"
 #include "documents/model.h"
 
@@ -116,6 +124,23 @@ QString statoRiga(const RigaArticolo &r, int tipo, const QString &tipoAnagrafica
             return QStringLiteral("Scad. ") + r.DATA_CONSEGNA.toString(QStringLiteral("dd/MM/yyyy"));
     }
     return {};
+}
+
+// An order line's stock ("D"), the quantity on open customers' orders ("P") and their sum ("R"),
+// the stock counted from the publisher's last stock-count date.
+QString testoGiacenza(int articolo)
+{
+    SCH_ARTICOLO a;
+    CARICA_ARTICOLO_DA_DATABASE(articolo, true, a);
+    const QString dataInventario =
+        a.MARCA.DATA_UINVENTARIO.isEmpty() ? QStringLiteral("%") : a.MARCA.DATA_UINVENTARIO;
+    bool trovato = false;
+    const double giacenza = CALCOLA_GIACENZA(a, dataInventario, QString(), trovato);
+    QueryTempo q;
+    const double ordinata = CALCOLA_QTA_ORDINATA_CLIENTI(*q, articolo);
+    auto n = [](double v) { return mostraDecimale(v, 0, 6); };
+    return QStringLiteral("D: ") + n(giacenza) + QStringLiteral(" P: ") + n(ordinata) +
+           QStringLiteral(" R: ") + n(giacenza + ordinata);
 }
 
 } // namespace
@@ -255,6 +280,9 @@ QList<RigaArticolo> RIGHE_DOCUMENTO(db::Database &db, int documento, int tipo, c
         a.STATO_STAMPA = r.integer(19);
         a.TIPO_STAMPE_ETICHETTE = r.integer(20);
         a.SStato = statoRiga(a, tipo, tipoAnagrafica);
+        if (tipo == 10 && installazione::in({1061}) && !r.isNull(21) &&
+            !QList<int>{11, 12, 13, 14, 15, 22}.contains(a.STATO))
+            a.SStato = testoGiacenza(a.COD_ARTICOLO);
         righe.append(a);
     }
     return righe;
@@ -413,6 +441,57 @@ void RINUMERA_RIGHE(db::Database &db, int documento, const QList<int> &posizioni
                 {documento});
         t.commit();
     });
+}
+
+bool STAMPA_ETICHETTE(int documento, const RigaArticolo *corrente)
+{
+    if (installazione::in({1015})) {
+        QList<std::pair<int, double>> righe;
+        bound::Rows r(archivio(),
+                      QStringLiteral("SELECT COD_ARTICOLO, QTA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? "
+                                     "ORDER BY ORDINE_2"),
+                      {documento});
+        while (r.next())
+            righe.append({r.integer(0), r.number(1)});
+        std::unique_ptr<UscitaEtichette> stampante = APRI_STAMPANTE_ETICHETTE();
+        if (!stampante)
+            return false;
+        QueryTempo q;
+        for (const auto &[articolo, qta] : righe)
+            for (double n = 0; n < qta; n += 1)
+                STAMPA_ETICHETTA_ARTICOLO(*q, *stampante, articolo);
+        return stampante->Chiudi();
+    }
+    if (installazione::in({1067}))
+        return ESEGUI_PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_006STD.exe"),
+                                         {QString::number(documento)});
+    if (installazione::in({1075}) && corrente && corrente->TIPO_STAMPE_ETICHETTE >= 1 &&
+        corrente->TIPO_STAMPE_ETICHETTE <= 3)
+        return ESEGUI_PROGRAMMA_FRATELLO(
+            QStringLiteral("ZUP_STAMPA_INGREDIENTI_0%1_1075.exe").arg(corrente->TIPO_STAMPE_ETICHETTE),
+            {QString::number(corrente->COD_ARTICOLO), QString::number(qRound64(corrente->QTA)),
+             QString::number(documento)});
+    return false;
+}
+
+QString PROGRAMMA_ETICHETTA_RIGA(EtichettaRiga tipo)
+{
+    return tipo == EtichettaRiga::Cartone ? QStringLiteral("ZUP_STAMPA_INGREDIENTI_04_1012.exe")
+                                          : QStringLiteral("ZUP_STAMPA_INGREDIENTI_05_1012.exe");
+}
+
+bool STAMPA_ETICHETTA_RIGA(EtichettaRiga tipo, const RigaArticolo &riga, const QString &numero)
+{
+    return ESEGUI_PROGRAMMA_FRATELLO(PROGRAMMA_ETICHETTA_RIGA(tipo),
+                                     {QString::number(riga.COD_ARTICOLO), QStringLiteral("1"), numero,
+                                      riga.DATA_CONSEGNA.toString(QStringLiteral("dd/MM/yyyy"))});
+}
+
+ELENCO_DESKTOP SCORCIATOIA_DESKTOP(int anagrafica, const QString &tipoAnagrafica, bool conIcona)
+{
+    return {{QStringLiteral("FRM_ALTRIDOC"), QStringLiteral("COD_ANAGRAFICA"), QString::number(anagrafica),
+             conIcona ? QStringLiteral("ICONE_GRANDI.2") : QString()},
+            {QStringLiteral("FRM_ALTRIDOC"), QStringLiteral("COD_TIPO"), tipoAnagrafica, QString()}};
 }
 
 } // namespace documenti::altri

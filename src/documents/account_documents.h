@@ -3,6 +3,7 @@
 // that billed or fed each one, the lines of the selected document with their state texts, and the
 // commands that merge, split, cancel, duplicate and renumber. Typed text is bound and literal.
 
+#include "core/records/desktop_shortcuts.h"
 #include "platform/db/database.h"
 
 #include <QDate>
@@ -95,5 +96,19 @@ int DIVIDI_ORDINE(db::Database &db, int documento);
 void AGGIORNA_PREZZI_ORDINE(db::Database &db, int documento);
 // The lines take positions 1, 2, ... in the order given, their notes following them.
 void RINUMERA_RIGHE(db::Database &db, int documento, const QList<int> &posizioni);
+
+// "Stampa Etichette", by installation: 1015 writes an article label for every started unit of
+// each line on the label printer; 1067 runs the standard label program for the document; 1075 the
+// label program of the current line's label kind (1, 2 or 3) with its article and whole quantity.
+// False when nothing was printed or run.
+bool STAMPA_ETICHETTE(int documento, const RigaArticolo *corrente);
+// The label programs of one line, with its article, one copy, the document's number and the
+// line's date.
+enum class EtichettaRiga { Cartone, Prodotto };
+QString PROGRAMMA_ETICHETTA_RIGA(EtichettaRiga tipo);
+bool STAMPA_ETICHETTA_RIGA(EtichettaRiga tipo, const RigaArticolo &riga, const QString &numero);
+
+// The shortcut of the account's documents on the desktop strip.
+ELENCO_DESKTOP SCORCIATOIA_DESKTOP(int anagrafica, const QString &tipoAnagrafica, bool conIcona);
 
 } // namespace documenti::altri

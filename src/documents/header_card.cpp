@@ -105,6 +105,7 @@ SchedaDocumento::SchedaDocumento()
         QStringLiteral("SELECT * FROM TB_DOCUMENTI_AGENTE WHERE COD_DOCUMENTO = :CODICE")};
     Q_DOCUMENTO.SetFieldLabel(QStringLiteral("MOVIM_NUM"), QStringLiteral("N° documento"));
     Q_DOCUMENTO.SetFieldLabel(QStringLiteral("PAGAMENTO"), QStringLiteral("Note sul pagamento"));
+    Q_DOCUMENTO.OnPostError = nuovoCodiceSeDuplicato(QStringLiteral("TB_DOCUMENTI"));
     // The header takes the agent of the agent row.
     Q_DOCUMENTO.BeforePost = [this](db::DataSet &d) {
         if (Q_DOCUMENTO_AGENTE.Active() && !Q_DOCUMENTO_AGENTE.IsEmpty() &&
@@ -117,6 +118,7 @@ SchedaDocumento::SchedaDocumento()
 
 bool SchedaDocumento::apri(int codice)
 {
+    m_nuovo = false;
     CODICE_DOCUMENTO = codice;
     Q_DOCUMENTO.Close();
     Q_DOCUMENTO.SetParam(QStringLiteral("CODICE"), codice);
@@ -236,14 +238,45 @@ void SchedaDocumento::togliAgente()
         Q_DOCUMENTO.Edit();
 }
 
+void SchedaDocumento::nuovo()
+{
+    if (!Q_DOCUMENTO.Active())
+        return;
+    if (Q_DOCUMENTO.State() != db::DataSetState::Browse)
+        Q_DOCUMENTO.Cancel();
+    if (Q_DOCUMENTO_AGENTE.Active() && Q_DOCUMENTO_AGENTE.State() != db::DataSetState::Browse)
+        Q_DOCUMENTO_AGENTE.Cancel();
+    Q_DOCUMENTO_AGENTE.Close();
+    Q_DOCUMENTO.Append();
+    Q_DOCUMENTO.FieldByName(QStringLiteral("CODICE")).SetValue(GENERA_CODICE(QStringLiteral("TB_DOCUMENTI")));
+    // Lists show a company's documents over a range of days: a header without them is never listed.
+    Q_DOCUMENTO.FieldByName(QStringLiteral("COD_DITTA")).SetValue(IMPOSTAZIONI.CODICEDITTA);
+    Q_DOCUMENTO.FieldByName(QStringLiteral("MOVIM_DATA"))
+        .SetValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    DOCUMENTO_SCHEDA = SCH_DOCUMENTO();
+    m_provenienzaLetta.clear();
+    m_nuovo = true;
+}
+
 EsitoScheda SchedaDocumento::salva()
 {
     EsitoScheda esito;
     db::Database &db = archivio();
-    const int codice = CODICE_DOCUMENTO;
     const int tipo = Q_DOCUMENTO.FieldByName(QStringLiteral("COD_TIPO")).AsInteger();
+    if (m_nuovo) {
+        const int anagrafica = Q_DOCUMENTO.FieldByName(QStringLiteral("COD_ANAG")).AsInteger();
+        if (tipo <= 0 || anagrafica <= 0) {
+            esito.messaggio = tipo <= 0 ? QStringLiteral("Scegliere il tipo del documento.")
+                                        : QStringLiteral("Scegliere l'anagrafica del documento.");
+            return esito;
+        }
+        ANAGRAFICA_DOCUMENTO = SCH_ANAGRAFICA();
+        CARICA_ANAGRAFICA_DA_DATABASE(anagrafica, true, ANAGRAFICA_DOCUMENTO);
+    }
+    const int codice =
+        m_nuovo ? Q_DOCUMENTO.FieldByName(QStringLiteral("CODICE")).AsInteger() : CODICE_DOCUMENTO;
     const bool cambioTipo = tipo != DOCUMENTO_SCHEDA.TIPO_DOC.CODICE;
-    if (cambioTipo) {
+    if (cambioTipo && !m_nuovo) {
         const QString motivo = MOTIVO_DIVIETO_CAMBIO_TIPO(db, codice);
         if (!motivo.isEmpty()) {
             esito.messaggio = motivo;
@@ -262,7 +295,7 @@ EsitoScheda SchedaDocumento::salva()
                 Q_DOCUMENTO.Edit();
             Q_DOCUMENTO.FieldByName(QStringLiteral("MOVIM_NUM")).SetValue(QString::number(numero));
         }
-        if (Q_DOCUMENTO_AGENTE.State() != db::DataSetState::Browse)
+        if (Q_DOCUMENTO_AGENTE.Active() && Q_DOCUMENTO_AGENTE.State() != db::DataSetState::Browse)
             Q_DOCUMENTO_AGENTE.Post();
         if (Q_DOCUMENTO.State() != db::DataSetState::Browse)
             Q_DOCUMENTO.Post();
@@ -299,6 +332,12 @@ EsitoScheda SchedaDocumento::salva()
             throw;
         esito.messaggio = e.message();
         apri(codice);
+        return esito;
+    }
+    if (m_nuovo) {
+        // The code the post settled on (a duplicate takes a new one).
+        apri(Q_DOCUMENTO.FieldByName(QStringLiteral("CODICE")).AsInteger());
+        esito.salvato = true;
         return esito;
     }
     m_provenienzaLetta = provenienza;

@@ -59,7 +59,13 @@ class SchedaDocumento
     // The number a new type would take (shown until the save fixes it).
     QString numeroProposto(int tipo) const;
 
-    // Writes the pending changes of the header and agent row (see the file's head).
+    // "&Nuovo": a blank header with a new code, of the current company and dated today, kept in
+    // memory until salva() writes it with its type's next number; apri() drops it.
+    void nuovo();
+    bool nuovoDocumento() const { return m_nuovo; }
+
+    // Writes the pending changes of the header and agent row (see the file's head). A new header
+    // needs a type and a party; once written, the card is open on it with its agent row.
     EsitoScheda salva();
     // The agent row's agent becomes 0 ("Togli Agente"); the header follows at the save.
     void togliAgente();
@@ -74,6 +80,7 @@ class SchedaDocumento
 
   private:
     QString m_provenienzaLetta;
+    bool m_nuovo = false;
 };
 
 // The types whose "&Genera PDF" prints the document (and may mail it).

@@ -269,7 +269,7 @@ bool ESPORTA_ELENCO_ANAGRAFICHE(db::DataSet &elenco, const QString &tipo, const 
     return PROTEGGI_FILE_DATI(file);
 }
 
-int LETTERA_ANAGRAFICA(int codice, bool indirizzoScuola)
+int LETTERA_ANAGRAFICA(int codice, bool indirizzoScuola, bool conRigaVuota)
 {
     QueryTempo q;
     if (indirizzoScuola)
@@ -288,6 +288,8 @@ int LETTERA_ANAGRAFICA(int codice, bool indirizzoScuola)
                 "TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.FISC_VIA, TB_ANAGRAFICA.FISC_NCIV, "
                 "TB_ANAGRAFICA.FISC_LOCALITA, TB_ANAGRAFICA.FISC_PROV, TB_ANAGRAFICA.CAP "),
             QStringLiteral("FROM TB_ANAGRAFICA ")};
+    if (conRigaVuota)
+        q->SQL.insert(1, QStringLiteral(", '_____________________' as NN "));
     q->SQL << QStringLiteral("WHERE TB_ANAGRAFICA.CODICE=:PCODICE ");
     q->SetParam(QStringLiteral("PCODICE"), codice);
     OPEN_SQL(*q);

@@ -88,8 +88,9 @@ bool ESPORTA_ELENCO_ANAGRAFICHE(db::DataSet &elenco, const QString &tipo, const 
                                 QString &errore);
 
 // The Word letter of an account, with the address of the schools where it teaches or its own;
-// returns the letters written (none when the account query finds no row).
-int LETTERA_ANAGRAFICA(int codice, bool indirizzoScuola);
+// returns the letters written (none when the account query finds no row). conRigaVuota adds the
+// column NN, a blank line to fill in by hand.
+int LETTERA_ANAGRAFICA(int codice, bool indirizzoScuola, bool conRigaVuota = false);
 
 // The browser's commands whose forms belong to other parts of the program. Their openers read
 // the account from ANAGRAFICA_CORRENTE (and the book from CODICE_LIBRO_CORRENTE); until one is

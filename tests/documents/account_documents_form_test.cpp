@@ -1,15 +1,22 @@
 // The documents of one account offscreen on every backend: the list of the account with the
 // selected document's lines and totals, a merge picked by double-clicks (a document picked twice
-// counts once), "Seleziona"; the account browser's command is registered.
+// counts once), "Seleziona"; "Note" with its letter, "Metti su Desktop", the ORMESTINA order
+// spreadsheet; the account browser's command is registered.
 
 #include "accounts/money_fixture.h"
+#include "core/base/settings.h"
+#include "core/records/desktop_shortcuts.h"
 #include "core/shell/commands.h"
 #include "documents/forms/account_documents_form.h"
 #include "documents/register.h"
 #include "masterdata/account_browser.h"
+#include "masterdata/forms/account_note.h"
 
 #include "support/test_main_forms.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -81,6 +88,79 @@ TEST_P(FinestraAltri, ElencoRigheEAccorpamento)
 
     w<QPushButton>(&f, "BT_SELEZIONA")->click();
     EXPECT_EQ(f.DOCUMENTO_SELEZIONATO, ordini[0]);
+}
+
+TEST_P(FinestraAltri, NoteDesktopEdEsportazioneOrmestina)
+{
+    const auto desktop = [&] { return valore(s("SELECT COUNT(*) FROM TB_DESKTOP")).toInt(); };
+    const int righeDesktop = desktop();
+    {
+        TFRM_ALTRIDOC f;
+        f.CODICE_ANAGRAFICA = 1;
+        f.TIPO_ANAGRAFICA = s("C");
+        f.show();
+        EXPECT_FALSE(w<QPushButton>(&f, "PSB_LETTERA")->isVisible());
+        QAction *metti = f.findChild<QAction *>(s("MI_DESKTOP"));
+        ASSERT_NE(metti, nullptr);
+        EXPECT_FALSE(metti->isChecked());
+        metti->trigger();
+        EXPECT_EQ(desktop(), righeDesktop + 2);
+    }
+    {
+        TFRM_ALTRIDOC f;
+        f.CODICE_ANAGRAFICA = 1;
+        f.TIPO_ANAGRAFICA = s("C");
+        f.show();
+        QAction *metti = f.findChild<QAction *>(s("MI_DESKTOP"));
+        EXPECT_TRUE(metti->isChecked());
+        metti->trigger(); // off again
+        EXPECT_FALSE(metti->isChecked());
+        EXPECT_EQ(desktop(), righeDesktop);
+    }
+
+    // "Note" in 1014: the document's note, then the letter (here without a template).
+    IMPOSTAZIONI.ZUPCOD = 1014;
+    IMPOSTAZIONI.DOCUMENTO_001 = archivio->tempDir() + s("/manca.docx");
+    {
+        TFRM_ALTRIDOC f;
+        f.CODICE_ANAGRAFICA = 1;
+        f.TIPO_ANAGRAFICA = s("C");
+        f.show();
+        ASSERT_TRUE(w<QPushButton>(&f, "PSB_LETTERA")->isVisible());
+        messaggi->answers = {false};
+        w<QPushButton>(&f, "PSB_LETTERA")->click();
+        TFRM_NOTADOCUMENTOANAGR *nota = nullptr;
+        for (QWidget *x : QApplication::topLevelWidgets())
+            if (auto *n = qobject_cast<TFRM_NOTADOCUMENTOANAGR *>(x); n && n->isVisible())
+                nota = n;
+        ASSERT_NE(nota, nullptr);
+        EXPECT_EQ(nota->COD_DOCUMENTO, ordini[0]);
+        EXPECT_EQ(nota->COD_ANAGRAFICA, 1);
+        nota->close();
+        EXPECT_TRUE(messaggi->messages.join(s("|")).contains(s("manca.docx")))
+            << messaggi->messages.join(s("|")).toStdString();
+    }
+
+    // 1131: the order of the ORMESTINA warehouse written as its spreadsheet.
+    IMPOSTAZIONI.ZUPCOD = 1131;
+    esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (60, 'F', 'Ormestina srl')"));
+    esegui(s("UPDATE TB_DOCUMENTI SET COD_MAGAZZINO = 60 WHERE CODICE = ?"), {ordini[0]});
+    esegui(s("UPDATE TB_DOCUMENTI SET COD_MAGAZZINO = 50 WHERE CODICE = ?"), {ordini[1]});
+    TFRM_ALTRIDOC f;
+    f.CODICE_ANAGRAFICA = 1;
+    f.TIPO_ANAGRAFICA = s("C");
+    f.show();
+    const QString file1 = IMPOSTAZIONI.SENTIERO_LOG + s("ORIDNE_O1.xlsx");
+    const QString file2 = IMPOSTAZIONI.SENTIERO_LOG + s("ORIDNE_O2.xlsx");
+    messaggi->messages.clear();
+    ASSERT_TRUE(w<QPushButton>(&f, "BT_ESPORTAZIONE")->isVisible());
+    f.EsportazioneOrdineClick();
+    EXPECT_TRUE(QFile::exists(file1));
+    EXPECT_EQ(messaggi->messages.value(0), s("Termine esportazione  [") + file1 + s("]"));
+    f.selezionaDocumento(0);
+    f.EsportazioneOrdineClick(); // another warehouse: nothing
+    EXPECT_FALSE(QFile::exists(file2));
+    EXPECT_EQ(messaggi->messages.size(), 1);
 }
 
 TEST_P(FinestraAltri, ComandoDelleAnagrafiche)

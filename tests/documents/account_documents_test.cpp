@@ -1,11 +1,17 @@
 // The documents of one account on every backend: the list's range, types and texts, the merge
 // with fractional quantities and free lines (refused for a posted document), the renumbering
-// with the notes, the order split and the packing-list cancellation, the lines' state texts.
+// with the notes, the order split and the packing-list cancellation, the lines' state texts with
+// an order line's stock, the labels of a document and of a line.
 
 #include "accounts/money_fixture.h"
+#include "core/base/settings.h"
+#include "core/services/barcodes.h"
 #include "documents/account_documents.h"
 
 #include "support/test_main.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace
 {
@@ -97,9 +103,10 @@ TEST_P(AltriDocumenti, ElencoPeriodoTipiETesti)
     riga(ddtDaOrdine, r);
     esegui(s("UPDATE TB_MOVIMENTO SET COD_DOCUMENTO_PROV = ? WHERE COD_DOCUMENTO = ?"),
            {ordine, ddtDaOrdine});
-    for (const RigaDocumento &x : ELENCA_DOCUMENTI(d(), filtro()))
+    for (const RigaDocumento &x : ELENCA_DOCUMENTI(d(), filtro())) {
         if (x.CODICE == ddtDaOrdine)
             EXPECT_EQ(x.D_FATTURATO, s("Ordine n° 2 del 01/01/2025"));
+    }
     const int saggio = doc(7, QDate(2025, 4, 2), "9", 50);
     const int ordineF = doc(10, QDate(2025, 4, 3), "10", 50);
     EXPECT_EQ(codici(filtro(50, "F")), QList<int>{ordineF});
@@ -229,6 +236,125 @@ TEST_P(AltriDocumenti, StatiDelleRighe)
         const int tipo = c.documento == o ? 10 : 26;
         EXPECT_EQ(RIGHE_DOCUMENTO(d(), c.documento, tipo, s(c.kind)).first().SStato, s(c.testo))
             << c.stato << c.kind;
+    }
+}
+
+TEST_P(AltriDocumenti, GiacenzaSulleRigheDegliOrdini)
+{
+    esegui(
+        s("INSERT INTO TB_ARTICOLO (CODICE, COD_INTERNO, DESCRIZIONE, MARCA, PREZZO, QTA) VALUES (7, 'A7', "
+          "'Atlante', 0, 10, 0)"));
+    esegui(s(
+        "INSERT INTO TB_INVENTARI (COD_ARTICOLO, QTA_PRESENTE, DATA_INVENTARIO) VALUES (7, 4, '20240101')"));
+    const int o = doc(10, QDate(2025, 2, 1), "1");
+    const int altro = doc(10, QDate(2025, 2, 2), "2", 2);
+    Riga r;
+    r.articolo = 7;
+    r.qta = 2;
+    riga(o, r);
+    r.qta = 1.5;
+    riga(altro, r);
+    riga(o, Riga()); // a free line
+    esegui(s("UPDATE TB_MOVIMENTO SET TIPO = 'O', STATO = 0"));
+    esegui(s("UPDATE TB_DOCUMENTI SET FLAG_STATO = 0"));
+
+    EXPECT_EQ(RIGHE_DOCUMENTO(d(), o, 10, s("C")).first().SStato, QString());
+    IMPOSTAZIONI.ZUPCOD = 1061;
+    QList<RigaArticolo> righe = RIGHE_DOCUMENTO(d(), o, 10, s("C"));
+    ASSERT_EQ(righe.size(), 2);
+    // 1061's stock already has the open customers' orders taken off: 4 counted less 3,5 ordered.
+    EXPECT_EQ(righe[0].SStato, s("D: 0,5 P: 3,5 R: 4"));
+    EXPECT_EQ(righe[1].SStato, QString());
+    // a line's own state text comes first
+    esegui(s("UPDATE TB_MOVIMENTO SET STATO = 14 WHERE COD_DOCUMENTO = ?"), {o});
+    EXPECT_EQ(RIGHE_DOCUMENTO(d(), o, 10, s("C")).first().SStato, s("PARZIALE"));
+}
+
+class StampanteFinta : public UscitaEtichette
+{
+  public:
+    explicit StampanteFinta(QStringList &codici) : m_codici(codici) {}
+    bool Scrivi(const Etichetta &e) override
+    {
+        m_codici << e.CodiceBarre;
+        return true;
+    }
+    bool Chiudi() override { return true; }
+
+  private:
+    QStringList &m_codici;
+};
+
+TEST_P(AltriDocumenti, EtichetteDelDocumentoEDelleRighe)
+{
+    QDir(archivio->tempDir()).mkpath(s("prog"));
+    const QString cartella = archivio->tempDir() + s("/prog/");
+    IMPOSTAZIONI.DB_Principale = archivio->tempDir() + s("/dati.db");
+    IMPOSTAZIONI.DB_Secondario = cartella + s("secondario.db");
+    // A sibling program that writes its arguments.
+    const auto programma = [&](const QString &nome) {
+        QFile f(cartella + nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho \"$0 $@\" > \"$(dirname \"$0\")/argomenti.txt\"\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    const auto argomenti = [&] {
+        QFile f(cartella + s("argomenti.txt"));
+        const QString t = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+        f.remove();
+        return t;
+    };
+    esegui(
+        s("INSERT INTO TB_ARTICOLO (CODICE, COD_INTERNO, DESCRIZIONE, CODBAR_UNITARIO, MARCA, PREZZO, QTA, "
+          "TIPO_STAMPE_ETICHETTE) VALUES (10, 'A10', 'Quaderno', '8001234567895', 0, 2, 0, 2)"));
+    const int ddt = doc(3, QDate(2025, 2, 1), "B 7");
+    Riga r;
+    r.articolo = 10;
+    r.qta = 2.5;
+    riga(ddt, r);
+    r.qta = 0;
+    riga(ddt, r);
+    esegui(s("UPDATE TB_MOVIMENTO SET DATA_CONSEGNA = ?"), {QDateTime(QDate(2025, 3, 5), QTime(0, 0))});
+    const QList<RigaArticolo> righe = RIGHE_DOCUMENTO(d(), ddt, 3, s("F"));
+    ASSERT_EQ(righe.size(), 2);
+
+    // 1015: an article label for every started unit of each line, on the label printer.
+    IMPOSTAZIONI.ZUPCOD = 1015;
+    QStringList stampate;
+    IMPOSTA_STAMPANTE_ETICHETTE([&] { return std::make_unique<StampanteFinta>(stampate); });
+    EXPECT_TRUE(STAMPA_ETICHETTE(ddt, nullptr));
+    IMPOSTA_STAMPANTE_ETICHETTE(nullptr);
+    EXPECT_EQ(stampate.size(), 3);
+
+    // 1067 and 1075: their programs, with the document or the current line.
+    struct Caso {
+        int installazione;
+        const char *programma;
+        const char *attesi; // after the program and DB_Principale
+    } casi[] = {{1067, "ZUP_STAMPA_006STD.exe", "%1"},
+                {1075, "ZUP_STAMPA_INGREDIENTI_02_1075.exe", "10 3 %1"}};
+    for (const Caso &c : casi) {
+        IMPOSTAZIONI.ZUPCOD = c.installazione;
+        EXPECT_FALSE(STAMPA_ETICHETTE(ddt, &righe[0])) << "program missing";
+        programma(s(c.programma));
+        EXPECT_TRUE(STAMPA_ETICHETTE(ddt, &righe[0]));
+        EXPECT_EQ(argomenti(), cartella + s(c.programma) + QLatin1Char(' ') + IMPOSTAZIONI.DB_Principale +
+                                   QLatin1Char(' ') + s(c.attesi).arg(ddt));
+    }
+    RigaArticolo senzaTipo = righe[0];
+    senzaTipo.TIPO_STAMPE_ETICHETTE = 4;
+    EXPECT_FALSE(STAMPA_ETICHETTE(ddt, &senzaTipo));
+    IMPOSTAZIONI.ZUPCOD = 1999;
+    EXPECT_FALSE(STAMPA_ETICHETTE(ddt, &righe[0]));
+    EXPECT_TRUE(argomenti().isEmpty());
+
+    // A line's carton and product labels.
+    for (EtichettaRiga tipo : {EtichettaRiga::Cartone, EtichettaRiga::Prodotto}) {
+        programma(PROGRAMMA_ETICHETTA_RIGA(tipo));
+        EXPECT_TRUE(STAMPA_ETICHETTA_RIGA(tipo, righe[0], s("B 7")));
+        EXPECT_EQ(argomenti(), cartella + PROGRAMMA_ETICHETTA_RIGA(tipo) + QLatin1Char(' ') +
+                                   IMPOSTAZIONI.DB_Principale + s(" 10 1 B 7 05/03/2025"));
     }
 }
 

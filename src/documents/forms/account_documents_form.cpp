@@ -14,11 +14,16 @@
 #include "documents/coverage.h"
 #include "documents/forms/document_editor_form.h"
 #include "documents/forms/header_card_form.h"
+#include "documents/forms/order_spreadsheet_form.h"
 #include "documents/header_card.h"
+#include "documents/order_spreadsheets.h"
 #include "documents/printing.h"
+#include "masterdata/account_browser.h"
+#include "masterdata/forms/account_note.h"
 #include "platform/dates/dates.h"
 #include "ui_account_documents_form.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -100,7 +105,24 @@ TFRM_ALTRIDOC::TFRM_ALTRIDOC(QWidget *parent) : QDialog(parent), ui(std::make_un
     ui->DBG_ARTICOLI->setColumnWidth(1, 320);
 
     // FormCreate.
-    ui->PSB_LETTERA->hide();
+    m_notaAllAvvio = installazione::in({1014, 1129, 1131});
+    ui->PSB_LETTERA->setVisible(m_notaAllAvvio);
+    m_desktop = new QAction(QStringLiteral("Metti su Desktop"), this);
+    m_desktop->setObjectName(QStringLiteral("MI_DESKTOP"));
+    m_desktop->setCheckable(true);
+    addAction(m_desktop);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_etichettaCartone = new QAction(QStringLiteral("Stampa ETICHETTA CARTONE"), this);
+    m_etichettaCartone->setObjectName(QStringLiteral("MI_ETICHETTA_CARTONE"));
+    m_etichettaCartone->setVisible(
+        !PROGRAMMA_FRATELLO(PROGRAMMA_ETICHETTA_RIGA(EtichettaRiga::Cartone)).isEmpty());
+    m_etichettaProdotto = new QAction(QStringLiteral("Stampa ETICHETTA PRODOTTO ( EAN 128 )"), this);
+    m_etichettaProdotto->setObjectName(QStringLiteral("MI_ETICHETTA_PRODOTTO"));
+    m_etichettaProdotto->setVisible(
+        !PROGRAMMA_FRATELLO(PROGRAMMA_ETICHETTA_RIGA(EtichettaRiga::Prodotto)).isEmpty());
+    ui->DBG_ARTICOLI->addAction(m_etichettaCartone);
+    ui->DBG_ARTICOLI->addAction(m_etichettaProdotto);
+    ui->DBG_ARTICOLI->setContextMenuPolicy(Qt::ActionsContextMenu);
     ui->BT_ETICHETTE->hide();
     ui->DT_DAL->setDate(dataImpostazione(IMPOSTAZIONI.MAGAZZINO_DAL));
     ui->DT_AL->setDate(QDate::currentDate());
@@ -131,6 +153,11 @@ TFRM_ALTRIDOC::TFRM_ALTRIDOC(QWidget *parent) : QDialog(parent), ui(std::make_un
             protetto(&TFRM_ALTRIDOC::EsportazioneOrdineClick));
     connect(ui->BT_DETTAGLIO, &QPushButton::clicked, this, protetto(&TFRM_ALTRIDOC::DettaglioClick));
     connect(ui->BT_SELEZIONA, &QPushButton::clicked, this, protetto(&TFRM_ALTRIDOC::SelezionaClick));
+    connect(ui->BT_ETICHETTE, &QPushButton::clicked, this, protetto(&TFRM_ALTRIDOC::StampaEtichetteClick));
+    connect(ui->PSB_LETTERA, &QPushButton::clicked, this, protetto(&TFRM_ALTRIDOC::NoteClick));
+    connect(m_desktop, &QAction::triggered, this, protetto(&TFRM_ALTRIDOC::MettiSuDesktopClick));
+    connect(m_etichettaCartone, &QAction::triggered, this, protetto(&TFRM_ALTRIDOC::EtichettaCartoneClick));
+    connect(m_etichettaProdotto, &QAction::triggered, this, protetto(&TFRM_ALTRIDOC::EtichettaProdottoClick));
     connect(ui->DBG_DOCUMENTI, &QTableView::doubleClicked, this,
             protetto(&TFRM_ALTRIDOC::DBG_DOCUMENTIDblClick));
     connect(ui->DBG_DOCUMENTI->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -164,6 +191,8 @@ void TFRM_ALTRIDOC::showEvent(QShowEvent *evento)
         return;
     m_mostrato = true;
     ESEGUI_PROTETTO([this] {
+        m_desktop->setChecked(
+            CONTA_BOTTONE_DESKTOP(SCORCIATOIA_DESKTOP(CODICE_ANAGRAFICA, TIPO_ANAGRAFICA, false)) >= 1);
         ANAGRAFICA_DOCUMENTI_VARI = SCH_ANAGRAFICA();
         CARICA_ANAGRAFICA_DA_DATABASE(CODICE_ANAGRAFICA, true, ANAGRAFICA_DOCUMENTI_VARI);
         ui->LBL_ANAGRAFICA->setText(ANAGRAFICA_DOCUMENTI_VARI.NOMINATIVO);
@@ -238,9 +267,10 @@ void TFRM_ALTRIDOC::DS_DOCUMENTIDataChange()
                                                ? QString()
                                                : QStringLiteral(" [") + dest.FISC_PROV + QLatin1Char(']')));
     }
+    // 1131 writes its spreadsheet itself: the export program is not needed there.
     ui->BT_ESPORTAZIONE->setVisible(
         (d.COD_TIPO == 31 || d.COD_TIPO == 10 || d.COD_TIPO == 30 || d.COD_TIPO == 3) &&
-        !PROGRAMMA_FRATELLO(kEsporta).isEmpty());
+        (installazione::in({1131}) || !PROGRAMMA_FRATELLO(kEsporta).isEmpty()));
     m_righe.caricaRighe(RIGHE_DOCUMENTO(archivio(), d.CODICE, d.COD_TIPO, TIPO_ANAGRAFICA));
     const bool righe = !m_righe.righe().isEmpty();
     ui->DBG_ARTICOLI->setVisible(righe);
@@ -264,6 +294,10 @@ void TFRM_ALTRIDOC::DS_DOCUMENTIDataChange()
         ui->Label20->setStyleSheet(annullati ? QStringLiteral("background: #ffc0c0;")
                                              : QStringLiteral("background: #ffffc0;"));
     }
+    ui->PSB_LETTERA->setVisible(
+        m_notaAllAvvio ||
+        ((d.COD_TIPO == 3 || d.COD_TIPO == 7) &&
+         installazione::in({1006, 1008, 1012, 1014, 1017, 1020, 1027, 1029, 1033, 1057, 1129, 1131, 1999})));
     ui->P_ALTRADESTINAZIONE->setVisible(!ui->Label20->text().isEmpty() || !ui->Label2->text().isEmpty());
 }
 
@@ -406,9 +440,83 @@ void TFRM_ALTRIDOC::EsportazioneOrdineClick()
     const int codice = documentoCorrente();
     if (codice <= 0)
         return;
+    if (installazione::in({1131})) {
+        const int magazzino = m_documenti.riga(ui->DBG_DOCUMENTI->currentIndex().row()).COD_MAGAZZINO;
+        SCH_ANAGRAFICA fornitore;
+        CARICA_ANAGRAFICA_DA_DATABASE(magazzino, false, fornitore);
+        if (fornitore.RAGSOC.toUpper().contains(QLatin1String("ORMESTINA"))) {
+            TFRM_ESPORTA_FILE_XLS esporta;
+            esporta.DOCUMENTO_ORDINE = codice;
+            esporta.CODICE_FORNITORE_ORDINE = magazzino;
+            esporta.ESPORTA_ORDINE_ORMESTINA(codice);
+        }
+        return;
+    }
     const QString programma = PROGRAMMA_FRATELLO(kEsporta);
     if (!programma.isEmpty())
         ExecANDWait(programma, {IMPOSTAZIONI.DB_Principale, QString::number(codice)});
+}
+
+const RigaArticolo *TFRM_ALTRIDOC::rigaCorrente() const
+{
+    const QModelIndex i = ui->DBG_ARTICOLI->currentIndex();
+    return i.isValid() ? &m_righe.riga(i.row()) : nullptr;
+}
+
+void TFRM_ALTRIDOC::StampaEtichetteClick()
+{
+    const QModelIndex i = ui->DBG_DOCUMENTI->currentIndex();
+    if (!i.isValid())
+        return;
+    const RigaDocumento d = m_documenti.riga(i.row());
+    if (!NOTIFICA().confirm(QStringLiteral("Vuoi stampare subito le etichette?") + QLatin1Char('\n') +
+                            d.D_DESCRIZIONE + QStringLiteral(" n° ") + d.MOVIM_NUM + QStringLiteral(" del ") +
+                            d.MOVIM_DATA.toString(QStringLiteral("dd/MM/yyyy"))))
+        return;
+    STAMPA_ETICHETTE(d.CODICE, rigaCorrente());
+    if (installazione::in({1075}))
+        ELENCA_DOCUMENTI();
+}
+
+void TFRM_ALTRIDOC::etichettaRiga(EtichettaRiga tipo)
+{
+    const QModelIndex i = ui->DBG_DOCUMENTI->currentIndex();
+    const RigaArticolo *riga = rigaCorrente();
+    if (i.isValid() && riga)
+        STAMPA_ETICHETTA_RIGA(tipo, *riga, m_documenti.riga(i.row()).MOVIM_NUM);
+}
+
+void TFRM_ALTRIDOC::EtichettaCartoneClick()
+{
+    etichettaRiga(EtichettaRiga::Cartone);
+}
+
+void TFRM_ALTRIDOC::EtichettaProdottoClick()
+{
+    etichettaRiga(EtichettaRiga::Prodotto);
+}
+
+void TFRM_ALTRIDOC::NoteClick()
+{
+    const int codice = documentoCorrente();
+    if (codice <= 0)
+        return;
+    auto *nota = new TFRM_NOTADOCUMENTOANAGR(nullptr);
+    nota->setAttribute(Qt::WA_DeleteOnClose);
+    nota->COD_DOCUMENTO = codice;
+    nota->COD_ANAGRAFICA = CODICE_ANAGRAFICA;
+    nota->APRI_NOTA();
+    nota->show();
+    if (installazione::in({1006, 1014, 1020}))
+        LETTERA_ANAGRAFICA(CODICE_ANAGRAFICA,
+                           NOTIFICA().confirm(QStringLiteral("Vuoi stampare l'indirizzo della scuola ?")),
+                           true);
+}
+
+void TFRM_ALTRIDOC::MettiSuDesktopClick()
+{
+    // The action has already flipped its tick.
+    ALTERNA_BOTTONE_DESKTOP(SCORCIATOIA_DESKTOP(CODICE_ANAGRAFICA, TIPO_ANAGRAFICA, true));
 }
 
 void TFRM_ALTRIDOC::DettaglioClick()

@@ -1,7 +1,7 @@
 #pragma once
 // TFRM_ALTRIDOC "Documenti vari : <account>": the documents of one account over a date range,
 // the lines and totals of the selected one, and the commands that reprint, re-open, merge,
-// split, cancel, duplicate and export them. Opened modally by the account browser's
+// split, cancel, duplicate, export and label them. Opened modally by the account browser's
 // "&Documenti vari" with CODICE_ANAGRAFICA and TIPO_ANAGRAFICA.
 
 #include "core/records/records.h"
@@ -15,6 +15,7 @@ namespace Ui
 {
 class TFRM_ALTRIDOC;
 }
+class QAction;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -49,6 +50,11 @@ class TFRM_ALTRIDOC : public QDialog
     void SelezionaClick();
     void LBL_TOTALEDblClick();
     void OrdinamentoDblClick();
+    void StampaEtichetteClick();
+    void NoteClick(); // PSB_LETTERA
+    void MettiSuDesktopClick();
+    void EtichettaCartoneClick();
+    void EtichettaProdottoClick();
 
   protected:
     void showEvent(QShowEvent *evento) override;
@@ -60,6 +66,8 @@ class TFRM_ALTRIDOC : public QDialog
     void DBG_DOCUMENTIKeyUp(int tasto);
     void stampa(const documenti::altri::RigaDocumento &d);
     void aggiungiAccorpamento(const documenti::altri::RigaDocumento &d);
+    const documenti::altri::RigaArticolo *rigaCorrente() const;
+    void etichettaRiga(documenti::altri::EtichettaRiga tipo);
 
     std::unique_ptr<Ui::TFRM_ALTRIDOC> ui;
     griglia::ModelloGriglia<documenti::altri::RigaDocumento> m_documenti;
@@ -69,5 +77,9 @@ class TFRM_ALTRIDOC : public QDialog
     QListWidget *m_totali = nullptr;
     QLabel *m_totaleAccorpamento = nullptr;
     QList<int> m_scelti; // LBL_SUPPORTO: the codes picked for the merge
+    QAction *m_desktop = nullptr;
+    QAction *m_etichettaCartone = nullptr;
+    QAction *m_etichettaProdotto = nullptr;
+    bool m_notaAllAvvio = false; // "Note" shown for every document
     bool m_mostrato = false;
 };

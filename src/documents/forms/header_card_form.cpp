@@ -79,6 +79,7 @@ TFRM_SCHEDA_005::TFRM_SCHEDA_005(QWidget *parent)
     auto protetto = [this](void (TFRM_SCHEDA_005::*slot)()) {
         return [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); };
     };
+    connect(ui->BT_NUOVO, &QPushButton::clicked, this, protetto(&TFRM_SCHEDA_005::nuovoClick));
     connect(ui->BT_SALVA, &QPushButton::clicked, this, protetto(&TFRM_SCHEDA_005::salvaClick));
     connect(ui->BT_ANNULLA, &QPushButton::clicked, this, protetto(&TFRM_SCHEDA_005::annullaClick));
     connect(ui->BT_DUPLICA, &QPushButton::clicked, this, protetto(&TFRM_SCHEDA_005::abcnpDuplicateRec1Click));
@@ -113,16 +114,12 @@ void TFRM_SCHEDA_005::showEvent(QShowEvent *evento)
 void TFRM_SCHEDA_005::FormShow()
 {
     ui->S_ELENCO_DOC->setVisible(!IMPOSTAZIONI.DIR_DOCUMENTI.isEmpty());
-    ui->S_ELENCO_DOC->setEnabled(bool(allegati));
     m_aperto = m_scheda.apri(CODICE_DOCUMENTO);
     ui->P_CORPO->setEnabled(m_aperto);
-    for (QPushButton *b : {ui->BT_SALVA, ui->BT_ANNULLA, ui->BT_DUPLICA, ui->S_RIEDITA, ui->SB_ELIMINA,
-                           ui->SB_PDF, ui->SB_QUADRAMAGAZZINO, ui->SB_QUADRAMAGAZZINO_C})
-        b->setEnabled(m_aperto);
+    abilitaComandi();
     if (!m_aperto)
         return;
     const SCH_ANAGRAFICA &a = m_scheda.ANAGRAFICA_DOCUMENTO;
-    ui->LBL_PANNELLO_ANAGRAFICA->setText(a.NOMINATIVO);
     const int tipo = m_scheda.DOCUMENTO_SCHEDA.TIPO_DOC.CODICE;
     const bool magazzino = a.COD_TIPO == QLatin1String("F") && tipo != 26;
     ui->SB_QUADRAMAGAZZINO->setVisible(magazzino);
@@ -141,6 +138,18 @@ void TFRM_SCHEDA_005::FormShow()
     ui->SB_PDF->setVisible(ok && stampantePdf >= 0);
     ui->SB_QUADRAMAGAZZINO_C->setVisible(magazzino && a.FLAG_MAGAZZINO == 1);
     mostraCampi();
+}
+
+// The commands on a stored document wait while a new header is not yet saved.
+void TFRM_SCHEDA_005::abilitaComandi()
+{
+    const bool salvato = m_aperto && !m_scheda.nuovoDocumento();
+    for (QPushButton *b : {ui->BT_NUOVO, ui->BT_DUPLICA, ui->S_RIEDITA, ui->SB_ELIMINA, ui->SB_PDF,
+                           ui->SB_QUADRAMAGAZZINO, ui->SB_QUADRAMAGAZZINO_C})
+        b->setEnabled(salvato);
+    ui->BT_SALVA->setEnabled(m_aperto);
+    ui->BT_ANNULLA->setEnabled(m_aperto);
+    ui->S_ELENCO_DOC->setEnabled(salvato && bool(allegati));
 }
 
 void TFRM_SCHEDA_005::CARICA_ANAGRAFICHE()
@@ -205,11 +214,13 @@ void TFRM_SCHEDA_005::mostraCampi()
     const bool senzaAgente = campo("COD_AGENTE").AsInteger() < 1;
     ui->SB_AGENTE->setText(senzaAgente ? QStringLiteral("Metti Agente") : QStringLiteral("Togli Agente"));
     ui->P_AGENTE->show();
-    // Note and parcels.
+    // Account panel, note and parcels.
+    const bool nuovo = m_scheda.nuovoDocumento();
+    ui->LBL_PANNELLO_ANAGRAFICA->setText(nuovo ? QString() : m_scheda.ANAGRAFICA_DOCUMENTO.NOMINATIVO);
     QString nota;
-    ui->P_NOTA->setVisible(m_scheda.nota(nota));
+    ui->P_NOTA->setVisible(!nuovo && m_scheda.nota(nota));
     ui->NOTA->setPlainText(nota);
-    const QStringList colli = installazione::in({1061}) ? m_scheda.segnacolli() : QStringList();
+    const QStringList colli = installazione::in({1061}) && !nuovo ? m_scheda.segnacolli() : QStringList();
     ui->M_SEGNACOLLI->setPlainText(colli.join(QLatin1Char('\n')));
     ui->M_SEGNACOLLI->setVisible(!colli.isEmpty());
     m_caricando = false;
@@ -282,7 +293,13 @@ void TFRM_SCHEDA_005::salvaClick()
         return;
     }
     leggiCampi();
+    const bool nuovo = m_scheda.nuovoDocumento();
     const documenti::EsitoScheda esito = m_scheda.salva();
+    if (!esito.salvato && nuovo) {
+        // The new header stays on the card to be completed.
+        NOTIFICA().warning(esito.messaggio);
+        return;
+    }
     if (!esito.salvato) {
         NOTIFICA().warning(esito.messaggio);
         if (!m_scheda.Q_DOCUMENTO.Active())
@@ -295,9 +312,24 @@ void TFRM_SCHEDA_005::salvaClick()
         mostraCampi();
         return;
     }
+    if (nuovo) {
+        CODICE_DOCUMENTO = m_scheda.CODICE_DOCUMENTO;
+        abilitaComandi();
+    }
     if (esito.tipoCambiato)
         dopoCambioTipo();
     mostraCampi();
+}
+
+// "&Nuovo": a blank header on the card, written by "&Salva".
+void TFRM_SCHEDA_005::nuovoClick()
+{
+    if (!m_aperto || m_scheda.nuovoDocumento())
+        return;
+    m_scheda.nuovo();
+    abilitaComandi();
+    mostraCampi();
+    ui->MOVIM_NUM->clear();
 }
 
 // The renumbered document is posted as its new type.
@@ -316,6 +348,7 @@ void TFRM_SCHEDA_005::annullaClick()
     if (!m_aperto)
         return;
     m_scheda.apri(CODICE_DOCUMENTO);
+    abilitaComandi();
     mostraCampi();
 }
 
@@ -336,7 +369,9 @@ void TFRM_SCHEDA_005::reject()
 {
     bool chiudi = true;
     ESEGUI_PROTETTO([&] {
-        if (!m_aperto || codiceDi(ui->COD_TIPO) == m_scheda.DOCUMENTO_SCHEDA.TIPO_DOC.CODICE)
+        // A new header not saved is dropped.
+        if (!m_aperto || m_scheda.nuovoDocumento() ||
+            codiceDi(ui->COD_TIPO) == m_scheda.DOCUMENTO_SCHEDA.TIPO_DOC.CODICE)
             return;
         leggiCampi();
         const documenti::EsitoScheda esito = m_scheda.salva();

@@ -34,6 +34,7 @@ class TFRM_SCHEDA_005 : public QDialog
   public slots:
     void reject() override;
     void FormShow();
+    void nuovoClick();
     void salvaClick();
     void annullaClick();
     void abcnpDuplicateRec1Click();
@@ -57,6 +58,7 @@ class TFRM_SCHEDA_005 : public QDialog
     void mostraCampi();
     void leggiCampi();
     void dopoCambioTipo();
+    void abilitaComandi();
 
     std::unique_ptr<Ui::TFRM_SCHEDA_005> ui;
     documenti::SchedaDocumento m_scheda;
