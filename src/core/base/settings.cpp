@@ -285,6 +285,13 @@ bool CARICA_IMPOSTAZIONI()
     // number documents or protocols by.
     if (s.ANNO_CORRENTE <= 0)
         s.ANNO_CORRENTE = QDate::currentDate().year();
+    // No currency ever chosen (a new installation): euro with two decimals. Without one the
+    // amount mask stays empty and amounts are rounded and shown to the whole euro.
+    if (s.VALUTA_ARTICOLO.trimmed().isEmpty()) {
+        s.VALUTA_ARTICOLO = QStringLiteral("1");
+        if (s.CIFRE_DECIMALI <= 0)
+            s.CIFRE_DECIMALI = 2;
+    }
 
     if (!ok)
         SALVA_IMPOSTAZIONI();

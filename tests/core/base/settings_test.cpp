@@ -102,6 +102,21 @@ TEST_F(SettingsTest, FirstStartCreatesTheTree)
     EXPECT_EQ(IMPOSTAZIONI.ANNO_CORRENTE, anno);
     EXPECT_EQ(reg().readString(RegKeys::Cliente + QStringLiteral("0"), QStringLiteral("ANNO_CORRENTE")),
               QString::number(anno));
+    // Amounts in euro to the cent, not rounded to the euro.
+    EXPECT_EQ(IMPOSTAZIONI.VALUTA_ARTICOLO, QStringLiteral("1"));
+    EXPECT_EQ(IMPOSTAZIONI.CIFRE_DECIMALI, 2);
+    EXPECT_EQ(reg().readString(RegKeys::Generale, QStringLiteral("VALUTA_ARTICOLO")), QStringLiteral("1"));
+}
+
+TEST_F(SettingsTest, AChosenCurrencyKeepsItsDecimals)
+{
+    IMPOSTAZIONI.VALUTA_ARTICOLO = QStringLiteral("2");
+    IMPOSTAZIONI.CIFRE_DECIMALI = 0;
+    SALVA_IMPOSTAZIONI();
+    IMPOSTAZIONI = ZUP_Setting();
+    EXPECT_TRUE(CARICA_IMPOSTAZIONI());
+    EXPECT_EQ(IMPOSTAZIONI.VALUTA_ARTICOLO, QStringLiteral("2"));
+    EXPECT_EQ(IMPOSTAZIONI.CIFRE_DECIMALI, 0);
 }
 
 TEST_F(SettingsTest, LoadSaveRoundTripAndSchoolArchive)
@@ -172,6 +187,7 @@ TEST_F(SettingsTest, SaveLeavesTheArchivePathsAndTheSystemMailToTheirOwnWindows)
 TEST_F(SettingsTest, BadNumberKeepsDefaultAndTheRestStillLoads)
 {
     IMPOSTAZIONI.ZUPCOD = 7;
+    IMPOSTAZIONI.VALUTA_ARTICOLO = QStringLiteral("1");
     SALVA_IMPOSTAZIONI();
     const QString cli = RegKeys::Cliente + QStringLiteral("7");
     reg().writeString(cli, QStringLiteral("CIFRE_DECIMALI"), QStringLiteral("due"));
