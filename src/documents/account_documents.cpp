@@ -246,13 +246,15 @@ QList<RigaArticolo> RIGHE_DOCUMENTO(db::Database &db, int documento, int tipo, c
         installazione::in({1014}) ? QStringLiteral("A.COD_INTERNO") : QStringLiteral("M.ORDINE_2");
     bound::Rows r(
         db,
-        QStringLiteral("SELECT M.ORDINE_2, M.COD_ARTICOLO, M.COD_INTERNO, A.COD_INTERNO, M.DESCRIZIONE, "
-                       "A.DESCRIZIONE, A.MARCA, K.DESCRIZIONE, A.CODBAR_UNITARIO, M.PREZZO, V.SIMBOLO, "
-                       "M.QTA, M.N_COLLI, M.PEZZO, M.STATO, M.TIPO, M.LOTTO, M.DATA_CONSEGNA, M.OMAGGIO, "
-                       "M.STATO_STAMPA, A.TIPO_STAMPE_ETICHETTE, A.CODICE "
-                       "FROM ((TB_MOVIMENTO M LEFT JOIN TB_ARTICOLO A ON A.CODICE = M.COD_ARTICOLO) "
-                       "LEFT JOIN TB_MONETE V ON V.CODICE = M.COD_MONETA) "
-                       "LEFT JOIN TB_MARCA K ON K.CODICE = A.MARCA WHERE M.COD_DOCUMENTO = ? ORDER BY ") +
+        QStringLiteral(
+            "SELECT M.ORDINE_2, M.COD_ARTICOLO, M.COD_INTERNO, A.COD_INTERNO, M.DESCRIZIONE, "
+            "A.DESCRIZIONE, A.MARCA, K.DESCRIZIONE, A.CODBAR_UNITARIO, M.PREZZO, V.SIMBOLO, "
+            "M.QTA, M.N_COLLI, M.PEZZO, M.STATO, M.TIPO, M.LOTTO, M.DATA_CONSEGNA, M.OMAGGIO, "
+            "M.STATO_STAMPA, A.TIPO_STAMPE_ETICHETTE, A.CODICE, S.DESCRSUBCAT "
+            "FROM (((TB_MOVIMENTO M LEFT JOIN TB_ARTICOLO A ON A.CODICE = M.COD_ARTICOLO) "
+            "LEFT JOIN TB_MONETE V ON V.CODICE = M.COD_MONETA) "
+            "LEFT JOIN TB_MARCA K ON K.CODICE = A.MARCA) "
+            "LEFT JOIN TB_SUBCATEG S ON S.CODICE = A.SUBCATEGORIA WHERE M.COD_DOCUMENTO = ? ORDER BY ") +
             ordine,
         {documento});
     QList<RigaArticolo> righe;
@@ -264,7 +266,8 @@ QList<RigaArticolo> RIGHE_DOCUMENTO(db::Database &db, int documento, int tipo, c
         a.DDARTICOLO = r.text(4);
         if (a.DDARTICOLO.isEmpty() && a.COD_ARTICOLO != 0 && a.COD_ARTICOLO != ARTICOLO_LIBERO &&
             !r.isNull(21))
-            a.DDARTICOLO = r.text(5);
+            // 1012 names the subcategory after the article.
+            a.DDARTICOLO = installazione::in({1012}) ? r.text(5) + QLatin1Char(' ') + r.text(22) : r.text(5);
         a.DMARCA = r.integer(6) > 0 ? r.text(7) : QString();
         a.CODBAR_UNITARIO = r.text(8);
         a.PREZZO = r.number(9);

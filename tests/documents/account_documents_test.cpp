@@ -268,6 +268,15 @@ TEST_P(AltriDocumenti, GiacenzaSulleRigheDegliOrdini)
     // a line's own state text comes first
     esegui(s("UPDATE TB_MOVIMENTO SET STATO = 14 WHERE COD_DOCUMENTO = ?"), {o});
     EXPECT_EQ(RIGHE_DOCUMENTO(d(), o, 10, s("C")).first().SStato, s("PARZIALE"));
+
+    // An article line without a text of its own shows the article's; 1012 adds the subcategory.
+    esegui(s("UPDATE TB_MOVIMENTO SET DESCRIZIONE = '' WHERE COD_ARTICOLO = 7"));
+    esegui(s("DELETE FROM TB_SUBCATEG"));
+    esegui(s("INSERT INTO TB_SUBCATEG (CODICE, DESCRSUBCAT) VALUES (3, 'Geografia')"));
+    esegui(s("UPDATE TB_ARTICOLO SET SUBCATEGORIA = 3 WHERE CODICE = 7"));
+    EXPECT_EQ(RIGHE_DOCUMENTO(d(), o, 10, s("C")).first().DDARTICOLO, s("Atlante"));
+    IMPOSTAZIONI.ZUPCOD = 1012;
+    EXPECT_EQ(RIGHE_DOCUMENTO(d(), o, 10, s("C")).first().DDARTICOLO, s("Atlante Geografia"));
 }
 
 class StampanteFinta : public UscitaEtichette
