@@ -601,6 +601,18 @@ TEST_F(SchedaTest, AccountNoteIsInsertedOnceAndTheWindowReopensWhereItWas)
     EXPECT_EQ(
         a.valore(QStringLiteral("SELECT NOTA FROM TB_DOCUMENTI_NOTA WHERE COD_ANAGRAFICA = 41")).toString(),
         QStringLiteral("ALTRUI"));
+
+    // a note still open when the program ends is stored
+    auto *aperta = new TFRM_NOTADOCUMENTOANAGR;
+    aperta->COD_ANAGRAFICA = 40;
+    aperta->APRI_NOTA();
+    aperta->show();
+    w<QPlainTextEdit>(*aperta, "DBMemo1")->setPlainText(QStringLiteral("Scritta prima di uscire"));
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_EQ(
+        a.valore(QStringLiteral("SELECT NOTA FROM TB_DOCUMENTI_NOTA WHERE COD_ANAGRAFICA = 40")).toString(),
+        QStringLiteral("Scritta prima di uscire"));
 }
 
 // --- Pictures for the documentation ---------------------------------------------------------

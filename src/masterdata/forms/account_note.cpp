@@ -5,6 +5,7 @@
 #include "masterdata/notes.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 
 TFRM_NOTADOCUMENTOANAGR::TFRM_NOTADOCUMENTOANAGR(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
@@ -14,6 +15,8 @@ TFRM_NOTADOCUMENTOANAGR::TFRM_NOTADOCUMENTOANAGR(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     ui->DBMemo1->setFont(QFont(QStringLiteral("Courier New")));
     move(POSIZIONE_NOTA());
+    // A note still open when the program ends is stored as on closing the window.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &QWidget::close);
     connect(ui->DBMemo1, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_caricamento)
             ESEGUI_PROTETTO([this] { m_nota->SCRIVI(ui->DBMemo1->toPlainText()); });
