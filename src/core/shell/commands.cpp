@@ -74,3 +74,11 @@ void MOSTRA_FIGLIA(QWidget *form)
         form->show();
     }
 }
+
+void CHIUDI_FIGLIA(QWidget *form)
+{
+    if (auto *cornice = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
+        cornice->close();
+    else
+        form->close();
+}

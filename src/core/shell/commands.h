@@ -91,6 +91,9 @@ inline const QString STAMPA_CONSEGNE_ARRIVI = QStringLiteral("Stampa consegne NU
 
 // Shows a form as a child window of the main window (the form is freed when it closes).
 void MOSTRA_FIGLIA(QWidget *form);
+// Closes a form shown by MOSTRA_FIGLIA together with its frame (a form shown alone: the form);
+// the form's own close handling runs first and may keep it open.
+void CHIUDI_FIGLIA(QWidget *form);
 
 // Single-instance child window (FRM_PRENOTAZIONI, FRM_ANAGRAFICA): creates it with `crea` only
 // while the global is empty and shows it as a child; the global empties when the window is

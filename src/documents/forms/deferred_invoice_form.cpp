@@ -24,7 +24,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -405,11 +404,7 @@ void TFRM_002_DOCUMENTO::CheckBox1Click()
 
 void TFRM_002_DOCUMENTO::chiudi()
 {
-    // A child window closes with its frame.
-    if (auto *cornice = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        cornice->close();
-    else
-        close();
+    CHIUDI_FIGLIA(this);
 }
 
 bool TFRM_002_DOCUMENTO::salvaClick()

@@ -11,6 +11,7 @@
 #include "core/records/stock_totals.h"
 #include "core/services/siblings.h"
 #include "core/services/sound_cues.h"
+#include "core/shell/commands.h"
 #include "core/shell/main_window.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/grid_delegates.h"
@@ -1202,7 +1203,7 @@ void TFRM_001_DOCUMENTO::salvaClick()
     if (!salva())
         return;
     CONTATORE_CHIUSURA = 1;
-    close();
+    CHIUDI_FIGLIA(this);
 }
 
 void TFRM_001_DOCUMENTO::closeEvent(QCloseEvent *evento)

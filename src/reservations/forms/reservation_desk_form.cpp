@@ -25,7 +25,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -709,10 +708,7 @@ bool TFRM_PRENOTAZIONI::eventFilter(QObject *oggetto, QEvent *evento)
 
 void TFRM_PRENOTAZIONI::chiudiBanco()
 {
-    if (auto *sotto = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sotto->close();
-    else
-        close();
+    CHIUDI_FIGLIA(this);
 }
 
 void TFRM_PRENOTAZIONI::stampaSorella(const QString &programma, const QStringList &argomenti)

@@ -533,6 +533,11 @@ TEST_F(FinestraPrincipale, ToolbarAddressesTheActiveChildWhenItIsAQuivexChild)
     cerca<QAction>("ToolButton1")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(figlie().size(), 1);
+
+    // A form closing itself takes its frame with it.
+    CHIUDI_FIGLIA(figlie().first()->widget());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(figlie().isEmpty());
 }
 
 TEST_F(FinestraPrincipale, ExitAsksAndClosesChildrenFromTheLast)
