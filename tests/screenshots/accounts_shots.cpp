@@ -2,6 +2,7 @@
 // paid, its payments register and the cash-book entry of the payment.
 
 #include "screenshots.h"
+#include "shop_archive.h"
 
 #include "accounts/cash_book.h"
 #include "accounts/forms/accounting_card_form.h"
@@ -26,27 +27,12 @@ namespace screenshots
 namespace
 {
 
-QString s(const char *t)
-{
-    return QString::fromUtf8(t);
-}
-
 class Contabilita
 {
   public:
     Contabilita()
     {
-        IMPOSTAZIONI = ZUP_Setting();
-        IMPOSTAZIONI.ZUPCOD = 1000;
-        IMPOSTAZIONI.CODICEDITTA = 1;
-        IMPOSTAZIONI.UTENTE_CORRENTE = s("admin");
-        IMPOSTAZIONI.CIFRE_DECIMALI = 2;
-        IMPOSTAZIONI.ANNO_CORRENTE = QDate::currentDate().year();
-        IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
-        archivio = testdb::UpgradedArchive::copyFor(db::Backend::SQLite);
-        Registry::setCurrentUserFile(archivio->tempDir() + s("/registry.ini"));
-        IMPOSTAZIONI.SENTIERO_LOG = archivio->tempDir() + QLatin1Char('/');
-        FORMATO_IMPORTI = s("#,##0.00");
+        archivio = archivioNegozio();
         const QDate oggi = QDate::currentDate();
         for (const char *sql : {
                  "DELETE FROM TB_IVA",

@@ -9,6 +9,7 @@
 #include "documents/forms/document_browser_form.h"
 #include "documents/forms/header_card_form.h"
 #include "platform/registry/registry.h"
+#include "support/text.h"
 #include "support/upgraded_archive.h"
 
 #include <QApplication>
@@ -19,11 +20,6 @@ namespace screenshots
 
 namespace
 {
-
-QString s(const char *t)
-{
-    return QString::fromUtf8(t);
-}
 
 // Four supplier orders of the year with their lines; the archive lives while the picture is taken.
 std::unique_ptr<testdb::TestDatabase> archivioOrdini()

@@ -2,6 +2,7 @@
 // order recall window on a publisher's open order and the type chooser of a new document.
 
 #include "screenshots.h"
+#include "shop_archive.h"
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
@@ -24,29 +25,13 @@ namespace screenshots
 namespace
 {
 
-QString s(const char *t)
-{
-    return QString::fromUtf8(t);
-}
-
 // A small bookshop: VAT codes, a school customer, a publisher, six titles and an open order.
 class Libreria
 {
   public:
     Libreria()
     {
-        IMPOSTAZIONI = ZUP_Setting();
-        IMPOSTAZIONI.ZUPCOD = 1000;
-        IMPOSTAZIONI.CODICEDITTA = 1;
-        IMPOSTAZIONI.UTENTE_CORRENTE = s("admin");
-        IMPOSTAZIONI.CIFRE_DECIMALI = 2;
-        IMPOSTAZIONI.VALUTA_ARTICOLO = s("1");
-        IMPOSTAZIONI.ANNO_CORRENTE = QDate::currentDate().year();
-        IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
-        archivio = testdb::UpgradedArchive::copyFor(db::Backend::SQLite);
-        Registry::setCurrentUserFile(archivio->tempDir() + s("/registry.ini"));
-        IMPOSTAZIONI.SENTIERO_LOG = archivio->tempDir() + QLatin1Char('/');
-        FORMATO_IMPORTI = s("#,##0.00");
+        archivio = archivioNegozio();
         for (const char *sql : {
                  "DELETE FROM TB_IVA",
                  "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (4, 'Iva 4% editoria', "

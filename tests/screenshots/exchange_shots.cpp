@@ -9,6 +9,7 @@
 #include "documents/exchange.h"
 #include "documents/forms/exchange_form.h"
 #include "platform/registry/registry.h"
+#include "support/text.h"
 #include "support/upgraded_archive.h"
 
 #include <QApplication>
@@ -25,11 +26,6 @@ namespace screenshots
 
 namespace
 {
-
-QString s(const char *t)
-{
-    return QString::fromUtf8(t);
-}
 
 QImage esportazione()
 {
