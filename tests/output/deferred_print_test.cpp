@@ -178,6 +178,8 @@ TEST_P(StampaDifferita, RigheDeiDdtSottoIlLoroTitoloETotaliDellaFatturaElettroni
         EXPECT_TRUE(testo.contains(s("N. 40/2025 del 31/01/2025")));
         EXPECT_TRUE(testo.contains(s("TOTALE DOCUMENTO :")));
         EXPECT_TRUE(testo.contains(s("Mod. U_STAMPA004.")));
+        // Without gifts the note line shows the unconditional discount.
+        EXPECT_EQ(testo.contains(s("Sconto incondizionato : 5%")), sconto > 0);
 
         // The printed totals are the e-invoice's, to the cent.
         const stampa::PiedeFattura &p = f.Piede();
