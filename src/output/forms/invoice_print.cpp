@@ -3,6 +3,7 @@
 #include "core/base/installation.h"
 #include "core/base/settings.h"
 #include "core/records/loaders_letterhead.h"
+#include "output/forms/letterhead_layouts.h"
 #include "platform/report/format.h"
 #include "platform/report/listing.h"
 
@@ -25,33 +26,8 @@ QFont carattere(double punti, bool grassetto = false)
     return f;
 }
 
-// The letterhead of the document's company (none for a company whose ZUPCOD is 1011).
-report::Letterhead intestazione(int ditta, int zupcodDitta)
-{
-    report::Letterhead l;
-    if (zupcodDitta == 1011)
-        return l;
-    const QHash<QString, QString> d = LEGGI_DATI_DITTA(ditta);
-    const auto v = [&d](const char *c) { return d.value(QLatin1String(c)).trimmed(); };
-    const auto con = [](const QString &prefisso, const QString &valore) {
-        return valore.isEmpty() ? QString() : prefisso + valore;
-    };
-    l.Name = v("RAGSOC");
-    l.Lines = QStringList{v("RAGSOC2"),
-                          v("FINDIRIZZO"),
-                          v("FISC_02"),
-                          v("S_TFX"),
-                          con(QStringLiteral("Cod. Fisc. : "), v("CF")),
-                          v("P_PIVA"),
-                          con(QStringLiteral("C.C.I.A.A. : "), v("NCCIAA")),
-                          v("EMAIL"),
-                          con(QStringLiteral("pec : "), v("E_MAIL_PEC")),
-                          con(QStringLiteral("web : "), v("HTTP_SITO"))};
-    l.Lines.removeAll(QString());
-    l.LineSize = 8;
-    l.Logo = v("LOGO");
-    return l;
-}
+// The code column's caption and column hidden by the document's company.
+const QList<int> kSenzaCodiceDitta{1035, 1037, 1096};
 
 } // namespace
 
@@ -83,6 +59,9 @@ void TFRM_STAMPA001::prepara()
                     : stampa::RIGHE_FATTURA(COD_DOCUMENTO_STAMPA, t, parcella));
     m_piede = stampa::PIEDE_FATTURA(t, parcella);
     const stampa::PiedeFattura &p = m_piede;
+    const stampa::Modulo modulo = parcella ? stampa::Modulo::Parcella : stampa::Modulo::Fattura;
+    const stampa::Impaginazione impaginazione = stampa::IMPAGINAZIONE_INTESTAZIONE(t.zupcodDitta, modulo);
+    r.Margins.setLeft(impaginazione.margineSinistro);
     const double W = r.PageWidth();
     const double meta = W * 0.52;
 
@@ -92,19 +71,22 @@ void TFRM_STAMPA001::prepara()
                             : QStringLiteral("Stampa documento FATTURA");
     l.FontSize = 8;
     if (t.trovata)
-        l.Company = intestazione(t.COD_DITTA, t.zupcodDitta);
+        l.Company = stampa::INTESTAZIONE_DOCUMENTO(t.COD_DITTA, t.zupcodDitta, modulo);
 
     // The document on the left, the recipient and the destination on the right.
     const auto riga = [](const QString &testo, double punti = 8, bool grassetto = false) {
         return report::TextLine{.Text = testo, .Size = punti, .Bold = grassetto};
     };
-    std::vector<report::TextLine> sinistra{
+    std::vector<report::TextLine> documento{
         riga(t.TITOLO, 13, true),
         riga(t.NUMERO.isEmpty()
                  ? QString()
                  : QStringLiteral("N. ") + t.NUMERO + QStringLiteral("  del ") + report::formatDate(t.MDATA),
              10, true),
         {.Value = [&r] { return QStringLiteral("Pag. ") + QString::number(r.PageNumber()); }, .Size = 8}};
+    // Title, number, date and page over the recipient, or at the left.
+    const bool documentoADestra = installazione::in({1031, 1053});
+    std::vector<report::TextLine> sinistra = documentoADestra ? std::vector<report::TextLine>{} : documento;
     const auto segnaposto = [](const QString &v) {
         return v.isEmpty() ? QStringLiteral("________________") : v;
     };
@@ -117,7 +99,9 @@ void TFRM_STAMPA001::prepara()
           QStringLiteral("Nome file XML : ") + segnaposto(t.sdiFile)})
         if (!testo.isEmpty())
             sinistra.push_back(riga(testo, 8));
-    std::vector<report::TextLine> destra{riga(QStringLiteral("Spett.le"), 7, true), riga(t.RAGSOC, 10, true)};
+    std::vector<report::TextLine> destra = documentoADestra ? documento : std::vector<report::TextLine>{};
+    destra.push_back(riga(QStringLiteral("Spett.le"), 7, true));
+    destra.push_back(riga(t.RAGSOC, 10, true));
     for (const QString &testo : {t.NOMINATIVO, t.FINDIRIZZO, t.FCITTA})
         if (!testo.isEmpty())
             destra.push_back(riga(testo, 9));
@@ -127,6 +111,8 @@ void TFRM_STAMPA001::prepara()
             destra.push_back(riga(testo, 9));
     }
     for (auto &x : sinistra)
+        x.Fitting = Fit::Wrap;
+    for (auto &x : destra)
         x.Fitting = Fit::Wrap;
     l.Heading = report::sideBySide(sinistra, destra, meta);
     if (!t.NOTA_DOCUMENTO.isEmpty())
@@ -164,7 +150,8 @@ void TFRM_STAMPA001::prepara()
              .Longest = report::LONGEST_EAN,
              .Fitting = Fit::Wrap,
              .Grows = false,
-             .Enabled = !kSenzaCodice.valore()},
+             .Enabled = !kSenzaCodice.valore() && impaginazione.codice &&
+                        !kSenzaCodiceDitta.contains(t.zupcodDitta)},
             descrizione,
             numero(QStringLiteral("Q.tà"), campo(&stampa::RigaFattura::DQTA), report::LONGEST_QUANTITY),
             {.Heading = QString(),
@@ -173,7 +160,7 @@ void TFRM_STAMPA001::prepara()
              .Fitting = Fit::Wrap,
              .Grows = false},
             numero(QStringLiteral("Prezzo"), campo(&stampa::RigaFattura::DPREZZOUNITARIO),
-                   report::LONGEST_AMOUNT),
+                   t.zupcodDitta == 1999 ? QStringLiteral("99.999.999,999") : report::LONGEST_AMOUNT),
             {.Heading = QStringLiteral("Sc%"),
              .Value = campo(&stampa::RigaFattura::StSconto),
              .Width = mm(10),
@@ -220,13 +207,20 @@ void TFRM_STAMPA001::prepara()
         for (const auto &e : dettaglio.Elements())
             if (e.get() != n && e->Left == caselle[colDescrizione].Left && e->Top == 0)
                 testoDescrizione = e.get();
-        dettaglio.BeforePrint = [previous = dettaglio.BeforePrint, righe, n, testoDescrizione,
-                                 sopra](report::Band &band, bool &print) {
+        // A line without description prints its note at the top, and an empty one nothing.
+        const bool notaInCima = installazione::in({1031, 1053});
+        dettaglio.BeforePrint = [previous = dettaglio.BeforePrint, righe, n, testoDescrizione, sopra,
+                                 notaInCima](report::Band &band, bool &print) {
             if (previous)
                 previous(band, print);
             n->Text = righe->nota;
             n->Enabled = !n->Text.isEmpty();
             n->Top = testoDescrizione ? std::max(sopra, testoDescrizione->PrintHeight()) : sopra;
+            if (notaInCima && righe->DDESCRIZIONE.trimmed().isEmpty()) {
+                n->Top = 0;
+                if (!n->Enabled && righe->DTOTIMPORIGA.isEmpty())
+                    print = false;
+            }
         };
     }
     // The standard text after the last line.
@@ -322,9 +316,13 @@ void TFRM_STAMPA001::prepara()
     }
     double yt = y;
     const auto totale = [&](const QString &didascalia, const QString &valore, bool grande = false) {
-        testo(meta, yt, W - meta - largImporto, didascalia, grande ? 9 : 7, grande);
-        testo(W - largImporto, yt, largImporto, valore, grande ? 10 : 8, true, Qt::AlignRight, true)
-            .SetFit(Fit::Free);
+        // The document's total in larger type, in a taller box.
+        const double alto = grande ? mm(4.6) : mm(3.4);
+        testo(meta, yt, W - meta - largImporto, didascalia, grande ? 9 : 7, grande).Height = alto;
+        report::Label &somma =
+            testo(W - largImporto, yt, largImporto, valore, grande ? 10 : 8, true, Qt::AlignRight, true);
+        somma.SetFit(Fit::Free);
+        somma.Height = alto;
         yt += grande ? h * 1.3 : h;
     };
     if (parcella) {
