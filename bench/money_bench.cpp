@@ -4,7 +4,7 @@
 //    time per invoice, against the floor of the same card and due-date rows inserted with
 //    prepared statements in one transaction each;
 //  - the VAT summary and the totals of one invoice of 1,000 lines.
-// Times and ratios are printed.
+// Times and ratios are printed, and on MariaDB the statements and round trips per invoice.
 
 #include "accounts/posting.h"
 #include "core/records/records_documents.h"
@@ -26,12 +26,49 @@ QString s(const char *t)
     return QString::fromUtf8(t);
 }
 
+// Per invoice on MariaDB: statements run, and round trips (statements, prepares and the driver's
+// reset before each prepared run; a close waits for no answer).
+struct Comandi {
+    double statement = 0, viaggi = 0;
+};
+
 struct Esito {
     int fatture = 0;
-    double posta = 0, floor = 0; // ms per invoice
-    double riepilogo = 0;        // ms, median
+    double posta = 0, floor = 0;        // ms per invoice
+    double riepilogo = 0;               // ms, median
+    Comandi comandiPosta, comandiFloor; // MariaDB
 };
 std::map<QString, Esito> esiti;
+
+// The commands the server received on the archive's connection, by status counter (MariaDB).
+using Contatori = std::map<QString, long long>;
+Contatori contatoriServer()
+{
+    Contatori c;
+    QSqlQuery q(archivio().sql());
+    if (!q.exec(s("SHOW SESSION STATUS WHERE Variable_name = 'Questions' OR Variable_name LIKE 'Com\\_%'")))
+        qFatal("%s", qPrintable(q.lastError().text()));
+    while (q.next())
+        c[q.value(0).toString()] = q.value(1).toLongLong();
+    return c;
+}
+
+// The commands between two readings, per invoice; ZUP_BENCH_DETTAGLIO=1 prints each counter.
+Comandi comandi(const Contatori &prima, const Contatori &dopo, int n, const char *cosa)
+{
+    const auto delta = [&](const QString &k) {
+        const auto a = prima.find(k), b = dopo.find(k);
+        return double((b == dopo.end() ? 0 : b->second) - (a == prima.end() ? 0 : a->second)) / n;
+    };
+    if (qEnvironmentVariableIntValue("ZUP_BENCH_DETTAGLIO") == 1) {
+        std::printf("%s, per invoice:\n", cosa);
+        for (const auto &[k, v] : dopo)
+            if (delta(k) > 0.001)
+                std::printf("  %-28s %8.2f\n", qPrintable(k), delta(k));
+    }
+    return {delta(s("Questions")),
+            delta(s("Questions")) + delta(s("Com_stmt_prepare")) + delta(s("Com_stmt_reset"))};
+}
 
 int quanteFatture()
 {
@@ -92,6 +129,8 @@ void esegui(Archivio &a)
 
     // Posting.
     QElapsedTimer t;
+    const bool server = a.backend != db::Backend::SQLite;
+    Contatori prima = server ? contatoriServer() : Contatori();
     t.start();
     for (int f = 1; f <= n; ++f) {
         contabilita::Quadrature q;
@@ -100,6 +139,8 @@ void esegui(Archivio &a)
             qFatal("invoice %d not posted", f);
     }
     e.posta = t.nsecsElapsed() / 1e6 / n;
+    if (server)
+        e.comandiPosta = comandi(prima, contatoriServer(), n, "posting");
 
     // The floor: the same card and due-date rows with prepared statements, a transaction each.
     {
@@ -114,6 +155,8 @@ void esegui(Archivio &a)
               "TB_COLLEGATO, CC_BANCA, COD_BANCA, FLAG_PRESENTATO, STATO) VALUES (?, ?, 61, ?, 1, "
               "'TB_SCHEDARIO', '', 0, 0, 0)"));
         const QDateTime giorno(QDate(2025, 3, 1), QTime(0, 0));
+        if (server)
+            prima = contatoriServer();
         t.restart();
         for (int f = 1; f <= n; ++f) {
             d.sql().transaction();
@@ -132,6 +175,8 @@ void esegui(Archivio &a)
             d.sql().commit();
         }
         e.floor = t.nsecsElapsed() / 1e6 / n;
+        if (server)
+            e.comandiFloor = comandi(prima, contatoriServer(), n, "floor");
     }
 
     // VAT summary and totals of the 1,000-line invoice.
@@ -161,5 +206,12 @@ int main(int argc, char **argv)
     for (auto &[nome, e] : esiti)
         std::printf("%-8s %9d %16.3f %16.3f %7.1fx %22.2f\n", qPrintable(nome), e.fatture, e.posta, e.floor,
                     e.floor > 0 ? e.posta / e.floor : 0, e.riepilogo);
+    for (auto &[nome, e] : esiti)
+        if (e.comandiPosta.viaggi > 0)
+            std::printf(
+                "%s per invoice: posting %.1f statements, %.1f round trips; floor %.1f statements, %.1f "
+                "round trips\n",
+                qPrintable(nome), e.comandiPosta.statement, e.comandiPosta.viaggi, e.comandiFloor.statement,
+                e.comandiFloor.viaggi);
     return 0;
 }

@@ -151,6 +151,97 @@ void inserisci(int scheda, int ordine, const QDate &scadenza, double importo, co
     }
 }
 
+// The party's bank and rounding flag, as the due dates take them.
+struct Banca {
+    bool conAnagrafica = false;
+    QString ccBanca;
+    QVariant codBanca;
+    int flag = 0;
+};
+
+void scriviLogGenerazione(const QString &tipoAnagrafica, int scheda)
+{
+    SCRIVI_LOG(QStringLiteral("[Generazione_Scadenze] ( CliFor:") + tipoAnagrafica +
+                   QStringLiteral(";CodPAgamento:") + QString::number(scheda) + QStringLiteral(" )"),
+               QStringLiteral(".log"));
+}
+
+// Writes the due dates of the card s (which has none left) by its party's term; without the
+// party or the term's days, one due date.
+int scriviScadenze(const QString &tipoAnagrafica, int scheda, const Scheda &s, const Banca &b)
+{
+    db::Database &db = archivio();
+    QString tipoScadenza;
+    int giorniSuccessivi = 0;
+    bool riba = false, senzaSpese = false, primaRataIva = false;
+    double speseIncasso = 0;
+    QList<int> giorni;
+    if (b.conAnagrafica) {
+        // The term with its days in one read (a term without days: one row without a day).
+        bound::Rows p(
+            db,
+            QStringLiteral("SELECT TB_PAGAMENTI.TIPOSCADENZA, TB_PAGAMENTI.GG_SUCC, TB_PAGAMENTI.RIBA, "
+                           "TB_PAGAMENTI.FLAG_SP, TB_PAGAMENTI.SP_INCASSO, TB_PAGAMENTI.PRIMA_RATA_IVA, "
+                           "TB_PAGAGIORNI.GIORNI, TB_PAGAGIORNI.COD_PAGAMENTO FROM TB_PAGAMENTI LEFT JOIN "
+                           "TB_PAGAGIORNI ON "
+                           "TB_PAGAGIORNI.COD_PAGAMENTO = TB_PAGAMENTI.CODICE WHERE TB_PAGAMENTI.CODICE = ? "
+                           "ORDER BY TB_PAGAGIORNI.GIORNI"),
+            {s.pagamento});
+        while (p.next()) {
+            tipoScadenza = p.text(0).trimmed().toUpper();
+            giorniSuccessivi = p.integer(1);
+            riba = p.value(2).toBool();
+            senzaSpese = p.value(3).toBool();
+            speseIncasso = p.number(4);
+            primaRataIva = p.value(5).toBool();
+            if (!p.isNull(7))
+                giorni << p.integer(6);
+        }
+    }
+    const int n = int(giorni.size());
+    const double totale = dovuto(s, b.flag);
+    if (n == 0) {
+        inserisci(scheda, 1, s.dataMovimento, totale, QString(), QVariant(QMetaType::fromType<int>()), false);
+        return 0;
+    }
+
+    const QDate inizio = inizioScadenze(tipoScadenza, s.dataMovimento, s.ricevimento);
+    if (!inizio.isValid())
+        return n;
+
+    // With the VAT as first instalment the rest of the amount due is spread over the others.
+    const double ivaPrimaRata = ARROTONDA_SOGLIA(QStringLiteral("+"), 2, s.iva);
+    const bool primaIva = primaRataIva && n > 1 && ivaPrimaRata > 0 && !scissionePagamenti(s);
+    const double daRipartire = primaIva ? totale - ivaPrimaRata : totale;
+    const int m = primaIva ? n - 1 : n;
+    const bool pagato = tipoAnagrafica == QLatin1String("C") && installazione::in({1016, 1101}) && riba;
+
+    double spese = 0;
+    for (int i = 1; i <= n; ++i) {
+        const int gg = giorni.at(i - 1);
+        const QDate scadenza = dataScadenza(tipoScadenza, inizio, gg, giorniSuccessivi);
+        const double valore = primaIva && i == 1 ? ivaPrimaRata : rata(daRipartire, primaIva ? i - 1 : i, m);
+        SCRIVI_LOG(QStringLiteral("[Generazione_Scadenze] ") + data(inizio) + QLatin1Char(':') +
+                       QString::number(gg) + QStringLiteral(" S : ") + data(scadenza) +
+                       QStringLiteral(" I : ") + QString::number(valore, 'g', 15),
+                   QStringLiteral(".log"));
+        inserisci(scheda, i, scadenza, valore, b.ccBanca, b.codBanca, pagato);
+        if (!senzaSpese)
+            spese += speseIncasso;
+    }
+    if (spese > 0) {
+        try {
+            bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI SET SP_INCASSO = ? WHERE CODICE = ?"),
+                        {spese, s.documento});
+        } catch (const db::DbError &e) {
+            if (e.isBusy() || e.isDeadlock())
+                throw;
+            NOTIFICA().error(MSG_ERRORE_SPESE_INCASSO);
+        }
+    }
+    return n;
+}
+
 } // namespace
 
 QDate inizioScadenze(const QString &tipoScadenza, const QDate &dataMovimento, const QDate &ricevimento)
@@ -214,101 +305,43 @@ int generaScadenzeNellaTransazione(const QString &tipoAnagrafica, int scheda)
         NOTIFICA().warning(MSG_SCADENZE_PRESENTATE);
         return 0;
     }
-    SCRIVI_LOG(QStringLiteral("[Generazione_Scadenze] ( CliFor:") + tipoAnagrafica +
-                   QStringLiteral(";CodPAgamento:") + QString::number(scheda) + QStringLiteral(" )"),
-               QStringLiteral(".log"));
+    scriviLogGenerazione(tipoAnagrafica, scheda);
     bound::exec(db, QStringLiteral("DELETE FROM TB_SCADENZIARIO WHERE ") + diScheda, {scheda});
 
     Scheda s;
     if (!leggiScheda(scheda, s))
         return 0;
 
-    // The party's bank and the term with its days; without them, one due date.
-    QString ccBanca;
-    QVariant codBanca;
-    bool conAnagrafica = false;
-    int flag = 0;
-    {
-        bound::Rows a(db,
-                      QStringLiteral("SELECT CC_BANCA, COD_BANCA, FLAG_ARROTONDAMENTO FROM TB_ANAGRAFICA "
-                                     "WHERE CODICE = ?"),
-                      {s.anagrafica});
-        if (a.next()) {
-            conAnagrafica = true;
-            ccBanca = a.text(0);
-            codBanca = a.value(1);
-            flag = a.integer(2);
-        }
+    Banca b;
+    bound::Rows a(db,
+                  QStringLiteral("SELECT CC_BANCA, COD_BANCA, FLAG_ARROTONDAMENTO FROM TB_ANAGRAFICA "
+                                 "WHERE CODICE = ?"),
+                  {s.anagrafica});
+    if (a.next()) {
+        b.conAnagrafica = true;
+        b.ccBanca = a.text(0);
+        b.codBanca = a.value(1);
+        b.flag = a.integer(2);
     }
-    QString tipoScadenza;
-    int giorniSuccessivi = 0;
-    bool riba = false, senzaSpese = false, primaRataIva = false;
-    double speseIncasso = 0;
-    QList<int> giorni;
-    if (conAnagrafica) {
-        // The term with its days in one read (a term without days: one row without a day).
-        bound::Rows p(
-            db,
-            QStringLiteral("SELECT TB_PAGAMENTI.TIPOSCADENZA, TB_PAGAMENTI.GG_SUCC, TB_PAGAMENTI.RIBA, "
-                           "TB_PAGAMENTI.FLAG_SP, TB_PAGAMENTI.SP_INCASSO, TB_PAGAMENTI.PRIMA_RATA_IVA, "
-                           "TB_PAGAGIORNI.GIORNI, TB_PAGAGIORNI.COD_PAGAMENTO FROM TB_PAGAMENTI LEFT JOIN "
-                           "TB_PAGAGIORNI ON "
-                           "TB_PAGAGIORNI.COD_PAGAMENTO = TB_PAGAMENTI.CODICE WHERE TB_PAGAMENTI.CODICE = ? "
-                           "ORDER BY TB_PAGAGIORNI.GIORNI"),
-            {s.pagamento});
-        while (p.next()) {
-            tipoScadenza = p.text(0).trimmed().toUpper();
-            giorniSuccessivi = p.integer(1);
-            riba = p.value(2).toBool();
-            senzaSpese = p.value(3).toBool();
-            speseIncasso = p.number(4);
-            primaRataIva = p.value(5).toBool();
-            if (!p.isNull(7))
-                giorni << p.integer(6);
-        }
-    }
-    const int n = int(giorni.size());
-    const double totale = dovuto(s, flag);
-    if (n == 0) {
-        inserisci(scheda, 1, s.dataMovimento, totale, QString(), QVariant(QMetaType::fromType<int>()), false);
-        return 0;
-    }
+    return scriviScadenze(tipoAnagrafica, scheda, s, b);
+}
 
-    const QDate inizio = inizioScadenze(tipoScadenza, s.dataMovimento, s.ricevimento);
-    if (!inizio.isValid())
-        return n;
-
-    // With the VAT as first instalment the rest of the amount due is spread over the others.
-    const double ivaPrimaRata = ARROTONDA_SOGLIA(QStringLiteral("+"), 2, s.iva);
-    const bool primaIva = primaRataIva && n > 1 && ivaPrimaRata > 0 && !scissionePagamenti(s);
-    const double daRipartire = primaIva ? totale - ivaPrimaRata : totale;
-    const int m = primaIva ? n - 1 : n;
-    const bool pagato = tipoAnagrafica == QLatin1String("C") && installazione::in({1016, 1101}) && riba;
-
-    double spese = 0;
-    for (int i = 1; i <= n; ++i) {
-        const int gg = giorni.at(i - 1);
-        const QDate scadenza = dataScadenza(tipoScadenza, inizio, gg, giorniSuccessivi);
-        const double valore = primaIva && i == 1 ? ivaPrimaRata : rata(daRipartire, primaIva ? i - 1 : i, m);
-        SCRIVI_LOG(QStringLiteral("[Generazione_Scadenze] ") + data(inizio) + QLatin1Char(':') +
-                       QString::number(gg) + QStringLiteral(" S : ") + data(scadenza) +
-                       QStringLiteral(" I : ") + QString::number(valore, 'g', 15),
-                   QStringLiteral(".log"));
-        inserisci(scheda, i, scadenza, valore, ccBanca, codBanca, pagato);
-        if (!senzaSpese)
-            spese += speseIncasso;
-    }
-    if (spese > 0) {
-        try {
-            bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI SET SP_INCASSO = ? WHERE CODICE = ?"),
-                        {spese, s.documento});
-        } catch (const db::DbError &e) {
-            if (e.isBusy() || e.isDeadlock())
-                throw;
-            NOTIFICA().error(MSG_ERRORE_SPESE_INCASSO);
-        }
-    }
-    return n;
+int generaScadenzeSchedaCreata(const QString &tipoAnagrafica, int scheda, const SchedaCreata &c)
+{
+    scriviLogGenerazione(tipoAnagrafica, scheda);
+    Scheda s;
+    s.dataMovimento = c.dataMovimento;
+    s.pa = c.pa;
+    s.iva = c.iva;
+    s.imponibile = c.imponibile;
+    s.arrotondamento = c.arrotondamento;
+    s.cauzione = c.cauzione;
+    s.reso = c.reso;
+    s.documento = c.documento;
+    s.anagrafica = c.anagrafica;
+    s.pagamento = c.pagamento;
+    return scriviScadenze(tipoAnagrafica, scheda, s,
+                          {c.conAnagrafica, c.ccBanca, c.codBanca, c.flagArrotondamento});
 }
 
 } // namespace contabilita

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 
 namespace contabilita
 {
@@ -20,6 +21,28 @@ int GENERAZIONE_SCADENZE(const QString &tipoAnagrafica, int scheda);
 // The same inside a transaction the caller holds and ends, showing the messages afterwards
 // (the posting of a document).
 int generaScadenzeNellaTransazione(const QString &tipoAnagrafica, int scheda);
+
+// A card just written in the caller's transaction, as the generator would read it back, with its
+// party's bank and rounding flag (conAnagrafica false: the party does not exist).
+struct SchedaCreata {
+    QDate dataMovimento;
+    bool pa = false; // the document's FLAG_PA
+    double iva = 0;
+    double imponibile = 0;
+    double arrotondamento = 0;
+    double cauzione = 0;
+    double reso = 0;
+    int documento = 0;
+    int anagrafica = 0;
+    int pagamento = 0;
+    bool conAnagrafica = false;
+    QString ccBanca;
+    QVariant codBanca;
+    int flagArrotondamento = 0;
+};
+// The due dates of such a card: written without reading it back, and with no earlier rows to
+// check or replace (a card created in this transaction has none).
+int generaScadenzeSchedaCreata(const QString &tipoAnagrafica, int scheda, const SchedaCreata &c);
 
 // The amount a card's due dates spread: taxable less withholding, with the carried-rounding
 // adjustment (1118: and the containers), plus the VAT unless split payment.

@@ -148,6 +148,12 @@ struct Quadrature::Testata {
     int contabilizzato = 0;
     double detrazione = 0;
     documenti::TestataSpeseGenerali spese;
+    bool pa = false;
+    // The party of COD_ANAG as it stands: the account and its bank (the due dates').
+    SCH_ANAGRAFICA parte;
+    bool parteTrovata = false;
+    QString ccBanca;
+    QVariant codBanca;
 };
 
 struct Quadrature::Totali {
@@ -172,8 +178,12 @@ bool Quadrature::leggiTestata(int documento, Testata &t)
             "TB_DOCUMENTI.COD_VETTORE, TB_DOCUMENTI.N_COLLI, TB_DOCUMENTI.QUADRATURA, "
             "TB_TIPIDOC.DESCRIZONE, TB_TIPIDOC.FLAG_CONTABILIZZATO, TB_TIPIDOC.DETRAZIONE, "
             "TB_DOCUMENTI.FLAG_01, TB_DOCUMENTI.FLAG_01_VALORE, TB_DOCUMENTI.FLAG_02, "
-            "TB_DOCUMENTI.FLAG_02_VALORE "
-            "FROM TB_DOCUMENTI LEFT JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = TB_DOCUMENTI.COD_TIPO "
+            "TB_DOCUMENTI.FLAG_02_VALORE, TB_DOCUMENTI.FLAG_PA, TB_ANAGRAFICA.CODICE, "
+            "TB_ANAGRAFICA.COD_TIPO, "
+            "TB_ANAGRAFICA.FLAG_ARROTONDAMENTO, TB_ANAGRAFICA.COD_CENTROCOSTO, TB_ANAGRAFICA.CC_BANCA, "
+            "TB_ANAGRAFICA.COD_BANCA "
+            "FROM (TB_DOCUMENTI LEFT JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = TB_DOCUMENTI.COD_TIPO) "
+            "LEFT JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG "
             "WHERE TB_DOCUMENTI.CODICE = ?"),
         {documento});
     if (!r.next())
@@ -203,27 +213,21 @@ bool Quadrature::leggiTestata(int documento, Testata &t)
     t.contabilizzato = r.integer(22);
     t.detrazione = r.number(23);
     t.spese = {r.integer(24), r.number(25), r.integer(26), r.number(27), t.sconto};
+    t.pa = r.integer(28) == 1;
+    t.parteTrovata = !r.isNull(29);
+    if (t.parteTrovata) {
+        t.parte.CODICE = t.anagrafica;
+        t.parte.COD_TIPO = r.text(30).trimmed().toUpper();
+        t.parte.FLAG_ARROTONDAMENTO = r.integer(31);
+        t.parte.COD_CENTROCOSTO = r.text(32).trimmed();
+        t.ccBanca = r.text(33);
+        t.codBanca = r.value(34);
+    }
     if (t.provvigioni) {
         // A commission invoice's cost columns hold its withholding parameters, never costs.
         t.trasporto = t.incasso = t.varie = t.bolli = 0;
     }
     return true;
-}
-
-void Quadrature::leggiAnagrafica(int codice)
-{
-    SCH_ANAGRAFICA a;
-    bound::Rows r(archivio(),
-                  QStringLiteral("SELECT COD_TIPO, FLAG_ARROTONDAMENTO, COD_CENTROCOSTO FROM TB_ANAGRAFICA "
-                                 "WHERE CODICE = ?"),
-                  {codice});
-    if (r.next()) {
-        a.CODICE = codice;
-        a.COD_TIPO = r.text(0).trimmed().toUpper();
-        a.FLAG_ARROTONDAMENTO = r.integer(1);
-        a.COD_CENTROCOSTO = r.text(2).trimmed();
-    }
-    ANAGRAFICA_DOCUMENTO = a;
 }
 
 double Quadrature::CALCOLA_TOTALI_RIGHE(int documento, double sconto, double &iva, double &imponibile)
@@ -381,22 +385,23 @@ bool ivaNonAddebitata(int codiceIva)
 Quadrature::Totali Quadrature::totaliDocumento(const Testata &t)
 {
     const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
-    documenti::CodiciIva codici(archivio());
     Totali tot;
     double iva = 0, imponibile = 0;
     CALCOLA_TOTALI_RIGHE(t.codice, t.sconto, iva, imponibile);
 
-    const double aliquota = codici.codice(t.ivaTrasporto).VALORE;
+    // The rates of the costs' VAT codes, read only for a cost there is.
+    const auto aliquota = [](int codice) { return documenti::CodiciIva::leggi(archivio(), codice).VALORE; };
+    const double aliquotaTrasporto = t.trasporto != 0 ? aliquota(t.ivaTrasporto) : 0;
     double netto = t.trasporto, ivaTrasporto = 0;
     if (t.trasportoIvato) {
         netto = ARROTONDA_SOGLIA(QStringLiteral("-"), IMPOSTAZIONI.CIFRE_DECIMALI,
-                                 t.trasporto / (1 + aliquota / 100));
+                                 t.trasporto / (1 + aliquotaTrasporto / 100));
         ivaTrasporto = t.trasporto - netto;
     } else {
-        ivaTrasporto = t.trasporto / 100 * aliquota;
+        ivaTrasporto = t.trasporto / 100 * aliquotaTrasporto;
     }
     const double ivaIncasso =
-        t.incasso > 0 && !p.incassoSenzaIva ? t.incasso / 100 * codici.codice(t.ivaIncasso).VALORE : 0;
+        t.incasso > 0 && !p.incassoSenzaIva ? t.incasso / 100 * aliquota(t.ivaIncasso) : 0;
     const documenti::SpeseVarie varie = documenti::CALCOLA_SPESE_VARIE(t.varie, t.varieDescrizione);
 
     iva = ARROTONDA_SOGLIA(QStringLiteral("+"), 2, iva + ivaTrasporto + ivaIncasso + varie.iva);
@@ -494,6 +499,7 @@ int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
                 {t.codice});
             if (!esistente.isNull()) {
                 codice = -esistente.toInt();
+                m_risultato = esistente.toInt();
                 return;
             }
             codice = GENERA_CODICE(QStringLiteral("TB_SCHEDARIO"));
@@ -543,8 +549,24 @@ int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
     if (codice < 0)
         return -codice; // the document already had its card: nothing written
 
-    if (differita || t.tipo != documenti::tipo::NOTA_CREDITO)
-        generaScadenzeNellaTransazione(cliFor, codice);
+    if (differita || t.tipo != documenti::tipo::NOTA_CREDITO) {
+        SchedaCreata c;
+        c.dataMovimento = t.data;
+        c.pa = t.pa;
+        c.iva = tot.iva;
+        c.imponibile = tot.imponibile;
+        c.arrotondamento = tot.arrotondamento;
+        c.cauzione = tot.cauzione;
+        c.reso = tot.reso;
+        c.documento = t.codice;
+        c.anagrafica = t.anagrafica;
+        c.pagamento = t.pagamento;
+        c.conAnagrafica = t.parteTrovata;
+        c.ccBanca = t.ccBanca;
+        c.codBanca = t.codBanca;
+        c.flagArrotondamento = t.parte.FLAG_ARROTONDAMENTO;
+        generaScadenzeSchedaCreata(cliFor, codice, c);
+    }
     const bool marca = differita || t.tipo == 1 || t.tipo == 4 || t.tipo == 21 || t.tipo == 31;
     if (marca)
         bound::exec(db,
@@ -571,20 +593,29 @@ int Quadrature::creaSchedaDocumento(int documento)
     return leggiTestata(documento, t) ? creaSchedaDocumento(t) : 0;
 }
 
-int Quadrature::creaSchedaDocumento(const Testata &t)
+int Quadrature::schedaEsistente(int documento)
 {
     const QVariant esistente = bound::scalar(
         archivio(), QStringLiteral("SELECT MIN(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
-        {t.codice});
-    if (!esistente.isNull())
-        return m_risultato = esistente.toInt();
+        {documento});
+    return esistente.isNull() ? 0 : m_risultato = esistente.toInt();
+}
+
+int Quadrature::creaSchedaDocumento(const Testata &t)
+{
     const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
     const bool tipoCreato =
         p.tipiCreazione.contains(t.tipo) || (p.creaSeContabilizzato && t.contabilizzato == 1);
     if (!tipoCreato || t.quadratura != 0)
-        return 0;
+        return schedaEsistente(t.codice);
     if (ANAGRAFICA_DOCUMENTO.CODICE == 0)
-        leggiAnagrafica(t.anagrafica);
+        ANAGRAFICA_DOCUMENTO = t.parte;
+    // The totals of a carried rounding or of containers write to the document: not for a
+    // document that has its card. Otherwise the check under the protocol's lock is enough.
+    if (documenti::arrotondamentoRiportato(ANAGRAFICA_DOCUMENTO.FLAG_ARROTONDAMENTO) || p.containers) {
+        if (const int esistente = schedaEsistente(t.codice))
+            return esistente;
+    }
     return creaScheda(t, totaliDocumento(t), false);
 }
 
@@ -606,13 +637,10 @@ int Quadrature::creaSchedaDifferita(int documento)
 
 int Quadrature::creaSchedaDifferita(const Testata &t)
 {
-    const QVariant esistente = bound::scalar(
-        archivio(), QStringLiteral("SELECT MIN(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
-        {t.codice});
-    if (!esistente.isNull())
-        return m_risultato = esistente.toInt();
+    if (const int esistente = schedaEsistente(t.codice))
+        return esistente;
     if (ANAGRAFICA_DOCUMENTO.CODICE == 0)
-        leggiAnagrafica(t.anagrafica);
+        ANAGRAFICA_DOCUMENTO = t.parte;
     return creaScheda(t, totaliDifferita(t), true);
 }
 
@@ -626,7 +654,7 @@ int Quadrature::quadra(int tipo)
     if (!leggiTestata(d, t))
         return 0;
     if (ANAGRAFICA_DOCUMENTO.CODICE == 0)
-        leggiAnagrafica(t.anagrafica);
+        ANAGRAFICA_DOCUMENTO = t.parte;
     const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
 
     const auto schedaDelDocumento = [&]() -> QVariant {

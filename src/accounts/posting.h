@@ -72,7 +72,7 @@ class Quadrature
     Totali totaliDocumento(const Testata &t);
     Totali totaliDifferita(const Testata &t);
     int creaScheda(const Testata &t, const Totali &totali, bool differita);
-    void leggiAnagrafica(int codice);
+    int schedaEsistente(int documento);
     int m_risultato = 0;
 };
 

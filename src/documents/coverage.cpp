@@ -84,12 +84,18 @@ void ASSEGNA_ARRIVI_ORDINI_CLIENTI(int articolo, double giacenza)
     double assegnata = 0;
     CALCOLA_QTA_GIA_ASSEGNATA(articolo, assegnata);
     double d = giacenza - assegnata;
+    // A line in state 11 that another document carried (a line of the article whose source is
+    // the order) was delivered, not covered: it keeps its state and holds no stock.
     bound::Rows r(
         db,
         QStringLiteral("SELECT TB_MOVIMENTO.COD_DOCUMENTO, TB_MOVIMENTO.ORDINE_2, TB_MOVIMENTO.QTA ") +
             kRigheOrdine +
-            QStringLiteral("AND TB_MOVIMENTO.STATO IN (0, 11) ORDER BY TB_DOCUMENTI.MOVIM_DATA, "
-                           "TB_DOCUMENTI.MOVIM_NUM, TB_MOVIMENTO.COD_DOCUMENTO, TB_MOVIMENTO.ORDINE_2"),
+            QStringLiteral("AND (TB_MOVIMENTO.STATO = 0 OR (TB_MOVIMENTO.STATO = 11 AND NOT EXISTS (SELECT 1 "
+                           "FROM TB_MOVIMENTO PORTATA WHERE PORTATA.COD_DOCUMENTO_PROV = "
+                           "TB_MOVIMENTO.COD_DOCUMENTO AND PORTATA.COD_ARTICOLO = TB_MOVIMENTO.COD_ARTICOLO "
+                           "AND PORTATA.COD_DOCUMENTO <> TB_MOVIMENTO.COD_DOCUMENTO))) "
+                           "ORDER BY TB_DOCUMENTI.MOVIM_DATA, TB_DOCUMENTI.MOVIM_NUM, "
+                           "TB_MOVIMENTO.COD_DOCUMENTO, TB_MOVIMENTO.ORDINE_2"),
         {articolo, anagrafica::CLIENTE});
     while (r.next()) {
         const double qta = r.number(2);

@@ -420,6 +420,7 @@ void righeDocumento(int documento, const TestataFattura &t, bool parcella, const
                     QVector<RigaFattura> &righe, const QString &gruppo = QString(),
                     const QString &riferimento = QString())
 {
+    const bool notaInAlto = installazione::in({1031, 1053});
     Riga r(kColonneRighe, daRighe(escludiLibere(parcella)) + ordineRighe(parcella), {documento});
     while (r.next()) {
         RigaFattura f;
@@ -486,6 +487,81 @@ void righeDocumento(int documento, const TestataFattura &t, bool parcella, const
         else if (c.OMAGGIO)
             f.DTOTIMPORIGA = QStringLiteral("(OMAGGIO)");
         f.nota = NOTA_IN_HTML(r.v("TESTO").toString());
+        // A line without description prints its note at the top of its row; without a note or an
+        // amount either it prints nothing.
+        if (notaInAlto && f.DDESCRIZIONE.trimmed().isEmpty()) {
+            f.notaInAlto = true;
+            f.stampata = !f.nota.isEmpty() || !f.DTOTIMPORIGA.isEmpty();
+        }
+        f.gruppo = gruppo;
+        f.riferimento = riferimento;
+        righe.append(f);
+    }
+}
+
+// The article codes a deferred invoice prints; elsewhere the code column stays empty.
+const installazione::Tabella<bool> kCodiceInternoDifferita{
+    {{{1012, 1014, 1016, 1029, 1031, 1053, 1068, 1070, 1999}, true}}, false};
+
+// The printed lines of one billed delivery note, appended.
+void righeDifferita(int documento, const TestataFattura &t, const documenti::CodiciIva &codici,
+                    const QHash<QString, int> &decimaliUnita, QVector<RigaFattura> &righe,
+                    const QString &gruppo, const QString &riferimento)
+{
+    const bool notaInAlto = installazione::in({1031, 1053});
+    const QString maskSconto =
+        installazione::in({1012, 1046}) ? QStringLiteral("###0.00") : QStringLiteral("###0");
+    const QString ivaDocumento = t.CODICE_IVA > 0 ? codici.codice(t.CODICE_IVA).DESCRIZIONE : QString();
+    Riga r(kColonneRighe, daRighe(false) + QStringLiteral(" ORDER BY TB_MOVIMENTO.ORDINE_2"), {documento});
+    while (r.next()) {
+        RigaFattura f;
+        RECORD_CALCOLO_RIGA c = calcoloRiga(r, t, codici, false);
+        double netto = 0;
+        const double importo = CALCOLA_IMPORTO_RIGA(c, netto);
+        f.quantita = c.QTA;
+        f.DDESCRIZIONE = r.t("MOV_DESCR");
+        if (r.i("COD_ARTICOLO") != 99999 && kCodiceInternoDifferita.valore())
+            f.StCodice = r.t("COD_INTERNO");
+
+        QStringList sconti;
+        for (const char *sc : {"SC1", "SC2", "SC3"})
+            if (r.n(sc) > 0)
+                sconti << formattaConMaschera(maskSconto, r.n(sc));
+        f.StSconto = sconti.join(QStringLiteral(" - "));
+        if (!sconti.isEmpty())
+            f.StParziale = QStringLiteral("= ") + inMaschera(netto, t.maschera);
+        if (r.n("PREZZO") != 0)
+            FORMATTA_IMPORTO(IMPOSTAZIONI.CIFRE_DECIMALI, r.n("PREZZO"), f.DPREZZOUNITARIO);
+
+        const double qta = r.n("QTA");
+        if (qta > 0) {
+            if (!ivaDocumento.isEmpty())
+                f.DDESCR_IVA = ivaDocumento;
+            else if (r.i("CODICE_IVA") != 0)
+                f.DDESCR_IVA = codici.codice(r.i("CODICE_IVA")).DESCRIZIONE;
+            // The line's own unit and its decimals, else the article's sale unit.
+            const QString pezzo = r.t("PEZZO").trimmed();
+            const int decimaliArticolo = std::max(0, r.i("UM_DECIMALI"));
+            int decimali = decimaliArticolo;
+            if (!pezzo.isEmpty()) {
+                f.s_unita = pezzo;
+                const int tabella = decimaliUnita.value(pezzo, 0);
+                decimali = tabella < 1 ? decimaliArticolo : tabella;
+            } else {
+                f.s_unita = r.t("UM_VENDITA");
+            }
+            FORMATTA_IMPORTO(decimali, qta, f.DQTA);
+        }
+        if (importo != 0)
+            f.DTOTIMPORIGA = inMaschera(importo, t.maschera);
+        else if (c.OMAGGIO)
+            f.DTOTIMPORIGA = QStringLiteral("[OMAGGIO]");
+
+        f.nota = NOTA_IN_HTML(r.v("TESTO").toString());
+        if (notaInAlto && f.DDESCRIZIONE.isEmpty()) {
+            f.notaInAlto = true;
+            f.stampata = !f.nota.isEmpty();
+        }
         f.gruppo = gruppo;
         f.riferimento = riferimento;
         righe.append(f);
@@ -576,8 +652,13 @@ QVector<RigaFattura> RIGHE_FATTURA_DIFFERITA(int fattura, const TestataFattura &
     if (!t.trovata)
         return righe;
     const documenti::CodiciIva codici(archivio());
+    QHash<QString, int> decimaliUnita;
+    Riga u({QStringLiteral("UNITA_MISURA"), QStringLiteral("NUM_DECIMALI")},
+           QStringLiteral("FROM TB_UNITAMISURA"), {});
+    while (u.next())
+        decimaliUnita.insert(u.t("UNITA_MISURA").trimmed(), u.i("NUM_DECIMALI"));
     for (const DdtFatturato &d : ddtFatturati(fattura))
-        righeDocumento(d.codice, t, false, codici, righe, d.titolo, d.riferimento);
+        righeDifferita(d.codice, t, codici, decimaliUnita, righe, d.titolo, d.riferimento);
     return righe;
 }
 
@@ -845,6 +926,129 @@ PiedeFattura PIEDE_FATTURA(const TestataFattura &t, bool parcella)
     p.iva = formattaConMaschera(formato, p.totaleIva);
     p.totaleComplessivo = formattaConMaschera(formato, complessivo);
     p.totale = formattaConMaschera(formato, p.totaleDocumento);
+    return p;
+}
+
+TestataFattura TESTATA_FATTURA_DIFFERITA(int documento)
+{
+    TestataFattura t = TESTATA_FATTURA(documento, false);
+    if (!t.trovata)
+        return t;
+    t.differita = true;
+    Riga r({QStringLiteral("TB_DOCUMENTI.MOVIM_DATA"), QStringLiteral("TB_ANAGRAFICA.RAGSOC"),
+            QStringLiteral("TB_ANAGRAFICA.RAGSOC2"), QStringLiteral("TB_ANAGRAFICA.COGNOME"),
+            QStringLiteral("TB_ANAGRAFICA.NOME"), QStringLiteral("TB_ANAGRAFICA.FISC_VIA"),
+            QStringLiteral("TB_ANAGRAFICA.FISC_NCIV"), QStringLiteral("TB_ANAGRAFICA.CAP"),
+            QStringLiteral("TB_ANAGRAFICA.FISC_LOCALITA"), QStringLiteral("TB_ANAGRAFICA.FISC_PROV"),
+            QStringLiteral("TB_ANAGRAFICA.MRAGSOC"), QStringLiteral("TB_ANAGRAFICA.MRAGSOC2"),
+            QStringLiteral("TB_ANAGRAFICA.MERCE_VIA"), QStringLiteral("TB_ANAGRAFICA.MERCE_NCIV"),
+            QStringLiteral("TB_ANAGRAFICA.MERCE_CAP"), QStringLiteral("TB_ANAGRAFICA.MERCE_LOCALITA"),
+            QStringLiteral("TB_ANAGRAFICA.MERCE_PROV")},
+           QStringLiteral("FROM TB_DOCUMENTI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
+                          "TB_DOCUMENTI.COD_ANAG WHERE TB_DOCUMENTI.CODICE = ?"),
+           {documento});
+    if (r.next()) {
+        // Lire until the end of 2001: amounts without decimals.
+        const QDate data = r.v("MOVIM_DATA").toDate();
+        t.maschera =
+            data.isValid() && data < QDate(2002, 1, 1) ? QStringLiteral("#,##0") : QStringLiteral("#,##0.00");
+        QString secondo = r.t("RAGSOC2");
+        if (installazione::in({1012}) && !r.t("MRAGSOC2").isEmpty())
+            secondo = QStringLiteral("Riferimento : ") + r.t("MRAGSOC2");
+        const QString civico = r.t("FISC_NCIV");
+        t.destinatario = {nomeVisualizzato(r.t("RAGSOC"), r.t("COGNOME"), r.t("NOME")), secondo,
+                          civico.isEmpty() ? r.t("FISC_VIA")
+                                           : r.t("FISC_VIA") + QStringLiteral(" n° ") + civico,
+                          citta(r.t("CAP"), r.t("FISC_LOCALITA"), r.t("FISC_PROV"))};
+        t.destinatario.removeAll(QString());
+        if (installazione::in({1002}) && !r.t("MRAGSOC").isEmpty()) {
+            t.riferimento = {r.t("MRAGSOC"), r.t("MRAGSOC2"), indirizzo(r.t("MERCE_VIA"), r.t("MERCE_NCIV")),
+                             citta(r.t("MERCE_CAP"), r.t("MERCE_LOCALITA"), r.t("MERCE_PROV"))};
+            t.riferimento.removeAll(QString());
+        }
+    }
+
+    // Public body or private customer, as the e-invoice was sent.
+    Riga pa({QStringLiteral("FORMATOTRASMISSIONE"), QStringLiteral("CUP"), QStringLiteral("CIG"),
+             QStringLiteral("ESIGIBILITAIVA")},
+            QStringLiteral("FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ? AND COD_ANAGRAFICA = ?"),
+            {documento, t.COD_ANAG});
+    if (pa.next()) {
+        const QString formato = pa.t("FORMATOTRASMISSIONE");
+        if (formato.contains(QLatin1String("FPA")))
+            t.rigaPA = QStringLiteral("Fattura Verso P.A.");
+        else if (formato.contains(QLatin1String("FPR")))
+            t.rigaPA = QStringLiteral("Fattura Verso Privati");
+        t.rigaPA += conPrefisso(QStringLiteral(" - CUP:"), pa.t("CUP").trimmed()) +
+                    conPrefisso(QStringLiteral(" - CIG:"), pa.t("CIG").trimmed());
+        const QString esigibilita = pa.t("ESIGIBILITAIVA").trimmed();
+        if (esigibilita == QLatin1String("I"))
+            t.rigaPA += QStringLiteral(" - IVA ad Esigibilità immediata");
+        else if (esigibilita == QLatin1String("D"))
+            t.rigaPA += QStringLiteral(" - IVA ad Esigibilità differita");
+        else if (esigibilita == QLatin1String("S"))
+            t.rigaPA += QStringLiteral(" - Scissione dei Pagamenti");
+    }
+    if (installazione::in({1012}))
+        t.codiceEdi = QString::number(documento);
+    return t;
+}
+
+PiedeFattura PIEDE_FATTURA_DIFFERITA(const TestataFattura &t)
+{
+    PiedeFattura p = PIEDE_FATTURA(t, false);
+    if (!t.trovata)
+        return p;
+    const QString formato = FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI;
+    const documenti::CodiciIva codici(archivio());
+
+    // The goods total (lines with the unconditional discount) and the value of the gifts.
+    double merce = 0, omaggi = 0;
+    for (const DdtFatturato &d : ddtFatturati(t.CODICE_DOC)) {
+        Riga r(kColonneRighe, daRighe(false), {d.codice});
+        while (r.next()) {
+            RECORD_CALCOLO_RIGA c = calcoloRiga(r, t, codici, true);
+            c.SC4 = t.SCONTO_INCONDIZIONATO;
+            RECORD_CALCOLO_RIGA dono = c;
+            double netto = 0;
+            merce += CALCOLA_IMPORTO_RIGA(c, netto);
+            if (dono.OMAGGIO) {
+                // A gift's amount is 0: its value is what the line would cost.
+                dono.OMAGGIO = false;
+                omaggi += CALCOLA_IMPORTO_RIGA(dono, netto);
+            }
+        }
+    }
+    p.totaleMerce = formattaConMaschera(QStringLiteral("#,##0.00"), merce);
+    if (omaggi > 0)
+        p.nota = QStringLiteral("Art. 2 comma 2, n.4 Dpr 633/72 - ") + formattaConMaschera(formato, omaggi) +
+                 QStringLiteral("€ calcolata in fattura iva 10% : ") +
+                 formattaConMaschera(formato, omaggi / 100 * 10) + QStringLiteral("€");
+    else if (t.SCONTO_INCONDIZIONATO != 0)
+        p.nota = QStringLiteral(" Sconto incondizionato : ") + semplice(t.SCONTO_INCONDIZIONATO) +
+                 QLatin1Char('%');
+
+    p.incassoDidascalia =
+        installazione::in({1009}) ? QStringLiteral("Spese Bancarie :") : QStringLiteral("  Spese d'incasso");
+    if (t.SP_INCASSO > 0)
+        p.incasso = formattaConMaschera(t.maschera, t.SP_INCASSO);
+
+    // One or two due dates each on its own line, without state; three or more as on the invoice.
+    const int scheda =
+        bound::scalar(archivio(),
+                      QStringLiteral("SELECT MIN(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
+                      {t.CODICE_DOC})
+            .toInt();
+    Riga s({QStringLiteral("DM_SCADENZA"), QStringLiteral("IMPORTO")},
+           QStringLiteral("FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE"), {scheda});
+    QStringList righe;
+    while (s.next())
+        righe << giorno(s.v("DM_SCADENZA").toDate()) + QStringLiteral(" : ") +
+                     formattaConMaschera(formato, s.n("IMPORTO")) + QStringLiteral(" € ");
+    if (scheda != 0 && righe.size() <= 2) {
+        p.scadenza1 = righe.value(0);
+        p.scadenza2 = righe.value(1);
+    }
     return p;
 }
 

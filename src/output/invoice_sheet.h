@@ -58,6 +58,12 @@ struct TestataFattura {
     QString testoStandard; // the standard text printed after the last line
     int zupcodDitta = 0;   // the ZUPCOD column of the document's company
     QString maschera;      // the money mask of the currency
+    // The deferred invoice's own header lines.
+    bool differita = false;
+    QStringList destinatario; // name, second name, address and town lines
+    QStringList riferimento;  // the reference block (goods name and address)
+    QString rigaPA;           // transmission format, CUP, CIG and VAT liability
+    QString codiceEdi;
 };
 
 // One printed line.
@@ -68,6 +74,9 @@ struct RigaFattura {
     double quantita = 0; // for the running total
     // A deferred invoice's lines: the delivery note they belong to and its remark.
     QString gruppo, riferimento;
+    QString StParziale;      // "= " and the net unit price when discounted
+    bool notaInAlto = false; // no description: the note takes its place
+    bool stampata = true;    // false: neither description nor note, the line prints nothing
 };
 
 // A VAT detail row as printed.
@@ -92,6 +101,10 @@ struct PiedeFattura {
     // Fee note only.
     QString onorari, speseGeneraliDidascalia, speseGenerali, contributoDidascalia, contributo;
     QString totaleComplessivo;
+    // Deferred invoice only.
+    QString incassoDidascalia;
+    QString totaleMerce; // the lines' taxable total
+    QString nota;        // the gift note, or the unconditional discount
 };
 
 // The header of a document (an empty record with trovata false when it does not exist).
@@ -103,6 +116,12 @@ QVector<RigaFattura> RIGHE_FATTURA(int documento, const TestataFattura &t, bool 
 QVector<RigaFattura> RIGHE_FATTURA_DIFFERITA(int fattura, const TestataFattura &t);
 // The footer: payment and bank, due dates, VAT detail and totals.
 PiedeFattura PIEDE_FATTURA(const TestataFattura &t, bool parcella);
+
+// The deferred invoice's header and footer: the invoice's, with the recipient and reference block,
+// the public-body line, the lire mask of invoices dated before 2002, the goods total, the gift note,
+// the presentation or due-date bank and one or two due dates without state.
+TestataFattura TESTATA_FATTURA_DIFFERITA(int documento);
+PiedeFattura PIEDE_FATTURA_DIFFERITA(const TestataFattura &t);
 
 // The VAT detail of the document's lines and costs as the invoice prints it (entries by VAT code,
 // their VAT not yet rounded). For the fee note the collection costs are left out.

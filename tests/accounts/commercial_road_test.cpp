@@ -1,7 +1,8 @@
 // The commercial road end to end in installation 1010, whose supplier loads serve customers'
 // orders: a customer order, a supplier order carried into the supplier's delivery note that loads
 // the stock and covers the waiting order, the customer's delivery note carried from the order, a
-// deferred invoice of it posted with two due dates, and the first due date paid into the cash
+// deferred invoice of it posted with two due dates, its electronic invoice valid against the
+// official schema, its print-out with the file's totals, and the first due date paid into the cash
 // book. A second workstation (this program run again with --banco) sells the same title over the
 // counter meanwhile. Every step is checked to the cent; afterwards stock, cards, due dates and
 // invoice numbers add up.
@@ -17,9 +18,12 @@
 #include "documents/editor/save_cascade.h"
 #include "documents/model.h"
 #include "documents/printing.h"
+#include "output/einvoice_fixture.h"
+#include "output/forms/invoice_print.h"
+#include "platform/report/report_pdf.h"
 #include "support/helper_process.h"
 
-#include "support/test_main.h"
+#include "support/test_main_forms.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -114,12 +118,27 @@ int banco(const QStringList &args)
     return 0;
 }
 
-class StradaCommerciale : public Archivio
+// The sums of the e-invoice's VAT summary and its document total.
+std::tuple<double, double, double> totaliFile(const QByteArray &xml)
+{
+    const QString t = QString::fromUtf8(xml);
+    const auto somma = [&t](const char *tag) {
+        double v = 0;
+        const QRegularExpression re(s("<%1>([-0-9.]+)</%1>").arg(QLatin1String(tag)));
+        for (auto m = re.globalMatch(t); m.hasNext();)
+            v += m.next().captured(1).toDouble();
+        return v;
+    };
+    return {somma("ImponibileImporto"), somma("Imposta"), somma("ImportoTotaleDocumento")};
+}
+
+// The company, the customer's fiscal data and the e-invoice folder come from the e-invoice archive.
+class StradaCommerciale : public fe::ArchivioFE
 {
   protected:
     void SetUp() override
     {
-        Archivio::SetUp();
+        ArchivioFE::SetUp();
         impostazioni(archivio->tempDir());
         esegui(s("UPDATE TB_ANAGRAFICA SET CONDIZ_PAGA = 0, LISTINO_DEFAULT = 0, PERC_RIVALSA = 0, "
                  "FLAG_ARROTONDAMENTO = 0"));
@@ -137,7 +156,7 @@ class StradaCommerciale : public Archivio
         SERVIZI_CASCATA() = ServiziCascata();
         INSTALLA_STAMPA_DOCUMENTO({});
         FORMATO_IMPORTI.clear();
-        Archivio::TearDown();
+        ArchivioFE::TearDown();
     }
     std::unique_ptr<EditorDocumento> nuovo(int anagrafica, int tipo)
     {
@@ -212,6 +231,9 @@ TEST_P(StradaCommerciale, DallOrdineAlPagamentoConUnSecondoBancoCheVende)
     const int ddtCliente = salva(*consegna, &errore);
     ASSERT_GT(ddtCliente, 0) << errore.toStdString();
     EXPECT_EQ(conta(s("SELECT STATO_STAMPA FROM TB_DOCUMENTI WHERE CODICE = ?"), {ordineCliente}), 11);
+    // Its line stands delivered, not covered by the stock left, and the order is closed.
+    EXPECT_EQ(statoRighe(ordineCliente), s("11/0"));
+    EXPECT_EQ(conta(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = ?"), {ordineCliente}), 11);
     EXPECT_NEAR(numero(s("SELECT SUM(QTA * PREZZO) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND TIPO = 'S'"),
                        {ddtCliente}),
                 56.85, 0.001);
@@ -241,6 +263,41 @@ TEST_P(StradaCommerciale, DallOrdineAlPagamentoConUnSecondoBancoCheVende)
     ASSERT_EQ(conta(s("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda}), 2);
     EXPECT_NEAR(numero(s("SELECT SUM(IMPORTO) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda}),
                 56.85, 0.001);
+
+    // Its electronic invoice: valid against the official schema and the exchange system's checks,
+    // its summary the card's.
+    fatturapa::RisultatoFatturaPA file;
+    const QByteArray xml = genera(codiceFattura, &file);
+    ASSERT_FALSE(xml.isEmpty());
+    const QString schema = fe::validaSchema(file.percorso);
+    EXPECT_TRUE(schema.isEmpty()) << schema.toStdString();
+    const fe::Verifica verifica = fe::verificaFile(xml);
+    EXPECT_TRUE(verifica.errori.isEmpty()) << verifica.errori.join(s("; ")).toStdString();
+    EXPECT_EQ(verifica.righe, 1);
+    const auto [imponibileFile, ivaFile, totaleFile] = totaliFile(xml);
+    EXPECT_NEAR(imponibileFile, 56.85, 0.001);
+    EXPECT_NEAR(ivaFile, 0, 0.001);
+    EXPECT_NEAR(totaleFile, 56.85, 0.001);
+
+    // Its print-out, read back from the PDF: the note's lines under its heading and the file's
+    // totals to the cent.
+    TFRM_STAMPA004 foglio;
+    foglio.COD_DOCUMENTO_STAMPA = codiceFattura;
+    const QString pdf = archivio->tempDir() + s("/differita.pdf");
+    ASSERT_TRUE(foglio.ExportPdf(pdf));
+    const QString testo = reportpdf::pdfPages(pdf).join(QLatin1Char('\f'));
+    const QString numeroDdt =
+        valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {ddtCliente}).toString();
+    const qsizetype titolo = testo.indexOf(s("n° %1 del").arg(numeroDdt));
+    ASSERT_GE(titolo, 0) << testo.toStdString();
+    EXPECT_GT(testo.indexOf(s("Storia antica 1")), titolo);
+    const stampa::PiedeFattura &piede = foglio.Piede();
+    EXPECT_NEAR(piede.totaleImponibile, imponibileFile, 0.001);
+    EXPECT_NEAR(piede.totaleIva, ivaFile, 0.001);
+    EXPECT_NEAR(piede.totaleDocumento, totaleFile, 0.001);
+    for (const QString &cifra : {piede.imponibile, piede.iva, piede.totale})
+        EXPECT_TRUE(testo.contains(cifra)) << cifra.toStdString();
+    EXPECT_TRUE(testo.contains(s("56,85")));
 
     // The first instalment is paid: one cash-book entry of its amount, money in.
     const double prima =

@@ -129,6 +129,68 @@ TEST_P(Quadratura, FatturaCreataConProtocolloEScadenze)
     EXPECT_EQ(c[s("DAREAVERE")].toInt(), 3);
 }
 
+TEST_P(Quadratura, ScadenzeDellaSchedaNuovaComeRigenerate)
+{
+    // A new card's due dates are written from the figures just computed: the same rows as
+    // those its regeneration writes from the stored card and party.
+    pagamento(3, s("FM"), {30, 60, 90}, 0, false, true);
+    pagamento(4, s("DF"), {30, 60}, 1.5);
+    const auto righeScadenze = [&](int scheda) {
+        QStringList righe;
+        QSqlQuery q(d().sql());
+        q.prepare(s("SELECT * FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE"));
+        q.addBindValue(scheda);
+        q.exec();
+        while (q.next()) {
+            QStringList campi;
+            for (int i = 0; i < q.record().count(); ++i)
+                if (q.record().fieldName(i).toUpper() != s("CODICE"))
+                    campi << q.value(i).toString();
+            righe << campi.join(QLatin1Char('|'));
+        }
+        return righe;
+    };
+    const struct {
+        const char *caso;
+        int anagrafica;
+        int pagamento;
+        double trasporto;
+        int ivaTrasporto;
+        double incasso;
+        int flagPa;
+        int righe;
+    } casi[] = {
+        {"party with a bank, costs on VAT code 0", 1, 1, 10, 0, 2, 0, 2},
+        {"carried rounding, month end, VAT first", 2, 3, 0, 1, 0, 0, 3},
+        {"no such party: one due date", 99, 1, 0, 1, 0, 0, 1},
+        {"split payment, VAT first", 1, 3, 0, 1, 0, 1, 3},
+        {"collection charges of the term", 1, 4, 0, 1, 0, 0, 2},
+    };
+    int numero = 0;
+    for (const auto &c : casi) {
+        Testata t;
+        t.anagrafica = c.anagrafica;
+        t.pagamento = c.pagamento;
+        t.trasporto = c.trasporto;
+        t.ivaTrasporto = c.ivaTrasporto;
+        t.incasso = c.incasso;
+        t.flagPa = c.flagPa;
+        t.numero = QString::number(++numero);
+        const int doc =
+            documento(t, {{.prezzo = 123.45, .qta = 3}, {.prezzo = 7.77, .codiceIva = 4, .aliquota = 4}});
+        if (c.flagPa)
+            esegui(s("INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, ESIGIBILITAIVA) VALUES "
+                     "(?, 1, 'S')"),
+                   {doc});
+        const int codice = posta(doc, 1, false);
+        ASSERT_GT(codice, 0) << c.caso;
+        const QStringList creati = righeScadenze(codice);
+        EXPECT_EQ(creati.size(), c.righe) << c.caso;
+        GENERAZIONE_SCADENZE(c.anagrafica == 99 ? QString() : s("C"), codice);
+        EXPECT_EQ(righeScadenze(codice), creati) << c.caso;
+    }
+}
+
 TEST_P(Quadratura, TipiCheSiContabilizzano)
 {
     // An invoice type not flagged as posted writes nothing.

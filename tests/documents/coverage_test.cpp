@@ -92,6 +92,24 @@ TEST_P(Copertura, SoloLaGiacenzaNonAncoraData)
     EXPECT_EQ(stato(b), s("14/1"));
 }
 
+TEST_P(Copertura, UnaRigaConsegnataNonTornaCopertaDallaGiacenza)
+{
+    // A customer order carried whole into a delivery note (its line 11, the note's line from it)
+    // and a later order of another customer; two copies left on the shelf.
+    const int consegnato = ordine(1, QDate(2025, 1, 1), 3, 11);
+    Testata n;
+    n.tipo = 3;
+    const int nota = documento(n);
+    rigaOrdine(nota, 7, 3, 0, 0, s("S"), consegnato);
+    const int attesa = ordine(2, QDate(2025, 1, 2), 2);
+    ASSEGNA_ARRIVI_ORDINI_CLIENTI(7, 2);
+    EXPECT_EQ(stato(consegnato), s("11/0"));
+    EXPECT_EQ(stato(attesa), s("13/0"));
+    double data = 0;
+    CALCOLA_QTA_GIA_ASSEGNATA(7, data);
+    EXPECT_EQ(data, 2);
+}
+
 TEST_P(Copertura, SenzaGiacenzaCopreConGliOrdiniAiFornitori)
 {
     const int a = ordine(1, QDate(2025, 1, 1), 2, 13);

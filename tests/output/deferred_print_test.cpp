@@ -1,7 +1,8 @@
 // The deferred-invoice print-out read back from its PDF: the lines of each billed delivery note
 // under its heading, an order linked by mistake left out, and the totals equal to the electronic
 // invoice's for the same document (summary taxable, VAT and document total); the dispatcher prints
-// it.
+// it; the installation variants that change figures, columns and texts, and the amounts without
+// decimals of an invoice dated before 2002.
 
 #include "einvoice_fixture.h"
 #include "output/forms/invoice_print.h"
@@ -17,6 +18,16 @@ namespace
 {
 
 using fe::s;
+
+// The compacted lines of a text that hold a word.
+QStringList righeCon(const QString &testo, const QString &parola)
+{
+    QStringList trovate;
+    for (const QString &r : testo.split(QLatin1Char('\n')))
+        if (r.contains(parola))
+            trovate << r.simplified();
+    return trovate;
+}
 
 class StampaDifferita : public fe::ArchivioFE
 {
@@ -83,6 +94,62 @@ class StampaDifferita : public fe::ArchivioFE
             return v;
         };
         return {somma("ImponibileImporto"), somma("Imposta"), somma("ImportoTotaleDocumento")};
+    }
+    // One delivery note billed by a deferred invoice of that date: an article with an internal
+    // code and only the third discount, a line in a unit of three decimals (6 sold of 4), a gift,
+    // a line with only a note and one with neither description nor note. Its code.
+    int differitaVarianti(const QDate &data, bool posta = true)
+    {
+        esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO) VALUES (801, 'Atlante', "
+                 "'INT-801')"));
+        esegui(s("INSERT INTO TB_UNITAMISURA (CODICE, UNITA_MISURA, NUM_DECIMALI) VALUES (90, 'KG', 3)"));
+        esegui(s("UPDATE TB_ANAGRAFICA SET MRAGSOC = 'Sede di via Po', MRAGSOC2 = 'Ufficio acquisti' "
+                 "WHERE CODICE = 1"));
+        soldi::Testata n;
+        n.tipo = 3;
+        n.numero = s("51");
+        n.data = data;
+        const int ddt =
+            documentoFE(n,
+                        {{.descrizione = s("Atlante àncora"),
+                          .prezzo = 1234.5,
+                          .qta = 2,
+                          .codiceIva = 4,
+                          .aliquota = 4,
+                          .articolo = 801},
+                         {.descrizione = s("Quaderni a righe"), .prezzo = 2.5, .qta = 4, .pezzo = s("KG")},
+                         {.descrizione = s("Dizionario in omaggio"),
+                          .prezzo = 18,
+                          .qta = 2,
+                          .codiceIva = 4,
+                          .aliquota = 4},
+                         {.descrizione = QString(), .prezzo = 5},
+                         {.descrizione = QString(), .prezzo = 7.77}},
+                        false);
+        esegui(s("UPDATE TB_MOVIMENTO SET SC3 = 10 WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 1"), {ddt});
+        esegui(s("UPDATE TB_MOVIMENTO SET QTA_VENDITA = QTA WHERE COD_DOCUMENTO = ?"), {ddt});
+        esegui(s("UPDATE TB_MOVIMENTO SET QTA_VENDITA = 6 WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 2"), {ddt});
+        esegui(s("UPDATE TB_MOVIMENTO SET OMAGGIO = 1 WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 3"), {ddt});
+        esegui(s("INSERT INTO TB_MOVIMENTO_NOTA (COD_DOCUMENTO, ORDINE_2, TESTO) VALUES (?, 4, 'Nota in "
+                 "testa')"),
+               {ddt});
+        soldi::Testata f;
+        f.tipo = 5;
+        f.pagamento = 1;
+        f.numero = s("60");
+        f.data = data;
+        f.incasso = 2;
+        const int doc = documento(f);
+        collega(doc, {ddt});
+        esegui(s("INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, CUP, CIG, ESIGIBILITAIVA, "
+                 "FORMATOTRASMISSIONE) VALUES (?, 1, 'CUP-9', NULL, 'S', 'FPA12')"),
+               {doc});
+        if (posta) {
+            contabilita::Quadrature q;
+            q.CODICE_DOCUMENTO = doc;
+            q.QUADRA_DOCUMENTO(5);
+        }
+        return doc;
     }
     QTemporaryDir m_cartella;
 };
@@ -164,6 +231,119 @@ TEST_P(StampaDifferita, IlDispatcherLaStampa)
     });
     EXPECT_TRUE(STAMPA_DOCUMENTO_ARCHIVIO(doc, 1, -1, s("N")));
     EXPECT_EQ(stampate, QStringList{s("STAMPA004")});
+}
+
+TEST_P(StampaDifferita, VariantiDiInstallazione)
+{
+    const int doc = differitaVarianti(QDate(2025, 2, 10));
+    const struct {
+        int zupcod;
+        QList<const char *> si, no;
+        const char *quaderni; // the amount of the 6 sold of 4
+    } casi[] = {
+        {1000,
+         {"1.234,50 10 ", "4,000 KG", "[OMAGGIO]", "Nota in testa", "7,77", "Spese d'incasso",
+          "Art. 2 comma 2, n.4 Dpr 633/72 - 36,00€ calcolata in fattura iva 10% : 3,60€",
+          "Fattura Verso P.A. - CUP:CUP-9 - Scissione dei Pagamenti"},
+         {"INT-801", "Sede di via Po", "= 1.111,05", "Cod E.D.I.", "RIFERIMENTO",
+          "Riferimento :", "Spese Bancarie"},
+         "10,00"},
+        {1012,
+         {"INT-801", "1.234,50 = 1.111,05 10,00 ", "Cod E.D.I. : ", "Riferimento : Ufficio acquisti"},
+         {"RIFERIMENTO", "Sede di via Po"},
+         "10,00"},
+        {1046, {"1.234,50 10,00 "}, {"INT-801", "= 1.111,05", "Cod E.D.I."}, "10,00"},
+        {1048, {"1.234,50 10 "}, {"INT-801"}, "15,00"},
+        {1009, {"Spese Bancarie :"}, {"Spese d'incasso"}, "10,00"},
+        {1002, {"RIFERIMENTO", "Sede di via Po", "Ufficio acquisti"}, {"INT-801", "Riferimento :"}, "10,00"},
+        {1031, {"Nota in testa"}, {"INT-801", "7,77"}, "10,00"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.zupcod);
+        IMPOSTAZIONI.ZUPCOD = c.zupcod;
+        TFRM_STAMPA004 f;
+        f.COD_DOCUMENTO_STAMPA = doc;
+        const QString file = m_cartella.filePath(s("varianti.pdf"));
+        ASSERT_TRUE(f.ExportPdf(file));
+        const QString testo = reportpdf::pdfText(file);
+        const QString compatto = testo.simplified();
+        for (const char *atteso : c.si)
+            EXPECT_TRUE(compatto.contains(s(atteso))) << atteso << "\n" << qPrintable(testo);
+        for (const char *escluso : c.no)
+            EXPECT_FALSE(compatto.contains(s(escluso))) << escluso;
+        const QStringList quaderni = righeCon(testo, s("Quaderni a righe"));
+        ASSERT_EQ(quaderni.size(), 1);
+        EXPECT_TRUE(quaderni[0].endsWith(s(c.quaderni))) << qPrintable(quaderni[0]);
+        if (c.zupcod == 1012)
+            EXPECT_TRUE(compatto.contains(s("Cod E.D.I. : %1").arg(doc)));
+        // The goods total: the lines without the gift (6 sold of 4 at 1048, the empty line not
+        // printed at 1031 still counts).
+        EXPECT_TRUE(compatto.contains(
+            s("Totale imponibile merce %1").arg(c.zupcod == 1048 ? s("2.249,87") : s("2.244,87"))));
+        // Two due dates, each on its own line, without state.
+        const QRegularExpression scadenza(s("\\d\\d/\\d\\d/2025 : [0-9.]+,\\d\\d €"));
+        EXPECT_EQ(testo.count(scadenza), 2) << qPrintable(testo);
+        EXPECT_FALSE(testo.contains(QRegularExpression(s("€ (______|Pagato)|\\(\\d\\d/\\d\\d/2025 :"))));
+        EXPECT_EQ(f.ColonneNomi().contains(s("Codice")), c.zupcod != 1031);
+    }
+}
+
+TEST_P(StampaDifferita, ColonneAggiunteOAllargateNonDebordano)
+{
+    const int doc = differitaVarianti(QDate(2025, 2, 10), false);
+    esegui(s("UPDATE TB_MOVIMENTO SET DESCRIZIONE = ? WHERE ORDINE_2 = 2 AND COD_DOCUMENTO IN (SELECT "
+             "COD_DOCDDT FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ?)"),
+           {s("Storia della letteratura italiana dalle origini al Novecento, con antologia dei testi, "
+              "percorsi tematici e schede di approfondimento critico"),
+            doc});
+    // 1012 adds the net-price column; 1031 drops the code and widens the description on a 15 mm margin.
+    for (const auto &[zupcod, margine, nome, parola] :
+         {std::tuple{1012, 10.0, QString(), s("1.111,05")},
+          std::tuple{1031, 15.0, s("Descrizione"), s("antologia")}}) {
+        SCOPED_TRACE(zupcod);
+        IMPOSTAZIONI.ZUPCOD = zupcod;
+        TFRM_STAMPA004 f;
+        f.COD_DOCUMENTO_STAMPA = doc;
+        const QString file = m_cartella.filePath(s("colonne.pdf"));
+        ASSERT_TRUE(f.ExportPdf(file));
+        const QVector<reportpdf::Word> parole = reportpdf::pdfWords(file);
+        EXPECT_EQ(reportpdf::overlappingWords(parole), QStringList());
+        EXPECT_EQ(reportpdf::wordsOutside(parole, 10), QStringList());
+        // The net price is the column after the price.
+        const qsizetype i =
+            nome.isEmpty() ? f.ColonneNomi().indexOf(s("Prezzo")) + 1 : f.ColonneNomi().indexOf(nome);
+        ASSERT_GT(i, 0);
+        const report::ColumnBox box = f.Colonne().at(std::size_t(i));
+        const double da = margine * 72 / 25.4 + box.Left * reportpdf::POINTS_PER_UNIT;
+        const double a = da + box.Width * reportpdf::POINTS_PER_UNIT;
+        bool trovata = false;
+        for (const reportpdf::Word &w : parole)
+            if (w.text == parola) {
+                trovata = true;
+                EXPECT_GE(w.xMin, da - 0.5);
+                EXPECT_LE(w.xMax, a + 0.5);
+            }
+        EXPECT_TRUE(trovata);
+    }
+}
+
+TEST_P(StampaDifferita, ImportiInLireFinoAl2001)
+{
+    for (const auto &[data, atteso, escluso] : {std::tuple{QDate(2001, 12, 31), "2.222", "2.222,10"},
+                                                std::tuple{QDate(2002, 1, 1), "2.222,10", "2.222,100"}}) {
+        SCOPED_TRACE(data.toString().toStdString());
+        esegui(s("DELETE FROM TB_ARTICOLO"));
+        esegui(s("DELETE FROM TB_UNITAMISURA WHERE CODICE = 90"));
+        const int doc = differitaVarianti(data, false);
+        TFRM_STAMPA004 f;
+        f.COD_DOCUMENTO_STAMPA = doc;
+        const QString file = m_cartella.filePath(s("lire.pdf"));
+        ASSERT_TRUE(f.ExportPdf(file));
+        const QStringList atlante = righeCon(reportpdf::pdfText(file), s("Atlante àncora"));
+        ASSERT_EQ(atlante.size(), 1);
+        EXPECT_TRUE(atlante[0].endsWith(s(atteso))) << qPrintable(atlante[0]);
+        EXPECT_FALSE(atlante[0].endsWith(s(escluso)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, StampaDifferita, ::testing::ValuesIn(testdb::availableBackends()),

@@ -16,6 +16,8 @@ const installazione::Tabella<bool> kSenzaCodice{{{{1031, 1035, 1037, 1053, 1096,
 // The first VAT row's description prints on every page.
 const installazione::Tabella<bool> kPrimaIvaOgniPagina{
     {{{1009, 1016, 1031, 1035, 1037, 1053, 1058, 1096}, true}}, false};
+// The deferred invoice without the code column, on a wider left margin.
+const installazione::Tabella<bool> kDifferitaSenzaCodice{{{{1031, 1053}, true}}, false};
 const QList<int> kSenzaQuantitaDitta{1009, 1016, 1029, 1031, 1035, 1037, 1050, 1053, 1058, 1096, 1101, 1999};
 
 QFont carattere(double punti, bool grassetto = false)
@@ -52,16 +54,21 @@ void TFRM_STAMPA001::prepara()
     m_report = std::make_unique<report::Report>();
     report::Report &r = *m_report;
     const bool parcella = m_parcella;
-    m_testata = stampa::TESTATA_FATTURA(COD_DOCUMENTO_STAMPA, parcella);
+    m_testata = m_differita ? stampa::TESTATA_FATTURA_DIFFERITA(COD_DOCUMENTO_STAMPA)
+                            : stampa::TESTATA_FATTURA(COD_DOCUMENTO_STAMPA, parcella);
     const stampa::TestataFattura &t = m_testata;
     report::RowList<stampa::RigaFattura> righe(
         m_differita ? stampa::RIGHE_FATTURA_DIFFERITA(COD_DOCUMENTO_STAMPA, t)
                     : stampa::RIGHE_FATTURA(COD_DOCUMENTO_STAMPA, t, parcella));
-    m_piede = stampa::PIEDE_FATTURA(t, parcella);
+    m_piede = m_differita ? stampa::PIEDE_FATTURA_DIFFERITA(t) : stampa::PIEDE_FATTURA(t, parcella);
     const stampa::PiedeFattura &p = m_piede;
-    const stampa::Modulo modulo = parcella ? stampa::Modulo::Parcella : stampa::Modulo::Fattura;
+    const stampa::Modulo modulo = parcella      ? stampa::Modulo::Parcella
+                                  : m_differita ? stampa::Modulo::Differita
+                                                : stampa::Modulo::Fattura;
     const stampa::Impaginazione impaginazione = stampa::IMPAGINAZIONE_INTESTAZIONE(t.zupcodDitta, modulo);
     r.Margins.setLeft(impaginazione.margineSinistro);
+    if (m_differita && kDifferitaSenzaCodice.valore())
+        r.Margins.setLeft(15);
     const double W = r.PageWidth();
     const double meta = W * 0.52;
 
@@ -85,27 +92,40 @@ void TFRM_STAMPA001::prepara()
              10, true),
         {.Value = [&r] { return QStringLiteral("Pag. ") + QString::number(r.PageNumber()); }, .Size = 8}};
     // Title, number, date and page over the recipient, or at the left.
-    const bool documentoADestra = installazione::in({1031, 1053});
+    const bool documentoADestra = !m_differita && installazione::in({1031, 1053});
     std::vector<report::TextLine> sinistra = documentoADestra ? std::vector<report::TextLine>{} : documento;
     const auto segnaposto = [](const QString &v) {
         return v.isEmpty() ? QStringLiteral("________________") : v;
     };
     for (const QString &testo :
-         {t.contatti, t.rigaCodici.trimmed().isEmpty() ? QString() : t.rigaCodici,
+         {m_differita ? QString() : t.contatti,
+          m_differita || t.rigaCodici.trimmed().isEmpty() ? QString() : t.rigaCodici,
           t.CF.isEmpty() ? QString() : QStringLiteral("C.F. : ") + t.CF,
-          t.PIVA.isEmpty() ? QString() : QStringLiteral("P.IVA : ") + t.PIVA,
+          t.PIVA.isEmpty() ? QString() : QStringLiteral("P.IVA : ") + t.PIVA, t.rigaPA,
           QStringLiteral("Ricevuta di consegna S.D.I. n° : ") + segnaposto(t.sdiIdentificativo),
           QStringLiteral("del : ") + segnaposto(t.sdiData),
-          QStringLiteral("Nome file XML : ") + segnaposto(t.sdiFile)})
+          QStringLiteral("Nome file XML : ") + segnaposto(t.sdiFile),
+          t.codiceEdi.isEmpty() ? QString() : QStringLiteral("Cod E.D.I.  : ") + t.codiceEdi})
         if (!testo.isEmpty())
             sinistra.push_back(riga(testo, 8));
     std::vector<report::TextLine> destra = documentoADestra ? documento : std::vector<report::TextLine>{};
     destra.push_back(riga(QStringLiteral("Spett.le"), 7, true));
-    destra.push_back(riga(t.RAGSOC, 10, true));
-    for (const QString &testo : {t.NOMINATIVO, t.FINDIRIZZO, t.FCITTA})
-        if (!testo.isEmpty())
-            destra.push_back(riga(testo, 9));
-    if (!t.spostaDestinatario && !t.destinazione.isEmpty()) {
+    if (m_differita) {
+        // The recipient, and the reference block where the installation prints it.
+        for (qsizetype i = 0; i < t.destinatario.size(); ++i)
+            destra.push_back(i == 0 ? riga(t.destinatario.at(i), 10, true) : riga(t.destinatario.at(i), 9));
+        if (!t.riferimento.isEmpty()) {
+            destra.push_back(riga(QStringLiteral("  RIFERIMENTO"), 7, true));
+            for (const QString &testo : t.riferimento)
+                destra.push_back(riga(testo, 9));
+        }
+    } else {
+        destra.push_back(riga(t.RAGSOC, 10, true));
+        for (const QString &testo : {t.NOMINATIVO, t.FINDIRIZZO, t.FCITTA})
+            if (!testo.isEmpty())
+                destra.push_back(riga(testo, 9));
+    }
+    if (!m_differita && !t.spostaDestinatario && !t.destinazione.isEmpty()) {
         destra.push_back(riga(QStringLiteral("Destinazione merce :"), 7, true));
         for (const QString &testo : t.destinazione)
             destra.push_back(riga(testo, 9));
@@ -150,8 +170,9 @@ void TFRM_STAMPA001::prepara()
              .Longest = report::LONGEST_EAN,
              .Fitting = Fit::Wrap,
              .Grows = false,
-             .Enabled = !kSenzaCodice.valore() && impaginazione.codice &&
-                        !kSenzaCodiceDitta.contains(t.zupcodDitta)},
+             .Enabled = m_differita ? !kDifferitaSenzaCodice.valore()
+                                    : !kSenzaCodice.valore() && impaginazione.codice &&
+                                          !kSenzaCodiceDitta.contains(t.zupcodDitta)},
             descrizione,
             numero(QStringLiteral("Q.tà"), campo(&stampa::RigaFattura::DQTA), report::LONGEST_QUANTITY),
             {.Heading = QString(),
@@ -160,14 +181,23 @@ void TFRM_STAMPA001::prepara()
              .Fitting = Fit::Wrap,
              .Grows = false},
             numero(QStringLiteral("Prezzo"), campo(&stampa::RigaFattura::DPREZZOUNITARIO),
-                   t.zupcodDitta == 1999 ? QStringLiteral("99.999.999,999") : report::LONGEST_AMOUNT),
+                   !m_differita && t.zupcodDitta == 1999 ? QStringLiteral("99.999.999,999")
+                                                         : report::LONGEST_AMOUNT),
+            // The net unit price of a discounted line (deferred invoice of installation 1012).
+            {.Value = campo(&stampa::RigaFattura::StParziale),
+             .Longest = QStringLiteral("= ") + report::LONGEST_AMOUNT,
+             .Alignment = Qt::AlignRight,
+             .Fitting = Fit::Free,
+             .Grows = false,
+             .Enabled = m_differita && installazione::in({1012})},
             {.Heading = QStringLiteral("Sc%"),
              .Value = campo(&stampa::RigaFattura::StSconto),
              .Width = mm(10),
              .Longest = QStringLiteral("99,99"),
              .Fitting = Fit::Wrap,
              .Grows = false,
-             .Enabled = !installazione::in({1113})},
+             .Bold = m_differita && installazione::in({1002}),
+             .Enabled = m_differita || !installazione::in({1113})},
             iva,
             importo};
     }
@@ -207,20 +237,17 @@ void TFRM_STAMPA001::prepara()
         for (const auto &e : dettaglio.Elements())
             if (e.get() != n && e->Left == caselle[colDescrizione].Left && e->Top == 0)
                 testoDescrizione = e.get();
-        // A line without description prints its note at the top, and an empty one nothing.
-        const bool notaInCima = installazione::in({1031, 1053});
-        dettaglio.BeforePrint = [previous = dettaglio.BeforePrint, righe, n, testoDescrizione, sopra,
-                                 notaInCima](report::Band &band, bool &print) {
+        dettaglio.BeforePrint = [previous = dettaglio.BeforePrint, righe, n, testoDescrizione,
+                                 sopra](report::Band &band, bool &print) {
             if (previous)
                 previous(band, print);
             n->Text = righe->nota;
             n->Enabled = !n->Text.isEmpty();
-            n->Top = testoDescrizione ? std::max(sopra, testoDescrizione->PrintHeight()) : sopra;
-            if (notaInCima && righe->DDESCRIZIONE.trimmed().isEmpty()) {
-                n->Top = 0;
-                if (!n->Enabled && righe->DTOTIMPORIGA.isEmpty())
-                    print = false;
-            }
+            n->Top = righe->notaInAlto  ? 0
+                     : testoDescrizione ? std::max(sopra, testoDescrizione->PrintHeight())
+                                        : sopra;
+            if (!righe->stampata)
+                print = false;
         };
     }
     // The standard text after the last line.
@@ -279,9 +306,11 @@ void TFRM_STAMPA001::prepara()
             .SetFit(Fit::Free);
         yd += h;
     };
+    if (m_differita)
+        costo(QStringLiteral("  Totale imponibile merce"), p.totaleMerce);
     if (!parcella) {
         costo(QStringLiteral("  Spese di trasporto"), p.trasporto);
-        costo(QStringLiteral("  Spese d'incasso"), p.incasso);
+        costo(m_differita ? p.incassoDidascalia : QStringLiteral("  Spese d'incasso"), p.incasso);
         costo(p.varieDidascalia.isEmpty() ? QStringLiteral("  Spese Varie") : p.varieDidascalia, p.varie);
         if (!p.bollo.isEmpty())
             costo(p.bollo, QString());
@@ -350,6 +379,10 @@ void TFRM_STAMPA001::prepara()
         totale(p.totaleDidascalia, p.totale, true);
     }
     y = std::max(y + 5 * h, yt) + mm(1);
+    if (m_differita && !p.nota.isEmpty()) {
+        testo(0, y, W, p.nota, 7, false, Qt::AlignLeft, true);
+        y += h;
+    }
 
     // Transport data, carrier and signatures (not on the fee note), then the fixed notes.
     if (!parcella) {
@@ -377,7 +410,7 @@ void TFRM_STAMPA001::prepara()
                          "previsti dagli articoli 15-22 rivolgendosi al titolare del trattamento."),
           5.5);
     y += mm(5.4);
-    if (!installazione::in({1009}))
+    if (m_differita || !installazione::in({1009}))
         testo(0, y, W,
               stampa::RIGA_CREDITI(parcella      ? QStringLiteral("STAMPA009")
                                    : m_differita ? QStringLiteral("STAMPA004")

@@ -111,7 +111,9 @@ report::Letterhead INTESTAZIONE_DOCUMENTO(int ditta, int zupcodDitta, Modulo mod
     };
     const bool fattura = modulo != Modulo::Ddt;
     const QString eurostile =
-        fattura && installazione::in({1999}) ? QStringLiteral("Eurostile LT Std Ext Two") : QString();
+        (modulo == Modulo::Fattura || modulo == Modulo::Parcella) && installazione::in({1999})
+            ? QStringLiteral("Eurostile LT Std Ext Two")
+            : QString();
     for (const VoceDitta voce : imp.voci) {
         QString testo, famiglia;
         switch (voce) {

@@ -11,8 +11,9 @@
 namespace stampa
 {
 
-// The print-out the letterhead is for (the packing list takes the delivery note's).
-enum class Modulo { Fattura, Parcella, Ddt };
+// The print-out the letterhead is for (the packing list takes the delivery note's; the deferred
+// invoice has no company layouts of its own yet and takes the usual one).
+enum class Modulo { Fattura, Parcella, Differita, Ddt };
 
 // The company lines a letterhead can show.
 enum class VoceDitta { RagSoc2, Indirizzo, Citta, TelFax, CodiceFiscale, PartitaIva, Cciaa, Email, Pec, Web };
