@@ -1,9 +1,9 @@
-// The invoice, fee-note and delivery-note layouts that change with the installation or with the
-// document's company, read back from their PDF: the note of a line without description at the top
-// of its row and lines with nothing to show left out, the code column and the left margin, the
-// 1999 faces and sizes, and each company's letterhead: every word inside the box it was given, none
-// over the logo, the logo printed. Layout only: the documents' queries run on every backend in the
-// invoice and delivery-note tests.
+// The invoice, fee-note, deferred-invoice and delivery-note layouts that change with the installation or with
+// the document's company, read back from their PDF: the note of a line without description at the top of its
+// row and lines with nothing to show left out, the code column and the left margin, the 1999 faces and sizes,
+// each company's letterhead: every word inside the box it was given, none over the logo, the logo printed;
+// the deferred invoice's company lines shown only when known. Layout only: the documents' queries run on
+// every backend in the invoice and delivery-note tests.
 
 #include "print_fixture.h"
 
@@ -72,7 +72,8 @@ class Impaginazioni : public stampe::ArchivioStampe
         m_logo = pdf(s("logo.png"));
         ASSERT_TRUE(logo.save(m_logo));
         esegui(s("UPDATE TB_DITTA SET RAGSOC2 = 'Cartoleria, articoli per la scuola e per l''ufficio', "
-                 "NCCIAA = 'PG-123456', SITO = 'www.ancora-libri.it', E_MAIL_PEC = 'ancora@pec.it', "
+                 "NCCIAA = 'PG-123456', NTRIBUNALE = 'Perugia 4567', SITO = 'www.ancora-libri.it', "
+                 "E_MAIL_PEC = 'ancora@pec.it', "
                  "LOGO = ?"),
                {m_logo});
         esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, CODBAR_UNITARIO) VALUES (801, "
@@ -118,6 +119,10 @@ class Impaginazioni : public stampe::ArchivioStampe
         if (modulo == stampa::Modulo::Ddt) {
             TFRM_STAMPA002 proprio;
             TFRM_STAMPA002 &f = ddt ? *ddt : proprio;
+            f.COD_DOCUMENTO_STAMPA = doc;
+            ok = f.ExportPdf(pdf(s("stampa.pdf")));
+        } else if (modulo == stampa::Modulo::Differita) {
+            TFRM_STAMPA004 f;
             f.COD_DOCUMENTO_STAMPA = doc;
             ok = f.ExportPdf(pdf(s("stampa.pdf")));
         } else {
@@ -184,9 +189,10 @@ TEST_P(Impaginazioni, NotaInCimaRigheVuoteCodiceEMargine)
                                   }),
                       c.notaInCima);
         }
-        if (c.modulo != stampa::Modulo::Parcella)
+        if (c.modulo != stampa::Modulo::Parcella) {
             EXPECT_EQ(parola(parole, c.modulo == stampa::Modulo::Ddt ? s("7") : s("7,00")) != nullptr,
                       c.rigaVuota);
+        }
         double sinistra = 1000;
         for (const Word &w : parole)
             sinistra = std::min(sinistra, w.xMin);
@@ -194,8 +200,9 @@ TEST_P(Impaginazioni, NotaInCimaRigheVuoteCodiceEMargine)
         EXPECT_LT(sinistra, punti(c.margine) + 3);
         EXPECT_EQ(overlappingWords(parole), QStringList());
         EXPECT_EQ(paroleFuoriDalRiquadro(parole, m_scritte), QStringList());
-        if (c.modulo == stampa::Modulo::Ddt)
+        if (c.modulo == stampa::Modulo::Ddt) {
             EXPECT_EQ(m_testo.contains(s("LUOGO DI DESTINAZIONE")), c.destinazione);
+        }
         EXPECT_EQ(m_testo.contains(s("QUANTITA'")) || m_testo.contains(s("Q.tà complessiva")), c.quantita);
     }
 }
@@ -246,9 +253,9 @@ TEST_P(Impaginazioni, IntestazioniPerDitta)
 {
     const int fattura = documentoConNote();
     const int ddt = documentoConNote(3);
-    for (const int ditta : {0, 1012, 1016, 1029, 1031, 1033, 1041, 1053, 1101, 1113, 1116})
-        for (const stampa::Modulo modulo :
-             {stampa::Modulo::Fattura, stampa::Modulo::Parcella, stampa::Modulo::Ddt}) {
+    for (const int ditta : {0, 1012, 1016, 1029, 1031, 1033, 1041, 1053, 1070, 1101, 1113, 1116})
+        for (const stampa::Modulo modulo : {stampa::Modulo::Fattura, stampa::Modulo::Parcella,
+                                            stampa::Modulo::Differita, stampa::Modulo::Ddt}) {
             SCOPED_TRACE(testing::Message() << ditta << " " << int(modulo));
             IMPOSTAZIONI.ZUPCOD = ditta == 1012 ? 1012 : 1000;
             esegui(s("UPDATE TB_DITTA SET ZUPCOD = ?"), {ditta});
@@ -262,6 +269,9 @@ TEST_P(Impaginazioni, IntestazioniPerDitta)
             EXPECT_EQ(m_testo.contains(s("Cartoleria, articoli")),
                       imp.voci.contains(stampa::VoceDitta::RagSoc2));
             EXPECT_EQ(m_testo.contains(s("PG-123456")), imp.voci.contains(stampa::VoceDitta::Cciaa));
+            EXPECT_EQ(m_testo.contains(s("Perugia 4567")), imp.voci.contains(stampa::VoceDitta::Tribunale));
+            EXPECT_EQ(m_testo.contains(s("Altri dati fiscali")),
+                      imp.voci.contains(stampa::VoceDitta::AltriDatiFiscali));
             // The logo's box, and no word in it.
             const double larghezza = 210 - imp.margineSinistro - 10;
             double x = imp.margineSinistro + larghezza - imp.logoLarghezza;
@@ -290,6 +300,38 @@ TEST_P(Impaginazioni, IntestazioniPerDitta)
     stampa(fattura, stampa::Modulo::Fattura);
     EXPECT_EQ(pdfImageCount(pdf(s("stampa.pdf"))), 0);
     EXPECT_FALSE(m_testo.contains(s("Niccolò")));
+}
+
+// The deferred invoice's company lines, each only when its column is filled in; the fiscal
+// caption only with both register numbers.
+TEST_P(Impaginazioni, RigheDittaDellaDifferita)
+{
+    const int doc = documentoConNote();
+    const struct {
+        const char *sito, *email, *tribunale, *cciaa;
+    } casi[] = {
+        {"www.ancora-libri.it", "info@ancora.it", "Perugia 4567", "PG-123456"},
+        {"", "", "", ""},
+        {"www.ancora-libri.it", "", "Perugia 4567", ""},
+        {"", "info@ancora.it", "", "PG-123456"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(testing::Message() << c.sito << " " << c.email << " " << c.tribunale << " " << c.cciaa);
+        esegui(s("UPDATE TB_DITTA SET ZUPCOD = 0, SITO = ?, E_MAIL = ?, NTRIBUNALE = ?, NCCIAA = ?"),
+               {s(c.sito), s(c.email), s(c.tribunale), s(c.cciaa)});
+        const QVector<Word> parole = stampa(doc, stampa::Modulo::Differita);
+        const auto riga = [this](const char *didascalia, const char *valore) {
+            return m_testo.contains(s(didascalia) + s(valore));
+        };
+        EXPECT_EQ(riga("web : ", c.sito), *c.sito != 0);
+        EXPECT_EQ(riga("e-mail : ", c.email), *c.email != 0);
+        EXPECT_EQ(riga("N° trib. : ", c.tribunale), *c.tribunale != 0);
+        EXPECT_EQ(riga("C.C.I.A.A. : ", c.cciaa), *c.cciaa != 0);
+        EXPECT_EQ(m_testo.contains(s("Altri dati fiscali :")), *c.tribunale != 0 && *c.cciaa != 0);
+        EXPECT_FALSE(m_testo.contains(s("@e-mail")));
+        EXPECT_EQ(paroleFuoriDalRiquadro(parole, m_scritte), QStringList());
+        EXPECT_EQ(overlappingWords(parole), QStringList());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, Impaginazioni, ::testing::Values(db::Backend::SQLite),

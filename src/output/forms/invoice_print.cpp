@@ -170,7 +170,7 @@ void TFRM_STAMPA001::prepara()
              .Longest = report::LONGEST_EAN,
              .Fitting = Fit::Wrap,
              .Grows = false,
-             .Enabled = m_differita ? !kDifferitaSenzaCodice.valore()
+             .Enabled = m_differita ? !kDifferitaSenzaCodice.valore() && impaginazione.codice
                                     : !kSenzaCodice.valore() && impaginazione.codice &&
                                           !kSenzaCodiceDitta.contains(t.zupcodDitta)},
             descrizione,

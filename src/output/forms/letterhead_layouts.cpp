@@ -26,23 +26,24 @@ struct RigaImpaginazione {
     Impaginazione impaginazione;
 };
 
-// The companies' own layouts. On the delivery note these companies leave out the second name.
+// The companies' own layouts. On the delivery note these companies leave out the second name; the
+// deferred invoice keeps its own 15 mm margin at 1031 and 1053.
 const QList<RigaImpaginazione> kImpaginazioni{
     {{1012},
-     {M::Fattura, M::Parcella, M::Ddt},
+     {M::Fattura, M::Parcella, M::Differita, M::Ddt},
      {.logo = LogoPlace::Left,
       .logoLarghezza = 40,
       .logoAltezza = 24,
       .voci = {V::RagSoc2, V::Indirizzo, V::Citta, V::TelFax, V::PartitaIva, V::Email, V::Web}}},
     {{1016},
-     {M::Fattura, M::Parcella, M::Ddt},
+     {M::Fattura, M::Parcella, M::Differita, M::Ddt},
      {.logo = LogoPlace::Above,
       .logoLarghezza = 80,
       .logoAltezza = 20,
       .corpoNome = 12,
       .voci = {V::Indirizzo, V::Citta, V::TelFax, V::PartitaIva, V::Email}}},
     {{1029},
-     {M::Fattura, M::Parcella, M::Ddt},
+     {M::Fattura, M::Parcella, M::Differita, M::Ddt},
      {.logo = LogoPlace::Left,
       .logoLarghezza = 35,
       .logoAltezza = 20,
@@ -57,12 +58,28 @@ const QList<RigaImpaginazione> kImpaginazioni{
                V::Pec, V::Web},
       .margineSinistro = 20,
       .codice = false}},
+    {{1031, 1053},
+     {M::Differita},
+     {.logo = LogoPlace::Left,
+      .logoLarghezza = 45,
+      .logoAltezza = 20,
+      .voci = {V::RagSoc2, V::Indirizzo, V::Citta, V::TelFax, V::CodiceFiscale, V::PartitaIva, V::Email,
+               V::Pec, V::Web},
+      .margineSinistro = 15,
+      .codice = false}},
     {{1033},
-     {M::Fattura, M::Parcella, M::Ddt},
+     {M::Fattura, M::Parcella, M::Differita, M::Ddt},
      {.logoLarghezza = 75,
       .logoAltezza = 30,
       .corpoNome = 14,
       .voci = {V::Indirizzo, V::Citta, V::TelFax, V::PartitaIva, V::Email}}},
+    {{1070},
+     {M::Differita},
+     {.logo = LogoPlace::Left,
+      .logoLarghezza = 40,
+      .logoAltezza = 20,
+      .voci = {V::Indirizzo, V::Citta, V::TelFax, V::CodiceFiscale, V::PartitaIva, V::Cciaa, V::Email,
+               V::Web}}},
     {{1041}, {M::Fattura, M::Parcella}, {.logo = LogoPlace::Left, .logoLarghezza = 30, .logoAltezza = 30}},
     {{1101},
      {M::Fattura, M::Parcella},
@@ -78,6 +95,22 @@ const QList<RigaImpaginazione> kImpaginazioni{
     {{1116}, {M::Fattura}, {.corpoNome = 14}},
 };
 
+// The deferred invoice's chamber-of-commerce line comes with the court register's and their
+// caption.
+Impaginazione perModulo(Impaginazione i, Modulo modulo)
+{
+    if (i.voci.isEmpty())
+        i.voci = modulo == Modulo::Ddt ? kVociDdt : kVociFattura;
+    if (modulo == Modulo::Ddt)
+        i.voci.removeAll(V::RagSoc2);
+    const qsizetype cciaa = i.voci.indexOf(V::Cciaa);
+    if (modulo == Modulo::Differita && cciaa >= 0) {
+        i.voci.insert(cciaa, V::Tribunale);
+        i.voci.insert(cciaa, V::AltriDatiFiscali);
+    }
+    return i;
+}
+
 } // namespace
 
 Impaginazione IMPAGINAZIONE_INTESTAZIONE(int zupcodDitta, Modulo modulo)
@@ -85,17 +118,9 @@ Impaginazione IMPAGINAZIONE_INTESTAZIONE(int zupcodDitta, Modulo modulo)
     // 1012's layout needs the installation to be 1012 too.
     const bool propria = zupcodDitta != 1012 || installazione::in({1012});
     for (const RigaImpaginazione &r : kImpaginazioni)
-        if (propria && r.ditte.contains(zupcodDitta) && r.moduli.contains(modulo)) {
-            Impaginazione i = r.impaginazione;
-            if (i.voci.isEmpty())
-                i.voci = modulo == Modulo::Ddt ? kVociDdt : kVociFattura;
-            if (modulo == Modulo::Ddt)
-                i.voci.removeAll(V::RagSoc2);
-            return i;
-        }
-    Impaginazione i;
-    i.voci = modulo == Modulo::Ddt ? kVociDdt : kVociFattura;
-    return i;
+        if (propria && r.ditte.contains(zupcodDitta) && r.moduli.contains(modulo))
+            return perModulo(r.impaginazione, modulo);
+    return perModulo({}, modulo);
 }
 
 report::Letterhead INTESTAZIONE_DOCUMENTO(int ditta, int zupcodDitta, Modulo modulo)
@@ -135,11 +160,18 @@ report::Letterhead INTESTAZIONE_DOCUMENTO(int ditta, int zupcodDitta, Modulo mod
         case V::PartitaIva:
             testo = v("P_PIVA");
             break;
+        case V::AltriDatiFiscali:
+            if (!v("NTRIBUNALE").isEmpty() && !v("NCCIAA").isEmpty())
+                testo = QStringLiteral("Altri dati fiscali :");
+            break;
+        case V::Tribunale:
+            testo = con(QStringLiteral("N° trib. : "), v("NTRIBUNALE"));
+            break;
         case V::Cciaa:
             testo = con(QStringLiteral("C.C.I.A.A. : "), v("NCCIAA"));
             break;
         case V::Email:
-            testo = v("EMAIL");
+            testo = modulo == Modulo::Differita ? con(QStringLiteral("e-mail : "), v("E_MAIL")) : v("EMAIL");
             famiglia = eurostile;
             break;
         case V::Pec:

@@ -2,7 +2,8 @@
 // The company letterhead of the document print-outs, placed by the ZUPCOD column of the
 // document's company: logo size and place, which company lines show and how the text lines up,
 // the left page margin and whether the lines' code column prints. One table serves the invoice,
-// the fee note and the delivery note; a company without a row of its own gets the usual layout.
+// the fee note, the deferred invoice and the delivery note; a company without a row of its own
+// gets the usual layout.
 
 #include "platform/report/listing.h"
 
@@ -11,12 +12,26 @@
 namespace stampa
 {
 
-// The print-out the letterhead is for (the packing list takes the delivery note's; the deferred
-// invoice has no company layouts of its own yet and takes the usual one).
+// The print-out the letterhead is for (the packing list takes the delivery note's).
 enum class Modulo { Fattura, Parcella, Differita, Ddt };
 
 // The company lines a letterhead can show.
-enum class VoceDitta { RagSoc2, Indirizzo, Citta, TelFax, CodiceFiscale, PartitaIva, Cciaa, Email, Pec, Web };
+// The deferred invoice prints the court register number beside the chamber of commerce's, with
+// the caption "Altri dati fiscali :" over them when both are known.
+enum class VoceDitta {
+    RagSoc2,
+    Indirizzo,
+    Citta,
+    TelFax,
+    CodiceFiscale,
+    PartitaIva,
+    AltriDatiFiscali,
+    Tribunale,
+    Cciaa,
+    Email,
+    Pec,
+    Web
+};
 
 struct Impaginazione {
     report::LogoPlace logo = report::LogoPlace::Right;
