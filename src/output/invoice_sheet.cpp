@@ -871,8 +871,12 @@ PiedeFattura PIEDE_FATTURA(const TestataFattura &t, bool parcella)
         riga.descrizione = d.IVA.DESCRIZIONE;
         riga.imponibile = formattaConMaschera(m, d.IMPONIBILE);
         riga.iva = formattaConMaschera(m, d.IMPOSTA);
-        if (i == 0 && d.IVA.DESCRIZIONE == QLatin1String("(Nessuno)") && (!parcella || d.IMPOSTA == 0))
+        if (i == 0 && !t.differita && d.IVA.DESCRIZIONE == QLatin1String("(Nessuno)") &&
+            (!parcella || d.IMPOSTA == 0))
             riga = RigaIva{};
+        // The deferred invoice prints a row's VAT only when above 0.
+        if (t.differita && !(d.IMPOSTA > 0))
+            riga.iva.clear();
         if (i == 1) {
             if (!(d.IMPONIBILE > 0 || d.IMPOSTA > 0))
                 riga.descrizione.clear();

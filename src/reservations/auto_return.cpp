@@ -6,6 +6,23 @@
 #include "core/records/loaders_articles.h"
 #include "documents/model.h"
 #include "reservations/engine.h"
+#include "reservations/title_work.h"
+
+namespace
+{
+
+// The title's stock recomputed from the movements and stored, free copies given to waiting pupils.
+double ricalcola(db::Database &db, int libro)
+{
+    SCH_ARTICOLO a;
+    CARICA_ARTICOLO_DA_DATABASE(libro, false, a);
+    a.CODICE = libro;
+    const double memorizzata =
+        bound::scalar(db, QStringLiteral("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = ?"), {libro}).toDouble();
+    return AGGIORNA_GIACENZA_ARTICOLO(db, a, QString(), memorizzata);
+}
+
+} // namespace
 
 QVector<RIGA_RESA> CALCOLA_RESA(db::Database &db, int fornitore)
 {
@@ -64,6 +81,11 @@ int SALVA_RESA(db::Database &db, int fornitore, const QVector<RIGA_RESA> &righe)
                 t.RESA = true;
                 codice = documenti::inserisciTestata(db, t);
                 for (const RIGA_RESA &r : righe) {
+                    // The list was computed earlier: a copy given to a pupil since (by another
+                    // workstation) is no longer free, and the return is refused whole.
+                    LavoroTitolo titolo(db, r.LIBRO);
+                    if (r.QTA > ricalcola(db, r.LIBRO) - CALCOLA_QTA_DA_RITIRARE(db, r.LIBRO))
+                        throw db::DbError::conflict();
                     documenti::RigaNuova riga;
                     riga.COD_DOCUMENTO = codice;
                     riga.COD_ARTICOLO = r.LIBRO;
@@ -74,6 +96,10 @@ int SALVA_RESA(db::Database &db, int fornitore, const QVector<RIGA_RESA> &righe)
                     riga.QTA = r.QTA;
                     riga.TIPO = QStringLiteral("S");
                     documenti::inserisciRiga(db, riga);
+                    // The stored stock follows the copies gone out at once: a booking saved
+                    // before the next recompute would otherwise hold a copy returned.
+                    ricalcola(db, r.LIBRO);
+                    titolo.commit();
                 }
             });
     });

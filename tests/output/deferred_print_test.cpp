@@ -178,6 +178,8 @@ TEST_P(StampaDifferita, RigheDeiDdtSottoIlLoroTitoloETotaliDellaFatturaElettroni
         EXPECT_TRUE(testo.contains(s("N. 40/2025 del 31/01/2025")));
         EXPECT_TRUE(testo.contains(s("TOTALE DOCUMENTO :")));
         EXPECT_TRUE(testo.contains(s("Mod. U_STAMPA004.")));
+        // Without gifts the note line shows the unconditional discount.
+        EXPECT_EQ(testo.contains(s("Sconto incondizionato : 5%")), sconto > 0);
 
         // The printed totals are the e-invoice's, to the cent.
         const stampa::PiedeFattura &p = f.Piede();
@@ -285,23 +287,35 @@ TEST_P(StampaDifferita, VariantiDiInstallazione)
         EXPECT_EQ(testo.count(scadenza), 2) << qPrintable(testo);
         EXPECT_FALSE(testo.contains(QRegularExpression(s("€ (______|Pagato)|\\(\\d\\d/\\d\\d/2025 :"))));
         EXPECT_EQ(f.ColonneNomi().contains(s("Codice")), c.zupcod != 1031);
+        // The VAT detail row of the books (no VAT charged) prints its taxable only.
+        ASSERT_FALSE(f.Piede().righeIva.isEmpty());
+        EXPECT_EQ(f.Piede().righeIva[0].descrizione, s("Iva 4% editoria"));
+        EXPECT_EQ(f.Piede().righeIva[0].iva, QString());
     }
 }
 
 TEST_P(StampaDifferita, ColonneAggiunteOAllargateNonDebordano)
 {
     const int doc = differitaVarianti(QDate(2025, 2, 10), false);
-    esegui(s("UPDATE TB_MOVIMENTO SET DESCRIZIONE = ? WHERE ORDINE_2 = 2 AND COD_DOCUMENTO IN (SELECT "
-             "COD_DOCDDT FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ?)"),
+    const QString ddt = s("COD_DOCUMENTO IN (SELECT COD_DOCDDT FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ?)");
+    esegui(s("UPDATE TB_MOVIMENTO SET DESCRIZIONE = ? WHERE ORDINE_2 = 2 AND ") + ddt,
            {s("Storia della letteratura italiana dalle origini al Novecento, con antologia dei testi, "
               "percorsi tematici e schede di approfondimento critico"),
             doc});
-    // 1012 adds the net-price column; 1031 drops the code and widens the description on a 15 mm margin.
-    for (const auto &[zupcod, margine, nome, parola] :
-         {std::tuple{1012, 10.0, QString(), s("1.111,05")},
-          std::tuple{1031, 15.0, s("Descrizione"), s("antologia")}}) {
-        SCOPED_TRACE(zupcod);
-        IMPOSTAZIONI.ZUPCOD = zupcod;
+    esegui(s("UPDATE TB_MOVIMENTO SET SC1 = 3, SC2 = 4, SC3 = 12.5 WHERE ORDINE_2 = 1 AND ") + ddt, {doc});
+    // 1012 adds the net-price column and prints three discounts with decimals; 1031 drops the code
+    // and widens the description on a 15 mm margin. Each word within its column's box.
+    const struct {
+        int zupcod;
+        double margine;
+        QString colonna; // empty: the column after the price
+        QStringList parole;
+    } casi[] = {{1012, 10, QString(), {s("1.005,87")}},
+                {1012, 10, s("Sc%"), {s("3,00"), s("4,00"), s("12,50")}},
+                {1031, 15, s("Descrizione"), {s("antologia"), s("approfondimento"), s("Atlante")}}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.zupcod);
+        IMPOSTAZIONI.ZUPCOD = c.zupcod;
         TFRM_STAMPA004 f;
         f.COD_DOCUMENTO_STAMPA = doc;
         const QString file = m_cartella.filePath(s("colonne.pdf"));
@@ -309,21 +323,26 @@ TEST_P(StampaDifferita, ColonneAggiunteOAllargateNonDebordano)
         const QVector<reportpdf::Word> parole = reportpdf::pdfWords(file);
         EXPECT_EQ(reportpdf::overlappingWords(parole), QStringList());
         EXPECT_EQ(reportpdf::wordsOutside(parole, 10), QStringList());
-        // The net price is the column after the price.
-        const qsizetype i =
-            nome.isEmpty() ? f.ColonneNomi().indexOf(s("Prezzo")) + 1 : f.ColonneNomi().indexOf(nome);
+        const qsizetype i = c.colonna.isEmpty() ? f.ColonneNomi().indexOf(s("Prezzo")) + 1
+                                                : f.ColonneNomi().indexOf(c.colonna);
         ASSERT_GT(i, 0);
         const report::ColumnBox box = f.Colonne().at(std::size_t(i));
-        const double da = margine * 72 / 25.4 + box.Left * reportpdf::POINTS_PER_UNIT;
+        const double da = c.margine * 72 / 25.4 + box.Left * reportpdf::POINTS_PER_UNIT;
         const double a = da + box.Width * reportpdf::POINTS_PER_UNIT;
-        bool trovata = false;
-        for (const reportpdf::Word &w : parole)
-            if (w.text == parola) {
-                trovata = true;
-                EXPECT_GE(w.xMin, da - 0.5);
-                EXPECT_LE(w.xMax, a + 0.5);
-            }
-        EXPECT_TRUE(trovata);
+        // The words of the discounted line (wrapped below it) and of the long title.
+        const auto atlante = std::find_if(parole.begin(), parole.end(),
+                                          [](const reportpdf::Word &w) { return w.text == s("Atlante"); });
+        ASSERT_NE(atlante, parole.end());
+        for (const QString &parola : c.parole) {
+            bool trovata = false;
+            for (const reportpdf::Word &w : parole)
+                if (w.text == parola && w.yMin >= atlante->yMin - 1 && w.yMin < atlante->yMin + 60) {
+                    trovata = true;
+                    EXPECT_GE(w.xMin, da - 0.5) << qPrintable(parola);
+                    EXPECT_LE(w.xMax, a + 0.5) << qPrintable(parola);
+                }
+            EXPECT_TRUE(trovata) << qPrintable(parola);
+        }
     }
 }
 
