@@ -21,7 +21,7 @@ EsecutorePrimaNota &esecutore()
     return e;
 }
 
-QString campo(const char *nome)
+QString colonna(const char *nome)
 {
     return QString::fromLatin1(nome);
 }
@@ -82,8 +82,8 @@ void RegistrazionePrimaNota::caricaScheda()
 
 void RegistrazionePrimaNota::importi(double &imponibile, double &iva)
 {
-    imponibile = Q_SCHEDARIO.FieldByName(campo("TOTALE_IMPONIBILE")).AsFloat();
-    iva = Q_SCHEDARIO.FieldByName(campo("TOTALE_IVA")).AsFloat();
+    imponibile = Q_SCHEDARIO.FieldByName(colonna("TOTALE_IMPONIBILE")).AsFloat();
+    iva = Q_SCHEDARIO.FieldByName(colonna("TOTALE_IVA")).AsFloat();
     const double totale = imponibile + iva;
     const double importo = richiesta.IMPORTO_REGISTRAZIONE;
     // An instalment: its amount, split as the card splits its total.
@@ -106,7 +106,7 @@ RegistrazionePrimaNota::Esito RegistrazionePrimaNota::APRI()
     // An entry of another card (a stale pointer) is not this card's entry.
     const bool trovata =
         !Q_MOVIMENTI.IsEmpty() &&
-        (scheda <= 0 || Q_MOVIMENTI.FieldByName(campo("COD_SCHEDARIO")).AsInteger() == scheda);
+        (scheda <= 0 || Q_MOVIMENTI.FieldByName(colonna("COD_SCHEDARIO")).AsInteger() == scheda);
     if (!trovata) {
         Q_MOVIMENTI.Close();
         Q_MOVIMENTI.SetParam(QStringLiteral("C"), 0);
@@ -122,20 +122,20 @@ RegistrazionePrimaNota::Esito RegistrazionePrimaNota::APRI()
     }
     if (IMPOSTAZIONI.TIPO_DATABASE < 2 && !Q_SCHEDARIO.IsEmpty()) {
         Q_MOVIMENTI.Edit();
-        Q_MOVIMENTI.FieldByName(campo("DESCRIZIONE"))
-            .SetValue(Q_SCHEDARIO.FieldByName(campo("DESCRIZIONE")).Value());
-        Q_MOVIMENTI.FieldByName(campo("COD_ANAGRAFICA"))
-            .SetValue(Q_SCHEDARIO.FieldByName(campo("ANAGRAFICA")).Value());
+        Q_MOVIMENTI.FieldByName(colonna("DESCRIZIONE"))
+            .SetValue(Q_SCHEDARIO.FieldByName(colonna("DESCRIZIONE")).Value());
+        Q_MOVIMENTI.FieldByName(colonna("COD_ANAGRAFICA"))
+            .SetValue(Q_SCHEDARIO.FieldByName(colonna("ANAGRAFICA")).Value());
         double imponibile = 0, iva = 0;
         importi(imponibile, iva);
-        Q_MOVIMENTI.FieldByName(campo("IMPORTO_IMPONIBILE")).SetAsFloat(imponibile);
-        Q_MOVIMENTI.FieldByName(campo("IMPORTO_IVA")).SetAsFloat(iva);
-        Q_MOVIMENTI.FieldByName(campo("COD_DITTA"))
-            .SetValue(Q_SCHEDARIO.FieldByName(campo("COD_DITTA")).Value());
-        Q_MOVIMENTI.FieldByName(campo("COD_COSTO"))
-            .SetValue(Q_SCHEDARIO.FieldByName(campo("COD_CENTROCOSTO")).Value());
-        Q_MOVIMENTI.FieldByName(campo("COD_CAUSALE"))
-            .SetAsString(QString::number(Q_SCHEDARIO.FieldByName(campo("COD_PAGAMENTO")).AsInteger()));
+        Q_MOVIMENTI.FieldByName(colonna("IMPORTO_IMPONIBILE")).SetAsFloat(imponibile);
+        Q_MOVIMENTI.FieldByName(colonna("IMPORTO_IVA")).SetAsFloat(iva);
+        Q_MOVIMENTI.FieldByName(colonna("COD_DITTA"))
+            .SetValue(Q_SCHEDARIO.FieldByName(colonna("COD_DITTA")).Value());
+        Q_MOVIMENTI.FieldByName(colonna("COD_COSTO"))
+            .SetValue(Q_SCHEDARIO.FieldByName(colonna("COD_CENTROCOSTO")).Value());
+        Q_MOVIMENTI.FieldByName(colonna("COD_CAUSALE"))
+            .SetAsString(QString::number(Q_SCHEDARIO.FieldByName(colonna("COD_PAGAMENTO")).AsInteger()));
         SALVA();
         return Esito::Aggiornata;
     }
@@ -149,8 +149,8 @@ void RegistrazionePrimaNota::NUOVA(const QString &centroCosto, int conto)
     if (IN_MODIFICA())
         Q_MOVIMENTI.Cancel();
     Q_MOVIMENTI.Insert();
-    auto f = [this](const char *nome) { return Q_MOVIMENTI.FieldByName(campo(nome)); };
-    auto s = [this](const char *nome) { return Q_SCHEDARIO.FieldByName(campo(nome)).Value(); };
+    auto f = [this](const char *nome) { return Q_MOVIMENTI.FieldByName(colonna(nome)); };
+    auto s = [this](const char *nome) { return Q_SCHEDARIO.FieldByName(colonna(nome)).Value(); };
     double imponibile = 0, iva = 0;
     importi(imponibile, iva);
     f("CODICE").SetAsInteger(GENERA_CODICE(QStringLiteral("TB_MOVIMENTI")));
@@ -179,7 +179,7 @@ void RegistrazionePrimaNota::NUOVA(const QString &centroCosto, int conto)
     f("COD_SCHEDARIO").SetAsInteger(richiesta.CODICE_SCHEDA_CONTABILE);
     f("TB_PROVENIENZA").SetAsString(richiesta.TABELLA_PROVENIENZA);
     f("COD_CAUSALE")
-        .SetAsString(QString::number(Q_SCHEDARIO.FieldByName(campo("COD_PAGAMENTO")).AsInteger()));
+        .SetAsString(QString::number(Q_SCHEDARIO.FieldByName(colonna("COD_PAGAMENTO")).AsInteger()));
 }
 
 bool RegistrazionePrimaNota::IN_MODIFICA() const
@@ -196,14 +196,14 @@ void RegistrazionePrimaNota::SALVA(const QVariantMap &valori)
     for (auto it = valori.constBegin(); it != valori.constEnd(); ++it)
         Q_MOVIMENTI.FieldByName(it.key()).SetValue(it.value());
     if (richiesta.VERSO != 0)
-        Q_MOVIMENTI.FieldByName(campo("FLAG_EU")).SetAsInteger(richiesta.VERSO);
+        Q_MOVIMENTI.FieldByName(colonna("FLAG_EU")).SetAsInteger(richiesta.VERSO);
     if (!Q_SCHEDARIO.IsEmpty())
-        Q_MOVIMENTI.FieldByName(campo("COD_DITTA"))
-            .SetValue(Q_SCHEDARIO.FieldByName(campo("COD_DITTA")).Value());
+        Q_MOVIMENTI.FieldByName(colonna("COD_DITTA"))
+            .SetValue(Q_SCHEDARIO.FieldByName(colonna("COD_DITTA")).Value());
     db::Database &d = archivio();
     db::Transaction tr(d);
     Q_MOVIMENTI.Post();
-    const int codice = Q_MOVIMENTI.FieldByName(campo("CODICE")).AsInteger();
+    const int codice = Q_MOVIMENTI.FieldByName(colonna("CODICE")).AsInteger();
     if (richiesta.CODICE_SCHEDA_CONTABILE > 0 && richiesta.TABELLA_PROVENIENZA == TABELLA_SCHEDARIO)
         bound::exec(d, QStringLiteral("UPDATE TB_SCHEDARIO SET COD_PRIMANOTA = ? WHERE CODICE = ?"),
                     {codice, richiesta.CODICE_SCHEDA_CONTABILE});
@@ -226,7 +226,7 @@ void RegistrazionePrimaNota::ELIMINA()
     if (Q_MOVIMENTI.IsEmpty())
         return;
     ANNULLA();
-    const int codice = Q_MOVIMENTI.FieldByName(campo("CODICE")).AsInteger();
+    const int codice = Q_MOVIMENTI.FieldByName(colonna("CODICE")).AsInteger();
     ELIMINA_REGISTRAZIONE_PRIMANOTA(codice, 0);
     Q_MOVIMENTI.Refresh();
     richiesta.CODICE_REGISTRAZIONE = 0;

@@ -8,7 +8,9 @@
 
 #include <QDate>
 #include <QString>
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 
 namespace documenti
 {
@@ -39,6 +41,12 @@ constexpr int CONTO_LAVORAZIONE = 41;
 constexpr int NOTA_DEBITO = 90;
 constexpr int PARCELLA = 91;
 } // namespace tipo
+
+// True when the type (or any code) is one of the listed ones.
+inline bool tra(int v, std::initializer_list<int> valori)
+{
+    return std::find(valori.begin(), valori.end(), v) != valori.end();
+}
 
 // Account kinds (TB_ANAGRAFICA.COD_TIPO).
 namespace anagrafica

@@ -5,6 +5,7 @@
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
 #include "core/records/codes.h"
+#include "documents/model.h"
 
 #include <algorithm>
 
@@ -13,11 +14,6 @@ namespace documenti
 
 namespace
 {
-
-bool tra(int v, std::initializer_list<int> valori)
-{
-    return std::find(valori.begin(), valori.end(), v) != valori.end();
-}
 
 QString numero(int tipo, const QString &genere, const QString &variante, bool reso)
 {

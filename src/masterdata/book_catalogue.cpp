@@ -24,7 +24,7 @@
 namespace
 {
 
-void log(const QString &testo)
+void logCatalogo(const QString &testo)
 {
     SCRIVI_LOG(testo, QStringLiteral(".log"));
 }
@@ -100,7 +100,7 @@ bool CERCA_LIBRO_CATALOGO_ESTERNO(SCH_ARTICOLO &articolo)
     const QString programma = PROGRAMMA_VESPRA();
     if (programma.isEmpty() || (articolo.CODBAR_UNITARIO.isEmpty() && articolo.L_ISBN.isEmpty()))
         return false;
-    log(QStringLiteral("passo3 . vespra"));
+    logCatalogo(QStringLiteral("passo3 . vespra"));
     ExecANDWait(programma,
                 {ARCHIVIO_VESPRA(), QLatin1Char('\'') + articolo.CODBAR_UNITARIO + QLatin1Char('\''),
                  QLatin1Char('\'') + articolo.L_ISBN + QLatin1Char('\'')});
@@ -112,7 +112,7 @@ bool CERCA_LIBRO_CATALOGO_ESTERNO(SCH_ARTICOLO &articolo)
     const auto codice = interoMailbox(QStringLiteral("COD_ARTICOLO"), true);
     articolo.L_CODVESP = LEGGI_STRINGA_REGISTRO(CHIAVE_COMUNICA_VESPRA, QStringLiteral("COD_VESPRA"));
     if (!stato || !codice) {
-        log(QStringLiteral("VESPRA : RISPOSTA NON VALIDA"));
+        logCatalogo(QStringLiteral("VESPRA : RISPOSTA NON VALIDA"));
         return false;
     }
     articolo.CODICE = *codice;
@@ -128,12 +128,12 @@ bool CERCA_LIBRO_CATALOGO_ESTERNO(SCH_ARTICOLO &articolo)
                 break;
             }
             if (scadenza.hasExpired()) {
-                log(QStringLiteral("VESPRA : ATTESA SCADUTA"));
+                logCatalogo(QStringLiteral("VESPRA : ATTESA SCADUTA"));
                 return false;
             }
             QThread::msleep(
                 std::min<qint64>(INTERVALLO_ATTESA_VESPRA_MS, std::max<qint64>(1, scadenza.remainingTime())));
-            log(QStringLiteral("VESPRA : ATTESA SCRITTURA SU ARCHIVIO"));
+            logCatalogo(QStringLiteral("VESPRA : ATTESA SCRITTURA SU ARCHIVIO"));
         }
     }
 
@@ -141,7 +141,7 @@ bool CERCA_LIBRO_CATALOGO_ESTERNO(SCH_ARTICOLO &articolo)
         return true;
     if (*stato == 1) {
         NOTIFICA().information(QStringLiteral("Non Trovato nel Vespra"));
-        log(QStringLiteral("VESPRA : CODICE NON TROVATO"));
+        logCatalogo(QStringLiteral("VESPRA : CODICE NON TROVATO"));
     }
     return false;
 }
@@ -236,14 +236,14 @@ bool IMPORTA_LIBRO_DA_WEB(SCH_ARTICOLO &articolo, const QString &colonne)
     if (file.size() > MAX_BYTE_SCHEDA_LIBRO) {
         // refused before it is read; removed, as a read card is, so the next look-up waits anew
         file.close();
-        log(QStringLiteral("Il file %1 non è leggibile: oltre i 10 MB.").arg(nomeFile));
+        logCatalogo(QStringLiteral("Il file %1 non è leggibile: oltre i 10 MB.").arg(nomeFile));
         QFile::remove(nomeFile);
         return false;
     }
     const SCHEDA_LIBRO_WEB s = LEGGI_SCHEDA_LIBRO(file.read(MAX_BYTE_SCHEDA_LIBRO));
     file.close();
     for (const QString &a : s.avvisi)
-        log(QStringLiteral("Scheda libro ") + articolo.CODBAR_UNITARIO + QStringLiteral(" : ") + a);
+        logCatalogo(QStringLiteral("Scheda libro ") + articolo.CODBAR_UNITARIO + QStringLiteral(" : ") + a);
 
     auto prendi = [&s](const char *etichetta, QString &campo) {
         if (s.ha(QLatin1String(etichetta)))

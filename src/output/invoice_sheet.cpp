@@ -420,6 +420,7 @@ void righeDocumento(int documento, const TestataFattura &t, bool parcella, const
                     QVector<RigaFattura> &righe, const QString &gruppo = QString(),
                     const QString &riferimento = QString())
 {
+    const bool notaInAlto = installazione::in({1031, 1053});
     Riga r(kColonneRighe, daRighe(escludiLibere(parcella)) + ordineRighe(parcella), {documento});
     while (r.next()) {
         RigaFattura f;
@@ -486,6 +487,12 @@ void righeDocumento(int documento, const TestataFattura &t, bool parcella, const
         else if (c.OMAGGIO)
             f.DTOTIMPORIGA = QStringLiteral("(OMAGGIO)");
         f.nota = NOTA_IN_HTML(r.v("TESTO").toString());
+        // A line without description prints its note at the top of its row; without a note or an
+        // amount either it prints nothing.
+        if (notaInAlto && f.DDESCRIZIONE.trimmed().isEmpty()) {
+            f.notaInAlto = true;
+            f.stampata = !f.nota.isEmpty() || !f.DTOTIMPORIGA.isEmpty();
+        }
         f.gruppo = gruppo;
         f.riferimento = riferimento;
         righe.append(f);

@@ -8,6 +8,7 @@
 #include "accounts/posting.h"
 #include "core/services/siblings.h"
 #include "documents/forms/delivery_links_form.h"
+#include "documents/forms/document_editor_form.h"
 #include "documents/forms/products_list_form.h"
 #include "documents/printing.h"
 #include "support/test_main_forms.h"
@@ -110,6 +111,23 @@ TEST_P(FinestraScheda, NotaSalvataSenzaToccareLeScadenze)
     EXPECT_EQ(w<QLabel>(f, "L_IDENTIFICATIVO_SDI")->text(), s("123456789"));
     EXPECT_EQ(w<QLabel>(f, "L_DATA_CONSEGNA")->text(), s("20/01/2025"));
     EXPECT_FALSE(f.APRI_SCHEDA_CONTABILE(424242, false));
+}
+
+TEST_P(FinestraScheda, RieditaApreIlDocumentoUsabileSopraLaScheda)
+{
+    TFRM_SCHEDA_003 f;
+    ASSERT_TRUE(f.APRI_SCHEDA_CONTABILE(scheda, false));
+    f.setWindowModality(Qt::ApplicationModal);
+    f.show();
+    QTest::mouseClick(w<QPushButton>(f, "Riedita"), Qt::LeftButton);
+    // The editor takes the input, not the modal card that opened it.
+    QWidget *attiva = QApplication::activeModalWidget();
+    auto *editor = qobject_cast<TFRM_001_DOCUMENTO *>(attiva);
+    ASSERT_NE(editor, nullptr) << (attiva ? attiva->metaObject()->className() : "nessuna");
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->documento().codice(), doc);
+    editor->close();
+    EXPECT_EQ(QApplication::activeModalWidget(), &f);
 }
 
 TEST_P(FinestraScheda, SchedaManualeDigitata)

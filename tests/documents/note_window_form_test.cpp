@@ -87,6 +87,9 @@ TEST_P(FinestraNote, NotaMostrataModificataERiletta)
     auto *editor = w<QTextEdit>(nota, "Editor");
     EXPECT_EQ(editor->toPlainText(), s("Consegnare al magazzino"));
     EXPECT_TRUE(w<QLabel>(nota, "StatusPanel1")->text().isEmpty());
+    // "Annulla" right away leaves the note as it was opened.
+    w<QToolButton>(nota, "UndoButton")->click();
+    EXPECT_EQ(editor->toPlainText(), s("Consegnare al magazzino"));
 
     // A new paragraph typed bold, centred, at 14 points, then confirmed.
     editor->moveCursor(QTextCursor::End);

@@ -131,8 +131,9 @@ TEST_F(Scelta, NumeriEEtichette)
             if (t.CODICE != c.tipo || t.COD_SINT != s(c.sint))
                 continue;
             trovato = true;
-            if (c.numero)
+            if (c.numero) {
                 EXPECT_EQ(t.NUMERO, s(c.numero));
+            }
             EXPECT_EQ(t.DOCUMENTO, s(c.etichetta));
         }
         EXPECT_TRUE(trovato);

@@ -311,15 +311,19 @@ TEST_P(DuePostazioniACaso, DopoSequenzeDiSalvataggiValgonoGliInvariantiDelMotore
         // No copy handed over or returned that never came in, none held for two pupils.
         EXPECT_GE(entrate - uscite - consegnate, 0) << cifre.toStdString();
         EXPECT_DOUBLE_EQ(giacenza, entrate - uscite - consegnate) << cifre.toStdString();
+        // Every save kept the stored stock in step, before any recompute.
+        EXPECT_DOUBLE_EQ(memorizzata, giacenza) << cifre.toStdString();
         EXPECT_DOUBLE_EQ(valore(s("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = ?"), {libro}).toDouble(),
                          giacenza);
         EXPECT_LE(tenute, giacenza) << cifre.toStdString();
     }
-    // A reservation on order names a supplier order that exists.
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI P WHERE STATO = 1 AND NOT EXISTS (SELECT 1 FROM "
-                       "TB_DOCUMENTI D WHERE D.CODICE = P.COD_ORDINE AND D.COD_TIPO = 10)"))
-                  .toInt(),
-              0);
+    // A reservation on order names a supplier order that has a line of its title.
+    EXPECT_EQ(
+        valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI P WHERE STATO = 1 AND NOT EXISTS (SELECT 1 FROM "
+                 "TB_DOCUMENTI D INNER JOIN TB_MOVIMENTO M ON M.COD_DOCUMENTO = D.CODICE WHERE D.CODICE = "
+                 "P.COD_ORDINE AND D.COD_TIPO = 10 AND M.COD_ARTICOLO = P.LIBRO)"))
+            .toInt(),
+        0);
     // Every order, receipt and return was stored whole: none without lines, none numbered twice.
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI D WHERE NOT EXISTS (SELECT 1 FROM TB_MOVIMENTO M "
                        "WHERE M.COD_DOCUMENTO = D.CODICE)"))

@@ -976,10 +976,13 @@ void TFRM_SCHEDA_003::RieditaClick()
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->FLAG_MODIFICA = 1;
     editor->TIPO_DOCUMENTO = tipo;
-    if (editor->APRI_DOCUMENTO(documento) && editor->CARICA_RIGHE_DOCUMENTO(documento))
+    if (editor->APRI_DOCUMENTO(documento) && editor->CARICA_RIGHE_DOCUMENTO(documento)) {
+        // The card is modal: an editor beside it would stay blocked until the card closed.
+        editor->setWindowModality(Qt::ApplicationModal);
         editor->show();
-    else
+    } else {
         editor->close();
+    }
 }
 
 void TFRM_SCHEDA_003::abcPicSpeedBtn2Click()

@@ -292,6 +292,13 @@ bool CARICA_IMPOSTAZIONI()
         if (s.CIFRE_DECIMALI <= 0)
             s.CIFRE_DECIMALI = 2;
     }
+    // An installation code new on this machine has no decimals of its own yet: the euro's two.
+    if (s.VALUTA_ARTICOLO.trimmed() == QLatin1String("1") && s.CIFRE_DECIMALI <= 0 &&
+        LettoreChiave(percorsoChiave(Chiave::Cliente))
+            .testo(QStringLiteral("CIFRE_DECIMALI"))
+            .trimmed()
+            .isEmpty())
+        s.CIFRE_DECIMALI = 2;
 
     if (!ok)
         SALVA_IMPOSTAZIONI();

@@ -61,7 +61,7 @@ const struct {
     int codice;
     const char *descrizione, *sintetico, *stampa, *codicePa;
     int contabilizzato;
-} kTipiDocumento[] = {
+} kTipiDocumentoIniziali[] = {
     {1, "Fattura", "FT", "STAMPA001", "TD01", 1},
     {3, "D.d.t. (Documento di trasporto)", "DDT", "STAMPA002", "", 0},
     {4, "Nota di Credito", "NC", "STAMPA001", "TD04", 1},
@@ -176,7 +176,7 @@ QStringList RIGHE_INIZIALI_ARCHIVIO_NUOVO()
     if (d.hasColumn(QStringLiteral("TB_TIPIDOC"), QStringLiteral("FLAG_CONTABILIZZATO")) &&
         conta(d, QStringLiteral(
                      "SELECT COUNT(*) FROM TB_TIPIDOC WHERE CODICE <> 0 AND CODICE NOT IN (90, 91)")) == 0) {
-        for (const auto &t : kTipiDocumento)
+        for (const auto &t : kTipiDocumentoIniziali)
             d.exec(QStringLiteral(
                        "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT, NOME_STAMPA, NUM_STAMPE, "
                        "CODICE_PA, FLAG_CONTABILIZZATO, FLAG_PA, INFORMAZIONE, ANNULLATO) "

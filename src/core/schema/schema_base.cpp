@@ -14,7 +14,7 @@ namespace
 // Keys: integer CODICE where the program numbers the rows; none where the table
 // has none (reservations, publisher-supplier links) or the rows are identified by other
 // columns (links, detail rows).
-const TabellaBase kTabelle[] = {
+const TabellaBase kTabelleBase[] = {
     // System, users and companies
     {"TB_UTENTI", nullptr, "UTENTE TEXT(15), PASSWORD TEXT(255), PPASSWORD TEXT(255)", nullptr},
     {"TB_DITTA", "CODICE",
@@ -195,12 +195,12 @@ bool numerico(const ColonnaJet &c)
 
 std::span<const TabellaBase> tabelleBase()
 {
-    return kTabelle;
+    return kTabelleBase;
 }
 
 const TabellaBase *tabellaBase(const QString &nome)
 {
-    for (const TabellaBase &t : kTabelle)
+    for (const TabellaBase &t : kTabelleBase)
         if (nome.compare(QLatin1String(t.nome), Qt::CaseInsensitive) == 0)
             return &t;
     return nullptr;
@@ -224,7 +224,7 @@ QStringList CREA_SCHEMA_BASE(db::Database &db)
     // itself, so an empty table whose code-0 row a kill cut off gets it now.
     const bool nuovo = !db.hasTable(QStringLiteral("TB_PROTOCOLLI"));
     TransazioneLocale transazione(db);
-    for (const TabellaBase &t : kTabelle) {
+    for (const TabellaBase &t : kTabelleBase) {
         const QString nome = QLatin1String(t.nome);
         if (db.hasTable(nome)) {
             if (!t.nessuno || !nuovo ||

@@ -21,7 +21,7 @@ namespace
 const QString kNessunDdt = QStringLiteral("ATTENZIONE, non è stato selezionato nessun documento ! ");
 
 // A value that does not fit its column.
-struct ValoreNonValido {
+struct ValoreRifiutato {
     QString messaggio;
 };
 
@@ -29,11 +29,6 @@ struct ValoreNonValido {
 struct GiaFatturato {
     QString documento;
 };
-
-QString messaggioValore(const QString &campo, const QString &motivo)
-{
-    return QStringLiteral("Il valore del campo %1 non è valido: %2.").arg(campo, motivo);
-}
 
 double arrotonda2(double v)
 {
@@ -320,19 +315,20 @@ EsitoFatturaDifferita FatturaDifferita::salva()
     const bool ricontrolla = !assegna && !numeroProposto.isEmpty() && numero == numeroProposto;
     try {
         if (numero.isEmpty() && !assegna)
-            throw ValoreNonValido{
+            throw ValoreRifiutato{
                 QStringLiteral("Numero documento mancante: il documento non è stato salvato.")};
         if (numero.size() > 20)
-            throw ValoreNonValido{
-                messaggioValore(QStringLiteral("N° documento"), QStringLiteral("al massimo 20 caratteri"))};
+            throw ValoreRifiutato{db::invalidValueMessage(QStringLiteral("N° documento"),
+                                                          QStringLiteral("al massimo 20 caratteri"))};
         if (campo(QStringLiteral("PORTO")).toString().size() > 50)
-            throw ValoreNonValido{
-                messaggioValore(QStringLiteral("Porto"), QStringLiteral("al massimo 50 caratteri"))};
+            throw ValoreRifiutato{
+                db::invalidValueMessage(QStringLiteral("Porto"), QStringLiteral("al massimo 50 caratteri"))};
         if (campo(QStringLiteral("PAGAMENTO")).toString().size() > 100)
-            throw ValoreNonValido{
-                messaggioValore(QStringLiteral("Pagamento"), QStringLiteral("al massimo 100 caratteri"))};
+            throw ValoreRifiutato{db::invalidValueMessage(QStringLiteral("Pagamento"),
+                                                          QStringLiteral("al massimo 100 caratteri"))};
         if (!data.isValid())
-            throw ValoreNonValido{messaggioValore(QStringLiteral("Data"), QStringLiteral("data non valida"))};
+            throw ValoreRifiutato{
+                db::invalidValueMessage(QStringLiteral("Data"), QStringLiteral("data non valida"))};
 
         const QMap<QString, QVariant> prima = m_testata;
         db::retryOnDeadlock(m_db, [&] {
@@ -360,7 +356,7 @@ EsitoFatturaDifferita FatturaDifferita::salva()
                 tr.commit();
             }
         });
-    } catch (const ValoreNonValido &v) {
+    } catch (const ValoreRifiutato &v) {
         e.messaggio = v.messaggio;
         return e;
     } catch (const GiaFatturato &g) {

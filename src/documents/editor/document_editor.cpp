@@ -75,16 +75,6 @@ QVariant valoreSql(const QString &colonna, const QVariant &v)
     return v;
 }
 
-bool tra(int v, std::initializer_list<int> valori)
-{
-    return std::find(valori.begin(), valori.end(), v) != valori.end();
-}
-
-QString messaggioValore(const QString &campo, const QString &motivo)
-{
-    return QStringLiteral("Il valore del campo %1 non è valido: %2.").arg(campo, motivo);
-}
-
 // Orders whose lines all stand carried are closed.
 void chiudiOrdini(db::Database &db, const QSet<int> &ordini)
 {
@@ -788,23 +778,23 @@ void EditorDocumento::controllaValori() const
 {
     const QString numero = campo(QStringLiteral("MOVIM_NUM")).toString();
     if (numero.size() > 20)
-        throw ValoreNonValido{
-            messaggioValore(QStringLiteral("N° documento"), QStringLiteral("al massimo 20 caratteri"))};
+        throw ValoreNonValido{db::invalidValueMessage(QStringLiteral("N° documento"),
+                                                      QStringLiteral("al massimo 20 caratteri"))};
     for (const QString &c :
          {QStringLiteral("PORTO"), QStringLiteral("ASPETTO"), QStringLiteral("CAUS_TRASP")})
         if (campo(c).toString().size() > 50)
-            throw ValoreNonValido{messaggioValore(c, QStringLiteral("al massimo 50 caratteri"))};
+            throw ValoreNonValido{db::invalidValueMessage(c, QStringLiteral("al massimo 50 caratteri"))};
     for (int r = 0; r < righe.size(); ++r) {
         const RigaGriglia &g = righe.at(r);
         if (g.descrizione.size() > 255)
-            throw ValoreNonValido{messaggioValore(QStringLiteral("Descrizione (riga %1)").arg(r + 1),
-                                                  QStringLiteral("al massimo 255 caratteri"))};
+            throw ValoreNonValido{db::invalidValueMessage(QStringLiteral("Descrizione (riga %1)").arg(r + 1),
+                                                          QStringLiteral("al massimo 255 caratteri"))};
         if (g.pezzo.size() > 20)
-            throw ValoreNonValido{messaggioValore(QStringLiteral("Pz. (riga %1)").arg(r + 1),
-                                                  QStringLiteral("al massimo 20 caratteri"))};
+            throw ValoreNonValido{db::invalidValueMessage(QStringLiteral("Pz. (riga %1)").arg(r + 1),
+                                                          QStringLiteral("al massimo 20 caratteri"))};
         if (g.lotto.size() > 20)
-            throw ValoreNonValido{messaggioValore(QStringLiteral("LOTTO (riga %1)").arg(r + 1),
-                                                  QStringLiteral("al massimo 20 caratteri"))};
+            throw ValoreNonValido{db::invalidValueMessage(QStringLiteral("LOTTO (riga %1)").arg(r + 1),
+                                                          QStringLiteral("al massimo 20 caratteri"))};
     }
 }
 

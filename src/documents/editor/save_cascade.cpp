@@ -20,11 +20,6 @@ namespace documenti
 namespace
 {
 
-bool tra(int v, std::initializer_list<int> valori)
-{
-    return std::find(valori.begin(), valori.end(), v) != valori.end();
-}
-
 // A statement that is logged and skipped when it fails: run in a savepoint, so its failure
 // leaves the rest of the transaction as it was.
 void eseguiOSalta(db::Database &db, const QString &sql, const QVariantList &valori)

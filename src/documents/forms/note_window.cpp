@@ -313,6 +313,8 @@ void TFRM_SELEZIONE_TESTO::apriRiga(int riga)
         else
             NOTIFICA().warning(l.errore);
     }
+    // "Annulla" undoes what is typed, never the note as it was opened.
+    m_editor->document()->clearUndoRedoStacks();
     m_editor->document()->setModified(false);
     m_pannello1->clear();
     show();

@@ -3,7 +3,7 @@
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
-#include "core/records/loaders_letterhead.h"
+#include "output/forms/letterhead_layouts.h"
 #include "output/invoice_sheet.h"
 #include "platform/report/format.h"
 
@@ -42,22 +42,6 @@ QFont carattere(double punti, bool grassetto = false)
     return f;
 }
 
-report::Letterhead intestazione(int ditta, int zupcodDitta)
-{
-    report::Letterhead l;
-    if (zupcodDitta == 1011)
-        return l;
-    const QHash<QString, QString> d = LEGGI_DATI_DITTA(ditta);
-    const auto v = [&d](const char *c) { return d.value(QLatin1String(c)).trimmed(); };
-    l.Name = v("RAGSOC");
-    l.Lines = QStringList{v("RAGSOC2"), v("FINDIRIZZO"), v("FISC_02"),  v("S_TFX"),
-                          v("P_PIVA"),  v("EMAIL"),      v("HTTP_SITO")};
-    l.Lines.removeAll(QString());
-    l.LineSize = 8;
-    l.Logo = v("LOGO");
-    return l;
-}
-
 } // namespace
 
 TFRM_STAMPA002::TFRM_STAMPA002(bool packing) : m_packing(packing) {}
@@ -88,6 +72,9 @@ void TFRM_STAMPA002::prepara()
     m_valorizzato =
         modo == Prezzi::Mostrati || modo == Prezzi::PrezzoTotale ||
         (modo == Prezzi::Domanda && NOTIFICA().confirm(QStringLiteral("Vuoi stampare il ddt valorizzato ?")));
+    const stampa::Impaginazione impaginazione =
+        stampa::IMPAGINAZIONE_INTESTAZIONE(t.zupcodDitta, stampa::Modulo::Ddt);
+    r.Margins.setLeft(impaginazione.margineSinistro);
     const double W = r.PageWidth();
     const double meta = W * 0.52;
 
@@ -96,17 +83,20 @@ void TFRM_STAMPA002::prepara()
         packing ? QStringLiteral("Documento di spedizione") : QStringLiteral("STAMPA DOCUMENTO DI TRASPORTO");
     l.FontSize = 8;
     if (t.trovata)
-        l.Company = intestazione(t.COD_DITTA, t.zupcodDitta);
+        l.Company = stampa::INTESTAZIONE_DOCUMENTO(t.COD_DITTA, t.zupcodDitta, stampa::Modulo::Ddt);
     const auto riga = [](const QString &testo, double punti = 8, bool grassetto = false) {
         return report::TextLine{.Text = testo, .Size = punti, .Bold = grassetto, .Fitting = Fit::Wrap};
     };
-    std::vector<report::TextLine> sinistra{
+    std::vector<report::TextLine> documento{
         riga(t.titolo, 13, true),
         riga(t.trovata ? t.codSint + QStringLiteral("  N. ") + t.numero + QStringLiteral("  del ") +
                              report::formatDate(t.data)
                        : QString(),
              10, true),
         {.Value = [&r] { return QStringLiteral("Pag. ") + QString::number(r.PageNumber()); }, .Size = 8}};
+    // Title, number, date and page over the recipient, without the destination block; or at the left.
+    const bool documentoADestra = !packing && installazione::in({1031, 1053});
+    std::vector<report::TextLine> sinistra = documentoADestra ? std::vector<report::TextLine>{} : documento;
     if (t.rigaLegale && t.trovata && !packing)
         sinistra.push_back(riga(QStringLiteral("D.P.R. 472 del 14.08.1996 - D.P.R. 696 del 21.12.1996"), 6));
     for (const QString &x : {t.contatti, t.rigaCodici, t.codiceFornitore, t.ordineWeb})
@@ -121,13 +111,15 @@ void TFRM_STAMPA002::prepara()
     const QString segnoBarre = QStringLiteral("\u200B");
     if (codiceABarre)
         sinistra.push_back(riga(segnoBarre, 30));
-    std::vector<report::TextLine> destra{riga(QStringLiteral("Spett.le"), 7, true), riga(t.RAGSOC, 10, true)};
+    std::vector<report::TextLine> destra = documentoADestra ? documento : std::vector<report::TextLine>{};
+    destra.push_back(riga(QStringLiteral("Spett.le"), 7, true));
+    destra.push_back(riga(t.RAGSOC, 10, true));
     for (const QString &x : {t.NOMINATIVO, t.FISC_INDIRIZZO, t.FISC_LUOGO})
         if (!x.isEmpty())
             destra.push_back(riga(x, 9));
     QStringList destinazione = t.destinazione;
     destinazione.removeAll(QString());
-    if (!destinazione.isEmpty()) {
+    if (!destinazione.isEmpty() && !documentoADestra) {
         destra.push_back(riga(
             QStringLiteral("LUOGO DI DESTINAZIONE (se diverso dall'indirizzodel cessionario) E VARIAZIONI"),
             6, true));
@@ -148,7 +140,7 @@ void TFRM_STAMPA002::prepara()
                               .Grows = false,
                               .Enabled = acceso};
     };
-    const bool codice = !installazione::in({1031, 1053}) && t.zupcodDitta != 1031 && t.zupcodDitta != 1053;
+    const bool codice = !installazione::in({1031, 1053}) && impaginazione.codice;
     const bool prezzoTotale = modo == Prezzi::PrezzoTotale;
     l.Columns = {
         numero(QStringLiteral("Q.tà"), campo(&stampa::RigaDdt::StQTA)),
@@ -274,7 +266,8 @@ void TFRM_STAMPA002::prepara()
     };
     double y = mm(1);
     const double c3 = W / 3;
-    const bool quantita = !installazione::in({1009, 1016, 1031, 1053, 1120, 1128});
+    const bool quantita = packing ? !installazione::in({1009, 1016, 1031, 1053, 1120, 1128})
+                                  : !installazione::in({1009, 1016, 1029, 1031, 1053, 1120, 1128});
     if (quantita) {
         testo(0, y, mm(25), QStringLiteral("QUANTITA'"), 7, true);
         report::Expression &q = piede.AddExpression(

@@ -3,6 +3,7 @@
 #include "core/base/installation.h"
 #include "core/base/settings.h"
 #include "core/records/loaders_letterhead.h"
+#include "output/forms/letterhead_layouts.h"
 #include "platform/report/format.h"
 #include "platform/report/listing.h"
 
@@ -27,33 +28,8 @@ QFont carattere(double punti, bool grassetto = false)
     return f;
 }
 
-// The letterhead of the document's company (none for a company whose ZUPCOD is 1011).
-report::Letterhead intestazione(int ditta, int zupcodDitta)
-{
-    report::Letterhead l;
-    if (zupcodDitta == 1011)
-        return l;
-    const QHash<QString, QString> d = LEGGI_DATI_DITTA(ditta);
-    const auto v = [&d](const char *c) { return d.value(QLatin1String(c)).trimmed(); };
-    const auto con = [](const QString &prefisso, const QString &valore) {
-        return valore.isEmpty() ? QString() : prefisso + valore;
-    };
-    l.Name = v("RAGSOC");
-    l.Lines = QStringList{v("RAGSOC2"),
-                          v("FINDIRIZZO"),
-                          v("FISC_02"),
-                          v("S_TFX"),
-                          con(QStringLiteral("Cod. Fisc. : "), v("CF")),
-                          v("P_PIVA"),
-                          con(QStringLiteral("C.C.I.A.A. : "), v("NCCIAA")),
-                          v("EMAIL"),
-                          con(QStringLiteral("pec : "), v("E_MAIL_PEC")),
-                          con(QStringLiteral("web : "), v("HTTP_SITO"))};
-    l.Lines.removeAll(QString());
-    l.LineSize = 8;
-    l.Logo = v("LOGO");
-    return l;
-}
+// The code column's caption and column hidden by the document's company.
+const QList<int> kSenzaCodiceDitta{1035, 1037, 1096};
 
 } // namespace
 
@@ -86,6 +62,11 @@ void TFRM_STAMPA001::prepara()
                     : stampa::RIGHE_FATTURA(COD_DOCUMENTO_STAMPA, t, parcella));
     m_piede = m_differita ? stampa::PIEDE_FATTURA_DIFFERITA(t) : stampa::PIEDE_FATTURA(t, parcella);
     const stampa::PiedeFattura &p = m_piede;
+    const stampa::Modulo modulo = parcella      ? stampa::Modulo::Parcella
+                                  : m_differita ? stampa::Modulo::Differita
+                                                : stampa::Modulo::Fattura;
+    const stampa::Impaginazione impaginazione = stampa::IMPAGINAZIONE_INTESTAZIONE(t.zupcodDitta, modulo);
+    r.Margins.setLeft(impaginazione.margineSinistro);
     if (m_differita && kDifferitaSenzaCodice.valore())
         r.Margins.setLeft(15);
     const double W = r.PageWidth();
@@ -97,19 +78,22 @@ void TFRM_STAMPA001::prepara()
                             : QStringLiteral("Stampa documento FATTURA");
     l.FontSize = 8;
     if (t.trovata)
-        l.Company = intestazione(t.COD_DITTA, t.zupcodDitta);
+        l.Company = stampa::INTESTAZIONE_DOCUMENTO(t.COD_DITTA, t.zupcodDitta, modulo);
 
     // The document on the left, the recipient and the destination on the right.
     const auto riga = [](const QString &testo, double punti = 8, bool grassetto = false) {
         return report::TextLine{.Text = testo, .Size = punti, .Bold = grassetto};
     };
-    std::vector<report::TextLine> sinistra{
+    std::vector<report::TextLine> documento{
         riga(t.TITOLO, 13, true),
         riga(t.NUMERO.isEmpty()
                  ? QString()
                  : QStringLiteral("N. ") + t.NUMERO + QStringLiteral("  del ") + report::formatDate(t.MDATA),
              10, true),
         {.Value = [&r] { return QStringLiteral("Pag. ") + QString::number(r.PageNumber()); }, .Size = 8}};
+    // Title, number, date and page over the recipient, or at the left.
+    const bool documentoADestra = !m_differita && installazione::in({1031, 1053});
+    std::vector<report::TextLine> sinistra = documentoADestra ? std::vector<report::TextLine>{} : documento;
     const auto segnaposto = [](const QString &v) {
         return v.isEmpty() ? QStringLiteral("________________") : v;
     };
@@ -124,7 +108,8 @@ void TFRM_STAMPA001::prepara()
           t.codiceEdi.isEmpty() ? QString() : QStringLiteral("Cod E.D.I.  : ") + t.codiceEdi})
         if (!testo.isEmpty())
             sinistra.push_back(riga(testo, 8));
-    std::vector<report::TextLine> destra{riga(QStringLiteral("Spett.le"), 7, true)};
+    std::vector<report::TextLine> destra = documentoADestra ? documento : std::vector<report::TextLine>{};
+    destra.push_back(riga(QStringLiteral("Spett.le"), 7, true));
     if (m_differita) {
         // The recipient, and the reference block where the installation prints it.
         for (qsizetype i = 0; i < t.destinatario.size(); ++i)
@@ -146,6 +131,8 @@ void TFRM_STAMPA001::prepara()
             destra.push_back(riga(testo, 9));
     }
     for (auto &x : sinistra)
+        x.Fitting = Fit::Wrap;
+    for (auto &x : destra)
         x.Fitting = Fit::Wrap;
     l.Heading = report::sideBySide(sinistra, destra, meta);
     if (!t.NOTA_DOCUMENTO.isEmpty())
@@ -183,7 +170,9 @@ void TFRM_STAMPA001::prepara()
              .Longest = report::LONGEST_EAN,
              .Fitting = Fit::Wrap,
              .Grows = false,
-             .Enabled = m_differita ? !kDifferitaSenzaCodice.valore() : !kSenzaCodice.valore()},
+             .Enabled = m_differita ? !kDifferitaSenzaCodice.valore()
+                                    : !kSenzaCodice.valore() && impaginazione.codice &&
+                                          !kSenzaCodiceDitta.contains(t.zupcodDitta)},
             descrizione,
             numero(QStringLiteral("Q.tà"), campo(&stampa::RigaFattura::DQTA), report::LONGEST_QUANTITY),
             {.Heading = QString(),
@@ -192,7 +181,8 @@ void TFRM_STAMPA001::prepara()
              .Fitting = Fit::Wrap,
              .Grows = false},
             numero(QStringLiteral("Prezzo"), campo(&stampa::RigaFattura::DPREZZOUNITARIO),
-                   report::LONGEST_AMOUNT),
+                   !m_differita && t.zupcodDitta == 1999 ? QStringLiteral("99.999.999,999")
+                                                         : report::LONGEST_AMOUNT),
             // The net unit price of a discounted line (deferred invoice of installation 1012).
             {.Value = campo(&stampa::RigaFattura::StParziale),
              .Longest = QStringLiteral("= ") + report::LONGEST_AMOUNT,
@@ -355,9 +345,13 @@ void TFRM_STAMPA001::prepara()
     }
     double yt = y;
     const auto totale = [&](const QString &didascalia, const QString &valore, bool grande = false) {
-        testo(meta, yt, W - meta - largImporto, didascalia, grande ? 9 : 7, grande);
-        testo(W - largImporto, yt, largImporto, valore, grande ? 10 : 8, true, Qt::AlignRight, true)
-            .SetFit(Fit::Free);
+        // The document's total in larger type, in a taller box.
+        const double alto = grande ? mm(4.6) : mm(3.4);
+        testo(meta, yt, W - meta - largImporto, didascalia, grande ? 9 : 7, grande).Height = alto;
+        report::Label &somma =
+            testo(W - largImporto, yt, largImporto, valore, grande ? 10 : 8, true, Qt::AlignRight, true);
+        somma.SetFit(Fit::Free);
+        somma.Height = alto;
         yt += grande ? h * 1.3 : h;
     };
     if (parcella) {

@@ -15,6 +15,10 @@ QFont printFont(const QFont &designFont)
                                   {"Times New Roman", "Liberation Serif"}};
         for (const auto &pair : pairs)
             QFont::insertSubstitution(QString::fromLatin1(pair[0]), QString::fromLatin1(pair[1]));
+        // A wide letterhead face: DejaVu Sans is the widest installed TrueType sans, and
+        // TrueType faces are embedded in a PDF as text.
+        QFont::insertSubstitutions(QStringLiteral("Eurostile LT Std Ext Two"),
+                                   {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
         return true;
     }();
     Q_UNUSED(substitutes);

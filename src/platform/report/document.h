@@ -63,6 +63,7 @@ QPageSize paperMillimetres(double width, double height);
 
 // A font as it is measured and drawn: "Arial", "Arial Narrow", "Courier New" and "Times New
 // Roman" resolve to the metric-compatible Liberation fonts when they are not installed,
+// "Eurostile LT Std Ext Two" to DejaVu Sans,
 // glyphs are unhinted (same widths on every device) and Latin text is not shaped, so that
 // no ligature replaces the letters typed (a PDF's text extracts as written).
 QFont printFont(const QFont &font);

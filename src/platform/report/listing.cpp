@@ -62,6 +62,9 @@ Label &addText(Band &band, const TextLine &line, double top, double width, doubl
     Label &label =
         band.AddLabel(line.Indent, top, lineWidth, lineHeight(line.Size > 0 ? line.Size : fontSize));
     label.Font = sized(line.Size > 0 ? line.Size : fontSize, line.Bold, line.Italic);
+    if (!line.Family.isEmpty())
+        label.Font.setFamily(line.Family);
+    label.Alignment = line.Alignment;
     label.SetFit(line.Fitting);
     if (line.Value)
         label.Source = [value = line.Value] { return QVariant(value()); };
@@ -102,33 +105,54 @@ double placeLines(Band &band, const std::vector<TextLine> &lines, double top, do
 double placeLetterhead(Band &band, const Letterhead &letterhead, double width, double top)
 {
     const bool logo = !letterhead.Logo.isEmpty() && QFileInfo::exists(letterhead.Logo);
-    double textWidthLeft = letterhead.Width > 0 ? letterhead.Width : width;
-    if (logo && letterhead.Width <= 0)
-        textWidthLeft = width - letterhead.LogoWidth - mm(3);
+    const bool beside = logo && letterhead.Place != LogoPlace::Above;
+    // The text beside the logo, or under it; without a logo from the left margin.
+    double textLeft = 0;
+    double textWidth = letterhead.Width > 0 ? letterhead.Width : width;
+    if (beside && letterhead.Width <= 0)
+        textWidth = width - letterhead.LogoWidth - mm(3);
+    if (beside && letterhead.Place == LogoPlace::Left)
+        textLeft = letterhead.LogoWidth + mm(3);
+    double logoLeft = width - letterhead.LogoWidth;
+    if (letterhead.Place == LogoPlace::Left)
+        logoLeft = 0;
+    else if (letterhead.Place == LogoPlace::Above)
+        logoLeft = letterhead.TextAlignment & Qt::AlignHCenter ? (width - letterhead.LogoWidth) / 2
+                   : letterhead.TextAlignment & Qt::AlignRight ? width - letterhead.LogoWidth
+                                                               : 0;
     double y = top;
+    bool loaded = false;
+    if (logo) {
+        Picture &picture = band.AddPicture(logoLeft, top, letterhead.LogoWidth, letterhead.LogoHeight);
+        picture.Stretch = true;
+        picture.Proportional = true;
+        loaded = picture.LoadFromFile(letterhead.Logo);
+        if (loaded && !beside)
+            y = top + letterhead.LogoHeight + mm(1);
+    }
     if (!letterhead.Name.isEmpty()) {
         TextLine name{letterhead.Name};
         name.Size = letterhead.NameSize;
         name.Bold = letterhead.NameBold;
-        name.Width = textWidthLeft;
+        name.Indent = textLeft;
+        name.Width = textWidth;
+        name.Alignment = letterhead.TextAlignment;
         y += addText(band, name, y, width, letterhead.NameSize).PrintHeight();
     }
-    for (const QString &text : letterhead.Lines) {
+    for (qsizetype i = 0; i < letterhead.Lines.size(); ++i) {
+        const QString &text = letterhead.Lines.at(i);
         if (text.trimmed().isEmpty())
             continue;
         TextLine line{text};
         line.Size = letterhead.LineSize;
-        line.Width = textWidthLeft;
+        line.Indent = textLeft;
+        line.Width = textWidth;
+        line.Family = letterhead.LineFamilies.value(i);
+        line.Alignment = letterhead.TextAlignment;
         y += addText(band, line, y, width, letterhead.LineSize).PrintHeight();
     }
-    if (logo) {
-        Picture &picture =
-            band.AddPicture(width - letterhead.LogoWidth, top, letterhead.LogoWidth, letterhead.LogoHeight);
-        picture.Stretch = true;
-        picture.Proportional = true;
-        if (picture.LoadFromFile(letterhead.Logo))
-            y = std::max(y, top + letterhead.LogoHeight);
-    }
+    if (loaded && beside)
+        y = std::max(y, top + letterhead.LogoHeight);
     return y - top;
 }
 

@@ -24,17 +24,23 @@ inline const QString LONGEST_COUNT = QStringLiteral("9.999.999");
 inline const QString LONGEST_DATE = QStringLiteral("00/00/0000");
 inline const QString LONGEST_EAN = QStringLiteral("9788800000000");
 
-// A company letterhead: the name, the lines under it and a logo at the right.
+// Where a letterhead's logo goes: at the right or the left of the text, or above it.
+enum class LogoPlace { Right, Left, Above };
+
+// A company letterhead: the name, the lines under it and a logo (at the right unless placed).
 struct Letterhead {
     QString Name;
-    QStringList Lines; // empty lines are left out
-    QString Logo;      // a picture file; none, or one that does not load, prints nothing
+    QStringList Lines;        // empty lines are left out
+    QStringList LineFamilies; // a font family for the line of the same index ("": the print-out's)
+    QString Logo;             // a picture file; none, or one that does not load, prints nothing
     double NameSize = 13;
     bool NameBold = true;
     double LineSize = 9;
     double LogoWidth = mm(55);
     double LogoHeight = mm(22);
-    double Width = 0; // of the text; 0: the page's width less the logo's
+    LogoPlace Place = LogoPlace::Right;
+    Qt::Alignment TextAlignment = Qt::AlignLeft; // of the name and lines within their width
+    double Width = 0;                            // of the text; 0: the page's width less the logo's
     bool empty() const { return Name.isEmpty() && Lines.isEmpty() && Logo.isEmpty(); }
 };
 
@@ -51,6 +57,8 @@ struct TextLine {
     bool Italic = false;
     double Indent = 0; // design units from the left
     double Width = 0;  // 0: to the right margin
+    QString Family;    // the font's family; empty: the listing's
+    Qt::Alignment Alignment = Qt::AlignLeft;
     report::Fit Fitting = report::Fit::Wrap;
     // Beside the previous line, at the same height (its Indent and Width must leave room).
     bool SameLine = false;

@@ -119,6 +119,20 @@ TEST_F(SettingsTest, AChosenCurrencyKeepsItsDecimals)
     EXPECT_EQ(IMPOSTAZIONI.CIFRE_DECIMALI, 0);
 }
 
+TEST_F(SettingsTest, ANewInstallationCodeKeepsTheEuroDecimals)
+{
+    // Settings written under one installation code, the program then started with another
+    // (a load that finds values missing reports it and writes them).
+    CARICA_IMPOSTAZIONI();
+    IMPOSTAZIONI.ZUPCOD = 1018;
+    SALVA_IMPOSTAZIONI();
+    reg().deleteValue(RegKeys::Cliente + QStringLiteral("1018"), QStringLiteral("CIFRE_DECIMALI"));
+    IMPOSTAZIONI = ZUP_Setting();
+    CARICA_IMPOSTAZIONI();
+    EXPECT_EQ(IMPOSTAZIONI.ZUPCOD, 1018);
+    EXPECT_EQ(IMPOSTAZIONI.CIFRE_DECIMALI, 2);
+}
+
 TEST_F(SettingsTest, LoadSaveRoundTripAndSchoolArchive)
 {
     IMPOSTAZIONI.ZUPCOD = 1048;
