@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <cstdio>
+#include <ctime>
 #include <map>
 
 namespace
@@ -35,6 +36,7 @@ struct Comandi {
 struct Esito {
     int fatture = 0;
     double posta = 0, floor = 0;        // ms per invoice
+    double cpuPosta = 0;                // ms per invoice of this process's processor time while posting
     double riepilogo = 0;               // ms, median
     Comandi comandiPosta, comandiFloor; // MariaDB
 };
@@ -131,6 +133,7 @@ void esegui(Archivio &a)
     QElapsedTimer t;
     const bool server = a.backend != db::Backend::SQLite;
     Contatori prima = server ? contatoriServer() : Contatori();
+    const std::clock_t cpu = std::clock();
     t.start();
     for (int f = 1; f <= n; ++f) {
         contabilita::Quadrature q;
@@ -139,6 +142,7 @@ void esegui(Archivio &a)
             qFatal("invoice %d not posted", f);
     }
     e.posta = t.nsecsElapsed() / 1e6 / n;
+    e.cpuPosta = double(std::clock() - cpu) * 1000 / CLOCKS_PER_SEC / n;
     if (server)
         e.comandiPosta = comandi(prima, contatoriServer(), n, "posting");
 
@@ -206,6 +210,9 @@ int main(int argc, char **argv)
     for (auto &[nome, e] : esiti)
         std::printf("%-8s %9d %16.3f %16.3f %7.1fx %22.2f\n", qPrintable(nome), e.fatture, e.posta, e.floor,
                     e.floor > 0 ? e.posta / e.floor : 0, e.riepilogo);
+    for (auto &[nome, e] : esiti)
+        std::printf("%s posting: %.3f ms/inv of this process's processor time, the rest waiting\n",
+                    qPrintable(nome), e.cpuPosta);
     for (auto &[nome, e] : esiti)
         if (e.comandiPosta.viaggi > 0)
             std::printf(

@@ -7,6 +7,7 @@
 #include "core/base/log.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
+#include "core/data/bound_sql.h"
 #include "core/data/temporary_query.h"
 #include "core/records/records.h"
 
@@ -93,8 +94,9 @@ int prossimoDalContatore(const QString &database, const QString &chiave,
 
 int TROVA_CODICE_DISPONIBILE_TABELLA(const QString &tabella)
 {
-    QueryTempo q(ARCHIVIO_DATI);
-    return codiceEmettibile(massimoPiuUno(*q, QStringLiteral("CODICE"), tabella));
+    // The prepared read is kept: postings and saves ask it each time.
+    const QVariant v = bound::scalar(archivio(), QStringLiteral("SELECT Max(CODICE)+1 FROM ") + tabella);
+    return codiceEmettibile(v.isNull() ? 0 : int(qRound64(v.toDouble())));
 }
 
 int TROVA_CODICE_DISPONIBILE_QUERY(const QString &tabella, db::Query &query)

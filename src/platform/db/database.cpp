@@ -711,6 +711,13 @@ void Database::releaseNamedLocks()
         return;
     m_namedLocks = false;
     QSqlQuery q(sql());
+    if (m_readCommitted) {
+        // The session's isolation back in the same round trip.
+        m_readCommitted = false;
+        q.exec(QStringLiteral(
+            "SET @zup_blocchi = RELEASE_ALL_LOCKS(), SESSION tx_isolation = 'REPEATABLE-READ'"));
+        return;
+    }
     q.exec(QStringLiteral("SELECT RELEASE_ALL_LOCKS()"));
 }
 
@@ -724,11 +731,23 @@ void Database::lockSeries(const QString &series)
     // (the same through ODBC and directly) and the series, hashed.
     m_namedLocks = true;
     const QString statement =
-        QStringLiteral("SELECT GET_LOCK(CONCAT('zup/', SHA1(CONCAT(DATABASE(), '/', :NOME))), %1)")
+        QStringLiteral("SELECT GET_LOCK(CONCAT('zup/', SHA1(CONCAT(DATABASE(), '/', %1))), %2)")
+            .arg(placeholder(series))
             .arg(qMax(1, params().lockWaitSeconds));
     QVariant got;
     try {
-        got = scalar(statement, {{QStringLiteral("NOME"), series}});
+        // Its prepared form is kept: every numbering takes a lock.
+        aboutToRun(statement);
+        QSqlQuery &q = preparedQuery(statement);
+        q.bindValue(0, bindableValue(backend(), series));
+        if (!q.exec()) {
+            const QSqlError error = q.lastError();
+            q.finish();
+            throw busyError(error, statement, QStringLiteral("Database::lockSeries"), true);
+        }
+        if (q.next())
+            got = q.value(0);
+        q.finish();
     } catch (const DbError &) {
         m_doomed = true;
         throw;

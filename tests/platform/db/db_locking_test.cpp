@@ -424,6 +424,30 @@ TEST_P(Locking, SeriesLockNeedsATransaction)
     tr.commit();
 }
 
+TEST_P(Locking, ANumberingUnitEndsWithItsLockFreeAndTheIsolationBack)
+{
+    if (GetParam() == Backend::SQLite)
+        GTEST_SKIP() << "the server's named locks and isolation only";
+    Database &d = t->db();
+    const QString libero =
+        QStringLiteral("SELECT IS_FREE_LOCK(CONCAT('zup/', SHA1(CONCAT(DATABASE(), '/', 'FT'))))");
+    for (const bool conferma : {true, false}) {
+        {
+            Transaction tr(d, TransactionMode::Numbering);
+            d.lockSeries(QStringLiteral("FT"));
+            EXPECT_EQ(d.scalar(libero).toInt(), 0);
+            EXPECT_EQ(d.scalar(QStringLiteral("SELECT @@SESSION.tx_isolation")).toString(),
+                      QStringLiteral("READ-COMMITTED"));
+            if (conferma)
+                tr.commit();
+        }
+        EXPECT_EQ(d.scalar(libero).toInt(), 1) << conferma;
+        EXPECT_EQ(d.scalar(QStringLiteral("SELECT @@SESSION.tx_isolation")).toString(),
+                  QStringLiteral("REPEATABLE-READ"))
+            << conferma;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Locking, ::testing::ValuesIn(testdb::availableBackends()),
                          testdb::BackendName());
 
