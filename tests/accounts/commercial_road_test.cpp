@@ -118,20 +118,6 @@ int banco(const QStringList &args)
     return 0;
 }
 
-// The sums of the e-invoice's VAT summary and its document total.
-std::tuple<double, double, double> totaliFile(const QByteArray &xml)
-{
-    const QString t = QString::fromUtf8(xml);
-    const auto somma = [&t](const char *tag) {
-        double v = 0;
-        const QRegularExpression re(s("<%1>([-0-9.]+)</%1>").arg(QLatin1String(tag)));
-        for (auto m = re.globalMatch(t); m.hasNext();)
-            v += m.next().captured(1).toDouble();
-        return v;
-    };
-    return {somma("ImponibileImporto"), somma("Imposta"), somma("ImportoTotaleDocumento")};
-}
-
 // The company, the customer's fiscal data and the e-invoice folder come from the e-invoice archive.
 class StradaCommerciale : public fe::ArchivioFE
 {
@@ -274,7 +260,7 @@ TEST_P(StradaCommerciale, DallOrdineAlPagamentoConUnSecondoBancoCheVende)
     const fe::Verifica verifica = fe::verificaFile(xml);
     EXPECT_TRUE(verifica.errori.isEmpty()) << verifica.errori.join(s("; ")).toStdString();
     EXPECT_EQ(verifica.righe, 1);
-    const auto [imponibileFile, ivaFile, totaleFile] = totaliFile(xml);
+    const auto [imponibileFile, ivaFile, totaleFile] = fe::totaliFile(xml);
     EXPECT_NEAR(imponibileFile, 56.85, 0.001);
     EXPECT_NEAR(ivaFile, 0, 0.001);
     EXPECT_NEAR(totaleFile, 56.85, 0.001);

@@ -82,19 +82,6 @@ class StampaDifferita : public fe::ArchivioFE
         q.QUADRA_DOCUMENTO(5);
         return doc;
     }
-    // The sums of the e-invoice's VAT summary and its document total.
-    static std::tuple<double, double, double> totaliFile(const QByteArray &xml)
-    {
-        const QString t = QString::fromUtf8(xml);
-        const auto somma = [&t](const char *tag) {
-            double v = 0;
-            const QRegularExpression re(s("<%1>([-0-9.]+)</%1>").arg(QLatin1String(tag)));
-            for (auto m = re.globalMatch(t); m.hasNext();)
-                v += m.next().captured(1).toDouble();
-            return v;
-        };
-        return {somma("ImponibileImporto"), somma("Imposta"), somma("ImportoTotaleDocumento")};
-    }
     // One delivery note billed by a deferred invoice of that date: an article with an internal
     // code and only the third discount, a line in a unit of three decimals (6 sold of 4), a gift,
     // a line with only a note and one with neither description nor note. Its code.
@@ -183,7 +170,7 @@ TEST_P(StampaDifferita, RigheDeiDdtSottoIlLoroTitoloETotaliDellaFatturaElettroni
 
         // The printed totals are the e-invoice's, to the cent.
         const stampa::PiedeFattura &p = f.Piede();
-        const auto [imponibile, iva, totale] = totaliFile(genera(doc));
+        const auto [imponibile, iva, totale] = fe::totaliFile(genera(doc));
         EXPECT_NEAR(p.totaleImponibile, imponibile, 0.001);
         EXPECT_NEAR(p.totaleIva, iva, 0.001);
         EXPECT_NEAR(p.totaleDocumento, totale, 0.001);

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <map>
+#include <tuple>
 
 namespace fe
 {
@@ -237,6 +238,20 @@ inline Verifica verificaFile(const QByteArray &xml)
     if (v.formato == QLatin1String("FPR12") && v.destinatario.size() != 7)
         v.errori << s("codice destinatario FPR12 di lunghezza ") + QString::number(v.destinatario.size());
     return v;
+}
+
+// The sums of an e-invoice's VAT summary and its document total.
+inline std::tuple<double, double, double> totaliFile(const QByteArray &xml)
+{
+    const QString t = QString::fromUtf8(xml);
+    const auto somma = [&t](const char *tag) {
+        double v = 0;
+        const QRegularExpression re(s("<%1>([-0-9.]+)</%1>").arg(QLatin1String(tag)));
+        for (auto m = re.globalMatch(t); m.hasNext();)
+            v += m.next().captured(1).toDouble();
+        return v;
+    };
+    return {somma("ImponibileImporto"), somma("Imposta"), somma("ImportoTotaleDocumento")};
 }
 
 // A line of a test document.
