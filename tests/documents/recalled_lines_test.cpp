@@ -104,6 +104,26 @@ TEST_P(Richiamati, SceltaDelRichiamoPerAnagraficaETipo)
     }
 }
 
+TEST_P(Richiamati, OrdineInteroDopoUnRichiamoParzialePortaSoloIlRimanente)
+{
+    // Line 1 carried whole, line 2 carried 1 of 3 by an earlier delivery note.
+    testata(900, 10, 50);
+    riga(900, 1, 7, "O", 4, 9.5);
+    riga(900, 2, 8, "O", 3, 12);
+    esegui(
+        s("UPDATE TB_MOVIMENTO SET STATO = 11, QTA_RIMASTA = 0 WHERE COD_DOCUMENTO = 900 AND ORDINE_2 = 1"));
+    esegui(s("UPDATE TB_MOVIMENTO SET QTA_RIMASTA = 2 WHERE COD_DOCUMENTO = 900 AND ORDINE_2 = 2"));
+
+    auto e = nuovo(50, 3);
+    ASSERT_TRUE(TRASFERISCI_ORDINE(*e, 900));
+    ASSERT_EQ(e->righe.size(), 1);
+    EXPECT_EQ(e->righe.at(0).articolo, 8);
+    EXPECT_EQ(e->righe.at(0).quantita, 2);
+    const EsitoSalvataggio esito = e->salva(false);
+    ASSERT_TRUE(esito.salvato) << esito.messaggio.toStdString();
+    EXPECT_EQ(statiOrdine(900), s("11 11 11 11"));
+}
+
 TEST_P(Richiamati, OrdineInteroSegnatoSoloAlSalvataggio)
 {
     testata(900, 10, 50);

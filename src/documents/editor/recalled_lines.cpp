@@ -40,17 +40,29 @@ bool TRASFERISCI_ORDINE(EditorDocumento &editor, int ordine)
         int codiceIva, moneta;
         bool ivaInclusa;
     };
+    // A supplier order recalled in part before keeps only what it has left to deliver: its carried
+    // lines (state 11) are skipped and a line carried in part gives what remains, or the stock
+    // would be loaded twice. A customer order's state 11 also means "covered", so it goes whole.
+    const bool soloRimanenze = editor.anagrafica().fornitore();
     QList<Riga> righe;
     {
         bound::Rows r(
             editor.db(),
             QStringLiteral("SELECT COD_ARTICOLO, DESCRIZIONE, QTA, CODICE_IVA, IVAINCLUSA, SC1, SC2, SC3, "
-                           "PREZZO, COD_MONETA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? "
+                           "PREZZO, COD_MONETA, STATO, QTA_RIMASTA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? "
                            "ORDER BY ORDINE_1, ORDINE_2"),
             {ordine});
-        while (r.next())
-            righe << Riga{r.integer(0), r.text(1),   r.number(2),  r.number(8),  r.number(5),
+        while (r.next()) {
+            double qta = r.number(2);
+            if (soloRimanenze) {
+                if (r.integer(10) == 11)
+                    continue;
+                if (r.number(11) > 0)
+                    qta = r.number(11);
+            }
+            righe << Riga{r.integer(0), r.text(1),   qta,          r.number(8),  r.number(5),
                           r.number(6),  r.number(7), r.integer(3), r.integer(9), r.integer(4) != 0};
+        }
     }
     if (righe.isEmpty())
         return false;

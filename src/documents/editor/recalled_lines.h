@@ -16,9 +16,10 @@ struct SceltaRichiamo {
 };
 SceltaRichiamo sceltaRichiamo(const AnagraficaEditor &anagrafica, int tipoDocumento);
 
-// TRASFERISCI_ORDINE: every line of the order whose article exists, merged or added; the order's
-// header (STATO_STAMPA 11) and lines (STATO 11) are marked for the save. False when the order has
-// no lines.
+// TRASFERISCI_ORDINE: every line of the order whose article exists, merged or added (for a
+// supplier's document only what the order has left: no carried line, a line's remainder); the
+// order's header (STATO_STAMPA 11) and lines (STATO 11) are marked for the save. False when the
+// order has no lines.
 bool TRASFERISCI_ORDINE(EditorDocumento &editor, int ordine);
 
 // CONSEGNA_PRENOTAZIONI_ARRIVATE: the pupil's reservations arrived (QTA_ARRIVATA > 0) or held or
