@@ -4,7 +4,9 @@
 //    time per invoice, against the floor of the same card and due-date rows inserted with
 //    prepared statements in one transaction each;
 //  - the VAT summary and the totals of one invoice of 1,000 lines.
-// Times and ratios are printed, and on MariaDB the statements and round trips per invoice.
+// Posting and floor run in turns on one connection and file. Times, processor times and ratios
+// are printed, on SQLite the journal and sync settings, on MariaDB the statements and round trips
+// per invoice.
 
 #include "accounts/posting.h"
 #include "core/records/records_documents.h"
@@ -36,7 +38,8 @@ struct Comandi {
 struct Esito {
     int fatture = 0;
     double posta = 0, floor = 0;        // ms per invoice
-    double cpuPosta = 0;                // ms per invoice of this process's processor time while posting
+    double cpuPosta = 0, cpuFloor = 0;  // ms per invoice of this process's processor time
+    QString impostazioni;               // SQLite: journal, sync and file of both runs
     double riepilogo = 0;               // ms, median
     Comandi comandiPosta, comandiFloor; // MariaDB
 };
@@ -129,42 +132,66 @@ void esegui(Archivio &a)
         d.invalidateStructure();
     }
 
-    // Posting.
-    QElapsedTimer t;
+    // Posting and floor take turns in blocks of invoices on the same connection and file, so
+    // that both meet the same disk and machine load (a commit's sync varies a lot over time).
     const bool server = a.backend != db::Backend::SQLite;
-    Contatori prima = server ? contatoriServer() : Contatori();
-    const std::clock_t cpu = std::clock();
-    t.start();
-    for (int f = 1; f <= n; ++f) {
-        contabilita::Quadrature q;
-        q.CODICE_DOCUMENTO = f;
-        if (q.QUADRA_DOCUMENTO(1) <= 0)
-            qFatal("invoice %d not posted", f);
+    if (!server) {
+        QSqlQuery q(d.sql());
+        for (const char *pragma : {"PRAGMA journal_mode", "PRAGMA synchronous"})
+            if (q.exec(s(pragma)) && q.next())
+                e.impostazioni +=
+                    s(pragma).mid(7) + QLatin1Char('=') + q.value(0).toString() + QLatin1Char(' ');
+        e.impostazioni += d.params().file;
     }
-    e.posta = t.nsecsElapsed() / 1e6 / n;
-    e.cpuPosta = double(std::clock() - cpu) * 1000 / CLOCKS_PER_SEC / n;
-    if (server)
-        e.comandiPosta = comandi(prima, contatoriServer(), n, "posting");
+    QSqlQuery scheda(d.sql()), scadenza(d.sql());
+    scheda.prepare(
+        s("INSERT INTO TB_SCHEDARIO (CODICE, PAGATO, COD_DOCUMENTO, TOTALE_IVA, TOTALE_IMPONIBILE, "
+          "IMPORTO_ARROTONDAMENTO, CLI_FOR, DAREAVERE, COD_TIPO, ANAGRAFICA, AGENTE, DESCRIZIONE, "
+          "DATA_MOVIMENTO, NUM_MOVIMENTO, COD_PAGAMENTO, COD_DITTA, PROTOCOLLO, V_CAUZIONE, V_RESO) "
+          "VALUES (?, 0, ?, 22, 100, 0, 'C', 1, 1, 1, 0, 'Fattura n° 1', ?, '1', 1, 1, ?, 0, 0)"));
+    scadenza.prepare(s("INSERT INTO TB_SCADENZIARIO (COD_DOCUMENTO, ORDINE, IMPORTO, DM_SCADENZA, COD_DITTA, "
+                       "TB_COLLEGATO, CC_BANCA, COD_BANCA, FLAG_PRESENTATO, STATO) VALUES (?, ?, 61, ?, 1, "
+                       "'TB_SCHEDARIO', '', 0, 0, 0)"));
+    const QDateTime giorno(QDate(2025, 3, 1), QTime(0, 0));
+    Contatori posta, floor;
+    const auto somma = [](Contatori &totale, const Contatori &prima, const Contatori &dopo) {
+        for (const auto &[k, v] : dopo)
+            totale[k] += v - (prima.count(k) ? prima.at(k) : 0);
+    };
+    QElapsedTimer t;
+    qint64 nsPosta = 0, nsFloor = 0;
+    std::clock_t cpuPosta = 0, cpuFloor = 0;
+    const int blocco = 250;
+    for (int inizio = 1; inizio <= n; inizio += blocco) {
+        const int fine = std::min(n, inizio + blocco - 1);
+        Contatori prima = server ? contatoriServer() : Contatori();
+        std::clock_t cpu = std::clock();
+        t.start();
+        for (int f = inizio; f <= fine; ++f) {
+            contabilita::Quadrature q;
+            q.CODICE_DOCUMENTO = f;
+            if (q.QUADRA_DOCUMENTO(1) <= 0)
+                qFatal("invoice %d not posted", f);
+        }
+        nsPosta += t.nsecsElapsed();
+        cpuPosta += std::clock() - cpu;
+        if (server)
+            somma(posta, prima, contatoriServer());
 
-    // The floor: the same card and due-date rows with prepared statements, a transaction each.
-    {
-        QSqlQuery scheda(d.sql()), scadenza(d.sql());
-        scheda.prepare(
-            s("INSERT INTO TB_SCHEDARIO (CODICE, PAGATO, COD_DOCUMENTO, TOTALE_IVA, TOTALE_IMPONIBILE, "
-              "IMPORTO_ARROTONDAMENTO, CLI_FOR, DAREAVERE, COD_TIPO, ANAGRAFICA, AGENTE, DESCRIZIONE, "
-              "DATA_MOVIMENTO, NUM_MOVIMENTO, COD_PAGAMENTO, COD_DITTA, PROTOCOLLO, V_CAUZIONE, V_RESO) "
-              "VALUES (?, 0, ?, 22, 100, 0, 'C', 1, 1, 1, 0, 'Fattura n° 1', ?, '1', 1, 1, ?, 0, 0)"));
-        scadenza.prepare(
-            s("INSERT INTO TB_SCADENZIARIO (COD_DOCUMENTO, ORDINE, IMPORTO, DM_SCADENZA, COD_DITTA, "
-              "TB_COLLEGATO, CC_BANCA, COD_BANCA, FLAG_PRESENTATO, STATO) VALUES (?, ?, 61, ?, 1, "
-              "'TB_SCHEDARIO', '', 0, 0, 0)"));
-        const QDateTime giorno(QDate(2025, 3, 1), QTime(0, 0));
+        // The floor: the same card and due-date rows with prepared statements, a transaction each.
+        // Its cards go on after the posting's codes, as the next posting's go on after them.
+        QSqlQuery ultimo(d.sql());
+        if (!ultimo.exec(s("SELECT MAX(CODICE) FROM TB_SCHEDARIO")) || !ultimo.next())
+            qFatal("%s", qPrintable(ultimo.lastError().text()));
+        const int base = ultimo.value(0).toInt();
+        ultimo.finish();
         if (server)
             prima = contatoriServer();
+        cpu = std::clock();
         t.restart();
-        for (int f = 1; f <= n; ++f) {
+        for (int f = inizio; f <= fine; ++f) {
             d.sql().transaction();
-            const int codice = 1000000 + f;
+            const int codice = base + f - inizio + 1;
             for (const QVariant &v : {QVariant(codice), QVariant(2000000 + f), QVariant(giorno), QVariant(f)})
                 scheda.addBindValue(v);
             if (!scheda.exec())
@@ -178,9 +205,18 @@ void esegui(Archivio &a)
             }
             d.sql().commit();
         }
-        e.floor = t.nsecsElapsed() / 1e6 / n;
+        nsFloor += t.nsecsElapsed();
+        cpuFloor += std::clock() - cpu;
         if (server)
-            e.comandiFloor = comandi(prima, contatoriServer(), n, "floor");
+            somma(floor, prima, contatoriServer());
+    }
+    e.posta = nsPosta / 1e6 / n;
+    e.floor = nsFloor / 1e6 / n;
+    e.cpuPosta = double(cpuPosta) * 1000 / CLOCKS_PER_SEC / n;
+    e.cpuFloor = double(cpuFloor) * 1000 / CLOCKS_PER_SEC / n;
+    if (server) {
+        e.comandiPosta = comandi({}, posta, n, "posting");
+        e.comandiFloor = comandi({}, floor, n, "floor");
     }
 
     // VAT summary and totals of the 1,000-line invoice.
@@ -211,8 +247,12 @@ int main(int argc, char **argv)
         std::printf("%-8s %9d %16.3f %16.3f %7.1fx %22.2f\n", qPrintable(nome), e.fatture, e.posta, e.floor,
                     e.floor > 0 ? e.posta / e.floor : 0, e.riepilogo);
     for (auto &[nome, e] : esiti)
-        std::printf("%s posting: %.3f ms/inv of this process's processor time, the rest waiting\n",
-                    qPrintable(nome), e.cpuPosta);
+        std::printf("%s processor time of this process, ms/inv: posting %.3f, floor %.3f (ratio %.1fx)\n",
+                    qPrintable(nome), e.cpuPosta, e.cpuFloor, e.cpuFloor > 0 ? e.cpuPosta / e.cpuFloor : 0);
+    for (auto &[nome, e] : esiti)
+        if (!e.impostazioni.isEmpty())
+            std::printf("%s posting and floor in turns of 250 invoices, one connection: %s\n",
+                        qPrintable(nome), qPrintable(e.impostazioni));
     for (auto &[nome, e] : esiti)
         if (e.comandiPosta.viaggi > 0)
             std::printf(
