@@ -4,7 +4,9 @@
 #include "core/base/busy_cursor.h"
 #include "core/base/installation.h"
 #include "core/data/archive.h"
+#include "core/data/bound_sql.h"
 #include "core/records/codes.h"
+#include "platform/db/statement.h"
 
 #include "core/base/log.h"
 #include "core/base/settings.h"
@@ -330,21 +332,23 @@ int SCRIVI_CON_PROGRESSIVO(const QString &tabella, const QString &campo, const Q
 
 int CALCOLA_PROSSIMO_PROGRESSIVO(const QString &tabella, const QString &campo, const QString &condizione)
 {
-    QueryTempo q;
     // The highest value alone, from the top of the series' index down to the first row of the
-    // year (a Max read every row of the series, and grew with the table).
-    q->SQL << QStringLiteral("SELECT TOP 1 ") + campo + QStringLiteral(" AS VALORE")
-           << QStringLiteral("FROM ") + tabella;
+    // year (a Max read every row of the series, and grew with the table). The condition is
+    // rewritten for the backend; the order is the column's own, so that the index serves it
+    // (ordered ignoring case, SQLite sorted every row of the series first), and the read is
+    // kept prepared on the connection.
+    db::Database &db = db::Database::byName(ARCHIVIO_DATI);
+    QString jet = QStringLiteral("SELECT ") + campo + QStringLiteral(" AS VALORE FROM ") + tabella;
     if (!condizione.isEmpty())
-        q->SQL << QStringLiteral("WHERE ") + condizione + QStringLiteral(" and DATA_MOVIMENTO>=#01/01/") +
-                      QString::number(IMPOSTAZIONI.ANNO_CORRENTE).rightJustified(4, QLatin1Char('0')) +
-                      QLatin1Char('#');
-    q->SQL << QStringLiteral("ORDER BY ") + campo + QStringLiteral(" DESC");
-    OPEN_SQL(*q);
-    if (q->IsEmpty())
+        jet += QStringLiteral(" WHERE ") + condizione + QStringLiteral(" and DATA_MOVIMENTO>=#01/01/") +
+               QString::number(IMPOSTAZIONI.ANNO_CORRENTE).rightJustified(4, QLatin1Char('0')) +
+               QLatin1Char('#');
+    const QString sql =
+        db::adaptStatement(db.backend(), jet,
+                           jet.contains(QLatin1String("-1")) ? db.yesNoColumns() : QSet<QString>()) +
+        QStringLiteral(" ORDER BY ") + campo + QStringLiteral(" DESC LIMIT 1");
+    const QVariant valore = bound::scalar(db, sql);
+    if (valore.isNull() || valore.toString().trimmed().isEmpty())
         return 1;
-    const db::Field valore = q->Fields(0);
-    if (valore.AsString().trimmed().isEmpty())
-        return 1;
-    return valore.AsInteger() + 1;
+    return valore.toInt() + 1;
 }
