@@ -131,15 +131,32 @@ double rata(double t, int j, int m)
     return j < m ? una : t - (m - 1) * una;
 }
 
-void inserisci(int scheda, int ordine, const QDate &scadenza, double importo, const QString &ccBanca,
-               const QVariant &codBanca, bool pagato)
+// A due date of a card, as it is written.
+struct RigaScadenza {
+    int ordine = 0;
+    QDate scadenza;
+    double importo = 0;
+};
+
+const QString kColonneScadenza = QStringLiteral(
+    "INSERT INTO TB_SCADENZIARIO (COD_DOCUMENTO, ORDINE, IMPORTO, DM_SCADENZA, COD_DITTA, TB_COLLEGATO, "
+    "CC_BANCA, COD_BANCA, FLAG_PRESENTATO, STATO) VALUES ");
+const QString kValoriScadenza = QStringLiteral("(?, ?, ?, ?, ?, 'TB_SCHEDARIO', ?, ?, 0, ?)");
+
+void aggiungiValori(QVariantList &valori, int scheda, const RigaScadenza &r, const QString &ccBanca,
+                    const QVariant &codBanca, bool pagato)
 {
-    const QString sql = QStringLiteral(
-        "INSERT INTO TB_SCADENZIARIO (COD_DOCUMENTO, ORDINE, IMPORTO, DM_SCADENZA, COD_DITTA, TB_COLLEGATO, "
-        "CC_BANCA, COD_BANCA, FLAG_PRESENTATO, STATO) VALUES (?, ?, ?, ?, ?, 'TB_SCHEDARIO', ?, ?, 0, ?)");
-    const QVariantList valori{
-        scheda,  ordine,   importo,       bound::day(scadenza), IMPOSTAZIONI.CODICEDITTA,
-        ccBanca, codBanca, pagato ? 1 : 0};
+    valori << scheda << r.ordine << r.importo << bound::day(r.scadenza) << IMPOSTAZIONI.CODICEDITTA << ccBanca
+           << codBanca << (pagato ? 1 : 0);
+}
+
+// A row the archive refuses is logged and the others are written.
+void inserisci(int scheda, const RigaScadenza &r, const QString &ccBanca, const QVariant &codBanca,
+               bool pagato)
+{
+    const QString sql = kColonneScadenza + kValoriScadenza;
+    QVariantList valori;
+    aggiungiValori(valori, scheda, r, ccBanca, codBanca, pagato);
     try {
         bound::exec(archivio(), sql, valori);
     } catch (const db::DbError &e) {
@@ -149,6 +166,32 @@ void inserisci(int scheda, int ordine, const QDate &scadenza, double importo, co
                    QStringLiteral(".log"));
         SCRIVI_LOG_RIGHE({bound::marked(archivio(), sql, valori), e.message()});
     }
+}
+
+// The due dates of a card in one statement; when the archive refuses it (the statement leaves
+// nothing), row by row as above.
+void inserisci(int scheda, const QList<RigaScadenza> &righe, const QString &ccBanca, const QVariant &codBanca,
+               bool pagato)
+{
+    if (righe.size() > 1) {
+        QString sql = kColonneScadenza;
+        QVariantList valori;
+        for (const RigaScadenza &r : righe) {
+            if (!valori.isEmpty())
+                sql += QStringLiteral(", ");
+            sql += kValoriScadenza;
+            aggiungiValori(valori, scheda, r, ccBanca, codBanca, pagato);
+        }
+        try {
+            bound::exec(archivio(), sql, valori);
+            return;
+        } catch (const db::DbError &e) {
+            if (e.isBusy() || e.isDeadlock())
+                throw;
+        }
+    }
+    for (const RigaScadenza &r : righe)
+        inserisci(scheda, r, ccBanca, codBanca, pagato);
 }
 
 // The party's bank and rounding flag, as the due dates take them.
@@ -201,7 +244,8 @@ int scriviScadenze(const QString &tipoAnagrafica, int scheda, const Scheda &s, c
     const int n = int(giorni.size());
     const double totale = dovuto(s, b.flag);
     if (n == 0) {
-        inserisci(scheda, 1, s.dataMovimento, totale, QString(), QVariant(QMetaType::fromType<int>()), false);
+        inserisci(scheda, {1, s.dataMovimento, totale}, QString(), QVariant(QMetaType::fromType<int>()),
+                  false);
         return 0;
     }
 
@@ -217,6 +261,7 @@ int scriviScadenze(const QString &tipoAnagrafica, int scheda, const Scheda &s, c
     const bool pagato = tipoAnagrafica == QLatin1String("C") && installazione::in({1016, 1101}) && riba;
 
     double spese = 0;
+    QList<RigaScadenza> righe;
     for (int i = 1; i <= n; ++i) {
         const int gg = giorni.at(i - 1);
         const QDate scadenza = dataScadenza(tipoScadenza, inizio, gg, giorniSuccessivi);
@@ -225,10 +270,11 @@ int scriviScadenze(const QString &tipoAnagrafica, int scheda, const Scheda &s, c
                        QString::number(gg) + QStringLiteral(" S : ") + data(scadenza) +
                        QStringLiteral(" I : ") + QString::number(valore, 'g', 15),
                    QStringLiteral(".log"));
-        inserisci(scheda, i, scadenza, valore, b.ccBanca, b.codBanca, pagato);
+        righe.append({i, scadenza, valore});
         if (!senzaSpese)
             spese += speseIncasso;
     }
+    inserisci(scheda, righe, b.ccBanca, b.codBanca, pagato);
     if (spese > 0) {
         try {
             bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI SET SP_INCASSO = ? WHERE CODICE = ?"),

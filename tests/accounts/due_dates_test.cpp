@@ -251,6 +251,27 @@ TEST_P(Scadenze, PresentateInBancaNonSiRigenerano)
     EXPECT_EQ(numero(s("SELECT IMPORTO FROM TB_SCADENZIARIO WHERE TB_COLLEGATO = 'TB_ANAGRAFICA'")), 77);
 }
 
+// The due dates go in together; a row the archive refuses is logged and the others are still
+// written, as one by one.
+TEST_P(Scadenze, UnaScadenzaRifiutataNonFermaLeAltre)
+{
+    pagamento(1, s("DF"), {30, 60, 90});
+    const int c = scheda(1, 1000.50, 0);
+    if (GetParam() == db::Backend::SQLite)
+        esegui(s("CREATE TRIGGER GUASTO_PROVA BEFORE INSERT ON TB_SCADENZIARIO WHEN NEW.ORDINE = 2 "
+                 "BEGIN SELECT RAISE(ABORT, 'guasto di prova'); END"));
+    else
+        esegui(
+            s("CREATE TRIGGER GUASTO_PROVA BEFORE INSERT ON TB_SCADENZIARIO FOR EACH ROW IF NEW.ORDINE = 2 "
+              "THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'guasto di prova'; END IF"));
+    EXPECT_EQ(GENERAZIONE_SCADENZE(s("C"), c), 3);
+    esegui(s("DROP TRIGGER GUASTO_PROVA"));
+    EXPECT_EQ(importi(c), (QList<double>{333, 334.5}));
+    EXPECT_EQ(date(c), (QList<QDate>{QDate(2025, 2, 13), QDate(2025, 4, 14)}));
+    EXPECT_TRUE(log().contains(s("! ERRORE ! INSERT INT TB_SCADENZIARIO")));
+    EXPECT_TRUE(log().contains(s("guasto di prova")));
+}
+
 // Random cards with a term "DF", "FM" or "RF", no withholding, split payment or carried rounding:
 // the due dates add up to taxable plus VAT.
 TEST_P(Scadenze, LeScadenzeSommanoIlTotaleDellaScheda)
