@@ -490,62 +490,71 @@ int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
     const int lato = dareAvere(cliFor, t.tipo);
 
     int codice = 0;
-    SCRIVI_CON_PROGRESSIVO(
-        QStringLiteral("TB_SCHEDARIO"), QStringLiteral("PROTOCOLLO"), condizione, [&](int protocollo) {
-            // One card per document, whoever posts it: under the lock the card of another
-            // workstation is seen.
-            const QVariant esistente = bound::scalar(
-                db, QStringLiteral("SELECT MIN(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
-                {t.codice});
-            if (!esistente.isNull()) {
-                codice = -esistente.toInt();
-                m_risultato = esistente.toInt();
-                return;
+    // The posting's transaction rolls back whole on any failure: the protocol's writer joins it
+    // without a savepoint.
+    scriviProgressivoNellUnita(QStringLiteral("TB_SCHEDARIO"), QStringLiteral("PROTOCOLLO"), [&] {
+        // Under the lock, in one read: the series' last protocol, the card of this document
+        // (another workstation's too: one card per document) and the next free code.
+        const QString codiceLibero = letturaCodiceDisponibile(QStringLiteral("TB_SCHEDARIO"));
+        bound::Rows r(
+            db,
+            QStringLiteral("SELECT (") +
+                letturaUltimoProgressivo(QStringLiteral("TB_SCHEDARIO"), QStringLiteral("PROTOCOLLO"),
+                                         condizione) +
+                QStringLiteral("), (SELECT MIN(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?)") +
+                (codiceLibero.isEmpty() ? QString() : QStringLiteral(", (") + codiceLibero + u')'),
+            {t.codice});
+        r.next();
+        const int protocollo = prossimoProgressivo(r.value(0));
+        if (!r.isNull(1)) {
+            codice = -r.integer(1);
+            m_risultato = r.integer(1);
+            return;
+        }
+        codice = codiceLibero.isEmpty() ? GENERA_CODICE(QStringLiteral("TB_SCHEDARIO"))
+                                        : codiceDisponibile(r.value(2));
+        for (int tentativo = 0;; ++tentativo) {
+            try {
+                bound::exec(db,
+                            QStringLiteral(
+                                "INSERT INTO TB_SCHEDARIO (CODICE, PAGATO, COD_DOCUMENTO, TOTALE_IVA, "
+                                "TOTALE_IMPONIBILE, "
+                                "IMPORTO_ARROTONDAMENTO, CLI_FOR, DAREAVERE, COD_BANCA_PRESENTAZIONE, "
+                                "CC_BANCA_PRESENTAZIONE, "
+                                "COD_TIPO, ANAGRAFICA, AGENTE, DESCRIZIONE, DATA_MOVIMENTO, NUM_MOVIMENTO, "
+                                "COD_PAGAMENTO, "
+                                "COD_DITTA, PROTOCOLLO, COD_CENTROCOSTO, V_CAUZIONE, V_RESO) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                            {codice,
+                             pagato ? 1 : 0,
+                             t.codice,
+                             tot.iva,
+                             tot.imponibile,
+                             tot.arrotondamento,
+                             cliFor.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(cliFor),
+                             lato == 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(lato),
+                             banca,
+                             contoBanca,
+                             t.tipo,
+                             t.anagrafica,
+                             t.agente,
+                             t.descrizioneTipo + QStringLiteral(" n° ") + t.numero,
+                             bound::day(t.data),
+                             t.numero,
+                             t.pagamento,
+                             t.ditta,
+                             protocollo,
+                             centro,
+                             tot.cauzione,
+                             tot.reso});
+                break;
+            } catch (const db::DbError &e) {
+                if (!e.isDuplicateKey() || tentativo >= 20)
+                    throw;
+                codice = std::max(codice + 1, GENERA_CODICE(QStringLiteral("TB_SCHEDARIO")));
             }
-            codice = GENERA_CODICE(QStringLiteral("TB_SCHEDARIO"));
-            for (int tentativo = 0;; ++tentativo) {
-                try {
-                    bound::exec(
-                        db,
-                        QStringLiteral(
-                            "INSERT INTO TB_SCHEDARIO (CODICE, PAGATO, COD_DOCUMENTO, TOTALE_IVA, "
-                            "TOTALE_IMPONIBILE, "
-                            "IMPORTO_ARROTONDAMENTO, CLI_FOR, DAREAVERE, COD_BANCA_PRESENTAZIONE, "
-                            "CC_BANCA_PRESENTAZIONE, "
-                            "COD_TIPO, ANAGRAFICA, AGENTE, DESCRIZIONE, DATA_MOVIMENTO, NUM_MOVIMENTO, "
-                            "COD_PAGAMENTO, "
-                            "COD_DITTA, PROTOCOLLO, COD_CENTROCOSTO, V_CAUZIONE, V_RESO) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {codice,
-                         pagato ? 1 : 0,
-                         t.codice,
-                         tot.iva,
-                         tot.imponibile,
-                         tot.arrotondamento,
-                         cliFor.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(cliFor),
-                         lato == 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(lato),
-                         banca,
-                         contoBanca,
-                         t.tipo,
-                         t.anagrafica,
-                         t.agente,
-                         t.descrizioneTipo + QStringLiteral(" n° ") + t.numero,
-                         bound::day(t.data),
-                         t.numero,
-                         t.pagamento,
-                         t.ditta,
-                         protocollo,
-                         centro,
-                         tot.cauzione,
-                         tot.reso});
-                    break;
-                } catch (const db::DbError &e) {
-                    if (!e.isDuplicateKey() || tentativo >= 20)
-                        throw;
-                    codice = std::max(codice + 1, GENERA_CODICE(QStringLiteral("TB_SCHEDARIO")));
-                }
-            }
-        });
+        }
+    });
     if (codice < 0)
         return -codice; // the document already had its card: nothing written
 

@@ -95,8 +95,20 @@ int prossimoDalContatore(const QString &database, const QString &chiave,
 int TROVA_CODICE_DISPONIBILE_TABELLA(const QString &tabella)
 {
     // The prepared read is kept: postings and saves ask it each time.
-    const QVariant v = bound::scalar(archivio(), QStringLiteral("SELECT Max(CODICE)+1 FROM ") + tabella);
-    return codiceEmettibile(v.isNull() ? 0 : int(qRound64(v.toDouble())));
+    return codiceDisponibile(
+        bound::scalar(archivio(), QStringLiteral("SELECT Max(CODICE)+1 FROM ") + tabella));
+}
+
+QString letturaCodiceDisponibile(const QString &tabella)
+{
+    if (OPZIONI_GENERALI.FIND_CODICE == 1)
+        return QString();
+    return QStringLiteral("SELECT Max(CODICE)+1 FROM ") + tabella.trimmed();
+}
+
+int codiceDisponibile(const QVariant &massimoPiuUno)
+{
+    return codiceEmettibile(massimoPiuUno.isNull() ? 0 : int(qRound64(massimoPiuUno.toDouble())));
 }
 
 int TROVA_CODICE_DISPONIBILE_QUERY(const QString &tabella, db::Query &query)

@@ -67,6 +67,25 @@ int SCRIVI_DOCUMENTO_NUMERATO(const RichiestaNumero &richiesta,
 int SCRIVI_CON_PROGRESSIVO(const QString &tabella, const QString &campo, const QString &condizione,
                            const std::function<void(int progressivo)> &scrivi);
 
+// For a unit whose transaction rolls back whole on any failure (an account-card posting): the
+// lock of the progressive series tabella.campo taken inside that transaction, joined to it
+// without a savepoint (a failure in scrivi dooms the whole transaction: nothing of it is stored),
+// and scrivi run under it. scrivi reads the last value itself, letturaUltimoProgressivo joined to
+// its own reads, and takes the next one with prossimoProgressivo. Outside a transaction it opens
+// one of its own.
+void scriviProgressivoNellUnita(const QString &tabella, const QString &campo,
+                                const std::function<void()> &scrivi);
+// The read of the last value of the series (one row, one column or none) for the main database,
+// and the next value from what it gave, as CALCOLA_PROSSIMO_PROGRESSIVO computes it.
+QString letturaUltimoProgressivo(const QString &tabella, const QString &campo, const QString &condizione);
+int prossimoProgressivo(const QVariant &ultimo);
+
+// GENERA_CODICE's next code of a table when it is the table's Max(CODICE)+1, as a read to join
+// to a caller's own (empty when codes come from the counter: GENERA_CODICE then), and the code
+// from what it gave.
+QString letturaCodiceDisponibile(const QString &tabella);
+int codiceDisponibile(const QVariant &massimoPiuUno);
+
 // Logs the error of a failed post; False when it is a duplicate key.
 bool CONTROLLA_CHIAVE_DUPLICATA(const db::DbError &errore);
 

@@ -330,25 +330,43 @@ int SCRIVI_CON_PROGRESSIVO(const QString &tabella, const QString &campo, const Q
         [&] { return CALCOLA_PROSSIMO_PROGRESSIVO(tabella, campo, condizione); }, scrivi);
 }
 
-int CALCOLA_PROSSIMO_PROGRESSIVO(const QString &tabella, const QString &campo, const QString &condizione)
+QString letturaUltimoProgressivo(const QString &tabella, const QString &campo, const QString &condizione)
 {
     // The highest value alone, from the top of the series' index down to the first row of the
     // year (a Max read every row of the series, and grew with the table). The condition is
     // rewritten for the backend; the order is the column's own, so that the index serves it
-    // (ordered ignoring case, SQLite sorted every row of the series first), and the read is
-    // kept prepared on the connection.
+    // (ordered ignoring case, SQLite sorted every row of the series first).
     db::Database &db = db::Database::byName(ARCHIVIO_DATI);
     QString jet = QStringLiteral("SELECT ") + campo + QStringLiteral(" AS VALORE FROM ") + tabella;
     if (!condizione.isEmpty())
         jet += QStringLiteral(" WHERE ") + condizione + QStringLiteral(" and DATA_MOVIMENTO>=#01/01/") +
                QString::number(IMPOSTAZIONI.ANNO_CORRENTE).rightJustified(4, QLatin1Char('0')) +
                QLatin1Char('#');
-    const QString sql =
-        db::adaptStatement(db.backend(), jet,
-                           jet.contains(QLatin1String("-1")) ? db.yesNoColumns() : QSet<QString>()) +
-        QStringLiteral(" ORDER BY ") + campo + QStringLiteral(" DESC LIMIT 1");
-    const QVariant valore = bound::scalar(db, sql);
-    if (valore.isNull() || valore.toString().trimmed().isEmpty())
+    return db::adaptStatement(db.backend(), jet,
+                              jet.contains(QLatin1String("-1")) ? db.yesNoColumns() : QSet<QString>()) +
+           QStringLiteral(" ORDER BY ") + campo + QStringLiteral(" DESC LIMIT 1");
+}
+
+int prossimoProgressivo(const QVariant &ultimo)
+{
+    if (ultimo.isNull() || ultimo.toString().trimmed().isEmpty())
         return 1;
-    return valore.toInt() + 1;
+    return ultimo.toInt() + 1;
+}
+
+int CALCOLA_PROSSIMO_PROGRESSIVO(const QString &tabella, const QString &campo, const QString &condizione)
+{
+    // Kept prepared on the connection: every posting reads it.
+    return prossimoProgressivo(bound::scalar(db::Database::byName(ARCHIVIO_DATI),
+                                             letturaUltimoProgressivo(tabella, campo, condizione)));
+}
+
+void scriviProgressivoNellUnita(const QString &tabella, const QString &campo,
+                                const std::function<void()> &scrivi)
+{
+    db::Database &db = db::Database::byName(ARCHIVIO_DATI);
+    db::Transaction transazione(db, db::TransactionMode::Numbering, db::Nesting::Joined);
+    db.lockSeries(tabella + QLatin1Char('.') + campo);
+    scrivi();
+    transazione.commit();
 }

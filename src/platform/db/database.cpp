@@ -535,6 +535,10 @@ QString Database::savepointName(int depth) const
 
 DbError Database::doomedError(const QString &statement) const
 {
+    if (m_doomedByFailure)
+        return DbError(QStringLiteral("I dati non sono stati salvati: un'operazione non è riuscita e la "
+                                      "transazione è stata annullata."),
+                       statement, QStringLiteral("Database::transaction"));
     return DbError::busy(notSavedBusy(), statement, QStringLiteral("Database::transaction"),
                          m_doomedByDeadlock);
 }
@@ -570,8 +574,15 @@ void Database::aboutToRun(const QString &statement)
     }
 }
 
-void Database::beginTransaction(TransactionMode mode)
+void Database::beginTransaction(TransactionMode mode, Nesting nesting)
 {
+    if (m_transactionDepth > 0 && nesting == Nesting::Joined) {
+        if (m_doomed)
+            throw doomedError(QStringLiteral("BEGIN"));
+        ++m_transactionDepth;
+        m_joined.push_back(true);
+        return;
+    }
     if (m_transactionDepth > 0) {
         const QString statement = QStringLiteral("SAVEPOINT ") + savepointName(m_transactionDepth + 1);
         if (m_doomed)
@@ -585,6 +596,7 @@ void Database::beginTransaction(TransactionMode mode)
             throw e;
         }
         ++m_transactionDepth;
+        m_joined.push_back(false);
         return;
     }
     beforeWrite();
@@ -605,6 +617,8 @@ void Database::beginTransaction(TransactionMode mode)
     m_transactionDepth = 1;
     m_doomed = false;
     m_doomedByDeadlock = false;
+    m_doomedByFailure = false;
+    m_joined.clear();
 }
 
 void Database::commit()
@@ -616,9 +630,11 @@ void Database::commit()
         // the same name when the next one is set, so only SQLite releases it.
         const QString name = savepointName(m_transactionDepth);
         --m_transactionDepth;
+        const bool joined = popJoined();
         if (m_doomed)
-            throw doomedError(QStringLiteral("RELEASE SAVEPOINT ") + name);
-        if (backend() == Backend::SQLite) {
+            throw doomedError(joined ? QStringLiteral("COMMIT")
+                                     : QStringLiteral("RELEASE SAVEPOINT ") + name);
+        if (!joined && backend() == Backend::SQLite) {
             QSqlQuery q(sql());
             q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
         }
@@ -665,6 +681,13 @@ void Database::rollback()
         // it back whole): the outermost scope rolls back.
         const QString name = savepointName(m_transactionDepth);
         --m_transactionDepth;
+        if (popJoined()) {
+            // No savepoint to go back to: the whole transaction is lost.
+            if (!m_doomed)
+                m_doomedByFailure = true;
+            m_doomed = true;
+            return;
+        }
         if (m_doomed)
             return;
         QSqlQuery q(sql());
@@ -680,12 +703,23 @@ void Database::rollback()
     endTransaction(false);
 }
 
+bool Database::popJoined()
+{
+    if (m_joined.empty())
+        return false;
+    const bool joined = m_joined.back();
+    m_joined.pop_back();
+    return joined;
+}
+
 void Database::endTransaction(bool commit)
 {
     Q_ASSERT(!commit);
     m_transactionDepth = 0;
     m_doomed = false;
     m_doomedByDeadlock = false;
+    m_doomedByFailure = false;
+    m_joined.clear();
     if (backend() == Backend::SQLite) {
         QSqlQuery q(sql());
         q.exec(QStringLiteral("ROLLBACK"));
@@ -1262,9 +1296,9 @@ QString Database::quoteIdentifier(const QString &identifier) const
     return QLatin1Char('`') + s.replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
 }
 
-Transaction::Transaction(Database &db, TransactionMode mode) : m_db(db)
+Transaction::Transaction(Database &db, TransactionMode mode, Nesting nesting) : m_db(db)
 {
-    m_db.beginTransaction(mode);
+    m_db.beginTransaction(mode, nesting);
 }
 
 Transaction::~Transaction()

@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
+#include <vector>
 
 namespace db
 {
@@ -100,6 +101,12 @@ struct ConnectionParams {
 // ranges it read do not wait on it (nor deadlock with it). On SQLite every transaction holds the
 // write lock from its start.
 enum class TransactionMode { Default, Numbering, RowLocked };
+
+// How a transaction begun inside another one nests: as a savepoint (its rollback undoes its own
+// work, and the outer transaction goes on), or joined to the outer one without a savepoint, for a
+// unit whose caller rolls back whole on any failure: ending it without a commit dooms the outer
+// transaction (every later statement and the commit fail, nothing of it is stored).
+enum class Nesting { Savepoint, Joined };
 
 // Where the data layer writes what an operator should know (a journal fallback); qWarning
 // until the program sets its log.
@@ -196,9 +203,11 @@ class Database
     // deadlock doomed it, so that the outermost unit runs again whole). Nothing runs in
     // autocommit because a transaction ended early.
     // A failed commit always rolls back, throws DbError saying the data were not saved and
-    // leaves the connection outside any transaction.
+    // leaves the connection outside any transaction. See Nesting for a transaction joined to the
+    // open one without a savepoint.
     bool inTransaction() const { return m_transactionDepth > 0; }
-    void beginTransaction(TransactionMode mode = TransactionMode::Default);
+    void beginTransaction(TransactionMode mode = TransactionMode::Default,
+                          Nesting nesting = Nesting::Savepoint);
     void commit();
     void rollback();
 
@@ -276,6 +285,8 @@ class Database
     int m_transactionDepth = 0;
     bool m_doomed = false; // a busy statement ran inside the open transaction
     bool m_doomedByDeadlock = false;
+    bool m_doomedByFailure = false; // a joined unit ended without its commit
+    std::vector<bool> m_joined;     // per nested level: joined without a savepoint
     DbError doomedError(const QString &statement) const;
     QString savepointName(int depth) const;
     bool m_namedLocks = false;    // GET_LOCK taken in the open transaction
@@ -283,6 +294,7 @@ class Database
     void restoreIsolation();
     QString m_journalMode;
     void endTransaction(bool commit);
+    bool popJoined(); // the nested level that ends was joined
     void releaseNamedLocks();
     mutable QHash<QString, QStringList> m_columns;
     mutable QHash<QString, QStringList> m_keys;
@@ -303,7 +315,8 @@ class Database
 class Transaction
 {
   public:
-    explicit Transaction(Database &db, TransactionMode mode = TransactionMode::Default);
+    explicit Transaction(Database &db, TransactionMode mode = TransactionMode::Default,
+                         Nesting nesting = Nesting::Savepoint);
     ~Transaction();
     void commit();
     Transaction(const Transaction &) = delete;

@@ -414,6 +414,66 @@ TEST_P(Locking, AScopeInsideAnotherIsASavepointAndOnlyTheOutermostCommits)
     EXPECT_EQ(v(2), 8);
 }
 
+TEST_P(Locking, AJoinedScopeHasNoSavepointAndItsFailureLosesTheWholeTransaction)
+{
+    Database &d = t->db();
+    const auto v = [&](int k) {
+        return d.scalar(QStringLiteral("SELECT V FROM TB_BLOCCO WHERE K = %1").arg(k)).toInt();
+    };
+    d.exec(QStringLiteral("INSERT INTO TB_BLOCCO VALUES (2, 0)"));
+    {
+        Transaction outer(d);
+        d.exec(QStringLiteral("UPDATE TB_BLOCCO SET V = 1 WHERE K = 1"));
+        try {
+            Transaction inner(d, TransactionMode::Default, Nesting::Joined);
+            d.exec(QStringLiteral("UPDATE TB_BLOCCO SET V = 5 WHERE K = 2"));
+            throw DbError(QStringLiteral("guasto"));
+        } catch (const DbError &) {
+        }
+        // A caller that goes on anyway writes nothing more and cannot commit.
+        EXPECT_TRUE(d.inTransaction());
+        EXPECT_THROW(d.exec(QStringLiteral("UPDATE TB_BLOCCO SET V = 9 WHERE K = 1")), DbError);
+        try {
+            outer.commit();
+            ADD_FAILURE() << "commit after a joined scope failed";
+        } catch (const DbError &e) {
+            EXPECT_FALSE(e.isBusy());
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("I dati non sono stati salvati")));
+        }
+    }
+    EXPECT_FALSE(d.inTransaction());
+    EXPECT_EQ(v(1), 0);
+    EXPECT_EQ(v(2), 0);
+
+    // Committed, its work is the outer one's; a savepoint inside it still works as one.
+    {
+        Transaction outer(d);
+        {
+            Transaction inner(d, TransactionMode::Default, Nesting::Joined);
+            d.exec(QStringLiteral("UPDATE TB_BLOCCO SET V = 3 WHERE K = 1"));
+            try {
+                Transaction savepoint(d);
+                d.exec(QStringLiteral("UPDATE TB_BLOCCO SET V = 6 WHERE K = 1"));
+                throw DbError(QStringLiteral("guasto"));
+            } catch (const DbError &) {
+            }
+            inner.commit();
+        }
+        d.exec(QStringLiteral("UPDATE TB_BLOCCO SET V = 4 WHERE K = 2"));
+        outer.commit();
+    }
+    EXPECT_EQ(v(1), 3);
+    EXPECT_EQ(v(2), 4);
+
+    // Outside a transaction it is a transaction of its own.
+    {
+        Transaction alone(d, TransactionMode::Default, Nesting::Joined);
+        d.exec(QStringLiteral("UPDATE TB_BLOCCO SET V = 8 WHERE K = 2"));
+    }
+    EXPECT_FALSE(d.inTransaction());
+    EXPECT_EQ(v(2), 4);
+}
+
 TEST_P(Locking, SeriesLockNeedsATransaction)
 {
     EXPECT_THROW(t->db().lockSeries(QStringLiteral("FT")), DbError);
