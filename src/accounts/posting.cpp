@@ -13,6 +13,8 @@
 #include "documents/vat_codes.h"
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace contabilita
 {
@@ -154,6 +156,8 @@ struct Quadrature::Testata {
     bool parteTrovata = false;
     QString ccBanca;
     QVariant codBanca;
+    // The lines as the totals take them, when read with the header.
+    std::optional<std::vector<RECORD_CALCOLO_RIGA>> righe;
 };
 
 struct Quadrature::Totali {
@@ -164,7 +168,74 @@ struct Quadrature::Totali {
     double reso = 0;
 };
 
-bool Quadrature::leggiTestata(int documento, Testata &t)
+namespace
+{
+
+// The columns of a line that its amount needs, in the order rigaCalcolo reads them.
+QString colonneRiga(const QString &tabella)
+{
+    static const QStringList colonne{
+        QStringLiteral("CODICE_IVA"), QStringLiteral("PREZZO"),      QStringLiteral("SC1"),
+        QStringLiteral("SC2"),        QStringLiteral("SC3"),         QStringLiteral("IVAINCLUSA"),
+        QStringLiteral("QTA"),        QStringLiteral("QTA_VENDITA"), QStringLiteral("QTA_TARA"),
+        QStringLiteral("CAUZIONE"),   QStringLiteral("IVA"),         QStringLiteral("OMAGGIO"),
+        QStringLiteral("COD_MONETA"), QStringLiteral("SC1_LORDO")};
+    QString out;
+    for (const QString &c : colonne)
+        out += (out.isEmpty() ? QString() : QStringLiteral(", ")) + tabella + c;
+    return out;
+}
+
+// A line from those columns, from column da of the row on.
+RECORD_CALCOLO_RIGA rigaCalcolo(const bound::Rows &r, int da, double sconto, bool menoTara)
+{
+    RECORD_CALCOLO_RIGA c;
+    c.CODICE_IVA = r.integer(da);
+    c.PREZZO = r.number(da + 1);
+    c.SC1 = r.number(da + 2);
+    c.SC2 = r.number(da + 3);
+    c.SC3 = r.number(da + 4);
+    c.SC4 = sconto;
+    c.IVA_INCLUSA = r.value(da + 5).toBool();
+    c.QTA = menoTara ? r.number(da + 6) - r.number(da + 8) * r.number(da + 9) : r.number(da + 6);
+    c.QTA_VENDITA = r.number(da + 7);
+    c.IVA = r.number(da + 10);
+    c.OMAGGIO = r.value(da + 11).toBool();
+    c.COD_MONETA = r.integer(da + 12);
+    c.SC1_LORDO = r.value(da + 13).toBool();
+    return c;
+}
+
+// The VAT and taxable of the lines, rounded as the card holds them; their sum.
+double totaliRighe(const std::vector<RECORD_CALCOLO_RIGA> &righe, double &iva, double &imponibile)
+{
+    iva = 0;
+    imponibile = 0;
+    if (righe.empty())
+        return 0;
+    const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
+    int moneta = 0;
+    for (RECORD_CALCOLO_RIGA c : righe) {
+        double netto = 0;
+        imponibile += CALCOLA_IMPORTO_RIGA(c, netto);
+        iva += c.IVA_RIGA;
+        moneta = c.COD_MONETA;
+    }
+    if (moneta == 2) {
+        const double intera = std::trunc(iva);
+        iva = std::fabs(intera - iva) * 10 > 5 ? intera + 1 : intera;
+    }
+    if (!p.righeNonArrotondate) {
+        const int n = p.decimaliRighe >= 0 ? p.decimaliRighe : IMPOSTAZIONI.CIFRE_DECIMALI;
+        iva = ARROTONDA_SOGLIA(QStringLiteral("+"), n, iva);
+        imponibile = ARROTONDA_SOGLIA(QStringLiteral("-"), n, imponibile);
+    }
+    return iva + imponibile;
+}
+
+} // namespace
+
+bool Quadrature::leggiTestata(int documento, Testata &t, bool conRighe)
 {
     bound::Rows r(
         archivio(),
@@ -181,10 +252,18 @@ bool Quadrature::leggiTestata(int documento, Testata &t)
             "TB_DOCUMENTI.FLAG_02_VALORE, TB_DOCUMENTI.FLAG_PA, TB_ANAGRAFICA.CODICE, "
             "TB_ANAGRAFICA.COD_TIPO, "
             "TB_ANAGRAFICA.FLAG_ARROTONDAMENTO, TB_ANAGRAFICA.COD_CENTROCOSTO, TB_ANAGRAFICA.CC_BANCA, "
-            "TB_ANAGRAFICA.COD_BANCA "
-            "FROM (TB_DOCUMENTI LEFT JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = TB_DOCUMENTI.COD_TIPO) "
-            "LEFT JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG "
-            "WHERE TB_DOCUMENTI.CODICE = ?"),
+            "TB_ANAGRAFICA.COD_BANCA") +
+            (conRighe ? QStringLiteral(", TB_MOVIMENTO.COD_DOCUMENTO, ") +
+                            colonneRiga(QStringLiteral("TB_MOVIMENTO."))
+                      : QString()) +
+            QStringLiteral(
+                " FROM ((TB_DOCUMENTI LEFT JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = TB_DOCUMENTI.COD_TIPO) "
+                "LEFT JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG)") +
+            (conRighe ? QStringLiteral(
+                            " LEFT JOIN TB_MOVIMENTO ON TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE")
+                      : QString()) +
+            QStringLiteral(" WHERE TB_DOCUMENTI.CODICE = ?") +
+            (conRighe ? QStringLiteral(" ORDER BY TB_MOVIMENTO.ORDINE_2") : QString()),
         {documento});
     if (!r.next())
         return false;
@@ -227,53 +306,29 @@ bool Quadrature::leggiTestata(int documento, Testata &t)
         // A commission invoice's cost columns hold its withholding parameters, never costs.
         t.trasporto = t.incasso = t.varie = t.bolli = 0;
     }
+    if (conRighe) {
+        // One row per line (one without a line when there is none).
+        const bool menoTara = politicaQuadrature(installazione::codice()).quantitaMenoTara;
+        t.righe.emplace();
+        do {
+            if (!r.isNull(35))
+                t.righe->push_back(rigaCalcolo(r, 36, t.sconto, menoTara));
+        } while (r.next());
+    }
     return true;
 }
 
 double Quadrature::CALCOLA_TOTALI_RIGHE(int documento, double sconto, double &iva, double &imponibile)
 {
-    iva = 0;
-    imponibile = 0;
-    const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
-    bound::Rows r(
-        archivio(),
-        QStringLiteral("SELECT CODICE_IVA, PREZZO, SC1, SC2, SC3, IVAINCLUSA, QTA, QTA_VENDITA, QTA_TARA, "
-                       "CAUZIONE, IVA, OMAGGIO, COD_MONETA, SC1_LORDO FROM TB_MOVIMENTO "
-                       "WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2"),
-        {documento});
-    if (r.size() == 0)
-        return 0;
-    int moneta = 0;
-    while (r.next()) {
-        RECORD_CALCOLO_RIGA c;
-        c.CODICE_IVA = r.integer(0);
-        c.PREZZO = r.number(1);
-        c.SC1 = r.number(2);
-        c.SC2 = r.number(3);
-        c.SC3 = r.number(4);
-        c.SC4 = sconto;
-        c.IVA_INCLUSA = r.value(5).toBool();
-        c.QTA = p.quantitaMenoTara ? r.number(6) - r.number(8) * r.number(9) : r.number(6);
-        c.QTA_VENDITA = r.number(7);
-        c.IVA = r.number(10);
-        c.OMAGGIO = r.value(11).toBool();
-        c.COD_MONETA = r.integer(12);
-        c.SC1_LORDO = r.value(13).toBool();
-        double netto = 0;
-        imponibile += CALCOLA_IMPORTO_RIGA(c, netto);
-        iva += c.IVA_RIGA;
-        moneta = c.COD_MONETA;
-    }
-    if (moneta == 2) {
-        const double intera = std::trunc(iva);
-        iva = std::fabs(intera - iva) * 10 > 5 ? intera + 1 : intera;
-    }
-    if (!p.righeNonArrotondate) {
-        const int n = p.decimaliRighe >= 0 ? p.decimaliRighe : IMPOSTAZIONI.CIFRE_DECIMALI;
-        iva = ARROTONDA_SOGLIA(QStringLiteral("+"), n, iva);
-        imponibile = ARROTONDA_SOGLIA(QStringLiteral("-"), n, imponibile);
-    }
-    return iva + imponibile;
+    const bool menoTara = politicaQuadrature(installazione::codice()).quantitaMenoTara;
+    bound::Rows r(archivio(),
+                  QStringLiteral("SELECT ") + colonneRiga(QString()) +
+                      QStringLiteral(" FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2"),
+                  {documento});
+    std::vector<RECORD_CALCOLO_RIGA> righe;
+    while (r.next())
+        righe.push_back(rigaCalcolo(r, 0, sconto, menoTara));
+    return totaliRighe(righe, iva, imponibile);
 }
 
 double Quadrature::CALCOLA_TOTALI_DIFFERITA(int fattura, double &iva, double &imponibile)
@@ -387,7 +442,10 @@ Quadrature::Totali Quadrature::totaliDocumento(const Testata &t)
     const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
     Totali tot;
     double iva = 0, imponibile = 0;
-    CALCOLA_TOTALI_RIGHE(t.codice, t.sconto, iva, imponibile);
+    if (t.righe)
+        totaliRighe(*t.righe, iva, imponibile);
+    else
+        CALCOLA_TOTALI_RIGHE(t.codice, t.sconto, iva, imponibile);
 
     // The rates of the costs' VAT codes, read only for a cost there is.
     const auto aliquota = [](int codice) { return documenti::CodiciIva::leggi(archivio(), codice).VALORE; };
@@ -659,8 +717,11 @@ int Quadrature::quadra(int tipo)
     CODICE_SCHEDA = 0;
     db::Database &db = archivio();
     const int d = CODICE_DOCUMENTO;
+    const bool differita = tipo == documenti::tipo::FATTURA_DIFFERITA ||
+                           tipo == documenti::tipo::FATTURA_DIFFERITA_15 ||
+                           tipo == documenti::tipo::FATTURA_DIFFERITA_16;
     Testata t;
-    if (!leggiTestata(d, t))
+    if (!leggiTestata(d, t, !differita))
         return 0;
     if (ANAGRAFICA_DOCUMENTO.CODICE == 0)
         ANAGRAFICA_DOCUMENTO = t.parte;
@@ -671,8 +732,7 @@ int Quadrature::quadra(int tipo)
             db, QStringLiteral("SELECT MAX(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {d});
     };
 
-    if (tipo == documenti::tipo::FATTURA_DIFFERITA || tipo == documenti::tipo::FATTURA_DIFFERITA_15 ||
-        tipo == documenti::tipo::FATTURA_DIFFERITA_16) {
+    if (differita) {
         if (!DOCUMENTO_ESISTENTE)
             return creaSchedaDifferita(t);
         const QVariant scheda = schedaDelDocumento();

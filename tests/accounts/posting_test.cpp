@@ -129,6 +129,41 @@ TEST_P(Quadratura, FatturaCreataConProtocolloEScadenze)
     EXPECT_EQ(c[s("DAREAVERE")].toInt(), 3);
 }
 
+// A posting reads the lines with the header: its card has the totals of a card made from the
+// lines read on their own, with no line, one, or many of every kind, tare deducted or not.
+TEST_P(Quadratura, RigheLetteConLaTestataComeLetteDaSole)
+{
+    const QList<QList<Riga>> casi{
+        {},
+        {{.prezzo = 100}},
+        {{.prezzo = 10.01, .qta = 3, .codiceIva = 2, .aliquota = 10, .sc1 = 12.5},
+         {.prezzo = 7.33, .qta = 7, .ivaInclusa = true},
+         {.prezzo = 50, .omaggio = true},
+         {.prezzo = 0.07, .qta = 13, .codiceIva = 4, .aliquota = 4, .sc1 = 10, .sc2 = 5, .sc3 = 2.5}},
+    };
+    for (const int installazione : {1000, 1035}) {
+        IMPOSTAZIONI.ZUPCOD = installazione;
+        for (int i = 0; i < int(casi.size()); ++i) {
+            Testata t;
+            t.pagamento = 1;
+            t.sconto = 3;
+            const int posto = documento(t, casi[i]), creato = documento(t, casi[i]);
+            esegui(s("UPDATE TB_MOVIMENTO SET QTA_TARA = 0.5, CAUZIONE = 2 WHERE COD_DOCUMENTO IN (?, ?)"),
+                   {posto, creato});
+            ASSERT_GT(posta(posto, 1, false), 0);
+            Quadrature q;
+            ASSERT_GT(q.CREA_SCHEDA_DOCUMENTO(creato), 0);
+            const QVariantMap a = scheda(posto), b = scheda(creato);
+            EXPECT_EQ(a[s("IMPONIBILE")].toDouble(), b[s("IMPONIBILE")].toDouble())
+                << installazione << " " << i;
+            EXPECT_EQ(a[s("IVA")].toDouble(), b[s("IVA")].toDouble()) << installazione << " " << i;
+            if (i == 0) {
+                EXPECT_EQ(a[s("IMPONIBILE")].toDouble(), 0);
+            }
+        }
+    }
+}
+
 TEST_P(Quadratura, ScadenzeDellaSchedaNuovaComeRigenerate)
 {
     // A new card's due dates are written from the figures just computed: the same rows as
