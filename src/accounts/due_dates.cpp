@@ -9,6 +9,7 @@
 #include "core/services/amounts.h"
 #include "documents/computations.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace contabilita
@@ -211,36 +212,42 @@ void scriviLogGenerazione(const QString &tipoAnagrafica, int scheda)
 
 // Writes the due dates of the card s (which has none left) by its party's term; without the
 // party or the term's days, one due date.
-int scriviScadenze(const QString &tipoAnagrafica, int scheda, const Scheda &s, const Banca &b)
+int scriviScadenze(const QString &tipoAnagrafica, int scheda, const Scheda &s, const Banca &b,
+                   const TerminePagamento *letto = nullptr)
 {
     db::Database &db = archivio();
-    QString tipoScadenza;
-    int giorniSuccessivi = 0;
-    bool riba = false, senzaSpese = false, primaRataIva = false;
-    double speseIncasso = 0;
-    QList<int> giorni;
+    TerminePagamento termine;
     if (b.conAnagrafica) {
-        // The term with its days in one read (a term without days: one row without a day).
-        bound::Rows p(
-            db,
-            QStringLiteral("SELECT TB_PAGAMENTI.TIPOSCADENZA, TB_PAGAMENTI.GG_SUCC, TB_PAGAMENTI.RIBA, "
-                           "TB_PAGAMENTI.FLAG_SP, TB_PAGAMENTI.SP_INCASSO, TB_PAGAMENTI.PRIMA_RATA_IVA, "
-                           "TB_PAGAGIORNI.GIORNI, TB_PAGAGIORNI.COD_PAGAMENTO FROM TB_PAGAMENTI LEFT JOIN "
-                           "TB_PAGAGIORNI ON "
-                           "TB_PAGAGIORNI.COD_PAGAMENTO = TB_PAGAMENTI.CODICE WHERE TB_PAGAMENTI.CODICE = ? "
-                           "ORDER BY TB_PAGAGIORNI.GIORNI"),
-            {s.pagamento});
-        while (p.next()) {
-            tipoScadenza = p.text(0).trimmed().toUpper();
-            giorniSuccessivi = p.integer(1);
-            riba = p.value(2).toBool();
-            senzaSpese = p.value(3).toBool();
-            speseIncasso = p.number(4);
-            primaRataIva = p.value(5).toBool();
-            if (!p.isNull(7))
-                giorni << p.integer(6);
+        if (letto) {
+            termine = *letto;
+        } else {
+            // The term with its days in one read (a term without days: one row without a day).
+            bound::Rows p(
+                db,
+                QStringLiteral("SELECT TB_PAGAMENTI.TIPOSCADENZA, TB_PAGAMENTI.GG_SUCC, "
+                               "TB_PAGAMENTI.RIBA, TB_PAGAMENTI.FLAG_SP, TB_PAGAMENTI.SP_INCASSO, "
+                               "TB_PAGAMENTI.PRIMA_RATA_IVA, TB_PAGAGIORNI.GIORNI, "
+                               "TB_PAGAGIORNI.COD_PAGAMENTO FROM TB_PAGAMENTI LEFT JOIN TB_PAGAGIORNI ON "
+                               "TB_PAGAGIORNI.COD_PAGAMENTO = TB_PAGAMENTI.CODICE WHERE "
+                               "TB_PAGAMENTI.CODICE = ? ORDER BY TB_PAGAGIORNI.GIORNI"),
+                {s.pagamento});
+            while (p.next()) {
+                termine.tipoScadenza = p.text(0).trimmed().toUpper();
+                termine.giorniSuccessivi = p.integer(1);
+                termine.riba = p.value(2).toBool();
+                termine.senzaSpese = p.value(3).toBool();
+                termine.speseIncasso = p.number(4);
+                termine.primaRataIva = p.value(5).toBool();
+                if (!p.isNull(7))
+                    termine.giorni << p.integer(6);
+            }
         }
     }
+    const QString &tipoScadenza = termine.tipoScadenza;
+    const int giorniSuccessivi = termine.giorniSuccessivi;
+    const bool riba = termine.riba, senzaSpese = termine.senzaSpese, primaRataIva = termine.primaRataIva;
+    const double speseIncasso = termine.speseIncasso;
+    const QList<int> &giorni = termine.giorni;
     const int n = int(giorni.size());
     const double totale = dovuto(s, b.flag);
     if (n == 0) {
@@ -289,6 +296,38 @@ int scriviScadenze(const QString &tipoAnagrafica, int scheda, const Scheda &s, c
 }
 
 } // namespace
+
+QString colonneTermine()
+{
+    // The days as text, a null day as an empty one.
+    return QStringLiteral(
+        "TB_PAGAMENTI.TIPOSCADENZA, TB_PAGAMENTI.GG_SUCC, TB_PAGAMENTI.RIBA, TB_PAGAMENTI.FLAG_SP, "
+        "TB_PAGAMENTI.SP_INCASSO, TB_PAGAMENTI.PRIMA_RATA_IVA, (SELECT "
+        "GROUP_CONCAT(COALESCE(TB_PAGAGIORNI.GIORNI, '')) FROM TB_PAGAGIORNI WHERE "
+        "TB_PAGAGIORNI.COD_PAGAMENTO = TB_PAGAMENTI.CODICE)");
+}
+
+TerminePagamento termineDaColonne(const QVariantList &valori)
+{
+    TerminePagamento t;
+    t.tipoScadenza = valori.value(0).toString().trimmed().toUpper();
+    t.giorniSuccessivi = valori.value(1).toInt();
+    t.riba = valori.value(2).toBool();
+    t.senzaSpese = valori.value(3).toBool();
+    t.speseIncasso = valori.value(4).toDouble();
+    t.primaRataIva = valori.value(5).toBool();
+    // In the order of a read by day: a null day first (as 0), then ascending.
+    const QVariant testo = valori.value(6);
+    if (!testo.isNull()) {
+        QList<std::optional<double>> giorni;
+        for (const QString &g : testo.toString().split(QLatin1Char(',')))
+            giorni << (g.trimmed().isEmpty() ? std::nullopt : std::optional<double>(g.trimmed().toDouble()));
+        std::stable_sort(giorni.begin(), giorni.end());
+        for (const auto &g : giorni)
+            t.giorni << (g ? QVariant(*g).toInt() : 0);
+    }
+    return t;
+}
 
 QDate inizioScadenze(const QString &tipoScadenza, const QDate &dataMovimento, const QDate &ricevimento)
 {
@@ -387,7 +426,8 @@ int generaScadenzeSchedaCreata(const QString &tipoAnagrafica, int scheda, const 
     s.anagrafica = c.anagrafica;
     s.pagamento = c.pagamento;
     return scriviScadenze(tipoAnagrafica, scheda, s,
-                          {c.conAnagrafica, c.ccBanca, c.codBanca, c.flagArrotondamento});
+                          {c.conAnagrafica, c.ccBanca, c.codBanca, c.flagArrotondamento},
+                          c.termine ? &*c.termine : nullptr);
 }
 
 } // namespace contabilita

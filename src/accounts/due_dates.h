@@ -3,8 +3,10 @@
 // payment term, regenerated from scratch unless one of them was presented to the bank.
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 namespace contabilita
 {
@@ -21,6 +23,21 @@ int GENERAZIONE_SCADENZE(const QString &tipoAnagrafica, int scheda);
 // The same inside a transaction the caller holds and ends, showing the messages afterwards
 // (the posting of a document).
 int generaScadenzeNellaTransazione(const QString &tipoAnagrafica, int scheda);
+
+// A payment term as the due dates take it: its kind, days (ascending) and charges.
+struct TerminePagamento {
+    QString tipoScadenza;
+    int giorniSuccessivi = 0;
+    bool riba = false;
+    bool senzaSpese = false;
+    bool primaRataIva = false;
+    double speseIncasso = 0;
+    QList<int> giorni;
+};
+// The columns of a term for a read that joins it as TB_PAGAMENTI (its days in one column), and
+// the term from their values in that order (no term: the values are null).
+QString colonneTermine();
+TerminePagamento termineDaColonne(const QVariantList &valori);
 
 // A card just written in the caller's transaction, as the generator would read it back, with its
 // party's bank and rounding flag (conAnagrafica false: the party does not exist).
@@ -39,6 +56,7 @@ struct SchedaCreata {
     QString ccBanca;
     QVariant codBanca;
     int flagArrotondamento = 0;
+    std::optional<TerminePagamento> termine; // the term of pagamento, when read already
 };
 // The due dates of such a card: written without reading it back, and with no earlier rows to
 // check or replace (a card created in this transaction has none).

@@ -156,8 +156,9 @@ struct Quadrature::Testata {
     bool parteTrovata = false;
     QString ccBanca;
     QVariant codBanca;
-    // The lines as the totals take them, when read with the header.
+    // The lines as the totals take them and the payment term, when read with the header.
     std::optional<std::vector<RECORD_CALCOLO_RIGA>> righe;
+    std::optional<TerminePagamento> termine;
 };
 
 struct Quadrature::Totali {
@@ -253,14 +254,16 @@ bool Quadrature::leggiTestata(int documento, Testata &t, bool conRighe)
             "TB_ANAGRAFICA.COD_TIPO, "
             "TB_ANAGRAFICA.FLAG_ARROTONDAMENTO, TB_ANAGRAFICA.COD_CENTROCOSTO, TB_ANAGRAFICA.CC_BANCA, "
             "TB_ANAGRAFICA.COD_BANCA") +
-            (conRighe ? QStringLiteral(", TB_MOVIMENTO.COD_DOCUMENTO, ") +
+            (conRighe ? QStringLiteral(", ") + colonneTermine() +
+                            QStringLiteral(", TB_MOVIMENTO.COD_DOCUMENTO, ") +
                             colonneRiga(QStringLiteral("TB_MOVIMENTO."))
                       : QString()) +
             QStringLiteral(
                 " FROM ((TB_DOCUMENTI LEFT JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = TB_DOCUMENTI.COD_TIPO) "
                 "LEFT JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG)") +
-            (conRighe ? QStringLiteral(
-                            " LEFT JOIN TB_MOVIMENTO ON TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE")
+            (conRighe ? QStringLiteral(" LEFT JOIN TB_PAGAMENTI ON TB_PAGAMENTI.CODICE = "
+                                       "COALESCE(TB_DOCUMENTI.COD_PAGAMENTO, 0) LEFT JOIN TB_MOVIMENTO ON "
+                                       "TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE")
                       : QString()) +
             QStringLiteral(" WHERE TB_DOCUMENTI.CODICE = ?") +
             (conRighe ? QStringLiteral(" ORDER BY TB_MOVIMENTO.ORDINE_2") : QString()),
@@ -307,12 +310,14 @@ bool Quadrature::leggiTestata(int documento, Testata &t, bool conRighe)
         t.trasporto = t.incasso = t.varie = t.bolli = 0;
     }
     if (conRighe) {
+        t.termine = termineDaColonne(
+            {r.value(35), r.value(36), r.value(37), r.value(38), r.value(39), r.value(40), r.value(41)});
         // One row per line (one without a line when there is none).
         const bool menoTara = politicaQuadrature(installazione::codice()).quantitaMenoTara;
         t.righe.emplace();
         do {
-            if (!r.isNull(35))
-                t.righe->push_back(rigaCalcolo(r, 36, t.sconto, menoTara));
+            if (!r.isNull(42))
+                t.righe->push_back(rigaCalcolo(r, 43, t.sconto, menoTara));
         } while (r.next());
     }
     return true;
@@ -632,6 +637,7 @@ int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
         c.ccBanca = t.ccBanca;
         c.codBanca = t.codBanca;
         c.flagArrotondamento = t.parte.FLAG_ARROTONDAMENTO;
+        c.termine = t.termine;
         generaScadenzeSchedaCreata(cliFor, codice, c);
     }
     const bool marca = differita || t.tipo == 1 || t.tipo == 4 || t.tipo == 21 || t.tipo == 31;

@@ -68,7 +68,7 @@ class Quadrature
     int creaSchedaDocumento(const Testata &t);
     int creaSchedaDifferita(int documento);
     int creaSchedaDifferita(const Testata &t);
-    // conRighe: the lines the totals read come in the same read.
+    // conRighe: the lines the totals read and the payment term come in the same read.
     bool leggiTestata(int documento, Testata &t, bool conRighe = false);
     Totali totaliDocumento(const Testata &t);
     Totali totaliDifferita(const Testata &t);

@@ -170,6 +170,10 @@ TEST_P(Quadratura, ScadenzeDellaSchedaNuovaComeRigenerate)
     // those its regeneration writes from the stored card and party.
     pagamento(3, s("FM"), {30, 60, 90}, 0, false, true);
     pagamento(4, s("DF"), {30, 60}, 1.5);
+    pagamento(5, s("DF"), {90, 30, 60});
+    pagamento(6, s("DF"), {});
+    pagamento(8, s(" fm"), {60, 30}, 2, true, false, 10, true);
+    esegui(s("INSERT INTO TB_PAGAGIORNI (COD_PAGAMENTO, GIORNI) VALUES (8, NULL)"));
     const auto righeScadenze = [&](int scheda) {
         QStringList righe;
         QSqlQuery q(d().sql());
@@ -200,6 +204,10 @@ TEST_P(Quadratura, ScadenzeDellaSchedaNuovaComeRigenerate)
         {"no such party: one due date", 99, 1, 0, 1, 0, 0, 1},
         {"split payment, VAT first", 1, 3, 0, 1, 0, 1, 3},
         {"collection charges of the term", 1, 4, 0, 1, 0, 0, 2},
+        {"days written out of order", 1, 5, 0, 1, 0, 0, 3},
+        {"a term without days", 1, 6, 0, 1, 0, 0, 1},
+        {"no such term", 1, 77, 0, 1, 0, 0, 1},
+        {"month end with days after, a day without value, riba", 1, 8, 0, 1, 0, 0, 3},
     };
     int numero = 0;
     for (const auto &c : casi) {
