@@ -12,6 +12,7 @@
 #include "documents/model.h"
 #include "documents/vat_codes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -255,7 +256,7 @@ bool Quadrature::leggiTestata(int documento, Testata &t, bool conRighe)
             "TB_ANAGRAFICA.FLAG_ARROTONDAMENTO, TB_ANAGRAFICA.COD_CENTROCOSTO, TB_ANAGRAFICA.CC_BANCA, "
             "TB_ANAGRAFICA.COD_BANCA") +
             (conRighe ? QStringLiteral(", ") + colonneTermine() +
-                            QStringLiteral(", TB_MOVIMENTO.COD_DOCUMENTO, ") +
+                            QStringLiteral(", TB_MOVIMENTO.COD_DOCUMENTO, TB_MOVIMENTO.ORDINE_2, ") +
                             colonneRiga(QStringLiteral("TB_MOVIMENTO."))
                       : QString()) +
             QStringLiteral(
@@ -265,8 +266,7 @@ bool Quadrature::leggiTestata(int documento, Testata &t, bool conRighe)
                                        "COALESCE(TB_DOCUMENTI.COD_PAGAMENTO, 0) LEFT JOIN TB_MOVIMENTO ON "
                                        "TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE")
                       : QString()) +
-            QStringLiteral(" WHERE TB_DOCUMENTI.CODICE = ?") +
-            (conRighe ? QStringLiteral(" ORDER BY TB_MOVIMENTO.ORDINE_2") : QString()),
+            QStringLiteral(" WHERE TB_DOCUMENTI.CODICE = ?"),
         {documento});
     if (!r.next())
         return false;
@@ -312,13 +312,20 @@ bool Quadrature::leggiTestata(int documento, Testata &t, bool conRighe)
     if (conRighe) {
         t.termine = termineDaColonne(
             {r.value(35), r.value(36), r.value(37), r.value(38), r.value(39), r.value(40), r.value(41)});
-        // One row per line (one without a line when there is none).
+        // One row per line (one without a line when there is none), put in their order here: an
+        // order in the read made the server sort the joined rows in a temporary table.
         const bool menoTara = politicaQuadrature(installazione::codice()).quantitaMenoTara;
-        t.righe.emplace();
+        std::vector<std::pair<std::optional<double>, RECORD_CALCOLO_RIGA>> righe;
         do {
             if (!r.isNull(42))
-                t.righe->push_back(rigaCalcolo(r, 43, t.sconto, menoTara));
+                righe.emplace_back(r.isNull(43) ? std::nullopt : std::optional<double>(r.number(43)),
+                                   rigaCalcolo(r, 44, t.sconto, menoTara));
         } while (r.next());
+        std::stable_sort(righe.begin(), righe.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        t.righe.emplace();
+        for (const auto &[ordine, riga] : righe)
+            t.righe->push_back(riga);
     }
     return true;
 }

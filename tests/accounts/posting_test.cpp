@@ -130,16 +130,24 @@ TEST_P(Quadratura, FatturaCreataConProtocolloEScadenze)
 }
 
 // A posting reads the lines with the header: its card has the totals of a card made from the
-// lines read on their own, with no line, one, or many of every kind, tare deducted or not.
+// lines read on their own, with no line, one, or many of every kind, in their order (the last
+// one's currency counts), tare deducted or not.
 TEST_P(Quadratura, RigheLetteConLaTestataComeLetteDaSole)
 {
     const QList<QList<Riga>> casi{
         {},
         {{.prezzo = 100}},
-        {{.prezzo = 10.01, .qta = 3, .codiceIva = 2, .aliquota = 10, .sc1 = 12.5},
-         {.prezzo = 7.33, .qta = 7, .ivaInclusa = true},
-         {.prezzo = 50, .omaggio = true},
-         {.prezzo = 0.07, .qta = 13, .codiceIva = 4, .aliquota = 4, .sc1 = 10, .sc2 = 5, .sc3 = 2.5}},
+        {{.prezzo = 10.01, .qta = 3, .codiceIva = 2, .aliquota = 10, .sc1 = 12.5, .articolo = 101},
+         {.prezzo = 7.33, .qta = 7, .ivaInclusa = true, .articolo = 102},
+         {.prezzo = 50, .omaggio = true, .articolo = 103},
+         {.prezzo = 0.07,
+          .qta = 13,
+          .codiceIva = 4,
+          .aliquota = 4,
+          .sc1 = 10,
+          .sc2 = 5,
+          .sc3 = 2.5,
+          .articolo = 104}},
     };
     for (const int installazione : {1000, 1035}) {
         IMPOSTAZIONI.ZUPCOD = installazione;
@@ -149,6 +157,11 @@ TEST_P(Quadratura, RigheLetteConLaTestataComeLetteDaSole)
             t.sconto = 3;
             const int posto = documento(t, casi[i]), creato = documento(t, casi[i]);
             esegui(s("UPDATE TB_MOVIMENTO SET QTA_TARA = 0.5, CAUZIONE = 2 WHERE COD_DOCUMENTO IN (?, ?)"),
+                   {posto, creato});
+            // Lines written in another order than theirs, the last of them in whole units (lire).
+            esegui(s("UPDATE TB_MOVIMENTO SET ORDINE_2 = 10 - ORDINE_2 WHERE COD_DOCUMENTO IN (?, ?)"),
+                   {posto, creato});
+            esegui(s("UPDATE TB_MOVIMENTO SET COD_MONETA = 2 WHERE ORDINE_2 = 9 AND COD_DOCUMENTO IN (?, ?)"),
                    {posto, creato});
             ASSERT_GT(posta(posto, 1, false), 0);
             Quadrature q;
