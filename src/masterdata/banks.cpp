@@ -56,7 +56,7 @@ void APRI_COMUNI_BANCHE(db::Query &query)
 void PREPARA_BANCHE(db::Query &query)
 {
     query.RequestLive = true;
-    query.AfterInsert = [&query](db::DataSet &ds) {
+    query.AfterInsert = [](db::DataSet &ds) {
         QueryTempo q;
         ds.FieldByName(QStringLiteral("CODICE")).SetValue(TROVA_CODICE_DISPONIBILE_QUERY(kBanche, *q));
     };

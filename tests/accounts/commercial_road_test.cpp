@@ -312,7 +312,9 @@ TEST_P(StradaCommerciale, DallOrdineAlPagamentoConUnSecondoBancoCheVende)
         conta(s("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND STATO = 1"), {scheda}), 1);
 
     // The other workstation has sold its copies.
-    ASSERT_TRUE(secondo.waitForFinished(180000));
+    // The forms above run the event loop, which may already have seen it end.
+    ASSERT_TRUE(secondo.state() == QProcess::NotRunning || secondo.waitForFinished(180000));
+    ASSERT_EQ(secondo.exitStatus(), QProcess::NormalExit);
     const QString uscita = QString::fromUtf8(secondo.readAllStandardOutput());
     ASSERT_EQ(secondo.exitCode(), 0) << uscita.toStdString();
     EXPECT_EQ(uscita.trimmed(), s("OK"));

@@ -249,7 +249,7 @@ TEST_P(SchedaClasseForm, CancEliminaMaiLUltimoTitoloEUnSalvataggioFallitoLasciaL
 
 TEST_P(SchedaClasseForm, NuovaClasseDallApertura)
 {
-    QTimer::singleShot(0, [this] {
+    QTimer::singleShot(0, [] {
         auto *f = qobject_cast<TFRM_CLASSE *>(QApplication::activeModalWidget());
         ASSERT_TRUE(f);
         EXPECT_TRUE(w<QPushButton>(*f, "psb_Distribuisci")->isHidden());
@@ -298,7 +298,7 @@ TEST_P(SchedaClasseForm, DistribuisciEElencoAlunni)
     apri(f, 1, 30);
     EXPECT_FALSE(w<QLineEdit>(f, "E_PRENOTATI")->isHidden());
     EXPECT_EQ(w<QLineEdit>(f, "E_PRENOTATI")->text(), s("/ 3"));
-    QTimer::singleShot(0, [this] {
+    QTimer::singleShot(0, [] {
         auto *c = qobject_cast<TFRM_COMPOS_CLASSE *>(QApplication::activeModalWidget());
         ASSERT_TRUE(c);
         EXPECT_EQ(FRM_COMPOS_CLASSE, c);

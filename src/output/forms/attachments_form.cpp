@@ -120,7 +120,7 @@ TFRM_ELENCO_DOCUMENTI_ESTERNI::TFRM_ELENCO_DOCUMENTI_ESTERNI(QWidget *parent)
         if (ui->PageControl1->widget(pagina) == ui->TabSheet2)
             protetto (&TFRM_ELENCO_DOCUMENTI_ESTERNI::TabSheet2Show)();
     });
-    connect(ui->ELENCO_RISPOSTE, &QListWidget::currentRowChanged, this, [this, protetto](int riga) {
+    connect(ui->ELENCO_RISPOSTE, &QListWidget::currentRowChanged, this, [protetto](int riga) {
         if (riga >= 0)
             protetto (&TFRM_ELENCO_DOCUMENTI_ESTERNI::ELENCO_RISPOSTEClick)();
     });

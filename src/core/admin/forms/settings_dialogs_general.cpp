@@ -313,7 +313,7 @@ void TFRM_CONFGENERALE::collegaOpzioni()
           std::pair{ui->CK_ATTIVAZIONE_PRIMANOTA, QStringLiteral("ATTIVAZIONE_PRIMANOTA")},
           std::pair{ui->CK_FIND_CODICE, QStringLiteral("FIND_CODICE")}})
         connect(casella, &QCheckBox::clicked, this,
-                [this, colonna](bool spuntata) { scriviOpzione(colonna, spuntata ? 1 : 0); });
+                [this, colonna = colonna](bool spuntata) { scriviOpzione(colonna, spuntata ? 1 : 0); });
     connect(ui->E_WEB_ARCHIVIO, &QLineEdit::textEdited, this,
             [this](const QString &testo) { scriviOpzione(QStringLiteral("WEB_ARCHIVIO"), testo); });
     for (int n = 1; n <= 3; ++n)
