@@ -342,9 +342,8 @@ QString letturaUltimoProgressivo(const QString &tabella, const QString &campo, c
         jet += QStringLiteral(" WHERE ") + condizione + QStringLiteral(" and DATA_MOVIMENTO>=#01/01/") +
                QString::number(IMPOSTAZIONI.ANNO_CORRENTE).rightJustified(4, QLatin1Char('0')) +
                QLatin1Char('#');
-    return db::adaptStatement(db.backend(), jet,
-                              jet.contains(QLatin1String("-1")) ? db.yesNoColumns() : QSet<QString>()) +
-           QStringLiteral(" ORDER BY ") + campo + QStringLiteral(" DESC LIMIT 1");
+    return db::adaptStatement(db, jet) + QStringLiteral(" ORDER BY ") + campo +
+           QStringLiteral(" DESC LIMIT 1");
 }
 
 int prossimoProgressivo(const QVariant &ultimo)

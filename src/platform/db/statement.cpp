@@ -232,18 +232,19 @@ QString withoutFinalOrder(const QString &statement)
     return ordine >= 0 ? statement.left(ordine) : statement;
 }
 
+QString adaptStatement(Database &db, const QString &jetSql)
+{
+    return adaptStatement(db.backend(), jetSql,
+                          jetSql.contains(QLatin1String("-1")) ? db.yesNoColumns() : QSet<QString>());
+}
+
 void runStatement(Database &db, QSqlQuery &q, const QString &statement, const QVariantMap &params,
                   bool native)
 {
     db.aboutToRun(statement);
     if (!onlyReads(statement))
         db.beforeWrite();
-    // Jet's True written as -1 needs to know the Yes/No columns.
-    const QString adapted =
-        native
-            ? statement
-            : adaptStatement(db.backend(), statement,
-                             statement.contains(QLatin1String("-1")) ? db.yesNoColumns() : QSet<QString>());
+    const QString adapted = native ? statement : adaptStatement(db, statement);
     auto find = [&params](const QString &name) {
         auto it = params.constFind(name);
         if (it == params.constEnd()) {

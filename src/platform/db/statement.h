@@ -14,6 +14,8 @@ namespace db
 // Rewrites a Jet statement for the backend (SQLite: Jet constructs it lacks; MariaDB: what
 // the dialect rewrite left).
 QString adaptStatement(Backend backend, const QString &jetSql, const QSet<QString> &yesNo = {});
+// The same for the connection's backend (Jet's True written as -1 needs its Yes/No columns).
+QString adaptStatement(Database &db, const QString &jetSql);
 
 // Replaces :NAME placeholders outside literals with "?" (or what marker gives for the name),
 // listing the names in order.
