@@ -5,8 +5,7 @@
 //    prepared statements in one transaction each;
 //  - the VAT summary and the totals of one invoice of 1,000 lines.
 // Posting and floor run in turns on one connection and file. Times, processor times and ratios
-// are printed, on SQLite the journal and sync settings, on MariaDB the statements and round trips
-// per invoice.
+// are printed, on SQLite the journal and sync settings, on MariaDB the statements per invoice.
 
 #include "accounts/posting.h"
 #include "core/records/records_documents.h"
@@ -29,10 +28,10 @@ QString s(const char *t)
     return QString::fromUtf8(t);
 }
 
-// Per invoice on MariaDB: statements run, and round trips (statements, prepares and the driver's
-// reset before each prepared run; a close waits for no answer).
+// Per invoice on MariaDB: statements run, and of them the prepared runs (the driver resets each
+// prepared statement before it runs: a round trip more each).
 struct Comandi {
-    double statement = 0, viaggi = 0;
+    double statement = 0, preparati = 0;
 };
 
 struct Esito {
@@ -71,8 +70,7 @@ Comandi comandi(const Contatori &prima, const Contatori &dopo, int n, const char
             if (delta(k) > 0.001)
                 std::printf("  %-28s %8.2f\n", qPrintable(k), delta(k));
     }
-    return {delta(s("Questions")),
-            delta(s("Questions")) + delta(s("Com_stmt_prepare")) + delta(s("Com_stmt_reset"))};
+    return {delta(s("Questions")), delta(s("Com_stmt_execute"))};
 }
 
 int quanteFatture()
@@ -254,11 +252,10 @@ int main(int argc, char **argv)
             std::printf("%s posting and floor in turns of 250 invoices, one connection: %s\n",
                         qPrintable(nome), qPrintable(e.impostazioni));
     for (auto &[nome, e] : esiti)
-        if (e.comandiPosta.viaggi > 0)
-            std::printf(
-                "%s per invoice: posting %.1f statements, %.1f round trips; floor %.1f statements, %.1f "
-                "round trips\n",
-                qPrintable(nome), e.comandiPosta.statement, e.comandiPosta.viaggi, e.comandiFloor.statement,
-                e.comandiFloor.viaggi);
+        if (e.comandiPosta.statement > 0)
+            std::printf("%s per invoice: posting %.1f statements (%.1f prepared); floor %.1f statements "
+                        "(%.1f prepared)\n",
+                        qPrintable(nome), e.comandiPosta.statement, e.comandiPosta.preparati,
+                        e.comandiFloor.statement, e.comandiFloor.preparati);
     return 0;
 }

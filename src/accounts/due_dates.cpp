@@ -269,18 +269,19 @@ int scriviScadenze(const QString &tipoAnagrafica, int scheda, const Scheda &s, c
 
     double spese = 0;
     QList<RigaScadenza> righe;
+    QStringList log;
     for (int i = 1; i <= n; ++i) {
         const int gg = giorni.at(i - 1);
         const QDate scadenza = dataScadenza(tipoScadenza, inizio, gg, giorniSuccessivi);
         const double valore = primaIva && i == 1 ? ivaPrimaRata : rata(daRipartire, primaIva ? i - 1 : i, m);
-        SCRIVI_LOG(QStringLiteral("[Generazione_Scadenze] ") + data(inizio) + QLatin1Char(':') +
-                       QString::number(gg) + QStringLiteral(" S : ") + data(scadenza) +
-                       QStringLiteral(" I : ") + QString::number(valore, 'g', 15),
-                   QStringLiteral(".log"));
+        log << QStringLiteral("[Generazione_Scadenze] ") + data(inizio) + QLatin1Char(':') +
+                   QString::number(gg) + QStringLiteral(" S : ") + data(scadenza) + QStringLiteral(" I : ") +
+                   QString::number(valore, 'g', 15);
         righe.append({i, scadenza, valore});
         if (!senzaSpese)
             spese += speseIncasso;
     }
+    SCRIVI_LOG_RIGHE(log);
     inserisci(scheda, righe, b.ccBanca, b.codBanca, pagato);
     if (spese > 0) {
         try {

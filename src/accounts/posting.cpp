@@ -239,6 +239,9 @@ double totaliRighe(const std::vector<RECORD_CALCOLO_RIGA> &righe, double &iva, d
 
 bool Quadrature::leggiTestata(int documento, Testata &t, bool conRighe)
 {
+    // With the lines, the header's and the term's columns (the first 42) repeat on every line's
+    // row: they are read from the first row.
+    const int colonneTestata = 42;
     bound::Rows r(
         archivio(),
         QStringLiteral(
@@ -267,7 +270,7 @@ bool Quadrature::leggiTestata(int documento, Testata &t, bool conRighe)
                                        "TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE")
                       : QString()) +
             QStringLiteral(" WHERE TB_DOCUMENTI.CODICE = ?"),
-        {documento});
+        {documento}, conRighe ? colonneTestata : 0);
     if (!r.next())
         return false;
     t.codice = documento;
@@ -317,9 +320,11 @@ bool Quadrature::leggiTestata(int documento, Testata &t, bool conRighe)
         const bool menoTara = politicaQuadrature(installazione::codice()).quantitaMenoTara;
         std::vector<std::pair<std::optional<double>, RECORD_CALCOLO_RIGA>> righe;
         do {
-            if (!r.isNull(42))
-                righe.emplace_back(r.isNull(43) ? std::nullopt : std::optional<double>(r.number(43)),
-                                   rigaCalcolo(r, 44, t.sconto, menoTara));
+            if (!r.isNull(colonneTestata))
+                righe.emplace_back(r.isNull(colonneTestata + 1)
+                                       ? std::nullopt
+                                       : std::optional<double>(r.number(colonneTestata + 1)),
+                                   rigaCalcolo(r, colonneTestata + 2, t.sconto, menoTara));
         } while (r.next());
         std::stable_sort(righe.begin(), righe.end(),
                          [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -445,6 +450,15 @@ namespace
 bool ivaNonAddebitata(int codiceIva)
 {
     return codiceIva > 0 && documenti::CodiciIva::leggi(archivio(), codiceIva).MOLTIMPO == 0;
+}
+
+// The account cards' protocols: a posting holds their lock from its start (with its transaction,
+// one round trip on the server) and writes the protocol under it.
+const QString &serieProtocolli()
+{
+    static const QString serie =
+        serieProgressivo(QStringLiteral("TB_SCHEDARIO"), QStringLiteral("PROTOCOLLO"));
+    return serie;
 }
 
 } // namespace
@@ -661,7 +675,7 @@ int Quadrature::CREA_SCHEDA_DOCUMENTO(int documento)
 {
     // The card, its due dates and the document's columns together, also when called on its own.
     MessaggiDifferiti messaggi;
-    db::Transaction transazione(archivio(), db::TransactionMode::Numbering);
+    db::Transaction transazione(archivio(), serieProtocolli());
     const int codice = creaSchedaDocumento(documento);
     transazione.commit();
     return codice;
@@ -703,7 +717,7 @@ int Quadrature::CREA_SCHEDA_DIFFERITA(int documento)
 {
     // The card, its due dates and the document's columns together, also when called on its own.
     MessaggiDifferiti messaggi;
-    db::Transaction transazione(archivio(), db::TransactionMode::Numbering);
+    db::Transaction transazione(archivio(), serieProtocolli());
     const int codice = creaSchedaDifferita(documento);
     transazione.commit();
     return codice;
@@ -807,7 +821,7 @@ int Quadrature::QUADRA_DOCUMENTO(int tipo)
     const SCH_ANAGRAFICA anagrafica = ANAGRAFICA_DOCUMENTO;
     return db::retryOnDeadlock(db, [&] {
         ANAGRAFICA_DOCUMENTO = anagrafica;
-        db::Transaction transazione(db, db::TransactionMode::Numbering);
+        db::Transaction transazione(db, serieProtocolli());
         const int risultato = quadra(tipo);
         transazione.commit();
         return risultato;

@@ -1435,8 +1435,7 @@ RisultatoFatturaPA GENERA_FATTURA_PA(int documento, QString &percorso)
         db::retryOnDeadlock(db, [&] {
             esito = RisultatoFatturaPA();
             esito.documento = documento;
-            db::Transaction transazione(db, db::TransactionMode::Numbering);
-            db.lockSeries(QStringLiteral("TB_DOCUMENTI_ORDINI.PROGRESSIVO_INVIO"));
+            db::Transaction transazione(db, QStringLiteral("TB_DOCUMENTI_ORDINI.PROGRESSIVO_INVIO"));
             if (PREPARA_DOCUMENTO_PA(documento) == 0)
                 throw Errore(MSG_DOCUMENTO_NON_TROVATO);
             Scrittore scrittore(db, esito);

@@ -100,6 +100,22 @@ QString NOME_FILE_LOG(const QString &estensione, const QDateTime &quando)
            estensione;
 }
 
+namespace
+{
+
+// A line of the .log files: time, installation, company and user before the message.
+QByteArray rigaDiLog(const QString &messaggio, const QDateTime &ora)
+{
+    return (ora.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + QStringLiteral(" - [") +
+            QStringLiteral("%1").arg(IMPOSTAZIONI.ZUPCOD, 5, 10, QLatin1Char('0')) + QLatin1Char('.') +
+            QStringLiteral("%1").arg(IMPOSTAZIONI.CODICEDITTA, 2, 10, QLatin1Char('0')) +
+            QStringLiteral("] ") + IMPOSTAZIONI.UTENTE_CORRENTE + QStringLiteral(" - ") + messaggio)
+               .toUtf8() +
+           "\r\n";
+}
+
+} // namespace
+
 void SCRIVI_LOG(const QString &messaggio, const QString &estensione)
 {
     if (estensione == QLatin1String(".qrq") || estensione == QLatin1String(".qry"))
@@ -109,17 +125,8 @@ void SCRIVI_LOG(const QString &messaggio, const QString &estensione)
     if (nome.isEmpty())
         return;
 
-    QString riga;
-    if (estensione == QLatin1String(".csv")) {
-        riga = messaggio;
-    } else {
-        riga = ora.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + QStringLiteral(" - [") +
-               QStringLiteral("%1").arg(IMPOSTAZIONI.ZUPCOD, 5, 10, QLatin1Char('0')) + QLatin1Char('.') +
-               QStringLiteral("%1").arg(IMPOSTAZIONI.CODICEDITTA, 2, 10, QLatin1Char('0')) +
-               QStringLiteral("] ") + IMPOSTAZIONI.UTENTE_CORRENTE + QStringLiteral(" - ") + messaggio;
-    }
-
-    logAperti().scrivi(nome, riga.toUtf8() + "\r\n");
+    logAperti().scrivi(nome, estensione == QLatin1String(".csv") ? messaggio.toUtf8() + "\r\n"
+                                                                 : rigaDiLog(messaggio, ora));
 
     if (estensione == QLatin1String(".iss") || estensione == QLatin1String(".isv")) {
         const QString programma = PROGRAMMA_FRATELLO(QStringLiteral("ZUP_CONTROLLO.exe"));
@@ -137,6 +144,15 @@ void SCRIVI_LOG(const QString &messaggio, const QString &estensione)
 
 void SCRIVI_LOG_RIGHE(const QStringList &righe)
 {
+    // One time and one write for all the lines, which stay together in the file.
+    if (righe.isEmpty())
+        return;
+    const QDateTime ora = orologio()();
+    const QString nome = NOME_FILE_LOG(QStringLiteral(".log"), ora);
+    if (nome.isEmpty())
+        return;
+    QByteArray testo;
     for (const QString &r : righe)
-        SCRIVI_LOG(r, QStringLiteral(".log"));
+        testo += rigaDiLog(r, ora);
+    logAperti().scrivi(nome, testo);
 }

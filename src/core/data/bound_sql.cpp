@@ -56,12 +56,13 @@ void prepareAndRun(db::Database &db, QSqlQuery &q, const QString &sql, const QVa
 
 } // namespace
 
-Rows::Rows(db::Database &db, const QString &sql, const QVariantList &values)
+Rows::Rows(db::Database &db, const QString &sql, const QVariantList &values, int firstRowOnly)
 {
     // The prepared form is kept: a posting or an engine step repeats the same reads.
     const QString text = marked(db, sql, values);
     db.aboutToRun(text);
-    QSqlQuery &q = db.preparedQuery(text);
+    db::Database::PreparedStatement &prepared = db.prepared(text);
+    QSqlQuery &q = *prepared.query;
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, db::bindableValue(db.backend(), values.at(i)));
     if (!q.exec()) {
@@ -72,10 +73,15 @@ Rows::Rows(db::Database &db, const QString &sql, const QVariantList &values)
     }
     // One block for every value: a vector a row cost an allocation each (most of the time of a
     // read of a thousand lines).
-    m_width = q.record().count();
+    if (prepared.columns < 0)
+        prepared.columns = q.record().count();
+    m_width = prepared.columns;
+    if (q.size() > 0)
+        m_values.reserve(size_t(q.size()) * size_t(m_width));
     while (q.next()) {
         for (int i = 0; i < m_width; ++i)
-            m_values.push_back(db::normalizeValue(db.backend(), q.value(i)));
+            m_values.push_back(
+                i < firstRowOnly && m_count > 0 ? QVariant() : db::normalizeValue(db.backend(), q.value(i)));
         ++m_count;
     }
     q.finish();

@@ -16,11 +16,12 @@ namespace bound
 {
 
 // The rows of a SELECT, all fetched at once (so the connection is free for the writes that
-// follow on every backend), then read forward.
+// follow on every backend), then read forward. The leading firstRowOnly columns are read from
+// the first row only and are null on the others: a header joined to each of its lines.
 class Rows
 {
   public:
-    Rows(db::Database &db, const QString &sql, const QVariantList &values = {});
+    Rows(db::Database &db, const QString &sql, const QVariantList &values = {}, int firstRowOnly = 0);
     bool next();
     int size() const { return m_count; }
     QVariant value(int column) const;

@@ -75,6 +75,9 @@ int SCRIVI_CON_PROGRESSIVO(const QString &tabella, const QString &campo, const Q
 // one of its own.
 void scriviProgressivoNellUnita(const QString &tabella, const QString &campo,
                                 const std::function<void()> &scrivi);
+// The series whose lock guards the progressive of tabella.campo: a unit that will write one can
+// hold it from its start (db::Transaction with a series).
+QString serieProgressivo(const QString &tabella, const QString &campo);
 // The read of the last value of the series (one row, one column or none) for the main database,
 // and the next value from what it gave, as CALCOLA_PROSSIMO_PROGRESSIVO computes it.
 QString letturaUltimoProgressivo(const QString &tabella, const QString &campo, const QString &condizione);

@@ -294,8 +294,7 @@ int scriviSottoBlocco(const QString &serie, const std::function<int()> &calcola,
                       const std::function<void(int)> &scrivi)
 {
     db::Database &db = db::Database::byName(ARCHIVIO_DATI);
-    db::Transaction transazione(db, db::TransactionMode::Numbering);
-    db.lockSeries(serie);
+    db::Transaction transazione(db, serie);
     const int numero = calcola();
     scrivi(numero);
     transazione.commit();
@@ -326,8 +325,13 @@ int SCRIVI_CON_PROGRESSIVO(const QString &tabella, const QString &campo, const Q
                            const std::function<void(int progressivo)> &scrivi)
 {
     return scriviSottoBlocco(
-        tabella + QLatin1Char('.') + campo,
+        serieProgressivo(tabella, campo),
         [&] { return CALCOLA_PROSSIMO_PROGRESSIVO(tabella, campo, condizione); }, scrivi);
+}
+
+QString serieProgressivo(const QString &tabella, const QString &campo)
+{
+    return tabella + QLatin1Char('.') + campo;
 }
 
 QString letturaUltimoProgressivo(const QString &tabella, const QString &campo, const QString &condizione)
@@ -364,8 +368,7 @@ void scriviProgressivoNellUnita(const QString &tabella, const QString &campo,
                                 const std::function<void()> &scrivi)
 {
     db::Database &db = db::Database::byName(ARCHIVIO_DATI);
-    db::Transaction transazione(db, db::TransactionMode::Numbering, db::Nesting::Joined);
-    db.lockSeries(tabella + QLatin1Char('.') + campo);
+    db::Transaction transazione(db, serieProgressivo(tabella, campo), db::Nesting::Joined);
     scrivi();
     transazione.commit();
 }

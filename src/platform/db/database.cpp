@@ -4,6 +4,7 @@
 
 #include "platform/db/statement.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -325,7 +326,7 @@ Database &Database::open(const QString &name, const ConnectionParams &p)
                                   "character_set_connection = utf8mb4, collation_connection = ") +
                    collation);
         }
-        if (!q.exec(QStringLiteral("SELECT @@collation_connection")) || !q.next() ||
+        if (!q.exec(QStringLiteral("SELECT @@collation_connection, DATABASE()")) || !q.next() ||
             q.value(0).toString() != collation) {
             const QString got = q.isActive() ? q.value(0).toString() : q.lastError().text();
             q = QSqlQuery();
@@ -337,15 +338,21 @@ Database &Database::open(const QString &name, const ConnectionParams &p)
                               .arg(collation, got),
                           QString(), QStringLiteral("Database::open"));
         }
+        // The database as the server names it, for the names of series locks.
+        d->m_serverDatabase = q.value(1).toString();
         // A backslash is an ordinary character in literals and LIKE patterns; a value that does
         // not fit its column is refused, never cut or clamped.
         q.exec(QStringLiteral(
             "SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION,NO_BACKSLASH_ESCAPES'"));
         q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(qMax(1, p.lockWaitSeconds)));
         // A database named here overrides the one of the data source.
-        if (p.backend == Backend::ODBC && !p.database.isEmpty() &&
-            !q.exec(QStringLiteral("USE ") + s.driver()->escapeIdentifier(p.database, QSqlDriver::TableName)))
-            throw DbError(q.lastError(), QStringLiteral("USE"), QStringLiteral("Database::open"));
+        if (p.backend == Backend::ODBC && !p.database.isEmpty()) {
+            if (!q.exec(QStringLiteral("USE ") +
+                        s.driver()->escapeIdentifier(p.database, QSqlDriver::TableName)))
+                throw DbError(q.lastError(), QStringLiteral("USE"), QStringLiteral("Database::open"));
+            if (q.exec(QStringLiteral("SELECT DATABASE()")) && q.next())
+                d->m_serverDatabase = q.value(0).toString();
+        }
     }
     Database *raw = d.release();
     DatabaseRegistry::map().insert(name.toUpper(), raw);
@@ -513,7 +520,7 @@ int Database::execPrepared(const QString &statement, const QVariantList &values)
     return n;
 }
 
-QSqlQuery &Database::preparedQuery(const QString &statement)
+Database::PreparedStatement &Database::prepared(const QString &statement)
 {
     auto it = m_prepared.find(statement);
     if (it == m_prepared.end()) {
@@ -523,9 +530,9 @@ QSqlQuery &Database::preparedQuery(const QString &statement)
         q->setForwardOnly(true);
         if (!q->prepare(statement))
             throw DbError(q->lastError(), statement, QStringLiteral("prepare"));
-        it = m_prepared.emplace(statement, std::move(q)).first;
+        it = m_prepared.emplace(statement, PreparedStatement{std::move(q)}).first;
     }
-    return *it->second;
+    return it->second;
 }
 
 QString Database::savepointName(int depth) const
@@ -600,19 +607,16 @@ void Database::beginTransaction(TransactionMode mode, Nesting nesting)
         return;
     }
     beforeWrite();
-    if (backend() != Backend::SQLite && mode != TransactionMode::Default) {
-        QSqlQuery q(sql());
-        m_readCommitted = q.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));
-    }
+    if (backend() != Backend::SQLite)
+        setIsolation(mode != TransactionMode::Default);
     if (backend() == Backend::SQLite) {
         QSqlQuery q(sql());
         if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
             throw busyError(q.lastError(), QStringLiteral("BEGIN IMMEDIATE"),
                             QStringLiteral("Database::beginTransaction"), true);
     } else if (!sql().transaction()) {
-        const QSqlError error = sql().lastError();
-        restoreIsolation();
-        throw busyError(error, QStringLiteral("BEGIN"), QStringLiteral("Database::beginTransaction"), true);
+        throw busyError(sql().lastError(), QStringLiteral("BEGIN"),
+                        QStringLiteral("Database::beginTransaction"), true);
     }
     m_transactionDepth = 1;
     m_doomed = false;
@@ -652,13 +656,21 @@ void Database::commit()
         QSqlQuery q(sql());
         ok = q.exec(QStringLiteral("COMMIT"));
         error = q.lastError();
+    } else if (backend() == Backend::MariaDB && m_namedLocks) {
+        // The commit and the release of the series locks in one round trip. The server runs the
+        // release only after a commit that succeeded; its own result is read here, and a
+        // release that did not run is sent again on its own below.
+        QSqlQuery q(sql());
+        ok = q.exec(QStringLiteral("COMMIT; DO RELEASE_ALL_LOCKS()"));
+        error = q.lastError();
+        if (ok && q.nextResult())
+            m_namedLocks = false;
     } else {
         ok = sql().commit();
         error = sql().lastError();
     }
     if (ok) {
         releaseNamedLocks();
-        restoreIsolation();
         return;
     }
     // SQLite keeps a transaction whose COMMIT failed open: it is rolled back here, so that the
@@ -727,68 +739,113 @@ void Database::endTransaction(bool commit)
         sql().rollback();
     }
     releaseNamedLocks();
-    restoreIsolation();
 }
 
-void Database::restoreIsolation()
+void Database::setIsolation(bool readCommitted)
 {
-    if (!m_readCommitted)
+    // The session keeps the level of its last transaction: a run of numbering units (a batch of
+    // postings) sets it once. Statements outside a transaction each see the data as they start
+    // at either level.
+    if (readCommitted == m_readCommitted)
         return;
-    m_readCommitted = false;
+    const QString statement = readCommitted
+                                  ? QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED")
+                                  : QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ");
     QSqlQuery q(sql());
-    q.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+    if (!q.exec(statement))
+        throw busyError(q.lastError(), statement, QStringLiteral("Database::beginTransaction"), true);
+    m_readCommitted = readCommitted;
 }
 
 void Database::releaseNamedLocks()
 {
+    m_lockedSeries.clear();
     if (!m_namedLocks)
         return;
     m_namedLocks = false;
     QSqlQuery q(sql());
-    if (m_readCommitted) {
-        // The session's isolation back in the same round trip.
-        m_readCommitted = false;
-        q.exec(QStringLiteral(
-            "SET @zup_blocchi = RELEASE_ALL_LOCKS(), SESSION tx_isolation = 'REPEATABLE-READ'"));
-        return;
-    }
-    q.exec(QStringLiteral("SELECT RELEASE_ALL_LOCKS()"));
+    q.exec(QStringLiteral("DO RELEASE_ALL_LOCKS()"));
+}
+
+QString Database::seriesLockStatement(const QString &series)
+{
+    // Lock names are server-wide and at most 64 characters: the database as the server names it
+    // (the same through ODBC and directly) and the series, hashed here as
+    // CONCAT('zup/', SHA1(CONCAT(DATABASE(), '/', series))) would on the server, so that the
+    // statement holds no text of the series.
+    if (m_serverDatabase.isEmpty())
+        throw DbError(QStringLiteral("Blocco di una serie senza un database sul server: ") + series);
+    const QByteArray name = QCryptographicHash::hash((m_serverDatabase + QLatin1Char('/') + series).toUtf8(),
+                                                     QCryptographicHash::Sha1)
+                                .toHex();
+    return QStringLiteral("SELECT GET_LOCK('zup/%1', %2)")
+        .arg(QLatin1String(name))
+        .arg(qMax(1, params().lockWaitSeconds));
+}
+
+void Database::takeSeriesLock(QSqlQuery &q, const QString &series, const QString &statement)
+{
+    const QVariant got = q.next() ? q.value(0) : QVariant();
+    if (got.isNull() || got.toInt() != 1)
+        throw DbError::busy(notSavedBusy(), statement, QStringLiteral("Database::lockSeries"));
+    m_lockedSeries.insert(series);
 }
 
 void Database::lockSeries(const QString &series)
 {
     if (!inTransaction())
         throw DbError(QStringLiteral("Blocco di una serie fuori da una transazione: ") + series);
-    if (backend() == Backend::SQLite)
-        return; // the transaction holds the archive's write lock since it began
-    // Lock names are server-wide and at most 64 characters: the database as the server names it
-    // (the same through ODBC and directly) and the series, hashed.
+    if (backend() == Backend::SQLite || m_lockedSeries.contains(series))
+        return; // SQLite: the transaction holds the archive's write lock since it began
     m_namedLocks = true;
-    const QString statement =
-        QStringLiteral("SELECT GET_LOCK(CONCAT('zup/', SHA1(CONCAT(DATABASE(), '/', %1))), %2)")
-            .arg(placeholder(series))
-            .arg(qMax(1, params().lockWaitSeconds));
-    QVariant got;
     try {
-        // Its prepared form is kept: every numbering takes a lock.
+        const QString statement = seriesLockStatement(series);
         aboutToRun(statement);
-        QSqlQuery &q = preparedQuery(statement);
-        q.bindValue(0, bindableValue(backend(), series));
-        if (!q.exec()) {
-            const QSqlError error = q.lastError();
-            q.finish();
-            throw busyError(error, statement, QStringLiteral("Database::lockSeries"), true);
-        }
-        if (q.next())
-            got = q.value(0);
-        q.finish();
+        QSqlQuery q(sql());
+        if (!q.exec(statement))
+            throw busyError(q.lastError(), statement, QStringLiteral("Database::lockSeries"), true);
+        takeSeriesLock(q, series, statement);
     } catch (const DbError &) {
         m_doomed = true;
         throw;
     }
-    if (got.isNull() || got.toInt() != 1) {
-        m_doomed = true;
-        throw DbError::busy(notSavedBusy(), statement, QStringLiteral("Database::lockSeries"));
+}
+
+void Database::beginNumbering(const QString &series, Nesting nesting)
+{
+    if (m_transactionDepth > 0 || backend() != Backend::MariaDB) {
+        beginTransaction(TransactionMode::Numbering, nesting);
+        try {
+            lockSeries(series);
+        } catch (const DbError &) {
+            rollback();
+            throw;
+        }
+        return;
+    }
+    // The transaction and its lock in one round trip: the server runs the lock only once the
+    // transaction has begun.
+    beforeWrite();
+    setIsolation(true);
+    const QString statement = seriesLockStatement(series);
+    aboutToRun(statement);
+    QSqlQuery q(sql());
+    if (!q.exec(QStringLiteral("START TRANSACTION; ") + statement))
+        throw busyError(q.lastError(), QStringLiteral("BEGIN"), QStringLiteral("Database::beginTransaction"),
+                        true);
+    m_transactionDepth = 1;
+    m_doomed = false;
+    m_doomedByDeadlock = false;
+    m_doomedByFailure = false;
+    m_joined.clear();
+    m_namedLocks = true;
+    try {
+        if (!q.nextResult())
+            throw busyError(q.lastError(), statement, QStringLiteral("Database::lockSeries"), true);
+        takeSeriesLock(q, series, statement);
+    } catch (const DbError &) {
+        endTransaction(false);
+        throw;
     }
 }
 
@@ -1299,6 +1356,11 @@ QString Database::quoteIdentifier(const QString &identifier) const
 Transaction::Transaction(Database &db, TransactionMode mode, Nesting nesting) : m_db(db)
 {
     m_db.beginTransaction(mode, nesting);
+}
+
+Transaction::Transaction(Database &db, const QString &series, Nesting nesting) : m_db(db)
+{
+    m_db.beginNumbering(series, nesting);
 }
 
 Transaction::~Transaction()

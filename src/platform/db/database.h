@@ -96,10 +96,10 @@ struct ConnectionParams {
 // Default: the backend's own isolation (MariaDB REPEATABLE READ). Numbering: for a transaction
 // that reads the last number of a series under lockSeries and writes the next one: every read
 // sees what other workstations committed before it (MariaDB READ COMMITTED for this
-// transaction). RowLocked: the same isolation, for a unit that serialises itself on the rows it
-// locks first; its locking reads take no gap locks, so inserts of other workstations into the
-// ranges it read do not wait on it (nor deadlock with it). On SQLite every transaction holds the
-// write lock from its start.
+// transaction; the session stays there until a Default transaction begins). RowLocked: the same isolation,
+// for a unit that serialises itself on the rows it locks first; its locking reads take no gap locks, so
+// inserts of other workstations into the ranges it read do not wait on it (nor deadlock with it). On SQLite
+// every transaction holds the write lock from its start.
 enum class TransactionMode { Default, Numbering, RowLocked };
 
 // How a transaction begun inside another one nests: as a savepoint (its rollback undoes its own
@@ -187,7 +187,14 @@ class Database
     int execPrepared(const QString &statement, const QVariantList &values);
     // The kept prepared form of such a statement (forward only), prepared on first use: the
     // caller binds, runs, reads and finishes it before the next statement is prepared here.
-    QSqlQuery &preparedQuery(const QString &statement);
+    QSqlQuery &preparedQuery(const QString &statement) { return *prepared(statement).query; }
+    // The same with the columns of its rows, which a caller counts at its first run and keeps
+    // here (the driver builds a record of every column anew each time one is asked for).
+    struct PreparedStatement {
+        std::unique_ptr<class QSqlQuery> query;
+        int columns = -1; // not counted yet
+    };
+    PreparedStatement &prepared(const QString &statement);
     // The mark of a value in such a statement.
     QString placeholder(const QVariant &value) const;
 
@@ -224,6 +231,11 @@ class Database
     // DbError (isBusy()). In a Numbering transaction the reads after it see the last number
     // another workstation committed. Outside a transaction it throws.
     void lockSeries(const QString &series);
+    // A Numbering transaction (or scope inside the open one) that holds the lock of a series from
+    // its start: on MariaDB a transaction that begins here takes the lock in the same round trip.
+    // When the lock cannot be had, nothing is left open. A later lockSeries of the series in the
+    // transaction runs nothing.
+    void beginNumbering(const QString &series, Nesting nesting = Nesting::Savepoint);
     // " FOR UPDATE" on MariaDB, empty on SQLite: appended to a SELECT inside a transaction it
     // locks the rows read (a counter row) until the transaction ends.
     QString lockingReadClause() const;
@@ -290,8 +302,13 @@ class Database
     DbError doomedError(const QString &statement) const;
     QString savepointName(int depth) const;
     bool m_namedLocks = false;    // GET_LOCK taken in the open transaction
-    bool m_readCommitted = false; // the session runs READ COMMITTED for a Numbering transaction
-    void restoreIsolation();
+    bool m_readCommitted = false; // the session runs READ COMMITTED, set by a Numbering transaction
+    void setIsolation(bool readCommitted);
+    QString m_serverDatabase;     // DATABASE() on the server, read when the connection opens
+    QSet<QString> m_lockedSeries; // held in the open transaction
+    QString seriesLockStatement(const QString &series);
+    // Reads GET_LOCK's answer: the series is held, or the wait ran out (busy).
+    void takeSeriesLock(class QSqlQuery &q, const QString &series, const QString &statement);
     QString m_journalMode;
     void endTransaction(bool commit);
     bool popJoined(); // the nested level that ends was joined
@@ -301,7 +318,7 @@ class Database
     mutable QHash<QString, QVector<ColumnInfo>> m_columnInfo;
     mutable QStringList m_tables;
     mutable std::optional<QSet<QString>> m_yesNo;
-    std::unordered_map<QString, std::unique_ptr<class QSqlQuery>> m_prepared;
+    std::unordered_map<QString, PreparedStatement> m_prepared;
     QList<DataSet *> m_pendingReads;
     QStringList m_readers; // reader connections
     QSet<QString> m_readersInUse;
@@ -317,6 +334,8 @@ class Transaction
   public:
     explicit Transaction(Database &db, TransactionMode mode = TransactionMode::Default,
                          Nesting nesting = Nesting::Savepoint);
+    // A Numbering transaction holding the lock of a series from its start (beginNumbering).
+    Transaction(Database &db, const QString &series, Nesting nesting = Nesting::Savepoint);
     ~Transaction();
     void commit();
     Transaction(const Transaction &) = delete;

@@ -64,15 +64,21 @@ int helper(const QStringList &args)
             Database &d = Database::open(QStringLiteral("H"), paramsFor(backend, location, 20));
             const QString series = args.value(5), who = args.value(7);
             for (int i = 0; i < args.value(6).toInt(); ++i) {
-                Transaction tr(d, TransactionMode::Numbering);
-                // a read before the lock, as a document's save does: it must not hide the last number
-                d.scalar(QStringLiteral("SELECT COUNT(*) FROM TB_BLOCCO"));
-                d.lockSeries(series);
+                // Every other unit holds the lock from its start; the others take it after a read,
+                // as a document's save does: that read must not hide the last number.
+                std::optional<Transaction> tr;
+                if (i % 2 == 1) {
+                    tr.emplace(d, series);
+                } else {
+                    tr.emplace(d, TransactionMode::Numbering);
+                    d.scalar(QStringLiteral("SELECT COUNT(*) FROM TB_BLOCCO"));
+                    d.lockSeries(series);
+                }
                 const int n = d.scalar(QStringLiteral("SELECT Max(NUMERO) FROM TB_NUMERI WHERE SERIE = :S"),
                                        {{QStringLiteral("S"), series}})
                                   .toInt();
                 insertRow(d, series, n + 1, who);
-                tr.commit();
+                tr->commit();
             }
             return 0;
         }
@@ -484,27 +490,70 @@ TEST_P(Locking, SeriesLockNeedsATransaction)
     tr.commit();
 }
 
-TEST_P(Locking, ANumberingUnitEndsWithItsLockFreeAndTheIsolationBack)
+TEST_P(Locking, ASeriesHeldElsewhereLeavesNothingOpen)
+{
+    if (GetParam() == Backend::SQLite)
+        GTEST_SKIP() << "the server's named locks only";
+    // Another workstation holds the series past this one's wait (one second).
+    Database &altra = Database::open(QStringLiteral("ALTRA"), paramsFor(GetParam(), t->location(), 1));
+    Transaction sua(altra, QStringLiteral("FT"));
+    Database &d = Database::open(QStringLiteral("QUESTA"), paramsFor(GetParam(), t->location(), 1));
+    for (const bool dentro : {false, true}) {
+        std::optional<Transaction> esterna;
+        if (dentro)
+            esterna.emplace(d);
+        try {
+            Transaction tr(d, QStringLiteral("FT"));
+            ADD_FAILURE() << "the lock was had";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.isBusy()) << e.message().toStdString();
+        }
+        EXPECT_EQ(d.inTransaction(), dentro);
+        if (dentro) {
+            // The scope inside was undone; the outer transaction can no longer be committed.
+            EXPECT_THROW(esterna->commit(), DbError);
+            EXPECT_FALSE(d.inTransaction());
+        }
+    }
+    // Once it is free the series is had, and a second lock of it in the unit runs nothing.
+    sua.commit();
+    int lockStatements = 0;
+    Database::setStatementHook([&](Database &, const QString &statement) {
+        lockStatements += statement.contains(QStringLiteral("GET_LOCK"));
+    });
+    {
+        Transaction tr(d, QStringLiteral("FT"));
+        d.lockSeries(QStringLiteral("FT"));
+        tr.commit();
+    }
+    Database::setStatementHook({});
+    EXPECT_EQ(lockStatements, 1);
+    Database::close(QStringLiteral("QUESTA"));
+    Database::close(QStringLiteral("ALTRA"));
+}
+
+TEST_P(Locking, ANumberingUnitEndsWithItsLockFreeAndADefaultOneRunsRepeatableRead)
 {
     if (GetParam() == Backend::SQLite)
         GTEST_SKIP() << "the server's named locks and isolation only";
     Database &d = t->db();
+    // The name other workstations lock the series by, computed on the server.
     const QString libero =
         QStringLiteral("SELECT IS_FREE_LOCK(CONCAT('zup/', SHA1(CONCAT(DATABASE(), '/', 'FT'))))");
+    const QString livello = QStringLiteral("SELECT @@SESSION.tx_isolation");
     for (const bool conferma : {true, false}) {
-        {
+        for (int volta = 0; volta < 2; ++volta) {
             Transaction tr(d, TransactionMode::Numbering);
             d.lockSeries(QStringLiteral("FT"));
             EXPECT_EQ(d.scalar(libero).toInt(), 0);
-            EXPECT_EQ(d.scalar(QStringLiteral("SELECT @@SESSION.tx_isolation")).toString(),
-                      QStringLiteral("READ-COMMITTED"));
+            EXPECT_EQ(d.scalar(livello).toString(), QStringLiteral("READ-COMMITTED"));
             if (conferma)
                 tr.commit();
         }
         EXPECT_EQ(d.scalar(libero).toInt(), 1) << conferma;
-        EXPECT_EQ(d.scalar(QStringLiteral("SELECT @@SESSION.tx_isolation")).toString(),
-                  QStringLiteral("REPEATABLE-READ"))
-            << conferma;
+        Transaction tr(d);
+        EXPECT_EQ(d.scalar(livello).toString(), QStringLiteral("REPEATABLE-READ")) << conferma;
+        tr.commit();
     }
 }
 
