@@ -607,16 +607,23 @@ void Database::beginTransaction(TransactionMode mode, Nesting nesting)
         return;
     }
     beforeWrite();
-    if (backend() != Backend::SQLite)
-        setIsolation(mode != TransactionMode::Default);
+    if (backend() != Backend::SQLite && mode != TransactionMode::Default) {
+        const QString statement = readCommittedStatement();
+        aboutToRun(statement);
+        QSqlQuery q(sql());
+        if (!q.exec(statement))
+            throw busyError(q.lastError(), statement, QStringLiteral("Database::beginTransaction"), true);
+        m_readCommitted = true;
+    }
     if (backend() == Backend::SQLite) {
         QSqlQuery q(sql());
         if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
             throw busyError(q.lastError(), QStringLiteral("BEGIN IMMEDIATE"),
                             QStringLiteral("Database::beginTransaction"), true);
     } else if (!sql().transaction()) {
-        throw busyError(sql().lastError(), QStringLiteral("BEGIN"),
-                        QStringLiteral("Database::beginTransaction"), true);
+        const QSqlError error = sql().lastError();
+        closeSessionState();
+        throw busyError(error, QStringLiteral("BEGIN"), QStringLiteral("Database::beginTransaction"), true);
     }
     m_transactionDepth = 1;
     m_doomed = false;
@@ -656,21 +663,22 @@ void Database::commit()
         QSqlQuery q(sql());
         ok = q.exec(QStringLiteral("COMMIT"));
         error = q.lastError();
-    } else if (backend() == Backend::MariaDB && m_namedLocks) {
-        // The commit and the release of the series locks in one round trip. The server runs the
-        // release only after a commit that succeeded; its own result is read here, and a
-        // release that did not run is sent again on its own below.
+    } else if (backend() == Backend::MariaDB && !closingStatement().isEmpty()) {
+        // The commit and the release of the series locks (with the session's isolation back) in
+        // one round trip. The server runs the second statement only after a commit that
+        // succeeded; its own result is read here, and when it did not run it is sent again on
+        // its own below.
         QSqlQuery q(sql());
-        ok = q.exec(QStringLiteral("COMMIT; DO RELEASE_ALL_LOCKS()"));
+        ok = q.exec(QStringLiteral("COMMIT; ") + closingStatement());
         error = q.lastError();
         if (ok && q.nextResult())
-            m_namedLocks = false;
+            m_namedLocks = m_readCommitted = false;
     } else {
         ok = sql().commit();
         error = sql().lastError();
     }
     if (ok) {
-        releaseNamedLocks();
+        closeSessionState();
         return;
     }
     // SQLite keeps a transaction whose COMMIT failed open: it is rolled back here, so that the
@@ -738,33 +746,35 @@ void Database::endTransaction(bool commit)
     } else {
         sql().rollback();
     }
-    releaseNamedLocks();
+    closeSessionState();
 }
 
-void Database::setIsolation(bool readCommitted)
+QString Database::readCommittedStatement()
 {
-    // The session keeps the level of its last transaction: a run of numbering units (a batch of
-    // postings) sets it once. Statements outside a transaction each see the data as they start
-    // at either level.
-    if (readCommitted == m_readCommitted)
-        return;
-    const QString statement = readCommitted
-                                  ? QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED")
-                                  : QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ");
-    QSqlQuery q(sql());
-    if (!q.exec(statement))
-        throw busyError(q.lastError(), statement, QStringLiteral("Database::beginTransaction"), true);
-    m_readCommitted = readCommitted;
+    return QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
 }
 
-void Database::releaseNamedLocks()
+QString Database::closingStatement() const
+{
+    if (m_namedLocks && m_readCommitted)
+        return QStringLiteral(
+            "SET @zup_blocchi = RELEASE_ALL_LOCKS(), SESSION tx_isolation = 'REPEATABLE-READ'");
+    if (m_namedLocks)
+        return QStringLiteral("DO RELEASE_ALL_LOCKS()");
+    if (m_readCommitted)
+        return QStringLiteral("SET SESSION tx_isolation = 'REPEATABLE-READ'");
+    return QString();
+}
+
+void Database::closeSessionState()
 {
     m_lockedSeries.clear();
-    if (!m_namedLocks)
+    const QString statement = closingStatement();
+    m_namedLocks = m_readCommitted = false;
+    if (statement.isEmpty())
         return;
-    m_namedLocks = false;
     QSqlQuery q(sql());
-    q.exec(QStringLiteral("DO RELEASE_ALL_LOCKS()"));
+    q.exec(statement);
 }
 
 QString Database::seriesLockStatement(const QString &series)
@@ -823,16 +833,22 @@ void Database::beginNumbering(const QString &series, Nesting nesting)
         }
         return;
     }
-    // The transaction and its lock in one round trip: the server runs the lock only once the
-    // transaction has begun.
+    // The isolation, the transaction and its lock in one round trip: the server runs each
+    // statement only after the one before it succeeded, and each result is read in turn.
     beforeWrite();
-    setIsolation(true);
+    const QString isolation = readCommittedStatement();
     const QString statement = seriesLockStatement(series);
+    aboutToRun(isolation);
     aboutToRun(statement);
     QSqlQuery q(sql());
-    if (!q.exec(QStringLiteral("START TRANSACTION; ") + statement))
-        throw busyError(q.lastError(), QStringLiteral("BEGIN"), QStringLiteral("Database::beginTransaction"),
-                        true);
+    if (!q.exec(isolation + QStringLiteral("; START TRANSACTION; ") + statement))
+        throw busyError(q.lastError(), isolation, QStringLiteral("Database::beginTransaction"), true);
+    m_readCommitted = true;
+    if (!q.nextResult()) {
+        const QSqlError error = q.lastError();
+        closeSessionState();
+        throw busyError(error, QStringLiteral("BEGIN"), QStringLiteral("Database::beginTransaction"), true);
+    }
     m_transactionDepth = 1;
     m_doomed = false;
     m_doomedByDeadlock = false;

@@ -96,7 +96,7 @@ struct ConnectionParams {
 // Default: the backend's own isolation (MariaDB REPEATABLE READ). Numbering: for a transaction
 // that reads the last number of a series under lockSeries and writes the next one: every read
 // sees what other workstations committed before it (MariaDB READ COMMITTED for this
-// transaction; the session stays there until a Default transaction begins). RowLocked: the same isolation,
+// transaction). RowLocked: the same isolation,
 // for a unit that serialises itself on the rows it locks first; its locking reads take no gap locks, so
 // inserts of other workstations into the ranges it read do not wait on it (nor deadlock with it). On SQLite
 // every transaction holds the write lock from its start.
@@ -302,8 +302,12 @@ class Database
     DbError doomedError(const QString &statement) const;
     QString savepointName(int depth) const;
     bool m_namedLocks = false;    // GET_LOCK taken in the open transaction
-    bool m_readCommitted = false; // the session runs READ COMMITTED, set by a Numbering transaction
-    void setIsolation(bool readCommitted);
+    bool m_readCommitted = false; // the session runs READ COMMITTED for a Numbering transaction
+    static QString readCommittedStatement();
+    // What ends the open transaction's hold on the session (its series locks, its isolation);
+    // empty when nothing. closeSessionState runs it.
+    QString closingStatement() const;
+    void closeSessionState();
     QString m_serverDatabase;     // DATABASE() on the server, read when the connection opens
     QSet<QString> m_lockedSeries; // held in the open transaction
     QString seriesLockStatement(const QString &series);
@@ -312,7 +316,6 @@ class Database
     QString m_journalMode;
     void endTransaction(bool commit);
     bool popJoined(); // the nested level that ends was joined
-    void releaseNamedLocks();
     mutable QHash<QString, QStringList> m_columns;
     mutable QHash<QString, QStringList> m_keys;
     mutable QHash<QString, QVector<ColumnInfo>> m_columnInfo;

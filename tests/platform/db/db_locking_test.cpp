@@ -532,7 +532,27 @@ TEST_P(Locking, ASeriesHeldElsewhereLeavesNothingOpen)
     Database::close(QStringLiteral("ALTRA"));
 }
 
-TEST_P(Locking, ANumberingUnitEndsWithItsLockFreeAndADefaultOneRunsRepeatableRead)
+TEST_P(Locking, ANumberingUnitWhoseIsolationCannotBeSetDoesNotBegin)
+{
+    if (GetParam() == Backend::SQLite)
+        GTEST_SKIP() << "the server's isolation only";
+    Database &d = t->db();
+    Database::setStatementHook([](Database &, const QString &statement) {
+        if (statement.contains(QStringLiteral("READ COMMITTED")))
+            throw DbError(QStringLiteral("rifiutato"), statement);
+    });
+    EXPECT_THROW(Transaction(d, TransactionMode::Numbering), DbError);
+    EXPECT_FALSE(d.inTransaction());
+    EXPECT_THROW(Transaction(d, QStringLiteral("FT")), DbError);
+    EXPECT_FALSE(d.inTransaction());
+    Database::setStatementHook({});
+    Transaction tr(d, QStringLiteral("FT"));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT @@SESSION.tx_isolation")).toString(),
+              QStringLiteral("READ-COMMITTED"));
+    tr.commit();
+}
+
+TEST_P(Locking, ANumberingUnitEndsWithItsLockFreeAndTheIsolationBack)
 {
     if (GetParam() == Backend::SQLite)
         GTEST_SKIP() << "the server's named locks and isolation only";
@@ -542,18 +562,24 @@ TEST_P(Locking, ANumberingUnitEndsWithItsLockFreeAndADefaultOneRunsRepeatableRea
         QStringLiteral("SELECT IS_FREE_LOCK(CONCAT('zup/', SHA1(CONCAT(DATABASE(), '/', 'FT'))))");
     const QString livello = QStringLiteral("SELECT @@SESSION.tx_isolation");
     for (const bool conferma : {true, false}) {
-        for (int volta = 0; volta < 2; ++volta) {
-            Transaction tr(d, TransactionMode::Numbering);
-            d.lockSeries(QStringLiteral("FT"));
-            EXPECT_EQ(d.scalar(libero).toInt(), 0);
-            EXPECT_EQ(d.scalar(livello).toString(), QStringLiteral("READ-COMMITTED"));
-            if (conferma)
-                tr.commit();
+        for (const bool dallInizio : {true, false}) {
+            {
+                std::optional<Transaction> tr;
+                if (dallInizio) {
+                    tr.emplace(d, QStringLiteral("FT"));
+                } else {
+                    tr.emplace(d, TransactionMode::Numbering);
+                    d.lockSeries(QStringLiteral("FT"));
+                }
+                EXPECT_EQ(d.scalar(libero).toInt(), 0);
+                EXPECT_EQ(d.scalar(livello).toString(), QStringLiteral("READ-COMMITTED"));
+                if (conferma)
+                    tr->commit();
+            }
+            EXPECT_EQ(d.scalar(libero).toInt(), 1) << conferma << dallInizio;
+            EXPECT_EQ(d.scalar(livello).toString(), QStringLiteral("REPEATABLE-READ"))
+                << conferma << dallInizio;
         }
-        EXPECT_EQ(d.scalar(libero).toInt(), 1) << conferma;
-        Transaction tr(d);
-        EXPECT_EQ(d.scalar(livello).toString(), QStringLiteral("REPEATABLE-READ")) << conferma;
-        tr.commit();
     }
 }
 
