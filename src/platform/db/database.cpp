@@ -621,10 +621,19 @@ void Database::beginTransaction(TransactionMode mode, Nesting nesting)
             throw busyError(q.lastError(), QStringLiteral("BEGIN IMMEDIATE"),
                             QStringLiteral("Database::beginTransaction"), true);
     } else if (!sql().transaction()) {
-        const QSqlError error = sql().lastError();
-        closeSessionState();
-        throw busyError(error, QStringLiteral("BEGIN"), QStringLiteral("Database::beginTransaction"), true);
+        beginFailed(sql().lastError());
     }
+    began();
+}
+
+void Database::beginFailed(const QSqlError &error)
+{
+    closeSessionState();
+    throw busyError(error, QStringLiteral("BEGIN"), QStringLiteral("Database::beginTransaction"), true);
+}
+
+void Database::began()
+{
     m_transactionDepth = 1;
     m_doomed = false;
     m_doomedByDeadlock = false;
@@ -844,16 +853,9 @@ void Database::beginNumbering(const QString &series, Nesting nesting)
     if (!q.exec(isolation + QStringLiteral("; START TRANSACTION; ") + statement))
         throw busyError(q.lastError(), isolation, QStringLiteral("Database::beginTransaction"), true);
     m_readCommitted = true;
-    if (!q.nextResult()) {
-        const QSqlError error = q.lastError();
-        closeSessionState();
-        throw busyError(error, QStringLiteral("BEGIN"), QStringLiteral("Database::beginTransaction"), true);
-    }
-    m_transactionDepth = 1;
-    m_doomed = false;
-    m_doomedByDeadlock = false;
-    m_doomedByFailure = false;
-    m_joined.clear();
+    if (!q.nextResult())
+        beginFailed(q.lastError());
+    began();
     m_namedLocks = true;
     try {
         if (!q.nextResult())

@@ -308,6 +308,8 @@ class Database
     // empty when nothing. closeSessionState runs it.
     QString closingStatement() const;
     void closeSessionState();
+    [[noreturn]] void beginFailed(const QSqlError &error); // the session's state undone, then busy
+    void began();                                          // the state of a transaction just begun
     QString m_serverDatabase;     // DATABASE() on the server, read when the connection opens
     QSet<QString> m_lockedSeries; // held in the open transaction
     QString seriesLockStatement(const QString &series);
