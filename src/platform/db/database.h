@@ -96,10 +96,10 @@ struct ConnectionParams {
 // Default: the backend's own isolation (MariaDB REPEATABLE READ). Numbering: for a transaction
 // that reads the last number of a series under lockSeries and writes the next one: every read
 // sees what other workstations committed before it (MariaDB READ COMMITTED for this
-// transaction). RowLocked: the same isolation,
-// for a unit that serialises itself on the rows it locks first; its locking reads take no gap locks, so
-// inserts of other workstations into the ranges it read do not wait on it (nor deadlock with it). On SQLite
-// every transaction holds the write lock from its start.
+// transaction). RowLocked: the same isolation, for a unit that serialises itself on the rows it
+// locks first; its locking reads take no gap locks, so inserts of other workstations into the
+// ranges it read do not wait on it (nor deadlock with it). On SQLite every transaction holds the
+// write lock from its start.
 enum class TransactionMode { Default, Numbering, RowLocked };
 
 // How a transaction begun inside another one nests: as a savepoint (its rollback undoes its own
