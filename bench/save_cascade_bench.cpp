@@ -83,7 +83,7 @@ void esegui(Archivio &a)
         EditorDocumento ed(d, 1);
         ed.tipo = 1;
         ed.APRI_DOCUMENTO(0);
-        ed.setCampo(s("COD_PAGAMENTO"), 3);
+        ed.testata().COD_PAGAMENTO = 3;
         for (int i = 1; i <= kRighe; ++i) {
             RigaGriglia g;
             g.articolo = (k * kRighe + i) % kArticoli + 1;

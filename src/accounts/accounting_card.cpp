@@ -13,6 +13,7 @@
 #include "core/records/loaders_documents.h"
 #include "core/services/barcodes.h"
 #include "documents/computations.h"
+#include "documents/document_store.h"
 #include "documents/header_card.h"
 
 #include <QDate>
@@ -33,6 +34,15 @@ const char *const kLettiDalGeneratore[] = {
     "TOTALE_IMPONIBILE", "TOTALE_IVA",     "IMPORTO_ARROTONDAMENTO", "RA_IMPORTO",
     "COD_PAGAMENTO",     "DATA_MOVIMENTO", "RICEVIMENTO_DATA",       "ANAGRAFICA",
     "V_CAUZIONE",        "V_RESO"};
+
+// The card's fields it writes back into its document, with the document's columns.
+const std::pair<const char *, const char *> kScrittiNelDocumento[] = {
+    {"PAGATO", "PAGATO"},
+    {"NUM_MOVIMENTO", "MOVIM_NUM"},
+    {"DATA_MOVIMENTO", "MOVIM_DATA"},
+    {"COD_PAGAMENTO", "COD_PAGAMENTO"},
+    {"AGENTE", "COD_AGENTE"},
+    {"IMPORTO_ARROTONDAMENTO", "IMPORTO_ARROTONDAMENTO"}};
 
 const char *const kColonnePA[] = {"CUP", "CIG", "PROGRESSIVO_INVIO", "ESIGIBILITAIVA", "FORMATOTRASMISSIONE"};
 
@@ -180,9 +190,12 @@ void SchedaContabile::apriScheda(int codice)
     QTBSchedario.SetParam(QStringLiteral("C"), codice);
     QTBSchedario.Open();
     m_letta.clear();
-    if (!QTBSchedario.IsEmpty())
+    if (!QTBSchedario.IsEmpty()) {
         for (const char *c : kLettiDalGeneratore)
             m_letta.insert(campo(c), QTBSchedario.FieldByName(campo(c)).Value());
+        for (const auto &[c, colonna] : kScrittiNelDocumento)
+            m_letta.insert(campo(c), QTBSchedario.FieldByName(campo(c)).Value());
+    }
 }
 
 void SchedaContabile::apriDocumento()
@@ -670,31 +683,52 @@ void SchedaContabile::AGGIORNA_DOCUMENTO()
         return;
     db::Database &d = archivio();
     db::Transaction tr(d);
-    const bool pagato = QTBSchedario.FieldByName(campo("PAGATO")).AsBoolean();
+    // The fields the card changed since it read them, written only where the document still holds
+    // what the card read (a new card: what the document holds now).
+    std::optional<documenti::TestataDocumento> stored;
+    if (m_letta.isEmpty())
+        stored = documenti::leggiTestata(d, documento);
+    documenti::TestataDocumento letta = stored ? *stored : documenti::TestataDocumento();
+    letta.CODICE = documento;
+    documenti::TestataDocumento nuova = letta;
     // a supplier's card never carries an agent into its documents
-    const int agenteScheda = tipoAnagrafica == QLatin1String("C") || anagrafica.COD_TIPO == QLatin1String("C")
-                                 ? QTBSchedario.FieldByName(campo("AGENTE")).AsInteger()
-                                 : 0;
+    const bool conAgente = tipoAnagrafica == QLatin1String("C") || anagrafica.COD_TIPO == QLatin1String("C");
+    QStringList colonne;
+    for (const auto &[c, nome] : kScrittiNelDocumento) {
+        const QString colonna = QLatin1String(nome);
+        if ((colonna == QLatin1String("COD_AGENTE") && !conAgente) ||
+            (colonna == QLatin1String("IMPORTO_ARROTONDAMENTO") &&
+             IMPOSTAZIONI.FLAG_ARROTONDAMENTO != QLatin1String("S")))
+            continue;
+        const auto *membro = documenti::colonnaTestata(colonna);
+        if (!stored)
+            membro->imposta(letta, m_letta.value(campo(c)));
+        membro->imposta(nuova, QTBSchedario.FieldByName(campo(c)).Value());
+        colonne << colonna;
+    }
+    m_codice = QTBSchedario.FieldByName(campo("CODICE")).AsInteger();
+    if (nuova == letta) {
+        tr.commit();
+        return;
+    }
     if (tipo == 5) {
+        // The delivery notes follow the invoice's payment and agent where the card changed them.
+        QStringList ddtColonne;
+        for (const char *c : {"PAGATO", "COD_AGENTE"})
+            if (colonne.contains(QLatin1String(c)) &&
+                documenti::colonnaTestata(QLatin1String(c))->valore(letta) !=
+                    documenti::colonnaTestata(QLatin1String(c))->valore(nuova))
+                ddtColonne << QLatin1String(c);
         bound::Rows ddt(d, QStringLiteral("SELECT COD_DOCDDT FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ?"),
                         {documento});
+        QVector<int> codici;
         while (ddt.next())
-            bound::exec(d,
-                        QStringLiteral("UPDATE TB_DOCUMENTI SET PAGATO = ?, COD_AGENTE = ? WHERE CODICE = ?"),
-                        {pagato ? 1 : 0, agenteScheda, ddt.integer(0)});
+            codici << ddt.integer(0);
+        for (int codice : codici)
+            documenti::scriviCampiTestata(d, codice, nuova, ddtColonne);
     }
-    QString sql = QStringLiteral("UPDATE TB_DOCUMENTI SET PAGATO = ?, MOVIM_NUM = ?, MOVIM_DATA = ?, "
-                                 "COD_PAGAMENTO = ?, COD_AGENTE = ?");
-    QVariantList v{pagato ? 1 : 0, QTBSchedario.FieldByName(campo("NUM_MOVIMENTO")).AsString(),
-                   bound::day(QTBSchedario.FieldByName(campo("DATA_MOVIMENTO")).AsDate()),
-                   QTBSchedario.FieldByName(campo("COD_PAGAMENTO")).AsInteger(), agenteScheda};
-    if (IMPOSTAZIONI.FLAG_ARROTONDAMENTO == QLatin1String("S")) {
-        sql += QStringLiteral(", IMPORTO_ARROTONDAMENTO = ?");
-        v << QTBSchedario.FieldByName(campo("IMPORTO_ARROTONDAMENTO")).AsFloat();
-    }
-    bound::exec(d, sql + QStringLiteral(" WHERE CODICE = ?"), v << documento);
+    documenti::aggiornaTestata(d, letta, nuova, colonne);
     tr.commit();
-    m_codice = QTBSchedario.FieldByName(campo("CODICE")).AsInteger();
 }
 
 int SchedaContabile::RIGENERA_SCADENZE()

@@ -99,7 +99,7 @@ void aggiungiLotti(db::Database &db, int documento, int righeDi, int anagrafica,
             continue;
         int codice = CERCA_DOCUMENTO_LOTTO(db, lotto, anagrafica);
         if (codice == 0) {
-            TestataNuova t;
+            TestataDocumento t;
             t.COD_TIPO = 26;
             t.COD_ANAG = anagrafica;
             t.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
@@ -123,7 +123,7 @@ void aggiungiLotti(db::Database &db, int documento, int righeDi, int anagrafica,
                                  .toInt();
         if (presenti > 0)
             continue;
-        RigaNuova n;
+        RigaDocumento n;
         n.COD_DOCUMENTO = codice;
         n.COD_ARTICOLO = g.articolo;
         n.TIPO = riga::CARICO;

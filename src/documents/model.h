@@ -1,9 +1,10 @@
 #pragma once
 // The document model shared by the engine and the document editor: document types, line kinds
-// and states, header states, and the writes of a header and a line with bound values.
+// and states, header states; the document's value and store come with it.
 // Headers live in TB_DOCUMENTI, lines in TB_MOVIMENTO, types in TB_TIPIDOC, line notes in
 // TB_MOVIMENTO_NOTA, delivery-note links in TB_DIFFERITI, lots in TB_LOTTI.
 
+#include "documents/document_store.h"
 #include "platform/db/database.h"
 
 #include <QDate>
@@ -108,52 +109,5 @@ QString TIPO_RIGA(const QString &tipoAnagrafica, int tipoDocumento, bool resa);
 QString DESCRIZIONE_FLAG_STATO(int flagStato);
 // "STAMPATA" for STATO_STAMPA 1; empty otherwise.
 QString DESCRIZIONE_STATO_STAMPA(int statoStampa);
-
-// A new header: the columns the reservation writers set; the rest take their defaults.
-struct TestataNuova {
-    int COD_TIPO = 0;
-    int COD_ANAG = 0;
-    int COD_DITTA = 0;
-    QString MOVIM_NUM; // empty: filled by the caller's rule after the code is known
-    QDate MOVIM_DATA;
-    bool RESA = false;
-    int COD_PAGAMENTO = 0;
-    int STATO_STAMPA = 0;
-    int QUADRATURA = 0;
-    int COD_DOCUMENTO_PROV = 0;
-};
-
-// Inserts the header with a code from GENERA_CODICE("TB_DOCUMENTI"), retrying with a later
-// code when another workstation took it; numero builds MOVIM_NUM from the code when the
-// record has none. Returns the code.
-int inserisciTestata(db::Database &db, const TestataNuova &testata,
-                     const std::function<QString(int codice)> &numero = {});
-
-// A new line of a document.
-struct RigaNuova {
-    int COD_DOCUMENTO = 0;
-    int COD_ARTICOLO = 0;
-    QString DESCRIZIONE;
-    double PREZZO = 0;
-    int COD_MONETA = 0;
-    double IVA = 0; // rate in percent
-    int CODICE_IVA = 0;
-    double QTA = 0;
-    QString TIPO;
-    double SC1 = 0, SC2 = 0, SC3 = 0;
-    QString PEZZO = QStringLiteral("Pz.");
-    int STATO = 0;
-    int ORDINE_1 = 0;
-    int ORDINE_2 = 0; // 0: the next position of the document
-    bool IVAINCLUSA = false;
-    bool IVAINCLUSAA = false;
-    double FLAG_01 = 0;
-    int COD_DOCUMENTO_PROV = 0;
-};
-
-// The position after the last line of a document (1 for a document without lines).
-int prossimaPosizione(db::Database &db, int documento);
-// Inserts the line; returns its ORDINE_2.
-int inserisciRiga(db::Database &db, RigaNuova riga);
 
 } // namespace documenti

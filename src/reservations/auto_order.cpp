@@ -220,7 +220,7 @@ QVector<ORDINE_AUTOMATICO> SALVA_ORDINI_AUTOMATICI(db::Database &db, QVector<RIG
         db::retryOnDeadlock(db, [&] {
             ordine.NUMERO = SCRIVI_DOCUMENTO_NUMERATO(
                 {10, QStringLiteral("F"), QString(), false, false}, [&](int numero) {
-                    documenti::TestataNuova t;
+                    documenti::TestataDocumento t;
                     t.COD_TIPO = documenti::tipo::ORDINE;
                     t.COD_ANAG = ordine.FORNITORE;
                     t.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
@@ -231,7 +231,8 @@ QVector<ORDINE_AUTOMATICO> SALVA_ORDINI_AUTOMATICI(db::Database &db, QVector<RIG
                     for (int i : std::as_const(sue)) {
                         const RIGA_ORDINE_AUTOMATICO &r = righe[i];
                         LavoroTitolo titolo(db, r.LIBRO);
-                        documenti::RigaNuova riga;
+                        documenti::RigaDocumento riga;
+                        riga.PEZZO = QStringLiteral("Pz.");
                         riga.COD_DOCUMENTO = ordine.CODICE;
                         riga.COD_ARTICOLO = r.LIBRO;
                         riga.DESCRIZIONE = r.TITOLO + QStringLiteral(" (") + r.EDITORE + QLatin1Char(')');

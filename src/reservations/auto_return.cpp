@@ -72,7 +72,7 @@ int SALVA_RESA(db::Database &db, int fornitore, const QVector<RIGA_RESA> &righe)
     db::retryOnDeadlock(db, [&] {
         SCRIVI_DOCUMENTO_NUMERATO(
             {documenti::tipo::DDT, QStringLiteral("F"), QString(), true, false}, [&](int numero) {
-                documenti::TestataNuova t;
+                documenti::TestataDocumento t;
                 t.COD_TIPO = documenti::tipo::DDT;
                 t.COD_ANAG = fornitore;
                 t.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
@@ -86,7 +86,8 @@ int SALVA_RESA(db::Database &db, int fornitore, const QVector<RIGA_RESA> &righe)
                     LavoroTitolo titolo(db, r.LIBRO);
                     if (r.QTA > ricalcola(db, r.LIBRO) - CALCOLA_QTA_DA_RITIRARE(db, r.LIBRO))
                         throw db::DbError::conflict();
-                    documenti::RigaNuova riga;
+                    documenti::RigaDocumento riga;
+                    riga.PEZZO = QStringLiteral("Pz.");
                     riga.COD_DOCUMENTO = codice;
                     riga.COD_ARTICOLO = r.LIBRO;
                     riga.DESCRIZIONE = r.DESCRIZIONE + QStringLiteral(", ") + r.LINEA + QLatin1Char(' ');

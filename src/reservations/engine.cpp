@@ -468,7 +468,7 @@ bool CARICA_ARRIVO_LIBRO(db::Database &db, SCH_ARTICOLO &articolo, int fornitore
                               {fornitore, dittaCorrente, giorno})
                     .toInt();
             if (bolla == 0) {
-                documenti::TestataNuova t;
+                documenti::TestataDocumento t;
                 t.COD_TIPO = documenti::tipo::DDT;
                 t.COD_ANAG = fornitore;
                 t.COD_DITTA = dittaCorrente;
@@ -486,7 +486,8 @@ bool CARICA_ARRIVO_LIBRO(db::Database &db, SCH_ARTICOLO &articolo, int fornitore
                                            "AND COD_ARTICOLO = ?"),
                             {quantita, bolla, libro});
             if (righe == 0) {
-                documenti::RigaNuova riga;
+                documenti::RigaDocumento riga;
+                riga.PEZZO = QStringLiteral("Pz.");
                 riga.COD_DOCUMENTO = bolla;
                 riga.COD_ARTICOLO = libro;
                 riga.DESCRIZIONE = articolo.DESCRIZIONE;

@@ -143,7 +143,8 @@ ESITO_CARICO_MERCE SALVA_CARICO_MERCE(db::Database &db, const QVector<RIGA_CARIC
             if (ricevuta == 0)
                 ricevuta = INSERISCI_RICEVUTA_FORNITORE(db, fornitore, oggi, ordine);
 
-            documenti::RigaNuova riga;
+            documenti::RigaDocumento riga;
+            riga.PEZZO = QStringLiteral("Pz.");
             riga.COD_DOCUMENTO = ricevuta;
             riga.COD_ARTICOLO = a.CODICE;
             riga.DESCRIZIONE = a.DESCRIZIONE;

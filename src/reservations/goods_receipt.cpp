@@ -29,7 +29,7 @@ QString testoLibro(const QString &isbn, const QString &descrizione)
 int INSERISCI_RICEVUTA_FORNITORE(db::Database &db, int fornitore, const QDate &data, int ordine,
                                  const QString &causale)
 {
-    documenti::TestataNuova t;
+    documenti::TestataDocumento t;
     t.COD_TIPO = documenti::tipo::DDT;
     t.COD_ANAG = fornitore;
     t.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
@@ -234,7 +234,8 @@ int EvasioneOrdini::salvaCarico(bool chiudiOrdini)
                         SCH_ARTICOLO a;
                         CARICA_ARTICOLO_DA_DATABASE(t->LIBRO, false, a);
                         const double qta = std::trunc(t->QAR);
-                        documenti::RigaNuova riga;
+                        documenti::RigaDocumento riga;
+                        riga.PEZZO = QStringLiteral("Pz.");
                         riga.COD_DOCUMENTO = ricevuta;
                         riga.COD_ARTICOLO = t->LIBRO;
                         riga.DESCRIZIONE = DESCRIZIONE_RIGA_CARICO(a);

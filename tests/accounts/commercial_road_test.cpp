@@ -197,7 +197,7 @@ TEST_P(StradaCommerciale, DallOrdineAlPagamentoConUnSecondoBancoCheVende)
     const int ordineFornitore = salva(*ordineF, &errore);
     ASSERT_GT(ordineFornitore, 0) << errore.toStdString();
     auto carico = nuovo(kFornitore, documenti::tipo::DDT);
-    carico->setCampo(s("MOVIM_NUM"), s("B-77"));
+    carico->testata().MOVIM_NUM = s("B-77");
     ASSERT_TRUE(TRASFERISCI_ORDINE(*carico, ordineFornitore));
     const int ddtFornitore = salva(*carico, &errore);
     ASSERT_GT(ddtFornitore, 0) << errore.toStdString();
@@ -228,7 +228,7 @@ TEST_P(StradaCommerciale, DallOrdineAlPagamentoConUnSecondoBancoCheVende)
     // publisher paid (code 4), so 3 x 18,95 = 56,85 is due: 28,00 and 28,85.
     FatturaDifferita fattura(d(), kCliente);
     ASSERT_TRUE(fattura.APRI_FATTURA_DIFFERITA());
-    fattura.setCampo(s("COD_PAGAMENTO"), 3);
+    fattura.testata().COD_PAGAMENTO = 3;
     fattura.CARICA_DDT_SELEZIONATI({ddtCliente});
     ASSERT_EQ(fattura.ddt.size(), 1);
     EXPECT_NEAR(fattura.ddt[0].imponibile, 56.85, 0.001);

@@ -99,8 +99,8 @@ TEST_P(Differita, DueDdtFatturatiCollegatiEContabilizzati)
     const int altro = ddt(2, s("9"), 30);
     esegui(s("UPDATE TB_DOCUMENTI SET SP_TRASPORTO_IVA = 1 WHERE CODICE = ?"), {a});
     auto f = nuova(1);
-    EXPECT_EQ(f->campo(s("MOVIM_NUM")).toString(), s("1"));
-    EXPECT_EQ(f->campo(s("COD_PAGAMENTO")).toInt(), 3);
+    EXPECT_EQ(f->testata().MOVIM_NUM, s("1"));
+    EXPECT_EQ(f->testata().COD_PAGAMENTO, 3);
     EXPECT_EQ(f->etichettaTipo(), s("[] Fattura differita"));
     f->CARICA_DDT_SELEZIONATI({a, b});
     ASSERT_EQ(f->ddt.size(), 2);
@@ -115,7 +115,7 @@ TEST_P(Differita, DueDdtFatturatiCollegatiEContabilizzati)
     EXPECT_EQ(f->ddt[1].riga, 2);
     EXPECT_DOUBLE_EQ(f->totaleScelti, 183);
     // Entered without VAT: the notes' net transport.
-    EXPECT_DOUBLE_EQ(f->campo(s("SP_TRASPORTO")).toDouble(), 10);
+    EXPECT_DOUBLE_EQ(f->testata().SP_TRASPORTO, 10);
     f->cambiaDettaglio(1);
     EXPECT_EQ(f->ddt[1].statoStampa(), s("Specifica Sì"));
     f->ricevimento = QDate(2025, 2, 10);
@@ -191,8 +191,8 @@ TEST_P(Differita, SceltaRipetutaERivalsa)
     EXPECT_EQ(f->ddt[0].codice, b);
     EXPECT_EQ(f->ddt[0].riga, 1);
     EXPECT_DOUBLE_EQ(f->totaleScelti, 500);
-    EXPECT_DOUBLE_EQ(f->campo(s("SP_VARIE")).toDouble(), 10);
-    EXPECT_EQ(f->campo(s("SP_VARIE_DESCR")).toString(), s("RIVALSA"));
+    EXPECT_DOUBLE_EQ(f->testata().SP_VARIE, 10);
+    EXPECT_EQ(f->testata().SP_VARIE_DESCR, s("RIVALSA"));
     ASSERT_TRUE(f->salva().salvato);
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ?"), {f->codice()}), 2);
     EXPECT_EQ(conta(s("SELECT STATO_STAMPA FROM TB_DOCUMENTI WHERE CODICE = ?"), {a}), 0);
@@ -200,7 +200,7 @@ TEST_P(Differita, SceltaRipetutaERivalsa)
     auto g = nuova(1);
     g->rivalsa = false;
     g->CARICA_DDT_SELEZIONATI({a});
-    EXPECT_EQ(g->campo(s("SP_VARIE_DESCR")).toString(), s("Spese Generiche"));
+    EXPECT_EQ(g->testata().SP_VARIE_DESCR, s("Spese Generiche"));
 }
 
 TEST_P(Differita, RifiutiSenzaScrivereNulla)
@@ -218,20 +218,20 @@ TEST_P(Differita, RifiutiSenzaScrivereNulla)
          [&](FatturaDifferita &f) {
              f.CARICA_DDT_SELEZIONATI({a});
              f.autoNumero = false;
-             f.setCampo(s("MOVIM_NUM"), s("123456789012345678901"));
+             f.testata().MOVIM_NUM = s("123456789012345678901");
          },
          s("Il valore del campo N° documento non è valido: al massimo 20 caratteri.")},
         {"porto troppo lungo",
          [&](FatturaDifferita &f) {
              f.CARICA_DDT_SELEZIONATI({a});
-             f.setCampo(s("PORTO"), QString(51, QLatin1Char('x')));
+             f.testata().PORTO = QString(51, QLatin1Char('x'));
          },
          s("Il valore del campo Porto non è valido: al massimo 50 caratteri.")},
         {"numero mancante",
          [&](FatturaDifferita &f) {
              f.CARICA_DDT_SELEZIONATI({a});
              f.autoNumero = false;
-             f.setCampo(s("MOVIM_NUM"), QString());
+             f.testata().MOVIM_NUM = QString();
          },
          s("Numero documento mancante: il documento non è stato salvato.")},
     };
@@ -325,7 +325,7 @@ TEST_P(Differita, PubblicaAmministrazioneECausale)
     f->impostaPA(true);
     EXPECT_FALSE(f->autoNumero);
     EXPECT_EQ(f->pa.CIG, s("CIG'9"));
-    EXPECT_EQ(f->campo(s("MOVIM_NUM")).toString(), f->numeroProposto);
+    EXPECT_EQ(f->testata().MOVIM_NUM, f->numeroProposto);
     f->CARICA_DDT_SELEZIONATI({a});
     ASSERT_TRUE(f->salva().salvato);
     bound::Rows o(d(),
@@ -355,8 +355,8 @@ TEST_P(Differita, VariantiDiInstallazione)
     const int a = ddt(1, s("1"), 100);
     IMPOSTAZIONI.ZUPCOD = 1012;
     auto f = nuova(1);
-    EXPECT_EQ(f->campo(s("PORTO")).toString(), s("FRANCO VS. MAGAZZINO A MEZZO CEDENTE"));
-    EXPECT_EQ(f->campo(s("COD_TESTOSTANDARD")).toInt(), 1);
+    EXPECT_EQ(f->testata().PORTO, s("FRANCO VS. MAGAZZINO A MEZZO CEDENTE"));
+    EXPECT_EQ(f->testata().COD_TESTOSTANDARD, 1);
     f->CARICA_DDT_SELEZIONATI({a});
     const EsitoFatturaDifferita e = f->salva();
     ASSERT_TRUE(e.salvato) << e.messaggio.toStdString();

@@ -158,7 +158,7 @@ TEST_P(Editor, TotaliTolgonoLIvaSoloDalleRigheIvaInclusa)
 {
     esegui(s("UPDATE TB_ANAGRAFICA SET PERC_RIVALSA = 4 WHERE CODICE = 1"));
     auto e = nuovo(1, 1);
-    e->setCampo(s("IVA_ICLESC"), true);
+    e->testata().IVA_ICLESC = true;
     RigaGriglia inclusa;
     inclusa.articolo = ARTICOLO_LIBERO;
     inclusa.quantita = 1;
@@ -300,11 +300,11 @@ TEST_P(Editor, NumeroPropostoAutoERicadutaSenzaNumero)
     t.numero = s("4");
     documento(t);
     auto e = nuovo(1, 1);
-    EXPECT_EQ(e->campo(s("MOVIM_NUM")).toString(), s("5"));
+    EXPECT_EQ(e->testata().MOVIM_NUM, s("5"));
     e->rigaCorrente = RigaCorrente();
     ASSERT_TRUE(e->AGGIUNGI_RIGA(7, 0));
-    e->setCampo(s("MOVIM_NUM"), s("77"));
-    e->setCampo(s("COD_PAGAMENTO"), 3);
+    e->testata().MOVIM_NUM = s("77");
+    e->testata().COD_PAGAMENTO = 3;
     EsitoSalvataggio esito = e->salva(true);
     ASSERT_TRUE(esito.salvato) << esito.messaggio.toStdString();
     EXPECT_EQ(valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {e->codice()}).toString(),
@@ -314,7 +314,7 @@ TEST_P(Editor, NumeroPropostoAutoERicadutaSenzaNumero)
 
     // A cleared number: the account kind, the type and the code.
     auto f = nuovo(1, 1);
-    f->setCampo(s("MOVIM_NUM"), QString());
+    f->testata().MOVIM_NUM = QString();
     esito = f->salva(false);
     ASSERT_TRUE(esito.salvato);
     EXPECT_EQ(esito.messaggio, s("! ATTENZIONE !\rNumero documento mancante\rE' stato assegnato un numero "
@@ -324,7 +324,7 @@ TEST_P(Editor, NumeroPropostoAutoERicadutaSenzaNumero)
 
     // A customer order without a number is not saved, and stays as typed.
     auto o = nuovo(1, 10);
-    o->setCampo(s("MOVIM_NUM"), QString());
+    o->testata().MOVIM_NUM = QString();
     esito = o->salva(false);
     EXPECT_FALSE(esito.salvato);
     EXPECT_EQ(esito.messaggio, s("Numero documento mancante: il documento non è stato salvato."));
@@ -335,7 +335,7 @@ TEST_P(Editor, NumeroPropostoPresoDaUnAltraPostazione)
 {
     auto a = nuovo(1, 1);
     auto b = nuovo(2, 1);
-    EXPECT_EQ(a->campo(s("MOVIM_NUM")), b->campo(s("MOVIM_NUM")));
+    EXPECT_EQ(a->testata().MOVIM_NUM, b->testata().MOVIM_NUM);
     ASSERT_TRUE(a->salva(false).salvato);
     const EsitoSalvataggio esito = b->salva(false);
     ASSERT_TRUE(esito.salvato);
@@ -431,7 +431,7 @@ TEST_P(Editor, RiapertoESalvatoSenzaModificheRestaUguale)
     EXPECT_EQ(valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {doc}).toString(), s("12"));
 
     // Another workstation changed the header meanwhile: nothing is written.
-    e.setCampo(s("MOVIM_NUM"), s("13"));
+    e.testata().MOVIM_NUM = s("13");
     esegui(s("UPDATE TB_DOCUMENTI SET MOVIM_NUM = '99' WHERE CODICE = ?"), {doc});
     const EsitoSalvataggio altro = e.salva(false);
     EXPECT_FALSE(altro.salvato);
@@ -442,7 +442,7 @@ TEST_P(Editor, RiapertoESalvatoSenzaModificheRestaUguale)
 TEST_P(Editor, SalvataggioRifiutaUnValoreTroppoLungo)
 {
     auto e = nuovo(1, 1);
-    e->setCampo(s("MOVIM_NUM"), QString(21, QLatin1Char('1')));
+    e->testata().MOVIM_NUM = QString(21, QLatin1Char('1'));
     const EsitoSalvataggio esito = e->salva(false);
     EXPECT_FALSE(esito.salvato);
     EXPECT_EQ(esito.messaggio, s("Il valore del campo N° documento non è valido: al massimo 20 caratteri."));
@@ -622,7 +622,7 @@ TEST_P(Editor, RichiamoOrdiniSegnaSoloAlSalvataggio)
     EXPECT_EQ(esito.elenco[0].provenienza, ordine);
 
     auto e = nuovo(50, 3);
-    e->setCampo(s("MOVIM_NUM"), s("B1"));
+    e->testata().MOVIM_NUM = s("B1");
     e->aggiungiSegni(esito.segni);
     // Nothing changed on the order before the save.
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND STATO = 0 AND "
@@ -648,7 +648,7 @@ TEST_P(Editor, RichiamoOrdiniSegnaSoloAlSalvataggio)
     QList<RigaRichiamo> resto = CARICA_RIGHE_ORDINE(d(), ordine, false);
     ASSERT_EQ(resto.size(), 1);
     auto f = nuovo(50, 3);
-    f->setCampo(s("MOVIM_NUM"), s("B2"));
+    f->testata().MOVIM_NUM = s("B2");
     f->aggiungiSegni(inserisciSelezione(resto, true).segni);
     ASSERT_TRUE(f->salva(false).salvato);
     EXPECT_EQ(valore(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = ?"), {ordine}).toInt(), 11);
@@ -700,7 +700,7 @@ TEST_P(Editor, RichiamoConAnnullaRilasciaGliOrdiniClientiSoloAlSalvataggio)
     ricalcolaRimasta(righe[0]);
     IMPOSTAZIONI.ZUPCOD = 1014;
     auto e = nuovo(50, 3);
-    e->setCampo(s("MOVIM_NUM"), s("B1"));
+    e->testata().MOVIM_NUM = s("B1");
     e->aggiungiSegni(inserisciSelezione(righe, true, QDate(2025, 1, 15), true).segni);
     EXPECT_EQ(stato(primo), 11); // nothing before the save
     ASSERT_TRUE(e->salva(false).salvato);
@@ -749,7 +749,8 @@ int tipoDatabase(db::Backend b)
     return b == db::Backend::SQLite ? 0 : b == db::Backend::ODBC ? 1 : 2;
 }
 
-int salvaConAuto(const QStringList &argomenti)
+// The archive a helper process works on: backend and database at 2 and 3.
+db::Database &apriArchivioAiutante(const QStringList &argomenti)
 {
     db::ConnectionParams p;
     const QString backend = argomenti.value(2);
@@ -773,6 +774,13 @@ int salvaConAuto(const QStringList &argomenti)
     IMPOSTAZIONI.CODICEDITTA = 1;
     IMPOSTAZIONI.ANNO_CORRENTE = kAnno;
     IMPOSTAZIONI.CIFRE_DECIMALI = 2;
+    IMPOSTAZIONI.VALUTA_ARTICOLO = QStringLiteral("1");
+    return db;
+}
+
+int salvaConAuto(const QStringList &argomenti)
+{
+    db::Database &db = apriArchivioAiutante(argomenti);
     IMPOSTAZIONI.SENTIERO_LOG = argomenti.value(6);
     IMPOSTAZIONI.UTENTE_CORRENTE = argomenti.value(7);
     std::printf("pronto\n");
@@ -829,9 +837,141 @@ TEST_P(Editor, DueEditorCheSalvanoConAutoHannoNumeriDiversi)
         EXPECT_TRUE(numeri.contains(QString::number(n))) << n;
 }
 
+// One workstation on an existing invoice: opens it, says "aperto", waits for its go file, makes
+// its change (4: document, 5: change, 6: go file, 7: log folder) and saves; prints "salvato" or the
+// message of a refused save.
+int modificaDocumento(const QStringList &argomenti)
+{
+    db::Database &db = apriArchivioAiutante(argomenti);
+    IMPOSTAZIONI.SENTIERO_LOG = argomenti.value(7);
+    IMPOSTAZIONI.UTENTE_CORRENTE = QStringLiteral("utente") + argomenti.value(5);
+    const int documento = argomenti.value(4).toInt();
+    const QString modifica = argomenti.value(5);
+    EditorDocumento e(db, 1);
+    e.esistente = true;
+    e.tipo = 1;
+    if (!e.APRI_DOCUMENTO(documento) || !e.CARICA_RIGHE_DOCUMENTO(documento))
+        return 2;
+    std::printf("aperto\n");
+    std::fflush(stdout);
+    while (!QFile::exists(argomenti.value(6)))
+        QThread::msleep(1);
+    if (modifica == QLatin1String("aggiungi")) {
+        e.rigaCorrente = RigaCorrente();
+        if (!e.AGGIUNGI_RIGA(11, 0))
+            return 3;
+    } else if (modifica == QLatin1String("quantita")) {
+        e.righe[0].quantita = 5;
+        e.cellaModificata(0, 2);
+    } else if (modifica == QLatin1String("descrizione")) {
+        e.righe[0].descrizione = QStringLiteral("Storia, seconda copia");
+        e.cellaModificata(0, 3);
+    } else if (modifica.startsWith(QLatin1String("prezzo"))) {
+        e.righe[0].prezzo = modifica.mid(6).toDouble();
+        e.cellaModificata(0, 4);
+    } else if (modifica == QLatin1String("elimina")) {
+        e.eliminaRiga(1);
+    }
+    const EsitoSalvataggio esito = e.salva(false);
+    std::printf("%s\n", esito.salvato ? "salvato" : qPrintable(esito.messaggio));
+    std::fflush(stdout);
+    db::Database::closeAll();
+    return 0;
+}
+
+// Two workstations change one stored invoice, A saving first or both at once: one save is stored,
+// the other is refused with the two-workstations message and writes nothing, never both "saved".
+TEST_P(Editor, DuePostazioniSulloStessoDocumentoNonSovrascrivono)
+{
+    const db::ConnectionParams p = archivio->params();
+    const QString dove = p.backend == db::Backend::SQLite ? p.file : p.database;
+    struct Caso {
+        const char *a;
+        const char *b;
+        bool insieme;
+    };
+    const Caso casi[] = {{"aggiungi", "quantita", false},    {"quantita", "aggiungi", false},
+                         {"descrizione", "quantita", false}, {"prezzo11", "prezzo12", false},
+                         {"elimina", "quantita", false},     {"prezzo11", "prezzo12", true},
+                         {"aggiungi", "descrizione", true}};
+    int n = 0;
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b + (c.insieme ? " insieme" : " in ordine"));
+        Testata t;
+        t.numero = QString::number(100 + ++n);
+        t.data = QDate(kAnno, 2, 1);
+        Riga r;
+        r.articolo = 7;
+        r.prezzo = 10;
+        r.aliquota = 4;
+        r.codiceIva = 4;
+        const int doc = documento(t, {r, r});
+        auto righeStored = [&] {
+            QStringList out;
+            bound::Rows q(d(),
+                          s("SELECT ORDINE_2, COD_ARTICOLO, QTA, PREZZO, DESCRIZIONE FROM TB_MOVIMENTO WHERE "
+                            "COD_DOCUMENTO = ? ORDER BY ORDINE_2"),
+                          {doc});
+            while (q.next())
+                out << s("%1|%2|%3|%4|%5").arg(q.text(0), q.text(1), q.text(2), q.text(3), q.text(4));
+            return out;
+        };
+        const QStringList prima = righeStored();
+        std::vector<std::unique_ptr<QProcess>> processi;
+        QStringList via;
+        for (const char *modifica : {c.a, c.b}) {
+            via << archivio->tempDir() + s("/via-%1-%2").arg(n).arg(via.size());
+            processi.push_back(std::make_unique<QProcess>());
+            processi.back()->start(QCoreApplication::applicationFilePath(),
+                                   {s("--modifica-documento"), testdb::backendName(p.backend), dove,
+                                    QString::number(doc), s(modifica), via.last(), archivio->tempDir()});
+        }
+        for (auto &pr : processi)
+            ASSERT_TRUE(pr->waitForReadyRead(30000)) << pr->readAllStandardError().toStdString();
+        for (auto &pr : processi)
+            EXPECT_EQ(pr->readLine().trimmed(), QByteArray("aperto"));
+        QStringList esiti;
+        if (c.insieme) {
+            for (const QString &v : via)
+                QFile(v).open(QIODevice::WriteOnly);
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (!c.insieme)
+                QFile(via.at(i)).open(QIODevice::WriteOnly);
+            ASSERT_TRUE(processi[i]->waitForFinished(120000));
+            EXPECT_EQ(processi[i]->exitCode(), 0) << processi[i]->readAllStandardError().toStdString();
+            esiti << QString::fromUtf8(processi[i]->readAllStandardOutput()).trimmed();
+        }
+        EXPECT_EQ(esiti.count(s("salvato")), 1) << esiti.join(s(" / ")).toStdString();
+        EXPECT_EQ(esiti.count(db::conflictMessage()), 1) << esiti.join(s(" / ")).toStdString();
+        if (!c.insieme) {
+            EXPECT_EQ(esiti.at(0), s("salvato"));
+            EXPECT_NE(righeStored(), prima);
+        }
+        // What the stored save left stands whole: the refused one wrote nothing over it.
+        const QStringList dopo = righeStored();
+        const QString vincitore = esiti.at(0) == s("salvato") ? s(c.a) : s(c.b);
+        if (vincitore == s("aggiungi")) {
+            EXPECT_EQ(dopo.size(), 3);
+            EXPECT_EQ(dopo.at(0), prima.at(0));
+        } else if (vincitore == s("elimina")) {
+            EXPECT_EQ(dopo, QStringList{prima.at(0)});
+        } else {
+            EXPECT_EQ(dopo.size(), 2);
+            EXPECT_EQ(dopo.at(1), prima.at(1));
+            if (vincitore == s("quantita"))
+                EXPECT_TRUE(dopo.at(0).contains(s("|5|"))) << dopo.at(0).toStdString();
+            else if (vincitore.startsWith(s("prezzo")))
+                EXPECT_TRUE(dopo.at(0).contains(s("|") + vincitore.mid(6) + s("|")))
+                    << dopo.at(0).toStdString();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backend, Editor, ::testing::ValuesIn(testdb::availableBackends()),
                          testdb::BackendName());
 
 } // namespace
 
 const testmain::HelperProcess kSalvaConAuto("--salva-con-auto", salvaConAuto);
+const testmain::HelperProcess kModificaDocumento("--modifica-documento", modificaDocumento);

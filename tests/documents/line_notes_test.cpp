@@ -167,7 +167,7 @@ class NoteFile : public Archivio
             e->rigaCorrente.DESCRIZIONE = s("riga %1").arg(i + 1);
             EXPECT_TRUE(e->AGGIUNGI_RIGA(7, 3));
         }
-        e->setCampo(s("MOVIM_NUM"), s("9"));
+        e->testata().MOVIM_NUM = s("9");
         return e;
     }
     static QString nota(const QString &t)

@@ -97,7 +97,7 @@ TEST_P(Schema, TabelleEColonneDelModello)
 TEST_P(Schema, TestataERigheConLeLoroPosizioni)
 {
     anagrafica(50, "F");
-    documenti::TestataNuova t;
+    documenti::TestataDocumento t;
     t.COD_TIPO = documenti::tipo::DDT;
     t.COD_ANAG = 50;
     t.COD_DITTA = 1;
@@ -114,7 +114,8 @@ TEST_P(Schema, TestataERigheConLeLoroPosizioni)
         2);
 
     EXPECT_EQ(documenti::prossimaPosizione(d(), primo), 1);
-    documenti::RigaNuova r;
+    documenti::RigaDocumento r;
+    r.PEZZO = QStringLiteral("Pz.");
     r.COD_DOCUMENTO = primo;
     r.COD_ARTICOLO = documenti::ARTICOLO_LIBERO;
     r.DESCRIZIONE = s("Riga libera con l'apostrofo");
@@ -137,7 +138,7 @@ TEST_P(Schema, CodiceGiaPresoRiprovatoConIlSuccessivo)
     esegui(s("DELETE FROM TB_PROTOCOLLI WHERE TABELLA = 'TB_DOCUMENTI'"));
     esegui(s("INSERT INTO TB_PROTOCOLLI (TABELLA, NPROTOCOLLO) VALUES ('TB_DOCUMENTI', 4)"));
     documento(5, 3, 50, QDate(2024, 9, 1));
-    documenti::TestataNuova t;
+    documenti::TestataDocumento t;
     t.COD_TIPO = documenti::tipo::DDT;
     t.COD_ANAG = 50;
     t.MOVIM_DATA = QDate(2024, 9, 20);

@@ -50,7 +50,7 @@ class FinestraNote : public Archivio
             e.rigaCorrente.DESCRIZIONE = s("riga %1").arg(i + 1);
             ASSERT_TRUE(e.AGGIUNGI_RIGA(7, 3));
         }
-        e.setCampo(s("MOVIM_NUM"), s("12"));
+        e.testata().MOVIM_NUM = s("12");
         ASSERT_TRUE(e.salva(false).salvato);
         documento = e.codice();
         esegui(s("INSERT INTO TB_MOVIMENTO_NOTA (COD_DOCUMENTO, ORDINE_2, TESTO) VALUES (?, 3, ?)"),

@@ -81,7 +81,7 @@ TEST_P(RichiamoFinestra, OrdineInteroChiusoSenzaSalvareOSalvato)
     auto g = bolla();
     messaggi->answers = {true};
     richiamaOrdineIntero(g.get());
-    g->documento().setCampo(s("MOVIM_NUM"), s("B7"));
+    g->documento().testata().MOVIM_NUM = s("B7");
     g->salvaClick();
     EXPECT_EQ(statiOrdine(), s("11 11"));
     EXPECT_EQ(valore(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = 900")).toInt(), 11);

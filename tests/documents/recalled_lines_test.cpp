@@ -52,7 +52,7 @@ class Richiamati : public Archivio
         auto e = std::make_unique<EditorDocumento>(d(), anagrafica);
         e->tipo = tipo;
         EXPECT_TRUE(e->APRI_DOCUMENTO(0));
-        e->setCampo(s("MOVIM_NUM"), s("B1"));
+        e->testata().MOVIM_NUM = s("B1");
         return e;
     }
     QString statiOrdine(int ordine)

@@ -69,7 +69,7 @@ class Cascata : public Archivio
         e->tipo = tipo;
         e->codSint = resa ? s("R") : QString();
         EXPECT_TRUE(e->APRI_DOCUMENTO(0));
-        e->setCampo(s("MOVIM_NUM"), s("X1"));
+        e->testata().MOVIM_NUM = s("X1");
         return e;
     }
     std::unique_ptr<EditorDocumento> riapri(int anagrafica, int codice)
@@ -200,7 +200,7 @@ TEST_P(Cascata, CaricoEResoFornitoreMuovonoLaGiacenzaMaiSottoZero)
 TEST_P(Cascata, FatturaPagataUnaSchedaScadenzeUnaVoltaPrimaNotaEStampa)
 {
     auto e = nuovo(1, 1);
-    e->setCampo(s("COD_PAGAMENTO"), 3);
+    e->testata().COD_PAGAMENTO = 3;
     e->righe = {riga(7, 2, 50), riga(8, 1, 100)};
     const EsitoCascata esito = salva(*e);
     EXPECT_TRUE(esito.avvisi.isEmpty()) << esito.avvisi.join(s("; ")).toStdString();
@@ -439,7 +439,7 @@ TEST_P(Cascata, SenzaServiziIPassiSonoSaltatiEDetti)
     SERVIZI_CASCATA() = ServiziCascata();
     INSTALLA_STAMPA_DOCUMENTO({});
     auto e = nuovo(50, 1);
-    e->setCampo(s("COD_PAGAMENTO"), 3);
+    e->testata().COD_PAGAMENTO = 3;
     e->righe = {riga(7, 1)};
     const EsitoCascata esito = salva(*e);
     EXPECT_EQ(esito.saltati, QStringList{s("contabilizzazione")});

@@ -79,12 +79,13 @@ int aiutante(const QStringList &args)
             } else {
                 db::retryOnDeadlock(d, [&] {
                     db::Transaction tr(d);
-                    documenti::TestataNuova carico;
+                    documenti::TestataDocumento carico;
                     carico.COD_TIPO = documenti::tipo::DDT;
                     carico.COD_ANAG = kAltroFornitore;
                     carico.COD_DITTA = 1;
                     carico.MOVIM_DATA = QDate(2024, 8, 1);
-                    documenti::RigaNuova riga;
+                    documenti::RigaDocumento riga;
+                    riga.PEZZO = QStringLiteral("Pz.");
                     riga.COD_DOCUMENTO = documenti::inserisciTestata(
                         d, carico, [](int codice) { return QString::number(codice); });
                     riga.COD_ARTICOLO = libro;

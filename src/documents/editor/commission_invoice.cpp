@@ -100,7 +100,7 @@ EsitoProvvigioni SALVA_FATTURA_PROVVIGIONI(db::Database &db, const FatturaProvvi
         int codice = 0;
         const int numero = db::retryOnDeadlock(db, [&] {
             return SCRIVI_DOCUMENTO_NUMERATO({1, QStringLiteral("F"), kSerie, false, false}, [&](int n) {
-                TestataNuova t;
+                TestataDocumento t;
                 t.COD_TIPO = tipo::FATTURA;
                 t.COD_ANAG = f.COD_ANAG;
                 t.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
@@ -117,7 +117,7 @@ EsitoProvvigioni SALVA_FATTURA_PROVVIGIONI(db::Database &db, const FatturaProvvi
                              codice});
                 for (int r = 0; r < f.righe.size(); ++r) {
                     const RigaProvvigioni &g = f.righe.at(r);
-                    RigaNuova l;
+                    RigaDocumento l;
                     l.COD_DOCUMENTO = codice;
                     l.COD_ARTICOLO = ARTICOLO_LIBERO;
                     l.DESCRIZIONE = g.descrizione;

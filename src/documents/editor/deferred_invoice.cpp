@@ -51,7 +51,7 @@ bool FatturaDifferita::APRI_FATTURA_DIFFERITA()
 {
     if (m_anagrafica.CODICE <= 0)
         return false;
-    m_testata.clear();
+    m_testata = TestataDocumento();
     m_codice = 0;
     ddt.clear();
     totaleScelti = 0;
@@ -64,38 +64,37 @@ bool FatturaDifferita::APRI_FATTURA_DIFFERITA()
     // The new header's defaults.
     const RECORD_PAGAMENTI &p = m_anagrafica.PAGAMENTI;
     const QTime ora = QTime::currentTime();
-    setCampo(QStringLiteral("CODICE_LISTINO"), m_anagrafica.LISTINO_DEFAULT);
-    setCampo(QStringLiteral("COD_PAGAMENTO"), p.CODICE);
-    setCampo(QStringLiteral("PAGATO"), p.PAGATO ? 1 : 0);
-    setCampo(QStringLiteral("SP_INCASSO"), p.SP_INCASSO);
-    setCampo(QStringLiteral("COD_IVA_SP_TRASPORTO"), IMPOSTAZIONI.COD_IVA_SPEDIZIONE);
-    setCampo(QStringLiteral("SP_TRASPORTO_IVA"), IMPOSTAZIONI.IVA_SPEDIZIONE == QLatin1String("S") ? 1 : 0);
-    setCampo(QStringLiteral("COD_AGENTE"), m_anagrafica.COD_AGENTE);
-    setCampo(QStringLiteral("ORA"), ora.hour());
-    setCampo(QStringLiteral("MINUTI"), ora.minute());
-    setCampo(QStringLiteral("COD_IVA_SP_INCASSO"), IMPOSTAZIONI.COD_IVA_INCASSO);
-    setCampo(QStringLiteral("ESPORTA"), 0);
-    setCampo(QStringLiteral("IMPORTO_ARROTONDAMENTO"), 0.0);
-    setCampo(QStringLiteral("FLAG_PA"), m_anagrafica.SDI_PA);
-    setCampo(QStringLiteral("FLAG_VUOTI"), installazione::in({1118}) ? 1 : 0);
-    setCampo(QStringLiteral("SP_VARIE_DESCR"), QStringLiteral("Spese Generiche"));
-    setCampo(QStringLiteral("SP_VARIE"), m_anagrafica.SP_TRASPORTO);
-    setCampo(QStringLiteral("SCONTO_INCONDIZIONATO"), m_anagrafica.SCONTO_INCONDIZIONATO);
-    setCampo(QStringLiteral("SP_TRASPORTO"), 0.0);
-    setCampo(QStringLiteral("SP_BOLLI"), 0.0);
-    setCampo(QStringLiteral("PAGAMENTO"), QString());
-    setCampo(QStringLiteral("PORTO"), QString());
+    m_testata.CODICE_LISTINO = m_anagrafica.LISTINO_DEFAULT;
+    m_testata.COD_PAGAMENTO = p.CODICE;
+    m_testata.PAGATO = p.PAGATO ? 1 : 0;
+    m_testata.SP_INCASSO = p.SP_INCASSO;
+    m_testata.COD_IVA_SP_TRASPORTO = IMPOSTAZIONI.COD_IVA_SPEDIZIONE;
+    m_testata.SP_TRASPORTO_IVA = IMPOSTAZIONI.IVA_SPEDIZIONE == QLatin1String("S") ? 1 : 0;
+    m_testata.COD_AGENTE = m_anagrafica.COD_AGENTE;
+    m_testata.ORA = ora.hour();
+    m_testata.MINUTI = ora.minute();
+    m_testata.COD_IVA_SP_INCASSO = IMPOSTAZIONI.COD_IVA_INCASSO;
+    m_testata.ESPORTA = 0;
+    m_testata.IMPORTO_ARROTONDAMENTO = 0.0;
+    m_testata.FLAG_PA = m_anagrafica.SDI_PA;
+    m_testata.FLAG_VUOTI = installazione::in({1118}) ? 1 : 0;
+    m_testata.SP_VARIE_DESCR = QStringLiteral("Spese Generiche");
+    m_testata.SP_VARIE = m_anagrafica.SP_TRASPORTO;
+    m_testata.SCONTO_INCONDIZIONATO = m_anagrafica.SCONTO_INCONDIZIONATO;
+    m_testata.SP_TRASPORTO = 0.0;
+    m_testata.SP_BOLLI = 0.0;
+    m_testata.PAGAMENTO = QString();
+    m_testata.PORTO = QString();
     int testo = 0;
     if (installazione::in({1002, 1009, 1048, 1075, 1083, 1102, 1005, 1012}))
         testo = 1;
-    setCampo(QStringLiteral("COD_TESTOSTANDARD"), testo);
+    m_testata.COD_TESTOSTANDARD = testo;
     if (installazione::in({1005, 1012})) {
-        setCampo(QStringLiteral("PORTO"), installazione::in({1005})
-                                              ? QStringLiteral("FRANCO")
-                                              : QStringLiteral("FRANCO VS. MAGAZZINO A MEZZO CEDENTE"));
-        setCampo(QStringLiteral("ASPETTO"), QStringLiteral("CARTONI"));
-        setCampo(QStringLiteral("CAUS_TRASP"), QStringLiteral("VENDITA"));
-        setCampo(QStringLiteral("MEZZO_CEDENTE"), 1);
+        m_testata.PORTO = installazione::in({1005}) ? QStringLiteral("FRANCO")
+                                                    : QStringLiteral("FRANCO VS. MAGAZZINO A MEZZO CEDENTE");
+        m_testata.ASPETTO = QStringLiteral("CARTONI");
+        m_testata.CAUS_TRASP = QStringLiteral("VENDITA");
+        m_testata.MEZZO_CEDENTE = 1;
     }
 
     numeroProposto.clear();
@@ -103,7 +102,7 @@ bool FatturaDifferita::APRI_FATTURA_DIFFERITA()
         const int n = CALCOLA_NUMERO_PROTOCOLLO(tipo, QStringLiteral("C"), QString(), false, false);
         numeroProposto = n > 0 ? QString::number(n) : QString();
     }
-    setCampo(QStringLiteral("MOVIM_NUM"), numeroProposto);
+    m_testata.MOVIM_NUM = numeroProposto;
 
     const TipoDocumento t = leggiTipoDocumento(m_db, tipo);
     tipoDoc = RECORD_TIPO_DOCUMENTO();
@@ -173,12 +172,12 @@ void FatturaDifferita::calcolaSpese()
     }
     totaleScelti = arrotonda2(totaleScelti);
     // The notes' transport in the form the invoice enters it (with or without VAT).
-    const double trasporto = campo(QStringLiteral("SP_TRASPORTO_IVA")).toInt() != 0 ? ivato : imponibile;
+    const double trasporto = m_testata.SP_TRASPORTO_IVA ? ivato : imponibile;
     if (trasporto > 0)
-        setCampo(QStringLiteral("SP_TRASPORTO"), arrotonda2(trasporto));
+        m_testata.SP_TRASPORTO = arrotonda2(trasporto);
     if (rivalsa && m_anagrafica.PERC_RIVALSA > 0) {
-        setCampo(QStringLiteral("SP_VARIE"), arrotonda2(m_anagrafica.PERC_RIVALSA * totaleScelti / 100));
-        setCampo(QStringLiteral("SP_VARIE_DESCR"), QStringLiteral("RIVALSA"));
+        m_testata.SP_VARIE = arrotonda2(m_anagrafica.PERC_RIVALSA * totaleScelti / 100);
+        m_testata.SP_VARIE_DESCR = QStringLiteral("RIVALSA");
     }
 }
 
@@ -190,10 +189,10 @@ void FatturaDifferita::cambiaDettaglio(int riga)
 
 void FatturaDifferita::impostaPA(bool attiva)
 {
-    setCampo(QStringLiteral("FLAG_PA"), attiva ? 1 : 0);
+    m_testata.FLAG_PA = attiva ? 1 : 0;
     const int n = CALCOLA_NUMERO_PROTOCOLLO(tipo, QStringLiteral("C"), QString(), false, attiva);
     numeroProposto = n > 0 ? QString::number(n) : QString();
-    setCampo(QStringLiteral("MOVIM_NUM"), numeroProposto);
+    m_testata.MOVIM_NUM = numeroProposto;
     autoNumero = !attiva;
     pa = RECORD_PA();
     if (attiva)
@@ -202,37 +201,27 @@ void FatturaDifferita::impostaPA(bool attiva)
 
 void FatturaDifferita::scrivi(int numero, const QString &numeroScelto)
 {
-    const int codice = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI"));
+    TestataDocumento t = m_testata;
+    t.CODICE = 0;
+    t.MOVIM_NUM = numero > 0 ? QString::number(numero) : numeroScelto;
+    t.MOVIM_DATA = data;
+    t.COD_TIPO = tipo;
+    t.COD_ANAG = m_anagrafica.CODICE;
+    t.STATO_STAMPA = 0;
+    t.QUADRATURA = 0;
+    t.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
     const QString suffisso =
         bound::scalar(m_db, QStringLiteral("SELECT NUMERAZIONE FROM TB_DITTA WHERE CODICE = ?"),
                       {IMPOSTAZIONI.CODICEDITTA})
             .toString()
             .trimmed();
-    QMap<QString, QVariant> t = m_testata;
-    t.insert(QStringLiteral("CODICE"), codice);
-    t.insert(QStringLiteral("MOVIM_NUM"), numero > 0 ? QString::number(numero) : numeroScelto);
-    t.insert(QStringLiteral("MOVIM_DATA"), bound::day(data));
-    t.insert(QStringLiteral("COD_TIPO"), tipo);
-    t.insert(QStringLiteral("COD_ANAG"), m_anagrafica.CODICE);
-    t.insert(QStringLiteral("STATO_STAMPA"), 0);
-    t.insert(QStringLiteral("QUADRATURA"), 0);
-    t.insert(QStringLiteral("COD_DITTA"), IMPOSTAZIONI.CODICEDITTA);
     if (!suffisso.isEmpty())
-        t.insert(QStringLiteral("MOVIM_NUM_SUFFISSO"), suffisso);
-    QStringList nomi, segni;
-    QVariantList valori;
-    for (auto i = t.cbegin(); i != t.cend(); ++i) {
-        nomi << i.key();
-        segni << QStringLiteral("?");
-        valori << i.value();
-    }
-    bound::exec(m_db,
-                QStringLiteral("INSERT INTO TB_DOCUMENTI (") + nomi.join(QStringLiteral(", ")) +
-                    QStringLiteral(") VALUES (") + segni.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                valori);
+        t.MOVIM_NUM_SUFFISSO = suffisso;
+    const int codice = inserisciTestata(m_db, t);
+    t.CODICE = codice;
 
     // The e-invoice row; a public body's with its data.
-    if (campo(QStringLiteral("FLAG_PA")).toInt() == 1) {
+    if (t.FLAG_PA == 1) {
         const int anagraficaPa = pa.COD_ANAGRAFICA > 0 ? pa.COD_ANAGRAFICA : m_anagrafica.CODICE;
         if (pa.PROGRESSIVO_INVIO != 0)
             bound::exec(m_db,
@@ -251,13 +240,16 @@ void FatturaDifferita::scrivi(int numero, const QString &numeroScelto)
             bound::Rows acquisto(
                 m_db, QStringLiteral("SELECT MOVIM_NUM, MOVIM_DATA FROM TB_DOCUMENTI WHERE CODICE = ?"),
                 {pa.COD_DOCUMENTO});
-            if (acquisto.next() && !acquisto.text(0).trimmed().isEmpty())
-                bound::exec(m_db,
-                            QStringLiteral("INSERT INTO TB_DOCUMENTI (CODICE, COD_DITTA, COD_ANAG, "
-                                           "COD_DOCUMENTO_PROV, COD_TIPO, MOVIM_NUM, MOVIM_DATA) VALUES "
-                                           "(?, ?, ?, ?, 101, ?, ?)"),
-                            {GENERA_CODICE(QStringLiteral("TB_DOCUMENTI")), IMPOSTAZIONI.CODICEDITTA,
-                             m_anagrafica.CODICE, codice, acquisto.text(0), acquisto.value(1)});
+            if (acquisto.next() && !acquisto.text(0).trimmed().isEmpty()) {
+                TestataDocumento compagna;
+                compagna.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
+                compagna.COD_ANAG = m_anagrafica.CODICE;
+                compagna.COD_DOCUMENTO_PROV = codice;
+                compagna.COD_TIPO = 101;
+                compagna.MOVIM_NUM = acquisto.text(0);
+                compagna.MOVIM_DATA = acquisto.date(1);
+                inserisciTestata(m_db, compagna);
+            }
         }
     } else {
         bound::exec(
@@ -308,10 +300,10 @@ EsitoFatturaDifferita FatturaDifferita::salva()
         e.messaggio = kNessunDdt;
         return e;
     }
-    const QString numero = campo(QStringLiteral("MOVIM_NUM")).toString().trimmed();
+    const QString numero = m_testata.MOVIM_NUM.trimmed();
     const bool cliente = m_anagrafica.COD_TIPO == QLatin1String("C");
     const bool assegna = autoNumero && cliente && tipo == 5;
-    const bool pubblica = campo(QStringLiteral("FLAG_PA")).toInt() == 1;
+    const bool pubblica = m_testata.FLAG_PA == 1;
     const bool ricontrolla = !assegna && !numeroProposto.isEmpty() && numero == numeroProposto;
     try {
         if (numero.isEmpty() && !assegna)
@@ -320,17 +312,17 @@ EsitoFatturaDifferita FatturaDifferita::salva()
         if (numero.size() > 20)
             throw ValoreRifiutato{db::invalidValueMessage(QStringLiteral("N° documento"),
                                                           QStringLiteral("al massimo 20 caratteri"))};
-        if (campo(QStringLiteral("PORTO")).toString().size() > 50)
+        if (m_testata.PORTO.size() > 50)
             throw ValoreRifiutato{
                 db::invalidValueMessage(QStringLiteral("Porto"), QStringLiteral("al massimo 50 caratteri"))};
-        if (campo(QStringLiteral("PAGAMENTO")).toString().size() > 100)
+        if (m_testata.PAGAMENTO.size() > 100)
             throw ValoreRifiutato{db::invalidValueMessage(QStringLiteral("Pagamento"),
                                                           QStringLiteral("al massimo 100 caratteri"))};
         if (!data.isValid())
             throw ValoreRifiutato{
                 db::invalidValueMessage(QStringLiteral("Data"), QStringLiteral("data non valida"))};
 
-        const QMap<QString, QVariant> prima = m_testata;
+        const TestataDocumento prima = m_testata;
         db::retryOnDeadlock(m_db, [&] {
             m_testata = prima;
             m_codice = 0;
@@ -450,7 +442,7 @@ EsitoCascata FatturaDifferita::cascata()
                   [&] { esito.stampato = ESEGUI_STAMPA_DOCUMENTO(m_codice, 1, -1, QStringLiteral("N")); });
     }
     SCRIVI_LOG(QStringLiteral("Fattura differita %1 salvata (documento %2, %3 ddt).")
-                   .arg(campo(QStringLiteral("MOVIM_NUM")).toString())
+                   .arg(m_testata.MOVIM_NUM)
                    .arg(m_codice)
                    .arg(ddt.size()),
                QStringLiteral(".log"));

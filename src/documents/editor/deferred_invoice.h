@@ -6,6 +6,7 @@
 // invoice, completes its card and previews it where the installation asks.
 
 #include "core/records/records_documents.h"
+#include "documents/document.h"
 #include "documents/editor/save_cascade.h"
 #include "platform/db/database.h"
 
@@ -63,8 +64,9 @@ class FatturaDifferita
     const SCH_ANAGRAFICA &anagrafica() const { return m_anagrafica; }
     int codice() const { return m_codice; }
 
-    QVariant campo(const QString &nome) const { return m_testata.value(nome); }
-    void setCampo(const QString &nome, const QVariant &valore) { m_testata.insert(nome, valore); }
+    // The header being written.
+    TestataDocumento &testata() { return m_testata; }
+    const TestataDocumento &testata() const { return m_testata; }
 
     // APRI_FATTURA_DIFFERITA: the new header's defaults, its number and the type. False when the
     // party does not exist.
@@ -87,7 +89,7 @@ class FatturaDifferita
   private:
     db::Database &m_db;
     SCH_ANAGRAFICA m_anagrafica;
-    QMap<QString, QVariant> m_testata;
+    TestataDocumento m_testata;
     int m_codice = 0;
 
     void calcolaSpese();

@@ -27,53 +27,11 @@ namespace
 {
 
 const QString kMancaIva = QStringLiteral("Manca il codice IVA !");
-const QString kModificato = QStringLiteral(
-    "Il record è stato modificato o cancellato da un'altra postazione: i dati vengono ricaricati.");
 
 // Installations where a repeated article adds to its first row.
 const QList<int> kSommaRighe{1008, 1010, 1012, 1013, 1014, 1017, 1018, 1019, 1020, 1021,
                              1027, 1031, 1032, 1033, 1034, 1036, 1044, 1045, 1051, 1053,
                              1057, 1078, 1079, 1082, 1086, 1090, 1093, 2022};
-
-const QSet<QString> kLogiche{QStringLiteral("RESA"),
-                             QStringLiteral("PAGATO"),
-                             QStringLiteral("SP_TRASPORTO_IVA"),
-                             QStringLiteral("IVA_ICLESC"),
-                             QStringLiteral("MEZZO_VETTORE"),
-                             QStringLiteral("MEZZO_CEDENTE"),
-                             QStringLiteral("MEZZO_CESSIONARIO")};
-const QSet<QString> kTesti{QStringLiteral("MOVIM_NUM"), QStringLiteral("PORTO"), QStringLiteral("ASPETTO"),
-                           QStringLiteral("CAUS_TRASP")};
-const QSet<QString> kDecimali{QStringLiteral("SP_TRASPORTO"), QStringLiteral("PESO")};
-
-// A header value in the form the editor compares and writes.
-QVariant normalizza(const QString &colonna, const QVariant &v)
-{
-    if (v.isNull())
-        return v;
-    if (colonna == QLatin1String("MOVIM_DATA")) {
-        if (v.typeId() == QMetaType::QDate)
-            return v;
-        if (v.typeId() == QMetaType::QDateTime)
-            return v.toDateTime().date();
-        return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-    }
-    if (kLogiche.contains(colonna))
-        return v.toInt() != 0 || v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ? 1
-                                                                                                       : 0;
-    if (kTesti.contains(colonna))
-        return v.toString();
-    if (kDecimali.contains(colonna))
-        return v.toDouble();
-    return v.toInt();
-}
-
-QVariant valoreSql(const QString &colonna, const QVariant &v)
-{
-    if (colonna == QLatin1String("MOVIM_DATA") && !v.isNull())
-        return bound::day(v.toDate());
-    return v;
-}
 
 // Orders whose lines all stand carried are closed.
 void chiudiOrdini(db::Database &db, const QSet<int> &ordini)
@@ -94,9 +52,6 @@ void chiudiOrdini(db::Database &db, const QSet<int> &ordini)
     }
 }
 
-// The header was changed by another workstation since it was read.
-struct ModificatoAltrove {
-};
 // A value refused before writing.
 struct ValoreNonValido {
     QString messaggio;
@@ -135,6 +90,22 @@ const QStringList &colonneTestataEditor()
                                      QStringLiteral("MEZZO_CEDENTE"),
                                      QStringLiteral("MEZZO_CESSIONARIO")};
     return colonne;
+}
+
+const SalvataggioRighe &regoleRigheEditor()
+{
+    // STATO is the goods receipt's and the order recall's while an order is open: never compared,
+    // written only when the editor changed it.
+    static const SalvataggioRighe regole{
+        {QStringLiteral("COD_ARTICOLO"), QStringLiteral("DESCRIZIONE"), QStringLiteral("PREZZO"),
+         QStringLiteral("COD_MONETA"), QStringLiteral("IVA"), QStringLiteral("QTA"), QStringLiteral("SC1"),
+         QStringLiteral("SC2"), QStringLiteral("SC3"), QStringLiteral("PEZZO"), QStringLiteral("CODICE_IVA"),
+         QStringLiteral("IVAINCLUSA"), QStringLiteral("IVAINCLUSAA"), QStringLiteral("COD_DOCUMENTO_PROV"),
+         QStringLiteral("DATA_CONSEGNA"), QStringLiteral("LOTTO"), QStringLiteral("OMAGGIO"),
+         QStringLiteral("SC1_LORDO")},
+        {QStringLiteral("STATO")},
+        true};
+    return regole;
 }
 
 QString AnagraficaEditor::nome() const
@@ -177,12 +148,6 @@ EditorDocumento::EditorDocumento(db::Database &db, int anagrafica)
 
 EditorDocumento::~EditorDocumento() = default;
 
-void EditorDocumento::setCampo(const QString &nome, const QVariant &valore)
-{
-    if (colonneTestataEditor().contains(nome))
-        m_testata[nome] = normalizza(nome, valore);
-}
-
 bool EditorDocumento::APRI_DOCUMENTO(int codice)
 {
     // Notes left by an earlier editor are never stored on this document; a work file still
@@ -190,20 +155,14 @@ bool EditorDocumento::APRI_DOCUMENTO(int codice)
     if (esistente || !fileLavoroPresente())
         m_note.cancellaTutte();
     if (esistente) {
-        QString sql = QStringLiteral("SELECT ") + colonneTestataEditor().join(QStringLiteral(", ")) +
-                      QStringLiteral(" FROM TB_DOCUMENTI WHERE CODICE = ?");
-        bound::Rows r(m_db, sql, {codice});
-        if (!r.next())
+        std::optional<TestataDocumento> letta = leggiTestata(m_db, codice);
+        if (!letta)
             return false;
-        m_testata.clear();
-        m_letta.clear();
-        for (int i = 0; i < colonneTestataEditor().size(); ++i) {
-            const QString &c = colonneTestataEditor().at(i);
-            m_letta[c] = r.value(i);
-            m_testata[c] = normalizza(c, r.value(i));
-        }
+        m_letta = letta;
+        m_testata = *letta;
+        m_righeLette = leggiRighe(m_db, codice);
         m_codice = codice;
-        tipo = m_testata.value(QStringLiteral("COD_TIPO")).toInt();
+        tipo = m_testata.COD_TIPO;
         numeroProposto.clear();
         InsiemeLotti = leggiLottiDocumento(m_db, codice);
         return true;
@@ -215,8 +174,9 @@ bool EditorDocumento::APRI_DOCUMENTO(int codice)
 
 void EditorDocumento::nuovaTestata()
 {
-    m_testata.clear();
-    m_letta.clear();
+    m_testata = TestataDocumento();
+    m_letta.reset();
+    m_righeLette.clear();
     m_codice = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI"));
     const bool cliente = m_anagrafica.cliente();
     bool ivaInclusa = false;
@@ -226,41 +186,41 @@ void EditorDocumento::nuovaTestata()
         ivaInclusa = true;
     if (installazione::in({1016, 1046}))
         ivaInclusa = false;
-    setCampo(QStringLiteral("CODICE"), m_codice);
-    setCampo(QStringLiteral("COD_TIPO"), tipo);
-    setCampo(QStringLiteral("COD_ANAG"), m_anagrafica.CODICE);
-    setCampo(QStringLiteral("COD_DITTA"), IMPOSTAZIONI.CODICEDITTA);
-    setCampo(QStringLiteral("SP_TRASPORTO_IVA"), IMPOSTAZIONI.IVA_SPEDIZIONE == QLatin1String("S"));
-    setCampo(QStringLiteral("COD_AGENTE"), m_anagrafica.COD_AGENTE);
+    m_testata.CODICE = m_codice;
+    m_testata.COD_TIPO = tipo;
+    m_testata.COD_ANAG = m_anagrafica.CODICE;
+    m_testata.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
+    m_testata.SP_TRASPORTO_IVA = IMPOSTAZIONI.IVA_SPEDIZIONE == QLatin1String("S");
+    m_testata.COD_AGENTE = m_anagrafica.COD_AGENTE;
     if (installazione::in({1012}) && tipo == documenti::tipo::DDT) {
-        setCampo(QStringLiteral("PORTO"), QStringLiteral("FRANCO"));
-        setCampo(QStringLiteral("ASPETTO"), QStringLiteral("CARTONI"));
-        setCampo(QStringLiteral("CAUS_TRASP"), QStringLiteral("VENDITA"));
-        setCampo(QStringLiteral("MEZZO_CEDENTE"), true);
+        m_testata.PORTO = QStringLiteral("FRANCO");
+        m_testata.ASPETTO = QStringLiteral("CARTONI");
+        m_testata.CAUS_TRASP = QStringLiteral("VENDITA");
+        m_testata.MEZZO_CEDENTE = true;
         ivaInclusa = false;
     }
     if (installazione::in({1029})) {
-        setCampo(QStringLiteral("CAUS_TRASP"), QStringLiteral("VENDITA"));
-        setCampo(QStringLiteral("ASPETTO"), QStringLiteral("SCATOLE CARTONI"));
+        m_testata.CAUS_TRASP = QStringLiteral("VENDITA");
+        m_testata.ASPETTO = QStringLiteral("SCATOLE CARTONI");
     }
     int testo = installazione::in({2022}) ? 1 : 0;
     if (installazione::in({1008}))
         testo = m_anagrafica.COD_SUBCATCLI == 1 ? 1 : 0;
-    setCampo(QStringLiteral("COD_TESTOSTANDARD"), testo);
-    setCampo(QStringLiteral("IVA_ICLESC"), ivaInclusa);
-    setCampo(QStringLiteral("CODICE_LISTINO"), m_anagrafica.LISTINO_DEFAULT);
-    setCampo(QStringLiteral("RESA"), codSint == QLatin1String("R"));
-    setCampo(QStringLiteral("MOVIM_DATA"), QDate::currentDate());
-    setCampo(QStringLiteral("COD_PAGAMENTO"), m_anagrafica.CONDIZ_PAGA);
-    setCampo(QStringLiteral("STATO_STAMPA"), 0);
-    setCampo(QStringLiteral("QUADRATURA"), 0);
-    setCampo(QStringLiteral("FLAG_STATO_02"), 0);
-    setCampo(QStringLiteral("COD_DESTMERCE"), 0);
+    m_testata.COD_TESTOSTANDARD = testo;
+    m_testata.IVA_ICLESC = ivaInclusa;
+    m_testata.CODICE_LISTINO = m_anagrafica.LISTINO_DEFAULT;
+    m_testata.RESA = codSint == QLatin1String("R");
+    m_testata.MOVIM_DATA = QDate::currentDate();
+    m_testata.COD_PAGAMENTO = m_anagrafica.CONDIZ_PAGA;
+    m_testata.STATO_STAMPA = 0;
+    m_testata.QUADRATURA = 0;
+    m_testata.FLAG_STATO_02 = 0;
+    m_testata.COD_DESTMERCE = 0;
 }
 
 void EditorDocumento::proponiNumero()
 {
-    const bool resa = campo(QStringLiteral("RESA")).toInt() != 0;
+    const bool resa = m_testata.RESA;
     bool numera = false;
     if (m_anagrafica.cliente())
         numera = tra(tipo, {1, 3, 4, 6, 7, 10, 21, 22, 30, 31, 33, 41});
@@ -271,56 +231,56 @@ void EditorDocumento::proponiNumero()
         return;
     const int n = CALCOLA_NUMERO_PROTOCOLLO(tipo, m_anagrafica.COD_TIPO, QString(), resa, false);
     numeroProposto = n > 0 ? QString::number(n) : QString();
-    setCampo(QStringLiteral("MOVIM_NUM"), numeroProposto);
+    m_testata.MOVIM_NUM = numeroProposto;
 }
 
 void EditorDocumento::resaCambiata()
 {
     if (!installazione::in({1001, 1004, 1006, 1014, 1016, 1028, 1029, 1030, 1031, 1053}))
         return;
-    const bool resa = campo(QStringLiteral("RESA")).toInt() != 0;
+    const bool resa = m_testata.RESA;
     const int n = CALCOLA_NUMERO_PROTOCOLLO(tipo, m_anagrafica.COD_TIPO, QString(), resa, false);
     numeroProposto = n > 0 ? QString::number(n) : QString();
-    setCampo(QStringLiteral("MOVIM_NUM"), numeroProposto);
+    m_testata.MOVIM_NUM = numeroProposto;
 }
 
 bool EditorDocumento::CARICA_RIGHE_DOCUMENTO(int codice)
 {
-    bound::Rows r(m_db,
-                  QStringLiteral("SELECT COD_ARTICOLO, PEZZO, QTA, DESCRIZIONE, PREZZO, SC1, SC2, SC3, IVA, "
-                                 "CODICE_IVA, IVAINCLUSA, IVAINCLUSAA, DATA_CONSEGNA, OMAGGIO, "
-                                 "COD_DOCUMENTO_PROV, STATO, LOTTO, COD_MONETA, SC1_LORDO, ORDINE_2 "
-                                 "FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_1, ORDINE_2"),
-                  {codice});
-    if (r.size() == 0)
+    if (codice != m_codice || !m_letta)
+        m_righeLette = leggiRighe(m_db, codice);
+    if (m_righeLette.isEmpty())
         return false;
+    // The grid in the lines' own order: ORDINE_1, then ORDINE_2.
+    QVector<const RigaDocumento *> ordinate;
+    for (const RigaDocumento &r : std::as_const(m_righeLette))
+        ordinate << &r;
+    std::stable_sort(ordinate.begin(), ordinate.end(), [](const RigaDocumento *a, const RigaDocumento *b) {
+        return a->ORDINE_1 < b->ORDINE_1;
+    });
     caricamento = true;
     righe.clear();
-    bool primo = true;
-    while (r.next()) {
-        if (primo)
-            scontiSulPrezzoFinito = r.integer(18) != 0;
-        primo = false;
+    scontiSulPrezzoFinito = ordinate.first()->SC1_LORDO;
+    for (const RigaDocumento *r : std::as_const(ordinate)) {
         RigaGriglia g;
-        g.articolo = r.integer(0);
-        g.pezzo = r.text(1);
-        g.quantita = r.number(2);
-        g.descrizione = r.text(3);
-        g.prezzo = r.number(4);
-        g.sc1 = r.number(5);
-        g.sc2 = r.number(6);
-        g.sc3 = r.number(7);
-        g.aliquota = r.number(8);
-        g.codiceIva = r.integer(9);
-        g.ivaInclusa = r.integer(10) != 0;
-        g.ivaInclusaA = r.integer(11) != 0;
-        g.dataConsegna = r.isNull(12) ? QDate() : r.date(12);
-        g.omaggio = r.integer(13) != 0 ? QStringLiteral("O") : QString();
-        g.provenienza = r.integer(14);
-        g.stato = r.integer(15);
-        g.lotto = r.text(16);
-        g.codMoneta = r.integer(17);
-        g.ordine2 = r.integer(19);
+        g.articolo = r->COD_ARTICOLO;
+        g.pezzo = r->PEZZO;
+        g.quantita = r->QTA;
+        g.descrizione = r->DESCRIZIONE;
+        g.prezzo = r->PREZZO;
+        g.sc1 = r->SC1;
+        g.sc2 = r->SC2;
+        g.sc3 = r->SC3;
+        g.aliquota = r->IVA;
+        g.codiceIva = r->CODICE_IVA;
+        g.ivaInclusa = r->IVAINCLUSA;
+        g.ivaInclusaA = r->IVAINCLUSAA;
+        g.dataConsegna = r->DATA_CONSEGNA;
+        g.omaggio = r->OMAGGIO ? QStringLiteral("O") : QString();
+        g.provenienza = r->COD_DOCUMENTO_PROV;
+        g.stato = r->STATO;
+        g.lotto = r->LOTTO;
+        g.codMoneta = r->COD_MONETA;
+        g.ordine2 = r->ORDINE_2;
         double netto = 0, iva = 0;
         g.importo = CALCOLA_IMPORTO_RIGA_GRIGLIA(g, netto, iva);
         righe << g;
@@ -396,7 +356,7 @@ bool EditorDocumento::AGGIUNGI_RIGA(int articolo, int modo, const ArticoloEditor
     messaggio.clear();
     const bool libera = articolo == ARTICOLO_LIBERO;
     const bool cliente = m_anagrafica.cliente();
-    const bool ivaTestata = campo(QStringLiteral("IVA_ICLESC")).toInt() != 0;
+    const bool ivaTestata = m_testata.IVA_ICLESC;
     RigaCorrente &rc = rigaCorrente;
     ArticoloEditor a;
     if (libera) {
@@ -466,7 +426,7 @@ bool EditorDocumento::AGGIUNGI_RIGA(int articolo, int modo, const ArticoloEditor
         c.tipoAnagrafica = m_anagrafica.COD_TIPO;
         c.listinoAnagrafica = m_anagrafica.LISTINO_DEFAULT;
         c.anagrafica = m_anagrafica.CODICE;
-        c.listinoTestata = campo(QStringLiteral("CODICE_LISTINO")).toInt();
+        c.listinoTestata = m_testata.CODICE_LISTINO;
         c.ivaInclusaTestata = ivaTestata;
         c.aliquota = g.aliquota;
         c.prezzoRiga = rc.PREZZO;
@@ -499,7 +459,7 @@ bool EditorDocumento::AGGIUNGI_RIGA(int articolo, int modo, const ArticoloEditor
     if (flagOmaggio || rc.OMAGGIO)
         g.omaggio = QStringLiteral("O");
     if (installazione::in({1012}))
-        g.dataConsegna = campo(QStringLiteral("MOVIM_DATA")).toDate().addYears(1);
+        g.dataConsegna = m_testata.MOVIM_DATA.addYears(1);
     if (modo == 1 || modo == 2)
         g.descrizione = rc.DESCRIZIONE;
     else
@@ -709,7 +669,7 @@ double EditorDocumento::CALCOLA_IMPORTO_RIGA_GRIGLIA(const RigaGriglia &g, doubl
     double prezzoNetto = 0;
     const double importo = CALCOLA_IMPORTO_RIGA(rr, prezzoNetto);
     iva = rr.IVA_RIGA;
-    if (campo(QStringLiteral("IVA_ICLESC")).toInt() != 0 && g.ivaInclusa) {
+    if (m_testata.IVA_ICLESC && g.ivaInclusa) {
         netto = rr.IMPORTO_RIGA;
         if (installazione::in({1028}))
             return g.prezzo * g.quantita;
@@ -723,7 +683,7 @@ TotaliVideo EditorDocumento::CALCOLA_TOTALI_VIDEO(int articolo, double quantita)
 {
     TotaliVideo t;
     const bool vuota = righe.isEmpty() || (righe.size() == 1 && righe.first().articolo == 0);
-    const bool ivaTestata = campo(QStringLiteral("IVA_ICLESC")).toInt() != 0;
+    const bool ivaTestata = m_testata.IVA_ICLESC;
     double baseRivalsa = 0;
     if (!vuota && !caricamento) {
         QList<RIGA_FILE_LAVORO> record;
@@ -776,14 +736,16 @@ void EditorDocumento::annulla()
 
 void EditorDocumento::controllaValori() const
 {
-    const QString numero = campo(QStringLiteral("MOVIM_NUM")).toString();
+    const QString numero = m_testata.MOVIM_NUM;
     if (numero.size() > 20)
         throw ValoreNonValido{db::invalidValueMessage(QStringLiteral("N° documento"),
                                                       QStringLiteral("al massimo 20 caratteri"))};
-    for (const QString &c :
-         {QStringLiteral("PORTO"), QStringLiteral("ASPETTO"), QStringLiteral("CAUS_TRASP")})
-        if (campo(c).toString().size() > 50)
-            throw ValoreNonValido{db::invalidValueMessage(c, QStringLiteral("al massimo 50 caratteri"))};
+    for (const auto &[c, valore] :
+         {std::pair{"PORTO", &m_testata.PORTO}, std::pair{"ASPETTO", &m_testata.ASPETTO},
+          std::pair{"CAUS_TRASP", &m_testata.CAUS_TRASP}})
+        if (valore->size() > 50)
+            throw ValoreNonValido{
+                db::invalidValueMessage(QLatin1String(c), QStringLiteral("al massimo 50 caratteri"))};
     for (int r = 0; r < righe.size(); ++r) {
         const RigaGriglia &g = righe.at(r);
         if (g.descrizione.size() > 255)
@@ -804,8 +766,8 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
     const bool nuovo = !esistente;
     e.nuovo = nuovo;
     const bool cliente = m_anagrafica.cliente();
-    const bool resa = campo(QStringLiteral("RESA")).toInt() != 0;
-    QString numero = campo(QStringLiteral("MOVIM_NUM")).toString().trimmed();
+    const bool resa = m_testata.RESA;
+    QString numero = m_testata.MOVIM_NUM.trimmed();
     if (numero.isEmpty() && !tra(tipo, {10, 30, 31})) {
         numero = m_anagrafica.COD_TIPO + QStringLiteral("%1").arg(tipo, 3, 10, QLatin1Char('0')) +
                  QStringLiteral("%1").arg(m_codice, 8, 10, QLatin1Char('0'));
@@ -833,11 +795,12 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
         return e;
     }
 
-    const QMap<QString, QVariant> testataPrima = m_testata;
+    const TestataDocumento testataPrima = m_testata;
     const int codicePrima = m_codice;
     const QString propostoPrima = numeroProposto;
+    QVector<RigaDocumento> scritte;
     try {
-        setCampo(QStringLiteral("MOVIM_NUM"), numero);
+        m_testata.MOVIM_NUM = numero;
         controllaValori();
         auto scrivi = [&](int dato) {
             // Each run starts from the user's values.
@@ -854,28 +817,23 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
                         .arg(dato);
                 n = QString::number(dato);
             }
-            setCampo(QStringLiteral("MOVIM_NUM"), n);
-            const int pagamento = campo(QStringLiteral("COD_PAGAMENTO")).toInt();
-            setCampo(QStringLiteral("PAGATO"),
-                     bound::scalar(m_db, QStringLiteral("SELECT PAGATO FROM TB_PAGAMENTI WHERE CODICE = ?"),
-                                   {pagamento})
-                             .toInt() != 0);
-            setCampo(QStringLiteral("COD_TIPO"), tipo);
-            setCampo(QStringLiteral("COD_ANAG"), m_anagrafica.CODICE);
-            setCampo(QStringLiteral("COD_DITTA"), IMPOSTAZIONI.CODICEDITTA);
-            const int statoStampa = campo(QStringLiteral("STATO_STAMPA")).toInt();
-            if (!esistente || statoStampa == 0 || statoStampa == 1)
-                setCampo(QStringLiteral("STATO_STAMPA"), 0);
-            int codice = m_codice;
-            scriviTestata(codice);
-            m_codice = codice;
-            setCampo(QStringLiteral("CODICE"), codice);
-            const QHash<int, double> uscitePrima = quantitaUscite(codice);
-            scriviRighe(codice);
+            m_testata.MOVIM_NUM = n;
+            m_testata.PAGATO =
+                bound::scalar(m_db, QStringLiteral("SELECT PAGATO FROM TB_PAGAMENTI WHERE CODICE = ?"),
+                              {m_testata.COD_PAGAMENTO})
+                    .toInt() != 0;
+            m_testata.COD_TIPO = tipo;
+            m_testata.COD_ANAG = m_anagrafica.CODICE;
+            m_testata.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
+            if (!esistente || m_testata.STATO_STAMPA == 0 || m_testata.STATO_STAMPA == 1)
+                m_testata.STATO_STAMPA = 0;
+            scriviTestata();
+            const QHash<int, double> uscitePrima = quantitaUscite(m_codice);
+            scritte = scriviRighe(m_codice);
             const QSet<int> ordini = scriviSegni();
-            scriviPrelievi(codice);
-            m_note.salva(m_db, codice, int(righe.size()), m_posizioni);
-            scriviConseguenze(codice, nuovo, uscitePrima);
+            scriviPrelievi(m_codice);
+            m_note.salva(m_db, m_codice, int(righe.size()), m_posizioni);
+            scriviConseguenze(m_codice, nuovo, uscitePrima);
             chiudiOrdini(m_db, ordini);
         };
         db::retryOnDeadlock(m_db, [&] {
@@ -892,21 +850,19 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
         m_codice = codicePrima;
         e.messaggio = v.messaggio;
         return e;
-    } catch (const ModificatoAltrove &) {
-        m_testata = testataPrima;
-        m_codice = codicePrima;
-        e.messaggio = kModificato;
-        // The header as another workstation left it; the lines keep the user's input.
-        const int codice = m_codice;
-        if (!APRI_DOCUMENTO(codice))
-            esistente = false;
-        return e;
     } catch (const db::DbError &err) {
         m_testata = testataPrima;
         m_codice = codicePrima;
         numeroProposto = propostoPrima;
         e.messaggio = err.message();
         e.stato.clear();
+        if (err.isConflict()) {
+            // The document as another workstation left it, header and lines.
+            if (APRI_DOCUMENTO(m_codice))
+                CARICA_RIGHE_DOCUMENTO(m_codice);
+            else
+                esistente = false;
+        }
         return e;
     }
     e.salvato = true;
@@ -915,6 +871,7 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
     m_segni.clear();
     righePrecedentiPrese.clear();
     m_letta = m_testata;
+    m_righeLette = scritte;
     // Stored lines now carry their positions.
     for (int r = 0; r < righe.size(); ++r)
         righe[r].ordine2 = m_posizioni.value(r);
@@ -922,144 +879,64 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
     return e;
 }
 
-void EditorDocumento::scriviTestata(int &codice)
+void EditorDocumento::scriviTestata()
 {
-    const QStringList &colonne = colonneTestataEditor();
-    if (m_letta.isEmpty()) {
-        for (int tentativo = 0;; ++tentativo) {
-            QStringList nomi, segni;
-            QVariantList valori;
-            for (const QString &c : colonne) {
-                if (!m_testata.contains(c))
-                    continue;
-                nomi << c;
-                segni << QStringLiteral("?");
-                valori << (c == QLatin1String("CODICE") ? QVariant(codice)
-                                                        : valoreSql(c, m_testata.value(c)));
-            }
-            try {
-                bound::exec(m_db,
-                            QStringLiteral("INSERT INTO TB_DOCUMENTI (%1) VALUES (%2)")
-                                .arg(nomi.join(QStringLiteral(", ")), segni.join(QStringLiteral(", "))),
-                            valori);
-                return;
-            } catch (const db::DbError &e) {
-                // Another workstation took this code: the header takes a new one.
-                if (!e.isDuplicateKey() || tentativo >= 20)
-                    throw;
-                CONTROLLA_CHIAVE_DUPLICATA(e);
-                const bool inTransazione = m_db.inTransaction();
-                const int nuovo = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI"));
-                if (inTransazione && !m_db.inTransaction())
-                    throw db::DbError(
-                        QStringLiteral("Transazione annullata durante la generazione del codice "
-                                       "del documento"));
-                codice = std::max(codice + 1, nuovo);
-                if (codice == ARTICOLO_LIBERO)
-                    ++codice;
-            }
-        }
-    }
-    // An existing header: only the columns that changed, only where the row still holds them.
-    QStringList set, dove;
-    QVariantList valoriSet, valoriDove;
-    for (const QString &c : colonne) {
-        const QVariant ora = m_testata.value(c);
-        const QVariant prima = m_letta.value(c);
-        if (normalizza(c, ora) == normalizza(c, prima))
-            continue;
-        set << c + QStringLiteral(" = ?");
-        valoriSet << valoreSql(c, ora);
-        if (prima.isNull()) {
-            dove << c + QStringLiteral(" IS NULL");
-        } else {
-            dove << c + QStringLiteral(" = ?");
-            valoriDove << prima;
-        }
-    }
-    if (set.isEmpty()) {
-        if (bound::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE CODICE = ?"),
-                          {codice})
-                .toInt() == 0)
-            throw ModificatoAltrove{};
+    m_testata.CODICE = m_codice;
+    if (!m_letta) {
+        m_codice = inserisciTestata(m_db, m_testata);
+        m_testata.CODICE = m_codice;
         return;
     }
-    const int scritte =
-        bound::exec(m_db,
-                    QStringLiteral("UPDATE TB_DOCUMENTI SET %1 WHERE CODICE = ? AND %2")
-                        .arg(set.join(QStringLiteral(", ")), dove.join(QStringLiteral(" AND "))),
-                    valoriSet + QVariantList{codice} + valoriDove);
-    if (scritte == 0)
-        throw ModificatoAltrove{};
+    // An existing header: only the columns that changed, only where the row still holds them.
+    aggiornaTestata(m_db, *m_letta, m_testata, colonneTestataEditor());
 }
 
-void EditorDocumento::scriviRighe(int codice)
+QVector<RigaDocumento> EditorDocumento::scriviRighe(int codice)
 {
-    const QString tipoRiga =
-        TIPO_RIGA(m_anagrafica.COD_TIPO, tipo, campo(QStringLiteral("RESA")).toInt() != 0);
-    // Stored lines no longer in the grid go; the others are rewritten in place, new ones appended.
-    QSet<int> presenti;
-    for (const RigaGriglia &g : std::as_const(righe))
-        if (g.ordine2 > 0)
-            presenti.insert(g.ordine2);
-    bound::Rows esistenti(m_db, QStringLiteral("SELECT ORDINE_2 FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"),
-                          {codice});
-    int ultima = 0;
-    while (esistenti.next()) {
-        const int o = esistenti.integer(0);
-        if (!presenti.contains(o))
-            bound::exec(m_db,
-                        QStringLiteral("DELETE FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
-                        {codice, o});
-        ultima = std::max(ultima, o);
-    }
-    m_posizioni.clear();
+    const QString tipoRiga = TIPO_RIGA(m_anagrafica.COD_TIPO, tipo, m_testata.RESA);
+    QHash<int, const RigaDocumento *> lette;
+    for (const RigaDocumento &l : std::as_const(m_righeLette))
+        lette.insert(l.ORDINE_2, &l);
+    // Each row of the grid over the stored line it shows (keeping that line's other columns), or a
+    // new line; stored lines no longer in the grid go.
+    QVector<RigaDocumento> nuove;
+    nuove.reserve(righe.size());
     const int moneta = IMPOSTAZIONI.VALUTA_ARTICOLO.toInt();
-    for (int r = 0; r < righe.size(); ++r) {
-        const RigaGriglia &g = righe.at(r);
-        const QVariantList valori{g.articolo,
-                                  g.descrizione,
-                                  g.prezzo,
-                                  g.codMoneta != 0 ? g.codMoneta : moneta,
-                                  g.aliquota,
-                                  g.quantita,
-                                  g.sc1,
-                                  g.sc2,
-                                  g.sc3,
-                                  g.pezzo,
-                                  g.codiceIva,
-                                  g.ivaInclusa ? 1 : 0,
-                                  g.ivaInclusaA ? 1 : 0,
-                                  g.stato,
-                                  g.provenienza,
-                                  g.dataConsegna.isValid() ? bound::day(g.dataConsegna) : QVariant(),
-                                  g.lotto,
-                                  g.omaggio == QLatin1String("O") ? 1 : 0,
-                                  scontiSulPrezzoFinito ? 1 : 0};
-        if (g.ordine2 > 0 && presenti.contains(g.ordine2)) {
-            bound::exec(
-                m_db,
-                QStringLiteral("UPDATE TB_MOVIMENTO SET COD_ARTICOLO = ?, DESCRIZIONE = ?, PREZZO = ?, "
-                               "COD_MONETA = ?, IVA = ?, QTA = ?, SC1 = ?, SC2 = ?, SC3 = ?, PEZZO = ?, "
-                               "CODICE_IVA = ?, IVAINCLUSA = ?, IVAINCLUSAA = ?, STATO = ?, "
-                               "COD_DOCUMENTO_PROV = ?, DATA_CONSEGNA = ?, LOTTO = ?, OMAGGIO = ?, "
-                               "SC1_LORDO = ?, QTA_RIMASTA = CASE WHEN QTA_RIMASTA > ? THEN ? ELSE "
-                               "QTA_RIMASTA END WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
-                valori + QVariantList{g.quantita, g.quantita, codice, g.ordine2});
-            m_posizioni[r] = g.ordine2;
-            continue;
+    for (const RigaGriglia &g : std::as_const(righe)) {
+        const RigaDocumento *letta = g.ordine2 > 0 ? lette.value(g.ordine2) : nullptr;
+        RigaDocumento r;
+        if (letta) {
+            r = *letta;
+        } else {
+            r.TIPO = tipoRiga;
+            r.ORDINE_1 = 0;
         }
-        const int posizione = ++ultima;
-        bound::exec(
-            m_db,
-            QStringLiteral("INSERT INTO TB_MOVIMENTO (COD_ARTICOLO, DESCRIZIONE, PREZZO, COD_MONETA, IVA, "
-                           "QTA, SC1, SC2, SC3, PEZZO, CODICE_IVA, IVAINCLUSA, IVAINCLUSAA, STATO, "
-                           "COD_DOCUMENTO_PROV, DATA_CONSEGNA, LOTTO, OMAGGIO, SC1_LORDO, COD_DOCUMENTO, "
-                           "ORDINE_1, ORDINE_2, TIPO) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),
-            valori + QVariantList{codice, posizione, tipoRiga});
-        m_posizioni[r] = posizione;
+        r.COD_ARTICOLO = g.articolo;
+        r.DESCRIZIONE = g.descrizione;
+        r.PREZZO = g.prezzo;
+        r.COD_MONETA = g.codMoneta != 0 ? g.codMoneta : moneta;
+        r.IVA = g.aliquota;
+        r.QTA = g.quantita;
+        r.SC1 = g.sc1;
+        r.SC2 = g.sc2;
+        r.SC3 = g.sc3;
+        r.PEZZO = g.pezzo;
+        r.CODICE_IVA = g.codiceIva;
+        r.IVAINCLUSA = g.ivaInclusa;
+        r.IVAINCLUSAA = g.ivaInclusaA;
+        r.STATO = g.stato;
+        r.COD_DOCUMENTO_PROV = g.provenienza;
+        r.DATA_CONSEGNA = g.dataConsegna;
+        r.LOTTO = g.lotto;
+        r.OMAGGIO = g.omaggio == QLatin1String("O");
+        r.SC1_LORDO = scontiSulPrezzoFinito;
+        nuove << r;
     }
+    salvaRighe(m_db, codice, m_righeLette, nuove, regoleRigheEditor());
+    m_posizioni.clear();
+    for (int i = 0; i < nuove.size(); ++i)
+        m_posizioni[i] = nuove.at(i).ORDINE_2;
+    return nuove;
 }
 
 QSet<int> EditorDocumento::scriviSegni()
@@ -1149,7 +1026,7 @@ QHash<int, double> EditorDocumento::quantitaUscite(int codice) const
 
 void EditorDocumento::scriviConseguenze(int codice, bool nuovo, const QHash<int, double> &uscitePrima)
 {
-    const bool resa = campo(QStringLiteral("RESA")).toInt() != 0;
+    const bool resa = m_testata.RESA;
     const bool fornitore = m_anagrafica.fornitore();
     // Stock of a new supplier load or return.
     if (nuovo && fornitore && (tipo == 1 || tipo == 3)) {
@@ -1187,7 +1064,7 @@ void EditorDocumento::scriviConseguenze(int codice, bool nuovo, const QHash<int,
     }
     SCRIVI_LOTTI_DOCUMENTO(m_db, codice, InsiemeLotti);
     if (installazione::in({1014}) && tipo == 7 && m_anagrafica.cliente())
-        CREA_TESTATE_FORNITORI(m_db, codice, tipo, campo(QStringLiteral("MOVIM_DATA")).toDate());
+        CREA_TESTATE_FORNITORI(m_db, codice, tipo, m_testata.MOVIM_DATA);
     // A supplier order closes every held order line.
     if (tipo == documenti::tipo::ORDINE && fornitore)
         bound::exec(m_db,

@@ -10,6 +10,7 @@
 #include "documents/editor/pricing.h"
 #include "documents/editor/work_file.h"
 
+#include "documents/document_store.h"
 #include "platform/db/database.h"
 
 #include <QDate>
@@ -21,6 +22,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 namespace documenti
@@ -211,9 +213,9 @@ class EditorDocumento
     void aggiungiSegni(const QList<SegnoOrdine> &segni) { m_segni += segni; }
     const QList<SegnoOrdine> &segni() const { return m_segni; }
 
-    // Header columns (TB_DOCUMENTI), read and written by name.
-    QVariant campo(const QString &nome) const { return m_testata.value(nome); }
-    void setCampo(const QString &nome, const QVariant &valore);
+    // The header being written.
+    TestataDocumento &testata() { return m_testata; }
+    const TestataDocumento &testata() const { return m_testata; }
     int codice() const { return m_codice; }
     const AnagraficaEditor &anagrafica() const { return m_anagrafica; }
     const QString &codiceFileLavoro() const { return m_fileLavoro.testo(); }
@@ -258,15 +260,18 @@ class EditorDocumento
     CodiceFileLavoro m_fileLavoro;
     NoteRighe m_note{m_fileLavoro.testo()};
     int m_codice = 0;
-    QMap<QString, QVariant> m_testata;
-    QMap<QString, QVariant> m_letta; // the stored header as read (existing documents)
+    TestataDocumento m_testata;
+    // The stored header and lines as read (existing documents): the save writes what changed
+    // since, only where the archive still holds them.
+    std::optional<TestataDocumento> m_letta;
+    QVector<RigaDocumento> m_righeLette;
     QList<SegnoOrdine> m_segni;
     RIGA_FILE_LAVORO m_record; // the work-file writer's record
     QHash<int, int> m_posizioni;
 
     void nuovaTestata();
-    void scriviTestata(int &codice);
-    void scriviRighe(int codice);
+    void scriviTestata();
+    QVector<RigaDocumento> scriviRighe(int codice);
     QSet<int> scriviSegni();
     void scriviPrelievi(int codice);
     void scriviConseguenze(int codice, bool nuovo, const QHash<int, double> &uscitePrima);
@@ -275,7 +280,8 @@ class EditorDocumento
     void controllaValori() const;
 };
 
-// The header columns the editor reads and writes.
+// The header columns the editor writes, and how it saves the lines.
 const QStringList &colonneTestataEditor();
+const SalvataggioRighe &regoleRigheEditor();
 
 } // namespace documenti

@@ -223,8 +223,8 @@ EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
     const int tipo = editor.tipo;
     const AnagraficaEditor &anagrafica = editor.anagrafica();
     const QString genere = anagrafica.COD_TIPO;
-    const bool resa = editor.campo(QStringLiteral("RESA")).toInt() != 0;
-    const bool pagato = editor.campo(QStringLiteral("PAGATO")).toInt() != 0;
+    const bool resa = editor.testata().RESA;
+    const bool pagato = editor.testata().PAGATO;
     bool contabilizzato = true;
 
     const auto passo = [&](const QString &nome, const std::function<void()> &lavoro) {

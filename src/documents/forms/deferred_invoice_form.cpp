@@ -287,21 +287,21 @@ bool TFRM_002_DOCUMENTO::APRI_FATTURA_DIFFERITA()
 void TFRM_002_DOCUMENTO::mostraTestata()
 {
     const documenti::FatturaDifferita &f = *m_fattura;
-    m_numero->setText(f.campo(QStringLiteral("MOVIM_NUM")).toString());
+    m_numero->setText(f.testata().MOVIM_NUM);
     m_data->setDate(f.data);
     m_ricevimento->setDate(f.ricevimento);
-    seleziona(m_pagamenti, f.campo(QStringLiteral("COD_PAGAMENTO")).toInt());
-    m_pagamento->setText(f.campo(QStringLiteral("PAGAMENTO")).toString());
-    m_pagato->setChecked(f.campo(QStringLiteral("PAGATO")).toInt() != 0);
-    seleziona(m_agenti, f.campo(QStringLiteral("COD_AGENTE")).toInt());
-    seleziona(m_testi, f.campo(QStringLiteral("COD_TESTOSTANDARD")).toInt());
-    m_porto->setText(f.campo(QStringLiteral("PORTO")).toString());
-    mostraCampo(m_trasporto, f.campo(QStringLiteral("SP_TRASPORTO")), 2, 2, true);
-    m_trasportoIva->setChecked(f.campo(QStringLiteral("SP_TRASPORTO_IVA")).toInt() != 0);
-    mostraCampo(m_incasso, f.campo(QStringLiteral("SP_INCASSO")), 2, 2, true);
-    mostraCampo(m_varie, f.campo(QStringLiteral("SP_VARIE")), 2, 2, true);
-    mostraCampo(m_bolli, f.campo(QStringLiteral("SP_BOLLI")), 2, 2, true);
-    m_pa->setChecked(f.campo(QStringLiteral("FLAG_PA")).toInt() == 1);
+    seleziona(m_pagamenti, f.testata().COD_PAGAMENTO);
+    m_pagamento->setText(f.testata().PAGAMENTO);
+    m_pagato->setChecked(f.testata().PAGATO);
+    seleziona(m_agenti, f.testata().COD_AGENTE);
+    seleziona(m_testi, f.testata().COD_TESTOSTANDARD);
+    m_porto->setText(f.testata().PORTO);
+    mostraCampo(m_trasporto, f.testata().SP_TRASPORTO, 2, 2, true);
+    m_trasportoIva->setChecked(f.testata().SP_TRASPORTO_IVA);
+    mostraCampo(m_incasso, f.testata().SP_INCASSO, 2, 2, true);
+    mostraCampo(m_varie, f.testata().SP_VARIE, 2, 2, true);
+    mostraCampo(m_bolli, f.testata().SP_BOLLI, 2, 2, true);
+    m_pa->setChecked(f.testata().FLAG_PA == 1);
     m_totale->setText(f.ddt.isEmpty() ? QString()
                                       : QStringLiteral("Totale documenti : ") + importo(f.totaleScelti));
 }
@@ -314,25 +314,25 @@ bool TFRM_002_DOCUMENTO::leggiTestata()
         const double incasso = leggiCampo(m_incasso, 0);
         const double varie = leggiCampo(m_varie, 0);
         const double bolli = leggiCampo(m_bolli, 0);
-        f.setCampo(QStringLiteral("SP_TRASPORTO"), trasporto);
-        f.setCampo(QStringLiteral("SP_INCASSO"), incasso);
-        f.setCampo(QStringLiteral("SP_VARIE"), varie);
-        f.setCampo(QStringLiteral("SP_BOLLI"), bolli);
+        f.testata().SP_TRASPORTO = trasporto;
+        f.testata().SP_INCASSO = incasso;
+        f.testata().SP_VARIE = varie;
+        f.testata().SP_BOLLI = bolli;
     } catch (const ErroreConversione &e) {
         NOTIFICA().warning(e.messaggio());
         return false;
     }
-    f.setCampo(QStringLiteral("MOVIM_NUM"), m_numero->text().trimmed());
+    f.testata().MOVIM_NUM = m_numero->text().trimmed();
     f.autoNumero = m_auto->isChecked();
     f.data = m_data->date();
     f.ricevimento = m_ricevimento->date();
-    f.setCampo(QStringLiteral("COD_PAGAMENTO"), m_pagamenti->currentData().toInt());
-    f.setCampo(QStringLiteral("PAGAMENTO"), m_pagamento->text());
-    f.setCampo(QStringLiteral("PAGATO"), m_pagato->isChecked() ? 1 : 0);
-    f.setCampo(QStringLiteral("COD_AGENTE"), m_agenti->currentData().toInt());
-    f.setCampo(QStringLiteral("COD_TESTOSTANDARD"), m_testi->currentData().toInt());
-    f.setCampo(QStringLiteral("PORTO"), m_porto->text());
-    f.setCampo(QStringLiteral("SP_TRASPORTO_IVA"), m_trasportoIva->isChecked() ? 1 : 0);
+    f.testata().COD_PAGAMENTO = m_pagamenti->currentData().toInt();
+    f.testata().PAGAMENTO = m_pagamento->text();
+    f.testata().PAGATO = m_pagato->isChecked() ? 1 : 0;
+    f.testata().COD_AGENTE = m_agenti->currentData().toInt();
+    f.testata().COD_TESTOSTANDARD = m_testi->currentData().toInt();
+    f.testata().PORTO = m_porto->text();
+    f.testata().SP_TRASPORTO_IVA = m_trasportoIva->isChecked() ? 1 : 0;
     f.rivalsa = m_rivalsa->isChecked();
     return true;
 }

@@ -66,6 +66,12 @@ QString mascheraTotali()
                                                               : QStringLiteral("#,##0.00");
 }
 
+// A figure the header leaves at 0 shows as an empty field.
+QVariant valoreOVuoto(double valore)
+{
+    return valore != 0 ? QVariant(valore) : QVariant();
+}
+
 QLineEdit *campo(const QString &nome, QWidget *parent)
 {
     auto *e = new QLineEdit(parent);
@@ -171,8 +177,7 @@ void TFRM_001_DOCUMENTO::costruisci()
                                 : QStringLiteral("Prezzi iva esclusa "));
     });
     connect(dettaglioAnagrafico, &QPushButton::clicked, this, [] {});
-    connect(destinazione, &QPushButton::clicked, this,
-            [this] { m_doc->setCampo(QStringLiteral("COD_DESTMERCE"), 0); });
+    connect(destinazione, &QPushButton::clicked, this, [this] { m_doc->testata().COD_DESTMERCE = 0; });
 
     // Transport panels.
     auto *pannelli = new QHBoxLayout;
@@ -578,7 +583,7 @@ bool TFRM_001_DOCUMENTO::APRI_DOCUMENTO(int codice)
         m_rivalsa->setChecked(false);
         m_doc->rivalsa = false;
     }
-    const int dest = m_doc->campo(QStringLiteral("COD_DESTMERCE")).toInt();
+    const int dest = m_doc->testata().COD_DESTMERCE;
     m_destinazione->setText(dest > 0 ? etichettaDestinazione(m_doc->db(), dest) : QString());
     mostraTestata();
     if (!m_doc->esistente && m_doc->fileLavoroPresente()) {
@@ -610,53 +615,53 @@ void TFRM_001_DOCUMENTO::RICARICA_DA_FILE_LAVORO()
 
 void TFRM_001_DOCUMENTO::mostraTestata()
 {
-    m_numero->setText(m_doc->campo(QStringLiteral("MOVIM_NUM")).toString());
-    m_data->setDate(m_doc->campo(QStringLiteral("MOVIM_DATA")).toDate());
-    m_ivaInclusa->setChecked(m_doc->campo(QStringLiteral("IVA_ICLESC")).toInt() != 0);
+    m_numero->setText(m_doc->testata().MOVIM_NUM);
+    m_data->setDate(m_doc->testata().MOVIM_DATA);
+    m_ivaInclusa->setChecked(m_doc->testata().IVA_ICLESC);
     m_ivaInclusa->setText(m_ivaInclusa->isChecked() ? QStringLiteral("Prezzi iva inclusa ")
                                                     : QStringLiteral("Prezzi iva esclusa "));
-    m_deposito->setChecked(m_doc->campo(QStringLiteral("FLAG_STATO_02")).toInt() != 0);
-    seleziona(m_listino, m_doc->campo(QStringLiteral("CODICE_LISTINO")).toInt());
+    m_deposito->setChecked(m_doc->testata().FLAG_STATO_02 != 0);
+    seleziona(m_listino, m_doc->testata().CODICE_LISTINO);
     m_pagamento->blockSignals(true);
-    seleziona(m_pagamento, m_doc->campo(QStringLiteral("COD_PAGAMENTO")).toInt());
+    seleziona(m_pagamento, m_doc->testata().COD_PAGAMENTO);
     m_pagamento->blockSignals(false);
-    m_pagato->setChecked(m_doc->campo(QStringLiteral("PAGATO")).toInt() != 0);
-    seleziona(m_agente, m_doc->campo(QStringLiteral("COD_AGENTE")).toInt());
-    m_trasportoIva->setChecked(m_doc->campo(QStringLiteral("SP_TRASPORTO_IVA")).toInt() != 0);
-    mostraCampo(m_trasporto, m_doc->campo(QStringLiteral("SP_TRASPORTO")), 2, 2, true);
-    m_resa->setChecked(m_doc->campo(QStringLiteral("RESA")).toInt() != 0);
-    const QVariant colli = m_doc->campo(QStringLiteral("N_COLLI"));
-    m_colli->setText(colli.isNull() ? QString() : QString::number(colli.toInt()));
-    m_porto->setText(m_doc->campo(QStringLiteral("PORTO")).toString());
-    mostraCampo(m_peso, m_doc->campo(QStringLiteral("PESO")), 0, 3);
-    seleziona(m_vettore, m_doc->campo(QStringLiteral("COD_VETTORE")).toInt());
-    m_aspetto->setText(m_doc->campo(QStringLiteral("ASPETTO")).toString());
-    m_causale->setText(m_doc->campo(QStringLiteral("CAUS_TRASP")).toString());
+    m_pagato->setChecked(m_doc->testata().PAGATO);
+    seleziona(m_agente, m_doc->testata().COD_AGENTE);
+    m_trasportoIva->setChecked(m_doc->testata().SP_TRASPORTO_IVA);
+    mostraCampo(m_trasporto, valoreOVuoto(m_doc->testata().SP_TRASPORTO), 2, 2, true);
+    m_resa->setChecked(m_doc->testata().RESA);
+    const int colli = m_doc->testata().N_COLLI;
+    m_colli->setText(colli == 0 ? QString() : QString::number(colli));
+    m_porto->setText(m_doc->testata().PORTO);
+    mostraCampo(m_peso, valoreOVuoto(m_doc->testata().PESO), 0, 3);
+    seleziona(m_vettore, m_doc->testata().COD_VETTORE);
+    m_aspetto->setText(m_doc->testata().ASPETTO);
+    m_causale->setText(m_doc->testata().CAUS_TRASP);
 }
 
 void TFRM_001_DOCUMENTO::leggiTestata()
 {
-    m_doc->setCampo(QStringLiteral("MOVIM_NUM"), m_numero->text().trimmed());
-    m_doc->setCampo(QStringLiteral("MOVIM_DATA"), m_data->date());
-    m_doc->setCampo(QStringLiteral("IVA_ICLESC"), m_ivaInclusa->isChecked());
-    m_doc->setCampo(QStringLiteral("FLAG_STATO_02"), m_deposito->isChecked() ? 1 : 0);
-    m_doc->setCampo(QStringLiteral("CODICE_LISTINO"), m_listino->currentData().toInt());
-    m_doc->setCampo(QStringLiteral("COD_PAGAMENTO"), m_pagamento->currentData().toInt());
-    m_doc->setCampo(QStringLiteral("COD_AGENTE"), m_agente->currentData().toInt());
-    m_doc->setCampo(QStringLiteral("SP_TRASPORTO_IVA"), m_trasportoIva->isChecked());
-    m_doc->setCampo(QStringLiteral("SP_TRASPORTO"), leggiCampoVariant(m_trasporto));
-    m_doc->setCampo(QStringLiteral("RESA"), m_resa->isChecked());
+    m_doc->testata().MOVIM_NUM = m_numero->text().trimmed();
+    m_doc->testata().MOVIM_DATA = m_data->date();
+    m_doc->testata().IVA_ICLESC = m_ivaInclusa->isChecked();
+    m_doc->testata().FLAG_STATO_02 = m_deposito->isChecked() ? 1 : 0;
+    m_doc->testata().CODICE_LISTINO = m_listino->currentData().toInt();
+    m_doc->testata().COD_PAGAMENTO = m_pagamento->currentData().toInt();
+    m_doc->testata().COD_AGENTE = m_agente->currentData().toInt();
+    m_doc->testata().SP_TRASPORTO_IVA = m_trasportoIva->isChecked();
+    m_doc->testata().SP_TRASPORTO = leggiCampoVariant(m_trasporto).toDouble();
+    m_doc->testata().RESA = m_resa->isChecked();
     const QString colli = m_colli->text().trimmed();
     bool ok = true;
     const int nColli = colli.toInt(&ok);
     if (!colli.isEmpty() && !ok)
         throw ErroreConversione(messaggioNumeroNonValido(QStringLiteral("N° colli")));
-    m_doc->setCampo(QStringLiteral("N_COLLI"), colli.isEmpty() ? QVariant() : QVariant(nColli));
-    m_doc->setCampo(QStringLiteral("PORTO"), m_porto->text());
-    m_doc->setCampo(QStringLiteral("PESO"), leggiCampoVariant(m_peso));
-    m_doc->setCampo(QStringLiteral("COD_VETTORE"), m_vettore->currentData().toInt());
-    m_doc->setCampo(QStringLiteral("ASPETTO"), m_aspetto->text());
-    m_doc->setCampo(QStringLiteral("CAUS_TRASP"), m_causale->text());
+    m_doc->testata().N_COLLI = colli.isEmpty() ? 0 : nColli;
+    m_doc->testata().PORTO = m_porto->text();
+    m_doc->testata().PESO = leggiCampoVariant(m_peso).toDouble();
+    m_doc->testata().COD_VETTORE = m_vettore->currentData().toInt();
+    m_doc->testata().ASPETTO = m_aspetto->text();
+    m_doc->testata().CAUS_TRASP = m_causale->text();
 }
 
 void TFRM_001_DOCUMENTO::aggiorna()
@@ -1014,7 +1019,7 @@ void TFRM_001_DOCUMENTO::abcPicSpeedBtn1Click()
 
 void TFRM_001_DOCUMENTO::abcPicSpeedBtn7Click()
 {
-    m_doc->setCampo(QStringLiteral("COD_DESTMERCE"), 0);
+    m_doc->testata().COD_DESTMERCE = 0;
     if (installazione::in({1999}) && m_doc->anagrafica().cliente()) {
         const int scuola = scuolaDellInsegnante(m_doc->db(), m_doc->anagrafica().CODICE);
         if (scuola > 0) {
@@ -1022,7 +1027,7 @@ void TFRM_001_DOCUMENTO::abcPicSpeedBtn7Click()
             m_destinazione->setText(testo);
             m_destinazione->setVisible(!testo.isEmpty());
             if (!testo.isEmpty())
-                m_doc->setCampo(QStringLiteral("COD_DESTMERCE"), scuola);
+                m_doc->testata().COD_DESTMERCE = scuola;
             return;
         }
     }
@@ -1034,7 +1039,7 @@ void TFRM_001_DOCUMENTO::abcPicSpeedBtn7Click()
         m_destinazione->setText(QStringLiteral("Dest. merce - ") +
                                 (a.RAGSOC.isEmpty() ? a.COGNOME + QLatin1Char(' ') + a.NOME : a.RAGSOC));
         m_destinazione->show();
-        m_doc->setCampo(QStringLiteral("COD_DESTMERCE"), ricerca.CODICE_SCELTO);
+        m_doc->testata().COD_DESTMERCE = ricerca.CODICE_SCELTO;
     } else {
         m_destinazione->hide();
     }
@@ -1042,7 +1047,7 @@ void TFRM_001_DOCUMENTO::abcPicSpeedBtn7Click()
 
 void TFRM_001_DOCUMENTO::lbl_destinazioneClick()
 {
-    const int dest = m_doc->campo(QStringLiteral("COD_DESTMERCE")).toInt();
+    const int dest = m_doc->testata().COD_DESTMERCE;
     if (dest <= 0)
         return;
     TFRM_SCHEDA_002 scheda(this);
@@ -1166,9 +1171,9 @@ void TFRM_001_DOCUMENTO::DBCheckBox4Exit()
 {
     if (!m_auto->isChecked())
         return;
-    m_doc->setCampo(QStringLiteral("RESA"), m_resa->isChecked());
+    m_doc->testata().RESA = m_resa->isChecked();
     m_doc->resaCambiata();
-    m_numero->setText(m_doc->campo(QStringLiteral("MOVIM_NUM")).toString());
+    m_numero->setText(m_doc->testata().MOVIM_NUM);
 }
 
 bool TFRM_001_DOCUMENTO::salva()
@@ -1268,9 +1273,7 @@ bool TFRM_001_DOCUMENTO::eventFilter(QObject *oggetto, QEvent *evento)
         if (k == Qt::Key_F3 && installazione::in({1028}) && m_rigaAppenaAggiunta && !m_doc->righe.isEmpty()) {
             TFRM_ELENCO_PREZZI prezzi(m_doc->righe.last().articolo, this);
             if (prezzi.exec() == QDialog::Accepted) {
-                const double p = m_doc->campo(QStringLiteral("IVA_ICLESC")).toInt() != 0
-                                     ? prezzi.PREZZO_IVATO
-                                     : prezzi.PREZZO_NETTO;
+                const double p = m_doc->testata().IVA_ICLESC ? prezzi.PREZZO_IVATO : prezzi.PREZZO_NETTO;
                 if (p > 0)
                     m_prezzo->setText(mostraDecimale(p, 2, 5));
             }

@@ -54,7 +54,7 @@ C quantita(const QString &titolo, double RigaPrecedente::*campo)
 QString lineaDellEditor(TFRM_001_DOCUMENTO *editor)
 {
     const EditorDocumento &d = editor->documento();
-    return TIPO_RIGA(d.anagrafica().COD_TIPO, d.tipo, d.campo(QStringLiteral("RESA")).toInt() != 0);
+    return TIPO_RIGA(d.anagrafica().COD_TIPO, d.tipo, d.testata().RESA);
 }
 
 } // namespace

@@ -1,0 +1,393 @@
+#include "documents/document_store.h"
+
+#include "core/data/bound_sql.h"
+#include "core/records/codes.h"
+#include "documents/model.h"
+
+#include <algorithm>
+
+namespace documenti
+{
+
+namespace
+{
+
+template <typename Riga>
+QString elencoColonne(const QVector<ColonnaDocumento<Riga>> &colonne, const QString &prefisso = {})
+{
+    QStringList nomi;
+    nomi.reserve(colonne.size());
+    for (const ColonnaDocumento<Riga> &c : colonne)
+        nomi << prefisso + QLatin1String(c.nome);
+    return nomi.join(QStringLiteral(", "));
+}
+
+template <typename Riga>
+void caricaColonne(Riga &r, const QVector<ColonnaDocumento<Riga>> &colonne, const bound::Rows &rows)
+{
+    for (int i = 0; i < colonne.size(); ++i)
+        colonne.at(i).imposta(r, rows.value(i));
+}
+
+// The columns named, in the table's order; every column when none is named.
+template <typename Riga>
+QVector<const ColonnaDocumento<Riga> *> colonneScelte(const QVector<ColonnaDocumento<Riga>> &colonne,
+                                                      const QStringList &nomi)
+{
+    QVector<const ColonnaDocumento<Riga> *> out;
+    for (const ColonnaDocumento<Riga> &c : colonne)
+        if (nomi.isEmpty() || nomi.contains(QLatin1String(c.nome), Qt::CaseInsensitive))
+            out << &c;
+    return out;
+}
+
+// A member's value stands for a stored one: equal, or both empty (a Null reads as 0 or "").
+template <typename Riga>
+bool stessoValoreColonna(const ColonnaDocumento<Riga> &c, const Riga &a, const Riga &b)
+{
+    return valoreTipizzato(c.tipo, c.valore(a)) == valoreTipizzato(c.tipo, c.valore(b));
+}
+
+// The document changed since the caller read it.
+db::DbError conflitto(int codice)
+{
+    return db::DbError::conflict(QStringLiteral("TB_DOCUMENTI %1").arg(codice),
+                                 QStringLiteral("archivio documenti"));
+}
+
+// A value that a Null of the archive stands for too.
+bool vuotoInArchivio(char tipo, const QVariant &v)
+{
+    return v.isNull() || (tipo == 'T' ? v.toString().isEmpty() : tipo != 'G' && v.toDouble() == 0);
+}
+
+// The condition that the stored column still holds the value read, a Null read as its empty value.
+template <typename Riga>
+QString condizioneLetta(const ColonnaDocumento<Riga> &c, const Riga &letta, QVariantList &valori)
+{
+    const QString nome = QLatin1String(c.nome);
+    const QVariant v = c.valore(letta);
+    if (v.isNull())
+        return nome + QStringLiteral(" IS NULL");
+    valori << v;
+    return vuotoInArchivio(c.tipo, v) ? QStringLiteral("(%1 = ? OR %1 IS NULL)").arg(nome)
+                                      : nome + QStringLiteral(" = ?");
+}
+
+int codiceNuovoDocumento(db::Database &db)
+{
+    // The generator's counter runs in a transaction of its own, which joins ours: should it roll
+    // back, ours is gone too, and the write must stop rather than go on outside it.
+    const bool inTransazione = db.inTransaction();
+    const int codice = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI"));
+    if (inTransazione && !db.inTransaction())
+        throw db::DbError(
+            QStringLiteral("Transazione annullata durante la generazione del codice del documento"),
+            QStringLiteral("GENERA_CODICE(TB_DOCUMENTI)"), QStringLiteral("inserisciTestata"));
+    return codice;
+}
+
+void scriviNotaRiga(db::Database &db, int codice, int ordine2, const QString &testo)
+{
+    if (testo.isEmpty())
+        return;
+    bound::exec(
+        db, QStringLiteral("INSERT INTO TB_MOVIMENTO_NOTA (COD_DOCUMENTO, ORDINE_2, TESTO) VALUES (?, ?, ?)"),
+        {codice, ordine2, testo});
+}
+
+} // namespace
+
+std::optional<TestataDocumento> leggiTestata(db::Database &db, int codice)
+{
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT %1 FROM TB_DOCUMENTI WHERE CODICE = ?").arg(elencoColonne(colonneTestata())),
+        {codice});
+    if (!r.next())
+        return std::nullopt;
+    TestataDocumento t;
+    caricaColonne(t, colonneTestata(), r);
+    return t;
+}
+
+QVector<RigaDocumento> leggiRighe(db::Database &db, int codice, bool bloccate)
+{
+    QVector<RigaDocumento> righe;
+    {
+        bound::Rows r(db,
+                      QStringLiteral("SELECT %1 FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2")
+                              .arg(elencoColonne(colonneRiga())) +
+                          (bloccate ? bound::forUpdate(db) : QString()),
+                      {codice});
+        righe.reserve(r.size());
+        while (r.next()) {
+            RigaDocumento riga;
+            caricaColonne(riga, colonneRiga(), r);
+            righe << riga;
+        }
+    }
+    if (righe.isEmpty())
+        return righe;
+    bound::Rows note(db,
+                     QStringLiteral("SELECT ORDINE_2, TESTO FROM TB_MOVIMENTO_NOTA WHERE COD_DOCUMENTO = ?"),
+                     {codice});
+    QHash<int, QString> testi;
+    while (note.next())
+        testi.insert(note.integer(0), note.text(1));
+    if (!testi.isEmpty())
+        for (RigaDocumento &riga : righe)
+            riga.NOTA = testi.value(riga.ORDINE_2);
+    return righe;
+}
+
+std::optional<Documento> leggiDocumento(db::Database &db, int codice, bool bollette)
+{
+    std::optional<TestataDocumento> t = leggiTestata(db, codice);
+    if (!t)
+        return std::nullopt;
+    Documento d;
+    d.testata = *t;
+    d.righe = leggiRighe(db, codice);
+    if (bollette) {
+        bound::Rows r(
+            db,
+            QStringLiteral("SELECT COD_DOCDDT FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ? ORDER BY ORDINE"),
+            {codice});
+        QVector<int> codici;
+        while (r.next())
+            codici << r.integer(0);
+        for (int c : codici)
+            if (std::optional<Documento> b = leggiDocumento(db, c, false))
+                d.bollette << *b;
+    }
+    return d;
+}
+
+int inserisciTestata(db::Database &db, const TestataDocumento &t, const std::function<QString(int)> &numero)
+{
+    int codice = t.CODICE > 0 ? t.CODICE : codiceNuovoDocumento(db);
+    for (int tentativo = 0;; ++tentativo) {
+        TestataDocumento scritta = t;
+        scritta.CODICE = codice;
+        if (scritta.MOVIM_NUM.isEmpty() && numero)
+            scritta.MOVIM_NUM = numero(codice);
+        QStringList nomi, segni;
+        QVariantList valori;
+        for (const ColonnaDocumento<TestataDocumento> &c : colonneTestata()) {
+            const QVariant v = c.valore(scritta);
+            // The carried rounding stays Null until posting reads it.
+            if (vuotoInArchivio(c.tipo, v) &&
+                QLatin1String(c.nome) == QLatin1String("IMPORTO_ARROTONDAMENTO_PREC"))
+                continue;
+            nomi << QLatin1String(c.nome);
+            segni << QStringLiteral("?");
+            valori << v;
+        }
+        try {
+            bound::exec(db,
+                        QStringLiteral("INSERT INTO TB_DOCUMENTI (%1) VALUES (%2)")
+                            .arg(nomi.join(QStringLiteral(", ")), segni.join(QStringLiteral(", "))),
+                        valori);
+            return codice;
+        } catch (const db::DbError &e) {
+            // Another workstation wrote this code since it was read: take the next one.
+            if (!e.isDuplicateKey() || tentativo >= 20)
+                throw;
+            CONTROLLA_CHIAVE_DUPLICATA(e);
+            codice = std::max(codice + 1, codiceNuovoDocumento(db));
+            if (codice == ARTICOLO_LIBERO)
+                ++codice;
+        }
+    }
+}
+
+int prossimaPosizione(db::Database &db, int documento)
+{
+    return bound::scalar(db,
+                         QStringLiteral("SELECT MAX(ORDINE_2) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?") +
+                             bound::forUpdate(db),
+                         {documento})
+               .toInt() +
+           1;
+}
+
+int inserisciRiga(db::Database &db, RigaDocumento r)
+{
+    if (r.ORDINE_2 <= 0)
+        r.ORDINE_2 = prossimaPosizione(db, r.COD_DOCUMENTO);
+    QStringList nomi, segni;
+    QVariantList valori;
+    for (const ColonnaDocumento<RigaDocumento> &c : colonneRiga()) {
+        nomi << QLatin1String(c.nome);
+        segni << QStringLiteral("?");
+        valori << c.valore(r);
+    }
+    bound::exec(db,
+                QStringLiteral("INSERT INTO TB_MOVIMENTO (%1) VALUES (%2)")
+                    .arg(nomi.join(QStringLiteral(", ")), segni.join(QStringLiteral(", "))),
+                valori);
+    scriviNotaRiga(db, r.COD_DOCUMENTO, r.ORDINE_2, r.NOTA);
+    return r.ORDINE_2;
+}
+
+int inserisciDocumento(db::Database &db, Documento &d, const std::function<QString(int)> &numero)
+{
+    d.testata.CODICE = inserisciTestata(db, d.testata, numero);
+    if (auto letta = leggiTestata(db, d.testata.CODICE))
+        d.testata = *letta;
+    int posizione = 0;
+    for (RigaDocumento &r : d.righe) {
+        r.COD_DOCUMENTO = d.testata.CODICE;
+        if (r.ORDINE_2 <= 0)
+            r.ORDINE_2 = posizione + 1;
+        posizione = std::max(posizione, r.ORDINE_2);
+        inserisciRiga(db, r);
+    }
+    return d.testata.CODICE;
+}
+
+void aggiornaTestata(db::Database &db, const TestataDocumento &letta, const TestataDocumento &nuova,
+                     const QStringList &colonne)
+{
+    QStringList set, dove;
+    QVariantList valoriSet, valoriDove;
+    for (const ColonnaDocumento<TestataDocumento> *c : colonneScelte(colonneTestata(), colonne)) {
+        if (QLatin1String(c->nome) == QLatin1String("CODICE") || stessoValoreColonna(*c, letta, nuova))
+            continue;
+        set << QLatin1String(c->nome) + QStringLiteral(" = ?");
+        valoriSet << c->valore(nuova);
+        dove << condizioneLetta(*c, letta, valoriDove);
+    }
+    if (set.isEmpty()) {
+        if (bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE CODICE = ?"),
+                          {letta.CODICE})
+                .toInt() == 0)
+            throw conflitto(letta.CODICE);
+        return;
+    }
+    const int scritte =
+        bound::exec(db,
+                    QStringLiteral("UPDATE TB_DOCUMENTI SET %1 WHERE CODICE = ? AND %2")
+                        .arg(set.join(QStringLiteral(", ")), dove.join(QStringLiteral(" AND "))),
+                    valoriSet + QVariantList{letta.CODICE} + valoriDove);
+    if (scritte == 0)
+        throw conflitto(letta.CODICE);
+}
+
+void salvaRighe(db::Database &db, int codice, const QVector<RigaDocumento> &lette,
+                QVector<RigaDocumento> &nuove, const SalvataggioRighe &regole)
+{
+    const QVector<const ColonnaDocumento<RigaDocumento> *> confrontate =
+        colonneScelte(colonneRiga(), regole.colonne);
+    const QVector<const ColonnaDocumento<RigaDocumento> *> liberi =
+        regole.liberi.isEmpty() ? QVector<const ColonnaDocumento<RigaDocumento> *>{}
+                                : colonneScelte(colonneRiga(), regole.liberi);
+    // The header's row first, then the lines: two workstations saving one document take their
+    // locks in the same order.
+    bound::scalar(db,
+                  QStringLiteral("SELECT CODICE FROM TB_DOCUMENTI WHERE CODICE = ?") + bound::forUpdate(db),
+                  {codice});
+    const QVector<RigaDocumento> ora = leggiRighe(db, codice, true);
+    QHash<int, const RigaDocumento *> letteDa;
+    for (const RigaDocumento &r : lette)
+        letteDa.insert(r.ORDINE_2, &r);
+    if (ora.size() != lette.size())
+        throw conflitto(codice);
+    for (const RigaDocumento &s : ora) {
+        const RigaDocumento *l = letteDa.value(s.ORDINE_2);
+        if (!l)
+            throw conflitto(codice);
+        for (const ColonnaDocumento<RigaDocumento> *c : confrontate)
+            if (!stessoValoreColonna(*c, *l, s))
+                throw conflitto(codice);
+    }
+
+    QSet<int> restano;
+    for (const RigaDocumento &n : std::as_const(nuove))
+        if (n.ORDINE_2 > 0 && letteDa.contains(n.ORDINE_2))
+            restano.insert(n.ORDINE_2);
+    int ultima = 0;
+    for (const RigaDocumento &s : ora) {
+        ultima = std::max(ultima, s.ORDINE_2);
+        if (!restano.contains(s.ORDINE_2))
+            eliminaRiga(db, codice, s.ORDINE_2);
+    }
+    for (RigaDocumento &n : nuove) {
+        n.COD_DOCUMENTO = codice;
+        if (n.ORDINE_2 > 0 && restano.contains(n.ORDINE_2)) {
+            const RigaDocumento &l = *letteDa.value(n.ORDINE_2);
+            QStringList cambiate;
+            for (const ColonnaDocumento<RigaDocumento> *c : confrontate)
+                if (!stessoValoreColonna(*c, l, n))
+                    cambiate << QLatin1String(c->nome);
+            for (const ColonnaDocumento<RigaDocumento> *c : liberi)
+                if (!stessoValoreColonna(*c, l, n))
+                    cambiate << QLatin1String(c->nome);
+            if (!cambiate.isEmpty())
+                scriviCampiRiga(db, n, cambiate);
+            if (regole.limitaRimasta && cambiate.contains(QStringLiteral("QTA")))
+                bound::exec(
+                    db,
+                    QStringLiteral("UPDATE TB_MOVIMENTO SET QTA_RIMASTA = ? WHERE COD_DOCUMENTO = ? AND "
+                                   "ORDINE_2 = ? AND QTA_RIMASTA > ?"),
+                    {n.QTA, codice, n.ORDINE_2, n.QTA});
+            continue;
+        }
+        n.ORDINE_2 = ++ultima;
+        inserisciRiga(db, n);
+    }
+}
+
+void scriviCampiTestata(db::Database &db, int codice, const TestataDocumento &t, const QStringList &colonne)
+{
+    QStringList set;
+    QVariantList valori;
+    for (const ColonnaDocumento<TestataDocumento> *c : colonneScelte(colonneTestata(), colonne)) {
+        set << QLatin1String(c->nome) + QStringLiteral(" = ?");
+        valori << c->valore(t);
+    }
+    if (set.isEmpty() || colonne.isEmpty())
+        return;
+    bound::exec(
+        db, QStringLiteral("UPDATE TB_DOCUMENTI SET %1 WHERE CODICE = ?").arg(set.join(QStringLiteral(", "))),
+        valori + QVariantList{codice});
+}
+
+void scriviCampiRiga(db::Database &db, const RigaDocumento &r, const QStringList &colonne)
+{
+    QStringList set;
+    QVariantList valori;
+    for (const ColonnaDocumento<RigaDocumento> *c : colonneScelte(colonneRiga(), colonne)) {
+        set << QLatin1String(c->nome) + QStringLiteral(" = ?");
+        valori << c->valore(r);
+    }
+    if (set.isEmpty() || colonne.isEmpty())
+        return;
+    bound::exec(db,
+                QStringLiteral("UPDATE TB_MOVIMENTO SET %1 WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?")
+                    .arg(set.join(QStringLiteral(", "))),
+                valori + QVariantList{r.COD_DOCUMENTO, r.ORDINE_2});
+}
+
+void eliminaRiga(db::Database &db, int codice, int ordine2)
+{
+    bound::exec(db, QStringLiteral("DELETE FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
+                {codice, ordine2});
+    bound::exec(db, QStringLiteral("DELETE FROM TB_MOVIMENTO_NOTA WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
+                {codice, ordine2});
+}
+
+void eliminaRighe(db::Database &db, int codice)
+{
+    bound::exec(db, QStringLiteral("DELETE FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {codice});
+    bound::exec(db, QStringLiteral("DELETE FROM TB_MOVIMENTO_NOTA WHERE COD_DOCUMENTO = ?"), {codice});
+}
+
+void eliminaDocumento(db::Database &db, int codice)
+{
+    eliminaRighe(db, codice);
+    bound::exec(db, QStringLiteral("DELETE FROM TB_DOCUMENTI WHERE CODICE = ?"), {codice});
+}
+
+} // namespace documenti
