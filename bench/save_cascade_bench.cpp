@@ -2,7 +2,8 @@
 // file and, when the ZUP_TEST_MYSQL_* variables are set, on the test MariaDB server: header and
 // lines in their transaction, then the posting (twice, as the save does) with the card and its
 // due dates; no window, no print-out. Beside it the floor: the same header and 50 lines written by
-// plain prepared inserts in one transaction. p50 and p95 of each are printed.
+// plain prepared inserts in one transaction. p50 and p95 of each are printed, with the statements
+// one save runs and how many of them read the document's header or lines.
 
 #include "accounts/editor_services.h"
 #include "documents/editor/document_editor.h"
@@ -27,7 +28,17 @@ QString s(const char *t)
 
 struct Esito {
     Misura salvataggio, inserimenti;
+    int istruzioni = 0; // statements of the last save and its posting
+    int letture = 0;    // of which reads of the invoice's header or lines
 };
+
+// Counts the statements run while `attivo`.
+struct Conteggio {
+    bool attivo = false;
+    int istruzioni = 0;
+    int letture = 0;
+};
+Conteggio conteggio;
 std::map<QString, Esito> esiti;
 constexpr int kArticoli = 5000;
 constexpr int kRighe = 50;
@@ -78,6 +89,16 @@ void esegui(Archivio &a)
     SERVIZI_CASCATA().registraPrimaNota = nullptr; // no window
     Esito &e = esiti[a.nome];
 
+    db::Database::setStatementHook([](db::Database &, const QString &sql) {
+        if (!conteggio.attivo)
+            return;
+        ++conteggio.istruzioni;
+        const QString t = sql.simplified().toUpper();
+        if (t.startsWith(QLatin1String("SELECT")) &&
+            (t.contains(QLatin1String("FROM TB_DOCUMENTI WHERE CODICE")) ||
+             t.contains(QLatin1String("FROM TB_MOVIMENTO WHERE COD_DOCUMENTO"))))
+            ++conteggio.letture;
+    });
     std::vector<double> salvataggi;
     for (int k = 0; k < kGiri; ++k) {
         EditorDocumento ed(d, 1);
@@ -96,14 +117,19 @@ void esegui(Archivio &a)
             ed.righe << g;
         }
         QElapsedTimer t;
+        conteggio = Conteggio{true};
         t.start();
         const EsitoSalvataggio esito = ed.salva(true);
         const EsitoCascata cascata = CASCATA_DOPO_SALVATAGGIO(ed, esito.nuovo);
         salvataggi.push_back(ms(t));
+        conteggio.attivo = false;
+        e.istruzioni = conteggio.istruzioni;
+        e.letture = conteggio.letture;
         if (!esito.salvato || cascata.scheda == 0)
             qFatal("not saved: %s %s", qPrintable(esito.messaggio), qPrintable(cascata.avvisi.join(s("; "))));
     }
     e.salvataggio = percentili(salvataggi);
+    db::Database::setStatementHook({});
 
     std::vector<double> inserimenti;
     for (int k = 0; k < kGiri; ++k) {
@@ -138,10 +164,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     perOgniBackend(esegui);
-    std::printf("\n%-8s %14s %14s %16s %16s\n", "backend", "save p50 ms", "save p95 ms", "inserts p50 ms",
-                "inserts p95 ms");
+    std::printf("\n%-8s %14s %14s %16s %16s %12s %14s\n", "backend", "save p50 ms", "save p95 ms",
+                "inserts p50 ms", "inserts p95 ms", "statements", "document reads");
     for (auto &[nome, e] : esiti)
-        std::printf("%-8s %14.3f %14.3f %16.3f %16.3f\n", qPrintable(nome), e.salvataggio.p50,
-                    e.salvataggio.p95, e.inserimenti.p50, e.inserimenti.p95);
+        std::printf("%-8s %14.3f %14.3f %16.3f %16.3f %12d %14d\n", qPrintable(nome), e.salvataggio.p50,
+                    e.salvataggio.p95, e.inserimenti.p50, e.inserimenti.p95, e.istruzioni, e.letture);
     return 0;
 }

@@ -303,55 +303,26 @@ QString ACCORPA_DOCUMENTI(db::Database &db, const QList<int> &documenti)
             if (!motivo.isEmpty())
                 return motivo;
         }
-        QStringList colonne;
-        for (const QString &c : db.columns(QStringLiteral("TB_MOVIMENTO")))
-            if (c.compare(QLatin1String("COD_DOCUMENTO"), Qt::CaseInsensitive) != 0 &&
-                c.compare(QLatin1String("ORDINE_2"), Qt::CaseInsensitive) != 0)
-                colonne << c;
-        const QString elenco = colonne.join(QStringLiteral(", "));
         // The target's lines by article (free lines never match).
         QHash<int, int> perArticolo;
-        bound::Rows esistenti(
-            db,
-            QStringLiteral("SELECT COD_ARTICOLO, ORDINE_2 FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? "
-                           "ORDER BY ORDINE_2"),
-            {destinazione});
-        while (esistenti.next())
-            if (esistenti.integer(0) != ARTICOLO_LIBERO && !perArticolo.contains(esistenti.integer(0)))
-                perArticolo.insert(esistenti.integer(0), esistenti.integer(1));
+        for (const documenti::RigaDocumento &r : leggiRighe(db, destinazione))
+            if (r.COD_ARTICOLO != ARTICOLO_LIBERO && !perArticolo.contains(r.COD_ARTICOLO))
+                perArticolo.insert(r.COD_ARTICOLO, r.ORDINE_2);
         int prossima = prossimaPosizione(db, destinazione);
         for (qsizetype i = 1; i < documenti.size(); ++i) {
             const int origine = documenti[i];
-            bound::Rows righe(
-                db,
-                QStringLiteral("SELECT COD_ARTICOLO, ORDINE_2, QTA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO "
-                               "= ? ORDER BY ORDINE_2"),
-                {origine});
-            while (righe.next()) {
-                const int articolo = righe.integer(0);
+            for (documenti::RigaDocumento r : leggiRighe(db, origine)) {
+                const int articolo = r.COD_ARTICOLO;
                 if (articolo != ARTICOLO_LIBERO && perArticolo.contains(articolo)) {
-                    bound::exec(
-                        db,
-                        QStringLiteral("UPDATE TB_MOVIMENTO SET QTA = QTA + ? WHERE COD_DOCUMENTO = ? AND "
-                                       "ORDINE_2 = ?"),
-                        {righe.number(2), destinazione, perArticolo.value(articolo)});
+                    sommaQuantitaRiga(db, destinazione, perArticolo.value(articolo), r.QTA);
                     continue;
                 }
-                const int posizione = prossima++;
-                bound::exec(
-                    db,
-                    QStringLiteral("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, %1) SELECT ?, ?, %1 "
-                                   "FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?")
-                        .arg(elenco),
-                    {destinazione, posizione, origine, righe.integer(1)});
-                // The line's note follows it.
-                bound::exec(
-                    db,
-                    QStringLiteral("UPDATE TB_MOVIMENTO_NOTA SET COD_DOCUMENTO = ?, ORDINE_2 = ? WHERE "
-                                   "COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
-                    {destinazione, posizione, origine, righe.integer(1)});
+                // The line moves whole, with its note.
+                r.COD_DOCUMENTO = destinazione;
+                r.ORDINE_2 = prossima++;
+                inserisciRiga(db, r);
                 if (articolo != ARTICOLO_LIBERO)
-                    perArticolo.insert(articolo, posizione);
+                    perArticolo.insert(articolo, r.ORDINE_2);
             }
             const QString motivo = eliminaDocumentoInTransazione(db, origine);
             if (!motivo.isEmpty())
@@ -380,24 +351,37 @@ int DIVIDI_ORDINE(db::Database &db, int documento)
 {
     return db::retryOnDeadlock(db, [&] {
         db::Transaction t(db);
-        const int nuovo = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI"));
-        bound::exec(
-            db,
-            QStringLiteral("INSERT INTO TB_DOCUMENTI (CODICE, MOVIM_DATA, MOVIM_NUM, COD_TIPO, COD_ANAG, "
-                           "COD_AGENTE, COD_DITTA, COD_DESTMERCE, IVA_ICLESC, CODICE_LISTINO, ESPORTA, "
-                           "COD_TESTOSTANDARD, AGGIUNTA_IVA, STATO_STAMPA, QUADRATURA) SELECT ?, MOVIM_DATA, "
-                           "MOVIM_NUM, COD_TIPO, COD_ANAG, COD_AGENTE, COD_DITTA, COD_DESTMERCE, IVA_ICLESC, "
-                           "CODICE_LISTINO, ESPORTA, COD_TESTOSTANDARD, AGGIUNTA_IVA, 0, 0 FROM TB_DOCUMENTI "
-                           "WHERE CODICE = ?"),
-            {nuovo, documento});
+        const std::optional<Documento> ordine = leggiDocumento(db, documento, false);
+        if (!ordine)
+            return 0;
+        const TestataDocumento &o = ordine->testata;
+        TestataDocumento n;
+        n.MOVIM_DATA = o.MOVIM_DATA;
+        n.MOVIM_NUM = o.MOVIM_NUM;
+        n.COD_TIPO = o.COD_TIPO;
+        n.COD_ANAG = o.COD_ANAG;
+        n.COD_AGENTE = o.COD_AGENTE;
+        n.COD_DITTA = o.COD_DITTA;
+        n.COD_DESTMERCE = o.COD_DESTMERCE;
+        n.IVA_ICLESC = o.IVA_ICLESC;
+        n.CODICE_LISTINO = o.CODICE_LISTINO;
+        n.ESPORTA = o.ESPORTA;
+        n.COD_TESTOSTANDARD = o.COD_TESTOSTANDARD;
+        n.AGGIUNTA_IVA = o.AGGIUNTA_IVA;
+        n.STATO_STAMPA = 0;
+        n.QUADRATURA = 0;
+        const int nuovo = inserisciTestata(db, n);
         // Open lines move with what is still to arrive (their whole quantity when nothing is left
-        // recorded).
-        bound::exec(
-            db,
-            QStringLiteral("UPDATE TB_MOVIMENTO SET QTA = CASE WHEN QTA_RIMASTA = 0 AND QTA > 0 THEN QTA "
-                           "ELSE QTA_RIMASTA END, QTA_RIMASTA = 0, COD_DOCUMENTO = ? WHERE COD_DOCUMENTO = ? "
-                           "AND STATO = 0"),
-            {nuovo, documento});
+        // recorded), each with its note.
+        for (documenti::RigaDocumento r : ordine->righe) {
+            if (r.STATO != 0)
+                continue;
+            eliminaRiga(db, documento, r.ORDINE_2);
+            r.QTA = r.QTA_RIMASTA == 0 && r.QTA > 0 ? r.QTA : r.QTA_RIMASTA;
+            r.QTA_RIMASTA = 0;
+            r.COD_DOCUMENTO = nuovo;
+            inserisciRiga(db, r);
+        }
         bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI SET QUADRATURA = 11 WHERE CODICE = ?"),
                     {documento});
         t.commit();
@@ -414,12 +398,18 @@ void AGGIORNA_PREZZI_ORDINE(db::Database &db, int documento)
             QStringLiteral("SELECT M.ORDINE_2, A.PREZZO, A.IVAINCLUSA, A.COD_IVA FROM TB_MOVIMENTO M INNER "
                            "JOIN TB_ARTICOLO A ON A.CODICE = M.COD_ARTICOLO WHERE M.COD_DOCUMENTO = ?"),
             {documento});
-        while (r.next())
-            bound::exec(
-                db,
-                QStringLiteral("UPDATE TB_MOVIMENTO SET PREZZO = ?, IVA = 0, IVAINCLUSA = ?, CODICE_IVA = ? "
-                               "WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
-                {r.value(1), r.value(2), r.value(3), documento, r.value(0)});
+        while (r.next()) {
+            documenti::RigaDocumento riga;
+            riga.COD_DOCUMENTO = documento;
+            riga.ORDINE_2 = r.integer(0);
+            riga.PREZZO = r.number(1);
+            riga.IVA = 0;
+            riga.IVAINCLUSA = r.integer(2) != 0;
+            riga.CODICE_IVA = r.integer(3);
+            scriviCampiRiga(db, riga,
+                            {QStringLiteral("PREZZO"), QStringLiteral("IVA"), QStringLiteral("IVAINCLUSA"),
+                             QStringLiteral("CODICE_IVA")});
+        }
         t.commit();
     });
 }
@@ -428,20 +418,7 @@ void RINUMERA_RIGHE(db::Database &db, int documento, const QList<int> &posizioni
 {
     db::retryOnDeadlock(db, [&] {
         db::Transaction t(db);
-        // Through negative positions, so no two lines hold the same one meanwhile.
-        for (qsizetype i = 0; i < posizioni.size(); ++i)
-            for (const char *tabella : {"TB_MOVIMENTO", "TB_MOVIMENTO_NOTA"})
-                bound::exec(
-                    db,
-                    QStringLiteral("UPDATE %1 SET ORDINE_2 = ? WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?")
-                        .arg(QLatin1String(tabella)),
-                    {-int(i + 1), documento, posizioni[i]});
-        for (const char *tabella : {"TB_MOVIMENTO", "TB_MOVIMENTO_NOTA"})
-            bound::exec(
-                db,
-                QStringLiteral("UPDATE %1 SET ORDINE_2 = -ORDINE_2 WHERE COD_DOCUMENTO = ? AND ORDINE_2 < 0")
-                    .arg(QLatin1String(tabella)),
-                {documento});
+        rinumeraRighe(db, documento, posizioni);
         t.commit();
     });
 }

@@ -392,9 +392,10 @@ void CAMBIA_DITTA(db::Database &db, const QList<int> &codici, int ditta)
 {
     db::retryOnDeadlock(db, [&] {
         db::Transaction t(db);
+        TestataDocumento testata;
+        testata.COD_DITTA = ditta;
         for (int codice : codici)
-            bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI SET COD_DITTA = ? WHERE CODICE = ?"),
-                        {ditta, codice});
+            scriviCampiTestata(db, codice, testata, {QStringLiteral("COD_DITTA")});
         t.commit();
     });
 }

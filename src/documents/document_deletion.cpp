@@ -3,6 +3,7 @@
 #include "core/base/log.h"
 #include "core/data/bound_sql.h"
 #include "core/records/records_documents.h"
+#include "documents/document_store.h"
 
 namespace documenti
 {
@@ -10,14 +11,12 @@ namespace documenti
 namespace
 {
 
-// Rows keyed by the document's code, deleted with it.
+// Rows of other tables keyed by the document's code, deleted with it.
 struct RigheDelDocumento {
     const char *tabella;
     const char *colonna;
 };
 const RigheDelDocumento kRighe[] = {
-    {"TB_MOVIMENTO", "COD_DOCUMENTO"},
-    {"TB_MOVIMENTO_NOTA", "COD_DOCUMENTO"},
     {"TB_LOTTI", "COD_DOCUMENTO"},
     {"TB_DOCUMENTI_ORDINI", "COD_DOCUMENTO"},
     {"TB_DOCUMENTI_IVA", "COD_DOCUMENTO"},
@@ -105,7 +104,7 @@ QString eliminaDocumentoInTransazione(db::Database &db, int codice)
                         QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
                             .arg(QLatin1String(r.tabella), QLatin1String(r.colonna)),
                         {codice});
-    bound::exec(db, QStringLiteral("DELETE FROM TB_DOCUMENTI WHERE CODICE = ?"), {codice});
+    eliminaDocumento(db, codice);
     return {};
 }
 

@@ -55,6 +55,16 @@ db::DbError conflitto(int codice)
                                  QStringLiteral("archivio documenti"));
 }
 
+// The value of a column to write, refused when it does not fit the archive's column.
+template <typename Riga>
+QVariant controllato(db::Database &db, const char *tabella, const ColonnaDocumento<Riga> &c, const Riga &r)
+{
+    const QVariant v = c.valore(r);
+    if (const db::ColumnInfo *info = db.column(QLatin1String(tabella), QLatin1String(c.nome)))
+        db::checkColumnValue(*info, v, QLatin1String(c.nome));
+    return v;
+}
+
 // A value that a Null of the archive stands for too.
 bool vuotoInArchivio(char tipo, const QVariant &v)
 {
@@ -115,11 +125,12 @@ QVector<RigaDocumento> leggiRighe(db::Database &db, int codice, bool bloccate)
 {
     QVector<RigaDocumento> righe;
     {
-        bound::Rows r(db,
-                      QStringLiteral("SELECT %1 FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2")
-                              .arg(elencoColonne(colonneRiga())) +
-                          (bloccate ? bound::forUpdate(db) : QString()),
-                      {codice});
+        bound::Rows r(
+            db,
+            QStringLiteral("SELECT %1 FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2, ORDINE_1")
+                    .arg(elencoColonne(colonneRiga())) +
+                (bloccate ? bound::forUpdate(db) : QString()),
+            {codice});
         righe.reserve(r.size());
         while (r.next()) {
             RigaDocumento riga;
@@ -182,7 +193,7 @@ int inserisciTestata(db::Database &db, const TestataDocumento &t, const std::fun
                 continue;
             nomi << QLatin1String(c.nome);
             segni << QStringLiteral("?");
-            valori << v;
+            valori << controllato(db, "TB_DOCUMENTI", c, scritta);
         }
         try {
             bound::exec(db,
@@ -221,7 +232,7 @@ int inserisciRiga(db::Database &db, RigaDocumento r)
     for (const ColonnaDocumento<RigaDocumento> &c : colonneRiga()) {
         nomi << QLatin1String(c.nome);
         segni << QStringLiteral("?");
-        valori << c.valore(r);
+        valori << controllato(db, "TB_MOVIMENTO", c, r);
     }
     bound::exec(db,
                 QStringLiteral("INSERT INTO TB_MOVIMENTO (%1) VALUES (%2)")
@@ -256,7 +267,7 @@ void aggiornaTestata(db::Database &db, const TestataDocumento &letta, const Test
         if (QLatin1String(c->nome) == QLatin1String("CODICE") || stessoValoreColonna(*c, letta, nuova))
             continue;
         set << QLatin1String(c->nome) + QStringLiteral(" = ?");
-        valoriSet << c->valore(nuova);
+        valoriSet << controllato(db, "TB_DOCUMENTI", *c, nuova);
         dove << condizioneLetta(*c, letta, valoriDove);
     }
     if (set.isEmpty()) {
@@ -275,6 +286,27 @@ void aggiornaTestata(db::Database &db, const TestataDocumento &letta, const Test
         throw conflitto(letta.CODICE);
 }
 
+bool aggiornaRiga(db::Database &db, const RigaDocumento &letta, const RigaDocumento &nuova,
+                  const QStringList &colonne)
+{
+    QStringList set, dove;
+    QVariantList valoriSet, valoriDove;
+    for (const ColonnaDocumento<RigaDocumento> *c : colonneScelte(colonneRiga(), colonne)) {
+        if (stessoValoreColonna(*c, letta, nuova))
+            continue;
+        set << QLatin1String(c->nome) + QStringLiteral(" = ?");
+        valoriSet << controllato(db, "TB_MOVIMENTO", *c, nuova);
+        dove << condizioneLetta(*c, letta, valoriDove);
+    }
+    if (set.isEmpty())
+        return true;
+    return bound::exec(
+               db,
+               QStringLiteral("UPDATE TB_MOVIMENTO SET %1 WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ? AND %2")
+                   .arg(set.join(QStringLiteral(", ")), dove.join(QStringLiteral(" AND "))),
+               valoriSet + QVariantList{letta.COD_DOCUMENTO, letta.ORDINE_2} + valoriDove) > 0;
+}
+
 void salvaRighe(db::Database &db, int codice, const QVector<RigaDocumento> &lette,
                 QVector<RigaDocumento> &nuove, const SalvataggioRighe &regole)
 {
@@ -289,19 +321,25 @@ void salvaRighe(db::Database &db, int codice, const QVector<RigaDocumento> &lett
                   QStringLiteral("SELECT CODICE FROM TB_DOCUMENTI WHERE CODICE = ?") + bound::forUpdate(db),
                   {codice});
     const QVector<RigaDocumento> ora = leggiRighe(db, codice, true);
+    if (ora.size() != lette.size())
+        throw conflitto(codice);
+    // In the store's order, line by line: the same position and the same caller's columns.
+    QVector<const RigaDocumento *> ordinate;
+    for (const RigaDocumento &r : lette)
+        ordinate << &r;
+    std::stable_sort(ordinate.begin(), ordinate.end(), [](const RigaDocumento *a, const RigaDocumento *b) {
+        return std::pair(a->ORDINE_2, a->ORDINE_1) < std::pair(b->ORDINE_2, b->ORDINE_1);
+    });
+    for (qsizetype i = 0; i < ora.size(); ++i) {
+        if (ora.at(i).ORDINE_2 != ordinate.at(i)->ORDINE_2)
+            throw conflitto(codice);
+        for (const ColonnaDocumento<RigaDocumento> *c : confrontate)
+            if (!stessoValoreColonna(*c, *ordinate.at(i), ora.at(i)))
+                throw conflitto(codice);
+    }
     QHash<int, const RigaDocumento *> letteDa;
     for (const RigaDocumento &r : lette)
         letteDa.insert(r.ORDINE_2, &r);
-    if (ora.size() != lette.size())
-        throw conflitto(codice);
-    for (const RigaDocumento &s : ora) {
-        const RigaDocumento *l = letteDa.value(s.ORDINE_2);
-        if (!l)
-            throw conflitto(codice);
-        for (const ColonnaDocumento<RigaDocumento> *c : confrontate)
-            if (!stessoValoreColonna(*c, *l, s))
-                throw conflitto(codice);
-    }
 
     QSet<int> restano;
     for (const RigaDocumento &n : std::as_const(nuove))
@@ -345,7 +383,7 @@ void scriviCampiTestata(db::Database &db, int codice, const TestataDocumento &t,
     QVariantList valori;
     for (const ColonnaDocumento<TestataDocumento> *c : colonneScelte(colonneTestata(), colonne)) {
         set << QLatin1String(c->nome) + QStringLiteral(" = ?");
-        valori << c->valore(t);
+        valori << controllato(db, "TB_DOCUMENTI", *c, t);
     }
     if (set.isEmpty() || colonne.isEmpty())
         return;
@@ -360,7 +398,7 @@ void scriviCampiRiga(db::Database &db, const RigaDocumento &r, const QStringList
     QVariantList valori;
     for (const ColonnaDocumento<RigaDocumento> *c : colonneScelte(colonneRiga(), colonne)) {
         set << QLatin1String(c->nome) + QStringLiteral(" = ?");
-        valori << c->valore(r);
+        valori << controllato(db, "TB_MOVIMENTO", *c, r);
     }
     if (set.isEmpty() || colonne.isEmpty())
         return;
@@ -368,6 +406,37 @@ void scriviCampiRiga(db::Database &db, const RigaDocumento &r, const QStringList
                 QStringLiteral("UPDATE TB_MOVIMENTO SET %1 WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?")
                     .arg(set.join(QStringLiteral(", "))),
                 valori + QVariantList{r.COD_DOCUMENTO, r.ORDINE_2});
+}
+
+void sostituisciNote(db::Database &db, int codice, const QMap<int, QString> &note)
+{
+    bound::exec(db, QStringLiteral("DELETE FROM TB_MOVIMENTO_NOTA WHERE COD_DOCUMENTO = ?"), {codice});
+    for (auto i = note.cbegin(); i != note.cend(); ++i)
+        scriviNotaRiga(db, codice, i.key(), i.value());
+}
+
+void sommaQuantitaRiga(db::Database &db, int codice, int ordine2, double quantita)
+{
+    bound::exec(
+        db, QStringLiteral("UPDATE TB_MOVIMENTO SET QTA = QTA + ? WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
+        {quantita, codice, ordine2});
+}
+
+void rinumeraRighe(db::Database &db, int codice, const QList<int> &posizioni)
+{
+    // Through negative positions, so no two lines hold the same one meanwhile.
+    for (qsizetype i = 0; i < posizioni.size(); ++i)
+        for (const char *tabella : {"TB_MOVIMENTO", "TB_MOVIMENTO_NOTA"})
+            bound::exec(db,
+                        QStringLiteral("UPDATE %1 SET ORDINE_2 = ? WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?")
+                            .arg(QLatin1String(tabella)),
+                        {-int(i + 1), codice, posizioni[i]});
+    for (const char *tabella : {"TB_MOVIMENTO", "TB_MOVIMENTO_NOTA"})
+        bound::exec(
+            db,
+            QStringLiteral("UPDATE %1 SET ORDINE_2 = -ORDINE_2 WHERE COD_DOCUMENTO = ? AND ORDINE_2 < 0")
+                .arg(QLatin1String(tabella)),
+            {codice});
 }
 
 void eliminaRiga(db::Database &db, int codice, int ordine2)

@@ -11,6 +11,7 @@
 #include "platform/db/database.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QStringList>
 #include <functional>
@@ -68,11 +69,24 @@ struct SalvataggioRighe {
 void salvaRighe(db::Database &db, int codice, const QVector<RigaDocumento> &lette,
                 QVector<RigaDocumento> &nuove, const SalvataggioRighe &regole);
 
+// Writes the line fields (of colonne) in which nuova differs from letta, only where the stored line
+// still holds letta's values for them; false when it does not (nothing written).
+bool aggiornaRiga(db::Database &db, const RigaDocumento &letta, const RigaDocumento &nuova,
+                  const QStringList &colonne);
+
 // Writes the named header fields as given, whatever the row holds: for values computed by the
 // program (a number taken under the series lock, totals).
 void scriviCampiTestata(db::Database &db, int codice, const TestataDocumento &t, const QStringList &colonne);
 // Writes the named fields of one line as given.
 void scriviCampiRiga(db::Database &db, const RigaDocumento &r, const QStringList &colonne);
+
+// The document's line notes become these (position -> text); the others go.
+void sostituisciNote(db::Database &db, int codice, const QMap<int, QString> &note);
+
+// Adds to a line's quantity, relative to what it holds.
+void sommaQuantitaRiga(db::Database &db, int codice, int ordine2, double quantita);
+// Gives the lines at posizioni (with their notes) the positions 1, 2, ... in that order.
+void rinumeraRighe(db::Database &db, int codice, const QList<int> &posizioni);
 
 // Deletes a line with its note.
 void eliminaRiga(db::Database &db, int codice, int ordine2);

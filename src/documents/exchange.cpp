@@ -839,78 +839,35 @@ bool EsportazioneDocumenti::IMPORTA_TESTATA(const TXMLNode &t, int &codice, int 
     }
 
     const bool i1111 = installazione::in({1111});
-    const QStringList colonne{
-        QStringLiteral("CODICE"),
-        QStringLiteral("MOVIM_DATA"),
-        QStringLiteral("MOVIM_NUM"),
-        QStringLiteral("COD_TIPO"),
-        QStringLiteral("COD_ANAG"),
-        QStringLiteral("QUADRATURA"),
-        QStringLiteral("COD_PAGAMENTO"),
-        QStringLiteral("COD_DITTA"),
-        QStringLiteral("COD_VETTORE"),
-        QStringLiteral("IVA_ICLESC"),
-        QStringLiteral("PAGATO"),
-        QStringLiteral("N_COLLI"),
-        QStringLiteral("ESPORTA"),
-        QStringLiteral("COD_AGENTE"),
-        QStringLiteral("COD_DOCUMENTO_ESPORTA"),
-        QStringLiteral("ORA"),
-        QStringLiteral("MINUTI"),
-        QStringLiteral("RESA"),
-        QStringLiteral("CAUS_TRASP"),
-        QStringLiteral("ASPETTO"),
-        QStringLiteral("SP_TRASPORTO"),
-        QStringLiteral("SP_INCASSO"),
-        QStringLiteral("SP_TRASPORTO_IVA"),
-        QStringLiteral("COD_DESTMERCE"),
-        QStringLiteral("COD_DOCUMENTO_PROV"),
-        QStringLiteral("STATO_STAMPA"),
-        QStringLiteral("PAGAMENTO"),
-    };
-    QVariantList valori{
-        0,
-        giorno(data),
-        numero,
-        tipo,
-        anagrafica,
-        0,
-        interoFiglio(t, QStringLiteral("COD_PAGAMENTO")),
-        ditta,
-        interoFiglio(t, QStringLiteral("COD_VETTORE")),
-        flagFiglio(t, QStringLiteral("IVA_ICLESC")) ? 1 : 0,
-        flagFiglio(t, QStringLiteral("PAGATO")) ? 1 : 0,
-        interoFiglio(t, QStringLiteral("N_COLLI")),
-        i1111 ? documenti::esporta::DA_ESPORTARE_2 : interoFiglio(t, QStringLiteral("PESPORTA")),
-        interoFiglio(t, QStringLiteral("COD_AGENTE")),
-        esportato,
-        interoFiglio(t, QStringLiteral("ORA")),
-        interoFiglio(t, QStringLiteral("MINUTI")),
-        0,
-        testoONull(testoFiglio(t, QStringLiteral("CAUS_TRASP"))),
-        testoONull(testoFiglio(t, QStringLiteral("ASPETTO"))),
-        numeroFiglio(t, QStringLiteral("SP_TRASPORTO")),
-        numeroFiglio(t, QStringLiteral("SP_INCASSO")),
-        flagFiglio(t, QStringLiteral("SP_TRASPORTO_IVA")) ? 1 : 0,
-        i1111 ? destinazione : 0,
-        i1111 ? documentoProv : 0,
-        0,
-        testoONull(testoFiglio(t, QStringLiteral("PAGAMENTO"))),
-    };
-    for (int tentativo = 0;; ++tentativo) {
-        codice = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI"));
-        if (codice == documenti::ARTICOLO_LIBERO)
-            codice = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI")) + 1;
-        valori[0] = codice;
-        try {
-            inserisci(QStringLiteral("TB_DOCUMENTI"), colonne, valori);
-            return true;
-        } catch (const db::DbError &e) {
-            // Another workstation took the code meanwhile.
-            if (!e.isDuplicateKey() || tentativo >= 20)
-                throw;
-        }
-    }
+    documenti::TestataDocumento h;
+    h.MOVIM_DATA = data;
+    h.MOVIM_NUM = numero;
+    h.COD_TIPO = tipo;
+    h.COD_ANAG = anagrafica;
+    h.QUADRATURA = 0;
+    h.COD_PAGAMENTO = interoFiglio(t, QStringLiteral("COD_PAGAMENTO"));
+    h.COD_DITTA = ditta;
+    h.COD_VETTORE = interoFiglio(t, QStringLiteral("COD_VETTORE"));
+    h.IVA_ICLESC = flagFiglio(t, QStringLiteral("IVA_ICLESC"));
+    h.PAGATO = flagFiglio(t, QStringLiteral("PAGATO"));
+    h.N_COLLI = interoFiglio(t, QStringLiteral("N_COLLI"));
+    h.ESPORTA = i1111 ? documenti::esporta::DA_ESPORTARE_2 : interoFiglio(t, QStringLiteral("PESPORTA"));
+    h.COD_AGENTE = interoFiglio(t, QStringLiteral("COD_AGENTE"));
+    h.COD_DOCUMENTO_ESPORTA = esportato;
+    h.ORA = interoFiglio(t, QStringLiteral("ORA"));
+    h.MINUTI = interoFiglio(t, QStringLiteral("MINUTI"));
+    h.RESA = false;
+    h.CAUS_TRASP = testoONull(testoFiglio(t, QStringLiteral("CAUS_TRASP"))).toString();
+    h.ASPETTO = testoONull(testoFiglio(t, QStringLiteral("ASPETTO"))).toString();
+    h.SP_TRASPORTO = numeroFiglio(t, QStringLiteral("SP_TRASPORTO"));
+    h.SP_INCASSO = numeroFiglio(t, QStringLiteral("SP_INCASSO"));
+    h.SP_TRASPORTO_IVA = flagFiglio(t, QStringLiteral("SP_TRASPORTO_IVA"));
+    h.COD_DESTMERCE = i1111 ? destinazione : 0;
+    h.COD_DOCUMENTO_PROV = i1111 ? documentoProv : 0;
+    h.STATO_STAMPA = 0;
+    h.PAGAMENTO = testoONull(testoFiglio(t, QStringLiteral("PAGAMENTO"))).toString();
+    codice = documenti::inserisciTestata(d(), h);
+    return true;
 }
 
 void EsportazioneDocumenti::IMPORTA_RIGA(const TXMLNode &r, int documento, int posizione, bool &trovato)
@@ -942,41 +899,28 @@ void EsportazioneDocumenti::IMPORTA_RIGA(const TXMLNode &r, int documento, int p
     if (tipoRiga.isEmpty() && installazione::in({1129, 1131}))
         tipoRiga = documenti::riga::ORDINE;
 
-    QStringList colonne{
-        QStringLiteral("COD_ARTICOLO"), QStringLiteral("DESCRIZIONE"),   QStringLiteral("PREZZO"),
-        QStringLiteral("COD_MONETA"),   QStringLiteral("IVA"),           QStringLiteral("QTA"),
-        QStringLiteral("TIPO"),         QStringLiteral("COD_DOCUMENTO"), QStringLiteral("SC1"),
-        QStringLiteral("SC2"),          QStringLiteral("SC3"),           QStringLiteral("PEZZO"),
-        QStringLiteral("N_COLLI"),      QStringLiteral("IVAINCLUSA"),    QStringLiteral("OMAGGIO"),
-        QStringLiteral("CODICE_IVA"),   QStringLiteral("LOTTO"),         QStringLiteral("ORDINE_2"),
-        QStringLiteral("STATO"),
-    };
-    QVariantList valori{
-        articolo,
-        testoONull(descrizione),
-        numeroFiglio(r, QStringLiteral("PREZZO")),
-        interoFiglio(r, QStringLiteral("COD_MONETA")),
-        numeroFiglio(r, QStringLiteral("IVA")),
-        numeroFiglio(r, QStringLiteral("QTA")),
-        testoONull(tipoRiga),
-        documento,
-        numeroFiglio(r, QStringLiteral("SC1")),
-        numeroFiglio(r, QStringLiteral("SC2")),
-        numeroFiglio(r, QStringLiteral("SC3")),
-        testoONull(testoFiglio(r, QStringLiteral("PEZZO"))),
-        numeroFiglio(r, QStringLiteral("N_COLLI")),
-        flagFiglio(r, QStringLiteral("IVAINCLUSA")) ? 1 : 0,
-        flagFiglio(r, QStringLiteral("OMAGGIO")) ? 1 : 0,
-        codiceIva,
-        testoONull(testoFiglio(r, QStringLiteral("LOTTO"))),
-        posizione,
-        documenti::statoRiga::APERTA,
-    };
-    if (const QDate consegna = dataFiglio(r, QStringLiteral("DATA_CONSEGNA")); consegna.isValid()) {
-        colonne.append(QStringLiteral("DATA_CONSEGNA"));
-        valori.append(bound::day(consegna));
-    }
-    inserisci(QStringLiteral("TB_MOVIMENTO"), colonne, valori);
+    documenti::RigaDocumento riga;
+    riga.COD_ARTICOLO = articolo;
+    riga.DESCRIZIONE = testoONull(descrizione).toString();
+    riga.PREZZO = numeroFiglio(r, QStringLiteral("PREZZO"));
+    riga.COD_MONETA = interoFiglio(r, QStringLiteral("COD_MONETA"));
+    riga.IVA = numeroFiglio(r, QStringLiteral("IVA"));
+    riga.QTA = numeroFiglio(r, QStringLiteral("QTA"));
+    riga.TIPO = testoONull(tipoRiga).toString();
+    riga.COD_DOCUMENTO = documento;
+    riga.SC1 = numeroFiglio(r, QStringLiteral("SC1"));
+    riga.SC2 = numeroFiglio(r, QStringLiteral("SC2"));
+    riga.SC3 = numeroFiglio(r, QStringLiteral("SC3"));
+    riga.PEZZO = testoONull(testoFiglio(r, QStringLiteral("PEZZO"))).toString();
+    riga.N_COLLI = int(numeroFiglio(r, QStringLiteral("N_COLLI")));
+    riga.IVAINCLUSA = flagFiglio(r, QStringLiteral("IVAINCLUSA"));
+    riga.OMAGGIO = flagFiglio(r, QStringLiteral("OMAGGIO"));
+    riga.CODICE_IVA = codiceIva;
+    riga.LOTTO = testoONull(testoFiglio(r, QStringLiteral("LOTTO"))).toString();
+    riga.ORDINE_2 = posizione;
+    riga.STATO = documenti::statoRiga::APERTA;
+    riga.DATA_CONSEGNA = dataFiglio(r, QStringLiteral("DATA_CONSEGNA"));
+    documenti::inserisciRiga(d(), riga);
 }
 
 int EsportazioneDocumenti::TROVA_ARTICOLO_XML(const TXMLNode *articolo)

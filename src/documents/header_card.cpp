@@ -1,5 +1,7 @@
 #include "documents/header_card.h"
 
+#include "documents/document_duplication.h"
+
 #include "core/base/installation.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
@@ -30,16 +32,6 @@ QList<VoceScheda> voci(const QString &sql, const QVariantList &valori = {})
 bool vero(const QVariant &v)
 {
     return v.toInt() != 0;
-}
-
-// The columns of a table the copy writes: all of them but those given.
-QStringList colonne(db::Database &db, const QString &tabella, const QStringList &tranne)
-{
-    QStringList c;
-    for (const QString &nome : db.columns(tabella))
-        if (!tranne.contains(nome, Qt::CaseInsensitive))
-            c << nome;
-    return c;
 }
 
 } // namespace
@@ -352,55 +344,7 @@ EsitoScheda SchedaDocumento::salva()
 
 int SchedaDocumento::duplica()
 {
-    db::Database &db = archivio();
-    const int origine = CODICE_DOCUMENTO;
-    return db::retryOnDeadlock(db, [&] {
-        db::Transaction t(db);
-        const int nuovo = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI"));
-        const QStringList testata =
-            colonne(db, QStringLiteral("TB_DOCUMENTI"),
-                    {QStringLiteral("CODICE"), QStringLiteral("STATO_STAMPA"), QStringLiteral("QUADRATURA")});
-        bound::exec(db,
-                    QStringLiteral(
-                        "INSERT INTO TB_DOCUMENTI (CODICE, STATO_STAMPA, QUADRATURA, %1) SELECT ?, 0, 0, %1 "
-                        "FROM TB_DOCUMENTI WHERE CODICE = ?")
-                        .arg(testata.join(QStringLiteral(", "))),
-                    {nuovo, origine});
-        const QStringList righe = {QStringLiteral("COD_ARTICOLO"),
-                                   QStringLiteral("DESCRIZIONE"),
-                                   QStringLiteral("PREZZO"),
-                                   QStringLiteral("COD_MONETA"),
-                                   QStringLiteral("IVA"),
-                                   QStringLiteral("QTA"),
-                                   QStringLiteral("TIPO"),
-                                   QStringLiteral("SC1"),
-                                   QStringLiteral("SC2"),
-                                   QStringLiteral("SC3"),
-                                   QStringLiteral("PEZZO"),
-                                   QStringLiteral("STATO"),
-                                   QStringLiteral("DATA_CONSEGNA"),
-                                   QStringLiteral("QTA_RIMASTA"),
-                                   QStringLiteral("ORDINE_1"),
-                                   QStringLiteral("ORDINE_2"),
-                                   QStringLiteral("CODICE_IVA"),
-                                   QStringLiteral("IVAINCLUSA"),
-                                   QStringLiteral("IVAINCLUSAA"),
-                                   QStringLiteral("OMAGGIO"),
-                                   QStringLiteral("SC1_LORDO"),
-                                   QStringLiteral("COD_AGENTE"),
-                                   QStringLiteral("COD_DOCUMENTO_PROV"),
-                                   QStringLiteral("N_COLLI"),
-                                   QStringLiteral("CAUZIONE"),
-                                   QStringLiteral("COD_UNITAMISURA")};
-        bound::exec(
-            db,
-            QStringLiteral("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, %1) SELECT ?, %1 FROM TB_MOVIMENTO "
-                           "WHERE COD_DOCUMENTO = ?")
-                .arg(righe.join(QStringLiteral(", "))),
-            {nuovo, origine});
-        t.commit();
-        return nuovo;
-    });
+    return copiaDocumento(CODICE_DOCUMENTO);
 }
 
 QString SchedaDocumento::elimina()

@@ -62,10 +62,14 @@ QList<NotaFatturata> noteDellaFattura(db::Database &db, int fattura)
 
 bool associaArticoloRiga(db::Database &db, const RigaProdotto &riga, int articolo)
 {
-    return bound::exec(db,
-                       QStringLiteral("UPDATE TB_MOVIMENTO SET COD_ARTICOLO = ? WHERE COD_DOCUMENTO = ? AND "
-                                      "ORDINE_2 = ? AND COD_ARTICOLO = ?"),
-                       {articolo, riga.documento, riga.ordine2, riga.articolo}) > 0;
+    // Only while the line still holds the article it was read with.
+    RigaDocumento letta;
+    letta.COD_DOCUMENTO = riga.documento;
+    letta.ORDINE_2 = riga.ordine2;
+    letta.COD_ARTICOLO = riga.articolo;
+    RigaDocumento nuova = letta;
+    nuova.COD_ARTICOLO = articolo;
+    return aggiornaRiga(db, letta, nuova, {QStringLiteral("COD_ARTICOLO")});
 }
 
 int CERCA_DOCUMENTO_LOTTO(db::Database &db, const QString &lotto, int anagrafica)
@@ -105,11 +109,11 @@ void aggiungiLotti(db::Database &db, int documento, int righeDi, int anagrafica,
             t.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
             t.MOVIM_NUM = lotto;
             t.MOVIM_DATA = QDate::currentDate();
+            t.COD_AGENTE = 0;
+            t.CAUS_TRASP = causale;
+            t.ESPORTA = 1;
+            t.FLAG_LOTTO_ELABORATO = 0;
             codice = inserisciTestata(db, t);
-            bound::exec(db,
-                        QStringLiteral("UPDATE TB_DOCUMENTI SET COD_AGENTE = 0, CAUS_TRASP = ?, ESPORTA = 1, "
-                                       "FLAG_LOTTO_ELABORATO = 0 WHERE CODICE = ?"),
-                        {causale, codice});
         }
         bound::exec(
             db,
@@ -130,13 +134,8 @@ void aggiungiLotti(db::Database &db, int documento, int righeDi, int anagrafica,
         n.COD_MONETA = 1;
         n.DESCRIZIONE = g.descrizione;
         n.PEZZO.clear();
-        const int posizione = inserisciRiga(db, n);
-        if (g.consegna.isValid())
-            bound::exec(
-                db,
-                QStringLiteral("UPDATE TB_MOVIMENTO SET DATA_CONSEGNA = ? WHERE COD_DOCUMENTO = ? AND "
-                               "ORDINE_2 = ?"),
-                {bound::day(g.consegna), codice, posizione});
+        n.DATA_CONSEGNA = g.consegna;
+        inserisciRiga(db, n);
     }
 }
 

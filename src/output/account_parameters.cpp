@@ -20,54 +20,35 @@ void LEGGI_PARAMETRO_ANAGRAFICA(const QString &nome, int anagrafica, int &tipo, 
     }
 }
 
-void INSERISCI_RIGA_MOVIMENTO(const SCH_MOVIMENTO &m)
+int INSERISCI_RIGA_MOVIMENTO(const SCH_MOVIMENTO &m)
 {
-    QStringList colonne{QStringLiteral("COD_ARTICOLO"),  QStringLiteral("DESCRIZIONE"),
-                        QStringLiteral("COD_INTERNO"),   QStringLiteral("TIPO_COD_INTERNO"),
-                        QStringLiteral("PREZZO"),        QStringLiteral("COD_MONETA"),
-                        QStringLiteral("IVA"),           QStringLiteral("QTA"),
-                        QStringLiteral("QTA_VENDITA"),   QStringLiteral("TIPO"),
-                        QStringLiteral("COD_DOCUMENTO"), QStringLiteral("SC1"),
-                        QStringLiteral("SC2"),           QStringLiteral("SC3"),
-                        QStringLiteral("PEZZO"),         QStringLiteral("N_COLLI"),
-                        QStringLiteral("IVAINCLUSA"),    QStringLiteral("OMAGGIO"),
-                        QStringLiteral("CODICE_IVA"),    QStringLiteral("ORDINE_1"),
-                        QStringLiteral("ORDINE_2"),      QStringLiteral("TOT_ACCISA"),
-                        QStringLiteral("LOTTO")};
-    QVariantList valori{m.COD_ARTICOLO,
-                        m.DESCRIZIONE,
-                        m.COD_INTERNO,
-                        m.TIPO_COD_INTERNO,
-                        m.PREZZO,
-                        m.COD_MONETA,
-                        m.IVA,
-                        m.QTA,
-                        m.QTA_VENDITA,
-                        m.TIPO.left(1),
-                        m.COD_DOCUMENTO,
-                        m.SC1,
-                        m.SC2,
-                        m.SC3,
-                        m.PEZZO,
-                        m.N_COLLI,
-                        m.IVAINCLUSA ? 1 : 0,
-                        m.OMAGGIO ? 1 : 0,
-                        m.CODICE_IVA,
-                        m.ORDINE_1,
-                        m.ORDINE_2,
-                        m.TOT_ACCISA,
-                        m.LOTTO};
-    if (m.DATA_CONSEGNA.isValid() && m.DATA_CONSEGNA.date().year() > 1900) {
-        colonne << QStringLiteral("DATA_CONSEGNA");
-        valori << m.DATA_CONSEGNA;
-    }
-    QStringList segni;
-    for (qsizetype i = 0; i < colonne.size(); ++i)
-        segni << QStringLiteral("?");
-    bound::exec(archivio(),
-                QStringLiteral("INSERT INTO TB_MOVIMENTO (") + colonne.join(QStringLiteral(", ")) +
-                    QStringLiteral(") VALUES (") + segni.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                valori);
+    documenti::RigaDocumento r;
+    r.COD_ARTICOLO = m.COD_ARTICOLO;
+    r.DESCRIZIONE = m.DESCRIZIONE;
+    r.COD_INTERNO = m.COD_INTERNO;
+    r.TIPO_COD_INTERNO = m.TIPO_COD_INTERNO;
+    r.PREZZO = m.PREZZO;
+    r.COD_MONETA = m.COD_MONETA;
+    r.IVA = m.IVA;
+    r.QTA = m.QTA;
+    r.QTA_VENDITA = m.QTA_VENDITA;
+    r.TIPO = m.TIPO.left(1);
+    r.COD_DOCUMENTO = m.COD_DOCUMENTO;
+    r.SC1 = m.SC1;
+    r.SC2 = m.SC2;
+    r.SC3 = m.SC3;
+    r.PEZZO = m.PEZZO;
+    r.N_COLLI = m.N_COLLI;
+    r.IVAINCLUSA = m.IVAINCLUSA;
+    r.OMAGGIO = m.OMAGGIO;
+    r.CODICE_IVA = m.CODICE_IVA;
+    r.ORDINE_1 = m.ORDINE_1;
+    r.ORDINE_2 = m.ORDINE_2;
+    r.TOT_ACCISA = m.TOT_ACCISA;
+    r.LOTTO = m.LOTTO;
+    if (m.DATA_CONSEGNA.isValid() && m.DATA_CONSEGNA.date().year() > 1900)
+        r.DATA_CONSEGNA = m.DATA_CONSEGNA.date();
+    return documenti::inserisciRiga(archivio(), r);
 }
 
 int INSERISCI_MOVIMENTO_DA_FE(SCH_MOVIMENTO movimento)
@@ -95,7 +76,7 @@ int INSERISCI_MOVIMENTO_DA_FE(SCH_MOVIMENTO movimento)
                            QStringLiteral(".ean"));
         }
     }
-    INSERISCI_RIGA_MOVIMENTO(movimento);
+    movimento.ORDINE_2 = INSERISCI_RIGA_MOVIMENTO(movimento);
     int posizione = 0;
     for (const QString &testo : movimento.TESTI) {
         SCH_MOVIMENTO nota;

@@ -18,5 +18,6 @@ void LEGGI_PARAMETRO_ANAGRAFICA(const QString &nome, int anagrafica, int &tipo, 
 // pass to the caller; lines already written stay (the caller's transaction decides).
 int INSERISCI_MOVIMENTO_DA_FE(SCH_MOVIMENTO movimento);
 
-// One INSERT of the line into TB_MOVIMENTO with bound values; DATA_CONSEGNA only when set.
-void INSERISCI_RIGA_MOVIMENTO(const SCH_MOVIMENTO &movimento);
+// The line written through the document store (ORDINE_2 0: the document's next position);
+// DATA_CONSEGNA only when set. Returns its ORDINE_2, which its extra texts share.
+int INSERISCI_RIGA_MOVIMENTO(const SCH_MOVIMENTO &movimento);

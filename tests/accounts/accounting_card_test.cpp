@@ -10,6 +10,7 @@
 #include "accounts/money_fixture.h"
 #include "accounts/posting.h"
 #include "core/data/sql_query.h"
+#include "documents/editor/document_editor.h"
 #include "support/deadlock.h"
 #include "support/test_main.h"
 
@@ -118,6 +119,43 @@ int bloccaDocumento(const QStringList &args)
     } catch (const db::DbError &e) {
         scrivi(("errore " + e.message().toStdString()).c_str());
         return 1;
+    }
+    return 0;
+}
+
+// A workstation changing a posted invoice's payment term, on its card or in the editor: --termine,
+// backend, location, folder, "scheda" and the card or "editor" and the document, the new term,
+// the file to wait for between reading and saving. Prints "letta", then "salvata" or "conflitto".
+int cambiaTermine(const QStringList &args)
+{
+    try {
+        apriPostazione(args, 30);
+        const int codice = args.value(6).toInt();
+        const int termine = args.value(7).toInt();
+        if (args.value(5) == QLatin1String("scheda")) {
+            SchedaContabile c;
+            if (!c.APRI_SCHEDA_CONTABILE(codice, false))
+                return 3;
+            scrivi("letta");
+            if (!aspettaFile(args.value(8)))
+                return 4;
+            c.SALVA({{s("COD_PAGAMENTO"), termine}});
+            scrivi("salvata");
+            return 0;
+        }
+        documenti::EditorDocumento e(db::Database::byName(QStringLiteral("ARCHIVIO_DATI")), 1);
+        e.esistente = true;
+        e.tipo = 1;
+        if (!e.APRI_DOCUMENTO(codice) || !e.CARICA_RIGHE_DOCUMENTO(codice))
+            return 3;
+        scrivi("letta");
+        if (!aspettaFile(args.value(8)))
+            return 4;
+        e.testata().COD_PAGAMENTO = termine;
+        const documenti::EsitoSalvataggio esito = e.salva(false);
+        scrivi(esito.salvato ? "salvata" : esito.messaggio == db::conflictMessage() ? "conflitto" : "errore");
+    } catch (const db::DbError &e) {
+        scrivi(e.isConflict() ? "conflitto" : ("errore " + e.message().toStdString()).c_str());
     }
     return 0;
 }
@@ -848,6 +886,34 @@ TEST_P(Scheda, SalvataggioBloccatoNonLasciaNullaAMeta)
     EXPECT_GT(primaNota(scheda), 0);
 }
 
+// The accounting card and the editor change one invoice's payment term from two programs, in
+// either order: the first save is stored, the second is refused with the two-workstations message
+// and writes nothing over it, in the card or in the document.
+TEST_P(Scheda, SchedaEdEditorSulloStessoDocumento)
+{
+    for (const bool schedaPrima : {true, false}) {
+        SCOPED_TRACE(schedaPrima ? "scheda prima" : "editor prima");
+        const int scheda = fattura(3);
+        const int doc = ultimoDocumento;
+        const QString viaScheda = archivio->tempDir() + s("/via-scheda-%1").arg(doc);
+        const QString viaEditor = archivio->tempDir() + s("/via-editor-%1").arg(doc);
+        auto carta = postazione({s("--termine"), s("scheda"), QString::number(scheda), s("2"), viaScheda});
+        auto editor = postazione({s("--termine"), s("editor"), QString::number(doc), s("4"), viaEditor});
+        ASSERT_EQ(QString::fromUtf8(carta->readLine()).trimmed(), s("letta"));
+        ASSERT_EQ(QString::fromUtf8(editor->readLine()).trimmed(), s("letta"));
+        QProcess &primo = schedaPrima ? *carta : *editor;
+        QProcess &secondo = schedaPrima ? *editor : *carta;
+        QFile(schedaPrima ? viaScheda : viaEditor).open(QIODevice::WriteOnly);
+        EXPECT_EQ(uscita(primo), s("salvata"));
+        QFile(schedaPrima ? viaEditor : viaScheda).open(QIODevice::WriteOnly);
+        EXPECT_EQ(uscita(secondo), s("conflitto"));
+        const int documentoTermine = intero("SELECT COD_PAGAMENTO FROM TB_DOCUMENTI WHERE CODICE = ?", {doc});
+        const int schedaTermine = intero("SELECT COD_PAGAMENTO FROM TB_SCHEDARIO WHERE CODICE = ?", {scheda});
+        EXPECT_EQ(documentoTermine, schedaPrima ? 2 : 4);
+        EXPECT_EQ(schedaTermine, schedaPrima ? 2 : 3);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backend, Scheda, ::testing::ValuesIn(testdb::availableBackends()),
                          testdb::BackendName());
 
@@ -855,3 +921,4 @@ INSTANTIATE_TEST_SUITE_P(Backend, Scheda, ::testing::ValuesIn(testdb::availableB
 
 const testmain::HelperProcess kScheda("--scheda", salvaScheda);
 const testmain::HelperProcess kBlocca("--blocca", bloccaDocumento);
+const testmain::HelperProcess kTermine("--termine", cambiaTermine);

@@ -108,13 +108,15 @@ EsitoProvvigioni SALVA_FATTURA_PROVVIGIONI(db::Database &db, const FatturaProvvi
                 t.MOVIM_DATA = f.MOVIM_DATA;
                 t.COD_PAGAMENTO = 0;
                 t.STATO_STAMPA = statoStampa::ATTIVO;
+                // A commission invoice is known by its carrier and parcels of 1000.
+                t.COD_VETTORE = 1000;
+                t.N_COLLI = 1000;
+                t.SP_TRASPORTO = p.SP_TRASPORTO;
+                t.SP_INCASSO = p.SP_INCASSO;
+                t.SP_VARIE = p.SP_VARIE;
+                t.SP_BOLLI = p.SP_BOLLI;
+                t.SP_TRASPORTO_IVA = p.SP_TRASPORTO_IVA;
                 codice = inserisciTestata(db, t);
-                bound::exec(db,
-                            QStringLiteral("UPDATE TB_DOCUMENTI SET COD_VETTORE = 1000, N_COLLI = 1000, "
-                                           "SP_TRASPORTO = ?, SP_INCASSO = ?, SP_VARIE = ?, SP_BOLLI = ?, "
-                                           "SP_TRASPORTO_IVA = ? WHERE CODICE = ?"),
-                            {p.SP_TRASPORTO, p.SP_INCASSO, p.SP_VARIE, p.SP_BOLLI, p.SP_TRASPORTO_IVA ? 1 : 0,
-                             codice});
                 for (int r = 0; r < f.righe.size(); ++r) {
                     const RigaProvvigioni &g = f.righe.at(r);
                     RigaDocumento l;
@@ -132,8 +134,6 @@ EsitoProvvigioni SALVA_FATTURA_PROVVIGIONI(db::Database &db, const FatturaProvvi
                     l.ORDINE_2 = r + 1;
                     inserisciRiga(db, l);
                 }
-                bound::exec(db, QStringLiteral("UPDATE TB_MOVIMENTO SET OMAGGIO = 0 WHERE COD_DOCUMENTO = ?"),
-                            {codice});
             });
         });
         e.salvato = true;

@@ -1,5 +1,7 @@
 #include "documents/editor/line_notes.h"
 
+#include "documents/document_store.h"
+
 #include "core/base/settings.h"
 #include "core/data/bound_sql.h"
 #include "platform/codepage/cp1252.h"
@@ -145,16 +147,12 @@ void NoteRighe::cancellaTutte() const
 
 void NoteRighe::salva(db::Database &db, int documento, int righe, const QHash<int, int> &posizioni) const
 {
-    bound::exec(db, QStringLiteral("DELETE FROM TB_MOVIMENTO_NOTA WHERE COD_DOCUMENTO = ?"), {documento});
+    QMap<int, QString> note;
     QStringList memo;
-    for (int r = 0; r < righe; ++r) {
-        if (!LEGGI_NOTA_RIGA_FILE(r + 1, memo))
-            continue;
-        bound::exec(
-            db,
-            QStringLiteral("INSERT INTO TB_MOVIMENTO_NOTA (COD_DOCUMENTO, ORDINE_2, TESTO) VALUES (?, ?, ?)"),
-            {documento, posizioni.value(r, r + 1), memo.join(QStringLiteral("\r\n"))});
-    }
+    for (int r = 0; r < righe; ++r)
+        if (LEGGI_NOTA_RIGA_FILE(r + 1, memo))
+            note.insert(posizioni.value(r, r + 1), memo.join(QStringLiteral("\r\n")));
+    sostituisciNote(db, documento, note);
 }
 
 } // namespace documenti

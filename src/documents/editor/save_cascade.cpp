@@ -22,17 +22,22 @@ namespace
 
 // A statement that is logged and skipped when it fails: run in a savepoint, so its failure
 // leaves the rest of the transaction as it was.
-void eseguiOSalta(db::Database &db, const QString &sql, const QVariantList &valori)
+void eseguiOSalta(db::Database &db, const QString &descrizione, const std::function<void()> &lavoro)
 {
     try {
         db::Transaction punto(db);
-        bound::exec(db, sql, valori);
+        lavoro();
         punto.commit();
     } catch (const db::DbError &e) {
         if (e.isDeadlock() || e.isBusy())
             throw;
-        SCRIVI_LOG_RIGHE({sql, e.message()});
+        SCRIVI_LOG_RIGHE({descrizione, e.message()});
     }
+}
+
+void eseguiOSalta(db::Database &db, const QString &sql, const QVariantList &valori)
+{
+    eseguiOSalta(db, sql, [&] { bound::exec(db, sql, valori); });
 }
 
 // What the due-date generator reads of a card; empty when there is no card.
@@ -156,12 +161,16 @@ void CREA_TESTATE_FORNITORI(db::Database &db, int documento, int tipo, const QDa
                           {documento, fornitore, tipo})
                 .toInt() > 0)
             continue;
-        eseguiOSalta(
-            db,
-            QStringLiteral("INSERT INTO TB_DOCUMENTI (CODICE, MOVIM_DATA, MOVIM_NUM, COD_TIPO, COD_ANAG, "
-                           "COD_DITTA, COD_DESTMERCE) VALUES (?, ?, '0', ?, ?, ?, ?)"),
-            {GENERA_CODICE(QStringLiteral("TB_DOCUMENTI")), bound::day(data), tipo, fornitore,
-             IMPOSTAZIONI.CODICEDITTA, documento});
+        TestataDocumento t;
+        t.MOVIM_DATA = data;
+        t.MOVIM_NUM = QStringLiteral("0");
+        t.COD_TIPO = tipo;
+        t.COD_ANAG = fornitore;
+        t.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
+        t.COD_DESTMERCE = documento;
+        eseguiOSalta(db,
+                     QStringLiteral("Testata fornitore %1 del documento %2").arg(fornitore).arg(documento),
+                     [&] { inserisciTestata(db, t); });
     }
 }
 
@@ -195,20 +204,32 @@ void SPOSTA_RIGHE_SENZA_GIACENZA(db::Database &db, int documento, int anagrafica
             if (CALCOLA_GIACENZA(a, QString(), QString(), trovato) >= 0)
                 continue;
             if (ordine == 0) {
-                ordine = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI"));
-                const int numero =
-                    CALCOLA_NUMERO_PROTOCOLLO(10, QStringLiteral("C"), QString(), false, false);
-                eseguiOSalta(
-                    db,
-                    QStringLiteral("INSERT INTO TB_DOCUMENTI (CODICE, MOVIM_DATA, MOVIM_NUM, COD_TIPO, "
-                                   "COD_ANAG, COD_AGENTE, COD_DITTA) VALUES (?, ?, ?, 10, ?, 0, ?)"),
-                    {ordine, bound::day(data), QString::number(numero), anagrafica,
-                     IMPOSTAZIONI.CODICEDITTA});
+                TestataDocumento t;
+                t.CODICE = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI"));
+                t.MOVIM_DATA = data;
+                t.MOVIM_NUM = QString::number(
+                    CALCOLA_NUMERO_PROTOCOLLO(10, QStringLiteral("C"), QString(), false, false));
+                t.COD_TIPO = documenti::tipo::ORDINE;
+                t.COD_ANAG = anagrafica;
+                t.COD_AGENTE = 0;
+                t.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
+                ordine = t.CODICE;
+                eseguiOSalta(db, QStringLiteral("Ordine cliente del documento %1").arg(documento),
+                             [&] { ordine = inserisciTestata(db, t); });
             }
-            eseguiOSalta(db,
-                         QStringLiteral("UPDATE TB_MOVIMENTO SET COD_DOCUMENTO = ?, TIPO = 'O' WHERE "
-                                        "COD_DOCUMENTO = ? AND COD_ARTICOLO = ?"),
-                         {ordine, documento, articolo});
+            // The article's lines move to the order, each with its note.
+            eseguiOSalta(
+                db, QStringLiteral("Righe dell'articolo %1 del documento %2").arg(articolo).arg(documento),
+                [&] {
+                    for (RigaDocumento r : leggiRighe(db, documento)) {
+                        if (r.COD_ARTICOLO != articolo)
+                            continue;
+                        eliminaRiga(db, documento, r.ORDINE_2);
+                        r.COD_DOCUMENTO = ordine;
+                        r.TIPO = documenti::riga::ORDINE;
+                        inserisciRiga(db, r);
+                    }
+                });
         }
         tr.commit();
     });

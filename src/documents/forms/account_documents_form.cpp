@@ -5,13 +5,13 @@
 #include "core/base/programs.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
-#include "core/records/document_duplication.h"
 #include "core/records/loaders_accounts.h"
 #include "core/records/loaders_documents.h"
 #include "core/shell/commands.h"
 #include "core/ui/protected_command.h"
 #include "documents/computations.h"
 #include "documents/coverage.h"
+#include "documents/document_duplication.h"
 #include "documents/forms/document_editor_form.h"
 #include "documents/forms/header_card_form.h"
 #include "documents/forms/order_spreadsheet_form.h"
@@ -582,7 +582,7 @@ void TFRM_ALTRIDOC::DBG_DOCUMENTIKeyUp(int tasto)
         SelezionaClick();
         break;
     case Qt::Key_F9:
-        DUPLICA_DOCUMENTO(d.CODICE, false);
+        documenti::DUPLICA_DOCUMENTO(d.CODICE, false);
         ELENCA_DOCUMENTI();
         break;
     default:

@@ -5,7 +5,7 @@
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/records/codes.h"
-#include "core/records/document_duplication.h"
+#include "documents/document_duplication.h"
 #include "platform/registry/registry.h"
 
 #include "support/test_main.h"
@@ -103,7 +103,7 @@ class Duplicazione : public ::testing::Test
 
 TEST_F(Duplicazione, SameYearCopyHasNewCodeSameLinesAndNumberWithCode)
 {
-    const int nuovo = DUPLICA_DOCUMENTO(10, false);
+    const int nuovo = documenti::DUPLICA_DOCUMENTO(10, false);
 
     ASSERT_GT(nuovo, 10);
     EXPECT_EQ(righe(nuovo), righe(10));
@@ -127,7 +127,7 @@ TEST_F(Duplicazione, NextYearCopyTakesTheNextNumberOfTheTypeAndTheDateOneYearLat
     documento(20, s("7"), s("2025-01-10 00:00:00"));
     riga(20, 101, s("Grammatica italiana"), 1, 12.5);
 
-    const int nuovo = DUPLICA_DOCUMENTO(10, true);
+    const int nuovo = documenti::DUPLICA_DOCUMENTO(10, true);
 
     ASSERT_GT(nuovo, 0);
     EXPECT_EQ(colonna(nuovo, "MOVIM_DATA").toDateTime().date(), QDate(2025, 3, 15));
@@ -140,7 +140,7 @@ TEST_F(Duplicazione, NextYearCopyOfTheTwentyNinthOfFebruaryFallsOnTheTwentyEight
     documento(30, s("3"), s("2024-02-29 00:00:00"));
     riga(30, 101, s("Grammatica italiana"), 1, 12.5);
 
-    const int nuovo = DUPLICA_DOCUMENTO(30, true);
+    const int nuovo = documenti::DUPLICA_DOCUMENTO(30, true);
 
     EXPECT_EQ(colonna(nuovo, "MOVIM_DATA").toDateTime().date(), QDate(2025, 2, 28));
 }
@@ -150,8 +150,8 @@ TEST_F(Duplicazione, DocumentWithoutLinesOrMissingIsNotCopiedButLogged)
     documento(40, s("9"), s("2024-04-01 00:00:00"));
     const int documenti = valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI")).toInt();
 
-    EXPECT_EQ(DUPLICA_DOCUMENTO(40, false), 0);
-    EXPECT_EQ(DUPLICA_DOCUMENTO(999, true), 0);
+    EXPECT_EQ(documenti::DUPLICA_DOCUMENTO(40, false), 0);
+    EXPECT_EQ(documenti::DUPLICA_DOCUMENTO(999, true), 0);
 
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI")).toInt(), documenti);
     EXPECT_TRUE(log().contains(s("Duplicazione documento dal cod. 40 al cod.0")));
