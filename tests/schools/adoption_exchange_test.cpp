@@ -133,6 +133,11 @@ TEST_P(Adozioni, EsportaUnFilePerClasseConIByteAttesi)
     EXPECT_TRUE(ESPORTA_CLASSE_XML(d(), 999, cartella(), 2024).isEmpty());
     EXPECT_EQ(QString::fromLatin1(leggi(cartella() + s("/20240057.XML"))),
               QString::fromLatin1(leggi(fixtureFile("classe_20240057.XML"))));
+    // The school's data is for the archive's users only (the folder is no group's).
+    EXPECT_EQ((QFile::permissions(cartella() + s("/20240057.XML")) &
+               (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                QFileDevice::WriteOther)),
+              QFileDevice::Permissions());
 }
 
 TEST_P(Adozioni, EsportaEImportaInUnArchivioVuoto)
