@@ -1,6 +1,7 @@
 // Print-outs described as listings, read back from their PDF: columns side by side that never
-// print over each other, long text shortened at a word, wrapped or shrunk to keep it whole, numbers whole,
-// running totals that count a row on the page where it prints, logos scaled into their box.
+// print over each other, long text shortened at a word, wrapped, or shrunk to keep it whole,
+// numbers whole, running totals that count a row on the page where it prints, logos scaled into
+// their box.
 
 #include "platform/report/listing.h"
 #include "report_pdf.h"
