@@ -3,6 +3,7 @@
 #include "core/base/numbers.h"
 #include "core/data/bound_sql.h"
 #include "core/records/codes.h"
+#include "documents/line_values.h"
 
 namespace documenti
 {
@@ -14,6 +15,7 @@ struct RigaFoglio {
     int riga = 0; // the worksheet's row number
     QString ean, editore, titolo, autore;
     double lordo = 0, qt = 0, sconto = 0;
+    bool conPrezzo = false; // LORDO(€) not empty
 };
 
 QString messaggioRiga(int riga, const QString &campo, const QString &motivo)
@@ -93,12 +95,29 @@ bool CaricamentoOrdini::salva(const QString &foglio, QList<ElementoOrdine> &elen
             {4, &RigaFoglio::lordo}, {5, &RigaFoglio::qt}, {6, &RigaFoglio::sconto}};
         for (const auto &[c, campo] : numeri) {
             const QString testo = r.value(colonne[c]).trimmed();
-            if (!testoNumerico(testo)) {
-                messaggio = messaggioRiga(numero, nomi[c], QStringLiteral("non è un numero"));
+            QString motivo;
+            if (sheet.formulasWithoutValue.contains(std::pair{numero, colonne[c]}))
+                motivo = QStringLiteral("formula senza valore calcolato");
+            else if (!testoNumerico(testo))
+                motivo = QStringLiteral("non è un numero");
+            else if (testo.isEmpty() && c == 5)
+                motivo = QStringLiteral("manca la quantità");
+            if (!motivo.isEmpty()) {
+                messaggio = messaggioRiga(numero, nomi[c], motivo);
                 return false;
             }
             g.*campo = leggiDecimale(testo).value_or(0);
+            g.conPrezzo = g.conPrezzo || (c == 4 && !testo.isEmpty());
         }
+        // Prices, quantities and discounts of a distributor's order are never negative.
+        const std::pair<int, QString> valori[] = {{4, motivoImporto(g.lordo, false)},
+                                                  {5, motivoQuantita(g.qt, false)},
+                                                  {6, motivoSconto(g.sconto, false)}};
+        for (const auto &[c, motivo] : valori)
+            if (!motivo.isEmpty()) {
+                messaggio = messaggioRiga(numero, nomi[c], motivo);
+                return false;
+            }
         const std::tuple<QString, const char *, int> lunghezze[] = {{g.ean, "EAN13", 20},
                                                                     {g.titolo, "TITOLO", 255},
                                                                     {g.autore, "AUTORE", 255},
@@ -125,6 +144,13 @@ bool CaricamentoOrdini::salva(const QString &foglio, QList<ElementoOrdine> &elen
             e.descrizione = a.text(1);
             e.prezzo = a.number(2);
         } else {
+            if (!g.conPrezzo) {
+                // The new title would have no price: nothing of the sheet is kept.
+                messaggio =
+                    messaggioRiga(g.riga, nomi[4], QStringLiteral("manca il prezzo del nuovo titolo"));
+                elenco.clear();
+                return false;
+            }
             int marca = 0;
             const QVariant esistente = bound::scalar(
                 m_db, QStringLiteral("SELECT MIN(CODICE) FROM TB_MARCA WHERE DESCRIZIONE = ?"), {g.editore});

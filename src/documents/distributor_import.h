@@ -42,8 +42,10 @@ class CaricamentoOrdini
     bool leggiFoglio(const QString &foglio, spreadsheet::Sheet &sheet);
     // "Salva caricamento": the lines of the worksheet; new books and publishers stored in one
     // transaction. False with messaggio (nothing written) when the sheet cannot be read, a
-    // column is missing or a row holds a bad number or a value too long. righeLette: the
-    // worksheet's rows read.
+    // column is missing or a row holds a value no order line can hold: not a number, a formula
+    // without its value, a missing quantity, a negative or too large price or quantity, a
+    // discount over 100 %, a new title without price, a text too long (the message names the
+    // row and the column). righeLette: the worksheet's rows read.
     bool salva(const QString &foglio, QList<ElementoOrdine> &elenco, int &righeLette);
 
     QString messaggio;

@@ -1,12 +1,14 @@
 #include "documents/exchange.h"
 
 #include "core/admin/archive_maintenance.h"
+#include "core/base/file_modes.h"
 #include "core/base/installation.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
 #include "core/records/codes.h"
 #include "core/services/xml.h"
+#include "documents/line_values.h"
 #include "documents/model.h"
 
 #include <QDir>
@@ -97,7 +99,7 @@ QDate dataFiglio(const TXMLNode &nodo, const QString &nome)
             return QDate();
         const QDate data(t.mid(0, 4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt());
         if (!data.isValid())
-            throw XMLError(QStringLiteral("'%1' is not a valid date").arg(t));
+            throw XMLError(QStringLiteral("'%1' non è una data valida").arg(t));
         return data;
     }
     QDateTime v;
@@ -143,6 +145,8 @@ void scriviFile(const QString &file, const std::function<void(TXMLWriter &)> &co
     QSaveFile f(file);
     if (!f.open(QIODevice::WriteOnly))
         throw ErroreScambio(QStringLiteral("Impossibile scrivere il file %1: %2").arg(file, f.errorString()));
+    // Customers' names and addresses: never readable by others, not even while being written.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     try {
         TXMLStreamWriter writer(&f, true, false);
         contenuto(writer);
@@ -153,6 +157,7 @@ void scriviFile(const QString &file, const std::function<void(TXMLWriter &)> &co
     }
     if (!f.commit())
         throw ErroreScambio(QStringLiteral("Impossibile scrivere il file %1: %2").arg(file, f.errorString()));
+    PROTEGGI_FILE_DATI(file);
 }
 
 // The header columns of an exported document.
@@ -611,6 +616,38 @@ std::unique_ptr<TXMLNode> leggiXml(const QString &file, double &millisecondi)
     return documento;
 }
 
+// Refuses, before anything is stored, a value no document can hold, naming its line and field.
+void controllaValori(const QString &nome, const TXMLNode &testata, const TXMLNode *dettagli)
+{
+    const auto controlla = [&](const QString &dove, const QString &campo, const QString &motivo) {
+        if (!motivo.isEmpty())
+            throw ErroreScambio(QStringLiteral("Il file %1 non è stato importato: %2il valore del campo %3 "
+                                               "non è valido: %4.")
+                                    .arg(nome, dove, campo, motivo));
+    };
+    for (const char *campo : {"SP_TRASPORTO", "SP_INCASSO"})
+        controlla(QString(), QLatin1String(campo),
+                  documenti::motivoImporto(numeroFiglio(testata, QLatin1String(campo))));
+    if (!dettagli)
+        return;
+    int numero = 0;
+    for (const auto &riga : dettagli->Children) {
+        if (riga->Kind != TXMLNode::KindElement)
+            continue;
+        const QString dove = QStringLiteral("riga %1, ").arg(++numero);
+        const double prezzo = numeroFiglio(*riga, QStringLiteral("PREZZO"));
+        const double quantita = numeroFiglio(*riga, QStringLiteral("QTA"));
+        controlla(dove, QStringLiteral("PREZZO"), documenti::motivoImporto(prezzo));
+        controlla(dove, QStringLiteral("QTA"), documenti::motivoQuantita(quantita));
+        controlla(dove, QStringLiteral("N_COLLI"),
+                  documenti::motivoQuantita(numeroFiglio(*riga, QStringLiteral("N_COLLI"))));
+        for (const char *campo : {"SC1", "SC2", "SC3"})
+            controlla(dove, QLatin1String(campo),
+                      documenti::motivoSconto(numeroFiglio(*riga, QLatin1String(campo))));
+        controlla(dove, QStringLiteral("QTA"), documenti::motivoImportoRiga(prezzo, quantita));
+    }
+}
+
 } // namespace
 
 EsportazioneDocumenti::EsitoImportazione EsportazioneDocumenti::IMPORTA_TUTTO()
@@ -657,6 +694,7 @@ int EsportazioneDocumenti::IMPORTA_DOCUMENTO(const QString &file)
         const TXMLNode *testata = radice ? radice->FindChild(QStringLiteral("DATI_DOCUMENTO")) : nullptr;
         if (!testata)
             throw ErroreScambio(QStringLiteral("Il file %1 non contiene un documento.").arg(nome));
+        controllaValori(nome, *testata, radice->FindChild(QStringLiteral("DETTAGLI_DOCUMENTO")));
 
         return db::retryOnDeadlock(d(), [&] {
             db::Transaction tr(d());
@@ -738,10 +776,14 @@ int EsportazioneDocumenti::IMPORTA_ANAGRAFICA(const TXMLNode *e)
         if (!c.isNull())
             return c.toInt();
     } else {
-        bound::Rows r(d(), QStringLiteral("SELECT PIVA FROM TB_ANAGRAFICA WHERE CODICE = ?"),
-                      {codiceEsportato});
-        if (r.next() && r.text(0) == piva)
-            return 0; // the same account: the exported code stays
+        // The same account only by a non-empty VAT number, else fiscal code: the exported code stays.
+        const bool conPiva = !piva.trimmed().isEmpty();
+        if (conPiva || !cf.trimmed().isEmpty()) {
+            bound::Rows r(d(), QStringLiteral("SELECT PIVA, CF FROM TB_ANAGRAFICA WHERE CODICE = ?"),
+                          {codiceEsportato});
+            if (r.next() && (conPiva ? r.text(0) == piva : r.text(1) == cf))
+                return 0;
+        }
     }
 
     // An account of the same kind with the same VAT number, else fiscal code.

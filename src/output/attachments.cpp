@@ -262,8 +262,10 @@ bool APRI_FILE_COLLEGATO(const QString &link)
         NOTIFICA().error(errore);
         return false;
     }
+    // An absolute path: a link starting with "-" never reaches the viewer as an option.
+    const QString file = QFileInfo(locale).absoluteFilePath();
     const bool avviato =
-        avvioImpostato() ? avvioImpostato()(programma, {locale}) : avvioPredefinito(programma, {locale});
+        avvioImpostato() ? avvioImpostato()(programma, {file}) : avvioPredefinito(programma, {file});
     if (!avviato)
         NOTIFICA().error(QStringLiteral("Impossibile aprire il file %1 con %2").arg(locale, programma));
     return avviato;

@@ -15,8 +15,10 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -134,6 +136,123 @@ QString chiaveProgressivo(const QString &link)
     return m.hasMatch() ? m.captured(1).toUpper().rightJustified(5, QLatin1Char('0')) : QString();
 }
 
+const QString kSpazioNomiSdi = QStringLiteral("http://www.fatturapa.gov.it/sdi/messaggi/v1.0");
+
+// A receipt is a few kilobytes; anything much larger is not one.
+constexpr qint64 kMaxByteRicevuta = 10LL * 1024 * 1024;
+
+// A receipt read and checked: its root element in the exchange system's namespace, nothing but
+// blanks, comments and instructions after it.
+struct RicevutaLetta {
+    std::unique_ptr<TXMLNode> documento;
+    const TXMLNode *nodo = nullptr; // the element that tells the kind; null when none does
+    int numero = 0;
+    QString parola;
+    bool utf8 = true;
+    double millisecondi = 0;
+};
+
+// UTF-16 text (with its byte-order mark, or told by its first characters "<?") as UTF-8 bytes;
+// other bytes as they are. utf16 tells which.
+QByteArray comeUtf8(const QByteArray &dati, bool &utf16)
+{
+    std::optional<QStringConverter::Encoding> codifica;
+    if (dati.startsWith("\xFF\xFE") ||
+        (dati.size() >= 4 && dati[0] == '<' && dati[1] == '\0' && dati[2] != '\0'))
+        codifica = QStringConverter::Utf16LE;
+    else if (dati.startsWith("\xFE\xFF") || (dati.size() >= 4 && dati[0] == '\0' && dati[1] == '<'))
+        codifica = QStringConverter::Utf16BE;
+    utf16 = codifica.has_value();
+    if (!utf16)
+        return dati;
+    QStringDecoder decodifica(*codifica); // the byte-order mark is dropped
+    const QString testo = decodifica(dati);
+    if (decodifica.hasError())
+        throw XMLError(QStringLiteral("Testo UTF-16 non valido"));
+    return testo.toUtf8();
+}
+
+RicevutaLetta leggiRicevuta(const QString &fileRicevuta)
+{
+    QFile file(PERCORSO_LOCALE(fileRicevuta));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("Impossibile aprire il file %1: %2")
+                                     .arg(fileRicevuta, file.errorString())
+                                     .toStdString());
+    if (file.size() > kMaxByteRicevuta)
+        throw XMLError(QStringLiteral("Il file %1 supera i 10 MB: non è una ricevuta.").arg(fileRicevuta));
+    bool utf16 = false;
+    const QByteArray dati = comeUtf8(file.read(kMaxByteRicevuta + 1), utf16);
+    file.close();
+    RicevutaLetta r;
+    QElapsedTimer cronometro;
+    cronometro.start();
+    TXMLStringReader lettore(dati);
+    r.documento = lettore.ReadDocument();
+    r.millisecondi = double(cronometro.nsecsElapsed()) / 1e6;
+    if (lettore.Ch != 0)
+        throw XMLError(QStringLiteral("Contenuto dopo l'elemento radice"));
+    // The encoding the declaration names no longer holds for text read as UTF-16.
+    r.utf8 = utf16 || testiUtf8(*r.documento);
+
+    const TXMLNode *radice = nullptr;
+    for (const auto &figlio : r.documento->Children)
+        if (figlio->Kind == TXMLNode::KindElement)
+            radice = figlio.get();
+    const qsizetype duePunti = radice ? radice->Name.indexOf(QLatin1Char(':')) : -1;
+    const QString dichiarazione =
+        duePunti < 0 ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + radice->Name.left(duePunti);
+    const TXMLNode *spazio = radice ? radice->FindChild(dichiarazione) : nullptr;
+    if (!spazio || spazio->Kind != TXMLNode::KindAttribute || spazio->Text != kSpazioNomiSdi)
+        throw XMLError(QStringLiteral("Il file %1 non è un messaggio del Sistema di Interscambio: "
+                                      "spazio dei nomi %2 mancante.")
+                           .arg(nomeDelFile(fileRicevuta), kSpazioNomiSdi));
+
+    for (const auto &figlio : r.documento->Children) {
+        for (const TipoMessaggio &t : kTipi)
+            if (figlio->Name.contains(QLatin1String(t.parola))) {
+                r.numero = t.numero;
+                r.parola = QLatin1String(t.parola);
+            }
+        if (r.numero != 0) {
+            r.nodo = figlio.get();
+            break;
+        }
+    }
+    return r;
+}
+
+// The invoice file a receipt names, without ".p7m".
+QString nomeFileRicevuta(const LettoreTesti &testo, const TXMLNode *nodo)
+{
+    QString n = testo(nodo, QStringLiteral("NomeFile"));
+    const qsizetype p7m = n.indexOf(QLatin1String(".p7m"));
+    return p7m < 0 ? n : n.left(p7m);
+}
+
+// True when the receipt of that kind can be read and names the invoice file (its name up to the
+// first "."): a receipt cut short, of another kind or about another invoice is no receipt of it.
+bool ricevutaDellaFattura(const QString &ricevuta, int numero, const QString &nomeBase,
+                          QString *esito = nullptr)
+{
+    try {
+        const RicevutaLetta r = leggiRicevuta(ricevuta);
+        if (r.numero != numero || !r.nodo)
+            return false;
+        const LettoreTesti testo(r.utf8);
+        QString nome = nomeFileRicevuta(testo, r.nodo);
+        if (const qsizetype punto = nome.indexOf(QLatin1Char('.')); punto >= 0)
+            nome.truncate(punto);
+        if (nome.compare(nomeBase, Qt::CaseInsensitive) != 0)
+            return false;
+        if (esito)
+            *esito = testo(r.nodo->FindChild(QStringLiteral("EsitoCommittente")), QStringLiteral("Esito"));
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 } // namespace
 
 QString TROVA_FILE_IGNORANDO_MAIUSCOLE(const QString &cartella, const QString &nome)
@@ -168,42 +287,16 @@ void LEGGI_RICEVUTA_SDI(const QString &fileRicevuta, QStringList &righe, QString
     if (!riconosciuto)
         return;
 
-    QFile file(PERCORSO_LOCALE(fileRicevuta));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Impossibile aprire il file %1: %2")
-                                     .arg(fileRicevuta, file.errorString())
-                                     .toStdString());
-    const QByteArray dati = file.readAll();
-    QElapsedTimer cronometro;
-    cronometro.start();
-    TXMLStringReader lettore(dati);
-    const std::unique_ptr<TXMLNode> documento = lettore.ReadDocument();
-    const double millisecondi = double(cronometro.nsecsElapsed()) / 1e6;
-    tempoLettura =
-        QLocale(QLocale::Italian, QLocale::Italy).toString(millisecondi, 'f', 3) + QStringLiteral(" ms");
+    const RicevutaLetta letta = leggiRicevuta(fileRicevuta);
+    tempoLettura = QLocale(QLocale::Italian, QLocale::Italy).toString(letta.millisecondi, 'f', 3) +
+                   QStringLiteral(" ms");
+    const int numero = letta.numero;
+    const QString &parola = letta.parola;
+    const TXMLNode *nodo = letta.nodo;
 
-    int numero = 0;
-    QString parola;
-    const TXMLNode *nodo = nullptr;
-    for (const auto &figlio : documento->Children) {
-        for (const TipoMessaggio &t : kTipi)
-            if (figlio->Name.contains(QLatin1String(t.parola))) {
-                numero = t.numero;
-                parola = QLatin1String(t.parola);
-            }
-        if (numero != 0) {
-            nodo = figlio.get();
-            break;
-        }
-    }
-
-    const LettoreTesti testo(testiUtf8(*documento));
+    const LettoreTesti testo(letta.utf8);
     MESSAGGIO_SDI messaggio;
-    const auto nomeFile = [&] {
-        QString n = testo(nodo, QStringLiteral("NomeFile"));
-        const qsizetype p7m = n.indexOf(QLatin1String(".p7m"));
-        return p7m < 0 ? n : n.left(p7m);
-    };
+    const auto nomeFile = [&] { return nomeFileRicevuta(testo, nodo); };
     switch (numero) {
     case 1:
         messaggio.IdentificativoSdI = testo(nodo, QStringLiteral("IdentificativoSdI"));
@@ -269,20 +362,21 @@ bool VERIFICA_CONSEGNA_SDI(const QString &fileFattura, int modo)
     const qsizetype punto = nomeBase.indexOf(QLatin1Char('.'));
     if (punto >= 0)
         nomeBase.truncate(punto);
+    // Each receipt counts only when it can be read, is of its kind and names this invoice file.
     QString rc, mc, ne, dt;
-    const bool consegnata = CERCA_RICEVUTA_SDI(nomeBase, QStringLiteral("RC"), rc);
-    const bool mancata = CERCA_RICEVUTA_SDI(nomeBase, QStringLiteral("MC"), mc);
+    const bool consegnata =
+        CERCA_RICEVUTA_SDI(nomeBase, QStringLiteral("RC"), rc) && ricevutaDellaFattura(rc, 1, nomeBase);
+    const bool mancata =
+        CERCA_RICEVUTA_SDI(nomeBase, QStringLiteral("MC"), mc) && ricevutaDellaFattura(mc, 4, nomeBase);
     if (modo != 1)
         return consegnata || mancata;
     // A public body: accepted by its outcome notice after delivery, or by the lapse of terms; a
     // failed delivery alone is not a delivery.
     if (consegnata && CERCA_RICEVUTA_SDI(nomeBase, QStringLiteral("NE"), ne)) {
-        QStringList righe;
-        QString tempo, tipo, esito;
-        LEGGI_RICEVUTA_SDI(ne, righe, tempo, tipo, esito);
-        return esito == QLatin1String("EC01");
+        QString esito;
+        return ricevutaDellaFattura(ne, 6, nomeBase, &esito) && esito == QLatin1String("EC01");
     }
-    return CERCA_RICEVUTA_SDI(nomeBase, QStringLiteral("DT"), dt);
+    return CERCA_RICEVUTA_SDI(nomeBase, QStringLiteral("DT"), dt) && ricevutaDellaFattura(dt, 7, nomeBase);
 }
 
 QStringList ELENCO_RICEVUTE_SDI(const QStringList &link)

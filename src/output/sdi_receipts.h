@@ -22,15 +22,18 @@ struct MESSAGGIO_SDI {
 // Reads one receipt file: lines describing it are appended to righe; tempoLettura becomes the
 // parsing time ("1,234 ms"), tipo the kind text ("[01]RicevutaConsegna : 1,234 ms"), esito the
 // customer's outcome of an outcome notice ("EC01"). A file whose name holds none of "_RC_",
-// "_NS_", "_MT_", "_MC_", "_NE_" is left alone (only esito is cleared). A file that cannot be
-// read, is not well formed, or holds a date that does not convert throws std::runtime_error
-// (XMLError, ErroreConversione) with the reason.
+// "_NS_", "_MT_", "_MC_", "_NE_" is left alone (only esito is cleared). A receipt may be UTF-8,
+// code page 1252 or UTF-16. A file that cannot be read, is over 10 MB, is not well formed, has
+// anything but blanks, comments and instructions after its root element, whose root element is
+// not in the exchange system's namespace, or holds a date that does not convert throws
+// std::runtime_error (XMLError, ErroreConversione) with the reason.
 void LEGGI_RICEVUTA_SDI(const QString &fileRicevuta, QStringList &righe, QString &tempoLettura, QString &tipo,
                         QString &esito);
 
 // True when the invoice file counts as delivered: mode 1 (a public body) needs a delivery
 // receipt and an outcome notice "EC01", or a lapse-of-terms notice; any other mode a delivery
-// receipt or a failed-delivery notice.
+// receipt or a failed-delivery notice. A receipt counts only when it can be read, is of the kind
+// its name says and names this invoice file.
 bool VERIFICA_CONSEGNA_SDI(const QString &fileFattura, int modo);
 
 // The first receipt of a kind ("RC", "MC", ...) numbered 000 to 005 for an invoice base name

@@ -1,6 +1,7 @@
 #include "reservations/receipt_file.h"
 
 #include "core/base/conversions.h"
+#include "core/base/file_modes.h"
 #include "core/base/settings.h"
 #include "core/records/records.h"
 #include "platform/codepage/cp1252.h"
@@ -53,9 +54,14 @@ void SCRIVI_SCONTRINO(const QVector<SCH_MOVIMENTO> &Elenco_Carico)
     if (Elenco_Carico.isEmpty())
         return;
     // Written whole or not at all: the cash register never reads half a receipt.
+    // What a customer bought: never readable by others, not even while being written.
     QSaveFile file(FILE_SCONTRINO());
-    if (!file.open(QIODevice::WriteOnly) || file.write(RIGHE_SCONTRINO(Elenco_Carico)) < 0 || !file.commit())
+    const bool aperto = file.open(QIODevice::WriteOnly);
+    if (aperto)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!aperto || file.write(RIGHE_SCONTRINO(Elenco_Carico)) < 0 || !file.commit())
         throw std::runtime_error(QStringLiteral("Impossibile scrivere il file %1 : %2")
                                      .arg(file.fileName(), file.errorString())
                                      .toStdString());
+    PROTEGGI_FILE_DATI(FILE_SCONTRINO());
 }

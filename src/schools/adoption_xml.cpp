@@ -1,6 +1,7 @@
 #include "schools/adoption_xml.h"
 
 #include "core/base/conversions.h"
+#include "core/base/file_modes.h"
 #include "core/data/bound_sql.h"
 #include "core/records/codes.h"
 #include "core/services/xml.h"
@@ -296,6 +297,8 @@ QString ESPORTA_CLASSE_XML(db::Database &db, int classe, const QString &cartella
 
     const QString nome = NOME_FILE_CLASSE_XML(cartella, anno, classe);
     auto *file = new QFile(nome);
+    // The school's and the class's data: created with the archive's file mode before any is written.
+    CREA_FILE_DATI(nome);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         const QString errore = file->errorString();
         delete file;

@@ -1,5 +1,6 @@
 #include "stock/stock_count.h"
 
+#include "core/base/file_modes.h"
 #include "core/base/installation.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
@@ -326,7 +327,7 @@ QString ESPORTA_CONTEGGIO(const QList<RIGA_CONTEGGIO> &righe)
                                  : IMPOSTAZIONI.DIR_TRASFERIMENTO.trimmed();
     const QString nome = QDir(cartella).filePath(QStringLiteral("tempo.txt"));
     QFile f(nome);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!CREA_FILE_DATI(nome) || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return {};
     QString testo;
     for (const RIGA_CONTEGGIO &r : righe)

@@ -1,8 +1,8 @@
 // Every print-out of the program rendered to PDF from one bookshop with long values (60-character
 // titles, publisher, supplier and school names as long as their columns hold, 13-digit codes,
 // amounts over 1.000,00, three pages and more) and read back word by word: no word printed over
-// another, every word inside the box its print-out gave it, and the running totals at the foot
-// of each page equal to the rows printed up to that page.
+// another, every word inside the box its print-out gave it, no text shortened, and the running totals at the
+// foot of each page equal to the rows printed up to that page.
 
 #include "reservations/archive_fixture.h"
 
@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string_view>
 
 namespace
 {
@@ -577,6 +578,15 @@ TEST_P(TutteLeStampe, NothingOverAnythingEveryWordInItsBoxAndPageTotalsAddUp)
         EXPECT_EQ(reportpdf::overlappingWords(parole), QStringList());
         EXPECT_EQ(reportpdf::wordsOutside(parole, 10), QStringList());
         EXPECT_EQ(paroleFuoriDalRiquadro(parole, m_scritte), QStringList());
+        // Nothing cut in the print-outs of the catalogue, schools, reservations and stock: no
+        // name, title or publisher shortened with "…" (the documents' print-outs keep theirs).
+        const bool documento = stampa.nome == std::string_view("saggio") ||
+                               stampa.nome == std::string_view("ordine a fornitore");
+        QStringList accorciate;
+        for (const reportpdf::Word &w : parole)
+            if (!documento && w.text.contains(QChar(0x2026)))
+                accorciate << w.text;
+        EXPECT_EQ(accorciate, QStringList());
 
         for (const Progressivo &p : stampa.progressivi) {
             SCOPED_TRACE(p.didascalia.toStdString());

@@ -1,12 +1,13 @@
 // A distributor's order read from .xls and .xlsx workbooks (fixtures made by
 // tests/fixtures/documents/make_distributor_orders.py) on a real archive: lines for the editor, new
 // titles created once with one new publisher, and a bad number naming its row with nothing
-// written.
+// written; hostile sheets refused with their row and column.
 
 #include "accounts/money_fixture.h"
 #include "documents/distributor_import.h"
 #include "documents/editor/recalled_lines.h"
 
+#include "support/capped_process.h"
 #include "support/test_main.h"
 
 namespace
@@ -97,6 +98,50 @@ TEST_P(OrdineDistributore, RigheNellEditor)
     EXPECT_EQ(e.righe.at(0).codiceIva, 4);
     EXPECT_EQ(e.righe.at(2).descrizione, s("Acque chiare"));
     e.annulla();
+}
+
+// Hostile sheets (tests/fixtures/documents/make_hostile_orders.py), read in a capped process:
+// each refused with its row and column named, and nothing of the sheet stored.
+TEST_P(OrdineDistributore, ValoriCheNessunaRigaPuoTenereRifiutati)
+{
+    if (!testmain::inProcessoLimitato())
+        return;
+    const auto riga = [](const char *campo, const char *motivo) {
+        return s("Riga 3 del foglio: il valore del campo %1 non è valido: %2.").arg(s(campo), s(motivo));
+    };
+    const std::pair<const char *, QString> casi[] = {
+        {"Prezzo negativo", riga("LORDO(€)", "non può essere negativo")},
+        {"Prezzo enorme", riga("LORDO(€)", "al massimo 11 cifre intere")},
+        {"Prezzo in testo enorme", riga("LORDO(€)", "non è un numero")},
+        {"Quantita negativa", riga("QT", "non può essere negativo")},
+        {"Quantita enorme", riga("QT", "al massimo 12 cifre intere")},
+        {"Quantita vuota", riga("QT", "manca la quantità")},
+        {"Sconto oltre 100", riga("SCONTO 1", "al massimo 100 %")},
+        {"Sconto negativo", riga("SCONTO 1", "non può essere negativo")},
+        {"Prezzo vuoto", riga("LORDO(€)", "manca il prezzo del nuovo titolo")},
+        {"Formula senza valore", riga("QT", "formula senza valore calcolato")},
+        {"Sconto formula", riga("SCONTO 1", "formula senza valore calcolato")},
+    };
+    CaricamentoOrdini c(d());
+    ASSERT_TRUE(c.APRI_CARTELLA_EXCEL(fixture("ordine_distributore_ostile.xlsx")))
+        << c.messaggio.toStdString();
+    for (const auto &[foglio, messaggio] : casi) {
+        SCOPED_TRACE(foglio);
+        QList<ElementoOrdine> elenco;
+        int righe = 0;
+        EXPECT_FALSE(c.salva(s(foglio), elenco, righe));
+        EXPECT_EQ(c.messaggio, messaggio);
+        EXPECT_TRUE(elenco.isEmpty());
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM TB_ARTICOLO"), 1);
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM TB_MARCA WHERE DESCRIZIONE IN ('Edizioni del Lago', 'Lago')"),
+                  0);
+    }
+    // A title of the catalogue needs no price; a formula saved with its value reads as that value.
+    QList<ElementoOrdine> elenco;
+    int righe = 0;
+    ASSERT_TRUE(c.salva(s("Buono"), elenco, righe)) << c.messaggio.toStdString();
+    ASSERT_EQ(elenco.size(), 1);
+    EXPECT_EQ(elenco.at(0), (ElementoOrdine{7, s("Matematica blu 1"), 4, 21, 10}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, OrdineDistributore, ::testing::ValuesIn(testdb::availableBackends()),

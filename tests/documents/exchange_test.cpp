@@ -14,6 +14,7 @@
 #include "support/text.h"
 #include "support/upgraded_archive.h"
 
+#include "support/capped_process.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -22,6 +23,9 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstring>
+
+#include <sys/stat.h>
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString &s, std::ostream *os)
@@ -358,6 +362,11 @@ TEST_P(Scambio, FileDelDocumentoBytePerByte)
     EXPECT_FALSE(b.contains("\n\n"));
     // No links file for a single document, nor for an invoice without links.
     EXPECT_EQ(fileXml(), QStringList{s("0010000000012.XML")});
+    // The customer's data is for the archive's users only.
+    struct stat st {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_P(Scambio, ImportInArchivioVuotoRifaDocumentoEScheda)
@@ -530,6 +539,122 @@ TEST_P(Scambio, AbbinamentoDelleAnagrafiche)
             EXPECT_EQ(a->valore(s("SELECT RAGSOC FROM TB_ANAGRAFICA WHERE CODICE = ?"), {anag}).toString(),
                       s("Rossi"))
                 << c.caso;
+    }
+}
+
+// A party is the same local account only by a non-empty VAT number, else fiscal code: two
+// private customers without either are two people.
+TEST_P(Scambio, PrivatoSenzaPartitaIvaNonEUnAltroCliente)
+{
+    a->conto(50, s("Rossi"), QString());
+    a->documento(20, 1, 50, s("1"), QDate(2025, 1, 10));
+    a->riga(20, 1, 99999, s("Libro"), 10, 1);
+    const auto conCf = [&](int codice, const char *cf) {
+        a->esegui(s("UPDATE TB_ANAGRAFICA SET CF = ? WHERE CODICE = ?"),
+                  {*cf ? QVariant(s(cf)) : QVariant(), codice});
+    };
+    const struct {
+        const char *caso;
+        const char *cfFile; // the file party's fiscal code (no VAT number)
+        const char *locali; // code:VAT:fiscal code, comma-separated
+        int atteso;         // the document's party after the import (0: a new account)
+    } casi[] = {
+        {"same code, both without VAT and fiscal code", "", "50::", 0},
+        {"other code, both without VAT and fiscal code", "", "60::", 0},
+        {"same code, same fiscal code", "RSSMRA80A01H501U", "50::RSSMRA80A01H501U", 50},
+        {"same code, other fiscal code", "RSSMRA80A01H501U", "50::BNCLRA85B02F205X", 0},
+        {"other code, same fiscal code", "RSSMRA80A01H501U", "50::,60::RSSMRA80A01H501U", 60},
+    };
+    EsportazioneDocumenti e;
+    e.DIR_TRASFERIMENTO = cartella.path();
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        conCf(50, c.cfFile);
+        ASSERT_FALSE(e.ESPORTA_DOCUMENTO(20).isEmpty());
+        const QByteArray file = leggi(percorso(s("0010000000020.XML")));
+        a->svuota();
+        for (const QString &conto : s(c.locali).split(QLatin1Char(','))) {
+            const QStringList p = conto.split(QLatin1Char(':'));
+            a->conto(p[0].toInt(), s("Locale"), p[1]);
+            conCf(p[0].toInt(), p[2].toUtf8().constData());
+        }
+        scrivi(percorso(s("0010000000020.XML")), file);
+        const auto esito = e.IMPORTA_TUTTO();
+        ASSERT_EQ(esito.importati, 1) << esito.errori.join(s("\n")).toStdString();
+        const int anag = a->valore(s("SELECT COD_ANAG FROM TB_DOCUMENTI")).toInt();
+        if (c.atteso)
+            EXPECT_EQ(anag, c.atteso);
+        else
+            EXPECT_EQ(a->valore(s("SELECT RAGSOC FROM TB_ANAGRAFICA WHERE CODICE = ?"), {anag}).toString(),
+                      s("Rossi"));
+        // The invoice is on no local customer's card but its own.
+        EXPECT_EQ(a->valore(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE ANAGRAFICA <> ?"), {anag}).toInt(), 0);
+        // Back to the sending archive's state for the next case.
+        a->svuota();
+        a->conto(50, s("Rossi"), QString());
+        a->documento(20, 1, 50, s("1"), QDate(2025, 1, 10));
+        a->riga(20, 1, 99999, s("Libro"), 10, 1);
+    }
+}
+
+// Hostile document files, read in a capped process: each refused with its Italian reason, left
+// in the folder, and nothing stored.
+TEST_P(Scambio, ValoriCheNessunDocumentoPuoTenereRifiutati)
+{
+    if (!testmain::inProcessoLimitato())
+        return;
+    fatturaDiProva();
+    EsportazioneDocumenti e;
+    const QByteArray buono = leggi(e.ESPORTA_DOCUMENTO(12));
+    a->svuota();
+    const auto cambia = [&](const char *da, const char *a, bool ultimo = false) {
+        QByteArray b = buono;
+        const qsizetype i = ultimo ? b.lastIndexOf(da) : b.indexOf(da);
+        EXPECT_GE(i, 0) << da;
+        return b.replace(i, qsizetype(strlen(da)), a);
+    };
+    const QString importato = s("Il file 0010000000012.XML non è stato importato: ");
+    const QString nonValido = s("Il file 0010000000012.XML non è un documento valido: ");
+    const struct {
+        QByteArray dati;
+        QString messaggio;
+    } casi[] = {
+        {cambia("<QTA>0,50000</QTA>", "<QTA>1e308</QTA>"),
+         importato + s("riga 1, il valore del campo QTA non è valido: al massimo 12 cifre intere.")},
+        {cambia("<QTA>0,50000</QTA>", "<QTA>1e400</QTA>"), nonValido + s("'1e400' non è un numero valido")},
+        {cambia("<PREZZO>123456,78000</PREZZO>", "<PREZZO>-1e300</PREZZO>"),
+         importato + s("riga 1, il valore del campo PREZZO non è valido: al massimo 11 cifre intere.")},
+        {cambia("<PREZZO>12,50000</PREZZO>", "<PREZZO>99999999999</PREZZO>"),
+         importato + s("riga 2, il valore del campo QTA non è valido: l'importo della riga supera le 11 "
+                       "cifre intere.")},
+        {cambia("<SC1>10,00000</SC1>", "<SC1>150</SC1>"),
+         importato + s("riga 1, il valore del campo SC1 non è valido: al massimo 100 %.")},
+        {cambia("<SC3>0,00000</SC3>", "<SC3>-250</SC3>", true),
+         importato + s("riga 2, il valore del campo SC3 non è valido: almeno -100 %.")},
+        {cambia("<N_COLLI>0,00000</N_COLLI>", "<N_COLLI>1e300</N_COLLI>"),
+         importato + s("riga 1, il valore del campo N_COLLI non è valido: al massimo 12 cifre intere.")},
+        {cambia("<SP_TRASPORTO>7,50000</SP_TRASPORTO>", "<SP_TRASPORTO>1e200</SP_TRASPORTO>"),
+         importato + s("il valore del campo SP_TRASPORTO non è valido: al massimo 11 cifre intere.")},
+        {cambia("<COD_ANAG>50</COD_ANAG>", "<COD_ANAG>abc</COD_ANAG>"),
+         nonValido + s("L'elemento \"COD_ANAG\" non contiene un numero intero valido")},
+        {cambia("<MOVIM_DATA>15/01/2025</MOVIM_DATA>", "<MOVIM_DATA>30/02/2025</MOVIM_DATA>"),
+         nonValido + s("'30/02/2025' non è una data e ora valida")},
+        {buono.left(buono.indexOf("<SC2>") + 3), nonValido + s("Fine dei dati inattesa")},
+        {cambia("Citt&#224;", "Citt&#xD800;"),
+         nonValido + s("Il riferimento &#xD800; non indica un carattere valido")},
+        {cambia("<CODICE>12</CODICE>", "<CODICE>12</CODICE><!DOCTYPE x>"),
+         nonValido + s("Manca il tag di chiusura di DATI_DOCUMENTO")},
+    };
+    e.DIR_TRASFERIMENTO = cartella.path();
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.messaggio.toStdString());
+        scrivi(percorso(s("0010000000012.XML")), c.dati);
+        const auto esito = e.IMPORTA_TUTTO();
+        EXPECT_EQ(esito.importati, 0);
+        EXPECT_EQ(esito.errori, QStringList{c.messaggio});
+        EXPECT_EQ(fileXml(), QStringList{s("0010000000012.XML")});
+        for (const char *tabella : {"TB_DOCUMENTI", "TB_MOVIMENTO", "TB_ANAGRAFICA", "TB_SCHEDARIO"})
+            EXPECT_EQ(a->valore(s("SELECT COUNT(*) FROM ") + QLatin1String(tabella)).toInt(), 0) << tabella;
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 
 namespace
 {
@@ -139,6 +140,99 @@ TEST(NoteRtf, InputOstileNonBloccaNeMostraOggetti)
     // A long run of malformed controls is read through.
     const R::Lettura l = R::leggi(sporco.left(R::kDimensioneMassima - 1));
     EXPECT_TRUE(l.ok);
+}
+
+// A note's every field, one run a line, for failure messages.
+QString descrivi(const R::Nota &n)
+{
+    QStringList r;
+    for (const R::Paragrafo &p : n.paragrafi) {
+        r << s("P %1 %2 %3 %4 %5")
+                 .arg(int(p.allineamento))
+                 .arg(p.elenco)
+                 .arg(p.rientroPrima)
+                 .arg(p.rientroSinistro)
+                 .arg(p.rientroDestro);
+        for (const R::Tratto &t : p.tratti) {
+            QStringList codici;
+            for (const QChar c : t.testo)
+                codici << QString::number(c.unicode(), 16);
+            r << s("  T [%1] %2 %3%4%5%6 %7")
+                     .arg(t.font)
+                     .arg(t.punti)
+                     .arg(t.grassetto)
+                     .arg(t.corsivo)
+                     .arg(t.sottolineato)
+                     .arg(0)
+                     .arg(codici.join(QLatin1Char(' ')));
+        }
+    }
+    return r.join(QLatin1Char('\n'));
+}
+
+// Stored notes mutated at random (characters and control words cut, doubled or put in): whatever
+// a mutated note reads as is saved and read back the same.
+TEST(NoteRtf, NoteMutateTornanoUgualiDopoIlSalvataggio)
+{
+    QRandomGenerator g(20260915);
+    const QString base = R::scrivi(notaRicca());
+    const QStringList pezzi{s("{"),       s("}"),         s("\\"),         s("\\par "),
+                            s("\\line "), s("\\tab "),    s("\\'e0"),      s("\\'8"),
+                            s("\\u-3?"),  s("\\u55357?"), s("\\u56832?"),  s("\\uc0 "),
+                            s("\\uc3 "),  s("\\f9 "),     s("\\fs99999 "), s("\\fi-99999999 "),
+                            s("\\b0 "),   s("\\plain "),  s("\\pard "),    s("{\\*\\x "),
+                            s("\\qc "),   s("\\pntext "), s("\\'00"),      s("\\u0?"),
+                            s("\\u13?"),  s("\\'0d"),     s(";"),          s("à"),
+                            s("😀"),       s("\r\n"),      s("\\"),         s(" ")};
+    int diverse = 0;
+    for (int caso = 0; caso < 300; ++caso) {
+        QString rtf = base;
+        for (int m = 0, nm = int(g.bounded(1, 8)); m < nm; ++m) {
+            const int i = int(g.bounded(rtf.size()));
+            switch (g.bounded(3)) {
+            case 0:
+                rtf.remove(i, int(g.bounded(1, 12)));
+                break;
+            case 1:
+                rtf.insert(i, pezzi.at(int(g.bounded(pezzi.size()))));
+                break;
+            default:
+                rtf.insert(i, rtf.mid(int(g.bounded(rtf.size())), int(g.bounded(1, 20))));
+            }
+        }
+        const R::Lettura letta = R::leggi(rtf);
+        ASSERT_TRUE(letta.ok);
+        const QString salvata = R::scrivi(letta.nota);
+        const R::Lettura riletta = R::leggi(salvata);
+        EXPECT_TRUE(riletta.ok);
+        if (riletta.nota != letta.nota && ++diverse <= 5)
+            ADD_FAILURE() << "case " << caso << ":\n"
+                          << rtf.toStdString() << "\nsaved:\n"
+                          << salvata.toStdString() << "\nread:\n"
+                          << descrivi(letta.nota).toStdString() << "\nread back:\n"
+                          << descrivi(riletta.nota).toStdString();
+    }
+    EXPECT_EQ(diverse, 0);
+}
+
+TEST(NoteRtf, NotaOltreIlLimiteRifiutataAlSalvataggio)
+{
+    // A note near the limit: its writing is refused rather than stored unreadable.
+    R::Nota grande;
+    grande.paragrafi = {R::Paragrafo{}};
+    grande.paragrafi[0].tratti = {
+        tratto(QString(R::kDimensioneMassima / 4, QChar(0x20AC)), R::kFontPredefinito, 0)};
+    const R::Scrittura w = R::scriviControllata(grande);
+    EXPECT_FALSE(w.ok);
+    EXPECT_EQ(w.errore, s("La nota è troppo grande (%1 KB, al massimo 4096 KB): non viene salvata.")
+                            .arg((R::scrivi(grande).size() + 1023) / 1024));
+    grande.paragrafi[0].tratti[0].testo.truncate(R::kDimensioneMassima / 5);
+    const R::Scrittura giusta = R::scriviControllata(grande);
+    ASSERT_TRUE(giusta.ok) << giusta.errore.toStdString();
+    EXPECT_EQ(R::leggi(giusta.rtf).nota, grande);
+    // Just over the reader's limit: the size is never shown as the limit itself.
+    EXPECT_EQ(R::leggi(QString(R::kDimensioneMassima + 1, QLatin1Char('x'))).errore,
+              s("La nota è troppo grande (4097 KB, al massimo 4096 KB): non viene aperta."));
 }
 
 // --- note files of the editor's rows -------------------------------------------------------------

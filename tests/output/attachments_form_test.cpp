@@ -7,6 +7,7 @@
 #include "output/forms/attachments_form.h"
 #include "output/register.h"
 
+#include "core/base/local_paths.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/records/loaders_accounts.h"
@@ -145,7 +146,7 @@ class Allegati : public ::testing::TestWithParam<db::Backend>
         QFile f(QStringLiteral(ZUP_FIXTURES_DIR "/output/notifiche/IT01234567890_11111_%1_001.xml")
                     .arg(QLatin1String(tipo)));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return f.readAll();
+        return f.readAll().replace("IT01234567890_11111", "IT01234567890_00012"); // names the fixture invoice
     }
 
     ZUP_Setting salvate;
@@ -534,6 +535,40 @@ TEST_P(FormAllegati, AccountChosenBySearchGoesIntoTheRow)
     EXPECT_EQ(
         righe(QStringLiteral("SELECT COD_ANAGRAFICA FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = 94")),
         QStringList{QStringLiteral("51")});
+}
+
+// A link never reaches the viewer as an option, nor opens a file outside its mapped folder.
+TEST_P(FormAllegati, LinksReachTheViewerAsFilesInsideTheirFolder)
+{
+    SCRIVI_REGISTRO(RegKeys::Cliente, CHIAVE_MAPPA_PERCORSI, REG_TESTO,
+                    QStringLiteral("C:\\Archivio=") + cartella.filePath(QStringLiteral("archivio")));
+    const QString documenti = file(QStringLiteral("archivio/Documenti/Bolla.pdf"));
+    const struct {
+        const char *link;
+        QString avvio; // empty: no viewer started
+        QString messaggio;
+    } casi[] = {
+        {"-dump.pdf",
+         QStringLiteral("AcroRd32.exe ") + QDir::current().absoluteFilePath(QStringLiteral("-dump.pdf")),
+         {}},
+        {"C:\\ARCHIVIO\\documenti\\bolla.PDF", QStringLiteral("AcroRd32.exe ") + documenti, {}},
+        {"C:\\Archivio\\..\\..\\..\\..\\etc\\passwd.xml",
+         {},
+         QStringLiteral("Il percorso C:\\Archivio\\..\\..\\..\\..\\etc\\passwd.xml non è valido: risale "
+                        "oltre la sua unità.")},
+        {"C:\\Archivio\\..\\etc\\passwd.xml",
+         {},
+         QStringLiteral("Il percorso C:\\Archivio\\..\\etc\\passwd.xml non corrisponde a nessuna cartella "
+                        "locale: impostare la corrispondenza dei percorsi Windows.")},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.link);
+        avvii.clear();
+        messaggi->messages.clear();
+        EXPECT_EQ(APRI_FILE_COLLEGATO(QString::fromUtf8(c.link)), !c.avvio.isEmpty());
+        EXPECT_EQ(avvii, c.avvio.isEmpty() ? QStringList() : QStringList{c.avvio});
+        EXPECT_EQ(messaggi->messages, c.messaggio.isEmpty() ? QStringList() : QStringList{c.messaggio});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, FormAllegati, ::testing::Values(db::Backend::SQLite),

@@ -9,6 +9,7 @@
 #include "core/services/xml.h"
 #include "platform/registry/registry.h"
 
+#include "support/capped_process.h"
 #include "support/test_environment.h"
 #include "support/test_main.h"
 #include "support/upgraded_archive.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -46,11 +48,13 @@ class Ricevute : public ::testing::Test
         return cartella.filePath(QStringLiteral("IN/BACKUP/") + nome);
     }
 
-    // An official example saved under the name of the fixture invoice, its texts edited.
+    // An official example saved under the name of the fixture invoice (and naming it), its texts
+    // edited.
     QString metti(const QString &nome, const QString &tipo, const QString &da = {},
                   const QString &a = {}) const
     {
-        QString testo = campione(tipo);
+        QString testo =
+            campione(tipo).replace(QStringLiteral("IT01234567890_11111"), nome.left(kFattura.size()));
         if (!da.isEmpty())
             testo.replace(da, a);
         scrivi(nome, testo.toUtf8());
@@ -186,10 +190,10 @@ TEST_F(Ricevute, MalformedNoticesRaiseTheReadersError)
                          "<types:RicevutaConsegna><NomeFile>&x;</NomeFile></types:RicevutaConsegna>")
               .arg(segreto.fileName()))
              .toUtf8(),
-         "DocTypeDecl"},
+         "DOCTYPE"},
         {"_RC_002.xml", rc.left(rc.size() / 2).toUtf8(), ""},
-        {"_NE_001.xml", "<NotificaEsito><NomeFile>&x;</NomeFile></NotificaEsito>", "Unrecognized reference"},
-        {"_RC_003.xml", "", "end of data"},
+        {"_NE_001.xml", "<NotificaEsito><NomeFile>&x;</NomeFile></NotificaEsito>", "Riferimento sconosciuto"},
+        {"_RC_003.xml", "", "Fine dei dati inattesa"},
     };
     for (const auto &c : casi) {
         SCOPED_TRACE(c.nome);
@@ -247,15 +251,107 @@ TEST_F(Ricevute, DeliveryCheckByModeAndFilesPresent)
                          .toStdString());
         QDir(backup(QString())).removeRecursively();
         QDir().mkpath(backup(QString()));
-        for (const QString &f : c.file) {
-            const QString tipo = f.mid(1, 2);
-            metti(kFattura + f + QStringLiteral(".xml"),
-                  tipo == QLatin1String("NE") ? tipo : QStringLiteral("RC"), QStringLiteral("<Esito>EC01"),
+        for (const QString &f : c.file)
+            metti(kFattura + f + QStringLiteral(".xml"), f.mid(1, 2), QStringLiteral("<Esito>EC01"),
                   QStringLiteral("<Esito>") + QLatin1String(c.esitoNE));
-        }
         EXPECT_EQ(VERIFICA_CONSEGNA_SDI(QStringLiteral("C:\\FE\\OUT\\") + kFattura + QStringLiteral(".xml"),
                                         c.modo),
                   c.consegnata);
+    }
+}
+
+// Hostile receipts, read in a capped process: delivery only from a readable receipt of its kind
+// naming this invoice; the reader's refusals in Italian; UTF-16 receipts read as the others.
+TEST_F(Ricevute, HostileReceiptsNeverDeliver)
+{
+    if (!testmain::inProcessoLimitato())
+        return;
+    const QString rc =
+        campione(QStringLiteral("RC")).replace(QStringLiteral("IT01234567890_11111"), kFattura);
+    const QString spazio = QStringLiteral("http://www.fatturapa.gov.it/sdi/messaggi/v1.0");
+    const auto utf16 = [](const QString &t, QStringConverter::Encoding codifica, bool bom) {
+        QStringEncoder e(codifica, bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        return QByteArray(e(QString(t).replace(QStringLiteral("UTF-8"), QStringLiteral("UTF-16"))));
+    };
+    const QString nome = kFattura + QStringLiteral("_RC_001.xml");
+    const QString riferimento = QStringLiteral("Il file %1 ").arg(nome);
+    const struct {
+        const char *caso;
+        QByteArray dati;
+        bool consegnata;
+        QString messaggio; // of the reader; empty when it reads the receipt
+    } casi[] = {
+        {"intact", rc.toUtf8(), true, {}},
+        {"UTF-16 LE with byte-order mark", utf16(rc, QStringConverter::Utf16LE, true), true, {}},
+        {"UTF-16 BE without byte-order mark", utf16(rc, QStringConverter::Utf16BE, false), true, {}},
+        {"truncated", rc.left(rc.indexOf(QStringLiteral("<NomeFile>")) + 40).toUtf8(), false,
+         QStringLiteral("Fine dei dati inattesa")},
+        {"names another invoice",
+         QString(rc).replace(kFattura, QStringLiteral("IT01234567890_00099")).toUtf8(),
+         false,
+         {}},
+        {"names no invoice",
+         QString(rc)
+             .replace(QStringLiteral("<NomeFile>"), QStringLiteral("<Altro>"))
+             .replace(QStringLiteral("</NomeFile>"), QStringLiteral("</Altro>"))
+             .toUtf8(),
+         false,
+         {}},
+        {"wrong namespace", QString(rc).replace(spazio, QStringLiteral("http://example.com/x")).toUtf8(),
+         false,
+         riferimento + QStringLiteral("non è un messaggio del Sistema di Interscambio: spazio dei nomi %1 "
+                                      "mancante.")
+                           .arg(spazio)},
+        {"no namespace",
+         QByteArray("<RicevutaConsegna><IdentificativoSdI>1</IdentificativoSdI><NomeFile>") +
+             kFattura.toUtf8() + ".xml</NomeFile></RicevutaConsegna>",
+         false,
+         riferimento + QStringLiteral("non è un messaggio del Sistema di Interscambio: spazio dei nomi %1 "
+                                      "mancante.")
+                           .arg(spazio)},
+        {"content after the root", (rc + QStringLiteral("<types:RicevutaConsegna/>")).toUtf8(), false,
+         QStringLiteral("Contenuto dopo l'elemento radice")},
+        {"another kind under its name",
+         campione(QStringLiteral("MC")).replace(QStringLiteral("IT01234567890_11111"), kFattura).toUtf8(),
+         false,
+         {}},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        QDir(backup(QString())).removeRecursively();
+        QDir().mkpath(backup(QString()));
+        scrivi(nome, c.dati);
+        EXPECT_EQ(
+            VERIFICA_CONSEGNA_SDI(QStringLiteral("C:\\FE\\OUT\\") + kFattura + QStringLiteral(".xml"), 0),
+            c.consegnata);
+        QStringList righe;
+        QString tempo, tipo, esito;
+        try {
+            LEGGI_RICEVUTA_SDI(backup(nome), righe, tempo, tipo, esito);
+            EXPECT_TRUE(c.messaggio.isEmpty()) << "read";
+            if (c.consegnata)
+                EXPECT_EQ(righe, (QStringList{QStringLiteral("DataOraRicezione : 06/06/2013 12:00:00"),
+                                              QStringLiteral("DataOraConsegna : 06/06/2013 12:01:00")}));
+        } catch (const std::runtime_error &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), c.messaggio);
+        }
+    }
+
+    // A receipt over 10 MB is not read at all (a sparse file: no disk is spent on it).
+    QDir(backup(QString())).removeRecursively();
+    QDir().mkpath(backup(QString()));
+    scrivi(nome, rc.toUtf8());
+    QFile grande(backup(nome));
+    ASSERT_TRUE(grande.resize(300LL * 1024 * 1024));
+    EXPECT_FALSE(VERIFICA_CONSEGNA_SDI(kFattura + QStringLiteral(".xml"), 0));
+    QStringList righe;
+    QString tempo, tipo, esito;
+    try {
+        LEGGI_RICEVUTA_SDI(backup(nome), righe, tempo, tipo, esito);
+        ADD_FAILURE() << "read";
+    } catch (const std::runtime_error &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("Il file %1 supera i 10 MB: non è una ricevuta.").arg(backup(nome)));
     }
 }
 

@@ -232,6 +232,10 @@ TEST_P(Scheda, UnGuastoNelSalvataggioLasciaTuttoComEraESenzaScontrino)
     EXPECT_EQ(campo(1, 7, "STATO").toInt(), 3);
     EXPECT_FALSE(campo(1, 8, "STATO").isValid());
     EXPECT_TRUE(QFile::exists(FILE_SCONTRINO()));
+    // What the customer bought is for the archive's users only (the folder is no group's).
+    EXPECT_EQ((QFile::permissions(FILE_SCONTRINO()) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                       QFileDevice::ReadOther | QFileDevice::WriteOther)),
+              QFileDevice::Permissions());
 }
 
 // Another workstation (a process of its own) gives the copy held for this pupil to another

@@ -9,6 +9,7 @@
 #include "schools/book_catalogue.h"
 #include "schools/school_prints.h"
 
+#include "support/capped_process.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -133,6 +134,11 @@ TEST_P(Adozioni, EsportaUnFilePerClasseConIByteAttesi)
     EXPECT_TRUE(ESPORTA_CLASSE_XML(d(), 999, cartella(), 2024).isEmpty());
     EXPECT_EQ(QString::fromLatin1(leggi(cartella() + s("/20240057.XML"))),
               QString::fromLatin1(leggi(fixtureFile("classe_20240057.XML"))));
+    // The school's data is for the archive's users only (the folder is no group's).
+    EXPECT_EQ((QFile::permissions(cartella() + s("/20240057.XML")) &
+               (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                QFileDevice::WriteOther)),
+              QFileDevice::Permissions());
 }
 
 TEST_P(Adozioni, EsportaEImportaInUnArchivioVuoto)
@@ -198,8 +204,11 @@ TEST_P(Adozioni, ReimportareNonDuplicaENuoviTitoliPortanoLeLoroTabelle)
     EXPECT_DOUBLE_EQ(nuovo.number(3), 9.9);
 }
 
+// Hostile class files, read in a capped process: refused with their reason, nothing changed.
 TEST_P(Adozioni, FileRifiutatiNonCambianoNulla)
 {
+    if (!testmain::inProcessoLimitato())
+        return;
     const QByteArray buono = leggi(ESPORTA_CLASSE_XML(d(), 57, cartella(), 2024));
     QByteArray interoNonValido = buono;
     interoNonValido.replace("<A>0</A>", "<A>zero</A>");
@@ -208,13 +217,18 @@ TEST_P(Adozioni, FileRifiutatiNonCambianoNulla)
     const struct {
         const char *nome;
         QByteArray bytes;
-        bool messaggio;
+        const char *messaggio; // a part of the message; null: none
     } casi[] = {
-        {"troncato", buono.left(buono.size() / 2), true},
-        {"malformato", QByteArray(buono).replace("</SCUOLA>", "</SCUOLE>"), true},
-        {"oltre 10 MB", enorme, true},
-        {"intero non valido a metà lista", interoNonValido, true},
-        {"senza codice ministeriale", QByteArray(buono).replace("PIPS01000A", ""), false},
+        {"troncato", buono.left(buono.size() / 2), ""},
+        {"malformato", QByteArray(buono).replace("</SCUOLA>", "</SCUOLE>"),
+         "Il tag di chiusura \"SCUOLE\" non corrisponde al tag di apertura \"SCUOLA\""},
+        {"oltre 10 MB", enorme, "supera i 10 MB"},
+        {"intero non valido a metà lista", interoNonValido, "non contiene un numero intero valido"},
+        {"senza codice ministeriale", QByteArray(buono).replace("PIPS01000A", ""), nullptr},
+        {"riferimento a un surrogato", QByteArray(buono).replace("</COMUNE>", "&#xD800;</COMUNE>"),
+         "Il riferimento &#xD800; non indica un carattere valido"},
+        {"riferimento oltre U+10FFFF", QByteArray(buono).replace("</COMUNE>", "&#1114112;</COMUNE>"),
+         "Il riferimento &#1114112; non indica un carattere valido"},
     };
     svuota();
     for (const auto &c : casi) {
@@ -222,7 +236,11 @@ TEST_P(Adozioni, FileRifiutatiNonCambianoNulla)
         scrivi(file, c.bytes);
         const ESITO_IMPORTA_XML e = IMPORTA_CLASSE_XML_FILE(d(), file);
         EXPECT_FALSE(e.importata) << c.nome;
-        EXPECT_EQ(!e.messaggio.isEmpty(), c.messaggio) << c.nome << " " << e.messaggio.toStdString();
+        EXPECT_EQ(!e.messaggio.isEmpty(), c.messaggio != nullptr)
+            << c.nome << " " << e.messaggio.toStdString();
+        if (c.messaggio)
+            EXPECT_TRUE(e.messaggio.contains(QString::fromUtf8(c.messaggio)))
+                << c.nome << " " << e.messaggio.toStdString();
         EXPECT_TRUE(QFile::exists(file)) << c.nome;
         for (const char *t : {"SCUO_SCUOLA", "SCUO_CLASSE", "SCUO_LISTALIBRI", "TB_ARTICOLO", "TB_MARCA"})
             EXPECT_EQ(conta(t), 0) << c.nome << " " << t;

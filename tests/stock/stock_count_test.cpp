@@ -231,6 +231,9 @@ TEST(ConteggioTesto, ExportWritesFixedColumnsInWindows1252)
     const QByteArray atteso = QByteArray("    Z001") + QByteArray(60 - 17, ' ') +
                               QByteArray("Citt\xe0 vol. Unico ") + QByteArray("      12\r\n");
     EXPECT_EQ(f.readAll(), atteso);
+    EXPECT_EQ((QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                           QFileDevice::ReadOther | QFileDevice::WriteOther)),
+              QFileDevice::Permissions());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, Conteggio, ::testing::ValuesIn(testdb::availableBackends()),

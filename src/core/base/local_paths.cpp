@@ -2,6 +2,8 @@
 
 #include "core/base/settings.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QList>
 #include <QRegularExpression>
 #include <QStringList>
@@ -16,17 +18,70 @@ QString barre(QString p)
     return p;
 }
 
+// The parts of a path with "." and ".." resolved; false when it climbs above its start.
+bool dentroLaCartella(const QString &resto, QStringList &parti)
+{
+    parti.clear();
+    for (const QString &p : resto.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (p == QLatin1String("."))
+            continue;
+        if (p == QLatin1String("..")) {
+            if (parti.isEmpty())
+                return false;
+            parti.removeLast();
+            continue;
+        }
+        parti.append(p);
+    }
+    return true;
+}
+
+// Each part looked up as written, else ignoring case (Windows workstations wrote them so); a
+// part not found either way stays as written.
+QString trovaIgnorandoMaiuscole(const QString &cartella, const QStringList &parti)
+{
+    QString percorso = cartella;
+    for (const QString &p : parti) {
+        const QString esatto = percorso + QLatin1Char('/') + p;
+        if (QFileInfo::exists(esatto)) {
+            percorso = esatto;
+            continue;
+        }
+        QString trovato;
+        const QStringList voci = QDir(percorso).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString &v : voci)
+            if (v.compare(p, Qt::CaseInsensitive) == 0) {
+                trovato = v;
+                break;
+            }
+        percorso += QLatin1Char('/') + (trovato.isEmpty() ? p : trovato);
+    }
+    return percorso;
+}
+
 } // namespace
 
 QString MAPPA_PERCORSO(const QString &memorizzato, const QString &mappa, QString *errore)
 {
     if (errore)
         errore->clear();
-    const QString percorso = barre(memorizzato.trimmed());
+    QString percorso = barre(memorizzato.trimmed());
     static const QRegularExpression unita(QStringLiteral("^[A-Za-z]:"));
-    const bool windows = unita.match(percorso).hasMatch() || percorso.startsWith(QLatin1String("//"));
+    const bool conUnita = unita.match(percorso).hasMatch();
+    const bool windows = conUnita || percorso.startsWith(QLatin1String("//"));
     if (!windows)
         return memorizzato.contains(QLatin1Char('\\')) ? percorso : memorizzato;
+    // "." and ".." resolved on the stored path itself: below its drive or server, or refused.
+    QStringList parti;
+    if (!dentroLaCartella(conUnita ? percorso.mid(2) : percorso, parti) || (!conUnita && parti.isEmpty())) {
+        if (errore)
+            *errore =
+                QStringLiteral("Il percorso %1 non è valido: risale oltre la sua unità.").arg(memorizzato);
+        return QString();
+    }
+    percorso = (conUnita ? percorso.left(2) + QLatin1Char('/') : QStringLiteral("//")) +
+               parti.join(QLatin1Char('/'));
 
     QList<std::pair<QString, QString>> coppie;
     for (const QString &voce :
@@ -50,7 +105,9 @@ QString MAPPA_PERCORSO(const QString &memorizzato, const QString &mappa, QString
         QString locale = a;
         while (locale.endsWith(QLatin1Char('/')) && locale.size() > 1)
             locale.chop(1);
-        return locale + resto;
+        // No ".." is left in the path: what follows the prefix stays inside the local folder.
+        return trovaIgnorandoMaiuscole(locale == QLatin1String("/") ? QString() : locale,
+                                       resto.split(QLatin1Char('/'), Qt::SkipEmptyParts));
     }
     if (errore)
         *errore = QStringLiteral("Il percorso %1 non corrisponde a nessuna cartella locale: impostare la "

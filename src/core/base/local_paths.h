@@ -7,8 +7,11 @@
 #include <QString>
 
 // The local path of a stored one through the map given; a Windows path with a drive or a
-// server that no prefix maps gives an empty path and, in errore, a message naming it. A
-// relative path only has its separators turned; a local path stays as it is.
+// server that no prefix maps gives an empty path and, in errore, a message naming it. The "."
+// and ".." of a Windows path are resolved before it is mapped (one climbing above its drive or
+// server is refused the same way), so a mapped path never leaves its local folder; each folder
+// and the file below the local folder is looked up ignoring case when not found as written. A relative path
+// only has its separators turned; a local path stays as it is.
 QString MAPPA_PERCORSO(const QString &memorizzato, const QString &mappa, QString *errore = nullptr);
 // The same through the installation's setting MAPPA_PERCORSI.
 QString PERCORSO_LOCALE(const QString &memorizzato, QString *errore = nullptr);

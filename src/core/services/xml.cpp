@@ -17,7 +17,7 @@ double floatFromText(const QString &text)
     const double value =
         ok ? QString(text).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok) : 0;
     if (!ok)
-        throw XMLError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw XMLError(QStringLiteral("'%1' non è un numero valido").arg(text));
     return value;
 }
 
@@ -37,7 +37,7 @@ QDateTime dateTimeFromText(const QString &text)
         if (date.isValid() && time.isValid())
             return QDateTime(date, time);
     }
-    throw XMLError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+    throw XMLError(QStringLiteral("'%1' non è una data e ora valida").arg(text));
 }
 
 } // namespace
@@ -78,7 +78,7 @@ TXMLNode *TXMLNode::FindChildByIndex(const QString &name, int n) const
 TXMLNode *TXMLNode::GetChild(int index) const
 {
     if (index < 0 || index >= GetChildCount())
-        throw XMLError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        throw XMLError(QStringLiteral("Indice %1 fuori dall'elenco").arg(index));
     return Children[std::size_t(index)].get();
 }
 
@@ -87,7 +87,7 @@ int TXMLNode::AsInteger() const
     bool ok = false;
     const int value = Text.toInt(&ok, 10);
     if (!ok)
-        throw XMLError(QStringLiteral("Node \"%1\" does not contain a valid integer").arg(Name));
+        throw XMLError(QStringLiteral("L'elemento \"%1\" non contiene un numero intero valido").arg(Name));
     return value;
 }
 

@@ -86,8 +86,10 @@ class TXMLReader
     virtual std::unique_ptr<TXMLReaderState> SaveState() const = 0;
 
     // Parses the whole source into a new document node (kind 0). Throws XMLError with the
-    // parser's message on a malformed document, a document type declaration, or elements
-    // nested deeper than MaxDepth.
+    // parser's message (in Italian) on a malformed document, a document type declaration, a
+    // character reference to no character, or elements nested deeper than MaxDepth. Afterwards Ch
+    // is 0 unless something other than blanks, comments and instructions follows the root
+    // element (left unread: the caller decides).
     std::unique_ptr<TXMLNode> ReadDocument();
 
     static constexpr int MaxDepth = 256;

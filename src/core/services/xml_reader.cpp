@@ -45,7 +45,7 @@ QByteArray trimmedBlanks(const QByteArray &text)
 
 [[noreturn]] void fail(const char *message)
 {
-    fail(QString::fromLatin1(message));
+    fail(QString::fromUtf8(message));
 }
 
 // A character reference's number: decimal digits, or hexadecimal after "x"; -1 when invalid.
@@ -86,10 +86,10 @@ class Parser
             declaration(*doc);
         miscItems(*doc);
         if (match("<!DOCTYPE"))
-            fail("DocTypeDecl parsing not yet implemented");
+            fail("Dichiarazione DOCTYPE non ammessa");
         miscItems(*doc);
         if (!element(*doc, 1))
-            fail("Missing element");
+            fail("Elemento radice mancante");
         miscItems(*doc);
         return doc;
     }
@@ -101,7 +101,7 @@ class Parser
     void step()
     {
         if (r.AtEnd())
-            fail("Unexpected end of data");
+            fail("Fine dei dati inattesa");
         r.NextChar();
     }
 
@@ -151,7 +151,7 @@ class Parser
         while (attribute(*decl));
         skipBlanks();
         if (!match("?>"))
-            fail("XML declaration not terminated with \"?>\"");
+            fail("Dichiarazione XML non chiusa da \"?>\"");
     }
 
     // Blanks (passed plainly, so a line end after the root is no error), comments and
@@ -180,7 +180,7 @@ class Parser
             return false;
         }
         if (depth > TXMLReader::MaxDepth)
-            fail(QStringLiteral("Elements nested deeper than %1 levels").arg(TXMLReader::MaxDepth));
+            fail(QStringLiteral("Elementi annidati oltre %1 livelli").arg(TXMLReader::MaxDepth));
 
         TXMLNode *node =
             parent.AddChild(std::make_unique<TXMLNode>(TXMLNode::KindElement, QString::fromLatin1(tag)));
@@ -191,7 +191,7 @@ class Parser
             if (r.Ch == '/') {
                 step();
                 if (r.Ch != '>')
-                    fail("Tag not terminated properly");
+                    fail("Tag non chiuso correttamente");
                 r.NextChar(); // the end of the data may follow the root
             } else if (r.Ch == '>') {
                 step();
@@ -201,7 +201,7 @@ class Parser
                 node->Text = codepage::fromWindows1252(trimmedBlanks(text));
                 endTag(tag);
             } else {
-                fail("Tag not terminated properly");
+                fail("Tag non chiuso correttamente");
             }
         } catch (...) {
             parent.RemoveChild(node); // frees the half-built node
@@ -217,17 +217,18 @@ class Parser
             return false;
         skipBlanks();
         if (r.Ch != '=')
-            fail("Equals sign missing in attribute");
+            fail("Manca il segno \"=\" in un attributo");
         step();
         skipBlanks();
         const unsigned char quote = r.Ch;
         if (quote != '"' && quote != '\'')
-            fail(QStringLiteral("Attribute \"%1\" missing value").arg(codepage::fromWindows1252(attrName)));
+            fail(QStringLiteral("Manca il valore dell'attributo \"%1\"")
+                     .arg(codepage::fromWindows1252(attrName)));
         step();
         QByteArray value;
         while (r.Ch != quote) {
             if (r.Ch == '<')
-                fail("Invalid character \"<\" in attribute value");
+                fail("Carattere \"<\" non ammesso nel valore di un attributo");
             if (r.Ch == '&') {
                 value.append(reference());
             } else {
@@ -272,7 +273,7 @@ class Parser
         if (run.isEmpty())
             return false;
         if (run.contains("]]>"))
-            fail("Character data cannot contain \"]]>\"");
+            fail("Il testo non può contenere \"]]>\"");
         text.append(run);
         return true;
     }
@@ -285,7 +286,7 @@ class Parser
         while (r.Ch != 0) {
             if (match("-->")) {
                 if (previous == '-')
-                    fail("Comments cannot end in \"--->\"");
+                    fail("Un commento non può finire con \"--->\"");
                 return true;
             }
             previous = r.Ch;
@@ -300,14 +301,14 @@ class Parser
             return false;
         const QByteArray target = name();
         if (target.isEmpty())
-            fail("Processing instruction does not contain valid name");
+            fail("Istruzione di elaborazione senza un nome valido");
         if (target == "xml")
-            fail("Processing instruction cannot have the reserved name \"xml\"");
+            fail("Un'istruzione di elaborazione non può chiamarsi \"xml\"");
         skipBlanks();
         QByteArray text;
         while (!match("?>")) {
             if (r.Ch == 0)
-                fail("Unterminated processing instruction");
+                fail("Istruzione di elaborazione non chiusa");
             text.append(char(r.Ch));
             r.NextChar();
         }
@@ -320,16 +321,16 @@ class Parser
     void endTag(const QByteArray &tag)
     {
         if (!match("</"))
-            fail(QStringLiteral("No ending tag for ") + QString::fromLatin1(tag));
+            fail(QStringLiteral("Manca il tag di chiusura di ") + QString::fromLatin1(tag));
         const QByteArray end = name();
         if (end.isEmpty())
-            fail(QStringLiteral("No ending tag for ") + QString::fromLatin1(tag));
+            fail(QStringLiteral("Manca il tag di chiusura di ") + QString::fromLatin1(tag));
         if (end != tag)
-            fail(QStringLiteral("End tag name \"%1\" does not match start tag name \"%2\"")
+            fail(QStringLiteral("Il tag di chiusura \"%1\" non corrisponde al tag di apertura \"%2\"")
                      .arg(QString::fromLatin1(end), QString::fromLatin1(tag)));
         skipBlanks();
         if (r.Ch != '>')
-            fail("End tag missing \">\"");
+            fail("Manca \">\" nel tag di chiusura");
         r.NextChar();
     }
 
@@ -337,7 +338,7 @@ class Parser
     char reference()
     {
         if (r.Ch != '&')
-            fail("All references must begin with \"&\"");
+            fail("Un riferimento deve iniziare con \"&\"");
         step();
         QByteArray ref;
         while (r.Ch != ';') {
@@ -350,8 +351,12 @@ class Parser
             const bool hex = ref.startsWith("#x");
             const int code = referenceNumber(ref.mid(hex ? 2 : 1), hex ? 16 : 10);
             if (code < 0)
-                fail(QStringLiteral("Invalid integer in reference &") + codepage::fromWindows1252(ref) +
+                fail(QStringLiteral("Numero non valido nel riferimento &") + codepage::fromWindows1252(ref) +
                      QLatin1Char(';'));
+            // No character has a surrogate's code or one beyond U+10FFFF.
+            if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+                fail(QStringLiteral("Il riferimento &") + codepage::fromWindows1252(ref) +
+                     QStringLiteral("; non indica un carattere valido"));
             return char(code & 0xFF);
         }
         if (ref == "amp")
@@ -364,7 +369,7 @@ class Parser
             return '"';
         if (ref == "apos")
             return '\'';
-        fail("Unrecognized reference");
+        fail("Riferimento sconosciuto");
     }
 };
 

@@ -246,5 +246,5 @@ void TXMLStreamWriter::WriteBytes(const QByteArray &bytes)
         if (auto *file = qobject_cast<QFileDevice *>(m_stream))
             written = file->flush();
     if (!written)
-        throw XMLError(m_stream ? m_stream->errorString() : QStringLiteral("No stream"));
+        throw XMLError(m_stream ? m_stream->errorString() : QStringLiteral("Nessun flusso su cui scrivere"));
 }

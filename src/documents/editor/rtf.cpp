@@ -168,6 +168,9 @@ class Lettore
             --m_daSaltare;
             return;
         }
+        // Control characters are no text of a note (the writer leaves them out too).
+        if (c.unicode() < 0x20 && c != QLatin1Char('\t'))
+            return;
         m_inizioGruppo = false;
         if (saltato())
             return;
@@ -186,6 +189,11 @@ class Lettore
     void aggiungi(const QString &s)
     {
         Tratto t = g().stile;
+        // A run in no font of the table is in the default one, as the writer's first font.
+        if (t.font.isEmpty())
+            t.font = m_font.value(m_fontDefault);
+        if (t.font.isEmpty())
+            t.font = kFontPredefinito;
         if (!m_par.tratti.isEmpty() && m_par.tratti.last().stessoStile(t)) {
             m_par.tratti.last().testo += s;
             return;
@@ -427,6 +435,15 @@ QString escape(const QString &s)
     return r;
 }
 
+// Sizes in KB rounded up: a note over the limit never shows the limit as its size.
+QString messaggioTroppoGrande(qsizetype dimensione, const QString &esito)
+{
+    return QStringLiteral("La nota è troppo grande (%1 KB, al massimo %2 KB): %3.")
+        .arg((dimensione + 1023) / 1024)
+        .arg(kDimensioneMassima / 1024)
+        .arg(esito);
+}
+
 } // namespace
 
 QString Paragrafo::testo() const
@@ -458,9 +475,7 @@ Lettura leggi(const QString &testo)
     Lettura r;
     if (testo.size() > kDimensioneMassima) {
         r.ok = false;
-        r.errore = QStringLiteral("La nota è troppo grande (%1 KB, al massimo %2 KB): non viene aperta.")
-                       .arg(testo.size() / 1024)
-                       .arg(kDimensioneMassima / 1024);
+        r.errore = messaggioTroppoGrande(testo.size(), QStringLiteral("non viene aperta"));
         return r;
     }
     const QString inizio = testo.left(64).trimmed();
@@ -472,10 +487,12 @@ Lettura leggi(const QString &testo)
             t.chop(1);
         if (t.isEmpty())
             return r;
-        for (const QString &riga : t.split(QLatin1Char('\n'))) {
+        for (QString riga : t.split(QLatin1Char('\n'))) {
             Paragrafo p;
+            // As an RTF note reads: no control characters, the default font.
+            riga.removeIf([](QChar c) { return c.unicode() < 0x20 && c != QLatin1Char('\t'); });
             if (!riga.isEmpty())
-                p.tratti.append(Tratto{riga});
+                p.tratti.append(Tratto{riga, kFontPredefinito});
             r.nota.paragrafi.append(p);
         }
         return r;
@@ -487,7 +504,7 @@ Lettura leggi(const QString &testo)
 
 QString scrivi(const Nota &nota)
 {
-    QStringList font{QStringLiteral("MS Sans Serif")};
+    QStringList font{kFontPredefinito};
     for (const Paragrafo &p : nota.paragrafi)
         for (const Tratto &t : p.tratti)
             if (!t.font.isEmpty() && !font.contains(t.font))
@@ -526,6 +543,18 @@ QString scrivi(const Nota &nota)
     }
     r += QLatin1Char('}');
     return r;
+}
+
+Scrittura scriviControllata(const Nota &nota)
+{
+    Scrittura w;
+    w.rtf = scrivi(nota);
+    if (w.rtf.size() > kDimensioneMassima) {
+        w.ok = false;
+        w.errore = messaggioTroppoGrande(w.rtf.size(), QStringLiteral("non viene salvata"));
+        w.rtf.clear();
+    }
+    return w;
 }
 
 } // namespace documenti::rtf

@@ -49,6 +49,9 @@ struct Nota {
     bool operator==(const Nota &) const = default;
 };
 
+// The font of the runs that name none (the first of the writer's table).
+inline const QString kFontPredefinito = QStringLiteral("MS Sans Serif");
+
 // Limits of the reader: a longer input is refused, deeper groups are skipped.
 constexpr qsizetype kDimensioneMassima = 4 * 1024 * 1024;
 constexpr int kProfonditaMassima = 64;
@@ -63,5 +66,13 @@ struct Lettura {
 Lettura leggi(const QString &testo);
 // Writes the note as 7-bit RTF, one paragraph a line.
 QString scrivi(const Nota &nota);
+
+struct Scrittura {
+    QString rtf;
+    bool ok = true;
+    QString errore; // Italian, when the note cannot be stored
+};
+// The same, refused (nothing to store) when the text would be larger than the reader takes.
+Scrittura scriviControllata(const Nota &nota);
 
 } // namespace documenti::rtf

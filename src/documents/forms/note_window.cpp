@@ -327,9 +327,15 @@ void TFRM_SELEZIONE_TESTO::ConfermaClick()
 {
     try {
         const R::Nota nota = notaDaDocumento(*m_editor->document());
+        const R::Scrittura scritta = R::scriviControllata(nota);
+        if (!scritta.ok) {
+            // The note stays in the window as typed; the one stored is kept.
+            NOTIFICA().warning(scritta.errore);
+            return;
+        }
         m_note.cancella(m_riga);
         if (!nota.paragrafi.isEmpty())
-            m_note.scrivi(m_riga, R::scrivi(nota));
+            m_note.scrivi(m_riga, scritta.rtf);
     } catch (const std::runtime_error &e) {
         NOTIFICA().warning(QString::fromStdString(e.what()));
         return;

@@ -53,6 +53,7 @@ void TFRM_STAMPA_DISTRIBUZIONE::prepara()
     };
     l.Name = QStringLiteral("U_STAMPA_DISTRIBUZIONE");
     l.Rows = righe.Feed();
+    report::keepWholeText(l); // names and titles wrap, never cut
     report::compose(*m_report, l);
 }
 

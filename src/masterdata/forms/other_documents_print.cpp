@@ -51,6 +51,7 @@ void TFRM_STAMPA_ALTRIDOC::prepara()
     };
     l.Name = QStringLiteral("U_STAMPA_ALTRIDOC");
     l.Rows = righe.Feed();
+    report::keepWholeText(l); // names and titles wrap, never cut
     report::compose(*m_report, l);
 }
 

@@ -205,11 +205,30 @@ std::vector<ColumnBox> layColumns(const Listing &listing, double width)
     return boxes;
 }
 
+void keepWholeText(Listing &listing)
+{
+    const auto intera = [](Fit &f) {
+        if (f == Fit::Shorten)
+            f = Fit::Wrap;
+    };
+    for (Column &c : listing.Columns)
+        intera(c.Fitting);
+    for (std::vector<TextLine> *righe : {&listing.Heading, &listing.FooterNotes, &listing.Summary})
+        for (TextLine &t : *righe)
+            intera(t.Fitting);
+    for (GroupLevel &g : listing.Groups)
+        for (TextLine &t : g.Header)
+            intera(t.Fitting);
+    listing.WholeText = true;
+}
+
 std::vector<ColumnBox> compose(Report &report, const Listing &listing)
 {
     const double width = report.PageWidth();
     const std::vector<ColumnBox> boxes = layColumns(listing, width);
     const auto &columns = listing.Columns;
+    // A text that must stay on one line.
+    const Fit oneLineFit = listing.WholeText ? Fit::Shrink : Fit::Shorten;
     report.Title = listing.Title;
     report.NeedData = listing.Rows;
     report.RowPlaced = listing.RowPlaced;
@@ -285,7 +304,7 @@ std::vector<ColumnBox> compose(Report &report, const Listing &listing)
                     footer.AddLabel(0, mm(1), std::max(mm(10), captionEnd), h, level.TotalsCaption);
                 caption.Font = sized(listing.FontSize, true);
                 caption.Alignment = Qt::AlignRight;
-                caption.SetFit(Fit::Shorten);
+                caption.SetFit(oneLineFit);
             }
         }
     }
@@ -327,7 +346,7 @@ std::vector<ColumnBox> compose(Report &report, const Listing &listing)
         cell.Alignment = c.Alignment;
         // A text with a line under it stays on one line.
         const bool oneLine = c.Under || underNext(i);
-        cell.SetFit(oneLine && c.Fitting == Fit::Wrap ? Fit::Shorten : c.Fitting);
+        cell.SetFit(oneLine && c.Fitting == Fit::Wrap ? oneLineFit : c.Fitting);
         cell.Source = c.Value;
         cell.Mask = c.Mask;
         if (c.BoldWhen) {
@@ -383,7 +402,7 @@ std::vector<ColumnBox> compose(Report &report, const Listing &listing)
                 Label &caption =
                     summary.AddLabel(0, sy, std::max(mm(10), captionEnd), h, listing.TotalsCaption);
                 caption.Font = sized(listing.FontSize, true);
-                caption.SetFit(Fit::Shorten);
+                caption.SetFit(oneLineFit);
             }
             sy += h + mm(1);
         }
@@ -412,7 +431,7 @@ std::vector<ColumnBox> compose(Report &report, const Listing &listing)
         if (!listing.TotalsCaption.isEmpty()) {
             Label &caption = foot.AddLabel(0, fy, std::max(mm(10), captionEnd), h, listing.TotalsCaption);
             caption.Font = sized(listing.FontSize, true);
-            caption.SetFit(Fit::Shorten);
+            caption.SetFit(oneLineFit);
         }
         fy += h + mm(1);
         foot.Frame.Top = true;
@@ -424,7 +443,7 @@ std::vector<ColumnBox> compose(Report &report, const Listing &listing)
     if (!listing.Name.isEmpty()) {
         Label &name = foot.AddLabel(0, fy, width * 0.45, sh, QStringLiteral("Nome stampa : ") + listing.Name);
         name.Font = small;
-        name.SetFit(Fit::Shorten);
+        name.SetFit(oneLineFit);
     }
     if (listing.FooterDate)
         foot.AddSysData(SysDataKind::Date, width * 0.47, fy, width * 0.33, sh,

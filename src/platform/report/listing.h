@@ -132,6 +132,8 @@ struct Listing {
     bool SummaryTotals = false;
     std::vector<TextLine> Summary;
     std::function<bool(int row)> Rows; // Report::NeedData
+    // No text is cut (keepWholeText): a text that must stay on one line shrinks instead.
+    bool WholeText = false;
 };
 
 // Where each column landed, after compose().
@@ -143,6 +145,12 @@ struct ColumnBox {
 // The columns' boxes across `width`: fixed columns as wide as their heading word, width and
 // longest value need; growing ones share the rest after their own width.
 std::vector<ColumnBox> layColumns(const Listing &listing, double width);
+
+// Makes every column and line of the listing that would shorten its text with "…" wrap it
+// instead, its row growing, and a text that must stay on one line (a column with a second line
+// under it, a caption) print whole in a smaller font: for print-outs where no name or title may
+// be lost on paper.
+void keepWholeText(Listing &listing);
 
 // Lays the report out from the listing. Returns the column boxes, for elements of a band the
 // listing does not describe.

@@ -118,6 +118,7 @@ void Label::SetFit(Fit fit)
     AutoSize = fit == Fit::Free;
     WordWrap = AutoStretch = fit == Fit::Wrap;
     Shorten = fit == Fit::Shorten;
+    Shrink = fit == Fit::Shrink;
 }
 
 Label::Label() : Font(defaultFont()) {}
@@ -187,6 +188,18 @@ void Label::placeContent(const QRectF &box, QVector<PaintOp> &ops)
     QString text = Text();
     if (Shorten)
         text = shortenText(text, Font, box.width());
+    if (Shrink) {
+        text = text.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
+        const double larghezza = textWidth(text, Font);
+        if (larghezza > box.width() && box.width() > 0 && Font.pointSizeF() > 0) {
+            // The whole text in a font as much smaller as it must be (a little margin for rounding).
+            const QFont normale = Font;
+            Font.setPointSizeF(Font.pointSizeF() * box.width() / larghezza * 0.97);
+            placeText(box, ops, [text](const PaintContext &) { return text; });
+            Font = normale;
+            return;
+        }
+    }
     if (!text.isEmpty())
         placeText(box, ops, [text](const PaintContext &) { return text; });
 }

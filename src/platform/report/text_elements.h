@@ -29,6 +29,7 @@ enum class Fit {
     Clip,    // cut at the box's edges
     Wrap,    // broken into lines at the box's width; the box and its band grow with them
     Shorten, // one line, shortened at a word with "…" when longer than the box
+    Shrink,  // one line, in a smaller font when longer than the box: never cut
 };
 
 class Label : public Element
@@ -44,6 +45,7 @@ class Label : public Element
     bool WordWrap = false;                   // breaks lines at the box's width
     bool AutoStretch = false;                // with WordWrap: the box, and its band, grow with the text
     bool Shorten = false;                    // one line shortened with "…" to the box (shortenText)
+    bool Shrink = false;                     // one line whose font shrinks until it fits the box
     // Sets the flags above for a way of fitting.
     void SetFit(Fit fit);
     // When set, prints this value of the current row through Mask instead of Caption.

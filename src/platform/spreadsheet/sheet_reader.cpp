@@ -388,13 +388,20 @@ bool SheetReader::readXlsx(int index, Sheet &sheet)
             const int style = attribute(x, "s").toInt();
             QString value;
             QString inlineText;
+            bool formula = false;
+            bool withValue = false;
             while (!(x.isEndElement() && x.name() == QLatin1String("c")) && !x.atEnd() && !x.hasError()) {
                 x.readNext();
-                if (x.isStartElement() && x.name() == QLatin1String("v"))
+                if (x.isStartElement() && x.name() == QLatin1String("v")) {
                     value = x.readElementText();
-                else if (x.isStartElement() && x.name() == QLatin1String("t"))
+                    withValue = true;
+                } else if (x.isStartElement() && x.name() == QLatin1String("t"))
                     inlineText += x.readElementText();
+                else if (x.isStartElement() && x.name() == QLatin1String("f"))
+                    formula = true;
             }
+            if (formula && !withValue)
+                sheet.formulasWithoutValue << std::pair{row, column};
             QString t;
             if (type == QLatin1String("s"))
                 t = m_shared.value(value.toInt());

@@ -2,10 +2,10 @@
 // Reads the worksheets of a workbook (.xls through our own bounds-checked reader, .xlsx through
 // QuaZip and QXmlStreamReader) as a grid of texts: the first row gives the column names, the others
 // the values. Rows keep only the cells that hold a value. A formula reads as its last computed
-// value. Whole numbers read without decimals or exponent (a 13-digit barcode stays
-// whole), other numbers with the decimal comma, dates as dd/mm/yyyy. A "." in a column name
-// reads as "#" ("VOL." is "VOL#"); an empty name reads as "F" + its column number. Rows
-// with no value at all are left out.
+// value (a formula saved without one reads as empty and is listed). Whole numbers read without decimals or
+// exponent (a 13-digit barcode stays whole), other numbers with the decimal comma, dates as dd/mm/yyyy. A "."
+// in a column name reads as "#" ("VOL." is "VOL#"); an empty name reads as "F" + its column number. Rows with
+// no value at all are left out.
 
 #include <QList>
 #include <QString>
@@ -45,6 +45,9 @@ struct Sheet {
     QVector<bool> numeric; // a column whose values are all numbers
     QList<Row> rows;
     QList<int> sourceRows; // each row's number in the worksheet (1-based)
+    // The cells (worksheet row, column) of formulas saved without their computed value: they
+    // read as empty.
+    QList<std::pair<int, int>> formulasWithoutValue;
 
     int column(const QString &name) const; // -1 when there is none
 };

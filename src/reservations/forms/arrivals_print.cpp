@@ -174,6 +174,7 @@ report::Report &TFRM_STCONSEGNE::QR_CONSEGNE()
             *totale = 0;
         return feed(riga);
     };
+    report::keepWholeText(l); // names and titles wrap, never cut
     report::compose(*m_report, l);
     return *m_report;
 }

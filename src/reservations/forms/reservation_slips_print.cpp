@@ -195,6 +195,7 @@ void TFRM_STPRENOTAZIONE::prepara()
     l.RowGap = 2;
     l.FooterDate = l.FooterPage = false;
     l.Rows = righe.Feed();
+    report::keepWholeText(l); // names and titles wrap, never cut
     report::compose(r, l);
     if (consegna)
         return; // the delivery sheet's page footer is empty
@@ -207,13 +208,14 @@ void TFRM_STPRENOTAZIONE::prepara()
     auto chiesta = std::make_shared<int>(0); // the page the question was asked for
     report::Report *rapporto = &r;
     // Labels on the left (up to "---------------->   Acconto a SALDO :"), values beside them; the
-    // deposits and deliveries on the right half; every text cut to its box.
+    // deposits and deliveries on the right half; a text longer than its box prints whole in a
+    // smaller font.
     const double xv = w * 0.36, xd = w * 0.52, wv = xd - xv - mm(2), wd = w - xd;
     const auto riga = [&piede](double x, double y, double larghezza, double altezza,
                                const QString &testo = {}) {
         report::Label &l = piede.AddLabel(x, y, larghezza, altezza, testo);
         l.Font = carattere(9);
-        l.SetFit(report::Fit::Shorten);
+        l.SetFit(report::Fit::Shrink);
         return &l;
     };
     auto &lPrenotato = *riga(0, 0, xv - mm(1), mm(5), QStringLiteral("TOTALE PRENOTATO :"));

@@ -129,6 +129,7 @@ void TFRM_STAMPALUNNI::prepara(report::Report &r)
     l.RowGap = mm(1);
     l.Name = QStringLiteral("U_STAMPALUNNI");
     l.Rows = alunni.Feed();
+    report::keepWholeText(l); // names and titles wrap, never cut
     report::compose(r, l);
 }
 
@@ -168,6 +169,7 @@ void TFRM_STAMPAALUNNI_02::prepara(report::Report &r)
     l.PrintRow = [soloNomi] { return !soloNomi; };
     l.Name = QStringLiteral("U_STAMPAALUNNI_02");
     l.Rows = titoli.Feed();
+    report::keepWholeText(l); // names and titles wrap, never cut
     report::compose(r, l);
 }
 
@@ -241,6 +243,7 @@ void TFRM_STLISTA::prepara(report::Report &r)
                       .Size = 7}};
     l.FooterPage = false;
     l.Rows = lista.Feed();
+    report::keepWholeText(l); // names and titles wrap, never cut
     report::compose(r, l);
 }
 
@@ -347,6 +350,7 @@ void TFRM_STAMPA_ADOZIONI::prepara(report::Report &r)
     }
     l.Name = valori ? QStringLiteral("U_STAMPA_ADOZIONI_VALORI") : QStringLiteral("U_STAMPA_ADOZIONI");
     l.Rows = righe.Feed();
+    report::keepWholeText(l); // names and titles wrap, never cut
     report::compose(r, l);
 }
 
@@ -376,5 +380,6 @@ void TFRM_STAMPA_ADOZIONI_2::prepara(report::Report &r)
     };
     l.Name = QStringLiteral("U_STAMPA_ADOZIONI_2");
     l.Rows = righe.Feed();
+    report::keepWholeText(l); // names and titles wrap, never cut
     report::compose(r, l);
 }

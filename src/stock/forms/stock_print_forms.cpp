@@ -99,6 +99,7 @@ void TFRM_STAMPA_INVENTARIO_01::prepara()
                              .Bold = true}}}};
     l.Name = QStringLiteral("U_STAMPA_INVENTARIO_01");
     l.Rows = righe.Feed();
+    report::keepWholeText(l); // names and titles wrap, never cut
     report::compose(*m_report, l);
 }
 
@@ -160,6 +161,7 @@ void TFRM_STAMPA_INVENTARIO_02::prepara()
     };
     l.Name = QStringLiteral("U_STAMPA_INVENTARIO_02");
     l.Rows = righe.Feed();
+    report::keepWholeText(l); // names and titles wrap, never cut
     report::compose(*m_report, l);
 }
 
@@ -255,6 +257,7 @@ void TFRM_STAMPA_INVENTARIO_03::prepara()
     l.RunningTotals = true;
     l.Name = QStringLiteral("U_STAMPA_INVENTARIO_03");
     l.Rows = righe.Feed();
+    report::keepWholeText(l); // names and titles wrap, never cut
     report::compose(*m_report, l);
 }
 

@@ -3,6 +3,10 @@
 #include "core/base/local_paths.h"
 #include "support/test_main.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 TEST(PercorsiLocali, WindowsPrefixesMapLongestFirstIgnoringCase)
 {
     const QString mappa = QStringLiteral("C:\\Archivio=/srv/archivio;C:\\Archivio\\Documenti=/home/doc/\n"
@@ -20,6 +24,11 @@ TEST(PercorsiLocali, WindowsPrefixesMapLongestFirstIgnoringCase)
         {"E:\\Foto\\a.jpg", "", true},
         {"Doc\\a.pdf", "Doc/a.pdf", false}, // relative: separators only
         {"/srv/locale/a.pdf", "/srv/locale/a.pdf", false},
+        // "." and ".." resolved, never above the mapped folder.
+        {"C:\\Archivio\\Doc\\..\\.\\x.pdf", "/srv/archivio/x.pdf", false},
+        {"C:\\Archivio\\..\\..\\..\\..\\etc\\passwd.xml", "", true},
+        {"C:\\Archivio\\Doc\\..\\..\\Archivio2\\a.pdf", "", true},
+        {"\\\\server\\DATI\\..\\a.txt", "", true},
     };
     for (const auto &c : casi) {
         QString errore;
@@ -31,4 +40,29 @@ TEST(PercorsiLocali, WindowsPrefixesMapLongestFirstIgnoringCase)
             EXPECT_TRUE(errore.contains(QString::fromUtf8(c.memorizzato))) << errore.toStdString();
         }
     }
+}
+
+TEST(PercorsiLocali, FoldersAndFilesFoundIgnoringCase)
+{
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    ASSERT_TRUE(QDir(cartella.path()).mkpath(QStringLiteral("Documenti/Fatture 2025")));
+    QFile f(cartella.filePath(QStringLiteral("Documenti/Fatture 2025/Fattura.PDF")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString mappa = QStringLiteral("C:\\Archivio=") + cartella.path();
+    EXPECT_EQ(MAPPA_PERCORSO(QStringLiteral("c:\\ARCHIVIO\\documenti\\FATTURE 2025\\fattura.pdf"), mappa),
+              cartella.filePath(QStringLiteral("Documenti/Fatture 2025/Fattura.PDF")));
+    // A part found in no case stays as written.
+    EXPECT_EQ(MAPPA_PERCORSO(QStringLiteral("C:\\Archivio\\DOCUMENTI\\Altro\\a.pdf"), mappa),
+              cartella.filePath(QStringLiteral("Documenti/Altro/a.pdf")));
+    // ".." is resolved before the map is read: a folder's name in another case gives no way out.
+    QString errore;
+    EXPECT_EQ(MAPPA_PERCORSO(QStringLiteral("C:\\Archivio\\documenti\\..\\..\\x.pdf"), mappa, &errore),
+              QString());
+    EXPECT_EQ(errore,
+              QStringLiteral("Il percorso C:\\Archivio\\documenti\\..\\..\\x.pdf non corrisponde a "
+                             "nessuna cartella locale: impostare la corrispondenza dei percorsi Windows."));
+    EXPECT_EQ(MAPPA_PERCORSO(QStringLiteral("C:\\..\\x.pdf"), mappa, &errore), QString());
+    EXPECT_EQ(errore, QStringLiteral("Il percorso C:\\..\\x.pdf non è valido: risale oltre la sua unità."));
 }

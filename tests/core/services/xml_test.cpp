@@ -322,6 +322,14 @@ TEST(XmlReader, ContentAttributesAndReferences)
     EXPECT_EQ(parseError("<a/>"), QStringLiteral("accepted"));
     EXPECT_EQ(parseError("<a></a>\r\n<!-- fine -->\r\n"), QStringLiteral("accepted"));
     EXPECT_EQ(parseError("<a/>testo che non si legge"), QStringLiteral("accepted"));
+    // What follows the root is left to the caller: the reader stops on it.
+    for (const auto &[documento, dopo] :
+         {std::pair{"<a></a>\r\n<!-- fine -->\r\n", false}, std::pair{"<a/>testo che non si legge", true},
+          std::pair{"<a/><b/>", true}}) {
+        TXMLStringReader lettore(documento);
+        lettore.ReadDocument();
+        EXPECT_EQ(lettore.Ch != 0, dopo) << documento;
+    }
 }
 
 TEST(XmlReader, MalformedDocumentsAreRefused)
@@ -330,32 +338,36 @@ TEST(XmlReader, MalformedDocumentsAreRefused)
         const char *document;
         const char *message;
     } cases[] = {
-        {"", "Unexpected end of data"},
-        {"<a>x</a", "Unexpected end of data"},
-        {"<a><![CDATA[x", "Unexpected end of data"},
-        {"<?xml version=\"1.0\"<a/>", "XML declaration not terminated with \"?>\""},
-        {"<!DOCTYPE a><a/>", "DocTypeDecl parsing not yet implemented"},
-        {"<?xml version='1.0'?>  <!-- solo -->", "Missing element"},
-        {"testo", "Missing element"},
-        {"<a b='1'?>", "Tag not terminated properly"},
-        {"<a/x>", "Tag not terminated properly"},
-        {"<a>testo", "No ending tag for a"},
-        {"<a><!x></a>", "No ending tag for a"},
-        {"<a b\"1\"/>", "Equals sign missing in attribute"},
-        {"<a b=1/>", "Attribute \"b\" missing value"},
-        {"<a b='<'/>", "Invalid character \"<\" in attribute value"},
-        {"<a>x]]>y</a>", "Character data cannot contain \"]]>\""},
-        {"<a><!-- x ---></a>", "Comments cannot end in \"--->\""},
-        {"<a><? x?></a>", "Processing instruction does not contain valid name"},
+        {"", "Fine dei dati inattesa"},
+        {"<a>x</a", "Fine dei dati inattesa"},
+        {"<a><![CDATA[x", "Fine dei dati inattesa"},
+        {"<?xml version=\"1.0\"<a/>", "Dichiarazione XML non chiusa da \"?>\""},
+        {"<!DOCTYPE a><a/>", "Dichiarazione DOCTYPE non ammessa"},
+        {"<?xml version='1.0'?>  <!-- solo -->", "Elemento radice mancante"},
+        {"testo", "Elemento radice mancante"},
+        {"<a b='1'?>", "Tag non chiuso correttamente"},
+        {"<a/x>", "Tag non chiuso correttamente"},
+        {"<a>testo", "Manca il tag di chiusura di a"},
+        {"<a><!x></a>", "Manca il tag di chiusura di a"},
+        {"<a b\"1\"/>", "Manca il segno \"=\" in un attributo"},
+        {"<a b=1/>", "Manca il valore dell'attributo \"b\""},
+        {"<a b='<'/>", "Carattere \"<\" non ammesso nel valore di un attributo"},
+        {"<a>x]]>y</a>", "Il testo non può contenere \"]]>\""},
+        {"<a><!-- x ---></a>", "Un commento non può finire con \"--->\""},
+        {"<a><? x?></a>", "Istruzione di elaborazione senza un nome valido"},
         {"<!-- prima --><?xml version=\"1.0\"?><a/>",
-         "Processing instruction cannot have the reserved name \"xml\""},
-        {"<a><?pi dati</a>", "Unterminated processing instruction"},
-        {"<a></b>", "End tag name \"b\" does not match start tag name \"a\""},
-        {"<a></a x>", "End tag missing \">\""},
-        {"<a>&#xZZ;</a>", "Invalid integer in reference &#xZZ;"},
-        {"<a>&#;</a>", "Invalid integer in reference &#;"},
-        {"<a>&#99999999999;</a>", "Invalid integer in reference &#99999999999;"},
-        {"<a>&nbsp;</a>", "Unrecognized reference"},
+         "Un'istruzione di elaborazione non può chiamarsi \"xml\""},
+        {"<a><?pi dati</a>", "Istruzione di elaborazione non chiusa"},
+        {"<a></b>", "Il tag di chiusura \"b\" non corrisponde al tag di apertura \"a\""},
+        {"<a></a x>", "Manca \">\" nel tag di chiusura"},
+        {"<a>&#xZZ;</a>", "Numero non valido nel riferimento &#xZZ;"},
+        {"<a>&#;</a>", "Numero non valido nel riferimento &#;"},
+        {"<a>&#99999999999;</a>", "Numero non valido nel riferimento &#99999999999;"},
+        {"<a>&nbsp;</a>", "Riferimento sconosciuto"},
+        // References to no character: a surrogate's code, beyond U+10FFFF.
+        {"<a>&#xD800;</a>", "Il riferimento &#xD800; non indica un carattere valido"},
+        {"<a>&#57343;</a>", "Il riferimento &#57343; non indica un carattere valido"},
+        {"<a>&#x110000;</a>", "Il riferimento &#x110000; non indica un carattere valido"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(parseError(c.document), QString::fromUtf8(c.message)) << c.document;
@@ -367,8 +379,8 @@ TEST(XmlReader, DoctypeAndDeepNestingAreRefusedSafely)
     const QByteArray laughs =
         "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n <!ENTITY lol \"lol\">\n"
         " <!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">\n]>\n<lolz>&lol2;</lolz>";
-    EXPECT_EQ(parseError(laughs), QStringLiteral("DocTypeDecl parsing not yet implemented"));
-    EXPECT_EQ(parseError("<a>&lol;</a>"), QStringLiteral("Unrecognized reference"));
+    EXPECT_EQ(parseError(laughs), QStringLiteral("Dichiarazione DOCTYPE non ammessa"));
+    EXPECT_EQ(parseError("<a>&lol;</a>"), QStringLiteral("Riferimento sconosciuto"));
 
     auto nested = [](int depth) {
         return QByteArray("<e>").repeated(depth) + QByteArray("</e>").repeated(depth);
@@ -382,9 +394,9 @@ TEST(XmlReader, DoctypeAndDeepNestingAreRefusedSafely)
     }
     EXPECT_EQ(depth, TXMLReader::MaxDepth);
     EXPECT_EQ(parseError(nested(TXMLReader::MaxDepth + 1)),
-              QStringLiteral("Elements nested deeper than 256 levels"));
+              QStringLiteral("Elementi annidati oltre 256 livelli"));
     EXPECT_EQ(parseError(QByteArray("<e>").repeated(1000000)),
-              QStringLiteral("Elements nested deeper than 256 levels"));
+              QStringLiteral("Elementi annidati oltre 256 livelli"));
 }
 
 TEST(XmlReader, EveryTruncationEndsOrFailsCleanly)
@@ -453,12 +465,12 @@ TEST(XmlNode, ValuesOfChildren)
         const char *message;
     } errors[] = {
         {[&] { r->GetChildInteger(QStringLiteral("bad"), n); },
-         "Node \"bad\" does not contain a valid integer"},
+         "L'elemento \"bad\" non contiene un numero intero valido"},
         {[&] { r->GetChildInteger(QStringLiteral("vuoto"), n); },
-         "Node \"vuoto\" does not contain a valid integer"},
-        {[&] { r->GetChildFloat(QStringLiteral("f"), f); }, "'1.5' is not a valid floating point value"},
-        {[&] { r->GetChildDateTime(QStringLiteral("d"), d); }, "'31/02/2020' is not a valid date and time"},
-        {[&] { r->GetChild(6); }, "List index out of bounds (6)"},
+         "L'elemento \"vuoto\" non contiene un numero intero valido"},
+        {[&] { r->GetChildFloat(QStringLiteral("f"), f); }, "'1.5' non è un numero valido"},
+        {[&] { r->GetChildDateTime(QStringLiteral("d"), d); }, "'31/02/2020' non è una data e ora valida"},
+        {[&] { r->GetChild(6); }, "Indice 6 fuori dall'elenco"},
     };
     for (const auto &e : errors) {
         try {

@@ -1,6 +1,7 @@
 // Print-outs described as listings, read back from their PDF: columns side by side that never
-// print over each other, long text shortened at a word or wrapped, numbers whole, running
-// totals that count a row on the page where it prints, logos scaled into their box.
+// print over each other, long text shortened at a word, wrapped, or shrunk to keep it whole,
+// numbers whole, running totals that count a row on the page where it prints, logos scaled into
+// their box.
 
 #include "platform/report/listing.h"
 #include "report_pdf.h"
@@ -184,6 +185,42 @@ TEST(ReportListing, ThreePagesOfLongRowsWithRunningTotals)
 
 // A huge square logo and a tiny wide one are drawn whole inside their box, as large as the
 // box allows, keeping their proportions.
+// A listing that keeps its text whole: a long publisher wraps in its column, a title with its
+// author under it keeps one line in a smaller font; every word printed, none over another.
+TEST(ReportListing, WholeTextWrapsOrShrinksNeverShortens)
+{
+    const QString editore = words(12, QStringLiteral("Editrice"));
+    const QString titolo = words(14, QStringLiteral("Titolo"));
+    bool letta = false;
+    Report r;
+    Listing listing;
+    listing.Columns = {
+        {.Heading = QStringLiteral("Titolo"),
+         .Value = [&] { return QVariant(titolo); },
+         .Width = mm(40),
+         .Fitting = Fit::Wrap},
+        {.Value = [] { return QVariant(QStringLiteral("Autore")); }, .Under = true},
+        {.Heading = QStringLiteral("Editore"), .Value = [&] { return QVariant(editore); }, .Width = mm(30)}};
+    listing.Rows = [&](int row) {
+        letta = row == 0;
+        return letta;
+    };
+    keepWholeText(listing);
+    EXPECT_EQ(listing.Columns[2].Fitting, Fit::Wrap);
+    compose(r, listing);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("intero.pdf"));
+    ASSERT_TRUE(r.ExportPdf(pdf));
+    const QString testo = pdfText(pdf).simplified();
+    EXPECT_FALSE(testo.contains(QChar(0x2026)));
+    for (const QString &parola : (editore + QLatin1Char(' ') + titolo).split(QLatin1Char(' ')))
+        EXPECT_TRUE(testo.contains(parola)) << parola.toStdString();
+    const QVector<Word> all = pdfWords(pdf);
+    EXPECT_EQ(overlappingWords(all), QStringList());
+    EXPECT_EQ(wordsOutside(all, 10), QStringList());
+}
+
 TEST(ReportListing, LogosScaleIntoTheirBox)
 {
     QTemporaryDir dir;
