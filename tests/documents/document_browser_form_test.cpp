@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -197,14 +198,24 @@ TEST_P(FinestraElenco, FattureDifferiteF3DoppioClicEStampa)
     // F3: the card of the invoice, or of the delivery note
     for (QTableView *griglia : {fatture, collegati}) {
         QString aperta;
-        QTimer::singleShot(0, [&aperta] {
-            if (QWidget *m = QApplication::activeModalWidget()) {
+        QTimer attesa;
+        attesa.setInterval(20);
+        QObject::connect(&attesa, &QTimer::timeout, [&aperta, &attesa] {
+            if (auto *m = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
                 aperta = s(m->metaObject()->className());
-                m->close();
+                attesa.stop();
+                m->done(QDialog::Rejected);
             }
+        });
+        attesa.start();
+        QTimer::singleShot(5000, &attesa, [&attesa] {
+            attesa.stop();
+            if (auto *m = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                m->done(QDialog::Rejected);
         });
         griglia->setFocus();
         QTest::keyRelease(griglia, Qt::Key_F3);
+        attesa.stop();
         EXPECT_EQ(aperta, s("TFRM_SCHEDA_005"));
     }
     INSTALLA_STAMPA_DOCUMENTO({});

@@ -206,7 +206,6 @@ TEST_P(SchedaClasseForm, ListaApertaModificataSalvataERiaperta)
 TEST_P(SchedaClasseForm, UnTitoloAggiuntoNonSiPerdeAllaChiusuraSenzaUnaDomanda)
 {
     using S = Notifier::Salvataggio;
-    const QString prima = lista(30);
     const struct {
         S risposta;
         bool salvata, chiusa;
@@ -214,6 +213,7 @@ TEST_P(SchedaClasseForm, UnTitoloAggiuntoNonSiPerdeAllaChiusuraSenzaUnaDomanda)
     for (const auto &c : casi) {
         SCOPED_TRACE(int(c.risposta));
         esegui(s("DELETE FROM SCUO_LISTALIBRI WHERE LIBRO = 10"));
+        const QString prima = lista(30);
         messaggi->messages.clear();
         TFRM_CLASSE f;
         apri(f, 1, 30);
