@@ -348,7 +348,7 @@ DefinizionePagina PAGINA_NAZIONI()
     p.titolo = L("Elenco &Nazioni");
     p.tabella = L("TB_NAZIONI");
     p.sql = righe({"SELECT * FROM TB_NAZIONI ORDER BY NAZIONE"});
-    p.etichetta = L("Tabella : Nazioni");
+    p.etichetta = L("Tabella : Elenco Nazioni");
     p.campi = {codiceSistema(), campo("NAZIONE", "Nazione :"), campo("SIGLA", "Sigla :"),
                voci("TIPO_NAZIONE", " Tipo Nazione : ", {"Nazione corrente", "CEE", "Extra CEE"}),
                obbligatorio(lista("COD_VALUTA", "Valuta :",
@@ -394,7 +394,7 @@ DefinizionePagina PAGINA_TIPIDOC()
     p.titolo = L("Tipo documento");
     p.tabella = L("TB_TIPIDOC");
     p.sql = righe({"SELECT * FROM TB_TIPIDOC", "ORDER BY DESCRIZONE"});
-    p.etichetta = L("Tabella : Tipi documento");
+    p.etichetta = L("Tabella : Tipo documento");
     p.codiceGenerato = false;
     CampoPagina contabile =
         voci("FLAG_CONTABILIZZATO", "Documento contabilizzabile Sì/no :",
@@ -435,7 +435,7 @@ DefinizionePagina PAGINA_TIPOANAGRAFICA()
     p.titolo = L("Tipo &anagrafiche");
     p.tabella = L("TB_TIPOANAGRAFICA");
     p.sql = righe({"SELECT *", "FROM TB_TIPOANAGRAFICA ", "ORDER BY DESCR"});
-    p.etichetta = L("Tabella : Tipi anagrafica");
+    p.etichetta = L("Tabella : Tipo anagrafiche");
     p.codiceGenerato = false;
     p.campi = {campo("CODICE", "Codice tipologia :"), campo("DESCR", "Descrizione tipo anagrafica :")};
     p.colonneGriglia = righe({"CODICE", "DESCR"});
@@ -448,7 +448,7 @@ DefinizionePagina PAGINA_SCADENZIARIO_TIPO()
     p.titolo = L("Tipo pagamenti");
     p.tabella = L("TB_SCADENZIARIO_TIPO");
     p.sql = righe({"select * from TB_SCADENZIARIO_TIPO order by TIPO_SCADENZA"});
-    p.etichetta = L("Tabella : Tipi pagamento");
+    p.etichetta = L("Tabella : Tipo pagamenti");
     p.campi = {codiceSistema(), campo("TIPO_SCADENZA", "Descrizione tipo scadenza :"),
                campo("COD_TRIBUTO", "Mod. F24", T::Flag),
                campo("NOME_STAMPA", "Modello di stampa ricevuta :", T::File),

@@ -25,7 +25,7 @@ TEST(TabelleAmministrative, NationsPageAddsANationWithItsCodeAndCurrency)
     TFRM_TABELLE_A tabelle;
     tabelle.PAGINA_INIZIALE = 3;
     tabelle.show();
-    EXPECT_EQ(w<QLabel>(tabelle, "L_TABELLA")->text(), QStringLiteral("Tabella : Nazioni"));
+    EXPECT_EQ(w<QLabel>(tabelle, "L_TABELLA")->text(), QStringLiteral("Tabella : Elenco Nazioni"));
     TablePage *nazioni = tabelle.PAGINA(QStringLiteral("TB_NAZIONI"));
     ASSERT_NE(nazioni, nullptr);
     EXPECT_EQ(w<QTabWidget>(tabelle, "PageControl1")->currentWidget(), nazioni);
@@ -208,7 +208,7 @@ TEST(TabelleAmministrative, ATabSwitchOrTheClosingAsksBeforeAnUnsavedRowIsLeft)
             // what was typed is still there
             EXPECT_TRUE(nazioni->PAGINA().IN_MODIFICA());
             EXPECT_EQ(testo(nazioni, "NAZIONE")->text(), QStringLiteral("Svizzera"));
-            EXPECT_EQ(w<QLabel>(tabelle, "L_TABELLA")->text(), QStringLiteral("Tabella : Nazioni"));
+            EXPECT_EQ(w<QLabel>(tabelle, "L_TABELLA")->text(), QStringLiteral("Tabella : Elenco Nazioni"));
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "core/records/loaders_accounts.h"
 #include "core/records/loaders_lookups.h"
 #include "core/records/records.h"
+#include "core/shell/main_window.h"
 #include "core/ui/protected_command.h"
 #include "documents/coverage.h"
 #include "documents/document_deletion.h"
@@ -19,6 +20,7 @@
 #include "masterdata/forms/account_search.h"
 #include "ui_document_browser_form.h"
 
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableView>
@@ -352,6 +354,14 @@ void TFRM_DOCUMENTI::PSB_TROVAClick()
         m_righe.svuota();
         break;
     }
+    // the toolbar's print prints the document selected in the list shown
+    ABILITA_COMPONENTE_MAIN(QStringLiteral("tbtStampa"), vistaDelTipo(f.tipo) != Vista::Nessuna);
+}
+
+void TFRM_DOCUMENTI::closeEvent(QCloseEvent *evento)
+{
+    ABILITA_COMPONENTE_MAIN(QStringLiteral("tbtStampa"), false);
+    TFRM_QuivexChild::closeEvent(evento);
 }
 
 void TFRM_DOCUMENTI::mostraRighe(int documento)

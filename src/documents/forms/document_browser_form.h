@@ -54,6 +54,7 @@ class TFRM_DOCUMENTI : public TFRM_QuivexChild
 
   protected:
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
+    void closeEvent(QCloseEvent *evento) override;
 
   private:
     void DS3DataChange();
