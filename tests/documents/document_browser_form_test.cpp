@@ -125,7 +125,7 @@ TEST_P(FinestraElenco, EliminazioneEPasswordDelBlocco)
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO")).toInt(), 1);
 }
 
-TEST_P(FinestraElenco, FattureDifferiteConIDdt)
+TEST_P(FinestraElenco, FattureDifferiteConIDdtDettaglioEStampa)
 {
     Testata t;
     t.tipo = 3;
@@ -145,28 +145,14 @@ TEST_P(FinestraElenco, FattureDifferiteConIDdt)
     EXPECT_EQ(w<QLabel>(&f, "Label8")->text(), s("Fatt. n°F1 del ") + t.data.toString(s("dd/MM/yyyy")));
     EXPECT_EQ(w<QTableView>(&f, "DBG_COLLEGATI")->model()->index(0, 0).data().toString(), s("D1"));
     EXPECT_EQ(w<QTableView>(&f, "DBG_INSERISCO")->model()->rowCount(), 1);
-}
 
-TEST_P(FinestraElenco, FattureDifferiteF3DoppioClicEStampa)
-{
-    Testata t;
-    t.tipo = 3;
-    t.data = QDate(QDate::currentDate().year(), 1, 5);
-    t.numero = s("D1");
-    const int ddt = documento(t, {Riga()});
-    t.tipo = 5;
-    t.numero = s("F1");
-    const int fattura = documento(t);
-    collega(fattura, {ddt});
+    // F3, a double click and the toolbar's print act on the invoice or its delivery note
     QList<int> stampati;
     INSTALLA_STAMPA_DOCUMENTO([&stampati](int codice, int, int, const QString &modo) {
         EXPECT_EQ(modo, s("N"));
         stampati << codice;
         return true;
     });
-    TFRM_DOCUMENTI f;
-    f.show();
-    f.SELEZIONA_TIPO_DOCUMENTO(5, s("C"));
     auto *fatture = w<QTableView>(&f, "DBG_FATTURE");
     auto *collegati = w<QTableView>(&f, "DBG_COLLEGATI");
 
