@@ -276,7 +276,7 @@ DefinizionePagina PAGINA_PAGAMENTI()
     p.titolo = L("&Pagamenti");
     p.tabella = L("TB_PAGAMENTI");
     p.sql = righe({"SELECT * FROM TB_PAGAMENTI", "ORDER BY PAGA_DESCR, RIBA"});
-    p.etichetta = L("Tabella : TB_PAGAMENTI");
+    p.etichetta = L("Tabella : Pagamenti");
     CampoPagina incasso = campo("SP_INCASSO", "Importo spesa incasso :", T::Decimale);
     incasso.disabilitatoDa = L("FLAG_SP");
     p.campi = {
@@ -296,6 +296,10 @@ DefinizionePagina PAGINA_PAGAMENTI()
         campo("PRIMA_RATA_IVA", "Calcola iva nella prima scadenza", T::Flag)};
     // The start of the due-date count is stored as its text.
     p.campi[2].tipo = T::Testo;
+    p.campi[2].dopo = L("FM fine mese, DF data fattura, RF data ricevimento, AA nessuna scadenza");
+    p.campi[2].suggerimento = L("Da dove si contano i giorni delle scadenze: FM dalla fine del mese della "
+                                "fattura, DF dalla data della fattura, RF dalla data di ricevimento; con AA "
+                                "(o altro) le scadenze non sono calcolate.");
     p.colonneGriglia = righe({"CODICE", "PAGA_DESCR"});
     p.nuovaRiga = [](db::DataSet &ds) {
         valori(ds, {{"PAGATO", 0},
@@ -323,7 +327,7 @@ DefinizionePagina PAGINA_IVA()
     p.titolo = L("Codici &IVA");
     p.tabella = L("TB_IVA");
     p.sql = righe({"SELECT * FROM TB_IVA"});
-    p.etichetta = L("Tabella : TB_IVA");
+    p.etichetta = L("Tabella : Codici IVA");
     CampoPagina natura = lista("SDI_NATURA", "Codice Natura SDI per Fatturazione Elettronica :",
                                "SELECT CODICE, NATURA FROM TB_PA_NATURA ORDER BY NATURA");
     natura.codiciTesto = true;
@@ -344,7 +348,7 @@ DefinizionePagina PAGINA_NAZIONI()
     p.titolo = L("Elenco &Nazioni");
     p.tabella = L("TB_NAZIONI");
     p.sql = righe({"SELECT * FROM TB_NAZIONI ORDER BY NAZIONE"});
-    p.etichetta = L("Tabella : TB_NAZIONI");
+    p.etichetta = L("Tabella : Elenco Nazioni");
     p.campi = {codiceSistema(), campo("NAZIONE", "Nazione :"), campo("SIGLA", "Sigla :"),
                voci("TIPO_NAZIONE", " Tipo Nazione : ", {"Nazione corrente", "CEE", "Extra CEE"}),
                obbligatorio(lista("COD_VALUTA", "Valuta :",
@@ -360,7 +364,7 @@ DefinizionePagina PAGINA_UNITAMISURA()
     p.titolo = L("Unità di &misura");
     p.tabella = L("TB_UNITAMISURA");
     p.sql = righe({"SELECT * FROM TB_UNITAMISURA ", "WHERE  CODICE > 0 ", "ORDER BY CODICE"});
-    p.etichetta = L("Tabella : TB_UNITAMISURA");
+    p.etichetta = L("Tabella : Unità di misura");
     p.campi = {codiceSistema(),
                campo("UNITA_MISURA", "misura"),
                campo("DESCRIZIONE", "Descrizione :"),
@@ -390,7 +394,7 @@ DefinizionePagina PAGINA_TIPIDOC()
     p.titolo = L("Tipo documento");
     p.tabella = L("TB_TIPIDOC");
     p.sql = righe({"SELECT * FROM TB_TIPIDOC", "ORDER BY DESCRIZONE"});
-    p.etichetta = L("Tabella : TB_TIPIDOC");
+    p.etichetta = L("Tabella : Tipo documento");
     p.codiceGenerato = false;
     CampoPagina contabile =
         voci("FLAG_CONTABILIZZATO", "Documento contabilizzabile Sì/no :",
@@ -417,7 +421,7 @@ DefinizionePagina PAGINA_MONETE()
     p.titolo = L("Valute");
     p.tabella = L("TB_MONETE");
     p.sql = righe({"SELECT * FROM TB_MONETE ORDER BY DESCRIZIONE"});
-    p.etichetta = L("Tabella : TB_MONETE ");
+    p.etichetta = L("Tabella : Valute");
     p.campi = {codiceSistema(), campo("DESCRIZIONE", "Valuta :"), campo("COD_MONETA", "Cod. moneta :"),
                campo("SIMBOLO", "Simbolo :")};
     p.colonneGriglia = righe({"CODICE", "DESCRIZIONE", "COD_MONETA"});
@@ -431,7 +435,7 @@ DefinizionePagina PAGINA_TIPOANAGRAFICA()
     p.titolo = L("Tipo &anagrafiche");
     p.tabella = L("TB_TIPOANAGRAFICA");
     p.sql = righe({"SELECT *", "FROM TB_TIPOANAGRAFICA ", "ORDER BY DESCR"});
-    p.etichetta = L("Tabella : TB_TIPOANAGRAFICA ");
+    p.etichetta = L("Tabella : Tipo anagrafiche");
     p.codiceGenerato = false;
     p.campi = {campo("CODICE", "Codice tipologia :"), campo("DESCR", "Descrizione tipo anagrafica :")};
     p.colonneGriglia = righe({"CODICE", "DESCR"});
@@ -444,13 +448,13 @@ DefinizionePagina PAGINA_SCADENZIARIO_TIPO()
     p.titolo = L("Tipo pagamenti");
     p.tabella = L("TB_SCADENZIARIO_TIPO");
     p.sql = righe({"select * from TB_SCADENZIARIO_TIPO order by TIPO_SCADENZA"});
-    p.etichetta = L("Tabella : TB_SCADENZIARIO_TIPO");
+    p.etichetta = L("Tabella : Tipo pagamenti");
     p.campi = {codiceSistema(), campo("TIPO_SCADENZA", "Descrizione tipo scadenza :"),
                campo("COD_TRIBUTO", "Mod. F24", T::Flag),
                campo("NOME_STAMPA", "Modello di stampa ricevuta :", T::File),
-               obbligatorio(lista("COD_PAGAMENTO", "Pagamento :",
-                                  "SELECT CODICE, PAGA_DESCR FROM TB_PAGAMENTI ORDER BY PAGA_DESCR"),
-                            "Pagamenti")};
+               // optional: a payment term needs its kind first, so a kind cannot wait for a term
+               lista("COD_PAGAMENTO",
+                     "Pagamento :", "SELECT CODICE, PAGA_DESCR FROM TB_PAGAMENTI ORDER BY PAGA_DESCR")};
     p.colonneGriglia = righe({"CODICE", "TIPO_SCADENZA"});
     p.nuovaRiga = [](db::DataSet &ds) { valori(ds, {{"COD_TRIBUTO", 0}}); };
     return p;
@@ -462,7 +466,7 @@ DefinizionePagina PAGINA_ZONE()
     p.titolo = L("Zone");
     p.tabella = L("TB_ZONE");
     p.sql = righe({"SELECT * FROM TB_ZONE ORDER BY DESCRIZIONE"});
-    p.etichetta = L("Tabella : TB_ZONE");
+    p.etichetta = L("Tabella : Zone");
     p.campi = {codiceSistema(), campo("DESCRIZIONE", "Zona :")};
     p.colonneGriglia = righe({"CODICE", "DESCRIZIONE"});
     return p;

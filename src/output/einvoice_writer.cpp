@@ -1305,10 +1305,18 @@ void Scrittore::genera(int documento)
     m_progressivo = scegliProgressivo(m_esito.cartella);
     m_esito.progressivo = m_progressivo;
     QString cartella = PERCORSO_LOCALE(m_esito.cartella);
-    if (cartella.isEmpty())
-        throw Errore(QStringLiteral("Cartella delle fatture elettroniche (PA_DOCUMENTI) non impostata o non "
-                                    "raggiungibile: \"%1\".")
-                         .arg(m_esito.cartella));
+    if (cartella.isEmpty()) {
+        const QString dove = QStringLiteral("in \"File\" > \"Opzioni\", scheda \"4. Stampe e Documenti\", "
+                                            "alla voce \"Archivio fatture elettroniche emesse\".");
+        throw Errore(m_esito.cartella.trimmed().isEmpty()
+                         ? QStringLiteral("La cartella delle fatture elettroniche emesse non è impostata: "
+                                          "sceglierla ") +
+                               dove
+                         : QStringLiteral("La cartella delle fatture elettroniche emesse \"%1\" non è "
+                                          "raggiungibile: controllarla ")
+                                   .arg(m_esito.cartella) +
+                               dove);
+    }
     QString separatore =
         m_esito.cartella.contains(QLatin1Char('\\')) && !m_esito.cartella.contains(QLatin1Char('/'))
             ? QStringLiteral("\\")

@@ -25,6 +25,12 @@ QString numero(double v)
     return QString::number(v, 'g', 12);
 }
 
+// A deposit as the slip writes it: the plain number with the decimal comma ("50", "12,5").
+QString accontoSemplice(double v)
+{
+    return numero(v).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
 } // namespace
 
 QVector<RIGA_STPRENOTAZIONE> RIGHE_STPRENOTAZIONE(db::Database &db, int alunno, bool consegna)
@@ -162,13 +168,13 @@ TOTALI_STPRENOTAZIONE CALCOLA_TOTALI_PRENOTAZIONE(db::Database &db, int alunno)
         {alunno});
     if (m.size() > 0) {
         t.acconti << QStringLiteral("Acconto del ") + data(primaData) + QStringLiteral(" : ") +
-                         importo(deposito) + QStringLiteral("€");
+                         accontoSemplice(deposito) + QStringLiteral("€");
         double scalati = 0;
         while (m.next()) {
             scalati += m.number(1);
             if (t.acconti.size() < 5)
                 t.acconti << QStringLiteral("Scalato il ") + data(m.isNull(0) ? QDate() : m.date(0)) +
-                                 QStringLiteral(" : ") + importo(m.number(1)) + QStringLiteral("€");
+                                 QStringLiteral(" : ") + accontoSemplice(m.number(1)) + QStringLiteral("€");
         }
         t.accontoASaldo = true;
         t.ACCONTO = deposito - scalati;

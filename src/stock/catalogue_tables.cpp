@@ -114,9 +114,13 @@ DefinizionePagina PAGINA_MARCHE()
     p.etichetta = L("Tabella : TB_MARCA");
     CampoPagina nazione = campo("CODICE_NAZIONE", "Nazione :", T::Codici);
     nazione.sqlCodici = {L("SELECT CODICE, SIGLA FROM TB_NAZIONI"), L("ORDER BY NAZIONE")};
+    // the publisher's ISBN prefix: the digits after "978" in its books' barcodes
+    CampoPagina prefisso = campo("CODICE_EAN", "Codice EAN (prefisso senza 978) :");
+    prefisso.suggerimento = L("Le 4-7 cifre che nei codici a barre dei libri dell'editore seguono 978, "
+                              "per esempio 8808 per 978-88-08-...");
     p.campi = {codiceSistema(),
                campo("DESCRIZIONE", "Descrizione :"),
-               campo("CODICE_EAN", "Codice EAN :"),
+               prefisso,
                campo("DATA_UINVENTARIO", "Data ultimo inventario :", T::Data),
                immagine("LINK_LOGO", "Logo :", "Logo", true),
                nazione,

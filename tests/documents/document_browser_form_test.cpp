@@ -5,17 +5,21 @@
 #include "accounts/money_fixture.h"
 #include "core/shell/commands.h"
 #include "documents/forms/document_browser_form.h"
+#include "documents/printing.h"
 #include "documents/register.h"
 
 #include "support/test_main_forms.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 namespace
 {
@@ -121,7 +125,7 @@ TEST_P(FinestraElenco, EliminazioneEPasswordDelBlocco)
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO")).toInt(), 1);
 }
 
-TEST_P(FinestraElenco, FattureDifferiteConIDdt)
+TEST_P(FinestraElenco, FattureDifferiteConIDdtDettaglioEStampa)
 {
     Testata t;
     t.tipo = 3;
@@ -141,6 +145,66 @@ TEST_P(FinestraElenco, FattureDifferiteConIDdt)
     EXPECT_EQ(w<QLabel>(&f, "Label8")->text(), s("Fatt. n°F1 del ") + t.data.toString(s("dd/MM/yyyy")));
     EXPECT_EQ(w<QTableView>(&f, "DBG_COLLEGATI")->model()->index(0, 0).data().toString(), s("D1"));
     EXPECT_EQ(w<QTableView>(&f, "DBG_INSERISCO")->model()->rowCount(), 1);
+
+    // F3, a double click and the toolbar's print act on the invoice or its delivery note
+    QList<int> stampati;
+    INSTALLA_STAMPA_DOCUMENTO([&stampati](int codice, int, int, const QString &modo) {
+        EXPECT_EQ(modo, s("N"));
+        stampati << codice;
+        return true;
+    });
+    auto *fatture = w<QTableView>(&f, "DBG_FATTURE");
+    auto *collegati = w<QTableView>(&f, "DBG_COLLEGATI");
+
+    // a double click asks, then previews the invoice or the delivery note
+    const struct {
+        QTableView *griglia;
+        bool si;
+        const char *domanda;
+        QList<int> stampati;
+    } casi[] = {{fatture, false, "Vuoi stampare la Fattura ?", {}},
+                {fatture, true, "Vuoi stampare la Fattura ?", {fattura}},
+                {collegati, true, "Vuoi stampare il D.d.t. ?", {ddt}}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.domanda);
+        stampati.clear();
+        messaggi->messages.clear();
+        messaggi->answers = {c.si};
+        emit c.griglia->doubleClicked(c.griglia->currentIndex());
+        EXPECT_EQ(messaggi->messages, QStringList{s(c.domanda)});
+        EXPECT_EQ(stampati, c.stampati);
+    }
+    // the toolbar's print: the invoice selected, without a question
+    stampati.clear();
+    messaggi->messages.clear();
+    f.Stampa();
+    EXPECT_EQ(stampati, QList<int>{fattura});
+    EXPECT_TRUE(messaggi->messages.isEmpty());
+
+    // F3: the card of the invoice, or of the delivery note
+    for (QTableView *griglia : {fatture, collegati}) {
+        QString aperta;
+        QTimer attesa;
+        attesa.setInterval(20);
+        QObject::connect(&attesa, &QTimer::timeout, [&aperta, &attesa] {
+            if (auto *m = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                aperta = s(m->metaObject()->className());
+                attesa.stop();
+                m->done(QDialog::Rejected);
+            }
+        });
+        attesa.start();
+        QTimer::singleShot(5000, &attesa, [&attesa] {
+            attesa.stop();
+            if (auto *m = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                m->done(QDialog::Rejected);
+        });
+        griglia->setFocus();
+        QTest::keyRelease(griglia, Qt::Key_F3);
+        attesa.stop();
+        EXPECT_EQ(aperta, s("TFRM_SCHEDA_005"));
+    }
+    INSTALLA_STAMPA_DOCUMENTO({});
 }
 
 TEST_P(FinestraElenco, ComandoDelMenu)

@@ -40,6 +40,7 @@ class FinestraDocumento : public Archivio
         IMPOSTAZIONI.PREZZOA_IVA = s("N");
         esegui(s("UPDATE TB_ANAGRAFICA SET CONDIZ_PAGA = 3, LISTINO_DEFAULT = 0, PERC_RIVALSA = 0, FISC_PROV "
                  "= 'RM'"));
+        esegui(s("DELETE FROM TB_PAGAMENTI"));
         esegui(s("INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, PAGATO) VALUES (3, 'Contanti', 1)"));
         esegui(s("INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, PAGATO) VALUES (4, 'Bonifico 30 gg', 0)"));
         esegui(s("UPDATE TB_TIPIDOC SET COD_SINT = 'FT' WHERE CODICE = 1"));

@@ -41,6 +41,7 @@ class Editor : public Archivio
         IMPOSTAZIONI.PREZZO_IVA = s("N");
         IMPOSTAZIONI.PREZZOA_IVA = s("N");
         esegui(s("UPDATE TB_ANAGRAFICA SET CONDIZ_PAGA = 0, LISTINO_DEFAULT = 2, PERC_RIVALSA = 0"));
+        esegui(s("DELETE FROM TB_PAGAMENTI"));
         esegui(s("INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, PAGATO) VALUES (3, 'Contanti', 1)"));
         articolo(7, s("Libro di storia"), s("LS1"), 4, 20, 14, 5, s("9788800000007"), 3);
         articolo(8, s("L'ALBERO 100%"), s("LS2"), 1, 10, 6, 0, s("9788800000014"), 0);

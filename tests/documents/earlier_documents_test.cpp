@@ -151,7 +151,7 @@ TEST_P(Precedenti, InserisciSelezioneNelDocumento)
     EXPECT_EQ(l.articolo, 99999);
     EXPECT_EQ(l.prezzo, 3.5);
     EXPECT_EQ(l.codiceIva, 1);
-    EXPECT_TRUE(l.ivaInclusa);
+    EXPECT_FALSE(l.ivaInclusa); // as its source line, whose price is without VAT
     EXPECT_EQ(l.provenienza, 700);
     // The note of the source's second line follows to the new second row.
     EXPECT_FALSE(e.note().esiste(1));
@@ -172,6 +172,75 @@ TEST_P(Precedenti, InserisciSelezioneNelDocumento)
         if (p.ordine2 == 2)
             EXPECT_EQ(p.spunta, s("INSERITO"));
     e.annulla();
+}
+
+TEST_P(Precedenti, UnaRigaPortataCostaQuantoNellOrigine)
+{
+    // The source line's price, discounts and VAT-included flag, so the amount is the agreed one.
+    const struct {
+        int articolo;
+        double prezzo, sc1, sc2, sc3;
+        bool ivaInclusa;
+        int codiceIva;
+        double aliquota, importo;
+    } casi[] = {
+        {7, 49.80, 10, 0, 0, false, 4, 4, 44.82}, // the agreed 10 % of an order line
+        {7, 20, 10, 5, 2.5, false, 4, 4, 16.67},  // three discounts in cascade
+        {7, 24.40, 10, 0, 0, true, 1, 22, 18},    // VAT included: 24,40 is 20 + VAT, less 10 %
+        {99999, 50, 0, 0, 0, false, 1, 22, 50},   // a free line without VAT keeps it out
+        {99999, 61, 0, 0, 0, true, 1, 22, 50},    // a free line with VAT keeps it in
+        {99999, 100, 20, 0, 0, false, 1, 22, 80}, // a free line's discount
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(std::to_string(c.articolo) + " " + std::to_string(c.prezzo));
+        esegui(s("DELETE FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = 720"));
+        esegui(
+            s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, "
+              "TIPO, QTA, PREZZO, SC1, SC2, SC3, IVAINCLUSA, CODICE_IVA, IVA, STATO) VALUES (720, 0, 1, ?, "
+              "'Riga', 'S', 1, ?, ?, ?, ?, ?, ?, ?, 0)"),
+            {c.articolo, c.prezzo, c.sc1, c.sc2, c.sc3, c.ivaInclusa ? 1 : 0, c.codiceIva, c.aliquota});
+        EditorDocumento e(d(), 1);
+        e.tipo = 3;
+        ASSERT_TRUE(e.APRI_DOCUMENTO(0));
+        ElencoPrecedenti f(d(), s("S"));
+        ASSERT_TRUE(f.seleziona(720));
+        f.scegli(0);
+        ASSERT_EQ(inserisciSelezione(e, f, 0), 1);
+        ASSERT_EQ(e.righe.size(), 1);
+        const RigaGriglia &r = e.righe.at(0);
+        EXPECT_DOUBLE_EQ(r.prezzo, c.prezzo);
+        EXPECT_DOUBLE_EQ(r.sc1, c.sc1);
+        EXPECT_DOUBLE_EQ(r.sc2, c.sc2);
+        EXPECT_DOUBLE_EQ(r.sc3, c.sc3);
+        EXPECT_EQ(r.ivaInclusa, c.ivaInclusa);
+        EXPECT_EQ(r.codiceIva, c.codiceIva);
+        double netto = 0, iva = 0;
+        e.CALCOLA_IMPORTO_RIGA_GRIGLIA(r, netto, iva);
+        EXPECT_NEAR(netto, c.importo, 0.005);
+        e.annulla();
+    }
+}
+
+TEST_P(Precedenti, LaDescrizioneSiConfrontaComEScritta)
+{
+    // What other documents carried of a line is matched on its description as written: "%" and
+    // "_" are characters, not wildcards.
+    const struct {
+        const char *riga, *altra;
+    } casi[] = {{"SCONTO 10%", "SCONTO 100 EURO"}, {"RIGA_1", "RIGAX1"}, {"50% ACCONTO", "50 ACCONTO"}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.riga);
+        esegui(s("DELETE FROM TB_MOVIMENTO WHERE COD_DOCUMENTO IN (730, 731)"));
+        riga(730, 1, 99999, c.riga, "S", 1, 0, 0);
+        riga(730, 2, 99999, c.altra, "S", 1, 0, 0);
+        riga(731, 1, 99999, c.altra, "S", 1, 730, 0); // the other line already carried
+        ElencoPrecedenti e(d(), s("S"));
+        ASSERT_TRUE(e.seleziona(730));
+        ASSERT_EQ(e.righe.size(), 2);
+        EXPECT_EQ(e.righe.at(0).disponibile, 1);
+        EXPECT_EQ(e.righe.at(1).disponibile, 0);
+        EXPECT_EQ(e.CALCOLA_QTA_DISPONIBILE(730, 99999, s(c.riga), s("S"), 0, 1, 0), 1);
+    }
 }
 
 TEST_P(Precedenti, RigaSommataPrendeLaProvenienzaSeNonNeHa)

@@ -87,6 +87,31 @@ TEST_P(RichiamoFinestra, OrdineInteroChiusoSenzaSalvareOSalvato)
     EXPECT_EQ(valore(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = 900")).toInt(), 11);
 }
 
+TEST_P(RichiamoFinestra, UnRichiamoSenzaNullaDaAprireDiceIlPerche)
+{
+    const struct {
+        int tipo;
+        const char *messaggio;
+    } casi[] = {{3, "non è un alunno (la sua scheda non ha il codice alunno)"},
+                {1, "non è un alunno (la sua scheda non ha il codice alunno)"},
+                {10, "Il cliente non ha preventivi aperti da richiamare."},
+                {7, "non ha nulla da richiamare in un documento di questo tipo"}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.tipo);
+        messaggi->messages.clear();
+        TFRM_001_DOCUMENTO f(1);
+        f.TIPO_DOCUMENTO = c.tipo;
+        ASSERT_TRUE(f.APRI_DOCUMENTO(0));
+        f.richiamoOrdiniClick();
+        ASSERT_EQ(messaggi->messages.size(), 1) << messaggi->messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(messaggi->messages.at(0).contains(QString::fromUtf8(c.messaggio)))
+            << messaggi->messages.at(0).toStdString();
+        EXPECT_TRUE(f.documento().righe.isEmpty() ||
+                    (f.documento().righe.size() == 1 && f.documento().righe.at(0).articolo == 0));
+        f.CONTATORE_CHIUSURA = 1;
+    }
+}
+
 TEST_P(RichiamoFinestra, LibriArrivatiDellAlunno)
 {
     esegui(s("UPDATE TB_ANAGRAFICA SET COD_INTERNO = '501' WHERE CODICE = 1"));

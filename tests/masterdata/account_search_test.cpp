@@ -128,6 +128,7 @@ TEST_P(PickerTest, SingleHitIsChosenAndClosesThePickerByItself)
 
 TEST_P(PickerTest, NothingChosenLeavesTheCallersValuesAndNessunoSearchesNothing)
 {
+    a->esegui({"UPDATE TB_ANAGRAFICA SET FISC_VIA = 'Via dei Servi', FISC_NCIV = '5' WHERE CODICE = 27"});
     {
         TFRM_RICVELOCEANAGR ricerca;
         ricerca.TESTO_RICERCA = QStringLiteral("(Nessuno)");
@@ -144,6 +145,8 @@ TEST_P(PickerTest, NothingChosenLeavesTheCallersValuesAndNessunoSearchesNothing)
             << a->messaggi->messages.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(griglia->isVisible());
         EXPECT_EQ(griglia->model()->rowCount(), 1);
+        // street and number apart
+        EXPECT_EQ(griglia->model()->index(0, 2).data().toString(), QStringLiteral("Via dei Servi 5"));
         QSignalSpy chiuso(&ricerca, &QDialog::accepted);
         QTest::keyClick(griglia, Qt::Key_Space);
         EXPECT_TRUE(chiuso.wait(3000));

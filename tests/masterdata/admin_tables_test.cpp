@@ -25,7 +25,7 @@ TEST(TabelleAmministrative, NationsPageAddsANationWithItsCodeAndCurrency)
     TFRM_TABELLE_A tabelle;
     tabelle.PAGINA_INIZIALE = 3;
     tabelle.show();
-    EXPECT_EQ(w<QLabel>(tabelle, "L_TABELLA")->text(), QStringLiteral("Tabella : TB_NAZIONI"));
+    EXPECT_EQ(w<QLabel>(tabelle, "L_TABELLA")->text(), QStringLiteral("Tabella : Elenco Nazioni"));
     TablePage *nazioni = tabelle.PAGINA(QStringLiteral("TB_NAZIONI"));
     ASSERT_NE(nazioni, nullptr);
     EXPECT_EQ(w<QTabWidget>(tabelle, "PageControl1")->currentWidget(), nazioni);
@@ -65,14 +65,15 @@ QLineEdit *testo(TablePage *p, const char *colonna)
 TEST(TabelleAmministrative, PaymentTermsStartClearedAndFollowTheRibaRule)
 {
     Archivio a;
-    a.esegui({"INSERT INTO TB_SCADENZIARIO_TIPO (CODICE, TIPO_SCADENZA) VALUES (1, 'Bonifico')",
+    a.esegui({"DELETE FROM TB_PAGAMENTI",
+              "INSERT INTO TB_SCADENZIARIO_TIPO (CODICE, TIPO_SCADENZA) VALUES (1, 'Bonifico')",
               "INSERT INTO TB_SCADENZIARIO_TIPO (CODICE, TIPO_SCADENZA) VALUES (2, 'Riba')",
               "INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, COD_TIPOSCADENZA, RIBA) VALUES (1, 'RIMESSA', "
               "2, 1)"});
     TFRM_TABELLE_A tabelle;
     tabelle.PAGINA_INIZIALE = 0;
     tabelle.show();
-    EXPECT_EQ(w<QLabel>(tabelle, "L_TABELLA")->text(), QStringLiteral("Tabella : TB_PAGAMENTI"));
+    EXPECT_EQ(w<QLabel>(tabelle, "L_TABELLA")->text(), QStringLiteral("Tabella : Pagamenti"));
     TablePage *p = tabelle.PAGINA(QStringLiteral("TB_PAGAMENTI"));
     auto *tipo = static_cast<QComboBox *>(p->EDITORE(QStringLiteral("COD_TIPOSCADENZA")));
     EXPECT_EQ(tipo->currentText(), QStringLiteral("Riba"));
@@ -118,15 +119,13 @@ TEST(TabelleAmministrative, AListCodeMustBeChosenAndAnEmptyListNamesTheTableToFi
         {"TB_NAZIONI", "NAZIONE", "COD_VALUTA", "DELETE FROM TB_MONETE",
          "Il campo \"Valuta\" è obbligatorio: sceglierne una voce.",
          "Il campo \"Valuta\" è obbligatorio: riempire prima la tabella \"Valute\"."},
-        {"TB_SCADENZIARIO_TIPO", "TIPO_SCADENZA", "COD_PAGAMENTO", "DELETE FROM TB_PAGAMENTI",
-         "Il campo \"Pagamento\" è obbligatorio: sceglierne una voce.",
-         "Il campo \"Pagamento\" è obbligatorio: riempire prima la tabella \"Pagamenti\"."},
     };
     for (const auto &c : casi)
         for (const bool vuota : {false, true}) {
             SCOPED_TRACE(std::string(c.tabella) + (vuota ? " lista vuota" : ""));
             Archivio a;
-            a.esegui({"INSERT INTO TB_SCADENZIARIO_TIPO (CODICE, TIPO_SCADENZA, COD_PAGAMENTO) VALUES (901, "
+            a.esegui({"DELETE FROM TB_PAGAMENTI",
+                      "INSERT INTO TB_SCADENZIARIO_TIPO (CODICE, TIPO_SCADENZA, COD_PAGAMENTO) VALUES (901, "
                       "'Bonifico', 901)",
                       "INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, COD_TIPOSCADENZA) VALUES (901, "
                       "'RIMESSA', 901)",
@@ -163,6 +162,89 @@ TEST(TabelleAmministrative, AListCodeMustBeChosenAndAnEmptyListNamesTheTableToFi
                           .toInt(),
                       901);
         }
+}
+
+TEST(TabelleAmministrative, ATabSwitchOrTheClosingAsksBeforeAnUnsavedRowIsLeft)
+{
+    using S = Notifier::Salvataggio;
+    const struct {
+        S risposta;
+        bool chiusura, salvata, lasciata;
+    } casi[] = {{S::Salva, false, true, true},      {S::NonSalvare, false, false, true},
+                {S::Annulla, false, false, false},  {S::Salva, true, true, true},
+                {S::NonSalvare, true, false, true}, {S::Annulla, true, false, false}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(std::to_string(int(c.risposta)) + (c.chiusura ? " chiusura" : " scheda"));
+        Archivio a;
+        a.esegui({"INSERT INTO TB_MONETE (CODICE, DESCRIZIONE) VALUES (7, 'Franco svizzero')"});
+        TFRM_TABELLE_A tabelle;
+        tabelle.PAGINA_INIZIALE = 3;
+        tabelle.show();
+        auto *pagine = w<QTabWidget>(tabelle, "PageControl1");
+        TablePage *nazioni = tabelle.PAGINA(QStringLiteral("TB_NAZIONI"));
+        // untouched: no question
+        pagine->setCurrentWidget(tabelle.PAGINA(QStringLiteral("TB_ZONE")));
+        pagine->setCurrentWidget(nazioni);
+        EXPECT_TRUE(a.messaggi->messages.isEmpty());
+
+        w<QPushButton>(*nazioni, "SB_NUOVO")->click();
+        testo(nazioni, "NAZIONE")->setText(QStringLiteral("Svizzera"));
+        scegli(static_cast<QComboBox *>(nazioni->EDITORE(QStringLiteral("COD_VALUTA"))),
+               QStringLiteral("Franco svizzero"));
+        a.messaggi->saveAnswers = {c.risposta};
+        if (c.chiusura)
+            tabelle.reject();
+        else
+            pagine->setCurrentWidget(tabelle.PAGINA(QStringLiteral("TB_ZONE")));
+        EXPECT_EQ(a.messaggi->messages, QStringList{kSalvareModifiche});
+        EXPECT_EQ(
+            a.valore(QStringLiteral("SELECT COUNT(*) FROM TB_NAZIONI WHERE NAZIONE = 'Svizzera'")).toInt(),
+            c.salvata ? 1 : 0);
+        if (c.chiusura)
+            EXPECT_EQ(tabelle.isVisible(), !c.lasciata);
+        else
+            EXPECT_EQ(pagine->currentWidget() == nazioni, !c.lasciata);
+        if (!c.lasciata) {
+            // what was typed is still there
+            EXPECT_TRUE(nazioni->PAGINA().IN_MODIFICA());
+            EXPECT_EQ(testo(nazioni, "NAZIONE")->text(), QStringLiteral("Svizzera"));
+            EXPECT_EQ(w<QLabel>(tabelle, "L_TABELLA")->text(), QStringLiteral("Tabella : Elenco Nazioni"));
+        }
+    }
+}
+
+TEST(TabelleAmministrative, TablesAndColumnsShowTheirNamesNotTheArchives)
+{
+    Archivio a;
+    TFRM_TABELLE_A tabelle;
+    tabelle.PAGINA_INIZIALE = 0;
+    tabelle.show();
+    EXPECT_EQ(w<QLabel>(tabelle, "L_TABELLA")->text(), QStringLiteral("Tabella : Pagamenti"));
+    TablePage *p = tabelle.PAGINA(QStringLiteral("TB_PAGAMENTI"));
+    QAbstractItemModel *m = w<QTableView>(*p, "DBGrid_TB_PAGAMENTI")->model();
+    ASSERT_EQ(m->columnCount(), 2);
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Codice"));
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Pagamento"));
+    // every page: no archive name in its label or its headings
+    auto *pagine = w<QTabWidget>(tabelle, "PageControl1");
+    for (int i = 0; i < pagine->count(); ++i) {
+        pagine->setCurrentIndex(i);
+        const QString etichetta = w<QLabel>(tabelle, "L_TABELLA")->text();
+        EXPECT_FALSE(etichetta.contains(QStringLiteral("TB_"))) << etichetta.toStdString();
+        auto *pagina = static_cast<TablePage *>(pagine->widget(i));
+        QAbstractItemModel *griglia = pagina->GRIGLIA()->model();
+        for (int c = 0; c < griglia->columnCount(); ++c) {
+            const QString titolo = griglia->headerData(c, Qt::Horizontal).toString();
+            EXPECT_NE(titolo, titolo.toUpper()) << etichetta.toStdString() << ": " << titolo.toStdString();
+        }
+    }
+    // the start of the due-date count says its values
+    QWidget *inizio = p->EDITORE(QStringLiteral("TIPOSCADENZA"));
+    EXPECT_TRUE(inizio->toolTip().contains(QStringLiteral("FM dalla fine del mese")));
+    bool spiegati = false;
+    for (QLabel *l : p->findChildren<QLabel *>())
+        spiegati = spiegati || l->text().contains(QStringLiteral("FM fine mese, DF data fattura"));
+    EXPECT_TRUE(spiegati);
 }
 
 TEST(TabelleAmministrative, UnitsHideCodeZeroAndConversionsTakeTheirUnit)
@@ -241,7 +323,8 @@ TEST(TabelleAmministrative, TypedCodesDeletionsAndTheVatMove)
 TEST(TabelleAmministrative, DecimalFieldsTypedAndPasted)
 {
     Archivio a;
-    a.esegui({"INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE) VALUES (81, 'Iva A', 4)",
+    a.esegui({"DELETE FROM TB_PAGAMENTI",
+              "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE) VALUES (81, 'Iva A', 4)",
               "INSERT INTO TB_SCADENZIARIO_TIPO (CODICE, TIPO_SCADENZA) VALUES (1, 'Rimessa')",
               "INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, SP_INCASSO, COD_TIPOSCADENZA) VALUES (1, "
               "'RIMESSA', 0, "

@@ -9,8 +9,10 @@
 #include "documents/type_chooser.h"
 #include "masterdata/forms/account_card.h"
 #include "masterdata/forms/account_search.h"
+#include "masterdata/forms/admin_tables.h"
 #include "masterdata/forms/article_card.h"
 #include "masterdata/forms/lookup_add.h"
+#include "masterdata/forms/table_page.h"
 #include "platform/registry/registry.h"
 
 #include "support/server_start.h"
@@ -21,6 +23,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -337,6 +340,73 @@ TEST_P(PrimoGiorno, EmptyKindsAndCategoriesSayWhichTableToFill)
     w<QPushButton>(ricerca, "SB_NUOVA")->click();
     ASSERT_EQ(messaggi->messages.size(), 1);
     EXPECT_TRUE(messaggi->messages[0].contains(s("Tipo anagrafiche"))) << messaggi->messages[0].toStdString();
+}
+
+TEST_P(PrimoGiorno, NewArchiveHasItsPaymentTermsAndTakesANewOneThroughTheWindow)
+{
+    primoAvvio();
+    if (HasFatalFailure())
+        return;
+    // the terms of the e-invoice payment methods, from the first start on
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PAGAMENTI")).toInt(), 10);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PAGAMENTI WHERE PAGA_DESCR = 'bonifico' AND "
+                       "SDI_MODALITAPAGAMENTO = 'MP05'"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCADENZIARIO_TIPO")).toInt(), 0);
+
+    TFRM_TABELLE_A tabelle;
+    tabelle.PAGINA_INIZIALE = 0;
+    tabelle.show();
+    auto *pagine = w<QTabWidget>(tabelle, "PageControl1");
+    const auto testo = [](TablePage *p, const char *colonna) {
+        return static_cast<QLineEdit *>(p->EDITORE(QString::fromUtf8(colonna)));
+    };
+    // a kind first, with no term of its own
+    TablePage *tipi = tabelle.PAGINA(s("TB_SCADENZIARIO_TIPO"));
+    pagine->setCurrentWidget(tipi);
+    w<QPushButton>(*tipi, "SB_NUOVO")->click();
+    digita(testo(tipi, "TIPO_SCADENZA"), s("Bonifico bancario"));
+    w<QPushButton>(*tipi, "SB_SALVA")->click();
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(QLatin1Char('|')).toStdString();
+    const int tipo = valore(s("SELECT CODICE FROM TB_SCADENZIARIO_TIPO WHERE TIPO_SCADENZA = 'Bonifico "
+                              "bancario' AND COD_PAGAMENTO IS NULL"))
+                         .toInt();
+    EXPECT_GT(tipo, 0);
+
+    // then the term with its kind
+    TablePage *termini = tabelle.PAGINA(s("TB_PAGAMENTI"));
+    pagine->setCurrentWidget(termini);
+    w<QPushButton>(*termini, "SB_NUOVO")->click();
+    digita(testo(termini, "PAGA_DESCR"), s("Bonifico 30 gg"));
+    digita(testo(termini, "TIPOSCADENZA"), s("DF"));
+    scegli(static_cast<QComboBox *>(termini->EDITORE(s("COD_TIPOSCADENZA"))), s("Bonifico bancario"));
+    w<QPushButton>(*termini, "SB_SALVA")->click();
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(QLatin1Char('|')).toStdString();
+    const QString termine = s("SELECT %1 FROM TB_PAGAMENTI WHERE PAGA_DESCR = 'Bonifico 30 gg'");
+    EXPECT_EQ(valore(termine.arg(s("COD_TIPOSCADENZA"))).toInt(), tipo);
+    EXPECT_EQ(valore(termine.arg(s("TIPOSCADENZA"))).toString(), s("DF"));
+
+    // its kind cleared: the save is refused with the reason, the stored kind stays
+    auto *lista = static_cast<QComboBox *>(termini->EDITORE(s("COD_TIPOSCADENZA")));
+    ASSERT_EQ(lista->itemText(0), QString());
+    lista->setCurrentIndex(0);
+    emit lista->activated(0);
+    w<QPushButton>(*termini, "SB_SALVA")->click();
+    EXPECT_EQ(messaggi->messages,
+              QStringList{s("Il campo \"Tipo Pagamento\" è obbligatorio: sceglierne una voce.")});
+    EXPECT_EQ(valore(termine.arg(s("COD_TIPOSCADENZA"))).toInt(), tipo);
+    // and a kind's term can be taken away again
+    messaggi->messages.clear();
+    w<QPushButton>(*termini, "SB_ANNULLA")->click();
+    modulo->Archivio().exec(s("UPDATE TB_SCADENZIARIO_TIPO SET COD_PAGAMENTO = 1"));
+    pagine->setCurrentWidget(tipi);
+    auto *pagamento = static_cast<QComboBox *>(tipi->EDITORE(s("COD_PAGAMENTO")));
+    pagamento->setCurrentIndex(0);
+    emit pagamento->activated(0);
+    w<QPushButton>(*tipi, "SB_SALVA")->click();
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(valore(s("SELECT COD_PAGAMENTO FROM TB_SCADENZIARIO_TIPO")).isNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(Archivi, PrimoGiorno, ::testing::ValuesIn(testdb::availableBackends()),

@@ -316,6 +316,36 @@ TEST_P(ScrittoreFE, RefusalsWriteNothing)
     EXPECT_TRUE(QDir(cartella).entryList(QDir::Files).isEmpty());
 }
 
+TEST_P(ScrittoreFE, AFolderNotSetOrNotReachableSaysWhereToSetIt)
+{
+    Testata t;
+    const int a = documentoFE(t, {{s("A"), 10, 1, 1, 22}});
+    const QString dove = s("in \"File\" > \"Opzioni\", scheda \"4. Stampe e Documenti\", alla voce "
+                           "\"Archivio fatture elettroniche emesse\".");
+    const struct {
+        QString cartella, messaggio;
+    } casi[] = {
+        {QString(), s("La cartella delle fatture elettroniche emesse non è impostata: sceglierla ") + dove},
+        {s("Q:\\Fatture"),
+         s("La cartella delle fatture elettroniche emesse \"Q:\\Fatture\" non è raggiungibile: "
+           "controllarla ") +
+             dove},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.cartella.toStdString());
+        IMPOSTAZIONI.PA_DOCUMENTI = c.cartella;
+        QString percorso;
+        const fatturapa::RisultatoFatturaPA e = fatturapa::GENERA_FATTURA_PA(a, percorso);
+        EXPECT_FALSE(e.generata);
+        EXPECT_TRUE(e.errore.contains(c.messaggio)) << e.errore.toStdString();
+        EXPECT_FALSE(e.errore.contains(s("PA_DOCUMENTI")));
+        EXPECT_TRUE(percorso.isEmpty());
+    }
+    IMPOSTAZIONI.PA_DOCUMENTI = cartella;
+    EXPECT_TRUE(QDir(cartella).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI")), 0);
+}
+
 TEST_P(ScrittoreFE, FailureHalfWayLeavesNoFileAndNoLink)
 {
     Testata t;

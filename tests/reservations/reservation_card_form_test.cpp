@@ -240,7 +240,7 @@ TEST_P(FormScheda, ConsegneScansioneF7TuttiAnnulloAccontiESalvataggio)
          {"Nominativo prenotante : Cognome1 Nome, Acconto : 30,00 data prenotazione : 01/09/2024",
           "Scuola : Liceo Volta Milano (MI)", "classe : 1 sez. A Scientifico", "ELENCO LIBRI PRENOTATI",
           "ELENCO LIBRI RITIRATI IL 20/09/2024", "ELENCO LIBRI GIA' RITIRATI",
-          "Acconto a SALDO :", "Scalato il 20/09/2024 : 18,00€", "Consegnato il 05/09/2024 : 19,00 €",
+          "Acconto a SALDO :", "Scalato il 20/09/2024 : 18€", "Consegnato il 05/09/2024 : 19,00 €",
           "Consegnato il 20/09/2024 : 18,00 €", "FIRMA", "LEGGE 196/2003 ART.13"})
         EXPECT_TRUE(sheet.contains(QString::fromUtf8(t))) << t << "\n" << sheet.toStdString();
     EXPECT_EQ(valore(s("SELECT ANNULLATO FROM TB_ANAGRAFICA WHERE CODICE = 1")).toInt(), 1);

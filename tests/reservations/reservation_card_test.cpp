@@ -666,9 +666,8 @@ TEST_P(Scheda, SchedeDiStampaRigheETotali)
     const TOTALI_STPRENOTAZIONE t = CALCOLA_TOTALI_PRENOTAZIONE(d(), 1);
     EXPECT_TRUE(t.accontoASaldo);
     EXPECT_DOUBLE_EQ(t.ACCONTO, 20);
-    EXPECT_EQ(t.acconti,
-              QStringList({s("Acconto del 01/09/2024 : 50,00€"), s("Scalato il 12/09/2024 : 10,00€"),
-                           s("Scalato il 10/09/2024 : 20,00€")}));
+    EXPECT_EQ(t.acconti, QStringList({s("Acconto del 01/09/2024 : 50€"), s("Scalato il 12/09/2024 : 10€"),
+                                      s("Scalato il 10/09/2024 : 20€")}));
     ASSERT_EQ(t.consegnati.size(), 5);
     EXPECT_EQ(t.consegnati.first(), s("Consegnato il 05/09/2024 : 19,00 €"));
     EXPECT_EQ(t.consegnati.last(), s("Consegnato il 09/09/2024 : 1,00 €"));

@@ -203,6 +203,41 @@ TEST_P(SchedaClasseForm, ListaApertaModificataSalvataERiaperta)
               s("41:7:2:0:[Nota] 42:8:0:0:[%1] 43:9:1:0:[n] 44:10:1:0:[da comprare usato, g]").arg(blanks));
 }
 
+TEST_P(SchedaClasseForm, UnTitoloAggiuntoNonSiPerdeAllaChiusuraSenzaUnaDomanda)
+{
+    using S = Notifier::Salvataggio;
+    const struct {
+        S risposta;
+        bool salvata, chiusa;
+    } casi[] = {{S::Salva, true, true}, {S::NonSalvare, false, true}, {S::Annulla, false, false}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(int(c.risposta));
+        esegui(s("DELETE FROM SCUO_LISTALIBRI WHERE LIBRO = 10"));
+        const QString prima = lista(30);
+        messaggi->messages.clear();
+        TFRM_CLASSE f;
+        apri(f, 1, 30);
+        // closed untouched: no question
+        {
+            TFRM_CLASSE intatta;
+            apri(intatta, 1, 30);
+            intatta.reject();
+            EXPECT_FALSE(intatta.isVisible());
+        }
+        EXPECT_TRUE(messaggi->messages.isEmpty());
+        aggiungi(f, "atlante");
+        messaggi->saveAnswers = {c.risposta};
+        f.reject();
+        EXPECT_EQ(messaggi->messages, QStringList{kSalvareModifiche});
+        EXPECT_EQ(f.isVisible(), !c.chiusa);
+        EXPECT_EQ(lista(30).contains(s(":10:")), c.salvata) << lista(30).toStdString();
+        if (!c.salvata)
+            EXPECT_EQ(lista(30), prima);
+        if (!c.chiusa)
+            EXPECT_EQ(righeGriglia(f), 4); // the title still there, to be saved
+    }
+}
+
 TEST_P(SchedaClasseForm, CancEliminaMaiLUltimoTitoloEUnSalvataggioFallitoLasciaLaSchedaAperta)
 {
     TFRM_CLASSE f;

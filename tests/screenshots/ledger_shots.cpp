@@ -53,6 +53,7 @@ void campione(testdb::TestDatabase &a, int anno)
              "FISC_PROV, TEL, FLAG_ARROTONDAMENTO) VALUES (101, 'C', 'ISTITUTO COMPRENSIVO MANZONI', 'Via "
              "Manzoni', "
              "'5', '20121', 'Milano', 'MI', '02 555123', 0)",
+             "DELETE FROM TB_PAGAMENTI",
              "INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, TIPOSCADENZA) VALUES (3, 'Bonifico 30/60/90 gg', "
              "'DF')",
              "INSERT INTO TB_PAGAGIORNI (COD_PAGAMENTO, GIORNI) VALUES (3, 30)",

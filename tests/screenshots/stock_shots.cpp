@@ -43,6 +43,7 @@ QImage tabelleAmministrative()
 {
     stock_test::Negozio n(db::Backend::SQLite);
     n.esegui("INSERT INTO TB_SCADENZIARIO_TIPO (CODICE, TIPO_SCADENZA) VALUES (1, 'Ricevuta bancaria')");
+    n.esegui("DELETE FROM TB_PAGAMENTI");
     n.esegui("INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, TIPOSCADENZA, COD_TIPOSCADENZA, RIBA) "
              "VALUES (1, 'RIBA 30/60 GG FM', 'FM', 1, 1)");
     n.esegui("INSERT INTO TB_PAGAGIORNI (COD_PAGAMENTO, GIORNI) VALUES (1, 30)");

@@ -115,9 +115,12 @@ double CONVERTI_IN_DECIMALE(const QString &testo)
 
 double TRONCA_DECIMALI(double valore)
 {
-    // From 10^15 on a double holds no decimals, and 15 digits would change the number.
-    if (!std::isfinite(valore) || std::fabs(valore) >= 1e15)
+    if (!std::isfinite(valore))
         return valore;
+    // From 10^15 on, 15 digits would change the whole part: the fraction a double still holds
+    // there (up to 2^52) is cut as it is.
+    if (std::fabs(valore) >= 1e15)
+        return std::trunc(valore);
     return std::trunc(arrotonda15(valore));
 }
 

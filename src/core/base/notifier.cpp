@@ -71,6 +71,7 @@ class MessaggiDifferiti::Raccolta : public Notifier
     {
         return m_precedente.input(titolo, domanda, valore);
     }
+    Salvataggio saveChanges(const QString &t) override { return m_precedente.saveChanges(t); }
     QList<QPair<Tipo, QString>> m_messaggi;
 
   private:

@@ -18,7 +18,16 @@ class Notifier
     virtual bool confirm(const QString &testo) = 0;
     // Input box; false when cancelled.
     virtual bool input(const QString &titolo, const QString &domanda, QString &valore) = 0;
+    // "Salvare le modifiche?" before unsaved input would be left: Sì, No or Annulla (stay).
+    enum class Salvataggio { Salva, NonSalvare, Annulla };
+    virtual Salvataggio saveChanges(const QString &testo)
+    {
+        return confirm(testo) ? Salvataggio::Salva : Salvataggio::NonSalvare;
+    }
 };
+
+// The question asked before unsaved input is left.
+inline const QString kSalvareModifiche = QStringLiteral("Salvare le modifiche?");
 
 // The notifier in use: the default one unless replaced.
 Notifier &NOTIFICA();
@@ -70,5 +79,12 @@ class RecordingNotifier : public Notifier
             return false;
         v = inputs.takeFirst();
         return true;
+    }
+    // Answered from saveAnswers; without one: No, so that a window closed by a test still closes.
+    QList<Salvataggio> saveAnswers;
+    Salvataggio saveChanges(const QString &t) override
+    {
+        messages << t;
+        return saveAnswers.isEmpty() ? Salvataggio::NonSalvare : saveAnswers.takeFirst();
     }
 };

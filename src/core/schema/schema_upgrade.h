@@ -35,6 +35,8 @@ bool AGGIORNAMENTO_CONSENTITO(const QString &utente, int zupcod, int tipoDatabas
 // The whole upgrade, for IMPOSTAZIONI's user, installation code and TIPO_DATABASE (2 never
 // upgrades). Errors of the data statements pass to the caller; the next start resumes.
 void AGGIORNA_STRUTTURA_DATABASE();
+// Shown when the accounts of an archive that has some gain the e-invoice recipient code.
+QString MESSAGGIO_CODICE_DESTINATARIO_AGGIUNTO();
 
 // Test hook: called at every boundary between two pieces of the upgrade with its running number
 // (from 1 at each run); an exception thrown there stands for a kill. Empty: nothing.

@@ -204,7 +204,9 @@ void riempiSpeciale(const ColonnaUpgrade &c)
     const QString tabella = testo(c.tabella);
     const QString colonna = nomeColonna(c.definizione);
     if (colonnaE(c, "TB_ANAGRAFICA", "SDI_CODICEDESTINATARIO")) {
-        NOTIFICA().information(QStringLiteral("SDI_CODICEDESTINATARIO"));
+        // a new archive has no account to complete
+        if (esisteRiga(QStringLiteral("SELECT COUNT(*) FROM TB_ANAGRAFICA"), {}))
+            NOTIFICA().information(MESSAGGIO_CODICE_DESTINATARIO_AGGIUNTO());
     } else if (colonnaE(c, "TB_ANAGRAFICA", "FLAG_ARROTONDAMENTO")) {
         if (variante(Variante::ArrotondamentoClienti))
             esegui({QStringLiteral("UPDATE TB_ANAGRAFICA"), QStringLiteral("SET FLAG_ARROTONDAMENTO = 1"),
@@ -496,13 +498,12 @@ int attivazioneContabilita()
     return opzioni.ATTIVAZIONE_CONTABILITA;
 }
 
-// In passoPrimaNotaScadenzeIvaCatalogo: a payment term for every e-invoice payment method that has none.
+// In passoLottiNoteFatturaElettronica: a payment term for every e-invoice payment method that has none.
 void pagamentiDaModalita()
 {
     db::Query modalita(ARCHIVIO_DATI);
     modalita.SQL << QStringLiteral("SELECT * FROM TB_PA_MODALITAPAGAMENTO");
     if (!archivio().hasTable(QStringLiteral("TB_PA_MODALITAPAGAMENTO"))) {
-        // made by passoLottiNoteFatturaElettronica: the terms come at the start after the one that made it
         SCRIVI_LOG_RIGHE(modalita.SQL);
         return;
     }
@@ -850,7 +851,6 @@ void passoPrimaNotaScadenzeIvaCatalogo()
     indici("TB_ANAGRAFICA");
     crea("TB_ANAGRAFICA_DESTINAZIONI");
     aggiungi("PAGAMENTI");
-    pagamentiDaModalita();
     aggiungi("IVA");
     crea("TB_DOCUMENTI_ORDINI");
     aggiungi("DOCUMENTI_ORDINI");
@@ -923,6 +923,8 @@ void passoLottiNoteFatturaElettronica()
                                 "TB_PA_NATURA", "TB_PA_TIPODOCUMENTO"})
         crea(tabella);
     righeInizialiFatturaElettronica();
+    // after the payment methods' table, so that a new archive has its terms from its first start
+    pagamentiDaModalita();
     R_ERRORE errore;
     CREA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_AGENDA"),
                  QStringLiteral("( CODICE INTEGER CONSTRAINT IDXCODICE PRIMARY KEY, DATA_START DATE ) "),
@@ -950,6 +952,13 @@ void passi()
 }
 
 } // namespace
+
+QString MESSAGGIO_CODICE_DESTINATARIO_AGGIUNTO()
+{
+    return QStringLiteral("Le anagrafiche hanno ora il \"Codice Destinatario\" della fattura elettronica: "
+                          "indicarlo nella scheda di ogni cliente che la riceve (codice di 7 caratteri, o "
+                          "la PEC).");
+}
 
 void AGGIORNA_STRUTTURA_DATABASE()
 {

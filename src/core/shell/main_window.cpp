@@ -21,6 +21,7 @@
 #include "core/ui/combo_loaders.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLocale>
@@ -277,6 +278,15 @@ void TFRM_MAIN::gestioneUsato()
 
 void TFRM_MAIN::USCITA()
 {
+    // Esc in a small window of its own over this one closes that window, not the program.
+    QWidget *attiva = QApplication::activeWindow();
+    if (attiva && attiva != this && attiva->isWindow()) {
+        for (QWidget *w = attiva->parentWidget(); w; w = w->parentWidget())
+            if (w == this) {
+                attiva->close();
+                return;
+            }
+    }
     if (NOTIFICA().confirm(QStringLiteral("Sei sicuro/a di voler uscire dal programma?")))
         close();
 }

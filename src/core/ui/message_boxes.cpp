@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace
 {
@@ -47,4 +48,20 @@ bool NotificaMessageBox::input(const QString &titolo, const QString &domanda, QS
     if (ok)
         valore = v;
     return ok;
+}
+
+Notifier::Salvataggio NotificaMessageBox::saveChanges(const QString &t)
+{
+    QMessageBox box(QMessageBox::Question, title(), t, QMessageBox::NoButton, parent());
+    QPushButton *si = box.addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+    QPushButton *annulla = box.addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
+    box.setDefaultButton(si);
+    box.setEscapeButton(annulla);
+    box.exec();
+    if (box.clickedButton() == si)
+        return Salvataggio::Salva;
+    if (box.clickedButton() == no)
+        return Salvataggio::NonSalvare;
+    return Salvataggio::Annulla;
 }

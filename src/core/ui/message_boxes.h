@@ -11,4 +11,5 @@ class NotificaMessageBox : public Notifier
     void error(const QString &t) override;
     bool confirm(const QString &t) override;
     bool input(const QString &titolo, const QString &domanda, QString &valore) override;
+    Salvataggio saveChanges(const QString &t) override;
 };

@@ -2,6 +2,7 @@
 
 #include "core/base/installation.h"
 #include "core/data/bound_sql.h"
+#include "core/data/sql_dialects.h"
 #include "documents/computations.h"
 #include "documents/editor/document_editor.h"
 #include "documents/model.h"
@@ -117,12 +118,14 @@ double ElencoPrecedenti::CALCOLA_QTA_DISPONIBILE(int documento, int articolo, co
         d = d.left(std::max<qsizetype>(0, p - 1));
     QString sql =
         QStringLiteral("SELECT SUM(QTA) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO_PROV = ? AND COD_ARTICOLO = ? "
-                       "AND DESCRIZIONE LIKE ?");
+                       "AND DESCRIZIONE LIKE ? ESCAPE '!'");
     if (tipoRiga == QLatin1String("O"))
         sql += QStringLiteral(" AND TIPO = 'S'");
     else if (tipoRiga == QLatin1String("P"))
         sql += QStringLiteral(" AND TIPO = 'O'");
-    const double k = bound::scalar(m_db, sql, {documento, articolo, d + QLatin1Char('%')}).toDouble();
+    // the description matched as typed: "%" and "_" in it are no wildcards
+    const double k =
+        bound::scalar(m_db, sql, {documento, articolo, escapeLike(d) + QLatin1Char('%')}).toDouble();
     return totale - (k > 0 ? k - s : k) - caricata;
 }
 
@@ -186,19 +189,25 @@ int inserisciSelezione(EditorDocumento &editor, const ElencoPrecedenti &elenco, 
         if (!elenco.daInserire(i))
             continue;
         const RigaPrecedente &g = elenco.righe.at(i);
-        // The source line's VAT and its VAT-included flag, read by its own position.
+        // The source line's VAT, its VAT-included flag and its discounts, read by its own position:
+        // the line costs what it cost there.
         double iva = 0;
         int codiceIva = 0;
         bool ivaInclusa = false;
+        double sc1 = 0, sc2 = 0, sc3 = 0;
         {
-            bound::Rows s(editor.db(),
-                          QStringLiteral("SELECT IVA, CODICE_IVA, IVAINCLUSA FROM TB_MOVIMENTO WHERE "
-                                         "COD_DOCUMENTO = ? AND COD_ARTICOLO = ? AND ORDINE_2 = ?"),
-                          {g.documento, g.articolo, g.ordine2});
+            bound::Rows s(
+                editor.db(),
+                QStringLiteral("SELECT IVA, CODICE_IVA, IVAINCLUSA, SC1, SC2, SC3 FROM TB_MOVIMENTO "
+                               "WHERE COD_DOCUMENTO = ? AND COD_ARTICOLO = ? AND ORDINE_2 = ?"),
+                {g.documento, g.articolo, g.ordine2});
             if (s.next()) {
                 iva = s.number(0);
                 codiceIva = s.integer(1);
                 ivaInclusa = s.integer(2) != 0;
+                sc1 = s.number(3);
+                sc2 = s.number(4);
+                sc3 = s.number(5);
             }
         }
         RigaCorrente &rc = editor.rigaCorrente;
@@ -206,6 +215,9 @@ int inserisciSelezione(EditorDocumento &editor, const ElencoPrecedenti &elenco, 
         rc.DESCRIZIONE = g.descrizione;
         rc.IVA = iva;
         rc.CODICE_IVA = codiceIva;
+        rc.SC1 = sc1;
+        rc.SC2 = sc2;
+        rc.SC3 = sc3;
         rc.COD_DOCUMENTO_PROV = g.documento;
         editor.provenienza = g.documento;
         bool aggiunta = false;
@@ -213,8 +225,8 @@ int inserisciSelezione(EditorDocumento &editor, const ElencoPrecedenti &elenco, 
             rc.QTA = g.caricare > 0 || !selezionataInserita ? g.caricare : 0;
             rc.PREZZO = g.prezzo;
             rc.COD_MONETA = 1;
-            rc.IVAINCLUSA = true;
-            rc.IVAINCLUSAA = true;
+            rc.IVAINCLUSA = ivaInclusa;
+            rc.IVAINCLUSAA = ivaInclusa;
             aggiunta = editor.AGGIUNGI_RIGA(ARTICOLO_LIBERO, 2);
         } else {
             ArticoloEditor a;
@@ -224,8 +236,10 @@ int inserisciSelezione(EditorDocumento &editor, const ElencoPrecedenti &elenco, 
             rc.PREZZO = g.prezzo;
             rc.IVAINCLUSA = ivaInclusa;
             if (installazione::in({1051})) {
+                // a price of its own: the source's discounts are not the ones of this price
                 rc.PREZZO = AGGIUNGI_PERCENTUALE(true, 100, a.PREZZO_ACQ) * 0.93;
                 rc.IVAINCLUSA = a.IVAINCLUSA;
+                rc.SC1 = rc.SC2 = rc.SC3 = 0;
             }
             rc.IVAINCLUSAA = a.IVAINCLUSAA;
             rc.COD_MONETA = a.COD_VALUTA;

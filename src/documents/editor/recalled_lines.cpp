@@ -31,6 +31,33 @@ SceltaRichiamo sceltaRichiamo(const AnagraficaEditor &anagrafica, int tipoDocume
     return s;
 }
 
+QString motivoSenzaRichiamo(const AnagraficaEditor &anagrafica, int tipoDocumento)
+{
+    if (sceltaRichiamo(anagrafica, tipoDocumento).tipo != SceltaRichiamo::Nessuno)
+        return {};
+    if (anagrafica.fornitore())
+        return QStringLiteral("\"Richiamo ORDINI\": un ordine al fornitore non richiama altri documenti; "
+                              "i suoi ordini si richiamano in una fattura o in un D.d.t. del fornitore.");
+    const bool pupilloTipo31 = tipoDocumento == 31 && installazione::in({1031, 1053});
+    if (tipoDocumento == 1 || tipoDocumento == 3 || pupilloTipo31)
+        return QStringLiteral(
+                   "\"Richiamo ORDINI\" in questo documento riporta i libri arrivati delle "
+                   "prenotazioni di un alunno, e \"%1\" non è un alunno (la sua scheda non ha il "
+                   "codice alunno). Gli ordini di un cliente si richiamano in un \"Packing list\"; "
+                   "gli articoli di questo documento si inseriscono nelle righe.")
+            .arg(anagrafica.nome().trimmed());
+    return QStringLiteral("\"Richiamo ORDINI\" non ha nulla da richiamare in un documento di questo tipo: "
+                          "gli ordini di un cliente si richiamano in un \"Packing list\", i preventivi in "
+                          "un \"Ordine\".");
+}
+
+QString messaggioSenzaPrecedenti(int tipoPrecedenti)
+{
+    return tipoPrecedenti == 30   ? QStringLiteral("Il cliente non ha preventivi aperti da richiamare.")
+           : tipoPrecedenti == 10 ? QStringLiteral("Il cliente non ha ordini aperti da richiamare.")
+                                  : QStringLiteral("Il cliente non ha documenti aperti da richiamare.");
+}
+
 bool TRASFERISCI_ORDINE(EditorDocumento &editor, int ordine)
 {
     struct Riga {

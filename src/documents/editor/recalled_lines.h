@@ -15,6 +15,11 @@ struct SceltaRichiamo {
     int tipoPrecedenti = 0; // the earlier documents' type
 };
 SceltaRichiamo sceltaRichiamo(const AnagraficaEditor &anagrafica, int tipoDocumento);
+// Why the recall has nothing to open for the account and document type (a recall with nothing to
+// open says so); empty when it has.
+QString motivoSenzaRichiamo(const AnagraficaEditor &anagrafica, int tipoDocumento);
+// What the recall says when the account has no earlier document of the type to carry from.
+QString messaggioSenzaPrecedenti(int tipoPrecedenti);
 
 // TRASFERISCI_ORDINE: every line of the order whose article exists, merged or added (for a
 // supplier's document only what the order has left: no carried line, a line's remainder); the

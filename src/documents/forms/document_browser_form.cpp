@@ -12,6 +12,7 @@
 #include "core/records/loaders_accounts.h"
 #include "core/records/loaders_lookups.h"
 #include "core/records/records.h"
+#include "core/shell/main_window.h"
 #include "core/ui/protected_command.h"
 #include "documents/coverage.h"
 #include "documents/document_deletion.h"
@@ -19,6 +20,7 @@
 #include "masterdata/forms/account_search.h"
 #include "ui_document_browser_form.h"
 
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableView>
@@ -201,6 +203,12 @@ TFRM_DOCUMENTI::TFRM_DOCUMENTI(QWidget *parent)
           static_cast<QWidget *>(ui->DATA_AL), static_cast<QWidget *>(ui->RIC_NUMDOC)})
         w->installEventFilter(this);
     ui->DBGrid1->installEventFilter(this);
+    // The deferred invoices and their delivery notes answer F3 and a double click as the list does.
+    for (QTableView *griglia : {ui->DBG_FATTURE, ui->DBG_COLLEGATI}) {
+        griglia->installEventFilter(this);
+        connect(griglia, &QTableView::doubleClicked, this,
+                [this, griglia] { ESEGUI_PROTETTO([this, griglia] { stampaDifferita(griglia); }); });
+    }
     ui->Label4->installEventFilter(this);
     ui->Label11->installEventFilter(this);
 
@@ -346,6 +354,14 @@ void TFRM_DOCUMENTI::PSB_TROVAClick()
         m_righe.svuota();
         break;
     }
+    // the toolbar's print prints the document selected in the list shown
+    ABILITA_COMPONENTE_MAIN(QStringLiteral("tbtStampa"), vistaDelTipo(f.tipo) != Vista::Nessuna);
+}
+
+void TFRM_DOCUMENTI::closeEvent(QCloseEvent *evento)
+{
+    ABILITA_COMPONENTE_MAIN(QStringLiteral("tbtStampa"), false);
+    TFRM_QuivexChild::closeEvent(evento);
 }
 
 void TFRM_DOCUMENTI::mostraRighe(int documento)
@@ -410,7 +426,16 @@ void TFRM_DOCUMENTI::DS_FATUREDataChange()
 
 bool TFRM_DOCUMENTI::eventFilter(QObject *oggetto, QEvent *evento)
 {
-    if (evento->type() == QEvent::KeyPress && oggetto != ui->DBGrid1) {
+    const bool grigliaDifferite = oggetto == ui->DBG_FATTURE || oggetto == ui->DBG_COLLEGATI;
+    if (evento->type() == QEvent::KeyRelease && grigliaDifferite &&
+        static_cast<QKeyEvent *>(evento)->key() == Qt::Key_F3) {
+        ESEGUI_PROTETTO([this, oggetto] {
+            if (const int codice = documentoDifferite(oggetto); codice > 0)
+                APRI_SCHEDA_DOCUMENTO(this, codice);
+        });
+        return true;
+    }
+    if (evento->type() == QEvent::KeyPress && oggetto != ui->DBGrid1 && !grigliaDifferite) {
         const int tasto = static_cast<QKeyEvent *>(evento)->key();
         if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter) {
             ESEGUI_PROTETTO([this] { PSB_TROVAClick(); });
@@ -490,6 +515,42 @@ void TFRM_DOCUMENTI::DBGrid1DblClick()
     }
     if (NOTIFICA().confirm(domanda))
         ESEGUI_STAMPA_DOCUMENTO(r.CODICE, 1, -1, QStringLiteral("N"));
+}
+
+int TFRM_DOCUMENTI::documentoDifferite(const QObject *griglia) const
+{
+    if (griglia == ui->DBG_FATTURE) {
+        const QModelIndex i = ui->DBG_FATTURE->currentIndex();
+        return i.isValid() ? m_fatture.riga(i.row()).CODICE : 0;
+    }
+    if (griglia == ui->DBG_COLLEGATI && !ui->DBG_COLLEGATI->isHidden()) {
+        const QModelIndex i = ui->DBG_COLLEGATI->currentIndex();
+        return i.isValid() ? m_collegati.riga(i.row()).COD_DOCDDT : 0;
+    }
+    return 0;
+}
+
+void TFRM_DOCUMENTI::stampaDifferita(const QObject *griglia)
+{
+    const int codice = documentoDifferite(griglia);
+    if (codice <= 0)
+        return;
+    const QString domanda = griglia == ui->DBG_FATTURE ? QStringLiteral("Vuoi stampare la Fattura ?")
+                                                       : QStringLiteral("Vuoi stampare il D.d.t. ?");
+    if (NOTIFICA().confirm(domanda))
+        ESEGUI_STAMPA_DOCUMENTO(codice, 1, -1, QStringLiteral("N"));
+}
+
+void TFRM_DOCUMENTI::Stampa()
+{
+    ESEGUI_PROTETTO([this] {
+        if (ui->P_FATTURE->isHidden()) {
+            abcPicSpeedBtn5Click();
+            return;
+        }
+        if (const int codice = documentoDifferite(ui->DBG_FATTURE); codice > 0)
+            ESEGUI_STAMPA_DOCUMENTO(codice, 1, -1, QStringLiteral("N"));
+    });
 }
 
 void TFRM_DOCUMENTI::abcPicSpeedBtn3Click()

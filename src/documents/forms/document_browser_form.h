@@ -49,14 +49,22 @@ class TFRM_DOCUMENTI : public TFRM_QuivexChild
     void SB_VETTOREClick();
     void DBGrid1DblClick();
     void VERIFICA_ELENCO(); // double-click on the heading or the key help
+    // The main toolbar's print: the selected deferred invoice, or the list's selected document.
+    void Stampa() override;
 
   protected:
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
+    void closeEvent(QCloseEvent *evento) override;
 
   private:
     void DS3DataChange();
     void DS_FATUREDataChange();
     void DBGrid1KeyUp(int tasto);
+    // The deferred-invoice view: the invoice selected in its grid, or the delivery note selected in
+    // the grid of its notes; 0 with none.
+    int documentoDifferite(const QObject *griglia) const;
+    // Double click in that view: asks, then shows the document's print preview.
+    void stampaDifferita(const QObject *griglia);
     void tipoAnagraficaCambiato();
     void mostraRighe(int documento);
     documenti::elenco::Filtro filtro() const;

@@ -1118,11 +1118,14 @@ void TFRM_001_DOCUMENTO::richiamoOrdiniClick()
         return;
     }
     if (scelta.tipo == SceltaRichiamo::DocumentiPrecedenti) {
-        APRI_DOCUMENTI_PRECEDENTI(this, scelta.tipoPrecedenti);
+        if (!APRI_DOCUMENTI_PRECEDENTI(this, scelta.tipoPrecedenti))
+            NOTIFICA().information(messaggioSenzaPrecedenti(scelta.tipoPrecedenti));
         return;
     }
-    if (scelta.tipo != SceltaRichiamo::OrdiniFornitore)
+    if (scelta.tipo != SceltaRichiamo::OrdiniFornitore) {
+        NOTIFICA().information(motivoSenzaRichiamo(m_doc->anagrafica(), m_doc->tipo));
         return;
+    }
     TFRM_RICHIAMO_ORDINI richiamo(m_doc->db(), this);
     if (!richiamo.CARICA_ORDINI_APERTI(m_doc->anagrafica().CODICE))
         return;

@@ -33,9 +33,11 @@ TFRM_RICVELOCEANAGR::TFRM_RICVELOCEANAGR(QWidget *parent)
         Q_ANAGRAFICHE.AddCalcField(QLatin1String(c));
     Q_ANAGRAFICHE.OnCalcFields = [](db::DataSet &ds) {
         ds.FieldByName(QStringLiteral("D_RAGSOC")).SetValue(NOMINATIVO_RIGA(ds));
+        // street and number apart: "Via dei Servi 5"
+        const QString via = ds.FieldByName(QStringLiteral("FISC_VIA")).AsString().trimmed();
+        const QString numero = ds.FieldByName(QStringLiteral("FISC_NCIV")).AsString().trimmed();
         ds.FieldByName(QStringLiteral("Indirizzo"))
-            .SetValue(ds.FieldByName(QStringLiteral("FISC_VIA")).AsString() +
-                      ds.FieldByName(QStringLiteral("FISC_NCIV")).AsString());
+            .SetValue(via.isEmpty() || numero.isEmpty() ? via + numero : via + QLatin1Char(' ') + numero);
         ds.FieldByName(QStringLiteral("Nota"))
             .SetValue(ds.FieldByName(QStringLiteral("MRAGSOC2")).AsString());
     };

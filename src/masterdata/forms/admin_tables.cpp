@@ -59,6 +59,17 @@ void TFRM_TABELLE_A::showEvent(QShowEvent *evento)
 
 void TFRM_TABELLE_A::mostraPagina(int indice)
 {
+    if (m_ritorno)
+        return;
+    auto *lasciata = qobject_cast<TablePage *>(ui->PageControl1->widget(m_paginaCorrente));
+    if (lasciata && m_paginaCorrente != indice && !lasciata->LASCIA()) {
+        // back to the page whose row is still in edit
+        m_ritorno = true;
+        ui->PageControl1->setCurrentIndex(m_paginaCorrente);
+        m_ritorno = false;
+        return;
+    }
+    m_paginaCorrente = indice;
     auto *pagina = qobject_cast<TablePage *>(ui->PageControl1->widget(indice));
     if (!pagina)
         return;
@@ -105,6 +116,9 @@ void TFRM_TABELLE_A::aggiungiAvanzate(TablePage *iva)
 
 void TFRM_TABELLE_A::done(int risultato)
 {
+    auto *corrente = qobject_cast<TablePage *>(ui->PageControl1->currentWidget());
+    if (corrente && !corrente->LASCIA())
+        return;
     CHIUDO_TABELLE_FORM(this);
     QDialog::done(risultato);
 }

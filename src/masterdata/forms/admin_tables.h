@@ -35,5 +35,8 @@ class TFRM_TABELLE_A : public QDialog
     std::unique_ptr<Ui::TFRM_TABELLE_A> ui;
     QList<TablePage *> m_pagine;
     bool m_mostrato = false;
+    // The page shown last, left only once its unsaved row is saved or dropped.
+    int m_paginaCorrente = -1;
+    bool m_ritorno = false;
     QComboBox *m_nuovaIva = nullptr;
 };

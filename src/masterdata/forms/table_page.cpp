@@ -96,8 +96,21 @@ TablePage::TablePage(const DefinizionePagina &definizione, QWidget *parent)
 
     m_griglia->setObjectName(QStringLiteral("DBGrid_") + definizione.tabella);
     m_modello->setVisibleFields(definizione.colonneGriglia);
-    for (int i = 0; i < definizione.titoliGriglia.size() && i < definizione.colonneGriglia.size(); ++i)
-        m_modello->setHeader(definizione.colonneGriglia.at(i), definizione.titoliGriglia.at(i));
+    for (int i = 0; i < definizione.colonneGriglia.size(); ++i) {
+        const QString &colonna = definizione.colonneGriglia.at(i);
+        QString titolo = definizione.titoliGriglia.value(i);
+        // without a heading of its own a column takes its field's label, never the column name
+        for (const CampoPagina &c : definizione.campi)
+            if (titolo.isEmpty() && c.colonna == colonna)
+                titolo = c.etichetta.trimmed();
+        while (titolo.endsWith(QLatin1Char(':')) || titolo.endsWith(QLatin1Char(' ')) ||
+               titolo.endsWith(QLatin1Char('.')))
+            titolo.chop(1);
+        if (titolo.isEmpty() && colonna == QLatin1String("CODICE"))
+            titolo = QStringLiteral("Codice");
+        if (!titolo.isEmpty())
+            m_modello->setHeader(colonna, titolo);
+    }
     m_griglia->setModel(m_modello);
     m_griglia->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -500,10 +513,10 @@ QVariantMap TablePage::valori() const
                                                                            : combo->currentData().toString());
                 break;
             }
-            // no entry chosen: no code stored
+            // the empty entry chosen: no code, so a required list refuses the save
             int codice = 0;
-            if (codiceCombo(static_cast<QComboBox *>(w), codice))
-                valori.insert(c.colonna, codice);
+            valori.insert(c.colonna,
+                          codiceCombo(static_cast<QComboBox *>(w), codice) ? QVariant(codice) : QVariant());
             break;
         }
         case CampoPagina::Tipo::Flag:
@@ -571,6 +584,28 @@ void TablePage::SB_ANNULLAClick()
     }
     selezionaRigaCorrente();
     mostraRiga();
+}
+
+bool TablePage::LASCIA()
+{
+    if (m_dettaglio && !m_dettaglio->LASCIA())
+        return false;
+    if (!m_pagina->IN_MODIFICA())
+        return true;
+    switch (NOTIFICA().saveChanges(kSalvareModifiche)) {
+    case Notifier::Salvataggio::Salva:
+        if (!salva())
+            return false;
+        selezionaRigaCorrente();
+        mostraRiga();
+        return true;
+    case Notifier::Salvataggio::NonSalvare:
+        SB_ANNULLAClick();
+        return true;
+    case Notifier::Salvataggio::Annulla:
+        break;
+    }
+    return false;
 }
 
 void TablePage::SB_NUOVOClick()

@@ -37,6 +37,9 @@ class TablePage : public QWidget
     TablePage *DETTAGLIO() const { return m_dettaglio; }
     // Where a form adds its own widgets under the page's fields.
     QVBoxLayout *AREA() const { return m_area; }
+    // Before the page is left: a row in edit here or in the detail asks "Salvare le modifiche?";
+    // Sì saves it, No drops it. False when the page must stay (Annulla, or a save refused).
+    bool LASCIA();
 
   public slots:
     // Showing the page (re)opens its query and refills its lists.

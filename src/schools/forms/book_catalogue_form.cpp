@@ -382,9 +382,46 @@ void TFRM_MAGAZZINO_SCUOLA::SB_ULTIMAClick()
 
 void TFRM_MAGAZZINO_SCUOLA::NUOVO_LIBRO()
 {
-    TFRM_01_SCHEDA scheda(this);
-    scheda.APRI_ARTICOLO(0, 0);
-    scheda.exec();
+    int nuovo = 0;
+    QString codiceBarre;
+    {
+        TFRM_01_SCHEDA scheda(this);
+        scheda.APRI_ARTICOLO(0, 0);
+        scheda.exec();
+        nuovo = scheda.ARTICOLO.CODICE;
+        codiceBarre = scheda.ARTICOLO.CODBAR_UNITARIO.trimmed();
+    }
+    if (nuovo <= 0)
+        return; // nothing saved
+    // The list shows the new book: the search done again, or the book alone when it does not match.
+    const auto presente = [this, nuovo] {
+        for (const RIGA_CATALOGO &r : std::as_const(m_righe))
+            if (r.CODICE == nuovo)
+                return true;
+        return false;
+    };
+    if (!m_inizi.isEmpty())
+        cerca(true);
+    if (!presente()) {
+        if (codiceBarre.isEmpty())
+            return;
+        for (QLineEdit *box : {ui->E_CB, ui->E_DESCR, ui->E_ISBN, ui->E_CODI, ui->E_AUTORE, ui->E_PREZZO})
+            box->clear();
+        for (QComboBox *lista : {ui->CB_MARCA, ui->SC_CATEGORIA, ui->SCC_CATEGORIA})
+            lista->setCurrentIndex(-1);
+        ui->E_CB->setText(codiceBarre);
+        cerca(true);
+    }
+    for (int i = 0; i < m_righe.size(); ++i)
+        if (m_righe.at(i).CODICE == nuovo) {
+            while (PAGINA_CORRENTE + 1 < m_inizi.size() && m_inizi.at(PAGINA_CORRENTE + 1) <= i)
+                ++PAGINA_CORRENTE;
+            aggiornaEtichetta();
+            mostraPagina();
+            ui->SB_AVANTI->setEnabled(PAGINA_CORRENTE < m_inizi.size() - 1);
+            ui->PAGINA->setCurrentIndex(m_pagina->index(i - m_inizi.value(PAGINA_CORRENTE), 0));
+            break;
+        }
 }
 
 void TFRM_MAGAZZINO_SCUOLA::SCHEDA_LIBRO()

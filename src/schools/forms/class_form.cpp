@@ -211,6 +211,40 @@ void TFRM_CLASSE::showEvent(QShowEvent *evento)
         FormShow();
         FormActivate();
     });
+    m_campiIniziali = campiMostrati();
+    m_righeIniziali = m_libri->righe();
+}
+
+QStringList TFRM_CLASSE::campiMostrati() const
+{
+    return {ui->E_CLASSE->text(),
+            ui->E_SEZIONE->text(),
+            ui->E_NUM_ALUNNI->text(),
+            ui->DBC_MATERIA->currentText(),
+            ui->DBDEP_DATA->date().toString(Qt::ISODate),
+            QString::number(m_classe.SCUOLA)};
+}
+
+bool TFRM_CLASSE::modificata() const
+{
+    return m_attivata && (campiMostrati() != m_campiIniziali || m_libri->righe() != m_righeIniziali);
+}
+
+void TFRM_CLASSE::done(int risultato)
+{
+    if (risultato != QDialog::Accepted && modificata()) {
+        switch (NOTIFICA().saveChanges(kSalvareModifiche)) {
+        case Notifier::Salvataggio::Salva:
+            // a save that fails keeps the card open with what was typed
+            Q_CLASSEAfterPost();
+            return;
+        case Notifier::Salvataggio::NonSalvare:
+            break;
+        case Notifier::Salvataggio::Annulla:
+            return;
+        }
+    }
+    QDialog::done(risultato);
 }
 
 void TFRM_CLASSE::FormShow()

@@ -91,6 +91,8 @@ class TFRM_CLASSE : public QDialog
   protected:
     void showEvent(QShowEvent *evento) override;
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
+    // Closed unsaved with a changed class or list: "Salvare le modifiche?".
+    void done(int risultato) override;
 
   private:
     void E_ISBNKeyUp();
@@ -99,12 +101,18 @@ class TFRM_CLASSE : public QDialog
     void mostraClasse();
     bool raccogliClasse();
     void apriArticolo(int codice);
+    // What the card shows of the class, to tell whether it was changed since it was shown.
+    QStringList campiMostrati() const;
+    bool modificata() const;
 
     std::unique_ptr<Ui::TFRM_CLASSE> ui;
     DATI_CLASSE m_classe;
     griglia::ModelloGriglia<RIGA_GRIGLIA_CLASSE> *m_libri = nullptr;
     griglia::ModelloGriglia<RIGA_RICERCA_CLASSE> *m_elenco = nullptr;
     QList<RIGA_LISTA> m_lette; // the list as read, for the save
+    // the class and its list as shown at the opening
+    QStringList m_campiIniziali;
+    QList<RIGA_GRIGLIA_CLASSE> m_righeIniziali;
     bool m_attivata = false;
     int m_nuovoTitolo = 0;
     QAction *m_situazione = nullptr;

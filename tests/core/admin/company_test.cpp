@@ -245,6 +245,7 @@ TEST_F(Ditte, ChooserChangesNothingUntilSelectAndTheChoiceLasts)
 
     grid->setCurrentIndex(m->index(2, 0));
     w<QPushButton>(elenco, "SB_SELEZIONA")->click();
+    EXPECT_EQ(elenco.result(), QDialog::Accepted); // the choice made closes the chooser
     EXPECT_EQ(IMPOSTAZIONI.CODICEDITTA, 3);
     EXPECT_EQ(w<QLabel>(elenco, "L_CODICE_SELEZIONATO")->text(), QStringLiteral("3"));
     EXPECT_EQ(modulo->Q_DITTA.FieldByName(QStringLiteral("RAGSOC")).AsString(),
@@ -282,6 +283,9 @@ TEST_F(Ditte, NewArchiveGetsItsFirstCompanyFromTheMenuAndKeepsItAfterARestart)
         titoloElenco = QString::fromLatin1(elenco.metaObject()->className());
         nellaFinestraModale([&](QDialog &scheda) {
             digita(w<QLineEdit>(scheda, "E_RAGSOC"), QStringLiteral("LIBRERIA NUOVA"));
+            // the new company's code with the installation code its save writes
+            EXPECT_EQ(w<QLabel>(scheda, "L_CODICI")->text().section(QStringLiteral(" / "), 1),
+                      QString::number(IMPOSTAZIONI.ZUPCOD));
             w<QPushButton>(scheda, "SB_SALVA")->click();
         });
         w<QPushButton>(elenco, "SB_SCHEDA")->click();

@@ -47,6 +47,16 @@ TEST(Conversioni, TruncationCutsTowardsZero)
     EXPECT_EQ(TRONCA_DECIMALI(1234567890123456.0), 1234567890123456.0);
     EXPECT_EQ(TRONCA_DECIMALI(-1234567890123456.0), -1234567890123456.0);
     EXPECT_EQ(TRONCA_DECIMALI(1e15), 1e15);
+    // ... and a fraction held there is cut as below 10^15
+    const struct {
+        double valore, troncato;
+    } casi[] = {{1e15 + 0.5, 1e15},
+                {-(1e15 + 0.75), -1e15},
+                {2e15 + 0.25, 2e15},
+                {4503599627370495.5, 4503599627370495.0},
+                {9007199254740992.0, 9007199254740992.0}};
+    for (const auto &c : casi)
+        EXPECT_EQ(TRONCA_DECIMALI(c.valore), c.troncato) << std::to_string(c.valore);
 }
 
 TEST(Conversioni, AmountMaskWithItalianSeparators)

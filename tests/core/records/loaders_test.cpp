@@ -29,6 +29,7 @@ const QDateTime kOra(QDate(2024, 3, 7), QTime(10, 0));
 const QStringList righe{
     s("INSERT INTO TB_TIPOANAGRAFICA (CODICE, DESCR) VALUES ('C', 'Clienti')"),
     s("INSERT INTO TB_NAZIONI (CODICE, NAZIONE, SIGLA) VALUES (1, 'Italia', 'IT')"),
+    s("DELETE FROM TB_PAGAMENTI"),
     s("INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, TIPOSCADENZA, SP_INCASSO, RIBA, GG_SUCC) VALUES (4, "
       "'Rimessa diretta 30/60 giorni fine mese con spese d', 'FINE MESE', 2.5, "
       "1, 10)"),

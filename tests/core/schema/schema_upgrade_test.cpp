@@ -205,31 +205,27 @@ TEST_P(Aggiornamento, NewArchiveGetsEveryTableAndColumnWithItsInitialRows)
                   0)
             << t;
 
-    // the messages of the first run on an empty archive
-    EXPECT_EQ(messaggi->messages, QStringList({QStringLiteral("Termine Elaborazione"),
-                                               QStringLiteral("SDI_CODICEDESTINATARIO")}));
+    // the messages of the first run on an empty archive: no account to give a recipient code
+    EXPECT_EQ(messaggi->messages, QStringList({QStringLiteral("Termine Elaborazione")}));
 }
 
-TEST_P(Aggiornamento, LaterStartsChangeNothingButThePaymentTermsOfTheSecond)
+TEST_P(Aggiornamento, FirstStartGivesThePaymentTermsAndLaterStartsChangeNothing)
 {
     AGGIORNA_STRUTTURA_DATABASE();
+    // one term for every e-invoice payment method, from the first start on
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TB_PAGAMENTI")), 10);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TB_PAGAMENTI WHERE PAGA_DESCR = 'bonifico' AND "
+                                   "SDI_MODALITAPAGAMENTO = 'MP05'")),
+              1);
     const Istantanea prima = istantanea();
     messaggi->messages.clear();
 
     AGGIORNA_STRUTTURA_DATABASE();
-    Istantanea seconda = istantanea();
-    // The payment methods' table is made after the step that reads it: their terms come now.
-    EXPECT_EQ(seconda.righe.value(QStringLiteral("TB_PAGAMENTI")), 10);
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TB_PAGAMENTI WHERE PAGA_DESCR = 'bonifico' AND "
-                                   "SDI_MODALITAPAGAMENTO = 'MP05'")),
-              1);
-    seconda.righe[QStringLiteral("TB_PAGAMENTI")] = 0;
-    EXPECT_EQ(seconda, prima);
+    EXPECT_EQ(istantanea(), prima);
     EXPECT_TRUE(messaggi->messages.isEmpty());
 
-    const Istantanea terza = istantanea();
     AGGIORNA_STRUTTURA_DATABASE();
-    EXPECT_EQ(istantanea(), terza);
+    EXPECT_EQ(istantanea(), prima);
 }
 
 TEST_P(Aggiornamento, OlderArchiveGainsOnlyTheMissingColumnsWithTheirFirstValues)
@@ -286,7 +282,7 @@ TEST_P(Aggiornamento, OlderArchiveGainsOnlyTheMissingColumnsWithTheirFirstValues
                  db::DbError);
     EXPECT_EQ(messaggi->messages,
               QStringList({QStringLiteral("Record complessivi : 2"), QStringLiteral("Termine Elaborazione"),
-                           QStringLiteral("SDI_CODICEDESTINATARIO")}));
+                           MESSAGGIO_CODICE_DESTINATARIO_AGGIUNTO()}));
     // document types: posting flag and e-invoice kind
     EXPECT_EQ(conta(QStringLiteral(
                   "SELECT COUNT(*) FROM TB_TIPIDOC WHERE FLAG_CONTABILIZZATO = 1 AND CODICE < 90")),

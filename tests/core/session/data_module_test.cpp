@@ -282,12 +282,11 @@ TEST_F(Avvio, FirstUpgradeShowsItsMessagesAfterItsTransactions)
     notifica->modulo = modulo.get();
     ASSERT_EQ(modulo->ACCESSO_DATICreate({}), TAccesso_dati::EsitoAvvio::Riuscito);
     notifica->modulo = nullptr;
-    // The first upgrade's messages are shown, in order, each after the commits.
-    const QStringList attesi{QStringLiteral("Termine Elaborazione"),
-                             QStringLiteral("SDI_CODICEDESTINATARIO")};
-    EXPECT_GE(notifica->messages.indexOf(attesi.at(1)), notifica->messages.indexOf(attesi.at(0)));
-    EXPECT_GE(notifica->messages.indexOf(attesi.at(0)), 0)
+    // The first upgrade's message is shown after the commits; a new archive has no account whose
+    // recipient code to ask for.
+    EXPECT_GE(notifica->messages.indexOf(QStringLiteral("Termine Elaborazione")), 0)
         << notifica->messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(notifica->messages.indexOf(MESSAGGIO_CODICE_DESTINATARIO_AGGIUNTO()), -1);
     EXPECT_TRUE(notifica->inTransazione.isEmpty())
         << notifica->inTransazione.join(QLatin1Char('|')).toStdString();
 }

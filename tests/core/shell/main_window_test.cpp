@@ -561,6 +561,21 @@ TEST_F(FinestraPrincipale, ExitAsksAndClosesChildrenFromTheLast)
     EXPECT_EQ(chiuse, (QStringList{s("terzo"), s("secondo"), s("primo")}));
 }
 
+TEST_F(FinestraPrincipale, EscInASmallWindowOfItsOwnClosesThatWindowOnly)
+{
+    login();
+    auto *piccola = new QWidget(finestra, Qt::Tool);
+    piccola->resize(200, 100);
+    piccola->show();
+    QApplication::setActiveWindow(piccola);
+    ASSERT_EQ(QApplication::activeWindow(), piccola);
+    cerca<QAction>("MI_USCITA")->trigger();
+    EXPECT_FALSE(piccola->isVisible());
+    EXPECT_TRUE(finestra->isVisible());
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(QLatin1Char('|')).toStdString();
+    delete piccola;
+}
+
 TEST(PassaCampo, EnterMovesToTheNextVisibleEnabledEditOrButton)
 {
     QWidget contenitore;

@@ -210,7 +210,9 @@ bool TFRM_DITTA::entraInModifica()
     const bool nuova = m_scheda->Q_SCHEDA.Active() && m_scheda->Q_SCHEDA.IsEmpty();
     const bool ok = ESEGUI_PROTETTO([this] { m_scheda->Q_SCHEDA.Edit(); });
     if (ok && nuova)
-        ui->L_CODICI->setText(QString::number(m_scheda->CODICE()) + QStringLiteral(" / "));
+        // the installation code the save writes on the row
+        ui->L_CODICI->setText(QString::number(m_scheda->CODICE()) + QStringLiteral(" / ") +
+                              QString::number(IMPOSTAZIONI.ZUPCOD));
     return ok;
 }
 

@@ -92,8 +92,11 @@ void TFRM_ELENCODITTE::SB_SCHEDAClick()
 
 void TFRM_ELENCODITTE::SB_SELEZIONAClick()
 {
-    if (ESEGUI_PROTETTO([this] { m_elenco->SELEZIONA(); }))
-        ui->L_CODICE_SELEZIONATO->setText(QString::number(IMPOSTAZIONI.CODICEDITTA));
+    if (!ESEGUI_PROTETTO([this] { m_elenco->SELEZIONA(); }))
+        return;
+    ui->L_CODICE_SELEZIONATO->setText(QString::number(IMPOSTAZIONI.CODICEDITTA));
+    // the company chosen, the chooser has done its job
+    accept();
 }
 
 void TFRM_ELENCODITTE::SB_ANNULLAClick()
