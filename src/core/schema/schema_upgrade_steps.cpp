@@ -813,6 +813,7 @@ void passoAnagraficheDocumentiSchede()
     indici("TB_DOCUMENTI");
     aggiungi("SCHEDARIO");
     indici("TB_SCHEDARIO");
+    indici("TB_SCHEDARIO_PAGAMENTO");
     riparaLatoSchede();
     if (variante(Variante::Corriere)) {
         aggiungi("CORRIERE");
@@ -931,7 +932,7 @@ void passoLottiNoteFatturaElettronica()
     // Indexes of the reservation engine's reads by title, pupil and supplier, of the class card,
     // the look-up by barcode and a supplier's titles.
     for (const char *tabella : {"TB_PRENOTAZIONI", "TB_INVENTARI", "TB_VENDETTAGLIO", "SCUO_LISTALIBRI",
-                                "SCUO_ASSOCIA", "TB_ARTICOLO"})
+                                "SCUO_CLASSE", "SCUO_ASSOCIA", "TB_ARTICOLO"})
         indici(tabella);
 }
 

@@ -344,6 +344,47 @@ TEST_P(Aggiornamento, LinkOfAnAttachedFileHolds255Characters)
         link);
 }
 
+// Every index of the upgrade on a new archive; one missing from an archive (made before it was
+// added) comes at the next start.
+TEST_P(Aggiornamento, IndexesAreMadeOnANewArchiveAndOnAnOlderOneAtItsNextStart)
+{
+    const bool sqlite = GetParam() == db::Backend::SQLite;
+    const auto nomeIndice = [&](const IndiceUpgrade &i) {
+        return sqlite ? QLatin1String(i.tabella) + QLatin1Char('_') + QLatin1String(i.nome)
+                      : QString::fromLatin1(i.nome);
+    };
+    const auto esiste = [&](const IndiceUpgrade &i) {
+        return conta(sqlite ? QStringLiteral(
+                                  "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = '") +
+                                  nomeIndice(i) + QLatin1Char('\'')
+                            : QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE "
+                                             "TABLE_SCHEMA = DATABASE() AND UPPER(TABLE_NAME) = '") +
+                                  QLatin1String(i.tabella) + QStringLiteral("' AND UPPER(INDEX_NAME) = '") +
+                                  nomeIndice(i) + QLatin1Char('\'')) > 0;
+    };
+    AGGIORNA_STRUTTURA_DATABASE();
+    for (const IndiceUpgrade &i : indiciUpgrade())
+        if (!i.soloSQLite || sqlite)
+            EXPECT_TRUE(esiste(i)) << i.tabella << ' ' << i.nome;
+    // An older archive: the indexes of the grown archive's reads dropped.
+    for (const IndiceUpgrade &i : indiciUpgrade()) {
+        const QString nome = QLatin1String(i.nome);
+        if (!QStringList{QStringLiteral("IDX_COD_DOCUMENTO_PROV"), QStringLiteral("IDX_CODICE_COLLEGATO"),
+                         QStringLiteral("IDX_LIBRO_A_CLASSE"), QStringLiteral("IDX_SCUOLA_CLASSE_MATERIA"),
+                         QStringLiteral("IDX_COD_INTERNO")}
+                 .contains(nome))
+            continue;
+        esegui(sqlite ? QStringLiteral("DROP INDEX ") + nomeIndice(i)
+                      : QStringLiteral("DROP INDEX ") + nome + QStringLiteral(" ON ") +
+                            QLatin1String(i.tabella));
+        EXPECT_FALSE(esiste(i)) << i.nome;
+    }
+    AGGIORNA_STRUTTURA_DATABASE();
+    for (const IndiceUpgrade &i : indiciUpgrade())
+        if (!i.soloSQLite || sqlite)
+            EXPECT_TRUE(esiste(i)) << i.tabella << ' ' << i.nome;
+}
+
 INSTANTIATE_TEST_SUITE_P(Backend, Aggiornamento,
                          ::testing::Values(db::Backend::SQLite, db::Backend::MariaDB, db::Backend::ODBC),
                          testdb::BackendName());
