@@ -659,6 +659,9 @@ const IndiceUpgrade kIndici[] = {
     // The last protocol of a series (kind and company) without reading the series.
     {"IDX_SCHEDARIO_PROTOCOLLO", "TB_SCHEDARIO", "CLI_FOR, COD_DITTA, PROTOCOLLO"},
     {"IDX_SCHEDARIO_ANAGRAFICA", "TB_SCHEDARIO", "ANAGRAFICA, DATA_MOVIMENTO"},
+    // The last protocol of a series from its year's cards alone (older years count up to higher
+    // protocols: from the top of the protocol's order they come first).
+    {"IDX_SCHEDARIO_SERIE_DATA", "TB_SCHEDARIO", "CLI_FOR, COD_DITTA, DATA_MOVIMENTO, PROTOCOLLO"},
     // A card's payments.
     {"IDX_CODICE_COLLEGATO", "TB_SCHEDARIO_PAGAMENTO", "CODICE_COLLEGATO"},
     {"IDX_PROTOCOLLO", "TB_DOCUMENTI", "MOVIM_NUM, COD_TIPO, COD_ANAG, COD_DITTA"},
