@@ -685,6 +685,11 @@ const IndiceUpgrade kIndici[] = {
     {"IDX_LIBRO_STATO", "TB_PRENOTAZIONI", "LIBRO, STATO"},
     {"IDX_CLIENTE_LIBRO", "TB_PRENOTAZIONI", "CLIENTE, LIBRO"},
     {"IDX_COD_ARTICOLO", "TB_MOVIMENTO", "COD_ARTICOLO"},
+    // The lines that every start's repairs look for (none, once repaired), found without reading
+    // the others.
+    {"IDX_STATO_NULLO", "TB_MOVIMENTO", "STATO", false, "STATO IS NULL"},
+    {"IDX_MONETA_ZERO", "TB_MOVIMENTO", "COD_MONETA", false, "COD_MONETA = 0"},
+    {"IDX_FLAG_01_NULLO", "TB_MOVIMENTO", "FLAG_01", false, "FLAG_01 IS NULL"},
     {"IDX_ANAG_TIPO_DATA", "TB_DOCUMENTI", "COD_ANAG, COD_TIPO, MOVIM_DATA"},
     // The document browser: one type's documents over a date range, in date order.
     {"IDX_TIPO_DATA", "TB_DOCUMENTI", "COD_TIPO, MOVIM_DATA"},

@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QSet>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -383,6 +384,44 @@ TEST_P(Aggiornamento, IndexesAreMadeOnANewArchiveAndOnAnOlderOneAtItsNextStart)
     for (const IndiceUpgrade &i : indiciUpgrade())
         if (!i.soloSQLite || sqlite)
             EXPECT_TRUE(esiste(i)) << i.tabella << ' ' << i.nome;
+}
+
+// Every start repairs the lines without a state, currency or flag, and leaves the others; on
+// SQLite it finds them through the partial indexes, never by reading every line.
+TEST_P(Aggiornamento, EveryStartRepairsLinesFoundThroughAnIndex)
+{
+    AGGIORNA_STRUTTURA_DATABASE();
+    esegui(QStringLiteral("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, STATO, COD_MONETA, FLAG_01) VALUES "
+                          "(1, NULL, 0, NULL)"));
+    esegui(QStringLiteral(
+        "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, STATO, COD_MONETA, FLAG_01) VALUES (2, 3, 2, 1.5)"));
+    esegui(QStringLiteral(
+        "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, STATO, COD_MONETA, FLAG_01) VALUES (3, NULL, 5, 2)"));
+    AGGIORNA_STRUTTURA_DATABASE();
+    EXPECT_EQ(
+        conta(QStringLiteral("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = 1 AND STATO = 0 AND "
+                             "COD_MONETA = 1 AND FLAG_01 = 0")),
+        1);
+    EXPECT_EQ(
+        conta(QStringLiteral("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = 2 AND STATO = 3 AND "
+                             "COD_MONETA = 2 AND FLAG_01 = 1.5")),
+        1);
+    EXPECT_EQ(
+        conta(QStringLiteral("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = 3 AND STATO = 0 AND "
+                             "COD_MONETA = 5 AND FLAG_01 = 2")),
+        1);
+    if (GetParam() != db::Backend::SQLite)
+        return;
+    for (const char *dove : {"STATO IS Null", "COD_MONETA = 0", "FLAG_01 Is Null"}) {
+        QSqlQuery piano(db().sql());
+        ASSERT_TRUE(piano.exec(QStringLiteral("EXPLAIN QUERY PLAN UPDATE TB_MOVIMENTO SET COD_DOCUMENTO = "
+                                              "COD_DOCUMENTO WHERE ") +
+                               QLatin1String(dove)));
+        QString passi;
+        while (piano.next())
+            passi += piano.value(3).toString() + QLatin1Char('\n');
+        EXPECT_TRUE(passi.contains(QStringLiteral("USING INDEX"))) << dove << ": " << qPrintable(passi);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, Aggiornamento,
