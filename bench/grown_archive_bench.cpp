@@ -189,8 +189,20 @@ void misura(Archivio &a, bool grande)
     const double msRiempimento = ms(riempimento);
     IMPOSTAZIONI.ANNO_CORRENTE = kAnno;
     IMPOSTAZIONI.CODICEDITTA = 1;
-    // The start after the fill: statistics and the archive as the program finds it.
-    AGGIORNA_STRUTTURA_DATABASE();
+    // The upgrade as the program's start runs it (the data sets' dialect 2 never upgrades).
+    const auto avvio = [] {
+        const int tipo = IMPOSTAZIONI.TIPO_DATABASE;
+        IMPOSTAZIONI.TIPO_DATABASE = tipo == 2 ? 1 : tipo;
+        AGGIORNA_STRUTTURA_DATABASE();
+        IMPOSTAZIONI.TIPO_DATABASE = tipo;
+    };
+    // The start after the fill: the archive as the program finds it. The server's statistics
+    // as a long-used archive has them (a bulk fill leaves them to a background task).
+    avvio();
+    if (!sqlite)
+        for (const char *tabella : {"TB_ANAGRAFICA", "TB_DOCUMENTI", "TB_MOVIMENTO", "TB_SCHEDARIO",
+                                    "TB_SCHEDARIO_PAGAMENTO", "SCUO_CLASSE", "SCUO_LISTALIBRI"})
+            sql(s("ANALYZE TABLE ") + QLatin1String(tabella));
     const QVariant primo = bound::day(QDate(kAnno, 1, 1)), ultimo = bound::day(QDate(kAnno + 1, 1, 1));
     const int scheda = kDocumentiAnno / 2;
     contabilita::RegistroPagamenti registro;
@@ -240,7 +252,7 @@ void misura(Archivio &a, bool grande)
              piano(kPavimentoSezioni, {7, 1, 2, 1});
          },
          {}},
-        {"start-up upgrade", [] { AGGIORNA_STRUTTURA_DATABASE(); }, {}, {}},
+        {"start-up upgrade", avvio, {}, {}},
     };
     std::printf("%-8s %s archive filled in %.1f s\n", qPrintable(a.nome), grande ? "grown" : "small",
                 msRiempimento / 1000);
