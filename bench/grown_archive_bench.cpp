@@ -12,8 +12,10 @@
 //  - the next account-card protocol of the customers' series;
 //  - a card's payments register opened;
 //  - the sections of a school that adopt a title (once per row of a reservation card);
-//  - the schema upgrade of every start on an archive already up to date (floor: the same on an
-//    empty archive).
+//  - the schema upgrade of every start on an archive already up to date (floor: the same on the
+//    small archive);
+//  - not of fixed size: every invoice listed through the bound reads (floor: QSqlQuery).
+// ZUP_BENCH_LAVORI, when set, names the jobs to run (a text holding their names).
 // p50 of each job and floor, their ratio and the growth (grown p50 over small p50) are printed.
 
 #include "accounts/payments_register.h"
@@ -27,6 +29,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QSqlRecord>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -167,6 +170,8 @@ const char *const kPavimentoSezioni =
     "? "
     "AND C.SCUOLA = ? AND C.CLASSE = ? AND C.MATERIA = ? AND L.A = 0 ORDER BY C.SEZIONE";
 
+const char *const kElenco = "SELECT CODICE, MOVIM_DATA, MOVIM_NUM FROM TB_DOCUMENTI ORDER BY CODICE";
+
 void piano(const char *testo, const QVariantList &valori)
 {
     QSqlQuery q(banco::archivio().sql());
@@ -175,8 +180,10 @@ void piano(const char *testo, const QVariantList &valori)
     for (int i = 0; i < valori.size(); ++i)
         q.bindValue(i, db::bindableValue(banco::archivio().backend(), valori[i]));
     q.exec();
+    const int colonne = q.record().count();
     while (q.next())
-        q.value(0);
+        for (int i = 0; i < colonne; ++i)
+            benchmark::DoNotOptimize(q.value(i));
 }
 
 void misura(Archivio &a, bool grande)
@@ -253,10 +260,25 @@ void misura(Archivio &a, bool grande)
          },
          {}},
         {"start-up upgrade", avvio, {}, {}},
+        // Not of fixed size: every invoice of the archive through the bound reads, beside the
+        // same rows read with QSqlQuery.
+        {"listing all",
+         [] {
+             bound::Rows r(banco::archivio(), s(kElenco));
+             double somma = 0;
+             while (r.next())
+                 somma += r.integer(0) + r.date(1).day() + r.text(2).size();
+             benchmark::DoNotOptimize(somma);
+         },
+         [] { piano(kElenco, {}); },
+         {}},
     };
     std::printf("%-8s %s archive filled in %.1f s\n", qPrintable(a.nome), grande ? "grown" : "small",
                 msRiempimento / 1000);
+    const QString scelti = qEnvironmentVariable("ZUP_BENCH_LAVORI");
     for (const Lavoro &l : lavori) {
+        if (!scelti.isEmpty() && !scelti.contains(QLatin1String(l.nome)))
+            continue;
         const int giri = qstrcmp(l.nome, "start-up upgrade") == 0 ? 5 : 30;
         Riga r;
         r.lavoro = p50(l.lavoro, giri);
