@@ -144,6 +144,7 @@ const QTextLayout &Label::wrapped() const
     if (!m_layout || m_layoutText != text || m_layoutWidth != Width || m_layoutFont != Font ||
         m_layoutAlignment != (Alignment & Qt::AlignHorizontal_Mask)) {
         m_layout = wrapText(text, Font, Width, Alignment);
+        m_breaksOf = nullptr;
         m_layoutText = text;
         m_layoutWidth = Width;
         m_layoutFont = Font;
@@ -163,7 +164,12 @@ QVector<double> Label::Breaks() const
 {
     if (!(WordWrap && AutoStretch))
         return {};
-    return lineBottoms(wrapped());
+    const QTextLayout &layout = wrapped();
+    if (m_breaksOf != &layout) { // read once a layout: a page asks for them several times
+        m_breaks = lineBottoms(layout);
+        m_breaksOf = &layout;
+    }
+    return m_breaks;
 }
 
 void Label::placeText(const QRectF &box, QVector<PaintOp> &ops,
@@ -310,6 +316,7 @@ const std::shared_ptr<QTextDocument> &RichText::laidOut() const
 {
     if (!m_document || m_documentText != Text || m_documentWidth != Width || m_documentFont != Font) {
         m_document = layoutText(Text, Font, Width);
+        m_breaksOf = nullptr;
         m_documentText = Text;
         m_documentWidth = Width;
         m_documentFont = Font;
@@ -329,11 +336,15 @@ QVector<double> RichText::Breaks() const
     if (!AutoStretch)
         return {};
     const auto &document = laidOut();
-    QVector<double> breaks;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-        if (const QTextLayout *layout = block.layout())
-            breaks += lineBottoms(*layout, document->documentLayout()->blockBoundingRect(block).top(), 1);
-    return breaks;
+    if (m_breaksOf != document.get()) { // read once a layout: a page asks for them several times
+        m_breaks.clear();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            if (const QTextLayout *layout = block.layout())
+                m_breaks +=
+                    lineBottoms(*layout, document->documentLayout()->blockBoundingRect(block).top(), 1);
+        m_breaksOf = document.get();
+    }
+    return m_breaks;
 }
 
 void RichText::placeContent(const QRectF &box, QVector<PaintOp> &ops)

@@ -72,6 +72,8 @@ class Label : public Element
     mutable QFont m_layoutFont;
     mutable double m_layoutWidth = -1;
     mutable Qt::Alignment m_layoutAlignment;
+    mutable QVector<double> m_breaks;
+    mutable const QTextLayout *m_breaksOf = nullptr; // the layout they were read from (none: to read)
 };
 
 // A sum of Value over the detail rows so far, through Mask; with ResetAfterPrint the sum
@@ -141,6 +143,8 @@ class RichText : public Element
     mutable QString m_documentText;
     mutable QFont m_documentFont;
     mutable double m_documentWidth = -1;
+    mutable QVector<double> m_breaks;
+    mutable const QTextDocument *m_breaksOf = nullptr; // the layout they were read from (none: to read)
 };
 
 } // namespace report
