@@ -1,7 +1,8 @@
 // The report layer on a 500-line list (a group per publisher, amounts, a bar code per
 // line, page numbers): laying the pages out, writing the PDF, painting one preview page;
 // and a 5,000-line invoice-like document (wrapped descriptions, two group levels, a footer
-// grown by its text, totals on the last page) written to PDF.
+// grown by its text, totals on the last page) written to PDF; a line note of 1,000 to 8,000
+// paragraphs running over many pages, in a wrapped label and in rich text, written to PDF.
 
 #include "platform/report/format.h"
 #include "platform/report/report.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <utility>
 
 using namespace report;
 
@@ -180,6 +182,56 @@ void BM_PdfOfDocument5000Lines(benchmark::State &state)
     state.counters["pages"] = r.PageNumber();
 }
 BENCHMARK(BM_PdfOfDocument5000Lines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A line note of state.range(0) paragraphs in one wrapped label (or rich text) that runs over
+// many pages, written to PDF: printing it should grow linearly with the note (10 times the
+// paragraphs, at most 12 times the time).
+template <bool Rich> void BM_PdfOfLongNote(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const int paragraphs = int(state.range(0));
+    QString note;
+    for (int i = 0; i < paragraphs; ++i)
+        note += QStringLiteral("Paragrafo %1 della nota di riga: consegna, condizioni e avvertenze sul libro "
+                               "ordinato.\n")
+                    .arg(i + 1);
+    bool printed = false;
+    Report r;
+    r.NeedData = [&printed](int) { return !std::exchange(printed, true); };
+    Band &detail = r.Detail();
+    detail.Height = 16;
+    if (Rich) {
+        RichText &text = detail.AddRichText(0, 0, 450, 16);
+        text.AutoStretch = true;
+        text.Text = note;
+    } else {
+        Label &text = detail.AddLabel(0, 0, 450, 16);
+        text.WordWrap = text.AutoStretch = true;
+        text.Caption = note;
+    }
+    r.PageFooter().AddSysData(SysDataKind::PageOfPages, 300, 2, 200, 16);
+    const QString file = dir.filePath(QStringLiteral("nota.pdf"));
+    for (auto _ : state) {
+        printed = false;
+        if (!r.ExportPdf(file))
+            state.SkipWithError("PDF non scritto");
+    }
+    state.counters["pages"] = r.PageNumber();
+}
+BENCHMARK(BM_PdfOfLongNote<false>)
+    ->Name("BM_PdfOfLongNote/label")
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_PdfOfLongNote<true>)
+    ->Name("BM_PdfOfLongNote/richtext")
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

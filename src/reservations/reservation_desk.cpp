@@ -41,9 +41,12 @@ QVector<RIGA_PRENOTANTE> leggi(db::Database &db, const QString &condizioniAlunno
                                const QVariantList &valoriAlunno, const QString &condizioneDitta,
                                const QVariantList &valoriDitta, const QString &ordinamento)
 {
-    // The reservations are grouped only for the pupils the search can find.
+    // The reservations are grouped only for the pupils the search can find. The account kind is
+    // written "+A.COD_TIPO" (the same value and comparison): nearly every account of a desk is a
+    // pupil, and SQLite, led to the index on the kind, read the table again for each of them
+    // instead of reading it once; an index on the code or the serving code still serves.
     QString interna =
-        QStringLiteral("A.COD_TIPO = 'C' AND A.CODICE <> 0 AND A.COD_SUBCATCLI = 1") + condizioniAlunno;
+        QStringLiteral("+A.COD_TIPO = 'C' AND A.CODICE <> 0 AND A.COD_SUBCATCLI = 1") + condizioniAlunno;
     interna.replace(QStringLiteral("A."), QStringLiteral("B."));
     const QString condizioni = condizioniAlunno + condizioneDitta;
     QVariantList valori = valoriAlunno;
@@ -60,7 +63,7 @@ QVector<RIGA_PRENOTANTE> leggi(db::Database &db, const QString &condizioniAlunno
             "FROM TB_PRENOTAZIONI WHERE CLIENTE IN (SELECT B.CODICE FROM TB_ANAGRAFICA B WHERE ") +
         interna +
         QStringLiteral(") GROUP BY CLIENTE) P ON P.CLIENTE = A.CODICE "
-                       "WHERE A.COD_TIPO = 'C' AND A.CODICE <> 0 AND A.COD_SUBCATCLI = 1") +
+                       "WHERE +A.COD_TIPO = 'C' AND A.CODICE <> 0 AND A.COD_SUBCATCLI = 1") +
         condizioni + QStringLiteral(" ORDER BY ") +
         (ordinamento == QLatin1String("COD_INTERNO") ? QStringLiteral("A.COD_INTERNO, A.CODICE")
                                                      : QStringLiteral("A.COGNOME, A.NOME, A.CODICE"));

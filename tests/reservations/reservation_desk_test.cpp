@@ -131,6 +131,50 @@ TEST_P(Banco, LibriDaCopertinareSegnatiESmarcati)
     EXPECT_EQ(valore(flag, {5, 2}).toInt(), 2);
 }
 
+// The pupils a search finds, in their order, with their reservations counted by state: only the
+// desk's pupils (customers of the pupils' subcategory, never the code 0), by a part of the
+// surname or name ignoring case, by the serving code or the card's code.
+TEST_P(Banco, RicercaDeiPrenotanti)
+{
+    alunno(12, s("012"));
+    alunno(120, s("120"), 1);
+    alunno(31, s("031"));
+    esegui(s("UPDATE TB_ANAGRAFICA SET COD_SUBCATCLI = 1"));
+    esegui(s("UPDATE TB_ANAGRAFICA SET COGNOME = 'Bianchi', NOME = 'Anna' WHERE CODICE = 31"));
+    alunno(0, s("000"));
+    alunno(13, s("013"));
+    esegui(s("UPDATE TB_ANAGRAFICA SET COD_SUBCATCLI = 1, COD_TIPO = 'F' WHERE CODICE = 13"));
+    alunno(14, s("014"));
+    esegui(s("UPDATE TB_ANAGRAFICA SET COD_SUBCATCLI = 2 WHERE CODICE = 14"));
+    for (const auto &[cliente, stato] : {std::pair{12, 1}, {12, 2}, {12, 2}, {120, 3}, {31, 1}})
+        prenota({.cliente = cliente, .libro = 700 + stato, .stato = stato});
+
+    const auto cerca = [&](CRITERI_PRENOTANTI c) {
+        QStringList righe;
+        for (const RIGA_PRENOTANTE &r : CERCA_PRENOTANTI(d(), c))
+            righe << s("%1 %2 %3 %4 %5 %6")
+                         .arg(r.CODICE)
+                         .arg(r.QtaOrdine)
+                         .arg(r.QtaNews)
+                         .arg(r.News)
+                         .arg(r.Situazione)
+                         .arg(r.FLAG_PAUSA_ORDINI);
+        return righe;
+    };
+    EXPECT_EQ(cerca({.COGNOME = s("COGNOME1")}), (QStringList{s("12 1 2 1 0 0"), s("120 0 0 0 1 1")}));
+    EXPECT_EQ(cerca({.COGNOME = s("gnome")}),
+              (QStringList{s("12 1 2 1 0 0"), s("120 0 0 0 1 1"), s("5 0 0 0 0 0")}));
+    EXPECT_EQ(cerca({.NOME = s("ANN")}), QStringList{s("31 1 0 0 0 0")});
+    EXPECT_EQ(cerca({.COGNOME = s("gnome"), .SOLO_PAUSA = true}), QStringList{s("120 0 0 0 1 1")});
+    EXPECT_EQ(cerca({.CODICE_SERVIZIO = s("031")}), QStringList{s("31 1 0 0 0 0")});
+    EXPECT_EQ(cerca({.CODICE_SERVIZIO = s("013")}), QStringList());
+    EXPECT_EQ(cerca({.CODICE_SERVIZIO = s("000")}), QStringList());
+    EXPECT_EQ(cerca({.ORDINAMENTO = s("COD_INTERNO")}),
+              (QStringList{s("12 1 2 1 0 0"), s("31 1 0 0 0 0"), s("120 0 0 0 1 1"), s("5 0 0 0 0 0")}));
+    IMPOSTAZIONI.SCUO_BARCODE = s("S");
+    EXPECT_EQ(cerca({.BARCODE = s("120")}), QStringList{s("120 0 0 0 1 1")});
+}
+
 INSTANTIATE_TEST_SUITE_P(Backend, Banco, ::testing::ValuesIn(testdb::availableBackends()),
                          testdb::BackendName());
 

@@ -77,11 +77,12 @@ Rows::Rows(db::Database &db, const QString &sql, const QVariantList &values, int
         prepared.columns = q.record().count();
     m_width = prepared.columns;
     if (q.size() > 0)
-        m_values.reserve(size_t(q.size()) * size_t(m_width));
+        m_values.reserve(qsizetype(q.size()) * m_width);
+    const db::Backend backend = db.backend();
     while (q.next()) {
         for (int i = 0; i < m_width; ++i)
-            m_values.push_back(
-                i < firstRowOnly && m_count > 0 ? QVariant() : db::normalizeValue(db.backend(), q.value(i)));
+            m_values.push_back(i < firstRowOnly && m_count > 0 ? QVariant()
+                                                               : db::normalizeValue(backend, q.value(i)));
         ++m_count;
     }
     q.finish();
@@ -115,7 +116,7 @@ QVariant Rows::value(int column) const
 {
     if (m_row < 0 || m_row >= m_count || column < 0 || column >= m_width)
         return QVariant();
-    return m_values[size_t(m_row) * size_t(m_width) + size_t(column)];
+    return m_values[qsizetype(m_row) * m_width + column];
 }
 
 QDate Rows::date(int column) const

@@ -32,7 +32,9 @@ class Rows
     QDate date(int column) const;
 
   private:
-    std::vector<QVariant> m_values; // row after row, m_width values each
+    // Row after row, m_width values each. A QList grows by moving its memory (SQLite gives no
+    // count to make room first): a vector moved each value at every growth.
+    QList<QVariant> m_values;
     int m_width = 0;
     int m_count = 0;
     int m_row = -1;

@@ -229,7 +229,9 @@ QStringList condizioni(const Richiesta &r)
             continue;
         if (s.conta.documenti.isEmpty())
             break; // a combination without a series of its own: every document counts
-        righe << s.conta.documenti << QStringLiteral("Format(TB_DOCUMENTI.MOVIM_DATA,\"yyyy\") = :ANNO");
+        // The year as a range of dates, which the index on kind and date serves.
+        righe << s.conta.documenti
+              << QStringLiteral("TB_DOCUMENTI.MOVIM_DATA >= :DAL AND TB_DOCUMENTI.MOVIM_DATA < :AL");
         if (s.conta.ditta)
             righe << QStringLiteral("TB_DOCUMENTI.COD_DITTA = :DITTA");
         righe << s.conta.altre;
@@ -267,8 +269,9 @@ int numeroProtocollo(int tipo, const QString &genere, const QString &variante, b
         q->SetParam(QStringLiteral("GENERE"), r.genere);
         q->SetParam(QStringLiteral("TIPO"), r.tipo);
         q->SetParam(QStringLiteral("VARIANTE"), r.variante);
-        q->SetParam(QStringLiteral("ANNO"),
-                    QString::number(IMPOSTAZIONI.ANNO_CORRENTE).rightJustified(4, QLatin1Char('0')));
+        const QDate primo(IMPOSTAZIONI.ANNO_CORRENTE, 1, 1);
+        q->SetParam(QStringLiteral("DAL"), bound::day(primo));
+        q->SetParam(QStringLiteral("AL"), bound::day(primo.addYears(1)));
         q->SetParam(QStringLiteral("DITTA"), r.ditta);
         try {
             if (installazione::in(r.installazione, {1070}))
@@ -336,18 +339,21 @@ QString serieProgressivo(const QString &tabella, const QString &campo)
 
 QString letturaUltimoProgressivo(const QString &tabella, const QString &campo, const QString &condizione)
 {
-    // The highest value alone, from the top of the series' index down to the first row of the
-    // year (a Max read every row of the series, and grew with the table). The condition is
-    // rewritten for the backend; the order is the column's own, so that the index serves it
-    // (ordered ignoring case, SQLite sorted every row of the series first).
+    // The condition is rewritten for the backend. With a condition: the highest value among the
+    // rows from the year's first day on, read from the index on the series and the date (the
+    // series' rows of this year alone: walking the value's index from the top passed every
+    // older row numbered above this year's count). Without one: the highest value from the top
+    // of the column's order.
     db::Database &db = db::Database::byName(ARCHIVIO_DATI);
-    QString jet = QStringLiteral("SELECT ") + campo + QStringLiteral(" AS VALORE FROM ") + tabella;
     if (!condizione.isEmpty())
-        jet += QStringLiteral(" WHERE ") + condizione + QStringLiteral(" and DATA_MOVIMENTO>=#01/01/") +
-               QString::number(IMPOSTAZIONI.ANNO_CORRENTE).rightJustified(4, QLatin1Char('0')) +
-               QLatin1Char('#');
-    return db::adaptStatement(db, jet) + QStringLiteral(" ORDER BY ") + campo +
-           QStringLiteral(" DESC LIMIT 1");
+        return db::adaptStatement(
+            db, QStringLiteral("SELECT Max(") + campo + QStringLiteral(") AS VALORE FROM ") + tabella +
+                    QStringLiteral(" WHERE ") + condizione + QStringLiteral(" and DATA_MOVIMENTO>=#01/01/") +
+                    QString::number(IMPOSTAZIONI.ANNO_CORRENTE).rightJustified(4, QLatin1Char('0')) +
+                    QLatin1Char('#'));
+    return db::adaptStatement(db, QStringLiteral("SELECT ") + campo + QStringLiteral(" AS VALORE FROM ") +
+                                      tabella) +
+           QStringLiteral(" ORDER BY ") + campo + QStringLiteral(" DESC LIMIT 1");
 }
 
 int prossimoProgressivo(const QVariant &ultimo)

@@ -199,11 +199,15 @@ QString aggiungiColonnaSql(const QString &tabella, const ColonnaJet &colonna, Di
            definizioneSql(colonna, d);
 }
 
-QString creaIndiceSql(const QString &nome, const QString &tabella, const QStringList &colonne, Dialetto d)
+QString creaIndiceSql(const QString &nome, const QString &tabella, const QStringList &colonne, Dialetto d,
+                      const QString &condizione)
 {
     const QString nomeIndice = d == Dialetto::SQLite ? tabella + QLatin1Char('_') + nome : nome;
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS ") + nomeIndice + QStringLiteral(" ON ") + tabella +
-           QStringLiteral(" ( ") + colonne.join(QStringLiteral(", ")) + QStringLiteral(" )");
+    QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS ") + nomeIndice + QStringLiteral(" ON ") +
+                  tabella + QStringLiteral(" ( ") + colonne.join(QStringLiteral(", ")) + QStringLiteral(" )");
+    if (d == Dialetto::SQLite && !condizione.isEmpty())
+        sql += QStringLiteral(" WHERE ") + condizione;
+    return sql;
 }
 
 } // namespace schema

@@ -46,7 +46,8 @@ QString creaTabellaSql(const QString &tabella, const QList<ColonnaJet> &colonne,
 QString aggiungiColonnaSql(const QString &tabella, const ColonnaJet &colonna, Dialetto dialetto);
 // An index made only when missing. SQLite index names are global, so there the name carries
 // the table: one index name of the upgrade serves three tables.
+// condizione (SQLite only) makes it a partial index of the rows that meet it.
 QString creaIndiceSql(const QString &nome, const QString &tabella, const QStringList &colonne,
-                      Dialetto dialetto);
+                      Dialetto dialetto, const QString &condizione = QString());
 
 } // namespace schema

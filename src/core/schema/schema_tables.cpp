@@ -659,6 +659,11 @@ const IndiceUpgrade kIndici[] = {
     // The last protocol of a series (kind and company) without reading the series.
     {"IDX_SCHEDARIO_PROTOCOLLO", "TB_SCHEDARIO", "CLI_FOR, COD_DITTA, PROTOCOLLO"},
     {"IDX_SCHEDARIO_ANAGRAFICA", "TB_SCHEDARIO", "ANAGRAFICA, DATA_MOVIMENTO"},
+    // The last protocol of a series from its year's cards alone (older years count up to higher
+    // protocols: from the top of the protocol's order they come first).
+    {"IDX_SCHEDARIO_SERIE_DATA", "TB_SCHEDARIO", "CLI_FOR, COD_DITTA, DATA_MOVIMENTO, PROTOCOLLO"},
+    // A card's payments.
+    {"IDX_CODICE_COLLEGATO", "TB_SCHEDARIO_PAGAMENTO", "CODICE_COLLEGATO"},
     {"IDX_PROTOCOLLO", "TB_DOCUMENTI", "MOVIM_NUM, COD_TIPO, COD_ANAG, COD_DITTA"},
     {"IDX_COD_DOCSCHLIN", "TB_DOCUMENTI_COLLEGATI", "COD_DOCUMENTO, COD_SCHEDARIO, LINK_DOCUMENTO"},
     {"IDX_COD_DOCUMENTO", "TB_DOCUMENTI_COLLEGATI", "COD_DOCUMENTO"},
@@ -667,6 +672,8 @@ const IndiceUpgrade kIndici[] = {
     {"IDX_COD_DOCUMENTO", "TB_DOCUMENTI_ORDINI", "COD_DOCUMENTO"},
     {"IDX_COD_DOCANA", "TB_DOCUMENTI_ORDINI", "COD_DOCUMENTO, COD_ANAGRAFICA"},
     {"IDX_CODICE_CODTIPO", "TB_ANAGRAFICA", "CODICE, COD_TIPO"},
+    // The reservation desk's look-up by serving code.
+    {"IDX_COD_INTERNO", "TB_ANAGRAFICA", "COD_INTERNO"},
     // The account list of a kind in the order it is shown (company name, else surname), so that
     // its first rows come without sorting the others; with the columns of its filter, so that
     // the list's count reads the index alone.
@@ -678,13 +685,24 @@ const IndiceUpgrade kIndici[] = {
     {"IDX_LIBRO_STATO", "TB_PRENOTAZIONI", "LIBRO, STATO"},
     {"IDX_CLIENTE_LIBRO", "TB_PRENOTAZIONI", "CLIENTE, LIBRO"},
     {"IDX_COD_ARTICOLO", "TB_MOVIMENTO", "COD_ARTICOLO"},
+    // The lines that every start's repairs look for (none, once repaired), found without reading
+    // the others.
+    {"IDX_STATO_NULLO", "TB_MOVIMENTO", "STATO", false, "STATO IS NULL"},
+    {"IDX_MONETA_ZERO", "TB_MOVIMENTO", "COD_MONETA", false, "COD_MONETA = 0"},
+    {"IDX_FLAG_01_NULLO", "TB_MOVIMENTO", "FLAG_01", false, "FLAG_01 IS NULL"},
     {"IDX_ANAG_TIPO_DATA", "TB_DOCUMENTI", "COD_ANAG, COD_TIPO, MOVIM_DATA"},
     // The document browser: one type's documents over a date range, in date order.
     {"IDX_TIPO_DATA", "TB_DOCUMENTI", "COD_TIPO, MOVIM_DATA"},
+    // The documents an e-invoice refers to (orders, contracts, receipts) by their source document.
+    {"IDX_COD_DOCUMENTO_PROV", "TB_DOCUMENTI", "COD_DOCUMENTO_PROV"},
     {"IDX_COD_ARTICOLO", "TB_INVENTARI", "COD_ARTICOLO"},
     {"IDX_COD_ARTICOLO", "TB_VENDETTAGLIO", "COD_ARTICOLO"},
     // A class's adoption list and the reservations made from its rows.
     {"IDX_CLASSE", "SCUO_LISTALIBRI", "CLASSE"},
+    // The classes that adopt a title (the reservation card's sections, the adoption count), and
+    // a school's classes of a year and course.
+    {"IDX_LIBRO_A_CLASSE", "SCUO_LISTALIBRI", "LIBRO, A, CLASSE"},
+    {"IDX_SCUOLA_CLASSE_MATERIA", "SCUO_CLASSE", "SCUOLA, CLASSE, MATERIA"},
     {"IDX_RIF_LISTA", "TB_PRENOTAZIONI", "RIF_LISTA"},
     // A title found by its barcode: every scan at the counter and at goods-in, every list import.
     {"IDX_CODBAR_UNITARIO", "TB_ARTICOLO", "CODBAR_UNITARIO"},

@@ -39,6 +39,10 @@ struct IndiceUpgrade {
     const char *colonne; // comma separated
     // An index on an expression, which only SQLite builds.
     bool soloSQLite = false;
+    // On SQLite the index holds only the rows of this condition (a partial index: it costs a
+    // write nothing while no row meets it, and serves only statements that ask for those rows);
+    // the server indexes every row.
+    const char *condizioneSQLite = nullptr;
 };
 
 // An initial row of a text-coded e-invoice table.

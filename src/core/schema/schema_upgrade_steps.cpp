@@ -186,7 +186,7 @@ void indici(const char *tabella)
         try {
             db.exec(creaIndiceSql(QLatin1String(i.nome), QLatin1String(i.tabella),
                                   QString::fromLatin1(i.colonne).split(QStringLiteral(", ")),
-                                  dialettoDi(db.backend())));
+                                  dialettoDi(db.backend()), QString::fromLatin1(i.condizioneSQLite)));
         } catch (const db::DbError &) {
             // A column of the index is missing: the index waits for a later start.
             continue;
@@ -814,6 +814,7 @@ void passoAnagraficheDocumentiSchede()
     indici("TB_DOCUMENTI");
     aggiungi("SCHEDARIO");
     indici("TB_SCHEDARIO");
+    indici("TB_SCHEDARIO_PAGAMENTO");
     riparaLatoSchede();
     if (variante(Variante::Corriere)) {
         aggiungi("CORRIERE");
@@ -896,6 +897,7 @@ void passoPrenotazioniAlunniScuole()
             QStringLiteral("WHERE FLAG_01 Is Null ")},
            {}, true);
     aggiungi("FLAG_01", "TB_MOVIMENTO");
+    indici("TB_MOVIMENTO"); // the column's own, which waited for it
     esegui({QStringLiteral("UPDATE TB_MOVIMENTO "), QStringLiteral("SET FLAG_01 = 0.0"),
             QStringLiteral("WHERE FLAG_01 Is Null ")});
     crea("TB_TIPOALUNNO");
@@ -933,7 +935,7 @@ void passoLottiNoteFatturaElettronica()
     // Indexes of the reservation engine's reads by title, pupil and supplier, of the class card,
     // the look-up by barcode and a supplier's titles.
     for (const char *tabella : {"TB_PRENOTAZIONI", "TB_INVENTARI", "TB_VENDETTAGLIO", "SCUO_LISTALIBRI",
-                                "SCUO_ASSOCIA", "TB_ARTICOLO"})
+                                "SCUO_CLASSE", "SCUO_ASSOCIA", "TB_ARTICOLO"})
         indici(tabella);
 }
 

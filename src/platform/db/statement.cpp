@@ -177,13 +177,26 @@ QVariant normalizeValue(Backend backend, const QVariant &v)
         return v;
     const int y = digits(c, 4), mo = digits(c + 5, 2), d = digits(c + 8, 2);
     const int h = digits(c + 11, 2), mi = digits(c + 14, 2), se = digits(c + 17, 2);
-    if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || se < 0)
+    if (y < 0 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || se < 0 ||
+        se > 59)
         return v;
+    // A local date-time costs a time-zone look-up to make (microseconds each, most of a long
+    // listing's time): the values of a read repeat (a day's documents), so each is made once.
+    // In these ranges the key is one value's alone.
+    const qint64 chiave = ((((qint64(y) * 13 + mo) * 32 + d) * 24 + h) * 60 + mi) * 60 + se;
+    thread_local QHash<qint64, QDateTime> fatti;
+    const auto fatto = fatti.constFind(chiave);
+    if (fatto != fatti.constEnd())
+        return *fatto;
     const QDate date(y, mo, d);
     const QTime time(h, mi, se);
     if (!date.isValid() || !time.isValid())
         return v;
-    return QDateTime(date, time);
+    if (fatti.size() >= 16384)
+        fatti.clear();
+    const QDateTime valore(date, time);
+    fatti.insert(chiave, valore);
+    return valore;
 }
 
 bool onlyReads(const QString &statement)

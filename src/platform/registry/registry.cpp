@@ -83,9 +83,21 @@ bool Registry::accessible() const
     return m_settings->status() == QSettings::NoError && m_settings->isWritable();
 }
 
+void Registry::forgetResolved()
+{
+    m_groups.clear();
+    m_names.clear();
+}
+
 // Maps a key path onto the stored group, matching each level ignoring case.
 QString Registry::resolveGroup(const QString &key, bool create) const
 {
+    // Writes resolve without the cache: they change the keys, and forget what was resolved.
+    if (!create) {
+        const auto known = m_groups.constFind(key);
+        if (known != m_groups.constEnd())
+            return *known;
+    }
     QStringList resolved;
     for (const QString &part : splitKey(key)) {
         m_settings->beginGroup(resolved.join(QLatin1Char('/')));
@@ -104,18 +116,29 @@ QString Registry::resolveGroup(const QString &key, bool create) const
         }
         resolved << match;
     }
-    return resolved.join(QLatin1Char('/'));
+    const QString group = resolved.join(QLatin1Char('/'));
+    if (!create)
+        m_groups.insert(key, group);
+    return group;
 }
 
 QString Registry::resolveName(const QString &group, const QString &name) const
 {
+    const QString cacheKey = group + QChar(0) + name;
+    const auto known = m_names.constFind(cacheKey);
+    if (known != m_names.constEnd())
+        return *known;
     m_settings->beginGroup(group);
     const QStringList keys = m_settings->childKeys();
     m_settings->endGroup();
+    QString stored;
     for (const QString &k : keys)
-        if (k.compare(name, Qt::CaseInsensitive) == 0)
-            return k;
-    return QString();
+        if (k.compare(name, Qt::CaseInsensitive) == 0) {
+            stored = k;
+            break;
+        }
+    m_names.insert(cacheKey, stored);
+    return stored;
 }
 
 bool Registry::keyExists(const QString &key) const
@@ -133,6 +156,7 @@ void Registry::createKey(const QString &key)
     if (keyExists(key))
         return;
     const QString group = resolveGroup(key, true);
+    forgetResolved();
     m_settings->setValue(group + QStringLiteral("/.key"), QString());
 }
 
@@ -170,6 +194,7 @@ void Registry::deleteValue(const QString &key, const QString &name)
     if (group.isEmpty())
         return;
     const QString stored = resolveName(group, name);
+    forgetResolved();
     if (!stored.isEmpty())
         m_settings->remove(group + QLatin1Char('/') + stored);
 }
@@ -177,6 +202,7 @@ void Registry::deleteValue(const QString &key, const QString &name)
 void Registry::deleteKey(const QString &key)
 {
     const QString group = resolveGroup(key, false);
+    forgetResolved();
     if (!group.isEmpty())
         m_settings->remove(group);
 }
@@ -230,6 +256,7 @@ void Registry::writeRaw(const QString &key, const QString &name, const QString &
     QString stored = resolveName(group, name);
     if (stored.isEmpty())
         stored = name;
+    forgetResolved();
     m_settings->remove(group + QStringLiteral("/.key"));
     m_settings->setValue(group + QLatin1Char('/') + stored, raw);
 }
@@ -252,5 +279,6 @@ void Registry::writeBool(const QString &key, const QString &name, bool value)
 void Registry::sync()
 {
     m_settings->sync();
+    forgetResolved();
     QFile::setPermissions(m_settings->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

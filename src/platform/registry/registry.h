@@ -2,6 +2,7 @@
 // Stand-in for the current user's registry: a private INI file of typed values.
 // Key paths use "\" like the Windows registry; key and value names match ignoring case.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -47,8 +48,15 @@ class Registry
   private:
     QString resolveGroup(const QString &key, bool create) const;
     QString resolveName(const QString &group, const QString &name) const;
+    // Forgets the names resolved so far: every change of the file's keys, and every sync (which
+    // may read another program's changes), calls it.
+    void forgetResolved();
     void writeRaw(const QString &key, const QString &name, const QString &raw);
     std::optional<QString> readRaw(const QString &key, const QString &name) const;
 
     std::unique_ptr<QSettings> m_settings;
+    // The stored group of each key path and the stored name of each value read so far: listing
+    // a group's children at every read of a setting cost most of a start.
+    mutable QHash<QString, QString> m_groups;
+    mutable QHash<QString, QString> m_names;
 };

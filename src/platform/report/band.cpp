@@ -109,6 +109,8 @@ double Band::CutBefore(double from, double room) const
         Span span{element->Top, element->Top + element->PrintHeight(), {}};
         for (double b : element->Breaks())
             span.breaks.append(element->Top + b);
+        if (!std::is_sorted(span.breaks.begin(), span.breaks.end()))
+            std::sort(span.breaks.begin(), span.breaks.end());
         candidates << span.top << span.bottom << span.breaks;
         spans.append(span);
     }
@@ -120,8 +122,11 @@ double Band::CutBefore(double from, double room) const
         const bool clean = std::all_of(spans.begin(), spans.end(), [cut](const Span &s) {
             if (cut <= s.top + SLACK || cut >= s.bottom - SLACK)
                 return true;
-            return std::any_of(s.breaks.begin(), s.breaks.end(),
-                               [cut](double b) { return std::abs(b - cut) <= SLACK; });
+            // The breaks run down the element: the first at or after cut - SLACK decides (a
+            // search through every break, for every candidate, made a long text's pages grow
+            // with the square of its lines).
+            const auto b = std::lower_bound(s.breaks.begin(), s.breaks.end(), cut - SLACK);
+            return b != s.breaks.end() && *b <= cut + SLACK;
         });
         if (clean)
             best = cut;

@@ -142,11 +142,14 @@ int Label::flags() const
 const QTextLayout &Label::wrapped() const
 {
     const QString text = Text();
-    if (!m_layout || m_layoutText != text || m_layoutWidth != Width || m_layoutFont != Font) {
+    if (!m_layout || m_layoutText != text || m_layoutWidth != Width || m_layoutFont != Font ||
+        m_layoutAlignment != (Alignment & Qt::AlignHorizontal_Mask)) {
         m_layout = wrapText(text, Font, Width, Alignment);
+        m_breaksOf = nullptr;
         m_layoutText = text;
         m_layoutWidth = Width;
         m_layoutFont = Font;
+        m_layoutAlignment = Alignment & Qt::AlignHorizontal_Mask;
     }
     return *m_layout;
 }
@@ -162,7 +165,12 @@ QVector<double> Label::Breaks() const
 {
     if (!(WordWrap && AutoStretch))
         return {};
-    return lineBottoms(wrapped());
+    const QTextLayout &layout = wrapped();
+    if (m_breaksOf != &layout) { // read once a layout: a page asks for them several times
+        m_breaks = lineBottoms(layout);
+        m_breaksOf = &layout;
+    }
+    return m_breaks;
 }
 
 void Label::placeText(const QRectF &box, QVector<PaintOp> &ops,
@@ -213,12 +221,19 @@ void Label::placeContentPart(const QRectF &box, double from, double to, QVector<
     const QString text = Text();
     if (text.isEmpty())
         return;
-    // Laid out again when painted: pages keep the words, not the layouts.
-    ops.append([box, from, to, text, font = Font, width = Width, alignment = Alignment,
-                color = Color](QPainter &p, const PaintContext &context) {
+    // Laid out again when painted: pages keep the words, not the layouts. A text cut over
+    // pages keeps its one layout for all its parts instead (laying a long note out again for
+    // every page made printing it grow with the square of its length).
+    std::shared_ptr<QTextLayout> layout;
+    if (from > 0 || to < PrintHeight()) {
+        wrapped();
+        layout = m_layout;
+    }
+    ops.append([box, from, to, text, font = Font, width = Width, alignment = Alignment, color = Color,
+                layout](QPainter &p, const PaintContext &context) {
         noteText(context, box, text);
         p.setPen(color);
-        drawLines(p, *wrapText(text, font, width, alignment), box, from, to);
+        drawLines(p, layout ? *layout : *wrapText(text, font, width, alignment), box, from, to);
     });
 }
 
@@ -292,9 +307,9 @@ void SysData::placeContent(const QRectF &box, QVector<PaintOp> &ops)
 namespace
 {
 
-std::unique_ptr<QTextDocument> layoutText(const QString &text, const QFont &font, double width)
+std::shared_ptr<QTextDocument> layoutText(const QString &text, const QFont &font, double width)
 {
-    auto document = std::make_unique<QTextDocument>();
+    auto document = std::make_shared<QTextDocument>();
     document->documentLayout()->setPaintDevice(measureDevice());
     document->setDocumentMargin(0);
     document->setDefaultFont(printFont(font));
@@ -310,23 +325,39 @@ std::unique_ptr<QTextDocument> layoutText(const QString &text, const QFont &font
 
 RichText::RichText() : Font(defaultFont()) {}
 
+const std::shared_ptr<QTextDocument> &RichText::laidOut() const
+{
+    if (!m_document || m_documentText != Text || m_documentWidth != Width || m_documentFont != Font) {
+        m_document = layoutText(Text, Font, Width);
+        m_breaksOf = nullptr;
+        m_documentText = Text;
+        m_documentWidth = Width;
+        m_documentFont = Font;
+    }
+    return m_document;
+}
+
 double RichText::PrintHeight() const
 {
     if (!AutoStretch)
         return Height;
-    return std::max(Height, layoutText(Text, Font, Width)->size().height());
+    return std::max(Height, laidOut()->size().height());
 }
 
 QVector<double> RichText::Breaks() const
 {
     if (!AutoStretch)
         return {};
-    const auto document = layoutText(Text, Font, Width);
-    QVector<double> breaks;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-        if (const QTextLayout *layout = block.layout())
-            breaks += lineBottoms(*layout, document->documentLayout()->blockBoundingRect(block).top(), 1);
-    return breaks;
+    const auto &document = laidOut();
+    if (m_breaksOf != document.get()) { // read once a layout: a page asks for them several times
+        m_breaks.clear();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            if (const QTextLayout *layout = block.layout())
+                m_breaks +=
+                    lineBottoms(*layout, document->documentLayout()->blockBoundingRect(block).top(), 1);
+        m_breaksOf = document.get();
+    }
+    return m_breaks;
 }
 
 void RichText::placeContent(const QRectF &box, QVector<PaintOp> &ops)
@@ -338,9 +369,13 @@ void RichText::placeContentPart(const QRectF &box, double from, double to, QVect
 {
     if (Text.isEmpty())
         return;
-    ops.append([box, from, to, text = Text, font = Font, width = Width](QPainter &p,
-                                                                        const PaintContext &paint) {
-        const auto document = layoutText(text, font, width);
+    // As a label: a text cut over pages keeps one layout for all its parts.
+    std::shared_ptr<QTextDocument> shared;
+    if (from > 0 || to < PrintHeight())
+        shared = laidOut();
+    ops.append([box, from, to, text = Text, font = Font, width = Width, shared](QPainter &p,
+                                                                                const PaintContext &paint) {
+        const std::shared_ptr<QTextDocument> document = shared ? shared : layoutText(text, font, width);
         noteText(paint, box, document->toPlainText());
         p.translate(box.left(), box.top() - from);
         p.setClipRect(QRectF(0, from, box.width(), to - from), Qt::IntersectClip);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QTextDocument;
 class QTextLayout;
 
 namespace report
@@ -72,6 +73,9 @@ class Label : public Element
     mutable QString m_layoutText;
     mutable QFont m_layoutFont;
     mutable double m_layoutWidth = -1;
+    mutable Qt::Alignment m_layoutAlignment;
+    mutable QVector<double> m_breaks;
+    mutable const QTextLayout *m_breaksOf = nullptr; // the layout they were read from (none: to read)
 };
 
 // A sum of Value over the detail rows so far, through Mask; with ResetAfterPrint the sum
@@ -133,6 +137,16 @@ class RichText : public Element
   protected:
     void placeContent(const QRectF &box, QVector<PaintOp> &ops) override;
     void placeContentPart(const QRectF &box, double from, double to, QVector<PaintOp> &ops) override;
+
+  private:
+    // The text laid out at the box's width (kept while text, font and width stay).
+    const std::shared_ptr<QTextDocument> &laidOut() const;
+    mutable std::shared_ptr<QTextDocument> m_document;
+    mutable QString m_documentText;
+    mutable QFont m_documentFont;
+    mutable double m_documentWidth = -1;
+    mutable QVector<double> m_breaks;
+    mutable const QTextDocument *m_breaksOf = nullptr; // the layout they were read from (none: to read)
 };
 
 } // namespace report

@@ -51,6 +51,30 @@ TEST_F(SettingsTest, ValueNamesAndKeysMatchIgnoringCase)
     EXPECT_EQ(reg().readString(RegKeys::Generale, QStringLiteral("S")), QStringLiteral("#5"));
 }
 
+// Reads remember where a key and a value are stored; every change is read back at once.
+TEST_F(SettingsTest, ReadsSeeEveryChangeOfTheKeys)
+{
+    const QString chiave = QStringLiteral("\\Software\\ZUP\\Prova");
+    EXPECT_FALSE(reg().keyExists(chiave));
+    EXPECT_FALSE(reg().readString(chiave, QStringLiteral("A")).has_value());
+    reg().writeString(chiave, QStringLiteral("A"), QStringLiteral("uno"));
+    EXPECT_TRUE(reg().keyExists(chiave));
+    EXPECT_EQ(reg().readString(chiave, QStringLiteral("a")), QStringLiteral("uno"));
+    reg().writeString(chiave.toUpper(), QStringLiteral("a"), QStringLiteral("due"));
+    EXPECT_EQ(reg().readString(chiave, QStringLiteral("A")), QStringLiteral("due"));
+    EXPECT_EQ(reg().valueNames(chiave), QStringList{QStringLiteral("A")});
+    reg().deleteValue(chiave, QStringLiteral("A"));
+    EXPECT_FALSE(reg().readString(chiave, QStringLiteral("A")).has_value());
+    reg().writeInteger(chiave + QStringLiteral("\\Sotto"), QStringLiteral("N"), 3);
+    EXPECT_EQ(reg().readInteger(chiave + QStringLiteral("\\sotto"), QStringLiteral("n")), 3);
+    reg().deleteKey(chiave);
+    EXPECT_FALSE(reg().keyExists(chiave + QStringLiteral("\\Sotto")));
+    EXPECT_FALSE(reg().readInteger(chiave + QStringLiteral("\\Sotto"), QStringLiteral("N")).has_value());
+    reg().createKey(chiave);
+    EXPECT_TRUE(reg().keyExists(chiave));
+    EXPECT_TRUE(reg().valueNames(chiave).isEmpty());
+}
+
 TEST_F(SettingsTest, StarNamesReachTheKeyPlainNamesTheInstallationKey)
 {
     IMPOSTAZIONI.ZUPCOD = 1048;

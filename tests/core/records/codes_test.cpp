@@ -348,6 +348,59 @@ TEST_P(Codes, NumberingSeries)
     EXPECT_TRUE(log(s(".log")).contains(s("FROM TB_ANAGRAFICA INNER JOIN TB_DOCUMENTI")));
 }
 
+// The year of a number is a range of dates: its first and last second count, the seconds either
+// side and an undated document do not; the card's protocol counts from the year's first second
+// on, whatever older cards were numbered up to.
+TEST_P(Codes, NumbersCountTheYearToItsEdges)
+{
+    anagraficheEDitta();
+    const struct {
+        const char *numero;
+        QDateTime data;
+    } fatture[] = {
+        {"70", QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59))},
+        {"3", QDateTime(QDate(2024, 1, 1), QTime(0, 0))},
+        {"8", QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59))},
+        {"90", QDateTime(QDate(2025, 1, 1), QTime(0, 0))},
+        {"95", QDateTime()},
+    };
+    int codice = 0;
+    for (const auto &f : fatture)
+        t->db().exec(
+            s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA) "
+              "VALUES (:C, 1, 1, 1, :N, :D)"),
+            {{s("C"), ++codice},
+             {s("N"), s(f.numero)},
+             {s("D"), f.data.isValid() ? QVariant(f.data) : QVariant(QMetaType::fromType<QDateTime>())}});
+    for (const auto &[anno, atteso] : {std::pair{2023, 71}, {2024, 9}, {2025, 91}, {2026, 1}}) {
+        IMPOSTAZIONI.ANNO_CORRENTE = anno;
+        EXPECT_EQ(CALCOLA_NUMERO_PROTOCOLLO(1, s("C"), QString(), false, false), atteso) << anno;
+    }
+
+    const struct {
+        int protocollo;
+        QDateTime data;
+    } schede[] = {
+        {500, QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59))},
+        {2, QDateTime(QDate(2024, 1, 1), QTime(0, 0))},
+        {400, QDateTime(QDate(2022, 6, 1), QTime(0, 0))},
+        {7, QDateTime(QDate(2024, 8, 1), QTime(9, 30))},
+        {5, QDateTime(QDate(2025, 1, 1), QTime(0, 0))},
+    };
+    for (const auto &c : schede)
+        t->db().exec(s("INSERT INTO TB_SCHEDARIO (CODICE, CLI_FOR, COD_DITTA, PROTOCOLLO, DATA_MOVIMENTO) "
+                       "VALUES (:C, 'C', 1, :P, :D)"),
+                     {{s("C"), ++codice}, {s("P"), c.protocollo}, {s("D"), c.data}});
+    const QString serie = s("CLI_FOR = 'C' AND COD_DITTA = 1");
+    for (const auto &[anno, atteso] : {std::pair{2023, 501}, {2024, 8}, {2025, 6}, {2026, 1}}) {
+        IMPOSTAZIONI.ANNO_CORRENTE = anno;
+        EXPECT_EQ(CALCOLA_PROSSIMO_PROGRESSIVO(s("TB_SCHEDARIO"), s("PROTOCOLLO"), serie), atteso) << anno;
+    }
+    EXPECT_EQ(CALCOLA_PROSSIMO_PROGRESSIVO(s("TB_SCHEDARIO"), s("PROTOCOLLO"),
+                                           s("CLI_FOR = 'F' AND COD_DITTA = 1")),
+              1);
+}
+
 namespace
 {
 

@@ -101,6 +101,16 @@ TEST(SchemaDdl, IndexNamesAreQualifiedOnSQLiteOnly)
         creaIndiceSql(QStringLiteral("IDX_COD_DOCUMENTO"), QStringLiteral("TB_SCADENZIARIO"), colonne,
                       Dialetto::MariaDB),
         QStringLiteral("CREATE INDEX IF NOT EXISTS IDX_COD_DOCUMENTO ON TB_SCADENZIARIO ( COD_DOCUMENTO )"));
+    // A partial index on SQLite; the server indexes every row.
+    const QStringList stato{QStringLiteral("STATO")};
+    EXPECT_EQ(creaIndiceSql(QStringLiteral("IDX_STATO_NULLO"), QStringLiteral("TB_MOVIMENTO"), stato,
+                            Dialetto::SQLite, QStringLiteral("STATO IS NULL")),
+              QStringLiteral(
+                  "CREATE INDEX IF NOT EXISTS TB_MOVIMENTO_IDX_STATO_NULLO ON TB_MOVIMENTO ( STATO ) WHERE "
+                  "STATO IS NULL"));
+    EXPECT_EQ(creaIndiceSql(QStringLiteral("IDX_STATO_NULLO"), QStringLiteral("TB_MOVIMENTO"), stato,
+                            Dialetto::MariaDB, QStringLiteral("STATO IS NULL")),
+              QStringLiteral("CREATE INDEX IF NOT EXISTS IDX_STATO_NULLO ON TB_MOVIMENTO ( STATO )"));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QSet>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -338,6 +339,85 @@ TEST_P(Aggiornamento, LinkOfAnAttachedFileHolds255Characters)
         valore(QStringLiteral("SELECT LINK_DOCUMENTO FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = 1"))
             .toString(),
         link);
+}
+
+// Every index of the upgrade on a new archive; one missing from an archive (made before it was
+// added) comes at the next start.
+TEST_P(Aggiornamento, IndexesAreMadeOnANewArchiveAndOnAnOlderOneAtItsNextStart)
+{
+    const bool sqlite = GetParam() == db::Backend::SQLite;
+    const auto nomeIndice = [&](const IndiceUpgrade &i) {
+        return sqlite ? QLatin1String(i.tabella) + QLatin1Char('_') + QLatin1String(i.nome)
+                      : QString::fromLatin1(i.nome);
+    };
+    const auto esiste = [&](const IndiceUpgrade &i) {
+        return conta(sqlite ? QStringLiteral(
+                                  "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = '") +
+                                  nomeIndice(i) + QLatin1Char('\'')
+                            : QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE "
+                                             "TABLE_SCHEMA = DATABASE() AND UPPER(TABLE_NAME) = '") +
+                                  QLatin1String(i.tabella) + QStringLiteral("' AND UPPER(INDEX_NAME) = '") +
+                                  nomeIndice(i) + QLatin1Char('\'')) > 0;
+    };
+    AGGIORNA_STRUTTURA_DATABASE();
+    for (const IndiceUpgrade &i : indiciUpgrade())
+        if (!i.soloSQLite || sqlite)
+            EXPECT_TRUE(esiste(i)) << i.tabella << ' ' << i.nome;
+    // An older archive: the indexes of the grown archive's reads dropped.
+    for (const IndiceUpgrade &i : indiciUpgrade()) {
+        const QString nome = QLatin1String(i.nome);
+        if (!QStringList{QStringLiteral("IDX_COD_DOCUMENTO_PROV"), QStringLiteral("IDX_CODICE_COLLEGATO"),
+                         QStringLiteral("IDX_LIBRO_A_CLASSE"), QStringLiteral("IDX_SCUOLA_CLASSE_MATERIA"),
+                         QStringLiteral("IDX_COD_INTERNO")}
+                 .contains(nome))
+            continue;
+        esegui(sqlite ? QStringLiteral("DROP INDEX ") + nomeIndice(i)
+                      : QStringLiteral("DROP INDEX ") + nome + QStringLiteral(" ON ") +
+                            QLatin1String(i.tabella));
+        EXPECT_FALSE(esiste(i)) << i.nome;
+    }
+    AGGIORNA_STRUTTURA_DATABASE();
+    for (const IndiceUpgrade &i : indiciUpgrade())
+        if (!i.soloSQLite || sqlite)
+            EXPECT_TRUE(esiste(i)) << i.tabella << ' ' << i.nome;
+}
+
+// Every start repairs the lines without a state, currency or flag, and leaves the others; on
+// SQLite it finds them through the partial indexes, never by reading every line.
+TEST_P(Aggiornamento, EveryStartRepairsLinesFoundThroughAnIndex)
+{
+    AGGIORNA_STRUTTURA_DATABASE();
+    esegui(QStringLiteral("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, STATO, COD_MONETA, FLAG_01) VALUES "
+                          "(1, NULL, 0, NULL)"));
+    esegui(QStringLiteral(
+        "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, STATO, COD_MONETA, FLAG_01) VALUES (2, 3, 2, 1.5)"));
+    esegui(QStringLiteral(
+        "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, STATO, COD_MONETA, FLAG_01) VALUES (3, NULL, 5, 2)"));
+    AGGIORNA_STRUTTURA_DATABASE();
+    EXPECT_EQ(
+        conta(QStringLiteral("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = 1 AND STATO = 0 AND "
+                             "COD_MONETA = 1 AND FLAG_01 = 0")),
+        1);
+    EXPECT_EQ(
+        conta(QStringLiteral("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = 2 AND STATO = 3 AND "
+                             "COD_MONETA = 2 AND FLAG_01 = 1.5")),
+        1);
+    EXPECT_EQ(
+        conta(QStringLiteral("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = 3 AND STATO = 0 AND "
+                             "COD_MONETA = 5 AND FLAG_01 = 2")),
+        1);
+    if (GetParam() != db::Backend::SQLite)
+        return;
+    for (const char *dove : {"STATO IS Null", "COD_MONETA = 0", "FLAG_01 Is Null"}) {
+        QSqlQuery piano(db().sql());
+        ASSERT_TRUE(piano.exec(QStringLiteral("EXPLAIN QUERY PLAN UPDATE TB_MOVIMENTO SET COD_DOCUMENTO = "
+                                              "COD_DOCUMENTO WHERE ") +
+                               QLatin1String(dove)));
+        QString passi;
+        while (piano.next())
+            passi += piano.value(3).toString() + QLatin1Char('\n');
+        EXPECT_TRUE(passi.contains(QStringLiteral("USING INDEX"))) << dove << ": " << qPrintable(passi);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, Aggiornamento,

@@ -292,6 +292,28 @@ TEST_P(DataSetTest, DatesOrderAndCompare)
     EXPECT_EQ(codes, (QList<int>{2, 1}));
 }
 
+// SQLite's stored date form reads as a local date-time, the same value each time it is read
+// again; a text that only looks like one (a field out of range, a day the month lacks) stays text.
+TEST(NormalizeValue, StoredDatesAndLookAlikes)
+{
+    for (int volta = 0; volta < 2; ++volta) {
+        const QVariant d = normalizeValue(Backend::SQLite, QStringLiteral("2024-05-20 23:59:58"));
+        EXPECT_EQ(d.typeId(), QMetaType::QDateTime);
+        EXPECT_EQ(d.toDateTime(), QDateTime(QDate(2024, 5, 20), QTime(23, 59, 58)));
+        EXPECT_EQ(d.toDateTime().timeSpec(), Qt::LocalTime);
+        EXPECT_EQ(normalizeValue(Backend::SQLite, QStringLiteral("2024-05-21 00:00:00")).toDateTime(),
+                  QDateTime(QDate(2024, 5, 21), QTime(0, 0)));
+    }
+    for (const char *testo : {"2024-05-20 24:00:00", "2024-05-20 23:60:00", "2024-13-01 00:00:00",
+                              "2024-02-30 00:00:00", "2024-00-10 00:00:00", "2024-05-20T00:00:00"}) {
+        const QVariant v = normalizeValue(Backend::SQLite, QString::fromLatin1(testo));
+        EXPECT_EQ(v.typeId(), QMetaType::QString) << testo;
+        EXPECT_EQ(v.toString(), QString::fromLatin1(testo));
+    }
+    EXPECT_EQ(normalizeValue(Backend::MariaDB, QStringLiteral("2024-05-20 23:59:58")).typeId(),
+              QMetaType::QString);
+}
+
 // A long list is read as it is asked for: its count comes without its rows, and whatever this or
 // another connection writes meanwhile, its rows stay those of its opening while this
 // connection's own reads and transactions see the archive as it is now.
