@@ -337,7 +337,7 @@ int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
     QVariant banca(QMetaType::fromType<int>()), contoBanca(QMetaType::fromType<QString>());
     if (p.bancaPredefinita) {
         bound::Rows b(db,
-                      QStringLiteral("SELECT CODICE, CC_BANCA FROM TB_DITTA_BANCA WHERE COD_DITTA = ? AND "
+                      QStringLiteral("SELECT COD_BANCA, CC_BANCA FROM TB_DITTA_BANCA WHERE COD_DITTA = ? AND "
                                      "COD_DEFAULT <> 0"),
                       {IMPOSTAZIONI.CODICEDITTA});
         if (b.next()) {
