@@ -8,6 +8,7 @@
 #include "core/data/bound_sql.h"
 #include "core/services/amounts.h"
 #include "documents/computations.h"
+#include "documents/figures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +32,7 @@ QString data(const QDate &d)
 // The card as the generator reads it.
 struct Scheda {
     QDate dataMovimento;
-    bool pa = false; // the document's FLAG_PA
+    bool pa = false; // the document's FLAG_PA, or its party is a public body
     QDate ricevimento;
     double iva = 0;
     double imponibile = 0;
@@ -52,8 +53,10 @@ bool leggiScheda(int codice, Scheda &s)
                        "TB_SCHEDARIO.TOTALE_IVA, TB_SCHEDARIO.TOTALE_IMPONIBILE, TB_SCHEDARIO.RA_IMPORTO, "
                        "TB_SCHEDARIO.IMPORTO_ARROTONDAMENTO, TB_SCHEDARIO.V_CAUZIONE, TB_SCHEDARIO.V_RESO, "
                        "TB_SCHEDARIO.COD_DOCUMENTO, TB_SCHEDARIO.ANAGRAFICA, TB_SCHEDARIO.COD_PAGAMENTO, "
-                       "TB_DOCUMENTI.FLAG_PA FROM TB_SCHEDARIO LEFT JOIN TB_DOCUMENTI ON "
-                       "TB_DOCUMENTI.CODICE = TB_SCHEDARIO.COD_DOCUMENTO WHERE TB_SCHEDARIO.CODICE = ?"),
+                       "TB_DOCUMENTI.FLAG_PA, TB_ANAGRAFICA.SDI_PA FROM (TB_SCHEDARIO LEFT JOIN "
+                       "TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_SCHEDARIO.COD_DOCUMENTO) LEFT JOIN "
+                       "TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG "
+                       "WHERE TB_SCHEDARIO.CODICE = ?"),
         {codice});
     if (!r.next())
         return false;
@@ -68,7 +71,7 @@ bool leggiScheda(int codice, Scheda &s)
     s.documento = r.integer(8);
     s.anagrafica = r.integer(9);
     s.pagamento = r.integer(10);
-    s.pa = r.integer(11) == 1;
+    s.pa = r.integer(11) == 1 || r.integer(12) == 1;
     return true;
 }
 
@@ -97,20 +100,17 @@ int flagArrotondamento(int anagrafica)
 
 double dovuto(const Scheda &s, int flag)
 {
-    double t = 0;
-    if (installazione::in({1118})) {
-        t = s.imponibile - s.ritenuta +
-            documenti::CALCOLA_ARROTONDAMENTO_RIPORTATO(s.documento, flag, s.arrotondamento) + s.cauzione -
-            s.reso;
-    } else {
-        const double precedente = documenti::arrotondamentoRiportato(flag)
-                                      ? documenti::LEGGI_ARROTONDAMENTO_PRECEDENTE(s.documento)
-                                      : 0;
-        t = s.imponibile - s.ritenuta - s.arrotondamento + precedente;
-    }
-    if (!scissionePagamenti(s))
-        t += s.iva;
-    return t;
+    documenti::ImportiScheda i;
+    i.documento = s.documento;
+    i.imponibile = s.imponibile;
+    i.iva = s.iva;
+    i.ritenuta = s.ritenuta;
+    i.arrotondamento = s.arrotondamento;
+    i.cauzione = s.cauzione;
+    i.reso = s.reso;
+    i.flagArrotondamento = flag;
+    i.scissione = scissionePagamenti(s);
+    return documenti::IMPORTO_DOVUTO(i);
 }
 
 // Cut to n decimals towards zero.

@@ -135,30 +135,17 @@ struct Quadrature::Testata {
     int ditta = 0;
     int pagamento = 0;
     bool pagato = false;
-    double sconto = 0;
-    int codiceIva = 0;
-    double trasporto = 0;
-    bool trasportoIvato = false;
-    int ivaTrasporto = 0;
-    double incasso = 0;
-    int ivaIncasso = 0;
-    double varie = 0;
-    QString varieDescrizione;
-    double bolli = 0;
-    bool provvigioni = false;
     int quadratura = 0;
     QString descrizioneTipo;
     int contabilizzato = 0;
-    double detrazione = 0;
-    documenti::TestataSpeseGenerali spese;
-    bool pa = false;
+    bool pa = false;      // the document's FLAG_PA
+    bool partePa = false; // the party is a public body (SDI_PA)
     // The party of COD_ANAG as it stands: the account and its bank (the due dates').
     SCH_ANAGRAFICA parte;
     bool parteTrovata = false;
     QString ccBanca;
     QVariant codBanca;
-    // The lines as the totals take them and the payment term, when read with the header.
-    std::optional<std::vector<RECORD_CALCOLO_RIGA>> righe;
+    // The payment term, when read with the header.
     std::optional<TerminePagamento> termine;
 };
 
@@ -173,104 +160,80 @@ struct Quadrature::Totali {
 namespace
 {
 
-// The columns of a line that its amount needs, in the order rigaCalcolo reads them.
-QString colonneRiga(const QString &tabella)
+// The account cards' protocols: a posting holds their lock from its start (with its transaction,
+// one round trip on the server) and writes the protocol under it.
+const QString &serieProtocolli()
 {
-    static const QStringList colonne{
-        QStringLiteral("CODICE_IVA"), QStringLiteral("PREZZO"),      QStringLiteral("SC1"),
-        QStringLiteral("SC2"),        QStringLiteral("SC3"),         QStringLiteral("IVAINCLUSA"),
-        QStringLiteral("QTA"),        QStringLiteral("QTA_VENDITA"), QStringLiteral("QTA_TARA"),
-        QStringLiteral("CAUZIONE"),   QStringLiteral("IVA"),         QStringLiteral("OMAGGIO"),
-        QStringLiteral("COD_MONETA"), QStringLiteral("SC1_LORDO")};
-    QString out;
-    for (const QString &c : colonne)
-        out += (out.isEmpty() ? QString() : QStringLiteral(", ")) + tabella + c;
-    return out;
+    static const QString serie =
+        serieProgressivo(QStringLiteral("TB_SCHEDARIO"), QStringLiteral("PROTOCOLLO"));
+    return serie;
 }
 
-// A line from those columns, from column da of the row on.
-RECORD_CALCOLO_RIGA rigaCalcolo(const bound::Rows &r, int da, double sconto, bool menoTara)
+PreparazionePA &preparazionePA()
 {
-    RECORD_CALCOLO_RIGA c;
-    c.CODICE_IVA = r.integer(da);
-    c.PREZZO = r.number(da + 1);
-    c.SC1 = r.number(da + 2);
-    c.SC2 = r.number(da + 3);
-    c.SC3 = r.number(da + 4);
-    c.SC4 = sconto;
-    c.IVA_INCLUSA = r.value(da + 5).toBool();
-    c.QTA = menoTara ? r.number(da + 6) - r.number(da + 8) * r.number(da + 9) : r.number(da + 6);
-    c.QTA_VENDITA = r.number(da + 7);
-    c.IVA = r.number(da + 10);
-    c.OMAGGIO = r.value(da + 11).toBool();
-    c.COD_MONETA = r.integer(da + 12);
-    c.SC1_LORDO = r.value(da + 13).toBool();
-    return c;
+    static PreparazionePA p;
+    return p;
 }
 
-// The VAT and taxable of the lines, rounded as the card holds them; their sum.
-double totaliRighe(const std::vector<RECORD_CALCOLO_RIGA> &righe, double &iva, double &imponibile)
+// The delivery notes' transport, VAT included, becomes the deferred invoice's own (but in 1068);
+// notes without lines add none.
+void trasportoDaDdt(int fattura)
 {
-    iva = 0;
-    imponibile = 0;
-    if (righe.empty())
-        return 0;
-    const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
-    int moneta = 0;
-    for (RECORD_CALCOLO_RIGA c : righe) {
-        double netto = 0;
-        imponibile += CALCOLA_IMPORTO_RIGA(c, netto);
-        iva += c.IVA_RIGA;
-        moneta = c.COD_MONETA;
+    if (!politicaQuadrature(installazione::codice()).trasportoDaDdt)
+        return;
+    db::Database &db = archivio();
+    bound::Rows r(db,
+                  QStringLiteral("SELECT D.SP_TRASPORTO, D.SP_TRASPORTO_IVA, D.COD_IVA_SP_TRASPORTO FROM "
+                                 "TB_DIFFERITI F INNER JOIN TB_DOCUMENTI D ON D.CODICE = F.COD_DOCDDT "
+                                 "WHERE F.COD_DOCFATTURA = ? AND EXISTS (SELECT 1 FROM TB_MOVIMENTO M WHERE "
+                                 "M.COD_DOCUMENTO = D.CODICE)"),
+                  {fattura});
+    double somma = 0;
+    std::optional<documenti::CodiciIva> codici;
+    while (r.next()) {
+        const double sp = r.number(0);
+        if (r.value(1).toBool() || sp == 0) {
+            somma += sp;
+            continue;
+        }
+        if (!codici)
+            codici.emplace(db);
+        somma += sp + sp / 100 * codici->codice(r.integer(2)).VALORE;
     }
-    if (moneta == 2) {
-        const double intera = std::trunc(iva);
-        iva = std::fabs(intera - iva) * 10 > 5 ? intera + 1 : intera;
-    }
-    if (!p.righeNonArrotondate) {
-        const int n = p.decimaliRighe >= 0 ? p.decimaliRighe : IMPOSTAZIONI.CIFRE_DECIMALI;
-        iva = ARROTONDA_SOGLIA(QStringLiteral("+"), n, iva);
-        imponibile = ARROTONDA_SOGLIA(QStringLiteral("-"), n, imponibile);
-    }
-    return iva + imponibile;
+    if (somma > 0)
+        bound::exec(
+            db,
+            QStringLiteral("UPDATE TB_DOCUMENTI SET SP_TRASPORTO = ?, SP_TRASPORTO_IVA = 1 WHERE CODICE = ?"),
+            {somma, fattura});
 }
 
 } // namespace
 
-bool Quadrature::leggiTestata(int documento, Testata &t, bool conRighe)
+void impostaPreparazionePA(PreparazionePA prepara)
 {
-    // With the lines, the header's and the term's columns (the first 42) repeat on every line's
-    // row: they are read from the first row.
-    const int colonneTestata = 42;
+    preparazionePA() = std::move(prepara);
+}
+
+bool Quadrature::leggiTestata(int documento, Testata &t, bool conTermine)
+{
     bound::Rows r(
         archivio(),
-        QStringLiteral(
-            "SELECT TB_DOCUMENTI.COD_TIPO, TB_DOCUMENTI.COD_ANAG, TB_DOCUMENTI.COD_AGENTE, "
-            "TB_DOCUMENTI.MOVIM_NUM, TB_DOCUMENTI.MOVIM_DATA, TB_DOCUMENTI.COD_DITTA, "
-            "TB_DOCUMENTI.COD_PAGAMENTO, TB_DOCUMENTI.PAGATO, TB_DOCUMENTI.SCONTO_INCONDIZIONATO, "
-            "TB_DOCUMENTI.CODICE_IVA, TB_DOCUMENTI.SP_TRASPORTO, TB_DOCUMENTI.SP_TRASPORTO_IVA, "
-            "TB_DOCUMENTI.COD_IVA_SP_TRASPORTO, TB_DOCUMENTI.SP_INCASSO, TB_DOCUMENTI.COD_IVA_SP_INCASSO, "
-            "TB_DOCUMENTI.SP_VARIE, TB_DOCUMENTI.SP_VARIE_DESCR, TB_DOCUMENTI.SP_BOLLI, "
-            "TB_DOCUMENTI.COD_VETTORE, TB_DOCUMENTI.N_COLLI, TB_DOCUMENTI.QUADRATURA, "
-            "TB_TIPIDOC.DESCRIZONE, TB_TIPIDOC.FLAG_CONTABILIZZATO, TB_TIPIDOC.DETRAZIONE, "
-            "TB_DOCUMENTI.FLAG_01, TB_DOCUMENTI.FLAG_01_VALORE, TB_DOCUMENTI.FLAG_02, "
-            "TB_DOCUMENTI.FLAG_02_VALORE, TB_DOCUMENTI.FLAG_PA, TB_ANAGRAFICA.CODICE, "
-            "TB_ANAGRAFICA.COD_TIPO, "
-            "TB_ANAGRAFICA.FLAG_ARROTONDAMENTO, TB_ANAGRAFICA.COD_CENTROCOSTO, TB_ANAGRAFICA.CC_BANCA, "
-            "TB_ANAGRAFICA.COD_BANCA") +
-            (conRighe ? QStringLiteral(", ") + colonneTermine() +
-                            QStringLiteral(", TB_MOVIMENTO.COD_DOCUMENTO, TB_MOVIMENTO.ORDINE_2, ") +
-                            colonneRiga(QStringLiteral("TB_MOVIMENTO."))
-                      : QString()) +
+        QStringLiteral("SELECT TB_DOCUMENTI.COD_TIPO, TB_DOCUMENTI.COD_ANAG, TB_DOCUMENTI.COD_AGENTE, "
+                       "TB_DOCUMENTI.MOVIM_NUM, TB_DOCUMENTI.MOVIM_DATA, TB_DOCUMENTI.COD_DITTA, "
+                       "TB_DOCUMENTI.COD_PAGAMENTO, TB_DOCUMENTI.PAGATO, TB_DOCUMENTI.QUADRATURA, "
+                       "TB_TIPIDOC.DESCRIZONE, TB_TIPIDOC.FLAG_CONTABILIZZATO, TB_DOCUMENTI.FLAG_PA, "
+                       "TB_ANAGRAFICA.CODICE, TB_ANAGRAFICA.COD_TIPO, TB_ANAGRAFICA.FLAG_ARROTONDAMENTO, "
+                       "TB_ANAGRAFICA.COD_CENTROCOSTO, TB_ANAGRAFICA.CC_BANCA, TB_ANAGRAFICA.COD_BANCA, "
+                       "TB_ANAGRAFICA.SDI_PA") +
+            (conTermine ? QStringLiteral(", ") + colonneTermine() : QString()) +
             QStringLiteral(
                 " FROM ((TB_DOCUMENTI LEFT JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = TB_DOCUMENTI.COD_TIPO) "
                 "LEFT JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG)") +
-            (conRighe ? QStringLiteral(" LEFT JOIN TB_PAGAMENTI ON TB_PAGAMENTI.CODICE = "
-                                       "COALESCE(TB_DOCUMENTI.COD_PAGAMENTO, 0) LEFT JOIN TB_MOVIMENTO ON "
-                                       "TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE")
-                      : QString()) +
+            (conTermine ? QStringLiteral(" LEFT JOIN TB_PAGAMENTI ON TB_PAGAMENTI.CODICE = "
+                                         "COALESCE(TB_DOCUMENTI.COD_PAGAMENTO, 0)")
+                        : QString()) +
             QStringLiteral(" WHERE TB_DOCUMENTI.CODICE = ?"),
-        {documento}, conRighe ? colonneTestata : 0);
+        {documento});
     if (!r.next())
         return false;
     t.codice = documento;
@@ -282,226 +245,69 @@ bool Quadrature::leggiTestata(int documento, Testata &t, bool conRighe)
     t.ditta = r.integer(5);
     t.pagamento = r.integer(6);
     t.pagato = r.value(7).toBool();
-    t.sconto = r.number(8);
-    t.codiceIva = r.integer(9);
-    t.trasporto = r.number(10);
-    t.trasportoIvato = r.value(11).toBool();
-    t.ivaTrasporto = r.integer(12);
-    t.incasso = r.number(13);
-    t.ivaIncasso = r.integer(14);
-    t.varie = r.number(15);
-    t.varieDescrizione = r.text(16);
-    t.bolli = r.number(17);
-    t.provvigioni = documenti::fatturaProvvigioni(r.integer(18), r.integer(19));
-    t.quadratura = r.integer(20);
-    t.descrizioneTipo = r.text(21);
-    t.contabilizzato = r.integer(22);
-    t.detrazione = r.number(23);
-    t.spese = {r.integer(24), r.number(25), r.integer(26), r.number(27), t.sconto};
-    t.pa = r.integer(28) == 1;
-    t.parteTrovata = !r.isNull(29);
+    t.quadratura = r.integer(8);
+    t.descrizioneTipo = r.text(9);
+    t.contabilizzato = r.integer(10);
+    t.pa = r.integer(11) == 1;
+    t.parteTrovata = !r.isNull(12);
     if (t.parteTrovata) {
         t.parte.CODICE = t.anagrafica;
-        t.parte.COD_TIPO = r.text(30).trimmed().toUpper();
-        t.parte.FLAG_ARROTONDAMENTO = r.integer(31);
-        t.parte.COD_CENTROCOSTO = r.text(32).trimmed();
-        t.ccBanca = r.text(33);
-        t.codBanca = r.value(34);
+        t.parte.COD_TIPO = r.text(13).trimmed().toUpper();
+        t.parte.FLAG_ARROTONDAMENTO = r.integer(14);
+        t.parte.COD_CENTROCOSTO = r.text(15).trimmed();
+        t.ccBanca = r.text(16);
+        t.codBanca = r.value(17);
+        t.partePa = r.integer(18) == 1;
     }
-    if (t.provvigioni) {
-        // A commission invoice's cost columns hold its withholding parameters, never costs.
-        t.trasporto = t.incasso = t.varie = t.bolli = 0;
-    }
-    if (conRighe) {
+    if (conTermine)
         t.termine = termineDaColonne(
-            {r.value(35), r.value(36), r.value(37), r.value(38), r.value(39), r.value(40), r.value(41)});
-        // One row per line (one without a line when there is none), put in their order here: an
-        // order in the read made the server sort the joined rows in a temporary table.
-        const bool menoTara = politicaQuadrature(installazione::codice()).quantitaMenoTara;
-        std::vector<std::pair<std::optional<double>, RECORD_CALCOLO_RIGA>> righe;
-        do {
-            if (!r.isNull(colonneTestata))
-                righe.emplace_back(r.isNull(colonneTestata + 1)
-                                       ? std::nullopt
-                                       : std::optional<double>(r.number(colonneTestata + 1)),
-                                   rigaCalcolo(r, colonneTestata + 2, t.sconto, menoTara));
-        } while (r.next());
-        std::stable_sort(righe.begin(), righe.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
-        t.righe.emplace();
-        for (const auto &[ordine, riga] : righe)
-            t.righe->push_back(riga);
-    }
+            {r.value(19), r.value(20), r.value(21), r.value(22), r.value(23), r.value(24), r.value(25)});
     return true;
+}
+
+void Quadrature::preparaPA(const Testata &t)
+{
+    // A public body's e-invoice row says "S" before the card and its due dates are written.
+    if (t.partePa && preparazionePA())
+        preparazionePA()(t.codice);
 }
 
 double Quadrature::CALCOLA_TOTALI_RIGHE(int documento, double sconto, double &iva, double &imponibile)
 {
-    const bool menoTara = politicaQuadrature(installazione::codice()).quantitaMenoTara;
-    bound::Rows r(archivio(),
-                  QStringLiteral("SELECT ") + colonneRiga(QString()) +
-                      QStringLiteral(" FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2"),
-                  {documento});
-    std::vector<RECORD_CALCOLO_RIGA> righe;
-    while (r.next())
-        righe.push_back(rigaCalcolo(r, 0, sconto, menoTara));
-    return totaliRighe(righe, iva, imponibile);
+    const int tipo =
+        bound::scalar(archivio(), QStringLiteral("SELECT COD_TIPO FROM TB_DOCUMENTI WHERE CODICE = ?"),
+                      {documento})
+            .toInt();
+    const documenti::FigureDocumento f = documenti::CALCOLA_FIGURE_DOCUMENTO(documento, tipo, sconto);
+    iva = f.iva;
+    imponibile = f.imponibile;
+    return iva + imponibile;
 }
 
 double Quadrature::CALCOLA_TOTALI_DIFFERITA(int fattura, double &iva, double &imponibile)
 {
-    iva = 0;
-    imponibile = 0;
-    db::Database &db = archivio();
-    const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
-    bound::Rows r(
-        db,
-        QStringLiteral(
-            "SELECT TB_DOCUMENTI.CODICE, TB_DOCUMENTI.SP_TRASPORTO, TB_DOCUMENTI.COD_IVA_SP_TRASPORTO, "
-            "TB_DOCUMENTI.SP_TRASPORTO_IVA, TB_MOVIMENTO.QTA, TB_MOVIMENTO.QTA_VENDITA, "
-            "TB_MOVIMENTO.PREZZO, TB_MOVIMENTO.IVA, TB_MOVIMENTO.QTA_RIMASTA, TB_MOVIMENTO.COD_MONETA, "
-            "TB_MOVIMENTO.SC1, TB_MOVIMENTO.SC2, TB_MOVIMENTO.SC3, TB_MOVIMENTO.CODICE_IVA, "
-            "TB_MOVIMENTO.OMAGGIO, TB_MOVIMENTO.IVAINCLUSA, TB_MOVIMENTO.SC1_LORDO "
-            "FROM (TB_DIFFERITI INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_DIFFERITI.COD_DOCDDT) "
-            "INNER JOIN TB_MOVIMENTO ON TB_MOVIMENTO.COD_DOCUMENTO = TB_DIFFERITI.COD_DOCDDT "
-            "WHERE TB_DIFFERITI.COD_DOCFATTURA = ? ORDER BY TB_MOVIMENTO.COD_DOCUMENTO, "
-            "TB_MOVIMENTO.ORDINE_2"),
-        {fattura});
-    if (r.size() == 0)
-        return 0;
-    Testata t;
-    if (!leggiTestata(fattura, t))
-        return 0;
-    const bool incassoFuoriIva =
-        bound::scalar(db, QStringLiteral("SELECT FLAG_FCI FROM TB_PAGAMENTI WHERE CODICE = ?"), {t.pagamento})
-            .toBool();
-    documenti::CodiciIva codici(db);
-
-    double trasportoDdt = 0;
-    int ddt = -1;
-    while (r.next()) {
-        RECORD_CALCOLO_RIGA c;
-        c.QTA = r.number(4);
-        c.QTA_VENDITA = r.number(5);
-        c.PREZZO = r.number(6);
-        c.IVA = r.number(7);
-        c.QTA_RIMASTA = r.number(8);
-        c.COD_MONETA = r.integer(9);
-        c.SC1 = r.number(10);
-        c.SC2 = r.number(11);
-        c.SC3 = r.number(12);
-        c.SC4 = t.sconto;
-        c.CODICE_IVA = r.integer(13);
-        c.OMAGGIO = r.value(14).toBool();
-        c.IVA_INCLUSA = r.value(15).toBool();
-        c.SC1_LORDO = r.value(16).toBool();
-        double netto = 0;
-        const double importo = CALCOLA_IMPORTO_RIGA(c, netto);
-        if (p.differitaSenzaArrotondamento) {
-            imponibile += importo;
-            iva += c.IVA_RIGA;
-        } else {
-            imponibile += ARROTONDA_SOGLIA(QStringLiteral("-"), IMPOSTAZIONI.CIFRE_DECIMALI, importo);
-            iva += ARROTONDA_SOGLIA(QStringLiteral("+"), IMPOSTAZIONI.CIFRE_DECIMALI, c.IVA_RIGA);
-        }
-        if (r.integer(0) != ddt) {
-            ddt = r.integer(0);
-            const double sp = r.number(1);
-            trasportoDdt += r.value(3).toBool() ? sp : sp + sp / 100 * codici.codice(r.integer(2)).VALORE;
-        }
-    }
-    if (p.trasportoDaDdt && trasportoDdt > 0) {
-        bound::exec(
-            db,
-            QStringLiteral("UPDATE TB_DOCUMENTI SET SP_TRASPORTO = ?, SP_TRASPORTO_IVA = 1 WHERE CODICE = ?"),
-            {trasportoDdt, fattura});
-        leggiTestata(fattura, t);
-    }
-
-    const double aliquotaTrasporto = codici.codice(t.ivaTrasporto).VALORE;
-    double nettoTrasporto = t.trasporto;
-    if (t.trasportoIvato) {
-        nettoTrasporto = t.trasporto / (aliquotaTrasporto / 100 + 1);
-        iva += t.trasporto - nettoTrasporto;
-    } else {
-        iva += t.trasporto / 100 * aliquotaTrasporto;
-    }
-    if (!incassoFuoriIva)
-        iva += t.incasso / 100 * codici.codice(t.ivaIncasso).VALORE;
-    if (t.incasso > 0)
-        imponibile += t.incasso;
-    const documenti::SpeseVarie varie = documenti::CALCOLA_SPESE_VARIE(t.varie, t.varieDescrizione);
-    imponibile += varie.imponibile;
-    iva += varie.iva;
-    imponibile += nettoTrasporto;
-    const documenti::SpeseGenerali generali = documenti::CALCOLA_SPESE_GENERALI(fattura, t.tipo, t.spese);
-    imponibile += generali.imponibile();
-    iva += generali.iva;
-
-    iva = ARROTONDA_SOGLIA(QStringLiteral("+"), 2, iva);
-    imponibile = ARROTONDA_SOGLIA(QStringLiteral("-"), 2, imponibile);
-    return imponibile + t.bolli;
+    trasportoDaDdt(fattura);
+    const documenti::FigureDocumento f = documenti::CALCOLA_FIGURE_DOCUMENTO(fattura);
+    iva = f.iva;
+    imponibile = f.imponibile;
+    const double bolli =
+        bound::scalar(archivio(), QStringLiteral("SELECT SP_BOLLI FROM TB_DOCUMENTI WHERE CODICE = ?"),
+                      {fattura})
+            .toDouble();
+    return imponibile + bolli;
 }
 
-namespace
+Quadrature::Totali Quadrature::totali(const Testata &t, bool differita)
 {
-
-// VAT 0 for a document whose own VAT code is not charged.
-bool ivaNonAddebitata(int codiceIva)
-{
-    return codiceIva > 0 && documenti::CodiciIva::leggi(archivio(), codiceIva).MOLTIMPO == 0;
-}
-
-// The account cards' protocols: a posting holds their lock from its start (with its transaction,
-// one round trip on the server) and writes the protocol under it.
-const QString &serieProtocolli()
-{
-    static const QString serie =
-        serieProgressivo(QStringLiteral("TB_SCHEDARIO"), QStringLiteral("PROTOCOLLO"));
-    return serie;
-}
-
-} // namespace
-
-Quadrature::Totali Quadrature::totaliDocumento(const Testata &t)
-{
-    const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
+    if (differita)
+        trasportoDaDdt(t.codice);
+    // The card holds the figures of the document's VAT summary.
+    const documenti::FigureDocumento f = documenti::CALCOLA_FIGURE_DOCUMENTO(
+        t.codice, differita ? documenti::RigheFigure::DelRiepilogo : documenti::RigheFigure::DelDocumento);
     Totali tot;
-    double iva = 0, imponibile = 0;
-    if (t.righe)
-        totaliRighe(*t.righe, iva, imponibile);
-    else
-        CALCOLA_TOTALI_RIGHE(t.codice, t.sconto, iva, imponibile);
-
-    // The rates of the costs' VAT codes, read only for a cost there is.
-    const auto aliquota = [](int codice) { return documenti::CodiciIva::leggi(archivio(), codice).VALORE; };
-    const double aliquotaTrasporto = t.trasporto != 0 ? aliquota(t.ivaTrasporto) : 0;
-    double netto = t.trasporto, ivaTrasporto = 0;
-    if (t.trasportoIvato) {
-        netto = ARROTONDA_SOGLIA(QStringLiteral("-"), IMPOSTAZIONI.CIFRE_DECIMALI,
-                                 t.trasporto / (1 + aliquotaTrasporto / 100));
-        ivaTrasporto = t.trasporto - netto;
-    } else {
-        ivaTrasporto = t.trasporto / 100 * aliquotaTrasporto;
-    }
-    const double ivaIncasso =
-        t.incasso > 0 && !p.incassoSenzaIva ? t.incasso / 100 * aliquota(t.ivaIncasso) : 0;
-    const documenti::SpeseVarie varie = documenti::CALCOLA_SPESE_VARIE(t.varie, t.varieDescrizione);
-
-    iva = ARROTONDA_SOGLIA(QStringLiteral("+"), 2, iva + ivaTrasporto + ivaIncasso + varie.iva);
-    imponibile = imponibile + netto + varie.imponibile + t.incasso;
-    if (ivaNonAddebitata(t.codiceIva))
-        iva = 0;
-    if (iva == 0 && imponibile > 0)
-        imponibile = imponibile - imponibile / 100 * t.detrazione;
-    const documenti::SpeseGenerali generali = documenti::CALCOLA_SPESE_GENERALI(t.codice, t.tipo, t.spese);
-    if (generali.imponibile() > 0) {
-        imponibile += generali.imponibile();
-        iva += generali.iva;
-    }
-    tot.iva = ARROTONDA_DECIMALI(2, iva);
-    tot.imponibile = ARROTONDA_DECIMALI(2, imponibile);
-    if (p.containers)
+    tot.iva = f.schedaIva();
+    tot.imponibile = f.schedaImponibile();
+    if (politicaQuadrature(installazione::codice()).containers)
         documenti::CALCOLA_VUOTI_DOCUMENTO(t.codice, tot.cauzione, tot.reso, tot.iva + tot.imponibile,
                                            t.tipo);
 
@@ -514,26 +320,9 @@ Quadrature::Totali Quadrature::totaliDocumento(const Testata &t)
     return tot;
 }
 
-Quadrature::Totali Quadrature::totaliDifferita(const Testata &t)
-{
-    Totali tot;
-    CALCOLA_TOTALI_DIFFERITA(t.codice, tot.iva, tot.imponibile);
-    if (ivaNonAddebitata(t.codiceIva))
-        tot.iva = 0;
-    tot.iva = ARROTONDA_SOGLIA(QStringLiteral("+"), IMPOSTAZIONI.CIFRE_DECIMALI + 1, tot.iva);
-    if (politicaQuadrature(installazione::codice()).containers)
-        documenti::CALCOLA_VUOTI_DOCUMENTO(t.codice, tot.cauzione, tot.reso, tot.iva + tot.imponibile,
-                                           t.tipo);
-    if (documenti::arrotondamentoRiportato(ANAGRAFICA_DOCUMENTO.FLAG_ARROTONDAMENTO)) {
-        const double precedente = documenti::LEGGI_ARROTONDAMENTO_PRECEDENTE(t.codice);
-        double totale = tot.iva + tot.imponibile + (installazione::in({1118}) ? -precedente : precedente);
-        tot.arrotondamento = documenti::ARROTONDA_TOTALE_DOCUMENTO(t.codice, totale);
-    }
-    return tot;
-}
-
 int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
 {
+    preparaPA(t);
     db::Database &db = archivio();
     const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
     const SCH_ANAGRAFICA &a = ANAGRAFICA_DOCUMENTO;
@@ -548,7 +337,7 @@ int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
     QVariant banca(QMetaType::fromType<int>()), contoBanca(QMetaType::fromType<QString>());
     if (p.bancaPredefinita) {
         bound::Rows b(db,
-                      QStringLiteral("SELECT CODICE, CC_BANCA FROM TB_DITTA_BANCA WHERE COD_DITTA = ? AND "
+                      QStringLiteral("SELECT COD_BANCA, CC_BANCA FROM TB_DITTA_BANCA WHERE COD_DITTA = ? AND "
                                      "COD_DEFAULT <> 0"),
                       {IMPOSTAZIONI.CODICEDITTA});
         if (b.next()) {
@@ -645,7 +434,7 @@ int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
     if (differita || t.tipo != documenti::tipo::NOTA_CREDITO) {
         SchedaCreata c;
         c.dataMovimento = t.data;
-        c.pa = t.pa;
+        c.pa = t.pa || t.partePa;
         c.iva = tot.iva;
         c.imponibile = tot.imponibile;
         c.arrotondamento = tot.arrotondamento;
@@ -710,7 +499,7 @@ int Quadrature::creaSchedaDocumento(const Testata &t)
         if (const int esistente = schedaEsistente(t.codice))
             return esistente;
     }
-    return creaScheda(t, totaliDocumento(t), false);
+    return creaScheda(t, totali(t, false), false);
 }
 
 int Quadrature::CREA_SCHEDA_DIFFERITA(int documento)
@@ -735,7 +524,91 @@ int Quadrature::creaSchedaDifferita(const Testata &t)
         return esistente;
     if (ANAGRAFICA_DOCUMENTO.CODICE == 0)
         ANAGRAFICA_DOCUMENTO = t.parte;
-    return creaScheda(t, totaliDifferita(t), true);
+    return creaScheda(t, totali(t, true), true);
+}
+
+int Quadrature::riposta(const Testata &t, int scheda, bool differita)
+{
+    db::Database &db = archivio();
+    const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
+    m_risultato = CODICE_SCHEDA = scheda;
+    bound::Rows s(db,
+                  QStringLiteral("SELECT DAREAVERE, COD_TIPO, CLI_FOR, BLOCCO_IMPORTI, NUM_MOVIMENTO, "
+                                 "DATA_MOVIMENTO, COD_PAGAMENTO, AGENTE, TOTALE_IVA, TOTALE_IMPONIBILE, "
+                                 "IMPORTO_ARROTONDAMENTO, ANAGRAFICA FROM TB_SCHEDARIO WHERE CODICE = ?"),
+                  {scheda});
+    if (!s.next())
+        return 0;
+    const QString cliFor = s.text(2).trimmed();
+    const bool blocco = s.value(3).toBool();
+    preparaPA(t);
+
+    QStringList campi;
+    QVariantList valori;
+    const auto imposta = [&](const char *campo, const QVariant &valore) {
+        campi << QLatin1String(campo) + QStringLiteral(" = ?");
+        valori << valore;
+    };
+    const auto diverso = [](double a, double b) { return std::fabs(a - b) > 1e-9; };
+    bool cambiati = false; // something the due dates are made from
+    // A card with its amounts locked keeps its totals.
+    if (!blocco) {
+        const Totali tot = totali(t, differita);
+        imposta("TOTALE_IVA", tot.iva);
+        imposta("TOTALE_IMPONIBILE", tot.imponibile);
+        imposta("IMPORTO_ARROTONDAMENTO", tot.arrotondamento);
+        if (p.containers) {
+            imposta("V_RESO", tot.reso);
+            imposta("V_CAUZIONE", tot.cauzione);
+        }
+        cambiati = diverso(s.number(8), tot.iva) || diverso(s.number(9), tot.imponibile) ||
+                   diverso(s.number(10), tot.arrotondamento) || p.containers;
+    }
+    if (!differita) {
+        imposta("ANAGRAFICA", t.anagrafica);
+        cambiati = cambiati || s.integer(11) != t.anagrafica;
+    }
+    // The document's number, date, payment term and agent.
+    if (s.text(4).trimmed() != t.numero.trimmed()) {
+        imposta("NUM_MOVIMENTO", t.numero);
+        imposta("DESCRIZIONE", t.descrizioneTipo + QStringLiteral(" n° ") + t.numero);
+    }
+    if (s.date(5) != t.data) {
+        imposta("DATA_MOVIMENTO", bound::day(t.data));
+        cambiati = true;
+    }
+    if (s.integer(6) != t.pagamento) {
+        imposta("COD_PAGAMENTO", t.pagamento);
+        cambiati = true;
+    }
+    if (s.integer(7) != t.agente)
+        imposta("AGENTE", t.agente);
+    if (!differita && s.integer(0) == 0 && (s.integer(1) == 3 || s.integer(1) == 6) &&
+        cliFor == QLatin1String("C"))
+        campi << QStringLiteral("DAREAVERE = 1");
+    if (!campi.isEmpty())
+        bound::exec(db,
+                    QStringLiteral("UPDATE TB_SCHEDARIO SET ") + campi.join(QStringLiteral(", ")) +
+                        QStringLiteral(" WHERE COD_DOCUMENTO = ?"),
+                    valori << t.codice);
+
+    // The due dates follow the card, unless its amounts are locked; a deferred invoice's always.
+    if (blocco)
+        return m_risultato;
+    if (differita) {
+        generaScadenzeNellaTransazione(cliFor, scheda);
+    } else if (cambiati && s.integer(1) != documenti::tipo::NOTA_CREDITO &&
+               bound::scalar(
+                   db,
+                   QStringLiteral("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND "
+                                  "(TB_COLLEGATO = 'TB_SCHEDARIO' OR TB_COLLEGATO IS NULL) AND "
+                                  "(STATO <> 0 OR FLAG_PRESENTATO <> 0)"),
+                   {scheda})
+                       .toInt() == 0) {
+        // Due dates paid or presented stay as they are (the editor tells the user).
+        generaScadenzeNellaTransazione(cliFor, scheda);
+    }
+    return m_risultato;
 }
 
 int Quadrature::quadra(int tipo)
@@ -765,22 +638,7 @@ int Quadrature::quadra(int tipo)
         const QVariant scheda = schedaDelDocumento();
         if (scheda.isNull())
             return creaSchedaDifferita(t);
-        const Totali tot = totaliDifferita(t);
-        m_risultato = CODICE_SCHEDA = scheda.toInt();
-        QString sql = QStringLiteral("UPDATE TB_SCHEDARIO SET TOTALE_IVA = ?, TOTALE_IMPONIBILE = ?, "
-                                     "IMPORTO_ARROTONDAMENTO = ?");
-        QVariantList valori{tot.iva, tot.imponibile, tot.arrotondamento};
-        if (p.containers) {
-            sql += QStringLiteral(", V_RESO = ?, V_CAUZIONE = ?");
-            valori << tot.reso << tot.cauzione;
-        }
-        bound::exec(db, sql + QStringLiteral(" WHERE COD_DOCUMENTO = ?"), valori << d);
-        const QString cliFor =
-            bound::scalar(db, QStringLiteral("SELECT CLI_FOR FROM TB_SCHEDARIO WHERE CODICE = ?"),
-                          {m_risultato})
-                .toString();
-        generaScadenzeNellaTransazione(cliFor, m_risultato);
-        return m_risultato;
+        return riposta(t, scheda.toInt(), true);
     }
 
     const bool posta =
@@ -793,25 +651,7 @@ int Quadrature::quadra(int tipo)
     const QVariant scheda = schedaDelDocumento();
     if (scheda.isNull())
         return d > 0 ? creaSchedaDocumento(t) : 0;
-    const Totali tot = totaliDocumento(t);
-    m_risultato = CODICE_SCHEDA = scheda.toInt();
-    bound::Rows s(db,
-                  QStringLiteral("SELECT DAREAVERE, COD_TIPO, CLI_FOR FROM TB_SCHEDARIO WHERE CODICE = ?"),
-                  {m_risultato});
-    s.next();
-    const bool lato = s.integer(0) == 0 && (s.integer(1) == 3 || s.integer(1) == 6) &&
-                      s.text(2).trimmed() == QLatin1String("C");
-    QString sql = QStringLiteral("UPDATE TB_SCHEDARIO SET TOTALE_IVA = ?, TOTALE_IMPONIBILE = ?, "
-                                 "IMPORTO_ARROTONDAMENTO = ?, ANAGRAFICA = ?");
-    QVariantList valori{tot.iva, tot.imponibile, tot.arrotondamento, t.anagrafica};
-    if (p.containers) {
-        sql += QStringLiteral(", V_RESO = ?, V_CAUZIONE = ?");
-        valori << tot.reso << tot.cauzione;
-    }
-    if (lato)
-        sql += QStringLiteral(", DAREAVERE = 1");
-    bound::exec(db, sql + QStringLiteral(" WHERE COD_DOCUMENTO = ?"), valori << d);
-    return m_risultato;
+    return riposta(t, scheda.toInt(), false);
 }
 
 int Quadrature::QUADRA_DOCUMENTO(int tipo)

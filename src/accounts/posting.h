@@ -14,6 +14,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace contabilita
 {
@@ -36,6 +37,11 @@ struct PoliticaQuadrature {
 };
 PoliticaQuadrature politicaQuadrature(int installazione);
 
+// Makes sure a public body's document has its e-invoice row with split payment (the e-invoice's
+// own routine, installed by the program); posting calls it in its transaction.
+using PreparazionePA = std::function<int(int documento)>;
+void impostaPreparazionePA(PreparazionePA prepara);
+
 // DAREAVERE of a new card for the party kind and document type; 0 when the column stays empty.
 int dareAvere(const QString &cliFor, int tipo);
 
@@ -51,10 +57,10 @@ class Quadrature
     // nothing was posted.
     int QUADRA_DOCUMENTO(int tipo);
 
-    // The lines' VAT and taxable; returns their sum.
+    // The figures' VAT and taxable (the document's summary); returns their sum.
     double CALCOLA_TOTALI_RIGHE(int documento, double sconto, double &iva, double &imponibile);
-    // A deferred invoice's VAT and taxable from its delivery notes and own costs; returns the
-    // document total less VAT.
+    // A deferred invoice's VAT and taxable from its figures, after taking its notes' transport;
+    // returns the taxable plus stamp duty.
     double CALCOLA_TOTALI_DIFFERITA(int fattura, double &iva, double &imponibile);
     // Create the card (once per document); return its code, 0 when nothing was created.
     int CREA_SCHEDA_DOCUMENTO(int documento);
@@ -68,11 +74,14 @@ class Quadrature
     int creaSchedaDocumento(const Testata &t);
     int creaSchedaDifferita(int documento);
     int creaSchedaDifferita(const Testata &t);
-    // conRighe: the lines the totals read and the payment term come in the same read.
-    bool leggiTestata(int documento, Testata &t, bool conRighe = false);
-    Totali totaliDocumento(const Testata &t);
-    Totali totaliDifferita(const Testata &t);
+    // conTermine: the payment term comes in the same read.
+    bool leggiTestata(int documento, Testata &t, bool conTermine = false);
+    // The card's totals from the document's figures, with the carried rounding and containers.
+    Totali totali(const Testata &t, bool differita);
     int creaScheda(const Testata &t, const Totali &totali, bool differita);
+    // An existing card takes the document's figures, number, date, term and agent.
+    int riposta(const Testata &t, int scheda, bool differita);
+    void preparaPA(const Testata &t);
     int schedaEsistente(int documento);
     int m_risultato = 0;
 };

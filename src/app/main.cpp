@@ -1,5 +1,6 @@
 // The program entry: the application, the hidden main window, the modal login, the event loop.
 
+#include "accounts/posting.h"
 #include "core/admin/register.h"
 #include "core/base/log.h"
 #include "core/session/data_module.h"
@@ -8,6 +9,7 @@
 #include "core/shell/main_window.h"
 #include "core/ui/application.h"
 #include "core/ui/widget_seams.h"
+#include "output/einvoice_writer.h"
 #include "platform/db/database.h"
 #include "platform/report/log.h"
 #include "platform/spreadsheet/xlsx_writer.h"
@@ -38,6 +40,8 @@ int main(int argc, char **argv)
     spreadsheet::setLogSink(registra);
     REGISTRA_FINESTRE_AMMINISTRAZIONE();
     REGISTRA_SOTTOSISTEMI();
+    // Posting gives a public body's document its e-invoice row before its due dates.
+    contabilita::impostaPreparazionePA(fatturapa::PREPARA_DOCUMENTO_PA);
 
     // The main window is created first and stays hidden until the login succeeds.
     FRM_MAIN = new TFRM_MAIN;

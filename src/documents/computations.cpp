@@ -21,81 +21,22 @@ namespace documenti
 namespace
 {
 
-bool tipoDifferito(int tipo)
+// The rows of a document's figures merged into a summary by VAT code.
+void aggiungiRiepilogo(const FigureDocumento &f, INSIEME_IVA &insieme, RECORD_CALCOLO_RIGA &riga)
 {
-    return tipo == tipo::FATTURA_DIFFERITA || tipo == tipo::FATTURA_DIFFERITA_15 ||
-           tipo == tipo::FATTURA_DIFFERITA_16;
-}
-
-bool tipoConRighe(int tipo)
-{
-    return tipo == tipo::FATTURA || tipo == tipo::NOTA_CREDITO || tipo == tipo::FATTURA_VARIANTE ||
-           tipo == tipo::SPEDIZIONE || tipo == tipo::NOTA_DEBITO || tipo == tipo::PARCELLA;
-}
-
-// The lines the summary reads for a document of a type: its own, or those of the delivery notes
-// of a deferred invoice; none for other types.
-const QString kColonneRiga = QStringLiteral(
-    "TB_MOVIMENTO.CODICE_IVA, TB_MOVIMENTO.IVAINCLUSA, TB_MOVIMENTO.PREZZO, TB_MOVIMENTO.SC1, "
-    "TB_MOVIMENTO.SC2, TB_MOVIMENTO.SC3, TB_MOVIMENTO.QTA, TB_MOVIMENTO.QTA_RIMASTA, "
-    "TB_MOVIMENTO.QTA_VENDITA, TB_MOVIMENTO.SC1_LORDO, TB_MOVIMENTO.COD_MONETA, TB_MOVIMENTO.OMAGGIO, "
-    "TB_MOVIMENTO.COD_ARTICOLO ");
-
-bool leggiRighe(int documento, int tipo, std::optional<bound::Cursor> &righe)
-{
-    if (tipoConRighe(tipo))
-        righe.emplace(archivio(),
-                      QStringLiteral("SELECT ") + kColonneRiga +
-                          QStringLiteral("FROM TB_MOVIMENTO WHERE TB_MOVIMENTO.COD_DOCUMENTO = ? "
-                                         "ORDER BY TB_MOVIMENTO.ORDINE_2"),
-                      QVariantList{documento});
-    else if (tipoDifferito(tipo))
-        righe.emplace(archivio(),
-                      QStringLiteral("SELECT ") + kColonneRiga +
-                          QStringLiteral("FROM TB_MOVIMENTO INNER JOIN TB_DIFFERITI ON "
-                                         "TB_MOVIMENTO.COD_DOCUMENTO = TB_DIFFERITI.COD_DOCDDT "
-                                         "WHERE TB_DIFFERITI.COD_DOCFATTURA = ? "
-                                         "ORDER BY TB_DIFFERITI.COD_DOCDDT, TB_MOVIMENTO.ORDINE_2"),
-                      QVariantList{documento});
-    return righe.has_value();
-}
-
-// The line computation of a summary line (columns of kColonneRiga) at the rate of its VAT code.
-RECORD_CALCOLO_RIGA rigaDaColonne(const bound::Cursor &r, const RECORD_IVA &iva, double sconto)
-{
-    RECORD_CALCOLO_RIGA c;
-    c.IVA = iva.VALORE;
-    c.CODICE_IVA = r.integer(0);
-    c.IVA_INCLUSA = r.value(1).toBool();
-    c.PREZZO = r.number(2);
-    c.SC1 = r.number(3);
-    c.SC2 = r.number(4);
-    c.SC3 = r.number(5);
-    c.SC4 = sconto;
-    c.QTA = r.number(6);
-    c.QTA_RIMASTA = r.number(7);
-    c.QTA_VENDITA = r.number(8);
-    c.SC1_LORDO = r.value(9).toBool();
-    c.COD_MONETA = r.integer(10);
-    c.OMAGGIO = r.value(11).toBool();
-    return c;
-}
-
-void unisci(INSIEME_IVA &insieme, int codice, const RECORD_IVA &iva, double imposta, double imponibile)
-{
-    for (RIEPILOGO_IVA &r : insieme) {
-        if (r.IVA.CODICE == codice) {
-            r.IMPOSTA += imposta;
-            r.IMPONIBILE += imponibile;
-            return;
+    if (!f.esiste)
+        return;
+    for (const RIEPILOGO_IVA &r : f.riepilogo) {
+        auto it = std::find_if(insieme.begin(), insieme.end(),
+                               [&](const RIEPILOGO_IVA &e) { return e.IVA.CODICE == r.IVA.CODICE; });
+        if (it == insieme.end()) {
+            insieme.append(r);
+        } else {
+            it->IMPOSTA += r.IMPOSTA;
+            it->IMPONIBILE += r.IMPONIBILE;
         }
     }
-    RIEPILOGO_IVA nuova;
-    nuova.IVA = iva;
-    nuova.IVA.CODICE = codice;
-    nuova.IMPOSTA = imposta;
-    nuova.IMPONIBILE = imponibile;
-    insieme.append(nuova);
+    riga = f.ultimaRiga;
 }
 
 // A detail row; the company and balance columns only where the archive has them.
@@ -159,133 +100,24 @@ SpeseVarie CALCOLA_SPESE_TRASPORTO(double trasporto, bool ivato, int codiceIva)
 
 SpeseGenerali CALCOLA_SPESE_GENERALI(int documento, int tipo)
 {
-    bound::Rows r(archivio(),
-                  QStringLiteral("SELECT FLAG_01, FLAG_01_VALORE, FLAG_02, FLAG_02_VALORE, "
-                                 "SCONTO_INCONDIZIONATO FROM TB_DOCUMENTI WHERE CODICE = ?"),
-                  {documento});
-    if (!r.next())
-        return {};
-    return CALCOLA_SPESE_GENERALI(documento, tipo,
-                                  {r.integer(0), r.number(1), r.integer(2), r.number(3), r.number(4)});
-}
-
-SpeseGenerali CALCOLA_SPESE_GENERALI(int documento, int tipo, const TestataSpeseGenerali &testata)
-{
-    SpeseGenerali s;
-    const bool generali = testata.flag01 == 1;
-    const bool contributo = testata.flag02 == 1;
-    if (!generali && !contributo)
-        return s;
-
-    // The fees: the taxable of the lines (a deferred invoice's of its notes, any other document's
-    // own), and those of category 9 apart.
-    std::optional<bound::Cursor> righe;
-    double onorari = 0;
-    if (leggiRighe(documento, tipoDifferito(tipo) ? tipo : int(tipo::FATTURA), righe)) {
-        CodiciIva codici(archivio());
-        while (righe->next()) {
-            RECORD_CALCOLO_RIGA c = rigaDaColonne(*righe, codici.codice(righe->integer(0)), testata.sconto);
-            double netto = 0;
-            onorari += CALCOLA_IMPORTO_RIGA(c, netto);
-        }
-    }
-    onorari = ARROTONDA_SOGLIA(QStringLiteral("-"), 2, onorari);
-    double s9 = 0;
-    if (generali) {
-        const QString da = QStringLiteral(
-            "SELECT TB_MOVIMENTO.PREZZO, TB_MOVIMENTO.QTA FROM ((TB_MOVIMENTO INNER JOIN TB_ARTICOLO ON "
-            "TB_MOVIMENTO.COD_ARTICOLO = TB_ARTICOLO.CODICE) INNER JOIN TB_CATEGORIA ON "
-            "TB_ARTICOLO.CATEGORIA = TB_CATEGORIA.CODICE) ");
-        bound::Rows r(
-            archivio(),
-            da + (tipoDifferito(tipo)
-                      ? QStringLiteral("INNER JOIN TB_DIFFERITI ON TB_MOVIMENTO.COD_DOCUMENTO = "
-                                       "TB_DIFFERITI.COD_DOCDDT WHERE TB_CATEGORIA.REPARTO = 9 AND "
-                                       "TB_DIFFERITI.COD_DOCFATTURA = ?")
-                      : QStringLiteral("WHERE TB_CATEGORIA.REPARTO = 9 AND TB_MOVIMENTO.COD_DOCUMENTO = ?")),
-            {documento});
-        while (r.next())
-            s9 += r.number(0) * r.number(1);
-        s.generali = ARROTONDA_SOGLIA(QStringLiteral("-"), 2, testata.valore01 * (onorari - s9) / 100);
-    }
-    if (contributo)
-        s.contributo =
-            ARROTONDA_SOGLIA(QStringLiteral("-"), 2, testata.valore02 * (onorari + s.generali) / 100);
-    s.iva = s.imponibile() / 100 * CodiciIva::leggi(archivio(), 10).VALORE;
-    return s;
+    return CALCOLA_FIGURE_DOCUMENTO(documento, tipo,
+                                    bound::scalar(archivio(),
+                                                  QStringLiteral("SELECT SCONTO_INCONDIZIONATO "
+                                                                 "FROM TB_DOCUMENTI WHERE CODICE = ?"),
+                                                  {documento})
+                                        .toDouble())
+        .spese;
 }
 
 void CALCOLA_RIEPILOGO_IVA_DOCUMENTO_SALVATO(int documento, INSIEME_IVA &insieme, RECORD_CALCOLO_RIGA &riga)
 {
-    bound::Rows d(archivio(),
-                  QStringLiteral("SELECT COD_TIPO, SCONTO_INCONDIZIONATO FROM TB_DOCUMENTI WHERE CODICE = ?"),
-                  {documento});
-    if (d.next())
-        CALCOLA_RIEPILOGO_IVA_DOCUMENTO(documento, d.integer(0), insieme, d.number(1), riga);
+    aggiungiRiepilogo(CALCOLA_FIGURE_DOCUMENTO(documento), insieme, riga);
 }
 
 void CALCOLA_RIEPILOGO_IVA_DOCUMENTO(int documento, int tipo, INSIEME_IVA &insieme,
                                      double scontoIncondizionato, RECORD_CALCOLO_RIGA &riga)
 {
-    db::Database &db = archivio();
-    CodiciIva codici(db);
-
-    // The lines, merged by the VAT code they carry.
-    std::optional<bound::Cursor> righe;
-    if (leggiRighe(documento, tipo, righe)) {
-        while (righe->next()) {
-            const int codice = righe->integer(0);
-            const RECORD_IVA &iva = codici.codice(codice);
-            riga = rigaDaColonne(*righe, iva, scontoIncondizionato);
-            double netto = 0;
-            CALCOLA_IMPORTO_RIGA(riga, netto);
-            unisci(insieme, codice, iva, riga.IVA_RIGA, riga.IMPORTO_RIGA);
-        }
-    }
-    if (righe && righe->anyRow()) {
-        if (!installazione::in({1058})) {
-            for (RIEPILOGO_IVA &r : insieme) {
-                if (r.IMPOSTA > 0)
-                    r.IMPOSTA = ARROTONDA_SOGLIA(QStringLiteral("+"), 2, r.IMPOSTA);
-                if (r.IMPONIBILE > 0)
-                    r.IMPONIBILE = ARROTONDA_SOGLIA(QStringLiteral("-"), 2, r.IMPONIBILE);
-            }
-        }
-    }
-
-    // The costs of the header, unrounded.
-    bound::Rows t(
-        db,
-        QStringLiteral("SELECT SP_TRASPORTO, SP_TRASPORTO_IVA, COD_IVA_SP_TRASPORTO, SP_INCASSO, "
-                       "COD_IVA_SP_INCASSO, SP_VARIE, SP_VARIE_DESCR, COD_VETTORE, N_COLLI, FLAG_01, "
-                       "FLAG_01_VALORE, FLAG_02, FLAG_02_VALORE, SCONTO_INCONDIZIONATO "
-                       "FROM TB_DOCUMENTI WHERE CODICE = ?"),
-        {documento});
-    if (!t.next())
-        return;
-    if (fatturaProvvigioni(t.integer(7), t.integer(8)))
-        return;
-
-    const double trasporto = t.number(0);
-    const int codiceTrasporto = t.integer(2);
-    if (t.value(1).toBool() || trasporto > 0) {
-        const SpeseVarie tr = CALCOLA_SPESE_TRASPORTO(trasporto, t.value(1).toBool(), codiceTrasporto);
-        unisci(insieme, codiceTrasporto, codici.codice(codiceTrasporto), tr.iva, tr.imponibile);
-    }
-
-    const double incasso = t.number(3);
-    const int codiceIncasso = t.integer(4);
-    const RECORD_IVA &ivaIncasso = codici.codice(codiceIncasso);
-    unisci(insieme, codiceIncasso, ivaIncasso, incasso / 100 * ivaIncasso.VALORE, incasso);
-
-    const SpeseVarie varie = CALCOLA_SPESE_VARIE(t.number(5), t.text(6));
-    if (varie.imponibile != 0)
-        unisci(insieme, varie.codiceIva, codici.codice(varie.codiceIva), varie.iva, varie.imponibile);
-
-    const SpeseGenerali generali = CALCOLA_SPESE_GENERALI(
-        documento, tipo, {t.integer(9), t.number(10), t.integer(11), t.number(12), t.number(13)});
-    if (generali.imponibile() != 0)
-        unisci(insieme, 10, codici.codice(10), generali.iva, generali.imponibile());
+    aggiungiRiepilogo(CALCOLA_FIGURE_DOCUMENTO(documento, tipo, scontoIncondizionato), insieme, riga);
 }
 
 double CALCOLA_TOTALI_DOCUMENTO(int documento, double &totaleIva, double &totaleImponibile,
@@ -347,7 +179,9 @@ double CALCOLA_TOTALI_DOCUMENTO(int documento, double &totaleIva, double &totale
         c.IVA_INCLUSA = ivaInclusa;
 
         double netto = 0;
-        const double importo = CALCOLA_IMPORTO_RIGA(c, netto);
+        double importo = CALCOLA_IMPORTO_RIGA(c, netto);
+        if (c.OMAGGIO)
+            importo = 0; // a gift adds only its VAT (installation 1028's computation keeps its value)
         totaleImponibile += importo;
         totaleIva += c.IVA_RIGA;
         quantita += c.QTA;

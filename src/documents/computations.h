@@ -10,6 +10,7 @@
 
 #include "core/records/records_documents.h"
 #include "core/services/amounts.h"
+#include "documents/figures.h"
 
 #include <QDate>
 #include <QString>
@@ -17,9 +18,10 @@
 namespace documenti
 {
 
-// Appends the VAT summary of the document to insieme (merged by VAT code, never cleared): its
-// lines (types 1, 4, 21, 31, 90, 91; types 5, 15 and 16 the lines of their delivery notes), transport,
-// collection and sundry costs, general expenses and contribution. riga: the last line computed.
+// Appends the VAT summary of the document's figures (figures.h) to insieme (merged by VAT code,
+// never cleared): its lines (types 1, 4, 21, 31, 90, 91; types 5, 15 and 16 the lines of their
+// delivery notes), transport, collection and sundry costs, general expenses and contribution, the
+// gifts' row, each row rounded once. riga: the last line computed.
 void CALCOLA_RIEPILOGO_IVA_DOCUMENTO(int documento, int tipo, INSIEME_IVA &insieme,
                                      double scontoIncondizionato, RECORD_CALCOLO_RIGA &riga);
 
@@ -89,25 +91,8 @@ SpeseVarie CALCOLA_SPESE_VARIE(double spVarie, const QString &descrizione);
 // rounded to 2 decimals, the VAT the rest); otherwise the amount and its VAT at that rate.
 SpeseVarie CALCOLA_SPESE_TRASPORTO(double trasporto, bool ivato, int codiceIva);
 
-// General expenses (FLAG_01) on the fees less the category-9 lines, and the contribution
-// (FLAG_02) on the fees plus general expenses, each rounded down at 2 decimals; their VAT at the
-// rate of code 10. fees: the taxable of the lines the summary chooses for the document and type.
-struct SpeseGenerali {
-    double generali = 0;
-    double contributo = 0;
-    double iva = 0;
-    double imponibile() const { return generali + contributo; }
-};
+// General expenses and contribution of the document (its figures'); fees: the taxable of the
+// lines the summary chooses for the document and type.
 SpeseGenerali CALCOLA_SPESE_GENERALI(int documento, int tipo);
-// The same with the header's figures already read (FLAG_01, FLAG_01_VALORE, FLAG_02,
-// FLAG_02_VALORE, SCONTO_INCONDIZIONATO).
-struct TestataSpeseGenerali {
-    int flag01 = 0;
-    double valore01 = 0;
-    int flag02 = 0;
-    double valore02 = 0;
-    double sconto = 0;
-};
-SpeseGenerali CALCOLA_SPESE_GENERALI(int documento, int tipo, const TestataSpeseGenerali &testata);
 
 } // namespace documenti

@@ -10,6 +10,7 @@
 #include "core/session/data_module.h"
 #include "documents/computations.h"
 #include "documents/editor/rtf.h"
+#include "documents/figures.h"
 #include "documents/vat_codes.h"
 #include "output/sdi_receipts.h"
 #include "output/sheet_rows.h"
@@ -668,6 +669,13 @@ ElencoDettIva DETTAGLIO_IVA_FATTURA(const TestataFattura &t, bool parcella)
     int conteggio = 0;
     if (!t.trovata)
         return elenco;
+    if (!parcella) {
+        // The rows of the document's VAT summary, as the card and the electronic invoice hold them.
+        for (const RIEPILOGO_IVA &r : documenti::CALCOLA_FIGURE_DOCUMENTO(t.CODICE_DOC).riepilogo)
+            if (r.IMPONIBILE != 0 || r.IMPOSTA != 0)
+                elenco.append({r.IMPOSTA, r.IMPONIBILE, r.IVA});
+        return elenco;
+    }
     db::Database &db = archivio();
     const documenti::CodiciIva codici(db);
     // A deferred invoice adds the lines of the notes it bills, with its unconditional discount.
@@ -884,10 +892,11 @@ PiedeFattura PIEDE_FATTURA(const TestataFattura &t, bool parcella)
         // The deferred invoice prints a row's VAT only when above 0.
         if (t.differita && !(d.IMPOSTA > 0))
             riga.iva.clear();
+        // An empty second row prints blank; a negative one (the gifts' row) prints.
         if (i == 1) {
-            if (!(d.IMPONIBILE > 0 || d.IMPOSTA > 0))
+            if (d.IMPONIBILE == 0 && d.IMPOSTA == 0)
                 riga.descrizione.clear();
-            if (!(d.IMPONIBILE > 0))
+            if (d.IMPONIBILE == 0)
                 riga.imponibile.clear();
             if (!(d.IMPOSTA > 0))
                 riga.iva.clear();

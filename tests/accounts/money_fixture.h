@@ -51,6 +51,7 @@ struct Testata {
     int flagPa = 0;
     int vettore = 0;
     int colli = 0;
+    int agente = 0;
 };
 
 // A line as a test writes it.
@@ -66,6 +67,11 @@ struct Riga {
     QString pezzo = QStringLiteral("PZ");
     int articolo = 99999;
     bool ivaInclusaA = false;
+    bool sc1Lordo = false;
+    double qtaRimasta = 0; // installations 1005, 1083, 1102
+    double qtaVendita = 0; // installation 1048
+    double qtaTara = 0;    // installations 1035, 1037, 1096: tare per deposit
+    double cauzione = 0;
 };
 
 class Archivio : public ::testing::TestWithParam<db::Backend>
@@ -171,9 +177,10 @@ class Archivio : public ::testing::TestWithParam<db::Backend>
                  "COD_PAGAMENTO, SCONTO_INCONDIZIONATO, IVA_ICLESC, SP_TRASPORTO, SP_TRASPORTO_IVA, "
                  "COD_IVA_SP_TRASPORTO, SP_INCASSO, COD_IVA_SP_INCASSO, SP_VARIE, SP_VARIE_DESCR, FLAG_01, "
                  "FLAG_01_VALORE, FLAG_02, FLAG_02_VALORE, CODICE_IVA, FLAG_PA, COD_VETTORE, N_COLLI, "
-                 "QUADRATURA, PAGATO, SP_BOLLI, IMPORTO_ARROTONDAMENTO, IMPORTO_ARROTONDAMENTO_PREC) "
+                 "QUADRATURA, PAGATO, SP_BOLLI, IMPORTO_ARROTONDAMENTO, IMPORTO_ARROTONDAMENTO_PREC, "
+                 "COD_AGENTE) "
                  "VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, "
-                 "0, 0)"),
+                 "0, 0, ?)"),
                {codice,
                 t.tipo,
                 t.anagrafica,
@@ -196,7 +203,8 @@ class Archivio : public ::testing::TestWithParam<db::Backend>
                 t.codiceIva,
                 t.flagPa,
                 t.vettore,
-                t.colli});
+                t.colli,
+                t.agente});
         for (const Riga &r : righe)
             riga(codice, r);
         return codice;
@@ -208,10 +216,28 @@ class Archivio : public ::testing::TestWithParam<db::Backend>
             valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {documento}).toInt() + 1;
         esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, QTA, "
                  "CODICE_IVA, IVA, IVAINCLUSA, IVAINCLUSAA, TIPO, SC1, SC2, SC3, OMAGGIO, PEZZO, SC1_LORDO, "
-                 "QTA_RIMASTA, QTA_VENDITA, COD_MONETA, STATO) "
-                 "VALUES (?, ?, ?, 'riga', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 1, 0)"),
-               {documento, ordine, r.articolo, r.prezzo, r.qta, r.codiceIva, r.aliquota, r.ivaInclusa ? 1 : 0,
-                r.ivaInclusaA ? 1 : 0, r.tipo, r.sc1, r.sc2, r.sc3, r.omaggio ? 1 : 0, r.pezzo});
+                 "QTA_RIMASTA, QTA_VENDITA, QTA_TARA, CAUZIONE, COD_MONETA, STATO) "
+                 "VALUES (?, ?, ?, 'riga', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 0)"),
+               {documento,
+                ordine,
+                r.articolo,
+                r.prezzo,
+                r.qta,
+                r.codiceIva,
+                r.aliquota,
+                r.ivaInclusa ? 1 : 0,
+                r.ivaInclusaA ? 1 : 0,
+                r.tipo,
+                r.sc1,
+                r.sc2,
+                r.sc3,
+                r.omaggio ? 1 : 0,
+                r.pezzo,
+                r.sc1Lordo ? 1 : 0,
+                r.qtaRimasta,
+                r.qtaVendita,
+                r.qtaTara,
+                r.cauzione});
     }
 
     // Links delivery notes to a deferred invoice.

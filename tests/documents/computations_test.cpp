@@ -104,9 +104,11 @@ TEST_P(Calcoli, RigheDelRiepilogoArrotondateConSoglia055)
         double iva;
     } righe[] = {
         {"iva inclusa", {.prezzo = 12.2, .ivaInclusa = true}, 10, 2.2},
-        {"codice 4 incluso", {.prezzo = 10.4, .codiceIva = 4, .aliquota = 4, .ivaInclusa = true}, 10.4, 0.42},
+        // a code-4 book carries no VAT: the price is its amount
+        {"codice 4 incluso", {.prezzo = 10.4, .codiceIva = 4, .aliquota = 4, .ivaInclusa = true}, 10.4, 0},
         {"sconti in cascata", {.prezzo = 100, .qta = 2, .sc1 = 10, .sc2 = 5}, 171, 37.62},
-        {"omaggio", {.prezzo = 10, .omaggio = true}, 0, 2.2},
+        // a gift's value stays in its rate's row with its VAT (the gifts' row takes it off)
+        {"omaggio", {.prezzo = 10, .omaggio = true}, 10, 2.2},
     };
     for (const auto &r : righe) {
         const int doc = documento({}, {r.riga});
@@ -114,6 +116,11 @@ TEST_P(Calcoli, RigheDelRiepilogoArrotondateConSoglia055)
         EXPECT_NEAR(riga.IMPONIBILE, r.imponibile, 1e-9) << r.caso;
         EXPECT_NEAR(riga.IMPOSTA, r.iva, 1e-9) << r.caso;
     }
+    // The gifts' row: a rate-0 row of its own (no code 15 in this archive), nature "N1".
+    const INSIEME_IVA omaggio = riepilogo(documento({}, {{.prezzo = 10, .omaggio = true}}), 1);
+    confronta(omaggio, {{1, 10, 2.2}, {15, -10, 0}}, "omaggio");
+    EXPECT_EQ(omaggio.at(1).IVA.VALORE, 0);
+    EXPECT_EQ(omaggio.at(1).IVA.SDI_NATURA, s("N1"));
 }
 
 TEST_P(Calcoli, SpeseGeneraliEContributoSuiCompensi)
@@ -134,7 +141,8 @@ TEST_P(Calcoli, SpeseGeneraliEContributoSuiCompensi)
     t.flag02 = 1;
     t.flag02Valore = 4;
     const int doc = documento(t, {{.prezzo = 1000}});
-    confronta(riepilogo(doc, 1), {{1, 1000, 220}, {10, 81.6, 81.6 * 22 / 100}}, "contributo");
+    // The row rounded once: 17.952 of VAT is 17.95.
+    confronta(riepilogo(doc, 1), {{1, 1000, 220}, {10, 81.6, 17.95}}, "contributo");
     const SpeseGenerali g = CALCOLA_SPESE_GENERALI(doc, 1);
     EXPECT_DOUBLE_EQ(g.generali, 40);
     EXPECT_DOUBLE_EQ(g.contributo, 41.6);
@@ -174,12 +182,13 @@ TEST_P(Calcoli, TotaliDelDocumento)
         double totale;
         double totaleVecchio; // what the last-line rule and the undiscounted price gave
     } casi[] = {
-        // a receipt that mixes a 22 % line and a code-4 book: the old rule added the VAT again
+        // a receipt that mixes a 22 % line and a code-4 book (no VAT): the old rule added the VAT
+        // again
         {"scontrino misto",
          true,
          {{.prezzo = 12.2}, {.prezzo = 10, .codiceIva = 4, .aliquota = 4}},
          20,
-         2.6,
+         2.2,
          22.2,
          24.8},
         // a load line without VAT, then one with: the old rule lost the first line's VAT

@@ -160,11 +160,16 @@ TEST_P(StampaFattura, TitoliRigheEDettaglioIva)
     EXPECT_NEAR(f.Piede().totaleDocumento, 350 + 10 + 2.2, 0.005); // books: VAT paid by the publisher
     EXPECT_TRUE(righeCon(testo, s("RIVALSA")).value(0).contains(s("50,00")));
 
-    // A document-level VAT code moves every line under it; the lines keep their own.
+    // A document-level VAT code moves every line under it; the lines keep their own. The gift's
+    // value, now at 10 %, is taken off by the gifts' row.
     esegui(s("UPDATE TB_DOCUMENTI SET CODICE_IVA = 2, SP_VARIE = 0 WHERE CODICE = ?"), {doc});
     testo = stampa(doc, false, &f).join(QString());
-    ASSERT_EQ(f.Piede().righeIva.size(), 1);
+    ASSERT_EQ(f.Piede().righeIva.size(), 2);
     EXPECT_EQ(f.Piede().righeIva[0].descrizione, s("Iva 10%"));
+    EXPECT_EQ(f.Piede().righeIva[1].descrizione, s("Omaggi"));
+    EXPECT_TRUE(f.Piede().righeIva[1].imponibile.contains(s("-10,00")));
+    EXPECT_NEAR(f.Piede().totaleImponibile, 300, 0.005);
+    EXPECT_NEAR(f.Piede().totaleDocumento, 300 + 31, 0.005);
     EXPECT_TRUE(testo.contains(s("editoria")));
 
     // A return of type 3 on this form.
@@ -192,7 +197,8 @@ TEST_P(StampaFattura, VariantiDiInstallazione)
     } casi[] = {
         {1000, 100 * 3 * 1.22 + 40 * 1.22 + 12.2, true, true, "R.A."},
         {1101, 100 * 3 * 1.22 + 40 * 1.22 + 12.2 - 30, true, true, "R.A. del 20% : -30"},
-        {1065, 100 * 3 * 1.22 + 40 * 1.22, true, true, "Spese d'incasso 10,00"},
+        // collection costs without VAT, charged as the card charges them
+        {1065, 100 * 3 * 1.22 + 40 * 1.22 + 10, true, true, "Spese d'incasso 10,00"},
         {1035, 100 * 2 * 1.22 + 40 * 1.22 + 12.2, false, true, "R.A."}, // net of the deposit
         {1113, 100 * 3 * 1.22 + 40 * 1.22 + 12.2, false, false, "R.A."},
     };

@@ -85,16 +85,22 @@ double calcoloPrincipale(RECORD_CALCOLO_RIGA &r, double &netto, const VarianteRi
             d4 = (base - d1 - d2 - d3) / 100 * r.SC4;
         netto = base - d1 - d2 - d3 - d4 + ivaCompresa;
 
+        // A code-4 line carries no VAT: its amount is the net unit price, the included part added
+        // back, times the quantity.
         if (variante.importoA2Decimali) {
             importo = ARROTONDA_DECIMALI(2, netto * r.QTA);
-            if (r.IVA_INCLUSA)
+            if (codice4)
+                ivaRiga = 0;
+            else if (r.IVA_INCLUSA)
                 ivaRiga = netto * r.QTA / 100 * r.IVA; // the whole line, as the price write-back expects
-            else if (!codice4)
+            else
                 ivaRiga = importo / 100 * r.IVA;
         } else {
-            if (r.IVA_INCLUSA) {
+            if (codice4) {
+                ivaRiga = 0;
+            } else if (r.IVA_INCLUSA) {
                 ivaRiga = netto * r.QTA / 100 * r.IVA;
-            } else if (!codice4) {
+            } else {
                 r.IVA_UNITARIA = netto / 100 * r.IVA;
                 ivaRiga = r.IVA_UNITARIA * r.QTA;
             }
@@ -143,10 +149,10 @@ double calcolo1028(RECORD_CALCOLO_RIGA &r, double &u)
             d3 = (r.PREZZO - d1 - d2) / 100 * r.SC3;
         r.PREZZO = r.PREZZO - d1 - d2 - d3;
 
-        if (r.IVA_INCLUSA && !r.SC1_LORDO) {
+        if (r.IVA_INCLUSA && !r.SC1_LORDO && !codice4) {
             u = r.PREZZO / (1 + r.IVA / 100);
             t = static_cast<float>(u); // the taxable price, never left at 0
-        } else {
+        } else {                       // a code-4 book: the discounted price, no VAT
             u = r.PREZZO;
             t = static_cast<float>(r.PREZZO);
         }
@@ -158,7 +164,7 @@ double calcolo1028(RECORD_CALCOLO_RIGA &r, double &u)
             v = static_cast<float>(r.PREZZO - t);
             if (d1 != 0 || d2 != 0 || d3 != 0)
                 u = t;
-        } else if (r.SC1_LORDO && !r.IVA_INCLUSA) {
+        } else if (r.SC1_LORDO && !r.IVA_INCLUSA && !codice4) {
             v = static_cast<float>(u / 100 * r.IVA);
         }
         r.IVA_UNITARIA = v;

@@ -1,0 +1,80 @@
+#pragma once
+// The figures of a document, computed once: its VAT summary (the figure of record), the sums of
+// its rows, the account card's totals and the amount the card's due dates spread. Posting, the due
+// dates, the VAT detail panel and every caller of the VAT summary take theirs from here, so the
+// card, the print-outs and the electronic invoice hold the same cents.
+//
+//   const documenti::FigureDocumento f = documenti::CALCOLA_FIGURE_DOCUMENTO(codice);
+//   // f.riepilogo: one row per VAT code; f.imponibile + f.iva: the card's total
+//
+// The document is read once (header, lines, its type's deduction, its term's collection flag, its
+// e-invoice row's chargeability); nothing is written.
+
+#include "core/records/records_documents.h"
+#include "core/services/amounts.h"
+
+namespace documenti
+{
+
+// General expenses (FLAG_01) on the fees less the category-9 lines, and the contribution
+// (FLAG_02) on the fees plus general expenses, each rounded down at 2 decimals.
+struct SpeseGenerali {
+    int codiceIva = 10; // the code they stand under
+    double generali = 0;
+    double contributo = 0;
+    double iva = 0;
+    double imponibile() const { return generali + contributo; }
+};
+
+// The gifts' row: the value of gift lines taken off again (code 15 where the archive has it).
+inline constexpr int CODICE_IVA_OMAGGI = 15;
+
+struct FigureDocumento {
+    bool esiste = false;
+    int documento = 0;
+    int tipo = 0;
+    // One row per VAT code in order of first appearance, each rounded to the cent once.
+    INSIEME_IVA riepilogo;
+    RECORD_CALCOLO_RIGA ultimaRiga; // the last line computed
+    SpeseGenerali spese;
+    double omaggi = 0;     // value of the gift lines that carry VAT
+    double imponibile = 0; // sum of the rows' taxable
+    double iva = 0;        // sum of the rows' VAT
+    // Part of the taxable the type's DETRAZIONE takes off the card (a document without VAT).
+    double detrazione = 0;
+    // Split payment: a public body's document whose e-invoice row says "S".
+    bool scissione = false;
+
+    double totale() const { return imponibile + iva; }
+    double schedaImponibile() const { return imponibile - detrazione; }
+    double schedaIva() const { return iva; }
+};
+
+// What to read: the lines the Part's summary chooses for the type, or (posting) the document's own
+// lines for any type that is not a deferred invoice.
+enum class RigheFigure { DelRiepilogo, DelDocumento };
+
+// The figures of a stored document; esiste false (and nothing else) when it does not exist.
+FigureDocumento CALCOLA_FIGURE_DOCUMENTO(int documento, RigheFigure righe = RigheFigure::DelRiepilogo);
+
+// The same with the type and unconditional discount given by the caller in place of the stored
+// ones (the summary routine's arguments).
+FigureDocumento CALCOLA_FIGURE_DOCUMENTO(int documento, int tipo, double scontoIncondizionato);
+
+// A card's figures as its due dates spread them.
+struct ImportiScheda {
+    int documento = 0;
+    double imponibile = 0;
+    double iva = 0;
+    double ritenuta = 0;
+    double arrotondamento = 0; // the card's own
+    double cauzione = 0;       // 1118
+    double reso = 0;
+    int flagArrotondamento = 0; // the party's
+    bool scissione = false;
+};
+// The amount due: taxable less withholding with the carried rounding (1118: its adjustment and the
+// containers), plus the VAT unless split payment. Reads (and fixes once) the carried rounding.
+double IMPORTO_DOVUTO(const ImportiScheda &s);
+
+} // namespace documenti
