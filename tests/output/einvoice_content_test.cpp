@@ -78,7 +78,7 @@ TEST_P(ContenutoFE, SenderIntermediariesAndCustomerIdentifiers)
     esegui(s(
         "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, NOME, COGNOME, CF, PIVA) VALUES (22, 'T', '', "
         "'Anna', 'Verdi', 'VRDNNA80A41F205K', '')"));
-    esegui(s("UPDATE TB_ANAGRAFICA SET PIVA = '01234567897' WHERE CODICE = 3"));
+    esegui(s("UPDATE TB_ANAGRAFICA SET PIVA = '01234560157' WHERE CODICE = 3"));
     soldi::Testata t;
     const int privato = documentoFE(t, {{s("A"), 10, 1, 1, 22}});
     t.anagrafica = 3;
@@ -92,9 +92,9 @@ TEST_P(ContenutoFE, SenderIntermediariesAndCustomerIdentifiers)
         bool soggetto;
     } casi[] = {
         {"intermediario", 1000, 20, 0, "BNCGNN70A01F205U", "0299887766", false},
-        {"Quivex ignorato", 1000, 21, 0, "01234567897", "021234567", false},
-        {"terzo intermediario", 1000, 0, 22, "01234567897", "021234567", true},
-        {"installazione senza intermediari", 1046, 20, 22, "01234567897", "021234567", false},
+        {"Quivex ignorato", 1000, 21, 0, "01234560157", "021234567", false},
+        {"terzo intermediario", 1000, 0, 22, "01234560157", "021234567", true},
+        {"installazione senza intermediari", 1046, 20, 22, "01234560157", "021234567", false},
     };
     for (const auto &c : casi) {
         SCOPED_TRACE(c.caso);
@@ -121,7 +121,7 @@ TEST_P(ContenutoFE, SenderIntermediariesAndCustomerIdentifiers)
     // office code.
     const QByteArray pa = valido(ente);
     EXPECT_TRUE(valori(pa, s("IdFiscaleIVA/IdCodice"), s("CessionarioCommittente")).isEmpty());
-    EXPECT_EQ(valori(pa, s("CodiceFiscale"), s("CessionarioCommittente")), QStringList{s("80012345676")});
+    EXPECT_EQ(valori(pa, s("CodiceFiscale"), s("CessionarioCommittente")), QStringList{s("80012340156")});
     EXPECT_EQ(valori(pa, s("CodiceDestinatario")), QStringList{s("UF1234")});
     EXPECT_TRUE(valori(pa, s("PECDestinatario")).isEmpty());
 }

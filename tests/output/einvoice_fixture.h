@@ -281,7 +281,7 @@ class ArchivioFE : public soldi::Archivio
         esegui(s(
             "INSERT INTO TB_DITTA (CODICE, RAGSOC, FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, FISC_PROV, "
             "PIVA, CF, TEL, FAX, E_MAIL) VALUES (1, 'Libreria Scolastica S.r.l.', 'Via Roma', '10', '20100', "
-            "'Milano', 'MI', '01234567897', '01234567897', '021234567', '027654321', 'info@libreria.it')"));
+            "'Milano', 'MI', '01234560157', '01234560157', '021234567', '027654321', 'info@libreria.it')"));
         esegui(s("UPDATE TB_TIPIDOC SET CODICE_PA = 'TD04' WHERE CODICE = 4"));
         esegui(s("UPDATE TB_TIPIDOC SET CODICE_PA = 'TD06', FLAG_CONTABILIZZATO = 1 WHERE CODICE = 91"));
         esegui(s("DELETE FROM TB_DOCUMENTI_ORDINI"));
@@ -295,7 +295,7 @@ class ArchivioFE : public soldi::Archivio
         esegui(
             s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, PIVA, CF, FISC_VIA, FISC_NCIV, CAP, "
               "FISC_LOCALITA, FISC_PROV, SDI_PA, E_MAIL_PEC, NOTE, FLAG_ARROTONDAMENTO) VALUES (3, 'C', "
-              "'ISTITUTO COMPRENSIVO STATALE', '', '80012345676', 'Piazza Scuole', '1', '20100', 'Milano', "
+              "'ISTITUTO COMPRENSIVO STATALE', '', '80012340156', 'Piazza Scuole', '1', '20100', 'Milano', "
               "'MI', 1, 'ic@pec.istruzione.it', '<%CUU UF1234%>', 0)"));
         // A foreign postal code that is not five digits, within the column's five characters.
         esegui(s(

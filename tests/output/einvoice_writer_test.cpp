@@ -246,7 +246,7 @@ TEST_P(ScrittoreFE, ProgressiveKeptUntilSignedAndRenewedAfter)
     fatturapa::RisultatoFatturaPA primo, secondo, terzo, quarto;
     genera(a, &primo);
     EXPECT_EQ(primo.progressivo, 1);
-    EXPECT_TRUE(primo.percorso.endsWith(s("/IT01234567897_00001.xml")));
+    EXPECT_TRUE(primo.percorso.endsWith(s("/IT01234560157_00001.xml")));
     // Another file attached by hand does not count.
     esegui(s("INSERT INTO TB_DOCUMENTI_COLLEGATI (COD_DOCUMENTO, COD_SCHEDARIO, LINK_DOCUMENTO, DESCRIZIONE) "
              "SELECT ?, CODICE, 'zzz_scansione.pdf', 'Allegato' FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
