@@ -418,6 +418,9 @@ void Lettore::leggi(int documento)
     m_d.tipo = m_doc.TIPO_DOC.CODICE;
     m_d.differita = tipoDifferito(m_d.tipo);
     m_d.tipoDocumento = m_doc.TIPO_DOC.CODICE_PA.trimmed();
+    // A deferred invoice is declared as one, whatever an older archive stored.
+    if (m_d.differita && (m_d.tipoDocumento.isEmpty() || m_d.tipoDocumento == QLatin1String("TD01")))
+        m_d.tipoDocumento = QStringLiteral("TD24");
     m_d.descrizioneTipo = m_doc.TIPO_DOC.DESCRIZONE.trimmed();
     m_d.formato = m_doc.PA.FORMATO_TRASMISSIONE.trimmed();
     m_d.esigibilita = m_doc.PA.ESIGIBILITAIVA.trimmed();

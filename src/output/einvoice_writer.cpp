@@ -111,14 +111,16 @@ QByteArray genera(db::Database &db, int documento, RisultatoFatturaPA &esito)
 
     // The pre-flight: the master data, then the file's own figures (built with a placeholder
     // progressive, which changes neither).
+    RisultatoFatturaPA prova = esito;
+    const QByteArray bozza = SERIALIZZA_FATTURA_PA(d, 1, QDate::currentDate().year(), prova);
     QStringList errori = CONTROLLA_DATI_FATTURA_PA(d);
-    if (errori.isEmpty()) {
-        RisultatoFatturaPA prova;
-        errori =
-            CONTROLLA_FILE_FATTURA_PA(d, SERIALIZZA_FATTURA_PA(d, 1, QDate::currentDate().year(), prova));
-    }
-    if (!errori.isEmpty())
+    if (errori.isEmpty())
+        errori = CONTROLLA_FILE_FATTURA_PA(d, bozza);
+    if (!errori.isEmpty()) {
+        // The summary panel still shows what the file would hold (the recipient, the lines).
+        std::copy(std::begin(prova.etichette), std::end(prova.etichette), std::begin(esito.etichette));
         throw Errore(errori.join(QLatin1Char('\n')));
+    }
     static const QRegularExpression pivaFile(QStringLiteral("^[A-Z0-9]{1,28}$"));
     if (!pivaFile.match(d.ditta.piva).hasMatch())
         throw Errore(QStringLiteral("Partita IVA della ditta non valida per il nome del file: \"%1\".")

@@ -753,6 +753,19 @@ const CodiceTabella kCodici[] = {
     {"TB_PA_TIPODOCUMENTO", "TIPODOCUMENTO", "TD04", "nota di credito"},
     {"TB_PA_TIPODOCUMENTO", "TIPODOCUMENTO", "TD05", "nota di debito"},
     {"TB_PA_TIPODOCUMENTO", "TIPODOCUMENTO", "TD06", "parcella"},
+    {"TB_PA_TIPODOCUMENTO", "TIPODOCUMENTO", "TD16", "integrazione fattura reverse charge interno"},
+    {"TB_PA_TIPODOCUMENTO", "TIPODOCUMENTO", "TD17", "integrazione/autofattura per acquisto servizi dall'estero"},
+    {"TB_PA_TIPODOCUMENTO", "TIPODOCUMENTO", "TD18", "integrazione per acquisto di beni intracomunitari"},
+    {"TB_PA_TIPODOCUMENTO", "TIPODOCUMENTO", "TD19", "integrazione/autofattura per acquisto di beni ex art.17 c.2 DPR 633/72"},
+    {"TB_PA_TIPODOCUMENTO", "TIPODOCUMENTO", "TD20", "autofattura per regolarizzazione e integrazione delle fatture"},
+    {"TB_PA_TIPODOCUMENTO", "TIPODOCUMENTO", "TD21", "autofattura per splafonamento"},
+    {"TB_PA_TIPODOCUMENTO", "TIPODOCUMENTO", "TD22", "estrazione beni da Deposito IVA"},
+    {"TB_PA_TIPODOCUMENTO", "TIPODOCUMENTO", "TD23", "estrazione beni da Deposito IVA con versamento dell'IVA"},
+    {"TB_PA_TIPODOCUMENTO", "TIPODOCUMENTO", "TD24", "fattura differita (art. 21, comma 4, lett. a)"},
+    {"TB_PA_TIPODOCUMENTO", "TIPODOCUMENTO", "TD25", "fattura differita (art. 21, comma 4, lett. b)"},
+    {"TB_PA_TIPODOCUMENTO", "TIPODOCUMENTO", "TD26", "cessione di beni ammortizzabili e per passaggi interni"},
+    {"TB_PA_TIPODOCUMENTO", "TIPODOCUMENTO", "TD27", "fattura per autoconsumo o per cessioni gratuite senza rivalsa"},
+    {"TB_PA_TIPODOCUMENTO", "TIPODOCUMENTO", "TD28", "acquisti da San Marino con IVA (fattura cartacea)"},
 };
 
 const TipoDocumentoSeme kTipiDocumento[] = {
