@@ -230,7 +230,7 @@ TEST_P(ContenutoFE, CarriedRoundingLineAndSummary)
     EXPECT_EQ(valori(xml, s("DatiRiepilogo/ImponibileImporto")), QStringList({s("100.37"), s("-0.45")}));
 }
 
-// Installation 1118: a gift line is written at no price with its note.
+// Installation 1118: a gift carries no VAT and is written at no price, with its quantity and its note.
 TEST_P(ContenutoFE, GiftLineOfItsInstallation)
 {
     IMPOSTAZIONI.ZUPCOD = 1118;
@@ -243,9 +243,9 @@ TEST_P(ContenutoFE, GiftLineOfItsInstallation)
     const QList<QStringList> r = righe(xml);
     ASSERT_EQ(r.size(), 2);
     EXPECT_EQ(r.at(1),
-              QStringList({s("NumeroLinea=2"), s("Descrizione=Segnalibro"), s("PrezzoUnitario=0.00000000"),
-                           s("PrezzoTotale=0.00"), s("AliquotaIVA=22.00"), s("TipoDato=NOTA"),
-                           s("RiferimentoTesto=OMAGGIO")}));
+              QStringList({s("NumeroLinea=2"), s("Descrizione=Segnalibro"), s("Quantita=1.00"),
+                           s("UnitaMisura=PZ"), s("PrezzoUnitario=0.00"), s("PrezzoTotale=0.00"),
+                           s("AliquotaIVA=22.00"), s("TipoDato=NOTA"), s("RiferimentoTesto=OMAGGIO")}));
 }
 
 TEST_P(ContenutoFE, PreparationFollowsTheParty)

@@ -314,11 +314,19 @@ class ArchivioFE : public soldi::Archivio
     }
 
     // A document with its lines, posted into its card (types that post).
+    // A public body's document is marked as such and gets its e-invoice row before posting, as the
+    // editor and posting do, so that its due dates leave the VAT to the body.
     int documentoFE(soldi::Testata t, const QList<Linea> &righe, bool posta = true)
     {
+        const bool pa =
+            valore(s("SELECT SDI_PA FROM TB_ANAGRAFICA WHERE CODICE = ?"), {t.anagrafica}).toInt() == 1;
+        if (pa)
+            t.flagPa = 1;
         const int codice = documento(t);
         for (const Linea &l : righe)
             linea(codice, l);
+        if (posta && pa)
+            fatturapa::PREPARA_DOCUMENTO_PA(codice);
         if (posta) {
             contabilita::Quadrature q;
             q.DOCUMENTO_ESISTENTE = false;

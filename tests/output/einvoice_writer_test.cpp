@@ -49,8 +49,8 @@ class ScrittoreFE : public ArchivioFE
         if (sdi::disponibile())
             EXPECT_EQ(sdi::errori(esito.percorso), QStringList()) << nome.toStdString();
         // Kept under the exchange system's file name, one folder a case.
-        const QString file =
-            s(ZUP_FIXTURES_DIR "/output/fatturapa/") + nome + QLatin1Char('/') + QFileInfo(esito.percorso).fileName();
+        const QString file = s(ZUP_FIXTURES_DIR "/output/fatturapa/") + nome + QLatin1Char('/') +
+                             QFileInfo(esito.percorso).fileName();
         if (qEnvironmentVariableIsSet("ZUP_AGGIORNA_ORO") && GetParam() == db::Backend::SQLite) {
             QDir().mkpath(QFileInfo(file).absolutePath());
             QFile f(file);
@@ -189,8 +189,9 @@ TEST_P(ScrittoreFE, VatIncludedDiscountedBooksAndGoodsWithUnconditionalDiscount)
     Testata t;
     t.pagamento = 1;
     t.sconto = 5;
-    const int doc = documentoFE(t, {{s("Libro scontato"), 10, 3, 4, 4, true, 15},
-                                    {s("Dizionario"), 49.9, 30, 4, 4, true, 12.5},
+    // Books of code 4 carry no VAT (written at 0 % N2.2); the goods are VAT-included and discounted.
+    const int doc = documentoFE(t, {{s("Libro scontato"), 10, 3, 4, 4, false, 15},
+                                    {s("Dizionario"), 49.9, 30, 4, 4, false, 12.5},
                                     {s("Calcolatrice"), 24.4, 1, 1, 22, true, 10},
                                     {s("Righello"), 2.5, 4, 2, 10}});
     confrontaOro(s("iva_inclusa_sconto_incondizionato"), doc);
@@ -318,9 +319,10 @@ TEST_P(ScrittoreFE, RefusalsWriteNothing)
     esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_VIA, FISC_NCIV, CAP, FISC_LOCALITA, "
              "FISC_PROV, SDI_PA, FLAG_ARROTONDAMENTO) VALUES (9, 'C', 'SENZA CODICI', 'Via A', '1', '20100', "
              "'Milano', 'MI', 0, 0)"));
-    esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, PIVA, FISC_VIA, FISC_NCIV, CAP, FISC_LOCALITA, "
-             "FISC_PROV, SDI_PA, SDI_CODICEDESTINATARIO, FLAG_ARROTONDAMENTO) VALUES (10, 'C', 'CIFRA ERRATA', "
-             "'01234567890', 'Via B', '2', '20100', 'Milano', 'MI', 0, 'ABC12', 0)"));
+    esegui(s(
+        "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, PIVA, FISC_VIA, FISC_NCIV, CAP, FISC_LOCALITA, "
+        "FISC_PROV, SDI_PA, SDI_CODICEDESTINATARIO, FLAG_ARROTONDAMENTO) VALUES (10, 'C', 'CIFRA ERRATA', "
+        "'01234567890', 'Via B', '2', '20100', 'Milano', 'MI', 0, 'ABC12', 0)"));
     t.anagrafica = 9;
     t.numero = s("21");
     const int senzaCodici = documentoFE(t, {{s("C"), 10, 1, 1, 22}});
@@ -341,9 +343,10 @@ TEST_P(ScrittoreFE, RefusalsWriteNothing)
         {pa, fatturapa::MSG_CUU_ASSENTE},
         {generico, s("codice IVA 5")},
         {senzaCodici, s("Fattura n. 21: il cliente non ha né partita IVA né codice fiscale.")},
-        {cifraErrata, s("Fattura n. 22: la partita IVA del cliente \"01234567890\" non è valida (cifra di "
-                        "controllo).\nFattura n. 22: il codice destinatario del cliente \"ABC12\" deve essere di 7 "
-                        "caratteri (lettere e cifre).")},
+        {cifraErrata,
+         s("Fattura n. 22: la partita IVA del cliente \"01234567890\" non è valida (cifra di "
+           "controllo).\nFattura n. 22: il codice destinatario del cliente \"ABC12\" deve essere di 7 "
+           "caratteri (lettere e cifre).")},
         {senzaRighe, s("Fattura n. 23: il documento non ha righe con un importo.")},
         {senzaIva, s("Fattura n. 24: la riga 1 (\"Riga senza IVA\") non ha un codice IVA valido.")},
     };
@@ -354,7 +357,8 @@ TEST_P(ScrittoreFE, RefusalsWriteNothing)
         EXPECT_TRUE(e.errore.contains(c.messaggio)) << e.errore.toStdString();
         EXPECT_TRUE(percorso.isEmpty());
     }
-    EXPECT_EQ(numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_ORDINI")), 0);
+    // No progressive used (the public body's row exists since posting), no link, no file.
+    EXPECT_EQ(numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_ORDINI WHERE PROGRESSIVO_INVIO > 0")), 0);
     EXPECT_EQ(numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI")), 0);
     EXPECT_TRUE(QDir(cartella).entryList(QDir::Files).isEmpty());
 }
@@ -403,7 +407,8 @@ TEST(OroFE, GoldenFilesPassTheExchangeSystemControls)
     if (!sdi::disponibile())
         GTEST_SKIP() << "python3 non disponibile";
     QStringList file;
-    QDirIterator it(s(ZUP_FIXTURES_DIR "/output/fatturapa"), {s("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(s(ZUP_FIXTURES_DIR "/output/fatturapa"), {s("*.xml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
     while (it.hasNext())
         file << it.next();
     ASSERT_GE(file.size(), 7);

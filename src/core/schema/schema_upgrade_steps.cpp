@@ -641,7 +641,8 @@ void codiciPaTipiDocumento()
            {}, true);
     // Deferred invoices are TD24, also where an older upgrade stored TD01.
     esegui({QStringLiteral("UPDATE TB_TIPIDOC SET CODICE_PA = 'TD24' "),
-            QStringLiteral("WHERE CODICE IN (5, 15, 16) AND ( CODICE_PA Is Null Or CODICE_PA='' Or CODICE_PA='TD01')")},
+            QStringLiteral(
+                "WHERE CODICE IN (5, 15, 16) AND ( CODICE_PA Is Null Or CODICE_PA='' Or CODICE_PA='TD01')")},
            {}, true);
     esegui({QStringLiteral("UPDATE TB_TIPIDOC SET CODICE_PA = 'TD04' "),
             QStringLiteral("WHERE ( CODICE=4 ) AND ( CODICE_PA Is Null Or CODICE_PA='')")},
