@@ -3,39 +3,26 @@
 #include "core/base/busy_cursor.h"
 #include "core/base/conversions.h"
 #include "core/base/file_modes.h"
-#include "core/base/installation.h"
 #include "core/base/local_paths.h"
-#include "core/base/log.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
-#include "core/records/loaders_accounts.h"
-#include "core/records/loaders_documents.h"
 #include "core/records/records.h"
-#include "core/services/amounts.h"
 #include "core/services/xml.h"
-#include "documents/computations.h"
-#include "documents/model.h"
-#include "documents/vat_codes.h"
-#include "output/account_parameters.h"
-#include "output/einvoice_format.h"
 #include "output/einvoice_natures.h"
 #include "output/einvoice_preflight.h"
 #include "output/einvoice_reader.h"
 #include "output/einvoice_serializer.h"
 #include "output/einvoice_variants.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QSet>
 
-#include <cmath>
-#include <optional>
+#include <algorithm>
+#include <iterator>
 
 namespace fatturapa
 {

@@ -248,6 +248,23 @@ TEST_P(ContenutoFE, GiftLineOfItsInstallation)
                            s("AliquotaIVA=22.00"), s("TipoDato=NOTA"), s("RiferimentoTesto=OMAGGIO")}));
 }
 
+// The CUP and CIG the card holds reach the file without a reference document.
+TEST_P(ContenutoFE, CupAndCigWithoutReferenceDocument)
+{
+    soldi::Testata t;
+    t.anagrafica = 3;
+    const int doc = documentoFE(t, {{s("Libri"), 10, 1, 1, 22}});
+    esegui(s("UPDATE TB_DOCUMENTI_ORDINI SET CUP = 'J12B34000010005', CIG = 'Z1234ABCDE' WHERE COD_DOCUMENTO "
+             "= ?"),
+           {doc});
+    const QByteArray xml = valido(doc);
+    EXPECT_EQ(valori(xml, s("DatiOrdineAcquisto/IdDocumento")), QStringList{s("ND")});
+    EXPECT_EQ(valori(xml, s("DatiOrdineAcquisto/CodiceCUP")), QStringList{s("J12B34000010005")});
+    EXPECT_EQ(valori(xml, s("DatiOrdineAcquisto/CodiceCIG")), QStringList{s("Z1234ABCDE")});
+    EXPECT_TRUE(valori(xml, s("DatiOrdineAcquisto/Data")).isEmpty());
+    EXPECT_TRUE(valori(xml, s("DatiOrdineAcquisto/RiferimentoNumeroLinea")).isEmpty());
+}
+
 TEST_P(ContenutoFE, PreparationFollowsTheParty)
 {
     soldi::Testata t;

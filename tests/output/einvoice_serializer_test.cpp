@@ -208,6 +208,18 @@ const Caso kCasi[] = {
          EXPECT_EQ(riepilogo(x), QStringList{s("22.00 50.00 11.00")});
      },
      1118},
+    {"GiftAloneAtItsRateIn1118GetsItsRow",
+     [](DatiFatturaPA &d) {
+         d.righe.push_back(riga("Libro", 12, 1, 4));
+         RigaPA g = riga("Segnalibro omaggio", 2, 1, 1);
+         g.omaggio = true;
+         d.righe.push_back(g);
+         d.riepilogo = {{4, 12, 0, false}};
+     },
+     [](const QByteArray &x) {
+         EXPECT_EQ(riepilogo(x), (QStringList{s("0.00 N2.2 12.00 0.00"), s("22.00 0.00 0.00")}));
+     },
+     1118},
     {"UnconditionalDiscountOnBooksOfCode4AtZeroN22",
      [](DatiFatturaPA &d) {
          d.scontoIncondizionato = 10;

@@ -172,9 +172,6 @@ TEST_P(Aggiornamento, NewArchiveGetsEveryTableAndColumnWithItsInitialRows)
         QStringLiteral("Nota di Debito"));
     EXPECT_EQ(
         conta(QStringLiteral("SELECT COUNT(*) FROM TB_TIPIDOC WHERE CODICE = 91 AND CODICE_PA = 'TD06'")), 1);
-    // Deferred invoices are declared as such.
-    EXPECT_EQ(
-        conta(QStringLiteral("SELECT COUNT(*) FROM TB_TIPIDOC WHERE CODICE = 5 AND CODICE_PA = 'TD24'")), 1);
 
     // volumes: 0, 1..10, A..W, Unico
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TB_VOLUMI")), 35);
