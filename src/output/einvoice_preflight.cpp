@@ -1,5 +1,6 @@
 #include "output/einvoice_preflight.h"
 
+#include "core/services/fiscal_code.h"
 #include "output/einvoice_serializer.h"
 #include "output/einvoice_writer.h"
 
@@ -15,25 +16,12 @@ namespace fatturapa
 
 bool partitaIvaValidaPA(const QString &p)
 {
-    static const QRegularExpression undici(QStringLiteral("^[0-9]{11}$"));
-    if (!undici.match(p).hasMatch() || p.startsWith(QLatin1String("0000000")))
+    if (!CONTROLLA_PARTITA_IVA(p) || p.startsWith(QLatin1String("0000000")))
         return false;
     // The provincial office: 001-100, 120, 121, 888, 999.
     const int ufficio = p.mid(7, 3).toInt();
-    if (!((ufficio >= 1 && ufficio <= 100) || ufficio == 120 || ufficio == 121 || ufficio == 888 ||
-          ufficio == 999))
-        return false;
-    int somma = 0;
-    for (int i = 0; i < 11; ++i) {
-        int d = p.at(i).digitValue();
-        if (i % 2 == 1) {
-            d *= 2;
-            if (d > 9)
-                d -= 9;
-        }
-        somma += d;
-    }
-    return somma % 10 == 0;
+    return (ufficio >= 1 && ufficio <= 100) || ufficio == 120 || ufficio == 121 || ufficio == 888 ||
+           ufficio == 999;
 }
 
 bool codiceFiscaleValidoPA(const QString &c)

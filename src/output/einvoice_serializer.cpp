@@ -62,6 +62,27 @@ bool emailValida(const QString &t)
     return t.size() >= 7 && t.size() <= 256 && t.contains(QLatin1Char('@'));
 }
 
+// The line computation of a line, at the document-level VAT code when there is one; no gift flag
+// and no unconditional discount (the callers add them).
+RECORD_CALCOLO_RIGA calcoloRiga(const DatiFatturaPA &d, const RigaPA &g)
+{
+    const int codice = d.codiceIvaDocumento != 0 ? d.codiceIvaDocumento : g.codiceIva;
+    RECORD_CALCOLO_RIGA c;
+    c.PREZZO = g.prezzo;
+    c.SC1 = g.sc1;
+    c.SC2 = g.sc2;
+    c.SC3 = g.sc3;
+    c.QTA = g.qta;
+    c.QTA_VENDITA = g.qtaVendita;
+    c.QTA_RIMASTA = g.qtaRimasta;
+    c.IVA = d.codici.value(codice).aliquota;
+    c.CODICE_IVA = codice;
+    c.IVA_INCLUSA = g.ivaInclusa;
+    c.COD_MONETA = g.moneta;
+    c.SC1_LORDO = g.sc1Lordo;
+    return c;
+}
+
 // One AltriDatiGestionali block.
 struct AltroDato {
     QString tipo, testo, numero, quando;
@@ -215,20 +236,7 @@ void Serializzatore::preparaRighe()
         if (m_numeri[i] == 0)
             continue;
         const AliquotaNaturaPA chiave = aliquotaNaturaPA(m_d, g.codiceIva);
-        const int codice = m_d.codiceIvaDocumento != 0 ? m_d.codiceIvaDocumento : g.codiceIva;
-        RECORD_CALCOLO_RIGA c;
-        c.PREZZO = g.prezzo;
-        c.SC1 = g.sc1;
-        c.SC2 = g.sc2;
-        c.SC3 = g.sc3;
-        c.QTA = g.qta;
-        c.QTA_VENDITA = g.qtaVendita;
-        c.QTA_RIMASTA = g.qtaRimasta;
-        c.IVA = m_d.codici.value(codice).aliquota;
-        c.CODICE_IVA = codice;
-        c.IVA_INCLUSA = g.ivaInclusa;
-        c.COD_MONETA = g.moneta;
-        c.SC1_LORDO = g.sc1Lordo;
+        RECORD_CALCOLO_RIGA c = calcoloRiga(m_d, g);
         RECORD_CALCOLO_RIGA conOmaggio = c;
         conOmaggio.OMAGGIO = g.omaggio;
         double netto = 0, nettoOmaggio = 0;
@@ -286,7 +294,7 @@ void Serializzatore::preparaRighe()
         if (g.omaggio) {
             l.altri << AltroDato{QStringLiteral("NOTA"), QStringLiteral("OMAGGIO"), {}, {}};
             if (!omaggioSenzaIva) {
-                RECORD_CALCOLO_RIGA scontato = c;
+                RECORD_CALCOLO_RIGA scontato = calcoloRiga(m_d, g);
                 scontato.SC4 = m_d.scontoIncondizionato;
                 double n4 = 0;
                 m_omaggi += CALCOLA_IMPORTO_RIGA(scontato, n4);
@@ -371,21 +379,7 @@ void Serializzatore::preparaExtra()
         for (const RigaPA &g : m_d.righe) {
             if (g.prezzo == 0)
                 continue;
-            const int codice = m_d.codiceIvaDocumento != 0 ? m_d.codiceIvaDocumento : g.codiceIva;
-            RECORD_CALCOLO_RIGA c;
-            c.PREZZO = g.prezzo;
-            c.SC1 = g.sc1;
-            c.SC2 = g.sc2;
-            c.SC3 = g.sc3;
-            c.QTA = g.qta;
-            c.QTA_VENDITA = g.qtaVendita;
-            c.QTA_RIMASTA = g.qtaRimasta;
-            c.IVA = m_d.codici.value(codice).aliquota;
-            c.CODICE_IVA = codice;
-            c.IVA_INCLUSA = g.ivaInclusa;
-            c.COD_MONETA = g.moneta;
-            c.SC1_LORDO = g.sc1Lordo;
-            c.OMAGGIO = false;
+            RECORD_CALCOLO_RIGA c = calcoloRiga(m_d, g);
             RECORD_CALCOLO_RIGA cs = c;
             cs.SC4 = m_d.scontoIncondizionato;
             double n = 0, ns = 0;
