@@ -184,7 +184,9 @@ TEST_P(PrimoGiorno, NewArchiveTakesACustomerASupplierAndATextbookThroughTheWindo
     EXPECT_EQ(valore(s("SELECT NAZIONE FROM TB_NAZIONI WHERE CODICE = 1")).toString(), s("Italia"));
     EXPECT_DOUBLE_EQ(valore(s("SELECT VALORE FROM TB_IVA WHERE CODICE = 4")).toDouble(), 4.0);
     EXPECT_DOUBLE_EQ(valore(s("SELECT VALORE FROM TB_IVA WHERE CODICE = 10")).toDouble(), 22.0);
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_IVA WHERE VALORE IN (4, 5, 10, 22)")).toInt(), 4);
+    // 4, 5, 10, 22 % and the sundry costs' 22 % (code 11).
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_IVA WHERE VALORE IN (4, 5, 10, 22)")).toInt(), 5);
+    EXPECT_DOUBLE_EQ(valore(s("SELECT VALORE FROM TB_IVA WHERE CODICE = 11")).toDouble(), 22.0);
     EXPECT_EQ(valore(s("SELECT SDI_NATURA FROM TB_IVA WHERE CODICE = 22")).toString(), s("N4"));
     EXPECT_EQ(valore(s("SELECT DESCRIZIONE FROM TB_CATEGORIA WHERE CODICE = 1")).toString(), s("LIBRI"));
     EXPECT_EQ(

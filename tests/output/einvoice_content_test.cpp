@@ -78,7 +78,7 @@ TEST_P(ContenutoFE, SenderIntermediariesAndCustomerIdentifiers)
     esegui(s(
         "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, NOME, COGNOME, CF, PIVA) VALUES (22, 'T', '', "
         "'Anna', 'Verdi', 'VRDNNA80A41F205K', '')"));
-    esegui(s("UPDATE TB_ANAGRAFICA SET PIVA = '01234567897' WHERE CODICE = 3"));
+    esegui(s("UPDATE TB_ANAGRAFICA SET PIVA = '01234560157' WHERE CODICE = 3"));
     soldi::Testata t;
     const int privato = documentoFE(t, {{s("A"), 10, 1, 1, 22}});
     t.anagrafica = 3;
@@ -92,9 +92,9 @@ TEST_P(ContenutoFE, SenderIntermediariesAndCustomerIdentifiers)
         bool soggetto;
     } casi[] = {
         {"intermediario", 1000, 20, 0, "BNCGNN70A01F205U", "0299887766", false},
-        {"Quivex ignorato", 1000, 21, 0, "01234567897", "021234567", false},
-        {"terzo intermediario", 1000, 0, 22, "01234567897", "021234567", true},
-        {"installazione senza intermediari", 1046, 20, 22, "01234567897", "021234567", false},
+        {"Quivex ignorato", 1000, 21, 0, "01234560157", "021234567", false},
+        {"terzo intermediario", 1000, 0, 22, "01234560157", "021234567", true},
+        {"installazione senza intermediari", 1046, 20, 22, "01234560157", "021234567", false},
     };
     for (const auto &c : casi) {
         SCOPED_TRACE(c.caso);
@@ -121,7 +121,7 @@ TEST_P(ContenutoFE, SenderIntermediariesAndCustomerIdentifiers)
     // office code.
     const QByteArray pa = valido(ente);
     EXPECT_TRUE(valori(pa, s("IdFiscaleIVA/IdCodice"), s("CessionarioCommittente")).isEmpty());
-    EXPECT_EQ(valori(pa, s("CodiceFiscale"), s("CessionarioCommittente")), QStringList{s("80012345676")});
+    EXPECT_EQ(valori(pa, s("CodiceFiscale"), s("CessionarioCommittente")), QStringList{s("80012340156")});
     EXPECT_EQ(valori(pa, s("CodiceDestinatario")), QStringList{s("UF1234")});
     EXPECT_TRUE(valori(pa, s("PECDestinatario")).isEmpty());
 }
@@ -230,7 +230,7 @@ TEST_P(ContenutoFE, CarriedRoundingLineAndSummary)
     EXPECT_EQ(valori(xml, s("DatiRiepilogo/ImponibileImporto")), QStringList({s("100.37"), s("-0.45")}));
 }
 
-// Installation 1118: a gift line is written at no price with its note.
+// Installation 1118: a gift carries no VAT and is written at no price, with its quantity and its note.
 TEST_P(ContenutoFE, GiftLineOfItsInstallation)
 {
     IMPOSTAZIONI.ZUPCOD = 1118;
@@ -243,9 +243,26 @@ TEST_P(ContenutoFE, GiftLineOfItsInstallation)
     const QList<QStringList> r = righe(xml);
     ASSERT_EQ(r.size(), 2);
     EXPECT_EQ(r.at(1),
-              QStringList({s("NumeroLinea=2"), s("Descrizione=Segnalibro"), s("PrezzoUnitario=0.00000000"),
-                           s("PrezzoTotale=0.00"), s("AliquotaIVA=22.00"), s("TipoDato=NOTA"),
-                           s("RiferimentoTesto=OMAGGIO")}));
+              QStringList({s("NumeroLinea=2"), s("Descrizione=Segnalibro"), s("Quantita=1.00"),
+                           s("UnitaMisura=PZ"), s("PrezzoUnitario=0.00"), s("PrezzoTotale=0.00"),
+                           s("AliquotaIVA=22.00"), s("TipoDato=NOTA"), s("RiferimentoTesto=OMAGGIO")}));
+}
+
+// The CUP and CIG the card holds reach the file without a reference document.
+TEST_P(ContenutoFE, CupAndCigWithoutReferenceDocument)
+{
+    soldi::Testata t;
+    t.anagrafica = 3;
+    const int doc = documentoFE(t, {{s("Libri"), 10, 1, 1, 22}});
+    esegui(s("UPDATE TB_DOCUMENTI_ORDINI SET CUP = 'J12B34000010005', CIG = 'Z1234ABCDE' WHERE COD_DOCUMENTO "
+             "= ?"),
+           {doc});
+    const QByteArray xml = valido(doc);
+    EXPECT_EQ(valori(xml, s("DatiOrdineAcquisto/IdDocumento")), QStringList{s("ND")});
+    EXPECT_EQ(valori(xml, s("DatiOrdineAcquisto/CodiceCUP")), QStringList{s("J12B34000010005")});
+    EXPECT_EQ(valori(xml, s("DatiOrdineAcquisto/CodiceCIG")), QStringList{s("Z1234ABCDE")});
+    EXPECT_TRUE(valori(xml, s("DatiOrdineAcquisto/Data")).isEmpty());
+    EXPECT_TRUE(valori(xml, s("DatiOrdineAcquisto/RiferimentoNumeroLinea")).isEmpty());
 }
 
 TEST_P(ContenutoFE, PreparationFollowsTheParty)

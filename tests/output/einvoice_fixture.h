@@ -5,7 +5,9 @@
 
 #include "accounts/money_fixture.h"
 #include "accounts/posting.h"
+#include "output/einvoice_preflight.h"
 #include "output/einvoice_writer.h"
+#include "output/sdi_check.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,21 +25,9 @@ namespace fe
 
 using testtext::s;
 
-// The folder of the official schema.
 inline QString cartellaSchema()
 {
-    const QString ambiente = qEnvironmentVariable("ZUP_FATTURAPA_DIR");
-    if (!ambiente.isEmpty())
-        return QDir(ambiente).absolutePath();
-    const QDir scelta(QStringLiteral(ZUP_FATTURAPA_DIR));
-    if (scelta.exists())
-        return scelta.absolutePath();
-    // A work tree beside the checkout: the nearest "shared/fatturapa" above the sources.
-    QDir su(QStringLiteral(ZUP_FIXTURES_DIR));
-    while (su.cdUp())
-        if (su.exists(QStringLiteral("shared/fatturapa")))
-            return su.absoluteFilePath(QStringLiteral("shared/fatturapa"));
-    return scelta.absolutePath();
+    return sdi::cartella();
 }
 
 // xmllint's verdict on a file (empty when valid); xmllint is required.
@@ -57,43 +47,15 @@ inline QString validaSchema(const QString &file)
     return p.exitCode() == 0 ? QString() : uscita;
 }
 
-// The Italian VAT number's check digit.
+// The check digits of Italian identifiers, as the program checks them.
 inline bool partitaIvaValida(const QString &p)
 {
-    static const QRegularExpression undici(s("^[0-9]{11}$"));
-    if (!undici.match(p).hasMatch())
-        return false;
-    int somma = 0;
-    for (int i = 0; i < 11; ++i) {
-        int d = p.at(i).digitValue();
-        if (i % 2 == 1) {
-            d *= 2;
-            if (d > 9)
-                d -= 9;
-        }
-        somma += d;
-    }
-    return somma % 10 == 0;
+    return fatturapa::partitaIvaValidaPA(p);
 }
 
-// A personal fiscal code's check letter.
 inline bool codiceFiscaleValido(const QString &c)
 {
-    if (c.size() == 11)
-        return partitaIvaValida(c);
-    static const QRegularExpression forma(
-        s("^[A-Z]{6}[0-9LMNPQRSTUV]{2}[A-Z][0-9LMNPQRSTUV]{2}[A-Z][0-9LMNPQRSTUV]{3}[A-Z]$"));
-    if (!forma.match(c).hasMatch())
-        return false;
-    static const int dispari[] = {1,  0,  5, 7, 9, 13, 15, 17, 19, 21, 2,  4,  18,
-                                  20, 11, 3, 6, 8, 12, 14, 16, 10, 22, 25, 24, 23};
-    int somma = 0;
-    for (int i = 0; i < 15; ++i) {
-        const QChar ch = c.at(i);
-        const int v = ch.isDigit() ? ch.digitValue() : ch.unicode() - 'A';
-        somma += (i % 2 == 0) ? dispari[v] : v;
-    }
-    return c.at(15).unicode() == 'A' + somma % 26;
+    return fatturapa::codiceFiscaleValidoPA(c);
 }
 
 // The exchange system's checks that can be made from the file alone; the faults found.
@@ -281,7 +243,7 @@ class ArchivioFE : public soldi::Archivio
         esegui(s(
             "INSERT INTO TB_DITTA (CODICE, RAGSOC, FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, FISC_PROV, "
             "PIVA, CF, TEL, FAX, E_MAIL) VALUES (1, 'Libreria Scolastica S.r.l.', 'Via Roma', '10', '20100', "
-            "'Milano', 'MI', '01234567897', '01234567897', '021234567', '027654321', 'info@libreria.it')"));
+            "'Milano', 'MI', '01234560157', '01234560157', '021234567', '027654321', 'info@libreria.it')"));
         esegui(s("UPDATE TB_TIPIDOC SET CODICE_PA = 'TD04' WHERE CODICE = 4"));
         esegui(s("UPDATE TB_TIPIDOC SET CODICE_PA = 'TD06', FLAG_CONTABILIZZATO = 1 WHERE CODICE = 91"));
         esegui(s("DELETE FROM TB_DOCUMENTI_ORDINI"));
@@ -295,7 +257,7 @@ class ArchivioFE : public soldi::Archivio
         esegui(
             s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, PIVA, CF, FISC_VIA, FISC_NCIV, CAP, "
               "FISC_LOCALITA, FISC_PROV, SDI_PA, E_MAIL_PEC, NOTE, FLAG_ARROTONDAMENTO) VALUES (3, 'C', "
-              "'ISTITUTO COMPRENSIVO STATALE', '', '80012345676', 'Piazza Scuole', '1', '20100', 'Milano', "
+              "'ISTITUTO COMPRENSIVO STATALE', '', '80012340156', 'Piazza Scuole', '1', '20100', 'Milano', "
               "'MI', 1, 'ic@pec.istruzione.it', '<%CUU UF1234%>', 0)"));
         // A foreign postal code that is not five digits, within the column's five characters.
         esegui(s(
@@ -314,11 +276,19 @@ class ArchivioFE : public soldi::Archivio
     }
 
     // A document with its lines, posted into its card (types that post).
+    // A public body's document is marked as such and gets its e-invoice row before posting, as the
+    // editor and posting do, so that its due dates leave the VAT to the body.
     int documentoFE(soldi::Testata t, const QList<Linea> &righe, bool posta = true)
     {
+        const bool pa =
+            valore(s("SELECT SDI_PA FROM TB_ANAGRAFICA WHERE CODICE = ?"), {t.anagrafica}).toInt() == 1;
+        if (pa)
+            t.flagPa = 1;
         const int codice = documento(t);
         for (const Linea &l : righe)
             linea(codice, l);
+        if (posta && pa)
+            fatturapa::PREPARA_DOCUMENTO_PA(codice);
         if (posta) {
             contabilita::Quadrature q;
             q.DOCUMENTO_ESISTENTE = false;

@@ -99,7 +99,9 @@ TEST_P(FinestraFE, PublicBodyWithoutOfficeCodeIsRefused)
     finestra.show();
     QApplication::processEvents();
     EXPECT_TRUE(finestra.PERCORSO_FILE.isEmpty());
-    EXPECT_TRUE(messaggi->messages.contains(fatturapa::MSG_CUU_ASSENTE));
+    // The document named, and what to correct.
+    EXPECT_TRUE(messaggi->messages.contains(s("Fattura n. 1: ") + fatturapa::MSG_CUU_ASSENTE))
+        << messaggi->messages.join(s("\n")).toStdString();
     EXPECT_EQ(testo(&finestra, "Label1"), s("- Codice Univoco ufficio: ! ASSENTE ! "));
     EXPECT_TRUE(testo(&finestra, "MESSAGGI_ERRORE").contains(fatturapa::MSG_CUU_ASSENTE));
 }

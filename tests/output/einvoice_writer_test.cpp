@@ -3,12 +3,15 @@
 // format; the send progressive across exports, signed copies and other attachments; refusals that
 // write nothing; a failure half way.
 
+#include "accounts/accounting_card.h"
 #include "accounts/due_dates.h"
 #include "output/einvoice_fixture.h"
 #include "output/einvoice_format.h"
+#include "output/sdi_check.h"
 #include "support/test_main.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QTemporaryDir>
 
 namespace
@@ -43,9 +46,13 @@ class ScrittoreFE : public ArchivioFE
         if (c.next()) {
             EXPECT_NEAR(v.totaleDocumento, c.number(0) + c.number(1), 0.005) << nome.toStdString();
         }
-        const QString file = s(ZUP_FIXTURES_DIR "/output/") + nome + s(".xml");
+        if (sdi::disponibile())
+            EXPECT_EQ(sdi::errori(esito.percorso), QStringList()) << nome.toStdString();
+        // Kept under the exchange system's file name, one folder a case.
+        const QString file = s(ZUP_FIXTURES_DIR "/output/fatturapa/") + nome + QLatin1Char('/') +
+                             QFileInfo(esito.percorso).fileName();
         if (qEnvironmentVariableIsSet("ZUP_AGGIORNA_ORO") && GetParam() == db::Backend::SQLite) {
-            QDir().mkpath(s(ZUP_FIXTURES_DIR "/output"));
+            QDir().mkpath(QFileInfo(file).absolutePath());
             QFile f(file);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(senzaAnno(xml));
@@ -98,10 +105,16 @@ TEST_P(ScrittoreFE, PublicBodyWithCupCigExemptLineAndReferenceOrder)
     t.pagamento = 1;
     t.numero = s("12");
     const int doc =
-        documentoFE(t, {{s("Libri di testo"), 25, 4, 4, 4}, {s("Corso di formazione"), 100, 1, 5, 0}});
+        documentoFE(t, {{s("Libri di testo"), 25, 4, 4, 4}, {s("Corso di formazione"), 100, 1, 5, 0}}, false);
     esegui(s("INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, CUP, CIG, ESIGIBILITAIVA, "
              "FORMATOTRASMISSIONE) VALUES (?, 3, 'J12B34000010005', 'Z1234ABCDE', 'I', 'FPR12')"),
            {doc});
+    // The row made a public body's before posting, so that the due dates leave the VAT to the body.
+    fatturapa::PREPARA_DOCUMENTO_PA(doc);
+    contabilita::Quadrature q;
+    q.DOCUMENTO_ESISTENTE = false;
+    q.CODICE_DOCUMENTO = doc;
+    q.QUADRA_DOCUMENTO(t.tipo);
     Testata ordine;
     ordine.tipo = 70;
     ordine.anagrafica = 3;
@@ -176,8 +189,9 @@ TEST_P(ScrittoreFE, VatIncludedDiscountedBooksAndGoodsWithUnconditionalDiscount)
     Testata t;
     t.pagamento = 1;
     t.sconto = 5;
-    const int doc = documentoFE(t, {{s("Libro scontato"), 10, 3, 4, 4, true, 15},
-                                    {s("Dizionario"), 49.9, 30, 4, 4, true, 12.5},
+    // Books of code 4 carry no VAT (written at 0 % N2.2); the goods are VAT-included and discounted.
+    const int doc = documentoFE(t, {{s("Libro scontato"), 10, 3, 4, 4, false, 15},
+                                    {s("Dizionario"), 49.9, 30, 4, 4, false, 12.5},
                                     {s("Calcolatrice"), 24.4, 1, 1, 22, true, 10},
                                     {s("Righello"), 2.5, 4, 2, 10}});
     confrontaOro(s("iva_inclusa_sconto_incondizionato"), doc);
@@ -194,7 +208,13 @@ TEST_P(ScrittoreFE, FeeNoteWithGeneralExpensesPensionFundAndWithholding)
     t.varie = 30;
     t.varieDescrizione = s("RIVALSA");
     const int doc = documentoFE(t, {{s("Consulenza bibliotecaria"), 1000, 1, 1, 22}});
-    esegui(s("UPDATE TB_SCHEDARIO SET RA_PERC = 20, RA_IMPORTO = 200 WHERE COD_DOCUMENTO = ?"), {doc});
+    // The withholding typed on the card and saved, its due dates regenerated from it.
+    contabilita::SchedaContabile scheda;
+    ASSERT_TRUE(scheda.APRI_SCHEDA_CONTABILE(
+        valore(s("SELECT CODICE FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {doc}).toInt(), false));
+    scheda.MODIFICA();
+    scheda.SALVA({{s("RA_PERC"), 20.0}, {s("RA_IMPORTO"), 200.0}});
+    scheda.RIGENERA_SCADENZE();
     confrontaOro(s("parcella_ritenuta_cassa"), doc);
 }
 
@@ -246,7 +266,7 @@ TEST_P(ScrittoreFE, ProgressiveKeptUntilSignedAndRenewedAfter)
     fatturapa::RisultatoFatturaPA primo, secondo, terzo, quarto;
     genera(a, &primo);
     EXPECT_EQ(primo.progressivo, 1);
-    EXPECT_TRUE(primo.percorso.endsWith(s("/IT01234567897_00001.xml")));
+    EXPECT_TRUE(primo.percorso.endsWith(s("/IT01234560157_00001.xml")));
     // Another file attached by hand does not count.
     esegui(s("INSERT INTO TB_DOCUMENTI_COLLEGATI (COD_DOCUMENTO, COD_SCHEDARIO, LINK_DOCUMENTO, DESCRIZIONE) "
              "SELECT ?, CODICE, 'zzz_scansione.pdf', 'Allegato' FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
@@ -295,6 +315,25 @@ TEST_P(ScrittoreFE, RefusalsWriteNothing)
     t.anagrafica = 1;
     const int generico = documentoFE(t, {{s("B"), 10, 1, 5, 0}});
     esegui(s("UPDATE TB_IVA SET SDI_NATURA = 'N3' WHERE CODICE = 5"));
+    // Master data the file needs, faulty: refused before anything is written.
+    esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_VIA, FISC_NCIV, CAP, FISC_LOCALITA, "
+             "FISC_PROV, SDI_PA, FLAG_ARROTONDAMENTO) VALUES (9, 'C', 'SENZA CODICI', 'Via A', '1', '20100', "
+             "'Milano', 'MI', 0, 0)"));
+    esegui(s(
+        "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, PIVA, FISC_VIA, FISC_NCIV, CAP, FISC_LOCALITA, "
+        "FISC_PROV, SDI_PA, SDI_CODICEDESTINATARIO, FLAG_ARROTONDAMENTO) VALUES (10, 'C', 'CIFRA ERRATA', "
+        "'01234567890', 'Via B', '2', '20100', 'Milano', 'MI', 0, 'ABC12', 0)"));
+    t.anagrafica = 9;
+    t.numero = s("21");
+    const int senzaCodici = documentoFE(t, {{s("C"), 10, 1, 1, 22}});
+    t.anagrafica = 10;
+    t.numero = s("22");
+    const int cifraErrata = documentoFE(t, {{s("D"), 10, 1, 1, 22}});
+    t.anagrafica = 1;
+    t.numero = s("23");
+    const int senzaRighe = documentoFE(t, {});
+    t.numero = s("24");
+    const int senzaIva = documentoFE(t, {{s("Riga senza IVA"), 10, 1, 0, 0}});
     const struct {
         int documento;
         QString messaggio;
@@ -303,6 +342,13 @@ TEST_P(ScrittoreFE, RefusalsWriteNothing)
         {9999, fatturapa::MSG_DOCUMENTO_NON_TROVATO},
         {pa, fatturapa::MSG_CUU_ASSENTE},
         {generico, s("codice IVA 5")},
+        {senzaCodici, s("Fattura n. 21: il cliente non ha né partita IVA né codice fiscale.")},
+        {cifraErrata,
+         s("Fattura n. 22: la partita IVA del cliente \"01234567890\" non è valida (cifra di "
+           "controllo).\nFattura n. 22: il codice destinatario del cliente \"ABC12\" deve essere di 7 "
+           "caratteri (lettere e cifre).")},
+        {senzaRighe, s("Fattura n. 23: il documento non ha righe con un importo.")},
+        {senzaIva, s("Fattura n. 24: la riga 1 (\"Riga senza IVA\") non ha un codice IVA valido.")},
     };
     for (const auto &c : casi) {
         QString percorso;
@@ -311,7 +357,8 @@ TEST_P(ScrittoreFE, RefusalsWriteNothing)
         EXPECT_TRUE(e.errore.contains(c.messaggio)) << e.errore.toStdString();
         EXPECT_TRUE(percorso.isEmpty());
     }
-    EXPECT_EQ(numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_ORDINI")), 0);
+    // No progressive used (the public body's row exists since posting), no link, no file.
+    EXPECT_EQ(numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_ORDINI WHERE PROGRESSIVO_INVIO > 0")), 0);
     EXPECT_EQ(numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI")), 0);
     EXPECT_TRUE(QDir(cartella).entryList(QDir::Files).isEmpty());
 }
@@ -382,6 +429,24 @@ TEST_P(ScrittoreFE, DeferredInvoiceWarnsOfLineRateOtherThanItsCode)
     ASSERT_GE(e.messaggiErrore.size(), 2);
     EXPECT_EQ(e.messaggiErrore.at(0), fatturapa::MSG_IVA_ERRATA);
     EXPECT_EQ(e.messaggiErrore.at(1), s(" - DDT  N. 77 Articolo : Libro IVA sbagliata"));
+}
+
+// The golden files themselves pass the exchange system's controls, under their file names.
+TEST(OroFE, GoldenFilesPassTheExchangeSystemControls)
+{
+    if (!sdi::disponibile())
+        GTEST_SKIP() << "python3 non disponibile";
+    QStringList file;
+    QDirIterator it(s(ZUP_FIXTURES_DIR "/output/fatturapa"), {s("*.xml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        file << it.next();
+    ASSERT_GE(file.size(), 7);
+    const QHash<QString, QStringList> errori = sdi::errori(file);
+    for (const QString &f : file) {
+        EXPECT_TRUE(QFileInfo(f).fileName().startsWith(s("IT01234560157_"))) << f.toStdString();
+        EXPECT_EQ(errori.value(QFileInfo(f).absoluteFilePath()), QStringList()) << f.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, ScrittoreFE, ::testing::ValuesIn(testdb::availableBackends()),

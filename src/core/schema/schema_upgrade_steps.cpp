@@ -638,7 +638,12 @@ void correggiEsigibilita()
 void codiciPaTipiDocumento()
 {
     esegui({QStringLiteral("UPDATE TB_TIPIDOC SET CODICE_PA = 'TD01' "),
-            QStringLiteral("WHERE (( CODICE=1 ) Or ( CODICE=5)) AND ( CODICE_PA Is Null Or CODICE_PA='')")},
+            QStringLiteral("WHERE ( CODICE=1 ) AND ( CODICE_PA Is Null Or CODICE_PA='')")},
+           {}, true);
+    // Deferred invoices are TD24, also where an older upgrade stored TD01.
+    esegui({QStringLiteral("UPDATE TB_TIPIDOC SET CODICE_PA = 'TD24' "),
+            QStringLiteral(
+                "WHERE CODICE IN (5, 15, 16) AND ( CODICE_PA Is Null Or CODICE_PA='' Or CODICE_PA='TD01')")},
            {}, true);
     esegui({QStringLiteral("UPDATE TB_TIPIDOC SET CODICE_PA = 'TD04' "),
             QStringLiteral("WHERE ( CODICE=4 ) AND ( CODICE_PA Is Null Or CODICE_PA='')")},

@@ -419,7 +419,7 @@ TEST_F(Passi, EveryRunRepairsData)
     EXPECT_EQ(valore(QStringLiteral("SELECT CODICE_PA FROM TB_TIPIDOC WHERE CODICE = 1")).toString(),
               QStringLiteral("TD24"));
     EXPECT_EQ(valore(QStringLiteral("SELECT CODICE_PA FROM TB_TIPIDOC WHERE CODICE = 5")).toString(),
-              QStringLiteral("TD01"));
+              QStringLiteral("TD24"));
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = 10 AND "
                                    "ESIGIBILITAIVA = 'I' AND FORMATOTRASMISSIONE = 'FPR12'")),
               1);

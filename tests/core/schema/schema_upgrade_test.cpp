@@ -156,7 +156,7 @@ TEST_P(Aggiornamento, NewArchiveGetsEveryTableAndColumnWithItsInitialRows)
                   {"TB_PA_REGIMEFISCALE", 8},
                   {"TB_PA_TIPOCASSA", 3},
                   {"TB_PA_NATURA", 21},
-                  {"TB_PA_TIPODOCUMENTO", 6}};
+                  {"TB_PA_TIPODOCUMENTO", 19}};
     for (const auto &c : codici)
         EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM ") + s(c.tabella)), c.righe) << c.tabella;
     EXPECT_EQ(valore(QStringLiteral("SELECT REGIMEFISCALE FROM TB_PA_REGIMEFISCALE WHERE CODICE = 'RF04'"))
@@ -290,7 +290,7 @@ TEST_P(Aggiornamento, OlderArchiveGainsOnlyTheMissingColumnsWithTheirFirstValues
               3);
     EXPECT_EQ(conta(QStringLiteral("SELECT FLAG_CONTABILIZZATO FROM TB_TIPIDOC WHERE CODICE = 3")), 0);
     EXPECT_EQ(valore(QStringLiteral("SELECT CODICE_PA FROM TB_TIPIDOC WHERE CODICE = 5")).toString(),
-              QStringLiteral("TD01"));
+              QStringLiteral("TD24"));
     EXPECT_EQ(valore(QStringLiteral("SELECT CODICE_PA FROM TB_TIPIDOC WHERE CODICE = 4")).toString(),
               QStringLiteral("TD04"));
     EXPECT_TRUE(valore(QStringLiteral("SELECT CODICE_PA FROM TB_TIPIDOC WHERE CODICE = 3")).isNull());

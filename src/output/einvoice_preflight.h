@@ -1,0 +1,31 @@
+#pragma once
+// The checks an electronic invoice passes before anything is written or a progressive taken:
+// the master data the file needs (company, customer, recipient code, lines, VAT codes) and the
+// file's own figures against the exchange system's controls that the file alone decides (rates and
+// natures, line totals, summary rows, payments under split payment). Each fault is one Italian
+// sentence naming the document and what to correct.
+
+#include "output/einvoice_values.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+namespace fatturapa
+{
+
+// The Italian VAT number's check digit (11 digits).
+bool partitaIvaValidaPA(const QString &piva);
+// A fiscal code: 11 digits with the VAT number's check digit, or a personal code of 16 characters
+// (omocodic digits accepted) with its check letter.
+bool codiceFiscaleValidoPA(const QString &cf);
+
+// "Fattura n. 12" for messages.
+QString documentoPA(const DatiFatturaPA &dati);
+
+// The faults of the master data; empty when the file can be written.
+QStringList CONTROLLA_DATI_FATTURA_PA(const DatiFatturaPA &dati);
+
+// The faults of the file's own figures; empty when the exchange system's controls pass.
+QStringList CONTROLLA_FILE_FATTURA_PA(const DatiFatturaPA &dati, const QByteArray &xml);
+
+} // namespace fatturapa
