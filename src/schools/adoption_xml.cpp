@@ -410,6 +410,13 @@ ESITO_IMPORTA_XML IMPORTA_CLASSE_XML_FILE(db::Database &db, const QString &file)
         esito = ESITO_IMPORTA_XML();
         esito.messaggio = e.message();
         return esito;
+    } catch (const db::DbError &e) {
+        // A value that does not fit its column: the file is refused, nothing stored.
+        if (!e.isInvalidValue())
+            throw;
+        esito = ESITO_IMPORTA_XML();
+        esito.messaggio = e.message();
+        return esito;
     }
     esito.importata = true;
     QFile::remove(file);

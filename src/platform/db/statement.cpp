@@ -165,7 +165,14 @@ int digits(const QChar *c, int n)
 
 QVariant normalizeValue(Backend backend, const QVariant &v)
 {
-    if (backend != Backend::SQLite || v.typeId() != QMetaType::QString)
+    if (backend != Backend::SQLite) {
+        // A Null of any column as SQLite gives it: a null text, never a typed zero that reads
+        // as "0".
+        if (v.isNull() && v.typeId() != QMetaType::QString)
+            return QVariant(QMetaType::fromType<QString>());
+        return v;
+    }
+    if (v.typeId() != QMetaType::QString)
         return v;
     const QString &s = *static_cast<const QString *>(v.constData());
     // The stored date form "yyyy-MM-dd hh:mm:ss", read by hand (a format parse per cell is

@@ -30,7 +30,8 @@ QVariant bindableValue(Backend backend, const QVariant &v);
 bool isNullValue(const QVariant &v);
 // Two values of a field are the same (both NULL, or equal with the same text).
 bool sameFieldValue(const QVariant &a, const QVariant &b);
-// Turns a fetched value into the common form (SQLite date texts into QDateTime).
+// Turns a fetched value into the common form (SQLite date texts into QDateTime; a Null of the
+// server, typed by its column, into the null text SQLite gives).
 QVariant normalizeValue(Backend backend, const QVariant &v);
 
 // The columns the "?" marks of a writing statement (INSERT, UPDATE, DELETE) are assigned to or
