@@ -7,29 +7,11 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <cmath>
-#include <functional>
 #include <optional>
 #include <stdexcept>
 
 namespace
 {
-
-// Inserts a row under a new code of the table: a code met as a duplicate key (taken meanwhile,
-// or by a row written around the code generator) gives way to a fresh one, as posting does.
-int inserisciConNuovoCodice(const QString &tabella, const std::function<void(int)> &inserisci)
-{
-    int codice = GENERA_CODICE(tabella);
-    for (int tentativo = 0;; ++tentativo) {
-        try {
-            inserisci(codice);
-            return codice;
-        } catch (const db::DbError &e) {
-            if (!e.isDuplicateKey() || tentativo >= 20)
-                throw;
-            codice = std::max(codice + 1, GENERA_CODICE(tabella));
-        }
-    }
-}
 
 class Rifiuto : public std::runtime_error
 {
@@ -53,7 +35,7 @@ class Tabelle
             m_db, QStringLiteral("SELECT MIN(CODICE) FROM %1 WHERE %2 = ?").arg(tabella, colonna), {valore});
         int codice = trovato.toInt();
         if (trovato.isNull())
-            codice = inserisciConNuovoCodice(tabella, [&](int c) {
+            codice = INSERISCI_CON_NUOVO_CODICE(tabella, [&](int c) {
                 bound::exec(m_db,
                             QStringLiteral("INSERT INTO %1 (CODICE, %2) VALUES (?, ?)").arg(tabella, colonna),
                             {c, valore});
@@ -202,7 +184,7 @@ ESITO_IMPORTA_FOGLIO IMPORTA_FOGLIO_ADOZIONI(db::Database &db, int scuola, const
                     else if (!testoVolume.isEmpty())
                         volume = tabelle.trovaOCrea(QStringLiteral("TB_VOLUMI"), QStringLiteral("VOLUME"),
                                                     testoVolume);
-                    libro = inserisciConNuovoCodice(QStringLiteral("TB_ARTICOLO"), [&](int c) {
+                    libro = INSERISCI_CON_NUOVO_CODICE(QStringLiteral("TB_ARTICOLO"), [&](int c) {
                         bound::exec(
                             db,
                             QStringLiteral(
@@ -239,7 +221,7 @@ ESITO_IMPORTA_FOGLIO IMPORTA_FOGLIO_ADOZIONI(db::Database &db, int scuola, const
                     {scuola, codCorso, anno, sezione});
                 classe = trovata.toInt();
                 if (trovata.isNull())
-                    classe = inserisciConNuovoCodice(QStringLiteral("SCUO_CLASSE"), [&](int c) {
+                    classe = INSERISCI_CON_NUOVO_CODICE(QStringLiteral("SCUO_CLASSE"), [&](int c) {
                         bound::exec(db,
                                     QStringLiteral(
                                         "INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, AGG_DATA, CLASSE, SEZIONE, "
@@ -263,7 +245,7 @@ ESITO_IMPORTA_FOGLIO IMPORTA_FOGLIO_ADOZIONI(db::Database &db, int scuola, const
                                 "UPDATE SCUO_LISTALIBRI SET A = ?, NOTA = ? WHERE CLASSE = ? AND LIBRO = ?"),
                             {stato, nota, classe, libro});
             else
-                inserisciConNuovoCodice(QStringLiteral("SCUO_LISTALIBRI"), [&](int c) {
+                INSERISCI_CON_NUOVO_CODICE(QStringLiteral("SCUO_LISTALIBRI"), [&](int c) {
                     bound::exec(db,
                                 QStringLiteral("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, NOTA) "
                                                "VALUES (?, ?, ?, ?, ?)"),

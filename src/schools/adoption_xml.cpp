@@ -92,9 +92,7 @@ int trovaOCrea(db::Database &db, const QString &tabella, const QString &colonna,
         db, QStringLiteral("SELECT MIN(CODICE) FROM %1 WHERE %2 = ?").arg(tabella, colonna), {valore});
     if (!trovato.isNull())
         return trovato.toInt();
-    const int codice = GENERA_CODICE(tabella);
-    crea(codice);
-    return codice;
+    return INSERISCI_CON_NUOVO_CODICE(tabella, crea);
 }
 
 int importaScuola(db::Database &db, const TXMLNode &scuola, const QString &ministeriale)
@@ -243,12 +241,14 @@ int importaAdozione(db::Database &db, const TXMLNode &adozione, int classe, int 
             .toInt() > 0)
         return libro;
     const QString nota = figlio(adozione, "NOTA").left(20);
-    bound::exec(
-        db,
-        QStringLiteral(
-            "INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (?, ?, ?, ?, ?, ?)"),
-        {GENERA_CODICE(QStringLiteral("SCUO_LISTALIBRI")), classe, libro, a, b,
-         nota.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(nota)});
+    INSERISCI_CON_NUOVO_CODICE(QStringLiteral("SCUO_LISTALIBRI"), [&](int codice) {
+        bound::exec(
+            db,
+            QStringLiteral(
+                "INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (?, ?, ?, ?, ?, ?)"),
+            {codice, classe, libro, a, b,
+             nota.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(nota)});
+    });
     return libro;
 }
 

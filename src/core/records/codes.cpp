@@ -186,6 +186,21 @@ bool CONTROLLA_CHIAVE_DUPLICATA(const db::DbError &errore)
     return !duplicata;
 }
 
+int INSERISCI_CON_NUOVO_CODICE(const QString &tabella, const std::function<void(int)> &inserisci)
+{
+    int codice = GENERA_CODICE(tabella);
+    for (int tentativo = 0;; ++tentativo) {
+        try {
+            inserisci(codice);
+            return codice;
+        } catch (const db::DbError &e) {
+            if (!e.isDuplicateKey() || tentativo >= 20)
+                throw;
+            codice = std::max(codice + 1, GENERA_CODICE(tabella));
+        }
+    }
+}
+
 std::function<db::PostErrorAction(db::DataSet &, const db::DbError &)>
 nuovoCodiceSeDuplicato(const QString &tabella)
 {
