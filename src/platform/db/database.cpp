@@ -24,6 +24,12 @@ namespace db
 namespace
 {
 
+std::function<int(const QString &, const QString &)> &schemaTextSize()
+{
+    static std::function<int(const QString &, const QString &)> size;
+    return size;
+}
+
 bool duplicateKey(const QSqlError &e)
 {
     const QString native = e.nativeErrorCode();
@@ -1175,6 +1181,8 @@ QVector<ColumnInfo> Database::columnInfo(const QString &table) const
                 ColumnInfo c;
                 c.name = q.value(1).toString();
                 readDeclaredType(c, q.value(2).toString());
+                if (c.kind == ColumnInfo::Kind::Text && c.length > 0 && schemaTextSize())
+                    c.length = std::max(c.length, schemaTextSize()(actual, c.name));
                 c.notNull = q.value(3).toInt() != 0;
                 c.hasDefault = !q.value(4).isNull();
                 c.defaultValue = readDefault(q.value(4));
@@ -1212,6 +1220,11 @@ QVector<ColumnInfo> Database::columnInfo(const QString &table) const
     }
     m_columnInfo.insert(key, out);
     return out;
+}
+
+void setSchemaTextSize(std::function<int(const QString &table, const QString &column)> size)
+{
+    schemaTextSize() = std::move(size);
 }
 
 const ColumnInfo *Database::column(const QString &table, const QString &column) const

@@ -66,6 +66,11 @@ struct BoundColumn {
     bool assigned = true;
 };
 
+// The size the program's schema gives a text column (0: none known). SQLite does not limit a
+// text's length, so an older SQLite archive may declare a text smaller than the schema has made
+// it since: its values are checked against the larger. Set by the program; none by default.
+void setSchemaTextSize(std::function<int(const QString &table, const QString &column)> size);
+
 // The message of a value that does not fit its column (label: what the form shows, else the
 // column's name).
 QString invalidValueMessage(const QString &label, const QString &reason);
