@@ -46,10 +46,17 @@ const std::pair<const char *, const char *> kScrittiNelDocumento[] = {
 
 const char *const kColonnePA[] = {"CUP", "CIG", "PROGRESSIVO_INVIO", "ESIGIBILITAIVA", "FORMATOTRASMISSIONE"};
 
+// Empty as a card field holds it: Null (of any type, as every backend reads it) or empty text.
+bool vuoto(const QVariant &v)
+{
+    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+// Two values of a field compared by their type, Null as Null (a Null number is no 0).
 bool stessoValore(const QVariant &a, const QVariant &b)
 {
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull() || a.toString().isEmpty() == b.toString().isEmpty();
+    if (vuoto(a) || vuoto(b))
+        return vuoto(a) == vuoto(b);
     bool na = false, nb = false;
     const double da = a.toDouble(&na), db = b.toDouble(&nb);
     if (na && nb)

@@ -220,11 +220,11 @@ void SchedaPrenotazione::APRI(db::Database &db, bool gestioneUsato)
         }
     }
     leggiAcconti(db);
-    // After the engine's recomputation above: what the rows hold now.
-    leggiMemorizzate(db);
+    // After the engine's recomputation above: what the rows hold now, shown and expected.
+    leggiMemorizzate(db, 0, true);
 }
 
-void SchedaPrenotazione::leggiMemorizzate(db::Database &db, int libro)
+void SchedaPrenotazione::leggiMemorizzate(db::Database &db, int libro, bool mostra)
 {
     QString sql = QStringLiteral(
         "SELECT LIBRO, QTA, QTA_RIT, STATO, FLAG_COLIBRI FROM TB_PRENOTAZIONI WHERE CLIENTE = ?");
@@ -243,6 +243,8 @@ void SchedaPrenotazione::leggiMemorizzate(db::Database &db, int libro)
         const auto p = memorizzate.constFind(riga.LIBRO);
         riga.esistente = p != memorizzate.constEnd();
         const Prenotazione letta = riga.esistente ? *p : Prenotazione();
+        if (mostra && riga.esistente)
+            applicaPrenotazione(letta, riga);
         riga.QTA_LETTA = letta.QTA;
         riga.QTA_RIT_LETTA = letta.QTA_RIT;
         riga.STATO_LETTO = letta.STATO;

@@ -110,8 +110,9 @@ class SchedaPrenotazione
     // Reads the pupil's deposit rows again.
     void leggiAcconti(db::Database &db);
     // Reads again what the pupil's stored reservations hold (of one title, or all with 0): what
-    // the save expects to find.
-    void leggiMemorizzate(db::Database &db, int libro = 0);
+    // the save expects to find. With `mostra` the rows show it too (the opening's repair by the
+    // engine may have changed them since they were first read).
+    void leggiMemorizzate(db::Database &db, int libro = 0, bool mostra = false);
 
     // The save: every database write in one transaction (rolled back whole on failure), then,
     // for an existing card with copies delivered now, "SCONTRINO.txt". A second call writes

@@ -34,12 +34,12 @@ class Tabelle
         const QVariant trovato = bound::scalar(
             m_db, QStringLiteral("SELECT MIN(CODICE) FROM %1 WHERE %2 = ?").arg(tabella, colonna), {valore});
         int codice = trovato.toInt();
-        if (trovato.isNull()) {
-            codice = GENERA_CODICE(tabella);
-            bound::exec(m_db,
-                        QStringLiteral("INSERT INTO %1 (CODICE, %2) VALUES (?, ?)").arg(tabella, colonna),
-                        {codice, valore});
-        }
+        if (trovato.isNull())
+            codice = INSERISCI_CON_NUOVO_CODICE(tabella, [&](int c) {
+                bound::exec(m_db,
+                            QStringLiteral("INSERT INTO %1 (CODICE, %2) VALUES (?, ?)").arg(tabella, colonna),
+                            {c, valore});
+            });
         m_codici.insert(chiave, codice);
         return codice;
     }
@@ -172,7 +172,6 @@ ESITO_IMPORTA_FOGLIO IMPORTA_FOGLIO_ADOZIONI(db::Database &db, int scuola, const
                 libro = esistente.toInt();
                 if (esistente.isNull()) {
                     ++esito.nuoviLibri;
-                    libro = GENERA_CODICE(QStringLiteral("TB_ARTICOLO"));
                     const int marca = tabelle.trovaOCrea(
                         QStringLiteral("TB_MARCA"), QStringLiteral("DESCRIZIONE"), v("EDITORE").trimmed());
                     const int materia =
@@ -185,15 +184,17 @@ ESITO_IMPORTA_FOGLIO IMPORTA_FOGLIO_ADOZIONI(db::Database &db, int scuola, const
                     else if (!testoVolume.isEmpty())
                         volume = tabelle.trovaOCrea(QStringLiteral("TB_VOLUMI"), QStringLiteral("VOLUME"),
                                                     testoVolume);
-                    bound::exec(
-                        db,
-                        QStringLiteral(
-                            "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, CODBAR_UNITARIO, CATEGORIA, "
-                            "LINEA, COD_IVA, PREZZO, PREZZO_ACQ, QTA, MARCA, PROVENIENZA, SUBCATEGORIA, "
-                            "L_VOLUME, COD_VALUTA, IVAINCLUSA, IVAINCLUSAA, TIPOLOGIA_2) "
-                            "VALUES (?, ?, ?, 1, ?, 4, ?, ?, 0, ?, ?, ?, ?, 1, 1, 1, ?)"),
-                        {libro, titolo, v("CODICE VOLUME"), v("AUTORI"), valorePrezzo, valorePrezzo, marca,
-                         provenienza, materia, volume, v("SOTTOTITOLO")});
+                    libro = INSERISCI_CON_NUOVO_CODICE(QStringLiteral("TB_ARTICOLO"), [&](int c) {
+                        bound::exec(
+                            db,
+                            QStringLiteral(
+                                "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, CODBAR_UNITARIO, CATEGORIA, "
+                                "LINEA, COD_IVA, PREZZO, PREZZO_ACQ, QTA, MARCA, PROVENIENZA, SUBCATEGORIA, "
+                                "L_VOLUME, COD_VALUTA, IVAINCLUSA, IVAINCLUSAA, TIPOLOGIA_2) "
+                                "VALUES (?, ?, ?, 1, ?, 4, ?, ?, 0, ?, ?, ?, ?, 1, 1, 1, ?)"),
+                            {c, titolo, v("CODICE VOLUME"), v("AUTORI"), valorePrezzo, valorePrezzo, marca,
+                             provenienza, materia, volume, v("SOTTOTITOLO")});
+                    });
                     titoli.insert(chiaveTitolo, libro);
                     prezzo.reset(); // just stored
                 } else {
@@ -219,15 +220,15 @@ ESITO_IMPORTA_FOGLIO IMPORTA_FOGLIO_ADOZIONI(db::Database &db, int scuola, const
                                    "CLASSE = ? AND COALESCE(SEZIONE, '') = COALESCE(?, '')"),
                     {scuola, codCorso, anno, sezione});
                 classe = trovata.toInt();
-                if (trovata.isNull()) {
-                    classe = GENERA_CODICE(QStringLiteral("SCUO_CLASSE"));
-                    bound::exec(
-                        db,
-                        QStringLiteral("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, AGG_DATA, CLASSE, SEZIONE, "
-                                       "FLAG_IMPORTA, MATERIA) VALUES (?, ?, ?, ?, ?, 1, ?)"),
-                        {classe, scuola, QDateTime(oggi, QDateTime::currentDateTime().time()), anno, sezione,
-                         codCorso});
-                }
+                if (trovata.isNull())
+                    classe = INSERISCI_CON_NUOVO_CODICE(QStringLiteral("SCUO_CLASSE"), [&](int c) {
+                        bound::exec(db,
+                                    QStringLiteral(
+                                        "INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, AGG_DATA, CLASSE, SEZIONE, "
+                                        "FLAG_IMPORTA, MATERIA) VALUES (?, ?, ?, ?, ?, 1, ?)"),
+                                    {c, scuola, QDateTime(oggi, QDateTime::currentDateTime().time()), anno,
+                                     sezione, codCorso});
+                    });
                 classi.insert(chiaveClasse, classe);
             }
 
@@ -244,16 +245,25 @@ ESITO_IMPORTA_FOGLIO IMPORTA_FOGLIO_ADOZIONI(db::Database &db, int scuola, const
                                 "UPDATE SCUO_LISTALIBRI SET A = ?, NOTA = ? WHERE CLASSE = ? AND LIBRO = ?"),
                             {stato, nota, classe, libro});
             else
-                bound::exec(db,
-                            QStringLiteral("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, NOTA) "
-                                           "VALUES (?, ?, ?, ?, ?)"),
-                            {GENERA_CODICE(QStringLiteral("SCUO_LISTALIBRI")), classe, libro, stato, nota});
+                INSERISCI_CON_NUOVO_CODICE(QStringLiteral("SCUO_LISTALIBRI"), [&](int c) {
+                    bound::exec(db,
+                                QStringLiteral("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, NOTA) "
+                                               "VALUES (?, ?, ?, ?, ?)"),
+                                {c, classe, libro, stato, nota});
+                });
             ++esito.righe;
         }
         tr.commit();
     } catch (const Rifiuto &e) {
         esito = ESITO_IMPORTA_FOGLIO();
         esito.messaggio = e.messaggio;
+        return esito;
+    } catch (const db::DbError &e) {
+        // A value that does not fit its column: the sheet is refused, nothing stored.
+        if (!e.isInvalidValue())
+            throw;
+        esito = ESITO_IMPORTA_FOGLIO();
+        esito.messaggio = e.message();
         return esito;
     }
     esito.eseguita = true;

@@ -93,9 +93,7 @@ int trovaOCrea(db::Database &db, const QString &tabella, const QString &colonna,
         db, QStringLiteral("SELECT MIN(CODICE) FROM %1 WHERE %2 = ?").arg(tabella, colonna), {valore});
     if (!trovato.isNull())
         return trovato.toInt();
-    const int codice = GENERA_CODICE(tabella);
-    crea(codice);
-    return codice;
+    return INSERISCI_CON_NUOVO_CODICE(tabella, crea);
 }
 
 int importaScuola(db::Database &db, const TXMLNode &scuola, const QString &ministeriale)
@@ -244,12 +242,14 @@ int importaAdozione(db::Database &db, const TXMLNode &adozione, int classe, int 
             .toInt() > 0)
         return libro;
     const QString nota = figlio(adozione, "NOTA").left(20);
-    bound::exec(
-        db,
-        QStringLiteral(
-            "INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (?, ?, ?, ?, ?, ?)"),
-        {GENERA_CODICE(QStringLiteral("SCUO_LISTALIBRI")), classe, libro, a, b,
-         nota.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(nota)});
+    INSERISCI_CON_NUOVO_CODICE(QStringLiteral("SCUO_LISTALIBRI"), [&](int codice) {
+        bound::exec(
+            db,
+            QStringLiteral(
+                "INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B, NOTA) VALUES (?, ?, ?, ?, ?, ?)"),
+            {codice, classe, libro, a, b,
+             nota.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(nota)});
+    });
     return libro;
 }
 
@@ -410,6 +410,13 @@ ESITO_IMPORTA_XML IMPORTA_CLASSE_XML_FILE(db::Database &db, const QString &file)
             }
         tr.commit();
     } catch (const XMLError &e) {
+        esito = ESITO_IMPORTA_XML();
+        esito.messaggio = e.message();
+        return esito;
+    } catch (const db::DbError &e) {
+        // A value that does not fit its column: the file is refused, nothing stored.
+        if (!e.isInvalidValue())
+            throw;
         esito = ESITO_IMPORTA_XML();
         esito.messaggio = e.message();
         return esito;

@@ -35,8 +35,42 @@ QList<RIGA_LISTA> CARICA_LISTA_LIBRI(db::Database &db, int classe)
     return righe;
 }
 
+namespace
+{
+
+QVariantMap colonne(const DATI_CLASSE &c)
+{
+    return {{QStringLiteral("CODICE"), c.CODICE},
+            {QStringLiteral("SCUOLA"), c.SCUOLA},
+            {QStringLiteral("CLASSE"), c.CLASSE},
+            {QStringLiteral("SEZIONE"), c.SEZIONE},
+            {QStringLiteral("MATERIA"), c.MATERIA},
+            {QStringLiteral("AGG_DATA"), c.AGG_DATA.isValid() ? QVariant(c.AGG_DATA) : QVariant()},
+            {QStringLiteral("NCAR"), c.NCAR},
+            {QStringLiteral("NUM_ALUNNI"), c.NUM_ALUNNI}};
+}
+
+// The card's values as they are written: a text left empty as it was read (blank or Null) is
+// unchanged, one cleared is Null; a date shown on the day read keeps the time stored.
+QVariantMap colonneCambiate(const DATI_CLASSE &letta, const DATI_CLASSE &classe)
+{
+    QVariantMap v = colonne(classe);
+    const QVariantMap lette = colonne(letta);
+    for (const char *c : {"SEZIONE", "NCAR"}) {
+        const QString nome = QLatin1String(c);
+        if (v.value(nome).toString().isEmpty())
+            v.insert(nome, lette.value(nome).toString().isEmpty() ? lette.value(nome) : QVariant());
+    }
+    if (classe.AGG_DATA.isValid() && letta.AGG_DATA.isValid() &&
+        classe.AGG_DATA.date() == letta.AGG_DATA.date())
+        v.insert(QStringLiteral("AGG_DATA"), letta.AGG_DATA);
+    return v;
+}
+
+} // namespace
+
 void SALVA_CLASSE(db::Database &db, DATI_CLASSE &classe, const QList<RIGA_LISTA> &righe,
-                  const QList<RIGA_LISTA> &lette)
+                  const QList<RIGA_LISTA> &lette, const DATI_CLASSE *letta)
 {
     db::Transaction tr(db);
     const bool nuova = classe.CODICE == 0;
@@ -56,15 +90,21 @@ void SALVA_CLASSE(db::Database &db, DATI_CLASSE &classe, const QList<RIGA_LISTA>
                 "INSERT INTO SCUO_CLASSE (SCUOLA, CLASSE, SEZIONE, MATERIA, AGG_DATA, NCAR, NUM_ALUNNI, "
                 "CODICE) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
             valori + QVariantList{codice});
-    } else {
-        if (bound::exec(
-                db,
-                QStringLiteral("UPDATE SCUO_CLASSE SET SCUOLA = ?, CLASSE = ?, SEZIONE = ?, MATERIA = ?, "
-                               "AGG_DATA = ?, NCAR = ?, NUM_ALUNNI = ? WHERE CODICE = ?"),
-                valori + QVariantList{codice}) == 0 &&
-            bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SCUO_CLASSE WHERE CODICE = ?"), {codice})
-                    .toInt() == 0)
-            throw db::DbError::conflict(QStringLiteral("UPDATE SCUO_CLASSE"));
+    } else if (letta) {
+        // Only the fields changed on the card, only where the row still holds what it read.
+        db::updateChanged(db, QStringLiteral("SCUO_CLASSE"), {QStringLiteral("CODICE")}, colonne(*letta),
+                          colonneCambiate(*letta, classe));
+    } else if (bound::exec(
+                   db,
+                   QStringLiteral("UPDATE SCUO_CLASSE SET SCUOLA = ?, CLASSE = ?, SEZIONE = ?, "
+                                  "MATERIA = ?, AGG_DATA = ?, NCAR = ?, NUM_ALUNNI = ? WHERE CODICE = ?"),
+                   valori + QVariantList{codice}) == 0 &&
+               bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SCUO_CLASSE WHERE CODICE = ?"),
+                             {codice})
+                       .toInt() == 0) {
+        throw db::DbError::conflict(QStringLiteral("UPDATE SCUO_CLASSE"));
+    }
+    if (!nuova) {
         // The list as the card read it: rows the card took out are deleted, rows it changed are
         // written where they still hold what was read; rows another workstation added stay.
         const QList<RIGA_LISTA> prima = lette.isEmpty() ? CARICA_LISTA_LIBRI(db, codice) : lette;

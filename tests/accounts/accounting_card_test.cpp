@@ -349,6 +349,30 @@ TEST_P(Scheda, ScadenzaUnicaConRitenutaEScissione)
     EXPECT_EQ(registrazioni(), 1);
 }
 
+// A withholding entered on a posted card that had none (Null, which MariaDB and ODBC read as a
+// typed Null) is a change of the amounts: the due dates are made again on every backend.
+TEST_P(Scheda, RitenutaSuUnaSchedaCheNonNeAvevaRifaLeScadenze)
+{
+    const int scheda = fattura(2);
+    ASSERT_TRUE(valore(s("SELECT RA_IMPORTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).isNull());
+    EXPECT_DOUBLE_EQ(numero(s("SELECT SUM(IMPORTO) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda}),
+                     1220);
+    SchedaContabile c;
+    c.APRI_SCHEDA_CONTABILE(scheda, false);
+    c.SALVA({{s("RA_IMPORTO"), 200.0}});
+    EXPECT_DOUBLE_EQ(numero(s("SELECT RA_IMPORTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}), 200);
+    EXPECT_DOUBLE_EQ(numero(s("SELECT SUM(IMPORTO) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda}),
+                     1020);
+    // Saved again unchanged: the due dates stay as they are.
+    esegui(s("UPDATE TB_SCADENZIARIO SET NOTA = 'vista' WHERE COD_DOCUMENTO = ?"), {scheda});
+    SchedaContabile d2;
+    d2.APRI_SCHEDA_CONTABILE(scheda, false);
+    d2.SALVA({{s("RA_IMPORTO"), 200.0}});
+    EXPECT_EQ(
+        intero("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND NOTA = 'vista'", {scheda}),
+        intero("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?", {scheda}));
+}
+
 // The money walk: a card with three due dates and one entered by hand, paid, noted, saved,
 // unpaid, with an entry deleted and the cards deleted; the cash book and every pointer checked.
 TEST_P(Scheda, PercorsoDelDenaro)

@@ -209,8 +209,9 @@ class TutteLeStampe : public fixture::ArchivioTest
              pieno("TB_DITTA", "RAGSOC2", s("di Mario Rossi & Figli Società in accomandita semplice")),
              pieno("TB_DITTA", "FISC_VIA", s("Via della Conciliazione e dei Santi Pietro e Paolo")),
              pieno("TB_DITTA", "FISC_LOCALITA", s("San Giovanni in Fiore della Valle")),
-             s("+39 06 1234567 / +39 335 1234567"), s("+39 06 7654321"),
-             pieno("TB_DITTA", "E_MAIL", s("amministrazione.ordini.scolastici@libreriaancora")) + s(".it"),
+             pieno("TB_DITTA", "TEL", s("+39 06 1234567 / +39 335 1234567")), s("+39 06 7654321"),
+             pieno("TB_DITTA", "E_MAIL", s("amministrazione.ordini.scolastici@libreriaancora")).chopped(3) +
+                 s(".it"),
              s("https://www.libreria-internazionale-ancora.it/scolastica/prenotazioni"), m_logo});
     }
 
@@ -239,7 +240,8 @@ class TutteLeStampe : public fixture::ArchivioTest
                        QString::number(f)),
                  pieno("TB_ANAGRAFICA", "FISC_VIA", s("Viale Giovanni Battista Pergolesi angolo")),
                  pieno("TB_ANAGRAFICA", "FISC_LOCALITA", s("Cassina de' Pecchi Sant'Agata")),
-                 pieno("TB_ANAGRAFICA", "E_MAIL", s("ordini.scolastica.distribuzione@esempio")) + s(".it")});
+                 pieno("TB_ANAGRAFICA", "E_MAIL", s("ordini.scolastica.distribuzione@esempio")).chopped(3) +
+                     s(".it")});
             for (int m = 1; m <= MARCHE; ++m)
                 esegui(s("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (?, ?, 1)"),
                        {m, FORNITORE + f});

@@ -282,6 +282,23 @@ TEST_P(Scheda, UnaCopiaPassataAdAltriMentreLaSchedaEApertaNonSiConsegna)
     EXPECT_DOUBLE_EQ(giacenza(7), 1.0);
 }
 
+// Two copies held for a stock of one: opening the later pupil's card takes its copy back. The
+// grid shows the state after that repair, and saving the card untouched writes no stale state.
+TEST_P(Scheda, LAperturaCheRiprendeLaCopiaNonVieneDisfattaDalSalvataggio)
+{
+    carico(500, 50, 7, 1);
+    esegui(s("UPDATE TB_ARTICOLO SET QTA = 1 WHERE CODICE = 7"));
+    prenota({.cliente = 1, .libro = 7, .data = QDate(2024, 9, 1), .stato = 2, .rifLista = 10});
+    prenota({.cliente = 2, .libro = 7, .data = QDate(2024, 9, 2), .stato = 2, .rifLista = 10});
+    SchedaPrenotazione sc = apri(2);
+    ASSERT_EQ(stati(7), s("1=2 2=0"));
+    EXPECT_EQ(lettere(sc).section(QLatin1Char(' '), 0, 0), s("7:P"));
+    sc.SALVA(d());
+    EXPECT_TRUE(sc.SALVATA);
+    EXPECT_EQ(stati(7), s("1=2 2=0"));
+    EXPECT_DOUBLE_EQ(giacenza(7), 1.0);
+}
+
 // Two workstations open cards of pupils booking the same titles, deliver, scan copies away
 // from other pupils, take titles out and save in a random order, each from what it read: after
 // every save no title has more copies held and delivered than it received, and a card refused

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 namespace
 {
@@ -229,6 +230,8 @@ TEST_P(Adozioni, FileRifiutatiNonCambianoNulla)
          "Il riferimento &#xD800; non indica un carattere valido"},
         {"riferimento oltre U+10FFFF", QByteArray(buono).replace("</COMUNE>", "&#1114112;</COMUNE>"),
          "Il riferimento &#1114112; non indica un carattere valido"},
+        {"codice ministeriale di 14 caratteri", QByteArray(buono).replace("PIPS01000A", "PIPS01000A1234"),
+         "Il valore del campo"},
     };
     svuota();
     for (const auto &c : casi) {
@@ -242,6 +245,9 @@ TEST_P(Adozioni, FileRifiutatiNonCambianoNulla)
             EXPECT_TRUE(e.messaggio.contains(QString::fromUtf8(c.messaggio)))
                 << c.nome << " " << e.messaggio.toStdString();
         EXPECT_TRUE(QFile::exists(file)) << c.nome;
+        if (QByteArray(c.nome).startsWith("codice ministeriale"))
+            EXPECT_EQ(e.messaggio,
+                      s("Il valore del campo COD_MINISTERIALE non è valido: al massimo 12 caratteri."));
         for (const char *t : {"SCUO_SCUOLA", "SCUO_CLASSE", "SCUO_LISTALIBRI", "TB_ARTICOLO", "TB_MARCA"})
             EXPECT_EQ(conta(t), 0) << c.nome << " " << t;
     }
@@ -373,6 +379,49 @@ TEST(FoglioAdozioni, StatoENotaDellaRiga)
             << c.daAcquistare << "/" << c.consigliato;
     EXPECT_EQ(NOTA_RIGA_FOGLIO(s("Si"), s(" 2023 ")), s("[X] Nuova Adozione :"));
     EXPECT_EQ(NOTA_RIGA_FOGLIO(s(""), s("2023")), s("[X] 2023"));
+}
+
+// A code taken by another workstation between its making and the insert (a list row and a
+// title written just before each of the import's own): the import meets the duplicate key and
+// writes the row under a fresh code, on every backend.
+TEST_P(Adozioni, IlFoglioRiprovaConUnNuovoCodiceSeIlSuoEGiaPreso)
+{
+    svuota();
+    esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO) VALUES (1, 'Galilei')"));
+    esegui(s("DELETE FROM TB_VOLUMI WHERE VOLUME = '1'"));
+    esegui(
+        s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (900, 2, 1, 'Z', 0)"));
+    spreadsheet::SheetReader lettore;
+    ASSERT_TRUE(lettore.open(fixtureFile("adozioni.xlsx")));
+    spreadsheet::Sheet foglio;
+    ASSERT_TRUE(lettore.read(lettore.sheetNames().constFirst(), foglio));
+    int prese = 0;
+    QSet<QString> riprova; // the next insert of the table is the import's retry
+    db::Database::setStatementHook([&](db::Database &db, const QString &sql) {
+        for (const char *t : {"SCUO_LISTALIBRI", "TB_ARTICOLO"}) {
+            const QString tabella = QLatin1String(t);
+            if (!sql.startsWith(s("INSERT INTO %1 ").arg(tabella)))
+                continue;
+            if (riprova.remove(tabella))
+                continue;
+            riprova.insert(tabella);
+            const int codice =
+                bound::scalar(db, s("SELECT Max(CODICE)+1 FROM %1").arg(QLatin1String(t))).toInt();
+            bound::exec(
+                db,
+                QLatin1String(t) == QLatin1String("TB_ARTICOLO")
+                    ? s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE) VALUES (?, 'altra')")
+                    : s("INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A) VALUES (?, 900, 0, 0)"),
+                {std::max(codice, 1)});
+            ++prese;
+        }
+    });
+    const ESITO_IMPORTA_FOGLIO e = IMPORTA_FOGLIO_ADOZIONI(d(), 1, foglio, QDate(2024, 5, 7));
+    db::Database::setStatementHook(nullptr);
+    ASSERT_TRUE(e.eseguita) << e.messaggio.toStdString();
+    EXPECT_GE(prese, 7);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE CLASSE <> 900")).toInt(), 4);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_ARTICOLO WHERE DESCRIZIONE <> 'altra'")).toInt(), 3);
 }
 
 TEST_P(Adozioni, ImportaIlFoglioERipetereNonCreaNulla)

@@ -1,15 +1,47 @@
 // The class card's save on every backend: the list replaced in one transaction, saved rows
-// keeping their codes, and titles without publisher or catalogue row surviving open-and-save.
+// keeping their codes, titles without publisher or catalogue row surviving open-and-save, and the
+// class row written field by field beside another workstation (a process of its own).
 
 #include "reservations/archive_fixture.h"
+#include "schools/class_card.h"
 #include "schools/class_list.h"
 
 #include "support/test_main.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <cstdio>
 
 namespace
 {
 
 using fixture::s;
+
+// The other workstation: opens the class card, sets a field and saves.
+// Arguments: --classe, backend, location, class, field (SEZIONE or NUM_ALUNNI), value.
+int altraPostazione(const QStringList &args)
+{
+    try {
+        db::Database &d = db::Database::open(
+            QStringLiteral("ARCHIVIO_DATI"),
+            testdb::connectionParams(db::Backend(args.value(2).toInt()), args.value(3), 30));
+        DATI_CLASSE letta;
+        if (!CARICA_CLASSE(d, args.value(4).toInt(), letta))
+            return 2;
+        DATI_CLASSE classe = letta;
+        if (args.value(5) == QLatin1String("SEZIONE"))
+            classe.SEZIONE = args.value(6);
+        else
+            classe.NUM_ALUNNI = args.value(6).toInt();
+        const QList<RIGA_LISTA> righe = CARICA_LISTA_LIBRI(d, classe.CODICE);
+        SALVA_CLASSE(d, classe, righe, righe, &letta);
+        return 0;
+    } catch (const db::DbError &e) {
+        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
+        return 1;
+    }
+}
+const testmain::HelperProcess kAltraPostazione("--classe", altraPostazione);
 
 class ListaClasse : public fixture::ArchivioTest
 {
@@ -170,6 +202,62 @@ TEST_P(ListaClasse, UnGuastoLasciaClasseEListaComEranno)
     EXPECT_FALSE(d().inTransaction());
     EXPECT_EQ(lista(30), prima);
     EXPECT_EQ(valore(s("SELECT SEZIONE FROM SCUO_CLASSE WHERE CODICE = 30")).toString(), s("B"));
+}
+
+// Another workstation saves the class while this card is open: a field only it changed stays,
+// the field this card changed is written; when both changed the same field, this save is refused
+// with the message and writes nothing (neither the row nor the list).
+TEST_P(ListaClasse, LaClasseSalvaSoloICampiCambiatiSeNessunAltroLiHaToccati)
+{
+    const auto altra = [&](const char *campo, const QString &valore) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QCoreApplication::applicationFilePath(),
+                {s("--classe"), QString::number(int(GetParam())), m_archivio->location(), s("30"),
+                 QLatin1String(campo), valore});
+        return p.waitForFinished(60000) ? p.exitCode() : -1;
+    };
+    const auto riga = [&] {
+        bound::Rows r(d(), s("SELECT SEZIONE, NUM_ALUNNI FROM SCUO_CLASSE WHERE CODICE = 30"));
+        r.next();
+        return r.text(0) + u'/' + (r.isNull(1) ? s("null") : QString::number(r.integer(1)));
+    };
+    DATI_CLASSE letta;
+    ASSERT_TRUE(CARICA_CLASSE(d(), 30, letta));
+    QList<RIGA_LISTA> righe = CARICA_LISTA_LIBRI(d(), 30);
+    DATI_CLASSE c = letta;
+    c.SEZIONE = s("C");
+    ASSERT_EQ(altra("NUM_ALUNNI", s("24")), 0); // pupils there, section here
+    SALVA_CLASSE(d(), c, righe, righe, &letta);
+    EXPECT_EQ(riga(), s("C/24"));
+
+    // Both change the section: the later save is refused whole.
+    ASSERT_TRUE(CARICA_CLASSE(d(), 30, letta));
+    righe = CARICA_LISTA_LIBRI(d(), 30);
+    const QString prima = lista(30);
+    c = letta;
+    c.SEZIONE = s("D");
+    c.NUM_ALUNNI = 19;
+    QList<RIGA_LISTA> cambiate = righe;
+    cambiate.removeLast();
+    ASSERT_EQ(altra("SEZIONE", s("E")), 0);
+    try {
+        SALVA_CLASSE(d(), c, cambiate, righe, &letta);
+        ADD_FAILURE() << "salvata sopra la modifica dell'altra postazione";
+    } catch (const db::DbError &e) {
+        EXPECT_TRUE(e.isConflict());
+        EXPECT_EQ(e.message(), db::conflictMessage());
+    }
+    EXPECT_FALSE(d().inTransaction());
+    EXPECT_EQ(riga(), s("E/24"));
+    EXPECT_EQ(lista(30), prima);
+
+    // Read again, the card saves; a cleared pupil count is stored as cleared.
+    ASSERT_TRUE(CARICA_CLASSE(d(), 30, letta));
+    c = letta;
+    c.NUM_ALUNNI = QVariant();
+    SALVA_CLASSE(d(), c, righe, righe, &letta);
+    EXPECT_EQ(riga(), s("E/null"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, ListaClasse, ::testing::ValuesIn(testdb::availableBackends()),

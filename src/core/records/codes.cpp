@@ -38,12 +38,13 @@ int massimoPiuUno(db::Query &query, const QString &campo, const QString &tabella
 
 // The next value of the counter chiave, read and advanced in one transaction under the
 // counter's lock, so a second connection waits for this one and then gets the next value.
-// A missing counter starts from primoCodice(). A failing attempt is rolled back and tried again
-// (three times); an archive busy past the wait throws its message at once, and no code is
-// handed out that the counter does not hold. Inside the caller's transaction the failure reaches
-// the caller, whose unit it dooms or rolls back.
+// A missing counter starts from primoCodice(); a counter whose next code the table already holds
+// (rows written around the counter, a table refilled) moves on to primoCodice(). A failing attempt is rolled
+// back and tried again (three times); an archive busy past the wait throws its message at once, and no code
+// is handed out that the counter does not hold. Inside the caller's transaction the failure reaches the
+// caller, whose unit it dooms or rolls back.
 int prossimoDalContatore(const QString &database, const QString &chiave,
-                         const std::function<int()> &primoCodice)
+                         const std::function<int()> &primoCodice, const std::function<bool(int)> &usato)
 {
     int codice = 0;
     const bool interna = db::Database::byName(database).inTransaction();
@@ -64,6 +65,9 @@ int prossimoDalContatore(const QString &database, const QString &chiave,
                 const int letto = q->FieldByName(QStringLiteral("NPROTOCOLLO")).AsInteger();
                 q->Close();
                 codice = codiceEmettibile(letto);
+                // Never a code the table already holds, whatever was written around the counter.
+                if (usato && usato(codice))
+                    codice = codiceEmettibile(std::max(codice, primoCodice()));
                 if (codice != letto) {
                     q->SetParam(QStringLiteral("NPROTOCOLLO"), codice);
                     q->SQL = QStringList{QStringLiteral(
@@ -138,7 +142,15 @@ int GENERA_CODICE(const QString &tabella)
     const QString nome = tabella.trimmed();
     if (OPZIONI_GENERALI.FIND_CODICE != 1)
         return TROVA_CODICE_DISPONIBILE_TABELLA(nome);
-    return prossimoDalContatore(ARCHIVIO_DATI, nome, [&] { return TROVA_CODICE_DISPONIBILE_TABELLA(nome); });
+    return prossimoDalContatore(
+        ARCHIVIO_DATI, nome, [&] { return TROVA_CODICE_DISPONIBILE_TABELLA(nome); },
+        [&](int codice) {
+            return bound::scalar(archivio(),
+                                 QStringLiteral("SELECT COUNT(*) FROM ") + nome +
+                                     QStringLiteral(" WHERE CODICE = ?"),
+                                 {codice})
+                       .toInt() > 0;
+        });
 }
 
 int GENERA_CODICE_CAMPO(const QString &campo, const QString &tabella, const QString &database)
@@ -148,7 +160,13 @@ int GENERA_CODICE_CAMPO(const QString &campo, const QString &tabella, const QStr
     if (OPZIONI_GENERALI.FIND_CODICE != 1)
         return massimo();
     const QString chiave = installazione::in({1068}) ? nome + QLatin1Char('.') + campo : nome;
-    return prossimoDalContatore(database, chiave, massimo);
+    return prossimoDalContatore(database, chiave, massimo, [&](int codice) {
+        return bound::scalar(db::Database::byName(database),
+                             QStringLiteral("SELECT COUNT(*) FROM ") + nome + QStringLiteral(" WHERE ") +
+                                 campo + QStringLiteral(" = ?"),
+                             {codice})
+                   .toInt() > 0;
+    });
 }
 
 bool CONTROLLA_CHIAVE_DUPLICATA(const db::DbError &errore)
@@ -166,6 +184,21 @@ bool CONTROLLA_CHIAVE_DUPLICATA(const db::DbError &errore)
                    QLatin1Char(' ') + cr + QStringLiteral(" - ") + errore.nativeCode(),
                QStringLiteral(".log"));
     return !duplicata;
+}
+
+int INSERISCI_CON_NUOVO_CODICE(const QString &tabella, const std::function<void(int)> &inserisci)
+{
+    int codice = GENERA_CODICE(tabella);
+    for (int tentativo = 0;; ++tentativo) {
+        try {
+            inserisci(codice);
+            return codice;
+        } catch (const db::DbError &e) {
+            if (!e.isDuplicateKey() || tentativo >= 20)
+                throw;
+            codice = std::max(codice + 1, GENERA_CODICE(tabella));
+        }
+    }
 }
 
 std::function<db::PostErrorAction(db::DataSet &, const db::DbError &)>

@@ -92,6 +92,11 @@ int codiceDisponibile(const QVariant &massimoPiuUno);
 // Logs the error of a failed post; False when it is a duplicate key.
 bool CONTROLLA_CHIAVE_DUPLICATA(const db::DbError &errore);
 
+// Inserts a row under a new code of the table (inserisci(codice) writes it): a code met as a
+// duplicate key (taken meanwhile, or by a row written around the code generator) gives way to a
+// fresh one, up to 20 times. Returns the code stored; any other error stands.
+int INSERISCI_CON_NUOVO_CODICE(const QString &tabella, const std::function<void(int)> &inserisci);
+
 // An OnPostError handler for the data sets of a table keyed by CODICE: on a duplicate key the row
 // gets a fresh GENERA_CODICE and the post is retried; any other error stands.
 std::function<db::PostErrorAction(db::DataSet &, const db::DbError &)>

@@ -3,12 +3,22 @@
 #include "core/schema/schema_base.h"
 #include "core/schema/schema_ddl.h"
 #include "core/schema/schema_tables.h"
+#include "platform/db/database.h"
 
 #include <QHash>
 #include <stdexcept>
 
 namespace schema
 {
+
+namespace
+{
+// The data layer checks the values of an SQLite archive's texts against these sizes.
+[[maybe_unused]] const bool kDimensioniInstallate = [] {
+    db::setSchemaTextSize(DIMENSIONE_COLONNA);
+    return true;
+}();
+} // namespace
 
 namespace
 {

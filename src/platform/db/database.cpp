@@ -24,6 +24,12 @@ namespace db
 namespace
 {
 
+std::function<int(const QString &, const QString &)> &schemaTextSize()
+{
+    static std::function<int(const QString &, const QString &)> size;
+    return size;
+}
+
 bool duplicateKey(const QSqlError &e)
 {
     const QString native = e.nativeErrorCode();
@@ -208,8 +214,17 @@ DbError::DbError(const QSqlError &error, const QString &statement, const QString
       m_where(where), m_native(error.nativeErrorCode()), m_duplicate(duplicateKey(error))
 {
     const QString strict = strictModeMessage(error);
-    if (!strict.isEmpty())
+    if (!strict.isEmpty()) {
         m_message = strict;
+        m_invalid = true;
+    }
+}
+
+DbError DbError::invalidValue(const QString &message, const QString &statement)
+{
+    DbError e(message, statement, QStringLiteral("check"));
+    e.m_invalid = true;
+    return e;
 }
 
 DbError::DbError(const QString &message, const QString &statement, const QString &where)
@@ -503,9 +518,34 @@ QString Database::placeholder(const QVariant &value) const
     return QStringLiteral("?");
 }
 
-int Database::execPrepared(const QString &statement, const QVariantList &values)
+const QVector<BoundColumn> &Database::boundColumns(const QString &statement)
+{
+    auto it = m_boundColumns.constFind(statement);
+    if (it == m_boundColumns.constEnd()) {
+        if (m_boundColumns.size() >= 256)
+            m_boundColumns.clear();
+        it = m_boundColumns.insert(statement, readBoundColumns(*this, statement));
+    }
+    return *it;
+}
+
+void Database::forgetColumns()
+{
+    m_columnInfo.clear();
+    m_boundColumns.clear();
+    m_tables.clear();
+    m_columns.clear();
+    m_keys.clear();
+    m_yesNo.reset();
+}
+
+int Database::execPrepared(const QString &statement, const QVariantList &values, bool checked)
 {
     aboutToRun(statement);
+    if (!checked && !values.isEmpty())
+        checkBoundValues(boundColumns(statement), values);
+    if (changesLayout(statement))
+        forgetColumns();
     beforeWrite();
     QSqlQuery &q = preparedQuery(statement);
     for (int i = 0; i < values.size(); ++i)
@@ -1112,7 +1152,7 @@ int updateChanged(Database &db, const QString &table, const QStringList &keyColu
     if (!assignments.isEmpty())
         n = db.execPrepared(QStringLiteral("UPDATE ") + quoted + QStringLiteral(" SET ") + assignments +
                                 QStringLiteral(" WHERE ") + cond + changed,
-                            set + keys + where);
+                            set + keys + where, true);
     // MariaDB counts the rows it changed: one found but left as it was is no conflict.
     if (n == 0 && countRows(db,
                             QStringLiteral("SELECT COUNT(*) FROM ") + quoted + QStringLiteral(" WHERE ") +
@@ -1141,6 +1181,8 @@ QVector<ColumnInfo> Database::columnInfo(const QString &table) const
                 ColumnInfo c;
                 c.name = q.value(1).toString();
                 readDeclaredType(c, q.value(2).toString());
+                if (c.kind == ColumnInfo::Kind::Text && c.length > 0 && schemaTextSize())
+                    c.length = std::max(c.length, schemaTextSize()(actual, c.name));
                 c.notNull = q.value(3).toInt() != 0;
                 c.hasDefault = !q.value(4).isNull();
                 c.defaultValue = readDefault(q.value(4));
@@ -1180,6 +1222,11 @@ QVector<ColumnInfo> Database::columnInfo(const QString &table) const
     return out;
 }
 
+void setSchemaTextSize(std::function<int(const QString &table, const QString &column)> size)
+{
+    schemaTextSize() = std::move(size);
+}
+
 const ColumnInfo *Database::column(const QString &table, const QString &column) const
 {
     columnInfo(table);
@@ -1197,13 +1244,24 @@ void checkColumnValue(const ColumnInfo &column, const QVariant &value, const QSt
     if (value.isNull() || !value.isValid())
         return;
     const QString name = label.isEmpty() ? column.name : label;
-    auto refuse = [&](const QString &reason) { throw DbError(invalidValueMessage(name, reason)); };
+    auto refuse = [&](const QString &reason) {
+        throw DbError::invalidValue(invalidValueMessage(name, reason));
+    };
     const int type = value.typeId();
     const bool text = type == QMetaType::QString || type == QMetaType::QByteArray;
     switch (column.kind) {
     case ColumnInfo::Kind::Text:
-        if (column.length > 0 && text) {
-            const qsizetype n = value.toString().toUcs4().size();
+        if (column.length > 0) {
+            // Characters, not UTF-16 units: a text no longer in units than the column fits.
+            qsizetype n = 0;
+            if (type == QMetaType::QString) {
+                const QString &t = *static_cast<const QString *>(value.constData());
+                n = t.size() <= column.length ? t.size() : t.toUcs4().size();
+            } else if (text || type == QMetaType::Int || type == QMetaType::LongLong ||
+                       type == QMetaType::UInt || type == QMetaType::ULongLong || type == QMetaType::Double) {
+                // A number is stored as its text.
+                n = value.toString().toUcs4().size();
+            }
             if (n > column.length)
                 refuse(QStringLiteral("al massimo %1 caratteri").arg(column.length));
         }
@@ -1355,6 +1413,7 @@ void Database::invalidateStructure()
             dropReader(reader);
     m_yesNo.reset();
     m_columnInfo.clear();
+    m_boundColumns.clear();
     m_prepared.clear();
     m_tables.clear();
     m_columns.clear();

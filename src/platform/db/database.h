@@ -58,11 +58,25 @@ struct ColumnInfo {
     }
 };
 
+// A bound value's column: the value at `mark` among a statement's values is assigned to the
+// column (checked whole) or compared with it (checked for its type only).
+struct BoundColumn {
+    int mark = 0;
+    ColumnInfo column;
+    bool assigned = true;
+};
+
+// The size the program's schema gives a text column (0: none known). SQLite does not limit a
+// text's length, so an older SQLite archive may declare a text smaller than the schema has made
+// it since: its values are checked against the larger. Set by the program; none by default.
+void setSchemaTextSize(std::function<int(const QString &table, const QString &column)> size);
+
 // The message of a value that does not fit its column (label: what the form shows, else the
 // column's name).
 QString invalidValueMessage(const QString &label, const QString &reason);
 // Throws DbError with that message when value is not of the column's type or does not fit it;
 // nothing is cut, rounded or clamped. A null passes (the database checks NOT NULL).
+// (isInvalidValue())
 void checkColumnValue(const ColumnInfo &column, const QVariant &value, const QString &label = QString());
 
 // The message of a save that found its row changed or deleted by another workstation.
@@ -138,6 +152,9 @@ class DbError : public std::runtime_error
     // True when a save found its row changed or deleted by another workstation (nothing written).
     bool isConflict() const { return m_conflict; }
     static DbError conflict(const QString &statement = QString(), const QString &where = QString());
+    // True when a value did not fit its column (refused before it was written, or by the server).
+    bool isInvalidValue() const { return m_invalid; }
+    static DbError invalidValue(const QString &message, const QString &statement = QString());
 
   private:
     QString m_message;
@@ -148,6 +165,7 @@ class DbError : public std::runtime_error
     bool m_busy = false;
     bool m_deadlock = false;
     bool m_conflict = false;
+    bool m_invalid = false;
 };
 
 // An error of the database as the user reads it: when another workstation held a lock past
@@ -183,8 +201,14 @@ class Database
     QVariant scalar(const QString &statement, const QVariantMap &params = {});
 
     // Runs a statement written for this backend with positional values ("?" marks made by
-    // placeholder()), reusing its prepared form. Returns the rows affected.
-    int execPrepared(const QString &statement, const QVariantList &values);
+    // placeholder()), reusing its prepared form. Returns the rows affected. The values are
+    // checked against the columns they are assigned to or compared with (boundColumns), unless
+    // `checked` says the caller has checked them.
+    int execPrepared(const QString &statement, const QVariantList &values, bool checked = false);
+    // The columns of the "?" marks of a writing statement, as its text shows them (kept).
+    const QVector<BoundColumn> &boundColumns(const QString &statement);
+    // Forgets the columns read of tables (after a statement that changes a table's layout).
+    void forgetColumns();
     // The kept prepared form of such a statement (forward only), prepared on first use: the
     // caller binds, runs, reads and finishes it before the next statement is prepared here.
     QSqlQuery &preparedQuery(const QString &statement) { return *prepared(statement).query; }
@@ -321,6 +345,7 @@ class Database
     mutable QHash<QString, QStringList> m_columns;
     mutable QHash<QString, QStringList> m_keys;
     mutable QHash<QString, QVector<ColumnInfo>> m_columnInfo;
+    QHash<QString, QVector<BoundColumn>> m_boundColumns;
     mutable QStringList m_tables;
     mutable std::optional<QSet<QString>> m_yesNo;
     std::unordered_map<QString, PreparedStatement> m_prepared;

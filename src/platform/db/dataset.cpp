@@ -748,7 +748,7 @@ void DataSet::Post()
                                   QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
                     cached = m_insertStatements.insert(shape, sql);
                 }
-                db.execPrepared(*cached, values);
+                db.execPrepared(*cached, values, true);
                 readBackKey(db);
             } else {
                 // The fields that changed, only where the row still holds what was read for them.
@@ -775,7 +775,7 @@ void DataSet::Post()
                     const int n =
                         db.execPrepared(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
                                             assignments + QStringLiteral(" WHERE ") + cond,
-                                        values + where);
+                                        values + where, true);
                     // MariaDB counts the rows it changed: one found but left as it was is no conflict.
                     if (n == 0 && db::countRows(db,
                                                 QStringLiteral("SELECT COUNT(*) FROM ") + table +

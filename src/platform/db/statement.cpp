@@ -165,7 +165,14 @@ int digits(const QChar *c, int n)
 
 QVariant normalizeValue(Backend backend, const QVariant &v)
 {
-    if (backend != Backend::SQLite || v.typeId() != QMetaType::QString)
+    if (backend != Backend::SQLite) {
+        // A Null of any column as SQLite gives it: a null text, never a typed zero that reads
+        // as "0".
+        if (v.isNull() && v.typeId() != QMetaType::QString)
+            return QVariant(QMetaType::fromType<QString>());
+        return v;
+    }
+    if (v.typeId() != QMetaType::QString)
         return v;
     const QString &s = *static_cast<const QString *>(v.constData());
     // The stored date form "yyyy-MM-dd hh:mm:ss", read by hand (a format parse per cell is
@@ -197,6 +204,17 @@ QVariant normalizeValue(Backend backend, const QVariant &v)
     const QDateTime valore(date, time);
     fatti.insert(chiave, valore);
     return valore;
+}
+
+bool changesLayout(const QString &statement)
+{
+    qsizetype i = 0;
+    while (i < statement.size() && statement.at(i).isSpace())
+        ++i;
+    const QStringView rest = QStringView(statement).mid(i);
+    return rest.startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive) ||
+           rest.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive) ||
+           rest.startsWith(QLatin1String("DROP"), Qt::CaseInsensitive);
 }
 
 bool onlyReads(const QString &statement)
@@ -255,7 +273,8 @@ void runStatement(Database &db, QSqlQuery &q, const QString &statement, const QV
                   bool native)
 {
     db.aboutToRun(statement);
-    if (!onlyReads(statement))
+    const bool reads = onlyReads(statement);
+    if (!reads)
         db.beforeWrite();
     const QString adapted = native ? statement : adaptStatement(db, statement);
     auto find = [&params](const QString &name) {
@@ -273,12 +292,21 @@ void runStatement(Database &db, QSqlQuery &q, const QString &statement, const QV
         auto it = find(name);
         return db.placeholder(it == params.constEnd() ? QVariant() : *it);
     });
+    QVariantList values;
+    values.reserve(names.size());
+    for (const QString &name : std::as_const(names)) {
+        auto it = find(name);
+        values << (it == params.constEnd() ? QVariant() : *it);
+    }
+    if (!reads && !values.isEmpty())
+        checkBoundValues(db.boundColumns(text), values);
     if (!q.prepare(text))
         throw DbError(q.lastError(), statement, QStringLiteral("prepare"));
-    for (int i = 0; i < names.size(); ++i) {
-        auto it = find(names.at(i));
-        q.bindValue(i, it == params.constEnd() ? QVariant() : bindableValue(db.backend(), *it));
-    }
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, bindableValue(db.backend(), values.at(i)));
+    // A statement that changes a table's layout: the columns read of tables are read again.
+    if (!reads && changesLayout(statement))
+        db.forgetColumns();
     if (!q.exec()) {
         const DbError e = busyError(q.lastError(), statement, QStringLiteral("exec"), db.inTransaction());
         db.noteFailure(e);

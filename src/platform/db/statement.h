@@ -30,8 +30,19 @@ QVariant bindableValue(Backend backend, const QVariant &v);
 bool isNullValue(const QVariant &v);
 // Two values of a field are the same (both NULL, or equal with the same text).
 bool sameFieldValue(const QVariant &a, const QVariant &b);
-// Turns a fetched value into the common form (SQLite date texts into QDateTime).
+// Turns a fetched value into the common form (SQLite date texts into QDateTime; a Null of the
+// server, typed by its column, into the null text SQLite gives).
 QVariant normalizeValue(Backend backend, const QVariant &v);
+
+// The columns the "?" marks of a writing statement (INSERT, UPDATE, DELETE) are assigned to or
+// compared with, as far as its text shows them; empty for any other statement.
+QVector<BoundColumn> readBoundColumns(const Database &db, const QString &statement);
+// Checks each value against its column (whole where assigned, its type where compared); throws
+// DbError (isInvalidValue()) with the column's message.
+void checkBoundValues(const QVector<BoundColumn> &columns, const QVariantList &values);
+
+// True for a statement that may change a table's layout (ALTER, CREATE, DROP).
+bool changesLayout(const QString &statement);
 
 // True for a statement that only reads: a SELECT (or WITH) that makes no table (no INTO).
 bool onlyReads(const QString &statement);

@@ -259,6 +259,7 @@ void TFRM_CLASSE::FormShow()
             m_classe = DATI_CLASSE();
             m_classe.SCUOLA = CODICE_SCUOLA;
         }
+        m_classeLetta = m_classe;
         ui->psb_Distribuisci->show();
     }
     mostraClasse();
@@ -374,13 +375,39 @@ bool TFRM_CLASSE::Q_CLASSEAfterPost()
         return false;
     DATI_CLASSE dati = m_classe;
     const QList<RIGA_LISTA> righe = righeLista();
-    const bool salvata = ESEGUI_PROTETTO([&] { SALVA_CLASSE(archivio(), dati, righe, m_lette); });
+    const bool salvata = salvaClasse(dati, righe);
     if (!salvata)
         return false; // rolled back; the card stays open with the list as it was typed
     m_classe = dati;
     CODICE_CLASSE = dati.CODICE;
     accept();
     return true;
+}
+
+bool TFRM_CLASSE::salvaClasse(DATI_CLASSE &dati, const QList<RIGA_LISTA> &righe)
+{
+    bool conflitto = false;
+    const bool salvata = ESEGUI_PROTETTO([&] {
+        try {
+            SALVA_CLASSE(archivio(), dati, righe, m_lette,
+                         m_classeLetta.CODICE > 0 ? &m_classeLetta : nullptr);
+        } catch (const db::DbError &e) {
+            conflitto = e.isConflict();
+            throw;
+        }
+    });
+    if (salvata) {
+        m_classeLetta = dati;
+    } else if (conflitto) {
+        ESEGUI_PROTETTO([this] {
+            if (CARICA_CLASSE(archivio(), CODICE_CLASSE, m_classe))
+                m_classeLetta = m_classe;
+            mostraClasse();
+            m_libri->caricaRighe({});
+            CARICA_LISTA_LIBRI();
+        });
+    }
+    return salvata;
 }
 
 void TFRM_CLASSE::CERCA_ARTICOLOClick()
@@ -585,7 +612,7 @@ void TFRM_CLASSE::psb_DistribuisciClick()
     if (!raccogliClasse())
         return;
     DATI_CLASSE dati = m_classe;
-    if (!ESEGUI_PROTETTO([&] { SALVA_CLASSE(archivio(), dati, righeLista(), m_lette); }))
+    if (!salvaClasse(dati, righeLista()))
         return;
     m_classe = dati;
     CODICE_CLASSE = dati.CODICE;

@@ -100,6 +100,9 @@ class TFRM_CLASSE : public QDialog
     int rigaCorrente() const; // the list grid's current row, -1 with none
     void mostraClasse();
     bool raccogliClasse();
+    // SALVA_CLASSE of the card; a class or list changed by another workstation meanwhile is
+    // told and read again. True when saved.
+    bool salvaClasse(DATI_CLASSE &dati, const QList<RIGA_LISTA> &righe);
     void apriArticolo(int codice);
     // What the card shows of the class, to tell whether it was changed since it was shown.
     QStringList campiMostrati() const;
@@ -107,6 +110,7 @@ class TFRM_CLASSE : public QDialog
 
     std::unique_ptr<Ui::TFRM_CLASSE> ui;
     DATI_CLASSE m_classe;
+    DATI_CLASSE m_classeLetta; // the class row as read, for the save
     griglia::ModelloGriglia<RIGA_GRIGLIA_CLASSE> *m_libri = nullptr;
     griglia::ModelloGriglia<RIGA_RICERCA_CLASSE> *m_elenco = nullptr;
     QList<RIGA_LISTA> m_lette; // the list as read, for the save

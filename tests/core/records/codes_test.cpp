@@ -137,6 +137,11 @@ TEST_P(Codes, CountersAreReadAndAdvanced)
     ASSERT_EQ(contatore(s("TB_ZONE")).toInt(), 0);
     t->db().exec(s("INSERT INTO TB_ZONE (CODICE) VALUES (30)"));
     EXPECT_EQ(GENERA_CODICE(s("TB_ZONE")), 1);
+    // Rows written around the counter: its next code is in use, so the next free one above the
+    // table's codes is given (and the counter moves on to it).
+    t->db().exec(s("INSERT INTO TB_ZONE (CODICE) VALUES (2)"));
+    EXPECT_EQ(GENERA_CODICE(s("TB_ZONE")), 31);
+    EXPECT_EQ(contatore(s("TB_ZONE")).toInt(), 31);
     t->db().exec(s("UPDATE TB_PROTOCOLLI SET NPROTOCOLLO = 99998 WHERE TABELLA = 'TB_ZONE'"));
     EXPECT_EQ(GENERA_CODICE(s("TB_ZONE")), 100000);
     EXPECT_EQ(contatore(s("TB_ZONE")).toInt(), 100000);
