@@ -977,8 +977,7 @@ QStringList SchedaContabile::ELIMINA_SCHEDA()
                           .arg(n));
             }
             if (tipo != 31)
-                bound::exec(d, QStringLiteral("DELETE FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"),
-                            {documento});
+                documenti::eliminaRighe(d, documento);
             if (tipo == 31) {
                 const int ordine =
                     intero(d,
@@ -1003,15 +1002,14 @@ QStringList SchedaContabile::ELIMINA_SCHEDA()
                         QStringLiteral("-> Eliminazione del segnacollo (COD_DOCUEMNTO:%1)").arg(doc);
                     passo(r, r);
                 }
-                bound::exec(d, QStringLiteral("DELETE FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"),
-                            {documento});
+                documenti::eliminaRighe(d, documento);
                 const QString r =
                     QStringLiteral("-> Eliminazione degli elementi del documento (COD_DOCUMENTO:%1)")
                         .arg(doc);
                 passo(r, r);
             }
         } else {
-            bound::exec(d, QStringLiteral("DELETE FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {documento});
+            documenti::eliminaRighe(d, documento);
             const QString r =
                 QStringLiteral("-> Eliminazione degli elementi del documento (COD_DOCUMENTO:%1)").arg(doc);
             passo(r, r);
@@ -1038,7 +1036,7 @@ QStringList SchedaContabile::ELIMINA_SCHEDA()
     passo(QStringLiteral("-> Eliminazione delle scadenze (COD_DOCUMENTO:%1)").arg(card),
           QStringLiteral("-> Eliminazione delle scadenze (COD_DOCUMENTO:%1)").arg(card));
     if (documento > 0) {
-        bound::exec(d, QStringLiteral("DELETE FROM TB_DOCUMENTI WHERE CODICE = ?"), {documento});
+        documenti::eliminaDocumento(d, documento);
         passo(QStringLiteral("-> Eliminazione del documento vero ( TB_DOCUMENTI.COD_DOCUMENTO:%1)").arg(doc),
               QStringLiteral("-> Eliminazione del documento vero (COD_DOCUMENTO:%1)").arg(doc));
         bound::exec(d, QStringLiteral("DELETE FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"),

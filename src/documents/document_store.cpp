@@ -55,16 +55,6 @@ db::DbError conflitto(int codice)
                                  QStringLiteral("archivio documenti"));
 }
 
-// The value of a column to write, refused when it does not fit the archive's column.
-template <typename Riga>
-QVariant controllato(db::Database &db, const char *tabella, const ColonnaDocumento<Riga> &c, const Riga &r)
-{
-    const QVariant v = c.valore(r);
-    if (const db::ColumnInfo *info = db.column(QLatin1String(tabella), QLatin1String(c.nome)))
-        db::checkColumnValue(*info, v, QLatin1String(c.nome));
-    return v;
-}
-
 // A value that a Null of the archive stands for too.
 bool vuotoInArchivio(char tipo, const QVariant &v)
 {
@@ -193,7 +183,7 @@ int inserisciTestata(db::Database &db, const TestataDocumento &t, const std::fun
                 continue;
             nomi << QLatin1String(c.nome);
             segni << QStringLiteral("?");
-            valori << controllato(db, "TB_DOCUMENTI", c, scritta);
+            valori << v;
         }
         try {
             bound::exec(db,
@@ -232,7 +222,7 @@ int inserisciRiga(db::Database &db, RigaDocumento r)
     for (const ColonnaDocumento<RigaDocumento> &c : colonneRiga()) {
         nomi << QLatin1String(c.nome);
         segni << QStringLiteral("?");
-        valori << controllato(db, "TB_MOVIMENTO", c, r);
+        valori << c.valore(r);
     }
     bound::exec(db,
                 QStringLiteral("INSERT INTO TB_MOVIMENTO (%1) VALUES (%2)")
@@ -267,7 +257,7 @@ void aggiornaTestata(db::Database &db, const TestataDocumento &letta, const Test
         if (QLatin1String(c->nome) == QLatin1String("CODICE") || stessoValoreColonna(*c, letta, nuova))
             continue;
         set << QLatin1String(c->nome) + QStringLiteral(" = ?");
-        valoriSet << controllato(db, "TB_DOCUMENTI", *c, nuova);
+        valoriSet << c->valore(nuova);
         dove << condizioneLetta(*c, letta, valoriDove);
     }
     if (set.isEmpty()) {
@@ -295,7 +285,7 @@ bool aggiornaRiga(db::Database &db, const RigaDocumento &letta, const RigaDocume
         if (stessoValoreColonna(*c, letta, nuova))
             continue;
         set << QLatin1String(c->nome) + QStringLiteral(" = ?");
-        valoriSet << controllato(db, "TB_MOVIMENTO", *c, nuova);
+        valoriSet << c->valore(nuova);
         dove << condizioneLetta(*c, letta, valoriDove);
     }
     if (set.isEmpty())
@@ -383,7 +373,7 @@ void scriviCampiTestata(db::Database &db, int codice, const TestataDocumento &t,
     QVariantList valori;
     for (const ColonnaDocumento<TestataDocumento> *c : colonneScelte(colonneTestata(), colonne)) {
         set << QLatin1String(c->nome) + QStringLiteral(" = ?");
-        valori << controllato(db, "TB_DOCUMENTI", *c, t);
+        valori << c->valore(t);
     }
     if (set.isEmpty() || colonne.isEmpty())
         return;
@@ -392,13 +382,29 @@ void scriviCampiTestata(db::Database &db, int codice, const TestataDocumento &t,
         valori + QVariantList{codice});
 }
 
+void scriviCampiRighe(db::Database &db, int codice, const RigaDocumento &r, const QStringList &colonne)
+{
+    QStringList set;
+    QVariantList valori;
+    for (const ColonnaDocumento<RigaDocumento> *c : colonneScelte(colonneRiga(), colonne)) {
+        set << QLatin1String(c->nome) + QStringLiteral(" = ?");
+        valori << c->valore(r);
+    }
+    if (set.isEmpty() || colonne.isEmpty())
+        return;
+    bound::exec(db,
+                QStringLiteral("UPDATE TB_MOVIMENTO SET %1 WHERE COD_DOCUMENTO = ?")
+                    .arg(set.join(QStringLiteral(", "))),
+                valori + QVariantList{codice});
+}
+
 void scriviCampiRiga(db::Database &db, const RigaDocumento &r, const QStringList &colonne)
 {
     QStringList set;
     QVariantList valori;
     for (const ColonnaDocumento<RigaDocumento> *c : colonneScelte(colonneRiga(), colonne)) {
         set << QLatin1String(c->nome) + QStringLiteral(" = ?");
-        valori << controllato(db, "TB_MOVIMENTO", *c, r);
+        valori << c->valore(r);
     }
     if (set.isEmpty() || colonne.isEmpty())
         return;

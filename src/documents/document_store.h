@@ -77,6 +77,8 @@ bool aggiornaRiga(db::Database &db, const RigaDocumento &letta, const RigaDocume
 // Writes the named header fields as given, whatever the row holds: for values computed by the
 // program (a number taken under the series lock, totals).
 void scriviCampiTestata(db::Database &db, int codice, const TestataDocumento &t, const QStringList &colonne);
+// Writes the named fields of every line of the document as given.
+void scriviCampiRighe(db::Database &db, int codice, const RigaDocumento &r, const QStringList &colonne);
 // Writes the named fields of one line as given.
 void scriviCampiRiga(db::Database &db, const RigaDocumento &r, const QStringList &colonne);
 

@@ -294,14 +294,17 @@ EsitoScheda SchedaDocumento::salva()
         // A type-3 document whose return flag changed: its lines take the model's kind.
         if (tipo == tipo::DDT && resa != resaPrima) {
             const QString kind = TIPO_RIGA(ANAGRAFICA_DOCUMENTO.COD_TIPO, tipo, resa);
-            if (!kind.isEmpty())
-                bound::exec(db, QStringLiteral("UPDATE TB_MOVIMENTO SET TIPO = ? WHERE COD_DOCUMENTO = ?"),
-                            {kind, codice});
+            if (!kind.isEmpty()) {
+                RigaDocumento righe;
+                righe.TIPO = kind;
+                scriviCampiRighe(db, codice, righe, {QStringLiteral("TIPO")});
+            }
         }
-        if (provenienza != m_provenienzaLetta && provenienza.toInt() != 0)
-            bound::exec(
-                db, QStringLiteral("UPDATE TB_MOVIMENTO SET COD_DOCUMENTO_PROV = ? WHERE COD_DOCUMENTO = ?"),
-                {provenienza.toInt(), codice});
+        if (provenienza != m_provenienzaLetta && provenienza.toInt() != 0) {
+            RigaDocumento righe;
+            righe.COD_DOCUMENTO_PROV = provenienza.toInt();
+            scriviCampiRighe(db, codice, righe, {QStringLiteral("COD_DOCUMENTO_PROV")});
+        }
         if (installazione::in({1061, 1066}) && ANAGRAFICA_DOCUMENTO.COD_TIPO == anagrafica::CLIENTE &&
             tipo == tipo::SPEDIZIONE)
             bound::exec(
@@ -366,10 +369,11 @@ int SchedaDocumento::scontoSuRighe(double percentuale)
                       {CODICE_DOCUMENTO});
         int n = 0;
         while (r.next()) {
-            bound::exec(
-                db,
-                QStringLiteral("UPDATE TB_MOVIMENTO SET SC1 = ? WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
-                {percentuale, CODICE_DOCUMENTO, r.value(0)});
+            RigaDocumento riga;
+            riga.COD_DOCUMENTO = CODICE_DOCUMENTO;
+            riga.ORDINE_2 = r.integer(0);
+            riga.SC1 = percentuale;
+            scriviCampiRiga(db, riga, {QStringLiteral("SC1")});
             RECORD_CALCOLO_RIGA c;
             c.PREZZO = r.number(2);
             c.SC1 = percentuale;

@@ -310,18 +310,26 @@ TEST_P(FormAllegati, OpenedFromACardAndForAnAccount)
     CARICA_ANAGRAFICA_DA_DATABASE(50, true, ANAGRAFICA_CORRENTE);
     int righeMostrate = -1;
     QString titolo;
+    QString inatteso;
     QTimer chiusura;
-    // The window may open with another one as its parent (the active window): look at every widget.
+    // The window runs modal: close it once it is the modal window shown (any other modal window,
+    // a message, is closed and reported, so the test never waits on it).
     QObject::connect(&chiusura, &QTimer::timeout, [&] {
-        for (QWidget *finestra : QApplication::allWidgets())
-            if (auto *f = qobject_cast<TFRM_ELENCO_DOCUMENTI_ESTERNI *>(finestra); f && f->isVisible()) {
-                righeMostrate = w<QTableView>(*f, "DBGrid1")->model()->rowCount();
-                titolo = f->windowTitle();
-                f->close();
-            }
+        QWidget *modale = QApplication::activeModalWidget();
+        if (auto *f = qobject_cast<TFRM_ELENCO_DOCUMENTI_ESTERNI *>(modale); f && f->isVisible()) {
+            righeMostrate = w<QTableView>(*f, "DBGrid1")->model()->rowCount();
+            titolo = f->windowTitle();
+            f->close();
+        } else if (modale && modale->isVisible() && !qobject_cast<TFRM_ELENCO_DOCUMENTI_ESTERNI *>(modale)) {
+            inatteso =
+                modale->windowTitle() + QLatin1Char(' ') + QLatin1String(modale->metaObject()->className());
+            modale->close();
+        }
     });
     chiusura.start(20);
     EXPECT_TRUE(ESEGUI_COMANDO(ComandiAnagrafica::DOCUMENTI_ALLEGATI));
+    chiusura.stop();
+    EXPECT_TRUE(inatteso.isEmpty()) << inatteso.toStdString();
     EXPECT_EQ(righeMostrate, 5);
     EXPECT_EQ(titolo.trimmed().toStdString(), "Elenco documenti : COMUNE DI PROVA");
     REGISTRA_COMANDO(ComandiAnagrafica::DOCUMENTI_ALLEGATI, {});
