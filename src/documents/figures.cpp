@@ -208,12 +208,15 @@ FigureDocumento calcola(const Dati &d, const CodiciIva &codici)
         const RECORD_CALCOLO_RIGA ingresso = c;
         double netto = 0;
         const double importo = CALCOLA_IMPORTO_RIGA(c, netto);
-        const double ivaRiga = imposta(c.IVA_RIGA);
+        // A line brings its row the VAT of the amount the row takes (the line computation rounds
+        // the amount, not its VAT): however many lines a row sums, its VAT stays its taxable
+        // times its rate.
+        const bool conIva = imposta(c.IVA_RIGA) != 0;
         if (c.OMAGGIO) {
             // A gift's value stays in its rate's row with the VAT charged on it; the gifts' row
             // takes the value off again. A gift that carries no VAT adds nothing.
             double valore = 0;
-            if (ivaRiga != 0) {
+            if (conIva) {
                 if (installazione::in({1028})) {
                     valore = importo; // its computation ignores the gift flag
                 } else {
@@ -223,10 +226,10 @@ FigureDocumento calcola(const Dati &d, const CodiciIva &codici)
                     valore = CALCOLA_IMPORTO_RIGA(v, n);
                 }
             }
-            unisci(f.riepilogo, record(codice), ivaRiga, valore);
+            unisci(f.riepilogo, record(codice), valore / 100 * c.IVA, valore);
             f.omaggi += valore;
         } else {
-            unisci(f.riepilogo, record(codice), ivaRiga, importo);
+            unisci(f.riepilogo, record(codice), conIva ? importo / 100 * c.IVA : 0.0, importo);
             onorari += importo;
         }
         if (g.reparto9)

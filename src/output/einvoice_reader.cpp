@@ -8,6 +8,7 @@
 #include "core/records/records.h"
 #include "core/services/amounts.h"
 #include "documents/computations.h"
+#include "documents/figures.h"
 #include "documents/model.h"
 #include "documents/vat_codes.h"
 #include "output/account_parameters.h"
@@ -355,20 +356,19 @@ void Lettore::riferimenti()
     }
 }
 
-// The one place the file takes the document's VAT summary from: the summary computation's rows,
-// written unchanged.
+// The one place the file takes the document's VAT summary from: the rows of the document's
+// figures, written unchanged.
 void Lettore::riepilogoDelDocumento()
 {
-    INSIEME_IVA insieme;
-    RECORD_CALCOLO_RIGA ultima;
-    documenti::CALCOLA_RIEPILOGO_IVA_DOCUMENTO(m_doc.CODICE, m_doc.TIPO_DOC.CODICE, insieme,
-                                               m_doc.SCONTO_INCONDIZIONATO, ultima);
-    for (const RIEPILOGO_IVA &e : insieme) {
+    const documenti::FigureDocumento f =
+        documenti::CALCOLA_FIGURE_DOCUMENTO(m_doc.CODICE, m_doc.TIPO_DOC.CODICE, m_doc.SCONTO_INCONDIZIONATO);
+    for (const RIEPILOGO_IVA &e : f.riepilogo) {
         RiepilogoPA r;
         r.codiceIva = e.IVA.CODICE;
         r.imponibile = e.IMPONIBILE;
         r.imposta = e.IMPOSTA;
-        r.omaggi = e.IVA.DESCRIZIONE.trimmed().compare(QLatin1String("Omaggi"), Qt::CaseInsensitive) == 0;
+        // The gifts' row stands under its own code whatever the archive calls that code.
+        r.omaggi = f.omaggi != 0 && e.IVA.CODICE == documenti::CODICE_IVA_OMAGGI;
         m_d.riepilogo << r;
         codice(r.codiceIva);
     }
@@ -486,8 +486,10 @@ void Lettore::leggi(int documento)
             .toInt(),
         m_doc.N_COLLI);
     if (m_doc.SP_TRASPORTO != 0 && (m_doc.SP_TRASPORTO_IVA || m_doc.SP_TRASPORTO > 0)) {
+        // VAT-included transport is split at the rate it stands under (the document's code first).
         const documenti::SpeseVarie t = documenti::CALCOLA_SPESE_TRASPORTO(
-            m_doc.SP_TRASPORTO, m_doc.SP_TRASPORTO_IVA, m_doc.COD_IVA_SP_TRASPORTO);
+            m_doc.SP_TRASPORTO, m_doc.SP_TRASPORTO_IVA,
+            m_doc.CODICE_IVA != 0 ? m_doc.CODICE_IVA : m_doc.COD_IVA_SP_TRASPORTO);
         s.trasporto = t.imponibile;
         s.codiceTrasporto = m_doc.COD_IVA_SP_TRASPORTO;
         codice(s.codiceTrasporto);

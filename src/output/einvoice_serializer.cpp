@@ -154,7 +154,6 @@ class Serializzatore
     int m_prossimo = 1;
     int m_articoli = 0;
     double m_totale = 0;
-    double m_omaggi = 0; // the value of the gifts that carry VAT
     AliquotaNaturaPA m_chiaveCassa;
 };
 
@@ -291,15 +290,8 @@ void Serializzatore::preparaRighe()
                 if (sc > 0)
                     l.sconti << sc;
         l.totale = omaggioSenzaIva ? 0 : importo;
-        if (g.omaggio) {
+        if (g.omaggio)
             l.altri << AltroDato{QStringLiteral("NOTA"), QStringLiteral("OMAGGIO"), {}, {}};
-            if (!omaggioSenzaIva) {
-                RECORD_CALCOLO_RIGA scontato = calcoloRiga(m_d, g);
-                scontato.SC4 = m_d.scontoIncondizionato;
-                double n4 = 0;
-                m_omaggi += CALCOLA_IMPORTO_RIGA(scontato, n4);
-            }
-        }
         SCRIVI_LOG(g.descrizione + QLatin1Char(';') + floatToStr(q) + QLatin1Char(';') +
                        floatToStr(unitario) + QLatin1Char(';') + floatToStr(l.totale) + QLatin1Char(';') +
                        QString::number(g.codiceIva),
@@ -408,8 +400,13 @@ void Serializzatore::preparaExtra()
             extra(s.descrizioneVarie, s.varie,
                   s.codiceVarie == 0 ? rivalsa : aliquotaNaturaPA(m_d, s.codiceVarie));
     }
-    if (m_omaggi != 0)
-        extra(QStringLiteral("Omaggi"), -ARROTONDA_DECIMALI(2, m_omaggi), rivalsa);
+    // The gifts' row of the summary, as it stands there.
+    double omaggi = 0;
+    for (const RiepilogoPA &e : m_d.riepilogo)
+        if (e.omaggi)
+            omaggi += e.imponibile;
+    if (omaggi != 0)
+        extra(QStringLiteral("Omaggi"), ARROTONDA_DECIMALI(2, omaggi), rivalsa);
 }
 
 // The summary rows of the computation, by the rate and nature the file writes them with; the

@@ -1,9 +1,7 @@
 // A few hundred varied documents written through the program in installations 1000, 1009 and
 // 1118, each file checked by the exchange system's published controls (check_sdi.py): no file
-// is refused, the summary and total are the summary computation's, and every backend writes the
-// same bytes. A document is refused by the pre-flight only where the summary computation's
-// figures are not yet those the file needs (the gift's value, code-4 books VAT-included, a
-// document-level VAT code, split payment posted before the e-invoice row): those are counted.
+// is refused, neither by the pre-flight nor by the controls, the summary and total are the
+// document's figures, and every backend writes the same bytes.
 
 #include "documents/computations.h"
 #include "output/einvoice_fixture.h"
@@ -90,13 +88,12 @@ class GeneratoreFE : public ArchivioFE
         esegui(s("UPDATE TB_PAGAMENTI SET SDI_MODALITAPAGAMENTO = 'MP05'"));
     }
 
-    // One generated document: its code and why the pre-flight may refuse it today.
+    // One generated document.
     struct Generato {
         int documento = 0;
-        QString pendente;
     };
 
-    Generato genera(std::mt19937 &caso, int n, int installazione)
+    Generato genera(std::mt19937 &caso, int n)
     {
         auto uno = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(caso); };
         auto prezzo = [&]() { return uno(1, 20000) / 100.0; };
@@ -157,11 +154,7 @@ class GeneratoreFE : public ArchivioFE
                 l.sc2 = uno(1, 10);
             l.pezzo = decimali > 0 ? s("KG") : s("PZ");
             righe << l;
-            if (l.codiceIva == 4 && l.ivaInclusa)
-                g.pendente = s("libri (codice 4) a prezzo ivato: IVA al 4 % nel riepilogo");
         }
-        if (t.codiceIva != 0)
-            g.pendente = s("codice IVA del documento: il riepilogo raggruppa le righe per il loro codice");
         const bool omaggio = t.tipo != 91 && uno(0, 5) == 0;
         soldi::Riga dono;
         dono.prezzo = prezzo();
@@ -190,8 +183,6 @@ class GeneratoreFE : public ArchivioFE
             if (omaggio)
                 riga(g.documento, dono);
         }
-        if (omaggio && installazione != 1118 && t.codiceIva == 0)
-            g.pendente = s("omaggio con IVA: il riepilogo non tiene il valore dell'omaggio");
         // The e-invoice row before posting, so that the due dates follow split payment.
         fatturapa::PREPARA_DOCUMENTO_PA(g.documento);
         contabilita::Quadrature q;
@@ -215,28 +206,14 @@ TEST_P(GeneratoreFE, EveryFileAcceptedWithTheSummaryFigures)
         // The same documents in every run: the generator starts from a fixed state.
         std::mt19937 caso(uint32_t(installazione) * 7919u);
         for (int i = 0; i < 80; ++i) {
-            Generato g = genera(caso, ++numero, installazione);
+            Generato g = genera(caso, ++numero);
             QString percorso;
             const fatturapa::RisultatoFatturaPA e = fatturapa::GENERA_FATTURA_PA(g.documento, percorso);
             if (!e.generata) {
                 ++rifiutati;
-                // The summary computation's VAT of a row, summed over many lines, may part from the
-                // row's taxable times its rate by more than a cent: refused, as the exchange system would.
-                const QStringList righe = e.errore.split(QLatin1Char('\n'));
-                if (g.pendente.isEmpty() && std::all_of(righe.cbegin(), righe.cend(), [](const QString &r) {
-                        return r.contains(QLatin1String("(errore 00421)")) &&
-                               !r.contains(QLatin1String("0% "));
-                    }))
-                    g.pendente =
-                        s("imposta del riepilogo diversa da imponibile per aliquota oltre il centesimo");
-                EXPECT_FALSE(g.pendente.isEmpty()) << "installazione " << installazione << " documento " << i
-                                                   << ": " << e.errore.toStdString();
-                EXPECT_EQ(e.progressivo, 0);
-                EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = ?"),
-                                 {g.documento})
-                              .toInt(),
-                          0);
-                ++motivi[g.pendente.isEmpty() ? e.errore : g.pendente];
+                ADD_FAILURE() << "installazione " << installazione << " documento " << i << ": "
+                              << e.errore.toStdString();
+                ++motivi[e.errore];
                 continue;
             }
             ++scritti_;
