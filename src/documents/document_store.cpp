@@ -367,51 +367,46 @@ void salvaRighe(db::Database &db, int codice, const QVector<RigaDocumento> &lett
     }
 }
 
-void scriviCampiTestata(db::Database &db, int codice, const TestataDocumento &t, const QStringList &colonne)
+namespace
 {
+
+// UPDATE of the named columns of r, as given, on the rows the condition selects.
+template <typename Riga>
+void scriviColonne(db::Database &db, const char *tabella, const QVector<ColonnaDocumento<Riga>> &tutte,
+                   const Riga &r, const QStringList &colonne, const char *dove, const QVariantList &chiave)
+{
+    if (colonne.isEmpty())
+        return;
     QStringList set;
     QVariantList valori;
-    for (const ColonnaDocumento<TestataDocumento> *c : colonneScelte(colonneTestata(), colonne)) {
+    for (const ColonnaDocumento<Riga> *c : colonneScelte(tutte, colonne)) {
         set << QLatin1String(c->nome) + QStringLiteral(" = ?");
-        valori << c->valore(t);
+        valori << c->valore(r);
     }
-    if (set.isEmpty() || colonne.isEmpty())
+    if (set.isEmpty())
         return;
-    bound::exec(
-        db, QStringLiteral("UPDATE TB_DOCUMENTI SET %1 WHERE CODICE = ?").arg(set.join(QStringLiteral(", "))),
-        valori + QVariantList{codice});
+    bound::exec(db,
+                QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                    .arg(QLatin1String(tabella), set.join(QStringLiteral(", ")), QLatin1String(dove)),
+                valori + chiave);
+}
+
+} // namespace
+
+void scriviCampiTestata(db::Database &db, int codice, const TestataDocumento &t, const QStringList &colonne)
+{
+    scriviColonne(db, "TB_DOCUMENTI", colonneTestata(), t, colonne, "CODICE = ?", {codice});
 }
 
 void scriviCampiRighe(db::Database &db, int codice, const RigaDocumento &r, const QStringList &colonne)
 {
-    QStringList set;
-    QVariantList valori;
-    for (const ColonnaDocumento<RigaDocumento> *c : colonneScelte(colonneRiga(), colonne)) {
-        set << QLatin1String(c->nome) + QStringLiteral(" = ?");
-        valori << c->valore(r);
-    }
-    if (set.isEmpty() || colonne.isEmpty())
-        return;
-    bound::exec(db,
-                QStringLiteral("UPDATE TB_MOVIMENTO SET %1 WHERE COD_DOCUMENTO = ?")
-                    .arg(set.join(QStringLiteral(", "))),
-                valori + QVariantList{codice});
+    scriviColonne(db, "TB_MOVIMENTO", colonneRiga(), r, colonne, "COD_DOCUMENTO = ?", {codice});
 }
 
 void scriviCampiRiga(db::Database &db, const RigaDocumento &r, const QStringList &colonne)
 {
-    QStringList set;
-    QVariantList valori;
-    for (const ColonnaDocumento<RigaDocumento> *c : colonneScelte(colonneRiga(), colonne)) {
-        set << QLatin1String(c->nome) + QStringLiteral(" = ?");
-        valori << c->valore(r);
-    }
-    if (set.isEmpty() || colonne.isEmpty())
-        return;
-    bound::exec(db,
-                QStringLiteral("UPDATE TB_MOVIMENTO SET %1 WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?")
-                    .arg(set.join(QStringLiteral(", "))),
-                valori + QVariantList{r.COD_DOCUMENTO, r.ORDINE_2});
+    scriviColonne(db, "TB_MOVIMENTO", colonneRiga(), r, colonne, "COD_DOCUMENTO = ? AND ORDINE_2 = ?",
+                  {r.COD_DOCUMENTO, r.ORDINE_2});
 }
 
 void sostituisciNote(db::Database &db, int codice, const QMap<int, QString> &note)
