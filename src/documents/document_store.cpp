@@ -150,19 +150,24 @@ std::optional<Documento> leggiDocumento(db::Database &db, int codice, bool bolle
     Documento d;
     d.testata = *t;
     d.righe = leggiRighe(db, codice);
-    if (bollette) {
-        bound::Rows r(
-            db,
-            QStringLiteral("SELECT COD_DOCDDT FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ? ORDER BY ORDINE"),
-            {codice});
-        QVector<int> codici;
-        while (r.next())
-            codici << r.integer(0);
-        for (int c : codici)
-            if (std::optional<Documento> b = leggiDocumento(db, c, false))
-                d.bollette << *b;
-    }
+    if (bollette)
+        d.bollette = leggiBollette(db, codice);
     return d;
+}
+
+QVector<Documento> leggiBollette(db::Database &db, int fattura)
+{
+    bound::Rows r(
+        db, QStringLiteral("SELECT COD_DOCDDT FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ? ORDER BY ORDINE"),
+        {fattura});
+    QVector<int> codici;
+    while (r.next())
+        codici << r.integer(0);
+    QVector<Documento> bollette;
+    for (int c : codici)
+        if (std::optional<Documento> b = leggiDocumento(db, c, false))
+            bollette << *b;
+    return bollette;
 }
 
 int inserisciTestata(db::Database &db, const TestataDocumento &t, const std::function<QString(int)> &numero)

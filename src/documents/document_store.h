@@ -25,6 +25,8 @@ namespace documenti
 std::optional<Documento> leggiDocumento(db::Database &db, int codice, bool bollette = true);
 // The header alone.
 std::optional<TestataDocumento> leggiTestata(db::Database &db, int codice);
+// The delivery notes a deferred invoice bills, in link order, each whole but for notes of its own.
+QVector<Documento> leggiBollette(db::Database &db, int fattura);
 // The lines of a document with their notes, in ORDINE_2 order. bloccate: a locking read on the
 // server (inside a transaction).
 QVector<RigaDocumento> leggiRighe(db::Database &db, int codice, bool bloccate = false);

@@ -4,10 +4,13 @@
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
 #include "documents/computations.h"
+#include "documents/document_store.h"
 #include "documents/model.h"
 #include "documents/vat_codes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace documenti
@@ -61,92 +64,65 @@ struct Dati {
     std::vector<Riga> righe;
 };
 
-bool leggiTestata(db::Database &db, int documento, Dati &d)
+// The document as the figures take it: the header's amounts and flags, the values around it and
+// the lines the summary counts (a deferred invoice's those of its delivery notes, in code order;
+// the summary: only for the types it summarises).
+Dati datiDi(const Documento &doc, const ContornoFigure &c, RigheFigure scelta)
 {
-    bound::Rows r(
-        db,
-        QStringLiteral(
-            "SELECT D.COD_TIPO, D.SCONTO_INCONDIZIONATO, D.CODICE_IVA, D.SP_TRASPORTO, D.SP_TRASPORTO_IVA, "
-            "D.COD_IVA_SP_TRASPORTO, D.SP_INCASSO, D.COD_IVA_SP_INCASSO, D.SP_VARIE, D.SP_VARIE_DESCR, "
-            "D.COD_VETTORE, D.N_COLLI, D.FLAG_01, D.FLAG_01_VALORE, D.FLAG_02, D.FLAG_02_VALORE, "
-            "T.DETRAZIONE, P.FLAG_FCI, D.FLAG_PA, A.SDI_PA, (SELECT MAX(O.ESIGIBILITAIVA) FROM "
-            "TB_DOCUMENTI_ORDINI O WHERE O.COD_DOCUMENTO = D.CODICE) "
-            "FROM ((TB_DOCUMENTI D LEFT JOIN TB_TIPIDOC T ON T.CODICE = D.COD_TIPO) "
-            "LEFT JOIN TB_PAGAMENTI P ON P.CODICE = D.COD_PAGAMENTO) "
-            "LEFT JOIN TB_ANAGRAFICA A ON A.CODICE = D.COD_ANAG WHERE D.CODICE = ?"),
-        {documento});
-    if (!r.next())
-        return false;
-    d.codice = documento;
-    d.tipo = r.integer(0);
-    d.sconto = r.number(1);
-    d.codiceIva = r.integer(2);
-    d.trasporto = r.number(3);
-    d.trasportoIvato = r.value(4).toBool();
-    d.ivaTrasporto = r.integer(5);
-    d.incasso = r.number(6);
-    d.ivaIncasso = r.integer(7);
-    d.varie = r.number(8);
-    d.varieDescrizione = r.text(9);
-    d.provvigioni = fatturaProvvigioni(r.integer(10), r.integer(11));
-    d.flag01 = r.integer(12);
-    d.valore01 = r.number(13);
-    d.flag02 = r.integer(14);
-    d.valore02 = r.number(15);
-    d.detrazione = r.number(16);
-    d.incassoFuoriIva = r.value(17).toBool();
-    d.pubblica = r.integer(18) == 1 || r.integer(19) == 1;
-    d.esigibilitaS = r.text(20).trimmed().left(1).toUpper() == QLatin1String("S");
-    return true;
-}
+    const TestataDocumento &t = doc.testata;
+    Dati d;
+    d.codice = t.CODICE;
+    d.tipo = t.COD_TIPO;
+    d.sconto = t.SCONTO_INCONDIZIONATO;
+    d.codiceIva = t.CODICE_IVA;
+    d.trasporto = t.SP_TRASPORTO;
+    d.trasportoIvato = t.SP_TRASPORTO_IVA;
+    d.ivaTrasporto = t.COD_IVA_SP_TRASPORTO;
+    d.incasso = t.SP_INCASSO;
+    d.ivaIncasso = t.COD_IVA_SP_INCASSO;
+    d.varie = t.SP_VARIE;
+    d.varieDescrizione = t.SP_VARIE_DESCR;
+    d.provvigioni = fatturaProvvigioni(t.COD_VETTORE, t.N_COLLI);
+    d.flag01 = t.FLAG_01;
+    d.valore01 = t.FLAG_01_VALORE;
+    d.flag02 = t.FLAG_02;
+    d.valore02 = t.FLAG_02_VALORE;
+    d.detrazione = c.detrazione;
+    d.incassoFuoriIva = c.incassoFuoriIva;
+    d.pubblica = t.FLAG_PA == 1 || c.partePubblica;
+    d.esigibilitaS = c.esigibilitaS;
 
-// The lines: a deferred invoice's those of its delivery notes, any other document's its own (the
-// summary: only for the types it summarises).
-void leggiRighe(db::Database &db, Dati &d, RigheFigure scelta)
-{
     const bool differita = tipoDifferito(d.tipo);
     if (!differita && scelta == RigheFigure::DelRiepilogo && !tipoConRighe(d.tipo))
-        return;
+        return d;
     const bool reparto = d.flag01 == 1; // the category only where general expenses need it
     const bool tara = installazione::in({1035, 1037, 1096});
-    QString sql = QStringLiteral(
-        "SELECT M.CODICE_IVA, M.IVAINCLUSA, M.PREZZO, M.SC1, M.SC2, M.SC3, M.QTA, M.QTA_RIMASTA, "
-        "M.QTA_VENDITA, M.SC1_LORDO, M.COD_MONETA, M.OMAGGIO, M.QTA_TARA, M.CAUZIONE");
-    sql += reparto ? QStringLiteral(", C.REPARTO") : QStringLiteral(", 0");
-    QString da = differita ? QStringLiteral("(TB_MOVIMENTO M INNER JOIN TB_DIFFERITI F ON "
-                                            "M.COD_DOCUMENTO = F.COD_DOCDDT)")
-                           : QStringLiteral("TB_MOVIMENTO M");
-    if (reparto)
-        da = QStringLiteral("((") + da +
-             QStringLiteral(" LEFT JOIN TB_ARTICOLO A ON A.CODICE = M.COD_ARTICOLO) LEFT JOIN TB_CATEGORIA C "
-                            "ON C.CODICE = A.CATEGORIA)");
-    sql += QStringLiteral(" FROM ") + da +
-           (differita ? QStringLiteral(" WHERE F.COD_DOCFATTURA = ? ORDER BY F.COD_DOCDDT, M.ORDINE_2")
-                      : QStringLiteral(" WHERE M.COD_DOCUMENTO = ? ORDER BY M.ORDINE_2"));
-    bound::Cursor r(db, sql, {d.codice});
-    while (r.next()) {
+    const auto aggiungi = [&](const RigaDocumento &m) {
         Riga g;
-        RECORD_CALCOLO_RIGA &c = g.calcolo;
-        c.CODICE_IVA = r.integer(0);
-        c.IVA_INCLUSA = r.value(1).toBool();
-        c.PREZZO = r.number(2);
-        c.SC1 = r.number(3);
-        c.SC2 = r.number(4);
-        c.SC3 = r.number(5);
-        c.QTA = r.number(6);
-        c.QTA_RIMASTA = r.number(7);
-        c.QTA_VENDITA = r.number(8);
-        c.SC1_LORDO = r.value(9).toBool();
-        c.COD_MONETA = r.integer(10);
-        c.OMAGGIO = r.value(11).toBool();
+        RECORD_CALCOLO_RIGA &r = g.calcolo;
+        r.CODICE_IVA = m.CODICE_IVA;
+        r.IVA_INCLUSA = m.IVAINCLUSA;
+        r.PREZZO = m.PREZZO;
+        r.SC1 = m.SC1;
+        r.SC2 = m.SC2;
+        r.SC3 = m.SC3;
+        r.QTA = m.QTA;
+        r.QTA_RIMASTA = m.QTA_RIMASTA;
+        r.QTA_VENDITA = m.QTA_VENDITA;
+        r.SC1_LORDO = m.SC1_LORDO;
+        r.COD_MONETA = m.COD_MONETA;
+        r.OMAGGIO = m.OMAGGIO;
         // The tare the line's deposits weigh, as posting bills it.
         if (tara)
-            c.QTA -= r.number(12) * r.number(13);
-        g.prezzo = c.PREZZO;
-        g.qta = r.number(6);
-        g.reparto9 = reparto && r.integer(14) == 9;
+            r.QTA -= m.QTA_TARA * m.CAUZIONE;
+        g.prezzo = m.PREZZO;
+        g.qta = m.QTA;
+        g.reparto9 = reparto && c.articoliReparto9.contains(m.COD_ARTICOLO);
         d.righe.push_back(g);
-    }
+    };
+    for (const RigaDocumento *m : righeFatturate(doc, differita))
+        aggiungi(*m);
+    return d;
 }
 
 void unisci(INSIEME_IVA &insieme, const RECORD_IVA &iva, double imposta, double imponibile)
@@ -248,6 +224,7 @@ FigureDocumento calcola(const Dati &d, const CodiciIva &codici)
                 iva = d.trasporto - imponibile;
             }
             unisci(f.riepilogo, record(codice), imposta(iva), imponibile);
+            f.trasporto = imponibile;
         }
 
         // Collection costs: always a row of their code; outside VAT (code 0) under a term with
@@ -255,6 +232,7 @@ FigureDocumento calcola(const Dati &d, const CodiciIva &codici)
         const bool fuoriIva = d.incassoFuoriIva || installazione::in({1065});
         const int codiceIncasso =
             ivaDocumento ? d.codiceIva : (fuoriIva && d.incasso != 0 ? 0 : d.ivaIncasso);
+        f.codiceIncasso = codiceIncasso;
         unisci(f.riepilogo, record(codiceIncasso),
                fuoriIva ? 0.0 : imposta(d.incasso / 100 * aliquota(codiceIncasso)), d.incasso);
 
@@ -270,13 +248,13 @@ FigureDocumento calcola(const Dati &d, const CodiciIva &codici)
         // General expenses and contribution on the fees, as posting computes them.
         SpeseGenerali &s = f.spese;
         s.codiceIva = codiceDi(10);
+        s.base = ARROTONDA_SOGLIA(QStringLiteral("-"), 2, onorari);
         if (d.flag01 == 1 || d.flag02 == 1) {
-            const double base = ARROTONDA_SOGLIA(QStringLiteral("-"), 2, onorari);
             if (d.flag01 == 1)
-                s.generali = ARROTONDA_SOGLIA(QStringLiteral("-"), 2, d.valore01 * (base - reparto9) / 100);
+                s.generali = ARROTONDA_SOGLIA(QStringLiteral("-"), 2, d.valore01 * (s.base - reparto9) / 100);
             if (d.flag02 == 1)
                 s.contributo =
-                    ARROTONDA_SOGLIA(QStringLiteral("-"), 2, d.valore02 * (base + s.generali) / 100);
+                    ARROTONDA_SOGLIA(QStringLiteral("-"), 2, d.valore02 * (s.base + s.generali) / 100);
             s.iva = imposta(s.imponibile() / 100 * aliquota(s.codiceIva));
         }
         if (s.imponibile() != 0)
@@ -311,26 +289,126 @@ FigureDocumento calcola(const Dati &d, const CodiciIva &codici)
 
 } // namespace
 
+std::vector<const Documento *> bolletteInOrdine(const Documento &d)
+{
+    std::vector<const Documento *> bollette;
+    for (const Documento &b : d.bollette)
+        bollette.push_back(&b);
+    std::stable_sort(bollette.begin(), bollette.end(),
+                     [](const Documento *a, const Documento *b) { return a->codice() < b->codice(); });
+    return bollette;
+}
+
+std::vector<const RigaDocumento *> righeFatturate(const Documento &d, bool differita)
+{
+    std::vector<const RigaDocumento *> righe;
+    if (!differita) {
+        for (const RigaDocumento &r : d.righe)
+            righe.push_back(&r);
+        return righe;
+    }
+    for (const Documento *b : bolletteInOrdine(d))
+        for (const RigaDocumento &r : b->righe)
+            righe.push_back(&r);
+    return righe;
+}
+
+ContornoFigure leggiContornoFigure(db::Database &db, const Documento &doc)
+{
+    const TestataDocumento &t = doc.testata;
+    ContornoFigure c;
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT (SELECT DETRAZIONE FROM TB_TIPIDOC WHERE CODICE = ?), (SELECT FLAG_FCI "
+                       "FROM TB_PAGAMENTI WHERE CODICE = ?), (SELECT SDI_PA FROM TB_ANAGRAFICA WHERE "
+                       "CODICE = ?), (SELECT MAX(ESIGIBILITAIVA) FROM TB_DOCUMENTI_ORDINI WHERE "
+                       "COD_DOCUMENTO = ?)"),
+        {t.COD_TIPO, t.COD_PAGAMENTO, t.COD_ANAG, t.CODICE});
+    if (r.next()) {
+        c.detrazione = r.number(0);
+        c.incassoFuoriIva = r.value(1).toBool();
+        c.partePubblica = r.integer(2) == 1;
+        c.esigibilitaS = r.text(3).trimmed().left(1).toUpper() == QLatin1String("S");
+    }
+    if (t.FLAG_01 != 1)
+        return c;
+    // The articles of category 9 among the lines, a few hundred codes a statement.
+    QList<int> articoli;
+    for (const RigaDocumento *m : righeFatturate(doc, true))
+        articoli << m->COD_ARTICOLO;
+    for (const RigaDocumento &m : doc.righe)
+        articoli << m.COD_ARTICOLO;
+    std::sort(articoli.begin(), articoli.end());
+    articoli.erase(std::unique(articoli.begin(), articoli.end()), articoli.end());
+    constexpr qsizetype kPerIstruzione = 500;
+    for (qsizetype da = 0; da < articoli.size(); da += kPerIstruzione) {
+        const QList<int> parte = articoli.mid(da, kPerIstruzione);
+        QStringList segni;
+        QVariantList valori;
+        for (int a : parte) {
+            segni << QStringLiteral("?");
+            valori << a;
+        }
+        bound::Rows a(
+            db,
+            QStringLiteral("SELECT A.CODICE FROM TB_ARTICOLO A INNER JOIN TB_CATEGORIA C ON C.CODICE = "
+                           "A.CATEGORIA WHERE C.REPARTO = 9 AND A.CODICE IN (%1)")
+                .arg(segni.join(QStringLiteral(", "))),
+            valori);
+        while (a.next())
+            c.articoliReparto9.insert(a.integer(0));
+    }
+    return c;
+}
+
+FigureDocumento CALCOLA_FIGURE_DOCUMENTO(const Documento &d, const ContornoFigure &contorno,
+                                         const CodiciIva &codici, RigheFigure righe)
+{
+    if (!d.esiste())
+        return {};
+    return calcola(datiDi(d, contorno, righe), codici);
+}
+
+namespace
+{
+
+// The stored document through the store, with the delivery notes it bills when it is a deferred
+// invoice (by the type the caller gives, else its own).
+std::optional<Documento> leggiPerFigure(db::Database &db, int documento, std::optional<int> tipo)
+{
+    std::optional<TestataDocumento> t = leggiTestata(db, documento);
+    if (!t)
+        return std::nullopt;
+    Documento d;
+    d.testata = *t;
+    d.righe = leggiRighe(db, documento);
+    if (tipoDifferito(tipo.value_or(d.testata.COD_TIPO)))
+        d.bollette = leggiBollette(db, documento);
+    return d;
+}
+
+} // namespace
+
 FigureDocumento CALCOLA_FIGURE_DOCUMENTO(int documento, RigheFigure righe)
 {
     db::Database &db = archivio();
-    Dati d;
-    if (!leggiTestata(db, documento, d))
+    const std::optional<Documento> d = leggiPerFigure(db, documento, std::nullopt);
+    if (!d)
         return {};
-    leggiRighe(db, d, righe);
-    return calcola(d, CodiciIva(db));
+    return CALCOLA_FIGURE_DOCUMENTO(*d, leggiContornoFigure(db, *d), CodiciIva(db), righe);
 }
 
 FigureDocumento CALCOLA_FIGURE_DOCUMENTO(int documento, int tipo, double scontoIncondizionato)
 {
     db::Database &db = archivio();
-    Dati d;
-    if (!leggiTestata(db, documento, d))
+    std::optional<Documento> d = leggiPerFigure(db, documento, tipo);
+    if (!d)
         return {};
-    d.tipo = tipo;
-    d.sconto = scontoIncondizionato;
-    leggiRighe(db, d, RigheFigure::DelRiepilogo);
-    return calcola(d, CodiciIva(db));
+    // The values around it are the stored document's.
+    const ContornoFigure contorno = leggiContornoFigure(db, *d);
+    d->testata.COD_TIPO = tipo;
+    d->testata.SCONTO_INCONDIZIONATO = scontoIncondizionato;
+    return CALCOLA_FIGURE_DOCUMENTO(*d, contorno, CodiciIva(db));
 }
 
 double IMPORTO_DOVUTO(const ImportiScheda &s)

@@ -7,11 +7,17 @@
 //   const documenti::FigureDocumento f = documenti::CALCOLA_FIGURE_DOCUMENTO(codice);
 //   // f.riepilogo: one row per VAT code; f.imponibile + f.iva: the card's total
 //
-// The document is read once (header, lines, its type's deduction, its term's collection flag, its
-// e-invoice row's chargeability); nothing is written.
+// The figures are computed from a document value (documents/document.h) and the few values around
+// it (ContornoFigure); the entries that take a code read both through the store first. Nothing is
+// written.
 
 #include "core/records/records_documents.h"
 #include "core/services/amounts.h"
+#include "documents/document.h"
+#include "platform/db/database.h"
+
+#include <QSet>
+#include <vector>
 
 namespace documenti
 {
@@ -20,6 +26,7 @@ namespace documenti
 // (FLAG_02) on the fees plus general expenses, each rounded down at 2 decimals.
 struct SpeseGenerali {
     int codiceIva = 10; // the code they stand under
+    double base = 0;    // the lines' taxable they are computed on, rounded down at 2 decimals
     double generali = 0;
     double contributo = 0;
     double iva = 0;
@@ -37,6 +44,8 @@ struct FigureDocumento {
     INSIEME_IVA riepilogo;
     RECORD_CALCOLO_RIGA ultimaRiga; // the last line computed
     SpeseGenerali spese;
+    double trasporto = 0;  // taxable of the transport (VAT-included: split at the rate it stands under)
+    int codiceIncasso = 0; // the code the collection costs stand under (0: outside VAT)
     double omaggi = 0;     // value of the gift lines that carry VAT
     double imponibile = 0; // sum of the rows' taxable
     double iva = 0;        // sum of the rows' VAT
@@ -54,7 +63,34 @@ struct FigureDocumento {
 // lines for any type that is not a deferred invoice.
 enum class RigheFigure { DelRiepilogo, DelDocumento };
 
-// The figures of a stored document; esiste false (and nothing else) when it does not exist.
+class CodiciIva;
+
+// A deferred invoice's delivery notes in code order, the order its lines are billed in.
+std::vector<const Documento *> bolletteInOrdine(const Documento &d);
+// The lines a document bills: with differita those of its delivery notes (in code order), else its
+// own.
+std::vector<const RigaDocumento *> righeFatturate(const Documento &d, bool differita);
+
+// What the figures take from outside the document itself.
+struct ContornoFigure {
+    double detrazione = 0;        // the type's DETRAZIONE
+    bool incassoFuoriIva = false; // the payment term's FLAG_FCI
+    bool partePubblica = false;   // the party's SDI_PA
+    bool esigibilitaS = false;    // the e-invoice row's ESIGIBILITAIVA is "S"
+    QSet<int> articoliReparto9;   // articles of category 9 among the lines, where general expenses need them
+};
+// Read for the document's type, term, party and code: one statement, two when the header charges
+// general expenses.
+ContornoFigure leggiContornoFigure(db::Database &db, const Documento &d);
+
+// The figures of a document value: its own lines, or a deferred invoice's those of the delivery
+// notes it carries (in code order), with the type and unconditional discount of its header.
+FigureDocumento CALCOLA_FIGURE_DOCUMENTO(const Documento &d, const ContornoFigure &contorno,
+                                         const CodiciIva &codici,
+                                         RigheFigure righe = RigheFigure::DelRiepilogo);
+
+// The figures of a stored document, read through the store; esiste false (and nothing else) when it
+// does not exist.
 FigureDocumento CALCOLA_FIGURE_DOCUMENTO(int documento, RigheFigure righe = RigheFigure::DelRiepilogo);
 
 // The same with the type and unconditional discount given by the caller in place of the stored

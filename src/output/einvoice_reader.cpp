@@ -5,9 +5,11 @@
 #include "core/data/bound_sql.h"
 #include "core/records/loaders_accounts.h"
 #include "core/records/loaders_documents.h"
+#include "core/records/loaders_lookups.h"
 #include "core/records/records.h"
 #include "core/services/amounts.h"
 #include "documents/computations.h"
+#include "documents/document_store.h"
 #include "documents/figures.h"
 #include "documents/model.h"
 #include "documents/vat_codes.h"
@@ -17,6 +19,8 @@
 #include "output/einvoice_variants.h"
 #include "output/einvoice_writer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace fatturapa
@@ -31,10 +35,36 @@ bool tipoDifferito(int tipo)
            tipo == documenti::tipo::FATTURA_DIFFERITA_16;
 }
 
-QString titoloDocumento(const QString &numero, const QDateTime &d)
+QString titoloDocumento(const QString &numero, const QDate &d)
 {
     return QStringLiteral("n° ") + numero + QStringLiteral(" del ") +
-           d.date().toString(QStringLiteral("dd/MM/yyyy"));
+           d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QDateTime giorno(const QDate &d)
+{
+    return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+}
+
+// The last of the three transport-means flags that is set.
+QString mezzoTrasporto(const documenti::TestataDocumento &t)
+{
+    QString mezzo;
+    if (t.MEZZO_VETTORE)
+        mezzo = QStringLiteral("VETTORE");
+    if (t.MEZZO_CEDENTE)
+        mezzo = QStringLiteral("CEDENTE");
+    if (t.MEZZO_CESSIONARIO)
+        mezzo = QStringLiteral("CESSIONARIO");
+    return mezzo;
+}
+
+// The statement's list of lines, one statement for the document's own lines or its delivery notes'.
+QString righeDelDocumento(bool differita)
+{
+    return differita ? QStringLiteral("SELECT M.%1 FROM TB_MOVIMENTO M INNER JOIN TB_DIFFERITI D ON "
+                                      "M.COD_DOCUMENTO = D.COD_DOCDDT WHERE D.COD_DOCFATTURA = ?")
+                     : QStringLiteral("SELECT M.%1 FROM TB_MOVIMENTO M WHERE M.COD_DOCUMENTO = ?");
 }
 
 QString colonna(db::Database &db, const QString &tabella, const QString &nome)
@@ -66,7 +96,8 @@ class Lettore
     DatiFatturaPA &m_d;
     documenti::CodiciIva m_codici;
     NaturePA m_nature;
-    SCH_DOCUMENTO m_doc;
+    documenti::Documento m_doc;
+    documenti::FigureDocumento m_figure;
     SCH_SCHEDARIO m_scheda;
 };
 
@@ -140,67 +171,86 @@ void Lettore::ditta(int codice)
 
 void Lettore::righe()
 {
-    const QString colonne = QStringLiteral(
-        "SELECT M.COD_DOCUMENTO, M.ORDINE_1, M.ORDINE_2, M.COD_ARTICOLO, M.COD_DOCUMENTO_PROV, M.COD_MONETA, "
-        "M.CODICE_IVA, M.DESCRIZIONE, M.PEZZO, M.COD_INTERNO, M.LOTTO, M.QTA, M.QTA_RIMASTA, M.QTA_VENDITA, "
-        "M.PREZZO, M.SC1, M.SC2, M.SC3, M.IVA, M.TOT_ACCISA, M.SC1_LORDO, M.IVAINCLUSA, M.OMAGGIO, "
-        "M.DATA_CONSEGNA, A.CODBAR_UNITARIO, A.COD_INTERNO, C.DESCRIZIONE, C.TIT_LINEA_2, A.PREZZO, "
-        "P.COD_ANAG ");
-    const QString articolo = QStringLiteral("LEFT JOIN TB_ARTICOLO A ON A.CODICE = M.COD_ARTICOLO) "
-                                            "LEFT JOIN TB_CATEGORIA C ON C.CODICE = A.CATEGORIA) "
-                                            "LEFT JOIN TB_DOCUMENTI P ON P.CODICE = M.COD_DOCUMENTO_PROV ");
-    std::optional<bound::Rows> r;
-    if (m_d.differita)
-        r.emplace(m_db,
-                  colonne +
-                      QStringLiteral("FROM (((TB_DIFFERITI D INNER JOIN TB_MOVIMENTO M ON M.COD_DOCUMENTO = "
-                                     "D.COD_DOCDDT) ") +
-                      articolo +
-                      QStringLiteral("WHERE D.COD_DOCFATTURA = ? ORDER BY M.COD_DOCUMENTO, M.ORDINE_2"),
-                  QVariantList{m_d.documento});
-    else
-        r.emplace(m_db,
-                  colonne + QStringLiteral("FROM ((TB_MOVIMENTO M ") + articolo +
-                      QStringLiteral("WHERE M.COD_DOCUMENTO = ? ORDER BY M.COD_DOCUMENTO, M.ORDINE_2"),
-                  QVariantList{m_d.documento});
+    // The articles of the lines and the documents the lines come from, one statement each.
+    struct Articolo {
+        QString ean, codInterno, categoria, titLinea2;
+        double listino = 0;
+    };
+    QHash<int, Articolo> articoli;
+    {
+        bound::Rows a(m_db,
+                      QStringLiteral("SELECT A.CODICE, A.CODBAR_UNITARIO, A.COD_INTERNO, C.DESCRIZIONE, "
+                                     "C.TIT_LINEA_2, A.PREZZO FROM TB_ARTICOLO A LEFT JOIN TB_CATEGORIA C ON "
+                                     "C.CODICE = A.CATEGORIA WHERE A.CODICE IN (%1)")
+                          .arg(righeDelDocumento(m_d.differita).arg(QStringLiteral("COD_ARTICOLO"))),
+                      {m_d.documento});
+        while (a.next())
+            articoli.insert(a.integer(0), {a.text(1).trimmed(), a.text(2).trimmed(), a.text(3).trimmed(),
+                                           a.text(4).trimmed(), a.number(5)});
+    }
+    struct Origine {
+        QVariant parte;
+        QString numero;
+        QDate data;
+    };
+    QHash<int, Origine> origini;
+    {
+        bound::Rows o(m_db,
+                      QStringLiteral("SELECT CODICE, COD_ANAG, MOVIM_NUM, MOVIM_DATA FROM TB_DOCUMENTI WHERE "
+                                     "CODICE IN (%1)")
+                          .arg(righeDelDocumento(m_d.differita).arg(QStringLiteral("COD_DOCUMENTO_PROV"))),
+                      {m_d.documento});
+        while (o.next())
+            origini.insert(o.integer(0),
+                           {o.value(1), o.text(2), documenti::valoreTipizzato('G', o.value(3)).toDate()});
+    }
+
     std::vector<RigaPA> &righe = m_d.righe;
-    righe.reserve(r->size());
+    const std::vector<const documenti::RigaDocumento *> fatturate =
+        documenti::righeFatturate(m_doc, m_d.differita);
+    righe.reserve(fatturate.size());
     std::vector<int> parti; // the party of each line's source document (-1: none found)
-    while (r->next()) {
+    for (const documenti::RigaDocumento *m : fatturate) {
         RigaPA g;
-        g.documento = r->integer(0);
-        g.ordine1 = r->integer(1);
-        g.ordine2 = r->integer(2);
-        g.articolo = r->integer(3);
-        g.docProv = r->integer(4);
-        g.moneta = r->integer(5);
-        g.codiceIva = r->integer(6);
-        g.descrizione = r->text(7);
-        g.pezzo = r->text(8).trimmed();
-        g.codInterno = r->text(9).trimmed();
-        g.lotto = r->text(10).trimmed();
-        g.qta = r->number(11);
-        g.qtaRimasta = r->number(12);
-        g.qtaVendita = r->number(13);
-        g.prezzo = r->number(14);
-        g.sc1 = r->number(15);
-        g.sc2 = r->number(16);
-        g.sc3 = r->number(17);
-        g.iva = r->number(18);
-        g.accisa = r->number(19);
-        g.sc1Lordo = r->value(20).toBool();
-        g.ivaInclusa = r->value(21).toBool();
-        g.omaggio = r->value(22).toBool();
-        g.consegna = r->value(23).toDateTime();
+        g.documento = m->COD_DOCUMENTO;
+        g.ordine1 = m->ORDINE_1;
+        g.ordine2 = m->ORDINE_2;
+        g.articolo = m->COD_ARTICOLO;
+        g.docProv = m->COD_DOCUMENTO_PROV;
+        g.moneta = m->COD_MONETA;
+        g.codiceIva = m->CODICE_IVA;
+        g.descrizione = m->DESCRIZIONE;
+        g.pezzo = m->PEZZO.trimmed();
+        g.codInterno = m->COD_INTERNO.trimmed();
+        g.lotto = m->LOTTO.trimmed();
+        g.qta = m->QTA;
+        g.qtaRimasta = m->QTA_RIMASTA;
+        g.qtaVendita = m->QTA_VENDITA;
+        g.prezzo = m->PREZZO;
+        g.sc1 = m->SC1;
+        g.sc2 = m->SC2;
+        g.sc3 = m->SC3;
+        g.iva = m->IVA;
+        g.accisa = m->TOT_ACCISA;
+        g.sc1Lordo = m->SC1_LORDO;
+        g.ivaInclusa = m->IVAINCLUSA;
+        g.omaggio = m->OMAGGIO;
+        g.consegna = giorno(m->DATA_CONSEGNA);
         g.libera = g.articolo == documenti::ARTICOLO_LIBERO;
         if (g.articolo != 0 && !g.libera) {
-            g.ean = r->text(24).trimmed();
-            g.codInternoArticolo = r->text(25).trimmed();
-            g.categoria = r->text(26).trimmed();
-            g.titLinea2 = r->text(27).trimmed();
-            g.listino = r->number(28);
+            const Articolo a = articoli.value(g.articolo);
+            g.ean = a.ean;
+            g.codInternoArticolo = a.codInterno;
+            g.categoria = a.categoria;
+            g.titLinea2 = a.titLinea2;
+            g.listino = a.listino;
         }
-        parti.push_back(g.docProv >= 1 ? (r->value(29).isNull() ? -1 : r->integer(29)) : m_d.cliente.codice);
+        int parte = m_d.cliente.codice;
+        if (g.docProv >= 1) {
+            const QVariant p = origini.value(g.docProv).parte;
+            parte = p.isNull() ? -1 : p.toInt();
+        }
+        parti.push_back(parte);
         righe.push_back(g);
         codice(g.codiceIva);
     }
@@ -221,6 +271,27 @@ void Lettore::righe()
     // The goods destination of the customer, or of the source document's party; once a party.
     QHash<int, QList<QStringList>> destinazioni;
     QHash<int, QString> titoliDdt;
+    for (const documenti::Documento *b : documenti::bolletteInOrdine(m_doc))
+        if (!titoliDdt.contains(b->codice()))
+            titoliDdt.insert(b->codice(),
+                             titoloDocumento(b->testata.MOVIM_NUM.trimmed(), b->testata.MOVIM_DATA));
+    // Installation 1133: the linked note and its party by the link's position, read once.
+    QHash<int, std::pair<QString, QString>> impianti;
+    if (variante(Variante::PesoImpianto)) {
+        bound::Rows p(
+            m_db,
+            QStringLiteral(
+                "SELECT D.ORDINE, T.MOVIM_NUM, T.MOVIM_DATA, A.RAGSOC FROM (TB_DIFFERITI D INNER JOIN "
+                "TB_DOCUMENTI T ON T.CODICE = D.COD_DOCDDT) LEFT JOIN TB_ANAGRAFICA A ON "
+                "A.CODICE = T.COD_ANAG WHERE D.COD_DOCFATTURA = ? ORDER BY D.ORDINE"),
+            {m_d.documento});
+        while (p.next())
+            if (!impianti.contains(p.integer(0)))
+                impianti.insert(p.integer(0),
+                                {titoloDocumento(p.text(1).trimmed(),
+                                                 documenti::valoreTipizzato('G', p.value(2)).toDate()),
+                                 p.text(3).trimmed()});
+    }
     for (size_t i = 0; i < righe.size(); ++i) {
         RigaPA &g = righe[i];
         if (g.prezzo == 0 && !g.omaggio)
@@ -254,58 +325,69 @@ void Lettore::righe()
             }
             g.destinazioni = destinazioni.value(conto);
         }
-        if (variante(Variante::PesoImpianto)) {
-            bound::Rows p(
-                m_db,
-                QStringLiteral("SELECT T.MOVIM_NUM, T.MOVIM_DATA, A.RAGSOC FROM (TB_DIFFERITI D INNER JOIN "
-                               "TB_DOCUMENTI T ON T.CODICE = D.COD_DOCDDT) LEFT JOIN TB_ANAGRAFICA A ON "
-                               "A.CODICE = T.COD_ANAG WHERE D.COD_DOCFATTURA = ? AND D.ORDINE = ? "
-                               "ORDER BY D.ORDINE"),
-                {m_d.documento, g.ordine2});
-            if (p.next()) {
-                g.ddtImpianto = titoloDocumento(p.text(0).trimmed(), p.value(1).toDateTime());
-                g.impianto = p.text(2).trimmed();
-            }
+        if (variante(Variante::PesoImpianto) && impianti.contains(g.ordine2)) {
+            g.ddtImpianto = impianti.value(g.ordine2).first;
+            g.impianto = impianti.value(g.ordine2).second;
         }
-        if (m_d.differita) {
-            if (!titoliDdt.contains(g.documento)) {
-                bound::Rows t(
-                    m_db, QStringLiteral("SELECT MOVIM_NUM, MOVIM_DATA FROM TB_DOCUMENTI WHERE CODICE = ?"),
-                    {g.documento});
-                titoliDdt.insert(g.documento,
-                                 t.next() ? titoloDocumento(t.text(0).trimmed(), t.value(1).toDateTime())
-                                          : QString());
-            }
+        if (m_d.differita)
             g.titoloDdt = titoliDdt.value(g.documento);
+    }
+
+    // The source documents a deferred invoice's lines come from: their orders.
+    if (m_d.differita) {
+        for (const RigaPA &g : righe) {
+            if (g.docProv <= 0 || m_d.ordiniOrigine.contains(g.docProv) || !origini.contains(g.docProv))
+                continue;
+            const Origine &o = origini[g.docProv];
+            RiferimentoPA p;
+            p.elemento = QStringLiteral("DatiOrdineAcquisto");
+            p.idDocumento = o.numero.trimmed();
+            p.data = giorno(o.data);
+            p.numItem = true;
+            m_d.ordiniOrigine.insert(g.docProv, p);
         }
     }
 }
 
-// Reference documents by kind; the CUP and CIG the card holds reach the file even without one.
+// Reference documents by kind, in one statement; the CUP and CIG the card holds reach the file even
+// without one.
 void Lettore::riferimenti()
 {
     const QString cup = m_d.cup;
     const QString cig = m_d.cig;
-    bool conCodici = false;
-    for (const QString &nome : {QStringLiteral("DatiOrdineAcquisto"), QStringLiteral("DatiContratto"),
-                                QStringLiteral("DatiConvenzione"), QStringLiteral("DatiRicezione")}) {
-        bound::Rows r(m_db,
-                      QStringLiteral(
-                          "SELECT T.MOVIM_NUM, T.MOVIM_DATA FROM TB_DOCUMENTI T INNER JOIN TB_TIPIDOC P ON "
-                          "P.CODICE = T.COD_TIPO WHERE P.DETRAZIONE_CAUSALE = ? AND T.COD_DOCUMENTO_PROV = ? "
-                          "ORDER BY T.CODICE"),
-                      {nome, m_d.documento});
+    const QStringList generi{QStringLiteral("DatiOrdineAcquisto"), QStringLiteral("DatiContratto"),
+                             QStringLiteral("DatiConvenzione"), QStringLiteral("DatiRicezione")};
+    QList<RiferimentoPA> perGenere[4];
+    {
+        bound::Rows r(
+            m_db,
+            QStringLiteral(
+                "SELECT P.DETRAZIONE_CAUSALE, T.MOVIM_NUM, T.MOVIM_DATA FROM TB_DOCUMENTI T INNER JOIN "
+                "TB_TIPIDOC P ON P.CODICE = T.COD_TIPO WHERE P.DETRAZIONE_CAUSALE IN (?, ?, ?, ?) AND "
+                "T.COD_DOCUMENTO_PROV = ? ORDER BY T.CODICE"),
+            {generi[0], generi[1], generi[2], generi[3], m_d.documento});
         while (r.next()) {
+            // The kind the row matched (the archive may compare without case).
+            qsizetype trovato = -1;
+            for (qsizetype i = 0; trovato < 0 && i < generi.size(); ++i)
+                if (generi[i].compare(r.text(0).trimmed(), Qt::CaseInsensitive) == 0)
+                    trovato = i;
+            if (trovato < 0)
+                continue;
             RiferimentoPA p;
-            p.elemento = nome;
+            p.elemento = generi[trovato];
             p.linea = 1;
-            p.idDocumento = r.text(0).trimmed();
-            p.data = r.value(1).toDateTime();
+            p.idDocumento = r.text(1).trimmed();
+            p.data = giorno(documenti::valoreTipizzato('G', r.value(2)).toDate());
             p.cup = cup;
             p.cig = cig;
-            m_d.riferimenti << p;
-            conCodici = true;
+            perGenere[trovato] << p;
         }
+    }
+    bool conCodici = false;
+    for (const QList<RiferimentoPA> &l : perGenere) {
+        m_d.riferimenti << l;
+        conCodici = conCodici || !l.isEmpty();
     }
     if (!conCodici && (!cup.trimmed().isEmpty() || !cig.trimmed().isEmpty())) {
         RiferimentoPA p;
@@ -329,39 +411,16 @@ void Lettore::riferimenti()
             m_d.riferimenti << p;
         }
     }
-    if (m_d.differita) {
-        for (const RigaPA &g : m_d.righe) {
-            if (g.docProv <= 0 || m_d.ordiniOrigine.contains(g.docProv))
-                continue;
-            bound::Rows r(m_db,
-                          QStringLiteral("SELECT MOVIM_NUM, MOVIM_DATA FROM TB_DOCUMENTI WHERE CODICE = ?"),
-                          {g.docProv});
-            if (!r.next())
-                continue;
-            RiferimentoPA p;
-            p.elemento = QStringLiteral("DatiOrdineAcquisto");
-            p.idDocumento = r.text(0).trimmed();
-            p.data = r.value(1).toDateTime();
-            p.numItem = true;
-            m_d.ordiniOrigine.insert(g.docProv, p);
-        }
-        bound::Rows ddt(
-            m_db,
-            QStringLiteral("SELECT T.CODICE, T.MOVIM_NUM, T.MOVIM_DATA FROM TB_DIFFERITI D INNER JOIN "
-                           "TB_DOCUMENTI T ON T.CODICE = D.COD_DOCDDT WHERE D.COD_DOCFATTURA = ? "
-                           "ORDER BY D.COD_DOCDDT"),
-            {m_d.documento});
-        while (ddt.next())
-            m_d.ddt << DdtPA{ddt.integer(0), ddt.text(1), ddt.value(2).toDateTime()};
-    }
+    if (m_d.differita)
+        for (const documenti::Documento *b : documenti::bolletteInOrdine(m_doc))
+            m_d.ddt << DdtPA{b->codice(), b->testata.MOVIM_NUM, giorno(b->testata.MOVIM_DATA)};
 }
 
 // The one place the file takes the document's VAT summary from: the rows of the document's
 // figures, written unchanged.
 void Lettore::riepilogoDelDocumento()
 {
-    const documenti::FigureDocumento f =
-        documenti::CALCOLA_FIGURE_DOCUMENTO(m_doc.CODICE, m_doc.TIPO_DOC.CODICE, m_doc.SCONTO_INCONDIZIONATO);
+    const documenti::FigureDocumento &f = m_figure;
     for (const RIEPILOGO_IVA &e : f.riepilogo) {
         RiepilogoPA r;
         r.codiceIva = e.IVA.CODICE;
@@ -411,96 +470,102 @@ void Lettore::pagamenti()
 
 void Lettore::leggi(int documento)
 {
-    CARICA_DOCUMENTO_DA_DATABASE(documento, true, m_doc);
-    if (m_doc.CODICE == 0 || documento == 0)
+    if (documento == 0)
         return;
+    // The document once, through the store: its header, its lines and, for a deferred invoice,
+    // the delivery notes it bills; everything below (figures included) is taken from this value.
+    const std::optional<documenti::TestataDocumento> testata = documenti::leggiTestata(m_db, documento);
+    if (!testata)
+        return;
+    m_doc.testata = *testata;
+    const documenti::TestataDocumento &t = m_doc.testata;
+    m_doc.righe = documenti::leggiRighe(m_db, documento);
     m_d.documento = documento;
-    m_d.tipo = m_doc.TIPO_DOC.CODICE;
+    m_d.tipo = t.COD_TIPO;
     m_d.differita = tipoDifferito(m_d.tipo);
-    m_d.tipoDocumento = m_doc.TIPO_DOC.CODICE_PA.trimmed();
+    if (m_d.differita)
+        m_doc.bollette = documenti::leggiBollette(m_db, documento);
+    RECORD_TIPO_DOCUMENTO tipo;
+    CARICA_RECORD_TIPIDOC_DA_DATABASE(t.COD_TIPO, tipo);
+    RECORD_PA pa;
+    CARICA_RECORD_PA_DA_DATABASE(documento, false, pa);
+    RECORD_PAGAMENTI pagamento;
+    CARICA_RECORD_PAGAMENTI_DA_DATABASE(t.COD_PAGAMENTO, pagamento);
+    m_figure =
+        documenti::CALCOLA_FIGURE_DOCUMENTO(m_doc, documenti::leggiContornoFigure(m_db, m_doc), m_codici);
+
+    m_d.tipoDocumento = tipo.CODICE_PA.trimmed();
     // A deferred invoice is declared as one, whatever an older archive stored.
     if (m_d.differita && (m_d.tipoDocumento.isEmpty() || m_d.tipoDocumento == QLatin1String("TD01")))
         m_d.tipoDocumento = QStringLiteral("TD24");
-    m_d.descrizioneTipo = m_doc.TIPO_DOC.DESCRIZONE.trimmed();
-    m_d.formato = m_doc.PA.FORMATO_TRASMISSIONE.trimmed();
-    m_d.esigibilita = m_doc.PA.ESIGIBILITAIVA.trimmed();
-    m_d.cup = m_doc.PA.CUP;
-    m_d.cig = m_doc.PA.CIG;
-    m_d.numeroDocumento = m_doc.MOVIM_NUM.trimmed();
+    m_d.descrizioneTipo = tipo.DESCRIZONE.trimmed();
+    m_d.formato = pa.FORMATO_TRASMISSIONE.trimmed();
+    m_d.esigibilita = pa.ESIGIBILITAIVA.trimmed();
+    m_d.cup = pa.CUP;
+    m_d.cig = pa.CIG;
+    m_d.numeroDocumento = t.MOVIM_NUM.trimmed();
     m_d.numero = m_d.numeroDocumento;
     if (variante(Variante::NumeroStampato))
-        documenti::FORMATTA_NUMERO_DOCUMENTO(m_d.numeroDocumento, QString(), m_d.numero,
-                                             m_doc.MOVIM_DATA.date());
+        documenti::FORMATTA_NUMERO_DOCUMENTO(m_d.numeroDocumento, QString(), m_d.numero, t.MOVIM_DATA);
     else if (variante(Variante::PesoImpianto))
         m_d.numero += QStringLiteral("/2019/1");
-    m_d.data = m_doc.MOVIM_DATA;
-    m_d.scontoIncondizionato = m_doc.SCONTO_INCONDIZIONATO;
-    m_d.bollo = m_doc.SP_BOLLI;
+    m_d.data = giorno(t.MOVIM_DATA);
+    m_d.scontoIncondizionato = t.SCONTO_INCONDIZIONATO;
+    m_d.bollo = t.SP_BOLLI;
     if (m_d.tipo == documenti::tipo::FATTURA) {
-        m_d.mezzoTrasporto = m_doc.MEZZO_TRASPORTO;
-        m_d.causaleTrasporto = m_doc.CAUS_TRASP;
-        m_d.aspetto = m_doc.ASPETTO;
-        m_d.colli = m_doc.N_COLLI;
+        m_d.mezzoTrasporto = mezzoTrasporto(t);
+        m_d.causaleTrasporto = t.CAUS_TRASP;
+        m_d.aspetto = t.ASPETTO;
+        m_d.colli = t.N_COLLI;
     }
     codice(0);
     codice(4);
     codice(10);
-    if (m_doc.CODICE_IVA != 0) {
-        m_d.codiceIvaDocumento = m_doc.CODICE_IVA;
-        codice(m_doc.CODICE_IVA);
+    if (t.CODICE_IVA != 0) {
+        m_d.codiceIvaDocumento = t.CODICE_IVA;
+        codice(t.CODICE_IVA);
     }
 
     if (m_d.tipo == documenti::tipo::FATTURA_DIFFERITA) {
-        bound::Rows r(
-            m_db,
-            QStringLiteral("SELECT T.MOVIM_NUM, M.DESCRIZIONE FROM ((TB_DIFFERITI D INNER JOIN TB_MOVIMENTO "
-                           "M ON M.COD_DOCUMENTO = D.COD_DOCDDT) INNER JOIN TB_IVA I ON I.CODICE = "
-                           "M.CODICE_IVA) INNER JOIN TB_DOCUMENTI T ON T.CODICE = D.COD_DOCDDT "
-                           "WHERE D.COD_DOCFATTURA = ? AND ABS(M.IVA - I.VALORE) > 0.000001 "
-                           "ORDER BY D.COD_DOCDDT, M.ORDINE_2"),
-            {documento});
-        if (r.next())
-            m_d.avvisi << MSG_IVA_ERRATA
-                       << QStringLiteral(" - DDT  N. ") + r.text(0) + QStringLiteral(" Articolo : ") +
-                              r.text(1);
+        // A delivery note's line whose stored rate is not its code's.
+        for (const documenti::Documento *b : documenti::bolletteInOrdine(m_doc)) {
+            const auto sbagliata =
+                std::find_if(b->righe.cbegin(), b->righe.cend(), [&](const documenti::RigaDocumento &r) {
+                    const RECORD_IVA &iva = m_codici.codice(r.CODICE_IVA);
+                    return iva.CODICE == r.CODICE_IVA && std::fabs(r.IVA - iva.VALORE) > 0.000001;
+                });
+            if (sbagliata != b->righe.cend()) {
+                m_d.avvisi << MSG_IVA_ERRATA
+                           << QStringLiteral(" - DDT  N. ") + b->testata.MOVIM_NUM +
+                                  QStringLiteral(" Articolo : ") + sbagliata->DESCRIZIONE;
+                break;
+            }
+        }
     }
 
-    // Totals, general expenses and contribution.
-    double totaleIva = 0, totaleImponibile = 0, totaleDocumento = 0, trasporto = 0;
-    ELENCO_UNITAMISURA unita;
-    documenti::CALCOLA_TOTALI_DOCUMENTO(documento, totaleIva, totaleImponibile, totaleDocumento, trasporto,
-                                        unita);
-    const documenti::SpeseGenerali generali = documenti::CALCOLA_SPESE_GENERALI(documento, m_d.tipo);
+    // General expenses and contribution, transport and collection costs as the figures take them.
+    const documenti::SpeseGenerali &generali = m_figure.spese;
     SpesePA &s = m_d.spese;
     s.generali = generali.generali;
     s.contributo = generali.contributo;
-    s.percentualeGenerali = m_doc.FLAG_01_VALORE;
-    s.percentualeContributo = m_doc.FLAG_02_VALORE;
-    m_d.imponibile = totaleImponibile + generali.generali;
+    s.percentualeGenerali = t.FLAG_01_VALORE;
+    s.percentualeContributo = t.FLAG_02_VALORE;
+    m_d.imponibile = generali.base + generali.generali;
     s.baseContributo = ARROTONDA_SOGLIA(QStringLiteral("-"), 2, m_d.imponibile);
-    m_d.provvigioni = documenti::fatturaProvvigioni(
-        bound::scalar(m_db,
-                      QStringLiteral("SELECT COD_VETTORE FROM TB_DOCUMENTI WHERE "
-                                     "CODICE = ?"),
-                      {documento})
-            .toInt(),
-        m_doc.N_COLLI);
-    if (m_doc.SP_TRASPORTO != 0 && (m_doc.SP_TRASPORTO_IVA || m_doc.SP_TRASPORTO > 0)) {
+    m_d.provvigioni = documenti::fatturaProvvigioni(t.COD_VETTORE, t.N_COLLI);
+    if (t.SP_TRASPORTO != 0 && (t.SP_TRASPORTO_IVA || t.SP_TRASPORTO > 0)) {
         // VAT-included transport is split at the rate it stands under (the document's code first).
-        const documenti::SpeseVarie t = documenti::CALCOLA_SPESE_TRASPORTO(
-            m_doc.SP_TRASPORTO, m_doc.SP_TRASPORTO_IVA,
-            m_doc.CODICE_IVA != 0 ? m_doc.CODICE_IVA : m_doc.COD_IVA_SP_TRASPORTO);
-        s.trasporto = t.imponibile;
-        s.codiceTrasporto = m_doc.COD_IVA_SP_TRASPORTO;
+        s.trasporto = m_figure.trasporto;
+        s.codiceTrasporto = t.COD_IVA_SP_TRASPORTO;
         codice(s.codiceTrasporto);
     }
-    s.incasso = m_doc.SP_INCASSO;
-    s.codiceIncasso = m_doc.COD_IVA_SP_INCASSO;
+    s.incasso = t.SP_INCASSO;
+    s.codiceIncasso = m_figure.codiceIncasso;
     codice(s.codiceIncasso);
-    const documenti::SpeseVarie varie = documenti::CALCOLA_SPESE_VARIE(m_doc.SP_VARIE, m_doc.SP_VARIE_DESCR);
+    const documenti::SpeseVarie varie = documenti::CALCOLA_SPESE_VARIE(t.SP_VARIE, t.SP_VARIE_DESCR);
     s.varie = varie.imponibile;
     s.codiceVarie = varie.codiceIva;
-    s.descrizioneVarie = m_doc.SP_VARIE_DESCR;
+    s.descrizioneVarie = t.SP_VARIE_DESCR;
     codice(s.codiceVarie);
 
     INIZIALIZZA_SCH_SCHEDARIO(m_scheda);
@@ -514,12 +579,12 @@ void Lettore::leggi(int documento)
     m_d.ritenutaImporto = m_scheda.RA_IMPORTO;
     m_d.ritenutaPercentuale = m_scheda.RA_PERC;
 
-    ditta(m_doc.COD_DITTA);
+    ditta(t.COD_DITTA);
 
     SCH_ANAGRAFICA cliente;
-    CARICA_ANAGRAFICA_DA_DATABASE(m_doc.COD_ANAG, false, cliente);
+    CARICA_ANAGRAFICA_DA_DATABASE(t.COD_ANAG, false, cliente);
     ClientePA &c = m_d.cliente;
-    c.codice = m_doc.COD_ANAG;
+    c.codice = t.COD_ANAG;
     c.nominativo = cliente.NOMINATIVO.trimmed();
     c.piva = cliente.PIVA.trimmed();
     c.pivaNazione = cliente.PIVA_NAZIONE.trimmed().toUpper();
@@ -532,33 +597,32 @@ void Lettore::leggi(int documento)
     c.pec = cliente.E_MAIL_PEC.trimmed();
     c.codiceDestinatario = cliente.SDI_CODICEDESTINATARIO.trimmed();
     const QString note =
-        bound::scalar(m_db, QStringLiteral("SELECT NOTE FROM TB_ANAGRAFICA WHERE CODICE = ?"),
-                      {m_doc.COD_ANAG})
+        bound::scalar(m_db, QStringLiteral("SELECT NOTE FROM TB_ANAGRAFICA WHERE CODICE = ?"), {t.COD_ANAG})
             .toString();
     LEGGI_VALORE_TAG(QStringLiteral("CUU"), note, c.cuu);
     c.cuu = c.cuu.trimmed().toUpper();
 
     int tipoParametro = 0;
-    LEGGI_PARAMETRO_ANAGRAFICA(QStringLiteral("CAUSALE_DOC"), m_doc.COD_ANAG, tipoParametro, m_d.causale);
+    LEGGI_PARAMETRO_ANAGRAFICA(QStringLiteral("CAUSALE_DOC"), t.COD_ANAG, tipoParametro, m_d.causale);
 
     // Rounding carried into the invoice (the card's adjustment, with its sign), deposits.
-    if (m_doc.IMPORTO_ARROTONDAMENTO != 0 &&
+    if (t.IMPORTO_ARROTONDAMENTO != 0 &&
         ((variante(Variante::Arrotondamento1009) && IMPOSTAZIONI.FLAG_ARROTONDAMENTO == QLatin1String("S")) ||
          documenti::arrotondamentoRiportato(cliente.FLAG_ARROTONDAMENTO))) {
         m_d.arrotondamento =
             ARROTONDA_DECIMALI(2, documenti::CALCOLA_ARROTONDAMENTO_RIPORTATO(
-                                      documento, cliente.FLAG_ARROTONDAMENTO, m_doc.IMPORTO_ARROTONDAMENTO));
+                                      documento, cliente.FLAG_ARROTONDAMENTO, t.IMPORTO_ARROTONDAMENTO));
         if (m_d.arrotondamento != 0)
             m_d.arrotondamentoPrecedente = documenti::LEGGI_ARROTONDAMENTO_PRECEDENTE(documento);
     }
-    m_d.arrotondamentoCorrente = m_doc.IMPORTO_ARROTONDAMENTO;
+    m_d.arrotondamentoCorrente = t.IMPORTO_ARROTONDAMENTO;
     if (variante(Variante::Installazione1118))
         m_d.vuoti = documenti::CALCOLA_VUOTI_DOCUMENTO(documento, m_d.consegnati, m_d.resi, 0, m_d.tipo);
 
     righe();
     riferimenti();
     riepilogoDelDocumento();
-    m_d.modalitaPagamento = m_doc.PAGAMENTI.SDI_MODALITAPAGAMENTO.trimmed();
+    m_d.modalitaPagamento = pagamento.SDI_MODALITAPAGAMENTO.trimmed();
     pagamenti();
 }
 
