@@ -1,7 +1,10 @@
-// Writing the electronic invoice of one 1,000-line invoice (books at 4 %, goods at 22 % and 10 %,
-// discounts, a card with two due dates) on an upgraded SQLite file and, when the ZUP_TEST_MYSQL_*
-// variables are set, on the test MariaDB server; printed beside CALCOLA_TOTALI_DOCUMENTO of the
-// same document. Aim: under 200 ms on SQLite.
+// Writing the electronic invoice of one invoice of 30, 300 and 1,000 lines (books at 4 %, goods at
+// 22 % and 10 %, discounts, a card with two due dates) on an upgraded SQLite file and, when the
+// ZUP_TEST_MYSQL_* variables are set, on the test MariaDB server; printed beside
+// CALCOLA_TOTALI_DOCUMENTO of the same document, with the statements one file runs: all of them,
+// the reads among them and the reads that touch the document tables (TB_DOCUMENTI, TB_MOVIMENTO).
+// The document is read once, so the counts stay the same whatever the number of lines. Aim: the 1,000-line
+// file under 200 ms on SQLite.
 
 #include "accounts/posting.h"
 #include "core/records/records_documents.h"
@@ -28,8 +31,20 @@ QString s(const char *t)
 struct Esito {
     Misura scrittura, totali;
     qint64 byte = 0;
+    int istruzioni = 0; // statements of one file
+    int letture = 0;    // of which reads
+    int documento = 0;  // of which reads that touch TB_DOCUMENTI or TB_MOVIMENTO
 };
-std::map<QString, Esito> esiti;
+// By backend and number of lines.
+std::map<std::pair<QString, int>, Esito> esiti;
+constexpr int kRighe[] = {30, 300, 1000};
+
+// Counts the statements run while `attivo`.
+struct Conteggio {
+    bool attivo = false;
+    int istruzioni = 0, letture = 0, documento = 0;
+};
+Conteggio conteggio;
 
 void esegui(Archivio &a)
 {
@@ -63,47 +78,72 @@ void esegui(Archivio &a)
         Inserimento giorni(s("INSERT INTO TB_PAGAGIORNI (COD_PAGAMENTO, GIORNI) VALUES (1, ?)"));
         giorni({30});
         giorni({60});
-        Inserimento(
+        Inserimento testata(
             s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
               "COD_PAGAMENTO, QUADRATURA, COD_IVA_SP_TRASPORTO, COD_IVA_SP_INCASSO, SP_TRASPORTO, "
-              "SP_INCASSO, SP_VARIE, SCONTO_INCONDIZIONATO) VALUES (1, 1, 1, 1, '1', ?, 1, 0, 1, 1, 0, "
-              "0, 0, 0)"))({QDateTime(QDate(2025, 3, 1), QTime(0, 0))});
+              "SP_INCASSO, SP_VARIE, SCONTO_INCONDIZIONATO) VALUES (?, 1, 1, 1, ?, ?, 1, 0, 1, 1, 0, "
+              "0, 0, 0)"));
         Inserimento riga(
             s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, QTA, "
-              "CODICE_IVA, IVA, IVAINCLUSA, TIPO, SC1, SC2, SC3, OMAGGIO, COD_MONETA, PEZZO) VALUES (1, ?, "
+              "CODICE_IVA, IVA, IVAINCLUSA, TIPO, SC1, SC2, SC3, OMAGGIO, COD_MONETA, PEZZO) VALUES (?, ?, "
               "99999, ?, ?, ?, ?, ?, 0, 'S', ?, 0, 0, 0, 1, 'PZ')"));
         const int codici[] = {1, 2, 4};
         const double aliquote[] = {22, 10, 4};
-        for (int r = 1; r <= 1000; ++r)
-            riga({r, s("Titolo di prova n. %1 - edizione aggiornata").arg(r), 1.0 + (r * 13) % 9000 / 100.0,
-                  double(1 + r % 3), codici[r % 3], aliquote[r % 3], double(r % 2 * 5)});
+        for (const int righe : kRighe) {
+            testata({righe, QString::number(righe), QDateTime(QDate(2025, 3, 1), QTime(0, 0))});
+            for (int r = 1; r <= righe; ++r)
+                riga({righe, r, s("Titolo di prova n. %1 - edizione aggiornata").arg(r),
+                      1.0 + (r * 13) % 9000 / 100.0, double(1 + r % 3), codici[r % 3], aliquote[r % 3],
+                      double(r % 2 * 5)});
+        }
         d.sql().commit();
         d.invalidateStructure();
     }
-    contabilita::Quadrature q;
-    q.CODICE_DOCUMENTO = 1;
-    if (q.QUADRA_DOCUMENTO(1) <= 0)
-        qFatal("invoice not posted");
-
-    Esito &e = esiti[a.nome];
-    std::vector<double> scrittura, totali;
-    QElapsedTimer t;
-    for (int i = 0; i < 15; ++i) {
-        t.restart();
-        QString percorso;
-        const fatturapa::RisultatoFatturaPA esito = fatturapa::GENERA_FATTURA_PA(1, percorso);
-        scrittura.push_back(t.nsecsElapsed() / 1e6);
-        if (!esito.generata)
-            qFatal("%s", qPrintable(esito.errore));
-        e.byte = QFileInfo(percorso).size();
-        t.restart();
-        double iva, imponibile, totale, trasporto;
-        ELENCO_UNITAMISURA unita;
-        documenti::CALCOLA_TOTALI_DOCUMENTO(1, iva, imponibile, totale, trasporto, unita);
-        totali.push_back(t.nsecsElapsed() / 1e6);
+    for (const int righe : kRighe) {
+        contabilita::Quadrature q;
+        q.CODICE_DOCUMENTO = righe;
+        if (q.QUADRA_DOCUMENTO(1) <= 0)
+            qFatal("invoice not posted");
     }
-    e.scrittura = percentili(scrittura);
-    e.totali = percentili(totali);
+
+    db::Database::setStatementHook([](db::Database &, const QString &sql) {
+        if (!conteggio.attivo)
+            return;
+        ++conteggio.istruzioni;
+        const QString t = sql.simplified().toUpper();
+        if (!t.startsWith(QLatin1String("SELECT")))
+            return;
+        ++conteggio.letture;
+        if (t.contains(QLatin1String("TB_DOCUMENTI ")) || t.contains(QLatin1String("TB_MOVIMENTO ")))
+            ++conteggio.documento;
+    });
+    for (const int righe : kRighe) {
+        Esito &e = esiti[{a.nome, righe}];
+        std::vector<double> scrittura, totali;
+        QElapsedTimer t;
+        for (int i = 0; i < 15; ++i) {
+            conteggio = Conteggio{true};
+            t.restart();
+            QString percorso;
+            const fatturapa::RisultatoFatturaPA esito = fatturapa::GENERA_FATTURA_PA(righe, percorso);
+            scrittura.push_back(t.nsecsElapsed() / 1e6);
+            conteggio.attivo = false;
+            if (!esito.generata)
+                qFatal("%s", qPrintable(esito.errore));
+            e.byte = QFileInfo(percorso).size();
+            e.istruzioni = conteggio.istruzioni;
+            e.letture = conteggio.letture;
+            e.documento = conteggio.documento;
+            t.restart();
+            double iva, imponibile, totale, trasporto;
+            ELENCO_UNITAMISURA unita;
+            documenti::CALCOLA_TOTALI_DOCUMENTO(righe, iva, imponibile, totale, trasporto, unita);
+            totali.push_back(t.nsecsElapsed() / 1e6);
+        }
+        e.scrittura = percentili(scrittura);
+        e.totali = percentili(totali);
+    }
+    db::Database::setStatementHook({});
 }
 
 } // namespace
@@ -113,10 +153,11 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     perOgniBackend(esegui);
-    std::printf("\n%-8s %22s %22s %22s %12s\n", "backend", "file 1000 lines p50 ms", "file p95 ms",
-                "CALCOLA_TOTALI p50 ms", "file bytes");
-    for (auto &[nome, e] : esiti)
-        std::printf("%-8s %22.1f %22.1f %22.2f %12lld\n", qPrintable(nome), e.scrittura.p50, e.scrittura.p95,
-                    e.totali.p50, static_cast<long long>(e.byte));
+    std::printf("\n%-8s %6s %12s %12s %16s %11s %11s %15s %11s\n", "backend", "lines", "file p50 ms",
+                "file p95 ms", "TOTALI p50 ms", "file bytes", "statements", "of which reads", "doc. tables");
+    for (auto &[chiave, e] : esiti)
+        std::printf("%-8s %6d %12.1f %12.1f %16.2f %11lld %11d %15d %11d\n", qPrintable(chiave.first),
+                    chiave.second, e.scrittura.p50, e.scrittura.p95, e.totali.p50,
+                    static_cast<long long>(e.byte), e.istruzioni, e.letture, e.documento);
     return 0;
 }

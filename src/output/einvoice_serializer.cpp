@@ -428,7 +428,7 @@ void Serializzatore::preparaRiepilogo()
     double rivalsa = !m_d.provvigioni && m_d.spese.codiceVarie == 0 ? m_d.spese.varie : 0;
     for (const RiepilogoPA &e : m_d.riepilogo) {
         const AliquotaNaturaPA k = e.omaggi ? n1 : aliquotaNaturaPA(m_d, e.codiceIva);
-        RigaRiepilogo &r = riga(k, m_esigibilita);
+        riga(k, m_esigibilita); // the row's place, before the "RIVALSA" row
         double imponibile = e.imponibile;
         // "RIVALSA" sits in the code-0 row of the summary; the file gives it a row of its own.
         if (rivalsa != 0 &&
@@ -437,6 +437,8 @@ void Serializzatore::preparaRiepilogo()
             riga(n1, m_esigibilita).imponibile += rivalsa;
             rivalsa = 0;
         }
+        // Taken after any row was added: a new row may move the others.
+        RigaRiepilogo &r = riga(k, m_esigibilita);
         r.imponibile += imponibile;
         r.imposta += e.imposta;
         if (k.aliquota == 0 && !e.omaggi) {

@@ -1,7 +1,7 @@
 // A few hundred varied documents written through the program in installations 1000, 1009 and
-// 1118, each file checked by the exchange system's published controls (check_sdi.py): no file
-// is refused, neither by the pre-flight nor by the controls, the summary and total are the
-// document's figures, and every backend writes the same bytes.
+// 1118 (and collection costs outside VAT, in 1000 and 1065), each file checked by the exchange system's
+// published controls (check_sdi.py): no file is refused, neither by the pre-flight nor by the controls, the
+// summary and total are the document's figures, and every backend writes the same bytes.
 
 #include "documents/computations.h"
 #include "output/einvoice_fixture.h"
@@ -85,15 +85,22 @@ class GeneratoreFE : public ArchivioFE
         pagamento(2, s("DF"), {0});
         pagamento(3, s("DF"), {30, 60, 90});
         pagamento(4, s("DF"), {30, 60, 90, 120, 150, 180});
+        // A term whose collection costs stand outside VAT.
+        pagamento(5, s("DF"), {30});
+        esegui(s("UPDATE TB_PAGAMENTI SET FLAG_FCI = 1 WHERE CODICE = 5"));
         esegui(s("UPDATE TB_PAGAMENTI SET SDI_MODALITAPAGAMENTO = 'MP05'"));
     }
+
+    // The collection costs of a generated document: as they come, or always there (outside VAT
+    // under the term with FLAG_FCI, or as the installation takes them).
+    enum class Incasso { Caso, FuoriIva, Sempre };
 
     // One generated document.
     struct Generato {
         int documento = 0;
     };
 
-    Generato genera(std::mt19937 &caso, int n)
+    Generato genera(std::mt19937 &caso, int n, Incasso incasso = Incasso::Caso)
     {
         auto uno = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(caso); };
         auto prezzo = [&]() { return uno(1, 20000) / 100.0; };
@@ -116,10 +123,12 @@ class GeneratoreFE : public ArchivioFE
             t.trasportoIvato = uno(0, 1) == 1;
             t.ivaTrasporto = uno(0, 1) == 1 ? 1 : 2;
         }
-        if (uno(0, 4) == 0) {
+        if (uno(0, 4) == 0 || incasso != Incasso::Caso) {
             t.incasso = uno(100, 500) / 100.0;
             t.ivaIncasso = 1;
         }
+        if (incasso == Incasso::FuoriIva)
+            t.pagamento = 5;
         if (uno(0, 5) == 0) {
             t.varie = uno(100, 3000) / 100.0;
             t.varieDescrizione = uno(0, 1) == 1 ? s("RIVALSA") : s("Imballo");
@@ -201,56 +210,67 @@ TEST_P(GeneratoreFE, EveryFileAcceptedWithTheSummaryFigures)
     QMap<QString, int> motivi;
     QStringList file;
     std::map<QString, std::pair<int, QString>> perFile; // path -> installation, summary expected
+    // One document written and checked against its figures; `posizione` names it across backends.
+    const auto scrivi = [&](int installazione, int posizione, const Generato &g) {
+        QString percorso;
+        const fatturapa::RisultatoFatturaPA e = fatturapa::GENERA_FATTURA_PA(g.documento, percorso);
+        if (!e.generata) {
+            ++rifiutati;
+            ADD_FAILURE() << "installazione " << installazione << " documento " << posizione << ": "
+                          << e.errore.toStdString();
+            ++motivi[e.errore];
+            return;
+        }
+        ++scritti_;
+        QFile f(percorso);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray xml = f.readAll();
+        file << QFileInfo(percorso).absoluteFilePath();
+
+        // The summary and the total are the summary computation's (with the carried rounding).
+        INSIEME_IVA insieme;
+        RECORD_CALCOLO_RIGA ultima;
+        documenti::CALCOLA_RIEPILOGO_IVA_DOCUMENTO_SALVATO(g.documento, insieme, ultima);
+        double imponibile = 0, imposta = 0;
+        for (const RIEPILOGO_IVA &r : insieme) {
+            imponibile += ARROTONDA_DECIMALI(2, r.IMPONIBILE);
+            imposta += ARROTONDA_DECIMALI(2, r.IMPOSTA);
+        }
+        static const QRegularExpression arrotondamento(
+            s("Arrotondamento complessivo[^<]*</Descrizione>\\s*<PrezzoUnitario>([-0-9.]+)<"));
+        const auto m = arrotondamento.match(QString::fromUtf8(xml));
+        if (m.hasMatch())
+            imponibile += m.captured(1).toDouble();
+        static const QRegularExpression cauzioni(
+            s("cauzioni[^<]*</Descrizione>\\s*<PrezzoUnitario>([-0-9.]+)<"));
+        const auto [fileImponibile, fileImposta, totale] = totaliFile(xml);
+        if (!cauzioni.match(QString::fromUtf8(xml)).hasMatch()) {
+            EXPECT_NEAR(fileImponibile, imponibile, 0.011) << percorso.toStdString();
+            EXPECT_NEAR(fileImposta, imposta, 0.011) << percorso.toStdString();
+            EXPECT_NEAR(totale, fileImponibile + fileImposta, 0.011) << percorso.toStdString();
+        }
+        // The same bytes on every backend.
+        auto &visto = scritti()[{installazione, posizione}];
+        if (visto.isEmpty())
+            visto = xml;
+        else
+            EXPECT_EQ(visto.toStdString(), xml.toStdString()) << percorso.toStdString();
+    };
     for (const int installazione : {1000, 1009, 1118}) {
         IMPOSTAZIONI.ZUPCOD = installazione;
         // The same documents in every run: the generator starts from a fixed state.
         std::mt19937 caso(uint32_t(installazione) * 7919u);
-        for (int i = 0; i < 80; ++i) {
-            Generato g = genera(caso, ++numero);
-            QString percorso;
-            const fatturapa::RisultatoFatturaPA e = fatturapa::GENERA_FATTURA_PA(g.documento, percorso);
-            if (!e.generata) {
-                ++rifiutati;
-                ADD_FAILURE() << "installazione " << installazione << " documento " << i << ": "
-                              << e.errore.toStdString();
-                ++motivi[e.errore];
-                continue;
-            }
-            ++scritti_;
-            QFile f(percorso);
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            const QByteArray xml = f.readAll();
-            file << QFileInfo(percorso).absoluteFilePath();
-
-            // The summary and the total are the summary computation's (with the carried rounding).
-            INSIEME_IVA insieme;
-            RECORD_CALCOLO_RIGA ultima;
-            documenti::CALCOLA_RIEPILOGO_IVA_DOCUMENTO_SALVATO(g.documento, insieme, ultima);
-            double imponibile = 0, imposta = 0;
-            for (const RIEPILOGO_IVA &r : insieme) {
-                imponibile += ARROTONDA_DECIMALI(2, r.IMPONIBILE);
-                imposta += ARROTONDA_DECIMALI(2, r.IMPOSTA);
-            }
-            static const QRegularExpression arrotondamento(
-                s("Arrotondamento complessivo[^<]*</Descrizione>\\s*<PrezzoUnitario>([-0-9.]+)<"));
-            const auto m = arrotondamento.match(QString::fromUtf8(xml));
-            if (m.hasMatch())
-                imponibile += m.captured(1).toDouble();
-            static const QRegularExpression cauzioni(
-                s("cauzioni[^<]*</Descrizione>\\s*<PrezzoUnitario>([-0-9.]+)<"));
-            const auto [fileImponibile, fileImposta, totale] = totaliFile(xml);
-            if (!cauzioni.match(QString::fromUtf8(xml)).hasMatch()) {
-                EXPECT_NEAR(fileImponibile, imponibile, 0.011) << percorso.toStdString();
-                EXPECT_NEAR(fileImposta, imposta, 0.011) << percorso.toStdString();
-                EXPECT_NEAR(totale, fileImponibile + fileImposta, 0.011) << percorso.toStdString();
-            }
-            // The same bytes on every backend.
-            auto &visto = scritti()[{installazione, i}];
-            if (visto.isEmpty())
-                visto = xml;
-            else
-                EXPECT_EQ(visto.toStdString(), xml.toStdString()) << percorso.toStdString();
-        }
+        for (int i = 0; i < 80; ++i)
+            scrivi(installazione, i, genera(caso, ++numero));
+    }
+    // Collection costs outside VAT stand in the code-0 row of the figures, and their line with it:
+    // under the term with FLAG_FCI, and in installation 1065 whatever the term.
+    for (const auto &[installazione, incasso] :
+         {std::pair{1000, Incasso::FuoriIva}, {1065, Incasso::Sempre}}) {
+        IMPOSTAZIONI.ZUPCOD = installazione;
+        std::mt19937 caso(uint32_t(installazione) * 7919u + 1u);
+        for (int i = 100; i < 112; ++i)
+            scrivi(installazione, i, genera(caso, ++numero, incasso));
     }
     const QHash<QString, QStringList> errori = sdi::errori(file);
     int accettati = 0;

@@ -307,6 +307,20 @@ const Caso kCasi[] = {
      [](const QByteArray &x) {
          EXPECT_EQ(riepilogo(x), (QStringList{s("22.00 100.00 22.00"), s("0.00 N1 5.00 0.00")}));
      }},
+    {"CollectionOutsideVatBesideRivalsa",
+     [](DatiFatturaPA &d) {
+         d.righe.push_back(riga("Servizio", 100, 1, 1));
+         d.spese.incasso = 2.5;
+         d.spese.codiceIncasso = 0;
+         d.spese.varie = 5;
+         d.spese.codiceVarie = 0;
+         d.spese.descrizioneVarie = s("RIVALSA");
+         d.riepilogo = {{1, 100, 22, false}, {0, 7.5, 0, false}};
+     },
+     [](const QByteArray &x) {
+         EXPECT_EQ(riepilogo(x),
+                   (QStringList{s("22.00 100.00 22.00"), s("0.00 N2.2 2.50 0.00"), s("0.00 N1 5.00 0.00")}));
+     }},
     {"FeeNoteWithholdingOnGeneralExpensesNaturalPerson",
      [](DatiFatturaPA &d) {
          d.tipoDocumento = s("TD06");

@@ -431,6 +431,69 @@ TEST_P(ScrittoreFE, DeferredInvoiceWarnsOfLineRateOtherThanItsCode)
     EXPECT_EQ(e.messaggiErrore.at(1), s(" - DDT  N. 77 Articolo : Libro IVA sbagliata"));
 }
 
+// The file of a deferred invoice runs as many statements for a few lines as for many, whatever
+// number of articles and source orders they bring: the document is read once, its articles and
+// source documents in one statement each.
+TEST_P(ScrittoreFE, StatementsOfAFileDoNotGrowWithItsLines)
+{
+    const auto differita = [&](int righe, const QString &numero) {
+        Testata ddt;
+        ddt.tipo = 3;
+        QList<int> note;
+        for (int n = 0; n < 2; ++n) {
+            ddt.numero = numero + QLatin1Char('-') + QString::number(n);
+            QList<Linea> linee;
+            for (int i = 0; i < righe; ++i) {
+                Testata ordine;
+                ordine.tipo = 10;
+                ordine.numero = s("ORD-%1-%2-%3").arg(numero).arg(n).arg(i);
+                const int articolo = numero.toInt() * 1000 + n * 100 + i;
+                esegui(
+                    s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, CODBAR_UNITARIO, CATEGORIA) VALUES (?, "
+                      "?, ?, 1)"),
+                    {articolo, s("Titolo %1").arg(articolo), s("978880812%1").arg(articolo)});
+                linee << Linea{s("Titolo %1").arg(articolo),
+                               10.0 + i,
+                               1,
+                               4,
+                               4,
+                               false,
+                               0,
+                               0,
+                               articolo,
+                               s("PZ"),
+                               documento(ordine)};
+            }
+            note << documentoFE(ddt, linee, false);
+        }
+        Testata f;
+        f.tipo = 5;
+        f.pagamento = 1;
+        f.numero = numero;
+        const int doc = documento(f);
+        collega(doc, note);
+        contabilita::Quadrature q;
+        q.CODICE_DOCUMENTO = doc;
+        q.QUADRA_DOCUMENTO(5);
+        return doc;
+    };
+    const int poche = differita(1, s("50"));
+    const int molte = differita(25, s("51"));
+    static int istruzioni = 0;
+    const auto conta = [&](int documento) {
+        istruzioni = 0;
+        db::Database::setStatementHook([](db::Database &, const QString &) { ++istruzioni; });
+        fatturapa::RisultatoFatturaPA esito;
+        const QByteArray xml = genera(documento, &esito);
+        db::Database::setStatementHook({});
+        EXPECT_EQ(xml.count("<DettaglioLinee>"), documento == poche ? 2 : 50);
+        return istruzioni;
+    };
+    const int perPoche = conta(poche);
+    EXPECT_EQ(conta(molte), perPoche);
+    EXPECT_LT(perPoche, 60);
+}
+
 // The golden files themselves pass the exchange system's controls, under their file names.
 TEST(OroFE, GoldenFilesPassTheExchangeSystemControls)
 {
