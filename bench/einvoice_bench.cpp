@@ -68,7 +68,7 @@ void esegui(Archivio &a)
               "'Fattura', 1, 'TD01')"))({});
         Inserimento(s("INSERT INTO TB_DITTA (CODICE, RAGSOC, FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, "
                       "FISC_PROV, PIVA, CF) VALUES (1, 'Libreria', 'Via Roma', '1', '20100', 'Milano', 'MI', "
-                      "'01234567897', '01234567897')"))({});
+                      "'01234560157', '01234560157')"))({});
         Inserimento(
             s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, CF, FISC_VIA, CAP, FISC_LOCALITA, "
               "FISC_PROV, SDI_PA, FLAG_ARROTONDAMENTO) VALUES (1, 'C', 'Cliente', 'RSSMRA85T10A562S', "
@@ -106,10 +106,14 @@ void esegui(Archivio &a)
             qFatal("invoice not posted");
     }
 
+    // ZUP_BENCH_ISTRUZIONI=1 lists the statements of each file on the standard error.
+    static const bool elenca = qEnvironmentVariableIntValue("ZUP_BENCH_ISTRUZIONI") == 1;
     db::Database::setStatementHook([](db::Database &, const QString &sql) {
         if (!conteggio.attivo)
             return;
         ++conteggio.istruzioni;
+        if (elenca)
+            std::fprintf(stderr, "%s\n", qPrintable(sql.simplified().left(160)));
         const QString t = sql.simplified().toUpper();
         if (!t.startsWith(QLatin1String("SELECT")))
             return;

@@ -318,8 +318,8 @@ const Caso kCasi[] = {
          d.riepilogo = {{1, 100, 22, false}, {0, 7.5, 0, false}};
      },
      [](const QByteArray &x) {
-         EXPECT_EQ(riepilogo(x),
-                   (QStringList{s("22.00 100.00 22.00"), s("0.00 N2.2 2.50 0.00"), s("0.00 N1 5.00 0.00")}));
+         EXPECT_EQ(riepilogo(x).join(s("; ")).toStdString(),
+                   "22.00 100.00 22.00; 0.00 N2.2 2.50 0.00; 0.00 N1 5.00 0.00");
      }},
     {"FeeNoteWithholdingOnGeneralExpensesNaturalPerson",
      [](DatiFatturaPA &d) {
