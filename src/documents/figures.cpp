@@ -376,14 +376,9 @@ namespace
 // invoice (by the type the caller gives, else its own).
 std::optional<Documento> leggiPerFigure(db::Database &db, int documento, std::optional<int> tipo)
 {
-    std::optional<TestataDocumento> t = leggiTestata(db, documento);
-    if (!t)
-        return std::nullopt;
-    Documento d;
-    d.testata = *t;
-    d.righe = leggiRighe(db, documento);
-    if (tipoDifferito(tipo.value_or(d.testata.COD_TIPO)))
-        d.bollette = leggiBollette(db, documento);
+    std::optional<Documento> d = leggiDocumento(db, documento, false);
+    if (d && tipoDifferito(tipo.value_or(d->testata.COD_TIPO)))
+        d->bollette = leggiBollette(db, documento);
     return d;
 }
 

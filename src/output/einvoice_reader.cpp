@@ -474,12 +474,11 @@ void Lettore::leggi(int documento)
         return;
     // The document once, through the store: its header, its lines and, for a deferred invoice,
     // the delivery notes it bills; everything below (figures included) is taken from this value.
-    const std::optional<documenti::TestataDocumento> testata = documenti::leggiTestata(m_db, documento);
-    if (!testata)
+    std::optional<documenti::Documento> letto = documenti::leggiDocumento(m_db, documento, false);
+    if (!letto)
         return;
-    m_doc.testata = *testata;
+    m_doc = std::move(*letto);
     const documenti::TestataDocumento &t = m_doc.testata;
-    m_doc.righe = documenti::leggiRighe(m_db, documento);
     m_d.documento = documento;
     m_d.tipo = t.COD_TIPO;
     m_d.differita = tipoDifferito(m_d.tipo);
