@@ -456,10 +456,8 @@ TEST_P(Figure, DocumentiGenerati)
     QStringList file;
     // Disagreements known and reported, not yet mended: the e-invoice writer stops a file whose
     // lines it writes otherwise than the summary (collection costs without VAT, tare, remaining
-    // quantity), and the fee note prints its VAT detail from its own line computation, which
-    // leaves out what these installations change in a line's quantity or price.
+    // quantity).
     std::map<QString, QList<int>> noti;
-    const QList<int> parcellaAParte{1005, 1028, 1035, 1102};
     const int quanti = GetParam() == db::Backend::SQLite ? 300 : 120;
     for (int i = 0; i < quanti; ++i) {
         IMPOSTAZIONI.ZUPCOD = installazioni[caso(int(std::size(installazioni)))];
@@ -613,9 +611,7 @@ TEST_P(Figure, DocumentiGenerati)
         }
 
         // The print-out of one document in five, read back from its PDF: the summary's totals.
-        if (i % 5 == 0 && tipo == 91 && parcellaAParte.contains(IMPOSTAZIONI.ZUPCOD)) {
-            noti[s("parcella stampata con i propri calcoli di riga")] << i;
-        } else if (i % 5 == 0) {
+        if (i % 5 == 0) {
             const double ritenuta =
                 numero(s("SELECT RA_IMPORTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {sc.codice});
             const TotaliStampati p = stampaTotali(doc, tipo, cartellaPdf.filePath(s("%1.pdf").arg(doc)));
