@@ -34,6 +34,7 @@ documenti::TestataDocumento testataDocumento(const Testata &t)
     d.N_COLLI = t.colli;
     d.COD_AGENTE = t.agente;
     d.QUADRATURA = t.quadratura;
+    d.STATO_STAMPA = t.statoStampa;
     return d;
 }
 
@@ -67,6 +68,7 @@ documenti::RigaDocumento rigaDocumento(const Riga &r)
     d.ORDINE_2 = r.posizione;
     d.FLAG_01 = r.flag01;
     d.DATA_CONSEGNA = r.consegna;
+    d.COD_INTERNO = r.interno;
     return d;
 }
 

@@ -40,6 +40,7 @@ struct Testata {
     bool resa = false;
     int ditta = 1;
     int quadratura = 0;
+    int statoStampa = 0;
 };
 
 // A line as a test writes it.
@@ -67,7 +68,8 @@ struct Riga {
     int stato = 0;
     int posizione = 0; // ORDINE_2; 0: after the last line
     double flag01 = 0;
-    QDate consegna; // DATA_CONSEGNA
+    QDate consegna;  // DATA_CONSEGNA
+    QString interno; // COD_INTERNO
 };
 
 documenti::TestataDocumento testataDocumento(const Testata &t);
