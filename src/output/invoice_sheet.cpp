@@ -663,52 +663,16 @@ QVector<RigaFattura> RIGHE_FATTURA_DIFFERITA(int fattura, const TestataFattura &
     return righe;
 }
 
-ElencoDettIva DETTAGLIO_IVA_FATTURA(const TestataFattura &t, bool parcella)
+ElencoDettIva DETTAGLIO_IVA_FATTURA(const TestataFattura &t, bool /*parcella*/)
 {
     ElencoDettIva elenco;
-    int conteggio = 0;
     if (!t.trovata)
         return elenco;
-    if (!parcella) {
-        // The rows of the document's VAT summary, as the card and the electronic invoice hold them.
-        for (const RIEPILOGO_IVA &r : documenti::CALCOLA_FIGURE_DOCUMENTO(t.CODICE_DOC).riepilogo)
-            if (r.IMPONIBILE != 0 || r.IMPOSTA != 0)
-                elenco.append({r.IMPOSTA, r.IMPONIBILE, r.IVA});
-        return elenco;
-    }
-    db::Database &db = archivio();
-    const documenti::CodiciIva codici(db);
-    // A deferred invoice adds the lines of the notes it bills, with its unconditional discount.
-    QList<int> documenti{t.CODICE_DOC};
-    if (differita(t.DTIPO)) {
-        documenti.clear();
-        for (const DdtFatturato &d : ddtFatturati(t.CODICE_DOC))
-            documenti << d.codice;
-    }
-    for (int documento : std::as_const(documenti)) {
-        Riga r(kColonneRighe, daRighe(escludiLibere(parcella)) + ordineRighe(parcella), {documento});
-        while (r.next()) {
-            RECORD_CALCOLO_RIGA c = calcoloRiga(r, t, codici, true);
-            if (differita(t.DTIPO))
-                c.SC4 = t.SCONTO_INCONDIZIONATO;
-            double netto = 0;
-            CALCOLA_IMPORTO_RIGA(c, netto);
-            documenti::AGGIUNGI_DETTAGLIO_IVA(elenco, conteggio, c.CODICE_IVA, c.IVA_RIGA, c.IMPORTO_RIGA);
-        }
-    }
-    if (t.SPT > 0) {
-        const documenti::SpeseVarie tr =
-            documenti::CALCOLA_SPESE_TRASPORTO(t.SPT, t.SP_TRASPORTO_IVA, t.COD_IVA_SP_TRASPORTO);
-        documenti::AGGIUNGI_DETTAGLIO_IVA(elenco, conteggio, tr.codiceIva, tr.iva, tr.imponibile);
-    }
-    if (!parcella && t.SP_INCASSO > 0 && !installazione::in({1065}))
-        documenti::AGGIUNGI_DETTAGLIO_IVA(elenco, conteggio, t.COD_IVA_SP_INCASSO,
-                                          t.SP_INCASSO / 100 * codici.codice(t.COD_IVA_SP_INCASSO).VALORE,
-                                          t.SP_INCASSO);
-    if (!parcella && t.SP_VARIE > 0) {
-        const documenti::SpeseVarie v = documenti::CALCOLA_SPESE_VARIE(t.SP_VARIE, t.SP_VARIE_DESCR);
-        documenti::AGGIUNGI_DETTAGLIO_IVA(elenco, conteggio, v.codiceIva, v.iva, v.imponibile);
-    }
+    // The rows of the document's VAT summary, as the card and the electronic invoice hold them (a fee
+    // note's with its general expenses and contribution).
+    for (const RIEPILOGO_IVA &r : documenti::CALCOLA_FIGURE_DOCUMENTO(t.CODICE_DOC).riepilogo)
+        if (r.IMPONIBILE != 0 || r.IMPOSTA != 0)
+            elenco.append({r.IMPOSTA, r.IMPONIBILE, r.IVA});
     return elenco;
 }
 
@@ -917,9 +881,10 @@ PiedeFattura PIEDE_FATTURA(const TestataFattura &t, bool parcella)
         return p;
     }
 
-    // Fee note: fees, general expenses and contribution as the card computes them.
-    const double onorari = ARROTONDA_DECIMALI(2, imponibile);
+    // Fee note: the VAT detail's rows hold the fees, general expenses and contribution as the card
+    // does; the fees are what is left of them.
     const documenti::SpeseGenerali g = documenti::CALCOLA_SPESE_GENERALI(t.CODICE_DOC, t.DTIPO);
+    const double onorari = ARROTONDA_DECIMALI(2, imponibile - g.imponibile());
     p.onorari = formattaConMaschera(formato, onorari);
     if (t.FLAG_01 == 1) {
         p.speseGeneraliDidascalia = QStringLiteral("Spese generali es art. 13 (") +
@@ -931,8 +896,8 @@ PiedeFattura PIEDE_FATTURA(const TestataFattura &t, bool parcella)
                                  QStringLiteral("% cassa di appartenenza :");
         p.contributo = formattaConMaschera(formato, g.contributo);
     }
-    p.totaleImponibile = ARROTONDA_DECIMALI(2, onorari + g.imponibile());
-    p.totaleIva = ARROTONDA_DECIMALI(2, iva + g.iva);
+    p.totaleImponibile = ARROTONDA_DECIMALI(2, imponibile);
+    p.totaleIva = ARROTONDA_DECIMALI(2, iva);
     const double complessivo = p.totaleImponibile + p.totaleIva;
     p.totaleDocumento = complessivo - ritenuta;
     p.imponibile = formattaConMaschera(formato, p.totaleImponibile);

@@ -123,8 +123,8 @@ PiedeFattura PIEDE_FATTURA(const TestataFattura &t, bool parcella);
 TestataFattura TESTATA_FATTURA_DIFFERITA(int documento);
 PiedeFattura PIEDE_FATTURA_DIFFERITA(const TestataFattura &t);
 
-// The VAT detail of the document's lines and costs as the invoice prints it (entries by VAT code,
-// their VAT not yet rounded). For the fee note the collection costs are left out.
+// The VAT detail as the invoice and the fee note print it: the rows of the document's VAT summary
+// that hold an amount.
 ElencoDettIva DETTAGLIO_IVA_FATTURA(const TestataFattura &t, bool parcella);
 
 // A line note (RTF or plain text) as rich text; empty when the note is empty or unreadable.

@@ -218,12 +218,9 @@ TEST_P(Schedario, EtichetteEdEsportazione)
     esegui(
         s("INSERT INTO TB_ARTICOLO (CODICE, COD_INTERNO, DESCRIZIONE, CODBAR_UNITARIO, MARCA, PREZZO, QTA) "
           "VALUES (10, 'A10', 'Quaderno', '8001234567895', 0, 2, 0)"));
-    esegui(
-        s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, PREZZO) VALUES "
-          "(500, 1, 10, 'Quaderno', 2.5, 2)"));
-    esegui(
-        s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, PREZZO) VALUES "
-          "(500, 2, 10, 'Quaderno', 0, 2)"));
+    for (double qta : {2.5, 0.0})
+        provadoc::aggiungiRiga(d(), 500,
+                               {.prezzo = 2, .qta = qta, .articolo = 10, .descrizione = s("Quaderno")});
     EXPECT_TRUE(STAMPA_ETICHETTE_DOCUMENTO(500));
     QFile nux(FILE_ETICHETTE());
     ASSERT_TRUE(nux.open(QIODevice::ReadOnly));

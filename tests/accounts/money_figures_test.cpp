@@ -1,7 +1,8 @@
 // One set of figures per document: the VAT summary is the figure of record, the account card
 // holds its sums and the due dates add up to the amount due. A table of the cases that used to
 // part (a VAT-included book, installation 1028, the remaining quantity, a foreign customer's fee
-// note, a re-saved invoice, a public body's invoice) and a few hundred generated documents.
+// note, a re-saved invoice, a public body's invoice) and a few hundred generated documents, whose
+// invoice print-out (read back from its PDF) and e-invoice file show the same figures.
 
 #include "accounts/due_dates.h"
 #include "accounts/money_fixture.h"
@@ -9,9 +10,16 @@
 #include "documents/computations.h"
 #include "documents/figures.h"
 #include "output/einvoice_writer.h"
-#include "support/test_main.h"
+#include "output/forms/invoice_print.h"
+#include "output/sdi_check.h"
+#include "platform/report/report_pdf.h"
+#include "support/test_main_forms.h"
 
+#include <QDir>
+#include <QXmlStreamReader>
 #include <cmath>
+#include <iostream>
+#include <map>
 #include <random>
 
 namespace
@@ -82,6 +90,30 @@ class Figure : public Archivio
             v.append({r.date(0), r.number(1)});
         return v;
     }
+    // The company and the parties' fiscal data that an e-invoice needs, and the archive's "no VAT"
+    // code that costs without VAT stand under.
+    void datiFatturaElettronica()
+    {
+        IMPOSTAZIONI.PA_DOCUMENTI = archivio->tempDir() + s("/fatture");
+        for (const char *sql : {
+                 "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (0, '(Nessuno)', 0, 0)",
+                 "DELETE FROM TB_DITTA",
+                 "INSERT INTO TB_DITTA (CODICE, RAGSOC, FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, "
+                 "FISC_PROV, "
+                 "PIVA, CF, TEL, E_MAIL) VALUES (1, 'Libreria Scolastica S.r.l.', 'Via Roma', '10', '20100', "
+                 "'Milano', 'MI', '01234560157', '01234560157', '021234567', 'info@libreria.it')",
+                 "UPDATE TB_TIPIDOC SET CODICE_PA = 'TD04' WHERE CODICE = 4",
+                 "UPDATE TB_TIPIDOC SET CODICE_PA = 'TD06' WHERE CODICE = 91",
+                 "DELETE FROM TB_DOCUMENTI_COLLEGATI",
+                 "DELETE FROM TB_ANAGRAFICA_PARAMETRI",
+                 "UPDATE TB_ANAGRAFICA SET CF = 'RSSMRA85T10A562S', FISC_VIA = 'Via Verdi', FISC_NCIV = '3', "
+                 "CAP = '20121', FISC_LOCALITA = 'Milano', FISC_PROV = 'MI' WHERE CODICE IN (1, 2)",
+                 "UPDATE TB_ANAGRAFICA SET CF = '80012340156', FISC_VIA = 'Piazza Scuole', FISC_NCIV = '1', "
+                 "CAP = '20100', FISC_LOCALITA = 'Milano', FISC_PROV = 'MI', E_MAIL_PEC = "
+                 "'ic@pec.istruzione.it', NOTE = '<%CUU UF1234%>' WHERE CODICE = 3",
+             })
+            esegui(s(sql));
+    }
     double sommaScadenze(int scheda)
     {
         double t = 0;
@@ -105,6 +137,126 @@ void confronta(const INSIEME_IVA &righe, const QList<RigaAttesa> &attese, const 
         EXPECT_NEAR(righe.at(i).IMPONIBILE, attese.at(i).imponibile, 1e-9) << caso << " row " << i;
         EXPECT_NEAR(righe.at(i).IMPOSTA, attese.at(i).iva, 1e-9) << caso << " row " << i;
     }
+}
+
+// The totals of an invoice print-out as its last page shows them.
+struct TotaliStampati {
+    double imponibile = NAN, iva = NAN, complessivo = NAN, totale = NAN;
+};
+
+// The amount printed on the line of a caption, right of its words first and second (0 when the
+// caption prints without an amount, NAN when the caption is not there).
+double cifraStampata(const QVector<reportpdf::Word> &parole, const QStringList &primo, const QString &secondo)
+{
+    static const QRegularExpression cifra(QStringLiteral("^-?[0-9]{1,3}(\\.[0-9]{3})*,[0-9]{2}$"));
+    const auto stessaRiga = [](const reportpdf::Word &a, const reportpdf::Word &b) {
+        return std::fabs(a.yMin - b.yMin) < 2;
+    };
+    for (const reportpdf::Word &w : parole) {
+        if (!primo.contains(w.text))
+            continue;
+        const reportpdf::Word *dopo = nullptr;
+        for (const reportpdf::Word &x : parole)
+            if (stessaRiga(w, x) && x.xMin > w.xMax && (!dopo || x.xMin < dopo->xMin))
+                dopo = &x;
+        if (!dopo || !dopo->text.startsWith(secondo))
+            continue;
+        const reportpdf::Word *valore = nullptr;
+        for (const reportpdf::Word &x : parole)
+            if (stessaRiga(w, x) && x.xMin > dopo->xMax && cifra.match(x.text).hasMatch() &&
+                (!valore || x.xMin > valore->xMin))
+                valore = &x;
+        return valore ? reportpdf::italianNumber(valore->text) : 0;
+    }
+    return NAN;
+}
+
+// Prints the document with the print-out of its type and reads its totals back from the PDF.
+TotaliStampati stampaTotali(int documento, int tipo, const QString &pdf)
+{
+    std::unique_ptr<TFRM_STAMPA001> modulo;
+    if (tipo == 91)
+        modulo = std::make_unique<TFRM_STAMPA009>();
+    else if (tipo == 5)
+        modulo = std::make_unique<TFRM_STAMPA004>();
+    else
+        modulo = std::make_unique<TFRM_STAMPA001>();
+    modulo->COD_DOCUMENTO_STAMPA = documento;
+    TotaliStampati t;
+    if (!modulo->ExportPdf(pdf))
+        return t;
+    const QVector<reportpdf::Word> tutte = reportpdf::pdfWords(pdf);
+    const QVector<reportpdf::Word> parole =
+        reportpdf::pageWords(tutte, tutte.isEmpty() ? 0 : tutte.last().page);
+    const QStringList totale{QStringLiteral("TOTALE")},
+        complessivo{QStringLiteral("Complessivo"), QStringLiteral("TOTALE")};
+    if (tipo == 91) {
+        t.imponibile = cifraStampata(parole, totale, QStringLiteral("IMOPONIBILE"));
+        t.iva = cifraStampata(parole, totale, QStringLiteral("IVA"));
+        t.complessivo = cifraStampata(parole, totale, QStringLiteral("COMPLESSIVO"));
+        t.totale = cifraStampata(parole, totale, QStringLiteral("DOCUMENTO"));
+    } else {
+        t.imponibile = cifraStampata(parole, complessivo, QStringLiteral("IMPONIBILE"));
+        t.iva = cifraStampata(parole, complessivo, QStringLiteral("IVA"));
+        t.totale = cifraStampata(parole, totale,
+                                 tipo == 5 ? QStringLiteral("DOCUMENTO") : QStringLiteral("FATTURA"));
+    }
+    return t;
+}
+
+// The figures of an e-invoice file: its summary rows' sums by rate, and its total.
+struct FiguraFile {
+    std::map<qint64, std::pair<double, double>> righe; // rate in hundredths of a per cent: taxable, VAT
+    double totale = NAN;
+    double arrotondamento = 0; // the line that carries the rounding to the next document
+};
+
+FiguraFile leggiFile(const QByteArray &xml)
+{
+    FiguraFile f;
+    QXmlStreamReader r(xml);
+    QString elemento;
+    double aliquota = 0, imponibile = 0, imposta = 0, prezzoTotale = 0;
+    bool inRiepilogo = false, rigaArrotondamento = false;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement()) {
+            elemento = r.name().toString();
+            if (elemento == QLatin1String("DatiRiepilogo")) {
+                inRiepilogo = true;
+                aliquota = imponibile = imposta = 0;
+            } else if (elemento == QLatin1String("DettaglioLinee")) {
+                rigaArrotondamento = false;
+                prezzoTotale = 0;
+            }
+        } else if (r.isEndElement()) {
+            if (r.name() == QLatin1String("DatiRiepilogo")) {
+                inRiepilogo = false;
+                auto &riga = f.righe[std::llround(aliquota * 100)];
+                riga.first += imponibile;
+                riga.second += imposta;
+            } else if (r.name() == QLatin1String("DettaglioLinee") && rigaArrotondamento) {
+                f.arrotondamento += prezzoTotale;
+            }
+            elemento.clear();
+        } else if (r.isCharacters() && !r.isWhitespace()) {
+            const QString testo = r.text().toString();
+            if (elemento == QLatin1String("ImportoTotaleDocumento"))
+                f.totale = testo.toDouble();
+            else if (inRiepilogo && elemento == QLatin1String("AliquotaIVA"))
+                aliquota = testo.toDouble();
+            else if (inRiepilogo && elemento == QLatin1String("ImponibileImporto"))
+                imponibile = testo.toDouble();
+            else if (inRiepilogo && elemento == QLatin1String("Imposta"))
+                imposta = testo.toDouble();
+            else if (elemento == QLatin1String("Descrizione") &&
+                     testo.startsWith(QLatin1String("Arrotondamento")))
+                rigaArrotondamento = true;
+            else if (elemento == QLatin1String("PrezzoTotale"))
+                prezzoTotale = testo.toDouble();
+        }
+    }
+    return f;
 }
 
 // The mended cases: summary rows, card and due dates.
@@ -299,6 +451,13 @@ TEST_P(Figure, DocumentiGenerati)
     const auto importo = [&](double massimo) {
         return std::round(double(g() % 100000) / 100000 * massimo * 100) / 100;
     };
+    datiFatturaElettronica();
+    QTemporaryDir cartellaPdf;
+    QStringList file;
+    // Disagreements known and reported, not yet mended: the e-invoice writer stops a file whose
+    // lines it writes otherwise than the summary (collection costs without VAT, tare, remaining
+    // quantity).
+    std::map<QString, QList<int>> noti;
     const int quanti = GetParam() == db::Backend::SQLite ? 300 : 120;
     for (int i = 0; i < quanti; ++i) {
         IMPOSTAZIONI.ZUPCOD = installazioni[caso(int(std::size(installazioni)))];
@@ -396,6 +555,75 @@ TEST_P(Figure, DocumentiGenerati)
         EXPECT_NEAR(sc.imponibile, imponibile, 1e-6) << quale.toStdString();
         EXPECT_NEAR(sc.iva, iva, 1e-6) << quale.toStdString();
 
+        // The e-invoice file: its summary rows by rate equal the summary's and its total the card's,
+        // but for the line that carries the rounding to the next document. A line without a VAT code
+        // stops the file with its message.
+        const bool senzaCodice =
+            valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE CODICE_IVA = 0 AND (COD_DOCUMENTO = ? OR "
+                     "COD_DOCUMENTO IN (SELECT COD_DOCDDT FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ?))"),
+                   {doc, doc})
+                .toInt() > 0;
+        QString percorso;
+        const fatturapa::RisultatoFatturaPA esito = fatturapa::GENERA_FATTURA_PA(doc, percorso);
+        if (senzaCodice && !esito.generata)
+            EXPECT_TRUE(esito.errore.contains(s("non ha un codice IVA valido")))
+                << quale.toStdString() << ": " << esito.errore.toStdString();
+        else if (!esito.generata && esito.errore.contains(s("00422")))
+            noti[s("file fermato dal proprio controllo 00422 (righe diverse dal riepilogo)")] << i;
+        else
+            EXPECT_TRUE(esito.generata) << quale.toStdString() << ": " << esito.errore.toStdString();
+        if (esito.generata) {
+            file << QFileInfo(percorso).absoluteFilePath();
+            QFile xml(percorso);
+            EXPECT_TRUE(xml.open(QIODevice::ReadOnly)) << quale.toStdString();
+            const QByteArray contenuto = xml.readAll();
+            FiguraFile ff = leggiFile(contenuto);
+            std::map<qint64, std::pair<double, double>> attese;
+            attese[0].first += ff.arrotondamento;
+            for (const RIEPILOGO_IVA &r : f.riepilogo) {
+                auto &a = attese[std::llround(r.IVA.VALORE * 100)];
+                a.first += r.IMPONIBILE;
+                a.second += r.IMPOSTA;
+            }
+            // A rate whose rows add up to nothing stands for no row.
+            for (auto *m : {&attese, &ff.righe})
+                std::erase_if(*m, [](const auto &r) {
+                    return std::fabs(r.second.first) < 0.0001 && std::fabs(r.second.second) < 0.0001;
+                });
+            EXPECT_EQ(ff.righe.size(), attese.size()) << quale.toStdString() << "\n"
+                                                      << percorso.toStdString();
+            for (const auto &[aliquota, somme] : attese) {
+                const auto nelFile = ff.righe.find(aliquota);
+                if (nelFile == ff.righe.end()) {
+                    ADD_FAILURE() << quale.toStdString() << ": aliquota " << aliquota / 100.0
+                                  << " assente dal file " << percorso.toStdString();
+                    continue;
+                }
+                EXPECT_NEAR(nelFile->second.first, somme.first, 0.001)
+                    << quale.toStdString() << ": imponibile al " << aliquota / 100.0 << " "
+                    << percorso.toStdString();
+                EXPECT_NEAR(nelFile->second.second, somme.second, 0.001)
+                    << quale.toStdString() << ": imposta al " << aliquota / 100.0 << " "
+                    << percorso.toStdString();
+            }
+            EXPECT_NEAR(ff.totale, sc.imponibile + sc.iva + ff.arrotondamento, 0.001)
+                << quale.toStdString() << " " << percorso.toStdString();
+        }
+
+        // The print-out of one document in five, read back from its PDF: the summary's totals.
+        if (i % 5 == 0) {
+            const double ritenuta =
+                numero(s("SELECT RA_IMPORTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {sc.codice});
+            const TotaliStampati p = stampaTotali(doc, tipo, cartellaPdf.filePath(s("%1.pdf").arg(doc)));
+            EXPECT_NEAR(p.imponibile, imponibile, 0.001) << quale.toStdString() << ": imponibile stampato";
+            EXPECT_NEAR(p.iva, iva, 0.001) << quale.toStdString() << ": IVA stampata";
+            if (tipo == 91)
+                EXPECT_NEAR(p.complessivo, imponibile + iva, 0.001)
+                    << quale.toStdString() << ": complessivo stampato";
+            EXPECT_NEAR(p.totale, imponibile + iva - ritenuta, 0.001)
+                << quale.toStdString() << ": totale stampato";
+        }
+
         // The withholding typed on the card, then the due dates made again.
         if (tipo != 4 && caso(5) == 0) {
             esegui(s("UPDATE TB_SCHEDARIO SET RA_IMPORTO = ? WHERE CODICE = ?"),
@@ -406,6 +634,22 @@ TEST_P(Figure, DocumentiGenerati)
             EXPECT_NEAR(sommaScadenze(sc.codice), contabilita::importoDovuto(sc.codice), 1e-6)
                 << quale.toStdString();
     }
+
+    for (const auto &[che, documenti] : noti) {
+        QStringList n;
+        for (int x : documenti)
+            n << QString::number(x);
+        std::cout << "[disaccordo noto] " << che.toStdString() << ": documenti "
+                  << n.join(s(", ")).toStdString() << std::endl;
+    }
+
+    // Every file written passes the exchange system's controls.
+    if (!sdi::disponibile())
+        GTEST_SKIP() << "python3 non disponibile: controlli del sistema di interscambio non eseguiti";
+    const QHash<QString, QStringList> errori = sdi::errori(file);
+    for (const QString &f : file)
+        EXPECT_TRUE(errori.value(f).isEmpty()) << f.toStdString() << "\n"
+                                               << errori.value(f).join(s("\n")).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, Figure, ::testing::ValuesIn(testdb::availableBackends()),

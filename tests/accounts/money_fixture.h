@@ -1,6 +1,7 @@
 #pragma once
 // An upgraded archive for the money routines, on each backend: VAT codes, payment terms,
-// parties, and helpers that write documents, lines and cards and read back the figures.
+// parties, and helpers that write documents (through the shared test document builder), lines
+// and cards and read back the figures.
 
 #include "core/base/log.h"
 #include "core/base/notifier.h"
@@ -8,6 +9,7 @@
 #include "core/data/bound_sql.h"
 #include "core/records/records.h"
 #include "platform/registry/registry.h"
+#include "support/document_builder.h"
 #include "support/testdb.h"
 #include "support/text.h"
 #include "support/upgraded_archive.h"
@@ -27,52 +29,9 @@ namespace soldi
 
 using testtext::s;
 
-// A header as a test writes it.
-struct Testata {
-    int tipo = 1;
-    int anagrafica = 1;
-    QDate data = QDate(2025, 1, 15);
-    QString numero = QStringLiteral("1");
-    int pagamento = 0;
-    double sconto = 0;
-    bool ivaInclusa = false; // IVA_ICLESC
-    double trasporto = 0;
-    bool trasportoIvato = false;
-    int ivaTrasporto = 1;
-    double incasso = 0;
-    int ivaIncasso = 1;
-    double varie = 0;
-    QString varieDescrizione;
-    int flag01 = 0;
-    double flag01Valore = 0;
-    int flag02 = 0;
-    double flag02Valore = 0;
-    int codiceIva = 0;
-    int flagPa = 0;
-    int vettore = 0;
-    int colli = 0;
-    int agente = 0;
-};
-
-// A line as a test writes it.
-struct Riga {
-    double prezzo = 0;
-    double qta = 1;
-    int codiceIva = 1;
-    double aliquota = 22;
-    bool ivaInclusa = false;
-    QString tipo = QStringLiteral("S");
-    double sc1 = 0, sc2 = 0, sc3 = 0;
-    bool omaggio = false;
-    QString pezzo = QStringLiteral("PZ");
-    int articolo = 99999;
-    bool ivaInclusaA = false;
-    bool sc1Lordo = false;
-    double qtaRimasta = 0; // installations 1005, 1083, 1102
-    double qtaVendita = 0; // installation 1048
-    double qtaTara = 0;    // installations 1035, 1037, 1096: tare per deposit
-    double cauzione = 0;
-};
+// The shared test document's header and line.
+using provadoc::Riga;
+using provadoc::Testata;
 
 class Archivio : public ::testing::TestWithParam<db::Backend>
 {
@@ -170,75 +129,12 @@ class Archivio : public ::testing::TestWithParam<db::Backend>
             esegui(s("INSERT INTO TB_PAGAGIORNI (COD_PAGAMENTO, GIORNI) VALUES (?, ?)"), {codice, g});
     }
 
+    // A document stored under the next code of the test, and a line after its last.
     int documento(const Testata &t, const QList<Riga> &righe = {})
     {
-        const int codice = ++ultimoDocumento;
-        esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-                 "COD_PAGAMENTO, SCONTO_INCONDIZIONATO, IVA_ICLESC, SP_TRASPORTO, SP_TRASPORTO_IVA, "
-                 "COD_IVA_SP_TRASPORTO, SP_INCASSO, COD_IVA_SP_INCASSO, SP_VARIE, SP_VARIE_DESCR, FLAG_01, "
-                 "FLAG_01_VALORE, FLAG_02, FLAG_02_VALORE, CODICE_IVA, FLAG_PA, COD_VETTORE, N_COLLI, "
-                 "QUADRATURA, PAGATO, SP_BOLLI, IMPORTO_ARROTONDAMENTO, IMPORTO_ARROTONDAMENTO_PREC, "
-                 "COD_AGENTE) "
-                 "VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, "
-                 "0, 0, ?)"),
-               {codice,
-                t.tipo,
-                t.anagrafica,
-                t.numero,
-                bound::day(t.data),
-                t.pagamento,
-                t.sconto,
-                t.ivaInclusa ? 1 : 0,
-                t.trasporto,
-                t.trasportoIvato ? 1 : 0,
-                t.ivaTrasporto,
-                t.incasso,
-                t.ivaIncasso,
-                t.varie,
-                t.varieDescrizione,
-                t.flag01,
-                t.flag01Valore,
-                t.flag02,
-                t.flag02Valore,
-                t.codiceIva,
-                t.flagPa,
-                t.vettore,
-                t.colli,
-                t.agente});
-        for (const Riga &r : righe)
-            riga(codice, r);
-        return codice;
+        return ultimoDocumento = provadoc::scriviDocumento(d(), t, righe, ultimoDocumento + 1);
     }
-
-    void riga(int documento, const Riga &r)
-    {
-        const int ordine =
-            valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {documento}).toInt() + 1;
-        esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, QTA, "
-                 "CODICE_IVA, IVA, IVAINCLUSA, IVAINCLUSAA, TIPO, SC1, SC2, SC3, OMAGGIO, PEZZO, SC1_LORDO, "
-                 "QTA_RIMASTA, QTA_VENDITA, QTA_TARA, CAUZIONE, COD_MONETA, STATO) "
-                 "VALUES (?, ?, ?, 'riga', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 0)"),
-               {documento,
-                ordine,
-                r.articolo,
-                r.prezzo,
-                r.qta,
-                r.codiceIva,
-                r.aliquota,
-                r.ivaInclusa ? 1 : 0,
-                r.ivaInclusaA ? 1 : 0,
-                r.tipo,
-                r.sc1,
-                r.sc2,
-                r.sc3,
-                r.omaggio ? 1 : 0,
-                r.pezzo,
-                r.sc1Lordo ? 1 : 0,
-                r.qtaRimasta,
-                r.qtaVendita,
-                r.qtaTara,
-                r.cauzione});
-    }
+    void riga(int documento, const Riga &r) { provadoc::aggiungiRiga(d(), documento, r); }
 
     // Links delivery notes to a deferred invoice.
     void collega(int fattura, const QList<int> &ddt)

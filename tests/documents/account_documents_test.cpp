@@ -129,12 +129,10 @@ TEST_P(AltriDocumenti, AccorpamentoConQuantitaFrazionarieERigheLibere)
     Riga libera;
     libera.prezzo = 3.5;
     libera.qta = 2;
+    libera.descrizione = s("libera");
+    libera.nota = s("nota libera");
+    libera.stato = 12;
     riga(b, libera);
-    esegui(s("UPDATE TB_MOVIMENTO SET STATO = 12, DESCRIZIONE = 'libera' WHERE COD_DOCUMENTO = ? AND "
-             "ORDINE_2 = 2"),
-           {b});
-    esegui(s("INSERT INTO TB_MOVIMENTO_NOTA (COD_DOCUMENTO, ORDINE_2, TESTO) VALUES (?, 2, 'nota libera')"),
-           {b});
     Riga nuovo;
     nuovo.articolo = 8;
     nuovo.qta = 0.5;
@@ -173,8 +171,7 @@ TEST_P(AltriDocumenti, RinumerazioneDivisioneEAnnullamento)
 {
     const int o = doc(10, QDate(2025, 2, 1), "1");
     for (int i = 0; i < 3; ++i)
-        riga(o, Riga{1, double(i + 1)});
-    esegui(s("INSERT INTO TB_MOVIMENTO_NOTA (COD_DOCUMENTO, ORDINE_2, TESTO) VALUES (?, 3, 'terza')"), {o});
+        riga(o, Riga{.prezzo = 1, .qta = double(i + 1), .nota = i == 2 ? s("terza") : QString()});
     RINUMERA_RIGHE(d(), o, {3, 1, 2});
     EXPECT_DOUBLE_EQ(campoRiga("QTA", o, 1).toDouble(), 3);
     EXPECT_DOUBLE_EQ(campoRiga("QTA", o, 2).toDouble(), 1);

@@ -40,12 +40,16 @@ class Copertura : public Archivio
     void rigaOrdine(int doc, int articolo, double qta, int stato = 0, double rimasta = 0,
                     const QString &tipo = s("O"), int provenienza = 0, const QString &interno = QString())
     {
-        const int ordine =
-            valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {doc}).toInt() + 1;
-        esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, TIPO, "
-                 "STATO, "
-                 "QTA_RIMASTA, COD_DOCUMENTO_PROV, COD_INTERNO) VALUES (?, ?, ?, 'riga', ?, ?, ?, ?, ?, ?)"),
-               {doc, ordine, articolo, qta, tipo, stato, rimasta, provenienza, interno});
+        riga(doc, {.qta = qta,
+                   .codiceIva = 0,
+                   .aliquota = 0,
+                   .tipo = tipo,
+                   .pezzo = QString(),
+                   .articolo = articolo,
+                   .qtaRimasta = rimasta,
+                   .provenienza = provenienza,
+                   .stato = stato,
+                   .interno = interno});
     }
     QString stato(int doc, int ordine2 = 1)
     {

@@ -78,11 +78,8 @@ class Editor : public Archivio
 
 TEST_P(Editor, RegolePrezzoPerTipoDiAnagraficaEInstallazione)
 {
-    esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, MOVIM_DATA) "
-             "VALUES (500, 1, 2, '9', ?)"),
-           {bound::day(QDate(kAnno, 1, 2))});
-    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, PREZZO, SC1, QTA) "
-             "VALUES (500, 1, 7, 17.5, 3, 1)"));
+    provadoc::scriviDocumento(d(), {.tipo = 1, .anagrafica = 2, .data = QDate(kAnno, 1, 2), .numero = s("9")},
+                              {{.prezzo = 17.5, .qta = 1, .sc1 = 3, .articolo = 7}}, 500);
     struct Caso {
         const char *nome;
         int installazione;
@@ -373,12 +370,8 @@ TEST_P(Editor, AnnullareUnOrdineFornitoreLiberaLeRigheTrattenute)
     t.tipo = 10;
     t.anagrafica = 1;
     const int altro = documento(t);
-    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, QTA, TIPO, STATO) "
-             "VALUES (?, 1, 7, 1, 'O', 10)"),
-           {altro});
-    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, QTA, TIPO, STATO) "
-             "VALUES (?, 2, 7, 1, 'S', 10)"),
-           {altro});
+    riga(altro, {.tipo = s("O"), .articolo = 7, .stato = 10});
+    riga(altro, {.tipo = s("S"), .articolo = 7, .stato = 10});
     auto cliente = nuovo(1, 10);
     cliente->annulla();
     EXPECT_EQ(valore(s("SELECT STATO FROM TB_MOVIMENTO WHERE ORDINE_2 = 1")).toInt(), 10);
@@ -599,14 +592,9 @@ TEST_P(Editor, RichiamoOrdiniSegnaSoloAlSalvataggio)
     t.anagrafica = 50;
     t.numero = s("8");
     const int ordine = documento(t);
-    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, "
-             "QTA_RIMASTA, TIPO, "
-             "STATO) VALUES (?, 1, 7, 'Libro di storia', 10, 0, 'O', 0)"),
-           {ordine});
-    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, "
-             "QTA_RIMASTA, TIPO, "
-             "STATO) VALUES (?, 2, 7, 'Libro di storia bis', 3, 3, 'O', 0)"),
-           {ordine});
+    riga(ordine, {.qta = 10, .tipo = s("O"), .articolo = 7, .descrizione = s("Libro di storia")});
+    riga(ordine,
+         {.qta = 3, .tipo = s("O"), .articolo = 7, .qtaRimasta = 3, .descrizione = s("Libro di storia bis")});
     const QList<OrdineAperto> ordini = CARICA_ORDINI_APERTI(d(), 50);
     ASSERT_EQ(ordini.size(), 1);
     EXPECT_EQ(ordini[0].voce(), s("N° 8, del 15/01/2025"));
@@ -666,9 +654,7 @@ TEST_P(Editor, RichiamoConAnnullaRilasciaGliOrdiniClientiSoloAlSalvataggio)
     t.anagrafica = 50;
     t.numero = s("8");
     const int ordine = documento(t);
-    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, "
-             "QTA_RIMASTA, TIPO, STATO) VALUES (?, 1, 7, 'Libro di storia', 5, 0, 'O', 0)"),
-           {ordine});
+    riga(ordine, {.qta = 5, .tipo = s("O"), .articolo = 7, .descrizione = s("Libro di storia")});
     const auto ordineCliente = [&](int cliente, const QDate &data, double qta) {
         Testata c;
         c.tipo = 10;
@@ -676,9 +662,8 @@ TEST_P(Editor, RichiamoConAnnullaRilasciaGliOrdiniClientiSoloAlSalvataggio)
         c.data = data;
         c.numero = s("C%1").arg(data.day());
         const int codice = documento(c);
-        esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, "
-                 "QTA_RIMASTA, TIPO, STATO) VALUES (?, 1, 7, 'Libro di storia', ?, 0, 'O', 11)"),
-               {codice, qta});
+        riga(codice,
+             {.qta = qta, .tipo = s("O"), .articolo = 7, .descrizione = s("Libro di storia"), .stato = 11});
         return codice;
     };
     const int primo = ordineCliente(1, QDate(2025, 1, 10), 2);

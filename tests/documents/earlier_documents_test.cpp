@@ -33,10 +33,15 @@ class Precedenti : public Archivio
     void riga(int documento, int ordine2, int articolo, const char *descrizione, const char *tipo, double qta,
               int provenienza, int stato)
     {
-        esegui(
-            s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, TIPO, "
-              "QTA, PREZZO, COD_DOCUMENTO_PROV, STATO) VALUES (?, 0, ?, ?, ?, ?, ?, 20, ?, ?)"),
-            {documento, ordine2, articolo, s(descrizione), s(tipo), qta, provenienza, stato});
+        provadoc::aggiungiRiga(d(), documento,
+                               {.prezzo = 20,
+                                .qta = qta,
+                                .tipo = s(tipo),
+                                .articolo = articolo,
+                                .descrizione = s(descrizione),
+                                .provenienza = provenienza,
+                                .stato = stato,
+                                .posizione = ordine2});
     }
 };
 
@@ -87,10 +92,13 @@ TEST_P(Precedenti, DisponibileEMarcatureInteraEParziale)
 TEST_P(Precedenti, ElencoDeiDocumentiDelConto)
 {
     auto testata = [this](int codice, int tipo, int anagrafica, const char *numero, int quadratura) {
-        esegui(
-            s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-              "QUADRATURA) VALUES (?, ?, ?, 1, ?, ?, ?)"),
-            {codice, tipo, anagrafica, s(numero), bound::day(QDate(2025, 2, codice % 28 + 1)), quadratura});
+        provadoc::scriviDocumento(d(),
+                                  {.tipo = tipo,
+                                   .anagrafica = anagrafica,
+                                   .data = QDate(2025, 2, codice % 28 + 1),
+                                   .numero = s(numero),
+                                   .quadratura = quadratura},
+                                  {}, codice);
     };
     testata(700, 1, 1, "12", 0);
     testata(701, 3, 1, "4", 0);
@@ -194,11 +202,16 @@ TEST_P(Precedenti, UnaRigaPortataCostaQuantoNellOrigine)
     for (const auto &c : casi) {
         SCOPED_TRACE(std::to_string(c.articolo) + " " + std::to_string(c.prezzo));
         esegui(s("DELETE FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = 720"));
-        esegui(
-            s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, "
-              "TIPO, QTA, PREZZO, SC1, SC2, SC3, IVAINCLUSA, CODICE_IVA, IVA, STATO) VALUES (720, 0, 1, ?, "
-              "'Riga', 'S', 1, ?, ?, ?, ?, ?, ?, ?, 0)"),
-            {c.articolo, c.prezzo, c.sc1, c.sc2, c.sc3, c.ivaInclusa ? 1 : 0, c.codiceIva, c.aliquota});
+        provadoc::aggiungiRiga(d(), 720,
+                               {.prezzo = c.prezzo,
+                                .codiceIva = c.codiceIva,
+                                .aliquota = c.aliquota,
+                                .ivaInclusa = c.ivaInclusa,
+                                .sc1 = c.sc1,
+                                .sc2 = c.sc2,
+                                .sc3 = c.sc3,
+                                .articolo = c.articolo,
+                                .descrizione = s("Riga")});
         EditorDocumento e(d(), 1);
         e.tipo = 3;
         ASSERT_TRUE(e.APRI_DOCUMENTO(0));

@@ -26,16 +26,21 @@ class DocumentiLotto : public Archivio
     }
     void documento(int codice, int tipo, int anagrafica)
     {
-        esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-                 "QUADRATURA) VALUES (?, ?, ?, 1, '1', ?, 0)"),
-               {codice, tipo, anagrafica, bound::day(QDate(2025, 3, 1))});
+        provadoc::scriviDocumento(d(), {.tipo = tipo, .anagrafica = anagrafica, .data = QDate(2025, 3, 1)},
+                                  {}, codice);
     }
     void riga(int documento, int ordine2, int articolo, double qta, const char *lotto)
     {
-        esegui(
-            s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, TIPO, "
-              "QTA, LOTTO, DATA_CONSEGNA) VALUES (?, 0, ?, ?, 'riga', 'C', ?, ?, ?)"),
-            {documento, ordine2, articolo, qta, s(lotto), bound::day(QDate(2026, 6, 30))});
+        provadoc::aggiungiRiga(d(), documento,
+                               {.qta = qta,
+                                .codiceIva = 0,
+                                .aliquota = 0,
+                                .tipo = s("C"),
+                                .pezzo = QString(),
+                                .articolo = articolo,
+                                .lotto = s(lotto),
+                                .posizione = ordine2,
+                                .consegna = QDate(2026, 6, 30)});
     }
     QString lotti(int documento)
     {

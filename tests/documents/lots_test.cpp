@@ -32,23 +32,24 @@ class Lotti : public Archivio
                  "(7, 800, 3, 900, 1)"));
         esegui(s("INSERT INTO TB_LOTTI (COD_ARTICOLO, COD_LOTTO, QTA, COD_DOCUMENTO, ORDINE) VALUES "
                  "(7, 800, 2, 950, 1)"));
-        esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-                 "QUADRATURA) VALUES (950, 3, 1, 1, '5', ?, 0)"),
-               {bound::day(QDate(2025, 3, 1))});
-        esegui(
-            s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, "
-              "TIPO, QTA, PREZZO, CODICE_IVA, IVA) VALUES (950, 0, 1, 7, 'Marmellata', 'S', 2, 4, 1, 22)"));
-        esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, "
-                 "TIPO, QTA, PREZZO, CODICE_IVA, IVA) VALUES (950, 0, 2, 8, 'Miele', 'S', 1, 6, 1, 22)"));
+        provadoc::scriviDocumento(d(), {.tipo = 3, .data = QDate(2025, 3, 1), .numero = s("5")},
+                                  {{.prezzo = 4, .qta = 2, .articolo = 7, .descrizione = s("Marmellata")},
+                                   {.prezzo = 6, .qta = 1, .articolo = 8, .descrizione = s("Miele")}},
+                                  950);
     }
     void lotto(int codice, const char *numero, double qta, QDate scadenza)
     {
-        esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-                 "QUADRATURA) VALUES (?, 26, 60, 1, ?, ?, 0)"),
-               {codice, s(numero), bound::day(QDate(2024, 12, 1))});
-        esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, "
-                 "TIPO, QTA, DATA_CONSEGNA) VALUES (?, 0, 1, 7, 'Marmellata', 'C', ?, ?)"),
-               {codice, qta, bound::day(scadenza)});
+        provadoc::scriviDocumento(
+            d(), {.tipo = 26, .anagrafica = 60, .data = QDate(2024, 12, 1), .numero = s(numero)},
+            {{.qta = qta,
+              .codiceIva = 0,
+              .aliquota = 0,
+              .tipo = s("C"),
+              .pezzo = QString(),
+              .articolo = 7,
+              .descrizione = s("Marmellata"),
+              .consegna = scadenza}},
+            codice);
     }
     std::unique_ptr<EditorDocumento> apri()
     {

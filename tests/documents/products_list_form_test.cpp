@@ -33,15 +33,17 @@ class ElencoProdotti : public Archivio
                      "PREZZO, "
                      "QTA, IVAINCLUSA, ANNULLATO, COD_VALUTA) VALUES (?, ?, ?, ?, 1, 10, 0, 0, 0, 1)"),
                    {a, s("Confettura %1").arg(a), s("C%1").arg(a), s("80000%1").arg(a)});
-        esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-                 "QUADRATURA) VALUES (100, 3, 50, 1, 'B4', ?, 0)"),
-               {bound::day(QDate(2025, 3, 1))});
-        esegui(
-            s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, TIPO, "
-              "QTA, LOTTO) VALUES (100, 0, 1, 99999, 'Confettura sfusa', 'C', 3, 'L9')"));
-        esegui(
-            s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, TIPO, "
-              "QTA, LOTTO) VALUES (100, 0, 2, 7, 'Confettura 7', 'C', 2, 'L9')"));
+        provadoc::Riga carico{
+            .codiceIva = 0, .aliquota = 0, .tipo = s("C"), .pezzo = QString(), .lotto = s("L9")};
+        provadoc::Riga sfusa = carico, sette = carico;
+        sfusa.qta = 3;
+        sfusa.descrizione = s("Confettura sfusa");
+        sette.qta = 2;
+        sette.articolo = 7;
+        sette.descrizione = s("Confettura 7");
+        provadoc::scriviDocumento(d(),
+                                  {.tipo = 3, .anagrafica = 50, .data = QDate(2025, 3, 1), .numero = s("B4")},
+                                  {sfusa, sette}, 100);
     }
     int lotti() { return valore(s("SELECT COUNT(*) FROM TB_LOTTI WHERE COD_DOCUMENTO = 100")).toInt(); }
 };

@@ -31,13 +31,17 @@ class RichiamoFinestra : public Archivio
         esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, COD_IVA, PREZZO, PREZZO_ACQ, "
                  "COD_LISTINO, IVAINCLUSA, IVAINCLUSAA, PEZZO, COD_VALUTA, QTA) "
                  "VALUES (7, 'Storia antica', 'ST1', 4, 21.5, 14, 0, 0, 0, 'Pz.', 1, 0)"));
-        esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-                 "QUADRATURA, STATO_STAMPA) VALUES (900, 10, 50, 1, '4', ?, 0, 0)"),
-               {bound::day(QDate(2024, 8, 1))});
-        esegui(
-            s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, "
-              "PREZZO, TIPO, STATO, CODICE_IVA, IVAINCLUSA, COD_MONETA) "
-              "VALUES (900, 0, 1, 7, 'Storia antica', 10, 14, 'O', 0, 4, 0, 1)"));
+        provadoc::scriviDocumento(d(),
+                                  {.tipo = 10, .anagrafica = 50, .data = QDate(2024, 8, 1), .numero = s("4")},
+                                  {{.prezzo = 14,
+                                    .qta = 10,
+                                    .codiceIva = 4,
+                                    .aliquota = 0,
+                                    .tipo = s("O"),
+                                    .pezzo = QString(),
+                                    .articolo = 7,
+                                    .descrizione = s("Storia antica")}},
+                                  900);
     }
     std::unique_ptr<TFRM_001_DOCUMENTO> bolla()
     {
@@ -115,12 +119,15 @@ TEST_P(RichiamoFinestra, UnRichiamoSenzaNullaDaAprireDiceIlPerche)
 TEST_P(RichiamoFinestra, LibriArrivatiDellAlunno)
 {
     esegui(s("UPDATE TB_ANAGRAFICA SET COD_INTERNO = '501' WHERE CODICE = 1"));
-    esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-             "QUADRATURA) VALUES (800, 3, 50, 1, '8', ?, 0)"),
-           {bound::day(QDate(2024, 8, 1))});
-    esegui(s(
-        "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, TIPO, "
-        "STATO) VALUES (800, 0, 1, 7, 'Storia antica', 5, 'C', 0)"));
+    provadoc::scriviDocumento(d(), {.tipo = 3, .anagrafica = 50, .data = QDate(2024, 8, 1), .numero = s("8")},
+                              {{.qta = 5,
+                                .codiceIva = 0,
+                                .aliquota = 0,
+                                .tipo = s("C"),
+                                .pezzo = QString(),
+                                .articolo = 7,
+                                .descrizione = s("Storia antica")}},
+                              800);
     esegui(
         s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, QTA, STATO, QTA_ARRIVATA) VALUES (501, 7, 1, 2, 0)"));
     TFRM_001_DOCUMENTO f(1);

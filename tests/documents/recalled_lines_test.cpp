@@ -33,19 +33,28 @@ class Richiamati : public Archivio
     }
     void testata(int codice, int tipo, int anagrafica, int statoStampa = 0)
     {
-        esegui(
-            s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-              "QUADRATURA, STATO_STAMPA) VALUES (?, ?, ?, 1, ?, ?, 0, ?)"),
-            {codice, tipo, anagrafica, QString::number(codice), bound::day(QDate(2024, 8, 1)), statoStampa});
+        provadoc::scriviDocumento(d(),
+                                  {.tipo = tipo,
+                                   .anagrafica = anagrafica,
+                                   .data = QDate(2024, 8, 1),
+                                   .numero = QString::number(codice),
+                                   .statoStampa = statoStampa},
+                                  {}, codice);
     }
     void riga(int documento, int ordine2, int articolo, const char *tipo, double qta, double prezzo,
               double sc1 = 0)
     {
-        esegui(
-            s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, TIPO, "
-              "QTA, PREZZO, SC1, SC2, SC3, CODICE_IVA, IVAINCLUSA, COD_MONETA, STATO) "
-              "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, 0, 0, 4, 0, 1, 0)"),
-            {documento, ordine2, articolo, s("Riga ordine %1").arg(articolo), s(tipo), qta, prezzo, sc1});
+        provadoc::aggiungiRiga(d(), documento,
+                               {.prezzo = prezzo,
+                                .qta = qta,
+                                .codiceIva = 4,
+                                .aliquota = 0,
+                                .tipo = s(tipo),
+                                .sc1 = sc1,
+                                .pezzo = QString(),
+                                .articolo = articolo,
+                                .descrizione = s("Riga ordine %1").arg(articolo),
+                                .posizione = ordine2});
     }
     std::unique_ptr<EditorDocumento> nuovo(int anagrafica, int tipo)
     {

@@ -141,11 +141,12 @@ class Cascata : public Archivio
         ultimoDocumento = std::max(ultimoDocumento, conta(s("SELECT MAX(CODICE) FROM TB_DOCUMENTI")));
         const int codice = documento(t);
         for (int o = 1; o <= 3; ++o)
-            esegui(
-                s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, "
-                  "PREZZO, "
-                  "TIPO, STATO, COD_DOCUMENTO_PROV) VALUES (?, ?, 7, 'Libro di storia', 5, 20, 'P', 0, 0)"),
-                {codice, o});
+            Archivio::riga(codice, {.prezzo = 20,
+                                    .qta = 5,
+                                    .tipo = s("P"),
+                                    .articolo = 7,
+                                    .descrizione = s("Libro di storia"),
+                                    .posizione = o});
         return codice;
     }
     static RigaPrecedente rigaFinestra(int documento, int ordine2, double disponibile, double caricare,
@@ -332,9 +333,12 @@ TEST_P(Cascata, OrdineTrasferitoInteroSegnatoESoloAlSalvataggio)
     t.anagrafica = 50;
     const int ordine = documento(t);
     for (int o = 1; o <= 2; ++o)
-        esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, PREZZO, "
-                 "TIPO, STATO) VALUES (?, ?, 7, 'Libro di storia', 2, 14, 'O', 0)"),
-               {ordine, o});
+        Archivio::riga(ordine, {.prezzo = 14,
+                                .qta = 2,
+                                .tipo = s("O"),
+                                .articolo = 7,
+                                .descrizione = s("Libro di storia"),
+                                .posizione = o});
     const QString prima = istantanea();
     {
         auto chiuso = nuovo(50, 3);
@@ -359,9 +363,7 @@ TEST_P(Cascata, UnErroreDentroIlSalvataggioLasciaTuttoComEra)
     t.tipo = 10;
     t.anagrafica = 50;
     const int tenuto = documento(t);
-    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, QTA, TIPO, STATO) "
-             "VALUES (?, 1, 8, 1, 'O', 10)"),
-           {tenuto});
+    Archivio::riga(tenuto, {.tipo = s("O"), .articolo = 8, .stato = 10});
     esegui(
         s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, QTA, QTA_ARRIVATA, STATO) VALUES (501, 7, 2, 2, 2)"));
     const int fonte = preventivo();

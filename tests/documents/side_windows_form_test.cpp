@@ -46,15 +46,13 @@ class FinestreLaterali : public Archivio
                  "COD_LISTINO, IVAINCLUSA, IVAINCLUSAA, PEZZO, COD_VALUTA, QTA) "
                  "VALUES (7, 'Storia antica', 'ST1', 4, 20, 14, 0, 0, 0, 'Pz.', 1, 0)"));
         // The account's one estimate (type 30) of two lines.
-        esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-                 "QUADRATURA) VALUES (700, 30, 1, 1, '3', ?, 0)"),
-               {bound::day(QDate(2025, 2, 1))});
-        for (int n : {1, 2})
-            esegui(
-                s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, "
-                  "TIPO, QTA, PREZZO, IVA, CODICE_IVA, STATO, COD_DOCUMENTO_PROV) "
-                  "VALUES (700, 0, ?, 7, 'Storia antica', 'S', ?, 18, 4, 4, 0, 0)"),
-                {n, n == 1 ? 6 : 2});
+        const provadoc::Riga storia{
+            .prezzo = 18, .codiceIva = 4, .aliquota = 4, .articolo = 7, .descrizione = s("Storia antica")};
+        provadoc::Riga prima = storia, seconda = storia;
+        prima.qta = 6;
+        seconda.qta = 2;
+        provadoc::scriviDocumento(d(), {.tipo = 30, .data = QDate(2025, 2, 1), .numero = s("3")},
+                                  {prima, seconda}, 700);
     }
     template <typename T> T *w(QWidget *f, const char *nome) { return f->findChild<T *>(s(nome)); }
     std::unique_ptr<TFRM_001_DOCUMENTO> nuovo(int tipo)
@@ -139,11 +137,16 @@ TEST_P(FinestreLaterali, F6ChiedeIlTipo)
 
 TEST_P(FinestreLaterali, F4LottiNellaRiga)
 {
-    esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-             "QUADRATURA) VALUES (800, 26, 60, 1, 'L1', ?, 0)"),
-           {bound::day(QDate(2024, 12, 1))});
-    esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, TIPO, "
-             "QTA) VALUES (800, 0, 1, 7, 'Storia antica', 'C', 10)"));
+    provadoc::scriviDocumento(d(),
+                              {.tipo = 26, .anagrafica = 60, .data = QDate(2024, 12, 1), .numero = s("L1")},
+                              {{.qta = 10,
+                                .codiceIva = 0,
+                                .aliquota = 0,
+                                .tipo = s("C"),
+                                .pezzo = QString(),
+                                .articolo = 7,
+                                .descrizione = s("Storia antica")}},
+                              800);
     auto f = nuovo(1);
     f->documento().rigaCorrente = RigaCorrente();
     ASSERT_TRUE(f->documento().AGGIUNGI_RIGA(7, 3));

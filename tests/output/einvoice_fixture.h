@@ -300,15 +300,18 @@ class ArchivioFE : public soldi::Archivio
 
     void linea(int documento, const Linea &l)
     {
-        const int ordine =
-            valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {documento}).toInt() + 1;
-        esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, "
-                 "PREZZO, QTA, "
-                 "CODICE_IVA, IVA, IVAINCLUSA, IVAINCLUSAA, TIPO, SC1, SC2, SC3, OMAGGIO, PEZZO, SC1_LORDO, "
-                 "QTA_RIMASTA, QTA_VENDITA, COD_MONETA, STATO, COD_DOCUMENTO_PROV, LOTTO, TOT_ACCISA) "
-                 "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, 0, 'S', ?, ?, 0, 0, ?, 0, 0, 0, 1, 0, ?, ?, 0)"),
-               {documento, ordine, l.articolo, l.descrizione, l.prezzo, l.qta, l.codiceIva, l.aliquota,
-                l.ivaInclusa ? 1 : 0, l.sc1, l.sc2, l.pezzo, l.prov, l.lotto});
+        riga(documento, {.prezzo = l.prezzo,
+                         .qta = l.qta,
+                         .codiceIva = l.codiceIva,
+                         .aliquota = l.aliquota,
+                         .ivaInclusa = l.ivaInclusa,
+                         .sc1 = l.sc1,
+                         .sc2 = l.sc2,
+                         .pezzo = l.pezzo,
+                         .articolo = l.articolo,
+                         .descrizione = l.descrizione,
+                         .provenienza = l.prov,
+                         .lotto = l.lotto});
     }
 
     // Writes the file of a document; fails the test when it is not written.

@@ -253,6 +253,31 @@ TEST_P(StampaFattura, ParcellaConSpeseGeneraliContributoERitenuta)
     EXPECT_NEAR(f.Piede().totaleIva, 220 + 10 + (150 + 50) * 0.22, 0.005);
 }
 
+// The fee note prints the figures the card holds: collection costs charged (it left them out), and
+// in 1005 a line billing its quantity less the remaining one (6 of 10 at 100,00); the fees are the
+// taxable besides general expenses, as transport before.
+TEST_P(StampaFattura, ParcellaConLeCifreDellaScheda)
+{
+    IMPOSTAZIONI.ZUPCOD = 1005;
+    soldi::Testata t;
+    t.tipo = 91;
+    t.flag01 = 1;
+    t.flag01Valore = 15;
+    t.incasso = 2;
+    const int doc = documento(t, {{.prezzo = 100, .qta = 10, .qtaRimasta = 4}});
+    TFRM_STAMPA001 f(true);
+    const QString testo = stampa(doc, true, &f).join(QString());
+    const auto [imponibile, iva] = riepilogo(doc);
+    EXPECT_NEAR(imponibile, 692, 0.005);
+    EXPECT_NEAR(iva, 152.24, 0.005);
+    EXPECT_EQ(f.Piede().onorari, s("602,00"));
+    EXPECT_EQ(f.Piede().speseGenerali, s("90,00"));
+    EXPECT_EQ(f.Piede().imponibile, s("692,00"));
+    EXPECT_EQ(f.Piede().iva, s("152,24"));
+    EXPECT_EQ(f.Piede().totale, s("844,24"));
+    EXPECT_TRUE(righeCon(testo, s("TOTALE DOCUMENTO s.e.o.")).value(0).endsWith(s("844,24")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backend, StampaFattura, ::testing::ValuesIn(testdb::availableBackends()),
                          testdb::BackendName());
 

@@ -75,26 +75,28 @@ class ArchivioStampe : public soldi::Archivio
         t.varie = 5;
         t.varieDescrizione = s("Spese di imballo");
         t.vettore = 60;
-        const int doc = documento(t);
+        QList<soldi::Riga> linee;
         for (int i = 1; i <= righe; ++i) {
             soldi::Riga r;
             r.prezzo = 10 + i;
             r.qta = 1 + i % 3;
             r.codiceIva = i % 2 ? 4 : 1;
             r.aliquota = i % 2 ? 4 : 22;
-            riga(doc, r);
-            esegui(s("UPDATE TB_MOVIMENTO SET DESCRIZIONE = ? WHERE COD_DOCUMENTO = ? AND ORDINE_2 = ?"),
-                   {s("Titolo %1 di prova").arg(i, 2, 10, QLatin1Char('0')), doc, i});
+            r.descrizione = s("Titolo %1 di prova").arg(i, 2, 10, QLatin1Char('0'));
+            // A price above a thousand, a discount, the long title with a bold note.
+            if (i == 2) {
+                r.prezzo = 1234.5;
+                r.qta = 2;
+                r.descrizione = s("Enciclopedia dell'Arte Italiana – edizione di pregio");
+            } else if (i == 3) {
+                r.sc1 = 10;
+            } else if (i == 5) {
+                r.descrizione = kTitoloLungo;
+                r.nota = s("{\\rtf1\\ansi {\\b Copia con dedica dell'autore}\\par}");
+            }
+            linee << r;
         }
-        // A price above a thousand, a discount, the long title with a bold note.
-        esegui(s("UPDATE TB_MOVIMENTO SET PREZZO = 1234.5, QTA = 2, DESCRIZIONE = 'Enciclopedia dell''Arte "
-                 "Italiana – edizione di pregio' WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 2"),
-               {doc});
-        esegui(s("UPDATE TB_MOVIMENTO SET SC1 = 10 WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 3"), {doc});
-        esegui(s("UPDATE TB_MOVIMENTO SET DESCRIZIONE = ? WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 5"),
-               {kTitoloLungo, doc});
-        esegui(s("INSERT INTO TB_MOVIMENTO_NOTA (COD_DOCUMENTO, ORDINE_2, TESTO) VALUES (?, 5, ?)"),
-               {doc, s("{\\rtf1\\ansi {\\b Copia con dedica dell'autore}\\par}")});
+        const int doc = documento(t, linee);
         return doc;
     }
 

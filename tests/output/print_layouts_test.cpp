@@ -92,15 +92,10 @@ class Impaginazioni : public stampe::ArchivioStampe
     {
         soldi::Testata t;
         t.tipo = tipo;
-        const int doc =
-            documento(t, {{.prezzo = 12, .qta = 2, .articolo = 801}, {.prezzo = 5, .qta = 1}, {.qta = 7}});
-        esegui(s("UPDATE TB_MOVIMENTO SET DESCRIZIONE = 'Quaderno a righe' WHERE COD_DOCUMENTO = ? AND "
-                 "ORDINE_2 = 1"),
-               {doc});
-        esegui(s("UPDATE TB_MOVIMENTO SET DESCRIZIONE = '' WHERE COD_DOCUMENTO = ? AND ORDINE_2 > 1"), {doc});
-        esegui(s("INSERT INTO TB_MOVIMENTO_NOTA (COD_DOCUMENTO, ORDINE_2, TESTO) VALUES (?, 2, 'Consegna al "
-                 "piano terra')"),
-               {doc});
+        const int doc = documento(
+            t, {{.prezzo = 12, .qta = 2, .articolo = 801, .descrizione = s("Quaderno a righe")},
+                {.prezzo = 5, .qta = 1, .descrizione = QString(), .nota = s("Consegna al piano terra")},
+                {.qta = 7, .descrizione = QString()}});
         return doc;
     }
 

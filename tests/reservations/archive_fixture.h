@@ -9,6 +9,7 @@
 #include "core/data/bound_sql.h"
 #include "core/records/records.h"
 #include "platform/registry/registry.h"
+#include "support/document_builder.h"
 #include "support/testdb.h"
 #include "support/text.h"
 #include "support/upgraded_archive.h"
@@ -143,18 +144,31 @@ class ArchivioTest : public ::testing::TestWithParam<db::Backend>
     // A document header and its lines.
     void documento(int codice, int tipo, int anag, const QDate &data, int quadratura = 0, int ditta = 1)
     {
-        esegui(
-            s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, RESA, "
-              "QUADRATURA, STATO_STAMPA) VALUES (?, ?, ?, ?, ?, ?, 0, ?, 0)"),
-            {codice, tipo, anag, ditta, QString::number(codice), bound::day(data), quadratura});
+        provadoc::scriviDocumento(d(),
+                                  {.tipo = tipo,
+                                   .anagrafica = anag,
+                                   .data = data,
+                                   .numero = QString::number(codice),
+                                   .ivaTrasporto = 0,
+                                   .ivaIncasso = 0,
+                                   .ditta = ditta,
+                                   .quadratura = quadratura},
+                                  {}, codice);
     }
     void rigaDoc(int doc, int art, const char *tipo, double qta, int stato = 0, int posizione = 1,
                  int flag01 = 0)
     {
-        esegui(s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, STATO, "
-                 "ORDINE_1, "
-                 "ORDINE_2, FLAG_01) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?)"),
-               {doc, art, s("Libro %1").arg(art), s(tipo), qta, stato, posizione, flag01});
+        provadoc::aggiungiRiga(d(), doc,
+                               {.qta = qta,
+                                .codiceIva = 0,
+                                .aliquota = 0,
+                                .tipo = s(tipo),
+                                .pezzo = QString(),
+                                .articolo = art,
+                                .descrizione = s("Libro %1").arg(art),
+                                .stato = stato,
+                                .posizione = posizione,
+                                .flag01 = double(flag01)});
     }
     // Copies loaded into stock by a supplier's delivery note of an earlier day.
     void carico(int codiceDoc, int fornitore, int art, double qta)

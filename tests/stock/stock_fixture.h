@@ -17,6 +17,7 @@
 #include "platform/db/database.h"
 #include "platform/registry/registry.h"
 #include "reservations/engine.h"
+#include "support/document_builder.h"
 #include "support/text.h"
 #include "support/upgraded_archive.h"
 
@@ -97,16 +98,22 @@ class Negozio
     void documento(int codice, int anagrafica, const QDate &data, int articolo, double qta, const char *tipo,
                    bool resa = false, int codTipo = 2)
     {
-        esegui("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_DATA, RESA, COD_DITTA) "
-               "VALUES (:C, :T, :A, :D, :R, 1)",
-               {{s("C"), codice},
-                {s("T"), codTipo},
-                {s("A"), anagrafica},
-                {s("D"), QDateTime(data, QTime(0, 0))},
-                {s("R"), resa ? 1 : 0}});
-        esegui("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, QTA, TIPO, STATO) VALUES (:C, :A, :Q, "
-               ":T, 0)",
-               {{s("C"), codice}, {s("A"), articolo}, {s("Q"), qta}, {s("T"), s(tipo)}});
+        provadoc::scriviDocumento(d(),
+                                  {.tipo = codTipo,
+                                   .anagrafica = anagrafica,
+                                   .data = data,
+                                   .numero = QString(),
+                                   .ivaTrasporto = 0,
+                                   .ivaIncasso = 0,
+                                   .resa = resa},
+                                  {{.qta = qta,
+                                    .codiceIva = 0,
+                                    .aliquota = 0,
+                                    .tipo = s(tipo),
+                                    .pezzo = QString(),
+                                    .articolo = articolo,
+                                    .descrizione = QString()}},
+                                  codice);
     }
     void conteggio(int articolo, const char *data, double qta, double acquisto = 0, double vendita = 0)
     {
