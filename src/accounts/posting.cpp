@@ -10,6 +10,7 @@
 #include "core/services/amounts.h"
 #include "documents/computations.h"
 #include "documents/model.h"
+#include "documents/pending_postings.h"
 #include "documents/vat_codes.h"
 
 #include <algorithm>
@@ -460,14 +461,20 @@ int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
     return codice;
 }
 
-int Quadrature::CREA_SCHEDA_DOCUMENTO(int documento)
+int Quadrature::creaInUnaTransazione(int (Quadrature::*crea)(int), int documento)
 {
     // The card, its due dates and the document's columns together, also when called on its own.
     MessaggiDifferiti messaggi;
     db::Transaction transazione(archivio(), serieProtocolli());
-    const int codice = creaSchedaDocumento(documento);
+    IN_ATTESA = documenti::togliSegnoDaContabilizzare(archivio(), documento);
+    const int codice = (this->*crea)(documento);
     transazione.commit();
     return codice;
+}
+
+int Quadrature::CREA_SCHEDA_DOCUMENTO(int documento)
+{
+    return creaInUnaTransazione(&Quadrature::creaSchedaDocumento, documento);
 }
 
 int Quadrature::creaSchedaDocumento(int documento)
@@ -504,12 +511,7 @@ int Quadrature::creaSchedaDocumento(const Testata &t)
 
 int Quadrature::CREA_SCHEDA_DIFFERITA(int documento)
 {
-    // The card, its due dates and the document's columns together, also when called on its own.
-    MessaggiDifferiti messaggi;
-    db::Transaction transazione(archivio(), serieProtocolli());
-    const int codice = creaSchedaDifferita(documento);
-    transazione.commit();
-    return codice;
+    return creaInUnaTransazione(&Quadrature::creaSchedaDifferita, documento);
 }
 
 int Quadrature::creaSchedaDifferita(int documento)
@@ -617,6 +619,10 @@ int Quadrature::quadra(int tipo)
     CODICE_SCHEDA = 0;
     db::Database &db = archivio();
     const int d = CODICE_DOCUMENTO;
+    // Under the posting's lock: the posting takes the mark of its document awaiting it.
+    IN_ATTESA = documenti::togliSegnoDaContabilizzare(db, d);
+    if (SOLO_IN_ATTESA && !IN_ATTESA)
+        return 0; // another workstation completed it
     const bool differita = tipo == documenti::tipo::FATTURA_DIFFERITA ||
                            tipo == documenti::tipo::FATTURA_DIFFERITA_15 ||
                            tipo == documenti::tipo::FATTURA_DIFFERITA_16;
@@ -626,6 +632,21 @@ int Quadrature::quadra(int tipo)
     if (ANAGRAFICA_DOCUMENTO.CODICE == 0)
         ANAGRAFICA_DOCUMENTO = t.parte;
     const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
+    // A carried rounding follows the party's earlier documents: those still awaiting their
+    // posting are posted first, in code order.
+    if (t.anagrafica > 0 && documenti::arrotondamentoRiportato(ANAGRAFICA_DOCUMENTO.FLAG_ARROTONDAMENTO)) {
+        for (const documenti::DocumentoDaContabilizzare &prima :
+             documenti::documentiDaContabilizzare(db, t.anagrafica, d)) {
+            Quadrature q;
+            q.DOCUMENTO_ESISTENTE = true;
+            q.SOLO_IN_ATTESA = true;
+            q.CODICE_DOCUMENTO = prima.codice;
+            q.quadra(prima.tipo);
+            COMPLETATI << q.COMPLETATI;
+        }
+    }
+    if (IN_ATTESA && SOLO_IN_ATTESA)
+        COMPLETATI << d;
 
     const auto schedaDelDocumento = [&]() -> QVariant {
         return bound::scalar(
@@ -661,11 +682,54 @@ int Quadrature::QUADRA_DOCUMENTO(int tipo)
     const SCH_ANAGRAFICA anagrafica = ANAGRAFICA_DOCUMENTO;
     return db::retryOnDeadlock(db, [&] {
         ANAGRAFICA_DOCUMENTO = anagrafica;
+        COMPLETATI.clear();
         db::Transaction transazione(db, serieProtocolli());
         const int risultato = quadra(tipo);
         transazione.commit();
         return risultato;
     });
+}
+
+QList<documenti::DocumentoDaContabilizzare> COMPLETA_CONTABILIZZAZIONI(int documento)
+{
+    db::Database &db = archivio();
+    const QList<documenti::DocumentoDaContabilizzare> inAttesa = documenti::documentiDaContabilizzare(db);
+    QList<int> completati;
+    QStringList errori;
+    for (const documenti::DocumentoDaContabilizzare &d : inAttesa) {
+        if ((documento > 0 && d.codice != documento) || completati.contains(d.codice))
+            continue;
+        Quadrature q;
+        q.DOCUMENTO_ESISTENTE = true;
+        q.SOLO_IN_ATTESA = true;
+        q.CODICE_DOCUMENTO = d.codice;
+        try {
+            q.QUADRA_DOCUMENTO(d.tipo);
+            completati << q.COMPLETATI;
+        } catch (const db::DbError &e) {
+            errori << QStringLiteral("%1 n° %2: %3").arg(d.descrizioneTipo, d.numero, e.message());
+        }
+    }
+    QList<documenti::DocumentoDaContabilizzare> fatti;
+    QStringList righe;
+    for (const documenti::DocumentoDaContabilizzare &d : inAttesa) {
+        if (!completati.contains(d.codice))
+            continue;
+        fatti << d;
+        righe << QStringLiteral("%1 n° %2 del %3")
+                     .arg(d.descrizioneTipo, d.numero, d.data.toString(QStringLiteral("dd/MM/yyyy")));
+    }
+    if (!righe.isEmpty())
+        NOTIFICA().information(
+            QStringLiteral(
+                "La contabilizzazione di questi documenti era stata interrotta ed è stata completata:\n") +
+            righe.join(QLatin1Char('\n')));
+    if (!errori.isEmpty())
+        NOTIFICA().warning(
+            QStringLiteral("La contabilizzazione interrotta di questi documenti non è riuscita "
+                           "(sarà ritentata alla prossima apertura):\n") +
+            errori.join(QLatin1Char('\n')));
+    return fatti;
 }
 
 } // namespace contabilita

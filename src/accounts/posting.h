@@ -11,6 +11,7 @@
 //   const int scheda = q.QUADRA_DOCUMENTO(tipo);
 
 #include "core/records/records.h"
+#include "documents/pending_postings.h"
 
 #include <QList>
 #include <QString>
@@ -52,6 +53,12 @@ class Quadrature
     int CODICE_DOCUMENTO = 0;
     SCH_ANAGRAFICA ANAGRAFICA_DOCUMENTO; // code 0: the account of the document's COD_ANAG
     int CODICE_SCHEDA = 0;               // out: the card found on re-posting
+    // Post only a document still awaiting its posting (its save's posting did not run).
+    bool SOLO_IN_ATTESA = false;
+    bool IN_ATTESA = false; // out: the document was awaiting its posting
+    // out: the documents awaiting their posting that this posting completed (with SOLO_IN_ATTESA,
+    // this one; and a party's earlier documents, posted first for its carried rounding)
+    QList<int> COMPLETATI;
 
     // Posts CODICE_DOCUMENTO (of its own type tipo); returns the card created or updated, 0 when
     // nothing was posted.
@@ -70,6 +77,7 @@ class Quadrature
     struct Testata;
     struct Totali;
     int quadra(int tipo);
+    int creaInUnaTransazione(int (Quadrature::*crea)(int), int documento);
     int creaSchedaDocumento(int documento);
     int creaSchedaDocumento(const Testata &t);
     int creaSchedaDifferita(int documento);
@@ -85,5 +93,12 @@ class Quadrature
     int schedaEsistente(int documento);
     int m_risultato = 0;
 };
+
+// Completes the postings that did not run after their documents were saved (the program ended
+// in between): every document awaiting its posting, or only documento (and, for a carried
+// rounding, its party's earlier ones). Each is posted once, in a transaction of its own, in code
+// order, whichever workstation gets there first; the user is told which documents were completed
+// (and which could not be). Returns the documents completed here.
+QList<documenti::DocumentoDaContabilizzare> COMPLETA_CONTABILIZZAZIONI(int documento = 0);
 
 } // namespace contabilita

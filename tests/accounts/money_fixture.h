@@ -180,7 +180,7 @@ class Archivio : public ::testing::TestWithParam<db::Backend>
                  "QUADRATURA, PAGATO, SP_BOLLI, IMPORTO_ARROTONDAMENTO, IMPORTO_ARROTONDAMENTO_PREC, "
                  "COD_AGENTE) "
                  "VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, "
-                 "0, 0, ?)"),
+                 "0, NULL, ?)"),
                {codice,
                 t.tipo,
                 t.anagrafica,
