@@ -210,6 +210,20 @@ void trasportoDaDdt(int fattura)
 
 } // namespace
 
+void avvisaCompletati(const QList<documenti::DocumentoDaContabilizzare> &completati)
+{
+    if (completati.isEmpty())
+        return;
+    QStringList righe;
+    for (const documenti::DocumentoDaContabilizzare &d : completati)
+        righe << QStringLiteral("%1 n° %2 del %3")
+                     .arg(d.descrizioneTipo, d.numero, d.data.toString(QStringLiteral("dd/MM/yyyy")));
+    NOTIFICA().information(
+        QStringLiteral(
+            "La contabilizzazione di questi documenti era stata interrotta ed è stata completata:\n") +
+        righe.join(QLatin1Char('\n')));
+}
+
 void impostaPreparazionePA(PreparazionePA prepara)
 {
     preparazionePA() = std::move(prepara);
@@ -646,7 +660,8 @@ int Quadrature::quadra(int tipo)
         }
     }
     if (IN_ATTESA && SOLO_IN_ATTESA)
-        COMPLETATI << d;
+        COMPLETATI << documenti::DocumentoDaContabilizzare{
+            d, tipo, t.anagrafica, t.descrizioneTipo.trimmed(), t.numero.trimmed(), t.data};
 
     const auto schedaDelDocumento = [&]() -> QVariant {
         return bound::scalar(
@@ -686,6 +701,9 @@ int Quadrature::QUADRA_DOCUMENTO(int tipo)
         db::Transaction transazione(db, serieProtocolli());
         const int risultato = quadra(tipo);
         transazione.commit();
+        // Earlier documents of the party whose posting had been interrupted, completed first.
+        if (!SOLO_IN_ATTESA)
+            avvisaCompletati(COMPLETATI);
         return risultato;
     });
 }
@@ -694,10 +712,14 @@ QList<documenti::DocumentoDaContabilizzare> COMPLETA_CONTABILIZZAZIONI(int docum
 {
     db::Database &db = archivio();
     const QList<documenti::DocumentoDaContabilizzare> inAttesa = documenti::documentiDaContabilizzare(db);
-    QList<int> completati;
+    QList<documenti::DocumentoDaContabilizzare> completati;
     QStringList errori;
+    const auto fatto = [&](int codice) {
+        return std::any_of(completati.cbegin(), completati.cend(),
+                           [&](const documenti::DocumentoDaContabilizzare &c) { return c.codice == codice; });
+    };
     for (const documenti::DocumentoDaContabilizzare &d : inAttesa) {
-        if ((documento > 0 && d.codice != documento) || completati.contains(d.codice))
+        if ((documento > 0 && d.codice != documento) || fatto(d.codice))
             continue;
         Quadrature q;
         q.DOCUMENTO_ESISTENTE = true;
@@ -710,26 +732,16 @@ QList<documenti::DocumentoDaContabilizzare> COMPLETA_CONTABILIZZAZIONI(int docum
             errori << QStringLiteral("%1 n° %2: %3").arg(d.descrizioneTipo, d.numero, e.message());
         }
     }
-    QList<documenti::DocumentoDaContabilizzare> fatti;
-    QStringList righe;
-    for (const documenti::DocumentoDaContabilizzare &d : inAttesa) {
-        if (!completati.contains(d.codice))
-            continue;
-        fatti << d;
-        righe << QStringLiteral("%1 n° %2 del %3")
-                     .arg(d.descrizioneTipo, d.numero, d.data.toString(QStringLiteral("dd/MM/yyyy")));
-    }
-    if (!righe.isEmpty())
-        NOTIFICA().information(
-            QStringLiteral(
-                "La contabilizzazione di questi documenti era stata interrotta ed è stata completata:\n") +
-            righe.join(QLatin1Char('\n')));
+    std::sort(completati.begin(), completati.end(),
+              [](const documenti::DocumentoDaContabilizzare &a,
+                 const documenti::DocumentoDaContabilizzare &b) { return a.codice < b.codice; });
+    avvisaCompletati(completati);
     if (!errori.isEmpty())
         NOTIFICA().warning(
             QStringLiteral("La contabilizzazione interrotta di questi documenti non è riuscita "
                            "(sarà ritentata alla prossima apertura):\n") +
             errori.join(QLatin1Char('\n')));
-    return fatti;
+    return completati;
 }
 
 } // namespace contabilita

@@ -2,8 +2,9 @@
 // Posting a document into its account card (TB_SCHEDARIO): the card created once per document
 // with its protocol number and due dates, or its totals recomputed from the document's lines and
 // costs. Each posting is one transaction (the card, its due dates, the document's columns); a
-// failure stores none of it. No window and no message of its own; a message of the due dates is
-// shown once the transaction has ended.
+// failure stores none of it. No window of its own; a message of the due dates, and the list of
+// the party's earlier documents whose interrupted posting it completed first, are shown once the
+// transaction has ended.
 //
 //   contabilita::Quadrature q;
 //   q.DOCUMENTO_ESISTENTE = false;   // a new document: its card is created
@@ -58,7 +59,7 @@ class Quadrature
     bool IN_ATTESA = false; // out: the document was awaiting its posting
     // out: the documents awaiting their posting that this posting completed (with SOLO_IN_ATTESA,
     // this one; and a party's earlier documents, posted first for its carried rounding)
-    QList<int> COMPLETATI;
+    QList<documenti::DocumentoDaContabilizzare> COMPLETATI;
 
     // Posts CODICE_DOCUMENTO (of its own type tipo); returns the card created or updated, 0 when
     // nothing was posted.
@@ -100,5 +101,7 @@ class Quadrature
 // order, whichever workstation gets there first; the user is told which documents were completed
 // (and which could not be). Returns the documents completed here.
 QList<documenti::DocumentoDaContabilizzare> COMPLETA_CONTABILIZZAZIONI(int documento = 0);
+// Tells the user which documents' interrupted postings were completed (nothing when none).
+void avvisaCompletati(const QList<documenti::DocumentoDaContabilizzare> &completati);
 
 } // namespace contabilita

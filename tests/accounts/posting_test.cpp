@@ -5,12 +5,15 @@
 // its save, completed once; one party's invoices saved by four workstations at once (--salva).
 
 #include "accounts/due_dates.h"
+#include "accounts/editor_services.h"
 #include "accounts/money_fixture.h"
 #include "accounts/posting.h"
 #include "core/data/archive.h"
 #include "core/records/codes.h"
 #include "documents/computations.h"
 #include "documents/document_store.h"
+#include "documents/editor/document_editor.h"
+#include "documents/editor/save_cascade.h"
 #include "documents/pending_postings.h"
 #include "support/test_main.h"
 
@@ -789,6 +792,40 @@ TEST_P(Interruzioni, QuattroPostazioniFatturanoLoStessoClienteConArrotondamentoR
     }
     controllaCatenaArrotondamenti(d(), 2, 61);
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI_DA_CONTABILIZZARE")).toInt(), 0);
+}
+
+TEST_P(Interruzioni, AperturaEFatturaSuccessivaCompletanoLaContabilizzazione)
+{
+    const int a = salvaEUccidi(1, 1, 40).last();
+    const int b = salvaEUccidi(2, 1, 10.11).last();
+    const auto avviso = [&](int doc) {
+        return s("La contabilizzazione di questi documenti era stata interrotta ed è stata completata:\n%1 "
+                 "n° "
+                 "%2 del 15/01/2025")
+            .arg(descrizioneFattura,
+                 valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {doc}).toString());
+    };
+    // The editor opening a document awaiting its posting completes it first, once.
+    INSTALLA_SERVIZI_CASCATA();
+    messaggi->messages.clear();
+    for (int volta = 0; volta < 2; ++volta) {
+        documenti::EditorDocumento e(d(), 1);
+        e.esistente = true;
+        e.tipo = 1;
+        ASSERT_TRUE(e.APRI_DOCUMENTO(a));
+        EXPECT_EQ(schede(a), 1);
+    }
+    EXPECT_EQ(messaggi->messages, QStringList{avviso(a)});
+    documenti::SERVIZI_CASCATA() = {};
+    EXPECT_EQ(schede(b), 0);
+
+    // The customer's next invoice, with its carried rounding, posts the one before it first.
+    messaggi->messages.clear();
+    const int c = salvaFattura(2, 30);
+    posta(c, 1, false);
+    EXPECT_EQ(messaggi->messages, QStringList{avviso(b)});
+    EXPECT_EQ(schede(b), 1);
+    controllaCatenaArrotondamenti(d(), 2, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, Quadratura, ::testing::ValuesIn(testdb::availableBackends()),
