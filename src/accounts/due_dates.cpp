@@ -376,6 +376,16 @@ int GENERAZIONE_SCADENZE(const QString &tipoAnagrafica, int scheda)
     return n;
 }
 
+bool scadenzeFissate(int scheda)
+{
+    return bound::scalar(archivio(),
+                         QStringLiteral("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND "
+                                        "(TB_COLLEGATO = 'TB_SCHEDARIO' OR TB_COLLEGATO IS NULL) AND "
+                                        "(STATO <> 0 OR FLAG_PRESENTATO <> 0)"),
+                         {scheda})
+               .toInt() > 0;
+}
+
 void scadenzeDopoEsigibilita(int documento)
 {
     db::Database &db = archivio();
@@ -388,15 +398,7 @@ void scadenzeDopoEsigibilita(int documento)
         return;
     const int scheda = c.integer(0);
     const QString cliFor = c.text(1).trimmed();
-    const bool fissate =
-        c.value(2).toBool() ||
-        bound::scalar(db,
-                      QStringLiteral("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND "
-                                     "(TB_COLLEGATO = 'TB_SCHEDARIO' OR TB_COLLEGATO IS NULL) AND "
-                                     "(STATO <> 0 OR FLAG_PRESENTATO <> 0)"),
-                      {scheda})
-                .toInt() > 0;
-    if (fissate) {
+    if (c.value(2).toBool() || scadenzeFissate(scheda)) {
         NOTIFICA().warning(MSG_SCADENZE_SENZA_SCISSIONE.arg(c.text(3).trimmed()));
         return;
     }

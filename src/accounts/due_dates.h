@@ -24,6 +24,9 @@ int GENERAZIONE_SCADENZE(const QString &tipoAnagrafica, int scheda);
 // (the posting of a document).
 int generaScadenzeNellaTransazione(const QString &tipoAnagrafica, int scheda);
 
+// True when a due date of the card is paid or presented to the bank (regenerating would drop
+// their states and cash-book links).
+bool scadenzeFissate(int scheda);
 // After a document's VAT chargeability (ESIGIBILITAIVA) changed, inside the caller's transaction:
 // the due dates of its card follow the split payment again, unless one of them is presented or
 // paid or the card's amounts are locked; then the user is told that they no longer follow it (the

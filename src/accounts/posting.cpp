@@ -613,14 +613,7 @@ int Quadrature::riposta(const Testata &t, int scheda, bool differita)
         return m_risultato;
     if (differita) {
         generaScadenzeNellaTransazione(cliFor, scheda);
-    } else if (cambiati && s.integer(1) != documenti::tipo::NOTA_CREDITO &&
-               bound::scalar(
-                   db,
-                   QStringLiteral("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND "
-                                  "(TB_COLLEGATO = 'TB_SCHEDARIO' OR TB_COLLEGATO IS NULL) AND "
-                                  "(STATO <> 0 OR FLAG_PRESENTATO <> 0)"),
-                   {scheda})
-                       .toInt() == 0) {
+    } else if (cambiati && s.integer(1) != documenti::tipo::NOTA_CREDITO && !scadenzeFissate(scheda)) {
         // Due dates paid or presented stay as they are (the editor tells the user).
         generaScadenzeNellaTransazione(cliFor, scheda);
     }

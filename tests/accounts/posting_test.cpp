@@ -482,21 +482,27 @@ void impostazioni(db::Backend backend, const QString &cartella)
     IMPOSTAZIONI.TIPO_DATABASE = backend == db::Backend::SQLite ? 0 : 1;
 }
 
-// Arguments: --helper, backend, location, folder, first document, last document (either order).
-int aiutante(const QStringList &args)
+// A workstation's start (arguments: flag, backend, location, folder): the archive, its settings,
+// then a wait for the test's "via" file, so that the workstations begin together.
+void avviaPostazione(const QStringList &args)
 {
     const auto backend = db::Backend(args.value(2).toInt());
     const QString cartella = args.value(4);
+    db::Database::open(QStringLiteral("ARCHIVIO_DATI"), parametri(backend, args.value(3)));
+    Registry::setCurrentUserFile(cartella + s("/registry_%1.ini").arg(QCoreApplication::applicationPid()));
+    impostazioni(backend, cartella);
+    IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
+    QElapsedTimer attesa;
+    attesa.start();
+    while (!QFile::exists(cartella + s("/via")) && attesa.elapsed() < 30000)
+        QThread::msleep(5);
+}
+
+// Arguments: --helper, backend, location, folder, first document, last document (either order).
+int aiutante(const QStringList &args)
+{
     try {
-        db::Database::open(QStringLiteral("ARCHIVIO_DATI"), parametri(backend, args.value(3)));
-        Registry::setCurrentUserFile(cartella +
-                                     s("/registry_%1.ini").arg(QCoreApplication::applicationPid()));
-        impostazioni(backend, cartella);
-        IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
-        QElapsedTimer attesa;
-        attesa.start();
-        while (!QFile::exists(cartella + s("/via")) && attesa.elapsed() < 30000)
-            QThread::msleep(5);
+        avviaPostazione(args);
         const int da = args.value(5).toInt(), a = args.value(6).toInt();
         const int passo = da <= a ? 1 : -1;
         for (int doc = da;; doc += passo) {
@@ -594,18 +600,8 @@ int salvaFattura(int anagrafica, double prezzo)
 // "completa" to complete the postings left undone instead of saving.
 int salvataggi(const QStringList &args)
 {
-    const auto backend = db::Backend(args.value(2).toInt());
-    const QString cartella = args.value(4);
     try {
-        db::Database::open(QStringLiteral("ARCHIVIO_DATI"), parametri(backend, args.value(3)));
-        Registry::setCurrentUserFile(cartella +
-                                     s("/registry_%1.ini").arg(QCoreApplication::applicationPid()));
-        impostazioni(backend, cartella);
-        IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
-        QElapsedTimer attesa;
-        attesa.start();
-        while (!QFile::exists(cartella + s("/via")) && attesa.elapsed() < 30000)
-            QThread::msleep(5);
+        avviaPostazione(args);
         if (args.value(8) == QLatin1String("completa")) {
             for (const documenti::DocumentoDaContabilizzare &d : COMPLETA_CONTABILIZZAZIONI())
                 std::printf("C %d\n", d.codice);
@@ -669,6 +665,17 @@ class Interruzioni : public Quadratura
         EXPECT_EQ(salvate.size(), quante);
         return salvate;
     }
+    // Workstations started together: each waits for the "via" given once all are started.
+    std::vector<std::unique_ptr<QProcess>> insieme(const QList<QStringList> &argomenti)
+    {
+        QFile::remove(archivio->tempDir() + s("/via"));
+        std::vector<std::unique_ptr<QProcess>> processi;
+        for (const QStringList &a : argomenti)
+            processi.push_back(avvia(a));
+        QFile via(archivio->tempDir() + s("/via"));
+        EXPECT_TRUE(via.open(QIODevice::WriteOnly));
+        return processi;
+    }
     int schede(int documento)
     {
         return valore(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {documento}).toInt();
@@ -708,13 +715,8 @@ TEST_P(Interruzioni, LaContabilizzazioneInterrottaSiCompletaUnaVoltaSola)
                               .arg(descrizioneFattura, numeroB)});
 
     // The next start: two workstations complete the rest at once; each is posted by one of them.
-    QFile::remove(archivio->tempDir() + s("/via"));
-    std::vector<std::unique_ptr<QProcess>> processi;
-    for (int i = 0; i < 2; ++i)
-        processi.push_back(avvia({s("0"), s("0"), s("0"), s("completa")}));
-    QFile via(archivio->tempDir() + s("/via"));
-    ASSERT_TRUE(via.open(QIODevice::WriteOnly));
-    via.close();
+    const QStringList completa = {s("0"), s("0"), s("0"), s("completa")};
+    auto processi = insieme({completa, completa});
     QList<int> completate;
     for (auto &p : processi) {
         ASSERT_TRUE(p->waitForFinished(120000));
@@ -777,13 +779,10 @@ TEST_P(Interruzioni, QuattroPostazioniFatturanoLoStessoClienteConArrotondamentoR
     // Party 2 carries its roundings. One invoice saved and left unposted by a killed workstation
     // first: the next posting of the party posts it before itself.
     salvaEUccidi(2, 1, 10.11);
-    QFile::remove(archivio->tempDir() + s("/via"));
-    std::vector<std::unique_ptr<QProcess>> processi;
+    QList<QStringList> argomenti;
     for (int i = 0; i < 4; ++i)
-        processi.push_back(avvia({s("2"), s("15"), QString::number(20.13 + i * 3.71)}));
-    QFile via(archivio->tempDir() + s("/via"));
-    ASSERT_TRUE(via.open(QIODevice::WriteOnly));
-    via.close();
+        argomenti << QStringList{s("2"), s("15"), QString::number(20.13 + i * 3.71)};
+    auto processi = insieme(argomenti);
     for (auto &p : processi) {
         ASSERT_TRUE(p->waitForFinished(600000));
         const QString uscita = QString::fromUtf8(p->readAllStandardOutput());
