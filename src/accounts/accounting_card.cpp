@@ -4,6 +4,7 @@
 #include "accounts/posting.h"
 #include "core/base/conversions.h"
 #include "core/base/log.h"
+#include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
@@ -399,6 +400,7 @@ void SchedaContabile::SALVA(const QVariantMap &valori, const QVariantMap &docume
     };
     const int protocollo = QTBSchedario.FieldByName(campo("PROTOCOLLO")).AsInteger();
     const int prima = m_codice;
+    MessaggiDifferiti messaggi; // shown once the save's transaction has ended
     try {
         if (nuova && protocollo == m_protocolloProposto) {
             // the protocol proposed is taken again under the numbering lock at the save
@@ -465,9 +467,10 @@ void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti,
     const int zupcod = IMPOSTAZIONI.ZUPCOD;
 
     // 1-2: the agent commission and the electronic-invoice data of the document
+    bool esigibilitaCambiata = false;
     if (documento > 0) {
         salvaAgente(d, documento);
-        salvaPA(d, documento);
+        esigibilitaCambiata = salvaPA(d, documento);
     }
     // 3
     if (zupcod == 1012) {
@@ -486,6 +489,8 @@ void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti,
     // 4: a customer's due dates follow the amounts, dates and term the generator reads
     if (cliFor == QLatin1String("C") && !blocco && cambiatiImporti)
         GENERAZIONE_SCADENZE(QStringLiteral("C"), scheda);
+    else if (esigibilitaCambiata)
+        scadenzeDopoEsigibilita(documento);
 
     // 5: the single due date and its cash-book entry
     CODICE_PRIMANOTA =
@@ -578,11 +583,16 @@ void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti,
         QDocumenti.Post();
 }
 
-void SchedaContabile::salvaPA(db::Database &d, int documento)
+bool SchedaContabile::salvaPA(db::Database &d, int documento)
 {
     if (!datiPAModificati)
-        return;
+        return false;
     const QVariantMap nuovi = colonnePA(datiPA);
+    const auto esigibilita = [](const QVariant &v) {
+        const QString e = v.toString().trimmed();
+        return e.isEmpty() ? QStringLiteral("I") : e;
+    };
+    const QString esigibilitaPrima = esigibilita(m_paLetti.value(QStringLiteral("ESIGIBILITAIVA")));
     if (!m_paLetti.isEmpty()) {
         // Only what was changed here, where the row still holds what was read.
         const QVariantMap scritti = conModifiche(m_paLetti, colonnePA(m_paMostrati), nuovi);
@@ -608,6 +618,7 @@ void SchedaContabile::salvaPA(db::Database &d, int documento)
     }
     m_paMostrati = datiPA;
     datiPA.esiste = true;
+    return esigibilita(m_paLetti.value(QStringLiteral("ESIGIBILITAIVA"))) != esigibilitaPrima;
 }
 
 void SchedaContabile::salvaAgente(db::Database &d, int documento)

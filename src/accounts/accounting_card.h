@@ -163,7 +163,8 @@ class SchedaContabile : public QObject
     void apriDocumento();
     void caricaAnagrafica(int codice);
     void leggiPA();
-    void salvaPA(db::Database &d, int documento);
+    // true when the VAT chargeability changed
+    bool salvaPA(db::Database &d, int documento);
     void salvaAgente(db::Database &d, int documento);
     void dopoSalvataggio(db::Database &d, bool cambiatiImporti, std::optional<RichiestaPrimaNota> &registra);
     QVariantMap m_letta; // the card as read, for the due dates' regeneration

@@ -376,6 +376,35 @@ int GENERAZIONE_SCADENZE(const QString &tipoAnagrafica, int scheda)
     return n;
 }
 
+bool scadenzeFissate(int scheda)
+{
+    return bound::scalar(archivio(),
+                         QStringLiteral("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND "
+                                        "(TB_COLLEGATO = 'TB_SCHEDARIO' OR TB_COLLEGATO IS NULL) AND "
+                                        "(STATO <> 0 OR FLAG_PRESENTATO <> 0)"),
+                         {scheda})
+               .toInt() > 0;
+}
+
+void scadenzeDopoEsigibilita(int documento)
+{
+    db::Database &db = archivio();
+    bound::Rows c(
+        db,
+        QStringLiteral("SELECT CODICE, CLI_FOR, BLOCCO_IMPORTI, NUM_MOVIMENTO FROM TB_SCHEDARIO WHERE "
+                       "COD_DOCUMENTO = ? ORDER BY CODICE"),
+        {documento});
+    if (!c.next())
+        return;
+    const int scheda = c.integer(0);
+    const QString cliFor = c.text(1).trimmed();
+    if (c.value(2).toBool() || scadenzeFissate(scheda)) {
+        NOTIFICA().warning(MSG_SCADENZE_SENZA_SCISSIONE.arg(c.text(3).trimmed()));
+        return;
+    }
+    generaScadenzeNellaTransazione(cliFor.isEmpty() ? QStringLiteral("C") : cliFor, scheda);
+}
+
 int generaScadenzeNellaTransazione(const QString &tipoAnagrafica, int scheda)
 {
     db::Database &db = archivio();

@@ -24,6 +24,19 @@ int GENERAZIONE_SCADENZE(const QString &tipoAnagrafica, int scheda);
 // (the posting of a document).
 int generaScadenzeNellaTransazione(const QString &tipoAnagrafica, int scheda);
 
+// True when a due date of the card is paid or presented to the bank (regenerating would drop
+// their states and cash-book links).
+bool scadenzeFissate(int scheda);
+// After a document's VAT chargeability (ESIGIBILITAIVA) changed, inside the caller's transaction:
+// the due dates of its card follow the split payment again, unless one of them is presented or
+// paid or the card's amounts are locked; then the user is told that they no longer follow it (the
+// caller keeps the messages until its transaction has ended). Nothing for a document without a
+// card.
+void scadenzeDopoEsigibilita(int documento);
+inline const QString MSG_SCADENZE_SENZA_SCISSIONE =
+    QStringLiteral("Le scadenze del documento n° %1 non seguono più la scissione dei pagamenti: sono già "
+                   "pagate o presentate, o gli importi sono bloccati. Aggiornarle dalla scheda contabile.");
+
 // A payment term as the due dates take it: its kind, days (ascending) and charges.
 struct TerminePagamento {
     QString tipoScadenza;

@@ -3,6 +3,7 @@
 #include "accounts/cash_book.h"
 #include "accounts/due_dates.h"
 #include "accounts/posting.h"
+#include "core/base/notifier.h"
 #include "documents/editor/save_cascade.h"
 
 void INSTALLA_SERVIZI_CASCATA()
@@ -13,6 +14,13 @@ void INSTALLA_SERVIZI_CASCATA()
         q.DOCUMENTO_ESISTENTE = esistente;
         q.CODICE_DOCUMENTO = documento;
         return q.QUADRA_DOCUMENTO(tipo);
+    };
+    s.completaContabilizzazione = [](int documento) {
+        try {
+            contabilita::COMPLETA_CONTABILIZZAZIONI(documento);
+        } catch (const db::DbError &e) {
+            NOTIFICA().warning(e.message());
+        }
     };
     s.generaScadenze = [](const QString &tipoAnagrafica, int scheda) {
         contabilita::GENERAZIONE_SCADENZE(tipoAnagrafica, scheda);

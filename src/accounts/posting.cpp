@@ -10,6 +10,7 @@
 #include "core/services/amounts.h"
 #include "documents/computations.h"
 #include "documents/model.h"
+#include "documents/pending_postings.h"
 #include "documents/vat_codes.h"
 
 #include <algorithm>
@@ -208,6 +209,20 @@ void trasportoDaDdt(int fattura)
 }
 
 } // namespace
+
+void avvisaCompletati(const QList<documenti::DocumentoDaContabilizzare> &completati)
+{
+    if (completati.isEmpty())
+        return;
+    QStringList righe;
+    for (const documenti::DocumentoDaContabilizzare &d : completati)
+        righe << QStringLiteral("%1 n° %2 del %3")
+                     .arg(d.descrizioneTipo, d.numero, d.data.toString(QStringLiteral("dd/MM/yyyy")));
+    NOTIFICA().information(
+        QStringLiteral(
+            "La contabilizzazione di questi documenti era stata interrotta ed è stata completata:\n") +
+        righe.join(QLatin1Char('\n')));
+}
 
 void impostaPreparazionePA(PreparazionePA prepara)
 {
@@ -460,14 +475,20 @@ int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
     return codice;
 }
 
-int Quadrature::CREA_SCHEDA_DOCUMENTO(int documento)
+int Quadrature::creaInUnaTransazione(int (Quadrature::*crea)(int), int documento)
 {
     // The card, its due dates and the document's columns together, also when called on its own.
     MessaggiDifferiti messaggi;
     db::Transaction transazione(archivio(), serieProtocolli());
-    const int codice = creaSchedaDocumento(documento);
+    IN_ATTESA = documenti::togliSegnoDaContabilizzare(archivio(), documento);
+    const int codice = (this->*crea)(documento);
     transazione.commit();
     return codice;
+}
+
+int Quadrature::CREA_SCHEDA_DOCUMENTO(int documento)
+{
+    return creaInUnaTransazione(&Quadrature::creaSchedaDocumento, documento);
 }
 
 int Quadrature::creaSchedaDocumento(int documento)
@@ -504,12 +525,7 @@ int Quadrature::creaSchedaDocumento(const Testata &t)
 
 int Quadrature::CREA_SCHEDA_DIFFERITA(int documento)
 {
-    // The card, its due dates and the document's columns together, also when called on its own.
-    MessaggiDifferiti messaggi;
-    db::Transaction transazione(archivio(), serieProtocolli());
-    const int codice = creaSchedaDifferita(documento);
-    transazione.commit();
-    return codice;
+    return creaInUnaTransazione(&Quadrature::creaSchedaDifferita, documento);
 }
 
 int Quadrature::creaSchedaDifferita(int documento)
@@ -597,14 +613,7 @@ int Quadrature::riposta(const Testata &t, int scheda, bool differita)
         return m_risultato;
     if (differita) {
         generaScadenzeNellaTransazione(cliFor, scheda);
-    } else if (cambiati && s.integer(1) != documenti::tipo::NOTA_CREDITO &&
-               bound::scalar(
-                   db,
-                   QStringLiteral("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND "
-                                  "(TB_COLLEGATO = 'TB_SCHEDARIO' OR TB_COLLEGATO IS NULL) AND "
-                                  "(STATO <> 0 OR FLAG_PRESENTATO <> 0)"),
-                   {scheda})
-                       .toInt() == 0) {
+    } else if (cambiati && s.integer(1) != documenti::tipo::NOTA_CREDITO && !scadenzeFissate(scheda)) {
         // Due dates paid or presented stay as they are (the editor tells the user).
         generaScadenzeNellaTransazione(cliFor, scheda);
     }
@@ -617,6 +626,10 @@ int Quadrature::quadra(int tipo)
     CODICE_SCHEDA = 0;
     db::Database &db = archivio();
     const int d = CODICE_DOCUMENTO;
+    // Under the posting's lock: the posting takes the mark of its document awaiting it.
+    IN_ATTESA = documenti::togliSegnoDaContabilizzare(db, d);
+    if (SOLO_IN_ATTESA && !IN_ATTESA)
+        return 0; // another workstation completed it
     const bool differita = tipo == documenti::tipo::FATTURA_DIFFERITA ||
                            tipo == documenti::tipo::FATTURA_DIFFERITA_15 ||
                            tipo == documenti::tipo::FATTURA_DIFFERITA_16;
@@ -626,6 +639,22 @@ int Quadrature::quadra(int tipo)
     if (ANAGRAFICA_DOCUMENTO.CODICE == 0)
         ANAGRAFICA_DOCUMENTO = t.parte;
     const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
+    // A carried rounding follows the party's earlier documents: those still awaiting their
+    // posting are posted first, in code order.
+    if (t.anagrafica > 0 && documenti::arrotondamentoRiportato(ANAGRAFICA_DOCUMENTO.FLAG_ARROTONDAMENTO)) {
+        for (const documenti::DocumentoDaContabilizzare &prima :
+             documenti::documentiDaContabilizzare(db, t.anagrafica, d)) {
+            Quadrature q;
+            q.DOCUMENTO_ESISTENTE = true;
+            q.SOLO_IN_ATTESA = true;
+            q.CODICE_DOCUMENTO = prima.codice;
+            q.quadra(prima.tipo);
+            COMPLETATI << q.COMPLETATI;
+        }
+    }
+    if (IN_ATTESA && SOLO_IN_ATTESA)
+        COMPLETATI << documenti::DocumentoDaContabilizzare{
+            d, tipo, t.anagrafica, t.descrizioneTipo.trimmed(), t.numero.trimmed(), t.data};
 
     const auto schedaDelDocumento = [&]() -> QVariant {
         return bound::scalar(
@@ -661,11 +690,51 @@ int Quadrature::QUADRA_DOCUMENTO(int tipo)
     const SCH_ANAGRAFICA anagrafica = ANAGRAFICA_DOCUMENTO;
     return db::retryOnDeadlock(db, [&] {
         ANAGRAFICA_DOCUMENTO = anagrafica;
+        COMPLETATI.clear();
         db::Transaction transazione(db, serieProtocolli());
         const int risultato = quadra(tipo);
         transazione.commit();
+        // Earlier documents of the party whose posting had been interrupted, completed first.
+        if (!SOLO_IN_ATTESA)
+            avvisaCompletati(COMPLETATI);
         return risultato;
     });
+}
+
+QList<documenti::DocumentoDaContabilizzare> COMPLETA_CONTABILIZZAZIONI(int documento)
+{
+    db::Database &db = archivio();
+    const QList<documenti::DocumentoDaContabilizzare> inAttesa = documenti::documentiDaContabilizzare(db);
+    QList<documenti::DocumentoDaContabilizzare> completati;
+    QStringList errori;
+    const auto fatto = [&](int codice) {
+        return std::any_of(completati.cbegin(), completati.cend(),
+                           [&](const documenti::DocumentoDaContabilizzare &c) { return c.codice == codice; });
+    };
+    for (const documenti::DocumentoDaContabilizzare &d : inAttesa) {
+        if ((documento > 0 && d.codice != documento) || fatto(d.codice))
+            continue;
+        Quadrature q;
+        q.DOCUMENTO_ESISTENTE = true;
+        q.SOLO_IN_ATTESA = true;
+        q.CODICE_DOCUMENTO = d.codice;
+        try {
+            q.QUADRA_DOCUMENTO(d.tipo);
+            completati << q.COMPLETATI;
+        } catch (const db::DbError &e) {
+            errori << QStringLiteral("%1 n° %2: %3").arg(d.descrizioneTipo, d.numero, e.message());
+        }
+    }
+    std::sort(completati.begin(), completati.end(),
+              [](const documenti::DocumentoDaContabilizzare &a,
+                 const documenti::DocumentoDaContabilizzare &b) { return a.codice < b.codice; });
+    avvisaCompletati(completati);
+    if (!errori.isEmpty())
+        NOTIFICA().warning(
+            QStringLiteral("La contabilizzazione interrotta di questi documenti non è riuscita "
+                           "(sarà ritentata alla prossima apertura):\n") +
+            errori.join(QLatin1Char('\n')));
+    return completati;
 }
 
 } // namespace contabilita

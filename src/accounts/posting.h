@@ -2,8 +2,9 @@
 // Posting a document into its account card (TB_SCHEDARIO): the card created once per document
 // with its protocol number and due dates, or its totals recomputed from the document's lines and
 // costs. Each posting is one transaction (the card, its due dates, the document's columns); a
-// failure stores none of it. No window and no message of its own; a message of the due dates is
-// shown once the transaction has ended.
+// failure stores none of it. No window of its own; a message of the due dates, and the list of
+// the party's earlier documents whose interrupted posting it completed first, are shown once the
+// transaction has ended.
 //
 //   contabilita::Quadrature q;
 //   q.DOCUMENTO_ESISTENTE = false;   // a new document: its card is created
@@ -11,6 +12,7 @@
 //   const int scheda = q.QUADRA_DOCUMENTO(tipo);
 
 #include "core/records/records.h"
+#include "documents/pending_postings.h"
 
 #include <QList>
 #include <QString>
@@ -52,6 +54,12 @@ class Quadrature
     int CODICE_DOCUMENTO = 0;
     SCH_ANAGRAFICA ANAGRAFICA_DOCUMENTO; // code 0: the account of the document's COD_ANAG
     int CODICE_SCHEDA = 0;               // out: the card found on re-posting
+    // Post only a document still awaiting its posting (its save's posting did not run).
+    bool SOLO_IN_ATTESA = false;
+    bool IN_ATTESA = false; // out: the document was awaiting its posting
+    // out: the documents awaiting their posting that this posting completed (with SOLO_IN_ATTESA,
+    // this one; and a party's earlier documents, posted first for its carried rounding)
+    QList<documenti::DocumentoDaContabilizzare> COMPLETATI;
 
     // Posts CODICE_DOCUMENTO (of its own type tipo); returns the card created or updated, 0 when
     // nothing was posted.
@@ -70,6 +78,7 @@ class Quadrature
     struct Testata;
     struct Totali;
     int quadra(int tipo);
+    int creaInUnaTransazione(int (Quadrature::*crea)(int), int documento);
     int creaSchedaDocumento(int documento);
     int creaSchedaDocumento(const Testata &t);
     int creaSchedaDifferita(int documento);
@@ -85,5 +94,14 @@ class Quadrature
     int schedaEsistente(int documento);
     int m_risultato = 0;
 };
+
+// Completes the postings that did not run after their documents were saved (the program ended
+// in between): every document awaiting its posting, or only documento (and, for a carried
+// rounding, its party's earlier ones). Each is posted once, in a transaction of its own, in code
+// order, whichever workstation gets there first; the user is told which documents were completed
+// (and which could not be). Returns the documents completed here.
+QList<documenti::DocumentoDaContabilizzare> COMPLETA_CONTABILIZZAZIONI(int documento = 0);
+// Tells the user which documents' interrupted postings were completed (nothing when none).
+void avvisaCompletati(const QList<documenti::DocumentoDaContabilizzare> &completati);
 
 } // namespace contabilita

@@ -50,8 +50,15 @@ int main(int argc, char **argv)
     const bool entrato = FRM_LOGINT->exec() == QDialog::Accepted;
 
     int risultato = 0;
-    if (entrato)
+    if (entrato) {
+        // Postings that a program ended before running, after their documents were saved.
+        try {
+            contabilita::COMPLETA_CONTABILIZZAZIONI();
+        } catch (const db::DbError &e) {
+            SCRIVI_LOG(e.message(), QStringLiteral(".log"));
+        }
         risultato = QApplication::exec();
+    }
     delete principale.data();
     delete Accesso_dati;
     Accesso_dati = nullptr;

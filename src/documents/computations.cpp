@@ -9,6 +9,7 @@
 #include "core/records/loaders_documents.h"
 #include "core/records/records.h"
 #include "documents/model.h"
+#include "documents/pending_postings.h"
 #include "documents/vat_codes.h"
 
 #include <algorithm>
@@ -282,9 +283,9 @@ double LEGGI_ARROTONDAMENTO_PRECEDENTE(int documento)
         return 0;
     const int tipo = d.integer(0);
     const int anagrafica = d.integer(1);
-    const double precedente = d.number(2);
-    if (precedente != 0 || anagrafica < 1)
-        return precedente;
+    // Once read, the value stays (0 too): Null means not read yet.
+    if (!d.isNull(2) || anagrafica < 1)
+        return d.number(2);
     QString sql = QStringLiteral("SELECT IMPORTO_ARROTONDAMENTO FROM TB_SCHEDARIO WHERE ANAGRAFICA = ? AND "
                                  "COD_DOCUMENTO < ?");
     if (tipo == tipo::FATTURA || tipo == tipo::FATTURA_DIFFERITA)
@@ -292,9 +293,11 @@ double LEGGI_ARROTONDAMENTO_PRECEDENTE(int documento)
     sql += QStringLiteral(" ORDER BY DATA_MOVIMENTO DESC, COD_DOCUMENTO DESC");
     bound::Rows s(db, sql, {anagrafica, documento});
     const double valore = s.next() ? s.number(0) : 0;
-    bound::exec(db,
-                QStringLiteral("UPDATE TB_DOCUMENTI SET IMPORTO_ARROTONDAMENTO_PREC = ? WHERE CODICE = ?"),
-                {valore, documento});
+    // A document awaiting its posting takes its value when posted, after the party's earlier ones.
+    if (!daContabilizzare(db, documento))
+        bound::exec(
+            db, QStringLiteral("UPDATE TB_DOCUMENTI SET IMPORTO_ARROTONDAMENTO_PREC = ? WHERE CODICE = ?"),
+            {valore, documento});
     return valore;
 }
 

@@ -1,9 +1,11 @@
 #include "output/einvoice_writer.h"
 
+#include "accounts/due_dates.h"
 #include "core/base/busy_cursor.h"
 #include "core/base/conversions.h"
 #include "core/base/file_modes.h"
 #include "core/base/local_paths.h"
+#include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
@@ -183,6 +185,7 @@ QByteArray genera(db::Database &db, int documento, RisultatoFatturaPA &esito)
 int PREPARA_DOCUMENTO_PA(int documento)
 {
     db::Database &db = archivio();
+    MessaggiDifferiti messaggi;
     db::Transaction transazione(db);
     bound::Rows d(
         db,
@@ -207,11 +210,13 @@ int PREPARA_DOCUMENTO_PA(int documento)
             {documento, anagrafica, esigibilita, formato});
     } else {
         const bool forza = pa || !variante(Variante::EsigibilitaLibera);
-        if (forza && r.text(0).trimmed() != esigibilita)
+        if (forza && r.text(0).trimmed() != esigibilita) {
             bound::exec(
                 db,
                 QStringLiteral("UPDATE TB_DOCUMENTI_ORDINI SET ESIGIBILITAIVA = ? WHERE COD_DOCUMENTO = ?"),
                 {esigibilita, documento});
+            contabilita::scadenzeDopoEsigibilita(documento);
+        }
         if (r.text(1).trimmed() != formato)
             bound::exec(db,
                         QStringLiteral(

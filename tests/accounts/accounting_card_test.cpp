@@ -7,6 +7,7 @@
 #include "accounts/accounting_card.h"
 #include "accounts/cash_book.h"
 #include "accounts/due_date_editor.h"
+#include "accounts/due_dates.h"
 #include "accounts/money_fixture.h"
 #include "accounts/posting.h"
 #include "core/data/sql_query.h"
@@ -371,6 +372,46 @@ TEST_P(Scheda, RitenutaSuUnaSchedaCheNonNeAvevaRifaLeScadenze)
     EXPECT_EQ(
         intero("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND NOTA = 'vista'", {scheda}),
         intero("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?", {scheda}));
+}
+
+// The VAT chargeability of a public body's invoice changed on its posted card: its due dates follow
+// the split payment in the same save; once one is paid they stay as they are, and the user is told.
+TEST_P(Scheda, EsigibilitaCambiataRifaLeScadenze)
+{
+    Testata pa;
+    pa.pagamento = 2;
+    pa.flagPa = 1;
+    const int doc = documento(pa, {Riga{1000}});
+    esegui(s("INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, ESIGIBILITAIVA) VALUES (?, 1, "
+             "'I')"),
+           {doc});
+    const int scheda = posta(doc);
+    const auto dovuto = [&] {
+        return numero(s("SELECT SUM(IMPORTO) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda});
+    };
+    EXPECT_DOUBLE_EQ(dovuto(), 1220);
+    for (const auto &[esigibilita, atteso] : {std::pair{"S", 1000.0}, std::pair{"I", 1220.0}}) {
+        SchedaContabile c;
+        c.APRI_SCHEDA_CONTABILE(scheda, false);
+        c.datiPA.ESIGIBILITAIVA = s(esigibilita);
+        c.datiPAModificati = true;
+        c.SALVA({});
+        EXPECT_DOUBLE_EQ(dovuto(), atteso) << esigibilita;
+    }
+    esegui(s("UPDATE TB_SCADENZIARIO SET STATO = 1 WHERE COD_DOCUMENTO = ?"), {scheda});
+    messaggi->messages.clear();
+    SchedaContabile c;
+    c.APRI_SCHEDA_CONTABILE(scheda, false);
+    c.datiPA.ESIGIBILITAIVA = s("S");
+    c.datiPAModificati = true;
+    c.SALVA({});
+    EXPECT_DOUBLE_EQ(dovuto(), 1220);
+    EXPECT_EQ(intero("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND STATO = 1", {scheda}),
+              1);
+    const QString numeroScheda =
+        valore(s("SELECT NUM_MOVIMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toString().trimmed();
+    EXPECT_TRUE(messaggi->messages.contains(contabilita::MSG_SCADENZE_SENZA_SCISSIONE.arg(numeroScheda)))
+        << messaggi->messages.join(u'|').toStdString();
 }
 
 // The money walk: a card with three due dates and one entered by hand, paid, noted, saved,

@@ -1,12 +1,20 @@
 // Posting documents into account cards: totals, side, protocol and due dates of each document type
 // posted, re-posting, deferred invoices, carried rounding across two invoices, one card per
 // document, a failure half way, and two workstations posting at once (the test program runs
-// itself as the other workstation, --helper).
+// itself as the other workstation, --helper); postings left undone by a workstation killed after
+// its save, completed once; one party's invoices saved by four workstations at once (--salva).
 
 #include "accounts/due_dates.h"
+#include "accounts/editor_services.h"
 #include "accounts/money_fixture.h"
 #include "accounts/posting.h"
+#include "core/data/archive.h"
+#include "core/records/codes.h"
 #include "documents/computations.h"
+#include "documents/document_store.h"
+#include "documents/editor/document_editor.h"
+#include "documents/editor/save_cascade.h"
+#include "documents/pending_postings.h"
 #include "support/test_main.h"
 
 #include <QCoreApplication>
@@ -474,21 +482,27 @@ void impostazioni(db::Backend backend, const QString &cartella)
     IMPOSTAZIONI.TIPO_DATABASE = backend == db::Backend::SQLite ? 0 : 1;
 }
 
-// Arguments: --helper, backend, location, folder, first document, last document (either order).
-int aiutante(const QStringList &args)
+// A workstation's start (arguments: flag, backend, location, folder): the archive, its settings,
+// then a wait for the test's "via" file, so that the workstations begin together.
+void avviaPostazione(const QStringList &args)
 {
     const auto backend = db::Backend(args.value(2).toInt());
     const QString cartella = args.value(4);
+    db::Database::open(QStringLiteral("ARCHIVIO_DATI"), parametri(backend, args.value(3)));
+    Registry::setCurrentUserFile(cartella + s("/registry_%1.ini").arg(QCoreApplication::applicationPid()));
+    impostazioni(backend, cartella);
+    IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
+    QElapsedTimer attesa;
+    attesa.start();
+    while (!QFile::exists(cartella + s("/via")) && attesa.elapsed() < 30000)
+        QThread::msleep(5);
+}
+
+// Arguments: --helper, backend, location, folder, first document, last document (either order).
+int aiutante(const QStringList &args)
+{
     try {
-        db::Database::open(QStringLiteral("ARCHIVIO_DATI"), parametri(backend, args.value(3)));
-        Registry::setCurrentUserFile(cartella +
-                                     s("/registry_%1.ini").arg(QCoreApplication::applicationPid()));
-        impostazioni(backend, cartella);
-        IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
-        QElapsedTimer attesa;
-        attesa.start();
-        while (!QFile::exists(cartella + s("/via")) && attesa.elapsed() < 30000)
-            QThread::msleep(5);
+        avviaPostazione(args);
         const int da = args.value(5).toInt(), a = args.value(6).toInt();
         const int passo = da <= a ? 1 : -1;
         for (int doc = da;; doc += passo) {
@@ -550,9 +564,275 @@ TEST_P(Quadratura, DuePostazioniContabilizzanoInsieme)
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCADENZIARIO")).toInt(), 400);
 }
 
+// An invoice saved as the editor saves it: numbered, header and line in one transaction, marked
+// as awaiting its posting.
+int salvaFattura(int anagrafica, double prezzo)
+{
+    db::Database &db = archivio();
+    int codice = 0;
+    SCRIVI_DOCUMENTO_NUMERATO({1, s("C"), QString(), false, false}, [&](int numero) {
+        documenti::Documento d;
+        d.testata.COD_TIPO = 1;
+        d.testata.COD_ANAG = anagrafica;
+        d.testata.COD_DITTA = 1;
+        d.testata.MOVIM_NUM = QString::number(numero);
+        d.testata.MOVIM_DATA = QDate(2025, 1, 15);
+        d.testata.COD_PAGAMENTO = 2;
+        documenti::RigaDocumento r;
+        r.COD_ARTICOLO = 99999;
+        r.DESCRIZIONE = s("riga");
+        r.PREZZO = prezzo;
+        r.QTA = 1;
+        r.CODICE_IVA = 1;
+        r.IVA = 22;
+        r.TIPO = s("S");
+        r.PEZZO = s("PZ");
+        r.COD_MONETA = 1;
+        d.righe << r;
+        codice = documenti::inserisciDocumento(db, d);
+        documenti::segnaDaContabilizzare(db, codice);
+    });
+    return codice;
+}
+
+// Arguments: --salva, backend, location, folder, party, invoices, first price, then "ferma" to
+// stop after saving the last invoice (its posting never runs: the test kills the process), or
+// "completa" to complete the postings left undone instead of saving.
+int salvataggi(const QStringList &args)
+{
+    try {
+        avviaPostazione(args);
+        if (args.value(8) == QLatin1String("completa")) {
+            for (const documenti::DocumentoDaContabilizzare &d : COMPLETA_CONTABILIZZAZIONI())
+                std::printf("C %d\n", d.codice);
+            return 0;
+        }
+        const int quante = args.value(6).toInt();
+        const double prezzo = args.value(7).toDouble();
+        for (int i = 0; i < quante; ++i) {
+            const int doc = salvaFattura(args.value(5).toInt(), prezzo + i * 0.37);
+            std::printf("S %d\n", doc);
+            std::fflush(stdout);
+            if (i + 1 == quante && args.value(8) == QLatin1String("ferma")) {
+                QThread::sleep(600);
+                return 2;
+            }
+            // As the editor's steps after the commit: posted new, then again as existing.
+            posta(doc, 1, false);
+            posta(doc, 1, true);
+        }
+    } catch (const db::DbError &e) {
+        std::printf("ERRORE %s\n", e.message().toUtf8().constData());
+        return 1;
+    }
+    return 0;
+}
+
+class Interruzioni : public Quadratura
+{
+  protected:
+    std::unique_ptr<QProcess> avvia(const QStringList &argomenti)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QCoreApplication::applicationFilePath(),
+                 QStringList{s("--salva"), QString::number(int(GetParam())), archivio->location(),
+                             archivio->tempDir()} +
+                     argomenti);
+        EXPECT_TRUE(p->waitForStarted());
+        return p;
+    }
+    // A workstation saves invoices of the party and is killed after saving the last, before its
+    // posting; returns the codes it saved (the last one unposted).
+    QList<int> salvaEUccidi(int anagrafica, int quante, double prezzo)
+    {
+        auto p = avvia(
+            {QString::number(anagrafica), QString::number(quante), QString::number(prezzo), s("ferma")});
+        QList<int> salvate;
+        QElapsedTimer t;
+        t.start();
+        while (salvate.size() < quante && t.elapsed() < 120000) {
+            if (!p->canReadLine() && !p->waitForReadyRead(1000))
+                continue;
+            while (p->canReadLine()) {
+                const QString riga = QString::fromUtf8(p->readLine()).trimmed();
+                EXPECT_TRUE(riga.startsWith(s("S "))) << riga.toStdString();
+                salvate << riga.mid(2).toInt();
+            }
+        }
+        p->kill();
+        p->waitForFinished();
+        EXPECT_EQ(salvate.size(), quante);
+        return salvate;
+    }
+    // Workstations started together: each waits for the "via" given once all are started.
+    std::vector<std::unique_ptr<QProcess>> insieme(const QList<QStringList> &argomenti)
+    {
+        QFile::remove(archivio->tempDir() + s("/via"));
+        std::vector<std::unique_ptr<QProcess>> processi;
+        for (const QStringList &a : argomenti)
+            processi.push_back(avvia(a));
+        QFile via(archivio->tempDir() + s("/via"));
+        EXPECT_TRUE(via.open(QIODevice::WriteOnly));
+        return processi;
+    }
+    int schede(int documento)
+    {
+        return valore(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {documento}).toInt();
+    }
+    void SetUp() override
+    {
+        Quadratura::SetUp();
+        QFile via(archivio->tempDir() + s("/via"));
+        ASSERT_TRUE(via.open(QIODevice::WriteOnly));
+    }
+};
+
+TEST_P(Interruzioni, LaContabilizzazioneInterrottaSiCompletaUnaVoltaSola)
+{
+    // Three workstations killed between their save's commit and its posting; the earlier
+    // invoices of each were posted.
+    const QList<int> a = salvaEUccidi(1, 2, 100);
+    const QList<int> b = salvaEUccidi(1, 1, 50);
+    const QList<int> c = salvaEUccidi(1, 3, 80);
+    const QList<int> sospese = {a.last(), b.last(), c.last()};
+    for (int doc : a + b + c)
+        EXPECT_EQ(schede(doc), sospese.contains(doc) ? 0 : 1) << doc;
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCADENZIARIO")).toInt(), 3);
+
+    // Opening one of them completes it alone.
+    messaggi->messages.clear();
+    const auto aperto = COMPLETA_CONTABILIZZAZIONI(b.last());
+    ASSERT_EQ(aperto.size(), 1);
+    EXPECT_EQ(aperto.first().codice, b.last());
+    EXPECT_EQ(schede(b.last()), 1);
+    EXPECT_EQ(schede(a.last()), 0);
+    const QString numeroB =
+        valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {b.last()}).toString();
+    EXPECT_EQ(messaggi->messages,
+              QStringList{s("La contabilizzazione di questi documenti era stata interrotta ed è stata "
+                            "completata:\n%1 n° %2 del 15/01/2025")
+                              .arg(descrizioneFattura, numeroB)});
+
+    // The next start: two workstations complete the rest at once; each is posted by one of them.
+    const QStringList completa = {s("0"), s("0"), s("0"), s("completa")};
+    auto processi = insieme({completa, completa});
+    QList<int> completate;
+    for (auto &p : processi) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitCode(), 0);
+        for (const QString &riga :
+             QString::fromUtf8(p->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+            ASSERT_TRUE(riga.startsWith(s("C "))) << riga.toStdString();
+            completate << riga.mid(2).toInt();
+        }
+    }
+    std::sort(completate.begin(), completate.end());
+    EXPECT_EQ(completate, (QList<int>{a.last(), c.last()}));
+    for (int doc : a + b + c) {
+        EXPECT_EQ(schede(doc), 1) << doc;
+        EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = (SELECT CODICE FROM "
+                           "TB_SCHEDARIO WHERE COD_DOCUMENTO = ?)"),
+                         {doc})
+                      .toInt(),
+                  1)
+            << doc;
+    }
+    EXPECT_EQ(valore(s("SELECT COUNT(DISTINCT PROTOCOLLO) FROM TB_SCHEDARIO")).toInt(), 6);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI_DA_CONTABILIZZARE")).toInt(), 0);
+    // Nothing left: a further start says nothing.
+    messaggi->messages.clear();
+    EXPECT_TRUE(COMPLETA_CONTABILIZZAZIONI().isEmpty());
+    EXPECT_TRUE(messaggi->messages.isEmpty());
+}
+
+// The party's invoices in code order, as one workstation posting them in turn gives them: each
+// carries the rounding its predecessor left, and its due date is its total with that carried
+// amount, cut to the unit.
+void controllaCatenaArrotondamenti(db::Database &db, int anagrafica, int attese)
+{
+    bound::Rows r(
+        db,
+        s("SELECT D.CODICE, D.IMPORTO_ARROTONDAMENTO_PREC, S.TOTALE_IMPONIBILE, S.TOTALE_IVA, "
+          "S.IMPORTO_ARROTONDAMENTO, (SELECT SUM(IMPORTO) FROM TB_SCADENZIARIO Z WHERE "
+          "Z.COD_DOCUMENTO = S.CODICE), (SELECT COUNT(*) FROM TB_SCHEDARIO X WHERE X.COD_DOCUMENTO = "
+          "D.CODICE) FROM TB_DOCUMENTI D INNER JOIN TB_SCHEDARIO S ON S.COD_DOCUMENTO = D.CODICE "
+          "WHERE D.COD_ANAG = ? ORDER BY D.CODICE"),
+        {anagrafica});
+    double riportato = 0;
+    int n = 0;
+    while (r.next()) {
+        ++n;
+        const double totale = r.number(2) + r.number(3) + riportato;
+        EXPECT_FALSE(r.isNull(1)) << r.integer(0);
+        EXPECT_NEAR(r.number(1), riportato, 1e-9) << r.integer(0);
+        EXPECT_NEAR(r.number(4), totale - std::floor(totale + 1e-9), 1e-6) << r.integer(0);
+        EXPECT_NEAR(r.number(5), std::floor(totale + 1e-9), 1e-6) << r.integer(0);
+        EXPECT_EQ(r.integer(6), 1) << r.integer(0);
+        riportato = r.number(4);
+    }
+    EXPECT_EQ(n, attese);
+}
+
+TEST_P(Interruzioni, QuattroPostazioniFatturanoLoStessoClienteConArrotondamentoRiportato)
+{
+    // Party 2 carries its roundings. One invoice saved and left unposted by a killed workstation
+    // first: the next posting of the party posts it before itself.
+    salvaEUccidi(2, 1, 10.11);
+    QList<QStringList> argomenti;
+    for (int i = 0; i < 4; ++i)
+        argomenti << QStringList{s("2"), s("15"), QString::number(20.13 + i * 3.71)};
+    auto processi = insieme(argomenti);
+    for (auto &p : processi) {
+        ASSERT_TRUE(p->waitForFinished(600000));
+        const QString uscita = QString::fromUtf8(p->readAllStandardOutput());
+        EXPECT_EQ(p->exitCode(), 0) << uscita.toStdString();
+        EXPECT_FALSE(uscita.contains(s("ERRORE"))) << uscita.toStdString();
+    }
+    controllaCatenaArrotondamenti(d(), 2, 61);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI_DA_CONTABILIZZARE")).toInt(), 0);
+}
+
+TEST_P(Interruzioni, AperturaEFatturaSuccessivaCompletanoLaContabilizzazione)
+{
+    const int a = salvaEUccidi(1, 1, 40).last();
+    const int b = salvaEUccidi(2, 1, 10.11).last();
+    const auto avviso = [&](int doc) {
+        return s("La contabilizzazione di questi documenti era stata interrotta ed è stata completata:\n%1 "
+                 "n° "
+                 "%2 del 15/01/2025")
+            .arg(descrizioneFattura,
+                 valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {doc}).toString());
+    };
+    // The editor opening a document awaiting its posting completes it first, once.
+    INSTALLA_SERVIZI_CASCATA();
+    messaggi->messages.clear();
+    for (int volta = 0; volta < 2; ++volta) {
+        documenti::EditorDocumento e(d(), 1);
+        e.esistente = true;
+        e.tipo = 1;
+        ASSERT_TRUE(e.APRI_DOCUMENTO(a));
+        EXPECT_EQ(schede(a), 1);
+    }
+    EXPECT_EQ(messaggi->messages, QStringList{avviso(a)});
+    documenti::SERVIZI_CASCATA() = {};
+    EXPECT_EQ(schede(b), 0);
+
+    // The customer's next invoice, with its carried rounding, posts the one before it first.
+    messaggi->messages.clear();
+    const int c = salvaFattura(2, 30);
+    posta(c, 1, false);
+    EXPECT_EQ(messaggi->messages, QStringList{avviso(b)});
+    EXPECT_EQ(schede(b), 1);
+    controllaCatenaArrotondamenti(d(), 2, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backend, Quadratura, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, Interruzioni, ::testing::ValuesIn(testdb::availableBackends()),
                          testdb::BackendName());
 
 } // namespace
 
 const testmain::HelperProcess kAiutante("--helper", aiutante);
+const testmain::HelperProcess kSalvataggi("--salva", salvataggi);

@@ -133,6 +133,42 @@ TEST_P(ScrittoreFE, PublicBodyWithCupCigExemptLineAndReferenceOrder)
               s("FPA12"));
 }
 
+// A public body's posted invoice whose chargeability says "I" again: the preparation sets "S" and,
+// in its transaction, the due dates leave the VAT to the body; with one paid they stay, and the
+// user is told.
+TEST_P(ScrittoreFE, PreparationCorrectingTheChargeabilityRemakesTheDueDates)
+{
+    soldi::Testata t;
+    t.anagrafica = 3;
+    t.pagamento = 1;
+    t.numero = s("14");
+    const int doc = documentoFE(t, {{s("Zaino"), 100, 1, 1, 22}});
+    const int scheda = valore(s("SELECT CODICE FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {doc}).toInt();
+    const auto dovuto = [&] {
+        return numero(s("SELECT SUM(IMPORTO) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda});
+    };
+    const double senzaIva = dovuto();
+    const auto tornaI = [&] {
+        esegui(s("UPDATE TB_DOCUMENTI_ORDINI SET ESIGIBILITAIVA = 'I' WHERE COD_DOCUMENTO = ?"), {doc});
+        contabilita::GENERAZIONE_SCADENZE(s("C"), scheda);
+        EXPECT_NEAR(dovuto(), senzaIva + 22, 1e-9);
+    };
+    tornaI();
+    fatturapa::PREPARA_DOCUMENTO_PA(doc);
+    EXPECT_NEAR(dovuto(), senzaIva, 1e-9);
+
+    tornaI();
+    esegui(s("UPDATE TB_SCADENZIARIO SET STATO = 1 WHERE COD_DOCUMENTO = ? AND ORDINE = 1"), {scheda});
+    messaggi->messages.clear();
+    fatturapa::PREPARA_DOCUMENTO_PA(doc);
+    EXPECT_NEAR(dovuto(), senzaIva + 22, 1e-9);
+    EXPECT_EQ(messaggi->messages, QStringList{contabilita::MSG_SCADENZE_SENZA_SCISSIONE.arg(s("14"))});
+    EXPECT_EQ(valore(s("SELECT ESIGIBILITAIVA FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"), {doc})
+                  .toString()
+                  .trimmed(),
+              s("S"));
+}
+
 TEST_P(ScrittoreFE, CreditNoteWritesNegativePayments)
 {
     Testata t;

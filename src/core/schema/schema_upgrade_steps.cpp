@@ -820,6 +820,8 @@ void passoAnagraficheDocumentiSchede()
     aggiungi("SCHEDARIO");
     indici("TB_SCHEDARIO");
     indici("TB_SCHEDARIO_PAGAMENTO");
+    creaSeManca("TB_DOCUMENTI_DA_CONTABILIZZARE");
+    indici("TB_DOCUMENTI_DA_CONTABILIZZARE");
     riparaLatoSchede();
     if (variante(Variante::Corriere)) {
         aggiungi("CORRIERE");

@@ -1,4 +1,5 @@
 #include "documents/editor/commission_invoice.h"
+#include "documents/pending_postings.h"
 
 #include "core/base/conversions.h"
 #include "core/base/log.h"
@@ -117,6 +118,7 @@ EsitoProvvigioni SALVA_FATTURA_PROVVIGIONI(db::Database &db, const FatturaProvvi
                 t.SP_BOLLI = p.SP_BOLLI;
                 t.SP_TRASPORTO_IVA = p.SP_TRASPORTO_IVA;
                 codice = inserisciTestata(db, t);
+                segnaDaContabilizzare(db, codice);
                 for (int r = 0; r < f.righe.size(); ++r) {
                     const RigaProvvigioni &g = f.righe.at(r);
                     RigaDocumento l;

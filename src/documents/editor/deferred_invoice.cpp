@@ -1,4 +1,5 @@
 #include "documents/editor/deferred_invoice.h"
+#include "documents/pending_postings.h"
 
 #include "core/base/installation.h"
 #include "core/base/log.h"
@@ -219,6 +220,7 @@ void FatturaDifferita::scrivi(int numero, const QString &numeroScelto)
         t.MOVIM_NUM_SUFFISSO = suffisso;
     const int codice = inserisciTestata(m_db, t);
     t.CODICE = codice;
+    segnaDaContabilizzare(m_db, codice);
 
     // The e-invoice row; a public body's with its data.
     if (t.FLAG_PA == 1) {

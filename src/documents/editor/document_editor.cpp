@@ -14,6 +14,7 @@
 #include "core/services/currency.h"
 #include "core/services/sound_cues.h"
 #include "documents/model.h"
+#include "documents/pending_postings.h"
 #include "documents/vat_codes.h"
 #include "masterdata/price_lists.h"
 
@@ -150,6 +151,10 @@ EditorDocumento::~EditorDocumento() = default;
 
 bool EditorDocumento::APRI_DOCUMENTO(int codice)
 {
+    // A document whose posting did not run after its save: completed before it is read.
+    if (esistente && codice > 0 && SERVIZI_CASCATA().completaContabilizzazione &&
+        daContabilizzare(m_db, codice))
+        SERVIZI_CASCATA().completaContabilizzazione(codice);
     // Notes left by an earlier editor are never stored on this document; a work file still
     // present keeps its notes until the user chooses (scartaFileLavoro).
     if (esistente || !fileLavoroPresente())
@@ -760,6 +765,20 @@ void EditorDocumento::controllaValori() const
     }
 }
 
+void EditorDocumento::segnaPostingDopoIlSalvataggio(bool nuovo)
+{
+    // What the steps after the commit post, marked until they have.
+    if (postatoDopoIlSalvataggio(tipo))
+        segnaDaContabilizzare(m_db, m_codice);
+    if (!nuovo && tipo == documenti::tipo::DDT) {
+        const QVariant fattura = bound::scalar(
+            m_db, QStringLiteral("SELECT MIN(COD_DOCFATTURA) FROM TB_DIFFERITI WHERE COD_DOCDDT = ?"),
+            {m_codice});
+        if (!fattura.isNull())
+            segnaDaContabilizzare(m_db, fattura.toInt());
+    }
+}
+
 EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
 {
     EsitoSalvataggio e;
@@ -835,6 +854,7 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
             m_note.salva(m_db, m_codice, int(righe.size()), m_posizioni);
             scriviConseguenze(m_codice, nuovo, uscitePrima);
             chiudiOrdini(m_db, ordini);
+            segnaPostingDopoIlSalvataggio(nuovo);
         };
         db::retryOnDeadlock(m_db, [&] {
             if (assegna || ricontrolla) {

@@ -275,6 +275,8 @@ class EditorDocumento
     QSet<int> scriviSegni();
     void scriviPrelievi(int codice);
     void scriviConseguenze(int codice, bool nuovo, const QHash<int, double> &uscitePrima);
+    // Inside the save's transaction: the documents its steps after the commit post.
+    void segnaPostingDopoIlSalvataggio(bool nuovo);
     QHash<int, double> quantitaUscite(int codice) const;
     double leggiScontoMinimo() const;
     void controllaValori() const;

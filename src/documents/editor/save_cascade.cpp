@@ -1,4 +1,5 @@
 #include "documents/editor/save_cascade.h"
+#include "documents/pending_postings.h"
 
 #include "core/base/installation.h"
 #include "core/base/log.h"
@@ -276,7 +277,7 @@ EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
     }
 
     // Posting: first as the document was (new or existing), then as existing.
-    const bool posta = tra(tipo, {1, 4, 5, 21}) || (tipo == 31 && installazione::in({1029, 1031, 1053}));
+    const bool posta = postatoDopoIlSalvataggio(tipo);
     QVariantList ingressi;
     bool ingressiLetti = false;
     if (const int s = schedaDelDocumento(db, codice); s > 0) {

@@ -27,6 +27,8 @@ struct ServiziCascata {
     std::function<int(int scheda, double importo, const QString &data, int direzione)> registraPrimaNota;
     // The accounting card of the document's card, shown modally.
     std::function<void(int scheda)> apriSchedaContabile;
+    // Completes the posting of a document whose save's posting did not run, telling the user.
+    std::function<void(int documento)> completaContabilizzazione;
 };
 // The installed hooks (empty until the accounts subsystem installs them).
 ServiziCascata &SERVIZI_CASCATA();

@@ -1,0 +1,39 @@
+#pragma once
+// Documents stored whose posting has not run yet. The save of a document that is posted after
+// its commit marks it in the save's own transaction; the posting clears the mark in its
+// transaction. A mark left by a program that ended in between is found at the next start, or
+// when the document is opened, and its posting completed.
+
+#include "platform/db/database.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace documenti
+{
+
+// True for the types the document editor's save posts after its commit.
+bool postatoDopoIlSalvataggio(int tipo);
+
+// Marks the document as awaiting its posting (inside the caller's transaction).
+void segnaDaContabilizzare(db::Database &db, int documento);
+// Clears the document's mark; true when it had one.
+bool togliSegnoDaContabilizzare(db::Database &db, int documento);
+// True when the document awaits its posting.
+bool daContabilizzare(db::Database &db, int documento);
+
+struct DocumentoDaContabilizzare {
+    int codice = 0;
+    int tipo = 0;
+    int anagrafica = 0;
+    QString descrizioneTipo;
+    QString numero;
+    QDate data;
+};
+// The documents awaiting their posting, in code order; with anagrafica, only that party's, and
+// with primaDi, only the codes below it.
+QList<DocumentoDaContabilizzare> documentiDaContabilizzare(db::Database &db, int anagrafica = 0,
+                                                           int primaDi = 0);
+
+} // namespace documenti
