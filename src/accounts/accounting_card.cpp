@@ -386,6 +386,15 @@ void SchedaContabile::SALVA(const QVariantMap &valori, const QVariantMap &docume
         for (auto it = documento.constBegin(); it != documento.constEnd(); ++it)
             QDocumenti.FieldByName(it.key()).SetValue(it.value());
     }
+    // Totals typed on a supplier's card (the supplier's own invoice) are kept when its document is
+    // saved again: the card locks its amounts.
+    if (!nuova && QTBSchedario.FieldByName(campo("CLI_FOR")).AsString() == QLatin1String("F") &&
+        QTBSchedario.FieldByName(campo("COD_DOCUMENTO")).AsInteger() > 0 &&
+        (!stessoValore(m_letta.value(campo("TOTALE_IMPONIBILE")),
+                       QTBSchedario.FieldByName(campo("TOTALE_IMPONIBILE")).Value()) ||
+         !stessoValore(m_letta.value(campo("TOTALE_IVA")),
+                       QTBSchedario.FieldByName(campo("TOTALE_IVA")).Value())))
+        QTBSchedario.FieldByName(campo("BLOCCO_IMPORTI")).SetAsBoolean(true);
     bool cambiatiImporti = nuova;
     for (const char *c : kLettiDalGeneratore)
         if (!stessoValore(m_letta.value(campo(c)), QTBSchedario.FieldByName(campo(c)).Value()))

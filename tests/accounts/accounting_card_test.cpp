@@ -535,6 +535,36 @@ TEST_P(Scheda, RiscritturaNelDocumento)
               s("X"));
 }
 
+// Totals typed on a supplier's card lock its amounts, so the document saved again keeps them; a
+// customer's card typed alike is not locked.
+TEST_P(Scheda, TotaliDigitatiSullaSchedaDelFornitoreRestano)
+{
+    const auto bloccata = [&](int scheda) {
+        return intero("SELECT COALESCE(BLOCCO_IMPORTI, 0) FROM TB_SCHEDARIO WHERE CODICE = ?", {scheda});
+    };
+    const int fornitore = fattura(0, 50);
+    const int documentoFornitore = ultimoDocumento;
+    ASSERT_EQ(valore(s("SELECT CLI_FOR FROM TB_SCHEDARIO WHERE CODICE = ?"), {fornitore}).toString(), s("F"));
+    SchedaContabile f;
+    f.APRI_SCHEDA_CONTABILE(fornitore, false);
+    f.SALVA({{s("AGENTE"), 3}});
+    EXPECT_EQ(bloccata(fornitore), 0) << "nothing typed in the totals";
+    SchedaContabile g;
+    g.APRI_SCHEDA_CONTABILE(fornitore, false);
+    g.SALVA({{s("TOTALE_IMPONIBILE"), 999.0}, {s("TOTALE_IVA"), 219.78}});
+    EXPECT_EQ(bloccata(fornitore), 1);
+    EXPECT_EQ(posta(documentoFornitore), fornitore);
+    EXPECT_DOUBLE_EQ(numero(s("SELECT TOTALE_IMPONIBILE FROM TB_SCHEDARIO WHERE CODICE = ?"), {fornitore}),
+                     999);
+    EXPECT_DOUBLE_EQ(numero(s("SELECT TOTALE_IVA FROM TB_SCHEDARIO WHERE CODICE = ?"), {fornitore}), 219.78);
+
+    const int cliente = fattura(0);
+    SchedaContabile c;
+    c.APRI_SCHEDA_CONTABILE(cliente, false);
+    c.SALVA({{s("TOTALE_IMPONIBILE"), 999.0}});
+    EXPECT_EQ(bloccata(cliente), 0);
+}
+
 // Two workstations on one card: the second save over the first's change writes nothing.
 TEST_P(Scheda, DuePostazioniSullaStessaScheda)
 {
