@@ -331,8 +331,10 @@ TEST_F(PrimiPassi, FromTheProgramsStartToACustomersElectronicInvoice)
             digita(w<QLineEdit>(&scheda, "SDI_CODICEDESTINATARIO"), s("ABC1234"));
             foto(&scheda, "07-scheda-cliente");
             scegliScheda(pagine, s("2 Indirizzo FISCALE"));
+            scegli(w<QComboBox>(&scheda, "FISC_PROV"), s("TV"));
             auto *localita = w<QComboBox>(&scheda, "DBLC_LOCALITA");
-            localita->setCurrentText(s("Treviso"));
+            localita->setFocus();
+            scegli(localita, s("Treviso"));
             digita(w<QLineEdit>(&scheda, "FISC_VIA"), s("Via dei Servi"));
             digita(w<QLineEdit>(&scheda, "FISC_NCIV"), s("5"));
             digita(w<QLineEdit>(&scheda, "CAP"), s("31100"));
@@ -348,7 +350,9 @@ TEST_F(PrimiPassi, FromTheProgramsStartToACustomersElectronicInvoice)
               QStringList{s("Nessuna anagrafica \"Clienti\" trovata: vuoi inserirne una nuova ?")});
     messaggi->messages.clear();
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE COD_TIPO = 'C' AND RAGSOC = 'Cartoleria "
-                       "Rossi srl' AND PIVA = '07654320022' AND SDI_CODICEDESTINATARIO = 'ABC1234'"))
+                       "Rossi srl' AND PIVA = '07654320022' AND SDI_CODICEDESTINATARIO = 'ABC1234' AND "
+                       "FISC_PROV = 'TV' "
+                       "AND FISC_LOCALITA = 'Treviso' AND CAP = '31100'"))
                   .toInt(),
               1);
     auto *clienti = FRM_MAIN->findChild<TFRM_ANAGRAFICA *>();
@@ -376,6 +380,13 @@ TEST_F(PrimiPassi, FromTheProgramsStartToACustomersElectronicInvoice)
     w<QPushButton>(clienti, "SB_NUOVO_DOCUMENTO")->click();
     auto *fattura = FRM_MAIN->findChild<TFRM_001_DOCUMENTO *>();
     ASSERT_NE(fattura, nullptr) << elenco().toStdString();
+    {
+        // on a 1280-pixel screen the editor fits beside the side bar, nothing cut at its right
+        const QWidget *area = FRM_MAIN->findChild<QMdiArea *>()->viewport();
+        const int cornice = fattura->parentWidget()->width() - fattura->width();
+        EXPECT_LE(fattura->minimumSizeHint().width() + cornice, 1280 - (FRM_MAIN->width() - area->width()));
+        EXPECT_LE(fattura->parentWidget()->geometry().right(), area->width());
+    }
     QTest::mouseClick(w<QPushButton>(fattura, "abcPicSpeedBtn3"), Qt::LeftButton);
     auto *griglia = w<QTableView>(fattura, "SG_INSERISCO");
     // typed cell by cell, as a user does, each cell's change settled before the next
