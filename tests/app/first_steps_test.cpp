@@ -424,6 +424,9 @@ TEST_F(PrimiPassi, FromTheProgramsStartToACustomersElectronicInvoice)
     ASSERT_TRUE(stampa.open(QIODevice::ReadOnly)) << elenco().toStdString();
     EXPECT_TRUE(stampa.read(5) == "%PDF-");
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_TIPO = 1")).toInt(), 1);
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << elenco().toStdString();
+    // the term's one instalment for the whole amount
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE IMPORTO = 73.2")).toInt(), 1);
 
     // 9. "Fatture/Movimenti", the invoice, "Esporta F.E."
     messaggi->messages.clear();
