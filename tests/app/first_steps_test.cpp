@@ -28,6 +28,7 @@
 #include "platform/report/preview.h"
 
 #include "output/sdi_check.h"
+#include "support/form_windows.h"
 #include "support/grid_typing.h"
 #include "support/test_main_forms.h"
 #include "support/text.h"
@@ -49,8 +50,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-#include <functional>
 
 namespace
 {
@@ -58,13 +57,6 @@ namespace
 QString testoVisibile(QString t)
 {
     return t.remove(QLatin1Char('&')).trimmed();
-}
-
-template <class T> T *w(QObject *padre, const char *nome)
-{
-    T *trovato = padre->findChild<T *>(QLatin1String(nome));
-    EXPECT_NE(trovato, nullptr) << nome;
-    return trovato;
 }
 
 void digita(QLineEdit *edit, const QString &testo)
@@ -106,33 +98,6 @@ void foto(QWidget *finestra, const char *nome)
     EXPECT_TRUE(finestra->window()->grab().save(
         QDir(cartella).filePath(QString::fromUtf8(nome) + QStringLiteral(".png"))))
         << nome;
-}
-
-// Acts on the modal dialog of class D that the next command opens, once it is shown; a dialog
-// the action leaves open is closed, and one that never opens is a failure, so the walk never
-// hangs.
-template <class D> void quandoAperta(std::function<void(D &)> azione, const char *cosa)
-{
-    auto *attesa = new QTimer;
-    attesa->setInterval(20);
-    QObject::connect(attesa, &QTimer::timeout, [attesa, azione, cosa, giri = 0]() mutable {
-        auto *dialogo = qobject_cast<D *>(QApplication::activeModalWidget());
-        if (!dialogo || !dialogo->isVisible()) {
-            if (++giri < 1500)
-                return;
-            ADD_FAILURE() << "non si è aperta: " << cosa;
-            if (QWidget *altro = QApplication::activeModalWidget())
-                altro->close();
-        } else {
-            attesa->stop();
-            azione(*dialogo);
-            if (dialogo->isVisible())
-                dialogo->close();
-        }
-        attesa->stop();
-        attesa->deleteLater();
-    });
-    attesa->start();
 }
 
 // The sole script line that gives a new machine its archive and installation code.
@@ -222,10 +187,10 @@ TEST_F(PrimiPassi, FromTheProgramsStartToACustomersElectronicInvoice)
     login->show();
 
     // 2. user admin, password admin; the first start makes the archive.
-    QTest::keyClicks(w<QLineEdit>(login, "E_LOGIN"), s("admin"));
-    QTest::keyClicks(w<QLineEdit>(login, "Edit_PASSWORD"), s("admin"));
+    QTest::keyClicks(figlio<QLineEdit>(login, "E_LOGIN"), s("admin"));
+    QTest::keyClicks(figlio<QLineEdit>(login, "Edit_PASSWORD"), s("admin"));
     foto(login, "01-login");
-    QTest::keyClick(w<QLineEdit>(login, "Edit_PASSWORD"), Qt::Key_Return);
+    QTest::keyClick(figlio<QLineEdit>(login, "Edit_PASSWORD"), Qt::Key_Return);
     ASSERT_TRUE(FRM_MAIN->isVisible()) << elenco().toStdString();
     EXPECT_TRUE(QFile::exists(archivio));
     EXPECT_EQ(messaggi->messages, QStringList{s("Termine Elaborazione")});
@@ -240,38 +205,39 @@ TEST_F(PrimiPassi, FromTheProgramsStartToACustomersElectronicInvoice)
               1);
 
     // 4. a payment term of the shop's own: its kind, then the term and its instalment
-    quandoAperta<TFRM_TABELLE_A>(
-        [&](TFRM_TABELLE_A &tabelle) {
-            auto *pagine = w<QTabWidget>(&tabelle, "PageControl1");
+    EXPECT_TRUE(suModale<TFRM_TABELLE_A>(
+        [&] { voce(s("Tabelle"), s("Tabelle Amministrative"))->trigger(); },
+        [&](TFRM_TABELLE_A *d) {
+            TFRM_TABELLE_A &tabelle = *d;
+            auto *pagine = figlio<QTabWidget>(&tabelle, "PageControl1");
             const auto testo = [](TablePage *p, const char *colonna) {
                 return static_cast<QLineEdit *>(p->EDITORE(QString::fromUtf8(colonna)));
             };
             scegliScheda(pagine, s("Tipo pagamenti"));
             auto *tipi = qobject_cast<TablePage *>(pagine->currentWidget());
             ASSERT_NE(tipi, nullptr);
-            w<QPushButton>(tipi, "SB_NUOVO")->click();
+            figlio<QPushButton>(tipi, "SB_NUOVO")->click();
             digita(testo(tipi, "TIPO_SCADENZA"), s("Bonifico bancario"));
             foto(&tabelle, "03-tipo-pagamenti");
-            w<QPushButton>(tipi, "SB_SALVA")->click();
+            figlio<QPushButton>(tipi, "SB_SALVA")->click();
 
             scegliScheda(pagine, s("Pagamenti"));
             auto *termini = qobject_cast<TablePage *>(pagine->currentWidget());
             ASSERT_NE(termini, nullptr);
-            w<QPushButton>(termini, "SB_NUOVO")->click();
+            figlio<QPushButton>(termini, "SB_NUOVO")->click();
             digita(testo(termini, "PAGA_DESCR"), s("Bonifico 30 gg data fattura"));
             digita(testo(termini, "TIPOSCADENZA"), s("DF"));
             scegli(static_cast<QComboBox *>(termini->EDITORE(s("COD_TIPOSCADENZA"))), s("Bonifico bancario"));
             digita(testo(termini, "SDI_MODALITAPAGAMENTO"), s("MP05"));
-            w<QPushButton>(termini, "SB_SALVA")->click();
+            figlio<QPushButton>(termini, "SB_SALVA")->click();
             TablePage *giorni = termini->DETTAGLIO();
             ASSERT_NE(giorni, nullptr);
-            w<QPushButton>(giorni, "SB_NUOVO")->click();
+            figlio<QPushButton>(giorni, "SB_NUOVO")->click();
             digita(testo(giorni, "GIORNI"), s("30"));
-            w<QPushButton>(giorni, "SB_SALVA")->click();
+            figlio<QPushButton>(giorni, "SB_SALVA")->click();
             foto(&tabelle, "04-nuovo-pagamento");
-        },
-        "Tabelle Amministrative");
-    voce(s("Tabelle"), s("Tabelle Amministrative"))->trigger();
+        }))
+        << "Tabelle Amministrative";
     EXPECT_TRUE(messaggi->messages.isEmpty()) << elenco().toStdString();
     EXPECT_EQ(
         valore(s("SELECT COUNT(*) FROM TB_PAGAGIORNI G INNER JOIN TB_PAGAMENTI P ON P.CODICE = "
@@ -280,72 +246,76 @@ TEST_F(PrimiPassi, FromTheProgramsStartToACustomersElectronicInvoice)
         1);
 
     // 5. the company: "Scheda ditta", its data, "Salva", Esc, "Seleziona"
-    quandoAperta<TFRM_ELENCODITTE>(
-        [&](TFRM_ELENCODITTE &elenco) {
-            quandoAperta<TFRM_DITTA>(
-                [&](TFRM_DITTA &scheda) {
-                    digita(w<QLineEdit>(&scheda, "E_RAGSOC"), s("Libreria Esempio srl"));
-                    digita(w<QLineEdit>(&scheda, "E_FISC_VIA"), s("Via Roma"));
-                    digita(w<QLineEdit>(&scheda, "E_FISC_NCIV"), s("1"));
-                    digita(w<QLineEdit>(&scheda, "E_FISC_LOCALITA"), s("Treviso"));
-                    digita(w<QLineEdit>(&scheda, "E_FISC_PROV"), s("TV"));
-                    digita(w<QLineEdit>(&scheda, "E_FISC_CAP"), s("31100"));
-                    digita(w<QLineEdit>(&scheda, "E_PIVA"), s("01234560157"));
-                    scegli(w<QComboBox>(&scheda, "CB_REGIMEFISCALE"), s("Ordinario"));
+    EXPECT_TRUE(suModale<TFRM_ELENCODITTE>(
+        [&] { voce(s("File"), s("Dati anagrafici DITTA"))->trigger(); },
+        [&](TFRM_ELENCODITTE *d) {
+            TFRM_ELENCODITTE &elenco = *d;
+            EXPECT_TRUE(suModale<TFRM_DITTA>(
+                [&] { figlio<QPushButton>(&elenco, "SB_SCHEDA")->click(); },
+                [&](TFRM_DITTA *d) {
+                    TFRM_DITTA &scheda = *d;
+                    digita(figlio<QLineEdit>(&scheda, "E_RAGSOC"), s("Libreria Esempio srl"));
+                    digita(figlio<QLineEdit>(&scheda, "E_FISC_VIA"), s("Via Roma"));
+                    digita(figlio<QLineEdit>(&scheda, "E_FISC_NCIV"), s("1"));
+                    digita(figlio<QLineEdit>(&scheda, "E_FISC_LOCALITA"), s("Treviso"));
+                    digita(figlio<QLineEdit>(&scheda, "E_FISC_PROV"), s("TV"));
+                    digita(figlio<QLineEdit>(&scheda, "E_FISC_CAP"), s("31100"));
+                    digita(figlio<QLineEdit>(&scheda, "E_PIVA"), s("01234560157"));
+                    scegli(figlio<QComboBox>(&scheda, "CB_REGIMEFISCALE"), s("Ordinario"));
                     foto(&scheda, "05-dati-ditta");
-                    w<QPushButton>(&scheda, "SB_SALVA")->click();
+                    figlio<QPushButton>(&scheda, "SB_SALVA")->click();
                     QTest::keyClick(&scheda, Qt::Key_Escape);
-                },
-                "Scheda ditta");
-            w<QPushButton>(&elenco, "SB_SCHEDA")->click();
-            w<QPushButton>(&elenco, "SB_SELEZIONA")->click();
+                }))
+                << "Scheda ditta";
+            figlio<QPushButton>(&elenco, "SB_SELEZIONA")->click();
             EXPECT_FALSE(elenco.isVisible());
-        },
-        "Dati anagrafici DITTA");
-    voce(s("File"), s("Dati anagrafici DITTA"))->trigger();
+        }))
+        << "Dati anagrafici DITTA";
     EXPECT_TRUE(messaggi->messages.isEmpty()) << elenco().toStdString();
     EXPECT_EQ(valore(s("SELECT PIVA FROM TB_DITTA")).toString(), s("01234560157"));
 
     // 6. the folder of the electronic invoices
     const QString fatture = casa.filePath(QStringLiteral("Fatture elettroniche"));
     ASSERT_TRUE(QDir().mkpath(fatture));
-    quandoAperta<TFRM_CONFGENERALE>(
-        [&](TFRM_CONFGENERALE &opzioni) {
-            scegliScheda(w<QTabWidget>(&opzioni, "PageControl1"), s("4. Stampe e Documenti"));
-            digita(w<QLineEdit>(&opzioni, "E_PA_DOCUMENTI"), fatture);
+    EXPECT_TRUE(suModale<TFRM_CONFGENERALE>(
+        [&] { voce(s("File"), s("Opzioni"))->trigger(); },
+        [&](TFRM_CONFGENERALE *d) {
+            TFRM_CONFGENERALE &opzioni = *d;
+            scegliScheda(figlio<QTabWidget>(&opzioni, "PageControl1"), s("4. Stampe e Documenti"));
+            digita(figlio<QLineEdit>(&opzioni, "E_PA_DOCUMENTI"), fatture);
             foto(&opzioni, "06-opzioni-cartella-fatture");
-            w<QPushButton>(&opzioni, "SB_APPLICA")->click();
-        },
-        "Opzioni");
-    voce(s("File"), s("Opzioni"))->trigger();
+            figlio<QPushButton>(&opzioni, "SB_APPLICA")->click();
+        }))
+        << "Opzioni";
     EXPECT_TRUE(messaggi->messages.isEmpty()) << elenco().toStdString();
 
     // 7. a customer: the customers' window finds none and offers a new one
-    quandoAperta<TFRM_SCHEDA_002>(
-        [&](TFRM_SCHEDA_002 &scheda) {
-            auto *pagine = w<QTabWidget>(&scheda, "PageControl1");
-            scegli(w<QComboBox>(&scheda, "CB_SUBCATEGCLI"), s("PRIVATI"));
-            digita(w<QLineEdit>(&scheda, "RAGSOC"), s("Cartoleria Rossi srl"));
-            digita(w<QLineEdit>(&scheda, "PIVA_NAZIONE"), s("IT"));
-            digita(w<QLineEdit>(&scheda, "PIVA"), s("07654320022"));
-            digita(w<QLineEdit>(&scheda, "SDI_CODICEDESTINATARIO"), s("ABC1234"));
+    EXPECT_TRUE(suModale<TFRM_SCHEDA_002>(
+        [&] { voce(s("Archivi"), s("Gestione prenotazioni multiple"))->trigger(); },
+        [&](TFRM_SCHEDA_002 *d) {
+            TFRM_SCHEDA_002 &scheda = *d;
+            auto *pagine = figlio<QTabWidget>(&scheda, "PageControl1");
+            scegli(figlio<QComboBox>(&scheda, "CB_SUBCATEGCLI"), s("PRIVATI"));
+            digita(figlio<QLineEdit>(&scheda, "RAGSOC"), s("Cartoleria Rossi srl"));
+            digita(figlio<QLineEdit>(&scheda, "PIVA_NAZIONE"), s("IT"));
+            digita(figlio<QLineEdit>(&scheda, "PIVA"), s("07654320022"));
+            digita(figlio<QLineEdit>(&scheda, "SDI_CODICEDESTINATARIO"), s("ABC1234"));
             foto(&scheda, "07-scheda-cliente");
             scegliScheda(pagine, s("2 Indirizzo FISCALE"));
-            scegli(w<QComboBox>(&scheda, "FISC_PROV"), s("TV"));
-            auto *localita = w<QComboBox>(&scheda, "DBLC_LOCALITA");
+            scegli(figlio<QComboBox>(&scheda, "FISC_PROV"), s("TV"));
+            auto *localita = figlio<QComboBox>(&scheda, "DBLC_LOCALITA");
             localita->setFocus();
             scegli(localita, s("Treviso"));
-            digita(w<QLineEdit>(&scheda, "FISC_VIA"), s("Via dei Servi"));
-            digita(w<QLineEdit>(&scheda, "FISC_NCIV"), s("5"));
-            digita(w<QLineEdit>(&scheda, "CAP"), s("31100"));
+            digita(figlio<QLineEdit>(&scheda, "FISC_VIA"), s("Via dei Servi"));
+            digita(figlio<QLineEdit>(&scheda, "FISC_NCIV"), s("5"));
+            digita(figlio<QLineEdit>(&scheda, "CAP"), s("31100"));
             foto(&scheda, "08-scheda-cliente-indirizzo");
             scegliScheda(pagine, s("4 Altri dati amministrativi"));
-            scegli(w<QComboBox>(&scheda, "CONDIZ_PAGA"), s("Bonifico 30 gg data fattura"));
-            w<QPushButton>(&scheda, "SB_SALVA")->click();
+            scegli(figlio<QComboBox>(&scheda, "CONDIZ_PAGA"), s("Bonifico 30 gg data fattura"));
+            figlio<QPushButton>(&scheda, "SB_SALVA")->click();
             QTest::keyClick(&scheda, Qt::Key_Escape);
-        },
-        "Scheda ANAGRAFICA");
-    voce(s("Archivi"), s("Gestione prenotazioni multiple"))->trigger();
+        }))
+        << "Scheda ANAGRAFICA";
     EXPECT_EQ(messaggi->messages,
               QStringList{s("Nessuna anagrafica \"Clienti\" trovata: vuoi inserirne una nuova ?")});
     messaggi->messages.clear();
@@ -357,27 +327,28 @@ TEST_F(PrimiPassi, FromTheProgramsStartToACustomersElectronicInvoice)
               1);
     auto *clienti = FRM_MAIN->findChild<TFRM_ANAGRAFICA *>();
     ASSERT_NE(clienti, nullptr);
-    w<QComboBox>(clienti, "CB_CATEGORIA")->setCurrentText(QString());
-    w<QPushButton>(clienti, "SB_TROVA")->click();
-    auto *righe = w<QTableView>(clienti, "DBG_ANAGRAFICHE");
+    figlio<QComboBox>(clienti, "CB_CATEGORIA")->setCurrentText(QString());
+    figlio<QPushButton>(clienti, "SB_TROVA")->click();
+    auto *righe = figlio<QTableView>(clienti, "DBG_ANAGRAFICHE");
     ASSERT_EQ(righe->model()->rowCount(), 1);
     foto(FRM_MAIN, "09-clienti");
 
     // 8. the invoice: "Nuovo Documento", "Fattura", "Conferma", a line of its own, "Salva"
     righe->setCurrentIndex(righe->model()->index(0, 0));
-    quandoAperta<TFRM_SELEZIONEDOC>(
-        [&](TFRM_SELEZIONEDOC &scelta) {
-            auto *tipi = w<QTableView>(&scelta, "DBG_ELDOC");
-            QAbstractItemModel *m = tipi->model();
-            for (int r = 0; r < m->rowCount(); ++r)
-                for (int c = 0; c < m->columnCount(); ++c)
-                    if (m->index(r, c).data().toString() == s("Fattura"))
-                        tipi->setCurrentIndex(m->index(r, c));
-            foto(&scelta, "10-scelta-documento");
-            w<QPushButton>(&scelta, "BottoneConferma")->click();
-        },
-        "scelta del documento");
-    w<QPushButton>(clienti, "SB_NUOVO_DOCUMENTO")->click();
+    EXPECT_TRUE(
+        suModale<TFRM_SELEZIONEDOC>([&] { figlio<QPushButton>(clienti, "SB_NUOVO_DOCUMENTO")->click(); },
+                                    [&](TFRM_SELEZIONEDOC *d) {
+                                        TFRM_SELEZIONEDOC &scelta = *d;
+                                        auto *tipi = figlio<QTableView>(&scelta, "DBG_ELDOC");
+                                        QAbstractItemModel *m = tipi->model();
+                                        for (int r = 0; r < m->rowCount(); ++r)
+                                            for (int c = 0; c < m->columnCount(); ++c)
+                                                if (m->index(r, c).data().toString() == s("Fattura"))
+                                                    tipi->setCurrentIndex(m->index(r, c));
+                                        foto(&scelta, "10-scelta-documento");
+                                        figlio<QPushButton>(&scelta, "BottoneConferma")->click();
+                                    }))
+        << "scelta del documento";
     auto *fattura = FRM_MAIN->findChild<TFRM_001_DOCUMENTO *>();
     ASSERT_NE(fattura, nullptr) << elenco().toStdString();
     {
@@ -387,8 +358,8 @@ TEST_F(PrimiPassi, FromTheProgramsStartToACustomersElectronicInvoice)
         EXPECT_LE(fattura->minimumSizeHint().width() + cornice, 1280 - (FRM_MAIN->width() - area->width()));
         EXPECT_LE(fattura->parentWidget()->geometry().right(), area->width());
     }
-    QTest::mouseClick(w<QPushButton>(fattura, "abcPicSpeedBtn3"), Qt::LeftButton);
-    auto *griglia = w<QTableView>(fattura, "SG_INSERISCO");
+    QTest::mouseClick(figlio<QPushButton>(fattura, "abcPicSpeedBtn3"), Qt::LeftButton);
+    auto *griglia = figlio<QTableView>(fattura, "SG_INSERISCO");
     // typed cell by cell, as a user does, each cell's change settled before the next
     const auto cella = [&](int colonna, const QString &testo) {
         digitazione::scriviCella(griglia, 0, colonna, testo);
@@ -403,23 +374,25 @@ TEST_F(PrimiPassi, FromTheProgramsStartToACustomersElectronicInvoice)
     EXPECT_EQ(riga.quantita, 2);
     EXPECT_EQ(riga.prezzo, 30);
     EXPECT_EQ(riga.aliquota, 22);
-    EXPECT_EQ(w<QLabel>(fattura, "LBL_TOTALE")->text(), s("73,20"));
+    EXPECT_EQ(figlio<QLabel>(fattura, "LBL_TOTALE")->text(), s("73,20"));
     const QString pdf = casa.filePath(QStringLiteral("fattura.pdf"));
-    quandoAperta<report::PreviewWindow>(
-        [&](report::PreviewWindow &anteprima) {
+    EXPECT_TRUE(suModale<report::PreviewWindow>(
+        [&] { QTest::mouseClick(figlio<QPushButton>(fattura, "BT_SALVA"), Qt::LeftButton); },
+        [&](report::PreviewWindow *d) {
+            report::PreviewWindow &anteprima = *d;
             foto(&anteprima, "12-anteprima-fattura");
-            quandoAperta<QFileDialog>(
-                [&](QFileDialog &scelta) {
-                    auto *nome = w<QLineEdit>(&scelta, "fileNameEdit");
-                    ASSERT_NE(nome, nullptr);
-                    nome->setText(pdf);
-                    QTest::keyClick(nome, Qt::Key_Return);
-                },
-                "Salva PDF");
-            w<QPushButton>(&anteprima, "PB_SALVA_PDF")->click();
-        },
-        "anteprima della fattura");
-    QTest::mouseClick(w<QPushButton>(fattura, "BT_SALVA"), Qt::LeftButton);
+            EXPECT_TRUE(
+                suModale<QFileDialog>([&] { figlio<QPushButton>(&anteprima, "PB_SALVA_PDF")->click(); },
+                                      [&](QFileDialog *d) {
+                                          QFileDialog &scelta = *d;
+                                          auto *nome = figlio<QLineEdit>(&scelta, "fileNameEdit");
+                                          ASSERT_NE(nome, nullptr);
+                                          nome->setText(pdf);
+                                          QTest::keyClick(nome, Qt::Key_Return);
+                                      }))
+                << "Salva PDF";
+        }))
+        << "anteprima della fattura";
     QFile stampa(pdf);
     ASSERT_TRUE(stampa.open(QIODevice::ReadOnly)) << elenco().toStdString();
     EXPECT_TRUE(stampa.read(5) == "%PDF-");
@@ -430,30 +403,33 @@ TEST_F(PrimiPassi, FromTheProgramsStartToACustomersElectronicInvoice)
 
     // 9. "Fatture/Movimenti", the invoice, "Esporta F.E."
     messaggi->messages.clear();
-    quandoAperta<TFRM_FATTMOVIMENTI>(
-        [&](TFRM_FATTMOVIMENTI &schedario) {
-            auto *movimenti = w<QTableView>(&schedario, "DBG_SCHEDARIO");
+    EXPECT_TRUE(suModale<TFRM_FATTMOVIMENTI>(
+        [&] { figlio<QPushButton>(clienti, "SB_FATTURE")->click(); },
+        [&](TFRM_FATTMOVIMENTI *d) {
+            TFRM_FATTMOVIMENTI &schedario = *d;
+            auto *movimenti = figlio<QTableView>(&schedario, "DBG_SCHEDARIO");
             ASSERT_GE(movimenti->model()->rowCount(), 1);
             const QModelIndex prima = movimenti->model()->index(0, 1);
             movimenti->setCurrentIndex(prima);
             foto(&schedario, "13-fatture-movimenti");
-            quandoAperta<TFRM_SCHEDA_003>(
-                [&](TFRM_SCHEDA_003 &scheda) {
+            EXPECT_TRUE(suModale<TFRM_SCHEDA_003>(
+                [&] { emit movimenti->doubleClicked(prima); },
+                [&](TFRM_SCHEDA_003 *d) {
+                    TFRM_SCHEDA_003 &scheda = *d;
                     foto(&scheda, "14-scheda-contabile");
                     // the window writes the file as it opens and says what it wrote
-                    quandoAperta<TFRM_MODULO_PA>(
-                        [&](TFRM_MODULO_PA &fe) {
+                    EXPECT_TRUE(suModale<TFRM_MODULO_PA>(
+                        [&] { figlio<QPushButton>(&scheda, "SB_ESPORTA_PA")->click(); },
+                        [&](TFRM_MODULO_PA *d) {
+                            TFRM_MODULO_PA &fe = *d;
                             QCoreApplication::processEvents();
                             foto(&fe, "15-fattura-elettronica");
-                        },
-                        "Esporta F.E.");
-                    w<QPushButton>(&scheda, "SB_ESPORTA_PA")->click();
-                },
-                "scheda contabile");
-            emit movimenti->doubleClicked(prima);
-        },
-        "Fatture/Movimenti");
-    w<QPushButton>(clienti, "SB_FATTURE")->click();
+                        }))
+                        << "Esporta F.E.";
+                }))
+                << "scheda contabile";
+        }))
+        << "Fatture/Movimenti";
     const QStringList scritte = QDir(fatture).entryList({QStringLiteral("*.xml")}, QDir::Files);
     ASSERT_EQ(scritte.size(), 1) << elenco().toStdString();
     EXPECT_TRUE(scritte[0].startsWith(s("IT01234560157_"))) << scritte[0].toStdString();
