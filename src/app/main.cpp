@@ -1,18 +1,10 @@
 // The program entry: the application, the hidden main window, the modal login, the event loop.
 
-#include "accounts/posting.h"
-#include "core/admin/register.h"
-#include "core/base/log.h"
+#include "app/startup.h"
 #include "core/session/data_module.h"
-#include "core/shell/commands.h"
 #include "core/shell/login.h"
 #include "core/shell/main_window.h"
 #include "core/ui/application.h"
-#include "core/ui/widget_seams.h"
-#include "output/einvoice_writer.h"
-#include "platform/db/database.h"
-#include "platform/report/log.h"
-#include "platform/spreadsheet/xlsx_writer.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -31,17 +23,7 @@ int main(int argc, char **argv)
                           QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&traduzioneQt);
 
-    installaInterfacciaGrafica();
-    // What the database, report and spreadsheet layers note (journal fallback, bar codes not
-    // printed, texts cut) goes to the program's event log.
-    const auto registra = [](const QString &riga) { SCRIVI_LOG(riga, QStringLiteral(".log")); };
-    db::setLogSink(registra);
-    report::setLogSink(registra);
-    spreadsheet::setLogSink(registra);
-    REGISTRA_FINESTRE_AMMINISTRAZIONE();
-    REGISTRA_SOTTOSISTEMI();
-    // Posting gives a public body's document its e-invoice row before its due dates.
-    contabilita::impostaPreparazionePA(fatturapa::PREPARA_DOCUMENTO_PA);
+    PREPARA_PROGRAMMA();
 
     // The main window is created first and stays hidden until the login succeeds.
     FRM_MAIN = new TFRM_MAIN;

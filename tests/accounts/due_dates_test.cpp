@@ -169,6 +169,12 @@ TEST_P(Scadenze, ScissioneRitenutaESenzaTermine)
     EXPECT_EQ(GENERAZIONE_SCADENZE(s("C"), senza), 0);
     EXPECT_EQ(importi(senza), (QList<double>{1020}));
     EXPECT_EQ(date(senza), (QList<QDate>{QDate(2025, 1, 15)}));
+    // A term without days (as a new archive's terms of the e-invoice methods): the same one.
+    pagamento(5, QString(), {});
+    const int senzaGiorni = scheda(5, 1000, 220, 200);
+    EXPECT_EQ(GENERAZIONE_SCADENZE(s("C"), senzaGiorni), 0);
+    EXPECT_EQ(importi(senzaGiorni), (QList<double>{1020}));
+    EXPECT_EQ(date(senzaGiorni), (QList<QDate>{QDate(2025, 1, 15)}));
 
     // "AA": the rows are deleted and none is written.
     pagamento(3, s("AA"), {30});

@@ -98,7 +98,7 @@ TEST_P(FinestraNote, NotaMostrataModificataERiletta)
     w<QToolButton>(nota, "CenterAlign")->click();
     w<QSpinBox>(nota, "FontSize")->setValue(14);
     QTest::keyClicks(editor, s("fragile"));
-    EXPECT_EQ(w<QLabel>(nota, "StatusPanel1")->text(), s("Modified"));
+    EXPECT_EQ(w<QLabel>(nota, "StatusPanel1")->text(), s("Modificata"));
     EXPECT_EQ(w<QLabel>(nota, "StatusPanel0")->text(), s("Line:   2   Col:   8"));
     w<QToolButton>(nota, "Conferma")->click();
     EXPECT_FALSE(nota->isVisible());

@@ -369,7 +369,8 @@ TEST_P(ElencoAnagrafiche, WindowFromItsCommandSearchesAndFollowsTheRow)
     messaggi->answers << false;
     form->findChild<QLineEdit *>(s("RIC_RAGSOC"))->setText(s("nessuno così"));
     form->SB_TROVAClick();
-    EXPECT_TRUE(messaggi->messages.contains(s("Vuoi inserire un nuovo Clienti ?")));
+    EXPECT_TRUE(
+        messaggi->messages.contains(s("Nessuna anagrafica \"Clienti\" trovata: vuoi inserirne una nuova ?")));
     EXPECT_FALSE(griglia->isVisible());
 
     // The spreadsheet of the list.

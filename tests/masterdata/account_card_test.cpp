@@ -125,6 +125,48 @@ TEST_F(SchedaTest, NewPrivateCustomerTypedWithBirthDataGetsTheFiscalCode)
                     .isEmpty());
 }
 
+TEST_F(SchedaTest, NewCustomerCardProposesACategoryOtherThanThePupilsAndLabelsTheVatBoxes)
+{
+    a.esegui({"DELETE FROM TBU_SUBCATGCLI WHERE COD_SUBCATEGCLI = 1",
+              "DELETE FROM TB_SUBCATEGCLI WHERE CODICE = 1",
+              "INSERT INTO TB_SUBCATEGCLI (CODICE, DESCR_SUBCATCLI) VALUES (1, 'ALUNNI')",
+              "INSERT INTO TBU_SUBCATGCLI (COD_CATEGCLI, COD_SUBCATEGCLI) VALUES ('C', 1)"});
+    {
+        // pupils (1) are made at the reservation desk; asked for, their category stays
+        TFRM_SCHEDA_002 alunno;
+        alunno.APRI_ANAGRAFICA(0, 1, QStringLiteral("C"), true);
+        EXPECT_EQ(w<QComboBox>(alunno, "CB_SUBCATEGCLI")->currentData().toInt(), 1);
+    }
+    TFRM_SCHEDA_002 scheda;
+    scheda.APRI_ANAGRAFICA(0, 0, QStringLiteral("C"), true);
+    auto *categoria = w<QComboBox>(scheda, "CB_SUBCATEGCLI");
+    EXPECT_GE(categoria->findData(1), 0);
+    EXPECT_NE(categoria->currentData().toInt(), 1);
+    EXPECT_FALSE(categoria->currentText().isEmpty());
+
+    // the country box says what it takes; a number typed there goes on in the number box
+    auto *paese = w<QLineEdit>(scheda, "PIVA_NAZIONE");
+    EXPECT_EQ(paese->placeholderText(), QStringLiteral("IT"));
+    EXPECT_FALSE(w<QLineEdit>(scheda, "PIVA")->placeholderText().isEmpty());
+    digita(w<QLineEdit>(scheda, "RAGSOC"), QStringLiteral("Cartoleria Rossi srl"));
+    paese->setFocus();
+    QTest::keyClicks(paese, QStringLiteral("IT07654320022"));
+    EXPECT_EQ(paese->text(), QStringLiteral("IT"));
+    EXPECT_EQ(w<QLineEdit>(scheda, "PIVA")->text(), QStringLiteral("07654320022"));
+    const int codice = w<QLineEdit>(scheda, "CODICE")->text().toInt();
+    w<QPushButton>(scheda, "SB_SALVA")->click();
+    EXPECT_TRUE(a.messaggi->messages.isEmpty()) << a.messaggi->messages.join(QLatin1Char('|')).toStdString();
+    const auto campo = [&](const char *c) {
+        return a
+            .valore(QStringLiteral("SELECT %1 FROM TB_ANAGRAFICA WHERE CODICE = :C").arg(QLatin1String(c)),
+                    {{QStringLiteral("C"), codice}})
+            .toString();
+    };
+    EXPECT_EQ(campo("PIVA_NAZIONE"), QStringLiteral("IT"));
+    EXPECT_EQ(campo("PIVA"), QStringLiteral("07654320022"));
+    EXPECT_EQ(campo("COD_SUBCATCLI"), categoria->currentData().toString());
+}
+
 TEST_F(SchedaTest, FiscalCodeStaysEmptyWithoutSexAndDoubleClickFillsIt)
 {
     TFRM_SCHEDA_002 scheda;

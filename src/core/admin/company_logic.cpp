@@ -4,7 +4,10 @@
 #include "core/data/sql_query.h"
 #include "core/records/codes.h"
 #include "core/records/loaders_letterhead.h"
+#include "core/services/fiscal_code.h"
 #include "core/session/data_module.h"
+
+#include <stdexcept>
 
 namespace
 {
@@ -96,6 +99,19 @@ int SchedaDitta::CODICE() const
 bool SchedaDitta::IN_MODIFICA() const
 {
     return Q_SCHEDA.State() == db::DataSetState::Edit || Q_SCHEDA.State() == db::DataSetState::Insert;
+}
+
+void SchedaDitta::CONTROLLA_PARTITA_IVA_DITTA(const QString &partitaIva)
+{
+    const QString piva = partitaIva.trimmed();
+    if (piva.isEmpty() || PARTITA_IVA_ATTRIBUIBILE(piva))
+        return;
+    throw std::runtime_error(
+        QStringLiteral(
+            "La partita Iva \"%1\" non è valida: servono 11 cifre, con il codice di un ufficio "
+            "esistente (8ª-10ª cifra) e la cifra di controllo giusta. La ditta non è stata salvata.")
+            .arg(piva)
+            .toStdString());
 }
 
 void SchedaDitta::NUOVA_DITTA()

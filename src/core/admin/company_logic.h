@@ -37,6 +37,8 @@ class SchedaDitta : public QObject
 
     // The row of the company; true when it exists.
     bool APRI_DITTA(int codice);
+    // Throws, with the reason, when a VAT number typed for the company cannot be one.
+    static void CONTROLLA_PARTITA_IVA_DITTA(const QString &partitaIva);
     // The company a single-company card opens on: the code when it names a company, else the
     // first company of the archive (so that saving it never adds a second one), else 0.
     static int DITTA_DA_APRIRE(int codice);

@@ -105,6 +105,15 @@ bool CONTROLLA_PARTITA_IVA(const QString &partitaIva)
     return somma % 10 == 0;
 }
 
+bool PARTITA_IVA_ATTRIBUIBILE(const QString &partitaIva)
+{
+    if (!CONTROLLA_PARTITA_IVA(partitaIva) || partitaIva.startsWith(QLatin1String("0000000")))
+        return false;
+    const int ufficio = partitaIva.mid(7, 3).toInt();
+    return (ufficio >= 1 && ufficio <= 100) || ufficio == 120 || ufficio == 121 || ufficio == 888 ||
+           ufficio == 999;
+}
+
 QString CERCA_CODICE_CATASTALE(const QString &comune, const QString &provincia, const QString &cartella)
 {
     const QString citta = comune.trimmed();

@@ -17,6 +17,9 @@ struct DD {
 
 // True for an 11-digit VAT number with a valid check digit.
 bool CONTROLLA_PARTITA_IVA(const QString &partitaIva);
+// True for a VAT number the tax office can have given: a valid check digit, a serial other than
+// zero and the code of an existing office (001-100, 120, 121, 888, 999) in digits 8 to 10.
+bool PARTITA_IVA_ATTRIBUIBILE(const QString &partitaIva);
 
 // Cadastral code of a municipality from "COMUNI.txt" in the folder (name found ignoring case);
 // empty when not found. Throws std::runtime_error when the file cannot be read.

@@ -334,8 +334,11 @@ void TFRM_LOGINT::CONFERMAClick()
     case TAccesso_dati::EsitoAvvio::Riuscito:
         m_entrato = true;
         accept();
-        if (FRM_MAIN)
+        if (FRM_MAIN) {
             FRM_MAIN->show();
+            // Its first activation sets the menus up: asked for, not left to the first click.
+            FRM_MAIN->activateWindow();
+        }
         break;
     case TAccesso_dati::EsitoAvvio::LoginFallito:
         NOTIFICA().error(QStringLiteral("Utente o password non validi."));

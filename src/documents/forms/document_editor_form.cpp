@@ -194,7 +194,7 @@ void TFRM_001_DOCUMENTO::costruisci()
     m_agente->setObjectName(QStringLiteral("CB_AGENTE"));
     riempi(m_agente, elencoAnagraficheDiTipo(m_doc->db(), QStringLiteral("A")));
     m_trasportoIva = casella(QStringLiteral("CB_SP_TRASPORTO_IVA"),
-                             QStringLiteral("Iva 20% inclusa nelle spese di trasporto ."), m_gb1);
+                             QStringLiteral("Iva inclusa nelle spese di trasporto"), m_gb1);
     f1->addRow(QStringLiteral("Spese trasporto :"), m_trasporto);
     f1->addRow(QStringLiteral("Pagamento :"), m_pagamento);
     f1->addRow(QString(), m_pagato);

@@ -347,7 +347,7 @@ void TFRM_SELEZIONE_TESTO::ConfermaClick()
 
 void TFRM_SELEZIONE_TESTO::EditorChange()
 {
-    m_pannello1->setText(m_editor->document()->isModified() ? QStringLiteral("Modified") : QString());
+    m_pannello1->setText(m_editor->document()->isModified() ? QStringLiteral("Modificata") : QString());
 }
 
 void TFRM_SELEZIONE_TESTO::EditorSelectionChange()

@@ -478,8 +478,9 @@ void TFRM_ANAGRAFICA::mostraRisultato()
     ui->L_TROVATE->setText(QStringLiteral("N° anagrafiche : %1").arg(n));
     if (n == 0) {
         ui->L_ANAGRAFICA->clear();
-        if (NOTIFICA().confirm(QStringLiteral("Vuoi inserire un nuovo ") + m_descrizioneTipo +
-                               QStringLiteral(" ?")))
+        // The kind's name is a plural ("Clienti"): it stands as a name, not after an article.
+        if (NOTIFICA().confirm(QStringLiteral("Nessuna anagrafica \"") + m_descrizioneTipo +
+                               QStringLiteral("\" trovata: vuoi inserirne una nuova ?")))
             SB_NUOVAClick();
         return;
     }

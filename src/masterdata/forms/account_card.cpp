@@ -32,6 +32,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -326,6 +327,22 @@ void TFRM_SCHEDA_002::collegaCampi()
             preparaCampoDecimale(e, etichettaDecimale(colonna(e)));
         edit(e);
     }
+    // The VAT number's two boxes: the country (IT) and the number. Digits typed in the country
+    // box go on in the number box, so a number typed one box too early is not cut there.
+    ui->PIVA_NAZIONE->setPlaceholderText(QStringLiteral("IT"));
+    ui->PIVA_NAZIONE->setToolTip(QStringLiteral("Paese della partita Iva (IT per l'Italia)"));
+    ui->PIVA->setPlaceholderText(QStringLiteral("numero"));
+    connect(ui->PIVA_NAZIONE, &QLineEdit::textEdited, this, [this](const QString &t) {
+        const qsizetype cifra = t.indexOf(QRegularExpression(QStringLiteral("[0-9]")));
+        if (cifra < 0)
+            return;
+        ui->PIVA_NAZIONE->setText(t.left(cifra));
+        emit ui->PIVA_NAZIONE->textEdited(ui->PIVA_NAZIONE->text());
+        ui->PIVA->setText(ui->PIVA->text() + t.mid(cifra));
+        emit ui->PIVA->textEdited(ui->PIVA->text());
+        ui->PIVA->setFocus();
+        ui->PIVA->end(false);
+    });
     connect(ui->MANUALE_PROV, &QLineEdit::textEdited, this,
             [this](const QString &t) { scrivi(QStringLiteral("FISC_PROV"), t.toUpper()); });
     for (QCheckBox *k : findChildren<QCheckBox *>())
@@ -405,12 +422,24 @@ void TFRM_SCHEDA_002::riempiCombo()
                                                           : QString());
     ui->CB_SUBCATEGCLI->setToolTip(
         senzaCategorie ? MESSAGGIO_MANCANO_CATEGORIE_ANAGRAFICA(m_scheda->DESCR_TIPO) : QString());
+    // Without a category of its own a card proposes the kind's first one; for a customer, not
+    // the pupils' (1): pupils are made at the reservation desk.
+    int proposta = ui->CB_SUBCATEGCLI->count() > 0 ? 0 : -1;
+    if (tipo.trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0) {
+        for (int i = 0; i < ui->CB_SUBCATEGCLI->count(); ++i) {
+            if (ui->CB_SUBCATEGCLI->itemData(i).toInt() != 1) {
+                proposta = i;
+                break;
+            }
+        }
+    }
     if (ANAGRAFICA_CORRENTE.SUBCATEGCLI.CODICE <= 0)
-        ui->CB_SUBCATEGCLI->setCurrentIndex(ui->CB_SUBCATEGCLI->count() > 0 ? 0 : -1);
+        ui->CB_SUBCATEGCLI->setCurrentIndex(proposta);
     else {
         RECORD_SUBCATEGCLI s;
         CARICA_RECORD_SUBCATEGCLI_DA_DATABASE(ANAGRAFICA_CORRENTE.SUBCATEGCLI.CODICE, s);
-        ui->CB_SUBCATEGCLI->setCurrentIndex(std::max(0, ui->CB_SUBCATEGCLI->findText(s.DESCR_SUBCATCLI)));
+        const int i = ui->CB_SUBCATEGCLI->findText(s.DESCR_SUBCATCLI);
+        ui->CB_SUBCATEGCLI->setCurrentIndex(i >= 0 ? i : proposta);
     }
     riempiComboCodici(ui->CB_ZONE, VOCI_ZONE(), true);
     riempiComboCodici(ui->CB_AGENTI, VOCI_AGENTI(), true);

@@ -174,6 +174,31 @@ TEST_F(Ditte, SaveWritesTypedFieldsAndChoicesAndMakesTheCompanyCurrent)
               QStringLiteral("LIBRERIA UNO"));
 }
 
+TEST_F(Ditte, VatNumberThatNoOfficeCanHaveGivenIsRefusedAndNothingStored)
+{
+    TFRM_DITTA scheda;
+    scheda.APRI_DITTA(2);
+    // check digit right, office 789 (none), serial zero, check digit wrong, letters
+    for (const char *errata : {"01234567897", "00000000000", "01234560158", "0123456015A"}) {
+        messaggi->messages.clear();
+        digita(w<QLineEdit>(scheda, "E_PIVA"), QString::fromLatin1(errata));
+        w<QPushButton>(scheda, "SB_SALVA")->click();
+        ASSERT_EQ(messaggi->messages.size(), 1) << errata;
+        EXPECT_TRUE(messaggi->messages[0].startsWith(QStringLiteral("La partita Iva \"") +
+                                                     QString::fromLatin1(errata) +
+                                                     QStringLiteral("\" non è valida")))
+            << messaggi->messages[0].toStdString();
+        EXPECT_TRUE(valore(QStringLiteral("SELECT PIVA FROM TB_DITTA WHERE CODICE = 2")).isNull()) << errata;
+        EXPECT_EQ(w<QLineEdit>(scheda, "E_PIVA")->text(), QString::fromLatin1(errata)); // kept on screen
+    }
+    messaggi->messages.clear();
+    digita(w<QLineEdit>(scheda, "E_PIVA"), QStringLiteral("01234560157"));
+    w<QPushButton>(scheda, "SB_SALVA")->click();
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(valore(QStringLiteral("SELECT PIVA FROM TB_DITTA WHERE CODICE = 2")).toString(),
+              QStringLiteral("01234560157"));
+}
+
 TEST_F(Ditte, NewCompanyTakesTheNextFreeCode)
 {
     TFRM_DITTA scheda;

@@ -226,6 +226,8 @@ void TFRM_DITTA::SB_SALVAClick()
     if (!m_scheda->IN_MODIFICA())
         return;
     const bool salvata = ESEGUI_PROTETTO([this] {
+        if (m_modificati.contains(ui->E_PIVA))
+            SchedaDitta::CONTROLLA_PARTITA_IVA_DITTA(ui->E_PIVA->text());
         for (QLineEdit *e : std::as_const(m_modificati))
             m_scheda->Q_SCHEDA.FieldByName(e->objectName().mid(kPrefissoCampo.size())).SetValue(e->text());
         m_scheda->SALVA(scelta(ui->CB_REGIMEFISCALE), scelta(ui->CB_INTERMEDIARIO),
