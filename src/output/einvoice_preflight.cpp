@@ -14,20 +14,10 @@
 namespace fatturapa
 {
 
-bool partitaIvaValidaPA(const QString &p)
-{
-    if (!CONTROLLA_PARTITA_IVA(p) || p.startsWith(QLatin1String("0000000")))
-        return false;
-    // The provincial office: 001-100, 120, 121, 888, 999.
-    const int ufficio = p.mid(7, 3).toInt();
-    return (ufficio >= 1 && ufficio <= 100) || ufficio == 120 || ufficio == 121 || ufficio == 888 ||
-           ufficio == 999;
-}
-
 bool codiceFiscaleValidoPA(const QString &c)
 {
     if (c.size() == 11)
-        return partitaIvaValidaPA(c);
+        return PARTITA_IVA_ATTRIBUIBILE(c);
     static const QRegularExpression forma(
         QStringLiteral("^[A-Z]{6}[0-9LMNPQRSTUV]{2}[A-Z][0-9LMNPQRSTUV]{2}[A-Z][0-9LMNPQRSTUV]{3}[A-Z]$"));
     if (!forma.match(c).hasMatch())
@@ -86,7 +76,7 @@ QStringList CONTROLLA_DATI_FATTURA_PA(const DatiFatturaPA &d)
     const DittaPA &t = d.ditta;
     if (t.piva.isEmpty())
         errore(QStringLiteral("la ditta non ha la partita IVA (Dati ditta)."));
-    else if (!partitaIvaValidaPA(t.piva))
+    else if (!PARTITA_IVA_ATTRIBUIBILE(t.piva))
         errore(QStringLiteral("la partita IVA della ditta \"%1\" non è valida (cifra di controllo).")
                    .arg(t.piva));
     if (!t.cf.isEmpty() && !codiceFiscaleValidoPA(t.cf.toUpper()))
@@ -104,7 +94,7 @@ QStringList CONTROLLA_DATI_FATTURA_PA(const DatiFatturaPA &d)
     if (italiano(c)) {
         if (c.piva.isEmpty() && c.cf.isEmpty())
             errore(cliente + QStringLiteral(" non ha né partita IVA né codice fiscale."));
-        if (!c.piva.isEmpty() && !partitaIvaValidaPA(c.piva))
+        if (!c.piva.isEmpty() && !PARTITA_IVA_ATTRIBUIBILE(c.piva))
             errore(QStringLiteral("la partita IVA del cliente \"%1\" non è valida (cifra di controllo).")
                        .arg(c.piva));
         if (!c.cf.isEmpty() && !codiceFiscaleValidoPA(c.cf.toUpper()))

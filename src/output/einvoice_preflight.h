@@ -13,8 +13,6 @@
 namespace fatturapa
 {
 
-// The Italian VAT number's check digit (11 digits).
-bool partitaIvaValidaPA(const QString &piva);
 // A fiscal code: 11 digits with the VAT number's check digit, or a personal code of 16 characters
 // (omocodic digits accepted) with its check letter.
 bool codiceFiscaleValidoPA(const QString &cf);

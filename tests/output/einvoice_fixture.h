@@ -5,6 +5,7 @@
 
 #include "accounts/money_fixture.h"
 #include "accounts/posting.h"
+#include "core/services/fiscal_code.h"
 #include "output/einvoice_preflight.h"
 #include "output/einvoice_writer.h"
 #include "output/sdi_check.h"
@@ -50,7 +51,7 @@ inline QString validaSchema(const QString &file)
 // The check digits of Italian identifiers, as the program checks them.
 inline bool partitaIvaValida(const QString &p)
 {
-    return fatturapa::partitaIvaValidaPA(p);
+    return PARTITA_IVA_ATTRIBUIBILE(p);
 }
 
 inline bool codiceFiscaleValido(const QString &c)
