@@ -9,11 +9,11 @@
 #include "core/services/amounts.h"
 #include "core/session/data_module.h"
 #include "documents/computations.h"
-#include "documents/editor/rtf.h"
 #include "documents/figures.h"
 #include "documents/vat_codes.h"
 #include "output/sdi_receipts.h"
 #include "output/sheet_rows.h"
+#include "platform/rtf/rtf.h"
 
 #include <QHash>
 #include <cmath>
@@ -50,7 +50,7 @@ QString nomeVisualizzato(const QString &ragsoc, const QString &cognome, const QS
     return ragsoc.isEmpty() ? (cognome + QLatin1Char(' ') + nome).trimmed() : ragsoc;
 }
 
-// The goods destination of the Part's Q_PRINCIPALE columns.
+// An address's town line: postal code (none when 0), town and "(province)".
 QString citta(const QString &cap, const QString &localita, const QString &prov)
 {
     QString c;
@@ -77,18 +77,18 @@ QString NOTA_IN_HTML(const QString &testo)
 {
     if (testo.trimmed().isEmpty())
         return QString();
-    const documenti::rtf::Lettura l = documenti::rtf::leggi(testo);
+    const rtf::Lettura l = rtf::leggi(testo);
     if (!l.ok || l.nota.vuota())
         return QString();
     QString html;
-    for (const documenti::rtf::Paragrafo &p : l.nota.paragrafi) {
-        const char *allinea = p.allineamento == documenti::rtf::Allineamento::Centro   ? "center"
-                              : p.allineamento == documenti::rtf::Allineamento::Destra ? "right"
-                                                                                       : "left";
+    for (const rtf::Paragrafo &p : l.nota.paragrafi) {
+        const char *allinea = p.allineamento == rtf::Allineamento::Centro   ? "center"
+                              : p.allineamento == rtf::Allineamento::Destra ? "right"
+                                                                            : "left";
         html += QStringLiteral("<p style=\"margin:0\" align=\"%1\">").arg(QLatin1String(allinea));
         if (p.elenco)
             html += QStringLiteral("&bull; ");
-        for (const documenti::rtf::Tratto &t : p.tratti) {
+        for (const rtf::Tratto &t : p.tratti) {
             QString pezzo = t.testo.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
             if (t.punti > 0)
                 pezzo = QStringLiteral("<span style=\"font-size:%1pt\">%2</span>")

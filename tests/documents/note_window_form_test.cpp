@@ -5,10 +5,10 @@
 #include "accounts/money_fixture.h"
 #include "core/base/settings.h"
 #include "documents/editor/document_editor.h"
-#include "documents/editor/rtf.h"
 #include "documents/forms/document_editor_form.h"
 #include "documents/forms/note_window.h"
 #include "documents/register.h"
+#include "platform/rtf/rtf.h"
 
 #include "support/test_main_forms.h"
 
@@ -25,7 +25,7 @@ namespace
 
 using namespace soldi;
 using namespace documenti;
-namespace R = documenti::rtf;
+namespace R = rtf;
 
 class FinestraNote : public Archivio
 {
