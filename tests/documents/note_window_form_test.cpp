@@ -10,6 +10,7 @@
 #include "documents/register.h"
 #include "platform/rtf/rtf.h"
 
+#include "support/form_windows.h"
 #include "support/test_main_forms.h"
 
 #include <QCheckBox>
@@ -57,7 +58,6 @@ class FinestraNote : public Archivio
                {documento, s("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\fs20 Consegnare\\b  al\\b0  "
                              "magazzino\\par\r\n}")});
     }
-    template <typename T> T *w(QWidget *f, const char *nome) { return f->findChild<T *>(s(nome)); }
     std::unique_ptr<TFRM_001_DOCUMENTO> apri()
     {
         auto f = std::make_unique<TFRM_001_DOCUMENTO>(1);

@@ -13,6 +13,7 @@
 #include "documents/forms/price_list_form.h"
 #include "documents/register.h"
 
+#include "support/form_windows.h"
 #include "support/test_main_forms.h"
 
 #include <QApplication>
@@ -56,7 +57,6 @@ class FinestreLaterali : public Archivio
                   "VALUES (700, 0, ?, 7, 'Storia antica', 'S', ?, 18, 4, 4, 0, 0)"),
                 {n, n == 1 ? 6 : 2});
     }
-    template <typename T> T *w(QWidget *f, const char *nome) { return f->findChild<T *>(s(nome)); }
     std::unique_ptr<TFRM_001_DOCUMENTO> nuovo(int tipo)
     {
         auto f = std::make_unique<TFRM_001_DOCUMENTO>(1);

@@ -15,6 +15,7 @@
 #include "masterdata/forms/table_page.h"
 #include "platform/registry/registry.h"
 
+#include "support/form_windows.h"
 #include "support/server_start.h"
 #include "support/test_main_forms.h"
 #include "support/testdb.h"
@@ -34,13 +35,6 @@ namespace
 {
 
 const QString kCodice = QStringLiteral("1000");
-
-template <class T> T *w(QObject &form, const char *nome)
-{
-    T *trovato = form.findChild<T *>(QLatin1String(nome));
-    EXPECT_NE(trovato, nullptr) << nome;
-    return trovato;
-}
 
 void digita(QLineEdit *edit, const QString &testo)
 {
