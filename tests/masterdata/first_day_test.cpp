@@ -50,33 +50,6 @@ void scegli(QComboBox *combo, const QString &testo)
     emit combo->activated(i);
 }
 
-// Acts on the modal dialog of class D that the next command opens, once it is shown; a dialog
-// the action leaves open is closed, so a failing test never hangs.
-template <class D> void sulDialogo(std::function<void(D &)> azione, bool *visto = nullptr)
-{
-    auto *attesa = new QTimer;
-    attesa->setInterval(20);
-    QObject::connect(attesa, &QTimer::timeout, [attesa, azione, visto, giri = 0]() mutable {
-        auto *dialogo = qobject_cast<D *>(QApplication::activeModalWidget());
-        if (!dialogo || !dialogo->isVisible()) {
-            if (++giri < 250)
-                return;
-            ADD_FAILURE() << "nessun dialogo aperto";
-            if (QWidget *altro = QApplication::activeModalWidget())
-                altro->close();
-        } else {
-            if (visto)
-                *visto = true;
-            azione(*dialogo);
-            if (dialogo->isVisible())
-                dialogo->reject();
-        }
-        attesa->stop();
-        attesa->deleteLater();
-    });
-    attesa->start();
-}
-
 // A private registry and log folder; the archive is new: an SQLite file not yet there, or an
 // empty server database.
 class PrimoGiorno : public ::testing::TestWithParam<db::Backend>

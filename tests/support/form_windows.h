@@ -81,22 +81,30 @@ class FinestreModali : public QObject
   public:
     using Gestore = std::function<bool(QWidget *)>;
 
-    explicit FinestreModali(Gestore gestisci) : m_gestisci(std::move(gestisci))
+    explicit FinestreModali(Gestore gestisci = {}) : m_gestisci(std::move(gestisci))
     {
         formtest::attive().append(this);
         qApp->installEventFilter(this);
     }
-    ~FinestreModali() override
-    {
-        qApp->removeEventFilter(this);
-        formtest::attive().removeOne(this);
-    }
+    ~FinestreModali() override { smetti(); }
     FinestreModali(const FinestreModali &) = delete;
     FinestreModali &operator=(const FinestreModali &) = delete;
 
+    void gestisci(Gestore gestisci) { m_gestisci = std::move(gestisci); }
+    // Hands no more windows (the ones already handed are still closed).
+    void smetti()
+    {
+        if (!m_attiva)
+            return;
+        m_attiva = false;
+        qApp->removeEventFilter(this);
+        formtest::attive().removeOne(this);
+    }
+
     bool eventFilter(QObject *oggetto, QEvent *evento) override
     {
-        if (evento->type() != QEvent::Show || formtest::attive().constLast() != this)
+        if (evento->type() != QEvent::Show || formtest::attive().isEmpty() ||
+            formtest::attive().constLast() != this)
             return false;
         auto *finestra = qobject_cast<QWidget *>(oggetto);
         if (!finestra || !finestra->isWindow() || finestra->windowModality() == Qt::NonModal)
@@ -105,7 +113,7 @@ class FinestreModali : public QObject
         QTimer::singleShot(0, this, [this, p] {
             if (!p || !p->isVisible())
                 return;
-            if (!m_gestisci(p))
+            if (!m_gestisci || !m_gestisci(p))
                 ADD_FAILURE() << "finestra modale inattesa: " << formtest::descrivi(p);
             formtest::chiudi(p);
         });
@@ -114,7 +122,49 @@ class FinestreModali : public QObject
 
   private:
     Gestore m_gestisci;
+    bool m_attiva = true;
 };
+
+namespace formtest
+{
+// The one-window handlers of sulDialogo still waiting; support/test_main_forms.h drops them at
+// the end of each test, so none outlives the test that armed it.
+inline QList<QPointer<FinestreModali>> &inAttesa()
+{
+    static QList<QPointer<FinestreModali>> lista;
+    return lista;
+}
+
+class FineTest : public ::testing::EmptyTestEventListener
+{
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        for (const QPointer<FinestreModali> &f : std::as_const(inAttesa()))
+            delete f.data();
+        inAttesa().clear();
+    }
+};
+} // namespace formtest
+
+// Armed before a command that shows a modal dialog: the next modal window shown goes to
+// `azione` when it is a D, and is closed afterwards if still open (*visto, when given, tells
+// that it came); a window of another type fails the test, named, and is closed.
+template <class D> void sulDialogo(std::function<void(D &)> azione, bool *visto = nullptr)
+{
+    auto *finestre = new FinestreModali;
+    formtest::inAttesa().append(finestre);
+    finestre->gestisci([finestre, azione, visto](QWidget *finestra) {
+        finestre->smetti();
+        finestre->deleteLater();
+        auto *d = qobject_cast<D *>(finestra);
+        if (!d)
+            return false;
+        if (visto)
+            *visto = true;
+        azione(*d);
+        return true;
+    });
+}
 
 // Runs `azione` on the modal dialog of that type that `apri` shows, and closes the dialog when
 // the action did not; true when such a dialog appeared. Any other modal window `apri` shows, or

@@ -25,6 +25,7 @@ int main(int argc, char **argv)
         return helper;
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new testdb::ReleaseUpgradedArchives);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new formtest::FineTest);
     GuardiaModali guardia;
     return RUN_ALL_TESTS();
 }
