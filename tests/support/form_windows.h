@@ -31,10 +31,14 @@ template <class T = QWidget> T *figlio(QObject *padre, const char *nome)
     return w;
 }
 
-// The same, for the tests that name the form by reference.
+// The same, shorter: the form by reference or by pointer.
 template <class T = QWidget> T *w(QObject &padre, const char *nome)
 {
     return figlio<T>(&padre, nome);
+}
+template <class T = QWidget> T *w(QObject *padre, const char *nome)
+{
+    return figlio<T>(padre, nome);
 }
 
 namespace formtest
@@ -54,7 +58,13 @@ inline std::string descrivi(const QWidget *finestra)
 // hidden when it refused to close.
 inline void chiudi(QWidget *finestra)
 {
-    if (!finestra || !finestra->isVisible())
+    if (!finestra)
+        return;
+    // A window hidden before its event loop started keeps that loop waiting: shown again, it
+    // can be closed.
+    if (!finestra->isVisible() && QApplication::activeModalWidget() == finestra)
+        finestra->show();
+    if (!finestra->isVisible())
         return;
     if (auto *d = qobject_cast<QDialog *>(finestra))
         d->reject();
@@ -109,18 +119,28 @@ class FinestreModali : public QObject
         auto *finestra = qobject_cast<QWidget *>(oggetto);
         if (!finestra || !finestra->isWindow() || finestra->windowModality() == Qt::NonModal)
             return false;
-        QPointer<QWidget> p(finestra);
-        QTimer::singleShot(0, this, [this, p] {
-            if (!p || !p->isVisible())
-                return;
-            if (!m_gestisci || !m_gestisci(p))
-                ADD_FAILURE() << "finestra modale inattesa: " << formtest::descrivi(p);
-            formtest::chiudi(p);
-        });
+        tratta(QPointer<QWidget>(finestra));
         return false;
     }
 
   private:
+    // Hands the window over once its event loop runs, that is once it is the active modal
+    // window (work done while it is being shown, which may process events, comes first).
+    void tratta(QPointer<QWidget> p)
+    {
+        QTimer::singleShot(0, this, [this, p] {
+            if (!p || !p->isVisible())
+                return;
+            if (QApplication::activeModalWidget() != p) {
+                tratta(p);
+                return;
+            }
+            if (!m_gestisci || !m_gestisci(p))
+                ADD_FAILURE() << "finestra modale inattesa: " << formtest::descrivi(p);
+            formtest::chiudi(p);
+        });
+    }
+
     Gestore m_gestisci;
     bool m_attiva = true;
 };
