@@ -2,6 +2,7 @@
 
 #include "core/base/log.h"
 #include "core/base/notifier.h"
+#include "core/base/programs.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/records/codes.h"
@@ -222,10 +223,10 @@ bool IMPORTA_LIBRO_DA_WEB(SCH_ARTICOLO &articolo, const QString &colonne)
     const QString richiesta =
         articolo.CODBAR_UNITARIO + QLatin1Char(':') + QString::number(IMPOSTAZIONI.ZUPCOD);
     if (archivioWeb == QLatin1String("Libri")) {
-        SCRIVI_LOG(richiesta, QStringLiteral(".iss"));
+        RICHIESTA_AL_CONTROLLO(richiesta, QStringLiteral(".iss"));
         categoria = 1;
     } else if (archivioWeb == QLatin1String("Libri_Varia")) {
-        SCRIVI_LOG(richiesta, QStringLiteral(".isv"));
+        RICHIESTA_AL_CONTROLLO(richiesta, QStringLiteral(".isv"));
         categoria = 2;
     }
 

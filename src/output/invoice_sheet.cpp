@@ -9,11 +9,11 @@
 #include "core/services/amounts.h"
 #include "core/session/data_module.h"
 #include "documents/computations.h"
-#include "documents/editor/rtf.h"
 #include "documents/figures.h"
 #include "documents/vat_codes.h"
 #include "output/sdi_receipts.h"
 #include "output/sheet_rows.h"
+#include "platform/rtf/rtf.h"
 
 #include <QHash>
 #include <cmath>
@@ -50,7 +50,7 @@ QString nomeVisualizzato(const QString &ragsoc, const QString &cognome, const QS
     return ragsoc.isEmpty() ? (cognome + QLatin1Char(' ') + nome).trimmed() : ragsoc;
 }
 
-// The goods destination of the Part's Q_PRINCIPALE columns.
+// An address's town line: postal code (none when 0), town and "(province)".
 QString citta(const QString &cap, const QString &localita, const QString &prov)
 {
     QString c;
@@ -77,18 +77,18 @@ QString NOTA_IN_HTML(const QString &testo)
 {
     if (testo.trimmed().isEmpty())
         return QString();
-    const documenti::rtf::Lettura l = documenti::rtf::leggi(testo);
+    const rtf::Lettura l = rtf::leggi(testo);
     if (!l.ok || l.nota.vuota())
         return QString();
     QString html;
-    for (const documenti::rtf::Paragrafo &p : l.nota.paragrafi) {
-        const char *allinea = p.allineamento == documenti::rtf::Allineamento::Centro   ? "center"
-                              : p.allineamento == documenti::rtf::Allineamento::Destra ? "right"
-                                                                                       : "left";
+    for (const rtf::Paragrafo &p : l.nota.paragrafi) {
+        const char *allinea = p.allineamento == rtf::Allineamento::Centro   ? "center"
+                              : p.allineamento == rtf::Allineamento::Destra ? "right"
+                                                                            : "left";
         html += QStringLiteral("<p style=\"margin:0\" align=\"%1\">").arg(QLatin1String(allinea));
         if (p.elenco)
             html += QStringLiteral("&bull; ");
-        for (const documenti::rtf::Tratto &t : p.tratti) {
+        for (const rtf::Tratto &t : p.tratti) {
             QString pezzo = t.testo.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
             if (t.punti > 0)
                 pezzo = QStringLiteral("<span style=\"font-size:%1pt\">%2</span>")
@@ -115,67 +115,49 @@ QString RIGA_CREDITI(const QString &nome)
 TestataFattura TESTATA_FATTURA(int documento, bool parcella)
 {
     TestataFattura t;
-    Riga r({QStringLiteral("TB_DOCUMENTI.CODICE"),
-            QStringLiteral("TB_DOCUMENTI.COD_TIPO"),
-            QStringLiteral("TB_DOCUMENTI.COD_ANAG"),
-            QStringLiteral("TB_DOCUMENTI.COD_DITTA"),
-            QStringLiteral("TB_DOCUMENTI.COD_VALUTA"),
-            QStringLiteral("TB_DOCUMENTI.COD_PAGAMENTO"),
-            QStringLiteral("TB_DOCUMENTI.PAGAMENTO"),
-            QStringLiteral("TB_DOCUMENTI.PAGATO"),
-            QStringLiteral("TB_DOCUMENTI.CODICE_IVA"),
-            QStringLiteral("TB_DOCUMENTI.COD_TESTOSTANDARD"),
-            QStringLiteral("TB_DOCUMENTI.SP_TRASPORTO"),
-            QStringLiteral("TB_DOCUMENTI.SP_TRASPORTO_IVA"),
-            QStringLiteral("TB_DOCUMENTI.COD_IVA_SP_TRASPORTO"),
-            QStringLiteral("TB_DOCUMENTI.SP_INCASSO"),
-            QStringLiteral("TB_DOCUMENTI.COD_IVA_SP_INCASSO"),
-            QStringLiteral("TB_DOCUMENTI.SP_VARIE"),
-            QStringLiteral("TB_DOCUMENTI.SP_VARIE_DESCR"),
-            QStringLiteral("TB_DOCUMENTI.SCONTO_INCONDIZIONATO"),
-            QStringLiteral("TB_DOCUMENTI.SP_BOLLI"),
-            QStringLiteral("TB_DOCUMENTI.FLAG_PA"),
-            QStringLiteral("TB_DOCUMENTI.RESA"),
-            QStringLiteral("TB_DOCUMENTI.MOVIM_NUM"),
-            QStringLiteral("TB_DOCUMENTI.MOVIM_DATA"),
-            QStringLiteral("TB_DOCUMENTI.COD_DESTMERCE"),
-            QStringLiteral("TB_DOCUMENTI.COD_VETTORE"),
-            QStringLiteral("TB_DOCUMENTI.N_COLLI"),
-            QStringLiteral("TB_DOCUMENTI.PESO"),
-            QStringLiteral("TB_DOCUMENTI.ASPETTO"),
-            QStringLiteral("TB_DOCUMENTI.CAUS_TRASP"),
-            QStringLiteral("TB_DOCUMENTI.PORTO"),
-            QStringLiteral("TB_DOCUMENTI.FLAG_01"),
-            QStringLiteral("TB_DOCUMENTI.FLAG_01_VALORE"),
-            QStringLiteral("TB_DOCUMENTI.FLAG_02"),
-            QStringLiteral("TB_DOCUMENTI.FLAG_02_VALORE"),
-            QStringLiteral("TB_ANAGRAFICA.COD_TIPO AS TIPO_ANAGRAFICA"),
-            QStringLiteral("TB_ANAGRAFICA.RAGSOC"),
-            QStringLiteral("TB_ANAGRAFICA.RAGSOC2"),
-            QStringLiteral("TB_ANAGRAFICA.COGNOME"),
-            QStringLiteral("TB_ANAGRAFICA.NOME"),
-            QStringLiteral("TB_ANAGRAFICA.FISC_VIA"),
-            QStringLiteral("TB_ANAGRAFICA.FISC_NCIV"),
-            QStringLiteral("TB_ANAGRAFICA.CAP"),
-            QStringLiteral("TB_ANAGRAFICA.FISC_LOCALITA"),
-            QStringLiteral("TB_ANAGRAFICA.FISC_PROV"),
-            QStringLiteral("TB_ANAGRAFICA.MRAGSOC"),
-            QStringLiteral("TB_ANAGRAFICA.MRAGSOC2"),
-            QStringLiteral("TB_ANAGRAFICA.MERCE_VIA"),
-            QStringLiteral("TB_ANAGRAFICA.MERCE_NCIV"),
-            QStringLiteral("TB_ANAGRAFICA.MERCE_CAP"),
-            QStringLiteral("TB_ANAGRAFICA.MERCE_LOCALITA"),
-            QStringLiteral("TB_ANAGRAFICA.MERCE_PROV"),
-            QStringLiteral("TB_ANAGRAFICA.PIVA"),
-            QStringLiteral("TB_ANAGRAFICA.CF"),
-            QStringLiteral("TB_ANAGRAFICA.TEL"),
-            QStringLiteral("TB_ANAGRAFICA.CELLULARE"),
-            QStringLiteral("TB_ANAGRAFICA.COD_INTERNO"),
-            QStringLiteral("TB_ANAGRAFICA.SDI_CODICEDESTINATARIO"),
-            QStringLiteral("TB_ANAGRAFICA.NOTA_DOCUMENTO"),
-            QStringLiteral("TB_TIPIDOC.DESCRIZONE"),
-            QStringLiteral("TB_TIPIDOC.INFORMAZIONE"),
-            QStringLiteral("TB_PAGAMENTI.PAGA_DESCR")},
+    Riga r(QStringList{QStringLiteral("TB_DOCUMENTI.CODICE"),
+                       QStringLiteral("TB_DOCUMENTI.COD_TIPO"),
+                       QStringLiteral("TB_DOCUMENTI.COD_ANAG"),
+                       QStringLiteral("TB_DOCUMENTI.COD_DITTA"),
+                       QStringLiteral("TB_DOCUMENTI.COD_VALUTA"),
+                       QStringLiteral("TB_DOCUMENTI.COD_PAGAMENTO"),
+                       QStringLiteral("TB_DOCUMENTI.PAGAMENTO"),
+                       QStringLiteral("TB_DOCUMENTI.PAGATO"),
+                       QStringLiteral("TB_DOCUMENTI.CODICE_IVA"),
+                       QStringLiteral("TB_DOCUMENTI.COD_TESTOSTANDARD"),
+                       QStringLiteral("TB_DOCUMENTI.SP_TRASPORTO"),
+                       QStringLiteral("TB_DOCUMENTI.SP_TRASPORTO_IVA"),
+                       QStringLiteral("TB_DOCUMENTI.COD_IVA_SP_TRASPORTO"),
+                       QStringLiteral("TB_DOCUMENTI.SP_INCASSO"),
+                       QStringLiteral("TB_DOCUMENTI.COD_IVA_SP_INCASSO"),
+                       QStringLiteral("TB_DOCUMENTI.SP_VARIE"),
+                       QStringLiteral("TB_DOCUMENTI.SP_VARIE_DESCR"),
+                       QStringLiteral("TB_DOCUMENTI.SCONTO_INCONDIZIONATO"),
+                       QStringLiteral("TB_DOCUMENTI.SP_BOLLI"),
+                       QStringLiteral("TB_DOCUMENTI.FLAG_PA"),
+                       QStringLiteral("TB_DOCUMENTI.RESA"),
+                       QStringLiteral("TB_DOCUMENTI.MOVIM_NUM"),
+                       QStringLiteral("TB_DOCUMENTI.MOVIM_DATA"),
+                       QStringLiteral("TB_DOCUMENTI.COD_DESTMERCE"),
+                       QStringLiteral("TB_DOCUMENTI.COD_VETTORE"),
+                       QStringLiteral("TB_DOCUMENTI.N_COLLI"),
+                       QStringLiteral("TB_DOCUMENTI.PESO"),
+                       QStringLiteral("TB_DOCUMENTI.ASPETTO"),
+                       QStringLiteral("TB_DOCUMENTI.CAUS_TRASP"),
+                       QStringLiteral("TB_DOCUMENTI.PORTO"),
+                       QStringLiteral("TB_DOCUMENTI.FLAG_01"),
+                       QStringLiteral("TB_DOCUMENTI.FLAG_01_VALORE"),
+                       QStringLiteral("TB_DOCUMENTI.FLAG_02"),
+                       QStringLiteral("TB_DOCUMENTI.FLAG_02_VALORE"),
+                       QStringLiteral("TB_ANAGRAFICA.COD_TIPO AS TIPO_ANAGRAFICA"),
+                       QStringLiteral("TB_ANAGRAFICA.PIVA"),
+                       QStringLiteral("TB_ANAGRAFICA.CF"),
+                       QStringLiteral("TB_ANAGRAFICA.SDI_CODICEDESTINATARIO"),
+                       QStringLiteral("TB_ANAGRAFICA.NOTA_DOCUMENTO"),
+                       QStringLiteral("TB_TIPIDOC.DESCRIZONE"),
+                       QStringLiteral("TB_TIPIDOC.INFORMAZIONE"),
+                       QStringLiteral("TB_PAGAMENTI.PAGA_DESCR")} +
+               stampa::colonneAnagrafica(),
            QStringLiteral("FROM ((TB_DOCUMENTI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
                           "TB_DOCUMENTI.COD_ANAG) LEFT JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = "
                           "TB_DOCUMENTI.COD_TIPO) LEFT JOIN TB_PAGAMENTI ON TB_PAGAMENTI.CODICE = "

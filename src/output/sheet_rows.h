@@ -39,4 +39,29 @@ class Riga
     QHash<QString, int> m_indice;
 };
 
+// The columns of the document's account that the sheets print: its names, the fiscal address,
+// the goods destination, the phones and the internal code.
+inline QStringList colonneAnagrafica()
+{
+    return {QStringLiteral("TB_ANAGRAFICA.RAGSOC"),
+            QStringLiteral("TB_ANAGRAFICA.RAGSOC2"),
+            QStringLiteral("TB_ANAGRAFICA.COGNOME"),
+            QStringLiteral("TB_ANAGRAFICA.NOME"),
+            QStringLiteral("TB_ANAGRAFICA.FISC_VIA"),
+            QStringLiteral("TB_ANAGRAFICA.FISC_NCIV"),
+            QStringLiteral("TB_ANAGRAFICA.CAP"),
+            QStringLiteral("TB_ANAGRAFICA.FISC_LOCALITA"),
+            QStringLiteral("TB_ANAGRAFICA.FISC_PROV"),
+            QStringLiteral("TB_ANAGRAFICA.MRAGSOC"),
+            QStringLiteral("TB_ANAGRAFICA.MRAGSOC2"),
+            QStringLiteral("TB_ANAGRAFICA.MERCE_VIA"),
+            QStringLiteral("TB_ANAGRAFICA.MERCE_NCIV"),
+            QStringLiteral("TB_ANAGRAFICA.MERCE_CAP"),
+            QStringLiteral("TB_ANAGRAFICA.MERCE_LOCALITA"),
+            QStringLiteral("TB_ANAGRAFICA.MERCE_PROV"),
+            QStringLiteral("TB_ANAGRAFICA.TEL"),
+            QStringLiteral("TB_ANAGRAFICA.CELLULARE"),
+            QStringLiteral("TB_ANAGRAFICA.COD_INTERNO")};
+}
+
 } // namespace stampa

@@ -11,6 +11,7 @@
 #include "documents/forms/document_editor_form.h"
 #include "documents/forms/products_list_form.h"
 #include "documents/printing.h"
+#include "support/form_windows.h"
 #include "support/test_main_forms.h"
 
 #include <QApplication>
@@ -34,13 +35,6 @@ namespace
 
 using namespace soldi;
 using namespace contabilita;
-
-template <class T> T *w(QObject &form, const char *nome)
-{
-    T *trovato = form.findChild<T *>(QLatin1String(nome));
-    EXPECT_NE(trovato, nullptr) << nome;
-    return trovato;
-}
 
 // Runs `azione` on the modal window of type T as soon as it is the active one.
 template <class T> void quandoModale(const std::function<void(T *)> &azione, int tentativi = 200)

@@ -10,6 +10,7 @@
 #include "accounts/ledger_fixture.h"
 
 #include "platform/report/report_pdf.h"
+#include "support/form_windows.h"
 #include "support/test_main_forms.h"
 
 #include <QCheckBox>
@@ -43,7 +44,6 @@ class FinestreSchedario : public schedario::Schedario
         Schedario::TearDown();
     }
 
-    template <class T> T *w(QWidget &f, const char *nome) { return f.findChild<T *>(QLatin1String(nome)); }
     QString testo(QWidget &f, const char *nome) { return w<QLabel>(f, nome)->text(); }
 
     QList<int> aperte;

@@ -8,6 +8,7 @@
 #include "accounts/forms/payments_form.h"
 #include "accounts/money_fixture.h"
 #include "accounts/posting.h"
+#include "support/form_windows.h"
 #include "support/test_main_forms.h"
 
 #include <QCheckBox>
@@ -22,13 +23,6 @@ namespace
 
 using namespace soldi;
 using namespace contabilita;
-
-template <class T> T *w(QObject &form, const char *nome)
-{
-    T *trovato = form.findChild<T *>(QLatin1String(nome));
-    EXPECT_NE(trovato, nullptr) << nome;
-    return trovato;
-}
 
 class FinestrePagamenti : public Archivio
 {

@@ -12,6 +12,7 @@
 #include "masterdata/account_browser.h"
 #include "masterdata/forms/account_note.h"
 
+#include "support/form_windows.h"
 #include "support/test_main_forms.h"
 
 #include <QAction>
@@ -46,12 +47,6 @@ class FinestraAltri : public Archivio
             r.qta = 0.5 + i;
             ordini << documento(t, {r});
         }
-    }
-    template <typename T> T *w(QWidget *f, const char *nome)
-    {
-        T *x = f->findChild<T *>(s(nome));
-        EXPECT_NE(x, nullptr) << nome;
-        return x;
     }
     QList<int> ordini;
 };

@@ -9,6 +9,7 @@
 #include "documents/forms/type_chooser_form.h"
 #include "support/grid_typing.h"
 
+#include "support/form_windows.h"
 #include "support/test_main_forms.h"
 
 #include <QApplication>
@@ -56,36 +57,11 @@ class FinestraProvvigioni : public Archivio
     static QString testo(QWidget &f, const char *nome) { return f.findChild<QLabel *>(s(nome))->text(); }
 };
 
-// Runs azione on the modal dialog of class D once it is shown; one left open is closed, so a
-// failing test never hangs.
-template <class D> void quandoAperto(std::function<void(D &)> azione)
-{
-    auto *attesa = new QTimer;
-    attesa->setInterval(20);
-    QObject::connect(attesa, &QTimer::timeout, [attesa, azione, giri = 0]() mutable {
-        auto *dialogo = qobject_cast<D *>(QApplication::activeModalWidget());
-        if (!dialogo || !dialogo->isVisible()) {
-            if (++giri < 250)
-                return;
-            ADD_FAILURE() << "nessun dialogo aperto";
-            if (QWidget *altro = QApplication::activeModalWidget())
-                altro->close();
-        } else {
-            azione(*dialogo);
-            if (dialogo->isVisible())
-                dialogo->reject();
-        }
-        attesa->stop();
-        attesa->deleteLater();
-    });
-    attesa->start();
-}
-
 TEST_P(FinestraProvvigioni, TypedFromTheChooserSavedAndPosted)
 {
     bool vista = false;
     // The chooser opens the window modally: it is used once shown.
-    quandoAperto<TFRM_SELEZIONEDOC>([&](TFRM_SELEZIONEDOC &scelta_) {
+    sulDialogo<TFRM_SELEZIONEDOC>([&](TFRM_SELEZIONEDOC &scelta_) {
         TFRM_SELEZIONEDOC *scelta = &scelta_;
         auto *elenco = scelta->findChild<QTableView *>(s("DBG_ELDOC"));
         int r = 0;
@@ -93,7 +69,7 @@ TEST_P(FinestraProvvigioni, TypedFromTheChooserSavedAndPosted)
             ++r;
         ASSERT_LT(r, scelta->modello().righe().size());
         elenco->setCurrentIndex(scelta->modello().index(r, 0));
-        quandoAperto<TFRM_003_DOCUMENTO>([&](TFRM_003_DOCUMENTO &f_) {
+        sulDialogo<TFRM_003_DOCUMENTO>([&](TFRM_003_DOCUMENTO &f_) {
             TFRM_003_DOCUMENTO *f = &f_;
             vista = true;
             EXPECT_EQ(f->windowTitle(), s("Fattura provvigioni"));

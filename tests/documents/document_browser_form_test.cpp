@@ -8,6 +8,7 @@
 #include "documents/printing.h"
 #include "documents/register.h"
 
+#include "support/form_windows.h"
 #include "support/test_main_forms.h"
 
 #include <QApplication>
@@ -52,12 +53,6 @@ class FinestraElenco : public Archivio
             r.sc1 = 10;
             ordini << documento(t, {r});
         }
-    }
-    template <typename T> T *w(QWidget *f, const char *nome)
-    {
-        T *x = f->findChild<T *>(s(nome));
-        EXPECT_NE(x, nullptr) << nome;
-        return x;
     }
     QList<int> elencati(TFRM_DOCUMENTI &f)
     {

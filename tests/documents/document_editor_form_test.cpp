@@ -9,6 +9,7 @@
 #include "documents/forms/order_recall_form.h"
 #include "documents/model.h"
 
+#include "support/form_windows.h"
 #include "support/test_main_forms.h"
 
 #include <QAbstractItemModelTester>
@@ -50,7 +51,6 @@ class FinestraDocumento : public Archivio
                  "(7, 'Storia antica', 'ST1', 4, 21.5, 14, 0, '9788800000007', 0, 0, 'Pz.', 1, 0), "
                  "(8, 'Matita HB', 'MT1', 1, 0.8, 0.3, 0, '8001234567890', 0, 0, 'Pz.', 1, 0)"));
     }
-    template <typename T> T *w(QWidget *f, const char *nome) { return f->findChild<T *>(s(nome)); }
     std::unique_ptr<TFRM_001_DOCUMENTO> apri(int anagrafica, int tipo, int codice = 0)
     {
         auto f = std::make_unique<TFRM_001_DOCUMENTO>(anagrafica);

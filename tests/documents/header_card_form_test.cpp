@@ -7,6 +7,7 @@
 #include "core/data/bound_sql.h"
 #include "documents/forms/header_card_form.h"
 
+#include "support/form_windows.h"
 #include "support/test_main_forms.h"
 
 #include <QComboBox>
@@ -32,12 +33,6 @@ class FinestraScheda : public Archivio
         t.numero = s("4");
         ddt = documento(t);
         riga(ddt, Riga{10, 2});
-    }
-    template <typename T> T *w(QWidget *f, const char *nome)
-    {
-        T *x = f->findChild<T *>(s(nome));
-        EXPECT_NE(x, nullptr) << nome;
-        return x;
     }
     int ddt = 0;
 };

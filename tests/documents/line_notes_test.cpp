@@ -6,7 +6,7 @@
 #include "core/data/bound_sql.h"
 #include "documents/editor/document_editor.h"
 #include "documents/editor/line_notes.h"
-#include "documents/editor/rtf.h"
+#include "platform/rtf/rtf.h"
 
 #include "support/test_main.h"
 
@@ -19,7 +19,7 @@ namespace
 
 using namespace soldi;
 using namespace documenti;
-namespace R = documenti::rtf;
+namespace R = rtf;
 
 R::Tratto tratto(const QString &t, const QString &font, int punti, bool b = false, bool i = false,
                  bool u = false)

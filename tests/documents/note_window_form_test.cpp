@@ -5,11 +5,12 @@
 #include "accounts/money_fixture.h"
 #include "core/base/settings.h"
 #include "documents/editor/document_editor.h"
-#include "documents/editor/rtf.h"
 #include "documents/forms/document_editor_form.h"
 #include "documents/forms/note_window.h"
 #include "documents/register.h"
+#include "platform/rtf/rtf.h"
 
+#include "support/form_windows.h"
 #include "support/test_main_forms.h"
 
 #include <QCheckBox>
@@ -25,7 +26,7 @@ namespace
 
 using namespace soldi;
 using namespace documenti;
-namespace R = documenti::rtf;
+namespace R = rtf;
 
 class FinestraNote : public Archivio
 {
@@ -57,7 +58,6 @@ class FinestraNote : public Archivio
                {documento, s("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\fs20 Consegnare\\b  al\\b0  "
                              "magazzino\\par\r\n}")});
     }
-    template <typename T> T *w(QWidget *f, const char *nome) { return f->findChild<T *>(s(nome)); }
     std::unique_ptr<TFRM_001_DOCUMENTO> apri()
     {
         auto f = std::make_unique<TFRM_001_DOCUMENTO>(1);

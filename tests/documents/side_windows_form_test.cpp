@@ -13,6 +13,7 @@
 #include "documents/forms/price_list_form.h"
 #include "documents/register.h"
 
+#include "support/form_windows.h"
 #include "support/test_main_forms.h"
 
 #include <QApplication>
@@ -54,7 +55,6 @@ class FinestreLaterali : public Archivio
         provadoc::scriviDocumento(d(), {.tipo = 30, .data = QDate(2025, 2, 1), .numero = s("3")},
                                   {prima, seconda}, 700);
     }
-    template <typename T> T *w(QWidget *f, const char *nome) { return f->findChild<T *>(s(nome)); }
     std::unique_ptr<TFRM_001_DOCUMENTO> nuovo(int tipo)
     {
         auto f = std::make_unique<TFRM_001_DOCUMENTO>(1);

@@ -13,6 +13,7 @@
 
 #include "accounts_fixture.h"
 #include "support/decimal_typing.h"
+#include "support/form_windows.h"
 #include "support/test_main_forms.h"
 
 #include <QCheckBox>
@@ -44,31 +45,6 @@ class SchedaTest : public ::testing::Test
             .toString();
     }
 };
-
-// Acts on the modal dialog of class D that the next command opens, as the user would, once it
-// is shown; a dialog the action leaves open is cancelled, so a failing test never hangs.
-template <class D> void sulDialogo(std::function<void(D &)> azione)
-{
-    auto *attesa = new QTimer;
-    attesa->setInterval(20);
-    QObject::connect(attesa, &QTimer::timeout, [attesa, azione, giri = 0]() mutable {
-        auto *dialogo = qobject_cast<D *>(QApplication::activeModalWidget());
-        if (!dialogo || !dialogo->isVisible()) {
-            if (++giri < 250)
-                return;
-            ADD_FAILURE() << "nessun dialogo aperto";
-            if (QWidget *altro = QApplication::activeModalWidget())
-                altro->close();
-        } else {
-            azione(*dialogo);
-            if (dialogo->isVisible())
-                dialogo->reject();
-        }
-        attesa->stop();
-        attesa->deleteLater();
-    });
-    attesa->start();
-}
 
 struct Nascita {
     const char *cognome, *nome, *sesso, *luogo, *prov, *data, *atteso;

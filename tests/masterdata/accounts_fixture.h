@@ -9,6 +9,7 @@
 #include "core/session/data_module.h"
 #include "platform/registry/registry.h"
 
+#include "support/form_windows.h"
 #include "support/testdb.h"
 #include "support/upgraded_archive.h"
 
@@ -74,13 +75,6 @@ class Archivio
     RecordingNotifier *messaggi = nullptr;
     ZUP_Setting salvate;
 };
-
-template <class T> T *w(QObject &form, const char *nome)
-{
-    T *trovato = form.findChild<T *>(QLatin1String(nome));
-    EXPECT_NE(trovato, nullptr) << nome;
-    return trovato;
-}
 
 inline void digita(QLineEdit *edit, const QString &testo)
 {

@@ -11,6 +11,7 @@
 #include "reservations/services.h"
 
 #include "support/decimal_typing.h"
+#include "support/form_windows.h"
 #include "support/grid_typing.h"
 #include "support/test_main_forms.h"
 
@@ -29,13 +30,6 @@ using masterdata_test::Archivio;
 
 namespace
 {
-
-template <class T> T *w(QWidget &form, const char *nome)
-{
-    T *trovato = form.findChild<T *>(QLatin1String(nome));
-    EXPECT_NE(trovato, nullptr) << nome;
-    return trovato;
-}
 
 // Types into an edit as the user does, replacing what it holds.
 void digita(QLineEdit *edit, const QString &testo)

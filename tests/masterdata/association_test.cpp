@@ -8,6 +8,7 @@
 #include "masterdata/forms/distribution_print.h"
 
 #include "platform/report/report_pdf.h"
+#include "support/form_windows.h"
 #include "support/test_main_forms.h"
 
 #include <QComboBox>
@@ -20,13 +21,6 @@ using masterdata_test::Archivio;
 
 namespace
 {
-
-template <class T> T *w(QWidget &form, const char *nome)
-{
-    T *trovato = form.findChild<T *>(QLatin1String(nome));
-    EXPECT_NE(trovato, nullptr) << nome;
-    return trovato;
-}
 
 QStringList voci(QListWidget *lista)
 {

@@ -15,6 +15,7 @@
 #include "masterdata/forms/table_page.h"
 #include "platform/registry/registry.h"
 
+#include "support/form_windows.h"
 #include "support/server_start.h"
 #include "support/test_main_forms.h"
 #include "support/testdb.h"
@@ -35,13 +36,6 @@ namespace
 
 const QString kCodice = QStringLiteral("1000");
 
-template <class T> T *w(QObject &form, const char *nome)
-{
-    T *trovato = form.findChild<T *>(QLatin1String(nome));
-    EXPECT_NE(trovato, nullptr) << nome;
-    return trovato;
-}
-
 void digita(QLineEdit *edit, const QString &testo)
 {
     edit->setText(testo);
@@ -54,33 +48,6 @@ void scegli(QComboBox *combo, const QString &testo)
     ASSERT_GE(i, 0) << testo.toStdString();
     combo->setCurrentIndex(i);
     emit combo->activated(i);
-}
-
-// Acts on the modal dialog of class D that the next command opens, once it is shown; a dialog
-// the action leaves open is closed, so a failing test never hangs.
-template <class D> void sulDialogo(std::function<void(D &)> azione, bool *visto = nullptr)
-{
-    auto *attesa = new QTimer;
-    attesa->setInterval(20);
-    QObject::connect(attesa, &QTimer::timeout, [attesa, azione, visto, giri = 0]() mutable {
-        auto *dialogo = qobject_cast<D *>(QApplication::activeModalWidget());
-        if (!dialogo || !dialogo->isVisible()) {
-            if (++giri < 250)
-                return;
-            ADD_FAILURE() << "nessun dialogo aperto";
-            if (QWidget *altro = QApplication::activeModalWidget())
-                altro->close();
-        } else {
-            if (visto)
-                *visto = true;
-            azione(*dialogo);
-            if (dialogo->isVisible())
-                dialogo->reject();
-        }
-        attesa->stop();
-        attesa->deleteLater();
-    });
-    attesa->start();
 }
 
 // A private registry and log folder; the archive is new: an SQLite file not yet there, or an

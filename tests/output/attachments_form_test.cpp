@@ -16,6 +16,7 @@
 #include "masterdata/account_browser.h"
 #include "platform/registry/registry.h"
 
+#include "support/form_windows.h"
 #include "support/test_main_forms.h"
 #include "support/upgraded_archive.h"
 
@@ -39,13 +40,6 @@
 
 namespace
 {
-
-template <class T> T *w(QObject &form, const char *nome)
-{
-    T *trovato = form.findChild<T *>(QLatin1String(nome));
-    EXPECT_NE(trovato, nullptr) << nome;
-    return trovato;
-}
 
 class Allegati : public ::testing::TestWithParam<db::Backend>
 {
@@ -310,26 +304,14 @@ TEST_P(FormAllegati, OpenedFromACardAndForAnAccount)
     CARICA_ANAGRAFICA_DA_DATABASE(50, true, ANAGRAFICA_CORRENTE);
     int righeMostrate = -1;
     QString titolo;
-    QString inatteso;
-    QTimer chiusura;
-    // The window runs modal: close it once it is the modal window shown (any other modal window,
-    // a message, is closed and reported, so the test never waits on it).
-    QObject::connect(&chiusura, &QTimer::timeout, [&] {
-        QWidget *modale = QApplication::activeModalWidget();
-        if (auto *f = qobject_cast<TFRM_ELENCO_DOCUMENTI_ESTERNI *>(modale); f && f->isVisible()) {
+    // The window runs modal: read and closed as soon as it is shown (any other modal window fails
+    // the test and is closed).
+    EXPECT_TRUE(suModale<TFRM_ELENCO_DOCUMENTI_ESTERNI>(
+        [] { EXPECT_TRUE(ESEGUI_COMANDO(ComandiAnagrafica::DOCUMENTI_ALLEGATI)); },
+        [&](TFRM_ELENCO_DOCUMENTI_ESTERNI *f) {
             righeMostrate = w<QTableView>(*f, "DBGrid1")->model()->rowCount();
             titolo = f->windowTitle();
-            f->close();
-        } else if (modale && modale->isVisible() && !qobject_cast<TFRM_ELENCO_DOCUMENTI_ESTERNI *>(modale)) {
-            inatteso =
-                modale->windowTitle() + QLatin1Char(' ') + QLatin1String(modale->metaObject()->className());
-            modale->close();
-        }
-    });
-    chiusura.start(20);
-    EXPECT_TRUE(ESEGUI_COMANDO(ComandiAnagrafica::DOCUMENTI_ALLEGATI));
-    chiusura.stop();
-    EXPECT_TRUE(inatteso.isEmpty()) << inatteso.toStdString();
+        }));
     EXPECT_EQ(righeMostrate, 5);
     EXPECT_EQ(titolo.trimmed().toStdString(), "Elenco documenti : COMUNE DI PROVA");
     REGISTRA_COMANDO(ComandiAnagrafica::DOCUMENTI_ALLEGATI, {});

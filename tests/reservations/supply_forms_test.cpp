@@ -15,6 +15,7 @@
 #include "reservations/forms/goods_receipt_form.h"
 #include "reservations/register.h"
 #include "schools/forms/school_windows.h"
+#include "support/form_windows.h"
 #include "support/test_main_forms.h"
 
 #include <QHeaderView>
@@ -37,13 +38,6 @@ namespace
 using fixture::s;
 
 constexpr int kFornitore = 900;
-
-template <class T> T *w(QObject &padre, const char *nome)
-{
-    T *trovato = padre.findChild<T *>(QLatin1String(nome));
-    EXPECT_NE(trovato, nullptr) << nome;
-    return trovato;
-}
 
 class FinestreFornitura : public fixture::ArchivioFornitura
 {

@@ -4,8 +4,8 @@
 
 #include "core/base/settings.h"
 #include "documents/editor/line_notes.h"
-#include "documents/editor/rtf.h"
 #include "documents/forms/note_window.h"
+#include "platform/rtf/rtf.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -19,7 +19,7 @@ namespace
 
 QImage nota()
 {
-    namespace R = documenti::rtf;
+    namespace R = rtf;
     QTemporaryDir cartella;
     const ZUP_Setting salvate = IMPOSTAZIONI;
     IMPOSTAZIONI.SENTIERO_LOG = cartella.path() + QLatin1Char('/');

@@ -15,6 +15,7 @@
 #include "stock/forms/stocktaking_form.h"
 #include "stock/register.h"
 #include "support/decimal_typing.h"
+#include "support/form_windows.h"
 #include "support/test_main_forms.h"
 
 #include <QAction>
@@ -43,13 +44,6 @@ using namespace stock_test;
 
 namespace
 {
-
-template <class T> T *w(QObject &padre, const char *nome)
-{
-    T *trovato = padre.findChild<T *>(QLatin1String(nome));
-    EXPECT_NE(trovato, nullptr) << nome;
-    return trovato;
-}
 
 class Finestre : public ::testing::Test
 {

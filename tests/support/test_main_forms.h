@@ -1,6 +1,7 @@
 #pragma once
 // The main() of a form test program: a QApplication (offscreen) with the widget side of the
-// logic installed, as at the program's start, around GoogleTest. Include once, in the test file.
+// logic installed, as at the program's start, around GoogleTest, with the net that fails a test
+// left waiting on a modal window (support/form_windows.h). Include once, in the test file.
 
 #include "core/ui/application.h"
 #include "core/ui/widget_seams.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "reservations/services.h"
+#include "support/form_windows.h"
 #include "support/helper_process.h"
 #include "support/upgraded_archive.h"
 
@@ -23,5 +25,7 @@ int main(int argc, char **argv)
         return helper;
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new testdb::ReleaseUpgradedArchives);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new formtest::FineTest);
+    GuardiaModali guardia;
     return RUN_ALL_TESTS();
 }

@@ -115,18 +115,11 @@ TFRM_SCHEDA_004::TFRM_SCHEDA_004(QWidget *parent)
     f->addRow(QStringLiteral("Nota :"), m_nota);
     v->addWidget(m_riga);
 
-    auto *comandi = new QHBoxLayout;
-    BOTTONE_COMANDO(this, comandi, QStringLiteral("SB_SALVA"), QStringLiteral("&Salva"),
-                    [this] { SalvaClick(); });
-    BOTTONE_COMANDO(this, comandi, QStringLiteral("SB_NUOVO"), QStringLiteral("&Nuovo"),
-                    [this] { NuovoClick(); });
-    BOTTONE_COMANDO(this, comandi, QStringLiteral("SB_ELIMINA"), QStringLiteral("&Elimina"),
-                    [this] { EliminaClick(); });
-    BOTTONE_COMANDO(this, comandi, QStringLiteral("SB_ANNULLA"), QStringLiteral("&Annulla"),
-                    [this] { AnnullaClick(); });
-    comandi->addStretch();
-    comandi->addWidget(BOTTONE_CHIUDI(this));
-    v->addLayout(comandi);
+    v->addLayout(BARRA_COMANDI(
+        this, {{QStringLiteral("SB_SALVA"), QStringLiteral("&Salva"), [this] { SalvaClick(); }},
+               {QStringLiteral("SB_NUOVO"), QStringLiteral("&Nuovo"), [this] { NuovoClick(); }},
+               {QStringLiteral("SB_ELIMINA"), QStringLiteral("&Elimina"), [this] { EliminaClick(); }},
+               {QStringLiteral("SB_ANNULLA"), QStringLiteral("&Annulla"), [this] { AnnullaClick(); }}}));
 
     CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_SCADENZIARIO_TIPO"), QString(), QString(),
                             QStringLiteral("CODICE, TIPO_SCADENZA"), QString(),

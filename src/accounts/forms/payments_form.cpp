@@ -64,18 +64,11 @@ TFRM_REGISTRA_PAGAMENTI::TFRM_REGISTRA_PAGAMENTI(QWidget *parent)
     h->addLayout(f, 1);
     v->addLayout(h);
 
-    auto *comandi = new QHBoxLayout;
-    BOTTONE_COMANDO(this, comandi, QStringLiteral("SB_NUOVA"), QStringLiteral("&Nuova"),
-                    [this] { NuovaClick(); });
-    BOTTONE_COMANDO(this, comandi, QStringLiteral("SB_SALVA"), QStringLiteral("&Salva"),
-                    [this] { SalvaClick(); });
-    BOTTONE_COMANDO(this, comandi, QStringLiteral("SB_ELIMINA"), QStringLiteral("&Elimina"),
-                    [this] { EliminaClick(); });
-    BOTTONE_COMANDO(this, comandi, QStringLiteral("SB_ANNULLA"), QStringLiteral("&Annulla"),
-                    [this] { AnnullaClick(); });
-    comandi->addStretch();
-    comandi->addWidget(BOTTONE_CHIUDI(this));
-    v->addLayout(comandi);
+    v->addLayout(BARRA_COMANDI(
+        this, {{QStringLiteral("SB_NUOVA"), QStringLiteral("&Nuova"), [this] { NuovaClick(); }},
+               {QStringLiteral("SB_SALVA"), QStringLiteral("&Salva"), [this] { SalvaClick(); }},
+               {QStringLiteral("SB_ELIMINA"), QStringLiteral("&Elimina"), [this] { EliminaClick(); }},
+               {QStringLiteral("SB_ANNULLA"), QStringLiteral("&Annulla"), [this] { AnnullaClick(); }}}));
 
     CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_PAGAMENTI"), QString(), QString(),
                             QStringLiteral("CODICE, PAGA_DESCR"), QString(), QStringLiteral("PAGA_DESCR"),

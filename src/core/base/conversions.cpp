@@ -1,23 +1,11 @@
 #include "core/base/conversions.h"
 
-#include "core/base/numbers.h"
-
 #include "platform/process/process.h"
 
 #include <QFileInfo>
 #include <cmath>
 
 RECORD_DATA_GMA DATA_FILE;
-
-ErroreConversione::ErroreConversione(const QString &testo)
-    : ErroreConversione(testo, QStringLiteral("'%1' non è un valore numerico valido").arg(testo))
-{
-}
-
-ErroreConversione::ErroreConversione(const QString &testo, const QString &messaggio)
-    : std::runtime_error(messaggio.toStdString()), m_testo(testo), m_messaggio(messaggio)
-{
-}
 
 namespace
 {

@@ -3,25 +3,10 @@
 // the Italian separators (decimal comma, thousands point) and the amount display mask.
 
 #include "core/base/date_record.h"
+#include "core/base/numbers.h"
 
 #include <QChar>
 #include <QString>
-#include <stdexcept>
-
-// A text that is not a number (the conversions below raise it).
-class ErroreConversione : public std::runtime_error
-{
-  public:
-    explicit ErroreConversione(const QString &testo);
-    // A refusal with its own message (the field it names).
-    ErroreConversione(const QString &testo, const QString &messaggio);
-    QString testo() const { return m_testo; }
-    QString messaggio() const { return m_messaggio; }
-
-  private:
-    QString m_testo;
-    QString m_messaggio;
-};
 
 // The date of the file last tested by ESISTE_FILE.
 extern RECORD_DATA_GMA DATA_FILE;

@@ -122,3 +122,10 @@ QString PERCORSO_LOCALE(const QString &memorizzato, QString *errore)
     LEGGI_REGISTRO(RegKeys::Cliente, CHIAVE_MAPPA_PERCORSI, REG_TESTO, mappa);
     return MAPPA_PERCORSO(memorizzato, mappa.toString(), errore);
 }
+
+QString ESTRAI_CARTELLA(const QString &percorso)
+{
+    const qsizetype i =
+        std::max(percorso.lastIndexOf(QLatin1Char('\\')), percorso.lastIndexOf(QLatin1Char('/')));
+    return i < 0 ? QString() : percorso.left(i + 1);
+}

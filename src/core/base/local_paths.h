@@ -17,3 +17,6 @@ QString MAPPA_PERCORSO(const QString &memorizzato, const QString &mappa, QString
 QString PERCORSO_LOCALE(const QString &memorizzato, QString *errore = nullptr);
 // The setting's name in the installation's registry key.
 inline const QString CHIAVE_MAPPA_PERCORSI = QStringLiteral("MAPPA_PERCORSI");
+
+// The folder part of a path, up to and including its last "\" or "/" (empty when none).
+QString ESTRAI_CARTELLA(const QString &percorso);

@@ -1,7 +1,7 @@
 #include "core/base/log.h"
 #include "core/base/file_modes.h"
 
-#include "core/base/programs.h"
+#include "core/base/local_paths.h"
 #include "core/base/settings.h"
 
 #include <QDir>
@@ -127,19 +127,6 @@ void SCRIVI_LOG(const QString &messaggio, const QString &estensione)
 
     logAperti().scrivi(nome, estensione == QLatin1String(".csv") ? messaggio.toUtf8() + "\r\n"
                                                                  : rigaDiLog(messaggio, ora));
-
-    if (estensione == QLatin1String(".iss") || estensione == QLatin1String(".isv")) {
-        const QString programma = PROGRAMMA_FRATELLO(QStringLiteral("ZUP_CONTROLLO.exe"));
-        if (!programma.isEmpty()) {
-            QString cartellaLog = IMPOSTAZIONI.SENTIERO_LOG;
-            if (!cartellaLog.endsWith(QLatin1Char('\\')) && !cartellaLog.endsWith(QLatin1Char('/')))
-                cartellaLog += QLatin1Char('\\');
-            ExecANDWait(programma,
-                        {cartellaLog,
-                         estensione == QLatin1String(".iss") ? QStringLiteral("99") : QStringLiteral("100"),
-                         QString::number(IMPOSTAZIONI.ZUPCOD)});
-        }
-    }
 }
 
 void SCRIVI_LOG_RIGHE(const QStringList &righe)

@@ -1,11 +1,19 @@
 #include "core/base/numbers.h"
 
-#include "core/base/conversions.h"
-
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
+
+ErroreConversione::ErroreConversione(const QString &testo)
+    : ErroreConversione(testo, QStringLiteral("'%1' non è un valore numerico valido").arg(testo))
+{
+}
+
+ErroreConversione::ErroreConversione(const QString &testo, const QString &messaggio)
+    : std::runtime_error(messaggio.toStdString()), m_testo(testo), m_messaggio(messaggio)
+{
+}
 
 namespace
 {

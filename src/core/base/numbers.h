@@ -4,6 +4,22 @@
 
 #include <QString>
 #include <optional>
+#include <stdexcept>
+
+// A text that is not a number (the readings below and those of core/base/conversions.h raise it).
+class ErroreConversione : public std::runtime_error
+{
+  public:
+    explicit ErroreConversione(const QString &testo);
+    // A refusal with its own message (the field it names).
+    ErroreConversione(const QString &testo, const QString &messaggio);
+    QString testo() const { return m_testo; }
+    QString messaggio() const { return m_messaggio; }
+
+  private:
+    QString m_testo;
+    QString m_messaggio;
+};
 
 // Reads a decimal text. With a "," the last "," is the decimal mark and every "." or "," before
 // it must split groups of three digits ("1.000,50", "1,234,50"); without one, a lone "." not

@@ -2,6 +2,8 @@
 // Programs started with an argument list and waited for, and where the family's sibling
 // programs are found.
 
+#include "core/base/local_paths.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,9 +14,11 @@ extern int ULTIMO_ERRORE_PROGRAMMA;
 // True only when it started, ended normally and returned 0.
 bool ExecANDWait(const QString &programma, const QStringList &argomenti);
 
-// The folder part of a path, up to and including its last "\" or "/" (empty when none).
-QString ESTRAI_CARTELLA(const QString &percorso);
-
 // The file of a sibling program in the folder of DB_Secondario (looked up as named, without
 // ".exe", then ignoring case); empty when it is not there, and the command is then not offered.
 QString PROGRAMMA_FRATELLO(const QString &nomeFile);
+
+// Writes a look-up request (barcode:installation) to the log of its kind, ".iss" for the books or
+// ".isv" for the other titles, then runs the control program ZUP_CONTROLLO of the sibling folder
+// on that log, when it is there.
+void RICHIESTA_AL_CONTROLLO(const QString &richiesta, const QString &estensione);

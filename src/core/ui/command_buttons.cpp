@@ -3,6 +3,7 @@
 #include "core/ui/protected_command.h"
 
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QPushButton>
 
@@ -24,4 +25,14 @@ QPushButton *BOTTONE_CHIUDI(QDialog *finestra)
     chiudi->setAutoDefault(false);
     QObject::connect(chiudi, &QPushButton::clicked, finestra, &QDialog::accept);
     return chiudi;
+}
+
+QHBoxLayout *BARRA_COMANDI(QDialog *finestra, const std::vector<ComandoBarra> &comandi)
+{
+    auto *riga = new QHBoxLayout;
+    for (const ComandoBarra &c : comandi)
+        BOTTONE_COMANDO(finestra, riga, c.nome, c.testo, c.comando);
+    riga->addStretch();
+    riga->addWidget(BOTTONE_CHIUDI(finestra));
+    return riga;
 }

@@ -60,6 +60,60 @@ std::function<void(TFRM_001_DOCUMENTO *, int, int)> TFRM_001_DOCUMENTO::finestra
 namespace
 {
 
+// The installation variants of the document editor, one row each.
+enum class Variante {
+    SenzaIsbn,                // no ISBN field in the article search
+    CodiceInDueCaselle,       // the article code typed in two boxes, joined
+    FiltriMarcaVisibili,      // publisher, category and subcategory filters shown
+    PrezzoDiVenditaSempre,    // the search lists the selling price for suppliers too
+    TreSconti,                // the second and third discount of a line
+    DescrizioneInDettaglio,   // the line's description typed in the detail
+    GrigliaSenzaCodici,       // the grid's code columns (0, 6, 7) folded into the description
+    GrigliaSenzaCodice,       // the grid's first code column folded into the description
+    SenzaRivalsa,             // no "Rivalsa" box
+    ScontiSulFinito,          // "Sconti sul prezzo finito" ticked at the start
+    OrdiniComeDdt,            // orders (type 10) show the delivery note's transport box
+    DescrizioneNonCopiata,    // a line picked by code keeps its typed description
+    RicercaPerMarca,          // the article search filters by the chosen publisher and categories
+    ArticoloDaAltroProgramma, // the new article is saved by another program, and waited for
+    DestinazioneScuola,       // a teacher's document goes to the teacher's school
+    PrezziDopoAggiunta,       // F3 on the line just added picks a price from its lists
+    PrezziDellaRiga,          // F3 on a grid row picks a price from its lists
+};
+
+const installazione::Varianti<Variante> &varianti()
+{
+    static const installazione::Varianti<Variante> tabella{
+        {Variante::SenzaIsbn, {1012, 1016, 1031, 1051, 1053}},
+        {Variante::CodiceInDueCaselle, {1006}},
+        {Variante::FiltriMarcaVisibili,
+         {1002, 1012, 1029, 1009, 1014, 1024, 1028, 1045, 1046, 1051, 1016, 1031, 1033, 1053, 1041}},
+        {Variante::PrezzoDiVenditaSempre, {1031, 1053}},
+        {Variante::TreSconti, {1002, 1012, 1029}},
+        {Variante::DescrizioneInDettaglio, {1024, 1028, 1045, 1046, 1051}},
+        {Variante::GrigliaSenzaCodici,
+         {1001, 1004, 1005, 1008, 1010, 1011, 1013, 1015, 1017, 1020, 1021, 1023, 1027,
+          1057, 2022, 1006, 1009, 1014, 1024, 1028, 1045, 1046, 1051, 1041, 1071}},
+        {Variante::GrigliaSenzaCodice, {1002, 1012, 1029, 1016}},
+        {Variante::SenzaRivalsa, {1024, 1028, 1045, 1046, 1051}},
+        {Variante::ScontiSulFinito, {1024, 1028, 1045, 1046, 1051, 1071}},
+        {Variante::OrdiniComeDdt, {1031, 1053}},
+        {Variante::DescrizioneNonCopiata,
+         {1013, 1017, 1018, 1027, 1028, 1044, 1051, 1052, 1056, 1057, 1078, 1079, 1082, 1086, 1999}},
+        {Variante::RicercaPerMarca, {1009, 1012, 1014, 1016, 1028, 1031, 1033, 1045, 1051, 1053}},
+        {Variante::ArticoloDaAltroProgramma, {1003}},
+        {Variante::DestinazioneScuola, {1999}},
+        {Variante::PrezziDopoAggiunta, {1028}},
+        {Variante::PrezziDellaRiga, {1033}},
+    };
+    return tabella;
+}
+
+bool variante(Variante v)
+{
+    return varianti().attiva(v);
+}
+
 QString mascheraTotali()
 {
     return IMPOSTAZIONI.VALUTA_ARTICOLO == QLatin1String("2") ? QStringLiteral("#,##0")
@@ -235,7 +289,7 @@ void TFRM_001_DOCUMENTO::costruisci()
     m_codart = campo(QStringLiteral("E_CODART"), this);
     m_linea = campo(QStringLiteral("E_LINEA"), this);
     m_isbn = campo(QStringLiteral("E_ISBN"), this);
-    m_isbn->setVisible(!installazione::in({1012, 1016, 1031, 1051, 1053}));
+    m_isbn->setVisible(!variante(Variante::SenzaIsbn));
     auto *cerca = pulsante(QStringLiteral("CERCA_ARTICOLO"), QStringLiteral("Ricerca articolo"), this);
     auto *nuovo =
         pulsante(QStringLiteral("InserimentoArticolo"), QStringLiteral("Inserimento nuovo articolo"), this);
@@ -262,7 +316,7 @@ void TFRM_001_DOCUMENTO::costruisci()
     dueCaselle->addWidget(m_e1, 1);
     dueCaselle->addWidget(m_e2, 2);
     ricerca->addLayout(dueCaselle, 0, 6);
-    const bool codiceInDue = installazione::in({1006});
+    const bool codiceInDue = variante(Variante::CodiceInDueCaselle);
     m_e1->setVisible(codiceInDue);
     m_e2->setVisible(codiceInDue);
     m_codart->setVisible(!codiceInDue);
@@ -277,8 +331,7 @@ void TFRM_001_DOCUMENTO::costruisci()
         {m_marca, TabellaArticoli::Marca},
         {m_categoria, TabellaArticoli::Categoria},
         {m_sottocategoria, TabellaArticoli::Subcategoria}};
-    const bool perMarca = installazione::in(
-        {1002, 1012, 1029, 1009, 1014, 1024, 1028, 1045, 1046, 1051, 1016, 1031, 1033, 1053, 1041});
+    const bool perMarca = variante(Variante::FiltriMarcaVisibili);
     auto *marche = new QHBoxLayout;
     const char *etichette[] = {"Marca :", "Categoria :", "Sotto categoria :"};
     int n = 0;
@@ -322,7 +375,7 @@ void TFRM_001_DOCUMENTO::costruisci()
         griglia::Colonna<ArticoloEditor> prezzo;
         prezzo.titolo = QStringLiteral("Prezzo");
         prezzo.tipo = griglia::Tipo::Importo;
-        const bool vendita = !m_doc->anagrafica().fornitore() || installazione::in({1031, 1053});
+        const bool vendita = !m_doc->anagrafica().fornitore() || variante(Variante::PrezzoDiVenditaSempre);
         prezzo.valore = [vendita](const ArticoloEditor &a) {
             return QVariant(vendita ? a.PREZZO : a.PREZZO_ACQ);
         };
@@ -396,11 +449,11 @@ void TFRM_001_DOCUMENTO::costruisci()
     d->addWidget(m_descrizione, 4, 0, 1, 6);
     for (QLineEdit *e : {m_qta, m_prezzo, m_sc1, m_sc2, m_sc3, m_descrizione})
         e->installEventFilter(this);
-    const bool conSconti = installazione::in({1002, 1012, 1029});
+    const bool conSconti = variante(Variante::TreSconti);
     for (QWidget *w : {static_cast<QWidget *>(m_sc2), static_cast<QWidget *>(m_sc3),
                        static_cast<QWidget *>(etichettaSc2), static_cast<QWidget *>(etichettaSc3)})
         w->setVisible(conSconti);
-    m_descrizione->setVisible(installazione::in({1024, 1028, 1045, 1046, 1051}));
+    m_descrizione->setVisible(variante(Variante::DescrizioneInDettaglio));
     m_dettaglio->hide();
     principale->addWidget(m_dettaglio);
 
@@ -412,13 +465,12 @@ void TFRM_001_DOCUMENTO::costruisci()
     m_griglia->setModel(&m_righe);
     griglia::installaDelegati(m_griglia);
     QList<int> larghezze = larghezzeRighe();
-    if (installazione::in({1001, 1004, 1005, 1008, 1010, 1011, 1013, 1015, 1017, 1020, 1021, 1023, 1027,
-                           1057, 2022, 1006, 1009, 1014, 1024, 1028, 1045, 1046, 1051, 1041, 1071})) {
+    if (variante(Variante::GrigliaSenzaCodici)) {
         for (int c : {0, 6, 7}) {
             larghezze[colonna::DESCRIZIONE] += larghezze[c];
             larghezze[c] = 0;
         }
-    } else if (installazione::in({1002, 1012, 1029, 1016})) {
+    } else if (variante(Variante::GrigliaSenzaCodice)) {
         larghezze[colonna::DESCRIZIONE] += larghezze[0];
         larghezze[0] = 0;
     }
@@ -485,10 +537,10 @@ void TFRM_001_DOCUMENTO::costruisci()
                              QStringLiteral("Caricamento documenti Esterni"), this);
     m_rivalsa = casella(QStringLiteral("CB_RIVALSA"), QStringLiteral("Rivalsa ."), this);
     m_rivalsa->setChecked(m_doc->rivalsa);
-    m_rivalsa->setVisible(!installazione::in({1024, 1028, 1045, 1046, 1051}));
+    m_rivalsa->setVisible(!variante(Variante::SenzaRivalsa));
     m_scontiFinito =
         casella(QStringLiteral("CB_SC1_LORDO"), QStringLiteral("Sconti sul prezzo finito ."), this);
-    m_scontiFinito->setChecked(installazione::in({1024, 1028, 1045, 1046, 1051, 1071}));
+    m_scontiFinito->setChecked(variante(Variante::ScontiSulFinito));
     auto *salva = pulsante(QStringLiteral("BT_SALVA"), QStringLiteral("&Salva"), this);
     comandi->addWidget(libera);
     comandi->addWidget(totali);
@@ -575,7 +627,7 @@ bool TFRM_001_DOCUMENTO::APRI_DOCUMENTO(int codice)
         QStringLiteral("[Ins] : Inser. scheda articolo; ") +
         (tipo == 10 ? QStringLiteral("[F11]: Assegnazion data consegna; [F5]: Ricalcolo N° Protocollo ")
                     : QStringLiteral("[F8]: Richiamo ORDINI; [F5]: Ricalcolo N° Protocollo "));
-    const bool gb1 = tipo == 1 || tipo == 4 || (tipo == 10 && installazione::in({1031, 1053}));
+    const bool gb1 = tipo == 1 || tipo == 4 || (tipo == 10 && variante(Variante::OrdiniComeDdt));
     const bool gb3 = tipo == 3 || tipo == 6 || tipo == 7;
     m_gb1->setVisible(gb1);
     m_gb3->setVisible(gb3);
@@ -768,8 +820,7 @@ bool TFRM_001_DOCUMENTO::trovato(const ArticoloEditor &a, bool conCodiceBarre)
 {
     RigaCorrente &rc = m_doc->rigaCorrente;
     rc = RigaCorrente();
-    const bool diretto = installazione::in(
-        {1013, 1017, 1018, 1027, 1028, 1044, 1051, 1052, 1056, 1057, 1078, 1079, 1082, 1086, 1999});
+    const bool diretto = variante(Variante::DescrizioneNonCopiata);
     if (!diretto)
         rc.DESCRIZIONE = a.DESCRIZIONE;
     if (m_doc->SOMMA_RIGA_ESISTENTE(a.CODICE, 1)) {
@@ -807,7 +858,7 @@ bool TFRM_001_DOCUMENTO::archivioLibri(int &appreso)
 void TFRM_001_DOCUMENTO::CERCA_ARTICOLOClick()
 {
     m_doc->rigaCorrente.DESCRIZIONE.clear();
-    if (installazione::in({1006})) {
+    if (variante(Variante::CodiceInDueCaselle)) {
         m_codart->setText(m_e1->text().trimmed() + m_e2->text().trimmed());
         const QString chiave = m_codart->text();
         if (chiave.size() == 9) {
@@ -889,7 +940,7 @@ void TFRM_001_DOCUMENTO::ricercaElenco(bool asterisco)
         c.linea = m_linea->text().trimmed();
         c.isbn = m_isbn->text().trimmed();
         c.codBarre = m_cb->text().trimmed();
-        c.filtriMarca = installazione::in({1009, 1012, 1014, 1016, 1028, 1031, 1033, 1045, 1051, 1053});
+        c.filtriMarca = variante(Variante::RicercaPerMarca);
         c.marca = m_marca->currentData().toInt();
         c.categoria = m_categoria->currentData().toInt();
         c.sottocategoria = m_sottocategoria->currentData().toInt();
@@ -957,7 +1008,7 @@ void TFRM_001_DOCUMENTO::InserimentoArticoloClick()
 {
     COD_ARTICOLO_INSERITO = 0;
     CHIUDI_DOPO_SALVA = true;
-    if (installazione::in({1003})) {
+    if (variante(Variante::ArticoloDaAltroProgramma)) {
         // No card opens here: the article saved elsewhere is waited for.
         m_timerArticolo->start();
         return;
@@ -1020,7 +1071,7 @@ void TFRM_001_DOCUMENTO::abcPicSpeedBtn1Click()
 void TFRM_001_DOCUMENTO::abcPicSpeedBtn7Click()
 {
     m_doc->testata().COD_DESTMERCE = 0;
-    if (installazione::in({1999}) && m_doc->anagrafica().cliente()) {
+    if (variante(Variante::DestinazioneScuola) && m_doc->anagrafica().cliente()) {
         const int scuola = scuolaDellInsegnante(m_doc->db(), m_doc->anagrafica().CODICE);
         if (scuola > 0) {
             const QString testo = etichettaScuola(m_doc->db(), scuola);
@@ -1273,7 +1324,8 @@ bool TFRM_001_DOCUMENTO::eventFilter(QObject *oggetto, QEvent *evento)
     const bool nelDettaglio = oggetto == m_qta || oggetto == m_prezzo || oggetto == m_sc1 ||
                               oggetto == m_sc2 || oggetto == m_sc3 || oggetto == m_descrizione;
     if (nelDettaglio) {
-        if (k == Qt::Key_F3 && installazione::in({1028}) && m_rigaAppenaAggiunta && !m_doc->righe.isEmpty()) {
+        if (k == Qt::Key_F3 && variante(Variante::PrezziDopoAggiunta) && m_rigaAppenaAggiunta &&
+            !m_doc->righe.isEmpty()) {
             TFRM_ELENCO_PREZZI prezzi(m_doc->righe.last().articolo, this);
             if (prezzi.exec() == QDialog::Accepted) {
                 const double p = m_doc->testata().IVA_ICLESC ? prezzi.PREZZO_IVATO : prezzi.PREZZO_NETTO;
@@ -1327,7 +1379,7 @@ bool TFRM_001_DOCUMENTO::eventFilter(QObject *oggetto, QEvent *evento)
             }
             return true;
         }
-        if (k == Qt::Key_F3 && r >= 0 && installazione::in({1033})) {
+        if (k == Qt::Key_F3 && r >= 0 && variante(Variante::PrezziDellaRiga)) {
             // The price picked from the article's price lists, with VAT on a VAT-included row.
             const int articolo = m_doc->righe.value(r).articolo;
             TFRM_ELENCO_PREZZI prezzi(articolo, this);

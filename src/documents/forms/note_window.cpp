@@ -28,7 +28,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace R = documenti::rtf;
+namespace R = rtf;
 
 namespace
 {

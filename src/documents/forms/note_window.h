@@ -4,7 +4,7 @@
 // and a status bar. "Conferma" writes the note file of the row it was opened for.
 
 #include "documents/editor/line_notes.h"
-#include "documents/editor/rtf.h"
+#include "platform/rtf/rtf.h"
 
 #include <QTextCharFormat>
 #include <QWidget>
@@ -21,8 +21,8 @@ class QToolButton;
 class QTextDocument;
 
 // The note of a text box as our rich-text model, and back (1 paragraph unit = 1 pixel = 15 twips).
-documenti::rtf::Nota notaDaDocumento(const QTextDocument &documento);
-void documentoDaNota(QTextDocument &documento, const documenti::rtf::Nota &nota);
+rtf::Nota notaDaDocumento(const QTextDocument &documento);
+void documentoDaNota(QTextDocument &documento, const rtf::Nota &nota);
 
 class TFRM_SELEZIONE_TESTO : public QWidget
 {

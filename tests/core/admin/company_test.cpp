@@ -12,6 +12,7 @@
 #include "core/session/data_module.h"
 #include "platform/registry/registry.h"
 
+#include "support/form_windows.h"
 #include "support/test_main_forms.h"
 #include "support/upgraded_archive.h"
 
@@ -81,10 +82,6 @@ class Ditte : public ::testing::Test
             archivio->db().exec(QString::fromUtf8(i));
     }
     QVariant valore(const QString &sql) { return archivio->db().scalar(sql); }
-    template <class T> static T *w(QWidget &form, const char *nome)
-    {
-        return form.findChild<T *>(QLatin1String(nome));
-    }
     static void scegli(QComboBox *combo, const QString &testo)
     {
         combo->setCurrentIndex(combo->findText(testo));

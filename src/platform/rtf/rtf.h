@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-namespace documenti::rtf
+namespace rtf
 {
 
 struct Tratto {
@@ -75,4 +75,4 @@ struct Scrittura {
 // The same, refused (nothing to store) when the text would be larger than the reader takes.
 Scrittura scriviControllata(const Nota &nota);
 
-} // namespace documenti::rtf
+} // namespace rtf

@@ -1,4 +1,4 @@
-#include "documents/editor/rtf.h"
+#include "platform/rtf/rtf.h"
 
 #include "platform/codepage/cp1252.h"
 
@@ -8,7 +8,7 @@
 #include <QSet>
 #include <algorithm>
 
-namespace documenti::rtf
+namespace rtf
 {
 
 namespace
@@ -557,4 +557,4 @@ Scrittura scriviControllata(const Nota &nota)
     return w;
 }
 
-} // namespace documenti::rtf
+} // namespace rtf
