@@ -1,10 +1,13 @@
 // The program entry: the application, the hidden main window, the modal login, the event loop.
 
+#include "accounts/posting.h"
 #include "app/startup.h"
+#include "core/base/log.h"
 #include "core/session/data_module.h"
 #include "core/shell/login.h"
 #include "core/shell/main_window.h"
 #include "core/ui/application.h"
+#include "platform/db/database.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

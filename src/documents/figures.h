@@ -59,7 +59,7 @@ struct FigureDocumento {
     double schedaIva() const { return iva; }
 };
 
-// What to read: the lines the Part's summary chooses for the type, or (posting) the document's own
+// What to read: the lines the VAT summary takes for the type, or (posting) the document's own
 // lines for any type that is not a deferred invoice.
 enum class RigheFigure { DelRiepilogo, DelDocumento };
 
