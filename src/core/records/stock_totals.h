@@ -12,6 +12,18 @@
 double CALCOLA_GIACENZA(SCH_ARTICOLO &articolo, const QString &dataInventario, const QString &dataFine,
                         bool &trovato);
 
+// One article of CALCOLA_GIACENZE: its stock-taking date as CALCOLA_GIACENZA takes it once
+// resolved ("%" or empty: the newest count), and the stock computed.
+struct GIACENZA_ARTICOLO {
+    int ARTICOLO = 0;
+    QString DATA_INVENTARIO;
+    double GIACENZA = 0;
+};
+
+// The stock of many articles, each as CALCOLA_GIACENZA computes it without an end date, read by
+// a few statements for all of them (articles repeated get the same stock).
+void CALCOLA_GIACENZE(QList<GIACENZA_ARTICOLO> &articoli);
+
 // The movement totals of one article between two dates (both included).
 struct TOTALI_ARTICOLO {
     double QTA_VENDUTA = 0;

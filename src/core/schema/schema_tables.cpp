@@ -710,6 +710,13 @@ const IndiceUpgrade kIndici[] = {
     // nothing costs one look-up (a row of the account list asks for every account it shows).
     {"IDX_FORNITORE_MARCA", "SCUO_ASSOCIA", "COD_FORNITORE, COD_MARCA"},
     {"IDX_MARCA", "TB_ARTICOLO", "MARCA"},
+    // The reservations and titles that every start's repairs look for (none, once repaired).
+    {"IDX_INORDINE_RITIRABILI", "TB_PRENOTAZIONI", "STATO, QTA, QTA_INORDINE", false,
+     "QTA_INORDINE > 1 AND QTA = 1 AND STATO = 2"},
+    {"IDX_PRENOTAZIONI_FLAG_01_NULLO", "TB_PRENOTAZIONI", "FLAG_01", false, "FLAG_01 IS NULL"},
+    {"IDX_IVA_DA_FISSARE", "TB_ARTICOLO", "CATEGORIA, COD_IVA", false,
+     "(COD_IVA IS NULL OR COD_IVA = 0) AND CATEGORIA = 1"},
+    {"IDX_VALUTA_DA_FISSARE", "TB_ARTICOLO", "COD_VALUTA", false, "COD_VALUTA IS NULL OR COD_VALUTA = 0"},
 };
 
 const CodiceTabella kCodici[] = {
