@@ -333,7 +333,8 @@ void BLOCCA_TITOLI(db::Database &db, const QList<int> &libri)
          v);
 }
 
-QHash<int, double> CALCOLA_QTA_CONSEGNATE_TITOLI(db::Database &db, const QList<int> &libri, const QHash<int, QString> &date)
+QHash<int, double> CALCOLA_QTA_CONSEGNATE_TITOLI(db::Database &db, const QList<int> &libri,
+                                                 const QHash<int, QString> &date)
 {
     if (libri.isEmpty())
         return {};
@@ -432,15 +433,16 @@ void assegnaArrivate(db::Database &db, const QList<int> &libri, const QHash<int,
                                                 "TB_PRENOTAZIONI.CLIENTE")
                                : QStringLiteral("TB_ANAGRAFICA.COD_INTERNO, TB_PRENOTAZIONI.DATA_PRENOT, "
                                                 "TB_PRENOTAZIONI.CLIENTE");
-    Rows r(db,
-           QStringLiteral("SELECT TB_PRENOTAZIONI.LIBRO, TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.RIF_LISTA, "
-                          "TB_PRENOTAZIONI.QTA FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON "
-                          "TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO IN (") +
-               lista +
-               QStringLiteral(") AND TB_PRENOTAZIONI.STATO IN (0, 1) AND (TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI = 0 "
-                              "OR TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI IS NULL)") +
-               ditta + QStringLiteral(" ORDER BY TB_PRENOTAZIONI.LIBRO, ") + ordine + bound::forUpdate(db),
-           v);
+    Rows r(
+        db,
+        QStringLiteral("SELECT TB_PRENOTAZIONI.LIBRO, TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.RIF_LISTA, "
+                       "TB_PRENOTAZIONI.QTA FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON "
+                       "TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO IN (") +
+            lista +
+            QStringLiteral(") AND TB_PRENOTAZIONI.STATO IN (0, 1) AND (TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI = 0 "
+                           "OR TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI IS NULL)") +
+            ditta + QStringLiteral(" ORDER BY TB_PRENOTAZIONI.LIBRO, ") + ordine + bound::forUpdate(db),
+        v);
     // The reservations served: the waiting ones of each title in order, while their copies fit.
     struct Servita {
         int libro, cliente, lista;

@@ -158,8 +158,8 @@ int CORREGGI_GIACENZE_PRENOTAZIONI(db::Database &db, int fornitore, const OSSERV
                QStringLiteral("SELECT TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.QTA FROM TB_PRENOTAZIONI "
                               "INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE "
                               "WHERE TB_PRENOTAZIONI.LIBRO = ? AND TB_PRENOTAZIONI.STATO = 1") +
-                   ditta + QStringLiteral(" ORDER BY ") + ordine + QStringLiteral(", TB_PRENOTAZIONI.CLIENTE") +
-                   bound::forUpdate(db),
+                   ditta + QStringLiteral(" ORDER BY ") + ordine +
+                   QStringLiteral(", TB_PRENOTAZIONI.CLIENTE") + bound::forUpdate(db),
                w);
         double somma = 0;
         bool oltre = false;
@@ -178,80 +178,83 @@ int CORREGGI_GIACENZE_PRENOTAZIONI(db::Database &db, int fornitore, const OSSERV
     // Blocks of titles, one transaction each, every step read and written for the whole block.
     constexpr int kTitoliPerBlocco = 50;
     QVector<double> ordinate(totale), inOrdine(totale);
-    db::inBlockRanges(db, totale, kTitoliPerBlocco, db::TransactionMode::RowLocked, [&](int inizio, int fine) {
-        const QList<int> blocco = libri.mid(inizio, fine - inizio);
-        BLOCCA_TITOLI(db, blocco);
-        QVariantList v;
-        QStringList segni;
-        for (int libro : blocco) {
-            segni << QStringLiteral("?");
-            v << libro;
-        }
-        const QString lista = segni.join(QStringLiteral(", "));
-        QHash<int, SCH_ARTICOLO> articoli;
-        {
-            Rows r(db,
-                   QStringLiteral("SELECT CODICE, MARCA, QTA FROM TB_ARTICOLO WHERE CODICE IN (") + lista +
-                       QLatin1Char(')'),
-                   v);
-            while (r.next()) {
-                SCH_ARTICOLO a;
-                a.CODICE = r.integer(0);
-                a.MARCA.CODICE = r.integer(1);
-                a.QTA = r.number(2);
-                articoli.insert(a.CODICE, a);
+    db::inBlockRanges(
+        db, totale, kTitoliPerBlocco, db::TransactionMode::RowLocked, [&](int inizio, int fine) {
+            const QList<int> blocco = libri.mid(inizio, fine - inizio);
+            BLOCCA_TITOLI(db, blocco);
+            QVariantList v;
+            QStringList segni;
+            for (int libro : blocco) {
+                segni << QStringLiteral("?");
+                v << libro;
             }
-        }
-        QList<GIACENZA_DA_AGGIORNARE> stock;
-        QList<GIACENZA_ARTICOLO> tutte;
-        for (int libro : blocco) {
-            SCH_ARTICOLO a = articoli.value(libro);
-            const double memorizzata = a.QTA;
-            a.CODICE = libro;
-            if (!marche.contains(a.MARCA.CODICE))
-                CARICA_RECORD_MARCA_DA_DATABASE(a.MARCA.CODICE, marche[a.MARCA.CODICE]);
-            a.MARCA = marche.value(a.MARCA.CODICE);
-            stock.push_back({a, QString(), memorizzata, 0});
-            tutte.push_back({libro, QStringLiteral("%"), 0});
-        }
+            const QString lista = segni.join(QStringLiteral(", "));
+            QHash<int, SCH_ARTICOLO> articoli;
+            {
+                Rows r(db,
+                       QStringLiteral("SELECT CODICE, MARCA, QTA FROM TB_ARTICOLO WHERE CODICE IN (") +
+                           lista + QLatin1Char(')'),
+                       v);
+                while (r.next()) {
+                    SCH_ARTICOLO a;
+                    a.CODICE = r.integer(0);
+                    a.MARCA.CODICE = r.integer(1);
+                    a.QTA = r.number(2);
+                    articoli.insert(a.CODICE, a);
+                }
+            }
+            QList<GIACENZA_DA_AGGIORNARE> stock;
+            QList<GIACENZA_ARTICOLO> tutte;
+            for (int libro : blocco) {
+                SCH_ARTICOLO a = articoli.value(libro);
+                const double memorizzata = a.QTA;
+                a.CODICE = libro;
+                if (!marche.contains(a.MARCA.CODICE))
+                    CARICA_RECORD_MARCA_DA_DATABASE(a.MARCA.CODICE, marche[a.MARCA.CODICE]);
+                a.MARCA = marche.value(a.MARCA.CODICE);
+                stock.push_back({a, QString(), memorizzata, 0});
+                tutte.push_back({libro, QStringLiteral("%"), 0});
+            }
 
-        // Held copies the stock does not cover go back to waiting (CORREGGI_PRENOTAZIONI_ARRIVATE,
-        // run for the titles whose balance is below 0).
-        CALCOLA_GIACENZE(tutte);
-        const QHash<int, double> consegnate = CALCOLA_QTA_CONSEGNATE_TITOLI(db, blocco, {});
-        const QHash<int, double> trattenute = CALCOLA_QTA_DA_RITIRARE_TITOLI(db, blocco);
-        for (int i = 0; i < blocco.size(); ++i) {
-            const int libro = blocco[i];
-            if (tutte[i].GIACENZA - consegnate.value(libro) - trattenute.value(libro) < 0)
-                CORREGGI_PRENOTAZIONI_ARRIVATE(db, stock[i].ARTICOLO);
-        }
+            // Held copies the stock does not cover go back to waiting (CORREGGI_PRENOTAZIONI_ARRIVATE,
+            // run for the titles whose balance is below 0).
+            CALCOLA_GIACENZE(tutte);
+            const QHash<int, double> consegnate = CALCOLA_QTA_CONSEGNATE_TITOLI(db, blocco, {});
+            const QHash<int, double> trattenute = CALCOLA_QTA_DA_RITIRARE_TITOLI(db, blocco);
+            for (int i = 0; i < blocco.size(); ++i) {
+                const int libro = blocco[i];
+                if (tutte[i].GIACENZA - consegnate.value(libro) - trattenute.value(libro) < 0)
+                    CORREGGI_PRENOTAZIONI_ARRIVATE(db, stock[i].ARTICOLO);
+            }
 
-        AGGIORNA_GIACENZE_ARTICOLI(db, stock);
+            AGGIORNA_GIACENZE_ARTICOLI(db, stock);
 
-        const QHash<int, double> prenotate = CALCOLA_QTA_ORDINATE_PRENOTAZIONI_TITOLI(db, blocco);
-        QHash<int, double> ordinato;
-        {
-            Rows r(db,
-                   QStringLiteral("SELECT TB_MOVIMENTO.COD_ARTICOLO, SUM(TB_MOVIMENTO.QTA) FROM (TB_MOVIMENTO "
-                                  "INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO) "
-                                  "INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG "
-                                  "WHERE TB_MOVIMENTO.COD_ARTICOLO IN (") +
-                       lista +
-                       QStringLiteral(") AND TB_MOVIMENTO.TIPO = 'O' AND TB_MOVIMENTO.STATO = 0 AND "
-                                      "TB_DOCUMENTI.COD_TIPO = 10 AND TB_ANAGRAFICA.COD_TIPO = 'F' GROUP BY "
-                                      "TB_MOVIMENTO.COD_ARTICOLO"),
-                   v);
-            while (r.next())
-                ordinato.insert(r.integer(0), r.number(1));
-        }
-        for (int i = inizio; i < fine; ++i) {
-            const int libro = libri[i];
-            ordinate[i] = prenotate.value(libro);
-            inOrdine[i] = ordinato.value(libro);
-            if (ordinate[i] > inOrdine[i])
-                correggiOrdinate(libro, inOrdine[i]);
-        }
-    });
+            const QHash<int, double> prenotate = CALCOLA_QTA_ORDINATE_PRENOTAZIONI_TITOLI(db, blocco);
+            QHash<int, double> ordinato;
+            {
+                Rows r(
+                    db,
+                    QStringLiteral(
+                        "SELECT TB_MOVIMENTO.COD_ARTICOLO, SUM(TB_MOVIMENTO.QTA) FROM (TB_MOVIMENTO "
+                        "INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO) "
+                        "INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG "
+                        "WHERE TB_MOVIMENTO.COD_ARTICOLO IN (") +
+                        lista +
+                        QStringLiteral(") AND TB_MOVIMENTO.TIPO = 'O' AND TB_MOVIMENTO.STATO = 0 AND "
+                                       "TB_DOCUMENTI.COD_TIPO = 10 AND TB_ANAGRAFICA.COD_TIPO = 'F' GROUP BY "
+                                       "TB_MOVIMENTO.COD_ARTICOLO"),
+                    v);
+                while (r.next())
+                    ordinato.insert(r.integer(0), r.number(1));
+            }
+            for (int i = inizio; i < fine; ++i) {
+                const int libro = libri[i];
+                ordinate[i] = prenotate.value(libro);
+                inOrdine[i] = ordinato.value(libro);
+                if (ordinate[i] > inOrdine[i])
+                    correggiOrdinate(libro, inOrdine[i]);
+            }
+        });
     for (int indice = 0; indice < totale; ++indice) {
         if (indice % 15 == 0)
             grafico(o);

@@ -302,29 +302,30 @@ int SMISTA_ORDINI_PRENOTAZIONI(db::Database &db, const AVANZAMENTO_PRENOTAZIONI 
     int avvisi = 0;
     // Blocks of titles, one transaction each, their reads made once for the whole block.
     constexpr int kTitoliPerBlocco = 50;
-    db::inBlockRanges(db, totale, kTitoliPerBlocco, db::TransactionMode::RowLocked, [&](int inizio, int fine) {
-        const QList<int> blocco = libri.mid(inizio, fine - inizio);
-        BLOCCA_TITOLI(db, blocco);
-        const QHash<int, double> attribuite = CALCOLA_QTA_ORDINATE_PRENOTAZIONI_TITOLI(db, blocco);
-        const QHash<int, RIGHE_ORDINE_LIBRO> ordini = LEGGI_RIGHE_ORDINE_LIBRI(db, blocco);
-        int fattiBlocco = 0;
-        int avvisiBlocco = 0;
-        for (int libro : blocco) {
-            const RIGHE_ORDINE_LIBRO o = ordini.value(libro);
-            const double a = attribuite.value(libro);
-            if (o.righe > 0 && (o.residuo != a || a == 0)) {
-                // Only the copies not yet attributed to ordered reservations are given again.
-                assegnaOrdine(db, libro, o, o.residuo - a, avvisiBlocco);
-                ++fattiBlocco;
+    db::inBlockRanges(
+        db, totale, kTitoliPerBlocco, db::TransactionMode::RowLocked, [&](int inizio, int fine) {
+            const QList<int> blocco = libri.mid(inizio, fine - inizio);
+            BLOCCA_TITOLI(db, blocco);
+            const QHash<int, double> attribuite = CALCOLA_QTA_ORDINATE_PRENOTAZIONI_TITOLI(db, blocco);
+            const QHash<int, RIGHE_ORDINE_LIBRO> ordini = LEGGI_RIGHE_ORDINE_LIBRI(db, blocco);
+            int fattiBlocco = 0;
+            int avvisiBlocco = 0;
+            for (int libro : blocco) {
+                const RIGHE_ORDINE_LIBRO o = ordini.value(libro);
+                const double a = attribuite.value(libro);
+                if (o.righe > 0 && (o.residuo != a || a == 0)) {
+                    // Only the copies not yet attributed to ordered reservations are given again.
+                    assegnaOrdine(db, libro, o, o.residuo - a, avvisiBlocco);
+                    ++fattiBlocco;
+                }
             }
-        }
-        // Counted once the block is stored (a block run again counts afresh).
-        fatti += fattiBlocco;
-        avvisi += avvisiBlocco;
-        if (avanzamento)
-            for (int i = inizio; i < fine; ++i)
-                avanzamento(i + 1, totale, QString::number(libri[i]));
-    });
+            // Counted once the block is stored (a block run again counts afresh).
+            fatti += fattiBlocco;
+            avvisi += avvisiBlocco;
+            if (avanzamento)
+                for (int i = inizio; i < fine; ++i)
+                    avanzamento(i + 1, totale, QString::number(libri[i]));
+        });
     avvisa(avvisi);
     return fatti;
 }

@@ -200,79 +200,82 @@ bool CONTA_INVENTARIO(db::Database &db, const RICERCA_INVENTARIO &ricerca, QList
     // Blocks of titles, one transaction each: the engine reads and writes a block's stock with a
     // few statements for all its titles.
     constexpr int kTitoliPerBlocco = 50;
-    db::inBlockRanges(db, totale, kTitoliPerBlocco, db::TransactionMode::RowLocked, [&](int inizio, int fine) {
-        QStringList segni;
-        QVariantList valori;
-        for (int n = inizio; n < fine; ++n) {
-            segni << QStringLiteral("?");
-            valori << trovati[n].CODICE;
-        }
-        const QString lista = segni.join(QLatin1Char(','));
-        QHash<int, SCH_ARTICOLO> articoli;
-        {
-            bound::Rows r(db,
-                          QStringLiteral("SELECT CODICE, MARCA, QTA FROM TB_ARTICOLO WHERE CODICE IN (") + lista +
-                              QLatin1Char(')'),
-                          valori);
-            while (r.next()) {
-                SCH_ARTICOLO a;
-                a.CODICE = r.integer(0);
-                a.MARCA.CODICE = r.integer(1);
-                a.QTA = r.number(2);
-                articoli.insert(a.CODICE, a);
+    db::inBlockRanges(
+        db, totale, kTitoliPerBlocco, db::TransactionMode::RowLocked, [&](int inizio, int fine) {
+            QStringList segni;
+            QVariantList valori;
+            for (int n = inizio; n < fine; ++n) {
+                segni << QStringLiteral("?");
+                valori << trovati[n].CODICE;
             }
-        }
-        QStringList segniMarche;
-        QVariantList marche;
-        for (const SCH_ARTICOLO &a : std::as_const(articoli))
-            if (!date.contains(a.MARCA.CODICE) && !marche.contains(a.MARCA.CODICE)) {
-                segniMarche << QStringLiteral("?");
-                marche << a.MARCA.CODICE;
+            const QString lista = segni.join(QLatin1Char(','));
+            QHash<int, SCH_ARTICOLO> articoli;
+            {
+                bound::Rows r(db,
+                              QStringLiteral("SELECT CODICE, MARCA, QTA FROM TB_ARTICOLO WHERE CODICE IN (") +
+                                  lista + QLatin1Char(')'),
+                              valori);
+                while (r.next()) {
+                    SCH_ARTICOLO a;
+                    a.CODICE = r.integer(0);
+                    a.MARCA.CODICE = r.integer(1);
+                    a.QTA = r.number(2);
+                    articoli.insert(a.CODICE, a);
+                }
             }
-        if (!marche.isEmpty()) {
-            bound::Rows r(db,
-                          QStringLiteral("SELECT CODICE, DATA_UINVENTARIO FROM TB_MARCA WHERE CODICE IN (") +
-                              segniMarche.join(QLatin1Char(',')) + QLatin1Char(')'),
-                          marche);
-            while (r.next()) {
-                const QString d = r.text(1).trimmed();
-                date.insert(r.integer(0), d.isEmpty() ? QStringLiteral("%") : d);
+            QStringList segniMarche;
+            QVariantList marche;
+            for (const SCH_ARTICOLO &a : std::as_const(articoli))
+                if (!date.contains(a.MARCA.CODICE) && !marche.contains(a.MARCA.CODICE)) {
+                    segniMarche << QStringLiteral("?");
+                    marche << a.MARCA.CODICE;
+                }
+            if (!marche.isEmpty()) {
+                bound::Rows r(
+                    db,
+                    QStringLiteral("SELECT CODICE, DATA_UINVENTARIO FROM TB_MARCA WHERE CODICE IN (") +
+                        segniMarche.join(QLatin1Char(',')) + QLatin1Char(')'),
+                    marche);
+                while (r.next()) {
+                    const QString d = r.text(1).trimmed();
+                    date.insert(r.integer(0), d.isEmpty() ? QStringLiteral("%") : d);
+                }
+                for (const QVariant &m : std::as_const(marche))
+                    if (!date.contains(m.toInt()))
+                        date.insert(m.toInt(), QStringLiteral("%"));
             }
-            for (const QVariant &m : std::as_const(marche))
-                if (!date.contains(m.toInt()))
-                    date.insert(m.toInt(), QStringLiteral("%"));
-        }
 
-        QList<GIACENZA_DA_AGGIORNARE> titoli;
-        titoli.reserve(fine - inizio);
-        for (int n = inizio; n < fine; ++n) {
-            GIACENZA_DA_AGGIORNARE t;
-            t.ARTICOLO = articoli.value(trovati[n].CODICE);
-            t.ARTICOLO.CODICE = trovati[n].CODICE;
-            t.DATA_INVENTARIO = date.value(t.ARTICOLO.MARCA.CODICE, QStringLiteral("%"));
-            t.QTA_MEMORIZZATA = t.ARTICOLO.QTA;
-            titoli << t;
-        }
-        SERVIZI_PRENOTAZIONI_INSTALLATI().AGGIORNA_GIACENZE_ARTICOLI(db, titoli);
+            QList<GIACENZA_DA_AGGIORNARE> titoli;
+            titoli.reserve(fine - inizio);
+            for (int n = inizio; n < fine; ++n) {
+                GIACENZA_DA_AGGIORNARE t;
+                t.ARTICOLO = articoli.value(trovati[n].CODICE);
+                t.ARTICOLO.CODICE = trovati[n].CODICE;
+                t.DATA_INVENTARIO = date.value(t.ARTICOLO.MARCA.CODICE, QStringLiteral("%"));
+                t.QTA_MEMORIZZATA = t.ARTICOLO.QTA;
+                titoli << t;
+            }
+            SERVIZI_PRENOTAZIONI_INSTALLATI().AGGIORNA_GIACENZE_ARTICOLI(db, titoli);
 
-        QStringList casi;
-        QVariantList scritti;
-        for (int n = inizio; n < fine; ++n) {
-            const double giacenza = std::max(0.0, titoli[n - inizio].GIACENZA);
-            if (avanzamento)
-                avanzamento(n + 1, totale,
-                            riempi(QString::number(totale), 6) + QLatin1Char('.') +
-                                riempi(QString::number(n + 1), 6) + QLatin1Char('.') +
-                                riempi(QString::number(trovati[n].CODICE), 6) + QLatin1Char('.') +
-                                riempi(QString::number(giacenza), 6));
-            casi << QStringLiteral("WHEN ? THEN ?");
-            scritti << trovati[n].CODICE << giacenza;
-        }
-        bound::exec(db,
-                    QStringLiteral("UPDATE TB_ARTICOLO SET QTA_TMP = CASE CODICE ") + casi.join(QLatin1Char(' ')) +
-                        QStringLiteral(" END WHERE CODICE IN (") + lista + QLatin1Char(')'),
-                    scritti + valori);
-    });
+            QStringList casi;
+            QVariantList scritti;
+            for (int n = inizio; n < fine; ++n) {
+                const double giacenza = std::max(0.0, titoli[n - inizio].GIACENZA);
+                if (avanzamento)
+                    avanzamento(n + 1, totale,
+                                riempi(QString::number(totale), 6) + QLatin1Char('.') +
+                                    riempi(QString::number(n + 1), 6) + QLatin1Char('.') +
+                                    riempi(QString::number(trovati[n].CODICE), 6) + QLatin1Char('.') +
+                                    riempi(QString::number(giacenza), 6));
+                casi << QStringLiteral("WHEN ? THEN ?");
+                scritti << trovati[n].CODICE << giacenza;
+            }
+            bound::exec(db,
+                        QStringLiteral("UPDATE TB_ARTICOLO SET QTA_TMP = CASE CODICE ") +
+                            casi.join(QLatin1Char(' ')) + QStringLiteral(" END WHERE CODICE IN (") + lista +
+                            QLatin1Char(')'),
+                        scritti + valori);
+        });
 
     righe = leggi(ricerca, true, false);
     return true;

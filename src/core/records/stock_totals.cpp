@@ -182,8 +182,9 @@ QString perData(db::Query &q, const QString &colonna, const QString &campoData, 
         if (it.key().isValid()) {
             const QString dal = QStringLiteral("D%1").arg(g);
             q.SetParam(dal, it.key());
-            termini << QStringLiteral("(") + colonna + QStringLiteral(" IN (") + lista + QStringLiteral(") AND ") +
-                           campoData + (dalIncluso ? QStringLiteral(" >= :") : QStringLiteral(" > :")) + dal +
+            termini << QStringLiteral("(") + colonna + QStringLiteral(" IN (") + lista +
+                           QStringLiteral(") AND ") + campoData +
+                           (dalIncluso ? QStringLiteral(" >= :") : QStringLiteral(" > :")) + dal +
                            QLatin1Char(')');
         } else {
             termini << colonna + QStringLiteral(" IN (") + lista + QLatin1Char(')');
@@ -288,12 +289,14 @@ void CALCOLA_GIACENZE(QList<GIACENZA_ARTICOLO> &articoli)
                << QStringLiteral("FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO ON TB_DOCUMENTI.CODICE = "
                                  "TB_MOVIMENTO.COD_DOCUMENTO ")
                << QStringLiteral("WHERE ") + perData(*q, QStringLiteral("TB_MOVIMENTO.COD_ARTICOLO"),
-                                                     QStringLiteral("TB_DOCUMENTI.MOVIM_DATA"), false, gruppi);
+                                                     QStringLiteral("TB_DOCUMENTI.MOVIM_DATA"), false,
+                                                     gruppi);
         if (installazione::filtraPerDitta()) {
             q->SQL << QStringLiteral("AND TB_DOCUMENTI.COD_DITTA=:DITTA");
             q->SetParam(QStringLiteral("DITTA"), IMPOSTAZIONI.CODICEDITTA);
         }
-        q->SQL << QStringLiteral("GROUP BY TB_MOVIMENTO.COD_ARTICOLO, TB_DOCUMENTI.COD_TIPO, TB_MOVIMENTO.TIPO")
+        q->SQL << QStringLiteral(
+                      "GROUP BY TB_MOVIMENTO.COD_ARTICOLO, TB_DOCUMENTI.COD_TIPO, TB_MOVIMENTO.TIPO")
                << QStringLiteral("ORDER BY TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.TIPO");
         OPEN_SQL(*q);
         for (; !q->Eof(); q->Next()) {
@@ -315,8 +318,8 @@ void CALCOLA_GIACENZE(QList<GIACENZA_ARTICOLO> &articoli)
                 QueryTempo o;
                 ordinati = CALCOLA_QTA_ORDINATA_CLIENTI(*o, codice);
             }
-            giacenze.insert(codice, contata.value(codice) - dettaglio.value(codice) + movimenti.value(codice) -
-                                        ordinati);
+            giacenze.insert(codice, contata.value(codice) - dettaglio.value(codice) +
+                                        movimenti.value(codice) - ordinati);
         }
         for (int i = inizio; i < fine; ++i)
             articoli[i].GIACENZA = giacenze.value(articoli[i].ARTICOLO);

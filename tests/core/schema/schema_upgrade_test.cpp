@@ -450,9 +450,9 @@ TEST_P(Aggiornamento, EveryStartRepairsLinesFoundThroughAnIndex)
     };
     for (const auto &r : ricerche) {
         QSqlQuery piano(db().sql());
-        ASSERT_TRUE(piano.exec(QStringLiteral("EXPLAIN QUERY PLAN UPDATE %1 SET %2 = %2 WHERE %3")
-                                   .arg(QLatin1String(r.tabella), QLatin1String(r.colonna),
-                                        QLatin1String(r.dove))));
+        ASSERT_TRUE(
+            piano.exec(QStringLiteral("EXPLAIN QUERY PLAN UPDATE %1 SET %2 = %2 WHERE %3")
+                           .arg(QLatin1String(r.tabella), QLatin1String(r.colonna), QLatin1String(r.dove))));
         QString passi;
         while (piano.next())
             passi += piano.value(3).toString() + QLatin1Char('\n');
