@@ -703,6 +703,10 @@ const IndiceUpgrade kIndici[] = {
     // a school's classes of a year and course.
     {"IDX_LIBRO_A_CLASSE", "SCUO_LISTALIBRI", "LIBRO, A, CLASSE"},
     {"IDX_SCUOLA_CLASSE_MATERIA", "SCUO_CLASSE", "SCUOLA, CLASSE, MATERIA"},
+    // A class of a school found by its section (the adoption imports), and a title's row in a
+    // class's list: read for every row of an import.
+    {"IDX_SCUOLA_CLASSE_MATERIA_SEZIONE", "SCUO_CLASSE", "SCUOLA, CLASSE, MATERIA, SEZIONE"},
+    {"IDX_CLASSE_LIBRO", "SCUO_LISTALIBRI", "CLASSE, LIBRO"},
     {"IDX_RIF_LISTA", "TB_PRENOTAZIONI", "RIF_LISTA"},
     // A title found by its barcode: every scan at the counter and at goods-in, every list import.
     {"IDX_CODBAR_UNITARIO", "TB_ARTICOLO", "CODBAR_UNITARIO"},
