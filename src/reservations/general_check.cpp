@@ -189,20 +189,7 @@ int CORREGGI_GIACENZE_PRENOTAZIONI(db::Database &db, int fornitore, const OSSERV
                 v << libro;
             }
             const QString lista = segni.join(QStringLiteral(", "));
-            QHash<int, SCH_ARTICOLO> articoli;
-            {
-                Rows r(db,
-                       QStringLiteral("SELECT CODICE, MARCA, QTA FROM TB_ARTICOLO WHERE CODICE IN (") +
-                           lista + QLatin1Char(')'),
-                       v);
-                while (r.next()) {
-                    SCH_ARTICOLO a;
-                    a.CODICE = r.integer(0);
-                    a.MARCA.CODICE = r.integer(1);
-                    a.QTA = r.number(2);
-                    articoli.insert(a.CODICE, a);
-                }
-            }
+            const QHash<int, SCH_ARTICOLO> articoli = LEGGI_GIACENZE_MEMORIZZATE(db, blocco);
             QList<GIACENZA_DA_AGGIORNARE> stock;
             QList<GIACENZA_ARTICOLO> tutte;
             for (int libro : blocco) {

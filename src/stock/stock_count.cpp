@@ -10,6 +10,7 @@
 #include "core/data/temporary_query.h"
 #include "core/records/loaders_articles.h"
 #include "core/records/reservation_services.h"
+#include "core/records/stock_totals.h"
 #include "platform/codepage/cp1252.h"
 #include "platform/db/blocks.h"
 #include "platform/db/dataset.h"
@@ -209,20 +210,10 @@ bool CONTA_INVENTARIO(db::Database &db, const RICERCA_INVENTARIO &ricerca, QList
                 valori << trovati[n].CODICE;
             }
             const QString lista = segni.join(QLatin1Char(','));
-            QHash<int, SCH_ARTICOLO> articoli;
-            {
-                bound::Rows r(db,
-                              QStringLiteral("SELECT CODICE, MARCA, QTA FROM TB_ARTICOLO WHERE CODICE IN (") +
-                                  lista + QLatin1Char(')'),
-                              valori);
-                while (r.next()) {
-                    SCH_ARTICOLO a;
-                    a.CODICE = r.integer(0);
-                    a.MARCA.CODICE = r.integer(1);
-                    a.QTA = r.number(2);
-                    articoli.insert(a.CODICE, a);
-                }
-            }
+            QList<int> codici;
+            for (int n = inizio; n < fine; ++n)
+                codici << trovati[n].CODICE;
+            const QHash<int, SCH_ARTICOLO> articoli = LEGGI_GIACENZE_MEMORIZZATE(db, codici);
             QStringList segniMarche;
             QVariantList marche;
             for (const SCH_ARTICOLO &a : std::as_const(articoli))

@@ -2,6 +2,7 @@
 
 #include "core/base/installation.h"
 #include "core/base/settings.h"
+#include "core/data/bound_sql.h"
 #include "core/data/sql_query.h"
 #include "core/data/temporary_query.h"
 #include "core/records/loaders_articles.h"
@@ -194,6 +195,31 @@ QString perData(db::Query &q, const QString &colonna, const QString &campoData, 
 }
 
 } // namespace
+
+QHash<int, SCH_ARTICOLO> LEGGI_GIACENZE_MEMORIZZATE(db::Database &db, const QList<int> &codici)
+{
+    QHash<int, SCH_ARTICOLO> articoli;
+    if (codici.isEmpty())
+        return articoli;
+    QStringList segni;
+    QVariantList valori;
+    for (int c : codici) {
+        segni << QStringLiteral("?");
+        valori << c;
+    }
+    bound::Rows r(db,
+                  QStringLiteral("SELECT CODICE, MARCA, QTA FROM TB_ARTICOLO WHERE CODICE IN (") +
+                      segni.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                  valori);
+    while (r.next()) {
+        SCH_ARTICOLO a;
+        a.CODICE = r.integer(0);
+        a.MARCA.CODICE = r.integer(1);
+        a.QTA = r.number(2);
+        articoli.insert(a.CODICE, a);
+    }
+    return articoli;
+}
 
 void CALCOLA_GIACENZE(QList<GIACENZA_ARTICOLO> &articoli)
 {
