@@ -38,8 +38,9 @@ class ServiziPrenotazioni
     // stored QTA; returns the stock stored.
     virtual double AGGIORNA_GIACENZA_ARTICOLO(db::Database &db, SCH_ARTICOLO &articolo,
                                               const QString &dataInventario, double qtaMemorizzata) = 0;
-    // The same for many titles in one unit of work (AGGIORNA_GIACENZE_ARTICOLI).
-    virtual void AGGIORNA_GIACENZE_ARTICOLI(db::Database &db, QList<GIACENZA_DA_AGGIORNARE> &titoli) = 0;
+    // The same for many titles in one unit of work (the engine's AGGIORNA_GIACENZE_ARTICOLI); by
+    // default title after title.
+    virtual void AGGIORNA_GIACENZE_ARTICOLI(db::Database &db, QList<GIACENZA_DA_AGGIORNARE> &titoli);
     // The copies of a title held in stock for pupils that have not collected them.
     virtual double CALCOLA_QTA_DA_RITIRARE(db::Database &db, int libro) = 0;
     // The copies of a title on order for pupils' reservations.
