@@ -2,7 +2,7 @@
 // variables are set (scripts/test's hook), on the test MariaDB server:
 //  - 500 class XML files of 20 titles each (2,000 distinct titles, 10,000 list rows), each
 //    imported in its own transaction as the school list does;
-//  - .xlsx sheets of 1,000, 25,000 and 100,000 rows (20 titles a class, 2,000 distinct titles),
+//  - .xlsx sheets of 1,000, 10,000, 25,000 and 100,000 rows (20 titles a class, 2,000 distinct titles),
 //    each read and imported in one transaction; the rows per second are printed.
 // Each beside its floor: the same schools, courses, classes, titles and list rows inserted with
 // plain prepared statements in one transaction. Times in seconds, and the ratio.
@@ -30,7 +30,7 @@ using namespace banco;
 constexpr int kFile = 500;
 constexpr int kTitoliClasse = 20;
 constexpr int kTitoli = 2000;
-constexpr int kRigheFogli[] = {1000, 25000, 100000};
+constexpr int kRigheFogli[] = {1000, 10000, 25000, 100000};
 
 QString s(const char *t)
 {

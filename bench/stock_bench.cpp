@@ -4,7 +4,9 @@
 //  - the count search of every title ("(Tutto)"): each title's stock through the engine, the
 //    work column written, the titles with stock listed;
 //  - the floor: the same stock of every title computed by one plain aggregate query.
-// Both are printed with their ratio.
+// Both are printed with their ratio. ZUP_BENCH_ANNI older years (0 by default) grow the archive
+// with each year's stock-taking, loads and sales of every title before this year's count, which
+// neither the count nor the floor needs: run with 0 and 9 to see the growth.
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
@@ -23,6 +25,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -36,6 +39,11 @@ constexpr int kTitoli = 20000;
 constexpr int kMarche = 20;
 constexpr int kRighePerDocumento = 100;
 const QDate kOggi(2024, 6, 15);
+
+int anniPrecedenti()
+{
+    return std::max(0, qEnvironmentVariableIntValue("ZUP_BENCH_ANNI"));
+}
 
 QString s(const char *t)
 {
@@ -91,6 +99,24 @@ void riempi()
             mov({documento, t, vendita ? 3 : t % 7 + 1, vendita ? s("S") : s("C")});
         }
     }
+    // The older years: a count on the first day, then the same loads and sales.
+    for (int anno = 1; anno <= anniPrecedenti(); ++anno) {
+        const int y = kOggi.year() - anno;
+        Inserimento vecchio(s("INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE) VALUES "
+                              "(?, ?, 2)"));
+        for (int t = 1; t <= kTitoli; ++t)
+            vecchio({t, s("%10101").arg(y)});
+        for (int giro = 0; giro < 3; ++giro) {
+            const bool vendita = giro == 2;
+            for (int t = 1; t <= kTitoli; ++t) {
+                if ((t - 1) % kRighePerDocumento == 0) {
+                    ++documento;
+                    doc({documento, vendita ? 2 : 1, QDateTime(QDate(y, 2 + giro, 1 + t % 27), QTime(0, 0))});
+                }
+                mov({documento, t, vendita ? 3 : t % 7 + 1, vendita ? s("S") : s("C")});
+            }
+        }
+    }
     if (!d.sql().commit())
         qFatal("%s", qPrintable(d.sql().lastError().text()));
     d.invalidateStructure();
@@ -103,12 +129,15 @@ int floor()
     QSqlQuery q(archivio().sql());
     const QString sql = s("SELECT A.CODICE, COALESCE(MAX(I.QTA_PRESENTE), 0) + COALESCE((SELECT SUM(CASE "
                           "WHEN M.TIPO = 'C' THEN M.QTA "
-                          "WHEN M.TIPO = 'S' THEN -M.QTA ELSE 0 END) FROM TB_MOVIMENTO M WHERE "
-                          "M.COD_ARTICOLO = A.CODICE), 0) AS GIACENZA "
+                          "WHEN M.TIPO = 'S' THEN -M.QTA ELSE 0 END) FROM TB_MOVIMENTO M INNER JOIN "
+                          "TB_DOCUMENTI D ON D.CODICE = M.COD_DOCUMENTO WHERE M.COD_ARTICOLO = A.CODICE AND "
+                          "D.MOVIM_DATA > ?), 0) AS GIACENZA "
                           "FROM TB_ARTICOLO A LEFT JOIN TB_INVENTARI I ON I.COD_ARTICOLO = A.CODICE AND "
                           "I.DATA_INVENTARIO = '20240101' "
                           "GROUP BY A.CODICE");
-    if (!q.exec(sql))
+    q.prepare(sql);
+    q.addBindValue(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    if (!q.exec())
         qFatal("%s", qPrintable(q.lastError().text()));
     int conGiacenza = 0;
     while (q.next())
@@ -123,8 +152,8 @@ void esegui(Archivio &a)
     t.start();
     apri(a);
     riempi();
-    std::printf("%s: catalogue of %d titles built in %.1f s\n", qPrintable(a.nome), kTitoli,
-                t.elapsed() / 1000.0);
+    std::printf("%s: catalogue of %d titles, %d older years, built in %.1f s\n", qPrintable(a.nome), kTitoli,
+                anniPrecedenti(), t.elapsed() / 1000.0);
     const QString nome = a.nome;
     benchmark::RegisterBenchmark((nome + s("/Floor_OneAggregate")).toStdString().c_str(),
                                  [nome](benchmark::State &st) {

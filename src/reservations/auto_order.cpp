@@ -6,6 +6,7 @@
 #include "core/records/loaders_lookups.h"
 #include "documents/model.h"
 #include "platform/db/blocks.h"
+#include "reservations/engine.h"
 #include "reservations/general_check.h"
 #include "reservations/records.h"
 #include "reservations/title_work.h"
@@ -137,54 +138,64 @@ QVector<RIGA_ORDINE_AUTOMATICO> GENERA_ORDINI_AUTOMATICI(db::Database &db, int f
     QHash<int, RECORD_MARCA> marche;
     QHash<int, RECORD_SUBCATEGORIA> materie;
     const int totale = int(bisogni.size());
-    // A block of titles in one transaction, which the engine joins; a title's row is set anew
-    // when its block runs again.
+    // A block of titles in one transaction, whose stock the engine computes and stores with a
+    // few statements for the whole block; a title's row is set anew when its block runs again.
     QVector<std::optional<RIGA_ORDINE_AUTOMATICO>> perTitolo(totale);
-    db::inBlocks(db, totale, 50, db::TransactionMode::RowLocked, [&](int i) {
-        perTitolo[i].reset();
-        const Bisogno &b = bisogni[i];
-        if (avanzamento)
-            avanzamento(i, totale, QString());
-        const Titolo t = titoli.value(b.libro);
-        SCH_ARTICOLO a;
-        a.CODICE = b.libro;
-        a.DESCRIZIONE = t.DESCRIZIONE;
-        a.LINEA = t.LINEA;
-        a.L_VOLUME = t.L_VOLUME;
-        a.PREZZO = t.PREZZO;
-        a.CODBAR_UNITARIO = t.CODBAR_UNITARIO;
-        a.QTA = b.presente;
-        a.MARCA.CODICE = b.marca;
-        a.SUBCATEGORIA.CODICE = t.SUBCATEGORIA;
-        if (a.MARCA.CODICE != 0) {
-            if (!marche.contains(a.MARCA.CODICE))
-                CARICA_RECORD_MARCA_DA_DATABASE(a.MARCA.CODICE, marche[a.MARCA.CODICE]);
-            a.MARCA = marche.value(a.MARCA.CODICE);
+    db::inBlockRanges(db, totale, 50, db::TransactionMode::RowLocked, [&](int inizio, int fine) {
+        QList<GIACENZA_DA_AGGIORNARE> blocco;
+        blocco.reserve(fine - inizio);
+        for (int i = inizio; i < fine; ++i) {
+            perTitolo[i].reset();
+            const Bisogno &b = bisogni[i];
+            if (avanzamento)
+                avanzamento(i, totale, QString());
+            const Titolo t = titoli.value(b.libro);
+            SCH_ARTICOLO a;
+            a.CODICE = b.libro;
+            a.DESCRIZIONE = t.DESCRIZIONE;
+            a.LINEA = t.LINEA;
+            a.L_VOLUME = t.L_VOLUME;
+            a.PREZZO = t.PREZZO;
+            a.CODBAR_UNITARIO = t.CODBAR_UNITARIO;
+            a.QTA = b.presente;
+            a.MARCA.CODICE = b.marca;
+            a.SUBCATEGORIA.CODICE = t.SUBCATEGORIA;
+            if (a.MARCA.CODICE != 0) {
+                if (!marche.contains(a.MARCA.CODICE))
+                    CARICA_RECORD_MARCA_DA_DATABASE(a.MARCA.CODICE, marche[a.MARCA.CODICE]);
+                a.MARCA = marche.value(a.MARCA.CODICE);
+            }
+            if (a.SUBCATEGORIA.CODICE != 0) {
+                if (!materie.contains(a.SUBCATEGORIA.CODICE))
+                    CARICA_RECORD_SUBCATEGORIA_DA_DATABASE(a.SUBCATEGORIA.CODICE,
+                                                           materie[a.SUBCATEGORIA.CODICE]);
+                a.SUBCATEGORIA = materie.value(a.SUBCATEGORIA.CODICE);
+            }
+            blocco.push_back({a, a.MARCA.DATA_UINVENTARIO, b.presente, 0});
         }
-        if (a.SUBCATEGORIA.CODICE != 0) {
-            if (!materie.contains(a.SUBCATEGORIA.CODICE))
-                CARICA_RECORD_SUBCATEGORIA_DA_DATABASE(a.SUBCATEGORIA.CODICE, materie[a.SUBCATEGORIA.CODICE]);
-            a.SUBCATEGORIA = materie.value(a.SUBCATEGORIA.CODICE);
+        AGGIORNA_GIACENZE_ARTICOLI(db, blocco);
+        for (int i = inizio; i < fine; ++i) {
+            const Bisogno &b = bisogni[i];
+            const SCH_ARTICOLO &a = blocco[i - inizio].ARTICOLO;
+            double libere = blocco[i - inizio].GIACENZA - tenute.value(b.libro);
+            if (b.bisogno <= libere)
+                continue;
+            if (libere < 0)
+                libere = 0;
+            if (!fornitori.contains(b.marca))
+                fornitori.insert(b.marca, CERCA_FORNITORE_MARCA(db, b.marca));
+            const SCH_FORNITORE f = fornitori.value(b.marca);
+            RIGA_ORDINE_AUTOMATICO riga;
+            riga.LIBRO = b.libro;
+            riga.TITOLO = TITOLO_ORDINE_AUTOMATICO(a);
+            riga.EDITORE = a.MARCA.DESCRIZIONE;
+            riga.QTA = b.bisogno - libere;
+            riga.FORNITORE = f.CODICE;
+            riga.NOME_FORNITORE = f.CODICE > 0 ? f.RAGSOC : MARCA_NON_ASSOCIATA;
+            riga.PREZZO = a.PREZZO;
+            riga.EAN = a.CODBAR_UNITARIO;
+            perTitolo[i] = riga;
         }
-        const double giacenza = AGGIORNA_GIACENZA_ARTICOLO(db, a, a.MARCA.DATA_UINVENTARIO, b.presente);
-        double libere = giacenza - tenute.value(b.libro);
-        if (b.bisogno <= libere)
-            return;
-        if (libere < 0)
-            libere = 0;
-        if (!fornitori.contains(b.marca))
-            fornitori.insert(b.marca, CERCA_FORNITORE_MARCA(db, b.marca));
-        const SCH_FORNITORE f = fornitori.value(b.marca);
-        RIGA_ORDINE_AUTOMATICO riga;
-        riga.LIBRO = b.libro;
-        riga.TITOLO = TITOLO_ORDINE_AUTOMATICO(a);
-        riga.EDITORE = a.MARCA.DESCRIZIONE;
-        riga.QTA = b.bisogno - libere;
-        riga.FORNITORE = f.CODICE;
-        riga.NOME_FORNITORE = f.CODICE > 0 ? f.RAGSOC : MARCA_NON_ASSOCIATA;
-        riga.PREZZO = a.PREZZO;
-        riga.EAN = a.CODBAR_UNITARIO;
-        perTitolo[i] = riga;
     });
     for (const auto &riga : std::as_const(perTitolo))
         if (riga)

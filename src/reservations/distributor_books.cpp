@@ -145,22 +145,68 @@ TOTALI_LIBRI CALCOLA_LIBRI_DISTRIBUTORE(db::Database &db, db::Query &libri, int 
         righe << r;
     }
 
-    // Blocks of titles, one transaction each, which the engine joins: one commit a block instead
-    // of several a title.
+    // Blocks of titles, one transaction each: the engine computes and stores a block's stock,
+    // and the ordered and paused copies are read, with a few statements for the whole block.
     QVector<LIBRO_STATO> calcolati(n);
-    db::inBlocks(db, n, 50, db::TransactionMode::RowLocked, [&](int i) {
-        LIBRO_STATO &libro = calcolati[i];
-        libro = LIBRO_STATO();
-        libro.ARTICOLO = righe[i].articolo;
-        libro.PRENOTATI = righe[i].prenotati;
-        libro.GIACENZA =
-            AGGIORNA_GIACENZA_ARTICOLO(db, libro.ARTICOLO, libro.ARTICOLO.MARCA.DATA_UINVENTARIO, 0);
-        CALCOLA_QTA_ORDINATA_FORNITORE(db, libro.ARTICOLO.CODICE, libro.ORDINATI);
-        libro.IN_PAUSA = QTA_IN_PAUSA_LIBRO(db, libro.ARTICOLO.CODICE);
-        // Stock and ordered were just computed: a 0 of theirs is not computed again.
-        libro.DA_ORDINARE = QTA_DA_ORDINARE(libro.PRENOTATI, libro.IN_PAUSA, libro.GIACENZA, libro.ORDINATI);
-        if (avanzamento)
-            avanzamento(i + 1, n, QString());
+    db::inBlockRanges(db, n, 50, db::TransactionMode::RowLocked, [&](int inizio, int fine) {
+        QList<GIACENZA_DA_AGGIORNARE> blocco;
+        QList<int> codici;
+        QStringList segni;
+        QVariantList v;
+        for (int i = inizio; i < fine; ++i) {
+            blocco.push_back({righe[i].articolo, righe[i].articolo.MARCA.DATA_UINVENTARIO, 0, 0});
+            codici << righe[i].articolo.CODICE;
+            segni << QStringLiteral("?");
+            v << righe[i].articolo.CODICE;
+        }
+        AGGIORNA_GIACENZE_ARTICOLI(db, blocco);
+        const QString lista = segni.join(QStringLiteral(", "));
+        // CALCOLA_QTA_ORDINATA_FORNITORE's quantity and QTA_IN_PAUSA_LIBRO of each title.
+        QHash<int, double> ordinati, inPausa;
+        {
+            QVariantList w = v;
+            const QString ditta = filtroDitta(w, QStringLiteral("TB_DOCUMENTI"));
+            bound::Rows r(
+                db,
+                QStringLiteral("SELECT TB_MOVIMENTO.COD_ARTICOLO, SUM(TB_MOVIMENTO.QTA) FROM TB_MOVIMENTO "
+                               "INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO "
+                               "INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG "
+                               "WHERE TB_MOVIMENTO.COD_ARTICOLO IN (") +
+                    lista +
+                    QStringLiteral(") AND TB_DOCUMENTI.COD_TIPO = 10 AND TB_DOCUMENTI.QUADRATURA = 0 "
+                                   "AND (TB_MOVIMENTO.FLAG_01 = 0 OR TB_MOVIMENTO.FLAG_01 IS NULL) AND "
+                                   "TB_ANAGRAFICA.COD_TIPO = 'F'") +
+                    ditta + QStringLiteral(" GROUP BY TB_MOVIMENTO.COD_ARTICOLO"),
+                w);
+            while (r.next())
+                ordinati.insert(r.integer(0), r.number(1));
+        }
+        {
+            bound::Rows r(
+                db,
+                QStringLiteral("SELECT TB_PRENOTAZIONI.LIBRO, SUM(TB_PRENOTAZIONI.QTA) FROM "
+                               "TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON TB_PRENOTAZIONI.CLIENTE = "
+                               "TB_ANAGRAFICA.CODICE WHERE TB_ANAGRAFICA.FLAG_PAUSA_ORDINI = 1 AND "
+                               "TB_PRENOTAZIONI.LIBRO IN (") +
+                    lista + QStringLiteral(") GROUP BY TB_PRENOTAZIONI.LIBRO"),
+                v);
+            while (r.next())
+                inPausa.insert(r.integer(0), r.number(1));
+        }
+        for (int i = inizio; i < fine; ++i) {
+            LIBRO_STATO &libro = calcolati[i];
+            libro = LIBRO_STATO();
+            libro.ARTICOLO = blocco[i - inizio].ARTICOLO;
+            libro.PRENOTATI = righe[i].prenotati;
+            libro.GIACENZA = blocco[i - inizio].GIACENZA;
+            libro.ORDINATI = ordinati.value(libro.ARTICOLO.CODICE);
+            libro.IN_PAUSA = inPausa.value(libro.ARTICOLO.CODICE);
+            // Stock and ordered were just computed: a 0 of theirs is not computed again.
+            libro.DA_ORDINARE =
+                QTA_DA_ORDINARE(libro.PRENOTATI, libro.IN_PAUSA, libro.GIACENZA, libro.ORDINATI);
+            if (avanzamento)
+                avanzamento(i + 1, n, QString());
+        }
     });
     for (const LIBRO_STATO &libro : std::as_const(calcolati)) {
         totali.PRENOTATI += libro.PRENOTATI;

@@ -11,7 +11,10 @@
 #include "reservations/title_work.h"
 #include "reservations/variants.h"
 
+#include <QHash>
+#include <QMap>
 #include <QRegularExpression>
+#include <algorithm>
 
 using bound::Rows;
 
@@ -298,6 +301,278 @@ double AGGIORNA_GIACENZA_ARTICOLO(db::Database &db, SCH_ARTICOLO &articolo, cons
         ASSEGNA_COPIE_ARRIVATE(db, articolo);
         lavoro.commit();
         return giacenza;
+    });
+}
+
+namespace
+{
+
+// "?, ?, ..." for the codes, appended to v.
+QString segni(const QList<int> &codici, QVariantList &v)
+{
+    QStringList s;
+    s.reserve(codici.size());
+    for (int c : codici) {
+        s << QStringLiteral("?");
+        v << c;
+    }
+    return s.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+void BLOCCA_TITOLI(db::Database &db, const QList<int> &libri)
+{
+    if (db.backend() == db::Backend::SQLite || libri.isEmpty())
+        return;
+    QVariantList v;
+    const QString lista = segni(libri, v);
+    Rows(db,
+         QStringLiteral("SELECT CODICE FROM TB_ARTICOLO WHERE CODICE IN (") + lista +
+             QStringLiteral(") ORDER BY CODICE") + db.lockingReadClause(),
+         v);
+}
+
+QHash<int, double> CALCOLA_QTA_CONSEGNATE_TITOLI(db::Database &db, const QList<int> &libri,
+                                                 const QHash<int, QString> &date)
+{
+    if (libri.isEmpty())
+        return {};
+    QMap<QDate, QList<int>> gruppi;
+    for (int libro : libri) {
+        const QString d = date.value(libro);
+        if (d.isEmpty()) {
+            gruppi[QDate()] << libro;
+        } else {
+            const QDate dal = QDate::fromString(d.trimmed().left(8), QStringLiteral("yyyyMMdd"));
+            gruppi[dal.isValid() ? dal.addDays(1) : QDate(9999, 12, 31)] << libro;
+        }
+    }
+    QVariantList v;
+    QStringList termini;
+    for (auto it = gruppi.cbegin(); it != gruppi.cend(); ++it) {
+        const QString lista = segni(it.value(), v);
+        if (it.key().isValid()) {
+            termini << QStringLiteral("(LIBRO IN (") + lista + QStringLiteral(") AND DATA_CONSEGNA >= ?)");
+            v << bound::day(it.key());
+        } else {
+            termini << QStringLiteral("LIBRO IN (") + lista + QLatin1Char(')');
+        }
+    }
+    const QString tutti = segni(libri, v);
+    const QString ditta = filtroDitta(v);
+    Rows r(db,
+           QStringLiteral("SELECT LIBRO, SUM(CASE WHEN ") + termini.join(QStringLiteral(" OR ")) +
+               QStringLiteral(" THEN QTA ELSE 0 END) FROM TB_PRENOTAZIONI WHERE LIBRO IN (") + tutti +
+               QStringLiteral(") AND STATO = 3") + ditta + QStringLiteral(" GROUP BY LIBRO"),
+           v);
+    QHash<int, double> esito;
+    while (r.next())
+        esito.insert(r.integer(0), r.number(1));
+    return esito;
+}
+
+QHash<int, double> CALCOLA_QTA_DA_RITIRARE_TITOLI(db::Database &db, const QList<int> &libri)
+{
+    if (libri.isEmpty())
+        return {};
+    QVariantList v;
+    const QString lista = segni(libri, v);
+    const QString ditta = filtroDitta(v);
+    Rows r(db,
+           QStringLiteral(
+               "SELECT LIBRO, SUM(QTA - QTA_RIT), SUM(CASE WHEN QTA_ARRIVATA <> QTA THEN QTA_ARRIVATA ELSE 0 "
+               "END) FROM TB_PRENOTAZIONI WHERE LIBRO IN (") +
+               lista + QStringLiteral(") AND STATO = 2") + ditta + QStringLiteral(" GROUP BY LIBRO") +
+               bound::forUpdate(db),
+           v);
+    QHash<int, double> esito;
+    while (r.next())
+        esito.insert(r.integer(0), r.number(1) - r.number(2));
+    return esito;
+}
+
+QHash<int, double> CALCOLA_QTA_ORDINATE_PRENOTAZIONI_TITOLI(db::Database &db, const QList<int> &libri)
+{
+    QHash<int, double> esito;
+    if (libri.isEmpty())
+        return esito;
+    QVariantList v;
+    const QString lista = segni(libri, v);
+    const QString ditta = filtroDitta(v);
+    Rows r(db,
+           QStringLiteral("SELECT LIBRO, QTA, QTA_INORDINE FROM TB_PRENOTAZIONI WHERE LIBRO IN (") + lista +
+               QStringLiteral(") AND (STATO = 1 OR (STATO = 0 AND QTA_INORDINE > 0))") + ditta,
+           v);
+    while (r.next()) {
+        const double qta = r.number(1);
+        const double inOrdine = r.number(2);
+        esito[r.integer(0)] += inOrdine >= qta ? qta : (inOrdine != 0 ? inOrdine : qta);
+    }
+    return esito;
+}
+
+namespace
+{
+
+// ASSEGNA_COPIE_ARRIVATE of the titles, each with its stock.
+void assegnaArrivate(db::Database &db, const QList<int> &libri, const QHash<int, double> &giacenze)
+{
+    const QHash<int, double> trattenute = CALCOLA_QTA_DA_RITIRARE_TITOLI(db, libri);
+    QList<int> conLibere;
+    for (int libro : libri)
+        if (giacenze.value(libro) > trattenute.value(libro))
+            conLibere << libro;
+    if (conLibere.isEmpty())
+        return;
+    QVariantList v;
+    const QString lista = segni(conLibere, v);
+    const QString ditta = filtroDitta(v);
+    const QString ordine = variantePrenotazioni().assegnaPerData
+                               ? QStringLiteral("TB_PRENOTAZIONI.DATA_PRENOT, TB_ANAGRAFICA.COD_INTERNO, "
+                                                "TB_PRENOTAZIONI.CLIENTE")
+                               : QStringLiteral("TB_ANAGRAFICA.COD_INTERNO, TB_PRENOTAZIONI.DATA_PRENOT, "
+                                                "TB_PRENOTAZIONI.CLIENTE");
+    Rows r(
+        db,
+        QStringLiteral("SELECT TB_PRENOTAZIONI.LIBRO, TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.RIF_LISTA, "
+                       "TB_PRENOTAZIONI.QTA FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON "
+                       "TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO IN (") +
+            lista +
+            QStringLiteral(") AND TB_PRENOTAZIONI.STATO IN (0, 1) AND (TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI = 0 "
+                           "OR TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI IS NULL)") +
+            ditta + QStringLiteral(" ORDER BY TB_PRENOTAZIONI.LIBRO, ") + ordine + bound::forUpdate(db),
+        v);
+    // The reservations served: the waiting ones of each title in order, while their copies fit.
+    struct Servita {
+        int libro, cliente, lista;
+    };
+    QList<Servita> servite;
+    int libro = 0;
+    double libere = 0, totale = 0;
+    bool pieno = false;
+    while (r.next()) {
+        if (r.integer(0) != libro) {
+            libro = r.integer(0);
+            libere = giacenze.value(libro) - trattenute.value(libro);
+            totale = 0;
+            pieno = false;
+        }
+        if (pieno)
+            continue;
+        totale += r.number(3);
+        if (totale > libere) {
+            pieno = true;
+            continue;
+        }
+        servite.push_back({libro, r.integer(1), r.integer(2)});
+    }
+    constexpr int kPerScrittura = 100;
+    for (int i = 0; i < servite.size(); i += kPerScrittura) {
+        QVariantList w{statoPrenotazione::ARRIVATO};
+        QStringList righe;
+        for (int j = i; j < std::min<int>(servite.size(), i + kPerScrittura); ++j) {
+            righe << QStringLiteral("(CLIENTE = ? AND LIBRO = ? AND RIF_LISTA = ?)");
+            w << servite[j].cliente << servite[j].libro << servite[j].lista;
+        }
+        bound::exec(db,
+                    QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = ? WHERE ") +
+                        righe.join(QStringLiteral(" OR ")),
+                    w);
+    }
+    // The log lines title after title as the list gives them.
+    QHash<int, int> posto;
+    for (int i = 0; i < libri.size(); ++i)
+        posto.insert(libri[i], i);
+    std::stable_sort(servite.begin(), servite.end(), [&](const Servita &a, const Servita &b) {
+        return posto.value(a.libro) < posto.value(b.libro);
+    });
+    for (const Servita &s : std::as_const(servite))
+        SCRIVI_LOG(QStringLiteral("CAMBIO STATO : [CL:%1] - [LI:%2] - [ RL:%3] in STATO = %4")
+                       .arg(s.cliente)
+                       .arg(s.libro)
+                       .arg(s.lista)
+                       .arg(statoPrenotazione::ARRIVATO),
+                   QStringLiteral(".log"));
+}
+
+} // namespace
+
+void AGGIORNA_GIACENZE_ARTICOLI(db::Database &db, QList<GIACENZA_DA_AGGIORNARE> &titoli)
+{
+    if (titoli.isEmpty())
+        return;
+    // The count date of each title, as AGGIORNA_GIACENZA_ARTICOLO finds it.
+    QHash<int, QString> dataMarca;
+    QList<int> libri;
+    QHash<int, int> primo;
+    QList<GIACENZA_ARTICOLO> calcolo;
+    for (int i = 0; i < titoli.size(); ++i) {
+        SCH_ARTICOLO &a = titoli[i].ARTICOLO;
+        if (primo.contains(a.CODICE))
+            continue;
+        primo.insert(a.CODICE, i);
+        libri << a.CODICE;
+        QString data = titoli[i].DATA_INVENTARIO;
+        if (data.isEmpty() && a.MARCA.DESCRIZIONE.isEmpty()) {
+            int marca = a.MARCA.CODICE;
+            if (marca == 0)
+                marca = bound::scalar(db, QStringLiteral("SELECT MARCA FROM TB_ARTICOLO WHERE CODICE = ?"),
+                                      {a.CODICE})
+                            .toInt();
+            if (!dataMarca.contains(marca)) {
+                RECORD_MARCA record;
+                CARICA_RECORD_MARCA_DA_DATABASE(marca, record);
+                dataMarca.insert(marca, record.DATA_UINVENTARIO.isEmpty() ? QStringLiteral("%")
+                                                                          : record.DATA_UINVENTARIO);
+            }
+            data = dataMarca.value(marca);
+        }
+        titoli[i].DATA_INVENTARIO = data;
+        calcolo.push_back({a.CODICE, data, 0});
+    }
+
+    QList<GIACENZA_DA_AGGIORNARE> prima = titoli;
+    suTitolo(db, 0, [&](LavoroTitolo &lavoro) {
+        titoli = prima;
+        BLOCCA_TITOLI(db, libri);
+        CALCOLA_GIACENZE(calcolo);
+        QHash<int, QString> dateConsegne;
+        for (const GIACENZA_ARTICOLO &g : std::as_const(calcolo))
+            dateConsegne.insert(g.ARTICOLO,
+                                g.DATA_INVENTARIO == QLatin1String("%") ? QString() : g.DATA_INVENTARIO);
+        const QHash<int, double> fuori = CALCOLA_QTA_CONSEGNATE_TITOLI(db, libri, dateConsegne);
+
+        QHash<int, double> giacenze;
+        QStringList casi;
+        QVariantList v;
+        QList<int> cambiati;
+        for (const GIACENZA_ARTICOLO &g : std::as_const(calcolo)) {
+            double giacenza = g.GIACENZA - fuori.value(g.ARTICOLO);
+            const double memorizzata = titoli[primo.value(g.ARTICOLO)].QTA_MEMORIZZATA;
+            if (memorizzata < 0 || memorizzata != giacenza) {
+                if (giacenza < 0)
+                    giacenza = 0;
+                casi << QStringLiteral("WHEN ? THEN ?");
+                v << g.ARTICOLO << giacenza;
+                cambiati << g.ARTICOLO;
+            }
+            giacenze.insert(g.ARTICOLO, giacenza);
+        }
+        if (!cambiati.isEmpty()) {
+            const QString lista = segni(cambiati, v);
+            bound::exec(db,
+                        QStringLiteral("UPDATE TB_ARTICOLO SET QTA = CASE CODICE ") +
+                            casi.join(QLatin1Char(' ')) + QStringLiteral(" END WHERE CODICE IN (") + lista +
+                            QLatin1Char(')'),
+                        v);
+        }
+        assegnaArrivate(db, libri, giacenze);
+        for (GIACENZA_DA_AGGIORNARE &t : titoli) {
+            t.GIACENZA = giacenze.value(t.ARTICOLO.CODICE);
+            t.ARTICOLO.QTA = t.GIACENZA;
+        }
+        lavoro.commit();
     });
 }
 

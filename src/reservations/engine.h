@@ -14,6 +14,8 @@
 #include "reservations/records.h"
 
 #include <QDate>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -65,6 +67,24 @@ double CALCOLA_QTA_CONSEGNATA(db::Database &db, int libro, QString &dataPrenotaz
 // waiting reservations; returns the stock.
 double AGGIORNA_GIACENZA_ARTICOLO(db::Database &db, SCH_ARTICOLO &articolo, const QString &dataInventario,
                                   double qtaMemorizzata);
+
+// --- Many titles at once (a block of a long run) --------------------------------------------
+
+// Takes the lock of each title as the unit of work on one title does (nothing on SQLite).
+void BLOCCA_TITOLI(db::Database &db, const QList<int> &libri);
+// CALCOLA_QTA_CONSEGNATA of each title, with its count date (stored form; empty: every copy);
+// titles without handed-over rows are missing.
+QHash<int, double> CALCOLA_QTA_CONSEGNATE_TITOLI(db::Database &db, const QList<int> &libri,
+                                                 const QHash<int, QString> &date);
+// CALCOLA_QTA_DA_RITIRARE of each title (locking the rows read, as it does).
+QHash<int, double> CALCOLA_QTA_DA_RITIRARE_TITOLI(db::Database &db, const QList<int> &libri);
+// The total of CALCOLA_QTA_ORDINATA_PRENOTAZIONI of each title.
+QHash<int, double> CALCOLA_QTA_ORDINATE_PRENOTAZIONI_TITOLI(db::Database &db, const QList<int> &libri);
+
+// AGGIORNA_GIACENZA_ARTICOLO of many titles, in one unit of work that holds the locks of all of
+// them, each read and write made by one statement for the whole list; a title listed twice gets
+// the result of its first entry. Meant for short lists (a block of a long run).
+void AGGIORNA_GIACENZE_ARTICOLI(db::Database &db, QList<GIACENZA_DA_AGGIORNARE> &titoli);
 
 // Gives the free stock (articolo.QTA less the held copies) to the waiting, unpaused
 // reservations in the order of precedence. Result 0.

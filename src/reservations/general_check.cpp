@@ -4,6 +4,8 @@
 #include "core/data/bound_sql.h"
 #include "core/records/loaders_articles.h"
 #include "core/records/loaders_lookups.h"
+#include "core/records/stock_totals.h"
+#include "platform/db/blocks.h"
 #include "reservations/booking_situation.h"
 #include "reservations/engine.h"
 #include "reservations/replanning.h"
@@ -137,83 +139,126 @@ int CORREGGI_GIACENZE_PRENOTAZIONI(db::Database &db, int fornitore, const OSSERV
                        "AND TB_MOVIMENTO.COD_ARTICOLO IS NOT NULL") +
             condizioni + QStringLiteral(" ORDER BY TB_MOVIMENTO.COD_ARTICOLO"),
         v);
+    QList<int> libri;
+    while (titoli.next())
+        libri << titoli.integer(0);
+    const int totale = int(libri.size());
     if (o.barra)
-        o.barra(0, titoli.size());
+        o.barra(0, totale);
     const bool perCodiceInterno = variantePrenotazioni().correzioneOrdinatePerCodiceInterno;
-    int indice = 0;
-    while (titoli.next()) {
-        const int libro = titoli.integer(0);
-        double ordinate = 0;
-        double inOrdine = 0;
-        suTitolo(db, libro, [&](LavoroTitolo &lavoro) {
-            SCH_ARTICOLO a;
-            CARICA_ARTICOLO_DA_DATABASE(libro, false, a);
-            a.CODICE = libro;
-            CARICA_RECORD_MARCA_DA_DATABASE(a.MARCA.CODICE, a.MARCA);
-            CORREGGI_PRENOTAZIONI_ARRIVATE(db, a);
-            const double memorizzata =
-                bound::scalar(db, QStringLiteral("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = ?"), {libro})
-                    .toDouble();
-            AGGIORNA_GIACENZA_ARTICOLO(db, a, QString(), memorizzata);
-
-            ELENCO_ALUNNI elenco;
-            ordinate = CALCOLA_QTA_ORDINATA_PRENOTAZIONI(db, libro, elenco);
-            inOrdine = bound::scalar(
-                           db,
-                           QStringLiteral("SELECT SUM(TB_MOVIMENTO.QTA) FROM (TB_MOVIMENTO INNER JOIN "
-                                          "TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO) "
-                                          "INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
-                                          "TB_DOCUMENTI.COD_ANAG WHERE TB_MOVIMENTO.COD_ARTICOLO = ? AND "
-                                          "TB_MOVIMENTO.TIPO = 'O' AND TB_MOVIMENTO.STATO = 0 AND "
-                                          "TB_DOCUMENTI.COD_TIPO = 10 AND TB_ANAGRAFICA.COD_TIPO = 'F'"),
-                           {libro})
-                           .toDouble();
-            if (ordinate > inOrdine) {
-                QVariantList w{libro};
-                const QString ditta = filtroDitta(w);
-                const QString ordine = perCodiceInterno ? QStringLiteral("TB_ANAGRAFICA.COD_INTERNO, "
-                                                                         "TB_PRENOTAZIONI.DATA_PRENOT")
-                                                        : QStringLiteral("TB_PRENOTAZIONI.DATA_PRENOT, "
-                                                                         "TB_ANAGRAFICA.COD_INTERNO");
-                Rows r(db,
-                       QStringLiteral(
-                           "SELECT TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.QTA FROM TB_PRENOTAZIONI "
-                           "INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE "
-                           "WHERE TB_PRENOTAZIONI.LIBRO = ? AND TB_PRENOTAZIONI.STATO = 1") +
-                           ditta + QStringLiteral(" ORDER BY ") + ordine +
-                           QStringLiteral(", TB_PRENOTAZIONI.CLIENTE") + bound::forUpdate(db),
-                       w);
-                double totale = 0;
-                bool oltre = false;
-                while (r.next()) {
-                    totale += r.number(1);
-                    oltre = oltre || totale > inOrdine;
-                    if (oltre)
-                        bound::exec(
-                            db,
+    // A title's reservations set back from ordered to waiting where the open orders do not
+    // cover them, in the order of precedence from the last.
+    auto correggiOrdinate = [&](int libro, double inOrdine) {
+        QVariantList w{libro};
+        const QString ditta = filtroDitta(w);
+        const QString ordine = perCodiceInterno
+                                   ? QStringLiteral("TB_ANAGRAFICA.COD_INTERNO, TB_PRENOTAZIONI.DATA_PRENOT")
+                                   : QStringLiteral("TB_PRENOTAZIONI.DATA_PRENOT, TB_ANAGRAFICA.COD_INTERNO");
+        Rows r(db,
+               QStringLiteral("SELECT TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.QTA FROM TB_PRENOTAZIONI "
+                              "INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE "
+                              "WHERE TB_PRENOTAZIONI.LIBRO = ? AND TB_PRENOTAZIONI.STATO = 1") +
+                   ditta + QStringLiteral(" ORDER BY ") + ordine +
+                   QStringLiteral(", TB_PRENOTAZIONI.CLIENTE") + bound::forUpdate(db),
+               w);
+        double somma = 0;
+        bool oltre = false;
+        while (r.next()) {
+            somma += r.number(1);
+            oltre = oltre || somma > inOrdine;
+            if (oltre)
+                bound::exec(db,
                             QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0 WHERE LIBRO = ? AND CLIENTE "
                                            "= ? AND STATO = 1"),
                             {libro, r.integer(0)});
-                }
+        }
+    };
+    // The publishers of the titles, read once each.
+    QHash<int, RECORD_MARCA> marche;
+    // Blocks of titles, one transaction each, every step read and written for the whole block.
+    constexpr int kTitoliPerBlocco = 50;
+    QVector<double> ordinate(totale), inOrdine(totale);
+    db::inBlockRanges(
+        db, totale, kTitoliPerBlocco, db::TransactionMode::RowLocked, [&](int inizio, int fine) {
+            const QList<int> blocco = libri.mid(inizio, fine - inizio);
+            BLOCCA_TITOLI(db, blocco);
+            QVariantList v;
+            QStringList segni;
+            for (int libro : blocco) {
+                segni << QStringLiteral("?");
+                v << libro;
             }
-            lavoro.commit();
+            const QString lista = segni.join(QStringLiteral(", "));
+            const QHash<int, SCH_ARTICOLO> articoli = LEGGI_GIACENZE_MEMORIZZATE(db, blocco);
+            QList<GIACENZA_DA_AGGIORNARE> stock;
+            QList<GIACENZA_ARTICOLO> tutte;
+            for (int libro : blocco) {
+                SCH_ARTICOLO a = articoli.value(libro);
+                const double memorizzata = a.QTA;
+                a.CODICE = libro;
+                if (!marche.contains(a.MARCA.CODICE))
+                    CARICA_RECORD_MARCA_DA_DATABASE(a.MARCA.CODICE, marche[a.MARCA.CODICE]);
+                a.MARCA = marche.value(a.MARCA.CODICE);
+                stock.push_back({a, QString(), memorizzata, 0});
+                tutte.push_back({libro, QStringLiteral("%"), 0});
+            }
+
+            // Held copies the stock does not cover go back to waiting (CORREGGI_PRENOTAZIONI_ARRIVATE,
+            // run for the titles whose balance is below 0).
+            CALCOLA_GIACENZE(tutte);
+            const QHash<int, double> consegnate = CALCOLA_QTA_CONSEGNATE_TITOLI(db, blocco, {});
+            const QHash<int, double> trattenute = CALCOLA_QTA_DA_RITIRARE_TITOLI(db, blocco);
+            for (int i = 0; i < blocco.size(); ++i) {
+                const int libro = blocco[i];
+                if (tutte[i].GIACENZA - consegnate.value(libro) - trattenute.value(libro) < 0)
+                    CORREGGI_PRENOTAZIONI_ARRIVATE(db, stock[i].ARTICOLO);
+            }
+
+            AGGIORNA_GIACENZE_ARTICOLI(db, stock);
+
+            const QHash<int, double> prenotate = CALCOLA_QTA_ORDINATE_PRENOTAZIONI_TITOLI(db, blocco);
+            QHash<int, double> ordinato;
+            {
+                Rows r(
+                    db,
+                    QStringLiteral(
+                        "SELECT TB_MOVIMENTO.COD_ARTICOLO, SUM(TB_MOVIMENTO.QTA) FROM (TB_MOVIMENTO "
+                        "INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO) "
+                        "INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG "
+                        "WHERE TB_MOVIMENTO.COD_ARTICOLO IN (") +
+                        lista +
+                        QStringLiteral(") AND TB_MOVIMENTO.TIPO = 'O' AND TB_MOVIMENTO.STATO = 0 AND "
+                                       "TB_DOCUMENTI.COD_TIPO = 10 AND TB_ANAGRAFICA.COD_TIPO = 'F' GROUP BY "
+                                       "TB_MOVIMENTO.COD_ARTICOLO"),
+                    v);
+                while (r.next())
+                    ordinato.insert(r.integer(0), r.number(1));
+            }
+            for (int i = inizio; i < fine; ++i) {
+                const int libro = libri[i];
+                ordinate[i] = prenotate.value(libro);
+                inOrdine[i] = ordinato.value(libro);
+                if (ordinate[i] > inOrdine[i])
+                    correggiOrdinate(libro, inOrdine[i]);
+            }
         });
+    for (int indice = 0; indice < totale; ++indice) {
         if (indice % 15 == 0)
             grafico(o);
-        etichetta(o, 1, QString::number(libro).rightJustified(4, QLatin1Char('0')));
-        etichetta(o, 3, quattroCifre(ordinate));
-        etichetta(o, 4, quattroCifre(inOrdine));
+        etichetta(o, 1, QString::number(libri[indice]).rightJustified(4, QLatin1Char('0')));
+        etichetta(o, 3, quattroCifre(ordinate[indice]));
+        etichetta(o, 4, quattroCifre(inOrdine[indice]));
         etichetta(o, 5,
-                  ordinate > inOrdine
-                      ? QStringLiteral("CORRETTO (") + QString::number(ordinate - inOrdine) + QLatin1Char(')')
+                  ordinate[indice] > inOrdine[indice]
+                      ? QStringLiteral("CORRETTO (") + QString::number(ordinate[indice] - inOrdine[indice]) +
+                            QLatin1Char(')')
                       : QString());
-        ++indice;
         if (o.barra)
-            o.barra(indice, titoli.size());
+            o.barra(indice + 1, totale);
     }
     SCRIVI_LOG(QStringLiteral("FINE pulizia archivio magazzino. "), kLog);
     grafico(o);
-    return indice;
+    return totale;
 }
 
 void SMISTA_ORDINI_SITUAZIONE(db::Database &db, const OSSERVATORE_VERIFICA &o)

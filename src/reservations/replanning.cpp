@@ -6,6 +6,7 @@
 #include "core/records/loaders_articles.h"
 #include "core/records/loaders_lookups.h"
 #include "core/records/stock_totals.h"
+#include "platform/db/blocks.h"
 #include "reservations/title_work.h"
 
 using bound::Rows;
@@ -233,6 +234,38 @@ RIGHE_ORDINE_LIBRO LEGGI_RIGHE_ORDINE_LIBRO(db::Database &db, int libro)
     return o;
 }
 
+QHash<int, RIGHE_ORDINE_LIBRO> LEGGI_RIGHE_ORDINE_LIBRI(db::Database &db, const QList<int> &libri)
+{
+    QHash<int, RIGHE_ORDINE_LIBRO> esito;
+    if (libri.isEmpty())
+        return esito;
+    QStringList segni;
+    QVariantList v;
+    for (int libro : libri) {
+        segni << QStringLiteral("?");
+        v << libro;
+    }
+    Rows r(db,
+           QStringLiteral(
+               "SELECT TB_MOVIMENTO.COD_ARTICOLO, TB_DOCUMENTI.MOVIM_DATA, TB_MOVIMENTO.COD_DOCUMENTO, "
+               "TB_MOVIMENTO.QTA FROM TB_MOVIMENTO INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = "
+               "TB_MOVIMENTO.COD_DOCUMENTO INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
+               "TB_DOCUMENTI.COD_ANAG WHERE TB_MOVIMENTO.COD_ARTICOLO IN (") +
+               segni.join(QStringLiteral(", ")) +
+               QStringLiteral(") AND TB_MOVIMENTO.STATO <> 11 AND TB_MOVIMENTO.TIPO = 'O' AND "
+                              "TB_DOCUMENTI.COD_TIPO = 10 AND TB_ANAGRAFICA.COD_TIPO = 'F' ORDER BY "
+                              "TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.COD_DOCUMENTO, TB_MOVIMENTO.ORDINE_2"),
+           v);
+    while (r.next()) {
+        RIGHE_ORDINE_LIBRO &o = esito[r.integer(0)];
+        o.residuo += r.number(3);
+        ++o.righe;
+        o.MOVIM_DATA = r.date(1);
+        o.COD_DOCUMENTO = r.integer(2);
+    }
+    return esito;
+}
+
 double ASSEGNA_ORDINE_LIBRO(db::Database &db, int libro, const RIGHE_ORDINE_LIBRO &ordini)
 {
     int avvisi = 0;
@@ -261,28 +294,38 @@ int SMISTA_ORDINI_PRENOTAZIONI(db::Database &db, const AVANZAMENTO_PRENOTAZIONI 
                     "TB_PRENOTAZIONI.STATO = 0 AND TB_PRENOTAZIONI.QTA > 0") +
                     ditta + QStringLiteral(" GROUP BY TB_PRENOTAZIONI.LIBRO ORDER BY TB_PRENOTAZIONI.LIBRO"),
                 v);
+    QList<int> libri;
+    while (titoli.next())
+        libri << titoli.integer(0);
+    const int totale = int(libri.size());
     int fatti = 0;
     int avvisi = 0;
-    int indice = 0;
-    while (titoli.next()) {
-        const int libro = titoli.integer(0);
-        const int avvisiPrima = avvisi;
-        suTitolo(db, libro, [&](LavoroTitolo &lavoro) {
-            avvisi = avvisiPrima;
-            ELENCO_ALUNNI elenco;
-            const double attribuite = CALCOLA_QTA_ORDINATA_PRENOTAZIONI(db, libro, elenco);
-            const RIGHE_ORDINE_LIBRO ordini = LEGGI_RIGHE_ORDINE_LIBRO(db, libro);
-            if (ordini.righe > 0 && (ordini.residuo != attribuite || attribuite == 0)) {
-                // Only the copies not yet attributed to ordered reservations are given again.
-                assegnaOrdine(db, libro, ordini, ordini.residuo - attribuite, avvisi);
-                ++fatti;
+    // Blocks of titles, one transaction each, their reads made once for the whole block.
+    constexpr int kTitoliPerBlocco = 50;
+    db::inBlockRanges(
+        db, totale, kTitoliPerBlocco, db::TransactionMode::RowLocked, [&](int inizio, int fine) {
+            const QList<int> blocco = libri.mid(inizio, fine - inizio);
+            BLOCCA_TITOLI(db, blocco);
+            const QHash<int, double> attribuite = CALCOLA_QTA_ORDINATE_PRENOTAZIONI_TITOLI(db, blocco);
+            const QHash<int, RIGHE_ORDINE_LIBRO> ordini = LEGGI_RIGHE_ORDINE_LIBRI(db, blocco);
+            int fattiBlocco = 0;
+            int avvisiBlocco = 0;
+            for (int libro : blocco) {
+                const RIGHE_ORDINE_LIBRO o = ordini.value(libro);
+                const double a = attribuite.value(libro);
+                if (o.righe > 0 && (o.residuo != a || a == 0)) {
+                    // Only the copies not yet attributed to ordered reservations are given again.
+                    assegnaOrdine(db, libro, o, o.residuo - a, avvisiBlocco);
+                    ++fattiBlocco;
+                }
             }
-            lavoro.commit();
+            // Counted once the block is stored (a block run again counts afresh).
+            fatti += fattiBlocco;
+            avvisi += avvisiBlocco;
+            if (avanzamento)
+                for (int i = inizio; i < fine; ++i)
+                    avanzamento(i + 1, totale, QString::number(libri[i]));
         });
-        ++indice;
-        if (avanzamento)
-            avanzamento(indice, titoli.size(), QString::number(libro));
-    }
     avvisa(avvisi);
     return fatti;
 }

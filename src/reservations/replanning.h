@@ -26,6 +26,8 @@ struct RIGHE_ORDINE_LIBRO {
     QDate MOVIM_DATA;      // and its date
 };
 RIGHE_ORDINE_LIBRO LEGGI_RIGHE_ORDINE_LIBRO(db::Database &db, int libro);
+// The same of many titles in one read; titles without order lines are missing.
+QHash<int, RIGHE_ORDINE_LIBRO> LEGGI_RIGHE_ORDINE_LIBRI(db::Database &db, const QList<int> &libri);
 
 // Spreads the remaining order quantity of one title over its waiting reservations (one
 // transaction); returns the quantity left.

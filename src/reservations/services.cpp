@@ -17,6 +17,10 @@ class ServiziMotore : public ServiziPrenotazioni
     {
         return ::AGGIORNA_GIACENZA_ARTICOLO(db, articolo, dataInventario, qtaMemorizzata);
     }
+    void AGGIORNA_GIACENZE_ARTICOLI(db::Database &db, QList<GIACENZA_DA_AGGIORNARE> &titoli) override
+    {
+        ::AGGIORNA_GIACENZE_ARTICOLI(db, titoli);
+    }
     double CALCOLA_QTA_DA_RITIRARE(db::Database &db, int libro) override
     {
         return ::CALCOLA_QTA_DA_RITIRARE(db, libro);

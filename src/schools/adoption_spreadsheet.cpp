@@ -214,11 +214,19 @@ ESITO_IMPORTA_FOGLIO IMPORTA_FOGLIO_ADOZIONI(db::Database &db, int scuola, const
             const QString chiaveClasse = QStringLiteral("%1|%2|").arg(codCorso).arg(anno) + sezione;
             int classe = classi.value(chiaveClasse, -1);
             if (classe < 0) {
+                // The section compared as COALESCE(SEZIONE, '') to it, written so that an index serves it.
+                QVariantList chiave{scuola, codCorso, anno};
+                QString conSezione = QStringLiteral(" AND (SEZIONE IS NULL OR SEZIONE = '')");
+                if (!sezione.isEmpty()) {
+                    conSezione = QStringLiteral(" AND SEZIONE = ?");
+                    chiave << sezione;
+                }
                 const QVariant trovata = bound::scalar(
                     db,
                     QStringLiteral("SELECT MIN(CODICE) FROM SCUO_CLASSE WHERE SCUOLA = ? AND MATERIA = ? AND "
-                                   "CLASSE = ? AND COALESCE(SEZIONE, '') = COALESCE(?, '')"),
-                    {scuola, codCorso, anno, sezione});
+                                   "CLASSE = ?") +
+                        conSezione,
+                    chiave);
                 classe = trovata.toInt();
                 if (trovata.isNull())
                     classe = INSERISCI_CON_NUOVO_CODICE(QStringLiteral("SCUO_CLASSE"), [&](int c) {

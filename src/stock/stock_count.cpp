@@ -5,10 +5,12 @@
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/bound_sql.h"
 #include "core/data/sql_query.h"
 #include "core/data/temporary_query.h"
 #include "core/records/loaders_articles.h"
 #include "core/records/reservation_services.h"
+#include "core/records/stock_totals.h"
 #include "platform/codepage/cp1252.h"
 #include "platform/db/blocks.h"
 #include "platform/db/dataset.h"
@@ -196,33 +198,75 @@ bool CONTA_INVENTARIO(db::Database &db, const RICERCA_INVENTARIO &ricerca, QList
     // Each publisher's last stock-taking date, read once.
     QHash<int, QString> date;
     const int totale = trovati.size();
-    // Blocks of titles, one transaction each, which the engine joins: one commit a block instead
-    // of two a title.
-    db::inBlocks(db, totale, 50, db::TransactionMode::RowLocked, [&](int n) {
-        SCH_ARTICOLO articolo;
-        CARICA_ARTICOLO_DA_DATABASE(trovati[n].CODICE, false, articolo);
-        const int marca = articolo.MARCA.CODICE;
-        if (!date.contains(marca)) {
-            const QString d =
-                db.scalar(QStringLiteral("SELECT DATA_UINVENTARIO FROM TB_MARCA WHERE CODICE = :M"),
-                          {{QStringLiteral("M"), marca}})
-                    .toString()
-                    .trimmed();
-            date.insert(marca, d.isEmpty() ? QStringLiteral("%") : d);
-        }
-        double giacenza = SERVIZI_PRENOTAZIONI_INSTALLATI().AGGIORNA_GIACENZA_ARTICOLO(
-            db, articolo, date.value(marca), articolo.QTA);
-        if (giacenza < 0)
-            giacenza = 0;
-        if (avanzamento)
-            avanzamento(n + 1, totale,
-                        riempi(QString::number(totale), 6) + QLatin1Char('.') +
-                            riempi(QString::number(n + 1), 6) + QLatin1Char('.') +
-                            riempi(QString::number(trovati[n].CODICE), 6) + QLatin1Char('.') +
-                            riempi(QString::number(giacenza), 6));
-        db.exec(QStringLiteral("UPDATE TB_ARTICOLO SET QTA_TMP = :Q WHERE CODICE = :C"),
-                {{QStringLiteral("Q"), giacenza}, {QStringLiteral("C"), trovati[n].CODICE}});
-    });
+    // Blocks of titles, one transaction each: the engine reads and writes a block's stock with a
+    // few statements for all its titles.
+    constexpr int kTitoliPerBlocco = 50;
+    db::inBlockRanges(
+        db, totale, kTitoliPerBlocco, db::TransactionMode::RowLocked, [&](int inizio, int fine) {
+            QStringList segni;
+            QVariantList valori;
+            for (int n = inizio; n < fine; ++n) {
+                segni << QStringLiteral("?");
+                valori << trovati[n].CODICE;
+            }
+            const QString lista = segni.join(QLatin1Char(','));
+            QList<int> codici;
+            for (int n = inizio; n < fine; ++n)
+                codici << trovati[n].CODICE;
+            const QHash<int, SCH_ARTICOLO> articoli = LEGGI_GIACENZE_MEMORIZZATE(db, codici);
+            QStringList segniMarche;
+            QVariantList marche;
+            for (const SCH_ARTICOLO &a : std::as_const(articoli))
+                if (!date.contains(a.MARCA.CODICE) && !marche.contains(a.MARCA.CODICE)) {
+                    segniMarche << QStringLiteral("?");
+                    marche << a.MARCA.CODICE;
+                }
+            if (!marche.isEmpty()) {
+                bound::Rows r(
+                    db,
+                    QStringLiteral("SELECT CODICE, DATA_UINVENTARIO FROM TB_MARCA WHERE CODICE IN (") +
+                        segniMarche.join(QLatin1Char(',')) + QLatin1Char(')'),
+                    marche);
+                while (r.next()) {
+                    const QString d = r.text(1).trimmed();
+                    date.insert(r.integer(0), d.isEmpty() ? QStringLiteral("%") : d);
+                }
+                for (const QVariant &m : std::as_const(marche))
+                    if (!date.contains(m.toInt()))
+                        date.insert(m.toInt(), QStringLiteral("%"));
+            }
+
+            QList<GIACENZA_DA_AGGIORNARE> titoli;
+            titoli.reserve(fine - inizio);
+            for (int n = inizio; n < fine; ++n) {
+                GIACENZA_DA_AGGIORNARE t;
+                t.ARTICOLO = articoli.value(trovati[n].CODICE);
+                t.ARTICOLO.CODICE = trovati[n].CODICE;
+                t.DATA_INVENTARIO = date.value(t.ARTICOLO.MARCA.CODICE, QStringLiteral("%"));
+                t.QTA_MEMORIZZATA = t.ARTICOLO.QTA;
+                titoli << t;
+            }
+            SERVIZI_PRENOTAZIONI_INSTALLATI().AGGIORNA_GIACENZE_ARTICOLI(db, titoli);
+
+            QStringList casi;
+            QVariantList scritti;
+            for (int n = inizio; n < fine; ++n) {
+                const double giacenza = std::max(0.0, titoli[n - inizio].GIACENZA);
+                if (avanzamento)
+                    avanzamento(n + 1, totale,
+                                riempi(QString::number(totale), 6) + QLatin1Char('.') +
+                                    riempi(QString::number(n + 1), 6) + QLatin1Char('.') +
+                                    riempi(QString::number(trovati[n].CODICE), 6) + QLatin1Char('.') +
+                                    riempi(QString::number(giacenza), 6));
+                casi << QStringLiteral("WHEN ? THEN ?");
+                scritti << trovati[n].CODICE << giacenza;
+            }
+            bound::exec(db,
+                        QStringLiteral("UPDATE TB_ARTICOLO SET QTA_TMP = CASE CODICE ") +
+                            casi.join(QLatin1Char(' ')) + QStringLiteral(" END WHERE CODICE IN (") + lista +
+                            QLatin1Char(')'),
+                        scritti + valori);
+        });
 
     righe = leggi(ricerca, true, false);
     return true;

@@ -279,6 +279,103 @@ TEST_P(Motore, GiacenzaNegativaScrittaComeZero)
     EXPECT_DOUBLE_EQ(valore(s("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = 7")).toDouble(), 0.0);
 }
 
+// A block of titles done at once ends as each title done alone: counts of the publisher's date,
+// of another date and none, retail sales and loads after the count, copies handed over before
+// and after it, held and waiting reservations, a stock already right, a title listed twice.
+TEST_P(Motore, UnBloccoDiTitoliComeTitoloPerTitolo)
+{
+    esegui(
+        s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, DATA_UINVENTARIO) VALUES (1, 'Editore', '20240901')"));
+    esegui(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (2, 'Senza conta')"));
+    anagrafica(50, "F");
+    for (int libro = 7; libro <= 11; ++libro) {
+        this->libro(libro, libro == 10 ? 2 : 0);
+        esegui(s("UPDATE TB_ARTICOLO SET MARCA = ? WHERE CODICE = ?"), {libro <= 8 ? 1 : 2, libro});
+    }
+    const auto conta = [&](int libro, const char *data, double qta) {
+        esegui(s("INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE) VALUES (?, ?, ?)"),
+               {libro, s(data), qta});
+    };
+    conta(7, "20240901", 3);
+    conta(7, "20240601", 9);
+    conta(8, "20240601", 2); // no count of the publisher's date: the newest
+    conta(10, "20240101", 2);
+    documento(100, 3, 50, QDate(2024, 9, 5));
+    rigaDoc(100, 7, "C", 2);
+    rigaDoc(100, 8, "C", 1);
+    rigaDoc(100, 9, "C", 4);
+    documento(101, 3, 50, QDate(2024, 5, 5));
+    rigaDoc(101, 8, "C", 6); // before its count
+    esegui(s("INSERT INTO TB_VENDETTAGLIO (CODICE, COD_ARTICOLO, DATA, QTA) VALUES (1, 8, ?, 1)"),
+           {bound::day(QDate(2024, 7, 1))});
+    esegui(s("INSERT INTO TB_VENDETTAGLIO (CODICE, COD_ARTICOLO, DATA, QTA) VALUES (2, 7, ?, 1)"),
+           {bound::day(QDate(2024, 9, 1))}); // the count's day counts for retail
+    for (int c = 1; c <= 12; ++c)
+        alunno(c, QString::number(c));
+    prenota({.cliente = 1, .libro = 7, .stato = 3, .consegna = QDate(2024, 9, 3)});
+    prenota({.cliente = 2, .libro = 7, .stato = 3, .consegna = QDate(2024, 8, 30)});
+    prenota({.cliente = 3, .libro = 7, .data = QDate(2024, 9, 2)});
+    prenota({.cliente = 4, .libro = 7, .data = QDate(2024, 9, 1)});
+    prenota({.cliente = 5, .libro = 7, .qta = 2});
+    prenota({.cliente = 6, .libro = 8, .stato = 2});
+    prenota({.cliente = 7, .libro = 8});
+    prenota({.cliente = 8, .libro = 9, .qta = 2});
+    prenota({.cliente = 9, .libro = 9, .qta = 2});
+    prenota({.cliente = 10, .libro = 9, .stato = 2});
+    prenota({.cliente = 11, .libro = 10, .stato = 1});
+    prenota({.cliente = 12, .libro = 11});
+
+    const QList<int> libri{7, 8, 9, 10, 11, 7};
+    const auto voce = [&](int libro) {
+        SCH_ARTICOLO a =
+            articolo(libro, valore(s("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = ?"), {libro}).toDouble());
+        a.MARCA.CODICE = libro <= 8 ? 1 : 2;
+        return a;
+    };
+    const auto stato = [&] {
+        QStringList out;
+        for (int libro = 7; libro <= 11; ++libro)
+            out << s("%1: %2 [%3]")
+                       .arg(libro)
+                       .arg(valore(s("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = ?"), {libro}).toDouble())
+                       .arg(stati(libro));
+        return out.join(QStringLiteral("; "));
+    };
+
+    QStringList uno;
+    QString dopoUno;
+    {
+        db::Transaction tr(d());
+        for (int libro : libri) {
+            SCH_ARTICOLO a = voce(libro);
+            uno << QString::number(AGGIORNA_GIACENZA_ARTICOLO(d(), a, QString(), a.QTA));
+        }
+        dopoUno = stato();
+    } // rolled back
+    ASSERT_EQ(stato(),
+              s("7: 0 [1=3 2=3 3=0 4=0 5=0]; 8: 0 [6=2 7=0]; 9: 0 [8=0 9=0 10=2]; 10: 2 [11=1]; 11: 0 "
+                "[12=0]"));
+
+    QList<GIACENZA_DA_AGGIORNARE> blocco;
+    for (int libro : libri) {
+        const SCH_ARTICOLO a = voce(libro);
+        blocco.push_back({a, QString(), a.QTA, 0});
+    }
+    AGGIORNA_GIACENZE_ARTICOLI(d(), blocco);
+    QStringList insieme;
+    for (const GIACENZA_DA_AGGIORNARE &t : std::as_const(blocco)) {
+        insieme << QString::number(t.GIACENZA);
+        EXPECT_EQ(t.ARTICOLO.QTA, t.GIACENZA);
+    }
+    EXPECT_EQ(insieme, uno);
+    EXPECT_EQ(stato(), dopoUno);
+    // 7: 3 counted - 1 sold + 2 loaded - 1 handed over after the count; 8: 2 - 1 + 1;
+    // 9: 4 loaded, 1 held; 10: unchanged; 11: nothing.
+    EXPECT_EQ(dopoUno,
+              s("7: 3 [1=3 2=3 3=2 4=2 5=0]; 8: 2 [6=2 7=2]; 9: 4 [8=2 9=0 10=2]; 10: 2 [11=2]; 11: 0 "
+                "[12=0]"));
+}
+
 TEST_P(Motore, CopieTrattenuteDaRitirare)
 {
     libro(7);

@@ -531,6 +531,26 @@ TEST_P(Adozioni, FoglioPrezzoVuotoTieneIlPrezzoESezioneVuotaEUnaSola)
                        "SCUO_CLASSE)"))
                   .toInt(),
               3);
+
+    // A class stored with a Null section is the one of an empty section; a section matches
+    // ignoring case.
+    const int corso =
+        valore(s("SELECT CODICE FROM SCUO_SPECIALIZZA WHERE SPECIALIZZA = 'Scientifico'")).toInt();
+    esegui(
+        s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (901, 1, 5, NULL, ?)"),
+        {corso});
+    esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (902, 1, 5, 'C', ?)"),
+           {corso});
+    foglio.rows = {riga("9788842012345", "", "Storia antica", ""),
+                   riga("9788842012345", "", "Storia antica", "c")};
+    for (spreadsheet::Row &r : foglio.rows)
+        r.set(9, s("5"));
+    const int primaDi = conta("SCUO_CLASSE");
+    ASSERT_TRUE(IMPORTA_FOGLIO_ADOZIONI(d(), 1, foglio).eseguita);
+    EXPECT_EQ(conta("SCUO_CLASSE"), primaDi);
+    EXPECT_EQ(
+        valore(s("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE CLASSE IN (901, 902) AND LIBRO = 7")).toInt(),
+        2);
 }
 
 // --- Catalogue ------------------------------------------------------------------------------

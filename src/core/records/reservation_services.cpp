@@ -13,6 +13,14 @@ std::shared_ptr<ServiziPrenotazioni> &installati()
 
 } // namespace
 
+void ServiziPrenotazioni::AGGIORNA_GIACENZE_ARTICOLI(db::Database &db, QList<GIACENZA_DA_AGGIORNARE> &titoli)
+{
+    for (GIACENZA_DA_AGGIORNARE &t : titoli) {
+        t.GIACENZA = AGGIORNA_GIACENZA_ARTICOLO(db, t.ARTICOLO, t.DATA_INVENTARIO, t.QTA_MEMORIZZATA);
+        t.ARTICOLO.QTA = t.GIACENZA;
+    }
+}
+
 void REGISTRA_SERVIZI_PRENOTAZIONI(std::shared_ptr<ServiziPrenotazioni> servizi)
 {
     installati() = std::move(servizi);

@@ -6,6 +6,7 @@
 #include "core/records/records.h"
 #include "core/records/reservation_rows.h"
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -18,6 +19,15 @@ class Database;
 // Progress of a long run: items done, items in all, and a text to show.
 using AVANZAMENTO_PRENOTAZIONI = std::function<void(int fatti, int totale, const QString &testo)>;
 
+// One title of AGGIORNA_GIACENZE_ARTICOLI: the arguments of AGGIORNA_GIACENZA_ARTICOLO, and
+// its result (ARTICOLO.QTA and GIACENZA become the stock).
+struct GIACENZA_DA_AGGIORNARE {
+    SCH_ARTICOLO ARTICOLO;
+    QString DATA_INVENTARIO;
+    double QTA_MEMORIZZATA = 0;
+    double GIACENZA = 0;
+};
+
 class ServiziPrenotazioni
 {
   public:
@@ -28,6 +38,9 @@ class ServiziPrenotazioni
     // stored QTA; returns the stock stored.
     virtual double AGGIORNA_GIACENZA_ARTICOLO(db::Database &db, SCH_ARTICOLO &articolo,
                                               const QString &dataInventario, double qtaMemorizzata) = 0;
+    // The same for many titles in one unit of work (the engine's AGGIORNA_GIACENZE_ARTICOLI); by
+    // default title after title.
+    virtual void AGGIORNA_GIACENZE_ARTICOLI(db::Database &db, QList<GIACENZA_DA_AGGIORNARE> &titoli);
     // The copies of a title held in stock for pupils that have not collected them.
     virtual double CALCOLA_QTA_DA_RITIRARE(db::Database &db, int libro) = 0;
     // The copies of a title on order for pupils' reservations.

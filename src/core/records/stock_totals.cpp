@@ -2,6 +2,7 @@
 
 #include "core/base/installation.h"
 #include "core/base/settings.h"
+#include "core/data/bound_sql.h"
 #include "core/data/sql_query.h"
 #include "core/data/temporary_query.h"
 #include "core/records/loaders_articles.h"
@@ -10,6 +11,9 @@
 #include "core/services/amounts.h"
 #include "platform/dates/dates.h"
 
+#include <QHash>
+#include <QMap>
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -149,6 +153,203 @@ double CALCOLA_GIACENZA(SCH_ARTICOLO &articolo, const QString &dataInventario, c
         ordiniClienti = CALCOLA_QTA_ORDINATA_CLIENTI(*o, articolo.CODICE);
     }
     return contata - dettaglio + movimenti - ordiniClienti;
+}
+
+namespace
+{
+
+// ":<prefisso>0, :<prefisso>1, ..." for the codes, bound in q.
+QString elenco(db::Query &q, const QString &prefisso, const QList<int> &codici)
+{
+    QStringList segni;
+    segni.reserve(codici.size());
+    for (int i = 0; i < codici.size(); ++i) {
+        const QString nome = prefisso + QString::number(i);
+        segni << QLatin1Char(':') + nome;
+        q.SetParam(nome, codici[i]);
+    }
+    return segni.join(QStringLiteral(", "));
+}
+
+// The articles grouped by their first date: "(campo IN (...) AND campo-date condition) OR ...".
+// Each group's condition is the one condizioneDate writes for a start date without an end.
+QString perData(db::Query &q, const QString &colonna, const QString &campoData, bool dalIncluso,
+                const QMap<QDate, QList<int>> &gruppi)
+{
+    QStringList termini;
+    int g = 0;
+    for (auto it = gruppi.cbegin(); it != gruppi.cend(); ++it, ++g) {
+        const QString lista = elenco(q, QStringLiteral("G%1_").arg(g), it.value());
+        if (it.key().isValid()) {
+            const QString dal = QStringLiteral("D%1").arg(g);
+            q.SetParam(dal, it.key());
+            termini << QStringLiteral("(") + colonna + QStringLiteral(" IN (") + lista +
+                           QStringLiteral(") AND ") + campoData +
+                           (dalIncluso ? QStringLiteral(" >= :") : QStringLiteral(" > :")) + dal +
+                           QLatin1Char(')');
+        } else {
+            termini << colonna + QStringLiteral(" IN (") + lista + QLatin1Char(')');
+        }
+    }
+    return QStringLiteral("(") + termini.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+} // namespace
+
+QHash<int, SCH_ARTICOLO> LEGGI_GIACENZE_MEMORIZZATE(db::Database &db, const QList<int> &codici)
+{
+    QHash<int, SCH_ARTICOLO> articoli;
+    if (codici.isEmpty())
+        return articoli;
+    QStringList segni;
+    QVariantList valori;
+    for (int c : codici) {
+        segni << QStringLiteral("?");
+        valori << c;
+    }
+    bound::Rows r(db,
+                  QStringLiteral("SELECT CODICE, MARCA, QTA FROM TB_ARTICOLO WHERE CODICE IN (") +
+                      segni.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                  valori);
+    while (r.next()) {
+        SCH_ARTICOLO a;
+        a.CODICE = r.integer(0);
+        a.MARCA.CODICE = r.integer(1);
+        a.QTA = r.number(2);
+        articoli.insert(a.CODICE, a);
+    }
+    return articoli;
+}
+
+void CALCOLA_GIACENZE(QList<GIACENZA_ARTICOLO> &articoli)
+{
+    constexpr int kPerLettura = 400;
+    for (int inizio = 0; inizio < articoli.size(); inizio += kPerLettura) {
+        const int fine = std::min<int>(articoli.size(), inizio + kPerLettura);
+        // Each article once, with the date of its first entry.
+        QList<int> codici;
+        QHash<int, QString> dataDi;
+        for (int i = inizio; i < fine; ++i)
+            if (!dataDi.contains(articoli[i].ARTICOLO)) {
+                codici << articoli[i].ARTICOLO;
+                QString d = articoli[i].DATA_INVENTARIO;
+                if (d == QLatin1String("%"))
+                    d.clear();
+                dataDi.insert(articoli[i].ARTICOLO, d);
+            }
+
+        QueryTempo q;
+        const bool perDitta = installazione::in({1076});
+        // Every count of the articles, newest first: the one of the date, else the newest.
+        q->SQL << QStringLiteral("SELECT COD_ARTICOLO, QTA_PRESENTE, DATA_INVENTARIO")
+               << QStringLiteral("FROM TB_INVENTARI")
+               << QStringLiteral("WHERE COD_ARTICOLO IN (") + elenco(*q, QStringLiteral("A"), codici) +
+                      QLatin1Char(')');
+        if (perDitta) {
+            q->SQL << QStringLiteral("AND COD_DITTA=:DITTA");
+            q->SetParam(QStringLiteral("DITTA"), IMPOSTAZIONI.CODICEDITTA);
+        }
+        q->SQL << QStringLiteral("ORDER BY COD_ARTICOLO, DATA_INVENTARIO DESC");
+        OPEN_SQL(*q);
+        struct Conta {
+            bool datata = false, altra = false;
+            double contata = 0, newest = 0;
+            QString dataNewest;
+        };
+        QHash<int, Conta> conte;
+        for (; !q->Eof(); q->Next()) {
+            const int codice = q->FieldByName(QStringLiteral("COD_ARTICOLO")).AsInteger();
+            Conta &c = conte[codice];
+            const db::Field &data = q->FieldByName(QStringLiteral("DATA_INVENTARIO"));
+            if (!c.altra) {
+                c.altra = true;
+                c.newest = q->FieldByName(QStringLiteral("QTA_PRESENTE")).AsFloat();
+                c.dataNewest = data.AsString();
+            }
+            if (!c.datata && !data.IsNull() && data.AsString() == dataDi.value(codice)) {
+                c.datata = true;
+                c.contata = q->FieldByName(QStringLiteral("QTA_PRESENTE")).AsFloat();
+            }
+        }
+
+        // The count of each article, and the date its movements start from.
+        QHash<int, double> contata;
+        QMap<QDate, QList<int>> gruppi;
+        for (int codice : std::as_const(codici)) {
+            QString data = dataDi.value(codice);
+            const Conta c = conte.value(codice);
+            double n = 0;
+            if (c.datata) {
+                n = c.contata;
+            } else if (c.altra) {
+                n = c.newest;
+                if (n > 0)
+                    data = c.dataNewest;
+            } else {
+                data.clear();
+            }
+            contata.insert(codice, n);
+            gruppi[dataMemorizzata(data)] << codice;
+        }
+
+        QHash<int, double> dettaglio;
+        q->Close();
+        q->ClearParams();
+        q->SQL.clear();
+        q->SQL << QStringLiteral("SELECT COD_ARTICOLO , SUM(QTA) AS TOTALEQTA ")
+               << QStringLiteral("FROM TB_VENDETTAGLIO ")
+               << QStringLiteral("WHERE ") + perData(*q, QStringLiteral("COD_ARTICOLO"),
+                                                     QStringLiteral("TB_VENDETTAGLIO.DATA"), true, gruppi)
+               << QStringLiteral("GROUP BY COD_ARTICOLO");
+        OPEN_SQL(*q);
+        for (; !q->Eof(); q->Next())
+            dettaglio.insert(q->FieldByName(QStringLiteral("COD_ARTICOLO")).AsInteger(),
+                             q->FieldByName(QStringLiteral("TOTALEQTA")).AsFloat());
+
+        QHash<int, double> movimenti;
+        q->Close();
+        q->ClearParams();
+        q->SQL.clear();
+        q->SQL << QStringLiteral("SELECT TB_MOVIMENTO.COD_ARTICOLO, Sum(TB_MOVIMENTO.QTA) AS TOT_QTA, "
+                                 "TB_DOCUMENTI.COD_TIPO, TB_MOVIMENTO.TIPO ")
+               << QStringLiteral("FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO ON TB_DOCUMENTI.CODICE = "
+                                 "TB_MOVIMENTO.COD_DOCUMENTO ")
+               << QStringLiteral("WHERE ") + perData(*q, QStringLiteral("TB_MOVIMENTO.COD_ARTICOLO"),
+                                                     QStringLiteral("TB_DOCUMENTI.MOVIM_DATA"), false,
+                                                     gruppi);
+        if (installazione::filtraPerDitta()) {
+            q->SQL << QStringLiteral("AND TB_DOCUMENTI.COD_DITTA=:DITTA");
+            q->SetParam(QStringLiteral("DITTA"), IMPOSTAZIONI.CODICEDITTA);
+        }
+        q->SQL << QStringLiteral(
+                      "GROUP BY TB_MOVIMENTO.COD_ARTICOLO, TB_DOCUMENTI.COD_TIPO, TB_MOVIMENTO.TIPO")
+               << QStringLiteral("ORDER BY TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.TIPO");
+        OPEN_SQL(*q);
+        for (; !q->Eof(); q->Next()) {
+            const int codice = q->FieldByName(QStringLiteral("COD_ARTICOLO")).AsInteger();
+            const QString tipo = q->FieldByName(QStringLiteral("TIPO")).AsString().toUpper();
+            double &m = movimenti[codice];
+            if (tipo == QLatin1String("C"))
+                m += q->FieldByName(QStringLiteral("TOT_QTA")).AsFloat();
+            else if (tipo == QLatin1String("S"))
+                m -= q->FieldByName(QStringLiteral("TOT_QTA")).AsFloat();
+        }
+        q->Close();
+
+        const bool ordiniClienti = installazione::in({1061});
+        QHash<int, double> giacenze;
+        for (int codice : std::as_const(codici)) {
+            double ordinati = 0;
+            if (ordiniClienti) {
+                QueryTempo o;
+                ordinati = CALCOLA_QTA_ORDINATA_CLIENTI(*o, codice);
+            }
+            giacenze.insert(codice, contata.value(codice) - dettaglio.value(codice) +
+                                        movimenti.value(codice) - ordinati);
+        }
+        for (int i = inizio; i < fine; ++i)
+            articoli[i].GIACENZA = giacenze.value(articoli[i].ARTICOLO);
+    }
 }
 
 bool CALCOLA_TOTALI_ARTICOLO(int articolo, const QString &condizione, bool conReseFornitore, const QDate &dal,

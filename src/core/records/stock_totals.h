@@ -3,7 +3,14 @@
 
 #include "core/records/records.h"
 
+namespace db
+{
+class Database;
+}
+
 #include <QDate>
+#include <QHash>
+#include <QList>
 #include <QString>
 
 // Stock of the article: the stock count (of dataInventario, or the newest one), less the retail
@@ -11,6 +18,22 @@
 // "yyyymmdd"; dataInventario "%" means none; an empty dataFine means no end.
 double CALCOLA_GIACENZA(SCH_ARTICOLO &articolo, const QString &dataInventario, const QString &dataFine,
                         bool &trovato);
+
+// The code, publisher (MARCA.CODICE) and stored stock (QTA) of each article, read by one
+// statement; codes missing from the catalogue are left out.
+QHash<int, SCH_ARTICOLO> LEGGI_GIACENZE_MEMORIZZATE(db::Database &db, const QList<int> &codici);
+
+// One article of CALCOLA_GIACENZE: its stock-taking date as CALCOLA_GIACENZA takes it once
+// resolved ("%" or empty: the newest count), and the stock computed.
+struct GIACENZA_ARTICOLO {
+    int ARTICOLO = 0;
+    QString DATA_INVENTARIO;
+    double GIACENZA = 0;
+};
+
+// The stock of many articles, each as CALCOLA_GIACENZA computes it without an end date, read by
+// a few statements for all of them (articles repeated get the same stock).
+void CALCOLA_GIACENZE(QList<GIACENZA_ARTICOLO> &articoli);
 
 // The movement totals of one article between two dates (both included).
 struct TOTALI_ARTICOLO {

@@ -706,6 +706,10 @@ const IndiceUpgrade kIndici[] = {
     // a school's classes of a year and course.
     {"IDX_LIBRO_A_CLASSE", "SCUO_LISTALIBRI", "LIBRO, A, CLASSE"},
     {"IDX_SCUOLA_CLASSE_MATERIA", "SCUO_CLASSE", "SCUOLA, CLASSE, MATERIA"},
+    // A class of a school found by its section (the adoption imports), and a title's row in a
+    // class's list: read for every row of an import.
+    {"IDX_SCUOLA_CLASSE_MATERIA_SEZIONE", "SCUO_CLASSE", "SCUOLA, CLASSE, MATERIA, SEZIONE"},
+    {"IDX_CLASSE_LIBRO", "SCUO_LISTALIBRI", "CLASSE, LIBRO"},
     {"IDX_RIF_LISTA", "TB_PRENOTAZIONI", "RIF_LISTA"},
     // A title found by its barcode: every scan at the counter and at goods-in, every list import.
     {"IDX_CODBAR_UNITARIO", "TB_ARTICOLO", "CODBAR_UNITARIO"},
@@ -713,6 +717,13 @@ const IndiceUpgrade kIndici[] = {
     // nothing costs one look-up (a row of the account list asks for every account it shows).
     {"IDX_FORNITORE_MARCA", "SCUO_ASSOCIA", "COD_FORNITORE, COD_MARCA"},
     {"IDX_MARCA", "TB_ARTICOLO", "MARCA"},
+    // The reservations and titles that every start's repairs look for (none, once repaired).
+    {"IDX_INORDINE_RITIRABILI", "TB_PRENOTAZIONI", "STATO, QTA, QTA_INORDINE", false,
+     "QTA_INORDINE > 1 AND QTA = 1 AND STATO = 2"},
+    {"IDX_PRENOTAZIONI_FLAG_01_NULLO", "TB_PRENOTAZIONI", "FLAG_01", false, "FLAG_01 IS NULL"},
+    {"IDX_IVA_DA_FISSARE", "TB_ARTICOLO", "CATEGORIA, COD_IVA", false,
+     "(COD_IVA IS NULL OR COD_IVA = 0) AND CATEGORIA = 1"},
+    {"IDX_VALUTA_DA_FISSARE", "TB_ARTICOLO", "COD_VALUTA", false, "COD_VALUTA IS NULL OR COD_VALUTA = 0"},
 };
 
 const CodiceTabella kCodici[] = {

@@ -26,4 +26,18 @@ void inBlocks(Database &db, int count, int perBlock, TransactionMode mode, Work 
     }
 }
 
+// The same with work(start, end) run once for each block of items [start, end).
+template <typename Work>
+void inBlockRanges(Database &db, int count, int perBlock, TransactionMode mode, Work &&work)
+{
+    for (int start = 0; start < count; start += perBlock) {
+        const int end = std::min(count, start + perBlock);
+        retryOnDeadlock(db, [&] {
+            Transaction tr(db, mode);
+            work(start, end);
+            tr.commit();
+        });
+    }
+}
+
 } // namespace db

@@ -406,17 +406,59 @@ TEST_P(Aggiornamento, EveryStartRepairsLinesFoundThroughAnIndex)
         conta(QStringLiteral("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = 3 AND STATO = 0 AND "
                              "COD_MONETA = 5 AND FLAG_01 = 2")),
         1);
+
+    // The reservations' and titles' repairs alike.
+    esegui(QStringLiteral("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, QTA, QTA_INORDINE, STATO, FLAG_01) "
+                          "VALUES (1, 1, 1, 3, 2, NULL)"));
+    esegui(QStringLiteral("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, QTA, QTA_INORDINE, STATO, FLAG_01) "
+                          "VALUES (2, 1, 2, 3, 2, 1)"));
+    esegui(QStringLiteral("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, QTA, QTA_INORDINE, STATO, FLAG_01) "
+                          "VALUES (3, 1, 1, 3, 1, 1)"));
+    esegui(QStringLiteral("INSERT INTO TB_ARTICOLO (CODICE, CATEGORIA, COD_IVA, COD_VALUTA) VALUES "
+                          "(90001, 1, NULL, 0)"));
+    esegui(QStringLiteral("INSERT INTO TB_ARTICOLO (CODICE, CATEGORIA, COD_IVA, COD_VALUTA) VALUES "
+                          "(90002, 2, 0, NULL)"));
+    esegui(QStringLiteral("INSERT INTO TB_ARTICOLO (CODICE, CATEGORIA, COD_IVA, COD_VALUTA) VALUES "
+                          "(90003, 1, 22, 3)"));
+    AGGIORNA_STRUTTURA_DATABASE();
+    const struct {
+        const char *conta;
+        int atteso;
+    } casi[] = {
+        {"SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = 1 AND QTA_INORDINE = 0 AND FLAG_01 = 0", 1},
+        {"SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = 2 AND QTA_INORDINE = 3 AND FLAG_01 = 1", 1},
+        {"SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = 3 AND QTA_INORDINE = 3 AND FLAG_01 = 1", 1},
+        {"SELECT COUNT(*) FROM TB_ARTICOLO WHERE CODICE = 90001 AND COD_IVA = 4 AND COD_VALUTA = 1", 1},
+        {"SELECT COUNT(*) FROM TB_ARTICOLO WHERE CODICE = 90002 AND COD_IVA = 0 AND COD_VALUTA = 1", 1},
+        {"SELECT COUNT(*) FROM TB_ARTICOLO WHERE CODICE = 90003 AND COD_IVA = 22 AND COD_VALUTA = 3", 1},
+    };
+    for (const auto &c : casi)
+        EXPECT_EQ(conta(QLatin1String(c.conta)), c.atteso) << c.conta;
+
     if (GetParam() != db::Backend::SQLite)
         return;
-    for (const char *dove : {"STATO IS Null", "COD_MONETA = 0", "FLAG_01 Is Null"}) {
+    const struct {
+        const char *tabella, *colonna, *dove;
+    } ricerche[] = {
+        {"TB_MOVIMENTO", "COD_DOCUMENTO", "STATO IS Null"},
+        {"TB_MOVIMENTO", "COD_DOCUMENTO", "COD_MONETA = 0"},
+        {"TB_MOVIMENTO", "COD_DOCUMENTO", "FLAG_01 Is Null"},
+        {"TB_PRENOTAZIONI", "CLIENTE", "QTA_INORDINE>1 and QTA = 1 and STATO = 2"},
+        {"TB_PRENOTAZIONI", "CLIENTE", "FLAG_01 Is Null"},
+        {"TB_ARTICOLO", "CODICE", "(( COD_IVA IS Null ) OR ( COD_IVA = 0 )) and ( CATEGORIA=1 )"},
+        {"TB_ARTICOLO", "CODICE", "(( COD_VALUTA IS Null ) OR ( COD_VALUTA = 0 ))"},
+    };
+    for (const auto &r : ricerche) {
         QSqlQuery piano(db().sql());
-        ASSERT_TRUE(piano.exec(QStringLiteral("EXPLAIN QUERY PLAN UPDATE TB_MOVIMENTO SET COD_DOCUMENTO = "
-                                              "COD_DOCUMENTO WHERE ") +
-                               QLatin1String(dove)));
+        ASSERT_TRUE(
+            piano.exec(QStringLiteral("EXPLAIN QUERY PLAN UPDATE %1 SET %2 = %2 WHERE %3")
+                           .arg(QLatin1String(r.tabella), QLatin1String(r.colonna), QLatin1String(r.dove))));
         QString passi;
         while (piano.next())
             passi += piano.value(3).toString() + QLatin1Char('\n');
-        EXPECT_TRUE(passi.contains(QStringLiteral("USING INDEX"))) << dove << ": " << qPrintable(passi);
+        EXPECT_TRUE(passi.contains(QStringLiteral("USING INDEX")) ||
+                    passi.contains(QStringLiteral("USING COVERING INDEX")))
+            << r.tabella << ' ' << r.dove << ": " << qPrintable(passi);
     }
 }
 
