@@ -96,7 +96,6 @@ Dati datiDi(const Documento &doc, const ContornoFigure &c, RigheFigure scelta)
     if (!differita && scelta == RigheFigure::DelRiepilogo && !tipoConRighe(d.tipo))
         return d;
     const bool reparto = d.flag01 == 1; // the category only where general expenses need it
-    const bool tara = installazione::in({1035, 1037, 1096});
     const auto aggiungi = [&](const RigaDocumento &m) {
         Riga g;
         RECORD_CALCOLO_RIGA &r = g.calcolo;
@@ -112,9 +111,7 @@ Dati datiDi(const Documento &doc, const ContornoFigure &c, RigheFigure scelta)
         r.SC1_LORDO = m.SC1_LORDO;
         r.COD_MONETA = m.COD_MONETA;
         r.OMAGGIO = m.OMAGGIO;
-        // The tare the line's deposits weigh, as posting bills it.
-        if (tara)
-            r.QTA -= m.QTA_TARA * m.CAUZIONE;
+        r.QTA -= taraFatturata(m);
         g.prezzo = m.PREZZO;
         g.qta = m.QTA;
         g.reparto9 = reparto && c.articoliReparto9.contains(m.COD_ARTICOLO);
@@ -311,6 +308,11 @@ std::vector<const RigaDocumento *> righeFatturate(const Documento &d, bool diffe
         for (const RigaDocumento &r : b->righe)
             righe.push_back(&r);
     return righe;
+}
+
+double taraFatturata(const RigaDocumento &m)
+{
+    return installazione::in({1035, 1037, 1096}) ? m.QTA_TARA * m.CAUZIONE : 0;
 }
 
 ContornoFigure leggiContornoFigure(db::Database &db, const Documento &doc)

@@ -70,6 +70,9 @@ std::vector<const Documento *> bolletteInOrdine(const Documento &d);
 // The lines a document bills: with differita those of its delivery notes (in code order), else its
 // own.
 std::vector<const RigaDocumento *> righeFatturate(const Documento &d, bool differita);
+// The tare a line's deposits weigh, which the line's billed quantity leaves out where the
+// installation bills the net weight (posting, the summary and the e-invoice alike); 0 elsewhere.
+double taraFatturata(const RigaDocumento &m);
 
 // What the figures take from outside the document itself.
 struct ContornoFigure {

@@ -226,6 +226,7 @@ void Lettore::righe()
         g.qta = m->QTA;
         g.qtaRimasta = m->QTA_RIMASTA;
         g.qtaVendita = m->QTA_VENDITA;
+        g.tara = documenti::taraFatturata(*m);
         g.prezzo = m->PREZZO;
         g.sc1 = m->SC1;
         g.sc2 = m->SC2;

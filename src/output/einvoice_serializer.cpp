@@ -72,7 +72,7 @@ RECORD_CALCOLO_RIGA calcoloRiga(const DatiFatturaPA &d, const RigaPA &g)
     c.SC1 = g.sc1;
     c.SC2 = g.sc2;
     c.SC3 = g.sc3;
-    c.QTA = g.qta;
+    c.QTA = g.qta - g.tara;
     c.QTA_VENDITA = g.qtaVendita;
     c.QTA_RIMASTA = g.qtaRimasta;
     c.IVA = d.codici.value(codice).aliquota;
@@ -264,7 +264,7 @@ void Serializzatore::preparaRighe()
         const QString descrizione = g.descrizione.trimmed();
         l.descrizione = testo(descrizione.isEmpty() ? QStringLiteral(".") : descrizione, 1000);
 
-        double q = g.qta;
+        double q = g.qta - g.tara;
         if (variante(Variante::QuantitaMenoRimasta))
             q = g.qta - g.qtaRimasta;
         else if (variante(Variante::QuantitaVendita))

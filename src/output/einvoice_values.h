@@ -47,6 +47,7 @@ struct RigaPA {
     QString descrizione, pezzo, codInterno, lotto;
     double qta = 0, qtaRimasta = 0, qtaVendita = 0, prezzo = 0, sc1 = 0, sc2 = 0, sc3 = 0, iva = 0,
            accisa = 0;
+    double tara = 0; // the tare the line's deposits weigh, left out of the billed quantity
     bool sc1Lordo = false, ivaInclusa = false, omaggio = false, libera = false;
     QDateTime consegna;
     // the article

@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QXmlStreamReader>
 #include <cmath>
-#include <iostream>
 #include <map>
 #include <random>
 
@@ -454,10 +453,6 @@ TEST_P(Figure, DocumentiGenerati)
     datiFatturaElettronica();
     QTemporaryDir cartellaPdf;
     QStringList file;
-    // Disagreements known and reported, not yet mended: the e-invoice writer stops a file whose
-    // lines it writes otherwise than the summary (collection costs without VAT, tare, remaining
-    // quantity).
-    std::map<QString, QList<int>> noti;
     const int quanti = GetParam() == db::Backend::SQLite ? 300 : 120;
     for (int i = 0; i < quanti; ++i) {
         IMPOSTAZIONI.ZUPCOD = installazioni[caso(int(std::size(installazioni)))];
@@ -568,8 +563,6 @@ TEST_P(Figure, DocumentiGenerati)
         if (senzaCodice && !esito.generata)
             EXPECT_TRUE(esito.errore.contains(s("non ha un codice IVA valido")))
                 << quale.toStdString() << ": " << esito.errore.toStdString();
-        else if (!esito.generata && esito.errore.contains(s("00422")))
-            noti[s("file fermato dal proprio controllo 00422 (righe diverse dal riepilogo)")] << i;
         else
             EXPECT_TRUE(esito.generata) << quale.toStdString() << ": " << esito.errore.toStdString();
         if (esito.generata) {
@@ -633,14 +626,6 @@ TEST_P(Figure, DocumentiGenerati)
         if (tipo != 4)
             EXPECT_NEAR(sommaScadenze(sc.codice), contabilita::importoDovuto(sc.codice), 1e-6)
                 << quale.toStdString();
-    }
-
-    for (const auto &[che, documenti] : noti) {
-        QStringList n;
-        for (int x : documenti)
-            n << QString::number(x);
-        std::cout << "[disaccordo noto] " << che.toStdString() << ": documenti "
-                  << n.join(s(", ")).toStdString() << std::endl;
     }
 
     // Every file written passes the exchange system's controls.

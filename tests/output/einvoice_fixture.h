@@ -230,6 +230,7 @@ struct Linea {
     QString pezzo = QStringLiteral("PZ");
     int prov = 0;
     QString lotto;
+    double qtaTara = 0, cauzione = 0; // installations 1035, 1037, 1096: tare per deposit, deposits
 };
 
 class ArchivioFE : public soldi::Archivio
@@ -310,6 +311,8 @@ class ArchivioFE : public soldi::Archivio
                          .sc2 = l.sc2,
                          .pezzo = l.pezzo,
                          .articolo = l.articolo,
+                         .qtaTara = l.qtaTara,
+                         .cauzione = l.cauzione,
                          .descrizione = l.descrizione,
                          .provenienza = l.prov,
                          .lotto = l.lotto});

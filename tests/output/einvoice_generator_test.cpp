@@ -1,7 +1,8 @@
 // A few hundred varied documents written through the program in installations 1000, 1009 and
-// 1118 (and collection costs outside VAT, in 1000 and 1065), each file checked by the exchange system's
-// published controls (check_sdi.py): no file is refused, neither by the pre-flight nor by the controls, the
-// summary and total are the document's figures, and every backend writes the same bytes.
+// 1118 (and collection costs outside VAT, in 1000 and 1065; lines billed net of their deposits' tare,
+// in 1035, 1037 and 1096), each file checked by the exchange system's published controls (check_sdi.py): no
+// file is refused, neither by the pre-flight nor by the controls, the summary and total are the document's
+// figures, and every backend writes the same bytes.
 
 #include "documents/computations.h"
 #include "output/einvoice_fixture.h"
@@ -100,7 +101,8 @@ class GeneratoreFE : public ArchivioFE
         int documento = 0;
     };
 
-    Generato genera(std::mt19937 &caso, int n, Incasso incasso = Incasso::Caso)
+    // tara: some lines of two units or more weigh deposits whose tare the line does not bill.
+    Generato genera(std::mt19937 &caso, int n, Incasso incasso = Incasso::Caso, bool tara = false)
     {
         auto uno = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(caso); };
         auto prezzo = [&]() { return uno(1, 20000) / 100.0; };
@@ -162,6 +164,10 @@ class GeneratoreFE : public ArchivioFE
             if (uno(0, 6) == 0)
                 l.sc2 = uno(1, 10);
             l.pezzo = decimali > 0 ? s("KG") : s("PZ");
+            if (tara && l.qta >= 2 && uno(0, 2) == 0) {
+                l.qtaTara = uno(1, 20) / 100.0;
+                l.cauzione = uno(1, 5);
+            }
             righe << l;
         }
         const bool omaggio = t.tipo != 91 && uno(0, 5) == 0;
@@ -271,6 +277,13 @@ TEST_P(GeneratoreFE, EveryFileAcceptedWithTheSummaryFigures)
         std::mt19937 caso(uint32_t(installazione) * 7919u + 1u);
         for (int i = 100; i < 112; ++i)
             scrivi(installazione, i, genera(caso, ++numero, incasso));
+    }
+    // The tare of the deposits leaves the billed quantity, in the lines as in the figures.
+    for (const int installazione : {1035, 1037, 1096}) {
+        IMPOSTAZIONI.ZUPCOD = installazione;
+        std::mt19937 caso(uint32_t(installazione) * 7919u + 2u);
+        for (int i = 200; i < 212; ++i)
+            scrivi(installazione, i, genera(caso, ++numero, Incasso::Caso, true));
     }
     const QHash<QString, QStringList> errori = sdi::errori(file);
     int accettati = 0;
