@@ -9,6 +9,7 @@
 #include "core/records/codes.h"
 #include "core/services/amounts.h"
 #include "documents/computations.h"
+#include "documents/document_store.h"
 #include "documents/model.h"
 #include "documents/pending_postings.h"
 #include "documents/vat_codes.h"
@@ -201,11 +202,13 @@ void trasportoDaDdt(int fattura)
             codici.emplace(db);
         somma += sp + sp / 100 * codici->codice(r.integer(2)).VALORE;
     }
-    if (somma > 0)
-        bound::exec(
-            db,
-            QStringLiteral("UPDATE TB_DOCUMENTI SET SP_TRASPORTO = ?, SP_TRASPORTO_IVA = 1 WHERE CODICE = ?"),
-            {somma, fattura});
+    if (somma > 0) {
+        documenti::TestataDocumento t;
+        t.SP_TRASPORTO = somma;
+        t.SP_TRASPORTO_IVA = 1;
+        documenti::scriviCampiTestata(db, fattura, t,
+                                      {QStringLiteral("SP_TRASPORTO"), QStringLiteral("SP_TRASPORTO_IVA")});
+    }
 }
 
 } // namespace

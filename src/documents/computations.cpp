@@ -8,6 +8,7 @@
 #include "core/records/codes.h"
 #include "core/records/loaders_documents.h"
 #include "core/records/records.h"
+#include "documents/document_store.h"
 #include "documents/model.h"
 #include "documents/pending_postings.h"
 #include "documents/vat_codes.h"
@@ -294,10 +295,11 @@ double LEGGI_ARROTONDAMENTO_PRECEDENTE(int documento)
     bound::Rows s(db, sql, {anagrafica, documento});
     const double valore = s.next() ? s.number(0) : 0;
     // A document awaiting its posting takes its value when posted, after the party's earlier ones.
-    if (!daContabilizzare(db, documento))
-        bound::exec(
-            db, QStringLiteral("UPDATE TB_DOCUMENTI SET IMPORTO_ARROTONDAMENTO_PREC = ? WHERE CODICE = ?"),
-            {valore, documento});
+    if (!daContabilizzare(db, documento)) {
+        TestataDocumento t;
+        t.IMPORTO_ARROTONDAMENTO_PREC = valore;
+        scriviCampiTestata(db, documento, t, {QStringLiteral("IMPORTO_ARROTONDAMENTO_PREC")});
+    }
     return valore;
 }
 
