@@ -7,6 +7,7 @@
 #include "core/base/settings.h"
 #include "core/schema/schema_upgrade.h"
 #include "platform/db/database.h"
+#include "platform/db/statement.h"
 #include "platform/registry/registry.h"
 #include "reservations/engine.h"
 
@@ -60,11 +61,12 @@ inline db::Database &archivio()
     return db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
 }
 
-// Prepared inserts of one table, in the caller's transaction.
+// Prepared inserts of one table, in the caller's transaction. Values are stored in the form the
+// program writes them (on SQLite a date as "yyyy-MM-dd hh:mm:ss").
 class Inserimento
 {
   public:
-    explicit Inserimento(const QString &sql) : m_q(archivio().sql())
+    explicit Inserimento(const QString &sql) : m_q(archivio().sql()), m_backend(archivio().backend())
     {
         if (!m_q.prepare(sql))
             qFatal("%s", qPrintable(m_q.lastError().text()));
@@ -72,13 +74,14 @@ class Inserimento
     void operator()(const QVariantList &valori)
     {
         for (int i = 0; i < valori.size(); ++i)
-            m_q.bindValue(i, valori[i]);
+            m_q.bindValue(i, db::bindableValue(m_backend, valori[i]));
         if (!m_q.exec())
             qFatal("%s", qPrintable(m_q.lastError().text()));
     }
 
   private:
     QSqlQuery m_q;
+    db::Backend m_backend;
 };
 
 // Opens "ARCHIVIO_DATI" on the backend: the SQLite file `file` in `cartella`, or a new server
