@@ -100,17 +100,46 @@ SCH_SCHEDARIO schedaPerTotale(const bound::Rows &r, int da)
     return s;
 }
 
-// ", rif. " and the description of the first other card whose due dates the entry paid.
-QString riferimentoAcconto(db::Database &db, int scheda, int primaNota)
+// For each entry (card, journal entry) of `acconti`: ", rif. " and the description of the first
+// other card whose due dates the entry paid. The entries' paid due dates are read together, a
+// block of codes a statement.
+QHash<int, QString> riferimentiAcconti(db::Database &db, const QList<std::pair<int, int>> &acconti)
 {
-    bound::Rows r(
-        db,
-        QStringLiteral("SELECT TB_SCHEDARIO.DESCRIZIONE FROM TB_SCHEDARIO INNER JOIN TB_SCADENZIARIO ON "
-                       "TB_SCHEDARIO.CODICE = TB_SCADENZIARIO.COD_DOCUMENTO WHERE "
-                       "TB_SCADENZIARIO.COD_PRIMANOTA = ? AND TB_SCHEDARIO.CODICE <> ? ORDER BY "
-                       "TB_SCHEDARIO.CODICE, TB_SCADENZIARIO.ORDINE"),
-        {primaNota, scheda});
-    return r.next() ? QStringLiteral(", rif. ") + r.text(0) : QString();
+    QList<int> primeNote;
+    for (const auto &[scheda, primaNota] : acconti)
+        if (!primeNote.contains(primaNota))
+            primeNote << primaNota;
+    // Each entry's cards in the order the reference is taken from.
+    QHash<int, QList<std::pair<int, QString>>> pagate;
+    constexpr int kPerBlocco = 500;
+    for (qsizetype da = 0; da < primeNote.size(); da += kPerBlocco) {
+        QVariantList valori;
+        QStringList segni;
+        for (qsizetype i = da; i < std::min(primeNote.size(), da + kPerBlocco); ++i) {
+            valori << primeNote.at(i);
+            segni << QStringLiteral("?");
+        }
+        bound::Rows r(
+            db,
+            QStringLiteral("SELECT TB_SCADENZIARIO.COD_PRIMANOTA, TB_SCHEDARIO.CODICE, "
+                           "TB_SCHEDARIO.DESCRIZIONE FROM TB_SCHEDARIO INNER JOIN TB_SCADENZIARIO ON "
+                           "TB_SCHEDARIO.CODICE = TB_SCADENZIARIO.COD_DOCUMENTO WHERE "
+                           "TB_SCADENZIARIO.COD_PRIMANOTA IN (") +
+                segni.join(QStringLiteral(", ")) +
+                QStringLiteral(") ORDER BY TB_SCADENZIARIO.COD_PRIMANOTA, TB_SCHEDARIO.CODICE, "
+                               "TB_SCADENZIARIO.ORDINE"),
+            valori);
+        while (r.next())
+            pagate[r.integer(0)].append({r.integer(1), r.text(2)});
+    }
+    QHash<int, QString> riferimenti;
+    for (const auto &[scheda, primaNota] : acconti)
+        for (const auto &[codice, descrizione] : pagate.value(primaNota))
+            if (codice != scheda) {
+                riferimenti.insert(scheda, QStringLiteral(", rif. ") + descrizione);
+                break;
+            }
+    return riferimenti;
 }
 
 } // namespace
@@ -142,6 +171,7 @@ SCHEDARIO_ANAGRAFICA CALCOLA_SCHEDARIO(const SCH_ANAGRAFICA &anagrafica, const Q
             QStringLiteral(" ORDER BY S.DATA_MOVIMENTO, S.NUM_MOVIMENTO"),
         {anagrafica.CODICE, IMPOSTAZIONI.CODICEDITTA, bound::day(dal), bound::day(al.addDays(1))});
     QString tipo;
+    QList<std::pair<int, int>> acconti;
     s.righe.reserve(r.size());
     while (r.next()) {
         RIGA_SCHEDARIO x;
@@ -170,7 +200,7 @@ SCHEDARIO_ANAGRAFICA CALCOLA_SCHEDARIO(const SCH_ANAGRAFICA &anagrafica, const Q
         x.TOT_FATTURA = importo(x.totale);
         x.St_Descrizione = x.DESCRIZIONE;
         if (x.acconto() && x.COD_PRIMANOTA > 0)
-            x.St_Descrizione += riferimentoAcconto(db, x.CODICE, x.COD_PRIMANOTA);
+            acconti.append({x.CODICE, x.COD_PRIMANOTA});
         const double k = segno(x.DAREAVERE);
         s.I1 += k * x.TOTALE_IMPONIBILE;
         s.I2 += k * x.TOTALE_IVA;
@@ -178,6 +208,12 @@ SCHEDARIO_ANAGRAFICA CALCOLA_SCHEDARIO(const SCH_ANAGRAFICA &anagrafica, const Q
         (x.PAGATO ? s.I5 : s.I4) += k * x.totale;
         tipo = x.COD_TIPO;
         s.righe << x;
+    }
+    if (!acconti.isEmpty()) {
+        const QHash<int, QString> riferimenti = riferimentiAcconti(db, acconti);
+        for (RIGA_SCHEDARIO &x : s.righe)
+            if (x.acconto() && x.COD_PRIMANOTA > 0)
+                x.St_Descrizione += riferimenti.value(x.CODICE);
     }
     s.I3 = s.I1 + s.I2;
     if (tipo == QLatin1String("C"))

@@ -63,6 +63,48 @@ TEST_P(Schedario, TotaliDiUnAnnoDelClienteComeACalcolarli)
     EXPECT_TRUE(CALCOLA_SCHEDARIO(cliente(), QDate(2030, 1, 1), QDate(2030, 12, 31), true).righe.isEmpty());
 }
 
+TEST_P(Schedario, OgniAccontoNominaLaPrimaSchedaPagataDallaSuaRegistrazione)
+{
+    const auto fattura = [&](int codice, int anagrafica) {
+        scheda({.codice = codice,
+                .anagrafica = anagrafica,
+                .imponibile = 100,
+                .descrizione = s("Fattura n° %1").arg(codice)});
+    };
+    const auto acconto = [&](int codice, int primaNota) {
+        scheda({.codice = codice,
+                .dareAvere = 3,
+                .imponibile = 10,
+                .descrizione = s("Acconto n° %1").arg(codice),
+                .data = QDate(2025, 6, 1),
+                .acconto = 1,
+                .primaNota = primaNota});
+    };
+    fattura(11, 1);
+    fattura(12, 1);
+    fattura(13, 2); // another account's card is named too
+    acconto(20, 40);
+    acconto(21, 41);
+    acconto(22, 42);
+    acconto(23, 40); // the same entry as 20
+    // entry 40 paid card 12 and, later in the list, card 11: the lower card is named
+    scadenza(12, 1, QDate(2025, 4, 1), 50, true, 40);
+    scadenza(11, 2, QDate(2025, 5, 1), 50, true, 40);
+    // entry 41 is on the advance's own due date and on card 13
+    scadenza(21, 1, QDate(2025, 6, 1), 10, true, 41);
+    scadenza(13, 1, QDate(2025, 6, 1), 10, true, 41);
+    // entry 42 paid nothing
+    const SCHEDARIO_ANAGRAFICA l = CALCOLA_SCHEDARIO(cliente(), QDate(2025, 1, 1), QDate(2025, 12, 31), true);
+    QHash<int, QString> descrizioni;
+    for (const RIGA_SCHEDARIO &r : l.righe)
+        descrizioni.insert(r.CODICE, r.St_Descrizione);
+    EXPECT_EQ(descrizioni.value(11), s("Fattura n° 11"));
+    EXPECT_EQ(descrizioni.value(20), s("Acconto n° 20, rif. Fattura n° 11"));
+    EXPECT_EQ(descrizioni.value(21), s("Acconto n° 21, rif. Fattura n° 13"));
+    EXPECT_EQ(descrizioni.value(22), s("Acconto n° 22"));
+    EXPECT_EQ(descrizioni.value(23), s("Acconto n° 23, rif. Fattura n° 11"));
+}
+
 TEST_P(Schedario, LeDidascalieDelFornitoreSeguonoIlSegno)
 {
     scheda({.codice = 1,
