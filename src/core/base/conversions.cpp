@@ -3,6 +3,7 @@
 #include "platform/process/process.h"
 
 #include <QFileInfo>
+#include <charconv>
 #include <cmath>
 
 RECORD_DATA_GMA DATA_FILE;
@@ -27,7 +28,14 @@ QFileInfo trovaFile(const QString &nomeFile)
 // (12.999999999999998 is 13).
 double arrotonda15(double valore)
 {
-    return QString::number(valore, 'g', 15).toDouble();
+    // Written and read back without a string of Qt's (amounts of a long list pass here each).
+    char testo[64];
+    const std::to_chars_result scritto =
+        std::to_chars(testo, testo + sizeof testo, valore, std::chars_format::general, 15);
+    double letto = valore;
+    if (scritto.ec == std::errc())
+        std::from_chars(testo, scritto.ptr, letto);
+    return letto;
 }
 
 } // namespace
