@@ -149,6 +149,11 @@ struct Quadrature::Testata {
     QVariant codBanca;
     // The payment term, when read with the header.
     std::optional<TerminePagamento> termine;
+    // The document as read once: its figures are computed from it (a deferred invoice's with the
+    // delivery notes it bills).
+    documenti::Documento documento;
+    // What its figures take from around it, read with the header.
+    documenti::ContornoFigure contorno;
 };
 
 struct Quadrature::Totali {
@@ -177,12 +182,18 @@ PreparazionePA &preparazionePA()
     return p;
 }
 
+bool tipoDifferito(int tipo)
+{
+    return tipo == documenti::tipo::FATTURA_DIFFERITA || tipo == documenti::tipo::FATTURA_DIFFERITA_15 ||
+           tipo == documenti::tipo::FATTURA_DIFFERITA_16;
+}
+
 // The delivery notes' transport, VAT included, becomes the deferred invoice's own (but in 1068);
-// notes without lines add none.
-void trasportoDaDdt(int fattura)
+// notes without lines add none. Returns the transport written, if any.
+std::optional<double> trasportoDaDdt(int fattura)
 {
     if (!politicaQuadrature(installazione::codice()).trasportoDaDdt)
-        return;
+        return std::nullopt;
     db::Database &db = archivio();
     bound::Rows r(db,
                   QStringLiteral("SELECT D.SP_TRASPORTO, D.SP_TRASPORTO_IVA, D.COD_IVA_SP_TRASPORTO FROM "
@@ -208,7 +219,9 @@ void trasportoDaDdt(int fattura)
         t.SP_TRASPORTO_IVA = 1;
         documenti::scriviCampiTestata(db, fattura, t,
                                       {QStringLiteral("SP_TRASPORTO"), QStringLiteral("SP_TRASPORTO_IVA")});
+        return somma;
     }
+    return std::nullopt;
 }
 
 } // namespace
@@ -234,52 +247,59 @@ void impostaPreparazionePA(PreparazionePA prepara)
 
 bool Quadrature::leggiTestata(int documento, Testata &t, bool conTermine)
 {
+    db::Database &db = archivio();
+    std::optional<documenti::Documento> d = documenti::leggiDocumento(db, documento, false);
+    if (!d)
+        return false;
+    if (tipoDifferito(d->testata.COD_TIPO))
+        d->bollette = documenti::leggiBollette(db, documento);
+    const documenti::TestataDocumento &h = d->testata;
+    // What the header row does not carry: its type, its party and its payment term as they stand.
     bound::Rows r(
-        archivio(),
-        QStringLiteral("SELECT TB_DOCUMENTI.COD_TIPO, TB_DOCUMENTI.COD_ANAG, TB_DOCUMENTI.COD_AGENTE, "
-                       "TB_DOCUMENTI.MOVIM_NUM, TB_DOCUMENTI.MOVIM_DATA, TB_DOCUMENTI.COD_DITTA, "
-                       "TB_DOCUMENTI.COD_PAGAMENTO, TB_DOCUMENTI.PAGATO, TB_DOCUMENTI.QUADRATURA, "
-                       "TB_TIPIDOC.DESCRIZONE, TB_TIPIDOC.FLAG_CONTABILIZZATO, TB_DOCUMENTI.FLAG_PA, "
-                       "TB_ANAGRAFICA.CODICE, TB_ANAGRAFICA.COD_TIPO, TB_ANAGRAFICA.FLAG_ARROTONDAMENTO, "
+        db,
+        QStringLiteral("SELECT TB_TIPIDOC.DESCRIZONE, TB_TIPIDOC.FLAG_CONTABILIZZATO, TB_ANAGRAFICA.CODICE, "
+                       "TB_ANAGRAFICA.COD_TIPO, TB_ANAGRAFICA.FLAG_ARROTONDAMENTO, "
                        "TB_ANAGRAFICA.COD_CENTROCOSTO, TB_ANAGRAFICA.CC_BANCA, TB_ANAGRAFICA.COD_BANCA, "
-                       "TB_ANAGRAFICA.SDI_PA") +
+                       "TB_ANAGRAFICA.SDI_PA, TB_TIPIDOC.DETRAZIONE, TB_PAGAMENTI.FLAG_FCI, (SELECT "
+                       "MAX(ESIGIBILITAIVA) FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?)") +
             (conTermine ? QStringLiteral(", ") + colonneTermine() : QString()) +
-            QStringLiteral(
-                " FROM ((TB_DOCUMENTI LEFT JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = TB_DOCUMENTI.COD_TIPO) "
-                "LEFT JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG)") +
-            (conTermine ? QStringLiteral(" LEFT JOIN TB_PAGAMENTI ON TB_PAGAMENTI.CODICE = "
-                                         "COALESCE(TB_DOCUMENTI.COD_PAGAMENTO, 0)")
-                        : QString()) +
-            QStringLiteral(" WHERE TB_DOCUMENTI.CODICE = ?"),
-        {documento});
+            QStringLiteral(" FROM (((SELECT 1 AS UNO) U LEFT JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = ?) "
+                           "LEFT JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = ?) LEFT JOIN TB_PAGAMENTI ON "
+                           "TB_PAGAMENTI.CODICE = ?"),
+        {documento, h.COD_TIPO, h.COD_ANAG, h.COD_PAGAMENTO});
     if (!r.next())
         return false;
     t.codice = documento;
-    t.tipo = r.integer(0);
-    t.anagrafica = r.integer(1);
-    t.agente = r.integer(2);
-    t.numero = r.text(3);
-    t.data = r.date(4);
-    t.ditta = r.integer(5);
-    t.pagamento = r.integer(6);
-    t.pagato = r.value(7).toBool();
-    t.quadratura = r.integer(8);
-    t.descrizioneTipo = r.text(9);
-    t.contabilizzato = r.integer(10);
-    t.pa = r.integer(11) == 1;
-    t.parteTrovata = !r.isNull(12);
+    t.tipo = h.COD_TIPO;
+    t.anagrafica = h.COD_ANAG;
+    t.agente = h.COD_AGENTE;
+    t.numero = h.MOVIM_NUM;
+    t.data = h.MOVIM_DATA;
+    t.ditta = h.COD_DITTA;
+    t.pagamento = h.COD_PAGAMENTO;
+    t.pagato = h.PAGATO;
+    t.quadratura = h.QUADRATURA;
+    t.descrizioneTipo = r.text(0);
+    t.contabilizzato = r.integer(1);
+    t.pa = h.FLAG_PA == 1;
+    t.parteTrovata = !r.isNull(2);
     if (t.parteTrovata) {
         t.parte.CODICE = t.anagrafica;
-        t.parte.COD_TIPO = r.text(13).trimmed().toUpper();
-        t.parte.FLAG_ARROTONDAMENTO = r.integer(14);
-        t.parte.COD_CENTROCOSTO = r.text(15).trimmed();
-        t.ccBanca = r.text(16);
-        t.codBanca = r.value(17);
-        t.partePa = r.integer(18) == 1;
+        t.parte.COD_TIPO = r.text(3).trimmed().toUpper();
+        t.parte.FLAG_ARROTONDAMENTO = r.integer(4);
+        t.parte.COD_CENTROCOSTO = r.text(5).trimmed();
+        t.ccBanca = r.text(6);
+        t.codBanca = r.value(7);
+        t.partePa = r.integer(8) == 1;
     }
+    t.contorno.detrazione = r.number(9);
+    t.contorno.incassoFuoriIva = r.value(10).toBool();
+    t.contorno.partePubblica = r.integer(8) == 1;
+    t.contorno.esigibilitaS = r.text(11).trimmed().left(1).toUpper() == QLatin1String("S");
     if (conTermine)
         t.termine = termineDaColonne(
-            {r.value(19), r.value(20), r.value(21), r.value(22), r.value(23), r.value(24), r.value(25)});
+            {r.value(12), r.value(13), r.value(14), r.value(15), r.value(16), r.value(17), r.value(18)});
+    t.documento = std::move(*d);
     return true;
 }
 
@@ -317,11 +337,24 @@ double Quadrature::CALCOLA_TOTALI_DIFFERITA(int fattura, double &iva, double &im
 
 Quadrature::Totali Quadrature::totali(const Testata &t, bool differita)
 {
-    if (differita)
-        trasportoDaDdt(t.codice);
-    // The card holds the figures of the document's VAT summary.
+    const documenti::Documento *d = &t.documento;
+    std::optional<documenti::Documento> conTrasporto;
+    if (differita) {
+        if (const std::optional<double> trasporto = trasportoDaDdt(t.codice)) {
+            conTrasporto = t.documento;
+            conTrasporto->testata.SP_TRASPORTO = *trasporto;
+            conTrasporto->testata.SP_TRASPORTO_IVA = true;
+            d = &*conTrasporto;
+        }
+    }
+    // The card holds the figures of the document's VAT summary. What lies around the document is
+    // read again where general expenses need the lines' categories, or where a public body's
+    // e-invoice row may have changed since the header was read.
+    db::Database &db = archivio();
+    const bool rileggi = d->testata.FLAG_01 == 1 || (t.partePa && preparazionePA());
     const documenti::FigureDocumento f = documenti::CALCOLA_FIGURE_DOCUMENTO(
-        t.codice, differita ? documenti::RigheFigure::DelRiepilogo : documenti::RigheFigure::DelDocumento);
+        *d, rileggi ? documenti::leggiContornoFigure(db, *d) : t.contorno, documenti::CodiciIva(db),
+        differita ? documenti::RigheFigure::DelRiepilogo : documenti::RigheFigure::DelDocumento);
     Totali tot;
     tot.iva = f.schedaIva();
     tot.imponibile = f.schedaImponibile();
@@ -633,9 +666,7 @@ int Quadrature::quadra(int tipo)
     IN_ATTESA = documenti::togliSegnoDaContabilizzare(db, d);
     if (SOLO_IN_ATTESA && !IN_ATTESA)
         return 0; // another workstation completed it
-    const bool differita = tipo == documenti::tipo::FATTURA_DIFFERITA ||
-                           tipo == documenti::tipo::FATTURA_DIFFERITA_15 ||
-                           tipo == documenti::tipo::FATTURA_DIFFERITA_16;
+    const bool differita = tipoDifferito(tipo);
     Testata t;
     if (!leggiTestata(d, t, !differita))
         return 0;

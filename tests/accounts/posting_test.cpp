@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <QThread>
 #include <cstdio>
@@ -183,6 +184,28 @@ TEST_P(Quadratura, RigheLetteConLaTestataComeLetteDaSole)
             }
         }
     }
+}
+
+// Posting reads the document's header once, whether it creates the card or re-posts it.
+TEST_P(Quadratura, LaTestataSiLeggeUnaVolta)
+{
+    static QStringList letture;
+    const auto conta = [&](int documento, int tipo, bool esistente) {
+        letture.clear();
+        db::Database::setStatementHook([](db::Database &, const QString &sql) {
+            static const QRegularExpression testata(s("FROM \\(*TB_DOCUMENTI\\b"));
+            if (sql.trimmed().startsWith(s("SELECT"), Qt::CaseInsensitive) && sql.contains(testata))
+                letture << sql;
+        });
+        EXPECT_GT(posta(documento, tipo, esistente), 0);
+        db::Database::setStatementHook({});
+        return letture.size();
+    };
+    Testata t;
+    t.pagamento = 1;
+    const int fattura = documento(t, {{.prezzo = 100}, {.prezzo = 7.33, .qta = 3, .ivaInclusa = true}});
+    EXPECT_EQ(conta(fattura, 1, false), 1) << letture.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(conta(fattura, 1, true), 1) << letture.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_P(Quadratura, ScadenzeDellaSchedaNuovaComeRigenerate)
