@@ -16,6 +16,7 @@
 #include "documents/computations.h"
 #include "documents/document_store.h"
 #include "documents/header_card.h"
+#include "documents/pending_postings.h"
 
 #include <QDate>
 #include <cmath>
@@ -274,6 +275,16 @@ bool SchedaContabile::APRI_SCHEDA_CONTABILE(int codice, bool nuova)
     if (QTBSchedario.IsEmpty()) {
         m_codice = 0;
         return false;
+    }
+    // A document saved again whose posting did not run: completed before its card is shown.
+    if (const int documento = QTBSchedario.FieldByName(campo("COD_DOCUMENTO")).AsInteger();
+        documento > 0 && documenti::daContabilizzare(archivio(), documento)) {
+        try {
+            COMPLETA_CONTABILIZZAZIONI(documento);
+        } catch (const db::DbError &e) {
+            NOTIFICA().warning(e.message());
+        }
+        apriScheda(codice);
     }
     m_codice = codice;
     tipoAnagrafica = QTBSchedario.FieldByName(campo("CLI_FOR")).AsString();

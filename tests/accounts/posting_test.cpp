@@ -4,6 +4,7 @@
 // itself as the other workstation, --helper); postings left undone by a workstation killed after
 // its save, completed once; one party's invoices saved by four workstations at once (--salva).
 
+#include "accounts/accounting_card.h"
 #include "accounts/due_dates.h"
 #include "accounts/editor_services.h"
 #include "accounts/money_fixture.h"
@@ -848,6 +849,28 @@ TEST_P(Interruzioni, AperturaEFatturaSuccessivaCompletanoLaContabilizzazione)
     EXPECT_EQ(messaggi->messages, QStringList{avviso(b)});
     EXPECT_EQ(schede(b), 1);
     controllaCatenaArrotondamenti(d(), 2, 2);
+}
+
+// A posted invoice saved again whose re-posting did not run: opening its account card posts it
+// first, so the card shows the document's new figures; opened again, nothing more happens.
+TEST_P(Interruzioni, AperturaDellaSchedaCompletaLaContabilizzazione)
+{
+    const int doc = salvaFattura(1, 40);
+    const int scheda = posta(doc, 1, false);
+    ASSERT_GT(scheda, 0);
+    documenti::RigaDocumento r;
+    r.PREZZO = 50;
+    documenti::scriviCampiRighe(d(), doc, r, {s("PREZZO")});
+    documenti::segnaDaContabilizzare(d(), doc);
+    messaggi->messages.clear();
+    for (int volta = 0; volta < 2; ++volta) {
+        contabilita::SchedaContabile c;
+        ASSERT_TRUE(c.APRI_SCHEDA_CONTABILE(scheda, false));
+        EXPECT_DOUBLE_EQ(c.QTBSchedario.FieldByName(s("TOTALE_IMPONIBILE")).AsFloat(), 50);
+    }
+    EXPECT_FALSE(documenti::daContabilizzare(d(), doc));
+    EXPECT_EQ(schede(doc), 1);
+    EXPECT_EQ(messaggi->messages.size(), 1) << messaggi->messages.join(u'|').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, Quadratura, ::testing::ValuesIn(testdb::availableBackends()),
