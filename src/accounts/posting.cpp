@@ -152,8 +152,6 @@ struct Quadrature::Testata {
     // The document as read once: its figures are computed from it (a deferred invoice's with the
     // delivery notes it bills).
     documenti::Documento documento;
-    // What its figures take from around it, read with the header.
-    documenti::ContornoFigure contorno;
 };
 
 struct Quadrature::Totali {
@@ -260,13 +258,12 @@ bool Quadrature::leggiTestata(int documento, Testata &t, bool conTermine)
         QStringLiteral("SELECT TB_TIPIDOC.DESCRIZONE, TB_TIPIDOC.FLAG_CONTABILIZZATO, TB_ANAGRAFICA.CODICE, "
                        "TB_ANAGRAFICA.COD_TIPO, TB_ANAGRAFICA.FLAG_ARROTONDAMENTO, "
                        "TB_ANAGRAFICA.COD_CENTROCOSTO, TB_ANAGRAFICA.CC_BANCA, TB_ANAGRAFICA.COD_BANCA, "
-                       "TB_ANAGRAFICA.SDI_PA, TB_TIPIDOC.DETRAZIONE, TB_PAGAMENTI.FLAG_FCI, (SELECT "
-                       "MAX(ESIGIBILITAIVA) FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?)") +
+                       "TB_ANAGRAFICA.SDI_PA") +
             (conTermine ? QStringLiteral(", ") + colonneTermine() : QString()) +
             QStringLiteral(" FROM (((SELECT 1 AS UNO) U LEFT JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = ?) "
                            "LEFT JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = ?) LEFT JOIN TB_PAGAMENTI ON "
                            "TB_PAGAMENTI.CODICE = ?"),
-        {documento, h.COD_TIPO, h.COD_ANAG, h.COD_PAGAMENTO});
+        {h.COD_TIPO, h.COD_ANAG, h.COD_PAGAMENTO});
     if (!r.next())
         return false;
     t.codice = documento;
@@ -292,13 +289,9 @@ bool Quadrature::leggiTestata(int documento, Testata &t, bool conTermine)
         t.codBanca = r.value(7);
         t.partePa = r.integer(8) == 1;
     }
-    t.contorno.detrazione = r.number(9);
-    t.contorno.incassoFuoriIva = r.value(10).toBool();
-    t.contorno.partePubblica = r.integer(8) == 1;
-    t.contorno.esigibilitaS = r.text(11).trimmed().left(1).toUpper() == QLatin1String("S");
     if (conTermine)
         t.termine = termineDaColonne(
-            {r.value(12), r.value(13), r.value(14), r.value(15), r.value(16), r.value(17), r.value(18)});
+            {r.value(9), r.value(10), r.value(11), r.value(12), r.value(13), r.value(14), r.value(15)});
     t.documento = std::move(*d);
     return true;
 }
@@ -347,13 +340,11 @@ Quadrature::Totali Quadrature::totali(const Testata &t, bool differita)
             d = &*conTrasporto;
         }
     }
-    // The card holds the figures of the document's VAT summary. What lies around the document is
-    // read again where general expenses need the lines' categories, or where a public body's
-    // e-invoice row may have changed since the header was read.
+    // The card holds the figures of the document's VAT summary; what lies around the document is
+    // read here, after a public body's e-invoice row was prepared.
     db::Database &db = archivio();
-    const bool rileggi = d->testata.FLAG_01 == 1 || (t.partePa && preparazionePA());
     const documenti::FigureDocumento f = documenti::CALCOLA_FIGURE_DOCUMENTO(
-        *d, rileggi ? documenti::leggiContornoFigure(db, *d) : t.contorno, documenti::CodiciIva(db),
+        *d, documenti::leggiContornoFigure(db, *d), documenti::CodiciIva(db),
         differita ? documenti::RigheFigure::DelRiepilogo : documenti::RigheFigure::DelDocumento);
     Totali tot;
     tot.iva = f.schedaIva();
