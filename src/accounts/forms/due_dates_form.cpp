@@ -5,6 +5,7 @@
 #include "core/shell/info_panels.h"
 #include "core/ui/combo_loaders.h"
 #include "core/ui/command_buttons.h"
+#include "core/ui/date_fields.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/protected_command.h"
 #include "platform/db/dataset_model.h"
@@ -90,10 +91,7 @@ TFRM_SCHEDA_004::TFRM_SCHEDA_004(QWidget *parent)
     m_riga = new QWidget(this);
     m_riga->setObjectName(QStringLiteral("PANNELLO_RIGA"));
     auto *f = new QFormLayout(m_riga);
-    m_data = new QDateEdit(m_riga);
-    m_data->setObjectName(QStringLiteral("E_DM_SCADENZA"));
-    m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_data->setCalendarPopup(true);
+    m_data = CAMPO_DATA(m_riga, QStringLiteral("E_DM_SCADENZA"));
     f->addRow(QStringLiteral("Scadenza :"), m_data);
     m_importo = new QLineEdit(m_riga);
     m_importo->setObjectName(QStringLiteral("E_IMPORTO"));

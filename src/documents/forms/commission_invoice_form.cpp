@@ -6,6 +6,7 @@
 #include "core/base/numbers.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
+#include "core/ui/date_fields.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/grid_delegates.h"
 
@@ -85,10 +86,7 @@ TFRM_003_DOCUMENTO::TFRM_003_DOCUMENTO(const SCH_ANAGRAFICA &anagrafica, QWidget
     // The number is fixed on saving, under the numbering lock.
     m_protocollo->setReadOnly(true);
     m_protocollo->setMaximumWidth(110);
-    m_data = new QDateEdit(this);
-    m_data->setObjectName(QStringLiteral("MOVIM_DATA"));
-    m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_data->setCalendarPopup(true);
+    m_data = CAMPO_DATA(this, QStringLiteral("MOVIM_DATA"));
     testata->addWidget(new QLabel(QStringLiteral("Fattura n° :"), this));
     testata->addWidget(m_protocollo);
     testata->addWidget(new QLabel(QStringLiteral("del :"), this));

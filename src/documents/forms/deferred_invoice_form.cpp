@@ -10,6 +10,7 @@
 #include "core/shell/commands.h"
 #include "core/shell/info_panels.h"
 #include "core/shell/main_window.h"
+#include "core/ui/date_fields.h"
 #include "core/ui/decimal_fields.h"
 #include "documents/editor/header_lists.h"
 #include "documents/forms/delivery_links_form.h"
@@ -104,10 +105,7 @@ TFRM_002_DOCUMENTO::TFRM_002_DOCUMENTO(int anagrafica, QWidget *parent)
     numero->addWidget(m_numero);
     numero->addWidget(m_auto);
     sinistra->addRow(QStringLiteral("N° documento :"), numero);
-    m_data = new QDateEdit(this);
-    m_data->setObjectName(QStringLiteral("DE_MOVIMENTO"));
-    m_data->setCalendarPopup(true);
-    m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_data = CAMPO_DATA(this, QStringLiteral("DE_MOVIMENTO"));
     sinistra->addRow(QStringLiteral("Data :"), m_data);
     m_pagamenti = new QComboBox(this);
     m_pagamenti->setObjectName(QStringLiteral("COD_PAGAMENTO"));
@@ -138,10 +136,7 @@ TFRM_002_DOCUMENTO::TFRM_002_DOCUMENTO(int anagrafica, QWidget *parent)
     m_porto->setObjectName(QStringLiteral("PORTO"));
     m_porto->setMaxLength(50);
     sinistra->addRow(QStringLiteral("Porto :"), m_porto);
-    m_ricevimento = new QDateEdit(this);
-    m_ricevimento->setObjectName(QStringLiteral("DTP_RICEVIMENTO_FATTURA"));
-    m_ricevimento->setCalendarPopup(true);
-    m_ricevimento->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_ricevimento = CAMPO_DATA(this, QStringLiteral("DTP_RICEVIMENTO_FATTURA"));
     sinistra->addRow(QStringLiteral("Ricevimento fattura :"), m_ricevimento);
     testata->addLayout(sinistra);
 

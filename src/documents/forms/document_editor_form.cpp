@@ -13,6 +13,7 @@
 #include "core/services/sound_cues.h"
 #include "core/shell/commands.h"
 #include "core/shell/main_window.h"
+#include "core/ui/date_fields.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/grid_delegates.h"
 #include "documents/coverage.h"
@@ -194,10 +195,7 @@ void TFRM_001_DOCUMENTO::costruisci()
     m_ditta->installEventFilter(this);
     m_numero = campo(QStringLiteral("N_DOCUMENTO"), this);
     m_numero->setToolTip(QStringLiteral("[F5] : Ricalcola Protocollo"));
-    m_data = new QDateEdit(this);
-    m_data->setObjectName(QStringLiteral("DE_MOVIMENTO"));
-    m_data->setCalendarPopup(true);
-    m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_data = CAMPO_DATA(this, QStringLiteral("DE_MOVIMENTO"));
     m_auto = casella(QStringLiteral("CB_AUTO"), QStringLiteral("&Auto"), this);
     m_ivaInclusa = casella(QStringLiteral("CB_IVA_ICLESC"), QStringLiteral("Prezzi iva esclusa "), this);
     m_deposito =
