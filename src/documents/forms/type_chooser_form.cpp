@@ -8,38 +8,25 @@
 #include "core/shell/commands.h"
 #include "core/shell/main_window.h"
 #include "documents/forms/document_editor_form.h"
+#include "ui_type_chooser_form.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 using documenti::TipoDocumentoScelta;
 
 std::function<void(int tipo)> APRI_FATTURA_DIFFERITA_NUOVA;
 std::function<void()> APRI_FATTURA_PROVVIGIONI_NUOVA;
 
-TFRM_SELEZIONEDOC::TFRM_SELEZIONEDOC(QWidget *parent) : QDialog(parent)
+TFRM_SELEZIONEDOC::TFRM_SELEZIONEDOC(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_SELEZIONEDOC>())
 {
-    setObjectName(QStringLiteral("FRM_SELEZIONEDOC"));
-    setWindowTitle(QStringLiteral("Selezione del Documento da eseguire"));
+    ui->setupUi(this);
     SCRIVI_LOG(QStringLiteral("[U_SELEZIONEDOC] Identificazione n° protocolli documenti. "),
                QStringLiteral(".log"));
-    auto *layout = new QVBoxLayout(this);
-    m_label1 = new QLabel(this);
-    m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label2 = new QLabel(this);
-    m_label2->setObjectName(QStringLiteral("Label2"));
-    QFont grassetto = m_label2->font();
-    grassetto.setBold(true);
-    m_label2->setFont(grassetto);
-    layout->addWidget(m_label1);
-    layout->addWidget(m_label2);
-
     using Col = griglia::Colonna<TipoDocumentoScelta>;
     m_modello.impostaColonne({
         Col{QStringLiteral("Documento"), griglia::Tipo::Testo,
@@ -52,45 +39,29 @@ TFRM_SELEZIONEDOC::TFRM_SELEZIONEDOC(QWidget *parent) : QDialog(parent)
             0,
             Qt::AlignRight | Qt::AlignVCenter},
     });
-    m_griglia = new QTableView(this);
-    m_griglia->setObjectName(QStringLiteral("DBG_ELDOC"));
-    m_griglia->setModel(&m_modello);
-    m_griglia->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_griglia->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_griglia->verticalHeader()->hide();
-    m_griglia->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_griglia->setColumnWidth(1, 90);
-    m_griglia->installEventFilter(this);
-    connect(m_griglia->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    ui->DBG_ELDOC->setModel(&m_modello);
+    ui->DBG_ELDOC->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    ui->DBG_ELDOC->setColumnWidth(1, 90);
+    ui->DBG_ELDOC->installEventFilter(this);
+    connect(ui->DBG_ELDOC->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [] { EMETTI_SUONO(1); });
-    connect(m_griglia, &QTableView::doubleClicked, this, &TFRM_SELEZIONEDOC::BottoneConfermaClick);
-    layout->addWidget(m_griglia);
-
-    auto *bottoni = new QHBoxLayout;
-    auto *conferma = new QPushButton(QStringLiteral("&Conferma"), this);
-    conferma->setObjectName(QStringLiteral("BottoneConferma"));
-    auto *annulla = new QPushButton(QStringLiteral("&Annulla"), this);
-    annulla->setObjectName(QStringLiteral("abcPicSpeedBtn1"));
-    bottoni->addStretch();
-    bottoni->addWidget(conferma);
-    bottoni->addWidget(annulla);
-    layout->addLayout(bottoni);
-    connect(conferma, &QPushButton::clicked, this, &TFRM_SELEZIONEDOC::BottoneConfermaClick);
-    connect(annulla, &QPushButton::clicked, this, &TFRM_SELEZIONEDOC::abcPicSpeedBtn1Click);
-    resize(420, 420);
+    connect(ui->DBG_ELDOC, &QTableView::doubleClicked, this, &TFRM_SELEZIONEDOC::BottoneConfermaClick);
+    connect(ui->BottoneConferma, &QPushButton::clicked, this, &TFRM_SELEZIONEDOC::BottoneConfermaClick);
+    connect(ui->abcPicSpeedBtn1, &QPushButton::clicked, this, &TFRM_SELEZIONEDOC::abcPicSpeedBtn1Click);
 }
+
+TFRM_SELEZIONEDOC::~TFRM_SELEZIONEDOC() = default;
 
 void TFRM_SELEZIONEDOC::CARICA_TIPI_DOCUMENTO()
 {
     CursoreAttesa attesa;
     m_modello.caricaRighe(documenti::CARICA_TIPI_DOCUMENTO(TIPO_ANAGRAFICA));
     if (!m_modello.righe().isEmpty()) {
-        m_label1->setText(TIPO_ANAGRAFICA == QLatin1String("C")
-                              ? QStringLiteral("Esecuzione del documento su un 'CLIENTE' ")
-                              : QStringLiteral("Esecuzione del documento su un 'FORNITORE' "));
-        m_label2->setText(RAGSOC);
-        m_griglia->setCurrentIndex(m_modello.index(0, 0));
+        ui->Label1->setText(TIPO_ANAGRAFICA == QLatin1String("C")
+                                ? QStringLiteral("Esecuzione del documento su un 'CLIENTE' ")
+                                : QStringLiteral("Esecuzione del documento su un 'FORNITORE' "));
+        ui->Label2->setText(RAGSOC);
+        ui->DBG_ELDOC->setCurrentIndex(m_modello.index(0, 0));
     }
     TESTO_AIUTO = QStringLiteral("[Su-Giù]:Movimenti; [Invio] : Selezione del documento");
 }
@@ -98,7 +69,7 @@ void TFRM_SELEZIONEDOC::CARICA_TIPI_DOCUMENTO()
 void TFRM_SELEZIONEDOC::BottoneConfermaClick()
 {
     EMETTI_SUONO(2);
-    const int r = m_griglia->currentIndex().row();
+    const int r = ui->DBG_ELDOC->currentIndex().row();
     if (r >= 0 && r < m_modello.righe().size()) {
         scelto = m_modello.riga(r);
         editore = documenti::editoreDelTipo(scelto.CODICE, scelto.COD_SINT);
@@ -115,7 +86,7 @@ void TFRM_SELEZIONEDOC::abcPicSpeedBtn1Click()
 
 bool TFRM_SELEZIONEDOC::eventFilter(QObject *oggetto, QEvent *evento)
 {
-    if (oggetto == m_griglia && evento->type() == QEvent::KeyPress) {
+    if (oggetto == ui->DBG_ELDOC && evento->type() == QEvent::KeyPress) {
         const int tasto = static_cast<QKeyEvent *>(evento)->key();
         if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter || tasto == Qt::Key_F8) {
             BottoneConfermaClick();

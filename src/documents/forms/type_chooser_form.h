@@ -8,14 +8,19 @@
 
 #include <QDialog>
 
-class QLabel;
-class QTableView;
+#include <memory>
+
+namespace Ui
+{
+class TFRM_SELEZIONEDOC;
+}
 
 class TFRM_SELEZIONEDOC : public QDialog
 {
     Q_OBJECT
   public:
     explicit TFRM_SELEZIONEDOC(QWidget *parent = nullptr);
+    ~TFRM_SELEZIONEDOC() override;
 
     // Set by the opener before CARICA_TIPI_DOCUMENTO.
     QString TIPO_ANAGRAFICA; // "C", "F", ...
@@ -39,9 +44,7 @@ class TFRM_SELEZIONEDOC : public QDialog
 
   private:
     griglia::ModelloGriglia<documenti::TipoDocumentoScelta> m_modello;
-    QLabel *m_label1 = nullptr;
-    QLabel *m_label2 = nullptr;
-    QTableView *m_griglia = nullptr;
+    std::unique_ptr<Ui::TFRM_SELEZIONEDOC> ui;
 };
 
 // "&Nuovo Documento" of the account browser: the chooser for ANAGRAFICA_CORRENTE, then the
