@@ -3,30 +3,21 @@
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/ui/grid_delegates.h"
+#include "ui_price_list_form.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QTableView>
-#include <QVBoxLayout>
 
 using namespace documenti;
 
-TFRM_ELENCO_PREZZI::TFRM_ELENCO_PREZZI(int articolo, QWidget *parent) : QDialog(parent), m_modello(this)
+TFRM_ELENCO_PREZZI::TFRM_ELENCO_PREZZI(int articolo, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_ELENCO_PREZZI>()), m_modello(this)
 {
-    setObjectName(QStringLiteral("TFRM_ELENCO_PREZZI"));
-    setWindowTitle(QStringLiteral("Elenco prezzi"));
+    ui->setupUi(this);
     const ListiniArticolo l = listiniArticolo(archivio(), articolo);
-    auto *v = new QVBoxLayout(this);
-    auto *l1 = new QLabel(l.Label1, this);
-    l1->setObjectName(QStringLiteral("Label1"));
-    QFont f = l1->font();
-    f.setBold(true);
-    l1->setFont(f);
-    auto *l2 = new QLabel(l.Label2, this);
-    l2->setObjectName(QStringLiteral("Label2"));
-    v->addWidget(l1);
-    v->addWidget(l2);
+    ui->Label1->setText(l.Label1);
+    ui->Label2->setText(l.Label2);
     using C = griglia::Colonna<VoceListino>;
     auto testo = [](const QString &titolo, QString VoceListino::*campo) {
         C c;
@@ -48,25 +39,19 @@ TFRM_ELENCO_PREZZI::TFRM_ELENCO_PREZZI(int articolo, QWidget *parent) : QDialog(
                               importo(QStringLiteral("Prezzo iva esclusa"), &VoceListino::ST_PREZZOE),
                               importo(QStringLiteral("Prezzo iva inclusa"), &VoceListino::St_PREZZOI)});
     m_modello.caricaRighe(l.voci);
-    m_griglia = new QTableView(this);
-    m_griglia->setObjectName(QStringLiteral("DBGrid1"));
-    m_griglia->setModel(&m_modello);
-    griglia::installaDelegati(m_griglia);
-    m_griglia->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_griglia->verticalHeader()->hide();
-    m_griglia->horizontalHeader()->setStretchLastSection(true);
-    m_griglia->installEventFilter(this);
+    ui->DBGrid1->setModel(&m_modello);
+    griglia::installaDelegati(ui->DBGrid1);
+    ui->DBGrid1->installEventFilter(this);
     if (m_modello.rowCount() > 0)
-        m_griglia->setCurrentIndex(m_modello.index(0, 0));
-    v->addWidget(m_griglia, 1);
-    resize(620, 300);
-    connect(m_griglia, &QTableView::doubleClicked, this, &TFRM_ELENCO_PREZZI::DBGrid1DblClick);
+        ui->DBGrid1->setCurrentIndex(m_modello.index(0, 0));
+    connect(ui->DBGrid1, &QTableView::doubleClicked, this, &TFRM_ELENCO_PREZZI::DBGrid1DblClick);
 }
+
+TFRM_ELENCO_PREZZI::~TFRM_ELENCO_PREZZI() = default;
 
 void TFRM_ELENCO_PREZZI::DBGrid1DblClick()
 {
-    const int r = m_griglia->currentIndex().row();
+    const int r = ui->DBGrid1->currentIndex().row();
     if (r < 0 || r >= m_modello.rowCount())
         return;
     PREZZO_IVATO = m_modello.riga(r).St_PREZZOI;
@@ -76,7 +61,7 @@ void TFRM_ELENCO_PREZZI::DBGrid1DblClick()
 
 bool TFRM_ELENCO_PREZZI::eventFilter(QObject *oggetto, QEvent *evento)
 {
-    if (oggetto == m_griglia && evento->type() == QEvent::KeyPress) {
+    if (oggetto == ui->DBGrid1 && evento->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent *>(evento)->key();
         if (k == Qt::Key_Return || k == Qt::Key_Enter) {
             DBGrid1DblClick();

@@ -7,14 +7,19 @@
 
 #include <QDialog>
 
-class QLabel;
-class QTableView;
+#include <memory>
+
+namespace Ui
+{
+class TFRM_ELENCO_PREZZI;
+}
 
 class TFRM_ELENCO_PREZZI : public QDialog
 {
     Q_OBJECT
   public:
     TFRM_ELENCO_PREZZI(int articolo, QWidget *parent = nullptr);
+    ~TFRM_ELENCO_PREZZI() override;
 
     // The chosen prices (0 when none was chosen).
     double PREZZO_IVATO = 0;
@@ -29,6 +34,6 @@ class TFRM_ELENCO_PREZZI : public QDialog
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
   private:
+    std::unique_ptr<Ui::TFRM_ELENCO_PREZZI> ui;
     griglia::ModelloGriglia<documenti::VoceListino> m_modello;
-    QTableView *m_griglia = nullptr;
 };
