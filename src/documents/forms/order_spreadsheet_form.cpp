@@ -3,11 +3,10 @@
 #include "core/base/notifier.h"
 #include "core/shell/commands.h"
 #include "core/shell/info_panels.h"
+#include "ui_order_spreadsheet_form.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -15,7 +14,6 @@
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace
 {
@@ -36,31 +34,20 @@ void apriConProgramma(const QString &file)
 
 std::function<void(const QString &)> TFRM_ESPORTA_FILE_XLS::apriFoglio = apriConProgramma;
 
-TFRM_ESPORTA_FILE_XLS::TFRM_ESPORTA_FILE_XLS(QWidget *parent) : QWidget(parent)
+TFRM_ESPORTA_FILE_XLS::TFRM_ESPORTA_FILE_XLS(QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TFRM_ESPORTA_FILE_XLS>())
 {
-    setObjectName(QStringLiteral("TFRM_ESPORTA_FILE_XLS"));
-    setWindowTitle(QStringLiteral("Esportazione ordine"));
-    auto *layout = new QVBoxLayout(this);
-    LB_ORDINE = new QLabel(QStringLiteral("Ordine : "), this);
-    layout->addWidget(LB_ORDINE);
-    PANNELLO_FORNITORE = new QWidget(this);
-    PANNELLO_FORNITORE->setMinimumSize(300, 120);
-    layout->addWidget(PANNELLO_FORNITORE);
-    auto *riga = new QHBoxLayout;
-    riga->addWidget(new QLabel(QStringLiteral("Nome file :"), this));
-    NOME_FILE = new QLineEdit(this);
-    NOME_FILE->setObjectName(QStringLiteral("NOME_FILE"));
-    riga->addWidget(NOME_FILE, 1);
-    SCEGLI_FILE = new QToolButton(this);
-    SCEGLI_FILE->setText(QStringLiteral("..."));
-    SCEGLI_FILE->setToolTip(QStringLiteral("Selezione il documento (DOC)"));
-    riga->addWidget(SCEGLI_FILE);
-    SpeedButton1 = new QPushButton(QStringLiteral(">"), this);
-    riga->addWidget(SpeedButton1);
-    layout->addLayout(riga);
+    ui->setupUi(this);
+    LB_ORDINE = ui->LB_ORDINE;
+    PANNELLO_FORNITORE = ui->PANNELLO_FORNITORE;
+    NOME_FILE = ui->NOME_FILE;
+    SCEGLI_FILE = ui->SCEGLI_FILE;
+    SpeedButton1 = ui->SpeedButton1;
     connect(SpeedButton1, &QPushButton::clicked, this, &TFRM_ESPORTA_FILE_XLS::SpeedButton1Click);
     connect(SCEGLI_FILE, &QToolButton::clicked, this, &TFRM_ESPORTA_FILE_XLS::SCEGLI_FILEClick);
 }
+
+TFRM_ESPORTA_FILE_XLS::~TFRM_ESPORTA_FILE_XLS() = default;
 
 void TFRM_ESPORTA_FILE_XLS::showEvent(QShowEvent *event)
 {

@@ -6,18 +6,25 @@
 #include "documents/order_spreadsheets.h"
 
 #include <QWidget>
+
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+namespace Ui
+{
+class TFRM_ESPORTA_FILE_XLS;
+}
 
 class TFRM_ESPORTA_FILE_XLS : public QWidget
 {
     Q_OBJECT
   public:
     explicit TFRM_ESPORTA_FILE_XLS(QWidget *parent = nullptr);
+    ~TFRM_ESPORTA_FILE_XLS() override;
 
     int DOCUMENTO_ORDINE = 0;
     int CODICE_FORNITORE_ORDINE = 0;
@@ -44,6 +51,7 @@ class TFRM_ESPORTA_FILE_XLS : public QWidget
     void showEvent(QShowEvent *event) override;
 
   private:
+    std::unique_ptr<Ui::TFRM_ESPORTA_FILE_XLS> ui;
     QString esporta(fogli::Tracciato tracciato, int ordine);
 };
 
