@@ -4,12 +4,11 @@
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/shell/commands.h"
+#include "ui_exchange_form.h"
 
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -33,51 +32,53 @@ TFRM_CONTROLLO::TFRM_CONTROLLO(QWidget *parent) : QDialog(parent, Qt::Tool)
     connect(stampa, &QPushButton::clicked, this, &QDialog::close);
 }
 
-TFRM_ESPORTA_001::TFRM_ESPORTA_001(QWidget *parent) : QWidget(parent)
+namespace
 {
-    setObjectName(QStringLiteral("TFRM_ESPORTA_001"));
-    setWindowTitle(QStringLiteral("Esportazione documenti"));
-    auto *layout = new QVBoxLayout(this);
+
+// The installation variants of the exchange window, one row each.
+enum class VarianteScambio {
+    ImportaUnFile, // "Importa": one chosen file imported
+};
+
+const installazione::Varianti<VarianteScambio> &variantiScambio()
+{
+    static const installazione::Varianti<VarianteScambio> tabella{
+        {VarianteScambio::ImportaUnFile, {1014}},
+    };
+    return tabella;
+}
+
+} // namespace
+
+TFRM_ESPORTA_001::TFRM_ESPORTA_001(QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TFRM_ESPORTA_001>())
+{
+    ui->setupUi(this);
+    DIR_TRASFERIMENTO = ui->DIR_TRASFERIMENTO;
+    TIPO = ui->TIPO;
+    LB_TEMPO = ui->LB_TEMPO;
+    LB_ARTICOLI = ui->LB_ARTICOLI;
+    abcPicSpeedBtn2 = ui->abcPicSpeedBtn2;
+    EsportaTutto1 = ui->EsportaTutto1;
+    ImportaTutto1 = ui->ImportaTutto1;
     auto *menu = new QMenuBar(this);
-    QMenu *servizio = menu->addMenu(QStringLiteral("&Servizio"));
-    EsportaTutto1 = servizio->addAction(QStringLiteral("Esporta Tutto"));
-    ImportaTutto1 = servizio->addAction(QStringLiteral("Importa Tutto"));
-    layout->setMenuBar(menu);
-
-    auto *campi = new QFormLayout;
-    DIR_TRASFERIMENTO = new QLineEdit(this);
-    DIR_TRASFERIMENTO->setObjectName(QStringLiteral("DIR_TRASFERIMENTO"));
-    campi->addRow(QStringLiteral("Cartella di trasferimento :"), DIR_TRASFERIMENTO);
-    TIPO = new QComboBox(this);
-    TIPO->setObjectName(QStringLiteral("TIPO"));
-    campi->addRow(QStringLiteral("Tipo documento da esportare :"), TIPO);
-    layout->addLayout(campi);
-
-    auto *riga = new QHBoxLayout;
-    abcPicSpeedBtn2 = new QPushButton(QStringLiteral("Importa"), this);
-    abcPicSpeedBtn2->setVisible(installazione::in({1014}));
-    riga->addWidget(abcPicSpeedBtn2);
-    riga->addStretch();
-    layout->addLayout(riga);
-    LB_TEMPO = new QLabel(this);
-    LB_ARTICOLI = new QLabel(this);
-    layout->addWidget(LB_TEMPO);
-    layout->addWidget(LB_ARTICOLI);
-    layout->addStretch();
-
+    menu->addMenu(QStringLiteral("&Servizio"))->addActions({EsportaTutto1, ImportaTutto1});
+    layout()->setMenuBar(menu);
+    abcPicSpeedBtn2->setVisible(variantiScambio().attiva(VarianteScambio::ImportaUnFile));
     Controllo = new TFRM_CONTROLLO(this);
 
     connect(EsportaTutto1, &QAction::triggered, this, &TFRM_ESPORTA_001::EsportaTutto1Click);
     connect(ImportaTutto1, &QAction::triggered, this, &TFRM_ESPORTA_001::ImportaTutto1Click);
     connect(abcPicSpeedBtn2, &QPushButton::clicked, this, &TFRM_ESPORTA_001::abcPicSpeedBtn2Click);
     // A type of the table, or any code typed (its leading digits).
-    TIPO->setEditable(true);
     connect(TIPO, &QComboBox::currentTextChanged, this, [this](const QString &testo) {
         static const QRegularExpression codice(QStringLiteral("^\\s*(\\d+)"));
         const auto m = codice.match(testo);
         TIPO_DOCUMENTO_ESPORTAZIONE = m.hasMatch() ? m.captured(1).toInt() : 0;
     });
 }
+
+TFRM_ESPORTA_001::~TFRM_ESPORTA_001() = default;
 
 void TFRM_ESPORTA_001::showEvent(QShowEvent *event)
 {

@@ -10,12 +10,18 @@
 #include <QDialog>
 #include <QWidget>
 
+#include <memory>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QAction;
+namespace Ui
+{
+class TFRM_ESPORTA_001;
+}
 
 // The tool window "Controllo": the list of the exported documents; "Stampa" closes it.
 class TFRM_CONTROLLO : public QDialog
@@ -34,6 +40,7 @@ class TFRM_ESPORTA_001 : public QWidget
     Q_OBJECT
   public:
     explicit TFRM_ESPORTA_001(QWidget *parent = nullptr);
+    ~TFRM_ESPORTA_001() override;
 
     int TIPO_DOCUMENTO_ESPORTAZIONE = 0;
     int DOCUMENTO_DA_ESPORTARE = 0;
@@ -62,6 +69,7 @@ class TFRM_ESPORTA_001 : public QWidget
     void showEvent(QShowEvent *event) override;
 
   private:
+    std::unique_ptr<Ui::TFRM_ESPORTA_001> ui;
     void mostraEsito(const scambio::EsportazioneDocumenti &e);
 };
 
