@@ -10,13 +10,12 @@
 #include "documents/coverage.h"
 #include "documents/forms/quick_search_form.h"
 #include "documents/model.h"
+#include "ui_products_list_form.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QTableView>
-#include <QVBoxLayout>
 
 using namespace documenti;
 
@@ -33,40 +32,33 @@ template <typename R> griglia::Colonna<R> testo(const QString &titolo, QString R
 
 } // namespace
 
-TFRM_ELENCOPRODOTTIDOCUMENTO::TFRM_ELENCOPRODOTTIDOCUMENTO(QWidget *parent)
-    : QDialog(parent), m_righe(this), m_note(this)
+namespace
 {
-    setObjectName(QStringLiteral("TFRM_ELENCOPRODOTTIDOCUMENTO"));
-    setWindowTitle(QStringLiteral("Elenco prodotti"));
-    auto *v = new QVBoxLayout(this);
-    m_titolo = new QLabel(this);
-    m_titolo->setObjectName(QStringLiteral("Label1"));
-    QFont grassetto = m_titolo->font();
-    grassetto.setBold(true);
-    m_titolo->setFont(grassetto);
-    v->addWidget(m_titolo);
-    m_pannello = new QWidget(this);
-    m_pannello->setObjectName(QStringLiteral("PANNELLO_ANAGRAFICA"));
-    m_pannello->setMinimumHeight(90);
-    v->addWidget(m_pannello);
-    m_liberi = new QLabel(this);
-    m_liberi->setObjectName(QStringLiteral("Label2"));
-    m_liberi->hide();
-    v->addWidget(m_liberi);
 
-    auto *griglie = new QHBoxLayout;
+// The installation variants of the products list, one row each.
+enum class VarianteElencoProdotti {
+    LottiRicostruiti, // closing the list rebuilds the document's lot records
+};
+
+const installazione::Varianti<VarianteElencoProdotti> &variantiElencoProdotti()
+{
+    static const installazione::Varianti<VarianteElencoProdotti> tabella{
+        {VarianteElencoProdotti::LottiRicostruiti, {1012}},
+    };
+    return tabella;
+}
+
+} // namespace
+
+TFRM_ELENCOPRODOTTIDOCUMENTO::TFRM_ELENCOPRODOTTIDOCUMENTO(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_ELENCOPRODOTTIDOCUMENTO>()), m_righe(this), m_note(this)
+{
+    ui->setupUi(this);
+    ui->Label2->hide();
     griglia::Colonna<NotaFatturata> titolo =
         testo(QStringLiteral("Documento"), &NotaFatturata::ST_DESCRIZIONE);
     m_note.impostaColonne({titolo});
-    m_griglia_ddt = new QTableView(this);
-    m_griglia_ddt->setObjectName(QStringLiteral("DBG_ELENCO_DDT"));
-    m_griglia_ddt->setModel(&m_note);
-    m_griglia_ddt->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_griglia_ddt->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_griglia_ddt->verticalHeader()->hide();
-    m_griglia_ddt->horizontalHeader()->setStretchLastSection(true);
-    m_griglia_ddt->setFixedWidth(260);
-    griglie->addWidget(m_griglia_ddt);
+    ui->DBG_ELENCO_DDT->setModel(&m_note);
 
     using C = griglia::Colonna<RigaProdotto>;
     C qta;
@@ -92,23 +84,14 @@ TFRM_ELENCOPRODOTTIDOCUMENTO::TFRM_ELENCOPRODOTTIDOCUMENTO(QWidget *parent)
     m_righe.coloreTesto = [](const RigaProdotto &r) {
         return r.articolo == ARTICOLO_LIBERO ? QColor(Qt::red) : QColor(Qt::black);
     };
-    m_griglia = new QTableView(this);
-    m_griglia->setObjectName(QStringLiteral("DBGrid1"));
-    m_griglia->setModel(&m_righe);
-    griglia::installaDelegati(m_griglia);
-    m_griglia->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_griglia->verticalHeader()->hide();
-    m_griglia->setToolTip(QStringLiteral("Cod. Sistema 99999 : Prodotto non associato in Magazzino ."));
+    ui->DBGrid1->setModel(&m_righe);
+    griglia::installaDelegati(ui->DBGrid1);
     const int larghezze[] = {90, 300, 40, 60, 70, 80, 75};
     for (int c = 0; c < 7; ++c)
-        m_griglia->setColumnWidth(c, larghezze[c]);
-    griglie->addWidget(m_griglia, 1);
-    v->addLayout(griglie, 1);
-    resize(1020, 480);
+        ui->DBGrid1->setColumnWidth(c, larghezze[c]);
 
-    connect(m_griglia, &QTableView::doubleClicked, this, &TFRM_ELENCOPRODOTTIDOCUMENTO::DBGrid1DblClick);
-    connect(m_griglia_ddt->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(ui->DBGrid1, &QTableView::doubleClicked, this, &TFRM_ELENCOPRODOTTIDOCUMENTO::DBGrid1DblClick);
+    connect(ui->DBG_ELENCO_DDT->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TFRM_ELENCOPRODOTTIDOCUMENTO::DS_DDTDataChange);
     scegliArticolo = [this] {
         TFRM_RIC_AVANZATA2 ricerca(this);
@@ -116,6 +99,8 @@ TFRM_ELENCOPRODOTTIDOCUMENTO::TFRM_ELENCOPRODOTTIDOCUMENTO(QWidget *parent)
         return ricerca.ARTICOLO.CODICE;
     };
 }
+
+TFRM_ELENCOPRODOTTIDOCUMENTO::~TFRM_ELENCOPRODOTTIDOCUMENTO() = default;
 
 void TFRM_ELENCOPRODOTTIDOCUMENTO::showEvent(QShowEvent *evento)
 {
@@ -128,24 +113,24 @@ void TFRM_ELENCOPRODOTTIDOCUMENTO::carica()
 {
     m_caricato = true;
     CARICA_DOCUMENTO_DA_DATABASE(COD_DOCUMENTO, true, m_documento);
-    CREA_PANNELLO_ANAGRAFICA(m_documento.COD_ANAG, m_pannello, m_anagrafica);
-    m_titolo->setText(COMPONI_TITOLO_DOCUMENTO(m_documento));
+    CREA_PANNELLO_ANAGRAFICA(m_documento.COD_ANAG, ui->PANNELLO_ANAGRAFICA, m_anagrafica);
+    ui->Label1->setText(COMPONI_TITOLO_DOCUMENTO(m_documento));
     if (m_anagrafica.FLAG_MAGAZZINO == 1) {
         QString testo;
         CODIFICA_RIGHE_NON_CODIFICATE(COD_DOCUMENTO, testo);
-        m_liberi->setText(testo);
-        m_liberi->show();
+        ui->Label2->setText(testo);
+        ui->Label2->show();
     }
     const int tipo = m_documento.TIPO_DOC.CODICE;
     if (tipo == 5) {
         m_note.caricaRighe(noteDellaFattura(archivio(), COD_DOCUMENTO));
-        m_griglia_ddt->show();
+        ui->DBG_ELENCO_DDT->show();
         if (m_note.rowCount() > 0)
-            m_griglia_ddt->setCurrentIndex(m_note.index(0, 0));
+            ui->DBG_ELENCO_DDT->setCurrentIndex(m_note.index(0, 0));
     } else {
-        if (m_griglia_ddt->isVisible() || !m_griglia_ddt->isHidden()) {
-            m_griglia_ddt->hide();
-            resize(width() - m_griglia_ddt->width(), height());
+        if (ui->DBG_ELENCO_DDT->isVisible() || !ui->DBG_ELENCO_DDT->isHidden()) {
+            ui->DBG_ELENCO_DDT->hide();
+            resize(width() - ui->DBG_ELENCO_DDT->width(), height());
         }
         if (tipo == 1 || tipo == 3 || tipo == 4)
             CARICA_RIGHE_DOCUMENTO(COD_DOCUMENTO);
@@ -159,21 +144,21 @@ void TFRM_ELENCOPRODOTTIDOCUMENTO::CARICA_RIGHE_DOCUMENTO(int documento)
 
 void TFRM_ELENCOPRODOTTIDOCUMENTO::DS_DDTDataChange()
 {
-    const int r = m_griglia_ddt->currentIndex().row();
+    const int r = ui->DBG_ELENCO_DDT->currentIndex().row();
     if (r < 0 || r >= m_note.rowCount())
         return;
     const int nota = m_note.riga(r).codice;
     if (m_anagrafica.FLAG_MAGAZZINO == 1) {
         QString testo;
         CODIFICA_RIGHE_NON_CODIFICATE(nota, testo);
-        m_liberi->setText(testo);
+        ui->Label2->setText(testo);
     }
     CARICA_RIGHE_DOCUMENTO(nota);
 }
 
 void TFRM_ELENCOPRODOTTIDOCUMENTO::DBGrid1DblClick()
 {
-    const int r = m_griglia->currentIndex().row();
+    const int r = ui->DBGrid1->currentIndex().row();
     if (r < 0 || r >= m_righe.rowCount())
         return;
     const int articolo = scegliArticolo ? scegliArticolo() : 0;
@@ -188,12 +173,12 @@ void TFRM_ELENCOPRODOTTIDOCUMENTO::DBGrid1DblClick()
                            "dati vengono ricaricati."));
     CARICA_RIGHE_DOCUMENTO(riga.documento);
     if (r < m_righe.rowCount())
-        m_griglia->setCurrentIndex(m_righe.index(r, 1));
+        ui->DBGrid1->setCurrentIndex(m_righe.index(r, 1));
 }
 
 void TFRM_ELENCOPRODOTTIDOCUMENTO::done(int esito)
 {
-    if (installazione::in({1012}) && m_caricato)
+    if (variantiElencoProdotti().attiva(VarianteElencoProdotti::LottiRicostruiti) && m_caricato)
         ESEGUI_PROTETTO([this] { RICOSTRUISCI_LOTTI(archivio(), COD_DOCUMENTO); });
     QDialog::done(esito);
 }

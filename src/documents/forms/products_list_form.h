@@ -10,15 +10,20 @@
 
 #include <QDialog>
 
-class QLabel;
-class QTableView;
+#include <memory>
+
 class QWidget;
+namespace Ui
+{
+class TFRM_ELENCOPRODOTTIDOCUMENTO;
+}
 
 class TFRM_ELENCOPRODOTTIDOCUMENTO : public QDialog
 {
     Q_OBJECT
   public:
     explicit TFRM_ELENCOPRODOTTIDOCUMENTO(QWidget *parent = nullptr);
+    ~TFRM_ELENCOPRODOTTIDOCUMENTO() override;
 
     // Public field: the document shown.
     int COD_DOCUMENTO = 0;
@@ -44,15 +49,11 @@ class TFRM_ELENCOPRODOTTIDOCUMENTO : public QDialog
     void done(int esito) override;
 
   private:
+    std::unique_ptr<Ui::TFRM_ELENCOPRODOTTIDOCUMENTO> ui;
     griglia::ModelloGriglia<documenti::RigaProdotto> m_righe;
     griglia::ModelloGriglia<documenti::NotaFatturata> m_note;
     SCH_DOCUMENTO m_documento;
     SCH_ANAGRAFICA m_anagrafica;
-    QLabel *m_titolo = nullptr;
-    QLabel *m_liberi = nullptr;
-    QWidget *m_pannello = nullptr;
-    QTableView *m_griglia = nullptr;
-    QTableView *m_griglia_ddt = nullptr;
     bool m_caricato = false;
 };
 
