@@ -5,17 +5,14 @@
 #include "core/records/loaders_articles.h"
 #include "core/ui/grid_delegates.h"
 #include "masterdata/forms/article_card.h"
+#include "ui_quick_search_form.h"
 
 #include <QComboBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 using namespace documenti;
 
@@ -41,49 +38,15 @@ void riempi(QComboBox *combo, TabellaArticoli tabella)
 
 } // namespace
 
-TFRM_RIC_AVANZATA2::TFRM_RIC_AVANZATA2(QWidget *parent) : QDialog(parent), m_modello(this)
+TFRM_RIC_AVANZATA2::TFRM_RIC_AVANZATA2(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_RIC_AVANZATA2>()), m_modello(this)
 {
-    setObjectName(QStringLiteral("TFRM_RIC_AVANZATA2"));
-    setWindowTitle(QStringLiteral("Ricerca veloce prodotti"));
-    auto *v = new QVBoxLayout(this);
-    auto *filtri = new QFormLayout;
-    auto edit = [this](const char *nome) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(nome));
+    ui->setupUi(this);
+    for (QLineEdit *e : {ui->E_Descrizione, ui->E_CODI, ui->E_CODBARRE})
         e->installEventFilter(this);
-        return e;
-    };
-    m_descrizione = edit("E_Descrizione");
-    m_codice = edit("E_CODI");
-    m_codBarre = edit("E_CODBARRE");
-    auto combo = [this](const char *nome, TabellaArticoli tabella) {
-        auto *c = new QComboBox(this);
-        c->setObjectName(QLatin1String(nome));
-        riempi(c, tabella);
-        return c;
-    };
-    m_marca = combo("CB_MARCA", TabellaArticoli::Marca);
-    m_categoria = combo("CB_CATEGORIA", TabellaArticoli::Categoria);
-    m_subcategoria = combo("CB_SOTTOCATEGORIA", TabellaArticoli::Subcategoria);
-    filtri->addRow(QStringLiteral("Descrizione :"), m_descrizione);
-    filtri->addRow(QStringLiteral("Cod. interno :"), m_codice);
-    filtri->addRow(QStringLiteral("Cod. Barre :"), m_codBarre);
-    filtri->addRow(QStringLiteral("Marca :"), m_marca);
-    filtri->addRow(QStringLiteral("Categoria :"), m_categoria);
-    filtri->addRow(QStringLiteral("Sotto categoria :"), m_subcategoria);
-    v->addLayout(filtri);
-    auto *pulsanti = new QHBoxLayout;
-    auto *trova = new QPushButton(QStringLiteral("&Trova"), this);
-    trova->setObjectName(QStringLiteral("TROVA_ARTICOLI"));
-    auto *perCb = new QPushButton(QStringLiteral("&Trova per C.&B."), this);
-    perCb->setObjectName(QStringLiteral("SB_CB"));
-    auto *nuovo = new QPushButton(QStringLiteral("Nuovo"), this);
-    nuovo->setObjectName(QStringLiteral("SB_NUOVO"));
-    pulsanti->addWidget(trova);
-    pulsanti->addWidget(perCb);
-    pulsanti->addStretch(1);
-    pulsanti->addWidget(nuovo);
-    v->addLayout(pulsanti);
+    riempi(ui->CB_MARCA, TabellaArticoli::Marca);
+    riempi(ui->CB_CATEGORIA, TabellaArticoli::Categoria);
+    riempi(ui->CB_SOTTOCATEGORIA, TabellaArticoli::Subcategoria);
 
     C prezzo;
     prezzo.titolo = QStringLiteral("Prezzo");
@@ -96,28 +59,20 @@ TFRM_RIC_AVANZATA2::TFRM_RIC_AVANZATA2(QWidget *parent) : QDialog(parent), m_mod
                               testo(QStringLiteral("Categoria"), &ArticoloRicerca::CATEGORIA),
                               testo(QStringLiteral("Sotto categoria"), &ArticoloRicerca::St_SubCategoria),
                               testo(QStringLiteral("U.M."), &ArticoloRicerca::St_UM)});
-    m_griglia = new QTableView(this);
-    m_griglia->setObjectName(QStringLiteral("DBG_RICERCA"));
-    m_griglia->setModel(&m_modello);
-    griglia::installaDelegati(m_griglia);
-    m_griglia->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_griglia->verticalHeader()->hide();
+    ui->DBG_RICERCA->setModel(&m_modello);
+    griglia::installaDelegati(ui->DBG_RICERCA);
     const int larghezze[] = {90, 300, 70, 120, 120, 120, 50};
     for (int c = 0; c < 7; ++c)
-        m_griglia->setColumnWidth(c, larghezze[c]);
-    m_griglia->installEventFilter(this);
-    m_griglia->hide();
-    v->addWidget(m_griglia, 1);
-    auto *aiuto = new QLabel(QStringLiteral("[F3]:Scheda articolo [Space]:Seleziona articolo"), this);
-    aiuto->setObjectName(QStringLiteral("LBL_AIUTO"));
-    v->addWidget(aiuto);
-    resize(920, 520);
+        ui->DBG_RICERCA->setColumnWidth(c, larghezze[c]);
+    ui->DBG_RICERCA->installEventFilter(this);
+    ui->DBG_RICERCA->hide();
 
-    connect(trova, &QPushButton::clicked, this, &TFRM_RIC_AVANZATA2::TROVA_ARTICOLIClick);
-    connect(nuovo, &QPushButton::clicked, this, &TFRM_RIC_AVANZATA2::SB_NUOVOClick);
-    connect(m_griglia, &QTableView::doubleClicked, this, &TFRM_RIC_AVANZATA2::DBG_RICERCADblClick);
+    connect(ui->TROVA_ARTICOLI, &QPushButton::clicked, this, &TFRM_RIC_AVANZATA2::TROVA_ARTICOLIClick);
+    connect(ui->SB_NUOVO, &QPushButton::clicked, this, &TFRM_RIC_AVANZATA2::SB_NUOVOClick);
+    connect(ui->DBG_RICERCA, &QTableView::doubleClicked, this, &TFRM_RIC_AVANZATA2::DBG_RICERCADblClick);
 }
+
+TFRM_RIC_AVANZATA2::~TFRM_RIC_AVANZATA2() = default;
 
 void TFRM_RIC_AVANZATA2::showEvent(QShowEvent *evento)
 {
@@ -126,16 +81,16 @@ void TFRM_RIC_AVANZATA2::showEvent(QShowEvent *evento)
         return;
     m_preimpostato = true;
     if (!ARTICOLO.CODBAR_UNITARIO.trimmed().isEmpty()) {
-        m_codBarre->setText(ARTICOLO.CODBAR_UNITARIO.trimmed());
+        ui->E_CODBARRE->setText(ARTICOLO.CODBAR_UNITARIO.trimmed());
         TROVA_ARTICOLIClick();
     } else if (!ARTICOLO.DESCRIZIONE.trimmed().isEmpty()) {
-        m_descrizione->setText(ARTICOLO.DESCRIZIONE.trimmed());
+        ui->E_Descrizione->setText(ARTICOLO.DESCRIZIONE.trimmed());
         TROVA_ARTICOLIClick();
     }
     if (ARTICOLO.MARCA.CODICE != 0) {
-        if (const int i = m_marca->findData(ARTICOLO.MARCA.CODICE); i >= 0)
-            m_marca->setCurrentIndex(i);
-        m_descrizione->setFocus();
+        if (const int i = ui->CB_MARCA->findData(ARTICOLO.MARCA.CODICE); i >= 0)
+            ui->CB_MARCA->setCurrentIndex(i);
+        ui->E_Descrizione->setFocus();
     }
     ARTICOLO = SCH_ARTICOLO();
 }
@@ -144,23 +99,23 @@ void TFRM_RIC_AVANZATA2::TROVA_ARTICOLIClick()
 {
     CursoreAttesa attesa;
     FiltroRicercaVeloce f;
-    f.descrizione = m_descrizione->text();
-    f.codice = m_codice->text();
-    f.codBarre = m_codBarre->text();
-    f.marca = m_marca->currentData().toInt();
-    f.categoria = m_categoria->currentData().toInt();
-    f.subcategoria = m_subcategoria->currentData().toInt();
+    f.descrizione = ui->E_Descrizione->text();
+    f.codice = ui->E_CODI->text();
+    f.codBarre = ui->E_CODBARRE->text();
+    f.marca = ui->CB_MARCA->currentData().toInt();
+    f.categoria = ui->CB_CATEGORIA->currentData().toInt();
+    f.subcategoria = ui->CB_SOTTOCATEGORIA->currentData().toInt();
     m_modello.caricaRighe(TROVA_ARTICOLI(archivio(), f));
-    m_griglia->setVisible(m_modello.rowCount() > 0);
+    ui->DBG_RICERCA->setVisible(m_modello.rowCount() > 0);
     if (m_modello.rowCount() > 0) {
-        m_griglia->setCurrentIndex(m_modello.index(0, 1));
-        m_griglia->setFocus();
+        ui->DBG_RICERCA->setCurrentIndex(m_modello.index(0, 1));
+        ui->DBG_RICERCA->setFocus();
     }
 }
 
 void TFRM_RIC_AVANZATA2::DBG_RICERCADblClick()
 {
-    const int r = m_griglia->currentIndex().row();
+    const int r = ui->DBG_RICERCA->currentIndex().row();
     if (r < 0 || r >= m_modello.rowCount() || m_modello.riga(r).CODICE == 0)
         return;
     CARICA_ARTICOLO_DA_DATABASE(m_modello.riga(r).CODICE, true, ARTICOLO);
@@ -178,19 +133,19 @@ bool TFRM_RIC_AVANZATA2::eventFilter(QObject *oggetto, QEvent *evento)
 {
     if (evento->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent *>(evento)->key();
-        if ((oggetto == m_descrizione || oggetto == m_codice || oggetto == m_codBarre) &&
+        if ((oggetto == ui->E_Descrizione || oggetto == ui->E_CODI || oggetto == ui->E_CODBARRE) &&
             (k == Qt::Key_Return || k == Qt::Key_Enter)) {
             TROVA_ARTICOLIClick();
             return true;
         }
-        if (oggetto == m_griglia && k == Qt::Key_Space) {
+        if (oggetto == ui->DBG_RICERCA && k == Qt::Key_Space) {
             DBG_RICERCADblClick();
             return true;
         }
     }
-    if (evento->type() == QEvent::KeyRelease && oggetto == m_griglia &&
+    if (evento->type() == QEvent::KeyRelease && oggetto == ui->DBG_RICERCA &&
         static_cast<QKeyEvent *>(evento)->key() == Qt::Key_F3) {
-        const int r = m_griglia->currentIndex().row();
+        const int r = ui->DBG_RICERCA->currentIndex().row();
         if (r >= 0) {
             TFRM_01_SCHEDA scheda(this);
             if (scheda.APRI_ARTICOLO(m_modello.riga(r).CODICE, 1))

@@ -9,15 +9,19 @@
 
 #include <QDialog>
 
-class QComboBox;
-class QLineEdit;
-class QTableView;
+#include <memory>
+
+namespace Ui
+{
+class TFRM_RIC_AVANZATA2;
+}
 
 class TFRM_RIC_AVANZATA2 : public QDialog
 {
     Q_OBJECT
   public:
     explicit TFRM_RIC_AVANZATA2(QWidget *parent = nullptr);
+    ~TFRM_RIC_AVANZATA2() override;
 
     // Presets (barcode, description, brand) before showing; the chosen article afterwards.
     SCH_ARTICOLO ARTICOLO;
@@ -34,13 +38,7 @@ class TFRM_RIC_AVANZATA2 : public QDialog
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
   private:
+    std::unique_ptr<Ui::TFRM_RIC_AVANZATA2> ui;
     griglia::ModelloGriglia<documenti::ArticoloRicerca> m_modello;
-    QLineEdit *m_descrizione = nullptr;
-    QLineEdit *m_codice = nullptr;
-    QLineEdit *m_codBarre = nullptr;
-    QComboBox *m_marca = nullptr;
-    QComboBox *m_categoria = nullptr;
-    QComboBox *m_subcategoria = nullptr;
-    QTableView *m_griglia = nullptr;
     bool m_preimpostato = false;
 };
