@@ -6,19 +6,23 @@
 #include "documents/delivery_links.h"
 
 #include <QDialog>
-#include <functional>
 
-class QCheckBox;
-class QListWidget;
+#include <functional>
+#include <memory>
+
 class QMenu;
-class QPlainTextEdit;
 class QWidget;
+namespace Ui
+{
+class TFRM_COLLEGADDT;
+}
 
 class TFRM_COLLEGADDT : public QDialog
 {
     Q_OBJECT
   public:
     explicit TFRM_COLLEGADDT(QWidget *parent = nullptr);
+    ~TFRM_COLLEGADDT() override;
 
     // Public fields written by the caller.
     int COD_DOCUMENTO = 0;  // the invoice; 0 while it is not saved
@@ -49,14 +53,9 @@ class TFRM_COLLEGADDT : public QDialog
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
   private:
+    std::unique_ptr<Ui::TFRM_COLLEGADDT> ui;
     documenti::CollegamentoDocumenti m_logica;
     int m_anagrafica = 0;
-    QListWidget *m_sinistra = nullptr;
-    QListWidget *m_destra = nullptr;
-    QCheckBox *m_tutte = nullptr;
-    QCheckBox *m_tuttiDdt = nullptr;
-    QWidget *m_istruzioni = nullptr;
-    QPlainTextEdit *m_memo = nullptr;
     QMenu *m_menu = nullptr;
 
     void mostraListe();
