@@ -6,13 +6,12 @@
 
 #include <QDialog>
 
-class QComboBox;
-class QFrame;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
-class QTreeWidget;
+#include <memory>
+
+namespace Ui
+{
+class TFRM_CARICAMENTO_ORDINI;
+}
 
 class TFRM_CARICAMENTO_ORDINI : public QDialog
 {
@@ -34,14 +33,8 @@ class TFRM_CARICAMENTO_ORDINI : public QDialog
     void SB_SALVAClick();
 
   private:
+    std::unique_ptr<Ui::TFRM_CARICAMENTO_ORDINI> ui;
     documenti::CaricamentoOrdini m_caricamento;
-    QLineEdit *m_file = nullptr;
-    QComboBox *m_fogli = nullptr;
-    QPushButton *m_carica = nullptr;
-    QTreeWidget *m_anteprima = nullptr;
-    QListWidget *m_colonne = nullptr;
-    QPlainTextEdit *m_esistenti = nullptr;
-    QFrame *m_spia = nullptr;
     bool m_sceltaUtente = false;
     QString m_aperto; // the workbook open
 };
