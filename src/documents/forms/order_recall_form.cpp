@@ -5,19 +5,14 @@
 #include "core/base/numbers.h"
 #include "core/base/settings.h"
 #include "core/ui/grid_delegates.h"
+#include "ui_order_recall_form.h"
 
 #include <QCalendarWidget>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 using namespace documenti;
@@ -60,23 +55,27 @@ C testo(const QString &titolo, QString RigaRichiamo::*campo)
     return c;
 }
 
+// The installation variants of the order recall, one row each.
+enum class VarianteRichiamo {
+    OrdineNonAnnullato,    // "Annulla ordine dopo caricamento" unticked at the start
+    RilascioAlSalvataggio, // customers' order lines released at the save, each line's order date shown
+};
+
+const installazione::Varianti<VarianteRichiamo> &variantiRichiamo()
+{
+    static const installazione::Varianti<VarianteRichiamo> tabella{
+        {VarianteRichiamo::OrdineNonAnnullato, {1096}},
+        {VarianteRichiamo::RilascioAlSalvataggio, {1014}},
+    };
+    return tabella;
+}
+
 } // namespace
 
 TFRM_RICHIAMO_ORDINI::TFRM_RICHIAMO_ORDINI(db::Database &db, QWidget *parent)
-    : QDialog(parent), m_db(db), m_righe(this)
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_RICHIAMO_ORDINI>()), m_db(db), m_righe(this)
 {
-    setObjectName(QStringLiteral("TFRM_RICHIAMO_ORDINI"));
-    setWindowTitle(QStringLiteral("Gestione ORDINI"));
-    auto *v = new QVBoxLayout(this);
-    auto *alto = new QHBoxLayout;
-    m_lista = new QListWidget(this);
-    m_lista->setObjectName(QStringLiteral("LB_Commissione"));
-    m_lista->setMaximumWidth(220);
-    alto->addWidget(m_lista);
-    auto *destra = new QVBoxLayout;
-    m_label1 = new QLabel(this);
-    m_label1->setObjectName(QStringLiteral("Label1"));
-    destra->addWidget(m_label1);
+    ui->setupUi(this);
     QList<C> colonne;
     colonne << testo(QStringLiteral("Codice"), &RigaRichiamo::codice)
             << testo(QStringLiteral("Articolo"), &RigaRichiamo::articolo)
@@ -103,79 +102,45 @@ TFRM_RICHIAMO_ORDINI::TFRM_RICHIAMO_ORDINI(db::Database &db, QWidget *parent)
     prezzo.valore = [](const RigaRichiamo &r) { return QVariant(r.prezzo); };
     colonne << prezzo;
     m_righe.impostaColonne(colonne);
-    m_griglia = new QTableView(this);
-    m_griglia->setObjectName(QStringLiteral("SG_ARTICOLI"));
-    m_griglia->setModel(&m_righe);
-    griglia::installaDelegati(m_griglia);
+    ui->SG_ARTICOLI->setModel(&m_righe);
+    griglia::installaDelegati(ui->SG_ARTICOLI);
     const int larghezze[] = {109, 289, 30, 30, 63, 30, 0, 0, 0, 0, 0, 50};
     for (int c = 0; c < 12; ++c) {
-        m_griglia->setColumnWidth(c, larghezze[c] + 25);
-        m_griglia->setColumnHidden(c, larghezze[c] == 0);
+        ui->SG_ARTICOLI->setColumnWidth(c, larghezze[c] + 25);
+        ui->SG_ARTICOLI->setColumnHidden(c, larghezze[c] == 0);
     }
-    m_griglia->installEventFilter(this);
-    destra->addWidget(m_griglia, 1);
-    alto->addLayout(destra, 1);
-    v->addLayout(alto, 1);
-
-    auto *basso = new QHBoxLayout;
-    m_annulla = new QCheckBox(QStringLiteral("Annulla ordine dopo caricamento"), this);
-    m_annulla->setObjectName(QStringLiteral("CBAnnulla"));
-    m_annulla->setChecked(!installazione::in({1096}));
-    m_ordinamento = new QComboBox(this);
-    m_ordinamento->setObjectName(QStringLiteral("CB_ORDINE"));
-    m_ordinamento->addItems({QStringLiteral("Descrizione"), QStringLiteral("Ordinamento da documento")});
-    auto *riordina = new QPushButton(QStringLiteral("Ordina"), this);
-    riordina->setObjectName(QStringLiteral("abcPicSpeedBtn5"));
-    auto *etichettaCb = new QLabel(QStringLiteral("Cod. Barre : "), this);
-    m_cb = new QLineEdit(this);
-    m_cb->setObjectName(QStringLiteral("E_CB"));
-    auto *psb = new QPushButton(QStringLiteral("OK"), this);
-    psb->setObjectName(QStringLiteral("PSB_CB"));
+    ui->SG_ARTICOLI->installEventFilter(this);
+    ui->CBAnnulla->setChecked(!variantiRichiamo().attiva(VarianteRichiamo::OrdineNonAnnullato));
     const bool barre = IMPOSTAZIONI.SCUO_BARCODE == QLatin1String("S");
-    for (QWidget *w :
-         {static_cast<QWidget *>(etichettaCb), static_cast<QWidget *>(m_cb), static_cast<QWidget *>(psb)})
+    for (QWidget *w : {static_cast<QWidget *>(ui->LBL_CB), static_cast<QWidget *>(ui->E_CB),
+                       static_cast<QWidget *>(ui->PSB_CB)})
         w->setVisible(barre);
-    auto *annulla = new QPushButton(QStringLiteral("&Annulla"), this);
-    annulla->setObjectName(QStringLiteral("abcPicSpeedBtn1"));
-    auto *tutto = new QPushButton(QStringLiteral("&Inserisci tutto l'Ordine selezionato"), this);
-    tutto->setObjectName(QStringLiteral("abcPicSpeedBtn2"));
-    tutto->hide();
-    auto *selezione = new QPushButton(QStringLiteral("Inserisci la selezione dei singoli articoli"), this);
-    selezione->setObjectName(QStringLiteral("abcPicSpeedBtn3"));
-    basso->addWidget(m_annulla);
-    basso->addWidget(m_ordinamento);
-    basso->addWidget(riordina);
-    basso->addWidget(etichettaCb);
-    basso->addWidget(m_cb);
-    basso->addWidget(psb);
-    basso->addStretch();
-    basso->addWidget(annulla);
-    basso->addWidget(tutto);
-    basso->addWidget(selezione);
-    v->addLayout(basso);
-    resize(900, 450);
+    ui->abcPicSpeedBtn2->hide();
 
-    connect(m_lista, &QListWidget::currentRowChanged, this, [this] { CARICA_RIGHE_ORDINE(); });
-    connect(m_lista, &QListWidget::itemDoubleClicked, this, &TFRM_RICHIAMO_ORDINI::LB_CommissioneDblClick);
-    connect(tutto, &QPushButton::clicked, this, &TFRM_RICHIAMO_ORDINI::LB_CommissioneDblClick);
-    connect(selezione, &QPushButton::clicked, this, &TFRM_RICHIAMO_ORDINI::abcPicSpeedBtn3Click);
-    connect(annulla, &QPushButton::clicked, this, [this] {
+    connect(ui->LB_Commissione, &QListWidget::currentRowChanged, this, [this] { CARICA_RIGHE_ORDINE(); });
+    connect(ui->LB_Commissione, &QListWidget::itemDoubleClicked, this,
+            &TFRM_RICHIAMO_ORDINI::LB_CommissioneDblClick);
+    connect(ui->abcPicSpeedBtn2, &QPushButton::clicked, this, &TFRM_RICHIAMO_ORDINI::LB_CommissioneDblClick);
+    connect(ui->abcPicSpeedBtn3, &QPushButton::clicked, this, &TFRM_RICHIAMO_ORDINI::abcPicSpeedBtn3Click);
+    connect(ui->abcPicSpeedBtn1, &QPushButton::clicked, this, [this] {
         esito = 0;
         reject();
     });
-    connect(psb, &QPushButton::clicked, this, &TFRM_RICHIAMO_ORDINI::PSB_CBClick);
-    connect(m_cb, &QLineEdit::returnPressed, this, &TFRM_RICHIAMO_ORDINI::PSB_CBClick);
-    connect(riordina, &QPushButton::clicked, this, [this, riordina] {
-        m_ordinamento->setEnabled(false);
-        riordina->setEnabled(false);
+    connect(ui->PSB_CB, &QPushButton::clicked, this, &TFRM_RICHIAMO_ORDINI::PSB_CBClick);
+    connect(ui->E_CB, &QLineEdit::returnPressed, this, &TFRM_RICHIAMO_ORDINI::PSB_CBClick);
+    connect(ui->abcPicSpeedBtn5, &QPushButton::clicked, this, [this] {
+        ui->CB_ORDINE->setEnabled(false);
+        ui->abcPicSpeedBtn5->setEnabled(false);
         CARICA_RIGHE_ORDINE();
     });
     connect(&m_righe, &QAbstractItemModel::dataChanged, this, [this] {
         for (const RigaRichiamo &r : m_righe.righe())
             if (r.caricare > 0)
-                m_lista->setEnabled(false);
+                ui->LB_Commissione->setEnabled(false);
     });
 }
+
+TFRM_RICHIAMO_ORDINI::~TFRM_RICHIAMO_ORDINI() = default;
 
 bool TFRM_RICHIAMO_ORDINI::CARICA_ORDINI_APERTI(int anagrafica)
 {
@@ -185,26 +150,26 @@ bool TFRM_RICHIAMO_ORDINI::CARICA_ORDINI_APERTI(int anagrafica)
         return false;
     }
     for (const OrdineAperto &o : std::as_const(m_ordini))
-        m_lista->addItem(o.voce());
-    m_lista->setCurrentRow(0);
+        ui->LB_Commissione->addItem(o.voce());
+    ui->LB_Commissione->setCurrentRow(0);
     return true;
 }
 
 void TFRM_RICHIAMO_ORDINI::CARICA_RIGHE_ORDINE()
 {
-    const int i = m_lista->currentRow();
+    const int i = ui->LB_Commissione->currentRow();
     if (i < 0 || i >= m_ordini.size())
         return;
     const OrdineAperto &o = m_ordini.at(i);
-    m_label1->setText(QStringLiteral("Commissione d'ordine n° ") + o.numero + QStringLiteral(", del ") +
-                      o.data.toString(QStringLiteral("dd/MM/yyyy")));
-    m_righe.caricaRighe(documenti::CARICA_RIGHE_ORDINE(m_db, o.codice, m_ordinamento->currentIndex() == 1));
-    m_griglia->setVisible(m_righe.rowCount() > 0);
+    ui->Label1->setText(QStringLiteral("Commissione d'ordine n° ") + o.numero + QStringLiteral(", del ") +
+                        o.data.toString(QStringLiteral("dd/MM/yyyy")));
+    m_righe.caricaRighe(documenti::CARICA_RIGHE_ORDINE(m_db, o.codice, ui->CB_ORDINE->currentIndex() == 1));
+    ui->SG_ARTICOLI->setVisible(m_righe.rowCount() > 0);
 }
 
 void TFRM_RICHIAMO_ORDINI::LB_CommissioneDblClick()
 {
-    const int i = m_lista->currentRow();
+    const int i = ui->LB_Commissione->currentRow();
     if (i < 0 || i >= m_ordini.size())
         return;
     const OrdineAperto &o = m_ordini.at(i);
@@ -223,10 +188,11 @@ void TFRM_RICHIAMO_ORDINI::abcPicSpeedBtn3Click()
 {
     // Installation 1014 releases customers' order lines at the save: the order's date is shown for
     // each line carried.
-    const int i = m_lista->currentRow();
+    const int i = ui->LB_Commissione->currentRow();
     const QDate data = i >= 0 && i < m_ordini.size() ? m_ordini.at(i).data : QDate();
-    const bool rilascio = installazione::in({1014}) && m_annulla->isChecked();
-    risultato = inserisciSelezione(m_righe.righe(), m_annulla->isChecked(), data, rilascio);
+    const bool rilascio =
+        variantiRichiamo().attiva(VarianteRichiamo::RilascioAlSalvataggio) && ui->CBAnnulla->isChecked();
+    risultato = inserisciSelezione(m_righe.righe(), ui->CBAnnulla->isChecked(), data, rilascio);
     if (rilascio)
         for (qsizetype n = 0; n < risultato.elenco.size(); ++n)
             NOTIFICA().information(data.toString(QStringLiteral("dd/MM/yyyy")));
@@ -237,26 +203,26 @@ void TFRM_RICHIAMO_ORDINI::abcPicSpeedBtn3Click()
 void TFRM_RICHIAMO_ORDINI::PSB_CBClick()
 {
     QList<RigaRichiamo> righe = m_righe.righe();
-    const int r = caricaDaCodiceBarre(righe, m_cb->text().trimmed());
+    const int r = caricaDaCodiceBarre(righe, ui->E_CB->text().trimmed());
     if (r >= 0) {
         m_righe.cambia(r, righe.at(r));
-        m_griglia->selectRow(r);
-        m_lista->setEnabled(false);
+        ui->SG_ARTICOLI->selectRow(r);
+        ui->LB_Commissione->setEnabled(false);
     }
-    m_cb->clear();
-    m_cb->setFocus();
+    ui->E_CB->clear();
+    ui->E_CB->setFocus();
 }
 
 bool TFRM_RICHIAMO_ORDINI::eventFilter(QObject *oggetto, QEvent *evento)
 {
-    if (oggetto == m_griglia && evento->type() == QEvent::KeyRelease &&
+    if (oggetto == ui->SG_ARTICOLI && evento->type() == QEvent::KeyRelease &&
         static_cast<QKeyEvent *>(evento)->key() == Qt::Key_F9) {
-        const int r = m_griglia->currentIndex().row();
+        const int r = ui->SG_ARTICOLI->currentIndex().row();
         if (r >= 0) {
             RigaRichiamo riga = m_righe.riga(r);
             caricaTutto(riga);
             m_righe.cambia(r, riga);
-            m_lista->setEnabled(false);
+            ui->LB_Commissione->setEnabled(false);
         }
         return true;
     }

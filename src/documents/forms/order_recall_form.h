@@ -9,20 +9,21 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QCalendarWidget;
-class QCheckBox;
-class QComboBox;
-class QLabel;
 class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QTableView;
+namespace Ui
+{
+class TFRM_RICHIAMO_ORDINI;
+}
 
 class TFRM_RICHIAMO_ORDINI : public QDialog
 {
     Q_OBJECT
   public:
     explicit TFRM_RICHIAMO_ORDINI(db::Database &db, QWidget *parent = nullptr);
+    ~TFRM_RICHIAMO_ORDINI() override;
 
     // False (after "Non sono presenti Ordini ATTIVI") when the supplier has no open order.
     bool CARICA_ORDINI_APERTI(int anagrafica);
@@ -44,16 +45,11 @@ class TFRM_RICHIAMO_ORDINI : public QDialog
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
   private:
+    std::unique_ptr<Ui::TFRM_RICHIAMO_ORDINI> ui;
     db::Database &m_db;
     QList<documenti::OrdineAperto> m_ordini;
     griglia::ModelloGriglia<documenti::RigaRichiamo> m_righe;
     bool m_aggiorna = false;
-    QListWidget *m_lista = nullptr;
-    QLabel *m_label1 = nullptr;
-    QTableView *m_griglia = nullptr;
-    QCheckBox *m_annulla = nullptr;
-    QComboBox *m_ordinamento = nullptr;
-    QLineEdit *m_cb = nullptr;
 };
 
 class TFRM_CALENDARIO : public QDialog
