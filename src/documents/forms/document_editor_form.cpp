@@ -185,8 +185,21 @@ TFRM_001_DOCUMENTO::~TFRM_001_DOCUMENTO() = default;
 void TFRM_001_DOCUMENTO::costruisci()
 {
     auto *principale = new QVBoxLayout(this);
+    costruisciTestata(principale);
+    costruisciPannelli(principale);
+    costruisciRicerca(principale);
+    costruisciElenco(principale);
+    costruisciDettaglio(principale);
+    costruisciGriglia(principale);
+    costruisciPannelloIva(principale);
+    costruisciComandi(principale);
+    costruisciTotali();
+    resize(750, 600);
+}
 
-    // Header.
+// The header: type, party, number, date, price list, destination.
+void TFRM_001_DOCUMENTO::costruisciTestata(QVBoxLayout *principale)
+{
     auto *testata = new QGridLayout;
     m_tipo = new QLabel(this);
     m_tipo->setObjectName(QStringLiteral("LBL_TIPO"));
@@ -230,8 +243,11 @@ void TFRM_001_DOCUMENTO::costruisci()
     });
     connect(dettaglioAnagrafico, &QPushButton::clicked, this, [] {});
     connect(destinazione, &QPushButton::clicked, this, [this] { m_doc->testata().COD_DESTMERCE = 0; });
+}
 
-    // Transport panels.
+// The expenses-and-payment and transport panels.
+void TFRM_001_DOCUMENTO::costruisciPannelli(QVBoxLayout *principale)
+{
     auto *pannelli = new QHBoxLayout;
     m_gb1 = new QGroupBox(QStringLiteral("Spese e pagamento"), this);
     m_gb1->setObjectName(QStringLiteral("GB_1"));
@@ -279,8 +295,11 @@ void TFRM_001_DOCUMENTO::costruisci()
     pannelli->addWidget(m_gb1);
     pannelli->addWidget(m_gb3);
     principale->addLayout(pannelli);
+}
 
-    // Search panel.
+// The article search: code boxes, the search commands and the brand filters.
+void TFRM_001_DOCUMENTO::costruisciRicerca(QVBoxLayout *principale)
+{
     auto *ricerca = new QGridLayout;
     m_cb = campo(QStringLiteral("E_CB"), this);
     m_articolo = campo(QStringLiteral("E_ARTICOLO"), this);
@@ -318,7 +337,18 @@ void TFRM_001_DOCUMENTO::costruisci()
     m_e1->setVisible(codiceInDue);
     m_e2->setVisible(codiceInDue);
     m_codart->setVisible(!codiceInDue);
-    // Brand, category and subcategory of the installations that search by them.
+    costruisciFiltriMarca(ricerca);
+    principale->addLayout(ricerca);
+    for (QLineEdit *e : {m_cb, m_articolo, m_codart, m_linea, m_isbn, m_e1, m_e2})
+        connect(e, &QLineEdit::returnPressed, this, &TFRM_001_DOCUMENTO::CERCA_ARTICOLOClick);
+    connect(cerca, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::CERCA_ARTICOLOClick);
+    connect(nuovo, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::InserimentoArticoloClick);
+    connect(omaggio, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::abcPicSpeedBtn8Click);
+}
+
+// The brand, category and subcategory filters of the installations that search by them.
+void TFRM_001_DOCUMENTO::costruisciFiltriMarca(QGridLayout *ricerca)
+{
     m_marca = new QComboBox(this);
     m_marca->setObjectName(QStringLiteral("CB_MARCA"));
     m_categoria = new QComboBox(this);
@@ -345,14 +375,11 @@ void TFRM_001_DOCUMENTO::costruisci()
         marche->addWidget(casella, 1);
     }
     ricerca->addLayout(marche, 2, 0, 1, 7);
-    principale->addLayout(ricerca);
-    for (QLineEdit *e : {m_cb, m_articolo, m_codart, m_linea, m_isbn, m_e1, m_e2})
-        connect(e, &QLineEdit::returnPressed, this, &TFRM_001_DOCUMENTO::CERCA_ARTICOLOClick);
-    connect(cerca, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::CERCA_ARTICOLOClick);
-    connect(nuovo, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::InserimentoArticoloClick);
-    connect(omaggio, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::abcPicSpeedBtn8Click);
+}
 
-    // Result list.
+// The list of the articles found, with its context menu.
+void TFRM_001_DOCUMENTO::costruisciElenco(QVBoxLayout *principale)
+{
     QList<griglia::Colonna<ArticoloEditor>> colonneElenco;
     {
         griglia::Colonna<ArticoloEditor> c;
@@ -407,8 +434,11 @@ void TFRM_001_DOCUMENTO::costruisci()
     principale->addWidget(m_lista);
     principale->addWidget(m_conteggio);
     connect(m_lista, &QTableView::doubleClicked, this, &TFRM_001_DOCUMENTO::GRIGLIA_ELENCODblClick);
+}
 
-    // Detail panel.
+// The detail of the article being added: quantity, price, discounts.
+void TFRM_001_DOCUMENTO::costruisciDettaglio(QVBoxLayout *principale)
+{
     m_dettaglio = new QFrame(this);
     m_dettaglio->setObjectName(QStringLiteral("P_DETTAGLIO"));
     m_dettaglio->setFrameShape(QFrame::StyledPanel);
@@ -454,8 +484,11 @@ void TFRM_001_DOCUMENTO::costruisci()
     m_descrizione->setVisible(variante(Variante::DescrizioneInDettaglio));
     m_dettaglio->hide();
     principale->addWidget(m_dettaglio);
+}
 
-    // Line grid.
+// The grid of the document's lines, its columns folded per installation.
+void TFRM_001_DOCUMENTO::costruisciGriglia(QVBoxLayout *principale)
+{
     m_righe.impostaColonne(colonneRighe());
     m_griglia = new QTableView(this);
     m_griglia->setObjectName(QStringLiteral("SG_INSERISCO"));
@@ -487,8 +520,11 @@ void TFRM_001_DOCUMENTO::costruisci()
         // The model is brought in line after the edit has ended.
         QTimer::singleShot(0, this, [this] { aggiorna(); });
     };
+}
 
-    // VAT of a temporary article (F10).
+// The VAT of a temporary article (F10), and the window's shortcuts.
+void TFRM_001_DOCUMENTO::costruisciPannelloIva(QVBoxLayout *principale)
+{
     m_pannelloIva = new QFrame(this);
     m_pannelloIva->setObjectName(QStringLiteral("P_IVA"));
     m_pannelloIva->setFrameShape(QFrame::StyledPanel);
@@ -518,7 +554,11 @@ void TFRM_001_DOCUMENTO::costruisci()
     auto *tastoIva = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(tastoIva, &QShortcut::activated, this,
             &TFRM_001_DOCUMENTO::ImpostoIVAperarticolotemporaneo1Click);
+}
 
+// The message line and the command bar.
+void TFRM_001_DOCUMENTO::costruisciComandi(QVBoxLayout *principale)
+{
     m_messaggio = new QLabel(this);
     m_messaggio->setObjectName(QStringLiteral("LBL_MESSAGGIO"));
     m_messaggio->setStyleSheet(QStringLiteral("color: red"));
@@ -562,8 +602,11 @@ void TFRM_001_DOCUMENTO::costruisci()
         aggiorna();
     });
     connect(salva, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::salvaClick);
+}
 
-    // Totals tool window.
+// The totals tool window, placed and shown as last left.
+void TFRM_001_DOCUMENTO::costruisciTotali()
+{
     m_totali = new QWidget(this, Qt::Tool);
     m_totali->setObjectName(QStringLiteral("TW_TOTALI_DOC001"));
     auto *ft = new QFormLayout(m_totali);
@@ -601,7 +644,6 @@ void TFRM_001_DOCUMENTO::costruisci()
         LEGGI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_TOTALI_DOC001_VISIBLE"), REG_BOOLEANO, v) &&
         v.toBool();
     m_totali->setVisible(visibile);
-    resize(750, 600);
 }
 
 bool TFRM_001_DOCUMENTO::APRI_DOCUMENTO(int codice)

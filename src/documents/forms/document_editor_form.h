@@ -18,12 +18,14 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QFrame;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
 class QTimer;
+class QVBoxLayout;
 
 class TFRM_001_DOCUMENTO : public QWidget
 {
@@ -83,6 +85,16 @@ class TFRM_001_DOCUMENTO : public QWidget
 
   private:
     void costruisci();
+    void costruisciTestata(QVBoxLayout *principale);
+    void costruisciPannelli(QVBoxLayout *principale);
+    void costruisciRicerca(QVBoxLayout *principale);
+    void costruisciFiltriMarca(QGridLayout *ricerca);
+    void costruisciElenco(QVBoxLayout *principale);
+    void costruisciDettaglio(QVBoxLayout *principale);
+    void costruisciGriglia(QVBoxLayout *principale);
+    void costruisciPannelloIva(QVBoxLayout *principale);
+    void costruisciComandi(QVBoxLayout *principale);
+    void costruisciTotali();
     void mostraTestata();
     void leggiTestata();
     void mostraTotali();
