@@ -5,15 +5,11 @@
 #include "core/ui/grid_delegates.h"
 #include "documents/editor/pricing.h"
 #include "documents/forms/document_editor_form.h"
+#include "ui_lots_window.h"
 
-#include <QCheckBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 using namespace documenti;
 
@@ -42,19 +38,10 @@ QString totale(double v)
 } // namespace
 
 TW_SELEZIONALOTTO::TW_SELEZIONALOTTO(TFRM_001_DOCUMENTO *editor)
-    : QWidget(editor, Qt::Tool), m_editor(editor), m_elenco(editor->documento().db()), m_modello(this)
+    : QWidget(editor, Qt::Tool), ui(std::make_unique<Ui::TW_SELEZIONALOTTO>()), m_editor(editor),
+      m_elenco(editor->documento().db()), m_modello(this)
 {
-    setObjectName(QStringLiteral("TW_SELEZIONALOTTO"));
-    setWindowTitle(QStringLiteral("Seleziona LOTTO"));
-    auto *v = new QVBoxLayout(this);
-    m_intestazione = new QLabel(this);
-    m_intestazione->setObjectName(QStringLiteral("LBL_LOTTO"));
-    m_intestazione->setStyleSheet(QStringLiteral("font-weight: bold; background-color: #ffffe1;"));
-    v->addWidget(m_intestazione);
-    m_nessuno = new QLabel(QStringLiteral("Nessun lotto presente"), this);
-    m_nessuno->setObjectName(QStringLiteral("LBL_NESSUNLOTTO"));
-    v->addWidget(m_nessuno);
-
+    ui->setupUi(this);
     QList<C> colonne;
     colonne << colonnaLotti({}, griglia::Tipo::Intero, [](const RigaLotto &r) {
         return QVariant(r.articolo);
@@ -89,57 +76,29 @@ TW_SELEZIONALOTTO::TW_SELEZIONALOTTO(TFRM_001_DOCUMENTO *editor)
     };
     colonne << richiesta;
     m_modello.impostaColonne(colonne);
-    m_griglia = new QTableView(this);
-    m_griglia->setObjectName(QStringLiteral("SG_LOTTO"));
-    m_griglia->setModel(&m_modello);
-    griglia::installaDelegati(m_griglia);
-    m_griglia->setFont(QFont(QStringLiteral("Arial Narrow")));
-    m_griglia->verticalHeader()->hide();
+    ui->SG_LOTTO->setModel(&m_modello);
+    griglia::installaDelegati(ui->SG_LOTTO);
     for (int c = 0; c < 8; ++c) {
-        m_griglia->setColumnWidth(c, kLarghezze[c] + 24);
-        m_griglia->setColumnHidden(c, kLarghezze[c] == 0);
+        ui->SG_LOTTO->setColumnWidth(c, kLarghezze[c] + 24);
+        ui->SG_LOTTO->setColumnHidden(c, kLarghezze[c] == 0);
     }
-    v->addWidget(m_griglia, 1);
 
-    m_pannello = new QWidget(this);
-    auto *g = new QGridLayout(m_pannello);
-    g->setContentsMargins(0, 0, 0, 0);
-    m_prodotta = new QLabel(m_pannello);
-    m_prodotta->setObjectName(QStringLiteral("LBL_PRODOTTA"));
-    m_disponibile = new QLabel(m_pannello);
-    m_disponibile->setObjectName(QStringLiteral("LBL_DISPONIBILE"));
-    m_scaricata = new QLabel(m_pannello);
-    m_scaricata->setObjectName(QStringLiteral("LBL_SCARICATA"));
-    g->addWidget(new QLabel(QStringLiteral("Qt.à totale prodotta :"), m_pannello), 0, 0);
-    g->addWidget(m_prodotta, 0, 1, Qt::AlignRight);
-    g->addWidget(new QLabel(QStringLiteral("Qt.à totale disponibile :"), m_pannello), 1, 0);
-    g->addWidget(m_disponibile, 1, 1, Qt::AlignRight);
-    g->addWidget(new QLabel(QStringLiteral("Qt.à scaricata :"), m_pannello), 2, 0);
-    g->addWidget(m_scaricata, 2, 1, Qt::AlignRight);
-    auto *inserisci = new QPushButton(QStringLiteral("Inserisci selezione"), m_pannello);
-    inserisci->setObjectName(QStringLiteral("abcPicSpeedBtn9"));
-    inserisci->setToolTip(QStringLiteral("Salva in documento"));
-    g->addWidget(inserisci, 0, 2, 2, 1);
-    m_vedo = new QCheckBox(QStringLiteral("Visibile sembre in primo piano"), m_pannello);
-    m_vedo->setObjectName(QStringLiteral("CB_VEDOLOTTO"));
-    g->addWidget(m_vedo, 2, 2);
-    v->addWidget(m_pannello);
-
-    connect(inserisci, &QPushButton::clicked, this, &TW_SELEZIONALOTTO::abcPicSpeedBtn9Click);
-    connect(m_vedo, &QCheckBox::clicked, this, &TW_SELEZIONALOTTO::CB_VEDOLOTTOClick);
+    connect(ui->abcPicSpeedBtn9, &QPushButton::clicked, this, &TW_SELEZIONALOTTO::abcPicSpeedBtn9Click);
+    connect(ui->CB_VEDOLOTTO, &QCheckBox::clicked, this, &TW_SELEZIONALOTTO::CB_VEDOLOTTOClick);
     // SG_LOTTOSetEditText: every edit recomputes the requested total.
     connect(&m_modello, &QAbstractItemModel::dataChanged, this, [this] {
         m_elenco.righe = m_modello.righe();
         TOTALE_LOTTI_RICHIESTI();
     });
-    m_griglia->hide();
-    m_pannello->hide();
-    resize(392, 260);
+    ui->SG_LOTTO->hide();
+    ui->P_LOTTO->hide();
     QVariant alto = 200, sinistra = 450;
     LEGGI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_SELEZIONALOTTO_TOP"), REG_INTERO, alto);
     LEGGI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_SELEZIONALOTTO_LEFT"), REG_INTERO, sinistra);
     move(sinistra.toInt() != 0 ? sinistra.toInt() : 450, alto.toInt() != 0 ? alto.toInt() : 200);
 }
+
+TW_SELEZIONALOTTO::~TW_SELEZIONALOTTO() = default;
 
 bool TW_SELEZIONALOTTO::sempreVisibile() const
 {
@@ -151,25 +110,25 @@ bool TW_SELEZIONALOTTO::sempreVisibile() const
 bool TW_SELEZIONALOTTO::MOSTRA_LOTTI_ARTICOLO(int articolo, const QString &intestazione, int riga,
                                               bool mostra)
 {
-    m_intestazione->setText(intestazione);
+    ui->LBL_LOTTO->setText(intestazione);
     EditorDocumento &d = m_editor->documento();
     d.rigaLotti = riga;
     if (!m_elenco.MOSTRA_LOTTI_ARTICOLO(articolo, d.InsiemeLotti, d.codice())) {
         m_modello.svuota();
-        m_griglia->hide();
-        m_pannello->hide();
-        m_nessuno->show();
+        ui->SG_LOTTO->hide();
+        ui->P_LOTTO->hide();
+        ui->LBL_NESSUNLOTTO->show();
         return false;
     }
-    m_nessuno->hide();
+    ui->LBL_NESSUNLOTTO->hide();
     m_modello.caricaRighe(m_elenco.righe);
-    m_prodotta->setText(totale(m_elenco.totaleProdotto));
-    m_disponibile->setText(totale(m_elenco.totaleDisponibile));
+    ui->LBL_PRODOTTA->setText(totale(m_elenco.totaleProdotto));
+    ui->LBL_DISPONIBILE->setText(totale(m_elenco.totaleDisponibile));
     TOTALE_LOTTI_RICHIESTI();
-    m_griglia->show();
-    m_pannello->show();
-    m_vedo->setChecked(sempreVisibile());
-    if (m_vedo->isChecked() || mostra) {
+    ui->SG_LOTTO->show();
+    ui->P_LOTTO->show();
+    ui->CB_VEDOLOTTO->setChecked(sempreVisibile());
+    if (ui->CB_VEDOLOTTO->isChecked() || mostra) {
         int larghezza = 0;
         for (int l : kLarghezze)
             larghezza += l;
@@ -183,7 +142,7 @@ bool TW_SELEZIONALOTTO::MOSTRA_LOTTI_ARTICOLO(int articolo, const QString &intes
 double TW_SELEZIONALOTTO::TOTALE_LOTTI_RICHIESTI()
 {
     const double t = m_elenco.TOTALE_LOTTI_RICHIESTI();
-    m_scaricata->setText(mostraDecimale(t, 0, 3));
+    ui->LBL_SCARICATA->setText(mostraDecimale(t, 0, 3));
     return t;
 }
 
@@ -205,13 +164,13 @@ void TW_SELEZIONALOTTO::abcPicSpeedBtn9Click()
 void TW_SELEZIONALOTTO::CB_VEDOLOTTOClick()
 {
     SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("CB_VEDOLOTTO"), REG_INTERO,
-                    m_vedo->isChecked() ? 1 : 0);
+                    ui->CB_VEDOLOTTO->isChecked() ? 1 : 0);
 }
 
 void TW_SELEZIONALOTTO::showEvent(QShowEvent *evento)
 {
     QWidget::showEvent(evento);
-    m_vedo->setChecked(sempreVisibile());
+    ui->CB_VEDOLOTTO->setChecked(sempreVisibile());
 }
 
 void TW_SELEZIONALOTTO::moveEvent(QMoveEvent *evento)
