@@ -6,15 +6,13 @@
 #include "core/ui/grid_delegates.h"
 #include "documents/forms/document_editor_form.h"
 #include "documents/model.h"
+#include "ui_earlier_documents_window.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 using namespace documenti;
 
@@ -60,26 +58,11 @@ QString lineaDellEditor(TFRM_001_DOCUMENTO *editor)
 } // namespace
 
 TW_PRECEDENTI::TW_PRECEDENTI(TFRM_001_DOCUMENTO *editor)
-    : QWidget(editor, Qt::Tool), m_editor(editor),
+    : QWidget(editor, Qt::Tool), ui(std::make_unique<Ui::TW_PRECEDENTI>()), m_editor(editor),
       m_elenco(std::make_unique<ElencoPrecedenti>(editor->documento().db(), lineaDellEditor(editor))),
       m_modello(this)
 {
-    setObjectName(QStringLiteral("TW_PRECEDENTI"));
-    setWindowTitle(QStringLiteral("Elenco dei documenti"));
-    auto *v = new QVBoxLayout(this);
-    auto *alto = new QHBoxLayout;
-    m_etichetta = new QLabel(QStringLiteral("Seleziona il documento : "), this);
-    m_etichetta->setObjectName(QStringLiteral("SDOCUMENTO"));
-    m_scelta = new QComboBox(this);
-    m_scelta->setObjectName(QStringLiteral("Q_SELDOC"));
-    m_scelta->setMinimumWidth(260);
-    auto *seleziona = new QPushButton(QStringLiteral("OK"), this);
-    seleziona->setObjectName(QStringLiteral("abcPicSpeedBtn10"));
-    seleziona->setToolTip(QStringLiteral("Seleziona il documento"));
-    alto->addWidget(m_etichetta);
-    alto->addWidget(m_scelta, 1);
-    alto->addWidget(seleziona);
-    v->addLayout(alto);
+    ui->setupUi(this);
 
     QList<C> colonne;
     colonne << intero(&RigaPrecedente::documento) << intero(&RigaPrecedente::articolo)
@@ -117,37 +100,21 @@ TW_PRECEDENTI::TW_PRECEDENTI(TFRM_001_DOCUMENTO *editor)
     };
     m_modello.barrata = [](const RigaPrecedente &r) { return r.disponibile == 0; };
 
-    m_griglia = new QTableView(this);
-    m_griglia->setObjectName(QStringLiteral("SG_ELEMENTIDOC"));
-    m_griglia->setModel(&m_modello);
-    griglia::installaDelegati(m_griglia);
-    m_griglia->setFont(QFont(QStringLiteral("Arial Narrow")));
-    m_griglia->verticalHeader()->hide();
-    m_griglia->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    m_griglia->installEventFilter(this);
+    ui->SG_ELEMENTIDOC->setModel(&m_modello);
+    griglia::installaDelegati(ui->SG_ELEMENTIDOC);
+    ui->SG_ELEMENTIDOC->installEventFilter(this);
     int larghezza = 0;
     for (int c = 0; c < 11; ++c) {
-        m_griglia->setColumnWidth(c, kLarghezze[c] + 20);
-        m_griglia->setColumnHidden(c, kLarghezze[c] == 0);
+        ui->SG_ELEMENTIDOC->setColumnWidth(c, kLarghezze[c] + 20);
+        ui->SG_ELEMENTIDOC->setColumnHidden(c, kLarghezze[c] == 0);
         larghezza += kLarghezze[c] == 0 ? 0 : kLarghezze[c] + 20;
     }
-    v->addWidget(m_griglia, 1);
-
-    auto *basso = new QHBoxLayout;
-    auto *tutto = new QPushButton(QStringLiteral("Trasferisci Tutto"), this);
-    tutto->setObjectName(QStringLiteral("abcPicSpeedBtn4"));
-    auto *inserisci = new QPushButton(QStringLiteral("Inserisci selezione"), this);
-    inserisci->setObjectName(QStringLiteral("abcPicSpeedBtn11"));
-    basso->addWidget(tutto);
-    basso->addStretch(1);
-    basso->addWidget(inserisci);
-    v->addLayout(basso);
     resize(larghezza + 40, 320);
 
-    connect(seleziona, &QPushButton::clicked, this, &TW_PRECEDENTI::abcPicSpeedBtn10Click);
-    connect(tutto, &QPushButton::clicked, this, &TW_PRECEDENTI::abcPicSpeedBtn4Click);
-    connect(inserisci, &QPushButton::clicked, this, &TW_PRECEDENTI::abcPicSpeedBtn11Click);
-    connect(m_griglia, &QTableView::doubleClicked, this, &TW_PRECEDENTI::SG_ELEMENTIDOCDblClick);
+    connect(ui->abcPicSpeedBtn10, &QPushButton::clicked, this, &TW_PRECEDENTI::abcPicSpeedBtn10Click);
+    connect(ui->abcPicSpeedBtn4, &QPushButton::clicked, this, &TW_PRECEDENTI::abcPicSpeedBtn4Click);
+    connect(ui->abcPicSpeedBtn11, &QPushButton::clicked, this, &TW_PRECEDENTI::abcPicSpeedBtn11Click);
+    connect(ui->SG_ELEMENTIDOC, &QTableView::doubleClicked, this, &TW_PRECEDENTI::SG_ELEMENTIDOCDblClick);
     connect(&m_modello, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &da, const QModelIndex &a) {
                 // SG_ELEMENTIDOCSetEditText: "Q.tà Car." typed.
@@ -163,6 +130,8 @@ TW_PRECEDENTI::TW_PRECEDENTI(TFRM_001_DOCUMENTO *editor)
     move(sinistra.toInt() != 0 ? sinistra.toInt() : 450, alto_.toInt() != 0 ? alto_.toInt() : 200);
 }
 
+TW_PRECEDENTI::~TW_PRECEDENTI() = default;
+
 bool TW_PRECEDENTI::APRI_DOCUMENTI_PRECEDENTI(int tipo)
 {
     m_documenti = documenti::APRI_DOCUMENTI_PRECEDENTI(m_editor->documento().db(), tipo,
@@ -170,17 +139,17 @@ bool TW_PRECEDENTI::APRI_DOCUMENTI_PRECEDENTI(int tipo)
                                                        m_editor->documento().anagrafica().RAGSOC);
     if (m_documenti.isEmpty())
         return false;
-    m_scelta->clear();
+    ui->Q_SELDOC->clear();
     for (const DocumentoPrecedente &d : std::as_const(m_documenti))
-        m_scelta->addItem(d.Nominativo, d.codice);
-    m_scelta->setCurrentIndex(0);
+        ui->Q_SELDOC->addItem(d.Nominativo, d.codice);
+    ui->Q_SELDOC->setCurrentIndex(0);
     if (m_documenti.size() == 1) {
-        m_scelta->setEnabled(false);
+        ui->Q_SELDOC->setEnabled(false);
         abcPicSpeedBtn10Click();
     } else {
-        m_scelta->setEnabled(true);
-        m_etichetta->setText(QStringLiteral("Seleziona il ") + m_documenti.first().sdocumento +
-                             QStringLiteral(" : "));
+        ui->Q_SELDOC->setEnabled(true);
+        ui->SDOCUMENTO->setText(QStringLiteral("Seleziona il ") + m_documenti.first().sdocumento +
+                                QStringLiteral(" : "));
     }
     show();
     raise();
@@ -189,7 +158,7 @@ bool TW_PRECEDENTI::APRI_DOCUMENTI_PRECEDENTI(int tipo)
 
 void TW_PRECEDENTI::abcPicSpeedBtn10Click()
 {
-    const int documento = m_scelta->currentData().toInt();
+    const int documento = ui->Q_SELDOC->currentData().toInt();
     if (documento <= 0 || !m_elenco->seleziona(documento))
         return;
     m_aggiornando = true;
@@ -206,7 +175,7 @@ void TW_PRECEDENTI::mostraRighe()
 
 void TW_PRECEDENTI::SG_ELEMENTIDOCDblClick()
 {
-    const int r = m_griglia->currentIndex().row();
+    const int r = ui->SG_ELEMENTIDOC->currentIndex().row();
     if (r < 0)
         return;
     m_elenco->scegli(r);
@@ -222,13 +191,13 @@ void TW_PRECEDENTI::abcPicSpeedBtn4Click()
 
 void TW_PRECEDENTI::abcPicSpeedBtn11Click()
 {
-    inserisciSelezione(m_editor->documento(), *m_elenco, m_griglia->currentIndex().row());
+    inserisciSelezione(m_editor->documento(), *m_elenco, ui->SG_ELEMENTIDOC->currentIndex().row());
     m_editor->aggiorna();
 }
 
 bool TW_PRECEDENTI::eventFilter(QObject *oggetto, QEvent *evento)
 {
-    if (oggetto == m_griglia && evento->type() == QEvent::KeyRelease &&
+    if (oggetto == ui->SG_ELEMENTIDOC && evento->type() == QEvent::KeyRelease &&
         static_cast<QKeyEvent *>(evento)->key() == Qt::Key_F11) {
         SG_ELEMENTIDOCDblClick();
         return true;

@@ -9,10 +9,10 @@
 #include <QWidget>
 #include <memory>
 
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QTableView;
+namespace Ui
+{
+class TW_PRECEDENTI;
+}
 class TFRM_001_DOCUMENTO;
 
 class TW_PRECEDENTI : public QWidget
@@ -20,6 +20,7 @@ class TW_PRECEDENTI : public QWidget
     Q_OBJECT
   public:
     explicit TW_PRECEDENTI(TFRM_001_DOCUMENTO *editor);
+    ~TW_PRECEDENTI() override;
 
     // The account's documents of the type (1001: invoices and delivery notes of every
     // supplier); one opens straight on its lines, several are offered in the list. False when
@@ -40,15 +41,12 @@ class TW_PRECEDENTI : public QWidget
     void moveEvent(QMoveEvent *evento) override;
 
   private:
+    std::unique_ptr<Ui::TW_PRECEDENTI> ui;
     TFRM_001_DOCUMENTO *m_editor;
     std::unique_ptr<documenti::ElencoPrecedenti> m_elenco;
     QList<documenti::DocumentoPrecedente> m_documenti;
     griglia::ModelloGriglia<documenti::RigaPrecedente> m_modello;
     bool m_aggiornando = false;
-
-    QLabel *m_etichetta = nullptr;
-    QComboBox *m_scelta = nullptr;
-    QTableView *m_griglia = nullptr;
 
     void mostraRighe();
 };
