@@ -6,24 +6,19 @@
 #include "core/base/numbers.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
-#include "core/ui/date_fields.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/grid_delegates.h"
+#include "ui_commission_invoice_form.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using documenti::RigaProvvigioni;
 
@@ -38,18 +33,6 @@ QString importo(double valore)
     return testo.isEmpty() ? mostraDecimale(0, IMPOSTAZIONI.CIFRE_DECIMALI) : testo;
 }
 
-QLabel *etichetta(QWidget *padre, const char *nome)
-{
-    auto *l = new QLabel(padre);
-    l->setObjectName(QLatin1String(nome));
-    l->setMinimumWidth(90);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
-
 } // namespace
 
 Qt::ItemFlags TFRM_003_DOCUMENTO::Modello::flags(const QModelIndex &index) const
@@ -61,75 +44,28 @@ Qt::ItemFlags TFRM_003_DOCUMENTO::Modello::flags(const QModelIndex &index) const
 }
 
 TFRM_003_DOCUMENTO::TFRM_003_DOCUMENTO(const SCH_ANAGRAFICA &anagrafica, QWidget *parent)
-    : QDialog(parent), m_anagrafica(anagrafica)
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_003_DOCUMENTO>()), m_anagrafica(anagrafica)
 {
-    setObjectName(QStringLiteral("FRM_003_DOCUMENTO"));
-    setWindowTitle(QStringLiteral("Fattura provvigioni"));
-    setModal(true);
-    auto *layout = new QVBoxLayout(this);
+    ui->setupUi(this);
+    ui->Label16->setText(m_anagrafica.RAGSOC);
+    QFont grande = ui->Label16->font();
+    grande.setPointSize(grande.pointSize() + 2);
+    ui->Label16->setFont(grande);
+    ui->Label17->setText(m_anagrafica.FISC_LOCALITA + QStringLiteral(" (") + m_anagrafica.FISC_PROV +
+                         QLatin1Char(')'));
 
-    auto *label16 = new QLabel(m_anagrafica.RAGSOC, this);
-    label16->setObjectName(QStringLiteral("Label16"));
-    QFont grassetto = label16->font();
-    grassetto.setBold(true);
-    grassetto.setPointSize(grassetto.pointSize() + 2);
-    label16->setFont(grassetto);
-    auto *label17 = new QLabel(
-        m_anagrafica.FISC_LOCALITA + QStringLiteral(" (") + m_anagrafica.FISC_PROV + QLatin1Char(')'), this);
-    label17->setObjectName(QStringLiteral("Label17"));
-    layout->addWidget(label16);
-    layout->addWidget(label17);
-
-    auto *testata = new QHBoxLayout;
-    m_protocollo = new QLineEdit(this);
-    m_protocollo->setObjectName(QStringLiteral("Protocollo"));
-    // The number is fixed on saving, under the numbering lock.
-    m_protocollo->setReadOnly(true);
-    m_protocollo->setMaximumWidth(110);
-    m_data = CAMPO_DATA(this, QStringLiteral("MOVIM_DATA"));
-    testata->addWidget(new QLabel(QStringLiteral("Fattura n° :"), this));
-    testata->addWidget(m_protocollo);
-    testata->addWidget(new QLabel(QStringLiteral("del :"), this));
-    testata->addWidget(m_data);
-    testata->addStretch();
-    layout->addLayout(testata);
-
-    // The withholding and ENASARCO parameters.
-    auto *parametri = new QGridLayout;
-    auto campo = [this](const char *nome, const QString &nomeCampo) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(nome));
-        e->setMaximumWidth(70);
-        e->setAlignment(Qt::AlignRight);
+    // Protocollo stays read-only: the number is fixed on saving, under the numbering lock.
+    // The withholding and ENASARCO parameters:
+    const std::pair<QLineEdit *, QString> parametri[] = {
+        {ui->DBEdit1, QStringLiteral("Ritenuta acconto")},
+        {ui->DBEdit2, QStringLiteral("% sul totale imponibile")},
+        {ui->DBEdit3, QStringLiteral("Rit. ENASARCO")},
+        {ui->DBEdit4, QStringLiteral("Base ENASARCO")}};
+    for (const auto &[e, nomeCampo] : parametri) {
         preparaCampoDecimale(e, nomeCampo);
         connect(e, &QLineEdit::editingFinished, this, &TFRM_003_DOCUMENTO::CALCOLA_FATTURA_PROVVIGIONI);
-        return e;
-    };
-    m_ritenuta = campo("DBEdit1", QStringLiteral("Ritenuta acconto"));
-    m_quota = campo("DBEdit2", QStringLiteral("% sul totale imponibile"));
-    m_enasarco = campo("DBEdit3", QStringLiteral("Rit. ENASARCO"));
-    m_base = campo("DBEdit4", QStringLiteral("Base ENASARCO"));
-    m_base->setMaximumWidth(100);
-    auto *base = new QToolButton(this);
-    base->setObjectName(QStringLiteral("abcPicSpeedBtn1"));
-    base->setText(QStringLiteral("Imponibile"));
-    base->setToolTip(QStringLiteral("Base ENASARCO = imponibile della fattura"));
-    connect(base, &QToolButton::clicked, this, &TFRM_003_DOCUMENTO::abcPicSpeedBtn1Click);
-    parametri->addWidget(new QLabel(QStringLiteral("Ritenuta acconto pari al "), this), 0, 0);
-    parametri->addWidget(m_ritenuta, 0, 1);
-    parametri->addWidget(new QLabel(QStringLiteral("% sul "), this), 0, 2);
-    parametri->addWidget(m_quota, 0, 3);
-    parametri->addWidget(new QLabel(QStringLiteral("% del totale imponibile"), this), 0, 4, 1, 2);
-    parametri->addWidget(new QLabel(QStringLiteral("Dedotta Rit. ENASARCO "), this), 1, 0);
-    parametri->addWidget(m_enasarco, 1, 1);
-    parametri->addWidget(new QLabel(QStringLiteral("su"), this), 1, 2);
-    parametri->addWidget(m_base, 1, 3);
-    parametri->addWidget(base, 1, 4);
-    parametri->setColumnStretch(6, 1);
-    layout->addLayout(parametri);
-    m_coordinate = new QCheckBox(QStringLiteral("Stampa coordinate bancari per bonifco"), this);
-    m_coordinate->setObjectName(QStringLiteral("SP_TRASPORTO_IVA"));
-    layout->addWidget(m_coordinate);
+    }
+    connect(ui->abcPicSpeedBtn1, &QToolButton::clicked, this, &TFRM_003_DOCUMENTO::abcPicSpeedBtn1Click);
 
     // SG_INSERISCO: 0 position (hidden), 1 description, 2 taxable, 3 VAT rate, 4 VAT, 5 VAT code
     // (hidden). Only the first row carries amounts.
@@ -178,64 +114,29 @@ TFRM_003_DOCUMENTO::TFRM_003_DOCUMENTO(const SCH_ANAGRAFICA &anagrafica, QWidget
         Col{QString(), griglia::Tipo::Intero,
             [this](const RigaProvvigioni &) { return QVariant(m_figure.codiceIva); }},
     });
-    m_griglia = new QTableView(this);
-    m_griglia->setObjectName(QStringLiteral("SG_INSERISCO"));
-    m_griglia->setModel(&m_modello);
-    griglia::installaDelegati(m_griglia);
-    m_griglia->verticalHeader()->hide();
-    m_griglia->setColumnHidden(0, true);
-    m_griglia->setColumnHidden(5, true);
-    m_griglia->setColumnWidth(1, 200);
-    m_griglia->setColumnWidth(2, 100);
-    m_griglia->setColumnWidth(3, 80);
-    m_griglia->setColumnWidth(4, 100);
-    m_griglia->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    m_griglia->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    m_griglia->installEventFilter(this);
+    ui->SG_INSERISCO->setModel(&m_modello);
+    griglia::installaDelegati(ui->SG_INSERISCO);
+    ui->SG_INSERISCO->setColumnHidden(0, true);
+    ui->SG_INSERISCO->setColumnHidden(5, true);
+    ui->SG_INSERISCO->setColumnWidth(1, 200);
+    ui->SG_INSERISCO->setColumnWidth(2, 100);
+    ui->SG_INSERISCO->setColumnWidth(3, 80);
+    ui->SG_INSERISCO->setColumnWidth(4, 100);
+    ui->SG_INSERISCO->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    ui->SG_INSERISCO->installEventFilter(this);
     connect(&m_modello, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &da, const QModelIndex &a) {
                 // The figures follow the taxable amount and the rate of the first row.
                 if (da.row() == 0 && da.column() <= 3 && a.column() >= 2)
                     CALCOLA_FATTURA_PROVVIGIONI();
             });
-    layout->addWidget(m_griglia, 1);
-    auto *aiuto = new QLabel(QStringLiteral("[Ins] : nuova riga di descrizione"), this);
-    layout->addWidget(aiuto);
-
-    // Taxable - withholding - ENASARCO (+ VAT) = amount due.
-    auto *figure = new QHBoxLayout;
-    m_label14 = etichetta(this, "Label14");
-    m_label11 = etichetta(this, "Label11");
-    m_label12 = etichetta(this, "Label12");
-    m_label8 = etichetta(this, "Label8");
-    figure->addStretch();
-    figure->addWidget(new QLabel(QStringLiteral("Imponibile"), this));
-    figure->addWidget(m_label14);
-    figure->addWidget(new QLabel(QStringLiteral("-"), this));
-    figure->addWidget(m_label11);
-    figure->addWidget(new QLabel(QStringLiteral("-"), this));
-    figure->addWidget(m_label12);
-    figure->addWidget(new QLabel(QStringLiteral("="), this));
-    figure->addWidget(m_label8);
-    layout->addLayout(figure);
-
-    auto *bottoni = new QHBoxLayout;
-    auto *salva = new QPushButton(QStringLiteral("&Salva"), this);
-    salva->setObjectName(QStringLiteral("SB_SALVA"));
-    salva->setAutoDefault(false);
-    auto *annulla = new QPushButton(QStringLiteral("&Annulla"), this);
-    annulla->setObjectName(QStringLiteral("SB_ANNULLA"));
-    annulla->setAutoDefault(false);
-    bottoni->addStretch();
-    bottoni->addWidget(salva);
-    bottoni->addWidget(annulla);
-    layout->addLayout(bottoni);
-    connect(salva, &QPushButton::clicked, this, &TFRM_003_DOCUMENTO::SalvaClick);
-    connect(annulla, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->SB_SALVA, &QPushButton::clicked, this, &TFRM_003_DOCUMENTO::SalvaClick);
+    connect(ui->SB_ANNULLA, &QPushButton::clicked, this, &QDialog::reject);
 
     m_modello.caricaRighe({RigaProvvigioni{QString(), 0, documenti::kAliquotaProvvigioni, 0}});
-    resize(640, 480);
 }
+
+TFRM_003_DOCUMENTO::~TFRM_003_DOCUMENTO() = default;
 
 void TFRM_003_DOCUMENTO::showEvent(QShowEvent *evento)
 {
@@ -245,31 +146,31 @@ void TFRM_003_DOCUMENTO::showEvent(QShowEvent *evento)
     m_mostrato = true;
     if (MODO == 0) {
         const documenti::ParametriProvvigioni p;
-        m_protocollo->setText(documenti::PROSSIMO_NUMERO_PROVVIGIONI());
-        m_data->setDate(QDate::currentDate());
-        mostraCampo(m_ritenuta, p.SP_TRASPORTO, 0, 2);
-        mostraCampo(m_quota, p.SP_INCASSO, 0, 2);
-        mostraCampo(m_enasarco, p.SP_VARIE, 0, 2);
-        mostraCampo(m_base, p.SP_BOLLI, 0, 2);
-        m_coordinate->setChecked(p.SP_TRASPORTO_IVA);
+        ui->Protocollo->setText(documenti::PROSSIMO_NUMERO_PROVVIGIONI());
+        ui->MOVIM_DATA->setDate(QDate::currentDate());
+        mostraCampo(ui->DBEdit1, p.SP_TRASPORTO, 0, 2);
+        mostraCampo(ui->DBEdit2, p.SP_INCASSO, 0, 2);
+        mostraCampo(ui->DBEdit3, p.SP_VARIE, 0, 2);
+        mostraCampo(ui->DBEdit4, p.SP_BOLLI, 0, 2);
+        ui->SP_TRASPORTO_IVA->setChecked(p.SP_TRASPORTO_IVA);
     }
     CALCOLA_FATTURA_PROVVIGIONI();
-    m_griglia->setCurrentIndex(m_modello.index(0, 1));
-    m_griglia->setFocus();
+    ui->SG_INSERISCO->setCurrentIndex(m_modello.index(0, 1));
+    ui->SG_INSERISCO->setFocus();
 }
 
 bool TFRM_003_DOCUMENTO::leggiParametri(documenti::ParametriProvvigioni &p) const
 {
     try {
-        p.SP_TRASPORTO = leggiCampo(m_ritenuta, 0);
-        p.SP_INCASSO = leggiCampo(m_quota, 0);
-        p.SP_VARIE = leggiCampo(m_enasarco, 0);
-        p.SP_BOLLI = leggiCampo(m_base, 0);
+        p.SP_TRASPORTO = leggiCampo(ui->DBEdit1, 0);
+        p.SP_INCASSO = leggiCampo(ui->DBEdit2, 0);
+        p.SP_VARIE = leggiCampo(ui->DBEdit3, 0);
+        p.SP_BOLLI = leggiCampo(ui->DBEdit4, 0);
     } catch (const ErroreConversione &e) {
         NOTIFICA().warning(e.messaggio());
         return false;
     }
-    p.SP_TRASPORTO_IVA = m_coordinate->isChecked();
+    p.SP_TRASPORTO_IVA = ui->SP_TRASPORTO_IVA->isChecked();
     return true;
 }
 
@@ -290,27 +191,27 @@ void TFRM_003_DOCUMENTO::CALCOLA_FATTURA_PROVVIGIONI()
 
 void TFRM_003_DOCUMENTO::mostraFigure()
 {
-    m_label14->setText(importo(m_figure.imponibile));
-    m_label11->setText(importo(m_figure.ritenuta));
-    m_label12->setText(importo(m_figure.enasarco));
-    m_label8->setText(importo(m_figure.netto));
+    ui->Label14->setText(importo(m_figure.imponibile));
+    ui->Label11->setText(importo(m_figure.ritenuta));
+    ui->Label12->setText(importo(m_figure.enasarco));
+    ui->Label8->setText(importo(m_figure.netto));
 }
 
 void TFRM_003_DOCUMENTO::abcPicSpeedBtn1Click()
 {
     // The ENASARCO base becomes the taxable amount.
-    mostraCampo(m_base, m_figure.imponibile, 0, 2);
+    mostraCampo(ui->DBEdit4, m_figure.imponibile, 0, 2);
     CALCOLA_FATTURA_PROVVIGIONI();
 }
 
 bool TFRM_003_DOCUMENTO::eventFilter(QObject *oggetto, QEvent *evento)
 {
-    if (oggetto == m_griglia && evento->type() == QEvent::KeyPress) {
+    if (oggetto == ui->SG_INSERISCO && evento->type() == QEvent::KeyPress) {
         const auto *tasto = static_cast<QKeyEvent *>(evento);
-        const QModelIndex i = m_griglia->currentIndex();
+        const QModelIndex i = ui->SG_INSERISCO->currentIndex();
         if (tasto->key() == Qt::Key_Insert && i.column() == 1) {
             m_modello.aggiungi(RigaProvvigioni{});
-            m_griglia->setCurrentIndex(m_modello.index(m_modello.rowCount() - 1, 1));
+            ui->SG_INSERISCO->setCurrentIndex(m_modello.index(m_modello.rowCount() - 1, 1));
             return true;
         }
     }
@@ -321,27 +222,27 @@ void TFRM_003_DOCUMENTO::SalvaClick()
 {
     // A cell still being typed is taken first.
     QWidget *fuoco = QApplication::focusWidget();
-    if (fuoco && m_griglia->viewport()->isAncestorOf(fuoco)) {
-        const QModelIndex i = m_griglia->currentIndex();
-        m_griglia->setCurrentIndex(i.siblingAtColumn(i.column() == 1 ? 4 : 1));
+    if (fuoco && ui->SG_INSERISCO->viewport()->isAncestorOf(fuoco)) {
+        const QModelIndex i = ui->SG_INSERISCO->currentIndex();
+        ui->SG_INSERISCO->setCurrentIndex(i.siblingAtColumn(i.column() == 1 ? 4 : 1));
     }
     documenti::FatturaProvvigioni f;
     if (!leggiParametri(f.parametri))
         return;
     f.COD_ANAG = m_anagrafica.CODICE;
-    f.MOVIM_DATA = m_data->date();
+    f.MOVIM_DATA = ui->MOVIM_DATA->date();
     f.righe = m_modello.righe();
     documenti::EsitoProvvigioni e;
     {
         CursoreAttesa attesa;
-        e = documenti::SALVA_FATTURA_PROVVIGIONI(archivio(), f, m_protocollo->text().trimmed());
+        e = documenti::SALVA_FATTURA_PROVVIGIONI(archivio(), f, ui->Protocollo->text().trimmed());
     }
     if (!e.salvato) {
         NOTIFICA().warning(e.messaggio);
         return;
     }
     m_esito = e;
-    m_protocollo->setText(e.numero);
+    ui->Protocollo->setText(e.numero);
     for (const QString &avviso : e.avvisi)
         NOTIFICA().warning(avviso);
     accept();

@@ -9,17 +9,19 @@
 
 #include <QDialog>
 
-class QCheckBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QTableView;
+#include <memory>
+
+namespace Ui
+{
+class TFRM_003_DOCUMENTO;
+}
 
 class TFRM_003_DOCUMENTO : public QDialog
 {
     Q_OBJECT
   public:
     explicit TFRM_003_DOCUMENTO(const SCH_ANAGRAFICA &anagrafica, QWidget *parent = nullptr);
+    ~TFRM_003_DOCUMENTO() override;
 
     // 0: a new document (number, date and defaults set on show).
     int MODO = 0;
@@ -48,23 +50,12 @@ class TFRM_003_DOCUMENTO : public QDialog
     bool leggiParametri(documenti::ParametriProvvigioni &p) const;
     void mostraFigure();
 
+    std::unique_ptr<Ui::TFRM_003_DOCUMENTO> ui;
     SCH_ANAGRAFICA m_anagrafica;
     Modello m_modello;
     documenti::FigureProvvigioni m_figure;
     documenti::EsitoProvvigioni m_esito;
     bool m_mostrato = false;
-    QLineEdit *m_protocollo = nullptr;
-    QDateEdit *m_data = nullptr;
-    QLineEdit *m_ritenuta = nullptr; // SP_TRASPORTO
-    QLineEdit *m_quota = nullptr;    // SP_INCASSO
-    QLineEdit *m_enasarco = nullptr; // SP_VARIE
-    QLineEdit *m_base = nullptr;     // SP_BOLLI
-    QCheckBox *m_coordinate = nullptr;
-    QTableView *m_griglia = nullptr;
-    QLabel *m_label8 = nullptr;
-    QLabel *m_label11 = nullptr;
-    QLabel *m_label12 = nullptr;
-    QLabel *m_label14 = nullptr;
 };
 
 // Opens the window for ANAGRAFICA_CORRENTE as a new document, modally.
