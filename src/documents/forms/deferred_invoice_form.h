@@ -9,12 +9,10 @@
 #include <QWidget>
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QTableView;
+namespace Ui
+{
+class TFRM_002_DOCUMENTO;
+}
 
 class TFRM_002_DOCUMENTO : public QWidget
 {
@@ -41,34 +39,9 @@ class TFRM_002_DOCUMENTO : public QWidget
     void chiudi();
 
   private:
+    std::unique_ptr<Ui::TFRM_002_DOCUMENTO> ui;
     std::unique_ptr<documenti::FatturaDifferita> m_fattura;
     griglia::ModelloGriglia<documenti::DdtScelto> m_modello;
-    QLabel *m_tipo = nullptr;
-    QWidget *m_pannello = nullptr;
-    QLineEdit *m_numero = nullptr;
-    QCheckBox *m_auto = nullptr;
-    QDateEdit *m_data = nullptr;
-    QDateEdit *m_ricevimento = nullptr;
-    QComboBox *m_pagamenti = nullptr;
-    QLineEdit *m_pagamento = nullptr;
-    QCheckBox *m_pagato = nullptr;
-    QComboBox *m_agenti = nullptr;
-    QLineEdit *m_trasporto = nullptr;
-    QCheckBox *m_trasportoIva = nullptr;
-    QLineEdit *m_incasso = nullptr;
-    QLabel *m_ivaIncasso = nullptr;
-    QLineEdit *m_varie = nullptr;
-    QLabel *m_etichettaVarie = nullptr;
-    QCheckBox *m_rivalsa = nullptr;
-    QLineEdit *m_bolli = nullptr;
-    QComboBox *m_testi = nullptr;
-    QLineEdit *m_porto = nullptr;
-    QCheckBox *m_pa = nullptr;
-    QWidget *m_pannelloPa = nullptr;
-    QLabel *m_cig = nullptr;
-    QLabel *m_totale = nullptr;
-    QLabel *m_stato = nullptr;
-    QTableView *m_griglia = nullptr;
 
     void mostraTestata();
     // The user's input into the header; false (with the message shown) when a field is refused.
