@@ -4,6 +4,7 @@
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/shell/commands.h"
+#include "ui_exchange_check.h"
 #include "ui_exchange_form.h"
 
 #include <QComboBox>
@@ -16,20 +17,22 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QVBoxLayout>
 
 using scambio::EsportazioneDocumenti;
 
-TFRM_CONTROLLO::TFRM_CONTROLLO(QWidget *parent) : QDialog(parent, Qt::Tool)
+TFRM_CONTROLLO::TFRM_CONTROLLO(QWidget *parent)
+    : QDialog(parent, Qt::Tool), ui(std::make_unique<Ui::TFRM_CONTROLLO>())
 {
-    setWindowTitle(QStringLiteral("Controllo"));
-    setGeometry(10, 10, 400, 600);
-    auto *layout = new QVBoxLayout(this);
-    m_lista = new QListWidget(this);
-    auto *stampa = new QPushButton(QStringLiteral("Stampa"), this);
-    layout->addWidget(m_lista);
-    layout->addWidget(stampa);
-    connect(stampa, &QPushButton::clicked, this, &QDialog::close);
+    ui->setupUi(this);
+    move(10, 10);
+    connect(ui->STAMPA, &QPushButton::clicked, this, &QDialog::close);
+}
+
+TFRM_CONTROLLO::~TFRM_CONTROLLO() = default;
+
+QListWidget *TFRM_CONTROLLO::lista() const
+{
+    return ui->LISTA;
 }
 
 namespace

@@ -20,8 +20,9 @@ class QPushButton;
 class QAction;
 namespace Ui
 {
+class TFRM_CONTROLLO;
 class TFRM_ESPORTA_001;
-}
+} // namespace Ui
 
 // The tool window "Controllo": the list of the exported documents; "Stampa" closes it.
 class TFRM_CONTROLLO : public QDialog
@@ -29,10 +30,11 @@ class TFRM_CONTROLLO : public QDialog
     Q_OBJECT
   public:
     explicit TFRM_CONTROLLO(QWidget *parent = nullptr);
-    QListWidget *lista() const { return m_lista; }
+    ~TFRM_CONTROLLO() override;
+    QListWidget *lista() const;
 
   private:
-    QListWidget *m_lista = nullptr;
+    std::unique_ptr<Ui::TFRM_CONTROLLO> ui;
 };
 
 class TFRM_ESPORTA_001 : public QWidget
