@@ -5,15 +5,12 @@
 #include "core/base/numbers.h"
 #include "core/base/settings.h"
 #include "core/ui/grid_delegates.h"
+#include "ui_order_recall_calendar.h"
 #include "ui_order_recall_form.h"
 
-#include <QCalendarWidget>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace documenti;
 
@@ -229,47 +226,32 @@ bool TFRM_RICHIAMO_ORDINI::eventFilter(QObject *oggetto, QEvent *evento)
     return QDialog::eventFilter(oggetto, evento);
 }
 
-TFRM_CALENDARIO::TFRM_CALENDARIO(QWidget *parent) : QDialog(parent)
+TFRM_CALENDARIO::TFRM_CALENDARIO(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_CALENDARIO>())
 {
-    setObjectName(QStringLiteral("TFRM_CALENDARIO"));
-    setWindowTitle(QStringLiteral("Calendario"));
-    auto *v = new QVBoxLayout(this);
-    m_calendario = new QCalendarWidget(this);
-    m_calendario->setObjectName(QStringLiteral("MCalendario"));
-    m_calendario->setSelectedDate(QDate::currentDate());
-    m_consegna = new QLineEdit(this);
-    m_consegna->setObjectName(QStringLiteral("ME_CONSEGNA"));
-    m_consegna->setInputMask(QStringLiteral("99/99/9999"));
-    m_consegna->setToolTip(QStringLiteral("[Invio]: Accetta la data"));
-    m_consegna->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-    auto *conferma = new QPushButton(QStringLiteral("Conferma la data"), this);
-    conferma->setObjectName(QStringLiteral("abcPicSpeedBtn1"));
-    auto *annulla = new QPushButton(QStringLiteral("Annulla la selezione"), this);
-    annulla->setObjectName(QStringLiteral("abcPicSpeedBtn2"));
-    v->addWidget(m_calendario);
-    v->addWidget(m_consegna);
-    auto *h = new QHBoxLayout;
-    h->addWidget(conferma);
-    h->addWidget(annulla);
-    v->addLayout(h);
-    connect(m_calendario, &QCalendarWidget::clicked, this,
-            [this](QDate d) { m_consegna->setText(d.toString(QStringLiteral("dd/MM/yyyy"))); });
-    connect(m_consegna, &QLineEdit::returnPressed, this, [this] {
-        const QDate d = QDate::fromString(m_consegna->text(), QStringLiteral("dd/MM/yyyy"));
+    ui->setupUi(this);
+    ui->MCalendario->setSelectedDate(QDate::currentDate());
+    ui->ME_CONSEGNA->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    connect(ui->MCalendario, &QCalendarWidget::clicked, this,
+            [this](QDate d) { ui->ME_CONSEGNA->setText(d.toString(QStringLiteral("dd/MM/yyyy"))); });
+    connect(ui->ME_CONSEGNA, &QLineEdit::returnPressed, this, [this] {
+        const QDate d = QDate::fromString(ui->ME_CONSEGNA->text(), QStringLiteral("dd/MM/yyyy"));
         if (!d.isValid())
             return;
-        m_calendario->setSelectedDate(d);
+        ui->MCalendario->setSelectedDate(d);
         confermata = true;
         data = d;
         accept();
     });
-    connect(conferma, &QPushButton::clicked, this, [this] {
+    connect(ui->abcPicSpeedBtn1, &QPushButton::clicked, this, [this] {
         confermata = true;
-        data = m_calendario->selectedDate();
+        data = ui->MCalendario->selectedDate();
         accept();
     });
-    connect(annulla, &QPushButton::clicked, this, [this] {
+    connect(ui->abcPicSpeedBtn2, &QPushButton::clicked, this, [this] {
         confermata = false;
         reject();
     });
 }
+
+TFRM_CALENDARIO::~TFRM_CALENDARIO() = default;

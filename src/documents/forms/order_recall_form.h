@@ -11,12 +11,11 @@
 
 #include <memory>
 
-class QCalendarWidget;
-class QLineEdit;
 namespace Ui
 {
+class TFRM_CALENDARIO;
 class TFRM_RICHIAMO_ORDINI;
-}
+} // namespace Ui
 
 class TFRM_RICHIAMO_ORDINI : public QDialog
 {
@@ -57,10 +56,10 @@ class TFRM_CALENDARIO : public QDialog
     Q_OBJECT
   public:
     explicit TFRM_CALENDARIO(QWidget *parent = nullptr);
+    ~TFRM_CALENDARIO() override;
     bool confermata = false;
     QDate data;
 
   private:
-    QCalendarWidget *m_calendario = nullptr;
-    QLineEdit *m_consegna = nullptr;
+    std::unique_ptr<Ui::TFRM_CALENDARIO> ui;
 };
