@@ -167,6 +167,32 @@ double leggiNumero(QLineEdit *e)
     return leggiCampo(e, 0.0);
 }
 
+// The columns of the articles found: description with format and line, code, and the selling
+// price (or the purchase price for a supplier, unless `vendita`).
+QList<griglia::Colonna<ArticoloEditor>> colonneElencoArticoli(bool vendita)
+{
+    griglia::Colonna<ArticoloEditor> descrizione;
+    descrizione.titolo = QStringLiteral("Descrizione");
+    descrizione.valore = [](const ArticoloEditor &a) {
+        QString t = a.DESCRIZIONE;
+        if (!a.FORMATO.isEmpty() && a.FORMATO != QLatin1String(" "))
+            t += QStringLiteral("; ") + a.FORMATO;
+        if (!a.LINEA.isEmpty())
+            t += QStringLiteral("; ") + a.LINEA;
+        return QVariant(t);
+    };
+    griglia::Colonna<ArticoloEditor> codice;
+    codice.titolo = QStringLiteral("Cod. art.");
+    codice.valore = [](const ArticoloEditor &a) { return QVariant(a.COD_INTERNO); };
+    griglia::Colonna<ArticoloEditor> prezzo;
+    prezzo.titolo = QStringLiteral("Prezzo");
+    prezzo.tipo = griglia::Tipo::Importo;
+    prezzo.valore = [vendita](const ArticoloEditor &a) {
+        return QVariant(vendita ? a.PREZZO : a.PREZZO_ACQ);
+    };
+    return {descrizione, codice, prezzo};
+}
+
 } // namespace
 
 TFRM_001_DOCUMENTO::TFRM_001_DOCUMENTO(int anagrafica, QWidget *parent)
@@ -380,33 +406,8 @@ void TFRM_001_DOCUMENTO::costruisciFiltriMarca(QGridLayout *ricerca)
 // The list of the articles found, with its context menu.
 void TFRM_001_DOCUMENTO::costruisciElenco(QVBoxLayout *principale)
 {
-    QList<griglia::Colonna<ArticoloEditor>> colonneElenco;
-    {
-        griglia::Colonna<ArticoloEditor> c;
-        c.titolo = QStringLiteral("Descrizione");
-        c.valore = [](const ArticoloEditor &a) {
-            QString t = a.DESCRIZIONE;
-            if (!a.FORMATO.isEmpty() && a.FORMATO != QLatin1String(" "))
-                t += QStringLiteral("; ") + a.FORMATO;
-            if (!a.LINEA.isEmpty())
-                t += QStringLiteral("; ") + a.LINEA;
-            return QVariant(t);
-        };
-        colonneElenco << c;
-        griglia::Colonna<ArticoloEditor> codice;
-        codice.titolo = QStringLiteral("Cod. art.");
-        codice.valore = [](const ArticoloEditor &a) { return QVariant(a.COD_INTERNO); };
-        colonneElenco << codice;
-        griglia::Colonna<ArticoloEditor> prezzo;
-        prezzo.titolo = QStringLiteral("Prezzo");
-        prezzo.tipo = griglia::Tipo::Importo;
-        const bool vendita = !m_doc->anagrafica().fornitore() || variante(Variante::PrezzoDiVenditaSempre);
-        prezzo.valore = [vendita](const ArticoloEditor &a) {
-            return QVariant(vendita ? a.PREZZO : a.PREZZO_ACQ);
-        };
-        colonneElenco << prezzo;
-    }
-    m_elenco.impostaColonne(colonneElenco);
+    const bool vendita = !m_doc->anagrafica().fornitore() || variante(Variante::PrezzoDiVenditaSempre);
+    m_elenco.impostaColonne(colonneElencoArticoli(vendita));
     m_lista = new QTableView(this);
     m_lista->setObjectName(QStringLiteral("GRIGLIA_ELENCO"));
     m_lista->setToolTip(QStringLiteral("[F3] : Visualizzazione scheda articolo"));
