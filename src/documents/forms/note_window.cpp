@@ -4,6 +4,7 @@
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "documents/forms/document_editor_form.h"
+#include "ui_note_window.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -11,7 +12,6 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMouseEvent>
@@ -23,7 +23,6 @@
 #include <QTextEdit>
 #include <QTextList>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <cmath>
 #include <stdexcept>
@@ -123,161 +122,49 @@ void documentoDaNota(QTextDocument &documento, const R::Nota &nota)
 }
 
 TFRM_SELEZIONE_TESTO::TFRM_SELEZIONE_TESTO(const documenti::NoteRighe &note, QWidget *parent)
-    : QWidget(parent, Qt::Tool), m_note(note)
+    : QWidget(parent, Qt::Tool), ui(std::make_unique<Ui::TFRM_SELEZIONE_TESTO>()), m_note(note)
 {
-    setObjectName(QStringLiteral("SelezioneTesto"));
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-
-    auto *pannello = new QFrame(this);
-    pannello->setObjectName(QStringLiteral("Panel1"));
-    auto *hp = new QHBoxLayout(pannello);
-    hp->setContentsMargins(4, 2, 4, 2);
-    m_sempre = new QCheckBox(QStringLiteral("Visibile sembre in primo piano"), pannello);
-    m_sempre->setObjectName(QStringLiteral("CheckBox1"));
-    hp->addWidget(m_sempre);
-    hp->addStretch();
-    v->addWidget(pannello);
-
-    auto *barra = new QFrame(this);
-    barra->setObjectName(QStringLiteral("ToolBar1"));
-    auto *hb = new QHBoxLayout(barra);
-    hb->setContentsMargins(2, 2, 2, 2);
-    hb->setSpacing(1);
-    auto pulsante = [&](const QString &nome, const QString &testo, const QString &suggerimento,
-                        bool interruttore) {
-        auto *b = new QToolButton(barra);
-        b->setObjectName(nome);
-        b->setText(testo);
-        b->setToolTip(suggerimento);
-        b->setCheckable(interruttore);
-        b->setAutoRaise(true);
-        hb->addWidget(b);
-        return b;
-    };
-    auto *conferma =
-        pulsante(QStringLiteral("Conferma"), QStringLiteral("Conferma"), QStringLiteral("Conferma"), false);
-    auto *taglia =
-        pulsante(QStringLiteral("CutButton"), QStringLiteral("Taglia"), QStringLiteral("Taglia"), false);
-    auto *copia =
-        pulsante(QStringLiteral("CopyButton"), QStringLiteral("Copia"), QStringLiteral("Copia"), false);
-    auto *incolla =
-        pulsante(QStringLiteral("PasteButton"), QStringLiteral("Incolla"), QStringLiteral("Incolla"), false);
-    auto *annulla =
-        pulsante(QStringLiteral("UndoButton"), QStringLiteral("Annulla"), QStringLiteral("Annulla"), false);
-    m_font = new QComboBox(barra);
-    m_font->setObjectName(QStringLiteral("FontName"));
-    m_font->setToolTip(QStringLiteral("Font Name|Select font name"));
-    m_font->setMinimumWidth(140);
-    hb->addWidget(m_font);
-    m_dimensione = new QSpinBox(barra);
-    m_dimensione->setObjectName(QStringLiteral("FontSize"));
-    m_dimensione->setToolTip(QStringLiteral("Font Size|Select font size"));
-    m_dimensione->setMinimum(0);
-    m_dimensione->setMaximum(1638);
-    hb->addWidget(m_dimensione);
-    m_grassetto = pulsante(QStringLiteral("BoldButton"), QStringLiteral("G"), QStringLiteral("Bold"), true);
-    QFont f = m_grassetto->font();
-    f.setBold(true);
-    m_grassetto->setFont(f);
-    m_corsivo = pulsante(QStringLiteral("ItalicButton"), QStringLiteral("C"), QStringLiteral("Italic"), true);
-    f = m_corsivo->font();
-    f.setItalic(true);
-    m_corsivo->setFont(f);
-    m_sottolineato =
-        pulsante(QStringLiteral("UnderlineButton"), QStringLiteral("S"), QStringLiteral("Underline"), true);
-    f = m_sottolineato->font();
-    f.setUnderline(true);
-    m_sottolineato->setFont(f);
-    m_sinistra =
-        pulsante(QStringLiteral("LeftAlign"), QStringLiteral("Sin"), QStringLiteral("Align Left"), true);
-    m_centro = pulsante(QStringLiteral("CenterAlign"), QStringLiteral("Cen"), QStringLiteral("Center"), true);
-    m_destra =
-        pulsante(QStringLiteral("RightAlign"), QStringLiteral("Des"), QStringLiteral("Align Right"), true);
+    ui->setupUi(this);
     auto *gruppo = new QButtonGroup(this);
     gruppo->setExclusive(true);
-    for (QToolButton *b : {m_sinistra, m_centro, m_destra})
+    for (QToolButton *b : {ui->LeftAlign, ui->CenterAlign, ui->RightAlign})
         gruppo->addButton(b);
-    m_elenco = pulsante(QStringLiteral("BulletsButton"), QStringLiteral("•"),
-                        QStringLiteral("Bullets|Enter bullet mode"), true);
-    hb->addStretch();
-    v->addWidget(barra);
+    for (QLabel *marcatore : {ui->FirstInd, ui->LeftInd, ui->RightInd})
+        marcatore->installEventFilter(this);
+    ui->Ruler->installEventFilter(this);
 
-    auto *righello = new QFrame(this);
-    righello->setFrameShape(QFrame::StyledPanel);
-    m_righello = righello;
-    m_righello->setObjectName(QStringLiteral("Ruler"));
-    m_righello->setFixedHeight(26);
-    m_lineaRighello = new QFrame(m_righello);
-    m_lineaRighello->setObjectName(QStringLiteral("RulerLine"));
-    m_lineaRighello->setFrameShape(QFrame::HLine);
-    m_lineaRighello->setGeometry(4, 12, 100, 2);
-    auto marcatore = [&](const QString &nome, const QString &segno, int y) {
-        auto *l = new QLabel(segno, m_righello);
-        l->setObjectName(nome);
-        l->setFixedSize(10, 9);
-        l->setAlignment(Qt::AlignCenter);
-        l->move(2, y);
-        l->installEventFilter(this);
-        l->setCursor(Qt::SizeHorCursor);
-        return l;
-    };
-    m_primo = marcatore(QStringLiteral("FirstInd"), QStringLiteral("▾"), 2);
-    m_sinistro = marcatore(QStringLiteral("LeftInd"), QStringLiteral("▴"), 15);
-    m_destro = marcatore(QStringLiteral("RightInd"), QStringLiteral("▴"), 15);
-    m_righello->installEventFilter(this);
-    v->addWidget(m_righello);
-
-    m_editor = new QTextEdit(this);
-    m_editor->setObjectName(QStringLiteral("Editor"));
-    m_editor->setAcceptRichText(true);
-    v->addWidget(m_editor, 1);
-
-    auto *stato = new QFrame(this);
-    stato->setObjectName(QStringLiteral("StatusBar"));
-    auto *hs = new QHBoxLayout(stato);
-    hs->setContentsMargins(4, 1, 4, 1);
-    m_pannello0 = new QLabel(stato);
-    m_pannello0->setObjectName(QStringLiteral("StatusPanel0"));
-    m_pannello0->setMinimumWidth(160);
-    m_pannello1 = new QLabel(stato);
-    m_pannello1->setObjectName(QStringLiteral("StatusPanel1"));
-    m_pannello1->setAlignment(Qt::AlignCenter);
-    m_pannello1->setMinimumWidth(80);
-    auto *pannello2 = new QLabel(stato);
-    pannello2->setObjectName(QStringLiteral("StatusPanel2"));
-    hs->addWidget(m_pannello0);
-    hs->addWidget(m_pannello1);
-    hs->addWidget(pannello2, 1);
-    v->addWidget(stato);
-
-    resize(560, 300);
-
-    connect(conferma, &QToolButton::clicked, this, &TFRM_SELEZIONE_TESTO::ConfermaClick);
-    connect(taglia, &QToolButton::clicked, m_editor, &QTextEdit::cut);
-    connect(copia, &QToolButton::clicked, m_editor, &QTextEdit::copy);
-    connect(incolla, &QToolButton::clicked, m_editor, &QTextEdit::paste);
-    connect(annulla, &QToolButton::clicked, m_editor, &QTextEdit::undo);
-    connect(m_font, &QComboBox::activated, this, &TFRM_SELEZIONE_TESTO::FontNameChange);
-    connect(m_dimensione, &QSpinBox::valueChanged, this, &TFRM_SELEZIONE_TESTO::FontSizeChange);
-    connect(m_grassetto, &QToolButton::clicked, this, &TFRM_SELEZIONE_TESTO::BoldButtonClick);
-    connect(m_corsivo, &QToolButton::clicked, this, &TFRM_SELEZIONE_TESTO::ItalicButtonClick);
-    connect(m_sottolineato, &QToolButton::clicked, this, &TFRM_SELEZIONE_TESTO::UnderlineButtonClick);
-    connect(m_sinistra, &QToolButton::clicked, this, &TFRM_SELEZIONE_TESTO::LeftAlignClick);
-    connect(m_centro, &QToolButton::clicked, this, &TFRM_SELEZIONE_TESTO::CenterAlignClick);
-    connect(m_destra, &QToolButton::clicked, this, &TFRM_SELEZIONE_TESTO::RightAlignClick);
-    connect(m_elenco, &QToolButton::clicked, this, &TFRM_SELEZIONE_TESTO::BulletsButtonClick);
-    connect(m_sempre, &QCheckBox::clicked, this, &TFRM_SELEZIONE_TESTO::CheckBox1Click);
-    connect(m_editor, &QTextEdit::textChanged, this, &TFRM_SELEZIONE_TESTO::EditorChange);
-    connect(m_editor, &QTextEdit::cursorPositionChanged, this, &TFRM_SELEZIONE_TESTO::EditorSelectionChange);
-    connect(m_editor, &QTextEdit::currentCharFormatChanged, this,
+    connect(ui->Conferma, &QToolButton::clicked, this, &TFRM_SELEZIONE_TESTO::ConfermaClick);
+    connect(ui->CutButton, &QToolButton::clicked, ui->Editor, &QTextEdit::cut);
+    connect(ui->CopyButton, &QToolButton::clicked, ui->Editor, &QTextEdit::copy);
+    connect(ui->PasteButton, &QToolButton::clicked, ui->Editor, &QTextEdit::paste);
+    connect(ui->UndoButton, &QToolButton::clicked, ui->Editor, &QTextEdit::undo);
+    connect(ui->FontName, &QComboBox::activated, this, &TFRM_SELEZIONE_TESTO::FontNameChange);
+    connect(ui->FontSize, &QSpinBox::valueChanged, this, &TFRM_SELEZIONE_TESTO::FontSizeChange);
+    connect(ui->BoldButton, &QToolButton::clicked, this, &TFRM_SELEZIONE_TESTO::BoldButtonClick);
+    connect(ui->ItalicButton, &QToolButton::clicked, this, &TFRM_SELEZIONE_TESTO::ItalicButtonClick);
+    connect(ui->UnderlineButton, &QToolButton::clicked, this, &TFRM_SELEZIONE_TESTO::UnderlineButtonClick);
+    connect(ui->LeftAlign, &QToolButton::clicked, this, &TFRM_SELEZIONE_TESTO::LeftAlignClick);
+    connect(ui->CenterAlign, &QToolButton::clicked, this, &TFRM_SELEZIONE_TESTO::CenterAlignClick);
+    connect(ui->RightAlign, &QToolButton::clicked, this, &TFRM_SELEZIONE_TESTO::RightAlignClick);
+    connect(ui->BulletsButton, &QToolButton::clicked, this, &TFRM_SELEZIONE_TESTO::BulletsButtonClick);
+    connect(ui->CheckBox1, &QCheckBox::clicked, this, &TFRM_SELEZIONE_TESTO::CheckBox1Click);
+    connect(ui->Editor, &QTextEdit::textChanged, this, &TFRM_SELEZIONE_TESTO::EditorChange);
+    connect(ui->Editor, &QTextEdit::cursorPositionChanged, this,
             &TFRM_SELEZIONE_TESTO::EditorSelectionChange);
+    connect(ui->Editor, &QTextEdit::currentCharFormatChanged, this,
+            &TFRM_SELEZIONE_TESTO::EditorSelectionChange);
+}
+
+TFRM_SELEZIONE_TESTO::~TFRM_SELEZIONE_TESTO() = default;
+
+QWidget *TFRM_SELEZIONE_TESTO::righello() const
+{
+    return ui->Ruler;
 }
 
 bool TFRM_SELEZIONE_TESTO::sempreVisibile() const
 {
-    return m_sempre->isChecked();
+    return ui->CheckBox1->isChecked();
 }
 
 void TFRM_SELEZIONE_TESTO::apriRiga(int riga)
@@ -285,21 +172,21 @@ void TFRM_SELEZIONE_TESTO::apriRiga(int riga)
     m_riga = riga;
     setWindowTitle(QStringLiteral("Digita il testo. [%1]").arg(riga, 3, 10, QLatin1Char('0')));
     QVariant v;
-    m_sempre->setChecked(
+    ui->CheckBox1->setChecked(
         LEGGI_REGISTRO(RegKeys::Cliente, QStringLiteral("CB_TESTO_DOCUMENTO"), REG_INTERO, v) &&
         v.toInt() != 0);
     m_aggiornando = true;
     QStringList famiglie = QFontDatabase::families();
     famiglie.sort(Qt::CaseInsensitive);
-    m_font->clear();
-    m_font->addItems(famiglie);
+    ui->FontName->clear();
+    ui->FontName->addItems(famiglie);
     m_aggiornando = false;
     QTextCharFormat predefinito;
     predefinito.setFontFamilies({QStringLiteral("MS Sans Serif")});
     predefinito.setFontPointSize(QApplication::font().pointSizeF() > 0 ? QApplication::font().pointSizeF()
                                                                        : 8);
-    m_editor->document()->clear();
-    m_editor->setCurrentCharFormat(predefinito);
+    ui->Editor->document()->clear();
+    ui->Editor->setCurrentCharFormat(predefinito);
     QString testo;
     try {
         testo = m_note.leggi(riga);
@@ -309,24 +196,24 @@ void TFRM_SELEZIONE_TESTO::apriRiga(int riga)
     if (!testo.isEmpty()) {
         const R::Lettura l = R::leggi(testo);
         if (l.ok)
-            documentoDaNota(*m_editor->document(), l.nota);
+            documentoDaNota(*ui->Editor->document(), l.nota);
         else
             NOTIFICA().warning(l.errore);
     }
     // "Annulla" undoes what is typed, never the note as it was opened.
-    m_editor->document()->clearUndoRedoStacks();
-    m_editor->document()->setModified(false);
-    m_pannello1->clear();
+    ui->Editor->document()->clearUndoRedoStacks();
+    ui->Editor->document()->setModified(false);
+    ui->StatusPanel1->clear();
     show();
     raise();
     EditorSelectionChange();
-    m_editor->setFocus();
+    ui->Editor->setFocus();
 }
 
 void TFRM_SELEZIONE_TESTO::ConfermaClick()
 {
     try {
-        const R::Nota nota = notaDaDocumento(*m_editor->document());
+        const R::Nota nota = notaDaDocumento(*ui->Editor->document());
         const R::Scrittura scritta = R::scriviControllata(nota);
         if (!scritta.ok) {
             // The note stays in the window as typed; the one stored is kept.
@@ -340,39 +227,43 @@ void TFRM_SELEZIONE_TESTO::ConfermaClick()
         NOTIFICA().warning(QString::fromStdString(e.what()));
         return;
     }
-    m_editor->document()->setModified(false);
+    ui->Editor->document()->setModified(false);
     EditorChange();
     hide();
 }
 
 void TFRM_SELEZIONE_TESTO::EditorChange()
 {
-    m_pannello1->setText(m_editor->document()->isModified() ? QStringLiteral("Modificata") : QString());
+    ui->StatusPanel1->setText(ui->Editor->document()->isModified() ? QStringLiteral("Modificata")
+                                                                   : QString());
 }
 
 void TFRM_SELEZIONE_TESTO::EditorSelectionChange()
 {
     m_aggiornando = true;
     posizionaMarcatori();
-    const QTextCursor c = m_editor->textCursor();
-    const QTextCharFormat f = c.hasSelection() ? c.charFormat() : m_editor->currentCharFormat();
-    m_grassetto->setChecked(f.fontWeight() >= QFont::Bold);
-    m_corsivo->setChecked(f.fontItalic());
-    m_sottolineato->setChecked(f.fontUnderline());
-    m_elenco->setChecked(c.currentList() != nullptr);
-    m_dimensione->setValue(int(std::lround(f.fontPointSize())));
+    const QTextCursor c = ui->Editor->textCursor();
+    const QTextCharFormat f = c.hasSelection() ? c.charFormat() : ui->Editor->currentCharFormat();
+    ui->BoldButton->setChecked(f.fontWeight() >= QFont::Bold);
+    ui->ItalicButton->setChecked(f.fontItalic());
+    ui->UnderlineButton->setChecked(f.fontUnderline());
+    ui->BulletsButton->setChecked(c.currentList() != nullptr);
+    ui->FontSize->setValue(int(std::lround(f.fontPointSize())));
     const QString nome = famiglia(f);
-    const int i = m_font->findText(nome, Qt::MatchFixedString);
+    const int i = ui->FontName->findText(nome, Qt::MatchFixedString);
     if (i >= 0) {
-        m_font->setCurrentIndex(i);
+        ui->FontName->setCurrentIndex(i);
     } else {
-        m_font->setEditable(false);
-        m_font->setCurrentIndex(-1);
-        m_font->setPlaceholderText(nome);
+        ui->FontName->setEditable(false);
+        ui->FontName->setCurrentIndex(-1);
+        ui->FontName->setPlaceholderText(nome);
     }
     const Qt::Alignment a = c.blockFormat().alignment();
-    (a & Qt::AlignHCenter ? m_centro : a & Qt::AlignRight ? m_destra : m_sinistra)->setChecked(true);
-    m_pannello0->setText(
+    (a & Qt::AlignHCenter ? ui->CenterAlign
+     : a & Qt::AlignRight ? ui->RightAlign
+                          : ui->LeftAlign)
+        ->setChecked(true);
+    ui->StatusPanel0->setText(
         QString::asprintf("Line: %3d   Col: %3d", c.blockNumber() + 1, c.positionInBlock() + 1));
     m_aggiornando = false;
 }
@@ -381,23 +272,23 @@ void TFRM_SELEZIONE_TESTO::impostaFormato(const std::function<void(QTextCharForm
 {
     if (m_aggiornando)
         return;
-    QTextCursor c = m_editor->textCursor();
+    QTextCursor c = ui->Editor->textCursor();
     QTextCharFormat f;
     cambia(f);
     if (c.hasSelection())
         c.mergeCharFormat(f);
-    m_editor->mergeCurrentCharFormat(f);
+    ui->Editor->mergeCurrentCharFormat(f);
 }
 
 void TFRM_SELEZIONE_TESTO::FontNameChange()
 {
-    const QString nome = m_font->currentText();
+    const QString nome = ui->FontName->currentText();
     impostaFormato([&](QTextCharFormat &f) { f.setFontFamilies({nome}); });
 }
 
 void TFRM_SELEZIONE_TESTO::FontSizeChange()
 {
-    const int punti = m_dimensione->value();
+    const int punti = ui->FontSize->value();
     if (punti <= 0)
         return;
     impostaFormato([&](QTextCharFormat &f) { f.setFontPointSize(punti); });
@@ -405,19 +296,19 @@ void TFRM_SELEZIONE_TESTO::FontSizeChange()
 
 void TFRM_SELEZIONE_TESTO::BoldButtonClick()
 {
-    const bool giu = m_grassetto->isChecked();
+    const bool giu = ui->BoldButton->isChecked();
     impostaFormato([&](QTextCharFormat &f) { f.setFontWeight(giu ? QFont::Bold : QFont::Normal); });
 }
 
 void TFRM_SELEZIONE_TESTO::ItalicButtonClick()
 {
-    const bool giu = m_corsivo->isChecked();
+    const bool giu = ui->ItalicButton->isChecked();
     impostaFormato([&](QTextCharFormat &f) { f.setFontItalic(giu); });
 }
 
 void TFRM_SELEZIONE_TESTO::UnderlineButtonClick()
 {
-    const bool giu = m_sottolineato->isChecked();
+    const bool giu = ui->UnderlineButton->isChecked();
     impostaFormato([&](QTextCharFormat &f) { f.setFontUnderline(giu); });
 }
 
@@ -425,7 +316,7 @@ void TFRM_SELEZIONE_TESTO::allinea(Qt::Alignment a)
 {
     if (m_aggiornando)
         return;
-    m_editor->setAlignment(a);
+    ui->Editor->setAlignment(a);
 }
 
 void TFRM_SELEZIONE_TESTO::LeftAlignClick()
@@ -447,8 +338,8 @@ void TFRM_SELEZIONE_TESTO::BulletsButtonClick()
 {
     if (m_aggiornando)
         return;
-    QTextCursor c = m_editor->textCursor();
-    if (m_elenco->isChecked()) {
+    QTextCursor c = ui->Editor->textCursor();
+    if (ui->BulletsButton->isChecked()) {
         if (!c.currentList()) {
             QTextListFormat l;
             l.setStyle(QTextListFormat::ListDisc);
@@ -465,7 +356,7 @@ void TFRM_SELEZIONE_TESTO::BulletsButtonClick()
 void TFRM_SELEZIONE_TESTO::CheckBox1Click()
 {
     SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("CB_TESTO_DOCUMENTO"), REG_INTERO,
-                    m_sempre->isChecked() ? 1 : 0);
+                    ui->CheckBox1->isChecked() ? 1 : 0);
 }
 
 void TFRM_SELEZIONE_TESTO::moveEvent(QMoveEvent *evento)
@@ -479,7 +370,7 @@ void TFRM_SELEZIONE_TESTO::moveEvent(QMoveEvent *evento)
 
 TFRM_SELEZIONE_TESTO::Rientri TFRM_SELEZIONE_TESTO::rientri() const
 {
-    const QTextBlockFormat f = m_editor->textCursor().blockFormat();
+    const QTextBlockFormat f = ui->Editor->textCursor().blockFormat();
     Rientri r;
     r.prima = int(std::lround(f.leftMargin() + f.textIndent()));
     r.sinistro = int(std::lround(-f.textIndent()));
@@ -489,52 +380,52 @@ TFRM_SELEZIONE_TESTO::Rientri TFRM_SELEZIONE_TESTO::rientri() const
 
 void TFRM_SELEZIONE_TESTO::impostaRientri(const Rientri &r)
 {
-    QTextCursor c = m_editor->textCursor();
+    QTextCursor c = ui->Editor->textCursor();
     QTextBlockFormat f = c.blockFormat();
     f.setLeftMargin(std::max(0, r.prima + r.sinistro));
     f.setTextIndent(-r.sinistro);
     f.setRightMargin(std::max(0, r.destro));
     c.setBlockFormat(f);
-    m_editor->setTextCursor(c);
+    ui->Editor->setTextCursor(c);
 }
 
 // Ruler: 4/3 of a ruler pixel per paragraph unit, a gutter of 6.
 void TFRM_SELEZIONE_TESTO::posizionaMarcatori()
 {
     const Rientri r = rientri();
-    m_primo->move(int(r.prima * 4 / 3) + 2, m_primo->y());
-    m_sinistro->move(int((r.sinistro + r.prima) * 4 / 3) + 2, m_sinistro->y());
-    m_destro->move(m_righello->contentsRect().width() - 6 - int((r.destro + 6) * 4 / 3), m_destro->y());
+    ui->FirstInd->move(int(r.prima * 4 / 3) + 2, ui->FirstInd->y());
+    ui->LeftInd->move(int((r.sinistro + r.prima) * 4 / 3) + 2, ui->LeftInd->y());
+    ui->RightInd->move(ui->Ruler->contentsRect().width() - 6 - int((r.destro + 6) * 4 / 3),
+                       ui->RightInd->y());
 }
 
 void TFRM_SELEZIONE_TESTO::rilascia(QWidget *marcatore)
 {
     Rientri r = rientri();
-    const int larghezza = m_righello->contentsRect().width();
-    if (marcatore == m_primo)
-        r.prima = int((m_primo->x() + m_offset - 6) * 3 / 4);
-    if (marcatore == m_primo || marcatore == m_sinistro)
-        r.sinistro = int((m_sinistro->x() + m_offset - 6) * 3 / 4) - r.prima;
-    if (marcatore == m_destro)
-        r.destro = int((larghezza + m_offset - m_destro->x() - 2) * 3 / 4) - 12;
+    const int larghezza = ui->Ruler->contentsRect().width();
+    if (marcatore == ui->FirstInd)
+        r.prima = int((ui->FirstInd->x() + m_offset - 6) * 3 / 4);
+    if (marcatore == ui->FirstInd || marcatore == ui->LeftInd)
+        r.sinistro = int((ui->LeftInd->x() + m_offset - 6) * 3 / 4) - r.prima;
+    if (marcatore == ui->RightInd)
+        r.destro = int((larghezza + m_offset - ui->RightInd->x() - 2) * 3 / 4) - 12;
     impostaRientri(r);
     EditorSelectionChange();
 }
 
 bool TFRM_SELEZIONE_TESTO::eventFilter(QObject *oggetto, QEvent *evento)
 {
-    if (oggetto == m_righello && evento->type() == QEvent::Resize) {
+    if (oggetto == ui->Ruler && evento->type() == QEvent::Resize) {
         // RulerResize
-        m_lineaRighello->setFixedWidth(
-            std::max(0, m_righello->contentsRect().width() - 2 * m_lineaRighello->x()));
+        ui->RulerLine->setFixedWidth(std::max(0, ui->Ruler->contentsRect().width() - 2 * ui->RulerLine->x()));
         posizionaMarcatori();
         return false;
     }
     auto *marcatore = qobject_cast<QWidget *>(oggetto);
-    if (marcatore != m_primo && marcatore != m_sinistro && marcatore != m_destro)
+    if (marcatore != ui->FirstInd && marcatore != ui->LeftInd && marcatore != ui->RightInd)
         return QWidget::eventFilter(oggetto, evento);
     auto spostaAlPuntatore = [&](QMouseEvent *m) {
-        const int x = int(marcatore->mapTo(m_righello, m->position().toPoint()).x());
+        const int x = int(marcatore->mapTo(ui->Ruler, m->position().toPoint()).x());
         marcatore->move(x - m_offset, marcatore->y());
     };
     switch (evento->type()) {

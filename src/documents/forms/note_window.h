@@ -10,15 +10,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QFrame;
-class QLabel;
-class QSpinBox;
-class QTextEdit;
-class QToolButton;
 class QTextDocument;
+namespace Ui
+{
+class TFRM_SELEZIONE_TESTO;
+}
 
 // The note of a text box as our rich-text model, and back (1 paragraph unit = 1 pixel = 15 twips).
 rtf::Nota notaDaDocumento(const QTextDocument &documento);
@@ -29,6 +27,7 @@ class TFRM_SELEZIONE_TESTO : public QWidget
     Q_OBJECT
   public:
     TFRM_SELEZIONE_TESTO(const documenti::NoteRighe &note, QWidget *parent);
+    ~TFRM_SELEZIONE_TESTO() override;
 
     // Shows the window on the note of row n (from 1): caption, font list, the file's text.
     void apriRiga(int riga);
@@ -41,7 +40,7 @@ class TFRM_SELEZIONE_TESTO : public QWidget
     };
     Rientri rientri() const;
     void impostaRientri(const Rientri &r);
-    QWidget *righello() const { return m_righello; }
+    QWidget *righello() const;
 
   public slots:
     void ConfermaClick();
@@ -63,30 +62,12 @@ class TFRM_SELEZIONE_TESTO : public QWidget
     void moveEvent(QMoveEvent *evento) override;
 
   private:
+    std::unique_ptr<Ui::TFRM_SELEZIONE_TESTO> ui;
     const documenti::NoteRighe &m_note;
     int m_riga = 0;
     bool m_aggiornando = false;
     QWidget *m_trascinato = nullptr;
     int m_offset = 0;
-
-    QCheckBox *m_sempre = nullptr;
-    QComboBox *m_font = nullptr;
-    QSpinBox *m_dimensione = nullptr;
-    QToolButton *m_grassetto = nullptr;
-    QToolButton *m_corsivo = nullptr;
-    QToolButton *m_sottolineato = nullptr;
-    QToolButton *m_sinistra = nullptr;
-    QToolButton *m_centro = nullptr;
-    QToolButton *m_destra = nullptr;
-    QToolButton *m_elenco = nullptr;
-    QWidget *m_righello = nullptr;
-    QLabel *m_primo = nullptr;
-    QLabel *m_sinistro = nullptr;
-    QLabel *m_destro = nullptr;
-    QFrame *m_lineaRighello = nullptr;
-    QTextEdit *m_editor = nullptr;
-    QLabel *m_pannello0 = nullptr;
-    QLabel *m_pannello1 = nullptr;
 
     void impostaFormato(const std::function<void(QTextCharFormat &)> &cambia);
     void allinea(Qt::Alignment a);
