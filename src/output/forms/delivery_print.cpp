@@ -14,24 +14,42 @@ namespace
 
 enum class Prezzi { Mostrati, Domanda, Nascosti, PrezzoTotale };
 
+// How the prices show, on the delivery note and on the packing list.
+const installazione::Tabella<Prezzi> kPrezziDdt{
+    {{{1012, 1016, 1017, 1031, 1053, 1075, 1999}, Prezzi::Domanda},
+     {{1027}, Prezzi::PrezzoTotale},
+     {{1006, 1008, 1014, 1020, 1043, 1046, 1063, 1087, 1128}, Prezzi::Nascosti}},
+    Prezzi::Mostrati};
+const installazione::Tabella<Prezzi> kPrezziPacking{
+    {{{1012, 1016, 1017, 1031, 1053, 1999}, Prezzi::Domanda},
+     {{1027, 1029}, Prezzi::PrezzoTotale},
+     {{1006, 1008, 1014, 1020, 1043, 1046}, Prezzi::Nascosti}},
+    Prezzi::Mostrati};
+
+enum class VarianteDdt {
+    DocumentoADestra,
+    SenzaCodice,
+    Parziale,
+    SenzaQuantitaDdt,
+    SenzaQuantitaPacking,
+    SenzaPagamentoDdt,
+    SenzaCrediti,
+};
+
+// The installation variants of the delivery note, one row each.
+const installazione::Varianti<VarianteDdt> kVariantiDdt{
+    {VarianteDdt::DocumentoADestra, {1031, 1053}}, // title, number and date over the recipient
+    {VarianteDdt::SenzaCodice, {1031, 1053}},      // no code column
+    {VarianteDdt::Parziale, {1012}},               // the line's partial beside the discounts
+    {VarianteDdt::SenzaQuantitaDdt, {1009, 1016, 1029, 1031, 1053, 1120, 1128}}, // no quantity total
+    {VarianteDdt::SenzaQuantitaPacking, {1009, 1016, 1031, 1053, 1120, 1128}},
+    {VarianteDdt::SenzaPagamentoDdt, {1016}}, // no payment in the note's footer
+    {VarianteDdt::SenzaCrediti, {1009}},
+};
+
 Prezzi prezzi(bool packing)
 {
-    if (packing) {
-        if (installazione::in({1012, 1016, 1017, 1031, 1053, 1999}))
-            return Prezzi::Domanda;
-        if (installazione::in({1027, 1029}))
-            return Prezzi::PrezzoTotale;
-        if (installazione::in({1006, 1008, 1014, 1020, 1043, 1046}))
-            return Prezzi::Nascosti;
-        return Prezzi::Mostrati;
-    }
-    if (installazione::in({1012, 1016, 1017, 1031, 1053, 1075, 1999}))
-        return Prezzi::Domanda;
-    if (installazione::in({1027}))
-        return Prezzi::PrezzoTotale;
-    if (installazione::in({1006, 1008, 1014, 1020, 1043, 1046, 1063, 1087, 1128}))
-        return Prezzi::Nascosti;
-    return Prezzi::Mostrati;
+    return (packing ? kPrezziPacking : kPrezziDdt).valore();
 }
 
 QFont carattere(double punti, bool grassetto = false)
@@ -95,7 +113,7 @@ void TFRM_STAMPA002::prepara()
              10, true),
         {.Value = [&r] { return QStringLiteral("Pag. ") + QString::number(r.PageNumber()); }, .Size = 8}};
     // Title, number, date and page over the recipient, without the destination block; or at the left.
-    const bool documentoADestra = !packing && installazione::in({1031, 1053});
+    const bool documentoADestra = !packing && kVariantiDdt.attiva(VarianteDdt::DocumentoADestra);
     std::vector<report::TextLine> sinistra = documentoADestra ? std::vector<report::TextLine>{} : documento;
     if (t.rigaLegale && t.trovata && !packing)
         sinistra.push_back(riga(QStringLiteral("D.P.R. 472 del 14.08.1996 - D.P.R. 696 del 21.12.1996"), 6));
@@ -140,7 +158,7 @@ void TFRM_STAMPA002::prepara()
                               .Grows = false,
                               .Enabled = acceso};
     };
-    const bool codice = !installazione::in({1031, 1053}) && impaginazione.codice;
+    const bool codice = !kVariantiDdt.attiva(VarianteDdt::SenzaCodice) && impaginazione.codice;
     const bool prezzoTotale = modo == Prezzi::PrezzoTotale;
     l.Columns = {
         numero(QStringLiteral("Q.tà"), campo(&stampa::RigaDdt::StQTA)),
@@ -176,7 +194,7 @@ void TFRM_STAMPA002::prepara()
          .Alignment = Qt::AlignRight,
          .Fitting = Fit::Free,
          .Grows = false,
-         .Enabled = m_valorizzato && !prezzoTotale && installazione::in({1012})},
+         .Enabled = m_valorizzato && !prezzoTotale && kVariantiDdt.attiva(VarianteDdt::Parziale)},
         numero(prezzoTotale ? QStringLiteral("Totale") : QStringLiteral("Impon."),
                campo(&stampa::RigaDdt::DTOT_IMP), m_valorizzato),
     };
@@ -266,8 +284,8 @@ void TFRM_STAMPA002::prepara()
     };
     double y = mm(1);
     const double c3 = W / 3;
-    const bool quantita = packing ? !installazione::in({1009, 1016, 1031, 1053, 1120, 1128})
-                                  : !installazione::in({1009, 1016, 1029, 1031, 1053, 1120, 1128});
+    const bool quantita =
+        !kVariantiDdt.attiva(packing ? VarianteDdt::SenzaQuantitaPacking : VarianteDdt::SenzaQuantitaDdt);
     if (quantita) {
         testo(0, y, mm(25), QStringLiteral("QUANTITA'"), 7, true);
         report::Expression &q = piede.AddExpression(
@@ -277,7 +295,7 @@ void TFRM_STAMPA002::prepara()
         q.Alignment = Qt::AlignRight;
         q.SetFit(Fit::Free);
     }
-    if (!installazione::in({1016}) || packing)
+    if (!kVariantiDdt.attiva(VarianteDdt::SenzaPagamentoDdt) || packing)
         testo(meta, y, W - meta,
               (packing ? QStringLiteral("TIPO DI PAGAMENTO : ") : QStringLiteral("Pagamento : ")) +
                   t.pagamento,
@@ -337,7 +355,7 @@ void TFRM_STAMPA002::prepara()
               QStringLiteral("Nome stampa : ") +
                   (packing ? QStringLiteral("U_STAMPA_PACKING_LIST") : QStringLiteral("U_STAMPA_002")),
               5.5);
-    if (!installazione::in({1009}))
+    if (!kVariantiDdt.attiva(VarianteDdt::SenzaCrediti))
         testo(W / 2, y, W / 2,
               stampa::RIGA_CREDITI(packing ? QStringLiteral("STAMPA_PACKING_LIST")
                                            : QStringLiteral("STAMPA002")),
