@@ -31,6 +31,23 @@ QFont carattere(double punti, bool grassetto = false)
 // The code column's caption and column hidden by the document's company.
 const QList<int> kSenzaCodiceDitta{1035, 1037, 1096};
 
+enum class VarianteFattura {
+    DocumentoADestra,
+    ParzialeDifferita,
+    ScontoGrassettoDifferita,
+    SenzaSconto,
+    SenzaCrediti,
+};
+
+// The installation variants of the invoice, one row each.
+const installazione::Varianti<VarianteFattura> kVariantiFattura{
+    {VarianteFattura::DocumentoADestra, {1031, 1053}}, // title, number and date over the recipient
+    {VarianteFattura::ParzialeDifferita, {1012}},      // the deferred invoice's net unit price
+    {VarianteFattura::ScontoGrassettoDifferita, {1002}},
+    {VarianteFattura::SenzaSconto, {1113}}, // no discount column but on the deferred invoice
+    {VarianteFattura::SenzaCrediti, {1009}},
+};
+
 } // namespace
 
 TFRM_STAMPA001::TFRM_STAMPA001(bool parcella) : m_parcella(parcella) {}
@@ -92,7 +109,7 @@ void TFRM_STAMPA001::prepara()
              10, true),
         {.Value = [&r] { return QStringLiteral("Pag. ") + QString::number(r.PageNumber()); }, .Size = 8}};
     // Title, number, date and page over the recipient, or at the left.
-    const bool documentoADestra = !m_differita && installazione::in({1031, 1053});
+    const bool documentoADestra = !m_differita && kVariantiFattura.attiva(VarianteFattura::DocumentoADestra);
     std::vector<report::TextLine> sinistra = documentoADestra ? std::vector<report::TextLine>{} : documento;
     const auto segnaposto = [](const QString &v) {
         return v.isEmpty() ? QStringLiteral("________________") : v;
@@ -189,15 +206,15 @@ void TFRM_STAMPA001::prepara()
              .Alignment = Qt::AlignRight,
              .Fitting = Fit::Free,
              .Grows = false,
-             .Enabled = m_differita && installazione::in({1012})},
+             .Enabled = m_differita && kVariantiFattura.attiva(VarianteFattura::ParzialeDifferita)},
             {.Heading = QStringLiteral("Sc%"),
              .Value = campo(&stampa::RigaFattura::StSconto),
              .Width = mm(10),
              .Longest = QStringLiteral("99,99"),
              .Fitting = Fit::Wrap,
              .Grows = false,
-             .Bold = m_differita && installazione::in({1002}),
-             .Enabled = m_differita || !installazione::in({1113})},
+             .Bold = m_differita && kVariantiFattura.attiva(VarianteFattura::ScontoGrassettoDifferita),
+             .Enabled = m_differita || !kVariantiFattura.attiva(VarianteFattura::SenzaSconto)},
             iva,
             importo};
     }
@@ -410,7 +427,7 @@ void TFRM_STAMPA001::prepara()
                          "previsti dagli articoli 15-22 rivolgendosi al titolare del trattamento."),
           5.5);
     y += mm(5.4);
-    if (m_differita || !installazione::in({1009}))
+    if (m_differita || !kVariantiFattura.attiva(VarianteFattura::SenzaCrediti))
         testo(0, y, W,
               stampa::RIGA_CREDITI(parcella      ? QStringLiteral("STAMPA009")
                                    : m_differita ? QStringLiteral("STAMPA004")
