@@ -68,18 +68,10 @@ class FinestreFornitura : public fixture::ArchivioFornitura
         IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
         ArchivioFornitura::TearDown();
     }
-    // Hands each modal dialog of type D shown from now on to `fai`.
+    // Hands the next modal dialog, a D, to `fai`.
     template <class D> void quandoAperta(std::function<void(D &)> fai, bool &visto)
     {
-        QTimer::singleShot(0, [this, fai, &visto] {
-            auto *d = qobject_cast<D *>(QApplication::activeModalWidget());
-            if (!d) {
-                quandoAperta<D>(fai, visto);
-                return;
-            }
-            visto = true;
-            fai(*d);
-        });
+        sulDialogo<D>(std::move(fai), &visto);
     }
     void digita(QLineEdit *campo, const QString &testo)
     {
