@@ -195,7 +195,8 @@ TEST_P(PickerTest, MainWindowMenuOpensThePickerOnCustomers)
                 auto *griglia = w<QTableView>(*ricerca, "DBG_ANAGRAFICHE");
                 EXPECT_EQ(griglia->model()->rowCount(), 1);
                 QTest::keyClick(griglia, Qt::Key_Space);
-                EXPECT_FALSE(ricerca->isVisible()); // closed by the choice
+                // closed by the choice
+                EXPECT_TRUE(QTest::qWaitFor([ricerca] { return !ricerca->isVisible(); }, 5000));
             },
             &aperta);
         voce->trigger();

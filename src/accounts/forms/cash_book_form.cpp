@@ -4,6 +4,7 @@
 #include "core/base/notifier.h"
 #include "core/data/archive.h"
 #include "core/ui/combo_loaders.h"
+#include "core/ui/command_buttons.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/protected_command.h"
 #include "ui_cash_book_form.h"
@@ -15,14 +16,10 @@ TFRM_REGISTRAZIONE::TFRM_REGISTRAZIONE(QWidget *parent)
     ui->PANNELLO_MESSAGGIO->setText(contabilita::MSG_REGISTRAZIONE_CANCELLATA);
     preparaCampoDecimale(ui->E_IMPONIBILE, ui->LBL_IMPONIBILE->text());
     preparaCampoDecimale(ui->E_IVA, ui->LBL_IVA->text());
-    const auto comando = [this](QPushButton *b, void (TFRM_REGISTRAZIONE::*slot)()) {
-        connect(b, &QPushButton::clicked, this,
-                [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); });
-    };
-    comando(ui->SB_NUOVA, &TFRM_REGISTRAZIONE::NuovaClick);
-    comando(ui->SB_SALVA, &TFRM_REGISTRAZIONE::SalvaClick);
-    comando(ui->SB_ELIMINA, &TFRM_REGISTRAZIONE::EliminaClick);
-    comando(ui->SB_ANNULLA, &TFRM_REGISTRAZIONE::AnnullaClick);
+    COLLEGA_COMANDO(ui->SB_NUOVA, [this] { NuovaClick(); });
+    COLLEGA_COMANDO(ui->SB_SALVA, [this] { SalvaClick(); });
+    COLLEGA_COMANDO(ui->SB_ELIMINA, [this] { EliminaClick(); });
+    COLLEGA_COMANDO(ui->SB_ANNULLA, [this] { AnnullaClick(); });
     connect(ui->CHIUDI, &QPushButton::clicked, this, &QDialog::accept);
 
     // both start on the empty item: a new entry has no cost centre and no account until picked

@@ -4,6 +4,7 @@
 #include "core/records/records.h"
 #include "core/shell/info_panels.h"
 #include "core/ui/combo_loaders.h"
+#include "core/ui/command_buttons.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/protected_command.h"
 #include "platform/db/dataset_model.h"
@@ -57,14 +58,10 @@ TFRM_SCHEDA_004::TFRM_SCHEDA_004(QWidget *parent)
     m_modello->setHeader(QStringLiteral("NOTA"), QStringLiteral("Nota"));
     ui->DBGrid1->setModel(new ColoriScadenze(m_modello, this));
     preparaCampoDecimale(ui->E_IMPORTO, ui->LBL_IMPORTO->text());
-    const auto comando = [this](QPushButton *b, void (TFRM_SCHEDA_004::*slot)()) {
-        connect(b, &QPushButton::clicked, this,
-                [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); });
-    };
-    comando(ui->SB_SALVA, &TFRM_SCHEDA_004::SalvaClick);
-    comando(ui->SB_NUOVO, &TFRM_SCHEDA_004::NuovoClick);
-    comando(ui->SB_ELIMINA, &TFRM_SCHEDA_004::EliminaClick);
-    comando(ui->SB_ANNULLA, &TFRM_SCHEDA_004::AnnullaClick);
+    COLLEGA_COMANDO(ui->SB_SALVA, [this] { SalvaClick(); });
+    COLLEGA_COMANDO(ui->SB_NUOVO, [this] { NuovoClick(); });
+    COLLEGA_COMANDO(ui->SB_ELIMINA, [this] { EliminaClick(); });
+    COLLEGA_COMANDO(ui->SB_ANNULLA, [this] { AnnullaClick(); });
     connect(ui->CHIUDI, &QPushButton::clicked, this, &QDialog::accept);
 
     CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_SCADENZIARIO_TIPO"), QString(), QString(),

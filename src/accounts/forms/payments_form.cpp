@@ -2,6 +2,7 @@
 
 #include "core/data/archive.h"
 #include "core/ui/combo_loaders.h"
+#include "core/ui/command_buttons.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/protected_command.h"
 #include "platform/db/dataset_model.h"
@@ -18,14 +19,10 @@ TFRM_REGISTRA_PAGAMENTI::TFRM_REGISTRA_PAGAMENTI(QWidget *parent)
     m_modello->setHeader(QStringLiteral("IMPORTO"), QStringLiteral("Importo"));
     ui->GRIGLIA_PAGAMENTI->setModel(m_modello);
     preparaCampoDecimale(ui->E_IMPORTO, ui->LBL_IMPORTO->text());
-    const auto comando = [this](QPushButton *b, void (TFRM_REGISTRA_PAGAMENTI::*slot)()) {
-        connect(b, &QPushButton::clicked, this,
-                [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); });
-    };
-    comando(ui->SB_NUOVA, &TFRM_REGISTRA_PAGAMENTI::NuovaClick);
-    comando(ui->SB_SALVA, &TFRM_REGISTRA_PAGAMENTI::SalvaClick);
-    comando(ui->SB_ELIMINA, &TFRM_REGISTRA_PAGAMENTI::EliminaClick);
-    comando(ui->SB_ANNULLA, &TFRM_REGISTRA_PAGAMENTI::AnnullaClick);
+    COLLEGA_COMANDO(ui->SB_NUOVA, [this] { NuovaClick(); });
+    COLLEGA_COMANDO(ui->SB_SALVA, [this] { SalvaClick(); });
+    COLLEGA_COMANDO(ui->SB_ELIMINA, [this] { EliminaClick(); });
+    COLLEGA_COMANDO(ui->SB_ANNULLA, [this] { AnnullaClick(); });
     connect(ui->CHIUDI, &QPushButton::clicked, this, &QDialog::accept);
 
     CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_PAGAMENTI"), QString(), QString(),
