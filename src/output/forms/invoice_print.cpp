@@ -30,6 +30,8 @@ QFont carattere(double punti, bool grassetto = false)
 
 // The code column's caption and column hidden by the document's company.
 const QList<int> kSenzaCodiceDitta{1035, 1037, 1096};
+// The companies whose footer leaves out the CONAI line.
+const QList<int> kSenzaConaiDitta{1011, 1999};
 
 enum class VarianteFattura {
     DocumentoADestra,
@@ -414,7 +416,7 @@ void TFRM_STAMPA001::prepara()
         y += 4 * h;
     }
     testo(0, y, mm(20), QStringLiteral("(S.E.&O.)"), 6);
-    if (t.zupcodDitta != 1011 && t.zupcodDitta != 1999)
+    if (!kSenzaConaiDitta.contains(t.zupcodDitta))
         testo(mm(22), y, W / 2, QStringLiteral("Contributo CONAI assolto ove dovuto"), 6);
     y += h;
     testo(0, y, W,
