@@ -27,7 +27,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 namespace
@@ -35,22 +34,6 @@ namespace
 
 using namespace soldi;
 using namespace contabilita;
-
-// Runs `azione` on the modal window of type T as soon as it is the active one.
-template <class T> void quandoModale(const std::function<void(T *)> &azione, int tentativi = 200)
-{
-    QTimer::singleShot(10, [azione, tentativi] {
-        if (auto *t = qobject_cast<T *>(QApplication::activeModalWidget()))
-            azione(t);
-        else if (tentativi > 0)
-            quandoModale<T>(azione, tentativi - 1);
-        else if (QWidget *altra = QApplication::activeModalWidget()) {
-            ADD_FAILURE() << "modal window " << altra->metaObject()->className();
-            altra->close();
-        } else
-            ADD_FAILURE() << "no modal window";
-    });
-}
 
 class FinestraScheda : public Archivio
 {
@@ -269,16 +252,14 @@ TEST_P(FinestraScheda, CollegamentiEMagazzinoDallaScheda)
     EXPECT_FALSE(w<QPushButton>(f, "SB_FATTURE_COLLEGATE")->isVisible());
     QTest::keyClicks(w<QPlainTextEdit>(f, "E_NOTA"), s("non salvata"));
     ASSERT_TRUE(f.scheda().IN_MODIFICA());
-    bool aperta = false;
-    quandoModale<TFRM_COLLEGADDT>([this, &aperta](TFRM_COLLEGADDT *c) {
-        aperta = true;
-        EXPECT_EQ(c->findChild<QListWidget *>(s("LB_DX"))->count(), 1);
-        QTest::mouseClick(c->findChild<QPushButton *>(s("DDX")), Qt::LeftButton);
-        messaggi->answers = {true};
-        QTest::mouseClick(c->findChild<QPushButton *>(s("abcPicSpeedBtn1")), Qt::LeftButton);
-    });
-    QTest::mouseClick(collegaDdt, Qt::LeftButton);
-    EXPECT_TRUE(aperta);
+    EXPECT_TRUE(suModale<TFRM_COLLEGADDT>(
+        [&] { QTest::mouseClick(collegaDdt, Qt::LeftButton); },
+        [this](TFRM_COLLEGADDT *c) {
+            EXPECT_EQ(c->findChild<QListWidget *>(s("LB_DX"))->count(), 1);
+            QTest::mouseClick(c->findChild<QPushButton *>(s("DDX")), Qt::LeftButton);
+            messaggi->answers = {true};
+            QTest::mouseClick(c->findChild<QPushButton *>(s("abcPicSpeedBtn1")), Qt::LeftButton);
+        }));
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ?"), {fattura}).toInt(), 2);
     EXPECT_EQ(valore(s("SELECT STATO_STAMPA FROM TB_DOCUMENTI WHERE CODICE = ?"), {ddt2}).toInt(), 2);
     EXPECT_DOUBLE_EQ(totale(), 1500);
@@ -289,11 +270,12 @@ TEST_P(FinestraScheda, CollegamentiEMagazzinoDallaScheda)
         valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {differita}).toString().isEmpty());
 
     int prodotti = 0;
-    quandoModale<TFRM_ELENCOPRODOTTIDOCUMENTO>([&prodotti](TFRM_ELENCOPRODOTTIDOCUMENTO *e) {
-        prodotti = e->COD_DOCUMENTO;
-        e->reject();
-    });
-    QTest::mouseClick(w<QPushButton>(f, "SB_QUADRAMAGAZZINO"), Qt::LeftButton);
+    EXPECT_TRUE(suModale<TFRM_ELENCOPRODOTTIDOCUMENTO>(
+        [&] { QTest::mouseClick(w<QPushButton>(f, "SB_QUADRAMAGAZZINO"), Qt::LeftButton); },
+        [&prodotti](TFRM_ELENCOPRODOTTIDOCUMENTO *e) {
+            prodotti = e->COD_DOCUMENTO;
+            e->reject();
+        }));
     EXPECT_EQ(prodotti, fattura);
 
     // the link command by the card's type

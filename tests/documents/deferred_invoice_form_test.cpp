@@ -79,9 +79,8 @@ TEST_P(FinestraDifferita, SceltaDeiDdtESalvataggio)
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_TIPO = 5")).toInt(), 0);
 
     // F8: both notes moved to the right and accepted.
-    QTimer::singleShot(0, [] {
-        auto *c = qobject_cast<TFRM_COLLEGADDT *>(QApplication::activeModalWidget());
-        ASSERT_NE(c, nullptr);
+    sulDialogo<TFRM_COLLEGADDT>([](TFRM_COLLEGADDT &finestra) {
+        auto *c = &finestra;
         QTest::mouseClick(c->findChild<QPushButton *>(s("DDX")), Qt::LeftButton);
         QTest::mouseClick(c->findChild<QPushButton *>(s("abcPicSpeedBtn1")), Qt::LeftButton);
     });

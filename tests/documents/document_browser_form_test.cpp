@@ -179,24 +179,12 @@ TEST_P(FinestraElenco, FattureDifferiteConIDdtDettaglioEStampa)
     // F3: the card of the invoice, or of the delivery note
     for (QTableView *griglia : {fatture, collegati}) {
         QString aperta;
-        QTimer attesa;
-        attesa.setInterval(20);
-        QObject::connect(&attesa, &QTimer::timeout, [&aperta, &attesa] {
-            if (auto *m = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                aperta = s(m->metaObject()->className());
-                attesa.stop();
-                m->done(QDialog::Rejected);
-            }
-        });
-        attesa.start();
-        QTimer::singleShot(5000, &attesa, [&attesa] {
-            attesa.stop();
-            if (auto *m = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                m->done(QDialog::Rejected);
+        sulDialogo<QDialog>([&aperta](QDialog &m) {
+            aperta = s(m.metaObject()->className());
+            m.done(QDialog::Rejected);
         });
         griglia->setFocus();
         QTest::keyRelease(griglia, Qt::Key_F3);
-        attesa.stop();
         EXPECT_EQ(aperta, s("TFRM_SCHEDA_005"));
     }
     INSTALLA_STAMPA_DOCUMENTO({});

@@ -54,9 +54,8 @@ class RichiamoFinestra : public Archivio
     // F8: the recall window takes the first order whole.
     void richiamaOrdineIntero(TFRM_001_DOCUMENTO *f)
     {
-        QTimer::singleShot(0, [] {
-            auto *r = qobject_cast<TFRM_RICHIAMO_ORDINI *>(QApplication::activeModalWidget());
-            ASSERT_TRUE(r);
+        sulDialogo<TFRM_RICHIAMO_ORDINI>([](TFRM_RICHIAMO_ORDINI &finestra) {
+            auto *r = &finestra;
             r->findChild<QListWidget *>(s("LB_Commissione"))->setCurrentRow(0);
             r->LB_CommissioneDblClick();
         });

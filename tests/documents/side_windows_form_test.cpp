@@ -185,9 +185,8 @@ TEST_P(FinestreLaterali, OrdineDelDistributoreNellaBolla)
 {
     auto f = nuovo(3);
     bool bottoneSpento = false;
-    QTimer::singleShot(0, [&bottoneSpento] {
-        auto *c = qobject_cast<TFRM_CARICAMENTO_ORDINI *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(c);
+    sulDialogo<TFRM_CARICAMENTO_ORDINI>([&bottoneSpento](TFRM_CARICAMENTO_ORDINI &finestra) {
+        auto *c = &finestra;
         auto *file = c->findChild<QLineEdit *>(s("EdtExcel"));
         file->setText(s(ZUP_FIXTURES_DIR "/documents/ordine_distributore.xlsx"));
         c->EdtExcelExit();
@@ -279,9 +278,8 @@ TEST_P(FinestreLaterali, Installazione1033PrezzoDalListino)
     f->aggiorna();
     auto *g = w<QTableView>(f.get(), "SG_INSERISCO");
     g->setCurrentIndex(g->model()->index(0, 3));
-    QTimer::singleShot(0, [] {
-        auto *p = qobject_cast<TFRM_ELENCO_PREZZI *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(p);
+    sulDialogo<TFRM_ELENCO_PREZZI>([](TFRM_ELENCO_PREZZI &finestra) {
+        auto *p = &finestra;
         ASSERT_EQ(p->voci().size(), 1);
         QTest::keyClick(p->findChild<QTableView *>(s("DBGrid1")), Qt::Key_Return);
     });

@@ -178,39 +178,29 @@ TEST_P(PickerTest, MainWindowMenuOpensThePickerOnCustomers)
         ASSERT_NE(voce, nullptr);
         EXPECT_TRUE(voce->isEnabled());
         bool aperta = false;
-        QTimer::singleShot(0, [&] {
-            auto *ricerca = qobject_cast<TFRM_RICVELOCEANAGR *>(QApplication::activeModalWidget());
-            if (!ricerca) {
-                ADD_FAILURE() << "la ricerca non si è aperta";
-                return;
-            }
-            aperta = true;
-            EXPECT_EQ(ricerca->TIPO_ANAGRAFICA, QStringLiteral("C"));
-            EXPECT_FALSE(ricerca->SCELTA_AUTOMATICA);
-            auto *tipo = w<QComboBox>(*ricerca, "CB_TIPOANAGR");
-            EXPECT_EQ(tipo->count(), 1);
-            EXPECT_EQ(tipo->currentText(), QStringLiteral("Clienti"));
-            EXPECT_FALSE(w<QGroupBox>(*ricerca, "GB_GRIGLIA")->isVisible()); // nothing searched yet
-            // the archived ROSSI and the supplier ROSSI are not offered
-            digita(w<QLineEdit>(*ricerca, "RIC_RAGSOC"), QStringLiteral("rossi"));
-            auto *categoria = w<QComboBox>(*ricerca, "CB_SUBCATEGORIA");
-            categoria->setCurrentIndex(categoria->findText(QStringLiteral("PRIVATI")));
-            w<QPushButton>(*ricerca, "SB_TROVA")->click();
-            auto *griglia = w<QTableView>(*ricerca, "DBG_ANAGRAFICHE");
-            EXPECT_EQ(griglia->model()->rowCount(), 1);
-            QTest::keyClick(griglia, Qt::Key_Space);
-        });
-        // never left open by a failure
-        QTimer guardia;
-        guardia.setSingleShot(true);
-        QObject::connect(&guardia, &QTimer::timeout, [] {
-            if (QApplication::activeModalWidget())
-                QApplication::activeModalWidget()->close();
-        });
-        guardia.start(10000);
+        sulDialogo<TFRM_RICVELOCEANAGR>(
+            [&](TFRM_RICVELOCEANAGR &finestra) {
+                auto *ricerca = &finestra;
+                EXPECT_EQ(ricerca->TIPO_ANAGRAFICA, QStringLiteral("C"));
+                EXPECT_FALSE(ricerca->SCELTA_AUTOMATICA);
+                auto *tipo = w<QComboBox>(*ricerca, "CB_TIPOANAGR");
+                EXPECT_EQ(tipo->count(), 1);
+                EXPECT_EQ(tipo->currentText(), QStringLiteral("Clienti"));
+                EXPECT_FALSE(w<QGroupBox>(*ricerca, "GB_GRIGLIA")->isVisible()); // nothing searched yet
+                // the archived ROSSI and the supplier ROSSI are not offered
+                digita(w<QLineEdit>(*ricerca, "RIC_RAGSOC"), QStringLiteral("rossi"));
+                auto *categoria = w<QComboBox>(*ricerca, "CB_SUBCATEGORIA");
+                categoria->setCurrentIndex(categoria->findText(QStringLiteral("PRIVATI")));
+                w<QPushButton>(*ricerca, "SB_TROVA")->click();
+                auto *griglia = w<QTableView>(*ricerca, "DBG_ANAGRAFICHE");
+                EXPECT_EQ(griglia->model()->rowCount(), 1);
+                QTest::keyClick(griglia, Qt::Key_Space);
+                // closed by the choice
+                EXPECT_TRUE(QTest::qWaitFor([ricerca] { return !ricerca->isVisible(); }, 5000));
+            },
+            &aperta);
         voce->trigger();
         EXPECT_TRUE(aperta);
-        EXPECT_TRUE(guardia.isActive()); // closed by the choice
         EXPECT_TRUE(a->messaggi->messages.isEmpty())
             << a->messaggi->messages.join(QLatin1Char('|')).toStdString();
 
@@ -219,11 +209,9 @@ TEST_P(PickerTest, MainWindowMenuOpensThePickerOnCustomers)
                                                              {Comandi::ASSOCIA_EDITORI, "TFRM_ASSOCIA"}};
         for (const auto &[comando, classe] : comandi) {
             QString aperta;
-            QTimer::singleShot(200, [&aperta] {
-                if (QWidget *dialogo = QApplication::activeModalWidget()) {
-                    aperta = QString::fromLatin1(dialogo->metaObject()->className());
-                    dialogo->close();
-                }
+            FinestreModali finestre([&aperta](QWidget *dialogo) {
+                aperta = QString::fromLatin1(dialogo->metaObject()->className());
+                return true;
             });
             EXPECT_TRUE(COMANDO_DISPONIBILE(comando));
             EXPECT_TRUE(ESEGUI_COMANDO(comando));

@@ -13,12 +13,12 @@
 #include "output/forms/small_prints.h"
 #include "output/register.h"
 #include "platform/report/report.h"
+#include "support/form_windows.h"
 #include "support/test_main_forms.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPushButton>
-#include <QTimer>
 
 namespace
 {
@@ -104,15 +104,15 @@ TEST_P(PiccoleStampe, ComandoDelBrowserEDispatcherRegistrati)
     });
     ANAGRAFICA_CORRENTE.CODICE = 1;
     // The window opens modally; its print button shows the list, then the window is closed.
-    QTimer::singleShot(0, [] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<TFRM_STAMPA_CONSEGNE *>(w)) {
-                EXPECT_EQ(f->CODICE_ANAGRAFICA, 1);
-                f->findChild<QPushButton *>(QStringLiteral("abcPicSpeedBtn1"))->click();
-                f->reject();
-            }
-    });
-    EXPECT_TRUE(ESEGUI_COMANDO(ComandiAnagrafica::STAMPA_CONSEGNATO));
+    bool eseguito = false;
+    EXPECT_TRUE(suModale<TFRM_STAMPA_CONSEGNE>(
+        [&eseguito] { eseguito = ESEGUI_COMANDO(ComandiAnagrafica::STAMPA_CONSEGNATO); },
+        [](TFRM_STAMPA_CONSEGNE *f) {
+            EXPECT_EQ(f->CODICE_ANAGRAFICA, 1);
+            f->findChild<QPushButton *>(QStringLiteral("abcPicSpeedBtn1"))->click();
+            f->reject();
+        }));
+    EXPECT_TRUE(eseguito);
     IMPOSTA_USCITA_STAMPE({});
     INSTALLA_STAMPA_DOCUMENTO({});
     EXPECT_EQ(viste, QStringList{s("Stampa Consegnato")});

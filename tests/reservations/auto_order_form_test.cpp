@@ -77,15 +77,7 @@ class FinestraOrdiniAutomatici : public fixture::ArchivioFornitura
     // Hands the next modal TFRM_AUTOORDINE to `fai`.
     void quandoAperta(std::function<void(TFRM_AUTOORDINE &)> fai, bool &visto)
     {
-        QTimer::singleShot(0, [this, fai, &visto] {
-            auto *d = qobject_cast<TFRM_AUTOORDINE *>(QApplication::activeModalWidget());
-            if (!d) {
-                quandoAperta(fai, visto);
-                return;
-            }
-            visto = true;
-            fai(*d);
-        });
+        sulDialogo<TFRM_AUTOORDINE>(std::move(fai), &visto);
     }
     QTemporaryDir m_dir;
     QString m_pdf;
@@ -174,9 +166,8 @@ TEST_P(FinestraOrdiniAutomatici, ResaDalleAnagraficheUnaSolaVoltaPerCalcolo)
 {
     carico(100, 900, 7, 5); // two copies go to the waiting pupils, three are returned
     bool visto = false;
-    QTimer::singleShot(0, [&] {
-        auto *f = qobject_cast<TFRM_AUTORESE *>(QApplication::activeModalWidget());
-        ASSERT_NE(f, nullptr);
+    sulDialogo<TFRM_AUTORESE>([&](TFRM_AUTORESE &finestra) {
+        auto *f = &finestra;
         visto = true;
         auto *salva = f->findChild<QAbstractButton *>(s("abcPicSpeedBtn4"));
         EXPECT_FALSE(salva->isEnabled());
@@ -202,9 +193,8 @@ TEST_P(FinestraOrdiniAutomatici, StampaConsegneNuoviArriviEAnnullo)
     const QString pdf = m_dir.path() + s("/arrivi.pdf");
     IMPOSTA_ANTEPRIMA_STCONSEGNE([&](report::Report &r) { ASSERT_TRUE(r.ExportPdf(pdf)); });
     bool visto = false;
-    QTimer::singleShot(0, [&] {
-        auto *f = qobject_cast<TFRM_STCONSEGNE *>(QApplication::activeModalWidget());
-        ASSERT_NE(f, nullptr);
+    sulDialogo<TFRM_STCONSEGNE>([&](TFRM_STCONSEGNE &finestra) {
+        auto *f = &finestra;
         visto = true;
         messaggi->answers = {true};
         f->findChild<QAbstractButton *>(s("Button1"))->click();

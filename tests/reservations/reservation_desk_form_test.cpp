@@ -446,12 +446,9 @@ TEST_P(FormBanco, ElencoDaRitirarePerAlunnoClasseEData)
     EXPECT_EQ(ALUNNO_ELENCO_PRENOTAZIONI(), 1);
     EXPECT_EQ(figlio<QLabel>(&f, "Label2")->text(), s("PRENOTAZIONE_00000001"));
     bool scheda = false;
-    QTimer::singleShot(0, [&] {
-        auto *c = qobject_cast<TFRM_PRENOTAZIONE *>(QApplication::activeModalWidget());
-        if (c) {
-            scheda = c->CODICE_ALUNNO == 1 && !c->NUOVA;
-            c->close();
-        }
+    sulDialogo<TFRM_PRENOTAZIONE>([&](TFRM_PRENOTAZIONE &c) {
+        scheda = c.CODICE_ALUNNO == 1 && !c.NUOVA;
+        c.close();
     });
     f.PRENOTAZIONEClick();
     EXPECT_TRUE(scheda);

@@ -68,18 +68,10 @@ class FinestreFornitura : public fixture::ArchivioFornitura
         IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
         ArchivioFornitura::TearDown();
     }
-    // Hands each modal dialog of type D shown from now on to `fai`.
+    // Hands the next modal dialog, a D, to `fai`, and closes it afterwards if still open.
     template <class D> void quandoAperta(std::function<void(D &)> fai, bool &visto)
     {
-        QTimer::singleShot(0, [this, fai, &visto] {
-            auto *d = qobject_cast<D *>(QApplication::activeModalWidget());
-            if (!d) {
-                quandoAperta<D>(fai, visto);
-                return;
-            }
-            visto = true;
-            fai(*d);
-        });
+        sulDialogo<D>(std::move(fai), &visto);
     }
     void digita(QLineEdit *campo, const QString &testo)
     {
@@ -172,6 +164,8 @@ TEST_P(FinestreFornitura, CaricamentoMerceEPoiLaVerificaDaSola)
                     EXPECT_EQ(g.MODO, 1);
                     EXPECT_FALSE(w<QWidget>(g, "Panel1")->isVisible());
                     EXPECT_TRUE(g.Timer1.isActive());
+                    // it runs its check on its timer, then closes itself
+                    EXPECT_TRUE(QTest::qWaitFor([&g] { return !g.isVisible(); }, 5000));
                 },
                 situazione);
             w<QAbstractButton>(f, "abcPicSpeedBtn2")->click();

@@ -72,9 +72,8 @@ TEST_P(TabelleAdozioniTest, ApertaDalComandoDellaFinestraPrincipale)
 {
     REGISTRA_FINESTRE_SCUOLE();
     bool vista = false;
-    QTimer::singleShot(0, [&] {
-        auto *f = qobject_cast<TFRM_SCUTABELLE *>(QApplication::activeModalWidget());
-        ASSERT_NE(f, nullptr);
+    sulDialogo<TFRM_SCUTABELLE>([&](TFRM_SCUTABELLE &finestra) {
+        auto *f = &finestra;
         vista = true;
         f->PageControl1()->setCurrentIndex(2);
         nuovaRiga(f->PAGINA_COLLANE, s("COLLANA"), s("Medusa"));

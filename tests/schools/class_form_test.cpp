@@ -284,9 +284,8 @@ TEST_P(SchedaClasseForm, CancEliminaMaiLUltimoTitoloEUnSalvataggioFallitoLasciaL
 
 TEST_P(SchedaClasseForm, NuovaClasseDallApertura)
 {
-    QTimer::singleShot(0, [] {
-        auto *f = qobject_cast<TFRM_CLASSE *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(f);
+    sulDialogo<TFRM_CLASSE>([](TFRM_CLASSE &finestra) {
+        auto *f = &finestra;
         EXPECT_TRUE(w<QPushButton>(*f, "psb_Distribuisci")->isHidden());
         EXPECT_EQ(w<QDateEdit>(*f, "DBDEP_DATA")->date(), QDate::currentDate());
         EXPECT_EQ(w<QLabel>(*f, "Etichetta")->text(), s("[__2] Media Dante"));
@@ -333,9 +332,8 @@ TEST_P(SchedaClasseForm, DistribuisciEElencoAlunni)
     apri(f, 1, 30);
     EXPECT_FALSE(w<QLineEdit>(f, "E_PRENOTATI")->isHidden());
     EXPECT_EQ(w<QLineEdit>(f, "E_PRENOTATI")->text(), s("/ 3"));
-    QTimer::singleShot(0, [] {
-        auto *c = qobject_cast<TFRM_COMPOS_CLASSE *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(c);
+    sulDialogo<TFRM_COMPOS_CLASSE>([](TFRM_COMPOS_CLASSE &finestra) {
+        auto *c = &finestra;
         EXPECT_EQ(FRM_COMPOS_CLASSE, c);
         EXPECT_EQ(c->windowTitle(), s("Componenti della Classe"));
         auto *g = w<QTableView>(*c, "DBGrid1");

@@ -77,13 +77,12 @@ class Finestre : public ::testing::Test
     template <class D> void modale(const QString &comando, std::function<void(D &)> fai)
     {
         bool visto = false;
-        QTimer::singleShot(0, [&] {
-            auto *d = qobject_cast<D *>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr);
-            visto = true;
-            fai(*d);
-            d->reject();
-        });
+        sulDialogo<D>(
+            [&](D &d) {
+                fai(d);
+                d.reject();
+            },
+            &visto);
         EXPECT_TRUE(ESEGUI_COMANDO(comando));
         EXPECT_TRUE(visto);
     }

@@ -6,6 +6,7 @@
 #include "accounts/posting.h"
 #include "core/base/busy_cursor.h"
 #include "core/base/conversions.h"
+#include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/base/programs.h"
 #include "core/base/settings.h"
@@ -79,6 +80,51 @@ QDateEdit *creaData(QWidget *padre, const QString &nome)
     return d;
 }
 
+enum class VarianteScheda {
+    Vuoti,
+    CentroDiCostoRicavo,
+    SpeseBancarie,
+    ScadenzaInAvanzate,
+    ScadenzeDellAnagrafica,
+    RitenutaDaPercentuale,
+    RegistraPagamenti,
+    Sollecito,
+    RiepilogoDifferita,
+    AcquistiNonRistampati,
+    Segnacolli,
+};
+
+// The installation variants of the accounting card, one row each.
+const installazione::Varianti<VarianteScheda> &variantiScheda()
+{
+    static const installazione::Varianti<VarianteScheda> tabella{
+        {VarianteScheda::Vuoti, {1118}},                  // containers' deposit and return
+        {VarianteScheda::CentroDiCostoRicavo, {1012}},    // the cost centre's caption
+        {VarianteScheda::SpeseBancarie, {1009}},          // collection costs called bank costs
+        {VarianteScheda::ScadenzaInAvanzate, {1110}},     // the receipt date called due date
+        {VarianteScheda::ScadenzeDellAnagrafica, {1110}}, // due dates kept by account
+        {VarianteScheda::RitenutaDaPercentuale, {1101}},  // the withholding from its rate
+        {VarianteScheda::RegistraPagamenti, {1006, 1110}},
+        {VarianteScheda::Sollecito, {1012, 1116}}, // reminders to suppliers
+        {VarianteScheda::RiepilogoDifferita, {1014}},
+        {VarianteScheda::AcquistiNonRistampati, {1014}}, // supplier invoices and notes not reprinted
+        {VarianteScheda::Segnacolli, {1061}},            // the courier's parcels
+    };
+    return tabella;
+}
+
+bool variante(VarianteScheda v)
+{
+    return variantiScheda().attiva(v);
+}
+
+QLineEdit *campoDecimale(QWidget *padre, const QString &nome, const QString &etichetta)
+{
+    auto *e = crea<QLineEdit>(padre, nome);
+    preparaCampoDecimale(e, etichetta);
+    return e;
+}
+
 void mostraData(QDateEdit *e, const QDate &d)
 {
     e->setDate(d.isValid() ? d : e->minimumDate());
@@ -100,6 +146,24 @@ TFRM_SCHEDA_003::TFRM_SCHEDA_003(QWidget *parent) : QDialog(parent)
 void TFRM_SCHEDA_003::costruisci()
 {
     auto *v = new QVBoxLayout(this);
+    costruisciTestata(v);
+    costruisciPaginaScheda();
+    QWidget *avanzate = costruisciPaginaAvanzate();
+    costruisciPaginaTrasporto();
+    costruisciPaginaIva();
+    QWidget *pa = costruisciPaginaPA();
+    collegaModifiche(avanzate, pa);
+    // the events panel is made after the hooks above: it leaves the card as it is
+    costruisciPannelloEventi(avanzate);
+    collegaCalcoli();
+    v->addLayout(costruisciComandi());
+    adattaAllInstallazione();
+    caricaElenchi();
+}
+
+// The name of the card's account, its search, the deletion memo and the pages.
+void TFRM_SCHEDA_003::costruisciTestata(QVBoxLayout *v)
+{
     m_intestazione = crea<QLabel>(this, QStringLiteral("L_INTESTAZIONE"));
     v->addWidget(m_intestazione);
     auto *riga = new QHBoxLayout;
@@ -127,17 +191,25 @@ void TFRM_SCHEDA_003::costruisci()
     m_schede = crea<QTabWidget>(m_campi, QStringLiteral("PageControl1"));
     vc->addWidget(m_schede, 1);
     v->addWidget(m_campi, 1);
+}
 
-    const auto decimale = [](QWidget *p, const QString &nome, const QString &etichetta) {
-        auto *e = crea<QLineEdit>(p, nome);
-        preparaCampoDecimale(e, etichetta);
-        return e;
-    };
-
-    // "Scheda"
+// "Scheda": the card's own fields, row by row.
+void TFRM_SCHEDA_003::costruisciPaginaScheda()
+{
     auto *scheda = new QWidget(m_schede);
     auto *g = new QGridLayout(scheda);
     int r = 0;
+    costruisciImporti(scheda, g, r);
+    costruisciVuoti(scheda, g, r);
+    costruisciPagamento(scheda, g, r);
+    costruisciStatoSdi(scheda, g, r);
+    g->setRowStretch(r, 1);
+    m_schede->addTab(scheda, QStringLiteral("Scheda"));
+}
+
+// Description, type, number and date, totals and rounding.
+void TFRM_SCHEDA_003::costruisciImporti(QWidget *scheda, QGridLayout *g, int &r)
+{
     m_descrizione = crea<QLineEdit>(scheda, QStringLiteral("E_DESCRIZIONE"));
     g->addWidget(new QLabel(QStringLiteral("Descrizione :")), r, 0);
     g->addWidget(m_descrizione, r++, 1, 1, 3);
@@ -151,27 +223,32 @@ void TFRM_SCHEDA_003::costruisci()
     g->addWidget(new QLabel(QStringLiteral("del :")), r, 2);
     g->addWidget(m_data, r++, 3);
     m_imponibile =
-        decimale(scheda, QStringLiteral("E_TOTALE_IMPONIBILE"), QStringLiteral("Tot. IMPONIBILE :"));
-    m_iva = decimale(scheda, QStringLiteral("E_TOTALE_IVA"), QStringLiteral("Tot. IVA :"));
+        campoDecimale(scheda, QStringLiteral("E_TOTALE_IMPONIBILE"), QStringLiteral("Tot. IMPONIBILE :"));
+    m_iva = campoDecimale(scheda, QStringLiteral("E_TOTALE_IVA"), QStringLiteral("Tot. IVA :"));
     g->addWidget(new QLabel(QStringLiteral("Tot. IMPONIBILE :")), r, 0);
     g->addWidget(m_imponibile, r, 1);
     g->addWidget(new QLabel(QStringLiteral("Tot. IVA :")), r, 2);
     g->addWidget(m_iva, r++, 3);
     m_pannelloArrotondamento = crea<QFrame>(scheda, QStringLiteral("PANNELLO_ARROTONDAMENTO"));
     auto *pa = new QFormLayout(m_pannelloArrotondamento);
-    m_arrotondamento = decimale(m_pannelloArrotondamento, QStringLiteral("E_IMPORTO_ARROTONDAMENTO"),
-                                QStringLiteral("Arrotondamento su questa fattura :"));
+    m_arrotondamento = campoDecimale(m_pannelloArrotondamento, QStringLiteral("E_IMPORTO_ARROTONDAMENTO"),
+                                     QStringLiteral("Arrotondamento su questa fattura :"));
     pa->addRow(QStringLiteral("Arrotondamento su questa fattura :"), m_arrotondamento);
     m_arrotondamentoPrecedente =
         crea<QLabel>(m_pannelloArrotondamento, QStringLiteral("L_ARROTONDAMENTO_PRECEDENTE"));
     pa->addRow(QStringLiteral("Arrotondamento sulla fattura precedente :"), m_arrotondamentoPrecedente);
     g->addWidget(m_pannelloArrotondamento, r++, 0, 1, 4);
+}
+
+// The containers' deposit and return.
+void TFRM_SCHEDA_003::costruisciVuoti(QWidget *scheda, QGridLayout *g, int &r)
+{
     m_pannelloVuoti = crea<QFrame>(scheda, QStringLiteral("PANNELLO_VUOTI"));
     auto *pv = new QHBoxLayout(m_pannelloVuoti);
     pv->setContentsMargins(0, 0, 0, 0);
     m_cauzione =
-        decimale(m_pannelloVuoti, QStringLiteral("E_V_CAUZIONE"), QStringLiteral("Importo Cauzione :"));
-    m_reso = decimale(m_pannelloVuoti, QStringLiteral("E_V_RESO"), QStringLiteral("Importo Reso :"));
+        campoDecimale(m_pannelloVuoti, QStringLiteral("E_V_CAUZIONE"), QStringLiteral("Importo Cauzione :"));
+    m_reso = campoDecimale(m_pannelloVuoti, QStringLiteral("E_V_RESO"), QStringLiteral("Importo Reso :"));
     m_differenzaVuoti = crea<QLabel>(m_pannelloVuoti, QStringLiteral("L_DIFFERENZA_VUOTI"));
     m_flagVuoti = crea<QPushButton>(m_pannelloVuoti, QStringLiteral("SB_FLAG_STATO_02"));
     m_flagVuoti->setText(QStringLiteral("Vuoti"));
@@ -198,14 +275,21 @@ void TFRM_SCHEDA_003::costruisci()
                     formattaConMaschera(FORMATO_IMPORTI, leggiCampo(m_cauzione, 0) - leggiCampo(m_reso, 0)));
             });
         });
-    m_pannelloVuoti->setVisible(IMPOSTAZIONI.ZUPCOD == 1118);
+    m_pannelloVuoti->setVisible(variante(VarianteScheda::Vuoti));
     g->addWidget(m_pannelloVuoti, r++, 0, 1, 4);
+}
+
+// Note, withholding, payment, bank, cost centre, flags, side and totals.
+void TFRM_SCHEDA_003::costruisciPagamento(QWidget *scheda, QGridLayout *g, int &r)
+{
     m_nota = crea<QPlainTextEdit>(scheda, QStringLiteral("E_NOTA"));
     m_nota->setMaximumHeight(60);
     g->addWidget(new QLabel(QStringLiteral("Nota :")), r, 0);
     g->addWidget(m_nota, r++, 1, 1, 3);
-    m_ritenuta = decimale(scheda, QStringLiteral("E_RA_IMPORTO"), QStringLiteral("Ritenuta d'acconto :"));
-    m_ritenutaPerc = decimale(scheda, QStringLiteral("E_RA_PERC"), QStringLiteral("Ritenuta d'acconto % :"));
+    m_ritenuta =
+        campoDecimale(scheda, QStringLiteral("E_RA_IMPORTO"), QStringLiteral("Ritenuta d'acconto :"));
+    m_ritenutaPerc =
+        campoDecimale(scheda, QStringLiteral("E_RA_PERC"), QStringLiteral("Ritenuta d'acconto % :"));
     g->addWidget(new QLabel(QStringLiteral("Ritenuta d'acconto :")), r, 0);
     g->addWidget(m_ritenuta, r, 1);
     g->addWidget(new QLabel(QStringLiteral("%")), r, 2);
@@ -219,9 +303,9 @@ void TFRM_SCHEDA_003::costruisci()
     g->addWidget(new QLabel(QStringLiteral("IBAN - Banca di presentazione :")), r, 0);
     g->addWidget(m_banca, r++, 1, 1, 3);
     m_centroCosto = crea<QComboBox>(scheda, QStringLiteral("CB_CENTROCOSTO"));
-    m_etichettaCentroCosto =
-        new QLabel(IMPOSTAZIONI.ZUPCOD == 1012 ? QStringLiteral("Centro di costo/ricavo")
-                                               : QStringLiteral("Rif. voce del piano dei conti :"));
+    m_etichettaCentroCosto = new QLabel(variante(VarianteScheda::CentroDiCostoRicavo)
+                                            ? QStringLiteral("Centro di costo/ricavo")
+                                            : QStringLiteral("Rif. voce del piano dei conti :"));
     g->addWidget(m_etichettaCentroCosto, r, 0);
     g->addWidget(m_centroCosto, r++, 1, 1, 3);
     m_blocco = crea<QCheckBox>(scheda, QStringLiteral("CK_BLOCCO_IMPORTI"));
@@ -245,6 +329,11 @@ void TFRM_SCHEDA_003::costruisci()
     g->addWidget(m_totaleComplessivo, r, 1);
     g->addWidget(new QLabel(QStringLiteral("TOTALE DOCUMENTO :")), r, 2);
     g->addWidget(m_totaleDocumento, r++, 3);
+}
+
+// Protocol, the e-invoice's state and its receipt.
+void TFRM_SCHEDA_003::costruisciStatoSdi(QWidget *scheda, QGridLayout *g, int &r)
+{
     m_pannelloProtocollo = crea<QFrame>(scheda, QStringLiteral("PANNELLO_CONTABILITA"));
     auto *pp = new QHBoxLayout(m_pannelloProtocollo);
     pp->addWidget(new QLabel(QStringLiteral("Protocollo e data di registrazione :")));
@@ -279,49 +368,55 @@ void TFRM_SCHEDA_003::costruisci()
     m_consegnatoIl = crea<QLabel>(m_pannelloRicevuta, QStringLiteral("L_DATA_CONSEGNA"));
     pr->addWidget(m_consegnatoIl);
     g->addWidget(m_pannelloRicevuta, r++, 0, 1, 4);
-    g->setRowStretch(r, 1);
-    m_schede->addTab(scheda, QStringLiteral("Scheda"));
+}
 
+QWidget *TFRM_SCHEDA_003::costruisciPaginaAvanzate()
+{
     // "Avanzate"
     auto *avanzate = new QWidget(m_schede);
     avanzate->setObjectName(QStringLiteral("TabAvanzate"));
     auto *fa = new QFormLayout(avanzate);
-    m_speseIncasso = decimale(avanzate, QStringLiteral("E_SP_INCASSO"), QStringLiteral("Spese d' incasso :"));
-    fa->addRow(IMPOSTAZIONI.ZUPCOD == 1009 ? QStringLiteral("Spese Bancarie :")
-                                           : QStringLiteral("Spese d' incasso :"),
+    m_speseIncasso =
+        campoDecimale(avanzate, QStringLiteral("E_SP_INCASSO"), QStringLiteral("Spese d' incasso :"));
+    fa->addRow(variante(VarianteScheda::SpeseBancarie) ? QStringLiteral("Spese Bancarie :")
+                                                       : QStringLiteral("Spese d' incasso :"),
                m_speseIncasso);
-    m_speseBolli = decimale(avanzate, QStringLiteral("E_SP_BOLLI"), QStringLiteral("Spese bolli :"));
+    m_speseBolli = campoDecimale(avanzate, QStringLiteral("E_SP_BOLLI"), QStringLiteral("Spese bolli :"));
     fa->addRow(QStringLiteral("Spese bolli :"), m_speseBolli);
     fa->addRow(QString(), new QLabel(QStringLiteral(
                               "( bollo assolto ai sensi del decreto MEF 14 giugno 2014 - Art. 6 )")));
-    m_speseVarie = decimale(avanzate, QStringLiteral("E_SP_VARIE"), QStringLiteral("Spese varie :"));
+    m_speseVarie = campoDecimale(avanzate, QStringLiteral("E_SP_VARIE"), QStringLiteral("Spese varie :"));
     m_speseVarieDescr = crea<QLineEdit>(avanzate, QStringLiteral("E_SP_VARIE_DESCR"));
     auto *varie = new QHBoxLayout;
     varie->addWidget(m_speseVarie);
     varie->addWidget(m_speseVarieDescr, 1);
     fa->addRow(QStringLiteral("Spese varie :"), varie);
-    m_sconto = decimale(avanzate, QStringLiteral("E_SCONTO_INCONDIZIONATO"),
-                        QStringLiteral("Sconto incondizionato :"));
+    m_sconto = campoDecimale(avanzate, QStringLiteral("E_SCONTO_INCONDIZIONATO"),
+                             QStringLiteral("Sconto incondizionato :"));
     fa->addRow(QStringLiteral("Sconto incondizionato : (%)"), m_sconto);
     m_agente = crea<QComboBox>(avanzate, QStringLiteral("CB_AGENTE"));
     fa->addRow(QStringLiteral("Agente :"), m_agente);
     m_ricevimento = creaData(avanzate, QStringLiteral("E_RICEVIMENTO_DATA"));
-    fa->addRow(IMPOSTAZIONI.ZUPCOD == 1110 ? QStringLiteral("Scadenza : ")
-                                           : QStringLiteral("Data ricevimento fattura :"),
+    fa->addRow(variante(VarianteScheda::ScadenzaInAvanzate) ? QStringLiteral("Scadenza : ")
+                                                            : QStringLiteral("Data ricevimento fattura :"),
                m_ricevimento);
     m_percAgente =
-        decimale(avanzate, QStringLiteral("E_PERCENTUALE_AGENTE"), QStringLiteral("Provvigione agente"));
+        campoDecimale(avanzate, QStringLiteral("E_PERCENTUALE_AGENTE"), QStringLiteral("Provvigione agente"));
     fa->addRow(QStringLiteral("Provvigione agente (%) :"), m_percAgente);
     m_agentePagato = crea<QCheckBox>(avanzate, QStringLiteral("CK_AGENTE_PAGATO"));
     m_agentePagato->setText(QStringLiteral("Pagata commissione agente se spuntato"));
     fa->addRow(QString(), m_agentePagato);
     m_schede->addTab(avanzate, QStringLiteral("Avanzate"));
+    return avanzate;
+}
 
+void TFRM_SCHEDA_003::costruisciPaginaTrasporto()
+{
     // "Trasporto"
     auto *trasporto = new QWidget(m_schede);
     auto *ft = new QFormLayout(trasporto);
     m_trasporto =
-        decimale(trasporto, QStringLiteral("E_SP_TRASPORTO"), QStringLiteral("Spese di trasporto :"));
+        campoDecimale(trasporto, QStringLiteral("E_SP_TRASPORTO"), QStringLiteral("Spese di trasporto :"));
     ft->addRow(QStringLiteral("Spese di trasporto :"), m_trasporto);
     m_trasportoIva = crea<QCheckBox>(trasporto, QStringLiteral("CK_SP_TRASPORTO_IVA"));
     m_trasportoIva->setText(QStringLiteral("Iva 22% inclusa nelle spese di trasporto ."));
@@ -343,7 +438,10 @@ void TFRM_SCHEDA_003::costruisci()
             [this] { ESEGUI_PROTETTO([this] { abcPicSpeedBtn5Click(); }); });
     ft->addRow(m_cancellaSegnacolli);
     m_schede->addTab(trasporto, QStringLiteral("Trasporto"));
+}
 
+void TFRM_SCHEDA_003::costruisciPaginaIva()
+{
     // "Dettaglio IVA"
     auto *paginaIva = new QWidget(m_schede);
     auto *vi = new QVBoxLayout(paginaIva);
@@ -352,7 +450,10 @@ void TFRM_SCHEDA_003::costruisci()
     vi->addWidget(m_pannelloIva);
     vi->addStretch();
     m_schede->addTab(paginaIva, QStringLiteral("Dettaglio IVA"));
+}
 
+QWidget *TFRM_SCHEDA_003::costruisciPaginaPA()
+{
     // "Dati Fatturazione Elettronica e P.A."
     auto *pa2 = new QWidget(m_schede);
     auto *fp = new QFormLayout(pa2);
@@ -391,6 +492,17 @@ void TFRM_SCHEDA_003::costruisci()
     rigaPa->addWidget(m_numeroRiferimento);
     rigaPa->addWidget(m_dataRiferimento);
     fp->addRow(QStringLiteral("Documento :"), rigaPa);
+    collegaComandiPA(pa2, fp);
+    CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_TIPIDOC"), QString(), QString(),
+                            QStringLiteral("CODICE, DESCRIZONE"), QString(), QStringLiteral("DESCRIZONE"),
+                            m_tipoRiferimento, true, false);
+    m_schede->addTab(pa2, QStringLiteral("Dati Fatturazione Elettronica e P.A."));
+    return pa2;
+}
+
+// The commands of the reference documents quoted by the e-invoice.
+void TFRM_SCHEDA_003::collegaComandiPA(QWidget *pa2, QFormLayout *fp)
+{
     auto *comandiPa = new QHBoxLayout;
     const auto comandoPa = [&](const QString &nome, const QString &testo,
                                const std::function<void()> &azione) {
@@ -420,10 +532,11 @@ void TFRM_SCHEDA_003::costruisci()
     comandoPa(QStringLiteral("SB_ANNULLA_PA"), QStringLiteral("&Annulla"),
               [this] { m_scheda.ANNULLA_RIFERIMENTO(); });
     fp->addRow(comandiPa);
-    CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_TIPIDOC"), QString(), QString(),
-                            QStringLiteral("CODICE, DESCRIZONE"), QString(), QStringLiteral("DESCRIZONE"),
-                            m_tipoRiferimento, true, false);
-    m_schede->addTab(pa2, QStringLiteral("Dati Fatturazione Elettronica e P.A."));
+}
+
+// Any change of a field puts the card into edit.
+void TFRM_SCHEDA_003::collegaModifiche(QWidget *avanzate, QWidget *pa2)
+{
     const auto modificaPA = [this] {
         if (m_caricamento)
             return;
@@ -455,7 +568,10 @@ void TFRM_SCHEDA_003::costruisci()
     connect(m_avere, &QRadioButton::clicked, this, [this] { entraInModifica(); });
     connect(m_dare, &QRadioButton::clicked, this, [this] { entraInModifica(); });
     connect(m_percAgente, &QLineEdit::textEdited, this, [this] { m_scheda.agenteModificato = true; });
-    // the events panel is made after the hooks above: it leaves the card as it is
+}
+
+void TFRM_SCHEDA_003::costruisciPannelloEventi(QWidget *avanzate)
+{
     m_pannelloEventi = crea<QFrame>(avanzate, QStringLiteral("PANNELLO_EVENTI"));
     m_pannelloEventi->setFrameShape(QFrame::StyledPanel);
     auto *pe = new QGridLayout(m_pannelloEventi);
@@ -467,7 +583,12 @@ void TFRM_SCHEDA_003::costruisci()
     pe->addWidget(creaData(m_pannelloEventi, QStringLiteral("DT_MAIL_PEC")), 0, 1);
     pe->addWidget(evento, 1, 0);
     pe->addWidget(creaData(m_pannelloEventi, QStringLiteral("DT_EVENTO")), 1, 1);
-    fa->addRow(m_pannelloEventi);
+    static_cast<QFormLayout *>(avanzate->layout())->addRow(m_pannelloEventi);
+}
+
+// Fields computed from others as they are typed.
+void TFRM_SCHEDA_003::collegaCalcoli()
+{
     // an empty description takes the type and number on leaving the number or protocol
     for (QLineEdit *e : {m_numero, m_protocollo, m_percAgente})
         connect(e, &QLineEdit::editingFinished, this, [this] {
@@ -477,15 +598,17 @@ void TFRM_SCHEDA_003::costruisci()
         });
     // installation 1101: the withholding from its rate
     connect(m_ritenutaPerc, &QLineEdit::editingFinished, this, [this] {
-        if (m_caricamento || IMPOSTAZIONI.ZUPCOD != 1101)
+        if (m_caricamento || !variante(VarianteScheda::RitenutaDaPercentuale))
             return;
         ESEGUI_PROTETTO([this] {
             mostraCampo(m_ritenuta, leggiCampo(m_imponibile, 0) / 100 * leggiCampo(m_ritenutaPerc, 0), 2, 2);
         });
     });
     connect(m_agentePagato, &QCheckBox::clicked, this, [this] { m_scheda.agenteModificato = true; });
+}
 
-    // commands
+QGridLayout *TFRM_SCHEDA_003::costruisciComandi()
+{
     auto *comandi = new QGridLayout;
     int n = 0;
     const auto comando = [&](QPushButton *&b, const QString &nome, const QString &testo,
@@ -540,10 +663,13 @@ void TFRM_SCHEDA_003::costruisci()
             &TFRM_SCHEDA_003::SB_FATTURE_COLLEGATEClick);
     comando(m_magazzino, QStringLiteral("SB_QUADRAMAGAZZINO"), QStringLiteral("&MAGAZZINO"),
             &TFRM_SCHEDA_003::SB_QUADRAMAGAZZINOClick);
-    v->addLayout(comandi);
+    return comandi;
+}
 
-    // layout by installation and settings
-    m_registra->setVisible(IMPOSTAZIONI.ZUPCOD == 1006 || IMPOSTAZIONI.ZUPCOD == 1110);
+// What shows by installation and settings.
+void TFRM_SCHEDA_003::adattaAllInstallazione()
+{
+    m_registra->setVisible(variante(VarianteScheda::RegistraPagamenti));
     m_riepilogo->hide();
     m_suddivisione->setVisible(!PROGRAMMA_FRATELLO(QStringLiteral("ZUP_MODULO_003.exe")).isEmpty());
     m_allegati->setVisible(!IMPOSTAZIONI.DIR_DOCUMENTI.isEmpty() && static_cast<bool>(allegati));
@@ -552,7 +678,12 @@ void TFRM_SCHEDA_003::costruisci()
     const bool centri = IMPOSTAZIONI.CENTRICOSTO == QLatin1String("S");
     m_centroCosto->setVisible(centri);
     m_etichettaCentroCosto->setVisible(centri);
+    resize(680, IMPOSTAZIONI.FLAG_ARROTONDAMENTO == QLatin1String("S") ? 830 : 620);
+    m_pannelloArrotondamento->setVisible(IMPOSTAZIONI.FLAG_ARROTONDAMENTO == QLatin1String("S"));
+}
 
+void TFRM_SCHEDA_003::caricaElenchi()
+{
     CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_TIPIDOC"), QString(), QString(),
                             QStringLiteral("CODICE, DESCRIZONE"),
                             QStringLiteral("WHERE CODICE IN (0, 3, 1, 2, 5, 6, 4, 15, 31, 40, 21, 42, 43)"),
@@ -567,12 +698,10 @@ void TFRM_SCHEDA_003::costruisci()
     CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_ANAGRAFICA"), QString(), QString(),
                             QStringLiteral("CODICE, RAGSOC"), QStringLiteral("WHERE COD_TIPO = 'A'"),
                             QStringLiteral("RAGSOC"), m_agente, true, false);
-    if (centri)
+    if (IMPOSTAZIONI.CENTRICOSTO == QLatin1String("S"))
         MOSTRA_CENTRO_COSTO(QString());
     connect(m_pagamento, &QComboBox::currentIndexChanged, this,
             [this](int i) { m_modalitaSdi->setText(datiVoceCombo(m_pagamento, i).TESTO_2); });
-    resize(680, IMPOSTAZIONI.FLAG_ARROTONDAMENTO == QLatin1String("S") ? 830 : 620);
-    m_pannelloArrotondamento->setVisible(IMPOSTAZIONI.FLAG_ARROTONDAMENTO == QLatin1String("S"));
 }
 
 void TFRM_SCHEDA_003::MOSTRA_CENTRO_COSTO(const QString &codice)
@@ -822,9 +951,8 @@ void TFRM_SCHEDA_003::aggiornaComandi()
                             static_cast<bool>(esportaFatturaElettronica));
     if (cliFor == QLatin1String("F"))
         m_pdf->hide();
-    m_sollecito->setVisible((IMPOSTAZIONI.ZUPCOD == 1012 || IMPOSTAZIONI.ZUPCOD == 1116) &&
-                            cliFor == QLatin1String("F"));
-    m_riepilogo->setVisible(IMPOSTAZIONI.ZUPCOD == 1014 && tipo == 5 &&
+    m_sollecito->setVisible(variante(VarianteScheda::Sollecito) && cliFor == QLatin1String("F"));
+    m_riepilogo->setVisible(variante(VarianteScheda::RiepilogoDifferita) && tipo == 5 &&
                             !PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_002.exe")).isEmpty());
     m_notaDocumento->setVisible(conDocumento);
     // linking: earlier invoices of an invoice or credit note, delivery notes of a deferred one
@@ -960,7 +1088,7 @@ void TFRM_SCHEDA_003::PSB_STAMPAClick()
     if (documento < 1)
         return;
     const int tipo = m_scheda.QTBSchedario.FieldByName(f("COD_TIPO")).AsInteger();
-    if (IMPOSTAZIONI.ZUPCOD == 1014 && m_scheda.tipoAnagrafica == QLatin1String("F") &&
+    if (variante(VarianteScheda::AcquistiNonRistampati) && m_scheda.tipoAnagrafica == QLatin1String("F") &&
         (tipo == 1 || tipo == 3 || tipo == 4))
         return;
     ESEGUI_STAMPA_DOCUMENTO(documento, 1, -1, QStringLiteral("N"));
@@ -990,8 +1118,8 @@ void TFRM_SCHEDA_003::abcPicSpeedBtn2Click()
     db::Query &q = m_scheda.QTBSchedario;
     TFRM_SCHEDA_004 s(this);
     s.DAREAVERE_SCADENZE = q.FieldByName(f("DAREAVERE")).AsInteger();
-    s.TABELLA_SCADENZE =
-        IMPOSTAZIONI.ZUPCOD == 1110 ? QStringLiteral("TB_ANAGRAFICA") : QStringLiteral("TB_SCHEDARIO");
+    s.TABELLA_SCADENZE = variante(VarianteScheda::ScadenzeDellAnagrafica) ? QStringLiteral("TB_ANAGRAFICA")
+                                                                          : QStringLiteral("TB_SCHEDARIO");
     s.CODICE_SCHEDA_SCADENZE = m_scheda.codiceScheda();
     s.DITTA_SCADENZE = IMPOSTAZIONI.CODICEDITTA;
     s.ANAGRAFICA_SCADENZE = m_scheda.anagrafica.CODICE;
@@ -1232,7 +1360,8 @@ void TFRM_SCHEDA_003::SB_QUADRAMAGAZZINOClick()
 
 void TFRM_SCHEDA_003::mostraSegnacolli()
 {
-    const QStringList righe = IMPOSTAZIONI.ZUPCOD == 1061 ? m_scheda.ELENCO_SEGNACOLLI() : QStringList();
+    const QStringList righe =
+        variante(VarianteScheda::Segnacolli) ? m_scheda.ELENCO_SEGNACOLLI() : QStringList();
     m_segnacolli->setPlainText(righe.join(QLatin1Char('\n')));
     m_segnacolli->setVisible(!righe.isEmpty());
     m_cancellaSegnacolli->setVisible(!righe.isEmpty());

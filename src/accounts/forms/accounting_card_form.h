@@ -13,7 +13,9 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QFormLayout;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -21,6 +23,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableView;
+class QVBoxLayout;
 class QWidget;
 namespace db
 {
@@ -94,7 +97,25 @@ class TFRM_SCHEDA_003 : public QDialog
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
   private:
+    // The window in named parts, built in this order (the order is the tab order).
     void costruisci();
+    void costruisciTestata(QVBoxLayout *v);
+    void costruisciPaginaScheda();
+    void costruisciImporti(QWidget *scheda, QGridLayout *g, int &r);
+    void costruisciVuoti(QWidget *scheda, QGridLayout *g, int &r);
+    void costruisciPagamento(QWidget *scheda, QGridLayout *g, int &r);
+    void costruisciStatoSdi(QWidget *scheda, QGridLayout *g, int &r);
+    QWidget *costruisciPaginaAvanzate();
+    void costruisciPaginaTrasporto();
+    void costruisciPaginaIva();
+    QWidget *costruisciPaginaPA();
+    void collegaComandiPA(QWidget *pa2, QFormLayout *fp);
+    void collegaModifiche(QWidget *avanzate, QWidget *pa2);
+    void costruisciPannelloEventi(QWidget *avanzate);
+    void collegaCalcoli();
+    QGridLayout *costruisciComandi();
+    void adattaAllInstallazione();
+    void caricaElenchi();
     void mostraScheda();
     void mostraStatoSdi();
     void mostraPA();

@@ -7,93 +7,37 @@
 #include "core/ui/command_buttons.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/protected_command.h"
+#include "ui_cash_book_form.h"
 
-#include <QComboBox>
-#include <QDateEdit>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
-
-namespace
+TFRM_REGISTRAZIONE::TFRM_REGISTRAZIONE(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_REGISTRAZIONE>())
 {
-
-template <class W> W *campo(QWidget *padre, QFormLayout *form, const QString &nome, const QString &etichetta)
-{
-    auto *w = new W(padre);
-    w->setObjectName(nome);
-    form->addRow(etichetta, w);
-    return w;
-}
-
-} // namespace
-
-TFRM_REGISTRAZIONE::TFRM_REGISTRAZIONE(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("FRM_REGISTRAZIONE"));
-    setWindowTitle(QStringLiteral("Registrazione in Prima Nota"));
-    auto *v = new QVBoxLayout(this);
-    m_messaggio = new QLabel(contabilita::MSG_REGISTRAZIONE_CANCELLATA, this);
-    m_messaggio->setObjectName(QStringLiteral("PANNELLO_MESSAGGIO"));
-    m_messaggio->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_messaggio->hide();
-    v->addWidget(m_messaggio);
-    m_scheda = new QLabel(this);
-    m_scheda->setObjectName(QStringLiteral("L_SCHEDA"));
-    v->addWidget(m_scheda);
-
-    m_pannello = new QWidget(this);
-    m_pannello->setObjectName(QStringLiteral("PANNELLO_DATI"));
-    auto *f = new QFormLayout(m_pannello);
-    m_centroCosto = campo<QComboBox>(m_pannello, f, QStringLiteral("CB_CENTROCOSTO"),
-                                     QStringLiteral("Conto di riferimento : "));
-    m_conto = campo<QComboBox>(m_pannello, f, QStringLiteral("CB_CONTO"), QStringLiteral("Conto :"));
-    m_descrizione =
-        campo<QLineEdit>(m_pannello, f, QStringLiteral("E_DESCRIZIONE"), QStringLiteral("Descrizione :"));
-    m_imponibile = campo<QLineEdit>(m_pannello, f, QStringLiteral("E_IMPONIBILE"),
-                                    QStringLiteral("Importo Imponibile :"));
-    m_iva = campo<QLineEdit>(m_pannello, f, QStringLiteral("E_IVA"), QStringLiteral("Importo Iva :"));
-    m_data = campo<QDateEdit>(m_pannello, f, QStringLiteral("E_DATA"), QStringLiteral("Data :"));
-    m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_data->setCalendarPopup(true);
-    m_fattura =
-        campo<QLineEdit>(m_pannello, f, QStringLiteral("E_N_FATTURA"), QStringLiteral("N. fattura :"));
-    m_assegno =
-        campo<QLineEdit>(m_pannello, f, QStringLiteral("E_N_ASSEGNO"), QStringLiteral("N. assegno :"));
-    preparaCampoDecimale(m_imponibile, QStringLiteral("Importo Imponibile :"));
-    preparaCampoDecimale(m_iva, QStringLiteral("Importo Iva :"));
-    v->addWidget(m_pannello);
-
-    m_comandi = new QWidget(this);
-    auto *h = new QHBoxLayout(m_comandi);
-    BOTTONE_COMANDO(m_comandi, h, QStringLiteral("SB_NUOVA"), QStringLiteral("&Nuova"),
-                    [this] { NuovaClick(); });
-    BOTTONE_COMANDO(m_comandi, h, QStringLiteral("SB_SALVA"), QStringLiteral("&Salva"),
-                    [this] { SalvaClick(); });
-    BOTTONE_COMANDO(m_comandi, h, QStringLiteral("SB_ELIMINA"), QStringLiteral("&Elimina"),
-                    [this] { EliminaClick(); });
-    BOTTONE_COMANDO(m_comandi, h, QStringLiteral("SB_ANNULLA"), QStringLiteral("&Annulla"),
-                    [this] { AnnullaClick(); });
-    v->addWidget(m_comandi);
-    v->addWidget(BOTTONE_CHIUDI(this), 0, Qt::AlignRight);
+    ui->setupUi(this);
+    ui->PANNELLO_MESSAGGIO->setText(contabilita::MSG_REGISTRAZIONE_CANCELLATA);
+    preparaCampoDecimale(ui->E_IMPONIBILE, ui->LBL_IMPONIBILE->text());
+    preparaCampoDecimale(ui->E_IVA, ui->LBL_IVA->text());
+    COLLEGA_COMANDO(ui->SB_NUOVA, [this] { NuovaClick(); });
+    COLLEGA_COMANDO(ui->SB_SALVA, [this] { SalvaClick(); });
+    COLLEGA_COMANDO(ui->SB_ELIMINA, [this] { EliminaClick(); });
+    COLLEGA_COMANDO(ui->SB_ANNULLA, [this] { AnnullaClick(); });
+    connect(ui->CHIUDI, &QPushButton::clicked, this, &QDialog::accept);
 
     // both start on the empty item: a new entry has no cost centre and no account until picked
     CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_CENTRICOSTO"), QString(), QString(),
                             QStringLiteral("CODICE, CENTRO_COSTO"), QStringLiteral("WHERE VOCE=-1"),
-                            QStringLiteral("CENTRO_COSTO"), m_centroCosto, true, false);
+                            QStringLiteral("CENTRO_COSTO"), ui->CB_CENTROCOSTO, true, false);
     CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_CONTI"), QString(), QString(),
                             QStringLiteral("CODICE, DESCR_CONTO"), QString(), QStringLiteral("CODICE"),
-                            m_conto, true, false);
-    m_centroCosto->setCurrentIndex(0);
-    m_conto->setCurrentIndex(0);
-    connect(m_centroCosto, &QComboBox::activated, this, [this] {
+                            ui->CB_CONTO, true, false);
+    ui->CB_CENTROCOSTO->setCurrentIndex(0);
+    ui->CB_CONTO->setCurrentIndex(0);
+    connect(ui->CB_CENTROCOSTO, &QComboBox::activated, this, [this] {
         if (!m_logica.IN_MODIFICA() && !m_logica.Q_MOVIMENTI.IsEmpty())
             m_logica.Q_MOVIMENTI.Edit();
     });
-    resize(520, 360);
 }
+
+TFRM_REGISTRAZIONE::~TFRM_REGISTRAZIONE() = default;
 
 void TFRM_REGISTRAZIONE::showEvent(QShowEvent *evento)
 {
@@ -116,13 +60,13 @@ void TFRM_REGISTRAZIONE::FormShow()
     r.REGISTRAZIONE_PAGATA = REGISTRAZIONE_PAGATA;
     r.IMPORTO_REGISTRAZIONE = IMPORTO_REGISTRAZIONE;
     r.DATA_REGISTRAZIONE = DATA_REGISTRAZIONE;
-    m_scheda->setText(QStringLiteral("Scheda contabile n° %1").arg(CODICE_SCHEDA_CONTABILE));
+    ui->L_SCHEDA->setText(QStringLiteral("Scheda contabile n° %1").arg(CODICE_SCHEDA_CONTABILE));
     const auto esito = m_logica.APRI();
     CODICE_REGISTRAZIONE = r.CODICE_REGISTRAZIONE;
     if (esito == contabilita::RegistrazionePrimaNota::Esito::Cancellata) {
-        m_messaggio->show();
-        m_pannello->hide();
-        m_comandi->hide();
+        ui->PANNELLO_MESSAGGIO->show();
+        ui->PANNELLO_DATI->hide();
+        ui->P_COMANDI->hide();
         return;
     }
     mostraRegistrazione();
@@ -132,46 +76,47 @@ void TFRM_REGISTRAZIONE::mostraRegistrazione()
 {
     db::Query &q = m_logica.Q_MOVIMENTI;
     const bool riga = m_logica.IN_MODIFICA() || !q.IsEmpty();
-    m_pannello->setEnabled(riga);
+    ui->PANNELLO_DATI->setEnabled(riga);
     if (!riga)
         return;
-    m_descrizione->setText(q.FieldByName(QStringLiteral("DESCRIZIONE")).AsString());
-    mostraCampo(m_imponibile, q.FieldByName(QStringLiteral("IMPORTO_IMPONIBILE")).Value(), 2, 2, true);
-    mostraCampo(m_iva, q.FieldByName(QStringLiteral("IMPORTO_IVA")).Value(), 2, 2, true);
+    ui->E_DESCRIZIONE->setText(q.FieldByName(QStringLiteral("DESCRIZIONE")).AsString());
+    mostraCampo(ui->E_IMPONIBILE, q.FieldByName(QStringLiteral("IMPORTO_IMPONIBILE")).Value(), 2, 2, true);
+    mostraCampo(ui->E_IVA, q.FieldByName(QStringLiteral("IMPORTO_IVA")).Value(), 2, 2, true);
     const QDate data = q.FieldByName(QStringLiteral("MOV_DATA")).AsDate();
-    m_data->setDate(data.isValid() ? data : QDate::currentDate());
-    m_fattura->setText(q.FieldByName(QStringLiteral("N_FATTURA")).AsString());
-    m_assegno->setText(q.FieldByName(QStringLiteral("N_ASSEGNO")).AsString());
+    ui->E_DATA->setDate(data.isValid() ? data : QDate::currentDate());
+    ui->E_N_FATTURA->setText(q.FieldByName(QStringLiteral("N_FATTURA")).AsString());
+    ui->E_N_ASSEGNO->setText(q.FieldByName(QStringLiteral("N_ASSEGNO")).AsString());
     const QString costo = q.FieldByName(QStringLiteral("COD_COSTO")).AsString();
-    const int ic = m_centroCosto->findData(costo, RUOLO_CODICE);
-    m_centroCosto->setCurrentIndex(costo.isEmpty() || ic < 0 ? 0 : ic);
+    const int ic = ui->CB_CENTROCOSTO->findData(costo, RUOLO_CODICE);
+    ui->CB_CENTROCOSTO->setCurrentIndex(costo.isEmpty() || ic < 0 ? 0 : ic);
     const int conto = q.FieldByName(QStringLiteral("COD_CONTO")).AsInteger();
-    const int ik = m_conto->findData(QString::number(conto), RUOLO_CODICE);
-    m_conto->setCurrentIndex(conto == 0 || ik < 0 ? 0 : ik);
+    const int ik = ui->CB_CONTO->findData(QString::number(conto), RUOLO_CODICE);
+    ui->CB_CONTO->setCurrentIndex(conto == 0 || ik < 0 ? 0 : ik);
 }
 
 void TFRM_REGISTRAZIONE::NuovaClick()
 {
-    m_logica.NUOVA(m_centroCosto->currentText().isEmpty()
+    m_logica.NUOVA(ui->CB_CENTROCOSTO->currentText().isEmpty()
                        ? QString()
-                       : m_centroCosto->currentData(RUOLO_CODICE).toString(),
-                   m_conto->currentText().isEmpty() ? 0 : m_conto->currentData(RUOLO_CODICE).toInt());
+                       : ui->CB_CENTROCOSTO->currentData(RUOLO_CODICE).toString(),
+                   ui->CB_CONTO->currentText().isEmpty() ? 0
+                                                         : ui->CB_CONTO->currentData(RUOLO_CODICE).toInt());
     mostraRegistrazione();
 }
 
 void TFRM_REGISTRAZIONE::SalvaClick()
 {
     QVariantMap valori;
-    valori.insert(QStringLiteral("DESCRIZIONE"), m_descrizione->text());
-    valori.insert(QStringLiteral("IMPORTO_IMPONIBILE"), leggiCampoVariant(m_imponibile));
-    valori.insert(QStringLiteral("IMPORTO_IVA"), leggiCampoVariant(m_iva));
-    valori.insert(QStringLiteral("MOV_DATA"), QDateTime(m_data->date(), QTime(0, 0)));
-    valori.insert(QStringLiteral("N_FATTURA"), m_fattura->text());
-    valori.insert(QStringLiteral("N_ASSEGNO"), m_assegno->text());
-    if (!m_centroCosto->currentText().isEmpty())
-        valori.insert(QStringLiteral("COD_COSTO"), m_centroCosto->currentData(RUOLO_CODICE).toString());
-    if (!m_conto->currentText().isEmpty())
-        valori.insert(QStringLiteral("COD_CONTO"), m_conto->currentData(RUOLO_CODICE).toInt());
+    valori.insert(QStringLiteral("DESCRIZIONE"), ui->E_DESCRIZIONE->text());
+    valori.insert(QStringLiteral("IMPORTO_IMPONIBILE"), leggiCampoVariant(ui->E_IMPONIBILE));
+    valori.insert(QStringLiteral("IMPORTO_IVA"), leggiCampoVariant(ui->E_IVA));
+    valori.insert(QStringLiteral("MOV_DATA"), QDateTime(ui->E_DATA->date(), QTime(0, 0)));
+    valori.insert(QStringLiteral("N_FATTURA"), ui->E_N_FATTURA->text());
+    valori.insert(QStringLiteral("N_ASSEGNO"), ui->E_N_ASSEGNO->text());
+    if (!ui->CB_CENTROCOSTO->currentText().isEmpty())
+        valori.insert(QStringLiteral("COD_COSTO"), ui->CB_CENTROCOSTO->currentData(RUOLO_CODICE).toString());
+    if (!ui->CB_CONTO->currentText().isEmpty())
+        valori.insert(QStringLiteral("COD_CONTO"), ui->CB_CONTO->currentData(RUOLO_CODICE).toInt());
     m_logica.SALVA(valori);
     CODICE_REGISTRAZIONE = m_logica.richiesta.CODICE_REGISTRAZIONE;
     mostraRegistrazione();

@@ -6,19 +6,19 @@
 #include "accounts/cash_book.h"
 
 #include <QDialog>
+#include <memory>
 
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QWidget;
+namespace Ui
+{
+class TFRM_REGISTRAZIONE;
+}
 
 class TFRM_REGISTRAZIONE : public QDialog
 {
     Q_OBJECT
   public:
     explicit TFRM_REGISTRAZIONE(QWidget *parent = nullptr);
+    ~TFRM_REGISTRAZIONE() override;
 
     int CODICE_SCHEDA_CONTABILE = 0;
     QString TABELLA_PROVENIENZA;
@@ -45,18 +45,7 @@ class TFRM_REGISTRAZIONE : public QDialog
 
   private:
     void mostraRegistrazione();
+    std::unique_ptr<Ui::TFRM_REGISTRAZIONE> ui;
     contabilita::RegistrazionePrimaNota m_logica;
     bool m_mostrato = false;
-    QLabel *m_scheda = nullptr;
-    QLabel *m_messaggio = nullptr;
-    QWidget *m_pannello = nullptr;
-    QWidget *m_comandi = nullptr;
-    QComboBox *m_centroCosto = nullptr;
-    QComboBox *m_conto = nullptr;
-    QLineEdit *m_descrizione = nullptr;
-    QLineEdit *m_imponibile = nullptr;
-    QLineEdit *m_iva = nullptr;
-    QDateEdit *m_data = nullptr;
-    QLineEdit *m_fattura = nullptr;
-    QLineEdit *m_assegno = nullptr;
 };

@@ -7,14 +7,12 @@
 
 #include <QDate>
 #include <QDialog>
+#include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QTableView;
-class QWidget;
+namespace Ui
+{
+class TFRM_SCHEDA_004;
+}
 namespace db
 {
 class DataSetModel;
@@ -25,6 +23,7 @@ class TFRM_SCHEDA_004 : public QDialog
     Q_OBJECT
   public:
     explicit TFRM_SCHEDA_004(QWidget *parent = nullptr);
+    ~TFRM_SCHEDA_004() override;
 
     int CODICE_SCHEDA_SCADENZE = 0;
     int ANAGRAFICA_SCADENZE = 0;
@@ -49,17 +48,7 @@ class TFRM_SCHEDA_004 : public QDialog
   private:
     void selezionaCorrente();
     void mostraGriglia();
+    std::unique_ptr<Ui::TFRM_SCHEDA_004> ui;
     contabilita::ScadenzeScheda m_scadenze;
     db::DataSetModel *m_modello;
-    QWidget *m_pannello = nullptr;
-    QLabel *m_intestazione = nullptr;
-    QLabel *m_vuoto = nullptr;
-    QTableView *m_griglia = nullptr;
-    QWidget *m_riga = nullptr;
-    QDateEdit *m_data = nullptr;
-    QLineEdit *m_importo = nullptr;
-    QCheckBox *m_pagata = nullptr;
-    QCheckBox *m_presentata = nullptr;
-    QComboBox *m_tipo = nullptr;
-    QLineEdit *m_nota = nullptr;
 };

@@ -2,25 +2,16 @@
 
 #include "core/base/busy_cursor.h"
 #include "core/ui/protected_command.h"
+#include "ui_margins_form.h"
 
-#include <QFormLayout>
 #include <QHeaderView>
-#include <QLabel>
-#include <QPushButton>
-#include <QTableView>
-#include <QVBoxLayout>
 
 using contabilita::RigaAnalisi;
 
-TFRM_AnalisiFattura::TFRM_AnalisiFattura(QWidget *parent) : QDialog(parent)
+TFRM_AnalisiFattura::TFRM_AnalisiFattura(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_AnalisiFattura>())
 {
-    setObjectName(QStringLiteral("FRM_AnalisiFattura"));
-    setWindowTitle(QStringLiteral("Analisi fattura"));
-    auto *v = new QVBoxLayout(this);
-    m_intestazione = new QLabel(this);
-    m_intestazione->setObjectName(QStringLiteral("L_INTESTAZIONE"));
-    v->addWidget(m_intestazione);
-
+    ui->setupUi(this);
     m_righe.impostaColonne({
         {QStringLiteral("DESCRIZIONE"), griglia::Tipo::Testo,
          [](const RigaAnalisi &r) { return QVariant(r.DESCRIZIONE); }},
@@ -35,39 +26,12 @@ TFRM_AnalisiFattura::TFRM_AnalisiFattura(QWidget *parent) : QDialog(parent)
         {QStringLiteral("%"), griglia::Tipo::Testo,
          [](const RigaAnalisi &r) { return QVariant(r.percento); }},
     });
-    m_griglia = new QTableView(this);
-    m_griglia->setObjectName(QStringLiteral("DBGrid1"));
-    m_griglia->setModel(&m_righe);
-    m_griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_griglia->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_griglia->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_griglia->hide();
-    v->addWidget(m_griglia, 1);
-
-    m_totali = new QWidget(this);
-    m_totali->setObjectName(QStringLiteral("PANNELLO_TOTALI"));
-    auto *f = new QFormLayout(m_totali);
-    const auto etichetta = [&](const QString &nome, const QString &testo) {
-        auto *l = new QLabel(m_totali);
-        l->setObjectName(nome);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        f->addRow(testo, l);
-        return l;
-    };
-    m_vendita = etichetta(QStringLiteral("L_VENDITA"), QStringLiteral("Tot. Vendita :"));
-    m_acquisto = etichetta(QStringLiteral("L_ACQUISTO"), QStringLiteral("Tot. Acquisto :"));
-    m_ricavo = etichetta(QStringLiteral("L_RICAVO"), QStringLiteral("Tot ricavo :"));
-    m_ricarico = etichetta(QStringLiteral("L_RICARICO"), QStringLiteral("Ricarico :"));
-    m_ricarico->setText(QStringLiteral("0"));
-    auto *nota = new QLabel(QStringLiteral("(*) I prezzi per riga sono unitari . "), m_totali);
-    f->addRow(nota);
-    v->addWidget(m_totali);
-    auto *chiudi = new QPushButton(QStringLiteral("&Chiudi"), this);
-    chiudi->setObjectName(QStringLiteral("CHIUDI"));
-    connect(chiudi, &QPushButton::clicked, this, &QDialog::accept);
-    v->addWidget(chiudi, 0, Qt::AlignRight);
-    resize(760, 480);
+    ui->DBGrid1->setModel(&m_righe);
+    ui->DBGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    connect(ui->CHIUDI, &QPushButton::clicked, this, &QDialog::accept);
 }
+
+TFRM_AnalisiFattura::~TFRM_AnalisiFattura() = default;
 
 void TFRM_AnalisiFattura::showEvent(QShowEvent *evento)
 {
@@ -85,16 +49,16 @@ void TFRM_AnalisiFattura::FormShow()
         return;
     CursoreAttesa attesa;
     m_analisi = contabilita::ANALIZZA_FATTURA(DOCUMENTO_ANALISI);
-    m_intestazione->setText(m_analisi.intestazione);
+    ui->L_INTESTAZIONE->setText(m_analisi.intestazione);
     if (!m_analisi.trovata)
         return;
     m_righe.caricaRighe(m_analisi.righe);
     // without lines the totals panel fills the window
-    m_griglia->setVisible(!m_analisi.righe.isEmpty());
+    ui->DBGrid1->setVisible(!m_analisi.righe.isEmpty());
     if (m_analisi.righe.isEmpty())
         return;
-    m_vendita->setText(m_analisi.vendita);
-    m_acquisto->setText(m_analisi.acquisto);
-    m_ricavo->setText(m_analisi.ricavo);
-    m_ricarico->setText(m_analisi.ricarico);
+    ui->L_VENDITA->setText(m_analisi.vendita);
+    ui->L_ACQUISTO->setText(m_analisi.acquisto);
+    ui->L_RICAVO->setText(m_analisi.ricavo);
+    ui->L_RICARICO->setText(m_analisi.ricarico);
 }

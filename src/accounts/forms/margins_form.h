@@ -6,16 +6,19 @@
 #include "core/ui/grid_model.h"
 
 #include <QDialog>
+#include <memory>
 
-class QLabel;
-class QTableView;
-class QWidget;
+namespace Ui
+{
+class TFRM_AnalisiFattura;
+}
 
 class TFRM_AnalisiFattura : public QDialog
 {
     Q_OBJECT
   public:
     explicit TFRM_AnalisiFattura(QWidget *parent = nullptr);
+    ~TFRM_AnalisiFattura() override;
 
     int DOCUMENTO_ANALISI = 0;
     QString CONDIZIONE_ANALISI;
@@ -29,14 +32,8 @@ class TFRM_AnalisiFattura : public QDialog
     void showEvent(QShowEvent *evento) override;
 
   private:
+    std::unique_ptr<Ui::TFRM_AnalisiFattura> ui;
     contabilita::AnalisiFattura m_analisi;
     griglia::ModelloGriglia<contabilita::RigaAnalisi> m_righe;
     bool m_mostrato = false;
-    QLabel *m_intestazione = nullptr;
-    QTableView *m_griglia = nullptr;
-    QWidget *m_totali = nullptr;
-    QLabel *m_vendita = nullptr;
-    QLabel *m_acquisto = nullptr;
-    QLabel *m_ricavo = nullptr;
-    QLabel *m_ricarico = nullptr;
 };

@@ -6,12 +6,12 @@
 #include "core/records/records.h"
 
 #include <QDialog>
+#include <memory>
 
-class QComboBox;
-class QDateTimeEdit;
-class QLabel;
-class QLineEdit;
-class QTableView;
+namespace Ui
+{
+class TFRM_REGISTRA_PAGAMENTI;
+}
 namespace db
 {
 class DataSetModel;
@@ -22,6 +22,7 @@ class TFRM_REGISTRA_PAGAMENTI : public QDialog
     Q_OBJECT
   public:
     explicit TFRM_REGISTRA_PAGAMENTI(QWidget *parent = nullptr);
+    ~TFRM_REGISTRA_PAGAMENTI() override;
 
     int DOCUMENTO_PAGAMENTI = 0; // not used by the form
     int SCHEDA_PAGAMENTI = 0;
@@ -43,14 +44,8 @@ class TFRM_REGISTRA_PAGAMENTI : public QDialog
 
   private:
     void selezionaCorrente();
+    std::unique_ptr<Ui::TFRM_REGISTRA_PAGAMENTI> ui;
     contabilita::RegistroPagamenti m_registro;
     db::DataSetModel *m_modello;
     bool m_mostrato = false;
-    QLabel *m_anagrafica = nullptr;
-    QTableView *m_griglia = nullptr;
-    QLineEdit *m_importo = nullptr;
-    QDateTimeEdit *m_data = nullptr;
-    QLineEdit *m_iban = nullptr;
-    QComboBox *m_pagamento = nullptr;
-    QLineEdit *m_assegno = nullptr;
 };

@@ -7,13 +7,18 @@
 #include <QLayout>
 #include <QPushButton>
 
+void COLLEGA_COMANDO(QAbstractButton *bottone, const std::function<void()> &comando)
+{
+    QObject::connect(bottone, &QAbstractButton::clicked, bottone, [comando] { ESEGUI_PROTETTO(comando); });
+}
+
 QPushButton *BOTTONE_COMANDO(QWidget *padre, QLayout *riga, const QString &nome, const QString &testo,
                              const std::function<void()> &comando)
 {
     auto *b = new QPushButton(testo, padre);
     b->setObjectName(nome);
     b->setAutoDefault(false);
-    QObject::connect(b, &QPushButton::clicked, b, [comando] { ESEGUI_PROTETTO(comando); });
+    COLLEGA_COMANDO(b, comando);
     riga->addWidget(b);
     return b;
 }

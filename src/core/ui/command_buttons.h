@@ -7,12 +7,15 @@
 #include <functional>
 #include <vector>
 
+class QAbstractButton;
 class QDialog;
 class QHBoxLayout;
 class QLayout;
 class QPushButton;
 class QWidget;
 
+// A click of the button (one of a .ui, say) runs the command.
+void COLLEGA_COMANDO(QAbstractButton *bottone, const std::function<void()> &comando);
 // A button with its object name and caption, added to the layout; a click runs the command.
 QPushButton *BOTTONE_COMANDO(QWidget *padre, QLayout *riga, const QString &nome, const QString &testo,
                              const std::function<void()> &comando);

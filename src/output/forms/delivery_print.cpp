@@ -14,24 +14,42 @@ namespace
 
 enum class Prezzi { Mostrati, Domanda, Nascosti, PrezzoTotale };
 
+// How the prices show, on the delivery note and on the packing list.
+const installazione::Tabella<Prezzi> kPrezziDdt{
+    {{{1012, 1016, 1017, 1031, 1053, 1075, 1999}, Prezzi::Domanda},
+     {{1027}, Prezzi::PrezzoTotale},
+     {{1006, 1008, 1014, 1020, 1043, 1046, 1063, 1087, 1128}, Prezzi::Nascosti}},
+    Prezzi::Mostrati};
+const installazione::Tabella<Prezzi> kPrezziPacking{
+    {{{1012, 1016, 1017, 1031, 1053, 1999}, Prezzi::Domanda},
+     {{1027, 1029}, Prezzi::PrezzoTotale},
+     {{1006, 1008, 1014, 1020, 1043, 1046}, Prezzi::Nascosti}},
+    Prezzi::Mostrati};
+
+enum class VarianteDdt {
+    DocumentoADestra,
+    SenzaCodice,
+    Parziale,
+    SenzaQuantitaDdt,
+    SenzaQuantitaPacking,
+    SenzaPagamentoDdt,
+    SenzaCrediti,
+};
+
+// The installation variants of the delivery note, one row each.
+const installazione::Varianti<VarianteDdt> kVariantiDdt{
+    {VarianteDdt::DocumentoADestra, {1031, 1053}}, // title, number and date over the recipient
+    {VarianteDdt::SenzaCodice, {1031, 1053}},      // no code column
+    {VarianteDdt::Parziale, {1012}},               // the line's partial beside the discounts
+    {VarianteDdt::SenzaQuantitaDdt, {1009, 1016, 1029, 1031, 1053, 1120, 1128}}, // no quantity total
+    {VarianteDdt::SenzaQuantitaPacking, {1009, 1016, 1031, 1053, 1120, 1128}},
+    {VarianteDdt::SenzaPagamentoDdt, {1016}}, // no payment in the note's footer
+    {VarianteDdt::SenzaCrediti, {1009}},
+};
+
 Prezzi prezzi(bool packing)
 {
-    if (packing) {
-        if (installazione::in({1012, 1016, 1017, 1031, 1053, 1999}))
-            return Prezzi::Domanda;
-        if (installazione::in({1027, 1029}))
-            return Prezzi::PrezzoTotale;
-        if (installazione::in({1006, 1008, 1014, 1020, 1043, 1046}))
-            return Prezzi::Nascosti;
-        return Prezzi::Mostrati;
-    }
-    if (installazione::in({1012, 1016, 1017, 1031, 1053, 1075, 1999}))
-        return Prezzi::Domanda;
-    if (installazione::in({1027}))
-        return Prezzi::PrezzoTotale;
-    if (installazione::in({1006, 1008, 1014, 1020, 1043, 1046, 1063, 1087, 1128}))
-        return Prezzi::Nascosti;
-    return Prezzi::Mostrati;
+    return (packing ? kPrezziPacking : kPrezziDdt).valore();
 }
 
 QFont carattere(double punti, bool grassetto = false)
@@ -42,6 +60,170 @@ QFont carattere(double punti, bool grassetto = false)
     return f;
 }
 
+// The note printed in place of an empty description.
+void notaInDescrizione(report::Report &r, const report::RowList<stampa::RigaDdt> &righe,
+                       const report::ColumnBox &descr)
+{
+    report::Band &dettaglio = r.Detail();
+    report::RichText &nota = dettaglio.AddRichText(descr.Left, 0, descr.Width, 1);
+    nota.Font = carattere(8);
+    nota.AutoStretch = true;
+    report::RichText *n = &nota;
+    dettaglio.BeforePrint = [previous = dettaglio.BeforePrint, righe, n](report::Band &band, bool &print) {
+        if (previous)
+            previous(band, print);
+        n->Text = righe->nota;
+        n->Enabled = !n->Text.isEmpty();
+    };
+}
+
+// After the last line: the document's totals, and the standard text with them.
+void totaliDopoLeRighe(report::Report &r, const stampa::TestataDdt &t)
+{
+    const double W = r.PageWidth();
+    const stampa::TotaliDdt tot = stampa::TOTALI_DDT(t.CODICE_DOC);
+    const QString m = FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI;
+    report::Band &fine = r.Summary();
+    double y = mm(1);
+    const auto voce = [&](const QString &didascalia, const QString &valore, bool grassetto) {
+        report::Label &a = fine.AddLabel(W - mm(80), y, mm(40), mm(4), didascalia);
+        a.Font = carattere(8, grassetto);
+        report::Label &b = fine.AddLabel(W - mm(40), y, mm(40), mm(4), valore);
+        b.Font = carattere(8, true);
+        b.Alignment = Qt::AlignRight;
+        y += mm(4);
+    };
+    voce(QStringLiteral("IMPORTI TOTALI"), QString(), true);
+    voce(QStringLiteral("Imponibile :"), report::formatNumber(tot.imponibile, m), false);
+    voce(QStringLiteral("Iva :"), report::formatNumber(tot.iva, m), false);
+    voce(QStringLiteral("Totale :"), report::formatNumber(tot.totale, m), false);
+    if (!t.testoStandard.trimmed().isEmpty()) {
+        report::RichText &testo = fine.AddRichText(0, y + mm(1), W, 1);
+        const QString html = stampa::NOTA_IN_HTML(t.testoStandard);
+        testo.Text = html.isEmpty() ? t.testoStandard.toHtmlEscaped() : html;
+        testo.Font = carattere(8);
+        testo.AutoStretch = true;
+        y += mm(2);
+    }
+    fine.Height = y + mm(1);
+}
+
+// The document's barcode on the packing list (EAN-8 of the code on 7 digits), in the room left
+// for it under the heading.
+void codiceABarrePacking(report::Report &r, const stampa::TestataDdt &t, const QString &segnoBarre)
+{
+    for (const auto &e : r.PageHeader().Elements()) {
+        auto *posto = dynamic_cast<report::Label *>(e.get());
+        if (!posto || posto->Caption != segnoBarre)
+            continue;
+        posto->Caption.clear();
+        report::Barcode &b =
+            r.PageHeader().AddBarcode(barcode::Symbology::Ean8, 0, posto->Top + mm(1), mm(30), mm(9));
+        b.Text = QStringLiteral("%1").arg(t.CODICE_DOC, 7, 10, QLatin1Char('0'));
+        b.ShowDigits = false;
+        break;
+    }
+}
+
+// The page footer: quantity, payment, parcels, carriage, who transports and signatures; on the
+// packing list the courier's notes and the amounts.
+void piedeDdt(report::Report &r, const stampa::TestataDdt &t, const report::RowList<stampa::RigaDdt> &righe,
+              bool packing, bool valorizzato, double meta)
+{
+    using report::Fit;
+    const double W = r.PageWidth();
+    report::Band &piede = r.PageFooter();
+    piede.Frame.Top = true;
+    piede.Frame.Width = 0.5;
+    const double h = mm(3.6);
+    const auto testo = [&piede](double x, double y, double w, const QString &c, double punti = 7,
+                                bool grassetto = false, Qt::Alignment a = Qt::AlignLeft) -> report::Label & {
+        report::Label &e = piede.AddLabel(x, y, w, mm(3.4), c);
+        e.Font = carattere(punti, grassetto);
+        e.Alignment = a;
+        e.SetFit(Fit::Shorten);
+        return e;
+    };
+    double y = mm(1);
+    const double c3 = W / 3;
+    const bool quantita =
+        !kVariantiDdt.attiva(packing ? VarianteDdt::SenzaQuantitaPacking : VarianteDdt::SenzaQuantitaDdt);
+    if (quantita) {
+        testo(0, y, mm(25), QStringLiteral("QUANTITA'"), 7, true);
+        report::Expression &q = piede.AddExpression(
+            mm(25), y, mm(28), mm(3.4), righe.Number([](const stampa::RigaDdt &x) { return x.QTA; }),
+            QStringLiteral("#,##0.00"));
+        q.Font = carattere(8, true);
+        q.Alignment = Qt::AlignRight;
+        q.SetFit(Fit::Free);
+    }
+    if (!kVariantiDdt.attiva(VarianteDdt::SenzaPagamentoDdt) || packing)
+        testo(meta, y, W - meta,
+              (packing ? QStringLiteral("TIPO DI PAGAMENTO : ") : QStringLiteral("Pagamento : ")) +
+                  t.pagamento,
+              7, true);
+    y += h;
+    testo(0, y, c3, QStringLiteral("n° Colli : ") + t.N_COLLI);
+    testo(c3, y, c3, QStringLiteral("Peso : ") + t.PESO);
+    testo(2 * c3, y, c3, QStringLiteral("Porto : ") + t.PORTO);
+    y += h;
+    testo(0, y, 2 * c3, QStringLiteral("Aspetto esteriore dei beni : ") + t.ASPETTO);
+    if (!packing)
+        testo(2 * c3, y, c3, QStringLiteral("N° Pallets : ") + t.N_PALLETS);
+    y += h;
+    if (packing) {
+        const stampa::TotaliDdt tot = stampa::TOTALI_DDT(t.CODICE_DOC);
+        const QString m = FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI;
+        const bool valori = t.trovata && valorizzato;
+        const auto voce = [&](const QString &didascalia, double valore, bool grassetto = false) {
+            testo(meta, y, mm(50), didascalia, 7, grassetto);
+            testo(W - mm(35), y, mm(35), valori ? report::formatNumber(valore, m) : QString(), 8, true,
+                  Qt::AlignRight)
+                .SetFit(Fit::Free);
+            y += h;
+        };
+        testo(0, y, meta - mm(2), QStringLiteral("NOTA PER IL CORRIERE : ") + t.NOTE_C01);
+        voce(QStringLiteral("IMPORTO MERCE"), tot.totale);
+        testo(0, y, meta - mm(2), t.NOTE_C02);
+        voce(QStringLiteral("SPESE DI SPEDIZIONE"), tot.trasportoIvato);
+        voce(QStringLiteral("TOTALE DOCUMENTO"), tot.totale + tot.trasportoIvato, true);
+        testo(0, y, W, QStringLiteral("VETTORE : ") + t.vettore.value(0));
+        y += h;
+    } else {
+        // Who transports: a box for each, "T" in the one chosen.
+        testo(0, y, mm(35), QStringLiteral("Trasporto a cura del :"), 7, true);
+        double x = mm(36);
+        for (const auto &[nome, scelto] : {std::pair{QStringLiteral("cedente"), t.mezzoCedente},
+                                           std::pair{QStringLiteral("vettore"), t.mezzoVettore},
+                                           std::pair{QStringLiteral("cessionario"), t.mezzoCessionario}}) {
+            report::Shape &box = piede.AddShape(report::ShapeKind::Rectangle, x, y, mm(3.2), mm(3.2));
+            box.PenWidth = 0.7;
+            testo(x, y, mm(3.2), scelto ? QStringLiteral("T") : QString(), 7, true, Qt::AlignHCenter);
+            testo(x + mm(4), y, mm(22), nome);
+            x += mm(28);
+        }
+        y += h;
+        testo(0, y, W, QStringLiteral("VETTORE : ") + t.vettore.value(0));
+        y += h;
+        testo(0, y, W, t.vettore.value(1));
+        y += h + mm(2);
+        testo(0, y, c3, QStringLiteral("Firma conducente ____________________"));
+        testo(c3, y, c3, QStringLiteral("Firma vettore ____________________"));
+        testo(2 * c3, y, c3, QStringLiteral("Firma destinatario ____________________"));
+        y += h;
+    }
+    if (IMPOSTAZIONI.UTENTE_CORRENTE == QLatin1String("admin"))
+        testo(0, y, W / 2,
+              QStringLiteral("Nome stampa : ") +
+                  (packing ? QStringLiteral("U_STAMPA_PACKING_LIST") : QStringLiteral("U_STAMPA_002")),
+              5.5);
+    if (!kVariantiDdt.attiva(VarianteDdt::SenzaCrediti))
+        testo(W / 2, y, W / 2,
+              stampa::RIGA_CREDITI(packing ? QStringLiteral("STAMPA_PACKING_LIST")
+                                           : QStringLiteral("STAMPA002")),
+              5.5, false, Qt::AlignRight);
+    piede.Height = y + mm(3.4);
+}
 } // namespace
 
 TFRM_STAMPA002::TFRM_STAMPA002(bool packing) : m_packing(packing) {}
@@ -95,7 +277,7 @@ void TFRM_STAMPA002::prepara()
              10, true),
         {.Value = [&r] { return QStringLiteral("Pag. ") + QString::number(r.PageNumber()); }, .Size = 8}};
     // Title, number, date and page over the recipient, without the destination block; or at the left.
-    const bool documentoADestra = !packing && installazione::in({1031, 1053});
+    const bool documentoADestra = !packing && kVariantiDdt.attiva(VarianteDdt::DocumentoADestra);
     std::vector<report::TextLine> sinistra = documentoADestra ? std::vector<report::TextLine>{} : documento;
     if (t.rigaLegale && t.trovata && !packing)
         sinistra.push_back(riga(QStringLiteral("D.P.R. 472 del 14.08.1996 - D.P.R. 696 del 21.12.1996"), 6));
@@ -140,7 +322,7 @@ void TFRM_STAMPA002::prepara()
                               .Grows = false,
                               .Enabled = acceso};
     };
-    const bool codice = !installazione::in({1031, 1053}) && impaginazione.codice;
+    const bool codice = !kVariantiDdt.attiva(VarianteDdt::SenzaCodice) && impaginazione.codice;
     const bool prezzoTotale = modo == Prezzi::PrezzoTotale;
     l.Columns = {
         numero(QStringLiteral("Q.tà"), campo(&stampa::RigaDdt::StQTA)),
@@ -176,7 +358,7 @@ void TFRM_STAMPA002::prepara()
          .Alignment = Qt::AlignRight,
          .Fitting = Fit::Free,
          .Grows = false,
-         .Enabled = m_valorizzato && !prezzoTotale && installazione::in({1012})},
+         .Enabled = m_valorizzato && !prezzoTotale && kVariantiDdt.attiva(VarianteDdt::Parziale)},
         numero(prezzoTotale ? QStringLiteral("Totale") : QStringLiteral("Impon."),
                campo(&stampa::RigaDdt::DTOT_IMP), m_valorizzato),
     };
@@ -189,158 +371,11 @@ void TFRM_STAMPA002::prepara()
     for (const report::Column &c : l.Columns)
         m_nomi << (c.Enabled ? c.Heading : QString());
 
-    // The note printed in place of an empty description.
-    {
-        report::Band &dettaglio = r.Detail();
-        const report::ColumnBox descr = m_colonne[3];
-        report::RichText &nota = dettaglio.AddRichText(descr.Left, 0, descr.Width, 1);
-        nota.Font = carattere(8);
-        nota.AutoStretch = true;
-        report::RichText *n = &nota;
-        dettaglio.BeforePrint = [previous = dettaglio.BeforePrint, righe, n](report::Band &band,
-                                                                             bool &print) {
-            if (previous)
-                previous(band, print);
-            n->Text = righe->nota;
-            n->Enabled = !n->Text.isEmpty();
-        };
-    }
-
-    // After the last line: the document's totals, and the standard text with them.
+    notaInDescrizione(r, righe, m_colonne[3]);
     if (t.trovata && !packing &&
-        (IMPOSTAZIONI.DDT_STAMPA_TOT.trimmed() == QLatin1String("S") || t.OPZ_VALORIZZATO == 2)) {
-        const stampa::TotaliDdt tot = stampa::TOTALI_DDT(t.CODICE_DOC);
-        const QString m = FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI;
-        report::Band &fine = r.Summary();
-        double y = mm(1);
-        const auto voce = [&](const QString &didascalia, const QString &valore, bool grassetto) {
-            report::Label &a = fine.AddLabel(W - mm(80), y, mm(40), mm(4), didascalia);
-            a.Font = carattere(8, grassetto);
-            report::Label &b = fine.AddLabel(W - mm(40), y, mm(40), mm(4), valore);
-            b.Font = carattere(8, true);
-            b.Alignment = Qt::AlignRight;
-            y += mm(4);
-        };
-        voce(QStringLiteral("IMPORTI TOTALI"), QString(), true);
-        voce(QStringLiteral("Imponibile :"), report::formatNumber(tot.imponibile, m), false);
-        voce(QStringLiteral("Iva :"), report::formatNumber(tot.iva, m), false);
-        voce(QStringLiteral("Totale :"), report::formatNumber(tot.totale, m), false);
-        if (!t.testoStandard.trimmed().isEmpty()) {
-            report::RichText &testo = fine.AddRichText(0, y + mm(1), W, 1);
-            const QString html = stampa::NOTA_IN_HTML(t.testoStandard);
-            testo.Text = html.isEmpty() ? t.testoStandard.toHtmlEscaped() : html;
-            testo.Font = carattere(8);
-            testo.AutoStretch = true;
-            y += mm(2);
-        }
-        fine.Height = y + mm(1);
-    }
-
-    // The document's barcode on the packing list (EAN-8 of the code on 7 digits), in its room.
-    if (codiceABarre) {
-        for (const auto &e : r.PageHeader().Elements()) {
-            auto *posto = dynamic_cast<report::Label *>(e.get());
-            if (!posto || posto->Caption != segnoBarre)
-                continue;
-            posto->Caption.clear();
-            report::Barcode &b =
-                r.PageHeader().AddBarcode(barcode::Symbology::Ean8, 0, posto->Top + mm(1), mm(30), mm(9));
-            b.Text = QStringLiteral("%1").arg(t.CODICE_DOC, 7, 10, QLatin1Char('0'));
-            b.ShowDigits = false;
-            break;
-        }
-    }
-
-    // The page footer.
-    report::Band &piede = r.PageFooter();
-    piede.Frame.Top = true;
-    piede.Frame.Width = 0.5;
-    const double h = mm(3.6);
-    const auto testo = [&piede](double x, double y, double w, const QString &c, double punti = 7,
-                                bool grassetto = false, Qt::Alignment a = Qt::AlignLeft) -> report::Label & {
-        report::Label &e = piede.AddLabel(x, y, w, mm(3.4), c);
-        e.Font = carattere(punti, grassetto);
-        e.Alignment = a;
-        e.SetFit(Fit::Shorten);
-        return e;
-    };
-    double y = mm(1);
-    const double c3 = W / 3;
-    const bool quantita = packing ? !installazione::in({1009, 1016, 1031, 1053, 1120, 1128})
-                                  : !installazione::in({1009, 1016, 1029, 1031, 1053, 1120, 1128});
-    if (quantita) {
-        testo(0, y, mm(25), QStringLiteral("QUANTITA'"), 7, true);
-        report::Expression &q = piede.AddExpression(
-            mm(25), y, mm(28), mm(3.4), righe.Number([](const stampa::RigaDdt &x) { return x.QTA; }),
-            QStringLiteral("#,##0.00"));
-        q.Font = carattere(8, true);
-        q.Alignment = Qt::AlignRight;
-        q.SetFit(Fit::Free);
-    }
-    if (!installazione::in({1016}) || packing)
-        testo(meta, y, W - meta,
-              (packing ? QStringLiteral("TIPO DI PAGAMENTO : ") : QStringLiteral("Pagamento : ")) +
-                  t.pagamento,
-              7, true);
-    y += h;
-    testo(0, y, c3, QStringLiteral("n° Colli : ") + t.N_COLLI);
-    testo(c3, y, c3, QStringLiteral("Peso : ") + t.PESO);
-    testo(2 * c3, y, c3, QStringLiteral("Porto : ") + t.PORTO);
-    y += h;
-    testo(0, y, 2 * c3, QStringLiteral("Aspetto esteriore dei beni : ") + t.ASPETTO);
-    if (!packing)
-        testo(2 * c3, y, c3, QStringLiteral("N° Pallets : ") + t.N_PALLETS);
-    y += h;
-    if (packing) {
-        const stampa::TotaliDdt tot = stampa::TOTALI_DDT(t.CODICE_DOC);
-        const QString m = FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI;
-        const bool valori = t.trovata && m_valorizzato;
-        const auto voce = [&](const QString &didascalia, double valore, bool grassetto = false) {
-            testo(meta, y, mm(50), didascalia, 7, grassetto);
-            testo(W - mm(35), y, mm(35), valori ? report::formatNumber(valore, m) : QString(), 8, true,
-                  Qt::AlignRight)
-                .SetFit(Fit::Free);
-            y += h;
-        };
-        testo(0, y, meta - mm(2), QStringLiteral("NOTA PER IL CORRIERE : ") + t.NOTE_C01);
-        voce(QStringLiteral("IMPORTO MERCE"), tot.totale);
-        testo(0, y, meta - mm(2), t.NOTE_C02);
-        voce(QStringLiteral("SPESE DI SPEDIZIONE"), tot.trasportoIvato);
-        voce(QStringLiteral("TOTALE DOCUMENTO"), tot.totale + tot.trasportoIvato, true);
-        testo(0, y, W, QStringLiteral("VETTORE : ") + t.vettore.value(0));
-        y += h;
-    } else {
-        // Who transports: a box for each, "T" in the one chosen.
-        testo(0, y, mm(35), QStringLiteral("Trasporto a cura del :"), 7, true);
-        double x = mm(36);
-        for (const auto &[nome, scelto] : {std::pair{QStringLiteral("cedente"), t.mezzoCedente},
-                                           std::pair{QStringLiteral("vettore"), t.mezzoVettore},
-                                           std::pair{QStringLiteral("cessionario"), t.mezzoCessionario}}) {
-            report::Shape &box = piede.AddShape(report::ShapeKind::Rectangle, x, y, mm(3.2), mm(3.2));
-            box.PenWidth = 0.7;
-            testo(x, y, mm(3.2), scelto ? QStringLiteral("T") : QString(), 7, true, Qt::AlignHCenter);
-            testo(x + mm(4), y, mm(22), nome);
-            x += mm(28);
-        }
-        y += h;
-        testo(0, y, W, QStringLiteral("VETTORE : ") + t.vettore.value(0));
-        y += h;
-        testo(0, y, W, t.vettore.value(1));
-        y += h + mm(2);
-        testo(0, y, c3, QStringLiteral("Firma conducente ____________________"));
-        testo(c3, y, c3, QStringLiteral("Firma vettore ____________________"));
-        testo(2 * c3, y, c3, QStringLiteral("Firma destinatario ____________________"));
-        y += h;
-    }
-    if (IMPOSTAZIONI.UTENTE_CORRENTE == QLatin1String("admin"))
-        testo(0, y, W / 2,
-              QStringLiteral("Nome stampa : ") +
-                  (packing ? QStringLiteral("U_STAMPA_PACKING_LIST") : QStringLiteral("U_STAMPA_002")),
-              5.5);
-    if (!installazione::in({1009}))
-        testo(W / 2, y, W / 2,
-              stampa::RIGA_CREDITI(packing ? QStringLiteral("STAMPA_PACKING_LIST")
-                                           : QStringLiteral("STAMPA002")),
-              5.5, false, Qt::AlignRight);
-    piede.Height = y + mm(3.4);
+        (IMPOSTAZIONI.DDT_STAMPA_TOT.trimmed() == QLatin1String("S") || t.OPZ_VALORIZZATO == 2))
+        totaliDopoLeRighe(r, t);
+    if (codiceABarre)
+        codiceABarrePacking(r, t, segnoBarre);
+    piedeDdt(r, t, righe, packing, m_valorizzato, meta);
 }

@@ -30,6 +30,219 @@ QFont carattere(double punti, bool grassetto = false)
 
 // The code column's caption and column hidden by the document's company.
 const QList<int> kSenzaCodiceDitta{1035, 1037, 1096};
+// The companies whose footer leaves out the CONAI line.
+const QList<int> kSenzaConaiDitta{1011, 1999};
+
+enum class VarianteFattura {
+    DocumentoADestra,
+    ParzialeDifferita,
+    ScontoGrassettoDifferita,
+    SenzaSconto,
+    SenzaCrediti,
+};
+
+// The installation variants of the invoice, one row each.
+const installazione::Varianti<VarianteFattura> kVariantiFattura{
+    {VarianteFattura::DocumentoADestra, {1031, 1053}}, // title, number and date over the recipient
+    {VarianteFattura::ParzialeDifferita, {1012}},      // the deferred invoice's net unit price
+    {VarianteFattura::ScontoGrassettoDifferita, {1002}},
+    {VarianteFattura::SenzaSconto, {1113}}, // no discount column but on the deferred invoice
+    {VarianteFattura::SenzaCrediti, {1009}},
+};
+
+// The page footer of an invoice: its band, widths and the two ways it writes a text.
+struct ScritturaPiede {
+    report::Band &piede;
+    double W;
+    double meta;
+    double h = mm(3.6);
+    double largImporto = mm(28);
+
+    report::Label &testo(double x, double y, double w, const QString &c, double punti = 7,
+                         bool grassetto = false, Qt::Alignment a = Qt::AlignLeft, bool ultima = false) const
+    {
+        report::Label &e = piede.AddLabel(x, y, w, mm(3.4), c);
+        e.Font = carattere(punti, grassetto);
+        e.Alignment = a;
+        e.SetFit(report::Fit::Shorten);
+        e.LastPageOnly = ultima;
+        return e;
+    }
+    void cifra(double x, double y, const QString &c, bool grassetto = false, bool ultima = false) const
+    {
+        testo(x - largImporto, y, largImporto, c, 8, grassetto, Qt::AlignRight, ultima)
+            .SetFit(report::Fit::Free);
+    }
+};
+
+// Payment, bank and due dates on the left; costs and the total quantity on the right.
+void pagamentoECosti(const ScritturaPiede &s, const stampa::TestataFattura &t, const stampa::PiedeFattura &p,
+                     const report::RowList<stampa::RigaFattura> &righe, bool differita, bool parcella)
+{
+    using report::Fit;
+    report::Band &piede = s.piede;
+    const double W = s.W, meta = s.meta, h = s.h, largImporto = s.largImporto;
+    const auto testo = [&s](auto &&...a) -> report::Label & {
+        return s.testo(std::forward<decltype(a)>(a)...);
+    };
+    double y = mm(1);
+    testo(0, y, meta, QStringLiteral("  MODALITA' DI PAGAMENTO"), 7, true);
+    QString pagamento =
+        (t.COD_PAGAMENTO != 0 ? t.PAGAMENTO1 + QLatin1Char(' ') : QString()) + t.PAGAMENTO + t.PAGAMENTO2;
+    testo(0, y + h, meta - mm(2), pagamento.trimmed(), 8, true);
+    QStringList banca = p.banca;
+    if (p.bancheDitta && t.trovata) {
+        const QHash<QString, QString> d = LEGGI_DATI_DITTA(t.COD_DITTA);
+        if (!d.value(QStringLiteral("BANCA01")).isEmpty())
+            banca = {d.value(QStringLiteral("BANCA01")), d.value(QStringLiteral("BANCA02"))};
+    }
+    for (int i = 0; i < banca.size() && i < 3; ++i)
+        testo(0, y + (2 + i) * h, meta - mm(2), banca.at(i), 7);
+    testo(0, y + 5 * h, meta - mm(2), p.scadenza1, 7);
+    testo(0, y + 6 * h, meta - mm(2), p.scadenza2, 7);
+
+    double yd = y;
+    const auto costo = [&](const QString &didascalia, const QString &valore) {
+        testo(meta, yd, W - meta - largImporto, didascalia, 7);
+        testo(W - largImporto - mm(40), yd, mm(40) + largImporto, valore, 8, false, Qt::AlignRight)
+            .SetFit(Fit::Free);
+        yd += h;
+    };
+    if (differita)
+        costo(QStringLiteral("  Totale imponibile merce"), p.totaleMerce);
+    if (!parcella) {
+        costo(QStringLiteral("  Spese di trasporto"), p.trasporto);
+        costo(differita ? p.incassoDidascalia : QStringLiteral("  Spese d'incasso"), p.incasso);
+        costo(p.varieDidascalia.isEmpty() ? QStringLiteral("  Spese Varie") : p.varieDidascalia, p.varie);
+        if (!p.bollo.isEmpty())
+            costo(p.bollo, QString());
+    }
+    if (!p.ritenuta.isEmpty())
+        costo(p.ritenuta, QString());
+    if (!parcella && !kSenzaQuantitaDitta.contains(t.zupcodDitta)) {
+        testo(meta, yd, mm(40), QStringLiteral("Q.tà complessiva"), 7);
+        report::Expression &qta =
+            piede.AddExpression(W - largImporto, yd, largImporto, mm(3.4),
+                                righe.Number([](const stampa::RigaFattura &x) { return x.quantita; }));
+        qta.Font = carattere(8, true);
+        qta.Alignment = Qt::AlignRight;
+        qta.SetFit(Fit::Free);
+    }
+}
+
+// The VAT detail on the left, the totals on the right: last page only. Gives the height below.
+double ivaETotali(const ScritturaPiede &s, const stampa::TestataFattura &t, const stampa::PiedeFattura &p,
+                  bool differita, bool parcella)
+{
+    using report::Fit;
+    report::Band &piede = s.piede;
+    const double W = s.W, meta = s.meta, h = s.h, largImporto = s.largImporto;
+    const auto testo = [&s](auto &&...a) -> report::Label & {
+        return s.testo(std::forward<decltype(a)>(a)...);
+    };
+    const auto cifra = [&s](auto &&...a) { s.cifra(std::forward<decltype(a)>(a)...); };
+    double y = mm(1);
+    y += 7 * h + mm(1);
+    piede.AddShape(report::ShapeKind::HorizontalLine, 0, y - mm(0.5), W, 1).PenWidth = 0.5;
+    const double xImp = mm(64), xIva = mm(86);
+    testo(0, y, mm(55), QStringLiteral("Dettaglio IVA"), 7, true);
+    testo(xImp - largImporto, y, largImporto, QStringLiteral("Imponibile"), 7, true, Qt::AlignRight);
+    testo(xIva - largImporto, y, largImporto, QStringLiteral("IVA"), 7, true, Qt::AlignRight);
+    for (int i = 0; i < p.righeIva.size(); ++i) {
+        const stampa::RigaIva &v = p.righeIva.at(i);
+        const double yy = y + (1 + i) * h;
+        testo(0, yy, xImp - largImporto - mm(1), v.descrizione, 7, false, Qt::AlignLeft,
+              !(i == 0 && kPrimaIvaOgniPagina.valore()));
+        cifra(xImp, yy, v.imponibile, false, true);
+        cifra(xIva, yy, v.iva, false, true);
+        testo(xIva + mm(1), yy, meta - xIva - mm(2), v.natura, 7, false, Qt::AlignLeft, true);
+    }
+    double yt = y;
+    const auto totale = [&](const QString &didascalia, const QString &valore, bool grande = false) {
+        // The document's total in larger type, in a taller box.
+        const double alto = grande ? mm(4.6) : mm(3.4);
+        testo(meta, yt, W - meta - largImporto, didascalia, grande ? 9 : 7, grande).Height = alto;
+        report::Label &somma =
+            testo(W - largImporto, yt, largImporto, valore, grande ? 10 : 8, true, Qt::AlignRight, true);
+        somma.SetFit(Fit::Free);
+        somma.Height = alto;
+        yt += grande ? h * 1.3 : h;
+    };
+    if (parcella) {
+        totale(QStringLiteral("Onorario professionale :"), p.onorari);
+        totale(p.speseGeneraliDidascalia.isEmpty() ? QStringLiteral("Spese generali")
+                                                   : p.speseGeneraliDidascalia,
+               p.speseGenerali);
+        totale(p.contributoDidascalia.isEmpty() ? QStringLiteral("Contributo cassa di appartenenza :")
+                                                : p.contributoDidascalia,
+               p.contributo);
+        totale(QStringLiteral("TOTALE IMOPONIBILE :"), p.imponibile);
+        totale(QStringLiteral("TOTALE IVA 22% :"), p.iva);
+        totale(QStringLiteral("TOTALE COMPLESSIVO :"), p.totaleComplessivo);
+        totale(QStringLiteral("TOTALE DOCUMENTO s.e.o."), p.totale, true);
+    } else if (differita) {
+        totale(t.SPT == 0 && t.SP_INCASSO == 0 && t.SP_VARIE == 0
+                   ? QStringLiteral("TOTALE IMPONIBILE :")
+                   : QStringLiteral("Complessivo IMPONIBILE :"),
+               p.imponibile);
+        totale(QStringLiteral("Complessivo IVA :"), p.iva);
+        totale(QStringLiteral("TOTALE DOCUMENTO :"), p.totale, true);
+    } else {
+        totale(QStringLiteral("Complessivo IMPONIBILE"), p.imponibile);
+        totale(QStringLiteral("Complessivo IVA"), p.iva);
+        totale(p.totaleDidascalia, p.totale, true);
+    }
+    y = std::max(y + 5 * h, yt) + mm(1);
+    if (differita && !p.nota.isEmpty()) {
+        testo(0, y, W, p.nota, 7, false, Qt::AlignLeft, true);
+        y += h;
+    }
+    return y;
+}
+
+// Transport data, carrier and signatures (not on the fee note), then the fixed notes.
+void trasportoENote(const ScritturaPiede &s, const stampa::TestataFattura &t, double y, bool differita,
+                    bool parcella)
+{
+    using report::Fit;
+    report::Band &piede = s.piede;
+    const double W = s.W, h = s.h;
+    const auto testo = [&s](auto &&...a) -> report::Label & {
+        return s.testo(std::forward<decltype(a)>(a)...);
+    };
+    if (!parcella) {
+        piede.AddShape(report::ShapeKind::HorizontalLine, 0, y - mm(0.5), W, 1).PenWidth = 0.5;
+        const double c = W / 3;
+        testo(0, y, c, QStringLiteral("  n° Colli ") + t.N_COLLI, 7);
+        testo(c, y, c, QStringLiteral("  Peso ") + t.PESO, 7);
+        testo(2 * c, y, c, QStringLiteral("  aspetto esteriore dei beni ") + t.ASPETTO, 7);
+        testo(0, y + h, W, QStringLiteral("   VETTORE : ") + t.vettore, 7);
+        testo(0, y + 2 * h, c, QStringLiteral("   FIRMA DESTINATARIO"), 7);
+        testo(c, y + 2 * h, c, QStringLiteral("   FIRMA CONDUCENTE"), 7);
+        y += 4 * h;
+    }
+    testo(0, y, mm(20), QStringLiteral("(S.E.&O.)"), 6);
+    if (!kSenzaConaiDitta.contains(t.zupcodDitta))
+        testo(mm(22), y, W / 2, QStringLiteral("Contributo CONAI assolto ove dovuto"), 6);
+    y += h;
+    testo(0, y, W,
+          QStringLiteral(
+              "Informativa sul trattamento dei dati personali: i dati del destinatario sono trattati "
+              "per la sola esecuzione del contratto e degli obblighi di legge,"),
+          5.5);
+    testo(0, y + mm(2.6), W,
+          QStringLiteral("nel rispetto del Regolamento UE 2016/679; l'interessato può esercitare i diritti "
+                         "previsti dagli articoli 15-22 rivolgendosi al titolare del trattamento."),
+          5.5);
+    y += mm(5.4);
+    if (differita || !kVariantiFattura.attiva(VarianteFattura::SenzaCrediti))
+        testo(0, y, W,
+              stampa::RIGA_CREDITI(parcella    ? QStringLiteral("STAMPA009")
+                                   : differita ? QStringLiteral("STAMPA004")
+                                               : QStringLiteral("STAMPA001")),
+              5.5);
+    piede.Height = y + mm(3.4);
+}
 
 } // namespace
 
@@ -92,7 +305,7 @@ void TFRM_STAMPA001::prepara()
              10, true),
         {.Value = [&r] { return QStringLiteral("Pag. ") + QString::number(r.PageNumber()); }, .Size = 8}};
     // Title, number, date and page over the recipient, or at the left.
-    const bool documentoADestra = !m_differita && installazione::in({1031, 1053});
+    const bool documentoADestra = !m_differita && kVariantiFattura.attiva(VarianteFattura::DocumentoADestra);
     std::vector<report::TextLine> sinistra = documentoADestra ? std::vector<report::TextLine>{} : documento;
     const auto segnaposto = [](const QString &v) {
         return v.isEmpty() ? QStringLiteral("________________") : v;
@@ -189,15 +402,15 @@ void TFRM_STAMPA001::prepara()
              .Alignment = Qt::AlignRight,
              .Fitting = Fit::Free,
              .Grows = false,
-             .Enabled = m_differita && installazione::in({1012})},
+             .Enabled = m_differita && kVariantiFattura.attiva(VarianteFattura::ParzialeDifferita)},
             {.Heading = QStringLiteral("Sc%"),
              .Value = campo(&stampa::RigaFattura::StSconto),
              .Width = mm(10),
              .Longest = QStringLiteral("99,99"),
              .Fitting = Fit::Wrap,
              .Grows = false,
-             .Bold = m_differita && installazione::in({1002}),
-             .Enabled = m_differita || !installazione::in({1113})},
+             .Bold = m_differita && kVariantiFattura.attiva(VarianteFattura::ScontoGrassettoDifferita),
+             .Enabled = m_differita || !kVariantiFattura.attiva(VarianteFattura::SenzaSconto)},
             iva,
             importo};
     }
@@ -265,156 +478,7 @@ void TFRM_STAMPA001::prepara()
     report::Band &piede = r.PageFooter();
     piede.Frame.Top = true;
     piede.Frame.Width = 0.5;
-    const double h = mm(3.6);
-    const double largImporto = mm(28);
-    const auto testo = [&piede](double x, double y, double w, const QString &c, double punti = 7,
-                                bool grassetto = false, Qt::Alignment a = Qt::AlignLeft,
-                                bool ultima = false) -> report::Label & {
-        report::Label &e = piede.AddLabel(x, y, w, mm(3.4), c);
-        e.Font = carattere(punti, grassetto);
-        e.Alignment = a;
-        e.SetFit(Fit::Shorten);
-        e.LastPageOnly = ultima;
-        return e;
-    };
-    const auto cifra = [&](double x, double y, const QString &c, bool grassetto = false,
-                           bool ultima = false) {
-        testo(x - largImporto, y, largImporto, c, 8, grassetto, Qt::AlignRight, ultima).SetFit(Fit::Free);
-    };
-
-    // Payment, bank and due dates on the left; costs on the right.
-    double y = mm(1);
-    testo(0, y, meta, QStringLiteral("  MODALITA' DI PAGAMENTO"), 7, true);
-    QString pagamento =
-        (t.COD_PAGAMENTO != 0 ? t.PAGAMENTO1 + QLatin1Char(' ') : QString()) + t.PAGAMENTO + t.PAGAMENTO2;
-    testo(0, y + h, meta - mm(2), pagamento.trimmed(), 8, true);
-    QStringList banca = p.banca;
-    if (p.bancheDitta && t.trovata) {
-        const QHash<QString, QString> d = LEGGI_DATI_DITTA(t.COD_DITTA);
-        if (!d.value(QStringLiteral("BANCA01")).isEmpty())
-            banca = {d.value(QStringLiteral("BANCA01")), d.value(QStringLiteral("BANCA02"))};
-    }
-    for (int i = 0; i < banca.size() && i < 3; ++i)
-        testo(0, y + (2 + i) * h, meta - mm(2), banca.at(i), 7);
-    testo(0, y + 5 * h, meta - mm(2), p.scadenza1, 7);
-    testo(0, y + 6 * h, meta - mm(2), p.scadenza2, 7);
-
-    double yd = y;
-    const auto costo = [&](const QString &didascalia, const QString &valore) {
-        testo(meta, yd, W - meta - largImporto, didascalia, 7);
-        testo(W - largImporto - mm(40), yd, mm(40) + largImporto, valore, 8, false, Qt::AlignRight)
-            .SetFit(Fit::Free);
-        yd += h;
-    };
-    if (m_differita)
-        costo(QStringLiteral("  Totale imponibile merce"), p.totaleMerce);
-    if (!parcella) {
-        costo(QStringLiteral("  Spese di trasporto"), p.trasporto);
-        costo(m_differita ? p.incassoDidascalia : QStringLiteral("  Spese d'incasso"), p.incasso);
-        costo(p.varieDidascalia.isEmpty() ? QStringLiteral("  Spese Varie") : p.varieDidascalia, p.varie);
-        if (!p.bollo.isEmpty())
-            costo(p.bollo, QString());
-    }
-    if (!p.ritenuta.isEmpty())
-        costo(p.ritenuta, QString());
-    if (!parcella && !kSenzaQuantitaDitta.contains(t.zupcodDitta)) {
-        testo(meta, yd, mm(40), QStringLiteral("Q.tà complessiva"), 7);
-        report::Expression &qta =
-            piede.AddExpression(W - largImporto, yd, largImporto, mm(3.4),
-                                righe.Number([](const stampa::RigaFattura &x) { return x.quantita; }));
-        qta.Font = carattere(8, true);
-        qta.Alignment = Qt::AlignRight;
-        qta.SetFit(Fit::Free);
-    }
-
-    // The VAT detail on the left, the totals on the right: last page only.
-    y += 7 * h + mm(1);
-    piede.AddShape(report::ShapeKind::HorizontalLine, 0, y - mm(0.5), W, 1).PenWidth = 0.5;
-    const double xImp = mm(64), xIva = mm(86);
-    testo(0, y, mm(55), QStringLiteral("Dettaglio IVA"), 7, true);
-    testo(xImp - largImporto, y, largImporto, QStringLiteral("Imponibile"), 7, true, Qt::AlignRight);
-    testo(xIva - largImporto, y, largImporto, QStringLiteral("IVA"), 7, true, Qt::AlignRight);
-    for (int i = 0; i < p.righeIva.size(); ++i) {
-        const stampa::RigaIva &v = p.righeIva.at(i);
-        const double yy = y + (1 + i) * h;
-        testo(0, yy, xImp - largImporto - mm(1), v.descrizione, 7, false, Qt::AlignLeft,
-              !(i == 0 && kPrimaIvaOgniPagina.valore()));
-        cifra(xImp, yy, v.imponibile, false, true);
-        cifra(xIva, yy, v.iva, false, true);
-        testo(xIva + mm(1), yy, meta - xIva - mm(2), v.natura, 7, false, Qt::AlignLeft, true);
-    }
-    double yt = y;
-    const auto totale = [&](const QString &didascalia, const QString &valore, bool grande = false) {
-        // The document's total in larger type, in a taller box.
-        const double alto = grande ? mm(4.6) : mm(3.4);
-        testo(meta, yt, W - meta - largImporto, didascalia, grande ? 9 : 7, grande).Height = alto;
-        report::Label &somma =
-            testo(W - largImporto, yt, largImporto, valore, grande ? 10 : 8, true, Qt::AlignRight, true);
-        somma.SetFit(Fit::Free);
-        somma.Height = alto;
-        yt += grande ? h * 1.3 : h;
-    };
-    if (parcella) {
-        totale(QStringLiteral("Onorario professionale :"), p.onorari);
-        totale(p.speseGeneraliDidascalia.isEmpty() ? QStringLiteral("Spese generali")
-                                                   : p.speseGeneraliDidascalia,
-               p.speseGenerali);
-        totale(p.contributoDidascalia.isEmpty() ? QStringLiteral("Contributo cassa di appartenenza :")
-                                                : p.contributoDidascalia,
-               p.contributo);
-        totale(QStringLiteral("TOTALE IMOPONIBILE :"), p.imponibile);
-        totale(QStringLiteral("TOTALE IVA 22% :"), p.iva);
-        totale(QStringLiteral("TOTALE COMPLESSIVO :"), p.totaleComplessivo);
-        totale(QStringLiteral("TOTALE DOCUMENTO s.e.o."), p.totale, true);
-    } else if (m_differita) {
-        totale(t.SPT == 0 && t.SP_INCASSO == 0 && t.SP_VARIE == 0
-                   ? QStringLiteral("TOTALE IMPONIBILE :")
-                   : QStringLiteral("Complessivo IMPONIBILE :"),
-               p.imponibile);
-        totale(QStringLiteral("Complessivo IVA :"), p.iva);
-        totale(QStringLiteral("TOTALE DOCUMENTO :"), p.totale, true);
-    } else {
-        totale(QStringLiteral("Complessivo IMPONIBILE"), p.imponibile);
-        totale(QStringLiteral("Complessivo IVA"), p.iva);
-        totale(p.totaleDidascalia, p.totale, true);
-    }
-    y = std::max(y + 5 * h, yt) + mm(1);
-    if (m_differita && !p.nota.isEmpty()) {
-        testo(0, y, W, p.nota, 7, false, Qt::AlignLeft, true);
-        y += h;
-    }
-
-    // Transport data, carrier and signatures (not on the fee note), then the fixed notes.
-    if (!parcella) {
-        piede.AddShape(report::ShapeKind::HorizontalLine, 0, y - mm(0.5), W, 1).PenWidth = 0.5;
-        const double c = W / 3;
-        testo(0, y, c, QStringLiteral("  n° Colli ") + t.N_COLLI, 7);
-        testo(c, y, c, QStringLiteral("  Peso ") + t.PESO, 7);
-        testo(2 * c, y, c, QStringLiteral("  aspetto esteriore dei beni ") + t.ASPETTO, 7);
-        testo(0, y + h, W, QStringLiteral("   VETTORE : ") + t.vettore, 7);
-        testo(0, y + 2 * h, c, QStringLiteral("   FIRMA DESTINATARIO"), 7);
-        testo(c, y + 2 * h, c, QStringLiteral("   FIRMA CONDUCENTE"), 7);
-        y += 4 * h;
-    }
-    testo(0, y, mm(20), QStringLiteral("(S.E.&O.)"), 6);
-    if (t.zupcodDitta != 1011 && t.zupcodDitta != 1999)
-        testo(mm(22), y, W / 2, QStringLiteral("Contributo CONAI assolto ove dovuto"), 6);
-    y += h;
-    testo(0, y, W,
-          QStringLiteral(
-              "Informativa sul trattamento dei dati personali: i dati del destinatario sono trattati "
-              "per la sola esecuzione del contratto e degli obblighi di legge,"),
-          5.5);
-    testo(0, y + mm(2.6), W,
-          QStringLiteral("nel rispetto del Regolamento UE 2016/679; l'interessato può esercitare i diritti "
-                         "previsti dagli articoli 15-22 rivolgendosi al titolare del trattamento."),
-          5.5);
-    y += mm(5.4);
-    if (m_differita || !installazione::in({1009}))
-        testo(0, y, W,
-              stampa::RIGA_CREDITI(parcella      ? QStringLiteral("STAMPA009")
-                                   : m_differita ? QStringLiteral("STAMPA004")
-                                                 : QStringLiteral("STAMPA001")),
-              5.5);
-    piede.Height = y + mm(3.4);
+    const ScritturaPiede scrittura{.piede = piede, .W = W, .meta = meta};
+    pagamentoECosti(scrittura, t, p, righe, m_differita, parcella);
+    trasportoENote(scrittura, t, ivaETotali(scrittura, t, p, m_differita, parcella), m_differita, parcella);
 }

@@ -20,6 +20,17 @@ const QList<VoceDitta> kVociFattura{V::RagSoc2,    V::Indirizzo, V::Citta, V::Te
 const QList<VoceDitta> kVociDdt{V::RagSoc2,    V::Indirizzo, V::Citta, V::TelFax,
                                 V::PartitaIva, V::Email,     V::Web};
 
+enum class VarianteIntestazione {
+    Impaginazione1012,
+    Eurostile,
+};
+
+// The installation variants of the letterhead, one row each.
+const installazione::Varianti<VarianteIntestazione> kVariantiIntestazione{
+    {VarianteIntestazione::Impaginazione1012, {1012}}, // 1012's own layout, only at 1012
+    {VarianteIntestazione::Eurostile, {1999}},         // the name in Eurostile on invoices
+};
+
 struct RigaImpaginazione {
     QList<int> ditte;     // ZUPCOD of the company
     QList<Modulo> moduli; // the print-outs the layout is for
@@ -116,7 +127,8 @@ Impaginazione perModulo(Impaginazione i, Modulo modulo)
 Impaginazione IMPAGINAZIONE_INTESTAZIONE(int zupcodDitta, Modulo modulo)
 {
     // 1012's layout needs the installation to be 1012 too.
-    const bool propria = zupcodDitta != 1012 || installazione::in({1012});
+    const bool propria =
+        zupcodDitta != 1012 || kVariantiIntestazione.attiva(VarianteIntestazione::Impaginazione1012);
     for (const RigaImpaginazione &r : kImpaginazioni)
         if (propria && r.ditte.contains(zupcodDitta) && r.moduli.contains(modulo))
             return perModulo(r.impaginazione, modulo);
@@ -135,10 +147,10 @@ report::Letterhead INTESTAZIONE_DOCUMENTO(int ditta, int zupcodDitta, Modulo mod
         return valore.isEmpty() ? QString() : prefisso + valore;
     };
     const bool fattura = modulo != Modulo::Ddt;
-    const QString eurostile =
-        (modulo == Modulo::Fattura || modulo == Modulo::Parcella) && installazione::in({1999})
-            ? QStringLiteral("Eurostile LT Std Ext Two")
-            : QString();
+    const QString eurostile = (modulo == Modulo::Fattura || modulo == Modulo::Parcella) &&
+                                      kVariantiIntestazione.attiva(VarianteIntestazione::Eurostile)
+                                  ? QStringLiteral("Eurostile LT Std Ext Two")
+                                  : QString();
     for (const VoceDitta voce : imp.voci) {
         QString testo, famiglia;
         switch (voce) {

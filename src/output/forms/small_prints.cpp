@@ -8,9 +8,7 @@
 #include "output/small_sheets.h"
 #include "platform/report/format.h"
 #include "platform/report/listing.h"
-
-#include <QPushButton>
-#include <QVBoxLayout>
+#include "ui_deliveries_window.h"
 
 using report::mm;
 
@@ -85,14 +83,11 @@ bool TFRM_STAMPA_DOCELENCO::ExportPdf(const QString &file)
     return QR_DOCELENCO().ExportPdf(file);
 }
 
-TFRM_STAMPA_CONSEGNE::TFRM_STAMPA_CONSEGNE(QWidget *parent) : QDialog(parent)
+TFRM_STAMPA_CONSEGNE::TFRM_STAMPA_CONSEGNE(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFRM_STAMPA_CONSEGNE>())
 {
-    setWindowTitle(QStringLiteral("Stampa Consegnato"));
-    auto *layout = new QVBoxLayout(this);
-    auto *stampa = new QPushButton(QStringLiteral("Stampa"), this);
-    stampa->setObjectName(QStringLiteral("abcPicSpeedBtn1"));
-    layout->addWidget(stampa);
-    connect(stampa, &QPushButton::clicked, this, &TFRM_STAMPA_CONSEGNE::abcPicSpeedBtn1Click);
+    ui->setupUi(this);
+    connect(ui->abcPicSpeedBtn1, &QPushButton::clicked, this, &TFRM_STAMPA_CONSEGNE::abcPicSpeedBtn1Click);
 }
 
 TFRM_STAMPA_CONSEGNE::~TFRM_STAMPA_CONSEGNE() = default;

@@ -8,6 +8,11 @@
 #include <QDialog>
 #include <memory>
 
+namespace Ui
+{
+class TFRM_STAMPA_CONSEGNE;
+}
+
 class TFRM_STAMPA_DOCELENCO
 {
   public:
@@ -35,5 +40,6 @@ class TFRM_STAMPA_CONSEGNE : public QDialog
     void abcPicSpeedBtn1Click();
 
   private:
+    std::unique_ptr<Ui::TFRM_STAMPA_CONSEGNE> ui;
     std::unique_ptr<report::Report> m_report;
 };

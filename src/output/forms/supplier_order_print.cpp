@@ -12,6 +12,15 @@ using report::mm;
 namespace
 {
 
+enum class VarianteOrdine {
+    SenzaLogo,
+};
+
+// The installation variants of the supplier order, one row each.
+const installazione::Varianti<VarianteOrdine> kVariantiOrdine{
+    {VarianteOrdine::SenzaLogo, {1041}}, // the letterhead without the logo
+};
+
 std::function<void(report::Report &)> &anteprima()
 {
     static std::function<void(report::Report &)> a;
@@ -70,8 +79,7 @@ void TFRM_STORDINE::prepara()
     report::Listing l;
     l.Title = QStringLiteral("Elenco dei titoli in ordine");
     l.FontSize = 8;
-    // Installation 1041 prints no logo.
-    l.Company = INTESTAZIONE_STAMPA("RAGSOC", {}, !installazione::in({1041}));
+    l.Company = INTESTAZIONE_STAMPA("RAGSOC", {}, !kVariantiOrdine.attiva(VarianteOrdine::SenzaLogo));
     // The order on the left, the supplier on the right half.
     std::vector<report::TextLine> fornitore;
     for (const QString &riga : {t.RAGSOC, t.INDIRIZZO, t.LUOGO, t.E_MAIL, t.PIVA, t.CONTATTI})

@@ -62,14 +62,11 @@ class FinestraSistemazione : public ::testing::Test
     bool apriDalComando(const std::function<void(TFRM_SISTARCHIVI &)> &lavora = {})
     {
         bool aperta = false;
-        QTimer::singleShot(0, [&] {
-            auto *f = qobject_cast<TFRM_SISTARCHIVI *>(QApplication::activeModalWidget());
-            if (!f)
-                return;
-            aperta = f->isVisible();
+        sulDialogo<TFRM_SISTARCHIVI>([&](TFRM_SISTARCHIVI &f) {
+            aperta = f.isVisible();
             if (lavora)
-                lavora(*f);
-            f->reject();
+                lavora(f);
+            f.reject();
         });
         EXPECT_TRUE(ESEGUI_COMANDO(Comandi::SISTEMAZIONE_ARCHIVI));
         QApplication::processEvents();

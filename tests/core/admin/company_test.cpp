@@ -284,12 +284,7 @@ namespace
 // Runs what to do in the modal window that opens next, once it is shown.
 void nellaFinestraModale(std::function<void(QDialog &)> cosa)
 {
-    QTimer::singleShot(50, [cosa] {
-        auto *finestra = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(finestra);
-        cosa(*finestra);
-        finestra->reject();
-    });
+    sulDialogo<QDialog>(std::move(cosa));
 }
 
 } // namespace

@@ -85,9 +85,8 @@ class Utenti : public ::testing::Test
     // Answers the next masked dialog with these texts.
     static void rispondiDialogo(const QString &nome, const QString &password, const QString &conferma)
     {
-        QTimer::singleShot(0, [=] {
-            auto *d = qobject_cast<TFRM_PASSWORD *>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr);
+        sulDialogo<TFRM_PASSWORD>([=](TFRM_PASSWORD &finestra) {
+            auto *d = &finestra;
             if (!d->findChild<QLineEdit *>(QStringLiteral("E_UTENTE"))->isReadOnly())
                 d->findChild<QLineEdit *>(QStringLiteral("E_UTENTE"))->setText(nome);
             d->findChild<QLineEdit *>(QStringLiteral("E_PASSWORD"))->setText(password);

@@ -200,21 +200,19 @@ class OsservaTestQuery
     QList<Finestra> finestre;
 
     explicit OsservaTestQuery(db::Database &db)
+        : m_finestre([this, &db](QWidget *w) {
+              if (w->objectName() != s("Test_Query"))
+                  return false;
+              finestre.append({w->windowTitle(), w->findChild<QPlainTextEdit *>(s("Memo_T1"))->toPlainText(),
+                               w->findChild<QLabel *>(s("Panello_T1"))->text(), w->size(),
+                               db.scalar(s("SELECT COUNT(*) FROM TB_T")).toInt()});
+              return true;
+          })
     {
-        QObject::connect(&m_timer, &QTimer::timeout, [this, &db] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (!w || w->objectName() != s("Test_Query"))
-                return;
-            finestre.append({w->windowTitle(), w->findChild<QPlainTextEdit *>(s("Memo_T1"))->toPlainText(),
-                             w->findChild<QLabel *>(s("Panello_T1"))->text(), w->size(),
-                             db.scalar(s("SELECT COUNT(*) FROM TB_T")).toInt()});
-            w->close();
-        });
-        m_timer.start(5);
     }
 
   private:
-    QTimer m_timer;
+    FinestreModali m_finestre;
 };
 
 TEST_F(SqlQuery, TestQueryWindowShowsEachRewrittenStatementBeforeItRuns)

@@ -547,9 +547,8 @@ TEST_F(Login, FileButtonPutsTheChosenArchiveInItsRow)
     apri();
     QTest::keyClick(w<QLineEdit>("E_LOGIN"), Qt::Key_F12);
     QString filtri;
-    QTimer::singleShot(0, [scelto, &filtri] {
-        auto *dialogo = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(dialogo);
+    sulDialogo<QFileDialog>([scelto, &filtri](QFileDialog &finestra) {
+        auto *dialogo = &finestra;
         filtri = dialogo->nameFilters().join(QString());
         dialogo->selectFile(scelto);
         static_cast<QDialog *>(dialogo)->accept();

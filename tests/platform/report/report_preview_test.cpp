@@ -69,9 +69,8 @@ TEST(ReportPreview, ModalPreviewReportsItsClosing)
     SampleReport sample(5);
     int closed = 0;
     sample.report.AfterPreview = [&] { ++closed; };
-    QTimer::singleShot(0, [] {
-        auto *window = qobject_cast<PreviewWindow *>(QApplication::activeModalWidget());
-        ASSERT_NE(window, nullptr);
+    sulDialogo<PreviewWindow>([](PreviewWindow &finestra) {
+        auto *window = &finestra;
         QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("PB_CHIUDI")), Qt::LeftButton);
     });
     sample.report.PreviewModal();
