@@ -3,10 +3,10 @@
 // and, when the ZUP_TEST_MYSQL_* variables are set (scripts/bench), on the test MariaDB server.
 //
 // Both archives hold the same current year (2025): 2,000 invoices of 10 lines, each with its
-// account card and a payment, and one school's 100 classes with their adoption lists. The grown
-// one adds nine older years (ZUP_BENCH_DOCUMENTI invoices in all, 100,000 by default: 1 million
-// lines and 100,000 cards, older cards numbered up to 11,000 a year) and 36,000 classes of other
-// schools with 360,000 list rows. The jobs:
+// account card, a payment and its e-invoice row, and one school's 100 classes with their adoption lists. The
+// grown one adds nine older years (ZUP_BENCH_DOCUMENTI invoices in all, 100,000 by default: 1 million lines
+// and 100,000 cards, older cards numbered up to 11,000 a year) and 36,000 classes of other schools with
+// 360,000 list rows. The jobs:
 //  - the next invoice number (the numbering routine an invoice save calls), and beside it the
 //    statement it ran before (the year compared as Format(MOVIM_DATA,"yyyy"));
 //  - the next account-card protocol of the customers' series;
@@ -144,6 +144,9 @@ void riempi(bool sqlite, int documenti, int classiAltre)
           "FROM BENCH_N N WHERE N.I < ?")
             .arg(numero, data),
         {documenti});
+    // Each invoice's e-invoice row with its sending progressive, as the files sent leave them.
+    sql(s("INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, PROGRESSIVO_INVIO) SELECT CODICE, "
+          "COD_ANAG, CODICE FROM TB_DOCUMENTI"));
     sql(s("INSERT INTO TB_SCHEDARIO_PAGAMENTO (CODICE_COLLEGATO, TB_COLLEGATO, IMPORTO, DATA_PAGAMENTO) "
           "SELECT CODICE, 'TB_SCHEDARIO', 100, DATA_MOVIMENTO FROM TB_SCHEDARIO"));
     // School 1's classes: year 1 to 5, course N.I % 4, section by the row; the other schools'
@@ -469,7 +472,7 @@ void misura(Archivio &a, bool grande)
     if (!sqlite)
         for (const char *tabella :
              {"TB_ANAGRAFICA", "TB_DOCUMENTI", "TB_MOVIMENTO", "TB_SCHEDARIO", "TB_SCHEDARIO_PAGAMENTO",
-              "SCUO_CLASSE", "SCUO_LISTALIBRI", "TB_ARTICOLO"})
+              "SCUO_CLASSE", "SCUO_LISTALIBRI", "TB_ARTICOLO", "TB_DOCUMENTI_ORDINI"})
             sql(s("ANALYZE TABLE ") + QLatin1String(tabella));
     const QVariant primo = bound::day(QDate(kAnno, 1, 1)), ultimo = bound::day(QDate(kAnno + 1, 1, 1));
     const int scheda = kDocumentiAnno / 2;
