@@ -156,17 +156,29 @@ SCHEDARIO_ANAGRAFICA CALCOLA_SCHEDARIO(const SCH_ANAGRAFICA &anagrafica, const Q
     FILTRO_SCHEDARIO = {anagrafica.CODICE, IMPOSTAZIONI.CODICEDITTA, dal, al};
     SCHEDARIO_ANAGRAFICA s;
     db::Database &db = archivio();
-    // Until the end of the last day, whatever time a card carries.
+    // The account's own columns, the same on every row, are read once.
+    bound::Rows a(
+        db,
+        QStringLiteral("SELECT A.RAGSOC, A.COD_TIPO, T.DESCR, A.FISC_LOCALITA, A.TEL FROM TB_ANAGRAFICA A "
+                       "LEFT JOIN TB_TIPOANAGRAFICA T ON T.CODICE = A.COD_TIPO WHERE A.CODICE = ?"),
+        {anagrafica.CODICE});
+    if (!a.next())
+        return s;
+    const QString ragioneSociale = a.text(0), codiceTipo = a.text(1), descrizioneTipo = a.text(2),
+                  localita = a.text(3), telefono = a.text(4);
+    // Until the end of the last day, whatever time a card carries. The server gives a date as a
+    // day (a date-time costs a time-zone look-up each); SQLite's stored text is read as it is.
+    const QString giorno = db.backend() == db::Backend::SQLite
+                               ? QStringLiteral("S.DATA_MOVIMENTO")
+                               : QStringLiteral("CAST(S.DATA_MOVIMENTO AS DATE)");
     bound::Rows r(
         db,
-        QStringLiteral("SELECT S.CODICE, S.DESCRIZIONE, S.DATA_MOVIMENTO, A.RAGSOC, A.COD_TIPO, T.DESCR, "
-                       "A.FISC_LOCALITA, A.TEL, S.DAREAVERE, S.PAGATO, S.NUM_MOVIMENTO, S.NOTA, "
-                       "S.FLAG_ACCONTO, S.COD_PRIMANOTA, ") +
+        QStringLiteral("SELECT S.CODICE, S.DESCRIZIONE, ") + giorno +
+            QStringLiteral(
+                ", S.DAREAVERE, S.PAGATO, S.NUM_MOVIMENTO, S.NOTA, S.FLAG_ACCONTO, S.COD_PRIMANOTA, ") +
             kColonneTotale +
-            QStringLiteral(" FROM TB_SCHEDARIO S INNER JOIN TB_ANAGRAFICA A ON A.CODICE = S.ANAGRAFICA "
-                           "LEFT JOIN TB_TIPOANAGRAFICA T ON T.CODICE = A.COD_TIPO "
-                           "WHERE S.ANAGRAFICA = ? AND S.COD_DITTA = ? AND S.DATA_MOVIMENTO >= ? AND "
-                           "S.DATA_MOVIMENTO < ?") +
+            QStringLiteral(" FROM TB_SCHEDARIO S WHERE S.ANAGRAFICA = ? AND S.COD_DITTA = ? AND "
+                           "S.DATA_MOVIMENTO >= ? AND S.DATA_MOVIMENTO < ?") +
             (soloFatture ? QStringLiteral(" AND S.COD_TIPO <> 3") : QString()) +
             QStringLiteral(" ORDER BY S.DATA_MOVIMENTO, S.NUM_MOVIMENTO"),
         {anagrafica.CODICE, IMPOSTAZIONI.CODICEDITTA, bound::day(dal), bound::day(al.addDays(1))});
@@ -179,18 +191,18 @@ SCHEDARIO_ANAGRAFICA CALCOLA_SCHEDARIO(const SCH_ANAGRAFICA &anagrafica, const Q
         x.DESCRIZIONE = r.text(1);
         x.TIPO_DOC = TIPO_DOCUMENTO_SCHEDA(x.DESCRIZIONE);
         x.DATA_MOVIMENTO = r.date(2);
-        x.RAGSOC = r.text(3);
-        x.COD_TIPO = r.text(4);
-        x.DESCR = r.text(5);
-        x.FISC_LOCALITA = r.text(6);
-        x.TEL = r.text(7);
-        x.DAREAVERE = r.isNull(8) ? -1 : r.integer(8);
-        x.PAGATO = r.integer(9) != 0;
-        x.NUM_DOC = r.text(10);
-        x.NOTA = r.text(11);
-        x.FLAG_ACCONTO = r.integer(12);
-        x.COD_PRIMANOTA = r.integer(13);
-        const SCH_SCHEDARIO scheda = schedaPerTotale(r, 14);
+        x.RAGSOC = ragioneSociale;
+        x.COD_TIPO = codiceTipo;
+        x.DESCR = descrizioneTipo;
+        x.FISC_LOCALITA = localita;
+        x.TEL = telefono;
+        x.DAREAVERE = r.isNull(3) ? -1 : r.integer(3);
+        x.PAGATO = r.integer(4) != 0;
+        x.NUM_DOC = r.text(5);
+        x.NOTA = r.text(6);
+        x.FLAG_ACCONTO = r.integer(7);
+        x.COD_PRIMANOTA = r.integer(8);
+        const SCH_SCHEDARIO scheda = schedaPerTotale(r, 9);
         x.COD_DOCUMENTO = scheda.COD_DOCUMENTO;
         x.ANAGRAFICA = scheda.ANAGRAFICA;
         x.TOTALE_IMPONIBILE = scheda.TOTALE_IMPONIBILE;

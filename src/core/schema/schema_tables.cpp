@@ -674,6 +674,8 @@ const IndiceUpgrade kIndici[] = {
     {"IDX_COD_ANAGRAFICA", "TB_DOCUMENTI_NOTA", "COD_ANAGRAFICA"},
     {"IDX_COD_DOCUMENTO", "TB_DOCUMENTI_ORDINI", "COD_DOCUMENTO"},
     {"IDX_COD_DOCANA", "TB_DOCUMENTI_ORDINI", "COD_DOCUMENTO, COD_ANAGRAFICA"},
+    // The last sending progressive of the e-invoices, for the next file's name.
+    {"IDX_PROGRESSIVO_INVIO", "TB_DOCUMENTI_ORDINI", "PROGRESSIVO_INVIO"},
     {"IDX_CODICE_CODTIPO", "TB_ANAGRAFICA", "CODICE, COD_TIPO"},
     // The reservation desk's look-up by serving code.
     {"IDX_COD_INTERNO", "TB_ANAGRAFICA", "COD_INTERNO"},

@@ -368,7 +368,7 @@ TEST_P(Aggiornamento, IndexesAreMadeOnANewArchiveAndOnAnOlderOneAtItsNextStart)
         const QString nome = QLatin1String(i.nome);
         if (!QStringList{QStringLiteral("IDX_COD_DOCUMENTO_PROV"), QStringLiteral("IDX_CODICE_COLLEGATO"),
                          QStringLiteral("IDX_LIBRO_A_CLASSE"), QStringLiteral("IDX_SCUOLA_CLASSE_MATERIA"),
-                         QStringLiteral("IDX_COD_INTERNO")}
+                         QStringLiteral("IDX_COD_INTERNO"), QStringLiteral("IDX_PROGRESSIVO_INVIO")}
                  .contains(nome))
             continue;
         esegui(sqlite ? QStringLiteral("DROP INDEX ") + nomeIndice(i)
