@@ -13,6 +13,28 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+
+// The installation variants of the due dates, one row each.
+enum class VarianteScadenze {
+    RateConDecimali,    // instalments truncated to the currency's decimals, not to units
+    RibaPagate,         // customers' bank receipts born paid
+    FineMeseBimestrale, // due dates at the end of the even month
+};
+
+const installazione::Varianti<VarianteScadenze> &variantiScadenze()
+{
+    static const installazione::Varianti<VarianteScadenze> tabella{
+        {VarianteScadenze::RateConDecimali, {1031, 1053, 1116}},
+        {VarianteScadenze::RibaPagate, {1016, 1101}},
+        {VarianteScadenze::FineMeseBimestrale, {1116}},
+    };
+    return tabella;
+}
+
+} // namespace
+
 namespace contabilita
 {
 
@@ -127,8 +149,9 @@ double rata(double t, int j, int m)
 {
     if (m <= 1)
         return t;
-    const double una = installazione::in({1031, 1053, 1116}) ? tronca(t / m, IMPOSTAZIONI.CIFRE_DECIMALI)
-                                                             : std::trunc(t / m);
+    const double una = variantiScadenze().attiva(VarianteScadenze::RateConDecimali)
+                           ? tronca(t / m, IMPOSTAZIONI.CIFRE_DECIMALI)
+                           : std::trunc(t / m);
     return j < m ? una : t - (m - 1) * una;
 }
 
@@ -265,7 +288,8 @@ int scriviScadenze(const QString &tipoAnagrafica, int scheda, const Scheda &s, c
     const bool primaIva = primaRataIva && n > 1 && ivaPrimaRata > 0 && !scissionePagamenti(s);
     const double daRipartire = primaIva ? totale - ivaPrimaRata : totale;
     const int m = primaIva ? n - 1 : n;
-    const bool pagato = tipoAnagrafica == QLatin1String("C") && installazione::in({1016, 1101}) && riba;
+    const bool pagato = tipoAnagrafica == QLatin1String("C") &&
+                        variantiScadenze().attiva(VarianteScadenze::RibaPagate) && riba;
 
     double spese = 0;
     QList<RigaScadenza> righe;
@@ -340,7 +364,7 @@ QDate inizioScadenze(const QString &tipoScadenza, const QDate &dataMovimento, co
     if (tipo == QLatin1String("FM")) {
         if (!dataMovimento.isValid())
             return {};
-        if (installazione::in({1116}) && dataMovimento.month() % 2 == 1)
+        if (variantiScadenze().attiva(VarianteScadenze::FineMeseBimestrale) && dataMovimento.month() % 2 == 1)
             return fineMese(QDate(dataMovimento.year(), dataMovimento.month(), 1).addMonths(1));
         return fineMese(dataMovimento);
     }

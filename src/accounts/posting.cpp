@@ -41,6 +41,7 @@ enum class Variante {
     DifferitaSenzaArrotondamento,
     NoTrasportoDaDdt,
     Vuoti,
+    RiportoConSegno,
 };
 
 // The installation variants of posting, one row each.
@@ -65,6 +66,7 @@ const installazione::Varianti<Variante> &varianti()
          {1006, 1009, 1012, 1016, 1027, 1029, 1046, 1048, 1058, 1068, 1102, 1125}},
         {Variante::NoTrasportoDaDdt, {1068}},
         {Variante::Vuoti, {1118}},
+        {Variante::RiportoConSegno, {1118}}, // carried rounding taken with its sign
     };
     return tabella;
 }
@@ -356,7 +358,8 @@ Quadrature::Totali Quadrature::totali(const Testata &t, bool differita)
     // The rounding last, on the totals the card holds.
     if (documenti::arrotondamentoRiportato(ANAGRAFICA_DOCUMENTO.FLAG_ARROTONDAMENTO)) {
         const double precedente = documenti::LEGGI_ARROTONDAMENTO_PRECEDENTE(t.codice);
-        double totale = tot.iva + tot.imponibile + (installazione::in({1118}) ? -precedente : precedente);
+        double totale = tot.iva + tot.imponibile +
+                        (varianti().attiva(Variante::RiportoConSegno) ? -precedente : precedente);
         tot.arrotondamento = documenti::ARROTONDA_TOTALE_DOCUMENTO(t.codice, totale);
     }
     return tot;

@@ -18,6 +18,53 @@
 
 #include <QHash>
 
+namespace
+{
+
+// The installation variants of an account's documents, one row each.
+enum class VarianteDocumentiConto {
+    OrdiniConDescrizione,      // orders shown with their description
+    Tipo31Contabilizzato,      // posted type 31 shown as posted
+    Tipo31ConDescrizione,      // type 31 shown with its description
+    LottoComeCommessa,         // a credit note's lot shown as a job
+    SenzaTipo31,               // type 31 hidden
+    SenzaQuadratura11,         // the full view hides state 11
+    ArticoloConSottocategoria, // article named with its subcategory
+    ClientiSenzaQuadratura15,  // customers' state 15 hidden
+    FornitorePerMagazzino,     // a supplier's documents by warehouse too
+    OrdinePerData,             // documents by date before type
+    RighePerCodiceInterno,     // lines by internal code
+    GiacenzaSuTipo10,          // type 10 lines show the stock
+    EtichetteFile,             // labels written to a file
+    EtichetteStandard,         // labels by ZUP_STAMPA_006STD
+    EtichetteIngredienti,      // ingredient labels by the line's label kind
+};
+
+const installazione::Varianti<VarianteDocumentiConto> &variantiDocumentiConto()
+{
+    static const installazione::Varianti<VarianteDocumentiConto> tabella{
+        {VarianteDocumentiConto::OrdiniConDescrizione,
+         {1012, 1027, 1028, 1031, 1053, 1061, 1065, 1066, 1068, 1075, 1101, 1118, 1119, 1129, 1131}},
+        {VarianteDocumentiConto::Tipo31Contabilizzato, {1006}},
+        {VarianteDocumentiConto::Tipo31ConDescrizione, {1118}},
+        {VarianteDocumentiConto::LottoComeCommessa, {1063, 1076}},
+        {VarianteDocumentiConto::SenzaTipo31, {1031, 1053, 1066}},
+        {VarianteDocumentiConto::SenzaQuadratura11, {1012}},
+        {VarianteDocumentiConto::ArticoloConSottocategoria, {1012}},
+        {VarianteDocumentiConto::ClientiSenzaQuadratura15, {1041}},
+        {VarianteDocumentiConto::FornitorePerMagazzino, {1129, 1131}},
+        {VarianteDocumentiConto::OrdinePerData, {1008}},
+        {VarianteDocumentiConto::RighePerCodiceInterno, {1014}},
+        {VarianteDocumentiConto::GiacenzaSuTipo10, {1061}},
+        {VarianteDocumentiConto::EtichetteFile, {1015}},
+        {VarianteDocumentiConto::EtichetteStandard, {1067}},
+        {VarianteDocumentiConto::EtichetteIngredienti, {1075}},
+    };
+    return tabella;
+}
+
+} // namespace
+
 namespace documenti::altri
 {
 
@@ -33,8 +80,7 @@ QString titolo(const QString &descrizione, const QString &numero, const QDate &d
 // Customers' orders show their type description instead of "Prenotazione" in these.
 bool ordiniConDescrizione()
 {
-    return installazione::in(
-        {1012, 1027, 1028, 1031, 1053, 1061, 1065, 1066, 1068, 1075, 1101, 1118, 1119, 1129, 1131});
+    return variantiDocumentiConto().attiva(VarianteDocumentiConto::OrdiniConDescrizione);
 }
 
 void calcola(db::Database &db, RigaDocumento &d, const QString &tipoAnagrafica)
@@ -69,10 +115,11 @@ void calcola(db::Database &db, RigaDocumento &d, const QString &tipoAnagrafica)
                                                                              : d.DESCRIZONE;
         break;
     case 31:
-        if (installazione::in({1006}) && d.QUADRATURA == 1) {
+        if (variantiDocumentiConto().attiva(VarianteDocumentiConto::Tipo31Contabilizzato) &&
+            d.QUADRATURA == 1) {
             d.D_FATTURATO = QStringLiteral("CONTABILIZZATO");
             d.D_DESCRIZIONE = d.DESCRIZONE;
-        } else if (installazione::in({1118})) {
+        } else if (variantiDocumentiConto().attiva(VarianteDocumentiConto::Tipo31ConDescrizione)) {
             d.D_DESCRIZIONE = d.DESCRIZONE;
         }
         break;
@@ -116,7 +163,10 @@ QString statoRiga(const RigaArticolo &r, int tipo, const QString &tipoAnagrafica
     if (r.STATO == 11 || r.STATO == 12 || r.STATO == 13 || r.STATO == 15)
         return {};
     if (tipo == 3 && !r.LOTTO.isEmpty())
-        return (installazione::in({1063, 1076}) ? QStringLiteral("Comm.") : QStringLiteral("Lot.")) + r.LOTTO;
+        return (variantiDocumentiConto().attiva(VarianteDocumentiConto::LottoComeCommessa)
+                    ? QStringLiteral("Comm.")
+                    : QStringLiteral("Lot.")) +
+               r.LOTTO;
     if (tipo == 26) {
         if (r.STATO_STAMPA >= 2)
             return QString::number(r.STATO_STAMPA).rightJustified(4, QLatin1Char('0'));
@@ -175,7 +225,7 @@ QList<RigaDocumento> ELENCA_DOCUMENTI(db::Database &db, const Filtro &f)
         v << likeAnywhere(f.numero);
     }
     sql += QStringLiteral(" AND D.COD_TIPO NOT IN (0, 1, 4, 21, 101, 5)");
-    if (installazione::in({1031, 1053, 1066}))
+    if (variantiDocumentiConto().attiva(VarianteDocumentiConto::SenzaTipo31))
         sql += QStringLiteral(" AND D.COD_TIPO <> 31");
     if (f.tipo != 0) {
         sql += QStringLiteral(" AND D.COD_TIPO = ?");
@@ -184,21 +234,24 @@ QList<RigaDocumento> ELENCA_DOCUMENTI(db::Database &db, const Filtro &f)
     sql += QStringLiteral(" AND D.COD_DITTA = ?");
     v << IMPOSTAZIONI.CODICEDITTA;
     const QString k = f.tipoAnagrafica.toUpper();
-    if (installazione::in({1012}) && f.vistaCompleta)
+    if (variantiDocumentiConto().attiva(VarianteDocumentiConto::SenzaQuadratura11) && f.vistaCompleta)
         sql += QStringLiteral(" AND D.QUADRATURA <> 11");
-    if (installazione::in({1041}) && k == QLatin1String("C"))
+    if (variantiDocumentiConto().attiva(VarianteDocumentiConto::ClientiSenzaQuadratura15) &&
+        k == QLatin1String("C"))
         sql += QStringLiteral(" AND D.QUADRATURA <> 15");
     if (k == QLatin1String("F"))
         sql += QStringLiteral(" AND D.COD_TIPO <> 7");
-    if (installazione::in({1129, 1131}) && k == QLatin1String("F")) {
+    if (variantiDocumentiConto().attiva(VarianteDocumentiConto::FornitorePerMagazzino) &&
+        k == QLatin1String("F")) {
         sql += QStringLiteral(" AND (D.COD_MAGAZZINO = ? OR D.COD_ANAG = ?)");
         v << f.anagrafica << f.anagrafica;
     } else {
         sql += QStringLiteral(" AND D.COD_ANAG = ?");
         v << f.anagrafica;
     }
-    sql += installazione::in({1008}) ? QStringLiteral(" ORDER BY D.MOVIM_DATA, D.COD_TIPO, D.MOVIM_NUM")
-                                     : QStringLiteral(" ORDER BY D.COD_TIPO, D.MOVIM_DATA, D.MOVIM_NUM");
+    sql += variantiDocumentiConto().attiva(VarianteDocumentiConto::OrdinePerData)
+               ? QStringLiteral(" ORDER BY D.MOVIM_DATA, D.COD_TIPO, D.MOVIM_NUM")
+               : QStringLiteral(" ORDER BY D.COD_TIPO, D.MOVIM_DATA, D.MOVIM_NUM");
     QList<RigaDocumento> righe;
     bound::Rows r(db, sql, v);
     while (r.next()) {
@@ -242,8 +295,9 @@ QString titoloRighe(const RigaDocumento &d)
 
 QList<RigaArticolo> RIGHE_DOCUMENTO(db::Database &db, int documento, int tipo, const QString &tipoAnagrafica)
 {
-    const QString ordine =
-        installazione::in({1014}) ? QStringLiteral("A.COD_INTERNO") : QStringLiteral("M.ORDINE_2");
+    const QString ordine = variantiDocumentiConto().attiva(VarianteDocumentiConto::RighePerCodiceInterno)
+                               ? QStringLiteral("A.COD_INTERNO")
+                               : QStringLiteral("M.ORDINE_2");
     bound::Rows r(
         db,
         QStringLiteral(
@@ -267,7 +321,9 @@ QList<RigaArticolo> RIGHE_DOCUMENTO(db::Database &db, int documento, int tipo, c
         if (a.DDARTICOLO.isEmpty() && a.COD_ARTICOLO != 0 && a.COD_ARTICOLO != ARTICOLO_LIBERO &&
             !r.isNull(21))
             // 1012 names the subcategory after the article.
-            a.DDARTICOLO = installazione::in({1012}) ? r.text(5) + QLatin1Char(' ') + r.text(22) : r.text(5);
+            a.DDARTICOLO = variantiDocumentiConto().attiva(VarianteDocumentiConto::ArticoloConSottocategoria)
+                               ? r.text(5) + QLatin1Char(' ') + r.text(22)
+                               : r.text(5);
         a.DMARCA = r.integer(6) > 0 ? r.text(7) : QString();
         a.CODBAR_UNITARIO = r.text(8);
         a.PREZZO = r.number(9);
@@ -283,8 +339,8 @@ QList<RigaArticolo> RIGHE_DOCUMENTO(db::Database &db, int documento, int tipo, c
         a.STATO_STAMPA = r.integer(19);
         a.TIPO_STAMPE_ETICHETTE = r.integer(20);
         a.SStato = statoRiga(a, tipo, tipoAnagrafica);
-        if (tipo == 10 && installazione::in({1061}) && !r.isNull(21) &&
-            !QList<int>{11, 12, 13, 14, 15, 22}.contains(a.STATO))
+        if (tipo == 10 && variantiDocumentiConto().attiva(VarianteDocumentiConto::GiacenzaSuTipo10) &&
+            !r.isNull(21) && !QList<int>{11, 12, 13, 14, 15, 22}.contains(a.STATO))
             a.SStato = testoGiacenza(a.COD_ARTICOLO);
         righe.append(a);
     }
@@ -425,7 +481,7 @@ void RINUMERA_RIGHE(db::Database &db, int documento, const QList<int> &posizioni
 
 bool STAMPA_ETICHETTE(int documento, const RigaArticolo *corrente)
 {
-    if (installazione::in({1015})) {
+    if (variantiDocumentiConto().attiva(VarianteDocumentiConto::EtichetteFile)) {
         QList<std::pair<int, double>> righe;
         bound::Rows r(archivio(),
                       QStringLiteral("SELECT COD_ARTICOLO, QTA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? "
@@ -442,11 +498,11 @@ bool STAMPA_ETICHETTE(int documento, const RigaArticolo *corrente)
                 STAMPA_ETICHETTA_ARTICOLO(*q, *stampante, articolo);
         return stampante->Chiudi();
     }
-    if (installazione::in({1067}))
+    if (variantiDocumentiConto().attiva(VarianteDocumentiConto::EtichetteStandard))
         return ESEGUI_PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_006STD.exe"),
                                          {QString::number(documento)});
-    if (installazione::in({1075}) && corrente && corrente->TIPO_STAMPE_ETICHETTE >= 1 &&
-        corrente->TIPO_STAMPE_ETICHETTE <= 3)
+    if (variantiDocumentiConto().attiva(VarianteDocumentiConto::EtichetteIngredienti) && corrente &&
+        corrente->TIPO_STAMPE_ETICHETTE >= 1 && corrente->TIPO_STAMPE_ETICHETTE <= 3)
         return ESEGUI_PROGRAMMA_FRATELLO(
             QStringLiteral("ZUP_STAMPA_INGREDIENTI_0%1_1075.exe").arg(corrente->TIPO_STAMPE_ETICHETTE),
             {QString::number(corrente->COD_ARTICOLO), QString::number(qRound64(corrente->QTA)),

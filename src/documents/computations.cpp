@@ -17,6 +17,31 @@
 #include <cmath>
 #include <optional>
 
+namespace
+{
+
+// The installation variants of document computations, one row each.
+enum class VarianteCalcoli {
+    SpeseVarieCodice11,      // sundry costs on cost code 11
+    ArrotondaAllUnita,       // totals rounded to the nearest unit
+    RiportoConSegno,         // carried rounding taken with its sign
+    Vuoti,                   // deposits and returned empties in the totals
+    QuantitaVendita,         // sale quantity read with the lines
+    ArrotondamentoSottratto, // carried rounding subtracted from the total
+};
+
+const installazione::Varianti<VarianteCalcoli> &variantiCalcoli()
+{
+    static const installazione::Varianti<VarianteCalcoli> tabella{
+        {VarianteCalcoli::SpeseVarieCodice11, {1118}}, {VarianteCalcoli::ArrotondaAllUnita, {1118}},
+        {VarianteCalcoli::RiportoConSegno, {1118}},    {VarianteCalcoli::Vuoti, {1118}},
+        {VarianteCalcoli::QuantitaVendita, {1048}},    {VarianteCalcoli::ArrotondamentoSottratto, {1101}},
+    };
+    return tabella;
+}
+
+} // namespace
+
 namespace documenti
 {
 
@@ -62,7 +87,7 @@ void inserisciDettaglio(db::Database &db, const QList<QPair<QString, QVariant>> 
 
 int codiceSpeseVarie()
 {
-    return installazione::in({1118}) ? 11 : 10;
+    return variantiCalcoli().attiva(VarianteCalcoli::SpeseVarieCodice11) ? 11 : 10;
 }
 
 } // namespace
@@ -166,7 +191,7 @@ double CALCOLA_TOTALI_DOCUMENTO(int documento, double &totaleIva, double &totale
         c.SC2 = r.number(2);
         c.SC3 = r.number(3);
         c.QTA = r.number(4);
-        c.QTA_VENDITA = installazione::in({1048}) ? r.number(5) : 0;
+        c.QTA_VENDITA = variantiCalcoli().attiva(VarianteCalcoli::QuantitaVendita) ? r.number(5) : 0;
         c.IVA = r.number(6);
         c.CODICE_IVA = r.integer(7);
         c.COD_MONETA = r.integer(8);
@@ -255,7 +280,7 @@ double ARROTONDA_TOTALE_DOCUMENTO(int documento, double &totale)
     const double t = TRONCA_DECIMALI(totale);
     const double resto = totale - t;
     double r = 0;
-    if (installazione::in({1118})) {
+    if (variantiCalcoli().attiva(VarianteCalcoli::ArrotondaAllUnita)) {
         if (resto > 0.5)
             r = t + 1 - totale;
         else if (resto > 0)
@@ -313,7 +338,7 @@ double CALCOLA_ARROTONDAMENTO_RIPORTATO(int documento, int flagArrotondamento, d
     if (!arrotondamentoRiportato(flagArrotondamento))
         return 0;
     const double riportato = LEGGI_ARROTONDAMENTO_PRECEDENTE(documento);
-    if (installazione::in({1118}))
+    if (variantiCalcoli().attiva(VarianteCalcoli::RiportoConSegno))
         return arrotondamento - riportato;
     return std::fabs(riportato) - arrotondamento;
 }
@@ -323,11 +348,11 @@ double CALCOLA_TOTALE_SCHEDARIO(const SCH_SCHEDARIO &scheda, int flagArrotondame
     const double a = CALCOLA_ARROTONDAMENTO_RIPORTATO(scheda.COD_DOCUMENTO, flagArrotondamento,
                                                       scheda.IMPORTO_ARROTONDAMENTO);
     double totale = 0;
-    if (installazione::in({1101}))
+    if (variantiCalcoli().attiva(VarianteCalcoli::ArrotondamentoSottratto))
         totale = scheda.TOTALE_IMPONIBILE - a - scheda.RA_IMPORTO;
     else
         totale = scheda.TOTALE_IMPONIBILE - scheda.RA_IMPORTO + a;
-    if (installazione::in({1118}))
+    if (variantiCalcoli().attiva(VarianteCalcoli::Vuoti))
         totale += scheda.V_CAUZIONE - scheda.V_RESO;
     if (scheda.ESIGIBILITAIVA != QLatin1String("S"))
         totale += scheda.TOTALE_IVA;
@@ -337,7 +362,8 @@ double CALCOLA_TOTALE_SCHEDARIO(const SCH_SCHEDARIO &scheda, int flagArrotondame
 double CALCOLA_VUOTI_DOCUMENTO(int documento, double &consegnati, double &resi, double importo, int tipo)
 {
     db::Database &db = archivio();
-    if (!installazione::in({1118}) || !db.hasTable(QStringLiteral("TB_MOVIMENTO_VUOTI")))
+    if (!variantiCalcoli().attiva(VarianteCalcoli::Vuoti) ||
+        !db.hasTable(QStringLiteral("TB_MOVIMENTO_VUOTI")))
         return importo;
     QString sql = QStringLiteral("SELECT TB_MOVIMENTO_VUOTI.QTA_RESO, TB_MOVIMENTO_VUOTI.QTA_CONSEGNATO, "
                                  "TB_MOVIMENTO_VUOTI.PREZZO FROM TB_MOVIMENTO_VUOTI ");

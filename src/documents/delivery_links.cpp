@@ -7,6 +7,32 @@
 
 #include <QDate>
 
+namespace
+{
+
+// The installation variants of the delivery links, one row each.
+enum class VarianteCollegamenti {
+    TipiConsegna31_3_22,   // delivery types 31, 3, 22
+    TipiConsegna22_31_3_6, // delivery types 22, 31, 3, 6
+    SoloDdt,               // delivery notes only
+    ConsegneDestinazioni,  // deliveries to the account's secondary destinations
+    SempreCollegabile,     // links offered even with nothing to link
+};
+
+const installazione::Varianti<VarianteCollegamenti> &variantiCollegamenti()
+{
+    static const installazione::Varianti<VarianteCollegamenti> tabella{
+        {VarianteCollegamenti::TipiConsegna31_3_22, {1002}},
+        {VarianteCollegamenti::TipiConsegna22_31_3_6, {1008}},
+        {VarianteCollegamenti::SoloDdt, {1029}},
+        {VarianteCollegamenti::ConsegneDestinazioni, {1028}},
+        {VarianteCollegamenti::SempreCollegabile, {1046}},
+    };
+    return tabella;
+}
+
+} // namespace
+
 namespace documenti
 {
 
@@ -21,11 +47,11 @@ bool differita(int tipo)
 // The delivery types a deferred invoice is offered.
 QList<int> tipiConsegna()
 {
-    if (installazione::in({1002}))
+    if (variantiCollegamenti().attiva(VarianteCollegamenti::TipiConsegna31_3_22))
         return {31, 3, 22};
-    if (installazione::in({1008}))
+    if (variantiCollegamenti().attiva(VarianteCollegamenti::TipiConsegna22_31_3_6))
         return {22, 31, 3, 6};
-    if (installazione::in({1029}))
+    if (variantiCollegamenti().attiva(VarianteCollegamenti::SoloDdt))
         return {3};
     return {31, 3, 6};
 }
@@ -109,7 +135,7 @@ bool CollegamentoDocumenti::CARICA_DOCUMENTI_DA_COLLEGARE(int anagrafica, int mo
                 r.integer(0),
                 testoDocumento(r.text(5), r.integer(3) != 0, r.text(2), r.value(1), r.integer(4) != 0), 0};
     }
-    if (installazione::in({1028})) {
+    if (variantiCollegamenti().attiva(VarianteCollegamenti::ConsegneDestinazioni)) {
         bound::Rows r(
             m_db,
             QStringLiteral("SELECT TB_DOCUMENTI.CODICE, TB_DOCUMENTI.MOVIM_DATA, TB_DOCUMENTI.MOVIM_NUM, "
@@ -163,7 +189,8 @@ bool CollegamentoDocumenti::CARICA_DOCUMENTI_DA_COLLEGARE(int anagrafica, int mo
         sinistra.removeIf(
             [this](const DocumentoCollegabile &d) { return m_collegatiLetti.contains(d.codice); });
     }
-    return !sinistra.isEmpty() || !destra.isEmpty() || installazione::in({1046});
+    return !sinistra.isEmpty() || !destra.isEmpty() ||
+           variantiCollegamenti().attiva(VarianteCollegamenti::SempreCollegabile);
 }
 
 void CollegamentoDocumenti::COLLEGA_DOCUMENTO(int i)

@@ -12,6 +12,30 @@
 
 #include <algorithm>
 
+namespace
+{
+
+// The installation variants of the document browser, one row each.
+enum class VarianteElencoDocumenti {
+    SenzaTipo31,    // type 31 hidden
+    ResaDdt,        // a delivery note's return offered as a type
+    LottiOgniDitta, // lots listed for every company
+    Ordinato,       // customer orders shown as ordered, not fulfilled
+};
+
+const installazione::Varianti<VarianteElencoDocumenti> &variantiElencoDocumenti()
+{
+    static const installazione::Varianti<VarianteElencoDocumenti> tabella{
+        {VarianteElencoDocumenti::SenzaTipo31, {1031, 1053}},
+        {VarianteElencoDocumenti::ResaDdt, {1016}},
+        {VarianteElencoDocumenti::LottiOgniDitta, {1048}},
+        {VarianteElencoDocumenti::Ordinato, {1010, 1041}},
+    };
+    return tabella;
+}
+
+} // namespace
+
 namespace documenti::elenco
 {
 
@@ -62,7 +86,7 @@ bool CARICA_TIPI_DOCUMENTO(db::Database &db, const QString &tipoAnagrafica, QLis
     QList<int> esclusi;
     if (k == QLatin1String("F"))
         esclusi << 30 << 31 << 33 << 21;
-    if (installazione::in({1031, 1053}))
+    if (variantiElencoDocumenti().attiva(VarianteElencoDocumenti::SenzaTipo31))
         esclusi << 31;
     else if (k == QLatin1String("C"))
         esclusi << 26;
@@ -73,7 +97,7 @@ bool CARICA_TIPI_DOCUMENTO(db::Database &db, const QString &tipoAnagrafica, QLis
     while (r.next())
         if (!esclusi.contains(r.integer(0)))
             nuovi.append({r.integer(0), r.text(1), r.text(2)});
-    if (installazione::in({1016}))
+    if (variantiElencoDocumenti().attiva(VarianteElencoDocumenti::ResaDdt))
         nuovi.append({3, QStringLiteral("D.d.t. di RESA"), QStringLiteral("R")});
     tipi = nuovi;
     return true;
@@ -146,7 +170,8 @@ QList<RigaDocumento> ELENCA_DOCUMENTI(db::Database &db, const Filtro &f)
         "WHERE D.COD_TIPO = ? AND A.COD_TIPO = ?");
     QVariantList valori{f.tipo, f.tipoAnagrafica};
     // Lots of installation 1048 are listed for every company.
-    if (f.tipo == 6 || !(f.tipo == tipo::LOTTO && installazione::in({1048}))) {
+    if (f.tipo == 6 || !(f.tipo == tipo::LOTTO &&
+                         variantiElencoDocumenti().attiva(VarianteElencoDocumenti::LottiOgniDitta))) {
         sql += QStringLiteral(" AND D.COD_DITTA = ?");
         valori << IMPOSTAZIONI.CODICEDITTA;
     }
@@ -264,9 +289,10 @@ QString testoStato(db::Database &db, const RigaDocumento &riga, int tipoFiltro, 
             if (k == QLatin1String("F"))
                 testo = QStringLiteral("Evaso") + testo;
             else if (k == QLatin1String("C"))
-                testo =
-                    (installazione::in({1010, 1041}) ? QStringLiteral("Ordinato") : QStringLiteral("Evaso")) +
-                    testo;
+                testo = (variantiElencoDocumenti().attiva(VarianteElencoDocumenti::Ordinato)
+                             ? QStringLiteral("Ordinato")
+                             : QStringLiteral("Evaso")) +
+                        testo;
         } else if (riga.QUADRATURA == 15 && k == QLatin1String("C")) {
             testo = QStringLiteral("Consegnato") + testo;
         }

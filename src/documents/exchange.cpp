@@ -21,6 +21,36 @@
 
 #include <memory>
 
+namespace
+{
+
+// The installation variants of the document exchange, one row each.
+enum class VarianteScambio {
+    FormatoEsterno, // files of another program: decimal points, ISO dates, default line kind, no export link
+    NomeDaDocumentoOrigine, // file named after the source document's number
+    SoloNonEsportati,       // only documents not yet exported
+    NumeroSenzaNumerazione, // number without the company's numbering
+    Ditta3ComeDitta1,       // company 3 exported as company 1
+    DittaDue,               // documents belong to company 2
+    AnagraficaPerPiva,      // accounts matched by VAT number first
+    ScambioCompleto,        // accounts, destinations, source documents and articles matched by their details
+    SpedizioniDitta2,       // shipments of company 1 imported to company 2
+};
+
+const installazione::Varianti<VarianteScambio> &variantiScambio()
+{
+    static const installazione::Varianti<VarianteScambio> tabella{
+        {VarianteScambio::FormatoEsterno, {1129, 1131}}, {VarianteScambio::NomeDaDocumentoOrigine, {1061}},
+        {VarianteScambio::SoloNonEsportati, {1070}},     {VarianteScambio::NumeroSenzaNumerazione, {1058}},
+        {VarianteScambio::Ditta3ComeDitta1, {1012}},     {VarianteScambio::DittaDue, {1046}},
+        {VarianteScambio::AnagraficaPerPiva, {1046}},    {VarianteScambio::ScambioCompleto, {1111}},
+        {VarianteScambio::SpedizioniDitta2, {1054}},
+    };
+    return tabella;
+}
+
+} // namespace
+
 namespace scambio
 {
 
@@ -72,7 +102,7 @@ int interoFiglio(const TXMLNode &nodo, const QString &nome)
 double numeroFiglio(const TXMLNode &nodo, const QString &nome)
 {
     double v = 0;
-    if (installazione::in({1129, 1131}) && nodo.FindChild(nome)) {
+    if (variantiScambio().attiva(VarianteScambio::FormatoEsterno) && nodo.FindChild(nome)) {
         // A decimal point is taken as the comma.
         TXMLNode copia;
         copia.AddChild(
@@ -92,7 +122,7 @@ bool flagFiglio(const TXMLNode &nodo, const QString &nome)
 
 QDate dataFiglio(const TXMLNode &nodo, const QString &nome)
 {
-    if (installazione::in({1129, 1131})) {
+    if (variantiScambio().attiva(VarianteScambio::FormatoEsterno)) {
         // "yyyy-mm-dd" text.
         const QString t = testoFiglio(nodo, nome);
         if (t.isEmpty())
@@ -359,7 +389,7 @@ QString EsportazioneDocumenti::ESPORTA_DOCUMENTO(int codice)
     if (!t.next())
         return QString();
     QString nome = NOME_FILE_DOCUMENTO(t.integer(0), codice);
-    if (installazione::in({1061})) {
+    if (variantiScambio().attiva(VarianteScambio::NomeDaDocumentoOrigine)) {
         // Named after the source document's number.
         nome = QString();
         // The number names a file of the folder, never another folder.
@@ -379,7 +409,7 @@ QString EsportazioneDocumenti::ESPORTA_DOCUMENTO(int codice)
 int EsportazioneDocumenti::ESPORTA_TUTTO(QStringList *errori)
 {
     CONTROLLO.clear();
-    const QString esporta = installazione::in({1070})
+    const QString esporta = variantiScambio().attiva(VarianteScambio::SoloNonEsportati)
                                 ? QStringLiteral("(ESPORTA = 0 OR ESPORTA IS NULL)")
                                 : QStringLiteral("(ESPORTA IN (0, 2) OR ESPORTA IS NULL)");
     bound::Rows documenti(d(),
@@ -428,21 +458,21 @@ bool EsportazioneDocumenti::SCRIVI_XML_DOCUMENTO(const QString &file)
     }
 
     QString numero = t.text(T_MOVIM_NUM);
-    if (!installazione::in({1058})) {
+    if (!variantiScambio().attiva(VarianteScambio::NumeroSenzaNumerazione)) {
         const QString numerazione = numerazioneDitta();
         if (!numerazione.isEmpty())
             numero += QLatin1Char(' ') + numerazione;
     }
     int ditta = t.integer(T_COD_DITTA);
-    if (installazione::in({1012}) && ditta == 3)
+    if (variantiScambio().attiva(VarianteScambio::Ditta3ComeDitta1) && ditta == 3)
         ditta = 1;
-    if (installazione::in({1046}))
+    if (variantiScambio().attiva(VarianteScambio::DittaDue))
         ditta = 2;
     const int destinazione = t.integer(T_COD_DESTMERCE);
     const int documentoProv = t.integer(T_COD_DOCUMENTO_PROV);
     const bool conDestinazione = destinazione > 0 && anagraficaEsiste(destinazione);
-    const bool conProvenienza =
-        installazione::in({1111}) && documentoProv > 0 && anagraficaEsiste(documentoProv);
+    const bool conProvenienza = variantiScambio().attiva(VarianteScambio::ScambioCompleto) &&
+                                documentoProv > 0 && anagraficaEsiste(documentoProv);
 
     scriviFile(file, [&](TXMLWriter &w) {
         w.WriteProlog();
@@ -665,7 +695,7 @@ EsportazioneDocumenti::EsitoImportazione EsportazioneDocumenti::IMPORTA_TUTTO()
         int ditta = nome.left(3).toInt(&ok);
         if (!ok)
             continue;
-        if (installazione::in({1046}) && ditta == 1)
+        if (variantiScambio().attiva(VarianteScambio::DittaDue) && ditta == 1)
             ditta = 2;
         if (ditta != IMPOSTAZIONI.CODICEDITTA)
             continue;
@@ -707,7 +737,7 @@ int EsportazioneDocumenti::IMPORTA_DOCUMENTO(const QString &file)
             const int destinazione =
                 IMPORTA_ANAGRAFICA(radice->FindChild(QStringLiteral("ANAGRAFICA_DESTMERCE")));
             int documentoProv = 0;
-            if (installazione::in({1111}))
+            if (variantiScambio().attiva(VarianteScambio::ScambioCompleto))
                 documentoProv =
                     IMPORTA_ANAGRAFICA(radice->FindChild(QStringLiteral("ANAGRAFICA_DOCUMENTO_PROV")));
 
@@ -761,12 +791,12 @@ int EsportazioneDocumenti::IMPORTA_ANAGRAFICA(const TXMLNode *e)
     const int codiceEsportato = interoFiglio(*e, QStringLiteral("CODICE"));
     QString codInterno = testoFiglio(*e, QStringLiteral("COD_INTERNO"));
 
-    if (installazione::in({1046})) {
+    if (variantiScambio().attiva(VarianteScambio::AnagraficaPerPiva)) {
         const QVariant c = bound::scalar(
             d(), QStringLiteral("SELECT MIN(CODICE) FROM TB_ANAGRAFICA WHERE PIVA = ?"), {piva});
         if (!c.isNull())
             return c.toInt();
-    } else if (installazione::in({1111})) {
+    } else if (variantiScambio().attiva(VarianteScambio::ScambioCompleto)) {
         if (tipo == QLatin1String("C"))
             codInterno = QStringLiteral("%1").arg(codiceEsportato, 3, 10, QLatin1Char('0'));
         const QVariant c = bound::scalar(
@@ -862,7 +892,8 @@ bool EsportazioneDocumenti::IMPORTA_TESTATA(const TXMLNode &t, int &codice, int 
     int ditta = interoFiglio(t, QStringLiteral("COD_DITTA"));
     if (ditta == 0)
         ditta = 1;
-    if (installazione::in({1054}) && ditta == 1 && tipo == documenti::tipo::SPEDIZIONE)
+    if (variantiScambio().attiva(VarianteScambio::SpedizioniDitta2) && ditta == 1 &&
+        tipo == documenti::tipo::SPEDIZIONE)
         ditta = 2;
 
     // The same number, date, party and type: already imported.
@@ -873,14 +904,14 @@ bool EsportazioneDocumenti::IMPORTA_TESTATA(const TXMLNode &t, int &codice, int 
         {numero, giorno(data), anagrafica, tipo});
     if (presente.next()) {
         codice = presente.integer(0);
-        if (!installazione::in({1129, 1131}))
+        if (!variantiScambio().attiva(VarianteScambio::FormatoEsterno))
             bound::exec(d(),
                         QStringLiteral("UPDATE TB_DOCUMENTI SET COD_DOCUMENTO_ESPORTA = ? WHERE CODICE = ?"),
                         {esportato, codice});
         return false;
     }
 
-    const bool i1111 = installazione::in({1111});
+    const bool i1111 = variantiScambio().attiva(VarianteScambio::ScambioCompleto);
     documenti::TestataDocumento h;
     h.MOVIM_DATA = data;
     h.MOVIM_NUM = numero;
@@ -916,7 +947,7 @@ void EsportazioneDocumenti::IMPORTA_RIGA(const TXMLNode &r, int documento, int p
 {
     trovato = false;
     int articolo = interoFiglio(r, QStringLiteral("COD_ARTICOLO"));
-    if (installazione::in({1111})) {
+    if (variantiScambio().attiva(VarianteScambio::ScambioCompleto)) {
         if (const int locale = TROVA_ARTICOLO_XML(r.FindChild(QStringLiteral("ARTICOLO"))); locale > 0) {
             articolo = locale;
             trovato = true;
@@ -938,7 +969,7 @@ void EsportazioneDocumenti::IMPORTA_RIGA(const TXMLNode &r, int documento, int p
     if (codiceIva == 0)
         codiceIva = ivaArticolo;
     QString tipoRiga = testoFiglio(r, QStringLiteral("TIPO"));
-    if (tipoRiga.isEmpty() && installazione::in({1129, 1131}))
+    if (tipoRiga.isEmpty() && variantiScambio().attiva(VarianteScambio::FormatoEsterno))
         tipoRiga = documenti::riga::ORDINE;
 
     documenti::RigaDocumento riga;

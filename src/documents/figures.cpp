@@ -13,6 +13,30 @@
 #include <optional>
 #include <vector>
 
+namespace
+{
+
+// The installation variants of the document figures, one row each.
+enum class VarianteFigure {
+    RigheADueDecimali,      // line amounts rounded to two decimals
+    IvaInclusaSenzaOmaggio, // VAT-included amounts ignore the gift flag
+    IncassoFuoriIva,        // collection costs outside VAT
+    TaraFatturata,          // tare charged at its deposit price
+    TotaleConVuoti,         // total with carried rounding, deposits and returned empties
+};
+
+const installazione::Varianti<VarianteFigure> &variantiFigure()
+{
+    static const installazione::Varianti<VarianteFigure> tabella{
+        {VarianteFigure::RigheADueDecimali, {1058}}, {VarianteFigure::IvaInclusaSenzaOmaggio, {1028}},
+        {VarianteFigure::IncassoFuoriIva, {1065}},   {VarianteFigure::TaraFatturata, {1035, 1037, 1096}},
+        {VarianteFigure::TotaleConVuoti, {1118}},
+    };
+    return tabella;
+}
+
+} // namespace
+
 namespace documenti
 {
 
@@ -142,7 +166,7 @@ void unisci(INSIEME_IVA &insieme, const RECORD_IVA &iva, double imposta, double 
 // value with its sign kept; installation 1058 to the nearest cent.
 double arrotondaRiga(const QString &segno, double valore)
 {
-    if (installazione::in({1058}))
+    if (variantiFigure().attiva(VarianteFigure::RigheADueDecimali))
         return ARROTONDA_DECIMALI(2, valore);
     const double r = ARROTONDA_SOGLIA(segno, 2, std::fabs(valore));
     return valore < 0 ? -r : r;
@@ -190,7 +214,7 @@ FigureDocumento calcola(const Dati &d, const CodiciIva &codici)
             // takes the value off again. A gift that carries no VAT adds nothing.
             double valore = 0;
             if (conIva) {
-                if (installazione::in({1028})) {
+                if (variantiFigure().attiva(VarianteFigure::IvaInclusaSenzaOmaggio)) {
                     valore = importo; // its computation ignores the gift flag
                 } else {
                     RECORD_CALCOLO_RIGA v = ingresso;
@@ -226,7 +250,7 @@ FigureDocumento calcola(const Dati &d, const CodiciIva &codici)
 
         // Collection costs: always a row of their code; outside VAT (code 0) under a term with
         // FLAG_FCI and in installation 1065.
-        const bool fuoriIva = d.incassoFuoriIva || installazione::in({1065});
+        const bool fuoriIva = d.incassoFuoriIva || variantiFigure().attiva(VarianteFigure::IncassoFuoriIva);
         const int codiceIncasso =
             ivaDocumento ? d.codiceIva : (fuoriIva && d.incasso != 0 ? 0 : d.ivaIncasso);
         f.codiceIncasso = codiceIncasso;
@@ -312,7 +336,7 @@ std::vector<const RigaDocumento *> righeFatturate(const Documento &d, bool diffe
 
 double taraFatturata(const RigaDocumento &m)
 {
-    return installazione::in({1035, 1037, 1096}) ? m.QTA_TARA * m.CAUZIONE : 0;
+    return variantiFigure().attiva(VarianteFigure::TaraFatturata) ? m.QTA_TARA * m.CAUZIONE : 0;
 }
 
 ContornoFigure leggiContornoFigure(db::Database &db, const Documento &doc)
@@ -411,7 +435,7 @@ FigureDocumento CALCOLA_FIGURE_DOCUMENTO(int documento, int tipo, double scontoI
 double IMPORTO_DOVUTO(const ImportiScheda &s)
 {
     double t = 0;
-    if (installazione::in({1118})) {
+    if (variantiFigure().attiva(VarianteFigure::TotaleConVuoti)) {
         t = s.imponibile - s.ritenuta +
             CALCOLA_ARROTONDAMENTO_RIPORTATO(s.documento, s.flagArrotondamento, s.arrotondamento) +
             s.cauzione - s.reso;

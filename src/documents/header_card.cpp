@@ -14,6 +14,24 @@
 
 #include <algorithm>
 
+namespace
+{
+
+// The installation variants of the header card, one row each.
+enum class VarianteSchedaTestata {
+    CorriereSpedito, // a customer shipment's courier row follows its export flag
+};
+
+const installazione::Varianti<VarianteSchedaTestata> &variantiSchedaTestata()
+{
+    static const installazione::Varianti<VarianteSchedaTestata> tabella{
+        {VarianteSchedaTestata::CorriereSpedito, {1061, 1066}},
+    };
+    return tabella;
+}
+
+} // namespace
+
 namespace documenti
 {
 
@@ -305,8 +323,8 @@ EsitoScheda SchedaDocumento::salva()
             righe.COD_DOCUMENTO_PROV = provenienza.toInt();
             scriviCampiRighe(db, codice, righe, {QStringLiteral("COD_DOCUMENTO_PROV")});
         }
-        if (installazione::in({1061, 1066}) && ANAGRAFICA_DOCUMENTO.COD_TIPO == anagrafica::CLIENTE &&
-            tipo == tipo::SPEDIZIONE)
+        if (variantiSchedaTestata().attiva(VarianteSchedaTestata::CorriereSpedito) &&
+            ANAGRAFICA_DOCUMENTO.COD_TIPO == anagrafica::CLIENTE && tipo == tipo::SPEDIZIONE)
             bound::exec(
                 db, QStringLiteral("UPDATE TB_DOCUMENTI_CORRIERE SET SPEDITO = ? WHERE COD_DOCUMENTO = ?"),
                 {esporta == 1 ? 1 : 0, codice});

@@ -4,13 +4,32 @@
 #include "core/data/bound_sql.h"
 #include "documents/model.h"
 
+namespace
+{
+
+// The installation variants of the pending postings, one row each.
+enum class VarianteDaContabilizzare {
+    SpedizioniContabilizzate, // shipments are posted
+};
+
+const installazione::Varianti<VarianteDaContabilizzare> &variantiDaContabilizzare()
+{
+    static const installazione::Varianti<VarianteDaContabilizzare> tabella{
+        {VarianteDaContabilizzare::SpedizioniContabilizzate, {1029, 1031, 1053}},
+    };
+    return tabella;
+}
+
+} // namespace
+
 namespace documenti
 {
 
 bool postatoDopoIlSalvataggio(int tipo)
 {
     return tra(tipo, {tipo::FATTURA, tipo::NOTA_CREDITO, tipo::FATTURA_DIFFERITA, tipo::FATTURA_VARIANTE}) ||
-           (tipo == tipo::SPEDIZIONE && installazione::in({1029, 1031, 1053}));
+           (tipo == tipo::SPEDIZIONE &&
+            variantiDaContabilizzare().attiva(VarianteDaContabilizzare::SpedizioniContabilizzate));
 }
 
 void segnaDaContabilizzare(db::Database &db, int documento)

@@ -10,6 +10,32 @@
 #include "core/services/currency.h"
 #include "documents/model.h"
 
+namespace
+{
+
+// The installation variants of the quick article search, one row each.
+enum class VarianteRicercaRapida {
+    PrezzoListino,          // price from the price list
+    PrezzoArticolo,         // the article's own price
+    DescrizioneConVolume,   // description with the volume
+    DescrizioneConDettagli, // description with the two detail fields
+    DescrizioneConFormato,  // description with size and unit
+};
+
+const installazione::Varianti<VarianteRicercaRapida> &variantiRicercaRapida()
+{
+    static const installazione::Varianti<VarianteRicercaRapida> tabella{
+        {VarianteRicercaRapida::PrezzoListino, {1004}},
+        {VarianteRicercaRapida::PrezzoArticolo, {1076}},
+        {VarianteRicercaRapida::DescrizioneConVolume, {1027}},
+        {VarianteRicercaRapida::DescrizioneConDettagli, {1061, 1068, 1076}},
+        {VarianteRicercaRapida::DescrizioneConFormato, {1075}},
+    };
+    return tabella;
+}
+
+} // namespace
+
 namespace documenti
 {
 
@@ -116,9 +142,9 @@ QList<ArticoloRicerca> TROVA_ARTICOLI(db::Database &db, const FiltroRicercaVeloc
         const double prezzo = r.number(5);
         const double aliquota = r.number(8);
         double p = 0;
-        if (installazione::in({1004}))
+        if (variantiRicercaRapida().attiva(VarianteRicercaRapida::PrezzoListino))
             p = prezzoListino1004(db, a.CODICE, r.number(6), aliquota);
-        else if (installazione::in({1076}))
+        else if (variantiRicercaRapida().attiva(VarianteRicercaRapida::PrezzoArticolo))
             p = prezzo;
         else
             p = r.integer(7) != 0 ? prezzo : prezzo + aliquota * prezzo / 100;
@@ -133,17 +159,17 @@ QList<ArticoloRicerca> TROVA_ARTICOLI(db::Database &db, const FiltroRicercaVeloc
         a.St_SubCategoria = ESTRAI_TESTO_DOPO_PUNTO(r.text(11));
         a.St_UM = r.text(12);
         a.StDescrizione = descrizione;
-        if (installazione::in({1027})) {
+        if (variantiRicercaRapida().attiva(VarianteRicercaRapida::DescrizioneConVolume)) {
             if (!r.text(13).isEmpty())
                 a.StDescrizione += QStringLiteral(" vol. ") + r.text(13);
-        } else if (installazione::in({1061, 1068, 1076})) {
+        } else if (variantiRicercaRapida().attiva(VarianteRicercaRapida::DescrizioneConDettagli)) {
             QStringList parti;
             for (int c : {14, 15})
                 if (!r.text(c).trimmed().isEmpty())
                     parti << r.text(c).trimmed();
             if (!parti.isEmpty())
                 a.StDescrizione += QStringLiteral(", ") + parti.join(QStringLiteral(", "));
-        } else if (installazione::in({1075})) {
+        } else if (variantiRicercaRapida().attiva(VarianteRicercaRapida::DescrizioneConFormato)) {
             a.StDescrizione += QLatin1Char(' ') + r.text(16) + QLatin1Char(' ') +
                                QString::number(r.number(17)) + QLatin1Char(' ') + a.St_UM;
         }

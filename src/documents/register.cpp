@@ -16,6 +16,24 @@
 
 #include <QApplication>
 
+namespace
+{
+
+// The installation variants of the documents subsystem, one row each.
+enum class VarianteRegistrazione {
+    SenzaNotaRiga, // F2 opens no line note
+};
+
+const installazione::Varianti<VarianteRegistrazione> &variantiRegistrazione()
+{
+    static const installazione::Varianti<VarianteRegistrazione> tabella{
+        {VarianteRegistrazione::SenzaNotaRiga, {1056}},
+    };
+    return tabella;
+}
+
+} // namespace
+
 // The document computations run without windows; the document windows register here.
 void REGISTRA_FINESTRE_DOCUMENTI()
 {
@@ -24,7 +42,7 @@ void REGISTRA_FINESTRE_DOCUMENTI()
     APRI_FATTURA_PROVVIGIONI_NUOVA = APRI_FATTURA_PROVVIGIONI;
     // The side windows of the editor's line grid.
     TFRM_001_DOCUMENTO::finestraLaterale = [](TFRM_001_DOCUMENTO *editor, int riga, int tasto) {
-        if (tasto == Qt::Key_F2 && !installazione::in({1056}))
+        if (tasto == Qt::Key_F2 && !variantiRegistrazione().attiva(VarianteRegistrazione::SenzaNotaRiga))
             APRI_NOTA_RIGA(editor, riga);
         else if (tasto == Qt::Key_F4)
             MOSTRA_LOTTI_RIGA(editor, riga);

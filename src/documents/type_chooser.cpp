@@ -9,6 +9,34 @@
 
 #include <algorithm>
 
+namespace
+{
+
+// The installation variants of the choice of a document type, one row each.
+enum class VarianteSceltaTipo {
+    Tipo10SenzaNumero,  // type 10 proposes no number
+    Tipo10Prenotazione, // type 10 named a booking
+    ModuloPa,           // public-body types always offered
+    Tipo26Clienti,      // type 26 offered to customers
+    ResaDaDdt,          // a delivery note's return offered as a type
+    ResaBreve,          // the return type named "Resa"
+};
+
+const installazione::Varianti<VarianteSceltaTipo> &variantiSceltaTipo()
+{
+    static const installazione::Varianti<VarianteSceltaTipo> tabella{
+        {VarianteSceltaTipo::Tipo10SenzaNumero, {1129}},
+        {VarianteSceltaTipo::Tipo10Prenotazione, {1010, 1028, 1030, 1031, 1053, 1060, 1078, 1086}},
+        {VarianteSceltaTipo::ModuloPa, {1006}},
+        {VarianteSceltaTipo::Tipo26Clienti, {1031, 1053}},
+        {VarianteSceltaTipo::ResaDaDdt, {1009, 1016, 1062}},
+        {VarianteSceltaTipo::ResaBreve, {1009}},
+    };
+    return tabella;
+}
+
+} // namespace
+
 namespace documenti
 {
 
@@ -27,14 +55,15 @@ void calcola(TipoDocumentoScelta &t, const QString &k)
     const QString &sint = t.COD_SINT;
     const bool cliente = k == QLatin1String("C");
     if ((cliente || tipo == 10 || (k == QLatin1String("F") && sint == QLatin1String("FC"))) &&
-        !(cliente && sint == QLatin1String("R")) && !(installazione::in({1129}) && tipo == 10))
+        !(cliente && sint == QLatin1String("R")) &&
+        !(variantiSceltaTipo().attiva(VarianteSceltaTipo::Tipo10SenzaNumero) && tipo == 10))
         t.NUMERO = numero(tipo, k, sint, false);
     if (tipo == 3 && (cliente || k == QLatin1String("F")) && sint == QLatin1String("R"))
         t.NUMERO = numero(3, k, QString(), true);
     if (tipo == 41 && k == QLatin1String("F"))
         t.NUMERO = numero(41, QStringLiteral("F"), QString(), false);
     if (cliente && tipo == 10)
-        t.DOCUMENTO = installazione::in({1010, 1028, 1030, 1031, 1053, 1060, 1078, 1086})
+        t.DOCUMENTO = variantiSceltaTipo().attiva(VarianteSceltaTipo::Tipo10Prenotazione)
                           ? QStringLiteral("Prenotazione")
                           : QStringLiteral("Ordine");
     else if (cliente && tipo == 1 && t.INFORMAZIONE == 1)
@@ -47,7 +76,7 @@ void calcola(TipoDocumentoScelta &t, const QString &k)
 
 QList<TipoDocumentoScelta> CARICA_TIPI_DOCUMENTO(const QString &tipoAnagrafica)
 {
-    const bool i1006 = installazione::in({1006});
+    const bool i1006 = variantiSceltaTipo().attiva(VarianteSceltaTipo::ModuloPa);
     const bool moduloPa = i1006 || !PROGRAMMA_FRATELLO(QStringLiteral("ZUP_MODULO_PA_12.exe")).isEmpty();
     QList<TipoDocumentoScelta> tipi;
     bound::Rows r(archivio(),
@@ -64,16 +93,18 @@ QList<TipoDocumentoScelta> CARICA_TIPI_DOCUMENTO(const QString &tipoAnagrafica)
             continue;
         if (tipoAnagrafica == QLatin1String("F") && tra(t.CODICE, {30, 31, 33, 21}))
             continue;
-        if (tipoAnagrafica == QLatin1String("C") && t.CODICE == 26 && !installazione::in({1031, 1053}))
+        if (tipoAnagrafica == QLatin1String("C") && t.CODICE == 26 &&
+            !variantiSceltaTipo().attiva(VarianteSceltaTipo::Tipo26Clienti))
             continue;
         if (!moduloPa && t.CODICE >= 101 && t.CODICE <= 104)
             continue;
         tipi << t;
         // The return kind of a delivery note, offered as a type of its own.
-        if (t.CODICE == 3 && installazione::in({1009, 1016, 1062})) {
+        if (t.CODICE == 3 && variantiSceltaTipo().attiva(VarianteSceltaTipo::ResaDaDdt)) {
             TipoDocumentoScelta resa = t;
-            resa.DESCRIZONE =
-                installazione::in({1009}) ? QStringLiteral("Resa") : QStringLiteral("D.d.t. di uscita merce");
+            resa.DESCRIZONE = variantiSceltaTipo().attiva(VarianteSceltaTipo::ResaBreve)
+                                  ? QStringLiteral("Resa")
+                                  : QStringLiteral("D.d.t. di uscita merce");
             resa.COD_SINT = QStringLiteral("R");
             resa.INFORMAZIONE = 0;
             tipi << resa;

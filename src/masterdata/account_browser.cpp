@@ -19,6 +19,26 @@
 namespace
 {
 
+// The installation variants of the account browser, one row each.
+enum class VarianteElencoAnagrafiche {
+    RagioneSocialeIntera, // the whole company name
+    EtichetteProprie,     // labels by their own program
+};
+
+const installazione::Varianti<VarianteElencoAnagrafiche> &variantiElencoAnagrafiche()
+{
+    static const installazione::Varianti<VarianteElencoAnagrafiche> tabella{
+        {VarianteElencoAnagrafiche::RagioneSocialeIntera, {1006, 1075}},
+        {VarianteElencoAnagrafiche::EtichetteProprie, {1002, 1092}},
+    };
+    return tabella;
+}
+
+} // namespace
+
+namespace
+{
+
 bool nessuno(const QString &testo)
 {
     return testo.isEmpty() || testo == QLatin1String("(Nessuno)");
@@ -35,7 +55,7 @@ QString likeIntero(db::Query &query, const QString &campo, const QString &parame
 // Installations that search the company name as one text in the advanced layout.
 bool ragsocIntera()
 {
-    return installazione::in({1006, 1075});
+    return variantiElencoAnagrafiche().attiva(VarianteElencoAnagrafiche::RagioneSocialeIntera);
 }
 
 } // namespace
@@ -200,7 +220,8 @@ QVector<VOCE_STAMPA> VOCI_STAMPA_ANAGRAFICHE(const QString &tipo)
 
 QString PROGRAMMA_STAMPA(const VOCE_STAMPA &voce)
 {
-    if (voce.PROGRAMMA == QLatin1String("ZUP_STAMPA_001_ETICHETTE.exe") && installazione::in({1002, 1092}))
+    if (voce.PROGRAMMA == QLatin1String("ZUP_STAMPA_001_ETICHETTE.exe") &&
+        variantiElencoAnagrafiche().attiva(VarianteElencoAnagrafiche::EtichetteProprie))
         return PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_001_ETICHETTE_1092.exe"));
     return voce.PROGRAMMA.isEmpty() ? QString() : PROGRAMMA_FRATELLO(voce.PROGRAMMA);
 }

@@ -6,6 +6,24 @@
 #include "core/data/bound_sql.h"
 #include "documents/model.h"
 
+namespace
+{
+
+// The installation variants of the e-invoice lines, one row each.
+enum class VarianteParametriConto {
+    SenzaArticoloLibero, // lines without an article keep code 0
+};
+
+const installazione::Varianti<VarianteParametriConto> &variantiParametriConto()
+{
+    static const installazione::Varianti<VarianteParametriConto> tabella{
+        {VarianteParametriConto::SenzaArticoloLibero, {1133}},
+    };
+    return tabella;
+}
+
+} // namespace
+
 void LEGGI_PARAMETRO_ANAGRAFICA(const QString &nome, int anagrafica, int &tipo, QString &valore)
 {
     tipo = 0;
@@ -54,7 +72,8 @@ int INSERISCI_RIGA_MOVIMENTO(const SCH_MOVIMENTO &m)
 int INSERISCI_MOVIMENTO_DA_FE(SCH_MOVIMENTO movimento)
 {
     db::Database &db = archivio();
-    if (movimento.COD_ARTICOLO == 0 && !installazione::in({1133}))
+    if (movimento.COD_ARTICOLO == 0 &&
+        !variantiParametriConto().attiva(VarianteParametriConto::SenzaArticoloLibero))
         movimento.COD_ARTICOLO = documenti::ARTICOLO_LIBERO;
     const QString codice = movimento.COD_INTERNO.trimmed();
     if (!codice.isEmpty() &&

@@ -9,6 +9,50 @@
 #include "output/invoice_sheet.h"
 #include "output/sheet_rows.h"
 
+namespace
+{
+
+// The installation variants of the delivery sheet, one row each.
+enum class VarianteFoglioConsegna {
+    CodiceDaNota,               // the code under the address read from the account's note tag
+    GiornoChiusura,             // closing day in place of the internal code
+    RighePerCodiceInterno,      // lines by internal code
+    CodiceIsbnEMarca,           // ISBN as the code, description with the brand
+    TotaleRiga,                 // line total printed
+    CodiceInterno,              // internal code column
+    PackingCodiceInterno,       // packing lists with the internal code column
+    CodiceABarre,               // barcode column, else the internal code
+    DescrizioneArticolo,        // the article's own description
+    DescrizioneArticoloLibere,  // the article's description, free lines their own
+    PackingDescrizioneArticolo, // packing lists with the article's description
+    SoloDescrizione,            // the line's bare description
+    LottoComeCommessa,          // lots printed as jobs
+    NotaSenzaDescrizione,       // lines without a description print their note
+};
+
+const installazione::Varianti<VarianteFoglioConsegna> &variantiFoglioConsegna()
+{
+    static const installazione::Varianti<VarianteFoglioConsegna> tabella{
+        {VarianteFoglioConsegna::CodiceDaNota, {1012}},
+        {VarianteFoglioConsegna::GiornoChiusura, {1009}},
+        {VarianteFoglioConsegna::RighePerCodiceInterno, {1014}},
+        {VarianteFoglioConsegna::CodiceIsbnEMarca, {1006, 1008, 1014, 1017, 1020, 1027}},
+        {VarianteFoglioConsegna::TotaleRiga, {1027}},
+        {VarianteFoglioConsegna::CodiceInterno, {1012, 1016, 1061, 1999}},
+        {VarianteFoglioConsegna::PackingCodiceInterno, {1029, 1066}},
+        {VarianteFoglioConsegna::CodiceABarre, {1029}},
+        {VarianteFoglioConsegna::DescrizioneArticolo, {1029}},
+        {VarianteFoglioConsegna::DescrizioneArticoloLibere, {1005, 1031, 1053}},
+        {VarianteFoglioConsegna::PackingDescrizioneArticolo, {1012, 1016}},
+        {VarianteFoglioConsegna::SoloDescrizione, {1009, 1012, 1016, 1046, 1058, 1063, 1125, 1999}},
+        {VarianteFoglioConsegna::LottoComeCommessa, {1063}},
+        {VarianteFoglioConsegna::NotaSenzaDescrizione, {1008, 1031, 1053}},
+    };
+    return tabella;
+}
+
+} // namespace
+
 namespace stampa
 {
 
@@ -131,11 +175,12 @@ TestataDdt TESTATA_DDT(int documento, bool packing)
         t.contatti += (t.contatti.isEmpty() ? QString() : QStringLiteral("   - ")) +
                       QStringLiteral("Cell. ") + r.t("CELLULARE");
     QString codice = r.t("COD_INTERNO");
-    if (!packing && installazione::in({1012}))
+    if (!packing && variantiFoglioConsegna().attiva(VarianteFoglioConsegna::CodiceDaNota))
         LEGGI_VALORE_TAG(QStringLiteral("NOTA"), r.v("NOTE").toString(), codice);
     if (!codice.isEmpty())
-        t.rigaCodici = (installazione::in({1009}) ? QStringLiteral(" Giorno di chiusura : ")
-                                                  : QStringLiteral(" Cod. interno : ")) +
+        t.rigaCodici = (variantiFoglioConsegna().attiva(VarianteFoglioConsegna::GiornoChiusura)
+                            ? QStringLiteral(" Giorno di chiusura : ")
+                            : QStringLiteral(" Cod. interno : ")) +
                        codice.trimmed();
     if (!packing) {
         QString fornitore;
@@ -220,7 +265,7 @@ QVector<RigaDdt> RIGHE_DDT(int documento, const TestataDdt &t, bool packing)
     QVector<RigaDdt> righe;
     if (!t.trovata)
         return righe;
-    const QString ordine = installazione::in({1014})
+    const QString ordine = variantiFoglioConsegna().attiva(VarianteFoglioConsegna::RighePerCodiceInterno)
                                ? QStringLiteral(" ORDER BY TB_ARTICOLO.COD_INTERNO, TB_MOVIMENTO.ORDINE_2")
                                : QStringLiteral(" ORDER BY TB_MOVIMENTO.ORDINE_2");
     Riga r(
@@ -258,7 +303,7 @@ QVector<RigaDdt> RIGHE_DDT(int documento, const TestataDdt &t, bool packing)
             "TB_MOVIMENTO_NOTA.ORDINE_2 = TB_MOVIMENTO.ORDINE_2 WHERE TB_MOVIMENTO.COD_DOCUMENTO = ?") +
             ordine,
         {documento});
-    const bool gruppo6 = installazione::in({1006, 1008, 1014, 1017, 1020, 1027});
+    const bool gruppo6 = variantiFoglioConsegna().attiva(VarianteFoglioConsegna::CodiceIsbnEMarca);
     while (r.next()) {
         RigaDdt x;
         const bool libera = r.i("COD_ARTICOLO") == 99999;
@@ -282,7 +327,7 @@ QVector<RigaDdt> RIGHE_DDT(int documento, const TestataDdt &t, bool packing)
         else if (c.OMAGGIO)
             x.StPARZIALE = QStringLiteral("[OMAGGIO]");
         FORMATTA_IMPORTO(IMPOSTAZIONI.CIFRE_DECIMALI, c.PREZZO, x.DPREZZO);
-        if (installazione::in({1027}))
+        if (variantiFoglioConsegna().attiva(VarianteFoglioConsegna::TotaleRiga))
             FORMATTA_IMPORTO(IMPOSTAZIONI.CIFRE_DECIMALI, c.PREZZO * c.QTA, x.DTOT_IMP);
         else
             FORMATTA_IMPORTO(IMPOSTAZIONI.CIFRE_DECIMALI, importo, x.DTOT_IMP);
@@ -301,10 +346,11 @@ QVector<RigaDdt> RIGHE_DDT(int documento, const TestataDdt &t, bool packing)
                 x.CIB = isbn.isEmpty() ? interno : QStringLiteral("978") + isbn;
             if (libera)
                 x.CIB.clear();
-        } else if (installazione::in({1012, 1016, 1061, 1999}) ||
-                   (packing && installazione::in({1029, 1066}))) {
+        } else if (variantiFoglioConsegna().attiva(VarianteFoglioConsegna::CodiceInterno) ||
+                   (packing &&
+                    variantiFoglioConsegna().attiva(VarianteFoglioConsegna::PackingCodiceInterno))) {
             x.CIB = interno;
-        } else if (installazione::in({1029})) {
+        } else if (variantiFoglioConsegna().attiva(VarianteFoglioConsegna::CodiceABarre)) {
             x.CIB = barre.isEmpty() ? interno : barre;
         } else {
             x.CIB = barre;
@@ -323,14 +369,15 @@ QVector<RigaDdt> RIGHE_DDT(int documento, const TestataDdt &t, bool packing)
                  con(QStringLiteral(" ("), r.t("FORMATO")) +
                  (r.t("FORMATO").isEmpty() ? QString() : QStringLiteral(")"));
         }
-        if (installazione::in({1005, 1031, 1053}) || (packing && installazione::in({1012, 1016})))
+        if (variantiFoglioConsegna().attiva(VarianteFoglioConsegna::DescrizioneArticoloLibere) ||
+            (packing && variantiFoglioConsegna().attiva(VarianteFoglioConsegna::PackingDescrizioneArticolo)))
             x.DDR = (libera ? descr : r.t("ART_DESCR")) + omaggio;
         else if (gruppo6)
             x.DDR = descr + (r.i("MARCA") > 0 ? QStringLiteral(" (") + r.t("MARCA_DESCR") + QLatin1Char(')')
                                               : omaggio);
-        else if (installazione::in({1009, 1012, 1016, 1046, 1058, 1063, 1125, 1999}))
+        else if (variantiFoglioConsegna().attiva(VarianteFoglioConsegna::SoloDescrizione))
             x.DDR = descr;
-        else if (installazione::in({1029}))
+        else if (variantiFoglioConsegna().attiva(VarianteFoglioConsegna::DescrizioneArticolo))
             x.DDR = r.t("ART_DESCR");
         else
             x.DDR = dr + omaggio;
@@ -353,9 +400,11 @@ QVector<RigaDdt> RIGHE_DDT(int documento, const TestataDdt &t, bool packing)
         x.StPezzo = unita;
         FORMATTA_IMPORTO(std::max(0, decimali), c.QTA, x.StQTA);
         if (!r.t("LOTTO").isEmpty())
-            x.lotto =
-                (installazione::in({1063}) ? QStringLiteral("COMM:") : QStringLiteral("LOT:")) + r.t("LOTTO");
-        if (descr.isEmpty() && installazione::in({1008, 1031, 1053}))
+            x.lotto = (variantiFoglioConsegna().attiva(VarianteFoglioConsegna::LottoComeCommessa)
+                           ? QStringLiteral("COMM:")
+                           : QStringLiteral("LOT:")) +
+                      r.t("LOTTO");
+        if (descr.isEmpty() && variantiFoglioConsegna().attiva(VarianteFoglioConsegna::NotaSenzaDescrizione))
             x.nota = NOTA_IN_HTML(r.v("TESTO").toString());
         righe.append(x);
     }

@@ -18,6 +18,68 @@
 #include <QHash>
 #include <cmath>
 
+namespace
+{
+
+// The installation variants of the invoice sheet, one row each.
+enum class VarianteFoglioFattura {
+    SenzaContatti,              // no phone and fax line under the address
+    GiornoChiusura,             // closing day in place of the internal code
+    SpeseBancarie,              // collection costs captioned as bank costs
+    DestinatarioSpostato,       // addressee moved down
+    OrdineRighe2,               // lines in ORDINE_2, ORDINE_1 order
+    ParcellaSenzaLibere,        // fee notes skip free lines
+    SenzaRigheLibere,           // invoices skip free lines
+    NotaInAlto,                 // notes above the lines
+    ParcellaSoloDescrizione,    // fee notes print the bare description too
+    DescrizioneConLinea,        // description followed by the product line
+    DescrizioneConLotto,        // description followed by the lot
+    CopyrightSenzaColonne,      // lines with a copyright sign print the description only
+    CodiceInternoCinqueCifre,   // internal code on five digits, else the barcode
+    RiferimentoRagioneSociale2, // second company name printed as a reference
+    CodiceEdi,                  // EDI code of the document
+    CodiceIsbn,                 // ISBN as the code of customers' lines
+    ScontoDueDecimali,          // discounts with two decimals
+    ScadenzaSenzaLinea,         // unpaid due dates without a blank to fill in
+    EuroDopoScadenze,           // euro sign after three or more due dates
+    RitenutaSuFattura,          // withholding tax printed on invoices
+    SenzaBolloVirtuale,         // no virtual stamp duty line
+    IncassoSenzaIva,            // collection costs without VAT
+    RiferimentoDestinazione,    // delivery address printed as a reference
+};
+
+const installazione::Varianti<VarianteFoglioFattura> &variantiFoglioFattura()
+{
+    static const installazione::Varianti<VarianteFoglioFattura> tabella{
+        {VarianteFoglioFattura::SenzaContatti, {1006}},
+        {VarianteFoglioFattura::GiornoChiusura, {1009}},
+        {VarianteFoglioFattura::SpeseBancarie, {1009}},
+        {VarianteFoglioFattura::DestinatarioSpostato, {1004, 1031, 1053}},
+        {VarianteFoglioFattura::OrdineRighe2, {1999}},
+        {VarianteFoglioFattura::ParcellaSenzaLibere, {1035, 1037, 1096}},
+        {VarianteFoglioFattura::SenzaRigheLibere, {1035}},
+        {VarianteFoglioFattura::NotaInAlto, {1031, 1053}},
+        {VarianteFoglioFattura::ParcellaSoloDescrizione, {1046, 1061}},
+        {VarianteFoglioFattura::DescrizioneConLinea, {1041, 1048}},
+        {VarianteFoglioFattura::DescrizioneConLotto, {1058}},
+        {VarianteFoglioFattura::CopyrightSenzaColonne, {1071, 1088}},
+        {VarianteFoglioFattura::CodiceInternoCinqueCifre, {1012}},
+        {VarianteFoglioFattura::RiferimentoRagioneSociale2, {1012}},
+        {VarianteFoglioFattura::CodiceEdi, {1012}},
+        {VarianteFoglioFattura::CodiceIsbn, {1027}},
+        {VarianteFoglioFattura::ScontoDueDecimali, {1012, 1046}},
+        {VarianteFoglioFattura::ScadenzaSenzaLinea, {1116}},
+        {VarianteFoglioFattura::EuroDopoScadenze, {1016}},
+        {VarianteFoglioFattura::RitenutaSuFattura, {1101}},
+        {VarianteFoglioFattura::SenzaBolloVirtuale, {1101}},
+        {VarianteFoglioFattura::IncassoSenzaIva, {1065}},
+        {VarianteFoglioFattura::RiferimentoDestinazione, {1002}},
+    };
+    return tabella;
+}
+
+} // namespace
+
 namespace stampa
 {
 
@@ -213,14 +275,15 @@ TestataFattura TESTATA_FATTURA(int documento, bool parcella)
     t.FCITTA = citta(r.t("CAP"), r.t("FISC_LOCALITA"), r.t("FISC_PROV"));
     t.PIVA = r.t("PIVA");
     t.CF = r.t("CF");
-    if (!installazione::in({1006})) {
+    if (!variantiFoglioFattura().attiva(VarianteFoglioFattura::SenzaContatti)) {
         t.contatti = conPrefisso(QStringLiteral("Tel. "), r.t("TEL"));
         const QString cell = conPrefisso(QStringLiteral("Cell. "), r.t("CELLULARE"));
         if (!cell.isEmpty())
             t.contatti += (t.contatti.isEmpty() ? QString() : QStringLiteral("   - ")) + cell;
     }
-    t.rigaCodici = (installazione::in({1009}) ? QStringLiteral(" Giorno di chiusura : ")
-                                              : QStringLiteral(" Cod. interno : ")) +
+    t.rigaCodici = (variantiFoglioFattura().attiva(VarianteFoglioFattura::GiornoChiusura)
+                        ? QStringLiteral(" Giorno di chiusura : ")
+                        : QStringLiteral(" Cod. interno : ")) +
                    r.t("COD_INTERNO");
     if (!parcella && !r.t("SDI_CODICEDESTINATARIO").isEmpty())
         t.rigaCodici +=
@@ -248,8 +311,8 @@ TestataFattura TESTATA_FATTURA(int documento, bool parcella)
     if (!destinazioneStampata)
         t.destinazione = {r.t("MRAGSOC"), r.t("MRAGSOC2"), indirizzo(r.t("MERCE_VIA"), r.t("MERCE_NCIV")),
                           citta(r.t("MERCE_CAP"), r.t("MERCE_LOCALITA"), r.t("MERCE_PROV"))};
-    t.spostaDestinatario =
-        installazione::in({1004, 1031, 1053}) || (!destinazioneStampata && r.t("MRAGSOC").isEmpty());
+    t.spostaDestinatario = variantiFoglioFattura().attiva(VarianteFoglioFattura::DestinatarioSpostato) ||
+                           (!destinazioneStampata && r.t("MRAGSOC").isEmpty());
     t.destinazione.removeAll(QString());
 
     // The latest electronic-invoice file.
@@ -383,14 +446,15 @@ QString daRighe(bool escludiLibere)
 
 QString ordineRighe(bool parcella)
 {
-    if (!parcella && installazione::in({1999}))
+    if (!parcella && variantiFoglioFattura().attiva(VarianteFoglioFattura::OrdineRighe2))
         return QStringLiteral(" ORDER BY TB_MOVIMENTO.ORDINE_2, TB_MOVIMENTO.ORDINE_1");
     return QStringLiteral(" ORDER BY TB_MOVIMENTO.ORDINE_1, TB_MOVIMENTO.ORDINE_2");
 }
 
 bool escludiLibere(bool parcella)
 {
-    return parcella ? installazione::in({1035, 1037, 1096}) : installazione::in({1035});
+    return parcella ? variantiFoglioFattura().attiva(VarianteFoglioFattura::ParcellaSenzaLibere)
+                    : variantiFoglioFattura().attiva(VarianteFoglioFattura::SenzaRigheLibere);
 }
 
 } // namespace
@@ -403,7 +467,7 @@ void righeDocumento(int documento, const TestataFattura &t, bool parcella, const
                     QVector<RigaFattura> &righe, const QString &gruppo = QString(),
                     const QString &riferimento = QString())
 {
-    const bool notaInAlto = installazione::in({1031, 1053});
+    const bool notaInAlto = variantiFoglioFattura().attiva(VarianteFoglioFattura::NotaInAlto);
     Riga r(kColonneRighe, daRighe(escludiLibere(parcella)) + ordineRighe(parcella), {documento});
     while (r.next()) {
         RigaFattura f;
@@ -416,27 +480,29 @@ void righeDocumento(int documento, const TestataFattura &t, bool parcella, const
 
         const QString descr = r.t("MOV_DESCR");
         // Description by installation.
-        if (kSoloDescrizione.valore() && (!parcella || installazione::in({1046, 1061})))
+        if (kSoloDescrizione.valore() &&
+            (!parcella || variantiFoglioFattura().attiva(VarianteFoglioFattura::ParcellaSoloDescrizione)))
             f.DDESCRIZIONE = descr;
-        else if (installazione::in({1041, 1048}))
+        else if (variantiFoglioFattura().attiva(VarianteFoglioFattura::DescrizioneConLinea))
             f.DDESCRIZIONE = descr.isEmpty() || r.t("LINEA").isEmpty()
                                  ? descr
                                  : descr + QStringLiteral(", ") + r.t("LINEA");
-        else if (installazione::in({1058}))
+        else if (variantiFoglioFattura().attiva(VarianteFoglioFattura::DescrizioneConLotto))
             f.DDESCRIZIONE =
                 conPrefisso(QString(), descr) + conPrefisso(QStringLiteral(" - L. "), r.t("LOTTO"));
         else if (!parcella && r.i("MARCA") > 0 && !kSenzaMarca.valore())
             f.DDESCRIZIONE = descr + QStringLiteral(" (") + r.t("MARCA_DESCR") + QLatin1Char(')');
         else
             f.DDESCRIZIONE = descr;
-        f.colonne = !(installazione::in({1071, 1088}) && descr.contains(QChar(0x00A9)));
+        f.colonne = !(variantiFoglioFattura().attiva(VarianteFoglioFattura::CopyrightSenzaColonne) &&
+                      descr.contains(QChar(0x00A9)));
 
         // Code column.
         const QString interno = r.t("COD_INTERNO");
         const QString barre = r.t("CODBAR_UNITARIO");
-        if (installazione::in({1012}))
+        if (variantiFoglioFattura().attiva(VarianteFoglioFattura::CodiceInternoCinqueCifre))
             f.StCodice = interno.isEmpty() ? barre : interno.rightJustified(5, QLatin1Char('0'));
-        else if (installazione::in({1027}))
+        else if (variantiFoglioFattura().attiva(VarianteFoglioFattura::CodiceIsbn))
             f.StCodice = t.tipoAnagrafica != QLatin1String("C")
                              ? (interno.isEmpty() ? QStringLiteral("978") + r.t("L_ISBN") : interno)
                              : (r.t("L_ISBN").isEmpty() ? interno : r.t("L_ISBN"));
@@ -491,9 +557,10 @@ void righeDifferita(int documento, const TestataFattura &t, const documenti::Cod
                     const QHash<QString, int> &decimaliUnita, QVector<RigaFattura> &righe,
                     const QString &gruppo, const QString &riferimento)
 {
-    const bool notaInAlto = installazione::in({1031, 1053});
-    const QString maskSconto =
-        installazione::in({1012, 1046}) ? QStringLiteral("###0.00") : QStringLiteral("###0");
+    const bool notaInAlto = variantiFoglioFattura().attiva(VarianteFoglioFattura::NotaInAlto);
+    const QString maskSconto = variantiFoglioFattura().attiva(VarianteFoglioFattura::ScontoDueDecimali)
+                                   ? QStringLiteral("###0.00")
+                                   : QStringLiteral("###0");
     const QString ivaDocumento = t.CODICE_IVA > 0 ? codici.codice(t.CODICE_IVA).DESCRIZIONE : QString();
     Riga r(kColonneRighe, daRighe(false) + QStringLiteral(" ORDER BY TB_MOVIMENTO.ORDINE_2"), {documento});
     while (r.next()) {
@@ -678,12 +745,14 @@ void scadenze(int scheda, bool parcella, QString &riga1, QString &riga2)
     const auto stato = [parcella](const Scadenza &s) {
         if (s.pagato)
             return QStringLiteral(" Pagato");
-        return !parcella && installazione::in({1116}) ? QString() : QStringLiteral(" ______ ");
+        return !parcella && variantiFoglioFattura().attiva(VarianteFoglioFattura::ScadenzaSenzaLinea)
+                   ? QString()
+                   : QStringLiteral(" ______ ");
     };
     const auto voce = [&](const Scadenza &s, bool parentesi) {
         const QString base =
             giorno(s.data) + QStringLiteral(" : ") + formattaConMaschera(maschera, s.importo);
-        if (installazione::in({1016}) && elenco.size() >= 3)
+        if (variantiFoglioFattura().attiva(VarianteFoglioFattura::EuroDopoScadenze) && elenco.size() >= 3)
             return base + QStringLiteral(" € ");
         const QString testo = base + QStringLiteral(" €") + stato(s);
         return parentesi ? QLatin1Char('(') + testo + QLatin1Char(')') : testo;
@@ -779,14 +848,15 @@ PiedeFattura PIEDE_FATTURA(const TestataFattura &t, bool parcella)
             ritenuta = s.n("RA_IMPORTO");
             p.ritenuta = QStringLiteral("A dedurre ritenuta d'acconto del ") + perc +
                          QStringLiteral("% :  ") + formattaConMaschera(formato, ritenuta);
-        } else if (installazione::in({1101})) {
+        } else if (variantiFoglioFattura().attiva(VarianteFoglioFattura::RitenutaSuFattura)) {
             ritenuta = s.n("RA_IMPORTO");
             p.ritenuta = QStringLiteral("R.A. del ") + perc + QStringLiteral("% : -") + semplice(ritenuta);
         }
         banca(s.i("CODICE"), s.i("COD_PAGAMENTO"), s.i("COD_BANCA_PRESENTAZIONE"), s.i("COD_DITTA"), p);
         scadenze(s.i("CODICE"), parcella, p.scadenza1, p.scadenza2);
     }
-    if (!parcella && !installazione::in({1101}) && t.SP_BOLLI > 0)
+    if (!parcella && !variantiFoglioFattura().attiva(VarianteFoglioFattura::SenzaBolloVirtuale) &&
+        t.SP_BOLLI > 0)
         p.bollo = QStringLiteral(" Bollo assolto virtualmente (**) : ") +
                   formattaConMaschera(formato, t.SP_BOLLI) + QStringLiteral("€") +
                   (t.FLAG_PA == 1 ? QStringLiteral(" (virtuale)") : QString());
@@ -803,7 +873,7 @@ PiedeFattura PIEDE_FATTURA(const TestataFattura &t, bool parcella)
                            : QStringLiteral(" + Iva ") + codici.codice(t.COD_IVA_SP_TRASPORTO).DESCRIZIONE);
     if (!parcella && t.SP_INCASSO > 0)
         p.incasso = formattaConMaschera(m, t.SP_INCASSO) +
-                    (installazione::in({1065})
+                    (variantiFoglioFattura().attiva(VarianteFoglioFattura::IncassoSenzaIva)
                          ? QString()
                          : QStringLiteral(" + Iva ") + codici.codice(t.COD_IVA_SP_INCASSO).DESCRIZIONE);
     if (!parcella && t.SP_VARIE > 0) {
@@ -913,7 +983,8 @@ TestataFattura TESTATA_FATTURA_DIFFERITA(int documento)
         t.maschera =
             data.isValid() && data < QDate(2002, 1, 1) ? QStringLiteral("#,##0") : QStringLiteral("#,##0.00");
         QString secondo = r.t("RAGSOC2");
-        if (installazione::in({1012}) && !r.t("MRAGSOC2").isEmpty())
+        if (variantiFoglioFattura().attiva(VarianteFoglioFattura::RiferimentoRagioneSociale2) &&
+            !r.t("MRAGSOC2").isEmpty())
             secondo = QStringLiteral("Riferimento : ") + r.t("MRAGSOC2");
         const QString civico = r.t("FISC_NCIV");
         t.destinatario = {nomeVisualizzato(r.t("RAGSOC"), r.t("COGNOME"), r.t("NOME")), secondo,
@@ -921,7 +992,8 @@ TestataFattura TESTATA_FATTURA_DIFFERITA(int documento)
                                            : r.t("FISC_VIA") + QStringLiteral(" n° ") + civico,
                           citta(r.t("CAP"), r.t("FISC_LOCALITA"), r.t("FISC_PROV"))};
         t.destinatario.removeAll(QString());
-        if (installazione::in({1002}) && !r.t("MRAGSOC").isEmpty()) {
+        if (variantiFoglioFattura().attiva(VarianteFoglioFattura::RiferimentoDestinazione) &&
+            !r.t("MRAGSOC").isEmpty()) {
             t.riferimento = {r.t("MRAGSOC"), r.t("MRAGSOC2"), indirizzo(r.t("MERCE_VIA"), r.t("MERCE_NCIV")),
                              citta(r.t("MERCE_CAP"), r.t("MERCE_LOCALITA"), r.t("MERCE_PROV"))};
             t.riferimento.removeAll(QString());
@@ -949,7 +1021,7 @@ TestataFattura TESTATA_FATTURA_DIFFERITA(int documento)
         else if (esigibilita == QLatin1String("S"))
             t.rigaPA += QStringLiteral(" - Scissione dei Pagamenti");
     }
-    if (installazione::in({1012}))
+    if (variantiFoglioFattura().attiva(VarianteFoglioFattura::CodiceEdi))
         t.codiceEdi = QString::number(documento);
     return t;
 }
@@ -988,8 +1060,9 @@ PiedeFattura PIEDE_FATTURA_DIFFERITA(const TestataFattura &t)
         p.nota = QStringLiteral(" Sconto incondizionato : ") + semplice(t.SCONTO_INCONDIZIONATO) +
                  QLatin1Char('%');
 
-    p.incassoDidascalia =
-        installazione::in({1009}) ? QStringLiteral("Spese Bancarie :") : QStringLiteral("  Spese d'incasso");
+    p.incassoDidascalia = variantiFoglioFattura().attiva(VarianteFoglioFattura::SpeseBancarie)
+                              ? QStringLiteral("Spese Bancarie :")
+                              : QStringLiteral("  Spese d'incasso");
     if (t.SP_INCASSO > 0)
         p.incasso = formattaConMaschera(t.maschera, t.SP_INCASSO);
 

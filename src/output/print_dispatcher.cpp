@@ -9,6 +9,26 @@
 namespace
 {
 
+// The installation variants of the print dispatcher, one row each.
+enum class VarianteSmistamento {
+    Stampa002APreferenza, // the user's parameter chooses the STAMPA002 form
+    Stampa001SenzaModulo, // direct prints of sales without the STAMPA001 form
+};
+
+const installazione::Varianti<VarianteSmistamento> &variantiSmistamento()
+{
+    static const installazione::Varianti<VarianteSmistamento> tabella{
+        {VarianteSmistamento::Stampa002APreferenza, {1012}},
+        {VarianteSmistamento::Stampa001SenzaModulo, {1050}},
+    };
+    return tabella;
+}
+
+} // namespace
+
+namespace
+{
+
 const QStringList kProgrammiStampa{
     QStringLiteral("STAMPA_FATTURA_01"),       QStringLiteral("STAMPA_DOCUMENTO_02"),
     QStringLiteral("STAMPA_DOCUMENTO_01"),     QStringLiteral("STAMPA_FATTURA_02"),
@@ -78,7 +98,7 @@ SceltaStampa SCEGLI_STAMPA_DOCUMENTO(int documento, const QString &modo)
     if (kModuli.contains(nome)) {
         modulo(nome);
     } else if (nome == QLatin1String("STAMPA002")) {
-        if (!installazione::in({1012})) {
+        if (!variantiSmistamento().attiva(VarianteSmistamento::Stampa002APreferenza)) {
             modulo(nome);
         } else {
             QString scelta;
@@ -95,7 +115,8 @@ SceltaStampa SCEGLI_STAMPA_DOCUMENTO(int documento, const QString &modo)
         if (!s.resa)
             modulo(nome);
     } else if (nome == QLatin1String("STAMPA001")) {
-        if (!(installazione::in({1050}) && modo == QLatin1String("S") && !s.resa))
+        if (!(variantiSmistamento().attiva(VarianteSmistamento::Stampa001SenzaModulo) &&
+              modo == QLatin1String("S") && !s.resa))
             modulo(nome);
     } else if (kProgrammiStampa.contains(nome)) {
         s.azione = AzioneStampa::Programma;

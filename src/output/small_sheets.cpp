@@ -6,6 +6,24 @@
 #include "core/records/records_documents.h"
 #include "output/sheet_rows.h"
 
+namespace
+{
+
+// The installation variants of the small sheets, one row each.
+enum class VarianteFogliBrevi {
+    ConsegneSoloTipo6, // deliveries of type 6 only
+};
+
+const installazione::Varianti<VarianteFogliBrevi> &variantiFogliBrevi()
+{
+    static const installazione::Varianti<VarianteFogliBrevi> tabella{
+        {VarianteFogliBrevi::ConsegneSoloTipo6, {1002}},
+    };
+    return tabella;
+}
+
+} // namespace
+
 namespace stampa
 {
 
@@ -70,7 +88,9 @@ QVector<RigaConsegna> RIGHE_CONSEGNE(int anagrafica)
         QStringLiteral(
             "FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO ON TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE "
             "WHERE TB_DOCUMENTI.COD_ANAG = ?") +
-            (installazione::in({1002}) ? QStringLiteral(" AND (TB_DOCUMENTI.COD_TIPO = 6)") : QString()) +
+            (variantiFogliBrevi().attiva(VarianteFogliBrevi::ConsegneSoloTipo6)
+                 ? QStringLiteral(" AND (TB_DOCUMENTI.COD_TIPO = 6)")
+                 : QString()) +
             QStringLiteral(
                 " ORDER BY TB_MOVIMENTO.COD_DOCUMENTO, TB_DOCUMENTI.MOVIM_DATA, TB_MOVIMENTO.ORDINE_2"),
         {anagrafica});

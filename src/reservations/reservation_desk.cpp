@@ -15,6 +15,24 @@
 #include <QLocale>
 #include <cmath>
 
+namespace
+{
+
+// The installation variants of the reservation desk, one row each.
+enum class VarianteBanco {
+    SoloConCodice, // an empty search lists accounts with an internal code only
+};
+
+const installazione::Varianti<VarianteBanco> &variantiBanco()
+{
+    static const installazione::Varianti<VarianteBanco> tabella{
+        {VarianteBanco::SoloConCodice, {1096}},
+    };
+    return tabella;
+}
+
+} // namespace
+
 using bound::Rows;
 
 namespace
@@ -130,8 +148,8 @@ QVector<RIGA_PRENOTANTE> CERCA_PRENOTANTI(db::Database &db, const CRITERI_PRENOT
     if (!c.CODICE_SERVIZIO.trimmed().isEmpty()) {
         condizioni += QStringLiteral(" AND A.COD_INTERNO = ?");
         valori << codiceServizio(c.CODICE_SERVIZIO);
-    } else if (installazione::in({1096}) && c.COGNOME.isEmpty() && c.NOME.isEmpty() &&
-               c.BARCODE.trimmed().isEmpty()) {
+    } else if (variantiBanco().attiva(VarianteBanco::SoloConCodice) && c.COGNOME.isEmpty() &&
+               c.NOME.isEmpty() && c.BARCODE.trimmed().isEmpty()) {
         condizioni += QStringLiteral(" AND A.COD_INTERNO <> ''");
     }
     if (c.SOLO_PAUSA)

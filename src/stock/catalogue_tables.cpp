@@ -15,6 +15,24 @@
 namespace
 {
 
+// The installation variants of the catalogue tables, one row each.
+enum class VarianteCataloghi {
+    ConSconti, // three discounts on the publisher's card
+};
+
+const installazione::Varianti<VarianteCataloghi> &variantiCataloghi()
+{
+    static const installazione::Varianti<VarianteCataloghi> tabella{
+        {VarianteCataloghi::ConSconti, {1031, 1053}},
+    };
+    return tabella;
+}
+
+} // namespace
+
+namespace
+{
+
 using pagine::campo;
 using pagine::codiceSistema;
 using T = CampoPagina::Tipo;
@@ -125,7 +143,7 @@ DefinizionePagina PAGINA_MARCHE()
                immagine("LINK_LOGO", "Logo :", "Logo", true),
                nazione,
                campo("LINK_SITO", "Sito :")};
-    if (installazione::in({1031, 1053}))
+    if (variantiCataloghi().attiva(VarianteCataloghi::ConSconti))
         p.campi << campo("SC1", "Sconto 1 % :", T::Decimale) << campo("SC2", "Sconto 2 % :", T::Decimale)
                 << campo("SC3", "Sconto 3 % :", T::Decimale);
     p.colonneGriglia = {L("CODICE"), L("DESCRIZIONE")};

@@ -25,6 +25,24 @@
 namespace
 {
 
+// The installation variants of the stock count, one row each.
+enum class VarianteConta {
+    PerMarcaELinea, // counted by brand and product line
+};
+
+const installazione::Varianti<VarianteConta> &variantiConta()
+{
+    static const installazione::Varianti<VarianteConta> tabella{
+        {VarianteConta::PerMarcaELinea, {1041}},
+    };
+    return tabella;
+}
+
+} // namespace
+
+namespace
+{
+
 QString testo(db::Query &q, const char *campo)
 {
     return q.FieldByName(QLatin1String(campo)).AsString();
@@ -130,7 +148,7 @@ QStringList SQL_RICERCA_INVENTARIO(const RICERCA_INVENTARIO &ricerca, bool soloC
     if (!condizioni.isEmpty())
         sql << QStringLiteral("WHERE ") + condizioni.join(QStringLiteral(" AND "));
 
-    if (installazione::in({1041})) {
+    if (variantiConta().attiva(VarianteConta::PerMarcaELinea)) {
         sql << (unito ? QStringLiteral("ORDER BY SCUO_ASSOCIA.COD_MARCA, TB_ARTICOLO.LINEA")
                       : QStringLiteral("ORDER BY TB_ARTICOLO.MARCA, TB_ARTICOLO.LINEA"));
     } else {

@@ -14,6 +14,42 @@
 namespace
 {
 
+// The installation variants of the stock print-outs, one row each.
+enum class VarianteStampeMagazzino {
+    CodiceABarre,         // barcode as the code
+    CodiceABarreEInterno, // barcode and internal code as the code
+    PerCodiceInterno,     // stocktaking by internal code
+    StampaCodiceABarre,   // stocktaking prints the barcode
+    PerDescrizione,       // stocktaking by description
+    ArticoloSenzaLinea,   // article without its product line
+    PerDitta,             // stocktaking of the current company
+    SoloInventariAperti,  // open stocktakings only
+    CategoriaDescrizione, // by category and description, not by brand
+    ConVolume,            // volume from the subcategory
+};
+
+const installazione::Varianti<VarianteStampeMagazzino> &variantiStampeMagazzino()
+{
+    static const installazione::Varianti<VarianteStampeMagazzino> tabella{
+        {VarianteStampeMagazzino::CodiceABarre, {1010}},
+        {VarianteStampeMagazzino::CodiceABarreEInterno, {1014}},
+        {VarianteStampeMagazzino::PerCodiceInterno, {1014}},
+        {VarianteStampeMagazzino::StampaCodiceABarre, {1014}},
+        {VarianteStampeMagazzino::PerDescrizione, {1012}},
+        {VarianteStampeMagazzino::ArticoloSenzaLinea, {1012}},
+        {VarianteStampeMagazzino::PerDitta, {1076}},
+        {VarianteStampeMagazzino::SoloInventariAperti, {1999}},
+        {VarianteStampeMagazzino::CategoriaDescrizione, {1118}},
+        {VarianteStampeMagazzino::ConVolume, {1014, 1017, 1027}},
+    };
+    return tabella;
+}
+
+} // namespace
+
+namespace
+{
+
 QString campo(db::Query &q, const char *nome)
 {
     return q.HasField(QLatin1String(nome)) ? q.FieldByName(QLatin1String(nome)).AsString() : QString();
@@ -42,9 +78,9 @@ QList<RIGA_STAMPA_CONTEGGIO> RIGHE_STAMPA_CONTEGGIO(db::Database &db, const RICE
                                     {{QStringLiteral("M"), c.COD_MARCA}})
                               .toString());
         r.MARCA = marche.value(c.COD_MARCA);
-        if (installazione::in({1010}))
+        if (variantiStampeMagazzino().attiva(VarianteStampeMagazzino::CodiceABarre))
             r.CODICE = c.CODBAR_UNITARIO;
-        else if (installazione::in({1014}))
+        else if (variantiStampeMagazzino().attiva(VarianteStampeMagazzino::CodiceABarreEInterno))
             r.CODICE = QStringLiteral("[") + c.CODBAR_UNITARIO + QStringLiteral("] ") + c.COD_INTERNO;
         else
             r.CODICE = c.CODBAR_UNITARIO.isEmpty() ? c.COD_INTERNO : c.CODBAR_UNITARIO;
@@ -120,9 +156,9 @@ QList<RIGA_STAMPA_INVENTARIO> RIGHE_STAMPA_INVENTARIO(db::Database &db, int marc
     q->SetParam(QStringLiteral("DATA"), data);
     if (soloPositive)
         q->SQL << QStringLiteral(" AND TB_INVENTARI.QTA_PRESENTE>0");
-    if (installazione::in({1012}))
+    if (variantiStampeMagazzino().attiva(VarianteStampeMagazzino::PerDescrizione))
         q->SQL << QStringLiteral("ORDER BY TB_ARTICOLO.DESCRIZIONE ");
-    else if (installazione::in({1014}))
+    else if (variantiStampeMagazzino().attiva(VarianteStampeMagazzino::PerCodiceInterno))
         q->SQL << QStringLiteral("ORDER BY  TB_ARTICOLO.COD_INTERNO");
     else
         q->SQL << QStringLiteral(
@@ -135,11 +171,14 @@ QList<RIGA_STAMPA_INVENTARIO> RIGHE_STAMPA_INVENTARIO(db::Database &db, int marc
         RIGA_STAMPA_INVENTARIO r;
         r.CODICE = q->FieldByName(QStringLiteral("CODICE")).AsInteger();
         r.COD_INTERNO = campo(*q, "COD_INTERNO");
-        r.CODICE_STAMPA = installazione::in({1014}) ? campo(*q, "CODBAR_UNITARIO") : r.COD_INTERNO;
+        r.CODICE_STAMPA = variantiStampeMagazzino().attiva(VarianteStampeMagazzino::StampaCodiceABarre)
+                              ? campo(*q, "CODBAR_UNITARIO")
+                              : r.COD_INTERNO;
         const QString descrizione = campo(*q, "DESCRIZIONE");
         r.LINEA = campo(*q, "LINEA");
-        r.ARTICOLO = installazione::in({1012}) ? descrizione
-                                               : descrizione + QLatin1Char(' ') + r.LINEA + QLatin1Char(' ');
+        r.ARTICOLO = variantiStampeMagazzino().attiva(VarianteStampeMagazzino::ArticoloSenzaLinea)
+                         ? descrizione
+                         : descrizione + QLatin1Char(' ') + r.LINEA + QLatin1Char(' ');
         r.SMARCA = campo(*q, "SMARCA");
         r.MARCA = q->FieldByName(QStringLiteral("MARCA")).AsInteger();
         r.CATEGORIA = q->FieldByName(QStringLiteral("CATEGORIA")).AsInteger();
@@ -206,11 +245,11 @@ QList<RIGA_STAMPA_INVENTARIO> RIGHE_STAMPA_CATEGORIE(db::Database &db, int marca
     } else {
         q->SQL << QStringLiteral("WHERE") << QStringLiteral("TB_INVENTARI.DATA_INVENTARIO=:DATA");
     }
-    if (installazione::in({1076})) {
+    if (variantiStampeMagazzino().attiva(VarianteStampeMagazzino::PerDitta)) {
         q->SQL << QStringLiteral(" AND TB_INVENTARI.COD_DITTA=:DITTA");
         q->SetParam(QStringLiteral("DITTA"), IMPOSTAZIONI.CODICEDITTA);
     }
-    if (installazione::in({1999}))
+    if (variantiStampeMagazzino().attiva(VarianteStampeMagazzino::SoloInventariAperti))
         q->SQL << QStringLiteral(" and TB_INVENTARI.STATO = 1 ");
     if (soloPositive)
         q->SQL << QStringLiteral(" AND TB_INVENTARI.QTA_PRESENTE>0");
@@ -220,14 +259,14 @@ QList<RIGA_STAMPA_INVENTARIO> RIGHE_STAMPA_CATEGORIE(db::Database &db, int marca
         q->SetParam(QStringLiteral("CATEGORIA"), categoria);
     }
     q->SQL
-        << (installazione::in({1118})
+        << (variantiStampeMagazzino().attiva(VarianteStampeMagazzino::CategoriaDescrizione)
                 ? QStringLiteral(
                       "ORDER BY TB_CATEGORIA.DESCRIZIONE, TB_ARTICOLO.DESCRIZIONE, TB_ARTICOLO.COD_INTERNO ")
                 : QStringLiteral(
                       "ORDER BY TB_CATEGORIA.DESCRIZIONE, TB_MARCA.DESCRIZIONE, TB_ARTICOLO.COD_INTERNO "));
     OPEN_SQL(*q);
 
-    const bool conVolume = installazione::in({1014, 1017, 1027});
+    const bool conVolume = variantiStampeMagazzino().attiva(VarianteStampeMagazzino::ConVolume);
     QHash<int, QString> sottocategorie;
     QList<RIGA_STAMPA_INVENTARIO> righe;
     for (q->First(); !q->Eof(); q->Next()) {

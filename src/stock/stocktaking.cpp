@@ -21,6 +21,26 @@
 namespace
 {
 
+// The installation variants of the stocktaking, one row each.
+enum class VarianteInventario {
+    PrezzoAcquistoArticolo, // the article's purchase price
+    PrezzoNonTroncato,      // last purchase price kept whole, not truncated to three decimals
+};
+
+const installazione::Varianti<VarianteInventario> &variantiInventario()
+{
+    static const installazione::Varianti<VarianteInventario> tabella{
+        {VarianteInventario::PrezzoAcquistoArticolo, {1016}},
+        {VarianteInventario::PrezzoNonTroncato, {1118}},
+    };
+    return tabella;
+}
+
+} // namespace
+
+namespace
+{
+
 QDate giorno(const QString &memorizzata)
 {
     return QDate::fromString(memorizzata.trimmed().left(8), QStringLiteral("yyyyMMdd"));
@@ -304,7 +324,7 @@ int RIVALUTA_INVENTARIO(db::Database &db, const QString &riferimento)
         ++cambiati;
     };
     for (const RIGA_INVENTARIO_MARCA &r : righe) {
-        if (installazione::in({1016})) {
+        if (variantiInventario().attiva(VarianteInventario::PrezzoAcquistoArticolo)) {
             const QVariant p =
                 db.scalar(QStringLiteral("SELECT PREZZO_ACQ FROM TB_ARTICOLO WHERE CODICE = :A"),
                           {{QStringLiteral("A"), r.COD_ARTICOLO}});
@@ -315,7 +335,7 @@ int RIVALUTA_INVENTARIO(db::Database &db, const QString &riferimento)
         double netto = 0, iva = 0;
         QString data;
         double p = CALCOLA_ULTIMO_PREZZO_ACQUISTO(r.COD_ARTICOLO, netto, iva, data);
-        if (!installazione::in({1118}))
+        if (!variantiInventario().attiva(VarianteInventario::PrezzoNonTroncato))
             p = std::trunc(p * 1000) / 1000;
         if (p > 0 && p != r.PREZZO_ACQUISTO)
             scrivi(r, p);

@@ -10,6 +10,24 @@
 namespace
 {
 
+// The installation variants of the users, one row each.
+enum class VarianteUtenti {
+    ColonnaPpassword, // passwords in column PPASSWORD
+};
+
+const installazione::Varianti<VarianteUtenti> &variantiUtenti()
+{
+    static const installazione::Varianti<VarianteUtenti> tabella{
+        {VarianteUtenti::ColonnaPpassword, {1006, 1068}},
+    };
+    return tabella;
+}
+
+} // namespace
+
+namespace
+{
+
 const QString kUtente = QStringLiteral("UTENTE");
 const QString kPermesso = QStringLiteral("TIPO_PERMESSO");
 const QString kMascheraPassword = QStringLiteral("ST_PASSWORD");
@@ -65,7 +83,8 @@ ElencoUtenti::ElencoUtenti(QObject *parent) : QObject(parent)
 
 QString ElencoUtenti::COLONNA_PASSWORD()
 {
-    return installazione::in({1006, 1068}) ? QStringLiteral("PPASSWORD") : QStringLiteral("PASSWORD");
+    return variantiUtenti().attiva(VarianteUtenti::ColonnaPpassword) ? QStringLiteral("PPASSWORD")
+                                                                     : QStringLiteral("PASSWORD");
 }
 
 void ElencoUtenti::APRI()

@@ -14,6 +14,24 @@
 namespace
 {
 
+// The installation variants of the codes, one row each.
+enum class VarianteCodici {
+    ContatorePerCampo, // a counter per table and field
+};
+
+const installazione::Varianti<VarianteCodici> &variantiCodici()
+{
+    static const installazione::Varianti<VarianteCodici> tabella{
+        {VarianteCodici::ContatorePerCampo, {1068}},
+    };
+    return tabella;
+}
+
+} // namespace
+
+namespace
+{
+
 // 0 (an empty table) becomes 1; 99999 belongs to the article outside the catalogue.
 int codiceEmettibile(int codice)
 {
@@ -159,7 +177,8 @@ int GENERA_CODICE_CAMPO(const QString &campo, const QString &tabella, const QStr
     const auto massimo = [&] { return TROVA_CAMPO_DISPONIBILE(campo, nome, database); };
     if (OPZIONI_GENERALI.FIND_CODICE != 1)
         return massimo();
-    const QString chiave = installazione::in({1068}) ? nome + QLatin1Char('.') + campo : nome;
+    const QString chiave =
+        variantiCodici().attiva(VarianteCodici::ContatorePerCampo) ? nome + QLatin1Char('.') + campo : nome;
     return prossimoDalContatore(database, chiave, massimo, [&](int codice) {
         return bound::scalar(db::Database::byName(database),
                              QStringLiteral("SELECT COUNT(*) FROM ") + nome + QStringLiteral(" WHERE ") +

@@ -17,6 +17,58 @@
 namespace
 {
 
+// The installation variants of document numbering, one row each.
+enum class VarianteNumerazione {
+    ResaFornitoreSempre,      // supplier returns always counted on their own
+    ResaFornitoreConVendite,  // supplier returns share the sales series
+    FattureConTipo21,         // invoices count types 1, 5 and 21
+    FattureConTipo4,          // invoices count types 1, 4, 5 except V documents
+    NoteSenzaEsportate,       // credit notes of company 1 skip exported documents
+    FattureCommissione,       // invoices per account kind, commission invoices apart
+    FattureConTipo4PerGenere, // invoices per account kind with type 4; credit notes with returns
+    FattureConTipi4e21,       // invoices count types 1, 4, 21, 5
+    SeriePerDitta,            // invoices per type for company 1; type 4 of company 2 numbered as 1
+    FattureConTipo4SenzaPa,   // invoices count types 1, 4, 5 without a public-body series
+    NoteConSuffisso,          // credit notes since 19/08/2009 per company suffix
+    NoteSenzaSuffisso,        // credit notes without a suffix
+    ResaClienteAParte,        // customer returns counted on their own
+    Tipo10PerMagazzino,       // type 10 numbered per warehouse
+    SerieProprie4e21,         // types 4 and 21 keep series of their own
+    Fornitore41ComeNota,      // supplier type 41 numbered as a customer credit note
+    Tipo21ComeFattura,        // type 21 numbered as an invoice
+    Tipo26Numerato,           // type 26 numbered
+};
+
+const installazione::Varianti<VarianteNumerazione> &variantiNumerazione()
+{
+    static const installazione::Varianti<VarianteNumerazione> tabella{
+        {VarianteNumerazione::ResaFornitoreSempre, {1062}},
+        {VarianteNumerazione::ResaFornitoreConVendite, {1016, 1009}},
+        {VarianteNumerazione::FattureConTipo21, {1006}},
+        {VarianteNumerazione::FattureConTipo4, {1012}},
+        {VarianteNumerazione::NoteSenzaEsportate, {1012}},
+        {VarianteNumerazione::FattureCommissione, {1014}},
+        {VarianteNumerazione::FattureConTipo4PerGenere, {1016}},
+        {VarianteNumerazione::FattureConTipi4e21, {1027}},
+        {VarianteNumerazione::SeriePerDitta, {1048}},
+        {VarianteNumerazione::FattureConTipo4SenzaPa, {1116}},
+        {VarianteNumerazione::NoteConSuffisso, {1070}},
+        {VarianteNumerazione::NoteSenzaSuffisso, {1083}},
+        {VarianteNumerazione::ResaClienteAParte, {1071, 1088}},
+        {VarianteNumerazione::Tipo10PerMagazzino, {1129}},
+        {VarianteNumerazione::SerieProprie4e21, {1001, 1006, 1014, 1027, 1029, 1058, 1061, 1065, 1066, 1060}},
+        {VarianteNumerazione::Fornitore41ComeNota, {1060}},
+        {VarianteNumerazione::Tipo21ComeFattura, {1006, 1027}},
+        {VarianteNumerazione::Tipo26Numerato, {1075}},
+    };
+    return tabella;
+}
+
+} // namespace
+
+namespace
+{
+
 // What a number is asked for.
 struct Richiesta {
     int tipo = 0;
@@ -56,8 +108,9 @@ const QString tipo3Cliente41Fornitore =
 // Types 3 and 20 share one series; these are the cases it is counted for.
 bool resaFornitore(const Richiesta &r)
 {
-    return installazione::in(r.installazione, {1062}) ||
-           (r.reso && r.genere == QLatin1String("F") && !installazione::in(r.installazione, {1016, 1009}));
+    return variantiNumerazione().attiva(VarianteNumerazione::ResaFornitoreSempre, r.installazione) ||
+           (r.reso && r.genere == QLatin1String("F") &&
+            !variantiNumerazione().attiva(VarianteNumerazione::ResaFornitoreConVendite, r.installazione));
 }
 bool venditaCliente(const Richiesta &r)
 {
@@ -70,38 +123,59 @@ const QList<Serie> &tabellaSerie()
     static const QList<Serie> serie{
         // Invoices and deferred invoices.
         {{1, 5},
-         [](const Richiesta &r) { return installazione::in(r.installazione, {1006}); },
+         [](const Richiesta &r) {
+             return variantiNumerazione().attiva(VarianteNumerazione::FattureConTipo21, r.installazione);
+         },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 5, 21) AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
         {{1, 5},
-         [](const Richiesta &r) { return installazione::in(r.installazione, {1012}); },
+         [](const Richiesta &r) {
+             return variantiNumerazione().attiva(VarianteNumerazione::FattureConTipo4, r.installazione);
+         },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 4, 5) AND TB_ANAGRAFICA.COD_TIPO = 'C'"),
           true,
           {nonV}}},
         {{1, 5},
          [](const Richiesta &r) {
-             return installazione::in(r.installazione, {1014}) && r.variante == QLatin1String("FC");
+             return variantiNumerazione().attiva(VarianteNumerazione::FattureCommissione, r.installazione) &&
+                    r.variante == QLatin1String("FC");
          },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 5) AND TB_ANAGRAFICA.COD_TIPO = :GENERE"),
           false,
           // Commission invoices carry 1000 (older ones 999).
           {QStringLiteral("TB_DOCUMENTI.COD_VETTORE IN (999, 1000)")}}},
         {{1, 5},
-         [](const Richiesta &r) { return installazione::in(r.installazione, {1014}); },
+         [](const Richiesta &r) {
+             return variantiNumerazione().attiva(VarianteNumerazione::FattureCommissione, r.installazione);
+         },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 5) AND TB_ANAGRAFICA.COD_TIPO = :GENERE")}},
         {{1, 5},
-         [](const Richiesta &r) { return installazione::in(r.installazione, {1016}); },
+         [](const Richiesta &r) {
+             return variantiNumerazione().attiva(VarianteNumerazione::FattureConTipo4PerGenere,
+                                                 r.installazione);
+         },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 5, 4) AND TB_ANAGRAFICA.COD_TIPO = :GENERE")}},
         {{1, 5},
-         [](const Richiesta &r) { return installazione::in(r.installazione, {1027}); },
+         [](const Richiesta &r) {
+             return variantiNumerazione().attiva(VarianteNumerazione::FattureConTipi4e21, r.installazione);
+         },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 4, 21, 5) AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
         {{1, 5},
-         [](const Richiesta &r) { return installazione::in(r.installazione, {1048}) && r.ditta == 1; },
+         [](const Richiesta &r) {
+             return variantiNumerazione().attiva(VarianteNumerazione::SeriePerDitta, r.installazione) &&
+                    r.ditta == 1;
+         },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO = :TIPO AND TB_ANAGRAFICA.COD_TIPO = 'C'"), true}},
         {{1, 5},
-         [](const Richiesta &r) { return installazione::in(r.installazione, {1116}); },
+         [](const Richiesta &r) {
+             return variantiNumerazione().attiva(VarianteNumerazione::FattureConTipo4SenzaPa,
+                                                 r.installazione);
+         },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 4, 5) AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
         {{1, 5},
-         [](const Richiesta &r) { return r.pa && !installazione::in(r.installazione, {1048}); },
+         [](const Richiesta &r) {
+             return r.pa &&
+                    !variantiNumerazione().attiva(VarianteNumerazione::SeriePerDitta, r.installazione);
+         },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO IN (1, 4, 5) AND TB_ANAGRAFICA.COD_TIPO = 'C'"),
           true,
           {QStringLiteral("TB_DOCUMENTI.FLAG_PA = 1")}}},
@@ -116,24 +190,39 @@ const QList<Serie> &tabellaSerie()
              "TB_DOCUMENTI.COD_TIPO = 3 AND TB_DOCUMENTI.RESA <> 0 AND TB_ANAGRAFICA.COD_TIPO = 'F'")}},
         {{3, 20},
          [](const Richiesta &r) {
-             return installazione::in(r.installazione, {1016}) &&
+             return variantiNumerazione().attiva(VarianteNumerazione::FattureConTipo4PerGenere,
+                                                 r.installazione) &&
                     ((r.reso && r.genere == QLatin1String("F")) || venditaCliente(r));
          },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 3 AND (TB_ANAGRAFICA.COD_TIPO = 'C' OR "
                          "(TB_ANAGRAFICA.COD_TIPO = 'F' AND TB_DOCUMENTI.RESA <> 0))")}},
-        {{3, 20}, [](const Richiesta &r) { return installazione::in(r.installazione, {1016}); }, {}},
         {{3, 20},
-         [](const Richiesta &r) { return venditaCliente(r) && installazione::in(r.installazione, {1012}); },
+         [](const Richiesta &r) {
+             return variantiNumerazione().attiva(VarianteNumerazione::FattureConTipo4PerGenere,
+                                                 r.installazione);
+         },
+         {}},
+        {{3, 20},
+         [](const Richiesta &r) {
+             return venditaCliente(r) &&
+                    variantiNumerazione().attiva(VarianteNumerazione::FattureConTipo4, r.installazione);
+         },
          {tipo3Cliente41Fornitore, true, {QStringLiteral("TB_DOCUMENTI.CODICE <> 0"), nonV}}},
         {{3, 20},
-         [](const Richiesta &r) { return venditaCliente(r) && installazione::in(r.installazione, {1070}); },
+         [](const Richiesta &r) {
+             return venditaCliente(r) &&
+                    variantiNumerazione().attiva(VarianteNumerazione::NoteConSuffisso, r.installazione);
+         },
          {tipo3Cliente41Fornitore,
           true,
           {QStringLiteral("TB_DOCUMENTI.CODICE <> 0"),
            QStringLiteral("TB_DOCUMENTI.MOVIM_DATA >= #08/19/2009#"),
            QStringLiteral("TB_DOCUMENTI.MOVIM_NUM_SUFFISSO = :SUFFISSO")}}},
         {{3, 20},
-         [](const Richiesta &r) { return venditaCliente(r) && installazione::in(r.installazione, {1083}); },
+         [](const Richiesta &r) {
+             return venditaCliente(r) &&
+                    variantiNumerazione().attiva(VarianteNumerazione::NoteSenzaSuffisso, r.installazione);
+         },
          {tipo3Cliente41Fornitore,
           true,
           {QStringLiteral("TB_DOCUMENTI.CODICE <> 0"),
@@ -144,7 +233,7 @@ const QList<Serie> &tabellaSerie()
         {{3, 20},
          [](const Richiesta &r) {
              return r.reso && r.genere == QLatin1String("C") &&
-                    installazione::in(r.installazione, {1071, 1088});
+                    variantiNumerazione().attiva(VarianteNumerazione::ResaClienteAParte, r.installazione);
          },
          {QStringLiteral(
              "TB_DOCUMENTI.COD_TIPO = 3 AND TB_DOCUMENTI.RESA <> 0 AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
@@ -160,7 +249,9 @@ const QList<Serie> &tabellaSerie()
          [](const Richiesta &) { return true; },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 7 AND TB_ANAGRAFICA.COD_TIPO = 'C'")}},
         {{10},
-         [](const Richiesta &r) { return installazione::in(r.installazione, {1129}); },
+         [](const Richiesta &r) {
+             return variantiNumerazione().attiva(VarianteNumerazione::Tipo10PerMagazzino, r.installazione);
+         },
          {QStringLiteral("TB_DOCUMENTI.COD_TIPO = 10 AND TB_ANAGRAFICA.COD_TIPO = :GENERE"),
           false,
           {QStringLiteral("TB_DOCUMENTI.COD_MAGAZZINO = :VARIANTE")}}},
@@ -190,24 +281,27 @@ const QList<Serie> &tabellaSerie()
 void mappaSerie(Richiesta &r)
 {
     const bool serieProprie4e21 =
-        installazione::in(r.installazione, {1001, 1006, 1014, 1027, 1029, 1058, 1061, 1065, 1066, 1060});
-    if (installazione::in(r.installazione, {1048})) {
+        variantiNumerazione().attiva(VarianteNumerazione::SerieProprie4e21, r.installazione);
+    if (variantiNumerazione().attiva(VarianteNumerazione::SeriePerDitta, r.installazione)) {
         if (r.tipo == 4 && r.ditta == 2)
             r.tipo = 1;
-    } else if (installazione::in(r.installazione, {1060}) && r.tipo == 41 && r.genere == QLatin1String("F")) {
+    } else if (variantiNumerazione().attiva(VarianteNumerazione::Fornitore41ComeNota, r.installazione) &&
+               r.tipo == 41 && r.genere == QLatin1String("F")) {
         r.tipo = 3;
         r.genere = QStringLiteral("C");
     } else if (!serieProprie4e21 && (r.tipo == 4 || r.tipo == 21)) {
         r.tipo = 1;
     }
-    if (installazione::in(r.installazione, {1006, 1027}) && r.tipo == 21)
+    if (variantiNumerazione().attiva(VarianteNumerazione::Tipo21ComeFattura, r.installazione) && r.tipo == 21)
         r.tipo = 1;
 }
 
 bool numerato(const Richiesta &r)
 {
     static const QList<int> tipi{1, 3, 4, 5, 6, 7, 10, 20, 21, 22, 30, 31, 33};
-    return tipi.contains(r.tipo) || (r.tipo == 26 && installazione::in(r.installazione, {1075}));
+    return tipi.contains(r.tipo) ||
+           (r.tipo == 26 &&
+            variantiNumerazione().attiva(VarianteNumerazione::Tipo26Numerato, r.installazione));
 }
 
 // The current company's suffix of document numbers (the NUMERAZIONE of its letterhead row).
@@ -237,7 +331,8 @@ QStringList condizioni(const Richiesta &r)
         righe << s.conta.altre;
         break;
     }
-    if (installazione::in(r.installazione, {1012}) && r.ditta == 1 && r.tipo == 3)
+    if (variantiNumerazione().attiva(VarianteNumerazione::NoteSenzaEsportate, r.installazione) &&
+        r.ditta == 1 && r.tipo == 3)
         righe << QStringLiteral("(( TB_DOCUMENTI.ESPORTA Is Null ) OR ( TB_DOCUMENTI.ESPORTA = 0 ) )");
     return righe;
 }
@@ -274,7 +369,7 @@ int numeroProtocollo(int tipo, const QString &genere, const QString &variante, b
         q->SetParam(QStringLiteral("AL"), bound::day(primo.addYears(1)));
         q->SetParam(QStringLiteral("DITTA"), r.ditta);
         try {
-            if (installazione::in(r.installazione, {1070}))
+            if (variantiNumerazione().attiva(VarianteNumerazione::NoteConSuffisso, r.installazione))
                 q->SetParam(QStringLiteral("SUFFISSO"), suffissoDitta(r.ditta));
             OPEN_SQL(*q);
             const int valore = q->FieldByName(QStringLiteral("VALORE")).AsInteger();

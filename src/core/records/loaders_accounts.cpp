@@ -9,6 +9,26 @@
 namespace
 {
 
+// The installation variants of the account loader, one row each.
+enum class VarianteCaricaAnagrafica {
+    CodiceWeb,      // web code read
+    SpeseTrasporto, // transport costs read
+};
+
+const installazione::Varianti<VarianteCaricaAnagrafica> &variantiCaricaAnagrafica()
+{
+    static const installazione::Varianti<VarianteCaricaAnagrafica> tabella{
+        {VarianteCaricaAnagrafica::CodiceWeb, {1068}},
+        {VarianteCaricaAnagrafica::SpeseTrasporto, {1118}},
+    };
+    return tabella;
+}
+
+} // namespace
+
+namespace
+{
+
 // The birth date column as short date text; empty when it cannot be read.
 QString dataNascita(const RigaLetta &riga)
 {
@@ -77,7 +97,7 @@ void CARICA_ANAGRAFICA_DA_DATASET(db::DataSet &dataSet, bool correlati, SCH_ANAG
         r.NATO_DATA = dataNascita(riga);
     }
     r.LINK_FOTO = riga.testo(QStringLiteral("LINK_FOTO"));
-    if (installazione::in({1068}))
+    if (variantiCaricaAnagrafica().attiva(VarianteCaricaAnagrafica::CodiceWeb))
         r.CODICE_WEB = riga.intero(QStringLiteral("CODICE_WEB"));
     r.PERC_RIVALSA = riga.decimale(QStringLiteral("PERC_RIVALSA"));
     r.HA_NOTE = !riga.testo(QStringLiteral("NOTE")).isEmpty();
@@ -86,7 +106,7 @@ void CARICA_ANAGRAFICA_DA_DATASET(db::DataSet &dataSet, bool correlati, SCH_ANAG
     r.REA_NUMERO = riga.testo(QStringLiteral("REA_NUMERO"));
     r.REA_CAPITALE = riga.decimale(QStringLiteral("REA_CAPITALE"));
     r.REA_LIQUIDAZIONE = riga.testo(QStringLiteral("REA_LIQUIDAZIONE"));
-    if (installazione::in({1118}))
+    if (variantiCaricaAnagrafica().attiva(VarianteCaricaAnagrafica::SpeseTrasporto))
         r.SP_TRASPORTO = riga.decimale(QStringLiteral("SP_TRASPORTO"));
     r.FLAG_CODTIPODOC = riga.intero(QStringLiteral("FLAG_CODTIPODOC"));
     r.FLAG_ARROTONDAMENTO = riga.intero(QStringLiteral("FLAG_ARROTONDAMENTO"));

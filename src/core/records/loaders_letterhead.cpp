@@ -9,6 +9,26 @@
 namespace
 {
 
+// The installation variants of the letterhead, one row each.
+enum class VarianteIntestazione {
+    PartitaIvaECodiceFiscale,    // VAT number and fiscal code spelled out
+    PartitaIvaComeCodiceFiscale, // VAT number also as fiscal code
+};
+
+const installazione::Varianti<VarianteIntestazione> &variantiIntestazione()
+{
+    static const installazione::Varianti<VarianteIntestazione> tabella{
+        {VarianteIntestazione::PartitaIvaECodiceFiscale, {1076}},
+        {VarianteIntestazione::PartitaIvaComeCodiceFiscale, {1077}},
+    };
+    return tabella;
+}
+
+} // namespace
+
+namespace
+{
+
 const QStringList colonneComposte{
     QStringLiteral("FINDIRIZZO"),      QStringLiteral("FISC_02"),   QStringLiteral("S_TEL"),
     QStringLiteral("S_FAX"),           QStringLiteral("S_TFX"),     QStringLiteral("EMAIL"),
@@ -37,10 +57,10 @@ void componiIntestazione(db::DataSet &ds)
                              riga.testo(QStringLiteral("FISC_PROV")) + QLatin1Char(')');
     QString partitaIva = prefissoSePieno(QStringLiteral("P.IVA : "), piva);
     QString codiceFiscale;
-    if (installazione::in({1076})) {
+    if (variantiIntestazione().attiva(VarianteIntestazione::PartitaIvaECodiceFiscale)) {
         partitaIva = QStringLiteral("Partita IVA ") + piva;
         codiceFiscale = prefissoSePieno(QStringLiteral("Cod. Fisc. "), cf);
-    } else if (installazione::in({1077})) {
+    } else if (variantiIntestazione().attiva(VarianteIntestazione::PartitaIvaComeCodiceFiscale)) {
         partitaIva = QStringLiteral("P.IVA & C.F. : ") + piva;
     }
 

@@ -8,6 +8,24 @@
 
 #include <QCoreApplication>
 
+namespace
+{
+
+// The installation variants of the lookup loaders, one row each.
+enum class VarianteCaricaTabelle {
+    DescrizioniTradotte, // translated descriptions read
+};
+
+const installazione::Varianti<VarianteCaricaTabelle> &variantiCaricaTabelle()
+{
+    static const installazione::Varianti<VarianteCaricaTabelle> tabella{
+        {VarianteCaricaTabelle::DescrizioniTradotte, {1061}},
+    };
+    return tabella;
+}
+
+} // namespace
+
 void tracciaCaricamento(const QString &routine, int codice, const QString &descrizione)
 {
     if (IMPOSTAZIONI.UTENTE_CORRENTE.toUpper() != QLatin1String("ADMIN"))
@@ -130,7 +148,7 @@ void CARICA_RECORD_CATEGORIA_DA_DATABASE(int codice, RECORD_CATEGORIA &record)
     leggiRigaPerCodice(QStringLiteral("TB_CATEGORIA"), codice, [&](const RigaLetta &riga) {
         r.CODICE = riga.intero(QStringLiteral("CODICE"));
         r.DESCRIZIONE = riga.testo(QStringLiteral("DESCRIZIONE"));
-        if (installazione::in({1061})) {
+        if (variantiCaricaTabelle().attiva(VarianteCaricaTabelle::DescrizioniTradotte)) {
             r.DESCRIZIONE_FR = riga.testo(QStringLiteral("DESCRIZIONE_FR"));
             r.DESCRIZIONE_ES = riga.testo(QStringLiteral("DESCRIZIONE_ES"));
             r.DESCRIZIONE_UK = riga.testo(QStringLiteral("DESCRIZIONE_UK"));

@@ -5,6 +5,24 @@
 #include "core/data/sql_dialects.h"
 #include "core/data/sql_query.h"
 
+namespace
+{
+
+// The installation variants of the ordered quantity, one row each.
+enum class VarianteOrdinato {
+    OrdiniDal2013, // orders after 31/10/2013 only
+};
+
+const installazione::Varianti<VarianteOrdinato> &variantiOrdinato()
+{
+    static const installazione::Varianti<VarianteOrdinato> tabella{
+        {VarianteOrdinato::OrdiniDal2013, {1061}},
+    };
+    return tabella;
+}
+
+} // namespace
+
 double CALCOLA_QTA_ORDINATA_CLIENTI(db::Query &query, int articolo)
 {
     if (query.Active())
@@ -22,7 +40,7 @@ double CALCOLA_QTA_ORDINATA_CLIENTI(db::Query &query, int articolo)
                           "AND TB_DOCUMENTI.FLAG_STATO <= 2 AND TB_ANAGRAFICA.COD_TIPO = 'C' "
                           "AND TB_MOVIMENTO.STATO = 0 AND TB_DOCUMENTI.QUADRATURA <> 11 ");
     query.SetParam(QStringLiteral("ARTICOLO"), articolo);
-    if (installazione::in({1061})) {
+    if (variantiOrdinato().attiva(VarianteOrdinato::OrdiniDal2013)) {
         QString data;
         FORMATTA_DATA_SQL(QStringLiteral("10/31/2013"), data);
         query.SQL << QStringLiteral("AND TB_DOCUMENTI.MOVIM_DATA > ") + data;

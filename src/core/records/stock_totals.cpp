@@ -19,6 +19,26 @@
 namespace
 {
 
+// The installation variants of the stock totals, one row each.
+enum class VarianteGiacenze {
+    PerDitta,      // stocktakings of the current company only
+    OrdiniClienti, // customer orders counted
+};
+
+const installazione::Varianti<VarianteGiacenze> &variantiGiacenze()
+{
+    static const installazione::Varianti<VarianteGiacenze> tabella{
+        {VarianteGiacenze::PerDitta, {1076}},
+        {VarianteGiacenze::OrdiniClienti, {1061}},
+    };
+    return tabella;
+}
+
+} // namespace
+
+namespace
+{
+
 QDate dataMemorizzata(const QString &testo)
 {
     return QDate::fromString(testo.trimmed().left(8), QStringLiteral("yyyyMMdd"));
@@ -70,7 +90,7 @@ double CALCOLA_GIACENZA(SCH_ARTICOLO &articolo, const QString &dataInventario, c
     }
 
     QueryTempo q;
-    const bool perDitta = installazione::in({1076});
+    const bool perDitta = variantiGiacenze().attiva(VarianteGiacenze::PerDitta);
     auto inventario = [&](bool conData) {
         q->Close();
         q->ClearParams();
@@ -148,7 +168,7 @@ double CALCOLA_GIACENZA(SCH_ARTICOLO &articolo, const QString &dataInventario, c
     }
 
     double ordiniClienti = 0;
-    if (installazione::in({1061})) {
+    if (variantiGiacenze().attiva(VarianteGiacenze::OrdiniClienti)) {
         QueryTempo o;
         ordiniClienti = CALCOLA_QTA_ORDINATA_CLIENTI(*o, articolo.CODICE);
     }
@@ -239,7 +259,7 @@ void CALCOLA_GIACENZE(QList<GIACENZA_ARTICOLO> &articoli)
             }
 
         QueryTempo q;
-        const bool perDitta = installazione::in({1076});
+        const bool perDitta = variantiGiacenze().attiva(VarianteGiacenze::PerDitta);
         // Every count of the articles, newest first: the one of the date, else the newest.
         q->SQL << QStringLiteral("SELECT COD_ARTICOLO, QTA_PRESENTE, DATA_INVENTARIO")
                << QStringLiteral("FROM TB_INVENTARI")
@@ -336,7 +356,7 @@ void CALCOLA_GIACENZE(QList<GIACENZA_ARTICOLO> &articoli)
         }
         q->Close();
 
-        const bool ordiniClienti = installazione::in({1061});
+        const bool ordiniClienti = variantiGiacenze().attiva(VarianteGiacenze::OrdiniClienti);
         QHash<int, double> giacenze;
         for (int codice : std::as_const(codici)) {
             double ordinati = 0;

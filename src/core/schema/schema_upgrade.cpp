@@ -18,6 +18,29 @@
 namespace
 {
 
+// The installation variants of the archive upgrade, one row each.
+enum class VarianteAggiornamento {
+    AdminNonAggiorna, // the administrator does not upgrade
+    AdminSoloAccess,  // the administrator upgrades only the local archive
+    SoloAdmin,        // only the administrator upgrades
+};
+
+const installazione::Varianti<VarianteAggiornamento> &variantiAggiornamento()
+{
+    static const installazione::Varianti<VarianteAggiornamento> tabella{
+        {VarianteAggiornamento::AdminNonAggiorna, {1061, 1065, 1077, 1078, 1086, 1090, 1093, 1999}},
+        {VarianteAggiornamento::AdminSoloAccess, {1068}},
+        {VarianteAggiornamento::SoloAdmin,
+         {1004, 1006, 1012, 1061, 1068, 1077, 1078, 1086, 1090, 1093, 1098}},
+    };
+    return tabella;
+}
+
+} // namespace
+
+namespace
+{
+
 std::function<void(int)> &gancioConfine()
 {
     static std::function<void(int)> gancio;
@@ -317,7 +340,8 @@ bool AGGIORNAMENTO_CONSENTITO(const QString &utente, int zupcod, int tipoDatabas
     if (tipoDatabase == 2)
         return false;
     if (utente.toLower() == QLatin1String("admin"))
-        return !installazione::in(zupcod, {1061, 1065, 1077, 1078, 1086, 1090, 1093, 1999}) &&
-               !(installazione::in(zupcod, {1068}) && tipoDatabase != 0);
-    return !installazione::in(zupcod, {1004, 1006, 1012, 1061, 1068, 1077, 1078, 1086, 1090, 1093, 1098});
+        return !variantiAggiornamento().attiva(VarianteAggiornamento::AdminNonAggiorna, zupcod) &&
+               !(variantiAggiornamento().attiva(VarianteAggiornamento::AdminSoloAccess, zupcod) &&
+                 tipoDatabase != 0);
+    return !variantiAggiornamento().attiva(VarianteAggiornamento::SoloAdmin, zupcod);
 }

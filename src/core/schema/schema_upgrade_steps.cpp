@@ -45,6 +45,7 @@ enum class Variante {
     RigheVendita,          // every run: line kind "V" becomes "S"
     Sentieri,              // paths
     Vuoti,                 // returnable empties
+    CentriCosto,           // cost centres created even where the upgrade is not allowed
 };
 
 const installazione::Varianti<Variante> kVarianti{
@@ -65,6 +66,7 @@ const installazione::Varianti<Variante> kVarianti{
     {Variante::RigheVendita, {1076}},
     {Variante::Sentieri, {1101}},
     {Variante::Vuoti, {1118}},
+    {Variante::CentriCosto, {1068}},
 };
 
 bool variante(Variante v)
@@ -979,7 +981,7 @@ void AGGIORNA_STRUTTURA_DATABASE()
     CREA_SCHEMA_BASE(db);
     if (!AGGIORNAMENTO_CONSENTITO(IMPOSTAZIONI.UTENTE_CORRENTE, IMPOSTAZIONI.ZUPCOD,
                                   IMPOSTAZIONI.TIPO_DATABASE)) {
-        if (installazione::in({1068}))
+        if (variante(Variante::CentriCosto))
             crea("TB_CENTRICOSTO");
         return;
     }

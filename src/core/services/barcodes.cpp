@@ -17,6 +17,24 @@
 namespace
 {
 
+// The installation variants of the barcodes, one row each.
+enum class VarianteCodiciABarre {
+    SenzaCifraControllo, // codes without a check digit
+};
+
+const installazione::Varianti<VarianteCodiciABarre> &variantiCodiciABarre()
+{
+    static const installazione::Varianti<VarianteCodiciABarre> tabella{
+        {VarianteCodiciABarre::SenzaCifraControllo, {1015}},
+    };
+    return tabella;
+}
+
+} // namespace
+
+namespace
+{
+
 // The installation whose internal barcodes have no check digit.
 
 bool isAsciiDigit(QChar c)
@@ -90,7 +108,7 @@ QString GENERA_CODBAR_INTERNO(int marca, int articolo)
 {
     const QString codice = RIEMPI_NUMERO_A_SINISTRA(marca, 7, QStringLiteral("0")) +
                            RIEMPI_NUMERO_A_SINISTRA(articolo, 5, QStringLiteral("0"));
-    if (installazione::in({1015}))
+    if (variantiCodiciABarre().attiva(VarianteCodiciABarre::SenzaCifraControllo))
         return codice;
     return codice + QString::number(CALCOLA_CIFRA_CONTROLLO_EAN(codice));
 }

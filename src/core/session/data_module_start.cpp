@@ -27,16 +27,36 @@
 namespace
 {
 
+// The installation variants of the data module start, one row each.
+enum class VarianteAvvio {
+    CifreDaImpostazioni, // amount mask from CIFRE_DECIMALI
+    AttesaOdbc,          // a pause before the ODBC connection
+};
+
+const installazione::Varianti<VarianteAvvio> &variantiAvvio()
+{
+    static const installazione::Varianti<VarianteAvvio> tabella{
+        {VarianteAvvio::CifreDaImpostazioni, {1012, 1118}},
+        {VarianteAvvio::AttesaOdbc, {1006, 1068}},
+    };
+    return tabella;
+}
+
+} // namespace
+
+namespace
+{
+
 // Installations whose amount mask follows CIFRE_DECIMALI.
 bool cifreDaImpostazioni(int zupcod)
 {
-    return installazione::in(zupcod, {1012, 1118});
+    return variantiAvvio().attiva(VarianteAvvio::CifreDaImpostazioni, zupcod);
 }
 
 // Installations whose ODBC source needs a pause before connecting.
 bool attesaOdbc(int zupcod)
 {
-    return installazione::in(zupcod, {1006, 1068});
+    return variantiAvvio().attiva(VarianteAvvio::AttesaOdbc, zupcod);
 }
 
 // Asks for the installation code until a 4-digit one is given; false when cancelled. The user

@@ -27,6 +27,26 @@
 
 #include <algorithm>
 
+namespace
+{
+
+// The installation variants of the login, one row each.
+enum class VarianteAccesso {
+    AccessoUtenteAutomatico, // automatic login for the automatic user only
+    AccessoSenzaAdmin,       // automatic login for every user but admin
+};
+
+const installazione::Varianti<VarianteAccesso> &variantiAccesso()
+{
+    static const installazione::Varianti<VarianteAccesso> tabella{
+        {VarianteAccesso::AccessoUtenteAutomatico, {1106}},
+        {VarianteAccesso::AccessoSenzaAdmin, {1111}},
+    };
+    return tabella;
+}
+
+} // namespace
+
 TFRM_LOGINT *FRM_LOGINT = nullptr;
 
 namespace
@@ -54,9 +74,9 @@ const LayoutLogin &layoutInstallazione()
 // Installations that log in by themselves one second after the window is created.
 bool accessoAutomatico(int zupcod, const QString &utente)
 {
-    if (installazione::in(zupcod, {1106}))
+    if (variantiAccesso().attiva(VarianteAccesso::AccessoUtenteAutomatico, zupcod))
         return utente == credenziali::utenteAutomatico();
-    if (installazione::in(zupcod, {1111}))
+    if (variantiAccesso().attiva(VarianteAccesso::AccessoSenzaAdmin, zupcod))
         return utente != QLatin1String("admin");
     return false;
 }

@@ -13,6 +13,32 @@
 
 #include <QTime>
 
+namespace
+{
+
+// The installation variants of the deferred invoice, one row each.
+enum class VarianteDifferita {
+    Vuoti,               // deposits and returned empties counted
+    TestoStandard,       // standard text 1
+    PortoFranco,         // carriage paid
+    PortoFrancoSemplice, // carriage paid without the warehouse note
+    StampaAlSalvataggio, // customers' invoices printed when saved
+};
+
+const installazione::Varianti<VarianteDifferita> &variantiDifferita()
+{
+    static const installazione::Varianti<VarianteDifferita> tabella{
+        {VarianteDifferita::Vuoti, {1118}},
+        {VarianteDifferita::TestoStandard, {1002, 1009, 1048, 1075, 1083, 1102, 1005, 1012}},
+        {VarianteDifferita::PortoFranco, {1005, 1012}},
+        {VarianteDifferita::PortoFrancoSemplice, {1005}},
+        {VarianteDifferita::StampaAlSalvataggio, {1006, 1008, 1012, 1016, 1027, 1028}},
+    };
+    return tabella;
+}
+
+} // namespace
+
 namespace documenti
 {
 
@@ -78,7 +104,7 @@ bool FatturaDifferita::APRI_FATTURA_DIFFERITA()
     m_testata.ESPORTA = 0;
     m_testata.IMPORTO_ARROTONDAMENTO = 0.0;
     m_testata.FLAG_PA = m_anagrafica.SDI_PA;
-    m_testata.FLAG_VUOTI = installazione::in({1118}) ? 1 : 0;
+    m_testata.FLAG_VUOTI = variantiDifferita().attiva(VarianteDifferita::Vuoti) ? 1 : 0;
     m_testata.SP_VARIE_DESCR = QStringLiteral("Spese Generiche");
     m_testata.SP_VARIE = m_anagrafica.SP_TRASPORTO;
     m_testata.SCONTO_INCONDIZIONATO = m_anagrafica.SCONTO_INCONDIZIONATO;
@@ -87,12 +113,13 @@ bool FatturaDifferita::APRI_FATTURA_DIFFERITA()
     m_testata.PAGAMENTO = QString();
     m_testata.PORTO = QString();
     int testo = 0;
-    if (installazione::in({1002, 1009, 1048, 1075, 1083, 1102, 1005, 1012}))
+    if (variantiDifferita().attiva(VarianteDifferita::TestoStandard))
         testo = 1;
     m_testata.COD_TESTOSTANDARD = testo;
-    if (installazione::in({1005, 1012})) {
-        m_testata.PORTO = installazione::in({1005}) ? QStringLiteral("FRANCO")
-                                                    : QStringLiteral("FRANCO VS. MAGAZZINO A MEZZO CEDENTE");
+    if (variantiDifferita().attiva(VarianteDifferita::PortoFranco)) {
+        m_testata.PORTO = variantiDifferita().attiva(VarianteDifferita::PortoFrancoSemplice)
+                              ? QStringLiteral("FRANCO")
+                              : QStringLiteral("FRANCO VS. MAGAZZINO A MEZZO CEDENTE");
         m_testata.ASPETTO = QStringLiteral("CARTONI");
         m_testata.CAUS_TRASP = QStringLiteral("VENDITA");
         m_testata.MEZZO_CEDENTE = 1;
@@ -435,7 +462,7 @@ EsitoCascata FatturaDifferita::cascata()
         }
     }
 
-    if (genere == QLatin1String("C") && installazione::in({1006, 1008, 1012, 1016, 1027, 1028})) {
+    if (genere == QLatin1String("C") && variantiDifferita().attiva(VarianteDifferita::StampaAlSalvataggio)) {
         COD_DOCUMENTO_STAMPA = m_codice;
         if (!STAMPA_DOCUMENTO_DISPONIBILE())
             esito.saltati << QStringLiteral("stampa");

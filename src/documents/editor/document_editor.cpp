@@ -21,6 +21,64 @@
 #include <QHash>
 #include <QSet>
 
+namespace
+{
+
+// The installation variants of the document editor, one row each.
+enum class VarianteEditor {
+    IvaInclusa,             // new documents with prices VAT included
+    IvaEsclusa,             // new documents with prices VAT excluded
+    PortoFranco,            // delivery notes carriage paid
+    RiempiLotti,            // customer lines filled from lots
+    ConsegnaAUnAnno,        // line delivery date a year after the document's
+    CausaleVendita,         // delivery reason "VENDITA", boxes as appearance
+    TestoStandard,          // standard text 1 on new documents
+    TestoPerSottocategoria, // standard text from the customer's subcategory
+    NumeroResaFornitore,    // supplier types 3 and 41 numbered on opening
+    NumeroPerResa,          // number proposed again when the return flag changes
+    IvaInclusaCliente,      // customer prices VAT included; line VAT code wins over an article without one
+    CodiceIvaRigaPrevale,   // the price-list line's VAT code wins
+    UnitaArticolo,          // the article's unit on new lines, not "Pz."
+    PrezzoPerQuantita,      // price by quantity
+    SenzaDistinta,          // no bill of materials expanded
+    ImportoLordo,           // line amount VAT included as price times quantity
+    SenzaAvvisoIva,         // no warning for lines without VAT
+    NumeroFornitoreAlSalvataggio, // supplier types 3 and 41 numbered when saved
+    NumeroFacoltativo,            // a document may be saved without a number
+    ArriviOrdini,                 // arrivals matched to customer orders
+    TestateFornitori,             // supplier headers created from a customer type 7
+};
+
+const installazione::Varianti<VarianteEditor> &variantiEditor()
+{
+    static const installazione::Varianti<VarianteEditor> tabella{
+        {VarianteEditor::IvaInclusa, {1006, 1008, 1014, 1017, 1027, 1028, 1057}},
+        {VarianteEditor::IvaEsclusa, {1016, 1046}},
+        {VarianteEditor::PortoFranco, {1012}},
+        {VarianteEditor::RiempiLotti, {1012}},
+        {VarianteEditor::ConsegnaAUnAnno, {1012}},
+        {VarianteEditor::CausaleVendita, {1029}},
+        {VarianteEditor::TestoStandard, {2022}},
+        {VarianteEditor::TestoPerSottocategoria, {1008}},
+        {VarianteEditor::NumeroResaFornitore, {1006, 1016, 1017, 1057, 1060, 1066}},
+        {VarianteEditor::NumeroPerResa, {1001, 1004, 1006, 1014, 1016, 1028, 1029, 1030, 1031, 1053}},
+        {VarianteEditor::IvaInclusaCliente, {1045}},
+        {VarianteEditor::CodiceIvaRigaPrevale, {1016, 1061, 1066, 1068}},
+        {VarianteEditor::UnitaArticolo, {1031, 1053}},
+        {VarianteEditor::PrezzoPerQuantita, {1033}},
+        {VarianteEditor::SenzaDistinta, {1005, 1060}},
+        {VarianteEditor::ImportoLordo, {1028}},
+        {VarianteEditor::SenzaAvvisoIva, {1031}},
+        {VarianteEditor::NumeroFornitoreAlSalvataggio, {1006, 1017, 1057}},
+        {VarianteEditor::NumeroFacoltativo, {1011}},
+        {VarianteEditor::ArriviOrdini, {1010, 1041}},
+        {VarianteEditor::TestateFornitori, {1014}},
+    };
+    return tabella;
+}
+
+} // namespace
+
 namespace documenti
 {
 
@@ -187,9 +245,9 @@ void EditorDocumento::nuovaTestata()
     bool ivaInclusa = false;
     if (cliente && IMPOSTAZIONI.PREZZO_IVA == QLatin1String("S"))
         ivaInclusa = true;
-    if (installazione::in({1006, 1008, 1014, 1017, 1027, 1028, 1057}))
+    if (variantiEditor().attiva(VarianteEditor::IvaInclusa))
         ivaInclusa = true;
-    if (installazione::in({1016, 1046}))
+    if (variantiEditor().attiva(VarianteEditor::IvaEsclusa))
         ivaInclusa = false;
     m_testata.CODICE = m_codice;
     m_testata.COD_TIPO = tipo;
@@ -197,19 +255,19 @@ void EditorDocumento::nuovaTestata()
     m_testata.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
     m_testata.SP_TRASPORTO_IVA = IMPOSTAZIONI.IVA_SPEDIZIONE == QLatin1String("S");
     m_testata.COD_AGENTE = m_anagrafica.COD_AGENTE;
-    if (installazione::in({1012}) && tipo == documenti::tipo::DDT) {
+    if (variantiEditor().attiva(VarianteEditor::PortoFranco) && tipo == documenti::tipo::DDT) {
         m_testata.PORTO = QStringLiteral("FRANCO");
         m_testata.ASPETTO = QStringLiteral("CARTONI");
         m_testata.CAUS_TRASP = QStringLiteral("VENDITA");
         m_testata.MEZZO_CEDENTE = true;
         ivaInclusa = false;
     }
-    if (installazione::in({1029})) {
+    if (variantiEditor().attiva(VarianteEditor::CausaleVendita)) {
         m_testata.CAUS_TRASP = QStringLiteral("VENDITA");
         m_testata.ASPETTO = QStringLiteral("SCATOLE CARTONI");
     }
-    int testo = installazione::in({2022}) ? 1 : 0;
-    if (installazione::in({1008}))
+    int testo = variantiEditor().attiva(VarianteEditor::TestoStandard) ? 1 : 0;
+    if (variantiEditor().attiva(VarianteEditor::TestoPerSottocategoria))
         testo = m_anagrafica.COD_SUBCATCLI == 1 ? 1 : 0;
     m_testata.COD_TESTOSTANDARD = testo;
     m_testata.IVA_ICLESC = ivaInclusa;
@@ -231,7 +289,7 @@ void EditorDocumento::proponiNumero()
         numera = tra(tipo, {1, 3, 4, 6, 7, 10, 21, 22, 30, 31, 33, 41});
     else if (m_anagrafica.fornitore())
         numera = tipo == documenti::tipo::ORDINE ||
-                 (tra(tipo, {3, 41}) && installazione::in({1006, 1016, 1017, 1057, 1060, 1066}));
+                 (tra(tipo, {3, 41}) && variantiEditor().attiva(VarianteEditor::NumeroResaFornitore));
     if (!numera)
         return;
     const int n = CALCOLA_NUMERO_PROTOCOLLO(tipo, m_anagrafica.COD_TIPO, QString(), resa, false);
@@ -241,7 +299,7 @@ void EditorDocumento::proponiNumero()
 
 void EditorDocumento::resaCambiata()
 {
-    if (!installazione::in({1001, 1004, 1006, 1014, 1016, 1028, 1029, 1030, 1031, 1053}))
+    if (!variantiEditor().attiva(VarianteEditor::NumeroPerResa))
         return;
     const bool resa = m_testata.RESA;
     const int n = CALCOLA_NUMERO_PROTOCOLLO(tipo, m_anagrafica.COD_TIPO, QString(), resa, false);
@@ -380,11 +438,14 @@ bool EditorDocumento::AGGIUNGI_RIGA(int articolo, int modo, const ArticoloEditor
         if (modo == 3)
             flag = (cliente ? IMPOSTAZIONI.PREZZO_IVA : IMPOSTAZIONI.PREZZOA_IVA) == QLatin1String("S");
         else
-            flag = cliente ? (installazione::in({1045}) || rc.IVAINCLUSA) : rc.IVAINCLUSAA;
+            flag = cliente ? (variantiEditor().attiva(VarianteEditor::IvaInclusaCliente) || rc.IVAINCLUSA)
+                           : rc.IVAINCLUSAA;
         unita = rc.PEZZO;
     } else {
-        const bool rigaPrevale = rc.CODICE_IVA != 0 && ((installazione::in({1045}) && a.COD_IVA == 0) ||
-                                                        installazione::in({1016, 1061, 1066, 1068}));
+        const bool rigaPrevale =
+            rc.CODICE_IVA != 0 &&
+            ((variantiEditor().attiva(VarianteEditor::IvaInclusaCliente) && a.COD_IVA == 0) ||
+             variantiEditor().attiva(VarianteEditor::CodiceIvaRigaPrevale));
         codiceIva = rigaPrevale ? rc.CODICE_IVA : a.COD_IVA;
         if (esistente || modo == 2)
             flag = rc.IVAINCLUSA;
@@ -425,7 +486,7 @@ bool EditorDocumento::AGGIUNGI_RIGA(int articolo, int modo, const ArticoloEditor
     double p = 0, d = 0;
     const bool regole = modo == 0 || (modo == 3 && rc.PREZZO == 0);
     if (regole) {
-        if (cliente && installazione::in({1012}) && riempiLotti && !libera)
+        if (cliente && variantiEditor().attiva(VarianteEditor::RiempiLotti) && riempiLotti && !libera)
             riempiLotti(articolo);
         ContestoPrezzo c;
         c.tipoAnagrafica = m_anagrafica.COD_TIPO;
@@ -448,7 +509,7 @@ bool EditorDocumento::AGGIUNGI_RIGA(int articolo, int modo, const ArticoloEditor
     if (!unita.isEmpty() && unita != QLatin1String(" "))
         g.pezzo = unita;
     else
-        g.pezzo = installazione::in({1031, 1053}) ? unita : QStringLiteral("Pz.");
+        g.pezzo = variantiEditor().attiva(VarianteEditor::UnitaArticolo) ? unita : QStringLiteral("Pz.");
     if (modo == 2) {
         g.sc1 = rc.SC1;
         g.sc2 = rc.SC2;
@@ -463,7 +524,7 @@ bool EditorDocumento::AGGIUNGI_RIGA(int articolo, int modo, const ArticoloEditor
     g.lotto = rc.LOTTO;
     if (flagOmaggio || rc.OMAGGIO)
         g.omaggio = QStringLiteral("O");
-    if (installazione::in({1012}))
+    if (variantiEditor().attiva(VarianteEditor::ConsegnaAUnAnno))
         g.dataConsegna = m_testata.MOVIM_DATA.addYears(1);
     if (modo == 1 || modo == 2)
         g.descrizione = rc.DESCRIZIONE;
@@ -493,7 +554,7 @@ bool EditorDocumento::scegliArticolo(int articolo)
         aggiunta = AGGIUNGI_RIGA(articolo, 0, &a);
         if (!aggiunta)
             return false;
-        if (installazione::in({1033})) {
+        if (variantiEditor().attiva(VarianteEditor::PrezzoPerQuantita)) {
             const double p = CERCA_PREZZO_PER_QUANTITA(articolo, 0, righe.last().quantita);
             if (p > 0) {
                 righe.last().prezzo = p;
@@ -501,7 +562,7 @@ bool EditorDocumento::scegliArticolo(int articolo)
             }
         }
     }
-    if (installazione::in({1005, 1060}))
+    if (variantiEditor().attiva(VarianteEditor::SenzaDistinta))
         return aggiunta;
     bound::Rows kit(m_db,
                     QStringLiteral("SELECT COD_ELEMENTO, QTA FROM TB_DISTINTABASE "
@@ -608,7 +669,8 @@ void EditorDocumento::cellaModificata(int r, int colonna)
     RigaGriglia &g = righe[r];
     if (g.articolo == ARTICOLO_LIBERO && g.aliquota != 0)
         g.codiceIva = CERCA_CODICE_IVA(m_db, g.articolo, g.aliquota);
-    if (installazione::in({1033}) && colonna == 2 && g.articolo != ARTICOLO_LIBERO) {
+    if (variantiEditor().attiva(VarianteEditor::PrezzoPerQuantita) && colonna == 2 &&
+        g.articolo != ARTICOLO_LIBERO) {
         const double p = CERCA_PREZZO_PER_QUANTITA(g.articolo, 0, g.quantita);
         if (p > 0)
             g.prezzo = p;
@@ -676,7 +738,7 @@ double EditorDocumento::CALCOLA_IMPORTO_RIGA_GRIGLIA(const RigaGriglia &g, doubl
     iva = rr.IVA_RIGA;
     if (m_testata.IVA_ICLESC && g.ivaInclusa) {
         netto = rr.IMPORTO_RIGA;
-        if (installazione::in({1028}))
+        if (variantiEditor().attiva(VarianteEditor::ImportoLordo))
             return g.prezzo * g.quantita;
         return netto + iva;
     }
@@ -700,7 +762,8 @@ TotaliVideo EditorDocumento::CALCOLA_TOTALI_VIDEO(int articolo, double quantita)
             double a = CALCOLA_IMPORTO_RIGA_GRIGLIA(g, netto, iva);
             if (g.omaggio.isEmpty() && rivalsa)
                 baseRivalsa += g.prezzo * g.quantita;
-            if (a > 0 && g.quantita > 0 && g.aliquota == 0 && g.codiceIva == 0 && !installazione::in({1031}))
+            if (a > 0 && g.quantita > 0 && g.aliquota == 0 && g.codiceIva == 0 &&
+                !variantiEditor().attiva(VarianteEditor::SenzaAvvisoIva))
                 t.mancaIva = true;
             t.iva += iva;
             if (ivaTestata && g.ivaInclusa)
@@ -800,7 +863,8 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
             assegna = true;
         } else if (m_anagrafica.fornitore() &&
                    (tipo == documenti::tipo::ORDINE ||
-                    (tra(tipo, {3, 41}) && installazione::in({1006, 1017, 1057})))) {
+                    (tra(tipo, {3, 41}) &&
+                     variantiEditor().attiva(VarianteEditor::NumeroFornitoreAlSalvataggio)))) {
             assegna = true;
             richiesta.reso = resa;
         }
@@ -809,7 +873,7 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
     const bool ricontrolla = !assegna && !esistente && !numeroProposto.isEmpty() && numero == numeroProposto;
     if (ricontrolla)
         richiesta.reso = resa;
-    if (numero.isEmpty() && !assegna && !installazione::in({1011})) {
+    if (numero.isEmpty() && !assegna && !variantiEditor().attiva(VarianteEditor::NumeroFacoltativo)) {
         e.messaggio = QStringLiteral("Numero documento mancante: il documento non è stato salvato.");
         return e;
     }
@@ -1054,7 +1118,7 @@ void EditorDocumento::scriviConseguenze(int codice, bool nuovo, const QHash<int,
             if (g.articolo <= 0 || g.articolo == ARTICOLO_LIBERO)
                 continue;
             const double giacenza = AGGIORNA_GIACENZA_DA_CARICO(g.articolo, !resa, g.quantita, g.prezzo);
-            if (installazione::in({1010, 1041}))
+            if (variantiEditor().attiva(VarianteEditor::ArriviOrdini))
                 ASSEGNA_ARRIVI_ORDINI_CLIENTI(g.articolo, giacenza);
             SCH_ARTICOLO a;
             CARICA_ARTICOLO_DA_DATABASE(g.articolo, false, a);
@@ -1083,13 +1147,14 @@ void EditorDocumento::scriviConseguenze(int codice, bool nuovo, const QHash<int,
         }
     }
     SCRIVI_LOTTI_DOCUMENTO(m_db, codice, InsiemeLotti);
-    if (installazione::in({1014}) && tipo == 7 && m_anagrafica.cliente())
+    if (variantiEditor().attiva(VarianteEditor::TestateFornitori) && tipo == 7 && m_anagrafica.cliente())
         CREA_TESTATE_FORNITORI(m_db, codice, tipo, m_testata.MOVIM_DATA);
     // A supplier order closes every held order line.
     if (tipo == documenti::tipo::ORDINE && fornitore)
         bound::exec(m_db,
                     QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 11 WHERE TIPO = 'O' AND STATO = 10"));
-    if (installazione::in({1010, 1041}) && !righe.isEmpty() && righe.last().provenienza != 0)
+    if (variantiEditor().attiva(VarianteEditor::ArriviOrdini) && !righe.isEmpty() &&
+        righe.last().provenienza != 0)
         ASSEGNA_ARRIVI_DOCUMENTO(righe.last().provenienza);
 }
 

@@ -7,6 +7,24 @@
 #include "documents/editor/document_editor.h"
 #include "documents/model.h"
 
+namespace
+{
+
+// The installation variants of the earlier documents, one row each.
+enum class VarianteDocumentiPrecedenti {
+    PrezzoDaAcquisto, // recalled lines priced from the purchase price, without discounts
+};
+
+const installazione::Varianti<VarianteDocumentiPrecedenti> &variantiDocumentiPrecedenti()
+{
+    static const installazione::Varianti<VarianteDocumentiPrecedenti> tabella{
+        {VarianteDocumentiPrecedenti::PrezzoDaAcquisto, {1051}},
+    };
+    return tabella;
+}
+
+} // namespace
+
 namespace documenti
 {
 
@@ -235,7 +253,7 @@ int inserisciSelezione(EditorDocumento &editor, const ElencoPrecedenti &elenco, 
             rc.QTA = g.caricare;
             rc.PREZZO = g.prezzo;
             rc.IVAINCLUSA = ivaInclusa;
-            if (installazione::in({1051})) {
+            if (variantiDocumentiPrecedenti().attiva(VarianteDocumentiPrecedenti::PrezzoDaAcquisto)) {
                 // a price of its own: the source's discounts are not the ones of this price
                 rc.PREZZO = AGGIUNGI_PERCENTUALE(true, 100, a.PREZZO_ACQ) * 0.93;
                 rc.IVAINCLUSA = a.IVAINCLUSA;

@@ -6,6 +6,24 @@
 #include "core/records/records.h"
 #include "reservations/engine.h"
 
+namespace
+{
+
+// The installation variants of the recalled lines, one row each.
+enum class VarianteRichiamo {
+    RichiamoSuTipo31, // type 31 recalls like an invoice
+};
+
+const installazione::Varianti<VarianteRichiamo> &variantiRichiamo()
+{
+    static const installazione::Varianti<VarianteRichiamo> tabella{
+        {VarianteRichiamo::RichiamoSuTipo31, {1031, 1053}},
+    };
+    return tabella;
+}
+
+} // namespace
+
 namespace documenti
 {
 
@@ -17,7 +35,8 @@ SceltaRichiamo sceltaRichiamo(const AnagraficaEditor &anagrafica, int tipoDocume
             s.tipo = SceltaRichiamo::OrdiniFornitore;
         return s;
     }
-    const bool pupilloTipo31 = tipoDocumento == 31 && installazione::in({1031, 1053});
+    const bool pupilloTipo31 =
+        tipoDocumento == 31 && variantiRichiamo().attiva(VarianteRichiamo::RichiamoSuTipo31);
     if (tipoDocumento == 1 || tipoDocumento == 3 || pupilloTipo31) {
         if (!anagrafica.COD_INTERNO.trimmed().isEmpty())
             s.tipo = SceltaRichiamo::PrenotazioniArrivate;
@@ -38,7 +57,8 @@ QString motivoSenzaRichiamo(const AnagraficaEditor &anagrafica, int tipoDocument
     if (anagrafica.fornitore())
         return QStringLiteral("\"Richiamo ORDINI\": un ordine al fornitore non richiama altri documenti; "
                               "i suoi ordini si richiamano in una fattura o in un D.d.t. del fornitore.");
-    const bool pupilloTipo31 = tipoDocumento == 31 && installazione::in({1031, 1053});
+    const bool pupilloTipo31 =
+        tipoDocumento == 31 && variantiRichiamo().attiva(VarianteRichiamo::RichiamoSuTipo31);
     if (tipoDocumento == 1 || tipoDocumento == 3 || pupilloTipo31)
         return QStringLiteral(
                    "\"Richiamo ORDINI\" in questo documento riporta i libri arrivati delle "

@@ -15,6 +15,30 @@
 #include "documents/printing.h"
 #include "platform/dates/dates.h"
 
+namespace
+{
+
+// The installation variants of saving a document, one row each.
+enum class VarianteSalvataggio {
+    RigheSenzaGiacenza,    // type 7 lines without stock moved
+    StampaFatturaSmistata, // invoices printed through the dispatcher, one copy
+    StampaDdtSmistata,     // delivery notes printed through the dispatcher, one copy
+    CodiciABarre,          // missing barcodes assigned after a supplier document
+};
+
+const installazione::Varianti<VarianteSalvataggio> &variantiSalvataggio()
+{
+    static const installazione::Varianti<VarianteSalvataggio> tabella{
+        {VarianteSalvataggio::RigheSenzaGiacenza, {1014}},
+        {VarianteSalvataggio::StampaFatturaSmistata, {1008, 1029, 1050}},
+        {VarianteSalvataggio::StampaDdtSmistata, {1008}},
+        {VarianteSalvataggio::CodiciABarre, {1033}},
+    };
+    return tabella;
+}
+
+} // namespace
+
 namespace documenti
 {
 
@@ -362,7 +386,8 @@ EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
         }
     }
 
-    if (installazione::in({1014}) && tipo == 7 && genere == QLatin1String("C"))
+    if (variantiSalvataggio().attiva(VarianteSalvataggio::RigheSenzaGiacenza) && tipo == 7 &&
+        genere == QLatin1String("C"))
         passo(QStringLiteral("lo spostamento delle righe senza giacenza"),
               [&] { SPOSTA_RIGHE_SENZA_GIACENZA(db, codice, anagrafica.CODICE); });
 
@@ -374,12 +399,12 @@ EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
             modo = QStringLiteral("N");
     } else if (genere == QLatin1String("C")) {
         if (tra(tipo, {1, 4, 21, 31, 33})) {
-            const bool dispatcher = installazione::in({1008, 1029, 1050});
+            const bool dispatcher = variantiSalvataggio().attiva(VarianteSalvataggio::StampaFatturaSmistata);
             modo = !dispatcher && IMPOSTAZIONI.FATT_STAMPA_IM == QLatin1String("S") ? QStringLiteral("S")
                                                                                     : QStringLiteral("N");
             copie = dispatcher ? 1 : std::max(1, IMPOSTAZIONI.NCOPIE_1.toInt());
         } else if (tipo == 3 || tipo == 22) {
-            const bool dispatcher = installazione::in({1008});
+            const bool dispatcher = variantiSalvataggio().attiva(VarianteSalvataggio::StampaDdtSmistata);
             modo = !dispatcher && IMPOSTAZIONI.DDT_STAMPA_IM == QLatin1String("S") ? QStringLiteral("S")
                                                                                    : QStringLiteral("N");
             copie = dispatcher ? 1 : std::max(1, IMPOSTAZIONI.NCOPIE_3.toInt());
@@ -395,7 +420,7 @@ EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
             passo(QStringLiteral("la stampa"),
                   [&] { esito.stampato = ESEGUI_STAMPA_DOCUMENTO(codice, copie, -1, modo); });
     }
-    if (genere == QLatin1String("F") && installazione::in({1033}))
+    if (genere == QLatin1String("F") && variantiSalvataggio().attiva(VarianteSalvataggio::CodiciABarre))
         passo(QStringLiteral("l'assegnazione dei codici a barre"), [] { ASSEGNA_CODBAR_MANCANTI(); });
     return esito;
 }

@@ -12,6 +12,24 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace
+{
+
+// The installation variants of the work file, one row each.
+enum class VarianteFileLavoro {
+    CodiciDaUno, // work codes start from 1
+};
+
+const installazione::Varianti<VarianteFileLavoro> &variantiFileLavoro()
+{
+    static const installazione::Varianti<VarianteFileLavoro> tabella{
+        {VarianteFileLavoro::CodiciDaUno, {1028}},
+    };
+    return tabella;
+}
+
+} // namespace
+
 namespace documenti
 {
 
@@ -280,7 +298,7 @@ void CANCELLA_FILE_LAVORO(const QString &codiceFileLavoro)
 CodiceFileLavoro::CodiceFileLavoro()
 {
     QSet<int> &usati = codiciInUso();
-    int n = installazione::in({1028}) ? 1 : 0;
+    int n = variantiFileLavoro().attiva(VarianteFileLavoro::CodiciDaUno) ? 1 : 0;
     while (usati.contains(n))
         ++n;
     usati.insert(n);
