@@ -3,7 +3,11 @@
 // year of loads), on an upgraded SQLite file and, when the ZUP_TEST_MYSQL_* variables are set
 // (scripts/bench), on the test MariaDB server: the generation for all suppliers timed alone and
 // after the general check that precedes it, beside the floor of the need read by one plain
-// aggregate query; the archive is rebuilt before each timed run.
+// aggregate query and beside the same work done set-based (the "work floor": the pause copied,
+// the duplicate pairs, the need, held copies and each title's stock computed and stored); then the
+// orders' writing beside its set-based floor (a header a supplier, the lines and the reservations
+// one statement each). The floors run in transactions rolled back; the archive is rebuilt before
+// each timed run.
 
 #include "core/base/settings.h"
 #include "core/data/bound_sql.h"
@@ -13,6 +17,9 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <cstdio>
 
 namespace
@@ -99,9 +106,78 @@ double floorBisogno()
     return t.nsecsElapsed() / 1e6;
 }
 
+// Runs the statements in one transaction and rolls it back; returns the milliseconds.
+double inProva(const QList<std::pair<QString, QVariantList>> &istruzioni)
+{
+    QElapsedTimer t;
+    t.start();
+    QSqlDatabase sql = archivio().sql();
+    sql.transaction();
+    for (const auto &[testo, valori] : istruzioni) {
+        QSqlQuery q(sql);
+        q.setForwardOnly(true);
+        q.prepare(testo);
+        for (const QVariant &v : valori)
+            q.addBindValue(v);
+        if (!q.exec())
+            qFatal("%s: %s", qPrintable(testo), qPrintable(q.lastError().text()));
+        while (q.isSelect() && q.next()) {
+        }
+    }
+    sql.rollback();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The generation's work set-based: the pause copied from the pupils, the duplicate pairs, the
+// need, the held copies, each title's loads and sales and copies handed over, the stock stored.
+double floorGenerazione()
+{
+    const QString giacenza =
+        s("COALESCE((SELECT SUM(CASE WHEN M.TIPO = 'C' THEN M.QTA WHEN M.TIPO = 'S' THEN -M.QTA ELSE 0 END) "
+          "FROM TB_MOVIMENTO M WHERE M.COD_ARTICOLO = TB_ARTICOLO.CODICE), 0) - COALESCE((SELECT SUM(P.QTA) "
+          "FROM TB_PRENOTAZIONI P WHERE P.LIBRO = TB_ARTICOLO.CODICE AND P.STATO = 3), 0)");
+    return inProva({
+        {s("UPDATE TB_PRENOTAZIONI SET FLAG_PAUSA_ORDINI = COALESCE((SELECT A.FLAG_PAUSA_ORDINI FROM "
+           "TB_ANAGRAFICA A WHERE A.CODICE = TB_PRENOTAZIONI.CLIENTE), 0)"),
+         {}},
+        {s("SELECT LIBRO, CLIENTE, COUNT(*) FROM TB_PRENOTAZIONI GROUP BY LIBRO, CLIENTE HAVING COUNT(*) > "
+           "1"),
+         {}},
+        {s("SELECT P.LIBRO, MIN(A.MARCA), MIN(A.QTA), SUM(P.QTA - P.QTA_RIT) FROM TB_ARTICOLO A INNER JOIN "
+           "TB_PRENOTAZIONI P ON A.CODICE = P.LIBRO WHERE P.STATO = 0 GROUP BY P.LIBRO"),
+         {}},
+        {s("SELECT LIBRO, SUM(QTA) FROM TB_PRENOTAZIONI WHERE STATO = 2 GROUP BY LIBRO"), {}},
+        {s("UPDATE TB_ARTICOLO SET QTA = ") + giacenza +
+             s(" WHERE CODICE IN (SELECT LIBRO FROM TB_PRENOTAZIONI WHERE STATO = 0)"),
+         {}},
+    });
+}
+
+// The orders' writing set-based: a header a supplier, every line in one statement, the waiting
+// reservations of the ordered titles set ordered in one more.
+double floorScrittura()
+{
+    QList<std::pair<QString, QVariantList>> istruzioni;
+    for (int f = 0; f < kFornitori; ++f)
+        istruzioni.append({s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, "
+                             "MOVIM_DATA) VALUES (?, 10, ?, 1, ?, ?)"),
+                           {900000 + f, kPrimoFornitore + f, QString::number(f + 1), bound::day(kOggi)}});
+    istruzioni.append({s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, QTA, TIPO, "
+                         "ORDINE_2, PREZZO, IVA, COD_MONETA, PEZZO) SELECT 900000 + P.LIBRO % 20, P.LIBRO, "
+                         "MIN(A.DESCRIZIONE), SUM(P.QTA), 'O', P.LIBRO, MIN(A.PREZZO), 4, 1, 'Pz.' FROM "
+                         "TB_PRENOTAZIONI P INNER JOIN TB_ARTICOLO A ON A.CODICE = P.LIBRO WHERE P.STATO = 0 "
+                         "GROUP BY P.LIBRO"),
+                       {}});
+    istruzioni.append(
+        {s("UPDATE TB_PRENOTAZIONI SET STATO = 1, QTA_INORDINE = 1, COD_ORDINE = 900000 + LIBRO % "
+           "20, DATA_ORIDINATO = ? WHERE STATO = 0"),
+         {bound::day(kOggi)}});
+    return inProva(istruzioni);
+}
+
 struct Risultato {
-    double generazione = 0, conVerifica = 0, floor = 0;
-    int righe = 0;
+    double generazione = 0, conVerifica = 0, floor = 0, floorLavoro = 0, scrittura = 0, floorScrittura = 0;
+    int righe = 0, ordini = 0;
 };
 
 Risultato esegui(db::Backend backend)
@@ -112,14 +188,22 @@ Risultato esegui(db::Backend backend)
         const QString database = apriArchivio(backend, dir, s("ordini.db"), s("zbo_"), kOggi);
         riempi();
         r.floor = floorBisogno();
+        if (giro == 0)
+            r.floorLavoro = floorGenerazione();
         QElapsedTimer t;
         t.start();
         if (giro == 1)
             PREPARA_GENERAZIONE_ORDINI(archivio(), 0);
-        const QVector<RIGA_ORDINE_AUTOMATICO> righe = GENERA_ORDINI_AUTOMATICI(archivio(), 0, true);
+        QVector<RIGA_ORDINE_AUTOMATICO> righe = GENERA_ORDINI_AUTOMATICI(archivio(), 0, true);
         const double ms = t.nsecsElapsed() / 1e6;
         (giro == 0 ? r.generazione : r.conVerifica) = ms;
         r.righe = int(righe.size());
+        if (giro == 0) {
+            r.floorScrittura = floorScrittura();
+            t.restart();
+            r.ordini = int(SALVA_ORDINI_AUTOMATICI(archivio(), righe).size());
+            r.scrittura = t.nsecsElapsed() / 1e6;
+        }
         db::Database::close(QStringLiteral("ARCHIVIO_DATI"));
         if (!database.isEmpty())
             adminServer(s("DROP DATABASE IF EXISTS ") + database);
@@ -136,12 +220,16 @@ int main(int argc, char **argv)
     std::vector<std::pair<QString, db::Backend>> backend{{s("SQLite"), db::Backend::SQLite}};
     if (!qEnvironmentVariableIsEmpty("ZUP_TEST_MYSQL_HOST"))
         backend.emplace_back(s("MariaDB"), db::Backend::MariaDB);
-    std::printf("%-8s %8s %14s %16s %10s %8s\n", "backend", "titles", "generation ms", "with check ms",
-                "floor ms", "ratio");
+    std::printf("%-8s %8s %14s %16s %10s %8s %14s %8s %9s %10s %12s %8s\n", "backend", "titles",
+                "generation ms", "with check ms", "floor ms", "ratio", "work floor ms", "ratio", "orders",
+                "writing ms", "floor ms", "ratio");
     for (const auto &[nome, b] : backend) {
         const Risultato r = esegui(b);
-        std::printf("%-8s %8d %14.1f %16.1f %10.2f %7.0fx\n", qPrintable(nome), r.righe, r.generazione,
-                    r.conVerifica, r.floor, r.floor > 0 ? r.generazione / r.floor : 0);
+        std::printf("%-8s %8d %14.1f %16.1f %10.2f %7.0fx %14.2f %7.1fx %9d %10.1f %12.2f %7.1fx\n",
+                    qPrintable(nome), r.righe, r.generazione, r.conVerifica, r.floor,
+                    r.floor > 0 ? r.generazione / r.floor : 0, r.floorLavoro,
+                    r.floorLavoro > 0 ? r.generazione / r.floorLavoro : 0, r.ordini, r.scrittura,
+                    r.floorScrittura, r.floorScrittura > 0 ? r.scrittura / r.floorScrittura : 0);
         std::fflush(stdout);
     }
     return 0;

@@ -237,6 +237,43 @@ int inserisciRiga(db::Database &db, RigaDocumento r)
     return r.ORDINE_2;
 }
 
+void inserisciRighe(db::Database &db, int codice, QVector<RigaDocumento> &righe)
+{
+    if (righe.isEmpty())
+        return;
+    const bool nuove =
+        std::any_of(righe.cbegin(), righe.cend(), [](const RigaDocumento &r) { return r.ORDINE_2 <= 0; });
+    int posizione = nuove ? prossimaPosizione(db, codice) - 1 : 0;
+    for (RigaDocumento &r : righe) {
+        r.COD_DOCUMENTO = codice;
+        if (r.ORDINE_2 <= 0)
+            r.ORDINE_2 = ++posizione;
+        else
+            posizione = std::max(posizione, r.ORDINE_2);
+    }
+    const QVector<ColonnaDocumento<RigaDocumento>> &colonne = colonneRiga();
+    QStringList segni;
+    for (int i = 0; i < colonne.size(); ++i)
+        segni << QStringLiteral("?");
+    const QString tupla = QLatin1Char('(') + segni.join(QStringLiteral(", ")) + QLatin1Char(')');
+    const QString testa = QStringLiteral("INSERT INTO TB_MOVIMENTO (%1) VALUES ").arg(elencoColonne(colonne));
+    // Some hundred values a statement, within every backend's limit on bound values.
+    const int perInsert = std::max<int>(1, 900 / std::max<int>(1, int(colonne.size())));
+    for (int inizio = 0; inizio < righe.size(); inizio += perInsert) {
+        const int fine = std::min<int>(int(righe.size()), inizio + perInsert);
+        QStringList tuple;
+        QVariantList valori;
+        for (int i = inizio; i < fine; ++i) {
+            tuple << tupla;
+            for (const ColonnaDocumento<RigaDocumento> &c : colonne)
+                valori << c.valore(righe.at(i));
+        }
+        bound::exec(db, testa + tuple.join(QStringLiteral(", ")), valori);
+    }
+    for (const RigaDocumento &r : std::as_const(righe))
+        scriviNotaRiga(db, codice, r.ORDINE_2, r.NOTA);
+}
+
 int inserisciDocumento(db::Database &db, Documento &d, const std::function<QString(int)> &numero)
 {
     d.testata.CODICE = inserisciTestata(db, d.testata, numero);

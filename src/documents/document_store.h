@@ -43,6 +43,9 @@ int inserisciTestata(db::Database &db, const TestataDocumento &t,
 int prossimaPosizione(db::Database &db, int documento);
 // Inserts the line (ORDINE_2 0: the next position) and its note; returns its ORDINE_2.
 int inserisciRiga(db::Database &db, RigaDocumento r);
+// Inserts lines of one document in few statements (those with ORDINE_2 0 take the next positions,
+// in turn) and their notes; sets each line's ORDINE_2. The same rows as inserisciRiga one by one.
+void inserisciRighe(db::Database &db, int codice, QVector<RigaDocumento> &righe);
 // A new document whole: header, lines and their notes; d then holds the header as stored and its
 // lines' positions. Returns its code.
 int inserisciDocumento(db::Database &db, Documento &d, const std::function<QString(int codice)> &numero = {});

@@ -239,32 +239,48 @@ QVector<ORDINE_AUTOMATICO> SALVA_ORDINI_AUTOMATICI(db::Database &db, QVector<RIG
                     t.MOVIM_NUM = QString::number(numero);
                     ordine.CODICE = documenti::inserisciTestata(db, t);
                     ordine.RIGHE = 0;
-                    for (int i : std::as_const(sue)) {
-                        const RIGA_ORDINE_AUTOMATICO &r = righe[i];
-                        LavoroTitolo titolo(db, r.LIBRO);
-                        documenti::RigaDocumento riga;
-                        riga.PEZZO = QStringLiteral("Pz.");
-                        riga.COD_DOCUMENTO = ordine.CODICE;
-                        riga.COD_ARTICOLO = r.LIBRO;
-                        riga.DESCRIZIONE = r.TITOLO + QStringLiteral(" (") + r.EDITORE + QLatin1Char(')');
-                        riga.COD_MONETA = 1;
-                        riga.PREZZO = r.PREZZO;
-                        riga.IVA = 4;
-                        riga.QTA = r.QTA;
-                        riga.TIPO = QStringLiteral("O");
-                        documenti::inserisciRiga(db, riga);
-                        QVariantList v{statoPrenotazione::ORDINATO, r.QTA, ordine.CODICE, bound::day(oggi),
-                                       r.LIBRO};
+                    // Blocks of titles: their locks, lines and reservations a few statements each.
+                    constexpr int kTitoliPerBlocco = 50;
+                    for (int inizio = 0; inizio < sue.size(); inizio += kTitoliPerBlocco) {
+                        const int fine = std::min<int>(int(sue.size()), inizio + kTitoliPerBlocco);
+                        QList<int> libri;
+                        QVector<documenti::RigaDocumento> nuove;
+                        QStringList casi, segniLibri;
+                        QVariantList valoriCasi, valoriLibri;
+                        for (int n = inizio; n < fine; ++n) {
+                            const RIGA_ORDINE_AUTOMATICO &r = righe[sue[n]];
+                            libri << r.LIBRO;
+                            documenti::RigaDocumento riga;
+                            riga.PEZZO = QStringLiteral("Pz.");
+                            riga.COD_ARTICOLO = r.LIBRO;
+                            riga.DESCRIZIONE = r.TITOLO + QStringLiteral(" (") + r.EDITORE + QLatin1Char(')');
+                            riga.COD_MONETA = 1;
+                            riga.PREZZO = r.PREZZO;
+                            riga.IVA = 4;
+                            riga.QTA = r.QTA;
+                            riga.TIPO = QStringLiteral("O");
+                            nuove << riga;
+                            // A title listed twice: its first row orders the waiting reservations.
+                            casi << QStringLiteral("WHEN ? THEN ?");
+                            valoriCasi << r.LIBRO << r.QTA;
+                            segniLibri << QStringLiteral("?");
+                            valoriLibri << r.LIBRO;
+                        }
+                        BLOCCA_TITOLI(db, libri);
+                        documenti::inserisciRighe(db, ordine.CODICE, nuove);
+                        QVariantList v{statoPrenotazione::ORDINATO};
+                        v << valoriCasi << ordine.CODICE << bound::day(oggi) << valoriLibri;
                         const QString ditta = filtroDitta(v);
                         bound::exec(
                             db,
-                            QStringLiteral(
-                                "UPDATE TB_PRENOTAZIONI SET STATO = ?, QTA_INORDINE = ?, COD_ORDINE = ?, "
-                                "DATA_ORIDINATO = ? WHERE LIBRO = ? AND (STATO = 0 OR STATO IS NULL)") +
-                                ditta,
+                            QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = ?, QTA_INORDINE = CASE "
+                                           "LIBRO ") +
+                                casi.join(QLatin1Char(' ')) +
+                                QStringLiteral(" END, COD_ORDINE = ?, DATA_ORIDINATO = ? WHERE LIBRO IN (") +
+                                segniLibri.join(QStringLiteral(", ")) +
+                                QStringLiteral(") AND (STATO = 0 OR STATO IS NULL)") + ditta,
                             v);
-                        ++ordine.RIGHE;
-                        titolo.commit();
+                        ordine.RIGHE += fine - inizio;
                     }
                 });
         });

@@ -142,52 +142,98 @@ int ELIMINA_PRENOTAZIONI_DOPPIE(db::Database &db, const AVANZAMENTO_PRENOTAZIONI
             QStringLiteral(
                 " GROUP BY LIBRO, CLIENTE HAVING COUNT(*) > 1 ORDER BY COUNT(*) DESC, LIBRO, CLIENTE"),
         v);
+    QVector<QPair<int, int>> elenco;
+    while (coppie.next())
+        elenco.push_back({coppie.integer(0), coppie.integer(1)});
     const QStringList colonne = db.columns(QStringLiteral("TB_PRENOTAZIONI"));
     const int indiceStato = colonne.indexOf(QStringLiteral("STATO"), 0);
-    int fatte = 0;
-    while (coppie.next()) {
-        const int libro = coppie.integer(0);
-        const int cliente = coppie.integer(1);
-        suTitolo(db, libro, [&](LavoroTitolo &lavoro) {
-            QVariantList chiave{libro, cliente};
-            const QString dittaCoppia = filtroDitta(chiave);
-            Rows righe(db,
-                       QStringLiteral("SELECT %1 FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND CLIENTE = ?")
-                               .arg(colonne.join(QStringLiteral(", "))) +
-                           dittaCoppia,
-                       chiave);
-            // The highest state is kept (a collected copy stays collected); among equals the last.
-            QVariantList tenuta;
-            int statoTenuto = -1;
+    const int indiceLibro = colonne.indexOf(QStringLiteral("LIBRO"), 0);
+    const int indiceCliente = colonne.indexOf(QStringLiteral("CLIENTE"), 0);
+    QStringList segniRiga;
+    for (int i = 0; i < colonne.size(); ++i)
+        segniRiga << QStringLiteral("?");
+    const QString tupla = QLatin1Char('(') + segniRiga.join(QStringLiteral(", ")) + QLatin1Char(')');
+    const int totale = int(elenco.size());
+    // Blocks of pairs, one transaction each: their titles locked, their rows read, deleted and
+    // the kept ones written back, a few statements for the block.
+    constexpr int kCoppiePerBlocco = 50;
+    auto blocco = [&](int inizio, int fine) {
+        QList<int> libri;
+        QStringList termini;
+        QVariantList chiavi;
+        for (int n = inizio; n < fine; ++n) {
+            if (!libri.contains(elenco[n].first))
+                libri << elenco[n].first;
+            termini << QStringLiteral("(LIBRO = ? AND CLIENTE = ?)");
+            chiavi << elenco[n].first << elenco[n].second;
+        }
+        BLOCCA_TITOLI(db, libri);
+        const QString dittaBlocco = filtroDitta(chiavi);
+        const QString dove = QStringLiteral(" WHERE (") + termini.join(QStringLiteral(" OR ")) +
+                             QLatin1Char(')') + dittaBlocco;
+        // Of each pair the highest state is kept (a collected copy stays collected); among equals
+        // the last read.
+        QHash<QPair<int, int>, QVariantList> tenute;
+        QHash<QPair<int, int>, int> statiTenuti;
+        {
+            Rows righe(
+                db,
+                QStringLiteral("SELECT %1 FROM TB_PRENOTAZIONI").arg(colonne.join(QStringLiteral(", "))) +
+                    dove,
+                chiavi);
             while (righe.next()) {
+                const QPair<int, int> chiave{righe.integer(indiceLibro), righe.integer(indiceCliente)};
                 const int stato = indiceStato >= 0 ? righe.integer(indiceStato) : 0;
-                if (stato >= statoTenuto) {
-                    statoTenuto = stato;
-                    tenuta.clear();
+                if (stato >= statiTenuti.value(chiave, -1)) {
+                    statiTenuti.insert(chiave, stato);
+                    QVariantList tenuta;
                     for (int i = 0; i < colonne.size(); ++i)
                         tenuta << righe.value(i);
+                    tenute.insert(chiave, tenuta);
                 }
             }
-            if (!tenuta.isEmpty()) {
-                bound::exec(db,
-                            QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND CLIENTE = ?") +
-                                dittaCoppia,
-                            chiave);
-                QStringList segni;
-                for (int i = 0; i < colonne.size(); ++i)
-                    segni << QStringLiteral("?");
-                bound::exec(db,
-                            QStringLiteral("INSERT INTO TB_PRENOTAZIONI (%1) VALUES (%2)")
-                                .arg(colonne.join(QStringLiteral(", ")), segni.join(QStringLiteral(", "))),
-                            tenuta);
-            }
-            lavoro.commit();
+        }
+        if (tenute.isEmpty())
+            return;
+        bound::exec(db, QStringLiteral("DELETE FROM TB_PRENOTAZIONI") + dove, chiavi);
+        QStringList tuple;
+        QVariantList valori;
+        auto scrivi = [&] {
+            if (tuple.isEmpty())
+                return;
+            bound::exec(db,
+                        QStringLiteral("INSERT INTO TB_PRENOTAZIONI (%1) VALUES ")
+                                .arg(colonne.join(QStringLiteral(", "))) +
+                            tuple.join(QStringLiteral(", ")),
+                        valori);
+            tuple.clear();
+            valori.clear();
+        };
+        // Written back in the pairs' order, some hundred values a statement.
+        for (int n = inizio; n < fine; ++n) {
+            const auto t = tenute.constFind(elenco[n]);
+            if (t == tenute.constEnd())
+                continue;
+            tuple << tupla;
+            valori << *t;
+            tenute.erase(t);
+            if (valori.size() + colonne.size() > 900)
+                scrivi();
+        }
+        scrivi();
+    };
+    for (int inizio = 0; inizio < totale; inizio += kCoppiePerBlocco) {
+        const int fine = std::min(totale, inizio + kCoppiePerBlocco);
+        db::retryOnDeadlock(db, [&] {
+            db::Transaction tr(db, db::TransactionMode::RowLocked);
+            blocco(inizio, fine);
+            tr.commit();
         });
-        ++fatte;
         if (avanzamento)
-            avanzamento(fatte, coppie.size(), QString::number(libro));
+            for (int n = inizio; n < fine; ++n)
+                avanzamento(n + 1, totale, QString::number(elenco[n].first));
     }
-    return fatte;
+    return totale;
 }
 
 int CALCOLA_PROSSIMO_COD_INTERNO(db::Database &db, int ditta)

@@ -86,7 +86,7 @@ int UNA_LISTA_PER_ALUNNO(db::Database &db, int fornitore, const OSSERVATORE_VERI
                QStringLiteral(" GROUP BY TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.RIF_LISTA ORDER BY "
                               "TB_PRENOTAZIONI.CLIENTE, COUNT(*) DESC, TB_PRENOTAZIONI.RIF_LISTA"),
            v);
-    int spostate = 0;
+    QVector<QPair<int, int>> daSpostare;
     int clientePrima = 0;
     int listaPrima = 0;
     bool primo = true;
@@ -99,11 +99,7 @@ int UNA_LISTA_PER_ALUNNO(db::Database &db, int fornitore, const OSSERVATORE_VERI
             etichetta(o, 4, QString::number(lista));
             if (o.asterisco)
                 o.asterisco(false);
-            passo(db,
-                  QStringLiteral(
-                      "UPDATE TB_PRENOTAZIONI SET RIF_LISTA = 0 WHERE CLIENTE = ? AND RIF_LISTA = ?"),
-                  {cliente, lista});
-            ++spostate;
+            daSpostare.push_back({cliente, lista});
         }
         if (o.asterisco)
             o.asterisco(true);
@@ -111,7 +107,23 @@ int UNA_LISTA_PER_ALUNNO(db::Database &db, int fornitore, const OSSERVATORE_VERI
         clientePrima = cliente;
         listaPrima = lista;
     }
-    return spostate;
+    // A pupil's other lists taken off, blocks of them one transaction and one statement each.
+    constexpr int kListePerBlocco = 50;
+    const int totale = int(daSpostare.size());
+    for (int inizio = 0; inizio < totale; inizio += kListePerBlocco) {
+        const int fine = std::min(totale, inizio + kListePerBlocco);
+        QStringList termini;
+        QVariantList valori;
+        for (int n = inizio; n < fine; ++n) {
+            termini << QStringLiteral("(CLIENTE = ? AND RIF_LISTA = ?)");
+            valori << daSpostare[n].first << daSpostare[n].second;
+        }
+        passo(db,
+              QStringLiteral("UPDATE TB_PRENOTAZIONI SET RIF_LISTA = 0 WHERE ") +
+                  termini.join(QStringLiteral(" OR ")),
+              valori);
+    }
+    return totale;
 }
 
 int CORREGGI_GIACENZE_PRENOTAZIONI(db::Database &db, int fornitore, const OSSERVATORE_VERIFICA &o)

@@ -192,7 +192,7 @@ bool CONTA_INVENTARIO(db::Database &db, const RICERCA_INVENTARIO &ricerca, QList
         return false;
     }
 
-    const QList<RIGA_CONTEGGIO> trovati = leggi(ricerca, false, true);
+    QList<RIGA_CONTEGGIO> trovati = leggi(ricerca, false, true);
 
     // The count of these articles starts from 0, in batches of one statement each.
     {
@@ -213,6 +213,8 @@ bool CONTA_INVENTARIO(db::Database &db, const RICERCA_INVENTARIO &ricerca, QList
         tr.commit();
     }
 
+    // The value each title's work column holds at the end.
+    QHash<int, double> scritte;
     // Each publisher's last stock-taking date, read once.
     QHash<int, QString> date;
     const int totale = trovati.size();
@@ -268,6 +270,7 @@ bool CONTA_INVENTARIO(db::Database &db, const RICERCA_INVENTARIO &ricerca, QList
 
             QStringList casi;
             QVariantList scritti;
+            QHash<int, double> delBlocco;
             for (int n = inizio; n < fine; ++n) {
                 const double giacenza = std::max(0.0, titoli[n - inizio].GIACENZA);
                 if (avanzamento)
@@ -278,15 +281,25 @@ bool CONTA_INVENTARIO(db::Database &db, const RICERCA_INVENTARIO &ricerca, QList
                                     riempi(QString::number(giacenza), 6));
                 casi << QStringLiteral("WHEN ? THEN ?");
                 scritti << trovati[n].CODICE << giacenza;
+                // The first case of a code is the one written.
+                if (!delBlocco.contains(trovati[n].CODICE))
+                    delBlocco.insert(trovati[n].CODICE, giacenza);
             }
             bound::exec(db,
                         QStringLiteral("UPDATE TB_ARTICOLO SET QTA_TMP = CASE CODICE ") +
                             casi.join(QLatin1Char(' ')) + QStringLiteral(" END WHERE CODICE IN (") + lista +
                             QLatin1Char(')'),
                         scritti + valori);
+            for (auto it = delBlocco.cbegin(); it != delBlocco.cend(); ++it)
+                scritte.insert(it.key(), it.value());
         });
 
-    righe = leggi(ricerca, true, false);
+    // The titles with stock, as the search lists them again with the column just written.
+    for (RIGA_CONTEGGIO &r : trovati) {
+        r.QTA_TMP = scritte.value(r.CODICE);
+        if (r.QTA_TMP > 0)
+            righe << r;
+    }
     return true;
 }
 

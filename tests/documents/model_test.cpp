@@ -131,6 +131,68 @@ TEST_P(Schema, TestataERigheConLeLoroPosizioni)
         2);
 }
 
+// Lines written together end as the same lines written one by one: positions after the stored
+// ones, a given position taken as is and the next ones after it, notes, more lines than one
+// statement holds.
+TEST_P(Schema, RigheInsiemeComeUnaAllaVolta)
+{
+    anagrafica(50, "F");
+    documenti::TestataDocumento t;
+    t.COD_TIPO = documenti::tipo::ORDINE;
+    t.COD_ANAG = 50;
+    t.COD_DITTA = 1;
+    t.MOVIM_DATA = QDate(2024, 9, 20);
+    const int unaAllaVolta = documenti::inserisciTestata(d(), t);
+    const int insieme = documenti::inserisciTestata(d(), t);
+    QVector<documenti::RigaDocumento> righe;
+    for (int i = 0; i < 60; ++i) {
+        documenti::RigaDocumento r;
+        r.PEZZO = QStringLiteral("Pz.");
+        r.COD_ARTICOLO = 100 + i;
+        r.DESCRIZIONE = s("Libro %1 dell'editore").arg(i);
+        r.PREZZO = 10.25 + i;
+        r.QTA = 1 + i % 4;
+        r.IVA = 4;
+        r.COD_MONETA = 1;
+        r.TIPO = QStringLiteral("O");
+        r.ORDINE_2 = i == 7 ? 30 : 0;
+        if (i % 9 == 0)
+            r.NOTA = s("Nota %1").arg(i);
+        righe << r;
+    }
+    documenti::RigaDocumento presente = righe.first();
+    presente.ORDINE_2 = 0;
+    for (int codice : {unaAllaVolta, insieme}) {
+        presente.COD_DOCUMENTO = codice;
+        documenti::inserisciRiga(d(), presente);
+    }
+    for (documenti::RigaDocumento r : std::as_const(righe)) {
+        r.COD_DOCUMENTO = unaAllaVolta;
+        documenti::inserisciRiga(d(), r);
+    }
+    QVector<documenti::RigaDocumento> scritte = righe;
+    documenti::inserisciRighe(d(), insieme, scritte);
+
+    const QVector<documenti::RigaDocumento> attese = documenti::leggiRighe(d(), unaAllaVolta);
+    const QVector<documenti::RigaDocumento> lette = documenti::leggiRighe(d(), insieme);
+    ASSERT_EQ(attese.size(), 61);
+    ASSERT_EQ(lette.size(), attese.size());
+    for (int i = 0; i < attese.size(); ++i) {
+        SCOPED_TRACE(i);
+        for (const auto &c : documenti::colonneRiga())
+            if (QLatin1String(c.nome) != QLatin1String("COD_DOCUMENTO"))
+                EXPECT_EQ(c.valore(lette[i]), c.valore(attese[i])) << c.nome;
+        EXPECT_EQ(lette[i].NOTA, attese[i].NOTA);
+    }
+    // The caller's lines know their positions: 2..8, the given 30, then 31 on.
+    EXPECT_EQ(scritte[0].ORDINE_2, 2);
+    EXPECT_EQ(scritte[7].ORDINE_2, 30);
+    EXPECT_EQ(scritte[8].ORDINE_2, 31);
+    EXPECT_EQ(scritte.last().ORDINE_2, 82);
+    EXPECT_EQ(scritte.last().COD_DOCUMENTO, insieme);
+    EXPECT_EQ(lette[10].NOTA, s("Nota 9"));
+}
+
 TEST_P(Schema, CodiceGiaPresoRiprovatoConIlSuccessivo)
 {
     // The counter of TB_PROTOCOLLI lags behind a header another workstation wrote.

@@ -252,6 +252,49 @@ TEST_P(OrdiniAutomatici, MoltiTitoliConMateriaVolumeETenute)
     EXPECT_EQ(stati(170), s("1701=2 5201=2 5301=0"));
 }
 
+// One supplier's order of more titles than one block holds, a title listed twice by the user:
+// every row a line in the grid's order, each title's waiting reservations ordered with the
+// quantity of its first row, held ones and another supplier's titles untouched.
+TEST_P(OrdiniAutomatici, UnOrdineDiMoltiTitoliComeRigaPerRiga)
+{
+    for (int t = 101; t <= 220; ++t) {
+        titolo(t, 10 + t % 7, t == 220 ? 6 : 5);
+        ordinati(t, QList<double>(1 + t % 3, 1), t * 10, 0);
+    }
+    ordinati(150, {1}, 9000, 2); // held
+    QVector<RIGA_ORDINE_AUTOMATICO> righe = GENERA_ORDINI_AUTOMATICI(d(), 0, true);
+    ASSERT_EQ(righe.size(), 120);
+    RIGA_ORDINE_AUTOMATICO doppia = righe[60];
+    doppia.QTA = 7;
+    righe.insert(110, doppia);
+
+    const QVector<ORDINE_AUTOMATICO> scritti = SALVA_ORDINI_AUTOMATICI(d(), righe);
+    ASSERT_EQ(scritti.size(), 2);
+    EXPECT_EQ(scritti[0].RIGHE, 120);
+    EXPECT_EQ(scritti[1].RIGHE, 1);
+    QStringList attese;
+    int posizione = 0;
+    for (const RIGA_ORDINE_AUTOMATICO &r : std::as_const(righe))
+        if (r.FORNITORE == 900)
+            attese << s("900#1:%1x%2O%3").arg(r.LIBRO).arg(r.QTA).arg(++posizione);
+    attese << s("901#1:220x%1O1").arg(1 + 220 % 3);
+    EXPECT_EQ(ordini(), attese.join(QLatin1Char(' ')));
+    EXPECT_EQ(
+        conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND DESCRIZIONE = ? AND PREZZO "
+                "= ? AND IVA = 4 AND COD_MONETA = 1 AND PEZZO = 'Pz.'"),
+              {scritti[0].CODICE, s("Libro 161, Autore (") + righe[60].EDITORE + s(")"), 10 + 161 % 7}),
+        2);
+    for (int t = 101; t <= 220; ++t) {
+        SCOPED_TRACE(t);
+        const int ordine = t == 220 ? scritti[1].CODICE : scritti[0].CODICE;
+        EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE LIBRO = ? AND STATO = 1 AND "
+                          "QTA_INORDINE = ? AND COD_ORDINE = ? AND DATA_ORIDINATO = ?"),
+                        {t, 1 + t % 3, ordine, bound::day(kOggi)}),
+                  1 + t % 3);
+    }
+    EXPECT_EQ(stati(150), s("1501=1 9001=2"));
+}
+
 TEST_P(OrdiniAutomatici, NienteDaOrdinareNonScriveNulla)
 {
     titolo(7, 10, 5);

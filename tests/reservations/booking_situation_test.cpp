@@ -134,6 +134,50 @@ TEST_P(Situazione, OgniAlunnoTieneLaListaConPiuPrenotazioni)
     EXPECT_EQ(conta(s("SELECT RIF_LISTA FROM TB_PRENOTAZIONI WHERE CLIENTE = 2")), 41);
 }
 
+// More pupils than one block holds: each keeps the list with most reservations (the lower code
+// among equals), every other list of theirs is taken off; a pupil of one list keeps it.
+TEST_P(Situazione, MoltiAlunniTengonoOgnunoLaSuaLista)
+{
+    for (int l = 1; l <= 6; ++l)
+        titolo(l);
+    int attese = 0;
+    for (int c = 1; c <= 120; ++c) {
+        alunno(c, QString::number(c));
+        const int tipo = c % 4;
+        for (int l = 1; l <= 3; ++l)
+            prenota({.cliente = c, .libro = l, .rifLista = tipo == 3 ? 50 : 40});
+        if (tipo == 0 || tipo == 1) {
+            prenota({.cliente = c, .libro = 4, .rifLista = 41});
+            ++attese;
+        }
+        if (tipo == 1) {
+            prenota({.cliente = c, .libro = 5, .rifLista = 42});
+            prenota({.cliente = c, .libro = 6, .rifLista = 42});
+            ++attese;
+        }
+        if (tipo == 2) {
+            // as many as the first list: the lower code stays
+            for (int l = 4; l <= 6; ++l)
+                prenota({.cliente = c, .libro = l, .rifLista = 30});
+            ++attese;
+        }
+    }
+    EXPECT_EQ(UNA_LISTA_PER_ALUNNO(d(), 0), attese);
+    for (int c = 1; c <= 120; ++c) {
+        SCOPED_TRACE(c);
+        const int tipo = c % 4;
+        bound::Rows r(d(), s("SELECT LIBRO, RIF_LISTA FROM TB_PRENOTAZIONI WHERE CLIENTE = ? ORDER BY LIBRO"),
+                      {c});
+        QStringList liste;
+        while (r.next())
+            liste << s("%1:%2").arg(r.integer(0)).arg(r.integer(1));
+        const char *atteso[] = {"1:40 2:40 3:40 4:0", "1:40 2:40 3:40 4:0 5:0 6:0",
+                                "1:0 2:0 3:0 4:30 5:30 6:30", "1:50 2:50 3:50"};
+        EXPECT_EQ(liste.join(QLatin1Char(' ')), s(atteso[tipo]));
+    }
+    EXPECT_EQ(UNA_LISTA_PER_ALUNNO(d(), 0), 0);
+}
+
 // Ordered reservations beyond the open order lines go back to waiting, the oldest keep state 1.
 TEST_P(Situazione, LaCorrezioneRiportaGliOrdinatiOltreLeRigheDOrdineAperte)
 {

@@ -121,6 +121,53 @@ TEST_P(Motore, DoppioniLascianoUnaRigaConLoStatoPiuAlto)
     EXPECT_EQ(ELIMINA_PRENOTAZIONI_DOPPIE(d()), 0);
 }
 
+// More pairs than one block holds: each pair keeps its row of the highest state, among equals the
+// last written, whole; single rows stay as they are; the progress counts every pair.
+TEST_P(Motore, DoppioniInBlocchiComeCoppiaPerCoppia)
+{
+    struct Schema {
+        QList<int> stati;
+        int tenuta; // the index of the row kept
+    };
+    const Schema schemi[] = {{{0, 0}, 1}, {{3, 0}, 0}, {{1, 2, 2}, 2}, {{2, 1, 0}, 0}};
+    for (int libro = 7; libro <= 9; ++libro)
+        this->libro(libro);
+    for (int c = 1; c <= 130; ++c) {
+        const Schema &schema = schemi[c % 4];
+        for (int k = 0; k < schema.stati.size(); ++k)
+            prenota({.cliente = c,
+                     .libro = 7 + c % 3,
+                     .data = QDate(2024, 9, 1).addDays(k),
+                     .qta = double(k + 1),
+                     .stato = schema.stati[k]});
+        prenota({.cliente = c, .libro = 7 + (c + 1) % 3, .qta = 9});
+    }
+    QList<int> passi;
+    EXPECT_EQ(ELIMINA_PRENOTAZIONI_DOPPIE(d(),
+                                          [&](int n, int totale, const QString &) {
+                                              EXPECT_EQ(totale, 130);
+                                              passi << n;
+                                          }),
+              130);
+    ASSERT_EQ(passi.size(), 130);
+    EXPECT_EQ(passi.last(), 130);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI")).toInt(), 260);
+    for (int c = 1; c <= 130; ++c) {
+        SCOPED_TRACE(c);
+        const Schema &schema = schemi[c % 4];
+        const int libro = 7 + c % 3;
+        EXPECT_EQ(
+            valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND LIBRO = ?"), {c, libro})
+                .toInt(),
+            1);
+        EXPECT_EQ(campo(c, libro, "STATO").toInt(), schema.stati[schema.tenuta]);
+        EXPECT_DOUBLE_EQ(campo(c, libro, "QTA").toDouble(), schema.tenuta + 1);
+        EXPECT_EQ(campo(c, libro, "DATA_PRENOT").toDate(), QDate(2024, 9, 1).addDays(schema.tenuta));
+        EXPECT_DOUBLE_EQ(campo(c, 7 + (c + 1) % 3, "QTA").toDouble(), 9);
+    }
+    EXPECT_EQ(ELIMINA_PRENOTAZIONI_DOPPIE(d()), 0);
+}
+
 TEST_P(Motore, PausaCopiataDalCliente)
 {
     libro(7);

@@ -216,6 +216,52 @@ TEST_P(Conteggio, CategoryRowsFollowSupplierPublisherAndCategory)
     EXPECT_EQ(codici(RIGHE_STAMPA_CATEGORIE(n.d(), 0, 0, 0, s("20240614"), false)), (QList<int>{13, 22, 11}));
 }
 
+// The rows a count lists are the search read again after the count, field by field and in its
+// order: more titles than one block, stocks above, at and below zero and fractional, a publisher
+// associated twice with the same supplier, every order, by publisher, supplier and everything.
+TEST_P(Conteggio, ListedRowsAreTheSearchReadAgainAfterTheCount)
+{
+    n.esegui("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (1, 100, 2)");
+    // Every order has one answer: no two titles of a publisher share a code.
+    n.esegui("UPDATE TB_ARTICOLO SET L_ISBN = CODICE");
+    for (int i = 0; i < 130; ++i) {
+        const int codice = 1000 + i;
+        const QByteArray interno = QByteArray("T") + QByteArray::number((i * 37) % 130 + 1000);
+        const QByteArray titolo = QByteArray("Titolo ") + QByteArray::number(2000 - i);
+        n.articolo(codice, i % 3 + 1, 10, 10 + i, 6 + i, interno.constData(), titolo.constData(), "Autore");
+        n.esegui("UPDATE TB_ARTICOLO SET L_ISBN = :I, QTA_TMP = 5 WHERE CODICE = :C",
+                 {{s("I"), QString::number((i * 71) % 130 + 5000)}, {s("C"), codice}});
+        if (i % 2 == 0)
+            n.documento(2000 + i, 100, QDate(2024, 2, 1), codice, i % 5 == 0 ? 2.5 : i % 4 + 1, "C");
+        if (i % 3 == 0)
+            n.documento(3000 + i, 200, QDate(2024, 3, 1), codice, i % 4, "S");
+    }
+    const auto riga = [](const RIGA_CONTEGGIO &r) {
+        return s("%1 %2 %3 %4 %5 %6 %7 %8 %9 ")
+                   .arg(r.CODICE)
+                   .arg(r.COD_MARCA)
+                   .arg(r.COD_FORNITORE)
+                   .arg(r.COD_INTERNO, r.CODBAR_UNITARIO, r.L_ISBN, r.DESCRIZIONE, r.LINEA, r.L_VOLUME) +
+               s("%1 %2 %3").arg(r.QTA_TMP).arg(r.PREZZO).arg(r.PREZZO_ACQ);
+    };
+    for (const RICERCA_INVENTARIO &base : {ricerca(1), ricerca(0, 100), ricerca(0, 0, true)})
+        for (int ordine = 0; ordine <= 3; ++ordine) {
+            RICERCA_INVENTARIO r = base;
+            r.ORDINAMENTO = ordine;
+            SCOPED_TRACE(testing::Message() << r.MARCA << '/' << r.FORNITORE << '/' << ordine);
+            QList<RIGA_CONTEGGIO> contate;
+            ASSERT_TRUE(CONTA_INVENTARIO(n.d(), r, contate));
+            const QList<RIGA_CONTEGGIO> rilette = RIGHE_CONTEGGIO(r);
+            ASSERT_GT(rilette.size(), 20);
+            ASSERT_EQ(contate.size(), rilette.size());
+            for (int i = 0; i < rilette.size(); ++i)
+                EXPECT_EQ(riga(contate[i]), riga(rilette[i])) << i;
+        }
+    // Titles without stock are written 0 and not listed.
+    EXPECT_DOUBLE_EQ(n.valore(s("SELECT QTA_TMP FROM TB_ARTICOLO WHERE CODICE = 1001")).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(n.valore(s("SELECT QTA_TMP FROM TB_ARTICOLO WHERE CODICE = 1000")).toDouble(), 2.5);
+}
+
 TEST(ConteggioTesto, ExportWritesFixedColumnsInWindows1252)
 {
     Negozio n(db::Backend::SQLite, false);
