@@ -4,8 +4,8 @@
 // catalogue article; in installation 1012 closing it rebuilds the document's lot records.
 
 #include "core/records/records.h"
-#include "core/records/records_documents.h"
 #include "core/ui/grid_model.h"
+#include "documents/document.h"
 #include "documents/lot_documents.h"
 
 #include <QDialog>
@@ -46,7 +46,7 @@ class TFRM_ELENCOPRODOTTIDOCUMENTO : public QDialog
   private:
     griglia::ModelloGriglia<documenti::RigaProdotto> m_righe;
     griglia::ModelloGriglia<documenti::NotaFatturata> m_note;
-    SCH_DOCUMENTO m_documento;
+    documenti::TestataDocumento m_documento;
     SCH_ANAGRAFICA m_anagrafica;
     QLabel *m_titolo = nullptr;
     QLabel *m_liberi = nullptr;
