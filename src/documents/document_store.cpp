@@ -317,8 +317,8 @@ bool aggiornaRiga(db::Database &db, const RigaDocumento &letta, const RigaDocume
                valoriSet + QVariantList{letta.COD_DOCUMENTO, letta.ORDINE_2} + valoriDove) > 0;
 }
 
-void salvaRighe(db::Database &db, int codice, const QVector<RigaDocumento> &lette,
-                QVector<RigaDocumento> &nuove, const SalvataggioRighe &regole)
+QVector<RigaDocumento> salvaRighe(db::Database &db, int codice, const QVector<RigaDocumento> &lette,
+                                  QVector<RigaDocumento> &nuove, const SalvataggioRighe &regole)
 {
     const QVector<const ColonnaDocumento<RigaDocumento> *> confrontate =
         colonneScelte(colonneRiga(), regole.colonne);
@@ -363,6 +363,8 @@ void salvaRighe(db::Database &db, int codice, const QVector<RigaDocumento> &lett
         if (!restano.contains(s.ORDINE_2))
             eliminaRiga(db, codice, s.ORDINE_2);
     }
+    QVector<RigaDocumento> salvate;
+    salvate.reserve(nuove.size());
     for (RigaDocumento &n : nuove) {
         n.COD_DOCUMENTO = codice;
         if (n.ORDINE_2 > 0 && restano.contains(n.ORDINE_2)) {
@@ -389,12 +391,14 @@ void salvaRighe(db::Database &db, int codice, const QVector<RigaDocumento> &lett
                     {n.QTA, codice, n.ORDINE_2, n.QTA});
                 salvata.QTA_RIMASTA = std::min(salvata.QTA_RIMASTA, n.QTA);
             }
-            n = salvata;
+            salvate << salvata;
             continue;
         }
         n.ORDINE_2 = ++ultima;
         inserisciRiga(db, n);
+        salvate << n;
     }
+    return salvate;
 }
 
 namespace

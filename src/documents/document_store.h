@@ -72,10 +72,11 @@ struct SalvataggioRighe {
 // caller read (lette), no line may have been added or deleted since; otherwise throws
 // the conflict with nothing written. Then stored lines missing from nuove (by ORDINE_2) are
 // deleted with their notes, lines whose columns changed are written, and lines with ORDINE_2 0 are
-// appended (their ORDINE_2 set); nuove then holds the lines as stored, but for their notes, which
-// the caller's note store writes.
-void salvaRighe(db::Database &db, int codice, const QVector<RigaDocumento> &lette,
-                QVector<RigaDocumento> &nuove, const SalvataggioRighe &regole);
+// appended (their ORDINE_2 set). Returns the lines as stored now, in the order of nuove (a kept line
+// with the columns another unit changed meanwhile); their notes are the ones stored before, the
+// caller's note store writes the new ones.
+QVector<RigaDocumento> salvaRighe(db::Database &db, int codice, const QVector<RigaDocumento> &lette,
+                                  QVector<RigaDocumento> &nuove, const SalvataggioRighe &regole);
 
 // Writes the line fields (of colonne) in which nuova differs from letta, only where the stored line
 // still holds letta's values for them; false when it does not (nothing written).

@@ -322,6 +322,13 @@ TEST_P(Cascata, LaContabilizzazioneDopoIlSalvataggioNonRileggeIlDocumento)
     EXPECT_EQ(r->salvato().righe.at(0).STATO, 4);
     EXPECT_EQ(r->salvato().righe.at(2).ORDINE_2, 3);
     scheda(codiceScheda, 182.5, 40.15, s("X2"));
+    // Saved once more from the same window: the other workstation's state stays.
+    r->righe[1].quantita = 2;
+    EXPECT_EQ(cascata(*r), codiceScheda);
+    EXPECT_EQ(
+        conta(s("SELECT STATO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 1"), {e->codice()}),
+        4);
+    scheda(codiceScheda, 195, 42.9, s("X2"));
 }
 
 TEST_P(Cascata, LottiInseritiAggiornatiECancellatiAZero)

@@ -860,7 +860,7 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
             // An existing header keeps the columns other units write: read back as stored.
             if (std::optional<TestataDocumento> t = m_letta ? leggiTestata(m_db, m_codice) : m_testata)
                 salvato.testata = *t;
-            salvato.righe = scritte;
+            salvato.righe = m_righeSalvate;
             std::stable_sort(
                 salvato.righe.begin(), salvato.righe.end(),
                 [](const RigaDocumento &a, const RigaDocumento &b) { return a.ORDINE_2 < b.ORDINE_2; });
@@ -964,7 +964,7 @@ QVector<RigaDocumento> EditorDocumento::scriviRighe(int codice)
         r.SC1_LORDO = scontiSulPrezzoFinito;
         nuove << r;
     }
-    salvaRighe(m_db, codice, m_righeLette, nuove, regoleRigheEditor());
+    m_righeSalvate = salvaRighe(m_db, codice, m_righeLette, nuove, regoleRigheEditor());
     m_posizioni.clear();
     for (int i = 0; i < nuove.size(); ++i)
         m_posizioni[i] = nuove.at(i).ORDINE_2;

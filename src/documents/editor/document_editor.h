@@ -269,6 +269,7 @@ class EditorDocumento
     std::optional<TestataDocumento> m_letta;
     QVector<RigaDocumento> m_righeLette;
     Documento m_salvato;
+    QVector<RigaDocumento> m_righeSalvate; // the lines as the running save stored them
     QList<SegnoOrdine> m_segni;
     RIGA_FILE_LAVORO m_record; // the work-file writer's record
     QHash<int, int> m_posizioni;
