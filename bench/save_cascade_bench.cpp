@@ -1,7 +1,8 @@
 // Saving a new 50-line customer invoice on a paid term with the editor, on an upgraded SQLite
 // file and, when the ZUP_TEST_MYSQL_* variables are set, on the test MariaDB server: header and
 // lines in their transaction, then the posting (twice, as the save does) with the card and its
-// due dates; no window, no print-out. Beside it the floor: the same header and 50 lines written by
+// due dates, once reading the document again by its code and once from the value the save stored;
+// no window, no print-out. Beside it the floor: the same header and 50 lines written by
 // plain prepared inserts in one transaction. p50 and p95 of each are printed, with the statements
 // one save runs and how many of them read the document's header or lines.
 
@@ -26,10 +27,16 @@ QString s(const char *t)
     return QString::fromUtf8(t);
 }
 
-struct Esito {
-    Misura salvataggio, inserimenti;
+// One way of posting after the save.
+struct Salvataggi {
+    Misura tempo;
     int istruzioni = 0; // statements of the last save and its posting
     int letture = 0;    // of which reads of the invoice's header or lines
+};
+struct Esito {
+    Salvataggi perCodice; // posting reads the document again by its code
+    Salvataggi dalValore; // posting takes the value the save stored
+    Misura inserimenti;
 };
 
 // Counts the statements run while `attivo`.
@@ -99,36 +106,44 @@ void esegui(Archivio &a)
              t.contains(QLatin1String("FROM TB_MOVIMENTO WHERE COD_DOCUMENTO"))))
             ++conteggio.letture;
     });
-    std::vector<double> salvataggi;
-    for (int k = 0; k < kGiri; ++k) {
-        EditorDocumento ed(d, 1);
-        ed.tipo = 1;
-        ed.APRI_DOCUMENTO(0);
-        ed.testata().COD_PAGAMENTO = 3;
-        for (int i = 1; i <= kRighe; ++i) {
-            RigaGriglia g;
-            g.articolo = (k * kRighe + i) % kArticoli + 1;
-            g.descrizione = s("Titolo di prova %1").arg(g.articolo);
-            g.quantita = 1 + i % 3;
-            g.prezzo = 10 + i % 40;
-            g.aliquota = g.articolo % 5 == 0 ? 22 : 4;
-            g.codiceIva = g.articolo % 5 == 0 ? 1 : 4;
-            g.pezzo = s("Pz.");
-            ed.righe << g;
+    const auto salva = [&](Salvataggi &m, int giro0) {
+        std::vector<double> salvataggi;
+        for (int k = giro0; k < giro0 + kGiri; ++k) {
+            EditorDocumento ed(d, 1);
+            ed.tipo = 1;
+            ed.APRI_DOCUMENTO(0);
+            ed.testata().COD_PAGAMENTO = 3;
+            for (int i = 1; i <= kRighe; ++i) {
+                RigaGriglia g;
+                g.articolo = (k * kRighe + i) % kArticoli + 1;
+                g.descrizione = s("Titolo di prova %1").arg(g.articolo);
+                g.quantita = 1 + i % 3;
+                g.prezzo = 10 + i % 40;
+                g.aliquota = g.articolo % 5 == 0 ? 22 : 4;
+                g.codiceIva = g.articolo % 5 == 0 ? 1 : 4;
+                g.pezzo = s("Pz.");
+                ed.righe << g;
+            }
+            QElapsedTimer t;
+            conteggio = Conteggio{true};
+            t.start();
+            const EsitoSalvataggio esito = ed.salva(true);
+            const EsitoCascata cascata = CASCATA_DOPO_SALVATAGGIO(ed, esito.nuovo);
+            salvataggi.push_back(ms(t));
+            conteggio.attivo = false;
+            m.istruzioni = conteggio.istruzioni;
+            m.letture = conteggio.letture;
+            if (!esito.salvato || cascata.scheda == 0)
+                qFatal("not saved: %s %s", qPrintable(esito.messaggio),
+                       qPrintable(cascata.avvisi.join(s("; "))));
         }
-        QElapsedTimer t;
-        conteggio = Conteggio{true};
-        t.start();
-        const EsitoSalvataggio esito = ed.salva(true);
-        const EsitoCascata cascata = CASCATA_DOPO_SALVATAGGIO(ed, esito.nuovo);
-        salvataggi.push_back(ms(t));
-        conteggio.attivo = false;
-        e.istruzioni = conteggio.istruzioni;
-        e.letture = conteggio.letture;
-        if (!esito.salvato || cascata.scheda == 0)
-            qFatal("not saved: %s %s", qPrintable(esito.messaggio), qPrintable(cascata.avvisi.join(s("; "))));
-    }
-    e.salvataggio = percentili(salvataggi);
+        m.tempo = percentili(salvataggi);
+    };
+    const auto dalValore = SERVIZI_CASCATA().contabilizzaSalvato;
+    SERVIZI_CASCATA().contabilizzaSalvato = nullptr;
+    salva(e.perCodice, 0);
+    SERVIZI_CASCATA().contabilizzaSalvato = dalValore;
+    salva(e.dalValore, kGiri);
     db::Database::setStatementHook({});
 
     std::vector<double> inserimenti;
@@ -164,10 +179,15 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     perOgniBackend(esegui);
-    std::printf("\n%-8s %14s %14s %16s %16s %12s %14s\n", "backend", "save p50 ms", "save p95 ms",
-                "inserts p50 ms", "inserts p95 ms", "statements", "document reads");
+    std::printf("\n%-8s %-11s %14s %14s %12s %14s\n", "backend", "posting", "save p50 ms", "save p95 ms",
+                "statements", "document reads");
     for (auto &[nome, e] : esiti)
-        std::printf("%-8s %14.3f %14.3f %16.3f %16.3f %12d %14d\n", qPrintable(nome), e.salvataggio.p50,
-                    e.salvataggio.p95, e.inserimenti.p50, e.inserimenti.p95, e.istruzioni, e.letture);
+        for (const auto &[modo, m] :
+             {std::pair{"by code", &e.perCodice}, std::pair{"from value", &e.dalValore}})
+            std::printf("%-8s %-11s %14.3f %14.3f %12d %14d\n", qPrintable(nome), modo, m->tempo.p50,
+                        m->tempo.p95, m->istruzioni, m->letture);
+    std::printf("\n%-8s %16s %16s\n", "backend", "inserts p50 ms", "inserts p95 ms");
+    for (auto &[nome, e] : esiti)
+        std::printf("%-8s %16.3f %16.3f\n", qPrintable(nome), e.inserimenti.p50, e.inserimenti.p95);
     return 0;
 }

@@ -15,6 +15,11 @@ void INSTALLA_SERVIZI_CASCATA()
         q.CODICE_DOCUMENTO = documento;
         return q.QUADRA_DOCUMENTO(tipo);
     };
+    s.contabilizzaSalvato = [](const documenti::Documento &documento, bool esistente) {
+        contabilita::Quadrature q;
+        q.DOCUMENTO_ESISTENTE = esistente;
+        return q.QUADRA_DOCUMENTO(documento);
+    };
     s.completaContabilizzazione = [](int documento) {
         try {
             contabilita::COMPLETA_CONTABILIZZAZIONI(documento);

@@ -248,10 +248,12 @@ void impostaPreparazionePA(PreparazionePA prepara)
 bool Quadrature::leggiTestata(int documento, Testata &t, bool conTermine)
 {
     db::Database &db = archivio();
-    std::optional<documenti::Documento> d = documenti::leggiDocumento(db, documento, false);
+    std::optional<documenti::Documento> d = m_documento && m_documento->codice() == documento
+                                                ? std::optional(*m_documento)
+                                                : documenti::leggiDocumento(db, documento, false);
     if (!d)
         return false;
-    if (tipoDifferito(d->testata.COD_TIPO))
+    if (tipoDifferito(d->testata.COD_TIPO) && d->bollette.isEmpty())
         d->bollette = documenti::leggiBollette(db, documento);
     const documenti::TestataDocumento &h = d->testata;
     // What the header row does not carry: its type, its party and its payment term as they stand.
@@ -352,8 +354,7 @@ Quadrature::Totali Quadrature::totali(const Testata &t, bool differita)
     tot.iva = f.schedaIva();
     tot.imponibile = f.schedaImponibile();
     if (politicaQuadrature(installazione::codice()).containers)
-        documenti::CALCOLA_VUOTI_DOCUMENTO(t.codice, tot.cauzione, tot.reso, tot.iva + tot.imponibile,
-                                           t.tipo);
+        documenti::CALCOLA_VUOTI_DOCUMENTO(t.documento, tot.cauzione, tot.reso, tot.iva + tot.imponibile);
 
     // The rounding last, on the totals the card holds.
     if (documenti::arrotondamentoRiportato(ANAGRAFICA_DOCUMENTO.FLAG_ARROTONDAMENTO)) {
@@ -727,6 +728,20 @@ int Quadrature::QUADRA_DOCUMENTO(int tipo)
             avvisaCompletati(COMPLETATI);
         return risultato;
     });
+}
+
+int Quadrature::QUADRA_DOCUMENTO(const documenti::Documento &documento)
+{
+    CODICE_DOCUMENTO = documento.codice();
+    m_documento = &documento;
+    try {
+        const int scheda = QUADRA_DOCUMENTO(documento.testata.COD_TIPO);
+        m_documento = nullptr;
+        return scheda;
+    } catch (...) {
+        m_documento = nullptr;
+        throw;
+    }
 }
 
 QList<documenti::DocumentoDaContabilizzare> COMPLETA_CONTABILIZZAZIONI(int documento)

@@ -12,6 +12,7 @@
 //   const int scheda = q.QUADRA_DOCUMENTO(tipo);
 
 #include "core/records/records.h"
+#include "documents/document.h"
 #include "documents/pending_postings.h"
 
 #include <QList>
@@ -64,6 +65,9 @@ class Quadrature
     // Posts CODICE_DOCUMENTO (of its own type tipo); returns the card created or updated, 0 when
     // nothing was posted.
     int QUADRA_DOCUMENTO(int tipo);
+    // Posts the document as its save has just stored it (the value holds what the archive holds),
+    // without reading it again; CODICE_DOCUMENTO becomes its code.
+    int QUADRA_DOCUMENTO(const documenti::Documento &documento);
 
     // The figures' VAT and taxable (the document's summary); returns their sum.
     double CALCOLA_TOTALI_RIGHE(int documento, double sconto, double &iva, double &imponibile);
@@ -93,6 +97,8 @@ class Quadrature
     void preparaPA(const Testata &t);
     int schedaEsistente(int documento);
     int m_risultato = 0;
+    // The document as stored, given by the caller; nullptr: read by its code.
+    const documenti::Documento *m_documento = nullptr;
 };
 
 // Completes the postings that did not run after their documents were saved (the program ended

@@ -58,14 +58,12 @@ double CALCOLA_TOTALE_SCHEDARIO(const SCH_SCHEDARIO &scheda, int flagArrotondame
 bool arrotondamentoRiportato(int flagArrotondamento);
 
 // Installation 1118: amount + containers delivered − returned (added to the two values);
-// elsewhere the amount unchanged.
-double CALCOLA_VUOTI_DOCUMENTO(int documento, double &consegnati, double &resi, double importo, int tipo);
+// elsewhere the amount unchanged. A deferred invoice's containers are those of the delivery notes
+// it bills (its bollette as the caller read them).
+double CALCOLA_VUOTI_DOCUMENTO(const Documento &documento, double &consegnati, double &resi, double importo);
 
 // The accounting detail rows of a card (TB_CONTABILITA_DETTAGLIO); always 1.
 int GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(const SCH_SCHEDARIO &scheda);
-
-// The delivery notes of a deferred invoice in link order.
-void CARICA_DDT_FATTURA_DIFFERITA(int fattura, ELENCO_DOCUMENTI &elenco);
 
 // "PAGATO <amount> il <date>[ ; Assegno #n#][; conto <account>]" for a cash-book entry.
 void DESCRIVI_PAGAMENTO_REGISTRAZIONE(int registrazione, QString &testo);

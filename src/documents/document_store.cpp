@@ -111,6 +111,21 @@ std::optional<TestataDocumento> leggiTestata(db::Database &db, int codice)
     return t;
 }
 
+QString titoloDocumento(db::Database &db, const TestataDocumento &t)
+{
+    const QString tipo =
+        bound::scalar(db, QStringLiteral("SELECT DESCRIZONE FROM TB_TIPIDOC WHERE CODICE = ?"), {t.COD_TIPO})
+            .toString();
+    return (tipo.isEmpty() ? QString() : tipo + QStringLiteral(", ")) + QStringLiteral("n° ") + t.MOVIM_NUM +
+           QStringLiteral(" del ") + t.MOVIM_DATA.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString titoloDocumento(db::Database &db, int codice)
+{
+    const std::optional<TestataDocumento> t = leggiTestata(db, codice);
+    return t ? titoloDocumento(db, *t) : QString();
+}
+
 QVector<RigaDocumento> leggiRighe(db::Database &db, int codice, bool bloccate)
 {
     QVector<RigaDocumento> righe;
@@ -339,8 +354,8 @@ bool aggiornaRiga(db::Database &db, const RigaDocumento &letta, const RigaDocume
                valoriSet + QVariantList{letta.COD_DOCUMENTO, letta.ORDINE_2} + valoriDove) > 0;
 }
 
-void salvaRighe(db::Database &db, int codice, const QVector<RigaDocumento> &lette,
-                QVector<RigaDocumento> &nuove, const SalvataggioRighe &regole)
+QVector<RigaDocumento> salvaRighe(db::Database &db, int codice, const QVector<RigaDocumento> &lette,
+                                  QVector<RigaDocumento> &nuove, const SalvataggioRighe &regole)
 {
     const QVector<const ColonnaDocumento<RigaDocumento> *> confrontate =
         colonneScelte(colonneRiga(), regole.colonne);
@@ -378,11 +393,15 @@ void salvaRighe(db::Database &db, int codice, const QVector<RigaDocumento> &lett
         if (n.ORDINE_2 > 0 && letteDa.contains(n.ORDINE_2))
             restano.insert(n.ORDINE_2);
     int ultima = 0;
+    QHash<int, const RigaDocumento *> oraDa;
     for (const RigaDocumento &s : ora) {
+        oraDa.insert(s.ORDINE_2, &s);
         ultima = std::max(ultima, s.ORDINE_2);
         if (!restano.contains(s.ORDINE_2))
             eliminaRiga(db, codice, s.ORDINE_2);
     }
+    QVector<RigaDocumento> salvate;
+    salvate.reserve(nuove.size());
     for (RigaDocumento &n : nuove) {
         n.COD_DOCUMENTO = codice;
         if (n.ORDINE_2 > 0 && restano.contains(n.ORDINE_2)) {
@@ -396,17 +415,27 @@ void salvaRighe(db::Database &db, int codice, const QVector<RigaDocumento> &lett
                     cambiate << QLatin1String(c->nome);
             if (!cambiate.isEmpty())
                 scriviCampiRiga(db, n, cambiate);
-            if (regole.limitaRimasta && cambiate.contains(QStringLiteral("QTA")))
+            // The line as stored now: the row read under the lock with the columns written.
+            RigaDocumento salvata = *oraDa.value(n.ORDINE_2);
+            for (const QString &nome : std::as_const(cambiate))
+                if (const ColonnaDocumento<RigaDocumento> *c = colonnaRiga(nome))
+                    c->imposta(salvata, c->valore(n));
+            if (regole.limitaRimasta && cambiate.contains(QStringLiteral("QTA"))) {
                 bound::exec(
                     db,
                     QStringLiteral("UPDATE TB_MOVIMENTO SET QTA_RIMASTA = ? WHERE COD_DOCUMENTO = ? AND "
                                    "ORDINE_2 = ? AND QTA_RIMASTA > ?"),
                     {n.QTA, codice, n.ORDINE_2, n.QTA});
+                salvata.QTA_RIMASTA = std::min(salvata.QTA_RIMASTA, n.QTA);
+            }
+            salvate << salvata;
             continue;
         }
         n.ORDINE_2 = ++ultima;
         inserisciRiga(db, n);
+        salvate << n;
     }
+    return salvate;
 }
 
 namespace

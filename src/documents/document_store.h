@@ -31,6 +31,11 @@ QVector<Documento> leggiBollette(db::Database &db, int fattura);
 // server (inside a transaction).
 QVector<RigaDocumento> leggiRighe(db::Database &db, int codice, bool bloccate = false);
 
+// "<type>, n° <number> del <dd/mm/yyyy>", without "<type>, " when the type has no description.
+QString titoloDocumento(db::Database &db, const TestataDocumento &t);
+// The title of the stored document; empty when there is no such document.
+QString titoloDocumento(db::Database &db, int codice);
+
 // Inserts the header under a code from the code generator (t.CODICE, when set, is tried first),
 // taking a later code when another workstation took it; numero builds MOVIM_NUM from the code when
 // the header has none. Every column is written as the value holds it (a new value holds the
@@ -70,9 +75,11 @@ struct SalvataggioRighe {
 // caller read (lette), no line may have been added or deleted since; otherwise throws
 // the conflict with nothing written. Then stored lines missing from nuove (by ORDINE_2) are
 // deleted with their notes, lines whose columns changed are written, and lines with ORDINE_2 0 are
-// appended (their ORDINE_2 set). Notes are written by the caller's note store.
-void salvaRighe(db::Database &db, int codice, const QVector<RigaDocumento> &lette,
-                QVector<RigaDocumento> &nuove, const SalvataggioRighe &regole);
+// appended (their ORDINE_2 set). Returns the lines as stored now, in the order of nuove (a kept line
+// with the columns another unit changed meanwhile); their notes are the ones stored before, the
+// caller's note store writes the new ones.
+QVector<RigaDocumento> salvaRighe(db::Database &db, int codice, const QVector<RigaDocumento> &lette,
+                                  QVector<RigaDocumento> &nuove, const SalvataggioRighe &regole);
 
 // Writes the line fields (of colonne) in which nuova differs from letta, only where the stored line
 // still holds letta's values for them; false when it does not (nothing written).

@@ -137,10 +137,10 @@ bool SchedaDocumento::apri(int codice)
         Q_DOCUMENTO.Close();
         return false;
     }
-    DOCUMENTO_SCHEDA = SCH_DOCUMENTO();
+    DOCUMENTO_SCHEDA = TestataDocumento();
     DOCUMENTO_SCHEDA.CODICE = codice;
     DOCUMENTO_SCHEDA.MOVIM_NUM = Q_DOCUMENTO.FieldByName(QStringLiteral("MOVIM_NUM")).AsString();
-    DOCUMENTO_SCHEDA.TIPO_DOC.CODICE = Q_DOCUMENTO.FieldByName(QStringLiteral("COD_TIPO")).AsInteger();
+    DOCUMENTO_SCHEDA.COD_TIPO = Q_DOCUMENTO.FieldByName(QStringLiteral("COD_TIPO")).AsInteger();
     m_provenienzaLetta = Q_DOCUMENTO.FieldByName(QStringLiteral("COD_DOCUMENTO_PROV")).AsString();
     ANAGRAFICA_DOCUMENTO = SCH_ANAGRAFICA();
     CARICA_ANAGRAFICA_DA_DATABASE(Q_DOCUMENTO.FieldByName(QStringLiteral("COD_ANAG")).AsInteger(), true,
@@ -263,7 +263,7 @@ void SchedaDocumento::nuovo()
     Q_DOCUMENTO.FieldByName(QStringLiteral("COD_DITTA")).SetValue(IMPOSTAZIONI.CODICEDITTA);
     Q_DOCUMENTO.FieldByName(QStringLiteral("MOVIM_DATA"))
         .SetValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
-    DOCUMENTO_SCHEDA = SCH_DOCUMENTO();
+    DOCUMENTO_SCHEDA = TestataDocumento();
     m_provenienzaLetta.clear();
     m_nuovo = true;
 }
@@ -285,7 +285,7 @@ EsitoScheda SchedaDocumento::salva()
     }
     const int codice =
         m_nuovo ? Q_DOCUMENTO.FieldByName(QStringLiteral("CODICE")).AsInteger() : CODICE_DOCUMENTO;
-    const bool cambioTipo = tipo != DOCUMENTO_SCHEDA.TIPO_DOC.CODICE;
+    const bool cambioTipo = tipo != DOCUMENTO_SCHEDA.COD_TIPO;
     if (cambioTipo && !m_nuovo) {
         const QString motivo = MOTIVO_DIVIETO_CAMBIO_TIPO(db, codice);
         if (!motivo.isEmpty()) {
@@ -355,7 +355,7 @@ EsitoScheda SchedaDocumento::salva()
     }
     m_provenienzaLetta = provenienza;
     if (cambioTipo) {
-        DOCUMENTO_SCHEDA.TIPO_DOC.CODICE = tipo;
+        DOCUMENTO_SCHEDA.COD_TIPO = tipo;
         DOCUMENTO_SCHEDA.MOVIM_NUM = Q_DOCUMENTO.FieldByName(QStringLiteral("MOVIM_NUM")).AsString();
         esito.tipoCambiato = true;
     }

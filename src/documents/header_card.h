@@ -7,7 +7,7 @@
 // with every row keyed by the document, the discount written on every line.
 
 #include "core/records/records.h"
-#include "core/records/records_documents.h"
+#include "documents/document.h"
 #include "platform/db/dataset.h"
 
 #include <QList>
@@ -35,7 +35,7 @@ class SchedaDocumento
     SchedaDocumento();
 
     int CODICE_DOCUMENTO = 0;
-    SCH_DOCUMENTO DOCUMENTO_SCHEDA;      // code, type and number as shown
+    TestataDocumento DOCUMENTO_SCHEDA;   // code, type and number as shown
     SCH_ANAGRAFICA ANAGRAFICA_DOCUMENTO; // the party; its kind may be switched for the list only
     db::Query Q_DOCUMENTO;
     db::Query Q_DOCUMENTO_AGENTE;

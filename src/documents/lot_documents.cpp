@@ -2,7 +2,7 @@
 
 #include "core/base/settings.h"
 #include "core/data/bound_sql.h"
-#include "core/records/loaders_documents.h"
+#include "documents/document_store.h"
 #include "documents/model.h"
 
 namespace documenti
@@ -53,9 +53,7 @@ QList<NotaFatturata> noteDellaFattura(db::Database &db, int fattura)
             codici << r.integer(0);
     }
     for (int codice : codici) {
-        SCH_DOCUMENTO d;
-        CARICA_DOCUMENTO_DA_DATABASE(codice, true, d);
-        elenco << NotaFatturata{codice, COMPONI_TITOLO_DOCUMENTO(d)};
+        elenco << NotaFatturata{codice, titoloDocumento(db, codice)};
     }
     return elenco;
 }

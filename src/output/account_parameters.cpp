@@ -38,38 +38,15 @@ void LEGGI_PARAMETRO_ANAGRAFICA(const QString &nome, int anagrafica, int &tipo, 
     }
 }
 
-int INSERISCI_RIGA_MOVIMENTO(const SCH_MOVIMENTO &m)
+int INSERISCI_RIGA_MOVIMENTO(documenti::RigaDocumento riga)
 {
-    documenti::RigaDocumento r;
-    r.COD_ARTICOLO = m.COD_ARTICOLO;
-    r.DESCRIZIONE = m.DESCRIZIONE;
-    r.COD_INTERNO = m.COD_INTERNO;
-    r.TIPO_COD_INTERNO = m.TIPO_COD_INTERNO;
-    r.PREZZO = m.PREZZO;
-    r.COD_MONETA = m.COD_MONETA;
-    r.IVA = m.IVA;
-    r.QTA = m.QTA;
-    r.QTA_VENDITA = m.QTA_VENDITA;
-    r.TIPO = m.TIPO.left(1);
-    r.COD_DOCUMENTO = m.COD_DOCUMENTO;
-    r.SC1 = m.SC1;
-    r.SC2 = m.SC2;
-    r.SC3 = m.SC3;
-    r.PEZZO = m.PEZZO;
-    r.N_COLLI = m.N_COLLI;
-    r.IVAINCLUSA = m.IVAINCLUSA;
-    r.OMAGGIO = m.OMAGGIO;
-    r.CODICE_IVA = m.CODICE_IVA;
-    r.ORDINE_1 = m.ORDINE_1;
-    r.ORDINE_2 = m.ORDINE_2;
-    r.TOT_ACCISA = m.TOT_ACCISA;
-    r.LOTTO = m.LOTTO;
-    if (m.DATA_CONSEGNA.isValid() && m.DATA_CONSEGNA.date().year() > 1900)
-        r.DATA_CONSEGNA = m.DATA_CONSEGNA.date();
-    return documenti::inserisciRiga(archivio(), r);
+    riga.TIPO = riga.TIPO.left(1);
+    if (riga.DATA_CONSEGNA.isValid() && riga.DATA_CONSEGNA.year() <= 1900)
+        riga.DATA_CONSEGNA = QDate();
+    return documenti::inserisciRiga(archivio(), riga);
 }
 
-int INSERISCI_MOVIMENTO_DA_FE(SCH_MOVIMENTO movimento)
+int INSERISCI_MOVIMENTO_DA_FE(documenti::RigaDocumento movimento, const QStringList &testi)
 {
     db::Database &db = archivio();
     if (movimento.COD_ARTICOLO == 0 &&
@@ -97,9 +74,8 @@ int INSERISCI_MOVIMENTO_DA_FE(SCH_MOVIMENTO movimento)
     }
     movimento.ORDINE_2 = INSERISCI_RIGA_MOVIMENTO(movimento);
     int posizione = 0;
-    for (const QString &testo : movimento.TESTI) {
-        SCH_MOVIMENTO nota;
-        INIZIALIZZA_SCH_MOVIMENTO(nota);
+    for (const QString &testo : testi) {
+        documenti::RigaDocumento nota;
         nota.COD_ARTICOLO = documenti::ARTICOLO_LIBERO;
         nota.DESCRIZIONE = testo;
         nota.COD_DOCUMENTO = movimento.COD_DOCUMENTO;

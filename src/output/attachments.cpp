@@ -2,8 +2,9 @@
 
 #include "core/base/local_paths.h"
 #include "core/base/notifier.h"
-#include "core/records/loaders_documents.h"
+#include "core/data/archive.h"
 #include "core/schema/column_sizes.h"
+#include "documents/document_store.h"
 #include "output/sdi_receipts.h"
 #include "platform/process/process.h"
 
@@ -80,9 +81,7 @@ void ElencoDocumentiEsterni::calcola(db::DataSet &ds)
     if (documento > 0) {
         auto it = m_titoli.constFind(documento);
         if (it == m_titoli.constEnd()) {
-            SCH_DOCUMENTO d;
-            CARICA_DOCUMENTO_DA_DATABASE(documento, true, d);
-            it = m_titoli.insert(documento, d.CODICE > 0 ? COMPONI_TITOLO_DOCUMENTO(d) : QString());
+            it = m_titoli.insert(documento, documenti::titoloDocumento(archivio(), documento));
         }
         titolo = *it;
     }

@@ -1,7 +1,8 @@
 #include "output/document_label.h"
 
-#include "core/records/loaders_documents.h"
+#include "core/data/archive.h"
 #include "core/services/barcodes.h"
+#include "documents/document_store.h"
 
 bool COMPONI_ETICHETTA_DOCUMENTO(int codiceDocumento, const SCH_ANAGRAFICA &anagrafica,
                                  DATI_ETICHETTA_DOCUMENTO &dati, QString &errore)
@@ -14,15 +15,13 @@ bool COMPONI_ETICHETTA_DOCUMENTO(int codiceDocumento, const SCH_ANAGRAFICA &anag
                      .arg(codiceDocumento);
         return false;
     }
-    SCH_DOCUMENTO documento;
-    CARICA_DOCUMENTO_DA_DATABASE(codiceDocumento, true, documento);
+    db::Database &db = archivio();
+    const std::optional<documenti::TestataDocumento> documento = documenti::leggiTestata(db, codiceDocumento);
     dati.CodiceBarre = RIEMPI_NUMERO_A_SINISTRA(codiceDocumento, 7, QStringLiteral("0"));
-    if (documento.CODICE > 0)
-        dati.Titolo = COMPONI_TITOLO_DOCUMENTO(documento);
+    if (documento)
+        dati.Titolo = documenti::titoloDocumento(db, *documento);
     dati.Consegna = QStringLiteral("CONSEGNA : ") +
-                    (documento.DATA_CONSEGNA.isValid()
-                         ? documento.DATA_CONSEGNA.date().toString(QStringLiteral("dd/MM/yyyy"))
-                         : QString());
+                    (documento ? documento->DATA_CONSEGNA.toString(QStringLiteral("dd/MM/yyyy")) : QString());
     dati.Nominativo = anagrafica.NOMINATIVO;
     return true;
 }

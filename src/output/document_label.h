@@ -8,7 +8,7 @@
 
 struct DATI_ETICHETTA_DOCUMENTO {
     QString CodiceBarre; // the document code on 7 digits; the check digit is the bar code's
-    QString Titolo;      // COMPONI_TITOLO_DOCUMENTO
+    QString Titolo;      // "<type>, n° <number> del <date>"
     QString Consegna;    // "CONSEGNA : " + DATA_CONSEGNA
     QString Nominativo;  // the account's display name
 };

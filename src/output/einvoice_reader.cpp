@@ -617,7 +617,7 @@ void Lettore::leggi(int documento)
     }
     m_d.arrotondamentoCorrente = t.IMPORTO_ARROTONDAMENTO;
     if (variante(Variante::Installazione1118))
-        m_d.vuoti = documenti::CALCOLA_VUOTI_DOCUMENTO(documento, m_d.consegnati, m_d.resi, 0, m_d.tipo);
+        m_d.vuoti = documenti::CALCOLA_VUOTI_DOCUMENTO(m_doc, m_d.consegnati, m_d.resi, 0);
 
     righe();
     riferimenti();

@@ -28,10 +28,10 @@ QString importo(double valore)
 
 } // namespace
 
-QByteArray RIGHE_SCONTRINO(const QVector<SCH_MOVIMENTO> &elenco)
+QByteArray RIGHE_SCONTRINO(const QVector<VoceScontrino> &elenco)
 {
     QByteArray out;
-    for (const SCH_MOVIMENTO &m : elenco) {
+    for (const VoceScontrino &m : elenco) {
         const QString riga =
             colonna(m.DESCRIZIONE, 30) + colonna(importo(m.PREZZO), 10) + colonna(importo(m.QTA), 8);
         out += codepage::toWindows1252(riga);
@@ -49,7 +49,7 @@ QString FILE_SCONTRINO()
     return cartella + QStringLiteral("SCONTRINO.txt");
 }
 
-void SCRIVI_SCONTRINO(const QVector<SCH_MOVIMENTO> &Elenco_Carico)
+void SCRIVI_SCONTRINO(const QVector<VoceScontrino> &Elenco_Carico)
 {
     if (Elenco_Carico.isEmpty())
         return;

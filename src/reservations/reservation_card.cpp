@@ -464,13 +464,13 @@ TOTALI_PRENOTAZIONE SchedaPrenotazione::totali() const
     return t;
 }
 
-QVector<SCH_MOVIMENTO> SchedaPrenotazione::Elenco_Carico() const
+QVector<VoceScontrino> SchedaPrenotazione::Elenco_Carico() const
 {
-    QVector<SCH_MOVIMENTO> elenco;
+    QVector<VoceScontrino> elenco;
     for (const RIGA_SCHEDA_PRENOTAZIONE &r : righe) {
         if (r.STATO != QLatin1String("TR") || r.CONSEGNATI == 0)
             continue;
-        SCH_MOVIMENTO m;
+        VoceScontrino m;
         m.COD_ARTICOLO = r.LIBRO;
         m.DESCRIZIONE = r.TITOLO;
         m.QTA = r.ritirati();

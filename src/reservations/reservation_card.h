@@ -3,8 +3,9 @@
 // class list and per title booked outside it), the commands that change them, the totals, the
 // delivery by barcode and the save, which writes every change in one transaction.
 
-#include "core/records/records_documents.h"
+#include "core/records/records.h"
 #include "reservations/engine.h"
+#include "reservations/receipt_file.h"
 
 #include <QDate>
 #include <QString>
@@ -105,7 +106,7 @@ class SchedaPrenotazione
 
     TOTALI_PRENOTAZIONE totali() const;
     // The rows delivered now, as the till receipt takes them.
-    QVector<SCH_MOVIMENTO> Elenco_Carico() const;
+    QVector<VoceScontrino> Elenco_Carico() const;
 
     // Reads the pupil's deposit rows again.
     void leggiAcconti(db::Database &db);

@@ -4,6 +4,7 @@
 
 #include "accounts/money_fixture.h"
 #include "documents/computations.h"
+#include "documents/document_store.h"
 
 #include "support/test_main.h"
 
@@ -339,18 +340,25 @@ TEST_P(Calcoli, VuotiSoloIn1118)
              "2, 2)"),
            {doc});
     double consegnati = 0, resi = 0;
-    EXPECT_EQ(CALCOLA_VUOTI_DOCUMENTO(doc, consegnati, resi, 100, 1), 100);
+    const Documento bolla = *leggiDocumento(d(), doc);
+    EXPECT_EQ(CALCOLA_VUOTI_DOCUMENTO(bolla, consegnati, resi, 100), 100);
     EXPECT_EQ(consegnati, 0);
     IMPOSTAZIONI.ZUPCOD = 1118;
-    EXPECT_EQ(CALCOLA_VUOTI_DOCUMENTO(doc, consegnati, resi, 100, 1), 102);
+    EXPECT_EQ(CALCOLA_VUOTI_DOCUMENTO(bolla, consegnati, resi, 100), 102);
     EXPECT_EQ(consegnati, 6);
     EXPECT_EQ(resi, 4);
     Testata f;
     f.tipo = 5;
     const int fattura = documento(f);
+    // A deferred invoice counts the containers of the notes it bills, not rows under its own code.
+    esegui(s("INSERT INTO TB_MOVIMENTO_VUOTI (COD_DOCUMENTO, QTA_CONSEGNATO, QTA_RESO, PREZZO) VALUES (?, 5, "
+             "0, 2)"),
+           {fattura});
+    consegnati = resi = 0;
+    EXPECT_EQ(CALCOLA_VUOTI_DOCUMENTO(*leggiDocumento(d(), fattura), consegnati, resi, 0), 0);
     collega(fattura, {doc});
     consegnati = resi = 0;
-    EXPECT_EQ(CALCOLA_VUOTI_DOCUMENTO(fattura, consegnati, resi, 0, 5), 2);
+    EXPECT_EQ(CALCOLA_VUOTI_DOCUMENTO(*leggiDocumento(d(), fattura), consegnati, resi, 0), 2);
 }
 
 TEST_P(Calcoli, DettaglioIvaDelleStampeEPercentuale)
@@ -426,13 +434,11 @@ TEST_P(Calcoli, DdtDellaDifferitaTestoPagamentoENumero)
     f.tipo = 5;
     const int fattura = documento(f);
     collega(fattura, {b, a});
-    ELENCO_DOCUMENTI elenco;
-    CARICA_DDT_FATTURA_DIFFERITA(fattura, elenco);
+    QVector<Documento> elenco = leggiBollette(d(), fattura);
     ASSERT_EQ(elenco.size(), 2);
-    EXPECT_EQ(elenco.at(0).CODICE, b);
-    EXPECT_EQ(elenco.at(1).MOVIM_NUM, s("7"));
-    CARICA_DDT_FATTURA_DIFFERITA(a, elenco);
-    EXPECT_TRUE(elenco.isEmpty());
+    EXPECT_EQ(elenco.at(0).codice(), b);
+    EXPECT_EQ(elenco.at(1).testata.MOVIM_NUM, s("7"));
+    EXPECT_TRUE(leggiBollette(d(), a).isEmpty());
 
     esegui(s("INSERT INTO TB_CONTI (CODICE, DESCR_CONTO) VALUES (4, 'Banca Intesa')"));
     esegui(s("INSERT INTO TB_MOVIMENTI (CODICE, IMPORTO_IMPONIBILE, IMPORTO_IVA, MOV_DATA, N_ASSEGNO, "

@@ -132,7 +132,7 @@ TEST_P(Scheda, CambioTipoConNuovoNumeroRifiutatoSeContabilizzato)
     EXPECT_EQ(campo("COD_TIPO", ddt).toInt(), 1);
     EXPECT_EQ(campo("MOVIM_NUM", ddt).toString(), s("7"));
     EXPECT_EQ(proposto, s("7"));
-    EXPECT_EQ(sc.DOCUMENTO_SCHEDA.TIPO_DOC.CODICE, 1);
+    EXPECT_EQ(sc.DOCUMENTO_SCHEDA.COD_TIPO, 1);
 
     // Posted: the type stays.
     esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA) VALUES (31, ?, 1, 1)"),

@@ -1,6 +1,7 @@
 // The document model: line kinds by account, type and return flag; the tables and columns the
 // schema upgrade gives every backend; headers and lines written with their positions.
 
+#include "documents/document_store.h"
 #include "documents/model.h"
 #include "reservations/archive_fixture.h"
 
@@ -191,6 +192,29 @@ TEST_P(Schema, RigheInsiemeComeUnaAllaVolta)
     EXPECT_EQ(scritte.last().ORDINE_2, 82);
     EXPECT_EQ(scritte.last().COD_DOCUMENTO, insieme);
     EXPECT_EQ(lette[10].NOTA, s("Nota 9"));
+}
+
+TEST_P(Schema, TitoloDalTipoNumeroEData)
+{
+    esegui(s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, FLAG_CONTABILIZZATO, DETRAZIONE) VALUES (901, "
+             "'Fattura', 0, 0), "
+             "(902, NULL, 0, 0), (903, '', 0, 0)"));
+    struct Caso {
+        int tipo;
+        const char *titolo;
+    } casi[] = {{901, "Fattura, n° 12/A del 01/02/2024"},
+                {902, "n° 12/A del 01/02/2024"},
+                {903, "n° 12/A del 01/02/2024"},
+                {904, "n° 12/A del 01/02/2024"}}; // a type no longer in the table
+    for (const Caso &c : casi) {
+        documenti::TestataDocumento t;
+        t.COD_TIPO = c.tipo;
+        t.MOVIM_NUM = s("12/A");
+        t.MOVIM_DATA = QDate(2024, 2, 1);
+        const int codice = documenti::inserisciTestata(d(), t);
+        EXPECT_EQ(documenti::titoloDocumento(d(), codice), s(c.titolo)) << c.tipo;
+    }
+    EXPECT_EQ(documenti::titoloDocumento(d(), 999999), QString());
 }
 
 TEST_P(Schema, CodiceGiaPresoRiprovatoConIlSuccessivo)

@@ -14,6 +14,8 @@
 
 #include "support/test_main.h"
 
+#include <QRegularExpression>
+
 namespace
 {
 
@@ -245,6 +247,88 @@ TEST_P(Cascata, FatturaPagataUnaSchedaScadenzeUnaVoltaPrimaNotaEStampa)
     EXPECT_EQ(numero(s("SELECT SUM(IMPORTO) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda}), 122);
     EXPECT_EQ(numero(s("SELECT TOTALE_IMPONIBILE + TOTALE_IVA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}),
               183);
+}
+
+TEST_P(Cascata, LaContabilizzazioneDopoIlSalvataggioNonRileggeIlDocumento)
+{
+    // The posting after a save takes the value the save stored: that value is what the archive
+    // holds (codes, number, positions, notes, columns another workstation wrote), and the
+    // document's header and lines are not read again for it.
+    static int letture = 0;
+    const auto cascata = [&](EditorDocumento &e) {
+        const EsitoSalvataggio esito = e.salva(false);
+        EXPECT_TRUE(esito.salvato) << esito.messaggio.toStdString();
+        const std::optional<Documento> archivio = leggiDocumento(d(), e.codice(), false);
+        EXPECT_TRUE(archivio);
+        if (!archivio)
+            return 0;
+        // The columns in which the value differs from the archive.
+        QStringList diverse;
+        for (const ColonnaDocumento<TestataDocumento> &c : colonneTestata())
+            if (c.valore(e.salvato().testata) != c.valore(archivio->testata))
+                diverse << QString::fromLatin1(c.nome);
+        EXPECT_EQ(e.salvato().righe.size(), archivio->righe.size());
+        for (qsizetype i = 0; i < std::min(e.salvato().righe.size(), archivio->righe.size()); ++i) {
+            for (const ColonnaDocumento<RigaDocumento> &c : colonneRiga())
+                if (c.valore(e.salvato().righe.at(i)) != c.valore(archivio->righe.at(i)))
+                    diverse << s("%1 di riga %2").arg(QString::fromLatin1(c.nome)).arg(i + 1);
+            if (e.salvato().righe.at(i).NOTA != archivio->righe.at(i).NOTA)
+                diverse << s("NOTA di riga %1").arg(i + 1);
+        }
+        EXPECT_TRUE(diverse.isEmpty()) << diverse.join(s(", ")).toStdString();
+        letture = 0;
+        db::Database::setStatementHook([](db::Database &, const QString &sql) {
+            static const QRegularExpression documento(
+                s("^SELECT .* FROM (TB_DOCUMENTI WHERE CODICE|TB_MOVIMENTO WHERE COD_DOCUMENTO) = \\?"));
+            if (documento.match(sql.simplified()).hasMatch())
+                ++letture;
+        });
+        const EsitoCascata c = CASCATA_DOPO_SALVATAGGIO(e, esito.nuovo);
+        db::Database::setStatementHook(nullptr);
+        EXPECT_TRUE(c.avvisi.isEmpty()) << c.avvisi.join(s("; ")).toStdString();
+        return c.scheda;
+    };
+    const auto scheda = [&](int codice, double imponibile, double iva, const QString &numero) {
+        bound::Rows c(
+            d(), s("SELECT TOTALE_IMPONIBILE, TOTALE_IVA, NUM_MOVIMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"),
+            {codice});
+        ASSERT_TRUE(c.next());
+        EXPECT_NEAR(c.number(0), imponibile, 1e-9);
+        EXPECT_NEAR(c.number(1), iva, 1e-9);
+        EXPECT_EQ(c.text(2).trimmed(), numero);
+    };
+
+    auto e = nuovo(1, 1);
+    e->testata().COD_PAGAMENTO = 3;
+    e->righe = {riga(7, 2, 50), riga(8, 1, 12.5)};
+    e->note().scrivi(2, s("consegna al piano"));
+    const int codiceScheda = cascata(*e);
+    ASSERT_GT(codiceScheda, 0);
+    EXPECT_EQ(letture, 0);
+    ASSERT_EQ(e->salvato().righe.size(), 2);
+    EXPECT_EQ(e->salvato().righe.at(1).NOTA.trimmed(), s("consegna al piano"));
+    scheda(codiceScheda, 112.5, 24.75, s("X1"));
+
+    // Re-saved after another workstation changed a column the editor neither compares nor
+    // writes: the value carries the stored state, the new line its position.
+    auto r = riapri(1, e->codice());
+    esegui(s("UPDATE TB_MOVIMENTO SET STATO = 4 WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 1"), {e->codice()});
+    r->testata().MOVIM_NUM = s("X2");
+    r->righe[0].quantita = 3;
+    r->righe << riga(8, 2, 10);
+    EXPECT_EQ(cascata(*r), codiceScheda);
+    EXPECT_EQ(letture, 0);
+    ASSERT_EQ(r->salvato().righe.size(), 3);
+    EXPECT_EQ(r->salvato().righe.at(0).STATO, 4);
+    EXPECT_EQ(r->salvato().righe.at(2).ORDINE_2, 3);
+    scheda(codiceScheda, 182.5, 40.15, s("X2"));
+    // Saved once more from the same window: the other workstation's state stays.
+    r->righe[1].quantita = 2;
+    EXPECT_EQ(cascata(*r), codiceScheda);
+    EXPECT_EQ(
+        conta(s("SELECT STATO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 1"), {e->codice()}),
+        4);
+    scheda(codiceScheda, 195, 42.9, s("X2"));
 }
 
 TEST_P(Cascata, LottiInseritiAggiornatiECancellatiAZero)

@@ -20,10 +20,9 @@ class ParametriFE : public ArchivioFE
         QFile f(NOME_FILE_LOG(s(".ean"), QDateTime(QDate(2025, 3, 1), QTime(10, 0))));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
-    SCH_MOVIMENTO movimento(int documento, const QString &ean)
+    documenti::RigaDocumento movimento(int documento, const QString &ean)
     {
-        SCH_MOVIMENTO m;
-        INIZIALIZZA_SCH_MOVIMENTO(m);
+        documenti::RigaDocumento m;
         m.COD_DOCUMENTO = documento;
         m.DESCRIZIONE = s("Libro da F.E.");
         m.COD_INTERNO = ean;
@@ -72,11 +71,10 @@ TEST_P(ParametriFE, EanFindsTheArticleOnceAndUnknownEanIsLogged)
 TEST_P(ParametriFE, ExtraTextsBecomeNumberedFreeLines)
 {
     const int doc = documento(soldi::Testata{});
-    SCH_MOVIMENTO m = movimento(doc, QString());
+    documenti::RigaDocumento m = movimento(doc, QString());
     m.ORDINE_2 = 4;
-    m.TESTI = {s("prima nota"), s("seconda nota")};
-    m.DATA_CONSEGNA = QDateTime(QDate(2025, 6, 30), QTime(0, 0));
-    INSERISCI_MOVIMENTO_DA_FE(m);
+    m.DATA_CONSEGNA = QDate(2025, 6, 30);
+    INSERISCI_MOVIMENTO_DA_FE(m, {s("prima nota"), s("seconda nota")});
     bound::Rows r(
         d(),
         s("SELECT COD_ARTICOLO, DESCRIZIONE, ORDINE_1, ORDINE_2, PREZZO, TIPO FROM TB_MOVIMENTO WHERE "

@@ -699,9 +699,9 @@ INSTANTIATE_TEST_SUITE_P(Backend, Scheda, ::testing::ValuesIn(testdb::availableB
 
 // --- Files: no database --------------------------------------------------------------------
 
-SCH_MOVIMENTO voce(const char *descrizione, double prezzo, double qta)
+VoceScontrino voce(const char *descrizione, double prezzo, double qta)
 {
-    SCH_MOVIMENTO m;
+    VoceScontrino m;
     m.DESCRIZIONE = QString::fromUtf8(descrizione);
     m.PREZZO = prezzo;
     m.QTA = qta;

@@ -880,6 +880,7 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
 
     const TestataDocumento testataPrima = m_testata;
     const int codicePrima = m_codice;
+    Documento salvato;
     const QString propostoPrima = numeroProposto;
     QVector<RigaDocumento> scritte;
     try {
@@ -915,10 +916,20 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
             scritte = scriviRighe(m_codice);
             const QSet<int> ordini = scriviSegni();
             scriviPrelievi(m_codice);
-            m_note.salva(m_db, m_codice, int(righe.size()), m_posizioni);
+            const QMap<int, QString> note = m_note.salva(m_db, m_codice, int(righe.size()), m_posizioni);
             scriviConseguenze(m_codice, nuovo, uscitePrima);
             chiudiOrdini(m_db, ordini);
             segnaPostingDopoIlSalvataggio(nuovo);
+            salvato = Documento();
+            // An existing header keeps the columns other units write: read back as stored.
+            if (std::optional<TestataDocumento> t = m_letta ? leggiTestata(m_db, m_codice) : m_testata)
+                salvato.testata = *t;
+            salvato.righe = m_righeSalvate;
+            std::stable_sort(
+                salvato.righe.begin(), salvato.righe.end(),
+                [](const RigaDocumento &a, const RigaDocumento &b) { return a.ORDINE_2 < b.ORDINE_2; });
+            for (RigaDocumento &r : salvato.righe)
+                r.NOTA = note.value(r.ORDINE_2);
         };
         db::retryOnDeadlock(m_db, [&] {
             if (assegna || ricontrolla) {
@@ -956,6 +967,7 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
     righePrecedentiPrese.clear();
     m_letta = m_testata;
     m_righeLette = scritte;
+    m_salvato = std::move(salvato);
     // Stored lines now carry their positions.
     for (int r = 0; r < righe.size(); ++r)
         righe[r].ordine2 = m_posizioni.value(r);
@@ -1016,7 +1028,7 @@ QVector<RigaDocumento> EditorDocumento::scriviRighe(int codice)
         r.SC1_LORDO = scontiSulPrezzoFinito;
         nuove << r;
     }
-    salvaRighe(m_db, codice, m_righeLette, nuove, regoleRigheEditor());
+    m_righeSalvate = salvaRighe(m_db, codice, m_righeLette, nuove, regoleRigheEditor());
     m_posizioni.clear();
     for (int i = 0; i < nuove.size(); ++i)
         m_posizioni[i] = nuove.at(i).ORDINE_2;

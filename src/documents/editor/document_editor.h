@@ -217,6 +217,9 @@ class EditorDocumento
     TestataDocumento &testata() { return m_testata; }
     const TestataDocumento &testata() const { return m_testata; }
     int codice() const { return m_codice; }
+    // The document as the last save stored it: header, lines in ORDINE_2 order and their notes
+    // (no document before a save).
+    const Documento &salvato() const { return m_salvato; }
     const AnagraficaEditor &anagrafica() const { return m_anagrafica; }
     const QString &codiceFileLavoro() const { return m_fileLavoro.testo(); }
     // The note files of this editor's rows.
@@ -265,6 +268,8 @@ class EditorDocumento
     // since, only where the archive still holds them.
     std::optional<TestataDocumento> m_letta;
     QVector<RigaDocumento> m_righeLette;
+    Documento m_salvato;
+    QVector<RigaDocumento> m_righeSalvate; // the lines as the running save stored them
     QList<SegnoOrdine> m_segni;
     RIGA_FILE_LAVORO m_record; // the work-file writer's record
     QHash<int, int> m_posizioni;

@@ -145,7 +145,8 @@ void NoteRighe::cancellaTutte() const
     }
 }
 
-void NoteRighe::salva(db::Database &db, int documento, int righe, const QHash<int, int> &posizioni) const
+QMap<int, QString> NoteRighe::salva(db::Database &db, int documento, int righe,
+                                    const QHash<int, int> &posizioni) const
 {
     QMap<int, QString> note;
     QStringList memo;
@@ -153,6 +154,7 @@ void NoteRighe::salva(db::Database &db, int documento, int righe, const QHash<in
         if (LEGGI_NOTA_RIGA_FILE(r + 1, memo))
             note.insert(posizioni.value(r, r + 1), memo.join(QStringLiteral("\r\n")));
     sostituisciNote(db, documento, note);
+    return note;
 }
 
 } // namespace documenti

@@ -6,6 +6,7 @@
 #include "platform/db/database.h"
 
 #include <QHash>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -41,8 +42,10 @@ class NoteRighe
     void cancellaTutte() const;
 
     // Inside the save's transaction: the document's stored notes are replaced by the files of
-    // its rows; posizioni maps a row (from 0) to the ORDINE_2 its line was stored with.
-    void salva(db::Database &db, int documento, int righe, const QHash<int, int> &posizioni) const;
+    // its rows; posizioni maps a row (from 0) to the ORDINE_2 its line was stored with. Returns the
+    // notes stored (ORDINE_2 -> text).
+    QMap<int, QString> salva(db::Database &db, int documento, int righe,
+                             const QHash<int, int> &posizioni) const;
 
     const QString &codiceEditore() const { return m_codice; }
 

@@ -309,17 +309,24 @@ EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
         ingressiLetti = true;
     }
     if (posta) {
-        if (!servizi.contabilizza) {
+        // From the value the save stored, when the hook takes it.
+        const Documento &salvato = editor.salvato();
+        const bool dalValore = servizi.contabilizzaSalvato && salvato.codice() == codice;
+        const auto contabilizza = [&](bool esistente) {
+            return dalValore ? servizi.contabilizzaSalvato(salvato, esistente)
+                             : servizi.contabilizza(codice, tipo, esistente);
+        };
+        if (!dalValore && !servizi.contabilizza) {
             esito.saltati << QStringLiteral("contabilizzazione");
         } else {
             contabilizzato = passo(QStringLiteral("la contabilizzazione"), [&] {
-                esito.scheda = servizi.contabilizza(codice, tipo, !nuovo);
+                esito.scheda = contabilizza(!nuovo);
                 if (!ingressiLetti && esito.scheda > 0) {
                     // The card was created now, with its due dates.
                     ingressi = ingressiScadenze(db, esito.scheda);
                     ingressiLetti = true;
                 }
-                esito.scheda = servizi.contabilizza(codice, tipo, true);
+                esito.scheda = contabilizza(true);
             });
         }
     }

@@ -19,6 +19,9 @@ namespace documenti
 struct ServiziCascata {
     // Posts the document as QUADRA_DOCUMENTO does; returns the card created or updated, 0 none.
     std::function<int(int documento, int tipo, bool esistente)> contabilizza;
+    // Posts the document just saved from the value its save stored, without reading it again;
+    // the saved document's posting uses it when installed.
+    std::function<int(const Documento &documento, bool esistente)> contabilizzaSalvato;
     // Regenerates the due dates of the card (Generazione_Scadenze); kind "C" or "F".
     std::function<void(const QString &tipoAnagrafica, int scheda)> generaScadenze;
     // The cash-book window for a paid document (amount, date as stored text, direction FLAG_EU:

@@ -6,12 +6,12 @@
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/records/loaders_accounts.h"
-#include "core/records/loaders_documents.h"
 #include "core/shell/commands.h"
 #include "core/ui/protected_command.h"
 #include "documents/computations.h"
 #include "documents/coverage.h"
 #include "documents/document_duplication.h"
+#include "documents/document_store.h"
 #include "documents/forms/document_editor_form.h"
 #include "documents/forms/header_card_form.h"
 #include "documents/forms/order_spreadsheet_form.h"
@@ -278,13 +278,10 @@ void TFRM_ALTRIDOC::DS_DOCUMENTIDataChange()
         TIPO_ANAGRAFICA.toUpper() == QLatin1String("F"))
         documenti::ASSEGNA_ARRIVI_DOCUMENTO(d.CODICE);
     if (d.COD_TIPO == 26) {
-        SCH_DOCUMENTO doc;
-        CARICA_DOCUMENTO_DA_DATABASE(d.CODICE, false, doc);
-        ui->Label20->setText(doc.CAUS_TRASP);
+        const std::optional<documenti::TestataDocumento> doc = documenti::leggiTestata(archivio(), d.CODICE);
+        ui->Label20->setText(doc ? doc->CAUS_TRASP : QString());
     } else if ((d.COD_TIPO == 3 || d.COD_TIPO == 7) && d.COD_DOCUMENTO_PROV > 0) {
-        SCH_DOCUMENTO doc;
-        CARICA_DOCUMENTO_DA_DATABASE(d.COD_DOCUMENTO_PROV, true, doc);
-        ui->Label20->setText(doc.TITOLO);
+        ui->Label20->setText(documenti::titoloDocumento(archivio(), d.COD_DOCUMENTO_PROV));
     } else if (d.COD_TIPO == 6) {
         bool annullati = false;
         for (const RigaArticolo &r : m_righe.righe())

@@ -2,8 +2,8 @@
 
 #include "core/base/notifier.h"
 #include "core/data/archive.h"
-#include "core/records/loaders_documents.h"
 #include "core/ui/protected_command.h"
+#include "documents/document_store.h"
 #include "ui_delivery_links_form.h"
 
 #include <QCheckBox>
@@ -76,11 +76,12 @@ void TFRM_COLLEGADDT::showEvent(QShowEvent *evento)
     QDialog::showEvent(evento);
     ui->PANNELLO_ISTRUZIONI->hide();
     if (m_logica.tipo() == 4) {
-        SCH_DOCUMENTO fattura;
-        if (COD_DOCUMENTO != 0)
-            CARICA_DOCUMENTO_DA_DATABASE(COD_DOCUMENTO, true, fattura);
+        const documenti::TestataDocumento fattura =
+            (COD_DOCUMENTO != 0 ? documenti::leggiTestata(archivio(), COD_DOCUMENTO) : std::nullopt)
+                .value_or(documenti::TestataDocumento());
         ui->M_ISTRUZIONI->setPlainText(
-            COMPONI_TITOLO_DOCUMENTO(fattura) + QStringLiteral(" (FE:2.1.6 <DatiFattureCollegate>)\n") +
+            documenti::titoloDocumento(archivio(), fattura) +
+            QStringLiteral(" (FE:2.1.6 <DatiFattureCollegate>)\n") +
             QStringLiteral("Blocco contenente le informazioni relative alle fatture precedentemente "
                            "trasmesse e alle quali si collega il documento presente; riguarda i "
                            "casi di invio di nota di credito e/o di fatture di conguaglio a fronte "

@@ -120,7 +120,7 @@ void TFRM_SCHEDA_005::FormShow()
     if (!m_aperto)
         return;
     const SCH_ANAGRAFICA &a = m_scheda.ANAGRAFICA_DOCUMENTO;
-    const int tipo = m_scheda.DOCUMENTO_SCHEDA.TIPO_DOC.CODICE;
+    const int tipo = m_scheda.DOCUMENTO_SCHEDA.COD_TIPO;
     const bool magazzino = a.COD_TIPO == QLatin1String("F") && tipo != 26;
     ui->SB_QUADRAMAGAZZINO->setVisible(magazzino);
     CARICA_ANAGRAFICHE();
@@ -340,7 +340,7 @@ void TFRM_SCHEDA_005::dopoCambioTipo()
     quadrature.DOCUMENTO_ESISTENTE = false;
     quadrature.ANAGRAFICA_DOCUMENTO = m_scheda.ANAGRAFICA_DOCUMENTO;
     quadrature.CODICE_DOCUMENTO = CODICE_DOCUMENTO;
-    quadrature.QUADRA_DOCUMENTO(m_scheda.DOCUMENTO_SCHEDA.TIPO_DOC.CODICE);
+    quadrature.QUADRA_DOCUMENTO(m_scheda.DOCUMENTO_SCHEDA.COD_TIPO);
 }
 
 void TFRM_SCHEDA_005::annullaClick()
@@ -358,7 +358,7 @@ void TFRM_SCHEDA_005::tipoCambiato()
         return;
     const int tipo = codiceDi(ui->COD_TIPO);
     ui->RESA->setEnabled(tipo == 3);
-    if (tipo != m_scheda.DOCUMENTO_SCHEDA.TIPO_DOC.CODICE)
+    if (tipo != m_scheda.DOCUMENTO_SCHEDA.COD_TIPO)
         ui->MOVIM_NUM->setText(m_scheda.numeroProposto(tipo));
     else
         ui->MOVIM_NUM->setText(m_scheda.DOCUMENTO_SCHEDA.MOVIM_NUM);
@@ -371,7 +371,7 @@ void TFRM_SCHEDA_005::reject()
     ESEGUI_PROTETTO([&] {
         // A new header not saved is dropped.
         if (!m_aperto || m_scheda.nuovoDocumento() ||
-            codiceDi(ui->COD_TIPO) == m_scheda.DOCUMENTO_SCHEDA.TIPO_DOC.CODICE)
+            codiceDi(ui->COD_TIPO) == m_scheda.DOCUMENTO_SCHEDA.COD_TIPO)
             return;
         leggiCampi();
         const documenti::EsitoScheda esito = m_scheda.salva();

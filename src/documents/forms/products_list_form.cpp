@@ -3,11 +3,11 @@
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/data/archive.h"
-#include "core/records/loaders_documents.h"
 #include "core/shell/info_panels.h"
 #include "core/ui/grid_delegates.h"
 #include "core/ui/protected_command.h"
 #include "documents/coverage.h"
+#include "documents/document_store.h"
 #include "documents/forms/quick_search_form.h"
 #include "documents/model.h"
 #include "ui_products_list_form.h"
@@ -112,16 +112,16 @@ void TFRM_ELENCOPRODOTTIDOCUMENTO::showEvent(QShowEvent *evento)
 void TFRM_ELENCOPRODOTTIDOCUMENTO::carica()
 {
     m_caricato = true;
-    CARICA_DOCUMENTO_DA_DATABASE(COD_DOCUMENTO, true, m_documento);
+    m_documento = documenti::leggiTestata(archivio(), COD_DOCUMENTO).value_or(documenti::TestataDocumento());
     CREA_PANNELLO_ANAGRAFICA(m_documento.COD_ANAG, ui->PANNELLO_ANAGRAFICA, m_anagrafica);
-    ui->Label1->setText(COMPONI_TITOLO_DOCUMENTO(m_documento));
+    ui->Label1->setText(documenti::titoloDocumento(archivio(), m_documento));
     if (m_anagrafica.FLAG_MAGAZZINO == 1) {
         QString testo;
         CODIFICA_RIGHE_NON_CODIFICATE(COD_DOCUMENTO, testo);
         ui->Label2->setText(testo);
         ui->Label2->show();
     }
-    const int tipo = m_documento.TIPO_DOC.CODICE;
+    const int tipo = m_documento.COD_TIPO;
     if (tipo == 5) {
         m_note.caricaRighe(noteDellaFattura(archivio(), COD_DOCUMENTO));
         ui->DBG_ELENCO_DDT->show();

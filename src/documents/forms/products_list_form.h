@@ -4,8 +4,8 @@
 // catalogue article; in installation 1012 closing it rebuilds the document's lot records.
 
 #include "core/records/records.h"
-#include "core/records/records_documents.h"
 #include "core/ui/grid_model.h"
+#include "documents/document.h"
 #include "documents/lot_documents.h"
 
 #include <QDialog>
@@ -52,7 +52,7 @@ class TFRM_ELENCOPRODOTTIDOCUMENTO : public QDialog
     std::unique_ptr<Ui::TFRM_ELENCOPRODOTTIDOCUMENTO> ui;
     griglia::ModelloGriglia<documenti::RigaProdotto> m_righe;
     griglia::ModelloGriglia<documenti::NotaFatturata> m_note;
-    SCH_DOCUMENTO m_documento;
+    documenti::TestataDocumento m_documento;
     SCH_ANAGRAFICA m_anagrafica;
     bool m_caricato = false;
 };

@@ -37,7 +37,7 @@ report::Report *TFRM_STAMPA_ETICHETTA_DOCUMENTO::QR_STAMPA()
 {
     DATI_ETICHETTA_DOCUMENTO dati;
     QString errore;
-    if (!COMPONI_ETICHETTA_DOCUMENTO(DOCUMENTO.CODICE, ANAGRAFICA, dati, errore)) {
+    if (!COMPONI_ETICHETTA_DOCUMENTO(COD_DOCUMENTO, ANAGRAFICA, dati, errore)) {
         NOTIFICA().warning(errore);
         return nullptr;
     }
@@ -82,8 +82,7 @@ bool TFRM_STAMPA_ETICHETTA_DOCUMENTO::Preview()
 bool STAMPA_ETICHETTA_DOCUMENTO(int codiceDocumento, const SCH_ANAGRAFICA &anagrafica)
 {
     TFRM_STAMPA_ETICHETTA_DOCUMENTO etichetta;
-    INIZIALIZZA_SCH_DOCUMENTO(etichetta.DOCUMENTO);
-    etichetta.DOCUMENTO.CODICE = codiceDocumento;
+    etichetta.COD_DOCUMENTO = codiceDocumento;
     etichetta.ANAGRAFICA = anagrafica;
     return etichetta.Preview();
 }

@@ -3,7 +3,6 @@
 // code, its title, its delivery date and its account, on the label printer STAMPANTE_ETICHETTE.
 
 #include "core/records/records.h"
-#include "core/records/records_documents.h"
 #include "platform/report/report.h"
 
 #include <functional>
@@ -16,7 +15,7 @@ class TFRM_STAMPA_ETICHETTA_DOCUMENTO
     TFRM_STAMPA_ETICHETTA_DOCUMENTO();
     ~TFRM_STAMPA_ETICHETTA_DOCUMENTO();
 
-    SCH_DOCUMENTO DOCUMENTO; // only its code needs to be set
+    int COD_DOCUMENTO = 0; // the document whose label is printed
     SCH_ANAGRAFICA ANAGRAFICA;
 
     // Builds the label from the document's row; null, after telling the user, when its code does

@@ -189,10 +189,6 @@ TEST_P(Loaders, MissingCodesGiveClearedRecords)
     EXPECT_EQ(art.CODICE, 0);
     EXPECT_TRUE(art.DESCRIZIONE.isEmpty());
 
-    SCH_DOCUMENTO d;
-    CARICA_DOCUMENTO_DA_DATABASE(999, true, d);
-    EXPECT_EQ(d.CODICE, 0);
-    EXPECT_TRUE(d.TITOLO.isEmpty());
     SCH_SCHEDARIO sc;
     CARICA_SCHEDARIO_DA_DATABASE(999, true, sc);
     EXPECT_EQ(sc.CODICE, 0);
@@ -430,30 +426,8 @@ TEST_P(Loaders, VatRowByCodeRateOrFirst)
     EXPECT_EQ(iva.SDI_NATURA, s("N2.1"));
 }
 
-TEST_P(Loaders, DocumentsAndCards)
+TEST_P(Loaders, AccountCards)
 {
-    SCH_DOCUMENTO d;
-    CARICA_DOCUMENTO_DA_DATABASE(100, true, d);
-    EXPECT_EQ(d.TIPO_DOC.DESCRIZONE, s("Fattura"));
-    EXPECT_EQ(d.TITOLO, s("Fattura, n° 12 del 01/02/2024"));
-    EXPECT_EQ(d.MEZZO_TRASPORTO, s("CESSIONARIO"));
-    EXPECT_TRUE(d.SP_TRASPORTO_IVA);
-    EXPECT_EQ(d.ORA, 9);
-    EXPECT_EQ(d.VALUTA.SIMBOLO, s("EUR"));
-    EXPECT_EQ(d.PAGAMENTI.GIORNI.size(), 2);
-    EXPECT_EQ(d.PA.CUP, s("CUP1"));
-    EXPECT_EQ(d.PA.PROGRESSIVO_INVIO, 7);
-    EXPECT_EQ(d.PA.FORMATO_TRASMISSIONE, s("FPA12"));
-    EXPECT_EQ(d.PA.COD_DOCUMENTO, 100);
-
-    CARICA_DOCUMENTO_DA_DATABASE(101, true, d);
-    EXPECT_EQ(d.TITOLO, s("n° 12 del 01/02/2024")); // a type without description
-    EXPECT_EQ(d.MEZZO_TRASPORTO, s("VETTORE"));
-    EXPECT_TRUE(d.PA.CUP.isEmpty());
-    CARICA_DOCUMENTO_DA_DATABASE(100, false, d);
-    EXPECT_EQ(d.TITOLO, s("n° 12 del 01/02/2024"));
-    EXPECT_EQ(d.TIPO_DOC.CODICE, 1);
-
     SCH_SCHEDARIO sc;
     CARICA_SCHEDARIO_DA_DATABASE(50, true, sc);
     EXPECT_EQ(sc.TITOLO, s("Fattura, n° 12 del 01/02/2024"));
@@ -465,15 +439,6 @@ TEST_P(Loaders, DocumentsAndCards)
     EXPECT_EQ(sc.TITOLO, s("n° 13 del 03/02/2024"));
     EXPECT_TRUE(sc.ESIGIBILITAIVA.isEmpty());
     EXPECT_EQ(sc.DAREAVERE, 3);
-
-    // From an open data set holding the table's columns.
-    db::Query q;
-    q.SQL << s("SELECT TB_DOCUMENTI.*, TB_TIPIDOC.COD_SINT FROM TB_DOCUMENTI INNER JOIN TB_TIPIDOC "
-               "ON TB_TIPIDOC.CODICE = TB_DOCUMENTI.COD_TIPO ORDER BY TB_DOCUMENTI.CODICE");
-    q.Open();
-    q.Next();
-    CARICA_DOCUMENTO_DA_DATASET(q, false, d);
-    EXPECT_EQ(d.CODICE, 101);
 }
 
 TEST_P(Loaders, PublicAdministrationDataOfAnAccount)

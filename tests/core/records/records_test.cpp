@@ -33,57 +33,6 @@ TEST(Records, ClearingEmptiesEveryFieldAndNestedRecord)
     EXPECT_TRUE(c.PAGAMENTI.GIORNI.isEmpty());
     EXPECT_EQ(c.SUBCATEGCLI.CODICE, 0);
     EXPECT_TRUE(c.SUBCATEGCLI.DESCR_SUBCATCLI.isEmpty());
-
-    SCH_MOVIMENTO m;
-    m.TESTI << s("riga");
-    m.ARTICOLO.CODICE = 5;
-    INIZIALIZZA_SCH_MOVIMENTO(m);
-    EXPECT_TRUE(m.TESTI.isEmpty());
-    EXPECT_EQ(m.ARTICOLO.CODICE, 0);
-}
-
-TEST(Records, ClearedDocumentTakesTransportVatFromSettingExactly)
-{
-    const ZUP_Setting salvate = IMPOSTAZIONI;
-    const struct {
-        const char *valore;
-        bool atteso;
-    } casi[] = {{"S", true}, {"s", false}, {"SI", false}, {"", false}, {"N", false}};
-    for (const auto &caso : casi) {
-        IMPOSTAZIONI.IVA_SPEDIZIONE = s(caso.valore);
-        SCH_DOCUMENTO d;
-        d.CODICE = 9;
-        d.PA.CIG = s("X");
-        d.TIPO_DOC.DESCRIZONE = s("Fattura");
-        INIZIALIZZA_SCH_DOCUMENTO(d);
-        EXPECT_EQ(d.SP_TRASPORTO_IVA, caso.atteso) << caso.valore;
-        EXPECT_EQ(d.CODICE, 0);
-        EXPECT_TRUE(d.PA.CIG.isEmpty());
-        EXPECT_TRUE(d.TIPO_DOC.DESCRIZONE.isEmpty());
-    }
-    IMPOSTAZIONI = salvate;
-}
-
-TEST(Records, CopyIsWholeAndIndependent)
-{
-    SCH_DOCUMENTO originale;
-    originale.MOVIM_NUM = s("12");
-    originale.PAGAMENTI.GIORNI.append({4, 30});
-    originale.PA.CUP = s("CUP1");
-    SCH_DOCUMENTO copia = originale;
-    copia.MOVIM_NUM += s("/A");
-    copia.PAGAMENTI.GIORNI.append({4, 60});
-    copia.PA.CUP = s("CUP2");
-    EXPECT_EQ(originale.MOVIM_NUM, s("12"));
-    EXPECT_EQ(originale.PAGAMENTI.GIORNI.size(), 1);
-    EXPECT_EQ(originale.PA.CUP, s("CUP1"));
-    EXPECT_EQ(copia.PAGAMENTI.GIORNI.size(), 2);
-
-    ElencoArticoli righe(1);
-    righe[0].ARTICOLO.MARCA.DESCRIZIONE = s("Zanichelli");
-    ElencoArticoli altre = righe;
-    altre[0].ARTICOLO.MARCA.DESCRIZIONE = s("Loescher");
-    EXPECT_EQ(righe[0].ARTICOLO.MARCA.DESCRIZIONE, s("Zanichelli"));
 }
 
 TEST(Records, TownLineShowsOnlyTheFilledParts)
