@@ -186,7 +186,8 @@ TEST_P(Calcoli, TotaliDelDocumento)
         // again
         {"scontrino misto",
          true,
-         {{.prezzo = 12.2}, {.prezzo = 10, .codiceIva = 4, .aliquota = 4}},
+         {{.prezzo = 12.2, .ivaInclusa = true},
+          {.prezzo = 10, .codiceIva = 4, .aliquota = 4, .ivaInclusa = true}},
          20,
          2.2,
          22.2,
@@ -194,13 +195,17 @@ TEST_P(Calcoli, TotaliDelDocumento)
         // a load line without VAT, then one with: the old rule lost the first line's VAT
         {"carico misto",
          false,
-         {{.prezzo = 100, .tipo = s("C")}, {.prezzo = 12.2, .tipo = s("C"), .ivaInclusaA = true}},
+         {{.prezzo = 100, .tipo = s("C")},
+          {.prezzo = 12.2, .ivaInclusa = true, .tipo = s("C"), .ivaInclusaA = true}},
          110,
          24.2,
          134.2,
          112.2},
         // a VAT-included line with a discount adds its discounted price
-        {"inclusa scontata", true, {{.prezzo = 122, .sc1 = 10}}, 90, 19.8, 109.8, 122},
+        {"inclusa scontata", true, {{.prezzo = 122, .ivaInclusa = true, .sc1 = 10}}, 90, 19.8, 109.8, 122},
+        // the line's own flag rules, as in the VAT summary: a line stored without VAT in a
+        // VAT-included document adds its VAT (the old rule took the document's flag: 12.20)
+        {"flag della riga", true, {{.prezzo = 12.2}}, 12.2, 2.68, 14.88, 12.2},
         {"sconti in cascata",
          false,
          {{.prezzo = 100, .qta = 2, .sc1 = 10, .sc2 = 5}},

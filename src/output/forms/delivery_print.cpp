@@ -209,7 +209,7 @@ void TFRM_STAMPA002::prepara()
     // After the last line: the document's totals, and the standard text with them.
     if (t.trovata && !packing &&
         (IMPOSTAZIONI.DDT_STAMPA_TOT.trimmed() == QLatin1String("S") || t.OPZ_VALORIZZATO == 2)) {
-        const stampa::TotaliDdt tot = stampa::TOTALI_DDT(t.CODICE_DOC);
+        const stampa::TotaliDdt tot = stampa::TOTALI_DDT(t);
         const QString m = FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI;
         report::Band &fine = r.Summary();
         double y = mm(1);
@@ -292,7 +292,7 @@ void TFRM_STAMPA002::prepara()
         testo(2 * c3, y, c3, QStringLiteral("N° Pallets : ") + t.N_PALLETS);
     y += h;
     if (packing) {
-        const stampa::TotaliDdt tot = stampa::TOTALI_DDT(t.CODICE_DOC);
+        const stampa::TotaliDdt tot = stampa::TOTALI_DDT(t);
         const QString m = FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI;
         const bool valori = t.trovata && m_valorizzato;
         const auto voce = [&](const QString &didascalia, double valore, bool grassetto = false) {
