@@ -375,19 +375,32 @@ QHash<int, ArticoloFattura> articoliFattura(const QVector<const documenti::RigaD
     return articoli;
 }
 
+bool escludiLibere(bool parcella)
+{
+    return parcella ? installazione::in({1035, 1037, 1096}) : installazione::in({1035});
+}
+
+// Lines in order of position first, then of group (else of group first).
+bool perPosizione(bool parcella)
+{
+    if (!parcella && installazione::in({1999}))
+        return true;
+    return false;
+}
+
 // The lines of the document in print order: by ORDINE_1 then ORDINE_2 (1999: the other way round),
 // without free-text and "-1" lines where the installation leaves them out.
 QVector<const documenti::RigaDocumento *> righeInStampa(const documenti::Documento &d, bool parcella)
 {
-    const bool senzaLibere = parcella ? installazione::in({1035, 1037, 1096}) : installazione::in({1035});
-    const bool perPosizione = !parcella && installazione::in({1999});
+    const bool senzaLibere = escludiLibere(parcella);
+    const bool posizione = perPosizione(parcella);
     QVector<const documenti::RigaDocumento *> righe;
     for (const documenti::RigaDocumento &m : d.righe)
         if (!senzaLibere || (m.COD_ARTICOLO != 99999 && m.QTA != -1))
             righe.append(&m);
-    std::stable_sort(righe.begin(), righe.end(), [perPosizione](const auto *x, const auto *y) {
-        return perPosizione ? std::pair(x->ORDINE_2, x->ORDINE_1) < std::pair(y->ORDINE_2, y->ORDINE_1)
-                            : std::pair(x->ORDINE_1, x->ORDINE_2) < std::pair(y->ORDINE_1, y->ORDINE_2);
+    std::stable_sort(righe.begin(), righe.end(), [posizione](const auto *x, const auto *y) {
+        return posizione ? std::pair(x->ORDINE_2, x->ORDINE_1) < std::pair(y->ORDINE_2, y->ORDINE_1)
+                         : std::pair(x->ORDINE_1, x->ORDINE_2) < std::pair(y->ORDINE_1, y->ORDINE_2);
     });
     return righe;
 }
