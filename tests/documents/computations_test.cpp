@@ -251,6 +251,44 @@ TEST_P(Calcoli, TrasportoIvatoEUnitaDiMisura)
     EXPECT_EQ(unita.at(1).QTA, 2);
 }
 
+// The totals of the goods are the VAT summary of the lines without the header's costs: a deferred
+// invoice totals the delivery notes it bills (the old read of its own lines gave 0), transport,
+// collection and sundry costs stay out, and several lines of one rate round once as their row.
+TEST_P(Calcoli, TotaliDalleCifreDelDocumento)
+{
+    Testata ddt;
+    ddt.tipo = 3;
+    const int n1 = documento(ddt, {{.prezzo = 10}});
+    const int n2 = documento(ddt, {{.prezzo = 20, .codiceIva = 2, .aliquota = 10}});
+    Testata f;
+    f.tipo = 5;
+    const int fattura = documento(f);
+    collega(fattura, {n1, n2});
+    Testata costi;
+    costi.trasporto = 10;
+    costi.incasso = 2;
+    costi.ivaIncasso = 1;
+    costi.varie = 5;
+    // 0,05 at 22 % three times: 0,011 a line, 0,033 for the row, its VAT rounded once (0,03).
+    const int righe = documento(costi, {{.prezzo = 0.05}, {.prezzo = 0.05}, {.prezzo = 0.05}});
+    const struct {
+        const char *caso;
+        int documento;
+        double imponibile, iva, totale;
+    } casi[] = {
+        {"differita", fattura, 30, 4.2, 34.2},
+        {"costi esclusi", righe, 0.15, 0.03, 0.18},
+    };
+    for (const auto &c : casi) {
+        double iva = -1, imponibile = -1, totale = -1, trasporto = -1;
+        ELENCO_UNITAMISURA unita;
+        CALCOLA_TOTALI_DOCUMENTO(c.documento, iva, imponibile, totale, trasporto, unita);
+        EXPECT_NEAR(imponibile, c.imponibile, 1e-9) << c.caso;
+        EXPECT_NEAR(iva, c.iva, 1e-9) << c.caso;
+        EXPECT_NEAR(totale, c.totale, 1e-9) << c.caso;
+    }
+}
+
 TEST_P(Calcoli, ArrotondamentoDelTotale)
 {
     const int doc = documento({});
