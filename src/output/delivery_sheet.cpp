@@ -218,39 +218,22 @@ QVector<RigaDdt> RIGHE_DDT(int /*documento*/, const TestataDdt &t, bool packing)
         return righe;
     // The articles of the lines, a few hundred codes a statement, and the units by name.
     QHash<int, ArticoloDdt> articoli;
-    {
-        QList<int> codici;
-        for (const documenti::RigaDocumento &m : t.documento->righe)
-            if (m.COD_ARTICOLO != 0)
-                codici << m.COD_ARTICOLO;
-        std::sort(codici.begin(), codici.end());
-        codici.erase(std::unique(codici.begin(), codici.end()), codici.end());
-        constexpr qsizetype kPerIstruzione = 500;
-        for (qsizetype da = 0; da < codici.size(); da += kPerIstruzione) {
-            QStringList segni;
-            QVariantList valori;
-            for (int c : codici.mid(da, kPerIstruzione)) {
-                segni << QStringLiteral("?");
-                valori << c;
-            }
-            Riga a(
-                {QStringLiteral("TB_ARTICOLO.CODICE"), QStringLiteral("TB_ARTICOLO.DESCRIZIONE AS ART_DESCR"),
-                 QStringLiteral("TB_ARTICOLO.MARCA"), QStringLiteral("TB_ARTICOLO.FORMATO"),
-                 QStringLiteral("TB_ARTICOLO.COD_INTERNO"), QStringLiteral("TB_ARTICOLO.CODBAR_UNITARIO"),
-                 QStringLiteral("TB_ARTICOLO.L_ISBN"), QStringLiteral("TB_MARCA.DESCRIZIONE AS MARCA_DESCR"),
-                 QStringLiteral("TB_UNITAMISURA.UNITA_MISURA AS UM_VENDITA"),
-                 QStringLiteral("TB_UNITAMISURA.NUM_DECIMALI AS UM_DECIMALI")},
-                QStringLiteral("FROM (TB_ARTICOLO LEFT JOIN TB_MARCA ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA) "
-                               "LEFT JOIN TB_UNITAMISURA ON TB_UNITAMISURA.CODICE = "
-                               "TB_ARTICOLO.COD_VENDUNITAMISURA WHERE TB_ARTICOLO.CODICE IN (%1)")
-                    .arg(segni.join(QStringLiteral(", "))),
-                valori);
-            while (a.next())
-                articoli.insert(a.i("CODICE"), {true, a.t("ART_DESCR"), a.i("MARCA"), a.t("FORMATO"),
-                                                a.t("COD_INTERNO"), a.t("CODBAR_UNITARIO"), a.t("L_ISBN"),
-                                                a.t("MARCA_DESCR"), a.t("UM_VENDITA"), a.i("UM_DECIMALI")});
-        }
-    }
+    QList<int> codici;
+    for (const documenti::RigaDocumento &m : t.documento->righe)
+        codici << m.COD_ARTICOLO;
+    righePerCodici(
+        codici,
+        QStringList{QStringLiteral("TB_ARTICOLO.CODICE"),
+                    QStringLiteral("TB_ARTICOLO.DESCRIZIONE AS ART_DESCR"),
+                    QStringLiteral("TB_ARTICOLO.MARCA"), QStringLiteral("TB_ARTICOLO.FORMATO"),
+                    QStringLiteral("TB_ARTICOLO.COD_INTERNO"), QStringLiteral("TB_ARTICOLO.CODBAR_UNITARIO"),
+                    QStringLiteral("TB_ARTICOLO.L_ISBN")} +
+            colonneMarcaEUnita(),
+        daArticoliConMarcaEUnita(), [&](const Riga &a) {
+            articoli.insert(a.i("CODICE"), {true, a.t("ART_DESCR"), a.i("MARCA"), a.t("FORMATO"),
+                                            a.t("COD_INTERNO"), a.t("CODBAR_UNITARIO"), a.t("L_ISBN"),
+                                            a.t("MARCA_DESCR"), a.t("UM_VENDITA"), a.i("UM_DECIMALI")});
+        });
     QHash<QString, int> decimaliUnita;
     {
         Riga u({QStringLiteral("UNITA_MISURA"), QStringLiteral("NUM_DECIMALI")},

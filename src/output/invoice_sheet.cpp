@@ -332,33 +332,16 @@ QHash<int, ArticoloFattura> articoliFattura(const QVector<const documenti::RigaD
 {
     QList<int> codici;
     for (const documenti::RigaDocumento *m : righe)
-        if (m->COD_ARTICOLO != 0)
-            codici << m->COD_ARTICOLO;
-    std::sort(codici.begin(), codici.end());
-    codici.erase(std::unique(codici.begin(), codici.end()), codici.end());
+        codici << m->COD_ARTICOLO;
     QHash<int, ArticoloFattura> articoli;
-    constexpr qsizetype kPerIstruzione = 500;
-    for (qsizetype da = 0; da < codici.size(); da += kPerIstruzione) {
-        const QList<int> parte = codici.mid(da, kPerIstruzione);
-        QStringList segni;
-        QVariantList valori;
-        for (int c : parte) {
-            segni << QStringLiteral("?");
-            valori << c;
-        }
-        Riga a({QStringLiteral("TB_ARTICOLO.CODICE"), QStringLiteral("TB_ARTICOLO.LINEA"),
-                QStringLiteral("TB_ARTICOLO.MARCA"), QStringLiteral("TB_ARTICOLO.CODBAR_UNITARIO"),
-                QStringLiteral("TB_ARTICOLO.COD_INTERNO"), QStringLiteral("TB_ARTICOLO.L_ISBN"),
-                QStringLiteral("TB_ARTICOLO.COD_IVA AS ART_IVA"),
-                QStringLiteral("TB_MARCA.DESCRIZIONE AS MARCA_DESCR"),
-                QStringLiteral("TB_UNITAMISURA.UNITA_MISURA AS UM_VENDITA"),
-                QStringLiteral("TB_UNITAMISURA.NUM_DECIMALI AS UM_DECIMALI")},
-               QStringLiteral("FROM (TB_ARTICOLO LEFT JOIN TB_MARCA ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA) "
-                              "LEFT JOIN TB_UNITAMISURA ON TB_UNITAMISURA.CODICE = "
-                              "TB_ARTICOLO.COD_VENDUNITAMISURA WHERE TB_ARTICOLO.CODICE IN (%1)")
-                   .arg(segni.join(QStringLiteral(", "))),
-               valori);
-        while (a.next()) {
+    righePerCodici(
+        codici,
+        QStringList{QStringLiteral("TB_ARTICOLO.CODICE"), QStringLiteral("TB_ARTICOLO.LINEA"),
+                    QStringLiteral("TB_ARTICOLO.MARCA"), QStringLiteral("TB_ARTICOLO.CODBAR_UNITARIO"),
+                    QStringLiteral("TB_ARTICOLO.COD_INTERNO"), QStringLiteral("TB_ARTICOLO.L_ISBN"),
+                    QStringLiteral("TB_ARTICOLO.COD_IVA AS ART_IVA")} +
+            colonneMarcaEUnita(),
+        daArticoliConMarcaEUnita(), [&](const Riga &a) {
             ArticoloFattura f;
             f.marca = a.i("MARCA");
             f.linea = a.t("LINEA");
@@ -370,8 +353,7 @@ QHash<int, ArticoloFattura> articoliFattura(const QVector<const documenti::RigaD
             f.codiceIva = a.v("ART_IVA");
             f.decimaliUnita = a.i("UM_DECIMALI");
             articoli.insert(a.i("CODICE"), f);
-        }
-    }
+        });
     return articoli;
 }
 

@@ -51,31 +51,20 @@ QVector<RigaElenco> RIGHE_ELENCO(const TestataElenco &t)
     for (const documenti::RigaDocumento &m : t.documento->righe)
         if (m.COD_ARTICOLO != 99999)
             codici << m.COD_ARTICOLO;
-    std::sort(codici.begin(), codici.end());
-    codici.erase(std::unique(codici.begin(), codici.end()), codici.end());
-    constexpr qsizetype kPerIstruzione = 500;
-    for (qsizetype da = 0; da < codici.size(); da += kPerIstruzione) {
-        QStringList segni;
-        QVariantList valori;
-        for (int c : codici.mid(da, kPerIstruzione)) {
-            segni << QStringLiteral("?");
-            valori << c;
-        }
-        Riga a(
-            {QStringLiteral("TB_ARTICOLO.CODICE"), QStringLiteral("TB_ARTICOLO.COD_INTERNO"),
-             QStringLiteral("TB_ARTICOLO.DESCRIZIONE AS ST_ARTICOLO"),
-             QStringLiteral("TB_MARCA.DESCRIZIONE AS ST_MARCA"),
-             QStringLiteral("TB_CATEGORIA.DESCRIZIONE AS ST_CATEGORIA")},
-            QStringLiteral("FROM (TB_ARTICOLO LEFT JOIN TB_CATEGORIA ON TB_CATEGORIA.CODICE = "
-                           "TB_ARTICOLO.CATEGORIA) LEFT JOIN TB_MARCA ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA "
-                           "WHERE TB_ARTICOLO.CODICE IN (%1)")
-                .arg(segni.join(QStringLiteral(", "))),
-            valori);
-        while (a.next())
+    righePerCodici(
+        codici,
+        {QStringLiteral("TB_ARTICOLO.CODICE"), QStringLiteral("TB_ARTICOLO.COD_INTERNO"),
+         QStringLiteral("TB_ARTICOLO.DESCRIZIONE AS ST_ARTICOLO"),
+         QStringLiteral("TB_MARCA.DESCRIZIONE AS ST_MARCA"),
+         QStringLiteral("TB_CATEGORIA.DESCRIZIONE AS ST_CATEGORIA")},
+        QStringLiteral("FROM (TB_ARTICOLO LEFT JOIN TB_CATEGORIA ON TB_CATEGORIA.CODICE = "
+                       "TB_ARTICOLO.CATEGORIA) LEFT JOIN TB_MARCA ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA "
+                       "WHERE TB_ARTICOLO.CODICE IN (%1)"),
+        [&](const Riga &a) {
             articoli.insert(a.i("CODICE"),
                             {a.t("COD_INTERNO"), a.t("ST_ARTICOLO"), a.t("ST_MARCA"),
                              a.v("ST_CATEGORIA").isNull() ? QVariant() : QVariant(a.t("ST_CATEGORIA"))});
-    }
+        });
     // Lines of an article on file, by category description (none first), then by line.
     QVector<const documenti::RigaDocumento *> elenco;
     for (const documenti::RigaDocumento &m : t.documento->righe)
