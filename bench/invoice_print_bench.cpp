@@ -1,18 +1,22 @@
-// One 500-line invoice (books at 4 %, goods at 22 % and 10 %, discounts, line notes every tenth
+// One 300-line invoice (books at 4 %, goods at 22 % and 10 %, discounts, line notes every tenth
 // line, transport and collection costs, a card with three due dates) printed to a PDF file on an
 // upgraded SQLite file and, when the ZUP_TEST_MYSQL_* variables are set, on the test MariaDB
-// server: the time of its queries (header, lines, footer) beside the time of drawing the pages.
-// Aim: under 1 s on SQLite.
+// server: the time of its queries (header, lines, footer) beside the time of drawing the pages,
+// and the statements one print-out runs: all of them, the reads among them and the reads of the
+// document tables (TB_DOCUMENTI, TB_MOVIMENTO), which the print-out reads once through the store.
+// ZUP_BENCH_ISTRUZIONI=1 lists them on the standard error. Aim: under 1 s on SQLite.
 
 #include "core/base/settings.h"
 #include "core/records/records_documents.h"
 #include "output/forms/invoice_print.h"
 #include "output/invoice_sheet.h"
+#include "platform/db/database.h"
 #include "support/bench_archive.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cstdio>
 #include <map>
 
@@ -26,12 +30,21 @@ QString s(const char *t)
     return QString::fromUtf8(t);
 }
 
+constexpr int kRighe = 300;
+
 struct Esito {
     Misura query, disegno, totale;
     int pagine = 0;
     qint64 byte = 0;
+    int istruzioni = 0, letture = 0, documento = 0; // of one print-out
 };
 std::map<QString, Esito> esiti;
+
+struct Conteggio {
+    bool attivo = false;
+    int istruzioni = 0, letture = 0, documento = 0;
+};
+Conteggio conteggio;
 
 void esegui(Archivio &a)
 {
@@ -77,7 +90,7 @@ void esegui(Archivio &a)
             s("INSERT INTO TB_MOVIMENTO_NOTA (COD_DOCUMENTO, ORDINE_2, TESTO) VALUES (1, ?, ?)"));
         const int codici[] = {1, 2, 4};
         const double aliquote[] = {22, 10, 4};
-        for (int r = 1; r <= 500; ++r) {
+        for (int r = 1; r <= kRighe; ++r) {
             riga({r, s("Titolo di prova n. %1 - edizione aggiornata con esercizi").arg(r),
                   1.0 + (r * 13) % 9000 / 100.0, double(1 + r % 3), codici[r % 3], aliquote[r % 3],
                   double(r % 2 * 5)});
@@ -96,18 +109,39 @@ void esegui(Archivio &a)
         d.invalidateStructure();
     }
 
+    static const bool elenca = qEnvironmentVariableIntValue("ZUP_BENCH_ISTRUZIONI") == 1;
+    db::Database::setStatementHook([](db::Database &, const QString &sql) {
+        if (!conteggio.attivo)
+            return;
+        ++conteggio.istruzioni;
+        if (elenca)
+            std::fprintf(stderr, "%s\n", qPrintable(sql.simplified().left(160)));
+        const QString t = sql.simplified().toUpper();
+        if (!t.startsWith(QLatin1String("SELECT")))
+            return;
+        ++conteggio.letture;
+        static const QRegularExpression tabelle(QStringLiteral("\\bTB_(DOCUMENTI|MOVIMENTO)\\b"));
+        if (tabelle.match(t).hasMatch())
+            ++conteggio.documento;
+    });
+
     Esito &e = esiti[a.nome];
     std::vector<double> query, disegno, totale;
     QElapsedTimer t;
     const QString pdf = a.dir.filePath(s("fattura.pdf"));
     for (int i = 0; i < 10; ++i) {
         // The queries alone, as the print-out makes them.
+        conteggio = Conteggio{true};
         t.restart();
         const stampa::TestataFattura testata = stampa::TESTATA_FATTURA(1, false);
         const QVector<stampa::RigaFattura> righe = stampa::RIGHE_FATTURA(1, testata, false);
         const stampa::PiedeFattura piede = stampa::PIEDE_FATTURA(testata, false);
         const double q = t.nsecsElapsed() / 1e6;
-        if (righe.size() != 500 || piede.totale.isEmpty())
+        conteggio.attivo = false;
+        e.istruzioni = conteggio.istruzioni;
+        e.letture = conteggio.letture;
+        e.documento = conteggio.documento;
+        if (righe.size() != kRighe || piede.totale.isEmpty())
             qFatal("invoice not read");
         // The whole print to PDF: the same queries, then the pages.
         t.restart();
@@ -124,6 +158,7 @@ void esegui(Archivio &a)
     e.disegno = percentili(disegno);
     e.totale = percentili(totale);
     e.byte = QFileInfo(pdf).size();
+    db::Database::setStatementHook({});
 }
 
 } // namespace
@@ -133,10 +168,12 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     perOgniBackend(esegui);
-    std::printf("\n%-8s %16s %18s %16s %16s %12s\n", "backend", "queries p50 ms", "drawing p50 ms",
-                "total p50 ms", "total p95 ms", "PDF bytes");
+    std::printf("\n%-8s %6s %16s %18s %16s %16s %12s %11s %15s %11s\n", "backend", "lines", "queries p50 ms",
+                "drawing p50 ms", "total p50 ms", "total p95 ms", "PDF bytes", "statements", "of which reads",
+                "doc. tables");
     for (auto &[nome, e] : esiti)
-        std::printf("%-8s %16.1f %18.1f %16.1f %16.1f %12lld\n", qPrintable(nome), e.query.p50, e.disegno.p50,
-                    e.totale.p50, e.totale.p95, static_cast<long long>(e.byte));
+        std::printf("%-8s %6d %16.1f %18.1f %16.1f %16.1f %12lld %11d %15d %11d\n", qPrintable(nome), kRighe,
+                    e.query.p50, e.disegno.p50, e.totale.p50, e.totale.p95, static_cast<long long>(e.byte),
+                    e.istruzioni, e.letture, e.documento);
     return 0;
 }

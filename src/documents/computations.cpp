@@ -26,16 +26,15 @@ enum class VarianteCalcoli {
     ArrotondaAllUnita,       // totals rounded to the nearest unit
     RiportoConSegno,         // carried rounding taken with its sign
     Vuoti,                   // deposits and returned empties in the totals
-    QuantitaVendita,         // sale quantity read with the lines
     ArrotondamentoSottratto, // carried rounding subtracted from the total
 };
 
 const installazione::Varianti<VarianteCalcoli> &variantiCalcoli()
 {
     static const installazione::Varianti<VarianteCalcoli> tabella{
-        {VarianteCalcoli::SpeseVarieCodice11, {1118}}, {VarianteCalcoli::ArrotondaAllUnita, {1118}},
-        {VarianteCalcoli::RiportoConSegno, {1118}},    {VarianteCalcoli::Vuoti, {1118}},
-        {VarianteCalcoli::QuantitaVendita, {1048}},    {VarianteCalcoli::ArrotondamentoSottratto, {1101}},
+        {VarianteCalcoli::SpeseVarieCodice11, {1118}},      {VarianteCalcoli::ArrotondaAllUnita, {1118}},
+        {VarianteCalcoli::RiportoConSegno, {1118}},         {VarianteCalcoli::Vuoti, {1118}},
+        {VarianteCalcoli::ArrotondamentoSottratto, {1101}},
     };
     return tabella;
 }
@@ -147,7 +146,7 @@ void CALCOLA_RIEPILOGO_IVA_DOCUMENTO(int documento, int tipo, INSIEME_IVA &insie
     aggiungiRiepilogo(CALCOLA_FIGURE_DOCUMENTO(documento, tipo, scontoIncondizionato), insieme, riga);
 }
 
-double CALCOLA_TOTALI_DOCUMENTO(int documento, double &totaleIva, double &totaleImponibile,
+double CALCOLA_TOTALI_DOCUMENTO(const Documento &d, double &totaleIva, double &totaleImponibile,
                                 double &totaleDocumento, double &trasportoIvato, ELENCO_UNITAMISURA &unita)
 {
     totaleIva = 0;
@@ -155,96 +154,58 @@ double CALCOLA_TOTALI_DOCUMENTO(int documento, double &totaleIva, double &totale
     totaleDocumento = 0;
     trasportoIvato = 0;
     unita.clear();
-    double quantita = 0;
-    db::Database &db = archivio();
-
-    bound::Rows t(db,
-                  QStringLiteral("SELECT SP_TRASPORTO, SP_TRASPORTO_IVA, COD_IVA_SP_TRASPORTO, "
-                                 "SCONTO_INCONDIZIONATO, IVA_ICLESC FROM TB_DOCUMENTI WHERE CODICE = ?"),
-                  {documento});
-    if (!t.next())
+    if (!d.esiste())
         return 0;
-    const double trasporto = t.number(0);
-    if (t.value(1).toBool())
-        trasportoIvato = trasporto;
+    const CodiciIva codici(archivio());
+    const TestataDocumento &t = d.testata;
+    if (t.SP_TRASPORTO_IVA)
+        trasportoIvato = t.SP_TRASPORTO;
     else
-        trasportoIvato = trasporto + trasporto / 100 * CodiciIva::leggi(db, t.integer(2)).VALORE;
-    const double sconto = t.number(3);
-    const bool ivaInclusaDocumento = t.value(4).toBool();
+        trasportoIvato = t.SP_TRASPORTO + t.SP_TRASPORTO / 100 * codici.codice(t.COD_IVA_SP_TRASPORTO).VALORE;
 
-    bound::Cursor r(
-        db,
-        QStringLiteral("SELECT QTA_RIMASTA, SC1, SC2, SC3, QTA, QTA_VENDITA, IVA, CODICE_IVA, COD_MONETA, "
-                       "PREZZO, OMAGGIO, SC1_LORDO, TIPO, IVAINCLUSAA, PEZZO, COD_UNITAMISURA "
-                       "FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2"),
-        {documento});
-    bool ivaInclusa = false;
-    double incluse = 0; // VAT-included lines at their price
-    double altreImponibile = 0;
-    double altreIva = 0; // VAT of the other lines and of gifts
-    bool ultimaInclusaCodice4 = false;
-    while (r.next()) {
-        RECORD_CALCOLO_RIGA c;
-        c.QTA_RIMASTA = r.number(0);
-        c.SC4 = sconto;
-        c.SC1 = r.number(1);
-        c.SC2 = r.number(2);
-        c.SC3 = r.number(3);
-        c.QTA = r.number(4);
-        c.QTA_VENDITA = variantiCalcoli().attiva(VarianteCalcoli::QuantitaVendita) ? r.number(5) : 0;
-        c.IVA = r.number(6);
-        c.CODICE_IVA = r.integer(7);
-        c.COD_MONETA = r.integer(8);
-        c.PREZZO = r.number(9);
-        c.OMAGGIO = r.value(10).toBool();
-        c.SC1_LORDO = r.value(11).toBool();
-        const QString tipoRiga = r.text(12).trimmed().toUpper();
-        if (tipoRiga == riga::SCARICO || tipoRiga == riga::V || tipoRiga == riga::ORDINE)
-            ivaInclusa = ivaInclusaDocumento;
-        else if (tipoRiga == riga::CARICO)
-            ivaInclusa = r.value(13).toBool();
-        c.IVA_INCLUSA = ivaInclusa;
+    // The figures of the goods: the document's own lines (a deferred invoice those of its delivery
+    // notes) without the header's costs, each VAT row rounded once as the summary rounds it.
+    Documento merce;
+    merce.testata = t;
+    merce.testata.SP_TRASPORTO = 0;
+    merce.testata.SP_TRASPORTO_IVA = false;
+    merce.testata.SP_INCASSO = 0;
+    merce.testata.SP_VARIE = 0;
+    merce.testata.FLAG_01 = 0;
+    merce.testata.FLAG_02 = 0;
+    merce.righe = d.righe;
+    merce.bollette = d.bollette;
+    // Without delivery notes a document totals its own lines, whatever its type.
+    if (merce.bollette.isEmpty())
+        merce.testata.COD_TIPO = 0;
+    const FigureDocumento f =
+        CALCOLA_FIGURE_DOCUMENTO(merce, ContornoFigure{}, codici, RigheFigure::DelDocumento);
+    totaleImponibile = f.imponibile;
+    totaleIva = f.iva;
+    totaleDocumento = ARROTONDA_DECIMALI(2, f.totale());
 
-        double netto = 0;
-        double importo = CALCOLA_IMPORTO_RIGA(c, netto);
-        if (c.OMAGGIO)
-            importo = 0; // a gift adds only its VAT (installation 1028's computation keeps its value)
-        totaleImponibile += importo;
-        totaleIva += c.IVA_RIGA;
-        quantita += c.QTA;
-
-        if (c.OMAGGIO) {
-            altreIva += c.IVA_RIGA;
-        } else if (c.IVA_INCLUSA) {
-            incluse += c.PREZZO * c.QTA;
-            if (c.CODICE_IVA == 4)
-                incluse = ARROTONDA_SOGLIA(QStringLiteral("+"), IMPOSTAZIONI.CIFRE_DECIMALI + 1, incluse);
-        } else {
-            altreImponibile += importo;
-            altreIva += c.IVA_RIGA;
-        }
-
-        ultimaInclusaCodice4 = c.IVA_INCLUSA && c.CODICE_IVA == 4;
-        if (c.QTA > 0) {
-            const QString pezzo = r.text(14).trimmed();
+    double quantita = 0;
+    for (const RigaDocumento &m : d.righe) {
+        quantita += m.QTA;
+        if (m.QTA > 0) {
+            const QString pezzo = m.PEZZO.trimmed();
             auto it = std::find_if(unita.begin(), unita.end(),
                                    [&](const DISTINTA_UNITAMISURA &u) { return u.UNITA_MISURA == pezzo; });
             if (it != unita.end())
-                it->QTA += c.QTA;
+                it->QTA += m.QTA;
             else
-                unita.append({pezzo, r.integer(15), c.QTA});
+                unita.append({pezzo, m.COD_UNITAMISURA, m.QTA});
         }
     }
-    // A document whose last line is a VAT-included book keeps its taxable to one more decimal.
-    if (ultimaInclusaCodice4)
-        totaleImponibile =
-            ARROTONDA_SOGLIA(QStringLiteral("+"), IMPOSTAZIONI.CIFRE_DECIMALI + 1, totaleImponibile);
-    if (totaleIva != 0)
-        totaleIva = ARROTONDA_SOGLIA(QStringLiteral("+"), IMPOSTAZIONI.CIFRE_DECIMALI, totaleIva);
-    if (altreIva != 0)
-        altreIva = ARROTONDA_SOGLIA(QStringLiteral("+"), IMPOSTAZIONI.CIFRE_DECIMALI, altreIva);
-    totaleDocumento = incluse + altreImponibile + altreIva;
     return quantita;
+}
+
+double CALCOLA_TOTALI_DOCUMENTO(int documento, double &totaleIva, double &totaleImponibile,
+                                double &totaleDocumento, double &trasportoIvato, ELENCO_UNITAMISURA &unita)
+{
+    const std::optional<Documento> d = leggiDocumento(archivio(), documento);
+    return CALCOLA_TOTALI_DOCUMENTO(d ? *d : Documento{}, totaleIva, totaleImponibile, totaleDocumento,
+                                    trasportoIvato, unita);
 }
 
 void AGGIUNGI_DETTAGLIO_IVA(ElencoDettIva &elenco, int &conteggio, int codiceIva, double iva,
@@ -359,27 +320,21 @@ double CALCOLA_TOTALE_SCHEDARIO(const SCH_SCHEDARIO &scheda, int flagArrotondame
     return totale;
 }
 
-double CALCOLA_VUOTI_DOCUMENTO(const Documento &documento, double &consegnati, double &resi, double importo)
+double CALCOLA_VUOTI_DOCUMENTO(int documento, double &consegnati, double &resi, double importo, int tipo)
 {
     db::Database &db = archivio();
     if (!variantiCalcoli().attiva(VarianteCalcoli::Vuoti) ||
         !db.hasTable(QStringLiteral("TB_MOVIMENTO_VUOTI")))
         return importo;
-    QVariantList codici;
-    if (documento.testata.COD_TIPO == tipo::FATTURA_DIFFERITA) {
-        for (const Documento &b : documento.bollette)
-            codici << b.codice();
-        if (codici.isEmpty())
-            return importo;
-    } else {
-        codici << documento.codice();
-    }
-    QStringList segnaposti(codici.size(), QStringLiteral("?"));
-    const QString sql =
-        QStringLiteral("SELECT QTA_RESO, QTA_CONSEGNATO, PREZZO FROM TB_MOVIMENTO_VUOTI WHERE "
-                       "COD_DOCUMENTO IN (%1)")
-            .arg(segnaposti.join(QStringLiteral(", ")));
-    bound::Rows r(db, sql, codici);
+    QString sql = QStringLiteral("SELECT TB_MOVIMENTO_VUOTI.QTA_RESO, TB_MOVIMENTO_VUOTI.QTA_CONSEGNATO, "
+                                 "TB_MOVIMENTO_VUOTI.PREZZO FROM TB_MOVIMENTO_VUOTI ");
+    if (tipo == tipo::FATTURA_DIFFERITA)
+        sql += QStringLiteral(
+            "INNER JOIN TB_DIFFERITI ON TB_MOVIMENTO_VUOTI.COD_DOCUMENTO = TB_DIFFERITI.COD_DOCDDT "
+            "WHERE TB_DIFFERITI.COD_DOCFATTURA = ?");
+    else
+        sql += QStringLiteral("WHERE TB_MOVIMENTO_VUOTI.COD_DOCUMENTO = ?");
+    bound::Rows r(db, sql, {documento});
     while (r.next()) {
         if (r.number(0) > 0)
             resi += r.number(0) * r.number(2);
@@ -462,6 +417,20 @@ int GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(const SCH_SCHEDARIO &scheda)
     }
     transazione.commit();
     return 1;
+}
+
+void CARICA_DDT_FATTURA_DIFFERITA(int fattura, ELENCO_DOCUMENTI &elenco)
+{
+    elenco.clear();
+    bound::Rows r(
+        archivio(),
+        QStringLiteral("SELECT COD_DOCDDT FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ? ORDER BY ORDINE"),
+        {fattura});
+    while (r.next()) {
+        SCH_DOCUMENTO d;
+        CARICA_DOCUMENTO_DA_DATABASE(r.integer(0), true, d);
+        elenco.append(d);
+    }
 }
 
 void DESCRIVI_PAGAMENTO_REGISTRAZIONE(int registrazione, QString &testo)

@@ -29,9 +29,14 @@ void CALCOLA_RIEPILOGO_IVA_DOCUMENTO(int documento, int tipo, INSIEME_IVA &insie
 // nothing is added when the document does not exist.
 void CALCOLA_RIEPILOGO_IVA_DOCUMENTO_SALVATO(int documento, INSIEME_IVA &insieme, RECORD_CALCOLO_RIGA &riga);
 
-// The document's totals; returns the total quantity. Each line adds once to the document total:
-// a VAT-included line its (discounted) price, any other line its taxable and its VAT, a gift line
-// only its VAT. trasportoIvato: the transport with VAT at the rate of its own VAT code.
+// The totals of the document's goods, from its figures (figures.h) without the header's costs:
+// the taxable and VAT of its VAT rows, each rounded once, and their sum; returns the total
+// quantity of its own lines, unita their quantities per unit. trasportoIvato: the transport with
+// VAT at the rate of its own VAT code.
+double CALCOLA_TOTALI_DOCUMENTO(const Documento &d, double &totaleIva, double &totaleImponibile,
+                                double &totaleDocumento, double &trasportoIvato, ELENCO_UNITAMISURA &unita);
+// The same for a stored document, read once through the store (a document that does not exist
+// gives zeros).
 double CALCOLA_TOTALI_DOCUMENTO(int documento, double &totaleIva, double &totaleImponibile,
                                 double &totaleDocumento, double &trasportoIvato, ELENCO_UNITAMISURA &unita);
 

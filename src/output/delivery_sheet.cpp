@@ -6,8 +6,13 @@
 #include "core/records/records_documents.h"
 #include "core/services/amounts.h"
 #include "documents/computations.h"
+#include "documents/document_store.h"
 #include "output/invoice_sheet.h"
 #include "output/sheet_rows.h"
+
+#include <QHash>
+#include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -74,62 +79,50 @@ QString plain(double v)
     return v == 0 ? QString() : QString::number(v, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
+// What a printed line shows of its article: not held by the line.
+struct ArticoloDdt {
+    bool trovato = false;
+    QString descrizione;
+    int marca = 0;
+    QString formato, codiceInterno, codiceBarre, isbn, marcaDescrizione, unitaVendita;
+    int decimaliUnita = 0;
+};
+
 } // namespace
 
 TestataDdt TESTATA_DDT(int documento, bool packing)
 {
     TestataDdt t;
-    Riga r(QStringList{QStringLiteral("TB_DOCUMENTI.CODICE"),
-                       QStringLiteral("TB_DOCUMENTI.COD_TIPO"),
-                       QStringLiteral("TB_DOCUMENTI.COD_DITTA"),
-                       QStringLiteral("TB_DOCUMENTI.OPZ_VALORIZZATO"),
-                       QStringLiteral("TB_DOCUMENTI.RESA"),
-                       QStringLiteral("TB_DOCUMENTI.MOVIM_NUM"),
-                       QStringLiteral("TB_DOCUMENTI.MOVIM_DATA"),
-                       QStringLiteral("TB_DOCUMENTI.COD_VETTORE"),
-                       QStringLiteral("TB_DOCUMENTI.COD_PAGAMENTO"),
-                       QStringLiteral("TB_DOCUMENTI.CAUS_TRASP"),
-                       QStringLiteral("TB_DOCUMENTI.N_COLLI"),
-                       QStringLiteral("TB_DOCUMENTI.PESO"),
-                       QStringLiteral("TB_DOCUMENTI.PORTO"),
-                       QStringLiteral("TB_DOCUMENTI.ASPETTO"),
-                       QStringLiteral("TB_DOCUMENTI.N_PALLETS"),
-                       QStringLiteral("TB_DOCUMENTI.MEZZO_CEDENTE"),
-                       QStringLiteral("TB_DOCUMENTI.MEZZO_VETTORE"),
-                       QStringLiteral("TB_DOCUMENTI.MEZZO_CESSIONARIO"),
-                       QStringLiteral("TB_DOCUMENTI.COD_TESTOSTANDARD"),
-                       QStringLiteral("TB_DOCUMENTI.COD_DESTMERCE"),
-                       QStringLiteral("TB_DOCUMENTI.SP_TRASPORTO"),
-                       QStringLiteral("TB_DOCUMENTI.NOTE_C01"),
-                       QStringLiteral("TB_DOCUMENTI.NOTE_C02"),
-                       QStringLiteral("TB_DOCUMENTI.COD_DOCUMENTO_PROV"),
-                       QStringLiteral("TB_TIPIDOC.DESCRIZONE"),
-                       QStringLiteral("TB_TIPIDOC.COD_SINT"),
-                       QStringLiteral("TB_ANAGRAFICA.COD_TIPO AS TIPO"),
-                       QStringLiteral("TB_ANAGRAFICA.NOTE"),
+    db::Database &db = archivio();
+    // The document once, through the store; the account and the type by their own read.
+    std::optional<documenti::Documento> letto = documenti::leggiDocumento(db, documento, false);
+    if (!letto)
+        return t;
+    Riga r(QStringList{QStringLiteral("TB_TIPIDOC.DESCRIZONE"), QStringLiteral("TB_TIPIDOC.COD_SINT"),
+                       QStringLiteral("TB_ANAGRAFICA.COD_TIPO AS TIPO"), QStringLiteral("TB_ANAGRAFICA.NOTE"),
                        QStringLiteral("TB_ANAGRAFICA.CONDIZ_PAGA")} +
                stampa::colonneAnagrafica(),
            QStringLiteral(
-               "FROM (TB_DOCUMENTI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
-               "TB_DOCUMENTI.COD_ANAG) INNER JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = TB_DOCUMENTI.COD_TIPO "
-               "WHERE TB_DOCUMENTI.CODICE = ?"),
-           {documento});
+               "FROM TB_ANAGRAFICA, TB_TIPIDOC WHERE TB_ANAGRAFICA.CODICE = ? AND TB_TIPIDOC.CODICE = ?"),
+           {letto->testata.COD_ANAG, letto->testata.COD_TIPO});
     if (!r.next())
         return t;
+    t.documento = std::make_shared<const documenti::Documento>(std::move(*letto));
+    const documenti::TestataDocumento &h = t.documento->testata;
     t.trovata = true;
-    t.CODICE_DOC = r.i("CODICE");
-    t.COD_TIPO = r.i("COD_TIPO");
-    t.COD_DITTA = r.i("COD_DITTA");
-    t.OPZ_VALORIZZATO = r.i("OPZ_VALORIZZATO");
+    t.CODICE_DOC = h.CODICE;
+    t.COD_TIPO = h.COD_TIPO;
+    t.COD_DITTA = h.COD_DITTA;
+    t.OPZ_VALORIZZATO = h.OPZ_VALORIZZATO;
     t.zupcodDitta = bound::scalar(archivio(), QStringLiteral("SELECT ZUPCOD FROM TB_DITTA WHERE CODICE = ?"),
                                   {t.COD_DITTA})
                         .toInt();
-    const bool resa = r.b("RESA") && t.COD_TIPO == 3;
+    const bool resa = h.RESA && t.COD_TIPO == 3;
     t.titolo = resa ? QStringLiteral("RESA") : r.t("DESCRIZONE");
     t.codSint = resa ? QStringLiteral("R") : r.t("COD_SINT");
     t.rigaLegale = !resa && t.COD_TIPO != 10 && t.COD_TIPO != 30;
-    t.numero = r.t("MOVIM_NUM");
-    t.data = r.v("MOVIM_DATA").toDate();
+    t.numero = h.MOVIM_NUM.trimmed();
+    t.data = h.MOVIM_DATA;
     t.tipoAnagrafica = r.t("TIPO");
     t.RAGSOC = r.t("RAGSOC");
     t.NOMINATIVO = r.t("RAGSOC2").isEmpty() ? (r.t("COGNOME") + QLatin1Char(' ') + r.t("NOME")).trimmed()
@@ -141,7 +134,7 @@ TestataDdt TESTATA_DDT(int documento, bool packing)
                        .trimmed();
 
     // The place of delivery: a destination account, else the account's goods address.
-    const int destinazione = r.i("COD_DESTMERCE");
+    const int destinazione = h.COD_DESTMERCE;
     if (destinazione > 0) {
         Riga d({QStringLiteral("RAGSOC"), QStringLiteral("RAGSOC2"), QStringLiteral("COGNOME"),
                 QStringLiteral("NOME"), QStringLiteral("FISC_VIA"), QStringLiteral("FISC_NCIV"),
@@ -188,16 +181,16 @@ TestataDdt TESTATA_DDT(int documento, bool packing)
         t.codiceFornitore = con(QStringLiteral("CODICE FORNITORE : "), fornitore.trimmed());
     }
 
-    t.CAUS_TRASP = r.t("CAUS_TRASP");
-    t.N_COLLI = plain(r.n("N_COLLI"));
-    t.PESO = plain(r.n("PESO"));
-    t.PORTO = r.t("PORTO");
-    t.ASPETTO = r.t("ASPETTO");
-    t.N_PALLETS = plain(r.n("N_PALLETS"));
-    t.mezzoCedente = r.b("MEZZO_CEDENTE");
-    t.mezzoVettore = r.b("MEZZO_VETTORE");
-    t.mezzoCessionario = r.b("MEZZO_CESSIONARIO");
-    const int vettore = r.i("COD_VETTORE");
+    t.CAUS_TRASP = h.CAUS_TRASP.trimmed();
+    t.N_COLLI = plain(h.N_COLLI);
+    t.PESO = plain(h.PESO);
+    t.PORTO = h.PORTO.trimmed();
+    t.ASPETTO = h.ASPETTO.trimmed();
+    t.N_PALLETS = plain(h.N_PALLETS);
+    t.mezzoCedente = h.MEZZO_CEDENTE;
+    t.mezzoVettore = h.MEZZO_VETTORE;
+    t.mezzoCessionario = h.MEZZO_CESSIONARIO;
+    const int vettore = h.COD_VETTORE;
     if (vettore >= 1) {
         Riga v({QStringLiteral("RAGSOC"), QStringLiteral("COGNOME"), QStringLiteral("NOME"),
                 QStringLiteral("TEL"), QStringLiteral("FISC_VIA"), QStringLiteral("FISC_NCIV"),
@@ -220,7 +213,7 @@ TestataDdt TESTATA_DDT(int documento, bool packing)
             }
         }
     }
-    int pagamento = r.i("COD_PAGAMENTO");
+    int pagamento = h.COD_PAGAMENTO;
     if (pagamento == 0 && !packing && r.i("CONDIZ_PAGA") > 0)
         pagamento = r.i("CONDIZ_PAGA");
     if (pagamento > 0)
@@ -229,7 +222,7 @@ TestataDdt TESTATA_DDT(int documento, bool packing)
                           {pagamento})
                 .toString()
                 .trimmed();
-    const int testo = r.i("COD_TESTOSTANDARD");
+    const int testo = h.COD_TESTOSTANDARD;
     if (testo > 0)
         t.testoStandard =
             bound::scalar(archivio(), QStringLiteral("SELECT TESTO FROM TB_TESTI_STANDARD WHERE CODICE = ?"),
@@ -237,14 +230,17 @@ TestataDdt TESTATA_DDT(int documento, bool packing)
                 .toString();
 
     if (packing) {
-        t.SP_TRASPORTO = r.n("SP_TRASPORTO");
-        t.NOTE_C01 = r.t("NOTE_C01");
-        t.NOTE_C02 = r.t("NOTE_C02");
-        Riga o({QStringLiteral("MOVIM_NUM"), QStringLiteral("MOVIM_DATA")},
-               QStringLiteral("FROM TB_DOCUMENTI WHERE CODICE = ?"), {r.i("COD_DOCUMENTO_PROV")});
-        if (r.i("COD_DOCUMENTO_PROV") > 0 && o.next())
-            t.ordineWeb = QStringLiteral("Ordine web n. ") + o.t("MOVIM_NUM") + QStringLiteral(" del ") +
-                          o.v("MOVIM_DATA").toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        t.SP_TRASPORTO = h.SP_TRASPORTO;
+        t.NOTE_C01 = h.NOTE_C01.trimmed();
+        t.NOTE_C02 = h.NOTE_C02.trimmed();
+        // The web order the document comes from (another document).
+        if (h.COD_DOCUMENTO_PROV > 0) {
+            Riga o({QStringLiteral("MOVIM_NUM"), QStringLiteral("MOVIM_DATA")},
+                   QStringLiteral("FROM TB_DOCUMENTI WHERE CODICE = ?"), {h.COD_DOCUMENTO_PROV});
+            if (o.next())
+                t.ordineWeb = QStringLiteral("Ordine web n. ") + o.t("MOVIM_NUM") + QStringLiteral(" del ") +
+                              o.v("MOVIM_DATA").toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        }
         Riga c({QStringLiteral("VABLNP"), QStringLiteral("VABLNA"), QStringLiteral("VABNRS"),
                 QStringLiteral("VABNSP"), QStringLiteral("VABZNC")},
                QStringLiteral("FROM TB_DOCUMENTI_CORRIERE WHERE COD_DOCUMENTO = ?"), {documento});
@@ -260,65 +256,66 @@ TestataDdt TESTATA_DDT(int documento, bool packing)
     return t;
 }
 
-QVector<RigaDdt> RIGHE_DDT(int documento, const TestataDdt &t, bool packing)
+QVector<RigaDdt> RIGHE_DDT(int /*documento*/, const TestataDdt &t, bool packing)
 {
     QVector<RigaDdt> righe;
-    if (!t.trovata)
+    if (!t.trovata || !t.documento)
         return righe;
-    const QString ordine = variantiFoglioConsegna().attiva(VarianteFoglioConsegna::RighePerCodiceInterno)
-                               ? QStringLiteral(" ORDER BY TB_ARTICOLO.COD_INTERNO, TB_MOVIMENTO.ORDINE_2")
-                               : QStringLiteral(" ORDER BY TB_MOVIMENTO.ORDINE_2");
-    Riga r(
-        {QStringLiteral("TB_MOVIMENTO.COD_ARTICOLO"),
-         QStringLiteral("TB_MOVIMENTO.DESCRIZIONE AS MOV_DESCR"),
-         QStringLiteral("TB_MOVIMENTO.QTA"),
-         QStringLiteral("TB_MOVIMENTO.PREZZO"),
-         QStringLiteral("TB_MOVIMENTO.SC1"),
-         QStringLiteral("TB_MOVIMENTO.SC2"),
-         QStringLiteral("TB_MOVIMENTO.SC3"),
-         QStringLiteral("TB_MOVIMENTO.SC1_LORDO"),
-         QStringLiteral("TB_MOVIMENTO.IVA"),
-         QStringLiteral("TB_MOVIMENTO.CODICE_IVA"),
-         QStringLiteral("TB_MOVIMENTO.IVAINCLUSA"),
-         QStringLiteral("TB_MOVIMENTO.COD_MONETA"),
-         QStringLiteral("TB_MOVIMENTO.OMAGGIO"),
-         QStringLiteral("TB_MOVIMENTO.LOTTO"),
-         QStringLiteral("TB_MOVIMENTO.PEZZO"),
-         QStringLiteral("TB_ARTICOLO.DESCRIZIONE AS ART_DESCR"),
-         QStringLiteral("TB_ARTICOLO.MARCA"),
-         QStringLiteral("TB_ARTICOLO.LINEA"),
-         QStringLiteral("TB_ARTICOLO.FORMATO"),
-         QStringLiteral("TB_ARTICOLO.COD_INTERNO"),
-         QStringLiteral("TB_ARTICOLO.CODBAR_UNITARIO"),
-         QStringLiteral("TB_ARTICOLO.L_ISBN"),
-         QStringLiteral("TB_MARCA.DESCRIZIONE AS MARCA_DESCR"),
-         QStringLiteral("TB_UNITAMISURA.UNITA_MISURA AS UM_VENDITA"),
-         QStringLiteral("TB_UNITAMISURA.NUM_DECIMALI AS UM_DECIMALI"),
-         QStringLiteral("TB_MOVIMENTO_NOTA.TESTO")},
-        QStringLiteral(
-            "FROM (((TB_MOVIMENTO LEFT JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = TB_MOVIMENTO.COD_ARTICOLO) "
-            "LEFT JOIN TB_MARCA ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA) "
-            "LEFT JOIN TB_UNITAMISURA ON TB_UNITAMISURA.CODICE = TB_ARTICOLO.COD_VENDUNITAMISURA) "
-            "LEFT JOIN TB_MOVIMENTO_NOTA ON TB_MOVIMENTO_NOTA.COD_DOCUMENTO = TB_MOVIMENTO.COD_DOCUMENTO AND "
-            "TB_MOVIMENTO_NOTA.ORDINE_2 = TB_MOVIMENTO.ORDINE_2 WHERE TB_MOVIMENTO.COD_DOCUMENTO = ?") +
-            ordine,
-        {documento});
+    // The articles of the lines, a few hundred codes a statement, and the units by name.
+    QHash<int, ArticoloDdt> articoli;
+    QList<int> codici;
+    for (const documenti::RigaDocumento &m : t.documento->righe)
+        codici << m.COD_ARTICOLO;
+    righePerCodici(
+        codici,
+        QStringList{QStringLiteral("TB_ARTICOLO.CODICE"),
+                    QStringLiteral("TB_ARTICOLO.DESCRIZIONE AS ART_DESCR"),
+                    QStringLiteral("TB_ARTICOLO.MARCA"), QStringLiteral("TB_ARTICOLO.FORMATO"),
+                    QStringLiteral("TB_ARTICOLO.COD_INTERNO"), QStringLiteral("TB_ARTICOLO.CODBAR_UNITARIO"),
+                    QStringLiteral("TB_ARTICOLO.L_ISBN")} +
+            colonneMarcaEUnita(),
+        daArticoliConMarcaEUnita(), [&](const Riga &a) {
+            articoli.insert(a.i("CODICE"), {true, a.t("ART_DESCR"), a.i("MARCA"), a.t("FORMATO"),
+                                            a.t("COD_INTERNO"), a.t("CODBAR_UNITARIO"), a.t("L_ISBN"),
+                                            a.t("MARCA_DESCR"), a.t("UM_VENDITA"), a.i("UM_DECIMALI")});
+        });
+    QHash<QString, int> decimaliUnita;
+    {
+        Riga u({QStringLiteral("UNITA_MISURA"), QStringLiteral("NUM_DECIMALI")},
+               QStringLiteral("FROM TB_UNITAMISURA"), {});
+        while (u.next())
+            if (!decimaliUnita.contains(u.t("UNITA_MISURA")))
+                decimaliUnita.insert(u.t("UNITA_MISURA"), u.i("NUM_DECIMALI"));
+    }
+    // By line (1014: by the article's internal code first, lines without an article before).
+    QVector<const documenti::RigaDocumento *> elenco;
+    for (const documenti::RigaDocumento &m : t.documento->righe)
+        elenco.append(&m);
+    if (variantiFoglioConsegna().attiva(VarianteFoglioConsegna::RighePerCodiceInterno))
+        std::stable_sort(elenco.begin(), elenco.end(), [&](const auto *x, const auto *y) {
+            const ArticoloDdt ax = articoli.value(x->COD_ARTICOLO), ay = articoli.value(y->COD_ARTICOLO);
+            if (ax.trovato != ay.trovato)
+                return !ax.trovato;
+            const int c = ax.codiceInterno.compare(ay.codiceInterno, Qt::CaseInsensitive);
+            return c != 0 ? c < 0 : x->ORDINE_2 < y->ORDINE_2;
+        });
     const bool gruppo6 = variantiFoglioConsegna().attiva(VarianteFoglioConsegna::CodiceIsbnEMarca);
-    while (r.next()) {
+    for (const documenti::RigaDocumento *m : elenco) {
+        const ArticoloDdt a = articoli.value(m->COD_ARTICOLO);
         RigaDdt x;
-        const bool libera = r.i("COD_ARTICOLO") == 99999;
+        const bool libera = m->COD_ARTICOLO == 99999;
         RECORD_CALCOLO_RIGA c;
-        c.PREZZO = r.n("PREZZO");
-        c.SC1 = r.n("SC1");
-        c.SC2 = r.n("SC2");
-        c.SC3 = r.n("SC3");
-        c.SC1_LORDO = r.b("SC1_LORDO");
-        c.QTA = r.n("QTA");
-        c.IVA = r.n("IVA");
-        c.CODICE_IVA = r.i("CODICE_IVA");
-        c.IVA_INCLUSA = r.b("IVAINCLUSA");
-        c.COD_MONETA = r.i("COD_MONETA");
-        c.OMAGGIO = r.b("OMAGGIO");
+        c.PREZZO = m->PREZZO;
+        c.SC1 = m->SC1;
+        c.SC2 = m->SC2;
+        c.SC3 = m->SC3;
+        c.SC1_LORDO = m->SC1_LORDO;
+        c.QTA = m->QTA;
+        c.IVA = m->IVA;
+        c.CODICE_IVA = m->CODICE_IVA;
+        c.IVA_INCLUSA = m->IVAINCLUSA;
+        c.COD_MONETA = m->COD_MONETA;
+        c.OMAGGIO = m->OMAGGIO;
         double netto = 0;
         const double importo = CALCOLA_IMPORTO_RIGA(c, netto);
         x.QTA = c.QTA;
@@ -332,13 +329,13 @@ QVector<RigaDdt> RIGHE_DDT(int documento, const TestataDdt &t, bool packing)
         else
             FORMATTA_IMPORTO(IMPOSTAZIONI.CIFRE_DECIMALI, importo, x.DTOT_IMP);
         QStringList sconti;
-        for (const char *s : {"SC1", "SC2", "SC3"})
-            if (r.n(s) != 0)
-                sconti << formattaConMaschera(QStringLiteral("#,##0.##"), r.n(s));
+        for (const double sc : {m->SC1, m->SC2, m->SC3})
+            if (sc != 0)
+                sconti << formattaConMaschera(QStringLiteral("#,##0.##"), sc);
         x.sconti = sconti.join(QStringLiteral(" - "));
 
         // Code column.
-        const QString interno = r.t("COD_INTERNO"), isbn = r.t("L_ISBN"), barre = r.t("CODBAR_UNITARIO");
+        const QString interno = a.codiceInterno, isbn = a.isbn, barre = a.codiceBarre;
         if (gruppo6) {
             if (t.tipoAnagrafica != QLatin1String("C"))
                 x.CIB = interno.isEmpty() ? QStringLiteral("978") + isbn : interno;
@@ -357,65 +354,64 @@ QVector<RigaDdt> RIGHE_DDT(int documento, const TestataDdt &t, bool packing)
         }
 
         // Description.
-        const QString descr = r.t("MOV_DESCR");
+        const QString descr = m->DESCRIZIONE.trimmed();
         const QString omaggio = c.OMAGGIO ? QStringLiteral(" - OMAGGIO") : QString();
         QString dr;
         if (libera) {
             dr = descr;
         } else {
             const QString marca =
-                r.t("MARCA_DESCR") == QLatin1String("(Nessuno)") ? QString() : r.t("MARCA_DESCR");
-            dr = (marca + QLatin1Char(' ') + r.t("ART_DESCR")).trimmed() +
-                 con(QStringLiteral(" ("), r.t("FORMATO")) +
-                 (r.t("FORMATO").isEmpty() ? QString() : QStringLiteral(")"));
+                a.marcaDescrizione == QLatin1String("(Nessuno)") ? QString() : a.marcaDescrizione;
+            dr = (marca + QLatin1Char(' ') + a.descrizione).trimmed() + con(QStringLiteral(" ("), a.formato) +
+                 (a.formato.isEmpty() ? QString() : QStringLiteral(")"));
         }
         if (variantiFoglioConsegna().attiva(VarianteFoglioConsegna::DescrizioneArticoloLibere) ||
             (packing && variantiFoglioConsegna().attiva(VarianteFoglioConsegna::PackingDescrizioneArticolo)))
-            x.DDR = (libera ? descr : r.t("ART_DESCR")) + omaggio;
+            x.DDR = (libera ? descr : a.descrizione) + omaggio;
         else if (gruppo6)
-            x.DDR = descr + (r.i("MARCA") > 0 ? QStringLiteral(" (") + r.t("MARCA_DESCR") + QLatin1Char(')')
-                                              : omaggio);
+            x.DDR = descr +
+                    (a.marca > 0 ? QStringLiteral(" (") + a.marcaDescrizione + QLatin1Char(')') : omaggio);
         else if (variantiFoglioConsegna().attiva(VarianteFoglioConsegna::SoloDescrizione))
             x.DDR = descr;
         else if (variantiFoglioConsegna().attiva(VarianteFoglioConsegna::DescrizioneArticolo))
-            x.DDR = r.t("ART_DESCR");
+            x.DDR = a.descrizione;
         else
             x.DDR = dr + omaggio;
 
         // Unit and quantity.
-        QString unita = r.t("PEZZO");
+        QString unita = m->PEZZO.trimmed();
         int decimali = 0;
-        if (t.tipoAnagrafica != QLatin1String("F") && !r.t("UM_VENDITA").isEmpty()) {
-            unita = r.t("UM_VENDITA");
-            decimali = r.i("UM_DECIMALI");
+        if (t.tipoAnagrafica != QLatin1String("F") && !a.unitaVendita.isEmpty()) {
+            unita = a.unitaVendita;
+            decimali = a.decimaliUnita;
         } else if (!unita.isEmpty()) {
-            decimali =
-                bound::scalar(
-                    archivio(),
-                    QStringLiteral("SELECT NUM_DECIMALI FROM TB_UNITAMISURA WHERE UNITA_MISURA = ?"), {unita})
-                    .toInt();
+            decimali = decimaliUnita.value(unita, 0);
             if (decimali < 1)
-                decimali = r.i("UM_DECIMALI");
+                decimali = a.decimaliUnita;
         }
         x.StPezzo = unita;
         FORMATTA_IMPORTO(std::max(0, decimali), c.QTA, x.StQTA);
-        if (!r.t("LOTTO").isEmpty())
+        const QString lotto = m->LOTTO.trimmed();
+        if (!lotto.isEmpty())
             x.lotto = (variantiFoglioConsegna().attiva(VarianteFoglioConsegna::LottoComeCommessa)
                            ? QStringLiteral("COMM:")
                            : QStringLiteral("LOT:")) +
-                      r.t("LOTTO");
+                      lotto;
         if (descr.isEmpty() && variantiFoglioConsegna().attiva(VarianteFoglioConsegna::NotaSenzaDescrizione))
-            x.nota = NOTA_IN_HTML(r.v("TESTO").toString());
+            x.nota = NOTA_IN_HTML(m->NOTA);
         righe.append(x);
     }
     return righe;
 }
 
-TotaliDdt TOTALI_DDT(int documento)
+TotaliDdt TOTALI_DDT(const TestataDdt &testata)
 {
     TotaliDdt t;
+    if (!testata.documento)
+        return t;
     ELENCO_UNITAMISURA unita;
-    documenti::CALCOLA_TOTALI_DOCUMENTO(documento, t.iva, t.imponibile, t.totale, t.trasportoIvato, unita);
+    documenti::CALCOLA_TOTALI_DOCUMENTO(*testata.documento, t.iva, t.imponibile, t.totale, t.trasportoIvato,
+                                        unita);
     return t;
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 // What the delivery-note and packing-list print-outs read: the document with its type, account,
 // destination, carrier and transport data, and its lines with the columns as printed; the totals
-// come from the document computations.
+// come from the document's figures. The document is read once through the store (TESTATA_DDT); the
+// lines and the totals are taken from that value.
+
+#include "documents/document.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 
 namespace stampa
 {
@@ -36,6 +40,8 @@ struct TestataDdt {
     QString NOTE_C01, NOTE_C02;
     QString ordineWeb;
     QStringList corriere; // courier labels
+    // The document as read: what the lines and the totals print.
+    std::shared_ptr<const documenti::Documento> documento;
 };
 
 struct RigaDdt {
@@ -47,10 +53,11 @@ struct RigaDdt {
 TestataDdt TESTATA_DDT(int documento, bool packing);
 QVector<RigaDdt> RIGHE_DDT(int documento, const TestataDdt &t, bool packing);
 
-// Taxable, VAT and total of the document, and its transport with VAT (the document computations).
+// Taxable, VAT and total of the header's document, and its transport with VAT (the document's
+// figures, CALCOLA_TOTALI_DOCUMENTO).
 struct TotaliDdt {
     double imponibile = 0, iva = 0, totale = 0, trasportoIvato = 0;
 };
-TotaliDdt TOTALI_DDT(int documento);
+TotaliDdt TOTALI_DDT(const TestataDdt &t);
 
 } // namespace stampa

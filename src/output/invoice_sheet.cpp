@@ -9,6 +9,7 @@
 #include "core/services/amounts.h"
 #include "core/session/data_module.h"
 #include "documents/computations.h"
+#include "documents/document_store.h"
 #include "documents/figures.h"
 #include "documents/vat_codes.h"
 #include "output/sdi_receipts.h"
@@ -16,7 +17,9 @@
 #include "platform/rtf/rtf.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -133,6 +136,11 @@ const installazione::Tabella<bool> kSenzaMarca{{{{1005, 1009, 1012, 1016, 1029, 
 const installazione::Tabella<bool> kQuantitaNetta{{{{1035, 1037, 1096}, true}}, false};
 const installazione::Tabella<bool> kSoloDescrizione{{{{1004, 1037, 1046, 1061, 1999}, true}}, false};
 
+bool differita(int tipo)
+{
+    return tipo == 5 || tipo == 15 || tipo == 16;
+}
+
 } // namespace
 
 QString NOTA_IN_HTML(const QString &testo)
@@ -177,79 +185,54 @@ QString RIGA_CREDITI(const QString &nome)
 TestataFattura TESTATA_FATTURA(int documento, bool parcella)
 {
     TestataFattura t;
-    Riga r(QStringList{QStringLiteral("TB_DOCUMENTI.CODICE"),
-                       QStringLiteral("TB_DOCUMENTI.COD_TIPO"),
-                       QStringLiteral("TB_DOCUMENTI.COD_ANAG"),
-                       QStringLiteral("TB_DOCUMENTI.COD_DITTA"),
-                       QStringLiteral("TB_DOCUMENTI.COD_VALUTA"),
-                       QStringLiteral("TB_DOCUMENTI.COD_PAGAMENTO"),
-                       QStringLiteral("TB_DOCUMENTI.PAGAMENTO"),
-                       QStringLiteral("TB_DOCUMENTI.PAGATO"),
-                       QStringLiteral("TB_DOCUMENTI.CODICE_IVA"),
-                       QStringLiteral("TB_DOCUMENTI.COD_TESTOSTANDARD"),
-                       QStringLiteral("TB_DOCUMENTI.SP_TRASPORTO"),
-                       QStringLiteral("TB_DOCUMENTI.SP_TRASPORTO_IVA"),
-                       QStringLiteral("TB_DOCUMENTI.COD_IVA_SP_TRASPORTO"),
-                       QStringLiteral("TB_DOCUMENTI.SP_INCASSO"),
-                       QStringLiteral("TB_DOCUMENTI.COD_IVA_SP_INCASSO"),
-                       QStringLiteral("TB_DOCUMENTI.SP_VARIE"),
-                       QStringLiteral("TB_DOCUMENTI.SP_VARIE_DESCR"),
-                       QStringLiteral("TB_DOCUMENTI.SCONTO_INCONDIZIONATO"),
-                       QStringLiteral("TB_DOCUMENTI.SP_BOLLI"),
-                       QStringLiteral("TB_DOCUMENTI.FLAG_PA"),
-                       QStringLiteral("TB_DOCUMENTI.RESA"),
-                       QStringLiteral("TB_DOCUMENTI.MOVIM_NUM"),
-                       QStringLiteral("TB_DOCUMENTI.MOVIM_DATA"),
-                       QStringLiteral("TB_DOCUMENTI.COD_DESTMERCE"),
-                       QStringLiteral("TB_DOCUMENTI.COD_VETTORE"),
-                       QStringLiteral("TB_DOCUMENTI.N_COLLI"),
-                       QStringLiteral("TB_DOCUMENTI.PESO"),
-                       QStringLiteral("TB_DOCUMENTI.ASPETTO"),
-                       QStringLiteral("TB_DOCUMENTI.CAUS_TRASP"),
-                       QStringLiteral("TB_DOCUMENTI.PORTO"),
-                       QStringLiteral("TB_DOCUMENTI.FLAG_01"),
-                       QStringLiteral("TB_DOCUMENTI.FLAG_01_VALORE"),
-                       QStringLiteral("TB_DOCUMENTI.FLAG_02"),
-                       QStringLiteral("TB_DOCUMENTI.FLAG_02_VALORE"),
-                       QStringLiteral("TB_ANAGRAFICA.COD_TIPO AS TIPO_ANAGRAFICA"),
-                       QStringLiteral("TB_ANAGRAFICA.PIVA"),
-                       QStringLiteral("TB_ANAGRAFICA.CF"),
+    db::Database &db = archivio();
+    // The document once, through the store, and its figures once: everything below is taken from
+    // them, what they do not hold by its own reads keyed by their values.
+    std::optional<documenti::Documento> letto = documenti::leggiDocumento(db, documento, false);
+    if (!letto)
+        return t;
+    if (differita(letto->testata.COD_TIPO))
+        letto->bollette = documenti::leggiBollette(db, documento);
+    Riga r(QStringList{QStringLiteral("TB_ANAGRAFICA.COD_TIPO AS TIPO_ANAGRAFICA"),
+                       QStringLiteral("TB_ANAGRAFICA.PIVA"), QStringLiteral("TB_ANAGRAFICA.CF"),
                        QStringLiteral("TB_ANAGRAFICA.SDI_CODICEDESTINATARIO"),
                        QStringLiteral("TB_ANAGRAFICA.NOTA_DOCUMENTO"),
-                       QStringLiteral("TB_TIPIDOC.DESCRIZONE"),
-                       QStringLiteral("TB_TIPIDOC.INFORMAZIONE"),
+                       QStringLiteral("TB_TIPIDOC.DESCRIZONE"), QStringLiteral("TB_TIPIDOC.INFORMAZIONE"),
                        QStringLiteral("TB_PAGAMENTI.PAGA_DESCR")} +
                stampa::colonneAnagrafica(),
-           QStringLiteral("FROM ((TB_DOCUMENTI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
-                          "TB_DOCUMENTI.COD_ANAG) LEFT JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = "
-                          "TB_DOCUMENTI.COD_TIPO) LEFT JOIN TB_PAGAMENTI ON TB_PAGAMENTI.CODICE = "
-                          "TB_DOCUMENTI.COD_PAGAMENTO WHERE TB_DOCUMENTI.CODICE = ?"),
-           {documento});
+           QStringLiteral("FROM (TB_ANAGRAFICA LEFT JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = ?) LEFT JOIN "
+                          "TB_PAGAMENTI ON TB_PAGAMENTI.CODICE = ? WHERE TB_ANAGRAFICA.CODICE = ?"),
+           {letto->testata.COD_TIPO, letto->testata.COD_PAGAMENTO, letto->testata.COD_ANAG});
     if (!r.next())
         return t;
+    const documenti::CodiciIva codici(db);
+    t.figure = std::make_shared<const documenti::FigureDocumento>(
+        documenti::CALCOLA_FIGURE_DOCUMENTO(*letto, documenti::leggiContornoFigure(db, *letto), codici));
+    t.documento = std::make_shared<const documenti::Documento>(std::move(*letto));
+    const documenti::TestataDocumento &h = t.documento->testata;
     t.trovata = true;
-    t.CODICE_DOC = r.i("CODICE");
-    t.DTIPO = r.i("COD_TIPO");
-    t.COD_ANAG = r.i("COD_ANAG");
-    t.COD_DITTA = r.i("COD_DITTA");
-    t.COD_PAGAMENTO = r.i("COD_PAGAMENTO");
-    t.CODICE_IVA = r.i("CODICE_IVA");
-    t.COD_TESTOSTANDARD = parcella ? 0 : r.i("COD_TESTOSTANDARD");
-    t.SPT = r.n("SP_TRASPORTO");
-    t.SP_TRASPORTO_IVA = r.b("SP_TRASPORTO_IVA");
-    t.COD_IVA_SP_TRASPORTO = r.i("COD_IVA_SP_TRASPORTO");
-    t.SP_INCASSO = r.n("SP_INCASSO");
-    t.COD_IVA_SP_INCASSO = r.i("COD_IVA_SP_INCASSO");
-    t.SP_VARIE = r.n("SP_VARIE");
-    t.SP_VARIE_DESCR = r.t("SP_VARIE_DESCR");
-    t.SCONTO_INCONDIZIONATO = r.n("SCONTO_INCONDIZIONATO");
-    t.SP_BOLLI = r.n("SP_BOLLI");
-    t.FLAG_PA = r.i("FLAG_PA");
-    t.RESA = r.b("RESA");
-    t.FLAG_01 = r.i("FLAG_01");
-    t.FLAG_01_VALORE = r.n("FLAG_01_VALORE");
-    t.FLAG_02 = r.i("FLAG_02");
-    t.FLAG_02_VALORE = r.n("FLAG_02_VALORE");
+    t.CODICE_DOC = h.CODICE;
+    t.DTIPO = h.COD_TIPO;
+    t.COD_ANAG = h.COD_ANAG;
+    t.COD_DITTA = h.COD_DITTA;
+    t.COD_PAGAMENTO = h.COD_PAGAMENTO;
+    t.CODICE_IVA = h.CODICE_IVA;
+    t.COD_TESTOSTANDARD = parcella ? 0 : h.COD_TESTOSTANDARD;
+    t.SPT = h.SP_TRASPORTO;
+    t.SP_TRASPORTO_IVA = h.SP_TRASPORTO_IVA;
+    t.COD_IVA_SP_TRASPORTO = h.COD_IVA_SP_TRASPORTO;
+    t.SP_INCASSO = h.SP_INCASSO;
+    t.COD_IVA_SP_INCASSO = h.COD_IVA_SP_INCASSO;
+    t.SP_VARIE = h.SP_VARIE;
+    t.SP_VARIE_DESCR = h.SP_VARIE_DESCR.trimmed();
+    t.SCONTO_INCONDIZIONATO = h.SCONTO_INCONDIZIONATO;
+    t.SP_BOLLI = h.SP_BOLLI;
+    t.FLAG_PA = h.FLAG_PA;
+    t.RESA = h.RESA;
+    t.FLAG_01 = h.FLAG_01;
+    t.FLAG_01_VALORE = h.FLAG_01_VALORE;
+    t.FLAG_02 = h.FLAG_02;
+    t.FLAG_02_VALORE = h.FLAG_02_VALORE;
     t.tipoAnagrafica = r.t("TIPO_ANAGRAFICA");
 
     if (t.DTIPO == 1 && r.i("INFORMAZIONE") == 1)
@@ -258,15 +241,15 @@ TestataFattura TESTATA_FATTURA(int documento, bool parcella)
         t.TITOLO = QStringLiteral("Resa");
     else
         t.TITOLO = r.t("DESCRIZONE");
-    const QString numero = r.t("MOVIM_NUM");
-    const QDate data = r.v("MOVIM_DATA").toDate();
+    const QString numero = h.MOVIM_NUM.trimmed();
+    const QDate data = h.MOVIM_DATA;
     if (!numero.isEmpty()) {
         t.MDATA = data;
         documenti::FORMATTA_NUMERO_DOCUMENTO(numero, QString(), t.NUMERO, data);
     }
     t.PAGAMENTO1 = r.v("PAGA_DESCR").isNull() ? QStringLiteral("-") : r.t("PAGA_DESCR");
-    t.PAGAMENTO = r.t("PAGAMENTO");
-    t.PAGAMENTO2 = r.b("PAGATO") ? QStringLiteral("   (PAGATO)") : QString();
+    t.PAGAMENTO = h.PAGAMENTO.trimmed();
+    t.PAGAMENTO2 = h.PAGATO ? QStringLiteral("   (PAGATO)") : QString();
 
     t.RAGSOC = r.t("RAGSOC");
     const QString ragsoc2 = r.t("RAGSOC2");
@@ -292,7 +275,7 @@ TestataFattura TESTATA_FATTURA(int documento, bool parcella)
 
     // Goods destination: a destination account, else the account's goods address.
     bool destinazioneStampata = false;
-    const int destinazione = r.i("COD_DESTMERCE");
+    const int destinazione = h.COD_DESTMERCE;
     if (destinazione != 0) {
         Riga d({QStringLiteral("RAGSOC"), QStringLiteral("RAGSOC2"), QStringLiteral("FISC_VIA"),
                 QStringLiteral("FISC_NCIV"), QStringLiteral("CAP"), QStringLiteral("FISC_LOCALITA"),
@@ -333,12 +316,12 @@ TestataFattura TESTATA_FATTURA(int documento, bool parcella)
     }
 
     const auto numeroTesto = [](double v) { return v == 0 ? QString() : semplice(v); };
-    t.N_COLLI = numeroTesto(r.n("N_COLLI"));
-    t.PESO = numeroTesto(r.n("PESO"));
-    t.ASPETTO = r.t("ASPETTO");
-    t.CAUS_TRASP = r.t("CAUS_TRASP");
-    t.PORTO = r.t("PORTO");
-    const int vettore = r.i("COD_VETTORE");
+    t.N_COLLI = numeroTesto(h.N_COLLI);
+    t.PESO = numeroTesto(h.PESO);
+    t.ASPETTO = h.ASPETTO.trimmed();
+    t.CAUS_TRASP = h.CAUS_TRASP.trimmed();
+    t.PORTO = h.PORTO.trimmed();
+    const int vettore = h.COD_VETTORE;
     if (vettore >= 1 && !parcella) {
         Riga v({QStringLiteral("RAGSOC"), QStringLiteral("COGNOME"), QStringLiteral("NOME"),
                 QStringLiteral("TEL")},
@@ -357,13 +340,13 @@ TestataFattura TESTATA_FATTURA(int documento, bool parcella)
                         .toInt();
 
     // The currency: the first line's, or the document's own.
-    int valuta = bound::scalar(archivio(),
-                               QStringLiteral("SELECT COD_MONETA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? "
-                                              "ORDER BY ORDINE_1, ORDINE_2"),
-                               {documento})
-                     .toInt();
-    if (!parcella && r.i("COD_VALUTA") != 0)
-        valuta = r.i("COD_VALUTA");
+    const QVector<documenti::RigaDocumento> &righe = t.documento->righe;
+    const auto prima = std::min_element(righe.cbegin(), righe.cend(), [](const auto &x, const auto &y) {
+        return std::pair(x.ORDINE_1, x.ORDINE_2) < std::pair(y.ORDINE_1, y.ORDINE_2);
+    });
+    int valuta = prima == righe.cend() ? 0 : prima->COD_MONETA;
+    if (!parcella && h.COD_VALUTA != 0)
+        valuta = h.COD_VALUTA;
     t.maschera = valuta == 2 ? QStringLiteral("#,##0") : QStringLiteral("#,##0.00");
     return t;
 }
@@ -372,83 +355,69 @@ namespace
 {
 
 // The line as CALCOLA_IMPORTO_RIGA takes it, at its own code or the document's.
-RECORD_CALCOLO_RIGA calcoloRiga(const Riga &r, const TestataFattura &t, const documenti::CodiciIva &codici,
-                                bool documentoIva)
+RECORD_CALCOLO_RIGA calcoloRiga(const documenti::RigaDocumento &m, const TestataFattura &t,
+                                const documenti::CodiciIva &codici, bool documentoIva)
 {
     RECORD_CALCOLO_RIGA c;
-    c.PREZZO = r.n("PREZZO");
-    c.SC1 = r.n("SC1");
-    c.SC2 = r.n("SC2");
-    c.SC3 = r.n("SC3");
-    c.SC1_LORDO = r.b("SC1_LORDO");
-    c.QTA = r.n("QTA");
+    c.PREZZO = m.PREZZO;
+    c.SC1 = m.SC1;
+    c.SC2 = m.SC2;
+    c.SC3 = m.SC3;
+    c.SC1_LORDO = m.SC1_LORDO;
+    c.QTA = m.QTA;
     if (kQuantitaNetta.valore())
-        c.QTA = r.n("QTA") - r.n("CAUZIONE") * r.n("QTA_TARA");
-    c.QTA_VENDITA = r.n("QTA_VENDITA");
-    c.QTA_RIMASTA = r.n("QTA_RIMASTA");
+        c.QTA = m.QTA - m.CAUZIONE * m.QTA_TARA;
+    c.QTA_VENDITA = m.QTA_VENDITA;
+    c.QTA_RIMASTA = m.QTA_RIMASTA;
     if (documentoIva && t.CODICE_IVA >= 1) {
         c.CODICE_IVA = t.CODICE_IVA;
         c.IVA = codici.codice(t.CODICE_IVA).VALORE;
     } else {
-        c.CODICE_IVA = r.i("CODICE_IVA");
-        c.IVA = r.n("IVA");
+        c.CODICE_IVA = m.CODICE_IVA;
+        c.IVA = m.IVA;
     }
-    c.IVA_INCLUSA = r.b("IVAINCLUSA");
-    c.COD_MONETA = r.i("COD_MONETA");
-    c.OMAGGIO = r.b("OMAGGIO");
+    c.IVA_INCLUSA = m.IVAINCLUSA;
+    c.COD_MONETA = m.COD_MONETA;
+    c.OMAGGIO = m.OMAGGIO;
     return c;
 }
 
-const QStringList kColonneRighe{QStringLiteral("TB_MOVIMENTO.COD_ARTICOLO"),
-                                QStringLiteral("TB_MOVIMENTO.LOTTO"),
-                                QStringLiteral("TB_MOVIMENTO.QTA"),
-                                QStringLiteral("TB_MOVIMENTO.QTA_TARA"),
-                                QStringLiteral("TB_MOVIMENTO.CAUZIONE"),
-                                QStringLiteral("TB_MOVIMENTO.QTA_VENDITA"),
-                                QStringLiteral("TB_MOVIMENTO.QTA_RIMASTA"),
-                                QStringLiteral("TB_MOVIMENTO.PEZZO"),
-                                QStringLiteral("TB_MOVIMENTO.SC1"),
-                                QStringLiteral("TB_MOVIMENTO.SC2"),
-                                QStringLiteral("TB_MOVIMENTO.SC3"),
-                                QStringLiteral("TB_MOVIMENTO.COD_MONETA"),
-                                QStringLiteral("TB_MOVIMENTO.DESCRIZIONE AS MOV_DESCR"),
-                                QStringLiteral("TB_MOVIMENTO.IVA"),
-                                QStringLiteral("TB_MOVIMENTO.CODICE_IVA"),
-                                QStringLiteral("TB_MOVIMENTO.IVAINCLUSA"),
-                                QStringLiteral("TB_MOVIMENTO.PREZZO"),
-                                QStringLiteral("TB_MOVIMENTO.SC1_LORDO"),
-                                QStringLiteral("TB_MOVIMENTO.OMAGGIO"),
-                                QStringLiteral("TB_MOVIMENTO.ORDINE_2"),
-                                QStringLiteral("TB_ARTICOLO.LINEA"),
-                                QStringLiteral("TB_ARTICOLO.MARCA"),
-                                QStringLiteral("TB_ARTICOLO.CODBAR_UNITARIO"),
-                                QStringLiteral("TB_ARTICOLO.COD_INTERNO"),
-                                QStringLiteral("TB_ARTICOLO.L_ISBN"),
-                                QStringLiteral("TB_ARTICOLO.COD_IVA AS ART_IVA"),
-                                QStringLiteral("TB_MARCA.DESCRIZIONE AS MARCA_DESCR"),
-                                QStringLiteral("TB_UNITAMISURA.UNITA_MISURA AS UM_VENDITA"),
-                                QStringLiteral("TB_UNITAMISURA.NUM_DECIMALI AS UM_DECIMALI"),
-                                QStringLiteral("TB_MOVIMENTO_NOTA.TESTO")};
+// What a printed line shows of its article: not held by the line.
+struct ArticoloFattura {
+    int marca = 0;
+    QString linea, marcaDescrizione, codiceBarre, codiceInterno, isbn, unitaVendita;
+    QVariant codiceIva; // null: no article, or none set
+    int decimaliUnita = 0;
+};
 
-QString daRighe(bool escludiLibere)
+// The articles of the lines, a few hundred codes a statement.
+QHash<int, ArticoloFattura> articoliFattura(const QVector<const documenti::RigaDocumento *> &righe)
 {
-    QString sql = QStringLiteral(
-        "FROM ((((TB_MOVIMENTO LEFT JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = TB_MOVIMENTO.COD_ARTICOLO) "
-        "LEFT JOIN TB_MARCA ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA) "
-        "LEFT JOIN TB_UNITAMISURA ON TB_UNITAMISURA.CODICE = TB_ARTICOLO.COD_VENDUNITAMISURA) "
-        "LEFT JOIN TB_MOVIMENTO_NOTA ON TB_MOVIMENTO_NOTA.COD_DOCUMENTO = TB_MOVIMENTO.COD_DOCUMENTO AND "
-        "TB_MOVIMENTO_NOTA.ORDINE_2 = TB_MOVIMENTO.ORDINE_2) "
-        "WHERE TB_MOVIMENTO.COD_DOCUMENTO = ?");
-    if (escludiLibere)
-        sql += QStringLiteral(" AND TB_MOVIMENTO.COD_ARTICOLO <> 99999 AND TB_MOVIMENTO.QTA <> -1");
-    return sql;
-}
-
-QString ordineRighe(bool parcella)
-{
-    if (!parcella && variantiFoglioFattura().attiva(VarianteFoglioFattura::OrdineRighe2))
-        return QStringLiteral(" ORDER BY TB_MOVIMENTO.ORDINE_2, TB_MOVIMENTO.ORDINE_1");
-    return QStringLiteral(" ORDER BY TB_MOVIMENTO.ORDINE_1, TB_MOVIMENTO.ORDINE_2");
+    QList<int> codici;
+    for (const documenti::RigaDocumento *m : righe)
+        codici << m->COD_ARTICOLO;
+    QHash<int, ArticoloFattura> articoli;
+    righePerCodici(
+        codici,
+        QStringList{QStringLiteral("TB_ARTICOLO.CODICE"), QStringLiteral("TB_ARTICOLO.LINEA"),
+                    QStringLiteral("TB_ARTICOLO.MARCA"), QStringLiteral("TB_ARTICOLO.CODBAR_UNITARIO"),
+                    QStringLiteral("TB_ARTICOLO.COD_INTERNO"), QStringLiteral("TB_ARTICOLO.L_ISBN"),
+                    QStringLiteral("TB_ARTICOLO.COD_IVA AS ART_IVA")} +
+            colonneMarcaEUnita(),
+        daArticoliConMarcaEUnita(), [&](const Riga &a) {
+            ArticoloFattura f;
+            f.marca = a.i("MARCA");
+            f.linea = a.t("LINEA");
+            f.marcaDescrizione = a.t("MARCA_DESCR");
+            f.codiceBarre = a.t("CODBAR_UNITARIO");
+            f.codiceInterno = a.t("COD_INTERNO");
+            f.isbn = a.t("L_ISBN");
+            f.unitaVendita = a.t("UM_VENDITA");
+            f.codiceIva = a.v("ART_IVA");
+            f.decimaliUnita = a.i("UM_DECIMALI");
+            articoli.insert(a.i("CODICE"), f);
+        });
+    return articoli;
 }
 
 bool escludiLibere(bool parcella)
@@ -457,93 +426,115 @@ bool escludiLibere(bool parcella)
                     : variantiFoglioFattura().attiva(VarianteFoglioFattura::SenzaRigheLibere);
 }
 
+// Lines in order of position first, then of group (else of group first).
+bool perPosizione(bool parcella)
+{
+    if (!parcella && variantiFoglioFattura().attiva(VarianteFoglioFattura::OrdineRighe2))
+        return true;
+    return false;
+}
+
+// The lines of the document in print order: by ORDINE_1 then ORDINE_2 (1999: the other way round),
+// without free-text and "-1" lines where the installation leaves them out.
+QVector<const documenti::RigaDocumento *> righeInStampa(const documenti::Documento &d, bool parcella)
+{
+    const bool senzaLibere = escludiLibere(parcella);
+    const bool posizione = perPosizione(parcella);
+    QVector<const documenti::RigaDocumento *> righe;
+    for (const documenti::RigaDocumento &m : d.righe)
+        if (!senzaLibere || (m.COD_ARTICOLO != 99999 && m.QTA != -1))
+            righe.append(&m);
+    std::stable_sort(righe.begin(), righe.end(), [posizione](const auto *x, const auto *y) {
+        return posizione ? std::pair(x->ORDINE_2, x->ORDINE_1) < std::pair(y->ORDINE_2, y->ORDINE_1)
+                         : std::pair(x->ORDINE_1, x->ORDINE_2) < std::pair(y->ORDINE_1, y->ORDINE_2);
+    });
+    return righe;
+}
+
 } // namespace
 
 namespace
 {
 
 // The printed lines of one document, appended.
-void righeDocumento(int documento, const TestataFattura &t, bool parcella, const documenti::CodiciIva &codici,
-                    QVector<RigaFattura> &righe, const QString &gruppo = QString(),
-                    const QString &riferimento = QString())
+void righeDocumento(const QVector<const documenti::RigaDocumento *> &elenco, const TestataFattura &t,
+                    bool parcella, const documenti::CodiciIva &codici, QVector<RigaFattura> &righe)
 {
     const bool notaInAlto = variantiFoglioFattura().attiva(VarianteFoglioFattura::NotaInAlto);
-    Riga r(kColonneRighe, daRighe(escludiLibere(parcella)) + ordineRighe(parcella), {documento});
-    while (r.next()) {
+    const QHash<int, ArticoloFattura> articoli = articoliFattura(elenco);
+    for (const documenti::RigaDocumento *m : elenco) {
         RigaFattura f;
-        const int articolo = r.i("COD_ARTICOLO");
+        const int articolo = m->COD_ARTICOLO;
         const bool libera = articolo == 99999;
-        RECORD_CALCOLO_RIGA c = calcoloRiga(r, t, codici, false);
+        const ArticoloFattura a = articoli.value(articolo);
+        RECORD_CALCOLO_RIGA c = calcoloRiga(*m, t, codici, false);
         double netto = 0;
         const double importo = CALCOLA_IMPORTO_RIGA(c, netto);
         f.quantita = c.QTA;
 
-        const QString descr = r.t("MOV_DESCR");
+        const QString descr = m->DESCRIZIONE.trimmed();
         // Description by installation.
         if (kSoloDescrizione.valore() &&
             (!parcella || variantiFoglioFattura().attiva(VarianteFoglioFattura::ParcellaSoloDescrizione)))
             f.DDESCRIZIONE = descr;
         else if (variantiFoglioFattura().attiva(VarianteFoglioFattura::DescrizioneConLinea))
-            f.DDESCRIZIONE = descr.isEmpty() || r.t("LINEA").isEmpty()
-                                 ? descr
-                                 : descr + QStringLiteral(", ") + r.t("LINEA");
+            f.DDESCRIZIONE =
+                descr.isEmpty() || a.linea.isEmpty() ? descr : descr + QStringLiteral(", ") + a.linea;
         else if (variantiFoglioFattura().attiva(VarianteFoglioFattura::DescrizioneConLotto))
             f.DDESCRIZIONE =
-                conPrefisso(QString(), descr) + conPrefisso(QStringLiteral(" - L. "), r.t("LOTTO"));
-        else if (!parcella && r.i("MARCA") > 0 && !kSenzaMarca.valore())
-            f.DDESCRIZIONE = descr + QStringLiteral(" (") + r.t("MARCA_DESCR") + QLatin1Char(')');
+                conPrefisso(QString(), descr) + conPrefisso(QStringLiteral(" - L. "), m->LOTTO.trimmed());
+        else if (!parcella && a.marca > 0 && !kSenzaMarca.valore())
+            f.DDESCRIZIONE = descr + QStringLiteral(" (") + a.marcaDescrizione + QLatin1Char(')');
         else
             f.DDESCRIZIONE = descr;
         f.colonne = !(variantiFoglioFattura().attiva(VarianteFoglioFattura::CopyrightSenzaColonne) &&
                       descr.contains(QChar(0x00A9)));
 
         // Code column.
-        const QString interno = r.t("COD_INTERNO");
-        const QString barre = r.t("CODBAR_UNITARIO");
+        const QString &interno = a.codiceInterno;
+        const QString &barre = a.codiceBarre;
         if (variantiFoglioFattura().attiva(VarianteFoglioFattura::CodiceInternoCinqueCifre))
             f.StCodice = interno.isEmpty() ? barre : interno.rightJustified(5, QLatin1Char('0'));
         else if (variantiFoglioFattura().attiva(VarianteFoglioFattura::CodiceIsbn))
             f.StCodice = t.tipoAnagrafica != QLatin1String("C")
-                             ? (interno.isEmpty() ? QStringLiteral("978") + r.t("L_ISBN") : interno)
-                             : (r.t("L_ISBN").isEmpty() ? interno : r.t("L_ISBN"));
+                             ? (interno.isEmpty() ? QStringLiteral("978") + a.isbn : interno)
+                             : (a.isbn.isEmpty() ? interno : a.isbn);
         else
             f.StCodice = interno.isEmpty() ? barre : interno;
 
         // Discounts, quantity, unit, price, VAT and amount.
         QStringList sconti;
-        for (const char *s : {"SC1", "SC2", "SC3"})
-            if (r.n(s) != 0)
-                sconti << formattaConMaschera(QStringLiteral("#,##0.##"), r.n(s));
+        for (const double sc : {m->SC1, m->SC2, m->SC3})
+            if (sc != 0)
+                sconti << formattaConMaschera(QStringLiteral("#,##0.##"), sc);
         f.StSconto = sconti.join(QStringLiteral(" - "));
-        const int decimali = libera ? 2 : std::max(0, r.i("UM_DECIMALI"));
+        const int decimali = libera ? 2 : std::max(0, a.decimaliUnita);
         FORMATTA_IMPORTO(decimali, c.QTA, f.DQTA);
         if (c.QTA != 0 || !libera)
-            f.s_unita = r.t("UM_VENDITA").isEmpty() ? r.t("PEZZO") : r.t("UM_VENDITA");
-        const double prezzo = r.n("PREZZO");
+            f.s_unita = a.unitaVendita.isEmpty() ? m->PEZZO.trimmed() : a.unitaVendita;
+        const double prezzo = m->PREZZO;
         if (prezzo != 0) {
             if (t.maschera == QLatin1String("#,##0.00"))
                 FORMATTA_IMPORTO(IMPOSTAZIONI.CIFRE_DECIMALI, prezzo, f.DPREZZOUNITARIO);
             else
                 f.DPREZZOUNITARIO = formattaConMaschera(t.maschera, prezzo);
         }
-        const int codiceRiga = r.i("CODICE_IVA");
+        const int codiceRiga = m->CODICE_IVA;
         if (codiceRiga >= 1)
             f.DDESCR_IVA = codici.codice(codiceRiga).DESCRIZIONE;
-        else if (!libera && !r.v("ART_IVA").isNull())
-            f.DDESCR_IVA = codici.codice(r.i("ART_IVA")).DESCRIZIONE;
+        else if (!libera && !a.codiceIva.isNull())
+            f.DDESCR_IVA = codici.codice(a.codiceIva.toInt()).DESCRIZIONE;
         if (importo != 0)
             f.DTOTIMPORIGA = inMaschera(c.IVA_INCLUSA ? c.QTA * netto : importo, t.maschera);
         else if (c.OMAGGIO)
             f.DTOTIMPORIGA = QStringLiteral("(OMAGGIO)");
-        f.nota = NOTA_IN_HTML(r.v("TESTO").toString());
+        f.nota = NOTA_IN_HTML(m->NOTA);
         // A line without description prints its note at the top of its row; without a note or an
         // amount either it prints nothing.
         if (notaInAlto && f.DDESCRIZIONE.trimmed().isEmpty()) {
             f.notaInAlto = true;
             f.stampata = !f.nota.isEmpty() || !f.DTOTIMPORIGA.isEmpty();
         }
-        f.gruppo = gruppo;
-        f.riferimento = riferimento;
         righe.append(f);
     }
 }
@@ -553,7 +544,8 @@ const installazione::Tabella<bool> kCodiceInternoDifferita{
     {{{1012, 1014, 1016, 1029, 1031, 1053, 1068, 1070, 1999}, true}}, false};
 
 // The printed lines of one billed delivery note, appended.
-void righeDifferita(int documento, const TestataFattura &t, const documenti::CodiciIva &codici,
+void righeDifferita(const documenti::Documento &bolla, const TestataFattura &t,
+                    const documenti::CodiciIva &codici, const QHash<int, ArticoloFattura> &articoli,
                     const QHash<QString, int> &decimaliUnita, QVector<RigaFattura> &righe,
                     const QString &gruppo, const QString &riferimento)
 {
@@ -562,43 +554,43 @@ void righeDifferita(int documento, const TestataFattura &t, const documenti::Cod
                                    ? QStringLiteral("###0.00")
                                    : QStringLiteral("###0");
     const QString ivaDocumento = t.CODICE_IVA > 0 ? codici.codice(t.CODICE_IVA).DESCRIZIONE : QString();
-    Riga r(kColonneRighe, daRighe(false) + QStringLiteral(" ORDER BY TB_MOVIMENTO.ORDINE_2"), {documento});
-    while (r.next()) {
+    for (const documenti::RigaDocumento &m : bolla.righe) {
         RigaFattura f;
-        RECORD_CALCOLO_RIGA c = calcoloRiga(r, t, codici, false);
+        const ArticoloFattura a = articoli.value(m.COD_ARTICOLO);
+        RECORD_CALCOLO_RIGA c = calcoloRiga(m, t, codici, false);
         double netto = 0;
         const double importo = CALCOLA_IMPORTO_RIGA(c, netto);
         f.quantita = c.QTA;
-        f.DDESCRIZIONE = r.t("MOV_DESCR");
-        if (r.i("COD_ARTICOLO") != 99999 && kCodiceInternoDifferita.valore())
-            f.StCodice = r.t("COD_INTERNO");
+        f.DDESCRIZIONE = m.DESCRIZIONE.trimmed();
+        if (m.COD_ARTICOLO != 99999 && kCodiceInternoDifferita.valore())
+            f.StCodice = a.codiceInterno;
 
         QStringList sconti;
-        for (const char *sc : {"SC1", "SC2", "SC3"})
-            if (r.n(sc) > 0)
-                sconti << formattaConMaschera(maskSconto, r.n(sc));
+        for (const double sc : {m.SC1, m.SC2, m.SC3})
+            if (sc > 0)
+                sconti << formattaConMaschera(maskSconto, sc);
         f.StSconto = sconti.join(QStringLiteral(" - "));
         if (!sconti.isEmpty())
             f.StParziale = QStringLiteral("= ") + inMaschera(netto, t.maschera);
-        if (r.n("PREZZO") != 0)
-            FORMATTA_IMPORTO(IMPOSTAZIONI.CIFRE_DECIMALI, r.n("PREZZO"), f.DPREZZOUNITARIO);
+        if (m.PREZZO != 0)
+            FORMATTA_IMPORTO(IMPOSTAZIONI.CIFRE_DECIMALI, m.PREZZO, f.DPREZZOUNITARIO);
 
-        const double qta = r.n("QTA");
+        const double qta = m.QTA;
         if (qta > 0) {
             if (!ivaDocumento.isEmpty())
                 f.DDESCR_IVA = ivaDocumento;
-            else if (r.i("CODICE_IVA") != 0)
-                f.DDESCR_IVA = codici.codice(r.i("CODICE_IVA")).DESCRIZIONE;
+            else if (m.CODICE_IVA != 0)
+                f.DDESCR_IVA = codici.codice(m.CODICE_IVA).DESCRIZIONE;
             // The line's own unit and its decimals, else the article's sale unit.
-            const QString pezzo = r.t("PEZZO").trimmed();
-            const int decimaliArticolo = std::max(0, r.i("UM_DECIMALI"));
+            const QString pezzo = m.PEZZO.trimmed();
+            const int decimaliArticolo = std::max(0, a.decimaliUnita);
             int decimali = decimaliArticolo;
             if (!pezzo.isEmpty()) {
                 f.s_unita = pezzo;
                 const int tabella = decimaliUnita.value(pezzo, 0);
                 decimali = tabella < 1 ? decimaliArticolo : tabella;
             } else {
-                f.s_unita = r.t("UM_VENDITA");
+                f.s_unita = a.unitaVendita;
             }
             FORMATTA_IMPORTO(decimali, qta, f.DQTA);
         }
@@ -607,7 +599,7 @@ void righeDifferita(int documento, const TestataFattura &t, const documenti::Cod
         else if (c.OMAGGIO)
             f.DTOTIMPORIGA = QStringLiteral("[OMAGGIO]");
 
-        f.nota = NOTA_IN_HTML(r.v("TESTO").toString());
+        f.nota = NOTA_IN_HTML(m.NOTA);
         if (notaInAlto && f.DDESCRIZIONE.isEmpty()) {
             f.notaInAlto = true;
             f.stampata = !f.nota.isEmpty();
@@ -618,38 +610,52 @@ void righeDifferita(int documento, const TestataFattura &t, const documenti::Cod
     }
 }
 
-bool differita(int tipo)
-{
-    return tipo == 5 || tipo == 15 || tipo == 16;
-}
-
 // The delivery documents a deferred invoice bills, in print order.
 struct DdtFatturato {
-    int codice = 0;
+    const documenti::Documento *bolla = nullptr;
     QString titolo;      // short code, number and date
     QString riferimento; // goods destination and order references
 };
 
-QVector<DdtFatturato> ddtFatturati(int fattura)
+// The delivery documents (types 22, 31, 6, 3, 2) among those the invoice bills, in code order.
+std::vector<const documenti::Documento *> bolletteStampate(const documenti::Documento &fattura)
+{
+    std::vector<const documenti::Documento *> bollette = documenti::bolletteInOrdine(fattura);
+    std::erase_if(bollette, [](const documenti::Documento *b) {
+        const int tipo = b->testata.COD_TIPO;
+        return tipo != 22 && tipo != 31 && tipo != 6 && tipo != 3 && tipo != 2;
+    });
+    return bollette;
+}
+
+QVector<DdtFatturato> ddtFatturati(const documenti::Documento &fattura)
 {
     QVector<DdtFatturato> elenco;
-    Riga r({QStringLiteral("TB_DOCUMENTI.CODICE"), QStringLiteral("TB_DOCUMENTI.MOVIM_NUM"),
-            QStringLiteral("TB_DOCUMENTI.MOVIM_NUM_SUFFISSO"), QStringLiteral("TB_DOCUMENTI.MOVIM_DATA"),
-            QStringLiteral("TB_DOCUMENTI.COD_DESTMERCE"), QStringLiteral("TB_TIPIDOC.COD_SINT"),
-            QStringLiteral("TB_DIFFERITI.STATO")},
-           QStringLiteral("FROM (TB_DIFFERITI INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = "
-                          "TB_DIFFERITI.COD_DOCDDT) LEFT JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = "
-                          "TB_DOCUMENTI.COD_TIPO WHERE TB_DIFFERITI.COD_DOCFATTURA = ? AND "
-                          "TB_DOCUMENTI.COD_TIPO IN (22, 31, 6, 3, 2) ORDER BY TB_DOCUMENTI.CODICE"),
-           {fattura});
-    while (r.next()) {
+    const std::vector<const documenti::Documento *> bollette = bolletteStampate(fattura);
+    if (bollette.empty())
+        return elenco;
+    QHash<int, QString> sigle;
+    {
+        Riga r({QStringLiteral("CODICE"), QStringLiteral("COD_SINT")}, QStringLiteral("FROM TB_TIPIDOC"), {});
+        while (r.next())
+            sigle.insert(r.i("CODICE"), r.t("COD_SINT"));
+    }
+    QHash<int, int> stati; // the link's state by delivery note
+    {
+        Riga r({QStringLiteral("COD_DOCDDT"), QStringLiteral("STATO")},
+               QStringLiteral("FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ?"), {fattura.codice()});
+        while (r.next())
+            stati.insert(r.i("COD_DOCDDT"), r.i("STATO"));
+    }
+    for (const documenti::Documento *b : bollette) {
+        const documenti::TestataDocumento &h = b->testata;
         DdtFatturato d;
-        d.codice = r.i("CODICE");
-        const QString suffisso = r.t("MOVIM_NUM_SUFFISSO");
-        d.titolo = r.t("COD_SINT") + QStringLiteral(" n° ") + r.t("MOVIM_NUM") +
+        d.bolla = b;
+        const QString suffisso = h.MOVIM_NUM_SUFFISSO.trimmed();
+        d.titolo = sigle.value(h.COD_TIPO) + QStringLiteral(" n° ") + h.MOVIM_NUM.trimmed() +
                    (suffisso.isEmpty() ? QString() : QLatin1Char('/') + suffisso) + QStringLiteral(" del ") +
-                   giorno(r.v("MOVIM_DATA").toDate());
-        if (const int dest = r.i("COD_DESTMERCE"); dest > 0) {
+                   giorno(h.MOVIM_DATA);
+        if (const int dest = h.COD_DESTMERCE; dest > 0) {
             Riga a({QStringLiteral("RAGSOC"), QStringLiteral("RAGSOC2"), QStringLiteral("COGNOME"),
                     QStringLiteral("NOME"), QStringLiteral("FISC_LOCALITA"), QStringLiteral("FISC_PROV")},
                    QStringLiteral("FROM TB_ANAGRAFICA WHERE CODICE = ?"), {dest});
@@ -662,22 +668,23 @@ QVector<DdtFatturato> ddtFatturati(int fattura)
                                 QLatin1Char(')');
             }
         }
-        if (r.i("STATO") == 1) {
-            // The order the note's lines came from.
-            Riga o(
-                {QStringLiteral("TB_TIPIDOC.DESCRIZONE"), QStringLiteral("TB_DOCUMENTI.MOVIM_NUM"),
-                 QStringLiteral("TB_DOCUMENTI.MOVIM_DATA"), QStringLiteral("TB_MOVIMENTO.DATA_CONSEGNA")},
-                QStringLiteral("FROM (TB_MOVIMENTO INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = "
-                               "TB_MOVIMENTO.COD_DOCUMENTO_PROV) LEFT JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = "
-                               "TB_DOCUMENTI.COD_TIPO WHERE TB_MOVIMENTO.COD_DOCUMENTO = ? AND "
-                               "TB_MOVIMENTO.COD_DOCUMENTO_PROV > 0 ORDER BY TB_MOVIMENTO.ORDINE_2"),
-                {d.codice});
-            if (o.next())
-                d.riferimento += (d.riferimento.isEmpty() ? QString() : QStringLiteral(" - ")) +
-                                 QStringLiteral("Rif. Vs. ") + o.t("DESCRIZONE") + QStringLiteral(" n° ") +
-                                 o.t("MOVIM_NUM") + QStringLiteral(" del ") +
-                                 giorno(o.v("MOVIM_DATA").toDate()) + QStringLiteral(", consegna il ") +
-                                 giorno(o.v("DATA_CONSEGNA").toDate());
+        if (stati.value(b->codice()) == 1) {
+            // The order the note's lines came from: the first line that names one.
+            const auto origine = std::find_if(b->righe.cbegin(), b->righe.cend(),
+                                              [](const auto &m) { return m.COD_DOCUMENTO_PROV > 0; });
+            if (origine != b->righe.cend()) {
+                Riga o({QStringLiteral("TB_TIPIDOC.DESCRIZONE"), QStringLiteral("TB_DOCUMENTI.MOVIM_NUM"),
+                        QStringLiteral("TB_DOCUMENTI.MOVIM_DATA")},
+                       QStringLiteral("FROM TB_DOCUMENTI LEFT JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = "
+                                      "TB_DOCUMENTI.COD_TIPO WHERE TB_DOCUMENTI.CODICE = ?"),
+                       {origine->COD_DOCUMENTO_PROV});
+                if (o.next())
+                    d.riferimento += (d.riferimento.isEmpty() ? QString() : QStringLiteral(" - ")) +
+                                     QStringLiteral("Rif. Vs. ") + o.t("DESCRIZONE") +
+                                     QStringLiteral(" n° ") + o.t("MOVIM_NUM") + QStringLiteral(" del ") +
+                                     giorno(o.v("MOVIM_DATA").toDate()) + QStringLiteral(", consegna il ") +
+                                     giorno(origine->DATA_CONSEGNA);
+            }
         }
         elenco.append(d);
     }
@@ -686,20 +693,20 @@ QVector<DdtFatturato> ddtFatturati(int fattura)
 
 } // namespace
 
-QVector<RigaFattura> RIGHE_FATTURA(int documento, const TestataFattura &t, bool parcella)
+QVector<RigaFattura> RIGHE_FATTURA(int /*documento*/, const TestataFattura &t, bool parcella)
 {
     QVector<RigaFattura> righe;
-    if (!t.trovata)
+    if (!t.trovata || !t.documento)
         return righe;
     const documenti::CodiciIva codici(archivio());
-    righeDocumento(documento, t, parcella, codici, righe);
+    righeDocumento(righeInStampa(*t.documento, parcella), t, parcella, codici, righe);
     return righe;
 }
 
-QVector<RigaFattura> RIGHE_FATTURA_DIFFERITA(int fattura, const TestataFattura &t)
+QVector<RigaFattura> RIGHE_FATTURA_DIFFERITA(int /*fattura*/, const TestataFattura &t)
 {
     QVector<RigaFattura> righe;
-    if (!t.trovata)
+    if (!t.trovata || !t.documento)
         return righe;
     const documenti::CodiciIva codici(archivio());
     QHash<QString, int> decimaliUnita;
@@ -707,19 +714,25 @@ QVector<RigaFattura> RIGHE_FATTURA_DIFFERITA(int fattura, const TestataFattura &
            QStringLiteral("FROM TB_UNITAMISURA"), {});
     while (u.next())
         decimaliUnita.insert(u.t("UNITA_MISURA").trimmed(), u.i("NUM_DECIMALI"));
-    for (const DdtFatturato &d : ddtFatturati(fattura))
-        righeDifferita(d.codice, t, codici, decimaliUnita, righe, d.titolo, d.riferimento);
+    const QVector<DdtFatturato> bollette = ddtFatturati(*t.documento);
+    QVector<const documenti::RigaDocumento *> tutte;
+    for (const DdtFatturato &d : bollette)
+        for (const documenti::RigaDocumento &m : d.bolla->righe)
+            tutte.append(&m);
+    const QHash<int, ArticoloFattura> articoli = articoliFattura(tutte);
+    for (const DdtFatturato &d : bollette)
+        righeDifferita(*d.bolla, t, codici, articoli, decimaliUnita, righe, d.titolo, d.riferimento);
     return righe;
 }
 
 ElencoDettIva DETTAGLIO_IVA_FATTURA(const TestataFattura &t, bool /*parcella*/)
 {
     ElencoDettIva elenco;
-    if (!t.trovata)
+    if (!t.trovata || !t.figure)
         return elenco;
     // The rows of the document's VAT summary, as the card and the electronic invoice hold them (a fee
     // note's with its general expenses and contribution).
-    for (const RIEPILOGO_IVA &r : documenti::CALCOLA_FIGURE_DOCUMENTO(t.CODICE_DOC).riepilogo)
+    for (const RIEPILOGO_IVA &r : t.figure->riepilogo)
         if (r.IMPONIBILE != 0 || r.IMPOSTA != 0)
             elenco.append({r.IMPOSTA, r.IMPONIBILE, r.IVA});
     return elenco;
@@ -935,7 +948,7 @@ PiedeFattura PIEDE_FATTURA(const TestataFattura &t, bool parcella)
 
     // Fee note: the VAT detail's rows hold the fees, general expenses and contribution as the card
     // does; the fees are what is left of them.
-    const documenti::SpeseGenerali g = documenti::CALCOLA_SPESE_GENERALI(t.CODICE_DOC, t.DTIPO);
+    const documenti::SpeseGenerali g = t.figure ? t.figure->spese : documenti::SpeseGenerali{};
     const double onorari = ARROTONDA_DECIMALI(2, imponibile - g.imponibile());
     p.onorari = formattaConMaschera(formato, onorari);
     if (t.FLAG_01 == 1) {
@@ -965,21 +978,18 @@ TestataFattura TESTATA_FATTURA_DIFFERITA(int documento)
     if (!t.trovata)
         return t;
     t.differita = true;
-    Riga r({QStringLiteral("TB_DOCUMENTI.MOVIM_DATA"), QStringLiteral("TB_ANAGRAFICA.RAGSOC"),
-            QStringLiteral("TB_ANAGRAFICA.RAGSOC2"), QStringLiteral("TB_ANAGRAFICA.COGNOME"),
-            QStringLiteral("TB_ANAGRAFICA.NOME"), QStringLiteral("TB_ANAGRAFICA.FISC_VIA"),
-            QStringLiteral("TB_ANAGRAFICA.FISC_NCIV"), QStringLiteral("TB_ANAGRAFICA.CAP"),
-            QStringLiteral("TB_ANAGRAFICA.FISC_LOCALITA"), QStringLiteral("TB_ANAGRAFICA.FISC_PROV"),
-            QStringLiteral("TB_ANAGRAFICA.MRAGSOC"), QStringLiteral("TB_ANAGRAFICA.MRAGSOC2"),
-            QStringLiteral("TB_ANAGRAFICA.MERCE_VIA"), QStringLiteral("TB_ANAGRAFICA.MERCE_NCIV"),
-            QStringLiteral("TB_ANAGRAFICA.MERCE_CAP"), QStringLiteral("TB_ANAGRAFICA.MERCE_LOCALITA"),
-            QStringLiteral("TB_ANAGRAFICA.MERCE_PROV")},
-           QStringLiteral("FROM TB_DOCUMENTI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
-                          "TB_DOCUMENTI.COD_ANAG WHERE TB_DOCUMENTI.CODICE = ?"),
-           {documento});
+    Riga r({QStringLiteral("TB_ANAGRAFICA.RAGSOC"), QStringLiteral("TB_ANAGRAFICA.RAGSOC2"),
+            QStringLiteral("TB_ANAGRAFICA.COGNOME"), QStringLiteral("TB_ANAGRAFICA.NOME"),
+            QStringLiteral("TB_ANAGRAFICA.FISC_VIA"), QStringLiteral("TB_ANAGRAFICA.FISC_NCIV"),
+            QStringLiteral("TB_ANAGRAFICA.CAP"), QStringLiteral("TB_ANAGRAFICA.FISC_LOCALITA"),
+            QStringLiteral("TB_ANAGRAFICA.FISC_PROV"), QStringLiteral("TB_ANAGRAFICA.MRAGSOC"),
+            QStringLiteral("TB_ANAGRAFICA.MRAGSOC2"), QStringLiteral("TB_ANAGRAFICA.MERCE_VIA"),
+            QStringLiteral("TB_ANAGRAFICA.MERCE_NCIV"), QStringLiteral("TB_ANAGRAFICA.MERCE_CAP"),
+            QStringLiteral("TB_ANAGRAFICA.MERCE_LOCALITA"), QStringLiteral("TB_ANAGRAFICA.MERCE_PROV")},
+           QStringLiteral("FROM TB_ANAGRAFICA WHERE TB_ANAGRAFICA.CODICE = ?"), {t.COD_ANAG});
     if (r.next()) {
         // Lire until the end of 2001: amounts without decimals.
-        const QDate data = r.v("MOVIM_DATA").toDate();
+        const QDate data = t.documento->testata.MOVIM_DATA;
         t.maschera =
             data.isValid() && data < QDate(2002, 1, 1) ? QStringLiteral("#,##0") : QStringLiteral("#,##0.00");
         QString secondo = r.t("RAGSOC2");
@@ -1036,10 +1046,9 @@ PiedeFattura PIEDE_FATTURA_DIFFERITA(const TestataFattura &t)
 
     // The goods total (lines with the unconditional discount) and the value of the gifts.
     double merce = 0, omaggi = 0;
-    for (const DdtFatturato &d : ddtFatturati(t.CODICE_DOC)) {
-        Riga r(kColonneRighe, daRighe(false), {d.codice});
-        while (r.next()) {
-            RECORD_CALCOLO_RIGA c = calcoloRiga(r, t, codici, true);
+    for (const documenti::Documento *b : bolletteStampate(*t.documento))
+        for (const documenti::RigaDocumento &m : b->righe) {
+            RECORD_CALCOLO_RIGA c = calcoloRiga(m, t, codici, true);
             c.SC4 = t.SCONTO_INCONDIZIONATO;
             RECORD_CALCOLO_RIGA dono = c;
             double netto = 0;
@@ -1050,7 +1059,6 @@ PiedeFattura PIEDE_FATTURA_DIFFERITA(const TestataFattura &t)
                 omaggi += CALCOLA_IMPORTO_RIGA(dono, netto);
             }
         }
-    }
     p.totaleMerce = formattaConMaschera(QStringLiteral("#,##0.00"), merce);
     if (omaggi > 0)
         p.nota = QStringLiteral("Art. 2 comma 2, n.4 Dpr 633/72 - ") + formattaConMaschera(formato, omaggi) +

@@ -1,15 +1,19 @@
 #pragma once
 // What the invoice and fee-note print-outs read: the document with its account, company and
 // carrier, its lines with the columns as printed, and the footer's payment, bank, due dates, VAT
-// detail and totals. The VAT detail is built line by line with AGGIUNGI_DETTAGLIO_IVA, the costs
-// through the document computations, so the printed figures are the card's and the e-invoice's.
+// detail and totals. The document is read once through the store and its figures computed once
+// (TESTATA_FATTURA); the lines, the VAT detail and the totals are taken from that value, so the
+// printed figures are the card's and the e-invoice's.
 
 #include "core/records/records_documents.h"
+#include "documents/document.h"
+#include "documents/figures.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 
 namespace stampa
 {
@@ -64,6 +68,10 @@ struct TestataFattura {
     QStringList riferimento;  // the reference block (goods name and address)
     QString rigaPA;           // transmission format, CUP, CIG and VAT liability
     QString codiceEdi;
+    // The document as read (a deferred invoice with the delivery notes it bills) and its figures:
+    // what the lines and the footer print.
+    std::shared_ptr<const documenti::Documento> documento;
+    std::shared_ptr<const documenti::FigureDocumento> figure;
 };
 
 // One printed line.
@@ -107,9 +115,10 @@ struct PiedeFattura {
     QString nota;        // the gift note, or the unconditional discount
 };
 
-// The header of a document (an empty record with trovata false when it does not exist).
+// The header of a document (an empty record with trovata false when it does not exist), with the
+// document and its figures.
 TestataFattura TESTATA_FATTURA(int documento, bool parcella);
-// The lines in print order, with the running fields of the installation.
+// The lines of the header's document in print order, with the running fields of the installation.
 QVector<RigaFattura> RIGHE_FATTURA(int documento, const TestataFattura &t, bool parcella);
 // A deferred invoice's lines: those of the delivery documents it bills (types 22, 31, 6, 3, 2),
 // note by note in code order, each with its note's heading.
@@ -123,8 +132,8 @@ PiedeFattura PIEDE_FATTURA(const TestataFattura &t, bool parcella);
 TestataFattura TESTATA_FATTURA_DIFFERITA(int documento);
 PiedeFattura PIEDE_FATTURA_DIFFERITA(const TestataFattura &t);
 
-// The VAT detail as the invoice and the fee note print it: the rows of the document's VAT summary
-// that hold an amount.
+// The VAT detail as the invoice and the fee note print it: the rows of the header's figures' VAT
+// summary that hold an amount.
 ElencoDettIva DETTAGLIO_IVA_FATTURA(const TestataFattura &t, bool parcella);
 
 // A line note (RTF or plain text) as rich text; empty when the note is empty or unreadable.

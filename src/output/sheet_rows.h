@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
 
 namespace stampa
 {
@@ -38,6 +39,43 @@ class Riga
     bound::Rows m_rows;
     QHash<QString, int> m_indice;
 };
+
+// The rows read for a set of codes (0 and repeats left out), a few hundred codes a statement: da
+// holds "%1" where the list of marks goes; ogni is called with each row.
+template <typename Ogni>
+void righePerCodici(QList<int> codici, const QStringList &colonne, const QString &da, Ogni &&ogni)
+{
+    codici.removeAll(0);
+    std::sort(codici.begin(), codici.end());
+    codici.erase(std::unique(codici.begin(), codici.end()), codici.end());
+    constexpr qsizetype kPerIstruzione = 500;
+    for (qsizetype inizio = 0; inizio < codici.size(); inizio += kPerIstruzione) {
+        QStringList segni;
+        QVariantList valori;
+        for (int c : codici.mid(inizio, kPerIstruzione)) {
+            segni << QStringLiteral("?");
+            valori << c;
+        }
+        Riga r(colonne, da.arg(segni.join(QStringLiteral(", "))), valori);
+        while (r.next())
+            ogni(r);
+    }
+}
+
+// The articles with their brand and sale unit, for righePerCodici; with the brand's description
+// and the unit's name and decimals as MARCA_DESCR, UM_VENDITA and UM_DECIMALI.
+inline QString daArticoliConMarcaEUnita()
+{
+    return QStringLiteral("FROM (TB_ARTICOLO LEFT JOIN TB_MARCA ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA) "
+                          "LEFT JOIN TB_UNITAMISURA ON TB_UNITAMISURA.CODICE = "
+                          "TB_ARTICOLO.COD_VENDUNITAMISURA WHERE TB_ARTICOLO.CODICE IN (%1)");
+}
+inline QStringList colonneMarcaEUnita()
+{
+    return {QStringLiteral("TB_MARCA.DESCRIZIONE AS MARCA_DESCR"),
+            QStringLiteral("TB_UNITAMISURA.UNITA_MISURA AS UM_VENDITA"),
+            QStringLiteral("TB_UNITAMISURA.NUM_DECIMALI AS UM_DECIMALI")};
+}
 
 // The columns of the document's account that the sheets print: its names, the fiscal address,
 // the goods destination, the phones and the internal code.

@@ -4,7 +4,12 @@
 #include "core/base/installation.h"
 #include "core/base/settings.h"
 #include "core/records/records_documents.h"
+#include "documents/document_store.h"
 #include "output/sheet_rows.h"
+
+#include <QHash>
+#include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -30,50 +35,77 @@ namespace stampa
 TestataElenco TESTATA_ELENCO(int documento)
 {
     TestataElenco t;
-    Riga r({QStringLiteral("TB_TIPIDOC.DESCRIZONE"), QStringLiteral("TB_ANAGRAFICA.RAGSOC"),
-            QStringLiteral("TB_DOCUMENTI.MOVIM_DATA")},
+    // The document once, through the store; its type and account by their own read.
+    std::optional<documenti::Documento> letto = documenti::leggiDocumento(archivio(), documento, false);
+    if (!letto)
+        return t;
+    Riga r({QStringLiteral("TB_TIPIDOC.DESCRIZONE"), QStringLiteral("TB_ANAGRAFICA.RAGSOC")},
            QStringLiteral(
-               "FROM (TB_DOCUMENTI INNER JOIN TB_TIPIDOC ON TB_TIPIDOC.CODICE = TB_DOCUMENTI.COD_TIPO) "
-               "INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_DOCUMENTI.COD_ANAG "
-               "WHERE TB_DOCUMENTI.CODICE = ?"),
-           {documento});
+               "FROM TB_TIPIDOC, TB_ANAGRAFICA WHERE TB_TIPIDOC.CODICE = ? AND TB_ANAGRAFICA.CODICE = ?"),
+           {letto->testata.COD_TIPO, letto->testata.COD_ANAG});
     if (!r.next())
         return t;
     t.trovata = true;
     t.tipo = r.t("DESCRIZONE");
     t.ragsoc = r.t("RAGSOC");
-    t.data = r.v("MOVIM_DATA").toDate();
+    t.data = letto->testata.MOVIM_DATA;
+    t.documento = std::make_shared<const documenti::Documento>(std::move(*letto));
     return t;
 }
 
-QVector<RigaElenco> RIGHE_ELENCO(int documento)
+QVector<RigaElenco> RIGHE_ELENCO(const TestataElenco &t)
 {
     QVector<RigaElenco> righe;
+    if (!t.documento)
+        return righe;
     const QString maschera = FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI;
-    Riga r(
-        {QStringLiteral("TB_ARTICOLO.COD_INTERNO"), QStringLiteral("TB_ARTICOLO.DESCRIZIONE AS ST_ARTICOLO"),
+    // The articles of the lines, a few hundred codes a statement.
+    struct ArticoloElenco {
+        QString codiceInterno, descrizione, marca;
+        QVariant categoria; // null: none
+    };
+    QHash<int, ArticoloElenco> articoli;
+    QList<int> codici;
+    for (const documenti::RigaDocumento &m : t.documento->righe)
+        if (m.COD_ARTICOLO != 99999)
+            codici << m.COD_ARTICOLO;
+    righePerCodici(
+        codici,
+        {QStringLiteral("TB_ARTICOLO.CODICE"), QStringLiteral("TB_ARTICOLO.COD_INTERNO"),
+         QStringLiteral("TB_ARTICOLO.DESCRIZIONE AS ST_ARTICOLO"),
          QStringLiteral("TB_MARCA.DESCRIZIONE AS ST_MARCA"),
-         QStringLiteral("TB_CATEGORIA.DESCRIZIONE AS ST_CATEGORIA"), QStringLiteral("TB_MOVIMENTO.QTA"),
-         QStringLiteral("TB_MOVIMENTO.PEZZO"), QStringLiteral("TB_MOVIMENTO.PREZZO"),
-         QStringLiteral("TB_DOCUMENTI.COD_DITTA")},
-        QStringLiteral(
-            "FROM (((TB_MOVIMENTO INNER JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = TB_MOVIMENTO.COD_ARTICOLO) "
-            "INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO) "
-            "LEFT JOIN TB_CATEGORIA ON TB_CATEGORIA.CODICE = TB_ARTICOLO.CATEGORIA) "
-            "LEFT JOIN TB_MARCA ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA "
-            "WHERE TB_MOVIMENTO.COD_DOCUMENTO = ? AND TB_MOVIMENTO.COD_ARTICOLO <> 99999 "
-            "ORDER BY TB_CATEGORIA.DESCRIZIONE, TB_MOVIMENTO.ORDINE_2"),
-        {documento});
-    while (r.next()) {
+         QStringLiteral("TB_CATEGORIA.DESCRIZIONE AS ST_CATEGORIA")},
+        QStringLiteral("FROM (TB_ARTICOLO LEFT JOIN TB_CATEGORIA ON TB_CATEGORIA.CODICE = "
+                       "TB_ARTICOLO.CATEGORIA) LEFT JOIN TB_MARCA ON TB_MARCA.CODICE = TB_ARTICOLO.MARCA "
+                       "WHERE TB_ARTICOLO.CODICE IN (%1)"),
+        [&](const Riga &a) {
+            articoli.insert(a.i("CODICE"),
+                            {a.t("COD_INTERNO"), a.t("ST_ARTICOLO"), a.t("ST_MARCA"),
+                             a.v("ST_CATEGORIA").isNull() ? QVariant() : QVariant(a.t("ST_CATEGORIA"))});
+        });
+    // Lines of an article on file, by category description (none first), then by line.
+    QVector<const documenti::RigaDocumento *> elenco;
+    for (const documenti::RigaDocumento &m : t.documento->righe)
+        if (m.COD_ARTICOLO != 99999 && articoli.contains(m.COD_ARTICOLO))
+            elenco.append(&m);
+    std::stable_sort(elenco.begin(), elenco.end(), [&](const auto *x, const auto *y) {
+        const QVariant cx = articoli.value(x->COD_ARTICOLO).categoria,
+                       cy = articoli.value(y->COD_ARTICOLO).categoria;
+        if (cx.isNull() != cy.isNull())
+            return cx.isNull();
+        return cx.toString().compare(cy.toString(), Qt::CaseInsensitive) < 0;
+    });
+    for (const documenti::RigaDocumento *m : elenco) {
+        const ArticoloElenco &a = articoli[m->COD_ARTICOLO];
         RigaElenco x;
-        x.COD_INTERNO = r.t("COD_INTERNO");
-        const QString articolo = r.t("ST_ARTICOLO"), marca = r.t("ST_MARCA");
-        x.DESCRATICOLO = articolo.contains(marca) ? articolo : marca + QLatin1Char(' ') + articolo;
-        x.ST_CATEGORIA = r.t("ST_CATEGORIA");
-        x.PEZZO = r.t("PEZZO");
-        x.QTA = r.n("QTA");
-        x.ST_IMPORTO = formattaConMaschera(maschera, r.n("PREZZO"));
-        x.ditta = r.i("COD_DITTA");
+        x.COD_INTERNO = a.codiceInterno;
+        x.DESCRATICOLO =
+            a.descrizione.contains(a.marca) ? a.descrizione : a.marca + QLatin1Char(' ') + a.descrizione;
+        x.ST_CATEGORIA = a.categoria.toString();
+        x.PEZZO = m->PEZZO.trimmed();
+        x.QTA = m->QTA;
+        x.ST_IMPORTO = formattaConMaschera(maschera, m->PREZZO);
+        x.ditta = t.documento->testata.COD_DITTA;
         righe.append(x);
     }
     return righe;

@@ -2,9 +2,12 @@
 // What the two small print-outs read: a document as a list of its articles grouped by category,
 // and the goods delivered to an account.
 
+#include "documents/document.h"
+
 #include <QDate>
 #include <QString>
 #include <QVector>
+#include <memory>
 
 namespace stampa
 {
@@ -13,6 +16,7 @@ struct TestataElenco {
     bool trovata = false;
     QString tipo, ragsoc;
     QDate data;
+    std::shared_ptr<const documenti::Documento> documento; // as read once: what the lines list
 };
 
 struct RigaElenco {
@@ -22,8 +26,9 @@ struct RigaElenco {
 };
 
 TestataElenco TESTATA_ELENCO(int documento);
-// The article lines (free lines are not listed), by category description and line order.
-QVector<RigaElenco> RIGHE_ELENCO(int documento);
+// The header's document's article lines (free lines are not listed), by category description and
+// line order.
+QVector<RigaElenco> RIGHE_ELENCO(const TestataElenco &t);
 
 struct RigaConsegna {
     QString DESCRIZIONE;

@@ -187,7 +187,8 @@ TEST_P(Calcoli, TotaliDelDocumento)
         // again
         {"scontrino misto",
          true,
-         {{.prezzo = 12.2}, {.prezzo = 10, .codiceIva = 4, .aliquota = 4}},
+         {{.prezzo = 12.2, .ivaInclusa = true},
+          {.prezzo = 10, .codiceIva = 4, .aliquota = 4, .ivaInclusa = true}},
          20,
          2.2,
          22.2,
@@ -195,13 +196,17 @@ TEST_P(Calcoli, TotaliDelDocumento)
         // a load line without VAT, then one with: the old rule lost the first line's VAT
         {"carico misto",
          false,
-         {{.prezzo = 100, .tipo = s("C")}, {.prezzo = 12.2, .tipo = s("C"), .ivaInclusaA = true}},
+         {{.prezzo = 100, .tipo = s("C")},
+          {.prezzo = 12.2, .ivaInclusa = true, .tipo = s("C"), .ivaInclusaA = true}},
          110,
          24.2,
          134.2,
          112.2},
         // a VAT-included line with a discount adds its discounted price
-        {"inclusa scontata", true, {{.prezzo = 122, .sc1 = 10}}, 90, 19.8, 109.8, 122},
+        {"inclusa scontata", true, {{.prezzo = 122, .ivaInclusa = true, .sc1 = 10}}, 90, 19.8, 109.8, 122},
+        // the line's own flag rules, as in the VAT summary: a line stored without VAT in a
+        // VAT-included document adds its VAT (the old rule took the document's flag: 12.20)
+        {"flag della riga", true, {{.prezzo = 12.2}}, 12.2, 2.68, 14.88, 12.2},
         {"sconti in cascata",
          false,
          {{.prezzo = 100, .qta = 2, .sc1 = 10, .sc2 = 5}},
@@ -245,6 +250,44 @@ TEST_P(Calcoli, TrasportoIvatoEUnitaDiMisura)
     EXPECT_EQ(unita.at(0).QTA, 4);
     EXPECT_EQ(unita.at(1).UNITA_MISURA, s("KG"));
     EXPECT_EQ(unita.at(1).QTA, 2);
+}
+
+// The totals of the goods are the VAT summary of the lines without the header's costs: a deferred
+// invoice totals the delivery notes it bills (the old read of its own lines gave 0), transport,
+// collection and sundry costs stay out, and several lines of one rate round once as their row.
+TEST_P(Calcoli, TotaliDalleCifreDelDocumento)
+{
+    Testata ddt;
+    ddt.tipo = 3;
+    const int n1 = documento(ddt, {{.prezzo = 10}});
+    const int n2 = documento(ddt, {{.prezzo = 20, .codiceIva = 2, .aliquota = 10}});
+    Testata f;
+    f.tipo = 5;
+    const int fattura = documento(f);
+    collega(fattura, {n1, n2});
+    Testata costi;
+    costi.trasporto = 10;
+    costi.incasso = 2;
+    costi.ivaIncasso = 1;
+    costi.varie = 5;
+    // 0,05 at 22 % three times: 0,011 a line, 0,033 for the row, its VAT rounded once (0,03).
+    const int righe = documento(costi, {{.prezzo = 0.05}, {.prezzo = 0.05}, {.prezzo = 0.05}});
+    const struct {
+        const char *caso;
+        int documento;
+        double imponibile, iva, totale;
+    } casi[] = {
+        {"differita", fattura, 30, 4.2, 34.2},
+        {"costi esclusi", righe, 0.15, 0.03, 0.18},
+    };
+    for (const auto &c : casi) {
+        double iva = -1, imponibile = -1, totale = -1, trasporto = -1;
+        ELENCO_UNITAMISURA unita;
+        CALCOLA_TOTALI_DOCUMENTO(c.documento, iva, imponibile, totale, trasporto, unita);
+        EXPECT_NEAR(imponibile, c.imponibile, 1e-9) << c.caso;
+        EXPECT_NEAR(iva, c.iva, 1e-9) << c.caso;
+        EXPECT_NEAR(totale, c.totale, 1e-9) << c.caso;
+    }
 }
 
 TEST_P(Calcoli, ArrotondamentoDelTotale)

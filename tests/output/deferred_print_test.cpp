@@ -5,6 +5,8 @@
 // decimals of an invoice dated before 2002.
 
 #include "einvoice_fixture.h"
+#include "print_fixture.h"
+
 #include "output/forms/invoice_print.h"
 #include "output/forms/print_dispatch.h"
 #include "platform/report/report_pdf.h"
@@ -350,6 +352,38 @@ TEST_P(StampaDifferita, ImportiInLireFinoAl2001)
         EXPECT_TRUE(atlante[0].endsWith(s(atteso))) << qPrintable(atlante[0]);
         EXPECT_FALSE(atlante[0].endsWith(s(escluso)));
     }
+}
+
+// The deferred invoice reads itself and each delivery note it bills once through the store,
+// and runs as many statements for many lines as for a few.
+TEST_P(StampaDifferita, IlDocumentoSiLeggeUnaVolta)
+{
+    const auto conta = [&](int righe, const QString &numero) {
+        soldi::Testata n;
+        n.tipo = 3;
+        n.numero = numero;
+        QList<fe::Linea> linee;
+        for (int i = 0; i < righe; ++i)
+            linee << fe::Linea{s("Riga %1").arg(i), 10.0 + i, 1, 1, 22};
+        const int ddt = documentoFE(n, linee, false);
+        soldi::Testata f;
+        f.tipo = 5;
+        f.pagamento = 1;
+        f.numero = numero;
+        const int doc = documento(f);
+        collega(doc, {ddt});
+        return stampe::contaIstruzioni([&] {
+            TFRM_STAMPA004 stampa;
+            stampa.COD_DOCUMENTO_STAMPA = doc;
+            EXPECT_TRUE(stampa.ExportPdf(m_cartella.filePath(s("conta.pdf"))));
+        });
+    };
+    const stampe::Istruzioni a = conta(2, s("71")), b = conta(30, s("72"));
+    EXPECT_EQ(a.testate, 2); // the invoice and its delivery note
+    EXPECT_EQ(a.righe, 2);
+    EXPECT_EQ(b.testate, 2);
+    EXPECT_EQ(b.righe, 2);
+    EXPECT_EQ(b.tutte, a.tutte);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, StampaDifferita, ::testing::ValuesIn(testdb::availableBackends()),

@@ -187,6 +187,29 @@ TEST_P(StampaDdt, PackingListConCodiceABarreECorriere)
     EXPECT_EQ(run(s("zbarimg"), {s("-q"), pdf(s("packing.png"))}).trimmed(), QString());
 }
 
+// The delivery note with its totals and the packing list read their document once through the
+// store, header and lines one statement each, and run as many statements for many lines as for a
+// few.
+TEST_P(StampaDdt, IlDocumentoSiLeggeUnaVolta)
+{
+    IMPOSTAZIONI.DDT_STAMPA_TOT = s("S");
+    const int poche = ddt(3), molte = ddt(40);
+    for (const bool packing : {false, true}) {
+        const auto conta = [&](int doc) {
+            return stampe::contaIstruzioni([&] {
+                TFRM_STAMPA002 f(packing);
+                stampa(doc, f);
+            });
+        };
+        const stampe::Istruzioni a = conta(poche), b = conta(molte);
+        EXPECT_EQ(a.testate, 1) << "packing " << packing;
+        EXPECT_EQ(a.righe, 1) << "packing " << packing;
+        EXPECT_EQ(b.testate, 1) << "packing " << packing;
+        EXPECT_EQ(b.righe, 1) << "packing " << packing;
+        EXPECT_EQ(b.tutte, a.tutte) << "packing " << packing;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backend, StampaDdt, ::testing::ValuesIn(testdb::availableBackends()),
                          testdb::BackendName());
 

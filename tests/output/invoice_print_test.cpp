@@ -278,6 +278,26 @@ TEST_P(StampaFattura, ParcellaConLeCifreDellaScheda)
     EXPECT_TRUE(righeCon(testo, s("TOTALE DOCUMENTO s.e.o.")).value(0).endsWith(s("844,24")));
 }
 
+// The invoice and the fee note read their document once through the store, header and lines one
+// statement each, and run as many statements for many lines as for a few.
+TEST_P(StampaFattura, IlDocumentoSiLeggeUnaVolta)
+{
+    const int poche = fattura(3), molte = fattura(40);
+    for (const bool parcella : {false, true}) {
+        for (const int doc : {poche, molte})
+            scheda(doc, {{100, false}});
+        const auto conta = [&](int doc) { return stampe::contaIstruzioni([&] { stampa(doc, parcella); }); };
+        const stampe::Istruzioni a = conta(poche), b = conta(molte);
+        EXPECT_EQ(a.testate, 1) << "parcella " << parcella;
+        EXPECT_EQ(a.righe, 1) << "parcella " << parcella;
+        EXPECT_EQ(b.testate, 1) << "parcella " << parcella;
+        EXPECT_EQ(b.righe, 1) << "parcella " << parcella;
+        EXPECT_EQ(b.tutte, a.tutte) << "parcella " << parcella;
+        esegui(s("DELETE FROM TB_SCADENZIARIO"));
+        esegui(s("DELETE FROM TB_SCHEDARIO"));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backend, StampaFattura, ::testing::ValuesIn(testdb::availableBackends()),
                          testdb::BackendName());
 

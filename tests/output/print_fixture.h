@@ -8,8 +8,10 @@
 #include "accounts/money_fixture.h"
 #include "core/base/settings.h"
 #include "documents/computations.h"
+#include "platform/db/database.h"
 #include "platform/report/report_pdf.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace stampe
@@ -21,6 +23,30 @@ using testtext::s;
 inline const QString kTitoloLungo =
     QStringLiteral("Storia della letteratura italiana dalle origini al Novecento, con antologia dei testi, "
                    "percorsi tematici e schede di approfondimento critico");
+
+// The statements a piece of work runs, and the reads of the document tables among them: of headers
+// (TB_DOCUMENTI) and of lines (TB_MOVIMENTO), their side tables apart.
+struct Istruzioni {
+    int tutte = 0, testate = 0, righe = 0;
+};
+template <typename Lavoro> Istruzioni contaIstruzioni(Lavoro &&lavoro)
+{
+    static Istruzioni conteggio;
+    conteggio = {};
+    db::Database::setStatementHook([](db::Database &, const QString &sql) {
+        ++conteggio.tutte;
+        const QString t = sql.simplified().toUpper();
+        if (!t.startsWith(QLatin1String("SELECT")))
+            return;
+        static const QRegularExpression testate(QStringLiteral("\\bTB_DOCUMENTI\\b")),
+            righe(QStringLiteral("\\bTB_MOVIMENTO\\b"));
+        conteggio.testate += testate.match(t).hasMatch() ? 1 : 0;
+        conteggio.righe += righe.match(t).hasMatch() ? 1 : 0;
+    });
+    lavoro();
+    db::Database::setStatementHook({});
+    return conteggio;
+}
 
 class ArchivioStampe : public soldi::Archivio
 {

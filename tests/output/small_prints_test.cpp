@@ -64,6 +64,31 @@ TEST_P(PiccoleStampe, DocumentoComeElenco)
     EXPECT_FALSE(pdfText(pdf(s("elenco.pdf"))).contains(s("€")));
 }
 
+// The list reads its document once through the store, its articles in one statement.
+TEST_P(PiccoleStampe, IlDocumentoSiLeggeUnaVolta)
+{
+    const auto conta = [&](int articoli) {
+        QList<soldi::Riga> righe;
+        for (int i = 0; i < articoli; ++i) {
+            esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO) VALUES (?, ?, ?)"),
+                   {900 + articoli * 10 + i, s("Titolo %1").arg(i), s("T-%1").arg(i)});
+            righe << soldi::Riga{.prezzo = 1.0 + i, .qta = 1, .articolo = 900 + articoli * 10 + i};
+        }
+        const int doc = documento(soldi::Testata{.tipo = 15}, righe);
+        return stampe::contaIstruzioni([&] {
+            TFRM_STAMPA_DOCELENCO f;
+            f.COD_DOCUMENTO_STAMPA = doc;
+            EXPECT_TRUE(f.ExportPdf(pdf(s("elenco.pdf"))));
+        });
+    };
+    const stampe::Istruzioni a = conta(2), b = conta(8);
+    EXPECT_EQ(a.testate, 1);
+    EXPECT_EQ(a.righe, 1);
+    EXPECT_EQ(b.testate, 1);
+    EXPECT_EQ(b.righe, 1);
+    EXPECT_EQ(b.tutte, a.tutte);
+}
+
 TEST_P(PiccoleStampe, ConsegneDiUnAnagrafica)
 {
     documento(soldi::Testata{.tipo = 6}, {{.prezzo = 1200, .qta = 1}, {.prezzo = 30, .qta = 0}});

@@ -81,7 +81,7 @@ void notaInDescrizione(report::Report &r, const report::RowList<stampa::RigaDdt>
 void totaliDopoLeRighe(report::Report &r, const stampa::TestataDdt &t)
 {
     const double W = r.PageWidth();
-    const stampa::TotaliDdt tot = stampa::TOTALI_DDT(t.CODICE_DOC);
+    const stampa::TotaliDdt tot = stampa::TOTALI_DDT(t);
     const QString m = FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI;
     report::Band &fine = r.Summary();
     double y = mm(1);
@@ -172,7 +172,7 @@ void piedeDdt(report::Report &r, const stampa::TestataDdt &t, const report::RowL
         testo(2 * c3, y, c3, QStringLiteral("N° Pallets : ") + t.N_PALLETS);
     y += h;
     if (packing) {
-        const stampa::TotaliDdt tot = stampa::TOTALI_DDT(t.CODICE_DOC);
+        const stampa::TotaliDdt tot = stampa::TOTALI_DDT(t);
         const QString m = FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI;
         const bool valori = t.trovata && valorizzato;
         const auto voce = [&](const QString &didascalia, double valore, bool grassetto = false) {

@@ -21,7 +21,7 @@ report::Report &TFRM_STAMPA_DOCELENCO::QR_DOCELENCO()
     m_report = std::make_unique<report::Report>();
     report::Report &r = *m_report;
     const stampa::TestataElenco t = stampa::TESTATA_ELENCO(COD_DOCUMENTO_STAMPA);
-    report::RowList<stampa::RigaElenco> righe(t.trovata ? stampa::RIGHE_ELENCO(COD_DOCUMENTO_STAMPA)
+    report::RowList<stampa::RigaElenco> righe(t.trovata ? stampa::RIGHE_ELENCO(t)
                                                         : QVector<stampa::RigaElenco>{});
     report::Listing l;
     l.Title = t.tipo;
