@@ -8,6 +8,7 @@
 #include "core/data/bound_sql.h"
 #include "core/services/amounts.h"
 #include "documents/computations.h"
+#include "documents/document_store.h"
 #include "documents/figures.h"
 
 #include <algorithm>
@@ -309,8 +310,9 @@ int scriviScadenze(const QString &tipoAnagrafica, int scheda, const Scheda &s, c
     inserisci(scheda, righe, b.ccBanca, b.codBanca, pagato);
     if (spese > 0) {
         try {
-            bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI SET SP_INCASSO = ? WHERE CODICE = ?"),
-                        {spese, s.documento});
+            documenti::TestataDocumento scritta;
+            scritta.SP_INCASSO = spese;
+            documenti::scriviCampiTestata(db, s.documento, scritta, {QStringLiteral("SP_INCASSO")});
         } catch (const db::DbError &e) {
             if (e.isBusy() || e.isDeadlock())
                 throw;

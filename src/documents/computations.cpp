@@ -253,9 +253,9 @@ double ARROTONDA_TOTALE_DOCUMENTO(int documento, double &totale)
         totale = ARROTONDA_DECIMALI(2, totale - r);
     }
     // Always written, so a total that no longer needs rounding does not keep an old figure.
-    bound::exec(archivio(),
-                QStringLiteral("UPDATE TB_DOCUMENTI SET IMPORTO_ARROTONDAMENTO = ? WHERE CODICE = ?"),
-                {r, documento});
+    TestataDocumento scritta;
+    scritta.IMPORTO_ARROTONDAMENTO = r;
+    scriviCampiTestata(archivio(), documento, scritta, {QStringLiteral("IMPORTO_ARROTONDAMENTO")});
     return r;
 }
 

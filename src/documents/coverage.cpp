@@ -4,6 +4,7 @@
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
+#include "documents/document_store.h"
 #include "documents/model.h"
 
 namespace documenti
@@ -302,11 +303,7 @@ void CODIFICA_RIGHE_NON_CODIFICATE(int documento, QString &testo)
     while (r.next()) {
         if (r.isNull(1))
             continue;
-        bound::exec(
-            db,
-            QStringLiteral("UPDATE TB_MOVIMENTO SET COD_ARTICOLO = ? WHERE COD_DOCUMENTO = ? AND QTA > 0 AND "
-                           "COD_ARTICOLO = ? AND COD_INTERNO = ?"),
-            {r.integer(1), documento, ARTICOLO_LIBERO, r.text(0)});
+        codificaRigheLibere(db, documento, r.text(0), r.integer(1));
         ++m;
     }
     transazione.commit();

@@ -494,6 +494,23 @@ void sommaQuantitaRiga(db::Database &db, int codice, int ordine2, double quantit
         {quantita, codice, ordine2});
 }
 
+int sommaQuantitaArticolo(db::Database &db, int codice, int articolo, double quantita)
+{
+    return bound::exec(
+        db,
+        QStringLiteral("UPDATE TB_MOVIMENTO SET QTA = QTA + ? WHERE COD_DOCUMENTO = ? AND COD_ARTICOLO = ?"),
+        {quantita, codice, articolo});
+}
+
+void codificaRigheLibere(db::Database &db, int codice, const QString &codiceInterno, int articolo)
+{
+    bound::exec(
+        db,
+        QStringLiteral("UPDATE TB_MOVIMENTO SET COD_ARTICOLO = ? WHERE COD_DOCUMENTO = ? AND QTA > 0 AND "
+                       "COD_ARTICOLO = ? AND COD_INTERNO = ?"),
+        {articolo, codice, ARTICOLO_LIBERO, codiceInterno});
+}
+
 void rinumeraRighe(db::Database &db, int codice, const QList<int> &posizioni)
 {
     // Through negative positions, so no two lines hold the same one meanwhile.

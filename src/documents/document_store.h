@@ -99,6 +99,10 @@ void sostituisciNote(db::Database &db, int codice, const QMap<int, QString> &not
 
 // Adds to a line's quantity, relative to what it holds.
 void sommaQuantitaRiga(db::Database &db, int codice, int ordine2, double quantita);
+// Adds quantita to the lines of an article; returns how many lines took it.
+int sommaQuantitaArticolo(db::Database &db, int codice, int articolo, double quantita);
+// Gives the free lines (sold quantity) of an internal code their article.
+void codificaRigheLibere(db::Database &db, int codice, const QString &codiceInterno, int articolo);
 // Gives the lines at posizioni (with their notes) the positions 1, 2, ... in that order.
 void rinumeraRighe(db::Database &db, int codice, const QList<int> &posizioni);
 

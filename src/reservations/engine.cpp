@@ -801,11 +801,7 @@ bool CARICA_ARRIVO_LIBRO(db::Database &db, SCH_ARTICOLO &articolo, int fornitore
                 });
             }
 
-            const int righe =
-                bound::exec(db,
-                            QStringLiteral("UPDATE TB_MOVIMENTO SET QTA = QTA + ? WHERE COD_DOCUMENTO = ? "
-                                           "AND COD_ARTICOLO = ?"),
-                            {quantita, bolla, libro});
+            const int righe = documenti::sommaQuantitaArticolo(db, bolla, libro, quantita);
             if (righe == 0) {
                 documenti::RigaDocumento riga;
                 riga.PEZZO = QStringLiteral("Pz.");

@@ -35,12 +35,11 @@ int INSERISCI_RICEVUTA_FORNITORE(db::Database &db, int fornitore, const QDate &d
     t.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
     t.MOVIM_DATA = data;
     t.COD_DOCUMENTO_PROV = ordine;
+    if (!causale.isEmpty())
+        t.CAUS_TRASP = causale;
     const int codice = documenti::inserisciTestata(db, t, [](int c) {
         return QStringLiteral("F001") + QString::number(c).rightJustified(8, QLatin1Char('0'));
     });
-    if (!causale.isEmpty())
-        bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI SET CAUS_TRASP = ? WHERE CODICE = ?"),
-                    {causale, codice});
     return codice;
 }
 
