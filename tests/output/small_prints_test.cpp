@@ -13,6 +13,7 @@
 #include "output/forms/small_prints.h"
 #include "output/register.h"
 #include "platform/report/report.h"
+#include "support/service_override.h"
 #include "support/test_main_forms.h"
 
 #include <QApplication>
@@ -114,7 +115,7 @@ TEST_P(PiccoleStampe, ComandoDelBrowserEDispatcherRegistrati)
     });
     EXPECT_TRUE(ESEGUI_COMANDO(ComandiAnagrafica::STAMPA_CONSEGNATO));
     IMPOSTA_USCITA_STAMPE({});
-    INSTALLA_STAMPA_DOCUMENTO({});
+    SERVIZI().stampaDocumento = nullptr;
     EXPECT_EQ(viste, QStringList{s("Stampa Consegnato")});
 }
 
