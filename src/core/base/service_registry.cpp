@@ -30,6 +30,7 @@ QStringList SERVIZI_MANCANTI(const Servizi &s)
     voce("scegliBanca", bool(s.scegliBanca));
     voce("ricalcolaAnnullatoClienti", bool(s.ricalcolaAnnullatoClienti));
     voce("riallineaOrdiniFornitore", bool(s.riallineaOrdiniFornitore));
+    voce("prenotazioni", bool(s.prenotazioni));
     voce("adesso", bool(s.adesso));
     return mancanti;
 }

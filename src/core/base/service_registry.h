@@ -8,8 +8,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QWidget;
+class ServiziPrenotazioni;
 struct RECORD_DATA_GMA;
 struct SCH_ANAGRAFICA;
 namespace report
@@ -64,6 +66,9 @@ struct Servizi {
     std::function<void(const std::function<void(const QString &)> &avanzamento)> ricalcolaAnnullatoClienti;
     // Reconciles the supplier orders of every article.
     std::function<void(const std::function<void(const QString &)> &avanzamento)> riallineaOrdiniFornitore;
+
+    // The reservation engine, for the logic below it (core/records/reservation_services.h).
+    std::shared_ptr<ServiziPrenotazioni> prenotazioni;
 
     // --- the clock of the whole program: today's reservations, the log lines ---
     std::function<QDateTime()> adesso = [] { return QDateTime::currentDateTime(); };
