@@ -93,7 +93,7 @@ void esegui(Archivio &a)
         d.sql().commit();
     }
     INSTALLA_SERVIZI_CASCATA();
-    SERVIZI_CASCATA().registraPrimaNota = nullptr; // no window
+    SERVIZI().registraPagamento = nullptr; // no window
     Esito &e = esiti[a.nome];
 
     db::Database::setStatementHook([](db::Database &, const QString &sql) {

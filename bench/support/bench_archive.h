@@ -4,6 +4,7 @@
 // run on each backend, and the percentiles of a run.
 
 #include "core/base/notifier.h"
+#include "core/base/service_registry.h"
 #include "core/base/settings.h"
 #include "core/schema/schema_upgrade.h"
 #include "platform/db/database.h"
@@ -117,7 +118,7 @@ inline QString apriArchivio(db::Backend backend, const QTemporaryDir &cartella, 
     IMPOSTAZIONI.TIPO_DATABASE = backend == db::Backend::SQLite ? 0 : 1;
     IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
     if (oggi.isValid())
-        IMPOSTA_OGGI_PRENOTAZIONI([oggi] { return oggi; });
+        SERVIZI().adesso = [oggi] { return QDateTime(oggi, QTime(10, 0)); };
     AGGIORNA_STRUTTURA_DATABASE();
     IMPOSTAZIONI.TIPO_DATABASE = backend == db::Backend::SQLite ? 0 : 2;
     return database;

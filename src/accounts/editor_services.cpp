@@ -4,12 +4,13 @@
 #include "accounts/due_dates.h"
 #include "accounts/posting.h"
 #include "core/base/notifier.h"
-#include "documents/editor/save_cascade.h"
+#include "core/base/service_registry.h"
+#include "platform/db/database.h"
 
 void INSTALLA_SERVIZI_CASCATA()
 {
-    documenti::ServiziCascata &s = documenti::SERVIZI_CASCATA();
-    s.contabilizza = [](int documento, int tipo, bool esistente) {
+    Servizi &s = SERVIZI();
+    s.contabilizzaDocumento = [](int documento, int tipo, bool esistente) {
         contabilita::Quadrature q;
         q.DOCUMENTO_ESISTENTE = esistente;
         q.CODICE_DOCUMENTO = documento;
@@ -27,11 +28,11 @@ void INSTALLA_SERVIZI_CASCATA()
             NOTIFICA().warning(e.message());
         }
     };
-    s.generaScadenze = [](const QString &tipoAnagrafica, int scheda) {
+    s.rigeneraScadenze = [](const QString &tipoAnagrafica, int scheda) {
         contabilita::GENERAZIONE_SCADENZE(tipoAnagrafica, scheda);
     };
     // The cash-book window where the program has one; saved as proposed without it.
-    s.registraPrimaNota = [](int scheda, double importo, const QString &data, int direzione) {
+    s.registraPagamento = [](int scheda, double importo, const QString &data, int direzione) {
         contabilita::RichiestaPrimaNota r;
         r.CODICE_SCHEDA_CONTABILE = scheda;
         r.TABELLA_PROVENIENZA = contabilita::TABELLA_SCHEDARIO;

@@ -2,6 +2,6 @@
 // Posting, due dates and the cash-book entry for the document editor's save, which sits below
 // the accounts.
 
-// Installs them into the editor's save (documenti::SERVIZI_CASCATA). The cash-book entry goes
+// Installs them into SERVIZI() for the editor's save. The cash-book entry goes
 // through the registration window the program installs (saved as proposed without one).
 void INSTALLA_SERVIZI_CASCATA();

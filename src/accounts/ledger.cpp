@@ -4,6 +4,7 @@
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/base/programs.h"
+#include "core/base/service_registry.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
@@ -397,8 +398,6 @@ QList<RIGA_PROVENIENZA> PROVENIENZA_DOCUMENTO(int documento)
 namespace
 {
 
-CercaFileArrivo cercaFileArrivo;
-
 struct Pagamento {
     QString descrizione;
     int rate = 0;
@@ -428,13 +427,9 @@ QString chiaveNumero(const QString &numero)
 
 } // namespace
 
-void IMPOSTA_CERCA_FILE_ARRIVO(CercaFileArrivo cerca)
-{
-    cercaFileArrivo = std::move(cerca);
-}
-
 QString TESTO_ARRIVO_DOCUMENTO(int documento)
 {
+    const auto cercaFileArrivo = SERVIZI().cercaFileArrivo;
     if (!cercaFileArrivo)
         return {};
     QString nomeFile;

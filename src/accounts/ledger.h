@@ -176,13 +176,7 @@ struct STAMPA_SCHEDARIO {
 // totals of its summary.
 STAMPA_SCHEDARIO RIGHE_STAMPA_SCHEDARIO(const CONDIZIONE_SCHEDARIO &condizione);
 
-// The linked electronic-invoice file of a document looked up in the receipts backup: the file
-// name and its date (day 0 when unknown); false when there is none. Installed by the output
-// subsystem; empty: no arrival text.
-using CercaFileArrivo = std::function<bool(int documento, QString &nomeFile, RECORD_DATA_GMA &data)>;
-void IMPOSTA_CERCA_FILE_ARRIVO(CercaFileArrivo cerca);
-
 // "ARRIVATA IL dd/mm/yyyy (file)" of a supplier's document, from its agenda entry; when the file
 // is dated on another day the entry takes the file's date and the name a leading "*". Empty when
-// nothing is found.
+// nothing is found, or when no service looks up the file (Servizi::cercaFileArrivo).
 QString TESTO_ARRIVO_DOCUMENTO(int documento);

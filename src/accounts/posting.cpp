@@ -3,6 +3,7 @@
 #include "accounts/due_dates.h"
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
+#include "core/base/service_registry.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
@@ -176,12 +177,6 @@ const QString &serieProtocolli()
     return serie;
 }
 
-PreparazionePA &preparazionePA()
-{
-    static PreparazionePA p;
-    return p;
-}
-
 bool tipoDifferito(int tipo)
 {
     return tipo == documenti::tipo::FATTURA_DIFFERITA || tipo == documenti::tipo::FATTURA_DIFFERITA_15 ||
@@ -238,11 +233,6 @@ void avvisaCompletati(const QList<documenti::DocumentoDaContabilizzare> &complet
         QStringLiteral(
             "La contabilizzazione di questi documenti era stata interrotta ed è stata completata:\n") +
         righe.join(QLatin1Char('\n')));
-}
-
-void impostaPreparazionePA(PreparazionePA prepara)
-{
-    preparazionePA() = std::move(prepara);
 }
 
 bool Quadrature::leggiTestata(int documento, Testata &t, bool conTermine)
@@ -303,8 +293,8 @@ bool Quadrature::leggiTestata(int documento, Testata &t, bool conTermine)
 void Quadrature::preparaPA(const Testata &t)
 {
     // A public body's e-invoice row says "S" before the card and its due dates are written.
-    if (t.partePa && preparazionePA())
-        preparazionePA()(t.codice);
+    if (t.partePa && SERVIZI().preparaFatturaPA)
+        SERVIZI().preparaFatturaPA(t.codice);
 }
 
 double Quadrature::CALCOLA_TOTALI_RIGHE(int documento, double sconto, double &iva, double &imponibile)

@@ -40,11 +40,6 @@ struct PoliticaQuadrature {
 };
 PoliticaQuadrature politicaQuadrature(int installazione);
 
-// Makes sure a public body's document has its e-invoice row with split payment (the e-invoice's
-// own routine, installed by the program); posting calls it in its transaction.
-using PreparazionePA = std::function<int(int documento)>;
-void impostaPreparazionePA(PreparazionePA prepara);
-
 // DAREAVERE of a new card for the party kind and document type; 0 when the column stays empty.
 int dareAvere(const QString &cliFor, int tipo);
 

@@ -9,10 +9,9 @@
 #include "accounts/forms/margins_form.h"
 #include "accounts/forms/statement_form.h"
 #include "accounts/maintenance_services.h"
+#include "core/base/service_registry.h"
 #include "core/records/records.h"
 #include "core/shell/commands.h"
-#include "documents/accounting_card_opener.h"
-#include "documents/editor/save_cascade.h"
 #include "documents/forms/document_browser_form.h"
 #include "masterdata/account_browser.h"
 
@@ -25,7 +24,7 @@ void REGISTRA_FINESTRE_CONTABILITA()
     INSTALLA_QUADRATURA_MANUTENZIONE();
     INSTALLA_SERVIZI_CASCATA();
     // F5 of the document browser: the margin analysis of the row's document.
-    TFRM_DOCUMENTI::analisiFattura = [](QWidget *parent, int documento) {
+    SERVIZI().mostraAnalisiMargini = [](QWidget *parent, int documento) {
         TFRM_AnalisiFattura analisi(parent);
         analisi.DOCUMENTO_ANALISI = documento;
         analisi.CONDIZIONE_ANALISI.clear();
@@ -47,15 +46,11 @@ void REGISTRA_FINESTRE_CONTABILITA()
         return f.CODICE_REGISTRAZIONE;
     });
     // The accounting card a supplier invoice's save opens, by its card code.
-    documenti::SERVIZI_CASCATA().apriSchedaContabile = [](int scheda) {
+    SERVIZI().mostraSchedaContabile = [](int scheda) {
         TFRM_SCHEDA_003 f(QApplication::activeWindow());
         if (f.APRI_SCHEDA_CONTABILE(scheda, false))
             f.exec();
     };
-    // The accounting card of a document, for the editor, the deferred invoices and the ledgers.
-    INSTALLA_APRI_SCHEDA_CONTABILE([](int documento) {
-        return APRI_SCHEDA_CONTABILE_DOCUMENTO(documento, QApplication::activeWindow());
-    });
     // The ledgers open the accounting card, existing or new.
     schedaContabile::IMPOSTA_APRI([](QWidget *proprietario, int codice) {
         TFRM_SCHEDA_003 f(proprietario);

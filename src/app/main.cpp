@@ -27,6 +27,8 @@ int main(int argc, char **argv)
         QApplication::installTranslator(&traduzioneQt);
 
     PREPARA_PROGRAMMA();
+    if (!SERVIZI_PRONTI())
+        return 1;
 
     // The main window is created first and stays hidden until the login succeeds.
     FRM_MAIN = new TFRM_MAIN;

@@ -1,11 +1,11 @@
 #include "app/startup.h"
 
-#include "accounts/posting.h"
 #include "core/admin/register.h"
 #include "core/base/log.h"
+#include "core/base/notifier.h"
+#include "core/base/service_registry.h"
 #include "core/shell/commands.h"
 #include "core/ui/widget_seams.h"
-#include "output/einvoice_writer.h"
 #include "platform/db/database.h"
 #include "platform/report/log.h"
 #include "platform/spreadsheet/xlsx_writer.h"
@@ -21,6 +21,16 @@ void PREPARA_PROGRAMMA()
     spreadsheet::setLogSink(registra);
     REGISTRA_FINESTRE_AMMINISTRAZIONE();
     REGISTRA_SOTTOSISTEMI();
-    // Posting gives a public body's document its e-invoice row before its due dates.
-    contabilita::impostaPreparazionePA(fatturapa::PREPARA_DOCUMENTO_PA);
+}
+
+bool SERVIZI_PRONTI()
+{
+    const QStringList mancanti = SERVIZI_MANCANTI();
+    if (mancanti.isEmpty())
+        return true;
+    const QString testo = QStringLiteral("Il programma non può partire: servizi non installati: %1.")
+                              .arg(mancanti.join(QStringLiteral(", ")));
+    SCRIVI_LOG(testo, QStringLiteral(".log"));
+    NOTIFICA().error(testo);
+    return false;
 }

@@ -1,8 +1,8 @@
 #include "documents/exchange.h"
 
-#include "core/admin/archive_maintenance.h"
 #include "core/base/file_modes.h"
 #include "core/base/installation.h"
+#include "core/base/service_registry.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
@@ -371,7 +371,7 @@ QList<QPair<int, QString>> TIPI_DOCUMENTO()
     return tipi;
 }
 
-EsportazioneDocumenti::EsportazioneDocumenti() : contabilizza(SERVIZI_MANUTENZIONE().QUADRA_DOCUMENTO) {}
+EsportazioneDocumenti::EsportazioneDocumenti() : contabilizza(SERVIZI().contabilizzaComeNuovo) {}
 
 // ---------------------------------------------------------------------------------------------
 // Export

@@ -2,6 +2,7 @@
 
 #include "core/base/log.h"
 #include "core/base/notifier.h"
+#include "core/base/service_registry.h"
 #include "core/base/settings.h"
 #include "core/data/bound_sql.h"
 #include "core/records/loaders_articles.h"
@@ -20,12 +21,6 @@ using bound::Rows;
 
 namespace
 {
-
-std::function<QDate()> &orologio()
-{
-    static std::function<QDate()> o;
-    return o;
-}
 
 QString dataMemorizzata(const QDate &d)
 {
@@ -57,12 +52,7 @@ SCH_PRENOTAZIONE prenotazioneArrivata(const Rows &r, int libro)
 
 QDate OGGI_PRENOTAZIONI()
 {
-    return orologio() ? orologio()() : QDate::currentDate();
-}
-
-void IMPOSTA_OGGI_PRENOTAZIONI(std::function<QDate()> oggi)
-{
-    orologio() = std::move(oggi);
+    return SERVIZI().adesso().date();
 }
 
 // --- Rows one at a time -------------------------------------------------------------------

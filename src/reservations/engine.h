@@ -24,9 +24,8 @@ namespace db
 class Database;
 }
 
-// The day the engine takes as today (replaceable for tests; nullptr restores the clock).
+// The day the engine takes as today: the program's clock (SERVIZI().adesso).
 QDate OGGI_PRENOTAZIONI();
-void IMPOSTA_OGGI_PRENOTAZIONI(std::function<QDate()> oggi);
 
 // --- Rows one at a time -------------------------------------------------------------------
 

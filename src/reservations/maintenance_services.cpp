@@ -1,6 +1,6 @@
 #include "reservations/maintenance_services.h"
 
-#include "core/admin/archive_maintenance.h"
+#include "core/base/service_registry.h"
 #include "core/data/archive.h"
 #include "reservations/replanning.h"
 
@@ -19,12 +19,10 @@ AVANZAMENTO_PRENOTAZIONI testo(const std::function<void(const QString &)> &avanz
 
 void INSTALLA_SERVIZI_PRENOTAZIONI_MANUTENZIONE()
 {
-    SERVIZI_MANUTENZIONE().AGGIORNA_ANNULLATO_CLIENTI =
-        [](const std::function<void(const QString &)> &avanzamento) {
-            AGGIORNA_ANNULLATO_CLIENTI(archivio(), 0, testo(avanzamento));
-        };
-    SERVIZI_MANUTENZIONE().QUADRA_ORDINI_FORNITORE =
-        [](const std::function<void(const QString &)> &avanzamento) {
-            QUADRA_ORDINI_FORNITORE(archivio(), 0, testo(avanzamento));
-        };
+    SERVIZI().ricalcolaAnnullatoClienti = [](const std::function<void(const QString &)> &avanzamento) {
+        AGGIORNA_ANNULLATO_CLIENTI(archivio(), 0, testo(avanzamento));
+    };
+    SERVIZI().riallineaOrdiniFornitore = [](const std::function<void(const QString &)> &avanzamento) {
+        QUADRA_ORDINI_FORNITORE(archivio(), 0, testo(avanzamento));
+    };
 }

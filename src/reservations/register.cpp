@@ -12,7 +12,6 @@
 #include "reservations/forms/ready_list_form.h"
 #include "reservations/forms/reservation_card_form.h"
 #include "reservations/forms/reservation_desk_form.h"
-#include "reservations/forms/reservation_slips_print.h"
 #include "reservations/maintenance_services.h"
 #include "reservations/services.h"
 #include "schools/forms/school_windows.h"
@@ -48,9 +47,7 @@ void REGISTRA_FINESTRE_PRENOTAZIONI()
     INSTALLA_SERVIZI_PRENOTAZIONI_MANUTENZIONE();
 
     // The counter: reservation card, desk, slips.
-    // The card opens from the classes form and the desk (APRI_PRENOTAZIONE); its sheets print
-    // through the report layer's preview unless a caller replaced it.
-    IMPOSTA_ANTEPRIMA_STPRENOTAZIONE({});
+    // The card opens from the classes form and the desk (APRI_PRENOTAZIONE).
     REGISTRA_COMANDO(Comandi::PRENOTAZIONI, [] { APRI_SCHEDA_PRENOTAZIONI(); });
     REGISTRA_COMANDO(Comandi::PRENOTAZIONI_DA_RITIRARE, [] {
         auto *elenco = new TFRM_ELENCOPRENOTAZIONI;

@@ -12,6 +12,7 @@
 #include "documents/forms/products_list_form.h"
 #include "documents/printing.h"
 #include "support/form_windows.h"
+#include "support/service_override.h"
 #include "support/test_main_forms.h"
 
 #include <QApplication>
@@ -175,12 +176,12 @@ TEST_P(FinestraScheda, MailSoloConIlPdfStampato)
     mailer.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     esegui(s("UPDATE TB_ANAGRAFICA SET E_MAIL = 'rossi@example.it' WHERE CODICE = 1"));
     bool scrive = true;
-    INSTALLA_STAMPA_DOCUMENTO([&scrive](int, int, int, const QString &) {
+    SERVIZI().stampaDocumento = [&scrive](int, int, int, const QString &) {
         QFile pdf(FILE_PDF_IMPOSTATO());
         if (scrive && !FILE_PDF_IMPOSTATO().isEmpty() && pdf.open(QIODevice::WriteOnly))
             pdf.write("%PDF-1.4");
         return true;
-    });
+    };
     {
         TFRM_SCHEDA_003 f;
         f.APRI_SCHEDA_CONTABILE(scheda, false);
@@ -216,7 +217,7 @@ TEST_P(FinestraScheda, MailSoloConIlPdfStampato)
     }
     EXPECT_TRUE(messaggi->messages.contains(MSG_MAIL_TIPO_NON_STAMPATO));
     EXPECT_FALSE(QFile::exists(visto));
-    INSTALLA_STAMPA_DOCUMENTO(nullptr);
+    SERVIZI().stampaDocumento = nullptr;
 }
 
 // A deferred invoice's card relinks its delivery notes through the linking window: the links are

@@ -22,6 +22,7 @@
 #include "output/forms/invoice_print.h"
 #include "platform/report/report_pdf.h"
 #include "support/helper_process.h"
+#include "support/service_override.h"
 
 #include "support/test_main_forms.h"
 
@@ -67,7 +68,7 @@ void impostazioni(const QString &cartella)
     IMPOSTAZIONI.SENTIERO_LOG = cartella + QLatin1Char('/');
     FORMATO_IMPORTI = QStringLiteral("#,##0.00");
     INSTALLA_SERVIZI_CASCATA();
-    INSTALLA_STAMPA_DOCUMENTO([](int, int, int, const QString &) { return true; });
+    SERVIZI().stampaDocumento = [](int, int, int, const QString &) { return true; };
 }
 
 // Saves a new document of the account and runs the steps after the commit; 0 when not saved.
@@ -139,8 +140,8 @@ class StradaCommerciale : public fe::ArchivioFE
     }
     void TearDown() override
     {
-        SERVIZI_CASCATA() = ServiziCascata();
-        INSTALLA_STAMPA_DOCUMENTO({});
+        testservizi::TOGLI_SERVIZI_CASCATA();
+        SERVIZI().stampaDocumento = nullptr;
         FORMATO_IMPORTI.clear();
         ArchivioFE::TearDown();
     }

@@ -8,6 +8,7 @@
 #include "core/base/date_record.h"
 #include "core/records/loaders_accounts.h"
 
+#include "support/service_override.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -201,13 +202,13 @@ TEST_P(Schedario, TestoDiArrivoDallaDataDelFile)
              "'Acquisizione Fattura 12')"),
            {bound::day(QDate(2025, 3, 4))});
     RECORD_DATA_GMA giorno{5, 3, 2025};
-    IMPOSTA_CERCA_FILE_ARRIVO([&](int documento, QString &nome, RECORD_DATA_GMA &data) {
+    SERVIZI().cercaFileArrivo = [&](int documento, QString &nome, RECORD_DATA_GMA &data) {
         if (documento != 1001)
             return false;
         nome = s("IT01_abc.xml");
         data = giorno;
         return true;
-    });
+    };
     // one day later than the agenda: the entry takes the file's date
     EXPECT_EQ(TESTO_ARRIVO_DOCUMENTO(1001), s("ARRIVATA IL 05/03/2025 (*IT01_abc.xml)"));
     EXPECT_EQ(valore(s("SELECT DATA_START FROM TB_AGENDA WHERE CODICE = 5")).toDateTime().date(),
@@ -219,7 +220,7 @@ TEST_P(Schedario, TestoDiArrivoDallaDataDelFile)
     const STAMPA_SCHEDARIO st = RIGHE_STAMPA_SCHEDARIO({50, 1, QDate(2025, 1, 1), QDate(2025, 12, 31)});
     EXPECT_EQ(st.righe.at(0).arrivo, s("ARRIVATA IL 05/03/2025 (IT01_abc.xml)"));
     EXPECT_TRUE(TESTO_ARRIVO_DOCUMENTO(999).isEmpty());
-    IMPOSTA_CERCA_FILE_ARRIVO(nullptr);
+    SERVIZI().cercaFileArrivo = nullptr;
 }
 
 TEST_P(Schedario, EtichetteEdEsportazione)

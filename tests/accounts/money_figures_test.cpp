@@ -13,6 +13,7 @@
 #include "output/forms/invoice_print.h"
 #include "output/sdi_check.h"
 #include "platform/report/report_pdf.h"
+#include "support/service_override.h"
 #include "support/test_main_forms.h"
 
 #include <QDir>
@@ -46,11 +47,11 @@ class Figure : public Archivio
         esegui(s("INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (6, 'Iva 5%', 5, 1)"));
         esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FLAG_ARROTONDAMENTO, SDI_PA) VALUES "
                  "(3, 'C', 'COMUNE', 0, 1)"));
-        contabilita::impostaPreparazionePA(fatturapa::PREPARA_DOCUMENTO_PA);
+        SERVIZI().preparaFatturaPA = fatturapa::PREPARA_DOCUMENTO_PA;
     }
     void TearDown() override
     {
-        contabilita::impostaPreparazionePA({});
+        SERVIZI().preparaFatturaPA = nullptr;
         Archivio::TearDown();
     }
 

@@ -10,6 +10,7 @@
 #include "core/records/records.h"
 #include "platform/registry/registry.h"
 #include "support/document_builder.h"
+#include "support/service_override.h"
 #include "support/testdb.h"
 #include "support/text.h"
 #include "support/upgraded_archive.h"
@@ -54,7 +55,7 @@ class Archivio : public ::testing::TestWithParam<db::Backend>
         IMPOSTAZIONI.CIFRE_DECIMALI = 2;
         IMPOSTAZIONI.ANNO_CORRENTE = 2025;
         FORMATO_IMPORTI = s("#,##0.00");
-        IMPOSTA_OROLOGIO_LOG([] { return QDateTime(QDate(2025, 3, 1), QTime(10, 0)); });
+        testservizi::FERMA_OROLOGIO(QDateTime(QDate(2025, 3, 1), QTime(10, 0)));
         for (const char *sql : {
                  "DELETE FROM TB_IVA",
                  "INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO) VALUES (1, 'Iva 22%', 22, 1)",
@@ -101,7 +102,7 @@ class Archivio : public ::testing::TestWithParam<db::Backend>
     void TearDown() override
     {
         IMPOSTA_NOTIFICA(nullptr);
-        IMPOSTA_OROLOGIO_LOG(nullptr);
+        testservizi::FERMA_OROLOGIO(QDateTime());
         archivio.reset();
         IMPOSTAZIONI = salvate;
     }

@@ -16,6 +16,7 @@
 #include "documents/editor/document_editor.h"
 #include "documents/editor/save_cascade.h"
 #include "documents/pending_postings.h"
+#include "support/service_override.h"
 #include "support/test_main.h"
 
 #include <QCoreApplication>
@@ -839,7 +840,7 @@ TEST_P(Interruzioni, AperturaEFatturaSuccessivaCompletanoLaContabilizzazione)
         EXPECT_EQ(schede(a), 1);
     }
     EXPECT_EQ(messaggi->messages, QStringList{avviso(a)});
-    documenti::SERVIZI_CASCATA() = {};
+    testservizi::TOGLI_SERVIZI_CASCATA();
     EXPECT_EQ(schede(b), 0);
 
     // The customer's next invoice, with its carried rounding, posts the one before it first.

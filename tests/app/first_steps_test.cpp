@@ -11,6 +11,7 @@
 #include "core/admin/forms/company_list.h"
 #include "core/admin/forms/settings_dialogs_general.h"
 #include "core/base/notifier.h"
+#include "core/base/service_registry.h"
 #include "core/base/settings.h"
 #include "core/session/data_module.h"
 #include "core/shell/login.h"
@@ -30,6 +31,7 @@
 #include "output/sdi_check.h"
 #include "support/form_windows.h"
 #include "support/grid_typing.h"
+#include "support/service_override.h"
 #include "support/test_main_forms.h"
 #include "support/text.h"
 
@@ -437,6 +439,21 @@ TEST_F(PrimiPassi, FromTheProgramsStartToACustomersElectronicInvoice)
         GTEST_SKIP() << "python3 non c'è: controllo dello SDI non eseguito";
     const QString file = QDir(fatture).filePath(scritte[0]);
     EXPECT_EQ(sdi::errori(file), QStringList());
+}
+
+// Every service between the layers is installed by the program's own start; one missing stops it,
+// and the user is told which.
+TEST_F(PrimiPassi, TheStartChecksEveryServiceBetweenTheLayers)
+{
+    EXPECT_EQ(SERVIZI_MANCANTI(), QStringList());
+    EXPECT_TRUE(SERVIZI_PRONTI());
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << elenco().toStdString();
+
+    ServizioSostituito<void(int, int)> senza(SERVIZI().contabilizzaComeNuovo, nullptr);
+    EXPECT_FALSE(SERVIZI_PRONTI());
+    ASSERT_EQ(messaggi->messages.size(), 1);
+    EXPECT_EQ(messaggi->messages.first(),
+              QStringLiteral("Il programma non può partire: servizi non installati: contabilizzaComeNuovo."));
 }
 
 } // namespace

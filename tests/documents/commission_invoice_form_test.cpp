@@ -8,6 +8,7 @@
 #include "documents/forms/commission_invoice_form.h"
 #include "documents/forms/type_chooser_form.h"
 #include "support/grid_typing.h"
+#include "support/service_override.h"
 
 #include "support/form_windows.h"
 #include "support/test_main_forms.h"
@@ -50,7 +51,7 @@ class FinestraProvvigioni : public Archivio
     void TearDown() override
     {
         APRI_FATTURA_PROVVIGIONI_NUOVA = {};
-        documenti::SERVIZI_CASCATA() = documenti::ServiziCascata();
+        testservizi::TOGLI_SERVIZI_CASCATA();
         ANAGRAFICA_CORRENTE = SCH_ANAGRAFICA();
         Archivio::TearDown();
     }

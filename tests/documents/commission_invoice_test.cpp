@@ -10,6 +10,7 @@
 #include "documents/editor/save_cascade.h"
 #include "documents/model.h"
 
+#include "support/service_override.h"
 #include "support/test_main.h"
 
 namespace
@@ -35,7 +36,7 @@ class Provvigioni : public Archivio
     void TearDown() override
     {
         db::Database::setStatementHook(nullptr);
-        SERVIZI_CASCATA() = ServiziCascata();
+        testservizi::TOGLI_SERVIZI_CASCATA();
         Archivio::TearDown();
     }
     FatturaProvvigioni fattura(double imponibile, QStringList descrizioni = {s("Provvigioni marzo")})
@@ -186,7 +187,7 @@ TEST_P(Provvigioni, RefusedOrFailedSavesStoreNothingAndAFailedPostingKeepsTheInv
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO")), 0);
 
     // Posting fails after the commit: the invoice stays, and the step is named.
-    SERVIZI_CASCATA().contabilizza = [](int, int, bool) -> int {
+    SERVIZI().contabilizzaDocumento = [](int, int, bool) -> int {
         throw db::DbError(s("scheda bloccata"), {});
     };
     e = SALVA_FATTURA_PROVVIGIONI(d(), fattura(100), {});

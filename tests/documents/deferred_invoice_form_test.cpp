@@ -12,6 +12,7 @@
 #include "documents/printing.h"
 #include "documents/register.h"
 
+#include "support/service_override.h"
 #include "support/test_main_forms.h"
 
 #include <QApplication>
@@ -52,7 +53,7 @@ class FinestraDifferita : public Archivio
     }
     void TearDown() override
     {
-        documenti::SERVIZI_CASCATA() = documenti::ServiziCascata();
+        testservizi::TOGLI_SERVIZI_CASCATA();
         ANAGRAFICA_CORRENTE = SCH_ANAGRAFICA();
         Archivio::TearDown();
     }

@@ -11,6 +11,7 @@
 #include "documents/printing.h"
 
 #include "support/helper_process.h"
+#include "support/service_override.h"
 #include "support/test_main.h"
 
 #include <QCoreApplication>
@@ -43,16 +44,16 @@ class Differita : public Archivio
         esegui(s("DELETE FROM TB_ANAGRAFICA_PARAMETRI"));
         ultimoDocumento = 5000;
         INSTALLA_SERVIZI_CASCATA();
-        INSTALLA_STAMPA_DOCUMENTO([this](int codice, int copie, int, const QString &modo) {
+        SERVIZI().stampaDocumento = [this](int codice, int copie, int, const QString &modo) {
             stampe << QStringLiteral("%1 %2 %3").arg(codice).arg(copie).arg(modo);
             return true;
-        });
+        };
     }
     void TearDown() override
     {
         db::Database::setStatementHook(nullptr);
-        SERVIZI_CASCATA() = ServiziCascata();
-        INSTALLA_STAMPA_DOCUMENTO({});
+        testservizi::TOGLI_SERVIZI_CASCATA();
+        SERVIZI().stampaDocumento = nullptr;
         Archivio::TearDown();
     }
     // A customer's delivery note: `prezzo` × 1 at 22 %, plus an optional transport.

@@ -9,6 +9,7 @@
 #include "documents/register.h"
 
 #include "support/form_windows.h"
+#include "support/service_override.h"
 #include "support/test_main_forms.h"
 
 #include <QApplication>
@@ -143,11 +144,11 @@ TEST_P(FinestraElenco, FattureDifferiteConIDdtDettaglioEStampa)
 
     // F3, a double click and the toolbar's print act on the invoice or its delivery note
     QList<int> stampati;
-    INSTALLA_STAMPA_DOCUMENTO([&stampati](int codice, int, int, const QString &modo) {
+    SERVIZI().stampaDocumento = [&stampati](int codice, int, int, const QString &modo) {
         EXPECT_EQ(modo, s("N"));
         stampati << codice;
         return true;
-    });
+    };
     auto *fatture = w<QTableView>(&f, "DBG_FATTURE");
     auto *collegati = w<QTableView>(&f, "DBG_COLLEGATI");
 
@@ -187,7 +188,7 @@ TEST_P(FinestraElenco, FattureDifferiteConIDdtDettaglioEStampa)
         QTest::keyRelease(griglia, Qt::Key_F3);
         EXPECT_EQ(aperta, s("TFRM_SCHEDA_005"));
     }
-    INSTALLA_STAMPA_DOCUMENTO({});
+    SERVIZI().stampaDocumento = nullptr;
 }
 
 TEST_P(FinestraElenco, ComandoDelMenu)

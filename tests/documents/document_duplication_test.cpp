@@ -8,6 +8,7 @@
 #include "documents/document_duplication.h"
 #include "platform/registry/registry.h"
 
+#include "support/service_override.h"
 #include "support/test_main.h"
 #include "support/text.h"
 #include "support/upgraded_archive.h"
@@ -30,7 +31,7 @@ class Duplicazione : public ::testing::Test
         IMPOSTAZIONI.UTENTE_CORRENTE = s("admin");
         IMPOSTAZIONI.CODICEDITTA = 1;
         IMPOSTAZIONI.ANNO_CORRENTE = 2025;
-        IMPOSTA_OROLOGIO_LOG([] { return kOra; });
+        testservizi::FERMA_OROLOGIO(kOra);
         IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
         archivio = testdb::UpgradedArchive::copyFor();
         Registry::setCurrentUserFile(archivio->tempDir() + s("/registry.ini"));
@@ -43,7 +44,7 @@ class Duplicazione : public ::testing::Test
     }
     void TearDown() override
     {
-        IMPOSTA_OROLOGIO_LOG(nullptr);
+        testservizi::FERMA_OROLOGIO(QDateTime());
         IMPOSTA_NOTIFICA(nullptr);
     }
 

@@ -12,6 +12,7 @@
 #include "documents/editor/save_cascade.h"
 #include "documents/printing.h"
 
+#include "support/service_override.h"
 #include "support/test_main.h"
 
 #include <QRegularExpression>
@@ -41,21 +42,20 @@ class Cascata : public Archivio
         articolo(8, s("Atlante"), 0);
         ultimoDocumento = 5000;
         INSTALLA_SERVIZI_CASCATA();
-        SERVIZI_CASCATA().registraPrimaNota = [this](int scheda, double importo, const QString &data,
-                                                     int direzione) {
+        SERVIZI().registraPagamento = [this](int scheda, double importo, const QString &data, int direzione) {
             primaNota << QVariantList{scheda, importo, data, direzione};
             return 77;
         };
-        INSTALLA_STAMPA_DOCUMENTO([this](int codice, int, int, const QString &modo) {
+        SERVIZI().stampaDocumento = [this](int codice, int, int, const QString &modo) {
             stampe << QStringLiteral("%1 %2").arg(codice).arg(modo);
             return true;
-        });
+        };
     }
     void TearDown() override
     {
         db::Database::setStatementHook(nullptr);
-        SERVIZI_CASCATA() = ServiziCascata();
-        INSTALLA_STAMPA_DOCUMENTO({});
+        testservizi::TOGLI_SERVIZI_CASCATA();
+        SERVIZI().stampaDocumento = nullptr;
         Archivio::TearDown();
     }
     void articolo(int codice, const QString &descrizione, double giacenza)
@@ -500,9 +500,9 @@ TEST_P(Cascata, UnErroreDopoIlSalvataggioLasciaIlDocumentoEDiceIlPasso)
           Caso{"stampa", true, "", "la stampa"}}) {
         SCOPED_TRACE(c.nome);
         if (c.stampa)
-            INSTALLA_STAMPA_DOCUMENTO([](int, int, int, const QString &) -> bool {
+            SERVIZI().stampaDocumento = [](int, int, int, const QString &) -> bool {
                 throw db::DbError(QStringLiteral("stampante non raggiungibile"));
-            });
+            };
         auto e = nuovo(1, 1);
         e->righe = {riga(7, 1, 100)};
         const EsitoSalvataggio salvato = e->salva(false);
@@ -522,8 +522,8 @@ TEST_P(Cascata, UnErroreDopoIlSalvataggioLasciaIlDocumentoEDiceIlPasso)
 
 TEST_P(Cascata, SenzaServiziIPassiSonoSaltatiEDetti)
 {
-    SERVIZI_CASCATA() = ServiziCascata();
-    INSTALLA_STAMPA_DOCUMENTO({});
+    testservizi::TOGLI_SERVIZI_CASCATA();
+    SERVIZI().stampaDocumento = nullptr;
     auto e = nuovo(50, 1);
     e->testata().COD_PAGAMENTO = 3;
     e->righe = {riga(7, 1)};

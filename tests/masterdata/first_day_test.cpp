@@ -4,6 +4,7 @@
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/base/settings_load.h"
 #include "core/records/records.h"
 #include "core/session/data_module.h"
 #include "documents/type_chooser.h"

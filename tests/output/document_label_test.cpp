@@ -9,6 +9,7 @@
 #include "core/records/records.h"
 #include "platform/registry/registry.h"
 
+#include "support/service_override.h"
 #include "support/test_main_forms.h"
 #include "support/upgraded_archive.h"
 
@@ -31,6 +32,7 @@ QString esegui(const QString &programma, const QStringList &argomenti)
 class EtichettaDocumento : public ::testing::Test
 {
   protected:
+    ServiziSalvati serviziPrima;
     void SetUp() override
     {
         salvate = IMPOSTAZIONI;
@@ -50,7 +52,7 @@ class EtichettaDocumento : public ::testing::Test
               "VALUES (93, 3, 50, '93', '2026-09-01 00:00:00', '2026-09-15 00:00:00')"})
             archivio->db().exec(QString::fromUtf8(s));
         CARICA_ANAGRAFICA_DA_DATABASE(50, true, anagrafica);
-        IMPOSTA_ANTEPRIMA_ETICHETTA_DOCUMENTO([this](report::Report &r) {
+        SERVIZI().stampaReport = testservizi::STAMPE_A([this](report::Report &r) {
             stampante = r.Printer.PrinterIndex;
             pdf = cartella.filePath(QStringLiteral("etichetta.pdf"));
             ASSERT_TRUE(r.ExportPdf(pdf));
@@ -58,7 +60,7 @@ class EtichettaDocumento : public ::testing::Test
     }
     void TearDown() override
     {
-        IMPOSTA_ANTEPRIMA_ETICHETTA_DOCUMENTO(nullptr);
+        serviziPrima.ripristina();
         archivio.reset();
         IMPOSTA_NOTIFICA(nullptr);
         IMPOSTAZIONI = salvate;

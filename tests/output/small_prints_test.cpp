@@ -14,6 +14,7 @@
 #include "output/register.h"
 #include "platform/report/report.h"
 #include "support/form_windows.h"
+#include "support/service_override.h"
 #include "support/test_main_forms.h"
 
 #include <QApplication>
@@ -139,7 +140,7 @@ TEST_P(PiccoleStampe, ComandoDelBrowserEDispatcherRegistrati)
         }));
     EXPECT_TRUE(eseguito);
     IMPOSTA_USCITA_STAMPE({});
-    INSTALLA_STAMPA_DOCUMENTO({});
+    SERVIZI().stampaDocumento = nullptr;
     EXPECT_EQ(viste, QStringList{s("Stampa Consegnato")});
 }
 

@@ -10,6 +10,7 @@
 #include "core/records/records.h"
 #include "platform/registry/registry.h"
 #include "support/document_builder.h"
+#include "support/service_override.h"
 #include "support/testdb.h"
 #include "support/text.h"
 #include "support/upgraded_archive.h"
@@ -73,7 +74,7 @@ class ArchivioTest : public ::testing::TestWithParam<db::Backend>
         auto n = std::make_unique<RecordingNotifier>();
         messaggi = n.get();
         IMPOSTA_NOTIFICA(std::move(n));
-        IMPOSTA_OROLOGIO_LOG([] { return QDateTime(QDate(2024, 9, 20), QTime(10, 0)); });
+        testservizi::FERMA_OROLOGIO(QDateTime(QDate(2024, 9, 20), QTime(10, 0)));
         QFile::remove(fileLog());
         for (const char *tabella :
              {"TB_PRENOTAZIONI", "TB_ANAGRAFICA", "TB_ARTICOLO", "TB_MARCA", "TB_DOCUMENTI", "TB_MOVIMENTO",
@@ -85,7 +86,7 @@ class ArchivioTest : public ::testing::TestWithParam<db::Backend>
     void TearDown() override
     {
         IMPOSTA_NOTIFICA(nullptr);
-        IMPOSTA_OROLOGIO_LOG(nullptr);
+        testservizi::FERMA_OROLOGIO(QDateTime());
         IMPOSTAZIONI = ZUP_Setting();
         m_archivio.reset();
     }

@@ -17,6 +17,7 @@
 #include "reservations/forms/auto_order_form.h"
 #include "reservations/forms/auto_return_form.h"
 #include "reservations/register.h"
+#include "support/service_override.h"
 #include "support/test_main_forms.h"
 
 #include <QAbstractButton>
@@ -34,17 +35,18 @@ using fixture::s;
 class FinestraOrdiniAutomatici : public fixture::ArchivioFornitura
 {
   protected:
+    ServiziSalvati serviziPrima;
     void SetUp() override
     {
         ArchivioFornitura::SetUp();
-        IMPOSTA_OGGI_PRENOTAZIONI([] { return QDate(2024, 9, 20); });
+        testservizi::FERMA_OROLOGIO(QDate(2024, 9, 20));
         Accesso_dati = new TAccesso_dati;
         REGISTRA_FINESTRE_PRENOTAZIONI();
         FRM_MAIN = new TFRM_MAIN;
         FRM_MAIN->show();
         m_pdf = m_dir.path() + s("/ordine%1.pdf");
-        INSTALLA_STAMPA_ORDINE_FORNITORE(STAMPA_ORDINE_FORNITORE);
-        IMPOSTA_ANTEPRIMA_STORDINE([this](report::Report &r) {
+        SERVIZI().stampaOrdineFornitore = STAMPA_ORDINE_FORNITORE;
+        SERVIZI().stampaReport = testservizi::STAMPE_A([this](report::Report &r) {
             ASSERT_TRUE(r.ExportPdf(m_pdf.arg(m_stampe.size())));
             m_stampe << m_pdf.arg(m_stampe.size());
         });
@@ -61,9 +63,8 @@ class FinestraOrdiniAutomatici : public fixture::ArchivioFornitura
     }
     void TearDown() override
     {
-        IMPOSTA_ANTEPRIMA_STORDINE({});
-        INSTALLA_STAMPA_ORDINE_FORNITORE({});
-        IMPOSTA_ANTEPRIMA_STCONSEGNE({});
+        serviziPrima.ripristina();
+        SERVIZI().stampaOrdineFornitore = nullptr;
         for (const QString &c : {Comandi::GENERAZIONE_ORDINI, ComandiAnagrafica::GENERA_ORDINE,
                                  ComandiAnagrafica::GENERAZIONE_RESE})
             REGISTRA_COMANDO(c, {});
@@ -71,7 +72,7 @@ class FinestraOrdiniAutomatici : public fixture::ArchivioFornitura
         FRM_MAIN = nullptr;
         delete Accesso_dati;
         Accesso_dati = nullptr;
-        IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
+        testservizi::FERMA_OROLOGIO(QDate());
         ArchivioFornitura::TearDown();
     }
     // Hands the next modal TFRM_AUTOORDINE to `fai`.
@@ -191,7 +192,7 @@ TEST_P(FinestraOrdiniAutomatici, StampaConsegneNuoviArriviEAnnullo)
 {
     carico(100, 900, 7, 1); // the first pupil gets it before the print
     const QString pdf = m_dir.path() + s("/arrivi.pdf");
-    IMPOSTA_ANTEPRIMA_STCONSEGNE([&](report::Report &r) { ASSERT_TRUE(r.ExportPdf(pdf)); });
+    SERVIZI().stampaReport = testservizi::STAMPE_A([&](report::Report &r) { ASSERT_TRUE(r.ExportPdf(pdf)); });
     bool visto = false;
     sulDialogo<TFRM_STCONSEGNE>([&](TFRM_STCONSEGNE &finestra) {
         auto *f = &finestra;

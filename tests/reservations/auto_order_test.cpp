@@ -5,6 +5,7 @@
 #include "reservations/auto_order.h"
 #include "supply_fixture.h"
 #include "support/deadlock.h"
+#include "support/service_override.h"
 
 #include "support/test_main.h"
 
@@ -21,7 +22,7 @@ class OrdiniAutomatici : public fixture::ArchivioFornitura
     void SetUp() override
     {
         ArchivioFornitura::SetUp();
-        IMPOSTA_OGGI_PRENOTAZIONI([] { return kOggi; });
+        testservizi::FERMA_OROLOGIO(kOggi);
         anagrafica(900, "F");
         anagrafica(901, "F");
         associa(5, 900);
@@ -29,7 +30,7 @@ class OrdiniAutomatici : public fixture::ArchivioFornitura
     }
     void TearDown() override
     {
-        IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
+        testservizi::FERMA_OROLOGIO(QDate());
         ArchivioFornitura::TearDown();
     }
     // "title:qty>supplier" of every grid row.

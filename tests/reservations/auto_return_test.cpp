@@ -6,6 +6,7 @@
 #include "reservations/engine.h"
 #include "supply_fixture.h"
 
+#include "support/service_override.h"
 #include "support/test_main.h"
 
 namespace
@@ -19,14 +20,14 @@ class ReseAutomatiche : public fixture::ArchivioFornitura
     void SetUp() override
     {
         ArchivioFornitura::SetUp();
-        IMPOSTA_OGGI_PRENOTAZIONI([] { return QDate(2024, 9, 20); });
+        testservizi::FERMA_OROLOGIO(QDate(2024, 9, 20));
         anagrafica(900, "F");
         associa(5, 900);
         associa(5, 900, 2); // the same publisher in a second company
     }
     void TearDown() override
     {
-        IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
+        testservizi::FERMA_OROLOGIO(QDate());
         ArchivioFornitura::TearDown();
     }
     static QString elenco(const QVector<RIGA_RESA> &righe)

@@ -7,6 +7,7 @@
 #include "reservations/general_check.h"
 #include "supply_fixture.h"
 
+#include "support/service_override.h"
 #include "support/test_main.h"
 
 namespace
@@ -23,13 +24,13 @@ class Situazione : public fixture::ArchivioFornitura
     void SetUp() override
     {
         ArchivioFornitura::SetUp();
-        IMPOSTA_OGGI_PRENOTAZIONI([] { return QDate(2024, 9, 20); });
+        testservizi::FERMA_OROLOGIO(QDate(2024, 9, 20));
         anagrafica(kFornitore, "F");
         anagrafica(kAltro, "F");
     }
     void TearDown() override
     {
-        IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
+        testservizi::FERMA_OROLOGIO(QDate());
         ArchivioFornitura::TearDown();
     }
     void lista(int classe, int libro)

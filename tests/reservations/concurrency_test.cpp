@@ -5,6 +5,7 @@
 #include "archive_fixture.h"
 #include "documents/model.h"
 #include "reservations/engine.h"
+#include "support/service_override.h"
 #include "support/test_main.h"
 
 #include <QCoreApplication>
@@ -61,7 +62,7 @@ int aiutante(const QStringList &args)
         IMPOSTAZIONI.SENTIERO_LOG = cartella + QLatin1Char('/');
         IMPOSTAZIONI.TIPO_DATABASE = fixture::tipoDatabase(backend);
         IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
-        IMPOSTA_OGGI_PRENOTAZIONI([] { return kOggi; });
+        testservizi::FERMA_OROLOGIO(kOggi);
 
         QElapsedTimer attesa;
         attesa.start();

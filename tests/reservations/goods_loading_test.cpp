@@ -6,6 +6,7 @@
 #include "reservations/goods_loading.h"
 #include "supply_fixture.h"
 
+#include "support/service_override.h"
 #include "support/test_main.h"
 
 namespace
@@ -22,7 +23,7 @@ class Caricamento : public fixture::ArchivioFornitura
     void SetUp() override
     {
         ArchivioFornitura::SetUp();
-        IMPOSTA_OGGI_PRENOTAZIONI([] { return kOggi; });
+        testservizi::FERMA_OROLOGIO(kOggi);
         anagrafica(kFornitore, "F");
         associa(5, kFornitore);
         titolo(7);
@@ -30,7 +31,7 @@ class Caricamento : public fixture::ArchivioFornitura
     }
     void TearDown() override
     {
-        IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
+        testservizi::FERMA_OROLOGIO(QDate());
         ArchivioFornitura::TearDown();
     }
     // "title:quantity@receipt" of every load line, by line.

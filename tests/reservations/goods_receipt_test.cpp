@@ -6,6 +6,7 @@
 #include "reservations/goods_receipt.h"
 #include "supply_fixture.h"
 
+#include "support/service_override.h"
 #include "support/test_main.h"
 
 namespace
@@ -22,13 +23,13 @@ class Evasione : public fixture::ArchivioFornitura
     void SetUp() override
     {
         ArchivioFornitura::SetUp();
-        IMPOSTA_OGGI_PRENOTAZIONI([] { return kOggi; });
+        testservizi::FERMA_OROLOGIO(kOggi);
         anagrafica(kFornitore, "F");
         titolo(7);
     }
     void TearDown() override
     {
-        IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
+        testservizi::FERMA_OROLOGIO(QDate());
         ArchivioFornitura::TearDown();
     }
     // An open supplier order with one line of the title.

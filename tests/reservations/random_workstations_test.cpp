@@ -15,6 +15,7 @@
 #include "supply_fixture.h"
 
 #include "core/records/loaders_articles.h"
+#include "support/service_override.h"
 #include "support/test_main.h"
 
 #include <QCoreApplication>
@@ -141,7 +142,7 @@ int postazione(const QStringList &args)
         IMPOSTAZIONI.DIR_TRASFERIMENTO = propria;
         IMPOSTAZIONI.TIPO_DATABASE = fixture::tipoDatabase(backend);
         IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
-        IMPOSTA_OGGI_PRENOTAZIONI([] { return kOggi; });
+        testservizi::FERMA_OROLOGIO(kOggi);
 
         QElapsedTimer attesa;
         attesa.start();
@@ -178,7 +179,7 @@ class DuePostazioniACaso : public fixture::ArchivioFornitura
         ArchivioFornitura::SetUp();
         for (const char *t : {"SCUO_SCUOLA", "SCUO_SPECIALIZZA", "TB_USATO"})
             esegui(s("DELETE FROM ") + QLatin1String(t));
-        IMPOSTA_OGGI_PRENOTAZIONI([] { return kOggi; });
+        testservizi::FERMA_OROLOGIO(kOggi);
         esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO, COMUNE, PROVINCIA, TIPO) VALUES (1, 'Volta', "
                  "'Milano', 'MI', 'Liceo')"));
         esegui(
@@ -205,7 +206,7 @@ class DuePostazioniACaso : public fixture::ArchivioFornitura
     }
     void TearDown() override
     {
-        IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
+        testservizi::FERMA_OROLOGIO(QDate());
         ArchivioFornitura::TearDown();
     }
 

@@ -7,6 +7,7 @@
 #include "reservations/replanning.h"
 
 #include "core/records/stock_totals.h"
+#include "support/service_override.h"
 #include "support/test_main.h"
 
 namespace
@@ -23,14 +24,14 @@ class Ripianifica : public fixture::ArchivioTest
     void SetUp() override
     {
         ArchivioTest::SetUp();
-        IMPOSTA_OGGI_PRENOTAZIONI([] { return QDate(2024, 9, 20); });
+        testservizi::FERMA_OROLOGIO(QDate(2024, 9, 20));
         anagrafica(50, "F");
         anagrafica(60, "C");
         libro(7);
     }
     void TearDown() override
     {
-        IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
+        testservizi::FERMA_OROLOGIO(QDate());
         ArchivioTest::TearDown();
     }
     // A supplier order of the title, one line.

@@ -17,6 +17,7 @@
 #include "platform/report/report_pdf.h"
 #include "support/form_windows.h"
 #include "support/grid_typing.h"
+#include "support/service_override.h"
 #include "support/test_main_forms.h"
 
 #include <QApplication>
@@ -38,18 +39,20 @@ using fixture::s;
 class FormScheda : public fixture::ArchivioTest
 {
   protected:
+    ServiziSalvati serviziPrima;
     void SetUp() override
     {
         ArchivioTest::SetUp();
         for (const char *t : {"SCUO_SCUOLA", "SCUO_SPECIALIZZA", "SCUO_ACCONTI", "TB_USATO"})
             esegui(s("DELETE FROM ") + QLatin1String(t));
-        IMPOSTA_OGGI_PRENOTAZIONI([] { return QDate(2024, 9, 20); });
+        testservizi::FERMA_OROLOGIO(QDate(2024, 9, 20));
         IMPOSTAZIONI.DIR_TRASFERIMENTO = m_dir;
         FORMATO_IMPORTI = s("#,##0.00");
         QFile::remove(FILE_SCONTRINO());
         m_pdf = m_dir + s("/scheda.pdf");
         QFile::remove(m_pdf);
-        IMPOSTA_ANTEPRIMA_STPRENOTAZIONE([this](report::Report &r) { ASSERT_TRUE(r.ExportPdf(m_pdf)); });
+        SERVIZI().stampaReport =
+            testservizi::STAMPE_A([this](report::Report &r) { ASSERT_TRUE(r.ExportPdf(m_pdf)); });
         esegui(s("INSERT INTO SCUO_SPECIALIZZA (CODICE, SPECIALIZZA) VALUES (1, 'Scientifico')"));
         esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO, COMUNE, PROVINCIA, TIPO) VALUES (1, 'Volta', "
                  "'Milano', 'MI', 'Liceo')"));
@@ -70,9 +73,9 @@ class FormScheda : public fixture::ArchivioTest
     }
     void TearDown() override
     {
-        IMPOSTA_ANTEPRIMA_STPRENOTAZIONE({});
+        serviziPrima.ripristina();
         REGISTRA_COMANDO(ComandiScuole::PRENOTAZIONE_CLASSE, {});
-        IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
+        testservizi::FERMA_OROLOGIO(QDate());
         FORMATO_IMPORTI.clear();
         ArchivioTest::TearDown();
     }
@@ -120,7 +123,8 @@ TEST_P(FormScheda, DallaClasseSiPrenotaConF4ESiSalva)
     // The classes form in mode 1 opens the card through the command the reservations register
     // (which also puts back the slips' own preview: the sheet goes to the file again).
     REGISTRA_FINESTRE_PRENOTAZIONI();
-    IMPOSTA_ANTEPRIMA_STPRENOTAZIONE([this](report::Report &r) { ASSERT_TRUE(r.ExportPdf(m_pdf)); });
+    SERVIZI().stampaReport =
+        testservizi::STAMPE_A([this](report::Report &r) { ASSERT_TRUE(r.ExportPdf(m_pdf)); });
     TFRM_CLASSI classi;
     classi.MODO = 1;
     classi.CODICE_ALUNNO = 2;

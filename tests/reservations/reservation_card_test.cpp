@@ -11,6 +11,7 @@
 #include "reservations/reservation_slips.h"
 #include "reservations/sms_notice.h"
 #include "support/deadlock.h"
+#include "support/service_override.h"
 
 #include "support/test_main.h"
 
@@ -51,7 +52,7 @@ class Scheda : public fixture::ArchivioTest
         ArchivioTest::SetUp();
         for (const char *t : {"SCUO_SCUOLA", "SCUO_SPECIALIZZA", "SCUO_ACCONTI", "TB_USATO", "TB_DITTA"})
             esegui(s("DELETE FROM ") + QLatin1String(t));
-        IMPOSTA_OGGI_PRENOTAZIONI([] { return QDate(2024, 9, 20); });
+        testservizi::FERMA_OROLOGIO(QDate(2024, 9, 20));
         IMPOSTAZIONI.DIR_TRASFERIMENTO = m_dir;
         FORMATO_IMPORTI = s("#,##0.00");
         QFile::remove(FILE_SCONTRINO());
@@ -79,7 +80,7 @@ class Scheda : public fixture::ArchivioTest
     }
     void TearDown() override
     {
-        IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
+        testservizi::FERMA_OROLOGIO(QDate());
         FORMATO_IMPORTI.clear();
         ArchivioTest::TearDown();
     }

@@ -21,6 +21,7 @@
 #include "platform/report/report_pdf.h"
 #include "support/form_windows.h"
 #include "support/grid_typing.h"
+#include "support/service_override.h"
 #include "support/test_main_forms.h"
 
 #include <QApplication>
@@ -56,6 +57,7 @@ QAction *voce(QWidget *banco, const char *testo)
 class FormBanco : public fixture::ArchivioTest
 {
   protected:
+    ServiziSalvati serviziPrima;
     void SetUp() override
     {
         ArchivioTest::SetUp();
@@ -63,7 +65,7 @@ class FormBanco : public fixture::ArchivioTest
              {"SCUO_SCUOLA", "SCUO_SPECIALIZZA", "SCUO_ACCONTI", "TB_ANAGRAFICA_PRENOTAZIONI_ANNI",
               "TB_ANAGRAFICA_PRENOTAZIONI", "TB_SUBCATEG", "TB_DITTA"})
             esegui(s("DELETE FROM ") + QLatin1String(t));
-        IMPOSTA_OGGI_PRENOTAZIONI([] { return QDate(2024, 9, 20); });
+        testservizi::FERMA_OROLOGIO(QDate(2024, 9, 20));
         IMPOSTAZIONI.ANNO_CORRENTE = 2024;
         IMPOSTAZIONI.DB_Principale = m_dir + s("/archivio.db");
         IMPOSTAZIONI.DB_Secondario = m_dir + s("/archivio.db");
@@ -87,9 +89,9 @@ class FormBanco : public fixture::ArchivioTest
     {
         REGISTRA_COMANDO(ComandiScuole::SCUOLE_PRENOTANTE, {});
         REGISTRA_COMANDO(ComandiScuole::COMPAGNI_CLASSE, {});
-        IMPOSTA_ANTEPRIMA_STPRENOTAZIONE({});
+        serviziPrima.ripristina();
         IMPOSTA_STAMPANTE_STPRENOTAZIONE({});
-        IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
+        testservizi::FERMA_OROLOGIO(QDate());
         ArchivioTest::TearDown();
     }
     void banco(const char *cognome, const char *nome, int codice, const char *codInterno)
@@ -588,7 +590,7 @@ TEST_P(FormBanco, StampaPrenotazioneEStampaComplessiva)
     prenota({.cliente = 2, .libro = 8, .data = QDate(2024, 9, 1), .rifLista = 10});
     prenota({.cliente = 4, .libro = 8, .data = QDate(2024, 9, 2), .rifLista = 10});
     QStringList anteprime, stampe;
-    IMPOSTA_ANTEPRIMA_STPRENOTAZIONE([&](report::Report &r) {
+    SERVIZI().stampaReport = testservizi::STAMPE_A([&](report::Report &r) {
         anteprime << m_dir + s("/anteprima%1.pdf").arg(anteprime.size());
         ASSERT_TRUE(r.ExportPdf(anteprime.last()));
     });

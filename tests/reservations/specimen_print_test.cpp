@@ -8,6 +8,7 @@
 #include "core/records/records_documents.h"
 #include "output/forms/specimen_print.h"
 #include "platform/report/report_pdf.h"
+#include "support/service_override.h"
 #include "support/test_main_forms.h"
 
 #include <QRegularExpression>
@@ -27,6 +28,7 @@ QString compatta(const QString &riga)
 class StampaSaggio : public fixture::ArchivioFornitura
 {
   protected:
+    ServiziSalvati serviziPrima;
     void SetUp() override
     {
         ArchivioFornitura::SetUp();
@@ -55,7 +57,7 @@ class StampaSaggio : public fixture::ArchivioFornitura
     }
     void TearDown() override
     {
-        IMPOSTA_ANTEPRIMA_STAMPA006({});
+        serviziPrima.ripristina();
         ArchivioFornitura::TearDown();
     }
     void riga(int doc, int art, const char *descrizione, double qta, double prezzo, int posizione)
@@ -160,7 +162,7 @@ TEST_P(StampaSaggio, StampaDalDocumentoComeIlDispatcher)
 {
     int volte = 0;
     int copie = 0;
-    IMPOSTA_ANTEPRIMA_STAMPA006([&](report::Report &r) {
+    SERVIZI().stampaReport = testservizi::STAMPE_A([&](report::Report &r) {
         ++volte;
         copie = r.Printer.Copies;
         EXPECT_EQ(r.Title, s("Saggio"));

@@ -5,6 +5,7 @@
 #include "reservations/engine.h"
 #include "reservations/records.h"
 
+#include "support/service_override.h"
 #include "support/test_main.h"
 
 namespace
@@ -19,11 +20,11 @@ class Motore : public fixture::ArchivioTest
     void SetUp() override
     {
         ArchivioTest::SetUp();
-        IMPOSTA_OGGI_PRENOTAZIONI([] { return QDate(2024, 9, 20); });
+        testservizi::FERMA_OROLOGIO(QDate(2024, 9, 20));
     }
     void TearDown() override
     {
-        IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
+        testservizi::FERMA_OROLOGIO(QDate());
         ArchivioTest::TearDown();
     }
 };
@@ -671,7 +672,7 @@ TEST_P(Arrivo, DueArriviDelGiornoInUnaBolla)
     EXPECT_EQ(stati(7), s("1=0 2=2 3=2 4=2")); // same day: the highest serving numbers first
 
     // A delivery note of another day is not reused.
-    IMPOSTA_OGGI_PRENOTAZIONI([] { return QDate(2024, 9, 21); });
+    testservizi::FERMA_OROLOGIO(QDate(2024, 9, 21));
     EXPECT_TRUE(CARICA_ARRIVO_LIBRO(d(), art, 50, elenco, 1));
     EXPECT_EQ(bolle(), 2);
 }

@@ -16,6 +16,7 @@
 #include "reservations/register.h"
 #include "schools/forms/school_windows.h"
 #include "support/form_windows.h"
+#include "support/service_override.h"
 #include "support/test_main_forms.h"
 
 #include <QHeaderView>
@@ -45,7 +46,7 @@ class FinestreFornitura : public fixture::ArchivioFornitura
     void SetUp() override
     {
         ArchivioFornitura::SetUp();
-        IMPOSTA_OGGI_PRENOTAZIONI([] { return QDate(2024, 9, 20); });
+        testservizi::FERMA_OROLOGIO(QDate(2024, 9, 20));
         Accesso_dati = new TAccesso_dati;
         REGISTRA_FINESTRE_PRENOTAZIONI();
         FRM_MAIN = new TFRM_MAIN;
@@ -65,7 +66,7 @@ class FinestreFornitura : public fixture::ArchivioFornitura
         FRM_MAIN = nullptr;
         delete Accesso_dati;
         Accesso_dati = nullptr;
-        IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
+        testservizi::FERMA_OROLOGIO(QDate());
         ArchivioFornitura::TearDown();
     }
     // Hands the next modal dialog, a D, to `fai`, and closes it afterwards if still open.

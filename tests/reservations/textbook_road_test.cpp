@@ -9,6 +9,7 @@
 #include "reservations/goods_receipt.h"
 #include "reservations/receipt_file.h"
 #include "reservations/reservation_card.h"
+#include "support/service_override.h"
 #include "support/test_main.h"
 
 #include <QCoreApplication>
@@ -52,7 +53,7 @@ int ricevimento(const QStringList &args)
         IMPOSTAZIONI.SENTIERO_LOG = cartella + QLatin1Char('/');
         IMPOSTAZIONI.TIPO_DATABASE = fixture::tipoDatabase(backend);
         IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
-        IMPOSTA_OGGI_PRENOTAZIONI([] { return kOggi; });
+        testservizi::FERMA_OROLOGIO(kOggi);
         EvasioneOrdini evasione(d);
         for (const auto &[libro, copie] : {std::pair{7, 1.0}, std::pair{8, 1.0}, std::pair{7, 1.0}})
             if (evasione.scansione(ean(libro), copie) != EvasioneOrdini::Esito::Elaborata) {
@@ -76,7 +77,7 @@ class StradaDelLibro : public fixture::ArchivioTest
         for (const char *t :
              {"SCUO_SCUOLA", "SCUO_SPECIALIZZA", "SCUO_ACCONTI", "TB_USATO", "TB_DITTA", "SCUO_ASSOCIA"})
             esegui(s("DELETE FROM ") + QLatin1String(t));
-        IMPOSTA_OGGI_PRENOTAZIONI([] { return kOggi; });
+        testservizi::FERMA_OROLOGIO(kOggi);
         IMPOSTAZIONI.DIR_TRASFERIMENTO = m_dir;
         FORMATO_IMPORTI = s("#,##0.00");
         QFile::remove(FILE_SCONTRINO());
@@ -100,7 +101,7 @@ class StradaDelLibro : public fixture::ArchivioTest
     }
     void TearDown() override
     {
-        IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
+        testservizi::FERMA_OROLOGIO(QDate());
         FORMATO_IMPORTI.clear();
         ArchivioTest::TearDown();
     }

@@ -5,6 +5,7 @@
 #include "reservations/engine.h"
 #include "reservations/replanning.h"
 
+#include "support/service_override.h"
 #include "support/test_main.h"
 
 namespace
@@ -64,7 +65,7 @@ class Transizioni : public fixture::ArchivioTest
 
 TEST_P(Transizioni, OgniTransizioneDelleParti)
 {
-    IMPOSTA_OGGI_PRENOTAZIONI([] { return QDate(2024, 9, 20); });
+    testservizi::FERMA_OROLOGIO(QDate(2024, 9, 20));
     for (const Transizione &t : kTransizioni) {
         SCOPED_TRACE(t.nome);
         for (const char *tabella :
@@ -130,7 +131,7 @@ TEST_P(Transizioni, OgniTransizioneDelleParti)
                                  .arg(r.number(5));
         EXPECT_EQ(dopo, s(t.dopo));
     }
-    IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
+    testservizi::FERMA_OROLOGIO(QDate());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, Transizioni, ::testing::ValuesIn(testdb::availableBackends()),

@@ -10,6 +10,7 @@
 #include "reservations/forms/reassignment_form.h"
 #include "reservations/forms/reservation_card_form.h"
 
+#include "support/service_override.h"
 #include "support/upgraded_archive.h"
 
 #include <QApplication>
@@ -115,14 +116,14 @@ struct Ambiente {
         IMPOSTAZIONI.CODICEDITTA = 1;
         FORMATO_IMPORTI = QStringLiteral("#,##0.00");
         IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
-        IMPOSTA_OGGI_PRENOTAZIONI([] { return QDate(2025, 9, 12); });
+        testservizi::FERMA_OROLOGIO(QDate(2025, 9, 12));
         archivio = testdb::UpgradedArchive::copyFor();
         IMPOSTAZIONI.SENTIERO_LOG = archivio->tempDir() + QLatin1Char('/');
         archivioDimostrativo(archivio->db());
     }
     ~Ambiente()
     {
-        IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
+        testservizi::FERMA_OROLOGIO(QDate());
         IMPOSTA_NOTIFICA(nullptr);
     }
 };

@@ -9,6 +9,7 @@
 #include "reservations/forms/ready_list_form.h"
 #include "reservations/forms/reservation_desk_form.h"
 
+#include "support/service_override.h"
 #include "support/upgraded_archive.h"
 
 #include <QTest>
@@ -30,7 +31,7 @@ struct AmbienteBanco {
         IMPOSTAZIONI.CODICEDITTA = 1;
         IMPOSTAZIONI.ANNO_CORRENTE = 2025;
         IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
-        IMPOSTA_OGGI_PRENOTAZIONI([] { return QDate(2025, 9, 12); });
+        testservizi::FERMA_OROLOGIO(QDate(2025, 9, 12));
         archivio = testdb::UpgradedArchive::copyFor();
         IMPOSTAZIONI.SENTIERO_LOG = archivio->tempDir() + QLatin1Char('/');
         db::Database &d = archivio->db();
@@ -96,7 +97,7 @@ struct AmbienteBanco {
     }
     ~AmbienteBanco()
     {
-        IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
+        testservizi::FERMA_OROLOGIO(QDate());
         IMPOSTA_NOTIFICA(nullptr);
     }
 };

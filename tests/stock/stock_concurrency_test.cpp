@@ -5,6 +5,7 @@
 #include "stock_fixture.h"
 
 #include "stock/stock_count.h"
+#include "support/service_override.h"
 #include "support/test_main.h"
 
 #include <QCoreApplication>
@@ -54,7 +55,7 @@ int aiutante(const QStringList &args)
         IMPOSTAZIONI.SENTIERO_LOG = cartella + QLatin1Char('/');
         IMPOSTAZIONI.TIPO_DATABASE = tipoDatabase(backend);
         IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
-        IMPOSTA_OGGI_PRENOTAZIONI([] { return kOggi; });
+        testservizi::FERMA_OROLOGIO(kOggi);
 
         QElapsedTimer attesa;
         attesa.start();

@@ -18,6 +18,7 @@
 #include "platform/registry/registry.h"
 #include "reservations/engine.h"
 #include "support/document_builder.h"
+#include "support/service_override.h"
 #include "support/text.h"
 #include "support/upgraded_archive.h"
 
@@ -63,13 +64,13 @@ class Negozio
         IMPOSTAZIONI.TIPO_DATABASE = tipoDatabase(backend);
         IMPOSTAZIONI.CIFRE_DECIMALI = 2;
         OPZIONI_GENERALI = Parametri_Generali();
-        IMPOSTA_OGGI_PRENOTAZIONI([] { return kOggi; });
+        testservizi::FERMA_OROLOGIO(kOggi);
         if (riempi)
             this->riempi();
     }
     ~Negozio()
     {
-        IMPOSTA_OGGI_PRENOTAZIONI(nullptr);
+        testservizi::FERMA_OROLOGIO(QDate());
         IMPOSTA_NOTIFICA(nullptr);
         IMPOSTAZIONI = ZUP_Setting();
     }

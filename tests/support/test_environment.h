@@ -4,6 +4,7 @@
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "support/service_override.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -23,7 +24,7 @@ class Ambiente
         IMPOSTAZIONI.STATO_VISUALIZZA_QUERY = 0;
         IMPOSTAZIONI.UTENTE_CORRENTE = QStringLiteral("mario");
         IMPOSTAZIONI.SENTIERO_LOG = m_log.path();
-        IMPOSTA_OROLOGIO_LOG([] { return kOra; });
+        testservizi::FERMA_OROLOGIO(kOra);
         auto n = std::make_unique<RecordingNotifier>();
         messaggi = n.get();
         IMPOSTA_NOTIFICA(std::move(n));
@@ -31,7 +32,7 @@ class Ambiente
     ~Ambiente()
     {
         IMPOSTA_NOTIFICA(nullptr);
-        IMPOSTA_OROLOGIO_LOG(nullptr);
+        testservizi::FERMA_OROLOGIO(QDateTime());
         IMPOSTAZIONI = m_salvate;
     }
     static QString log(const QString &estensione)

@@ -9,6 +9,7 @@
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/base/programs.h"
+#include "core/base/service_registry.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/records/loaders_documents.h"
@@ -49,8 +50,6 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-std::function<void(QWidget *, int)> TFRM_SCHEDA_003::esportaFatturaElettronica;
-std::function<void(QWidget *, int, int, const SCH_ANAGRAFICA &)> TFRM_SCHEDA_003::allegati;
 std::function<bool(QWidget *, const QString &, const QString &, int &, QString &)>
     TFRM_SCHEDA_003::ricercaAnagrafica;
 
@@ -672,7 +671,8 @@ void TFRM_SCHEDA_003::adattaAllInstallazione()
     m_registra->setVisible(variante(VarianteScheda::RegistraPagamenti));
     m_riepilogo->hide();
     m_suddivisione->setVisible(!PROGRAMMA_FRATELLO(QStringLiteral("ZUP_MODULO_003.exe")).isEmpty());
-    m_allegati->setVisible(!IMPOSTAZIONI.DIR_DOCUMENTI.isEmpty() && static_cast<bool>(allegati));
+    m_allegati->setVisible(!IMPOSTAZIONI.DIR_DOCUMENTI.isEmpty() &&
+                           static_cast<bool>(SERVIZI().mostraAllegati));
     m_pdf->setVisible(IMPOSTAZIONI.STAMPANTE_PDF.toInt() >= 0 && !IMPOSTAZIONI.STAMPANTE_PDF.isEmpty());
     m_pannelloProtocollo->setVisible(OPZIONI_GENERALI.ATTIVAZIONE_CONTABILITA == 1);
     const bool centri = IMPOSTAZIONI.CENTRICOSTO == QLatin1String("S");
@@ -948,7 +948,7 @@ void TFRM_SCHEDA_003::aggiornaComandi()
     m_rigeneraScadenze->setVisible(!(cliFor == QLatin1String("F") && blocco));
     m_pannelloSdi->setVisible(cliFor == QLatin1String("C"));
     m_esportaPa->setVisible(cliFor == QLatin1String("C") && conDocumento &&
-                            static_cast<bool>(esportaFatturaElettronica));
+                            static_cast<bool>(SERVIZI().esportaFatturaElettronica));
     if (cliFor == QLatin1String("F"))
         m_pdf->hide();
     m_sollecito->setVisible(variante(VarianteScheda::Sollecito) && cliFor == QLatin1String("F"));
@@ -1288,14 +1288,15 @@ void TFRM_SCHEDA_003::SB_REGISTRAClick()
 
 void TFRM_SCHEDA_003::SB_ESPORTA_PAClick()
 {
-    if (esportaFatturaElettronica)
-        esportaFatturaElettronica(this, m_scheda.codiceDocumento());
+    if (SERVIZI().esportaFatturaElettronica)
+        SERVIZI().esportaFatturaElettronica(this, m_scheda.codiceDocumento());
 }
 
 void TFRM_SCHEDA_003::S_ELENCO_DOCClick()
 {
-    if (allegati)
-        allegati(this, m_scheda.codiceDocumento(), m_scheda.codiceScheda(), m_scheda.anagrafica);
+    if (SERVIZI().mostraAllegati)
+        SERVIZI().mostraAllegati(this, m_scheda.codiceDocumento(), m_scheda.codiceScheda(),
+                                 m_scheda.anagrafica);
 }
 
 void TFRM_SCHEDA_003::SB_NOTADOCUMENTOClick()

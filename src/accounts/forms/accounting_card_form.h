@@ -50,11 +50,6 @@ class TFRM_SCHEDA_003 : public QDialog
 
     contabilita::SchedaContabile &scheda() { return m_scheda; }
 
-    // Windows of the subsystems above this one, installed by their register.cpp: the electronic
-    // invoice of a document, the files linked to a card; none: the command is not shown.
-    static std::function<void(QWidget *padre, int documento)> esportaFatturaElettronica;
-    static std::function<void(QWidget *padre, int documento, int scheda, const SCH_ANAGRAFICA &anagrafica)>
-        allegati;
     // How the account search answers (tests answer without the search window); none: the quick
     // search. True when an account was chosen.
     static std::function<bool(QWidget *padre, const QString &testo, const QString &tipo, int &codice,

@@ -3,6 +3,7 @@
 #include "core/base/busy_cursor.h"
 #include "core/base/login_credentials.h"
 #include "core/base/notifier.h"
+#include "core/base/service_registry.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
@@ -145,12 +146,6 @@ struct ChiudiDb2000 {
 };
 
 } // namespace
-
-ServiziManutenzione &SERVIZI_MANUTENZIONE()
-{
-    static ServiziManutenzione servizi;
-    return servizi;
-}
 
 bool CORREGGI_CODICI_ARTICOLO(CodiciArticolo &codici, bool categoria978)
 {
@@ -393,7 +388,7 @@ int SistemazioneArchivi::UNISCI_CATEGORIE()
 
 int SistemazioneArchivi::RICONTABILIZZA_DOCUMENTI()
 {
-    if (servizioMancante(!SERVIZI_MANUTENZIONE().QUADRA_DOCUMENTO))
+    if (servizioMancante(!SERVIZI().contabilizzaComeNuovo))
         return 0;
     db::Database &db = archivio();
     Rows documenti(
@@ -413,7 +408,7 @@ int SistemazioneArchivi::RICONTABILIZZA_DOCUMENTI()
             [&] {
                 bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI SET QUADRATURA = 0 WHERE CODICE = ?"),
                             {codice});
-                SERVIZI_MANUTENZIONE().QUADRA_DOCUMENTO(codice, tipo);
+                SERVIZI().contabilizzaComeNuovo(codice, tipo);
             },
             db::TransactionMode::Numbering);
         ++postati;
@@ -491,10 +486,10 @@ int SistemazioneArchivi::RECUPERA_ARCHIVIO_2000()
 
 void SistemazioneArchivi::ELABORA_ANAGRAFICHE_ANNUE(bool azzera)
 {
-    if (servizioMancante(!SERVIZI_MANUTENZIONE().AGGIORNA_ANNULLATO_CLIENTI))
+    if (servizioMancante(!SERVIZI().ricalcolaAnnullatoClienti))
         return;
     db::Database &db = archivio();
-    SERVIZI_MANUTENZIONE().AGGIORNA_ANNULLATO_CLIENTI([this](const QString &testo) { mostra(1, testo); });
+    SERVIZI().ricalcolaAnnullatoClienti([this](const QString &testo) { mostra(1, testo); });
     const bool prenotazioni =
         bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_PRENOTAZIONI")).toInt() > 0;
     if (!prenotazioni || azzera)
@@ -531,9 +526,9 @@ int SistemazioneArchivi::PULISCI_PRENOTAZIONI()
 
 void SistemazioneArchivi::VERIFICA_ORDINI_FORNITORE()
 {
-    if (servizioMancante(!SERVIZI_MANUTENZIONE().QUADRA_ORDINI_FORNITORE))
+    if (servizioMancante(!SERVIZI().riallineaOrdiniFornitore))
         return;
-    SERVIZI_MANUTENZIONE().QUADRA_ORDINI_FORNITORE([this](const QString &testo) { mostra(1, testo); });
+    SERVIZI().riallineaOrdiniFornitore([this](const QString &testo) { mostra(1, testo); });
     NOTIFICA().information(QStringLiteral("Termine Elaborazione"));
 }
 

@@ -11,18 +11,9 @@
 #include <QString>
 #include <functional>
 
-// Services of the subsystems above core that the tools call, installed at start by the
-// subsystems that own them (and by tests). A tool whose service is missing says so and does
-// nothing.
-struct ServiziManutenzione {
-    // Posts a document into its account card as a new document (card created once).
-    std::function<void(int documento, int tipo)> QUADRA_DOCUMENTO;
-    // Recomputes ANNULLATO of every customer; the text is the progress to show.
-    std::function<void(const std::function<void(const QString &)> &avanzamento)> AGGIORNA_ANNULLATO_CLIENTI;
-    // Reconciles the supplier orders of every article.
-    std::function<void(const std::function<void(const QString &)> &avanzamento)> QUADRA_ORDINI_FORNITORE;
-};
-ServiziManutenzione &SERVIZI_MANUTENZIONE();
+// The posting and the reservations' recomputations the tools call are services of the
+// subsystems above core (SERVIZI(): contabilizzaComeNuovo, ricalcolaAnnullatoClienti,
+// riallineaOrdiniFornitore). A tool whose service is missing says so and does nothing.
 
 // The barcode and short ISBN of an article, as the barcode repair corrects them.
 struct CodiciArticolo {

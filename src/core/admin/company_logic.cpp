@@ -1,5 +1,6 @@
 #include "core/admin/company_logic.h"
 
+#include "core/base/service_registry.h"
 #include "core/base/settings.h"
 #include "core/data/sql_query.h"
 #include "core/records/codes.h"
@@ -13,12 +14,6 @@ namespace
 {
 
 const QString kTabella = QStringLiteral("TB_DITTA");
-
-std::function<int()> &sceltaBanca()
-{
-    static std::function<int()> scegli;
-    return scegli;
-}
 
 QString campo(db::DataSet &ds, const char *nome)
 {
@@ -38,11 +33,6 @@ QColor COLORE_DA_INTERO(int colore)
 int INTERO_DA_COLORE(const QColor &colore)
 {
     return colore.isValid() ? colore.red() | (colore.green() << 8) | (colore.blue() << 16) : 0;
-}
-
-void IMPOSTA_SCELTA_BANCA(std::function<int()> scegli)
-{
-    sceltaBanca() = std::move(scegli);
 }
 
 // ---------------------------------------------------------------- company card
@@ -191,7 +181,7 @@ void SchedaDitta::AGGIUNGI_BANCA()
 {
     if (!Q_BANCHE.Active())
         APRI_BANCHE();
-    const int banca = sceltaBanca() ? sceltaBanca()() : 0;
+    const int banca = SERVIZI().scegliBanca ? SERVIZI().scegliBanca() : 0;
     Q_BANCHE.Append();
     try {
         Q_BANCHE.FieldByName(QStringLiteral("COD_BANCA")).SetValue(banca);

@@ -21,10 +21,6 @@ struct SceltaCombo {
 QColor COLORE_DA_INTERO(int colore);
 int INTERO_DA_COLORE(const QColor &colore);
 
-// The bank chooser of a new bank account: returns the chosen TB_BANCHE code, 0 for none.
-// The banks' module sets it; without it a new account has no bank.
-void IMPOSTA_SCELTA_BANCA(std::function<int()> scegli);
-
 class SchedaDitta : public QObject
 {
     Q_OBJECT

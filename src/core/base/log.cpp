@@ -2,6 +2,7 @@
 #include "core/base/file_modes.h"
 
 #include "core/base/local_paths.h"
+#include "core/base/service_registry.h"
 #include "core/base/settings.h"
 
 #include <QDir>
@@ -14,12 +15,6 @@
 
 namespace
 {
-
-std::function<QDateTime()> &orologio()
-{
-    static std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
-    return clock;
-}
 
 QString conSeparatore(const QString &cartella)
 {
@@ -83,11 +78,6 @@ LogAperti &logAperti()
 
 } // namespace
 
-void IMPOSTA_OROLOGIO_LOG(std::function<QDateTime()> clock)
-{
-    orologio() = clock ? std::move(clock) : [] { return QDateTime::currentDateTime(); };
-}
-
 QString NOME_FILE_LOG(const QString &estensione, const QDateTime &quando)
 {
     if (IMPOSTAZIONI.SENTIERO_LOG.isEmpty())
@@ -120,7 +110,7 @@ void SCRIVI_LOG(const QString &messaggio, const QString &estensione)
 {
     if (estensione == QLatin1String(".qrq") || estensione == QLatin1String(".qry"))
         return;
-    const QDateTime ora = orologio()();
+    const QDateTime ora = SERVIZI().adesso();
     const QString nome = NOME_FILE_LOG(estensione, ora);
     if (nome.isEmpty())
         return;
@@ -134,7 +124,7 @@ void SCRIVI_LOG_RIGHE(const QStringList &righe)
     // One time and one write for all the lines, which stay together in the file.
     if (righe.isEmpty())
         return;
-    const QDateTime ora = orologio()();
+    const QDateTime ora = SERVIZI().adesso();
     const QString nome = NOME_FILE_LOG(QStringLiteral(".log"), ora);
     if (nome.isEmpty())
         return;

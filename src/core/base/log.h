@@ -11,5 +11,3 @@ void SCRIVI_LOG_RIGHE(const QStringList &righe);
 
 // The full path of the log file of a kind for a moment (empty when there is no folder).
 QString NOME_FILE_LOG(const QString &estensione, const QDateTime &quando);
-// The clock of the log lines; tests replace it.
-void IMPOSTA_OROLOGIO_LOG(std::function<QDateTime()> orologio);

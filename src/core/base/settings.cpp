@@ -1,6 +1,5 @@
 #include "core/base/settings.h"
 
-#include "core/base/log.h"
 #include "platform/registry/registry.h"
 
 #include <QDate>
@@ -41,21 +40,18 @@ class LettoreChiave
         return QString();
     }
 
-    // A text that is empty or not a number keeps the default and marks the load as failed.
-    void intero(const QString &nome, int &campo, bool &ok) const
+    // A text that is empty or not a number keeps the default and is listed in nonValidi.
+    void intero(const QString &nome, int &campo, QStringList &nonValidi) const
     {
         bool conv = false;
         const int v = testo(nome).trimmed().toInt(&conv);
-        if (conv) {
+        if (conv)
             campo = v;
-        } else {
-            ok = false;
-            scriviLog(QStringLiteral("[U_IMPOSTAZIONI] Valore non valido per ") + nome);
-        }
+        else
+            nonValidi << nome;
     }
 
   private:
-    static void scriviLog(const QString &msg) { SCRIVI_LOG(msg, QStringLiteral(".log")); }
     QString m_key;
 };
 
@@ -248,10 +244,10 @@ const Voce kVoci[] = {
 
 } // namespace
 
-bool CARICA_IMPOSTAZIONI()
+bool LEGGI_IMPOSTAZIONI(QStringList &nonValidi)
 {
     ZUP_Setting &s = IMPOSTAZIONI;
-    bool ok = true;
+    nonValidi.clear();
 
     QVariant v;
     LEGGI_REGISTRO(RegKeys::Odbc, QStringLiteral("*DATABASE"), REG_TESTO, v);
@@ -274,7 +270,7 @@ bool CARICA_IMPOSTAZIONI()
         } else if (voce.modo & ZeroSeVuoto && chiave.testo(nome).trimmed().isEmpty()) {
             s.*voce.intero = 0;
         } else {
-            chiave.intero(nome, s.*voce.intero, ok);
+            chiave.intero(nome, s.*voce.intero, nonValidi);
         }
     }
     // The school archive is the main archive, when one is set.
@@ -300,6 +296,7 @@ bool CARICA_IMPOSTAZIONI()
             .isEmpty())
         s.CIFRE_DECIMALI = 2;
 
+    const bool ok = nonValidi.isEmpty();
     if (!ok)
         SALVA_IMPOSTAZIONI();
 

@@ -2,6 +2,7 @@
 // The installation's settings (IMPOSTAZIONI) and the registry routines every subsystem uses.
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Registry keys under the current user.
@@ -108,7 +109,10 @@ extern ZUP_ParametriFtp Parametri_Ftp;
 // Kinds of LEGGI_REGISTRO / SCRIVI_REGISTRO.
 enum TipoRegistro { REG_BOOLEANO = 0, REG_TESTO = 1, REG_INTERO = 2 };
 
-bool CARICA_IMPOSTAZIONI();
+// Reads IMPOSTAZIONI from the registry; the names of the numbers that are not valid (they keep
+// their default, and the settings are saved back) go to nonValidi. False when there is one.
+// CARICA_IMPOSTAZIONI (settings_load.h) logs them as well.
+bool LEGGI_IMPOSTAZIONI(QStringList &nonValidi);
 void SALVA_IMPOSTAZIONI();
 bool LEGGI_REGISTRO(const QString &chiave, const QString &nome, int tipo, QVariant &valore);
 void SCRIVI_REGISTRO(const QString &chiave, const QString &nome, int tipo, const QVariant &valore);

@@ -1,17 +1,8 @@
 #include "core/records/reservation_services.h"
 
+#include "core/base/service_registry.h"
+
 #include <stdexcept>
-
-namespace
-{
-
-std::shared_ptr<ServiziPrenotazioni> &installati()
-{
-    static std::shared_ptr<ServiziPrenotazioni> servizi;
-    return servizi;
-}
-
-} // namespace
 
 void ServiziPrenotazioni::AGGIORNA_GIACENZE_ARTICOLI(db::Database &db, QList<GIACENZA_DA_AGGIORNARE> &titoli)
 {
@@ -23,17 +14,18 @@ void ServiziPrenotazioni::AGGIORNA_GIACENZE_ARTICOLI(db::Database &db, QList<GIA
 
 void REGISTRA_SERVIZI_PRENOTAZIONI(std::shared_ptr<ServiziPrenotazioni> servizi)
 {
-    installati() = std::move(servizi);
+    SERVIZI().prenotazioni = std::move(servizi);
 }
 
 ServiziPrenotazioni *SERVIZI_PRENOTAZIONI()
 {
-    return installati().get();
+    return SERVIZI().prenotazioni.get();
 }
 
 ServiziPrenotazioni &SERVIZI_PRENOTAZIONI_INSTALLATI()
 {
-    if (!installati())
+    ServiziPrenotazioni *servizi = SERVIZI_PRENOTAZIONI();
+    if (!servizi)
         throw std::logic_error("reservation services not installed");
-    return *installati();
+    return *servizi;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the reservation engine offers the logic below it (the article card, the account
 // browser, the stock count and its print-out, the school register). The reservations library
-// installs its engine at start-up; until then none is installed.
+// installs its engine at start-up (SERVIZI().prenotazioni); until then none is installed.
 
 #include "core/records/records.h"
 #include "core/records/reservation_rows.h"

@@ -10,6 +10,7 @@
 #include "core/base/notifier.h"
 #include "core/base/passwords.h"
 #include "core/base/settings.h"
+#include "core/base/settings_load.h"
 #include "core/data/dataset_closing.h"
 #include "core/data/sql_query.h"
 #include "core/records/loaders_letterhead.h"

@@ -9,6 +9,7 @@
 #include "core/base/login_credentials.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/base/settings_load.h"
 #include "core/data/dataset_closing.h"
 #include "core/data/odbc_ini.h"
 #include "core/session/data_module.h"

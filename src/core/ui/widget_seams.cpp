@@ -4,6 +4,7 @@
 #include "core/base/busy_cursor.h"
 #include "core/base/file_modes.h"
 #include "core/base/notifier.h"
+#include "core/base/service_registry.h"
 #include "core/data/sql_query.h"
 #include "core/session/data_module.h"
 #include "core/ui/label_printer.h"
@@ -14,6 +15,7 @@
 #include "core/ui/window_placement.h"
 #include "platform/db/dataset_model.h"
 #include "platform/report/output.h"
+#include "platform/report/report.h"
 
 #include <QPrinterInfo>
 
@@ -29,4 +31,11 @@ void installaInterfacciaGrafica()
     installaPosizioneFinestre();
     // Print-outs saved as PDF hold names and addresses: the modes of the archive's files.
     report::setPdfFileCreator(CREA_FILE_DATI);
+    // A print-out's preview window, or its printer.
+    SERVIZI().stampaReport = [](report::Report &r, bool stampa) {
+        if (stampa)
+            return r.Print();
+        r.PreviewModal();
+        return true;
+    };
 }

@@ -159,13 +159,13 @@ EsitoProvvigioni SALVA_FATTURA_PROVVIGIONI(db::Database &db, const FatturaProvvi
                QStringLiteral(".log"));
 
     // Posting is a write of its own: the invoice stays saved when it fails.
-    const ServiziCascata &servizi = SERVIZI_CASCATA();
-    if (!servizi.contabilizza) {
+    const Servizi &servizi = SERVIZI();
+    if (!servizi.contabilizzaDocumento) {
         e.avvisi << QStringLiteral("Contabilizzazione non eseguita: la fattura è stata salvata.");
         return e;
     }
     try {
-        e.scheda = servizi.contabilizza(e.codice, tipo::FATTURA, false);
+        e.scheda = servizi.contabilizzaDocumento(e.codice, tipo::FATTURA, false);
     } catch (const db::DbError &err) {
         e.avvisi << QStringLiteral("Contabilizzazione non riuscita (%1): la fattura è stata salvata.")
                         .arg(err.message());

@@ -78,7 +78,7 @@ struct EsitoProvvigioni {
 };
 
 // Writes header and lines in one transaction, numbered under the numbering lock, then posts the
-// document (SERVIZI_CASCATA) in a write of its own. numeroMostrato is the number the window
+// document (SERVIZI().contabilizzaDocumento) in a write of its own. numeroMostrato is the number the window
 // showed: another one is reported in avvisi. Nothing is stored when the save fails.
 EsitoProvvigioni SALVA_FATTURA_PROVVIGIONI(db::Database &db, const FatturaProvvigioni &fattura,
                                            const QString &numeroMostrato);

@@ -401,7 +401,7 @@ EsitoFatturaDifferita FatturaDifferita::salva()
 EsitoCascata FatturaDifferita::cascata()
 {
     EsitoCascata esito;
-    const ServiziCascata &servizi = SERVIZI_CASCATA();
+    const Servizi &servizi = SERVIZI();
     const QString genere = m_anagrafica.COD_TIPO;
     const auto passo = [&](const QString &nome, const std::function<void()> &lavoro) {
         try {
@@ -419,13 +419,13 @@ EsitoCascata FatturaDifferita::cascata()
 
     // Posted, then posted again over its new card, so the card holds the collection charges.
     bool contabilizzato = false;
-    if (!servizi.contabilizza) {
+    if (!servizi.contabilizzaDocumento) {
         esito.saltati << QStringLiteral("contabilizzazione");
     } else {
         contabilizzato = passo(QStringLiteral("la contabilizzazione"), [&] {
-            esito.scheda = servizi.contabilizza(m_codice, tipo, false);
+            esito.scheda = servizi.contabilizzaDocumento(m_codice, tipo, false);
             if (esito.scheda > 0)
-                esito.scheda = servizi.contabilizza(m_codice, tipo, true);
+                esito.scheda = servizi.contabilizzaDocumento(m_codice, tipo, true);
         });
     }
     const int scheda =
@@ -438,8 +438,8 @@ EsitoCascata FatturaDifferita::cascata()
 
     if (genere == QLatin1String("F")) {
         if (scheda > 0) {
-            if (servizi.apriSchedaContabile)
-                servizi.apriSchedaContabile(scheda);
+            if (servizi.mostraSchedaContabile)
+                servizi.mostraSchedaContabile(scheda);
             else
                 esito.saltati << QStringLiteral("scheda contabile");
         }
@@ -454,9 +454,9 @@ EsitoCascata FatturaDifferita::cascata()
             });
         });
         if (ricevuta) {
-            if (servizi.generaScadenze)
+            if (servizi.rigeneraScadenze)
                 passo(QStringLiteral("la generazione delle scadenze"),
-                      [&] { servizi.generaScadenze(genere, scheda); });
+                      [&] { servizi.rigeneraScadenze(genere, scheda); });
             else
                 esito.saltati << QStringLiteral("generazione scadenze");
         }

@@ -210,9 +210,8 @@ EditorDocumento::~EditorDocumento() = default;
 bool EditorDocumento::APRI_DOCUMENTO(int codice)
 {
     // A document whose posting did not run after its save: completed before it is read.
-    if (esistente && codice > 0 && SERVIZI_CASCATA().completaContabilizzazione &&
-        daContabilizzare(m_db, codice))
-        SERVIZI_CASCATA().completaContabilizzazione(codice);
+    if (esistente && codice > 0 && SERVIZI().completaContabilizzazione && daContabilizzare(m_db, codice))
+        SERVIZI().completaContabilizzazione(codice);
     // Notes left by an earlier editor are never stored on this document; a work file still
     // present keeps its notes until the user chooses (scartaFileLavoro).
     if (esistente || !fileLavoroPresente())

@@ -96,12 +96,6 @@ QString messaggioPasso(const QString &passo, const QString &errore)
 
 } // namespace
 
-ServiziCascata &SERVIZI_CASCATA()
-{
-    static ServiziCascata servizi;
-    return servizi;
-}
-
 int ADEGUA_PRENOTAZIONE_CONSEGNATA(db::Database &db, int alunno, int articolo, double quantita)
 {
     bound::Rows r(db,
@@ -264,7 +258,7 @@ EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
 {
     EsitoCascata esito;
     db::Database &db = editor.db();
-    const ServiziCascata &servizi = SERVIZI_CASCATA();
+    const Servizi &servizi = SERVIZI();
     const int codice = editor.codice();
     const int tipo = editor.tipo;
     const AnagraficaEditor &anagrafica = editor.anagrafica();
@@ -291,9 +285,9 @@ EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
             db, QStringLiteral("SELECT MIN(COD_DOCFATTURA) FROM TB_DIFFERITI WHERE COD_DOCDDT = ?"),
             {codice});
         if (!fattura.isNull()) {
-            if (servizi.contabilizza)
+            if (servizi.contabilizzaDocumento)
                 passo(QStringLiteral("la contabilizzazione della fattura differita"), [&] {
-                    servizi.contabilizza(fattura.toInt(), documenti::tipo::FATTURA_DIFFERITA, true);
+                    servizi.contabilizzaDocumento(fattura.toInt(), documenti::tipo::FATTURA_DIFFERITA, true);
                 });
             else
                 esito.saltati << QStringLiteral("contabilizzazione della fattura differita");
@@ -314,9 +308,9 @@ EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
         const bool dalValore = servizi.contabilizzaSalvato && salvato.codice() == codice;
         const auto contabilizza = [&](bool esistente) {
             return dalValore ? servizi.contabilizzaSalvato(salvato, esistente)
-                             : servizi.contabilizza(codice, tipo, esistente);
+                             : servizi.contabilizzaDocumento(codice, tipo, esistente);
         };
-        if (!dalValore && !servizi.contabilizza) {
+        if (!dalValore && !servizi.contabilizzaDocumento) {
             esito.saltati << QStringLiteral("contabilizzazione");
         } else {
             contabilizzato = passo(QStringLiteral("la contabilizzazione"), [&] {
@@ -344,16 +338,16 @@ EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
         if (fissate > 0)
             esito.avvisi << QStringLiteral(
                 "Scadenze già pagate o presentate: aggiornarle dalla scheda contabile.");
-        else if (!servizi.generaScadenze)
+        else if (!servizi.rigeneraScadenze)
             esito.saltati << QStringLiteral("generazione scadenze");
         else
             passo(QStringLiteral("la generazione delle scadenze"),
-                  [&] { servizi.generaScadenze(genere, scheda); });
+                  [&] { servizi.rigeneraScadenze(genere, scheda); });
     }
 
     // A new paid document: its payment in the cash book.
     if (nuovo && pagato && esito.scheda > 0) {
-        if (!servizi.registraPrimaNota) {
+        if (!servizi.registraPagamento) {
             esito.saltati << QStringLiteral("registrazione in prima nota");
         } else {
             bound::Rows r(
@@ -368,7 +362,7 @@ EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
                 direzione = 2;
             QString data;
             DateCharToAnsi(data, QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-            const int voce = servizi.registraPrimaNota(esito.scheda, importo, data, direzione);
+            const int voce = servizi.registraPagamento(esito.scheda, importo, data, direzione);
             if (voce > 0)
                 passo(QStringLiteral("il collegamento della prima nota"), [&] {
                     db::retryOnDeadlock(db, [&] {
@@ -386,8 +380,8 @@ EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
     if (genere == QLatin1String("F") && (tipo == 1 || tipo == 4) && contabilizzato) {
         const int s = schedaDelDocumento(db, codice);
         if (s > 0) {
-            if (servizi.apriSchedaContabile)
-                servizi.apriSchedaContabile(s);
+            if (servizi.mostraSchedaContabile)
+                servizi.mostraSchedaContabile(s);
             else
                 esito.saltati << QStringLiteral("scheda contabile");
         }

@@ -5,8 +5,10 @@
 // that bills a delivery note, the posting with its due dates, the cash-book entry of a paid
 // document, the accounting card of a supplier invoice, the lines without stock moved to an order
 // (1014) and the print-out. Posting and the accounts' windows live above the editor and are
-// reached through the hooks of ServiziCascata, which the accounts subsystem installs.
+// reached through the services of SERVIZI() (core/base/service_registry.h), which the accounts
+// subsystem installs.
 
+#include "core/base/service_registry.h"
 #include "documents/editor/document_editor.h"
 
 #include <QString>
@@ -16,31 +18,11 @@
 namespace documenti
 {
 
-struct ServiziCascata {
-    // Posts the document as QUADRA_DOCUMENTO does; returns the card created or updated, 0 none.
-    std::function<int(int documento, int tipo, bool esistente)> contabilizza;
-    // Posts the document just saved from the value its save stored, without reading it again;
-    // the saved document's posting uses it when installed.
-    std::function<int(const Documento &documento, bool esistente)> contabilizzaSalvato;
-    // Regenerates the due dates of the card (Generazione_Scadenze); kind "C" or "F".
-    std::function<void(const QString &tipoAnagrafica, int scheda)> generaScadenze;
-    // The cash-book window for a paid document (amount, date as stored text, direction FLAG_EU:
-    // 1 money out, 2 money in, 0 the window's default), shown modally; returns the entry
-    // registered, 0 when none.
-    std::function<int(int scheda, double importo, const QString &data, int direzione)> registraPrimaNota;
-    // The accounting card of the document's card, shown modally.
-    std::function<void(int scheda)> apriSchedaContabile;
-    // Completes the posting of a document whose save's posting did not run, telling the user.
-    std::function<void(int documento)> completaContabilizzazione;
-};
-// The installed hooks (empty until the accounts subsystem installs them).
-ServiziCascata &SERVIZI_CASCATA();
-
 // What the steps after the commit did.
 struct EsitoCascata {
     int scheda = 0;      // the card of the last posting, 0 when the type is not posted
     QStringList avvisi;  // a step that failed or was refused, in Italian; the document stays saved
-    QStringList saltati; // steps skipped because their hook is not installed
+    QStringList saltati; // steps skipped because their service is not installed
     bool stampato = false;
 };
 

@@ -7,6 +7,7 @@
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/base/programs.h"
+#include "core/base/service_registry.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/records/loaders_accounts.h"
@@ -26,8 +27,6 @@
 #include <QTableView>
 
 using namespace documenti::elenco;
-
-std::function<void(QWidget *, int)> TFRM_DOCUMENTI::analisiFattura;
 
 namespace
 {
@@ -474,8 +473,8 @@ void TFRM_DOCUMENTI::DBGrid1KeyUp(int tasto)
         }
         break;
     case Qt::Key_F5:
-        if (analisiFattura)
-            analisiFattura(this, codice);
+        if (SERVIZI().mostraAnalisiMargini)
+            SERVIZI().mostraAnalisiMargini(this, codice);
         break;
     case Qt::Key_F7: {
         TFRM_ESPORTA_001 esporta(this);

@@ -29,10 +29,6 @@ class TFRM_DOCUMENTI : public TFRM_QuivexChild
     void SELEZIONA_TIPO_DOCUMENTO(int tipo, const QString &tipoAnagrafica);
     bool CARICA_TIPI_DOCUMENTO(const QString &tipoAnagrafica);
 
-    // The margin analysis (F5), a window of the account cards installed by their register.
-    // Empty: the key does nothing.
-    static std::function<void(QWidget *parent, int documento)> analisiFattura;
-
     const QList<documenti::elenco::RigaDocumento> &documenti() const { return m_documenti.righe(); }
     int documentoCorrente() const;
 

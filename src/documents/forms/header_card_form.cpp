@@ -4,6 +4,7 @@
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/base/numbers.h"
+#include "core/base/service_registry.h"
 #include "core/base/settings.h"
 #include "core/services/siblings.h"
 #include "core/shell/commands.h"
@@ -19,8 +20,6 @@
 #include <QMouseEvent>
 
 using documenti::VoceScheda;
-
-std::function<void(QWidget *, int, const SCH_ANAGRAFICA &)> TFRM_SCHEDA_005::allegati;
 
 namespace
 {
@@ -149,7 +148,7 @@ void TFRM_SCHEDA_005::abilitaComandi()
         b->setEnabled(salvato);
     ui->BT_SALVA->setEnabled(m_aperto);
     ui->BT_ANNULLA->setEnabled(m_aperto);
-    ui->S_ELENCO_DOC->setEnabled(salvato && bool(allegati));
+    ui->S_ELENCO_DOC->setEnabled(salvato && bool(SERVIZI().mostraAllegati));
 }
 
 void TFRM_SCHEDA_005::CARICA_ANAGRAFICHE()
@@ -400,8 +399,8 @@ void TFRM_SCHEDA_005::abcnpDuplicateRec1Click()
 
 void TFRM_SCHEDA_005::S_ELENCO_DOCClick()
 {
-    if (allegati)
-        allegati(this, CODICE_DOCUMENTO, m_scheda.ANAGRAFICA_DOCUMENTO);
+    if (SERVIZI().mostraAllegati)
+        SERVIZI().mostraAllegati(this, CODICE_DOCUMENTO, 0, m_scheda.ANAGRAFICA_DOCUMENTO);
 }
 
 void TFRM_SCHEDA_005::S_RIEDITAClick()

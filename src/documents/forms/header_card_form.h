@@ -27,10 +27,6 @@ class TFRM_SCHEDA_005 : public QDialog
 
     void CARICA_ANAGRAFICHE();
 
-    // The attachments of a document (key, party), a window of the output installed by its
-    // register. Empty: the button is disabled.
-    static std::function<void(QWidget *parent, int documento, const SCH_ANAGRAFICA &anagrafica)> allegati;
-
   public slots:
     void reject() override;
     void FormShow();

@@ -1,6 +1,6 @@
 #include "masterdata/register.h"
 
-#include "core/admin/company_logic.h"
+#include "core/base/service_registry.h"
 #include "core/shell/commands.h"
 #include "masterdata/forms/account_search.h"
 #include "masterdata/forms/admin_tables.h"
@@ -28,9 +28,9 @@ void registerAccountCommands()
         tabelle.PAGINA_INIZIALE = 0;
         tabelle.exec();
     });
-    IMPOSTA_SCELTA_BANCA([] {
+    SERVIZI().scegliBanca = [] {
         TFRM_SCHBANCHE banche(QApplication::activeWindow());
         banche.exec();
         return banche.CODICE_BANCA;
-    });
+    };
 }

@@ -1,27 +1,12 @@
 #include "output/forms/document_label_print.h"
 
 #include "core/base/notifier.h"
+#include "core/base/service_registry.h"
 #include "core/base/settings.h"
 #include "core/records/records.h"
 #include "output/document_label.h"
 
 using report::mm;
-
-namespace
-{
-
-std::function<void(report::Report &)> &anteprima()
-{
-    static std::function<void(report::Report &)> a;
-    return a;
-}
-
-} // namespace
-
-void IMPOSTA_ANTEPRIMA_ETICHETTA_DOCUMENTO(std::function<void(report::Report &)> a)
-{
-    anteprima() = std::move(a);
-}
 
 TFRM_STAMPA_ETICHETTA_DOCUMENTO::TFRM_STAMPA_ETICHETTA_DOCUMENTO()
 {
@@ -72,10 +57,7 @@ bool TFRM_STAMPA_ETICHETTA_DOCUMENTO::Preview()
     report::Report *r = QR_STAMPA();
     if (!r)
         return false;
-    if (anteprima())
-        anteprima()(*r);
-    else
-        r->PreviewModal();
+    SERVIZI().stampaReport(*r, false);
     return true;
 }
 

@@ -21,8 +21,7 @@ class TFRM_STAMPA_ETICHETTA_DOCUMENTO
     // Builds the label from the document's row; null, after telling the user, when its code does
     // not fit an EAN-8.
     report::Report *QR_STAMPA();
-    // Modal preview (or what IMPOSTA_ANTEPRIMA_ETICHETTA_DOCUMENTO put in its place); false when
-    // there was nothing to show.
+    // The preview (SERVIZI().stampaReport); false when there was nothing to show.
     bool Preview();
 
     int Stampante = -1; // the printer index; -1: the default printer
@@ -33,6 +32,3 @@ class TFRM_STAMPA_ETICHETTA_DOCUMENTO
 
 // The caller's protocol: the label of a document for an account, previewed.
 bool STAMPA_ETICHETTA_DOCUMENTO(int codiceDocumento, const SCH_ANAGRAFICA &anagrafica);
-
-// In place of the preview (tests: a PDF file); none restores the preview.
-void IMPOSTA_ANTEPRIMA_ETICHETTA_DOCUMENTO(std::function<void(report::Report &)> anteprima);

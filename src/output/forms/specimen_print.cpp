@@ -1,6 +1,7 @@
 #include "output/forms/specimen_print.h"
 
 #include "core/base/installation.h"
+#include "core/base/service_registry.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/records/records_documents.h"
@@ -14,12 +15,6 @@ using report::mm;
 namespace
 {
 
-std::function<void(report::Report &)> &anteprima()
-{
-    static std::function<void(report::Report &)> a;
-    return a;
-}
-
 const installazione::Tabella<bool> kSenzaColonnaCodice{{{{1031, 1053}, true}}, false};
 const installazione::Tabella<bool> kSenzaCategoriaETotaleQuantita{{{{1085}, true}}, false};
 
@@ -29,11 +24,6 @@ QString formatoImporti()
 }
 
 } // namespace
-
-void IMPOSTA_ANTEPRIMA_STAMPA006(std::function<void(report::Report &)> a)
-{
-    anteprima() = std::move(a);
-}
 
 TFRM_STAMPA006::TFRM_STAMPA006() = default;
 TFRM_STAMPA006::~TFRM_STAMPA006() = default;
@@ -47,20 +37,13 @@ report::Report &TFRM_STAMPA006::QR_STAMPA002()
 void TFRM_STAMPA006::Preview()
 {
     prepara();
-    if (anteprima())
-        anteprima()(*m_report);
-    else
-        m_report->PreviewModal();
+    SERVIZI().stampaReport(*m_report, false);
 }
 
 bool TFRM_STAMPA006::Print()
 {
     prepara();
-    if (anteprima()) {
-        anteprima()(*m_report);
-        return true;
-    }
-    return m_report->Print();
+    return SERVIZI().stampaReport(*m_report, true);
 }
 
 bool TFRM_STAMPA006::ExportPdf(const QString &file)

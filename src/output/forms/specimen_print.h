@@ -22,7 +22,7 @@ class TFRM_STAMPA006
 
     // Builds the report from the database.
     report::Report &QR_STAMPA002();
-    // Modal preview (or what IMPOSTA_ANTEPRIMA_STAMPA006 put in its place).
+    // The preview (SERVIZI().stampaReport).
     void Preview();
     // Straight to the printer (or to the replacement).
     bool Print();
@@ -39,6 +39,3 @@ class TFRM_STAMPA006
 // The document printed on the specimen form, as the print dispatcher drives its forms: copies,
 // printer index (-1 keeps the default), mode "S" prints at once, any other mode previews.
 void STAMPA_DOCUMENTO_STAMPA006(int documento, int copie, int stampante, const QString &modo);
-
-// In place of the preview and the printer (tests: a PDF file); none restores them.
-void IMPOSTA_ANTEPRIMA_STAMPA006(std::function<void(report::Report &)> anteprima);

@@ -1,6 +1,7 @@
 #include "output/forms/supplier_order_print.h"
 
 #include "core/base/installation.h"
+#include "core/base/service_registry.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/ui/print_letterhead.h"
@@ -21,18 +22,7 @@ const installazione::Varianti<VarianteOrdine> kVariantiOrdine{
     {VarianteOrdine::SenzaLogo, {1041}}, // the letterhead without the logo
 };
 
-std::function<void(report::Report &)> &anteprima()
-{
-    static std::function<void(report::Report &)> a;
-    return a;
-}
-
 } // namespace
-
-void IMPOSTA_ANTEPRIMA_STORDINE(std::function<void(report::Report &)> a)
-{
-    anteprima() = std::move(a);
-}
 
 TFRM_STORDINE::TFRM_STORDINE() = default;
 TFRM_STORDINE::~TFRM_STORDINE() = default;
@@ -46,19 +36,13 @@ report::Report &TFRM_STORDINE::QR_ORDINE()
 void TFRM_STORDINE::Preview()
 {
     prepara();
-    if (anteprima())
-        anteprima()(*m_report);
-    else
-        m_report->PreviewModal();
+    SERVIZI().stampaReport(*m_report, false);
 }
 
 void TFRM_STORDINE::Print()
 {
     prepara();
-    if (anteprima())
-        anteprima()(*m_report);
-    else
-        m_report->Print();
+    SERVIZI().stampaReport(*m_report, true);
 }
 
 bool TFRM_STORDINE::ExportPdf(const QString &file)

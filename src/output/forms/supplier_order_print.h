@@ -20,7 +20,7 @@ class TFRM_STORDINE
 
     // Builds the report from the database (QR_ORDINEBeforePrint).
     report::Report &QR_ORDINE();
-    // Modal preview (or what IMPOSTA_ANTEPRIMA_STORDINE put in its place).
+    // The preview (SERVIZI().stampaReport).
     void Preview();
     // Straight to the printer (or to the replacement).
     void Print();
@@ -30,9 +30,6 @@ class TFRM_STORDINE
     void prepara();
     std::unique_ptr<report::Report> m_report;
 };
-
-// In place of the preview and the printer (tests: a PDF file); none restores them.
-void IMPOSTA_ANTEPRIMA_STORDINE(std::function<void(report::Report &)> anteprima);
 
 // Prints the supplier order (preview: on screen).
 void STAMPA_ORDINE_FORNITORE(int codice, bool anteprima);

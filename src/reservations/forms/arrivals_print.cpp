@@ -2,6 +2,7 @@
 
 #include "core/base/busy_cursor.h"
 #include "core/base/notifier.h"
+#include "core/base/service_registry.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/ui/print_letterhead.h"
@@ -19,23 +20,12 @@ using report::mm;
 namespace
 {
 
-std::function<void(report::Report &)> &anteprima()
-{
-    static std::function<void(report::Report &)> a;
-    return a;
-}
-
 QString numeroStampa(double n)
 {
     return QString::number(n, 'g', 12);
 }
 
 } // namespace
-
-void IMPOSTA_ANTEPRIMA_STCONSEGNE(std::function<void(report::Report &)> a)
-{
-    anteprima() = std::move(a);
-}
 
 TFRM_STCONSEGNE::TFRM_STCONSEGNE(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFRM_STCONSEGNE>())
@@ -83,10 +73,7 @@ void TFRM_STCONSEGNE::Stampacomplessivaconsegne1Click()
 void TFRM_STCONSEGNE::stampa()
 {
     QR_CONSEGNE();
-    if (anteprima())
-        anteprima()(*m_report);
-    else
-        m_report->PreviewModal();
+    SERVIZI().stampaReport(*m_report, false);
     // Outside any transaction: the marking runs on its own afterwards.
     if (NOTIFICA().confirm(QStringLiteral("Vuoi annullare questa stampa ?")))
         SEGNA_STCONSEGNE_STAMPATE(archivio());

@@ -39,6 +39,3 @@ class TFRM_STCONSEGNE : public QDialog
     std::unique_ptr<report::Report> m_report;
     bool m_nuovi = true;
 };
-
-// In place of the modal preview (tests: a PDF file); none restores the preview.
-void IMPOSTA_ANTEPRIMA_STCONSEGNE(std::function<void(report::Report &)> anteprima);

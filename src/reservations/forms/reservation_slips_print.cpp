@@ -3,6 +3,7 @@
 #include "core/base/conversions.h"
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
+#include "core/base/service_registry.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/records/loaders_accounts.h"
@@ -17,12 +18,6 @@ using report::mm;
 
 namespace
 {
-
-std::function<void(report::Report &)> &anteprima()
-{
-    static std::function<void(report::Report &)> a;
-    return a;
-}
 
 std::function<void(report::PrinterSettings &)> &stampante()
 {
@@ -48,11 +43,6 @@ QFont carattere(double punti, bool grassetto = false)
 
 } // namespace
 
-void IMPOSTA_ANTEPRIMA_STPRENOTAZIONE(std::function<void(report::Report &)> a)
-{
-    anteprima() = std::move(a);
-}
-
 void IMPOSTA_STAMPANTE_STPRENOTAZIONE(std::function<void(report::PrinterSettings &)> s)
 {
     stampante() = std::move(s);
@@ -71,10 +61,7 @@ report::Report &TFRM_STPRENOTAZIONE::QR_STPRENOTAZIONE()
 void TFRM_STPRENOTAZIONE::Preview()
 {
     prepara();
-    if (anteprima())
-        anteprima()(*m_report);
-    else
-        m_report->PreviewModal();
+    SERVIZI().stampaReport(*m_report, false);
 }
 
 bool TFRM_STPRENOTAZIONE::Print()

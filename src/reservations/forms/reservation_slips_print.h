@@ -21,7 +21,7 @@ class TFRM_STPRENOTAZIONE
 
     // Builds the report from the database (QR_STPRENOTAZIONEBeforePrint).
     report::Report &QR_STPRENOTAZIONE();
-    // Modal preview (or what IMPOSTA_ANTEPRIMA_STPRENOTAZIONE put in its place).
+    // The preview (SERVIZI().stampaReport).
     void Preview();
     // Straight to the printer, no preview; false when it could not print.
     bool Print();
@@ -40,7 +40,5 @@ class TFRM_STPRENOTAZIONE_02 : public TFRM_STPRENOTAZIONE
     TFRM_STPRENOTAZIONE_02() : TFRM_STPRENOTAZIONE(true) {}
 };
 
-// In place of the modal preview (tests: a PDF file); none restores the preview.
-void IMPOSTA_ANTEPRIMA_STPRENOTAZIONE(std::function<void(report::Report &)> anteprima);
 // Adjusts the printer of each Print() (tests: a PDF file in its place); none: the default printer.
 void IMPOSTA_STAMPANTE_STPRENOTAZIONE(std::function<void(report::PrinterSettings &)> stampante);

@@ -7,6 +7,7 @@
 #include "accounts/money_fixture.h"
 #include "core/admin/archive_maintenance.h"
 #include "reservations/maintenance_services.h"
+#include "support/service_override.h"
 #include "support/test_main.h"
 #include "support/upgraded_archive.h"
 
@@ -58,13 +59,13 @@ class Manutenzione : public Archivio
             esegui(s(sql));
         esegui(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (0, '(Nessuno)')"));
         esegui(s("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE, CODICE_EAN) VALUES (1, 'LIBRI', '978')"));
-        SERVIZI_MANUTENZIONE() = ServiziManutenzione();
+        testservizi::TOGLI_SERVIZI_MANUTENZIONE();
         INSTALLA_QUADRATURA_MANUTENZIONE();
         INSTALLA_SERVIZI_PRENOTAZIONI_MANUTENZIONE();
     }
     void TearDown() override
     {
-        SERVIZI_MANUTENZIONE() = ServiziManutenzione();
+        testservizi::TOGLI_SERVIZI_MANUTENZIONE();
         Archivio::TearDown();
     }
 
@@ -286,7 +287,7 @@ TEST_P(Manutenzione, DocumentiSenzaSchedaContabilizzati)
     EXPECT_FALSE(d().inTransaction());
 
     // Without the posting installed the tool says so and changes nothing.
-    SERVIZI_MANUTENZIONE().QUADRA_DOCUMENTO = nullptr;
+    SERVIZI().contabilizzaComeNuovo = nullptr;
     documento(fattura, {{.prezzo = 1}});
     messaggi->messages.clear();
     EXPECT_EQ(strumenti().RICONTABILIZZA_DOCUMENTI(), 0);

@@ -12,6 +12,7 @@
 #include "core/shell/commands.h"
 #include "platform/registry/registry.h"
 
+#include "support/service_override.h"
 #include "support/test_main_forms.h"
 #include "support/text.h"
 #include "support/upgraded_archive.h"
@@ -50,7 +51,7 @@ class FinestraSistemazione : public ::testing::Test
     }
     void TearDown() override
     {
-        SERVIZI_MANUTENZIONE() = ServiziManutenzione();
+        testservizi::TOGLI_SERVIZI_MANUTENZIONE();
         IMPOSTA_NOTIFICA(nullptr);
         IMPOSTAZIONI = ZUP_Setting();
     }

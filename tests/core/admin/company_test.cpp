@@ -7,12 +7,14 @@
 #include "core/admin/register.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/base/settings_load.h"
 #include "core/schema/column_sizes.h"
 #include "core/schema/schema_upgrade.h"
 #include "core/session/data_module.h"
 #include "platform/registry/registry.h"
 
 #include "support/form_windows.h"
+#include "support/service_override.h"
 #include "support/test_main_forms.h"
 #include "support/upgraded_archive.h"
 
@@ -72,7 +74,7 @@ class Ditte : public ::testing::Test
     void TearDown() override
     {
         Accesso_dati = nullptr;
-        IMPOSTA_SCELTA_BANCA(nullptr);
+        SERVIZI().scegliBanca = nullptr;
         IMPOSTA_NOTIFICA(nullptr);
     }
 
@@ -215,7 +217,7 @@ TEST_F(Ditte, BankAccountsMayBeSeveralPreferred)
     esegui({"INSERT INTO TB_BANCHE (CODICE, BANCA, ABI, CAB) VALUES (7, 'BANCA SETTE', 3069, '12000')",
             "INSERT INTO TB_SCADENZIARIO_TIPO (CODICE, TIPO_SCADENZA) VALUES (3, 'RIBA')"});
     QList<int> banche{7, 0};
-    IMPOSTA_SCELTA_BANCA([&banche] { return banche.takeFirst(); });
+    SERVIZI().scegliBanca = [&banche] { return banche.takeFirst(); };
 
     TFRM_DITTA scheda;
     scheda.APRI_DITTA(2);

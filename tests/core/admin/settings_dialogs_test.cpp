@@ -8,6 +8,7 @@
 #include "core/base/local_paths.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/base/settings_load.h"
 #include "platform/registry/registry.h"
 
 #include "support/test_main_forms.h"

@@ -2,8 +2,10 @@
 
 #include "core/base/log.h"
 #include "core/base/settings.h"
+#include "core/base/settings_load.h"
 #include "platform/dates/dates.h"
 #include "platform/registry/registry.h"
+#include "support/service_override.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -21,7 +23,7 @@ class SettingsTest : public ::testing::Test
         Registry::setCurrentUserFile(dir.filePath(QStringLiteral("registry.ini")));
         IMPOSTAZIONI = ZUP_Setting();
     }
-    void TearDown() override { IMPOSTA_OROLOGIO_LOG(nullptr); }
+    void TearDown() override { testservizi::FERMA_OROLOGIO(QDateTime()); }
 
     Registry &reg() { return Registry::currentUser(); }
     QString readFile(const QString &path)
@@ -241,7 +243,7 @@ TEST_F(SettingsTest, BadNumberKeepsDefaultAndTheRestStillLoads)
 
 TEST_F(SettingsTest, LogLinesAndFileNames)
 {
-    IMPOSTA_OROLOGIO_LOG([] { return QDateTime(QDate(2024, 9, 5), QTime(9, 3, 7)); });
+    testservizi::FERMA_OROLOGIO(QDateTime(QDate(2024, 9, 5), QTime(9, 3, 7)));
     IMPOSTAZIONI.ZUPCOD = 1048;
     IMPOSTAZIONI.CODICEDITTA = 1;
     IMPOSTAZIONI.UTENTE_CORRENTE = QStringLiteral("mario");

@@ -6,6 +6,7 @@
 #include "core/data/sql_dialects.h"
 #include "core/data/sql_query.h"
 
+#include "support/service_override.h"
 #include "support/test_main_forms.h"
 #include "support/testdb.h"
 #include "support/text.h"
@@ -35,11 +36,11 @@ class SqlEnv
         IMPOSTAZIONI.STATO_VISUALIZZA_QUERY = 0;
         IMPOSTAZIONI.UTENTE_CORRENTE = s("mario");
         IMPOSTAZIONI.SENTIERO_LOG = m_log.path();
-        IMPOSTA_OROLOGIO_LOG([] { return kOra; });
+        testservizi::FERMA_OROLOGIO(kOra);
     }
     ~SqlEnv()
     {
-        IMPOSTA_OROLOGIO_LOG(nullptr);
+        testservizi::FERMA_OROLOGIO(QDateTime());
         IMPOSTAZIONI = m_salvate;
     }
 

@@ -8,6 +8,7 @@
 #include "core/records/codes.h"
 #include "core/records/records.h"
 
+#include "support/service_override.h"
 #include "support/test_main.h"
 #include "support/testdb.h"
 #include "support/text.h"
@@ -46,13 +47,13 @@ class Codes : public ::testing::TestWithParam<db::Backend>
         IMPOSTAZIONI.UTENTE_CORRENTE = s("mario");
         IMPOSTAZIONI.SENTIERO_LOG = m_log.path();
         IMPOSTAZIONI.TIPO_DATABASE = tipoDatabase(GetParam());
-        IMPOSTA_OROLOGIO_LOG([] { return kOra; });
+        testservizi::FERMA_OROLOGIO(kOra);
         t = testdb::UpgradedArchive::copyFor(GetParam());
     }
     void TearDown() override
     {
         t.reset();
-        IMPOSTA_OROLOGIO_LOG(nullptr);
+        testservizi::FERMA_OROLOGIO(QDateTime());
         IMPOSTAZIONI = m_salvate;
         OPZIONI_GENERALI = m_opzioni;
     }

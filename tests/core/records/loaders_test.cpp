@@ -9,6 +9,7 @@
 #include "core/records/loaders_letterhead.h"
 #include "core/records/loaders_lookups.h"
 
+#include "support/service_override.h"
 #include "support/test_main.h"
 #include "support/testdb.h"
 #include "support/text.h"
@@ -137,7 +138,7 @@ class Loaders : public ::testing::TestWithParam<db::Backend>
         IMPOSTAZIONI.SENTIERO_LOG = m_log.path();
         IMPOSTAZIONI.TIPO_DATABASE =
             GetParam() == db::Backend::SQLite ? 0 : (GetParam() == db::Backend::ODBC ? 1 : 2);
-        IMPOSTA_OROLOGIO_LOG([] { return kOra; });
+        testservizi::FERMA_OROLOGIO(kOra);
         t = testdb::UpgradedArchive::copyFor(GetParam());
         for (const auto &c : colonneInstallazioni)
             if (!t->db().hasColumn(s("TB_ARTICOLO"), s(c.colonna)))
@@ -155,7 +156,7 @@ class Loaders : public ::testing::TestWithParam<db::Backend>
     void TearDown() override
     {
         t.reset();
-        IMPOSTA_OROLOGIO_LOG(nullptr);
+        testservizi::FERMA_OROLOGIO(QDateTime());
         IMPOSTAZIONI = m_salvate;
     }
     static QString log(const QString &estensione)

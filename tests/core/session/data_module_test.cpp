@@ -8,6 +8,7 @@
 #include "core/base/notifier.h"
 #include "core/base/passwords.h"
 #include "core/base/settings.h"
+#include "core/base/settings_load.h"
 #include "core/data/odbc_ini.h"
 #include "core/records/records.h"
 #include "core/schema/schema_upgrade.h"

@@ -4,6 +4,7 @@
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/base/settings_load.h"
 #include "core/data/sql_query.h"
 #include "core/records/loaders_letterhead.h"
 #include "core/records/records.h"

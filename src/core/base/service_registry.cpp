@@ -1,0 +1,37 @@
+#include "core/base/service_registry.h"
+
+Servizi &SERVIZI()
+{
+    static Servizi servizi;
+    return servizi;
+}
+
+QStringList SERVIZI_MANCANTI(const Servizi &s)
+{
+    QStringList mancanti;
+    const auto voce = [&mancanti](const char *nome, bool installato) {
+        if (!installato)
+            mancanti << QString::fromLatin1(nome);
+    };
+    voce("stampaDocumento", bool(s.stampaDocumento));
+    voce("stampaOrdineFornitore", bool(s.stampaOrdineFornitore));
+    voce("stampaReport", bool(s.stampaReport));
+    voce("contabilizzaDocumento", bool(s.contabilizzaDocumento));
+    voce("contabilizzaSalvato", bool(s.contabilizzaSalvato));
+    voce("contabilizzaComeNuovo", bool(s.contabilizzaComeNuovo));
+    voce("completaContabilizzazione", bool(s.completaContabilizzazione));
+    voce("rigeneraScadenze", bool(s.rigeneraScadenze));
+    voce("registraPagamento", bool(s.registraPagamento));
+    voce("preparaFatturaPA", bool(s.preparaFatturaPA));
+    voce("mostraSchedaContabile", bool(s.mostraSchedaContabile));
+    voce("mostraAnalisiMargini", bool(s.mostraAnalisiMargini));
+    voce("esportaFatturaElettronica", bool(s.esportaFatturaElettronica));
+    voce("mostraAllegati", bool(s.mostraAllegati));
+    voce("cercaFileArrivo", bool(s.cercaFileArrivo));
+    voce("scegliBanca", bool(s.scegliBanca));
+    voce("ricalcolaAnnullatoClienti", bool(s.ricalcolaAnnullatoClienti));
+    voce("riallineaOrdiniFornitore", bool(s.riallineaOrdiniFornitore));
+    voce("prenotazioni", bool(s.prenotazioni));
+    voce("adesso", bool(s.adesso));
+    return mancanti;
+}

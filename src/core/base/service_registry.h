@@ -1,0 +1,87 @@
+#pragma once
+// The services a lower layer asks of a higher one: printing, posting, the accounting card, the
+// e-invoice, the preview of a print-out, the clock. Each subsystem's register.cpp installs its
+// part at start; the program then checks that none is missing (SERVIZI_MANCANTI). A caller
+// reaches them through SERVIZI(); tests put their own in place for a while.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QWidget;
+class ServiziPrenotazioni;
+struct RECORD_DATA_GMA;
+struct SCH_ANAGRAFICA;
+namespace documenti
+{
+struct Documento;
+}
+namespace report
+{
+class Report;
+}
+
+struct Servizi {
+    // --- printing (output) ---
+    // A stored document through the print dispatcher: document code, copies (the document type
+    // decides), printer index (-1 the report's default), mode ("S" prints at once, anything else
+    // previews). True when the dispatcher ran.
+    std::function<bool(int codice, int copie, int stampante, const QString &modo)> stampaDocumento;
+    // A supplier order as its list of titles, on screen or to the printer.
+    std::function<void(int codice, bool anteprima)> stampaOrdineFornitore;
+    // Where a print-out goes: its preview window, modal (stampa false), or its printer (true).
+    // False when it was not printed.
+    std::function<bool(report::Report &report, bool stampa)> stampaReport;
+
+    // --- posting and due dates (accounts) ---
+    // Posts the document after its save; returns the card created or updated, 0 none.
+    std::function<int(int documento, int tipo, bool esistente)> contabilizzaDocumento;
+    // Posts the document just saved from the value its save stored, without reading it again.
+    std::function<int(const documenti::Documento &documento, bool esistente)> contabilizzaSalvato;
+    // Posts a document into its account card as a new document (the card created once).
+    std::function<void(int documento, int tipo)> contabilizzaComeNuovo;
+    // Completes the posting of a document whose save's posting did not run, telling the user.
+    std::function<void(int documento)> completaContabilizzazione;
+    // Regenerates the due dates of a card; kind "C" or "F".
+    std::function<void(const QString &tipoAnagrafica, int scheda)> rigeneraScadenze;
+    // The cash-book window for a paid document (amount, date as stored text, direction FLAG_EU:
+    // 1 money out, 2 money in, 0 the window's default), modal; the entry registered, 0 none.
+    std::function<int(int scheda, double importo, const QString &data, int direzione)> registraPagamento;
+    // Gives a public body's document its e-invoice row; the row's code, 0 none.
+    std::function<int(int documento)> preparaFatturaPA;
+
+    // --- windows of the accounts and output subsystems ---
+    // An accounting card by its code, modal.
+    std::function<void(int scheda)> mostraSchedaContabile;
+    // The margin analysis of a document.
+    std::function<void(QWidget *padre, int documento)> mostraAnalisiMargini;
+    // The e-invoice window of a document.
+    std::function<void(QWidget *padre, int documento)> esportaFatturaElettronica;
+    // The files linked to a document (card 0: the document's own) of an account.
+    std::function<void(QWidget *padre, int documento, int scheda, const SCH_ANAGRAFICA &anagrafica)>
+        mostraAllegati;
+    // The e-invoice a document arrived with, in the receipts' backup: its file and day.
+    std::function<bool(int documento, QString &nomeFile, RECORD_DATA_GMA &data)> cercaFileArrivo;
+
+    // --- masterdata and reservations, for the company and maintenance tools of core ---
+    // A bank chosen by the user; 0 none.
+    std::function<int()> scegliBanca;
+    // Recomputes ANNULLATO of every customer; the text is the progress to show.
+    std::function<void(const std::function<void(const QString &)> &avanzamento)> ricalcolaAnnullatoClienti;
+    // Reconciles the supplier orders of every article.
+    std::function<void(const std::function<void(const QString &)> &avanzamento)> riallineaOrdiniFornitore;
+
+    // The reservation engine, for the logic below it (core/records/reservation_services.h).
+    std::shared_ptr<ServiziPrenotazioni> prenotazioni;
+
+    // --- the clock of the whole program: today's reservations, the log lines ---
+    std::function<QDateTime()> adesso = [] { return QDateTime::currentDateTime(); };
+};
+
+// The installed services.
+Servizi &SERVIZI();
+
+// The names of the services not installed, in declaration order; empty when all are.
+QStringList SERVIZI_MANCANTI(const Servizi &servizi = SERVIZI());
