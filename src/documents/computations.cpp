@@ -320,21 +320,27 @@ double CALCOLA_TOTALE_SCHEDARIO(const SCH_SCHEDARIO &scheda, int flagArrotondame
     return totale;
 }
 
-double CALCOLA_VUOTI_DOCUMENTO(int documento, double &consegnati, double &resi, double importo, int tipo)
+double CALCOLA_VUOTI_DOCUMENTO(const Documento &documento, double &consegnati, double &resi, double importo)
 {
     db::Database &db = archivio();
     if (!variantiCalcoli().attiva(VarianteCalcoli::Vuoti) ||
         !db.hasTable(QStringLiteral("TB_MOVIMENTO_VUOTI")))
         return importo;
-    QString sql = QStringLiteral("SELECT TB_MOVIMENTO_VUOTI.QTA_RESO, TB_MOVIMENTO_VUOTI.QTA_CONSEGNATO, "
-                                 "TB_MOVIMENTO_VUOTI.PREZZO FROM TB_MOVIMENTO_VUOTI ");
-    if (tipo == tipo::FATTURA_DIFFERITA)
-        sql += QStringLiteral(
-            "INNER JOIN TB_DIFFERITI ON TB_MOVIMENTO_VUOTI.COD_DOCUMENTO = TB_DIFFERITI.COD_DOCDDT "
-            "WHERE TB_DIFFERITI.COD_DOCFATTURA = ?");
-    else
-        sql += QStringLiteral("WHERE TB_MOVIMENTO_VUOTI.COD_DOCUMENTO = ?");
-    bound::Rows r(db, sql, {documento});
+    QVariantList codici;
+    if (documento.testata.COD_TIPO == tipo::FATTURA_DIFFERITA) {
+        for (const Documento &b : documento.bollette)
+            codici << b.codice();
+        if (codici.isEmpty())
+            return importo;
+    } else {
+        codici << documento.codice();
+    }
+    QStringList segnaposti(codici.size(), QStringLiteral("?"));
+    const QString sql =
+        QStringLiteral("SELECT QTA_RESO, QTA_CONSEGNATO, PREZZO FROM TB_MOVIMENTO_VUOTI WHERE "
+                       "COD_DOCUMENTO IN (%1)")
+            .arg(segnaposti.join(QStringLiteral(", ")));
+    bound::Rows r(db, sql, codici);
     while (r.next()) {
         if (r.number(0) > 0)
             resi += r.number(0) * r.number(2);
@@ -417,20 +423,6 @@ int GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(const SCH_SCHEDARIO &scheda)
     }
     transazione.commit();
     return 1;
-}
-
-void CARICA_DDT_FATTURA_DIFFERITA(int fattura, ELENCO_DOCUMENTI &elenco)
-{
-    elenco.clear();
-    bound::Rows r(
-        archivio(),
-        QStringLiteral("SELECT COD_DOCDDT FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ? ORDER BY ORDINE"),
-        {fattura});
-    while (r.next()) {
-        SCH_DOCUMENTO d;
-        CARICA_DOCUMENTO_DA_DATABASE(r.integer(0), true, d);
-        elenco.append(d);
-    }
 }
 
 void DESCRIVI_PAGAMENTO_REGISTRAZIONE(int registrazione, QString &testo)
