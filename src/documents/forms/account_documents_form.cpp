@@ -34,6 +34,51 @@ using namespace documenti::altri;
 namespace
 {
 
+// The installation variants of this window, one row each.
+enum class VarianteSchedaAltriDocumenti {
+    NotaAllAvvio,
+    Accorpamento,
+    VistaEstesa,
+    Ordinamento,
+    Etichette,
+    EsportazioneInterna,
+    ArriviDaOrdine,
+    LetteraDocumento,
+    AnteprimaDocumento,
+    ElencoDopoEtichette,
+    IndirizzoScuola,
+    EvasioneConF5,
+};
+
+const installazione::Varianti<VarianteSchedaAltriDocumenti> &variantiSchedaAltriDocumenti()
+{
+    static const installazione::Varianti<VarianteSchedaAltriDocumenti> tabella{
+        {VarianteSchedaAltriDocumenti::NotaAllAvvio, {1014, 1129, 1131}}, // the account note shown on opening
+        {VarianteSchedaAltriDocumenti::Accorpamento,
+         {1002, 1005, 1010, 1012, 1014, 1016, 1017, 1019, 1024, 1027, 1028, 1034, 1037,
+          1045, 1046, 1047, 1050, 1051, 1052, 1059, 1061, 1065, 1067, 1074, 1078, 1083,
+          1086, 1090, 1093, 1096, 1098, 1099, 1100, 1102, 1118, 1129, 1131}}, // documents merged into one
+        {VarianteSchedaAltriDocumenti::VistaEstesa,
+         {1002, 1005, 1012, 1016, 1017, 1024, 1034, 1045, 1046, 1047, 1050, 1051, 1067, 1078,
+          1086}},                                                      // the extended view checked at start
+        {VarianteSchedaAltriDocumenti::Ordinamento, {1014}},           // the sort caption shown
+        {VarianteSchedaAltriDocumenti::Etichette, {1015, 1067, 1075}}, // labels of a document
+        {VarianteSchedaAltriDocumenti::EsportazioneInterna,
+         {1131}}, // the order spreadsheet written by the program itself
+        {VarianteSchedaAltriDocumenti::ArriviDaOrdine,
+         {1010, 1041}}, // arrivals assigned when a supplier order is shown
+        {VarianteSchedaAltriDocumenti::LetteraDocumento,
+         {1006, 1008, 1012, 1014, 1017, 1020, 1027, 1029, 1033, 1057, 1129, 1131,
+          1999}},                                                   // the letter of an order or quotation
+        {VarianteSchedaAltriDocumenti::AnteprimaDocumento, {1028}}, // a document previewed instead of printed
+        {VarianteSchedaAltriDocumenti::ElencoDopoEtichette, {1075}}, // the list read again after the labels
+        {VarianteSchedaAltriDocumenti::IndirizzoScuola,
+         {1006, 1014, 1020}},                                  // the school address printed with the note
+        {VarianteSchedaAltriDocumenti::EvasioneConF5, {1028}}, // F5 checks how an order was fulfilled
+    };
+    return tabella;
+}
+
 const QString kEsporta = QStringLiteral("ZUP_ESPORTA.exe");
 
 QString importo(double v)
@@ -105,7 +150,7 @@ TFRM_ALTRIDOC::TFRM_ALTRIDOC(QWidget *parent) : QDialog(parent), ui(std::make_un
     ui->DBG_ARTICOLI->setColumnWidth(1, 320);
 
     // FormCreate.
-    m_notaAllAvvio = installazione::in({1014, 1129, 1131});
+    m_notaAllAvvio = variantiSchedaAltriDocumenti().attiva(VarianteSchedaAltriDocumenti::NotaAllAvvio);
     ui->PSB_LETTERA->setVisible(m_notaAllAvvio);
     m_desktop = new QAction(QStringLiteral("Metti su Desktop"), this);
     m_desktop->setObjectName(QStringLiteral("MI_DESKTOP"));
@@ -127,12 +172,11 @@ TFRM_ALTRIDOC::TFRM_ALTRIDOC(QWidget *parent) : QDialog(parent), ui(std::make_un
     ui->DT_DAL->setDate(dataImpostazione(IMPOSTAZIONI.MAGAZZINO_DAL));
     ui->DT_AL->setDate(QDate::currentDate());
     ui->BT_ACCORPAMENTO->setVisible(
-        installazione::in({1002, 1005, 1010, 1012, 1014, 1016, 1017, 1019, 1024, 1027, 1028, 1034, 1037,
-                           1045, 1046, 1047, 1050, 1051, 1052, 1059, 1061, 1065, 1067, 1074, 1078, 1083,
-                           1086, 1090, 1093, 1096, 1098, 1099, 1100, 1102, 1118, 1129, 1131}));
-    ui->CB_VISTA->setChecked(installazione::in(
-        {1002, 1005, 1012, 1016, 1017, 1024, 1034, 1045, 1046, 1047, 1050, 1051, 1067, 1078, 1086}));
-    ui->LBL_ORDINAMENTO->setVisible(installazione::in({1014}));
+        variantiSchedaAltriDocumenti().attiva(VarianteSchedaAltriDocumenti::Accorpamento));
+    ui->CB_VISTA->setChecked(
+        variantiSchedaAltriDocumenti().attiva(VarianteSchedaAltriDocumenti::VistaEstesa));
+    ui->LBL_ORDINAMENTO->setVisible(
+        variantiSchedaAltriDocumenti().attiva(VarianteSchedaAltriDocumenti::Ordinamento));
     ui->CB_TIPODOCUMENTO->addItem(QStringLiteral("(Tutti)"), 0);
     for (const documenti::VoceScheda &t : documenti::SchedaDocumento::tipiDocumento())
         ui->CB_TIPODOCUMENTO->addItem(t.testo, t.codice);
@@ -222,7 +266,8 @@ void TFRM_ALTRIDOC::selezionaDocumento(int riga)
 
 void TFRM_ALTRIDOC::ELENCA_DOCUMENTI()
 {
-    ui->BT_ETICHETTE->setVisible(installazione::in({1015, 1067, 1075}));
+    ui->BT_ETICHETTE->setVisible(
+        variantiSchedaAltriDocumenti().attiva(VarianteSchedaAltriDocumenti::Etichette));
     Filtro f;
     f.anagrafica = CODICE_ANAGRAFICA;
     f.tipoAnagrafica = TIPO_ANAGRAFICA;
@@ -270,11 +315,13 @@ void TFRM_ALTRIDOC::DS_DOCUMENTIDataChange()
     // 1131 writes its spreadsheet itself: the export program is not needed there.
     ui->BT_ESPORTAZIONE->setVisible(
         (d.COD_TIPO == 31 || d.COD_TIPO == 10 || d.COD_TIPO == 30 || d.COD_TIPO == 3) &&
-        (installazione::in({1131}) || !PROGRAMMA_FRATELLO(kEsporta).isEmpty()));
+        (variantiSchedaAltriDocumenti().attiva(VarianteSchedaAltriDocumenti::EsportazioneInterna) ||
+         !PROGRAMMA_FRATELLO(kEsporta).isEmpty()));
     m_righe.caricaRighe(RIGHE_DOCUMENTO(archivio(), d.CODICE, d.COD_TIPO, TIPO_ANAGRAFICA));
     const bool righe = !m_righe.righe().isEmpty();
     ui->DBG_ARTICOLI->setVisible(righe);
-    if ((d.COD_TIPO == 3 || d.COD_TIPO == 10) && installazione::in({1010, 1041}) &&
+    if ((d.COD_TIPO == 3 || d.COD_TIPO == 10) &&
+        variantiSchedaAltriDocumenti().attiva(VarianteSchedaAltriDocumenti::ArriviDaOrdine) &&
         TIPO_ANAGRAFICA.toUpper() == QLatin1String("F"))
         documenti::ASSEGNA_ARRIVI_DOCUMENTO(d.CODICE);
     if (d.COD_TIPO == 26) {
@@ -291,10 +338,9 @@ void TFRM_ALTRIDOC::DS_DOCUMENTIDataChange()
         ui->Label20->setStyleSheet(annullati ? QStringLiteral("background: #ffc0c0;")
                                              : QStringLiteral("background: #ffffc0;"));
     }
-    ui->PSB_LETTERA->setVisible(
-        m_notaAllAvvio ||
-        ((d.COD_TIPO == 3 || d.COD_TIPO == 7) &&
-         installazione::in({1006, 1008, 1012, 1014, 1017, 1020, 1027, 1029, 1033, 1057, 1129, 1131, 1999})));
+    ui->PSB_LETTERA->setVisible(m_notaAllAvvio || ((d.COD_TIPO == 3 || d.COD_TIPO == 7) &&
+                                                   variantiSchedaAltriDocumenti().attiva(
+                                                       VarianteSchedaAltriDocumenti::LetteraDocumento)));
     ui->P_ALTRADESTINAZIONE->setVisible(!ui->Label20->text().isEmpty() || !ui->Label2->text().isEmpty());
 }
 
@@ -317,7 +363,7 @@ void TFRM_ALTRIDOC::stampa(const RigaDocumento &d)
     case 41:
         if (!NOTIFICA().confirm(QStringLiteral("Vuoi stampare il DOCUMENTO ?")))
             break;
-        if (installazione::in({1028}))
+        if (variantiSchedaAltriDocumenti().attiva(VarianteSchedaAltriDocumenti::AnteprimaDocumento))
             anteprima();
         else
             ESEGUI_STAMPA_DOCUMENTO(d.CODICE, 1, -1,
@@ -437,7 +483,7 @@ void TFRM_ALTRIDOC::EsportazioneOrdineClick()
     const int codice = documentoCorrente();
     if (codice <= 0)
         return;
-    if (installazione::in({1131})) {
+    if (variantiSchedaAltriDocumenti().attiva(VarianteSchedaAltriDocumenti::EsportazioneInterna)) {
         const int magazzino = m_documenti.riga(ui->DBG_DOCUMENTI->currentIndex().row()).COD_MAGAZZINO;
         SCH_ANAGRAFICA fornitore;
         CARICA_ANAGRAFICA_DA_DATABASE(magazzino, false, fornitore);
@@ -471,7 +517,7 @@ void TFRM_ALTRIDOC::StampaEtichetteClick()
                             d.MOVIM_DATA.toString(QStringLiteral("dd/MM/yyyy"))))
         return;
     STAMPA_ETICHETTE(d.CODICE, rigaCorrente());
-    if (installazione::in({1075}))
+    if (variantiSchedaAltriDocumenti().attiva(VarianteSchedaAltriDocumenti::ElencoDopoEtichette))
         ELENCA_DOCUMENTI();
 }
 
@@ -504,7 +550,7 @@ void TFRM_ALTRIDOC::NoteClick()
     nota->COD_ANAGRAFICA = CODICE_ANAGRAFICA;
     nota->APRI_NOTA();
     nota->show();
-    if (installazione::in({1006, 1014, 1020}))
+    if (variantiSchedaAltriDocumenti().attiva(VarianteSchedaAltriDocumenti::IndirizzoScuola))
         LETTERA_ANAGRAFICA(CODICE_ANAGRAFICA,
                            NOTIFICA().confirm(QStringLiteral("Vuoi stampare l'indirizzo della scuola ?")),
                            true);
@@ -558,7 +604,7 @@ void TFRM_ALTRIDOC::DBG_DOCUMENTIKeyUp(int tasto)
     const RigaDocumento d = m_documenti.riga(i.row());
     switch (tasto) {
     case Qt::Key_F5:
-        if (installazione::in({1028})) {
+        if (variantiSchedaAltriDocumenti().attiva(VarianteSchedaAltriDocumenti::EvasioneConF5)) {
             documenti::VERIFICA_EVASIONE_ORDINE(d.CODICE,
                                                 [this](const QString &t) { ui->Label1->setText(t); });
             ELENCA_DOCUMENTI();

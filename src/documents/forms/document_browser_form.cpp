@@ -31,6 +31,30 @@ using namespace documenti::elenco;
 namespace
 {
 
+// The installation variants of this window, one row each.
+enum class VarianteElencoDocumenti {
+    TutteLeColonne,
+    SenzaRicercheRapide,
+    ContabilizzaConsegne,
+    ContabilizzaOrdiniFornitore,
+    ArriviConF4,
+    EvasioneConF4,
+};
+
+const installazione::Varianti<VarianteElencoDocumenti> &variantiElencoDocumenti()
+{
+    static const installazione::Varianti<VarianteElencoDocumenti> tabella{
+        {VarianteElencoDocumenti::TutteLeColonne,
+         {1002, 1016}}, // the line grid keeps the code and the second and third discounts
+        {VarianteElencoDocumenti::SenzaRicercheRapide, {1061, 1066}}, // no quick-search buttons
+        {VarianteElencoDocumenti::ContabilizzaConsegne, {1116}}, // delivery notes posted from the list too
+        {VarianteElencoDocumenti::ContabilizzaOrdiniFornitore, {1009}}, // supplier loads posted from the list
+        {VarianteElencoDocumenti::ArriviConF4, {1010, 1041}}, // F4 assigns the arrivals of a document
+        {VarianteElencoDocumenti::EvasioneConF4, {1028}},     // F4 checks how an order was fulfilled
+    };
+    return tabella;
+}
+
 const QString kTipiStampa = QStringLiteral("ZUP_STAMPA_ELENCODOCUMENTI.exe");
 const QString kTipiStampaVettori = QStringLiteral("ZUP_STAMPA_ELENCODOCUMENTI_VETTORI.exe");
 
@@ -137,10 +161,10 @@ TFRM_DOCUMENTI::TFRM_DOCUMENTI(QWidget *parent)
     ui->DBG_INSERISCO->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     // The line grid folds the code and the second and third discounts away, but where the
     // installation keeps them all.
-    if (!installazione::in({1002, 1016}))
+    if (!variantiElencoDocumenti().attiva(VarianteElencoDocumenti::TutteLeColonne))
         for (int c : {0, 6, 7})
             ui->DBG_INSERISCO->setColumnHidden(c, true);
-    if (installazione::in({1061, 1066})) {
+    if (variantiElencoDocumenti().attiva(VarianteElencoDocumenti::SenzaRicercheRapide)) {
         ui->abcPicSpeedBtn3->hide();
         ui->abcPicSpeedBtn6->hide();
     }
@@ -316,7 +340,9 @@ void TFRM_DOCUMENTI::PSB_TROVAClick()
             ui->Label4->setText(QStringLiteral("Elenco"));
         ui->P_FATTURE->hide();
         ui->P_ELENCO->show();
-        if ((f.tipo != 6 || installazione::in({1116})) && !m_contabilizzaSuElenco) {
+        if ((f.tipo != 6 ||
+             variantiElencoDocumenti().attiva(VarianteElencoDocumenti::ContabilizzaConsegne)) &&
+            !m_contabilizzaSuElenco) {
             // "&Contabilizza" moves onto the list's buttons and stays there.
             ui->LAY_PANEL2->insertWidget(ui->LAY_PANEL2->count() - 1, ui->BTN_CONTABILIZZA);
             m_contabilizzaSuElenco = true;
@@ -394,7 +420,9 @@ void TFRM_DOCUMENTI::DS3DataChange()
         break;
     default:
         ui->PBAnnullamento->hide();
-        ui->BTN_CONTABILIZZA->setEnabled(r.TIPO_DOC == 3 && installazione::in({1009}));
+        ui->BTN_CONTABILIZZA->setEnabled(
+            r.TIPO_DOC == 3 &&
+            variantiElencoDocumenti().attiva(VarianteElencoDocumenti::ContabilizzaOrdiniFornitore));
         break;
     }
 }
@@ -463,10 +491,10 @@ void TFRM_DOCUMENTI::DBGrid1KeyUp(int tasto)
         APRI_SCHEDA_DOCUMENTO(this, codice);
         break;
     case Qt::Key_F4:
-        if (installazione::in({1010, 1041})) {
+        if (variantiElencoDocumenti().attiva(VarianteElencoDocumenti::ArriviConF4)) {
             documenti::ASSEGNA_ARRIVI_DOCUMENTO(codice);
             ui->Label4->show();
-        } else if (installazione::in({1028})) {
+        } else if (variantiElencoDocumenti().attiva(VarianteElencoDocumenti::EvasioneConF4)) {
             documenti::VERIFICA_EVASIONE_ORDINE(codice,
                                                 [this](const QString &t) { ui->Label10->setText(t); });
             ui->Label4->show();

@@ -24,6 +24,19 @@ using documenti::VoceScheda;
 namespace
 {
 
+// The installation variants of this window, one row each.
+enum class VarianteSchedaTestata {
+    Segnacolli,
+};
+
+const installazione::Varianti<VarianteSchedaTestata> &variantiSchedaTestata()
+{
+    static const installazione::Varianti<VarianteSchedaTestata> tabella{
+        {VarianteSchedaTestata::Segnacolli, {1061}}, // the package marks
+    };
+    return tabella;
+}
+
 void riempi(QComboBox *combo, const QList<VoceScheda> &voci)
 {
     QSignalBlocker blocco(combo);
@@ -219,7 +232,9 @@ void TFRM_SCHEDA_005::mostraCampi()
     QString nota;
     ui->P_NOTA->setVisible(!nuovo && m_scheda.nota(nota));
     ui->NOTA->setPlainText(nota);
-    const QStringList colli = installazione::in({1061}) && !nuovo ? m_scheda.segnacolli() : QStringList();
+    const QStringList colli = variantiSchedaTestata().attiva(VarianteSchedaTestata::Segnacolli) && !nuovo
+                                  ? m_scheda.segnacolli()
+                                  : QStringList();
     ui->M_SEGNACOLLI->setPlainText(colli.join(QLatin1Char('\n')));
     ui->M_SEGNACOLLI->setVisible(!colli.isEmpty());
     m_caricando = false;

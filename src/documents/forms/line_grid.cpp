@@ -14,6 +14,24 @@ namespace
 
 using C = griglia::Colonna<RigaGriglia>;
 
+namespace
+{
+
+// The installation variants of this window, one row each.
+enum class VarianteGrigliaRighe {
+    ColonnaLotto,
+};
+
+const installazione::Varianti<VarianteGrigliaRighe> &variantiGrigliaRighe()
+{
+    static const installazione::Varianti<VarianteGrigliaRighe> tabella{
+        {VarianteGrigliaRighe::ColonnaLotto, {1002, 1005, 1012}}, // the lot column
+    };
+    return tabella;
+}
+
+} // namespace
+
 std::optional<double> numero(const QVariant &v)
 {
     if (v.isNull() || v.toString().trimmed().isEmpty())
@@ -138,7 +156,7 @@ QList<griglia::Colonna<RigaGriglia>> colonneRighe()
 
 QList<int> larghezzeRighe()
 {
-    const int lotto = installazione::in({1002, 1005, 1012}) ? 60 : 0;
+    const int lotto = variantiGrigliaRighe().attiva(VarianteGrigliaRighe::ColonnaLotto) ? 60 : 0;
     return {50, 30, 30, 243, 60, 38, 38, 38, 60, 69, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 30, lotto};
 }
 

@@ -36,6 +36,33 @@
 
 #include <cmath>
 
+namespace
+{
+
+// The installation variants of this window, one row each.
+enum class VarianteElencoAnagrafiche {
+    Schedario,
+    LibriDistributore,
+    ColonnaSenzaSchedario,
+    SenzaDocumenti,
+};
+
+const installazione::Varianti<VarianteElencoAnagrafiche> &variantiElencoAnagrafiche()
+{
+    static const installazione::Varianti<VarianteElencoAnagrafiche> tabella{
+        {VarianteElencoAnagrafiche::Schedario,
+         {1002, 1006, 1008, 1012, 1016, 1017, 1030, 1031, 1037, 1053, 1057, 1058,
+          1096}}, // the card-file button
+        {VarianteElencoAnagrafiche::LibriDistributore,
+         {1010, 1037, 1045, 1046, 1047, 1099, 1100, 1104, 1126}},   // the distributor's book list
+        {VarianteElencoAnagrafiche::ColonnaSenzaSchedario, {1028}}, // the third column shown, no card file
+        {VarianteElencoAnagrafiche::SenzaDocumenti, {1035}},        // no new document from the list
+    };
+    return tabella;
+}
+
+} // namespace
+
 TFRM_ANAGRAFICA *FRM_ANAGRAFICA = nullptr;
 
 namespace
@@ -50,7 +77,7 @@ const QString kAiutoRicerca = QStringLiteral("[INVIO] : Ricerca anagrafica");
 
 bool conSchedario()
 {
-    return installazione::in({1002, 1006, 1008, 1012, 1016, 1017, 1030, 1031, 1037, 1053, 1057, 1058, 1096});
+    return variantiElencoAnagrafiche().attiva(VarianteElencoAnagrafiche::Schedario);
 }
 
 QString numero(double v)
@@ -177,7 +204,7 @@ class ModelloLibri : public db::DataSetModel
 
 bool TFRM_ANAGRAFICA::CON_LIBRI_DISTRIBUTORE()
 {
-    return installazione::in({1010, 1037, 1045, 1046, 1047, 1099, 1100, 1104, 1126});
+    return variantiElencoAnagrafiche().attiva(VarianteElencoAnagrafiche::LibriDistributore);
 }
 
 TFRM_ANAGRAFICA::TFRM_ANAGRAFICA(const QString &tipo, int subcategoria, QWidget *parent)
@@ -319,11 +346,11 @@ TFRM_ANAGRAFICA::TFRM_ANAGRAFICA(const QString &tipo, int subcategoria, QWidget 
 
     // 3. Installation switches.
     ui->SB_SCHEDARIO->setVisible(conSchedario());
-    if (installazione::in({1028})) {
+    if (variantiElencoAnagrafiche().attiva(VarianteElencoAnagrafiche::ColonnaSenzaSchedario)) {
         ui->DBG_ANAGRAFICHE->setColumnHidden(3, false);
         ui->SB_SCHEDARIO->hide();
     }
-    if (installazione::in({1035})) {
+    if (variantiElencoAnagrafiche().attiva(VarianteElencoAnagrafiche::SenzaDocumenti)) {
         ui->SB_SCHEDARIO->hide();
         ui->SB_NUOVO_DOCUMENTO->hide();
         m_nuovoDocumento->setVisible(false);
@@ -468,7 +495,8 @@ void TFRM_ANAGRAFICA::mostraRisultato()
 {
     const int n = Q_ANAGRAFICHE.Active() ? Q_ANAGRAFICHE.RecordCount() : 0;
     m_righe = n > 0;
-    const bool documento = !installazione::in({1035}) && TIPO_ANAGRAFICA != QLatin1String("V");
+    const bool documento = !variantiElencoAnagrafiche().attiva(VarianteElencoAnagrafiche::SenzaDocumenti) &&
+                           TIPO_ANAGRAFICA != QLatin1String("V");
     ui->P_BOTTONI->setVisible(n > 0);
     ui->L_TROVATE->setVisible(n > 0);
     ui->DBG_ANAGRAFICHE->setVisible(n > 0);
@@ -517,7 +545,8 @@ void TFRM_ANAGRAFICA::rigaCambiata()
     if (!t("RAGSOC2").isEmpty())
         titolo += QLatin1Char(' ') + t("RAGSOC2");
     ui->L_ANAGRAFICA->setText(titolo);
-    const bool documento = !installazione::in({1035}) && TIPO_ANAGRAFICA != QLatin1String("V");
+    const bool documento = !variantiElencoAnagrafiche().attiva(VarianteElencoAnagrafiche::SenzaDocumenti) &&
+                           TIPO_ANAGRAFICA != QLatin1String("V");
     ui->SB_NUOVO_DOCUMENTO->setVisible(documento);
     m_nuovoDocumento->setVisible(documento);
 }

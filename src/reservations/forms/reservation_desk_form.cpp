@@ -35,6 +35,23 @@
 namespace
 {
 
+// The installation variants of this window, one row each.
+enum class VarianteBancoPrenotazioni {
+    StampaComplessiva,
+    CodiceServizio,
+    SenzaCodiceInterno,
+};
+
+const installazione::Varianti<VarianteBancoPrenotazioni> &variantiBancoPrenotazioni()
+{
+    static const installazione::Varianti<VarianteBancoPrenotazioni> tabella{
+        {VarianteBancoPrenotazioni::StampaComplessiva, {1100}}, // the overall print of the reservation cards
+        {VarianteBancoPrenotazioni::CodiceServizio, {1096, 1100}},     // the service code field
+        {VarianteBancoPrenotazioni::SenzaCodiceInterno, {1018, 1100}}, // no internal code field
+    };
+    return tabella;
+}
+
 TFRM_PRENOTAZIONI *FRM_PRENOTAZIONI = nullptr;
 
 const QString kChiaveOrdine = QStringLiteral("U_PRENOTAZIONI.DBG_CLIENTI.ORDINAMENTO");
@@ -220,7 +237,7 @@ TFRM_PRENOTAZIONI::TFRM_PRENOTAZIONI(QWidget *parent)
     if (!PROGRAMMA_FRATELLO(QStringLiteral("ZUP_STAMPA_TREVANDOLA_003.exe")).isEmpty())
         stampe->addAction(QStringLiteral("Stampa elenco libri da copertinare"), this,
                           &TFRM_PRENOTAZIONI::elencoCopertinare);
-    if (installazione::in({1100}))
+    if (variantiBancoPrenotazioni().attiva(VarianteBancoPrenotazioni::StampaComplessiva))
         stampe->addAction(QStringLiteral("Stampa complessiva delle schede prenotazioni"), this,
                           &TFRM_PRENOTAZIONI::STAMPA_COMPLESSIVAClick);
     stampe->menuAction()->setVisible(!stampe->actions().isEmpty());
@@ -294,14 +311,15 @@ void TFRM_PRENOTAZIONI::AVVIO()
     }
     for (const MATERIA_PRENOTANTE &m : MATERIE_DISPONIBILI(archivio()))
         ui->CB_MATERIA->addItem(m.DESCRSUBCAT, m.CODICE);
-    const bool servizio = installazione::in({1096, 1100});
+    const bool servizio = variantiBancoPrenotazioni().attiva(VarianteBancoPrenotazioni::CodiceServizio);
     ui->LBL_CODSERVIZIO->setVisible(servizio);
     ui->ED_CODSERVIZIO->setVisible(servizio);
     const bool barcode = IMPOSTAZIONI.SCUO_BARCODE == QLatin1String("S");
     ui->LBL_BARCODE->setVisible(barcode);
     ui->ED_BARCODE->setVisible(barcode);
     ui->BT_BARCODE->setVisible(barcode);
-    const bool codiceInterno = !installazione::in({1018, 1100});
+    const bool codiceInterno =
+        !variantiBancoPrenotazioni().attiva(VarianteBancoPrenotazioni::SenzaCodiceInterno);
     ui->lbl_COD_INTERNO->setVisible(codiceInterno);
     ui->DB_COD_INTERNO->setVisible(codiceInterno);
     if (barcode)

@@ -24,6 +24,28 @@ using report::Column;
 using report::Fit;
 using report::TextLine;
 
+namespace
+{
+
+// The installation variants of this window, one row each.
+enum class VarianteStampeScuola {
+    SoloNomi,
+    IntestazioneConLogo,
+    AdozioniPerGruppo,
+};
+
+const installazione::Varianti<VarianteStampeScuola> &variantiStampeScuola()
+{
+    static const installazione::Varianti<VarianteStampeScuola> tabella{
+        {VarianteStampeScuola::SoloNomi, {1045}},            // pupils' names only
+        {VarianteStampeScuola::IntestazioneConLogo, {1041}}, // the letterhead with its logo
+        {VarianteStampeScuola::AdozioniPerGruppo, {1014}},   // adoptions laid out by group
+    };
+    return tabella;
+}
+
+} // namespace
+
 Column numero(const QString &titolo, std::function<QVariant()> valore, const QString &longest)
 {
     return Column{.Heading = titolo,
@@ -138,7 +160,7 @@ void TFRM_STAMPALUNNI::prepara(report::Report &r)
 void TFRM_STAMPAALUNNI_02::prepara(report::Report &r)
 {
     report::RowList<TITOLO_ALUNNO> titoli(ALUNNI_TITOLI_SCUOLA(archivio(), CODICE_SCUOLA));
-    const bool soloNomi = installazione::in({1045});
+    const bool soloNomi = variantiStampeScuola().attiva(VarianteStampeScuola::SoloNomi);
 
     report::Listing l;
     l.Title = Caption();
@@ -184,7 +206,7 @@ void TFRM_STLISTA::prepara(report::Report &r)
     report::Listing l;
     l.Title = Caption();
     l.LetterheadOnFirstPageOnly = true;
-    if (installazione::in({1041})) {
+    if (variantiStampeScuola().attiva(VarianteStampeScuola::IntestazioneConLogo)) {
         l.Company = INTESTAZIONE_STAMPA("", {}, true);
         l.Company.LogoWidth = 310;
         l.Company.LogoHeight = 120;
@@ -260,7 +282,7 @@ void TFRM_STAMPA_ADOZIONI::prepara(report::Report &r)
     }
     report::RowList<ADOZIONE_GRUPPO> righe(dati);
     const bool valori = m_valori;
-    const bool variante1014 = installazione::in({1014});
+    const bool variante1014 = variantiStampeScuola().attiva(VarianteStampeScuola::AdozioniPerGruppo);
     const QString importo = QStringLiteral("#,##0.00");
 
     report::Listing l;

@@ -28,6 +28,23 @@
 namespace
 {
 
+// The installation variants of this window, one row each.
+enum class VarianteTabelleCatalogo {
+    Traduzioni,
+    EanDaLettore,
+    CalcoloSconti,
+};
+
+const installazione::Varianti<VarianteTabelleCatalogo> &variantiTabelleCatalogo()
+{
+    static const installazione::Varianti<VarianteTabelleCatalogo> tabella{
+        {VarianteTabelleCatalogo::Traduzioni, {1061}},          // descriptions in other languages
+        {VarianteTabelleCatalogo::EanDaLettore, {1041}},        // the EAN field reads a scanner
+        {VarianteTabelleCatalogo::CalcoloSconti, {1031, 1053}}, // discounts computed on the sale price
+    };
+    return tabella;
+}
+
 QPushButton *pulsante(QWidget *padre, const char *nome, const char *testo)
 {
     auto *b = new QPushButton(QString::fromUtf8(testo), padre);
@@ -95,7 +112,7 @@ void TFRM_TABELLE::creaCategorie(TablePage *p)
     m_totale = new QLabel(p);
     m_totale->setObjectName(QStringLiteral("L_TOTALE"));
     p->AREA()->addWidget(m_totale);
-    if (installazione::in({1061})) {
+    if (variantiTabelleCatalogo().attiva(VarianteTabelleCatalogo::Traduzioni)) {
         auto *pannello = new QWidget(p);
         auto *campi = new QFormLayout(pannello);
         const char *etichette[] = {"Francese :", "Spagnolo :", "Inglese :"};
@@ -181,7 +198,7 @@ void TFRM_TABELLE::categoriaCambiata()
             voce->setCheckState(s.VISIBILE ? Qt::Checked : Qt::Unchecked);
         }
     }
-    if (installazione::in({1061}) && c >= 0 && m_traduzioni[0]) {
+    if (variantiTabelleCatalogo().attiva(VarianteTabelleCatalogo::Traduzioni) && c >= 0 && m_traduzioni[0]) {
         db::Query &q = p->PAGINA().Q_TABELLA;
         const char *colonne[] = {"DESCRIZIONE_FR", "DESCRIZIONE_ES", "DESCRIZIONE_UK"};
         for (int i = 0; i < 3; ++i)
@@ -231,9 +248,9 @@ void TFRM_TABELLE::creaMarche(TablePage *p)
     m_ean = new QLabel(p);
     m_ean->setObjectName(QStringLiteral("L_EAN"));
     p->AREA()->addWidget(m_ean);
-    if (installazione::in({1041}))
+    if (variantiTabelleCatalogo().attiva(VarianteTabelleCatalogo::EanDaLettore))
         m_ean->installEventFilter(this);
-    if (installazione::in({1031, 1053})) {
+    if (variantiTabelleCatalogo().attiva(VarianteTabelleCatalogo::CalcoloSconti)) {
         auto *calcola = pulsante(p, "SB_CALCOLA", "Calcola");
         calcola->setToolTip(QStringLiteral("Sconti da applicarsi sul prezzo di vendita"));
         p->AREA()->addWidget(calcola);

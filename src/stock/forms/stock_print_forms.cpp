@@ -31,6 +31,28 @@ using report::Column;
 using report::Fit;
 using report::TextLine;
 
+namespace
+{
+
+// The installation variants of this window, one row each.
+enum class VarianteStampeMagazzino {
+    SenzaAutore,
+    SenzaAutoreFuoriCategoria,
+    ColonnaAutore,
+};
+
+const installazione::Varianti<VarianteStampeMagazzino> &variantiStampeMagazzino()
+{
+    static const installazione::Varianti<VarianteStampeMagazzino> tabella{
+        {VarianteStampeMagazzino::SenzaAutore, {1118}},               // no author column
+        {VarianteStampeMagazzino::SenzaAutoreFuoriCategoria, {1016}}, // no author column outside a category
+        {VarianteStampeMagazzino::ColonnaAutore, {1014, 1017, 1027}}, // the author column captioned as such
+    };
+    return tabella;
+}
+
+} // namespace
+
 // A number column sized for the largest value, closing on the right.
 Column numero(const QString &titolo, std::function<QVariant()> valore, const QString &maschera = QString())
 {
@@ -191,15 +213,19 @@ void TFRM_STAMPA_INVENTARIO_03::prepara()
         archivio(), MARCA_STAMPA, FORNITORE_STAMPA, CATEGORIA_STAMPA, DATA_STAMPA, SOLO_QTA_POSITIVE == 1));
     const bool perCategoria = CATEGORIA_STAMPA > 0;
     const bool conVendita = importi && !perCategoria;
-    const bool senzaAutore = installazione::in({1118}) || (!perCategoria && installazione::in({1016}));
+    const bool senzaAutore = variantiStampeMagazzino().attiva(VarianteStampeMagazzino::SenzaAutore) ||
+                             (!perCategoria && variantiStampeMagazzino().attiva(
+                                                   VarianteStampeMagazzino::SenzaAutoreFuoriCategoria));
     const QString maschera = FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI;
     const QString maschera_totali = QStringLiteral("#,##.00");
 
     QString autore = QStringLiteral("Autore/i");
-    if (!perCategoria && !installazione::in({1014, 1017, 1027}))
+    if (!perCategoria && !variantiStampeMagazzino().attiva(VarianteStampeMagazzino::ColonnaAutore))
         autore = QStringLiteral("Linea");
     QString articolo = QStringLiteral("Titolo, volume");
-    if (installazione::in({1118}) || (!perCategoria && installazione::in({1016})))
+    if (variantiStampeMagazzino().attiva(VarianteStampeMagazzino::SenzaAutore) ||
+        (!perCategoria &&
+         variantiStampeMagazzino().attiva(VarianteStampeMagazzino::SenzaAutoreFuoriCategoria)))
         articolo = QStringLiteral("Articolo");
 
     report::Listing l;

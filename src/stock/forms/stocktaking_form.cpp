@@ -39,6 +39,19 @@
 namespace
 {
 
+// The installation variants of this window, one row each.
+enum class VarianteInventario {
+    Etichette,
+};
+
+const installazione::Varianti<VarianteInventario> &variantiInventario()
+{
+    static const installazione::Varianti<VarianteInventario> tabella{
+        {VarianteInventario::Etichette, {1033}}, // labels of the count
+    };
+    return tabella;
+}
+
 QString mostrata(const QString &memorizzata)
 {
     QString d;
@@ -153,7 +166,7 @@ TFRM_INVENTARIO_01::TFRM_INVENTARIO_01(QWidget *parent)
         ui->SB_TOTALE->setText(testo.isEmpty() ? QStringLiteral("0") : testo);
     });
     creaStampe();
-    if (installazione::in({1033}))
+    if (variantiInventario().attiva(VarianteInventario::Etichette))
         creaEtichette();
     ABILITA_COMPONENTE_MAIN(QStringLiteral("tbtStampa"), true);
     ABILITA_COMPONENTE_MAIN(QStringLiteral("tbtEsporta"), true);

@@ -25,6 +25,25 @@ namespace
 using CampoTesto = QString ZUP_Setting::*;
 using CampoIntero = int ZUP_Setting::*;
 
+namespace
+{
+
+// The installation variants of this window, one row each.
+enum class VarianteImpostazioniGenerali {
+    TrasportoIvaInclusa,
+};
+
+const installazione::Varianti<VarianteImpostazioniGenerali> &variantiImpostazioniGenerali()
+{
+    static const installazione::Varianti<VarianteImpostazioniGenerali> tabella{
+        {VarianteImpostazioniGenerali::TrasportoIvaInclusa,
+         {1061}}, // transport costs VAT-included by default
+    };
+    return tabella;
+}
+
+} // namespace
+
 struct Testo {
     const char *controllo;
     CampoTesto campo;
@@ -173,7 +192,7 @@ TFRM_CONFGENERALE::TFRM_CONFGENERALE(QWidget *parent)
     mostraImpostazioni();
     if (ESEGUI_PROTETTO([this] { APRI_OPZIONI_SISTEMA(Q_OPZIONI); }))
         mostraOpzioni();
-    if (installazione::in({1061}))
+    if (variantiImpostazioniGenerali().attiva(VarianteImpostazioniGenerali::TrasportoIvaInclusa))
         ui->L_IVA_SPEDIZIONE->setText(QStringLiteral("Iva inclusa nelle spese di trasporto. (Predefinita) "));
     ui->SB_AVANZATE->setVisible(!PROGRAMMA_FRATELLO(QStringLiteral("ZUP_BATCH_MAIL.exe")).isEmpty());
 

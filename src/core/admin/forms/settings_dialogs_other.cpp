@@ -10,6 +10,21 @@
 namespace
 {
 
+// The installation variants of this window, one row each.
+enum class VarianteAltreImpostazioni {
+    SenzaCorriere,
+    SenzaVarie,
+};
+
+const installazione::Varianti<VarianteAltreImpostazioni> &variantiAltreImpostazioni()
+{
+    static const installazione::Varianti<VarianteAltreImpostazioni> tabella{
+        {VarianteAltreImpostazioni::SenzaCorriere, {1012, 1016, 1111}}, // no courier page
+        {VarianteAltreImpostazioni::SenzaVarie, {1111}},                // no sundry page
+    };
+    return tabella;
+}
+
 const QString kPrefisso = QStringLiteral("E_");
 
 } // namespace
@@ -18,9 +33,9 @@ TFRM_CONFALTRE::TFRM_CONFALTRE(QWidget *parent) : QDialog(parent), ui(std::make_
 {
     ui->setupUi(this);
     QTabWidget *pagine = ui->PageControl1;
-    if (installazione::in({1012, 1016, 1111}))
+    if (variantiAltreImpostazioni().attiva(VarianteAltreImpostazioni::SenzaCorriere))
         pagine->setTabVisible(pagine->indexOf(ui->TS_BARTOLINI), false);
-    if (installazione::in({1111}))
+    if (variantiAltreImpostazioni().attiva(VarianteAltreImpostazioni::SenzaVarie))
         pagine->setTabVisible(pagine->indexOf(ui->TS_VARIE), false);
     connect(ui->LB_STAMPANTI, &QListWidget::itemDoubleClicked, this, &TFRM_CONFALTRE::LB_STAMPANTIDblClick);
     connect(ui->SB_CONFERMA, &QPushButton::clicked, this, &TFRM_CONFALTRE::SB_CONFERMAClick);
