@@ -14,9 +14,6 @@ namespace
 
 using C = griglia::Colonna<RigaGriglia>;
 
-namespace
-{
-
 // The installation variants of this window, one row each.
 enum class VarianteGrigliaRighe {
     ColonnaLotto,
@@ -29,8 +26,6 @@ const installazione::Varianti<VarianteGrigliaRighe> &variantiGrigliaRighe()
     };
     return tabella;
 }
-
-} // namespace
 
 std::optional<double> numero(const QVariant &v)
 {

@@ -24,9 +24,6 @@ using report::Column;
 using report::Fit;
 using report::TextLine;
 
-namespace
-{
-
 // The installation variants of this window, one row each.
 enum class VarianteStampeScuola {
     SoloNomi,
@@ -43,8 +40,6 @@ const installazione::Varianti<VarianteStampeScuola> &variantiStampeScuola()
     };
     return tabella;
 }
-
-} // namespace
 
 Column numero(const QString &titolo, std::function<QVariant()> valore, const QString &longest)
 {

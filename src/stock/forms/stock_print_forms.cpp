@@ -31,9 +31,6 @@ using report::Column;
 using report::Fit;
 using report::TextLine;
 
-namespace
-{
-
 // The installation variants of this window, one row each.
 enum class VarianteStampeMagazzino {
     SenzaAutore,
@@ -50,8 +47,6 @@ const installazione::Varianti<VarianteStampeMagazzino> &variantiStampeMagazzino(
     };
     return tabella;
 }
-
-} // namespace
 
 // A number column sized for the largest value, closing on the right.
 Column numero(const QString &titolo, std::function<QVariant()> valore, const QString &maschera = QString())

@@ -25,9 +25,6 @@ namespace
 using CampoTesto = QString ZUP_Setting::*;
 using CampoIntero = int ZUP_Setting::*;
 
-namespace
-{
-
 // The installation variants of this window, one row each.
 enum class VarianteImpostazioniGenerali {
     TrasportoIvaInclusa,
@@ -41,8 +38,6 @@ const installazione::Varianti<VarianteImpostazioniGenerali> &variantiImpostazion
     };
     return tabella;
 }
-
-} // namespace
 
 struct Testo {
     const char *controllo;
