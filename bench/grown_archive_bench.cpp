@@ -627,7 +627,7 @@ int main(int argc, char **argv)
         std::printf("    %s\n", testo);
     db::Database::setStatementHook([](db::Database &, const QString &) { ++istruzioni; });
     INSTALLA_SERVIZI_CASCATA();
-    documenti::SERVIZI_CASCATA().registraPrimaNota = nullptr; // no window
+    SERVIZI().registraPagamento = nullptr; // no window
     for (const bool grande : {false, true})
         perOgniBackend([grande](Archivio &a) { misura(a, grande); });
     return 0;

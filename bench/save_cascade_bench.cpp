@@ -139,10 +139,10 @@ void esegui(Archivio &a)
         }
         m.tempo = percentili(salvataggi);
     };
-    const auto dalValore = SERVIZI_CASCATA().contabilizzaSalvato;
-    SERVIZI_CASCATA().contabilizzaSalvato = nullptr;
+    const auto dalValore = SERVIZI().contabilizzaSalvato;
+    SERVIZI().contabilizzaSalvato = nullptr;
     salva(e.perCodice, 0);
-    SERVIZI_CASCATA().contabilizzaSalvato = dalValore;
+    SERVIZI().contabilizzaSalvato = dalValore;
     salva(e.dalValore, kGiri);
     db::Database::setStatementHook({});
 
