@@ -11,6 +11,7 @@
 #include "documents/computations.h"
 #include "output/einvoice_writer.h"
 #include "support/bench_archive.h"
+#include "support/bench_documents.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -40,10 +41,7 @@ std::map<std::pair<QString, int>, Esito> esiti;
 constexpr int kRighe[] = {30, 300, 1000};
 
 // Counts the statements run while `attivo`.
-struct Conteggio {
-    bool attivo = false;
-    int istruzioni = 0, letture = 0, documento = 0;
-};
+using Conteggio = banco::ConteggioIstruzioni;
 Conteggio conteggio;
 
 void esegui(Archivio &a)
@@ -106,21 +104,7 @@ void esegui(Archivio &a)
             qFatal("invoice not posted");
     }
 
-    // ZUP_BENCH_ISTRUZIONI=1 lists the statements of each file on the standard error.
-    static const bool elenca = qEnvironmentVariableIntValue("ZUP_BENCH_ISTRUZIONI") == 1;
-    db::Database::setStatementHook([](db::Database &, const QString &sql) {
-        if (!conteggio.attivo)
-            return;
-        ++conteggio.istruzioni;
-        if (elenca)
-            std::fprintf(stderr, "%s\n", qPrintable(sql.simplified().left(160)));
-        const QString t = sql.simplified().toUpper();
-        if (!t.startsWith(QLatin1String("SELECT")))
-            return;
-        ++conteggio.letture;
-        if (t.contains(QLatin1String("TB_DOCUMENTI ")) || t.contains(QLatin1String("TB_MOVIMENTO ")))
-            ++conteggio.documento;
-    });
+    banco::contaIstruzioni(conteggio);
     for (const int righe : kRighe) {
         Esito &e = esiti[{a.nome, righe}];
         std::vector<double> scrittura, totali;

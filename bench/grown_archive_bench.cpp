@@ -46,6 +46,7 @@
 #include "platform/db/statement.h"
 #include "reservations/replanning.h"
 #include "support/bench_archive.h"
+#include "support/bench_documents.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -304,17 +305,7 @@ void salvaFattura(int giro)
     ed.APRI_DOCUMENTO(0);
     ed.testata().MOVIM_DATA = QDate(kAnno, 12, 20);
     ed.testata().COD_PAGAMENTO = 3;
-    for (int i = 1; i <= kRigheFattura; ++i) {
-        RigaGriglia g;
-        g.articolo = (giro * kRigheFattura + i) % kArticoli + 1;
-        g.descrizione = s("Titolo di prova %1").arg(g.articolo);
-        g.quantita = 1 + i % 3;
-        g.prezzo = 10 + i % 40;
-        g.aliquota = g.articolo % 5 == 0 ? 22 : 4;
-        g.codiceIva = g.articolo % 5 == 0 ? 1 : 4;
-        g.pezzo = s("Pz.");
-        ed.righe << g;
-    }
+    ed.righe = banco::righeFatturaDiProva(giro, kRigheFattura, kArticoli);
     const EsitoSalvataggio esito = ed.salva(true);
     const EsitoCascata cascata = CASCATA_DOPO_SALVATAGGIO(ed, esito.nuovo);
     if (!esito.salvato || cascata.scheda == 0)

@@ -12,6 +12,7 @@
 #include "output/invoice_sheet.h"
 #include "platform/db/database.h"
 #include "support/bench_archive.h"
+#include "support/bench_documents.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -40,10 +41,7 @@ struct Esito {
 };
 std::map<QString, Esito> esiti;
 
-struct Conteggio {
-    bool attivo = false;
-    int istruzioni = 0, letture = 0, documento = 0;
-};
+using Conteggio = banco::ConteggioIstruzioni;
 Conteggio conteggio;
 
 void esegui(Archivio &a)
@@ -109,21 +107,7 @@ void esegui(Archivio &a)
         d.invalidateStructure();
     }
 
-    static const bool elenca = qEnvironmentVariableIntValue("ZUP_BENCH_ISTRUZIONI") == 1;
-    db::Database::setStatementHook([](db::Database &, const QString &sql) {
-        if (!conteggio.attivo)
-            return;
-        ++conteggio.istruzioni;
-        if (elenca)
-            std::fprintf(stderr, "%s\n", qPrintable(sql.simplified().left(160)));
-        const QString t = sql.simplified().toUpper();
-        if (!t.startsWith(QLatin1String("SELECT")))
-            return;
-        ++conteggio.letture;
-        static const QRegularExpression tabelle(QStringLiteral("\\bTB_(DOCUMENTI|MOVIMENTO)\\b"));
-        if (tabelle.match(t).hasMatch())
-            ++conteggio.documento;
-    });
+    banco::contaIstruzioni(conteggio);
 
     Esito &e = esiti[a.nome];
     std::vector<double> query, disegno, totale;

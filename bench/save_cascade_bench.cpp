@@ -10,6 +10,7 @@
 #include "documents/editor/document_editor.h"
 #include "documents/editor/save_cascade.h"
 #include "support/bench_archive.h"
+#include "support/bench_documents.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -113,17 +114,7 @@ void esegui(Archivio &a)
             ed.tipo = 1;
             ed.APRI_DOCUMENTO(0);
             ed.testata().COD_PAGAMENTO = 3;
-            for (int i = 1; i <= kRighe; ++i) {
-                RigaGriglia g;
-                g.articolo = (k * kRighe + i) % kArticoli + 1;
-                g.descrizione = s("Titolo di prova %1").arg(g.articolo);
-                g.quantita = 1 + i % 3;
-                g.prezzo = 10 + i % 40;
-                g.aliquota = g.articolo % 5 == 0 ? 22 : 4;
-                g.codiceIva = g.articolo % 5 == 0 ? 1 : 4;
-                g.pezzo = s("Pz.");
-                ed.righe << g;
-            }
+            ed.righe = banco::righeFatturaDiProva(k, kRighe, kArticoli);
             QElapsedTimer t;
             conteggio = Conteggio{true};
             t.start();
