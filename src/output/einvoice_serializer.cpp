@@ -230,6 +230,8 @@ void Serializzatore::preparaRighe()
         if (n.libera && n.prezzo == 0 && n.ordine1 != 0 && !n.descrizione.trimmed().isEmpty())
             note[{n.documento, n.ordine1}].append(&n);
 
+    // Each article line's trace in the .csv log, written once for the file.
+    QStringList traccia;
     for (size_t i = 0; i < m_d.righe.size(); ++i) {
         const RigaPA &g = m_d.righe[i];
         if (m_numeri[i] == 0)
@@ -292,10 +294,9 @@ void Serializzatore::preparaRighe()
         l.totale = omaggioSenzaIva ? 0 : importo;
         if (g.omaggio)
             l.altri << AltroDato{QStringLiteral("NOTA"), QStringLiteral("OMAGGIO"), {}, {}};
-        SCRIVI_LOG(g.descrizione + QLatin1Char(';') + floatToStr(q) + QLatin1Char(';') +
+        traccia << g.descrizione + QLatin1Char(';') + floatToStr(q) + QLatin1Char(';') +
                        floatToStr(unitario) + QLatin1Char(';') + floatToStr(l.totale) + QLatin1Char(';') +
-                       QString::number(g.codiceIva),
-                   QStringLiteral(".csv"));
+                       QString::number(g.codiceIva);
 
         if (g.ivaInclusa && g.codiceIva == 4 && !g.omaggio) {
             const double nettoListino = g.prezzo / 1.04;
@@ -344,6 +345,7 @@ void Serializzatore::preparaRighe()
         m_linee << l;
         ++m_articoli;
     }
+    SCRIVI_LOG_RIGHE(traccia, QStringLiteral(".csv"));
 }
 
 // The extra lines, each at the VAT code and amount the summary holds it.

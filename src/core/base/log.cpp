@@ -108,28 +108,21 @@ QByteArray rigaDiLog(const QString &messaggio, const QDateTime &ora)
 
 void SCRIVI_LOG(const QString &messaggio, const QString &estensione)
 {
-    if (estensione == QLatin1String(".qrq") || estensione == QLatin1String(".qry"))
+    SCRIVI_LOG_RIGHE({messaggio}, estensione);
+}
+
+void SCRIVI_LOG_RIGHE(const QStringList &righe, const QString &estensione)
+{
+    // One time and one write for all the lines, which stay together in the file.
+    if (righe.isEmpty() || estensione == QLatin1String(".qrq") || estensione == QLatin1String(".qry"))
         return;
     const QDateTime ora = SERVIZI().adesso();
     const QString nome = NOME_FILE_LOG(estensione, ora);
     if (nome.isEmpty())
         return;
-
-    logAperti().scrivi(nome, estensione == QLatin1String(".csv") ? messaggio.toUtf8() + "\r\n"
-                                                                 : rigaDiLog(messaggio, ora));
-}
-
-void SCRIVI_LOG_RIGHE(const QStringList &righe)
-{
-    // One time and one write for all the lines, which stay together in the file.
-    if (righe.isEmpty())
-        return;
-    const QDateTime ora = SERVIZI().adesso();
-    const QString nome = NOME_FILE_LOG(QStringLiteral(".log"), ora);
-    if (nome.isEmpty())
-        return;
+    const bool csv = estensione == QLatin1String(".csv");
     QByteArray testo;
     for (const QString &r : righe)
-        testo += rigaDiLog(r, ora);
+        testo += csv ? r.toUtf8() + "\r\n" : rigaDiLog(r, ora);
     logAperti().scrivi(nome, testo);
 }

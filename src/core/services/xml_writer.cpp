@@ -136,13 +136,22 @@ void TXMLWriter::WriteProlog()
 
 void TXMLWriter::NewLine()
 {
-    put("\r\n" + QByteArray(2 * std::max(m_indent, 0), ' '));
+    const qsizetype blanks = 2 * std::max(m_indent, 0);
+    if (m_buffered) {
+        m_buffer.append("\r\n").append(blanks, ' ');
+        return;
+    }
+    QByteArray line;
+    line.reserve(2 + blanks);
+    WriteBytes(line.append("\r\n").append(blanks, ' '));
 }
 
 void TXMLWriter::WriteText(const QString &text)
 {
+    const QByteArray bytes = codepage::toWindows1252(text);
     QByteArray out;
-    for (const char c : codepage::toWindows1252(text)) {
+    out.reserve(bytes.size() + 16);
+    for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         switch (b) {
         case '<':
@@ -162,7 +171,7 @@ void TXMLWriter::WriteText(const QString &text)
             break;
         default:
             if (b >= 128)
-                out += "&#" + QByteArray::number(b) + ';';
+                out.append("&#").append(QByteArray::number(b)).append(';');
             else
                 out += c;
         }
@@ -190,10 +199,11 @@ void TXMLWriter::WriteTag(const QString &name, int kind, bool leaveOpen)
     default:
         break;
     }
-    QByteArray tag = (kind == TagEnd || kind == TagEndSameLine) ? "</" : "<";
-    tag += codepage::toWindows1252(name);
+    QByteArray tag;
+    tag.reserve(name.size() + 3);
+    tag.append((kind == TagEnd || kind == TagEndSameLine) ? "</" : "<").append(codepage::toWindows1252(name));
     if (!leaveOpen)
-        tag += kind == TagEmpty ? "/>" : ">";
+        tag.append(kind == TagEmpty ? "/>" : ">");
     put(tag);
 }
 
