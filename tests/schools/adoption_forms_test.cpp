@@ -313,6 +313,22 @@ Galilei
 
 Nome stampa : U_STAMPAALUNNI_02  Data di stampa :  Pag. 1
 )"},
+        // Each pupil under the school and class, named once.
+        {"alunni della scuola, solo i nomi", 1045, "N", "S", diScuola<TFRM_STAMPAALUNNI_02>(), R"(
+Libreria Alfa
+Tel. - Fax
+()
+
+Galilei
+  2B
+  Cognome345 Nome
+  Cognome346 Nome
+
+
+
+
+Nome stampa : U_STAMPAALUNNI_02  Data di stampa :  Pag. 1
+)"},
         {"lista della classe", 1000, "N", "S", diClasse<TFRM_STLISTA>(57), R"(
 Libreria Alfa
 ()

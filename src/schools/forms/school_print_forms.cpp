@@ -13,6 +13,7 @@
 #include "schools/school_prints.h"
 
 #include <QDate>
+#include <algorithm>
 
 using report::mm;
 
@@ -224,26 +225,42 @@ report::Listing TFRM_STAMPALUNNI::descrizione()
 
 report::Listing TFRM_STAMPAALUNNI_02::descrizione()
 {
-    report::RowList<TITOLO_ALUNNO> titoli(ALUNNI_TITOLI_SCUOLA(archivio(), CODICE_SCUOLA));
+    QList<TITOLO_ALUNNO> dati = ALUNNI_TITOLI_SCUOLA(archivio(), CODICE_SCUOLA);
     const bool soloNomi = variantiStampeScuola().attiva(VarianteStampeScuola::SoloNomi);
+    // Names only: a row a pupil, the name as the row (a pupil's heading over rows left unprinted
+    // would be placed with the next printed row, and read that row's name).
+    if (soloNomi)
+        dati.erase(std::unique(dati.begin(), dati.end(),
+                               [](const TITOLO_ALUNNO &a, const TITOLO_ALUNNO &b) {
+                                   return a.SCUOLA == b.SCUOLA && a.CLASSE == b.CLASSE &&
+                                          a.ALUNNO == b.ALUNNO;
+                               }),
+                   dati.end());
+    report::RowList<TITOLO_ALUNNO> titoli(dati);
+    const std::vector<Column> nomi{colonnaRientro(mm(10) - report::Listing().Gap),
+                                   {.Value = titoli.Field([](const auto &t) { return t.ALUNNO; }),
+                                    .Width = mm(60),
+                                    .Fitting = Fit::Wrap,
+                                    .Bold = true}};
+    const std::vector<Column> titoliAlunni{
+        colonnaRientro(mm(13)),
+        {.Value = titoli.Field([](const auto &t) { return t.TITOLO; }),
+         .Width = mm(75),
+         .Fitting = Fit::Wrap},
+        {.Value = titoli.Field([](const auto &t) { return t.MATERIA; }), .Width = mm(30)},
+        colonnaNumero(QString(), titoli.Field([](const auto &t) { return t.PREZZO; }), report::LONGEST_AMOUNT,
+                      QStringLiteral("#,##0.00")),
+        codiceScuola(QString(), titoli.Field([](const auto &t) { return t.ISBN; })),
+    };
+    std::vector<report::GroupLevel> gruppi{gruppoTitoli(titoli, &TITOLO_ALUNNO::SCUOLA, 0),
+                                           gruppoTitoli(titoli, &TITOLO_ALUNNO::CLASSE, mm(5))};
+    if (!soloNomi)
+        gruppi.push_back(gruppoTitoli(titoli, &TITOLO_ALUNNO::ALUNNO, mm(10)));
     return {
         .Company = INTESTAZIONE_STAMPA("RAGSOC", {"S_TFX", "FISC_02", "P_PIVA"}),
-        .Columns =
-            {
-                colonnaRientro(mm(13)),
-                {.Value = titoli.Field([](const auto &t) { return t.TITOLO; }),
-                 .Width = mm(75),
-                 .Fitting = Fit::Wrap},
-                {.Value = titoli.Field([](const auto &t) { return t.MATERIA; }), .Width = mm(30)},
-                colonnaNumero(QString(), titoli.Field([](const auto &t) { return t.PREZZO; }),
-                              report::LONGEST_AMOUNT, QStringLiteral("#,##0.00")),
-                codiceScuola(QString(), titoli.Field([](const auto &t) { return t.ISBN; })),
-            },
+        .Columns = soloNomi ? nomi : titoliAlunni,
         .HeadingsEveryPage = false,
-        .Groups = {gruppoTitoli(titoli, &TITOLO_ALUNNO::SCUOLA, 0),
-                   gruppoTitoli(titoli, &TITOLO_ALUNNO::CLASSE, mm(5)),
-                   gruppoTitoli(titoli, &TITOLO_ALUNNO::ALUNNO, mm(10))},
-        .PrintRow = [soloNomi] { return !soloNomi; },
+        .Groups = gruppi,
         .Name = QStringLiteral("U_STAMPAALUNNI_02"),
         .Rows = titoli.Feed(),
     };
