@@ -61,6 +61,11 @@ QString TESTA_CLASSE::rigaLuogo() const
     return PROVINCIA.isEmpty() ? COMUNE : COMUNE + QStringLiteral(" (") + PROVINCIA + QLatin1Char(')');
 }
 
+QString TESTA_CLASSE::rigaScuola() const
+{
+    return QStringList{TIPO, NOMINATIVO, INDIRIZZO, N_CIV, PROVINCIA}.join(QLatin1Char(' ')).simplified();
+}
+
 TESTA_CLASSE CARICA_TESTA_CLASSE(db::Database &db, int classe)
 {
     TESTA_CLASSE t;
@@ -176,6 +181,22 @@ QList<RIGA_LISTA_STAMPA> LISTA_CLASSE_STAMPA(db::Database &db, int classe)
         out.append(l);
     }
     return out;
+}
+
+QString RIGA_LISTA_STAMPA::notaAdozione() const
+{
+    return A == 1 ? QStringLiteral("Posseduto") : A == 2 ? QStringLiteral("Facoltativo") : QString();
+}
+
+QString CODICE_ADOZIONE_VALORIZZATA(const ADOZIONE_GRUPPO &riga, bool internoPrima)
+{
+    const QString isbn = riga.L_ISBN.isEmpty() ? QString() : QStringLiteral("978") + riga.L_ISBN;
+    const QStringList ordine = internoPrima ? QStringList{riga.COD_INTERNO, isbn, riga.L_CODVESP}
+                                            : QStringList{isbn, riga.L_CODVESP, riga.COD_INTERNO};
+    for (const QString &codice : ordine)
+        if (!codice.isEmpty())
+            return codice;
+    return QString();
 }
 
 QList<ADOZIONE_GRUPPO> ADOZIONI_SCUOLA(db::Database &db, int scuola, int modo, int ditta)

@@ -29,6 +29,7 @@ struct TESTA_CLASSE {
     QDate AGG_DATA;
     QString rigaClasse() const; // CLASSE " " SEZIONE [", " SPECIALIZZA]
     QString rigaLuogo() const;  // COMUNE [" (" PROVINCIA ")"]
+    QString rigaScuola() const; // TIPO NOMINATIVO INDIRIZZO N_CIV PROVINCIA, single-spaced
 };
 TESTA_CLASSE CARICA_TESTA_CLASSE(db::Database &db, int classe);
 
@@ -54,8 +55,9 @@ struct TITOLO_ALUNNO {
 QList<TITOLO_ALUNNO> ALUNNI_TITOLI_SCUOLA(db::Database &db, int scuola);
 
 struct RIGA_LISTA_STAMPA {
-    int A = 0;
+    int A = 0; // 0 adopted, 1 owned, 2 optional
     QString MATERIA, TITOLO, AUTORE, MARCA, CODBAR;
+    QString notaAdozione() const; // "Posseduto", "Facoltativo", empty for an adopted title
 };
 // Adopted titles first, then owned, then optional, each by subject and title.
 QList<RIGA_LISTA_STAMPA> LISTA_CLASSE_STAMPA(db::Database &db, int classe);
@@ -78,6 +80,9 @@ struct ADOZIONE_GRUPPO {
 // from the classes that list them. Titles whose publisher has no supplier for the company
 // are left out.
 QList<ADOZIONE_GRUPPO> ADOZIONI_SCUOLA(db::Database &db, int scuola, int modo, int ditta);
+// The code of a row of the valued adoptions: the first there of the ISBN ("978" + L_ISBN), the
+// distributor's code and the internal code; with `internoPrima` the internal code comes first.
+QString CODICE_ADOZIONE_VALORIZZATA(const ADOZIONE_GRUPPO &riga, bool internoPrima);
 
 struct ADOZIONE_CLASSE {
     QString CLASSE; // CLASSE + SEZIONE

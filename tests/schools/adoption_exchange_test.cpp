@@ -660,6 +660,28 @@ TEST(StampeScuola, TestiComposti)
     EXPECT_EQ(TITOLO_CON_VOLUME(s("T"), 0), s("T"));
 }
 
+// The valued adoptions print the first code a title has: ISBN, distributor's code, internal
+// code; or the internal code first.
+TEST(StampeScuola, CodiceDelleAdozioniValorizzate)
+{
+    struct Caso {
+        const char *interno, *isbn, *vesp;
+        const char *atteso, *internoPrima;
+    };
+    for (const Caso &c :
+         {Caso{"CI7", "884201234", "V7", "978884201234", "CI7"}, Caso{"CI7", "", "V7", "V7", "CI7"},
+          Caso{"", "", "V7", "V7", "V7"}, Caso{"", "884201234", "", "978884201234", "978884201234"},
+          Caso{"CI7", "", "", "CI7", "CI7"}, Caso{"", "", "", "", ""}}) {
+        ADOZIONE_GRUPPO g;
+        g.COD_INTERNO = s(c.interno);
+        g.L_ISBN = s(c.isbn);
+        g.L_CODVESP = s(c.vesp);
+        SCOPED_TRACE(std::string(c.interno) + "/" + c.isbn + "/" + c.vesp);
+        EXPECT_EQ(CODICE_ADOZIONE_VALORIZZATA(g, false), s(c.atteso));
+        EXPECT_EQ(CODICE_ADOZIONE_VALORIZZATA(g, true), s(c.internoPrima));
+    }
+}
+
 TEST_P(Adozioni, AdozioniPerFornitoreContanoLeCopie)
 {
     anagrafica(300, "F");

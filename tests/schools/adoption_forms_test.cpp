@@ -45,6 +45,26 @@ QString lancia(const QString &programma, const QStringList &argomenti)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// A print-out of one class, or of school 1 (the adoptions laid out in `modo`), to a PDF.
+template <class Stampa> std::function<bool(const QString &)> diClasse(int classe)
+{
+    return [classe](const QString &pdf) {
+        Stampa f;
+        f.CODICE_CLASSE = classe;
+        return f.ExportPdf(pdf);
+    };
+}
+template <class Stampa> std::function<bool(const QString &)> diScuola(int modo = 0)
+{
+    return [modo](const QString &pdf) {
+        Stampa f;
+        f.CODICE_SCUOLA = 1;
+        if constexpr (requires { f.MODO; })
+            f.MODO = modo;
+        return f.ExportPdf(pdf);
+    };
+}
+
 class FormAdozioni : public fixture::ArchivioTest
 {
   protected:
@@ -214,6 +234,230 @@ TEST_P(FormAdozioni, StampeDelleScuoleLetteDalPdf)
     for (const char *atteso : {"Cognome345 Nome", "Cognome346 Nome", "Storia antica vol. 99", "9788842012"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(atteso))) << atteso << "\n" << t.toStdString();
     EXPECT_EQ(t.count(s("Storia antica")), 2);
+}
+
+// The text of every school print-out for the installations and settings that change it: the
+// lines as printed, a run of spaces kept as two, the date of printing left out.
+TEST_P(FormAdozioni, TestoDelleStampeScuola)
+{
+    struct Caso {
+        const char *nome;
+        int installazione;
+        const char *barcode, *isbn; // SCUO_BARCODE, ISBN_INLISTA
+        std::function<bool(const QString &)> stampa;
+        const char *atteso;
+    };
+    const std::vector<Caso> casi{
+        {"alunni della classe", 1000, "N", "S", diClasse<TFRM_STAMPALUNNI>(57), R"(
+Libreria Alfa
+()
+Tel. - Fax
+Galilei PIPS01000A
+2 B, Scientifico
+Pisa (PI)
+anno scolastioco 2024/25
+Data prenotazione Nominativo  Codice  Tel.
+01/09/2024  Cognome345 Nome  00345
+03/09/2024  Cognome345 Nome  00345
+01/09/2024  Cognome346 Nome  A-346
+
+
+
+
+Nome stampa : U_STAMPALUNNI  Data di stampa :  Pag. 1
+)"},
+        {"alunni della classe con i codici a barre", 1012, "S", "S", diClasse<TFRM_STAMPALUNNI>(57), R"(
+Libreria Alfa
+()
+Tel. - Fax
+Galilei PIPS01000A
+2 B, Scientifico
+Pisa (PI)
+anno scolastioco 2024/25
+Data prenotazione Nominativo  Codice  Tel.
+01/09/2024  Cognome345 Nome  00345
+
+
+  0  101012  003451
+
+03/09/2024  Cognome345 Nome  00345
+
+
+  0  101012  003451
+
+01/09/2024  Cognome346 Nome  A-346
+
+
+  0  101012  003468
+
+
+
+
+Nome stampa : U_STAMPALUNNI  Data di stampa :  Pag. 1
+)"},
+        {"alunni della scuola con i titoli", 1000, "N", "S", diScuola<TFRM_STAMPAALUNNI_02>(), R"(
+Libreria Alfa
+Tel. - Fax
+()
+
+Galilei
+  2B
+  Cognome345 Nome
+  Storia antica vol. 99  Storia  12,50 978884201234
+  Atlante  Storia  10,00 978880800000
+  Cognome346 Nome
+  Storia antica vol. 99  Storia  12,50 978884201234
+
+
+
+
+Nome stampa : U_STAMPAALUNNI_02  Data di stampa :  Pag. 1
+)"},
+        // Each pupil under the school and class, named once.
+        {"alunni della scuola, solo i nomi", 1045, "N", "S", diScuola<TFRM_STAMPAALUNNI_02>(), R"(
+Libreria Alfa
+Tel. - Fax
+()
+
+Galilei
+  2B
+  Cognome345 Nome
+  Cognome346 Nome
+
+
+
+
+Nome stampa : U_STAMPAALUNNI_02  Data di stampa :  Pag. 1
+)"},
+        {"lista della classe", 1000, "N", "S", diClasse<TFRM_STLISTA>(57), R"(
+Libreria Alfa
+()
+Tel. - Fax
+Scuola Liceo Galilei PI
+Classe : 2 B, Scientifico
+Materia  TITOLO/AUTORE  Casa editrice  Codice ISBN
+Storia  Storia antica Vol. UNICO  Zanichelli  9788842012345
+  Rossi
+Storia  Atlante  Zanichelli  9788808000008
+  Rossi  Posseduto
+
+
+
+
+I dati contenuti nella presente lista libri possono subire variazioni per motivi non dipendenti dalla Nostra volontà .
+  Data di stampa :
+)"},
+        {"lista della classe con il logo, senza ISBN", 1041, "N", "N", diClasse<TFRM_STLISTA>(57), R"(
+Testi scolastici nuovi e usati
+Scuola Liceo Galilei PI
+Classe : 2 B, Scientifico
+Materia  TITOLO/AUTORE  Casa editrice
+Storia  Storia antica Vol. UNICO  Zanichelli
+  Rossi
+Storia  Atlante  Zanichelli
+  Rossi  Posseduto
+
+
+
+
+I dati contenuti nella presente lista libri possono subire variazioni per motivi non dipendenti dalla Nostra volontà .
+  Data di stampa :
+)"},
+        {"adozioni per fornitore", 1000, "N", "S", diScuola<TFRM_STAMPA_ADOZIONI>(0), R"(
+Liceo Galilei Pisa
+Codice  Autore  Titolo  Classi  Tot. copie ISBN
+Conto 300 - ()
+  Scientifico
+CI7  Rossi  Storia antica Vol. UNICO  1A2B  45 978884201234
+CI8  Rossi  Atlante  2B  25 978880800000
+
+
+
+
+Nome stampa : U_STAMPA_ADOZIONI  Data di stampa :  Pag. 1
+)"},
+        {"adozioni per editore", 1000, "N", "S", diScuola<TFRM_STAMPA_ADOZIONI>(1), R"(
+Liceo Galilei Pisa
+Codice  Autore  Titolo  Classi  Tot. copie ISBN
+Zanichelli
+  Scientifico
+CI7  Rossi  Storia antica Vol. UNICO  1A2B  45 978884201234
+CI8  Rossi  Atlante  2B  25 978880800000
+
+
+
+
+Nome stampa : U_STAMPA_ADOZIONI  Data di stampa :  Pag. 1
+)"},
+        {"adozioni valorizzate", 1000, "N", "S", diScuola<TFRM_STAMPA_ADOZIONI_VALORI>(2), R"(
+Liceo Galilei Pisa
+Codice  Autore  Titolo  Classi  Tot. copie x Prezzo = Valore
+Conto 300 - ()
+  Scientifico
+978884201234  Rossi  Storia antica Vol. UNICO  1A2B  45 x 12,50 = 562,50
+978880800000  Rossi  Atlante  2B  25 x 10,00 = 250,00
+  Totali :  70 812,50
+
+
+
+
+Progressivo copie : 70 Progressivo valore : 812,50
+Nome stampa : U_STAMPA_ADOZIONI_VALORI  Data di stampa :  Pag. 1
+)"},
+        {"adozioni valorizzate, codice interno prima", 1014, "N", "S",
+         diScuola<TFRM_STAMPA_ADOZIONI_VALORI>(2),
+         R"(
+Liceo Galilei Pisa
+Codice  Autore  Titolo  Classi  Tot. copie x Prezzo = Valore
+Conto 300 - ()
+  Scientifico
+CI7  Rossi  Storia antica Vol. UNICO  1A2B  45 x 12,50 = 562,50
+CI8  Rossi  Atlante  2B  25 x 10,00 = 250,00
+  Totali :  70 812,50
+
+
+
+
+Progressivo copie : 70 Progressivo valore : 812,50
+Nome stampa : U_STAMPA_ADOZIONI_VALORI  Data di stampa :  Pag. 1
+)"},
+        {"adozioni per classe", 1000, "N", "S", diScuola<TFRM_STAMPA_ADOZIONI_2>(), R"(
+Libreria Alfa
+- ()
+Tel. - Fax
+
+Classe 1A Alunni 20
+  Storia antica  Zanichelli  20
+Classe 2B Alunni 25
+  Storia antica  Zanichelli  25
+  Atlante  Zanichelli  25
+
+
+
+
+Nome stampa : U_STAMPA_ADOZIONI_2  Data di stampa :  Pag. 1
+)"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        IMPOSTAZIONI.ZUPCOD = c.installazione;
+        IMPOSTAZIONI.SCUO_BARCODE = s(c.barcode);
+        IMPOSTAZIONI.ISBN_INLISTA = s(c.isbn);
+        ASSERT_TRUE(c.stampa(pdf()));
+        QStringList righe;
+        for (const QString &pagina : reportpdf::pdfPages(pdf())) {
+            if (!righe.isEmpty())
+                righe << s("-- pagina --");
+            for (QString riga : pagina.trimmed().split(QLatin1Char('\n'))) {
+                riga.replace(QRegularExpression(s("\\s+$")), QString());
+                riga.replace(QRegularExpression(s(" {2,}")), s("  "));
+                riga.replace(QRegularExpression(s("Data di stampa : \\d\\d/\\d\\d/\\d{4}")),
+                             s("Data di stampa :"));
+                righe << riga;
+            }
+        }
+        EXPECT_EQ(righe.join(QLatin1Char('\n')), s(c.atteso).trimmed());
+    }
 }
 
 TEST_P(FormAdozioni, AlunniDellaClasseConCodiceABarre)

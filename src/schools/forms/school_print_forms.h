@@ -1,10 +1,11 @@
 #pragma once
-// The six school print-outs as band reports: the pupils of a class, the pupils of a school
-// with their titles, a class's adoption list with the shop's letterhead, a school's adopted
-// titles by supplier or publisher (plain and valued) and per class. Each is given its public
-// fields, then Preview or ExportPdf.
+// The six school print-outs: the pupils of a class, the pupils of a school with their titles, a
+// class's adoption list with the shop's letterhead, a school's adopted titles by supplier or
+// publisher (plain and valued) and per class. Each is described as one listing (letterhead,
+// headings, columns, groups, footer) over its rows; it is given its public fields, then Preview
+// or ExportPdf.
 
-#include "platform/report/report.h"
+#include "platform/report/listing.h"
 
 #include <memory>
 
@@ -21,9 +22,12 @@ class TFRM_STAMPA_SCUOLA_BASE
 
   protected:
     explicit TFRM_STAMPA_SCUOLA_BASE(const QString &caption) : m_caption(caption) {}
-    virtual void prepara(report::Report &r) = 0;
+    // The print-out as a listing over its rows, read from the archive.
+    virtual report::Listing descrizione() = 0;
 
   private:
+    void prepara();
+
     QString m_caption;
     std::unique_ptr<report::Report> m_report;
 };
@@ -35,7 +39,7 @@ class TFRM_STAMPALUNNI : public TFRM_STAMPA_SCUOLA_BASE
     int CODICE_CLASSE = 0;
 
   protected:
-    void prepara(report::Report &r) override;
+    report::Listing descrizione() override;
 };
 
 class TFRM_STAMPAALUNNI_02 : public TFRM_STAMPA_SCUOLA_BASE
@@ -45,7 +49,7 @@ class TFRM_STAMPAALUNNI_02 : public TFRM_STAMPA_SCUOLA_BASE
     int CODICE_SCUOLA = 0;
 
   protected:
-    void prepara(report::Report &r) override;
+    report::Listing descrizione() override;
 };
 
 class TFRM_STLISTA : public TFRM_STAMPA_SCUOLA_BASE
@@ -55,7 +59,7 @@ class TFRM_STLISTA : public TFRM_STAMPA_SCUOLA_BASE
     int CODICE_CLASSE = 0;
 
   protected:
-    void prepara(report::Report &r) override;
+    report::Listing descrizione() override;
 };
 
 class TFRM_STAMPA_ADOZIONI : public TFRM_STAMPA_SCUOLA_BASE
@@ -70,7 +74,7 @@ class TFRM_STAMPA_ADOZIONI : public TFRM_STAMPA_SCUOLA_BASE
         : TFRM_STAMPA_SCUOLA_BASE(caption), m_valori(valori)
     {
     }
-    void prepara(report::Report &r) override;
+    report::Listing descrizione() override;
 
   private:
     bool m_valori = false;
@@ -91,5 +95,5 @@ class TFRM_STAMPA_ADOZIONI_2 : public TFRM_STAMPA_SCUOLA_BASE
     int CODICE_SCUOLA = 0;
 
   protected:
-    void prepara(report::Report &r) override;
+    report::Listing descrizione() override;
 };
