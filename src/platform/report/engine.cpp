@@ -48,7 +48,7 @@ void Engine::run()
             processRow(row);
         if (row > 0) {
             // The closing footers and the summary see the last row.
-            if (footersBetween(0) || r.m_summary)
+            if (footersBetween(0) || r.m_summary || !m_pending.empty())
                 r.NeedData(row - 1);
             closeGroups(0);
         }
@@ -86,9 +86,11 @@ void Engine::processRow(int row)
             break;
         }
     }
-    if (row > 0 && changed < groups.size() && footersBetween(changed)) {
-        // The footers print with the last row of their group current.
+    if (row > 0 && changed < groups.size() && (footersBetween(changed) || !m_pending.empty())) {
+        // The footers, and the headings of a group none of whose rows printed, print with the
+        // last row of their group current.
         m_report.NeedData(row - 1);
+        placePendingFitting();
         closeGroups(changed);
         m_report.NeedData(row);
     }
@@ -208,6 +210,16 @@ void Engine::printBody(Band *band, bool addsRow, bool keepWithNext)
     placeBody(*band, height);
     m_bodyOnPage = true;
     printBody(band->ChildBand());
+}
+
+void Engine::placePendingFitting()
+{
+    double pending = 0;
+    for (const Pending &p : m_pending)
+        pending += p.height;
+    if (pending > 0 && pending > m_bottom - m_y + FIT_TOLERANCE && m_bodyOnPage)
+        newPage();
+    placePending();
 }
 
 void Engine::placePending()

@@ -38,6 +38,9 @@ class Engine
     // running sum holds exactly the rows above it.
     void printBody(Band *band, bool addsRow = false, bool keepWithNext = false);
     void placePending();
+    // The waiting headers of a group none of whose rows printed, on a new page when they do
+    // not fit here.
+    void placePendingFitting();
     void placeBody(Band &band, double height);
     void addRow();
     bool wantsPrint(Band &band) const;

@@ -432,6 +432,32 @@ TEST_F(ReportTest, GroupHeaderMovesWithItsFirstRow)
     EXPECT_TRUE(pages[1].contains(QRegularExpression(QStringLiteral("^\\s*GruppoB\\s+Riga34\\s"))));
 }
 
+// A group none of whose rows print keeps its own heading, read from its own rows, and the
+// next group its own; so does the last group.
+TEST_F(ReportTest, HeadingOfAGroupWithEveryRowLeftOut)
+{
+    int current = -1;
+    Report r;
+    r.NeedData = [&](int row) {
+        current = row;
+        return row < 9;
+    };
+    const auto gruppo = [&] { return current / 3; };
+    Group &group = r.AddGroup([&] { return gruppo(); });
+    Label &caption = group.Header().AddLabel(0, 0, 300, 18);
+    caption.Source = [&] { return QVariant(QStringLiteral("Gruppo%1").arg(gruppo())); };
+    Label &line = r.Detail().AddLabel(0, 0, 300, 18);
+    line.Source = [&] { return QVariant(QStringLiteral("Riga%1").arg(current)); };
+    // The rows of groups 0 and 2 are all left out.
+    r.Detail().BeforePrint = [&](Band &, bool &print) { print = gruppo() == 1; };
+    ASSERT_TRUE(r.ExportPdf(pdf()));
+    const QStringList pages = pdfPages(pdf());
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(QRegularExpression(
+        QStringLiteral("^\\s*Gruppo0\\s+Gruppo1\\s+Riga3\\s+Riga4\\s+Riga5\\s+Gruppo2\\s*$"))))
+        << pages[0].toStdString();
+}
+
 // Text taller than a page continues on the next pages, each line once, under the page
 // header and column header, and never over the page footer.
 TEST_F(ReportTest, LongBandsContinueOnTheNextPages)
