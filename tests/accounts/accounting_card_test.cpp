@@ -13,6 +13,7 @@
 #include "core/data/sql_query.h"
 #include "documents/editor/document_editor.h"
 #include "support/deadlock.h"
+#include "support/service_override.h"
 #include "support/test_main.h"
 
 #include <QCoreApplication>
@@ -911,12 +912,15 @@ TEST_P(Scheda, SollecitoPerInstallazione)
         return n - 1; // the header
     };
     QStringList mostrate;
-    IMPOSTA_FINESTRA_TEST_QUERY([&mostrate](const QString &nome, const QStringList &righe, QWidget *) {
-        mostrate << nome + righe.join(s(" "));
-    });
-    IMPOSTAZIONI.ZUPCOD = 1116;
-    QStringList lettera = c.TESTO_SOLLECITO(42);
-    IMPOSTA_FINESTRA_TEST_QUERY(nullptr);
+    QStringList lettera;
+    {
+        ServizioSostituito<void(const QString &, const QStringList &, QWidget *)> finestra(
+            SERVIZI().mostraQuery, [&mostrate](const QString &nome, const QStringList &righe, QWidget *) {
+                mostrate << nome + righe.join(s(" "));
+            });
+        IMPOSTAZIONI.ZUPCOD = 1116;
+        lettera = c.TESTO_SOLLECITO(42);
+    }
     ASSERT_EQ(mostrate.size(), 1);
     EXPECT_TRUE(mostrate[0].startsWith(s("Q_SOLLECITOSELECT TB_SCHEDARIO.NUM_MOVIMENTO")))
         << mostrate[0].toStdString();

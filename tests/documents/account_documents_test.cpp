@@ -8,6 +8,7 @@
 #include "core/services/barcodes.h"
 #include "documents/account_documents.h"
 
+#include "support/service_override.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -328,9 +329,11 @@ TEST_P(AltriDocumenti, EtichetteDelDocumentoEDelleRighe)
     // 1015: an article label for every started unit of each line, on the label printer.
     IMPOSTAZIONI.ZUPCOD = 1015;
     QStringList stampate;
-    IMPOSTA_STAMPANTE_ETICHETTE([&] { return std::make_unique<StampanteFinta>(stampate); });
-    EXPECT_TRUE(STAMPA_ETICHETTE(ddt, nullptr));
-    IMPOSTA_STAMPANTE_ETICHETTE(nullptr);
+    {
+        ServizioSostituito<std::unique_ptr<UscitaEtichette>()> etichette(
+            SERVIZI().stampanteEtichette, [&] { return std::make_unique<StampanteFinta>(stampate); });
+        EXPECT_TRUE(STAMPA_ETICHETTE(ddt, nullptr));
+    }
     EXPECT_EQ(stampate.size(), 3);
 
     // 1067 and 1075: their programs, with the document or the current line.

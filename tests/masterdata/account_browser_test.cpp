@@ -20,6 +20,7 @@
 #include "masterdata/register.h"
 #include "platform/registry/registry.h"
 
+#include "support/service_override.h"
 #include "support/test_main_forms.h"
 #include "support/text.h"
 #include "support/upgraded_archive.h"
@@ -451,7 +452,8 @@ TEST_P(ElencoAnagrafiche, WordLetterWritesTheAccountsAddressOrOneLetterPerSchool
                   {s("%%NOME%% %%COGNOME%%"), s("%%N_SCUOLA%%"), s("%%FISC_VIA%% %%FISC_NCIV%%"),
                    s("%%CAP%% %%FISC_LOCALITA%% (%%FISC_PROV%%)")});
     QStringList aperte;
-    IMPOSTA_APERTURA_LETTERA([&](const QString &file) { aperte << file; });
+    ServizioSostituito<void(const QString &)> apertura(SERVIZI().apriLettera,
+                                                       [&](const QString &file) { aperte << file; });
     archivio->db().exec(
         s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO, INDIRIZZO, N_CIV, COMUNE, PROVINCIA, CAP) VALUES "
           "(1, 'LICEO VOLTA', 'VIA DANTE', '3', 'Como', 'CO', '22100'), "
@@ -494,7 +496,6 @@ TEST_P(ElencoAnagrafiche, WordLetterWritesTheAccountsAddressOrOneLetterPerSchool
     ASSERT_EQ(ANAGRAFICA_CORRENTE.CODICE, 102);
     EXPECT_TRUE(lettere(true).isEmpty());
     EXPECT_EQ(messaggi->messages.size(), 1);
-    IMPOSTA_APERTURA_LETTERA(nullptr);
 }
 
 TEST_P(ElencoAnagrafiche, PrintWindowOffersThePresentProgramsAndRunsTheChosenOneWithItsArguments)

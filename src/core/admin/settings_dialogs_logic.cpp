@@ -1,5 +1,6 @@
 #include "core/admin/settings_dialogs_logic.h"
 
+#include "core/base/service_registry.h"
 #include "core/base/settings.h"
 #include "core/data/sql_dialects.h"
 #include "core/data/sql_query.h"
@@ -9,18 +10,6 @@ RECORD_BARTOLINI S_BARTOLINI;
 
 namespace
 {
-
-std::function<QStringList()> &elencoStampanti()
-{
-    static std::function<QStringList()> elenco;
-    return elenco;
-}
-
-std::function<QStringList()> &stampantiSistema()
-{
-    static std::function<QStringList()> elenco;
-    return elenco;
-}
 
 struct ValoreAltro {
     const char *nome;
@@ -63,19 +52,8 @@ void caricaBartolini(const QMap<QString, QString> &v)
 
 QStringList ELENCO_STAMPANTI()
 {
-    if (elencoStampanti())
-        return elencoStampanti()();
-    return stampantiSistema() ? stampantiSistema()() : QStringList();
-}
-
-void IMPOSTA_STAMPANTI_SISTEMA(std::function<QStringList()> elenco)
-{
-    stampantiSistema() = std::move(elenco);
-}
-
-void IMPOSTA_ELENCO_STAMPANTI(std::function<QStringList()> elenco)
-{
-    elencoStampanti() = std::move(elenco);
+    const auto stampanti = SERVIZI().stampantiDisponibili;
+    return stampanti ? stampanti() : QStringList();
 }
 
 void APRI_OPZIONI_SISTEMA(db::Query &query)

@@ -20,12 +20,9 @@ struct RECORD_BARTOLINI {
 };
 extern RECORD_BARTOLINI S_BARTOLINI;
 
-// The system's printers, in the order the printer settings count them.
+// The system's printers, in the order the printer settings count them
+// (SERVIZI().stampantiDisponibili); none without that service.
 QStringList ELENCO_STAMPANTI();
-// Replaces the printer list (tests; an empty function restores the system's).
-void IMPOSTA_ELENCO_STAMPANTI(std::function<QStringList()> elenco);
-// The system's printer list, installed by the program (the forms library); none: no printers.
-void IMPOSTA_STAMPANTI_SISTEMA(std::function<QStringList()> elenco);
 
 // Opens the row CODICE 0 of TB_OPZIONI_SISTEMA on the live query, inserting it (both
 // activation switches 0) when it is missing.

@@ -32,6 +32,12 @@ QStringList SERVIZI_MANCANTI(const Servizi &s)
     voce("ricalcolaAnnullatoClienti", bool(s.ricalcolaAnnullatoClienti));
     voce("riallineaOrdiniFornitore", bool(s.riallineaOrdiniFornitore));
     voce("prenotazioni", bool(s.prenotazioni));
+    voce("mostraQuery", bool(s.mostraQuery));
+    voce("stampanteEtichette", bool(s.stampanteEtichette));
+    voce("stampantiDisponibili", bool(s.stampantiDisponibili));
+    voce("figureModuloDati", bool(s.figureModuloDati));
+    voce("apriLettera", bool(s.apriLettera));
+    voce("terminaProgramma", bool(s.terminaProgramma));
     voce("adesso", bool(s.adesso));
     return mancanti;
 }

@@ -1,17 +1,21 @@
 #pragma once
 // The services a lower layer asks of a higher one: printing, posting, the accounting card, the
-// e-invoice, the preview of a print-out, the clock. Each subsystem's register.cpp installs its
-// part at start; the program then checks that none is missing (SERVIZI_MANCANTI). A caller
-// reaches them through SERVIZI(); tests put their own in place for a while.
+// e-invoice, the preview of a print-out, the windows and devices of the desktop, the clock. Each
+// subsystem's register.cpp installs its part at start, and installaInterfacciaGrafica the
+// desktop's; the program then checks that none is missing (SERVIZI_MANCANTI). A caller reaches
+// them through SERVIZI(); tests put their own in place for a while.
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 
+class QIcon;
 class QWidget;
 class ServiziPrenotazioni;
+class UscitaEtichette;
 struct RECORD_DATA_GMA;
 struct SCH_ANAGRAFICA;
 namespace documenti
@@ -75,6 +79,21 @@ struct Servizi {
 
     // The reservation engine, for the logic below it (core/records/reservation_services.h).
     std::shared_ptr<ServiziPrenotazioni> prenotazioni;
+
+    // --- the desktop, for the logic of core (installed by installaInterfacciaGrafica) ---
+    // Shows a statement before it runs (the query-test switch of the settings), modal.
+    std::function<void(const QString &nomeComponente, const QStringList &righe, QWidget *owner)> mostraQuery;
+    // The label printer made ready (the queue chosen in the settings, else the default one); null
+    // after telling the user when it cannot be.
+    std::function<std::unique_ptr<UscitaEtichette>()> stampanteEtichette;
+    // The names of the system's printers, in the order the printer settings count them.
+    std::function<QStringList()> stampantiDisponibili;
+    // The pictures of the data modules' image lists.
+    std::function<QList<QIcon>()> figureModuloDati;
+    // Opens a letter just written with the desktop's word processor.
+    std::function<void(const QString &file)> apriLettera;
+    // Ends the program (the updater is about to replace it).
+    std::function<void()> terminaProgramma;
 
     // --- the clock of the whole program: today's reservations, the log lines ---
     std::function<QDateTime()> adesso = [] { return QDateTime::currentDateTime(); };

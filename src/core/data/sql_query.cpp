@@ -4,6 +4,7 @@
 #include "core/data/sql_query.h"
 #include "core/base/busy_cursor.h"
 #include "core/base/log.h"
+#include "core/base/service_registry.h"
 #include "core/base/settings.h"
 #include "core/data/sql_dialects.h"
 
@@ -13,12 +14,6 @@
 
 namespace
 {
-
-FinestraTestQuery &finestraTestQuery()
-{
-    static FinestraTestQuery finestra;
-    return finestra;
-}
 
 void mostraSeRichiesto(const db::Query &query)
 {
@@ -30,13 +25,8 @@ void mostraSeRichiesto(const db::Query &query)
 
 void MOSTRA_TEST_QUERY(const QString &nomeComponente, const QStringList &righe, QWidget *owner)
 {
-    if (finestraTestQuery())
-        finestraTestQuery()(nomeComponente, righe, owner);
-}
-
-void IMPOSTA_FINESTRA_TEST_QUERY(FinestraTestQuery finestra)
-{
-    finestraTestQuery() = std::move(finestra);
+    if (const auto mostra = SERVIZI().mostraQuery)
+        mostra(nomeComponente, righe, owner);
 }
 
 void OPEN_SQL(db::Query &query)

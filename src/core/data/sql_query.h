@@ -38,9 +38,6 @@ db::Query *CREA_QUERY_TEMPO(const QString &database, bool live);
 // Closes and frees a data set made by CREA_QUERY_TEMPO; always true.
 bool LIBERA_QUERY_TEMPO(db::DataSet *dataSet);
 
-// The modal window that shows a statement before it runs: the one the program installs (the
-// forms library); without one nothing is shown.
+// The modal window that shows a statement before it runs (SERVIZI().mostraQuery); without one
+// nothing is shown.
 void MOSTRA_TEST_QUERY(const QString &nomeComponente, const QStringList &righe, QWidget *owner = nullptr);
-using FinestraTestQuery =
-    std::function<void(const QString &nomeComponente, const QStringList &righe, QWidget *owner)>;
-void IMPOSTA_FINESTRA_TEST_QUERY(FinestraTestQuery finestra);

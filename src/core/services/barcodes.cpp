@@ -4,6 +4,7 @@
 #include "core/data/archive.h"
 
 #include "core/base/notifier.h"
+#include "core/base/service_registry.h"
 #include "core/base/settings.h"
 #include "core/data/sql_query.h"
 #include "core/data/temporary_query.h"
@@ -216,29 +217,14 @@ std::unique_ptr<UscitaEtichette> APRI_FILE_ETICHETTE()
     return file;
 }
 
-namespace
-{
-
-ApriStampanteEtichette &apriStampante()
-{
-    static ApriStampanteEtichette apri;
-    return apri;
-}
-
-} // namespace
-
 std::unique_ptr<UscitaEtichette> APRI_STAMPANTE_ETICHETTE()
 {
-    if (!apriStampante()) {
+    const auto apri = SERVIZI().stampanteEtichette;
+    if (!apri) {
         NOTIFICA().error(QStringLiteral("Nessuna stampante disponibile per le etichette"));
         return nullptr;
     }
-    return apriStampante()();
-}
-
-void IMPOSTA_STAMPANTE_ETICHETTE(ApriStampanteEtichette apri)
-{
-    apriStampante() = std::move(apri);
+    return apri();
 }
 
 // --- Routines on the database -----------------------------------------------------------------

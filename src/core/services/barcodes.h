@@ -88,12 +88,10 @@ inline const QString NOME_FILE_ETICHETTE = QStringLiteral("ETICHETTE.NUX");
 // The labels file "ETICHETTE.NUX" in the folder of DB_Principale, emptied: six lines a label,
 // code page 1252 with CRLF. Null after telling the user when it cannot be created.
 std::unique_ptr<UscitaEtichette> APRI_FILE_ETICHETTE();
-// The label printer, opened by what the program installs (the forms library: the queue at the
-// index held in STAMPANTE_ETICHETTE, else the default one). Null after telling the user when
-// there is no printer.
+// The label printer, opened by SERVIZI().stampanteEtichette (the queue at the index held in
+// STAMPANTE_ETICHETTE, else the default one). Null after telling the user when there is no
+// printer.
 std::unique_ptr<UscitaEtichette> APRI_STAMPANTE_ETICHETTE();
-using ApriStampanteEtichette = std::function<std::unique_ptr<UscitaEtichette>()>;
-void IMPOSTA_STAMPANTE_ETICHETTE(ApriStampanteEtichette apri);
 
 // Reads one article on the query and writes its label: false, writing nothing, when the
 // article (or one of its lookup rows) is missing or the output fails.

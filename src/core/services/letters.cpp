@@ -3,29 +3,22 @@
 #include "core/base/file_modes.h"
 
 #include "core/base/notifier.h"
+#include "core/base/service_registry.h"
 #include "platform/dates/dates.h"
 #include "platform/letters/docx.h"
 
 #include <QCursor>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QUrl>
 
 namespace
 {
 
 const QString kMarcatore = QStringLiteral("%%");
-
-std::function<void(const QString &)> &apertura()
-{
-    static std::function<void(const QString &)> apri;
-    return apri;
-}
 
 // A date column as shown: the stored form "yyyymmdd" through DateAnsiToChar; a date-time
 // column (or its ISO text) as day/month/year.
@@ -91,11 +84,6 @@ QString CARTELLA_LETTERE()
         .filePath(QStringLiteral("zup_lettere"));
 }
 
-void IMPOSTA_APERTURA_LETTERA(std::function<void(const QString &)> apri)
-{
-    apertura() = std::move(apri);
-}
-
 QStringList STAMPA_LETTERA_WORD(const QString &modello, db::DataSet &query, const QString &campiData)
 {
     QStringList lettere;
@@ -133,10 +121,8 @@ QStringList STAMPA_LETTERA_WORD(const QString &modello, db::DataSet &query, cons
             break;
         }
         lettere << lettera;
-        if (apertura())
-            apertura()(lettera);
-        else
-            QDesktopServices::openUrl(QUrl::fromLocalFile(lettera));
+        if (const auto apri = SERVIZI().apriLettera)
+            apri(lettera);
     }
     return lettere;
 }

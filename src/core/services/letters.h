@@ -22,8 +22,8 @@ TStringa TROVA_SEGNAPOSTO(const QString &testo, int da);
 
 // Merges the template once for every row of the open query, from the first; columns whose
 // names occur in campiData are shown as dates. Each letter is written to a new file in the
-// letters folder and opened; the template is never changed. Returns the letters written.
-// A template that cannot be read stops with "Impossibile aprire il file <file>", or with
+// letters folder and opened (SERVIZI().apriLettera); the template is never changed. Returns the letters
+// written. A template that cannot be read stops with "Impossibile aprire il file <file>", or with
 // MESSAGGIO_MODELLO_NON_DOCX when it is another format's file (a .doc, .odt or .rtf).
 inline const QString MESSAGGIO_MODELLO_NON_DOCX =
     QStringLiteral("Il modello %1 non è in formato .docx: le lettere si preparano solo da modelli Word .docx "
@@ -32,6 +32,3 @@ QStringList STAMPA_LETTERA_WORD(const QString &modello, db::DataSet &query, cons
 
 // The folder the letters are written to (a folder of the system's temporary files).
 QString CARTELLA_LETTERE();
-
-// How a letter is opened (the desktop's program for .docx unless replaced; tests replace it).
-void IMPOSTA_APERTURA_LETTERA(std::function<void(const QString &file)> apri);

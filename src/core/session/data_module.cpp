@@ -2,6 +2,7 @@
 #include "core/base/busy_cursor.h"
 
 #include "core/base/log.h"
+#include "core/base/service_registry.h"
 #include "core/base/settings.h"
 #include "core/data/sql_dialects.h"
 #include "core/data/sql_query.h"
@@ -17,15 +18,10 @@ bool PRIMA_ATTIVAZIONE = false;
 namespace
 {
 
-std::function<QList<QIcon>()> &figure()
-{
-    static std::function<QList<QIcon>()> f;
-    return f;
-}
-
 QList<QIcon> listaFigure()
 {
-    return figure() ? figure()() : QList<QIcon>();
+    const auto figure = SERVIZI().figureModuloDati;
+    return figure ? figure() : QList<QIcon>();
 }
 
 // Work queries: the dialect rewrite before opening, and the ".qrq" trace of opening and closing.
@@ -46,11 +42,6 @@ void traduci(db::DataSet &ds)
 }
 
 } // namespace
-
-void IMPOSTA_FIGURE_MODULO_DATI(std::function<QList<QIcon>()> crea)
-{
-    figure() = std::move(crea);
-}
 
 TAccesso_dati::TAccesso_dati(QObject *parent)
     : QObject(parent), Q_SUPPORTO(NOME_ARCHIVIO, this), TB_TIPOANAGR(NOME_ARCHIVIO, this),

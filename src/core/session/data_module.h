@@ -118,10 +118,6 @@ extern TAccesso_dati *Accesso_dati;
 void REGISTRA_MODULO_DATI(std::function<void()> crea);
 void CREA_MODULI_DATI();
 
-// The pictures of the image lists of the data modules created afterwards, installed by the
-// program (the forms library: the style's standard icons); none: empty lists.
-void IMPOSTA_FIGURE_MODULO_DATI(std::function<QList<QIcon>()> crea);
-
 // A stored path, written with "\" or "/", as a local path.
 QString percorsoLocale(const QString &percorso);
 // The program's locale: Italian (day-first dates, decimal comma).

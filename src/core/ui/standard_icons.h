@@ -1,6 +1,6 @@
 #pragma once
-// The pictures of the data module's image lists, from the style's standard icons (installed
-// with IMPOSTA_FIGURE_MODULO_DATI).
+// The pictures of the data module's image lists, from the style's standard icons
+// (SERVIZI().figureModuloDati).
 
 #include <QIcon>
 #include <QList>

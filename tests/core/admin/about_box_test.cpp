@@ -8,6 +8,7 @@
 #include "core/services/installed_modules.h"
 #include "platform/registry/registry.h"
 
+#include "support/service_override.h"
 #include "support/test_main_forms.h"
 #include "support/text.h"
 
@@ -26,6 +27,7 @@ namespace
 class AboutBox : public ::testing::Test
 {
   protected:
+    ServiziSalvati serviziPrima;
     void SetUp() override
     {
         Registry::setCurrentUserFile(dir.filePath(QStringLiteral("registry.ini")));
@@ -38,13 +40,9 @@ class AboutBox : public ::testing::Test
         auto n = std::make_unique<RecordingNotifier>();
         messaggi = n.get();
         IMPOSTA_NOTIFICA(std::move(n));
-        IMPOSTA_TERMINA_PROGRAMMA([this] { ++terminazioni; });
+        SERVIZI().terminaProgramma = [this] { ++terminazioni; };
     }
-    void TearDown() override
-    {
-        IMPOSTA_TERMINA_PROGRAMMA(nullptr);
-        IMPOSTA_NOTIFICA(nullptr);
-    }
+    void TearDown() override { IMPOSTA_NOTIFICA(nullptr); }
 
     // A program file dated at noon of a day.
     void installa(const QString &nome, QDate data = QDate(2024, 3, 3))

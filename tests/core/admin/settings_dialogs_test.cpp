@@ -11,6 +11,7 @@
 #include "core/base/settings_load.h"
 #include "platform/registry/registry.h"
 
+#include "support/service_override.h"
 #include "support/test_main_forms.h"
 #include "support/upgraded_archive.h"
 
@@ -34,6 +35,7 @@ namespace
 class Impostazioni : public ::testing::Test
 {
   protected:
+    ServiziSalvati serviziPrima;
     void SetUp() override
     {
         IMPOSTAZIONI = ZUP_Setting();
@@ -43,10 +45,10 @@ class Impostazioni : public ::testing::Test
         auto n = std::make_unique<RecordingNotifier>();
         messaggi = n.get();
         IMPOSTA_NOTIFICA(std::move(n));
-        IMPOSTA_ELENCO_STAMPANTI([] {
+        SERVIZI().stampantiDisponibili = [] {
             return QStringList{QStringLiteral("Laser"), QStringLiteral("Etichette"),
                                QStringLiteral("PDF Writer")};
-        });
+        };
         archivio = testdb::UpgradedArchive::copyFor();
         Registry::setCurrentUserFile(archivio->tempDir() + QStringLiteral("/registry.ini"));
         IMPOSTAZIONI.SENTIERO_LOG = archivio->tempDir();
@@ -67,11 +69,7 @@ class Impostazioni : public ::testing::Test
             archivio->db().exec(QString::fromUtf8(i));
         messaggi->messages.clear();
     }
-    void TearDown() override
-    {
-        IMPOSTA_ELENCO_STAMPANTI(nullptr);
-        IMPOSTA_NOTIFICA(nullptr);
-    }
+    void TearDown() override { IMPOSTA_NOTIFICA(nullptr); }
 
     template <class T> static T *w(QWidget &form, const QString &nome) { return form.findChild<T *>(nome); }
     static void scegli(QComboBox *combo, const QString &testo)

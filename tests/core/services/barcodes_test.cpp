@@ -3,6 +3,7 @@
 #include "core/data/sql_query.h"
 #include "core/services/barcodes.h"
 #include "core/ui/label_printer.h"
+#include "support/service_override.h"
 #include "support/test_main_forms.h"
 #include "support/testdb.h"
 
@@ -376,6 +377,18 @@ TEST(EtichettaArticolo, LabelsFileThatCannotBeCreatedIsReported)
     ASSERT_EQ(messaggi->messages.size(), 1);
     EXPECT_TRUE(
         messaggi->messages[0].startsWith(QStringLiteral("Impossibile creare il file delle etichette")));
+    IMPOSTA_NOTIFICA(nullptr);
+}
+
+TEST(EtichettaArticolo, NoLabelPrinterIsReported)
+{
+    RecordingNotifier *messaggi = registraMessaggi();
+    {
+        ServizioSostituito<std::unique_ptr<UscitaEtichette>()> senza(SERVIZI().stampanteEtichette, nullptr);
+        EXPECT_FALSE(APRI_STAMPANTE_ETICHETTE());
+    }
+    EXPECT_EQ(messaggi->messages,
+              QStringList{QStringLiteral("Nessuna stampante disponibile per le etichette")});
     IMPOSTA_NOTIFICA(nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include "core/services/letters.h"
 #include "platform/letters/docx.h"
 
+#include "support/service_override.h"
 #include "support/test_main.h"
 #include "support/testdb.h"
 #include "support/text.h"
@@ -169,12 +170,13 @@ TEST(Segnaposto, FoundFromAPosition)
 class Lettere : public ::testing::Test
 {
   protected:
+    ServiziSalvati serviziPrima;
     void SetUp() override
     {
         auto n = std::make_unique<RecordingNotifier>();
         messaggi = n.get();
         IMPOSTA_NOTIFICA(std::move(n));
-        IMPOSTA_APERTURA_LETTERA([this](const QString &f) { aperte << f; });
+        SERVIZI().apriLettera = [this](const QString &f) { aperte << f; };
         archivio.db().exec(QStringLiteral("CREATE TABLE CONTATTI (N INTEGER, RAGSOC TEXT, CITTA TEXT, "
                                           "DATA_NASCITA TEXT, DATA_ISCRIZIONE TEXT, NOTE TEXT)"));
         archivio.db().exec(
@@ -189,7 +191,6 @@ class Lettere : public ::testing::Test
     {
         for (const QString &f : std::as_const(aperte))
             QFile::remove(f);
-        IMPOSTA_APERTURA_LETTERA(nullptr);
         IMPOSTA_NOTIFICA(nullptr);
     }
 
@@ -253,6 +254,20 @@ TEST_F(Lettere, NoRowsNoLetters)
     EXPECT_TRUE(STAMPA_LETTERA_WORD(modello, query, QString()).isEmpty());
     EXPECT_TRUE(aperte.isEmpty());
     EXPECT_TRUE(messaggi->messages.isEmpty());
+}
+
+TEST_F(Lettere, WithoutTheDesktopTheLettersAreWrittenButNotOpened)
+{
+    SERVIZI().apriLettera = nullptr;
+    scriviDocx(modello, paragrafo(run(QStringLiteral("%%RAGSOC%%"))));
+    query.Open();
+    const QStringList lettere = STAMPA_LETTERA_WORD(modello, query, QString());
+    ASSERT_EQ(lettere.size(), 2);
+    EXPECT_EQ(testoDocumento(lettere.at(1)), s("Bianchi\n"));
+    EXPECT_TRUE(aperte.isEmpty());
+    EXPECT_TRUE(messaggi->messages.isEmpty());
+    for (const QString &f : lettere)
+        QFile::remove(f);
 }
 
 TEST_F(Lettere, TemplateThatCannotBeOpenedStopsWithAMessage)

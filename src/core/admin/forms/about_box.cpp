@@ -5,12 +5,12 @@
 #include "core/base/conversions.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
+#include "core/base/service_registry.h"
 #include "core/base/settings.h"
 #include "core/services/installed_modules.h"
 #include "core/services/siblings.h"
 #include "core/session/data_module.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QThread>
@@ -19,20 +19,9 @@
 namespace
 {
 
-std::function<void()> &terminazione()
-{
-    static std::function<void()> termina;
-    return termina;
-}
-
 const QString kProgrammaAggiornamento = QStringLiteral("ZUP_AGGIORNAMENTO.exe");
 
 } // namespace
-
-void IMPOSTA_TERMINA_PROGRAMMA(std::function<void()> termina)
-{
-    terminazione() = std::move(termina);
-}
 
 TFRM_INFORMAZIONI::TFRM_INFORMAZIONI(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFRM_INFORMAZIONI>())
@@ -71,10 +60,8 @@ void TFRM_INFORMAZIONI::CONTROLLATimer()
     if (!ESISTE_FILE(CARTELLA_PROGRAMMI() + QStringLiteral("AGGIORNAMENTO.xml"), data))
         return;
     CONTROLLA->stop();
-    if (terminazione())
-        terminazione()();
-    else
-        QCoreApplication::quit();
+    if (const auto termina = SERVIZI().terminaProgramma)
+        termina();
 }
 
 void TFRM_INFORMAZIONI::SB_OKClick()

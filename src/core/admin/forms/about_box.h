@@ -23,7 +23,8 @@ class TFRM_INFORMAZIONI : public QDialog
 
   public slots:
     void FormShow();
-    // Every 500 ms: the updater's signal file "AGGIORNAMENTO.xml" ends the program.
+    // Every 500 ms: the updater's signal file "AGGIORNAMENTO.xml" ends the program
+    // (SERVIZI().terminaProgramma).
     void CONTROLLATimer();
     void SB_OKClick();
     void SB_AGGIORNAMENTOClick();
@@ -35,6 +36,3 @@ class TFRM_INFORMAZIONI : public QDialog
     std::unique_ptr<Ui::TFRM_INFORMAZIONI> ui;
     QTimer *CONTROLLA = nullptr;
 };
-
-// How the program is told to end (QCoreApplication::quit unless replaced; tests replace it).
-void IMPOSTA_TERMINA_PROGRAMMA(std::function<void()> termina);
