@@ -3,8 +3,10 @@
 // SQLite file and, when the ZUP_TEST_MYSQL_* variables are set, on the test MariaDB server:
 //  - the count search of every title ("(Tutto)"): each title's stock through the engine, the
 //    work column written, the titles with stock listed;
-//  - the floor: the same stock of every title computed by one plain aggregate query.
-// Both are printed with their ratio. ZUP_BENCH_ANNI older years (0 by default) grow the archive
+//  - the floor: the same stock of every title computed by one plain aggregate query;
+//  - the floor with the writes (run after the count): that stock stored set-based, by one
+//    statement each for the stock column and the count's work column, in one transaction.
+// All are printed with the ratios. ZUP_BENCH_ANNI older years (0 by default) grow the archive
 // with each year's stock-taking, loads and sales of every title before this year's count, which
 // neither the count nor the floor needs: run with 0 and 9 to see the growth.
 
@@ -51,7 +53,7 @@ QString s(const char *t)
 }
 
 struct Esito {
-    double conteggio = 0, floor = 0;
+    double conteggio = 0, floor = 0, floorScritture = 0;
     int elencati = 0, floorElencati = 0;
 };
 std::map<QString, Esito> esiti;
@@ -146,6 +148,29 @@ int floor()
     return conGiacenza;
 }
 
+// The floor with the writes: the stock of every title and the count's work column written by
+// two set-based statements (the same stock as the floor's), in one transaction.
+void floorConScritture()
+{
+    db::Database &d = archivio();
+    const QString giacenza = s(
+        "COALESCE((SELECT MAX(I.QTA_PRESENTE) FROM TB_INVENTARI I WHERE I.COD_ARTICOLO = TB_ARTICOLO.CODICE "
+        "AND I.DATA_INVENTARIO = '20240101'), 0) + COALESCE((SELECT SUM(CASE WHEN M.TIPO = 'C' THEN M.QTA "
+        "WHEN M.TIPO = 'S' THEN -M.QTA ELSE 0 END) FROM TB_MOVIMENTO M INNER JOIN TB_DOCUMENTI D ON "
+        "D.CODICE = M.COD_DOCUMENTO WHERE M.COD_ARTICOLO = TB_ARTICOLO.CODICE AND D.MOVIM_DATA > ?), 0)");
+    if (!d.sql().transaction())
+        qFatal("%s", qPrintable(d.sql().lastError().text()));
+    QSqlQuery q(d.sql());
+    q.prepare(s("UPDATE TB_ARTICOLO SET QTA = ") + giacenza);
+    q.addBindValue(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    if (!q.exec())
+        qFatal("%s", qPrintable(q.lastError().text()));
+    if (!q.exec(s("UPDATE TB_ARTICOLO SET QTA_TMP = CASE WHEN QTA > 0 THEN QTA ELSE 0 END")))
+        qFatal("%s", qPrintable(q.lastError().text()));
+    if (!d.sql().commit())
+        qFatal("%s", qPrintable(d.sql().lastError().text()));
+}
+
 void esegui(Archivio &a)
 {
     QElapsedTimer t;
@@ -186,6 +211,19 @@ void esegui(Archivio &a)
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark((nome + s("/Floor_SetBasedWrites")).toStdString().c_str(),
+                                 [nome](benchmark::State &st) {
+                                     for (auto _ : st) {
+                                         QElapsedTimer c;
+                                         c.start();
+                                         floorConScritture();
+                                         esiti[nome].floorScritture = c.nsecsElapsed() / 1e9;
+                                         st.SetIterationTime(esiti[nome].floorScritture);
+                                     }
+                                 })
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     // a reporter of this run's own: the default one does not survive a second run
     eseguiRegistrati();
 }
@@ -200,10 +238,11 @@ int main(int argc, char **argv)
     ::benchmark::Initialize(&argc, argv);
     perOgniBackend(esegui);
 
-    std::printf("\n%-8s %12s %12s %10s %14s %14s\n", "backend", "count s", "floor s", "ratio",
-                "titles listed", "floor w/stock");
+    std::printf("\n%-8s %12s %12s %10s %16s %12s %14s %14s\n", "backend", "count s", "floor s", "ratio",
+                "w/ writes floor s", "ratio", "titles listed", "floor w/stock");
     for (auto &[nome, e] : esiti)
-        std::printf("%-8s %12.3f %12.4f %9.0fx %14d %14d\n", qPrintable(nome), e.conteggio, e.floor,
-                    e.floor > 0 ? e.conteggio / e.floor : 0, e.elencati, e.floorElencati);
+        std::printf("%-8s %12.3f %12.4f %9.0fx %16.4f %11.1fx %14d %14d\n", qPrintable(nome), e.conteggio,
+                    e.floor, e.floor > 0 ? e.conteggio / e.floor : 0, e.floorScritture,
+                    e.floorScritture > 0 ? e.conteggio / e.floorScritture : 0, e.elencati, e.floorElencati);
     return 0;
 }

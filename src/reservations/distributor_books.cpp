@@ -131,24 +131,32 @@ TOTALI_LIBRI CALCOLA_LIBRI_DISTRIBUTORE(db::Database &db, db::Query &libri, int 
     };
     QVector<Riga> righe;
     righe.reserve(n);
+    const db::Field codice = libri.FieldByName(QStringLiteral("CODICE"));
+    const db::Field codiceBarre = libri.FieldByName(QStringLiteral("CODBAR_UNITARIO"));
+    const db::Field descrizione = libri.FieldByName(QStringLiteral("DESCRIZIONE"));
+    const db::Field prezzo = libri.FieldByName(QStringLiteral("PREZZO"));
+    const db::Field marca = libri.FieldByName(QStringLiteral("MARCA"));
+    const db::Field casaEditrice = libri.FieldByName(QStringLiteral("CASA_EDITRICE"));
+    const db::Field dataInventario = libri.FieldByName(QStringLiteral("DATA_UINVENTARIO"));
+    const db::Field prenotati = libri.FieldByName(QStringLiteral("TOTALI_PRENOTATI"));
     for (libri.First(); !libri.Eof(); libri.Next()) {
         Riga r;
-        r.articolo.CODICE = libri.FieldByName(QStringLiteral("CODICE")).AsInteger();
-        r.articolo.CODBAR_UNITARIO = libri.FieldByName(QStringLiteral("CODBAR_UNITARIO")).AsString();
-        r.articolo.DESCRIZIONE = libri.FieldByName(QStringLiteral("DESCRIZIONE")).AsString();
-        r.articolo.PREZZO = libri.FieldByName(QStringLiteral("PREZZO")).AsFloat();
-        r.articolo.MARCA.CODICE = libri.FieldByName(QStringLiteral("MARCA")).AsInteger();
-        r.articolo.MARCA.DESCRIZIONE = libri.FieldByName(QStringLiteral("CASA_EDITRICE")).AsString();
-        r.articolo.MARCA.DATA_UINVENTARIO =
-            libri.FieldByName(QStringLiteral("DATA_UINVENTARIO")).AsString().left(10);
-        r.prenotati = libri.FieldByName(QStringLiteral("TOTALI_PRENOTATI")).AsFloat();
+        r.articolo.CODICE = codice.AsInteger();
+        r.articolo.CODBAR_UNITARIO = codiceBarre.AsString();
+        r.articolo.DESCRIZIONE = descrizione.AsString();
+        r.articolo.PREZZO = prezzo.AsFloat();
+        r.articolo.MARCA.CODICE = marca.AsInteger();
+        r.articolo.MARCA.DESCRIZIONE = casaEditrice.AsString();
+        r.articolo.MARCA.DATA_UINVENTARIO = dataInventario.AsString().left(10);
+        r.prenotati = prenotati.AsFloat();
         righe << r;
     }
 
-    // Blocks of titles, one transaction each: the engine computes and stores a block's stock,
-    // and the ordered and paused copies are read, with a few statements for the whole block.
+    // Blocks of titles, one short transaction each: the engine computes and stores a block's
+    // stock, and the ordered and paused copies are read, with a few statements for the whole block.
     QVector<LIBRO_STATO> calcolati(n);
-    db::inBlockRanges(db, n, 50, db::TransactionMode::RowLocked, [&](int inizio, int fine) {
+    constexpr int kTitoliPerBlocco = 250;
+    db::inBlockRanges(db, n, kTitoliPerBlocco, db::TransactionMode::RowLocked, [&](int inizio, int fine) {
         QList<GIACENZA_DA_AGGIORNARE> blocco;
         QList<int> codici;
         QStringList segni;

@@ -43,28 +43,41 @@ const installazione::Varianti<VarianteConta> &variantiConta()
 namespace
 {
 
-QString testo(db::Query &q, const char *campo)
-{
-    return q.FieldByName(QLatin1String(campo)).AsString();
-}
-
-RIGA_CONTEGGIO leggiRiga(db::Query &q)
-{
-    RIGA_CONTEGGIO r;
-    r.CODICE = q.FieldByName(QStringLiteral("CODICE")).AsInteger();
-    r.COD_MARCA = q.FieldByName(QStringLiteral("COD_MARCA")).AsInteger();
-    r.COD_FORNITORE = q.FieldByName(QStringLiteral("COD_FORNITORE")).AsInteger();
-    r.COD_INTERNO = testo(q, "COD_INTERNO");
-    r.CODBAR_UNITARIO = testo(q, "CODBAR_UNITARIO");
-    r.L_ISBN = testo(q, "L_ISBN");
-    r.DESCRIZIONE = testo(q, "DESCRIZIONE");
-    r.LINEA = testo(q, "LINEA");
-    r.L_VOLUME = testo(q, "L_VOLUME");
-    r.QTA_TMP = q.FieldByName(QStringLiteral("QTA_TMP")).AsFloat();
-    r.PREZZO = q.FieldByName(QStringLiteral("PREZZO")).AsFloat();
-    r.PREZZO_ACQ = q.FieldByName(QStringLiteral("PREZZO_ACQ")).AsFloat();
-    return r;
-}
+// The search's columns, found once for all its rows.
+struct CampiConteggio {
+    explicit CampiConteggio(db::Query &q)
+        : CODICE(q.FieldByName(QStringLiteral("CODICE"))),
+          COD_MARCA(q.FieldByName(QStringLiteral("COD_MARCA"))),
+          COD_FORNITORE(q.FieldByName(QStringLiteral("COD_FORNITORE"))),
+          COD_INTERNO(q.FieldByName(QStringLiteral("COD_INTERNO"))),
+          CODBAR_UNITARIO(q.FieldByName(QStringLiteral("CODBAR_UNITARIO"))),
+          L_ISBN(q.FieldByName(QStringLiteral("L_ISBN"))),
+          DESCRIZIONE(q.FieldByName(QStringLiteral("DESCRIZIONE"))),
+          LINEA(q.FieldByName(QStringLiteral("LINEA"))), L_VOLUME(q.FieldByName(QStringLiteral("L_VOLUME"))),
+          QTA_TMP(q.FieldByName(QStringLiteral("QTA_TMP"))), PREZZO(q.FieldByName(QStringLiteral("PREZZO"))),
+          PREZZO_ACQ(q.FieldByName(QStringLiteral("PREZZO_ACQ")))
+    {
+    }
+    RIGA_CONTEGGIO riga() const
+    {
+        RIGA_CONTEGGIO r;
+        r.CODICE = CODICE.AsInteger();
+        r.COD_MARCA = COD_MARCA.AsInteger();
+        r.COD_FORNITORE = COD_FORNITORE.AsInteger();
+        r.COD_INTERNO = COD_INTERNO.AsString();
+        r.CODBAR_UNITARIO = CODBAR_UNITARIO.AsString();
+        r.L_ISBN = L_ISBN.AsString();
+        r.DESCRIZIONE = DESCRIZIONE.AsString();
+        r.LINEA = LINEA.AsString();
+        r.L_VOLUME = L_VOLUME.AsString();
+        r.QTA_TMP = QTA_TMP.AsFloat();
+        r.PREZZO = PREZZO.AsFloat();
+        r.PREZZO_ACQ = PREZZO_ACQ.AsFloat();
+        return r;
+    }
+    db::Field CODICE, COD_MARCA, COD_FORNITORE, COD_INTERNO, CODBAR_UNITARIO, L_ISBN, DESCRIZIONE, LINEA,
+        L_VOLUME, QTA_TMP, PREZZO, PREZZO_ACQ;
+};
 
 QList<RIGA_CONTEGGIO> leggi(const RICERCA_INVENTARIO &ricerca, bool soloConGiacenza, bool registra)
 {
@@ -84,8 +97,9 @@ QList<RIGA_CONTEGGIO> leggi(const RICERCA_INVENTARIO &ricerca, bool soloConGiace
         throw;
     }
     QList<RIGA_CONTEGGIO> righe;
+    const CampiConteggio campi(*q);
     for (q->First(); !q->Eof(); q->Next())
-        righe << leggiRiga(*q);
+        righe << campi.riga();
     return righe;
 }
 
@@ -194,21 +208,23 @@ bool CONTA_INVENTARIO(db::Database &db, const RICERCA_INVENTARIO &ricerca, QList
 
     QList<RIGA_CONTEGGIO> trovati = leggi(ricerca, false, true);
 
-    // The count of these articles starts from 0, in batches of one statement each.
+    // The count of these articles starts from 0, in batches of one statement each; a row that
+    // holds 0 already is left as it is.
     {
         db::Transaction tr(db);
         constexpr int kBlocco = 500;
         for (int i = 0; i < trovati.size(); i += kBlocco) {
             QStringList segni;
-            QVariantMap valori;
+            QVariantList valori;
             for (int j = i; j < std::min<int>(i + kBlocco, trovati.size()); ++j) {
-                const QString nome = QStringLiteral("A%1").arg(j - i);
-                segni << QLatin1Char(':') + nome;
-                valori.insert(nome, trovati[j].CODICE);
+                segni << QStringLiteral("?");
+                valori << trovati[j].CODICE;
             }
-            db.exec(QStringLiteral("UPDATE TB_ARTICOLO SET QTA_TMP = 0 WHERE CODICE IN (") +
-                        segni.join(QLatin1Char(',')) + QLatin1Char(')'),
-                    valori);
+            bound::exec(db,
+                        QStringLiteral("UPDATE TB_ARTICOLO SET QTA_TMP = 0 WHERE CODICE IN (") +
+                            segni.join(QLatin1Char(',')) +
+                            QStringLiteral(") AND (QTA_TMP IS NULL OR QTA_TMP <> 0)"),
+                        valori);
         }
         tr.commit();
     }
@@ -220,7 +236,7 @@ bool CONTA_INVENTARIO(db::Database &db, const RICERCA_INVENTARIO &ricerca, QList
     const int totale = trovati.size();
     // Blocks of titles, one transaction each: the engine reads and writes a block's stock with a
     // few statements for all its titles.
-    constexpr int kTitoliPerBlocco = 50;
+    constexpr int kTitoliPerBlocco = 250;
     db::inBlockRanges(
         db, totale, kTitoliPerBlocco, db::TransactionMode::RowLocked, [&](int inizio, int fine) {
             QStringList segni;

@@ -224,13 +224,13 @@ TEST_P(Conteggio, ListedRowsAreTheSearchReadAgainAfterTheCount)
     n.esegui("INSERT INTO SCUO_ASSOCIA (COD_MARCA, COD_FORNITORE, COD_DITTA) VALUES (1, 100, 2)");
     // Every order has one answer: no two titles of a publisher share a code.
     n.esegui("UPDATE TB_ARTICOLO SET L_ISBN = CODICE");
-    for (int i = 0; i < 130; ++i) {
+    for (int i = 0; i < 260; ++i) {
         const int codice = 1000 + i;
-        const QByteArray interno = QByteArray("T") + QByteArray::number((i * 37) % 130 + 1000);
+        const QByteArray interno = QByteArray("T") + QByteArray::number((i * 37) % 260 + 1000);
         const QByteArray titolo = QByteArray("Titolo ") + QByteArray::number(2000 - i);
         n.articolo(codice, i % 3 + 1, 10, 10 + i, 6 + i, interno.constData(), titolo.constData(), "Autore");
         n.esegui("UPDATE TB_ARTICOLO SET L_ISBN = :I, QTA_TMP = 5 WHERE CODICE = :C",
-                 {{s("I"), QString::number((i * 71) % 130 + 5000)}, {s("C"), codice}});
+                 {{s("I"), QString::number((i * 71) % 260 + 5000)}, {s("C"), codice}});
         if (i % 2 == 0)
             n.documento(2000 + i, 100, QDate(2024, 2, 1), codice, i % 5 == 0 ? 2.5 : i % 4 + 1, "C");
         if (i % 3 == 0)

@@ -178,40 +178,62 @@ double CALCOLA_GIACENZA(SCH_ARTICOLO &articolo, const QString &dataInventario, c
 namespace
 {
 
-// ":<prefisso>0, :<prefisso>1, ..." for the codes, bound in q.
-QString elenco(db::Query &q, const QString &prefisso, const QList<int> &codici)
+// "?, ?, ..." for the codes, appended to valori.
+QString segniCodici(const QList<int> &codici, QVariantList &valori)
 {
-    QStringList segni;
-    segni.reserve(codici.size());
+    QString segni;
+    segni.reserve(codici.size() * 3);
     for (int i = 0; i < codici.size(); ++i) {
-        const QString nome = prefisso + QString::number(i);
-        segni << QLatin1Char(':') + nome;
-        q.SetParam(nome, codici[i]);
+        segni += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+        valori << codici[i];
     }
-    return segni.join(QStringLiteral(", "));
+    return segni;
 }
 
 // The articles grouped by their first date: "(campo IN (...) AND campo-date condition) OR ...".
 // Each group's condition is the one condizioneDate writes for a start date without an end.
-QString perData(db::Query &q, const QString &colonna, const QString &campoData, bool dalIncluso,
+QString perData(QVariantList &valori, const QString &colonna, const QString &campoData, bool dalIncluso,
                 const QMap<QDate, QList<int>> &gruppi)
 {
     QStringList termini;
-    int g = 0;
-    for (auto it = gruppi.cbegin(); it != gruppi.cend(); ++it, ++g) {
-        const QString lista = elenco(q, QStringLiteral("G%1_").arg(g), it.value());
+    for (auto it = gruppi.cbegin(); it != gruppi.cend(); ++it) {
+        const QString lista = segniCodici(it.value(), valori);
         if (it.key().isValid()) {
-            const QString dal = QStringLiteral("D%1").arg(g);
-            q.SetParam(dal, it.key());
+            valori << it.key();
             termini << QStringLiteral("(") + colonna + QStringLiteral(" IN (") + lista +
                            QStringLiteral(") AND ") + campoData +
-                           (dalIncluso ? QStringLiteral(" >= :") : QStringLiteral(" > :")) + dal +
-                           QLatin1Char(')');
+                           (dalIncluso ? QStringLiteral(" >= ?)") : QStringLiteral(" > ?)"));
         } else {
             termini << colonna + QStringLiteral(" IN (") + lista + QLatin1Char(')');
         }
     }
     return QStringLiteral("(") + termini.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+// A text column as a data set's field gives it (a date shown as the program writes one).
+QString comeTesto(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime d = v.toDateTime();
+        return d.toString(d.time() == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy")
+                                                  : QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    }
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    default:
+        return v.toString();
+    }
+}
+
+// A number column as a data set's field gives it (a text with a decimal comma read as well).
+double comeNumero(const QVariant &v)
+{
+    if (v.isNull())
+        return 0.0;
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    return v.toDouble();
 }
 
 } // namespace
@@ -243,6 +265,13 @@ QHash<int, SCH_ARTICOLO> LEGGI_GIACENZE_MEMORIZZATE(db::Database &db, const QLis
 
 void CALCOLA_GIACENZE(QList<GIACENZA_ARTICOLO> &articoli)
 {
+    if (articoli.isEmpty())
+        return;
+    // Plain bound reads, prepared once for blocks of the same shape.
+    db::Database &db = archivio();
+    const bool perDitta = variantiGiacenze().attiva(VarianteGiacenze::PerDitta);
+    const bool dittaDocumenti = installazione::filtraPerDitta();
+    const bool ordiniClienti = variantiGiacenze().attiva(VarianteGiacenze::OrdiniClienti);
     constexpr int kPerLettura = 400;
     for (int inizio = 0; inizio < articoli.size(); inizio += kPerLettura) {
         const int fine = std::min<int>(articoli.size(), inizio + kPerLettura);
@@ -258,37 +287,36 @@ void CALCOLA_GIACENZE(QList<GIACENZA_ARTICOLO> &articoli)
                 dataDi.insert(articoli[i].ARTICOLO, d);
             }
 
-        QueryTempo q;
-        const bool perDitta = variantiGiacenze().attiva(VarianteGiacenze::PerDitta);
         // Every count of the articles, newest first: the one of the date, else the newest.
-        q->SQL << QStringLiteral("SELECT COD_ARTICOLO, QTA_PRESENTE, DATA_INVENTARIO")
-               << QStringLiteral("FROM TB_INVENTARI")
-               << QStringLiteral("WHERE COD_ARTICOLO IN (") + elenco(*q, QStringLiteral("A"), codici) +
-                      QLatin1Char(')');
-        if (perDitta) {
-            q->SQL << QStringLiteral("AND COD_DITTA=:DITTA");
-            q->SetParam(QStringLiteral("DITTA"), IMPOSTAZIONI.CODICEDITTA);
-        }
-        q->SQL << QStringLiteral("ORDER BY COD_ARTICOLO, DATA_INVENTARIO DESC");
-        OPEN_SQL(*q);
         struct Conta {
             bool datata = false, altra = false;
             double contata = 0, newest = 0;
             QString dataNewest;
         };
         QHash<int, Conta> conte;
-        for (; !q->Eof(); q->Next()) {
-            const int codice = q->FieldByName(QStringLiteral("COD_ARTICOLO")).AsInteger();
-            Conta &c = conte[codice];
-            const db::Field &data = q->FieldByName(QStringLiteral("DATA_INVENTARIO"));
-            if (!c.altra) {
-                c.altra = true;
-                c.newest = q->FieldByName(QStringLiteral("QTA_PRESENTE")).AsFloat();
-                c.dataNewest = data.AsString();
+        {
+            QVariantList v;
+            QString sql =
+                QStringLiteral("SELECT COD_ARTICOLO, QTA_PRESENTE, DATA_INVENTARIO FROM TB_INVENTARI "
+                               "WHERE COD_ARTICOLO IN (") +
+                segniCodici(codici, v) + QLatin1Char(')');
+            if (perDitta) {
+                sql += QStringLiteral(" AND COD_DITTA = ?");
+                v << IMPOSTAZIONI.CODICEDITTA;
             }
-            if (!c.datata && !data.IsNull() && data.AsString() == dataDi.value(codice)) {
-                c.datata = true;
-                c.contata = q->FieldByName(QStringLiteral("QTA_PRESENTE")).AsFloat();
+            bound::Rows r(db, sql + QStringLiteral(" ORDER BY COD_ARTICOLO, DATA_INVENTARIO DESC"), v);
+            while (r.next()) {
+                Conta &c = conte[r.integer(0)];
+                const QVariant data = r.value(2);
+                if (!c.altra) {
+                    c.altra = true;
+                    c.newest = comeNumero(r.value(1));
+                    c.dataNewest = comeTesto(data);
+                }
+                if (!c.datata && !data.isNull() && comeTesto(data) == dataDi.value(r.integer(0))) {
+                    c.datata = true;
+                    c.contata = comeNumero(r.value(1));
+                }
             }
         }
 
@@ -313,50 +341,45 @@ void CALCOLA_GIACENZE(QList<GIACENZA_ARTICOLO> &articoli)
         }
 
         QHash<int, double> dettaglio;
-        q->Close();
-        q->ClearParams();
-        q->SQL.clear();
-        q->SQL << QStringLiteral("SELECT COD_ARTICOLO , SUM(QTA) AS TOTALEQTA ")
-               << QStringLiteral("FROM TB_VENDETTAGLIO ")
-               << QStringLiteral("WHERE ") + perData(*q, QStringLiteral("COD_ARTICOLO"),
-                                                     QStringLiteral("TB_VENDETTAGLIO.DATA"), true, gruppi)
-               << QStringLiteral("GROUP BY COD_ARTICOLO");
-        OPEN_SQL(*q);
-        for (; !q->Eof(); q->Next())
-            dettaglio.insert(q->FieldByName(QStringLiteral("COD_ARTICOLO")).AsInteger(),
-                             q->FieldByName(QStringLiteral("TOTALEQTA")).AsFloat());
+        {
+            QVariantList v;
+            const QString dove = perData(v, QStringLiteral("COD_ARTICOLO"),
+                                         QStringLiteral("TB_VENDETTAGLIO.DATA"), true, gruppi);
+            bound::Rows r(db,
+                          QStringLiteral("SELECT COD_ARTICOLO, SUM(QTA) FROM TB_VENDETTAGLIO WHERE ") + dove +
+                              QStringLiteral(" GROUP BY COD_ARTICOLO"),
+                          v);
+            while (r.next())
+                dettaglio.insert(r.integer(0), comeNumero(r.value(1)));
+        }
 
         QHash<int, double> movimenti;
-        q->Close();
-        q->ClearParams();
-        q->SQL.clear();
-        q->SQL << QStringLiteral("SELECT TB_MOVIMENTO.COD_ARTICOLO, Sum(TB_MOVIMENTO.QTA) AS TOT_QTA, "
-                                 "TB_DOCUMENTI.COD_TIPO, TB_MOVIMENTO.TIPO ")
-               << QStringLiteral("FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO ON TB_DOCUMENTI.CODICE = "
-                                 "TB_MOVIMENTO.COD_DOCUMENTO ")
-               << QStringLiteral("WHERE ") + perData(*q, QStringLiteral("TB_MOVIMENTO.COD_ARTICOLO"),
-                                                     QStringLiteral("TB_DOCUMENTI.MOVIM_DATA"), false,
-                                                     gruppi);
-        if (installazione::filtraPerDitta()) {
-            q->SQL << QStringLiteral("AND TB_DOCUMENTI.COD_DITTA=:DITTA");
-            q->SetParam(QStringLiteral("DITTA"), IMPOSTAZIONI.CODICEDITTA);
+        {
+            QVariantList v;
+            QString sql = QStringLiteral("SELECT TB_MOVIMENTO.COD_ARTICOLO, SUM(TB_MOVIMENTO.QTA), "
+                                         "TB_MOVIMENTO.TIPO FROM TB_DOCUMENTI INNER JOIN TB_MOVIMENTO ON "
+                                         "TB_DOCUMENTI.CODICE = TB_MOVIMENTO.COD_DOCUMENTO WHERE ") +
+                          perData(v, QStringLiteral("TB_MOVIMENTO.COD_ARTICOLO"),
+                                  QStringLiteral("TB_DOCUMENTI.MOVIM_DATA"), false, gruppi);
+            if (dittaDocumenti) {
+                sql += QStringLiteral(" AND TB_DOCUMENTI.COD_DITTA = ?");
+                v << IMPOSTAZIONI.CODICEDITTA;
+            }
+            bound::Rows r(db,
+                          sql + QStringLiteral(" GROUP BY TB_MOVIMENTO.COD_ARTICOLO, TB_DOCUMENTI.COD_TIPO, "
+                                               "TB_MOVIMENTO.TIPO ORDER BY TB_MOVIMENTO.COD_ARTICOLO, "
+                                               "TB_MOVIMENTO.TIPO"),
+                          v);
+            while (r.next()) {
+                const QString tipo = comeTesto(r.value(2)).toUpper();
+                double &m = movimenti[r.integer(0)];
+                if (tipo == QLatin1String("C"))
+                    m += comeNumero(r.value(1));
+                else if (tipo == QLatin1String("S"))
+                    m -= comeNumero(r.value(1));
+            }
         }
-        q->SQL << QStringLiteral(
-                      "GROUP BY TB_MOVIMENTO.COD_ARTICOLO, TB_DOCUMENTI.COD_TIPO, TB_MOVIMENTO.TIPO")
-               << QStringLiteral("ORDER BY TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.TIPO");
-        OPEN_SQL(*q);
-        for (; !q->Eof(); q->Next()) {
-            const int codice = q->FieldByName(QStringLiteral("COD_ARTICOLO")).AsInteger();
-            const QString tipo = q->FieldByName(QStringLiteral("TIPO")).AsString().toUpper();
-            double &m = movimenti[codice];
-            if (tipo == QLatin1String("C"))
-                m += q->FieldByName(QStringLiteral("TOT_QTA")).AsFloat();
-            else if (tipo == QLatin1String("S"))
-                m -= q->FieldByName(QStringLiteral("TOT_QTA")).AsFloat();
-        }
-        q->Close();
 
-        const bool ordiniClienti = variantiGiacenze().attiva(VarianteGiacenze::OrdiniClienti);
         QHash<int, double> giacenze;
         for (int codice : std::as_const(codici)) {
             double ordinati = 0;
