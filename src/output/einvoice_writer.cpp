@@ -98,16 +98,18 @@ QByteArray genera(db::Database &db, int documento, RisultatoFatturaPA &esito)
     esito.etichette[9].testo = formattaConMaschera(FORMATO_IMPORTI, d.imponibile);
     esito.etichette[9].visibile = d.spese.generali != 0 || d.imponibile > 0;
 
-    // The pre-flight: the master data, then the file's own figures (built with a placeholder
-    // progressive, which changes neither).
-    RisultatoFatturaPA prova = esito;
-    const QByteArray bozza = SERIALIZZA_FATTURA_PA(d, 1, QDate::currentDate().year(), prova);
+    // The progressive (reads only, under the numbering lock), then the file with it, checked: the
+    // master data, then the file's own figures. Nothing is written when a check fails.
+    const int progressivo = scegliProgressivo(db, d);
+    const int anno = QDate::currentDate().year();
+    RisultatoFatturaPA scritto = esito;
+    const QByteArray bytes = SERIALIZZA_FATTURA_PA(d, progressivo, anno, scritto);
     QStringList errori = CONTROLLA_DATI_FATTURA_PA(d);
     if (errori.isEmpty())
-        errori = CONTROLLA_FILE_FATTURA_PA(d, bozza);
+        errori = CONTROLLA_FILE_FATTURA_PA(d, bytes);
     if (!errori.isEmpty()) {
         // The summary panel still shows what the file would hold (the recipient, the lines).
-        std::copy(std::begin(prova.etichette), std::end(prova.etichette), std::begin(esito.etichette));
+        std::copy(std::begin(scritto.etichette), std::end(scritto.etichette), std::begin(esito.etichette));
         throw Errore(errori.join(QLatin1Char('\n')));
     }
     static const QRegularExpression pivaFile(QStringLiteral("^[A-Z0-9]{1,28}$"));
@@ -115,7 +117,6 @@ QByteArray genera(db::Database &db, int documento, RisultatoFatturaPA &esito)
         throw Errore(QStringLiteral("Partita IVA della ditta non valida per il nome del file: \"%1\".")
                          .arg(d.ditta.piva));
 
-    const int progressivo = scegliProgressivo(db, d);
     esito.progressivo = progressivo;
     const QString cartella = PERCORSO_LOCALE(esito.cartella);
     if (cartella.isEmpty()) {
@@ -146,8 +147,8 @@ QByteArray genera(db::Database &db, int documento, RisultatoFatturaPA &esito)
         throw Errore(
             QStringLiteral("Impossibile creare la cartella delle fatture elettroniche: %1").arg(cartella));
     const QString percorso = QDir(cartella).filePath(nome);
-    const int anno = QDate::currentDate().year();
-    const QByteArray bytes = SERIALIZZA_FATTURA_PA(d, progressivo, anno, esito);
+    scritto.progressivo = progressivo;
+    esito = scritto;
     esito.etichette[7].testo = QStringLiteral("Nome file elaborato : ") + percorso;
     esito.etichette[8].testo = QStringLiteral("- Progressivo Invio : ") +
                                QString::number(progressivo).rightJustified(5, QLatin1Char('0')) +
