@@ -4,11 +4,10 @@
 #include "core/base/log.h"
 #include "core/base/settings.h"
 #include "core/services/amounts.h"
-#include "core/services/xml.h"
 #include "output/einvoice_format.h"
 #include "output/einvoice_variants.h"
+#include "platform/codepage/cp1252.h"
 
-#include <QBuffer>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -83,6 +82,99 @@ RECORD_CALCOLO_RIGA calcoloRiga(const DatiFatturaPA &d, const RigaPA &g)
     return c;
 }
 
+// The file's bytes, laid out as the system's XML writer lays them out (a CR LF and two blanks a
+// level before each tag, the text in code page 1252 with markup characters and every byte above 127
+// as references), written straight into one buffer.
+class Scrittura
+{
+  public:
+    Scrittura() { m_b.reserve(64 * 1024); }
+    void prologo() { m_b += "<?xml version=\"1.0\" standalone=\"yes\"?>"; }
+    void apri(QStringView nome)
+    {
+        aCapo();
+        ++m_livello;
+        tag("<", nome);
+    }
+    void chiudi(QStringView nome)
+    {
+        --m_livello;
+        aCapo();
+        tag("</", nome);
+    }
+    // Nothing for an empty text.
+    void elemento(QStringView nome, QStringView testo)
+    {
+        if (testo.isEmpty())
+            return;
+        aCapo();
+        tag("<", nome);
+        for (const QChar c : testo) {
+            const char16_t u = c.unicode();
+            if (u < 0x80)
+                carattere(char(u));
+            else if (u >= 0xA0 && u <= 0xFF)
+                riferimento(u);
+            else
+                for (const char b : codepage::toWindows1252(QStringView(&c, 1)))
+                    carattere(b);
+        }
+        tag("</", nome);
+    }
+    const QByteArray &bytes() const { return m_b; }
+
+  private:
+    void aCapo()
+    {
+        m_b += "\r\n";
+        m_b.append(2 * std::max(m_livello, 0), ' ');
+    }
+    void tag(const char *inizio, QStringView nome)
+    {
+        m_b += inizio;
+        for (const QChar c : nome)
+            if (c.unicode() < 0x80)
+                m_b += char(c.unicode());
+            else
+                m_b += codepage::toWindows1252(QStringView(&c, 1));
+        m_b += '>';
+    }
+    void carattere(char c)
+    {
+        switch (c) {
+        case '<':
+            m_b += "&lt;";
+            break;
+        case '>':
+            m_b += "&gt;";
+            break;
+        case '\'':
+            m_b += "&apos;";
+            break;
+        case '"':
+            m_b += "&quot;";
+            break;
+        case '&':
+            m_b += "&amp;";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) >= 128)
+                riferimento(static_cast<unsigned char>(c));
+            else
+                m_b += c;
+        }
+    }
+    void riferimento(unsigned v)
+    {
+        m_b += "&#";
+        m_b += QByteArray::number(v);
+        m_b += ';';
+    }
+
+    QByteArray m_b;
+    int m_livello = 0;
+};
+
 // One AltriDatiGestionali block.
 struct AltroDato {
     QString tipo, testo, numero, quando;
@@ -120,9 +212,9 @@ class Serializzatore
     QByteArray scrivi(int progressivo, int anno);
 
   private:
-    void el(const QString &nome, const QString &t) { m_x->WriteElement(nome, testoPA(t)); }
-    void apri(const QString &nome) { m_x->WriteTag(nome, TXMLWriter::TagStart); }
-    void chiudi(const QString &nome) { m_x->WriteTag(nome, TXMLWriter::TagEnd); }
+    void el(QStringView nome, const QString &t) { m_x.elemento(nome, testoPA(t)); }
+    void apri(QStringView nome) { m_x.apri(nome); }
+    void chiudi(QStringView nome) { m_x.chiudi(nome); }
     void etichetta(int n, const QString &t, EtichettaPA::Colore c = EtichettaPA::Normale)
     {
         m_esito.etichette[n].testo = t;
@@ -145,12 +237,13 @@ class Serializzatore
 
     const DatiFatturaPA &m_d;
     RisultatoFatturaPA &m_esito;
-    TXMLWriter *m_x = nullptr;
+    Scrittura m_x;
     QString m_destinatario;
     QString m_esigibilita;
     std::vector<int> m_numeri; // NumeroLinea of each line of m_d.righe (0: not written)
     QList<LineaFile> m_linee;
     QList<RigaRiepilogo> m_riepilogo;
+    QString m_registro; // the lines' log, one write for the file
     int m_prossimo = 1;
     int m_articoli = 0;
     double m_totale = 0;
@@ -292,10 +385,11 @@ void Serializzatore::preparaRighe()
         l.totale = omaggioSenzaIva ? 0 : importo;
         if (g.omaggio)
             l.altri << AltroDato{QStringLiteral("NOTA"), QStringLiteral("OMAGGIO"), {}, {}};
-        SCRIVI_LOG(g.descrizione + QLatin1Char(';') + floatToStr(q) + QLatin1Char(';') +
-                       floatToStr(unitario) + QLatin1Char(';') + floatToStr(l.totale) + QLatin1Char(';') +
-                       QString::number(g.codiceIva),
-                   QStringLiteral(".csv"));
+        if (!m_registro.isEmpty())
+            m_registro += QStringLiteral("\r\n");
+        m_registro += g.descrizione + QLatin1Char(';') + floatToStr(q) + QLatin1Char(';') +
+                      floatToStr(unitario) + QLatin1Char(';') + floatToStr(l.totale) + QLatin1Char(';') +
+                      QString::number(g.codiceIva);
 
         if (g.ivaInclusa && g.codiceIva == 4 && !g.omaggio) {
             const double nettoListino = g.prezzo / 1.04;
@@ -483,6 +577,8 @@ void Serializzatore::prepara()
     m_chiaveCassa = aliquotaNaturaPA(m_d, m_d.spese.codiceGenerali);
     destinatario();
     preparaRighe();
+    if (!m_registro.isEmpty())
+        SCRIVI_LOG(m_registro, QStringLiteral(".csv"));
     preparaExtra();
     preparaRiepilogo();
 }
@@ -816,11 +912,7 @@ void Serializzatore::pagamento()
 QByteArray Serializzatore::scrivi(int progressivo, int anno)
 {
     prepara();
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    TXMLStreamWriter scrittore(&buffer, true, false);
-    m_x = &scrittore;
-    scrittore.WriteProlog();
+    m_x.prologo();
     const QString formato = m_d.formato.isEmpty() ? QStringLiteral("FPA12") : m_d.formato;
     apri(QStringLiteral("ns0:FatturaElettronica versione=\"") + formato +
          QStringLiteral("\" xmlns:ns0=\"http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2\" "
@@ -834,10 +926,8 @@ QByteArray Serializzatore::scrivi(int progressivo, int anno)
     beniServizi();
     pagamento();
     chiudi(QStringLiteral("FatturaElettronicaBody"));
-    scrittore.WriteTag(QStringLiteral("ns0:FatturaElettronica"), TXMLWriter::TagEnd);
-    scrittore.Flush();
-    m_x = nullptr;
-    return buffer.data();
+    chiudi(QStringLiteral("ns0:FatturaElettronica"));
+    return m_x.bytes();
 }
 
 } // namespace
