@@ -39,9 +39,10 @@ class Errore : public std::runtime_error
     QString messaggio;
 };
 
-bool firmato(const QString &link)
+// mappa: the installation's map of stored paths (read once a file).
+bool firmato(const QString &link, const QString &mappa)
 {
-    const QFileInfo file(PERCORSO_LOCALE(link) + QStringLiteral(".p7m"));
+    const QFileInfo file(MAPPA_PERCORSO(link, mappa) + QStringLiteral(".p7m"));
     if (file.exists())
         return true;
     const QDir cartella = file.absoluteDir();
@@ -53,7 +54,7 @@ bool firmato(const QString &link)
 
 // Under the numbering lock: the progressive of the last file this writer made for the document,
 // unless that file was signed (renewed) or none was made (the largest stored plus one).
-int scegliProgressivo(db::Database &db, const DatiFatturaPA &d)
+int scegliProgressivo(db::Database &db, const DatiFatturaPA &d, const QString &mappa)
 {
     bound::Rows link(
         db,
@@ -61,7 +62,7 @@ int scegliProgressivo(db::Database &db, const DatiFatturaPA &d)
                        "COD_SCHEDARIO = ? AND DESCRIZIONE = ? ORDER BY LINK_DOCUMENTO DESC"),
         {d.documento, d.scheda, DESCRIZIONE_LINK});
     int progressivo = 0;
-    if (link.next() && !firmato(link.text(0))) {
+    if (link.next() && !firmato(link.text(0), mappa)) {
         progressivo =
             bound::scalar(db,
                           QStringLiteral("SELECT Max(PROGRESSIVO_INVIO) FROM TB_DOCUMENTI_ORDINI WHERE "
@@ -100,7 +101,9 @@ QByteArray genera(db::Database &db, int documento, RisultatoFatturaPA &esito)
 
     // The progressive (reads only, under the numbering lock), then the file with it, checked: the
     // master data, then the file's own figures. Nothing is written when a check fails.
-    const int progressivo = scegliProgressivo(db, d);
+    QVariant mappa;
+    LEGGI_REGISTRO(RegKeys::Cliente, CHIAVE_MAPPA_PERCORSI, REG_TESTO, mappa);
+    const int progressivo = scegliProgressivo(db, d, mappa.toString());
     const int anno = QDate::currentDate().year();
     RisultatoFatturaPA scritto = esito;
     const QByteArray bytes = SERIALIZZA_FATTURA_PA(d, progressivo, anno, scritto);
@@ -118,7 +121,7 @@ QByteArray genera(db::Database &db, int documento, RisultatoFatturaPA &esito)
                          .arg(d.ditta.piva));
 
     esito.progressivo = progressivo;
-    const QString cartella = PERCORSO_LOCALE(esito.cartella);
+    const QString cartella = MAPPA_PERCORSO(esito.cartella, mappa.toString());
     if (cartella.isEmpty()) {
         const QString dove = QStringLiteral("in \"File\" > \"Opzioni\", scheda \"4. Stampe e Documenti\", "
                                             "alla voce \"Archivio fatture elettroniche emesse\".");
