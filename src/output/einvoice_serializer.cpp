@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -132,11 +133,15 @@ class Scrittura
     void tag(const char *inizio, QStringView nome)
     {
         m_b += inizio;
-        for (const QChar c : nome)
-            if (c.unicode() < 0x80)
-                m_b += char(c.unicode());
-            else
-                m_b += codepage::toWindows1252(QStringView(&c, 1));
+        if (std::all_of(nome.begin(), nome.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+            const qsizetype inizioNome = m_b.size();
+            m_b.resize(inizioNome + nome.size());
+            char *p = m_b.data() + inizioNome;
+            for (const QChar c : nome)
+                *p++ = char(c.unicode());
+        } else {
+            m_b += codepage::toWindows1252(nome);
+        }
         m_b += '>';
     }
     void carattere(char c)
