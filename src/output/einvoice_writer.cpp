@@ -191,22 +191,21 @@ int PREPARA_DOCUMENTO_PA(int documento)
     db::Database &db = archivio();
     MessaggiDifferiti messaggi;
     db::Transaction transazione(db);
-    bound::Rows d(
+    // The document's party and its e-invoice row, when it has one, in one read.
+    bound::Rows r(
         db,
-        QStringLiteral("SELECT D.COD_ANAG, A.SDI_PA FROM TB_DOCUMENTI D LEFT JOIN TB_ANAGRAFICA A ON "
-                       "A.CODICE = D.COD_ANAG WHERE D.CODICE = ?"),
+        QStringLiteral("SELECT D.COD_ANAG, A.SDI_PA, O.COD_DOCUMENTO, O.ESIGIBILITAIVA, "
+                       "O.FORMATOTRASMISSIONE FROM (TB_DOCUMENTI D LEFT JOIN TB_ANAGRAFICA A ON A.CODICE = "
+                       "D.COD_ANAG) LEFT JOIN TB_DOCUMENTI_ORDINI O ON O.COD_DOCUMENTO = D.CODICE WHERE "
+                       "D.CODICE = ?"),
         {documento});
-    if (documento == 0 || !d.next())
+    if (documento == 0 || !r.next())
         return 0;
-    const int anagrafica = d.integer(0);
-    const bool pa = d.integer(1) == 1;
-    bound::Rows r(db,
-                  QStringLiteral("SELECT ESIGIBILITAIVA, FORMATOTRASMISSIONE FROM TB_DOCUMENTI_ORDINI WHERE "
-                                 "COD_DOCUMENTO = ?"),
-                  {documento});
+    const int anagrafica = r.integer(0);
+    const bool pa = r.integer(1) == 1;
     const QString esigibilita = pa ? QStringLiteral("S") : QStringLiteral("I");
     const QString formato = pa ? QStringLiteral("FPA12") : QStringLiteral("FPR12");
-    if (!r.next()) {
+    if (r.value(2).isNull()) {
         bound::exec(
             db,
             QStringLiteral("INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, ESIGIBILITAIVA, "
@@ -214,14 +213,14 @@ int PREPARA_DOCUMENTO_PA(int documento)
             {documento, anagrafica, esigibilita, formato});
     } else {
         const bool forza = pa || !variante(Variante::EsigibilitaLibera);
-        if (forza && r.text(0).trimmed() != esigibilita) {
+        if (forza && r.text(3).trimmed() != esigibilita) {
             bound::exec(
                 db,
                 QStringLiteral("UPDATE TB_DOCUMENTI_ORDINI SET ESIGIBILITAIVA = ? WHERE COD_DOCUMENTO = ?"),
                 {esigibilita, documento});
             contabilita::scadenzeDopoEsigibilita(documento);
         }
-        if (r.text(1).trimmed() != formato)
+        if (r.text(4).trimmed() != formato)
             bound::exec(db,
                         QStringLiteral(
                             "UPDATE TB_DOCUMENTI_ORDINI SET FORMATOTRASMISSIONE = ? WHERE COD_DOCUMENTO = ?"),
