@@ -180,43 +180,44 @@ QStringList CONTROLLA_FILE_FATTURA_PA(const DatiFatturaPA &d, const QByteArray &
     QStringList percorso;
     QXmlStreamReader r(xml);
     QString tipoSconto;
-    auto num = [](const QString &t) { return t.toDouble(); };
+    auto num = [](QStringView t) { return t.toDouble(); };
     auto chiave = [](double aliquota, const QString &natura) {
         return Chiave{aliquota, aliquota == 0 ? natura : QString()};
     };
-    auto naturaAliquota = [&](double aliquota, const QString &natura, const QString &dove) {
+    // dove: the place named in a message, made only for one.
+    auto naturaAliquota = [&](double aliquota, const QString &natura, const auto &dove) {
         static const QStringList generiche{QStringLiteral("N2"), QStringLiteral("N3"), QStringLiteral("N6")};
         if (aliquota == 0 && natura.isEmpty())
-            errore(dove + QStringLiteral(": aliquota 0 senza natura IVA."));
+            errore(dove() + QStringLiteral(": aliquota 0 senza natura IVA."));
         if (aliquota != 0 && !natura.isEmpty())
-            errore(dove + QStringLiteral(": natura %1 con aliquota %2.").arg(natura).arg(aliquota));
+            errore(dove() + QStringLiteral(": natura %1 con aliquota %2.").arg(natura).arg(aliquota));
         if (generiche.contains(natura))
-            errore(dove + QStringLiteral(": natura generica %1 non più accettata.").arg(natura));
+            errore(dove() + QStringLiteral(": natura generica %1 non più accettata.").arg(natura));
     };
     while (!r.atEnd()) {
         r.readNext();
         if (r.isStartElement()) {
-            const QString n = r.name().toString();
-            percorso << n;
+            percorso << r.name().toString();
+            const QString &n = percorso.constLast();
             if (n == QLatin1String("DettaglioLinee") || n == QLatin1String("DatiRiepilogo") ||
                 n == QLatin1String("DatiCassaPrevidenziale") || n == QLatin1String("DettaglioPagamento"))
                 b = Blocco();
             continue;
         }
         if (r.isCharacters() && !r.isWhitespace() && percorso.size() >= 2) {
-            const QString n = percorso.last();
-            const QString padre = percorso.at(percorso.size() - 2);
-            const QString t = r.text().toString();
+            const QString &n = percorso.constLast();
+            const QString &padre = percorso.at(percorso.size() - 2);
+            const QStringView t = r.text();
             if (padre == QLatin1String("ScontoMaggiorazione") &&
                 percorso.contains(QStringLiteral("DettaglioLinee"))) {
                 if (n == QLatin1String("Tipo"))
-                    tipoSconto = t;
+                    tipoSconto = t.toString();
                 else if (n == QLatin1String("Percentuale"))
-                    b.sconti << std::pair{tipoSconto, t};
+                    b.sconti << std::pair{tipoSconto, t.toString()};
             } else if (padre == QLatin1String("DettaglioLinee") || padre == QLatin1String("DatiRiepilogo") ||
                        padre == QLatin1String("DatiCassaPrevidenziale") ||
                        padre == QLatin1String("DettaglioPagamento")) {
-                b.v[n] = t;
+                b.v[n] = t.toString();
             } else if (n == QLatin1String("ImportoTotaleDocumento")) {
                 totaleDichiarato = num(t);
             } else if (n == QLatin1String("ImportoRitenuta")) {
@@ -226,10 +227,12 @@ QStringList CONTROLLA_FILE_FATTURA_PA(const DatiFatturaPA &d, const QByteArray &
         }
         if (!r.isEndElement())
             continue;
-        const QString n = r.name().toString();
+        const QStringView n = r.name();
         percorso.removeLast();
         if (n == QLatin1String("DettaglioLinee")) {
-            const QString dove = QStringLiteral("riga %1").arg(b.v[QStringLiteral("NumeroLinea")]);
+            const auto dove = [&] {
+                return QStringLiteral("riga %1").arg(b.v[QStringLiteral("NumeroLinea")]);
+            };
             const double aliquota = num(b.v[QStringLiteral("AliquotaIVA")]);
             const QString natura = b.v[QStringLiteral("Natura")];
             naturaAliquota(aliquota, natura, dove);
@@ -239,7 +242,7 @@ QStringList CONTROLLA_FILE_FATTURA_PA(const DatiFatturaPA &d, const QByteArray &
             const double q = b.v.count(QStringLiteral("Quantita")) ? num(b.v[QStringLiteral("Quantita")]) : 1;
             const double totale = num(b.v[QStringLiteral("PrezzoTotale")]);
             if (std::fabs(prezzo * q - totale) > 0.0100001)
-                errore(dove +
+                errore(dove() +
                        QStringLiteral(": prezzo totale %1 diverso da quantità per prezzo unitario (%2) "
                                       "(errore 00423).")
                            .arg(totale, 0, 'f', 2)
@@ -249,24 +252,26 @@ QStringList CONTROLLA_FILE_FATTURA_PA(const DatiFatturaPA &d, const QByteArray &
         } else if (n == QLatin1String("DatiCassaPrevidenziale")) {
             const double aliquota = num(b.v[QStringLiteral("AliquotaIVA")]);
             const QString natura = b.v[QStringLiteral("Natura")];
-            naturaAliquota(aliquota, natura, QStringLiteral("cassa previdenziale"));
+            naturaAliquota(aliquota, natura, [] { return QStringLiteral("cassa previdenziale"); });
             linee[chiave(aliquota, natura)] += num(b.v[QStringLiteral("ImportoContributoCassa")]);
             chiaviLinee.insert(chiave(aliquota, natura));
         } else if (n == QLatin1String("DatiRiepilogo")) {
             const double aliquota = num(b.v[QStringLiteral("AliquotaIVA")]);
             const QString natura = b.v[QStringLiteral("Natura")];
-            const QString dove = QStringLiteral("riepilogo IVA %1%%2")
-                                     .arg(aliquota)
-                                     .arg(natura.isEmpty() ? QString() : QStringLiteral(" ") + natura);
+            const auto dove = [&] {
+                return QStringLiteral("riepilogo IVA %1%%2")
+                    .arg(aliquota)
+                    .arg(natura.isEmpty() ? QString() : QStringLiteral(" ") + natura);
+            };
             naturaAliquota(aliquota, natura, dove);
             const double imponibile = num(b.v[QStringLiteral("ImponibileImporto")]);
             const double imposta = num(b.v[QStringLiteral("Imposta")]);
             const double attesa =
                 std::round(std::fabs(imponibile) * aliquota) / 100 * (imponibile < 0 ? -1 : 1);
             if (std::fabs(imposta - attesa) > 0.0100001)
-                errore(dove + QStringLiteral(": imposta %1 invece di %2 (errore 00421).")
-                                  .arg(imposta, 0, 'f', 2)
-                                  .arg(attesa, 0, 'f', 2));
+                errore(dove() + QStringLiteral(": imposta %1 invece di %2 (errore 00421).")
+                                    .arg(imposta, 0, 'f', 2)
+                                    .arg(attesa, 0, 'f', 2));
             riepilogo[chiave(aliquota, natura)] += imponibile;
             arrotondamenti[chiave(aliquota, natura)] += num(b.v[QStringLiteral("Arrotondamento")]);
             totaleRiepilogo += imponibile + imposta;

@@ -81,7 +81,7 @@ SoggettoPA soggetto(const SCH_ANAGRAFICA &a)
 class Lettore
 {
   public:
-    Lettore(db::Database &db, DatiFatturaPA &d) : m_db(db), m_d(d), m_codici(db), m_nature(db) {}
+    Lettore(db::Database &db, DatiFatturaPA &d) : m_db(db), m_d(d), m_codici(db), m_nature(db, m_codici) {}
     void leggi(int documento);
 
   private:
@@ -98,7 +98,6 @@ class Lettore
     NaturePA m_nature;
     documenti::Documento m_doc;
     documenti::FigureDocumento m_figure;
-    SCH_SCHEDARIO m_scheda;
 };
 
 // The rate and nature of a VAT code, once.
@@ -568,16 +567,19 @@ void Lettore::leggi(int documento)
     s.descrizioneVarie = t.SP_VARIE_DESCR;
     codice(s.codiceVarie);
 
-    INIZIALIZZA_SCH_SCHEDARIO(m_scheda);
-    const QVariant scheda = bound::scalar(
-        m_db, QStringLiteral("SELECT Min(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {documento});
-    if (!scheda.isNull() && scheda.toInt() != 0)
-        CARICA_SCHEDARIO_DA_DATABASE(scheda.toInt(), false, m_scheda);
-    m_d.conScheda = m_scheda.CODICE != 0;
-    m_d.scheda = m_scheda.CODICE;
-    m_d.ritenuta = m_scheda.CODICE != 0 && m_scheda.RA_IMPORTO > 0;
-    m_d.ritenutaImporto = m_scheda.RA_IMPORTO;
-    m_d.ritenutaPercentuale = m_scheda.RA_PERC;
+    // The document's first account card: its withholding.
+    bound::Rows scheda(
+        m_db,
+        QStringLiteral(
+            "SELECT CODICE, RA_IMPORTO, RA_PERC FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ? ORDER BY CODICE"),
+        {documento});
+    if (scheda.next() && scheda.integer(0) != 0) {
+        m_d.conScheda = true;
+        m_d.scheda = scheda.integer(0);
+        m_d.ritenutaImporto = scheda.number(1);
+        m_d.ritenutaPercentuale = scheda.number(2);
+        m_d.ritenuta = m_d.ritenutaImporto > 0;
+    }
 
     ditta(t.COD_DITTA);
 

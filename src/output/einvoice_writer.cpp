@@ -39,9 +39,10 @@ class Errore : public std::runtime_error
     QString messaggio;
 };
 
-bool firmato(const QString &link)
+// mappa: the installation's map of stored paths (read once a file).
+bool firmato(const QString &link, const QString &mappa)
 {
-    const QFileInfo file(PERCORSO_LOCALE(link) + QStringLiteral(".p7m"));
+    const QFileInfo file(MAPPA_PERCORSO(link, mappa) + QStringLiteral(".p7m"));
     if (file.exists())
         return true;
     const QDir cartella = file.absoluteDir();
@@ -53,7 +54,7 @@ bool firmato(const QString &link)
 
 // Under the numbering lock: the progressive of the last file this writer made for the document,
 // unless that file was signed (renewed) or none was made (the largest stored plus one).
-int scegliProgressivo(db::Database &db, const DatiFatturaPA &d)
+int scegliProgressivo(db::Database &db, const DatiFatturaPA &d, const QString &mappa)
 {
     bound::Rows link(
         db,
@@ -61,7 +62,7 @@ int scegliProgressivo(db::Database &db, const DatiFatturaPA &d)
                        "COD_SCHEDARIO = ? AND DESCRIZIONE = ? ORDER BY LINK_DOCUMENTO DESC"),
         {d.documento, d.scheda, DESCRIZIONE_LINK});
     int progressivo = 0;
-    if (link.next() && !firmato(link.text(0))) {
+    if (link.next() && !firmato(link.text(0), mappa)) {
         progressivo =
             bound::scalar(db,
                           QStringLiteral("SELECT Max(PROGRESSIVO_INVIO) FROM TB_DOCUMENTI_ORDINI WHERE "
@@ -98,16 +99,20 @@ QByteArray genera(db::Database &db, int documento, RisultatoFatturaPA &esito)
     esito.etichette[9].testo = formattaConMaschera(FORMATO_IMPORTI, d.imponibile);
     esito.etichette[9].visibile = d.spese.generali != 0 || d.imponibile > 0;
 
-    // The pre-flight: the master data, then the file's own figures (built with a placeholder
-    // progressive, which changes neither).
-    RisultatoFatturaPA prova = esito;
-    const QByteArray bozza = SERIALIZZA_FATTURA_PA(d, 1, QDate::currentDate().year(), prova);
+    // The progressive (reads only, under the numbering lock), then the file with it, checked: the
+    // master data, then the file's own figures. Nothing is written when a check fails.
+    QVariant mappa;
+    LEGGI_REGISTRO(RegKeys::Cliente, CHIAVE_MAPPA_PERCORSI, REG_TESTO, mappa);
+    const int progressivo = scegliProgressivo(db, d, mappa.toString());
+    const int anno = QDate::currentDate().year();
+    RisultatoFatturaPA scritto = esito;
+    const QByteArray bytes = SERIALIZZA_FATTURA_PA(d, progressivo, anno, scritto);
     QStringList errori = CONTROLLA_DATI_FATTURA_PA(d);
     if (errori.isEmpty())
-        errori = CONTROLLA_FILE_FATTURA_PA(d, bozza);
+        errori = CONTROLLA_FILE_FATTURA_PA(d, bytes);
     if (!errori.isEmpty()) {
         // The summary panel still shows what the file would hold (the recipient, the lines).
-        std::copy(std::begin(prova.etichette), std::end(prova.etichette), std::begin(esito.etichette));
+        std::copy(std::begin(scritto.etichette), std::end(scritto.etichette), std::begin(esito.etichette));
         throw Errore(errori.join(QLatin1Char('\n')));
     }
     static const QRegularExpression pivaFile(QStringLiteral("^[A-Z0-9]{1,28}$"));
@@ -115,9 +120,8 @@ QByteArray genera(db::Database &db, int documento, RisultatoFatturaPA &esito)
         throw Errore(QStringLiteral("Partita IVA della ditta non valida per il nome del file: \"%1\".")
                          .arg(d.ditta.piva));
 
-    const int progressivo = scegliProgressivo(db, d);
     esito.progressivo = progressivo;
-    const QString cartella = PERCORSO_LOCALE(esito.cartella);
+    const QString cartella = MAPPA_PERCORSO(esito.cartella, mappa.toString());
     if (cartella.isEmpty()) {
         const QString dove = QStringLiteral("in \"File\" > \"Opzioni\", scheda \"4. Stampe e Documenti\", "
                                             "alla voce \"Archivio fatture elettroniche emesse\".");
@@ -146,8 +150,8 @@ QByteArray genera(db::Database &db, int documento, RisultatoFatturaPA &esito)
         throw Errore(
             QStringLiteral("Impossibile creare la cartella delle fatture elettroniche: %1").arg(cartella));
     const QString percorso = QDir(cartella).filePath(nome);
-    const int anno = QDate::currentDate().year();
-    const QByteArray bytes = SERIALIZZA_FATTURA_PA(d, progressivo, anno, esito);
+    scritto.progressivo = progressivo;
+    esito = scritto;
     esito.etichette[7].testo = QStringLiteral("Nome file elaborato : ") + percorso;
     esito.etichette[8].testo = QStringLiteral("- Progressivo Invio : ") +
                                QString::number(progressivo).rightJustified(5, QLatin1Char('0')) +
@@ -187,22 +191,21 @@ int PREPARA_DOCUMENTO_PA(int documento)
     db::Database &db = archivio();
     MessaggiDifferiti messaggi;
     db::Transaction transazione(db);
-    bound::Rows d(
+    // The document's party and its e-invoice row, when it has one, in one read.
+    bound::Rows r(
         db,
-        QStringLiteral("SELECT D.COD_ANAG, A.SDI_PA FROM TB_DOCUMENTI D LEFT JOIN TB_ANAGRAFICA A ON "
-                       "A.CODICE = D.COD_ANAG WHERE D.CODICE = ?"),
+        QStringLiteral("SELECT D.COD_ANAG, A.SDI_PA, O.COD_DOCUMENTO, O.ESIGIBILITAIVA, "
+                       "O.FORMATOTRASMISSIONE FROM (TB_DOCUMENTI D LEFT JOIN TB_ANAGRAFICA A ON A.CODICE = "
+                       "D.COD_ANAG) LEFT JOIN TB_DOCUMENTI_ORDINI O ON O.COD_DOCUMENTO = D.CODICE WHERE "
+                       "D.CODICE = ?"),
         {documento});
-    if (documento == 0 || !d.next())
+    if (documento == 0 || !r.next())
         return 0;
-    const int anagrafica = d.integer(0);
-    const bool pa = d.integer(1) == 1;
-    bound::Rows r(db,
-                  QStringLiteral("SELECT ESIGIBILITAIVA, FORMATOTRASMISSIONE FROM TB_DOCUMENTI_ORDINI WHERE "
-                                 "COD_DOCUMENTO = ?"),
-                  {documento});
+    const int anagrafica = r.integer(0);
+    const bool pa = r.integer(1) == 1;
     const QString esigibilita = pa ? QStringLiteral("S") : QStringLiteral("I");
     const QString formato = pa ? QStringLiteral("FPA12") : QStringLiteral("FPR12");
-    if (!r.next()) {
+    if (r.value(2).isNull()) {
         bound::exec(
             db,
             QStringLiteral("INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, ESIGIBILITAIVA, "
@@ -210,14 +213,14 @@ int PREPARA_DOCUMENTO_PA(int documento)
             {documento, anagrafica, esigibilita, formato});
     } else {
         const bool forza = pa || !variante(Variante::EsigibilitaLibera);
-        if (forza && r.text(0).trimmed() != esigibilita) {
+        if (forza && r.text(3).trimmed() != esigibilita) {
             bound::exec(
                 db,
                 QStringLiteral("UPDATE TB_DOCUMENTI_ORDINI SET ESIGIBILITAIVA = ? WHERE COD_DOCUMENTO = ?"),
                 {esigibilita, documento});
             contabilita::scadenzeDopoEsigibilita(documento);
         }
-        if (r.text(1).trimmed() != formato)
+        if (r.text(4).trimmed() != formato)
             bound::exec(db,
                         QStringLiteral(
                             "UPDATE TB_DOCUMENTI_ORDINI SET FORMATOTRASMISSIONE = ? WHERE COD_DOCUMENTO = ?"),

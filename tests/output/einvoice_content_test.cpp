@@ -203,8 +203,9 @@ TEST_P(ContenutoFE, LineCodesQuantitiesAndManagementData)
     QFile csv(NOME_FILE_LOG(s(".csv"), QDateTime(QDate(2025, 3, 1), QTime(10, 0))));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QString log = QString::fromUtf8(csv.readAll());
-    EXPECT_TRUE(log.contains(s("Penna;3;2;6;1"))) << log.toStdString();
-    EXPECT_TRUE(log.contains(s("Reso di prova;-2;5;-10;1"))) << log.toStdString();
+    // Each line once for the one file, a line of its own.
+    EXPECT_EQ(log.count(s("Penna;3;2;6;1\r\n")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(s("Reso di prova;-2;5;-10;1\r\n")), 1) << log.toStdString();
 }
 
 // Rounding carried into the invoice: the card's adjustment with its sign, outside VAT, so the lines
