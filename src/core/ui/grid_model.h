@@ -221,11 +221,8 @@ template <typename Riga> class ModelloGriglia : public ModelloGrigliaBase
         if (role != Qt::EditRole || !presente(index))
             return false;
         const Colonna<Riga> &c = m_colonne.at(index.column());
-        // Written on a copy, so a refused value leaves the row as it was.
-        Riga riga = m_righe->at(index.row());
-        if (!c.scrivi || !c.scrivi(riga, value))
+        if (!c.scrivi || !c.scrivi((*m_righe)[index.row()], value))
             return false;
-        (*m_righe)[index.row()] = std::move(riga);
         segnalaCambiata(index.row());
         return true;
     }
