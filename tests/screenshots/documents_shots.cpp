@@ -131,7 +131,7 @@ QImage editor()
     f.documento().righe[3].sc1 = 5;
     for (int r = 0; r < 4; ++r)
         f.documento().cellaModificata(r, 2);
-    f.modelloRighe().sincronizza(f.documento().righe);
+    f.modelloRighe().segui();
     auto *codart = f.findChild<QLineEdit *>(s("E_CODART"));
     codart->setText(s("ZN0066"));
     QTest::keyClick(codart, Qt::Key_Return);

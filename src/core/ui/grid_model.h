@@ -2,6 +2,8 @@
 // A grid's table model over a list of row structs: typed columns (in the order and at the
 // numbers the form gives them), display, edit, alignment, colour and font roles, and rows
 // inserted, changed and removed with their own signals (never a reset once shown).
+// The rows are the model's own, or a list its owner keeps (collega): then edits write into that
+// list, and the owner calls segui after changing it.
 
 #include <QAbstractTableModel>
 #include <QBrush>
@@ -75,44 +77,78 @@ template <typename Riga> class ModelloGriglia : public ModelloGrigliaBase
     }
     const Colonna<Riga> &colonna(int c) const { return m_colonne.at(c); }
 
-    const QList<Riga> &righe() const { return m_righe; }
-    const Riga &riga(int r) const { return m_righe.at(r); }
+    const QList<Riga> &righe() const { return *m_righe; }
+    const Riga &riga(int r) const { return m_righe->at(r); }
+
+    // Shows and edits the owner's list in place of the model's own rows (a reset). The list
+    // must outlive the model. The owner changes it through the calls below, or on its own and
+    // then calls segui before the grid is painted or edited again.
+    void collega(QList<Riga> &lista)
+    {
+        beginResetModel();
+        m_proprie.clear();
+        m_righe = &lista;
+        m_mostrate = int(lista.size());
+        endResetModel();
+    }
+
+    // The owner changed its list: rows past the old end are inserted, missing ones at the end
+    // removed, and every row is repainted.
+    void segui()
+    {
+        const int righe = int(m_righe->size());
+        if (righe > m_mostrate) {
+            beginInsertRows({}, m_mostrate, righe - 1);
+            m_mostrate = righe;
+            endInsertRows();
+        } else if (righe < m_mostrate) {
+            beginRemoveRows({}, righe, m_mostrate - 1);
+            m_mostrate = righe;
+            endRemoveRows();
+        }
+        if (righe > 0 && !m_colonne.isEmpty())
+            emit dataChanged(index(0, 0), index(righe - 1, int(m_colonne.size()) - 1));
+    }
 
     // The rows shown once, at an opening (a reset: the grid starts over).
     void caricaRighe(QList<Riga> righe)
     {
         beginResetModel();
-        m_righe = std::move(righe);
+        *m_righe = std::move(righe);
+        m_mostrate = int(m_righe->size());
         endResetModel();
     }
 
     void inserisci(int posizione, Riga riga)
     {
         beginInsertRows({}, posizione, posizione);
-        m_righe.insert(posizione, std::move(riga));
+        m_righe->insert(posizione, std::move(riga));
+        ++m_mostrate;
         endInsertRows();
     }
-    void aggiungi(Riga riga) { inserisci(int(m_righe.size()), std::move(riga)); }
+    void aggiungi(Riga riga) { inserisci(int(m_righe->size()), std::move(riga)); }
 
     void cambia(int r, Riga riga)
     {
-        m_righe[r] = std::move(riga);
+        (*m_righe)[r] = std::move(riga);
         segnalaCambiata(r);
     }
 
     void rimuovi(int r)
     {
         beginRemoveRows({}, r, r);
-        m_righe.removeAt(r);
+        m_righe->removeAt(r);
+        --m_mostrate;
         endRemoveRows();
     }
 
     void svuota()
     {
-        if (m_righe.isEmpty())
+        if (m_righe->isEmpty())
             return;
-        beginRemoveRows({}, 0, int(m_righe.size()) - 1);
-        m_righe.clear();
+        beginRemoveRows({}, 0, int(m_righe->size()) - 1);
+        m_righe->clear();
+        m_mostrate = 0;
         endRemoveRows();
     }
 
@@ -120,26 +156,26 @@ template <typename Riga> class ModelloGriglia : public ModelloGrigliaBase
     // end are inserted, missing ones at the end removed. Rows that compare equal stay quiet.
     void sincronizza(const QList<Riga> &nuove)
     {
-        const int comuni = int(std::min(m_righe.size(), nuove.size()));
+        const int comuni = int(std::min(m_righe->size(), nuove.size()));
         for (int r = 0; r < comuni; ++r)
-            if (!uguali(m_righe.at(r), nuove.at(r)))
+            if (!uguali(m_righe->at(r), nuove.at(r)))
                 cambia(r, nuove.at(r));
-        if (nuove.size() > m_righe.size()) {
-            beginInsertRows({}, int(m_righe.size()), int(nuove.size()) - 1);
-            for (qsizetype r = m_righe.size(); r < nuove.size(); ++r)
-                m_righe.append(nuove.at(r));
+        if (nuove.size() > m_righe->size()) {
+            beginInsertRows({}, int(m_righe->size()), int(nuove.size()) - 1);
+            for (qsizetype r = m_righe->size(); r < nuove.size(); ++r)
+                m_righe->append(nuove.at(r));
+            m_mostrate = int(m_righe->size());
             endInsertRows();
-        } else if (nuove.size() < m_righe.size()) {
-            beginRemoveRows({}, int(nuove.size()), int(m_righe.size()) - 1);
-            m_righe.resize(nuove.size());
+        } else if (nuove.size() < m_righe->size()) {
+            beginRemoveRows({}, int(nuove.size()), int(m_righe->size()) - 1);
+            m_righe->resize(nuove.size());
+            m_mostrate = int(m_righe->size());
             endRemoveRows();
         }
     }
 
-    int rowCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(m_righe.size());
-    }
+    // The rows the views were told of: a bound list may be longer or shorter until segui.
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_mostrate; }
     int columnCount(const QModelIndex &parent = {}) const override
     {
         return parent.isValid() ? 0 : int(m_colonne.size());
@@ -147,9 +183,9 @@ template <typename Riga> class ModelloGriglia : public ModelloGrigliaBase
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
     {
-        if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        if (!presente(index))
             return {};
-        const Riga &r = m_righe.at(index.row());
+        const Riga &r = m_righe->at(index.row());
         const Colonna<Riga> &c = m_colonne.at(index.column());
         switch (role) {
         case Qt::DisplayRole:
@@ -182,11 +218,10 @@ template <typename Riga> class ModelloGriglia : public ModelloGrigliaBase
 
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override
     {
-        if (role != Qt::EditRole ||
-            !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        if (role != Qt::EditRole || !presente(index))
             return false;
         const Colonna<Riga> &c = m_colonne.at(index.column());
-        if (!c.scrivi || !c.scrivi(m_righe[index.row()], value))
+        if (!c.scrivi || !c.scrivi((*m_righe)[index.row()], value))
             return false;
         segnalaCambiata(index.row());
         return true;
@@ -194,7 +229,7 @@ template <typename Riga> class ModelloGriglia : public ModelloGrigliaBase
 
     Qt::ItemFlags flags(const QModelIndex &index) const override
     {
-        if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        if (!presente(index))
             return Qt::NoItemFlags;
         Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         if (m_colonne.at(index.column()).scrivi)
@@ -221,6 +256,11 @@ template <typename Riga> class ModelloGriglia : public ModelloGrigliaBase
     }
 
   private:
+    bool presente(const QModelIndex &index) const
+    {
+        return checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) &&
+               index.row() < m_righe->size();
+    }
     static QVariant valore(const Colonna<Riga> &c, const Riga &r)
     {
         return c.valore ? c.valore(r) : QVariant();
@@ -234,7 +274,9 @@ template <typename Riga> class ModelloGriglia : public ModelloGrigliaBase
     }
 
     QList<Colonna<Riga>> m_colonne;
-    QList<Riga> m_righe;
+    QList<Riga> m_proprie;
+    QList<Riga> *m_righe = &m_proprie;
+    int m_mostrate = 0;
 };
 
 } // namespace griglia

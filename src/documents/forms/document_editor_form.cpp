@@ -491,6 +491,7 @@ void TFRM_001_DOCUMENTO::costruisciDettaglio(QVBoxLayout *principale)
 void TFRM_001_DOCUMENTO::costruisciGriglia(QVBoxLayout *principale)
 {
     m_righe.impostaColonne(colonneRighe());
+    m_righe.collega(m_doc->righe);
     m_griglia = new QTableView(this);
     m_griglia->setObjectName(QStringLiteral("SG_INSERISCO"));
     m_griglia->setToolTip(QStringLiteral("Doppio Click elimina Articolo in fattura"));
@@ -514,11 +515,8 @@ void TFRM_001_DOCUMENTO::costruisciGriglia(QVBoxLayout *principale)
     principale->addWidget(m_griglia, 1);
     connect(m_griglia, &QTableView::doubleClicked, this, &TFRM_001_DOCUMENTO::SG_INSERISCODblClick);
     m_righe.cellaScritta = [this](int r, int c) {
-        if (m_sincronizza || r < 0 || r >= m_doc->righe.size())
-            return;
-        m_doc->righe[r] = m_righe.riga(r);
         m_doc->cellaModificata(r, c);
-        // The model is brought in line after the edit has ended.
+        // The grid and the totals are shown again after the edit has ended.
         QTimer::singleShot(0, this, [this] { aggiorna(); });
     };
 }
@@ -759,9 +757,7 @@ void TFRM_001_DOCUMENTO::leggiTestata()
 
 void TFRM_001_DOCUMENTO::aggiorna()
 {
-    m_sincronizza = true;
-    m_righe.sincronizza(m_doc->righe);
-    m_sincronizza = false;
+    m_righe.segui();
     m_messaggio->setText(m_doc->messaggio);
     mostraTotali();
     if (!m_doc->totali.avvisoReso.isEmpty()) {

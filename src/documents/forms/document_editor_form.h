@@ -114,7 +114,6 @@ class TFRM_001_DOCUMENTO : public QWidget
     std::unique_ptr<documenti::EditorDocumento> m_doc;
     documenti::ModelloRighe m_righe;
     griglia::ModelloGriglia<documenti::ArticoloEditor> m_elenco;
-    bool m_sincronizza = false;
     bool m_rigaAppenaAggiunta = false;
 
     QLabel *m_tipo = nullptr;

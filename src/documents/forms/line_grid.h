@@ -8,7 +8,8 @@
 namespace documenti
 {
 
-// The grid's model; cellaScritta follows every cell the user typed.
+// The grid's model, bound to the editor's rows; cellaScritta is told of every cell the user
+// typed once the value is in the row.
 class ModelloRighe : public griglia::ModelloGriglia<documenti::RigaGriglia>
 {
   public:

@@ -1,6 +1,6 @@
 // The grid kit: a model over row structs checked by QAbstractItemModelTester while rows are
-// added, changed and removed (never a reset), and the number, date and code delegates typing
-// through the real editors.
+// added, changed and removed (never a reset), over its own rows or a list it is bound to, and
+// the number, date and code delegates typing through the real editors.
 
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
@@ -157,6 +157,74 @@ TEST(KitGriglia, RowsAddedChangedRemovedWithoutReset)
 
     m.svuota();
     EXPECT_EQ(m.rowCount(), 0);
+    EXPECT_EQ(azzeramenti.size(), 0);
+}
+
+TEST(KitGriglia, BoundListIsEditedInPlaceAndFollowedAfterItsOwnersChanges)
+{
+    QList<Riga> lista{{1, s("Uno"), 10.5, 1, {}}, {2, s("Due"), 3, 0, {}}};
+    ModelloGriglia<Riga> m;
+    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    m.impostaColonne(colonne());
+    m.collega(lista);
+    QTableView vista;
+    vista.setModel(&m);
+    griglia::installaDelegati(&vista);
+    vista.show();
+    QSignalSpy azzeramenti(&m, &QAbstractItemModel::modelReset);
+    QSignalSpy inseriti(&m, &QAbstractItemModel::rowsInserted);
+    QSignalSpy rimossi(&m, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy cambiati(&m, &QAbstractItemModel::dataChanged);
+    EXPECT_EQ(m.rowCount(), 2);
+    EXPECT_EQ(m.data(m.index(1, 1)).toString(), s("Due"));
+
+    // typed in the view: the owner's row holds it; a refused value leaves the row whole
+    const QModelIndex prezzo = m.index(1, 2);
+    vista.setCurrentIndex(prezzo);
+    vista.edit(prezzo);
+    auto *editor = qobject_cast<QLineEdit *>(vista.indexWidget(prezzo));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, s("7,25"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(lista.at(1).prezzo, 7.25);
+    EXPECT_FALSE(m.setData(m.index(0, 3), -1.0));
+    EXPECT_DOUBLE_EQ(lista.at(0).qta, 1);
+
+    // the owner adds rows and changes one: the views learn of them at segui
+    lista[0].titolo = s("Primo");
+    lista.append({{3, s("Tre"), 1, 1, {}}, {4, s("Quattro"), 1, 1, {}}});
+    EXPECT_EQ(m.rowCount(), 2);
+    cambiati.clear();
+    m.segui();
+    EXPECT_EQ(m.rowCount(), 4);
+    ASSERT_EQ(inseriti.size(), 1);
+    EXPECT_EQ(inseriti.at(0).at(1).toInt(), 2);
+    EXPECT_EQ(inseriti.at(0).at(2).toInt(), 3);
+    ASSERT_FALSE(cambiati.isEmpty());
+    EXPECT_EQ(cambiati.last().at(0).toModelIndex().row(), 0);
+    EXPECT_EQ(m.data(m.index(0, 1)).toString(), s("Primo"));
+    EXPECT_EQ(m.data(m.index(3, 1)).toString(), s("Quattro"));
+
+    // the owner shrinks it: rows it no longer has read empty until segui removes them
+    lista.remove(1, 3);
+    EXPECT_FALSE(m.data(m.index(2, 1)).isValid());
+    EXPECT_EQ(m.flags(m.index(2, 2)), Qt::NoItemFlags);
+    EXPECT_FALSE(m.setData(m.index(2, 2), 1.0));
+    vista.grab();
+    m.segui();
+    EXPECT_EQ(m.rowCount(), 1);
+    ASSERT_EQ(rimossi.size(), 1);
+    EXPECT_EQ(rimossi.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(rimossi.at(0).at(2).toInt(), 3);
+
+    // the model's own calls change the owner's list as well
+    m.aggiungi({5, s("Cinque"), 2, 2, {}});
+    m.rimuovi(0);
+    ASSERT_EQ(lista.size(), 1);
+    EXPECT_EQ(lista.at(0).codice, 5);
+    EXPECT_EQ(m.rowCount(), 1);
     EXPECT_EQ(azzeramenti.size(), 0);
 }
 
