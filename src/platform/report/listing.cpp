@@ -382,28 +382,32 @@ std::vector<ColumnBox> compose(Report &report, const Listing &listing)
             print = print && when();
         };
 
+    // A line of the summed columns' totals, their caption before the first.
+    const auto totalsLine = [&](Band &band, double y) {
+        double captionEnd = width;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const Column &c = columns[i];
+            if (!c.Enabled || !c.Sum)
+                continue;
+            captionEnd = std::min(captionEnd, boxes[i].Left - listing.Gap);
+            Expression &total = band.AddExpression(boxes[i].Left, y, boxes[i].Width, h, amountOf(c),
+                                                   c.SumMask.isEmpty() ? c.Mask : c.SumMask);
+            total.Font = sized(listing.FontSize, true);
+            total.Alignment = c.Alignment;
+        }
+        if (!listing.TotalsCaption.isEmpty()) {
+            Label &caption = band.AddLabel(0, y, std::max(mm(10), captionEnd), h, listing.TotalsCaption);
+            caption.Font = sized(listing.FontSize, true);
+            caption.SetFit(oneLineFit);
+        }
+    };
+
     // Summary: the whole totals, then its lines.
     if (listing.SummaryTotals || !listing.Summary.empty()) {
         Band &summary = report.Summary();
         double sy = mm(1);
         if (listing.SummaryTotals) {
-            double captionEnd = width;
-            for (std::size_t i = 0; i < columns.size(); ++i) {
-                const Column &c = columns[i];
-                if (!c.Enabled || !c.Sum)
-                    continue;
-                captionEnd = std::min(captionEnd, boxes[i].Left - listing.Gap);
-                Expression &total = summary.AddExpression(boxes[i].Left, sy, boxes[i].Width, h, amountOf(c),
-                                                          c.SumMask.isEmpty() ? c.Mask : c.SumMask);
-                total.Font = sized(listing.FontSize, true);
-                total.Alignment = c.Alignment;
-            }
-            if (!listing.TotalsCaption.isEmpty()) {
-                Label &caption =
-                    summary.AddLabel(0, sy, std::max(mm(10), captionEnd), h, listing.TotalsCaption);
-                caption.Font = sized(listing.FontSize, true);
-                caption.SetFit(oneLineFit);
-            }
+            totalsLine(summary, sy);
             sy += h + mm(1);
         }
         summary.Height = placeLines(summary, listing.Summary, sy, width, listing.FontSize);
@@ -417,22 +421,7 @@ std::vector<ColumnBox> compose(Report &report, const Listing &listing)
     Band &foot = report.PageFooter();
     double fy = mm(1);
     if (listing.RunningTotals) {
-        double captionEnd = width;
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            const Column &c = columns[i];
-            if (!c.Enabled || !c.Sum)
-                continue;
-            captionEnd = std::min(captionEnd, boxes[i].Left - listing.Gap);
-            Expression &total = foot.AddExpression(boxes[i].Left, fy, boxes[i].Width, h, amountOf(c),
-                                                   c.SumMask.isEmpty() ? c.Mask : c.SumMask);
-            total.Font = sized(listing.FontSize, true);
-            total.Alignment = c.Alignment;
-        }
-        if (!listing.TotalsCaption.isEmpty()) {
-            Label &caption = foot.AddLabel(0, fy, std::max(mm(10), captionEnd), h, listing.TotalsCaption);
-            caption.Font = sized(listing.FontSize, true);
-            caption.SetFit(oneLineFit);
-        }
+        totalsLine(foot, fy);
         fy += h + mm(1);
         foot.Frame.Top = true;
         foot.Frame.Width = 0.5;
