@@ -1,5 +1,6 @@
 #include "accounts/cash_book.h"
 
+#include "core/base/service_registry.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
@@ -14,12 +15,6 @@ namespace contabilita
 
 namespace
 {
-
-EsecutorePrimaNota &esecutore()
-{
-    static EsecutorePrimaNota e;
-    return e;
-}
 
 QString colonna(const char *nome)
 {
@@ -232,11 +227,6 @@ void RegistrazionePrimaNota::ELIMINA()
     richiesta.CODICE_REGISTRAZIONE = 0;
 }
 
-void IMPOSTA_ESECUTORE_PRIMANOTA(EsecutorePrimaNota e)
-{
-    esecutore() = std::move(e);
-}
-
 int REGISTRA_SENZA_FINESTRA(const RichiestaPrimaNota &richiesta)
 {
     RegistrazionePrimaNota r;
@@ -248,8 +238,8 @@ int REGISTRA_SENZA_FINESTRA(const RichiestaPrimaNota &richiesta)
 
 int ESEGUI_REGISTRAZIONE_PRIMANOTA(const RichiestaPrimaNota &richiesta)
 {
-    if (esecutore())
-        return esecutore()(richiesta);
+    if (const auto conferma = SERVIZI().confermaPrimaNota)
+        return conferma(richiesta);
     return REGISTRA_SENZA_FINESTRA(richiesta);
 }
 

@@ -80,11 +80,9 @@ class RegistrazionePrimaNota : public QObject
     void importi(double &imponibile, double &iva);
 };
 
-// The caller's side of a registration: the program shows the window, where the user checks
-// and saves the entry; without a window (tests, batch) the entry is saved as proposed.
-// Returns the entry code afterwards (0 when deleted or not saved).
-using EsecutorePrimaNota = std::function<int(const RichiestaPrimaNota &)>;
-void IMPOSTA_ESECUTORE_PRIMANOTA(EsecutorePrimaNota esecutore);
+// The caller's side of a registration: the program shows the window (the service
+// confermaPrimaNota), where the user checks and saves the entry; without a window (tests, batch)
+// the entry is saved as proposed. Returns the entry code afterwards (0 when deleted or not saved).
 int ESEGUI_REGISTRAZIONE_PRIMANOTA(const RichiestaPrimaNota &richiesta);
 // Without a window: opens as the window does and saves a new or refreshed entry.
 int REGISTRA_SENZA_FINESTRA(const RichiestaPrimaNota &richiesta);

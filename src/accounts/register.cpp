@@ -3,7 +3,6 @@
 #include "accounts/cash_book.h"
 #include "accounts/editor_services.h"
 #include "accounts/forms/accounting_card_form.h"
-#include "accounts/forms/card_hooks.h"
 #include "accounts/forms/cash_book_form.h"
 #include "accounts/forms/ledger_form.h"
 #include "accounts/forms/margins_form.h"
@@ -31,7 +30,7 @@ void REGISTRA_FINESTRE_CONTABILITA()
         analisi.exec();
     };
     // The cash-book entry of a payment is checked and saved by the user in its window.
-    contabilita::IMPOSTA_ESECUTORE_PRIMANOTA([](const contabilita::RichiestaPrimaNota &r) {
+    SERVIZI().confermaPrimaNota = [](const contabilita::RichiestaPrimaNota &r) {
         TFRM_REGISTRAZIONE f(QApplication::activeWindow());
         f.CODICE_SCHEDA_CONTABILE = r.CODICE_SCHEDA_CONTABILE;
         f.TABELLA_PROVENIENZA = r.TABELLA_PROVENIENZA;
@@ -44,27 +43,22 @@ void REGISTRA_FINESTRE_CONTABILITA()
         f.DATA_REGISTRAZIONE = r.DATA_REGISTRAZIONE;
         f.exec();
         return f.CODICE_REGISTRAZIONE;
-    });
-    // The accounting card a supplier invoice's save opens, by its card code.
+    };
+    // The accounting card by its code: the one a supplier invoice's save opens, the ledgers'.
     SERVIZI().mostraSchedaContabile = [](int scheda) {
         TFRM_SCHEDA_003 f(QApplication::activeWindow());
         if (f.APRI_SCHEDA_CONTABILE(scheda, false))
             f.exec();
     };
-    // The ledgers open the accounting card, existing or new.
-    schedaContabile::IMPOSTA_APRI([](QWidget *proprietario, int codice) {
-        TFRM_SCHEDA_003 f(proprietario);
-        if (f.APRI_SCHEDA_CONTABILE(codice, false))
-            f.exec();
-    });
-    schedaContabile::IMPOSTA_NUOVA([](QWidget *proprietario, const SCH_ANAGRAFICA &anagrafica) {
-        TFRM_SCHEDA_003 f(proprietario);
+    // A new card from the ledger of an account.
+    SERVIZI().nuovaSchedaContabile = [](const SCH_ANAGRAFICA &anagrafica) {
+        TFRM_SCHEDA_003 f(QApplication::activeWindow());
         f.ANAGRAFICA_NUOVA_SCHEDA = anagrafica.CODICE;
         f.NOMINATIVO_NUOVA_SCHEDA = anagrafica.RAGSOC;
         f.TIPO_NUOVA_SCHEDA = anagrafica.COD_TIPO;
         f.PREPARA_NUOVA_SCHEDA();
         f.exec();
-    });
+    };
     // The account browser's ledger and complete movements, on ANAGRAFICA_CORRENTE.
     REGISTRA_COMANDO(ComandiAnagrafica::FATTURE_MOVIMENTI, [] {
         TFRM_FATTMOVIMENTI schedario(QApplication::activeWindow());

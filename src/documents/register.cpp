@@ -1,6 +1,7 @@
 #include "documents/register.h"
 
 #include "core/base/installation.h"
+#include "core/base/service_registry.h"
 #include "core/shell/commands.h"
 #include "documents/forms/account_documents_form.h"
 #include "documents/forms/commission_invoice_form.h"
@@ -38,8 +39,8 @@ const installazione::Varianti<VarianteRegistrazione> &variantiRegistrazione()
 void REGISTRA_FINESTRE_DOCUMENTI()
 {
     REGISTRA_COMANDO(ComandiAnagrafica::NUOVO_DOCUMENTO, APRI_SELEZIONE_DOCUMENTO);
-    APRI_FATTURA_DIFFERITA_NUOVA = APRI_FATTURA_DIFFERITA_FINESTRA;
-    APRI_FATTURA_PROVVIGIONI_NUOVA = APRI_FATTURA_PROVVIGIONI;
+    SERVIZI().nuovaFatturaDifferita = APRI_FATTURA_DIFFERITA_FINESTRA;
+    SERVIZI().nuovaFatturaProvvigioni = APRI_FATTURA_PROVVIGIONI;
     // The side windows of the editor's line grid.
     TFRM_001_DOCUMENTO::finestraLaterale = [](TFRM_001_DOCUMENTO *editor, int riga, int tasto) {
         if (tasto == Qt::Key_F2 && !variantiRegistrazione().attiva(VarianteRegistrazione::SenzaNotaRiga))

@@ -170,11 +170,10 @@ class Scheda : public Archivio
         Archivio::SetUp();
         pagamento(2, s("DF"), {30});
         pagamento(3, s("DF"), {30, 60, 90});
-        IMPOSTA_ESECUTORE_PRIMANOTA(nullptr);
+        SERVIZI().confermaPrimaNota = nullptr;
     }
     void TearDown() override
     {
-        IMPOSTA_ESECUTORE_PRIMANOTA(nullptr);
         db::Database::setStatementHook(nullptr);
         Archivio::TearDown();
     }
@@ -236,6 +235,7 @@ class Scheda : public Archivio
         }
         return righe.join(QLatin1Char('\n'));
     }
+    ServiziSalvati servizi;
 };
 
 TEST_P(Scheda, SchedaManualeEProtocolloDellaSerieDelTipo)

@@ -21,13 +21,9 @@ class PrimaNota : public Archivio
     {
         Archivio::SetUp();
         pagamento(3, s("DF"), {30, 60, 90});
-        IMPOSTA_ESECUTORE_PRIMANOTA(nullptr);
+        SERVIZI().confermaPrimaNota = nullptr;
     }
-    void TearDown() override
-    {
-        IMPOSTA_ESECUTORE_PRIMANOTA(nullptr);
-        Archivio::TearDown();
-    }
+    ServiziSalvati servizi;
     // A posted invoice of 1000 + 22% VAT in three instalments; returns its card.
     int fattura(int anagrafica = 1, int tipo = 1)
     {

@@ -2,7 +2,6 @@
 // Fatture", double click, deletion of a cash-book entry; the ledger print and the account
 // statement read back from their PDF with the window's figures.
 
-#include "accounts/forms/card_hooks.h"
 #include "accounts/forms/ledger_form.h"
 #include "accounts/forms/ledger_print.h"
 #include "accounts/forms/statement_form.h"
@@ -11,6 +10,7 @@
 
 #include "platform/report/report_pdf.h"
 #include "support/form_windows.h"
+#include "support/service_override.h"
 #include "support/test_main_forms.h"
 
 #include <QCheckBox>
@@ -36,16 +36,12 @@ class FinestreSchedario : public schedario::Schedario
             "INSERT INTO TB_DITTA (CODICE, RAGSOC, FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, FISC_PROV, "
             "PIVA) VALUES (1, 'Libreria Esempio', 'Via Roma', '1', '00100', 'Roma', 'RM', '01234567890')"));
         esegui(s("DELETE FROM TB_MOVIMENTI"));
-        schedaContabile::IMPOSTA_APRI([this](QWidget *, int codice) { aperte << codice; });
-    }
-    void TearDown() override
-    {
-        schedaContabile::IMPOSTA_APRI({});
-        Schedario::TearDown();
+        SERVIZI().mostraSchedaContabile = [this](int codice) { aperte << codice; };
     }
 
     QString testo(QWidget &f, const char *nome) { return w<QLabel>(f, nome)->text(); }
 
+    ServiziSalvati servizi;
     QList<int> aperte;
 };
 
@@ -76,6 +72,14 @@ TEST_P(FinestreSchedario, IlSchedarioMostraITotaliESiStampaConGliStessi)
     vista->setCurrentIndex(vista->model()->index(0, 0));
     f.DBG_SCHEDARIODblClick();
     EXPECT_EQ(aperte, QList<int>{1});
+    // "Nuovo movimento": a new card for the ledger's account.
+    QStringList nuove;
+    {
+        ServizioSostituito<void(const SCH_ANAGRAFICA &)> nuova(
+            SERVIZI().nuovaSchedaContabile, [&nuove](const SCH_ANAGRAFICA &a) { nuove << a.RAGSOC; });
+        QTest::mouseClick(w<QPushButton>(f, "BT_NUOVO"), Qt::LeftButton);
+    }
+    EXPECT_EQ(nuove, QStringList{s("ROSSI")});
 
     auto *solo = w<QCheckBox>(f, "CB_SOLOFATTURE");
     QTest::mouseClick(solo, Qt::LeftButton);

@@ -38,13 +38,9 @@ class FinestrePagamenti : public Archivio
         Quadrature q;
         q.CODICE_DOCUMENTO = documentoFattura;
         scheda = q.QUADRA_DOCUMENTO(1);
-        IMPOSTA_ESECUTORE_PRIMANOTA(REGISTRA_SENZA_FINESTRA);
+        SERVIZI().confermaPrimaNota = REGISTRA_SENZA_FINESTRA;
     }
-    void TearDown() override
-    {
-        IMPOSTA_ESECUTORE_PRIMANOTA(nullptr);
-        Archivio::TearDown();
-    }
+    ServiziSalvati servizi;
     int documentoFattura = 0;
     int scheda = 0;
 };

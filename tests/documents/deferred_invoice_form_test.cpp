@@ -63,7 +63,7 @@ class FinestraDifferita : public Archivio
 TEST_P(FinestraDifferita, SceltaDeiDdtESalvataggio)
 {
     REGISTRA_FINESTRE_DOCUMENTI();
-    ASSERT_TRUE(APRI_FATTURA_DIFFERITA_NUOVA);
+    ASSERT_TRUE(SERVIZI().nuovaFatturaDifferita);
     TFRM_002_DOCUMENTO f(1);
     f.TIPO_DOCUMENTO = 5;
     ASSERT_TRUE(f.APRI_FATTURA_DIFFERITA());

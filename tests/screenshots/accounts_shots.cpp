@@ -11,6 +11,7 @@
 #include "accounts/forms/payments_form.h"
 #include "accounts/posting.h"
 #include "core/base/notifier.h"
+#include "core/base/service_registry.h"
 #include "core/base/settings.h"
 #include "core/data/bound_sql.h"
 #include "core/records/loaders_accounts.h"
@@ -83,11 +84,11 @@ class Contabilita
         scheda = q.QUADRA_DOCUMENTO(1);
         q.DOCUMENTO_ESISTENTE = true;
         q.QUADRA_DOCUMENTO(1);
-        contabilita::IMPOSTA_ESECUTORE_PRIMANOTA(contabilita::REGISTRA_SENZA_FINESTRA);
+        SERVIZI().confermaPrimaNota = contabilita::REGISTRA_SENZA_FINESTRA;
     }
     ~Contabilita()
     {
-        contabilita::IMPOSTA_ESECUTORE_PRIMANOTA(nullptr);
+        SERVIZI().confermaPrimaNota = nullptr;
         IMPOSTA_NOTIFICA(nullptr);
         IMPOSTAZIONI = ZUP_Setting();
     }

@@ -18,6 +18,10 @@ class ServiziPrenotazioni;
 class UscitaEtichette;
 struct RECORD_DATA_GMA;
 struct SCH_ANAGRAFICA;
+namespace contabilita
+{
+struct RichiestaPrimaNota;
+}
 namespace documenti
 {
 struct Documento;
@@ -59,6 +63,11 @@ struct Servizi {
     // --- windows of the accounts and output subsystems ---
     // An accounting card by its code, modal.
     std::function<void(int scheda)> mostraSchedaContabile;
+    // A new accounting card for the account, in the card's window, modal.
+    std::function<void(const SCH_ANAGRAFICA &anagrafica)> nuovaSchedaContabile;
+    // The cash-book window on a registration the accounts ask for, where the user checks and
+    // saves it, modal; the entry afterwards (0 when deleted or not saved).
+    std::function<int(const contabilita::RichiestaPrimaNota &richiesta)> confermaPrimaNota;
     // The margin analysis of a document.
     std::function<void(QWidget *padre, int documento)> mostraAnalisiMargini;
     // The e-invoice window of a document.
@@ -68,6 +77,12 @@ struct Servizi {
         mostraAllegati;
     // The e-invoice a document arrived with, in the receipts' backup: its file and day.
     std::function<bool(int documento, QString &nomeFile, RECORD_DATA_GMA &data)> cercaFileArrivo;
+
+    // --- windows of the documents subsystem, for the chooser of a new document's type ---
+    // A new deferred invoice of the type chosen, for ANAGRAFICA_CORRENTE.
+    std::function<void(int tipo)> nuovaFatturaDifferita;
+    // A new commission invoice for ANAGRAFICA_CORRENTE, modal.
+    std::function<void()> nuovaFatturaProvvigioni;
 
     // --- masterdata and reservations, for the company and maintenance tools of core ---
     // A bank chosen by the user; 0 none.

@@ -3,6 +3,7 @@
 #include "core/base/busy_cursor.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
+#include "core/base/service_registry.h"
 #include "core/records/records.h"
 #include "core/services/sound_cues.h"
 #include "core/shell/commands.h"
@@ -17,9 +18,6 @@
 #include <QTableView>
 
 using documenti::TipoDocumentoScelta;
-
-std::function<void(int tipo)> APRI_FATTURA_DIFFERITA_NUOVA;
-std::function<void()> APRI_FATTURA_PROVVIGIONI_NUOVA;
 
 TFRM_SELEZIONEDOC::TFRM_SELEZIONEDOC(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFRM_SELEZIONEDOC>())
@@ -119,12 +117,12 @@ void APRI_SELEZIONE_DOCUMENTO()
         break;
     }
     case documenti::EditoreDocumento::Provvigioni:
-        if (APRI_FATTURA_PROVVIGIONI_NUOVA)
-            APRI_FATTURA_PROVVIGIONI_NUOVA();
+        if (const auto nuova = SERVIZI().nuovaFatturaProvvigioni)
+            nuova();
         break;
     case documenti::EditoreDocumento::Differita:
-        if (APRI_FATTURA_DIFFERITA_NUOVA)
-            APRI_FATTURA_DIFFERITA_NUOVA(scelta.scelto.CODICE);
+        if (const auto nuova = SERVIZI().nuovaFatturaDifferita)
+            nuova(scelta.scelto.CODICE);
         break;
     case documenti::EditoreDocumento::Nessuno:
         break;

@@ -48,8 +48,6 @@ class TFRM_SELEZIONEDOC : public QDialog
 };
 
 // "&Nuovo Documento" of the account browser: the chooser for ANAGRAFICA_CORRENTE, then the
-// window of the chosen type. The deferred-invoice and commission-invoice windows are reached
-// through these hooks (empty: nothing opens).
+// window of the chosen type. The deferred-invoice and commission-invoice windows are the services
+// nuovaFatturaDifferita and nuovaFatturaProvvigioni (not installed: nothing opens).
 void APRI_SELEZIONE_DOCUMENTO();
-extern std::function<void(int tipo)> APRI_FATTURA_DIFFERITA_NUOVA;
-extern std::function<void()> APRI_FATTURA_PROVVIGIONI_NUOVA;
