@@ -23,6 +23,7 @@
 #include "documents/forms/distributor_import_form.h"
 #include "documents/forms/earlier_documents_window.h"
 #include "documents/forms/lots_window.h"
+#include "documents/forms/note_window.h"
 #include "documents/forms/order_recall_form.h"
 #include "documents/forms/price_list_form.h"
 #include "documents/model.h"
@@ -56,8 +57,6 @@
 
 using namespace documenti;
 
-std::function<void(TFRM_001_DOCUMENTO *, int, int)> TFRM_001_DOCUMENTO::finestraLaterale;
-
 namespace
 {
 
@@ -80,6 +79,7 @@ enum class Variante {
     DestinazioneScuola,       // a teacher's document goes to the teacher's school
     PrezziDopoAggiunta,       // F3 on the line just added picks a price from its lists
     PrezziDellaRiga,          // F3 on a grid row picks a price from its lists
+    SenzaNotaRiga,            // F2 on a grid row opens no line note
 };
 
 const installazione::Varianti<Variante> &varianti()
@@ -106,6 +106,7 @@ const installazione::Varianti<Variante> &varianti()
         {Variante::DestinazioneScuola, {1999}},
         {Variante::PrezziDopoAggiunta, {1028}},
         {Variante::PrezziDellaRiga, {1033}},
+        {Variante::SenzaNotaRiga, {1056}},
     };
     return tabella;
 }
@@ -1435,8 +1436,18 @@ bool TFRM_001_DOCUMENTO::eventFilter(QObject *oggetto, QEvent *evento)
                 scheda.exec();
             return true;
         }
-        if ((k == Qt::Key_F2 || k == Qt::Key_F4 || k == Qt::Key_F6) && finestraLaterale) {
-            finestraLaterale(this, r, k);
+        // The side windows: the line's note, its lots, the account's earlier documents.
+        if (k == Qt::Key_F2) {
+            if (!variante(Variante::SenzaNotaRiga))
+                APRI_NOTA_RIGA(this, r);
+            return true;
+        }
+        if (k == Qt::Key_F4) {
+            MOSTRA_LOTTI_RIGA(this, r);
+            return true;
+        }
+        if (k == Qt::Key_F6) {
+            CHIEDI_DOCUMENTI_PRECEDENTI(this);
             return true;
         }
     }

@@ -50,10 +50,6 @@ class TFRM_001_DOCUMENTO : public QWidget
     documenti::ModelloRighe &modelloRighe() { return m_righe; }
     int CONTATORE_CHIUSURA = 0;
 
-    // The side windows of the grid keys F2 (notes), F4 (lots), F6 (earlier documents), filled in
-    // by the windows that provide them.
-    static std::function<void(TFRM_001_DOCUMENTO *, int riga, int tasto)> finestraLaterale;
-
   public slots:
     void CERCA_ARTICOLOClick();
     void GRIGLIA_ELENCODblClick();
