@@ -229,6 +229,30 @@ std::vector<ColumnBox> compose(Report &report, const Listing &listing)
     const auto &columns = listing.Columns;
     // A text that must stay on one line.
     const Fit oneLineFit = listing.WholeText ? Fit::Shrink : Fit::Shorten;
+    // A line of the summed columns' totals at y, the caption before the first; a group's totals
+    // start again after each group, their caption set right.
+    const auto totalsLine = [&](Band &band, double y, const QString &caption, bool perGroup) {
+        const double h = lineHeight(listing.FontSize);
+        double captionEnd = width;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const Column &c = columns[i];
+            if (!c.Enabled || !c.Sum)
+                continue;
+            captionEnd = std::min(captionEnd, boxes[i].Left - listing.Gap);
+            Expression &total = band.AddExpression(boxes[i].Left, y, boxes[i].Width, h, amountOf(c),
+                                                   c.SumMask.isEmpty() ? c.Mask : c.SumMask);
+            total.Font = sized(listing.FontSize, true);
+            total.Alignment = c.Alignment;
+            total.ResetAfterPrint = perGroup;
+        }
+        if (!caption.isEmpty()) {
+            Label &label = band.AddLabel(0, y, std::max(mm(10), captionEnd), h, caption);
+            label.Font = sized(listing.FontSize, true);
+            if (perGroup)
+                label.Alignment = Qt::AlignRight;
+            label.SetFit(oneLineFit);
+        }
+    };
     report.Title = listing.Title;
     report.NeedData = listing.Rows;
     report.RowPlaced = listing.RowPlaced;
@@ -287,25 +311,7 @@ std::vector<ColumnBox> compose(Report &report, const Listing &listing)
             Band &footer = group.Footer();
             const double h = lineHeight(listing.FontSize);
             footer.Height = h + mm(2);
-            double captionEnd = width;
-            for (std::size_t i = 0; i < columns.size(); ++i) {
-                const Column &c = columns[i];
-                if (!c.Enabled || !c.Sum)
-                    continue;
-                captionEnd = std::min(captionEnd, boxes[i].Left - listing.Gap);
-                Expression &total = footer.AddExpression(boxes[i].Left, mm(1), boxes[i].Width, h, amountOf(c),
-                                                         c.SumMask.isEmpty() ? c.Mask : c.SumMask);
-                total.Font = sized(listing.FontSize, true);
-                total.Alignment = c.Alignment;
-                total.ResetAfterPrint = true;
-            }
-            if (!level.TotalsCaption.isEmpty()) {
-                Label &caption =
-                    footer.AddLabel(0, mm(1), std::max(mm(10), captionEnd), h, level.TotalsCaption);
-                caption.Font = sized(listing.FontSize, true);
-                caption.Alignment = Qt::AlignRight;
-                caption.SetFit(oneLineFit);
-            }
+            totalsLine(footer, mm(1), level.TotalsCaption, true);
         }
     }
 
@@ -382,32 +388,12 @@ std::vector<ColumnBox> compose(Report &report, const Listing &listing)
             print = print && when();
         };
 
-    // A line of the summed columns' totals, their caption before the first.
-    const auto totalsLine = [&](Band &band, double y) {
-        double captionEnd = width;
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            const Column &c = columns[i];
-            if (!c.Enabled || !c.Sum)
-                continue;
-            captionEnd = std::min(captionEnd, boxes[i].Left - listing.Gap);
-            Expression &total = band.AddExpression(boxes[i].Left, y, boxes[i].Width, h, amountOf(c),
-                                                   c.SumMask.isEmpty() ? c.Mask : c.SumMask);
-            total.Font = sized(listing.FontSize, true);
-            total.Alignment = c.Alignment;
-        }
-        if (!listing.TotalsCaption.isEmpty()) {
-            Label &caption = band.AddLabel(0, y, std::max(mm(10), captionEnd), h, listing.TotalsCaption);
-            caption.Font = sized(listing.FontSize, true);
-            caption.SetFit(oneLineFit);
-        }
-    };
-
     // Summary: the whole totals, then its lines.
     if (listing.SummaryTotals || !listing.Summary.empty()) {
         Band &summary = report.Summary();
         double sy = mm(1);
         if (listing.SummaryTotals) {
-            totalsLine(summary, sy);
+            totalsLine(summary, sy, listing.TotalsCaption, false);
             sy += h + mm(1);
         }
         summary.Height = placeLines(summary, listing.Summary, sy, width, listing.FontSize);
@@ -421,7 +407,7 @@ std::vector<ColumnBox> compose(Report &report, const Listing &listing)
     Band &foot = report.PageFooter();
     double fy = mm(1);
     if (listing.RunningTotals) {
-        totalsLine(foot, fy);
+        totalsLine(foot, fy, listing.TotalsCaption, false);
         fy += h + mm(1);
         foot.Frame.Top = true;
         foot.Frame.Width = 0.5;
