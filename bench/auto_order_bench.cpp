@@ -7,7 +7,7 @@
 // the duplicate pairs, the need, held copies and each title's stock computed and stored); then the
 // orders' writing beside its set-based floor (a header a supplier, the lines and the reservations
 // one statement each). The floors run in transactions rolled back; the archive is rebuilt before
-// each timed run.
+// each timed run. The general check is also printed alone, with the statements it runs.
 
 #include "core/base/settings.h"
 #include "core/data/bound_sql.h"
@@ -177,8 +177,11 @@ double floorScrittura()
 
 struct Risultato {
     double generazione = 0, conVerifica = 0, floor = 0, floorLavoro = 0, scrittura = 0, floorScrittura = 0;
-    int righe = 0, ordini = 0;
+    double verifica = 0; // the general check alone, within conVerifica
+    int righe = 0, ordini = 0, istruzioniVerifica = 0;
 };
+
+int istruzioni = 0; // statements run, counted by the database's hook
 
 Risultato esegui(db::Backend backend)
 {
@@ -192,8 +195,12 @@ Risultato esegui(db::Backend backend)
             r.floorLavoro = floorGenerazione();
         QElapsedTimer t;
         t.start();
-        if (giro == 1)
+        if (giro == 1) {
+            const int prima = istruzioni;
             PREPARA_GENERAZIONE_ORDINI(archivio(), 0);
+            r.verifica = t.nsecsElapsed() / 1e6;
+            r.istruzioniVerifica = istruzioni - prima;
+        }
         QVector<RIGA_ORDINE_AUTOMATICO> righe = GENERA_ORDINI_AUTOMATICI(archivio(), 0, true);
         const double ms = t.nsecsElapsed() / 1e6;
         (giro == 0 ? r.generazione : r.conVerifica) = ms;
@@ -217,6 +224,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    db::Database::setStatementHook([](db::Database &, const QString &) { ++istruzioni; });
     std::vector<std::pair<QString, db::Backend>> backend{{s("SQLite"), db::Backend::SQLite}};
     if (!qEnvironmentVariableIsEmpty("ZUP_TEST_MYSQL_HOST"))
         backend.emplace_back(s("MariaDB"), db::Backend::MariaDB);
@@ -230,6 +238,8 @@ int main(int argc, char **argv)
                     r.floor > 0 ? r.generazione / r.floor : 0, r.floorLavoro,
                     r.floorLavoro > 0 ? r.generazione / r.floorLavoro : 0, r.ordini, r.scrittura,
                     r.floorScrittura, r.floorScrittura > 0 ? r.scrittura / r.floorScrittura : 0);
+        std::printf("%-8s general check alone: %.1f ms, %d statements\n", qPrintable(nome), r.verifica,
+                    r.istruzioniVerifica);
         std::fflush(stdout);
     }
     return 0;

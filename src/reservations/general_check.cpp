@@ -215,15 +215,16 @@ int CORREGGI_GIACENZE_PRENOTAZIONI(db::Database &db, int fornitore, const OSSERV
                 tutte.push_back({libro, QStringLiteral("%"), 0});
             }
 
-            // Held copies the stock does not cover go back to waiting (CORREGGI_PRENOTAZIONI_ARRIVATE,
-            // run for the titles whose balance is below 0).
+            // Held copies the stock does not cover go back to waiting, for the titles whose
+            // balance is below 0 (as CORREGGI_PRENOTAZIONI_ARRIVATE does a title at a time).
             CALCOLA_GIACENZE(tutte);
             const QHash<int, double> consegnate = CALCOLA_QTA_CONSEGNATE_TITOLI(db, blocco, {});
             const QHash<int, double> trattenute = CALCOLA_QTA_DA_RITIRARE_TITOLI(db, blocco);
             for (int i = 0; i < blocco.size(); ++i) {
                 const int libro = blocco[i];
-                if (tutte[i].GIACENZA - consegnate.value(libro) - trattenute.value(libro) < 0)
-                    CORREGGI_PRENOTAZIONI_ARRIVATE(db, stock[i].ARTICOLO);
+                const double saldo = tutte[i].GIACENZA - consegnate.value(libro) - trattenute.value(libro);
+                if (saldo < 0)
+                    RIMETTI_IN_ATTESA_ARRIVATE(db, libro, -saldo);
             }
 
             AGGIORNA_GIACENZE_ARTICOLI(db, stock);

@@ -99,31 +99,34 @@ double CORREGGI_PRENOTAZIONI_ARRIVATE(db::Database &db, SCH_ARTICOLO &articolo)
             lavoro.commit();
             return saldo;
         }
-        const double n = std::abs(saldo);
-        QVariantList v{articolo.CODICE};
-        const QString ditta = filtroDitta(v);
-        Rows r(
-            db,
-            QStringLiteral(
-                "SELECT TB_PRENOTAZIONI.CLIENTE FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON "
-                "TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO = ? AND "
-                "TB_PRENOTAZIONI.STATO = 2") +
-                ditta +
-                QStringLiteral(" ORDER BY TB_PRENOTAZIONI.DATA_PRENOT DESC, TB_ANAGRAFICA.COD_INTERNO DESC, "
-                               "TB_PRENOTAZIONI.CLIENTE DESC"),
-            v);
-        int cambiate = 0;
-        while (cambiate < n && r.next()) {
-            bound::exec(
-                db,
-                QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0, COD_ORDINE = 0, DATA_ORIDINATO = NULL "
-                               "WHERE LIBRO = ? AND CLIENTE = ?"),
-                {articolo.CODICE, r.integer(0)});
-            ++cambiate;
-        }
+        RIMETTI_IN_ATTESA_ARRIVATE(db, articolo.CODICE, std::abs(saldo));
         lavoro.commit();
-        return n;
+        return std::abs(saldo);
     });
+}
+
+void RIMETTI_IN_ATTESA_ARRIVATE(db::Database &db, int libro, double mancanti)
+{
+    QVariantList v{libro};
+    const QString ditta = filtroDitta(v);
+    Rows r(
+        db,
+        QStringLiteral("SELECT TB_PRENOTAZIONI.CLIENTE FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON "
+                       "TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO = ? AND "
+                       "TB_PRENOTAZIONI.STATO = 2") +
+            ditta +
+            QStringLiteral(" ORDER BY TB_PRENOTAZIONI.DATA_PRENOT DESC, TB_ANAGRAFICA.COD_INTERNO DESC, "
+                           "TB_PRENOTAZIONI.CLIENTE DESC"),
+        v);
+    int cambiate = 0;
+    while (cambiate < mancanti && r.next()) {
+        bound::exec(
+            db,
+            QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0, COD_ORDINE = 0, DATA_ORIDINATO = NULL "
+                           "WHERE LIBRO = ? AND CLIENTE = ?"),
+            {libro, r.integer(0)});
+        ++cambiate;
+    }
 }
 
 double RIALLINEA_PRENOTAZIONI_ORDINATE(db::Database &db, int libro)

@@ -10,6 +10,9 @@
 // Takes back the newest arrived reservations that the stock does not cover; result the
 // balance, or its absolute value when it was negative.
 double CORREGGI_PRENOTAZIONI_ARRIVATE(db::Database &db, SCH_ARTICOLO &articolo);
+// The newest arrived reservations of a title put back to waiting, one a missing copy; for a
+// caller that holds the title and has computed its balance.
+void RIMETTI_IN_ATTESA_ARRIVATE(db::Database &db, int libro, double mancanti);
 
 // Puts ordered reservations back to state 0 when the open supplier-order lines do not cover
 // them; result the excess, 0 when none.
