@@ -45,8 +45,8 @@ namespace documenti
 namespace
 {
 
-// A statement that is logged and skipped when it fails: run in a savepoint, so its failure
-// leaves the rest of the transaction as it was.
+// Work that is logged and skipped when it fails: run in a savepoint, so its failure leaves the
+// rest of the transaction as it was.
 void eseguiOSalta(db::Database &db, const QString &descrizione, const std::function<void()> &lavoro)
 {
     try {
@@ -58,11 +58,6 @@ void eseguiOSalta(db::Database &db, const QString &descrizione, const std::funct
             throw;
         SCRIVI_LOG_RIGHE({descrizione, e.message()});
     }
-}
-
-void eseguiOSalta(db::Database &db, const QString &sql, const QVariantList &valori)
-{
-    eseguiOSalta(db, sql, [&] { bound::exec(db, sql, valori); });
 }
 
 // What the due-date generator reads of a card; empty when there is no card.
