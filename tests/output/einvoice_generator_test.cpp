@@ -36,8 +36,8 @@ const char *const kDescrizioni[] = {
     "Zaino <scuola> blu",
     "Matite colorate Città di Castello",
     "Ωmega – Łódź – 東京 edizione “bis” € 5 & co.",
-    "Corso di formazione per docenti sulla didattica digitale, modulo avanzato con esercitazioni "
-    "pratiche e materiale in dispensa fornito in formato elettronico e cartaceo, durata 20 ore",
+    ("Corso di formazione per docenti sulla didattica digitale, modulo avanzato con esercitazioni "
+     "pratiche e materiale in dispensa fornito in formato elettronico e cartaceo, durata 20 ore"),
 };
 
 class GeneratoreFE : public ArchivioFE

@@ -61,6 +61,8 @@ template <class Stampa> std::function<bool(const QString &)> diScuola(int modo =
         f.CODICE_SCUOLA = 1;
         if constexpr (requires { f.MODO; })
             f.MODO = modo;
+        else
+            (void)modo;
         return f.ExportPdf(pdf);
     };
 }
