@@ -285,12 +285,7 @@ void preparaFatture()
     sql(s("UPDATE TB_ANAGRAFICA SET CONDIZ_PAGA = 3, FLAG_ARROTONDAMENTO = 0, CF = 'RSSMRA85T10A562S', "
           "FISC_VIA = 'Via Verdi', CAP = '20121', FISC_LOCALITA = 'Milano', FISC_PROV = 'MI', SDI_PA = 0 "
           "WHERE CODICE = 1"));
-    Inserimento articolo(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, COD_IVA, PREZZO, "
-                           "PREZZO_ACQ, PEZZO, COD_VALUTA, IVAINCLUSA, IVAINCLUSAA, QTA) "
-                           "VALUES (?, ?, ?, ?, ?, ?, 'Pz.', 1, 0, 0, 0)"));
-    for (int i = 1; i <= kArticoli; ++i)
-        articolo({i, s("Titolo di prova %1").arg(i), s("A%1").arg(i), i % 5 == 0 ? 1 : 4, 10.0 + i % 90,
-                  6.0 + i % 50});
+    banco::inserisciArticoliDiProva(kArticoli);
     banco::archivio().sql().commit();
     banco::archivio().invalidateStructure();
 }

@@ -85,12 +85,7 @@ void esegui(Archivio &a)
         Inserimento(
             s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, CONDIZ_PAGA, FLAG_ARROTONDAMENTO) "
               "VALUES (1, 'C', 'LIBRERIA', 3, 0)"))({});
-        Inserimento articolo(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, COD_IVA, PREZZO, "
-                               "PREZZO_ACQ, PEZZO, COD_VALUTA, IVAINCLUSA, IVAINCLUSAA, QTA) "
-                               "VALUES (?, ?, ?, ?, ?, ?, 'Pz.', 1, 0, 0, 0)"));
-        for (int i = 1; i <= kArticoli; ++i)
-            articolo({i, s("Titolo di prova %1").arg(i), s("A%1").arg(i), i % 5 == 0 ? 1 : 4, 10.0 + i % 90,
-                      6.0 + i % 50});
+        banco::inserisciArticoliDiProva(kArticoli);
         d.sql().commit();
     }
     INSTALLA_SERVIZI_CASCATA();

@@ -1,7 +1,8 @@
 #pragma once
-// What the document benches share: the lines of a generated invoice, and the statements a job
-// runs counted through the database's statement hook.
+// What the document benches share: the catalogue and the lines of a generated invoice, and the
+// statements a job runs counted through the database's statement hook.
 
+#include "bench_archive.h"
 #include "documents/editor/document_editor.h"
 #include "platform/db/database.h"
 
@@ -11,6 +12,18 @@
 
 namespace banco
 {
+
+// The articles 1..articoli the generated invoices sell: books at 4 %, every fifth at 22 %.
+inline void inserisciArticoliDiProva(int articoli)
+{
+    Inserimento articolo(
+        QStringLiteral("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, COD_IVA, "
+                       "PREZZO, PREZZO_ACQ, PEZZO, COD_VALUTA, IVAINCLUSA, IVAINCLUSAA, QTA) "
+                       "VALUES (?, ?, ?, ?, ?, ?, 'Pz.', 1, 0, 0, 0)"));
+    for (int i = 1; i <= articoli; ++i)
+        articolo({i, QStringLiteral("Titolo di prova %1").arg(i), QStringLiteral("A%1").arg(i),
+                  i % 5 == 0 ? 1 : 4, 10.0 + i % 90, 6.0 + i % 50});
+}
 
 // The lines of the giro-th generated invoice: books at 4 % and every fifth article at 22 %.
 inline QList<documenti::RigaGriglia> righeFatturaDiProva(int giro, int righe, int articoli)
