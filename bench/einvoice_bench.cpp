@@ -4,16 +4,19 @@
 // CALCOLA_TOTALI_DOCUMENTO of the same document, with the statements one file runs: all of them,
 // the reads among them and the reads that touch the document tables (TB_DOCUMENTI, TB_MOVIMENTO).
 // The document is read once, so the counts stay the same whatever the number of lines. Aim: the 1,000-line
-// file under 200 ms on SQLite.
+// file under 200 ms on SQLite. The schema check of the pre-flight is printed on its own too: the
+// check of one file as written, and the loading of the bundled schema, once a process.
 
 #include "accounts/posting.h"
 #include "core/records/records_documents.h"
 #include "documents/computations.h"
+#include "output/einvoice_schema.h"
 #include "output/einvoice_writer.h"
 #include "support/bench_archive.h"
 #include "support/bench_documents.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
@@ -30,7 +33,7 @@ QString s(const char *t)
 }
 
 struct Esito {
-    Misura scrittura, totali;
+    Misura scrittura, totali, tracciato;
     qint64 byte = 0;
     int istruzioni = 0; // statements of one file
     int letture = 0;    // of which reads
@@ -107,8 +110,9 @@ void esegui(Archivio &a)
     banco::contaIstruzioni(conteggio);
     for (const int righe : kRighe) {
         Esito &e = esiti[{a.nome, righe}];
-        std::vector<double> scrittura, totali;
+        std::vector<double> scrittura, totali, tracciato;
         QElapsedTimer t;
+        QByteArray file;
         for (int i = 0; i < 15; ++i) {
             conteggio = Conteggio{true};
             t.restart();
@@ -119,6 +123,11 @@ void esegui(Archivio &a)
             if (!esito.generata)
                 qFatal("%s", qPrintable(esito.errore));
             e.byte = QFileInfo(percorso).size();
+            if (file.isEmpty()) {
+                QFile letto(percorso);
+                if (letto.open(QIODevice::ReadOnly))
+                    file = letto.readAll();
+            }
             e.istruzioni = conteggio.istruzioni;
             e.letture = conteggio.letture;
             e.documento = conteggio.documento;
@@ -127,9 +136,14 @@ void esegui(Archivio &a)
             ELENCO_UNITAMISURA unita;
             documenti::CALCOLA_TOTALI_DOCUMENTO(righe, iva, imponibile, totale, trasporto, unita);
             totali.push_back(t.nsecsElapsed() / 1e6);
+            t.restart();
+            if (!fatturapa::VALIDA_TRACCIATO_PA(file).isEmpty())
+                qFatal("file refused by the schema");
+            tracciato.push_back(t.nsecsElapsed() / 1e6);
         }
         e.scrittura = percentili(scrittura);
         e.totali = percentili(totali);
+        e.tracciato = percentili(tracciato);
     }
     db::Database::setStatementHook({});
 }
@@ -140,12 +154,18 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    QElapsedTimer caricamento;
+    caricamento.start();
+    fatturapa::VALIDA_TRACCIATO_PA(QByteArray());
+    const double schema = caricamento.nsecsElapsed() / 1e6;
     perOgniBackend(esegui);
-    std::printf("\n%-8s %6s %12s %12s %16s %11s %11s %15s %11s\n", "backend", "lines", "file p50 ms",
-                "file p95 ms", "TOTALI p50 ms", "file bytes", "statements", "of which reads", "doc. tables");
+    std::printf("\nschema loaded (once a process): %.1f ms\n", schema);
+    std::printf("%-8s %6s %12s %12s %16s %15s %11s %11s %15s %11s\n", "backend", "lines", "file p50 ms",
+                "file p95 ms", "TOTALI p50 ms", "schema p50 ms", "file bytes", "statements", "of which reads",
+                "doc. tables");
     for (auto &[chiave, e] : esiti)
-        std::printf("%-8s %6d %12.1f %12.1f %16.2f %11lld %11d %15d %11d\n", qPrintable(chiave.first),
-                    chiave.second, e.scrittura.p50, e.scrittura.p95, e.totali.p50,
+        std::printf("%-8s %6d %12.1f %12.1f %16.2f %15.2f %11lld %11d %15d %11d\n", qPrintable(chiave.first),
+                    chiave.second, e.scrittura.p50, e.scrittura.p95, e.totali.p50, e.tracciato.p50,
                     static_cast<long long>(e.byte), e.istruzioni, e.letture, e.documento);
     return 0;
 }

@@ -39,6 +39,7 @@ NaturePA::NaturePA(db::Database &db) : m_tabella(tabellaNature(db))
 QString NaturePA::natura(int codiceIva) const
 {
     QString n = m_tabella.value(codiceIva).first;
+    const bool daTabella = !n.isEmpty();
     if (n.isEmpty() && m_codici) {
         const RECORD_IVA &iva = m_codici->codice(codiceIva);
         if (iva.CODICE == codiceIva)
@@ -53,9 +54,14 @@ QString NaturePA::natura(int codiceIva) const
         throw NaturaNonValida(
             QStringLiteral(
                 "La natura IVA %1 del codice IVA %2 non è più accettata dal Sistema di Interscambio: "
-                "indicare la natura di dettaglio (%1.1, %1.2 ...) nella tabella delle nature.")
+                "indicare la natura di dettaglio (%1.1, %1.2 ...) %3.")
                 .arg(n)
-                .arg(codiceIva));
+                .arg(codiceIva)
+                .arg(daTabella ? QStringLiteral(
+                                     "nella tabella delle nature (\"Servizi\" > \"Tabelle\" del modulo di "
+                                     "esportazione, pagina \"Natura Iva\")")
+                               : QStringLiteral("nella tabella dei codici IVA (\"Tabelle\" > \"Tabelle "
+                                                "Amministrative\", pagina \"Codici IVA\")")));
     return n;
 }
 

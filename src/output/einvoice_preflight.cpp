@@ -1,9 +1,10 @@
 #include "output/einvoice_preflight.h"
 
 #include "core/services/fiscal_code.h"
-#include "output/einvoice_serializer.h"
+#include "output/einvoice_schema.h"
 #include "output/einvoice_writer.h"
 
+#include <QDate>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -59,9 +60,218 @@ const QRegularExpression &cinqueCifre()
     return r;
 }
 
+// --- where a datum is corrected -----------------------------------------------------------------
+
+const QString &schedaDitta()
+{
+    static const QString t =
+        QStringLiteral("sulla scheda della ditta (\"File\" > \"Dati anagrafici DITTA\")");
+    return t;
+}
+
+QString schedaCliente(const char *pagina)
+{
+    return QStringLiteral("nella pagina \"%1\" della scheda del cliente").arg(QString::fromUtf8(pagina));
+}
+
+QString tabellaAmministrativa(const char *pagina)
+{
+    return QStringLiteral("(\"Tabelle\" > \"Tabelle Amministrative\", pagina \"%1\")")
+        .arg(QString::fromUtf8(pagina));
+}
+
+const QString &tabellaIva()
+{
+    static const QString t =
+        QStringLiteral("nella tabella dei codici IVA ") + tabellaAmministrativa("Codici IVA");
+    return t;
+}
+
+// The VAT codes written with a nature, and where that nature is set: the nature table when a row
+// of it names the code, else the code's own SDI nature.
+QString naturaDaCorreggere(const DatiFatturaPA &d, const QString &natura)
+{
+    QStringList codici;
+    bool daTabellaNature = false;
+    for (const CodiceIvaPA &c : d.codici)
+        if (c.natura == natura && (c.esiste || c.codice == 0)) {
+            codici << QString::number(c.codice);
+            daTabellaNature = daTabellaNature || !c.descrizioneNatura.isEmpty();
+        }
+    const QString quali = codici.isEmpty() ? QStringLiteral("dei codici IVA del documento")
+                          : codici.size() == 1
+                              ? QStringLiteral("del codice IVA ") + codici.first()
+                              : QStringLiteral("dei codici IVA ") + codici.join(QStringLiteral(", "));
+    if (daTabellaNature)
+        return QStringLiteral(
+                   "la natura %1 nella tabella delle nature (\"Servizi\" > \"Tabelle\" del modulo di "
+                   "esportazione, pagina \"Natura Iva\")")
+            .arg(quali);
+    return QStringLiteral("la natura SDI %1 ").arg(quali) + tabellaIva();
+}
+
+QString terminePagamento(const DatiFatturaPA &d)
+{
+    const QString nome = d.descrizionePagamento.isEmpty()
+                             ? QStringLiteral("del documento")
+                             : QLatin1Char('"') + d.descrizionePagamento + QLatin1Char('"');
+    return QStringLiteral("il \"Codice Modalità Pagamento SDI\" del termine di pagamento %1 ").arg(nome) +
+           tabellaAmministrativa("Pagamenti");
+}
+
+QString intermediario()
+{
+    return QStringLiteral(
+               "la scheda anagrafica dell'intermediario indicato %1, alla voce \"Intermediario per "
+               "fattura Elettronica\"")
+        .arg(schedaDitta());
+}
+
+// What to correct and where, for a value of the file the schema refuses: by the element and the
+// block it stands in.
+QString correzioneTracciato(const DatiFatturaPA &d, const GuastoTracciato &g)
+{
+    const QString elemento = g.percorso.value(g.percorso.size() - 1);
+    const auto in = [&](const char *blocco) { return g.percorso.contains(QLatin1String(blocco)); };
+    const auto e = [&](const char *nome) { return elemento == QLatin1String(nome); };
+    if (e("Natura"))
+        return naturaDaCorreggere(d, g.valore);
+    if (e("AliquotaIVA"))
+        return QStringLiteral("l'aliquota del codice IVA ") + tabellaIva();
+    if (in("IdTrasmittente") || in("ContattiTrasmittente"))
+        return d.conIntermediario ? intermediario() : QStringLiteral("i dati della ditta ") + schedaDitta();
+    if (e("RegimeFiscale"))
+        return QStringLiteral("il \"Regime Fiscale\" ") + schedaDitta();
+    if (in("CedentePrestatore"))
+        return QStringLiteral("i dati della ditta ") + schedaDitta();
+    if (e("PECDestinatario"))
+        return QStringLiteral("la \"PEC\" ") + schedaCliente("2 Indirizzo FISCALE");
+    if (e("CodiceDestinatario"))
+        return d.formato == QLatin1String("FPA12")
+                   ? QStringLiteral("il Codice Univoco Ufficio nelle note del cliente (CUU=...)")
+                   : QStringLiteral("il \"Codice Destinatario\" ") + schedaCliente("1 Dati generali");
+    if (in("CessionarioCommittente") && in("Sede"))
+        return QStringLiteral("l'indirizzo ") + schedaCliente("2 Indirizzo FISCALE");
+    if (in("CessionarioCommittente"))
+        return QStringLiteral("i dati ") + schedaCliente("1 Dati generali");
+    if (in("TerzoIntermediarioOSoggettoEmittente"))
+        return QStringLiteral("la scheda anagrafica del terzo intermediario indicato %1, alla voce \"Terzo "
+                              "Intermediario per fattura Elettronica\"")
+            .arg(schedaDitta());
+    if (e("ModalitaPagamento"))
+        return terminePagamento(d);
+    if (e("IBAN"))
+        return QStringLiteral(
+            "l'IBAN della banca di presentazione delle scadenze nella pagina \"Scheda Banche\" della "
+            "scheda della ditta (\"File\" > \"Dati anagrafici DITTA\")");
+    if (e("ABI") || e("CAB"))
+        return QStringLiteral(
+            "l'ABI e il CAB della banca di presentazione delle scadenze nell'archivio delle banche");
+    if (in("DatiPagamento"))
+        return QStringLiteral("le scadenze sulla scheda contabile del documento");
+    if (e("EsigibilitaIVA"))
+        return QStringLiteral("l'esigibilità IVA sulla scheda contabile del documento");
+    if (e("TipoDocumento"))
+        return QStringLiteral("il \"Codice per FATTURA P.A.\" del tipo di documento ") +
+               tabellaAmministrativa("Tipo documento");
+    if (e("Causale"))
+        return QStringLiteral("la \"Causale documento di vendita\" ") + schedaCliente("5 Note");
+    if (in("DettaglioLinee"))
+        return QStringLiteral("la riga %1 del documento")
+            .arg(g.linea.isEmpty() ? QStringLiteral("?") : g.linea);
+    return QStringLiteral("i dati del documento");
+}
+
+QString valoreTracciato(const QString &v)
+{
+    const QString t = v.simplified();
+    return QLatin1Char('\'') + (t.size() > 60 ? t.left(57) + QStringLiteral("...") : t) + QLatin1Char('\'');
+}
+
+QString guastoTracciato(const GuastoTracciato &g)
+{
+    const QString elemento = g.percorso.value(g.percorso.size() - 1);
+    const QString valore = valoreTracciato(g.valore);
+    switch (g.genere) {
+    case GuastoTracciato::Valore:
+        return QStringLiteral("il valore %1 di %2 non è ammesso dal tracciato").arg(valore, elemento);
+    case GuastoTracciato::Forma:
+        return QStringLiteral("il valore %1 di %2 non ha la forma richiesta dal tracciato")
+            .arg(valore, elemento);
+    case GuastoTracciato::Corto:
+        return QStringLiteral("il valore %1 di %2 è più corto di quanto chiede il tracciato")
+            .arg(valore, elemento);
+    case GuastoTracciato::Lungo:
+        return QStringLiteral("il valore %1 di %2 è più lungo di quanto ammette il tracciato")
+            .arg(valore, elemento);
+    case GuastoTracciato::Lunghezza:
+        return QStringLiteral("il valore %1 di %2 non ha la lunghezza richiesta dal tracciato")
+            .arg(valore, elemento);
+    case GuastoTracciato::Cifre:
+        return QStringLiteral("il valore %1 di %2 ha più cifre di quante ne ammette il tracciato")
+            .arg(valore, elemento);
+    case GuastoTracciato::Limiti:
+        return QStringLiteral("il valore %1 di %2 è fuori dai limiti del tracciato").arg(valore, elemento);
+    case GuastoTracciato::Tipo:
+        return QStringLiteral("il valore %1 di %2 non è del tipo richiesto dal tracciato")
+            .arg(valore, elemento);
+    case GuastoTracciato::Mancante:
+        return g.attesi.isEmpty()
+                   ? QStringLiteral("in %1 manca un elemento richiesto dal tracciato").arg(elemento)
+                   : QStringLiteral("in %1 manca %2, richiesto dal tracciato")
+                         .arg(elemento, g.attesi.join(QStringLiteral(" o ")));
+    case GuastoTracciato::NonPrevisto:
+        return QStringLiteral("l'elemento %1 non è ammesso dal tracciato in quella posizione").arg(elemento) +
+               (g.attesi.isEmpty()
+                    ? QString()
+                    : QStringLiteral(" (atteso: %1)").arg(g.attesi.join(QStringLiteral(", "))));
+    default:
+        return QStringLiteral("l'elemento %1 non rispetta il tracciato (errore %2)")
+            .arg(elemento.isEmpty() ? QStringLiteral("radice") : elemento)
+            .arg(g.codice);
+    }
+}
+
+// The file against the schema: one message a fault, the same fault of several lines once.
+QStringList controllaTracciato(const DatiFatturaPA &d, const QByteArray &xml, bool &leggibile)
+{
+    QStringList f;
+    const QString doc = documentoPA(d) + QStringLiteral(": ");
+    leggibile = true;
+    for (const GuastoTracciato &g : VALIDA_TRACCIATO_PA(xml)) {
+        if (g.genere == GuastoTracciato::Illeggibile) {
+            leggibile = false;
+            f << doc + QStringLiteral(
+                           "il file costruito non è un XML leggibile (riga %1): fattura non generata.")
+                           .arg(g.riga);
+        } else if (g.genere == GuastoTracciato::Schema) {
+            f << doc + QStringLiteral(
+                           "il tracciato ufficiale della fattura elettronica, che il programma porta con "
+                           "sé, non si è potuto caricare: fattura non generata.");
+        } else {
+            f << doc + guastoTracciato(g) + QStringLiteral(": correggere ") + correzioneTracciato(d, g) +
+                     QLatin1Char('.');
+        }
+    }
+    f.removeDuplicates();
+    return f;
+}
+
 bool italiano(const ClientePA &c)
 {
     return c.pivaNazione.isEmpty() || c.pivaNazione == QLatin1String("IT");
+}
+
+// A customer the card shows abroad (its address's nation, the province "EE", a VAT number with its
+// country's letters) whose VAT number has no country.
+bool esteroSenzaNazione(const ClientePA &c)
+{
+    if (!c.pivaNazione.isEmpty())
+        return false;
+    static const QRegularExpression sigla(QStringLiteral("^[A-Z]{2}$"));
+    static const QRegularExpression prefisso(QStringLiteral("^[A-Za-z]{2}"));
+    return (sigla.match(c.nazione).hasMatch() && c.nazione != QLatin1String("IT")) ||
+           c.prov.compare(QLatin1String("EE"), Qt::CaseInsensitive) == 0 || prefisso.match(c.piva).hasMatch();
 }
 
 } // namespace
@@ -71,57 +281,87 @@ QStringList CONTROLLA_DATI_FATTURA_PA(const DatiFatturaPA &d)
     QStringList f;
     const QString doc = documentoPA(d) + QStringLiteral(": ");
     auto errore = [&](const QString &t) { f << doc + t; };
+    const QString generali = schedaCliente("1 Dati generali");
+    const QString indirizzo = schedaCliente("2 Indirizzo FISCALE");
 
     // The company.
     const DittaPA &t = d.ditta;
     if (t.piva.isEmpty())
-        errore(QStringLiteral("la ditta non ha la partita IVA (Dati ditta)."));
+        errore(QStringLiteral("la ditta non ha la partita IVA: indicarla ") + schedaDitta() +
+               QLatin1Char('.'));
     else if (!PARTITA_IVA_ATTRIBUIBILE(t.piva))
-        errore(QStringLiteral("la partita IVA della ditta \"%1\" non è valida (cifra di controllo).")
-                   .arg(t.piva));
+        errore(QStringLiteral(
+                   "la partita IVA della ditta \"%1\" non è valida (cifra di controllo): correggerla ")
+                   .arg(t.piva) +
+               schedaDitta() + QLatin1Char('.'));
     if (!t.cf.isEmpty() && !codiceFiscaleValidoPA(t.cf.toUpper()))
-        errore(QStringLiteral("il codice fiscale della ditta \"%1\" non è valido.").arg(t.cf));
+        errore(QStringLiteral("il codice fiscale della ditta \"%1\" non è valido: correggerlo ").arg(t.cf) +
+               schedaDitta() + QLatin1Char('.'));
     if (t.nominativo.trimmed().isEmpty())
-        errore(QStringLiteral("la ditta non ha la ragione sociale."));
+        errore(QStringLiteral("la ditta non ha la ragione sociale: indicarla ") + schedaDitta() +
+               QLatin1Char('.'));
     if (t.via.trimmed().isEmpty() || t.localita.trimmed().isEmpty())
-        errore(QStringLiteral("la ditta non ha l'indirizzo completo (via e località)."));
+        errore(QStringLiteral("la ditta non ha l'indirizzo completo (via e località): completarlo ") +
+               schedaDitta() + QLatin1Char('.'));
     if (!cinqueCifre().match(t.cap).hasMatch())
-        errore(QStringLiteral("il CAP della ditta \"%1\" non è di 5 cifre.").arg(t.cap));
+        errore(QStringLiteral("il CAP della ditta \"%1\" non è di 5 cifre: correggerlo ").arg(t.cap) +
+               schedaDitta() + QLatin1Char('.'));
 
     // The customer.
     const ClientePA &c = d.cliente;
-    const QString cliente = QStringLiteral("il cliente");
-    if (italiano(c)) {
+    if (esteroSenzaNazione(c)) {
+        errore(QStringLiteral(
+                   "il cliente estero non ha la nazione della partita IVA: indicarla (es. DE) nel primo "
+                   "riquadro di \"P.IVA\", ") +
+               generali + QLatin1Char('.'));
+    } else if (italiano(c)) {
         if (c.piva.isEmpty() && c.cf.isEmpty())
-            errore(cliente + QStringLiteral(" non ha né partita IVA né codice fiscale."));
+            errore(QStringLiteral("il cliente non ha né partita IVA né codice fiscale: indicarli ") +
+                   generali + QLatin1Char('.'));
         if (!c.piva.isEmpty() && !PARTITA_IVA_ATTRIBUIBILE(c.piva))
-            errore(QStringLiteral("la partita IVA del cliente \"%1\" non è valida (cifra di controllo).")
-                       .arg(c.piva));
+            errore(QStringLiteral(
+                       "la partita IVA del cliente \"%1\" non è valida (cifra di controllo): correggerla ")
+                       .arg(c.piva) +
+                   generali + QLatin1Char('.'));
         if (!c.cf.isEmpty() && !codiceFiscaleValidoPA(c.cf.toUpper()))
-            errore(QStringLiteral("il codice fiscale del cliente \"%1\" non è valido.").arg(c.cf));
+            errore(
+                QStringLiteral("il codice fiscale del cliente \"%1\" non è valido: correggerlo ").arg(c.cf) +
+                generali + QLatin1Char('.'));
         if (!cinqueCifre().match(c.cap).hasMatch())
-            errore(QStringLiteral("il CAP del cliente \"%1\" non è di 5 cifre.").arg(c.cap));
+            errore(QStringLiteral("il CAP del cliente \"%1\" non è di 5 cifre: correggerlo ").arg(c.cap) +
+                   indirizzo + QLatin1Char('.'));
     } else {
         static const QRegularExpression paese(QStringLiteral("^[A-Z]{2}$"));
         if (!paese.match(c.pivaNazione).hasMatch())
-            errore(QStringLiteral("la nazione del cliente \"%1\" non è un codice di 2 lettere (es. DE).")
-                       .arg(c.pivaNazione));
+            errore(QStringLiteral(
+                       "la nazione del cliente \"%1\" non è un codice di 2 lettere (es. DE): correggerla "
+                       "nel primo riquadro di \"P.IVA\", ")
+                       .arg(c.pivaNazione) +
+                   generali + QLatin1Char('.'));
         static const QRegularExpression codice(QStringLiteral("^[A-Za-z0-9]{1,28}$"));
         if (c.piva.isEmpty())
-            errore(cliente +
-                   QStringLiteral(" estero non ha la partita IVA (identificativo fiscale del suo paese)."));
+            errore(QStringLiteral(
+                       "il cliente estero non ha la partita IVA (identificativo fiscale del suo paese): "
+                       "indicarla ") +
+                   generali + QLatin1Char('.'));
         else if (!codice.match(c.piva).hasMatch())
             errore(
                 QStringLiteral("la partita IVA del cliente estero \"%1\" non è valida (lettere e cifre, al "
-                               "massimo 28).")
-                    .arg(c.piva));
+                               "massimo 28): correggerla ")
+                    .arg(c.piva) +
+                generali + QLatin1Char('.'));
         if (d.formato == QLatin1String("FPA12"))
-            errore(cliente + QStringLiteral(" estero non può essere una pubblica amministrazione italiana."));
+            errore(QStringLiteral(
+                       "il cliente estero non può essere una pubblica amministrazione italiana: togliere "
+                       "\"Pubblica Amministrazione\" ") +
+                   generali + QLatin1Char('.'));
     }
     if (c.nominativo.trimmed().isEmpty())
-        errore(cliente + QStringLiteral(" non ha la ragione sociale o il nome."));
+        errore(QStringLiteral("il cliente non ha la ragione sociale o il nome: indicarli ") + generali +
+               QLatin1Char('.'));
     if (c.via.trimmed().isEmpty() || c.localita.trimmed().isEmpty())
-        errore(cliente + QStringLiteral(" non ha l'indirizzo completo (via e località)."));
+        errore(QStringLiteral("il cliente non ha l'indirizzo completo (via e località): completarlo ") +
+               indirizzo + QLatin1Char('.'));
 
     // The recipient.
     if (d.formato == QLatin1String("FPA12")) {
@@ -133,10 +373,14 @@ QStringList CONTROLLA_DATI_FATTURA_PA(const DatiFatturaPA &d)
         if (!c.codiceDestinatario.isEmpty() && !sette.match(c.codiceDestinatario).hasMatch())
             errore(QStringLiteral(
                        "il codice destinatario del cliente \"%1\" deve essere di 7 caratteri (lettere e "
-                       "cifre).")
-                       .arg(c.codiceDestinatario));
+                       "cifre): correggerlo ")
+                       .arg(c.codiceDestinatario) +
+                   generali + QLatin1Char('.'));
     } else {
-        errore(QStringLiteral("formato di trasmissione \"%1\" non previsto (FPA12 o FPR12).").arg(d.formato));
+        errore(
+            QStringLiteral("formato di trasmissione \"%1\" non previsto (FPA12 o FPR12): riaprire la scheda "
+                           "contabile del documento.")
+                .arg(d.formato));
     }
 
     // The lines.
@@ -151,27 +395,43 @@ QStringList CONTROLLA_DATI_FATTURA_PA(const DatiFatturaPA &d)
             continue;
         const CodiceIvaPA codice = d.codici.value(g.codiceIva);
         if (g.codiceIva == 0 || !codice.esiste)
-            errore(QStringLiteral("la riga %1 (\"%2\") non ha un codice IVA valido.")
+            errore(QStringLiteral(
+                       "la riga %1 (\"%2\") non ha un codice IVA valido: indicarne uno della tabella dei "
+                       "codici IVA nella riga del documento.")
                        .arg(n)
                        .arg(g.descrizione.trimmed().left(40)));
     }
     if (!righe)
         errore(QStringLiteral("il documento non ha righe con un importo."));
     if (d.codiceIvaDocumento != 0 && !d.codici.value(d.codiceIvaDocumento).esiste)
-        errore(QStringLiteral("il codice IVA del documento (%1) non esiste.").arg(d.codiceIvaDocumento));
+        errore(QStringLiteral("il codice IVA del documento (%1) non esiste %2: correggerlo nel documento.")
+                   .arg(d.codiceIvaDocumento)
+                   .arg(tabellaIva()));
     return f;
 }
 
 QStringList CONTROLLA_FILE_FATTURA_PA(const DatiFatturaPA &d, const QByteArray &xml)
 {
-    QStringList f;
+    bool leggibile = true;
+    QStringList f = controllaTracciato(d, xml, leggibile);
+    if (!leggibile)
+        return f;
     const QString doc = documentoPA(d) + QStringLiteral(": ");
     auto errore = [&](const QString &t) { f << doc + t; };
     using Chiave = std::pair<double, QString>;
     std::map<Chiave, double> linee, riepilogo, arrotondamenti;
     std::set<Chiave> chiaviLinee;
     double totaleRiepilogo = 0, impostaScissa = 0, pagato = 0, ritenuta = 0, totaleDichiarato = NAN;
-    bool conPagamenti = false;
+    bool conPagamenti = false, righeAliquotaZero = false;
+    // The parties' identifiers (country and code, fiscal code) and the document's own data.
+    struct Soggetto {
+        QString paese, codice, cf;
+        bool operator==(const Soggetto &o) const
+        {
+            return paese == o.paese && codice == o.codice && cf == o.cf;
+        }
+    } trasmittente, cedente, cessionario;
+    QString tipoFile, numero, data;
 
     struct Blocco {
         std::map<QString, QString> v;
@@ -193,6 +453,11 @@ QStringList CONTROLLA_FILE_FATTURA_PA(const DatiFatturaPA &d, const QByteArray &
             errore(dove() + QStringLiteral(": natura %1 con aliquota %2.").arg(natura).arg(aliquota));
         if (generiche.contains(natura))
             errore(dove() + QStringLiteral(": natura generica %1 non più accettata.").arg(natura));
+        if (aliquota > 0 && aliquota < 1)
+            errore(dove() +
+                   QStringLiteral(": aliquota %1 non espressa in percentuale (errore 00424): correggerla ")
+                       .arg(aliquota) +
+                   tabellaIva() + QLatin1Char('.'));
     };
     while (!r.atEnd()) {
         r.readNext();
@@ -200,7 +465,8 @@ QStringList CONTROLLA_FILE_FATTURA_PA(const DatiFatturaPA &d, const QByteArray &
             percorso << r.name().toString();
             const QString &n = percorso.constLast();
             if (n == QLatin1String("DettaglioLinee") || n == QLatin1String("DatiRiepilogo") ||
-                n == QLatin1String("DatiCassaPrevidenziale") || n == QLatin1String("DettaglioPagamento"))
+                n == QLatin1String("DatiCassaPrevidenziale") || n == QLatin1String("DettaglioPagamento") ||
+                n == QLatin1String("DatiFattureCollegate"))
                 b = Blocco();
             continue;
         }
@@ -208,6 +474,9 @@ QStringList CONTROLLA_FILE_FATTURA_PA(const DatiFatturaPA &d, const QByteArray &
             const QString &n = percorso.constLast();
             const QString &padre = percorso.at(percorso.size() - 2);
             const QStringView t = r.text();
+            Soggetto *soggetto = percorso.contains(QStringLiteral("CedentePrestatore"))        ? &cedente
+                                 : percorso.contains(QStringLiteral("CessionarioCommittente")) ? &cessionario
+                                                                                               : nullptr;
             if (padre == QLatin1String("ScontoMaggiorazione") &&
                 percorso.contains(QStringLiteral("DettaglioLinee"))) {
                 if (n == QLatin1String("Tipo"))
@@ -216,8 +485,24 @@ QStringList CONTROLLA_FILE_FATTURA_PA(const DatiFatturaPA &d, const QByteArray &
                     b.sconti << std::pair{tipoSconto, t.toString()};
             } else if (padre == QLatin1String("DettaglioLinee") || padre == QLatin1String("DatiRiepilogo") ||
                        padre == QLatin1String("DatiCassaPrevidenziale") ||
-                       padre == QLatin1String("DettaglioPagamento")) {
+                       padre == QLatin1String("DettaglioPagamento") ||
+                       padre == QLatin1String("DatiFattureCollegate")) {
                 b.v[n] = t.toString();
+            } else if (padre == QLatin1String("IdTrasmittente")) {
+                (n == QLatin1String("IdPaese") ? trasmittente.paese : trasmittente.codice) = t.toString();
+            } else if (padre == QLatin1String("IdFiscaleIVA") && soggetto &&
+                       percorso.at(percorso.size() - 3) == QLatin1String("DatiAnagrafici")) {
+                (n == QLatin1String("IdPaese") ? soggetto->paese : soggetto->codice) = t.toString();
+            } else if (n == QLatin1String("CodiceFiscale") && padre == QLatin1String("DatiAnagrafici") &&
+                       soggetto) {
+                soggetto->cf = t.toString();
+            } else if (padre == QLatin1String("DatiGeneraliDocumento") &&
+                       n == QLatin1String("TipoDocumento")) {
+                tipoFile = t.toString();
+            } else if (padre == QLatin1String("DatiGeneraliDocumento") && n == QLatin1String("Numero")) {
+                numero = t.toString();
+            } else if (padre == QLatin1String("DatiGeneraliDocumento") && n == QLatin1String("Data")) {
+                data = t.toString();
             } else if (n == QLatin1String("ImportoTotaleDocumento")) {
                 totaleDichiarato = num(t);
             } else if (n == QLatin1String("ImportoRitenuta")) {
@@ -236,6 +521,7 @@ QStringList CONTROLLA_FILE_FATTURA_PA(const DatiFatturaPA &d, const QByteArray &
             const double aliquota = num(b.v[QStringLiteral("AliquotaIVA")]);
             const QString natura = b.v[QStringLiteral("Natura")];
             naturaAliquota(aliquota, natura, dove);
+            righeAliquotaZero = righeAliquotaZero || aliquota == 0;
             double prezzo = num(b.v[QStringLiteral("PrezzoUnitario")]);
             for (const auto &[tipo, perc] : b.sconti)
                 prezzo += (tipo == QLatin1String("SC") ? -1 : 1) * prezzo * num(perc) / 100;
@@ -264,6 +550,16 @@ QStringList CONTROLLA_FILE_FATTURA_PA(const DatiFatturaPA &d, const QByteArray &
                     .arg(natura.isEmpty() ? QString() : QStringLiteral(" ") + natura);
             };
             naturaAliquota(aliquota, natura, dove);
+            const bool scissa = b.v[QStringLiteral("EsigibilitaIVA")] == QLatin1String("S");
+            // Reverse charge leaves the VAT to the buyer: it cannot stand under split payment.
+            if (scissa && natura.startsWith(QLatin1String("N6")))
+                errore(
+                    dove() +
+                    QStringLiteral(": la natura %1 (inversione contabile) non è ammessa con la scissione dei "
+                                   "pagamenti (errore 00420): correggere ")
+                        .arg(natura) +
+                    naturaDaCorreggere(d, natura) +
+                    QStringLiteral(" o usare per le sue righe un altro codice IVA."));
             const double imponibile = num(b.v[QStringLiteral("ImponibileImporto")]);
             const double imposta = num(b.v[QStringLiteral("Imposta")]);
             const double attesa =
@@ -275,11 +571,18 @@ QStringList CONTROLLA_FILE_FATTURA_PA(const DatiFatturaPA &d, const QByteArray &
             riepilogo[chiave(aliquota, natura)] += imponibile;
             arrotondamenti[chiave(aliquota, natura)] += num(b.v[QStringLiteral("Arrotondamento")]);
             totaleRiepilogo += imponibile + imposta;
-            if (b.v[QStringLiteral("EsigibilitaIVA")] == QLatin1String("S"))
+            if (scissa)
                 impostaScissa += imposta;
         } else if (n == QLatin1String("DettaglioPagamento")) {
             conPagamenti = true;
             pagato += num(b.v[QStringLiteral("ImportoPagamento")]);
+        } else if (n == QLatin1String("DatiFattureCollegate")) {
+            const QString collegata = b.v[QStringLiteral("Data")];
+            if (!data.isEmpty() && !collegata.isEmpty() && data < collegata)
+                errore(QStringLiteral(
+                           "la data del documento %1 precede quella della fattura collegata n. %2 del %3 "
+                           "(errore 00418): correggere le fatture collegate al documento.")
+                           .arg(data, b.v[QStringLiteral("IdDocumento")], collegata));
         }
     }
     if (r.hasError()) {
@@ -310,6 +613,65 @@ QStringList CONTROLLA_FILE_FATTURA_PA(const DatiFatturaPA &d, const QByteArray &
         errore(QStringLiteral("con la scissione dei pagamenti le scadenze non devono comprendere l'IVA (%1): "
                               "rigenerare le scadenze della scheda contabile.")
                    .arg(impostaScissa, 0, 'f', 2));
+
+    // The transmitter, the parties and the document type.
+    if (trasmittente.paese == QLatin1String("IT") && !codiceFiscaleValidoPA(trasmittente.codice))
+        errore(
+            QStringLiteral(
+                "il codice fiscale \"%1\" del trasmittente non è valido (errore 00300): correggere ")
+                .arg(trasmittente.codice) +
+            (d.conIntermediario ? intermediario() : QStringLiteral("i dati della ditta ") + schedaDitta()) +
+            QLatin1Char('.'));
+    const QString tipoDocumento = tabellaAmministrativa("Tipo documento");
+    const auto tipoErrato = [&](const QString &regola, const char *codice) {
+        errore(QStringLiteral(
+                   "il tipo documento %1 %2 (errore %3): correggere il \"Codice per FATTURA P.A.\" del tipo "
+                   "di documento ")
+                   .arg(tipoFile, regola, QLatin1String(codice)) +
+               tipoDocumento + QLatin1Char('.'));
+    };
+    static const QStringList diversi{QStringLiteral("TD01"), QStringLiteral("TD02"), QStringLiteral("TD03"),
+                                     QStringLiteral("TD06"), QStringLiteral("TD16"), QStringLiteral("TD17"),
+                                     QStringLiteral("TD18"), QStringLiteral("TD19"), QStringLiteral("TD20"),
+                                     QStringLiteral("TD24"), QStringLiteral("TD25"), QStringLiteral("TD28")};
+    static const QStringList conPartitaIva{
+        QStringLiteral("TD16"), QStringLiteral("TD17"), QStringLiteral("TD18"), QStringLiteral("TD19"),
+        QStringLiteral("TD20"), QStringLiteral("TD22"), QStringLiteral("TD23"), QStringLiteral("TD28")};
+    const bool stesso = cedente == cessionario;
+    if (diversi.contains(tipoFile) && stesso)
+        errore(QStringLiteral(
+                   "il cliente ha la partita IVA e il codice fiscale della ditta, che il tipo documento %1 "
+                   "non ammette (errore 00471): correggere i dati ")
+                   .arg(tipoFile) +
+               schedaCliente("1 Dati generali") + QLatin1Char('.'));
+    if ((tipoFile == QLatin1String("TD21") || tipoFile == QLatin1String("TD27")) && !stesso)
+        tipoErrato(QStringLiteral("vuole come cliente la ditta stessa"), "00472");
+    if ((tipoFile == QLatin1String("TD17") || tipoFile == QLatin1String("TD18") ||
+         tipoFile == QLatin1String("TD19")) &&
+        cedente.paese == QLatin1String("IT"))
+        tipoErrato(QStringLiteral("vuole un cedente estero"), "00473");
+    if (tipoFile == QLatin1String("TD28") && cedente.paese != QLatin1String("SM"))
+        tipoErrato(QStringLiteral("vuole un cedente di San Marino"), "00473");
+    if (tipoFile == QLatin1String("TD21") && righeAliquotaZero)
+        tipoErrato(QStringLiteral("non ammette righe con aliquota 0"), "00474");
+    if (conPartitaIva.contains(tipoFile) && cessionario.codice.isEmpty())
+        errore(QStringLiteral(
+                   "il tipo documento %1 chiede la partita IVA del cliente (errore 00475): indicarla ")
+                   .arg(tipoFile) +
+               schedaCliente("1 Dati generali") + QLatin1Char('.'));
+    static const QRegularExpression cifra(QStringLiteral("[0-9]"));
+    if (!numero.isEmpty() && !numero.contains(cifra))
+        errore(QStringLiteral(
+                   "il numero del documento \"%1\" non contiene cifre (errore 00425): correggere il numero "
+                   "del documento.")
+                   .arg(numero));
+    const QDate giorno = QDate::fromString(data, Qt::ISODate);
+    if (giorno.isValid() && giorno > QDate::currentDate())
+        errore(QStringLiteral(
+                   "la data del documento %1 è successiva a oggi (errore 00403): correggere la data del "
+                   "documento.")
+                   .arg(giorno.toString(QStringLiteral("dd/MM/yyyy"))));
+    f.removeDuplicates();
     return f;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// The checks an electronic invoice passes before anything is written or a progressive taken:
-// the master data the file needs (company, customer, recipient code, lines, VAT codes) and the
-// file's own figures against the exchange system's controls that the file alone decides (rates and
-// natures, line totals, summary rows, payments under split payment). Each fault is one Italian
-// sentence naming the document and what to correct.
+// The checks an electronic invoice passes before anything is written or a progressive taken: the
+// master data the file needs (company, customer, recipient code, lines, VAT codes), then the built
+// file against the official schema the program carries and against the exchange system's controls
+// that the file alone decides (rates and natures, line totals, summary rows, split payment, dates,
+// identifiers). Each fault is one Italian sentence naming the document, the datum and where to
+// correct it.
 
 #include "output/einvoice_values.h"
 
@@ -23,7 +24,8 @@ QString documentoPA(const DatiFatturaPA &dati);
 // The faults of the master data; empty when the file can be written.
 QStringList CONTROLLA_DATI_FATTURA_PA(const DatiFatturaPA &dati);
 
-// The faults of the file's own figures; empty when the exchange system's controls pass.
+// The faults of the built file: the schema first, then the exchange system's controls; empty when
+// the exchange system would accept it.
 QStringList CONTROLLA_FILE_FATTURA_PA(const DatiFatturaPA &dati, const QByteArray &xml);
 
 } // namespace fatturapa

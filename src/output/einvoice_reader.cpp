@@ -598,6 +598,12 @@ void Lettore::leggi(int documento)
     c.prov = cliente.FISC_PROV.trimmed();
     c.pec = cliente.E_MAIL_PEC.trimmed();
     c.codiceDestinatario = cliente.SDI_CODICEDESTINATARIO.trimmed();
+    if (cliente.COD_NAZIONE != 0)
+        c.nazione = bound::scalar(m_db, QStringLiteral("SELECT SIGLA FROM TB_NAZIONI WHERE CODICE = ?"),
+                                  {cliente.COD_NAZIONE})
+                        .toString()
+                        .trimmed()
+                        .toUpper();
     const QString note =
         bound::scalar(m_db, QStringLiteral("SELECT NOTE FROM TB_ANAGRAFICA WHERE CODICE = ?"), {t.COD_ANAG})
             .toString();
@@ -625,6 +631,7 @@ void Lettore::leggi(int documento)
     riferimenti();
     riepilogoDelDocumento();
     m_d.modalitaPagamento = pagamento.SDI_MODALITAPAGAMENTO.trimmed();
+    m_d.descrizionePagamento = pagamento.PAGA_DESCR.trimmed();
     pagamenti();
 }
 

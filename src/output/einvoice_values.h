@@ -38,7 +38,8 @@ struct SoggettoPA {
 struct ClientePA {
     int codice = 0;
     QString nominativo, piva, pivaNazione, cf, via, nciv, cap, localita, prov, pec, codiceDestinatario;
-    QString cuu; // the office code of a public body (the "CUU" tag of its notes)
+    QString cuu;     // the office code of a public body (the "CUU" tag of its notes)
+    QString nazione; // the code (SIGLA) of the nation of the card's address
 };
 
 // A line of the document (a deferred invoice: of its delivery notes), with its article.
@@ -163,6 +164,7 @@ struct DatiFatturaPA {
     int scheda = 0;         // its code
     double imponibile = 0;  // the lines' taxable plus general expenses (the form's label)
     QString modalitaPagamento;
+    QString descrizionePagamento; // the payment term's name, for messages
     QList<PagamentoPA> pagamenti;
 
     QStringList avvisi; // warnings the reader found (shown, not blocking)

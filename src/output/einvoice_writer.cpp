@@ -39,6 +39,28 @@ class Errore : public std::runtime_error
     QString messaggio;
 };
 
+std::function<void(QByteArray &)> &alterazioneFile()
+{
+    static std::function<void(QByteArray &)> alterazione;
+    return alterazione;
+}
+
+// "Fattura n. 12: " for a document the reader could not finish.
+QString documentoDaArchivio(db::Database &db, int documento)
+{
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT T.DESCRIZONE, D.MOVIM_NUM FROM TB_DOCUMENTI D LEFT JOIN TB_TIPIDOC T ON "
+                       "T.CODICE = D.COD_TIPO WHERE D.CODICE = ?"),
+        {documento});
+    if (!r.next())
+        return QString();
+    DatiFatturaPA d;
+    d.descrizioneTipo = r.text(0).trimmed();
+    d.numeroDocumento = r.text(1).trimmed();
+    return documentoPA(d) + QStringLiteral(": ");
+}
+
 // mappa: the installation's map of stored paths (read once a file).
 bool firmato(const QString &link, const QString &mappa)
 {
@@ -90,7 +112,12 @@ QByteArray genera(db::Database &db, int documento, RisultatoFatturaPA &esito)
     if (esito.cartella.isEmpty())
         esito.cartella = IMPOSTAZIONI.PA_DOCUMENTI;
 
-    const DatiFatturaPA d = LEGGI_DATI_FATTURA_PA(db, documento);
+    DatiFatturaPA d;
+    try {
+        d = LEGGI_DATI_FATTURA_PA(db, documento);
+    } catch (const NaturaNonValida &e) {
+        throw Errore(documentoDaArchivio(db, documento) + e.messaggio());
+    }
     if (d.documento == 0)
         throw Errore(MSG_DOCUMENTO_NON_TROVATO);
     esito.formato = d.formato;
@@ -106,7 +133,9 @@ QByteArray genera(db::Database &db, int documento, RisultatoFatturaPA &esito)
     const int progressivo = scegliProgressivo(db, d, mappa.toString());
     const int anno = QDate::currentDate().year();
     RisultatoFatturaPA scritto = esito;
-    const QByteArray bytes = SERIALIZZA_FATTURA_PA(d, progressivo, anno, scritto);
+    QByteArray bytes = SERIALIZZA_FATTURA_PA(d, progressivo, anno, scritto);
+    if (alterazioneFile())
+        alterazioneFile()(bytes);
     QStringList errori = CONTROLLA_DATI_FATTURA_PA(d);
     if (errori.isEmpty())
         errori = CONTROLLA_FILE_FATTURA_PA(d, bytes);
@@ -228,6 +257,11 @@ int PREPARA_DOCUMENTO_PA(int documento)
     }
     transazione.commit();
     return documento;
+}
+
+void impostaAlterazioneFilePA(std::function<void(QByteArray &)> alterazione)
+{
+    alterazioneFile() = std::move(alterazione);
 }
 
 RisultatoFatturaPA GENERA_FATTURA_PA(int documento, QString &percorso)

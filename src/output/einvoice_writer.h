@@ -8,8 +8,11 @@
 // before the transaction commits; when anything fails no file and no link are left.
 // No window: what the form shows comes back in RisultatoFatturaPA.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace fatturapa
 {
@@ -51,5 +54,8 @@ int PREPARA_DOCUMENTO_PA(int documento);
 
 // Writes the file of the document; percorso gets its full path (empty when nothing was written).
 RisultatoFatturaPA GENERA_FATTURA_PA(int documento, QString &percorso);
+
+// Tests only: a change made to every built file before it is checked (empty: none).
+void impostaAlterazioneFilePA(std::function<void(QByteArray &)> alterazione);
 
 } // namespace fatturapa

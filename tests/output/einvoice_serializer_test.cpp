@@ -353,63 +353,8 @@ const Caso kCasi[] = {
 INSTANTIATE_TEST_SUITE_P(Casi, SerializzatoreFE, ::testing::ValuesIn(kCasi),
                          [](const auto &info) { return std::string(info.param.nome); });
 
-// Master data the file cannot do without: each refused with its Italian message.
-TEST(PreflightFE, FaultyMasterDataRefusedWithItsMessage)
-{
-    const struct {
-        const char *nome;
-        std::function<void(DatiFatturaPA &)> guasto;
-        const char *messaggio;
-    } casi[] = {
-        {"senza identificativi", [](DatiFatturaPA &d) { d.cliente.piva.clear(); },
-         "Fattura n. 12: il cliente non ha né partita IVA né codice fiscale."},
-        {"partita IVA errata", [](DatiFatturaPA &d) { d.cliente.piva = s("01234567897"); },
-         "Fattura n. 12: la partita IVA del cliente \"01234567897\" non è valida (cifra di controllo)."},
-        {"codice fiscale errato", [](DatiFatturaPA &d) { d.cliente.cf = s("RSSMRA85T10A562X"); },
-         "Fattura n. 12: il codice fiscale del cliente \"RSSMRA85T10A562X\" non è valido."},
-        {"senza nome", [](DatiFatturaPA &d) { d.cliente.nominativo = s("  "); },
-         "Fattura n. 12: il cliente non ha la ragione sociale o il nome."},
-        {"senza indirizzo", [](DatiFatturaPA &d) { d.cliente.via.clear(); },
-         "Fattura n. 12: il cliente non ha l'indirizzo completo (via e località)."},
-        {"CAP", [](DatiFatturaPA &d) { d.cliente.cap = s("2012"); },
-         "Fattura n. 12: il CAP del cliente \"2012\" non è di 5 cifre."},
-        {"privato estero",
-         [](DatiFatturaPA &d) {
-             d.cliente.pivaNazione = s("FR");
-             d.cliente.piva.clear();
-         },
-         "Fattura n. 12: il cliente estero non ha la partita IVA (identificativo fiscale del suo paese)."},
-        {"nazione", [](DatiFatturaPA &d) { d.cliente.pivaNazione = s("GERMANIA"); },
-         "Fattura n. 12: la nazione del cliente \"GERMANIA\" non è un codice di 2 lettere (es. DE)."},
-        {"codice destinatario", [](DatiFatturaPA &d) { d.cliente.codiceDestinatario = s("ABC123"); },
-         "Fattura n. 12: il codice destinatario del cliente \"ABC123\" deve essere di 7 caratteri (lettere e "
-         "cifre)."},
-        {"ufficio PA",
-         [](DatiFatturaPA &d) {
-             d.formato = s("FPA12");
-             d.cliente.cuu.clear();
-         },
-         "Fattura n. 12: Codice Univoco Ufficio assente: indicarlo nelle note del cliente (CUU=...)."},
-        {"senza righe", [](DatiFatturaPA &d) { d.righe.clear(); },
-         "Fattura n. 12: il documento non ha righe con un importo."},
-        {"riga senza codice IVA", [](DatiFatturaPA &d) { d.righe[0].codiceIva = 0; },
-         "Fattura n. 12: la riga 1 (\"Zaino\") non ha un codice IVA valido."},
-        {"codice IVA inesistente", [](DatiFatturaPA &d) { d.righe[0].codiceIva = 77; },
-         "Fattura n. 12: la riga 1 (\"Zaino\") non ha un codice IVA valido."},
-        {"partita IVA della ditta", [](DatiFatturaPA &d) { d.ditta.piva = s("01234567890"); },
-         "Fattura n. 12: la partita IVA della ditta \"01234567890\" non è valida (cifra di controllo)."},
-    };
-    for (const auto &c : casi) {
-        DatiFatturaPA d = base();
-        d.righe.push_back(riga("Zaino", 30, 1, 1));
-        d.riepilogo = {{1, 30, 6.6, false}};
-        EXPECT_TRUE(CONTROLLA_DATI_FATTURA_PA(d).isEmpty()) << c.nome;
-        c.guasto(d);
-        EXPECT_EQ(CONTROLLA_DATI_FATTURA_PA(d), QStringList{s(c.messaggio)}) << c.nome;
-    }
-}
-
-// The file's own figures: a summary that its lines do not make, and split payment asking the VAT.
+// The file's own figures: a summary that its lines do not make (no archive writes one; faulty
+// master data and split payment are refused on an archive, einvoice_preflight_test).
 TEST(PreflightFE, FiguresTheExchangeSystemRefuses)
 {
     DatiFatturaPA d = base();
@@ -420,23 +365,10 @@ TEST(PreflightFE, FiguresTheExchangeSystemRefuses)
     // A summary that takes the gift's VAT without its value (the exchange system's 00421, 00444).
     d.riepilogo = {{1, 50, 13.2, false}};
     RisultatoFatturaPA esito;
-    QStringList errori = CONTROLLA_FILE_FATTURA_PA(d, SERIALIZZA_FATTURA_PA(d, 1, 2026, esito));
+    const QStringList errori = CONTROLLA_FILE_FATTURA_PA(d, SERIALIZZA_FATTURA_PA(d, 1, 2026, esito));
     EXPECT_TRUE(
         errori.contains(s("Fattura n. 12: riepilogo IVA 22%: imposta 13.20 invece di 11.00 (errore 00421).")))
         << errori.join(s("\n")).toStdString();
-
-    DatiFatturaPA pa = base();
-    pa.formato = s("FPA12");
-    pa.esigibilita = s("S");
-    pa.cliente.cuu = s("UF1234");
-    pa.righe.push_back(riga("Libri", 100, 1, 1));
-    pa.riepilogo = {{1, 100, 22, false}};
-    pa.pagamenti = {{QDateTime(QDate(2026, 4, 1), QTime()), 122, {}, {}, {}}};
-    errori = CONTROLLA_FILE_FATTURA_PA(pa, SERIALIZZA_FATTURA_PA(pa, 1, 2026, esito));
-    ASSERT_EQ(errori.size(), 1);
-    EXPECT_TRUE(errori.first().contains(s("scissione dei pagamenti"))) << errori.first().toStdString();
-    pa.pagamenti.first().importo = 100;
-    EXPECT_TRUE(CONTROLLA_FILE_FATTURA_PA(pa, SERIALIZZA_FATTURA_PA(pa, 1, 2026, esito)).isEmpty());
 }
 
 } // namespace

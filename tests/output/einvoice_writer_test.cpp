@@ -342,63 +342,6 @@ TEST_P(ScrittoreFE, StoredZeroProgressiveIsRenewed)
     EXPECT_EQ(secondo.progressivo, 1);
 }
 
-TEST_P(ScrittoreFE, RefusalsWriteNothing)
-{
-    Testata t;
-    t.anagrafica = 3;
-    const int pa = documentoFE(t, {{s("A"), 10, 1, 1, 22}});
-    esegui(s("UPDATE TB_ANAGRAFICA SET NOTE = '' WHERE CODICE = 3"));
-    t.anagrafica = 1;
-    const int generico = documentoFE(t, {{s("B"), 10, 1, 5, 0}});
-    esegui(s("UPDATE TB_IVA SET SDI_NATURA = 'N3' WHERE CODICE = 5"));
-    // Master data the file needs, faulty: refused before anything is written.
-    esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_VIA, FISC_NCIV, CAP, FISC_LOCALITA, "
-             "FISC_PROV, SDI_PA, FLAG_ARROTONDAMENTO) VALUES (9, 'C', 'SENZA CODICI', 'Via A', '1', '20100', "
-             "'Milano', 'MI', 0, 0)"));
-    esegui(s(
-        "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, PIVA, FISC_VIA, FISC_NCIV, CAP, FISC_LOCALITA, "
-        "FISC_PROV, SDI_PA, SDI_CODICEDESTINATARIO, FLAG_ARROTONDAMENTO) VALUES (10, 'C', 'CIFRA ERRATA', "
-        "'01234567890', 'Via B', '2', '20100', 'Milano', 'MI', 0, 'ABC12', 0)"));
-    t.anagrafica = 9;
-    t.numero = s("21");
-    const int senzaCodici = documentoFE(t, {{s("C"), 10, 1, 1, 22}});
-    t.anagrafica = 10;
-    t.numero = s("22");
-    const int cifraErrata = documentoFE(t, {{s("D"), 10, 1, 1, 22}});
-    t.anagrafica = 1;
-    t.numero = s("23");
-    const int senzaRighe = documentoFE(t, {});
-    t.numero = s("24");
-    const int senzaIva = documentoFE(t, {{s("Riga senza IVA"), 10, 1, 0, 0}});
-    const struct {
-        int documento;
-        QString messaggio;
-    } casi[] = {
-        {0, fatturapa::MSG_DOCUMENTO_NON_TROVATO},
-        {9999, fatturapa::MSG_DOCUMENTO_NON_TROVATO},
-        {pa, fatturapa::MSG_CUU_ASSENTE},
-        {generico, s("codice IVA 5")},
-        {senzaCodici, s("Fattura n. 21: il cliente non ha né partita IVA né codice fiscale.")},
-        {cifraErrata,
-         s("Fattura n. 22: la partita IVA del cliente \"01234567890\" non è valida (cifra di "
-           "controllo).\nFattura n. 22: il codice destinatario del cliente \"ABC12\" deve essere di 7 "
-           "caratteri (lettere e cifre).")},
-        {senzaRighe, s("Fattura n. 23: il documento non ha righe con un importo.")},
-        {senzaIva, s("Fattura n. 24: la riga 1 (\"Riga senza IVA\") non ha un codice IVA valido.")},
-    };
-    for (const auto &c : casi) {
-        QString percorso;
-        const fatturapa::RisultatoFatturaPA e = fatturapa::GENERA_FATTURA_PA(c.documento, percorso);
-        EXPECT_FALSE(e.generata);
-        EXPECT_TRUE(e.errore.contains(c.messaggio)) << e.errore.toStdString();
-        EXPECT_TRUE(percorso.isEmpty());
-    }
-    // No progressive used (the public body's row exists since posting), no link, no file.
-    EXPECT_EQ(numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_ORDINI WHERE PROGRESSIVO_INVIO > 0")), 0);
-    EXPECT_EQ(numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI")), 0);
-    EXPECT_TRUE(QDir(cartella).entryList(QDir::Files).isEmpty());
-}
-
 TEST_P(ScrittoreFE, AFolderNotSetOrNotReachableSaysWhereToSetIt)
 {
     Testata t;

@@ -1,0 +1,514 @@
+// The electronic invoice's pre-flight on a real archive: faulty master data and files the exchange
+// system would refuse, each refused with its Italian message (the document, the datum, where to
+// correct it) before anything is written or a progressive taken; a built file altered in memory
+// and refused by the program's own copy of the schema; a re-export refused the same way.
+
+#include "accounts/due_dates.h"
+#include "output/einvoice_fixture.h"
+#include "output/einvoice_schema.h"
+#include "support/test_main.h"
+
+#include <QDir>
+#include <QDirIterator>
+
+#include <functional>
+#include <vector>
+
+namespace
+{
+
+using namespace fe;
+using soldi::Testata;
+
+// Any attempt of libxml2 to reach the network (a schema import, a DTD) goes to a closed port and
+// fails, before the first schema is loaded: the program's own copy must be enough.
+const bool kSenzaRete = [] {
+    qputenv("http_proxy", "http://127.0.0.1:9");
+    qputenv("ftp_proxy", "http://127.0.0.1:9");
+    qunsetenv("no_proxy");
+    return true;
+}();
+
+class PreflightFE : public ArchivioFE
+{
+  public:
+    using ArchivioFE::documentoFE;
+    using ArchivioFE::esegui;
+    using ArchivioFE::valore;
+
+    // A customer like a private Italian firm, with the columns given changed.
+    int cliente(const QVariantMap &cambi = {})
+    {
+        QVariantMap c{{s("COD_TIPO"), s("C")},
+                      {s("RAGSOC"), s("Cartoleria Bianchi S.n.c.")},
+                      {s("PIVA"), s("07654320154")},
+                      {s("PIVA_NAZIONE"), QString()},
+                      {s("CF"), QString()},
+                      {s("FISC_VIA"), s("Via Verdi")},
+                      {s("FISC_NCIV"), s("3")},
+                      {s("CAP"), s("20121")},
+                      {s("FISC_LOCALITA"), s("Milano")},
+                      {s("FISC_PROV"), s("MI")},
+                      {s("SDI_PA"), 0},
+                      {s("SDI_CODICEDESTINATARIO"), s("ABC1234")},
+                      {s("E_MAIL_PEC"), QString()},
+                      {s("NOTE"), QString()},
+                      {s("FLAG_ARROTONDAMENTO"), 0},
+                      {s("COD_NAZIONE"), 0}};
+        for (auto i = cambi.cbegin(); i != cambi.cend(); ++i)
+            c[i.key()] = i.value();
+        c[s("CODICE")] = ++ultimoCliente;
+        inserisci(s("TB_ANAGRAFICA"), c);
+        return ultimoCliente;
+    }
+
+    // A company like the archive's, with the columns given changed.
+    int ditta(const QVariantMap &cambi)
+    {
+        QVariantMap c{{s("RAGSOC"), s("Libreria Scolastica S.r.l.")},
+                      {s("FISC_VIA"), s("Via Roma")},
+                      {s("FISC_NCIV"), s("10")},
+                      {s("FISC_CAP"), s("20100")},
+                      {s("FISC_LOCALITA"), s("Milano")},
+                      {s("FISC_PROV"), s("MI")},
+                      {s("PIVA"), s("01234560157")},
+                      {s("CF"), s("01234560157")},
+                      {s("SDI_REGIMEFISCALE"), s("RF01")}};
+        for (auto i = cambi.cbegin(); i != cambi.cend(); ++i)
+            c[i.key()] = i.value();
+        c[s("CODICE")] = ++ultimaDitta;
+        inserisci(s("TB_DITTA"), c);
+        return ultimaDitta;
+    }
+
+    // A VAT code at rate 0 with its SDI nature.
+    int codiceIva(int codice, const QString &natura)
+    {
+        esegui(s("INSERT INTO TB_IVA (CODICE, DESCRIZIONE, VALORE, MOLTIMPO, SDI_NATURA) VALUES (?, ?, 0, 0, "
+                 "?)"),
+               {codice, s("Codice ") + natura, natura});
+        return codice;
+    }
+
+    // Invoice n. 12 of a customer (posted), with one line of the VAT code given.
+    int fattura(int anagrafica, int codiceIva = 1, double aliquota = 22, int pagamento = 0, int ditta = 1)
+    {
+        Testata t;
+        t.anagrafica = anagrafica;
+        t.numero = s("12");
+        t.pagamento = pagamento;
+        t.ditta = ditta;
+        return documentoFE(t, {{s("Zaino"), 100, 1, codiceIva, aliquota}});
+    }
+
+    int progressivoMassimo()
+    {
+        return int(numero(s("SELECT COALESCE(MAX(PROGRESSIVO_INVIO), 0) FROM TB_DOCUMENTI_ORDINI")));
+    }
+    int collegamenti() { return int(numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI"))); }
+    QStringList file() { return QDir(cartella).entryList(QDir::Files); }
+
+  private:
+    void inserisci(const QString &tabella, const QVariantMap &colonne)
+    {
+        QStringList posti;
+        QVariantList valori;
+        for (const QVariant &v : colonne) {
+            posti << s("?");
+            valori << v;
+        }
+        esegui(s("INSERT INTO %1 (%2) VALUES (%3)")
+                   .arg(tabella, colonne.keys().join(s(", ")), posti.join(s(", "))),
+               valori);
+    }
+
+    int ultimoCliente = 20;
+    int ultimaDitta = 1;
+};
+
+// Where the messages send the user.
+const QString kGenerali = s("nella pagina \"1 Dati generali\" della scheda del cliente");
+const QString kIndirizzo = s("nella pagina \"2 Indirizzo FISCALE\" della scheda del cliente");
+const QString kDitta = s("sulla scheda della ditta (\"File\" > \"Dati anagrafici DITTA\")");
+const QString kTabellaIva =
+    s("nella tabella dei codici IVA (\"Tabelle\" > \"Tabelle Amministrative\", pagina \"Codici "
+      "IVA\")");
+
+struct CasoFE {
+    const char *nome;
+    std::function<int(PreflightFE &)> documento; // makes the faulty datum and the document
+    QString messaggio;                           // the refusal, whole
+};
+
+std::vector<CasoFE> casiFE()
+{
+    const QString doc = s("Fattura n. 12: ");
+    return {
+        // Values the schema refuses.
+        {"natura che il tracciato non ha",
+         [](PreflightFE &f) { return f.fattura(f.cliente(), f.codiceIva(31, s("N8")), 0); },
+         doc +
+             s("il valore 'N8' di Natura non è ammesso dal tracciato: correggere la natura SDI del codice "
+               "IVA 31 ") +
+             kTabellaIva + s(".")},
+        {"PEC senza chiocciola",
+         [](PreflightFE &f) {
+             return f.fattura(f.cliente(
+                 {{s("SDI_CODICEDESTINATARIO"), QString()}, {s("E_MAIL_PEC"), s("pec.cliente.it")}}));
+         },
+         doc +
+             s("il valore 'pec.cliente.it' di PECDestinatario non ha la forma richiesta dal tracciato: "
+               "correggere "
+               "la \"PEC\" ") +
+             kIndirizzo + s(".")},
+        {"regime fiscale RF99",
+         [](PreflightFE &f) {
+             return f.fattura(f.cliente(), 1, 22, 0, f.ditta({{s("SDI_REGIMEFISCALE"), s("RF99")}}));
+         },
+         doc +
+             s("il valore 'RF99' di RegimeFiscale non è ammesso dal tracciato: correggere il \"Regime "
+               "Fiscale\" ") +
+             kDitta + s(".")},
+        {"modalità di pagamento MP99",
+         [](PreflightFE &f) {
+             f.esegui(s("INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, TIPOSCADENZA, GG_SUCC, RIBA, FLAG_SP, "
+                        "SP_INCASSO, PRIMA_RATA_IVA, FLAG_FCI, SDI_MODALITAPAGAMENTO) VALUES (9, 'Bonifico "
+                        "estero', 'DF', 0, 0, 0, 0, 0, 0, 'MP99')"));
+             f.esegui(s("INSERT INTO TB_PAGAGIORNI (COD_PAGAMENTO, GIORNI) VALUES (9, 30)"));
+             return f.fattura(f.cliente(), 1, 22, 9);
+         },
+         doc + s("il valore 'MP99' di ModalitaPagamento non è ammesso dal tracciato: correggere il \"Codice "
+                 "Modalità "
+                 "Pagamento SDI\" del termine di pagamento \"Bonifico estero\" (\"Tabelle\" > \"Tabelle "
+                 "Amministrative\", pagina \"Pagamenti\").")},
+        {"IBAN fuori forma",
+         [](PreflightFE &f) {
+             f.esegui(s(
+                 "INSERT INTO TB_DITTA_BANCA (COD_DITTA, COD_BANCA, IBAN) VALUES (1, 8, 'CONTO 123 BANCA')"));
+             const int d = f.fattura(f.cliente(), 1, 22, 1);
+             f.esegui(s("UPDATE TB_SCADENZIARIO SET COD_BANCA_PRESENTAZIONE = 8, COD_DITTA = 1 WHERE "
+                        "COD_DOCUMENTO IN (SELECT CODICE FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?)"),
+                      {d});
+             return d;
+         },
+         doc + s("il valore 'CONTO123BANCA' di IBAN non ha la forma richiesta dal tracciato: correggere "
+                 "l'IBAN della "
+                 "banca di presentazione delle scadenze nella pagina \"Scheda Banche\" della scheda della "
+                 "ditta "
+                 "(\"File\" > \"Dati anagrafici DITTA\").")},
+        // Controls the exchange system makes on the file.
+        {"inversione contabile con scissione dei pagamenti (00420)",
+         [](PreflightFE &f) { return f.fattura(3, f.codiceIva(32, s("N6.1")), 0); },
+         doc +
+             s("riepilogo IVA 0% N6.1: la natura N6.1 (inversione contabile) non è ammessa con la scissione "
+               "dei "
+               "pagamenti (errore 00420): correggere la natura SDI del codice IVA 32 ") +
+             kTabellaIva + s(" o usare per le sue righe un altro codice IVA.")},
+        {"scadenze con l'IVA sotto scissione dei pagamenti",
+         [](PreflightFE &f) {
+             const int d = f.fattura(3, 1, 22, 1);
+             const int scheda =
+                 f.valore(s("SELECT CODICE FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {d}).toInt();
+             // Due dates made with the VAT, one of them paid: the preparation cannot make them again.
+             f.esegui(s("UPDATE TB_DOCUMENTI_ORDINI SET ESIGIBILITAIVA = 'I' WHERE COD_DOCUMENTO = ?"), {d});
+             contabilita::GENERAZIONE_SCADENZE(s("C"), scheda);
+             f.esegui(s("UPDATE TB_SCADENZIARIO SET STATO = 1 WHERE COD_DOCUMENTO = ? AND ORDINE = 1"),
+                      {scheda});
+             return d;
+         },
+         doc + s("con la scissione dei pagamenti le scadenze non devono comprendere l'IVA (22.00): "
+                 "rigenerare le "
+                 "scadenze della scheda contabile.")},
+        // A foreign customer whose VAT number has no country.
+        {"cliente estero senza nazione",
+         [](PreflightFE &f) {
+             return f.fattura(f.cliente({{s("RAGSOC"), s("Buchhandlung Müller GmbH")},
+                                         {s("PIVA"), s("DE123456789")},
+                                         {s("FISC_VIA"), s("Hauptstraße")},
+                                         {s("CAP"), s("D8033")},
+                                         {s("FISC_LOCALITA"), s("München")},
+                                         {s("FISC_PROV"), s("..")},
+                                         {s("SDI_CODICEDESTINATARIO"), s("XXXXXXX")}}));
+         },
+         doc +
+             s("il cliente estero non ha la nazione della partita IVA: indicarla (es. DE) nel primo riquadro "
+               "di "
+               "\"P.IVA\", ") +
+             kGenerali + s(".")},
+        {"cliente estero per la nazione della scheda",
+         [](PreflightFE &f) {
+             f.esegui(
+                 s("INSERT INTO TB_NAZIONI (CODICE, NAZIONE, SIGLA, TIPO_NAZIONE) VALUES (77, 'Germania', "
+                   "'DE', 1)"));
+             return f.fattura(
+                 f.cliente({{s("PIVA"), s("123456789")}, {s("CAP"), s("80331")}, {s("COD_NAZIONE"), 77}}));
+         },
+         doc +
+             s("il cliente estero non ha la nazione della partita IVA: indicarla (es. DE) nel primo riquadro "
+               "di "
+               "\"P.IVA\", ") +
+             kGenerali + s(".")},
+        // Master data the file cannot do without.
+        {"senza identificativi",
+         [](PreflightFE &f) {
+             return f.fattura(f.cliente({{s("PIVA"), QString()}}));
+         },
+         doc + s("il cliente non ha né partita IVA né codice fiscale: indicarli ") + kGenerali + s(".")},
+        {"partita IVA errata e codice destinatario corto",
+         [](PreflightFE &f) {
+             return f.fattura(
+                 f.cliente({{s("PIVA"), s("01234567890")}, {s("SDI_CODICEDESTINATARIO"), s("ABC12")}}));
+         },
+         doc +
+             s("la partita IVA del cliente \"01234567890\" non è valida (cifra di controllo): correggerla ") +
+             kGenerali + s(".\n") + doc +
+             s("il codice destinatario del cliente \"ABC12\" deve essere di 7 caratteri (lettere e cifre): "
+               "correggerlo ") +
+             kGenerali + s(".")},
+        {"codice fiscale errato",
+         [](PreflightFE &f) {
+             return f.fattura(f.cliente({{s("CF"), s("RSSMRA85T10A562X")}}));
+         },
+         doc + s("il codice fiscale del cliente \"RSSMRA85T10A562X\" non è valido: correggerlo ") +
+             kGenerali + s(".")},
+        {"senza nome",
+         [](PreflightFE &f) {
+             return f.fattura(f.cliente({{s("RAGSOC"), s("  ")}}));
+         },
+         doc + s("il cliente non ha la ragione sociale o il nome: indicarli ") + kGenerali + s(".")},
+        {"senza indirizzo",
+         [](PreflightFE &f) {
+             return f.fattura(f.cliente({{s("FISC_VIA"), QString()}}));
+         },
+         doc + s("il cliente non ha l'indirizzo completo (via e località): completarlo ") + kIndirizzo +
+             s(".")},
+        {"CAP di quattro cifre",
+         [](PreflightFE &f) {
+             return f.fattura(f.cliente({{s("CAP"), s("2012")}}));
+         },
+         doc + s("il CAP del cliente \"2012\" non è di 5 cifre: correggerlo ") + kIndirizzo + s(".")},
+        {"privato estero senza partita IVA",
+         [](PreflightFE &f) {
+             return f.fattura(f.cliente({{s("PIVA_NAZIONE"), s("FR")}, {s("PIVA"), QString()}}));
+         },
+         doc +
+             s("il cliente estero non ha la partita IVA (identificativo fiscale del suo paese): indicarla ") +
+             kGenerali + s(".")},
+        {"nazione di tre lettere",
+         [](PreflightFE &f) {
+             return f.fattura(f.cliente({{s("PIVA_NAZIONE"), s("GER")}}));
+         },
+         doc +
+             s("la nazione del cliente \"GER\" non è un codice di 2 lettere (es. DE): correggerla nel primo "
+               "riquadro di \"P.IVA\", ") +
+             kGenerali + s(".")},
+        {"codice destinatario di sei caratteri",
+         [](PreflightFE &f) {
+             return f.fattura(f.cliente({{s("SDI_CODICEDESTINATARIO"), s("ABC123")}}));
+         },
+         doc +
+             s("il codice destinatario del cliente \"ABC123\" deve essere di 7 caratteri (lettere e cifre): "
+               "correggerlo ") +
+             kGenerali + s(".")},
+        {"ente pubblico senza codice ufficio",
+         [](PreflightFE &f) {
+             return f.fattura(
+                 f.cliente({{s("PIVA"), QString()}, {s("CF"), s("80012340156")}, {s("SDI_PA"), 1}}));
+         },
+         doc + fatturapa::MSG_CUU_ASSENTE},
+        {"senza righe",
+         [](PreflightFE &f) {
+             Testata t;
+             t.anagrafica = f.cliente();
+             t.numero = s("12");
+             return f.documentoFE(t, {});
+         },
+         doc + s("il documento non ha righe con un importo.")},
+        {"riga senza codice IVA",
+         [](PreflightFE &f) {
+             Testata t;
+             t.anagrafica = f.cliente();
+             t.numero = s("12");
+             return f.documentoFE(t, {{s("Riga senza IVA"), 10, 1, 0, 0}});
+         },
+         doc + s("la riga 1 (\"Riga senza IVA\") non ha un codice IVA valido: indicarne uno della tabella "
+                 "dei codici "
+                 "IVA nella riga del documento.")},
+        {"codice IVA inesistente", [](PreflightFE &f) { return f.fattura(f.cliente(), 77, 22); },
+         doc + s("la riga 1 (\"Zaino\") non ha un codice IVA valido: indicarne uno della tabella dei codici "
+                 "IVA nella "
+                 "riga del documento.")},
+        {"partita IVA della ditta",
+         [](PreflightFE &f) {
+             return f.fattura(f.cliente(), 1, 22, 0, f.ditta({{s("PIVA"), s("01234567890")}}));
+         },
+         doc +
+             s("la partita IVA della ditta \"01234567890\" non è valida (cifra di controllo): correggerla ") +
+             kDitta + s(".")},
+        {"natura generica N3",
+         [](PreflightFE &f) { return f.fattura(f.cliente(), f.codiceIva(33, s("N3")), 0); },
+         doc +
+             s("La natura IVA N3 del codice IVA 33 non è più accettata dal Sistema di Interscambio: indicare "
+               "la "
+               "natura di dettaglio (N3.1, N3.2 ...) ") +
+             kTabellaIva + s(".")},
+        {"documento inesistente", [](PreflightFE &) { return 9999; }, fatturapa::MSG_DOCUMENTO_NON_TROVATO},
+        {"nessun documento", [](PreflightFE &) { return 0; }, fatturapa::MSG_DOCUMENTO_NON_TROVATO},
+    };
+}
+
+// One good file first, so that a refusal that took a progressive or wrote a file would show.
+TEST_P(PreflightFE, FaultyInputsAreRefusedByNameAndWriteNothing)
+{
+    fatturapa::RisultatoFatturaPA buono;
+    genera(fattura(cliente()), &buono);
+    ASSERT_EQ(buono.progressivo, 1);
+    if (sdi::disponibile())
+        EXPECT_EQ(sdi::errori(buono.percorso), QStringList());
+    const QStringList scritti = file();
+    for (const CasoFE &c : casiFE()) {
+        SCOPED_TRACE(c.nome);
+        const int documento = c.documento(*this);
+        const int collegati = collegamenti();
+        QString percorso;
+        const fatturapa::RisultatoFatturaPA e = fatturapa::GENERA_FATTURA_PA(documento, percorso);
+        EXPECT_FALSE(e.generata);
+        EXPECT_EQ(e.errore, c.messaggio);
+        EXPECT_TRUE(percorso.isEmpty());
+        EXPECT_EQ(e.progressivo, 0);
+        EXPECT_EQ(progressivoMassimo(), 1);
+        EXPECT_EQ(numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ? AND "
+                           "PROGRESSIVO_INVIO > 0"),
+                         {documento}),
+                  0);
+        EXPECT_EQ(collegamenti(), collegati);
+        EXPECT_EQ(file(), scritti);
+    }
+}
+
+// A file changed after it was built, before the check: the schema step refuses it in Italian, with
+// the program's own copy of the schema, and nothing is written.
+TEST_P(PreflightFE, AlteredFileRefusedByTheSchemaInItalian)
+{
+    const int documento = fattura(cliente());
+    const auto sostituisci = [](const QByteArray &da, const QByteArray &a) {
+        return [da, a](QByteArray &x) { x.replace(da, a); };
+    };
+    const struct {
+        const char *nome;
+        std::function<void(QByteArray &)> altera;
+        QString messaggio; // the first line of the refusal
+    } casi[] = {
+        {"valore fuori elenco", sostituisci("<TipoDocumento>TD01<", "<TipoDocumento>TD99<"),
+         s("Fattura n. 12: il valore 'TD99' di TipoDocumento non è ammesso dal tracciato: correggere il "
+           "\"Codice per "
+           "FATTURA P.A.\" del tipo di documento (\"Tabelle\" > \"Tabelle Amministrative\", pagina \"Tipo "
+           "documento\").")},
+        {"elemento mancante", sostituisci("<Nazione>IT</Nazione>", ""),
+         s("Fattura n. 12: in Sede manca Nazione, richiesto dal tracciato: correggere i dati della ditta "
+           "sulla scheda "
+           "della ditta (\"File\" > \"Dati anagrafici DITTA\").")},
+        {"elemento fuori posto",
+         sostituisci("<Divisa>EUR</Divisa>", "<Divisa>EUR</Divisa><Colore>blu</Colore>"),
+         s("Fattura n. 12: l'elemento Colore non è ammesso dal tracciato in quella posizione (atteso: Data): "
+           "correggere i dati del documento.")},
+        {"numero illeggibile", sostituisci("<PrezzoTotale>100.00<", "<PrezzoTotale>cento<"),
+         s("Fattura n. 12: il valore 'cento' di PrezzoTotale non è del tipo richiesto dal tracciato: "
+           "correggere la "
+           "riga 1 del documento.")},
+        {"testo troppo corto", sostituisci("info@libreria.it", "a@b.it"),
+         s("Fattura n. 12: il valore 'a@b.it' di Email è più corto di quanto chiede il tracciato: correggere "
+           "i dati "
+           "della ditta sulla scheda della ditta (\"File\" > \"Dati anagrafici DITTA\").")},
+        {"XML spezzato", [](QByteArray &x) { x.chop(30); },
+         s("Fattura n. 12: il file costruito non è un XML leggibile")},
+    };
+    static const QRegularExpression inglese(
+        s("\\b(Element|element|expected|Expected|value|valid|schema|Schema|facet|Missing|atomic)\\b"));
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        fatturapa::impostaAlterazioneFilePA(c.altera);
+        QString percorso;
+        const fatturapa::RisultatoFatturaPA e = fatturapa::GENERA_FATTURA_PA(documento, percorso);
+        fatturapa::impostaAlterazioneFilePA({});
+        EXPECT_FALSE(e.generata);
+        EXPECT_TRUE(e.errore.split(QLatin1Char('\n')).first().startsWith(c.messaggio))
+            << e.errore.toStdString();
+        EXPECT_FALSE(e.errore.contains(inglese)) << e.errore.toStdString();
+        EXPECT_EQ(progressivoMassimo(), 0);
+        EXPECT_EQ(collegamenti(), 0);
+        EXPECT_TRUE(file().isEmpty());
+    }
+    // Left as built, the same document's file is written and passes the exchange system's controls.
+    fatturapa::RisultatoFatturaPA esito;
+    genera(documento, &esito);
+    EXPECT_EQ(esito.progressivo, 1);
+    if (sdi::disponibile())
+        EXPECT_EQ(sdi::errori(esito.percorso), QStringList());
+}
+
+// A file written, then its master data spoilt and the file exported again: refused the same way,
+// the file, its progressive and its link left as they were.
+TEST_P(PreflightFE, ReExportChecksAgainAndKeepsTheFileWritten)
+{
+    const int documento = fattura(cliente(), 1, 22, 1);
+    fatturapa::RisultatoFatturaPA primo;
+    const QByteArray scritto = genera(documento, &primo);
+    ASSERT_FALSE(scritto.isEmpty());
+    if (sdi::disponibile())
+        EXPECT_EQ(sdi::errori(primo.percorso), QStringList());
+    esegui(s("UPDATE TB_PAGAMENTI SET SDI_MODALITAPAGAMENTO = 'MP77' WHERE CODICE = 1"));
+    QString percorso;
+    const fatturapa::RisultatoFatturaPA e = fatturapa::GENERA_FATTURA_PA(documento, percorso);
+    EXPECT_FALSE(e.generata);
+    EXPECT_TRUE(
+        e.errore.startsWith(s("Fattura n. 12: il valore 'MP77' di ModalitaPagamento non è ammesso dal "
+                              "tracciato: correggere il \"Codice Modalità Pagamento SDI\" del termine di "
+                              "pagamento \"DF\"")))
+        << e.errore.toStdString();
+    QFile file(primo.percorso);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), scritto);
+    EXPECT_EQ(progressivoMassimo(), 1);
+    EXPECT_EQ(collegamenti(), 1);
+    // Corrected, the same progressive is written again.
+    esegui(s("UPDATE TB_PAGAMENTI SET SDI_MODALITAPAGAMENTO = 'MP05' WHERE CODICE = 1"));
+    fatturapa::RisultatoFatturaPA secondo;
+    genera(documento, &secondo);
+    EXPECT_EQ(secondo.progressivo, 1);
+    EXPECT_EQ(secondo.percorso, primo.percorso);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, PreflightFE, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
+
+// The schema check itself, on the official samples: each validates; a value the schema does not
+// list comes back as data (the element, its path, its value).
+TEST(TracciatoFE, OfficialSamplesValidateAndAFaultComesBackAsData)
+{
+    QStringList esempi;
+    QDirIterator it(sdi::cartella() + s("/samples/invoices"), {s("*.xml")}, QDir::Files);
+    while (it.hasNext())
+        esempi << it.next();
+    if (esempi.isEmpty())
+        GTEST_SKIP() << "esempi ufficiali non disponibili";
+    QByteArray primo;
+    for (const QString &nome : esempi) {
+        QFile f(nome);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray xml = f.readAll();
+        EXPECT_TRUE(fatturapa::VALIDA_TRACCIATO_PA(xml).isEmpty()) << nome.toStdString();
+        if (primo.isEmpty())
+            primo = xml;
+    }
+    const QByteArray guasto = QByteArray(primo).replace("<TipoDocumento>TD01<", "<TipoDocumento>TD99<");
+    const QList<fatturapa::GuastoTracciato> g = fatturapa::VALIDA_TRACCIATO_PA(guasto);
+    ASSERT_EQ(g.size(), 1);
+    EXPECT_EQ(g.first().genere, fatturapa::GuastoTracciato::Valore);
+    EXPECT_EQ(g.first().percorso,
+              (QStringList{s("FatturaElettronica"), s("FatturaElettronicaBody"), s("DatiGenerali"),
+                           s("DatiGeneraliDocumento"), s("TipoDocumento")}));
+    EXPECT_EQ(g.first().valore, s("TD99"));
+}
+
+} // namespace
