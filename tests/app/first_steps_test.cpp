@@ -31,6 +31,7 @@
 #include "output/sdi_check.h"
 #include "support/form_windows.h"
 #include "support/grid_typing.h"
+#include "support/program_walk.h"
 #include "support/service_override.h"
 #include "support/test_main_forms.h"
 #include "support/text.h"
@@ -56,39 +57,7 @@
 namespace
 {
 
-QString testoVisibile(QString t)
-{
-    return t.remove(QLatin1Char('&')).trimmed();
-}
-
-void digita(QLineEdit *edit, const QString &testo)
-{
-    ASSERT_NE(edit, nullptr);
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, testo);
-}
-
-void scegli(QComboBox *combo, const QString &testo)
-{
-    ASSERT_NE(combo, nullptr);
-    const int i = combo->findText(testo);
-    ASSERT_GE(i, 0) << testo.toStdString();
-    combo->setCurrentIndex(i);
-    emit combo->activated(i);
-}
-
-void scegliScheda(QTabWidget *pagine, const QString &titolo)
-{
-    ASSERT_NE(pagine, nullptr);
-    for (int i = 0; i < pagine->count(); ++i) {
-        if (testoVisibile(pagine->tabText(i)) == titolo) {
-            pagine->setCurrentIndex(i);
-            return;
-        }
-    }
-    FAIL() << "nessuna scheda " << titolo.toStdString();
-}
+using namespace percorso;
 
 // The picture of a step's window, when asked for.
 void foto(QWidget *finestra, const char *nome)
@@ -146,24 +115,6 @@ class PrimiPassi : public ::testing::Test
         Accesso_dati = nullptr;
         db::Database::close(QStringLiteral("ARCHIVIO_DATI"));
         IMPOSTA_NOTIFICA(nullptr);
-    }
-
-    // A menu item of the main window by the words on screen; it must be there for this user.
-    QAction *voce(const QString &menu, const QString &titolo)
-    {
-        for (QAction *m : FRM_MAIN->menuBar()->actions()) {
-            if (!m->menu() || testoVisibile(m->text()) != menu)
-                continue;
-            for (QAction *a : m->menu()->actions()) {
-                if (testoVisibile(a->text()) == titolo) {
-                    EXPECT_TRUE(a->isVisible()) << titolo.toStdString();
-                    EXPECT_TRUE(a->isEnabled()) << titolo.toStdString();
-                    return a;
-                }
-            }
-        }
-        ADD_FAILURE() << "nessuna voce " << menu.toStdString() << " > " << titolo.toStdString();
-        return nullptr;
     }
 
     QString elenco() const { return messaggi->messages.join(QStringLiteral(" | ")); }
