@@ -22,12 +22,19 @@ inline QString testoVisibile(QString t)
     return t.remove(QLatin1Char('&')).trimmed();
 }
 
+// Typed over what the field holds; letters outside ASCII (which QTest has no keys for) go in as
+// an input method would put them.
 inline void digita(QLineEdit *edit, const QString &testo)
 {
     ASSERT_NE(edit, nullptr);
     edit->setFocus();
     edit->selectAll();
-    QTest::keyClicks(edit, testo);
+    for (const QChar c : testo) {
+        if (c.unicode() < 0x80)
+            QTest::keyClicks(edit, QString(c));
+        else
+            edit->insert(QString(c));
+    }
 }
 
 inline void scegli(QComboBox *combo, const QString &testo)

@@ -103,6 +103,7 @@ namespace
 
 bool cambiato = false;
 bool incompleto = false;
+QSet<QString> indiciMancanti; // tried in this run and not made (yet)
 std::optional<bool> segnatoAllInizio;
 
 // "$" and 19 hex digits of what the schema holds, as this program makes it for the installation:
@@ -154,6 +155,7 @@ void dimenticaInCorso()
     contaConfini = 0;
     cambiato = false;
     incompleto = false;
+    indiciMancanti.clear();
     segnatoAllInizio.reset();
 }
 
@@ -167,6 +169,15 @@ void schemaIncompleto()
     incompleto = true;
 }
 
+void indice(const QString &tabella, const QString &nome, bool fatto)
+{
+    const QString chiave = tabella + QLatin1Char('.') + nome;
+    if (fatto)
+        indiciMancanti.remove(chiave);
+    else
+        indiciMancanti.insert(chiave);
+}
+
 bool indiciDaFare()
 {
     if (!segnatoAllInizio)
@@ -177,8 +188,14 @@ bool indiciDaFare()
 void segnaSchemaCompleto()
 {
     db::Database &db = archivio();
-    if (incompleto || !db.hasTable(QStringLiteral("TB_PROTOCOLLI")) || schemaSegnato(db))
+    if (incompleto || !indiciMancanti.isEmpty() || !db.hasTable(QStringLiteral("TB_PROTOCOLLI")) ||
+        schemaSegnato(db)) {
+        if (!indiciMancanti.isEmpty())
+            SCRIVI_LOG(QStringLiteral("[SCHEMA] Indici non creati: ") +
+                           QStringList(indiciMancanti.begin(), indiciMancanti.end()).join(QStringLiteral(", ")),
+                       QStringLiteral(".log"));
         return;
+    }
     db::Transaction transazione(db);
     // The marker of an earlier program (or installation) goes: only the current one counts.
     esegui({QStringLiteral("DELETE FROM TB_PROTOCOLLI WHERE TABELLA LIKE :SEGNI")},

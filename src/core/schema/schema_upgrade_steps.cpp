@@ -196,10 +196,11 @@ void indici(const char *tabella)
                                   QString::fromLatin1(i.colonne).split(QStringLiteral(", ")),
                                   dialettoDi(db.backend()), QString::fromLatin1(i.condizioneSQLite)));
         } catch (const db::DbError &) {
-            // A column of the index is missing: the index waits for a later start.
-            schemaIncompleto();
+            // A column of the index is missing: the index waits for a later step or start.
+            indice(QLatin1String(i.tabella), QLatin1String(i.nome), false);
             continue;
         }
+        indice(QLatin1String(i.tabella), QLatin1String(i.nome), true);
         confine();
     }
 }

@@ -51,6 +51,8 @@ void dimenticaInCorso();
 // What the run has done to the schema: made a table or added a column, or failed to.
 void schemaCambiato();
 void schemaIncompleto();
+// An index not made (a column it needs is added later in the run, or never), or made.
+void indice(const QString &tabella, const QString &nome, bool fatto);
 // The indexes are made again only where the schema changed since the last complete run of the
 // upgrade of this program (its marker in TB_PROTOCOLLI) or changes in this run.
 bool indiciDaFare();

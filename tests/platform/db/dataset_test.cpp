@@ -800,6 +800,8 @@ TEST(DriverErrors, EachKindGetsItsSentence)
         {"1045", "Access denied for user 'cassa'@'192.168.1.20' (using password: YES)",
          "Il server ha rifiutato l'accesso", false},
         {"1049", "Unknown database 'contabilita'", "Il database indicato non esiste sul server", false},
+        {"IM002", "[unixODBC][Driver Manager]Data source name not found and no default driver specified",
+         "L'origine dati ODBC non è stata trovata", false},
         {"1146", "Table 'contabilita.province' doesn't exist", "Una tabella non è stata trovata", false},
         {"1054", "Unknown column 'NUMERAZIONE' in 'SELECT'", "Una colonna non è stata trovata", false},
         {"1062", "Duplicate entry '5' for key 'PRIMARY'", "Nell'archivio c'è già un dato", false},
