@@ -106,8 +106,9 @@ class Aggiornamento : public ::testing::TestWithParam<db::Backend>
     {
         Istantanea i;
         i.struttura = struttura();
-        for (auto it = i.struttura.constBegin(); it != i.struttura.constEnd(); ++it)
-            i.righe.insert(it.key(), conta(QStringLiteral("SELECT COUNT(*) FROM ") + it.key()));
+        // Counted by the name as stored: a server may compare table names with their case.
+        for (const QString &t : db().tables())
+            i.righe.insert(t.toUpper(), conta(QStringLiteral("SELECT COUNT(*) FROM ") + t));
         return i;
     }
 
