@@ -191,9 +191,10 @@ void segnaSchemaCompleto()
     if (incompleto || !indiciMancanti.isEmpty() || !db.hasTable(QStringLiteral("TB_PROTOCOLLI")) ||
         schemaSegnato(db)) {
         if (!indiciMancanti.isEmpty())
-            SCRIVI_LOG(QStringLiteral("[SCHEMA] Indici non creati: ") +
-                           QStringList(indiciMancanti.begin(), indiciMancanti.end()).join(QStringLiteral(", ")),
-                       QStringLiteral(".log"));
+            SCRIVI_LOG(
+                QStringLiteral("[SCHEMA] Indici non creati: ") +
+                    QStringList(indiciMancanti.begin(), indiciMancanti.end()).join(QStringLiteral(", ")),
+                QStringLiteral(".log"));
         return;
     }
     db::Transaction transazione(db);

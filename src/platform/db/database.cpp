@@ -126,10 +126,11 @@ QString sentenceFor(const QSqlError &e)
                               "dell'accesso all'archivio e i "
                               "permessi dell'utente sul database.");
     if (hasCode(e, {"IM002", "IM003"}) || textSays(e, {"Data source name not found", "Can't open lib"}))
-        return QStringLiteral(
-            "L'origine dati ODBC non è stata trovata: salvare di nuovo l'accesso nella finestra \"Attivazione "
-            "ARCHIVI\" (F12 nel login), che la scrive nel file .odbc.ini dell'utente, e controllare che il driver "
-            "MariaDB Connector/ODBC (pacchetto odbc-mariadb) sia installato.");
+        return QStringLiteral("L'origine dati ODBC non è stata trovata: salvare di nuovo l'accesso nella "
+                              "finestra \"Attivazione "
+                              "ARCHIVI\" (F12 nel login), che la scrive nel file .odbc.ini dell'utente, e "
+                              "controllare che il driver "
+                              "MariaDB Connector/ODBC (pacchetto odbc-mariadb) sia installato.");
     if (hasCode(e, {"1049"}) || textSays(e, {"Unknown database"}))
         return QStringLiteral("Il database indicato non esiste sul server: controllare il nome del database "
                               "dell'accesso all'archivio.");
