@@ -290,16 +290,10 @@ TEST_F(PrimiPassi, FromTheProgramsStartToACustomersElectronicInvoice)
     righe->setCurrentIndex(righe->model()->index(0, 0));
     EXPECT_TRUE(
         suModale<TFRM_SELEZIONEDOC>([&] { figlio<QPushButton>(clienti, "SB_NUOVO_DOCUMENTO")->click(); },
-                                    [&](TFRM_SELEZIONEDOC *d) {
-                                        TFRM_SELEZIONEDOC &scelta = *d;
-                                        auto *tipi = figlio<QTableView>(&scelta, "DBG_ELDOC");
-                                        QAbstractItemModel *m = tipi->model();
-                                        for (int r = 0; r < m->rowCount(); ++r)
-                                            for (int c = 0; c < m->columnCount(); ++c)
-                                                if (m->index(r, c).data().toString() == s("Fattura"))
-                                                    tipi->setCurrentIndex(m->index(r, c));
-                                        foto(&scelta, "10-scelta-documento");
-                                        figlio<QPushButton>(&scelta, "BottoneConferma")->click();
+                                    [&](TFRM_SELEZIONEDOC *scelta) {
+                                        scegliTipoDocumento(scelta, s("Fattura"));
+                                        foto(scelta, "10-scelta-documento");
+                                        figlio<QPushButton>(scelta, "BottoneConferma")->click();
                                     }))
         << "scelta del documento";
     auto *fattura = FRM_MAIN->findChild<TFRM_001_DOCUMENTO *>();
@@ -311,17 +305,7 @@ TEST_F(PrimiPassi, FromTheProgramsStartToACustomersElectronicInvoice)
         EXPECT_LE(fattura->minimumSizeHint().width() + cornice, 1280 - (FRM_MAIN->width() - area->width()));
         EXPECT_LE(fattura->parentWidget()->geometry().right(), area->width());
     }
-    QTest::mouseClick(figlio<QPushButton>(fattura, "abcPicSpeedBtn3"), Qt::LeftButton);
-    auto *griglia = figlio<QTableView>(fattura, "SG_INSERISCO");
-    // typed cell by cell, as a user does, each cell's change settled before the next
-    const auto cella = [&](int colonna, const QString &testo) {
-        digitazione::scriviCella(griglia, 0, colonna, testo);
-        QTest::qWait(20);
-    };
-    cella(documenti::colonna::DESCRIZIONE, s("Risme carta A4"));
-    cella(documenti::colonna::QTA, s("2"));
-    cella(documenti::colonna::PREZZO, s("30"));
-    cella(documenti::colonna::IVA, s("22"));
+    rigaSenzaArticolo(fattura, s("Risme carta A4"), s("2"), s("30"), s("22"));
     foto(FRM_MAIN, "11-riga-fattura");
     const documenti::RigaGriglia &riga = fattura->documento().righe.value(0);
     EXPECT_EQ(riga.quantita, 2);

@@ -172,27 +172,13 @@ TEST_F(PostazioneSulServer, FromTheLoginsArchiveWindowToAnInvoice)
     EXPECT_TRUE(
         suModale<TFRM_SELEZIONEDOC>([&] { figlio<QPushButton>(clienti, "SB_NUOVO_DOCUMENTO")->click(); },
                                     [&](TFRM_SELEZIONEDOC *scelta) {
-                                        auto *tipi = figlio<QTableView>(scelta, "DBG_ELDOC");
-                                        QAbstractItemModel *m = tipi->model();
-                                        for (int r = 0; r < m->rowCount(); ++r)
-                                            for (int c = 0; c < m->columnCount(); ++c)
-                                                if (m->index(r, c).data().toString() == s("Fattura"))
-                                                    tipi->setCurrentIndex(m->index(r, c));
+                                        scegliTipoDocumento(scelta, s("Fattura"));
                                         figlio<QPushButton>(scelta, "BottoneConferma")->click();
                                     }))
         << "scelta del documento";
     auto *fattura = FRM_MAIN->findChild<TFRM_001_DOCUMENTO *>();
     ASSERT_NE(fattura, nullptr) << elenco().toStdString();
-    QTest::mouseClick(figlio<QPushButton>(fattura, "abcPicSpeedBtn3"), Qt::LeftButton);
-    auto *griglia = figlio<QTableView>(fattura, "SG_INSERISCO");
-    const auto cella = [&](int colonna, const QString &testo) {
-        digitazione::scriviCella(griglia, 0, colonna, testo);
-        QTest::qWait(20);
-    };
-    cella(documenti::colonna::DESCRIZIONE, s("Risme carta A4"));
-    cella(documenti::colonna::QTA, s("2"));
-    cella(documenti::colonna::PREZZO, s("30"));
-    cella(documenti::colonna::IVA, s("22"));
+    rigaSenzaArticolo(fattura, s("Risme carta A4"), s("2"), s("30"), s("22"));
     EXPECT_TRUE(suModale<report::PreviewWindow>(
         [&] { QTest::mouseClick(figlio<QPushButton>(fattura, "BT_SALVA"), Qt::LeftButton); },
         [&](report::PreviewWindow *) {}))

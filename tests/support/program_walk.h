@@ -3,13 +3,20 @@
 // combo box, a page chosen by its title, a menu item of the main window by the words on screen.
 
 #include "core/shell/main_window.h"
+#include "documents/forms/document_editor_form.h"
+#include "documents/forms/line_grid.h"
+#include "documents/forms/type_chooser_form.h"
+#include "support/form_windows.h"
+#include "support/grid_typing.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -75,6 +82,36 @@ inline QAction *voce(const QString &menu, const QString &titolo)
     }
     ADD_FAILURE() << "nessuna voce " << menu.toStdString() << " > " << titolo.toStdString();
     return nullptr;
+}
+
+// In the chooser of a new document, the type by its name on screen ("Fattura").
+inline void scegliTipoDocumento(TFRM_SELEZIONEDOC *scelta, const QString &tipo)
+{
+    auto *tipi = figlio<QTableView>(scelta, "DBG_ELDOC");
+    ASSERT_NE(tipi, nullptr);
+    QAbstractItemModel *m = tipi->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->index(r, c).data().toString() == tipo)
+                tipi->setCurrentIndex(m->index(r, c));
+}
+
+// "Nuova riga" in the document editor and a line without article typed cell by cell, as a user
+// does, each cell's change settled before the next.
+inline void rigaSenzaArticolo(TFRM_001_DOCUMENTO *documento, const QString &descrizione, const QString &qta,
+                              const QString &prezzo, const QString &iva)
+{
+    QTest::mouseClick(figlio<QPushButton>(documento, "abcPicSpeedBtn3"), Qt::LeftButton);
+    auto *griglia = figlio<QTableView>(documento, "SG_INSERISCO");
+    ASSERT_NE(griglia, nullptr);
+    const auto cella = [&](int colonna, const QString &testo) {
+        digitazione::scriviCella(griglia, 0, colonna, testo);
+        QTest::qWait(20);
+    };
+    cella(documenti::colonna::DESCRIZIONE, descrizione);
+    cella(documenti::colonna::QTA, qta);
+    cella(documenti::colonna::PREZZO, prezzo);
+    cella(documenti::colonna::IVA, iva);
 }
 
 } // namespace percorso
