@@ -28,6 +28,9 @@ VOCI_COMBO LEGGI_VOCI(const QStringList &sql, const QVariantMap &valori)
             elenco.append({q->Fields(0).Value(), q->Fields(1).AsString()});
     } catch (const db::DbError &e) {
         SCRIVI_LOG(e.message(), QStringLiteral(".log"));
+        // A server out of reach is not an empty list: the command stops with its message.
+        if (e.isConnectionLost())
+            throw;
     }
     return elenco;
 }
@@ -44,7 +47,7 @@ VOCI_COMBO VOCI_SIGLE_PROVINCE()
 
 VOCI_COMBO VOCI_PROVINCE()
 {
-    return voci(QStringLiteral("SELECT CODPRO, DESPRO FROM province ORDER BY DESPRO"));
+    return voci(QStringLiteral("SELECT CODPRO, DESPRO FROM Province ORDER BY DESPRO"));
 }
 
 VOCI_COMBO VOCI_LISTINI_DOCUMENTI()

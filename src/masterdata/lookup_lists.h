@@ -15,7 +15,8 @@ struct VOCE_COMBO {
 using VOCI_COMBO = QVector<VOCE_COMBO>;
 
 // The rows of a statement given as lines with :NAME values: code from the first column, text
-// from the second. A database error is logged and gives the rows read so far.
+// from the second. A database error is logged and gives the rows read so far; a server that
+// cannot be reached raises it (db::DbError::isConnectionLost()).
 VOCI_COMBO LEGGI_VOCI(const QStringList &sql, const QVariantMap &valori = {});
 
 VOCI_COMBO VOCI_PAGAMENTI();

@@ -141,7 +141,7 @@ void APRI_PROVINCE(db::Query &query)
 {
     query.Close();
     query.ClearParams();
-    query.SQL = {QStringLiteral("SELECT * from province order by DESPRO")};
+    query.SQL = {QStringLiteral("SELECT * from Province order by DESPRO")};
     query.RequestLive = true;
     query.Open();
 }

@@ -31,6 +31,7 @@
 #include "output/sdi_check.h"
 #include "support/form_windows.h"
 #include "support/grid_typing.h"
+#include "support/program_walk.h"
 #include "support/service_override.h"
 #include "support/test_main_forms.h"
 #include "support/text.h"
@@ -56,39 +57,7 @@
 namespace
 {
 
-QString testoVisibile(QString t)
-{
-    return t.remove(QLatin1Char('&')).trimmed();
-}
-
-void digita(QLineEdit *edit, const QString &testo)
-{
-    ASSERT_NE(edit, nullptr);
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, testo);
-}
-
-void scegli(QComboBox *combo, const QString &testo)
-{
-    ASSERT_NE(combo, nullptr);
-    const int i = combo->findText(testo);
-    ASSERT_GE(i, 0) << testo.toStdString();
-    combo->setCurrentIndex(i);
-    emit combo->activated(i);
-}
-
-void scegliScheda(QTabWidget *pagine, const QString &titolo)
-{
-    ASSERT_NE(pagine, nullptr);
-    for (int i = 0; i < pagine->count(); ++i) {
-        if (testoVisibile(pagine->tabText(i)) == titolo) {
-            pagine->setCurrentIndex(i);
-            return;
-        }
-    }
-    FAIL() << "nessuna scheda " << titolo.toStdString();
-}
+using namespace percorso;
 
 // The picture of a step's window, when asked for.
 void foto(QWidget *finestra, const char *nome)
@@ -146,24 +115,6 @@ class PrimiPassi : public ::testing::Test
         Accesso_dati = nullptr;
         db::Database::close(QStringLiteral("ARCHIVIO_DATI"));
         IMPOSTA_NOTIFICA(nullptr);
-    }
-
-    // A menu item of the main window by the words on screen; it must be there for this user.
-    QAction *voce(const QString &menu, const QString &titolo)
-    {
-        for (QAction *m : FRM_MAIN->menuBar()->actions()) {
-            if (!m->menu() || testoVisibile(m->text()) != menu)
-                continue;
-            for (QAction *a : m->menu()->actions()) {
-                if (testoVisibile(a->text()) == titolo) {
-                    EXPECT_TRUE(a->isVisible()) << titolo.toStdString();
-                    EXPECT_TRUE(a->isEnabled()) << titolo.toStdString();
-                    return a;
-                }
-            }
-        }
-        ADD_FAILURE() << "nessuna voce " << menu.toStdString() << " > " << titolo.toStdString();
-        return nullptr;
     }
 
     QString elenco() const { return messaggi->messages.join(QStringLiteral(" | ")); }
@@ -339,16 +290,10 @@ TEST_F(PrimiPassi, FromTheProgramsStartToACustomersElectronicInvoice)
     righe->setCurrentIndex(righe->model()->index(0, 0));
     EXPECT_TRUE(
         suModale<TFRM_SELEZIONEDOC>([&] { figlio<QPushButton>(clienti, "SB_NUOVO_DOCUMENTO")->click(); },
-                                    [&](TFRM_SELEZIONEDOC *d) {
-                                        TFRM_SELEZIONEDOC &scelta = *d;
-                                        auto *tipi = figlio<QTableView>(&scelta, "DBG_ELDOC");
-                                        QAbstractItemModel *m = tipi->model();
-                                        for (int r = 0; r < m->rowCount(); ++r)
-                                            for (int c = 0; c < m->columnCount(); ++c)
-                                                if (m->index(r, c).data().toString() == s("Fattura"))
-                                                    tipi->setCurrentIndex(m->index(r, c));
-                                        foto(&scelta, "10-scelta-documento");
-                                        figlio<QPushButton>(&scelta, "BottoneConferma")->click();
+                                    [&](TFRM_SELEZIONEDOC *scelta) {
+                                        scegliTipoDocumento(scelta, s("Fattura"));
+                                        foto(scelta, "10-scelta-documento");
+                                        figlio<QPushButton>(scelta, "BottoneConferma")->click();
                                     }))
         << "scelta del documento";
     auto *fattura = FRM_MAIN->findChild<TFRM_001_DOCUMENTO *>();
@@ -360,17 +305,7 @@ TEST_F(PrimiPassi, FromTheProgramsStartToACustomersElectronicInvoice)
         EXPECT_LE(fattura->minimumSizeHint().width() + cornice, 1280 - (FRM_MAIN->width() - area->width()));
         EXPECT_LE(fattura->parentWidget()->geometry().right(), area->width());
     }
-    QTest::mouseClick(figlio<QPushButton>(fattura, "abcPicSpeedBtn3"), Qt::LeftButton);
-    auto *griglia = figlio<QTableView>(fattura, "SG_INSERISCO");
-    // typed cell by cell, as a user does, each cell's change settled before the next
-    const auto cella = [&](int colonna, const QString &testo) {
-        digitazione::scriviCella(griglia, 0, colonna, testo);
-        QTest::qWait(20);
-    };
-    cella(documenti::colonna::DESCRIZIONE, s("Risme carta A4"));
-    cella(documenti::colonna::QTA, s("2"));
-    cella(documenti::colonna::PREZZO, s("30"));
-    cella(documenti::colonna::IVA, s("22"));
+    rigaSenzaArticolo(fattura, s("Risme carta A4"), s("2"), s("30"), s("22"));
     foto(FRM_MAIN, "11-riga-fattura");
     const documenti::RigaGriglia &riga = fattura->documento().righe.value(0);
     EXPECT_EQ(riga.quantita, 2);

@@ -347,6 +347,27 @@ TEST_P(Editor, NumeroPropostoPresoDaUnAltraPostazione)
     EXPECT_EQ(valore(s("SELECT COD_ANAG FROM TB_DOCUMENTI WHERE CODICE = ?"), {b->codice()}).toInt(), 2);
 }
 
+// Numbered at the save: a number that another workstation took meanwhile is said, in a box.
+TEST_P(Editor, NumeroAssegnatoDiversoDaQuelloMostratoLoDice)
+{
+    auto a = nuovo(1, 1);
+    auto b = nuovo(2, 1);
+    const QString mostrato = b->testata().MOVIM_NUM;
+    ASSERT_FALSE(mostrato.isEmpty());
+    EXPECT_EQ(a->testata().MOVIM_NUM, mostrato);
+    const EsitoSalvataggio primo = a->salva(true);
+    ASSERT_TRUE(primo.salvato);
+    EXPECT_TRUE(primo.messaggio.isEmpty()) << primo.messaggio.toStdString();
+    const EsitoSalvataggio esito = b->salva(true);
+    ASSERT_TRUE(esito.salvato);
+    const QString salvato =
+        valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {b->codice()}).toString();
+    EXPECT_EQ(salvato, QString::number(mostrato.toInt() + 1));
+    EXPECT_EQ(esito.messaggio,
+              s("Il numero %1 è stato preso da un'altra postazione: il documento ha il numero %2.")
+                  .arg(mostrato, salvato));
+}
+
 TEST_P(Editor, ChiaveDuplicataRiprovaConUnNuovoCodice)
 {
     auto e = nuovo(1, 1);

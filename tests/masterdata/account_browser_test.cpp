@@ -8,6 +8,7 @@
 
 #include "masterdata/account_browser.h"
 #include "masterdata/forms/account_browser_form.h"
+#include "platform/db/database.h"
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
@@ -32,6 +33,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSqlError>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -394,6 +396,32 @@ TEST_P(ElencoAnagrafiche, WindowFromItsCommandSearchesAndFollowsTheRow)
     QTest::keyClick(griglia, Qt::Key_F4);
     EXPECT_EQ(archivio->db().scalar(s("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE CODICE = 101")).toInt(), 0);
     EXPECT_FALSE(codici(form->Q_ANAGRAFICHE).contains(101));
+}
+
+// A search that failed (the server out of reach) shows its error and never reads as "nothing
+// found": no offer of a new customer, which would be a duplicate.
+TEST_P(ElencoAnagrafiche, FailedSearchIsNeverNothingFound)
+{
+    TFRM_ANAGRAFICA *form = apri();
+    ASSERT_NE(form, nullptr);
+    messaggi->messages.clear();
+    const QSqlError persa(s("Lost connection to server during query"), QString(), QSqlError::ConnectionError,
+                          s("2013"));
+    db::Database::setStatementHook([&persa](db::Database &, const QString &sql) {
+        if (sql.contains(s("FROM TB_ANAGRAFICA")))
+            throw db::DbError::connectionLost(s("Il server dell'archivio non è raggiungibile."), persa, sql);
+    });
+    form->SB_TROVAClick();
+    db::Database::setStatementHook({});
+    ASSERT_EQ(messaggi->messages.size(), 1) << messaggi->messages.join(s(" | ")).toStdString();
+    EXPECT_TRUE(messaggi->messages.first().startsWith(s("Il server dell'archivio non è raggiungibile.")));
+    EXPECT_TRUE(messaggi->messages.first().contains(s("Lost connection")));
+
+    // The server back: the same search finds the customers.
+    messaggi->messages.clear();
+    form->SB_TROVAClick();
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(s(" | ")).toStdString();
+    EXPECT_GT(form->Q_ANAGRAFICHE.RecordCount(), 0);
 }
 
 TEST_P(ElencoAnagrafiche, PinnedCategoryNarrowsTheFirstSearchUntilCleared)

@@ -6,6 +6,7 @@
 #include "masterdata/forms/banks.h"
 #include "masterdata/forms/municipalities.h"
 #include "masterdata/forms/presenting_bank.h"
+#include "masterdata/lookup_lists.h"
 #include "masterdata/municipalities.h"
 
 #include "accounts_fixture.h"
@@ -87,6 +88,31 @@ TEST_P(ComuniTest, NewArchiveGetsProvincesAndTownsOnceAndSearchesMatchLiterally)
                            QStringLiteral("Cascinette d'Ivrea")}));
     CERCA_LOCALITA(q, QStringLiteral("%"), QString(), QString());
     EXPECT_TRUE(localita(q).isEmpty());
+}
+
+// The lists and look-ups of provinces, localities and streets read their tables by the names the
+// schema gives them (Province, Localita, Tb_Multicap), which a server with MariaDB's default
+// options compares with their case.
+TEST_P(ComuniTest, ProvinceLocalityAndStreetLookupsReadTheirTables)
+{
+    ASSERT_EQ(RIEMPI_PROVINCE_E_COMUNI(), 7904);
+    EXPECT_EQ(VOCI_SIGLE_PROVINCE().size(), 107);
+    const VOCI_COMBO province = VOCI_PROVINCE();
+    ASSERT_EQ(province.size(), 107);
+    EXPECT_EQ(province.first().TESTO, QStringLiteral("Agrigento"));
+    EXPECT_EQ(DESCRIZIONE_PROVINCIA(QStringLiteral("FC")), QStringLiteral("Forlì-Cesena"));
+    db::Query q;
+    APRI_PROVINCE(q);
+    EXPECT_EQ(q.RecordCount(), 107);
+    APRI_LOCALITA_PROVINCIA(q, QStringLiteral("TV"));
+    EXPECT_GT(q.RecordCount(), 50);
+    for (q.First(); !q.Eof(); q.Next())
+        EXPECT_EQ(q.FieldByName(QStringLiteral("COD_PROV")).AsString(), QStringLiteral("TV"));
+    EXPECT_FALSE(APRI_VIE(q, QStringLiteral("TV"))); // no street is shipped
+    APRI_LOCALITA_VUOTA(q);
+    EXPECT_TRUE(q.Active());
+    EXPECT_TRUE(a->messaggi->messages.isEmpty())
+        << a->messaggi->messages.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_P(ComuniTest, BankSearchBindsEveryFieldAndNewBranchesTakeTheNextCode)

@@ -43,6 +43,17 @@ bool eAdmin()
     return IMPOSTAZIONI.UTENTE_CORRENTE == QLatin1String("admin");
 }
 
+// The login compares PASSWORD on the archive file and on the server reached directly, PPASSWORD
+// through the ODBC source: both get the hash, so a user made or a password changed here holds on
+// every kind of access.
+void scriviPassword(db::DataSet &utenti, const QString &password)
+{
+    const QString hash = passwords::hash(password);
+    for (const QString &colonna : {QStringLiteral("PASSWORD"), QStringLiteral("PPASSWORD")})
+        if (utenti.HasField(colonna))
+            utenti.FieldByName(colonna).SetValue(hash);
+}
+
 // Sets a flag for as long as it lives.
 class Segnale
 {
@@ -133,7 +144,7 @@ void ElencoUtenti::NUOVO_UTENTE(const QString &utente, const QString &password)
     try {
         Q_UTENTI.FieldByName(kUtente).SetValue(utente);
         Q_UTENTI.FieldByName(kPermesso).SetValue(0);
-        Q_UTENTI.FieldByName(COLONNA_PASSWORD()).SetValue(passwords::hash(password));
+        scriviPassword(Q_UTENTI, password);
         Q_UTENTI.Post();
     } catch (...) {
         Q_UTENTI.Cancel();
@@ -151,7 +162,7 @@ void ElencoUtenti::IMPOSTA_PASSWORD(const QString &password)
     Segnale segnale(m_soloPassword);
     Q_UTENTI.Edit();
     try {
-        Q_UTENTI.FieldByName(COLONNA_PASSWORD()).SetValue(passwords::hash(password));
+        scriviPassword(Q_UTENTI, password);
         Q_UTENTI.Post();
     } catch (...) {
         Q_UTENTI.Cancel();

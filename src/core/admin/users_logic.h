@@ -34,7 +34,9 @@ class ElencoUtenti : public QObject
 
     // Opens the users: every row for admin, every row but admin's for anyone else.
     void APRI();
-    // The password column the window edits: PPASSWORD for installations 1006 and 1068.
+    // The password column the window shows as set: PPASSWORD for installations 1006 and 1068.
+    // A password set here is written into both PASSWORD and PPASSWORD, the columns the login
+    // compares on the archive file and the direct access, and through the ODBC source.
     static QString COLONNA_PASSWORD();
     // The logged-in user may edit other users and their rights.
     bool GESTIONE_CONSENTITA() const { return m_gestione; }

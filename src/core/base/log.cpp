@@ -4,6 +4,7 @@
 #include "core/base/local_paths.h"
 #include "core/base/service_registry.h"
 #include "core/base/settings.h"
+#include "platform/registry/registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,12 +79,23 @@ LogAperti &logAperti()
 
 } // namespace
 
+QString CARTELLA_LOG_PREDEFINITA()
+{
+    return QFileInfo(Registry::currentUser().fileName()).absoluteDir().filePath(QStringLiteral("log")) +
+           QLatin1Char('/');
+}
+
 QString NOME_FILE_LOG(const QString &estensione, const QDateTime &quando)
 {
     if (IMPOSTAZIONI.SENTIERO_LOG.isEmpty())
         IMPOSTAZIONI.SENTIERO_LOG = ESTRAI_CARTELLA(IMPOSTAZIONI.DB_Principale);
-    if (IMPOSTAZIONI.SENTIERO_LOG.isEmpty())
-        return QString();
+    // Without an archive file (a server), the folder beside the settings, its owner's only.
+    if (IMPOSTAZIONI.SENTIERO_LOG.isEmpty()) {
+        const QString cartella = CARTELLA_LOG_PREDEFINITA();
+        if (!CREA_CARTELLA_PRIVATA(cartella.chopped(1)))
+            return QString();
+        IMPOSTAZIONI.SENTIERO_LOG = cartella;
+    }
     QString cartella = IMPOSTAZIONI.SENTIERO_LOG;
     cartella.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return conSeparatore(cartella) + QStringLiteral("Log") + quando.toString(QStringLiteral("yyyyMM")) +

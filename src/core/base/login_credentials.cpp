@@ -50,6 +50,19 @@ ServerDiretto serverDiretto()
     return s;
 }
 
+void scriviServerDiretto(const ServerDiretto &s, bool conPassword)
+{
+    const QString k = CHIAVE_INSTALLAZIONE();
+    Registry &reg = Registry::currentUser();
+    reg.writeString(k, QStringLiteral("MYSQL_SERVER"), s.host);
+    reg.writeString(k, QStringLiteral("MYSQL_PORTA"), QString::number(s.port));
+    reg.writeString(k, QStringLiteral("MYSQL_DATABASE"), s.database);
+    reg.writeString(k, QStringLiteral("MYSQL_UTENTE"), s.utente);
+    if (conPassword)
+        reg.writeString(k, QStringLiteral("MYSQL_PASSWORD"), s.password);
+    reg.sync();
+}
+
 QString utenteAutomatico()
 {
     return impostazione(CHIAVE_INSTALLAZIONE(), QStringLiteral("UTENTE_AUTOMATICO"),

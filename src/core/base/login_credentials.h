@@ -21,6 +21,9 @@ struct ServerDiretto {
     QString password;
 };
 ServerDiretto serverDiretto();
+// Writes the direct server's settings (MYSQL_SERVER, MYSQL_PORTA, MYSQL_DATABASE, MYSQL_UTENTE
+// and, when conPassword, MYSQL_PASSWORD) under the installation's key.
+void scriviServerDiretto(const ServerDiretto &s, bool conPassword);
 
 // The automatic login: the user name of installation 1106 and the password of 1106 and 1111.
 QString utenteAutomatico();

@@ -265,6 +265,21 @@ void traduciRigaServer(QString &riga)
 
 // Splits the text at the first apertura and the first ")" after it, both outside the literals;
 // false when either is missing.
+// The arguments of a call's parentheses: the text split at the commas outside literals.
+QStringList argomentiFuori(const QString &testo)
+{
+    const QList<bool> dentro = dentroLetterali(testo);
+    QStringList argomenti;
+    qsizetype inizio = 0;
+    for (qsizetype i = 0; i < testo.size(); ++i)
+        if (testo.at(i) == QLatin1Char(',') && !dentro.at(i)) {
+            argomenti << testo.mid(inizio, i - inizio);
+            inizio = i + 1;
+        }
+    argomenti << testo.mid(inizio);
+    return argomenti;
+}
+
 bool dividiAllaParentesi(const QString &testo, const QString &apertura, QString &prima, QString &dentro,
                          QString &dopo)
 {
@@ -414,6 +429,23 @@ void TRADUCI_CONCAT_SQL(const QString &testo, QString &risultato)
         !dividiAllaParentesi(testo, QStringLiteral("("), prima, dentro, dopo) ||
         !(dentro.contains(QStringLiteral("' '")) || dentro.contains(QStringLiteral("' n° '")))) {
         risultato = testo;
+        return;
+    }
+    // The parentheses of a call with several arguments (the "if" an IIf became): each argument
+    // that joins texts becomes a Concat of its own, inside the call, which keeps its parentheses.
+    const QStringList argomenti = argomentiFuori(dentro);
+    if (argomenti.size() > 1) {
+        QStringList nuovi;
+        for (QString a : argomenti) {
+            if (trovaFuori(a, QStringLiteral("+")) >= 0) {
+                const qsizetype spazi = a.indexOf(a.trimmed());
+                QString corpo = a.trimmed();
+                sostituisciFuori(corpo, QLatin1Char('+'), QStringLiteral(","));
+                a = a.left(spazi) + QStringLiteral("Concat(") + corpo + QLatin1Char(')');
+            }
+            nuovi << a;
+        }
+        risultato = prima + QLatin1Char('(') + nuovi.join(QLatin1Char(',')) + QLatin1Char(')') + dopo;
         return;
     }
     sostituisciFuori(dentro, QLatin1Char('+'), QStringLiteral(","));

@@ -90,6 +90,11 @@ bool Q_SELEZIONE(db::Query &query, const QString &tabella, const QString &condiz
         mostraSeRichiesto(query);
         query.Open();
         trovato = !query.IsEmpty();
+    } catch (const db::DbError &e) {
+        SCRIVI_LOG_RIGHE(query.SQL);
+        // A server out of reach is not "nothing found": the command stops with its message.
+        if (e.isConnectionLost())
+            throw;
     } catch (...) {
         SCRIVI_LOG_RIGHE(query.SQL);
     }

@@ -27,7 +27,8 @@ double EXEC_SQL(db::Query &query);
 // As EXEC_SQL; with solleva false a failure is stored in errore instead of raised.
 void EXEC_SQL_CON_ERRORE(db::Query &query, bool solleva, R_ERRORE &errore);
 // "SELECT * FROM tabella [WHERE condizione]" on the query; true when it holds a row.
-// Never raises: a failure logs the statement and gives false.
+// A failure logs the statement and gives false, except a server that cannot be reached
+// (db::DbError::isConnectionLost()), which is raised: a failed query never reads as no rows.
 bool Q_SELEZIONE(db::Query &query, const QString &tabella, const QString &condizione);
 // True while a Q_SELEZIONE lets pending events run: a timer job started then would interrupt the
 // routine that called it.

@@ -7,7 +7,9 @@
 #include "core/base/log.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
+#include "core/schema/schema_base.h"
 #include "core/schema/schema_ddl.h"
+#include "core/schema/schema_tables.h"
 #include "core/schema/schema_upgrade_util.h"
 #include "platform/registry/registry.h"
 
@@ -96,10 +98,112 @@ const QSet<QString> &segniLetti()
 
 } // namespace
 
+namespace
+{
+
+bool cambiato = false;
+bool incompleto = false;
+QSet<QString> indiciMancanti; // tried in this run and not made (yet)
+std::optional<bool> segnatoAllInizio;
+
+// "$" and 19 hex digits of what the schema holds, as this program makes it for the installation:
+// base tables, tables and columns of the upgrade, indexes.
+QString segnoSchema()
+{
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    const auto aggiungi = [&h](const char *testo) {
+        h.addData(QByteArrayView(testo ? testo : ""));
+        h.addData(QByteArrayView("\n"));
+    };
+    for (const TabellaBase &t : tabelleBase()) {
+        aggiungi(t.nome);
+        aggiungi(t.colonne);
+    }
+    for (const TabellaUpgrade &t : tabelleUpgrade()) {
+        aggiungi(t.nome);
+        aggiungi(t.colonne);
+    }
+    for (const ColonnaUpgrade &c : colonneUpgrade()) {
+        aggiungi(c.tabella);
+        aggiungi(c.definizione);
+    }
+    for (const IndiceUpgrade &i : indiciUpgrade()) {
+        aggiungi(i.nome);
+        aggiungi(i.tabella);
+        aggiungi(i.colonne);
+        aggiungi(i.soloSQLite ? "S" : "");
+        aggiungi(i.condizioneSQLite);
+    }
+    aggiungi(QByteArray::number(IMPOSTAZIONI.ZUPCOD).constData());
+    return QLatin1Char('$') + QString::fromLatin1(h.result().toHex().left(19));
+}
+
+bool schemaSegnato(db::Database &db)
+{
+    if (!db.hasTable(QStringLiteral("TB_PROTOCOLLI")))
+        return false;
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM TB_PROTOCOLLI WHERE TABELLA = :SEGNO"),
+                     {{QStringLiteral("SEGNO"), segnoSchema()}})
+               .toLongLong() > 0;
+}
+
+} // namespace
+
 void dimenticaInCorso()
 {
     segniInCorso.reset();
     contaConfini = 0;
+    cambiato = false;
+    incompleto = false;
+    indiciMancanti.clear();
+    segnatoAllInizio.reset();
+}
+
+void schemaCambiato()
+{
+    cambiato = true;
+}
+
+void schemaIncompleto()
+{
+    incompleto = true;
+}
+
+void indice(const QString &tabella, const QString &nome, bool fatto)
+{
+    const QString chiave = tabella + QLatin1Char('.') + nome;
+    if (fatto)
+        indiciMancanti.remove(chiave);
+    else
+        indiciMancanti.insert(chiave);
+}
+
+bool indiciDaFare()
+{
+    if (!segnatoAllInizio)
+        segnatoAllInizio = schemaSegnato(archivio());
+    return cambiato || !*segnatoAllInizio;
+}
+
+void segnaSchemaCompleto()
+{
+    db::Database &db = archivio();
+    if (incompleto || !indiciMancanti.isEmpty() || !db.hasTable(QStringLiteral("TB_PROTOCOLLI")) ||
+        schemaSegnato(db)) {
+        if (!indiciMancanti.isEmpty())
+            SCRIVI_LOG(
+                QStringLiteral("[SCHEMA] Indici non creati: ") +
+                    QStringList(indiciMancanti.begin(), indiciMancanti.end()).join(QStringLiteral(", ")),
+                QStringLiteral(".log"));
+        return;
+    }
+    db::Transaction transazione(db);
+    // The marker of an earlier program (or installation) goes: only the current one counts.
+    esegui({QStringLiteral("DELETE FROM TB_PROTOCOLLI WHERE TABELLA LIKE :SEGNI")},
+           {{QStringLiteral("SEGNI"), QStringLiteral("$%")}});
+    esegui({QStringLiteral("INSERT INTO TB_PROTOCOLLI (TABELLA, NPROTOCOLLO) VALUES (:SEGNO, 0)")},
+           {{QStringLiteral("SEGNO"), segnoSchema()}});
+    transazione.commit();
 }
 
 void iniziaInCorso(const QString &nome)
@@ -204,6 +308,7 @@ EsitoColonna provaColonna(const QString &database, const QString &tabella, const
     try {
         db.exec(aggiungiColonnaSql(tabella, leggiColonna(definizione), dialettoDi(db.backend())));
         confine();
+        schemaCambiato();
         esito.aggiunta = true;
         esito.flagDaScrivere = flag;
     } catch (const db::DbError &e) {
@@ -212,6 +317,7 @@ EsitoColonna provaColonna(const QString &database, const QString &tabella, const
             esito.flagDaScrivere = flag;
         } else {
             // Not flagged: the next start tries again.
+            schemaIncompleto();
             SCRIVI_LOG(QStringLiteral("[SCHEMA] Colonna non aggiunta ") + flag + QStringLiteral(" : ") +
                            e.message(),
                        QStringLiteral(".log"));
@@ -267,6 +373,7 @@ void CREA_TABELLA(const QString &database, const QString &tabella, const QString
     try {
         db.exec(creaTabellaSql(tabella, elenco, chiave, dialetto, nomeDatabase));
         confine();
+        schemaCambiato();
         errore.ESEGUITO = true;
     } catch (const db::DbError &e) {
         errore.CLASSE_ERRORE = e.className();
@@ -275,6 +382,7 @@ void CREA_TABELLA(const QString &database, const QString &tabella, const QString
     db.invalidateStructure();
     if (!db.hasTable(tabella)) {
         // Not marked: the next start tries again.
+        schemaIncompleto();
         SCRIVI_LOG(QStringLiteral("[SCHEMA] Tabella non creata ") + tabella + QStringLiteral(" : ") +
                        errore.MESSAGGIO_ERRORE,
                    QStringLiteral(".log"));
@@ -344,4 +452,9 @@ bool AGGIORNAMENTO_CONSENTITO(const QString &utente, int zupcod, int tipoDatabas
                !(variantiAggiornamento().attiva(VarianteAggiornamento::AdminSoloAccess, zupcod) &&
                  tipoDatabase != 0);
     return !variantiAggiornamento().attiva(VarianteAggiornamento::SoloAdmin, zupcod);
+}
+
+bool ARCHIVIO_AGGIORNATO(db::Database &db)
+{
+    return schemaSegnato(db);
 }

@@ -35,6 +35,9 @@ bool AGGIORNAMENTO_CONSENTITO(const QString &utente, int zupcod, int tipoDatabas
 // The whole upgrade, for IMPOSTAZIONI's user, installation code and TIPO_DATABASE (2 never
 // upgrades). Errors of the data statements pass to the caller; the next start resumes.
 void AGGIORNA_STRUTTURA_DATABASE();
+// True when the archive holds every table, column and index of this program's schema for the
+// installation (IMPOSTAZIONI.ZUPCOD): a complete run of the upgrade left its marker there.
+bool ARCHIVIO_AGGIORNATO(db::Database &db);
 // Shown when the accounts of an archive that has some gain the e-invoice recipient code.
 QString MESSAGGIO_CODICE_DESTINATARIO_AGGIUNTO();
 

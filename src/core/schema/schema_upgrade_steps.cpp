@@ -172,15 +172,21 @@ bool creaSeManca(const char *tabella)
         db.exec(creaTabellaSql(QLatin1String(tabella), colonne, chiave, dialetto));
     } catch (const db::DbError &) {
         db.invalidateStructure();
+        if (!db.hasTable(QLatin1String(tabella)))
+            schemaIncompleto();
         return false;
     }
     db.invalidateStructure();
     confine();
+    schemaCambiato();
     return true;
 }
 
 void indici(const char *tabella)
 {
+    // Every CREATE INDEX is a round trip (refused where the server user may not make indexes).
+    if (!indiciDaFare())
+        return;
     db::Database &db = archivio();
     for (const IndiceUpgrade &i : indiciUpgrade()) {
         if (qstrcmp(i.tabella, tabella) != 0 || (i.soloSQLite && db.backend() != db::Backend::SQLite))
@@ -190,9 +196,11 @@ void indici(const char *tabella)
                                   QString::fromLatin1(i.colonne).split(QStringLiteral(", ")),
                                   dialettoDi(db.backend()), QString::fromLatin1(i.condizioneSQLite)));
         } catch (const db::DbError &) {
-            // A column of the index is missing: the index waits for a later start.
+            // A column of the index is missing: the index waits for a later step or start.
+            indice(QLatin1String(i.tabella), QLatin1String(i.nome), false);
             continue;
         }
+        indice(QLatin1String(i.tabella), QLatin1String(i.nome), true);
         confine();
     }
 }
@@ -674,6 +682,20 @@ void allargaPassword()
     db.invalidateStructure();
 }
 
+// The login compares PASSWORD or PPASSWORD by the kind of access, and the users window writes the
+// same hash into both. A hash that an earlier users window wrote into one of them alone is copied
+// into the other where that one is empty, so the user logs in on every kind of access.
+void passwordSuOgniAccesso()
+{
+    const QVariantMap hash{{QStringLiteral("HASH"), QStringLiteral("$argon2id$%")}};
+    esegui({QStringLiteral("UPDATE TB_UTENTI SET PPASSWORD = PASSWORD"),
+            QStringLiteral("WHERE PPASSWORD Is Null AND PASSWORD LIKE :HASH")},
+           hash);
+    esegui({QStringLiteral("UPDATE TB_UTENTI SET PASSWORD = PPASSWORD"),
+            QStringLiteral("WHERE PASSWORD Is Null AND PPASSWORD LIKE :HASH")},
+           hash);
+}
+
 // The path of a linked file holds 255 characters (the server's column was made with 100).
 void allargaLinkDocumento()
 {
@@ -776,6 +798,7 @@ void passoListiniTipiDocumentoUtentiVendite()
     crea("TB_UTENTI_PERMESSI");
     aggiungi("UTENTI");
     allargaPassword();
+    passwordSuOgniAccesso();
     aggiungi("CATEG");
     aggiungi("MOVIMENTO");
     indici("TB_MOVIMENTO");
@@ -978,7 +1001,8 @@ void AGGIORNA_STRUTTURA_DATABASE()
     db::Database &db = archivio();
     db.invalidateStructure();
     dimenticaInCorso();
-    CREA_SCHEMA_BASE(db);
+    if (!CREA_SCHEMA_BASE(db).isEmpty())
+        schemaCambiato();
     if (!AGGIORNAMENTO_CONSENTITO(IMPOSTAZIONI.UTENTE_CORRENTE, IMPOSTAZIONI.ZUPCOD,
                                   IMPOSTAZIONI.TIPO_DATABASE)) {
         if (variante(Variante::CentriCosto))
@@ -986,4 +1010,5 @@ void AGGIORNA_STRUTTURA_DATABASE()
         return;
     }
     passi();
+    segnaSchemaCompleto();
 }

@@ -48,6 +48,17 @@ void fineInCorso(const QString &nome);
 // Forgets what was read of the markers (at the start of a run).
 void dimenticaInCorso();
 
+// What the run has done to the schema: made a table or added a column, or failed to.
+void schemaCambiato();
+void schemaIncompleto();
+// An index not made (a column it needs is added later in the run, or never), or made.
+void indice(const QString &tabella, const QString &nome, bool fatto);
+// The indexes are made again only where the schema changed since the last complete run of the
+// upgrade of this program (its marker in TB_PROTOCOLLI) or changes in this run.
+bool indiciDaFare();
+// A run that made or added everything it tried leaves the marker of the program's schema.
+void segnaSchemaCompleto();
+
 // One column addition: tried when its registry flag is not set; the flag is not written, and the
 // database's cached structure is left for the caller to refresh after a batch of additions.
 struct EsitoColonna {

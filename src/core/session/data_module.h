@@ -42,7 +42,8 @@ class TAccesso_dati : public QObject
     // The start-up sequence; avanza is called once per step after a successful user check
     // (the login window's progress bar).
     EsitoAvvio ACCESSO_DATICreate(const std::function<void()> &avanza = {});
-    // The database's message when the connection failed.
+    // Why the connection failed: the database's message, a server option the program needs, or
+    // a server archive that a start through the ODBC source has yet to upgrade.
     QString ErroreConnessione;
 
     // True when TB_UTENTI holds the user with that password (bound values; hashes checked; a
@@ -106,6 +107,8 @@ class TAccesso_dati : public QObject
 
   private:
     void collegaArchivio();
+    // Closes the connection, keeps and logs why: the start ends there.
+    EsitoAvvio connessioneFallita(const QString &messaggio);
     void apriTabelleAvvio(const std::function<void()> &avanza);
     int m_categoriaSubcateg = 0;
     bool m_distrutto = false;
@@ -118,6 +121,8 @@ extern TAccesso_dati *Accesso_dati;
 void REGISTRA_MODULO_DATI(std::function<void()> crea);
 void CREA_MODULI_DATI();
 
+// Why a start on a server reached directly stops when its archive lacks the current schema.
+QString MESSAGGIO_ARCHIVIO_DA_AGGIORNARE();
 // A stored path, written with "\" or "/", as a local path.
 QString percorsoLocale(const QString &percorso);
 // The program's locale: Italian (day-first dates, decimal comma).

@@ -19,6 +19,7 @@
 #include "core/schema/first_rows.h"
 #include "core/schema/schema_base.h"
 #include "core/schema/schema_upgrade.h"
+#include "core/session/server_options.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -172,15 +173,18 @@ TAccesso_dati::EsitoAvvio TAccesso_dati::ACCESSO_DATICreate(const std::function<
     ErroreConnessione.clear();
     try {
         collegaArchivio();
-        // A new archive gets its base tables here, so that the built-in user can be stored.
-        if (!Archivio().hasTable(QStringLiteral("TB_UTENTI")))
+        // What the server must provide: said before any table is made or read.
+        if (Archivio().backend() != db::Backend::SQLite) {
+            const QString opzione = OPZIONE_SERVER_MANCANTE(LEGGI_STATO_SERVER(Archivio()));
+            if (!opzione.isEmpty())
+                throw db::DbError(opzione);
+        }
+        // A new archive gets its base tables here, so that the built-in user can be stored; a
+        // server reached directly is never upgraded, so it gets none either.
+        if (IMPOSTAZIONI.TIPO_DATABASE != 2 && !Archivio().hasTable(QStringLiteral("TB_UTENTI")))
             schema::CREA_SCHEMA_BASE(Archivio());
     } catch (const db::DbError &e) {
-        db::Database::close(NOME_ARCHIVIO);
-        ErroreConnessione = e.message();
-        SCRIVI_LOG(QStringLiteral("[U_LOGIN] Connessione non riuscita: ") + e.message(),
-                   QStringLiteral(".log"));
-        return EsitoAvvio::ConnessioneFallita;
+        return connessioneFallita(e.message());
     }
 
     // The company's installation code rules from here on.
@@ -196,6 +200,10 @@ TAccesso_dati::EsitoAvvio TAccesso_dati::ACCESSO_DATICreate(const std::function<
     }
     QTMP_01.Close();
     QTMP_01.ClearParams();
+
+    // Only a start through the ODBC source makes and upgrades a server's tables.
+    if (IMPOSTAZIONI.TIPO_DATABASE == 2 && !ARCHIVIO_AGGIORNATO(Archivio()))
+        return connessioneFallita(MESSAGGIO_ARCHIVIO_DA_AGGIORNARE());
 
     VERIFICA_UTENTE_ADMIN();
     QString nomeSalvato;
@@ -213,6 +221,22 @@ TAccesso_dati::EsitoAvvio TAccesso_dati::ACCESSO_DATICreate(const std::function<
 
     CARICA_OPZIONI_GENERALI(0, OPZIONI_GENERALI);
     return accesso ? EsitoAvvio::Riuscito : EsitoAvvio::LoginFallito;
+}
+
+QString MESSAGGIO_ARCHIVIO_DA_AGGIORNARE()
+{
+    return QStringLiteral(
+        "L'archivio sul server non ha ancora tutte le tabelle di questa versione del programma, "
+        "e l'accesso diretto non le crea: avviare prima una postazione attraverso l'origine "
+        "dati ODBC (CONTABILITA_ODBC), che crea e aggiorna l'archivio, poi riavviare questa.");
+}
+
+TAccesso_dati::EsitoAvvio TAccesso_dati::connessioneFallita(const QString &messaggio)
+{
+    db::Database::close(NOME_ARCHIVIO);
+    ErroreConnessione = messaggio;
+    SCRIVI_LOG(QStringLiteral("[U_LOGIN] Connessione non riuscita: ") + messaggio, QStringLiteral(".log"));
+    return EsitoAvvio::ConnessioneFallita;
 }
 
 void TAccesso_dati::apriTabelleAvvio(const std::function<void()> &avanza)

@@ -17,12 +17,14 @@
 #include "core/ui/button_glyphs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
 
@@ -169,7 +171,9 @@ TFRM_LOGINT::TFRM_LOGINT(const QStringList &argomenti, QWidget *parent)
     connect(ui->SB_ARCHIVIO_03, &QToolButton::clicked, this, &TFRM_LOGINT::SB_ARCHIVIO_03Click);
     connect(ui->SB_SALVA, &QPushButton::clicked, this, &TFRM_LOGINT::SB_SALVAClick);
     connect(ui->SB_ANNULLA, &QPushButton::clicked, this, &TFRM_LOGINT::SB_ANNULLAClick);
-    connect(ui->CB_TIPO_ACCESSO, &QCheckBox::toggled, this, &TFRM_LOGINT::mostraPannelloDb);
+    for (QCheckBox *casella : {ui->CB_TIPO_ACCESSO, ui->CB_ACCESSO_DIRETTO})
+        connect(casella, &QCheckBox::toggled, this,
+                [this, casella](bool spuntata) { cambiaAccesso(casella, spuntata); });
     ui->E_LOGIN->installEventFilter(this);
     ui->Edit_PASSWORD->installEventFilter(this);
     ui->TW_ARCHIVI->installEventFilter(this);
@@ -397,23 +401,77 @@ void TFRM_LOGINT::TW_ARCHIVIVisibleChanged()
 
     int tipo = 0;
     if (interoDa(LEGGI_STRINGA_REGISTRO(CHIAVE_INSTALLAZIONE(), QStringLiteral("TIPO_DATABASE")),
-                 QStringLiteral("TIPO_DATABASE"), tipo)) {
+                 QStringLiteral("TIPO_DATABASE"), tipo))
         IMPOSTAZIONI.TIPO_DATABASE = tipo;
-        if (tipo == 1 || tipo == 0)
-            ui->CB_TIPO_ACCESSO->setChecked(tipo == 1);
+    else
+        tipo = IMPOSTAZIONI.TIPO_DATABASE;
+    m_tipoLetto = tipo;
+    m_odbc = ValoriServer{Parametri_DB.SERVER,
+                          Parametri_DB.PORT,
+                          Parametri_DB.UID,
+                          Parametri_DB.DATABASE,
+                          QString(),
+                          !Parametri_DB.PWD.isEmpty(),
+                          true};
+    m_diretto = ValoriServer();
+    m_tipoMostrato = 0;
+    // The access in use, as stored: the file (0), the ODBC source (1) or the server directly (2).
+    if (tipo >= 0 && tipo <= 2) {
+        const QSignalBlocker odbc(ui->CB_TIPO_ACCESSO);
+        const QSignalBlocker diretto(ui->CB_ACCESSO_DIRETTO);
+        ui->CB_TIPO_ACCESSO->setChecked(tipo == 1);
+        ui->CB_ACCESSO_DIRETTO->setChecked(tipo == 2);
     }
-    ui->E_SERVER_IP->setText(Parametri_DB.SERVER);
-    ui->E_SERVER_PORT->setText(Parametri_DB.PORT);
-    ui->E_SERVER_USR->setText(Parametri_DB.UID);
-    ui->E_SERVER_PWD->setText(Parametri_DB.PWD);
-    ui->E_SERVER_DATABASE->setText(Parametri_DB.DATABASE);
-    mostraPannelloDb(ui->CB_TIPO_ACCESSO->isChecked());
+    mostraPannelloDb();
 }
 
-void TFRM_LOGINT::mostraPannelloDb(bool visibile)
+void TFRM_LOGINT::cambiaAccesso(QObject *casella, bool spuntata)
 {
-    ui->PANNELLO_DB->setVisible(visibile);
-    ui->TW_ARCHIVI->setFixedHeight(visibile ? 280 : 200);
+    // One kind of server access at a time.
+    if (spuntata) {
+        QCheckBox *altra = casella == ui->CB_TIPO_ACCESSO ? ui->CB_ACCESSO_DIRETTO : ui->CB_TIPO_ACCESSO;
+        const QSignalBlocker blocco(altra);
+        altra->setChecked(false);
+    }
+    mostraPannelloDb();
+}
+
+void TFRM_LOGINT::mostraPannelloDb()
+{
+    const int tipo = ui->CB_ACCESSO_DIRETTO->isChecked() ? 2 : ui->CB_TIPO_ACCESSO->isChecked() ? 1 : 0;
+    if (m_tipoMostrato != 0)
+        leggiValoriServer(m_tipoMostrato);
+    if (tipo != 0)
+        mostraValoriServer(tipo);
+    m_tipoMostrato = tipo;
+    ui->PANNELLO_DB->setVisible(tipo != 0);
+    ui->TW_ARCHIVI->adjustSize();
+}
+
+void TFRM_LOGINT::mostraValoriServer(int tipo)
+{
+    ValoriServer &v = tipo == 2 ? m_diretto : m_odbc;
+    if (tipo == 2 && !v.letti) {
+        const credenziali::ServerDiretto s = credenziali::serverDiretto();
+        v = ValoriServer{s.host,    QString::number(s.port), s.utente, s.database,
+                         QString(), !s.password.isEmpty(),   true};
+    }
+    ui->E_SERVER_IP->setText(v.server);
+    ui->E_SERVER_PORT->setText(v.porta);
+    ui->E_SERVER_USR->setText(v.utente);
+    ui->E_SERVER_DATABASE->setText(v.database);
+    ui->E_SERVER_PWD->setText(v.password);
+    ui->E_SERVER_PWD->setPlaceholderText(v.conPassword ? QStringLiteral("(invariata)") : QString());
+}
+
+void TFRM_LOGINT::leggiValoriServer(int tipo)
+{
+    ValoriServer &v = tipo == 2 ? m_diretto : m_odbc;
+    v.server = ui->E_SERVER_IP->text().trimmed();
+    v.porta = ui->E_SERVER_PORT->text().trimmed();
+    v.utente = ui->E_SERVER_USR->text().trimmed();
+    v.database = ui->E_SERVER_DATABASE->text().trimmed();
+    v.password = ui->E_SERVER_PWD->text();
 }
 
 void TFRM_LOGINT::leggiPercorsiArchivi()
@@ -468,30 +526,50 @@ void TFRM_LOGINT::SB_SALVAClick()
         NOTIFICA().warning(QStringLiteral("Codice attivazione non valido."));
         return;
     }
+    if (m_tipoMostrato != 0)
+        leggiValoriServer(m_tipoMostrato);
+    // The access changes only when the user changed it: a kind this window does not offer stays.
+    const int tipo = ui->CB_ACCESSO_DIRETTO->isChecked()    ? 2
+                     : ui->CB_TIPO_ACCESSO->isChecked()     ? 1
+                     : m_tipoLetto == 1 || m_tipoLetto == 2 ? 0
+                                                            : m_tipoLetto;
+    bool portaValida = false;
+    const int porta = m_diretto.porta.toInt(&portaValida);
+    if (tipo == 2 && (!portaValida || porta <= 0 || porta > 65535)) {
+        NOTIFICA().warning(QStringLiteral("Porta del server non valida."));
+        return;
+    }
     IMPOSTAZIONI.ZUPCOD = codice;
     const QString chiave = CHIAVE_INSTALLAZIONE();
     scriviStringa(RegKeys::Cliente, QStringLiteral("DB_Principale"), ui->Edit1->text());
     scriviStringa(RegKeys::Cliente, QStringLiteral("DB_Scolastico"), ui->Edit3->text());
     scriviStringa(RegKeys::Cliente, QStringLiteral("DB_PrimaNota"), ui->Edit4->text());
     scriviStringa(RegKeys::Generale, QStringLiteral("*ZUPCOD"), ui->Edit2->text().trimmed());
-    scriviStringa(RegKeys::Cliente, QStringLiteral("TIPO_DATABASE"),
-                  ui->CB_TIPO_ACCESSO->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    IMPOSTAZIONI.TIPO_DATABASE = ui->CB_TIPO_ACCESSO->isChecked() ? 1 : 0;
+    scriviStringa(RegKeys::Cliente, QStringLiteral("TIPO_DATABASE"), QString::number(tipo));
+    IMPOSTAZIONI.TIPO_DATABASE = tipo;
     IMPOSTAZIONI.DB_Principale = ui->Edit1->text();
     IMPOSTAZIONI.DB_Scolastico = ui->Edit3->text();
     IMPOSTAZIONI.DB_PrimaNota = ui->Edit4->text();
 
-    Parametri_DB.SERVER = ui->E_SERVER_IP->text();
-    Parametri_DB.PORT = ui->E_SERVER_PORT->text();
-    Parametri_DB.UID = ui->E_SERVER_USR->text();
-    Parametri_DB.PWD = ui->E_SERVER_PWD->text();
-    Parametri_DB.DATABASE = ui->E_SERVER_DATABASE->text();
+    Parametri_DB.SERVER = m_odbc.server;
+    Parametri_DB.PORT = m_odbc.porta;
+    Parametri_DB.UID = m_odbc.utente;
+    if (!m_odbc.password.isEmpty())
+        Parametri_DB.PWD = m_odbc.password;
+    Parametri_DB.DATABASE = m_odbc.database;
     scriviStringa(RegKeys::Odbc, QStringLiteral("*DATABASE"), Parametri_DB.DATABASE);
     scriviStringa(RegKeys::Odbc, QStringLiteral("*PWD"), Parametri_DB.PWD);
     scriviStringa(RegKeys::Odbc, QStringLiteral("*UID"), Parametri_DB.UID);
     scriviStringa(RegKeys::Odbc, QStringLiteral("*SERVER"), Parametri_DB.SERVER);
     scriviStringa(RegKeys::Odbc, QStringLiteral("*PORT"), Parametri_DB.PORT);
     SCRIVI_ODBC_INI(Parametri_DB);
+    if (tipo == 2)
+        credenziali::scriviServerDiretto(
+            {m_diretto.server, porta, m_diretto.database, m_diretto.utente, m_diretto.password},
+            !m_diretto.password.isEmpty());
+    m_odbc.password.clear();
+    m_diretto.password.clear();
+    ui->E_SERVER_PWD->clear();
 
     ui->E_LOGIN->setText(LEGGI_STRINGA_REGISTRO(chiave, QStringLiteral("UTENTE_CORRENTE")));
     m_ripristino = false;

@@ -56,7 +56,25 @@ class TFRM_LOGINT : public QDialog
     void applicaLayoutInstallazione();
     void leggiPercorsiArchivi();
     void scegliArchivio(QLineEdit *edit);
-    void mostraPannelloDb(bool visibile);
+    // The server panel for the access ticked: through the ODBC source or directly, each with its
+    // own values; the panel is hidden for the archive file.
+    void cambiaAccesso(QObject *casella, bool spuntata);
+    void mostraPannelloDb();
+    // The server fields from and into the values of one kind of access (1 ODBC, 2 direct). The
+    // password is never shown: its field stays empty and a password typed there replaces it.
+    void mostraValoriServer(int tipo);
+    void leggiValoriServer(int tipo);
+
+    struct ValoriServer {
+        QString server, porta, utente, database;
+        QString password;         // typed in this window; empty: the stored one stays
+        bool conPassword = false; // a password is stored
+        bool letti = false;
+    };
+    ValoriServer m_odbc;
+    ValoriServer m_diretto;
+    int m_tipoMostrato = 0; // the access whose values the panel shows (0 none)
+    int m_tipoLetto = 0;    // TIPO_DATABASE as the window read it
 
     std::unique_ptr<Ui::TFRM_LOGINT> ui;
     bool m_entrato = false;    // the login succeeded

@@ -359,6 +359,13 @@ EsitoFatturaDifferita FatturaDifferita::salva()
                 SCRIVI_DOCUMENTO_NUMERATO(
                     {tipo, QStringLiteral("C"), QString(), false, !assegna && pubblica}, [&](int dato) {
                         if (assegna) {
+                            // Stored with another number than the window showed: said.
+                            e.stato = numero.isEmpty() || numero == QString::number(dato)
+                                          ? QString()
+                                          : QStringLiteral("Il numero %1 è stato preso da un'altra "
+                                                           "postazione: il documento ha il numero %2.")
+                                                .arg(numero)
+                                                .arg(dato);
                             scrivi(dato, numero);
                         } else if (dato > numeroProposto.toInt()) {
                             e.stato = QStringLiteral("Il numero %1 è stato preso da "

@@ -841,6 +841,18 @@ void EditorDocumento::segnaPostingDopoIlSalvataggio(bool nuovo)
     }
 }
 
+namespace
+{
+
+QString numeroPreso(const QString &mostrato, int salvato)
+{
+    return QStringLiteral("Il numero %1 è stato preso da un'altra postazione: il documento ha il numero %2.")
+        .arg(mostrato)
+        .arg(salvato);
+}
+
+} // namespace
+
 EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
 {
     EsitoSalvataggio e;
@@ -892,12 +904,14 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
             QString n = numero;
             if (assegna && dato > 0) {
                 n = QString::number(dato);
+                // Stored with another number than the editor showed: said in a box and the status.
+                if (!numero.isEmpty()) {
+                    e.stato = numero == n ? QString() : numeroPreso(numero, dato);
+                    e.messaggio = e.stato;
+                }
             } else if (ricontrolla && dato > numeroProposto.toInt()) {
-                e.stato =
-                    QStringLiteral("Il numero %1 è stato preso da un'altra postazione: il documento ha il "
-                                   "numero %2.")
-                        .arg(numeroProposto)
-                        .arg(dato);
+                e.stato = numeroPreso(numeroProposto, dato);
+                e.messaggio = e.stato;
                 n = QString::number(dato);
             }
             m_testata.MOVIM_NUM = n;

@@ -486,12 +486,13 @@ void TFRM_ANAGRAFICA::SB_TROVAClick()
     r.CATEGORIA = categoria;
     m_campi.clear();
     m_righe = false;
-    if (!ESEGUI_PROTETTO([&] { CERCA_ANAGRAFICHE_ELENCO(Q_ANAGRAFICHE, r); }))
+    const bool letto = ESEGUI_PROTETTO([&] { CERCA_ANAGRAFICHE_ELENCO(Q_ANAGRAFICHE, r); });
+    if (!letto)
         Q_ANAGRAFICHE.Close();
-    mostraRisultato();
+    mostraRisultato(letto);
 }
 
-void TFRM_ANAGRAFICA::mostraRisultato()
+void TFRM_ANAGRAFICA::mostraRisultato(bool letto)
 {
     const int n = Q_ANAGRAFICHE.Active() ? Q_ANAGRAFICHE.RecordCount() : 0;
     m_righe = n > 0;
@@ -506,6 +507,9 @@ void TFRM_ANAGRAFICA::mostraRisultato()
     ui->L_TROVATE->setText(QStringLiteral("N° anagrafiche : %1").arg(n));
     if (n == 0) {
         ui->L_ANAGRAFICA->clear();
+        // A search that failed (its error already shown) found nothing to offer a new one for.
+        if (!letto)
+            return;
         // The kind's name is a plural ("Clienti"): it stands as a name, not after an article.
         if (NOTIFICA().confirm(QStringLiteral("Nessuna anagrafica \"") + m_descrizioneTipo +
                                QStringLiteral("\" trovata: vuoi inserirne una nuova ?")))

@@ -81,7 +81,8 @@ class TFRM_ANAGRAFICA : public TFRM_QuivexChild
   private:
     void caricaCombo();
     void impostaLayoutRicerca(bool avanzata);
-    void mostraRisultato();
+    // Shows what the search found; letto: false when the search failed (nothing is offered).
+    void mostraRisultato(bool letto);
     void rigaCambiata();
     // The code of the highlighted account (0 when none).
     int codiceCorrente();

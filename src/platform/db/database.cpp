@@ -5,6 +5,7 @@
 #include "platform/db/statement.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -70,6 +71,100 @@ bool deadlock(const QSqlError &e)
     return native == QLatin1String("1213") || native.endsWith(QLatin1String("1213")) ||
            e.databaseText().contains(QLatin1String("Deadlock found"), Qt::CaseInsensitive) ||
            e.text().contains(QLatin1String("Deadlock found"), Qt::CaseInsensitive);
+}
+
+// The codes of an error: MariaDB's error number, and through ODBC also its SQLSTATE (the driver
+// may join several records' codes).
+QStringList errorCodes(const QSqlError &e)
+{
+    static const QRegularExpression separators(QStringLiteral("[;,\\s]+"));
+    return e.nativeErrorCode().split(separators, Qt::SkipEmptyParts);
+}
+
+bool hasCode(const QSqlError &e, std::initializer_list<const char *> codes)
+{
+    for (const QString &c : errorCodes(e))
+        for (const char *code : codes)
+            if (c == QLatin1String(code) || c.endsWith(QLatin1String(code)))
+                return true;
+    return false;
+}
+
+bool textSays(const QSqlError &e, std::initializer_list<const char *> texts)
+{
+    const QString all = e.databaseText() + QLatin1Char(' ') + e.driverText();
+    for (const char *t : texts)
+        if (all.contains(QLatin1String(t), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+bool lostConnection(const QSqlError &e)
+{
+    // Client errors: can't connect (socket, host, unknown host), gone away, lost during the
+    // query; server errors: shutdown in progress, connection killed, disconnected for inactivity;
+    // ODBC: the SQLSTATEs of a link that failed or a connection that is not open.
+    return hasCode(e, {"2002", "2003", "2005", "2006", "2013", "2055", "1053", "1927", "4031", "08S01",
+                       "08003", "08001", "08007"}) ||
+           textSays(e,
+                    {"server has gone away", "Lost connection", "Can't connect", "Communication link failure",
+                     "Connection not open", "Server shutdown in progress", "Connection was killed"});
+}
+
+// The Italian sentence put before a driver's text: what went wrong and what to check.
+QString sentenceFor(const QSqlError &e)
+{
+    if (lostConnection(e))
+        return QStringLiteral("Il server dell'archivio non risponde: controllare che il server sia acceso e "
+                              "MariaDB avviato, che "
+                              "l'indirizzo e la porta dell'accesso siano giusti e che il server accetti i "
+                              "collegamenti dalla rete "
+                              "(opzione bind-address).");
+    if (hasCode(e, {"1044", "1045", "1142", "1143", "1227", "1370", "28000"}) ||
+        textSays(e, {"Access denied", "command denied"}))
+        return QStringLiteral("Il server ha rifiutato l'accesso: controllare l'utente e la password "
+                              "dell'accesso all'archivio e i "
+                              "permessi dell'utente sul database.");
+    if (hasCode(e, {"IM002", "IM003"}) || textSays(e, {"Data source name not found", "Can't open lib"}))
+        return QStringLiteral("L'origine dati ODBC non è stata trovata: salvare di nuovo l'accesso nella "
+                              "finestra \"Attivazione "
+                              "ARCHIVI\" (F12 nel login), che la scrive nel file .odbc.ini dell'utente, e "
+                              "controllare che il driver "
+                              "MariaDB Connector/ODBC (pacchetto odbc-mariadb) sia installato.");
+    if (hasCode(e, {"1049"}) || textSays(e, {"Unknown database"}))
+        return QStringLiteral("Il database indicato non esiste sul server: controllare il nome del database "
+                              "dell'accesso all'archivio.");
+    if (hasCode(e, {"1146"}) || textSays(e, {"no such table", "doesn't exist"}))
+        return QStringLiteral(
+            "Una tabella non è stata trovata nell'archivio: controllare che l'archivio sia aggiornato a "
+            "questa "
+            "versione del programma (lo aggiorna la prima postazione avviata attraverso l'origine dati ODBC) "
+            "e che "
+            "il server confronti i nomi delle tabelle come quando l'archivio è stato creato (opzione "
+            "lower_case_table_names).");
+    if (hasCode(e, {"1054"}) || textSays(e, {"no such column", "Unknown column"}))
+        return QStringLiteral("Una colonna non è stata trovata nell'archivio: controllare che l'archivio sia "
+                              "aggiornato a questa "
+                              "versione del programma (lo aggiorna la prima postazione avviata attraverso "
+                              "l'origine dati ODBC).");
+    if (duplicateKey(e))
+        return QStringLiteral("Nell'archivio c'è già un dato con la stessa chiave: controllare il codice o "
+                              "il numero indicato.");
+    if (textSays(e, {"readonly database", "read-only"}))
+        return QStringLiteral("L'archivio è in sola lettura: controllare i permessi del file dell'archivio e "
+                              "della sua cartella.");
+    if (textSays(e, {"unable to open database", "file is not a database", "disk I/O error"}))
+        return QStringLiteral("L'archivio non si apre: controllare che il file esista, sia un archivio del "
+                              "programma e si possa "
+                              "leggere e scrivere.");
+    return QStringLiteral("Operazione non riuscita sull'archivio dati: controllare il messaggio del database "
+                          "qui sotto e, se si "
+                          "ripete, annotarlo per l'assistenza.");
+}
+
+QString rawText(const QSqlError &e)
+{
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
 }
 
 QString busyMessage()
@@ -210,14 +305,35 @@ DbError DbError::conflict(const QString &statement, const QString &where)
 
 DbError::DbError(const QSqlError &error, const QString &statement, const QString &where)
     : std::runtime_error((error.text() + QStringLiteral(" [") + statement + QLatin1Char(']')).toStdString()),
-      m_message(error.databaseText().isEmpty() ? error.text() : error.databaseText()), m_statement(statement),
-      m_where(where), m_native(error.nativeErrorCode()), m_duplicate(duplicateKey(error))
+      m_message(userMessage(error)), m_driverText(rawText(error)), m_statement(statement), m_where(where),
+      m_native(error.nativeErrorCode()), m_lost(lostConnection(error)), m_duplicate(duplicateKey(error))
 {
     const QString strict = strictModeMessage(error);
     if (!strict.isEmpty()) {
         m_message = strict;
         m_invalid = true;
     }
+}
+
+DbError DbError::connectionLost(const QString &message, const QSqlError &error, const QString &statement)
+{
+    DbError e(message + QLatin1Char('\n') + rawText(error), statement,
+              QStringLiteral("Database::connection"));
+    e.m_driverText = rawText(error);
+    e.m_native = error.nativeErrorCode();
+    e.m_lost = true;
+    return e;
+}
+
+QString userMessage(const QSqlError &error)
+{
+    const QString raw = rawText(error);
+    return raw.isEmpty() ? sentenceFor(error) : sentenceFor(error) + QLatin1Char('\n') + raw;
+}
+
+bool isConnectionLostError(const QSqlError &error)
+{
+    return lostConnection(error);
 }
 
 DbError DbError::invalidValue(const QString &message, const QString &statement)
@@ -292,6 +408,51 @@ QSqlDatabase Database::sql() const
     return QSqlDatabase::database(m_connection, false);
 }
 
+namespace
+{
+
+// The session of a server connection as every statement expects it: our character set and
+// collation, strict values, a backslash as an ordinary character, the lock wait, the database
+// named in the parameters. Returns the database as the server names it; throws DbError.
+QString startServerSession(QSqlDatabase &s, const ConnectionParams &p)
+{
+    QSqlQuery q(s);
+    const QString collation = QLatin1String(kMariaDbCollation);
+    if (!q.exec(QStringLiteral("SET NAMES utf8mb4 COLLATE ") + collation)) {
+        // The ODBC driver refuses SET NAMES: the variables it sets, one by one.
+        q.exec(QStringLiteral("SET character_set_client = utf8mb4, character_set_results = utf8mb4, "
+                              "character_set_connection = utf8mb4, collation_connection = ") +
+               collation);
+    }
+    if (!q.exec(QStringLiteral("SELECT @@collation_connection, DATABASE()")) || !q.next() ||
+        q.value(0).toString() != collation) {
+        if (!q.isActive() && lostConnection(q.lastError()))
+            throw DbError(q.lastError(), QString(), QStringLiteral("Database::open"));
+        const QString got = q.isActive() ? q.value(0).toString() : q.lastError().text();
+        throw DbError(QStringLiteral("Il server non accetta la collazione %1 (%2): serve MariaDB 10.10 o "
+                                     "successivo.")
+                          .arg(collation, got),
+                      QString(), QStringLiteral("Database::open"));
+    }
+    // The database as the server names it, for the names of series locks.
+    QString serverDatabase = q.value(1).toString();
+    // A backslash is an ordinary character in literals and LIKE patterns; a value that does
+    // not fit its column is refused, never cut or clamped.
+    q.exec(QStringLiteral(
+        "SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION,NO_BACKSLASH_ESCAPES'"));
+    q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(qMax(1, p.lockWaitSeconds)));
+    // A database named here overrides the one of the data source.
+    if (p.backend == Backend::ODBC && !p.database.isEmpty()) {
+        if (!q.exec(QStringLiteral("USE ") + s.driver()->escapeIdentifier(p.database, QSqlDriver::TableName)))
+            throw DbError(q.lastError(), QStringLiteral("USE"), QStringLiteral("Database::open"));
+        if (q.exec(QStringLiteral("SELECT DATABASE()")) && q.next())
+            serverDatabase = q.value(0).toString();
+    }
+    return serverDatabase;
+}
+
+} // namespace
+
 Database &Database::open(const QString &name, const ConnectionParams &p)
 {
     close(name);
@@ -333,40 +494,13 @@ Database &Database::open(const QString &name, const ConnectionParams &p)
         d->m_journalMode = useWriteAheadLog(s, p.file);
         rebuildForeignTextIndexes(s, p.file);
     } else {
-        QSqlQuery q(s);
-        const QString collation = QLatin1String(kMariaDbCollation);
-        if (!q.exec(QStringLiteral("SET NAMES utf8mb4 COLLATE ") + collation)) {
-            // The ODBC driver refuses SET NAMES: the variables it sets, one by one.
-            q.exec(QStringLiteral("SET character_set_client = utf8mb4, character_set_results = utf8mb4, "
-                                  "character_set_connection = utf8mb4, collation_connection = ") +
-                   collation);
-        }
-        if (!q.exec(QStringLiteral("SELECT @@collation_connection, DATABASE()")) || !q.next() ||
-            q.value(0).toString() != collation) {
-            const QString got = q.isActive() ? q.value(0).toString() : q.lastError().text();
-            q = QSqlQuery();
+        try {
+            d->m_serverDatabase = startServerSession(s, p);
+        } catch (const DbError &) {
             s.close();
             s = QSqlDatabase();
             QSqlDatabase::removeDatabase(d->m_connection);
-            throw DbError(QStringLiteral("Il server non accetta la collazione %1 (%2): serve MariaDB 10.10 o "
-                                         "successivo.")
-                              .arg(collation, got),
-                          QString(), QStringLiteral("Database::open"));
-        }
-        // The database as the server names it, for the names of series locks.
-        d->m_serverDatabase = q.value(1).toString();
-        // A backslash is an ordinary character in literals and LIKE patterns; a value that does
-        // not fit its column is refused, never cut or clamped.
-        q.exec(QStringLiteral(
-            "SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION,NO_BACKSLASH_ESCAPES'"));
-        q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(qMax(1, p.lockWaitSeconds)));
-        // A database named here overrides the one of the data source.
-        if (p.backend == Backend::ODBC && !p.database.isEmpty()) {
-            if (!q.exec(QStringLiteral("USE ") +
-                        s.driver()->escapeIdentifier(p.database, QSqlDriver::TableName)))
-                throw DbError(q.lastError(), QStringLiteral("USE"), QStringLiteral("Database::open"));
-            if (q.exec(QStringLiteral("SELECT DATABASE()")) && q.next())
-                d->m_serverDatabase = q.value(0).toString();
+            throw;
         }
     }
     Database *raw = d.release();
@@ -462,6 +596,22 @@ void Database::beforeWrite()
     // With WAL a reader holds only its snapshot, which no write waits for.
     if (backend() == Backend::SQLite && m_journalMode != QLatin1String("wal"))
         readPendingRows();
+    // A write outside a transaction after a pause: a connection that the server dropped meanwhile
+    // (a restart) is found and opened again first, so that the write is never left in doubt.
+    if (backend() != Backend::SQLite && m_transactionDepth == 0 && m_pauseBeforeStatement > 1000) {
+        m_pauseBeforeStatement = 0;
+        if (!connectionAlive())
+            reconnect();
+    }
+}
+
+bool Database::connectionAlive()
+{
+    QSqlQuery q(sql());
+    if (q.exec(QStringLiteral("SELECT 1")))
+        return true;
+    // The ODBC driver reports a statement on a connection it lost with no error at all.
+    return !lostConnection(q.lastError()) && q.lastError().isValid();
 }
 
 QString Database::takeReader()
@@ -547,17 +697,33 @@ int Database::execPrepared(const QString &statement, const QVariantList &values,
     if (changesLayout(statement))
         forgetColumns();
     beforeWrite();
-    QSqlQuery &q = preparedQuery(statement);
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, bindableValue(backend(), values.at(i)));
-    if (!q.exec()) {
-        const DbError e = busyError(q.lastError(), statement, QStringLiteral("exec"), inTransaction());
-        noteFailure(e);
-        throw e;
+    for (bool again = true;; again = false) {
+        QSqlQuery *q = nullptr;
+        try {
+            q = &preparedQuery(statement);
+        } catch (const DbError &e) {
+            // Prepared on the server: a lost connection shows here, before the statement ran.
+            if (again && e.isConnectionLost() &&
+                recoverConnection(
+                    QSqlError(e.driverText(), QString(), QSqlError::ConnectionError, e.nativeCode()),
+                    statement, true))
+                continue;
+            throw;
+        }
+        for (int i = 0; i < values.size(); ++i)
+            q->bindValue(i, bindableValue(backend(), values.at(i)));
+        if (!q->exec()) {
+            const QSqlError error = q->lastError();
+            if (again && recoverConnection(error, statement, onlyReads(statement)))
+                continue;
+            const DbError e = busyError(error, statement, QStringLiteral("exec"), inTransaction());
+            noteFailure(e);
+            throw e;
+        }
+        const int n = q->numRowsAffected();
+        q->finish();
+        return n;
     }
-    const int n = q.numRowsAffected();
-    q.finish();
-    return n;
 }
 
 Database::PreparedStatement &Database::prepared(const QString &statement)
@@ -609,6 +775,11 @@ void Database::aboutToRun(const QString &statement)
 {
     if (m_doomed && m_transactionDepth > 0)
         throw doomedError(statement);
+    if (m_lost && m_transactionDepth == 0)
+        reconnect();
+    m_pauseBeforeStatement = m_sinceStatement.isValid() ? m_sinceStatement.restart() : 0;
+    if (!m_sinceStatement.isValid())
+        m_sinceStatement.start();
     if (statementHook() && !g_inHook) {
         g_inHook = true;
         try {
@@ -647,21 +818,37 @@ void Database::beginTransaction(TransactionMode mode, Nesting nesting)
         return;
     }
     beforeWrite();
-    if (backend() != Backend::SQLite && mode != TransactionMode::Default) {
-        const QString statement = readCommittedStatement();
-        aboutToRun(statement);
-        QSqlQuery q(sql());
-        if (!q.exec(statement))
-            throw busyError(q.lastError(), statement, QStringLiteral("Database::beginTransaction"), true);
-        m_readCommitted = true;
-    }
     if (backend() == Backend::SQLite) {
         QSqlQuery q(sql());
         if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
             throw busyError(q.lastError(), QStringLiteral("BEGIN IMMEDIATE"),
                             QStringLiteral("Database::beginTransaction"), true);
-    } else if (!sql().transaction()) {
-        beginFailed(sql().lastError());
+        began();
+        return;
+    }
+    if (m_lost)
+        reconnect();
+    // Nothing has run yet when the first statement finds the connection lost: it is opened again
+    // and the transaction begun there.
+    for (bool again = true;; again = false) {
+        if (mode != TransactionMode::Default) {
+            const QString statement = readCommittedStatement();
+            aboutToRun(statement);
+            QSqlQuery q(sql());
+            if (!q.exec(statement)) {
+                if (again && recoverConnection(q.lastError(), statement, true))
+                    continue;
+                throw busyError(q.lastError(), statement, QStringLiteral("Database::beginTransaction"), true);
+            }
+            m_readCommitted = true;
+        }
+        if (!sql().transaction()) {
+            const QSqlError error = sql().lastError();
+            if (again && recoverConnection(error, QStringLiteral("BEGIN"), true))
+                continue;
+            beginFailed(error);
+        }
+        break;
     }
     began();
 }
@@ -890,8 +1077,12 @@ void Database::beginNumbering(const QString &series, Nesting nesting)
     aboutToRun(isolation);
     aboutToRun(statement);
     QSqlQuery q(sql());
-    if (!q.exec(isolation + QStringLiteral("; START TRANSACTION; ") + statement))
-        throw busyError(q.lastError(), isolation, QStringLiteral("Database::beginTransaction"), true);
+    if (!q.exec(isolation + QStringLiteral("; START TRANSACTION; ") + statement)) {
+        // Nothing ran on a lost connection: it is opened again and the whole begins there.
+        if (!recoverConnection(q.lastError(), isolation, true) ||
+            !q.exec(isolation + QStringLiteral("; START TRANSACTION; ") + statement))
+            throw busyError(q.lastError(), isolation, QStringLiteral("Database::beginTransaction"), true);
+    }
     m_readCommitted = true;
     if (!q.nextResult())
         beginFailed(q.lastError());
@@ -923,12 +1114,94 @@ QString Database::lockingReadClause() const
     return backend() == Backend::SQLite ? QString() : QStringLiteral(" FOR UPDATE");
 }
 
+void Database::reconnect()
+{
+    m_lost = true;
+    if (m_reconnecting)
+        throw DbError(QStringLiteral("Il collegamento con il server dell'archivio si è interrotto."));
+    // The server driver holds each open result whole: read what the data sets still lack before
+    // their cursors go with the old connection (a statement their reading runs fails meanwhile).
+    m_reconnecting = true;
+    try {
+        readPendingRows();
+    } catch (const DbError &) {
+        // a cursor the lost connection broke: its data set keeps the rows it has
+    }
+    m_reconnecting = false;
+    m_prepared.clear();
+    m_lockedSeries.clear();
+    m_namedLocks = m_readCommitted = false;
+    QSqlDatabase s = sql();
+    s.close();
+    if (!s.open())
+        throw DbError::connectionLost(
+            QStringLiteral(
+                "Il server dell'archivio non è raggiungibile: controllare che il server sia acceso e "
+                "MariaDB avviato e che questo computer sia collegato alla rete, poi ripetere "
+                "l'operazione."),
+            s.lastError(), QString());
+    try {
+        m_serverDatabase = startServerSession(s, m_params);
+    } catch (const DbError &e) {
+        s.close();
+        if (e.isConnectionLost())
+            throw DbError::connectionLost(
+                QStringLiteral(
+                    "Il server dell'archivio non è raggiungibile: controllare che il server sia acceso "
+                    "e MariaDB avviato e che questo computer sia collegato alla rete, poi ripetere "
+                    "l'operazione."),
+                QSqlError(e.driverText(), QString(), QSqlError::ConnectionError, e.nativeCode()), QString());
+        throw;
+    }
+    m_lost = false;
+    writeLog(QStringLiteral("Archivio %1: collegamento con il server ripristinato.").arg(m_name));
+}
+
+bool Database::recoverConnection(const QSqlError &error, const QString &statement, bool mayRunAgain)
+{
+    if (backend() == Backend::SQLite)
+        return false;
+    // A failure without an error (ODBC on a connection it lost) is checked on the server.
+    if (!lostConnection(error) && (error.isValid() || connectionAlive()))
+        return false;
+    if (m_transactionDepth > 0) {
+        // The server rolled the transaction back with the connection.
+        m_lost = true;
+        m_doomed = true;
+        m_doomedByFailure = true;
+        throw DbError::connectionLost(
+            QStringLiteral(
+                "Il collegamento con il server dell'archivio si è interrotto: i dati non sono stati "
+                "salvati. Ripetere l'operazione."),
+            error, statement);
+    }
+    reconnect();
+    if (mayRunAgain)
+        return true;
+    throw DbError::connectionLost(
+        QStringLiteral(
+            "Il collegamento con il server dell'archivio si è interrotto durante l'operazione ed è "
+            "stato ripristinato: controllare se l'operazione è stata eseguita prima di ripeterla."),
+        error, statement);
+}
+
 void Database::noteFailure(const DbError &error)
 {
     if (error.isBusy() && inTransaction()) {
         m_doomed = true;
         m_doomedByDeadlock = m_doomedByDeadlock || error.isDeadlock();
     }
+}
+
+bool Database::metadata(QSqlQuery &q, const QString &statement) const
+{
+    // A lost connection is opened again here too: an outage never reads as "no such table".
+    auto *self = const_cast<Database *>(this);
+    if (m_lost && m_transactionDepth == 0)
+        self->reconnect();
+    if (q.exec(statement))
+        return true;
+    return self->recoverConnection(q.lastError(), statement, true) && q.exec(statement);
 }
 
 QStringList Database::tables() const
@@ -939,9 +1212,10 @@ QStringList Database::tables() const
         m_tables = sql().tables(QSql::Tables);
     } else {
         QSqlQuery q(sql());
-        if (q.exec(QStringLiteral(
-                "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
-                "TABLE_TYPE = 'BASE TABLE'")))
+        if (metadata(
+                q, QStringLiteral(
+                       "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+                       "TABLE_TYPE = 'BASE TABLE'")))
             while (q.next())
                 m_tables << q.value(0).toString();
     }
@@ -974,7 +1248,8 @@ QStringList Database::columns(const QString &table) const
                 cols << rec.fieldName(i);
         } else {
             QSqlQuery q(sql());
-            if (q.exec(
+            if (metadata(
+                    q,
                     QStringLiteral(
                         "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
                         "AND TABLE_NAME = %1 ORDER BY ORDINAL_POSITION")
@@ -1103,15 +1378,7 @@ int countRows(Database &db, const QString &statement, const QVariantList &values
     db.aboutToRun(statement);
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    if (!q.prepare(statement))
-        throw DbError(q.lastError(), statement, QStringLiteral("prepare"));
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, bindableValue(db.backend(), values.at(i)));
-    if (!q.exec()) {
-        const DbError e = busyError(q.lastError(), statement, QStringLiteral("exec"), db.inTransaction());
-        db.noteFailure(e);
-        throw e;
-    }
+    prepareAndRun(db, q, statement, values, statement, true);
     return q.next() ? q.value(0).toInt() : 0;
 }
 
@@ -1198,10 +1465,11 @@ QVector<ColumnInfo> Database::columnInfo(const QString &table) const
         if (keyColumns != 1)
             for (ColumnInfo &c : out)
                 c.autoIncrement = false;
-    } else if (q.exec(QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT, EXTRA "
-                                     "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
-                                     "TABLE_NAME = %1 ORDER BY ORDINAL_POSITION")
-                          .arg(textLiteral(actual)))) {
+    } else if (metadata(q,
+                        QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT, EXTRA "
+                                       "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                                       "TABLE_NAME = %1 ORDER BY ORDINAL_POSITION")
+                            .arg(textLiteral(actual)))) {
         while (q.next()) {
             ColumnInfo c;
             c.name = q.value(0).toString();
@@ -1364,11 +1632,12 @@ QStringList Database::primaryKey(const QString &table) const
         }
     } else {
         QSqlQuery q(sql());
-        if (q.exec(QStringLiteral(
-                       "SELECT COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = "
-                       "DATABASE() AND TABLE_NAME = %1 AND CONSTRAINT_NAME = 'PRIMARY' ORDER BY "
-                       "ORDINAL_POSITION")
-                       .arg(textLiteral(actual))))
+        if (metadata(q,
+                     QStringLiteral(
+                         "SELECT COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = "
+                         "DATABASE() AND TABLE_NAME = %1 AND CONSTRAINT_NAME = 'PRIMARY' ORDER BY "
+                         "ORDINAL_POSITION")
+                         .arg(textLiteral(actual))))
             while (q.next())
                 cols << q.value(0).toString();
     }
@@ -1386,8 +1655,8 @@ QSet<QString> Database::yesNoColumns() const
         backend() == Backend::SQLite
             ? q.exec(QStringLiteral("SELECT p.name, p.type FROM sqlite_master m, pragma_table_info(m.name) p "
                                     "WHERE m.type = 'table'"))
-            : q.exec(QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE FROM information_schema.COLUMNS "
-                                    "WHERE TABLE_SCHEMA = DATABASE()"));
+            : metadata(q, QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE FROM information_schema.COLUMNS "
+                                         "WHERE TABLE_SCHEMA = DATABASE()"));
     while (ok && q.next()) {
         const QString type = q.value(1).toString().toUpper();
         const bool flag = backend() == Backend::SQLite

@@ -2,6 +2,7 @@
 // A named database connection (the stand-in of a BDE database): SQLite file, MariaDB
 // directly (QMYSQL) or through an ODBC source (QODBC).
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
@@ -155,12 +156,20 @@ class DbError : public std::runtime_error
     // True when a value did not fit its column (refused before it was written, or by the server).
     bool isInvalidValue() const { return m_invalid; }
     static DbError invalidValue(const QString &message, const QString &statement = QString());
+    // True when the connection to the server was lost, or the server could not be reached.
+    bool isConnectionLost() const { return m_lost; }
+    // An Italian message about a lost connection, with the driver's text after it.
+    static DbError connectionLost(const QString &message, const QSqlError &error, const QString &statement);
+    // The driver's own text (message() puts an Italian sentence before it).
+    QString driverText() const { return m_driverText; }
 
   private:
     QString m_message;
+    QString m_driverText;
     QString m_statement;
     QString m_where;
     QString m_native;
+    bool m_lost = false;
     bool m_duplicate = false;
     bool m_busy = false;
     bool m_deadlock = false;
@@ -178,6 +187,11 @@ void pauseAfterDeadlock(int attempt);
 
 // True when a database error is a duplicate key on any backend.
 bool isDuplicateKeyError(const QSqlError &error);
+// True when a server error says the connection is lost or the server cannot be reached.
+bool isConnectionLostError(const QSqlError &error);
+// What a user reads for a driver's error: an Italian sentence saying what to check, then the
+// driver's own text.
+QString userMessage(const QSqlError &error);
 
 class Database
 {
@@ -268,6 +282,16 @@ class Database
     void rebuildTextIndexes();
     // Records a statement's failure: a busy one dooms the open transaction (see above).
     void noteFailure(const DbError &error);
+    // A connection to the server that was lost (the server restarted, the network dropped) is
+    // opened again once, outside a transaction, with its session as open() set it; a statement
+    // of the caller then runs again when `mayRunAgain` (it only reads, or never reached the
+    // server) and true is returned. A write that may have run before the loss is not run again:
+    // DbError (isConnectionLost()) says to check it. Inside a transaction the server has rolled it
+    // back: DbError saying the data were not saved, the transaction doomed, and the next
+    // statement outside a transaction opens the connection again. A server that cannot be
+    // reached gives DbError (isConnectionLost()) with an Italian message and the driver's text.
+    // False when the error is not a lost connection.
+    bool recoverConnection(const QSqlError &error, const QString &statement, bool mayRunAgain);
     // Called before every statement this connection runs: throws when the open transaction is
     // doomed; runs the statement hook.
     void aboutToRun(const QString &statement);
@@ -314,6 +338,14 @@ class Database
 
   private:
     Database(const QString &name, const ConnectionParams &params);
+    void reconnect();
+    bool connectionAlive();
+    QElapsedTimer m_sinceStatement;    // since the last statement began
+    qint64 m_pauseBeforeStatement = 0; // ms between the last two statements
+    // Runs a query of the server's catalogue on q, reopening a lost connection once.
+    bool metadata(class QSqlQuery &q, const QString &statement) const;
+    bool m_lost = false; // the connection was lost: opened again before the next statement
+    bool m_reconnecting = false;
     void dropReader(const QString &connection);
     QString m_name;
     QString m_connection;

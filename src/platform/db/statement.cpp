@@ -300,14 +300,27 @@ void runStatement(Database &db, QSqlQuery &q, const QString &statement, const QV
     }
     if (!reads && !values.isEmpty())
         checkBoundValues(db.boundColumns(text), values);
-    if (!q.prepare(text))
-        throw DbError(q.lastError(), statement, QStringLiteral("prepare"));
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, bindableValue(db.backend(), values.at(i)));
     // A statement that changes a table's layout: the columns read of tables are read again.
     if (!reads && changesLayout(statement))
         db.forgetColumns();
-    if (!q.exec()) {
+    prepareAndRun(db, q, text, values, statement, reads);
+}
+
+void prepareAndRun(Database &db, QSqlQuery &q, const QString &text, const QVariantList &values,
+                   const QString &statement, bool reads)
+{
+    for (bool again = true;; again = false) {
+        if (!q.prepare(text)) {
+            if (again && db.recoverConnection(q.lastError(), statement, true))
+                continue;
+            throw DbError(q.lastError(), statement, QStringLiteral("prepare"));
+        }
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, bindableValue(db.backend(), values.at(i)));
+        if (q.exec())
+            return;
+        if (again && db.recoverConnection(q.lastError(), statement, reads))
+            continue;
         const DbError e = busyError(q.lastError(), statement, QStringLiteral("exec"), db.inTransaction());
         db.noteFailure(e);
         throw e;

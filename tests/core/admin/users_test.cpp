@@ -136,13 +136,14 @@ TEST_F(Utenti, PasswordColumnByInstallation)
         selezionaRiga(w, QStringLiteral("mario"));
         rispondiDialogo(QString(), QStringLiteral("nuova"), QStringLiteral("nuova"));
         bottone(w, "SB_PASSWORD")->click();
-        const QString colonna = ElencoUtenti::COLONNA_PASSWORD();
-        EXPECT_TRUE(passwords::verify(valore(QStringLiteral("SELECT ") + colonna +
-                                             QStringLiteral(" FROM TB_UTENTI WHERE "
-                                                            "UTENTE = 'mario'"))
-                                          .toString(),
-                                      QStringLiteral("nuova")))
-            << zupcod;
+        // Both columns, whichever the grid shows: the login compares either by the access.
+        for (const QString &colonna : {QStringLiteral("PASSWORD"), QStringLiteral("PPASSWORD")})
+            EXPECT_TRUE(passwords::verify(valore(QStringLiteral("SELECT ") + colonna +
+                                                 QStringLiteral(" FROM TB_UTENTI WHERE "
+                                                                "UTENTE = 'mario'"))
+                                              .toString(),
+                                          QStringLiteral("nuova")))
+                << zupcod << ' ' << colonna.toStdString();
     }
 }
 
@@ -173,6 +174,9 @@ TEST_F(Utenti, FullRightsAddUsersWithHashedPasswordsAndNoRights)
     const QString hash =
         valore(QStringLiteral("SELECT PASSWORD FROM TB_UTENTI WHERE UTENTE = 'gianni'")).toString();
     EXPECT_TRUE(passwords::verify(hash, QStringLiteral("g1")));
+    // the column the login compares through the ODBC source too
+    EXPECT_EQ(valore(QStringLiteral("SELECT PPASSWORD FROM TB_UTENTI WHERE UTENTE = 'gianni'")).toString(),
+              hash);
     EXPECT_EQ(valore(QStringLiteral("SELECT TIPO_PERMESSO FROM TB_UTENTI WHERE UTENTE = 'gianni'")).toInt(),
               0);
     EXPECT_TRUE(righe(w).contains(QStringLiteral("gianni|********|0")));

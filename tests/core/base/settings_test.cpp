@@ -296,6 +296,21 @@ TEST_F(SettingsTest, LogLinesAndFileNames)
     SCRIVI_LOG(QStringLiteral("perso"), QStringLiteral(".log"));
 }
 
+// A server archive has no file whose folder would take the logs: they go to the folder beside
+// the settings, made for its owner only.
+TEST_F(SettingsTest, WithoutAnArchiveFileLogsGoBesideTheSettings)
+{
+    testservizi::FERMA_OROLOGIO(QDateTime(QDate(2024, 9, 5), QTime(9, 3, 7)));
+    IMPOSTAZIONI.TIPO_DATABASE = 1;
+    SCRIVI_LOG(QStringLiteral("Connessione non riuscita"), QStringLiteral(".log"));
+    const QString cartella = dir.filePath(QStringLiteral("log"));
+    EXPECT_EQ(CARTELLA_LOG_PREDEFINITA(), cartella + QLatin1Char('/'));
+    EXPECT_EQ(IMPOSTAZIONI.SENTIERO_LOG, cartella + QLatin1Char('/'));
+    EXPECT_TRUE(readFile(cartella + QStringLiteral("/Log202409.log"))
+                    .contains(QStringLiteral("Connessione non riuscita")));
+    EXPECT_EQ(QFile::permissions(cartella) & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), 0);
+}
+
 TEST(Dates, ConversionsBothWays)
 {
     struct Case {

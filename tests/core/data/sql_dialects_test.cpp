@@ -151,6 +151,9 @@ TEST_F(SqlDialects, TraduzioniDiUnTesto)
         {2, "(COGNOME + ' n° ' + NOME) AS N", " Concat(COGNOME , ' n° ' , NOME)AS N"},
         {3, "(COGNOME + ' n° ' + NOME) AS N", ""},
         {1, ") (A + ' ' + B", ") (A + ' ' + B"},
+        // the "if" of an IIf: the joined argument becomes a Concat inside it
+        {1, "SELECT if(D='',T, D+' '+T) AS V", "SELECT if(D='',T, Concat(D,' ',T))AS V"},
+        {1, "ORDER BY if(D='',T,D+' '+T)", "ORDER BY if(D='',T,Concat(D,' ',T))"},
     };
     for (const Caso &c : concat) {
         dialetto(c.dialetto);

@@ -1,6 +1,6 @@
 // The base schema: every table name the program uses is a table of the schema (or is known not
-// to be one), base and upgrade do not declare the same column twice, and a new database gets
-// the base tables once.
+// to be one) and is spelt in the program's statements as the schema spells it, base and upgrade
+// do not declare the same column twice, and a new database gets the base tables once.
 
 #include "core/schema/schema_base.h"
 #include "core/schema/schema_tables.h"
@@ -8,8 +8,11 @@
 #include "support/test_main.h"
 #include "support/testdb.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -87,6 +90,63 @@ TEST(SchemaBase, EveryTableNameOfTheProgramIsInTheSchema)
             EXPECT_TRUE(colonne.contains(nome));
         }
     }
+}
+
+// The text of the string literals of a source file, one after another: a statement written over
+// several literals reads as one.
+QString testoLetterali(const QString &sorgente)
+{
+    static const QRegularExpression letterale(
+        QStringLiteral(R"re(R"\((.*?)\)"|'(?:[^'\\\n]|\\.)*'|"((?:[^"\\\n]|\\.)*)"|//[^\n]*)re"),
+        QRegularExpression::DotMatchesEverythingOption);
+    QStringList parti;
+    for (auto it = letterale.globalMatch(sorgente); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.hasCaptured(1))
+            parti << m.captured(1);
+        else if (m.hasCaptured(2))
+            parti << m.captured(2);
+    }
+    return parti.join(QLatin1Char(' '));
+}
+
+// A server with MariaDB's default options compares table names with their case: every table
+// named in the program's statements (after FROM, JOIN, INTO, UPDATE, TABLE, EXISTS or ON, or
+// before the dot of a column) is written as the schema writes it.
+TEST(SchemaBase, EveryTableOfTheProgramsStatementsIsSpeltAsTheSchemaSpellsIt)
+{
+    QHash<QString, QString> grafia; // upper case -> the schema's spelling
+    for (const TabellaBase &t : tabelleBase())
+        grafia.insert(QString::fromLatin1(t.nome).toUpper(), QString::fromLatin1(t.nome));
+    for (const TabellaUpgrade &t : tabelleUpgrade())
+        grafia.insert(QString::fromLatin1(t.nome).toUpper(), QString::fromLatin1(t.nome));
+    ASSERT_EQ(grafia.value(QStringLiteral("PROVINCE")), QStringLiteral("Province"));
+
+    static const QRegularExpression dopoParola(
+        QStringLiteral(R"(\b(?:FROM|JOIN|INTO|UPDATE|TABLE|EXISTS|ON)\s+[\[`"]?([A-Za-z_]\w*))"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression primaDelPunto(QStringLiteral(R"(\b([A-Za-z_]\w*)\.[A-Za-z_*\[`])"));
+    QStringList diverse;
+    int letti = 0;
+    QDirIterator file(QStringLiteral(ZUP_FIXTURES_DIR "/../../src"),
+                      {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                      QDirIterator::Subdirectories);
+    while (file.hasNext()) {
+        const QString nome = file.next();
+        QFile f(nome);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
+        ++letti;
+        const QString testo = testoLetterali(QString::fromUtf8(f.readAll()));
+        for (const QRegularExpression *regola : {&dopoParola, &primaDelPunto})
+            for (auto it = regola->globalMatch(testo); it.hasNext();) {
+                const QString tabella = it.next().captured(1);
+                const auto schema = grafia.constFind(tabella.toUpper());
+                if (schema != grafia.constEnd() && *schema != tabella)
+                    diverse << QFileInfo(nome).fileName() + QStringLiteral(": ") + tabella;
+            }
+    }
+    EXPECT_GT(letti, 500);
+    EXPECT_EQ(diverse, QStringList());
 }
 
 TEST(SchemaBase, BaseAndUpgradeDeclareEachColumnOnce)

@@ -106,8 +106,9 @@ class Aggiornamento : public ::testing::TestWithParam<db::Backend>
     {
         Istantanea i;
         i.struttura = struttura();
-        for (auto it = i.struttura.constBegin(); it != i.struttura.constEnd(); ++it)
-            i.righe.insert(it.key(), conta(QStringLiteral("SELECT COUNT(*) FROM ") + it.key()));
+        // Counted by the name as stored: a server may compare table names with their case.
+        for (const QString &t : db().tables())
+            i.righe.insert(t.toUpper(), conta(QStringLiteral("SELECT COUNT(*) FROM ") + t));
         return i;
     }
 
@@ -342,7 +343,7 @@ TEST_P(Aggiornamento, LinkOfAnAttachedFileHolds255Characters)
 }
 
 // Every index of the upgrade on a new archive; one missing from an archive (made before it was
-// added) comes at the next start.
+// added, by an older program) comes at the next start.
 TEST_P(Aggiornamento, IndexesAreMadeOnANewArchiveAndOnAnOlderOneAtItsNextStart)
 {
     const bool sqlite = GetParam() == db::Backend::SQLite;
@@ -376,10 +377,45 @@ TEST_P(Aggiornamento, IndexesAreMadeOnANewArchiveAndOnAnOlderOneAtItsNextStart)
                             QLatin1String(i.tabella));
         EXPECT_FALSE(esiste(i)) << i.nome;
     }
+    // The marker an older program's upgrade left.
+    esegui(
+        QStringLiteral("UPDATE TB_PROTOCOLLI SET TABELLA = '$0000000000000000000' WHERE TABELLA LIKE '$%'"));
+    EXPECT_FALSE(ARCHIVIO_AGGIORNATO(db()));
     AGGIORNA_STRUTTURA_DATABASE();
     for (const IndiceUpgrade &i : indiciUpgrade())
         if (!i.soloSQLite || sqlite)
             EXPECT_TRUE(esiste(i)) << i.tabella << ' ' << i.nome;
+    EXPECT_TRUE(ARCHIVIO_AGGIORNATO(db()));
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TB_PROTOCOLLI WHERE TABELLA LIKE '$%'")), 1);
+}
+
+// A start that finds the schema as this program left it sends no index statement (each a round
+// trip, refused where the server user may not make indexes); one that adds a column makes them.
+TEST_P(Aggiornamento, IndexStepRunsOnlyWhenTheSchemaChanged)
+{
+    int indici = 0;
+    db::Database::setStatementHook([&indici](db::Database &, const QString &sql) {
+        if (sql.contains(QStringLiteral("CREATE INDEX"), Qt::CaseInsensitive) ||
+            sql.contains(QStringLiteral("CREATE UNIQUE INDEX"), Qt::CaseInsensitive))
+            ++indici;
+    });
+    AGGIORNA_STRUTTURA_DATABASE();
+    EXPECT_GT(indici, 20);
+    EXPECT_TRUE(ARCHIVIO_AGGIORNATO(db()));
+
+    indici = 0;
+    AGGIORNA_STRUTTURA_DATABASE();
+    EXPECT_EQ(indici, 0);
+
+    // A column that the next start adds again (its flag cleared, the column dropped).
+    esegui(QStringLiteral("ALTER TABLE TB_ANAGRAFICA DROP COLUMN TEL_UFFICIO"));
+    Registry::currentUser().writeBool(RegKeys::Errori + kNeutra, QStringLiteral("TB_ANAGRAFICA_TEL_UFFICIO"),
+                                      false);
+    db().invalidateStructure();
+    AGGIORNA_STRUTTURA_DATABASE();
+    EXPECT_GT(indici, 0);
+    EXPECT_TRUE(db().hasColumn(QStringLiteral("TB_ANAGRAFICA"), QStringLiteral("TEL_UFFICIO")));
+    db::Database::setStatementHook({});
 }
 
 // Every start repairs the lines without a state, currency or flag, and leaves the others; on

@@ -3,6 +3,7 @@
 // cash-book archive, the subcategory lookup, the stock-count date of publishers, the category
 // codes, the shutdown and the odbc.ini entry.
 
+#include "core/admin/users_logic.h"
 #include "core/base/file_modes.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
@@ -13,6 +14,7 @@
 #include "core/records/records.h"
 #include "core/schema/schema_upgrade.h"
 #include "core/session/data_module.h"
+#include "core/session/server_options.h"
 #include "platform/registry/registry.h"
 
 #include "support/server_start.h"
@@ -488,6 +490,157 @@ TEST_F(Avvio, ServerAliasCredentialsAreSettingsWithTheirDefaults)
     EXPECT_EQ(leggi(RegKeys::Cliente + kCodice, QStringLiteral("MYSQL_UTENTE")), QStringLiteral("zup"));
     EXPECT_EQ(leggi(RegKeys::Cliente + kCodice, QStringLiteral("MYSQL_PASSWORD")), QStringLiteral("zup1995"));
     EXPECT_FALSE(modulo->ErroreConnessione.contains(QStringLiteral("zup1995")));
+}
+
+// --- One server, several kinds of access -----------------------------------------------------
+
+// The same server database through the ODBC source (the login compares PPASSWORD) and directly
+// (PASSWORD): a user made and passwords changed in the users window log in through both.
+TEST_F(Avvio, UsersWindowPasswordsHoldThroughEveryAccess)
+{
+    if (!testdb::serverAvailable())
+        GTEST_SKIP() << "no test server";
+    const auto server = testdb::preparedServer(db::Backend::MariaDB);
+    const db::ConnectionParams p = server->params();
+    {
+        // A user whose hash an earlier users window wrote into PASSWORD alone.
+        db::Database &d = db::Database::open(QStringLiteral("PREPARA"), p);
+        d.exec(QStringLiteral(
+                   "INSERT INTO TB_UTENTI (UTENTE, PASSWORD, TIPO_PERMESSO) VALUES ('vecchio', :P, 0)"),
+               {{QStringLiteral("P"), passwords::hash(QStringLiteral("pw-vecchio"))}});
+        db::Database::close(QStringLiteral("PREPARA"));
+    }
+    const auto accedi = [&](db::Backend accesso) { testdb::pointSettingsAtServer(accesso, p, kCodice); };
+    const auto entra = [&](const QString &utente, const QString &password) {
+        return avvia(utente, password) == TAccesso_dati::EsitoAvvio::Riuscito;
+    };
+
+    accedi(db::Backend::ODBC);
+    ASSERT_TRUE(entra(QStringLiteral("admin"), QStringLiteral("admin")))
+        << modulo->ErroreConnessione.toStdString();
+    EXPECT_TRUE(entra(QStringLiteral("vecchio"), QStringLiteral("pw-vecchio")));
+    ASSERT_TRUE(entra(QStringLiteral("admin"), QStringLiteral("admin")));
+    {
+        ElencoUtenti utenti;
+        utenti.APRI();
+        utenti.NUOVO_UTENTE(QStringLiteral("cassa"), QStringLiteral("pw-cassa"));
+        ASSERT_TRUE(utenti.Q_UTENTI.Locate({QStringLiteral("UTENTE")}, {QStringLiteral("admin")}));
+        utenti.IMPOSTA_PASSWORD(QStringLiteral("Nuova-admin"));
+    }
+    for (db::Backend accesso : {db::Backend::ODBC, db::Backend::MariaDB, db::Backend::ODBC}) {
+        accedi(accesso);
+        SCOPED_TRACE(testdb::backendName(accesso).toStdString());
+        EXPECT_TRUE(entra(QStringLiteral("cassa"), QStringLiteral("pw-cassa")));
+        EXPECT_FALSE(entra(QStringLiteral("admin"), QStringLiteral("admin")));
+        EXPECT_TRUE(entra(QStringLiteral("admin"), QStringLiteral("Nuova-admin")));
+        EXPECT_TRUE(entra(QStringLiteral("vecchio"), QStringLiteral("pw-vecchio")));
+    }
+
+    // Changed on the direct access, the new password holds through ODBC and the old one no more.
+    accedi(db::Backend::MariaDB);
+    ASSERT_TRUE(entra(QStringLiteral("cassa"), QStringLiteral("pw-cassa")));
+    {
+        ElencoUtenti utenti;
+        utenti.APRI();
+        ASSERT_TRUE(utenti.RIGA_PROPRIA() ||
+                    utenti.Q_UTENTI.Locate({QStringLiteral("UTENTE")}, {QStringLiteral("cassa")}));
+        utenti.IMPOSTA_PASSWORD(QStringLiteral("pw-cassa-2"));
+    }
+    for (db::Backend accesso : {db::Backend::ODBC, db::Backend::MariaDB}) {
+        accedi(accesso);
+        SCOPED_TRACE(testdb::backendName(accesso).toStdString());
+        EXPECT_FALSE(entra(QStringLiteral("cassa"), QStringLiteral("pw-cassa")));
+        EXPECT_TRUE(entra(QStringLiteral("cassa"), QStringLiteral("pw-cassa-2")));
+    }
+}
+
+// A direct start never makes or upgrades tables: on a database without the program's schema it
+// says to start a PC through the ODBC source first, which makes it; then the direct start works.
+TEST_F(Avvio, DirectStartOnAnArchiveNotUpgradedSaysToStartThroughOdbcFirst)
+{
+    if (!testdb::serverAvailable())
+        GTEST_SKIP() << "no test server";
+    testdb::TestDatabase vuoto(db::Backend::MariaDB, QStringLiteral("VUOTO"));
+    const db::ConnectionParams p = vuoto.params();
+    db::Database::close(QStringLiteral("VUOTO"));
+    testdb::pointSettingsAtServer(db::Backend::MariaDB, p, kCodice);
+    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")),
+              TAccesso_dati::EsitoAvvio::ConnessioneFallita);
+    EXPECT_EQ(modulo->ErroreConnessione, MESSAGGIO_ARCHIVIO_DA_AGGIORNARE());
+    {
+        db::Database &d = db::Database::open(QStringLiteral("GUARDA"), p);
+        EXPECT_EQ(d.tables(), QStringList());
+        db::Database::close(QStringLiteral("GUARDA"));
+    }
+
+    testdb::pointSettingsAtServer(db::Backend::ODBC, p, kCodice);
+    ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito)
+        << modulo->ErroreConnessione.toStdString();
+    EXPECT_TRUE(ARCHIVIO_AGGIORNATO(db()));
+    testdb::pointSettingsAtServer(db::Backend::MariaDB, p, kCodice);
+    EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito)
+        << modulo->ErroreConnessione.toStdString();
+}
+
+// What the program needs of the server and the server lacks is named at connection.
+TEST(OpzioniServer, TheMissingOptionIsNamed)
+{
+    const struct {
+        const char *caso;
+        int nomi;
+        const char *motore;
+        std::vector<const char *> tabelle;
+        const char *atteso; // a part of the message; nullptr: none
+    } casi[] = {
+        {"defaults, schema's spelling", 0, "InnoDB", {"TB_UTENTI", "Province"}, nullptr},
+        {"names folded, stored in lower case", 1, "InnoDB", {"tb_utenti", "province"}, nullptr},
+        {"compared with case, stored in lower case", 0, "InnoDB", {"tb_utenti"}, "lower_case_table_names=1"},
+        {"compared with case, one table in lower case",
+         0,
+         "InnoDB",
+         {"TB_UTENTI", "province"},
+         "province invece di Province"},
+        {"folded, stored with capitals", 1, "InnoDB", {"TB_UTENTI"}, "lower_case_table_names=0"},
+        {"tables of another program", 0, "InnoDB", {"clienti_web"}, nullptr},
+        {"no transactions", 0, "Aria", {"TB_UTENTI"}, "default_storage_engine=InnoDB"},
+    };
+    for (const auto &c : casi) {
+        STATO_SERVER stato;
+        stato.lowerCaseTableNames = c.nomi;
+        stato.motorePredefinito = QString::fromLatin1(c.motore);
+        for (const char *t : c.tabelle)
+            stato.tabelle << QString::fromLatin1(t);
+        const QString messaggio = OPZIONE_SERVER_MANCANTE(stato);
+        if (!c.atteso)
+            EXPECT_EQ(messaggio, QString()) << c.caso;
+        else
+            EXPECT_TRUE(messaggio.contains(QString::fromUtf8(c.atteso)))
+                << c.caso << ": " << messaggio.toStdString();
+    }
+}
+
+// On a server that compares table names with their case (MariaDB's default), an archive whose
+// tables are stored in lower case stops the start with the option to set, and nothing is made.
+TEST_F(Avvio, ServerComparingTableNamesWithCaseAndLowerCaseTablesNamesTheOption)
+{
+    if (!testdb::serverAvailable())
+        GTEST_SKIP() << "no test server";
+    testdb::TestDatabase vuoto(db::Backend::MariaDB, QStringLiteral("MINUSCOLO"));
+    if (vuoto.db().scalar(QStringLiteral("SELECT @@lower_case_table_names")).toInt() != 0)
+        GTEST_SKIP() << "the test server folds table names";
+    vuoto.db().exec(QStringLiteral("CREATE TABLE tb_utenti (UTENTE VARCHAR(10))"));
+    const db::ConnectionParams p = vuoto.params();
+    db::Database::close(QStringLiteral("MINUSCOLO"));
+    for (db::Backend accesso : {db::Backend::ODBC, db::Backend::MariaDB}) {
+        testdb::pointSettingsAtServer(accesso, p, kCodice);
+        EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")),
+                  TAccesso_dati::EsitoAvvio::ConnessioneFallita);
+        EXPECT_TRUE(modulo->ErroreConnessione.contains(QStringLiteral("lower_case_table_names=1")))
+            << modulo->ErroreConnessione.toStdString();
+    }
+    db::Database &d = db::Database::open(QStringLiteral("GUARDA"), p);
+    EXPECT_EQ(d.tables(), QStringList{QStringLiteral("tb_utenti")});
+    db::Database::close(QStringLiteral("GUARDA"));
 }
 
 // --- The company's installation code --------------------------------------------------------

@@ -422,10 +422,26 @@ TEST_F(Login, F12ShowsTheArchiveSettings)
     EXPECT_EQ(w<QLineEdit>("Edit1")->text(), archivio());
     EXPECT_EQ(w<QLineEdit>("Edit4")->text(), QStringLiteral("/dati/primanota.db"));
     EXPECT_TRUE(w<QCheckBox>("CB_TIPO_ACCESSO")->isChecked());
+    EXPECT_EQ(w<QCheckBox>("CB_TIPO_ACCESSO")->text(),
+              QStringLiteral("Tipo di accesso ai dati principali 'Archivio' (Sì:ODBC):"));
+    EXPECT_FALSE(w<QCheckBox>("CB_ACCESSO_DIRETTO")->isChecked());
     EXPECT_TRUE(w<QWidget>("PANNELLO_DB")->isVisible());
-    EXPECT_EQ(archivi()->height(), 280);
     EXPECT_EQ(w<QLineEdit>("E_SERVER_IP")->text(), QStringLiteral("10.0.0.9"));
+    // The stored password is never shown, not even as stars.
     EXPECT_EQ(w<QLineEdit>("E_SERVER_PWD")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(w<QLineEdit>("E_SERVER_PWD")->text(), QString());
+    EXPECT_EQ(w<QLineEdit>("E_SERVER_PWD")->placeholderText(), QStringLiteral("(invariata)"));
+    // The server fields sit above the buttons, inside the window.
+    const auto sotto = [this](const char *nome) {
+        QWidget *x = w<QWidget>(nome);
+        return x->mapTo(archivi(), QPoint(0, x->height())).y();
+    };
+    const auto sopra = [this](const char *nome) {
+        return w<QWidget>(nome)->mapTo(archivi(), QPoint(0, 0)).y();
+    };
+    EXPECT_LE(sotto("PANNELLO_DB"), sopra("SB_SALVA"));
+    EXPECT_LE(sotto("CB_ACCESSO_DIRETTO"), sopra("PANNELLO_DB"));
+    EXPECT_LE(sotto("SB_SALVA"), archivi()->height());
 
     // Four digits typed in the code read that installation's paths.
     cliente(QStringLiteral("DB_Principale"), QStringLiteral("/dati/1048.db"), QStringLiteral("1048"));
@@ -444,13 +460,13 @@ TEST_F(Login, F12ShowsTheArchiveSettings)
 
 TEST_F(Login, SalvaStoresPathsAccessKindAndServer)
 {
-    cliente(QStringLiteral("TIPO_DATABASE"), QStringLiteral("2"));
+    cliente(QStringLiteral("TIPO_DATABASE"), QStringLiteral("0"));
     cliente(QStringLiteral("UTENTE_CORRENTE"), QStringLiteral("luigi"), QStringLiteral("1048"));
+    scrivi(RegKeys::Odbc, QStringLiteral("PWD"), QStringLiteral("vecchia"));
     apri();
     QTest::keyClick(w<QLineEdit>("Edit_PASSWORD"), Qt::Key_F12);
-    EXPECT_FALSE(w<QCheckBox>("CB_TIPO_ACCESSO")->isChecked()); // 2 leaves it as it is
+    EXPECT_FALSE(w<QCheckBox>("CB_TIPO_ACCESSO")->isChecked());
     EXPECT_FALSE(w<QWidget>("PANNELLO_DB")->isVisible());
-    EXPECT_EQ(archivi()->height(), 200);
     w<QLineEdit>("Edit2")->setText(QStringLiteral("1048"));
     w<QLineEdit>("Edit1")->setText(QStringLiteral("/dati/principale.db"));
     w<QLineEdit>("Edit3")->setText(QStringLiteral("/dati/scuola.db"));
@@ -465,6 +481,8 @@ TEST_F(Login, SalvaStoresPathsAccessKindAndServer)
     EXPECT_EQ(leggi(chiave, QStringLiteral("DB_PrimaNota")), QStringLiteral("/dati/primanota.db"));
     EXPECT_EQ(w<QLineEdit>("E_LOGIN")->text(), QStringLiteral("luigi"));
     EXPECT_FALSE(archivi()->isVisible());
+    // The stored password stays when none is typed.
+    EXPECT_EQ(leggi(RegKeys::Odbc, QStringLiteral("PWD")), QStringLiteral("vecchia"));
 
     // Ticked: "1" and the server values in the registry and in the user's odbc.ini.
     QTest::keyClick(w<QLineEdit>("E_LOGIN"), Qt::Key_F12);
@@ -479,6 +497,7 @@ TEST_F(Login, SalvaStoresPathsAccessKindAndServer)
     EXPECT_EQ(leggi(chiave, QStringLiteral("TIPO_DATABASE")), QStringLiteral("1"));
     EXPECT_EQ(leggi(RegKeys::Odbc, QStringLiteral("SERVER")), QStringLiteral("10.0.0.7"));
     EXPECT_EQ(leggi(RegKeys::Odbc, QStringLiteral("DATABASE")), QStringLiteral("negozio"));
+    EXPECT_EQ(leggi(RegKeys::Odbc, QStringLiteral("PWD")), QStringLiteral("segreta"));
     EXPECT_EQ(Parametri_DB.UID, QStringLiteral("cassa"));
     QFile ini(dir.filePath(QStringLiteral("odbc.ini")));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
@@ -486,6 +505,67 @@ TEST_F(Login, SalvaStoresPathsAccessKindAndServer)
     EXPECT_TRUE(testo.contains("[CONTABILITA_ODBC]"));
     EXPECT_TRUE(testo.contains("SERVER=10.0.0.7\n"));
     EXPECT_TRUE(testo.contains("DATABASE=negozio\n"));
+}
+
+// The direct access (TIPO_DATABASE 2) is shown as it is stored and kept by "Salva"; its values
+// are its own settings, its password never shown, and only the user changes the access.
+TEST_F(Login, DirectAccessIsShownKeptAndEditedWithoutItsPasswordShown)
+{
+    cliente(QStringLiteral("TIPO_DATABASE"), QStringLiteral("2"));
+    cliente(QStringLiteral("MYSQL_SERVER"), QStringLiteral("192.168.1.10"));
+    cliente(QStringLiteral("MYSQL_PORTA"), QStringLiteral("3307"));
+    cliente(QStringLiteral("MYSQL_DATABASE"), QStringLiteral("contabilita"));
+    cliente(QStringLiteral("MYSQL_UTENTE"), QStringLiteral("libreria"));
+    cliente(QStringLiteral("MYSQL_PASSWORD"), QStringLiteral("Segreta-1"));
+    scrivi(RegKeys::Odbc, QStringLiteral("SERVER"), QStringLiteral("10.0.0.9"));
+    apri();
+    QTest::keyClick(w<QLineEdit>("E_LOGIN"), Qt::Key_F12);
+    EXPECT_TRUE(w<QCheckBox>("CB_ACCESSO_DIRETTO")->isChecked());
+    EXPECT_FALSE(w<QCheckBox>("CB_TIPO_ACCESSO")->isChecked());
+    EXPECT_TRUE(w<QWidget>("PANNELLO_DB")->isVisible());
+    EXPECT_EQ(w<QLineEdit>("E_SERVER_IP")->text(), QStringLiteral("192.168.1.10"));
+    EXPECT_EQ(w<QLineEdit>("E_SERVER_PORT")->text(), QStringLiteral("3307"));
+    EXPECT_EQ(w<QLineEdit>("E_SERVER_USR")->text(), QStringLiteral("libreria"));
+    EXPECT_EQ(w<QLineEdit>("E_SERVER_DATABASE")->text(), QStringLiteral("contabilita"));
+    for (QLineEdit *campo : archivi()->findChildren<QLineEdit *>())
+        EXPECT_NE(campo->text(), QStringLiteral("Segreta-1")) << campo->objectName().toStdString();
+
+    // "Salva" without a change keeps the access and its password.
+    QTest::mouseClick(w<QPushButton>("SB_SALVA"), Qt::LeftButton);
+    const QString chiave = RegKeys::Cliente + kCodice;
+    EXPECT_EQ(leggi(chiave, QStringLiteral("TIPO_DATABASE")), QStringLiteral("2"));
+    EXPECT_EQ(leggi(chiave, QStringLiteral("MYSQL_PASSWORD")), QStringLiteral("Segreta-1"));
+
+    // Ticking ODBC shows its own values and unticks the direct access, and back.
+    QTest::keyClick(w<QLineEdit>("E_LOGIN"), Qt::Key_F12);
+    QTest::mouseClick(w<QCheckBox>("CB_TIPO_ACCESSO"), Qt::LeftButton);
+    EXPECT_FALSE(w<QCheckBox>("CB_ACCESSO_DIRETTO")->isChecked());
+    EXPECT_EQ(w<QLineEdit>("E_SERVER_IP")->text(), QStringLiteral("10.0.0.9"));
+    QTest::mouseClick(w<QCheckBox>("CB_ACCESSO_DIRETTO"), Qt::LeftButton);
+    EXPECT_FALSE(w<QCheckBox>("CB_TIPO_ACCESSO")->isChecked());
+    EXPECT_EQ(w<QLineEdit>("E_SERVER_IP")->text(), QStringLiteral("192.168.1.10"));
+    // A new address and password, a port that is not one refused first.
+    w<QLineEdit>("E_SERVER_IP")->setText(QStringLiteral("127.0.0.1"));
+    w<QLineEdit>("E_SERVER_PWD")->setText(QStringLiteral("Nuova-2"));
+    w<QLineEdit>("E_SERVER_PORT")->setText(QStringLiteral("33o6"));
+    QTest::mouseClick(w<QPushButton>("SB_SALVA"), Qt::LeftButton);
+    EXPECT_EQ(messaggi->messages.constLast(), QStringLiteral("Porta del server non valida."));
+    EXPECT_TRUE(archivi()->isVisible());
+    EXPECT_EQ(leggi(chiave, QStringLiteral("MYSQL_SERVER")), QStringLiteral("192.168.1.10"));
+    w<QLineEdit>("E_SERVER_PORT")->setText(QStringLiteral("3306"));
+    QTest::mouseClick(w<QPushButton>("SB_SALVA"), Qt::LeftButton);
+    EXPECT_EQ(leggi(chiave, QStringLiteral("TIPO_DATABASE")), QStringLiteral("2"));
+    EXPECT_EQ(leggi(chiave, QStringLiteral("MYSQL_SERVER")), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(leggi(chiave, QStringLiteral("MYSQL_PORTA")), QStringLiteral("3306"));
+    EXPECT_EQ(leggi(chiave, QStringLiteral("MYSQL_PASSWORD")), QStringLiteral("Nuova-2"));
+    EXPECT_EQ(leggi(RegKeys::Odbc, QStringLiteral("SERVER")), QStringLiteral("10.0.0.9"));
+
+    // Unticked by the user: the archive file.
+    QTest::keyClick(w<QLineEdit>("E_LOGIN"), Qt::Key_F12);
+    QTest::mouseClick(w<QCheckBox>("CB_ACCESSO_DIRETTO"), Qt::LeftButton);
+    EXPECT_FALSE(w<QWidget>("PANNELLO_DB")->isVisible());
+    QTest::mouseClick(w<QPushButton>("SB_SALVA"), Qt::LeftButton);
+    EXPECT_EQ(leggi(chiave, QStringLiteral("TIPO_DATABASE")), QStringLiteral("0"));
 }
 
 TEST_F(Login, TheAccessKindSavedInTheArchiveWindowIsTheOneTheLoginUses)
@@ -574,7 +654,9 @@ TEST_F(Login, LoginAndArchiveWindowsKeepTheirSize)
     EXPECT_FALSE(w<QLabel>("Image1")->pixmap().isNull());
     QTest::keyClick(w<QLineEdit>("E_LOGIN"), Qt::Key_F12);
     EXPECT_EQ(finestra->grab().toImage().height(), 410);
-    EXPECT_EQ(archivi()->grab().toImage().height(), 280);
+    // The archive window as wide as designed and as high as its contents.
+    EXPECT_EQ(archivi()->width(), 460);
+    EXPECT_EQ(archivi()->height(), archivi()->sizeHint().height());
 }
 
 } // namespace

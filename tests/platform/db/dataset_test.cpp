@@ -769,6 +769,55 @@ TEST(DataSetCount, TheClosingOrderIsLeftOutOfTheCountOnly)
     EXPECT_LT(q.RowsRead(), 2000);
 }
 
+// A driver's error reaches the user after an Italian sentence saying what to check; the
+// driver's text follows it unchanged. On every backend, a table that is not there.
+TEST_P(DataSetTest, DriverErrorsComeAfterAnItalianSentence)
+{
+    try {
+        t->db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_NON_CE"));
+        FAIL() << "no error";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Una tabella non è stata trovata nell'archivio:")))
+            << e.message().toStdString();
+        EXPECT_FALSE(e.driverText().isEmpty());
+        EXPECT_TRUE(e.message().endsWith(e.driverText())) << e.message().toStdString();
+        EXPECT_FALSE(e.isConnectionLost());
+    }
+}
+
+TEST(DriverErrors, EachKindGetsItsSentence)
+{
+    const struct {
+        const char *codice;
+        const char *testo;
+        const char *inizio;
+        bool persa;
+    } casi[] = {
+        {"2002", "Can't connect to local server through socket '/run/mysqld/mysqld.sock' (2)",
+         "Il server dell'archivio non risponde", true},
+        {"2013", "Lost connection to server during query", "Il server dell'archivio non risponde", true},
+        {"08S01", "[ma-3.1.15]Communication link failure", "Il server dell'archivio non risponde", true},
+        {"1045", "Access denied for user 'cassa'@'192.168.1.20' (using password: YES)",
+         "Il server ha rifiutato l'accesso", false},
+        {"1049", "Unknown database 'contabilita'", "Il database indicato non esiste sul server", false},
+        {"IM002", "[unixODBC][Driver Manager]Data source name not found and no default driver specified",
+         "L'origine dati ODBC non è stata trovata", false},
+        {"1146", "Table 'contabilita.province' doesn't exist", "Una tabella non è stata trovata", false},
+        {"1054", "Unknown column 'NUMERAZIONE' in 'SELECT'", "Una colonna non è stata trovata", false},
+        {"1062", "Duplicate entry '5' for key 'PRIMARY'", "Nell'archivio c'è già un dato", false},
+        {"1064", "You have an error in your SQL syntax", "Operazione non riuscita sull'archivio dati", false},
+    };
+    for (const auto &c : casi) {
+        const QSqlError errore(QStringLiteral("QMYSQL: Unable to execute query"), QString::fromUtf8(c.testo),
+                               QSqlError::StatementError, QString::fromLatin1(c.codice));
+        const DbError e(errore, QStringLiteral("SELECT 1"));
+        EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.inizio)))
+            << c.codice << ": " << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("\n") + QString::fromUtf8(c.testo))) << c.codice;
+        EXPECT_EQ(e.isConnectionLost(), c.persa) << c.codice;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TwoWorkstations, ::testing::ValuesIn(testdb::availableBackends()),
                          testdb::BackendName());
 INSTANTIATE_TEST_SUITE_P(Backends, DataSetTest, ::testing::ValuesIn(testdb::availableBackends()),

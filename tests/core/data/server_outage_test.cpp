@@ -1,0 +1,295 @@
+// A server stopped and started again under open connections, directly and through the ODBC
+// source: while it is down every statement fails with the Italian message that the server cannot
+// be reached (never an empty result, never "nothing found"); once it is back the next statement
+// opens the connection again and runs. A transaction the outage cut is reported as not saved.
+// The server is the test's own (the shared test server serves the other tests meanwhile).
+
+#include "core/data/sql_query.h"
+#include "platform/db/database.h"
+#include "platform/db/dataset.h"
+
+#include "support/test_main.h"
+#include "support/text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace
+{
+
+QString programma(const QString &nome)
+{
+    return QStandardPaths::findExecutable(
+        nome, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin"), QStringLiteral("/usr/local/sbin")});
+}
+
+int portaLibera()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    ::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &n);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+// A MariaDB server of the test, on 127.0.0.1, with MariaDB's default options.
+class ServerDelTest
+{
+  public:
+    bool prepara()
+    {
+        if (programma(QStringLiteral("mariadbd")).isEmpty() ||
+            programma(QStringLiteral("mariadb-install-db")).isEmpty() || !m_dir.isValid())
+            return false;
+        m_porta = portaLibera();
+        QProcess installa;
+        installa.setProcessChannelMode(QProcess::MergedChannels);
+        installa.start(programma(QStringLiteral("mariadb-install-db")),
+                       {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + cartella(),
+                        QStringLiteral("--user=") + utenteSistema(),
+                        QStringLiteral("--auth-root-authentication-method=socket"),
+                        QStringLiteral("--skip-test-db")});
+        if (!installa.waitForFinished(120000) || installa.exitCode() != 0) {
+            m_errore = QString::fromLocal8Bit(installa.readAll());
+            return false;
+        }
+        if (!avvia())
+            return false;
+        return sql(
+            QStringLiteral("CREATE DATABASE prova; CREATE USER 'zup'@'127.0.0.1' IDENTIFIED BY 'pw-prova'; "
+                           "GRANT ALL ON prova.* TO 'zup'@'127.0.0.1';"));
+    }
+
+    bool avvia()
+    {
+        m_server.setProcessChannelMode(QProcess::MergedChannels);
+        m_server.start(programma(QStringLiteral("mariadbd")),
+                       {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + cartella(),
+                        QStringLiteral("--socket=") + socket(), QStringLiteral("--port=%1").arg(m_porta),
+                        QStringLiteral("--bind-address=127.0.0.1"),
+                        QStringLiteral("--user=") + utenteSistema(),
+                        QStringLiteral("--pid-file=") + m_dir.filePath(QStringLiteral("server.pid")),
+                        QStringLiteral("--skip-log-bin"), QStringLiteral("--innodb-buffer-pool-size=32M")});
+        for (int i = 0; i < 300; ++i) {
+            if (sql(QStringLiteral("SELECT 1")))
+                return true;
+            if (m_server.state() == QProcess::NotRunning)
+                break;
+            QThread::msleep(100);
+        }
+        m_errore = QString::fromLocal8Bit(m_server.readAll());
+        return false;
+    }
+
+    void ferma()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(60000))
+            m_server.kill();
+        m_server.waitForFinished(10000);
+    }
+
+    ~ServerDelTest()
+    {
+        if (m_server.state() != QProcess::NotRunning)
+            ferma();
+    }
+
+    db::ConnectionParams parametri(db::Backend accesso) const
+    {
+        db::ConnectionParams p;
+        p.backend = accesso;
+        p.host = QStringLiteral("127.0.0.1");
+        p.port = m_porta;
+        p.database = QStringLiteral("prova");
+        p.user = QStringLiteral("zup");
+        p.password = QStringLiteral("pw-prova");
+        if (accesso == db::Backend::ODBC)
+            p.dsn =
+                QStringLiteral("DRIVER=%1;SERVER=127.0.0.1;PORT=%2;DATABASE=prova;OPTION=3;CHARSET=utf8mb4")
+                    .arg(driverOdbc())
+                    .arg(m_porta);
+        return p;
+    }
+
+    QString errore() const { return m_errore; }
+
+    static QString driverOdbc()
+    {
+        const QDir lib(QStringLiteral("/usr/lib"));
+        for (const QString &sotto : lib.entryList({QStringLiteral("*-linux-gnu*")}, QDir::Dirs)) {
+            const QString f = lib.filePath(sotto + QStringLiteral("/odbc/libmaodbc.so"));
+            if (QFile::exists(f))
+                return f;
+        }
+        return QString();
+    }
+
+  private:
+    QString cartella() const { return m_dir.filePath(QStringLiteral("dati")); }
+    QString socket() const { return m_dir.filePath(QStringLiteral("server.sock")); }
+    static QString utenteSistema()
+    {
+        const passwd *pw = ::getpwuid(::geteuid());
+        return pw ? QString::fromLocal8Bit(pw->pw_name) : QStringLiteral("root");
+    }
+
+    // Runs statements as the server's administrator, through its socket.
+    bool sql(const QString &istruzioni) const
+    {
+        QProcess client;
+        client.setProcessChannelMode(QProcess::MergedChannels);
+        client.start(programma(QStringLiteral("mariadb")),
+                     {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + socket(),
+                      QStringLiteral("-u") + utenteSistema(), QStringLiteral("-e"), istruzioni});
+        return client.waitForFinished(30000) && client.exitStatus() == QProcess::NormalExit &&
+               client.exitCode() == 0;
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_server;
+    int m_porta = 0;
+    QString m_errore;
+};
+
+class Interruzione : public ::testing::TestWithParam<db::Backend>
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        server = new ServerDelTest;
+        if (!server->prepara()) {
+            ADD_FAILURE() << "server del test non avviato: " << server->errore().toStdString();
+            delete server;
+            server = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        if (programma(QStringLiteral("mariadbd")).isEmpty())
+            GTEST_SKIP() << "MariaDB non installato";
+        if (GetParam() == db::Backend::ODBC && ServerDelTest::driverOdbc().isEmpty())
+            GTEST_SKIP() << "MariaDB Connector/ODBC non installato";
+        ASSERT_NE(server, nullptr);
+        nome = s("INTERRUZIONE_") + QString::number(int(GetParam()));
+        db::Database &d = db::Database::open(nome, server->parametri(GetParam()));
+        d.exec(s("DROP TABLE IF EXISTS CLIENTI"));
+        d.exec(s("CREATE TABLE CLIENTI (CODICE INT PRIMARY KEY, NOME VARCHAR(40))"));
+        d.exec(s("INSERT INTO CLIENTI (CODICE, NOME) VALUES (1, 'Cartoleria Rossi')"));
+    }
+    void TearDown() override { db::Database::close(nome); }
+
+    db::Database &archivio() const { return db::Database::byName(nome); }
+
+    // Runs work and hands back the error it raised (none: an empty message).
+    static db::DbError errore(const std::function<void()> &lavoro)
+    {
+        try {
+            lavoro();
+        } catch (const db::DbError &e) {
+            return e;
+        }
+        return db::DbError(QString());
+    }
+
+    static inline ServerDelTest *server = nullptr;
+    QString nome;
+};
+
+} // namespace
+
+TEST_P(Interruzione, StatementsDuringTheOutageSaySoAndTheNextOneAfterItReconnects)
+{
+    db::Database &d = archivio();
+    server->ferma();
+
+    // Each way of reading fails with the message, never with no rows.
+    const db::DbError lettura = errore([&] { d.scalar(s("SELECT NOME FROM CLIENTI WHERE CODICE = 1")); });
+    EXPECT_TRUE(lettura.isConnectionLost()) << lettura.message().toStdString();
+    EXPECT_TRUE(lettura.message().startsWith(s("Il server dell'archivio non è raggiungibile")))
+        << lettura.message().toStdString();
+    EXPECT_FALSE(lettura.driverText().isEmpty());
+    db::Query q(nome);
+    q.SQL << s("SELECT * FROM CLIENTI");
+    EXPECT_TRUE(errore([&] { q.Open(); }).isConnectionLost());
+    EXPECT_FALSE(q.Active());
+    db::Query selezione(nome);
+    EXPECT_TRUE(errore([&] { Q_SELEZIONE(selezione, s("CLIENTI"), s("CODICE = 1")); }).isConnectionLost());
+    EXPECT_TRUE(
+        errore([&] { d.exec(s("UPDATE CLIENTI SET NOME = 'x' WHERE CODICE = 1")); }).isConnectionLost());
+    EXPECT_TRUE(errore([&] { db::Transaction t(d); }).isConnectionLost());
+
+    ASSERT_TRUE(server->avvia()) << server->errore().toStdString();
+    EXPECT_EQ(d.scalar(s("SELECT NOME FROM CLIENTI WHERE CODICE = 1")).toString(), s("Cartoleria Rossi"));
+    EXPECT_TRUE(Q_SELEZIONE(selezione, s("CLIENTI"), s("CODICE = 1")));
+    // The session is the program's again (strict values, our collation).
+    EXPECT_EQ(d.scalar(s("SELECT @@collation_connection")).toString(), QLatin1String(db::kMariaDbCollation));
+    EXPECT_TRUE(d.scalar(s("SELECT @@sql_mode")).toString().contains(s("NO_BACKSLASH_ESCAPES")));
+}
+
+TEST_P(Interruzione, AfterARestartTheFirstStatementReconnectsByItself)
+{
+    db::Database &d = archivio();
+    server->ferma();
+    ASSERT_TRUE(server->avvia()) << server->errore().toStdString();
+    // Nothing ran during the outage: the connection is found lost by the next read, the next
+    // write and the next transaction, each opened again at once.
+    EXPECT_EQ(d.scalar(s("SELECT COUNT(*) FROM CLIENTI")).toInt(), 1);
+    server->ferma();
+    ASSERT_TRUE(server->avvia()) << server->errore().toStdString();
+    // A write outside a transaction after a pause: the connection is checked first, so the write
+    // runs once, on the new connection.
+    QThread::msleep(1100);
+    d.exec(s("UPDATE CLIENTI SET NOME = 'Cartoleria Rossi srl' WHERE CODICE = 1"));
+    EXPECT_EQ(d.scalar(s("SELECT NOME FROM CLIENTI WHERE CODICE = 1")).toString(), s("Cartoleria Rossi srl"));
+    server->ferma();
+    ASSERT_TRUE(server->avvia()) << server->errore().toStdString();
+    {
+        db::Transaction t(d);
+        d.exec(s("INSERT INTO CLIENTI (CODICE, NOME) VALUES (2, 'Libreria Bianchi')"));
+        t.commit();
+    }
+    EXPECT_EQ(d.scalar(s("SELECT COUNT(*) FROM CLIENTI")).toInt(), 2);
+}
+
+TEST_P(Interruzione, ATransactionTheOutageCutIsReportedNotSaved)
+{
+    db::Database &d = archivio();
+    const db::DbError e = errore([&] {
+        db::Transaction t(d);
+        d.exec(s("INSERT INTO CLIENTI (CODICE, NOME) VALUES (3, 'Edicola Verdi')"));
+        server->ferma();
+        ASSERT_TRUE(server->avvia()) << server->errore().toStdString();
+        d.exec(s("INSERT INTO CLIENTI (CODICE, NOME) VALUES (4, 'Cartolibreria Neri')"));
+        t.commit();
+    });
+    EXPECT_TRUE(e.isConnectionLost()) << e.message().toStdString();
+    EXPECT_TRUE(e.message().contains(s("i dati non sono stati salvati"))) << e.message().toStdString();
+    EXPECT_FALSE(d.inTransaction());
+    // Nothing of it is stored, and the connection works again.
+    EXPECT_EQ(d.scalar(s("SELECT COUNT(*) FROM CLIENTI WHERE CODICE IN (3, 4)")).toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Accesso, Interruzione, ::testing::Values(db::Backend::MariaDB, db::Backend::ODBC),
+                         [](const auto &info) {
+                             return info.param == db::Backend::ODBC ? "ODBC" : "MariaDB";
+                         });
