@@ -432,8 +432,8 @@ int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
                                 "CC_BANCA_PRESENTAZIONE, "
                                 "COD_TIPO, ANAGRAFICA, AGENTE, DESCRIZIONE, DATA_MOVIMENTO, NUM_MOVIMENTO, "
                                 "COD_PAGAMENTO, "
-                                "COD_DITTA, PROTOCOLLO, COD_CENTROCOSTO, V_CAUZIONE, V_RESO) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                "COD_DITTA, PROTOCOLLO, COD_CENTROCOSTO, V_CAUZIONE, V_RESO, RICEVIMENTO_DATA) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                             {codice,
                              pagato ? 1 : 0,
                              t.codice,
@@ -455,7 +455,9 @@ int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
                              protocollo,
                              centro,
                              tot.cauzione,
-                             tot.reso});
+                             tot.reso,
+                             RICEVIMENTO_DATA.isValid() ? bound::day(RICEVIMENTO_DATA)
+                                                        : QVariant(QMetaType::fromType<QDateTime>())});
                 break;
             } catch (const db::DbError &e) {
                 if (!e.isDuplicateKey() || tentativo >= 20)
@@ -470,6 +472,7 @@ int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
     if (differita || t.tipo != documenti::tipo::NOTA_CREDITO) {
         SchedaCreata c;
         c.dataMovimento = t.data;
+        c.ricevimento = RICEVIMENTO_DATA;
         c.pa = t.pa || t.partePa;
         c.iva = tot.iva;
         c.imponibile = tot.imponibile;
@@ -634,9 +637,11 @@ int Quadrature::riposta(const Testata &t, int scheda, bool differita)
         return m_risultato;
     if (differita) {
         generaScadenzeNellaTransazione(cliFor, scheda);
-    } else if (cambiati && s.integer(1) != documenti::tipo::NOTA_CREDITO && !scadenzeFissate(scheda)) {
-        // Due dates paid or presented stay as they are (the editor tells the user).
-        generaScadenzeNellaTransazione(cliFor, scheda);
+    } else if (cambiati && s.integer(1) != documenti::tipo::NOTA_CREDITO) {
+        // Due dates paid or presented stay as they are (the caller tells the user).
+        SCADENZE_FISSATE = scadenzeFissate(scheda);
+        if (!SCADENZE_FISSATE)
+            generaScadenzeNellaTransazione(cliFor, scheda);
     }
     return m_risultato;
 }
@@ -645,6 +650,7 @@ int Quadrature::quadra(int tipo)
 {
     m_risultato = 0;
     CODICE_SCHEDA = 0;
+    SCADENZE_FISSATE = false;
     db::Database &db = archivio();
     const int d = CODICE_DOCUMENTO;
     // Under the posting's lock: the posting takes the mark of its document awaiting it.

@@ -5,6 +5,7 @@
 // The two-workstation cases run this program again as each workstation (--scheda, --blocca).
 
 #include "accounts/accounting_card.h"
+#include "accounts/accounting_detail.h"
 #include "accounts/cash_book.h"
 #include "accounts/due_date_editor.h"
 #include "accounts/due_dates.h"
@@ -1012,6 +1013,58 @@ TEST_P(Scheda, SchedaEdEditorSulloStessoDocumento)
         EXPECT_EQ(schedaTermine, schedaPrima ? 2 : 3);
     }
 }
+
+// The accounting detail of a card: a customer's by the VAT codes of its document, a supplier's in one
+// row that follows the card's cost centre.
+class DettaglioContabile : public Archivio
+{
+};
+
+TEST_P(DettaglioContabile, UnaRigaPerCodiceIvaOUnaDelFornitore)
+{
+    const int doc = documento({}, {{.prezzo = 100}, {.prezzo = 50, .codiceIva = 2, .aliquota = 10}});
+    esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA, CLI_FOR, DAREAVERE, "
+             "DESCRIZIONE, COD_DITTA, TOTALE_IMPONIBILE, TOTALE_IVA) VALUES (9, ?, 1, 1, 'C', 1, 'Fattura n° "
+             "1', 1, "
+             "150, 27)"),
+           {doc});
+    SCH_SCHEDARIO scheda;
+    scheda.CODICE = 9;
+    EXPECT_EQ(GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(scheda), 1);
+    EXPECT_EQ(GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(scheda), 1); // customer rows are never rewritten
+    bound::Rows r(d(), s("SELECT COD_IVA, IMPORTO_IMPONIBILE, IMPORTO_IVA, ORDINE, COSTORICAVO FROM "
+                         "TB_CONTABILITA_DETTAGLIO WHERE COD_SCHEDARIO = 9 ORDER BY ORDINE"));
+    ASSERT_EQ(r.size(), 2); // the collection costs join the row of code 1
+    r.next();
+    EXPECT_EQ(r.integer(0), 1);
+    EXPECT_EQ(r.number(1), 100);
+    EXPECT_EQ(r.integer(3), 1);
+    EXPECT_EQ(r.integer(4), 1);
+    r.next();
+    EXPECT_EQ(r.integer(0), 2);
+    EXPECT_EQ(r.number(2), 5);
+
+    // A supplier's card: one row with the card's totals, then its cost centre.
+    IMPOSTAZIONI.COD_IVA_DEFAULT = 1;
+    esegui(
+        s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, ANAGRAFICA, CLI_FOR, DAREAVERE, DESCRIZIONE, "
+          "COD_DITTA, TOTALE_IMPONIBILE, TOTALE_IVA) VALUES (10, 0, 50, 'F', 3, 'Acquisto', 1, 80, 17.6)"));
+    scheda.CODICE = 10;
+    GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(scheda);
+    esegui(s("UPDATE TB_SCHEDARIO SET COD_CENTROCOSTO = 'MAG' WHERE CODICE = 10"));
+    GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(scheda);
+    bound::Rows f(d(), s("SELECT COD_IVA, IMPORTO_IMPONIBILE, IMPORTO_IVA, COD_PIANOCONTI, COSTORICAVO FROM "
+                         "TB_CONTABILITA_DETTAGLIO WHERE COD_SCHEDARIO = 10"));
+    ASSERT_EQ(f.size(), 1);
+    f.next();
+    EXPECT_EQ(f.integer(0), 1);
+    EXPECT_EQ(f.number(1), 80);
+    EXPECT_EQ(f.text(3), s("MAG"));
+    EXPECT_EQ(f.integer(4), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, DettaglioContabile, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 
 INSTANTIATE_TEST_SUITE_P(Backend, Scheda, ::testing::ValuesIn(testdb::availableBackends()),
                          testdb::BackendName());

@@ -2,8 +2,8 @@
 // A deferred invoice (types 5, 15, 16) written out of stored delivery notes: the header kept in
 // memory until the save, the chosen notes with their totals, and the save. The save writes the
 // header with its number, the e-invoice row, the party's causal note and the links in one
-// transaction, refusing a note another workstation billed meanwhile; after the commit it posts the
-// invoice, completes its card and previews it where the installation asks.
+// transaction, refusing a note another workstation billed meanwhile; after the commit the accounts
+// post the invoice once as stored, and it is previewed where the installation asks.
 
 #include "core/records/records_documents.h"
 #include "documents/document.h"
@@ -90,6 +90,7 @@ class FatturaDifferita
     db::Database &m_db;
     SCH_ANAGRAFICA m_anagrafica;
     TestataDocumento m_testata;
+    TestataDocumento m_aperta; // the header as opened, with the charges its term proposed
     int m_codice = 0;
 
     void calcolaSpese();

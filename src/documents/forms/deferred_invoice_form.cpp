@@ -286,10 +286,6 @@ bool TFRM_002_DOCUMENTO::salvaClick()
     }
     if (!e.stato.isEmpty())
         NOTIFICA().information(e.stato);
-    if (!e.cascata.saltati.isEmpty())
-        SCRIVI_LOG(QStringLiteral("[Q_DOCAfterPost] passi non disponibili: ") +
-                       e.cascata.saltati.join(QStringLiteral(", ")),
-                   QStringLiteral(".log"));
     for (const QString &avviso : e.cascata.avvisi)
         NOTIFICA().warning(avviso);
     chiudi();
