@@ -123,6 +123,18 @@ void RegistrazionePrimaNota::NUOVA(const QString &centroCosto, int conto)
     m_nuova = true;
 }
 
+ValoriPrimaNota RegistrazionePrimaNota::valori() const
+{
+    ValoriPrimaNota v;
+    v.DESCRIZIONE = m_voce.DESCRIZIONE;
+    v.IMPORTO_IMPONIBILE = m_voce.IMPORTO_IMPONIBILE;
+    v.IMPORTO_IVA = m_voce.IMPORTO_IVA;
+    v.MOV_DATA = m_voce.MOV_DATA;
+    v.N_FATTURA = m_voce.N_FATTURA;
+    v.N_ASSEGNO = m_voce.N_ASSEGNO;
+    return v;
+}
+
 void RegistrazionePrimaNota::SALVA(const std::optional<ValoriPrimaNota> &valori)
 {
     if (!CON_VOCE())

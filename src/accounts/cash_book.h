@@ -62,8 +62,9 @@ class RegistrazionePrimaNota
     // True while an entry is shown: a new one not yet saved, or a stored one.
     bool CON_VOCE() const { return m_nuova || m_letta.has_value(); }
     bool NUOVA_IN_CORSO() const { return m_nuova; }
-    // The entry shown (empty when none).
+    // The entry shown (empty when none), and what the window lets the user type over it.
     const VocePrimaNota &voce() const { return m_voce; }
+    ValoriPrimaNota valori() const;
     // Saves the entry with the values typed (none: as proposed); a card source also takes the
     // entry code into its COD_PRIMANOTA, in the same transaction. The entry code is left in
     // richiesta.CODICE_REGISTRAZIONE.

@@ -867,7 +867,7 @@ TEST_P(Interruzioni, AperturaDellaSchedaCompletaLaContabilizzazione)
     for (int volta = 0; volta < 2; ++volta) {
         contabilita::SchedaContabile c;
         ASSERT_TRUE(c.APRI_SCHEDA_CONTABILE(scheda, false));
-        EXPECT_DOUBLE_EQ(c.QTBSchedario.FieldByName(s("TOTALE_IMPONIBILE")).AsFloat(), 50);
+        EXPECT_DOUBLE_EQ(c.scheda.TOTALE_IMPONIBILE, 50);
     }
     EXPECT_FALSE(documenti::daContabilizzare(d(), doc));
     EXPECT_EQ(schede(doc), 1);
