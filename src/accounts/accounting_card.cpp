@@ -1079,8 +1079,8 @@ QStringList SchedaContabile::ELIMINA_SCHEDA()
               QStringLiteral("-> Eliminazione del TB_AGENDA - COD_DOCUMENTO :  ") + doc);
     }
     bound::exec(d, QStringLiteral("DELETE FROM TB_SCHEDARIO WHERE CODICE = ?"), {codice});
-    passo(QStringLiteral("-> Eliminazione della codice contabile ( TB_DOCUMENTI.COD_DOCUMENTO:%1)").arg(card),
-          QStringLiteral("-> Eliminazione della codice contabile (COD_DOCUMENTO:%1)").arg(card));
+    passo(QStringLiteral("-> Eliminazione della scheda contabile ( TB_DOCUMENTI.COD_DOCUMENTO:%1)").arg(card),
+          QStringLiteral("-> Eliminazione della scheda contabile (COD_DOCUMENTO:%1)").arg(card));
     // what else names the card or its document: codes are reissued, the next card or document
     // would show these rows as its own
     bound::exec(

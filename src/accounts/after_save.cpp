@@ -97,9 +97,9 @@ documenti::EsitoContabile DOPO_SALVATAGGIO(const documenti::Documento &salvato,
         passo(QStringLiteral("la registrazione in prima nota"), [&] { ESEGUI_REGISTRAZIONE_PRIMANOTA(p); });
     }
 
-    // A supplier's invoice or credit note: its accounting card.
+    // A supplier's invoice or credit note: its accounting card, where the program has windows.
     if (richiesta.schedaFornitore && richiesta.tipoAnagrafica == QLatin1String("F") && contabilizzato &&
-        esito.scheda > 0)
+        esito.scheda > 0 && SERVIZI().mostraSchedaContabile)
         SERVIZI().mostraSchedaContabile(esito.scheda);
     return esito;
 }

@@ -472,7 +472,7 @@ TEST_P(Quadratura, GuastoAMetaNonLasciaNulla)
     // Posting again works, with the first protocol.
     posta(doc, 1, false);
     EXPECT_EQ(scheda(doc)[s("PROTOCOLLO")].toInt(), 1);
-    EXPECT_DOUBLE_EQ(numero(s("SELECT SP_INCASSO FROM TB_DOCUMENTI WHERE CODICE = ?"), {doc}), 4);
+    EXPECT_EQ(scadenze(scheda(doc)[s("CODICE")].toInt()), 2);
 }
 
 TEST_P(Quadratura, ScadenzePresentateMessaggioDopoLaTransazione)
