@@ -1,14 +1,23 @@
 // One set of figures per document: the VAT summary is the figure of record, the account card
 // holds its sums and the due dates add up to the amount due. A table of the cases that used to
 // part (a VAT-included book, installation 1028, the remaining quantity, a foreign customer's fee
-// note, a re-saved invoice, a public body's invoice) and a few hundred generated documents, whose
-// invoice print-out (read back from its PDF) and e-invoice file show the same figures.
+// note, a re-saved invoice, a public body's invoice, a document in lire); the term's collection
+// charges through every path that saves and posts a document; and a few hundred generated
+// documents saved as the program saves them, whose screen totals, card, due dates, invoice
+// print-out (read back from its PDF) and e-invoice file show the same figures.
 
+#include "accounts/accounting_card.h"
 #include "accounts/due_dates.h"
+#include "accounts/editor_services.h"
 #include "accounts/money_fixture.h"
 #include "accounts/posting.h"
 #include "documents/computations.h"
+#include "documents/editor/deferred_invoice.h"
+#include "documents/editor/document_editor.h"
+#include "documents/editor/save_cascade.h"
 #include "documents/figures.h"
+#include "documents/forms/header_card_form.h"
+#include "documents/pending_postings.h"
 #include "output/einvoice_writer.h"
 #include "output/forms/invoice_print.h"
 #include "output/sdi_check.h"
@@ -16,6 +25,7 @@
 #include "support/service_override.h"
 #include "support/test_main_forms.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QXmlStreamReader>
 #include <cmath>
@@ -48,12 +58,85 @@ class Figure : public Archivio
         esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FLAG_ARROTONDAMENTO, SDI_PA) VALUES "
                  "(3, 'C', 'COMUNE', 0, 1)"));
         SERVIZI().preparaFatturaPA = fatturapa::PREPARA_DOCUMENTO_PA;
+        // What follows a save as in the program, without its windows.
+        INSTALLA_SERVIZI_CASCATA();
+        SERVIZI().confermaPrimaNota = nullptr;
+        SERVIZI().mostraSchedaContabile = nullptr;
+        SERVIZI().stampaDocumento = nullptr;
     }
     void TearDown() override
     {
-        SERVIZI().preparaFatturaPA = nullptr;
+        db::Database::setStatementHook(nullptr);
+        servizi.ripristina();
         Archivio::TearDown();
     }
+    ServiziSalvati servizi;
+
+    // A new document in the editor, of the party and type, numbered.
+    std::unique_ptr<documenti::EditorDocumento> editor(int anagrafica, int tipo, const QString &numero)
+    {
+        auto e = std::make_unique<documenti::EditorDocumento>(d(), anagrafica);
+        e->tipo = tipo;
+        EXPECT_TRUE(e->APRI_DOCUMENTO(0));
+        e->testata().MOVIM_NUM = numero;
+        e->testata().COD_IVA_SP_INCASSO = 1;
+        e->testata().COD_IVA_SP_TRASPORTO = 1;
+        return e;
+    }
+    // A stored document in the editor, its lines loaded.
+    std::unique_ptr<documenti::EditorDocumento> riapri(int anagrafica, int codice)
+    {
+        auto e = std::make_unique<documenti::EditorDocumento>(d(), anagrafica);
+        e->esistente = true;
+        EXPECT_TRUE(e->APRI_DOCUMENTO(codice));
+        e->CARICA_RIGHE_DOCUMENTO(codice);
+        return e;
+    }
+    // A free line of the grid as a test states it.
+    static documenti::RigaGriglia rigaGriglia(const Riga &r, int moneta = 1)
+    {
+        documenti::RigaGriglia g;
+        g.articolo = 99999;
+        g.descrizione = r.descrizione;
+        g.pezzo = r.pezzo;
+        g.quantita = r.qta;
+        g.prezzo = r.prezzo;
+        g.sc1 = r.sc1;
+        g.sc2 = r.sc2;
+        g.sc3 = r.sc3;
+        g.aliquota = r.aliquota;
+        g.codiceIva = r.codiceIva;
+        g.ivaInclusa = r.ivaInclusa;
+        g.omaggio = r.omaggio ? QStringLiteral("O") : QString();
+        g.codMoneta = moneta;
+        return g;
+    }
+    // The editor's save with the steps after it, as the window runs them; the writes of the card's
+    // totals it made are counted.
+    documenti::EsitoCascata salvaNellEditor(documenti::EditorDocumento &e, int *posting = nullptr)
+    {
+        scrittureScheda = 0;
+        contaScrittureScheda();
+        const documenti::EsitoSalvataggio esito = e.salva(false);
+        EXPECT_TRUE(esito.salvato) << esito.messaggio.toStdString();
+        const documenti::EsitoCascata c = documenti::CASCATA_DOPO_SALVATAGGIO(e, esito.nuovo);
+        db::Database::setStatementHook(nullptr);
+        EXPECT_TRUE(c.avvisi.isEmpty()) << c.avvisi.join(s("; ")).toStdString();
+        if (posting)
+            *posting = scrittureScheda;
+        return c;
+    }
+    // Counts, from now on, the statements that write a card's totals.
+    void contaScrittureScheda()
+    {
+        db::Database::setStatementHook([this](db::Database &, const QString &sql) {
+            const QString t = sql.simplified().toUpper();
+            if (t.startsWith(QLatin1String("INSERT INTO TB_SCHEDARIO")) ||
+                (t.startsWith(QLatin1String("UPDATE TB_SCHEDARIO")) && t.contains(QLatin1String("TOTALE_IMPONIBILE"))))
+                ++scrittureScheda;
+        });
+    }
+    int scrittureScheda = 0;
 
     // Posted as the editor posts a new document: created, then re-posted.
     int posta(int documento, int tipo)
@@ -209,6 +292,7 @@ struct FiguraFile {
     std::map<qint64, std::pair<double, double>> righe; // rate in hundredths of a per cent: taxable, VAT
     double totale = NAN;
     double arrotondamento = 0; // the line that carries the rounding to the next document
+    double pagamenti = 0;      // the sum of ImportoPagamento
 };
 
 FiguraFile leggiFile(const QByteArray &xml)
@@ -243,6 +327,8 @@ FiguraFile leggiFile(const QByteArray &xml)
             const QString testo = r.text().toString();
             if (elemento == QLatin1String("ImportoTotaleDocumento"))
                 f.totale = testo.toDouble();
+            else if (elemento == QLatin1String("ImportoPagamento"))
+                f.pagamenti += testo.toDouble();
             else if (inRiepilogo && elemento == QLatin1String("AliquotaIVA"))
                 aliquota = testo.toDouble();
             else if (inRiepilogo && elemento == QLatin1String("ImponibileImporto"))
@@ -431,6 +517,195 @@ TEST_P(Figure, DifferitaSuPiuDdt)
     EXPECT_NEAR(sc.imponibile, 4.50, 1e-9);
     EXPECT_NEAR(sc.iva, 0.57, 1e-9);
     EXPECT_NEAR(sommaScadenze(sc.codice), 5.07, 1e-9);
+}
+
+// The term's collection charges as one function of the document and its term, and what a save
+// stores: the term's charges, also 0, where the header holds what its term as read charged; a
+// value typed by hand stays.
+TEST_P(Figure, SpeseDIncassoDelTermine)
+{
+    pagamento(1, s("DF"), {30, 60}, 2.5);
+    pagamento(2, s("FM"), {30, 60, 90}, 2);
+    pagamento(3, s("DF"), {30, 60}, 2, true); // FLAG_SP: no charges
+    pagamento(4, s("AA"), {30}, 2);           // no due dates, no charges
+    pagamento(5, s("DF"), {}, 2);             // no instalment days
+    const struct {
+        const char *caso;
+        int tipo;
+        int pagamento;
+        int anagrafica;
+        int vettore;
+        double spese;
+    } casi[] = {
+        {"due rate", 1, 1, 1, 0, 5},           {"tre rate", 1, 2, 1, 0, 6},
+        {"senza spese", 1, 3, 1, 0, 0},        {"senza scadenze", 1, 4, 1, 0, 0},
+        {"senza giorni", 1, 5, 1, 0, 0},       {"senza termine", 1, 0, 1, 0, 0},
+        {"nota di credito", 4, 1, 1, 0, 0},    {"differita", 5, 1, 1, 0, 5},
+        {"senza anagrafica", 1, 1, 0, 0, 0},   {"fattura provvigioni", 1, 1, 1, 1000, 0},
+        {"ddt", 3, 1, 1, 0, 0},                {"parcella", 91, 2, 1, 0, 6},
+    };
+    for (const auto &c : casi) {
+        documenti::TestataDocumento t;
+        t.COD_TIPO = c.tipo;
+        t.COD_ANAG = c.anagrafica;
+        t.COD_VETTORE = t.N_COLLI = c.vettore;
+        EXPECT_NEAR(documenti::SPESE_INCASSO_TERMINE(t, documenti::leggiTermineIncasso(d(), c.pagamento)),
+                    c.spese, 1e-9)
+            << c.caso;
+    }
+    // A change of term: what the previous term charged follows the new one, also to 0; a value
+    // typed by hand stays.
+    const struct {
+        const char *caso;
+        double inTestata, termineLetto, termine, attese;
+    } salvate[] = {{"dal termine", 5, 5, 6, 6},
+                   {"a zero", 5, 5, 0, 0},
+                   {"scritte a mano", 3, 5, 6, 3},
+                   {"nuovo documento", 0, 0, 5, 5},
+                   {"a mano su un documento nuovo", 7, 0, 5, 7}};
+    for (const auto &c : salvate)
+        EXPECT_NEAR(documenti::SPESE_INCASSO_DA_SALVARE(c.inTestata, c.termineLetto, c.termine), c.attese, 1e-9)
+            << c.caso;
+}
+
+// An invoice of 100,00 + 22 % on a term of two instalments charging 2,50 each: 128,10 on the card,
+// in the due dates (64,00 and 64,10), on the editor's screen, in the print-out and in the file,
+// posted once, through every path that saves and posts it; a term charging 6,00 and one charging
+// nothing follow on a re-save.
+TEST_P(Figure, SpeseDelTermineInOgniPercorso)
+{
+    datiFatturaElettronica();
+    IMPOSTAZIONI.COD_IVA_INCASSO = 1;
+    IMPOSTAZIONI.COD_IVA_SPEDIZIONE = 1;
+    pagamento(1, s("DF"), {30, 60}, 2.5);
+    pagamento(2, s("DF"), {30, 60, 90}, 2);
+    pagamento(5, s("DF"), {30, 60});
+    esegui(s("UPDATE TB_ANAGRAFICA SET CONDIZ_PAGA = 1 WHERE CODICE = 1"));
+    QTemporaryDir cartella;
+    QStringList file;
+    const auto verifica = [&](int doc, int tipo, double totale, const QList<double> &rate, double spese,
+                              const char *caso) {
+        SCOPED_TRACE(caso);
+        const Scheda sc = scheda(doc);
+        ASSERT_GT(sc.codice, 0);
+        EXPECT_NEAR(sc.imponibile + sc.iva, totale, 1e-9);
+        EXPECT_NEAR(numero(s("SELECT SP_INCASSO FROM TB_DOCUMENTI WHERE CODICE = ?"), {doc}), spese, 1e-9);
+        QList<double> importi;
+        for (const auto &r : scadenze(sc.codice))
+            importi << r.second;
+        ASSERT_EQ(importi.size(), rate.size());
+        for (int i = 0; i < rate.size(); ++i)
+            EXPECT_NEAR(importi.at(i), rate.at(i), 1e-9) << "rata " << i + 1;
+        EXPECT_NEAR(stampaTotali(doc, tipo, cartella.filePath(s("%1_%2.pdf").arg(doc).arg(file.size()))).totale,
+                    totale, 0.001);
+        QString percorso;
+        const fatturapa::RisultatoFatturaPA e = fatturapa::GENERA_FATTURA_PA(doc, percorso);
+        ASSERT_TRUE(e.generata) << e.errore.toStdString();
+        QFile xml(percorso);
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+        const FiguraFile ff = leggiFile(xml.readAll());
+        EXPECT_NEAR(ff.totale, totale, 0.001);
+        EXPECT_NEAR(ff.pagamenti, totale, 0.001);
+        file << QFileInfo(percorso).absoluteFilePath();
+    };
+    const Riga cento{.prezzo = 100};
+
+    // The editor: the screen's totals before the save, one posting.
+    auto e = editor(1, 1, s("1"));
+    e->testata().COD_PAGAMENTO = 1;
+    e->righe = {rigaGriglia(cento)};
+    const documenti::TotaliVideo video = e->CALCOLA_TOTALI_VIDEO(0, 0);
+    EXPECT_NEAR(video.imponibile, 105, 1e-9);
+    EXPECT_NEAR(video.iva, 23.1, 1e-9);
+    EXPECT_NEAR(video.totale, 128.1, 1e-9);
+    int posting = 0;
+    salvaNellEditor(*e, &posting);
+    EXPECT_EQ(posting, 1);
+    const int fattura = e->codice();
+    verifica(fattura, 1, 128.1, {64, 64.1}, 5, "primo salvataggio");
+
+    // "Rigenera scadenze" and the re-posting of the accounting card give the same card.
+    contabilita::SchedaContabile c;
+    ASSERT_TRUE(c.APRI_SCHEDA_CONTABILE(scheda(fattura).codice, false));
+    EXPECT_EQ(c.RIGENERA_SCADENZE(), 2);
+    verifica(fattura, 1, 128.1, {64, 64.1}, 5, "rigenera scadenze");
+    c.RIGENERA_TOTALI();
+    verifica(fattura, 1, 128.1, {64, 64.1}, 5, "rigenerazione totali");
+
+    // Re-saved with a term charging 3 × 2,00, then with one charging nothing.
+    auto r = riapri(1, fattura);
+    r->testata().COD_PAGAMENTO = 2;
+    EXPECT_NEAR(r->CALCOLA_TOTALI_VIDEO(0, 0).totale, 129.32, 1e-9);
+    salvaNellEditor(*r, &posting);
+    EXPECT_EQ(posting, 1);
+    verifica(fattura, 1, 129.32, {43, 43, 43.32}, 6, "altro termine con spese");
+    auto z = riapri(1, fattura);
+    z->testata().COD_PAGAMENTO = 5;
+    EXPECT_NEAR(z->CALCOLA_TOTALI_VIDEO(0, 0).totale, 122, 1e-9);
+    salvaNellEditor(*z, &posting);
+    EXPECT_EQ(posting, 1);
+    verifica(fattura, 1, 122, {61, 61}, 0, "termine senza spese");
+
+    // A start that completes a posting the program did not reach after the save.
+    auto interrotta = editor(1, 1, s("2"));
+    interrotta->testata().COD_PAGAMENTO = 1;
+    interrotta->righe = {rigaGriglia(cento)};
+    ASSERT_TRUE(interrotta->salva(false).salvato);
+    ASSERT_TRUE(documenti::daContabilizzare(d(), interrotta->codice()));
+    contaScrittureScheda();
+    scrittureScheda = 0;
+    contabilita::COMPLETA_CONTABILIZZAZIONI();
+    db::Database::setStatementHook(nullptr);
+    EXPECT_EQ(scrittureScheda, 1);
+    verifica(interrotta->codice(), 1, 128.1, {64, 64.1}, 5, "completata all'avvio");
+
+    // A deferred invoice's save over a delivery note of 100,00.
+    Testata n;
+    n.tipo = 3;
+    n.pagamento = 1;
+    const int ddt = documento(n, {cento});
+    documenti::FatturaDifferita differita(d(), 1);
+    differita.tipo = 5;
+    ASSERT_TRUE(differita.APRI_FATTURA_DIFFERITA());
+    EXPECT_NEAR(differita.testata().SP_INCASSO, 5, 1e-9); // the term's charges proposed
+    differita.CARICA_DDT_SELEZIONATI({ddt});
+    contaScrittureScheda();
+    scrittureScheda = 0;
+    const documenti::EsitoFatturaDifferita salvata = differita.salva();
+    db::Database::setStatementHook(nullptr);
+    ASSERT_TRUE(salvata.salvato) << salvata.messaggio.toStdString();
+    EXPECT_TRUE(salvata.cascata.avvisi.isEmpty()) << salvata.cascata.avvisi.join(s("; ")).toStdString();
+    EXPECT_EQ(scrittureScheda, 1);
+    verifica(differita.codice(), 5, 128.1, {64, 64.1}, 5, "fattura differita");
+
+    // The header card's change of type: a delivery note (no charges of its own) becomes an invoice.
+    auto bolla = editor(1, 3, s("3"));
+    bolla->testata().COD_PAGAMENTO = 1;
+    bolla->righe = {rigaGriglia(cento)};
+    salvaNellEditor(*bolla);
+    EXPECT_NEAR(numero(s("SELECT SP_INCASSO FROM TB_DOCUMENTI WHERE CODICE = ?"), {bolla->codice()}), 0, 1e-9);
+    {
+        TFRM_SCHEDA_005 f;
+        f.CODICE_DOCUMENTO = bolla->codice();
+        f.show();
+        auto *tipo = f.findChild<QComboBox *>(s("COD_TIPO"));
+        ASSERT_TRUE(tipo);
+        tipo->setCurrentIndex(tipo->findData(1));
+        contaScrittureScheda();
+        scrittureScheda = 0;
+        f.reject();
+        db::Database::setStatementHook(nullptr);
+    }
+    EXPECT_EQ(scrittureScheda, 1);
+    verifica(bolla->codice(), 1, 128.1, {64, 64.1}, 5, "cambio tipo nella scheda testata");
+
+    // Every file written passes the exchange system's controls.
+    if (!sdi::disponibile())
+        GTEST_SKIP() << "python3 non disponibile: controlli del sistema di interscambio non eseguiti";
+    const QHash<QString, QStringList> errori = sdi::errori(file);
+    for (const QString &f : file)
+        EXPECT_TRUE(errori.value(f).isEmpty()) << f.toStdString() << "\n"
+                                               << errori.value(f).join(s("\n")).toStdString();
 }
 
 // Generated documents of every kind the money routines meet: the card holds the summary's sums
