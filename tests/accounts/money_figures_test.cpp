@@ -11,6 +11,8 @@
 #include "accounts/editor_services.h"
 #include "accounts/money_fixture.h"
 #include "accounts/posting.h"
+#include "core/records/codes.h"
+#include "core/services/amounts.h"
 #include "documents/computations.h"
 #include "documents/editor/deferred_invoice.h"
 #include "documents/editor/document_editor.h"
@@ -708,8 +710,98 @@ TEST_P(Figure, SpeseDelTermineInOgniPercorso)
                                                << errori.value(f).join(s("\n")).toStdString();
 }
 
-// Generated documents of every kind the money routines meet: the card holds the summary's sums
-// and the due dates add up to the amount due.
+// A document whose lines are in lire has its VAT rows in whole units: a line of 103 at 22 %
+// carries 23 (22,66 up), one of 101 at 22 % 22 (22,22 down), a negative row by its absolute value.
+TEST_P(Figure, LireConIvaAUnitaIntere)
+{
+    datiFatturaElettronica();
+    const struct {
+        double prezzo, qta, iva;
+    } casi[] = {{103, 1, 23}, {101, 1, 22}, {103, -1, -23}};
+    int numero = 0;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.prezzo * c.qta);
+        auto e = editor(1, 1, QString::number(++numero));
+        e->righe = {rigaGriglia(Riga{.prezzo = c.prezzo, .qta = c.qta}, 2)};
+        EXPECT_NEAR(e->CALCOLA_TOTALI_VIDEO(0, 0).iva, c.iva, 1e-9);
+        salvaNellEditor(*e);
+        const documenti::FigureDocumento f = documenti::CALCOLA_FIGURE_DOCUMENTO(e->codice());
+        EXPECT_TRUE(f.lire);
+        EXPECT_NEAR(f.riepilogo.value(0).IMPOSTA, c.iva, 1e-9);
+        EXPECT_NEAR(scheda(e->codice()).iva, c.iva, 1e-9);
+    }
+}
+
+// The carried rounding reaches the card, the due dates and the file as carried − own, with the
+// carried value's sign, also when the total it makes is whole (the document's own rounding 0): the
+// file's rounding line, its total and its payments agree with the due dates.
+TEST_P(Figure, ArrotondamentoRiportatoConIlSegno)
+{
+    datiFatturaElettronica();
+    IMPOSTAZIONI.FLAG_ARROTONDAMENTO = s("S");
+    pagamento(1, s("DF"), {30});
+    const struct {
+        const char *caso;
+        double prezzo;   // at 22 %
+        double riportato; // the party's previous card
+        double proprio;   // this card's own rounding
+        double dovuto;
+    } casi[] = {
+        {"riportato negativo", 10.31, -0.42, 0.16, 12},  // 12,58 − 0,42 = 12,16
+        {"totale intero", 9.30, 0.65, 0, 12},            // 11,35 + 0,65 = 12,00
+        {"riportato positivo", 10.31, 0.30, 0.88, 12},   // 12,58 + 0,30 = 12,88
+    };
+    QStringList file;
+    int anagrafica = 10;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        // A party of its own, whose previous card carried the amount.
+        ++anagrafica;
+        esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FLAG_ARROTONDAMENTO, CF, FISC_VIA, "
+                 "FISC_NCIV, CAP, FISC_LOCALITA, FISC_PROV) VALUES (?, 'C', 'VERDI', 1, 'RSSMRA85T10A562S', "
+                 "'Via Verdi', '3', '20121', 'Milano', 'MI')"),
+               {anagrafica});
+        esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA, CLI_FOR, DATA_MOVIMENTO, "
+                 "IMPORTO_ARROTONDAMENTO) VALUES (?, 0, 1, ?, 'C', ?, ?)"),
+               {GENERA_CODICE(s("TB_SCHEDARIO")), anagrafica, bound::day(QDate(2024, 12, 31)), c.riportato});
+        auto e = editor(anagrafica, 1, QString::number(anagrafica));
+        e->testata().COD_PAGAMENTO = 1;
+        e->righe = {rigaGriglia(Riga{.prezzo = c.prezzo})};
+        salvaNellEditor(*e);
+        const int doc = e->codice();
+        const Scheda sc = scheda(doc);
+        const double proprio =
+            numero(s("SELECT IMPORTO_ARROTONDAMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {sc.codice});
+        EXPECT_NEAR(proprio, c.proprio, 1e-9);
+        EXPECT_NEAR(documenti::CALCOLA_ARROTONDAMENTO_RIPORTATO(doc, 1, proprio), c.riportato - c.proprio, 1e-9);
+        EXPECT_NEAR(sommaScadenze(sc.codice), c.dovuto, 1e-9);
+        QString percorso;
+        const fatturapa::RisultatoFatturaPA r = fatturapa::GENERA_FATTURA_PA(doc, percorso);
+        ASSERT_TRUE(r.generata) << r.errore.toStdString();
+        QFile xml(percorso);
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+        const FiguraFile ff = leggiFile(xml.readAll());
+        EXPECT_NEAR(ff.arrotondamento, c.riportato - c.proprio, 0.001);
+        EXPECT_NEAR(ff.totale, sc.imponibile + sc.iva + c.riportato - c.proprio, 0.001);
+        EXPECT_NEAR(ff.pagamenti, c.dovuto, 0.001);
+        file << QFileInfo(percorso).absoluteFilePath();
+    }
+    if (!sdi::disponibile())
+        GTEST_SKIP() << "python3 non disponibile: controlli del sistema di interscambio non eseguiti";
+    const QHash<QString, QStringList> errori = sdi::errori(file);
+    for (const QString &f : file)
+        EXPECT_TRUE(errori.value(f).isEmpty()) << f.toStdString() << "\n"
+                                               << errori.value(f).join(s("\n")).toStdString();
+}
+
+// Generated documents of every kind the money routines meet, saved as the program saves them:
+// invoices, credit notes and fee notes in the editor (new, or stored and saved again there), deferred
+// invoices in their own window, each followed by the accounts' steps after the save (the posting,
+// once, from the document as stored, with its due dates). Terms that charge collection costs,
+// carried roundings of both signs and totals they make whole, lire documents. The screen's
+// taxable and VAT before the save are the card's, the card holds the summary's sums and the due
+// dates the amount due; the e-invoice file's summary is the figures', its total the card's with the
+// carried adjustment, its payments the due dates; the print-out's totals the card's.
 TEST_P(Figure, DocumentiGenerati)
 {
     pagamento(1, s("DF"), {30});
@@ -717,8 +809,16 @@ TEST_P(Figure, DocumentiGenerati)
     pagamento(3, s("DF"), {30, 60}, 0, false, true);
     pagamento(4, s("DF"), {0});
     esegui(s("UPDATE TB_PAGAMENTI SET FLAG_FCI = 1 WHERE CODICE = 4"));
+    pagamento(5, s("DF"), {30, 60}, 2.5);
+    pagamento(6, s("FM"), {60}, 3, true); // FLAG_SP: no charges
+    esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FLAG_ARROTONDAMENTO, CF, FISC_VIA, FISC_NCIV, "
+             "CAP, FISC_LOCALITA, FISC_PROV) VALUES (4, 'C', 'NERI', 1, 'RSSMRA85T10A562S', 'Via Verdi', '3', "
+             "'20121', 'Milano', 'MI')"));
     const int installazioni[] = {1000, 1005, 1009, 1016, 1028, 1029, 1031, 1035,
                                  1048, 1058, 1065, 1101, 1118, 1012, 1076, 1102};
+    // Installations whose lines bill quantities the editor's grid does not hold (remaining,
+    // sale quantity, tare): stored first, then saved again in the editor.
+    const QList<int> quantitaDiRiga{1005, 1035, 1048, 1102};
     const int codici[] = {1, 1, 1, 2, 4, 4, 6, 0};
     const double aliquote[] = {22, 22, 22, 10, 4, 4, 5, 22};
     std::mt19937 g(5501);
@@ -727,6 +827,8 @@ TEST_P(Figure, DocumentiGenerati)
         return std::round(double(g() % 100000) / 100000 * massimo * 100) / 100;
     };
     datiFatturaElettronica();
+    IMPOSTAZIONI.COD_IVA_INCASSO = 1;
+    IMPOSTAZIONI.COD_IVA_SPEDIZIONE = 1;
     QTemporaryDir cartellaPdf;
     QStringList file;
     const int quanti = GetParam() == db::Backend::SQLite ? 300 : 120;
@@ -736,9 +838,10 @@ TEST_P(Figure, DocumentiGenerati)
         const int tipo = scelta < 6 ? 1 : scelta < 7 ? 4 : scelta < 8 ? 91 : 5;
         Testata t;
         t.tipo = tipo;
-        t.anagrafica = caso(4) == 0 ? 3 : caso(3) == 0 ? 2 : 1;
+        t.anagrafica = caso(4) == 0 ? 3 : caso(3) == 0 ? 2 : caso(2) == 0 ? 4 : 1;
         t.numero = QString::number(i + 1);
-        t.pagamento = caso(5);
+        t.data = QDate::currentDate();
+        t.pagamento = caso(7);
         t.ivaInclusa = caso(2) == 0;
         if (caso(4) == 0)
             t.sconto = caso(3) == 0 ? 3 : 10;
@@ -747,7 +850,9 @@ TEST_P(Figure, DocumentiGenerati)
             t.trasportoIvato = caso(2) == 0;
             t.ivaTrasporto = caso(2) == 0 ? 1 : 2;
         }
-        if (caso(4) == 0)
+        // Collection costs typed by hand now and then; else the term's.
+        const bool incassoAMano = caso(6) == 0;
+        if (incassoAMano)
             t.incasso = importo(5);
         if (caso(5) == 0) {
             t.varie = importo(20);
@@ -761,13 +866,17 @@ TEST_P(Figure, DocumentiGenerati)
         }
         if (caso(10) == 0)
             t.codiceIva = 5;
-        const auto righe = [&] {
+        const bool lire = caso(12) == 0;
+        const bool righeSpeciali = quantitaDiRiga.contains(IMPOSTAZIONI.ZUPCOD);
+        const auto righe = [&](bool speciali) {
             QList<Riga> v;
             const int n = 1 + caso(6);
             for (int k = 0; k < n; ++k) {
                 const int c = caso(int(std::size(codici)));
                 Riga r;
                 r.prezzo = caso(6) == 0 ? std::round(double(g() % 1000000) / 7) / 1000 : importo(300);
+                if (lire)
+                    r.prezzo = std::round(r.prezzo * 100);
                 r.qta = caso(5) == 0 ? 0.5 * (1 + caso(7)) : 1 + caso(4);
                 if (caso(15) == 0)
                     r.qta = -r.qta;
@@ -780,20 +889,38 @@ TEST_P(Figure, DocumentiGenerati)
                     r.sc2 = 10;
                 if (caso(10) == 0)
                     r.sc3 = 2.5;
-                r.sc1Lordo = caso(8) == 0;
                 r.omaggio = caso(10) == 0;
-                r.qtaRimasta = caso(4) == 0 ? 1 : 0;
-                r.qtaVendita = r.qta + caso(2);
-                if (caso(6) == 0) {
-                    r.qtaTara = 0.1;
-                    r.cauzione = 1;
+                if (speciali) {
+                    r.qtaRimasta = caso(4) == 0 ? 1 : 0;
+                    r.qtaVendita = r.qta + caso(2);
+                    if (caso(6) == 0) {
+                        r.qtaTara = 0.1;
+                        r.cauzione = 1;
+                    }
                 }
                 v << r;
             }
             return v;
         };
+        const QString quale = QStringLiteral("documento %1 (installazione %2, tipo %3)")
+                                  .arg(i)
+                                  .arg(IMPOSTAZIONI.ZUPCOD)
+                                  .arg(tipo);
+        // A party that carries roundings: its previous card carried some cents, of either sign.
+        const int flagArrotondamento =
+            valore(s("SELECT FLAG_ARROTONDAMENTO FROM TB_ANAGRAFICA WHERE CODICE = ?"), {t.anagrafica}).toInt();
+        const auto riporta = [&](double riportato) {
+            esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA, CLI_FOR, "
+                     "DATA_MOVIMENTO, IMPORTO_ARROTONDAMENTO) VALUES (?, 0, 1, ?, 'C', ?, ?)"),
+                   {GENERA_CODICE(s("TB_SCHEDARIO")), t.anagrafica, bound::day(QDate(2099, 1, 1).addDays(i)),
+                    riportato});
+        };
+
         int doc = 0;
+        std::optional<documenti::TotaliVideo> video;
         if (tipo == 5) {
+            if (flagArrotondamento == 1)
+                riporta(double(caso(181) - 90) / 100);
             QList<int> note;
             for (int k = 0; k < 1 + caso(3); ++k) {
                 Testata n;
@@ -801,23 +928,89 @@ TEST_P(Figure, DocumentiGenerati)
                 n.anagrafica = t.anagrafica;
                 if (caso(3) == 0)
                     n.trasporto = importo(10);
-                note << documento(n, righe());
+                note << documento(n, righe(true));
             }
-            doc = documento(t);
-            collega(doc, note);
+            // The deferred invoice's window: the term chosen there, its charges (or typed ones).
+            documenti::FatturaDifferita f(d(), t.anagrafica);
+            f.tipo = 5;
+            EXPECT_TRUE(f.APRI_FATTURA_DIFFERITA()) << quale.toStdString();
+            documenti::TestataDocumento &h = f.testata();
+            h.COD_PAGAMENTO = t.pagamento;
+            if (incassoAMano)
+                h.SP_INCASSO = t.incasso;
+            h.SCONTO_INCONDIZIONATO = t.sconto;
+            h.SP_VARIE = t.varie;
+            h.SP_VARIE_DESCR = t.varieDescrizione;
+            h.FLAG_01 = t.flag01;
+            h.FLAG_01_VALORE = t.flag01Valore;
+            h.FLAG_02 = t.flag02;
+            h.FLAG_02_VALORE = t.flag02Valore;
+            h.CODICE_IVA = t.codiceIva;
+            h.COD_IVA_SP_INCASSO = 1;
+            f.CARICA_DDT_SELEZIONATI(note);
+            const documenti::EsitoFatturaDifferita e = f.salva();
+            ASSERT_TRUE(e.salvato) << quale.toStdString() << ": " << e.messaggio.toStdString();
+            EXPECT_TRUE(e.cascata.avvisi.isEmpty()) << e.cascata.avvisi.join(s("; ")).toStdString();
+            doc = f.codice();
         } else {
-            doc = documento(t, righe());
+            std::unique_ptr<documenti::EditorDocumento> e;
+            if (righeSpeciali || caso(4) == 0) {
+                // Stored as a save of the program stores it (the term's charges in its header, or
+                // the typed ones), then saved again in the editor.
+                Testata scritta = t;
+                if (!incassoAMano)
+                    scritta.incasso = documenti::SPESE_INCASSO_TERMINE(
+                        provadoc::testataDocumento(t), documenti::leggiTermineIncasso(d(), t.pagamento));
+                const int codice = documento(scritta, righe(true));
+                if (lire)
+                    esegui(s("UPDATE TB_MOVIMENTO SET COD_MONETA = 2 WHERE COD_DOCUMENTO = ?"), {codice});
+                e = riapri(t.anagrafica, codice);
+            } else {
+                e = editor(t.anagrafica, tipo, t.numero);
+                documenti::TestataDocumento &h = e->testata();
+                h.COD_PAGAMENTO = t.pagamento;
+                h.IVA_ICLESC = t.ivaInclusa;
+                h.SCONTO_INCONDIZIONATO = t.sconto;
+                h.SP_TRASPORTO = t.trasporto;
+                h.SP_TRASPORTO_IVA = t.trasportoIvato;
+                h.COD_IVA_SP_TRASPORTO = t.ivaTrasporto;
+                h.SP_INCASSO = t.incasso;
+                h.SP_VARIE = t.varie;
+                h.SP_VARIE_DESCR = t.varieDescrizione;
+                h.FLAG_01 = t.flag01;
+                h.FLAG_01_VALORE = t.flag01Valore;
+                h.FLAG_02 = t.flag02;
+                h.FLAG_02_VALORE = t.flag02Valore;
+                h.CODICE_IVA = t.codiceIva;
+                e->scontiSulPrezzoFinito = caso(8) == 0;
+                for (const Riga &r : righe(false))
+                    e->righe << rigaGriglia(r, lire ? 2 : 1);
+            }
+            video = e->CALCOLA_TOTALI_VIDEO(0, 0);
+            if (flagArrotondamento == 1) {
+                // Now and then the carried amount that makes the total whole.
+                const double totale = video->imponibile + video->iva;
+                const double intero = std::ceil(totale - 1e-9) - totale;
+                riporta(caso(3) == 0 && intero > 0.004 ? ARROTONDA_DECIMALI(2, intero)
+                                                        : double(caso(181) - 90) / 100);
+            }
+            salvaNellEditor(*e);
+            doc = e->codice();
+            // A fee note is posted from the document browser ("&Contabilizza"), not by its save.
+            if (tipo == 91) {
+                contabilita::Quadrature q;
+                q.DOCUMENTO_ESISTENTE = true;
+                q.CODICE_DOCUMENTO = doc;
+                q.QUADRA_DOCUMENTO(tipo);
+            }
         }
-        posta(doc, tipo);
-        const QString quale = QStringLiteral("documento %1 (installazione %2, tipo %3)")
-                                  .arg(i)
-                                  .arg(IMPOSTAZIONI.ZUPCOD)
-                                  .arg(tipo);
         const documenti::FigureDocumento f = documenti::CALCOLA_FIGURE_DOCUMENTO(doc);
         double imponibile = 0, iva = 0;
         for (const RIEPILOGO_IVA &r : f.riepilogo) {
             EXPECT_NEAR(r.IMPONIBILE * 100, std::round(r.IMPONIBILE * 100), 1e-6) << quale.toStdString();
             EXPECT_NEAR(r.IMPOSTA * 100, std::round(r.IMPOSTA * 100), 1e-6) << quale.toStdString();
+            if (f.lire)
+                EXPECT_NEAR(r.IMPOSTA, std::round(r.IMPOSTA), 1e-9) << quale.toStdString() << ": IVA in lire";
             imponibile += r.IMPONIBILE;
             iva += r.IMPOSTA;
         }
@@ -825,10 +1018,17 @@ TEST_P(Figure, DocumentiGenerati)
         ASSERT_GT(sc.codice, 0) << quale.toStdString();
         EXPECT_NEAR(sc.imponibile, imponibile, 1e-6) << quale.toStdString();
         EXPECT_NEAR(sc.iva, iva, 1e-6) << quale.toStdString();
+        if (video) {
+            EXPECT_NEAR(video->imponibile, sc.imponibile, 1e-6) << quale.toStdString() << ": imponibile a video";
+            EXPECT_NEAR(video->iva, sc.iva, 1e-6) << quale.toStdString() << ": IVA a video";
+        }
+        if (tipo != 4)
+            EXPECT_NEAR(sommaScadenze(sc.codice), contabilita::importoDovuto(sc.codice), 1e-6)
+                << quale.toStdString();
 
-        // The e-invoice file: its summary rows by rate equal the summary's and its total the card's,
-        // but for the line that carries the rounding to the next document. A line without a VAT code
-        // stops the file with its message.
+        // The e-invoice file: its summary rows by rate equal the summary's and its total the card's
+        // with the carried adjustment, which its rounding line carries; its payments are the due
+        // dates. A line without a VAT code stops the file with its message.
         const bool senzaCodice =
             valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE CODICE_IVA = 0 AND (COD_DOCUMENTO = ? OR "
                      "COD_DOCUMENTO IN (SELECT COD_DOCDDT FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ?))"),
@@ -838,6 +1038,11 @@ TEST_P(Figure, DocumentiGenerati)
         const fatturapa::RisultatoFatturaPA esito = fatturapa::GENERA_FATTURA_PA(doc, percorso);
         if (senzaCodice && !esito.generata)
             EXPECT_TRUE(esito.errore.contains(s("non ha un codice IVA valido")))
+                << quale.toStdString() << ": " << esito.errore.toStdString();
+        else if (f.lire && !esito.generata)
+            // VAT rows in whole lire are not the exchange system's taxable times rate to the cent:
+            // the file is refused before it is written, with the exchange system's own reason.
+            EXPECT_TRUE(esito.errore.contains(s("00421")))
                 << quale.toStdString() << ": " << esito.errore.toStdString();
         else
             EXPECT_TRUE(esito.generata) << quale.toStdString() << ": " << esito.errore.toStdString();
@@ -875,17 +1080,28 @@ TEST_P(Figure, DocumentiGenerati)
                     << quale.toStdString() << ": imposta al " << aliquota / 100.0 << " "
                     << percorso.toStdString();
             }
+            if (flagArrotondamento == 1) {
+                const double proprio =
+                    numero(s("SELECT IMPORTO_ARROTONDAMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {sc.codice});
+                EXPECT_NEAR(ff.arrotondamento,
+                            ARROTONDA_DECIMALI(2, documenti::CALCOLA_ARROTONDAMENTO_RIPORTATO(doc, 1, proprio)),
+                            0.001)
+                    << quale.toStdString() << " " << percorso.toStdString();
+            }
             EXPECT_NEAR(ff.totale, sc.imponibile + sc.iva + ff.arrotondamento, 0.001)
                 << quale.toStdString() << " " << percorso.toStdString();
+            EXPECT_NEAR(ff.pagamenti, sommaScadenze(sc.codice), 0.001)
+                << quale.toStdString() << ": pagamenti del file " << percorso.toStdString();
         }
 
-        // The print-out of one document in five, read back from its PDF: the summary's totals.
+        // The print-out of one document in five, read back from its PDF: the card's totals.
         if (i % 5 == 0) {
             const double ritenuta =
                 numero(s("SELECT RA_IMPORTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {sc.codice});
             const TotaliStampati p = stampaTotali(doc, tipo, cartellaPdf.filePath(s("%1.pdf").arg(doc)));
-            EXPECT_NEAR(p.imponibile, imponibile, 0.001) << quale.toStdString() << ": imponibile stampato";
-            EXPECT_NEAR(p.iva, iva, 0.001) << quale.toStdString() << ": IVA stampata";
+            EXPECT_NEAR(p.imponibile, sc.imponibile + f.detrazione, 0.001)
+                << quale.toStdString() << ": imponibile stampato";
+            EXPECT_NEAR(p.iva, sc.iva, 0.001) << quale.toStdString() << ": IVA stampata";
             if (tipo == 91)
                 EXPECT_NEAR(p.complessivo, imponibile + iva, 0.001)
                     << quale.toStdString() << ": complessivo stampato";
@@ -898,10 +1114,9 @@ TEST_P(Figure, DocumentiGenerati)
             esegui(s("UPDATE TB_SCHEDARIO SET RA_IMPORTO = ? WHERE CODICE = ?"),
                    {ARROTONDA_DECIMALI(2, imponibile * 0.2), sc.codice});
             contabilita::GENERAZIONE_SCADENZE(s("C"), sc.codice);
-        }
-        if (tipo != 4)
             EXPECT_NEAR(sommaScadenze(sc.codice), contabilita::importoDovuto(sc.codice), 1e-6)
                 << quale.toStdString();
+        }
     }
 
     // Every file written passes the exchange system's controls.
