@@ -548,7 +548,9 @@ TEST_P(Scheda, RiscritturaNelDocumento)
     EXPECT_EQ(valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {fatturaDiff}).toString(),
               s("99/B"));
 
+    // the supplier's document had an agent: the card's save sets it to 0
     const int fornitore = fattura(0, 50);
+    esegui(s("UPDATE TB_DOCUMENTI SET COD_AGENTE = 7 WHERE CODICE = ?"), {ultimoDocumento});
     SchedaContabile f;
     f.APRI_SCHEDA_CONTABILE(fornitore, false);
     f.scheda.AGENTE = 9;
