@@ -156,6 +156,14 @@ bool FatturaDifferita::APRI_FATTURA_DIFFERITA()
     return true;
 }
 
+double FatturaDifferita::speseIncassoTermine(int pagamento) const
+{
+    TestataDocumento t = m_testata;
+    t.COD_TIPO = tipo;
+    t.COD_ANAG = m_anagrafica.CODICE;
+    return SPESE_INCASSO_TERMINE(t, leggiTermineIncasso(m_db, pagamento));
+}
+
 QString FatturaDifferita::etichettaTipo() const
 {
     return QStringLiteral("[") + tipoDoc.COD_SINT + QStringLiteral("] ") + tipoDoc.DESCRIZONE;

@@ -82,6 +82,9 @@ class FatturaDifferita
     // ticked, the party's public-body data loaded.
     void impostaPA(bool attiva);
 
+    // The collection charges the term of that code puts on this invoice.
+    double speseIncassoTermine(int pagamento) const;
+
     // Saves the invoice and runs the steps after the commit. Nothing is stored when no note is
     // chosen, a value does not fit, or a note was billed meanwhile.
     EsitoFatturaDifferita salva();
