@@ -17,11 +17,6 @@ namespace contabilita
 namespace
 {
 
-QString messaggioPasso(const QString &passo, const QString &errore)
-{
-    return QStringLiteral("Il documento è stato salvato, ma %1 non è riuscita: %2").arg(passo, errore);
-}
-
 // The direction of a paid document's payment: 1 money out (a supplier's invoice, a customer's
 // credit note), 2 money in (a customer's invoice, a supplier's credit note), 0 the window's default.
 int versoDocumento(const QString &genere, int tipo)
@@ -44,15 +39,7 @@ documenti::EsitoContabile DOPO_SALVATAGGIO(const documenti::Documento &salvato,
     const int codice = salvato.codice();
     const int tipo = salvato.testata.COD_TIPO;
     const auto passo = [&](const QString &nome, const std::function<void()> &lavoro) {
-        try {
-            lavoro();
-            return true;
-        } catch (const db::DbError &e) {
-            esito.avvisi << messaggioPasso(nome, e.message());
-        } catch (const std::exception &e) {
-            esito.avvisi << messaggioPasso(nome, QString::fromUtf8(e.what()));
-        }
-        return false;
+        return documenti::ESEGUI_PASSO(esito.avvisi, nome, lavoro);
     };
 
     // A delivery note already billed: its invoice is posted again.

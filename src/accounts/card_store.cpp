@@ -1,10 +1,7 @@
 #include "accounts/card_store.h"
 
 #include "core/data/bound_sql.h"
-#include "core/records/codes.h"
 #include "documents/typed_rows.h"
-
-#include <algorithm>
 
 namespace contabilita
 {
@@ -47,22 +44,7 @@ std::optional<Scheda> leggiScheda(db::Database &db, int codice)
 
 int inserisciScheda(db::Database &db, const Scheda &s)
 {
-    Scheda scritta = s;
-    if (scritta.CODICE <= 0)
-        scritta.CODICE = GENERA_CODICE(QStringLiteral("TB_SCHEDARIO"));
-    for (int tentativo = 0;; ++tentativo) {
-        try {
-            db::Transaction punto(db);
-            documenti::inserisciTipizzata(db, QStringLiteral("TB_SCHEDARIO"), colonneScheda(), scritta);
-            punto.commit();
-            return scritta.CODICE;
-        } catch (const db::DbError &e) {
-            // Another workstation wrote this code since it was taken: the next one.
-            if (!e.isDuplicateKey() || tentativo >= 20)
-                throw;
-            scritta.CODICE = std::max(scritta.CODICE + 1, GENERA_CODICE(QStringLiteral("TB_SCHEDARIO")));
-        }
-    }
+    return documenti::inserisciConCodice(db, QStringLiteral("TB_SCHEDARIO"), colonneScheda(), s, &Scheda::CODICE);
 }
 
 void aggiornaScheda(db::Database &db, const Scheda &letta, const Scheda &nuova, const QStringList &colonne)

@@ -1,7 +1,6 @@
 #include "accounts/cash_book_store.h"
 
 #include "core/data/bound_sql.h"
-#include "core/records/codes.h"
 #include "documents/typed_rows.h"
 
 #include <algorithm>
@@ -61,26 +60,12 @@ bool voceDellaScheda(db::Database &db, int voce, int scheda)
 int inserisciVoce(db::Database &db, const VocePrimaNota &v, int scheda)
 {
     db::Transaction tr(db);
-    VocePrimaNota scritta = v;
-    if (scritta.CODICE <= 0)
-        scritta.CODICE = GENERA_CODICE(QStringLiteral("TB_MOVIMENTI"));
-    for (int tentativo = 0;; ++tentativo) {
-        try {
-            db::Transaction punto(db);
-            documenti::inserisciTipizzata(db, QStringLiteral("TB_MOVIMENTI"), colonnePrimaNota(), scritta);
-            punto.commit();
-            break;
-        } catch (const db::DbError &e) {
-            // Another workstation wrote this code since it was taken: the next one.
-            if (!e.isDuplicateKey() || tentativo >= 20)
-                throw;
-            scritta.CODICE = std::max(scritta.CODICE + 1, GENERA_CODICE(QStringLiteral("TB_MOVIMENTI")));
-        }
-    }
+    const int codice =
+        documenti::inserisciConCodice(db, QStringLiteral("TB_MOVIMENTI"), colonnePrimaNota(), v, &VocePrimaNota::CODICE);
     if (scheda > 0)
-        collegaScheda(db, scheda, scritta.CODICE);
+        collegaScheda(db, scheda, codice);
     tr.commit();
-    return scritta.CODICE;
+    return codice;
 }
 
 void aggiornaVoce(db::Database &db, const VocePrimaNota &letta, const VocePrimaNota &nuova, int scheda)

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace documenti
 {
@@ -29,5 +30,10 @@ struct EsitoContabile {
     int scheda = 0;     // the card posted, 0 when the type is not posted
     QStringList avvisi; // a step that failed or was refused, in Italian; the document stays saved
 };
+
+// A step after a document's save, a write of its own: run, and when it fails told in avvisi
+// ("Il documento è stato salvato, ma <passo> non è riuscita: <errore>") while the document stays
+// saved. True when it ran.
+bool ESEGUI_PASSO(QStringList &avvisi, const QString &passo, const std::function<void()> &lavoro);
 
 } // namespace documenti

@@ -3,10 +3,13 @@
 // by a list of ColonnaDocumento): the stores of documents and of the accounts share these.
 
 #include "core/data/bound_sql.h"
+#include "core/records/codes.h"
 #include "documents/document.h"
 
 #include <QStringList>
 #include <QVector>
+
+#include <algorithm>
 
 namespace documenti
 {
@@ -109,6 +112,29 @@ void inserisciTipizzata(db::Database &db, const QString &tabella, const QVector<
                 QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                     .arg(tabella, nomi.join(QStringLiteral(", ")), segni.join(QStringLiteral(", "))),
                 valori);
+}
+
+// Inserts the row under the code its member codice holds (0: a new one from the code generator of
+// tabella), taking the next code when another workstation wrote that one meanwhile, each try in a
+// savepoint of the caller's transaction. Returns the code written.
+template <typename Riga>
+int inserisciConCodice(db::Database &db, const QString &tabella, const QVector<ColonnaDocumento<Riga>> &colonne,
+                       Riga r, int Riga::*codice)
+{
+    if (r.*codice <= 0)
+        r.*codice = GENERA_CODICE(tabella);
+    for (int tentativo = 0;; ++tentativo) {
+        try {
+            db::Transaction punto(db);
+            inserisciTipizzata(db, tabella, colonne, r);
+            punto.commit();
+            return r.*codice;
+        } catch (const db::DbError &e) {
+            if (!e.isDuplicateKey() || tentativo >= 20)
+                throw;
+            r.*codice = std::max(r.*codice + 1, GENERA_CODICE(tabella));
+        }
+    }
 }
 
 } // namespace documenti

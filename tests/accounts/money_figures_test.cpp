@@ -347,6 +347,30 @@ FiguraFile leggiFile(const QByteArray &xml)
     return f;
 }
 
+// Every file passes the exchange system's controls (skipped where python3 is missing).
+void controllaSdi(const QStringList &file)
+{
+    if (!sdi::disponibile())
+        GTEST_SKIP() << "python3 non disponibile: controlli del sistema di interscambio non eseguiti";
+    const QHash<QString, QStringList> errori = sdi::errori(file);
+    for (const QString &f : file)
+        EXPECT_TRUE(errori.value(f).isEmpty()) << f.toStdString() << "\n"
+                                               << errori.value(f).join(s("\n")).toStdString();
+}
+
+// The e-invoice of a document, written, read back and kept in the list of files to check.
+FiguraFile fileDelDocumento(int documento, QStringList &file)
+{
+    QString percorso;
+    const fatturapa::RisultatoFatturaPA e = fatturapa::GENERA_FATTURA_PA(documento, percorso);
+    EXPECT_TRUE(e.generata) << e.errore.toStdString();
+    QFile xml(percorso);
+    if (!e.generata || !xml.open(QIODevice::ReadOnly))
+        return {};
+    file << QFileInfo(percorso).absoluteFilePath();
+    return leggiFile(xml.readAll());
+}
+
 // The mended cases: summary rows, card and due dates.
 TEST_P(Figure, CasiRiparati)
 {
@@ -600,15 +624,9 @@ TEST_P(Figure, SpeseDelTermineInOgniPercorso)
             EXPECT_NEAR(importi.at(i), rate.at(i), 1e-9) << "rata " << i + 1;
         EXPECT_NEAR(stampaTotali(doc, tipo, cartella.filePath(s("%1_%2.pdf").arg(doc).arg(file.size()))).totale,
                     totale, 0.001);
-        QString percorso;
-        const fatturapa::RisultatoFatturaPA e = fatturapa::GENERA_FATTURA_PA(doc, percorso);
-        ASSERT_TRUE(e.generata) << e.errore.toStdString();
-        QFile xml(percorso);
-        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
-        const FiguraFile ff = leggiFile(xml.readAll());
+        const FiguraFile ff = fileDelDocumento(doc, file);
         EXPECT_NEAR(ff.totale, totale, 0.001);
         EXPECT_NEAR(ff.pagamenti, totale, 0.001);
-        file << QFileInfo(percorso).absoluteFilePath();
     };
     const Riga cento{.prezzo = 100};
 
@@ -702,12 +720,7 @@ TEST_P(Figure, SpeseDelTermineInOgniPercorso)
     verifica(bolla->codice(), 1, 128.1, {64, 64.1}, 5, "cambio tipo nella scheda testata");
 
     // Every file written passes the exchange system's controls.
-    if (!sdi::disponibile())
-        GTEST_SKIP() << "python3 non disponibile: controlli del sistema di interscambio non eseguiti";
-    const QHash<QString, QStringList> errori = sdi::errori(file);
-    for (const QString &f : file)
-        EXPECT_TRUE(errori.value(f).isEmpty()) << f.toStdString() << "\n"
-                                               << errori.value(f).join(s("\n")).toStdString();
+    controllaSdi(file);
 }
 
 // A document whose lines are in lire has its VAT rows in whole units: a line of 103 at 22 %
@@ -775,23 +788,12 @@ TEST_P(Figure, ArrotondamentoRiportatoConIlSegno)
         EXPECT_NEAR(proprio, c.proprio, 1e-9);
         EXPECT_NEAR(documenti::CALCOLA_ARROTONDAMENTO_RIPORTATO(doc, 1, proprio), c.riportato - c.proprio, 1e-9);
         EXPECT_NEAR(sommaScadenze(sc.codice), c.dovuto, 1e-9);
-        QString percorso;
-        const fatturapa::RisultatoFatturaPA r = fatturapa::GENERA_FATTURA_PA(doc, percorso);
-        ASSERT_TRUE(r.generata) << r.errore.toStdString();
-        QFile xml(percorso);
-        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
-        const FiguraFile ff = leggiFile(xml.readAll());
+        const FiguraFile ff = fileDelDocumento(doc, file);
         EXPECT_NEAR(ff.arrotondamento, c.riportato - c.proprio, 0.001);
         EXPECT_NEAR(ff.totale, sc.imponibile + sc.iva + c.riportato - c.proprio, 0.001);
         EXPECT_NEAR(ff.pagamenti, c.dovuto, 0.001);
-        file << QFileInfo(percorso).absoluteFilePath();
     }
-    if (!sdi::disponibile())
-        GTEST_SKIP() << "python3 non disponibile: controlli del sistema di interscambio non eseguiti";
-    const QHash<QString, QStringList> errori = sdi::errori(file);
-    for (const QString &f : file)
-        EXPECT_TRUE(errori.value(f).isEmpty()) << f.toStdString() << "\n"
-                                               << errori.value(f).join(s("\n")).toStdString();
+    controllaSdi(file);
 }
 
 // Generated documents of every kind the money routines meet, saved as the program saves them:
@@ -1120,12 +1122,7 @@ TEST_P(Figure, DocumentiGenerati)
     }
 
     // Every file written passes the exchange system's controls.
-    if (!sdi::disponibile())
-        GTEST_SKIP() << "python3 non disponibile: controlli del sistema di interscambio non eseguiti";
-    const QHash<QString, QStringList> errori = sdi::errori(file);
-    for (const QString &f : file)
-        EXPECT_TRUE(errori.value(f).isEmpty()) << f.toStdString() << "\n"
-                                               << errori.value(f).join(s("\n")).toStdString();
+    controllaSdi(file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, Figure, ::testing::ValuesIn(testdb::availableBackends()),

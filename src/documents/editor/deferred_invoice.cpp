@@ -418,15 +418,7 @@ EsitoCascata FatturaDifferita::cascata()
     EsitoCascata esito;
     const QString genere = m_anagrafica.COD_TIPO;
     const auto passo = [&](const QString &nome, const std::function<void()> &lavoro) {
-        try {
-            lavoro();
-        } catch (const db::DbError &e) {
-            esito.avvisi << QStringLiteral("Il documento è stato salvato, ma %1 non è riuscita: %2")
-                                .arg(nome, e.message());
-        } catch (const std::exception &e) {
-            esito.avvisi << QStringLiteral("Il documento è stato salvato, ma %1 non è riuscita: %2")
-                                .arg(nome, QString::fromUtf8(e.what()));
-        }
+        return ESEGUI_PASSO(esito.avvisi, nome, lavoro);
     };
 
     // Posted once as stored, a customer's card with the date of receipt its due dates count from;

@@ -61,11 +61,6 @@ void eseguiOSalta(db::Database &db, const QString &descrizione, const std::funct
     }
 }
 
-QString messaggioPasso(const QString &passo, const QString &errore)
-{
-    return QStringLiteral("Il documento è stato salvato, ma %1 non è riuscita: %2").arg(passo, errore);
-}
-
 } // namespace
 
 int ADEGUA_PRENOTAZIONE_CONSEGNATA(db::Database &db, int alunno, int articolo, double quantita)
@@ -237,15 +232,7 @@ EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
     const bool resa = editor.testata().RESA;
 
     const auto passo = [&](const QString &nome, const std::function<void()> &lavoro) {
-        try {
-            lavoro();
-            return true;
-        } catch (const db::DbError &e) {
-            esito.avvisi << messaggioPasso(nome, e.message());
-        } catch (const std::exception &e) {
-            esito.avvisi << messaggioPasso(nome, QString::fromUtf8(e.what()));
-        }
-        return false;
+        return ESEGUI_PASSO(esito.avvisi, nome, lavoro);
     };
 
     // The accounts: the document posted once as the save stored it, its payment, a supplier's card.
