@@ -38,19 +38,24 @@ QString campo(const char *nome)
 // The card's columns the due-date generator reads: a change of any makes them again.
 const QStringList &lettiDalGeneratore()
 {
-    static const QStringList colonne{
-        QStringLiteral("TOTALE_IMPONIBILE"), QStringLiteral("TOTALE_IVA"),       QStringLiteral("IMPORTO_ARROTONDAMENTO"),
-        QStringLiteral("RA_IMPORTO"),        QStringLiteral("COD_PAGAMENTO"),    QStringLiteral("DATA_MOVIMENTO"),
-        QStringLiteral("RICEVIMENTO_DATA"),  QStringLiteral("ANAGRAFICA"),       QStringLiteral("V_CAUZIONE"),
-        QStringLiteral("V_RESO")};
+    static const QStringList colonne{QStringLiteral("TOTALE_IMPONIBILE"),
+                                     QStringLiteral("TOTALE_IVA"),
+                                     QStringLiteral("IMPORTO_ARROTONDAMENTO"),
+                                     QStringLiteral("RA_IMPORTO"),
+                                     QStringLiteral("COD_PAGAMENTO"),
+                                     QStringLiteral("DATA_MOVIMENTO"),
+                                     QStringLiteral("RICEVIMENTO_DATA"),
+                                     QStringLiteral("ANAGRAFICA"),
+                                     QStringLiteral("V_CAUZIONE"),
+                                     QStringLiteral("V_RESO")};
     return colonne;
 }
 
 bool cambiate(const Scheda &a, const Scheda &b, const QStringList &colonne)
 {
     for (const documenti::ColonnaDocumento<Scheda> &c : colonneScheda())
-        if (colonne.contains(QLatin1String(c.nome)) &&
-            documenti::valoreTipizzato(c.tipo, c.valore(a)) != documenti::valoreTipizzato(c.tipo, c.valore(b)))
+        if (colonne.contains(QLatin1String(c.nome)) && documenti::valoreTipizzato(c.tipo, c.valore(a)) !=
+                                                           documenti::valoreTipizzato(c.tipo, c.valore(b)))
             return true;
     return false;
 }
@@ -172,13 +177,14 @@ SCH_SCHEDARIO SchedaContabile::RECORD_SCHEDA() const
     r.DAREAVERE = scheda.DAREAVERE;
     r.ESPORTA_SDI = scheda.ESPORTA_SDI;
     if (scheda.COD_DOCUMENTO > 0)
-        r.ESIGIBILITAIVA = bound::scalar(archivio(),
-                                         QStringLiteral("SELECT ESIGIBILITAIVA FROM TB_DOCUMENTI_ORDINI WHERE "
-                                                        "COD_DOCUMENTO = ? AND COD_ANAGRAFICA = ?"),
-                                         {scheda.COD_DOCUMENTO, scheda.ANAGRAFICA})
-                               .toString()
-                               .trimmed()
-                               .left(1);
+        r.ESIGIBILITAIVA =
+            bound::scalar(archivio(),
+                          QStringLiteral("SELECT ESIGIBILITAIVA FROM TB_DOCUMENTI_ORDINI WHERE "
+                                         "COD_DOCUMENTO = ? AND COD_ANAGRAFICA = ?"),
+                          {scheda.COD_DOCUMENTO, scheda.ANAGRAFICA})
+                .toString()
+                .trimmed()
+                .left(1);
     return r;
 }
 
@@ -590,9 +596,9 @@ bool SchedaContabile::salvaPA(db::Database &d, int documento)
             QStringLiteral(
                 "INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, CUP, CIG, "
                 "PROGRESSIVO_INVIO, ESIGIBILITAIVA, FORMATOTRASMISSIONE) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            {documento, scheda.ANAGRAFICA,
-             nuovi.value(QStringLiteral("CUP")), nuovi.value(QStringLiteral("CIG")),
-             nuovi.value(QStringLiteral("PROGRESSIVO_INVIO")), nuovi.value(QStringLiteral("ESIGIBILITAIVA")),
+            {documento, scheda.ANAGRAFICA, nuovi.value(QStringLiteral("CUP")),
+             nuovi.value(QStringLiteral("CIG")), nuovi.value(QStringLiteral("PROGRESSIVO_INVIO")),
+             nuovi.value(QStringLiteral("ESIGIBILITAIVA")),
              nuovi.value(QStringLiteral("FORMATOTRASMISSIONE"))});
         m_paLetti = nuovi;
         m_paLetti.insert(QStringLiteral("COD_DOCUMENTO"), documento);
@@ -698,7 +704,8 @@ void SchedaContabile::aggiornaDocumento(db::Database &d)
     if (tipo == 1 || tipo == 4 || tipo == 5) {
         // The card's fields it changed since it read them (a new card: all of them) reach the
         // document; a supplier's card never carries an agent into its documents.
-        const bool cliente = tipoAnagrafica == QLatin1String("C") || anagrafica.COD_TIPO == QLatin1String("C");
+        const bool cliente =
+            tipoAnagrafica == QLatin1String("C") || anagrafica.COD_TIPO == QLatin1String("C");
         const auto cambiato = [&](const QString &colonna) {
             return !m_letta || cambiate(*m_letta, scheda, {colonna});
         };
@@ -714,7 +721,8 @@ void SchedaContabile::aggiornaDocumento(db::Database &d)
             nuova.COD_AGENTE = 0;
         else if (cambiato(QStringLiteral("AGENTE")))
             nuova.COD_AGENTE = scheda.AGENTE;
-        if (IMPOSTAZIONI.FLAG_ARROTONDAMENTO == QLatin1String("S") && cambiato(QStringLiteral("IMPORTO_ARROTONDAMENTO")))
+        if (IMPOSTAZIONI.FLAG_ARROTONDAMENTO == QLatin1String("S") &&
+            cambiato(QStringLiteral("IMPORTO_ARROTONDAMENTO")))
             nuova.IMPORTO_ARROTONDAMENTO = scheda.IMPORTO_ARROTONDAMENTO;
         // The delivery notes of a deferred invoice follow its payment and agent.
         if (tipo == 5) {
@@ -729,7 +737,8 @@ void SchedaContabile::aggiornaDocumento(db::Database &d)
     if (nuova == letta)
         return;
     if (!ddtColonne.isEmpty()) {
-        bound::Rows ddt(d, QStringLiteral("SELECT COD_DOCDDT FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ?"), {codice});
+        bound::Rows ddt(d, QStringLiteral("SELECT COD_DOCDDT FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ?"),
+                        {codice});
         QVector<int> codici;
         while (ddt.next())
             codici << ddt.integer(0);
@@ -872,9 +881,11 @@ void SchedaContabile::APRI_RIFERIMENTI()
     // a card without document has none (its code 0 would be shared by every such card)
     if (codiceDocumento() > 0) {
         db::Database &d = archivio();
-        for (const documenti::TestataDocumento &t : documenti::leggiTestateDiProvenienza(d, codiceDocumento()))
-            riferimenti.append({t, bound::scalar(d, QStringLiteral("SELECT DESCRIZONE FROM TB_TIPIDOC WHERE "
-                                                                   "CODICE = ?"),
+        for (const documenti::TestataDocumento &t :
+             documenti::leggiTestateDiProvenienza(d, codiceDocumento()))
+            riferimenti.append({t, bound::scalar(d,
+                                                 QStringLiteral("SELECT DESCRIZONE FROM TB_TIPIDOC WHERE "
+                                                                "CODICE = ?"),
                                                  {t.COD_TIPO})
                                        .toString()});
     }
@@ -916,8 +927,9 @@ void SchedaContabile::SALVA_RIFERIMENTO(int tipo, const QString &numero, const Q
     if (m_nuovoRiferimento)
         nuova.CODICE = documenti::inserisciTestata(d, nuova);
     else
-        documenti::aggiornaTestata(d, corrente->testata, nuova,
-                                   {QStringLiteral("COD_TIPO"), QStringLiteral("MOVIM_NUM"), QStringLiteral("MOVIM_DATA")});
+        documenti::aggiornaTestata(
+            d, corrente->testata, nuova,
+            {QStringLiteral("COD_TIPO"), QStringLiteral("MOVIM_NUM"), QStringLiteral("MOVIM_DATA")});
     tr.commit();
     const int codice = nuova.CODICE;
     APRI_RIFERIMENTI();
@@ -1216,8 +1228,7 @@ QString SchedaContabile::NOME_PDF_MAIL()
             .toString();
     return IMPOSTAZIONI.DIR_TRASFERIMENTO + QLatin1Char('/') + descrizione + QLatin1Char('_') +
            scheda.DATA_MOVIMENTO.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('_') +
-           scheda.NUM_MOVIMENTO.trimmed() +
-           QStringLiteral(".pdf");
+           scheda.NUM_MOVIMENTO.trimmed() + QStringLiteral(".pdf");
 }
 
 QStringList SchedaContabile::TESTO_MAIL()
@@ -1235,8 +1246,7 @@ QStringList SchedaContabile::TESTO_MAIL()
         tel = ditta.text(1);
     }
     const QString numero = scheda.NUM_MOVIMENTO;
-    const QString data =
-        scheda.DATA_MOVIMENTO.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString data = scheda.DATA_MOVIMENTO.toString(QStringLiteral("dd/MM/yyyy"));
     const bool i1130 = IMPOSTAZIONI.ZUPCOD == 1130;
     return QStringList{QStringLiteral("Spett.le ") + anagrafica.NOMINATIVO,
                        QString(),

@@ -204,7 +204,7 @@ class SchedaContabile : public QObject
     // (types 1, 4 and 5; a deferred invoice's delivery notes first), with the fields typed on the
     // document's own tabs and the term's collection charges.
     void aggiornaDocumento(db::Database &d);
-    std::optional<Scheda> m_letta;                             // the card as read (none: a new card)
+    std::optional<Scheda> m_letta;                               // the card as read (none: a new card)
     std::optional<documenti::TestataDocumento> m_documentoLetto; // its document as read
     bool m_nuova = false;
     bool m_modifica = false;

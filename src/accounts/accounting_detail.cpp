@@ -87,7 +87,8 @@ int GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(const SCH_SCHEDARIO &scheda)
                 db, QStringLiteral("SELECT COD_TIPO FROM TB_DOCUMENTI WHERE CODICE = ?"), {documento});
             INSIEME_IVA insieme;
             RECORD_CALCOLO_RIGA riga;
-            documenti::CALCOLA_RIEPILOGO_IVA_DOCUMENTO(documento, tipo.toInt(), insieme, sconto.toDouble(), riga);
+            documenti::CALCOLA_RIEPILOGO_IVA_DOCUMENTO(documento, tipo.toInt(), insieme, sconto.toDouble(),
+                                                       riga);
             for (int i = 0; i < insieme.size(); ++i) {
                 const RIEPILOGO_IVA &r = insieme.at(i);
                 inserisciDettaglio(db, {{QStringLiteral("CODICE"),

@@ -45,7 +45,8 @@ documenti::EsitoContabile DOPO_SALVATAGGIO(const documenti::Documento &salvato,
     // A delivery note already billed: its invoice is posted again.
     if (!richiesta.nuovo && tipo == documenti::tipo::DDT) {
         const QVariant fattura = bound::scalar(
-            db, QStringLiteral("SELECT MIN(COD_DOCFATTURA) FROM TB_DIFFERITI WHERE COD_DOCDDT = ?"), {codice});
+            db, QStringLiteral("SELECT MIN(COD_DOCFATTURA) FROM TB_DIFFERITI WHERE COD_DOCDDT = ?"),
+            {codice});
         if (!fattura.isNull())
             passo(QStringLiteral("la contabilizzazione della fattura differita"), [&] {
                 Quadrature q;
@@ -71,9 +72,9 @@ documenti::EsitoContabile DOPO_SALVATAGGIO(const documenti::Documento &salvato,
 
     // A new paid document: its payment in the cash book, linked to the card.
     if (richiesta.primaNota && richiesta.nuovo && salvato.testata.PAGATO && esito.scheda > 0) {
-        bound::Rows r(db,
-                      QStringLiteral("SELECT TOTALE_IMPONIBILE, TOTALE_IVA FROM TB_SCHEDARIO WHERE CODICE = ?"),
-                      {esito.scheda});
+        bound::Rows r(
+            db, QStringLiteral("SELECT TOTALE_IMPONIBILE, TOTALE_IVA FROM TB_SCHEDARIO WHERE CODICE = ?"),
+            {esito.scheda});
         RichiestaPrimaNota p;
         p.CODICE_SCHEDA_CONTABILE = esito.scheda;
         p.TABELLA_PROVENIENZA = TABELLA_SCHEDARIO;

@@ -13,7 +13,8 @@ namespace
 
 db::DbError conflittoScheda(int codice)
 {
-    return db::DbError::conflict(QStringLiteral("TB_SCHEDARIO %1").arg(codice), QStringLiteral("schede contabili"));
+    return db::DbError::conflict(QStringLiteral("TB_SCHEDARIO %1").arg(codice),
+                                 QStringLiteral("schede contabili"));
 }
 
 } // namespace
@@ -44,20 +45,20 @@ std::optional<Scheda> leggiScheda(db::Database &db, int codice)
 
 int inserisciScheda(db::Database &db, const Scheda &s)
 {
-    return documenti::inserisciConCodice(db, QStringLiteral("TB_SCHEDARIO"), colonneScheda(), s, &Scheda::CODICE);
+    return documenti::inserisciConCodice(db, QStringLiteral("TB_SCHEDARIO"), colonneScheda(), s,
+                                         &Scheda::CODICE);
 }
 
 void aggiornaScheda(db::Database &db, const Scheda &letta, const Scheda &nuova, const QStringList &colonne)
 {
-    const int scritte =
-        documenti::aggiornaCambiati(db, QStringLiteral("TB_SCHEDARIO"), colonneScheda(),
-                                    QStringLiteral("CODICE = ?"), {letta.CODICE}, letta, nuova, colonne,
-                                    {QStringLiteral("CODICE")});
+    const int scritte = documenti::aggiornaCambiati(db, QStringLiteral("TB_SCHEDARIO"), colonneScheda(),
+                                                    QStringLiteral("CODICE = ?"), {letta.CODICE}, letta,
+                                                    nuova, colonne, {QStringLiteral("CODICE")});
     if (scritte == 0)
         throw conflittoScheda(letta.CODICE);
-    if (scritte < 0 &&
-        bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE CODICE = ?"), {letta.CODICE})
-                .toInt() == 0)
+    if (scritte < 0 && bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE CODICE = ?"),
+                                     {letta.CODICE})
+                               .toInt() == 0)
         throw conflittoScheda(letta.CODICE);
 }
 

@@ -66,6 +66,7 @@ int inserisciScheda(db::Database &db, const Scheda &s);
 // Writes the fields (of colonne; empty: every column) in which nuova differs from letta (the card
 // as read), only where the row still holds letta's values; otherwise throws the conflict and
 // writes nothing. With nothing changed, checks that the card still exists.
-void aggiornaScheda(db::Database &db, const Scheda &letta, const Scheda &nuova, const QStringList &colonne = {});
+void aggiornaScheda(db::Database &db, const Scheda &letta, const Scheda &nuova,
+                    const QStringList &colonne = {});
 
 } // namespace contabilita

@@ -157,7 +157,8 @@ void RegistrazionePrimaNota::SALVA(const std::optional<ValoriPrimaNota> &valori)
     if (m_scheda.esiste)
         v.COD_DITTA = m_scheda.COD_DITTA;
     // A card source takes the entry into its COD_PRIMANOTA with it.
-    const int scheda = richiesta.TABELLA_PROVENIENZA == TABELLA_SCHEDARIO ? richiesta.CODICE_SCHEDA_CONTABILE : 0;
+    const int scheda =
+        richiesta.TABELLA_PROVENIENZA == TABELLA_SCHEDARIO ? richiesta.CODICE_SCHEDA_CONTABILE : 0;
     db::Database &db = archivio();
     db::retryOnDeadlock(db, [&] {
         db::Transaction tr(db);

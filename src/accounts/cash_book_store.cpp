@@ -49,8 +49,9 @@ bool voceDellaScheda(db::Database &db, int voce, int scheda)
     if (voce <= 0)
         return false;
     if (scheda > 0)
-        return bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_MOVIMENTI WHERE CODICE = ? AND "
-                                                "COD_SCHEDARIO = ?"),
+        return bound::scalar(db,
+                             QStringLiteral("SELECT COUNT(*) FROM TB_MOVIMENTI WHERE CODICE = ? AND "
+                                            "COD_SCHEDARIO = ?"),
                              {voce, scheda})
                    .toInt() > 0;
     return bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_MOVIMENTI WHERE CODICE = ?"), {voce})
@@ -60,8 +61,8 @@ bool voceDellaScheda(db::Database &db, int voce, int scheda)
 int inserisciVoce(db::Database &db, const VocePrimaNota &v, int scheda)
 {
     db::Transaction tr(db);
-    const int codice =
-        documenti::inserisciConCodice(db, QStringLiteral("TB_MOVIMENTI"), colonnePrimaNota(), v, &VocePrimaNota::CODICE);
+    const int codice = documenti::inserisciConCodice(db, QStringLiteral("TB_MOVIMENTI"), colonnePrimaNota(),
+                                                     v, &VocePrimaNota::CODICE);
     if (scheda > 0)
         collegaScheda(db, scheda, codice);
     tr.commit();
@@ -71,10 +72,9 @@ int inserisciVoce(db::Database &db, const VocePrimaNota &v, int scheda)
 void aggiornaVoce(db::Database &db, const VocePrimaNota &letta, const VocePrimaNota &nuova, int scheda)
 {
     db::Transaction tr(db);
-    const int scritte =
-        documenti::aggiornaCambiati(db, QStringLiteral("TB_MOVIMENTI"), colonnePrimaNota(),
-                                    QStringLiteral("CODICE = ?"), {letta.CODICE}, letta, nuova, {},
-                                    {QStringLiteral("CODICE")});
+    const int scritte = documenti::aggiornaCambiati(db, QStringLiteral("TB_MOVIMENTI"), colonnePrimaNota(),
+                                                    QStringLiteral("CODICE = ?"), {letta.CODICE}, letta,
+                                                    nuova, {}, {QStringLiteral("CODICE")});
     if (scritte == 0 || (scritte < 0 && !voceDellaScheda(db, letta.CODICE, 0)))
         throw conflittoVoce(letta.CODICE);
     if (scheda > 0)
@@ -89,13 +89,15 @@ bool eliminaVoce(db::Database &db, int voce, int scheda)
     db::Transaction tr(db);
     const int n =
         scheda > 0
-            ? bound::exec(db, QStringLiteral("DELETE FROM TB_MOVIMENTI WHERE CODICE = ? AND COD_SCHEDARIO = ?"),
+            ? bound::exec(db,
+                          QStringLiteral("DELETE FROM TB_MOVIMENTI WHERE CODICE = ? AND COD_SCHEDARIO = ?"),
                           {voce, scheda})
             : bound::exec(db, QStringLiteral("DELETE FROM TB_MOVIMENTI WHERE CODICE = ?"), {voce});
     if (n > 0) {
         bound::exec(db, QStringLiteral("UPDATE TB_SCHEDARIO SET COD_PRIMANOTA = 0 WHERE COD_PRIMANOTA = ?"),
                     {voce});
-        bound::exec(db, QStringLiteral("UPDATE TB_SCADENZIARIO SET COD_PRIMANOTA = 0 WHERE COD_PRIMANOTA = ?"),
+        bound::exec(db,
+                    QStringLiteral("UPDATE TB_SCADENZIARIO SET COD_PRIMANOTA = 0 WHERE COD_PRIMANOTA = ?"),
                     {voce});
     }
     tr.commit();

@@ -57,7 +57,7 @@ TerminePagamento termineDaColonne(const QVariantList &valori);
 struct SchedaCreata {
     QDate dataMovimento;
     QDate ricevimento; // RICEVIMENTO_DATA, when the card was created with one
-    bool pa = false; // the document's FLAG_PA
+    bool pa = false;   // the document's FLAG_PA
     double iva = 0;
     double imponibile = 0;
     double arrotondamento = 0;

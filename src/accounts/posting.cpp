@@ -424,40 +424,41 @@ int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
                                         : codiceDisponibile(r.value(2));
         for (int tentativo = 0;; ++tentativo) {
             try {
-                bound::exec(db,
-                            QStringLiteral(
-                                "INSERT INTO TB_SCHEDARIO (CODICE, PAGATO, COD_DOCUMENTO, TOTALE_IVA, "
-                                "TOTALE_IMPONIBILE, "
-                                "IMPORTO_ARROTONDAMENTO, CLI_FOR, DAREAVERE, COD_BANCA_PRESENTAZIONE, "
-                                "CC_BANCA_PRESENTAZIONE, "
-                                "COD_TIPO, ANAGRAFICA, AGENTE, DESCRIZIONE, DATA_MOVIMENTO, NUM_MOVIMENTO, "
-                                "COD_PAGAMENTO, "
-                                "COD_DITTA, PROTOCOLLO, COD_CENTROCOSTO, V_CAUZIONE, V_RESO, RICEVIMENTO_DATA) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                            {codice,
-                             pagato ? 1 : 0,
-                             t.codice,
-                             tot.iva,
-                             tot.imponibile,
-                             tot.arrotondamento,
-                             cliFor.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(cliFor),
-                             lato == 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(lato),
-                             banca,
-                             contoBanca,
-                             t.tipo,
-                             t.anagrafica,
-                             t.agente,
-                             t.descrizioneTipo + QStringLiteral(" n° ") + t.numero,
-                             bound::day(t.data),
-                             t.numero,
-                             t.pagamento,
-                             t.ditta,
-                             protocollo,
-                             centro,
-                             tot.cauzione,
-                             tot.reso,
-                             RICEVIMENTO_DATA.isValid() ? bound::day(RICEVIMENTO_DATA)
-                                                        : QVariant(QMetaType::fromType<QDateTime>())});
+                bound::exec(
+                    db,
+                    QStringLiteral(
+                        "INSERT INTO TB_SCHEDARIO (CODICE, PAGATO, COD_DOCUMENTO, TOTALE_IVA, "
+                        "TOTALE_IMPONIBILE, "
+                        "IMPORTO_ARROTONDAMENTO, CLI_FOR, DAREAVERE, COD_BANCA_PRESENTAZIONE, "
+                        "CC_BANCA_PRESENTAZIONE, "
+                        "COD_TIPO, ANAGRAFICA, AGENTE, DESCRIZIONE, DATA_MOVIMENTO, NUM_MOVIMENTO, "
+                        "COD_PAGAMENTO, "
+                        "COD_DITTA, PROTOCOLLO, COD_CENTROCOSTO, V_CAUZIONE, V_RESO, RICEVIMENTO_DATA) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {codice,
+                     pagato ? 1 : 0,
+                     t.codice,
+                     tot.iva,
+                     tot.imponibile,
+                     tot.arrotondamento,
+                     cliFor.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(cliFor),
+                     lato == 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(lato),
+                     banca,
+                     contoBanca,
+                     t.tipo,
+                     t.anagrafica,
+                     t.agente,
+                     t.descrizioneTipo + QStringLiteral(" n° ") + t.numero,
+                     bound::day(t.data),
+                     t.numero,
+                     t.pagamento,
+                     t.ditta,
+                     protocollo,
+                     centro,
+                     tot.cauzione,
+                     tot.reso,
+                     RICEVIMENTO_DATA.isValid() ? bound::day(RICEVIMENTO_DATA)
+                                                : QVariant(QMetaType::fromType<QDateTime>())});
                 break;
             } catch (const db::DbError &e) {
                 if (!e.isDuplicateKey() || tentativo >= 20)

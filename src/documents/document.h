@@ -196,8 +196,8 @@ void assegnaColonna(QDate &m, const QVariant &v);
 
 // The column descriptor of member c (kind k) of the row type Riga, for a list built with an X list.
 #define ZUP_COLONNA_TIPIZZATA(Riga, k, c)                                                                    \
-    documenti::ColonnaDocumento<Riga>{#c, #k[0] == 'U' ? 'I' : #k[0],                                        \
-                                      [](const Riga &r) { return documenti::valoreColonna(r.c); },           \
-                                      [](Riga &r, const QVariant &v) { documenti::assegnaColonna(r.c, v); }},
+    documenti::ColonnaDocumento<Riga>{                                                                       \
+        #c, #k[0] == 'U' ? 'I' : #k[0], [](const Riga &r) { return documenti::valoreColonna(r.c); },         \
+        [](Riga &r, const QVariant &v) { documenti::assegnaColonna(r.c, v); }},
 
 } // namespace documenti

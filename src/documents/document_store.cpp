@@ -1,9 +1,9 @@
 #include "documents/document_store.h"
 
 #include "core/data/bound_sql.h"
-#include "documents/typed_rows.h"
 #include "core/records/codes.h"
 #include "documents/model.h"
+#include "documents/typed_rows.h"
 
 #include <algorithm>
 
@@ -60,11 +60,12 @@ std::optional<TestataDocumento> leggiTestata(db::Database &db, int codice)
 QVector<TestataDocumento> leggiTestateDiProvenienza(db::Database &db, int documento)
 {
     QVector<TestataDocumento> testate;
-    bound::Rows r(db,
-                  QStringLiteral("SELECT %1 FROM TB_DOCUMENTI WHERE COD_DOCUMENTO_PROV = ? ORDER BY MOVIM_DATA, "
-                                 "CODICE")
-                      .arg(elencoColonne(colonneTestata())),
-                  {documento});
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT %1 FROM TB_DOCUMENTI WHERE COD_DOCUMENTO_PROV = ? ORDER BY MOVIM_DATA, "
+                       "CODICE")
+            .arg(elencoColonne(colonneTestata())),
+        {documento});
     while (r.next()) {
         TestataDocumento t;
         caricaColonne(t, colonneTestata(), r);

@@ -448,11 +448,12 @@ FigureDocumento CALCOLA_FIGURE_DOCUMENTO(int documento, int tipo, double scontoI
 TermineIncasso leggiTermineIncasso(db::Database &db, int pagamento)
 {
     TermineIncasso t;
-    bound::Rows r(db,
-                  QStringLiteral("SELECT TIPOSCADENZA, FLAG_SP, SP_INCASSO, (SELECT COUNT(*) FROM TB_PAGAGIORNI "
-                                 "WHERE TB_PAGAGIORNI.COD_PAGAMENTO = TB_PAGAMENTI.CODICE), PAGATO FROM "
-                                 "TB_PAGAMENTI WHERE CODICE = ?"),
-                  {pagamento});
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT TIPOSCADENZA, FLAG_SP, SP_INCASSO, (SELECT COUNT(*) FROM TB_PAGAGIORNI "
+                       "WHERE TB_PAGAGIORNI.COD_PAGAMENTO = TB_PAGAMENTI.CODICE), PAGATO FROM "
+                       "TB_PAGAMENTI WHERE CODICE = ?"),
+        {pagamento});
     if (!r.next())
         return t;
     t.tipoScadenza = r.text(0).trimmed().toUpper();
@@ -482,7 +483,8 @@ double SPESE_INCASSO_DA_SALVARE(double inTestata, double termineLetto, double te
     return std::fabs(inTestata - termineLetto) < 0.005 ? termine : inTestata;
 }
 
-double SPESE_INCASSO_DA_SALVARE(db::Database &db, const TestataDocumento *letta, const TestataDocumento &nuova)
+double SPESE_INCASSO_DA_SALVARE(db::Database &db, const TestataDocumento *letta,
+                                const TestataDocumento &nuova)
 {
     // A commission invoice's SP_INCASSO is its withholding's share.
     if (fatturaProvvigioni(nuova.COD_VETTORE, nuova.N_COLLI))

@@ -105,7 +105,7 @@ FigureDocumento CALCOLA_FIGURE_DOCUMENTO(int documento, int tipo, double scontoI
 // A payment term as a document's save takes it (TB_PAGAMENTI with its days): its collection
 // charges and its paid flag.
 struct TermineIncasso {
-    QString tipoScadenza; // TIPOSCADENZA: "DF", "FM" and "RF" make due dates
+    QString tipoScadenza;    // TIPOSCADENZA: "DF", "FM" and "RF" make due dates
     bool senzaSpese = false; // FLAG_SP
     double speseIncasso = 0; // SP_INCASSO, per instalment
     int rate = 0;            // instalment days (TB_PAGAGIORNI rows)
@@ -124,7 +124,8 @@ double SPESE_INCASSO_TERMINE(const TestataDocumento &t, const TermineIncasso &te
 // as read charged under its own term (a new header: 0), else the value typed by hand.
 double SPESE_INCASSO_DA_SALVARE(double inTestata, double termineLetto, double termine);
 // The same read for a header about to be saved: letta is the header as read (none: a new one).
-double SPESE_INCASSO_DA_SALVARE(db::Database &db, const TestataDocumento *letta, const TestataDocumento &nuova);
+double SPESE_INCASSO_DA_SALVARE(db::Database &db, const TestataDocumento *letta,
+                                const TestataDocumento &nuova);
 
 // A card's figures as its due dates spread them.
 struct ImportiScheda {

@@ -8,8 +8,8 @@
 #include "core/data/bound_sql.h"
 #include "core/records/codes.h"
 #include "core/records/loaders_accounts.h"
-#include "core/services/amounts.h"
 #include "core/schema/column_sizes.h"
+#include "core/services/amounts.h"
 #include "documents/document_deletion.h"
 #include "documents/document_store.h"
 #include "documents/figures.h"
@@ -258,7 +258,8 @@ void controllaTesti(const TestataDocumento &t)
     const std::pair<const char *, QString> campi[] = {{"MOVIM_NUM", QStringLiteral("N° documento")},
                                                       {"PAGAMENTO", QStringLiteral("Note sul pagamento")}};
     for (const auto &[colonna, etichetta] : campi) {
-        const int massimo = schema::DIMENSIONE_COLONNA(QStringLiteral("TB_DOCUMENTI"), QLatin1String(colonna));
+        const int massimo =
+            schema::DIMENSIONE_COLONNA(QStringLiteral("TB_DOCUMENTI"), QLatin1String(colonna));
         const QString testo = colonnaTestata(QLatin1String(colonna))->valore(t).toString();
         if (massimo > 0 && testo.size() > massimo)
             throw db::DbError::invalidValue(

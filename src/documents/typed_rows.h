@@ -74,13 +74,14 @@ QString condizioneLetta(const ColonnaDocumento<Riga> &c, const Riga &letta, QVar
 // values for them. Returns the rows written; -1 when no field differs (nothing run).
 template <typename Riga>
 int aggiornaCambiati(db::Database &db, const QString &tabella, const QVector<ColonnaDocumento<Riga>> &colonne,
-                     const QString &dove, const QVariantList &valoriDove, const Riga &letta, const Riga &nuova,
-                     const QStringList &nomi = {}, const QStringList &chiavi = {})
+                     const QString &dove, const QVariantList &valoriDove, const Riga &letta,
+                     const Riga &nuova, const QStringList &nomi = {}, const QStringList &chiavi = {})
 {
     QStringList set, condizioni;
     QVariantList valoriSet, valoriLetti;
     for (const ColonnaDocumento<Riga> *c : colonneScelte(colonne, nomi)) {
-        if (chiavi.contains(QLatin1String(c->nome), Qt::CaseInsensitive) || stessoValoreColonna(*c, letta, nuova))
+        if (chiavi.contains(QLatin1String(c->nome), Qt::CaseInsensitive) ||
+            stessoValoreColonna(*c, letta, nuova))
             continue;
         set << QLatin1String(c->nome) + QStringLiteral(" = ?");
         valoriSet << c->valore(nuova);
@@ -88,18 +89,18 @@ int aggiornaCambiati(db::Database &db, const QString &tabella, const QVector<Col
     }
     if (set.isEmpty())
         return -1;
-    return bound::exec(db,
-                       QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4")
-                           .arg(tabella, set.join(QStringLiteral(", ")), dove,
-                                condizioni.join(QStringLiteral(" AND "))),
-                       valoriSet + valoriDove + valoriLetti);
+    return bound::exec(
+        db,
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4")
+            .arg(tabella, set.join(QStringLiteral(", ")), dove, condizioni.join(QStringLiteral(" AND "))),
+        valoriSet + valoriDove + valoriLetti);
 }
 
 // Inserts the row with every column of the list (an empty member as the archive's Null where the
 // member says so).
 template <typename Riga>
-void inserisciTipizzata(db::Database &db, const QString &tabella, const QVector<ColonnaDocumento<Riga>> &colonne,
-                        const Riga &r)
+void inserisciTipizzata(db::Database &db, const QString &tabella,
+                        const QVector<ColonnaDocumento<Riga>> &colonne, const Riga &r)
 {
     QStringList nomi, segni;
     QVariantList valori;
@@ -118,8 +119,8 @@ void inserisciTipizzata(db::Database &db, const QString &tabella, const QVector<
 // tabella), taking the next code when another workstation wrote that one meanwhile, each try in a
 // savepoint of the caller's transaction. Returns the code written.
 template <typename Riga>
-int inserisciConCodice(db::Database &db, const QString &tabella, const QVector<ColonnaDocumento<Riga>> &colonne,
-                       Riga r, int Riga::*codice)
+int inserisciConCodice(db::Database &db, const QString &tabella,
+                       const QVector<ColonnaDocumento<Riga>> &colonne, Riga r, int Riga::*codice)
 {
     if (r.*codice <= 0)
         r.*codice = GENERA_CODICE(tabella);

@@ -172,7 +172,10 @@ TEST_P(PrimaNota, RegistroPagamentiDuePostazioni)
         std::abs(
             a.Q_PAGAMENTI.FieldByName(s("DATA_PAGAMENTO")).AsDateTime().secsTo(QDateTime::currentDateTime())),
         5);
-    salvaCon(a, [&](auto &v) { v.IMPORTO = 100.0; v.N_ASSEGNO = s("A1"); });
+    salvaCon(a, [&](auto &v) {
+        v.IMPORTO = 100.0;
+        v.N_ASSEGNO = s("A1");
+    });
     b.NUOVA();
     salvaCon(b, [&](auto &v) { v.IMPORTO = 200.0; });
     EXPECT_DOUBLE_EQ(numero(s("SELECT SUM(IMPORTO) FROM TB_SCHEDARIO_PAGAMENTO WHERE CODICE_COLLEGATO = ? "
@@ -265,7 +268,10 @@ TEST_P(PrimaNota, DuePostazioniSuScadenzaERegistrazione)
     const double importo = scadenza("IMPORTO").toDouble();
     salvaCon(a, [&](auto &v) { v.NOTA = s("da A"); });
     try {
-        salvaCon(b, [&](auto &v) { v.IMPORTO = 400.0; v.STATO = true; });
+        salvaCon(b, [&](auto &v) {
+            v.IMPORTO = 400.0;
+            v.STATO = true;
+        });
         ADD_FAILURE() << "B saved over a due date it did not see";
     } catch (const db::DbError &e) {
         EXPECT_TRUE(e.isConflict());
@@ -313,7 +319,10 @@ TEST_P(PrimaNota, ScadenzaAggiuntaAMano)
     sc.CARICA_SCADENZE();
     sc.NUOVA();
     EXPECT_EQ(sc.Q_SCADENZE.FieldByName(s("ORDINE")).AsInteger(), 41); // the whole table's next
-    salvaCon(sc, [&](auto &v) { v.DM_SCADENZA = QDate(2025, 6, 30); v.IMPORTO = 10.0; });
+    salvaCon(sc, [&](auto &v) {
+        v.DM_SCADENZA = QDate(2025, 6, 30);
+        v.IMPORTO = 10.0;
+    });
     EXPECT_EQ(registrazioni(), 0);
     bound::Rows r(
         d(),

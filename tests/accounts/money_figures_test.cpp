@@ -134,7 +134,8 @@ class Figure : public Archivio
         db::Database::setStatementHook([this](db::Database &, const QString &sql) {
             const QString t = sql.simplified().toUpper();
             if (t.startsWith(QLatin1String("INSERT INTO TB_SCHEDARIO")) ||
-                (t.startsWith(QLatin1String("UPDATE TB_SCHEDARIO")) && t.contains(QLatin1String("TOTALE_IMPONIBILE"))))
+                (t.startsWith(QLatin1String("UPDATE TB_SCHEDARIO")) &&
+                 t.contains(QLatin1String("TOTALE_IMPONIBILE"))))
                 ++scrittureScheda;
         });
     }
@@ -563,12 +564,18 @@ TEST_P(Figure, SpeseDIncassoDelTermine)
         int vettore;
         double spese;
     } casi[] = {
-        {"due rate", 1, 1, 1, 0, 5},           {"tre rate", 1, 2, 1, 0, 6},
-        {"senza spese", 1, 3, 1, 0, 0},        {"senza scadenze", 1, 4, 1, 0, 0},
-        {"senza giorni", 1, 5, 1, 0, 0},       {"senza termine", 1, 0, 1, 0, 0},
-        {"nota di credito", 4, 1, 1, 0, 0},    {"differita", 5, 1, 1, 0, 5},
-        {"senza anagrafica", 1, 1, 0, 0, 0},   {"fattura provvigioni", 1, 1, 1, 1000, 0},
-        {"ddt", 3, 1, 1, 0, 0},                {"parcella", 91, 2, 1, 0, 6},
+        {"due rate", 1, 1, 1, 0, 5},
+        {"tre rate", 1, 2, 1, 0, 6},
+        {"senza spese", 1, 3, 1, 0, 0},
+        {"senza scadenze", 1, 4, 1, 0, 0},
+        {"senza giorni", 1, 5, 1, 0, 0},
+        {"senza termine", 1, 0, 1, 0, 0},
+        {"nota di credito", 4, 1, 1, 0, 0},
+        {"differita", 5, 1, 1, 0, 5},
+        {"senza anagrafica", 1, 1, 0, 0, 0},
+        {"fattura provvigioni", 1, 1, 1, 1000, 0},
+        {"ddt", 3, 1, 1, 0, 0},
+        {"parcella", 91, 2, 1, 0, 6},
     };
     for (const auto &c : casi) {
         documenti::TestataDocumento t;
@@ -590,7 +597,8 @@ TEST_P(Figure, SpeseDIncassoDelTermine)
                    {"nuovo documento", 0, 0, 5, 5},
                    {"a mano su un documento nuovo", 7, 0, 5, 7}};
     for (const auto &c : salvate)
-        EXPECT_NEAR(documenti::SPESE_INCASSO_DA_SALVARE(c.inTestata, c.termineLetto, c.termine), c.attese, 1e-9)
+        EXPECT_NEAR(documenti::SPESE_INCASSO_DA_SALVARE(c.inTestata, c.termineLetto, c.termine), c.attese,
+                    1e-9)
             << c.caso;
 }
 
@@ -622,8 +630,9 @@ TEST_P(Figure, SpeseDelTermineInOgniPercorso)
         ASSERT_EQ(importi.size(), rate.size());
         for (int i = 0; i < rate.size(); ++i)
             EXPECT_NEAR(importi.at(i), rate.at(i), 1e-9) << "rata " << i + 1;
-        EXPECT_NEAR(stampaTotali(doc, tipo, cartella.filePath(s("%1_%2.pdf").arg(doc).arg(file.size()))).totale,
-                    totale, 0.001);
+        EXPECT_NEAR(
+            stampaTotali(doc, tipo, cartella.filePath(s("%1_%2.pdf").arg(doc).arg(file.size()))).totale,
+            totale, 0.001);
         const FiguraFile ff = fileDelDocumento(doc, file);
         EXPECT_NEAR(ff.totale, totale, 0.001);
         EXPECT_NEAR(ff.pagamenti, totale, 0.001);
@@ -703,7 +712,8 @@ TEST_P(Figure, SpeseDelTermineInOgniPercorso)
     bolla->testata().COD_PAGAMENTO = 1;
     bolla->righe = {rigaGriglia(cento)};
     salvaNellEditor(*bolla);
-    EXPECT_NEAR(numero(s("SELECT SP_INCASSO FROM TB_DOCUMENTI WHERE CODICE = ?"), {bolla->codice()}), 0, 1e-9);
+    EXPECT_NEAR(numero(s("SELECT SP_INCASSO FROM TB_DOCUMENTI WHERE CODICE = ?"), {bolla->codice()}), 0,
+                1e-9);
     {
         TFRM_SCHEDA_005 f;
         f.CODICE_DOCUMENTO = bolla->codice();
@@ -755,14 +765,14 @@ TEST_P(Figure, ArrotondamentoRiportatoConIlSegno)
     pagamento(1, s("DF"), {30});
     const struct {
         const char *caso;
-        double prezzo;   // at 22 %
+        double prezzo;    // at 22 %
         double riportato; // the party's previous card
         double proprio;   // this card's own rounding
         double dovuto;
     } casi[] = {
-        {"riportato negativo", 10.31, -0.42, 0.16, 12},  // 12,58 − 0,42 = 12,16
-        {"totale intero", 9.30, 0.65, 0, 12},            // 11,35 + 0,65 = 12,00
-        {"riportato positivo", 10.31, 0.30, 0.88, 12},   // 12,58 + 0,30 = 12,88
+        {"riportato negativo", 10.31, -0.42, 0.16, 12}, // 12,58 − 0,42 = 12,16
+        {"totale intero", 9.30, 0.65, 0, 12},           // 11,35 + 0,65 = 12,00
+        {"riportato positivo", 10.31, 0.30, 0.88, 12},  // 12,58 + 0,30 = 12,88
     };
     QStringList file;
     int anagrafica = 10;
@@ -774,7 +784,8 @@ TEST_P(Figure, ArrotondamentoRiportatoConIlSegno)
                  "FISC_NCIV, CAP, FISC_LOCALITA, FISC_PROV) VALUES (?, 'C', 'VERDI', 1, 'RSSMRA85T10A562S', "
                  "'Via Verdi', '3', '20121', 'Milano', 'MI')"),
                {anagrafica});
-        esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA, CLI_FOR, DATA_MOVIMENTO, "
+        esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA, CLI_FOR, "
+                 "DATA_MOVIMENTO, "
                  "IMPORTO_ARROTONDAMENTO) VALUES (?, 0, 1, ?, 'C', ?, ?)"),
                {GENERA_CODICE(s("TB_SCHEDARIO")), anagrafica, bound::day(QDate(2024, 12, 31)), c.riportato});
         auto e = editor(anagrafica, 1, QString::number(anagrafica));
@@ -786,7 +797,8 @@ TEST_P(Figure, ArrotondamentoRiportatoConIlSegno)
         const double proprio =
             numero(s("SELECT IMPORTO_ARROTONDAMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {sc.codice});
         EXPECT_NEAR(proprio, c.proprio, 1e-9);
-        EXPECT_NEAR(documenti::CALCOLA_ARROTONDAMENTO_RIPORTATO(doc, 1, proprio), c.riportato - c.proprio, 1e-9);
+        EXPECT_NEAR(documenti::CALCOLA_ARROTONDAMENTO_RIPORTATO(doc, 1, proprio), c.riportato - c.proprio,
+                    1e-9);
         EXPECT_NEAR(sommaScadenze(sc.codice), c.dovuto, 1e-9);
         const FiguraFile ff = fileDelDocumento(doc, file);
         EXPECT_NEAR(ff.arrotondamento, c.riportato - c.proprio, 0.001);
@@ -813,9 +825,10 @@ TEST_P(Figure, DocumentiGenerati)
     esegui(s("UPDATE TB_PAGAMENTI SET FLAG_FCI = 1 WHERE CODICE = 4"));
     pagamento(5, s("DF"), {30, 60}, 2.5);
     pagamento(6, s("FM"), {60}, 3, true); // FLAG_SP: no charges
-    esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FLAG_ARROTONDAMENTO, CF, FISC_VIA, FISC_NCIV, "
-             "CAP, FISC_LOCALITA, FISC_PROV) VALUES (4, 'C', 'NERI', 1, 'RSSMRA85T10A562S', 'Via Verdi', '3', "
-             "'20121', 'Milano', 'MI')"));
+    esegui(s(
+        "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FLAG_ARROTONDAMENTO, CF, FISC_VIA, FISC_NCIV, "
+        "CAP, FISC_LOCALITA, FISC_PROV) VALUES (4, 'C', 'NERI', 1, 'RSSMRA85T10A562S', 'Via Verdi', '3', "
+        "'20121', 'Milano', 'MI')"));
     const int installazioni[] = {1000, 1005, 1009, 1016, 1028, 1029, 1031, 1035,
                                  1048, 1058, 1065, 1101, 1118, 1012, 1076, 1102};
     // Installations whose lines bill quantities the editor's grid does not hold (remaining,
@@ -910,7 +923,8 @@ TEST_P(Figure, DocumentiGenerati)
                                   .arg(tipo);
         // A party that carries roundings: its previous card carried some cents, of either sign.
         const int flagArrotondamento =
-            valore(s("SELECT FLAG_ARROTONDAMENTO FROM TB_ANAGRAFICA WHERE CODICE = ?"), {t.anagrafica}).toInt();
+            valore(s("SELECT FLAG_ARROTONDAMENTO FROM TB_ANAGRAFICA WHERE CODICE = ?"), {t.anagrafica})
+                .toInt();
         const auto riporta = [&](double riportato) {
             esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA, CLI_FOR, "
                      "DATA_MOVIMENTO, IMPORTO_ARROTONDAMENTO) VALUES (?, 0, 1, ?, 'C', ?, ?)"),
@@ -994,7 +1008,7 @@ TEST_P(Figure, DocumentiGenerati)
                 const double totale = video->imponibile + video->iva;
                 const double intero = std::ceil(totale - 1e-9) - totale;
                 riporta(caso(3) == 0 && intero > 0.004 ? ARROTONDA_DECIMALI(2, intero)
-                                                        : double(caso(181) - 90) / 100);
+                                                       : double(caso(181) - 90) / 100);
             }
             salvaNellEditor(*e);
             doc = e->codice();
@@ -1021,7 +1035,8 @@ TEST_P(Figure, DocumentiGenerati)
         EXPECT_NEAR(sc.imponibile, imponibile, 1e-6) << quale.toStdString();
         EXPECT_NEAR(sc.iva, iva, 1e-6) << quale.toStdString();
         if (video) {
-            EXPECT_NEAR(video->imponibile, sc.imponibile, 1e-6) << quale.toStdString() << ": imponibile a video";
+            EXPECT_NEAR(video->imponibile, sc.imponibile, 1e-6)
+                << quale.toStdString() << ": imponibile a video";
             EXPECT_NEAR(video->iva, sc.iva, 1e-6) << quale.toStdString() << ": IVA a video";
         }
         if (tipo != 4)
@@ -1083,11 +1098,12 @@ TEST_P(Figure, DocumentiGenerati)
                     << percorso.toStdString();
             }
             if (flagArrotondamento == 1) {
-                const double proprio =
-                    numero(s("SELECT IMPORTO_ARROTONDAMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {sc.codice});
-                EXPECT_NEAR(ff.arrotondamento,
-                            ARROTONDA_DECIMALI(2, documenti::CALCOLA_ARROTONDAMENTO_RIPORTATO(doc, 1, proprio)),
-                            0.001)
+                const double proprio = numero(
+                    s("SELECT IMPORTO_ARROTONDAMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {sc.codice});
+                EXPECT_NEAR(
+                    ff.arrotondamento,
+                    ARROTONDA_DECIMALI(2, documenti::CALCOLA_ARROTONDAMENTO_RIPORTATO(doc, 1, proprio)),
+                    0.001)
                     << quale.toStdString() << " " << percorso.toStdString();
             }
             EXPECT_NEAR(ff.totale, sc.imponibile + sc.iva + ff.arrotondamento, 0.001)

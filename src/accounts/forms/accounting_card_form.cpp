@@ -19,6 +19,7 @@
 #include "core/services/siblings.h"
 #include "core/ui/combo_loaders.h"
 #include "core/ui/decimal_fields.h"
+#include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
 #include "documents/computations.h"
 #include "documents/forms/delivery_links_form.h"
@@ -29,7 +30,6 @@
 #include "documents/printing.h"
 #include "masterdata/forms/account_note.h"
 #include "masterdata/forms/account_search.h"
-#include "core/ui/grid_model.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -811,7 +811,8 @@ void TFRM_SCHEDA_003::mostraScheda()
         mostraCampo(m_sconto, t.SCONTO_INCONDIZIONATO, 0, 2);
         mostraCampo(m_trasporto, t.SP_TRASPORTO, 2, 2);
         m_trasportoIva->setChecked(t.SP_TRASPORTO_IVA);
-        m_trasportoIva->setText(QStringLiteral("Iva ") + contabilita::DESCRIZIONE_IVA(t.COD_IVA_SP_TRASPORTO) +
+        m_trasportoIva->setText(QStringLiteral("Iva ") +
+                                contabilita::DESCRIZIONE_IVA(t.COD_IVA_SP_TRASPORTO) +
                                 QStringLiteral(" inclusa nelle spese di trasporto ."));
         m_causale->setText(t.CAUS_TRASP);
         m_colli->setText(t.N_COLLI == 0 ? QString() : QString::number(t.N_COLLI));
@@ -978,7 +979,8 @@ void TFRM_SCHEDA_003::leggiScheda()
     m.NOTA = m_nota->toPlainText();
     m.RA_IMPORTO = leggiCampo(m_ritenuta, 0);
     m.RA_PERC = leggiCampo(m_ritenutaPerc, 0);
-    m.COD_PAGAMENTO = m_pagamento->currentText().isEmpty() ? 0 : m_pagamento->currentData(RUOLO_CODICE).toInt();
+    m.COD_PAGAMENTO =
+        m_pagamento->currentText().isEmpty() ? 0 : m_pagamento->currentData(RUOLO_CODICE).toInt();
     if (!m_banca->currentText().isEmpty()) {
         m.COD_BANCA_PRESENTAZIONE = m_banca->currentData(RUOLO_CODICE).toInt();
         const QString conto = contabilita::CONTO_DA_IBAN(m_banca->currentText());

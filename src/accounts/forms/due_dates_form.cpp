@@ -148,8 +148,9 @@ void TFRM_SCHEDA_004::SalvaClick()
     valori.IMPORTO = leggiCampo(ui->E_IMPORTO, 0);
     valori.STATO = ui->CK_STATO->isChecked();
     valori.FLAG_PRESENTATO = ui->CK_FLAG_PRESENTATO->isChecked();
-    valori.COD_TIPOSCADENZA =
-        ui->CB_TIPOSCADENZA->currentText().isEmpty() ? 0 : ui->CB_TIPOSCADENZA->currentData(RUOLO_CODICE).toInt();
+    valori.COD_TIPOSCADENZA = ui->CB_TIPOSCADENZA->currentText().isEmpty()
+                                  ? 0
+                                  : ui->CB_TIPOSCADENZA->currentData(RUOLO_CODICE).toInt();
     valori.NOTA = ui->E_NOTA->text();
     m_scadenze.SALVA(valori);
     mostraGriglia();

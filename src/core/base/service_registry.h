@@ -27,7 +27,7 @@ namespace documenti
 struct Documento;
 struct RichiestaContabile;
 struct EsitoContabile;
-}
+} // namespace documenti
 namespace report
 {
 class Report;

@@ -852,7 +852,8 @@ TotaliVideo EditorDocumento::CALCOLA_TOTALI_VIDEO(int articolo, double quantita)
         }
         if (!m_codici)
             m_codici.emplace(m_db);
-        const FigureDocumento f = CALCOLA_FIGURE_DOCUMENTO(d, *m_contorno, *m_codici, RigheFigure::DelDocumento);
+        const FigureDocumento f =
+            CALCOLA_FIGURE_DOCUMENTO(d, *m_contorno, *m_codici, RigheFigure::DelDocumento);
         t.imponibile = f.schedaImponibile();
         t.iva = f.schedaIva();
     }

@@ -288,7 +288,8 @@ class EditorDocumento
     const TermineIncasso &termine(int pagamento);
     // The charges the save stores in the header (the terms as read for the screen).
     double speseIncasso();
-    RigaDocumento rigaDaGriglia(const RigaGriglia &g, const RigaDocumento *letta, const QString &tipoRiga) const;
+    RigaDocumento rigaDaGriglia(const RigaGriglia &g, const RigaDocumento *letta,
+                                const QString &tipoRiga) const;
     void nuovaTestata();
     void scriviTestata();
     QVector<RigaDocumento> scriviRighe(int codice);

@@ -18,7 +18,6 @@
 #include "ui_deferred_invoice_form.h"
 
 #include <QCheckBox>
-#include <cmath>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -27,6 +26,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
+#include <cmath>
 
 using documenti::DdtScelto;
 
