@@ -9,8 +9,10 @@
 #include "accounts/accounting_card.h"
 #include "accounts/due_dates.h"
 #include "accounts/editor_services.h"
+#include "accounts/maintenance_services.h"
 #include "accounts/money_fixture.h"
 #include "accounts/posting.h"
+#include "core/admin/archive_maintenance.h"
 #include "core/records/codes.h"
 #include "core/services/amounts.h"
 #include "documents/computations.h"
@@ -687,6 +689,14 @@ TEST_P(Figure, SpeseDelTermineInOgniPercorso)
     db::Database::setStatementHook(nullptr);
     EXPECT_EQ(scrittureScheda, 1);
     verifica(interrotta->codice(), 1, 128.1, {64, 64.1}, 5, "completata all'avvio");
+
+    // The maintenance tool posts again a document whose card was deleted.
+    INSTALLA_QUADRATURA_MANUTENZIONE();
+    const int persa = scheda(interrotta->codice()).codice;
+    esegui(s("DELETE FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {persa});
+    esegui(s("DELETE FROM TB_SCHEDARIO WHERE CODICE = ?"), {persa});
+    EXPECT_EQ(SistemazioneArchivi().RICONTABILIZZA_DOCUMENTI(), 1);
+    verifica(interrotta->codice(), 1, 128.1, {64, 64.1}, 5, "manutenzione");
 
     // A deferred invoice's save over a delivery note of 100,00.
     Testata n;
