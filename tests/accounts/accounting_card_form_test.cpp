@@ -18,9 +18,8 @@
 #include "support/test_main_forms.h"
 
 #include <QApplication>
-#include <QTableView>
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QFrame>
@@ -30,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>

@@ -942,6 +942,19 @@ TEST_P(Figure, DocumentiGenerati)
                     riportato});
         };
 
+        // The term, the costs and the header's VAT code a window lets the user set.
+        const auto costi = [&](documenti::TestataDocumento &h) {
+            h.COD_PAGAMENTO = t.pagamento;
+            h.SP_INCASSO = t.incasso;
+            h.SCONTO_INCONDIZIONATO = t.sconto;
+            h.SP_VARIE = t.varie;
+            h.SP_VARIE_DESCR = t.varieDescrizione;
+            h.FLAG_01 = t.flag01;
+            h.FLAG_01_VALORE = t.flag01Valore;
+            h.FLAG_02 = t.flag02;
+            h.FLAG_02_VALORE = t.flag02Valore;
+            h.CODICE_IVA = t.codiceIva;
+        };
         int doc = 0;
         std::optional<documenti::TotaliVideo> video;
         if (tipo == 5) {
@@ -960,19 +973,11 @@ TEST_P(Figure, DocumentiGenerati)
             documenti::FatturaDifferita f(d(), t.anagrafica);
             f.tipo = 5;
             EXPECT_TRUE(f.APRI_FATTURA_DIFFERITA()) << quale.toStdString();
-            documenti::TestataDocumento &h = f.testata();
-            h.COD_PAGAMENTO = t.pagamento;
-            if (incassoAMano)
-                h.SP_INCASSO = t.incasso;
-            h.SCONTO_INCONDIZIONATO = t.sconto;
-            h.SP_VARIE = t.varie;
-            h.SP_VARIE_DESCR = t.varieDescrizione;
-            h.FLAG_01 = t.flag01;
-            h.FLAG_01_VALORE = t.flag01Valore;
-            h.FLAG_02 = t.flag02;
-            h.FLAG_02_VALORE = t.flag02Valore;
-            h.CODICE_IVA = t.codiceIva;
-            h.COD_IVA_SP_INCASSO = 1;
+            const double proposte = f.testata().SP_INCASSO;
+            costi(f.testata());
+            if (!incassoAMano)
+                f.testata().SP_INCASSO = proposte; // left as the window proposed it
+            f.testata().COD_IVA_SP_INCASSO = 1;
             f.CARICA_DDT_SELEZIONATI(note);
             const documenti::EsitoFatturaDifferita e = f.salva();
             ASSERT_TRUE(e.salvato) << quale.toStdString() << ": " << e.messaggio.toStdString();
@@ -994,20 +999,11 @@ TEST_P(Figure, DocumentiGenerati)
             } else {
                 e = editor(t.anagrafica, tipo, t.numero);
                 documenti::TestataDocumento &h = e->testata();
-                h.COD_PAGAMENTO = t.pagamento;
+                costi(h);
                 h.IVA_ICLESC = t.ivaInclusa;
-                h.SCONTO_INCONDIZIONATO = t.sconto;
                 h.SP_TRASPORTO = t.trasporto;
                 h.SP_TRASPORTO_IVA = t.trasportoIvato;
                 h.COD_IVA_SP_TRASPORTO = t.ivaTrasporto;
-                h.SP_INCASSO = t.incasso;
-                h.SP_VARIE = t.varie;
-                h.SP_VARIE_DESCR = t.varieDescrizione;
-                h.FLAG_01 = t.flag01;
-                h.FLAG_01_VALORE = t.flag01Valore;
-                h.FLAG_02 = t.flag02;
-                h.FLAG_02_VALORE = t.flag02Valore;
-                h.CODICE_IVA = t.codiceIva;
                 e->scontiSulPrezzoFinito = caso(8) == 0;
                 for (const Riga &r : righe(false))
                     e->righe << rigaGriglia(r, lire ? 2 : 1);
