@@ -28,6 +28,7 @@
 // ZUP_BENCH_LAVORI, when set, names the jobs to run (a text holding their names).
 // p50 of each job and floor, their ratio and the growth (grown p50 over small p50) are printed.
 
+#include "accounts/cash_book.h"
 #include "accounts/editor_services.h"
 #include "accounts/payments_register.h"
 #include "accounts/posting.h"
@@ -613,7 +614,8 @@ int main(int argc, char **argv)
         std::printf("    %s\n", testo);
     db::Database::setStatementHook([](db::Database &, const QString &) { ++istruzioni; });
     INSTALLA_SERVIZI_CASCATA();
-    SERVIZI().registraPagamento = nullptr; // no window
+    // no window: the cash-book entry of a paid invoice is not saved
+    SERVIZI().confermaPrimaNota = [](const contabilita::RichiestaPrimaNota &) { return 0; };
     for (const bool grande : {false, true})
         perOgniBackend([grande](Archivio &a) { misura(a, grande); });
     return 0;

@@ -1,11 +1,12 @@
 // Saving a new 50-line customer invoice on a paid term with the editor, on an upgraded SQLite
 // file and, when the ZUP_TEST_MYSQL_* variables are set, on the test MariaDB server: header and
-// lines in their transaction, then the posting (twice, as the save does) with the card and its
-// due dates, once reading the document again by its code and once from the value the save stored;
-// no window, no print-out. Beside it the floor: the same header and 50 lines written by
-// plain prepared inserts in one transaction. p50 and p95 of each are printed, with the statements
-// one save runs and how many of them read the document's header or lines.
+// lines in their transaction, then what the accounts do after it (the posting, once, from the
+// value the save stored, with the card and its due dates); the cash-book window closed without
+// saving, no print-out. Beside it the floor: the same header and 50 lines written by plain
+// prepared inserts in one transaction. p50 and p95 of each are printed, with the statements one
+// save runs and how many of them read the document's header or lines.
 
+#include "accounts/cash_book.h"
 #include "accounts/editor_services.h"
 #include "documents/editor/document_editor.h"
 #include "documents/editor/save_cascade.h"
@@ -35,8 +36,7 @@ struct Salvataggi {
     int letture = 0;    // of which reads of the invoice's header or lines
 };
 struct Esito {
-    Salvataggi perCodice; // posting reads the document again by its code
-    Salvataggi dalValore; // posting takes the value the save stored
+    Salvataggi salvataggi;
     Misura inserimenti;
 };
 
@@ -89,7 +89,8 @@ void esegui(Archivio &a)
         d.sql().commit();
     }
     INSTALLA_SERVIZI_CASCATA();
-    SERVIZI().registraPagamento = nullptr; // no window
+    // no window: the cash-book entry of the paid invoice is not saved
+    SERVIZI().confermaPrimaNota = [](const contabilita::RichiestaPrimaNota &) { return 0; };
     Esito &e = esiti[a.nome];
 
     db::Database::setStatementHook([](db::Database &, const QString &sql) {
@@ -125,11 +126,7 @@ void esegui(Archivio &a)
         }
         m.tempo = percentili(salvataggi);
     };
-    const auto dalValore = SERVIZI().contabilizzaSalvato;
-    SERVIZI().contabilizzaSalvato = nullptr;
-    salva(e.perCodice, 0);
-    SERVIZI().contabilizzaSalvato = dalValore;
-    salva(e.dalValore, kGiri);
+    salva(e.salvataggi, 0);
     db::Database::setStatementHook({});
 
     std::vector<double> inserimenti;
@@ -165,13 +162,11 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     perOgniBackend(esegui);
-    std::printf("\n%-8s %-11s %14s %14s %12s %14s\n", "backend", "posting", "save p50 ms", "save p95 ms",
-                "statements", "document reads");
+    std::printf("\n%-8s %14s %14s %12s %14s\n", "backend", "save p50 ms", "save p95 ms", "statements",
+                "document reads");
     for (auto &[nome, e] : esiti)
-        for (const auto &[modo, m] :
-             {std::pair{"by code", &e.perCodice}, std::pair{"from value", &e.dalValore}})
-            std::printf("%-8s %-11s %14.3f %14.3f %12d %14d\n", qPrintable(nome), modo, m->tempo.p50,
-                        m->tempo.p95, m->istruzioni, m->letture);
+        std::printf("%-8s %14.3f %14.3f %12d %14d\n", qPrintable(nome), e.salvataggi.tempo.p50,
+                    e.salvataggi.tempo.p95, e.salvataggi.istruzioni, e.salvataggi.letture);
     std::printf("\n%-8s %16s %16s\n", "backend", "inserts p50 ms", "inserts p95 ms");
     for (auto &[nome, e] : esiti)
         std::printf("%-8s %16.3f %16.3f\n", qPrintable(nome), e.inserimenti.p50, e.inserimenti.p95);

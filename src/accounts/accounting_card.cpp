@@ -1,5 +1,7 @@
 #include "accounts/accounting_card.h"
 
+#include "accounts/accounting_detail.h"
+#include "accounts/cash_book_store.h"
 #include "accounts/due_dates.h"
 #include "accounts/posting.h"
 #include "core/base/conversions.h"
@@ -15,6 +17,7 @@
 #include "core/services/barcodes.h"
 #include "documents/computations.h"
 #include "documents/document_store.h"
+#include "documents/figures.h"
 #include "documents/header_card.h"
 #include "documents/pending_postings.h"
 
@@ -32,19 +35,30 @@ QString campo(const char *nome)
     return QString::fromLatin1(nome);
 }
 
-const char *const kLettiDalGeneratore[] = {
-    "TOTALE_IMPONIBILE", "TOTALE_IVA",     "IMPORTO_ARROTONDAMENTO", "RA_IMPORTO",
-    "COD_PAGAMENTO",     "DATA_MOVIMENTO", "RICEVIMENTO_DATA",       "ANAGRAFICA",
-    "V_CAUZIONE",        "V_RESO"};
+// The card's columns the due-date generator reads: a change of any makes them again.
+const QStringList &lettiDalGeneratore()
+{
+    static const QStringList colonne{QStringLiteral("TOTALE_IMPONIBILE"),
+                                     QStringLiteral("TOTALE_IVA"),
+                                     QStringLiteral("IMPORTO_ARROTONDAMENTO"),
+                                     QStringLiteral("RA_IMPORTO"),
+                                     QStringLiteral("COD_PAGAMENTO"),
+                                     QStringLiteral("DATA_MOVIMENTO"),
+                                     QStringLiteral("RICEVIMENTO_DATA"),
+                                     QStringLiteral("ANAGRAFICA"),
+                                     QStringLiteral("V_CAUZIONE"),
+                                     QStringLiteral("V_RESO")};
+    return colonne;
+}
 
-// The card's fields it writes back into its document, with the document's columns.
-const std::pair<const char *, const char *> kScrittiNelDocumento[] = {
-    {"PAGATO", "PAGATO"},
-    {"NUM_MOVIMENTO", "MOVIM_NUM"},
-    {"DATA_MOVIMENTO", "MOVIM_DATA"},
-    {"COD_PAGAMENTO", "COD_PAGAMENTO"},
-    {"AGENTE", "COD_AGENTE"},
-    {"IMPORTO_ARROTONDAMENTO", "IMPORTO_ARROTONDAMENTO"}};
+bool cambiate(const Scheda &a, const Scheda &b, const QStringList &colonne)
+{
+    for (const documenti::ColonnaDocumento<Scheda> &c : colonneScheda())
+        if (colonne.contains(QLatin1String(c.nome)) && documenti::valoreTipizzato(c.tipo, c.valore(a)) !=
+                                                           documenti::valoreTipizzato(c.tipo, c.valore(b)))
+            return true;
+    return false;
+}
 
 const char *const kColonnePA[] = {"CUP", "CIG", "PROGRESSIVO_INVIO", "ESIGIBILITAIVA", "FORMATOTRASMISSIONE"};
 
@@ -139,80 +153,55 @@ QString CONTO_DA_IBAN(const QString &iban)
 SchedaContabile::SchedaContabile(QObject *parent) : QObject(parent)
 {
     INIZIALIZZA_SCH_ANAGRAFICA(anagrafica);
-    QTBSchedario.SetName(QStringLiteral("QTBSchedario"));
-    QTBSchedario.RequestLive = true;
-    QTBSchedario.OnPostError = nuovoCodiceSeDuplicato(QStringLiteral("TB_SCHEDARIO"));
-    const std::pair<const char *, const char *> etichette[] = {
-        {"DESCRIZIONE", "Descrizione"},
-        {"NUM_MOVIMENTO", "n°"},
-        {"DATA_MOVIMENTO", "del"},
-        {"TOTALE_IMPONIBILE", "Tot. IMPONIBILE"},
-        {"TOTALE_IVA", "Tot. IVA"},
-        {"IMPORTO_ARROTONDAMENTO", "Arrotondamento su questa fattura"},
-        {"NOTA", "Nota"},
-        {"RA_IMPORTO", "Ritenuta d'acconto"},
-        {"RA_PERC", "Ritenuta d'acconto %"},
-        {"PROTOCOLLO", "Protocollo e data di registrazione"},
-        {"CC_BANCA_PRESENTAZIONE", "IBAN - Banca di presentazione"},
-        {"V_CAUZIONE", "Importo Cauzione"},
-        {"V_RESO", "Importo Reso"},
-    };
-    for (const auto &[c, e] : etichette)
-        QTBSchedario.SetFieldLabel(campo(c), QString::fromUtf8(e));
-    Q_DOCUMENTI_PA.SetName(QStringLiteral("Q_DOCUMENTI_PA"));
-    Q_DOCUMENTI_PA.RequestLive = true;
-    Q_DOCUMENTI_PA.OnPostError = nuovoCodiceSeDuplicato(QStringLiteral("TB_DOCUMENTI"));
-    Q_DOCUMENTI_PA.AddCalcField(QStringLiteral("ST_TIPO"));
-    Q_DOCUMENTI_PA.OnCalcFields = [](db::DataSet &ds) {
-        ds.FieldByName(QStringLiteral("ST_TIPO"))
-            .SetValue(bound::scalar(archivio(),
-                                    QStringLiteral("SELECT DESCRIZONE FROM TB_TIPIDOC WHERE CODICE = ?"),
-                                    {ds.FieldByName(QStringLiteral("COD_TIPO")).AsInteger()}));
-    };
-    Q_DOCUMENTI_PA.SetFieldLabel(QStringLiteral("MOVIM_NUM"), QStringLiteral("Numero"));
-    QDocumenti.SetName(QStringLiteral("QDocumenti"));
-    QDocumenti.RequestLive = true;
-    QDocumenti.SetFieldLabel(QStringLiteral("SP_INCASSO"), QStringLiteral("Spese d' incasso"));
-    QDocumenti.SetFieldLabel(QStringLiteral("SP_BOLLI"), QStringLiteral("Spese bolli"));
-    QDocumenti.SetFieldLabel(QStringLiteral("SP_VARIE"), QStringLiteral("Spese varie"));
-    QDocumenti.SetFieldLabel(QStringLiteral("SP_VARIE_DESCR"), QStringLiteral("Spese varie"));
-    QDocumenti.SetFieldLabel(QStringLiteral("SP_TRASPORTO"), QStringLiteral("Spese di trasporto"));
-    QDocumenti.SetFieldLabel(QStringLiteral("CAUS_TRASP"), QStringLiteral("Causale trasporto"));
 }
 
-int SchedaContabile::codiceDocumento()
+SCH_SCHEDARIO SchedaContabile::RECORD_SCHEDA() const
 {
-    if (!QTBSchedario.Active() || (QTBSchedario.IsEmpty() && !IN_MODIFICA()))
-        return 0;
-    return QTBSchedario.FieldByName(campo("COD_DOCUMENTO")).AsInteger();
-}
-
-bool SchedaContabile::IN_MODIFICA() const
-{
-    return QTBSchedario.State() == db::DataSetState::Edit || QTBSchedario.State() == db::DataSetState::Insert;
+    SCH_SCHEDARIO r;
+    r.CODICE = scheda.CODICE;
+    r.TIPO_DOC.CODICE = scheda.COD_TIPO;
+    r.PAGAMENTI.CODICE = scheda.COD_PAGAMENTO;
+    r.COD_DOCUMENTO = scheda.COD_DOCUMENTO;
+    r.ANAGRAFICA = scheda.ANAGRAFICA;
+    r.NUM_MOVIMENTO = scheda.NUM_MOVIMENTO;
+    r.DATA_MOVIMENTO = scheda.DATA_MOVIMENTO.startOfDay();
+    r.RA_PERC = scheda.RA_PERC;
+    r.RA_IMPORTO = scheda.RA_IMPORTO;
+    r.IMPORTO_ARROTONDAMENTO = scheda.IMPORTO_ARROTONDAMENTO;
+    r.TOTALE_IVA = scheda.TOTALE_IVA;
+    r.TOTALE_IMPONIBILE = scheda.TOTALE_IMPONIBILE;
+    r.V_CAUZIONE = scheda.V_CAUZIONE;
+    r.V_RESO = scheda.V_RESO;
+    r.COD_CENTROCOSTO = scheda.COD_CENTROCOSTO;
+    r.CLI_FOR = scheda.CLI_FOR;
+    r.DAREAVERE = scheda.DAREAVERE;
+    r.ESPORTA_SDI = scheda.ESPORTA_SDI;
+    if (scheda.COD_DOCUMENTO > 0)
+        r.ESIGIBILITAIVA =
+            bound::scalar(archivio(),
+                          QStringLiteral("SELECT ESIGIBILITAIVA FROM TB_DOCUMENTI_ORDINI WHERE "
+                                         "COD_DOCUMENTO = ? AND COD_ANAGRAFICA = ?"),
+                          {scheda.COD_DOCUMENTO, scheda.ANAGRAFICA})
+                .toString()
+                .trimmed()
+                .left(1);
+    return r;
 }
 
 void SchedaContabile::apriScheda(int codice)
 {
-    QTBSchedario.Close();
-    QTBSchedario.SQL = {QStringLiteral("SELECT * FROM TB_SCHEDARIO"), QStringLiteral("WHERE CODICE = :C")};
-    QTBSchedario.SetParam(QStringLiteral("C"), codice);
-    QTBSchedario.Open();
-    m_letta.clear();
-    if (!QTBSchedario.IsEmpty()) {
-        for (const char *c : kLettiDalGeneratore)
-            m_letta.insert(campo(c), QTBSchedario.FieldByName(campo(c)).Value());
-        for (const auto &[c, colonna] : kScrittiNelDocumento)
-            m_letta.insert(campo(c), QTBSchedario.FieldByName(campo(c)).Value());
-    }
+    m_nuova = false;
+    m_modifica = false;
+    m_letta = leggiScheda(archivio(), codice);
+    scheda = m_letta ? *m_letta : Scheda();
 }
 
 void SchedaContabile::apriDocumento()
 {
-    QDocumenti.Close();
-    QDocumenti.SQL = {QStringLiteral("SELECT * FROM TB_DOCUMENTI"), QStringLiteral("WHERE CODICE = :D")};
-    QDocumenti.SetParam(QStringLiteral("D"), std::max(codiceDocumento(), 0));
-    QDocumenti.Open();
+    m_documentoLetto.reset();
+    if (codiceDocumento() > 0)
+        m_documentoLetto = documenti::leggiTestata(archivio(), codiceDocumento());
+    documento = m_documentoLetto ? *m_documentoLetto : documenti::TestataDocumento();
 }
 
 void SchedaContabile::caricaAnagrafica(int codice)
@@ -272,12 +261,12 @@ bool SchedaContabile::APRI_SCHEDA_CONTABILE(int codice, bool nuova)
         return false;
     }
     apriScheda(codice);
-    if (QTBSchedario.IsEmpty()) {
+    if (!m_letta) {
         m_codice = 0;
         return false;
     }
     // A document saved again whose posting did not run: completed before its card is shown.
-    if (const int documento = QTBSchedario.FieldByName(campo("COD_DOCUMENTO")).AsInteger();
+    if (const int documento = scheda.COD_DOCUMENTO;
         documento > 0 && documenti::daContabilizzare(archivio(), documento)) {
         try {
             COMPLETA_CONTABILIZZAZIONI(documento);
@@ -287,11 +276,11 @@ bool SchedaContabile::APRI_SCHEDA_CONTABILE(int codice, bool nuova)
         apriScheda(codice);
     }
     m_codice = codice;
-    tipoAnagrafica = QTBSchedario.FieldByName(campo("CLI_FOR")).AsString();
-    caricaAnagrafica(QTBSchedario.FieldByName(campo("ANAGRAFICA")).AsInteger());
+    tipoAnagrafica = scheda.CLI_FOR;
+    caricaAnagrafica(scheda.ANAGRAFICA);
     apriDocumento();
     leggiPA();
-    CODICE_PRIMANOTA = QTBSchedario.FieldByName(campo("COD_PRIMANOTA")).AsInteger();
+    CODICE_PRIMANOTA = scheda.COD_PRIMANOTA;
     return true;
 }
 
@@ -304,10 +293,6 @@ void SchedaContabile::PREPARA_NUOVA_SCHEDA()
 
 void SchedaContabile::NUOVA()
 {
-    if (!QTBSchedario.Active())
-        apriScheda(0);
-    if (IN_MODIFICA())
-        QTBSchedario.Cancel();
     // The party and kind of the caller's fields, else of the card shown now.
     int parte = anagrafica.CODICE;
     QString tipo = tipoAnagrafica;
@@ -320,35 +305,34 @@ void SchedaContabile::NUOVA()
     if (tipo.isEmpty())
         tipo = anagrafica.COD_TIPO;
     tipoAnagrafica = tipo;
-    QTBSchedario.Insert();
-    auto f = [this](const char *nome) { return QTBSchedario.FieldByName(campo(nome)); };
+    m_letta.reset();
+    m_nuova = true;
+    m_modifica = false;
+    Scheda &n = scheda;
+    n = Scheda();
     const QString condizione =
         QStringLiteral("CLI_FOR='%1' AND COD_DITTA=%2")
             .arg(tipo == QLatin1String("F") ? QStringLiteral("F") : QStringLiteral("C"))
             .arg(IMPOSTAZIONI.CODICEDITTA);
     m_protocolloProposto = CALCOLA_PROSSIMO_PROGRESSIVO(QStringLiteral("TB_SCHEDARIO"),
                                                         QStringLiteral("PROTOCOLLO"), condizione);
-    f("PROTOCOLLO").SetAsInteger(m_protocolloProposto);
+    n.PROTOCOLLO = m_protocolloProposto;
     m_codice = GENERA_CODICE(QStringLiteral("TB_SCHEDARIO"));
-    f("CODICE").SetAsInteger(m_codice);
-    f("PAGATO").SetAsBoolean(false);
-    f("ANAGRAFICA").SetAsInteger(parte);
-    f("CLI_FOR").SetAsString(tipo);
-    f("COD_DOCUMENTO").SetAsInteger(0);
-    f("TOTALE_IVA").SetAsFloat(0);
-    f("TOTALE_IMPONIBILE").SetAsFloat(0);
-    f("DAREAVERE").SetAsInteger(tipo == QLatin1String("C") ? 1 : tipo == QLatin1String("F") ? 3 : 0);
-    f("DATA_MOVIMENTO").SetValue(bound::day(QDate::currentDate()));
-    f("COD_DITTA").SetAsInteger(IMPOSTAZIONI.CODICEDITTA);
-    f("COD_PRIMANOTA").SetAsInteger(0);
+    n.CODICE = m_codice;
+    n.PAGATO = false;
+    n.ANAGRAFICA = parte;
+    n.CLI_FOR = tipo;
+    n.COD_DOCUMENTO = 0;
+    n.DAREAVERE = tipo == QLatin1String("C") ? 1 : tipo == QLatin1String("F") ? 3 : 0;
+    n.DATA_MOVIMENTO = QDate::currentDate();
+    n.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
     if (IMPOSTAZIONI.CENTRICOSTO == QLatin1String("S") && !anagrafica.COD_CENTROCOSTO.isEmpty())
-        f("COD_CENTROCOSTO").SetAsString(anagrafica.COD_CENTROCOSTO);
-    f("COD_PAGAMENTO").SetAsInteger(anagrafica.PAGAMENTI.CODICE > 0 ? anagrafica.PAGAMENTI.CODICE : 0);
+        n.COD_CENTROCOSTO = anagrafica.COD_CENTROCOSTO;
+    n.COD_PAGAMENTO = anagrafica.PAGAMENTI.CODICE > 0 ? anagrafica.PAGAMENTI.CODICE : 0;
     if (IMPOSTAZIONI.ZUPCOD == 1110) {
-        f("TOTALE_IMPONIBILE").SetAsFloat(IMPORTO_NUOVA_SCHEDA);
-        f("COD_TIPO").SetAsInteger(31);
-        if (DATA_NUOVA_SCHEDA.isValid())
-            f("RICEVIMENTO_DATA").SetValue(bound::day(DATA_NUOVA_SCHEDA));
+        n.TOTALE_IMPONIBILE = IMPORTO_NUOVA_SCHEDA;
+        n.COD_TIPO = 31;
+        n.RICEVIMENTO_DATA = DATA_NUOVA_SCHEDA;
     }
     CODICE_PRIMANOTA = 0;
     datiPA = DatiPA();
@@ -362,82 +346,73 @@ void SchedaContabile::NUOVA()
 
 void SchedaContabile::MODIFICA()
 {
-    if (!IN_MODIFICA() && QTBSchedario.Active() && !QTBSchedario.IsEmpty())
-        QTBSchedario.Edit();
+    if (m_letta)
+        m_modifica = true;
 }
 
 void SchedaContabile::ANNULLA()
 {
-    if (IN_MODIFICA())
-        QTBSchedario.Cancel();
-    if (QDocumenti.State() == db::DataSetState::Edit || QDocumenti.State() == db::DataSetState::Insert)
-        QDocumenti.Cancel();
+    m_modifica = false;
     datiPAModificati = false;
     agenteModificato = false;
-    if (QTBSchedario.Active() && QTBSchedario.IsEmpty())
+    if (m_nuova) {
+        m_nuova = false;
         m_codice = 0;
+        scheda = Scheda();
+        documento = documenti::TestataDocumento();
+        m_documentoLetto.reset();
+        return;
+    }
+    if (m_letta)
+        scheda = *m_letta;
+    if (m_documentoLetto)
+        documento = *m_documentoLetto;
 }
 
-void SchedaContabile::SALVA(const QVariantMap &valori, const QVariantMap &documento)
+void SchedaContabile::SALVA()
 {
-    if (!IN_MODIFICA())
-        MODIFICA();
-    if (!IN_MODIFICA())
+    if (!CON_SCHEDA())
         return;
-    const bool nuova = QTBSchedario.State() == db::DataSetState::Insert;
-    for (auto it = valori.constBegin(); it != valori.constEnd(); ++it)
-        QTBSchedario.FieldByName(it.key()).SetValue(it.value());
-    // before post
+    const bool nuova = m_nuova;
+    // before the save
     if (!anagrafica.COD_TIPO.isEmpty())
-        QTBSchedario.FieldByName(campo("CLI_FOR")).SetAsString(anagrafica.COD_TIPO);
-    QTBSchedario.FieldByName(campo("COD_DITTA")).SetAsInteger(IMPOSTAZIONI.CODICEDITTA);
-    if (!documento.isEmpty() && QDocumenti.Active() && !QDocumenti.IsEmpty()) {
-        if (QDocumenti.State() == db::DataSetState::Browse)
-            QDocumenti.Edit();
-        for (auto it = documento.constBegin(); it != documento.constEnd(); ++it)
-            QDocumenti.FieldByName(it.key()).SetValue(it.value());
-    }
+        scheda.CLI_FOR = anagrafica.COD_TIPO;
+    scheda.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
     // Totals typed on a supplier's card (the supplier's own invoice) are kept when its document is
     // saved again: the card locks its amounts.
-    if (!nuova && QTBSchedario.FieldByName(campo("CLI_FOR")).AsString() == QLatin1String("F") &&
-        QTBSchedario.FieldByName(campo("COD_DOCUMENTO")).AsInteger() > 0 &&
-        (!stessoValore(m_letta.value(campo("TOTALE_IMPONIBILE")),
-                       QTBSchedario.FieldByName(campo("TOTALE_IMPONIBILE")).Value()) ||
-         !stessoValore(m_letta.value(campo("TOTALE_IVA")),
-                       QTBSchedario.FieldByName(campo("TOTALE_IVA")).Value())))
-        QTBSchedario.FieldByName(campo("BLOCCO_IMPORTI")).SetAsBoolean(true);
-    bool cambiatiImporti = nuova;
-    for (const char *c : kLettiDalGeneratore)
-        if (!stessoValore(m_letta.value(campo(c)), QTBSchedario.FieldByName(campo(c)).Value()))
-            cambiatiImporti = true;
+    if (!nuova && scheda.CLI_FOR == QLatin1String("F") && scheda.COD_DOCUMENTO > 0 &&
+        cambiate(*m_letta, scheda, {QStringLiteral("TOTALE_IMPONIBILE"), QStringLiteral("TOTALE_IVA")}))
+        scheda.BLOCCO_IMPORTI = true;
+    const bool cambiatiImporti = nuova || cambiate(*m_letta, scheda, lettiDalGeneratore());
 
     db::Database &d = archivio();
     std::optional<RichiestaPrimaNota> registra;
-    const auto scrivi = [&] {
-        QTBSchedario.Post();
-        m_codice = QTBSchedario.FieldByName(campo("CODICE")).AsInteger();
+    const Scheda daScrivere = scheda;
+    const auto scrivi = [&](int protocollo) {
+        scheda = daScrivere;
+        if (protocollo > 0)
+            scheda.PROTOCOLLO = protocollo;
+        registra.reset();
+        if (nuova)
+            m_codice = scheda.CODICE = inserisciScheda(d, scheda);
+        else
+            aggiornaScheda(d, *m_letta, scheda);
         dopoSalvataggio(d, cambiatiImporti, registra);
     };
-    const int protocollo = QTBSchedario.FieldByName(campo("PROTOCOLLO")).AsInteger();
     const int prima = m_codice;
     MessaggiDifferiti messaggi; // shown once the save's transaction has ended
     try {
-        if (nuova && protocollo == m_protocolloProposto) {
+        if (nuova && scheda.PROTOCOLLO == m_protocolloProposto) {
             // the protocol proposed is taken again under the numbering lock at the save
             const QString condizione =
                 QStringLiteral("CLI_FOR='%1' AND COD_DITTA=%2")
-                    .arg(QTBSchedario.FieldByName(campo("CLI_FOR")).AsString() == QLatin1String("F")
-                             ? QStringLiteral("F")
-                             : QStringLiteral("C"))
+                    .arg(scheda.CLI_FOR == QLatin1String("F") ? QStringLiteral("F") : QStringLiteral("C"))
                     .arg(IMPOSTAZIONI.CODICEDITTA);
             SCRIVI_CON_PROGRESSIVO(QStringLiteral("TB_SCHEDARIO"), QStringLiteral("PROTOCOLLO"), condizione,
-                                   [&](int numero) {
-                                       QTBSchedario.FieldByName(campo("PROTOCOLLO")).SetAsInteger(numero);
-                                       scrivi();
-                                   });
+                                   scrivi);
         } else {
             db::Transaction tr(d);
-            scrivi();
+            scrivi(0);
             tr.commit();
         }
     } catch (const db::DbError &e) {
@@ -450,40 +425,44 @@ void SchedaContabile::SALVA(const QVariantMap &valori, const QVariantMap &docume
                 if (!m_agenteLetto.isEmpty() && leggiAgente(d, codiceDocumento()))
                     agenteModificato = false;
             }
+        } else {
+            m_codice = prima;
+            scheda = daScrivere;
         }
         throw;
     } catch (...) {
         if (!nuova) {
             apriScheda(prima);
             apriDocumento();
+        } else {
+            m_codice = prima;
+            scheda = daScrivere;
         }
         throw;
     }
     datiPAModificati = false;
     agenteModificato = false;
 
-    // The cash-book window after the commit: no transaction waits on the user.
+    // The cash-book window after the commit: no transaction waits on the user. The entry saved
+    // there is the card's through the cash book's store.
     if (registra) {
         const int entry = ESEGUI_REGISTRAZIONE_PRIMANOTA(*registra);
-        if (entry > 0) {
+        if (entry > 0)
             CODICE_PRIMANOTA = entry;
-            bound::exec(d, QStringLiteral("UPDATE TB_SCHEDARIO SET COD_PRIMANOTA = ? WHERE CODICE = ?"),
-                        {entry, m_codice});
-        }
     }
     apriScheda(m_codice);
-    tipoAnagrafica = QTBSchedario.FieldByName(campo("CLI_FOR")).AsString();
+    tipoAnagrafica = scheda.CLI_FOR;
     apriDocumento();
 }
 
 void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti,
                                       std::optional<RichiestaPrimaNota> &registra)
 {
-    const int scheda = m_codice;
-    const int documento = QTBSchedario.FieldByName(campo("COD_DOCUMENTO")).AsInteger();
-    const QString cliFor = QTBSchedario.FieldByName(campo("CLI_FOR")).AsString();
-    const bool blocco = QTBSchedario.FieldByName(campo("BLOCCO_IMPORTI")).AsBoolean();
-    const bool pagato = QTBSchedario.FieldByName(campo("PAGATO")).AsBoolean();
+    const int codice = m_codice;
+    const int documento = scheda.COD_DOCUMENTO;
+    const QString cliFor = scheda.CLI_FOR;
+    const bool blocco = scheda.BLOCCO_IMPORTI;
+    const bool pagato = scheda.PAGATO;
     const int zupcod = IMPOSTAZIONI.ZUPCOD;
 
     // 1-2: the agent commission and the electronic-invoice data of the document
@@ -504,66 +483,58 @@ void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti,
             bound::exec(d,
                         QStringLiteral("UPDATE TB_SCHEDARIO SET COD_TIPOSCADENZA = 0 WHERE CODICE = ? AND "
                                        "COD_TIPOSCADENZA = 2"),
-                        {scheda});
+                        {codice});
     }
     // 4: a customer's due dates follow the amounts, dates and term the generator reads
     if (cliFor == QLatin1String("C") && !blocco && cambiatiImporti)
-        GENERAZIONE_SCADENZE(QStringLiteral("C"), scheda);
+        GENERAZIONE_SCADENZE(QStringLiteral("C"), codice);
     else if (esigibilitaCambiata)
         scadenzeDopoEsigibilita(documento);
 
     // 5: the single due date and its cash-book entry
     CODICE_PRIMANOTA =
-        intero(d, QStringLiteral("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda});
+        intero(d, QStringLiteral("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {codice});
     if (SCADENZA_UNICA_CON_PRIMANOTA(zupcod)) {
         const int righe =
             intero(d,
                    QStringLiteral("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND "
                                   "COALESCE(FLAG_PRESENTATO, 0) = 0"),
-                   {scheda});
-        const bool registrata =
-            CODICE_PRIMANOTA > 0 &&
-            intero(d,
-                   QStringLiteral("SELECT COUNT(*) FROM TB_MOVIMENTI WHERE CODICE = ? AND COD_SCHEDARIO = ?"),
-                   {CODICE_PRIMANOTA, scheda}) > 0;
-        const int tipo = QTBSchedario.FieldByName(campo("COD_TIPO")).AsInteger();
+                   {codice});
+        const bool registrata = voceDellaScheda(d, CODICE_PRIMANOTA, codice);
         const bool senzaPrimaNota =
             zupcod == 1016 || zupcod == 1068 ||
-            ((zupcod == 1006 || zupcod == 1116 || zupcod == 1119) && tipo == 31 && righe == 1);
+            ((zupcod == 1006 || zupcod == 1116 || zupcod == 1119) && scheda.COD_TIPO == 31 && righe == 1);
         if (righe == 1) {
             bound::exec(d,
                         QStringLiteral("UPDATE TB_SCADENZIARIO SET IMPORTO = ?, STATO = ?, COD_DITTA = ?, "
                                        "TB_COLLEGATO = 'TB_SCHEDARIO', FLAG_PRESENTATO = 0, ORDINE = 1 "
                                        "WHERE COD_DOCUMENTO = ? AND COALESCE(FLAG_PRESENTATO, 0) = 0"),
-                        {importoDovuto(scheda), pagato ? 1 : 0,
-                         QTBSchedario.FieldByName(campo("COD_DITTA")).Value(), scheda});
+                        {importoDovuto(codice), pagato ? 1 : 0, scheda.COD_DITTA, codice});
         }
         if (righe <= 1) {
             if (pagato && !registrata && !senzaPrimaNota) {
                 RichiestaPrimaNota r;
-                r.VERSO = versoDaDareAvere(QTBSchedario.FieldByName(campo("DAREAVERE")).AsInteger());
+                r.VERSO = versoDaDareAvere(scheda.DAREAVERE);
                 r.TABELLA_PROVENIENZA = TABELLA_SCHEDARIO;
                 r.DATA_REGISTRAZIONE = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-                r.IMPORTO_REGISTRAZIONE = QTBSchedario.FieldByName(campo("TOTALE_IMPONIBILE")).AsFloat() +
-                                          QTBSchedario.FieldByName(campo("TOTALE_IVA")).AsFloat();
-                r.CODICE_SCHEDA_CONTABILE = scheda;
+                r.IMPORTO_REGISTRAZIONE = scheda.TOTALE_IMPONIBILE + scheda.TOTALE_IVA;
+                r.CODICE_SCHEDA_CONTABILE = codice;
                 r.CODICE_DOCUMENTO = righe == 1 ? 0 : documento;
                 r.CODICE_REGISTRAZIONE = righe == 1 ? 0 : -1;
                 r.REGISTRAZIONE_PAGATA = righe == 0;
                 registra = r;
             } else if (!pagato && CODICE_PRIMANOTA > 0) {
-                // unpaid: the entry this card names goes, and its pointers with it
-                ELIMINA_REGISTRAZIONE_PRIMANOTA(CODICE_PRIMANOTA, scheda);
-                bound::exec(d, QStringLiteral("UPDATE TB_SCHEDARIO SET COD_PRIMANOTA = 0 WHERE CODICE = ?"),
-                            {scheda});
+                // unpaid: the entry this card names goes, and its pointers with it (a stale
+                // pointer to another card's entry is only cleared)
+                eliminaVoce(d, CODICE_PRIMANOTA, codice);
+                collegaScheda(d, codice, 0);
                 CODICE_PRIMANOTA = 0;
             }
         }
     }
     // 6: the parcel of a shipped customer's document
-    const int tipoScheda = QTBSchedario.FieldByName(campo("COD_TIPO")).AsInteger();
     if ((zupcod == 1061 || zupcod == 1066) && documento > 0 && cliFor == QLatin1String("C") &&
-        (tipoScheda == 31 || tipoScheda == 1)) {
+        (scheda.COD_TIPO == 31 || scheda.COD_TIPO == 1)) {
         const bool esportato =
             intero(d, QStringLiteral("SELECT ESPORTA FROM TB_DOCUMENTI WHERE CODICE = ?"), {documento}) == 1;
         const QVariant primo = bound::scalar(
@@ -579,28 +550,24 @@ void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti,
     // 7
     if (zupcod == 1012 &&
         intero(d, QStringLiteral("SELECT COUNT(*) FROM TB_CONTABILITA_DETTAGLIO WHERE COD_SCHEDARIO = ?"),
-               {scheda}) == 1)
+               {codice}) == 1)
         bound::exec(
             d,
             QStringLiteral("UPDATE TB_CONTABILITA_DETTAGLIO SET COD_PIANOCONTI = ?, IMPORTO_IMPONIBILE = ?, "
                            "IMPORTO_IVA = ?, COD_DITTA = ? WHERE COD_SCHEDARIO = ?"),
-            {QTBSchedario.FieldByName(campo("COD_CENTROCOSTO")).Value(),
-             QTBSchedario.FieldByName(campo("TOTALE_IMPONIBILE")).Value(),
-             QTBSchedario.FieldByName(campo("TOTALE_IVA")).Value(),
-             QTBSchedario.FieldByName(campo("COD_DITTA")).Value(), scheda});
-    // 8
+            {scheda.COD_CENTROCOSTO.isEmpty() ? QVariant(QMetaType::fromType<QString>())
+                                              : QVariant(scheda.COD_CENTROCOSTO),
+             scheda.TOTALE_IMPONIBILE, scheda.TOTALE_IVA, scheda.COD_DITTA, codice});
+    // 8 and 10: the card's fields written back into the document, with the document's own
+    // ("A&pplica")
     if (documento > 0)
-        AGGIORNA_DOCUMENTO();
+        aggiornaDocumento(d);
     // 9
     if (IMPOSTAZIONI.CENTRICOSTO == QLatin1String("S") && OPZIONI_GENERALI.ATTIVAZIONE_CONTABILITA == 1) {
         SCH_SCHEDARIO s;
-        CARICA_SCHEDARIO_DA_DATABASE(scheda, false, s);
-        documenti::GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(s);
+        CARICA_SCHEDARIO_DA_DATABASE(codice, false, s);
+        GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(s);
     }
-    // 10: "A&pplica", the document row
-    if (documento > 0 &&
-        (QDocumenti.State() == db::DataSetState::Edit || QDocumenti.State() == db::DataSetState::Insert))
-        QDocumenti.Post();
 }
 
 bool SchedaContabile::salvaPA(db::Database &d, int documento)
@@ -629,9 +596,9 @@ bool SchedaContabile::salvaPA(db::Database &d, int documento)
             QStringLiteral(
                 "INSERT INTO TB_DOCUMENTI_ORDINI (COD_DOCUMENTO, COD_ANAGRAFICA, CUP, CIG, "
                 "PROGRESSIVO_INVIO, ESIGIBILITAIVA, FORMATOTRASMISSIONE) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            {documento, QTBSchedario.FieldByName(campo("ANAGRAFICA")).Value(),
-             nuovi.value(QStringLiteral("CUP")), nuovi.value(QStringLiteral("CIG")),
-             nuovi.value(QStringLiteral("PROGRESSIVO_INVIO")), nuovi.value(QStringLiteral("ESIGIBILITAIVA")),
+            {documento, scheda.ANAGRAFICA, nuovi.value(QStringLiteral("CUP")),
+             nuovi.value(QStringLiteral("CIG")), nuovi.value(QStringLiteral("PROGRESSIVO_INVIO")),
+             nuovi.value(QStringLiteral("ESIGIBILITAIVA")),
              nuovi.value(QStringLiteral("FORMATOTRASMISSIONE"))});
         m_paLetti = nuovi;
         m_paLetti.insert(QStringLiteral("COD_DOCUMENTO"), documento);
@@ -715,65 +682,79 @@ void SchedaContabile::PREPARA_AGENTE(int agenteCorrente)
 
 void SchedaContabile::AGGIORNA_DOCUMENTO()
 {
-    const int tipo = QTBSchedario.FieldByName(campo("COD_TIPO")).AsInteger();
-    const int documento = QTBSchedario.FieldByName(campo("COD_DOCUMENTO")).AsInteger();
-    if ((tipo != 1 && tipo != 4 && tipo != 5) || documento < 1)
+    if (codiceDocumento() < 1 || !m_documentoLetto)
         return;
     db::Database &d = archivio();
-    db::Transaction tr(d);
-    // The fields the card changed since it read them, written only where the document still holds
-    // what the card read (a new card: what the document holds now).
-    std::optional<documenti::TestataDocumento> stored;
-    if (m_letta.isEmpty())
-        stored = documenti::leggiTestata(d, documento);
-    documenti::TestataDocumento letta = stored ? *stored : documenti::TestataDocumento();
-    letta.CODICE = documento;
-    documenti::TestataDocumento nuova = letta;
-    // a supplier's card never carries an agent into its documents
-    const bool conAgente = tipoAnagrafica == QLatin1String("C") || anagrafica.COD_TIPO == QLatin1String("C");
-    QStringList colonne;
-    for (const auto &[c, nome] : kScrittiNelDocumento) {
-        const QString colonna = QLatin1String(nome);
-        if ((colonna == QLatin1String("COD_AGENTE") && !conAgente) ||
-            (colonna == QLatin1String("IMPORTO_ARROTONDAMENTO") &&
-             IMPOSTAZIONI.FLAG_ARROTONDAMENTO != QLatin1String("S")))
-            continue;
-        const auto *membro = documenti::colonnaTestata(colonna);
-        if (!stored)
-            membro->imposta(letta, m_letta.value(campo(c)));
-        membro->imposta(nuova, QTBSchedario.FieldByName(campo(c)).Value());
-        colonne << colonna;
-    }
-    m_codice = QTBSchedario.FieldByName(campo("CODICE")).AsInteger();
-    if (nuova == letta) {
+    db::retryOnDeadlock(d, [&] {
+        db::Transaction tr(d);
+        aggiornaDocumento(d);
         tr.commit();
+    });
+}
+
+void SchedaContabile::aggiornaDocumento(db::Database &d)
+{
+    const int codice = codiceDocumento();
+    if (codice < 1 || !m_documentoLetto)
         return;
+    const documenti::TestataDocumento &letta = *m_documentoLetto;
+    documenti::TestataDocumento nuova = documento;
+    const int tipo = scheda.COD_TIPO;
+    QStringList ddtColonne;
+    if (tipo == 1 || tipo == 4 || tipo == 5) {
+        // The card's fields it changed since it read them (a new card: all of them) reach the
+        // document; a supplier's card never carries an agent into its documents.
+        const bool cliente =
+            tipoAnagrafica == QLatin1String("C") || anagrafica.COD_TIPO == QLatin1String("C");
+        const auto cambiato = [&](const QString &colonna) {
+            return !m_letta || cambiate(*m_letta, scheda, {colonna});
+        };
+        if (cambiato(QStringLiteral("PAGATO")))
+            nuova.PAGATO = scheda.PAGATO;
+        if (cambiato(QStringLiteral("NUM_MOVIMENTO")))
+            nuova.MOVIM_NUM = scheda.NUM_MOVIMENTO;
+        if (cambiato(QStringLiteral("DATA_MOVIMENTO")))
+            nuova.MOVIM_DATA = scheda.DATA_MOVIMENTO;
+        if (cambiato(QStringLiteral("COD_PAGAMENTO")))
+            nuova.COD_PAGAMENTO = scheda.COD_PAGAMENTO;
+        if (!cliente)
+            nuova.COD_AGENTE = 0;
+        else if (cambiato(QStringLiteral("AGENTE")))
+            nuova.COD_AGENTE = scheda.AGENTE;
+        if (IMPOSTAZIONI.FLAG_ARROTONDAMENTO == QLatin1String("S") &&
+            cambiato(QStringLiteral("IMPORTO_ARROTONDAMENTO")))
+            nuova.IMPORTO_ARROTONDAMENTO = scheda.IMPORTO_ARROTONDAMENTO;
+        // The delivery notes of a deferred invoice follow its payment and agent.
+        if (tipo == 5) {
+            if (nuova.PAGATO != letta.PAGATO)
+                ddtColonne << QStringLiteral("PAGATO");
+            if (nuova.COD_AGENTE != letta.COD_AGENTE)
+                ddtColonne << QStringLiteral("COD_AGENTE");
+        }
     }
-    if (tipo == 5) {
-        // The delivery notes follow the invoice's payment and agent where the card changed them.
-        QStringList ddtColonne;
-        for (const char *c : {"PAGATO", "COD_AGENTE"})
-            if (colonne.contains(QLatin1String(c)) &&
-                documenti::colonnaTestata(QLatin1String(c))->valore(letta) !=
-                    documenti::colonnaTestata(QLatin1String(c))->valore(nuova))
-                ddtColonne << QLatin1String(c);
+    // The term's collection charges follow a change of term (a value typed by hand stays).
+    nuova.SP_INCASSO = documenti::SPESE_INCASSO_DA_SALVARE(d, &letta, nuova);
+    if (nuova == letta)
+        return;
+    if (!ddtColonne.isEmpty()) {
         bound::Rows ddt(d, QStringLiteral("SELECT COD_DOCDDT FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ?"),
-                        {documento});
+                        {codice});
         QVector<int> codici;
         while (ddt.next())
             codici << ddt.integer(0);
-        for (int codice : codici)
-            documenti::scriviCampiTestata(d, codice, nuova, ddtColonne);
+        for (int c : std::as_const(codici))
+            documenti::scriviCampiTestata(d, c, nuova, ddtColonne);
     }
-    documenti::aggiornaTestata(d, letta, nuova, colonne);
-    tr.commit();
+    documenti::aggiornaTestata(d, letta, nuova);
+    m_documentoLetto = nuova;
+    documento = nuova;
 }
 
 int SchedaContabile::RIGENERA_SCADENZE()
 {
     if (m_codice < 1)
         return 0;
-    const int n = GENERAZIONE_SCADENZE(QTBSchedario.FieldByName(campo("CLI_FOR")).AsString(), m_codice);
+    const int n = GENERAZIONE_SCADENZE(scheda.CLI_FOR, m_codice);
     if (n > 0 && !IN_MODIFICA())
         apriScheda(m_codice);
     return n;
@@ -784,32 +765,32 @@ void SchedaContabile::RIGENERA_TOTALI()
     const int documento = codiceDocumento();
     if (documento < 1)
         return;
-    const int tipo = QTBSchedario.FieldByName(campo("COD_TIPO")).AsInteger();
     Quadrature q;
     q.DOCUMENTO_ESISTENTE = true;
     q.ANAGRAFICA_DOCUMENTO = anagrafica;
     q.CODICE_DOCUMENTO = documento;
-    q.QUADRA_DOCUMENTO(tipo);
+    q.QUADRA_DOCUMENTO(scheda.COD_TIPO);
     ANNULLA();
     apriScheda(m_codice);
     if (OPZIONI_GENERALI.ATTIVAZIONE_CONTABILITA == 1) {
         SCH_SCHEDARIO s;
         CARICA_SCHEDARIO_DA_DATABASE(m_codice, false, s);
-        documenti::GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(s);
+        GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(s);
     }
 }
 
 void SchedaContabile::CAMBIA_ANAGRAFICA(int codice, const QString &tipo)
 {
-    if (codice < 1)
+    if (codice < 1 || !CON_SCHEDA())
         return;
     caricaAnagrafica(codice);
     tipoAnagrafica = tipo;
     MODIFICA();
-    QVariantMap documento;
-    if (codiceDocumento() > 0)
-        documento.insert(QStringLiteral("COD_ANAG"), codice);
-    SALVA({{QStringLiteral("ANAGRAFICA"), codice}, {QStringLiteral("CLI_FOR"), tipo}}, documento);
+    scheda.ANAGRAFICA = codice;
+    scheda.CLI_FOR = tipo;
+    if (CON_DOCUMENTO())
+        documento.COD_ANAG = codice;
+    SALVA();
 }
 
 QStringList SchedaContabile::ELENCO_SEGNACOLLI()
@@ -842,39 +823,34 @@ void SchedaContabile::CANCELLA_SEGNACOLLI()
     tr.commit();
 }
 
-bool SchedaContabile::VUOTI()
+bool SchedaContabile::VUOTI() const
 {
-    return codiceDocumento() > 0 && QDocumenti.Active() && !QDocumenti.IsEmpty() &&
-           QDocumenti.FieldByName(campo("FLAG_VUOTI")).AsInteger() == 1;
+    return CON_DOCUMENTO() && m_documentoLetto->FLAG_VUOTI == 1;
 }
 
 void SchedaContabile::CAMBIA_VUOTI()
 {
-    if (codiceDocumento() < 1 || !QDocumenti.Active() || QDocumenti.IsEmpty())
+    if (!CON_DOCUMENTO())
         return;
-    const int nuovo = VUOTI() ? 0 : 1;
+    documenti::TestataDocumento nuova = *m_documentoLetto;
+    nuova.FLAG_VUOTI = VUOTI() ? 0 : 1;
     db::Database &d = archivio();
-    if (QDocumenti.State() == db::DataSetState::Browse)
-        QDocumenti.Edit();
-    QDocumenti.FieldByName(campo("FLAG_VUOTI")).SetAsInteger(nuovo);
     try {
         db::Transaction tr(d);
-        QDocumenti.Post();
+        documenti::aggiornaTestata(d, *m_documentoLetto, nuova, {QStringLiteral("FLAG_VUOTI")});
         tr.commit();
     } catch (...) {
-        // nothing stored: the row shows the archive again
-        if (QDocumenti.State() != db::DataSetState::Browse)
-            QDocumenti.Cancel();
+        // nothing stored: the document shows the archive again
         apriDocumento();
         throw;
     }
+    m_documentoLetto->FLAG_VUOTI = nuova.FLAG_VUOTI;
+    documento.FLAG_VUOTI = nuova.FLAG_VUOTI;
 }
 
-int SchedaContabile::statoSdi()
+int SchedaContabile::statoSdi() const
 {
-    if (!QTBSchedario.Active() || QTBSchedario.IsEmpty())
-        return 0;
-    return QTBSchedario.FieldByName(campo("ESPORTA_SDI")).AsInteger();
+    return m_letta ? m_letta->ESPORTA_SDI : 0;
 }
 
 bool SchedaContabile::REINVIA_SDI()
@@ -900,12 +876,20 @@ bool SchedaContabile::REINVIA_SDI()
 
 void SchedaContabile::APRI_RIFERIMENTI()
 {
-    Q_DOCUMENTI_PA.Close();
-    Q_DOCUMENTI_PA.SQL = {QStringLiteral("SELECT * FROM TB_DOCUMENTI"),
-                          QStringLiteral("WHERE COD_DOCUMENTO_PROV = :D ORDER BY MOVIM_DATA, CODICE")};
+    riferimenti.clear();
+    m_nuovoRiferimento.reset();
     // a card without document has none (its code 0 would be shared by every such card)
-    Q_DOCUMENTI_PA.SetParam(QStringLiteral("D"), codiceDocumento() > 0 ? codiceDocumento() : -1);
-    Q_DOCUMENTI_PA.Open();
+    if (codiceDocumento() > 0) {
+        db::Database &d = archivio();
+        for (const documenti::TestataDocumento &t :
+             documenti::leggiTestateDiProvenienza(d, codiceDocumento()))
+            riferimenti.append({t, bound::scalar(d,
+                                                 QStringLiteral("SELECT DESCRIZONE FROM TB_TIPIDOC WHERE "
+                                                                "CODICE = ?"),
+                                                 {t.COD_TIPO})
+                                       .toString()});
+    }
+    riferimento = riferimenti.isEmpty() ? -1 : 0;
 }
 
 void SchedaContabile::NUOVO_RIFERIMENTO()
@@ -913,62 +897,79 @@ void SchedaContabile::NUOVO_RIFERIMENTO()
     const int documento = codiceDocumento();
     if (documento < 1)
         return;
-    if (!Q_DOCUMENTI_PA.Active())
-        APRI_RIFERIMENTI();
-    ANNULLA_RIFERIMENTO();
-    Q_DOCUMENTI_PA.Append();
-    auto c = [this](const char *nome) { return Q_DOCUMENTI_PA.FieldByName(campo(nome)); };
-    c("CODICE").SetAsInteger(GENERA_CODICE(QStringLiteral("TB_DOCUMENTI")));
-    c("COD_DITTA").SetValue(QTBSchedario.FieldByName(campo("COD_DITTA")).Value());
-    c("COD_ANAG").SetValue(QTBSchedario.FieldByName(campo("ANAGRAFICA")).Value());
-    c("COD_DOCUMENTO_PROV").SetAsInteger(documento);
-    c("MOVIM_DATA").SetValue(QTBSchedario.FieldByName(campo("DATA_MOVIMENTO")).Value());
+    RiferimentoPA r;
+    r.testata.CODICE = 0;
+    r.testata.COD_DITTA = scheda.COD_DITTA;
+    r.testata.COD_ANAG = scheda.ANAGRAFICA;
+    r.testata.COD_DOCUMENTO_PROV = documento;
+    r.testata.MOVIM_DATA = scheda.DATA_MOVIMENTO;
+    m_nuovoRiferimento = r;
 }
 
-bool SchedaContabile::RIFERIMENTO_IN_MODIFICA() const
+const RiferimentoPA *SchedaContabile::riferimentoCorrente() const
 {
-    return Q_DOCUMENTI_PA.State() == db::DataSetState::Edit ||
-           Q_DOCUMENTI_PA.State() == db::DataSetState::Insert;
+    if (m_nuovoRiferimento)
+        return &*m_nuovoRiferimento;
+    return riferimento >= 0 && riferimento < riferimenti.size() ? &riferimenti.at(riferimento) : nullptr;
 }
 
-void SchedaContabile::SALVA_RIFERIMENTO(const QVariantMap &valori)
+void SchedaContabile::SALVA_RIFERIMENTO(int tipo, const QString &numero, const QDate &data)
 {
-    if (!RIFERIMENTO_IN_MODIFICA()) {
-        if (!Q_DOCUMENTI_PA.Active() || Q_DOCUMENTI_PA.IsEmpty())
-            return;
-        Q_DOCUMENTI_PA.Edit();
-    }
-    for (auto it = valori.constBegin(); it != valori.constEnd(); ++it)
-        Q_DOCUMENTI_PA.FieldByName(it.key()).SetValue(it.value());
-    Q_DOCUMENTI_PA.Post();
+    const RiferimentoPA *corrente = riferimentoCorrente();
+    if (!corrente)
+        return;
+    documenti::TestataDocumento nuova = corrente->testata;
+    nuova.COD_TIPO = tipo;
+    nuova.MOVIM_NUM = numero;
+    nuova.MOVIM_DATA = data;
+    db::Database &d = archivio();
+    db::Transaction tr(d);
+    if (m_nuovoRiferimento)
+        nuova.CODICE = documenti::inserisciTestata(d, nuova);
+    else
+        documenti::aggiornaTestata(
+            d, corrente->testata, nuova,
+            {QStringLiteral("COD_TIPO"), QStringLiteral("MOVIM_NUM"), QStringLiteral("MOVIM_DATA")});
+    tr.commit();
+    const int codice = nuova.CODICE;
+    APRI_RIFERIMENTI();
+    for (int i = 0; i < riferimenti.size(); ++i)
+        if (riferimenti.at(i).testata.CODICE == codice)
+            riferimento = i;
 }
 
 void SchedaContabile::ELIMINA_RIFERIMENTO()
 {
-    if (Q_DOCUMENTI_PA.State() == db::DataSetState::Insert) {
-        Q_DOCUMENTI_PA.Cancel();
+    if (m_nuovoRiferimento) {
+        m_nuovoRiferimento.reset();
         return;
     }
-    ANNULLA_RIFERIMENTO();
-    if (Q_DOCUMENTI_PA.Active() && !Q_DOCUMENTI_PA.IsEmpty())
-        Q_DOCUMENTI_PA.Delete();
+    const RiferimentoPA *corrente = riferimentoCorrente();
+    if (!corrente)
+        return;
+    db::Database &d = archivio();
+    db::Transaction tr(d);
+    documenti::eliminaDocumento(d, corrente->testata.CODICE);
+    tr.commit();
+    const int prima = riferimento;
+    APRI_RIFERIMENTI();
+    riferimento = riferimenti.isEmpty() ? -1 : std::min<int>(prima, int(riferimenti.size()) - 1);
 }
 
 void SchedaContabile::ANNULLA_RIFERIMENTO()
 {
-    if (RIFERIMENTO_IN_MODIFICA())
-        Q_DOCUMENTI_PA.Cancel();
+    m_nuovoRiferimento.reset();
 }
 
 QStringList SchedaContabile::ELIMINA_SCHEDA()
 {
     ANNULLA();
-    const int scheda = m_codice;
-    if (scheda < 1)
+    const int codice = m_codice;
+    if (codice < 1)
         return {};
-    const int documento = QTBSchedario.FieldByName(campo("COD_DOCUMENTO")).AsInteger();
-    const int tipo = QTBSchedario.FieldByName(campo("COD_TIPO")).AsInteger();
-    const int parte = QTBSchedario.FieldByName(campo("ANAGRAFICA")).AsInteger();
+    const int documento = scheda.COD_DOCUMENTO;
+    const int tipo = scheda.COD_TIPO;
+    const int parte = scheda.ANAGRAFICA;
     const QString prefisso = QStringLiteral("U_SCHEDA_003: ");
     QStringList memo, log;
     const auto passo = [&](const QString &riga, const QString &rigaLog) {
@@ -976,7 +977,7 @@ QStringList SchedaContabile::ELIMINA_SCHEDA()
         log << prefisso + rigaLog;
     };
     const QString doc = QString::number(documento);
-    const QString card = QString::number(scheda);
+    const QString card = QString::number(codice);
 
     db::Database &d = archivio();
     // tables an older archive may lack are skipped
@@ -1052,7 +1053,7 @@ QStringList SchedaContabile::ELIMINA_SCHEDA()
         if (tipo == 1) {
             const int rata =
                 intero(d, QStringLiteral("SELECT MIN(ORDINE) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"),
-                       {scheda});
+                       {codice});
             if (rata > 0)
                 bound::exec(d,
                             QStringLiteral(
@@ -1063,7 +1064,7 @@ QStringList SchedaContabile::ELIMINA_SCHEDA()
                             {rata, documento});
         }
     }
-    bound::exec(d, QStringLiteral("DELETE FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda});
+    bound::exec(d, QStringLiteral("DELETE FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {codice});
     passo(QStringLiteral("-> Eliminazione delle scadenze (COD_DOCUMENTO:%1)").arg(card),
           QStringLiteral("-> Eliminazione delle scadenze (COD_DOCUMENTO:%1)").arg(card));
     if (documento > 0) {
@@ -1081,7 +1082,7 @@ QStringList SchedaContabile::ELIMINA_SCHEDA()
         passo(QStringLiteral("-> Eliminazione del TB_DOCUMENTI_NOTA "),
               QStringLiteral("-> Eliminazione del TB_DOCUMENTI_NOTA "));
     }
-    bound::exec(d, QStringLiteral("DELETE FROM TB_DOCUMENTI_COLLEGATI WHERE COD_SCHEDARIO = ?"), {scheda});
+    bound::exec(d, QStringLiteral("DELETE FROM TB_DOCUMENTI_COLLEGATI WHERE COD_SCHEDARIO = ?"), {codice});
     passo(QStringLiteral("-> Eliminazione del TB_DOCUMENTI_COLLEGATI "),
           QStringLiteral("-> Eliminazione del TB_DOCUMENTI_COLLEGATI - COD_SCHEDARIO :  ") + card);
     if (documento > 0) {
@@ -1089,7 +1090,7 @@ QStringList SchedaContabile::ELIMINA_SCHEDA()
         passo(QStringLiteral("-> Eliminazione Notifiche Fattura in AGENDA "),
               QStringLiteral("-> Eliminazione del TB_AGENDA - COD_DOCUMENTO :  ") + doc);
     }
-    bound::exec(d, QStringLiteral("DELETE FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda});
+    bound::exec(d, QStringLiteral("DELETE FROM TB_SCHEDARIO WHERE CODICE = ?"), {codice});
     passo(QStringLiteral("-> Eliminazione della scheda contabile ( TB_DOCUMENTI.COD_DOCUMENTO:%1)").arg(card),
           QStringLiteral("-> Eliminazione della scheda contabile (COD_DOCUMENTO:%1)").arg(card));
     // what else names the card or its document: codes are reissued, the next card or document
@@ -1098,14 +1099,11 @@ QStringList SchedaContabile::ELIMINA_SCHEDA()
         d,
         QStringLiteral("DELETE FROM TB_SCHEDARIO_PAGAMENTO WHERE CODICE_COLLEGATO = ? AND TB_COLLEGATO = "
                        "'TB_SCHEDARIO'"),
-        {scheda});
-    bound::exec(d, QStringLiteral("DELETE FROM TB_CONTABILITA_DETTAGLIO WHERE COD_SCHEDARIO = ?"), {scheda});
+        {codice});
+    bound::exec(d, QStringLiteral("DELETE FROM TB_CONTABILITA_DETTAGLIO WHERE COD_SCHEDARIO = ?"), {codice});
     // the cash-book entry stays, no longer pointing at the deleted card or document
-    bound::exec(d, QStringLiteral("UPDATE TB_MOVIMENTI SET COD_SCHEDARIO = 0 WHERE COD_SCHEDARIO = ?"),
-                {scheda});
+    staccaVoci(d, codice, documento);
     if (documento > 0) {
-        bound::exec(d, QStringLiteral("UPDATE TB_MOVIMENTI SET COD_MOVIMENTO = 0 WHERE COD_MOVIMENTO = ?"),
-                    {documento});
         elimina("TB_LOTTI", QStringLiteral("COD_DOCUMENTO = ?"), {documento});
         passo(QStringLiteral("-> Eliminazione degli eventuali lotti attivi ( TB_LOTTI.COD_DOCUMENTO:%1)")
                   .arg(doc),
@@ -1128,8 +1126,10 @@ QStringList SchedaContabile::ELIMINA_SCHEDA()
     for (const QString &riga : log)
         SCRIVI_LOG(riga, QStringLiteral(".log"));
     m_codice = 0;
-    QTBSchedario.Close();
-    QDocumenti.Close();
+    m_letta.reset();
+    m_documentoLetto.reset();
+    scheda = Scheda();
+    this->documento = documenti::TestataDocumento();
     return memo;
 }
 
@@ -1141,10 +1141,10 @@ QStringList SchedaContabile::TESTO_SOLLECITO(int numeroAvviso)
         TAGLIA_E_RIEMPI_A_DESTRA(testo, n, r);
         return r;
     };
-    const int parte = QTBSchedario.FieldByName(campo("ANAGRAFICA")).AsInteger();
+    const int parte = scheda.ANAGRAFICA;
     const QString termine =
         bound::scalar(d, QStringLiteral("SELECT PAGA_DESCR FROM TB_PAGAMENTI WHERE CODICE = ?"),
-                      {QTBSchedario.FieldByName(campo("COD_PAGAMENTO")).AsInteger()})
+                      {scheda.COD_PAGAMENTO})
             .toString();
     QStringList righe{
         QStringLiteral("Spett.le , ") + anagrafica.NOMINATIVO + QStringLiteral(", ") + anagrafica.MRAGSOC2,
@@ -1221,20 +1221,19 @@ QStringList SchedaContabile::TESTO_SOLLECITO(int numeroAvviso)
 
 QString SchedaContabile::NOME_PDF_MAIL()
 {
-    const int tipo = QTBSchedario.FieldByName(campo("COD_TIPO")).AsInteger();
+    const int tipo = scheda.COD_TIPO;
     const QString descrizione =
         bound::scalar(archivio(), QStringLiteral("SELECT DESCRIZONE FROM TB_TIPIDOC WHERE CODICE = ?"),
                       {tipo})
             .toString();
     return IMPOSTAZIONI.DIR_TRASFERIMENTO + QLatin1Char('/') + descrizione + QLatin1Char('_') +
-           QTBSchedario.FieldByName(campo("DATA_MOVIMENTO")).AsDate().toString(QStringLiteral("yyyyMMdd")) +
-           QLatin1Char('_') + QTBSchedario.FieldByName(campo("NUM_MOVIMENTO")).AsString().trimmed() +
-           QStringLiteral(".pdf");
+           scheda.DATA_MOVIMENTO.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('_') +
+           scheda.NUM_MOVIMENTO.trimmed() + QStringLiteral(".pdf");
 }
 
 QStringList SchedaContabile::TESTO_MAIL()
 {
-    const int tipo = QTBSchedario.FieldByName(campo("COD_TIPO")).AsInteger();
+    const int tipo = scheda.COD_TIPO;
     db::Database &d = archivio();
     const QString descrizione =
         bound::scalar(d, QStringLiteral("SELECT DESCRIZONE FROM TB_TIPIDOC WHERE CODICE = ?"), {tipo})
@@ -1246,9 +1245,8 @@ QStringList SchedaContabile::TESTO_MAIL()
         ragsoc = ditta.text(0);
         tel = ditta.text(1);
     }
-    const QString numero = QTBSchedario.FieldByName(campo("NUM_MOVIMENTO")).AsString();
-    const QString data =
-        QTBSchedario.FieldByName(campo("DATA_MOVIMENTO")).AsDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString numero = scheda.NUM_MOVIMENTO;
+    const QString data = scheda.DATA_MOVIMENTO.toString(QStringLiteral("dd/MM/yyyy"));
     const bool i1130 = IMPOSTAZIONI.ZUPCOD == 1130;
     return QStringList{QStringLiteral("Spett.le ") + anagrafica.NOMINATIVO,
                        QString(),

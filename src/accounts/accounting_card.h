@@ -1,6 +1,8 @@
 #pragma once
-// The accounting card of a document or of a party (TB_SCHEDARIO), as the card window edits it:
-// opened or prepared new, saved with everything it keeps in step (due dates, the single due
+// The accounting card of a document or of a party (TB_SCHEDARIO), as the card window edits it: the
+// card a typed value of the cards' store (accounts/card_store.h), its document's header one of the
+// document store's, both written only where they changed since they were read. Opened or prepared
+// new, saved with everything it keeps in step (due dates, the single due
 // date and its cash-book entry, the document's payment state, number, date, term and agent,
 // the electronic-invoice data, the agent commission), re-posted, and deleted with everything
 // that hangs on it.
@@ -13,11 +15,14 @@
 //   TB_SCHEDARIO.COD_PRIMANOTA     the card's cash-book entry (TB_MOVIMENTI.CODICE)
 //   TB_SCHEDARIO_PAGAMENTO.CODICE_COLLEGATO  the card; TB_CONTABILITA_DETTAGLIO.COD_SCHEDARIO the card
 
+#include "accounts/card_store.h"
 #include "accounts/cash_book.h"
 #include "core/records/records.h"
-#include "platform/db/dataset.h"
+#include "core/records/records_documents.h"
+#include "documents/document.h"
 
 #include <QDate>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -67,6 +72,13 @@ struct DatiAgente {
     bool PAGATO = false;
 };
 
+// A reference document the electronic invoice quotes: a header whose COD_DOCUMENTO_PROV is the
+// card's document, with its type's description.
+struct RiferimentoPA {
+    documenti::TestataDocumento testata;
+    QString ST_TIPO;
+};
+
 class SchedaContabile : public QObject
 {
     Q_OBJECT
@@ -82,8 +94,11 @@ class SchedaContabile : public QObject
     // The card's cash-book entry after a save.
     int CODICE_PRIMANOTA = 0;
 
-    db::Query QTBSchedario;
-    db::Query QDocumenti;
+    // The card as shown and edited: the window writes the fields the user typed here.
+    Scheda scheda;
+    // The card's document header as shown and edited ("Avanzate", "Trasporto"); meaningful while
+    // CON_DOCUMENTO().
+    documenti::TestataDocumento documento;
     SCH_ANAGRAFICA anagrafica; // the card's party
     QString tipoAnagrafica;    // its kind letter
     DatiPA datiPA;             // shown and edited on the P.A. tab
@@ -93,23 +108,35 @@ class SchedaContabile : public QObject
 
     // The card shown now (CODICE), 0 when none.
     int codiceScheda() const { return m_codice; }
-    int codiceDocumento();
-    bool IN_MODIFICA() const;
+    int codiceDocumento() const { return CON_SCHEDA() ? scheda.COD_DOCUMENTO : 0; }
+    // A card is shown: a stored one or a new one not yet saved.
+    bool CON_SCHEDA() const { return m_nuova || m_letta.has_value(); }
+    // The card's document was read (the card has one and it exists).
+    bool CON_DOCUMENTO() const { return m_documentoLetto.has_value(); }
+    // A new card not yet saved, or a stored one being changed.
+    bool IN_MODIFICA() const { return m_nuova || m_modifica; }
+    bool NUOVA_IN_CORSO() const { return m_nuova; }
+
+    // The card as the money routines take it (CALCOLA_TOTALE_SCHEDARIO), with its document's VAT
+    // chargeability.
+    SCH_SCHEDARIO RECORD_SCHEDA() const;
 
     // Opens an existing card (true when it exists), or a new one (false).
     bool APRI_SCHEDA_CONTABILE(int codice, bool nuova);
-    // A card entered by hand for the party of the caller's fields; the card is put into insert.
+    // A card entered by hand for the party of the caller's fields; the card is new until saved.
     void PREPARA_NUOVA_SCHEDA();
     // A new card of the party given by the caller (else the card's own), kind and side with it.
     void NUOVA();
+    // The card shown is being changed (the window's fields differ from the card).
     void MODIFICA();
-    // Saves the card with the typed values (column -> value) and the document's (column ->
-    // value): before-post steps, the card, and the after-post steps, in one transaction; the
-    // cash-book window (when a payment is to be registered) opens after the commit.
-    void SALVA(const QVariantMap &valori = {}, const QVariantMap &documento = {});
+    // Saves the card (scheda) and its document (documento) as the window left them: before-save
+    // steps, the card, the after-save steps and the document's own fields, in one transaction;
+    // the cash-book window (when a payment is to be registered) opens after the commit.
+    void SALVA();
+    // The card and its document as stored.
     void ANNULLA();
-    // Writes the card's paid state, number, date, term, agent and rounding back into its
-    // document (types 1, 4 and 5; a deferred invoice's delivery notes first).
+    // Writes the card's paid state, number, date, term, agent and rounding back into its document
+    // (types 1, 4 and 5; a deferred invoice's delivery notes first), what changed since read.
     void AGGIORNA_DOCUMENTO();
     // "Rigenera scadenze"; returns the generator's result.
     int RIGENERA_SCADENZE();
@@ -120,20 +147,26 @@ class SchedaContabile : public QObject
     // Re-send to the exchange system (state 1, 2 or 3): state 0 and the next send progressive of
     // all documents, under the numbering lock. False when the state does not allow it.
     bool REINVIA_SDI();
-    int statoSdi();
+    int statoSdi() const;
     // The exchange system's receipt of the document's invoice: its identifier and delivery
     // date (empty when there is no linked receipt).
     QString IDENTIFICATIVO_SDI;
     QDate DATA_CONSEGNA_SDI;
     // The agent row of the document, created on first showing of the "Avanzate" tab.
     void PREPARA_AGENTE(int agenteCorrente);
-    // Reference documents the electronic invoice quotes (TB_DOCUMENTI rows whose
-    // COD_DOCUMENTO_PROV is the card's document), with the type's description ST_TIPO.
-    db::Query Q_DOCUMENTI_PA;
+
+    // Reference documents the electronic invoice quotes, through the document store; the current
+    // one (riferimento, -1 none) is edited in the window's fields.
+    QList<RiferimentoPA> riferimenti;
+    int riferimento = -1;
     void APRI_RIFERIMENTI();
+    // A new reference (written by SALVA_RIFERIMENTO); true while one is pending.
     void NUOVO_RIFERIMENTO();
-    bool RIFERIMENTO_IN_MODIFICA() const;
-    void SALVA_RIFERIMENTO(const QVariantMap &valori);
+    bool RIFERIMENTO_IN_MODIFICA() const { return m_nuovoRiferimento.has_value(); }
+    // The reference shown (the pending new one first), nullptr when none.
+    const RiferimentoPA *riferimentoCorrente() const;
+    // Writes the type, number and date into the current reference (the new one inserted).
+    void SALVA_RIFERIMENTO(int tipo, const QString &numero, const QDate &data);
     void ELIMINA_RIFERIMENTO();
     void ANNULLA_RIFERIMENTO();
 
@@ -142,8 +175,8 @@ class SchedaContabile : public QObject
     QStringList ELENCO_SEGNACOLLI();
     void CANCELLA_SEGNACOLLI();
     // Containers flag of the document (TB_DOCUMENTI.FLAG_VUOTI), as read, and its toggle written
-    // through the document row (a change made meanwhile elsewhere is a conflict).
-    bool VUOTI();
+    // through the document store (a change made meanwhile elsewhere is a conflict).
+    bool VUOTI() const;
     void CAMBIA_VUOTI();
 
     // Deletes the card with its document and everything keyed by them, in one transaction;
@@ -167,7 +200,14 @@ class SchedaContabile : public QObject
     bool salvaPA(db::Database &d, int documento);
     void salvaAgente(db::Database &d, int documento);
     void dopoSalvataggio(db::Database &d, bool cambiatiImporti, std::optional<RichiestaPrimaNota> &registra);
-    QVariantMap m_letta; // the card as read, for the due dates' regeneration
+    // The card's paid state, number, date, term, agent and rounding written back into its document
+    // (types 1, 4 and 5; a deferred invoice's delivery notes first), with the fields typed on the
+    // document's own tabs and the term's collection charges.
+    void aggiornaDocumento(db::Database &d);
+    std::optional<Scheda> m_letta;                               // the card as read (none: a new card)
+    std::optional<documenti::TestataDocumento> m_documentoLetto; // its document as read
+    bool m_nuova = false;
+    bool m_modifica = false;
     // The document's P.A. and agent rows as read (empty: none), for a save that writes only
     // what was changed here and refuses a row another workstation changed meanwhile.
     QVariantMap m_paLetti;
@@ -177,6 +217,7 @@ class SchedaContabile : public QObject
     bool leggiAgente(db::Database &d, int documento);
     int m_codice = 0;
     int m_protocolloProposto = 0;
+    std::optional<RiferimentoPA> m_nuovoRiferimento;
 };
 
 } // namespace contabilita

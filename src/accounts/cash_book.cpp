@@ -4,24 +4,12 @@
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
-#include "core/records/codes.h"
 #include "core/services/amounts.h"
 
-#include <QDate>
 #include <cmath>
 
 namespace contabilita
 {
-
-namespace
-{
-
-QString colonna(const char *nome)
-{
-    return QString::fromLatin1(nome);
-}
-
-} // namespace
 
 int versoDaDareAvere(int dareAvere)
 {
@@ -32,53 +20,33 @@ int versoDaDareAvere(int dareAvere)
     return 0;
 }
 
-bool ELIMINA_REGISTRAZIONE_PRIMANOTA(int registrazione, int scheda)
-{
-    if (registrazione <= 0)
-        return false;
-    db::Database &d = archivio();
-    db::Transaction tr(d);
-    int n = 0;
-    if (scheda > 0)
-        n = bound::exec(d, QStringLiteral("DELETE FROM TB_MOVIMENTI WHERE CODICE = ? AND COD_SCHEDARIO = ?"),
-                        {registrazione, scheda});
-    else
-        n = bound::exec(d, QStringLiteral("DELETE FROM TB_MOVIMENTI WHERE CODICE = ?"), {registrazione});
-    if (n > 0) {
-        bound::exec(d, QStringLiteral("UPDATE TB_SCHEDARIO SET COD_PRIMANOTA = 0 WHERE COD_PRIMANOTA = ?"),
-                    {registrazione});
-        bound::exec(d, QStringLiteral("UPDATE TB_SCADENZIARIO SET COD_PRIMANOTA = 0 WHERE COD_PRIMANOTA = ?"),
-                    {registrazione});
-    }
-    tr.commit();
-    return n > 0;
-}
-
-RegistrazionePrimaNota::RegistrazionePrimaNota(QObject *parent) : QObject(parent)
-{
-    Q_SCHEDARIO.SetName(QStringLiteral("Q_SCHEDARIO"));
-    Q_MOVIMENTI.SetName(QStringLiteral("Q_MOVIMENTI"));
-    Q_MOVIMENTI.RequestLive = true;
-    Q_MOVIMENTI.OnPostError = nuovoCodiceSeDuplicato(QStringLiteral("TB_MOVIMENTI"));
-    Q_MOVIMENTI.SetFieldLabel(QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione"));
-    Q_MOVIMENTI.SetFieldLabel(QStringLiteral("N_FATTURA"), QStringLiteral("N. fattura"));
-    Q_MOVIMENTI.SetFieldLabel(QStringLiteral("N_ASSEGNO"), QStringLiteral("N. assegno"));
-    Q_MOVIMENTI.SetFieldLabel(QStringLiteral("IMPORTO_IMPONIBILE"), QStringLiteral("Importo Imponibile"));
-    Q_MOVIMENTI.SetFieldLabel(QStringLiteral("IMPORTO_IVA"), QStringLiteral("Importo Iva"));
-}
-
 void RegistrazionePrimaNota::caricaScheda()
 {
-    Q_SCHEDARIO.Close();
-    Q_SCHEDARIO.SQL = {QStringLiteral("SELECT  * FROM TB_SCHEDARIO"), QStringLiteral("WHERE CODICE = :C")};
-    Q_SCHEDARIO.SetParam(QStringLiteral("C"), richiesta.CODICE_SCHEDA_CONTABILE);
-    Q_SCHEDARIO.Open();
+    m_scheda = SchedaDellaVoce();
+    bound::Rows r(archivio(),
+                  QStringLiteral("SELECT ANAGRAFICA, COD_DOCUMENTO, CLI_FOR, TOTALE_IMPONIBILE, TOTALE_IVA, "
+                                 "DESCRIZIONE, COD_DITTA, NUM_MOVIMENTO, COD_PAGAMENTO, COD_CENTROCOSTO FROM "
+                                 "TB_SCHEDARIO WHERE CODICE = ?"),
+                  {richiesta.CODICE_SCHEDA_CONTABILE});
+    if (!r.next())
+        return;
+    m_scheda.esiste = true;
+    m_scheda.ANAGRAFICA = r.integer(0);
+    m_scheda.COD_DOCUMENTO = r.integer(1);
+    m_scheda.CLI_FOR = r.text(2);
+    m_scheda.TOTALE_IMPONIBILE = r.number(3);
+    m_scheda.TOTALE_IVA = r.number(4);
+    m_scheda.DESCRIZIONE = r.text(5);
+    m_scheda.COD_DITTA = r.integer(6);
+    m_scheda.NUM_MOVIMENTO = r.text(7);
+    m_scheda.COD_PAGAMENTO = r.integer(8);
+    m_scheda.COD_CENTROCOSTO = r.text(9);
 }
 
-void RegistrazionePrimaNota::importi(double &imponibile, double &iva)
+void RegistrazionePrimaNota::importi(double &imponibile, double &iva) const
 {
-    imponibile = Q_SCHEDARIO.FieldByName(colonna("TOTALE_IMPONIBILE")).AsFloat();
-    iva = Q_SCHEDARIO.FieldByName(colonna("TOTALE_IVA")).AsFloat();
+    imponibile = m_scheda.TOTALE_IMPONIBILE;
+    iva = m_scheda.TOTALE_IVA;
     const double totale = imponibile + iva;
     const double importo = richiesta.IMPORTO_REGISTRAZIONE;
     // An instalment: its amount, split as the card splits its total.
@@ -92,45 +60,37 @@ void RegistrazionePrimaNota::importi(double &imponibile, double &iva)
 
 RegistrazionePrimaNota::Esito RegistrazionePrimaNota::APRI()
 {
+    db::Database &db = archivio();
     caricaScheda();
-    Q_MOVIMENTI.Close();
-    Q_MOVIMENTI.SQL = {QStringLiteral("SELECT * FROM TB_MOVIMENTI"), QStringLiteral("WHERE CODICE = :C")};
-    Q_MOVIMENTI.SetParam(QStringLiteral("C"), richiesta.CODICE_REGISTRAZIONE);
-    Q_MOVIMENTI.Open();
+    m_nuova = false;
     const int scheda = richiesta.CODICE_SCHEDA_CONTABILE;
+    m_letta = leggiVoce(db, richiesta.CODICE_REGISTRAZIONE);
     // An entry of another card (a stale pointer) is not this card's entry.
-    const bool trovata =
-        !Q_MOVIMENTI.IsEmpty() &&
-        (scheda <= 0 || Q_MOVIMENTI.FieldByName(colonna("COD_SCHEDARIO")).AsInteger() == scheda);
-    if (!trovata) {
-        Q_MOVIMENTI.Close();
-        Q_MOVIMENTI.SetParam(QStringLiteral("C"), 0);
-        Q_MOVIMENTI.Open();
+    if (m_letta && scheda > 0 && m_letta->COD_SCHEDARIO != scheda)
+        m_letta.reset();
+    if (!m_letta) {
         NUOVA();
         return Esito::Nuova;
     }
+    m_voce = *m_letta;
     if (!richiesta.REGISTRAZIONE_PAGATA) {
-        ELIMINA_REGISTRAZIONE_PRIMANOTA(richiesta.CODICE_REGISTRAZIONE, scheda);
+        db::retryOnDeadlock(db, [&] {
+            db::Transaction tr(db);
+            eliminaVoce(db, richiesta.CODICE_REGISTRAZIONE, scheda);
+            tr.commit();
+        });
         richiesta.CODICE_REGISTRAZIONE = 0;
-        Q_MOVIMENTI.Refresh();
+        m_letta.reset();
+        m_voce = VocePrimaNota();
         return Esito::Cancellata;
     }
-    if (IMPOSTAZIONI.TIPO_DATABASE < 2 && !Q_SCHEDARIO.IsEmpty()) {
-        Q_MOVIMENTI.Edit();
-        Q_MOVIMENTI.FieldByName(colonna("DESCRIZIONE"))
-            .SetValue(Q_SCHEDARIO.FieldByName(colonna("DESCRIZIONE")).Value());
-        Q_MOVIMENTI.FieldByName(colonna("COD_ANAGRAFICA"))
-            .SetValue(Q_SCHEDARIO.FieldByName(colonna("ANAGRAFICA")).Value());
-        double imponibile = 0, iva = 0;
-        importi(imponibile, iva);
-        Q_MOVIMENTI.FieldByName(colonna("IMPORTO_IMPONIBILE")).SetAsFloat(imponibile);
-        Q_MOVIMENTI.FieldByName(colonna("IMPORTO_IVA")).SetAsFloat(iva);
-        Q_MOVIMENTI.FieldByName(colonna("COD_DITTA"))
-            .SetValue(Q_SCHEDARIO.FieldByName(colonna("COD_DITTA")).Value());
-        Q_MOVIMENTI.FieldByName(colonna("COD_COSTO"))
-            .SetValue(Q_SCHEDARIO.FieldByName(colonna("COD_CENTROCOSTO")).Value());
-        Q_MOVIMENTI.FieldByName(colonna("COD_CAUSALE"))
-            .SetAsString(QString::number(Q_SCHEDARIO.FieldByName(colonna("COD_PAGAMENTO")).AsInteger()));
+    if (IMPOSTAZIONI.TIPO_DATABASE < 2 && m_scheda.esiste) {
+        m_voce.DESCRIZIONE = m_scheda.DESCRIZIONE;
+        m_voce.COD_ANAGRAFICA = m_scheda.ANAGRAFICA;
+        importi(m_voce.IMPORTO_IMPONIBILE, m_voce.IMPORTO_IVA);
+        m_voce.COD_DITTA = m_scheda.COD_DITTA;
+        m_voce.COD_COSTO = m_scheda.COD_CENTROCOSTO;
+        m_voce.COD_CAUSALE = QString::number(m_scheda.COD_PAGAMENTO);
         SALVA();
         return Esito::Aggiornata;
     }
@@ -139,91 +99,104 @@ RegistrazionePrimaNota::Esito RegistrazionePrimaNota::APRI()
 
 void RegistrazionePrimaNota::NUOVA(const QString &centroCosto, int conto)
 {
-    if (!Q_MOVIMENTI.Active())
-        Q_MOVIMENTI.Open();
-    if (IN_MODIFICA())
-        Q_MOVIMENTI.Cancel();
-    Q_MOVIMENTI.Insert();
-    auto f = [this](const char *nome) { return Q_MOVIMENTI.FieldByName(colonna(nome)); };
-    auto s = [this](const char *nome) { return Q_SCHEDARIO.FieldByName(colonna(nome)).Value(); };
-    double imponibile = 0, iva = 0;
-    importi(imponibile, iva);
-    f("CODICE").SetAsInteger(GENERA_CODICE(QStringLiteral("TB_MOVIMENTI")));
-    f("COD_ANAGRAFICA").SetValue(s("ANAGRAFICA"));
-    f("COD_VALUTA").SetAsInteger(1);
-    f("COD_MOVIMENTO").SetValue(s("COD_DOCUMENTO"));
-    f("TIPO_CLIENTE").SetValue(s("CLI_FOR"));
-    f("IMPORTO_IMPONIBILE").SetAsFloat(imponibile);
-    f("IMPORTO_IVA").SetAsFloat(iva);
-    f("DESCRIZIONE").SetValue(s("DESCRIZIONE"));
-    f("ORDINE").SetAsInteger(richiesta.NUMERO_RATA);
-    f("TRASFERITO").SetAsInteger(0);
-    if (richiesta.VERSO != 0)
-        f("FLAG_EU").SetAsInteger(richiesta.VERSO);
-    f("REG_DATA").SetValue(bound::day(QDate::currentDate()));
-    f("COD_DITTA").SetValue(s("COD_DITTA"));
-    const QDate data = QDate::fromString(richiesta.DATA_REGISTRAZIONE, QStringLiteral("yyyyMMdd"));
-    if (data.isValid())
-        f("MOV_DATA").SetValue(bound::day(data));
-    f("PAGATO").SetAsBoolean(true);
-    if (!centroCosto.isEmpty())
-        f("COD_COSTO").SetAsString(centroCosto);
-    if (conto != 0)
-        f("COD_CONTO").SetAsInteger(conto);
-    f("N_FATTURA").SetValue(s("NUM_MOVIMENTO"));
-    f("COD_SCHEDARIO").SetAsInteger(richiesta.CODICE_SCHEDA_CONTABILE);
-    f("TB_PROVENIENZA").SetAsString(richiesta.TABELLA_PROVENIENZA);
-    f("COD_CAUSALE")
-        .SetAsString(QString::number(Q_SCHEDARIO.FieldByName(colonna("COD_PAGAMENTO")).AsInteger()));
+    VocePrimaNota &v = m_voce;
+    v = VocePrimaNota();
+    importi(v.IMPORTO_IMPONIBILE, v.IMPORTO_IVA);
+    v.COD_ANAGRAFICA = m_scheda.ANAGRAFICA;
+    v.COD_VALUTA = 1;
+    v.COD_MOVIMENTO = m_scheda.COD_DOCUMENTO;
+    v.TIPO_CLIENTE = m_scheda.CLI_FOR;
+    v.DESCRIZIONE = m_scheda.DESCRIZIONE;
+    v.ORDINE = richiesta.NUMERO_RATA;
+    v.TRASFERITO = 0;
+    v.FLAG_EU = richiesta.VERSO;
+    v.REG_DATA = QDate::currentDate();
+    v.COD_DITTA = m_scheda.COD_DITTA;
+    v.MOV_DATA = QDate::fromString(richiesta.DATA_REGISTRAZIONE, QStringLiteral("yyyyMMdd"));
+    v.PAGATO = true;
+    v.COD_COSTO = centroCosto;
+    v.COD_CONTO = conto;
+    v.N_FATTURA = m_scheda.NUM_MOVIMENTO;
+    v.COD_SCHEDARIO = richiesta.CODICE_SCHEDA_CONTABILE;
+    v.TB_PROVENIENZA = richiesta.TABELLA_PROVENIENZA;
+    v.COD_CAUSALE = QString::number(m_scheda.COD_PAGAMENTO);
+    m_nuova = true;
 }
 
-bool RegistrazionePrimaNota::IN_MODIFICA() const
+ValoriPrimaNota RegistrazionePrimaNota::valori() const
 {
-    return Q_MOVIMENTI.State() == db::DataSetState::Edit || Q_MOVIMENTI.State() == db::DataSetState::Insert;
+    ValoriPrimaNota v;
+    v.DESCRIZIONE = m_voce.DESCRIZIONE;
+    v.IMPORTO_IMPONIBILE = m_voce.IMPORTO_IMPONIBILE;
+    v.IMPORTO_IVA = m_voce.IMPORTO_IVA;
+    v.MOV_DATA = m_voce.MOV_DATA;
+    v.N_FATTURA = m_voce.N_FATTURA;
+    v.N_ASSEGNO = m_voce.N_ASSEGNO;
+    return v;
 }
 
-void RegistrazionePrimaNota::SALVA(const QVariantMap &valori)
+void RegistrazionePrimaNota::SALVA(const std::optional<ValoriPrimaNota> &valori)
 {
-    if (Q_MOVIMENTI.IsEmpty() && !IN_MODIFICA())
+    if (!CON_VOCE())
         return;
-    if (!IN_MODIFICA())
-        Q_MOVIMENTI.Edit();
-    for (auto it = valori.constBegin(); it != valori.constEnd(); ++it)
-        Q_MOVIMENTI.FieldByName(it.key()).SetValue(it.value());
+    VocePrimaNota v = m_voce;
+    if (valori) {
+        v.DESCRIZIONE = valori->DESCRIZIONE;
+        v.IMPORTO_IMPONIBILE = valori->IMPORTO_IMPONIBILE;
+        v.IMPORTO_IVA = valori->IMPORTO_IVA;
+        v.MOV_DATA = valori->MOV_DATA;
+        v.N_FATTURA = valori->N_FATTURA;
+        v.N_ASSEGNO = valori->N_ASSEGNO;
+        if (valori->COD_COSTO)
+            v.COD_COSTO = *valori->COD_COSTO;
+        if (valori->COD_CONTO)
+            v.COD_CONTO = *valori->COD_CONTO;
+    }
     if (richiesta.VERSO != 0)
-        Q_MOVIMENTI.FieldByName(colonna("FLAG_EU")).SetAsInteger(richiesta.VERSO);
-    if (!Q_SCHEDARIO.IsEmpty())
-        Q_MOVIMENTI.FieldByName(colonna("COD_DITTA"))
-            .SetValue(Q_SCHEDARIO.FieldByName(colonna("COD_DITTA")).Value());
-    db::Database &d = archivio();
-    db::Transaction tr(d);
-    Q_MOVIMENTI.Post();
-    const int codice = Q_MOVIMENTI.FieldByName(colonna("CODICE")).AsInteger();
-    if (richiesta.CODICE_SCHEDA_CONTABILE > 0 && richiesta.TABELLA_PROVENIENZA == TABELLA_SCHEDARIO)
-        bound::exec(d, QStringLiteral("UPDATE TB_SCHEDARIO SET COD_PRIMANOTA = ? WHERE CODICE = ?"),
-                    {codice, richiesta.CODICE_SCHEDA_CONTABILE});
-    tr.commit();
-    richiesta.CODICE_REGISTRAZIONE = codice;
+        v.FLAG_EU = richiesta.VERSO;
+    if (m_scheda.esiste)
+        v.COD_DITTA = m_scheda.COD_DITTA;
+    // A card source takes the entry into its COD_PRIMANOTA with it.
+    const int scheda =
+        richiesta.TABELLA_PROVENIENZA == TABELLA_SCHEDARIO ? richiesta.CODICE_SCHEDA_CONTABILE : 0;
+    db::Database &db = archivio();
+    db::retryOnDeadlock(db, [&] {
+        db::Transaction tr(db);
+        if (m_nuova)
+            v.CODICE = inserisciVoce(db, v, scheda);
+        else
+            aggiornaVoce(db, *m_letta, v, scheda);
+        tr.commit();
+    });
+    m_voce = v;
+    m_letta = v;
+    m_nuova = false;
+    richiesta.CODICE_REGISTRAZIONE = v.CODICE;
 }
 
 void RegistrazionePrimaNota::ANNULLA()
 {
-    if (IN_MODIFICA())
-        Q_MOVIMENTI.Cancel();
+    m_nuova = false;
+    m_voce = m_letta ? *m_letta : VocePrimaNota();
 }
 
 void RegistrazionePrimaNota::ELIMINA()
 {
-    if (Q_MOVIMENTI.State() == db::DataSetState::Insert) {
-        Q_MOVIMENTI.Cancel();
+    if (m_nuova) {
+        ANNULLA();
         return;
     }
-    if (Q_MOVIMENTI.IsEmpty())
+    if (!m_letta)
         return;
-    ANNULLA();
-    const int codice = Q_MOVIMENTI.FieldByName(colonna("CODICE")).AsInteger();
-    ELIMINA_REGISTRAZIONE_PRIMANOTA(codice, 0);
-    Q_MOVIMENTI.Refresh();
+    db::Database &db = archivio();
+    const int codice = m_letta->CODICE;
+    db::retryOnDeadlock(db, [&] {
+        db::Transaction tr(db);
+        eliminaVoce(db, codice, 0);
+        tr.commit();
+    });
+    m_letta.reset();
+    m_voce = VocePrimaNota();
     richiesta.CODICE_REGISTRAZIONE = 0;
 }
 

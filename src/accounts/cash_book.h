@@ -1,20 +1,13 @@
 #pragma once
 // The cash book (TB_MOVIMENTI): the entry that registers the payment of an accounting card,
-// inserted from the card, refreshed from it, or deleted when the card is no longer paid.
-//
-// Keys of these tables, whose names mislead:
-//   TB_MOVIMENTI.CODICE         the cash-book entry
-//   TB_MOVIMENTI.COD_MOVIMENTO  the document (TB_DOCUMENTI.CODICE), not a line of TB_MOVIMENTO
-//   TB_MOVIMENTI.COD_SCHEDARIO  the accounting card (TB_SCHEDARIO.CODICE)
-//   TB_SCHEDARIO.COD_PRIMANOTA, TB_SCADENZIARIO.COD_PRIMANOTA  the entry (TB_MOVIMENTI.CODICE)
-//   TB_SCADENZIARIO.COD_DOCUMENTO  the accounting card (TB_SCHEDARIO.CODICE), not the document
+// inserted from the card, refreshed from it, or deleted when the card is no longer paid, through
+// the cash book's store (accounts/cash_book_store.h).
 
-#include "platform/db/dataset.h"
+#include "accounts/cash_book_store.h"
 
-#include <QObject>
+#include <QDate>
 #include <QString>
-#include <QVariantMap>
-#include <functional>
+#include <optional>
 
 namespace contabilita
 {
@@ -40,24 +33,24 @@ struct RichiestaPrimaNota {
 // The direction of a card's payment by its side: 2 for "Avere" (1), 1 for "Dare" (3), else 0.
 int versoDaDareAvere(int dareAvere);
 
-// Deletes a cash-book entry and clears every pointer to it (the cards' and the due dates'
-// COD_PRIMANOTA), in one transaction. With scheda above 0, only an entry of that card is deleted
-// (codes are reissued: a stale pointer must not delete another card's payment). True when an
-// entry was deleted.
-bool ELIMINA_REGISTRAZIONE_PRIMANOTA(int registrazione, int scheda);
+// What the registration window lets the user type over the entry it proposes.
+struct ValoriPrimaNota {
+    QString DESCRIZIONE;
+    double IMPORTO_IMPONIBILE = 0;
+    double IMPORTO_IVA = 0;
+    QDate MOV_DATA;
+    QString N_FATTURA;
+    QString N_ASSEGNO;
+    std::optional<QString> COD_COSTO; // the cost centre chosen (none: the entry keeps its own)
+    std::optional<int> COD_CONTO;     // the account of the chart chosen (none: kept)
+};
 
-// The registration of one card's payment, as the window works it.
-class RegistrazionePrimaNota : public QObject
+// The registration of one card's payment, as the window works it: the entry (a typed value of the
+// cash book's store, accounts/cash_book_store.h) proposed from the card, shown, saved or deleted.
+class RegistrazionePrimaNota
 {
-    Q_OBJECT
   public:
-    explicit RegistrazionePrimaNota(QObject *parent = nullptr);
-
     RichiestaPrimaNota richiesta;
-
-    // The card (read only) and the entry being worked on.
-    db::Query Q_SCHEDARIO;
-    db::Query Q_MOVIMENTI;
 
     enum class Esito { Nuova, Cancellata, Aggiornata, Mostrata };
     // What the window does on show: the entry named is deleted (not paid), refreshed from the
@@ -66,20 +59,43 @@ class RegistrazionePrimaNota : public QObject
     Esito APRI();
     // A new entry from the card, with the cost centre and the account chosen (empty, 0: none).
     void NUOVA(const QString &centroCosto = QString(), int conto = 0);
-    bool IN_MODIFICA() const;
-    // Writes the typed values (column -> value) and posts the entry; a card source also takes the
+    // True while an entry is shown: a new one not yet saved, or a stored one.
+    bool CON_VOCE() const { return m_nuova || m_letta.has_value(); }
+    bool NUOVA_IN_CORSO() const { return m_nuova; }
+    // The entry shown (empty when none), and what the window lets the user type over it.
+    const VocePrimaNota &voce() const { return m_voce; }
+    ValoriPrimaNota valori() const;
+    // Saves the entry with the values typed (none: as proposed); a card source also takes the
     // entry code into its COD_PRIMANOTA, in the same transaction. The entry code is left in
     // richiesta.CODICE_REGISTRAZIONE.
-    void SALVA(const QVariantMap &valori = {});
+    void SALVA(const std::optional<ValoriPrimaNota> &valori = std::nullopt);
+    // A new entry not saved is dropped; a stored one shows as stored.
     void ANNULLA();
-    // Deletes the current entry (after the caller's confirmation) with its pointers.
+    // Deletes the entry shown (after the caller's confirmation) with its pointers.
     void ELIMINA();
 
   private:
+    // The card the entry is of, as the entry takes it.
+    struct SchedaDellaVoce {
+        bool esiste = false;
+        int ANAGRAFICA = 0;
+        int COD_DOCUMENTO = 0;
+        QString CLI_FOR;
+        double TOTALE_IMPONIBILE = 0;
+        double TOTALE_IVA = 0;
+        QString DESCRIZIONE;
+        int COD_DITTA = 0;
+        QString NUM_MOVIMENTO;
+        int COD_PAGAMENTO = 0;
+        QString COD_CENTROCOSTO;
+    };
     void caricaScheda();
-    void importi(double &imponibile, double &iva);
+    void importi(double &imponibile, double &iva) const;
+    SchedaDellaVoce m_scheda;
+    VocePrimaNota m_voce;
+    std::optional<VocePrimaNota> m_letta; // the stored entry shown, as read or last saved
+    bool m_nuova = false;
 };
-
 // The caller's side of a registration: the program shows the window (the service
 // confermaPrimaNota), where the user checks and saves the entry; without a window (tests, batch)
 // the entry is saved as proposed. Returns the entry code afterwards (0 when deleted or not saved).

@@ -1,6 +1,7 @@
 #include "accounts/due_date_editor.h"
 
 #include "accounts/cash_book.h"
+#include "accounts/cash_book_store.h"
 #include "core/base/conversions.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
@@ -18,14 +19,6 @@ namespace
 bool senzaPrimaNota()
 {
     return IMPOSTAZIONI.ZUPCOD == 1016 || IMPOSTAZIONI.ZUPCOD == 1110;
-}
-
-bool registrazioneEsiste(int registrazione)
-{
-    return registrazione > 0 &&
-           bound::scalar(archivio(), QStringLiteral("SELECT COUNT(*) FROM TB_MOVIMENTI WHERE CODICE = ?"),
-                         {registrazione})
-                   .toInt() > 0;
 }
 
 } // namespace
@@ -54,7 +47,6 @@ ScadenzeScheda::ScadenzeScheda(QObject *parent) : QObject(parent)
         ds.FieldByName(QStringLiteral("STATO")).SetAsBoolean(false);
         ds.FieldByName(QStringLiteral("FLAG_PRESENTATO")).SetAsBoolean(false);
         ds.FieldByName(QStringLiteral("COD_TIPOSCADENZA")).SetAsInteger(0);
-        ds.FieldByName(QStringLiteral("COD_PRIMANOTA")).SetAsInteger(0);
         // the next ORDINE of the whole table, as the system numbers hand-made due dates
         ds.FieldByName(QStringLiteral("ORDINE"))
             .SetAsInteger(TROVA_CAMPO_DISPONIBILE(QStringLiteral("ORDINE"), QStringLiteral("TB_SCADENZIARIO"),
@@ -129,7 +121,30 @@ bool ScadenzeScheda::IN_MODIFICA() const
     return Q_SCADENZE.State() == db::DataSetState::Edit || Q_SCADENZE.State() == db::DataSetState::Insert;
 }
 
-int ScadenzeScheda::SALVA(const QVariantMap &valori)
+ValoriScadenza ScadenzeScheda::valori()
+{
+    ValoriScadenza v;
+    if (!IN_MODIFICA() && (!Q_SCADENZE.Active() || Q_SCADENZE.IsEmpty()))
+        return v;
+    v.DM_SCADENZA = Q_SCADENZE.FieldByName(QStringLiteral("DM_SCADENZA")).AsDate();
+    v.IMPORTO = Q_SCADENZE.FieldByName(QStringLiteral("IMPORTO")).AsFloat();
+    v.STATO = Q_SCADENZE.FieldByName(QStringLiteral("STATO")).AsBoolean();
+    v.FLAG_PRESENTATO = Q_SCADENZE.FieldByName(QStringLiteral("FLAG_PRESENTATO")).AsBoolean();
+    v.COD_TIPOSCADENZA = Q_SCADENZE.FieldByName(QStringLiteral("COD_TIPOSCADENZA")).AsInteger();
+    v.NOTA = Q_SCADENZE.FieldByName(QStringLiteral("NOTA")).AsString();
+    return v;
+}
+
+void ScadenzeScheda::rileggi(int ordine)
+{
+    CARICA_SCADENZE();
+    for (Q_SCADENZE.First(); !Q_SCADENZE.Eof(); Q_SCADENZE.Next())
+        if (Q_SCADENZE.FieldByName(QStringLiteral("ORDINE")).AsInteger() == ordine)
+            return;
+    Q_SCADENZE.First();
+}
+
+int ScadenzeScheda::SALVA(const ValoriScadenza &v)
 {
     if (!IN_MODIFICA()) {
         if (Q_SCADENZE.IsEmpty())
@@ -139,42 +154,49 @@ int ScadenzeScheda::SALVA(const QVariantMap &valori)
     const bool nuova = Q_SCADENZE.State() == db::DataSetState::Insert;
     const bool eraPagata = !nuova && m_lettaValida && m_eraPagata;
     const int registrazione = nuova || !m_lettaValida ? 0 : m_registrazioneLetta;
-    for (auto it = valori.constBegin(); it != valori.constEnd(); ++it)
-        Q_SCADENZE.FieldByName(it.key()).SetValue(it.value());
-    const bool pagata = Q_SCADENZE.FieldByName(QStringLiteral("STATO")).AsBoolean();
+    Q_SCADENZE.FieldByName(QStringLiteral("DM_SCADENZA"))
+        .SetValue(v.DM_SCADENZA.isValid() ? bound::day(v.DM_SCADENZA) : QVariant());
+    Q_SCADENZE.FieldByName(QStringLiteral("IMPORTO")).SetAsFloat(v.IMPORTO);
+    Q_SCADENZE.FieldByName(QStringLiteral("STATO")).SetAsBoolean(v.STATO);
+    Q_SCADENZE.FieldByName(QStringLiteral("FLAG_PRESENTATO")).SetAsBoolean(v.FLAG_PRESENTATO);
+    Q_SCADENZE.FieldByName(QStringLiteral("COD_TIPOSCADENZA")).SetAsInteger(v.COD_TIPOSCADENZA);
+    Q_SCADENZE.FieldByName(QStringLiteral("NOTA")).SetAsString(v.NOTA);
+    const bool pagata = v.STATO;
     const bool cancella = eraPagata && !pagata && !senzaPrimaNota() && registrazione > 0;
-    if (cancella)
-        Q_SCADENZE.FieldByName(QStringLiteral("COD_PRIMANOTA")).SetAsInteger(0);
 
     db::Database &d = archivio();
     {
         db::Transaction tr(d);
         Q_SCADENZE.Post();
+        // The entry goes with every pointer to it, this due date's too.
         if (cancella)
-            ELIMINA_REGISTRAZIONE_PRIMANOTA(registrazione, CODICE_SCHEDA_SCADENZE);
+            eliminaVoce(d, registrazione, CODICE_SCHEDA_SCADENZE);
         tr.commit();
     }
-    if (!pagata || senzaPrimaNota() || (eraPagata && registrazioneEsiste(registrazione)))
+    const int ordine = Q_SCADENZE.FieldByName(QStringLiteral("ORDINE")).AsInteger();
+    if (cancella)
+        rileggi(ordine);
+    if (!pagata || senzaPrimaNota() || (eraPagata && voceDellaScheda(d, registrazione, 0)))
         return 0;
 
     // The window asks the user to check the entry: no transaction is open while it shows.
     RichiestaPrimaNota richiesta;
     richiesta.VERSO = versoDaDareAvere(DAREAVERE_SCADENZE);
-    richiesta.DATA_REGISTRAZIONE =
-        Q_SCADENZE.FieldByName(QStringLiteral("DM_SCADENZA")).AsDate().toString(QStringLiteral("yyyyMMdd"));
-    richiesta.IMPORTO_REGISTRAZIONE = Q_SCADENZE.FieldByName(QStringLiteral("IMPORTO")).AsFloat();
+    richiesta.DATA_REGISTRAZIONE = v.DM_SCADENZA.toString(QStringLiteral("yyyyMMdd"));
+    richiesta.IMPORTO_REGISTRAZIONE = v.IMPORTO;
     richiesta.CODICE_SCHEDA_CONTABILE = CODICE_SCHEDA_SCADENZE;
     richiesta.CODICE_DOCUMENTO = DOCUMENTO_SCHEDA;
     const int nuovaRegistrazione = ESEGUI_REGISTRAZIONE_PRIMANOTA(richiesta);
     if (nuovaRegistrazione <= 0)
         return 0;
-    db::Transaction tr(d);
-    Q_SCADENZE.Edit();
-    Q_SCADENZE.FieldByName(QStringLiteral("COD_PRIMANOTA")).SetAsInteger(nuovaRegistrazione);
-    Q_SCADENZE.Post();
-    bound::exec(d, QStringLiteral("UPDATE TB_SCHEDARIO SET COD_PRIMANOTA = ? WHERE CODICE = ?"),
-                {nuovaRegistrazione, CODICE_SCHEDA_SCADENZE});
-    tr.commit();
+    // The due date and the card name the entry.
+    db::retryOnDeadlock(d, [&] {
+        db::Transaction tr(d);
+        collegaScadenza(d, CODICE_SCHEDA_SCADENZE, ordine, nuovaRegistrazione);
+        collegaScheda(d, CODICE_SCHEDA_SCADENZE, nuovaRegistrazione);
+        tr.commit();
+    });
+    rileggi(ordine);
     return nuovaRegistrazione;
 }
 

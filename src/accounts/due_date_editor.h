@@ -9,10 +9,19 @@
 #include <QDate>
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
 
 namespace contabilita
 {
+
+// A due date as the editor's window edits it.
+struct ValoriScadenza {
+    QDate DM_SCADENZA;
+    double IMPORTO = 0;
+    bool STATO = false; // paid
+    bool FLAG_PRESENTATO = false;
+    int COD_TIPOSCADENZA = 0;
+    QString NOTA;
+};
 
 inline const QString MSG_NESSUNA_SCADENZA = QStringLiteral("Non sono presenti scadenze");
 
@@ -42,14 +51,18 @@ class ScadenzeScheda : public QObject
     bool CARICA_SCADENZE();
     void NUOVA();
     bool IN_MODIFICA() const;
-    // Writes the values (column -> value) and posts the current due date, then registers or
-    // deletes its cash-book entry as its paid state changed. Returns the entry registered (0:
-    // none).
-    int SALVA(const QVariantMap &valori = {});
+    // The current due date's values (a new one's as proposed).
+    ValoriScadenza valori();
+    // Writes the values into the current due date and posts it, then registers or deletes its
+    // cash-book entry (through the cash book's store) as its paid state changed. Returns the entry
+    // registered (0: none).
+    int SALVA(const ValoriScadenza &valori);
     void ELIMINA();
     void ANNULLA();
 
   private:
+    // Read again after the cash book's store changed the row's pointer, on the same due date.
+    void rileggi(int ordine);
     bool m_lettaValida = false;
     bool m_eraPagata = false;
     int m_registrazioneLetta = 0;

@@ -53,7 +53,7 @@ QString data(const QDate &d)
 }
 
 // The card as the generator reads it.
-struct Scheda {
+struct SchedaScadenze {
     QDate dataMovimento;
     bool pa = false; // the document's FLAG_PA, or its party is a public body
     QDate ricevimento;
@@ -68,7 +68,7 @@ struct Scheda {
     int pagamento = 0;
 };
 
-bool leggiScheda(int codice, Scheda &s)
+bool leggiSchedaScadenze(int codice, SchedaScadenze &s)
 {
     bound::Rows r(
         archivio(),
@@ -99,7 +99,7 @@ bool leggiScheda(int codice, Scheda &s)
 }
 
 // Split payment: the document is for a public body that pays the VAT itself.
-bool scissionePagamenti(const Scheda &s)
+bool scissionePagamenti(const SchedaScadenze &s)
 {
     if (!s.pa)
         return false;
@@ -121,7 +121,7 @@ int flagArrotondamento(int anagrafica)
         .toInt();
 }
 
-double dovuto(const Scheda &s, int flag)
+double dovuto(const SchedaScadenze &s, int flag)
 {
     documenti::ImportiScheda i;
     i.documento = s.documento;
@@ -236,7 +236,7 @@ void scriviLogGenerazione(const QString &tipoAnagrafica, int scheda)
 
 // Writes the due dates of the card s (which has none left) by its party's term; without the
 // party or the term's days, one due date.
-int scriviScadenze(const QString &tipoAnagrafica, int scheda, const Scheda &s, const Banca &b,
+int scriviScadenze(const QString &tipoAnagrafica, int scheda, const SchedaScadenze &s, const Banca &b,
                    const TerminePagamento *letto = nullptr)
 {
     db::Database &db = archivio();
@@ -269,8 +269,7 @@ int scriviScadenze(const QString &tipoAnagrafica, int scheda, const Scheda &s, c
     }
     const QString &tipoScadenza = termine.tipoScadenza;
     const int giorniSuccessivi = termine.giorniSuccessivi;
-    const bool riba = termine.riba, senzaSpese = termine.senzaSpese, primaRataIva = termine.primaRataIva;
-    const double speseIncasso = termine.speseIncasso;
+    const bool riba = termine.riba, primaRataIva = termine.primaRataIva;
     const QList<int> &giorni = termine.giorni;
     const int n = int(giorni.size());
     const double totale = dovuto(s, b.flag);
@@ -292,7 +291,6 @@ int scriviScadenze(const QString &tipoAnagrafica, int scheda, const Scheda &s, c
     const bool pagato = tipoAnagrafica == QLatin1String("C") &&
                         variantiScadenze().attiva(VarianteScadenze::RibaPagate) && riba;
 
-    double spese = 0;
     QList<RigaScadenza> righe;
     QStringList log;
     for (int i = 1; i <= n; ++i) {
@@ -303,22 +301,9 @@ int scriviScadenze(const QString &tipoAnagrafica, int scheda, const Scheda &s, c
                    QString::number(gg) + QStringLiteral(" S : ") + data(scadenza) + QStringLiteral(" I : ") +
                    QString::number(valore, 'g', 15);
         righe.append({i, scadenza, valore});
-        if (!senzaSpese)
-            spese += speseIncasso;
     }
     SCRIVI_LOG_RIGHE(log);
     inserisci(scheda, righe, b.ccBanca, b.codBanca, pagato);
-    if (spese > 0) {
-        try {
-            documenti::TestataDocumento scritta;
-            scritta.SP_INCASSO = spese;
-            documenti::scriviCampiTestata(db, s.documento, scritta, {QStringLiteral("SP_INCASSO")});
-        } catch (const db::DbError &e) {
-            if (e.isBusy() || e.isDeadlock())
-                throw;
-            NOTIFICA().error(MSG_ERRORE_SPESE_INCASSO);
-        }
-    }
     return n;
 }
 
@@ -389,8 +374,8 @@ QDate dataScadenza(const QString &tipoScadenza, const QDate &inizio, int giorni,
 
 double importoDovuto(int scheda)
 {
-    Scheda s;
-    return leggiScheda(scheda, s) ? dovuto(s, flagArrotondamento(s.anagrafica)) : 0;
+    SchedaScadenze s;
+    return leggiSchedaScadenze(scheda, s) ? dovuto(s, flagArrotondamento(s.anagrafica)) : 0;
 }
 
 int GENERAZIONE_SCADENZE(const QString &tipoAnagrafica, int scheda)
@@ -449,8 +434,8 @@ int generaScadenzeNellaTransazione(const QString &tipoAnagrafica, int scheda)
     scriviLogGenerazione(tipoAnagrafica, scheda);
     bound::exec(db, QStringLiteral("DELETE FROM TB_SCADENZIARIO WHERE ") + diScheda, {scheda});
 
-    Scheda s;
-    if (!leggiScheda(scheda, s))
+    SchedaScadenze s;
+    if (!leggiSchedaScadenze(scheda, s))
         return 0;
 
     Banca b;
@@ -470,8 +455,9 @@ int generaScadenzeNellaTransazione(const QString &tipoAnagrafica, int scheda)
 int generaScadenzeSchedaCreata(const QString &tipoAnagrafica, int scheda, const SchedaCreata &c)
 {
     scriviLogGenerazione(tipoAnagrafica, scheda);
-    Scheda s;
+    SchedaScadenze s;
     s.dataMovimento = c.dataMovimento;
+    s.ricevimento = c.ricevimento;
     s.pa = c.pa;
     s.iva = c.iva;
     s.imponibile = c.imponibile;

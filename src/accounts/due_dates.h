@@ -13,12 +13,12 @@ namespace contabilita
 
 inline const QString MSG_SCADENZE_PRESENTATE =
     QStringLiteral("Le scadenze non sono modificabili perhè già presentate in Banca");
-inline const QString MSG_ERRORE_SPESE_INCASSO = QStringLiteral("ERRORE generazione spese d'incasso");
 
 // Regenerates the due dates of the card in one transaction (joining the caller's) and returns
 // the number of instalment days of its term: 0 when refused (the message is shown once the
 // outermost transaction has ended) or when a single due date was written without a term.
-// kind: the party kind "C" or "F". The term's collection charges are written to the document.
+// kind: the party kind "C" or "F". The term's collection charges are the document's own (its save
+// stores them), already in the card's totals.
 int GENERAZIONE_SCADENZE(const QString &tipoAnagrafica, int scheda);
 // The same inside a transaction the caller holds and ends, showing the messages afterwards
 // (the posting of a document).
@@ -56,7 +56,8 @@ TerminePagamento termineDaColonne(const QVariantList &valori);
 // party's bank and rounding flag (conAnagrafica false: the party does not exist).
 struct SchedaCreata {
     QDate dataMovimento;
-    bool pa = false; // the document's FLAG_PA
+    QDate ricevimento; // RICEVIMENTO_DATA, when the card was created with one
+    bool pa = false;   // the document's FLAG_PA
     double iva = 0;
     double imponibile = 0;
     double arrotondamento = 0;

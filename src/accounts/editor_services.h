@@ -1,7 +1,7 @@
 #pragma once
-// Posting, due dates and the cash-book entry for the document editor's save, which sits below
-// the accounts.
+// What follows a document's save on the accounts side, and the completion of a posting that did
+// not run, for the documents' windows, which sit below the accounts.
 
-// Installs them into SERVIZI() for the editor's save. The cash-book entry goes
-// through the registration window the program installs (saved as proposed without one).
+// Installs them into SERVIZI() (dopoSalvataggio, completaContabilizzazione). A payment goes
+// through the cash-book window the program installs (saved as proposed without one).
 void INSTALLA_SERVIZI_CASCATA();

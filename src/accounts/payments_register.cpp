@@ -46,15 +46,32 @@ bool RegistroPagamenti::IN_MODIFICA() const
     return Q_PAGAMENTI.State() == db::DataSetState::Edit || Q_PAGAMENTI.State() == db::DataSetState::Insert;
 }
 
-void RegistroPagamenti::SALVA(const QVariantMap &valori)
+ValoriPagamento RegistroPagamenti::valori()
+{
+    ValoriPagamento v;
+    if (!IN_MODIFICA() && (!Q_PAGAMENTI.Active() || Q_PAGAMENTI.IsEmpty()))
+        return v;
+    v.IMPORTO = Q_PAGAMENTI.FieldByName(QStringLiteral("IMPORTO")).AsFloat();
+    v.DATA_PAGAMENTO = Q_PAGAMENTI.FieldByName(QStringLiteral("DATA_PAGAMENTO")).AsDateTime();
+    v.IBAN = Q_PAGAMENTI.FieldByName(QStringLiteral("IBAN")).AsString();
+    v.COD_PAGAMENTO = Q_PAGAMENTI.FieldByName(QStringLiteral("COD_PAGAMENTO")).AsInteger();
+    v.N_ASSEGNO = Q_PAGAMENTI.FieldByName(QStringLiteral("N_ASSEGNO")).AsString();
+    return v;
+}
+
+void RegistroPagamenti::SALVA(const ValoriPagamento &v)
 {
     if (!IN_MODIFICA()) {
         if (Q_PAGAMENTI.IsEmpty())
             return;
         Q_PAGAMENTI.Edit();
     }
-    for (auto it = valori.constBegin(); it != valori.constEnd(); ++it)
-        Q_PAGAMENTI.FieldByName(it.key()).SetValue(it.value());
+    Q_PAGAMENTI.FieldByName(QStringLiteral("IMPORTO")).SetAsFloat(v.IMPORTO);
+    Q_PAGAMENTI.FieldByName(QStringLiteral("DATA_PAGAMENTO")).SetAsDateTime(v.DATA_PAGAMENTO);
+    Q_PAGAMENTI.FieldByName(QStringLiteral("IBAN")).SetAsString(v.IBAN);
+    Q_PAGAMENTI.FieldByName(QStringLiteral("COD_PAGAMENTO"))
+        .SetValue(v.COD_PAGAMENTO != 0 ? QVariant(v.COD_PAGAMENTO) : QVariant());
+    Q_PAGAMENTI.FieldByName(QStringLiteral("N_ASSEGNO")).SetAsString(v.N_ASSEGNO);
     Q_PAGAMENTI.Post();
 }
 

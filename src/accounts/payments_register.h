@@ -7,12 +7,21 @@
 
 #include "platform/db/dataset.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
 
 namespace contabilita
 {
+
+// A payment as the register's window edits it.
+struct ValoriPagamento {
+    double IMPORTO = 0;
+    QDateTime DATA_PAGAMENTO;
+    QString IBAN;
+    int COD_PAGAMENTO = 0; // the payment term; 0 none
+    QString N_ASSEGNO;
+};
 
 class RegistroPagamenti : public QObject
 {
@@ -30,8 +39,10 @@ class RegistroPagamenti : public QObject
     // A new payment of the card dated now.
     void NUOVA();
     bool IN_MODIFICA() const;
-    // Writes the typed values (column -> value) and posts the current payment.
-    void SALVA(const QVariantMap &valori = {});
+    // The current payment's values (a new one's as proposed).
+    ValoriPagamento valori();
+    // Writes the values into the current payment and posts it.
+    void SALVA(const ValoriPagamento &valori);
     void ELIMINA();
     void ANNULLA();
 };

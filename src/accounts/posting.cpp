@@ -424,38 +424,41 @@ int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
                                         : codiceDisponibile(r.value(2));
         for (int tentativo = 0;; ++tentativo) {
             try {
-                bound::exec(db,
-                            QStringLiteral(
-                                "INSERT INTO TB_SCHEDARIO (CODICE, PAGATO, COD_DOCUMENTO, TOTALE_IVA, "
-                                "TOTALE_IMPONIBILE, "
-                                "IMPORTO_ARROTONDAMENTO, CLI_FOR, DAREAVERE, COD_BANCA_PRESENTAZIONE, "
-                                "CC_BANCA_PRESENTAZIONE, "
-                                "COD_TIPO, ANAGRAFICA, AGENTE, DESCRIZIONE, DATA_MOVIMENTO, NUM_MOVIMENTO, "
-                                "COD_PAGAMENTO, "
-                                "COD_DITTA, PROTOCOLLO, COD_CENTROCOSTO, V_CAUZIONE, V_RESO) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                            {codice,
-                             pagato ? 1 : 0,
-                             t.codice,
-                             tot.iva,
-                             tot.imponibile,
-                             tot.arrotondamento,
-                             cliFor.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(cliFor),
-                             lato == 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(lato),
-                             banca,
-                             contoBanca,
-                             t.tipo,
-                             t.anagrafica,
-                             t.agente,
-                             t.descrizioneTipo + QStringLiteral(" n° ") + t.numero,
-                             bound::day(t.data),
-                             t.numero,
-                             t.pagamento,
-                             t.ditta,
-                             protocollo,
-                             centro,
-                             tot.cauzione,
-                             tot.reso});
+                bound::exec(
+                    db,
+                    QStringLiteral(
+                        "INSERT INTO TB_SCHEDARIO (CODICE, PAGATO, COD_DOCUMENTO, TOTALE_IVA, "
+                        "TOTALE_IMPONIBILE, "
+                        "IMPORTO_ARROTONDAMENTO, CLI_FOR, DAREAVERE, COD_BANCA_PRESENTAZIONE, "
+                        "CC_BANCA_PRESENTAZIONE, "
+                        "COD_TIPO, ANAGRAFICA, AGENTE, DESCRIZIONE, DATA_MOVIMENTO, NUM_MOVIMENTO, "
+                        "COD_PAGAMENTO, "
+                        "COD_DITTA, PROTOCOLLO, COD_CENTROCOSTO, V_CAUZIONE, V_RESO, RICEVIMENTO_DATA) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {codice,
+                     pagato ? 1 : 0,
+                     t.codice,
+                     tot.iva,
+                     tot.imponibile,
+                     tot.arrotondamento,
+                     cliFor.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(cliFor),
+                     lato == 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(lato),
+                     banca,
+                     contoBanca,
+                     t.tipo,
+                     t.anagrafica,
+                     t.agente,
+                     t.descrizioneTipo + QStringLiteral(" n° ") + t.numero,
+                     bound::day(t.data),
+                     t.numero,
+                     t.pagamento,
+                     t.ditta,
+                     protocollo,
+                     centro,
+                     tot.cauzione,
+                     tot.reso,
+                     RICEVIMENTO_DATA.isValid() ? bound::day(RICEVIMENTO_DATA)
+                                                : QVariant(QMetaType::fromType<QDateTime>())});
                 break;
             } catch (const db::DbError &e) {
                 if (!e.isDuplicateKey() || tentativo >= 20)
@@ -470,6 +473,7 @@ int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
     if (differita || t.tipo != documenti::tipo::NOTA_CREDITO) {
         SchedaCreata c;
         c.dataMovimento = t.data;
+        c.ricevimento = RICEVIMENTO_DATA;
         c.pa = t.pa || t.partePa;
         c.iva = tot.iva;
         c.imponibile = tot.imponibile;
@@ -634,9 +638,11 @@ int Quadrature::riposta(const Testata &t, int scheda, bool differita)
         return m_risultato;
     if (differita) {
         generaScadenzeNellaTransazione(cliFor, scheda);
-    } else if (cambiati && s.integer(1) != documenti::tipo::NOTA_CREDITO && !scadenzeFissate(scheda)) {
-        // Due dates paid or presented stay as they are (the editor tells the user).
-        generaScadenzeNellaTransazione(cliFor, scheda);
+    } else if (cambiati && s.integer(1) != documenti::tipo::NOTA_CREDITO) {
+        // Due dates paid or presented stay as they are (the caller tells the user).
+        SCADENZE_FISSATE = scadenzeFissate(scheda);
+        if (!SCADENZE_FISSATE)
+            generaScadenzeNellaTransazione(cliFor, scheda);
     }
     return m_risultato;
 }
@@ -645,6 +651,7 @@ int Quadrature::quadra(int tipo)
 {
     m_risultato = 0;
     CODICE_SCHEDA = 0;
+    SCADENZE_FISSATE = false;
     db::Database &db = archivio();
     const int d = CODICE_DOCUMENTO;
     // Under the posting's lock: the posting takes the mark of its document awaiting it.

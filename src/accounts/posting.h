@@ -15,6 +15,7 @@
 #include "documents/document.h"
 #include "documents/pending_postings.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -53,6 +54,10 @@ class Quadrature
     // Post only a document still awaiting its posting (its save's posting did not run).
     bool SOLO_IN_ATTESA = false;
     bool IN_ATTESA = false; // out: the document was awaiting its posting
+    // The date the invoice was received, written on a card this posting creates (invalid: none).
+    QDate RICEVIMENTO_DATA;
+    // out: the card's totals changed but its due dates, paid or presented, were kept
+    bool SCADENZE_FISSATE = false;
     // out: the documents awaiting their posting that this posting completed (with SOLO_IN_ATTESA,
     // this one; and a party's earlier documents, posted first for its carried rounding)
     QList<documenti::DocumentoDaContabilizzare> COMPLETATI;

@@ -1,5 +1,7 @@
 #include "accounts/statement.h"
 
+#include "accounts/cash_book_store.h"
+
 #include "core/base/conversions.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
@@ -193,14 +195,8 @@ bool ELIMINA_MOVIMENTO_PRIMA_NOTA(int codice)
     db::Database &db = archivio();
     return db::retryOnDeadlock(db, [&] {
         db::Transaction t(db);
-        bound::exec(db, QStringLiteral("UPDATE TB_SCHEDARIO SET COD_PRIMANOTA = 0 WHERE COD_PRIMANOTA = ?"),
-                    {codice});
-        bound::exec(db,
-                    QStringLiteral("UPDATE TB_SCADENZIARIO SET COD_PRIMANOTA = 0 WHERE COD_PRIMANOTA = ?"),
-                    {codice});
-        const int cancellate =
-            bound::exec(db, QStringLiteral("DELETE FROM TB_MOVIMENTI WHERE CODICE = ?"), {codice});
+        const bool cancellata = contabilita::eliminaVoce(db, codice, 0);
         t.commit();
-        return cancellate > 0;
+        return cancellata;
     });
 }

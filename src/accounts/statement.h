@@ -63,6 +63,7 @@ struct NOME_ANAGRAFICA {
 };
 NOME_ANAGRAFICA LEGGI_NOME_ANAGRAFICA(int codice);
 
-// Deletes a cash-book entry and, in the same transaction, sets COD_PRIMANOTA to 0 on the cards
-// and due dates that named it. False when the entry was not there (deleted elsewhere).
+// Deletes a cash-book entry through the cash book's store, which sets COD_PRIMANOTA to 0 on the
+// cards and due dates that named it in the same transaction. False when the entry was not there
+// (deleted elsewhere).
 bool ELIMINA_MOVIMENTO_PRIMA_NOTA(int codice);

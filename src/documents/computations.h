@@ -53,8 +53,8 @@ double AGGIUNGI_PERCENTUALE(bool flag, double percentuale, double valore);
 double ARROTONDA_TOTALE_DOCUMENTO(int documento, double &totale);
 // The rounding carried into the document from the party's previous card, fixed the first time.
 double LEGGI_ARROTONDAMENTO_PRECEDENTE(int documento);
-// The card's adjustment for carried rounding: |carried| − own (1118: own − carried); 0 unless the
-// party's flag is set.
+// The card's adjustment for carried rounding: carried − own, the carried value with its sign
+// (1118: own − carried); 0 unless the party's flag is set.
 double CALCOLA_ARROTONDAMENTO_RIPORTATO(int documento, int flagArrotondamento, double arrotondamento);
 // The amount of the card: taxable less withholding with the rounding adjustment, plus VAT unless
 // the VAT is paid by the public body.
@@ -66,9 +66,6 @@ bool arrotondamentoRiportato(int flagArrotondamento);
 // elsewhere the amount unchanged. A deferred invoice's containers are those of the delivery notes
 // it bills (its bollette as the caller read them).
 double CALCOLA_VUOTI_DOCUMENTO(const Documento &documento, double &consegnati, double &resi, double importo);
-
-// The accounting detail rows of a card (TB_CONTABILITA_DETTAGLIO); always 1.
-int GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(const SCH_SCHEDARIO &scheda);
 
 // "PAGATO <amount> il <date>[ ; Assegno #n#][; conto <account>]" for a cash-book entry.
 void DESCRIVI_PAGAMENTO_REGISTRAZIONE(int registrazione, QString &testo);

@@ -7,26 +7,23 @@
 namespace documenti
 {
 
-namespace
-{
-
-QVariant valoreArchivio(int v)
+QVariant valoreColonna(int v)
 {
     return v;
 }
-QVariant valoreArchivio(double v)
+QVariant valoreColonna(double v)
 {
     return v;
 }
-QVariant valoreArchivio(bool v)
+QVariant valoreColonna(bool v)
 {
     return v ? 1 : 0;
 }
-QVariant valoreArchivio(const QString &v)
+QVariant valoreColonna(const QString &v)
 {
     return v.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(v);
 }
-QVariant valoreArchivio(const QDate &v)
+QVariant valoreColonna(const QDate &v)
 {
     return v.isValid() ? bound::day(v) : QVariant(QMetaType(QMetaType::QDateTime));
 }
@@ -52,6 +49,9 @@ void assegnaColonna(QDate &m, const QVariant &v)
     m = valoreTipizzato('G', v).toDate();
 }
 
+namespace
+{
+
 template <typename Riga>
 const ColonnaDocumento<Riga> *cercaColonna(const QVector<ColonnaDocumento<Riga>> &colonne,
                                            const QString &nome)
@@ -64,12 +64,8 @@ const ColonnaDocumento<Riga> *cercaColonna(const QVector<ColonnaDocumento<Riga>>
 
 } // namespace
 
-#define ZUP_COLONNA(Riga, k, c)                                                                              \
-    ColonnaDocumento<Riga>{#c, #k[0] == 'U' ? 'I' : #k[0],                                                   \
-                           [](const Riga &r) { return valoreArchivio(r.c); },                                \
-                           [](Riga &r, const QVariant &v) { assegnaColonna(r.c, v); }},
-#define ZUP_COLONNA_TESTATA(k, c) ZUP_COLONNA(TestataDocumento, k, c)
-#define ZUP_COLONNA_RIGA(k, c) ZUP_COLONNA(RigaDocumento, k, c)
+#define ZUP_COLONNA_TESTATA(k, c) ZUP_COLONNA_TIPIZZATA(TestataDocumento, k, c)
+#define ZUP_COLONNA_RIGA(k, c) ZUP_COLONNA_TIPIZZATA(RigaDocumento, k, c)
 
 const QVector<ColonnaDocumento<TestataDocumento>> &colonneTestata()
 {
@@ -86,7 +82,6 @@ const QVector<ColonnaDocumento<RigaDocumento>> &colonneRiga()
 
 #undef ZUP_COLONNA_RIGA
 #undef ZUP_COLONNA_TESTATA
-#undef ZUP_COLONNA
 
 const ColonnaDocumento<TestataDocumento> *colonnaTestata(const QString &nome)
 {

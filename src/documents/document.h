@@ -151,8 +151,6 @@ struct RigaDocumento {
     bool operator==(const RigaDocumento &) const = default;
 };
 
-#undef ZUP_MEMBRO_COLONNA
-
 struct Documento {
     TestataDocumento testata;
     QVector<RigaDocumento> righe; // in ORDINE_2 order
@@ -182,5 +180,24 @@ const ColonnaDocumento<RigaDocumento> *colonnaRiga(const QString &nome);
 
 // A stored value as the member's type holds it (Null: the type's empty value).
 QVariant valoreTipizzato(char tipo, const QVariant &v);
+
+// A member as the archive takes it (an empty text or an invalid day: Null), and a stored value
+// into a member: the conversions of every typed row (documents, cash-book entries).
+QVariant valoreColonna(int v);
+QVariant valoreColonna(double v);
+QVariant valoreColonna(bool v);
+QVariant valoreColonna(const QString &v);
+QVariant valoreColonna(const QDate &v);
+void assegnaColonna(int &m, const QVariant &v);
+void assegnaColonna(double &m, const QVariant &v);
+void assegnaColonna(bool &m, const QVariant &v);
+void assegnaColonna(QString &m, const QVariant &v);
+void assegnaColonna(QDate &m, const QVariant &v);
+
+// The column descriptor of member c (kind k) of the row type Riga, for a list built with an X list.
+#define ZUP_COLONNA_TIPIZZATA(Riga, k, c)                                                                    \
+    documenti::ColonnaDocumento<Riga>{                                                                       \
+        #c, #k[0] == 'U' ? 'I' : #k[0], [](const Riga &r) { return documenti::valoreColonna(r.c); },         \
+        [](Riga &r, const QVariant &v) { documenti::assegnaColonna(r.c, v); }},
 
 } // namespace documenti

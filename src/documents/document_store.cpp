@@ -3,6 +3,7 @@
 #include "core/data/bound_sql.h"
 #include "core/records/codes.h"
 #include "documents/model.h"
+#include "documents/typed_rows.h"
 
 #include <algorithm>
 
@@ -12,66 +13,11 @@ namespace documenti
 namespace
 {
 
-template <typename Riga>
-QString elencoColonne(const QVector<ColonnaDocumento<Riga>> &colonne, const QString &prefisso = {})
-{
-    QStringList nomi;
-    nomi.reserve(colonne.size());
-    for (const ColonnaDocumento<Riga> &c : colonne)
-        nomi << prefisso + QLatin1String(c.nome);
-    return nomi.join(QStringLiteral(", "));
-}
-
-template <typename Riga>
-void caricaColonne(Riga &r, const QVector<ColonnaDocumento<Riga>> &colonne, const bound::Rows &rows)
-{
-    for (int i = 0; i < colonne.size(); ++i)
-        colonne.at(i).imposta(r, rows.value(i));
-}
-
-// The columns named, in the table's order; every column when none is named.
-template <typename Riga>
-QVector<const ColonnaDocumento<Riga> *> colonneScelte(const QVector<ColonnaDocumento<Riga>> &colonne,
-                                                      const QStringList &nomi)
-{
-    QVector<const ColonnaDocumento<Riga> *> out;
-    for (const ColonnaDocumento<Riga> &c : colonne)
-        if (nomi.isEmpty() || nomi.contains(QLatin1String(c.nome), Qt::CaseInsensitive))
-            out << &c;
-    return out;
-}
-
-// A member's value stands for a stored one: equal, or both empty (a Null reads as 0 or "").
-template <typename Riga>
-bool stessoValoreColonna(const ColonnaDocumento<Riga> &c, const Riga &a, const Riga &b)
-{
-    return valoreTipizzato(c.tipo, c.valore(a)) == valoreTipizzato(c.tipo, c.valore(b));
-}
-
 // The document changed since the caller read it.
 db::DbError conflitto(int codice)
 {
     return db::DbError::conflict(QStringLiteral("TB_DOCUMENTI %1").arg(codice),
                                  QStringLiteral("archivio documenti"));
-}
-
-// A value that a Null of the archive stands for too.
-bool vuotoInArchivio(char tipo, const QVariant &v)
-{
-    return v.isNull() || (tipo == 'T' ? v.toString().isEmpty() : tipo != 'G' && v.toDouble() == 0);
-}
-
-// The condition that the stored column still holds the value read, a Null read as its empty value.
-template <typename Riga>
-QString condizioneLetta(const ColonnaDocumento<Riga> &c, const Riga &letta, QVariantList &valori)
-{
-    const QString nome = QLatin1String(c.nome);
-    const QVariant v = c.valore(letta);
-    if (v.isNull())
-        return nome + QStringLiteral(" IS NULL");
-    valori << v;
-    return vuotoInArchivio(c.tipo, v) ? QStringLiteral("(%1 = ? OR %1 IS NULL)").arg(nome)
-                                      : nome + QStringLiteral(" = ?");
 }
 
 int codiceNuovoDocumento(db::Database &db)
@@ -109,6 +55,23 @@ std::optional<TestataDocumento> leggiTestata(db::Database &db, int codice)
     TestataDocumento t;
     caricaColonne(t, colonneTestata(), r);
     return t;
+}
+
+QVector<TestataDocumento> leggiTestateDiProvenienza(db::Database &db, int documento)
+{
+    QVector<TestataDocumento> testate;
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT %1 FROM TB_DOCUMENTI WHERE COD_DOCUMENTO_PROV = ? ORDER BY MOVIM_DATA, "
+                       "CODICE")
+            .arg(elencoColonne(colonneTestata())),
+        {documento});
+    while (r.next()) {
+        TestataDocumento t;
+        caricaColonne(t, colonneTestata(), r);
+        testate << t;
+    }
+    return testate;
 }
 
 QString titoloDocumento(db::Database &db, const TestataDocumento &t)

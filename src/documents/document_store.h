@@ -25,6 +25,9 @@ namespace documenti
 std::optional<Documento> leggiDocumento(db::Database &db, int codice, bool bollette = true);
 // The header alone.
 std::optional<TestataDocumento> leggiTestata(db::Database &db, int codice);
+// The headers whose COD_DOCUMENTO_PROV is the document (the references an e-invoice quotes), by
+// date and code.
+QVector<TestataDocumento> leggiTestateDiProvenienza(db::Database &db, int documento);
 // The delivery notes a deferred invoice bills, in link order, each whole but for notes of its own.
 QVector<Documento> leggiBollette(db::Database &db, int fattura);
 // The lines of a document with their notes, in ORDINE_2 order. bloccate: a locking read on the

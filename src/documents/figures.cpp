@@ -85,6 +85,7 @@ struct Dati {
     bool incassoFuoriIva = false; // the term's FLAG_FCI
     bool pubblica = false;        // FLAG_PA of the document or SDI_PA of its party
     bool esigibilitaS = false;
+    bool lire = false; // the last line billed is in currency 2
     std::vector<Riga> righe;
 };
 
@@ -143,6 +144,7 @@ Dati datiDi(const Documento &doc, const ContornoFigure &c, RigheFigure scelta)
     };
     for (const RigaDocumento *m : righeFatturate(doc, differita))
         aggiungi(*m);
+    d.lire = !d.righe.empty() && d.righe.back().calcolo.COD_MONETA == 2;
     return d;
 }
 
@@ -169,6 +171,16 @@ double arrotondaRiga(const QString &segno, double valore)
     if (variantiFigure().attiva(VarianteFigure::RigheADueDecimali))
         return ARROTONDA_DECIMALI(2, valore);
     const double r = ARROTONDA_SOGLIA(segno, 2, std::fabs(valore));
+    return valore < 0 ? -r : r;
+}
+
+// A VAT row of a document in lire, in whole units: up when the fraction is more than a half, else
+// down; a negative one by its absolute value with its sign kept.
+double arrotondaLire(double valore)
+{
+    const double a = std::fabs(valore);
+    const double intero = std::trunc(a);
+    const double r = std::fabs(intero - a) * 10 > 5 ? intero + 1 : intero;
     return valore < 0 ? -r : r;
 }
 
@@ -294,8 +306,9 @@ FigureDocumento calcola(const Dati &d, const CodiciIva &codici)
     }
 
     // Each row rounded once, after everything has joined it; the card sums the rows.
+    f.lire = d.lire;
     for (RIEPILOGO_IVA &r : f.riepilogo) {
-        r.IMPOSTA = arrotondaRiga(QStringLiteral("+"), r.IMPOSTA);
+        r.IMPOSTA = d.lire ? arrotondaLire(r.IMPOSTA) : arrotondaRiga(QStringLiteral("+"), r.IMPOSTA);
         r.IMPONIBILE = arrotondaRiga(QStringLiteral("-"), r.IMPONIBILE);
         f.imponibile += r.IMPONIBILE;
         f.iva += r.IMPOSTA;
@@ -430,6 +443,59 @@ FigureDocumento CALCOLA_FIGURE_DOCUMENTO(int documento, int tipo, double scontoI
     d->testata.COD_TIPO = tipo;
     d->testata.SCONTO_INCONDIZIONATO = scontoIncondizionato;
     return CALCOLA_FIGURE_DOCUMENTO(*d, contorno, CodiciIva(db));
+}
+
+TermineIncasso leggiTermineIncasso(db::Database &db, int pagamento)
+{
+    TermineIncasso t;
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT TIPOSCADENZA, FLAG_SP, SP_INCASSO, (SELECT COUNT(*) FROM TB_PAGAGIORNI "
+                       "WHERE TB_PAGAGIORNI.COD_PAGAMENTO = TB_PAGAMENTI.CODICE), PAGATO FROM "
+                       "TB_PAGAMENTI WHERE CODICE = ?"),
+        {pagamento});
+    if (!r.next())
+        return t;
+    t.tipoScadenza = r.text(0).trimmed().toUpper();
+    t.senzaSpese = r.value(1).toBool();
+    t.speseIncasso = r.number(2);
+    t.rate = r.integer(3);
+    t.pagato = r.integer(4) != 0;
+    return t;
+}
+
+double SPESE_INCASSO_TERMINE(const TestataDocumento &t, const TermineIncasso &termine)
+{
+    const bool conScheda = tra(t.COD_TIPO, {tipo::FATTURA, tipo::FATTURA_VARIANTE, tipo::SPEDIZIONE,
+                                            tipo::NOTA_DEBITO, tipo::PARCELLA}) ||
+                           tipoDifferito(t.COD_TIPO);
+    const bool conScadenze = termine.tipoScadenza == QLatin1String("DF") ||
+                             termine.tipoScadenza == QLatin1String("FM") ||
+                             termine.tipoScadenza == QLatin1String("RF");
+    if (!conScheda || t.COD_ANAG <= 0 || fatturaProvvigioni(t.COD_VETTORE, t.N_COLLI) || !conScadenze ||
+        termine.senzaSpese)
+        return 0;
+    return ARROTONDA_DECIMALI(2, termine.speseIncasso * termine.rate);
+}
+
+double SPESE_INCASSO_DA_SALVARE(double inTestata, double termineLetto, double termine)
+{
+    return std::fabs(inTestata - termineLetto) < 0.005 ? termine : inTestata;
+}
+
+double SPESE_INCASSO_DA_SALVARE(db::Database &db, const TestataDocumento *letta,
+                                const TestataDocumento &nuova)
+{
+    // A commission invoice's SP_INCASSO is its withholding's share.
+    if (fatturaProvvigioni(nuova.COD_VETTORE, nuova.N_COLLI))
+        return nuova.SP_INCASSO;
+    const TermineIncasso termine = leggiTermineIncasso(db, nuova.COD_PAGAMENTO);
+    double prima = 0;
+    if (letta)
+        prima = SPESE_INCASSO_TERMINE(*letta, letta->COD_PAGAMENTO == nuova.COD_PAGAMENTO
+                                                  ? termine
+                                                  : leggiTermineIncasso(db, letta->COD_PAGAMENTO));
+    return SPESE_INCASSO_DA_SALVARE(nuova.SP_INCASSO, prima, SPESE_INCASSO_TERMINE(nuova, termine));
 }
 
 double IMPORTO_DOVUTO(const ImportiScheda &s)

@@ -53,6 +53,8 @@ struct FigureDocumento {
     double detrazione = 0;
     // Split payment: a public body's document whose e-invoice row says "S".
     bool scissione = false;
+    // Lines in lire (currency 2): the VAT rows are in whole units.
+    bool lire = false;
 
     double totale() const { return imponibile + iva; }
     double schedaImponibile() const { return imponibile - detrazione; }
@@ -99,6 +101,31 @@ FigureDocumento CALCOLA_FIGURE_DOCUMENTO(int documento, RigheFigure righe = Righ
 // The same with the type and unconditional discount given by the caller in place of the stored
 // ones (the summary routine's arguments).
 FigureDocumento CALCOLA_FIGURE_DOCUMENTO(int documento, int tipo, double scontoIncondizionato);
+
+// A payment term as a document's save takes it (TB_PAGAMENTI with its days): its collection
+// charges and its paid flag.
+struct TermineIncasso {
+    QString tipoScadenza;    // TIPOSCADENZA: "DF", "FM" and "RF" make due dates
+    bool senzaSpese = false; // FLAG_SP
+    double speseIncasso = 0; // SP_INCASSO, per instalment
+    int rate = 0;            // instalment days (TB_PAGAGIORNI rows)
+    bool pagato = false;     // PAGATO: a document on this term is paid when saved
+};
+// The term of that code; an empty one when there is none.
+TermineIncasso leggiTermineIncasso(db::Database &db, int pagamento);
+
+// The collection charges the term puts on the document (the header's SP_INCASSO): the term's
+// SP_INCASSO for each of its instalment days, none with FLAG_SP, without instalment days or with a
+// kind that makes no due dates, and none on a document without a party, a credit note (no due
+// dates), a commission invoice (whose SP_INCASSO is its withholding's share) or a type without a
+// card of its own.
+double SPESE_INCASSO_TERMINE(const TestataDocumento &t, const TermineIncasso &termine);
+// The charges a save stores in the header: the term's now where the header holds what the header
+// as read charged under its own term (a new header: 0), else the value typed by hand.
+double SPESE_INCASSO_DA_SALVARE(double inTestata, double termineLetto, double termine);
+// The same read for a header about to be saved: letta is the header as read (none: a new one).
+double SPESE_INCASSO_DA_SALVARE(db::Database &db, const TestataDocumento *letta,
+                                const TestataDocumento &nuova);
 
 // A card's figures as its due dates spread them.
 struct ImportiScheda {

@@ -8,8 +8,11 @@
 #include "core/data/bound_sql.h"
 #include "core/records/codes.h"
 #include "core/records/loaders_accounts.h"
+#include "core/schema/column_sizes.h"
 #include "core/services/amounts.h"
 #include "documents/document_deletion.h"
+#include "documents/document_store.h"
+#include "documents/figures.h"
 #include "documents/model.h"
 
 #include <algorithm>
@@ -108,44 +111,28 @@ QStringList AVVISO_RISERVATEZZA_MAIL()
 
 SchedaDocumento::SchedaDocumento()
 {
-    Q_DOCUMENTO.RequestLive = true;
-    Q_DOCUMENTO.SQL = {QStringLiteral("SELECT * FROM TB_DOCUMENTI WHERE CODICE = :CODICE")};
     Q_DOCUMENTO_AGENTE.RequestLive = true;
     Q_DOCUMENTO_AGENTE.SQL = {
         QStringLiteral("SELECT * FROM TB_DOCUMENTI_AGENTE WHERE COD_DOCUMENTO = :CODICE")};
-    Q_DOCUMENTO.SetFieldLabel(QStringLiteral("MOVIM_NUM"), QStringLiteral("N° documento"));
-    Q_DOCUMENTO.SetFieldLabel(QStringLiteral("PAGAMENTO"), QStringLiteral("Note sul pagamento"));
-    Q_DOCUMENTO.OnPostError = nuovoCodiceSeDuplicato(QStringLiteral("TB_DOCUMENTI"));
-    // The header takes the agent of the agent row.
-    Q_DOCUMENTO.BeforePost = [this](db::DataSet &d) {
-        if (Q_DOCUMENTO_AGENTE.Active() && !Q_DOCUMENTO_AGENTE.IsEmpty() &&
-            d.FieldByName(QStringLiteral("COD_AGENTE")).AsInteger() !=
-                Q_DOCUMENTO_AGENTE.FieldByName(QStringLiteral("COD_AGENTE")).AsInteger())
-            d.FieldByName(QStringLiteral("COD_AGENTE"))
-                .SetValue(Q_DOCUMENTO_AGENTE.FieldByName(QStringLiteral("COD_AGENTE")).AsInteger());
-    };
 }
 
 bool SchedaDocumento::apri(int codice)
 {
     m_nuovo = false;
     CODICE_DOCUMENTO = codice;
-    Q_DOCUMENTO.Close();
-    Q_DOCUMENTO.SetParam(QStringLiteral("CODICE"), codice);
-    Q_DOCUMENTO.Open();
-    if (Q_DOCUMENTO.IsEmpty()) {
-        Q_DOCUMENTO.Close();
+    db::Database &db = archivio();
+    const std::optional<TestataDocumento> letta = leggiTestata(db, codice);
+    if (!letta) {
+        Q_DOCUMENTO_AGENTE.Close();
         return false;
     }
+    m_letta = testata = *letta;
     DOCUMENTO_SCHEDA = TestataDocumento();
     DOCUMENTO_SCHEDA.CODICE = codice;
-    DOCUMENTO_SCHEDA.MOVIM_NUM = Q_DOCUMENTO.FieldByName(QStringLiteral("MOVIM_NUM")).AsString();
-    DOCUMENTO_SCHEDA.COD_TIPO = Q_DOCUMENTO.FieldByName(QStringLiteral("COD_TIPO")).AsInteger();
-    m_provenienzaLetta = Q_DOCUMENTO.FieldByName(QStringLiteral("COD_DOCUMENTO_PROV")).AsString();
+    DOCUMENTO_SCHEDA.MOVIM_NUM = testata.MOVIM_NUM;
+    DOCUMENTO_SCHEDA.COD_TIPO = testata.COD_TIPO;
     ANAGRAFICA_DOCUMENTO = SCH_ANAGRAFICA();
-    CARICA_ANAGRAFICA_DA_DATABASE(Q_DOCUMENTO.FieldByName(QStringLiteral("COD_ANAG")).AsInteger(), true,
-                                  ANAGRAFICA_DOCUMENTO);
-    db::Database &db = archivio();
+    CARICA_ANAGRAFICA_DA_DATABASE(testata.COD_ANAG, true, ANAGRAFICA_DOCUMENTO);
     if (bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_DOCUMENTI_AGENTE WHERE COD_DOCUMENTO = ?"),
                       {codice})
             .toInt() == 0)
@@ -155,8 +142,7 @@ bool SchedaDocumento::apri(int codice)
                 db,
                 QStringLiteral("INSERT INTO TB_DOCUMENTI_AGENTE (COD_DOCUMENTO, COD_AGENTE, PAGATO, IMPORTO, "
                                "PERCENTUALE) VALUES (?, ?, 0, 0, ?)"),
-                {codice, Q_DOCUMENTO.FieldByName(QStringLiteral("COD_AGENTE")).AsInteger(),
-                 ANAGRAFICA_DOCUMENTO.PERC_AGENTI});
+                {codice, testata.COD_AGENTE, ANAGRAFICA_DOCUMENTO.PERC_AGENTI});
             t.commit();
         });
     Q_DOCUMENTO_AGENTE.Close();
@@ -244,47 +230,60 @@ void SchedaDocumento::togliAgente()
     if (Q_DOCUMENTO_AGENTE.State() == db::DataSetState::Browse)
         Q_DOCUMENTO_AGENTE.Edit();
     Q_DOCUMENTO_AGENTE.FieldByName(QStringLiteral("COD_AGENTE")).SetValue(0);
-    if (Q_DOCUMENTO.State() == db::DataSetState::Browse)
-        Q_DOCUMENTO.Edit();
 }
 
 void SchedaDocumento::nuovo()
 {
-    if (!Q_DOCUMENTO.Active())
+    if (!Q_DOCUMENTO_AGENTE.Active())
         return;
-    if (Q_DOCUMENTO.State() != db::DataSetState::Browse)
-        Q_DOCUMENTO.Cancel();
-    if (Q_DOCUMENTO_AGENTE.Active() && Q_DOCUMENTO_AGENTE.State() != db::DataSetState::Browse)
+    if (Q_DOCUMENTO_AGENTE.State() != db::DataSetState::Browse)
         Q_DOCUMENTO_AGENTE.Cancel();
     Q_DOCUMENTO_AGENTE.Close();
-    Q_DOCUMENTO.Append();
-    Q_DOCUMENTO.FieldByName(QStringLiteral("CODICE")).SetValue(GENERA_CODICE(QStringLiteral("TB_DOCUMENTI")));
+    testata = TestataDocumento();
+    testata.CODICE = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI"));
     // Lists show a company's documents over a range of days: a header without them is never listed.
-    Q_DOCUMENTO.FieldByName(QStringLiteral("COD_DITTA")).SetValue(IMPOSTAZIONI.CODICEDITTA);
-    Q_DOCUMENTO.FieldByName(QStringLiteral("MOVIM_DATA"))
-        .SetValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    testata.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
+    testata.MOVIM_DATA = QDate::currentDate();
+    m_letta = TestataDocumento();
     DOCUMENTO_SCHEDA = TestataDocumento();
-    m_provenienzaLetta.clear();
     m_nuovo = true;
 }
+
+namespace
+{
+
+// The texts the card edits, checked against their columns with the labels the card shows.
+void controllaTesti(const TestataDocumento &t)
+{
+    const std::pair<const char *, QString> campi[] = {{"MOVIM_NUM", QStringLiteral("N° documento")},
+                                                      {"PAGAMENTO", QStringLiteral("Note sul pagamento")}};
+    for (const auto &[colonna, etichetta] : campi) {
+        const int massimo =
+            schema::DIMENSIONE_COLONNA(QStringLiteral("TB_DOCUMENTI"), QLatin1String(colonna));
+        const QString testo = colonnaTestata(QLatin1String(colonna))->valore(t).toString();
+        if (massimo > 0 && testo.size() > massimo)
+            throw db::DbError::invalidValue(
+                db::invalidValueMessage(etichetta, QStringLiteral("al massimo %1 caratteri").arg(massimo)));
+    }
+}
+
+} // namespace
 
 EsitoScheda SchedaDocumento::salva()
 {
     EsitoScheda esito;
     db::Database &db = archivio();
-    const int tipo = Q_DOCUMENTO.FieldByName(QStringLiteral("COD_TIPO")).AsInteger();
+    const int tipo = testata.COD_TIPO;
     if (m_nuovo) {
-        const int anagrafica = Q_DOCUMENTO.FieldByName(QStringLiteral("COD_ANAG")).AsInteger();
-        if (tipo <= 0 || anagrafica <= 0) {
+        if (tipo <= 0 || testata.COD_ANAG <= 0) {
             esito.messaggio = tipo <= 0 ? QStringLiteral("Scegliere il tipo del documento.")
                                         : QStringLiteral("Scegliere l'anagrafica del documento.");
             return esito;
         }
         ANAGRAFICA_DOCUMENTO = SCH_ANAGRAFICA();
-        CARICA_ANAGRAFICA_DA_DATABASE(anagrafica, true, ANAGRAFICA_DOCUMENTO);
+        CARICA_ANAGRAFICA_DA_DATABASE(testata.COD_ANAG, true, ANAGRAFICA_DOCUMENTO);
     }
-    const int codice =
-        m_nuovo ? Q_DOCUMENTO.FieldByName(QStringLiteral("CODICE")).AsInteger() : CODICE_DOCUMENTO;
+    const int codice = m_nuovo ? testata.CODICE : CODICE_DOCUMENTO;
     const bool cambioTipo = tipo != DOCUMENTO_SCHEDA.COD_TIPO;
     if (cambioTipo && !m_nuovo) {
         const QString motivo = MOTIVO_DIVIETO_CAMBIO_TIPO(db, codice);
@@ -293,41 +292,44 @@ EsitoScheda SchedaDocumento::salva()
             return esito;
         }
     }
-    const QString provenienza = Q_DOCUMENTO.FieldByName(QStringLiteral("COD_DOCUMENTO_PROV")).AsString();
-    const bool resaPrima =
-        bound::scalar(db, QStringLiteral("SELECT RESA FROM TB_DOCUMENTI WHERE CODICE = ?"), {codice})
-            .toInt() != 0;
-    const bool resa = Q_DOCUMENTO.FieldByName(QStringLiteral("RESA")).AsBoolean();
-    const int esporta = Q_DOCUMENTO.FieldByName(QStringLiteral("ESPORTA")).AsInteger();
+    // The header takes the agent of the agent row.
+    if (Q_DOCUMENTO_AGENTE.Active() && !Q_DOCUMENTO_AGENTE.IsEmpty())
+        testata.COD_AGENTE = Q_DOCUMENTO_AGENTE.FieldByName(QStringLiteral("COD_AGENTE")).AsInteger();
+    controllaTesti(testata);
+    const TestataDocumento prima = testata;
+    const TestataDocumento *letta = m_nuovo ? nullptr : &m_letta;
     const auto scrivi = [&](int numero) {
-        if (cambioTipo) {
-            if (Q_DOCUMENTO.State() == db::DataSetState::Browse)
-                Q_DOCUMENTO.Edit();
-            Q_DOCUMENTO.FieldByName(QStringLiteral("MOVIM_NUM")).SetValue(QString::number(numero));
-        }
+        testata = prima;
+        if (cambioTipo)
+            testata.MOVIM_NUM = QString::number(numero);
+        // The term's collection charges, in the header before the document is posted.
+        testata.SP_INCASSO = SPESE_INCASSO_DA_SALVARE(db, letta, testata);
         if (Q_DOCUMENTO_AGENTE.Active() && Q_DOCUMENTO_AGENTE.State() != db::DataSetState::Browse)
             Q_DOCUMENTO_AGENTE.Post();
-        if (Q_DOCUMENTO.State() != db::DataSetState::Browse)
-            Q_DOCUMENTO.Post();
+        if (m_nuovo)
+            testata.CODICE = inserisciTestata(db, testata);
+        else
+            aggiornaTestata(db, m_letta, testata);
         // A type-3 document whose return flag changed: its lines take the model's kind.
-        if (tipo == tipo::DDT && resa != resaPrima) {
-            const QString kind = TIPO_RIGA(ANAGRAFICA_DOCUMENTO.COD_TIPO, tipo, resa);
+        if (tipo == tipo::DDT && testata.RESA != (letta && letta->RESA)) {
+            const QString kind = TIPO_RIGA(ANAGRAFICA_DOCUMENTO.COD_TIPO, tipo, testata.RESA);
             if (!kind.isEmpty()) {
                 RigaDocumento righe;
                 righe.TIPO = kind;
-                scriviCampiRighe(db, codice, righe, {QStringLiteral("TIPO")});
+                scriviCampiRighe(db, testata.CODICE, righe, {QStringLiteral("TIPO")});
             }
         }
-        if (provenienza != m_provenienzaLetta && provenienza.toInt() != 0) {
+        if (testata.COD_DOCUMENTO_PROV != (letta ? letta->COD_DOCUMENTO_PROV : 0) &&
+            testata.COD_DOCUMENTO_PROV != 0) {
             RigaDocumento righe;
-            righe.COD_DOCUMENTO_PROV = provenienza.toInt();
-            scriviCampiRighe(db, codice, righe, {QStringLiteral("COD_DOCUMENTO_PROV")});
+            righe.COD_DOCUMENTO_PROV = testata.COD_DOCUMENTO_PROV;
+            scriviCampiRighe(db, testata.CODICE, righe, {QStringLiteral("COD_DOCUMENTO_PROV")});
         }
         if (variantiSchedaTestata().attiva(VarianteSchedaTestata::CorriereSpedito) &&
             ANAGRAFICA_DOCUMENTO.COD_TIPO == anagrafica::CLIENTE && tipo == tipo::SPEDIZIONE)
             bound::exec(
                 db, QStringLiteral("UPDATE TB_DOCUMENTI_CORRIERE SET SPEDITO = ? WHERE COD_DOCUMENTO = ?"),
-                {esporta == 1 ? 1 : 0, codice});
+                {testata.ESPORTA == 1 ? 1 : 0, testata.CODICE});
     };
     try {
         db::retryOnDeadlock(db, [&] {
@@ -341,22 +343,24 @@ EsitoScheda SchedaDocumento::salva()
             }
         });
     } catch (const db::DbError &e) {
+        testata = prima;
         if (!e.isConflict())
             throw;
         esito.messaggio = e.message();
-        apri(codice);
+        if (!m_nuovo)
+            apri(codice);
         return esito;
     }
     if (m_nuovo) {
-        // The code the post settled on (a duplicate takes a new one).
-        apri(Q_DOCUMENTO.FieldByName(QStringLiteral("CODICE")).AsInteger());
+        // The code the insert settled on (a duplicate takes a new one).
+        apri(testata.CODICE);
         esito.salvato = true;
         return esito;
     }
-    m_provenienzaLetta = provenienza;
+    m_letta = testata;
     if (cambioTipo) {
         DOCUMENTO_SCHEDA.COD_TIPO = tipo;
-        DOCUMENTO_SCHEDA.MOVIM_NUM = Q_DOCUMENTO.FieldByName(QStringLiteral("MOVIM_NUM")).AsString();
+        DOCUMENTO_SCHEDA.MOVIM_NUM = testata.MOVIM_NUM;
         esito.tipoCambiato = true;
     }
     esito.salvato = true;
@@ -376,7 +380,7 @@ QString SchedaDocumento::elimina()
 int SchedaDocumento::scontoSuRighe(double percentuale)
 {
     db::Database &db = archivio();
-    const double scontoTestata = Q_DOCUMENTO.FieldByName(QStringLiteral("SCONTO_INCONDIZIONATO")).AsFloat();
+    const double scontoTestata = testata.SCONTO_INCONDIZIONATO;
     return db::retryOnDeadlock(db, [&] {
         db::Transaction t(db);
         bound::Rows r(db,

@@ -1,7 +1,8 @@
 #pragma once
-// The header card's logic: one document header of TB_DOCUMENTI with its agent row, edited field
-// by field outside the editor. A save writes only the fields that changed, where the row still
-// holds what was read, in one transaction with its follow-ups (line kinds of a return, the source
+// The header card's logic: one document header (a value read and written through the document
+// store) with its agent row, edited field by field outside the editor. A save writes only the
+// fields that changed, where the row still holds what was read, in one transaction with its
+// follow-ups (line kinds of a return, the source
 // document on the lines, the courier row); a type change takes the new type's next number under
 // the numbering lock and is refused for a posted document. Duplicate with the lines, deletion
 // with every row keyed by the document, the discount written on every line.
@@ -37,7 +38,8 @@ class SchedaDocumento
     int CODICE_DOCUMENTO = 0;
     TestataDocumento DOCUMENTO_SCHEDA;   // code, type and number as shown
     SCH_ANAGRAFICA ANAGRAFICA_DOCUMENTO; // the party; its kind may be switched for the list only
-    db::Query Q_DOCUMENTO;
+    // The header as the card shows and edits it; the save writes what changed since it was read.
+    TestataDocumento testata;
     db::Query Q_DOCUMENTO_AGENTE;
 
     // Reads the document; false (nothing open) when it does not exist. A missing agent row is
@@ -64,9 +66,12 @@ class SchedaDocumento
     void nuovo();
     bool nuovoDocumento() const { return m_nuovo; }
 
-    // Writes the pending changes of the header and agent row (see the file's head). A new header
-    // needs a type and a party; once written, the card is open on it with its agent row.
+    // Writes the pending changes of the header and agent row (see the file's head), through the
+    // document store. A new header needs a type and a party; once written, the card is open on it
+    // with its agent row. The term's collection charges follow a change of term or type.
     EsitoScheda salva();
+    // The header as stored now (after a save: as written).
+    const TestataDocumento &letta() const { return m_letta; }
     // The agent row's agent becomes 0 ("Togli Agente"); the header follows at the save.
     void togliAgente();
 
@@ -79,7 +84,7 @@ class SchedaDocumento
     int scontoSuRighe(double percentuale);
 
   private:
-    QString m_provenienzaLetta;
+    TestataDocumento m_letta;
     bool m_nuovo = false;
 };
 

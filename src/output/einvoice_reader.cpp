@@ -613,10 +613,10 @@ void Lettore::leggi(int documento)
     int tipoParametro = 0;
     LEGGI_PARAMETRO_ANAGRAFICA(QStringLiteral("CAUSALE_DOC"), t.COD_ANAG, tipoParametro, m_d.causale);
 
-    // Rounding carried into the invoice (the card's adjustment, with its sign), deposits.
-    if (t.IMPORTO_ARROTONDAMENTO != 0 &&
-        ((variante(Variante::Arrotondamento1009) && IMPOSTAZIONI.FLAG_ARROTONDAMENTO == QLatin1String("S")) ||
-         documenti::arrotondamentoRiportato(cliente.FLAG_ARROTONDAMENTO))) {
+    // Rounding carried into the invoice (the card's adjustment, with its sign, also when the
+    // document's own rounding is 0), deposits.
+    if ((variante(Variante::Arrotondamento1009) && IMPOSTAZIONI.FLAG_ARROTONDAMENTO == QLatin1String("S")) ||
+        documenti::arrotondamentoRiportato(cliente.FLAG_ARROTONDAMENTO)) {
         m_d.arrotondamento =
             ARROTONDA_DECIMALI(2, documenti::CALCOLA_ARROTONDAMENTO_RIPORTATO(
                                       documento, cliente.FLAG_ARROTONDAMENTO, t.IMPORTO_ARROTONDAMENTO));

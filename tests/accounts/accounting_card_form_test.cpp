@@ -1,5 +1,6 @@
 // The accounting card window offscreen: an invoice's card opened, noted and saved without
-// touching its due dates; a card entered by hand typed and saved; the re-send of a rejected
+// touching its due dates; the document's fields, term and reference documents typed on the card; a
+// card entered by hand typed and saved; the re-send of a rejected
 // invoice; the deletion from the window; the linking and products windows opened from the card;
 // courier parcels, containers and the events panel.
 
@@ -7,6 +8,7 @@
 #include "accounts/money_fixture.h"
 #include "accounts/posting.h"
 #include "core/services/siblings.h"
+#include "core/ui/combo_loaders.h"
 #include "documents/forms/delivery_links_form.h"
 #include "documents/forms/document_editor_form.h"
 #include "documents/forms/products_list_form.h"
@@ -17,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QFrame>
@@ -26,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -130,6 +134,47 @@ TEST_P(FinestraScheda, SchedaManualeDigitata)
     EXPECT_EQ(r.text(1), s("Spese l'ufficio"));
     EXPECT_EQ(r.text(2), s("F"));
     EXPECT_EQ(r.integer(3), 3);
+}
+
+// The document's own fields typed on the card reach it through the document store: collection
+// charges typed by hand, a term chosen on the card (whose charges follow it), and the reference
+// documents the e-invoice quotes, added and deleted.
+TEST_P(FinestraScheda, DocumentoETermineDallaScheda)
+{
+    pagamento(4, s("DF"), {30, 60}, 2.5);
+    TFRM_SCHEDA_003 f;
+    ASSERT_TRUE(f.APRI_SCHEDA_CONTABILE(scheda, false));
+    f.show();
+    auto *incasso = w<QLineEdit>(f, "E_SP_INCASSO");
+    incasso->clear();
+    QTest::keyClicks(incasso, s("3,5"));
+    QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(s("|")).toStdString();
+    EXPECT_DOUBLE_EQ(numero(s("SELECT SP_INCASSO FROM TB_DOCUMENTI WHERE CODICE = ?"), {doc}), 3.5);
+
+    // the charges typed by hand stay when the term changes; the term reaches the document
+    auto *termine = w<QComboBox>(f, "CB_PAGAMENTO");
+    termine->setCurrentIndex(termine->findData(s("4"), RUOLO_CODICE));
+    emit termine->activated(termine->currentIndex());
+    QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_EQ(valore(s("SELECT COD_PAGAMENTO FROM TB_DOCUMENTI WHERE CODICE = ?"), {doc}).toInt(), 4);
+    EXPECT_DOUBLE_EQ(numero(s("SELECT SP_INCASSO FROM TB_DOCUMENTI WHERE CODICE = ?"), {doc}), 3.5);
+
+    // a reference document quoted by the electronic invoice, added and deleted
+    auto *pagine = w<QTabWidget>(f, "PageControl1");
+    pagine->setCurrentIndex(pagine->count() - 1);
+    QTest::mouseClick(w<QPushButton>(f, "SB_NUOVA_PA"), Qt::LeftButton);
+    QTest::keyClicks(w<QLineEdit>(f, "E_NUMERO_PA"), s("ORD/9"));
+    QTest::mouseClick(w<QPushButton>(f, "SB_SALVA_PA"), Qt::LeftButton);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_DOCUMENTO_PROV = ? AND MOVIM_NUM = "
+                       "'ORD/9'"),
+                     {doc})
+                  .toInt(),
+              1);
+    EXPECT_EQ(w<QTableView>(f, "GRIGLIA_DOCUMENTI_PA")->model()->rowCount(), 1);
+    QTest::mouseClick(w<QPushButton>(f, "SB_ELIMINA_PA"), Qt::LeftButton);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_DOCUMENTO_PROV = ?"), {doc}).toInt(), 0);
+    EXPECT_EQ(w<QTableView>(f, "GRIGLIA_DOCUMENTI_PA")->model()->rowCount(), 0);
 }
 
 TEST_P(FinestraScheda, ReinvioEdEliminazione)

@@ -5,6 +5,7 @@
 // The two-workstation cases run this program again as each workstation (--scheda, --blocca).
 
 #include "accounts/accounting_card.h"
+#include "accounts/accounting_detail.h"
 #include "accounts/cash_book.h"
 #include "accounts/due_date_editor.h"
 #include "accounts/due_dates.h"
@@ -85,13 +86,16 @@ int salvaScheda(const QStringList &args)
         if (args.value(8) != QLatin1String("-") && !aspettaFile(args.value(8)))
             return 4;
         try {
-            c.SALVA({{s("NOTA"), args.value(6)}, {s("PAGATO"), args.value(7).toInt()}});
+            c.scheda.NOTA = args.value(6);
+            c.scheda.PAGATO = args.value(7).toInt();
+            c.SALVA();
             scrivi("salvata");
         } catch (const db::DbError &e) {
             if (!e.isConflict())
                 throw;
             scrivi("conflitto");
-            c.SALVA({{s("NUM_MOVIMENTO"), s("dopo")}});
+            c.scheda.NUM_MOVIMENTO = s("dopo");
+            c.SALVA();
             scrivi("salvata dopo");
         }
     } catch (const db::DbError &e) {
@@ -141,7 +145,8 @@ int cambiaTermine(const QStringList &args)
             scrivi("letta");
             if (!aspettaFile(args.value(8)))
                 return 4;
-            c.SALVA({{s("COD_PAGAMENTO"), termine}});
+            c.scheda.COD_PAGAMENTO = termine;
+            c.SALVA();
             scrivi("salvata");
             return 0;
         }
@@ -246,8 +251,10 @@ TEST_P(Scheda, SchedaManualeEProtocolloDellaSerieDelTipo)
     a.TIPO_NUOVA_SCHEDA = s("C");
     a.PREPARA_NUOVA_SCHEDA();
     ASSERT_TRUE(a.IN_MODIFICA());
-    a.SALVA(
-        {{s("DESCRIZIONE"), s("Acconto")}, {s("TOTALE_IMPONIBILE"), 100.0}, {s("NUM_MOVIMENTO"), s("A1")}});
+    a.scheda.DESCRIZIONE = s("Acconto");
+    a.scheda.TOTALE_IMPONIBILE = 100.0;
+    a.scheda.NUM_MOVIMENTO = s("A1");
+    a.SALVA();
     const int cliente = a.codiceScheda();
     bound::Rows r(
         d(),
@@ -269,7 +276,8 @@ TEST_P(Scheda, SchedaManualeEProtocolloDellaSerieDelTipo)
     f.ANAGRAFICA_NUOVA_SCHEDA = 50;
     f.TIPO_NUOVA_SCHEDA = s("F");
     f.PREPARA_NUOVA_SCHEDA();
-    f.SALVA({{s("TOTALE_IMPONIBILE"), 50.0}});
+    f.scheda.TOTALE_IMPONIBILE = 50.0;
+    f.SALVA();
     EXPECT_EQ(intero("SELECT PROTOCOLLO FROM TB_SCHEDARIO WHERE CODICE = ?", {f.codiceScheda()}), 1);
     EXPECT_EQ(intero("SELECT DAREAVERE FROM TB_SCHEDARIO WHERE CODICE = ?", {f.codiceScheda()}), 3);
 
@@ -277,7 +285,8 @@ TEST_P(Scheda, SchedaManualeEProtocolloDellaSerieDelTipo)
     f.ANAGRAFICA_NUOVA_SCHEDA = 2;
     f.TIPO_NUOVA_SCHEDA = s("C");
     f.PREPARA_NUOVA_SCHEDA();
-    f.SALVA({{s("TOTALE_IMPONIBILE"), 10.0}});
+    f.scheda.TOTALE_IMPONIBILE = 10.0;
+    f.SALVA();
     bound::Rows n(d(), s("SELECT PROTOCOLLO, CLI_FOR, ANAGRAFICA FROM TB_SCHEDARIO WHERE CODICE = ?"),
                   {f.codiceScheda()});
     ASSERT_TRUE(n.next());
@@ -294,7 +303,8 @@ TEST_P(Scheda, ScadenzaUnicaPagataENonPagata)
     const int scheda = fattura(2);
     SchedaContabile c;
     ASSERT_TRUE(c.APRI_SCHEDA_CONTABILE(scheda, false));
-    c.SALVA({{s("PAGATO"), 1}});
+    c.scheda.PAGATO = true;
+    c.SALVA();
     const int entry = primaNota(scheda);
     ASSERT_GT(entry, 0);
     EXPECT_EQ(registrazioni(), 1);
@@ -302,24 +312,28 @@ TEST_P(Scheda, ScadenzaUnicaPagataENonPagata)
     EXPECT_EQ(intero("SELECT FLAG_EU FROM TB_MOVIMENTI WHERE CODICE = ?", {entry}), 2);
     EXPECT_EQ(intero("SELECT PAGATO FROM TB_DOCUMENTI WHERE CODICE = ?", {ultimoDocumento}), 1);
 
-    c.SALVA({{s("NOTA"), s("saldato in contanti")}});
+    c.scheda.NOTA = s("saldato in contanti");
+    c.SALVA();
     EXPECT_EQ(registrazioni(), 1); // never counted twice
     EXPECT_EQ(primaNota(scheda), entry);
 
-    c.SALVA({{s("PAGATO"), 0}});
+    c.scheda.PAGATO = false;
+    c.SALVA();
     EXPECT_EQ(registrazioni(), 0);
     EXPECT_EQ(primaNota(scheda), 0);
     EXPECT_EQ(intero("SELECT STATO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?", {scheda}), 0);
 
     IMPOSTAZIONI.ZUPCOD = 1016;
-    c.SALVA({{s("PAGATO"), 1}});
+    c.scheda.PAGATO = true;
+    c.SALVA();
     EXPECT_EQ(registrazioni(), 0);
 
     IMPOSTAZIONI.ZUPCOD = 1009;
     const int rate = fattura(3);
     SchedaContabile t;
     t.APRI_SCHEDA_CONTABILE(rate, false);
-    t.SALVA({{s("PAGATO"), 1}});
+    t.scheda.PAGATO = true;
+    t.SALVA();
     EXPECT_EQ(registrazioni(), 0);
     EXPECT_EQ(intero("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND STATO = 1", {rate}),
               0);
@@ -331,7 +345,8 @@ TEST_P(Scheda, ScadenzaUnicaConRitenutaEScissione)
     const int scheda = fattura(2);
     SchedaContabile c;
     c.APRI_SCHEDA_CONTABILE(scheda, false);
-    c.SALVA({{s("RA_IMPORTO"), 200.0}});
+    c.scheda.RA_IMPORTO = 200.0;
+    c.SALVA();
     EXPECT_DOUBLE_EQ(numero(s("SELECT IMPORTO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda}),
                      1020);
 
@@ -345,7 +360,8 @@ TEST_P(Scheda, ScadenzaUnicaConRitenutaEScissione)
     const int scissione = posta(doc);
     SchedaContabile p;
     p.APRI_SCHEDA_CONTABILE(scissione, false);
-    p.SALVA({{s("PAGATO"), 1}});
+    p.scheda.PAGATO = true;
+    p.SALVA();
     EXPECT_DOUBLE_EQ(numero(s("SELECT IMPORTO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scissione}),
                      1000);
     EXPECT_EQ(registrazioni(), 1);
@@ -361,7 +377,8 @@ TEST_P(Scheda, RitenutaSuUnaSchedaCheNonNeAvevaRifaLeScadenze)
                      1220);
     SchedaContabile c;
     c.APRI_SCHEDA_CONTABILE(scheda, false);
-    c.SALVA({{s("RA_IMPORTO"), 200.0}});
+    c.scheda.RA_IMPORTO = 200.0;
+    c.SALVA();
     EXPECT_DOUBLE_EQ(numero(s("SELECT RA_IMPORTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}), 200);
     EXPECT_DOUBLE_EQ(numero(s("SELECT SUM(IMPORTO) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda}),
                      1020);
@@ -369,7 +386,8 @@ TEST_P(Scheda, RitenutaSuUnaSchedaCheNonNeAvevaRifaLeScadenze)
     esegui(s("UPDATE TB_SCADENZIARIO SET NOTA = 'vista' WHERE COD_DOCUMENTO = ?"), {scheda});
     SchedaContabile d2;
     d2.APRI_SCHEDA_CONTABILE(scheda, false);
-    d2.SALVA({{s("RA_IMPORTO"), 200.0}});
+    d2.scheda.RA_IMPORTO = 200.0;
+    d2.SALVA();
     EXPECT_EQ(
         intero("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND NOTA = 'vista'", {scheda}),
         intero("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?", {scheda}));
@@ -396,7 +414,7 @@ TEST_P(Scheda, EsigibilitaCambiataRifaLeScadenze)
         c.APRI_SCHEDA_CONTABILE(scheda, false);
         c.datiPA.ESIGIBILITAIVA = s(esigibilita);
         c.datiPAModificati = true;
-        c.SALVA({});
+        c.SALVA();
         EXPECT_DOUBLE_EQ(dovuto(), atteso) << esigibilita;
     }
     esegui(s("UPDATE TB_SCADENZIARIO SET STATO = 1 WHERE COD_DOCUMENTO = ?"), {scheda});
@@ -405,7 +423,7 @@ TEST_P(Scheda, EsigibilitaCambiataRifaLeScadenze)
     c.APRI_SCHEDA_CONTABILE(scheda, false);
     c.datiPA.ESIGIBILITAIVA = s("S");
     c.datiPAModificati = true;
-    c.SALVA({});
+    c.SALVA();
     EXPECT_DOUBLE_EQ(dovuto(), 1220);
     EXPECT_EQ(intero("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND STATO = 1", {scheda}),
               1);
@@ -433,7 +451,7 @@ TEST_P(Scheda, PercorsoDelDenaro)
     sc.DITTA_SCADENZE = 1;
     sc.CARICA_SCADENZE();
     sc.Q_SCADENZE.First();
-    const int rata = sc.SALVA({{s("STATO"), 1}});
+    const int rata = salvaCon(sc, [&](auto &v) { v.STATO = true; });
     ASSERT_GT(rata, 0);
     EXPECT_EQ(registrazioni(), 1);
     EXPECT_EQ(primaNota(scheda), rata);
@@ -442,8 +460,10 @@ TEST_P(Scheda, PercorsoDelDenaro)
     // 2. a note on the card, saved twice: due dates, their paid states and the entry stay
     SchedaContabile c;
     c.APRI_SCHEDA_CONTABILE(scheda, false);
-    c.SALVA({{s("NOTA"), s("prima rata incassata")}});
-    c.SALVA({{s("NOTA"), s("prima rata incassata, bonifico")}});
+    c.scheda.NOTA = s("prima rata incassata");
+    c.SALVA();
+    c.scheda.NOTA = s("prima rata incassata, bonifico");
+    c.SALVA();
     EXPECT_EQ(registrazioni(), 1);
     EXPECT_EQ(primaNota(scheda), rata);
     EXPECT_EQ(intero("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND STATO = 1", {scheda}),
@@ -453,7 +473,7 @@ TEST_P(Scheda, PercorsoDelDenaro)
     // 3. the instalment unpaid: its entry and every pointer go
     sc.CARICA_SCADENZE();
     sc.Q_SCADENZE.First();
-    sc.SALVA({{s("STATO"), 0}});
+    salvaCon(sc, [&](auto &v) { v.STATO = false; });
     EXPECT_EQ(registrazioni(), 0);
     EXPECT_EQ(primaNota(scheda), 0);
     EXPECT_EQ(puntatori(scheda), 0);
@@ -463,14 +483,18 @@ TEST_P(Scheda, PercorsoDelDenaro)
     m.ANAGRAFICA_NUOVA_SCHEDA = 2;
     m.TIPO_NUOVA_SCHEDA = s("C");
     m.PREPARA_NUOVA_SCHEDA();
-    m.SALVA({{s("TOTALE_IMPONIBILE"), 300.0}, {s("PAGATO"), 1}, {s("DESCRIZIONE"), s("Acconto")}});
+    m.scheda.TOTALE_IMPONIBILE = 300.0;
+    m.scheda.PAGATO = true;
+    m.scheda.DESCRIZIONE = s("Acconto");
+    m.SALVA();
     const int manuale = m.codiceScheda();
     const int entryManuale = primaNota(manuale);
     ASSERT_GT(entryManuale, 0);
     EXPECT_EQ(registrazioni(), 1);
     EXPECT_DOUBLE_EQ(
         numero(s("SELECT IMPORTO_IMPONIBILE FROM TB_MOVIMENTI WHERE CODICE = ?"), {entryManuale}), 300);
-    m.SALVA({{s("NOTA"), s("contanti")}});
+    m.scheda.NOTA = s("contanti");
+    m.SALVA();
     EXPECT_EQ(registrazioni(), 1);
 
     // 5. the entry deleted from the cash-book window: the card no longer names it, and saving
@@ -483,7 +507,8 @@ TEST_P(Scheda, PercorsoDelDenaro)
     r.ELIMINA();
     EXPECT_EQ(registrazioni(), 0);
     EXPECT_EQ(primaNota(manuale), 0);
-    m.SALVA({{s("NOTA"), s("contanti, registrato di nuovo")}});
+    m.scheda.NOTA = s("contanti, registrato di nuovo");
+    m.SALVA();
     const int nuovaManuale = primaNota(manuale);
     EXPECT_GT(nuovaManuale, 0);
     EXPECT_EQ(registrazioni(), 1);
@@ -512,7 +537,10 @@ TEST_P(Scheda, RiscritturaNelDocumento)
     ASSERT_GT(scheda, 0);
     SchedaContabile c;
     c.APRI_SCHEDA_CONTABILE(scheda, false);
-    c.SALVA({{s("PAGATO"), 1}, {s("AGENTE"), 9}, {s("NUM_MOVIMENTO"), s("99/B")}});
+    c.scheda.PAGATO = true;
+    c.scheda.AGENTE = 9;
+    c.scheda.NUM_MOVIMENTO = s("99/B");
+    c.SALVA();
     EXPECT_EQ(
         intero("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE CODICE IN (?, ?) AND PAGATO = 1 AND COD_AGENTE = 9",
                {ddt1, ddt2}),
@@ -520,10 +548,14 @@ TEST_P(Scheda, RiscritturaNelDocumento)
     EXPECT_EQ(valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {fatturaDiff}).toString(),
               s("99/B"));
 
+    // the supplier's document had an agent: the card's save sets it to 0
     const int fornitore = fattura(0, 50);
+    esegui(s("UPDATE TB_DOCUMENTI SET COD_AGENTE = 7 WHERE CODICE = ?"), {ultimoDocumento});
     SchedaContabile f;
     f.APRI_SCHEDA_CONTABILE(fornitore, false);
-    f.SALVA({{s("AGENTE"), 9}, {s("PAGATO"), 1}});
+    f.scheda.AGENTE = 9;
+    f.scheda.PAGATO = true;
+    f.SALVA();
     EXPECT_EQ(intero("SELECT COD_AGENTE FROM TB_DOCUMENTI WHERE CODICE = ?", {ultimoDocumento}), 0);
     EXPECT_EQ(intero("SELECT PAGATO FROM TB_DOCUMENTI WHERE CODICE = ?", {ultimoDocumento}), 1);
 
@@ -531,7 +563,8 @@ TEST_P(Scheda, RiscritturaNelDocumento)
     const int accompagnatoria = fattura(0, 1, 21);
     SchedaContabile a;
     a.APRI_SCHEDA_CONTABILE(accompagnatoria, false);
-    a.SALVA({{s("NUM_MOVIMENTO"), s("X")}});
+    a.scheda.NUM_MOVIMENTO = s("X");
+    a.SALVA();
     EXPECT_NE(valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {ultimoDocumento}).toString(),
               s("X"));
 }
@@ -548,11 +581,14 @@ TEST_P(Scheda, TotaliDigitatiSullaSchedaDelFornitoreRestano)
     ASSERT_EQ(valore(s("SELECT CLI_FOR FROM TB_SCHEDARIO WHERE CODICE = ?"), {fornitore}).toString(), s("F"));
     SchedaContabile f;
     f.APRI_SCHEDA_CONTABILE(fornitore, false);
-    f.SALVA({{s("AGENTE"), 3}});
+    f.scheda.AGENTE = 3;
+    f.SALVA();
     EXPECT_EQ(bloccata(fornitore), 0) << "nothing typed in the totals";
     SchedaContabile g;
     g.APRI_SCHEDA_CONTABILE(fornitore, false);
-    g.SALVA({{s("TOTALE_IMPONIBILE"), 999.0}, {s("TOTALE_IVA"), 219.78}});
+    g.scheda.TOTALE_IMPONIBILE = 999.0;
+    g.scheda.TOTALE_IVA = 219.78;
+    g.SALVA();
     EXPECT_EQ(bloccata(fornitore), 1);
     EXPECT_EQ(posta(documentoFornitore), fornitore);
     EXPECT_DOUBLE_EQ(numero(s("SELECT TOTALE_IMPONIBILE FROM TB_SCHEDARIO WHERE CODICE = ?"), {fornitore}),
@@ -562,7 +598,8 @@ TEST_P(Scheda, TotaliDigitatiSullaSchedaDelFornitoreRestano)
     const int cliente = fattura(0);
     SchedaContabile c;
     c.APRI_SCHEDA_CONTABILE(cliente, false);
-    c.SALVA({{s("TOTALE_IMPONIBILE"), 999.0}});
+    c.scheda.TOTALE_IMPONIBILE = 999.0;
+    c.SALVA();
     EXPECT_EQ(bloccata(cliente), 0);
 }
 
@@ -573,16 +610,19 @@ TEST_P(Scheda, DuePostazioniSullaStessaScheda)
     SchedaContabile a, b;
     a.APRI_SCHEDA_CONTABILE(scheda, false);
     b.APRI_SCHEDA_CONTABILE(scheda, false);
-    a.SALVA({{s("NOTA"), s("da A")}});
+    a.scheda.NOTA = s("da A");
+    a.SALVA();
     try {
-        b.SALVA({{s("NOTA"), s("da B")}});
+        b.scheda.NOTA = s("da B");
+        b.SALVA();
         FAIL() << "B overwrote A's change";
     } catch (const db::DbError &e) {
         EXPECT_TRUE(e.isConflict());
     }
     EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toString(), s("da A"));
     // reloaded, B saves over what it now sees
-    b.SALVA({{s("NUM_MOVIMENTO"), s("B2")}});
+    b.scheda.NUM_MOVIMENTO = s("B2");
+    b.SALVA();
     EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toString(), s("da A"));
     EXPECT_EQ(valore(s("SELECT NUM_MOVIMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toString(),
               s("B2"));
@@ -634,7 +674,8 @@ TEST_P(Scheda, DuePostazioniSuDatiPAEAgente)
     };
     const auto salvaInConflitto = [&](SchedaContabile &c) {
         try {
-            c.SALVA({{s("NOTA"), s("da B")}});
+            c.scheda.NOTA = s("da B");
+            c.SALVA();
             ADD_FAILURE() << "B overwrote A's change";
         } catch (const db::DbError &e) {
             EXPECT_TRUE(e.isConflict());
@@ -719,7 +760,10 @@ TEST_P(Scheda, UnoStalloInQualunqueIstruzioneNonSalvaNulla)
         return c;
     };
     const auto salva = [](SchedaContabile &c) {
-        c.SALVA({{s("NOTA"), s("nuova")}, {s("TOTALE_IMPONIBILE"), 2000.0}, {s("NUM_MOVIMENTO"), s("N2")}});
+        c.scheda.NOTA = s("nuova");
+        c.scheda.TOTALE_IMPONIBILE = 2000.0;
+        c.scheda.NUM_MOVIMENTO = s("N2");
+        c.SALVA();
     };
     const auto stato = [&] {
         QStringList out;
@@ -763,7 +807,7 @@ TEST_P(Scheda, UnoStalloInQualunqueIstruzioneNonSalvaNulla)
         }
         EXPECT_EQ(stalli.made(), 1);
         EXPECT_EQ(stato(), letto);
-        EXPECT_TRUE(c->QTBSchedario.FieldByName(s("NOTA")).AsString().isEmpty());
+        EXPECT_TRUE(c->scheda.NOTA.isEmpty());
     }
 }
 
@@ -794,7 +838,8 @@ TEST_P(Scheda, ReinvioSdiEDatiPA)
     p.datiPA.CUP = s("C'UP\"1");
     p.datiPA.ESIGIBILITAIVA = s("S");
     p.datiPAModificati = true;
-    p.SALVA({{s("NOTA"), s("pa")}});
+    p.scheda.NOTA = s("pa");
+    p.SALVA();
     bound::Rows r(
         d(),
         s("SELECT CUP, PROGRESSIVO_INVIO, ESIGIBILITAIVA FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"),
@@ -807,7 +852,7 @@ TEST_P(Scheda, ReinvioSdiEDatiPA)
     // a reference document quoted by the electronic invoice
     p.APRI_RIFERIMENTI();
     p.NUOVO_RIFERIMENTO();
-    p.SALVA_RIFERIMENTO({{s("COD_TIPO"), 40}, {s("MOVIM_NUM"), s("ORD-7")}});
+    p.SALVA_RIFERIMENTO(40, s("ORD-7"), p.riferimentoCorrente()->testata.MOVIM_DATA);
     EXPECT_EQ(
         intero("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_DOCUMENTO_PROV = ? AND MOVIM_NUM = 'ORD-7' AND "
                "COD_ANAG = 1",
@@ -1012,6 +1057,58 @@ TEST_P(Scheda, SchedaEdEditorSulloStessoDocumento)
         EXPECT_EQ(schedaTermine, schedaPrima ? 2 : 3);
     }
 }
+
+// The accounting detail of a card: a customer's by the VAT codes of its document, a supplier's in one
+// row that follows the card's cost centre.
+class DettaglioContabile : public Archivio
+{
+};
+
+TEST_P(DettaglioContabile, UnaRigaPerCodiceIvaOUnaDelFornitore)
+{
+    const int doc = documento({}, {{.prezzo = 100}, {.prezzo = 50, .codiceIva = 2, .aliquota = 10}});
+    esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA, CLI_FOR, DAREAVERE, "
+             "DESCRIZIONE, COD_DITTA, TOTALE_IMPONIBILE, TOTALE_IVA) VALUES (9, ?, 1, 1, 'C', 1, 'Fattura n° "
+             "1', 1, "
+             "150, 27)"),
+           {doc});
+    SCH_SCHEDARIO scheda;
+    scheda.CODICE = 9;
+    EXPECT_EQ(GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(scheda), 1);
+    EXPECT_EQ(GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(scheda), 1); // customer rows are never rewritten
+    bound::Rows r(d(), s("SELECT COD_IVA, IMPORTO_IMPONIBILE, IMPORTO_IVA, ORDINE, COSTORICAVO FROM "
+                         "TB_CONTABILITA_DETTAGLIO WHERE COD_SCHEDARIO = 9 ORDER BY ORDINE"));
+    ASSERT_EQ(r.size(), 2); // the collection costs join the row of code 1
+    r.next();
+    EXPECT_EQ(r.integer(0), 1);
+    EXPECT_EQ(r.number(1), 100);
+    EXPECT_EQ(r.integer(3), 1);
+    EXPECT_EQ(r.integer(4), 1);
+    r.next();
+    EXPECT_EQ(r.integer(0), 2);
+    EXPECT_EQ(r.number(2), 5);
+
+    // A supplier's card: one row with the card's totals, then its cost centre.
+    IMPOSTAZIONI.COD_IVA_DEFAULT = 1;
+    esegui(
+        s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, ANAGRAFICA, CLI_FOR, DAREAVERE, DESCRIZIONE, "
+          "COD_DITTA, TOTALE_IMPONIBILE, TOTALE_IVA) VALUES (10, 0, 50, 'F', 3, 'Acquisto', 1, 80, 17.6)"));
+    scheda.CODICE = 10;
+    GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(scheda);
+    esegui(s("UPDATE TB_SCHEDARIO SET COD_CENTROCOSTO = 'MAG' WHERE CODICE = 10"));
+    GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(scheda);
+    bound::Rows f(d(), s("SELECT COD_IVA, IMPORTO_IMPONIBILE, IMPORTO_IVA, COD_PIANOCONTI, COSTORICAVO FROM "
+                         "TB_CONTABILITA_DETTAGLIO WHERE COD_SCHEDARIO = 10"));
+    ASSERT_EQ(f.size(), 1);
+    f.next();
+    EXPECT_EQ(f.integer(0), 1);
+    EXPECT_EQ(f.number(1), 80);
+    EXPECT_EQ(f.text(3), s("MAG"));
+    EXPECT_EQ(f.integer(4), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, DettaglioContabile, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 
 INSTANTIATE_TEST_SUITE_P(Backend, Scheda, ::testing::ValuesIn(testdb::availableBackends()),
                          testdb::BackendName());

@@ -172,9 +172,12 @@ TEST_P(PrimaNota, RegistroPagamentiDuePostazioni)
         std::abs(
             a.Q_PAGAMENTI.FieldByName(s("DATA_PAGAMENTO")).AsDateTime().secsTo(QDateTime::currentDateTime())),
         5);
-    a.SALVA({{s("IMPORTO"), 100.0}, {s("N_ASSEGNO"), s("A1")}});
+    salvaCon(a, [&](auto &v) {
+        v.IMPORTO = 100.0;
+        v.N_ASSEGNO = s("A1");
+    });
     b.NUOVA();
-    b.SALVA({{s("IMPORTO"), 200.0}});
+    salvaCon(b, [&](auto &v) { v.IMPORTO = 200.0; });
     EXPECT_DOUBLE_EQ(numero(s("SELECT SUM(IMPORTO) FROM TB_SCHEDARIO_PAGAMENTO WHERE CODICE_COLLEGATO = ? "
                               "AND TB_COLLEGATO = 'TB_SCHEDARIO'"),
                             {scheda}),
@@ -184,9 +187,9 @@ TEST_P(PrimaNota, RegistroPagamentiDuePostazioni)
     b.APRI();
     a.Q_PAGAMENTI.First();
     b.Q_PAGAMENTI.First();
-    a.SALVA({{s("IMPORTO"), 150.0}});
+    salvaCon(a, [&](auto &v) { v.IMPORTO = 150.0; });
     try {
-        b.SALVA({{s("IMPORTO"), 175.0}});
+        salvaCon(b, [&](auto &v) { v.IMPORTO = 175.0; });
         FAIL() << "the second save overwrote the first";
     } catch (const db::DbError &e) {
         EXPECT_TRUE(e.isConflict());
@@ -211,9 +214,9 @@ TEST_P(PrimaNota, ScadenzeSpuntatePagateUnaRegistrazionePerScadenza)
     ASSERT_EQ(sc.Q_SCADENZE.RecordCount(), 3);
 
     sc.Q_SCADENZE.First();
-    const int prima = sc.SALVA({{s("STATO"), 1}});
+    const int prima = salvaCon(sc, [&](auto &v) { v.STATO = true; });
     sc.Q_SCADENZE.Next();
-    const int seconda = sc.SALVA({{s("STATO"), 1}});
+    const int seconda = salvaCon(sc, [&](auto &v) { v.STATO = true; });
     ASSERT_GT(prima, 0);
     ASSERT_GT(seconda, prima);
     EXPECT_EQ(registrazioni(), 2);
@@ -226,12 +229,12 @@ TEST_P(PrimaNota, ScadenzeSpuntatePagateUnaRegistrazionePerScadenza)
 
     // a note saved on the paid first row: no entry more
     sc.Q_SCADENZE.First();
-    EXPECT_EQ(sc.SALVA({{s("NOTA"), s("telefonato")}}), 0);
+    EXPECT_EQ(salvaCon(sc, [&](auto &v) { v.NOTA = s("telefonato"); }), 0);
     EXPECT_EQ(registrazioni(), 2);
 
     // unticking the first deletes its own entry; the card keeps the second's
     sc.Q_SCADENZE.First();
-    sc.SALVA({{s("STATO"), 0}});
+    salvaCon(sc, [&](auto &v) { v.STATO = false; });
     EXPECT_EQ(registrazioni(), 1);
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI WHERE CODICE = ?"), {seconda}).toInt(), 1);
     EXPECT_EQ(primaNotaScheda(scheda), seconda);
@@ -263,9 +266,12 @@ TEST_P(PrimaNota, DuePostazioniSuScadenzaERegistrazione)
                       {scheda, ordine});
     };
     const double importo = scadenza("IMPORTO").toDouble();
-    a.SALVA({{s("NOTA"), s("da A")}});
+    salvaCon(a, [&](auto &v) { v.NOTA = s("da A"); });
     try {
-        b.SALVA({{s("IMPORTO"), 400.0}, {s("STATO"), 1}});
+        salvaCon(b, [&](auto &v) {
+            v.IMPORTO = 400.0;
+            v.STATO = true;
+        });
         ADD_FAILURE() << "B saved over a due date it did not see";
     } catch (const db::DbError &e) {
         EXPECT_TRUE(e.isConflict());
@@ -277,7 +283,7 @@ TEST_P(PrimaNota, DuePostazioniSuScadenzaERegistrazione)
     b.Q_SCADENZE.First();
     EXPECT_EQ(b.Q_SCADENZE.FieldByName(s("NOTA")).AsString(), s("da A"));
     // read again, B's change is stored beside A's
-    b.SALVA({{s("IMPORTO"), 400.0}});
+    salvaCon(b, [&](auto &v) { v.IMPORTO = 400.0; });
     EXPECT_EQ(scadenza("NOTA").toString(), s("da A"));
     EXPECT_DOUBLE_EQ(scadenza("IMPORTO").toDouble(), 400);
 
@@ -286,10 +292,10 @@ TEST_P(PrimaNota, DuePostazioniSuScadenzaERegistrazione)
     x.richiesta = y.richiesta = dallaScheda(scheda, true, entry);
     x.APRI();
     y.APRI();
-    x.SALVA({{s("DESCRIZIONE"), s("da X")}});
-    y.SALVA({{s("N_ASSEGNO"), s("Y1")}});
+    salvaCon(x, [&](auto &v) { v.DESCRIZIONE = s("da X"); });
+    salvaCon(y, [&](auto &v) { v.N_ASSEGNO = s("Y1"); });
     try {
-        y.SALVA({{s("DESCRIZIONE"), s("da Y")}});
+        salvaCon(y, [&](auto &v) { v.DESCRIZIONE = s("da Y"); });
         ADD_FAILURE() << "Y overwrote X's description";
     } catch (const db::DbError &e) {
         EXPECT_TRUE(e.isConflict());
@@ -313,7 +319,10 @@ TEST_P(PrimaNota, ScadenzaAggiuntaAMano)
     sc.CARICA_SCADENZE();
     sc.NUOVA();
     EXPECT_EQ(sc.Q_SCADENZE.FieldByName(s("ORDINE")).AsInteger(), 41); // the whole table's next
-    sc.SALVA({{s("DM_SCADENZA"), bound::day(QDate(2025, 6, 30))}, {s("IMPORTO"), 10.0}});
+    salvaCon(sc, [&](auto &v) {
+        v.DM_SCADENZA = QDate(2025, 6, 30);
+        v.IMPORTO = 10.0;
+    });
     EXPECT_EQ(registrazioni(), 0);
     bound::Rows r(
         d(),
@@ -327,7 +336,7 @@ TEST_P(PrimaNota, ScadenzaAggiuntaAMano)
     // in installations 1016 and 1110 a paid due date touches neither cash book nor card
     IMPOSTAZIONI.ZUPCOD = 1016;
     sc.Q_SCADENZE.First();
-    EXPECT_EQ(sc.SALVA({{s("STATO"), 1}}), 0);
+    EXPECT_EQ(salvaCon(sc, [&](auto &v) { v.STATO = true; }), 0);
     EXPECT_EQ(registrazioni(), 0);
 }
 

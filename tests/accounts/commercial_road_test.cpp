@@ -300,7 +300,7 @@ TEST_P(StradaCommerciale, DallOrdineAlPagamentoConUnSecondoBancoCheVende)
     scadenze.DITTA_SCADENZE = 1;
     ASSERT_TRUE(scadenze.CARICA_SCADENZE());
     scadenze.Q_SCADENZE.First();
-    const int registrazione = scadenze.SALVA({{s("STATO"), 1}});
+    const int registrazione = salvaCon(scadenze, [&](auto &v) { v.STATO = true; });
     ASSERT_GT(registrazione, 0);
     EXPECT_NEAR(numero(s("SELECT IMPORTO_IMPONIBILE + IMPORTO_IVA FROM TB_MOVIMENTI WHERE CODICE = ?"),
                        {registrazione}),

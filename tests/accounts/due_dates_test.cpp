@@ -206,19 +206,15 @@ TEST_P(Scadenze, RateTroncateAlleCifreDellInstallazione)
     EXPECT_NEAR(importi(c).at(2), 33.334, 1e-9);
 }
 
-TEST_P(Scadenze, SpeseDIncassoERibaPagata)
+TEST_P(Scadenze, SpeseDelDocumentoERibaPagata)
 {
     pagamento(1, s("FM"), {30, 60, 90}, 2);
     const int c = scheda(1, 300, 0);
     const int documento = valore(s("SELECT COD_DOCUMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {c}).toInt();
+    // The charges are the document's own, stored by its save: the generator writes no header.
+    esegui(s("UPDATE TB_DOCUMENTI SET SP_INCASSO = 1.5 WHERE CODICE = ?"), {documento});
     GENERAZIONE_SCADENZE(s("C"), c);
-    EXPECT_EQ(numero(s("SELECT SP_INCASSO FROM TB_DOCUMENTI WHERE CODICE = ?"), {documento}), 6);
-    pagamento(2, s("FM"), {30, 60}, 2, true);
-    const int senza = scheda(2, 300, 0);
-    const int documentoSenza =
-        valore(s("SELECT COD_DOCUMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {senza}).toInt();
-    GENERAZIONE_SCADENZE(s("C"), senza);
-    EXPECT_EQ(numero(s("SELECT SP_INCASSO FROM TB_DOCUMENTI WHERE CODICE = ?"), {documentoSenza}), 0);
+    EXPECT_EQ(numero(s("SELECT SP_INCASSO FROM TB_DOCUMENTI WHERE CODICE = ?"), {documento}), 1.5);
 
     pagamento(3, s("DF"), {30}, 0, false, false, 0, true);
     IMPOSTAZIONI.ZUPCOD = 1016;

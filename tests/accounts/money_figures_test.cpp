@@ -1,14 +1,27 @@
 // One set of figures per document: the VAT summary is the figure of record, the account card
 // holds its sums and the due dates add up to the amount due. A table of the cases that used to
 // part (a VAT-included book, installation 1028, the remaining quantity, a foreign customer's fee
-// note, a re-saved invoice, a public body's invoice) and a few hundred generated documents, whose
-// invoice print-out (read back from its PDF) and e-invoice file show the same figures.
+// note, a re-saved invoice, a public body's invoice, a document in lire); the term's collection
+// charges through every path that saves and posts a document; and a few hundred generated
+// documents saved as the program saves them, whose screen totals, card, due dates, invoice
+// print-out (read back from its PDF) and e-invoice file show the same figures.
 
+#include "accounts/accounting_card.h"
 #include "accounts/due_dates.h"
+#include "accounts/editor_services.h"
+#include "accounts/maintenance_services.h"
 #include "accounts/money_fixture.h"
 #include "accounts/posting.h"
+#include "core/admin/archive_maintenance.h"
+#include "core/records/codes.h"
+#include "core/services/amounts.h"
 #include "documents/computations.h"
+#include "documents/editor/deferred_invoice.h"
+#include "documents/editor/document_editor.h"
+#include "documents/editor/save_cascade.h"
 #include "documents/figures.h"
+#include "documents/forms/header_card_form.h"
+#include "documents/pending_postings.h"
 #include "output/einvoice_writer.h"
 #include "output/forms/invoice_print.h"
 #include "output/sdi_check.h"
@@ -16,6 +29,7 @@
 #include "support/service_override.h"
 #include "support/test_main_forms.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QXmlStreamReader>
 #include <cmath>
@@ -48,12 +62,86 @@ class Figure : public Archivio
         esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FLAG_ARROTONDAMENTO, SDI_PA) VALUES "
                  "(3, 'C', 'COMUNE', 0, 1)"));
         SERVIZI().preparaFatturaPA = fatturapa::PREPARA_DOCUMENTO_PA;
+        // What follows a save as in the program, without its windows.
+        INSTALLA_SERVIZI_CASCATA();
+        SERVIZI().confermaPrimaNota = nullptr;
+        SERVIZI().mostraSchedaContabile = nullptr;
+        SERVIZI().stampaDocumento = nullptr;
     }
     void TearDown() override
     {
-        SERVIZI().preparaFatturaPA = nullptr;
+        db::Database::setStatementHook(nullptr);
+        servizi.ripristina();
         Archivio::TearDown();
     }
+    ServiziSalvati servizi;
+
+    // A new document in the editor, of the party and type, numbered.
+    std::unique_ptr<documenti::EditorDocumento> editor(int anagrafica, int tipo, const QString &numero)
+    {
+        auto e = std::make_unique<documenti::EditorDocumento>(d(), anagrafica);
+        e->tipo = tipo;
+        EXPECT_TRUE(e->APRI_DOCUMENTO(0));
+        e->testata().MOVIM_NUM = numero;
+        e->testata().COD_IVA_SP_INCASSO = 1;
+        e->testata().COD_IVA_SP_TRASPORTO = 1;
+        return e;
+    }
+    // A stored document in the editor, its lines loaded.
+    std::unique_ptr<documenti::EditorDocumento> riapri(int anagrafica, int codice)
+    {
+        auto e = std::make_unique<documenti::EditorDocumento>(d(), anagrafica);
+        e->esistente = true;
+        EXPECT_TRUE(e->APRI_DOCUMENTO(codice));
+        e->CARICA_RIGHE_DOCUMENTO(codice);
+        return e;
+    }
+    // A free line of the grid as a test states it.
+    static documenti::RigaGriglia rigaGriglia(const Riga &r, int moneta = 1)
+    {
+        documenti::RigaGriglia g;
+        g.articolo = 99999;
+        g.descrizione = r.descrizione;
+        g.pezzo = r.pezzo;
+        g.quantita = r.qta;
+        g.prezzo = r.prezzo;
+        g.sc1 = r.sc1;
+        g.sc2 = r.sc2;
+        g.sc3 = r.sc3;
+        g.aliquota = r.aliquota;
+        g.codiceIva = r.codiceIva;
+        g.ivaInclusa = r.ivaInclusa;
+        g.omaggio = r.omaggio ? QStringLiteral("O") : QString();
+        g.codMoneta = moneta;
+        return g;
+    }
+    // The editor's save with the steps after it, as the window runs them; the writes of the card's
+    // totals it made are counted.
+    documenti::EsitoCascata salvaNellEditor(documenti::EditorDocumento &e, int *posting = nullptr)
+    {
+        scrittureScheda = 0;
+        contaScrittureScheda();
+        const documenti::EsitoSalvataggio esito = e.salva(false);
+        EXPECT_TRUE(esito.salvato) << esito.messaggio.toStdString();
+        const documenti::EsitoCascata c = documenti::CASCATA_DOPO_SALVATAGGIO(e, esito.nuovo);
+        db::Database::setStatementHook(nullptr);
+        EXPECT_TRUE(c.avvisi.isEmpty()) << c.avvisi.join(s("; ")).toStdString();
+        if (posting)
+            *posting = scrittureScheda;
+        return c;
+    }
+    // Counts, from now on, the statements that write a card's totals.
+    void contaScrittureScheda()
+    {
+        db::Database::setStatementHook([this](db::Database &, const QString &sql) {
+            const QString t = sql.simplified().toUpper();
+            if (t.startsWith(QLatin1String("INSERT INTO TB_SCHEDARIO")) ||
+                (t.startsWith(QLatin1String("UPDATE TB_SCHEDARIO")) &&
+                 t.contains(QLatin1String("TOTALE_IMPONIBILE"))))
+                ++scrittureScheda;
+        });
+    }
+    int scrittureScheda = 0;
 
     // Posted as the editor posts a new document: created, then re-posted.
     int posta(int documento, int tipo)
@@ -209,6 +297,7 @@ struct FiguraFile {
     std::map<qint64, std::pair<double, double>> righe; // rate in hundredths of a per cent: taxable, VAT
     double totale = NAN;
     double arrotondamento = 0; // the line that carries the rounding to the next document
+    double pagamenti = 0;      // the sum of ImportoPagamento
 };
 
 FiguraFile leggiFile(const QByteArray &xml)
@@ -243,6 +332,8 @@ FiguraFile leggiFile(const QByteArray &xml)
             const QString testo = r.text().toString();
             if (elemento == QLatin1String("ImportoTotaleDocumento"))
                 f.totale = testo.toDouble();
+            else if (elemento == QLatin1String("ImportoPagamento"))
+                f.pagamenti += testo.toDouble();
             else if (inRiepilogo && elemento == QLatin1String("AliquotaIVA"))
                 aliquota = testo.toDouble();
             else if (inRiepilogo && elemento == QLatin1String("ImponibileImporto"))
@@ -257,6 +348,30 @@ FiguraFile leggiFile(const QByteArray &xml)
         }
     }
     return f;
+}
+
+// Every file passes the exchange system's controls (skipped where python3 is missing).
+void controllaSdi(const QStringList &file)
+{
+    if (!sdi::disponibile())
+        GTEST_SKIP() << "python3 non disponibile: controlli del sistema di interscambio non eseguiti";
+    const QHash<QString, QStringList> errori = sdi::errori(file);
+    for (const QString &f : file)
+        EXPECT_TRUE(errori.value(f).isEmpty()) << f.toStdString() << "\n"
+                                               << errori.value(f).join(s("\n")).toStdString();
+}
+
+// The e-invoice of a document, written, read back and kept in the list of files to check.
+FiguraFile fileDelDocumento(int documento, QStringList &file)
+{
+    QString percorso;
+    const fatturapa::RisultatoFatturaPA e = fatturapa::GENERA_FATTURA_PA(documento, percorso);
+    EXPECT_TRUE(e.generata) << e.errore.toStdString();
+    QFile xml(percorso);
+    if (!e.generata || !xml.open(QIODevice::ReadOnly))
+        return {};
+    file << QFileInfo(percorso).absoluteFilePath();
+    return leggiFile(xml.readAll());
 }
 
 // The mended cases: summary rows, card and due dates.
@@ -433,8 +548,284 @@ TEST_P(Figure, DifferitaSuPiuDdt)
     EXPECT_NEAR(sommaScadenze(sc.codice), 5.07, 1e-9);
 }
 
-// Generated documents of every kind the money routines meet: the card holds the summary's sums
-// and the due dates add up to the amount due.
+// The term's collection charges as one function of the document and its term, and what a save
+// stores: the term's charges, also 0, where the header holds what its term as read charged; a
+// value typed by hand stays.
+TEST_P(Figure, SpeseDIncassoDelTermine)
+{
+    pagamento(1, s("DF"), {30, 60}, 2.5);
+    pagamento(2, s("FM"), {30, 60, 90}, 2);
+    pagamento(3, s("DF"), {30, 60}, 2, true); // FLAG_SP: no charges
+    pagamento(4, s("AA"), {30}, 2);           // no due dates, no charges
+    pagamento(5, s("DF"), {}, 2);             // no instalment days
+    const struct {
+        const char *caso;
+        int tipo;
+        int pagamento;
+        int anagrafica;
+        int vettore;
+        double spese;
+    } casi[] = {
+        {"due rate", 1, 1, 1, 0, 5},
+        {"tre rate", 1, 2, 1, 0, 6},
+        {"senza spese", 1, 3, 1, 0, 0},
+        {"senza scadenze", 1, 4, 1, 0, 0},
+        {"senza giorni", 1, 5, 1, 0, 0},
+        {"senza termine", 1, 0, 1, 0, 0},
+        {"nota di credito", 4, 1, 1, 0, 0},
+        {"differita", 5, 1, 1, 0, 5},
+        {"senza anagrafica", 1, 1, 0, 0, 0},
+        {"fattura provvigioni", 1, 1, 1, 1000, 0},
+        {"ddt", 3, 1, 1, 0, 0},
+        {"parcella", 91, 2, 1, 0, 6},
+    };
+    for (const auto &c : casi) {
+        documenti::TestataDocumento t;
+        t.COD_TIPO = c.tipo;
+        t.COD_ANAG = c.anagrafica;
+        t.COD_VETTORE = t.N_COLLI = c.vettore;
+        EXPECT_NEAR(documenti::SPESE_INCASSO_TERMINE(t, documenti::leggiTermineIncasso(d(), c.pagamento)),
+                    c.spese, 1e-9)
+            << c.caso;
+    }
+    // A change of term: what the previous term charged follows the new one, also to 0; a value
+    // typed by hand stays.
+    const struct {
+        const char *caso;
+        double inTestata, termineLetto, termine, attese;
+    } salvate[] = {{"dal termine", 5, 5, 6, 6},
+                   {"a zero", 5, 5, 0, 0},
+                   {"scritte a mano", 3, 5, 6, 3},
+                   {"nuovo documento", 0, 0, 5, 5},
+                   {"a mano su un documento nuovo", 7, 0, 5, 7}};
+    for (const auto &c : salvate)
+        EXPECT_NEAR(documenti::SPESE_INCASSO_DA_SALVARE(c.inTestata, c.termineLetto, c.termine), c.attese,
+                    1e-9)
+            << c.caso;
+}
+
+// An invoice of 100,00 + 22 % on a term of two instalments charging 2,50 each: 128,10 on the card,
+// in the due dates (64,00 and 64,10), on the editor's screen, in the print-out and in the file,
+// posted once, through every path that saves and posts it; a term charging 6,00 and one charging
+// nothing follow on a re-save.
+TEST_P(Figure, SpeseDelTermineInOgniPercorso)
+{
+    datiFatturaElettronica();
+    IMPOSTAZIONI.COD_IVA_INCASSO = 1;
+    IMPOSTAZIONI.COD_IVA_SPEDIZIONE = 1;
+    pagamento(1, s("DF"), {30, 60}, 2.5);
+    pagamento(2, s("DF"), {30, 60, 90}, 2);
+    pagamento(5, s("DF"), {30, 60});
+    esegui(s("UPDATE TB_ANAGRAFICA SET CONDIZ_PAGA = 1 WHERE CODICE = 1"));
+    QTemporaryDir cartella;
+    QStringList file;
+    const auto verifica = [&](int doc, int tipo, double totale, const QList<double> &rate, double spese,
+                              const char *caso) {
+        SCOPED_TRACE(caso);
+        const Scheda sc = scheda(doc);
+        ASSERT_GT(sc.codice, 0);
+        EXPECT_NEAR(sc.imponibile + sc.iva, totale, 1e-9);
+        EXPECT_NEAR(numero(s("SELECT SP_INCASSO FROM TB_DOCUMENTI WHERE CODICE = ?"), {doc}), spese, 1e-9);
+        QList<double> importi;
+        for (const auto &r : scadenze(sc.codice))
+            importi << r.second;
+        ASSERT_EQ(importi.size(), rate.size());
+        for (int i = 0; i < rate.size(); ++i)
+            EXPECT_NEAR(importi.at(i), rate.at(i), 1e-9) << "rata " << i + 1;
+        EXPECT_NEAR(
+            stampaTotali(doc, tipo, cartella.filePath(s("%1_%2.pdf").arg(doc).arg(file.size()))).totale,
+            totale, 0.001);
+        const FiguraFile ff = fileDelDocumento(doc, file);
+        EXPECT_NEAR(ff.totale, totale, 0.001);
+        EXPECT_NEAR(ff.pagamenti, totale, 0.001);
+    };
+    const Riga cento{.prezzo = 100};
+
+    // The editor: the screen's totals before the save, one posting.
+    auto e = editor(1, 1, s("1"));
+    e->testata().COD_PAGAMENTO = 1;
+    e->righe = {rigaGriglia(cento)};
+    const documenti::TotaliVideo video = e->CALCOLA_TOTALI_VIDEO(0, 0);
+    EXPECT_NEAR(video.imponibile, 105, 1e-9);
+    EXPECT_NEAR(video.iva, 23.1, 1e-9);
+    EXPECT_NEAR(video.totale, 128.1, 1e-9);
+    int posting = 0;
+    salvaNellEditor(*e, &posting);
+    EXPECT_EQ(posting, 1);
+    const int fattura = e->codice();
+    verifica(fattura, 1, 128.1, {64, 64.1}, 5, "primo salvataggio");
+
+    // "Rigenera scadenze" and the re-posting of the accounting card give the same card.
+    contabilita::SchedaContabile c;
+    ASSERT_TRUE(c.APRI_SCHEDA_CONTABILE(scheda(fattura).codice, false));
+    EXPECT_EQ(c.RIGENERA_SCADENZE(), 2);
+    verifica(fattura, 1, 128.1, {64, 64.1}, 5, "rigenera scadenze");
+    c.RIGENERA_TOTALI();
+    verifica(fattura, 1, 128.1, {64, 64.1}, 5, "rigenerazione totali");
+
+    // Re-saved with a term charging 3 × 2,00, then with one charging nothing.
+    auto r = riapri(1, fattura);
+    r->testata().COD_PAGAMENTO = 2;
+    EXPECT_NEAR(r->CALCOLA_TOTALI_VIDEO(0, 0).totale, 129.32, 1e-9);
+    salvaNellEditor(*r, &posting);
+    EXPECT_EQ(posting, 1);
+    verifica(fattura, 1, 129.32, {43, 43, 43.32}, 6, "altro termine con spese");
+    auto z = riapri(1, fattura);
+    z->testata().COD_PAGAMENTO = 5;
+    EXPECT_NEAR(z->CALCOLA_TOTALI_VIDEO(0, 0).totale, 122, 1e-9);
+    salvaNellEditor(*z, &posting);
+    EXPECT_EQ(posting, 1);
+    verifica(fattura, 1, 122, {61, 61}, 0, "termine senza spese");
+
+    // A start that completes a posting the program did not reach after the save.
+    auto interrotta = editor(1, 1, s("2"));
+    interrotta->testata().COD_PAGAMENTO = 1;
+    interrotta->righe = {rigaGriglia(cento)};
+    ASSERT_TRUE(interrotta->salva(false).salvato);
+    ASSERT_TRUE(documenti::daContabilizzare(d(), interrotta->codice()));
+    contaScrittureScheda();
+    scrittureScheda = 0;
+    contabilita::COMPLETA_CONTABILIZZAZIONI();
+    db::Database::setStatementHook(nullptr);
+    EXPECT_EQ(scrittureScheda, 1);
+    verifica(interrotta->codice(), 1, 128.1, {64, 64.1}, 5, "completata all'avvio");
+
+    // The maintenance tool posts again a document whose card was deleted.
+    INSTALLA_QUADRATURA_MANUTENZIONE();
+    const int persa = scheda(interrotta->codice()).codice;
+    esegui(s("DELETE FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {persa});
+    esegui(s("DELETE FROM TB_SCHEDARIO WHERE CODICE = ?"), {persa});
+    EXPECT_EQ(SistemazioneArchivi().RICONTABILIZZA_DOCUMENTI(), 1);
+    verifica(interrotta->codice(), 1, 128.1, {64, 64.1}, 5, "manutenzione");
+
+    // A deferred invoice's save over a delivery note of 100,00.
+    Testata n;
+    n.tipo = 3;
+    n.pagamento = 1;
+    const int ddt = documento(n, {cento});
+    documenti::FatturaDifferita differita(d(), 1);
+    differita.tipo = 5;
+    ASSERT_TRUE(differita.APRI_FATTURA_DIFFERITA());
+    EXPECT_NEAR(differita.testata().SP_INCASSO, 5, 1e-9); // the term's charges proposed
+    differita.CARICA_DDT_SELEZIONATI({ddt});
+    contaScrittureScheda();
+    scrittureScheda = 0;
+    const documenti::EsitoFatturaDifferita salvata = differita.salva();
+    db::Database::setStatementHook(nullptr);
+    ASSERT_TRUE(salvata.salvato) << salvata.messaggio.toStdString();
+    EXPECT_TRUE(salvata.cascata.avvisi.isEmpty()) << salvata.cascata.avvisi.join(s("; ")).toStdString();
+    EXPECT_EQ(scrittureScheda, 1);
+    verifica(differita.codice(), 5, 128.1, {64, 64.1}, 5, "fattura differita");
+
+    // The header card's change of type: a delivery note (no charges of its own) becomes an invoice.
+    auto bolla = editor(1, 3, s("3"));
+    bolla->testata().COD_PAGAMENTO = 1;
+    bolla->righe = {rigaGriglia(cento)};
+    salvaNellEditor(*bolla);
+    EXPECT_NEAR(numero(s("SELECT SP_INCASSO FROM TB_DOCUMENTI WHERE CODICE = ?"), {bolla->codice()}), 0,
+                1e-9);
+    {
+        TFRM_SCHEDA_005 f;
+        f.CODICE_DOCUMENTO = bolla->codice();
+        f.show();
+        auto *tipo = f.findChild<QComboBox *>(s("COD_TIPO"));
+        ASSERT_TRUE(tipo);
+        tipo->setCurrentIndex(tipo->findData(1));
+        contaScrittureScheda();
+        scrittureScheda = 0;
+        f.reject();
+        db::Database::setStatementHook(nullptr);
+    }
+    EXPECT_EQ(scrittureScheda, 1);
+    verifica(bolla->codice(), 1, 128.1, {64, 64.1}, 5, "cambio tipo nella scheda testata");
+
+    // Every file written passes the exchange system's controls.
+    controllaSdi(file);
+}
+
+// A document whose lines are in lire has its VAT rows in whole units: a line of 103 at 22 %
+// carries 23 (22,66 up), one of 101 at 22 % 22 (22,22 down), a negative row by its absolute value.
+TEST_P(Figure, LireConIvaAUnitaIntere)
+{
+    datiFatturaElettronica();
+    const struct {
+        double prezzo, qta, iva;
+    } casi[] = {{103, 1, 23}, {101, 1, 22}, {103, -1, -23}};
+    int numero = 0;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.prezzo * c.qta);
+        auto e = editor(1, 1, QString::number(++numero));
+        e->righe = {rigaGriglia(Riga{.prezzo = c.prezzo, .qta = c.qta}, 2)};
+        EXPECT_NEAR(e->CALCOLA_TOTALI_VIDEO(0, 0).iva, c.iva, 1e-9);
+        salvaNellEditor(*e);
+        const documenti::FigureDocumento f = documenti::CALCOLA_FIGURE_DOCUMENTO(e->codice());
+        EXPECT_TRUE(f.lire);
+        EXPECT_NEAR(f.riepilogo.value(0).IMPOSTA, c.iva, 1e-9);
+        EXPECT_NEAR(scheda(e->codice()).iva, c.iva, 1e-9);
+    }
+}
+
+// The carried rounding reaches the card, the due dates and the file as carried − own, with the
+// carried value's sign, also when the total it makes is whole (the document's own rounding 0): the
+// file's rounding line, its total and its payments agree with the due dates.
+TEST_P(Figure, ArrotondamentoRiportatoConIlSegno)
+{
+    datiFatturaElettronica();
+    IMPOSTAZIONI.FLAG_ARROTONDAMENTO = s("S");
+    pagamento(1, s("DF"), {30});
+    const struct {
+        const char *caso;
+        double prezzo;    // at 22 %
+        double riportato; // the party's previous card
+        double proprio;   // this card's own rounding
+        double dovuto;
+    } casi[] = {
+        {"riportato negativo", 10.31, -0.42, 0.16, 12}, // 12,58 − 0,42 = 12,16
+        {"totale intero", 9.30, 0.65, 0, 12},           // 11,35 + 0,65 = 12,00
+        {"riportato positivo", 10.31, 0.30, 0.88, 12},  // 12,58 + 0,30 = 12,88
+    };
+    QStringList file;
+    int anagrafica = 10;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        // A party of its own, whose previous card carried the amount.
+        ++anagrafica;
+        esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FLAG_ARROTONDAMENTO, CF, FISC_VIA, "
+                 "FISC_NCIV, CAP, FISC_LOCALITA, FISC_PROV) VALUES (?, 'C', 'VERDI', 1, 'RSSMRA85T10A562S', "
+                 "'Via Verdi', '3', '20121', 'Milano', 'MI')"),
+               {anagrafica});
+        esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA, CLI_FOR, "
+                 "DATA_MOVIMENTO, "
+                 "IMPORTO_ARROTONDAMENTO) VALUES (?, 0, 1, ?, 'C', ?, ?)"),
+               {GENERA_CODICE(s("TB_SCHEDARIO")), anagrafica, bound::day(QDate(2024, 12, 31)), c.riportato});
+        auto e = editor(anagrafica, 1, QString::number(anagrafica));
+        e->testata().COD_PAGAMENTO = 1;
+        e->righe = {rigaGriglia(Riga{.prezzo = c.prezzo})};
+        salvaNellEditor(*e);
+        const int doc = e->codice();
+        const Scheda sc = scheda(doc);
+        const double proprio =
+            numero(s("SELECT IMPORTO_ARROTONDAMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {sc.codice});
+        EXPECT_NEAR(proprio, c.proprio, 1e-9);
+        EXPECT_NEAR(documenti::CALCOLA_ARROTONDAMENTO_RIPORTATO(doc, 1, proprio), c.riportato - c.proprio,
+                    1e-9);
+        EXPECT_NEAR(sommaScadenze(sc.codice), c.dovuto, 1e-9);
+        const FiguraFile ff = fileDelDocumento(doc, file);
+        EXPECT_NEAR(ff.arrotondamento, c.riportato - c.proprio, 0.001);
+        EXPECT_NEAR(ff.totale, sc.imponibile + sc.iva + c.riportato - c.proprio, 0.001);
+        EXPECT_NEAR(ff.pagamenti, c.dovuto, 0.001);
+    }
+    controllaSdi(file);
+}
+
+// Generated documents of every kind the money routines meet, saved as the program saves them:
+// invoices, credit notes and fee notes in the editor (new, or stored and saved again there), deferred
+// invoices in their own window, each followed by the accounts' steps after the save (the posting,
+// once, from the document as stored, with its due dates). Terms that charge collection costs,
+// carried roundings of both signs and totals they make whole, lire documents. The screen's
+// taxable and VAT before the save are the card's, the card holds the summary's sums and the due
+// dates the amount due; the e-invoice file's summary is the figures', its total the card's with the
+// carried adjustment, its payments the due dates; the print-out's totals the card's.
 TEST_P(Figure, DocumentiGenerati)
 {
     pagamento(1, s("DF"), {30});
@@ -442,8 +833,17 @@ TEST_P(Figure, DocumentiGenerati)
     pagamento(3, s("DF"), {30, 60}, 0, false, true);
     pagamento(4, s("DF"), {0});
     esegui(s("UPDATE TB_PAGAMENTI SET FLAG_FCI = 1 WHERE CODICE = 4"));
+    pagamento(5, s("DF"), {30, 60}, 2.5);
+    pagamento(6, s("FM"), {60}, 3, true); // FLAG_SP: no charges
+    esegui(s(
+        "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FLAG_ARROTONDAMENTO, CF, FISC_VIA, FISC_NCIV, "
+        "CAP, FISC_LOCALITA, FISC_PROV) VALUES (4, 'C', 'NERI', 1, 'RSSMRA85T10A562S', 'Via Verdi', '3', "
+        "'20121', 'Milano', 'MI')"));
     const int installazioni[] = {1000, 1005, 1009, 1016, 1028, 1029, 1031, 1035,
                                  1048, 1058, 1065, 1101, 1118, 1012, 1076, 1102};
+    // Installations whose lines bill quantities the editor's grid does not hold (remaining,
+    // sale quantity, tare): stored first, then saved again in the editor.
+    const QList<int> quantitaDiRiga{1005, 1035, 1048, 1102};
     const int codici[] = {1, 1, 1, 2, 4, 4, 6, 0};
     const double aliquote[] = {22, 22, 22, 10, 4, 4, 5, 22};
     std::mt19937 g(5501);
@@ -452,6 +852,8 @@ TEST_P(Figure, DocumentiGenerati)
         return std::round(double(g() % 100000) / 100000 * massimo * 100) / 100;
     };
     datiFatturaElettronica();
+    IMPOSTAZIONI.COD_IVA_INCASSO = 1;
+    IMPOSTAZIONI.COD_IVA_SPEDIZIONE = 1;
     QTemporaryDir cartellaPdf;
     QStringList file;
     const int quanti = GetParam() == db::Backend::SQLite ? 300 : 120;
@@ -461,9 +863,10 @@ TEST_P(Figure, DocumentiGenerati)
         const int tipo = scelta < 6 ? 1 : scelta < 7 ? 4 : scelta < 8 ? 91 : 5;
         Testata t;
         t.tipo = tipo;
-        t.anagrafica = caso(4) == 0 ? 3 : caso(3) == 0 ? 2 : 1;
+        t.anagrafica = caso(4) == 0 ? 3 : caso(3) == 0 ? 2 : caso(2) == 0 ? 4 : 1;
         t.numero = QString::number(i + 1);
-        t.pagamento = caso(5);
+        t.data = QDate::currentDate();
+        t.pagamento = caso(7);
         t.ivaInclusa = caso(2) == 0;
         if (caso(4) == 0)
             t.sconto = caso(3) == 0 ? 3 : 10;
@@ -472,7 +875,9 @@ TEST_P(Figure, DocumentiGenerati)
             t.trasportoIvato = caso(2) == 0;
             t.ivaTrasporto = caso(2) == 0 ? 1 : 2;
         }
-        if (caso(4) == 0)
+        // Collection costs typed by hand now and then; else the term's.
+        const bool incassoAMano = caso(6) == 0;
+        if (incassoAMano)
             t.incasso = importo(5);
         if (caso(5) == 0) {
             t.varie = importo(20);
@@ -486,13 +891,17 @@ TEST_P(Figure, DocumentiGenerati)
         }
         if (caso(10) == 0)
             t.codiceIva = 5;
-        const auto righe = [&] {
+        const bool lire = caso(12) == 0;
+        const bool righeSpeciali = quantitaDiRiga.contains(IMPOSTAZIONI.ZUPCOD);
+        const auto righe = [&](bool speciali) {
             QList<Riga> v;
             const int n = 1 + caso(6);
             for (int k = 0; k < n; ++k) {
                 const int c = caso(int(std::size(codici)));
                 Riga r;
                 r.prezzo = caso(6) == 0 ? std::round(double(g() % 1000000) / 7) / 1000 : importo(300);
+                if (lire)
+                    r.prezzo = std::round(r.prezzo * 100);
                 r.qta = caso(5) == 0 ? 0.5 * (1 + caso(7)) : 1 + caso(4);
                 if (caso(15) == 0)
                     r.qta = -r.qta;
@@ -505,20 +914,52 @@ TEST_P(Figure, DocumentiGenerati)
                     r.sc2 = 10;
                 if (caso(10) == 0)
                     r.sc3 = 2.5;
-                r.sc1Lordo = caso(8) == 0;
                 r.omaggio = caso(10) == 0;
-                r.qtaRimasta = caso(4) == 0 ? 1 : 0;
-                r.qtaVendita = r.qta + caso(2);
-                if (caso(6) == 0) {
-                    r.qtaTara = 0.1;
-                    r.cauzione = 1;
+                if (speciali) {
+                    r.qtaRimasta = caso(4) == 0 ? 1 : 0;
+                    r.qtaVendita = r.qta + caso(2);
+                    if (caso(6) == 0) {
+                        r.qtaTara = 0.1;
+                        r.cauzione = 1;
+                    }
                 }
                 v << r;
             }
             return v;
         };
+        const QString quale = QStringLiteral("documento %1 (installazione %2, tipo %3)")
+                                  .arg(i)
+                                  .arg(IMPOSTAZIONI.ZUPCOD)
+                                  .arg(tipo);
+        // A party that carries roundings: its previous card carried some cents, of either sign.
+        const int flagArrotondamento =
+            valore(s("SELECT FLAG_ARROTONDAMENTO FROM TB_ANAGRAFICA WHERE CODICE = ?"), {t.anagrafica})
+                .toInt();
+        const auto riporta = [&](double riportato) {
+            esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA, CLI_FOR, "
+                     "DATA_MOVIMENTO, IMPORTO_ARROTONDAMENTO) VALUES (?, 0, 1, ?, 'C', ?, ?)"),
+                   {GENERA_CODICE(s("TB_SCHEDARIO")), t.anagrafica, bound::day(QDate(2099, 1, 1).addDays(i)),
+                    riportato});
+        };
+
+        // The term, the costs and the header's VAT code a window lets the user set.
+        const auto costi = [&](documenti::TestataDocumento &h) {
+            h.COD_PAGAMENTO = t.pagamento;
+            h.SP_INCASSO = t.incasso;
+            h.SCONTO_INCONDIZIONATO = t.sconto;
+            h.SP_VARIE = t.varie;
+            h.SP_VARIE_DESCR = t.varieDescrizione;
+            h.FLAG_01 = t.flag01;
+            h.FLAG_01_VALORE = t.flag01Valore;
+            h.FLAG_02 = t.flag02;
+            h.FLAG_02_VALORE = t.flag02Valore;
+            h.CODICE_IVA = t.codiceIva;
+        };
         int doc = 0;
+        std::optional<documenti::TotaliVideo> video;
         if (tipo == 5) {
+            if (flagArrotondamento == 1)
+                riporta(double(caso(181) - 90) / 100);
             QList<int> note;
             for (int k = 0; k < 1 + caso(3); ++k) {
                 Testata n;
@@ -526,23 +967,72 @@ TEST_P(Figure, DocumentiGenerati)
                 n.anagrafica = t.anagrafica;
                 if (caso(3) == 0)
                     n.trasporto = importo(10);
-                note << documento(n, righe());
+                note << documento(n, righe(true));
             }
-            doc = documento(t);
-            collega(doc, note);
+            // The deferred invoice's window: the term chosen there, its charges (or typed ones).
+            documenti::FatturaDifferita f(d(), t.anagrafica);
+            f.tipo = 5;
+            EXPECT_TRUE(f.APRI_FATTURA_DIFFERITA()) << quale.toStdString();
+            const double proposte = f.testata().SP_INCASSO;
+            costi(f.testata());
+            if (!incassoAMano)
+                f.testata().SP_INCASSO = proposte; // left as the window proposed it
+            f.testata().COD_IVA_SP_INCASSO = 1;
+            f.CARICA_DDT_SELEZIONATI(note);
+            const documenti::EsitoFatturaDifferita e = f.salva();
+            ASSERT_TRUE(e.salvato) << quale.toStdString() << ": " << e.messaggio.toStdString();
+            EXPECT_TRUE(e.cascata.avvisi.isEmpty()) << e.cascata.avvisi.join(s("; ")).toStdString();
+            doc = f.codice();
         } else {
-            doc = documento(t, righe());
+            std::unique_ptr<documenti::EditorDocumento> e;
+            if (righeSpeciali || caso(4) == 0) {
+                // Stored as a save of the program stores it (the term's charges in its header, or
+                // the typed ones), then saved again in the editor.
+                Testata scritta = t;
+                if (!incassoAMano)
+                    scritta.incasso = documenti::SPESE_INCASSO_TERMINE(
+                        provadoc::testataDocumento(t), documenti::leggiTermineIncasso(d(), t.pagamento));
+                const int codice = documento(scritta, righe(true));
+                if (lire)
+                    esegui(s("UPDATE TB_MOVIMENTO SET COD_MONETA = 2 WHERE COD_DOCUMENTO = ?"), {codice});
+                e = riapri(t.anagrafica, codice);
+            } else {
+                e = editor(t.anagrafica, tipo, t.numero);
+                documenti::TestataDocumento &h = e->testata();
+                costi(h);
+                h.IVA_ICLESC = t.ivaInclusa;
+                h.SP_TRASPORTO = t.trasporto;
+                h.SP_TRASPORTO_IVA = t.trasportoIvato;
+                h.COD_IVA_SP_TRASPORTO = t.ivaTrasporto;
+                e->scontiSulPrezzoFinito = caso(8) == 0;
+                for (const Riga &r : righe(false))
+                    e->righe << rigaGriglia(r, lire ? 2 : 1);
+            }
+            video = e->CALCOLA_TOTALI_VIDEO(0, 0);
+            if (flagArrotondamento == 1) {
+                // Now and then the carried amount that makes the total whole.
+                const double totale = video->imponibile + video->iva;
+                const double intero = std::ceil(totale - 1e-9) - totale;
+                riporta(caso(3) == 0 && intero > 0.004 ? ARROTONDA_DECIMALI(2, intero)
+                                                       : double(caso(181) - 90) / 100);
+            }
+            salvaNellEditor(*e);
+            doc = e->codice();
+            // A fee note is posted from the document browser ("&Contabilizza"), not by its save.
+            if (tipo == 91) {
+                contabilita::Quadrature q;
+                q.DOCUMENTO_ESISTENTE = true;
+                q.CODICE_DOCUMENTO = doc;
+                q.QUADRA_DOCUMENTO(tipo);
+            }
         }
-        posta(doc, tipo);
-        const QString quale = QStringLiteral("documento %1 (installazione %2, tipo %3)")
-                                  .arg(i)
-                                  .arg(IMPOSTAZIONI.ZUPCOD)
-                                  .arg(tipo);
         const documenti::FigureDocumento f = documenti::CALCOLA_FIGURE_DOCUMENTO(doc);
         double imponibile = 0, iva = 0;
         for (const RIEPILOGO_IVA &r : f.riepilogo) {
             EXPECT_NEAR(r.IMPONIBILE * 100, std::round(r.IMPONIBILE * 100), 1e-6) << quale.toStdString();
             EXPECT_NEAR(r.IMPOSTA * 100, std::round(r.IMPOSTA * 100), 1e-6) << quale.toStdString();
+            if (f.lire)
+                EXPECT_NEAR(r.IMPOSTA, std::round(r.IMPOSTA), 1e-9) << quale.toStdString() << ": IVA in lire";
             imponibile += r.IMPONIBILE;
             iva += r.IMPOSTA;
         }
@@ -550,10 +1040,18 @@ TEST_P(Figure, DocumentiGenerati)
         ASSERT_GT(sc.codice, 0) << quale.toStdString();
         EXPECT_NEAR(sc.imponibile, imponibile, 1e-6) << quale.toStdString();
         EXPECT_NEAR(sc.iva, iva, 1e-6) << quale.toStdString();
+        if (video) {
+            EXPECT_NEAR(video->imponibile, sc.imponibile, 1e-6)
+                << quale.toStdString() << ": imponibile a video";
+            EXPECT_NEAR(video->iva, sc.iva, 1e-6) << quale.toStdString() << ": IVA a video";
+        }
+        if (tipo != 4)
+            EXPECT_NEAR(sommaScadenze(sc.codice), contabilita::importoDovuto(sc.codice), 1e-6)
+                << quale.toStdString();
 
-        // The e-invoice file: its summary rows by rate equal the summary's and its total the card's,
-        // but for the line that carries the rounding to the next document. A line without a VAT code
-        // stops the file with its message.
+        // The e-invoice file: its summary rows by rate equal the summary's and its total the card's
+        // with the carried adjustment, which its rounding line carries; its payments are the due
+        // dates. A line without a VAT code stops the file with its message.
         const bool senzaCodice =
             valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE CODICE_IVA = 0 AND (COD_DOCUMENTO = ? OR "
                      "COD_DOCUMENTO IN (SELECT COD_DOCDDT FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ?))"),
@@ -563,6 +1061,11 @@ TEST_P(Figure, DocumentiGenerati)
         const fatturapa::RisultatoFatturaPA esito = fatturapa::GENERA_FATTURA_PA(doc, percorso);
         if (senzaCodice && !esito.generata)
             EXPECT_TRUE(esito.errore.contains(s("non ha un codice IVA valido")))
+                << quale.toStdString() << ": " << esito.errore.toStdString();
+        else if (f.lire && !esito.generata)
+            // VAT rows in whole lire are not the exchange system's taxable times rate to the cent:
+            // the file is refused before it is written, with the exchange system's own reason.
+            EXPECT_TRUE(esito.errore.contains(s("00421")))
                 << quale.toStdString() << ": " << esito.errore.toStdString();
         else
             EXPECT_TRUE(esito.generata) << quale.toStdString() << ": " << esito.errore.toStdString();
@@ -600,17 +1103,29 @@ TEST_P(Figure, DocumentiGenerati)
                     << quale.toStdString() << ": imposta al " << aliquota / 100.0 << " "
                     << percorso.toStdString();
             }
+            if (flagArrotondamento == 1) {
+                const double proprio = numero(
+                    s("SELECT IMPORTO_ARROTONDAMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {sc.codice});
+                EXPECT_NEAR(
+                    ff.arrotondamento,
+                    ARROTONDA_DECIMALI(2, documenti::CALCOLA_ARROTONDAMENTO_RIPORTATO(doc, 1, proprio)),
+                    0.001)
+                    << quale.toStdString() << " " << percorso.toStdString();
+            }
             EXPECT_NEAR(ff.totale, sc.imponibile + sc.iva + ff.arrotondamento, 0.001)
                 << quale.toStdString() << " " << percorso.toStdString();
+            EXPECT_NEAR(ff.pagamenti, sommaScadenze(sc.codice), 0.001)
+                << quale.toStdString() << ": pagamenti del file " << percorso.toStdString();
         }
 
-        // The print-out of one document in five, read back from its PDF: the summary's totals.
+        // The print-out of one document in five, read back from its PDF: the card's totals.
         if (i % 5 == 0) {
             const double ritenuta =
                 numero(s("SELECT RA_IMPORTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {sc.codice});
             const TotaliStampati p = stampaTotali(doc, tipo, cartellaPdf.filePath(s("%1.pdf").arg(doc)));
-            EXPECT_NEAR(p.imponibile, imponibile, 0.001) << quale.toStdString() << ": imponibile stampato";
-            EXPECT_NEAR(p.iva, iva, 0.001) << quale.toStdString() << ": IVA stampata";
+            EXPECT_NEAR(p.imponibile, sc.imponibile + f.detrazione, 0.001)
+                << quale.toStdString() << ": imponibile stampato";
+            EXPECT_NEAR(p.iva, sc.iva, 0.001) << quale.toStdString() << ": IVA stampata";
             if (tipo == 91)
                 EXPECT_NEAR(p.complessivo, imponibile + iva, 0.001)
                     << quale.toStdString() << ": complessivo stampato";
@@ -623,19 +1138,13 @@ TEST_P(Figure, DocumentiGenerati)
             esegui(s("UPDATE TB_SCHEDARIO SET RA_IMPORTO = ? WHERE CODICE = ?"),
                    {ARROTONDA_DECIMALI(2, imponibile * 0.2), sc.codice});
             contabilita::GENERAZIONE_SCADENZE(s("C"), sc.codice);
-        }
-        if (tipo != 4)
             EXPECT_NEAR(sommaScadenze(sc.codice), contabilita::importoDovuto(sc.codice), 1e-6)
                 << quale.toStdString();
+        }
     }
 
     // Every file written passes the exchange system's controls.
-    if (!sdi::disponibile())
-        GTEST_SKIP() << "python3 non disponibile: controlli del sistema di interscambio non eseguiti";
-    const QHash<QString, QStringList> errori = sdi::errori(file);
-    for (const QString &f : file)
-        EXPECT_TRUE(errori.value(f).isEmpty()) << f.toStdString() << "\n"
-                                               << errori.value(f).join(s("\n")).toStdString();
+    controllaSdi(file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, Figure, ::testing::ValuesIn(testdb::availableBackends()),

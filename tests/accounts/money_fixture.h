@@ -28,6 +28,15 @@ inline void PrintTo(const QString &s, std::ostream *os)
 namespace soldi
 {
 
+// What a window's logic holds now with the changes f makes to it, saved as the window saves what
+// the user typed (the due dates, the payments register, the cash-book entry).
+template <class Logica, class Modifica> decltype(auto) salvaCon(Logica &logica, Modifica f)
+{
+    auto valori = logica.valori();
+    f(valori);
+    return logica.SALVA(valori);
+}
+
 using testtext::s;
 
 // The shared test document's header and line.

@@ -472,7 +472,7 @@ TEST_P(Quadratura, GuastoAMetaNonLasciaNulla)
     // Posting again works, with the first protocol.
     posta(doc, 1, false);
     EXPECT_EQ(scheda(doc)[s("PROTOCOLLO")].toInt(), 1);
-    EXPECT_DOUBLE_EQ(numero(s("SELECT SP_INCASSO FROM TB_DOCUMENTI WHERE CODICE = ?"), {doc}), 4);
+    EXPECT_EQ(scadenze(scheda(doc)[s("CODICE")].toInt()), 2);
 }
 
 TEST_P(Quadratura, ScadenzePresentateMessaggioDopoLaTransazione)
@@ -867,7 +867,7 @@ TEST_P(Interruzioni, AperturaDellaSchedaCompletaLaContabilizzazione)
     for (int volta = 0; volta < 2; ++volta) {
         contabilita::SchedaContabile c;
         ASSERT_TRUE(c.APRI_SCHEDA_CONTABILE(scheda, false));
-        EXPECT_DOUBLE_EQ(c.QTBSchedario.FieldByName(s("TOTALE_IMPONIBILE")).AsFloat(), 50);
+        EXPECT_DOUBLE_EQ(c.scheda.TOTALE_IMPONIBILE, 50);
     }
     EXPECT_FALSE(documenti::daContabilizzare(d(), doc));
     EXPECT_EQ(schede(doc), 1);

@@ -6,6 +6,7 @@
 #include "accounts/editor_services.h"
 #include "accounts/money_fixture.h"
 #include "core/base/conversions.h"
+#include "documents/accounts_after_save.h"
 #include "documents/editor/commission_invoice.h"
 #include "documents/editor/save_cascade.h"
 #include "documents/model.h"
@@ -187,7 +188,7 @@ TEST_P(Provvigioni, RefusedOrFailedSavesStoreNothingAndAFailedPostingKeepsTheInv
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO")), 0);
 
     // Posting fails after the commit: the invoice stays, and the step is named.
-    SERVIZI().contabilizzaDocumento = [](int, int, bool) -> int {
+    SERVIZI().dopoSalvataggio = [](const Documento &, const RichiestaContabile &) -> EsitoContabile {
         throw db::DbError(s("scheda bloccata"), {});
     };
     e = SALVA_FATTURA_PROVVIGIONI(d(), fattura(100), {});

@@ -1,5 +1,5 @@
 // Figures of stored documents: VAT summary, totals and units, the print-out VAT breakdown, carried
-// rounding, card totals, detail rows, linked notes, payment text and printed numbers. Where the
+// rounding, card totals, linked notes, payment text and printed numbers. Where the
 // sound figure differs from the one the old computation gave, both stand side by side.
 
 #include "accounts/money_fixture.h"
@@ -420,49 +420,6 @@ TEST_P(Calcoli, DettaglioIvaDelleStampeEPercentuale)
 
     EXPECT_DOUBLE_EQ(AGGIUNGI_PERCENTUALE(true, 20, 100), 120);
     EXPECT_EQ(AGGIUNGI_PERCENTUALE(false, 20, 100), 0);
-}
-
-TEST_P(Calcoli, DettaglioContabileDellaScheda)
-{
-    const int doc = documento({}, {{.prezzo = 100}, {.prezzo = 50, .codiceIva = 2, .aliquota = 10}});
-    esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA, CLI_FOR, DAREAVERE, "
-             "DESCRIZIONE, COD_DITTA, TOTALE_IMPONIBILE, TOTALE_IVA) VALUES (9, ?, 1, 1, 'C', 1, 'Fattura n° "
-             "1', 1, "
-             "150, 27)"),
-           {doc});
-    SCH_SCHEDARIO scheda;
-    scheda.CODICE = 9;
-    EXPECT_EQ(GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(scheda), 1);
-    EXPECT_EQ(GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(scheda), 1); // customer rows are never rewritten
-    bound::Rows r(d(), s("SELECT COD_IVA, IMPORTO_IMPONIBILE, IMPORTO_IVA, ORDINE, COSTORICAVO FROM "
-                         "TB_CONTABILITA_DETTAGLIO WHERE COD_SCHEDARIO = 9 ORDER BY ORDINE"));
-    ASSERT_EQ(r.size(), 2); // the collection costs join the row of code 1
-    r.next();
-    EXPECT_EQ(r.integer(0), 1);
-    EXPECT_EQ(r.number(1), 100);
-    EXPECT_EQ(r.integer(3), 1);
-    EXPECT_EQ(r.integer(4), 1);
-    r.next();
-    EXPECT_EQ(r.integer(0), 2);
-    EXPECT_EQ(r.number(2), 5);
-
-    // A supplier's card: one row with the card's totals, then its cost centre.
-    IMPOSTAZIONI.COD_IVA_DEFAULT = 1;
-    esegui(
-        s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, ANAGRAFICA, CLI_FOR, DAREAVERE, DESCRIZIONE, "
-          "COD_DITTA, TOTALE_IMPONIBILE, TOTALE_IVA) VALUES (10, 0, 50, 'F', 3, 'Acquisto', 1, 80, 17.6)"));
-    scheda.CODICE = 10;
-    GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(scheda);
-    esegui(s("UPDATE TB_SCHEDARIO SET COD_CENTROCOSTO = 'MAG' WHERE CODICE = 10"));
-    GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(scheda);
-    bound::Rows f(d(), s("SELECT COD_IVA, IMPORTO_IMPONIBILE, IMPORTO_IVA, COD_PIANOCONTI, COSTORICAVO FROM "
-                         "TB_CONTABILITA_DETTAGLIO WHERE COD_SCHEDARIO = 10"));
-    ASSERT_EQ(f.size(), 1);
-    f.next();
-    EXPECT_EQ(f.integer(0), 1);
-    EXPECT_EQ(f.number(1), 80);
-    EXPECT_EQ(f.text(3), s("MAG"));
-    EXPECT_EQ(f.integer(4), 3);
 }
 
 TEST_P(Calcoli, DdtDellaDifferitaTestoPagamentoENumero)

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -118,6 +119,31 @@ TEST_P(FinestraDifferita, SceltaDeiDdtESalvataggio)
         1);
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {h.integer(0)}).toInt(),
               1);
+}
+
+// The collection charges follow a term chosen in the window, unless typed by hand.
+TEST_P(FinestraDifferita, SpeseDIncassoDelTermineScelto)
+{
+    pagamento(4, s("DF"), {30, 60}, 2.5);
+    pagamento(6, s("DF"), {30, 60, 90}, 2);
+    esegui(s("UPDATE TB_ANAGRAFICA SET CONDIZ_PAGA = 4"));
+    TFRM_002_DOCUMENTO f(1);
+    f.TIPO_DOCUMENTO = 5;
+    ASSERT_TRUE(f.APRI_FATTURA_DIFFERITA());
+    auto *incasso = f.findChild<QLineEdit *>(s("SP_INCASSO"));
+    auto *termine = f.findChild<QComboBox *>(s("COD_PAGAMENTO"));
+    EXPECT_EQ(incasso->text(), s("5,00"));
+    const auto scegli = [&](int codice) {
+        termine->setCurrentIndex(termine->findData(codice));
+        emit termine->activated(termine->currentIndex());
+    };
+    scegli(6);
+    EXPECT_EQ(incasso->text(), s("6,00"));
+    scegli(3);
+    EXPECT_EQ(incasso->text(), s("0,00"));
+    incasso->setText(s("1,50"));
+    scegli(4);
+    EXPECT_EQ(incasso->text(), s("1,50"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, FinestraDifferita, ::testing::Values(db::Backend::SQLite),

@@ -2,6 +2,7 @@
 // and reopened with every value; Esc on the line just added; the closing question; the line
 // grid's model; the order recall window carrying lines whose marks reach the save.
 
+#include "accounts/editor_services.h"
 #include "accounts/money_fixture.h"
 #include "core/base/numbers.h"
 #include "documents/forms/document_editor_form.h"
@@ -10,6 +11,7 @@
 #include "documents/model.h"
 
 #include "support/form_windows.h"
+#include "support/service_override.h"
 #include "support/test_main_forms.h"
 
 #include <QAbstractItemModelTester>
@@ -32,9 +34,11 @@ using namespace documenti;
 class FinestraDocumento : public Archivio
 {
   protected:
+    ServiziSalvati servizi;
     void SetUp() override
     {
         Archivio::SetUp();
+        INSTALLA_SERVIZI_CASCATA(); // what follows a save, as in the program
         IMPOSTAZIONI.ANNO_CORRENTE = QDate::currentDate().year();
         IMPOSTAZIONI.VALUTA_ARTICOLO = s("1");
         IMPOSTAZIONI.PREZZO_IVA = s("N");

@@ -2,12 +2,14 @@
 // stored on close with its number and posted; a new header refused without its type, then saved with
 // the type's next number, dropped on close; the deletion asked, done and the card closed.
 
+#include "accounts/editor_services.h"
 #include "accounts/money_fixture.h"
 #include "core/base/settings.h"
 #include "core/data/bound_sql.h"
 #include "documents/forms/header_card_form.h"
 
 #include "support/form_windows.h"
+#include "support/service_override.h"
 #include "support/test_main_forms.h"
 
 #include <QComboBox>
@@ -24,9 +26,11 @@ using namespace soldi;
 class FinestraScheda : public Archivio
 {
   protected:
+    ServiziSalvati servizi;
     void SetUp() override
     {
         Archivio::SetUp();
+        INSTALLA_SERVIZI_CASCATA(); // what follows a save, as in the program
         esegui(s("DELETE FROM TB_DOCUMENTI_AGENTE"));
         Testata t;
         t.tipo = 3;

@@ -46,9 +46,7 @@ class Scheda : public Archivio
     }
     void imposta(SchedaDocumento &sc, const char *colonna, const QVariant &v)
     {
-        if (sc.Q_DOCUMENTO.State() == db::DataSetState::Browse)
-            sc.Q_DOCUMENTO.Edit();
-        sc.Q_DOCUMENTO.FieldByName(s(colonna)).SetValue(v);
+        documenti::colonnaTestata(s(colonna))->imposta(sc.testata, v);
     }
     int ddt = 0;
 };
@@ -77,7 +75,7 @@ TEST_P(Scheda, SalvaSoloIlCambiatoESenzaSovrascrivereAltrePostazioni)
     EXPECT_FALSE(esito.salvato);
     EXPECT_TRUE(esito.messaggio.contains(s("modificato o cancellato da un'altra postazione")));
     EXPECT_EQ(campo("N_COLLI", ddt).toInt(), 9);
-    EXPECT_EQ(sc.Q_DOCUMENTO.FieldByName(s("N_COLLI")).AsInteger(), 9);
+    EXPECT_EQ(sc.testata.N_COLLI, 9);
 
     // The agent removed: the header follows the agent row.
     esegui(s("UPDATE TB_DOCUMENTI SET COD_AGENTE = 4 WHERE CODICE = ?"), {ddt});

@@ -2,11 +2,13 @@
 // from the recall window; closed without saving it leaves the order as it was, saved it closes it;
 // a pupil's delivery note takes the arrived books and says "Fine".
 
+#include "accounts/editor_services.h"
 #include "accounts/money_fixture.h"
 #include "core/data/bound_sql.h"
 #include "documents/forms/document_editor_form.h"
 #include "documents/forms/order_recall_form.h"
 
+#include "support/service_override.h"
 #include "support/test_main_forms.h"
 
 #include <QApplication>
@@ -22,9 +24,11 @@ using namespace documenti;
 class RichiamoFinestra : public Archivio
 {
   protected:
+    ServiziSalvati servizi;
     void SetUp() override
     {
         Archivio::SetUp();
+        INSTALLA_SERVIZI_CASCATA(); // what follows a save, as in the program
         IMPOSTAZIONI.ANNO_CORRENTE = QDate::currentDate().year();
         IMPOSTAZIONI.VALUTA_ARTICOLO = s("1");
         esegui(s("UPDATE TB_ANAGRAFICA SET CONDIZ_PAGA = 0, LISTINO_DEFAULT = 0, PERC_RIVALSA = 0"));

@@ -42,10 +42,7 @@ class Cascata : public Archivio
         articolo(8, s("Atlante"), 0);
         ultimoDocumento = 5000;
         INSTALLA_SERVIZI_CASCATA();
-        SERVIZI().registraPagamento = [this](int scheda, double importo, const QString &data, int direzione) {
-            primaNota << QVariantList{scheda, importo, data, direzione};
-            return 77;
-        };
+        SERVIZI().confermaPrimaNota = nullptr; // the cash-book entry saved as proposed
         SERVIZI().stampaDocumento = [this](int codice, int, int, const QString &modo) {
             stampe << QStringLiteral("%1 %2").arg(codice).arg(modo);
             return true;
@@ -165,7 +162,6 @@ class Cascata : public Archivio
         return p;
     }
 
-    QList<QVariantList> primaNota;
     QStringList stampe;
 };
 
@@ -207,7 +203,6 @@ TEST_P(Cascata, FatturaPagataUnaSchedaScadenzeUnaVoltaPrimaNotaEStampa)
     e->righe = {riga(7, 2, 50), riga(8, 1, 100)};
     const EsitoCascata esito = salva(*e);
     EXPECT_TRUE(esito.avvisi.isEmpty()) << esito.avvisi.join(s("; ")).toStdString();
-    EXPECT_TRUE(esito.saltati.isEmpty()) << esito.saltati.join(s("; ")).toStdString();
     const int codice = e->codice();
     ASSERT_EQ(conta(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {codice}), 1);
     const int scheda = valore(s("SELECT CODICE FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {codice}).toInt();
@@ -217,12 +212,15 @@ TEST_P(Cascata, FatturaPagataUnaSchedaScadenzeUnaVoltaPrimaNotaEStampa)
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda}), 2);
     EXPECT_EQ(numero(s("SELECT SUM(IMPORTO) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda}), 244);
     // The cash book: the card's total, money in, today; its entry linked to the card.
-    ASSERT_EQ(primaNota.size(), 1);
-    EXPECT_EQ(primaNota[0][0].toInt(), scheda);
-    EXPECT_EQ(primaNota[0][1].toDouble(), 244);
-    EXPECT_EQ(primaNota[0][2].toString(), QDate::currentDate().toString(s("yyyyMMdd")));
-    EXPECT_EQ(primaNota[0][3].toInt(), 2);
-    EXPECT_EQ(conta(s("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}), 77);
+    bound::Rows voce(d(),
+                     s("SELECT CODICE, IMPORTO_IMPONIBILE + IMPORTO_IVA, MOV_DATA, FLAG_EU FROM TB_MOVIMENTI "
+                       "WHERE COD_SCHEDARIO = ?"),
+                     {scheda});
+    ASSERT_TRUE(voce.next());
+    EXPECT_EQ(voce.number(1), 244);
+    EXPECT_EQ(voce.date(2), QDate::currentDate());
+    EXPECT_EQ(voce.integer(3), 2);
+    EXPECT_EQ(conta(s("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}), voce.integer(0));
     EXPECT_EQ(stampe, QStringList{QStringLiteral("%1 S").arg(codice)});
 
     // Re-saved with one line less: the card follows, the due dates are made again, no second
@@ -235,7 +233,7 @@ TEST_P(Cascata, FatturaPagataUnaSchedaScadenzeUnaVoltaPrimaNotaEStampa)
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {codice}), 1);
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {codice}), 1);
     EXPECT_EQ(numero(s("SELECT SUM(IMPORTO) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda}), 122);
-    EXPECT_EQ(primaNota.size(), 1);
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTI")), 1);
 
     // A paid due date is never regenerated away: the editor says so.
     esegui(s("UPDATE TB_SCADENZIARIO SET STATO = 1 WHERE COD_DOCUMENTO = ? AND ORDINE = 1"), {scheda});
@@ -518,18 +516,6 @@ TEST_P(Cascata, UnErroreDopoIlSalvataggioLasciaIlDocumentoEDiceIlPasso)
         EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {e->codice()}),
                   c.stampa ? 1 : 0);
     }
-}
-
-TEST_P(Cascata, SenzaServiziIPassiSonoSaltatiEDetti)
-{
-    testservizi::TOGLI_SERVIZI_CASCATA();
-    SERVIZI().stampaDocumento = nullptr;
-    auto e = nuovo(50, 1);
-    e->testata().COD_PAGAMENTO = 3;
-    e->righe = {riga(7, 1)};
-    const EsitoCascata esito = salva(*e);
-    EXPECT_EQ(esito.saltati, QStringList{s("contabilizzazione")});
-    EXPECT_TRUE(esito.avvisi.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, Cascata, ::testing::ValuesIn(testdb::availableBackends()),

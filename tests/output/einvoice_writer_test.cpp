@@ -249,7 +249,9 @@ TEST_P(ScrittoreFE, FeeNoteWithGeneralExpensesPensionFundAndWithholding)
     ASSERT_TRUE(scheda.APRI_SCHEDA_CONTABILE(
         valore(s("SELECT CODICE FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {doc}).toInt(), false));
     scheda.MODIFICA();
-    scheda.SALVA({{s("RA_PERC"), 20.0}, {s("RA_IMPORTO"), 200.0}});
+    scheda.scheda.RA_PERC = 20.0;
+    scheda.scheda.RA_IMPORTO = 200.0;
+    scheda.SALVA();
     scheda.RIGENERA_SCADENZE();
     confrontaOro(s("parcella_ritenuta_cassa"), doc);
 }

@@ -118,13 +118,19 @@ void pagaPrimaRata(Contabilita &c)
     s0.DITTA_SCADENZE = 1;
     s0.CARICA_SCADENZE();
     s0.scadenze().Q_SCADENZE.First();
-    s0.scadenze().SALVA({{s("STATO"), 1}, {s("NOTA"), s("bonifico ricevuto")}});
+    contabilita::ValoriScadenza rata = s0.scadenze().valori();
+    rata.STATO = true;
+    rata.NOTA = s("bonifico ricevuto");
+    s0.scadenze().SALVA(rata);
     TFRM_REGISTRA_PAGAMENTI p;
     p.SCHEDA_PAGAMENTI = c.scheda;
     p.registro().SCHEDA_PAGAMENTI = c.scheda;
     p.registro().APRI();
     p.registro().NUOVA();
-    p.registro().SALVA({{s("IMPORTO"), 500.0}, {s("IBAN"), s("IT60X0542811101000000123456")}});
+    contabilita::ValoriPagamento pagamento = p.registro().valori();
+    pagamento.IMPORTO = 500;
+    pagamento.IBAN = s("IT60X0542811101000000123456");
+    p.registro().SALVA(pagamento);
 }
 
 QImage scheda()

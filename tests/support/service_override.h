@@ -51,16 +51,13 @@ inline std::function<bool(report::Report &, bool)> STAMPE_A(std::function<void(r
     };
 }
 
-// The services of the steps after a document's save taken away: posting, completing a posting,
-// due dates, the cash-book entry, the accounting card.
+// The services of the steps after a document's save taken away: what the accounts do after it,
+// completing a posting, the accounting card.
 inline void TOGLI_SERVIZI_CASCATA()
 {
     Servizi &s = SERVIZI();
-    s.contabilizzaDocumento = nullptr;
-    s.contabilizzaSalvato = nullptr;
+    s.dopoSalvataggio = nullptr;
     s.completaContabilizzazione = nullptr;
-    s.rigeneraScadenze = nullptr;
-    s.registraPagamento = nullptr;
     s.mostraSchedaContabile = nullptr;
 }
 

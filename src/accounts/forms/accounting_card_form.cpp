@@ -1,5 +1,7 @@
 #include "accounts/forms/accounting_card_form.h"
 
+#include "accounts/accounting_detail.h"
+
 #include "accounts/forms/due_dates_form.h"
 #include "accounts/forms/margins_form.h"
 #include "accounts/forms/payments_form.h"
@@ -17,6 +19,7 @@
 #include "core/services/siblings.h"
 #include "core/ui/combo_loaders.h"
 #include "core/ui/decimal_fields.h"
+#include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
 #include "documents/computations.h"
 #include "documents/forms/delivery_links_form.h"
@@ -27,7 +30,6 @@
 #include "documents/printing.h"
 #include "masterdata/forms/account_note.h"
 #include "masterdata/forms/account_search.h"
-#include "platform/db/dataset_model.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -55,11 +57,6 @@ std::function<bool(QWidget *, const QString &, const QString &, int &, QString &
 
 namespace
 {
-
-QString f(const char *nome)
-{
-    return QString::fromLatin1(nome);
-}
 
 template <class W> W *crea(QWidget *padre, const QString &nome)
 {
@@ -129,9 +126,10 @@ void mostraData(QDateEdit *e, const QDate &d)
     e->setDate(d.isValid() ? d : e->minimumDate());
 }
 
-QVariant leggiData(const QDateEdit *e)
+// The date shown; none (invalid) at the edit's minimum.
+QDate leggiData(const QDateEdit *e)
 {
-    return e->date() == e->minimumDate() ? QVariant() : QVariant(QDateTime(e->date(), QTime(0, 0)));
+    return e->date() == e->minimumDate() ? QDate() : e->date();
 }
 
 } // namespace
@@ -472,11 +470,15 @@ QWidget *TFRM_SCHEDA_003::costruisciPaginaPA()
     fp->addRow(QStringLiteral("Esigibilità IVA :"), m_esigibilita);
     fp->addRow(QStringLiteral("Formato trasmissione :"), m_formato);
     // the reference documents the electronic invoice quotes
-    m_modelloRiferimenti = new db::DataSetModel(nullptr, this);
-    m_modelloRiferimenti->setVisibleFields({f("MOVIM_DATA"), f("MOVIM_NUM"), f("ST_TIPO")});
-    m_modelloRiferimenti->setHeader(f("MOVIM_DATA"), QStringLiteral("Data"));
-    m_modelloRiferimenti->setHeader(f("MOVIM_NUM"), QStringLiteral("Numero"));
-    m_modelloRiferimenti->setHeader(f("ST_TIPO"), QStringLiteral("Tipo documento"));
+    m_modelloRiferimenti = new griglia::ModelloGriglia<contabilita::RiferimentoPA>(this);
+    m_modelloRiferimenti->impostaColonne(
+        {{QStringLiteral("Data"), griglia::Tipo::Data,
+          [](const contabilita::RiferimentoPA &r) { return QVariant(r.testata.MOVIM_DATA); }},
+         {QStringLiteral("Numero"), griglia::Tipo::Testo,
+          [](const contabilita::RiferimentoPA &r) { return QVariant(r.testata.MOVIM_NUM); }},
+         {QStringLiteral("Tipo documento"), griglia::Tipo::Testo,
+          [](const contabilita::RiferimentoPA &r) { return QVariant(r.ST_TIPO); }}});
+    m_modelloRiferimenti->collega(m_scheda.riferimenti);
     m_riferimenti = crea<QTableView>(pa2, QStringLiteral("GRIGLIA_DOCUMENTI_PA"));
     m_riferimenti->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_riferimenti->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -519,12 +521,10 @@ void TFRM_SCHEDA_003::collegaComandiPA(QWidget *pa2, QFormLayout *fp)
     comandoPa(QStringLiteral("SB_NUOVA_PA"), QStringLiteral("&Nuova"),
               [this] { m_scheda.NUOVO_RIFERIMENTO(); });
     comandoPa(QStringLiteral("SB_SALVA_PA"), QStringLiteral("&Salva"), [this] {
-        m_scheda.SALVA_RIFERIMENTO(
-            {{f("COD_TIPO"), m_tipoRiferimento->currentText().isEmpty()
-                                 ? 0
-                                 : m_tipoRiferimento->currentData(RUOLO_CODICE).toInt()},
-             {f("MOVIM_NUM"), m_numeroRiferimento->text()},
-             {f("MOVIM_DATA"), leggiData(m_dataRiferimento)}});
+        m_scheda.SALVA_RIFERIMENTO(m_tipoRiferimento->currentText().isEmpty()
+                                       ? 0
+                                       : m_tipoRiferimento->currentData(RUOLO_CODICE).toInt(),
+                                   m_numeroRiferimento->text(), leggiData(m_dataRiferimento));
     });
     comandoPa(QStringLiteral("SB_ELIMINA_PA"), QStringLiteral("&Elimina"),
               [this] { m_scheda.ELIMINA_RIFERIMENTO(); });
@@ -761,70 +761,64 @@ bool TFRM_SCHEDA_003::eventFilter(QObject *oggetto, QEvent *evento)
 void TFRM_SCHEDA_003::mostraScheda()
 {
     m_caricamento = true;
-    db::Query &q = m_scheda.QTBSchedario;
-    const bool riga = q.Active() && (m_scheda.IN_MODIFICA() || !q.IsEmpty());
-    const auto v = [&q](const char *c) { return q.FieldByName(f(c)); };
+    const bool riga = m_scheda.CON_SCHEDA();
+    const contabilita::Scheda &v = m_scheda.scheda;
     const SCH_ANAGRAFICA &a = m_scheda.anagrafica;
-    setWindowTitle(QStringLiteral("Scheda contabile : ") + (riga ? v("DESCRIZIONE").AsString() : QString()));
+    setWindowTitle(QStringLiteral("Scheda contabile : ") + (riga ? v.DESCRIZIONE : QString()));
     m_nominativo->setText(a.NOMINATIVO);
     QString localita = a.FISC_LOCALITA;
     if (!a.FISC_PROV.isEmpty())
         localita += QStringLiteral(" (") + a.FISC_PROV + QLatin1Char(')');
     m_intestazione->setText(a.NOMINATIVO + QLatin1Char(' ') + localita);
     if (riga) {
-        m_descrizione->setText(v("DESCRIZIONE").AsString());
-        const int it = m_tipo->findData(QString::number(v("COD_TIPO").AsInteger()), RUOLO_CODICE);
+        m_descrizione->setText(v.DESCRIZIONE);
+        const int it = m_tipo->findData(QString::number(v.COD_TIPO), RUOLO_CODICE);
         m_tipo->setCurrentIndex(it < 0 ? 0 : it);
-        m_numero->setText(v("NUM_MOVIMENTO").AsString());
-        mostraData(m_data, v("DATA_MOVIMENTO").AsDate());
-        mostraCampo(m_imponibile, v("TOTALE_IMPONIBILE").Value(), 2, 2);
-        mostraCampo(m_iva, v("TOTALE_IVA").Value(), 2, 2);
-        mostraCampo(m_arrotondamento, v("IMPORTO_ARROTONDAMENTO").Value(), 2, 2);
-        m_nota->setPlainText(v("NOTA").AsString());
-        mostraCampo(m_ritenuta, v("RA_IMPORTO").Value(), 2, 2);
-        mostraCampo(m_ritenutaPerc, v("RA_PERC").Value(), 0, 2);
-        const int ip = m_pagamento->findData(QString::number(v("COD_PAGAMENTO").AsInteger()), RUOLO_CODICE);
+        m_numero->setText(v.NUM_MOVIMENTO);
+        mostraData(m_data, v.DATA_MOVIMENTO);
+        mostraCampo(m_imponibile, v.TOTALE_IMPONIBILE, 2, 2);
+        mostraCampo(m_iva, v.TOTALE_IVA, 2, 2);
+        mostraCampo(m_arrotondamento, v.IMPORTO_ARROTONDAMENTO, 2, 2);
+        m_nota->setPlainText(v.NOTA);
+        mostraCampo(m_ritenuta, v.RA_IMPORTO, 2, 2);
+        mostraCampo(m_ritenutaPerc, v.RA_PERC, 0, 2);
+        const int ip = m_pagamento->findData(QString::number(v.COD_PAGAMENTO), RUOLO_CODICE);
         m_pagamento->setCurrentIndex(ip < 0 ? 0 : ip);
-        const int ib =
-            m_banca->findData(QString::number(v("COD_BANCA_PRESENTAZIONE").AsInteger()), RUOLO_CODICE);
+        const int ib = m_banca->findData(QString::number(v.COD_BANCA_PRESENTAZIONE), RUOLO_CODICE);
         m_banca->setCurrentIndex(ib < 0 ? 0 : ib);
         if (IMPOSTAZIONI.CENTRICOSTO == QLatin1String("S"))
-            MOSTRA_CENTRO_COSTO(v("COD_CENTROCOSTO").AsString());
-        m_blocco->setChecked(v("BLOCCO_IMPORTI").AsBoolean());
-        m_pagato->setChecked(v("PAGATO").AsBoolean());
-        m_avere->setChecked(v("DAREAVERE").AsInteger() == 1);
-        m_dare->setChecked(v("DAREAVERE").AsInteger() == 3);
-        m_protocollo->setText(v("PROTOCOLLO").IsNull() ? QString()
-                                                       : QString::number(v("PROTOCOLLO").AsInteger()));
-        mostraData(m_protocolloData, v("PROTOCOLLO_DATA").AsDate());
-        const int ia = m_agente->findData(QString::number(v("AGENTE").AsInteger()), RUOLO_CODICE);
+            MOSTRA_CENTRO_COSTO(v.COD_CENTROCOSTO);
+        m_blocco->setChecked(v.BLOCCO_IMPORTI);
+        m_pagato->setChecked(v.PAGATO);
+        m_avere->setChecked(v.DAREAVERE == 1);
+        m_dare->setChecked(v.DAREAVERE == 3);
+        m_protocollo->setText(v.PROTOCOLLO == 0 ? QString() : QString::number(v.PROTOCOLLO));
+        mostraData(m_protocolloData, v.PROTOCOLLO_DATA);
+        const int ia = m_agente->findData(QString::number(v.AGENTE), RUOLO_CODICE);
         m_agente->setCurrentIndex(ia < 0 ? 0 : ia);
-        mostraData(m_ricevimento, v("RICEVIMENTO_DATA").AsDate());
-        mostraCampo(m_cauzione, v("V_CAUZIONE").Value(), 2, 2);
-        mostraCampo(m_reso, v("V_RESO").Value(), 2, 2);
-        m_differenzaVuoti->setText(
-            formattaConMaschera(FORMATO_IMPORTI, v("V_CAUZIONE").AsFloat() - v("V_RESO").AsFloat()));
+        mostraData(m_ricevimento, v.RICEVIMENTO_DATA);
+        mostraCampo(m_cauzione, v.V_CAUZIONE, 2, 2);
+        mostraCampo(m_reso, v.V_RESO, 2, 2);
+        m_differenzaVuoti->setText(formattaConMaschera(FORMATO_IMPORTI, v.V_CAUZIONE - v.V_RESO));
     }
-    db::Query &doc = m_scheda.QDocumenti;
-    const bool documento = doc.Active() && !doc.IsEmpty();
+    const bool documento = m_scheda.CON_DOCUMENTO();
     if (documento) {
-        const auto dv = [&doc](const char *c) { return doc.FieldByName(f(c)); };
-        mostraCampo(m_speseIncasso, dv("SP_INCASSO").Value(), 2, 2);
-        mostraCampo(m_speseBolli, dv("SP_BOLLI").Value(), 2, 2);
-        mostraCampo(m_speseVarie, dv("SP_VARIE").Value(), 2, 2);
-        m_speseVarieDescr->setText(dv("SP_VARIE_DESCR").AsString());
-        mostraCampo(m_sconto, dv("SCONTO_INCONDIZIONATO").Value(), 0, 2);
-        mostraCampo(m_trasporto, dv("SP_TRASPORTO").Value(), 2, 2);
-        m_trasportoIva->setChecked(dv("SP_TRASPORTO_IVA").AsBoolean());
+        const documenti::TestataDocumento &t = m_scheda.documento;
+        mostraCampo(m_speseIncasso, t.SP_INCASSO, 2, 2);
+        mostraCampo(m_speseBolli, t.SP_BOLLI, 2, 2);
+        mostraCampo(m_speseVarie, t.SP_VARIE, 2, 2);
+        m_speseVarieDescr->setText(t.SP_VARIE_DESCR);
+        mostraCampo(m_sconto, t.SCONTO_INCONDIZIONATO, 0, 2);
+        mostraCampo(m_trasporto, t.SP_TRASPORTO, 2, 2);
+        m_trasportoIva->setChecked(t.SP_TRASPORTO_IVA);
         m_trasportoIva->setText(QStringLiteral("Iva ") +
-                                contabilita::DESCRIZIONE_IVA(dv("COD_IVA_SP_TRASPORTO").AsInteger()) +
+                                contabilita::DESCRIZIONE_IVA(t.COD_IVA_SP_TRASPORTO) +
                                 QStringLiteral(" inclusa nelle spese di trasporto ."));
-        m_causale->setText(dv("CAUS_TRASP").AsString());
-        m_colli->setText(dv("N_COLLI").IsNull() ? QString() : QString::number(dv("N_COLLI").AsInteger()));
+        m_causale->setText(t.CAUS_TRASP);
+        m_colli->setText(t.N_COLLI == 0 ? QString() : QString::number(t.N_COLLI));
         RECORD_CALCOLO_RIGA calcolo;
         INSIEME_IVA insieme;
-        documenti::MOSTRA_DETTAGLIO_IVA_DOCUMENTO(doc.FieldByName(f("CODICE")).AsInteger(), m_pannelloIva,
-                                                  calcolo, insieme);
+        documenti::MOSTRA_DETTAGLIO_IVA_DOCUMENTO(t.CODICE, m_pannelloIva, calcolo, insieme);
     }
     for (QWidget *w : {static_cast<QWidget *>(m_speseIncasso), static_cast<QWidget *>(m_speseBolli),
                        static_cast<QWidget *>(m_speseVarie), static_cast<QWidget *>(m_speseVarieDescr),
@@ -889,8 +883,7 @@ void TFRM_SCHEDA_003::mostraStatoSdi()
     default:
         break;
     }
-    db::Query &q = m_scheda.QTBSchedario;
-    if (q.Active() && !q.IsEmpty() && q.FieldByName(f("ARCHIVIA_FE")).AsInteger() == 1) {
+    if (m_scheda.CON_SCHEDA() && !m_scheda.NUOVA_IN_CORSO() && m_scheda.scheda.ARCHIVIA_FE == 1) {
         m_archiviato->show();
         colore(m_archiviato, "navy");
     }
@@ -905,15 +898,13 @@ void TFRM_SCHEDA_003::mostraStatoSdi()
 
 void TFRM_SCHEDA_003::DS_MOVIMENTODataChange()
 {
-    db::Query &q = m_scheda.QTBSchedario;
-    const bool riga = q.Active() && (m_scheda.IN_MODIFICA() || !q.IsEmpty());
-    const QString cliFor = riga ? q.FieldByName(f("CLI_FOR")).AsString() : m_scheda.tipoAnagrafica;
+    const bool riga = m_scheda.CON_SCHEDA();
+    const QString cliFor = riga ? m_scheda.scheda.CLI_FOR : m_scheda.tipoAnagrafica;
     m_tipoAnagrafica->setText(cliFor == QLatin1String("C")   ? QStringLiteral("CLIENTE")
                               : cliFor == QLatin1String("F") ? QStringLiteral("FORNITORE")
                                                              : QString());
     if (riga) {
-        SCH_SCHEDARIO s;
-        CARICA_SCHEDARIO_DA_DATASET(q, false, s);
+        const SCH_SCHEDARIO s = m_scheda.RECORD_SCHEDA();
         const int documento = s.COD_DOCUMENTO;
         const double riportato = documenti::CALCOLA_ARROTONDAMENTO_RIPORTATO(
             documento, m_scheda.anagrafica.FLAG_ARROTONDAMENTO, s.IMPORTO_ARROTONDAMENTO);
@@ -933,11 +924,10 @@ void TFRM_SCHEDA_003::DS_MOVIMENTODataChange()
 
 void TFRM_SCHEDA_003::aggiornaComandi()
 {
-    db::Query &q = m_scheda.QTBSchedario;
-    const bool riga = q.Active() && (m_scheda.IN_MODIFICA() || !q.IsEmpty());
+    const bool riga = m_scheda.CON_SCHEDA();
     const int documento = m_scheda.codiceDocumento();
-    const int tipo = riga ? q.FieldByName(f("COD_TIPO")).AsInteger() : 0;
-    const bool blocco = riga && q.FieldByName(f("BLOCCO_IMPORTI")).AsBoolean();
+    const int tipo = riga ? m_scheda.scheda.COD_TIPO : 0;
+    const bool blocco = riga && m_scheda.scheda.BLOCCO_IMPORTI;
     const QString cliFor =
         m_scheda.anagrafica.COD_TIPO.isEmpty() ? m_scheda.tipoAnagrafica : m_scheda.anagrafica.COD_TIPO;
     const bool conDocumento = documento > 0;
@@ -975,64 +965,59 @@ void TFRM_SCHEDA_003::entraInModifica()
     });
 }
 
-QVariantMap TFRM_SCHEDA_003::valoriScheda()
+void TFRM_SCHEDA_003::leggiScheda()
 {
-    QVariantMap m;
-    m.insert(f("DESCRIZIONE"), m_descrizione->text());
-    m.insert(f("COD_TIPO"), m_tipo->currentText().isEmpty() ? 0 : m_tipo->currentData(RUOLO_CODICE).toInt());
-    m.insert(f("NUM_MOVIMENTO"), m_numero->text());
-    m.insert(f("DATA_MOVIMENTO"), leggiData(m_data));
-    m.insert(f("TOTALE_IMPONIBILE"), leggiCampo(m_imponibile, 0));
-    m.insert(f("TOTALE_IVA"), leggiCampo(m_iva, 0));
+    contabilita::Scheda &m = m_scheda.scheda;
+    m.DESCRIZIONE = m_descrizione->text();
+    m.COD_TIPO = m_tipo->currentText().isEmpty() ? 0 : m_tipo->currentData(RUOLO_CODICE).toInt();
+    m.NUM_MOVIMENTO = m_numero->text();
+    m.DATA_MOVIMENTO = leggiData(m_data);
+    m.TOTALE_IMPONIBILE = leggiCampo(m_imponibile, 0);
+    m.TOTALE_IVA = leggiCampo(m_iva, 0);
     if (m_pannelloArrotondamento->isVisible())
-        m.insert(f("IMPORTO_ARROTONDAMENTO"), leggiCampo(m_arrotondamento, 0));
-    m.insert(f("NOTA"), m_nota->toPlainText().isEmpty() ? QVariant() : QVariant(m_nota->toPlainText()));
-    m.insert(f("RA_IMPORTO"), leggiCampoVariant(m_ritenuta));
-    m.insert(f("RA_PERC"), leggiCampoVariant(m_ritenutaPerc));
-    m.insert(f("COD_PAGAMENTO"),
-             m_pagamento->currentText().isEmpty() ? 0 : m_pagamento->currentData(RUOLO_CODICE).toInt());
+        m.IMPORTO_ARROTONDAMENTO = leggiCampo(m_arrotondamento, 0);
+    m.NOTA = m_nota->toPlainText();
+    m.RA_IMPORTO = leggiCampo(m_ritenuta, 0);
+    m.RA_PERC = leggiCampo(m_ritenutaPerc, 0);
+    m.COD_PAGAMENTO =
+        m_pagamento->currentText().isEmpty() ? 0 : m_pagamento->currentData(RUOLO_CODICE).toInt();
     if (!m_banca->currentText().isEmpty()) {
-        m.insert(f("COD_BANCA_PRESENTAZIONE"), m_banca->currentData(RUOLO_CODICE).toInt());
+        m.COD_BANCA_PRESENTAZIONE = m_banca->currentData(RUOLO_CODICE).toInt();
         const QString conto = contabilita::CONTO_DA_IBAN(m_banca->currentText());
         if (!conto.isEmpty())
-            m.insert(f("CC_BANCA_PRESENTAZIONE"), conto);
+            m.CC_BANCA_PRESENTAZIONE = conto;
     }
     if (IMPOSTAZIONI.CENTRICOSTO == QLatin1String("S") && !m_centroCosto->currentText().isEmpty())
-        m.insert(f("COD_CENTROCOSTO"), m_centroCosto->currentData(RUOLO_CODICE).toString());
-    m.insert(f("BLOCCO_IMPORTI"), m_blocco->isChecked() ? 1 : 0);
-    m.insert(f("PAGATO"), m_pagato->isChecked() ? 1 : 0);
-    m.insert(f("DAREAVERE"), m_avere->isChecked() ? 1 : m_dare->isChecked() ? 3 : 0);
+        m.COD_CENTROCOSTO = m_centroCosto->currentData(RUOLO_CODICE).toString();
+    m.BLOCCO_IMPORTI = m_blocco->isChecked();
+    m.PAGATO = m_pagato->isChecked();
+    m.DAREAVERE = m_avere->isChecked() ? 1 : m_dare->isChecked() ? 3 : 0;
     if (m_pannelloProtocollo->isVisible()) {
-        m.insert(f("PROTOCOLLO"),
-                 m_protocollo->text().isEmpty() ? QVariant() : QVariant(m_protocollo->text().toInt()));
-        m.insert(f("PROTOCOLLO_DATA"), leggiData(m_protocolloData));
+        m.PROTOCOLLO = m_protocollo->text().toInt();
+        m.PROTOCOLLO_DATA = leggiData(m_protocolloData);
     }
-    m.insert(f("AGENTE"),
-             m_agente->currentText().isEmpty() ? 0 : m_agente->currentData(RUOLO_CODICE).toInt());
-    m.insert(f("RICEVIMENTO_DATA"), leggiData(m_ricevimento));
+    m.AGENTE = m_agente->currentText().isEmpty() ? 0 : m_agente->currentData(RUOLO_CODICE).toInt();
+    m.RICEVIMENTO_DATA = leggiData(m_ricevimento);
     if (m_pannelloVuoti->isVisibleTo(this)) {
-        m.insert(f("V_CAUZIONE"), leggiCampo(m_cauzione, 0));
-        m.insert(f("V_RESO"), leggiCampo(m_reso, 0));
+        m.V_CAUZIONE = leggiCampo(m_cauzione, 0);
+        m.V_RESO = leggiCampo(m_reso, 0);
     }
-    return m;
 }
 
-QVariantMap TFRM_SCHEDA_003::valoriDocumento()
+void TFRM_SCHEDA_003::leggiDocumento()
 {
-    QVariantMap m;
-    if (m_scheda.codiceDocumento() < 1 || !m_scheda.QDocumenti.Active() || m_scheda.QDocumenti.IsEmpty())
-        return m;
-    m.insert(f("SP_INCASSO"), leggiCampo(m_speseIncasso, 0));
-    m.insert(f("SP_BOLLI"), leggiCampo(m_speseBolli, 0));
-    m.insert(f("SP_VARIE"), leggiCampo(m_speseVarie, 0));
-    m.insert(f("SP_VARIE_DESCR"), m_speseVarieDescr->text());
-    m.insert(f("SCONTO_INCONDIZIONATO"), leggiCampo(m_sconto, 0));
-    m.insert(f("SP_TRASPORTO"), leggiCampo(m_trasporto, 0));
-    m.insert(f("SP_TRASPORTO_IVA"), m_trasportoIva->isChecked() ? 1 : 0);
-    m.insert(f("CAUS_TRASP"), m_causale->text());
-    m.insert(f("N_COLLI"),
-             m_colli->text().trimmed().isEmpty() ? QVariant() : QVariant(m_colli->text().toInt()));
-    return m;
+    if (!m_scheda.CON_DOCUMENTO())
+        return;
+    documenti::TestataDocumento &m = m_scheda.documento;
+    m.SP_INCASSO = leggiCampo(m_speseIncasso, 0);
+    m.SP_BOLLI = leggiCampo(m_speseBolli, 0);
+    m.SP_VARIE = leggiCampo(m_speseVarie, 0);
+    m.SP_VARIE_DESCR = m_speseVarieDescr->text();
+    m.SCONTO_INCONDIZIONATO = leggiCampo(m_sconto, 0);
+    m.SP_TRASPORTO = leggiCampo(m_trasporto, 0);
+    m.SP_TRASPORTO_IVA = m_trasportoIva->isChecked();
+    m.CAUS_TRASP = m_causale->text();
+    m.N_COLLI = m_colli->text().trimmed().toInt();
 }
 
 void TFRM_SCHEDA_003::NuovoClick()
@@ -1052,8 +1037,16 @@ void TFRM_SCHEDA_003::AnnullaClick()
 void TFRM_SCHEDA_003::SalvaClick()
 {
     // typed numbers are read first: a refusal names the field and changes nothing
-    const QVariantMap scheda = valoriScheda();
-    const QVariantMap documento = valoriDocumento();
+    const contabilita::Scheda prima = m_scheda.scheda;
+    const documenti::TestataDocumento documentoPrima = m_scheda.documento;
+    try {
+        leggiScheda();
+        leggiDocumento();
+    } catch (...) {
+        m_scheda.scheda = prima;
+        m_scheda.documento = documentoPrima;
+        throw;
+    }
     contabilita::DatiPA &p = m_scheda.datiPA;
     p.CUP = m_cup->text();
     p.CIG = m_cig->text();
@@ -1065,7 +1058,7 @@ void TFRM_SCHEDA_003::SalvaClick()
     m_scheda.agente.PERCENTUALE = leggiCampo(m_percAgente, 0);
     m_scheda.agente.PAGATO = m_agentePagato->isChecked();
     try {
-        m_scheda.SALVA(scheda, documento);
+        m_scheda.SALVA();
     } catch (const db::DbError &e) {
         if (e.isConflict()) {
             mostraScheda();
@@ -1087,7 +1080,7 @@ void TFRM_SCHEDA_003::PSB_STAMPAClick()
     const int documento = m_scheda.codiceDocumento();
     if (documento < 1)
         return;
-    const int tipo = m_scheda.QTBSchedario.FieldByName(f("COD_TIPO")).AsInteger();
+    const int tipo = m_scheda.scheda.COD_TIPO;
     if (variante(VarianteScheda::AcquistiNonRistampati) && m_scheda.tipoAnagrafica == QLatin1String("F") &&
         (tipo == 1 || tipo == 3 || tipo == 4))
         return;
@@ -1096,7 +1089,7 @@ void TFRM_SCHEDA_003::PSB_STAMPAClick()
 
 void TFRM_SCHEDA_003::RieditaClick()
 {
-    const int tipo = m_scheda.QTBSchedario.FieldByName(f("COD_TIPO")).AsInteger();
+    const int tipo = m_scheda.scheda.COD_TIPO;
     const int documento = m_scheda.codiceDocumento();
     if (documento < 1 || !QList<int>{1, 3, 4, 6, 21, 31}.contains(tipo))
         return;
@@ -1115,15 +1108,14 @@ void TFRM_SCHEDA_003::RieditaClick()
 
 void TFRM_SCHEDA_003::abcPicSpeedBtn2Click()
 {
-    db::Query &q = m_scheda.QTBSchedario;
     TFRM_SCHEDA_004 s(this);
-    s.DAREAVERE_SCADENZE = q.FieldByName(f("DAREAVERE")).AsInteger();
+    s.DAREAVERE_SCADENZE = m_scheda.scheda.DAREAVERE;
     s.TABELLA_SCADENZE = variante(VarianteScheda::ScadenzeDellAnagrafica) ? QStringLiteral("TB_ANAGRAFICA")
                                                                           : QStringLiteral("TB_SCHEDARIO");
     s.CODICE_SCHEDA_SCADENZE = m_scheda.codiceScheda();
     s.DITTA_SCADENZE = IMPOSTAZIONI.CODICEDITTA;
     s.ANAGRAFICA_SCADENZE = m_scheda.anagrafica.CODICE;
-    s.DATA_SCADENZE = q.FieldByName(f("RICEVIMENTO_DATA")).AsDate();
+    s.DATA_SCADENZE = m_scheda.scheda.RICEVIMENTO_DATA;
     s.CARICA_SCADENZE();
     s.exec();
     if (!m_scheda.IN_MODIFICA()) {
@@ -1154,9 +1146,7 @@ void TFRM_SCHEDA_003::PSB_RIEPDIFFClick()
 void TFRM_SCHEDA_003::SB_SUDDIVISIONEClick()
 {
     if (OPZIONI_GENERALI.ATTIVAZIONE_CONTABILITA == 1) {
-        SCH_SCHEDARIO s;
-        CARICA_SCHEDARIO_DA_DATASET(m_scheda.QTBSchedario, false, s);
-        documenti::GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(s);
+        contabilita::GENERA_DETTAGLIO_CONTABILE_SCHEDARIO(m_scheda.RECORD_SCHEDA());
     }
     ESEGUI_PROGRAMMA_FRATELLO(QStringLiteral("ZUP_MODULO_003.exe"),
                               {QString::number(m_scheda.codiceScheda())});
@@ -1182,11 +1172,8 @@ void TFRM_SCHEDA_003::BottoneCercaClick()
     }
     if (codice < 1)
         return;
-    if (m_scheda.IN_MODIFICA()) {
-        const QVariantMap valori = valoriScheda();
-        for (auto it = valori.constBegin(); it != valori.constEnd(); ++it)
-            m_scheda.QTBSchedario.FieldByName(it.key()).SetValue(it.value());
-    }
+    if (m_scheda.IN_MODIFICA())
+        leggiScheda();
     m_scheda.CAMBIA_ANAGRAFICA(codice, tipo);
     mostraScheda();
 }
@@ -1218,7 +1205,7 @@ void TFRM_SCHEDA_003::SB_PDFClick()
     const int documento = m_scheda.codiceDocumento();
     if (documento < 1)
         return;
-    const int tipo = m_scheda.QTBSchedario.FieldByName(f("COD_TIPO")).AsInteger();
+    const int tipo = m_scheda.scheda.COD_TIPO;
     const QString indirizzo = m_scheda.anagrafica.E_MAIL.trimmed();
     const bool mail = !indirizzo.isEmpty() && NOTIFICA().confirm(contabilita::DOMANDA_INVIO_MAIL);
     const bool stampato = QList<int>{1, 3, 4, 5, 21, 31}.contains(tipo);
@@ -1329,7 +1316,7 @@ void TFRM_SCHEDA_003::DdtCollegaClick()
     const int documento = m_scheda.codiceDocumento();
     if (documento < 1)
         return;
-    const int tipo = m_scheda.QTBSchedario.FieldByName(f("COD_TIPO")).AsInteger();
+    const int tipo = m_scheda.scheda.COD_TIPO;
     {
         TFRM_COLLEGADDT c(this);
         c.COD_DOCUMENTO = documento;
@@ -1404,14 +1391,14 @@ void TFRM_SCHEDA_003::TabAvanzateShow()
 void TFRM_SCHEDA_003::TabPAShow()
 {
     m_scheda.APRI_RIFERIMENTI();
-    m_modelloRiferimenti->setDataSet(&m_scheda.Q_DOCUMENTI_PA);
+    m_modelloRiferimenti->collega(m_scheda.riferimenti);
     connect(
         m_riferimenti->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
         [this](const QModelIndex &i) {
-            if (!i.isValid() || i.row() == m_scheda.Q_DOCUMENTI_PA.RecNo())
+            if (!i.isValid() || i.row() == m_scheda.riferimento)
                 return;
             m_scheda.ANNULLA_RIFERIMENTO();
-            m_scheda.Q_DOCUMENTI_PA.SetRecNo(i.row());
+            m_scheda.riferimento = i.row();
             mostraRiferimento();
         },
         Qt::UniqueConnection);
@@ -1420,22 +1407,20 @@ void TFRM_SCHEDA_003::TabPAShow()
 
 void TFRM_SCHEDA_003::mostraRiferimento()
 {
-    db::Query &q = m_scheda.Q_DOCUMENTI_PA;
-    const bool riga = q.Active() && (m_scheda.RIFERIMENTO_IN_MODIFICA() || !q.IsEmpty());
+    m_modelloRiferimenti->segui();
+    const contabilita::RiferimentoPA *r = m_scheda.riferimentoCorrente();
     const bool documento = m_scheda.codiceDocumento() > 0;
     for (QWidget *w :
          std::initializer_list<QWidget *>{m_tipoRiferimento, m_numeroRiferimento, m_dataRiferimento})
-        w->setEnabled(riga && documento);
-    if (!riga)
+        w->setEnabled(r && documento);
+    if (!r)
         return;
-    const int r = q.RecNo();
-    if (r >= 0 && r < m_modelloRiferimenti->rowCount())
-        m_riferimenti->setCurrentIndex(m_modelloRiferimenti->index(r, 0));
-    const int t =
-        m_tipoRiferimento->findData(QString::number(q.FieldByName(f("COD_TIPO")).AsInteger()), RUOLO_CODICE);
+    if (!m_scheda.RIFERIMENTO_IN_MODIFICA() && m_scheda.riferimento < m_modelloRiferimenti->rowCount())
+        m_riferimenti->setCurrentIndex(m_modelloRiferimenti->index(m_scheda.riferimento, 0));
+    const int t = m_tipoRiferimento->findData(QString::number(r->testata.COD_TIPO), RUOLO_CODICE);
     m_tipoRiferimento->setCurrentIndex(t < 0 ? 0 : t);
-    m_numeroRiferimento->setText(q.FieldByName(f("MOVIM_NUM")).AsString());
-    mostraData(m_dataRiferimento, q.FieldByName(f("MOVIM_DATA")).AsDate());
+    m_numeroRiferimento->setText(r->testata.MOVIM_NUM);
+    mostraData(m_dataRiferimento, r->testata.MOVIM_DATA);
 }
 
 bool APRI_SCHEDA_CONTABILE_DOCUMENTO(int documento, QWidget *padre)

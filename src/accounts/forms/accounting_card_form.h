@@ -25,9 +25,9 @@ class QTabWidget;
 class QTableView;
 class QVBoxLayout;
 class QWidget;
-namespace db
+namespace griglia
 {
-class DataSetModel;
+template <typename Riga> class ModelloGriglia;
 }
 
 class TFRM_SCHEDA_003 : public QDialog
@@ -116,8 +116,9 @@ class TFRM_SCHEDA_003 : public QDialog
     void mostraPA();
     void mostraSegnacolli();
     void mostraVuoti();
-    QVariantMap valoriScheda();
-    QVariantMap valoriDocumento();
+    // The card's and the document's fields as typed, into the values the logic saves.
+    void leggiScheda();
+    void leggiDocumento();
     void entraInModifica();
     void aggiornaComandi();
 
@@ -199,7 +200,7 @@ class TFRM_SCHEDA_003 : public QDialog
     QLineEdit *m_progressivo = nullptr;
     QComboBox *m_esigibilita = nullptr;
     QComboBox *m_formato = nullptr;
-    db::DataSetModel *m_modelloRiferimenti = nullptr;
+    griglia::ModelloGriglia<contabilita::RiferimentoPA> *m_modelloRiferimenti = nullptr;
     QTableView *m_riferimenti = nullptr;
     QComboBox *m_tipoRiferimento = nullptr;
     QLineEdit *m_numeroRiferimento = nullptr;

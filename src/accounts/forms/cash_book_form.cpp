@@ -31,10 +31,6 @@ TFRM_REGISTRAZIONE::TFRM_REGISTRAZIONE(QWidget *parent)
                             ui->CB_CONTO, true, false);
     ui->CB_CENTROCOSTO->setCurrentIndex(0);
     ui->CB_CONTO->setCurrentIndex(0);
-    connect(ui->CB_CENTROCOSTO, &QComboBox::activated, this, [this] {
-        if (!m_logica.IN_MODIFICA() && !m_logica.Q_MOVIMENTI.IsEmpty())
-            m_logica.Q_MOVIMENTI.Edit();
-    });
 }
 
 TFRM_REGISTRAZIONE::~TFRM_REGISTRAZIONE() = default;
@@ -74,24 +70,21 @@ void TFRM_REGISTRAZIONE::FormShow()
 
 void TFRM_REGISTRAZIONE::mostraRegistrazione()
 {
-    db::Query &q = m_logica.Q_MOVIMENTI;
-    const bool riga = m_logica.IN_MODIFICA() || !q.IsEmpty();
+    const bool riga = m_logica.CON_VOCE();
     ui->PANNELLO_DATI->setEnabled(riga);
     if (!riga)
         return;
-    ui->E_DESCRIZIONE->setText(q.FieldByName(QStringLiteral("DESCRIZIONE")).AsString());
-    mostraCampo(ui->E_IMPONIBILE, q.FieldByName(QStringLiteral("IMPORTO_IMPONIBILE")).Value(), 2, 2, true);
-    mostraCampo(ui->E_IVA, q.FieldByName(QStringLiteral("IMPORTO_IVA")).Value(), 2, 2, true);
-    const QDate data = q.FieldByName(QStringLiteral("MOV_DATA")).AsDate();
-    ui->E_DATA->setDate(data.isValid() ? data : QDate::currentDate());
-    ui->E_N_FATTURA->setText(q.FieldByName(QStringLiteral("N_FATTURA")).AsString());
-    ui->E_N_ASSEGNO->setText(q.FieldByName(QStringLiteral("N_ASSEGNO")).AsString());
-    const QString costo = q.FieldByName(QStringLiteral("COD_COSTO")).AsString();
-    const int ic = ui->CB_CENTROCOSTO->findData(costo, RUOLO_CODICE);
-    ui->CB_CENTROCOSTO->setCurrentIndex(costo.isEmpty() || ic < 0 ? 0 : ic);
-    const int conto = q.FieldByName(QStringLiteral("COD_CONTO")).AsInteger();
-    const int ik = ui->CB_CONTO->findData(QString::number(conto), RUOLO_CODICE);
-    ui->CB_CONTO->setCurrentIndex(conto == 0 || ik < 0 ? 0 : ik);
+    const contabilita::VocePrimaNota &v = m_logica.voce();
+    ui->E_DESCRIZIONE->setText(v.DESCRIZIONE);
+    mostraCampo(ui->E_IMPONIBILE, v.IMPORTO_IMPONIBILE, 2, 2, true);
+    mostraCampo(ui->E_IVA, v.IMPORTO_IVA, 2, 2, true);
+    ui->E_DATA->setDate(v.MOV_DATA.isValid() ? v.MOV_DATA : QDate::currentDate());
+    ui->E_N_FATTURA->setText(v.N_FATTURA);
+    ui->E_N_ASSEGNO->setText(v.N_ASSEGNO);
+    const int ic = ui->CB_CENTROCOSTO->findData(v.COD_COSTO, RUOLO_CODICE);
+    ui->CB_CENTROCOSTO->setCurrentIndex(v.COD_COSTO.isEmpty() || ic < 0 ? 0 : ic);
+    const int ik = ui->CB_CONTO->findData(QString::number(v.COD_CONTO), RUOLO_CODICE);
+    ui->CB_CONTO->setCurrentIndex(v.COD_CONTO == 0 || ik < 0 ? 0 : ik);
 }
 
 void TFRM_REGISTRAZIONE::NuovaClick()
@@ -106,25 +99,25 @@ void TFRM_REGISTRAZIONE::NuovaClick()
 
 void TFRM_REGISTRAZIONE::SalvaClick()
 {
-    QVariantMap valori;
-    valori.insert(QStringLiteral("DESCRIZIONE"), ui->E_DESCRIZIONE->text());
-    valori.insert(QStringLiteral("IMPORTO_IMPONIBILE"), leggiCampoVariant(ui->E_IMPONIBILE));
-    valori.insert(QStringLiteral("IMPORTO_IVA"), leggiCampoVariant(ui->E_IVA));
-    valori.insert(QStringLiteral("MOV_DATA"), QDateTime(ui->E_DATA->date(), QTime(0, 0)));
-    valori.insert(QStringLiteral("N_FATTURA"), ui->E_N_FATTURA->text());
-    valori.insert(QStringLiteral("N_ASSEGNO"), ui->E_N_ASSEGNO->text());
+    contabilita::ValoriPrimaNota v;
+    v.DESCRIZIONE = ui->E_DESCRIZIONE->text();
+    v.IMPORTO_IMPONIBILE = leggiCampo(ui->E_IMPONIBILE, 0);
+    v.IMPORTO_IVA = leggiCampo(ui->E_IVA, 0);
+    v.MOV_DATA = ui->E_DATA->date();
+    v.N_FATTURA = ui->E_N_FATTURA->text();
+    v.N_ASSEGNO = ui->E_N_ASSEGNO->text();
     if (!ui->CB_CENTROCOSTO->currentText().isEmpty())
-        valori.insert(QStringLiteral("COD_COSTO"), ui->CB_CENTROCOSTO->currentData(RUOLO_CODICE).toString());
+        v.COD_COSTO = ui->CB_CENTROCOSTO->currentData(RUOLO_CODICE).toString();
     if (!ui->CB_CONTO->currentText().isEmpty())
-        valori.insert(QStringLiteral("COD_CONTO"), ui->CB_CONTO->currentData(RUOLO_CODICE).toInt());
-    m_logica.SALVA(valori);
+        v.COD_CONTO = ui->CB_CONTO->currentData(RUOLO_CODICE).toInt();
+    m_logica.SALVA(v);
     CODICE_REGISTRAZIONE = m_logica.richiesta.CODICE_REGISTRAZIONE;
     mostraRegistrazione();
 }
 
 void TFRM_REGISTRAZIONE::EliminaClick()
 {
-    if (!m_logica.IN_MODIFICA() && m_logica.Q_MOVIMENTI.IsEmpty())
+    if (!m_logica.CON_VOCE())
         return;
     if (!NOTIFICA().confirm(contabilita::DOMANDA_ELIMINA_REGISTRAZIONE))
         return;

@@ -143,16 +143,15 @@ void TFRM_SCHEDA_004::SalvaClick()
 {
     if (!m_scadenze.IN_MODIFICA() && m_scadenze.Q_SCADENZE.IsEmpty())
         return;
-    QVariantMap valori;
-    valori.insert(QStringLiteral("DM_SCADENZA"), QDateTime(ui->E_DM_SCADENZA->date(), QTime(0, 0)));
-    valori.insert(QStringLiteral("IMPORTO"), leggiCampoVariant(ui->E_IMPORTO));
-    valori.insert(QStringLiteral("STATO"), ui->CK_STATO->isChecked() ? 1 : 0);
-    valori.insert(QStringLiteral("FLAG_PRESENTATO"), ui->CK_FLAG_PRESENTATO->isChecked() ? 1 : 0);
-    valori.insert(QStringLiteral("COD_TIPOSCADENZA"),
-                  ui->CB_TIPOSCADENZA->currentText().isEmpty()
-                      ? 0
-                      : ui->CB_TIPOSCADENZA->currentData(RUOLO_CODICE).toInt());
-    valori.insert(QStringLiteral("NOTA"), ui->E_NOTA->text());
+    contabilita::ValoriScadenza valori;
+    valori.DM_SCADENZA = ui->E_DM_SCADENZA->date();
+    valori.IMPORTO = leggiCampo(ui->E_IMPORTO, 0);
+    valori.STATO = ui->CK_STATO->isChecked();
+    valori.FLAG_PRESENTATO = ui->CK_FLAG_PRESENTATO->isChecked();
+    valori.COD_TIPOSCADENZA = ui->CB_TIPOSCADENZA->currentText().isEmpty()
+                                  ? 0
+                                  : ui->CB_TIPOSCADENZA->currentData(RUOLO_CODICE).toInt();
+    valori.NOTA = ui->E_NOTA->text();
     m_scadenze.SALVA(valori);
     mostraGriglia();
     selezionaCorrente();

@@ -95,16 +95,14 @@ void TFRM_REGISTRA_PAGAMENTI::NuovaClick()
 
 void TFRM_REGISTRA_PAGAMENTI::SalvaClick()
 {
-    QVariantMap valori;
-    valori.insert(QStringLiteral("IMPORTO"), leggiCampoVariant(ui->E_IMPORTO));
-    valori.insert(QStringLiteral("DATA_PAGAMENTO"), ui->E_DATA_PAGAMENTO->dateTime());
-    valori.insert(QStringLiteral("IBAN"), ui->E_IBAN->text());
-    valori.insert(QStringLiteral("COD_PAGAMENTO"),
-                  ui->CB_PAGAMENTO->currentText().isEmpty()
-                      ? QVariant()
-                      : QVariant(ui->CB_PAGAMENTO->currentData(RUOLO_CODICE).toInt()));
-    valori.insert(QStringLiteral("N_ASSEGNO"), ui->E_N_ASSEGNO->text());
-    m_registro.SALVA(valori);
+    contabilita::ValoriPagamento v;
+    v.IMPORTO = leggiCampo(ui->E_IMPORTO, 0);
+    v.DATA_PAGAMENTO = ui->E_DATA_PAGAMENTO->dateTime();
+    v.IBAN = ui->E_IBAN->text();
+    v.COD_PAGAMENTO =
+        ui->CB_PAGAMENTO->currentText().isEmpty() ? 0 : ui->CB_PAGAMENTO->currentData(RUOLO_CODICE).toInt();
+    v.N_ASSEGNO = ui->E_N_ASSEGNO->text();
+    m_registro.SALVA(v);
     selezionaCorrente();
     mostraRiga();
 }

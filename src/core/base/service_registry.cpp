@@ -16,12 +16,9 @@ QStringList SERVIZI_MANCANTI(const Servizi &s)
     voce("stampaDocumento", bool(s.stampaDocumento));
     voce("stampaOrdineFornitore", bool(s.stampaOrdineFornitore));
     voce("stampaReport", bool(s.stampaReport));
-    voce("contabilizzaDocumento", bool(s.contabilizzaDocumento));
-    voce("contabilizzaSalvato", bool(s.contabilizzaSalvato));
+    voce("dopoSalvataggio", bool(s.dopoSalvataggio));
     voce("contabilizzaComeNuovo", bool(s.contabilizzaComeNuovo));
     voce("completaContabilizzazione", bool(s.completaContabilizzazione));
-    voce("rigeneraScadenze", bool(s.rigeneraScadenze));
-    voce("registraPagamento", bool(s.registraPagamento));
     voce("preparaFatturaPA", bool(s.preparaFatturaPA));
     voce("mostraSchedaContabile", bool(s.mostraSchedaContabile));
     voce("nuovaSchedaContabile", bool(s.nuovaSchedaContabile));

@@ -25,7 +25,9 @@ struct RichiestaPrimaNota;
 namespace documenti
 {
 struct Documento;
-}
+struct RichiestaContabile;
+struct EsitoContabile;
+} // namespace documenti
 namespace report
 {
 class Report;
@@ -44,19 +46,16 @@ struct Servizi {
     std::function<bool(report::Report &report, bool stampa)> stampaReport;
 
     // --- posting and due dates (accounts) ---
-    // Posts the document after its save; returns the card created or updated, 0 none.
-    std::function<int(int documento, int tipo, bool esistente)> contabilizzaDocumento;
-    // Posts the document just saved from the value its save stored, without reading it again.
-    std::function<int(const documenti::Documento &documento, bool esistente)> contabilizzaSalvato;
+    // What follows a document's save on the accounts side (documents/accounts_after_save.h): the
+    // posting of the document as stored, once, with its due dates; the payment of a new paid
+    // document in the cash book; a supplier invoice's accounting card.
+    std::function<documenti::EsitoContabile(const documenti::Documento &salvato,
+                                            const documenti::RichiestaContabile &richiesta)>
+        dopoSalvataggio;
     // Posts a document into its account card as a new document (the card created once).
     std::function<void(int documento, int tipo)> contabilizzaComeNuovo;
     // Completes the posting of a document whose save's posting did not run, telling the user.
     std::function<void(int documento)> completaContabilizzazione;
-    // Regenerates the due dates of a card; kind "C" or "F".
-    std::function<void(const QString &tipoAnagrafica, int scheda)> rigeneraScadenze;
-    // The cash-book window for a paid document (amount, date as stored text, direction FLAG_EU:
-    // 1 money out, 2 money in, 0 the window's default), modal; the entry registered, 0 none.
-    std::function<int(int scheda, double importo, const QString &data, int direzione)> registraPagamento;
     // Gives a public body's document its e-invoice row; the row's code, 0 none.
     std::function<int(int documento)> preparaFatturaPA;
 

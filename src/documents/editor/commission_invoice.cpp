@@ -1,4 +1,6 @@
 #include "documents/editor/commission_invoice.h"
+#include "documents/accounts_after_save.h"
+#include "documents/document_store.h"
 #include "documents/pending_postings.h"
 
 #include "core/base/conversions.h"
@@ -159,13 +161,15 @@ EsitoProvvigioni SALVA_FATTURA_PROVVIGIONI(db::Database &db, const FatturaProvvi
                QStringLiteral(".log"));
 
     // Posting is a write of its own: the invoice stays saved when it fails.
-    const Servizi &servizi = SERVIZI();
-    if (!servizi.contabilizzaDocumento) {
-        e.avvisi << QStringLiteral("Contabilizzazione non eseguita: la fattura è stata salvata.");
-        return e;
-    }
+    RichiestaContabile richiesta;
+    richiesta.nuovo = true;
+    richiesta.tipoAnagrafica = QStringLiteral("F");
     try {
-        e.scheda = servizi.contabilizzaDocumento(e.codice, tipo::FATTURA, false);
+        if (const std::optional<Documento> salvata = leggiDocumento(db, e.codice, false)) {
+            const EsitoContabile contabile = SERVIZI().dopoSalvataggio(*salvata, richiesta);
+            e.scheda = contabile.scheda;
+            e.avvisi << contabile.avvisi;
+        }
     } catch (const db::DbError &err) {
         e.avvisi << QStringLiteral("Contabilizzazione non riuscita (%1): la fattura è stata salvata.")
                         .arg(err.message());

@@ -77,9 +77,9 @@ struct EsitoProvvigioni {
     QStringList avvisi; // after the save: a number changed, posting not done
 };
 
-// Writes header and lines in one transaction, numbered under the numbering lock, then posts the
-// document (SERVIZI().contabilizzaDocumento) in a write of its own. numeroMostrato is the number the window
-// showed: another one is reported in avvisi. Nothing is stored when the save fails.
+// Writes header and lines in one transaction, numbered under the numbering lock, then the accounts
+// post it as stored (SERVIZI().dopoSalvataggio) in a write of its own. numeroMostrato is the number the
+// window showed: another one is reported in avvisi. Nothing is stored when the save fails.
 EsitoProvvigioni SALVA_FATTURA_PROVVIGIONI(db::Database &db, const FatturaProvvigioni &fattura,
                                            const QString &numeroMostrato);
 

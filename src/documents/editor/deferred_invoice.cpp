@@ -1,4 +1,5 @@
 #include "documents/editor/deferred_invoice.h"
+#include "documents/accounts_after_save.h"
 #include "documents/pending_postings.h"
 
 #include "core/base/installation.h"
@@ -94,7 +95,6 @@ bool FatturaDifferita::APRI_FATTURA_DIFFERITA()
     m_testata.CODICE_LISTINO = m_anagrafica.LISTINO_DEFAULT;
     m_testata.COD_PAGAMENTO = p.CODICE;
     m_testata.PAGATO = p.PAGATO ? 1 : 0;
-    m_testata.SP_INCASSO = p.SP_INCASSO;
     m_testata.COD_IVA_SP_TRASPORTO = IMPOSTAZIONI.COD_IVA_SPEDIZIONE;
     m_testata.SP_TRASPORTO_IVA = IMPOSTAZIONI.IVA_SPEDIZIONE == QLatin1String("S") ? 1 : 0;
     m_testata.COD_AGENTE = m_anagrafica.COD_AGENTE;
@@ -132,6 +132,12 @@ bool FatturaDifferita::APRI_FATTURA_DIFFERITA()
     }
     m_testata.MOVIM_NUM = numeroProposto;
 
+    // The term's collection charges, proposed; the save stores the term's own unless typed over.
+    m_testata.COD_TIPO = tipo;
+    m_testata.COD_ANAG = m_anagrafica.CODICE;
+    m_testata.SP_INCASSO = SPESE_INCASSO_TERMINE(m_testata, leggiTermineIncasso(m_db, p.CODICE));
+    m_aperta = m_testata;
+
     const TipoDocumento t = leggiTipoDocumento(m_db, tipo);
     tipoDoc = RECORD_TIPO_DOCUMENTO();
     tipoDoc.CODICE = tipo;
@@ -148,6 +154,14 @@ bool FatturaDifferita::APRI_FATTURA_DIFFERITA()
                       .toString()
                       .trimmed();
     return true;
+}
+
+double FatturaDifferita::speseIncassoTermine(int pagamento) const
+{
+    TestataDocumento t = m_testata;
+    t.COD_TIPO = tipo;
+    t.COD_ANAG = m_anagrafica.CODICE;
+    return SPESE_INCASSO_TERMINE(t, leggiTermineIncasso(m_db, pagamento));
 }
 
 QString FatturaDifferita::etichettaTipo() const
@@ -238,6 +252,7 @@ void FatturaDifferita::scrivi(int numero, const QString &numeroScelto)
     t.STATO_STAMPA = 0;
     t.QUADRATURA = 0;
     t.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
+    t.SP_INCASSO = SPESE_INCASSO_DA_SALVARE(m_db, &m_aperta, t);
     const QString suffisso =
         bound::scalar(m_db, QStringLiteral("SELECT NUMERAZIONE FROM TB_DITTA WHERE CODICE = ?"),
                       {IMPOSTAZIONI.CODICEDITTA})
@@ -408,75 +423,28 @@ EsitoFatturaDifferita FatturaDifferita::salva()
 EsitoCascata FatturaDifferita::cascata()
 {
     EsitoCascata esito;
-    const Servizi &servizi = SERVIZI();
     const QString genere = m_anagrafica.COD_TIPO;
     const auto passo = [&](const QString &nome, const std::function<void()> &lavoro) {
-        try {
-            lavoro();
-            return true;
-        } catch (const db::DbError &e) {
-            esito.avvisi << QStringLiteral("Il documento è stato salvato, ma %1 non è riuscita: %2")
-                                .arg(nome, e.message());
-        } catch (const std::exception &e) {
-            esito.avvisi << QStringLiteral("Il documento è stato salvato, ma %1 non è riuscita: %2")
-                                .arg(nome, QString::fromUtf8(e.what()));
-        }
-        return false;
+        return ESEGUI_PASSO(esito.avvisi, nome, lavoro);
     };
 
-    // Posted, then posted again over its new card, so the card holds the collection charges.
-    bool contabilizzato = false;
-    if (!servizi.contabilizzaDocumento) {
-        esito.saltati << QStringLiteral("contabilizzazione");
-    } else {
-        contabilizzato = passo(QStringLiteral("la contabilizzazione"), [&] {
-            esito.scheda = servizi.contabilizzaDocumento(m_codice, tipo, false);
-            if (esito.scheda > 0)
-                esito.scheda = servizi.contabilizzaDocumento(m_codice, tipo, true);
-        });
-    }
-    const int scheda =
-        contabilizzato
-            ? bound::scalar(m_db,
-                            QStringLiteral("SELECT MAX(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
-                            {m_codice})
-                  .toInt()
-            : 0;
+    // Posted once as stored, a customer's card with the date of receipt its due dates count from;
+    // a supplier's card opened.
+    Documento salvato;
+    salvato.testata = m_testata;
+    RichiestaContabile richiesta;
+    richiesta.nuovo = true;
+    richiesta.tipoAnagrafica = genere;
+    richiesta.schedaFornitore = true;
+    if (genere == QLatin1String("C"))
+        richiesta.ricevimento = ricevimento;
+    const EsitoContabile contabile = SERVIZI().dopoSalvataggio(salvato, richiesta);
+    esito.scheda = contabile.scheda;
+    esito.avvisi << contabile.avvisi;
 
-    if (genere == QLatin1String("F")) {
-        if (scheda > 0) {
-            if (servizi.mostraSchedaContabile)
-                servizi.mostraSchedaContabile(scheda);
-            else
-                esito.saltati << QStringLiteral("scheda contabile");
-        }
-    } else if (genere == QLatin1String("C") && scheda > 0) {
-        const bool ricevuta = passo(QStringLiteral("la data di ricevimento"), [&] {
-            db::retryOnDeadlock(m_db, [&] {
-                db::Transaction tr(m_db);
-                bound::exec(m_db,
-                            QStringLiteral("UPDATE TB_SCHEDARIO SET RICEVIMENTO_DATA = ? WHERE CODICE = ?"),
-                            {bound::day(ricevimento), scheda});
-                tr.commit();
-            });
-        });
-        if (ricevuta) {
-            if (servizi.rigeneraScadenze)
-                passo(QStringLiteral("la generazione delle scadenze"),
-                      [&] { servizi.rigeneraScadenze(genere, scheda); });
-            else
-                esito.saltati << QStringLiteral("generazione scadenze");
-        }
-    }
-
-    if (genere == QLatin1String("C") && variantiDifferita().attiva(VarianteDifferita::StampaAlSalvataggio)) {
-        COD_DOCUMENTO_STAMPA = m_codice;
-        if (!STAMPA_DOCUMENTO_DISPONIBILE())
-            esito.saltati << QStringLiteral("stampa");
-        else
-            passo(QStringLiteral("la stampa"),
-                  [&] { esito.stampato = ESEGUI_STAMPA_DOCUMENTO(m_codice, 1, -1, QStringLiteral("N")); });
-    }
+    if (genere == QLatin1String("C") && variantiDifferita().attiva(VarianteDifferita::StampaAlSalvataggio))
+        passo(QStringLiteral("la stampa"),
+              [&] { esito.stampato = ESEGUI_STAMPA_DOCUMENTO(m_codice, 1, -1, QStringLiteral("N")); });
     SCRIVI_LOG(QStringLiteral("Fattura differita %1 salvata (documento %2, %3 ddt).")
                    .arg(m_testata.MOVIM_NUM)
                    .arg(m_codice)

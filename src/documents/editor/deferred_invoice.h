@@ -2,8 +2,8 @@
 // A deferred invoice (types 5, 15, 16) written out of stored delivery notes: the header kept in
 // memory until the save, the chosen notes with their totals, and the save. The save writes the
 // header with its number, the e-invoice row, the party's causal note and the links in one
-// transaction, refusing a note another workstation billed meanwhile; after the commit it posts the
-// invoice, completes its card and previews it where the installation asks.
+// transaction, refusing a note another workstation billed meanwhile; after the commit the accounts
+// post the invoice once as stored, and it is previewed where the installation asks.
 
 #include "core/records/records_documents.h"
 #include "documents/document.h"
@@ -82,6 +82,9 @@ class FatturaDifferita
     // ticked, the party's public-body data loaded.
     void impostaPA(bool attiva);
 
+    // The collection charges the term of that code puts on this invoice.
+    double speseIncassoTermine(int pagamento) const;
+
     // Saves the invoice and runs the steps after the commit. Nothing is stored when no note is
     // chosen, a value does not fit, or a note was billed meanwhile.
     EsitoFatturaDifferita salva();
@@ -90,6 +93,7 @@ class FatturaDifferita
     db::Database &m_db;
     SCH_ANAGRAFICA m_anagrafica;
     TestataDocumento m_testata;
+    TestataDocumento m_aperta; // the header as opened, with the charges its term proposed
     int m_codice = 0;
 
     void calcolaSpese();

@@ -129,6 +129,7 @@ const QStringList &colonneTestataEditor()
                                      QStringLiteral("RESA"),
                                      QStringLiteral("COD_PAGAMENTO"),
                                      QStringLiteral("PAGATO"),
+                                     QStringLiteral("SP_INCASSO"),
                                      QStringLiteral("COD_AGENTE"),
                                      QStringLiteral("SP_TRASPORTO"),
                                      QStringLiteral("SP_TRASPORTO_IVA"),
@@ -745,11 +746,78 @@ double EditorDocumento::CALCOLA_IMPORTO_RIGA_GRIGLIA(const RigaGriglia &g, doubl
     return importo;
 }
 
+const TermineIncasso &EditorDocumento::termine(int pagamento)
+{
+    auto it = m_termini.constFind(pagamento);
+    if (it == m_termini.constEnd())
+        it = m_termini.insert(pagamento, leggiTermineIncasso(m_db, pagamento));
+    return *it;
+}
+
+double EditorDocumento::speseIncasso()
+{
+    TestataDocumento t = m_testata;
+    t.COD_TIPO = tipo;
+    t.COD_ANAG = m_anagrafica.CODICE;
+    const double prima = m_letta ? SPESE_INCASSO_TERMINE(*m_letta, termine(m_letta->COD_PAGAMENTO)) : 0;
+    return SPESE_INCASSO_DA_SALVARE(m_testata.SP_INCASSO, prima,
+                                    SPESE_INCASSO_TERMINE(t, termine(m_testata.COD_PAGAMENTO)));
+}
+
+RigaDocumento EditorDocumento::rigaDaGriglia(const RigaGriglia &g, const RigaDocumento *letta,
+                                             const QString &tipoRiga) const
+{
+    RigaDocumento r;
+    if (letta) {
+        r = *letta;
+    } else {
+        r.TIPO = tipoRiga;
+        r.ORDINE_1 = 0;
+    }
+    r.COD_ARTICOLO = g.articolo;
+    r.DESCRIZIONE = g.descrizione;
+    r.PREZZO = g.prezzo;
+    r.COD_MONETA = g.codMoneta != 0 ? g.codMoneta : IMPOSTAZIONI.VALUTA_ARTICOLO.toInt();
+    r.IVA = g.aliquota;
+    r.QTA = g.quantita;
+    r.SC1 = g.sc1;
+    r.SC2 = g.sc2;
+    r.SC3 = g.sc3;
+    r.PEZZO = g.pezzo;
+    r.CODICE_IVA = g.codiceIva;
+    r.IVAINCLUSA = g.ivaInclusa;
+    r.IVAINCLUSAA = g.ivaInclusaA;
+    r.STATO = g.stato;
+    r.COD_DOCUMENTO_PROV = g.provenienza;
+    r.DATA_CONSEGNA = g.dataConsegna;
+    r.LOTTO = g.lotto;
+    r.OMAGGIO = g.omaggio == QLatin1String("O");
+    r.SC1_LORDO = scontiSulPrezzoFinito;
+    return r;
+}
+
+Documento EditorDocumento::documentoInModifica()
+{
+    Documento d;
+    d.testata = m_testata;
+    d.testata.CODICE = m_codice;
+    d.testata.COD_TIPO = tipo;
+    d.testata.COD_ANAG = m_anagrafica.CODICE;
+    d.testata.SP_INCASSO = speseIncasso();
+    QHash<int, const RigaDocumento *> lette;
+    for (const RigaDocumento &l : std::as_const(m_righeLette))
+        lette.insert(l.ORDINE_2, &l);
+    const QString tipoRiga = TIPO_RIGA(m_anagrafica.COD_TIPO, tipo, m_testata.RESA);
+    d.righe.reserve(righe.size());
+    for (const RigaGriglia &g : std::as_const(righe))
+        d.righe << rigaDaGriglia(g, g.ordine2 > 0 ? lette.value(g.ordine2) : nullptr, tipoRiga);
+    return d;
+}
+
 TotaliVideo EditorDocumento::CALCOLA_TOTALI_VIDEO(int articolo, double quantita)
 {
     TotaliVideo t;
     const bool vuota = righe.isEmpty() || (righe.size() == 1 && righe.first().articolo == 0);
-    const bool ivaTestata = m_testata.IVA_ICLESC;
     double baseRivalsa = 0;
     if (!vuota && !caricamento) {
         QList<RIGA_FILE_LAVORO> record;
@@ -758,16 +826,12 @@ TotaliVideo EditorDocumento::CALCOLA_TOTALI_VIDEO(int articolo, double quantita)
             t.quantita += g.quantita;
             t.lordo += g.quantita * g.prezzo;
             double netto = 0, iva = 0;
-            double a = CALCOLA_IMPORTO_RIGA_GRIGLIA(g, netto, iva);
+            const double a = CALCOLA_IMPORTO_RIGA_GRIGLIA(g, netto, iva);
             if (g.omaggio.isEmpty() && rivalsa)
                 baseRivalsa += g.prezzo * g.quantita;
             if (a > 0 && g.quantita > 0 && g.aliquota == 0 && g.codiceIva == 0 &&
                 !variantiEditor().attiva(VarianteEditor::SenzaAvvisoIva))
                 t.mancaIva = true;
-            t.iva += iva;
-            if (ivaTestata && g.ivaInclusa)
-                a -= iva;
-            t.imponibile += a;
             m_record.setArticolo(g.articolo);
             m_record.setQuantita(g.quantita);
             m_record.setPrezzo(g.prezzo);
@@ -778,9 +842,21 @@ TotaliVideo EditorDocumento::CALCOLA_TOTALI_VIDEO(int articolo, double quantita)
             record << m_record;
         }
         AGGIORNA_RECORD_FILE_LAVORO(record, codiceFileLavoro());
+
+        // Taxable, VAT and total are the figures of the document as it would be saved now.
+        const Documento d = documentoInModifica();
+        const std::tuple<int, int, int> chiave{tipo, m_testata.COD_PAGAMENTO, m_anagrafica.CODICE};
+        if (!m_contorno || chiave != m_chiaveContorno || m_testata.FLAG_01 == 1) {
+            m_contorno = leggiContornoFigure(m_db, d);
+            m_chiaveContorno = chiave;
+        }
+        if (!m_codici)
+            m_codici.emplace(m_db);
+        const FigureDocumento f =
+            CALCOLA_FIGURE_DOCUMENTO(d, *m_contorno, *m_codici, RigheFigure::DelDocumento);
+        t.imponibile = f.schedaImponibile();
+        t.iva = f.schedaIva();
     }
-    t.imponibile = ARROTONDA_SOGLIA(QStringLiteral("-"), IMPOSTAZIONI.CIFRE_DECIMALI + 1, t.imponibile);
-    t.iva = ARROTONDA_SOGLIA(QStringLiteral("+"), IMPOSTAZIONI.CIFRE_DECIMALI, t.iva);
     t.rivalsa = rivalsa ? baseRivalsa * m_anagrafica.PERC_RIVALSA / 100 : 0;
     t.totale = t.iva + t.imponibile + t.rivalsa;
     if (t.mancaIva)
@@ -915,13 +991,14 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
                 n = QString::number(dato);
             }
             m_testata.MOVIM_NUM = n;
-            m_testata.PAGATO =
-                bound::scalar(m_db, QStringLiteral("SELECT PAGATO FROM TB_PAGAMENTI WHERE CODICE = ?"),
-                              {m_testata.COD_PAGAMENTO})
-                    .toInt() != 0;
+            // The term as it stands now: the paid flag it gives, and its collection charges, in the
+            // header before anything is posted.
+            m_termini.clear();
+            m_testata.PAGATO = termine(m_testata.COD_PAGAMENTO).pagato;
             m_testata.COD_TIPO = tipo;
             m_testata.COD_ANAG = m_anagrafica.CODICE;
             m_testata.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
+            m_testata.SP_INCASSO = speseIncasso();
             if (!esistente || m_testata.STATO_STAMPA == 0 || m_testata.STATO_STAMPA == 1)
                 m_testata.STATO_STAMPA = 0;
             scriviTestata();
@@ -1010,37 +1087,8 @@ QVector<RigaDocumento> EditorDocumento::scriviRighe(int codice)
     // new line; stored lines no longer in the grid go.
     QVector<RigaDocumento> nuove;
     nuove.reserve(righe.size());
-    const int moneta = IMPOSTAZIONI.VALUTA_ARTICOLO.toInt();
-    for (const RigaGriglia &g : std::as_const(righe)) {
-        const RigaDocumento *letta = g.ordine2 > 0 ? lette.value(g.ordine2) : nullptr;
-        RigaDocumento r;
-        if (letta) {
-            r = *letta;
-        } else {
-            r.TIPO = tipoRiga;
-            r.ORDINE_1 = 0;
-        }
-        r.COD_ARTICOLO = g.articolo;
-        r.DESCRIZIONE = g.descrizione;
-        r.PREZZO = g.prezzo;
-        r.COD_MONETA = g.codMoneta != 0 ? g.codMoneta : moneta;
-        r.IVA = g.aliquota;
-        r.QTA = g.quantita;
-        r.SC1 = g.sc1;
-        r.SC2 = g.sc2;
-        r.SC3 = g.sc3;
-        r.PEZZO = g.pezzo;
-        r.CODICE_IVA = g.codiceIva;
-        r.IVAINCLUSA = g.ivaInclusa;
-        r.IVAINCLUSAA = g.ivaInclusaA;
-        r.STATO = g.stato;
-        r.COD_DOCUMENTO_PROV = g.provenienza;
-        r.DATA_CONSEGNA = g.dataConsegna;
-        r.LOTTO = g.lotto;
-        r.OMAGGIO = g.omaggio == QLatin1String("O");
-        r.SC1_LORDO = scontiSulPrezzoFinito;
-        nuove << r;
-    }
+    for (const RigaGriglia &g : std::as_const(righe))
+        nuove << rigaDaGriglia(g, g.ordine2 > 0 ? lette.value(g.ordine2) : nullptr, tipoRiga);
     m_righeSalvate = salvaRighe(m_db, codice, m_righeLette, nuove, regoleRigheEditor());
     m_posizioni.clear();
     for (int i = 0; i < nuove.size(); ++i)

@@ -11,6 +11,8 @@
 #include "documents/editor/work_file.h"
 
 #include "documents/document_store.h"
+#include "documents/figures.h"
+#include "documents/vat_codes.h"
 #include "platform/db/database.h"
 
 #include <QDate>
@@ -101,7 +103,8 @@ struct AnagraficaEditor {
 };
 AnagraficaEditor leggiAnagraficaEditor(db::Database &db, int codice);
 
-// What the totals show.
+// What the totals show: the quantities and the gross as the grid sums them, the taxable, VAT and
+// total as the document's figures hold them (the card's before a carried rounding).
 struct TotaliVideo {
     double quantita = 0;
     double lordo = 0;
@@ -196,6 +199,9 @@ class EditorDocumento
     // The totals; rewrites the work file (on every refresh); runs the return check for the row
     // just changed.
     TotaliVideo CALCOLA_TOTALI_VIDEO(int articolo, double quantita);
+    // The document as the grid and the header stand now, with the collection charges its save
+    // would store: the value the totals are the figures of.
+    Documento documentoInModifica();
 
     // The proposal of the number (new documents).
     void proponiNumero();
@@ -273,7 +279,17 @@ class EditorDocumento
     QList<SegnoOrdine> m_segni;
     RIGA_FILE_LAVORO m_record; // the work-file writer's record
     QHash<int, int> m_posizioni;
+    // What the totals read around the document, kept while it stays the same.
+    std::optional<CodiciIva> m_codici;
+    QHash<int, TermineIncasso> m_termini;
+    std::optional<ContornoFigure> m_contorno;
+    std::tuple<int, int, int> m_chiaveContorno;
 
+    const TermineIncasso &termine(int pagamento);
+    // The charges the save stores in the header (the terms as read for the screen).
+    double speseIncasso();
+    RigaDocumento rigaDaGriglia(const RigaGriglia &g, const RigaDocumento *letta,
+                                const QString &tipoRiga) const;
     void nuovaTestata();
     void scriviTestata();
     QVector<RigaDocumento> scriviRighe(int codice);

@@ -1,4 +1,5 @@
 #include "documents/editor/save_cascade.h"
+#include "documents/accounts_after_save.h"
 #include "documents/pending_postings.h"
 
 #include "core/base/installation.h"
@@ -58,35 +59,6 @@ void eseguiOSalta(db::Database &db, const QString &descrizione, const std::funct
             throw;
         SCRIVI_LOG_RIGHE({descrizione, e.message()});
     }
-}
-
-// What the due-date generator reads of a card; empty when there is no card.
-QVariantList ingressiScadenze(db::Database &db, int scheda)
-{
-    bound::Rows r(db,
-                  QStringLiteral("SELECT DATA_MOVIMENTO, RICEVIMENTO_DATA, TOTALE_IVA, TOTALE_IMPONIBILE, "
-                                 "RA_IMPORTO, IMPORTO_ARROTONDAMENTO, V_CAUZIONE, V_RESO, ANAGRAFICA, "
-                                 "COD_PAGAMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"),
-                  {scheda});
-    QVariantList v;
-    if (!r.next())
-        return v;
-    for (int i = 0; i < 10; ++i)
-        v << (i < 2 ? QVariant(r.isNull(i) ? QString() : r.date(i).toString(Qt::ISODate))
-                    : QVariant(i < 8 ? QString::number(r.number(i), 'f', 6) : QString::number(r.integer(i))));
-    return v;
-}
-
-int schedaDelDocumento(db::Database &db, int documento)
-{
-    return bound::scalar(db, QStringLiteral("SELECT MAX(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
-                         {documento})
-        .toInt();
-}
-
-QString messaggioPasso(const QString &passo, const QString &errore)
-{
-    return QStringLiteral("Il documento è stato salvato, ma %1 non è riuscita: %2").arg(passo, errore);
 }
 
 } // namespace
@@ -253,134 +225,26 @@ EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
 {
     EsitoCascata esito;
     db::Database &db = editor.db();
-    const Servizi &servizi = SERVIZI();
     const int codice = editor.codice();
     const int tipo = editor.tipo;
     const AnagraficaEditor &anagrafica = editor.anagrafica();
     const QString genere = anagrafica.COD_TIPO;
     const bool resa = editor.testata().RESA;
-    const bool pagato = editor.testata().PAGATO;
-    bool contabilizzato = true;
 
     const auto passo = [&](const QString &nome, const std::function<void()> &lavoro) {
-        try {
-            lavoro();
-            return true;
-        } catch (const db::DbError &e) {
-            esito.avvisi << messaggioPasso(nome, e.message());
-        } catch (const std::exception &e) {
-            esito.avvisi << messaggioPasso(nome, QString::fromUtf8(e.what()));
-        }
-        return false;
+        return ESEGUI_PASSO(esito.avvisi, nome, lavoro);
     };
 
-    // A delivery note already billed: its invoice is posted again.
-    if (!nuovo && tipo == documenti::tipo::DDT) {
-        const QVariant fattura = bound::scalar(
-            db, QStringLiteral("SELECT MIN(COD_DOCFATTURA) FROM TB_DIFFERITI WHERE COD_DOCDDT = ?"),
-            {codice});
-        if (!fattura.isNull()) {
-            if (servizi.contabilizzaDocumento)
-                passo(QStringLiteral("la contabilizzazione della fattura differita"), [&] {
-                    servizi.contabilizzaDocumento(fattura.toInt(), documenti::tipo::FATTURA_DIFFERITA, true);
-                });
-            else
-                esito.saltati << QStringLiteral("contabilizzazione della fattura differita");
-        }
-    }
-
-    // Posting: first as the document was (new or existing), then as existing.
-    const bool posta = postatoDopoIlSalvataggio(tipo);
-    QVariantList ingressi;
-    bool ingressiLetti = false;
-    if (const int s = schedaDelDocumento(db, codice); s > 0) {
-        ingressi = ingressiScadenze(db, s);
-        ingressiLetti = true;
-    }
-    if (posta) {
-        // From the value the save stored, when the hook takes it.
-        const Documento &salvato = editor.salvato();
-        const bool dalValore = servizi.contabilizzaSalvato && salvato.codice() == codice;
-        const auto contabilizza = [&](bool esistente) {
-            return dalValore ? servizi.contabilizzaSalvato(salvato, esistente)
-                             : servizi.contabilizzaDocumento(codice, tipo, esistente);
-        };
-        if (!dalValore && !servizi.contabilizzaDocumento) {
-            esito.saltati << QStringLiteral("contabilizzazione");
-        } else {
-            contabilizzato = passo(QStringLiteral("la contabilizzazione"), [&] {
-                esito.scheda = contabilizza(!nuovo);
-                if (!ingressiLetti && esito.scheda > 0) {
-                    // The card was created now, with its due dates.
-                    ingressi = ingressiScadenze(db, esito.scheda);
-                    ingressiLetti = true;
-                }
-                esito.scheda = contabilizza(true);
-            });
-        }
-    }
-
-    // Due dates, when what they are made from changed.
-    const int scheda = contabilizzato ? schedaDelDocumento(db, codice) : 0;
-    if (scheda > 0 && (!ingressiLetti || ingressiScadenze(db, scheda) != ingressi)) {
-        const int fissate =
-            bound::scalar(db,
-                          QStringLiteral("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND "
-                                         "(TB_COLLEGATO = 'TB_SCHEDARIO' OR TB_COLLEGATO IS NULL) AND "
-                                         "(STATO <> 0 OR FLAG_PRESENTATO <> 0)"),
-                          {scheda})
-                .toInt();
-        if (fissate > 0)
-            esito.avvisi << QStringLiteral(
-                "Scadenze già pagate o presentate: aggiornarle dalla scheda contabile.");
-        else if (!servizi.rigeneraScadenze)
-            esito.saltati << QStringLiteral("generazione scadenze");
-        else
-            passo(QStringLiteral("la generazione delle scadenze"),
-                  [&] { servizi.rigeneraScadenze(genere, scheda); });
-    }
-
-    // A new paid document: its payment in the cash book.
-    if (nuovo && pagato && esito.scheda > 0) {
-        if (!servizi.registraPagamento) {
-            esito.saltati << QStringLiteral("registrazione in prima nota");
-        } else {
-            bound::Rows r(
-                db, QStringLiteral("SELECT TOTALE_IMPONIBILE, TOTALE_IVA FROM TB_SCHEDARIO WHERE CODICE = ?"),
-                {esito.scheda});
-            const double importo = r.next() ? r.number(0) + r.number(1) : 0;
-            int direzione = 0;
-            if ((genere == QLatin1String("F") && tipo == 1) || (genere == QLatin1String("C") && tipo == 4))
-                direzione = 1;
-            else if ((genere == QLatin1String("C") && tipo == 1) ||
-                     (genere == QLatin1String("F") && tipo == 4))
-                direzione = 2;
-            QString data;
-            DateCharToAnsi(data, QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-            const int voce = servizi.registraPagamento(esito.scheda, importo, data, direzione);
-            if (voce > 0)
-                passo(QStringLiteral("il collegamento della prima nota"), [&] {
-                    db::retryOnDeadlock(db, [&] {
-                        db::Transaction tr(db);
-                        bound::exec(
-                            db, QStringLiteral("UPDATE TB_SCHEDARIO SET COD_PRIMANOTA = ? WHERE CODICE = ?"),
-                            {voce, esito.scheda});
-                        tr.commit();
-                    });
-                });
-        }
-    }
-
-    // A supplier invoice or credit note: its accounting card.
-    if (genere == QLatin1String("F") && (tipo == 1 || tipo == 4) && contabilizzato) {
-        const int s = schedaDelDocumento(db, codice);
-        if (s > 0) {
-            if (servizi.mostraSchedaContabile)
-                servizi.mostraSchedaContabile(s);
-            else
-                esito.saltati << QStringLiteral("scheda contabile");
-        }
-    }
+    // The accounts: the document posted once as the save stored it, its payment, a supplier's card.
+    RichiestaContabile richiesta;
+    richiesta.nuovo = nuovo;
+    richiesta.contabilizza = postatoDopoIlSalvataggio(tipo);
+    richiesta.tipoAnagrafica = genere;
+    richiesta.primaNota = true;
+    richiesta.schedaFornitore = tipo == tipo::FATTURA || tipo == tipo::NOTA_CREDITO;
+    const EsitoContabile contabile = SERVIZI().dopoSalvataggio(editor.salvato(), richiesta);
+    esito.scheda = contabile.scheda;
+    esito.avvisi << contabile.avvisi;
 
     if (variantiSalvataggio().attiva(VarianteSalvataggio::RigheSenzaGiacenza) && tipo == 7 &&
         genere == QLatin1String("C"))
@@ -408,14 +272,9 @@ EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
             modo = QStringLiteral("N");
         }
     }
-    if (!modo.isEmpty()) {
-        COD_DOCUMENTO_STAMPA = codice;
-        if (!STAMPA_DOCUMENTO_DISPONIBILE())
-            esito.saltati << QStringLiteral("stampa");
-        else
-            passo(QStringLiteral("la stampa"),
-                  [&] { esito.stampato = ESEGUI_STAMPA_DOCUMENTO(codice, copie, -1, modo); });
-    }
+    if (!modo.isEmpty())
+        passo(QStringLiteral("la stampa"),
+              [&] { esito.stampato = ESEGUI_STAMPA_DOCUMENTO(codice, copie, -1, modo); });
     if (genere == QLatin1String("F") && variantiSalvataggio().attiva(VarianteSalvataggio::CodiciABarre))
         passo(QStringLiteral("l'assegnazione dei codici a barre"), [] { ASSEGNA_CODBAR_MANCANTI(); });
     return esito;

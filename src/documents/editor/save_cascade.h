@@ -1,12 +1,12 @@
 #pragma once
 // What the save of a document carries into the rest of the archive. Inside the save's
 // transaction: the pupils' reservations served by the lines, the lots, the empty supplier headers
-// of installation 1014. After the commit, each a write of its own: the re-posting of the invoice
-// that bills a delivery note, the posting with its due dates, the cash-book entry of a paid
-// document, the accounting card of a supplier invoice, the lines without stock moved to an order
-// (1014) and the print-out. Posting and the accounts' windows live above the editor and are
-// reached through the services of SERVIZI() (core/base/service_registry.h), which the accounts
-// subsystem installs.
+// of installation 1014. After the commit, each a write of its own: what follows on the accounts
+// side (the document posted once as stored with its due dates, the re-posting of the invoice that
+// bills a delivery note, the cash-book entry of a paid document, the accounting card of a supplier
+// invoice), reached through SERVIZI().dopoSalvataggio (core/base/service_registry.h), which the
+// accounts subsystem installs; then the lines without stock moved to an order (1014) and the
+// print-out.
 
 #include "core/base/service_registry.h"
 #include "documents/editor/document_editor.h"
@@ -20,9 +20,8 @@ namespace documenti
 
 // What the steps after the commit did.
 struct EsitoCascata {
-    int scheda = 0;      // the card of the last posting, 0 when the type is not posted
-    QStringList avvisi;  // a step that failed or was refused, in Italian; the document stays saved
-    QStringList saltati; // steps skipped because their service is not installed
+    int scheda = 0;     // the card of the posting, 0 when the type is not posted
+    QStringList avvisi; // a step that failed or was refused, in Italian; the document stays saved
     bool stampato = false;
 };
 

@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
+#include <cmath>
 
 using documenti::DdtScelto;
 
@@ -77,6 +78,21 @@ TFRM_002_DOCUMENTO::TFRM_002_DOCUMENTO(int anagrafica, QWidget *parent)
                                                      {ui->SP_BOLLI, QStringLiteral("Spese bolli")}};
     for (const auto &[e, nome] : spese)
         preparaCampoDecimale(e, nome);
+    // Another term: the collection charges the term before put on the invoice follow it; a value
+    // typed by hand stays.
+    connect(ui->COD_PAGAMENTO, &QComboBox::activated, this, [this] {
+        const int termine = ui->COD_PAGAMENTO->currentData().toInt();
+        double mostrate = 0;
+        try {
+            mostrate = leggiCampo(ui->SP_INCASSO, 0);
+        } catch (const ErroreConversione &) {
+            return; // not a number: the save tells the user
+        }
+        if (termine != m_termineMostrato &&
+            std::fabs(mostrate - m_fattura->speseIncassoTermine(m_termineMostrato)) < 0.005)
+            mostraCampo(ui->SP_INCASSO, m_fattura->speseIncassoTermine(termine), 2, 2, true);
+        m_termineMostrato = termine;
+    });
     ui->CheckBox1->hide();
     connect(ui->CheckBox1, &QCheckBox::clicked, this, &TFRM_002_DOCUMENTO::CheckBox1Click);
     connect(ui->CB_FATTURAZIONEPA, &QCheckBox::clicked, this, &TFRM_002_DOCUMENTO::CB_FATTURAZIONEPAClick);
@@ -158,6 +174,7 @@ void TFRM_002_DOCUMENTO::mostraTestata()
     ui->DE_MOVIMENTO->setDate(f.data);
     ui->DTP_RICEVIMENTO_FATTURA->setDate(f.ricevimento);
     seleziona(ui->COD_PAGAMENTO, f.testata().COD_PAGAMENTO);
+    m_termineMostrato = f.testata().COD_PAGAMENTO;
     ui->PAGAMENTO->setText(f.testata().PAGAMENTO);
     ui->PAGATO->setChecked(f.testata().PAGATO);
     seleziona(ui->COD_AGENTE, f.testata().COD_AGENTE);
@@ -286,10 +303,6 @@ bool TFRM_002_DOCUMENTO::salvaClick()
     }
     if (!e.stato.isEmpty())
         NOTIFICA().information(e.stato);
-    if (!e.cascata.saltati.isEmpty())
-        SCRIVI_LOG(QStringLiteral("[Q_DOCAfterPost] passi non disponibili: ") +
-                       e.cascata.saltati.join(QStringLiteral(", ")),
-                   QStringLiteral(".log"));
     for (const QString &avviso : e.cascata.avvisi)
         NOTIFICA().warning(avviso);
     chiudi();

@@ -41,6 +41,7 @@ class TFRM_002_DOCUMENTO : public QWidget
   private:
     std::unique_ptr<Ui::TFRM_002_DOCUMENTO> ui;
     std::unique_ptr<documenti::FatturaDifferita> m_fattura;
+    int m_termineMostrato = 0; // the term whose charges the field shows
     griglia::ModelloGriglia<documenti::DdtScelto> m_modello;
 
     void mostraTestata();

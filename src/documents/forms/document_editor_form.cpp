@@ -1286,10 +1286,6 @@ bool TFRM_001_DOCUMENTO::salva()
         return false;
     // The document is stored; posting, due dates, payment and print-out follow, each on its own.
     const documenti::EsitoCascata cascata = documenti::CASCATA_DOPO_SALVATAGGIO(*m_doc, esito.nuovo);
-    if (!cascata.saltati.isEmpty())
-        SCRIVI_LOG(QStringLiteral("[TB_DOCAfterPost] passi non disponibili: ") +
-                       cascata.saltati.join(QStringLiteral(", ")),
-                   QStringLiteral(".log"));
     for (const QString &avviso : cascata.avvisi)
         NOTIFICA().warning(avviso);
     return true;

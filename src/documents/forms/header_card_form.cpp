@@ -1,15 +1,17 @@
 #include "documents/forms/header_card_form.h"
 
-#include "accounts/posting.h"
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/base/numbers.h"
 #include "core/base/service_registry.h"
 #include "core/base/settings.h"
+#include "core/data/archive.h"
 #include "core/services/siblings.h"
 #include "core/shell/commands.h"
 #include "core/ui/protected_command.h"
+#include "documents/accounts_after_save.h"
 #include "documents/coverage.h"
+#include "documents/document_store.h"
 #include "documents/forms/document_editor_form.h"
 #include "documents/forms/products_list_form.h"
 #include "documents/printing.h"
@@ -177,53 +179,50 @@ void TFRM_SCHEDA_005::CARICA_ANAGRAFICHE()
 void TFRM_SCHEDA_005::mostraCampi()
 {
     m_caricando = true;
-    db::Query &q = m_scheda.Q_DOCUMENTO;
-    auto campo = [&q](const char *nome) { return q.FieldByName(QLatin1String(nome)); };
-    ui->E_CODICE->setText(campo("CODICE").AsString());
-    seleziona(ui->COD_ANAG, campo("COD_ANAG").AsInteger());
-    ui->MOVIM_NUM->setText(campo("MOVIM_NUM").AsString());
-    ui->MOVIM_DATA->setDate(campo("MOVIM_DATA").AsDate());
-    seleziona(ui->COD_TIPO, campo("COD_TIPO").AsInteger());
-    const int statoStampa = campo("STATO_STAMPA").AsInteger();
+    const documenti::TestataDocumento &t = m_scheda.testata;
+    ui->E_CODICE->setText(t.CODICE > 0 ? QString::number(t.CODICE) : QString());
+    seleziona(ui->COD_ANAG, t.COD_ANAG);
+    ui->MOVIM_NUM->setText(t.MOVIM_NUM);
+    ui->MOVIM_DATA->setDate(t.MOVIM_DATA);
+    seleziona(ui->COD_TIPO, t.COD_TIPO);
     ui->RB_ATTIVO->setAutoExclusive(false);
     ui->RB_COLLEGATO->setAutoExclusive(false);
-    ui->RB_ATTIVO->setChecked(statoStampa == 0);
-    ui->RB_COLLEGATO->setChecked(statoStampa == 2);
+    ui->RB_ATTIVO->setChecked(t.STATO_STAMPA == 0);
+    ui->RB_COLLEGATO->setChecked(t.STATO_STAMPA == 2);
     ui->RB_ATTIVO->setAutoExclusive(true);
     ui->RB_COLLEGATO->setAutoExclusive(true);
-    const int quadratura = campo("QUADRATURA").AsInteger();
     ui->RB_QUADRATO->setAutoExclusive(false);
     ui->RB_DEFAULT->setAutoExclusive(false);
-    ui->RB_QUADRATO->setChecked(quadratura == 11);
-    ui->RB_DEFAULT->setChecked(quadratura == 0);
+    ui->RB_QUADRATO->setChecked(t.QUADRATURA == 11);
+    ui->RB_DEFAULT->setChecked(t.QUADRATURA == 0);
     ui->RB_QUADRATO->setAutoExclusive(true);
     ui->RB_DEFAULT->setAutoExclusive(true);
-    ui->RESA->setChecked(campo("RESA").AsBoolean());
-    ui->RESA->setEnabled(campo("COD_TIPO").AsInteger() == 3);
-    ui->ESPORTA->setChecked(campo("ESPORTA").AsInteger() == 1);
-    ui->SCONTO_INCONDIZIONATO->setValue(campo("SCONTO_INCONDIZIONATO").AsFloat());
-    ui->SP_TRASPORTO->setValue(campo("SP_TRASPORTO").AsFloat());
-    ui->SP_TRASPORTO_IVA->setChecked(campo("SP_TRASPORTO_IVA").AsBoolean());
-    seleziona(ui->COD_PAGAMENTO, campo("COD_PAGAMENTO").AsInteger());
-    seleziona(ui->COD_VETTORE, campo("COD_VETTORE").AsInteger());
-    ui->ORA->setValue(campo("ORA").AsInteger());
-    ui->MINUTI->setValue(campo("MINUTI").AsInteger());
-    ui->PAGAMENTO->setText(campo("PAGAMENTO").AsString());
-    ui->PAGATO->setChecked(campo("PAGATO").AsBoolean());
-    seleziona(ui->COD_TESTOSTANDARD, campo("COD_TESTOSTANDARD").AsInteger());
-    const int valorizzato = campo("OPZ_VALORIZZATO").AsInteger();
-    ui->RB_NON_VALORIZZATO->setChecked(valorizzato == 0);
-    ui->RB_SEMPLICE->setChecked(valorizzato == 1);
-    ui->RB_COMPLETO->setChecked(valorizzato == 2);
-    ui->N_COLLI->setValue(campo("N_COLLI").AsInteger());
-    ui->COD_DOCUMENTO_PROV->setText(campo("COD_DOCUMENTO_PROV").AsString());
+    ui->RESA->setChecked(t.RESA);
+    ui->RESA->setEnabled(t.COD_TIPO == 3);
+    ui->ESPORTA->setChecked(t.ESPORTA == 1);
+    ui->SCONTO_INCONDIZIONATO->setValue(t.SCONTO_INCONDIZIONATO);
+    ui->SP_TRASPORTO->setValue(t.SP_TRASPORTO);
+    ui->SP_TRASPORTO_IVA->setChecked(t.SP_TRASPORTO_IVA);
+    seleziona(ui->COD_PAGAMENTO, t.COD_PAGAMENTO);
+    seleziona(ui->COD_VETTORE, t.COD_VETTORE);
+    ui->ORA->setValue(t.ORA);
+    ui->MINUTI->setValue(t.MINUTI);
+    ui->PAGAMENTO->setText(t.PAGAMENTO);
+    ui->PAGATO->setChecked(t.PAGATO);
+    seleziona(ui->COD_TESTOSTANDARD, t.COD_TESTOSTANDARD);
+    ui->RB_NON_VALORIZZATO->setChecked(t.OPZ_VALORIZZATO == 0);
+    ui->RB_SEMPLICE->setChecked(t.OPZ_VALORIZZATO == 1);
+    ui->RB_COMPLETO->setChecked(t.OPZ_VALORIZZATO == 2);
+    ui->N_COLLI->setValue(t.N_COLLI);
+    ui->COD_DOCUMENTO_PROV->setText(t.COD_DOCUMENTO_PROV != 0 ? QString::number(t.COD_DOCUMENTO_PROV)
+                                                              : QString());
     // Agent row.
     db::Query &ag = m_scheda.Q_DOCUMENTO_AGENTE;
     const bool agente = !ag.IsEmpty();
     seleziona(ui->COD_AGENTE, agente ? ag.FieldByName(QStringLiteral("COD_AGENTE")).AsInteger() : 0);
     ui->PERCENTUALE->setValue(agente ? ag.FieldByName(QStringLiteral("PERCENTUALE")).AsFloat() : 0);
     ui->AGENTE_PAGATO->setChecked(agente && ag.FieldByName(QStringLiteral("PAGATO")).AsInteger() != 0);
-    const bool senzaAgente = campo("COD_AGENTE").AsInteger() < 1;
+    const bool senzaAgente = t.COD_AGENTE < 1;
     ui->SB_AGENTE->setText(senzaAgente ? QStringLiteral("Metti Agente") : QStringLiteral("Togli Agente"));
     ui->P_AGENTE->show();
     // Account panel, note and parcels.
@@ -242,53 +241,42 @@ void TFRM_SCHEDA_005::mostraCampi()
 
 void TFRM_SCHEDA_005::leggiCampi()
 {
-    db::Query &q = m_scheda.Q_DOCUMENTO;
-    imposta(q, QStringLiteral("COD_ANAG"), codiceDi(ui->COD_ANAG));
-    imposta(q, QStringLiteral("MOVIM_NUM"), ui->MOVIM_NUM->text());
-    if (ui->MOVIM_DATA->date() != q.FieldByName(QStringLiteral("MOVIM_DATA")).AsDate())
-        imposta(q, QStringLiteral("MOVIM_DATA"), QDateTime(ui->MOVIM_DATA->date(), QTime(0, 0)));
-    imposta(q, QStringLiteral("COD_TIPO"), codiceDi(ui->COD_TIPO));
+    documenti::TestataDocumento &t = m_scheda.testata;
+    t.COD_ANAG = codiceDi(ui->COD_ANAG);
+    t.MOVIM_NUM = ui->MOVIM_NUM->text();
+    t.MOVIM_DATA = ui->MOVIM_DATA->date();
+    t.COD_TIPO = codiceDi(ui->COD_TIPO);
     if (ui->RB_ATTIVO->isChecked())
-        imposta(q, QStringLiteral("STATO_STAMPA"), 0);
+        t.STATO_STAMPA = 0;
     else if (ui->RB_COLLEGATO->isChecked())
-        imposta(q, QStringLiteral("STATO_STAMPA"), 2);
+        t.STATO_STAMPA = 2;
     if (ui->RB_QUADRATO->isChecked())
-        imposta(q, QStringLiteral("QUADRATURA"), 11);
+        t.QUADRATURA = 11;
     else if (ui->RB_DEFAULT->isChecked())
-        imposta(q, QStringLiteral("QUADRATURA"), 0);
-    if (ui->RESA->isChecked() != q.FieldByName(QStringLiteral("RESA")).AsBoolean())
-        imposta(q, QStringLiteral("RESA"), ui->RESA->isChecked() ? 1 : 0);
-    const int esporta = q.FieldByName(QStringLiteral("ESPORTA")).AsInteger();
-    if (ui->ESPORTA->isChecked() != (esporta == 1))
-        imposta(q, QStringLiteral("ESPORTA"), ui->ESPORTA->isChecked() ? 1 : 0);
-    imposta(q, QStringLiteral("SCONTO_INCONDIZIONATO"), ui->SCONTO_INCONDIZIONATO->value());
-    imposta(q, QStringLiteral("SP_TRASPORTO"), ui->SP_TRASPORTO->value());
-    if (ui->SP_TRASPORTO_IVA->isChecked() != q.FieldByName(QStringLiteral("SP_TRASPORTO_IVA")).AsBoolean())
-        imposta(q, QStringLiteral("SP_TRASPORTO_IVA"), ui->SP_TRASPORTO_IVA->isChecked() ? 1 : 0);
-    imposta(q, QStringLiteral("COD_PAGAMENTO"), codiceDi(ui->COD_PAGAMENTO));
-    imposta(q, QStringLiteral("COD_VETTORE"), codiceDi(ui->COD_VETTORE));
-    imposta(q, QStringLiteral("ORA"), ui->ORA->value());
-    imposta(q, QStringLiteral("MINUTI"), ui->MINUTI->value());
-    imposta(q, QStringLiteral("PAGAMENTO"), ui->PAGAMENTO->text());
-    if (ui->PAGATO->isChecked() != q.FieldByName(QStringLiteral("PAGATO")).AsBoolean())
-        imposta(q, QStringLiteral("PAGATO"), ui->PAGATO->isChecked() ? 1 : 0);
-    imposta(q, QStringLiteral("COD_TESTOSTANDARD"), codiceDi(ui->COD_TESTOSTANDARD));
+        t.QUADRATURA = 0;
+    t.RESA = ui->RESA->isChecked();
+    if (ui->ESPORTA->isChecked() != (t.ESPORTA == 1))
+        t.ESPORTA = ui->ESPORTA->isChecked() ? 1 : 0;
+    t.SCONTO_INCONDIZIONATO = ui->SCONTO_INCONDIZIONATO->value();
+    t.SP_TRASPORTO = ui->SP_TRASPORTO->value();
+    t.SP_TRASPORTO_IVA = ui->SP_TRASPORTO_IVA->isChecked();
+    t.COD_PAGAMENTO = codiceDi(ui->COD_PAGAMENTO);
+    t.COD_VETTORE = codiceDi(ui->COD_VETTORE);
+    t.ORA = ui->ORA->value();
+    t.MINUTI = ui->MINUTI->value();
+    t.PAGAMENTO = ui->PAGAMENTO->text();
+    t.PAGATO = ui->PAGATO->isChecked();
+    t.COD_TESTOSTANDARD = codiceDi(ui->COD_TESTOSTANDARD);
     if (ui->RB_NON_VALORIZZATO->isChecked() || ui->RB_SEMPLICE->isChecked() || ui->RB_COMPLETO->isChecked())
-        imposta(q, QStringLiteral("OPZ_VALORIZZATO"),
-                ui->RB_COMPLETO->isChecked() ? 2 : (ui->RB_SEMPLICE->isChecked() ? 1 : 0));
-    imposta(q, QStringLiteral("N_COLLI"), ui->N_COLLI->value());
-    const QString provenienza = ui->COD_DOCUMENTO_PROV->text().trimmed();
-    if (!provenienza.isEmpty() || !q.FieldByName(QStringLiteral("COD_DOCUMENTO_PROV")).Value().isNull())
-        imposta(q, QStringLiteral("COD_DOCUMENTO_PROV"), provenienza.isEmpty() ? 0 : provenienza.toInt());
+        t.OPZ_VALORIZZATO = ui->RB_COMPLETO->isChecked() ? 2 : (ui->RB_SEMPLICE->isChecked() ? 1 : 0);
+    t.N_COLLI = ui->N_COLLI->value();
+    t.COD_DOCUMENTO_PROV = ui->COD_DOCUMENTO_PROV->text().trimmed().toInt();
     db::Query &ag = m_scheda.Q_DOCUMENTO_AGENTE;
     if (!ag.IsEmpty()) {
         imposta(ag, QStringLiteral("COD_AGENTE"), codiceDi(ui->COD_AGENTE));
         imposta(ag, QStringLiteral("PERCENTUALE"), ui->PERCENTUALE->value());
         if (ui->AGENTE_PAGATO->isChecked() != (ag.FieldByName(QStringLiteral("PAGATO")).AsInteger() != 0))
             imposta(ag, QStringLiteral("PAGATO"), ui->AGENTE_PAGATO->isChecked() ? 1 : 0);
-        // The header follows the agent row at the save.
-        if (ag.State() != db::DataSetState::Browse && q.State() == db::DataSetState::Browse)
-            q.Edit();
     }
 }
 
@@ -316,10 +304,7 @@ void TFRM_SCHEDA_005::salvaClick()
     }
     if (!esito.salvato) {
         NOTIFICA().warning(esito.messaggio);
-        if (!m_scheda.Q_DOCUMENTO.Active())
-            m_scheda.apri(CODICE_DOCUMENTO);
-        else if (m_scheda.Q_DOCUMENTO.State() != db::DataSetState::Browse)
-            m_scheda.Q_DOCUMENTO.Cancel();
+        m_scheda.testata = m_scheda.letta();
         if (m_scheda.Q_DOCUMENTO_AGENTE.Active() &&
             m_scheda.Q_DOCUMENTO_AGENTE.State() != db::DataSetState::Browse)
             m_scheda.Q_DOCUMENTO_AGENTE.Cancel();
@@ -346,15 +331,20 @@ void TFRM_SCHEDA_005::nuovoClick()
     ui->MOVIM_NUM->clear();
 }
 
-// The renumbered document is posted as its new type.
+// The renumbered document is posted as its new type, as stored.
 void TFRM_SCHEDA_005::dopoCambioTipo()
 {
     NOTIFICA().information(QStringLiteral("Tipo Documento Cambiato"));
-    contabilita::Quadrature quadrature;
-    quadrature.DOCUMENTO_ESISTENTE = false;
-    quadrature.ANAGRAFICA_DOCUMENTO = m_scheda.ANAGRAFICA_DOCUMENTO;
-    quadrature.CODICE_DOCUMENTO = CODICE_DOCUMENTO;
-    quadrature.QUADRA_DOCUMENTO(m_scheda.DOCUMENTO_SCHEDA.COD_TIPO);
+    const std::optional<documenti::Documento> salvato =
+        documenti::leggiDocumento(archivio(), CODICE_DOCUMENTO, false);
+    if (!salvato)
+        return;
+    documenti::RichiestaContabile richiesta;
+    richiesta.nuovo = true;
+    richiesta.tipoAnagrafica = m_scheda.ANAGRAFICA_DOCUMENTO.COD_TIPO;
+    const documenti::EsitoContabile esito = SERVIZI().dopoSalvataggio(*salvato, richiesta);
+    for (const QString &avviso : esito.avvisi)
+        NOTIFICA().warning(avviso);
 }
 
 void TFRM_SCHEDA_005::annullaClick()
@@ -422,12 +412,12 @@ void TFRM_SCHEDA_005::S_RIEDITAClick()
 {
     if (!m_aperto)
         return;
-    const int anagrafica = m_scheda.Q_DOCUMENTO.FieldByName(QStringLiteral("COD_ANAG")).AsInteger();
+    const int anagrafica = m_scheda.letta().COD_ANAG;
     ANAGRAFICA_CORRENTE.CODICE = anagrafica;
     auto *editor = new TFRM_001_DOCUMENTO(anagrafica);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->FLAG_MODIFICA = 1;
-    editor->TIPO_DOCUMENTO = m_scheda.Q_DOCUMENTO.FieldByName(QStringLiteral("COD_TIPO")).AsInteger();
+    editor->TIPO_DOCUMENTO = m_scheda.letta().COD_TIPO;
     if (editor->APRI_DOCUMENTO(CODICE_DOCUMENTO)) {
         editor->CARICA_RIGHE_DOCUMENTO(CODICE_DOCUMENTO);
         MOSTRA_FIGLIA(editor);
@@ -457,8 +447,8 @@ void TFRM_SCHEDA_005::SB_PDFClick()
     if (!m_aperto)
         return;
     const SCH_ANAGRAFICA &a = m_scheda.ANAGRAFICA_DOCUMENTO;
-    db::Query &q = m_scheda.Q_DOCUMENTO;
-    const int tipo = q.FieldByName(QStringLiteral("COD_TIPO")).AsInteger();
+    const documenti::TestataDocumento &t = m_scheda.letta();
+    const int tipo = t.COD_TIPO;
     const bool stampato = documenti::TIPO_STAMPATO_IN_PDF(tipo);
     const bool conMail = !a.E_MAIL.trimmed().isEmpty();
     if (!stampato) {
@@ -469,8 +459,8 @@ void TFRM_SCHEDA_005::SB_PDFClick()
     }
     const bool mail = conMail && NOTIFICA().confirm(QStringLiteral("Vuoi inviare il documento per mail"));
     const QString descrizione = ui->COD_TIPO->currentText();
-    const QString numero = q.FieldByName(QStringLiteral("MOVIM_NUM")).AsString().trimmed();
-    const QDate data = q.FieldByName(QStringLiteral("MOVIM_DATA")).AsDate();
+    const QString numero = t.MOVIM_NUM.trimmed();
+    const QDate data = t.MOVIM_DATA;
     const QString pdf = documenti::FILE_PDF_DOCUMENTO(descrizione, data, numero);
     if (mail) {
         QFile::remove(pdf);
@@ -524,7 +514,7 @@ void TFRM_SCHEDA_005::SB_AGENTEClick()
 {
     if (!m_aperto)
         return;
-    if (m_scheda.Q_DOCUMENTO.FieldByName(QStringLiteral("COD_AGENTE")).AsInteger() <= 0) {
+    if (m_scheda.testata.COD_AGENTE <= 0) {
         ui->SB_AGENTE->setText(QStringLiteral("Metti Agente"));
         ui->P_AGENTE->show();
     } else {

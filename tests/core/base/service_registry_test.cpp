@@ -14,7 +14,7 @@ TEST(Servizi, TheMissingOnesAreNamedInOrder)
     const QStringList tutti = SERVIZI_MANCANTI(s);
     EXPECT_FALSE(tutti.contains(QStringLiteral("adesso")));
     EXPECT_EQ(tutti.value(0), QStringLiteral("stampaDocumento"));
-    EXPECT_TRUE(tutti.contains(QStringLiteral("contabilizzaDocumento")));
+    EXPECT_TRUE(tutti.contains(QStringLiteral("dopoSalvataggio")));
     EXPECT_TRUE(tutti.contains(QStringLiteral("riallineaOrdiniFornitore")));
 
     // Installed, a service leaves the list; taken away, it comes back under its own name.

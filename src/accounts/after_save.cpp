@@ -1,0 +1,95 @@
+#include "accounts/after_save.h"
+
+#include "accounts/cash_book.h"
+#include "accounts/posting.h"
+#include "core/base/service_registry.h"
+#include "core/data/archive.h"
+#include "core/data/bound_sql.h"
+#include "documents/model.h"
+#include "platform/db/database.h"
+
+#include <QDate>
+#include <functional>
+
+namespace contabilita
+{
+
+namespace
+{
+
+// The direction of a paid document's payment: 1 money out (a supplier's invoice, a customer's
+// credit note), 2 money in (a customer's invoice, a supplier's credit note), 0 the window's default.
+int versoDocumento(const QString &genere, int tipo)
+{
+    const bool cliente = genere == QLatin1String("C"), fornitore = genere == QLatin1String("F");
+    if ((fornitore && tipo == documenti::tipo::FATTURA) || (cliente && tipo == documenti::tipo::NOTA_CREDITO))
+        return 1;
+    if ((cliente && tipo == documenti::tipo::FATTURA) || (fornitore && tipo == documenti::tipo::NOTA_CREDITO))
+        return 2;
+    return 0;
+}
+
+} // namespace
+
+documenti::EsitoContabile DOPO_SALVATAGGIO(const documenti::Documento &salvato,
+                                           const documenti::RichiestaContabile &richiesta)
+{
+    documenti::EsitoContabile esito;
+    db::Database &db = archivio();
+    const int codice = salvato.codice();
+    const int tipo = salvato.testata.COD_TIPO;
+    const auto passo = [&](const QString &nome, const std::function<void()> &lavoro) {
+        return documenti::ESEGUI_PASSO(esito.avvisi, nome, lavoro);
+    };
+
+    // A delivery note already billed: its invoice is posted again.
+    if (!richiesta.nuovo && tipo == documenti::tipo::DDT) {
+        const QVariant fattura = bound::scalar(
+            db, QStringLiteral("SELECT MIN(COD_DOCFATTURA) FROM TB_DIFFERITI WHERE COD_DOCDDT = ?"),
+            {codice});
+        if (!fattura.isNull())
+            passo(QStringLiteral("la contabilizzazione della fattura differita"), [&] {
+                Quadrature q;
+                q.DOCUMENTO_ESISTENTE = true;
+                q.CODICE_DOCUMENTO = fattura.toInt();
+                q.QUADRA_DOCUMENTO(documenti::tipo::FATTURA_DIFFERITA);
+            });
+    }
+
+    // The posting, once, from the document as its save stored it: a new document's card is
+    // created with its due dates, an existing one's recomputed (its due dates follow).
+    bool contabilizzato = false;
+    if (richiesta.contabilizza) {
+        contabilizzato = passo(QStringLiteral("la contabilizzazione"), [&] {
+            Quadrature q;
+            q.DOCUMENTO_ESISTENTE = !richiesta.nuovo;
+            q.RICEVIMENTO_DATA = richiesta.ricevimento;
+            esito.scheda = q.QUADRA_DOCUMENTO(salvato);
+            if (q.SCADENZE_FISSATE)
+                esito.avvisi << MSG_SCADENZE_FISSATE;
+        });
+    }
+
+    // A new paid document: its payment in the cash book, linked to the card.
+    if (richiesta.primaNota && richiesta.nuovo && salvato.testata.PAGATO && esito.scheda > 0) {
+        bound::Rows r(
+            db, QStringLiteral("SELECT TOTALE_IMPONIBILE, TOTALE_IVA FROM TB_SCHEDARIO WHERE CODICE = ?"),
+            {esito.scheda});
+        RichiestaPrimaNota p;
+        p.CODICE_SCHEDA_CONTABILE = esito.scheda;
+        p.TABELLA_PROVENIENZA = TABELLA_SCHEDARIO;
+        p.VERSO = versoDocumento(richiesta.tipoAnagrafica, tipo);
+        p.REGISTRAZIONE_PAGATA = true;
+        p.IMPORTO_REGISTRAZIONE = r.next() ? r.number(0) + r.number(1) : 0;
+        p.DATA_REGISTRAZIONE = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+        passo(QStringLiteral("la registrazione in prima nota"), [&] { ESEGUI_REGISTRAZIONE_PRIMANOTA(p); });
+    }
+
+    // A supplier's invoice or credit note: its accounting card, where the program has windows.
+    if (richiesta.schedaFornitore && richiesta.tipoAnagrafica == QLatin1String("F") && contabilizzato &&
+        esito.scheda > 0 && SERVIZI().mostraSchedaContabile)
+        SERVIZI().mostraSchedaContabile(esito.scheda);
+    return esito;
+}
+
+} // namespace contabilita

@@ -1,0 +1,21 @@
+#pragma once
+// What follows a document's save on the accounts side, once the save has committed: the document
+// posted once, from the value as stored (its card created or recomputed with the term's costs
+// already in the figures, and its due dates); an existing delivery note's deferred invoice posted
+// again; a new paid document's payment registered in the cash book; a supplier invoice's
+// accounting card opened. Each posting is a transaction of its own; a step that fails is told in
+// the result and the document stays saved. Installed as SERVIZI().dopoSalvataggio.
+
+#include "documents/accounts_after_save.h"
+#include "documents/document.h"
+
+namespace contabilita
+{
+
+inline const QString MSG_SCADENZE_FISSATE =
+    QStringLiteral("Scadenze già pagate o presentate: aggiornarle dalla scheda contabile.");
+
+documenti::EsitoContabile DOPO_SALVATAGGIO(const documenti::Documento &salvato,
+                                           const documenti::RichiestaContabile &richiesta);
+
+} // namespace contabilita

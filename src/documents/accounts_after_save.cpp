@@ -1,0 +1,25 @@
+#include "documents/accounts_after_save.h"
+
+#include "platform/db/database.h"
+
+#include <exception>
+
+namespace documenti
+{
+
+bool ESEGUI_PASSO(QStringList &avvisi, const QString &passo, const std::function<void()> &lavoro)
+{
+    QString errore;
+    try {
+        lavoro();
+        return true;
+    } catch (const db::DbError &e) {
+        errore = e.message();
+    } catch (const std::exception &e) {
+        errore = QString::fromUtf8(e.what());
+    }
+    avvisi << QStringLiteral("Il documento è stato salvato, ma %1 non è riuscita: %2").arg(passo, errore);
+    return false;
+}
+
+} // namespace documenti

@@ -1,0 +1,39 @@
+#pragma once
+// What a document's save asks of the accounts once it has committed, and what they answer: the
+// accounts subsystem posts the document as stored (its card with the term's costs in the figures,
+// the due dates), registers a new paid document's payment in the cash book and opens a supplier
+// invoice's accounting card. The saving code reaches them through SERVIZI().dopoSalvataggio
+// (core/base/service_registry.h); the documents layer writes no accounts table itself.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace documenti
+{
+
+struct RichiestaContabile {
+    bool nuovo = false;       // the document was new when the save began: its card is created
+    bool contabilizza = true; // the save's type is posted (a card is created or recomputed)
+    QString tipoAnagrafica;   // the party's kind, "C" or "F"
+    // A new paid document registers its payment: the cash-book window, where the program has one.
+    bool primaNota = false;
+    // A supplier's invoice or credit note opens its accounting card, modal.
+    bool schedaFornitore = false;
+    // The date the invoice was received, written on the card it creates (a customer's deferred
+    // invoice); invalid: none.
+    QDate ricevimento;
+};
+
+struct EsitoContabile {
+    int scheda = 0;     // the card posted, 0 when the type is not posted
+    QStringList avvisi; // a step that failed or was refused, in Italian; the document stays saved
+};
+
+// A step after a document's save, a write of its own: run, and when it fails told in avvisi
+// ("Il documento è stato salvato, ma <passo> non è riuscita: <errore>") while the document stays
+// saved. True when it ran.
+bool ESEGUI_PASSO(QStringList &avvisi, const QString &passo, const std::function<void()> &lavoro);
+
+} // namespace documenti
