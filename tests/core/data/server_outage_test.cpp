@@ -58,6 +58,10 @@ class ServerDelTest
         m_porta = portaLibera();
         QProcess installa;
         installa.setProcessChannelMode(QProcess::MergedChannels);
+        // its own temporary folder: the tests running beside it share and clean theirs
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("TMPDIR"), m_dir.path());
+        installa.setProcessEnvironment(ambiente);
         installa.start(programma(QStringLiteral("mariadb-install-db")),
                        {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + cartella(),
                         QStringLiteral("--user=") + utenteSistema(),
@@ -83,7 +87,8 @@ class ServerDelTest
                         QStringLiteral("--bind-address=127.0.0.1"),
                         QStringLiteral("--user=") + utenteSistema(),
                         QStringLiteral("--pid-file=") + m_dir.filePath(QStringLiteral("server.pid")),
-                        QStringLiteral("--skip-log-bin"), QStringLiteral("--innodb-buffer-pool-size=32M")});
+                        QStringLiteral("--tmpdir=") + m_dir.path(), QStringLiteral("--skip-log-bin"),
+                        QStringLiteral("--innodb-buffer-pool-size=32M")});
         for (int i = 0; i < 300; ++i) {
             if (sql(QStringLiteral("SELECT 1")))
                 return true;
