@@ -622,12 +622,28 @@ int PULISCI_PRENOTAZIONI_SCHEDA(db::Database &db)
                    ditta,
                v);
         riaperte = r.size();
-        while (r.next())
+        // A hundred rows a statement.
+        QStringList termini;
+        QVariantList chiavi;
+        auto scrivi = [&] {
+            if (termini.isEmpty())
+                return;
             bound::exec(
                 db,
                 QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0, DATA_ORIDINATO = NULL, COD_ORDINE = 0 "
-                               "WHERE LIBRO = ? AND CLIENTE = ?"),
-                {r.integer(0), r.integer(1)});
+                               "WHERE ") +
+                    termini.join(QStringLiteral(" OR ")),
+                chiavi);
+            termini.clear();
+            chiavi.clear();
+        };
+        while (r.next()) {
+            termini << QStringLiteral("(LIBRO = ? AND CLIENTE = ?)");
+            chiavi << r.integer(0) << r.integer(1);
+            if (termini.size() == 100)
+                scrivi();
+        }
+        scrivi();
         tx.commit();
     });
     return riaperte;
