@@ -15,6 +15,14 @@
 
 using bound::Rows;
 
+namespace
+{
+
+// A supplier's titles bound one by one up to this many.
+constexpr int kTitoliFornitoreElencati = 10000;
+
+} // namespace
+
 SCH_FORNITORE CERCA_FORNITORE_MARCA(db::Database &db, int marca)
 {
     QVariantList v{marca};
@@ -66,8 +74,9 @@ QVector<RIGA_ORDINE_AUTOMATICO> GENERA_ORDINI_AUTOMATICI(db::Database &db, int f
 {
     // The repairs before the need: one supplier's order reads that supplier's titles alone, and
     // repairs no other.
+    QList<int> suoi;
     if (fornitore > 0) {
-        const QList<int> suoi = TITOLI_FORNITORE(db, fornitore);
+        suoi = TITOLI_FORNITORE(db, fornitore);
         AGGIORNA_PAUSA_PRENOTAZIONI(db, suoi);
         ELIMINA_PRENOTAZIONI_DOPPIE(db, suoi);
     } else {
@@ -98,6 +107,17 @@ QVector<RIGA_ORDINE_AUTOMATICO> GENERA_ORDINI_AUTOMATICI(db::Database &db, int f
                 v << IMPOSTAZIONI.CODICEDITTA;
             }
             sql += QLatin1Char(')');
+            // Its titles' reservations found by title, not every waiting one tried.
+            if (suoi.size() <= kTitoliFornitoreElencati) {
+                QStringList segni;
+                for (int libro : std::as_const(suoi)) {
+                    segni << QStringLiteral("?");
+                    v << libro;
+                }
+                sql += QStringLiteral(" AND TB_PRENOTAZIONI.LIBRO IN (") +
+                       (segni.isEmpty() ? QStringLiteral("NULL") : segni.join(QStringLiteral(", "))) +
+                       QLatin1Char(')');
+            }
         }
         if (soloAttive)
             sql += QStringLiteral(" AND (TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI = 0 OR "

@@ -13,6 +13,7 @@
 #include "reservations/variants.h"
 
 #include <QElapsedTimer>
+#include <limits>
 
 using bound::Rows;
 
@@ -47,6 +48,35 @@ void passo(db::Database &db, const QString &sql, const QVariantList &valori = {}
     });
 }
 
+// A statement on the reservations run a range of titles at a time (500 titles, a transaction each),
+// the bar moved after each: the same rows change as in one statement, and the window shows the
+// progress of a long run.
+void passoPerTitoli(db::Database &db, const QString &sql, const QVariantList &valori,
+                    const OSSERVATORE_VERIFICA &o)
+{
+    QList<int> libri;
+    {
+        Rows r(db, QStringLiteral("SELECT DISTINCT LIBRO FROM TB_PRENOTAZIONI ORDER BY LIBRO"));
+        libri.reserve(r.size());
+        while (r.next())
+            libri << r.integer(0);
+    }
+    constexpr int kTitoliPerPasso = 500;
+    const int passi = int((libri.size() + kTitoliPerPasso - 1) / kTitoliPerPasso);
+    if (o.barra)
+        o.barra(0, passi);
+    for (int n = 0; n < passi; ++n) {
+        const int primo = n == 0 ? std::numeric_limits<int>::min() : libri[n * kTitoliPerPasso];
+        const int ultimo =
+            n == passi - 1 ? std::numeric_limits<int>::max() : libri[(n + 1) * kTitoliPerPasso - 1];
+        QVariantList v = valori;
+        v << primo << ultimo;
+        passo(db, sql + QStringLiteral(" AND TB_PRENOTAZIONI.LIBRO >= ? AND TB_PRENOTAZIONI.LIBRO <= ?"), v);
+        if (o.barra)
+            o.barra(n + 1, passi);
+    }
+}
+
 QString quattroCifre(double n)
 {
     return n == 0 ? QString() : QString::number(qint64(n)).rightJustified(4, QLatin1Char('0'));
@@ -63,11 +93,11 @@ void BACCHETTA_MAGICA(db::Database &db, int fornitore, const OSSERVATORE_VERIFIC
     QVariantList v;
     QString condizioni = filtroFornitoreSituazione(db, fornitore, v);
     condizioni += filtroDitta(v);
-    passo(db,
-          QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0 WHERE TB_PRENOTAZIONI.STATO = 2 AND "
-                         "TB_PRENOTAZIONI.QTA = 1") +
-              condizioni,
-          v);
+    passoPerTitoli(db,
+                   QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0 WHERE TB_PRENOTAZIONI.STATO = 2 AND "
+                                  "TB_PRENOTAZIONI.QTA = 1") +
+                       condizioni,
+                   v, o);
 
     stato(o, QStringLiteral("Elaborazione : fase 02"));
     CORREGGI_GIACENZE_PRENOTAZIONI(db, fornitore, o);
@@ -342,21 +372,23 @@ void SMISTA_ORDINI_SITUAZIONE(db::Database &db, const OSSERVATORE_VERIFICA &o)
     const QString ditta = filtroDitta(v);
 
     stato(o, testo + QStringLiteral(".01"));
-    passo(db, QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0 WHERE TB_PRENOTAZIONI.STATO = 1") + ditta,
-          v);
+    passoPerTitoli(
+        db, QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0 WHERE TB_PRENOTAZIONI.STATO = 1") + ditta, v,
+        o);
     grafico(o);
     stato(o, testo + QStringLiteral(".02"));
     passo(db, QStringLiteral("UPDATE TB_ARTICOLO SET QTA = 0 WHERE QTA < 0"));
     grafico(o);
     stato(o, testo + QStringLiteral(".03"));
     // Only the rows that still hold an order are written.
-    passo(db,
-          QStringLiteral(
-              "UPDATE TB_PRENOTAZIONI SET DATA_ORIDINATO = NULL, COD_ORDINE = 0, QTA_INORDINE = 0 "
-              "WHERE TB_PRENOTAZIONI.STATO = 0 AND (DATA_ORIDINATO IS NOT NULL OR COD_ORDINE IS NULL "
-              "OR COD_ORDINE <> 0 OR QTA_INORDINE IS NULL OR QTA_INORDINE <> 0)") +
-              ditta,
-          v);
+    passoPerTitoli(
+        db,
+        QStringLiteral(
+            "UPDATE TB_PRENOTAZIONI SET DATA_ORIDINATO = NULL, COD_ORDINE = 0, QTA_INORDINE = 0 "
+            "WHERE TB_PRENOTAZIONI.STATO = 0 AND (DATA_ORIDINATO IS NOT NULL OR COD_ORDINE IS NULL "
+            "OR COD_ORDINE <> 0 OR QTA_INORDINE IS NULL OR QTA_INORDINE <> 0)") +
+            ditta,
+        v, o);
     grafico(o);
     stato(o, testo + QStringLiteral(".04"));
     SMISTA_ORDINI_PRENOTAZIONI(db, [&](int fatti, int totale, const QString &) {
