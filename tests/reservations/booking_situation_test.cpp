@@ -181,6 +181,35 @@ TEST_P(Situazione, MoltiAlunniTengonoOgnunoLaSuaLista)
     EXPECT_EQ(UNA_LISTA_PER_ALUNNO(d(), 0), 0);
 }
 
+// The stock correction of many titles shows its progress as each block of titles is stored, not
+// at the end: the bar moves by blocks, every title's code passes through Label1, and each call
+// comes outside any transaction.
+TEST_P(Situazione, LaCorrezioneMostraIlProgressoABlocchi)
+{
+    for (int l = 1; l <= 120; ++l) {
+        titolo(l);
+        carico(1000 + l, kFornitore, l, 1);
+    }
+    QList<int> barra;
+    QStringList codici;
+    OSSERVATORE_VERIFICA o;
+    o.barra = [&](int valore, int massimo) {
+        EXPECT_EQ(massimo, 120);
+        EXPECT_FALSE(d().inTransaction());
+        barra << valore;
+    };
+    o.etichetta = [&](int n, const QString &testo) {
+        if (n == 1)
+            codici << testo;
+    };
+    EXPECT_EQ(CORREGGI_GIACENZE_PRENOTAZIONI(d(), 0, o), 120);
+    EXPECT_EQ(barra, (QList<int>{0, 50, 100, 120}));
+    ASSERT_EQ(codici.size(), 120);
+    EXPECT_EQ(codici.first(), s("0001"));
+    EXPECT_EQ(codici.last(), s("0120"));
+    EXPECT_DOUBLE_EQ(numero(s("SELECT SUM(QTA) FROM TB_ARTICOLO")), 120);
+}
+
 // Ordered reservations beyond the open order lines go back to waiting, the oldest keep state 1.
 TEST_P(Situazione, LaCorrezioneRiportaGliOrdinatiOltreLeRigheDOrdineAperte)
 {
