@@ -44,6 +44,19 @@ int CONTROLLI_APERTURA_SITUAZIONE(db::Database &db)
         cancellate = 0;
         ritirate.clear();
         db::Transaction tx(db, db::TransactionMode::RowLocked);
+        // The rows deleted a hundred keys a statement.
+        QStringList termini;
+        QVariantList chiavi;
+        const auto cancella = [&] {
+            if (termini.isEmpty())
+                return;
+            cancellate += bound::exec(db,
+                                      QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE STATO <> 3 AND (") +
+                                          termini.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
+                                      chiavi);
+            termini.clear();
+            chiavi.clear();
+        };
         Rows r(db,
                QStringLiteral(
                    "SELECT TB_PRENOTAZIONI.RIF_LISTA, TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.LIBRO, "
@@ -60,19 +73,18 @@ int CONTROLLI_APERTURA_SITUAZIONE(db::Database &db)
                                        .arg(r.integer(2));
             // A collected copy was handed over: its row stays, so the stock stays right.
             if (r.integer(3) == 3) {
-                ritirate << chiave;
+                ritirate << QStringLiteral("RITIRATA SENZA LISTA, NON CANCELLATA : ") + chiave;
                 continue;
             }
-            cancellate +=
-                bound::exec(db,
-                            QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND RIF_LISTA = "
-                                           "? AND LIBRO = ? AND STATO <> 3"),
-                            {r.integer(1), r.integer(0), r.integer(2)});
+            termini << QStringLiteral("(CLIENTE = ? AND RIF_LISTA = ? AND LIBRO = ?)");
+            chiavi << r.integer(1) << r.integer(0) << r.integer(2);
+            if (termini.size() == 100)
+                cancella();
         }
+        cancella();
         tx.commit();
     });
-    for (const QString &c : std::as_const(ritirate))
-        SCRIVI_LOG(QStringLiteral("RITIRATA SENZA LISTA, NON CANCELLATA : ") + c, QStringLiteral(".log"));
+    SCRIVI_LOG_RIGHE(ritirate);
     if (cancellate > 0)
         NOTIFICA().warning(QStringLiteral("ERRORI su riga prenotata per mancanza di lista cancellata : ") +
                            QString::number(cancellate));
