@@ -263,29 +263,6 @@ void riempi(const Taglia &t)
 
 // --- Floors ---------------------------------------------------------------------------------
 
-// Runs the statements in one transaction, reading every row, and rolls it back; the milliseconds.
-double inProva(const QList<std::pair<QString, QVariantList>> &istruzioni)
-{
-    QElapsedTimer t;
-    t.start();
-    QSqlDatabase sql = archivio().sql();
-    sql.transaction();
-    for (const auto &[testo, valori] : istruzioni) {
-        QSqlQuery q(sql);
-        q.setForwardOnly(true);
-        if (!q.prepare(testo))
-            qFatal("%s: %s", qPrintable(testo), qPrintable(q.lastError().text()));
-        for (int i = 0; i < valori.size(); ++i)
-            q.bindValue(i, db::bindableValue(archivio().backend(), valori[i]));
-        if (!q.exec())
-            qFatal("%s: %s", qPrintable(testo), qPrintable(q.lastError().text()));
-        while (q.isSelect() && q.next()) {
-        }
-    }
-    sql.rollback();
-    return t.nsecsElapsed() / 1e6;
-}
-
 // "?, ?, ..." for the codes, appended to v.
 QString segni(const QList<int> &codici, QVariantList &v)
 {

@@ -44,19 +44,7 @@ int CONTROLLI_APERTURA_SITUAZIONE(db::Database &db)
         cancellate = 0;
         ritirate.clear();
         db::Transaction tx(db, db::TransactionMode::RowLocked);
-        // The rows deleted a hundred keys a statement.
-        QStringList termini;
         QVariantList chiavi;
-        const auto cancella = [&] {
-            if (termini.isEmpty())
-                return;
-            cancellate += bound::exec(db,
-                                      QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE STATO <> 3 AND (") +
-                                          termini.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
-                                      chiavi);
-            termini.clear();
-            chiavi.clear();
-        };
         Rows r(db,
                QStringLiteral(
                    "SELECT TB_PRENOTAZIONI.RIF_LISTA, TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.LIBRO, "
@@ -76,12 +64,11 @@ int CONTROLLI_APERTURA_SITUAZIONE(db::Database &db)
                 ritirate << QStringLiteral("RITIRATA SENZA LISTA, NON CANCELLATA : ") + chiave;
                 continue;
             }
-            termini << QStringLiteral("(CLIENTE = ? AND RIF_LISTA = ? AND LIBRO = ?)");
             chiavi << r.integer(1) << r.integer(0) << r.integer(2);
-            if (termini.size() == 100)
-                cancella();
         }
-        cancella();
+        cancellate = PER_RIGHE(
+            db, QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE STATO <> 3 AND (%1)"),
+            {QStringLiteral("CLIENTE"), QStringLiteral("RIF_LISTA"), QStringLiteral("LIBRO")}, chiavi);
         tx.commit();
     });
     SCRIVI_LOG_RIGHE(ritirate);

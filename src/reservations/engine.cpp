@@ -592,19 +592,12 @@ void assegnaArrivate(db::Database &db, const QList<int> &libri, const QHash<int,
         }
         servite.push_back({libro, r.integer(1), r.integer(2)});
     }
-    constexpr int kPerScrittura = 100;
-    for (int i = 0; i < servite.size(); i += kPerScrittura) {
-        QVariantList w{statoPrenotazione::ARRIVATO};
-        QStringList righe;
-        for (int j = i; j < std::min<int>(servite.size(), i + kPerScrittura); ++j) {
-            righe << QStringLiteral("(CLIENTE = ? AND LIBRO = ? AND RIF_LISTA = ?)");
-            w << servite[j].cliente << servite[j].libro << servite[j].lista;
-        }
-        bound::exec(db,
-                    QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = ? WHERE ") +
-                        righe.join(QStringLiteral(" OR ")),
-                    w);
-    }
+    QVariantList chiavi;
+    for (const Servita &s : std::as_const(servite))
+        chiavi << s.cliente << s.libro << s.lista;
+    PER_RIGHE(db, QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = ? WHERE %1"),
+              {QStringLiteral("CLIENTE"), QStringLiteral("LIBRO"), QStringLiteral("RIF_LISTA")}, chiavi,
+              {statoPrenotazione::ARRIVATO});
     // The log lines title after title as the list gives them, in one write.
     QHash<int, int> posto;
     for (int i = 0; i < libri.size(); ++i)

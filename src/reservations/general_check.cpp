@@ -215,7 +215,7 @@ int CORREGGI_GIACENZE_PRENOTAZIONI(db::Database &db, int fornitore, const OSSERV
                 QStringLiteral(" ORDER BY TB_PRENOTAZIONI.LIBRO, ") + ordine +
                 QStringLiteral(", TB_PRENOTAZIONI.CLIENTE") + bound::forUpdate(db),
             w);
-        QList<QPair<int, int>> indietro;
+        QVariantList indietro;
         int libro = 0;
         double somma = 0;
         bool oltre = false;
@@ -228,21 +228,10 @@ int CORREGGI_GIACENZE_PRENOTAZIONI(db::Database &db, int fornitore, const OSSERV
             somma += r.number(2);
             oltre = oltre || somma > coperte.value(libro);
             if (oltre)
-                indietro.push_back({libro, r.integer(1)});
+                indietro << libro << r.integer(1);
         }
-        constexpr int kPerScrittura = 100;
-        for (int i = 0; i < indietro.size(); i += kPerScrittura) {
-            QStringList termini;
-            QVariantList valori;
-            for (int j = i; j < std::min<int>(indietro.size(), i + kPerScrittura); ++j) {
-                termini << QStringLiteral("(LIBRO = ? AND CLIENTE = ?)");
-                valori << indietro[j].first << indietro[j].second;
-            }
-            bound::exec(db,
-                        QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0 WHERE STATO = 1 AND (") +
-                            termini.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
-                        valori);
-        }
+        PER_RIGHE(db, QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0 WHERE STATO = 1 AND (%1)"),
+                  {QStringLiteral("LIBRO"), QStringLiteral("CLIENTE")}, indietro);
     };
     // The publishers of the titles, read once each.
     QHash<int, RECORD_MARCA> marche;

@@ -205,7 +205,7 @@ void RIMETTI_IN_ATTESA_ARRIVATE_TITOLI(db::Database &db, const QHash<int, double
                               "TB_ANAGRAFICA.COD_INTERNO DESC, TB_PRENOTAZIONI.CLIENTE DESC"),
            v);
     // Each title's newest rows, one a missing copy.
-    QList<QPair<int, int>> indietro;
+    QVariantList indietro;
     int libro = 0;
     int cambiate = 0;
     while (r.next()) {
@@ -214,25 +214,14 @@ void RIMETTI_IN_ATTESA_ARRIVATE_TITOLI(db::Database &db, const QHash<int, double
             cambiate = 0;
         }
         if (cambiate < mancanti.value(libro)) {
-            indietro.push_back({libro, r.integer(1)});
+            indietro << libro << r.integer(1);
             ++cambiate;
         }
     }
-    constexpr int kPerScrittura = 100;
-    for (int i = 0; i < indietro.size(); i += kPerScrittura) {
-        QStringList termini;
-        QVariantList valori;
-        for (int j = i; j < std::min<int>(indietro.size(), i + kPerScrittura); ++j) {
-            termini << QStringLiteral("(LIBRO = ? AND CLIENTE = ?)");
-            valori << indietro[j].first << indietro[j].second;
-        }
-        bound::exec(
-            db,
-            QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0, COD_ORDINE = 0, DATA_ORIDINATO = NULL "
-                           "WHERE ") +
-                termini.join(QStringLiteral(" OR ")),
-            valori);
-    }
+    PER_RIGHE(db,
+              QStringLiteral(
+                  "UPDATE TB_PRENOTAZIONI SET STATO = 0, COD_ORDINE = 0, DATA_ORIDINATO = NULL WHERE %1"),
+              {QStringLiteral("LIBRO"), QStringLiteral("CLIENTE")}, indietro);
 }
 
 double RIALLINEA_PRENOTAZIONI_ORDINATE(db::Database &db, int libro)
