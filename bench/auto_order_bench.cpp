@@ -106,28 +106,6 @@ double floorBisogno()
     return t.nsecsElapsed() / 1e6;
 }
 
-// Runs the statements in one transaction and rolls it back; returns the milliseconds.
-double inProva(const QList<std::pair<QString, QVariantList>> &istruzioni)
-{
-    QElapsedTimer t;
-    t.start();
-    QSqlDatabase sql = archivio().sql();
-    sql.transaction();
-    for (const auto &[testo, valori] : istruzioni) {
-        QSqlQuery q(sql);
-        q.setForwardOnly(true);
-        q.prepare(testo);
-        for (const QVariant &v : valori)
-            q.addBindValue(v);
-        if (!q.exec())
-            qFatal("%s: %s", qPrintable(testo), qPrintable(q.lastError().text()));
-        while (q.isSelect() && q.next()) {
-        }
-    }
-    sql.rollback();
-    return t.nsecsElapsed() / 1e6;
-}
-
 // The generation's work set-based: the pause copied from the pupils, the duplicate pairs, the
 // need, the held copies, each title's loads and sales and copies handed over, the stock stored.
 double floorGenerazione()

@@ -111,9 +111,14 @@ int main(int argc, char **argv)
         std::printf("%s: %d schede nella finestra, %d righe di stampa\n", qPrintable(a.nome), righe,
                     righeStampa);
     });
+    // The first run reads an archive just written (cold caches): printed apart, and also within
+    // the percentiles of every run.
     for (const auto &[nome, ms] : tempi) {
         const banco::Misura m = banco::percentili(ms);
-        std::printf("%-45s p50 %8.1f ms   p95 %8.1f ms\n", qPrintable(nome), m.p50, m.p95);
+        const banco::Misura dopo = banco::percentili(std::vector<double>(ms.begin() + 1, ms.end()));
+        std::printf(
+            "%-45s p50 %8.1f ms   p95 %8.1f ms   first %8.1f ms   after it p50 %8.1f ms p95 %8.1f ms\n",
+            qPrintable(nome), m.p50, m.p95, ms.front(), dopo.p50, dopo.p95);
     }
     return 0;
 }

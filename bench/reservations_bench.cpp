@@ -10,8 +10,8 @@
 //    and one scan handled, beside the floor of the same rows read and written with plain
 //    QSqlQuery.
 //  - the general check of the booking situation over the whole archive (last: it repairs the
-//    archive), with the longest gap between two titles' commits, the most another workstation
-//    waits for it.
+//    archive), with the longest gap between two blocks' commits of its stock correction, the most
+//    another workstation waits for it.
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
@@ -459,22 +459,17 @@ void registra(const QString &nome, const Ripristino &stato, const std::vector<in
         (n + "/GeneralCheck").c_str(),
         [nome](benchmark::State &st) {
             for (auto _ : st) {
-                int titoli = 0;
+                bool correzione = false;
                 std::vector<double> tratti;
                 QElapsedTimer passo;
                 OSSERVATORE_VERIFICA o;
-                o.barra = [&](int fatti, int totale) {
-                    // The stock correction's walk: one commit a title.
-                    if (fatti > 0 && totale == titoli)
+                o.barra = [&](int fatti, int) {
+                    // The stock correction's walk: one commit a block of titles.
+                    if (correzione && fatti > 0)
                         tratti.push_back(passo.nsecsElapsed() / 1e6);
-                    if (fatti == 0)
-                        titoli = totale;
                     passo.restart();
                 };
-                o.stato = [&](const QString &t) {
-                    if (t.endsWith(s("fase 03")))
-                        titoli = -1;
-                };
+                o.stato = [&](const QString &t) { correzione = t.endsWith(s("fase 02")); };
                 QElapsedTimer t;
                 t.start();
                 passo.start();
@@ -485,7 +480,7 @@ void registra(const QString &nome, const Ripristino &stato, const std::vector<in
                 const Misura m = percentili(tratti);
                 st.counters["title_p95_ms"] = m.p95;
                 st.counters["max_title_ms"] = massimo;
-                verifica[nome] = s("%1 s in all, %2 titles; one title's unit p50 %3 ms, p95 %4 ms, max %5 ms")
+                verifica[nome] = s("%1 s in all, %2 blocks; one block's unit p50 %3 ms, p95 %4 ms, max %5 ms")
                                      .arg(ms / 1000, 0, 'f', 2)
                                      .arg(tratti.size())
                                      .arg(m.p50, 0, 'f', 2)

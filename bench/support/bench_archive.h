@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -84,6 +85,30 @@ class Inserimento
     QSqlQuery m_q;
     db::Backend m_backend;
 };
+
+// Runs the statements in one transaction, reading every row of each, and rolls it back (a floor
+// that writes and leaves the archive as it was); returns the milliseconds.
+inline double inProva(const QList<std::pair<QString, QVariantList>> &istruzioni)
+{
+    QElapsedTimer t;
+    t.start();
+    QSqlDatabase sql = archivio().sql();
+    sql.transaction();
+    for (const auto &[testo, valori] : istruzioni) {
+        QSqlQuery q(sql);
+        q.setForwardOnly(true);
+        if (!q.prepare(testo))
+            qFatal("%s: %s", qPrintable(testo), qPrintable(q.lastError().text()));
+        for (int i = 0; i < valori.size(); ++i)
+            q.bindValue(i, db::bindableValue(archivio().backend(), valori[i]));
+        if (!q.exec())
+            qFatal("%s: %s", qPrintable(testo), qPrintable(q.lastError().text()));
+        while (q.isSelect() && q.next()) {
+        }
+    }
+    sql.rollback();
+    return t.nsecsElapsed() / 1e6;
+}
 
 // Opens "ARCHIVIO_DATI" on the backend: the SQLite file `file` in `cartella`, or a new server
 // database named `prefisso` and the process id (returned, so that the caller drops it); sets an

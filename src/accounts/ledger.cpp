@@ -86,7 +86,7 @@ const QString kColonneTotale = QStringLiteral("S.COD_DOCUMENTO, S.ANAGRAFICA, S.
                                               "S.COD_DOCUMENTO AND O.COD_ANAGRAFICA = S.ANAGRAFICA)");
 constexpr int kNumeroColonneTotale = 9;
 
-SCH_SCHEDARIO schedaPerTotale(const bound::Rows &r, int da)
+template <typename Righe> SCH_SCHEDARIO schedaPerTotale(const Righe &r, int da)
 {
     SCH_SCHEDARIO s;
     s.COD_DOCUMENTO = r.integer(da);
@@ -172,55 +172,58 @@ SCHEDARIO_ANAGRAFICA CALCOLA_SCHEDARIO(const SCH_ANAGRAFICA &anagrafica, const Q
     const QString giorno = db.backend() == db::Backend::SQLite
                                ? QStringLiteral("S.DATA_MOVIMENTO")
                                : QStringLiteral("CAST(S.DATA_MOVIMENTO AS DATE)");
-    bound::Rows r(
-        db,
-        QStringLiteral("SELECT S.CODICE, S.DESCRIZIONE, ") + giorno +
-            QStringLiteral(
-                ", S.DAREAVERE, S.PAGATO, S.NUM_MOVIMENTO, S.NOTA, S.FLAG_ACCONTO, S.COD_PRIMANOTA, ") +
-            kColonneTotale +
-            QStringLiteral(" FROM TB_SCHEDARIO S WHERE S.ANAGRAFICA = ? AND S.COD_DITTA = ? AND "
-                           "S.DATA_MOVIMENTO >= ? AND S.DATA_MOVIMENTO < ?") +
-            (soloFatture ? QStringLiteral(" AND S.COD_TIPO <> 3") : QString()) +
-            QStringLiteral(" ORDER BY S.DATA_MOVIMENTO, S.NUM_MOVIMENTO"),
-        {anagrafica.CODICE, IMPOSTAZIONI.CODICEDITTA, bound::day(dal), bound::day(al.addDays(1))});
     QString tipo;
     QList<std::pair<int, int>> acconti;
-    s.righe.reserve(r.size());
-    while (r.next()) {
-        RIGA_SCHEDARIO x;
-        x.CODICE = r.integer(0);
-        x.DESCRIZIONE = r.text(1);
-        x.TIPO_DOC = TIPO_DOCUMENTO_SCHEDA(x.DESCRIZIONE);
-        x.DATA_MOVIMENTO = r.date(2);
-        x.RAGSOC = ragioneSociale;
-        x.COD_TIPO = codiceTipo;
-        x.DESCR = descrizioneTipo;
-        x.FISC_LOCALITA = localita;
-        x.TEL = telefono;
-        x.DAREAVERE = r.isNull(3) ? -1 : r.integer(3);
-        x.PAGATO = r.integer(4) != 0;
-        x.NUM_DOC = r.text(5);
-        x.NOTA = r.text(6);
-        x.FLAG_ACCONTO = r.integer(7);
-        x.COD_PRIMANOTA = r.integer(8);
-        const SCH_SCHEDARIO scheda = schedaPerTotale(r, 9);
-        x.COD_DOCUMENTO = scheda.COD_DOCUMENTO;
-        x.ANAGRAFICA = scheda.ANAGRAFICA;
-        x.TOTALE_IMPONIBILE = scheda.TOTALE_IMPONIBILE;
-        x.TOTALE_IVA = scheda.TOTALE_IVA;
-        x.IMPORTO_ARROTONDAMENTO = scheda.IMPORTO_ARROTONDAMENTO;
-        x.totale = CALCOLA_TOTALE_SCHEDARIO(scheda, anagrafica.FLAG_ARROTONDAMENTO);
-        x.TOT_FATTURA = importo(x.totale);
-        x.St_Descrizione = x.DESCRIZIONE;
-        if (x.acconto() && x.COD_PRIMANOTA > 0)
-            acconti.append({x.CODICE, x.COD_PRIMANOTA});
-        const double k = segno(x.DAREAVERE);
-        s.I1 += k * x.TOTALE_IMPONIBILE;
-        s.I2 += k * x.TOTALE_IVA;
-        // what the customer owes is the card's total, withholding and rounding included
-        (x.PAGATO ? s.I5 : s.I4) += k * x.totale;
-        tipo = x.COD_TIPO;
-        s.righe << x;
+    {
+        // Read a row at a time (the rows of an account of many years are not kept twice), and done
+        // with before the advances' references are read.
+        bound::Cursor r(
+            db,
+            QStringLiteral("SELECT S.CODICE, S.DESCRIZIONE, ") + giorno +
+                QStringLiteral(
+                    ", S.DAREAVERE, S.PAGATO, S.NUM_MOVIMENTO, S.NOTA, S.FLAG_ACCONTO, S.COD_PRIMANOTA, ") +
+                kColonneTotale +
+                QStringLiteral(" FROM TB_SCHEDARIO S WHERE S.ANAGRAFICA = ? AND S.COD_DITTA = ? AND "
+                               "S.DATA_MOVIMENTO >= ? AND S.DATA_MOVIMENTO < ?") +
+                (soloFatture ? QStringLiteral(" AND S.COD_TIPO <> 3") : QString()) +
+                QStringLiteral(" ORDER BY S.DATA_MOVIMENTO, S.NUM_MOVIMENTO"),
+            {anagrafica.CODICE, IMPOSTAZIONI.CODICEDITTA, bound::day(dal), bound::day(al.addDays(1))});
+        while (r.next()) {
+            RIGA_SCHEDARIO x;
+            x.CODICE = r.integer(0);
+            x.DESCRIZIONE = r.text(1);
+            x.TIPO_DOC = TIPO_DOCUMENTO_SCHEDA(x.DESCRIZIONE);
+            x.DATA_MOVIMENTO = r.date(2);
+            x.RAGSOC = ragioneSociale;
+            x.COD_TIPO = codiceTipo;
+            x.DESCR = descrizioneTipo;
+            x.FISC_LOCALITA = localita;
+            x.TEL = telefono;
+            x.DAREAVERE = r.isNull(3) ? -1 : r.integer(3);
+            x.PAGATO = r.integer(4) != 0;
+            x.NUM_DOC = r.text(5);
+            x.NOTA = r.text(6);
+            x.FLAG_ACCONTO = r.integer(7);
+            x.COD_PRIMANOTA = r.integer(8);
+            const SCH_SCHEDARIO scheda = schedaPerTotale(r, 9);
+            x.COD_DOCUMENTO = scheda.COD_DOCUMENTO;
+            x.ANAGRAFICA = scheda.ANAGRAFICA;
+            x.TOTALE_IMPONIBILE = scheda.TOTALE_IMPONIBILE;
+            x.TOTALE_IVA = scheda.TOTALE_IVA;
+            x.IMPORTO_ARROTONDAMENTO = scheda.IMPORTO_ARROTONDAMENTO;
+            x.totale = CALCOLA_TOTALE_SCHEDARIO(scheda, anagrafica.FLAG_ARROTONDAMENTO);
+            x.TOT_FATTURA = importo(x.totale);
+            x.St_Descrizione = x.DESCRIZIONE;
+            if (x.acconto() && x.COD_PRIMANOTA > 0)
+                acconti.append({x.CODICE, x.COD_PRIMANOTA});
+            const double k = segno(x.DAREAVERE);
+            s.I1 += k * x.TOTALE_IMPONIBILE;
+            s.I2 += k * x.TOTALE_IVA;
+            // what the customer owes is the card's total, withholding and rounding included
+            (x.PAGATO ? s.I5 : s.I4) += k * x.totale;
+            tipo = x.COD_TIPO;
+            s.righe.push_back(std::move(x));
+        }
     }
     if (!acconti.isEmpty()) {
         const QHash<int, QString> riferimenti = riferimentiAcconti(db, acconti);

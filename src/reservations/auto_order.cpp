@@ -15,6 +15,14 @@
 
 using bound::Rows;
 
+namespace
+{
+
+// A supplier's titles bound one by one up to this many.
+constexpr int kTitoliFornitoreElencati = 10000;
+
+} // namespace
+
 SCH_FORNITORE CERCA_FORNITORE_MARCA(db::Database &db, int marca)
 {
     QVariantList v{marca};
@@ -64,8 +72,17 @@ void PREPARA_GENERAZIONE_ORDINI(db::Database &db, int fornitore)
 QVector<RIGA_ORDINE_AUTOMATICO> GENERA_ORDINI_AUTOMATICI(db::Database &db, int fornitore, bool soloAttive,
                                                          const AVANZAMENTO_PRENOTAZIONI &avanzamento)
 {
-    AGGIORNA_PAUSA_PRENOTAZIONI(db);
-    ELIMINA_PRENOTAZIONI_DOPPIE(db);
+    // The repairs before the need: one supplier's order reads that supplier's titles alone, and
+    // repairs no other.
+    QList<int> suoi;
+    if (fornitore > 0) {
+        suoi = TITOLI_FORNITORE(db, fornitore);
+        AGGIORNA_PAUSA_PRENOTAZIONI(db, suoi);
+        ELIMINA_PRENOTAZIONI_DOPPIE(db, suoi);
+    } else {
+        AGGIORNA_PAUSA_PRENOTAZIONI(db);
+        ELIMINA_PRENOTAZIONI_DOPPIE(db);
+    }
 
     struct Bisogno {
         int libro;
@@ -90,6 +107,17 @@ QVector<RIGA_ORDINE_AUTOMATICO> GENERA_ORDINI_AUTOMATICI(db::Database &db, int f
                 v << IMPOSTAZIONI.CODICEDITTA;
             }
             sql += QLatin1Char(')');
+            // Its titles' reservations found by title, not every waiting one tried.
+            if (suoi.size() <= kTitoliFornitoreElencati) {
+                QStringList segni;
+                for (int libro : std::as_const(suoi)) {
+                    segni << QStringLiteral("?");
+                    v << libro;
+                }
+                sql += QStringLiteral(" AND TB_PRENOTAZIONI.LIBRO IN (") +
+                       (segni.isEmpty() ? QStringLiteral("NULL") : segni.join(QStringLiteral(", "))) +
+                       QLatin1Char(')');
+            }
         }
         if (soloAttive)
             sql += QStringLiteral(" AND (TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI = 0 OR "
@@ -101,107 +129,119 @@ QVector<RIGA_ORDINE_AUTOMATICO> GENERA_ORDINI_AUTOMATICI(db::Database &db, int f
             bisogni.push_back({r.integer(0), r.integer(1), r.number(2), r.number(3)});
     }
 
-    // The copies held for the pupils (state 2), every title at once: a title's own assignment
-    // below moves copies from waiting to held, which leaves its need less free copies unchanged.
-    QHash<int, double> tenute;
-    {
-        QVariantList v;
-        const QString ditta = filtroDitta(v);
-        Rows r(db,
-               QStringLiteral("SELECT LIBRO, SUM(QTA) FROM TB_PRENOTAZIONI WHERE STATO = 2") + ditta +
-                   QStringLiteral(" GROUP BY LIBRO"),
-               v);
-        while (r.next())
-            tenute.insert(r.integer(0), r.number(1));
-    }
-
-    // What the rows show of each title with waiting reservations, in one read.
-    struct Titolo {
-        QString DESCRIZIONE, LINEA, CODBAR_UNITARIO;
-        int L_VOLUME = 0, SUBCATEGORIA = 0;
-        double PREZZO = 0;
-    };
-    QHash<int, Titolo> titoli;
-    {
-        Rows r(db,
-               QStringLiteral("SELECT CODICE, DESCRIZIONE, LINEA, CODBAR_UNITARIO, L_VOLUME, SUBCATEGORIA, "
-                              "PREZZO FROM TB_ARTICOLO WHERE CODICE IN (SELECT LIBRO FROM TB_PRENOTAZIONI "
-                              "WHERE STATO = 0)"));
-        while (r.next())
-            titoli.insert(r.integer(0), {r.text(1).trimmed(), r.text(2).trimmed(), r.text(3), r.integer(4),
-                                         r.integer(5), r.number(6)});
-    }
-
     QVector<RIGA_ORDINE_AUTOMATICO> righe;
     QHash<int, SCH_FORNITORE> fornitori;
     // Publisher and subject of the titles, read once each.
     QHash<int, RECORD_MARCA> marche;
     QHash<int, RECORD_SUBCATEGORIA> materie;
     const int totale = int(bisogni.size());
-    // A block of titles in one transaction, whose stock the engine computes and stores with a
-    // few statements for the whole block; a title's row is set anew when its block runs again.
+    if (avanzamento)
+        avanzamento(0, totale, QString());
+    // A block of titles in one transaction, whose held copies, rows shown and stock are read and
+    // stored with a few statements for the whole block; a title's row is set anew when its block
+    // runs again.
     QVector<std::optional<RIGA_ORDINE_AUTOMATICO>> perTitolo(totale);
-    db::inBlockRanges(db, totale, 50, db::TransactionMode::RowLocked, [&](int inizio, int fine) {
-        QList<GIACENZA_DA_AGGIORNARE> blocco;
-        blocco.reserve(fine - inizio);
-        for (int i = inizio; i < fine; ++i) {
-            perTitolo[i].reset();
-            const Bisogno &b = bisogni[i];
+    db::inBlockRanges(
+        db, totale, 50, db::TransactionMode::RowLocked,
+        [&](int inizio, int fine) {
+            QVariantList v;
+            QStringList segni;
+            for (int i = inizio; i < fine; ++i) {
+                segni << QStringLiteral("?");
+                v << bisogni[i].libro;
+            }
+            const QString lista = segni.join(QStringLiteral(", "));
+            // The copies held for the pupils (state 2), read before the block's own assignment,
+            // which moves copies from waiting to held and leaves need less free copies unchanged.
+            QHash<int, double> tenute;
+            {
+                QVariantList w = v;
+                const QString ditta = filtroDitta(w);
+                Rows r(db,
+                       QStringLiteral("SELECT LIBRO, SUM(QTA) FROM TB_PRENOTAZIONI WHERE LIBRO IN (") +
+                           lista + QStringLiteral(") AND STATO = 2") + ditta +
+                           QStringLiteral(" GROUP BY LIBRO"),
+                       w);
+                while (r.next())
+                    tenute.insert(r.integer(0), r.number(1));
+            }
+            // What the rows show of each title.
+            struct Titolo {
+                QString DESCRIZIONE, LINEA, CODBAR_UNITARIO;
+                int L_VOLUME = 0, SUBCATEGORIA = 0;
+                double PREZZO = 0;
+            };
+            QHash<int, Titolo> titoli;
+            {
+                Rows r(db,
+                       QStringLiteral("SELECT CODICE, DESCRIZIONE, LINEA, CODBAR_UNITARIO, L_VOLUME, "
+                                      "SUBCATEGORIA, PREZZO FROM TB_ARTICOLO WHERE CODICE IN (") +
+                           lista + QLatin1Char(')'),
+                       v);
+                while (r.next())
+                    titoli.insert(r.integer(0), {r.text(1).trimmed(), r.text(2).trimmed(), r.text(3),
+                                                 r.integer(4), r.integer(5), r.number(6)});
+            }
+            QList<GIACENZA_DA_AGGIORNARE> blocco;
+            blocco.reserve(fine - inizio);
+            for (int i = inizio; i < fine; ++i) {
+                perTitolo[i].reset();
+                const Bisogno &b = bisogni[i];
+                const Titolo t = titoli.value(b.libro);
+                SCH_ARTICOLO a;
+                a.CODICE = b.libro;
+                a.DESCRIZIONE = t.DESCRIZIONE;
+                a.LINEA = t.LINEA;
+                a.L_VOLUME = t.L_VOLUME;
+                a.PREZZO = t.PREZZO;
+                a.CODBAR_UNITARIO = t.CODBAR_UNITARIO;
+                a.QTA = b.presente;
+                a.MARCA.CODICE = b.marca;
+                a.SUBCATEGORIA.CODICE = t.SUBCATEGORIA;
+                if (a.MARCA.CODICE != 0) {
+                    if (!marche.contains(a.MARCA.CODICE))
+                        CARICA_RECORD_MARCA_DA_DATABASE(a.MARCA.CODICE, marche[a.MARCA.CODICE]);
+                    a.MARCA = marche.value(a.MARCA.CODICE);
+                }
+                if (a.SUBCATEGORIA.CODICE != 0) {
+                    if (!materie.contains(a.SUBCATEGORIA.CODICE))
+                        CARICA_RECORD_SUBCATEGORIA_DA_DATABASE(a.SUBCATEGORIA.CODICE,
+                                                               materie[a.SUBCATEGORIA.CODICE]);
+                    a.SUBCATEGORIA = materie.value(a.SUBCATEGORIA.CODICE);
+                }
+                blocco.push_back({a, a.MARCA.DATA_UINVENTARIO, b.presente, 0});
+            }
+            AGGIORNA_GIACENZE_ARTICOLI(db, blocco);
+            for (int i = inizio; i < fine; ++i) {
+                const Bisogno &b = bisogni[i];
+                const SCH_ARTICOLO &a = blocco[i - inizio].ARTICOLO;
+                double libere = blocco[i - inizio].GIACENZA - tenute.value(b.libro);
+                if (b.bisogno <= libere)
+                    continue;
+                if (libere < 0)
+                    libere = 0;
+                if (!fornitori.contains(b.marca))
+                    fornitori.insert(b.marca, CERCA_FORNITORE_MARCA(db, b.marca));
+                const SCH_FORNITORE f = fornitori.value(b.marca);
+                RIGA_ORDINE_AUTOMATICO riga;
+                riga.LIBRO = b.libro;
+                riga.TITOLO = TITOLO_ORDINE_AUTOMATICO(a);
+                riga.EDITORE = a.MARCA.DESCRIZIONE;
+                riga.QTA = b.bisogno - libere;
+                riga.FORNITORE = f.CODICE;
+                riga.NOME_FORNITORE = f.CODICE > 0 ? f.RAGSOC : MARCA_NON_ASSOCIATA;
+                riga.PREZZO = a.PREZZO;
+                riga.EAN = a.CODBAR_UNITARIO;
+                perTitolo[i] = riga;
+            }
+        },
+        [&](int, int fine) {
             if (avanzamento)
-                avanzamento(i, totale, QString());
-            const Titolo t = titoli.value(b.libro);
-            SCH_ARTICOLO a;
-            a.CODICE = b.libro;
-            a.DESCRIZIONE = t.DESCRIZIONE;
-            a.LINEA = t.LINEA;
-            a.L_VOLUME = t.L_VOLUME;
-            a.PREZZO = t.PREZZO;
-            a.CODBAR_UNITARIO = t.CODBAR_UNITARIO;
-            a.QTA = b.presente;
-            a.MARCA.CODICE = b.marca;
-            a.SUBCATEGORIA.CODICE = t.SUBCATEGORIA;
-            if (a.MARCA.CODICE != 0) {
-                if (!marche.contains(a.MARCA.CODICE))
-                    CARICA_RECORD_MARCA_DA_DATABASE(a.MARCA.CODICE, marche[a.MARCA.CODICE]);
-                a.MARCA = marche.value(a.MARCA.CODICE);
-            }
-            if (a.SUBCATEGORIA.CODICE != 0) {
-                if (!materie.contains(a.SUBCATEGORIA.CODICE))
-                    CARICA_RECORD_SUBCATEGORIA_DA_DATABASE(a.SUBCATEGORIA.CODICE,
-                                                           materie[a.SUBCATEGORIA.CODICE]);
-                a.SUBCATEGORIA = materie.value(a.SUBCATEGORIA.CODICE);
-            }
-            blocco.push_back({a, a.MARCA.DATA_UINVENTARIO, b.presente, 0});
-        }
-        AGGIORNA_GIACENZE_ARTICOLI(db, blocco);
-        for (int i = inizio; i < fine; ++i) {
-            const Bisogno &b = bisogni[i];
-            const SCH_ARTICOLO &a = blocco[i - inizio].ARTICOLO;
-            double libere = blocco[i - inizio].GIACENZA - tenute.value(b.libro);
-            if (b.bisogno <= libere)
-                continue;
-            if (libere < 0)
-                libere = 0;
-            if (!fornitori.contains(b.marca))
-                fornitori.insert(b.marca, CERCA_FORNITORE_MARCA(db, b.marca));
-            const SCH_FORNITORE f = fornitori.value(b.marca);
-            RIGA_ORDINE_AUTOMATICO riga;
-            riga.LIBRO = b.libro;
-            riga.TITOLO = TITOLO_ORDINE_AUTOMATICO(a);
-            riga.EDITORE = a.MARCA.DESCRIZIONE;
-            riga.QTA = b.bisogno - libere;
-            riga.FORNITORE = f.CODICE;
-            riga.NOME_FORNITORE = f.CODICE > 0 ? f.RAGSOC : MARCA_NON_ASSOCIATA;
-            riga.PREZZO = a.PREZZO;
-            riga.EAN = a.CODBAR_UNITARIO;
-            perTitolo[i] = riga;
-        }
-    });
+                avanzamento(fine, totale, QString());
+        });
     for (const auto &riga : std::as_const(perTitolo))
         if (riga)
             righe.push_back(*riga);
-    if (avanzamento)
-        avanzamento(int(bisogni.size()), int(bisogni.size()), QString());
     return righe;
 }
 

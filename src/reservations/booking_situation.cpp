@@ -8,15 +8,32 @@
 
 using bound::Rows;
 
-QString filtroFornitoreSituazione(int fornitore, QVariantList &valori)
+QString filtroFornitoreSituazione(db::Database &db, int fornitore, QVariantList &valori)
 {
     if (fornitore <= 0)
         return QString();
-    valori << fornitore;
-    return QStringLiteral(
-        " AND EXISTS (SELECT SCUO_ASSOCIA.COD_MARCA FROM TB_ARTICOLO INNER JOIN SCUO_ASSOCIA "
-        "ON SCUO_ASSOCIA.COD_MARCA = TB_ARTICOLO.MARCA WHERE TB_ARTICOLO.CODICE = "
-        "TB_PRENOTAZIONI.LIBRO AND SCUO_ASSOCIA.COD_FORNITORE = ?)");
+    // The supplier's titles listed: each found by the index on the title, where a condition on
+    // the supplier would be tried on every reservation. A list past what one statement binds
+    // well falls back to that condition.
+    constexpr int kTitoliElencati = 10000;
+    const QList<int> libri = TITOLI_FORNITORE(db, fornitore);
+    if (libri.size() > kTitoliElencati) {
+        valori << fornitore;
+        return QStringLiteral(
+            " AND EXISTS (SELECT SCUO_ASSOCIA.COD_MARCA FROM TB_ARTICOLO INNER JOIN SCUO_ASSOCIA "
+            "ON SCUO_ASSOCIA.COD_MARCA = TB_ARTICOLO.MARCA WHERE TB_ARTICOLO.CODICE = "
+            "TB_PRENOTAZIONI.LIBRO AND SCUO_ASSOCIA.COD_FORNITORE = ?)");
+    }
+    if (libri.isEmpty())
+        return QStringLiteral(" AND 1 = 0");
+    QStringList segni;
+    segni.reserve(libri.size());
+    for (int libro : libri) {
+        segni << QStringLiteral("?");
+        valori << libro;
+    }
+    return QStringLiteral(" AND TB_PRENOTAZIONI.LIBRO IN (") + segni.join(QStringLiteral(", ")) +
+           QLatin1Char(')');
 }
 
 int CONTROLLI_APERTURA_SITUAZIONE(db::Database &db)
@@ -27,6 +44,7 @@ int CONTROLLI_APERTURA_SITUAZIONE(db::Database &db)
         cancellate = 0;
         ritirate.clear();
         db::Transaction tx(db, db::TransactionMode::RowLocked);
+        QVariantList chiavi;
         Rows r(db,
                QStringLiteral(
                    "SELECT TB_PRENOTAZIONI.RIF_LISTA, TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.LIBRO, "
@@ -43,19 +61,17 @@ int CONTROLLI_APERTURA_SITUAZIONE(db::Database &db)
                                        .arg(r.integer(2));
             // A collected copy was handed over: its row stays, so the stock stays right.
             if (r.integer(3) == 3) {
-                ritirate << chiave;
+                ritirate << QStringLiteral("RITIRATA SENZA LISTA, NON CANCELLATA : ") + chiave;
                 continue;
             }
-            cancellate +=
-                bound::exec(db,
-                            QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND RIF_LISTA = "
-                                           "? AND LIBRO = ? AND STATO <> 3"),
-                            {r.integer(1), r.integer(0), r.integer(2)});
+            chiavi << r.integer(1) << r.integer(0) << r.integer(2);
         }
+        cancellate = PER_RIGHE(
+            db, QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE STATO <> 3 AND (%1)"),
+            {QStringLiteral("CLIENTE"), QStringLiteral("RIF_LISTA"), QStringLiteral("LIBRO")}, chiavi);
         tx.commit();
     });
-    for (const QString &c : std::as_const(ritirate))
-        SCRIVI_LOG(QStringLiteral("RITIRATA SENZA LISTA, NON CANCELLATA : ") + c, QStringLiteral(".log"));
+    SCRIVI_LOG_RIGHE(ritirate);
     if (cancellate > 0)
         NOTIFICA().warning(QStringLiteral("ERRORI su riga prenotata per mancanza di lista cancellata : ") +
                            QString::number(cancellate));
@@ -67,7 +83,7 @@ int CONTROLLI_APERTURA_SITUAZIONE(db::Database &db)
 QVector<QPair<int, double>> QUANTITA_PER_STATO(db::Database &db, int fornitore)
 {
     QVariantList v;
-    QString condizioni = filtroFornitoreSituazione(fornitore, v);
+    QString condizioni = filtroFornitoreSituazione(db, fornitore, v);
     condizioni += filtroDitta(v);
     Rows r(db,
            QStringLiteral(
@@ -86,7 +102,7 @@ FIGURE_SITUAZIONE CALCOLA_FIGURE_SITUAZIONE(db::Database &db, int fornitore)
     f.QUANTITA = QUANTITA_PER_STATO(db, fornitore);
 
     QVariantList v;
-    QString condizioni = filtroFornitoreSituazione(fornitore, v);
+    QString condizioni = filtroFornitoreSituazione(db, fornitore, v);
     condizioni += filtroDitta(v);
     Rows alunni(db,
                 QStringLiteral("SELECT TB_PRENOTAZIONI.CLIENTE, SUM(TB_PRENOTAZIONI.QTA), SUM(CASE WHEN "

@@ -13,9 +13,9 @@ namespace db
 class Database;
 }
 
-// " AND EXISTS (...)" that keeps the reservations of the supplier's titles (nothing for 0),
-// with the supplier appended to the values. An association in several companies counts once.
-QString filtroFornitoreSituazione(int fornitore, QVariantList &valori);
+// " AND ..." that keeps the reservations of the supplier's titles (nothing for 0), with its
+// values appended. An association in several companies counts once.
+QString filtroFornitoreSituazione(db::Database &db, int fornitore, QVariantList &valori);
 
 // The opening checks: deletes each reservation of a class whose list no longer has its title
 // (one transaction; collected ones are only logged), then the duplicates. Messages:

@@ -101,19 +101,55 @@ double CALCOLA_QTA_ORDINATA_PRENOTAZIONI(db::Database &db, int libro, ELENCO_ALU
     return totale;
 }
 
+namespace
+{
+
+// Titles a statement, a few hundred at a time: the server changes no more rows than it reads.
+constexpr int kTitoliPerIstruzione = 500;
+
+// "?, ?, ..." for the codes, appended to v.
+QString segni(const QList<int> &codici, QVariantList &v)
+{
+    QStringList s;
+    s.reserve(codici.size());
+    for (int c : codici) {
+        s << QStringLiteral("?");
+        v << c;
+    }
+    return s.join(QStringLiteral(", "));
+}
+
+// The pause flags copied where they differ; libri (when given) limits the rows to those titles.
+int copiaPausa(db::Database &db, const QList<int> *libri)
+{
+    const QString sql = QStringLiteral(
+        "UPDATE TB_PRENOTAZIONI SET FLAG_PAUSA_ORDINI = COALESCE((SELECT A.FLAG_PAUSA_ORDINI FROM "
+        "TB_ANAGRAFICA A WHERE A.CODICE = TB_PRENOTAZIONI.CLIENTE), 0) WHERE EXISTS (SELECT A.CODICE FROM "
+        "TB_ANAGRAFICA A WHERE A.CODICE = TB_PRENOTAZIONI.CLIENTE AND A.COD_TIPO = 'C' AND "
+        "(TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI IS NULL OR TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI <> "
+        "COALESCE(A.FLAG_PAUSA_ORDINI, 0)))");
+    if (!libri) {
+        QVariantList v;
+        return bound::exec(db, sql + filtroDitta(v), v);
+    }
+    int cambiate = 0;
+    for (qsizetype i = 0; i < libri->size(); i += kTitoliPerIstruzione) {
+        QVariantList v;
+        const QString lista = segni(libri->mid(i, kTitoliPerIstruzione), v);
+        const QString ditta = filtroDitta(v);
+        cambiate += bound::exec(
+            db, sql + QStringLiteral(" AND TB_PRENOTAZIONI.LIBRO IN (") + lista + QLatin1Char(')') + ditta,
+            v);
+    }
+    return cambiate;
+}
+
+} // namespace
+
 int AGGIORNA_PAUSA_PRENOTAZIONI(db::Database &db)
 {
-    QVariantList v;
-    const QString ditta = filtroDitta(v);
     return suTitolo(db, 0, [&](LavoroTitolo &lavoro) -> int {
-        bound::exec(db,
-                    QStringLiteral(
-                        "UPDATE TB_PRENOTAZIONI SET FLAG_PAUSA_ORDINI = COALESCE((SELECT A.FLAG_PAUSA_ORDINI "
-                        "FROM TB_ANAGRAFICA A WHERE A.CODICE = TB_PRENOTAZIONI.CLIENTE), 0) "
-                        "WHERE EXISTS (SELECT A.CODICE FROM TB_ANAGRAFICA A WHERE A.CODICE = "
-                        "TB_PRENOTAZIONI.CLIENTE AND A.COD_TIPO = 'C')") +
-                        ditta,
-                    v);
+        copiaPausa(db, nullptr);
         const int clienti =
             bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE COD_TIPO = 'C'"))
                 .toInt();
@@ -122,19 +158,76 @@ int AGGIORNA_PAUSA_PRENOTAZIONI(db::Database &db)
     });
 }
 
-int ELIMINA_PRENOTAZIONI_DOPPIE(db::Database &db, const AVANZAMENTO_PRENOTAZIONI &avanzamento)
+int AGGIORNA_PAUSA_PRENOTAZIONI(db::Database &db, const QList<int> &libri)
 {
-    QVariantList v;
-    const QString ditta = filtroDitta(v);
-    Rows coppie(
-        db,
-        QStringLiteral("SELECT LIBRO, CLIENTE, COUNT(*) FROM TB_PRENOTAZIONI WHERE 1 = 1") + ditta +
-            QStringLiteral(
-                " GROUP BY LIBRO, CLIENTE HAVING COUNT(*) > 1 ORDER BY COUNT(*) DESC, LIBRO, CLIENTE"),
-        v);
+    if (libri.isEmpty())
+        return 0;
+    return suTitolo(db, 0, [&](LavoroTitolo &lavoro) -> int {
+        const int cambiate = copiaPausa(db, &libri);
+        lavoro.commit();
+        return cambiate;
+    });
+}
+
+QList<int> TITOLI_FORNITORE(db::Database &db, int fornitore)
+{
+    Rows r(db,
+           QStringLiteral("SELECT DISTINCT TB_ARTICOLO.CODICE FROM SCUO_ASSOCIA INNER JOIN TB_ARTICOLO ON "
+                          "TB_ARTICOLO.MARCA = SCUO_ASSOCIA.COD_MARCA WHERE SCUO_ASSOCIA.COD_FORNITORE = ? "
+                          "ORDER BY TB_ARTICOLO.CODICE"),
+           {fornitore});
+    QList<int> libri;
+    libri.reserve(r.size());
+    while (r.next())
+        libri << r.integer(0);
+    return libri;
+}
+
+namespace
+{
+
+// The duplicate pairs (title, pupil) among the reservations, libri (when given) limiting them
+// to those titles; most rows first, then by title and pupil.
+QVector<QPair<int, int>> coppieDoppie(db::Database &db, const QList<int> *libri)
+{
+    struct Coppia {
+        int libro, cliente, righe;
+    };
+    QVector<Coppia> coppie;
+    auto leggi = [&](const QString &dove, QVariantList v) {
+        const QString ditta = filtroDitta(v);
+        // Grouped as the index on pupil and title runs: no sort of every pair.
+        Rows r(db,
+               QStringLiteral("SELECT LIBRO, CLIENTE, COUNT(*) FROM TB_PRENOTAZIONI WHERE ") + dove + ditta +
+                   QStringLiteral(" GROUP BY CLIENTE, LIBRO HAVING COUNT(*) > 1"),
+               v);
+        while (r.next())
+            coppie.push_back({r.integer(0), r.integer(1), r.integer(2)});
+    };
+    if (!libri) {
+        leggi(QStringLiteral("1 = 1"), {});
+    } else {
+        for (qsizetype i = 0; i < libri->size(); i += kTitoliPerIstruzione) {
+            QVariantList v;
+            const QString lista = segni(libri->mid(i, kTitoliPerIstruzione), v);
+            leggi(QStringLiteral("LIBRO IN (") + lista + QLatin1Char(')'), v);
+        }
+    }
+    std::sort(coppie.begin(), coppie.end(), [](const Coppia &a, const Coppia &b) {
+        return std::tie(b.righe, a.libro, a.cliente) < std::tie(a.righe, b.libro, b.cliente);
+    });
     QVector<QPair<int, int>> elenco;
-    while (coppie.next())
-        elenco.push_back({coppie.integer(0), coppie.integer(1)});
+    elenco.reserve(coppie.size());
+    for (const Coppia &c : std::as_const(coppie))
+        elenco.push_back({c.libro, c.cliente});
+    return elenco;
+}
+
+int eliminaDoppie(db::Database &db, const QList<int> *libri, const AVANZAMENTO_PRENOTAZIONI &avanzamento)
+{
+    const QVector<QPair<int, int>> elenco = coppieDoppie(db, libri);
+    if (elenco.isEmpty())
+        return 0;
     const QStringList colonne = db.columns(QStringLiteral("TB_PRENOTAZIONI"));
     const int indiceStato = colonne.indexOf(QStringLiteral("STATO"), 0);
     const int indiceLibro = colonne.indexOf(QStringLiteral("LIBRO"), 0);
@@ -224,6 +317,19 @@ int ELIMINA_PRENOTAZIONI_DOPPIE(db::Database &db, const AVANZAMENTO_PRENOTAZIONI
                 avanzamento(n + 1, totale, QString::number(elenco[n].first));
     }
     return totale;
+}
+
+} // namespace
+
+int ELIMINA_PRENOTAZIONI_DOPPIE(db::Database &db, const AVANZAMENTO_PRENOTAZIONI &avanzamento)
+{
+    return eliminaDoppie(db, nullptr, avanzamento);
+}
+
+int ELIMINA_PRENOTAZIONI_DOPPIE(db::Database &db, const QList<int> &libri,
+                                const AVANZAMENTO_PRENOTAZIONI &avanzamento)
+{
+    return libri.isEmpty() ? 0 : eliminaDoppie(db, &libri, avanzamento);
 }
 
 int CALCOLA_PROSSIMO_COD_INTERNO(db::Database &db, int ditta)
@@ -339,23 +445,6 @@ double AGGIORNA_GIACENZA_ARTICOLO(db::Database &db, SCH_ARTICOLO &articolo, cons
         return giacenza;
     });
 }
-
-namespace
-{
-
-// "?, ?, ..." for the codes, appended to v.
-QString segni(const QList<int> &codici, QVariantList &v)
-{
-    QStringList s;
-    s.reserve(codici.size());
-    for (int c : codici) {
-        s << QStringLiteral("?");
-        v << c;
-    }
-    return s.join(QStringLiteral(", "));
-}
-
-} // namespace
 
 void BLOCCA_TITOLI(db::Database &db, const QList<int> &libri)
 {
@@ -503,38 +592,33 @@ void assegnaArrivate(db::Database &db, const QList<int> &libri, const QHash<int,
         }
         servite.push_back({libro, r.integer(1), r.integer(2)});
     }
-    constexpr int kPerScrittura = 100;
-    for (int i = 0; i < servite.size(); i += kPerScrittura) {
-        QVariantList w{statoPrenotazione::ARRIVATO};
-        QStringList righe;
-        for (int j = i; j < std::min<int>(servite.size(), i + kPerScrittura); ++j) {
-            righe << QStringLiteral("(CLIENTE = ? AND LIBRO = ? AND RIF_LISTA = ?)");
-            w << servite[j].cliente << servite[j].libro << servite[j].lista;
-        }
-        bound::exec(db,
-                    QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = ? WHERE ") +
-                        righe.join(QStringLiteral(" OR ")),
-                    w);
-    }
-    // The log lines title after title as the list gives them.
+    QVariantList chiavi;
+    for (const Servita &s : std::as_const(servite))
+        chiavi << s.cliente << s.libro << s.lista;
+    PER_RIGHE(db, QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = ? WHERE %1"),
+              {QStringLiteral("CLIENTE"), QStringLiteral("LIBRO"), QStringLiteral("RIF_LISTA")}, chiavi,
+              {statoPrenotazione::ARRIVATO});
+    // The log lines title after title as the list gives them, in one write.
     QHash<int, int> posto;
     for (int i = 0; i < libri.size(); ++i)
         posto.insert(libri[i], i);
     std::stable_sort(servite.begin(), servite.end(), [&](const Servita &a, const Servita &b) {
         return posto.value(a.libro) < posto.value(b.libro);
     });
+    QStringList righe;
+    righe.reserve(servite.size());
     for (const Servita &s : std::as_const(servite))
-        SCRIVI_LOG(QStringLiteral("CAMBIO STATO : [CL:%1] - [LI:%2] - [ RL:%3] in STATO = %4")
-                       .arg(s.cliente)
-                       .arg(s.libro)
-                       .arg(s.lista)
-                       .arg(statoPrenotazione::ARRIVATO),
-                   QStringLiteral(".log"));
+        righe << QStringLiteral("CAMBIO STATO : [CL:%1] - [LI:%2] - [ RL:%3] in STATO = %4")
+                     .arg(s.cliente)
+                     .arg(s.libro)
+                     .arg(s.lista)
+                     .arg(statoPrenotazione::ARRIVATO);
+    SCRIVI_LOG_RIGHE(righe);
 }
 
 } // namespace
 
-void AGGIORNA_GIACENZE_ARTICOLI(db::Database &db, QList<GIACENZA_DA_AGGIORNARE> &titoli)
+void CALCOLA_GIACENZE_ARTICOLI(db::Database &db, QList<GIACENZA_DA_AGGIORNARE> &titoli)
 {
     if (titoli.isEmpty())
         return;
@@ -564,50 +648,81 @@ void AGGIORNA_GIACENZE_ARTICOLI(db::Database &db, QList<GIACENZA_DA_AGGIORNARE> 
             }
             data = dataMarca.value(marca);
         }
-        titoli[i].DATA_INVENTARIO = data;
+        if (data.isEmpty())
+            data = QStringLiteral("%");
         calcolo.push_back({a.CODICE, data, 0});
     }
 
-    QList<GIACENZA_DA_AGGIORNARE> prima = titoli;
+    CALCOLA_GIACENZE(calcolo);
+    QHash<int, QString> dateConsegne;
+    for (const GIACENZA_ARTICOLO &g : std::as_const(calcolo))
+        dateConsegne.insert(g.ARTICOLO,
+                            g.DATA_INVENTARIO == QLatin1String("%") ? QString() : g.DATA_INVENTARIO);
+    const QHash<int, double> fuori = CALCOLA_QTA_CONSEGNATE_TITOLI(db, libri, dateConsegne);
+    QHash<int, const GIACENZA_ARTICOLO *> calcolati;
+    for (const GIACENZA_ARTICOLO &g : std::as_const(calcolo))
+        calcolati.insert(g.ARTICOLO, &g);
+    for (GIACENZA_DA_AGGIORNARE &t : titoli) {
+        const GIACENZA_ARTICOLO *g = calcolati.value(t.ARTICOLO.CODICE);
+        t.DATA_INVENTARIO = g->DATA_INVENTARIO;
+        t.GIACENZA = g->GIACENZA - fuori.value(g->ARTICOLO);
+    }
+}
+
+void MEMORIZZA_GIACENZE_ARTICOLI(db::Database &db, QList<GIACENZA_DA_AGGIORNARE> &titoli)
+{
+    if (titoli.isEmpty())
+        return;
+    // Each title once, with its first entry's stock and stored quantity.
+    QList<int> libri;
+    QHash<int, double> giacenze;
+    QStringList casi;
+    QVariantList v;
+    QList<int> cambiati;
+    for (const GIACENZA_DA_AGGIORNARE &t : std::as_const(titoli)) {
+        const int libro = t.ARTICOLO.CODICE;
+        if (giacenze.contains(libro))
+            continue;
+        libri << libro;
+        double giacenza = t.GIACENZA;
+        if (t.QTA_MEMORIZZATA < 0 || t.QTA_MEMORIZZATA != giacenza) {
+            if (giacenza < 0)
+                giacenza = 0;
+            casi << QStringLiteral("WHEN ? THEN ?");
+            v << libro << giacenza;
+            cambiati << libro;
+        }
+        giacenze.insert(libro, giacenza);
+    }
+    if (!cambiati.isEmpty()) {
+        const QString lista = segni(cambiati, v);
+        bound::exec(db,
+                    QStringLiteral("UPDATE TB_ARTICOLO SET QTA = CASE CODICE ") +
+                        casi.join(QLatin1Char(' ')) + QStringLiteral(" END WHERE CODICE IN (") + lista +
+                        QLatin1Char(')'),
+                    v);
+    }
+    assegnaArrivate(db, libri, giacenze);
+    for (GIACENZA_DA_AGGIORNARE &t : titoli) {
+        t.GIACENZA = giacenze.value(t.ARTICOLO.CODICE);
+        t.ARTICOLO.QTA = t.GIACENZA;
+    }
+}
+
+void AGGIORNA_GIACENZE_ARTICOLI(db::Database &db, QList<GIACENZA_DA_AGGIORNARE> &titoli)
+{
+    if (titoli.isEmpty())
+        return;
+    QList<int> libri;
+    for (const GIACENZA_DA_AGGIORNARE &t : std::as_const(titoli))
+        if (!libri.contains(t.ARTICOLO.CODICE))
+            libri << t.ARTICOLO.CODICE;
+    const QList<GIACENZA_DA_AGGIORNARE> prima = titoli;
     suTitolo(db, 0, [&](LavoroTitolo &lavoro) {
         titoli = prima;
         BLOCCA_TITOLI(db, libri);
-        CALCOLA_GIACENZE(calcolo);
-        QHash<int, QString> dateConsegne;
-        for (const GIACENZA_ARTICOLO &g : std::as_const(calcolo))
-            dateConsegne.insert(g.ARTICOLO,
-                                g.DATA_INVENTARIO == QLatin1String("%") ? QString() : g.DATA_INVENTARIO);
-        const QHash<int, double> fuori = CALCOLA_QTA_CONSEGNATE_TITOLI(db, libri, dateConsegne);
-
-        QHash<int, double> giacenze;
-        QStringList casi;
-        QVariantList v;
-        QList<int> cambiati;
-        for (const GIACENZA_ARTICOLO &g : std::as_const(calcolo)) {
-            double giacenza = g.GIACENZA - fuori.value(g.ARTICOLO);
-            const double memorizzata = titoli[primo.value(g.ARTICOLO)].QTA_MEMORIZZATA;
-            if (memorizzata < 0 || memorizzata != giacenza) {
-                if (giacenza < 0)
-                    giacenza = 0;
-                casi << QStringLiteral("WHEN ? THEN ?");
-                v << g.ARTICOLO << giacenza;
-                cambiati << g.ARTICOLO;
-            }
-            giacenze.insert(g.ARTICOLO, giacenza);
-        }
-        if (!cambiati.isEmpty()) {
-            const QString lista = segni(cambiati, v);
-            bound::exec(db,
-                        QStringLiteral("UPDATE TB_ARTICOLO SET QTA = CASE CODICE ") +
-                            casi.join(QLatin1Char(' ')) + QStringLiteral(" END WHERE CODICE IN (") + lista +
-                            QLatin1Char(')'),
-                        v);
-        }
-        assegnaArrivate(db, libri, giacenze);
-        for (GIACENZA_DA_AGGIORNARE &t : titoli) {
-            t.GIACENZA = giacenze.value(t.ARTICOLO.CODICE);
-            t.ARTICOLO.QTA = t.GIACENZA;
-        }
+        CALCOLA_GIACENZE_ARTICOLI(db, titoli);
+        MEMORIZZA_GIACENZE_ARTICOLI(db, titoli);
         lavoro.commit();
     });
 }
@@ -615,36 +730,7 @@ void AGGIORNA_GIACENZE_ARTICOLI(db::Database &db, QList<GIACENZA_DA_AGGIORNARE> 
 int ASSEGNA_COPIE_ARRIVATE(db::Database &db, SCH_ARTICOLO &articolo)
 {
     return suTitolo(db, articolo.CODICE, [&](LavoroTitolo &lavoro) {
-        const double trattenute = CALCOLA_QTA_DA_RITIRARE(db, articolo.CODICE);
-        if (articolo.QTA > trattenute) {
-            const double libere = articolo.QTA - trattenute;
-            QVariantList v{articolo.CODICE};
-            const QString ditta = filtroDitta(v);
-            const QString ordine =
-                variantePrenotazioni().assegnaPerData
-                    ? QStringLiteral("TB_PRENOTAZIONI.DATA_PRENOT, TB_ANAGRAFICA.COD_INTERNO, "
-                                     "TB_PRENOTAZIONI.CLIENTE")
-                    : QStringLiteral("TB_ANAGRAFICA.COD_INTERNO, TB_PRENOTAZIONI.DATA_PRENOT, "
-                                     "TB_PRENOTAZIONI.CLIENTE");
-            Rows r(db,
-                   QStringLiteral(
-                       "SELECT TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.RIF_LISTA, TB_PRENOTAZIONI.QTA "
-                       "FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
-                       "TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO = ? AND TB_PRENOTAZIONI.STATO IN "
-                       "(0, 1) "
-                       "AND (TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI = 0 OR TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI IS "
-                       "NULL)") +
-                       ditta + QStringLiteral(" ORDER BY ") + ordine + bound::forUpdate(db),
-                   v);
-            double totale = 0;
-            while (r.next()) {
-                totale += r.number(2);
-                if (totale > libere)
-                    break;
-                CAMBIA_STATO_PRENOTAZIONE(db, articolo.CODICE, r.integer(0), r.integer(1),
-                                          statoPrenotazione::ARRIVATO);
-            }
-        }
+        assegnaArrivate(db, {articolo.CODICE}, {{articolo.CODICE, articolo.QTA}});
         lavoro.commit();
         return 0;
     });

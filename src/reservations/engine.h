@@ -37,12 +37,21 @@ bool CAMBIA_STATO_PRENOTAZIONE(db::Database &db, int libro, int cliente, int rif
 // above 0); the rows go to elenco, which stays untouched when there is none.
 double CALCOLA_QTA_ORDINATA_PRENOTAZIONI(db::Database &db, int libro, ELENCO_ALUNNI &elenco);
 
-// Copies each customer's pause flag onto its reservations; result the customers walked.
+// Copies each customer's pause flag onto its reservations, writing only the rows whose flag
+// differs; result the customers walked.
 int AGGIORNA_PAUSA_PRENOTAZIONI(db::Database &db);
+// The same for the reservations of the titles given alone (a supplier's order reads no other).
+int AGGIORNA_PAUSA_PRENOTAZIONI(db::Database &db, const QList<int> &libri);
 
 // Keeps one row of each pupil and title (the highest state, among equals the last in table
-// order), one transaction a pair; result the pairs that had duplicates.
+// order), blocks of pairs one transaction each; result the pairs that had duplicates.
 int ELIMINA_PRENOTAZIONI_DOPPIE(db::Database &db, const AVANZAMENTO_PRENOTAZIONI &avanzamento = {});
+// The same among the reservations of the titles given alone.
+int ELIMINA_PRENOTAZIONI_DOPPIE(db::Database &db, const QList<int> &libri,
+                                const AVANZAMENTO_PRENOTAZIONI &avanzamento = {});
+
+// The titles whose publisher is associated with the supplier (in any company), by code.
+QList<int> TITOLI_FORNITORE(db::Database &db, int fornitore);
 
 // The largest serving number made only of digits among customers with a reservation of the
 // company, plus 1; 1 when there is none.
@@ -84,6 +93,11 @@ QHash<int, double> CALCOLA_QTA_ORDINATE_PRENOTAZIONI_TITOLI(db::Database &db, co
 // them, each read and write made by one statement for the whole list; a title listed twice gets
 // the result of its first entry. Meant for short lists (a block of a long run).
 void AGGIORNA_GIACENZE_ARTICOLI(db::Database &db, QList<GIACENZA_DA_AGGIORNARE> &titoli);
+// Its two halves, for a caller that holds the titles' locks and needs the stock in between:
+// the stock computed (each entry's count date resolved into DATA_INVENTARIO, "%" for none, and
+// the stock into GIACENZA), then stored where it changed with the free copies given.
+void CALCOLA_GIACENZE_ARTICOLI(db::Database &db, QList<GIACENZA_DA_AGGIORNARE> &titoli);
+void MEMORIZZA_GIACENZE_ARTICOLI(db::Database &db, QList<GIACENZA_DA_AGGIORNARE> &titoli);
 
 // Gives the free stock (articolo.QTA less the held copies) to the waiting, unpaused
 // reservations in the order of precedence. Result 0.

@@ -59,20 +59,36 @@ EvasioneOrdini::Esito EvasioneOrdini::scansione(const QString &ean, double copie
     if (codice.isEmpty())
         return Esito::NienteDaCercare;
 
-    // The newest open line of a supplier order for the EAN.
+    // The titles of the EAN, then the newest open line of a supplier order for them: looked up by
+    // title, where one statement joining the EAN would walk every open order in date order.
+    QVariantList titoli;
+    {
+        Rows r(m_db, QStringLiteral("SELECT CODICE FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = ?"), {codice});
+        while (r.next())
+            titoli << r.integer(0);
+    }
+    if (titoli.isEmpty())
+        return Esito::NonInOrdine;
+    QStringList segni;
+    for (qsizetype i = 0; i < titoli.size(); ++i)
+        segni << QStringLiteral("?");
     Rows riga(
         m_db,
         QStringLiteral(
             "SELECT TB_MOVIMENTO.COD_ARTICOLO, TB_MOVIMENTO.COD_DOCUMENTO, TB_DOCUMENTI.MOVIM_DATA, "
             "TB_DOCUMENTI.MOVIM_NUM, TB_DOCUMENTI.COD_ANAG, TB_ANAGRAFICA.RAGSOC, TB_ANAGRAFICA.RAGSOC2 "
-            "FROM (TB_DOCUMENTI INNER JOIN TB_MOVIMENTO ON TB_DOCUMENTI.CODICE = "
-            "TB_MOVIMENTO.COD_DOCUMENTO) INNER JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = "
-            "TB_MOVIMENTO.COD_ARTICOLO INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
-            "TB_DOCUMENTI.COD_ANAG WHERE TB_ARTICOLO.CODBAR_UNITARIO = ? AND TB_MOVIMENTO.STATO <> 11 "
-            "AND TB_MOVIMENTO.TIPO = 'O' AND (TB_MOVIMENTO.FLAG_01 = 0 OR TB_MOVIMENTO.FLAG_01 IS NULL) "
-            "AND TB_DOCUMENTI.COD_TIPO = 10 AND TB_ANAGRAFICA.COD_TIPO = 'F' "
-            "ORDER BY TB_DOCUMENTI.MOVIM_DATA DESC, TB_DOCUMENTI.CODICE DESC"),
-        {codice});
+            "FROM (TB_MOVIMENTO INNER JOIN TB_DOCUMENTI ON TB_DOCUMENTI.CODICE = "
+            "TB_MOVIMENTO.COD_DOCUMENTO) INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
+            "TB_DOCUMENTI.COD_ANAG WHERE ") +
+            (titoli.size() == 1 ? QStringLiteral("TB_MOVIMENTO.COD_ARTICOLO = ?")
+                                : QStringLiteral("TB_MOVIMENTO.COD_ARTICOLO IN (") +
+                                      segni.join(QStringLiteral(", ")) + QLatin1Char(')')) +
+            QStringLiteral(
+                " AND TB_MOVIMENTO.STATO <> 11 AND TB_MOVIMENTO.TIPO = 'O' AND (TB_MOVIMENTO.FLAG_01 = 0 "
+                "OR TB_MOVIMENTO.FLAG_01 IS NULL) AND TB_DOCUMENTI.COD_TIPO = 10 AND "
+                "TB_ANAGRAFICA.COD_TIPO = 'F' ORDER BY TB_DOCUMENTI.MOVIM_DATA DESC, TB_DOCUMENTI.CODICE "
+                "DESC"),
+        titoli);
     if (!riga.next())
         return Esito::NonInOrdine;
     const int libro = riga.integer(0);

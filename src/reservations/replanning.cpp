@@ -9,12 +9,93 @@
 #include "platform/db/blocks.h"
 #include "reservations/title_work.h"
 
+#include <QSet>
+
 using bound::Rows;
 
 namespace
 {
 
 const QString kAttenzione = QStringLiteral("ATTENZIONE");
+
+// A waiting row given copies of an order: the copies, and what else it gets.
+struct Assegnata {
+    int cliente;
+    double data;
+    bool conInOrdine; // QTA_INORDINE set
+    double inOrdine;
+    bool ordinata; // STATO 1
+};
+
+// The rows of one title given copies, in the walk's order: one statement for the title, or one a
+// row when a pupil's row comes twice (each write then sees what the one before left).
+void scriviAssegnate(db::Database &db, int libro, const RIGHE_ORDINE_LIBRO &ordini,
+                     const QList<Assegnata> &assegnate)
+{
+    if (assegnate.isEmpty())
+        return;
+    const QVariant giorno = bound::day(ordini.MOVIM_DATA);
+    QSet<int> clienti;
+    for (const Assegnata &a : assegnate)
+        clienti.insert(a.cliente);
+    if (clienti.size() < assegnate.size()) {
+        for (const Assegnata &a : assegnate) {
+            QString stato;
+            QVariantList valori{giorno, ordini.COD_DOCUMENTO, a.data};
+            if (a.conInOrdine) {
+                stato = a.ordinata ? QStringLiteral(", QTA_INORDINE = ?, STATO = 1")
+                                   : QStringLiteral(", QTA_INORDINE = ?");
+                valori << a.inOrdine;
+            }
+            valori << a.cliente << libro;
+            bound::exec(
+                db,
+                QStringLiteral(
+                    "UPDATE TB_PRENOTAZIONI SET DATA_ORIDINATO = ?, COD_ORDINE = ?, QTA_ARRIVATA = ?") +
+                    stato + QStringLiteral(" WHERE CLIENTE = ? AND LIBRO = ? AND STATO = 0"),
+                valori);
+        }
+        return;
+    }
+    QStringList arrivate, inOrdine, stati, segni;
+    QVariantList vArrivate, vInOrdine, vStati, vClienti;
+    for (const Assegnata &a : assegnate) {
+        arrivate << QStringLiteral("WHEN ? THEN ?");
+        vArrivate << a.cliente << a.data;
+        if (a.conInOrdine) {
+            inOrdine << QStringLiteral("WHEN ? THEN ?");
+            vInOrdine << a.cliente << a.inOrdine;
+        }
+        if (a.ordinata) {
+            stati << QStringLiteral("WHEN ? THEN 1");
+            vStati << a.cliente;
+        }
+        segni << QStringLiteral("?");
+        vClienti << a.cliente;
+    }
+    QString sql =
+        QStringLiteral("UPDATE TB_PRENOTAZIONI SET DATA_ORIDINATO = ?, COD_ORDINE = ?, QTA_ARRIVATA = "
+                       "CASE CLIENTE ") +
+        arrivate.join(QLatin1Char(' ')) + QStringLiteral(" END");
+    QVariantList valori{giorno, ordini.COD_DOCUMENTO};
+    valori << vArrivate;
+    // Each value is chosen by CLIENTE, which the statement does not assign (the server assigns
+    // the columns in order, each seeing the ones before).
+    if (!inOrdine.isEmpty()) {
+        sql += QStringLiteral(", QTA_INORDINE = CASE CLIENTE ") + inOrdine.join(QLatin1Char(' ')) +
+               QStringLiteral(" ELSE QTA_INORDINE END");
+        valori << vInOrdine;
+    }
+    if (!stati.isEmpty()) {
+        sql += QStringLiteral(", STATO = CASE CLIENTE ") + stati.join(QLatin1Char(' ')) +
+               QStringLiteral(" ELSE STATO END");
+        valori << vStati;
+    }
+    sql += QStringLiteral(" WHERE LIBRO = ? AND STATO = 0 AND CLIENTE IN (") +
+           segni.join(QStringLiteral(", ")) + QLatin1Char(')');
+    valori << libro << vClienti;
+    bound::exec(db, sql, valori);
+}
 
 // Spreads the order over the waiting rows; counts the rows that needed the warning.
 double assegnaOrdine(db::Database &db, int libro, const RIGHE_ORDINE_LIBRO &ordini, double residuo,
@@ -34,6 +115,7 @@ double assegnaOrdine(db::Database &db, int libro, const RIGHE_ORDINE_LIBRO &ordi
             QStringLiteral(
                 " ORDER BY TB_ANAGRAFICA.COD_INTERNO, TB_PRENOTAZIONI.DATA_PRENOT, TB_PRENOTAZIONI.CLIENTE"),
         v);
+    QList<Assegnata> assegnate;
     bool avanti = true;
     while (avanti && r.next()) {
         const int cliente = r.integer(0);
@@ -57,24 +139,16 @@ double assegnaOrdine(db::Database &db, int libro, const RIGHE_ORDINE_LIBRO &ordi
         }
         if (data <= 0)
             continue;
-        QString stato;
-        QVariantList valori{bound::day(ordini.MOVIM_DATA), ordini.COD_DOCUMENTO, data};
         if (qta == data) {
-            stato = QStringLiteral(", QTA_INORDINE = ?, STATO = 1");
-            valori << residuo;
+            assegnate.push_back({cliente, data, true, residuo, true});
         } else if (qta > data) {
-            stato = QStringLiteral(", QTA_INORDINE = ?");
-            valori << bisogno - data;
+            assegnate.push_back({cliente, data, true, bisogno - data, false});
         } else {
+            assegnate.push_back({cliente, data, false, 0, false});
             ++avvisi;
         }
-        valori << cliente << libro;
-        bound::exec(db,
-                    QStringLiteral(
-                        "UPDATE TB_PRENOTAZIONI SET DATA_ORIDINATO = ?, COD_ORDINE = ?, QTA_ARRIVATA = ?") +
-                        stato + QStringLiteral(" WHERE CLIENTE = ? AND LIBRO = ? AND STATO = 0"),
-                    valori);
     }
+    scriviAssegnate(db, libro, ordini, assegnate);
     return residuo;
 }
 
@@ -107,26 +181,47 @@ double CORREGGI_PRENOTAZIONI_ARRIVATE(db::Database &db, SCH_ARTICOLO &articolo)
 
 void RIMETTI_IN_ATTESA_ARRIVATE(db::Database &db, int libro, double mancanti)
 {
-    QVariantList v{libro};
-    const QString ditta = filtroDitta(v);
-    Rows r(
-        db,
-        QStringLiteral("SELECT TB_PRENOTAZIONI.CLIENTE FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON "
-                       "TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO = ? AND "
-                       "TB_PRENOTAZIONI.STATO = 2") +
-            ditta +
-            QStringLiteral(" ORDER BY TB_PRENOTAZIONI.DATA_PRENOT DESC, TB_ANAGRAFICA.COD_INTERNO DESC, "
-                           "TB_PRENOTAZIONI.CLIENTE DESC"),
-        v);
-    int cambiate = 0;
-    while (cambiate < mancanti && r.next()) {
-        bound::exec(
-            db,
-            QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0, COD_ORDINE = 0, DATA_ORIDINATO = NULL "
-                           "WHERE LIBRO = ? AND CLIENTE = ?"),
-            {libro, r.integer(0)});
-        ++cambiate;
+    RIMETTI_IN_ATTESA_ARRIVATE_TITOLI(db, {{libro, mancanti}});
+}
+
+void RIMETTI_IN_ATTESA_ARRIVATE_TITOLI(db::Database &db, const QHash<int, double> &mancanti)
+{
+    if (mancanti.isEmpty())
+        return;
+    QVariantList v;
+    QStringList segni;
+    for (auto it = mancanti.cbegin(); it != mancanti.cend(); ++it) {
+        segni << QStringLiteral("?");
+        v << it.key();
     }
+    const QString ditta = filtroDitta(v);
+    Rows r(db,
+           QStringLiteral(
+               "SELECT TB_PRENOTAZIONI.LIBRO, TB_PRENOTAZIONI.CLIENTE FROM TB_PRENOTAZIONI INNER JOIN "
+               "TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE WHERE "
+               "TB_PRENOTAZIONI.LIBRO IN (") +
+               segni.join(QStringLiteral(", ")) + QStringLiteral(") AND TB_PRENOTAZIONI.STATO = 2") + ditta +
+               QStringLiteral(" ORDER BY TB_PRENOTAZIONI.LIBRO, TB_PRENOTAZIONI.DATA_PRENOT DESC, "
+                              "TB_ANAGRAFICA.COD_INTERNO DESC, TB_PRENOTAZIONI.CLIENTE DESC"),
+           v);
+    // Each title's newest rows, one a missing copy.
+    QVariantList indietro;
+    int libro = 0;
+    int cambiate = 0;
+    while (r.next()) {
+        if (r.integer(0) != libro) {
+            libro = r.integer(0);
+            cambiate = 0;
+        }
+        if (cambiate < mancanti.value(libro)) {
+            indietro << libro << r.integer(1);
+            ++cambiate;
+        }
+    }
+    PER_RIGHE(db,
+              QStringLiteral(
+                  "UPDATE TB_PRENOTAZIONI SET STATO = 0, COD_ORDINE = 0, DATA_ORIDINATO = NULL WHERE %1"),
+              {QStringLiteral("LIBRO"), QStringLiteral("CLIENTE")}, indietro);
 }
 
 double RIALLINEA_PRENOTAZIONI_ORDINATE(db::Database &db, int libro)
@@ -306,7 +401,8 @@ int SMISTA_ORDINI_PRENOTAZIONI(db::Database &db, const AVANZAMENTO_PRENOTAZIONI 
     // Blocks of titles, one transaction each, their reads made once for the whole block.
     constexpr int kTitoliPerBlocco = 50;
     db::inBlockRanges(
-        db, totale, kTitoliPerBlocco, db::TransactionMode::RowLocked, [&](int inizio, int fine) {
+        db, totale, kTitoliPerBlocco, db::TransactionMode::RowLocked,
+        [&](int inizio, int fine) {
             const QList<int> blocco = libri.mid(inizio, fine - inizio);
             BLOCCA_TITOLI(db, blocco);
             const QHash<int, double> attribuite = CALCOLA_QTA_ORDINATE_PRENOTAZIONI_TITOLI(db, blocco);
@@ -325,6 +421,8 @@ int SMISTA_ORDINI_PRENOTAZIONI(db::Database &db, const AVANZAMENTO_PRENOTAZIONI 
             // Counted once the block is stored (a block run again counts afresh).
             fatti += fattiBlocco;
             avvisi += avvisiBlocco;
+        },
+        [&](int inizio, int fine) {
             if (avanzamento)
                 for (int i = inizio; i < fine; ++i)
                     avanzamento(i + 1, totale, QString::number(libri[i]));

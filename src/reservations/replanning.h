@@ -13,6 +13,8 @@ double CORREGGI_PRENOTAZIONI_ARRIVATE(db::Database &db, SCH_ARTICOLO &articolo);
 // The newest arrived reservations of a title put back to waiting, one a missing copy; for a
 // caller that holds the title and has computed its balance.
 void RIMETTI_IN_ATTESA_ARRIVATE(db::Database &db, int libro, double mancanti);
+// The same for many titles (each with its missing copies), one read and a few writes for all.
+void RIMETTI_IN_ATTESA_ARRIVATE_TITOLI(db::Database &db, const QHash<int, double> &mancanti);
 
 // Puts ordered reservations back to state 0 when the open supplier-order lines do not cover
 // them; result the excess, 0 when none.

@@ -127,6 +127,8 @@ void SchedaPrenotazione::SALVA(db::Database &db)
     db::retryOnDeadlock(db, [&] {
         db::Transaction tx(db, db::TransactionMode::RowLocked);
         if (NUOVA) {
+            // Another workstation may have saved a new card of the pupil meanwhile.
+            controllaMemorizzate(db, *this);
             int inserite = 0;
             for (const RIGA_SCHEDA_PRENOTAZIONE &r : righe) {
                 if (r.QTA <= 0)

@@ -9,6 +9,7 @@
 #include "core/session/data_module.h"
 #include "reservations/engine.h"
 #include "reservations/reservation_slips.h"
+#include "reservations/title_work.h"
 #include "reservations/variants.h"
 
 #include <QFileInfo>
@@ -622,12 +623,14 @@ int PULISCI_PRENOTAZIONI_SCHEDA(db::Database &db)
                    ditta,
                v);
         riaperte = r.size();
+        QVariantList chiavi;
         while (r.next())
-            bound::exec(
-                db,
-                QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0, DATA_ORIDINATO = NULL, COD_ORDINE = 0 "
-                               "WHERE LIBRO = ? AND CLIENTE = ?"),
-                {r.integer(0), r.integer(1)});
+            chiavi << r.integer(0) << r.integer(1);
+        PER_RIGHE(
+            db,
+            QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 0, DATA_ORIDINATO = NULL, COD_ORDINE = 0 "
+                           "WHERE %1"),
+            {QStringLiteral("LIBRO"), QStringLiteral("CLIENTE")}, chiavi);
         tx.commit();
     });
     return riaperte;

@@ -2,6 +2,8 @@
 
 #include "core/data/bound_sql.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -27,4 +29,27 @@ LavoroTitolo::LavoroTitolo(db::Database &db, int libro)
 void LavoroTitolo::bloccaAnagrafica(int codice)
 {
     blocca(m_db, QStringLiteral("TB_ANAGRAFICA"), codice);
+}
+
+int PER_RIGHE(db::Database &db, const QString &sql, const QStringList &colonne, const QVariantList &chiavi,
+              const QVariantList &prima)
+{
+    QStringList uguali;
+    for (const QString &c : colonne)
+        uguali << c + QStringLiteral(" = ?");
+    const QString termine = QLatin1Char('(') + uguali.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+    constexpr int kRighePerIstruzione = 100;
+    const qsizetype perRiga = colonne.size();
+    int cambiate = 0;
+    for (qsizetype i = 0; i < chiavi.size(); i += perRiga * kRighePerIstruzione) {
+        const qsizetype fine = std::min(chiavi.size(), i + perRiga * kRighePerIstruzione);
+        QStringList termini;
+        QVariantList valori = prima;
+        for (qsizetype j = i; j < fine; j += perRiga) {
+            termini << termine;
+            valori << chiavi.mid(j, perRiga);
+        }
+        cambiate += bound::exec(db, sql.arg(termini.join(QStringLiteral(" OR "))), valori);
+    }
+    return cambiate;
 }

@@ -9,6 +9,7 @@
 #include "platform/db/database.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 class LavoroTitolo
@@ -37,3 +38,9 @@ template <typename Unit> auto suTitolo(db::Database &db, int libro, Unit &&unit)
         return unit(lavoro);
     });
 }
+
+// Runs a statement on many rows, each named by its values of `colonne` (chiavi holds them row after
+// row): "%1" in sql becomes "(<column> = ? AND ...) OR ..." for a hundred rows a statement, bound
+// after `prima`. Returns the rows changed.
+int PER_RIGHE(db::Database &db, const QString &sql, const QStringList &colonne, const QVariantList &chiavi,
+              const QVariantList &prima = {});

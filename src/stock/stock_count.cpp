@@ -235,10 +235,13 @@ bool CONTA_INVENTARIO(db::Database &db, const RICERCA_INVENTARIO &ricerca, QList
     QHash<int, QString> date;
     const int totale = trovati.size();
     // Blocks of titles, one transaction each: the engine reads and writes a block's stock with a
-    // few statements for all its titles.
+    // few statements for all its titles. The progress is shown once the block is stored.
     constexpr int kTitoliPerBlocco = 250;
+    QStringList testi;
     db::inBlockRanges(
-        db, totale, kTitoliPerBlocco, db::TransactionMode::RowLocked, [&](int inizio, int fine) {
+        db, totale, kTitoliPerBlocco, db::TransactionMode::RowLocked,
+        [&](int inizio, int fine) {
+            testi.clear();
             QStringList segni;
             QVariantList valori;
             for (int n = inizio; n < fine; ++n) {
@@ -290,11 +293,10 @@ bool CONTA_INVENTARIO(db::Database &db, const RICERCA_INVENTARIO &ricerca, QList
             for (int n = inizio; n < fine; ++n) {
                 const double giacenza = std::max(0.0, titoli[n - inizio].GIACENZA);
                 if (avanzamento)
-                    avanzamento(n + 1, totale,
-                                riempi(QString::number(totale), 6) + QLatin1Char('.') +
-                                    riempi(QString::number(n + 1), 6) + QLatin1Char('.') +
-                                    riempi(QString::number(trovati[n].CODICE), 6) + QLatin1Char('.') +
-                                    riempi(QString::number(giacenza), 6));
+                    testi << riempi(QString::number(totale), 6) + QLatin1Char('.') +
+                                 riempi(QString::number(n + 1), 6) + QLatin1Char('.') +
+                                 riempi(QString::number(trovati[n].CODICE), 6) + QLatin1Char('.') +
+                                 riempi(QString::number(giacenza), 6);
                 casi << QStringLiteral("WHEN ? THEN ?");
                 scritti << trovati[n].CODICE << giacenza;
                 // The first case of a code is the one written.
@@ -308,6 +310,10 @@ bool CONTA_INVENTARIO(db::Database &db, const RICERCA_INVENTARIO &ricerca, QList
                         scritti + valori);
             for (auto it = delBlocco.cbegin(); it != delBlocco.cend(); ++it)
                 scritte.insert(it.key(), it.value());
+        },
+        [&](int inizio, int) {
+            for (int i = 0; i < testi.size(); ++i)
+                avanzamento(inizio + i + 1, totale, testi[i]);
         });
 
     // The titles with stock, as the search lists them again with the column just written.

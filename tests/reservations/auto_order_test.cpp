@@ -315,6 +315,30 @@ TEST_P(OrdiniAutomatici, IlFiltroFornitoreContaOgniPrenotazioneUnaVolta)
     EXPECT_EQ(griglia(GENERA_ORDINI_AUTOMATICI(d(), 900, true)), s("7:3>900"));
 }
 
+// One supplier's order repairs that supplier's titles alone: the pause copied onto them and their
+// duplicates removed; another supplier's titles keep theirs until an order of every supplier.
+TEST_P(OrdiniAutomatici, UnFornitoreRiparaSoloISuoiTitoli)
+{
+    titolo(7, 10, 5);
+    titolo(8, 10, 6);
+    alunno(1, s("1"), 1); // paused since the reservations were made
+    alunno(2, s("2"));
+    for (int l : {7, 8}) {
+        prenota({.cliente = 1, .libro = l});
+        prenota({.cliente = 2, .libro = l});
+        prenota({.cliente = 2, .libro = l});
+    }
+    EXPECT_EQ(griglia(GENERA_ORDINI_AUTOMATICI(d(), 900, true)), s("7:1>900"));
+    EXPECT_EQ(stati(7), s("1=0 2=0"));
+    EXPECT_EQ(campo(1, 7, "FLAG_PAUSA_ORDINI").toInt(), 1);
+    EXPECT_EQ(stati(8), s("1=0 2=0 2=0"));
+    EXPECT_EQ(campo(1, 8, "FLAG_PAUSA_ORDINI").toInt(), 0);
+
+    EXPECT_EQ(griglia(GENERA_ORDINI_AUTOMATICI(d(), 0, true)), s("7:1>900 8:1>901"));
+    EXPECT_EQ(stati(8), s("1=0 2=0"));
+    EXPECT_EQ(campo(1, 8, "FLAG_PAUSA_ORDINI").toInt(), 1);
+}
+
 TEST_P(OrdiniAutomatici, LaPreparazioneTogliePrenotazioniOrfane)
 {
     titolo(7, 10, 5);

@@ -10,6 +10,8 @@
 #include "support/service_override.h"
 #include "support/test_main.h"
 
+#include <tuple>
+
 namespace
 {
 
@@ -179,6 +181,35 @@ TEST_P(Situazione, MoltiAlunniTengonoOgnunoLaSuaLista)
     EXPECT_EQ(UNA_LISTA_PER_ALUNNO(d(), 0), 0);
 }
 
+// The stock correction of many titles shows its progress as each block of titles is stored, not
+// at the end: the bar moves by blocks, every title's code passes through Label1, and each call
+// comes outside any transaction.
+TEST_P(Situazione, LaCorrezioneMostraIlProgressoABlocchi)
+{
+    for (int l = 1; l <= 120; ++l) {
+        titolo(l);
+        carico(1000 + l, kFornitore, l, 1);
+    }
+    QList<int> barra;
+    QStringList codici;
+    OSSERVATORE_VERIFICA o;
+    o.barra = [&](int valore, int massimo) {
+        EXPECT_EQ(massimo, 120);
+        EXPECT_FALSE(d().inTransaction());
+        barra << valore;
+    };
+    o.etichetta = [&](int n, const QString &testo) {
+        if (n == 1)
+            codici << testo;
+    };
+    EXPECT_EQ(CORREGGI_GIACENZE_PRENOTAZIONI(d(), 0, o), 120);
+    EXPECT_EQ(barra, (QList<int>{0, 50, 100, 120}));
+    ASSERT_EQ(codici.size(), 120);
+    EXPECT_EQ(codici.first(), s("0001"));
+    EXPECT_EQ(codici.last(), s("0120"));
+    EXPECT_DOUBLE_EQ(numero(s("SELECT SUM(QTA) FROM TB_ARTICOLO")), 120);
+}
+
 // Ordered reservations beyond the open order lines go back to waiting, the oldest keep state 1.
 TEST_P(Situazione, LaCorrezioneRiportaGliOrdinatiOltreLeRigheDOrdineAperte)
 {
@@ -279,6 +310,32 @@ TEST_P(Situazione, LaVerificaGeneraleRiportaLArchivioAgliInvarianti)
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE LIBRO = 8 AND STATO = 3")), 1);
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE LIBRO = 9")), 0);
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_ARTICOLO WHERE QTA < 0")), 0);
+}
+
+// The stock correction reads each title's stock once. A publisher without a description gives
+// the stock its own count date, where the held copies are still checked against the newest
+// count: title 7 was counted 4 copies at that date and 1 later, and three pupils hold a copy.
+// Held copies go back to the newest count's 1 copy, then the stock of the publisher's date (4)
+// is stored and gives three copies again, to the first serving numbers (compared as text).
+TEST_P(Situazione, LaCorrezioneUsaLaDataDInventarioDellEditore)
+{
+    esegui(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE, DATA_UINVENTARIO) VALUES (5, '', '20240101')"));
+    titolo(7, 10, 5);
+    titolo(8, 10, 6); // a publisher not in the catalogue: the newest count
+    for (const auto &[libro, data, copie] : {std::tuple{7, "20240101", 4}, std::tuple{7, "20240601", 1},
+                                             std::tuple{8, "20240101", 4}, std::tuple{8, "20240601", 1}})
+        esegui(s("INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE) VALUES (?, ?, ?)"),
+               {libro, s(data), copie});
+    for (int libro : {7, 8}) {
+        carico(100 + libro, kFornitore, libro, 0);
+        ordinati(libro, {1, 1, 1}, 0, 2);
+        ordinati(libro, {1, 1}, 10, 0);
+    }
+    EXPECT_EQ(CORREGGI_GIACENZE_PRENOTAZIONI(d(), 0), 2);
+    EXPECT_DOUBLE_EQ(numero(s("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = 7")), 4);
+    EXPECT_EQ(stati(7), s("1=2 2=2 3=0 11=2 12=2"));
+    EXPECT_DOUBLE_EQ(numero(s("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = 8")), 1);
+    EXPECT_EQ(stati(8), s("1=2 2=0 3=0 11=0 12=0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, Situazione, ::testing::ValuesIn(testdb::availableBackends()),

@@ -226,6 +226,55 @@ TEST_P(Ripianifica, OrdineDistribuitoSulleAttese)
     }
 }
 
+// A pupil who booked the title twice: each row's write sees what the one before left, as one
+// write a row does (the first row keeps its copies on order, the second orders them both).
+TEST_P(Ripianifica, OrdineAUnAlunnoPrenotatoDueVolte)
+{
+    alunno(1, s("1"));
+    alunno(2, s("2"));
+    prenota({.cliente = 1, .libro = 7, .data = g1, .qta = 3, .inOrdine = 1});
+    prenota({.cliente = 1, .libro = 7, .data = g2});
+    prenota({.cliente = 2, .libro = 7, .data = g1});
+    RIGHE_ORDINE_LIBRO o;
+    o.residuo = 5;
+    o.righe = 1;
+    o.COD_DOCUMENTO = 400;
+    o.MOVIM_DATA = g3;
+    EXPECT_DOUBLE_EQ(ASSEGNA_ORDINE_LIBRO(d(), 7, o), 1);
+    bound::Rows r(d(), s("SELECT CLIENTE, STATO, QTA_INORDINE, QTA_ARRIVATA, COD_ORDINE FROM TB_PRENOTAZIONI "
+                         "ORDER BY CLIENTE"));
+    QStringList righe;
+    while (r.next()) {
+        righe << s("%1:%2/%3/%4").arg(r.integer(0)).arg(r.integer(1)).arg(r.number(2)).arg(r.number(3));
+        EXPECT_EQ(r.integer(4), 400);
+    }
+    EXPECT_EQ(righe.join(QLatin1Char(' ')), s("1:1/2/1 1:1/2/1 2:1/1/1"));
+}
+
+// Held copies of several titles put back at once, each title's newest first, one a missing copy.
+TEST_P(Ripianifica, ArrivateRimesseInAttesaDiPiuTitoli)
+{
+    libro(8);
+    for (int c = 1; c <= 3; ++c)
+        alunno(c, QString::number(c));
+    for (int l : {7, 8}) {
+        prenota({.cliente = 1, .libro = l, .data = g1, .stato = 2, .codOrdine = 400, .dataOrdine = g1});
+        prenota({.cliente = 2,
+                 .libro = l,
+                 .data = l == 7 ? g3 : g2,
+                 .stato = 2,
+                 .codOrdine = 400,
+                 .dataOrdine = g1});
+        prenota({.cliente = 3, .libro = l, .data = l == 7 ? g2 : g3, .stato = 2});
+    }
+    RIMETTI_IN_ATTESA_ARRIVATE_TITOLI(d(), {{7, 1}, {8, 1.5}});
+    EXPECT_EQ(stati(7), s("1=2 2=0 3=2"));
+    EXPECT_EQ(stati(8), s("1=2 2=0 3=0"));
+    ordiniPulitiInStatoZero("più titoli");
+    RIMETTI_IN_ATTESA_ARRIVATE_TITOLI(d(), {});
+    EXPECT_EQ(stati(7), s("1=2 2=0 3=2"));
+}
+
 TEST_P(Ripianifica, OrdineInPrecedenzaDiNumeroDataCliente)
 {
     alunno(1, s("9"));

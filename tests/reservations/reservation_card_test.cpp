@@ -475,6 +475,27 @@ TEST_P(Scheda, NuovaSchedaPrenotaEAssegnaOMetteInPausa)
     EXPECT_EQ(valore(s("SELECT RIF_LISTA FROM TB_ANAGRAFICA WHERE CODICE = 1")).toInt(), 10);
 }
 
+// Two workstations open the new card of one pupil: the first save books the titles, the second
+// finds them booked and saves nothing, so that no title is booked twice.
+TEST_P(Scheda, DueSchedeNuoveDelloStessoAlunnoNonPrenotanoDueVolte)
+{
+    SchedaPrenotazione prima = apri(1, true, 10);
+    SchedaPrenotazione seconda = apri(1, true, 10);
+    prima.prenotaAdottati();
+    seconda.prenotaAdottati();
+    prima.SALVA(d());
+    try {
+        seconda.SALVA(d());
+        ADD_FAILURE() << "salvata sopra la scheda dell'altra postazione";
+    } catch (const db::DbError &e) {
+        EXPECT_TRUE(e.isConflict());
+    }
+    EXPECT_FALSE(seconda.SALVATA);
+    EXPECT_FALSE(d().inTransaction());
+    EXPECT_EQ(stati(7), s("1=0"));
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE CLIENTE = 1 AND LIBRO = 8")).toInt(), 1);
+}
+
 TEST_P(Scheda, CopertinaCSalvataComeZero)
 {
     listaMista();

@@ -182,6 +182,38 @@ TEST_P(Motore, PausaCopiataDalCliente)
     EXPECT_EQ(campo(2, 7, "FLAG_PAUSA_ORDINI").toInt(), 0);
 }
 
+// The repairs of one supplier's order: the pause copied and the duplicates removed on the titles
+// given alone, writing only the rows that differ; the other titles wait for a repair of all.
+TEST_P(Motore, PausaEDoppioniDeiSoliTitoliDati)
+{
+    libro(7);
+    libro(8);
+    alunno(1, s("1"), 1);
+    alunno(2, s("2"), 0);
+    for (int l : {7, 8}) {
+        prenota({.cliente = 1, .libro = l});
+        prenota({.cliente = 2, .libro = l, .pausa = 1});
+        prenota({.cliente = 2, .libro = l, .pausa = 1});
+    }
+    EXPECT_EQ(AGGIORNA_PAUSA_PRENOTAZIONI(d(), {7}), 3);
+    EXPECT_EQ(AGGIORNA_PAUSA_PRENOTAZIONI(d(), {7}), 0);
+    EXPECT_EQ(campo(1, 7, "FLAG_PAUSA_ORDINI").toInt(), 1);
+    EXPECT_EQ(campo(2, 7, "FLAG_PAUSA_ORDINI").toInt(), 0);
+    EXPECT_EQ(campo(1, 8, "FLAG_PAUSA_ORDINI").toInt(), 0);
+    EXPECT_EQ(ELIMINA_PRENOTAZIONI_DOPPIE(d(), {7}), 1);
+    EXPECT_EQ(stati(7), s("1=0 2=0"));
+    EXPECT_EQ(stati(8), s("1=0 2=0 2=0"));
+    EXPECT_EQ(ELIMINA_PRENOTAZIONI_DOPPIE(d(), QList<int>{}), 0);
+
+    EXPECT_EQ(AGGIORNA_PAUSA_PRENOTAZIONI(d()), 2);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE LIBRO = 8 AND FLAG_PAUSA_ORDINI = "
+                       "CASE CLIENTE WHEN 1 THEN 1 ELSE 0 END"))
+                  .toInt(),
+              3);
+    EXPECT_EQ(ELIMINA_PRENOTAZIONI_DOPPIE(d()), 1);
+    EXPECT_EQ(stati(8), s("1=0 2=0"));
+}
+
 // --- Free copies to waiting reservations --------------------------------------------------
 
 struct Attesa {

@@ -1,13 +1,16 @@
 #pragma once
 // A real deadlock on the test server, made at a chosen statement of a unit under test: the
 // unit's connection takes row 1 of a scratch table, another workstation (this program run again
-// as a process of its own, heavier, so that the server picks the unit as the victim) takes row 2
-// and waits for row 1, and the unit then asks for row 2.
+// as a process of its own, heavier, so that the server picks the unit as the victim; started at
+// the first deadlock and kept for the others) takes row 2 and waits for row 1, and the unit then
+// asks for row 2.
 
 #include "platform/db/database.h"
 
+#include <QProcess>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace testdb
 {
@@ -28,6 +31,7 @@ class Deadlocks
   private:
     void deadlock(db::Database &db);
     QString m_location;
+    std::unique_ptr<QProcess> m_altra;
     int m_at = 0;
     bool m_every = false;
     int m_seen = 0;

@@ -119,14 +119,28 @@ QVariant Rows::value(int column) const
     return m_values[qsizetype(m_row) * m_width + column];
 }
 
-QDate Rows::date(int column) const
+namespace
 {
-    const QVariant v = value(column);
+
+QDate comeGiorno(const QVariant &v)
+{
     if (v.isNull())
         return QDate();
     if (v.typeId() == QMetaType::QDate)
         return v.toDate();
     return v.toDateTime().date();
+}
+
+} // namespace
+
+QDate Rows::date(int column) const
+{
+    return comeGiorno(value(column));
+}
+
+QDate Cursor::date(int column) const
+{
+    return comeGiorno(value(column));
 }
 
 int exec(db::Database &db, const QString &sql, const QVariantList &values)

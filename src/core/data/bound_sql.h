@@ -50,9 +50,11 @@ class Cursor
     // True once a row has been read.
     bool anyRow() const { return m_any; }
     QVariant value(int column) const;
+    bool isNull(int column) const { return value(column).isNull(); }
     int integer(int column) const { return value(column).toInt(); }
     double number(int column) const { return value(column).toDouble(); }
     QString text(int column) const { return value(column).toString(); }
+    QDate date(int column) const;
 
   private:
     db::Backend m_backend;

@@ -4,6 +4,7 @@
 #include "platform/db/database.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace db
 {
@@ -26,9 +27,11 @@ void inBlocks(Database &db, int count, int perBlock, TransactionMode mode, Work 
     }
 }
 
-// The same with work(start, end) run once for each block of items [start, end).
-template <typename Work>
-void inBlockRanges(Database &db, int count, int perBlock, TransactionMode mode, Work &&work)
+// The same with work(start, end) run once for each block of items [start, end), and
+// committed(start, end) after each block's commit, outside the transaction (the progress shown).
+template <typename Work, typename Committed>
+void inBlockRanges(Database &db, int count, int perBlock, TransactionMode mode, Work &&work,
+                   Committed &&committed)
 {
     for (int start = 0; start < count; start += perBlock) {
         const int end = std::min(count, start + perBlock);
@@ -37,7 +40,14 @@ void inBlockRanges(Database &db, int count, int perBlock, TransactionMode mode, 
             work(start, end);
             tr.commit();
         });
+        committed(start, end);
     }
+}
+
+template <typename Work>
+void inBlockRanges(Database &db, int count, int perBlock, TransactionMode mode, Work &&work)
+{
+    inBlockRanges(db, count, perBlock, mode, std::forward<Work>(work), [](int, int) {});
 }
 
 } // namespace db

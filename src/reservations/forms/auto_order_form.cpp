@@ -15,6 +15,7 @@
 #include "core/ui/button_glyphs.h"
 #include "core/ui/combo_loaders.h"
 #include "core/ui/grid_model.h"
+#include "core/ui/progress_repaint.h"
 #include "core/ui/protected_command.h"
 #include "documents/printing.h"
 #include "masterdata/forms/article_card.h"
@@ -152,12 +153,14 @@ void TFRM_AUTOORDINE::BTN_GENARAClick()
     luce(QColor(255, 128, 128));
     ui->PIB->setValue(0);
     ui->PIB->show();
+    RidisegnoAvanzamento ridisegna;
     m_righe = GENERA_ORDINI_AUTOMATICI(archivio(), FORNITORE, ui->CB_PAUSA->isChecked(),
-                                       [this](int fatti, int totale, const QString &) {
+                                       [this, &ridisegna](int fatti, int totale, const QString &) {
                                            if (fatti == 0)
                                                luce(QColor(250, 255, 175));
                                            ui->PIB->setMaximum(std::max(totale, 1));
                                            ui->PIB->setValue(fatti);
+                                           ridisegna(fatti == totale);
                                        });
     mostraRighe();
     ui->PIB->hide();

@@ -7,6 +7,7 @@
 #include "core/services/siblings.h"
 #include "core/session/data_module.h"
 #include "core/ui/button_glyphs.h"
+#include "core/ui/progress_repaint.h"
 #include "core/ui/protected_command.h"
 #include "platform/db/database.h"
 #include "reservations/general_check.h"
@@ -154,10 +155,11 @@ void TFRM_SITUAZIONEGENERALE::BACCHETTA_MAGICAClick()
         l->setText(t);
     };
     o.asterisco = [this](bool visibile) { ui->Label5->setVisible(visibile); };
-    o.barra = [this](int valore, int massimo) {
+    RidisegnoAvanzamento ridisegna;
+    o.barra = [this, &ridisegna](int valore, int massimo) {
         ui->PB->setMaximum(std::max(massimo, 1));
         ui->PB->setValue(std::min(valore, std::max(massimo, 1)));
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        ridisegna(valore >= massimo);
     };
     o.grafico = [this] { aggiornaGrafico(); };
     BACCHETTA_MAGICA(archivio(), fornitore(), o);

@@ -6,6 +6,7 @@
 #include "core/data/archive.h"
 #include "core/shell/commands.h"
 #include "core/ui/grid_model.h"
+#include "core/ui/progress_repaint.h"
 #include "core/ui/protected_command.h"
 #include "platform/db/database.h"
 #include "reservations/engine.h"
@@ -88,10 +89,12 @@ void TFRM_INVENTARI::SB_CERCAClick()
     ESEGUI_PROTETTO([this, r] {
         CursoreAttesa attesa;
         QList<RIGA_CONTEGGIO> righe;
-        const bool fatto = CONTA_INVENTARIO(archivio(), r, righe, [this](int, int, const QString &testo) {
-            ui->L_AVANZAMENTO->setText(testo);
-            ui->L_AVANZAMENTO->repaint();
-        });
+        RidisegnoAvanzamento ridisegna;
+        const bool fatto = CONTA_INVENTARIO(archivio(), r, righe,
+                                            [this, &ridisegna](int fatti, int totale, const QString &testo) {
+                                                ui->L_AVANZAMENTO->setText(testo);
+                                                ridisegna(fatti == totale);
+                                            });
         if (!fatto)
             return;
         m_ricerca = r;

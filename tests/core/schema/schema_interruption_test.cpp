@@ -1,7 +1,9 @@
 // A kill at a boundary of a new archive's schema upgrade, then a new start: the archive ends the
 // same (tables, columns, keys and indexes, rows) as after an upgrade that ran through. Every
-// boundary on SQLite, a sample through ODBC. The cases run in several copies of this program
-// (--interrompi), each on its own archives.
+// boundary on SQLite, a sample through ODBC. On SQLite one upgrade copies the archive and the
+// settings at every boundary, as a kill there leaves them, and each case starts from its copy; on
+// the server each case runs the upgrade to its boundary. The cases run in several copies of this
+// program (--interrompi), each on its own archives.
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
@@ -44,11 +46,13 @@ db::Backend backendDi(const QString &nome)
                                            : db::Backend::MariaDB;
 }
 
-// The settings of a start of the neutral installation by admin.
-void impostazioni(db::Backend backend, const QString &cartella)
+// The settings of a start of the neutral installation by admin; the settings file as found (the
+// kill's), or a new one.
+void impostazioni(db::Backend backend, const QString &cartella, bool registroNuovo = true)
 {
+    if (registroNuovo)
+        QFile::remove(cartella + QStringLiteral("/registry.ini"));
     Registry::setCurrentUserFile(cartella + QStringLiteral("/registry.ini"));
-    QFile::remove(cartella + QStringLiteral("/registry.ini"));
     IMPOSTAZIONI = ZUP_Setting();
     IMPOSTAZIONI.ZUPCOD = 1000;
     IMPOSTAZIONI.UTENTE_CORRENTE = s("admin");
@@ -137,7 +141,8 @@ QByteArray scriviIstantanea(int avvii, const QMap<QString, QByteArray> &i)
     return testo;
 }
 
-// An archive made from the prepared one: a copy of the SQLite file, or a new server database.
+// An archive made from the prepared one: a copy of the SQLite file (with its write-ahead log,
+// when the copy has one), or a new server database.
 class Archivio
 {
   public:
@@ -147,6 +152,8 @@ class Archivio
             db::ConnectionParams p;
             p.file = m_cartella.filePath(s("archivio.db"));
             QFile::copy(modello, p.file);
+            if (QFile::exists(modello + s("-wal")))
+                QFile::copy(modello + s("-wal"), p.file + s("-wal"));
             m_params = p;
             apri();
         } else {
@@ -168,6 +175,7 @@ class Archivio
         apri();
     }
     QString cartella() const { return m_cartella.path(); }
+    QString file() const { return m_params.file; }
 
   private:
     void apri()
@@ -212,12 +220,52 @@ QMap<QString, QByteArray> aggiornaInterrotto(db::Backend backend, const QString 
     return esito;
 }
 
+// The upgrade of the prepared SQLite archive run through once, its archive files and settings
+// copied into `copie` at every boundary k (k.db, k.db-wal, k.ini): what a kill there leaves, the
+// write-ahead log included (a boundary lies outside any transaction). Returns the boundaries.
+int copiaAiConfini(const QString &modello, const QString &copie)
+{
+    Archivio a(db::Backend::SQLite, modello);
+    impostazioni(db::Backend::SQLite, a.cartella());
+    int visti = 0;
+    IMPOSTA_CONFINE_AGGIORNAMENTO([&](int n) {
+        visti = n;
+        Registry::currentUser().sync();
+        const QString base = copie + QLatin1Char('/') + QString::number(n);
+        QFile::copy(a.file(), base + s(".db"));
+        if (QFile::exists(a.file() + s("-wal")))
+            QFile::copy(a.file() + s("-wal"), base + s(".db-wal"));
+        QFile::copy(a.cartella() + s("/registry.ini"), base + s(".ini"));
+    });
+    AGGIORNA_STRUTTURA_DATABASE();
+    IMPOSTA_CONFINE_AGGIORNAMENTO({});
+    IMPOSTA_NOTIFICA(nullptr);
+    return visti;
+}
+
+// A new start on the copy of boundary k.
+QMap<QString, QByteArray> avvioDallaCopia(const QString &copie, int k)
+{
+    const QString base = copie + QLatin1Char('/') + QString::number(k);
+    Archivio a(db::Backend::SQLite, base + s(".db"));
+    QFile::remove(a.cartella() + s("/registry.ini"));
+    if (QFile::exists(base + s(".ini")))
+        QFile::copy(base + s(".ini"), a.cartella() + s("/registry.ini"));
+    impostazioni(db::Backend::SQLite, a.cartella(), false);
+    AGGIORNA_STRUTTURA_DATABASE();
+    const QMap<QString, QByteArray> esito = istantanea(a.db());
+    IMPOSTA_NOTIFICA(nullptr);
+    return esito;
+}
+
 // A copy of this program: the cases of its boundaries, the differences from the reference
-// written on standard output as "<k> <table>".
+// written on standard output as "<k> <table>". The copies of the boundaries (SQLite), or "-"
+// for an upgrade run to each boundary.
 int interrompi(const QStringList &argomenti)
 {
     const db::Backend backend = backendDi(argomenti.value(2));
     const QString modello = argomenti.value(3);
+    const QString copie = argomenti.value(5) == QLatin1String("-") ? QString() : argomenti.value(5);
     QFile f(argomenti.value(4));
     if (!f.open(QIODevice::ReadOnly))
         return 2;
@@ -228,9 +276,11 @@ int interrompi(const QStringList &argomenti)
         if (!riga.isEmpty())
             riferimento[riga.split(' ').value(0).toInt()].insert(QString::fromUtf8(riga.split(' ').value(1)),
                                                                  riga.split(' ').value(2));
-    for (const QString &k : argomenti.mid(5)) {
+    for (const QString &k : argomenti.mid(6)) {
         try {
-            const QMap<QString, QByteArray> i = aggiornaInterrotto(backend, modello, k.toInt());
+            const QMap<QString, QByteArray> i = copie.isEmpty()
+                                                    ? aggiornaInterrotto(backend, modello, k.toInt())
+                                                    : avvioDallaCopia(copie, k.toInt());
             const QMap<QString, QByteArray> &r = i == riferimento[1] ? riferimento[1] : riferimento[0];
             QStringList tabelle = r.keys() + i.keys();
             tabelle.removeDuplicates();
@@ -267,6 +317,12 @@ TEST_P(Interruzioni, AStartAfterAKillFinishesTheUpgrade)
     const QMap<QString, QByteArray> unAvvio = aggiornaInterrotto(backend, modello, 0, &confini);
     const QMap<QString, QByteArray> dueAvvii = aggiornaInterrotto(backend, modello, 0, nullptr, true);
     ASSERT_GT(confini, 20);
+    QString cartellaCopie = s("-");
+    if (backend == db::Backend::SQLite) {
+        cartellaCopie = cartella.filePath(s("confini"));
+        ASSERT_TRUE(QDir().mkpath(cartellaCopie));
+        ASSERT_EQ(copiaAiConfini(modello, cartellaCopie), confini);
+    }
     const QString fileRiferimento = cartella.filePath(s("riferimento.txt"));
     {
         QFile f(fileRiferimento);
@@ -286,7 +342,8 @@ TEST_P(Interruzioni, AStartAfterAKillFinishesTheUpgrade)
     const int copie = std::clamp(QThread::idealThreadCount(), 2, 8);
     std::vector<std::unique_ptr<QProcess>> processi;
     for (int c = 0; c < copie; ++c) {
-        QStringList argomenti{s("--interrompi"), testdb::backendName(backend), modello, fileRiferimento};
+        QStringList argomenti{s("--interrompi"), testdb::backendName(backend), modello, fileRiferimento,
+                              cartellaCopie};
         for (int i = c; i < casi.size(); i += copie)
             argomenti << QString::number(casi.at(i));
         processi.push_back(std::make_unique<QProcess>());
