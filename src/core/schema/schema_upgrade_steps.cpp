@@ -46,6 +46,7 @@ enum class Variante {
     Sentieri,              // paths
     Vuoti,                 // returnable empties
     CentriCosto,           // cost centres created even where the upgrade is not allowed
+    PasswordInPpassword,   // the earlier users window wrote passwords into PPASSWORD
 };
 
 const installazione::Varianti<Variante> kVarianti{
@@ -67,6 +68,7 @@ const installazione::Varianti<Variante> kVarianti{
     {Variante::Sentieri, {1101}},
     {Variante::Vuoti, {1118}},
     {Variante::CentriCosto, {1068}},
+    {Variante::PasswordInPpassword, {1006, 1068}},
 };
 
 bool variante(Variante v)
@@ -683,16 +685,20 @@ void allargaPassword()
 }
 
 // The login compares PASSWORD or PPASSWORD by the kind of access, and the users window writes the
-// same hash into both. A hash that an earlier users window wrote into one of them alone is copied
-// into the other where that one is empty, so the user logs in on every kind of access.
+// same hash into both. An earlier users window wrote one of them alone (PPASSWORD on some
+// installations): its hash is copied into the other where that one is empty or holds another hash,
+// so the password set last opens every kind of access and an older one none.
 void passwordSuOgniAccesso()
 {
     const QVariantMap hash{{QStringLiteral("HASH"), QStringLiteral("$argon2id$%")}};
-    esegui({QStringLiteral("UPDATE TB_UTENTI SET PPASSWORD = PASSWORD"),
-            QStringLiteral("WHERE PPASSWORD Is Null AND PASSWORD LIKE :HASH")},
+    const bool daPpassword = variante(Variante::PasswordInPpassword);
+    const QString scritta = daPpassword ? QStringLiteral("PPASSWORD") : QStringLiteral("PASSWORD");
+    const QString altra = daPpassword ? QStringLiteral("PASSWORD") : QStringLiteral("PPASSWORD");
+    esegui({QStringLiteral("UPDATE TB_UTENTI SET %1 = %2").arg(altra, scritta),
+            QStringLiteral("WHERE %2 LIKE :HASH AND (%1 Is Null OR %1 <> %2)").arg(altra, scritta)},
            hash);
-    esegui({QStringLiteral("UPDATE TB_UTENTI SET PASSWORD = PPASSWORD"),
-            QStringLiteral("WHERE PASSWORD Is Null AND PPASSWORD LIKE :HASH")},
+    esegui({QStringLiteral("UPDATE TB_UTENTI SET %1 = %2").arg(scritta, altra),
+            QStringLiteral("WHERE %1 Is Null AND %2 LIKE :HASH").arg(scritta, altra)},
            hash);
 }
 

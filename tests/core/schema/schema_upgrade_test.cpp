@@ -323,6 +323,30 @@ TEST_P(Aggiornamento, PasswordColumnsHoldAHash)
               hash);
 }
 
+// An earlier users window wrote a changed password into PASSWORD alone: the upgrade makes it the
+// password of every kind of access, and the older hash in PPASSWORD opens none.
+TEST_P(Aggiornamento, PasswordChangedBeforeHoldsOnEveryAccess)
+{
+    esegui(QStringLiteral(
+        "CREATE TABLE TB_UTENTI (UTENTE VARCHAR(15), PASSWORD VARCHAR(20), PPASSWORD VARCHAR(20))"));
+    AGGIORNA_STRUTTURA_DATABASE();
+    const QString prefisso = QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$");
+    const QString nuova = prefisso + QString(64, QLatin1Char('n'));
+    const QString vecchia = prefisso + QString(64, QLatin1Char('v'));
+    db().exec(QStringLiteral("INSERT INTO TB_UTENTI (UTENTE, PASSWORD, PPASSWORD) VALUES "
+                             "('admin', :N, :V), ('cassa', :N, :N), ('solo', :N, NULL)"),
+              {{QStringLiteral("N"), nuova}, {QStringLiteral("V"), vecchia}});
+    AGGIORNA_STRUTTURA_DATABASE();
+    for (const char *utente : {"admin", "cassa", "solo"}) {
+        SCOPED_TRACE(utente);
+        const QVariantMap u{{QStringLiteral("U"), QString::fromLatin1(utente)}};
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT PASSWORD FROM TB_UTENTI WHERE UTENTE = :U"), u).toString(),
+                  nuova);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT PPASSWORD FROM TB_UTENTI WHERE UTENTE = :U"), u).toString(),
+                  nuova);
+    }
+}
+
 TEST_P(Aggiornamento, LinkOfAnAttachedFileHolds255Characters)
 {
     esegui(QStringLiteral(
