@@ -719,6 +719,24 @@ class Interruzioni : public Quadratura
         EXPECT_TRUE(via.open(QIODevice::WriteOnly));
         return processi;
     }
+    // Workstations started together, each completing what was left undone: the documents they
+    // told, in code order.
+    QList<int> completateInsieme(int avvii)
+    {
+        const QStringList completa = {s("0"), s("0"), s("0"), s("completa")};
+        QList<int> dette;
+        for (auto &p : insieme(QList<QStringList>(avvii, completa))) {
+            EXPECT_TRUE(p->waitForFinished(120000));
+            EXPECT_EQ(p->exitCode(), 0);
+            for (const QString &riga :
+                 QString::fromUtf8(p->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+                EXPECT_TRUE(riga.startsWith(s("C "))) << riga.toStdString();
+                dette << riga.mid(2).toInt();
+            }
+        }
+        std::sort(dette.begin(), dette.end());
+        return dette;
+    }
     int schede(int documento)
     {
         return valore(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {documento}).toInt();
@@ -758,20 +776,7 @@ TEST_P(Interruzioni, LaContabilizzazioneInterrottaSiCompletaUnaVoltaSola)
                               .arg(descrizioneFattura, numeroB)});
 
     // The next start: two workstations complete the rest at once; each is posted by one of them.
-    const QStringList completa = {s("0"), s("0"), s("0"), s("completa")};
-    auto processi = insieme({completa, completa});
-    QList<int> completate;
-    for (auto &p : processi) {
-        ASSERT_TRUE(p->waitForFinished(120000));
-        EXPECT_EQ(p->exitCode(), 0);
-        for (const QString &riga :
-             QString::fromUtf8(p->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
-            ASSERT_TRUE(riga.startsWith(s("C "))) << riga.toStdString();
-            completate << riga.mid(2).toInt();
-        }
-    }
-    std::sort(completate.begin(), completate.end());
-    EXPECT_EQ(completate, (QList<int>{a.last(), c.last()}));
+    EXPECT_EQ(completateInsieme(2), (QList<int>{a.last(), c.last()}));
     for (int doc : a + b + c) {
         EXPECT_EQ(schede(doc), 1) << doc;
         EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = (SELECT CODICE FROM "
@@ -814,19 +819,7 @@ TEST_P(Interruzioni, UnAvvioInterrottoLasciaDaDireCioCheHaCompletato)
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(schede(attese[i]), i < c.completati ? 1 : 0) << attese[i];
 
-        auto processi = insieme(QList<QStringList>(c.avvii, completa));
-        QList<int> dette;
-        for (auto &p : processi) {
-            ASSERT_TRUE(p->waitForFinished(120000));
-            EXPECT_EQ(p->exitCode(), 0);
-            for (const QString &riga :
-                 QString::fromUtf8(p->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
-                ASSERT_TRUE(riga.startsWith(s("C "))) << riga.toStdString();
-                dette << riga.mid(2).toInt();
-            }
-        }
-        std::sort(dette.begin(), dette.end());
-        EXPECT_EQ(dette, attese);
+        EXPECT_EQ(completateInsieme(c.avvii), attese);
         for (int doc : attese)
             EXPECT_EQ(schede(doc), 1) << doc;
         EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI_DA_CONTABILIZZARE")).toInt(), 0);
