@@ -1226,9 +1226,7 @@ QString SchedaContabile::NOME_PDF_MAIL()
         bound::scalar(archivio(), QStringLiteral("SELECT DESCRIZONE FROM TB_TIPIDOC WHERE CODICE = ?"),
                       {tipo})
             .toString();
-    return IMPOSTAZIONI.DIR_TRASFERIMENTO + QLatin1Char('/') + descrizione + QLatin1Char('_') +
-           scheda.DATA_MOVIMENTO.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('_') +
-           scheda.NUM_MOVIMENTO.trimmed() + QStringLiteral(".pdf");
+    return documenti::FILE_PDF_DOCUMENTO(descrizione, scheda.DATA_MOVIMENTO, scheda.NUM_MOVIMENTO);
 }
 
 QStringList SchedaContabile::TESTO_MAIL()

@@ -221,10 +221,12 @@ std::optional<double> trasportoDaDdt(int fattura)
 
 } // namespace
 
-void avvisaCompletati(const QList<documenti::DocumentoDaContabilizzare> &completati)
+QList<documenti::DocumentoDaContabilizzare> avvisaCompletati()
 {
+    db::Database &db = archivio();
+    const QList<documenti::DocumentoDaContabilizzare> completati = documenti::prendiCompletatiDaAvvisare(db);
     if (completati.isEmpty())
-        return;
+        return completati;
     QStringList righe;
     for (const documenti::DocumentoDaContabilizzare &d : completati)
         righe << QStringLiteral("%1 n° %2 del %3")
@@ -233,6 +235,8 @@ void avvisaCompletati(const QList<documenti::DocumentoDaContabilizzare> &complet
         QStringLiteral(
             "La contabilizzazione di questi documenti era stata interrotta ed è stata completata:\n") +
         righe.join(QLatin1Char('\n')));
+    documenti::togliCompletatiAvvisati(db);
+    return completati;
 }
 
 bool Quadrature::leggiTestata(int documento, Testata &t, bool conTermine)
@@ -678,9 +682,11 @@ int Quadrature::quadra(int tipo)
             COMPLETATI << q.COMPLETATI;
         }
     }
-    if (IN_ATTESA && SOLO_IN_ATTESA)
+    if (IN_ATTESA && SOLO_IN_ATTESA) {
+        documenti::segnaCompletato(db, d);
         COMPLETATI << documenti::DocumentoDaContabilizzare{
             d, tipo, t.anagrafica, t.descrizioneTipo.trimmed(), t.numero.trimmed(), t.data};
+    }
 
     const auto schedaDelDocumento = [&]() -> QVariant {
         return bound::scalar(
@@ -714,17 +720,20 @@ int Quadrature::QUADRA_DOCUMENTO(int tipo)
     MessaggiDifferiti messaggi;
     db::Database &db = archivio();
     const SCH_ANAGRAFICA anagrafica = ANAGRAFICA_DOCUMENTO;
-    return db::retryOnDeadlock(db, [&] {
+    const int risultato = db::retryOnDeadlock(db, [&] {
         ANAGRAFICA_DOCUMENTO = anagrafica;
         COMPLETATI.clear();
         db::Transaction transazione(db, serieProtocolli());
-        const int risultato = quadra(tipo);
+        const int scheda = quadra(tipo);
         transazione.commit();
-        // Earlier documents of the party whose posting had been interrupted, completed first.
-        if (!SOLO_IN_ATTESA)
-            avvisaCompletati(COMPLETATI);
-        return risultato;
+        return scheda;
     });
+    // Earlier documents of the party whose posting had been interrupted, completed first.
+    if (!SOLO_IN_ATTESA && !COMPLETATI.isEmpty()) {
+        messaggi.mostra();
+        avvisaCompletati();
+    }
+    return risultato;
 }
 
 int Quadrature::QUADRA_DOCUMENTO(const documenti::Documento &documento)
@@ -739,6 +748,20 @@ int Quadrature::QUADRA_DOCUMENTO(const documenti::Documento &documento)
         m_documento = nullptr;
         throw;
     }
+}
+
+namespace
+{
+std::function<void(int)> &dopoCompletamento()
+{
+    static std::function<void(int)> f;
+    return f;
+}
+} // namespace
+
+void impostaDopoCompletamento(std::function<void(int)> f)
+{
+    dopoCompletamento() = std::move(f);
 }
 
 QList<documenti::DocumentoDaContabilizzare> COMPLETA_CONTABILIZZAZIONI(int documento)
@@ -764,17 +787,18 @@ QList<documenti::DocumentoDaContabilizzare> COMPLETA_CONTABILIZZAZIONI(int docum
         } catch (const db::DbError &e) {
             errori << QStringLiteral("%1 n° %2: %3").arg(d.descrizioneTipo, d.numero, e.message());
         }
+        if (dopoCompletamento() && !q.COMPLETATI.isEmpty())
+            dopoCompletamento()(int(completati.size()));
     }
-    std::sort(completati.begin(), completati.end(),
-              [](const documenti::DocumentoDaContabilizzare &a,
-                 const documenti::DocumentoDaContabilizzare &b) { return a.codice < b.codice; });
-    avvisaCompletati(completati);
+    // What this start completed, what a start ended before its message left untold, and what
+    // another workstation completed meanwhile and has not yet told: each told by one of them.
+    const QList<documenti::DocumentoDaContabilizzare> avvisati = avvisaCompletati();
     if (!errori.isEmpty())
         NOTIFICA().warning(
             QStringLiteral("La contabilizzazione interrotta di questi documenti non è riuscita "
                            "(sarà ritentata alla prossima apertura):\n") +
             errori.join(QLatin1Char('\n')));
-    return completati;
+    return avvisati;
 }
 
 } // namespace contabilita

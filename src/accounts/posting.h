@@ -105,9 +105,14 @@ class Quadrature
 // in between): every document awaiting its posting, or only documento (and, for a carried
 // rounding, its party's earlier ones). Each is posted once, in a transaction of its own, in code
 // order, whichever workstation gets there first; the user is told which documents were completed
-// (and which could not be). Returns the documents completed here.
+// (and which could not be), also those a start ended before its message completed, each document
+// by one workstation only. Returns the documents told here.
 QList<documenti::DocumentoDaContabilizzare> COMPLETA_CONTABILIZZAZIONI(int documento = 0);
-// Tells the user which documents' interrupted postings were completed (nothing when none).
-void avvisaCompletati(const QList<documenti::DocumentoDaContabilizzare> &completati);
+// Tells the user which documents' interrupted postings were completed and not yet told (nothing
+// when none), then clears their marks; returns them.
+QList<documenti::DocumentoDaContabilizzare> avvisaCompletati();
+// Runs f after each posting COMPLETA_CONTABILIZZAZIONI completes, with the number of documents
+// completed so far (tests end the program there); empty: none.
+void impostaDopoCompletamento(std::function<void(int)> f);
 
 } // namespace contabilita

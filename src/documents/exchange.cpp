@@ -2,6 +2,7 @@
 
 #include "core/base/file_modes.h"
 #include "core/base/installation.h"
+#include "core/base/local_paths.h"
 #include "core/base/service_registry.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
@@ -393,13 +394,12 @@ QString EsportazioneDocumenti::ESPORTA_DOCUMENTO(int codice)
         // Named after the source document's number.
         nome = QString();
         // The number names a file of the folder, never another folder.
-        static const QRegularExpression vietati(QStringLiteral("[/\\\\:*?\"<>|]"));
         if (t.integer(1) > 0)
-            nome = bound::scalar(d(), QStringLiteral("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"),
-                                 {t.integer(1)})
-                       .toString()
-                       .replace(vietati, QStringLiteral("_")) +
-                   QStringLiteral(".XML");
+            nome = NOME_FILE_SICURO(
+                bound::scalar(d(), QStringLiteral("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"),
+                              {t.integer(1)})
+                    .toString() +
+                QStringLiteral(".XML"));
     }
     DOCUMENTO_DA_ESPORTARE = codice;
     const QString file = QDir(DIR_TRASFERIMENTO).filePath(nome);

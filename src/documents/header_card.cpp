@@ -3,6 +3,7 @@
 #include "documents/document_duplication.h"
 
 #include "core/base/installation.h"
+#include "core/base/local_paths.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
@@ -67,8 +68,10 @@ QString FILE_PDF_DOCUMENTO(const QString &descrizioneTipo, const QDate &data, co
     QString cartella = IMPOSTAZIONI.DIR_TRASFERIMENTO;
     if (!cartella.isEmpty() && !cartella.endsWith(QLatin1Char('/')) && !cartella.endsWith(QLatin1Char('\\')))
         cartella += QLatin1Char('/');
-    return cartella + descrizioneTipo + QLatin1Char('_') + data.toString(QStringLiteral("yyyyMMdd")) +
-           QLatin1Char('_') + numero.trimmed() + QStringLiteral(".pdf");
+    // The type and the number name a file of the folder, never another folder.
+    return cartella +
+           NOME_FILE_SICURO(descrizioneTipo + QLatin1Char('_') + data.toString(QStringLiteral("yyyyMMdd")) +
+                            QLatin1Char('_') + numero.trimmed() + QStringLiteral(".pdf"));
 }
 
 QStringList MESSAGGIO_MAIL_DOCUMENTO(const QString &nominativo, const QString &descrizioneTipo,

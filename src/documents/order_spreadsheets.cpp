@@ -1,6 +1,7 @@
 #include "documents/order_spreadsheets.h"
 
 #include "core/base/conversions.h"
+#include "core/base/local_paths.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
@@ -85,9 +86,8 @@ QString fileOrdine(const QString &nomeFile, const Ordine &o)
     if (!nomeFile.isEmpty())
         return nomeFile;
     // The number names a file in the log folder, never another folder.
-    static const QRegularExpression vietati(QStringLiteral("[/\\\\:*?\"<>|]"));
-    return IMPOSTAZIONI.SENTIERO_LOG + QStringLiteral("ORIDNE_") +
-           QString(o.MOVIM_NUM).replace(vietati, QStringLiteral("_")) + QStringLiteral(".xlsx");
+    return IMPOSTAZIONI.SENTIERO_LOG +
+           NOME_FILE_SICURO(QStringLiteral("ORIDNE_") + o.MOVIM_NUM + QStringLiteral(".xlsx"));
 }
 
 // Writes the cells (row, column, text; 0-based) into the one sheet of the file.

@@ -4,6 +4,11 @@
 #include "core/data/bound_sql.h"
 #include "documents/model.h"
 
+#include <QCoreApplication>
+#include <QSysInfo>
+#include <cerrno>
+#include <signal.h>
+
 namespace
 {
 
@@ -18,6 +23,47 @@ const installazione::Varianti<VarianteDaContabilizzare> &variantiDaContabilizzar
         {VarianteDaContabilizzare::SpedizioniContabilizzate, {1029, 1031, 1053}},
     };
     return tabella;
+}
+
+// This program among those telling their users: this computer and process.
+QString questoProgramma()
+{
+    return QSysInfo::machineHostName().left(80) + QLatin1Char('/') +
+           QString::number(QCoreApplication::applicationPid());
+}
+
+// A program of this computer that has ended (one of another computer cannot be known: that
+// computer's next start takes its documents).
+bool programmaFinito(const QString &programma)
+{
+    const qsizetype barra = programma.lastIndexOf(QLatin1Char('/'));
+    if (barra < 0 || programma.left(barra) != QSysInfo::machineHostName().left(80))
+        return false;
+    bool ok = false;
+    const qint64 pid = programma.mid(barra + 1).toLongLong(&ok);
+    if (!ok || pid <= 0 || pid == QCoreApplication::applicationPid())
+        return false;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+const QString &selezioneDocumenti()
+{
+    static const QString sql = QStringLiteral(
+        "SELECT DISTINCT D.CODICE, D.COD_TIPO, D.COD_ANAG, T.DESCRIZONE, D.MOVIM_NUM, D.MOVIM_DATA FROM "
+        "(TB_DOCUMENTI_DA_CONTABILIZZARE M INNER JOIN TB_DOCUMENTI D ON D.CODICE = M.COD_DOCUMENTO) LEFT "
+        "JOIN TB_TIPIDOC T ON T.CODICE = D.COD_TIPO WHERE ");
+    return sql;
+}
+
+QList<documenti::DocumentoDaContabilizzare> leggiDocumenti(db::Database &db, const QString &sql,
+                                                           const QVariantList &valori)
+{
+    QList<documenti::DocumentoDaContabilizzare> elenco;
+    bound::Rows r(db, sql, valori);
+    while (r.next())
+        elenco << documenti::DocumentoDaContabilizzare{r.integer(0),        r.integer(1),        r.integer(2),
+                                                       r.text(3).trimmed(), r.text(4).trimmed(), r.date(5)};
+    return elenco;
 }
 
 } // namespace
@@ -35,15 +81,19 @@ bool postatoDopoIlSalvataggio(int tipo)
 void segnaDaContabilizzare(db::Database &db, int documento)
 {
     // A row each save: the posting clears them all, and no two saves meet on a key.
-    bound::exec(db, QStringLiteral("INSERT INTO TB_DOCUMENTI_DA_CONTABILIZZARE (COD_DOCUMENTO) VALUES (?)"),
+    bound::exec(db,
+                QStringLiteral(
+                    "INSERT INTO TB_DOCUMENTI_DA_CONTABILIZZARE (COD_DOCUMENTO, COMPLETATO) VALUES (?, 0)"),
                 {documento});
 }
 
 bool togliSegnoDaContabilizzare(db::Database &db, int documento)
 {
-    return bound::exec(db,
-                       QStringLiteral("DELETE FROM TB_DOCUMENTI_DA_CONTABILIZZARE WHERE COD_DOCUMENTO = ?"),
-                       {documento}) > 0;
+    return bound::exec(
+               db,
+               QStringLiteral(
+                   "DELETE FROM TB_DOCUMENTI_DA_CONTABILIZZARE WHERE COD_DOCUMENTO = ? AND COMPLETATO = 0"),
+               {documento}) > 0;
 }
 
 bool daContabilizzare(db::Database &db, int documento)
@@ -51,17 +101,73 @@ bool daContabilizzare(db::Database &db, int documento)
     return !bound::scalar(
                 db,
                 QStringLiteral("SELECT MIN(COD_DOCUMENTO) FROM TB_DOCUMENTI_DA_CONTABILIZZARE WHERE "
-                               "COD_DOCUMENTO = ?"),
+                               "COD_DOCUMENTO = ? AND COMPLETATO = 0"),
                 {documento})
                 .isNull();
 }
 
+void segnaCompletato(db::Database &db, int documento)
+{
+    bound::exec(db,
+                QStringLiteral(
+                    "INSERT INTO TB_DOCUMENTI_DA_CONTABILIZZARE (COD_DOCUMENTO, COMPLETATO) VALUES (?, 1)"),
+                {documento});
+}
+
+QList<DocumentoDaContabilizzare> prendiCompletatiDaAvvisare(db::Database &db)
+{
+    const QString io = questoProgramma();
+    return db::retryOnDeadlock(db, [&] {
+        db::Transaction transazione(db);
+        // A row is taken by the first program whose update finds it still untold.
+        bound::exec(
+            db,
+            QStringLiteral("UPDATE TB_DOCUMENTI_DA_CONTABILIZZARE SET COMPLETATO = 2, AVVISO = ? WHERE "
+                           "COMPLETATO = 1"),
+            {io});
+        QStringList altri;
+        bound::Rows r(db,
+                      QStringLiteral("SELECT DISTINCT AVVISO FROM TB_DOCUMENTI_DA_CONTABILIZZARE WHERE "
+                                     "COMPLETATO = 2 AND AVVISO <> ?"),
+                      {io});
+        while (r.next())
+            altri << r.text(0);
+        for (const QString &altro : altri)
+            if (programmaFinito(altro))
+                bound::exec(db,
+                            QStringLiteral("UPDATE TB_DOCUMENTI_DA_CONTABILIZZARE SET AVVISO = ? WHERE "
+                                           "COMPLETATO = 2 AND AVVISO = ?"),
+                            {io, altro});
+        // A document deleted since has nothing to tell.
+        bound::exec(
+            db,
+            QStringLiteral("DELETE FROM TB_DOCUMENTI_DA_CONTABILIZZARE WHERE COMPLETATO = 2 AND AVVISO = ? "
+                           "AND NOT EXISTS (SELECT D.CODICE FROM TB_DOCUMENTI D WHERE D.CODICE = "
+                           "TB_DOCUMENTI_DA_CONTABILIZZARE.COD_DOCUMENTO)"),
+            {io});
+        const QList<DocumentoDaContabilizzare> elenco = leggiDocumenti(
+            db, selezioneDocumenti() + QStringLiteral("M.COMPLETATO = 2 AND M.AVVISO = ? ORDER BY D.CODICE"),
+            {io});
+        transazione.commit();
+        return elenco;
+    });
+}
+
+void togliCompletatiAvvisati(db::Database &db)
+{
+    db::retryOnDeadlock(db, [&] {
+        db::Transaction transazione(db);
+        bound::exec(
+            db,
+            QStringLiteral("DELETE FROM TB_DOCUMENTI_DA_CONTABILIZZARE WHERE COMPLETATO = 2 AND AVVISO = ?"),
+            {questoProgramma()});
+        transazione.commit();
+    });
+}
+
 QList<DocumentoDaContabilizzare> documentiDaContabilizzare(db::Database &db, int anagrafica, int primaDi)
 {
-    QString sql = QStringLiteral(
-        "SELECT DISTINCT D.CODICE, D.COD_TIPO, D.COD_ANAG, T.DESCRIZONE, D.MOVIM_NUM, D.MOVIM_DATA FROM "
-        "(TB_DOCUMENTI_DA_CONTABILIZZARE M INNER JOIN TB_DOCUMENTI D ON D.CODICE = M.COD_DOCUMENTO) LEFT "
-        "JOIN TB_TIPIDOC T ON T.CODICE = D.COD_TIPO WHERE 1 = 1");
+    QString sql = selezioneDocumenti() + QStringLiteral("M.COMPLETATO = 0");
     QVariantList valori;
     if (anagrafica > 0) {
         sql += QStringLiteral(" AND D.COD_ANAG = ?");
@@ -72,12 +178,7 @@ QList<DocumentoDaContabilizzare> documentiDaContabilizzare(db::Database &db, int
         valori << primaDi;
     }
     sql += QStringLiteral(" ORDER BY D.CODICE");
-    QList<DocumentoDaContabilizzare> elenco;
-    bound::Rows r(db, sql, valori);
-    while (r.next())
-        elenco << DocumentoDaContabilizzare{r.integer(0),        r.integer(1),        r.integer(2),
-                                            r.text(3).trimmed(), r.text(4).trimmed(), r.date(5)};
-    return elenco;
+    return leggiDocumenti(db, sql, valori);
 }
 
 } // namespace documenti

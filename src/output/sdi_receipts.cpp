@@ -329,6 +329,13 @@ void LEGGI_RICEVUTA_SDI(const QString &fileRicevuta, QStringList &righe, QString
         messaggio.IdentificativoSdI = testo(nodo, QStringLiteral("IdentificativoSdI"));
         messaggio.NomeFile = nomeFile();
         esito = testo(nodo->FindChild(QStringLiteral("EsitoCommittente")), QStringLiteral("Esito"));
+        // Accepted (EC01) or refused (EC02): a notice without either says nothing of the invoice.
+        if (esito != QLatin1String("EC01") && esito != QLatin1String("EC02")) {
+            esito.clear();
+            throw XMLError(QStringLiteral("Il file %1 non è leggibile: la notifica di esito non contiene "
+                                          "l'esito del committente (EC01 o EC02).")
+                               .arg(nomeDelFile(fileRicevuta)));
+        }
         righe << QStringLiteral("Esito : ") + esito +
                      (esito == QLatin1String("EC01") ? QStringLiteral(" [ Esito Positivo ]")
                                                      : QStringLiteral(" [ Esito Negativo ]"));

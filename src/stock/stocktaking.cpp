@@ -1,6 +1,7 @@
 #include "stock/stocktaking.h"
 
 #include "core/base/installation.h"
+#include "core/base/local_paths.h"
 #include "core/base/settings.h"
 #include "core/data/sql_query.h"
 #include "core/data/temporary_query.h"
@@ -355,9 +356,10 @@ double VALORE_INVENTARIO(const QList<RIGA_INVENTARIO_MARCA> &righe)
 QString NOME_FILE_INVENTARIO_XLSX(int marca, const QString &data)
 {
     const QString cartella = QFileInfo(IMPOSTAZIONI.DB_Principale).absolutePath();
-    return QDir(cartella).filePath(QStringLiteral("INVENTARIO_") +
-                                   QString::number(marca).rightJustified(4, QLatin1Char('0')) + data +
-                                   QStringLiteral(".xlsx"));
+    // The stored date names a file of the folder, never another folder.
+    return QDir(cartella).filePath(NOME_FILE_SICURO(
+        QStringLiteral("INVENTARIO_") + QString::number(marca).rightJustified(4, QLatin1Char('0')) + data +
+        QStringLiteral(".xlsx")));
 }
 
 bool ESPORTA_INVENTARIO_XLSX(const QList<RIGA_INVENTARIO_MARCA> &righe, int marca, const QString &data,

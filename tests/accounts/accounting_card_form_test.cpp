@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDirIterator>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -262,6 +263,55 @@ TEST_P(FinestraScheda, MailSoloConIlPdfStampato)
     }
     EXPECT_TRUE(messaggi->messages.contains(MSG_MAIL_TIPO_NON_STAMPATO));
     EXPECT_FALSE(QFile::exists(visto));
+    SERVIZI().stampaDocumento = nullptr;
+}
+
+// The mail's PDF is named from the card's number as typed: whatever the number holds, the file is
+// one file of the transfer folder, written where the request says.
+TEST_P(FinestraScheda, PdfDellaMailNellaCartellaQualunqueSiaIlNumero)
+{
+    QTemporaryDir radice;
+    const QString cartella = radice.filePath(s("a/b/c"));
+    ASSERT_TRUE(QDir().mkpath(cartella));
+    IMPOSTAZIONI.DIR_TRASFERIMENTO = cartella;
+    IMPOSTAZIONI.DB_Secondario = radice.filePath(s("archivio.db"));
+    IMPOSTAZIONI.STAMPANTE_PDF = s("0");
+    esegui(s("UPDATE TB_ANAGRAFICA SET E_MAIL = 'rossi@example.it' WHERE CODICE = 1"));
+    QStringList scritti;
+    SERVIZI().stampaDocumento = [&scritti](int, int, int, const QString &) {
+        QFile pdf(FILE_PDF_IMPOSTATO());
+        if (pdf.open(QIODevice::WriteOnly))
+            scritti << pdf.fileName();
+        return true;
+    };
+    const struct {
+        const char *numero, *file;
+    } casi[] = {
+        {"12/A", "Fattura_20250115_12_A.pdf"},
+        {"a/../../../fuori", "Fattura_20250115_a_.._.._.._fuori.pdf"},
+        {"..\\..\\x:y*?", "Fattura_20250115_.._.._x_y__.pdf"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.numero);
+        scritti.clear();
+        esegui(s("UPDATE TB_SCHEDARIO SET NUM_MOVIMENTO = ? WHERE CODICE = ?"), {s(c.numero), scheda});
+        {
+            TFRM_SCHEDA_003 f;
+            f.APRI_SCHEDA_CONTABILE(scheda, false);
+            f.SB_PDFClick();
+        }
+        EXPECT_EQ(scritti, QStringList{QDir(cartella).filePath(QLatin1String(c.file))});
+        EXPECT_FALSE(messaggi->messages.contains(MSG_MAIL_NON_STAMPATO));
+    }
+    // Nothing outside the folder.
+    QStringList fuori;
+    QDirIterator it(radice.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (f.endsWith(s(".pdf")) && QFileInfo(f).absolutePath() != cartella)
+            fuori << f;
+    }
+    EXPECT_TRUE(fuori.isEmpty()) << fuori.join(u' ').toStdString();
     SERVIZI().stampaDocumento = nullptr;
 }
 

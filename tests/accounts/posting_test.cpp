@@ -2,7 +2,8 @@
 // posted, re-posting, deferred invoices, carried rounding across two invoices, one card per
 // document, a failure half way, and two workstations posting at once (the test program runs
 // itself as the other workstation, --helper); postings left undone by a workstation killed after
-// its save, completed once; one party's invoices saved by four workstations at once (--salva).
+// its save, completed once, and told once also when the start completing them ends before its
+// message; one party's invoices saved by four workstations at once (--salva).
 
 #include "accounts/accounting_card.h"
 #include "accounts/due_dates.h"
@@ -620,14 +621,31 @@ int salvaFattura(int anagrafica, double prezzo)
     return codice;
 }
 
+// A start ended while its message is on screen.
+class FineAlMessaggio : public RecordingNotifier
+{
+  public:
+    void information(const QString &) override { std::_Exit(3); }
+};
+
 // Arguments: --salva, backend, location, folder, party, invoices, first price, then "ferma" to
 // stop after saving the last invoice (its posting never runs: the test kills the process), or
-// "completa" to complete the postings left undone instead of saving.
+// "completa" to complete the postings left undone instead of saving, printing the documents told;
+// after "completa", a number k ends the program once k documents are completed, "messaggio" ends it
+// at the message.
 int salvataggi(const QStringList &args)
 {
     try {
         avviaPostazione(args);
         if (args.value(8) == QLatin1String("completa")) {
+            const QString fermo = args.value(9);
+            if (fermo == QLatin1String("messaggio"))
+                IMPOSTA_NOTIFICA(std::make_unique<FineAlMessaggio>());
+            else if (const int k = fermo.toInt(); k > 0)
+                impostaDopoCompletamento([k](int completati) {
+                    if (completati >= k)
+                        std::_Exit(3);
+                });
             for (const documenti::DocumentoDaContabilizzare &d : COMPLETA_CONTABILIZZAZIONI())
                 std::printf("C %d\n", d.codice);
             return 0;
@@ -701,6 +719,24 @@ class Interruzioni : public Quadratura
         EXPECT_TRUE(via.open(QIODevice::WriteOnly));
         return processi;
     }
+    // Workstations started together, each completing what was left undone: the documents they
+    // told, in code order.
+    QList<int> completateInsieme(int avvii)
+    {
+        const QStringList completa = {s("0"), s("0"), s("0"), s("completa")};
+        QList<int> dette;
+        for (auto &p : insieme(QList<QStringList>(avvii, completa))) {
+            EXPECT_TRUE(p->waitForFinished(120000));
+            EXPECT_EQ(p->exitCode(), 0);
+            for (const QString &riga :
+                 QString::fromUtf8(p->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+                EXPECT_TRUE(riga.startsWith(s("C "))) << riga.toStdString();
+                dette << riga.mid(2).toInt();
+            }
+        }
+        std::sort(dette.begin(), dette.end());
+        return dette;
+    }
     int schede(int documento)
     {
         return valore(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {documento}).toInt();
@@ -740,20 +776,7 @@ TEST_P(Interruzioni, LaContabilizzazioneInterrottaSiCompletaUnaVoltaSola)
                               .arg(descrizioneFattura, numeroB)});
 
     // The next start: two workstations complete the rest at once; each is posted by one of them.
-    const QStringList completa = {s("0"), s("0"), s("0"), s("completa")};
-    auto processi = insieme({completa, completa});
-    QList<int> completate;
-    for (auto &p : processi) {
-        ASSERT_TRUE(p->waitForFinished(120000));
-        EXPECT_EQ(p->exitCode(), 0);
-        for (const QString &riga :
-             QString::fromUtf8(p->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
-            ASSERT_TRUE(riga.startsWith(s("C "))) << riga.toStdString();
-            completate << riga.mid(2).toInt();
-        }
-    }
-    std::sort(completate.begin(), completate.end());
-    EXPECT_EQ(completate, (QList<int>{a.last(), c.last()}));
+    EXPECT_EQ(completateInsieme(2), (QList<int>{a.last(), c.last()}));
     for (int doc : a + b + c) {
         EXPECT_EQ(schede(doc), 1) << doc;
         EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = (SELECT CODICE FROM "
@@ -769,6 +792,38 @@ TEST_P(Interruzioni, LaContabilizzazioneInterrottaSiCompletaUnaVoltaSola)
     messaggi->messages.clear();
     EXPECT_TRUE(COMPLETA_CONTABILIZZAZIONI().isEmpty());
     EXPECT_TRUE(messaggi->messages.isEmpty());
+}
+
+// A start ended after completing its k-th posting, or while its message is on screen: the next
+// start tells what it completed; two starts at once tell each document once between them.
+TEST_P(Interruzioni, UnAvvioInterrottoLasciaDaDireCioCheHaCompletato)
+{
+    const QStringList completa = {s("0"), s("0"), s("0"), s("completa")};
+    const struct {
+        const char *fermo;
+        int completati; // left completed and not yet told by the start ended
+        int avvii;      // starts after it, at once
+    } casi[] = {{"1", 1, 1}, {"3", 3, 1}, {"1", 1, 2}, {"3", 3, 2}, {"messaggio", 3, 1}, {"messaggio", 3, 2}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(std::string(c.fermo) + " / " + std::to_string(c.avvii));
+        QList<int> attese;
+        for (int i = 0; i < 3; ++i)
+            attese << salvaFattura(1, 10 + i);
+        auto interrotto = avvia(completa + QStringList{s(c.fermo)});
+        ASSERT_TRUE(interrotto->waitForFinished(120000));
+        EXPECT_EQ(interrotto->exitCode(), 3);
+        EXPECT_TRUE(interrotto->readAllStandardOutput().isEmpty());
+        EXPECT_EQ(
+            valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI_DA_CONTABILIZZARE WHERE COMPLETATO > 0")).toInt(),
+            c.completati);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(schede(attese[i]), i < c.completati ? 1 : 0) << attese[i];
+
+        EXPECT_EQ(completateInsieme(c.avvii), attese);
+        for (int doc : attese)
+            EXPECT_EQ(schede(doc), 1) << doc;
+        EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI_DA_CONTABILIZZARE")).toInt(), 0);
+    }
 }
 
 // The party's invoices in code order, as one workstation posting them in turn gives them: each

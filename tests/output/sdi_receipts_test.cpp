@@ -209,6 +209,32 @@ TEST_F(Ricevute, MalformedNoticesRaiseTheReadersError)
         }
         EXPECT_TRUE(righe.isEmpty());
     }
+    // an outcome notice without its outcome, or with one of no meaning: unreadable, never "Negativo"
+    const struct {
+        const char *nome, *da, *a;
+    } senzaEsito[] = {
+        {"_NE_003.xml", "<Esito>EC01</Esito>", ""},
+        {"_NE_004.xml", "<Esito>EC01", "<Esito>"},
+        {"_NE_005.xml", "<Esito>EC01", "<Esito>EC03"},
+        {"_NE_006.xml", "EsitoCommittente", "AltroCommittente"},
+    };
+    for (const auto &c : senzaEsito) {
+        SCOPED_TRACE(c.nome);
+        const QString file = metti(kFattura + QLatin1String(c.nome), QStringLiteral("NE"),
+                                   QLatin1String(c.da), QLatin1String(c.a));
+        QStringList righe;
+        QString tempo, tipo = QStringLiteral("invariato"), esito = QStringLiteral("vecchio");
+        try {
+            LEGGI_RICEVUTA_SDI(file, righe, tempo, tipo, esito);
+            ADD_FAILURE() << "no error";
+        } catch (const XMLError &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String("non contiene l'esito")))
+                << e.message().toStdString();
+        }
+        EXPECT_TRUE(righe.isEmpty());
+        EXPECT_TRUE(esito.isEmpty());
+        EXPECT_EQ(tipo, QStringLiteral("invariato"));
+    }
     // a date that is no date
     metti(kFattura + QStringLiteral("_RC_004.xml"), QStringLiteral("RC"), QStringLiteral("2013-06-06T12:01"),
           QStringLiteral("2013-xx-06T12:01"));

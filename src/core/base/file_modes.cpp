@@ -40,13 +40,24 @@ bool PROTEGGI_FILE_DATI(const QString &file)
     return ::chmod(nome.constData(), condivisa ? 0660 : 0600) == 0;
 }
 
+bool APRI_FILE_DATI(QFile &file, QIODevice::OpenMode modo)
+{
+    QFileDevice::Permissions privato = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (MODO_FILE_DATI(QFileInfo(file.fileName()).absolutePath()) == 0660)
+        privato |= QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+    if (!file.open(modo, privato))
+        return false;
+    if (!PROTEGGI_FILE_DATI(file.fileName())) {
+        file.close();
+        return false;
+    }
+    return true;
+}
+
 bool CREA_FILE_DATI(const QString &file)
 {
     QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    f.close();
-    return PROTEGGI_FILE_DATI(file);
+    return APRI_FILE_DATI(f, QIODevice::WriteOnly | QIODevice::Truncate);
 }
 
 void PROTEGGI_ARCHIVIO(const QString &file)

@@ -129,3 +129,15 @@ QString ESTRAI_CARTELLA(const QString &percorso)
         std::max(percorso.lastIndexOf(QLatin1Char('\\')), percorso.lastIndexOf(QLatin1Char('/')));
     return i < 0 ? QString() : percorso.left(i + 1);
 }
+
+QString NOME_FILE_SICURO(const QString &testo)
+{
+    QString nome = testo;
+    for (QChar &c : nome)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringView(u"\\/:*?\"<>|").contains(c))
+            c = QLatin1Char('_');
+    if (nome.isEmpty() ||
+        std::all_of(nome.cbegin(), nome.cend(), [](QChar c) { return c == QLatin1Char('.'); }))
+        return QStringLiteral("_");
+    return nome;
+}

@@ -20,3 +20,8 @@ inline const QString CHIAVE_MAPPA_PERCORSI = QStringLiteral("MAPPA_PERCORSI");
 
 // The folder part of a path, up to and including its last "\" or "/" (empty when none).
 QString ESTRAI_CARTELLA(const QString &percorso);
+
+// A file name made from stored or typed text (a document number, a type's description): the
+// characters a file name may not hold ("\ / : * ? \" < > |" and control characters) become "_",
+// and a name of dots only becomes "_", so the name is one file of the folder it is joined to.
+QString NOME_FILE_SICURO(const QString &testo);

@@ -109,7 +109,8 @@ const TabellaUpgrade kTabelle[] = {
      "ESIGIBILITAIVA TEXT(10) NULL, PROGRESSIVO_INVIO INTEGER, FORMATOTRASMISSIONE TEXT(10) NULL )"},
     {"TB_DOCUMENTI_NOTA", "( COD_DOCUMENTO INTEGER, COD_ANAGRAFICA INTEGER, NOTA MEMO )"},
     {"TB_MOVIMENTO_NOTA", "( COD_DOCUMENTO INTEGER, ORDINE_2 INTEGER, TESTO MEMO )"},
-    // Documents stored whose posting has not run yet (a row each save, gone with the posting).
+    // Documents stored whose posting has not run yet (a row each save, gone with the posting, or
+    // kept by a start's completion until its user has been told).
     {"TB_DOCUMENTI_DA_CONTABILIZZARE", "( COD_DOCUMENTO INTEGER )"},
     {"TB_MOVIMENTO_VUOTI",
      "( COD_ARTICOLO INTEGER, QTA_RESO DOUBLE, QTA_CONSEGNATO DOUBLE, COD_DOCUMENTO INTEGER, "
@@ -436,6 +437,11 @@ const ColonnaUpgrade kColonne[] = {
     {"DOCUMENTI", "TB_DOCUMENTI", "ESPORTA INTEGER", Riempimento::OgniRiga, "0", true},
     {"DOCUMENTI", "TB_DOCUMENTI", "FLAG_STATO INTEGER"},
     {"DOCUMENTI", "TB_DOCUMENTI", "FLAG_STATO_02 INTEGER", Riempimento::OgniRiga, "1", true},
+    // Pending postings (passoAnagraficheDocumentiSchede): COMPLETATO 0 awaiting the posting, 1
+    // completed at a start and the user not yet told, 2 being told by the program named in AVVISO.
+    {"DA_CONTABILIZZARE", "TB_DOCUMENTI_DA_CONTABILIZZARE", "COMPLETATO INTEGER", Riempimento::OgniRiga, "0",
+     true},
+    {"DA_CONTABILIZZARE", "TB_DOCUMENTI_DA_CONTABILIZZARE", "AVVISO TEXT(100) NULL"},
     // Accounting cards (passoAnagraficheDocumentiSchede)
     {"SCHEDARIO", "TB_SCHEDARIO", "COD_TIPOSCADENZA INTEGER"},
     {"SCHEDARIO", "TB_SCHEDARIO", "BLOCCO_IMPORTI LOGICAL", Riempimento::OgniRiga, "FALSE", true},

@@ -852,6 +852,7 @@ void passoAnagraficheDocumentiSchede()
     indici("TB_SCHEDARIO");
     indici("TB_SCHEDARIO_PAGAMENTO");
     creaSeManca("TB_DOCUMENTI_DA_CONTABILIZZARE");
+    aggiungi("DA_CONTABILIZZARE");
     indici("TB_DOCUMENTI_DA_CONTABILIZZARE");
     riparaLatoSchede();
     if (variante(Variante::Corriere)) {

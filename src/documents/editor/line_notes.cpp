@@ -2,6 +2,7 @@
 
 #include "documents/document_store.h"
 
+#include "core/base/file_modes.h"
 #include "core/base/settings.h"
 #include "core/data/bound_sql.h"
 #include "platform/codepage/cp1252.h"
@@ -82,12 +83,12 @@ void NoteRighe::scrivi(int riga, const QString &testo) const
         return;
     }
     QFile f(nomeFile(riga));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Private before the note is written.
+    if (!APRI_FILE_DATI(f, QIODevice::WriteOnly | QIODevice::Truncate))
         errore(f, QStringLiteral("scrivere"));
     const QByteArray b = codepage::toWindows1252(testo);
     if (f.write(b) != b.size() || !f.flush())
         errore(f, QStringLiteral("scrivere"));
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void NoteRighe::cancella(int riga) const

@@ -1,5 +1,6 @@
 #include "documents/editor/work_file.h"
 
+#include "core/base/file_modes.h"
 #include "core/base/installation.h"
 #include "core/base/settings.h"
 #include "platform/codepage/cp1252.h"
@@ -201,7 +202,8 @@ int SCRIVI_RECORD_FILE_LAVORO(RIGA_FILE_LAVORO riga, bool aggiorna, const QStrin
 {
     QFile f(NOME_FILE_LAVORO(codiceFileLavoro));
     if (!f.exists()) {
-        if (!f.open(QIODevice::WriteOnly))
+        // The lines typed: the user's own, from the file's creation.
+        if (!APRI_FILE_DATI(f, QIODevice::WriteOnly))
             errore(f);
         riga.setIndice(0);
         if (f.write(riga.byte()) != RIGA_FILE_LAVORO::DIMENSIONE)

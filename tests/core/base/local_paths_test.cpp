@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 TEST(PercorsiLocali, WindowsPrefixesMapLongestFirstIgnoringCase)
@@ -65,4 +66,39 @@ TEST(PercorsiLocali, FoldersAndFilesFoundIgnoringCase)
                              "nessuna cartella locale: impostare la corrispondenza dei percorsi Windows."));
     EXPECT_EQ(MAPPA_PERCORSO(QStringLiteral("C:\\..\\x.pdf"), mappa, &errore), QString());
     EXPECT_EQ(errore, QStringLiteral("Il percorso C:\\..\\x.pdf non è valido: risale oltre la sua unità."));
+}
+
+// Names made from typed or stored text: each, joined to its folder, is one file written there.
+TEST(PercorsiLocali, NomiDiFileDaiDatiRestanoNellaCartella)
+{
+    QTemporaryDir radice;
+    const QString cartella = radice.filePath(QStringLiteral("a/b"));
+    ASSERT_TRUE(QDir().mkpath(cartella));
+    const struct {
+        const char *testo, *nome;
+    } casi[] = {
+        {"Fattura_12.pdf", "Fattura_12.pdf"},
+        {"Nota di Credito àè_3.pdf", "Nota di Credito àè_3.pdf"},
+        {"12/A", "12_A"},
+        {"a/../../../fuori", "a_.._.._.._fuori"},
+        {"..", "_"},
+        {".", "_"},
+        {"", "_"},
+        {"/etc/passwd", "_etc_passwd"},
+        {"C:\\Windows\\x", "C__Windows_x"},
+        {"a*b?c\"d<e>f|g", "a_b_c_d_e_f_g"},
+        {"riga\nnuova\ttab\x7f", "riga_nuova_tab_"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.testo);
+        const QString nome = NOME_FILE_SICURO(QString::fromUtf8(c.testo));
+        EXPECT_EQ(nome, QString::fromUtf8(c.nome));
+        QFile f(QDir(cartella).filePath(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << f.fileName().toStdString();
+        f.close();
+        EXPECT_EQ(QFileInfo(f.fileName()).absolutePath(), cartella);
+    }
+    EXPECT_EQ(QDir(cartella).entryList(QDir::Files).size(),
+              int(std::size(casi)) - 2); // "." and "" give "_" too
+    EXPECT_EQ(QDir(radice.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 0);
 }
