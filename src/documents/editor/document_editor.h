@@ -290,6 +290,13 @@ class EditorDocumento
     double speseIncasso();
     RigaDocumento rigaDaGriglia(const RigaGriglia &g, const RigaDocumento *letta,
                                 const QString &tipoRiga) const;
+    // A stored line as a grid row, with its amount.
+    RigaGriglia rigaGriglia(const RigaDocumento &r) const;
+    void riscriviFileLavoro();
+    // After a save refused by another workstation's change: the document as stored now, with this
+    // editor's own changes to its header and lines re-applied (one question where both changed the
+    // same field or line). Returns the message for the user; nothing is written.
+    QString riapplicaSuArchivio(const TestataDocumento &mia);
     void nuovaTestata();
     void scriviTestata();
     QVector<RigaDocumento> scriviRighe(int codice);

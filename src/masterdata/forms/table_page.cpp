@@ -557,6 +557,10 @@ bool TablePage::salva()
         applicaCodice();
     bool salvata = false;
     ESEGUI_PROTETTO([this, &salvata] { salvata = m_pagina->SALVA(valori()); });
+    // A save refused by another workstation's change left the row as stored now, with what was
+    // typed here on it, in edit: shown for a check before "Salva".
+    if (!salvata && m_pagina->IN_MODIFICA())
+        mostraRiga();
     return salvata;
 }
 
