@@ -408,9 +408,9 @@ void SchedaContabile::SALVA()
     const std::optional<documenti::TestataDocumento> documentoLettoPrima = m_documentoLetto;
     const documenti::TestataDocumento documentoMio = documento;
     const DatiPA paMostrati = m_paMostrati, paMiei = datiPA;
-    const bool paMiei_ = datiPAModificati;
+    const bool paCambiati = datiPAModificati;
     const DatiAgente agenteMostrato = m_agenteMostrato, agenteMio = agente;
-    const bool agenteMio_ = agenteModificato;
+    const bool agenteCambiato = agenteModificato;
     MessaggiDifferiti messaggi; // shown once the save's transaction has ended
     try {
         if (nuova && scheda.PROTOCOLLO == m_protocolloProposto) {
@@ -438,8 +438,8 @@ void SchedaContabile::SALVA()
                     agenteModificato = false;
                 if (lettaPrima && m_letta) {
                     riapplica(*lettaPrima, daScrivere, documentoLettoPrima, documentoMio,
-                              paMiei_ ? std::optional<std::pair<DatiPA, DatiPA>>({paMostrati, paMiei}) : std::nullopt,
-                              agenteMio_ && agenteLetto
+                              paCambiati ? std::optional<std::pair<DatiPA, DatiPA>>({paMostrati, paMiei}) : std::nullopt,
+                              agenteCambiato && agenteLetto
                                   ? std::optional<std::pair<DatiAgente, DatiAgente>>({agenteMostrato, agenteMio})
                                   : std::nullopt);
                     throw db::DbError::conflict(e.statement(), e.where(), fusione::messaggioRiapplicate());

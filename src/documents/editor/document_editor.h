@@ -207,7 +207,9 @@ class EditorDocumento
     void proponiNumero();
     // Leaving "RESA" with "&Auto" ticked (some installations): the number recomputed.
     void resaCambiata();
-    // Saves header and lines in one transaction. autoNumero: "&Auto" ticked.
+    // Saves header and lines in one transaction. autoNumero: "&Auto" ticked. Refused by another
+    // workstation's change, it writes nothing and leaves the editor on the document as stored with
+    // its user's changes re-applied (riapplicaSuArchivio).
     EsitoSalvataggio salva(bool autoNumero);
     // Cancel: a supplier order releases every held order line; the work file stays.
     void annulla();
