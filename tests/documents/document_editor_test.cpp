@@ -69,6 +69,27 @@ class Editor : public Archivio
         EXPECT_TRUE(e->APRI_DOCUMENTO(0));
         return e;
     }
+    // The two workstations of --modifica-documento on the document, each making its changes; via:
+    // their go files (nome-0, nome-1). With an answer, each saves again after its second go file
+    // (via + "-salva").
+    std::vector<std::unique_ptr<QProcess>> postazioni(int doc, const std::vector<const char *> &modifiche,
+                                                      const QString &nome, QStringList &via,
+                                                      const QString &risposta = QString())
+    {
+        const db::ConnectionParams p = archivio->params();
+        const QString dove = p.backend == db::Backend::SQLite ? p.file : p.database;
+        std::vector<std::unique_ptr<QProcess>> processi;
+        for (const char *modifica : modifiche) {
+            via << archivio->tempDir() + s("/%1-%2").arg(nome).arg(via.size());
+            QStringList argomenti{s("--modifica-documento"), testdb::backendName(p.backend), dove,
+                                  QString::number(doc), s(modifica), via.last(), archivio->tempDir()};
+            if (!risposta.isEmpty())
+                argomenti << via.last() + s("-salva") << risposta;
+            processi.push_back(std::make_unique<QProcess>());
+            processi.back()->start(QCoreApplication::applicationFilePath(), argomenti);
+        }
+        return processi;
+    }
     // A stored invoice of two lines of article 7 at 10,00 (VAT 4 %), dated February.
     int fatturaDueRighe(int numero)
     {
@@ -936,8 +957,6 @@ int modificaDocumento(const QStringList &argomenti)
 // the other is refused with the two-workstations message and writes nothing, never both "saved".
 TEST_P(Editor, DuePostazioniSulloStessoDocumentoNonSovrascrivono)
 {
-    const db::ConnectionParams p = archivio->params();
-    const QString dove = p.backend == db::Backend::SQLite ? p.file : p.database;
     struct Caso {
         const char *a;
         const char *b;
@@ -962,15 +981,8 @@ TEST_P(Editor, DuePostazioniSulloStessoDocumentoNonSovrascrivono)
             return out;
         };
         const QStringList prima = righeStored();
-        std::vector<std::unique_ptr<QProcess>> processi;
         QStringList via;
-        for (const char *modifica : {c.a, c.b}) {
-            via << archivio->tempDir() + s("/via-%1-%2").arg(n).arg(via.size());
-            processi.push_back(std::make_unique<QProcess>());
-            processi.back()->start(QCoreApplication::applicationFilePath(),
-                                   {s("--modifica-documento"), testdb::backendName(p.backend), dove,
-                                    QString::number(doc), s(modifica), via.last(), archivio->tempDir()});
-        }
+        std::vector<std::unique_ptr<QProcess>> processi = postazioni(doc, {c.a, c.b}, s("via-%1").arg(n), via);
         for (auto &pr : processi)
             ASSERT_TRUE(pr->waitForReadyRead(30000)) << pr->readAllStandardError().toStdString();
         for (auto &pr : processi)
@@ -1018,8 +1030,6 @@ TEST_P(Editor, DuePostazioniSulloStessoDocumentoNonSovrascrivono)
 // line or header field), nothing of B is written until B saves again, and then B's grid is stored.
 TEST_P(Editor, DuePostazioniIlLatoRifiutatoTieneIlSuoLavoro)
 {
-    const db::ConnectionParams p = archivio->params();
-    const QString dove = p.backend == db::Backend::SQLite ? p.file : p.database;
     struct Caso {
         const char *a;
         const char *b;
@@ -1058,16 +1068,9 @@ TEST_P(Editor, DuePostazioniIlLatoRifiutatoTieneIlSuoLavoro)
             return out.join(QLatin1Char('|'));
         };
         auto numero = [&] { return valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {doc}).toString(); };
-        std::vector<std::unique_ptr<QProcess>> processi;
         QStringList via;
-        for (const char *modifica : {c.a, c.b}) {
-            via << archivio->tempDir() + s("/unisci-%1-%2").arg(n).arg(via.size());
-            processi.push_back(std::make_unique<QProcess>());
-            processi.back()->start(QCoreApplication::applicationFilePath(),
-                                   {s("--modifica-documento"), testdb::backendName(p.backend), dove,
-                                    QString::number(doc), s(modifica), via.last(), archivio->tempDir(),
-                                    via.last() + s("-salva"), s(c.risposta)});
-        }
+        std::vector<std::unique_ptr<QProcess>> processi =
+            postazioni(doc, {c.a, c.b}, s("unisci-%1").arg(n), via, s(c.risposta));
         auto riga = [](QProcess &pr) {
             while (!pr.canReadLine())
                 if (!pr.waitForReadyRead(60000))
