@@ -907,12 +907,30 @@ bool DataSet::reapply(const QVariantMap &key, const QVector<QVariant> &base, con
             contested << i;
     }
     if (!contested.isEmpty()) {
+        // The own values first; the other workstation's where the answer takes them.
         QStringList labels;
-        for (int i : std::as_const(contested))
+        QVector<QVariant> theirs;
+        for (int i : std::as_const(contested)) {
             labels << m_labels.value(upper(m_fieldNames.at(i)), m_fieldNames.at(i));
-        if (!conflictChoice() || conflictChoice()(labels))
-            for (int i : std::as_const(contested))
-                m_editRow[i] = mine.at(i);
+            theirs << m_editRow.at(i);
+            m_editRow[i] = mine.at(i);
+        }
+        const int row = m_row;
+        auto ask = [this, contested, labels, theirs, mine, row] {
+            if (!conflictChoice() || conflictChoice()(labels))
+                return;
+            if (m_state != DataSetState::Edit || m_row != row)
+                return;
+            for (int k = 0; k < contested.size(); ++k)
+                if (sameFieldValue(m_editRow.at(contested.at(k)), mine.at(contested.at(k))))
+                    m_editRow[contested.at(k)] = theirs.at(k);
+            emit rowChanged(m_row);
+        };
+        // No question waits inside the caller's transaction: asked once it has ended.
+        if (DB().inTransaction())
+            QMetaObject::invokeMethod(this, ask, Qt::QueuedConnection);
+        else
+            ask();
     }
     emit rowChanged(m_row);
     emit stateChanged();

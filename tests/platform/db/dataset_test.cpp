@@ -534,6 +534,21 @@ TEST_P(TwoWorkstations, AnEditWritesOnlyWhatChangedWhereTheRowStillHoldsWhatWasR
     EXPECT_EQ(stored("DESCRIZIONE"), QStringLiteral("qui"));
     EXPECT_EQ(stored("PREZZO").toDouble(), 4.0);
     EXPECT_EQ(stored("FLAG").toInt(), 3);
+
+    // A post inside the caller's transaction: the question waits for its end, the own value
+    // shown meanwhile.
+    chiesti.clear();
+    altra(QStringLiteral("UPDATE TB_PROVA SET PREZZO = 6 WHERE CODICE = 1"));
+    {
+        Transaction tr(t->db());
+        EXPECT_EQ(post("PREZZO", 2.0), reappliedConflictMessage());
+    }
+    EXPECT_TRUE(chiesti.isEmpty());
+    EXPECT_EQ(tb.FieldByName(QStringLiteral("PREZZO")).AsFloat(), 2.0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chiesti, QStringList{QStringLiteral("PREZZO")});
+    EXPECT_EQ(tb.FieldByName(QStringLiteral("PREZZO")).AsFloat(), 6.0);
+    tb.Cancel();
     tenereLaPropria = true;
     // Read again, the same edit is stored.
     EXPECT_EQ(post("PREZZO", 8.0), QString());
