@@ -14,12 +14,14 @@
 #include "core/records/codes.h"
 #include "core/records/loaders_accounts.h"
 #include "core/records/loaders_documents.h"
+#include "core/records/three_way_merge.h"
 #include "core/services/barcodes.h"
 #include "documents/computations.h"
 #include "documents/document_store.h"
 #include "documents/figures.h"
 #include "documents/header_card.h"
 #include "documents/pending_postings.h"
+#include "documents/typed_rows.h"
 
 #include <QDate>
 #include <cmath>
@@ -400,6 +402,15 @@ void SchedaContabile::SALVA()
         dopoSalvataggio(d, cambiatiImporti, registra);
     };
     const int prima = m_codice;
+    // What this window read and what its user typed, re-applied should another workstation's
+    // change refuse the save.
+    const std::optional<Scheda> lettaPrima = m_letta;
+    const std::optional<documenti::TestataDocumento> documentoLettoPrima = m_documentoLetto;
+    const documenti::TestataDocumento documentoMio = documento;
+    const DatiPA paMostrati = m_paMostrati, paMiei = datiPA;
+    const bool paCambiati = datiPAModificati;
+    const DatiAgente agenteMostrato = m_agenteMostrato, agenteMio = agente;
+    const bool agenteCambiato = agenteModificato;
     MessaggiDifferiti messaggi; // shown once the save's transaction has ended
     try {
         if (nuova && scheda.PROTOCOLLO == m_protocolloProposto) {
@@ -422,8 +433,17 @@ void SchedaContabile::SALVA()
             apriDocumento();
             if (e.isConflict()) {
                 leggiPA();
-                if (!m_agenteLetto.isEmpty() && leggiAgente(d, codiceDocumento()))
+                const bool agenteLetto = !m_agenteLetto.isEmpty() && leggiAgente(d, codiceDocumento());
+                if (agenteLetto)
                     agenteModificato = false;
+                if (lettaPrima && m_letta) {
+                    riapplica(*lettaPrima, daScrivere, documentoLettoPrima, documentoMio,
+                              paCambiati ? std::optional<std::pair<DatiPA, DatiPA>>({paMostrati, paMiei}) : std::nullopt,
+                              agenteCambiato && agenteLetto
+                                  ? std::optional<std::pair<DatiAgente, DatiAgente>>({agenteMostrato, agenteMio})
+                                  : std::nullopt);
+                    throw db::DbError::conflict(e.statement(), e.where(), fusione::messaggioRiapplicate());
+                }
             }
         } else {
             m_codice = prima;
@@ -453,6 +473,81 @@ void SchedaContabile::SALVA()
     apriScheda(m_codice);
     tipoAnagrafica = scheda.CLI_FOR;
     apriDocumento();
+}
+
+void SchedaContabile::riapplica(const Scheda &letta, const Scheda &mia,
+                                const std::optional<documenti::TestataDocumento> &documentoLetto,
+                                const documenti::TestataDocumento &documentoMio,
+                                const std::optional<std::pair<DatiPA, DatiPA>> &pa,
+                                const std::optional<std::pair<DatiAgente, DatiAgente>> &agenteMio)
+{
+    QStringList dove;
+    const documenti::RigaTipizzataFusa<Scheda> s =
+        documenti::fondiColonne(documenti::colonneScelte(colonneScheda(), {}), letta, mia, scheda);
+    if (!s.contesi.isEmpty())
+        dove << QStringLiteral("scheda: %1").arg(s.contesi.join(QStringLiteral(", ")));
+    std::optional<documenti::RigaTipizzataFusa<documenti::TestataDocumento>> doc;
+    if (documentoLetto && m_documentoLetto) {
+        doc = documenti::fondiColonne(documenti::colonneScelte(documenti::colonneTestata(), {}), *documentoLetto,
+                                      documentoMio, documento);
+        if (!doc->contesi.isEmpty())
+            dove << QStringLiteral("documento: %1").arg(doc->contesi.join(QStringLiteral(", ")));
+    }
+    std::optional<fusione::MappeFuse> paFusi, agenteFuso;
+    const auto uguali = [](const QString &, const QVariant &a, const QVariant &b) { return stessoValore(a, b); };
+    if (pa) {
+        paFusi = fusione::fondiMappe(colonnePA(pa->first), colonnePA(pa->second), colonnePA(datiPA), uguali);
+        if (!paFusi->contesi.isEmpty())
+            dove << QStringLiteral("dati P.A.: %1").arg(paFusi->contesi.join(QStringLiteral(", ")));
+    }
+    if (agenteMio) {
+        agenteFuso =
+            fusione::fondiMappe(colonneAgente(agenteMio->first), colonneAgente(agenteMio->second),
+                                colonneAgente(agente), uguali);
+        if (!agenteFuso->contesi.isEmpty())
+            dove << QStringLiteral("agente: %1").arg(agenteFuso->contesi.join(QStringLiteral(", ")));
+    }
+    const fusione::Versione v = dove.isEmpty() ? fusione::Versione::Propria : fusione::chiediVersione(dove);
+    scheda = s.valori(v);
+    if (doc)
+        documento = doc->valori(v);
+    // The values come back from the merged columns; a field mine did not change is the stored one.
+    auto daMio = [&](const fusione::MappeFuse &f, const QVariantMap &ora, const QString &nome) {
+        return !stessoValore(f.valori(v).value(nome), ora.value(nome));
+    };
+    auto diverse = [](const QVariantMap &a, const QVariantMap &b) {
+        for (auto it = a.constBegin(); it != a.constEnd(); ++it)
+            if (!stessoValore(it.value(), b.value(it.key())))
+                return true;
+        return false;
+    };
+    if (paFusi) {
+        const QVariantMap ora = colonnePA(datiPA);
+        const DatiPA &m = pa->second;
+        if (daMio(*paFusi, ora, QStringLiteral("CUP")))
+            datiPA.CUP = m.CUP;
+        if (daMio(*paFusi, ora, QStringLiteral("CIG")))
+            datiPA.CIG = m.CIG;
+        if (daMio(*paFusi, ora, QStringLiteral("PROGRESSIVO_INVIO")))
+            datiPA.PROGRESSIVO_INVIO = m.PROGRESSIVO_INVIO;
+        if (daMio(*paFusi, ora, QStringLiteral("ESIGIBILITAIVA")))
+            datiPA.ESIGIBILITAIVA = m.ESIGIBILITAIVA;
+        if (daMio(*paFusi, ora, QStringLiteral("FORMATOTRASMISSIONE")))
+            datiPA.FORMATOTRASMISSIONE = m.FORMATOTRASMISSIONE;
+        datiPAModificati = diverse(colonnePA(datiPA), ora);
+    }
+    if (agenteFuso) {
+        const QVariantMap ora = colonneAgente(agente);
+        const DatiAgente &m = agenteMio->second;
+        if (daMio(*agenteFuso, ora, QStringLiteral("COD_AGENTE")))
+            agente.COD_AGENTE = m.COD_AGENTE;
+        if (daMio(*agenteFuso, ora, QStringLiteral("PERCENTUALE")))
+            agente.PERCENTUALE = m.PERCENTUALE;
+        if (daMio(*agenteFuso, ora, QStringLiteral("PAGATO")))
+            agente.PAGATO = m.PAGATO;
+        agenteModificato = diverse(colonneAgente(agente), ora);
+    }
+    m_modifica = true;
 }
 
 void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti,

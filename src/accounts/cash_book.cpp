@@ -5,6 +5,7 @@
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
 #include "core/services/amounts.h"
+#include "documents/typed_rows.h"
 
 #include <cmath>
 
@@ -160,14 +161,28 @@ void RegistrazionePrimaNota::SALVA(const std::optional<ValoriPrimaNota> &valori)
     const int scheda =
         richiesta.TABELLA_PROVENIENZA == TABELLA_SCHEDARIO ? richiesta.CODICE_SCHEDA_CONTABILE : 0;
     db::Database &db = archivio();
-    db::retryOnDeadlock(db, [&] {
-        db::Transaction tr(db);
-        if (m_nuova)
-            v.CODICE = inserisciVoce(db, v, scheda);
-        else
-            aggiornaVoce(db, *m_letta, v, scheda);
-        tr.commit();
-    });
+    try {
+        db::retryOnDeadlock(db, [&] {
+            db::Transaction tr(db);
+            if (m_nuova)
+                v.CODICE = inserisciVoce(db, v, scheda);
+            else
+                aggiornaVoce(db, *m_letta, v, scheda);
+            tr.commit();
+        });
+    } catch (const db::DbError &e) {
+        if (!e.isConflict() || m_nuova || !m_letta)
+            throw;
+        // Changed by another workstation: the entry as stored now, with what was typed here on it.
+        const std::optional<VocePrimaNota> ora = leggiVoce(db, m_letta->CODICE);
+        if (!ora)
+            throw;
+        const documenti::RigaTipizzataFusa<VocePrimaNota> f =
+            documenti::fondiColonne(documenti::colonneScelte(colonnePrimaNota(), {}), *m_letta, v, *ora);
+        m_voce = f.valori(f.contesi.isEmpty() ? fusione::Versione::Propria : fusione::chiediVersione(f.contesi));
+        m_letta = ora;
+        throw db::DbError::conflict(e.statement(), e.where(), fusione::messaggioRiapplicate());
+    }
     m_voce = v;
     m_letta = v;
     m_nuova = false;

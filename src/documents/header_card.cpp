@@ -15,6 +15,7 @@
 #include "documents/document_store.h"
 #include "documents/figures.h"
 #include "documents/model.h"
+#include "documents/typed_rows.h"
 
 #include <algorithm>
 
@@ -350,8 +351,20 @@ EsitoScheda SchedaDocumento::salva()
         if (!e.isConflict())
             throw;
         esito.messaggio = e.message();
-        if (!m_nuovo)
-            apri(codice);
+        if (!m_nuovo) {
+            // The header as stored now, with the fields typed here re-applied on it.
+            const TestataDocumento base = m_letta;
+            if (apri(codice)) {
+                const RigaTipizzataFusa<TestataDocumento> f =
+                    fondiColonne(colonneScelte(colonneTestata(), {}), base, prima, testata);
+                testata = f.valori(f.contesi.isEmpty()
+                                       ? fusione::Versione::Propria
+                                       : fusione::chiediVersione({QStringLiteral("intestazione: %1")
+                                                                      .arg(f.contesi.join(QStringLiteral(", ")))}));
+                esito.messaggio = fusione::messaggioRiapplicate();
+                esito.riapplicato = true;
+            }
+        }
         return esito;
     }
     if (m_nuovo) {

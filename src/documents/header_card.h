@@ -28,6 +28,8 @@ struct EsitoScheda {
     bool salvato = false;
     bool tipoCambiato = false; // the document took a new type and number: post it again
     QString messaggio;         // a refusal or the conflict with another workstation
+    bool riapplicato = false;  // refused by another workstation's change: testata is the stored
+                               // header with the fields typed here on it
 };
 
 class SchedaDocumento

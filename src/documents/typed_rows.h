@@ -4,6 +4,7 @@
 
 #include "core/data/bound_sql.h"
 #include "core/records/codes.h"
+#include "core/records/three_way_merge.h"
 #include "documents/document.h"
 
 #include <QStringList>
@@ -48,6 +49,36 @@ template <typename Riga>
 bool stessoValoreColonna(const ColonnaDocumento<Riga> &c, const Riga &a, const Riga &b)
 {
     return valoreTipizzato(c.tipo, c.valore(a)) == valoreTipizzato(c.tipo, c.valore(b));
+}
+
+// A row kept as typed values merged over the columns given (base as read, mine as typed, theirs
+// as stored now): theirs with the columns only mine changed, the contested ones as the choice says.
+template <typename Riga> struct RigaTipizzataFusa {
+    Riga propria;
+    Riga altrui;
+    QStringList contesi; // the contested columns' names
+    const Riga &valori(fusione::Versione v) const { return v == fusione::Versione::Propria ? propria : altrui; }
+};
+template <typename Riga>
+RigaTipizzataFusa<Riga> fondiColonne(const QVector<const ColonnaDocumento<Riga> *> &colonne, const Riga &base,
+                                     const Riga &mia, const Riga &altrui)
+{
+    auto lato = [&](fusione::Lato l) -> const Riga & {
+        return l == fusione::Lato::Base ? base : l == fusione::Lato::Mia ? mia : altrui;
+    };
+    const fusione::CampiFusi f = fusione::fondiCampi(int(colonne.size()), [&](int c, fusione::Lato a, fusione::Lato b) {
+        return stessoValoreColonna(*colonne.at(c), lato(a), lato(b));
+    });
+    RigaTipizzataFusa<Riga> r{altrui, altrui, {}};
+    for (int c : f.mie) {
+        colonne.at(c)->imposta(r.propria, colonne.at(c)->valore(mia));
+        colonne.at(c)->imposta(r.altrui, colonne.at(c)->valore(mia));
+    }
+    for (int c : f.contesi) {
+        colonne.at(c)->imposta(r.propria, colonne.at(c)->valore(mia));
+        r.contesi << QLatin1String(colonne.at(c)->nome);
+    }
+    return r;
 }
 
 // A value that a Null of the archive stands for too.

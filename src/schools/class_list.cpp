@@ -2,6 +2,11 @@
 
 #include "core/data/bound_sql.h"
 #include "core/records/codes.h"
+#include "core/records/three_way_merge.h"
+#include "schools/class_card.h"
+
+#include <QHash>
+#include <QSet>
 
 QList<RIGA_LISTA> CARICA_LISTA_LIBRI(db::Database &db, int classe)
 {
@@ -158,4 +163,93 @@ void SALVA_CLASSE(db::Database &db, DATI_CLASSE &classe, const QList<RIGA_LISTA>
     }
     tr.commit();
     classe.CODICE = codice;
+}
+
+CLASSE_RIAPPLICATA RIAPPLICA_CLASSE(db::Database &db, const DATI_CLASSE &letta, const DATI_CLASSE &mia,
+                                    const QList<RIGA_LISTA> &lette, const QList<RIGA_LISTA> &mie)
+{
+    CLASSE_RIAPPLICATA r;
+    if (!CARICA_CLASSE(db, letta.CODICE, r.letta))
+        return r;
+    r.trovata = true;
+    r.lette = CARICA_LISTA_LIBRI(db, letta.CODICE);
+
+    // A date on the card keeps the day only; blank and Null texts are alike.
+    const fusione::MappeFuse campi = fusione::fondiMappe(
+        colonne(letta), colonne(mia), colonne(r.letta), [](const QString &nome, const QVariant &a, const QVariant &b) {
+            if (nome == QLatin1String("AGG_DATA"))
+                return a.toDateTime().date() == b.toDateTime().date();
+            if (nome == QLatin1String("SEZIONE") || nome == QLatin1String("NCAR"))
+                return a.toString().trimmed() == b.toString().trimmed();
+            return fusione::stessoValore(a, b);
+        });
+
+    auto chiavi = [](const QList<RIGA_LISTA> &righe, const QSet<int> *note) {
+        QVector<qint64> k;
+        for (const RIGA_LISTA &x : righe)
+            k << (x.CODICE > 0 && (!note || note->contains(x.CODICE)) ? x.CODICE : 0);
+        return k;
+    };
+    QSet<int> inBase;
+    for (const RIGA_LISTA &x : lette)
+        inBase.insert(x.CODICE);
+    auto lato = [&](fusione::Lato l) -> const QList<RIGA_LISTA> & {
+        return l == fusione::Lato::Base ? lette : l == fusione::Lato::Mia ? mie : r.lette;
+    };
+    const fusione::RigheFuse righe = fusione::fondiRighe(
+        chiavi(lette, nullptr), chiavi(mie, &inBase), chiavi(r.lette, nullptr),
+        [&](fusione::Lato a, int i, fusione::Lato b, int j) {
+            const RIGA_LISTA &x = lato(a).at(i), &y = lato(b).at(j);
+            return x.LIBRO == y.LIBRO && x.A == y.A && x.NOTA.trimmed() == y.NOTA.trimmed();
+        });
+
+    fusione::Versione v = fusione::Versione::Propria;
+    if (!campi.contesi.isEmpty() || righe.contese > 0) {
+        QStringList dove;
+        if (!campi.contesi.isEmpty())
+            dove << QStringLiteral("classe: %1").arg(campi.contesi.join(QStringLiteral(", ")));
+        if (righe.contese > 0)
+            dove << QStringLiteral("%1 libri della lista").arg(righe.contese);
+        v = fusione::chiediVersione(dove);
+    }
+    const QVariantMap &c = campi.valori(v);
+    r.classe = r.letta;
+    r.classe.SCUOLA = c.value(QStringLiteral("SCUOLA")).toInt();
+    r.classe.CLASSE = c.value(QStringLiteral("CLASSE")).toInt();
+    r.classe.SEZIONE = c.value(QStringLiteral("SEZIONE")).toString();
+    r.classe.MATERIA = c.value(QStringLiteral("MATERIA")).toInt();
+    r.classe.AGG_DATA = c.value(QStringLiteral("AGG_DATA")).toDateTime();
+    r.classe.NCAR = c.value(QStringLiteral("NCAR")).toString();
+    r.classe.NUM_ALUNNI = c.value(QStringLiteral("NUM_ALUNNI"));
+
+    QHash<int, int> ora, base;
+    for (int i = 0; i < r.lette.size(); ++i)
+        ora.insert(r.lette.at(i).CODICE, i);
+    for (int i = 0; i < lette.size(); ++i)
+        base.insert(lette.at(i).CODICE, i);
+    for (const fusione::RigaFusa &f : righe.righe(v)) {
+        if (f.da == fusione::Lato::Altrui) {
+            r.righe << r.lette.at(f.indice);
+            r.daMie << -1;
+            continue;
+        }
+        RIGA_LISTA riga = mie.at(f.indice);
+        if (f.chiave != 0 && ora.contains(int(f.chiave))) {
+            // The stored row with what the card changed on it.
+            const RIGA_LISTA &prima = lette.at(base.value(int(f.chiave)));
+            RIGA_LISTA unita = r.lette.at(ora.value(int(f.chiave)));
+            if (riga.LIBRO != prima.LIBRO)
+                unita.LIBRO = riga.LIBRO;
+            if (riga.A != prima.A)
+                unita.A = riga.A;
+            if (riga.NOTA.trimmed() != prima.NOTA.trimmed())
+                unita.NOTA = riga.NOTA;
+            riga = unita;
+        } else if (f.chiave != 0) {
+            riga.CODICE = 0; // deleted there: added again
+        }
+        r.righe << riga;
+        r.daMie << f.indice;
+    }
+    return r;
 }

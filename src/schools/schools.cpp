@@ -3,6 +3,7 @@
 #include "core/data/bound_sql.h"
 #include "core/data/sql_dialects.h"
 #include "core/records/codes.h"
+#include "core/records/three_way_merge.h"
 #include "core/services/siblings.h"
 
 namespace
@@ -24,6 +25,15 @@ QVariantList valoriScheda(const DATI_SCUOLA &s)
 {
     return {s.NOMINATIVO,       s.INDIRIZZO,        s.N_CIV,   s.COMUNE, s.PROVINCIA, s.CAP, s.TEL, s.FAX,
             s.COD_MINISTERIALE, s.COD_RIF_ISTITUTO, s.COD_TIPO};
+}
+
+QVariantMap mappaScheda(const DATI_SCUOLA &s)
+{
+    QVariantMap m;
+    const QVariantList v = valoriScheda(s);
+    for (int i = 0; i < kColonneScheda.size(); ++i)
+        m.insert(kColonneScheda.at(i), v.at(i));
+    return m;
 }
 
 } // namespace
@@ -77,7 +87,7 @@ QList<RIGA_SCUOLA> CERCA_SCUOLE(db::Database &db, const CRITERI_SCUOLE &criteri)
     return scuole;
 }
 
-bool CARICA_SCUOLA(db::Database &db, int codice, DATI_SCUOLA &scuola)
+bool CARICA_SCUOLA(db::Database &db, int codice, DATI_SCUOLA &scuola, QVariantMap *letti)
 {
     bound::Rows r(db,
                   QStringLiteral("SELECT %1 FROM SCUO_SCUOLA WHERE CODICE = ?")
@@ -100,11 +110,29 @@ bool CARICA_SCUOLA(db::Database &db, int codice, DATI_SCUOLA &scuola)
     for (int i = 0; i < 10; ++i)
         *testi[i] = r.text(i);
     scuola.COD_TIPO = r.integer(10);
+    if (letti) {
+        *letti = {{QStringLiteral("CODICE"), codice}};
+        for (int i = 0; i < kColonneScheda.size(); ++i)
+            letti->insert(kColonneScheda.at(i), r.value(i));
+    }
     return true;
 }
 
-void SALVA_SCUOLA(db::Database &db, DATI_SCUOLA &scuola)
+void SALVA_SCUOLA(db::Database &db, DATI_SCUOLA &scuola, const QVariantMap *letti)
 {
+    if (scuola.CODICE > 0 && letti) {
+        // A text left empty as it was read (blank or Null) stays as stored.
+        QVariantMap valori = mappaScheda(scuola);
+        for (auto it = valori.begin(); it != valori.end(); ++it)
+            if (it.value().typeId() == QMetaType::QString && it.value().toString().isEmpty() &&
+                letti->value(it.key()).toString().isEmpty())
+                it.value() = letti->value(it.key());
+        valori.insert(QStringLiteral("CODICE"), scuola.CODICE);
+        db::Transaction tr(db);
+        db::updateChanged(db, QStringLiteral("SCUO_SCUOLA"), {QStringLiteral("CODICE")}, *letti, valori);
+        tr.commit();
+        return;
+    }
     if (scuola.CODICE > 0) {
         QStringList set;
         for (const QString &c : kColonneScheda)
@@ -177,4 +205,24 @@ QList<int> CLASSI_DA_STAMPARE(db::Database &db, int scuola)
     while (r.next())
         classi.append(r.integer(0));
     return classi;
+}
+
+bool RIAPPLICA_SCUOLA(db::Database &db, DATI_SCUOLA &letta, const DATI_SCUOLA &mia, DATI_SCUOLA &unita,
+                      QVariantMap &letti)
+{
+    DATI_SCUOLA ora;
+    QVariantMap righe;
+    if (!CARICA_SCUOLA(db, letta.CODICE, ora, &righe))
+        return false;
+    const QVariantMap v = fusione::riapplica(mappaScheda(letta), mappaScheda(mia), mappaScheda(ora));
+    unita = ora;
+    QString *testi[] = {&unita.NOMINATIVO, &unita.INDIRIZZO, &unita.N_CIV, &unita.COMUNE,
+                        &unita.PROVINCIA,  &unita.CAP,       &unita.TEL,   &unita.FAX,
+                        &unita.COD_MINISTERIALE, &unita.COD_RIF_ISTITUTO};
+    for (int i = 0; i < 10; ++i)
+        *testi[i] = v.value(kColonneScheda.at(i)).toString();
+    unita.COD_TIPO = v.value(QStringLiteral("COD_TIPO")).toInt();
+    letta = ora;
+    letti = righe;
+    return true;
 }

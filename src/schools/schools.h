@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 #include <QStringList>
 
 // What the school list's search boxes hold; empty texts and type 0 add no condition.
@@ -49,11 +50,18 @@ struct DATI_SCUOLA {
     int COD_TIPO = 0;
 };
 
-// False when there is no such school.
-bool CARICA_SCUOLA(db::Database &db, int codice, DATI_SCUOLA &scuola);
+// False when there is no such school. letti: the row's columns as stored (Null as Null).
+bool CARICA_SCUOLA(db::Database &db, int codice, DATI_SCUOLA &scuola, QVariantMap *letti = nullptr);
 // Writes the school; a new one gets its code (a fresh one again when another workstation took
-// it in between). Database errors are thrown.
-void SALVA_SCUOLA(db::Database &db, DATI_SCUOLA &scuola);
+// it in between). An existing one with letti (as CARICA_SCUOLA read it): only the fields changed
+// since, only where the row still holds what was read, else DbError (isConflict()) and nothing
+// written. Database errors are thrown.
+void SALVA_SCUOLA(db::Database &db, DATI_SCUOLA &scuola, const QVariantMap *letti = nullptr);
+// After a save refused by another workstation's change: the school as stored now (letta and
+// letti become it) with the fields changed here (letta -> mia) put back on it (unita), one
+// question where both changed a field; false when the school is gone. Nothing is written.
+bool RIAPPLICA_SCUOLA(db::Database &db, DATI_SCUOLA &letta, const DATI_SCUOLA &mia, DATI_SCUOLA &unita,
+                      QVariantMap &letti);
 enum class EsitoEliminaScuola { Eliminata, ConClassi };
 // Deletes a school that has no classes; a school with classes is kept (ConClassi).
 EsitoEliminaScuola ELIMINA_SCUOLA(db::Database &db, int codice);

@@ -96,6 +96,41 @@ TEST_P(FinestraScheda, NotaSalvataSenzaToccareLeScadenze)
     EXPECT_FALSE(f.APRI_SCHEDA_CONTABILE(424242, false));
 }
 
+// Another workstation changes the card while it is open here: "Salva" writes nothing, the card
+// shows it as stored with what was typed here on it (the field both changed as answered, the one
+// only the other changed as stored), and the next "Salva" stores that.
+TEST_P(FinestraScheda, ModificaDiUnAltraPostazioneRiapplicataSullaScheda)
+{
+    for (const Notifier::Versione v : {Notifier::Versione::Altrui, Notifier::Versione::Propria}) {
+        SCOPED_TRACE(v == Notifier::Versione::Propria ? "propria" : "altrui");
+        esegui(s("UPDATE TB_SCHEDARIO SET NOTA = 'letta', NUM_MOVIMENTO = '12' WHERE CODICE = ?"), {scheda});
+        TFRM_SCHEDA_003 f;
+        ASSERT_TRUE(f.APRI_SCHEDA_CONTABILE(scheda, false));
+        f.show();
+        auto *nota = w<QPlainTextEdit>(f, "E_NOTA");
+        nota->clear();
+        QTest::keyClicks(nota, s("da qui"));
+        esegui(s("UPDATE TB_SCHEDARIO SET NOTA = 'altra', NUM_MOVIMENTO = '99' WHERE CODICE = ?"), {scheda});
+        messaggi->messages.clear();
+        messaggi->versionAnswers = {v};
+        QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+        EXPECT_EQ(messaggi->messages.filter(s("Quale versione tenere?")).size(), 1)
+            << messaggi->messages.join(s("|")).toStdString();
+        EXPECT_TRUE(messaggi->messages.contains(db::reappliedConflictMessage()))
+            << messaggi->messages.join(s("|")).toStdString();
+        EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toString(), s("altra"));
+        const QString attesa = v == Notifier::Versione::Propria ? s("da qui") : s("altra");
+        EXPECT_EQ(nota->toPlainText(), attesa);
+        EXPECT_EQ(w<QLineEdit>(f, "E_NUM_MOVIMENTO")->text(), s("99"));
+        messaggi->messages.clear();
+        QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+        EXPECT_FALSE(messaggi->messages.contains(db::reappliedConflictMessage()));
+        EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toString(), attesa);
+        EXPECT_EQ(valore(s("SELECT NUM_MOVIMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toString(),
+                  s("99"));
+    }
+}
+
 TEST_P(FinestraScheda, RieditaApreIlDocumentoUsabileSopraLaScheda)
 {
     TFRM_SCHEDA_003 f;

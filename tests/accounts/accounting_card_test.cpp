@@ -72,13 +72,19 @@ bool aspettaFile(const QString &file)
 }
 
 // A workstation saving a card: --scheda, backend, location, folder, card, note, paid (0/1),
-// the file to wait for between reading and saving ("-": none). Prints "letta" once the card is
-// read, then "salvata", "conflitto" (and "salvata dopo" for a second save of what it reloaded),
-// "occupato" or "errore ...".
+// the file to wait for between reading and saving ("-": none), and the answer to the question of
+// a conflict ("altrui"; else the own version). Prints "letta" once the card is read, then
+// "salvata", "conflitto <note> <questions>" (the card read again with its changes re-applied,
+// and "salvata dopo" for a second save of it), "occupato" or "errore ...".
 int salvaScheda(const QStringList &args)
 {
     try {
         apriPostazione(args, 2);
+        auto notifica = std::make_unique<RecordingNotifier>();
+        RecordingNotifier *domande = notifica.get();
+        if (args.value(9) == QLatin1String("altrui"))
+            domande->versionAnswers = {Notifier::Versione::Altrui};
+        IMPOSTA_NOTIFICA(std::move(notifica));
         SchedaContabile c;
         if (!c.APRI_SCHEDA_CONTABILE(args.value(5).toInt(), false))
             return 3;
@@ -91,9 +97,9 @@ int salvaScheda(const QStringList &args)
             c.SALVA();
             scrivi("salvata");
         } catch (const db::DbError &e) {
-            if (!e.isConflict())
+            if (!e.isConflict() || e.message() != db::reappliedConflictMessage())
                 throw;
-            scrivi("conflitto");
+            scrivi(QStringLiteral("conflitto %1 %2").arg(c.scheda.NOTA).arg(domande->messages.filter(s("Quale versione tenere?")).size()).toUtf8().constData());
             c.scheda.NUM_MOVIMENTO = s("dopo");
             c.SALVA();
             scrivi("salvata dopo");
@@ -160,7 +166,7 @@ int cambiaTermine(const QStringList &args)
             return 4;
         e.testata().COD_PAGAMENTO = termine;
         const documenti::EsitoSalvataggio esito = e.salva(false);
-        scrivi(esito.salvato ? "salvata" : esito.messaggio == db::conflictMessage() ? "conflitto" : "errore");
+        scrivi(esito.salvato ? "salvata" : esito.messaggio == db::reappliedConflictMessage() ? "conflitto" : "errore");
     } catch (const db::DbError &e) {
         scrivi(e.isConflict() ? "conflitto" : ("errore " + e.message().toStdString()).c_str());
     }
@@ -611,19 +617,26 @@ TEST_P(Scheda, DuePostazioniSullaStessaScheda)
     a.APRI_SCHEDA_CONTABILE(scheda, false);
     b.APRI_SCHEDA_CONTABILE(scheda, false);
     a.scheda.NOTA = s("da A");
+    a.scheda.PAGATO = true;
     a.SALVA();
+    messaggi->versionAnswers = {Notifier::Versione::Propria};
     try {
         b.scheda.NOTA = s("da B");
         b.SALVA();
         FAIL() << "B overwrote A's change";
     } catch (const db::DbError &e) {
         EXPECT_TRUE(e.isConflict());
+        EXPECT_EQ(e.message(), db::reappliedConflictMessage());
     }
     EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toString(), s("da A"));
-    // reloaded, B saves over what it now sees
+    // read again with its own note on it (asked: both changed it) and A's paid flag
+    EXPECT_EQ(messaggi->messages.filter(s("Quale versione tenere?")).size(), 1);
+    EXPECT_EQ(b.scheda.NOTA, s("da B"));
+    EXPECT_TRUE(b.scheda.PAGATO);
     b.scheda.NUM_MOVIMENTO = s("B2");
     b.SALVA();
-    EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toString(), s("da A"));
+    EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toString(), s("da B"));
+    EXPECT_EQ(valore(s("SELECT PAGATO FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toInt(), 1);
     EXPECT_EQ(valore(s("SELECT NUM_MOVIMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toString(),
               s("B2"));
 }
@@ -667,7 +680,8 @@ TEST_P(Scheda, DuePostazioniSuDatiPAEAgente)
     EXPECT_DOUBLE_EQ(ag("PERCENTUALE").toDouble(), 7);
     EXPECT_EQ(ag("PAGATO").toInt(), 1);
 
-    // the same field changed by both: B's save writes nothing of its own and shows A's value
+    // the same field changed by both: B's save writes nothing; B holds the stored rows with its
+    // own changes on them (the field both changed as answered: its own)
     const auto apri = [&](SchedaContabile &c) {
         c.APRI_SCHEDA_CONTABILE(scheda, false);
         c.PREPARA_AGENTE(3);
@@ -692,7 +706,8 @@ TEST_P(Scheda, DuePostazioniSuDatiPAEAgente)
     b.datiPAModificati = true;
     salvaInConflitto(b);
     EXPECT_EQ(pa("CUP").toString(), s("A2"));
-    EXPECT_EQ(b.datiPA.CUP, s("A2"));
+    EXPECT_EQ(b.datiPA.CUP, s("B2"));
+    EXPECT_EQ(b.scheda.NOTA, s("da B"));
 
     apri(a);
     apri(b);
@@ -703,14 +718,16 @@ TEST_P(Scheda, DuePostazioniSuDatiPAEAgente)
     b.agenteModificato = true;
     salvaInConflitto(b);
     EXPECT_DOUBLE_EQ(ag("PERCENTUALE").toDouble(), 8);
-    EXPECT_DOUBLE_EQ(b.agente.PERCENTUALE, 8);
+    EXPECT_DOUBLE_EQ(b.agente.PERCENTUALE, 9);
 
-    // B, reloaded, saves over what it now sees
+    // B saves again: its changes re-applied are stored
     b.datiPA.CUP = s("B3");
     b.datiPAModificati = true;
     b.SALVA();
     EXPECT_EQ(pa("CUP").toString(), s("B3"));
     EXPECT_EQ(pa("CIG").toString(), s("B1"));
+    EXPECT_DOUBLE_EQ(ag("PERCENTUALE").toDouble(), 9);
+    EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toString(), s("da B"));
 
     // a P.A. row added by the other workstation after this card was opened is not overwritten
     const int altra = fattura(3);
@@ -729,7 +746,15 @@ TEST_P(Scheda, DuePostazioniSuDatiPAEAgente)
     }
     EXPECT_EQ(
         valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"), {altroDoc}).toInt(), 1);
-    EXPECT_EQ(c.datiPA.CUP, s("ALTRA"));
+    EXPECT_EQ(valore(s("SELECT CUP FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"), {altroDoc}).toString(),
+              s("ALTRA"));
+    // the card holds that row with its own CUP on it; saved again, the one row takes it
+    EXPECT_EQ(c.datiPA.CUP, s("MIA"));
+    c.SALVA();
+    EXPECT_EQ(
+        valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"), {altroDoc}).toInt(), 1);
+    EXPECT_EQ(valore(s("SELECT CUP FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"), {altroDoc}).toString(),
+              s("MIA"));
 }
 
 // Another workstation deadlocks the card's save at any of its statements: nothing of the save is
@@ -979,24 +1004,30 @@ TEST_P(Scheda, SollecitoPerInstallazione)
 }
 
 // Two workstations, two programs, one card: the save of the one that read first, over the
-// other's change, writes nothing; reloaded, it saves what it sees.
+// other's change, writes nothing; it then holds the card as stored with its own change re-applied
+// (the note both changed as answered to its one question, the paid flag only the other changed as
+// stored) and saves that.
 TEST_P(Scheda, DuePostazioniInDueProgrammi)
 {
-    const int scheda = fattura(3);
-    const QString via = archivio->tempDir() + s("/via");
-    auto prima = postazione({s("--scheda"), QString::number(scheda), s("da A"), s("0"), via});
-    auto seconda = postazione({s("--scheda"), QString::number(scheda), s("da B"), s("1"), s("-")});
-    EXPECT_EQ(uscita(*seconda), s("letta\nsalvata"));
-    QFile f(via);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
-    EXPECT_EQ(uscita(*prima), s("letta\nconflitto\nsalvata dopo"));
-    bound::Rows r(d(), s("SELECT NOTA, PAGATO, NUM_MOVIMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda});
-    ASSERT_TRUE(r.next());
-    EXPECT_EQ(r.text(0), s("da B"));
-    EXPECT_EQ(r.integer(1), 1);
-    EXPECT_EQ(r.text(2), s("dopo"));
-    EXPECT_EQ(intero("SELECT PAGATO FROM TB_DOCUMENTI WHERE CODICE = ?", {ultimoDocumento}), 1);
+    for (const char *risposta : {"propria", "altrui"}) {
+        SCOPED_TRACE(risposta);
+        const int scheda = fattura(3);
+        const QString via = archivio->tempDir() + s("/via-%1").arg(scheda);
+        auto prima = postazione({s("--scheda"), QString::number(scheda), s("da A"), s("0"), via, s(risposta)});
+        auto seconda = postazione({s("--scheda"), QString::number(scheda), s("da B"), s("1"), s("-")});
+        EXPECT_EQ(uscita(*seconda), s("letta\nsalvata"));
+        QFile f(via);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        const QString nota = risposta == std::string("propria") ? s("da A") : s("da B");
+        EXPECT_EQ(uscita(*prima), s("letta\nconflitto %1 1\nsalvata dopo").arg(nota));
+        bound::Rows r(d(), s("SELECT NOTA, PAGATO, NUM_MOVIMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda});
+        ASSERT_TRUE(r.next());
+        EXPECT_EQ(r.text(0), nota);
+        EXPECT_EQ(r.integer(1), 1);
+        EXPECT_EQ(r.text(2), s("dopo"));
+        EXPECT_EQ(intero("SELECT PAGATO FROM TB_DOCUMENTI WHERE CODICE = ?", {ultimoDocumento}), 1);
+    }
 }
 
 // A save that meets another workstation's lock on the card's document (SQLite: on the archive)

@@ -169,6 +169,51 @@ TEST_P(FinestraDocumento, FatturaDigitataEScansionataSalvataERiaperta)
     g->CONTATORE_CHIUSURA = 1;
 }
 
+// Another workstation changes a line of the invoice open here: "Salva" writes nothing and keeps
+// the window open, the grid shows the invoice as stored with the line typed here and the one added
+// here; the next "Salva" stores both beside the other's change.
+TEST_P(FinestraDocumento, SalvataggioRifiutatoTieneLeRigheDigitate)
+{
+    Testata t;
+    t.numero = s("40");
+    t.data = QDate(2025, 3, 1);
+    t.pagamento = 3;
+    Riga r;
+    r.articolo = 7;
+    r.prezzo = 21.5;
+    r.aliquota = 4;
+    r.codiceIva = 4;
+    r.descrizione = s("Storia antica");
+    const int codice = documento(t, {r, r});
+    auto f = apri(1, 1, codice);
+    ModelloRighe &m = f->modelloRighe();
+    ASSERT_EQ(m.rowCount(), 2);
+    m.setData(m.index(0, colonna::QTA), 4.0);
+    scansiona(f.get(), s("8001234567890"));
+    ASSERT_EQ(m.rowCount(), 3);
+    esegui(s("UPDATE TB_MOVIMENTO SET PREZZO = 19 WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 2"), {codice});
+    messaggi->messages.clear();
+    QTest::mouseClick(w<QPushButton>(f.get(), "BT_SALVA"), Qt::LeftButton);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(messaggi->messages, QStringList{db::reappliedConflictMessage()});
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {codice}).toInt(), 2);
+    ASSERT_EQ(m.rowCount(), 3);
+    EXPECT_EQ(f->documento().righe[0].quantita, 4);
+    EXPECT_EQ(m.data(m.index(1, colonna::PREZZO)).toString(), s("19,00"));
+    EXPECT_EQ(f->documento().righe[2].articolo, 8);
+
+    messaggi->messages.clear();
+    QTest::mouseClick(w<QPushButton>(f.get(), "BT_SALVA"), Qt::LeftButton);
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(s(" | ")).toStdString();
+    QStringList righe;
+    bound::Rows q(d(), s("SELECT COD_ARTICOLO, QTA, PREZZO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2"),
+                  {codice});
+    while (q.next())
+        righe << s("%1:%2:%3").arg(q.integer(0)).arg(q.number(1)).arg(q.number(2));
+    EXPECT_EQ(righe, (QStringList{s("7:4:21.5"), s("7:1:19"), s("8:1:0.8")}));
+}
+
 TEST_P(FinestraDocumento, EscToglieSoloLaRigaAppenaAggiunta)
 {
     auto f = apri(1, 1);

@@ -7,6 +7,7 @@
 #include "accounts/money_fixture.h"
 #include "core/data/bound_sql.h"
 #include "core/records/records.h"
+#include "core/records/three_way_merge.h"
 #include "documents/editor/article_search.h"
 #include "documents/editor/document_editor.h"
 #include "documents/editor/order_recall.h"
@@ -67,6 +68,40 @@ class Editor : public Archivio
         e->codSint = sint;
         EXPECT_TRUE(e->APRI_DOCUMENTO(0));
         return e;
+    }
+    // The two workstations of --modifica-documento on the document, each making its changes; via:
+    // their go files (nome-0, nome-1). With an answer, each saves again after its second go file
+    // (via + "-salva").
+    std::vector<std::unique_ptr<QProcess>> postazioni(int doc, const std::vector<const char *> &modifiche,
+                                                      const QString &nome, QStringList &via,
+                                                      const QString &risposta = QString())
+    {
+        const db::ConnectionParams p = archivio->params();
+        const QString dove = p.backend == db::Backend::SQLite ? p.file : p.database;
+        std::vector<std::unique_ptr<QProcess>> processi;
+        for (const char *modifica : modifiche) {
+            via << archivio->tempDir() + s("/%1-%2").arg(nome).arg(via.size());
+            QStringList argomenti{s("--modifica-documento"), testdb::backendName(p.backend), dove,
+                                  QString::number(doc), s(modifica), via.last(), archivio->tempDir()};
+            if (!risposta.isEmpty())
+                argomenti << via.last() + s("-salva") << risposta;
+            processi.push_back(std::make_unique<QProcess>());
+            processi.back()->start(QCoreApplication::applicationFilePath(), argomenti);
+        }
+        return processi;
+    }
+    // A stored invoice of two lines of article 7 at 10,00 (VAT 4 %), dated February.
+    int fatturaDueRighe(int numero)
+    {
+        Testata t;
+        t.numero = QString::number(numero);
+        t.data = QDate(kAnno, 2, 1);
+        Riga r;
+        r.articolo = 7;
+        r.prezzo = 10;
+        r.aliquota = 4;
+        r.codiceIva = 4;
+        return documento(t, {r, r});
     }
     int righeDi(int documento)
     {
@@ -845,15 +880,30 @@ TEST_P(Editor, DueEditorCheSalvanoConAutoHannoNumeriDiversi)
 }
 
 // One workstation on an existing invoice: opens it, says "aperto", waits for its go file, makes
-// its change (4: document, 5: change, 6: go file, 7: log folder) and saves; prints "salvato" or the
-// message of a refused save.
+// its changes (4: document, 5: changes joined by "+", 6: go file, 7: log folder) and saves; prints
+// "salvato" or the message of a refused save. With 8 (a second go file) and 9 ("propria" or
+// "altrui", the answer to the question of a conflict), a refused save then prints what the editor
+// holds ("griglia ...", "testata ...", "domande <n>"), waits for the second go file and presses
+// "Salva" again.
+QString grigliaDi(const EditorDocumento &e)
+{
+    QStringList out;
+    for (const RigaGriglia &g : e.righe)
+        out << QStringLiteral("%1:%2:%3:%4").arg(g.articolo).arg(g.quantita).arg(g.prezzo).arg(g.descrizione);
+    return out.join(QLatin1Char('|'));
+}
+
 int modificaDocumento(const QStringList &argomenti)
 {
     db::Database &db = apriArchivioAiutante(argomenti);
     IMPOSTAZIONI.SENTIERO_LOG = argomenti.value(7);
-    IMPOSTAZIONI.UTENTE_CORRENTE = QStringLiteral("utente") + argomenti.value(5);
+    IMPOSTAZIONI.UTENTE_CORRENTE = QStringLiteral("utente") + QString::number(QCoreApplication::applicationPid());
+    auto notifica = std::make_unique<RecordingNotifier>();
+    RecordingNotifier *domande = notifica.get();
+    if (argomenti.value(9) == QLatin1String("altrui"))
+        domande->versionAnswers = {Notifier::Versione::Altrui};
+    IMPOSTA_NOTIFICA(std::move(notifica));
     const int documento = argomenti.value(4).toInt();
-    const QString modifica = argomenti.value(5);
     EditorDocumento e(db, 1);
     e.esistente = true;
     e.tipo = 1;
@@ -863,25 +913,42 @@ int modificaDocumento(const QStringList &argomenti)
     std::fflush(stdout);
     while (!QFile::exists(argomenti.value(6)))
         QThread::msleep(1);
-    if (modifica == QLatin1String("aggiungi")) {
-        e.rigaCorrente = RigaCorrente();
-        if (!e.AGGIUNGI_RIGA(11, 0))
-            return 3;
-    } else if (modifica == QLatin1String("quantita")) {
-        e.righe[0].quantita = 5;
-        e.cellaModificata(0, 2);
-    } else if (modifica == QLatin1String("descrizione")) {
-        e.righe[0].descrizione = QStringLiteral("Storia, seconda copia");
-        e.cellaModificata(0, 3);
-    } else if (modifica.startsWith(QLatin1String("prezzo"))) {
-        e.righe[0].prezzo = modifica.mid(6).toDouble();
-        e.cellaModificata(0, 4);
-    } else if (modifica == QLatin1String("elimina")) {
-        e.eliminaRiga(1);
+    for (const QString &modifica : argomenti.value(5).split(QLatin1Char('+'))) {
+        if (modifica == QLatin1String("aggiungi")) {
+            e.rigaCorrente = RigaCorrente();
+            if (!e.AGGIUNGI_RIGA(11, 0))
+                return 3;
+        } else if (modifica == QLatin1String("quantita")) {
+            e.righe[0].quantita = 5;
+            e.cellaModificata(0, 2);
+        } else if (modifica == QLatin1String("descrizione")) {
+            e.righe[0].descrizione = QStringLiteral("Storia, seconda copia");
+            e.cellaModificata(0, 3);
+        } else if (modifica.startsWith(QLatin1String("prezzo"))) {
+            e.righe[0].prezzo = modifica.mid(6).toDouble();
+            e.cellaModificata(0, 4);
+        } else if (modifica == QLatin1String("elimina")) {
+            e.eliminaRiga(1);
+        } else if (modifica.startsWith(QLatin1String("numero"))) {
+            e.testata().MOVIM_NUM = modifica.mid(6);
+        } else if (modifica == QLatin1String("nota")) {
+            e.note().scrivi(1, QStringLiteral("Consegnare a scuola\r\n"));
+        }
     }
     const EsitoSalvataggio esito = e.salva(false);
     std::printf("%s\n", esito.salvato ? "salvato" : qPrintable(esito.messaggio));
     std::fflush(stdout);
+    if (!esito.salvato && argomenti.size() > 8) {
+        std::printf("griglia %s\ntestata %s\ndomande %d\n", qPrintable(grigliaDi(e)),
+                    qPrintable(e.testata().MOVIM_NUM), int(domande->messages.filter(QStringLiteral("Quale versione tenere?")).size()));
+        std::fflush(stdout);
+        while (!QFile::exists(argomenti.value(8)))
+            QThread::msleep(1);
+        const EsitoSalvataggio ancora = e.salva(false);
+        std::printf("%s\n", ancora.salvato ? "salvato" : qPrintable(ancora.messaggio));
+    }
+    std::fflush(stdout);
+    IMPOSTA_NOTIFICA(nullptr);
     db::Database::closeAll();
     return 0;
 }
@@ -890,8 +957,6 @@ int modificaDocumento(const QStringList &argomenti)
 // the other is refused with the two-workstations message and writes nothing, never both "saved".
 TEST_P(Editor, DuePostazioniSulloStessoDocumentoNonSovrascrivono)
 {
-    const db::ConnectionParams p = archivio->params();
-    const QString dove = p.backend == db::Backend::SQLite ? p.file : p.database;
     struct Caso {
         const char *a;
         const char *b;
@@ -904,15 +969,7 @@ TEST_P(Editor, DuePostazioniSulloStessoDocumentoNonSovrascrivono)
     int n = 0;
     for (const Caso &c : casi) {
         SCOPED_TRACE(std::string(c.a) + " / " + c.b + (c.insieme ? " insieme" : " in ordine"));
-        Testata t;
-        t.numero = QString::number(100 + ++n);
-        t.data = QDate(kAnno, 2, 1);
-        Riga r;
-        r.articolo = 7;
-        r.prezzo = 10;
-        r.aliquota = 4;
-        r.codiceIva = 4;
-        const int doc = documento(t, {r, r});
+        const int doc = fatturaDueRighe(100 + ++n);
         auto righeStored = [&] {
             QStringList out;
             bound::Rows q(d(),
@@ -924,15 +981,8 @@ TEST_P(Editor, DuePostazioniSulloStessoDocumentoNonSovrascrivono)
             return out;
         };
         const QStringList prima = righeStored();
-        std::vector<std::unique_ptr<QProcess>> processi;
         QStringList via;
-        for (const char *modifica : {c.a, c.b}) {
-            via << archivio->tempDir() + s("/via-%1-%2").arg(n).arg(via.size());
-            processi.push_back(std::make_unique<QProcess>());
-            processi.back()->start(QCoreApplication::applicationFilePath(),
-                                   {s("--modifica-documento"), testdb::backendName(p.backend), dove,
-                                    QString::number(doc), s(modifica), via.last(), archivio->tempDir()});
-        }
+        std::vector<std::unique_ptr<QProcess>> processi = postazioni(doc, {c.a, c.b}, s("via-%1").arg(n), via);
         for (auto &pr : processi)
             ASSERT_TRUE(pr->waitForReadyRead(30000)) << pr->readAllStandardError().toStdString();
         for (auto &pr : processi)
@@ -950,7 +1000,7 @@ TEST_P(Editor, DuePostazioniSulloStessoDocumentoNonSovrascrivono)
             esiti << QString::fromUtf8(processi[i]->readAllStandardOutput()).trimmed();
         }
         EXPECT_EQ(esiti.count(s("salvato")), 1) << esiti.join(s(" / ")).toStdString();
-        EXPECT_EQ(esiti.count(db::conflictMessage()), 1) << esiti.join(s(" / ")).toStdString();
+        EXPECT_EQ(esiti.count(fusione::messaggioRiapplicate()), 1) << esiti.join(s(" / ")).toStdString();
         if (!c.insieme) {
             EXPECT_EQ(esiti.at(0), s("salvato"));
             EXPECT_NE(righeStored(), prima);
@@ -972,6 +1022,101 @@ TEST_P(Editor, DuePostazioniSulloStessoDocumentoNonSovrascrivono)
                 EXPECT_TRUE(dopo.at(0).contains(s("|") + vincitore.mid(6) + s("|")))
                     << dopo.at(0).toStdString();
         }
+    }
+}
+
+// Two workstations on one invoice, A saving first: B's save is refused, B's editor then holds the
+// invoice as A stored it with B's own changes re-applied (asking only where both changed the same
+// line or header field), nothing of B is written until B saves again, and then B's grid is stored.
+TEST_P(Editor, DuePostazioniIlLatoRifiutatoTieneIlSuoLavoro)
+{
+    struct Caso {
+        const char *a;
+        const char *b;
+        const char *risposta;
+        const char *griglia; // B's grid after the refusal; "11*": the line of article 11 B added
+        int domande;
+        const char *numero; // B's number after the refusal
+    };
+    const Caso casi[] = {
+        {"quantita", "aggiungi", "propria", "7:5:10:riga|7:1:10:riga|11*", 0, ""},
+        {"aggiungi", "quantita", "propria", "7:5:10:riga|7:1:10:riga|11*", 0, ""},
+        {"elimina", "aggiungi", "propria", "7:1:10:riga|11*", 0, ""},
+        {"aggiungi", "elimina", "propria", "7:1:10:riga|11*", 0, ""},
+        {"descrizione", "elimina", "propria", "7:1:10:Storia, seconda copia", 0, ""},
+        {"elimina", "descrizione+nota", "propria", "7:1:10:Storia, seconda copia", 0, ""},
+        {"elimina", "quantita+aggiungi", "propria", "7:5:10:riga|11*", 0, ""},
+        {"prezzo11", "prezzo12", "propria", "7:1:12:riga|7:1:10:riga", 1, ""},
+        {"prezzo11", "prezzo12", "altrui", "7:1:11:riga|7:1:10:riga", 1, ""},
+        {"quantita", "descrizione", "propria", "7:5:10:Storia, seconda copia|7:1:10:riga", 1, ""},
+        {"quantita", "descrizione", "altrui", "7:5:10:riga|7:1:10:riga", 1, ""},
+        {"numero901+quantita", "numero902+aggiungi", "propria", "7:5:10:riga|7:1:10:riga|11*", 1, "902"},
+        {"numero901+quantita", "numero902+aggiungi", "altrui", "7:5:10:riga|7:1:10:riga|11*", 1, "901"},
+    };
+    int n = 0;
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b + " / " + c.risposta);
+        const int doc = fatturaDueRighe(200 + ++n);
+        auto archiviate = [&] {
+            QStringList out;
+            bound::Rows q(d(),
+                          s("SELECT COD_ARTICOLO, QTA, PREZZO, DESCRIZIONE FROM TB_MOVIMENTO WHERE "
+                            "COD_DOCUMENTO = ? ORDER BY ORDINE_2"),
+                          {doc});
+            while (q.next())
+                out << s("%1:%2:%3:%4").arg(q.integer(0)).arg(q.number(1)).arg(q.number(2)).arg(q.text(3));
+            return out.join(QLatin1Char('|'));
+        };
+        auto numero = [&] { return valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {doc}).toString(); };
+        QStringList via;
+        std::vector<std::unique_ptr<QProcess>> processi =
+            postazioni(doc, {c.a, c.b}, s("unisci-%1").arg(n), via, s(c.risposta));
+        auto riga = [](QProcess &pr) {
+            while (!pr.canReadLine())
+                if (!pr.waitForReadyRead(60000))
+                    return QString();
+            return QString::fromUtf8(pr.readLine()).trimmed();
+        };
+        for (auto &pr : processi)
+            ASSERT_EQ(riga(*pr), s("aperto")) << pr->readAllStandardError().toStdString();
+        QFile(via.at(0)).open(QIODevice::WriteOnly);
+        ASSERT_TRUE(processi[0]->waitForFinished(120000));
+        ASSERT_EQ(riga(*processi[0]), s("salvato")) << processi[0]->readAllStandardError().toStdString();
+        const QString dopoA = archiviate();
+        const QString numeroA = numero();
+
+        QFile(via.at(1)).open(QIODevice::WriteOnly);
+        QProcess &b = *processi[1];
+        ASSERT_EQ(riga(b), fusione::messaggioRiapplicate()) << b.readAllStandardError().toStdString();
+        const QString griglia = riga(b).mid(8);
+        const QString numeroB = riga(b).mid(8);
+        EXPECT_EQ(riga(b), s("domande %1").arg(c.domande));
+        QStringList attese = s(c.griglia).split(QLatin1Char('|'));
+        const QStringList avute = griglia.split(QLatin1Char('|'));
+        ASSERT_EQ(avute.size(), attese.size()) << griglia.toStdString();
+        for (int i = 0; i < attese.size(); ++i)
+            if (attese.at(i).endsWith(QLatin1Char('*')))
+                EXPECT_TRUE(avute.at(i).startsWith(attese.at(i).chopped(1) + s(":"))) << griglia.toStdString();
+            else
+                EXPECT_EQ(avute.at(i), attese.at(i));
+        if (*c.numero)
+            EXPECT_EQ(numeroB, s(c.numero));
+        // Nothing of B is written before B saves again.
+        EXPECT_EQ(archiviate(), dopoA);
+        EXPECT_EQ(numero(), numeroA);
+
+        QFile(via.at(1) + s("-salva")).open(QIODevice::WriteOnly);
+        ASSERT_TRUE(b.waitForFinished(120000));
+        EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
+        EXPECT_EQ(riga(b), s("salvato"));
+        EXPECT_EQ(archiviate(), griglia);
+        EXPECT_EQ(numero(), numeroB);
+        if (QByteArray(c.b).contains("nota"))
+            EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO_NOTA WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 1 "
+                               "AND TESTO = 'Consegnare a scuola'"),
+                             {doc})
+                          .toInt(),
+                      1);
     }
 }
 

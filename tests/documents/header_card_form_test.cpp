@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 namespace
@@ -60,6 +61,33 @@ TEST_P(FinestraScheda, CampoSalvatoERiletto)
     f.show();
     EXPECT_EQ(w<QLineEdit>(&f, "PAGAMENTO")->text(), s("Bonifico l'arte 50%"));
     EXPECT_EQ(w<QLineEdit>(&f, "MOVIM_NUM")->text(), s("4"));
+}
+
+// Another workstation changes the header open here: "Salva" writes nothing, the card shows the
+// header as stored with the field typed here on it, and the next "Salva" stores it.
+TEST_P(FinestraScheda, TestataCambiataDaUnAltraPostazioneTieneIlDigitato)
+{
+    TFRM_SCHEDA_005 f;
+    f.CODICE_DOCUMENTO = ddt;
+    f.show();
+    auto *nota = w<QLineEdit>(&f, "PAGAMENTO");
+    nota->clear();
+    QTest::keyClicks(nota, s("Qui"));
+    esegui(s("UPDATE TB_DOCUMENTI SET PAGAMENTO = 'Altrove', N_COLLI = 6 WHERE CODICE = ?"), {ddt});
+    messaggi->messages.clear();
+    w<QPushButton>(&f, "BT_SALVA")->click();
+    EXPECT_EQ(messaggi->messages.filter(s("Quale versione tenere?")).size(), 1)
+        << messaggi->messages.join(s("|")).toStdString();
+    EXPECT_TRUE(messaggi->messages.contains(db::reappliedConflictMessage()))
+        << messaggi->messages.join(s("|")).toStdString();
+    EXPECT_EQ(valore(s("SELECT PAGAMENTO FROM TB_DOCUMENTI WHERE CODICE = ?"), {ddt}).toString(), s("Altrove"));
+    EXPECT_EQ(nota->text(), s("Qui"));
+    EXPECT_EQ(w<QSpinBox>(&f, "N_COLLI")->value(), 6);
+    messaggi->messages.clear();
+    w<QPushButton>(&f, "BT_SALVA")->click();
+    EXPECT_FALSE(messaggi->messages.contains(db::reappliedConflictMessage()));
+    EXPECT_EQ(valore(s("SELECT PAGAMENTO FROM TB_DOCUMENTI WHERE CODICE = ?"), {ddt}).toString(), s("Qui"));
+    EXPECT_EQ(valore(s("SELECT N_COLLI FROM TB_DOCUMENTI WHERE CODICE = ?"), {ddt}).toInt(), 6);
 }
 
 TEST_P(FinestraScheda, NuovoTipoAllaChiusuraEContabilizzato)

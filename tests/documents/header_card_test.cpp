@@ -6,6 +6,7 @@
 
 #include "accounts/money_fixture.h"
 #include "core/base/log.h"
+#include "core/base/notifier.h"
 #include "core/data/archive.h"
 #include "documents/header_card.h"
 
@@ -67,15 +68,30 @@ TEST_P(Scheda, SalvaSoloIlCambiatoESenzaSovrascrivereAltrePostazioni)
     EXPECT_EQ(campo("N_COLLI", ddt).toInt(), 3);
     EXPECT_EQ(campo("PAGAMENTO", ddt).toString(), s("altrove"));
 
-    // The same field changed elsewhere: nothing written, the conflict message, the data read again.
+    // The same field changed elsewhere: nothing written; the header as stored now with what was
+    // typed here on it (one question, about the field both changed); the next save stores it.
     ASSERT_TRUE(sc.apri(ddt));
-    esegui(s("UPDATE TB_DOCUMENTI SET N_COLLI = 9 WHERE CODICE = ?"), {ddt});
+    esegui(s("UPDATE TB_DOCUMENTI SET N_COLLI = 9, PAGAMENTO = 'di nuovo' WHERE CODICE = ?"), {ddt});
     imposta(sc, "N_COLLI", 5);
+    imposta(sc, "PORTO", s("FRANCO"));
+    auto notifica = std::make_unique<RecordingNotifier>();
+    RecordingNotifier *domande = notifica.get();
+    IMPOSTA_NOTIFICA(std::move(notifica));
     const documenti::EsitoScheda esito = sc.salva();
     EXPECT_FALSE(esito.salvato);
-    EXPECT_TRUE(esito.messaggio.contains(s("modificato o cancellato da un'altra postazione")));
+    EXPECT_TRUE(esito.riapplicato);
+    EXPECT_EQ(esito.messaggio, db::reappliedConflictMessage());
+    ASSERT_EQ(domande->messages.size(), 1);
+    EXPECT_TRUE(domande->messages.first().contains(s("N_COLLI")));
+    IMPOSTA_NOTIFICA(nullptr);
     EXPECT_EQ(campo("N_COLLI", ddt).toInt(), 9);
-    EXPECT_EQ(sc.testata.N_COLLI, 9);
+    EXPECT_EQ(sc.testata.N_COLLI, 5);
+    EXPECT_EQ(sc.testata.PORTO, s("FRANCO"));
+    EXPECT_EQ(sc.testata.PAGAMENTO, s("di nuovo"));
+    EXPECT_TRUE(sc.salva().salvato);
+    EXPECT_EQ(campo("N_COLLI", ddt).toInt(), 5);
+    EXPECT_EQ(campo("PORTO", ddt).toString(), s("FRANCO"));
+    EXPECT_EQ(campo("PAGAMENTO", ddt).toString(), s("di nuovo"));
 
     // The agent removed: the header follows the agent row.
     esegui(s("UPDATE TB_DOCUMENTI SET COD_AGENTE = 4 WHERE CODICE = ?"), {ddt});

@@ -292,14 +292,22 @@ TEST_P(SchedaArticolo, TheCardNeverWritesBackTheStockItReadNorOverwritesAnotherC
     TFRM_01_SCHEDA seconda;
     seconda.APRI_ARTICOLO(50, 1);
     mostra(seconda);
-    a->esegui(QStringLiteral("UPDATE TB_ARTICOLO SET DESCRIZIONE = 'ALTRA' WHERE CODICE = 50"));
+    a->esegui(QStringLiteral("UPDATE TB_ARTICOLO SET DESCRIZIONE = 'ALTRA', PREZZO = 30 WHERE CODICE = 50"));
     auto *descrizione = w<QLineEdit>(seconda, "E_DESCRIZIONE");
     digita(descrizione, QStringLiteral("MIA"));
     QTest::mouseClick(w<QToolButton>(seconda, "SB_SALVA"), Qt::LeftButton);
-    ASSERT_EQ(a->messaggi->messages.size(), 1);
-    EXPECT_EQ(a->messaggi->messages[0], db::conflictMessage());
+    // Nothing written; asked once about the field both changed; the card shows the article as
+    // stored now with the description typed here.
+    ASSERT_EQ(a->messaggi->messages.size(), 2) << a->messaggi->messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(a->messaggi->messages[0].contains(QStringLiteral("DESCRIZIONE")));
+    EXPECT_EQ(a->messaggi->messages[1], db::reappliedConflictMessage());
     EXPECT_EQ(col(50, "DESCRIZIONE").toString(), QStringLiteral("ALTRA"));
-    EXPECT_EQ(descrizione->text(), QStringLiteral("ALTRA")); // read again
+    EXPECT_EQ(descrizione->text(), QStringLiteral("MIA"));
+    EXPECT_EQ(w<QLineEdit>(seconda, "E_PREZZO")->text(), QStringLiteral("30"));
+    // "Salva" again stores it, over the price of the other workstation.
+    QTest::mouseClick(w<QToolButton>(seconda, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_EQ(col(50, "DESCRIZIONE").toString(), QStringLiteral("MIA"));
+    EXPECT_DOUBLE_EQ(col(50, "PREZZO").toDouble(), 30.0);
 }
 
 TEST_P(SchedaArticolo, NewCardSavedOnACodeTakenMeanwhileGetsAFreshOne)

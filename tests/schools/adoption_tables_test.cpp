@@ -165,6 +165,33 @@ TEST_P(TabelleAdozioniTest, CambioDiRigaSalvaLaRigaInModifica)
     EXPECT_TRUE(messaggiRegistrati().isEmpty()) << messaggiRegistrati().join(s("|")).toStdString();
 }
 
+// Another workstation changes the row being typed on: "&Salva" writes nothing, the page shows the
+// row as stored now with what was typed here on it (asked about the field both changed), still in
+// edit, and the next "&Salva" stores it without writing back the old value of the other field.
+TEST_P(TabelleAdozioniTest, RigaCambiataDaUnAltraPostazioneTieneIlDigitato)
+{
+    esegui(s("INSERT INTO TB_TIPOALUNNO (CODICE, TIPOALUNNO, PERC_SCONTO) VALUES (1, 'Socio', 0)"));
+    TFRM_SCUTABELLE f;
+    f.PageControl1()->setCurrentIndex(1);
+    TablePage *p = f.PAGINA_TIPI_ALUNNI;
+    p->GRIGLIA()->setCurrentIndex(p->GRIGLIA()->model()->index(0, 0));
+    edit(p, s("TIPOALUNNO"))->selectAll();
+    QTest::keyClicks(edit(p, s("TIPOALUNNO")), s("Socio junior"));
+    esegui(s("UPDATE TB_TIPOALUNNO SET TIPOALUNNO = 'Socio ordinario', PERC_SCONTO = 10 WHERE CODICE = 1"));
+    QTest::mouseClick(bottone(p, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_EQ(messaggiRegistrati().filter(s("Quale versione tenere?")).size(), 1)
+        << messaggiRegistrati().join(s("|")).toStdString();
+    EXPECT_TRUE(messaggiRegistrati().contains(db::reappliedConflictMessage()))
+        << messaggiRegistrati().join(s("|")).toStdString();
+    EXPECT_EQ(valore(s("SELECT TIPOALUNNO FROM TB_TIPOALUNNO WHERE CODICE = 1")).toString(), s("Socio ordinario"));
+    EXPECT_EQ(edit(p, s("TIPOALUNNO"))->text(), s("Socio junior"));
+    EXPECT_TRUE(p->PAGINA().IN_MODIFICA());
+    QTest::mouseClick(bottone(p, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_EQ(valore(s("SELECT TIPOALUNNO FROM TB_TIPOALUNNO WHERE CODICE = 1")).toString(), s("Socio junior"));
+    EXPECT_DOUBLE_EQ(valore(s("SELECT PERC_SCONTO FROM TB_TIPOALUNNO WHERE CODICE = 1")).toDouble(), 10);
+    EXPECT_FALSE(p->PAGINA().IN_MODIFICA());
+}
+
 TEST_P(TabelleAdozioniTest, EliminazioniRifiutate)
 {
     esegui(s("INSERT INTO SCUO_SPECIALIZZA (CODICE, SPECIALIZZA) VALUES (0, 'Nessuna'), (1, 'Usata'), (2, "

@@ -282,6 +282,48 @@ TEST_P(SchedaClasseForm, CancEliminaMaiLUltimoTitoloEUnSalvataggioFallitoLasciaL
     EXPECT_EQ(classe->text(), s("12"));
 }
 
+// Another workstation changes the class and a title of its list while the card is open: the
+// card's save writes nothing, the card shows the class as stored with what was typed here on it
+// (the title both changed as answered), and the next save stores it.
+TEST_P(SchedaClasseForm, CambiataDaUnAltraPostazioneTieneIlDigitato)
+{
+    TFRM_CLASSE f;
+    apri(f, 1, 30);
+    w<QLineEdit>(f, "E_SEZIONE")->setText(s("Z"));
+    cambiaStato(f, 0);
+    aggiungi(f, "atlante");
+    int mia = -1;
+    for (const RIGA_LISTA &r : f.righeLista())
+        if (r.CODICE == 42)
+            mia = r.A;
+    ASSERT_NE(mia, 0);
+    ASSERT_NE(mia, 2);
+    esegui(s("UPDATE SCUO_LISTALIBRI SET A = 2 WHERE CODICE = 42"));
+    esegui(s("UPDATE SCUO_CLASSE SET NUM_ALUNNI = 23 WHERE CODICE = 30"));
+    const QString altra = lista(30);
+    messaggi->messages.clear();
+    QTest::mouseClick(w<QToolButton>(f, "DBNavigator1"), Qt::LeftButton);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(messaggi->messages.filter(s("Quale versione tenere?")).size(), 1)
+        << messaggi->messages.join(s("|")).toStdString();
+    EXPECT_TRUE(messaggi->messages.contains(db::reappliedConflictMessage()))
+        << messaggi->messages.join(s("|")).toStdString();
+    EXPECT_EQ(lista(30), altra);
+    EXPECT_EQ(valore(s("SELECT SEZIONE FROM SCUO_CLASSE WHERE CODICE = 30")).toString(), s("B"));
+    EXPECT_EQ(w<QLineEdit>(f, "E_SEZIONE")->text(), s("Z"));
+    EXPECT_EQ(w<QLineEdit>(f, "E_NUM_ALUNNI")->text(), s("23"));
+    EXPECT_EQ(righeGriglia(f), 4);
+    EXPECT_TRUE(righe(f).contains(s("42:8:%1:").arg(mia))) << righe(f).toStdString();
+    EXPECT_TRUE(righe(f).contains(s("0:10:"))) << righe(f).toStdString();
+
+    QTest::mouseClick(w<QToolButton>(f, "DBNavigator1"), Qt::LeftButton);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(valore(s("SELECT SEZIONE FROM SCUO_CLASSE WHERE CODICE = 30")).toString(), s("Z"));
+    EXPECT_EQ(valore(s("SELECT NUM_ALUNNI FROM SCUO_CLASSE WHERE CODICE = 30")).toInt(), 23);
+    EXPECT_EQ(valore(s("SELECT A FROM SCUO_LISTALIBRI WHERE CODICE = 42")).toInt(), mia);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE CLASSE = 30 AND LIBRO = 10")).toInt(), 1);
+}
+
 TEST_P(SchedaClasseForm, NuovaClasseDallApertura)
 {
     sulDialogo<TFRM_CLASSE>([](TFRM_CLASSE &finestra) {

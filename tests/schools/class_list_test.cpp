@@ -2,6 +2,7 @@
 // keeping their codes, titles without publisher or catalogue row surviving open-and-save, and the
 // class row written field by field beside another workstation (a process of its own).
 
+#include "core/base/notifier.h"
 #include "reservations/archive_fixture.h"
 #include "schools/class_card.h"
 #include "schools/class_list.h"
@@ -165,6 +166,38 @@ TEST_P(ListaClasse, UnTitoloAggiuntoDaUnAltraPostazioneResta)
         EXPECT_EQ(e.message(), db::conflictMessage());
     }
     EXPECT_EQ(lista(30), s("41:7:1:0:[Nota] 42:8:0:0:[%1] 60:8:2:0:[altra] 61:10:0:0:[%1]").arg(blanks));
+
+    // The card then holds the class as stored with its own changes on it: row 60 out, row 41 (both
+    // changed it) as answered, its section beside the other's pupils; stored only when saved again.
+    for (const Notifier::Versione v : {Notifier::Versione::Altrui, Notifier::Versione::Propria}) {
+        DATI_CLASSE letta;
+        ASSERT_TRUE(CARICA_CLASSE(d(), 30, letta));
+        DATI_CLASSE mia = letta;
+        mia.SEZIONE = s("Z");
+        esegui(s("UPDATE SCUO_CLASSE SET NUM_ALUNNI = 23 WHERE CODICE = 30"));
+        auto notifica = std::make_unique<RecordingNotifier>();
+        RecordingNotifier *n = notifica.get();
+        n->versionAnswers = {v};
+        IMPOSTA_NOTIFICA(std::move(notifica));
+        const CLASSE_RIAPPLICATA r = RIAPPLICA_CLASSE(d(), letta, mia, seconde, righe);
+        IMPOSTA_NOTIFICA(nullptr);
+        ASSERT_TRUE(r.trovata);
+        EXPECT_EQ(r.classe.SEZIONE, s("Z"));
+        EXPECT_EQ(r.classe.NUM_ALUNNI.toInt(), 23);
+        QStringList mostrate;
+        for (const RIGA_LISTA &x : r.righe)
+            mostrate << s("%1:%2:%3").arg(x.CODICE).arg(x.LIBRO).arg(x.A);
+        const bool propria = v == Notifier::Versione::Propria;
+        EXPECT_EQ(mostrate.join(QLatin1Char(' ')), propria ? s("42:8:0 61:10:0 41:7:0") : s("42:8:0 61:10:0 41:7:1"));
+        EXPECT_EQ(lista(30), s("41:7:1:0:[Nota] 42:8:0:0:[%1] 60:8:2:0:[altra] 61:10:0:0:[%1]").arg(blanks));
+        if (!propria)
+            continue;
+        DATI_CLASSE salvata = r.classe;
+        SALVA_CLASSE(d(), salvata, r.righe, r.lette, &r.letta);
+        EXPECT_EQ(lista(30), s("41:7:0:0:[Nota] 42:8:0:0:[%1] 61:10:0:0:[%1]").arg(blanks));
+        EXPECT_EQ(valore(s("SELECT SEZIONE FROM SCUO_CLASSE WHERE CODICE = 30")).toString(), s("Z"));
+        EXPECT_EQ(valore(s("SELECT NUM_ALUNNI FROM SCUO_CLASSE WHERE CODICE = 30")).toInt(), 23);
+    }
 }
 
 TEST_P(ListaClasse, NuovaClasseConNuoviCodici)

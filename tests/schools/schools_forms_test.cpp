@@ -352,6 +352,35 @@ TEST_P(FormScuole, SchedaScuolaNuovaSalvataEChiusa)
     EXPECT_EQ(figlio<QComboBox>(&esistente, "LC_COD_TIPO")->currentText(), s("Liceo"));
 }
 
+// Another workstation changes the school open here: its save writes only what was typed here,
+// where the row still holds what was read; over the other's change of the same field nothing is
+// written, the card shows the school as stored with the typed field on it, and "Salva" stores it.
+TEST_P(FormScuole, SchedaScuolaCambiataDaUnAltraPostazione)
+{
+    TFRM_SCUOLA scheda;
+    scheda.APRI_SCUOLA(2, false);
+    scheda.show();
+    auto *tel = figlio<QLineEdit>(&scheda, "E_TEL");
+    QTest::keyClicks(tel, s("02 123"));
+    esegui(s("UPDATE SCUO_SCUOLA SET COMUNE = 'Monza', TEL = '039 999' WHERE CODICE = 2"));
+    messaggi->messages.clear();
+    QTest::mouseClick(figlio<QPushButton>(&scheda, "NAV_POST"), Qt::LeftButton);
+    EXPECT_TRUE(scheda.isVisible());
+    EXPECT_EQ(messaggi->messages.filter(s("Quale versione tenere?")).size(), 1)
+        << messaggi->messages.join(s("|")).toStdString();
+    EXPECT_TRUE(messaggi->messages.contains(db::reappliedConflictMessage()))
+        << messaggi->messages.join(s("|")).toStdString();
+    EXPECT_EQ(valore(s("SELECT TEL FROM SCUO_SCUOLA WHERE CODICE = 2")).toString(), s("039 999"));
+    EXPECT_EQ(tel->text(), s("02 123"));
+    EXPECT_EQ(figlio<QLineEdit>(&scheda, "E_COMUNE")->text(), s("Monza"));
+    QTest::mouseClick(figlio<QPushButton>(&scheda, "NAV_POST"), Qt::LeftButton);
+    EXPECT_FALSE(scheda.isVisible());
+    bound::Rows r(d(), s("SELECT TEL, COMUNE FROM SCUO_SCUOLA WHERE CODICE = 2"));
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(r.text(0), s("02 123"));
+    EXPECT_EQ(r.text(1), s("Monza"));
+}
+
 TEST_P(FormScuole, SituazioneDelTitolo)
 {
     libro(7);

@@ -110,7 +110,14 @@ void TFRM_REGISTRAZIONE::SalvaClick()
         v.COD_COSTO = ui->CB_CENTROCOSTO->currentData(RUOLO_CODICE).toString();
     if (!ui->CB_CONTO->currentText().isEmpty())
         v.COD_CONTO = ui->CB_CONTO->currentData(RUOLO_CODICE).toInt();
-    m_logica.SALVA(v);
+    try {
+        m_logica.SALVA(v);
+    } catch (const db::DbError &e) {
+        // refused by another workstation's change: the entry as stored with what was typed here
+        if (e.isConflict())
+            mostraRegistrazione();
+        throw;
+    }
     CODICE_REGISTRAZIONE = m_logica.richiesta.CODICE_REGISTRAZIONE;
     mostraRegistrazione();
 }

@@ -1,11 +1,22 @@
 #include "core/base/notifier.h"
 
+#include "platform/db/dataset.h"
+
 #include <QDebug>
 #include <QList>
 #include <QPair>
 
 namespace
 {
+
+// A data set's save refused by another workstation's change asks through the notifier in use
+// which version of the fields both changed stands.
+[[maybe_unused]] const bool kSceltaVersione = [] {
+    db::DataSet::setConflictChoice([](const QStringList &campi) {
+        return NOTIFICA().chooseVersion(domandaVersione(campi)) == Notifier::Versione::Propria;
+    });
+    return true;
+}();
 
 // Without a screen: messages go to the debug output, questions are answered No, inputs cancelled.
 class NotificaSenzaSchermo : public Notifier
@@ -72,6 +83,7 @@ class MessaggiDifferiti::Raccolta : public Notifier
         return m_precedente.input(titolo, domanda, valore);
     }
     Salvataggio saveChanges(const QString &t) override { return m_precedente.saveChanges(t); }
+    Versione chooseVersion(const QString &t) override { return m_precedente.chooseVersion(t); }
     QList<QPair<Tipo, QString>> m_messaggi;
 
   private:
@@ -119,4 +131,11 @@ void MessaggiDifferiti::mostra()
             break;
         }
     }
+}
+
+QString domandaVersione(const QStringList &dove)
+{
+    return QStringLiteral("Qui e in un'altra postazione sono stati modificati gli stessi dati (%1).\n"
+                          "Quale versione tenere?")
+        .arg(dove.join(QStringLiteral(", ")));
 }

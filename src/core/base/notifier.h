@@ -24,10 +24,20 @@ class Notifier
     {
         return confirm(testo) ? Salvataggio::Salva : Salvataggio::NonSalvare;
     }
+    // Two workstations changed the same data: "Tenere la propria versione" or "Tenere quella
+    // dell'altra postazione".
+    enum class Versione { Propria, Altrui };
+    virtual Versione chooseVersion(const QString &testo)
+    {
+        return confirm(testo) ? Versione::Propria : Versione::Altrui;
+    }
 };
 
 // The question asked before unsaved input is left.
 inline const QString kSalvareModifiche = QStringLiteral("Salvare le modifiche?");
+// The question of a save refused where this and another workstation changed the same data
+// (dove names the fields or lines).
+QString domandaVersione(const QStringList &dove);
 
 // The notifier in use: the default one unless replaced.
 Notifier &NOTIFICA();
@@ -86,5 +96,12 @@ class RecordingNotifier : public Notifier
     {
         messages << t;
         return saveAnswers.isEmpty() ? Salvataggio::NonSalvare : saveAnswers.takeFirst();
+    }
+    // Answered from versionAnswers; without one: the own version.
+    QList<Versione> versionAnswers;
+    Versione chooseVersion(const QString &t) override
+    {
+        messages << t;
+        return versionAnswers.isEmpty() ? Versione::Propria : versionAnswers.takeFirst();
     }
 };

@@ -65,3 +65,16 @@ Notifier::Salvataggio NotificaMessageBox::saveChanges(const QString &t)
         return Salvataggio::NonSalvare;
     return Salvataggio::Annulla;
 }
+
+Notifier::Versione NotificaMessageBox::chooseVersion(const QString &t)
+{
+    QMessageBox box(QMessageBox::Question, title(), t, QMessageBox::NoButton, parent());
+    QPushButton *propria = box.addButton(QStringLiteral("Tenere la propria versione"), QMessageBox::YesRole);
+    QPushButton *altrui =
+        box.addButton(QStringLiteral("Tenere quella dell'altra postazione"), QMessageBox::NoRole);
+    box.setDefaultButton(propria);
+    // Closed without a choice: what was typed here stays (nothing is written until "Salva").
+    box.setEscapeButton(propria);
+    box.exec();
+    return box.clickedButton() == altrui ? Versione::Altrui : Versione::Propria;
+}

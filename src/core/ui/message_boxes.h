@@ -12,4 +12,5 @@ class NotificaMessageBox : public Notifier
     bool confirm(const QString &t) override;
     bool input(const QString &titolo, const QString &domanda, QString &valore) override;
     Salvataggio saveChanges(const QString &t) override;
+    Versione chooseVersion(const QString &t) override;
 };

@@ -15,6 +15,7 @@
 #include "core/services/sound_cues.h"
 #include "documents/model.h"
 #include "documents/pending_postings.h"
+#include "documents/typed_rows.h"
 #include "documents/vat_codes.h"
 #include "masterdata/price_lists.h"
 
@@ -323,33 +324,48 @@ bool EditorDocumento::CARICA_RIGHE_DOCUMENTO(int codice)
     caricamento = true;
     righe.clear();
     scontiSulPrezzoFinito = ordinate.first()->SC1_LORDO;
-    for (const RigaDocumento *r : std::as_const(ordinate)) {
-        RigaGriglia g;
-        g.articolo = r->COD_ARTICOLO;
-        g.pezzo = r->PEZZO;
-        g.quantita = r->QTA;
-        g.descrizione = r->DESCRIZIONE;
-        g.prezzo = r->PREZZO;
-        g.sc1 = r->SC1;
-        g.sc2 = r->SC2;
-        g.sc3 = r->SC3;
-        g.aliquota = r->IVA;
-        g.codiceIva = r->CODICE_IVA;
-        g.ivaInclusa = r->IVAINCLUSA;
-        g.ivaInclusaA = r->IVAINCLUSAA;
-        g.dataConsegna = r->DATA_CONSEGNA;
-        g.omaggio = r->OMAGGIO ? QStringLiteral("O") : QString();
-        g.provenienza = r->COD_DOCUMENTO_PROV;
-        g.stato = r->STATO;
-        g.lotto = r->LOTTO;
-        g.codMoneta = r->COD_MONETA;
-        g.ordine2 = r->ORDINE_2;
-        double netto = 0, iva = 0;
-        g.importo = CALCOLA_IMPORTO_RIGA_GRIGLIA(g, netto, iva);
-        righe << g;
-    }
+    for (const RigaDocumento *r : std::as_const(ordinate))
+        righe << rigaGriglia(*r);
     provenienza = righe.isEmpty() ? 0 : righe.last().provenienza;
-    // The work file holds the stored lines.
+    riscriviFileLavoro();
+    m_note.cancellaTutte();
+    for (int n = 1; n <= righe.size(); ++n)
+        m_note.SCRIVI_NOTA_RIGA_FILE(m_db, n, codice, righe.at(n - 1).ordine2);
+    caricamento = false;
+    CALCOLA_TOTALI_VIDEO(0, 0);
+    return true;
+}
+
+RigaGriglia EditorDocumento::rigaGriglia(const RigaDocumento &r) const
+{
+    RigaGriglia g;
+    g.articolo = r.COD_ARTICOLO;
+    g.pezzo = r.PEZZO;
+    g.quantita = r.QTA;
+    g.descrizione = r.DESCRIZIONE;
+    g.prezzo = r.PREZZO;
+    g.sc1 = r.SC1;
+    g.sc2 = r.SC2;
+    g.sc3 = r.SC3;
+    g.aliquota = r.IVA;
+    g.codiceIva = r.CODICE_IVA;
+    g.ivaInclusa = r.IVAINCLUSA;
+    g.ivaInclusaA = r.IVAINCLUSAA;
+    g.dataConsegna = r.DATA_CONSEGNA;
+    g.omaggio = r.OMAGGIO ? QStringLiteral("O") : QString();
+    g.provenienza = r.COD_DOCUMENTO_PROV;
+    g.stato = r.STATO;
+    g.lotto = r.LOTTO;
+    g.codMoneta = r.COD_MONETA;
+    g.ordine2 = r.ORDINE_2;
+    double netto = 0, iva = 0;
+    g.importo = CALCOLA_IMPORTO_RIGA_GRIGLIA(g, netto, iva);
+    return g;
+}
+
+void EditorDocumento::riscriviFileLavoro()
+{
+    // The work file holds the grid's lines.
     CANCELLA_FILE_LAVORO(codiceFileLavoro());
     for (const RigaGriglia &g : std::as_const(righe)) {
         m_record.setArticolo(g.articolo);
@@ -361,12 +377,6 @@ bool EditorDocumento::CARICA_RIGHE_DOCUMENTO(int codice)
         m_record.setProvenienza(g.provenienza);
         SCRIVI_RECORD_FILE_LAVORO(m_record, false, codiceFileLavoro());
     }
-    m_note.cancellaTutte();
-    for (int n = 1; n <= righe.size(); ++n)
-        m_note.SCRIVI_NOTA_RIGA_FILE(m_db, n, codice, righe.at(n - 1).ordine2);
-    caricamento = false;
-    CALCOLA_TOTALI_VIDEO(0, 0);
-    return true;
 }
 
 bool EditorDocumento::fileLavoroPresente() const
@@ -1042,11 +1052,14 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
         e.messaggio = err.message();
         e.stato.clear();
         if (err.isConflict()) {
-            // The document as another workstation left it, header and lines.
-            if (APRI_DOCUMENTO(m_codice))
-                CARICA_RIGHE_DOCUMENTO(m_codice);
-            else
-                esistente = false;
+            // The document as another workstation left it, with what was typed here on it.
+            try {
+                e.messaggio = riapplicaSuArchivio(testataPrima);
+            } catch (const db::DbError &letto) {
+                e.messaggio = letto.message();
+            } catch (const std::runtime_error &file) {
+                e.messaggio = QString::fromStdString(file.what());
+            }
         }
         return e;
     }
@@ -1063,6 +1076,153 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
         righe[r].ordine2 = m_posizioni.value(r);
     scartaFileLavoro();
     return e;
+}
+
+namespace
+{
+
+// A line's note as the save stores it and as a later read gives it back: line ends alike, none at
+// the end.
+QString notaConfrontabile(QString t)
+{
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    while (t.endsWith(QLatin1Char('\n')))
+        t.chop(1);
+    return t;
+}
+
+} // namespace
+
+QString EditorDocumento::riapplicaSuArchivio(const TestataDocumento &mia)
+{
+    m_testata = mia;
+    if (!m_letta)
+        return db::conflictMessage();
+    const std::optional<TestataDocumento> ora = leggiTestata(m_db, m_codice);
+    if (!ora) {
+        // Deleted there: what was typed here stays, to be stored as a new document.
+        m_letta.reset();
+        m_righeLette.clear();
+        esistente = false;
+        for (RigaGriglia &g : righe)
+            g.ordine2 = 0;
+        return QStringLiteral("Il documento è stato cancellato da un'altra postazione: i dati scritti qui "
+                              "restano e \"Salva\" lo registra di nuovo.");
+    }
+    const QVector<RigaDocumento> righeOra = leggiRighe(m_db, m_codice);
+
+    // Mine: the grid's rows as the save would write them, with the notes of their files.
+    const QString tipoRiga = TIPO_RIGA(m_anagrafica.COD_TIPO, tipo, m_testata.RESA);
+    QHash<int, const RigaDocumento *> lette;
+    for (const RigaDocumento &l : std::as_const(m_righeLette))
+        lette.insert(l.ORDINE_2, &l);
+    QVector<RigaDocumento> mie;
+    QVector<qint64> chiaviMie, chiaviBase, chiaviOra;
+    QStringList memo;
+    for (int r = 0; r < righe.size(); ++r) {
+        const RigaGriglia &g = righe.at(r);
+        const RigaDocumento *letta = g.ordine2 > 0 ? lette.value(g.ordine2) : nullptr;
+        mie << rigaDaGriglia(g, letta, tipoRiga);
+        mie.last().NOTA = m_note.LEGGI_NOTA_RIGA_FILE(r + 1, memo) ? memo.join(QStringLiteral("\r\n")) : QString();
+        chiaviMie << (letta ? g.ordine2 : 0);
+    }
+    // The stored lines as a grid row would write them back, so that a row left alone equals its line.
+    auto comeDaGriglia = [&](const QVector<RigaDocumento> &stored, QVector<qint64> &chiavi) {
+        QVector<RigaDocumento> out;
+        for (const RigaDocumento &l : stored) {
+            out << rigaDaGriglia(rigaGriglia(l), &l, tipoRiga);
+            out.last().NOTA = l.NOTA;
+            chiavi << l.ORDINE_2;
+        }
+        return out;
+    };
+    const QVector<RigaDocumento> base = comeDaGriglia(m_righeLette, chiaviBase);
+    const QVector<RigaDocumento> altrui = comeDaGriglia(righeOra, chiaviOra);
+    QHash<int, int> inOra, inBase;
+    for (int i = 0; i < righeOra.size(); ++i)
+        inOra.insert(righeOra.at(i).ORDINE_2, i);
+    for (int i = 0; i < m_righeLette.size(); ++i)
+        inBase.insert(m_righeLette.at(i).ORDINE_2, i);
+    // The editor's columns and the note: the state columns other units change are not compared.
+    const QVector<const ColonnaDocumento<RigaDocumento> *> confrontate =
+        colonneScelte(colonneRiga(), regoleRigheEditor().colonne);
+    QVector<const ColonnaDocumento<RigaDocumento> *> scritte = confrontate;
+    scritte += colonneScelte(colonneRiga(), regoleRigheEditor().liberi);
+    auto lato = [&](fusione::Lato l) -> const QVector<RigaDocumento> & {
+        return l == fusione::Lato::Base ? base : l == fusione::Lato::Mia ? mie : altrui;
+    };
+    const fusione::RigheFuse fuse =
+        fusione::fondiRighe(chiaviBase, chiaviMie, chiaviOra, [&](fusione::Lato a, int i, fusione::Lato b, int j) {
+            const RigaDocumento &x = lato(a).at(i), &y = lato(b).at(j);
+            for (const ColonnaDocumento<RigaDocumento> *c : confrontate)
+                if (!stessoValoreColonna(*c, x, y))
+                    return false;
+            return notaConfrontabile(x.NOTA) == notaConfrontabile(y.NOTA);
+        });
+    const RigaTipizzataFusa<TestataDocumento> testata =
+        fondiColonne(colonneScelte(colonneTestata(), colonneTestataEditor()), *m_letta, m_testata, *ora);
+
+    fusione::Versione v = fusione::Versione::Propria;
+    if (fuse.contese > 0 || !testata.contesi.isEmpty()) {
+        QStringList dove;
+        QSet<qint64> nominate;
+        for (int p = 0; p < fuse.propria.size(); ++p)
+            if (fuse.propria.at(p).contesa) {
+                dove << QStringLiteral("riga %1").arg(p + 1);
+                nominate.insert(fuse.propria.at(p).chiave);
+            }
+        for (int p = 0; p < fuse.altrui.size(); ++p)
+            if (fuse.altrui.at(p).contesa && !nominate.contains(fuse.altrui.at(p).chiave))
+                dove << QStringLiteral("riga %1 dell'altra postazione, cancellata qui").arg(p + 1);
+        if (!testata.contesi.isEmpty())
+            dove << QStringLiteral("intestazione: %1").arg(testata.contesi.join(QStringLiteral(", ")));
+        v = fusione::chiediVersione(dove);
+    }
+
+    // The grid again: a line of mine still stored is the stored one with the columns mine changed.
+    QList<RigaGriglia> nuove;
+    QStringList note;
+    for (const fusione::RigaFusa &f : fuse.righe(v)) {
+        if (f.da == fusione::Lato::Altrui) {
+            nuove << rigaGriglia(righeOra.at(f.indice));
+            note << righeOra.at(f.indice).NOTA;
+            continue;
+        }
+        const RigaGriglia &g = righe.at(f.indice);
+        note << mie.at(f.indice).NOTA;
+        if (f.chiave == 0) {
+            nuove << g;
+            continue;
+        }
+        if (!inOra.contains(int(f.chiave))) {
+            // Deleted there, kept here: stored again as a new line.
+            nuove << g;
+            nuove.last().ordine2 = 0;
+            continue;
+        }
+        RigaDocumento r = righeOra.at(inOra.value(int(f.chiave)));
+        const RigaDocumento &letta = base.at(inBase.value(int(f.chiave)));
+        for (const ColonnaDocumento<RigaDocumento> *c : std::as_const(scritte))
+            if (!stessoValoreColonna(*c, letta, mie.at(f.indice)))
+                c->imposta(r, c->valore(mie.at(f.indice)));
+        RigaGriglia unita = rigaGriglia(r);
+        unita.codBarre = g.codBarre;
+        unita.colonna10 = g.colonna10;
+        unita.colonna16 = g.colonna16;
+        nuove << unita;
+    }
+    m_letta = ora;
+    m_righeLette = righeOra;
+    m_testata = testata.valori(v);
+    righe = nuove;
+    riscriviFileLavoro();
+    m_note.cancellaTutte();
+    for (int r = 0; r < note.size(); ++r)
+        if (!note.at(r).isEmpty())
+            m_note.scrivi(r + 1, note.at(r) + QStringLiteral("\r\n"));
+    CALCOLA_TOTALI_VIDEO(0, 0);
+    return fusione::messaggioRiapplicate();
 }
 
 void EditorDocumento::scriviTestata()

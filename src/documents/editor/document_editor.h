@@ -207,7 +207,9 @@ class EditorDocumento
     void proponiNumero();
     // Leaving "RESA" with "&Auto" ticked (some installations): the number recomputed.
     void resaCambiata();
-    // Saves header and lines in one transaction. autoNumero: "&Auto" ticked.
+    // Saves header and lines in one transaction. autoNumero: "&Auto" ticked. Refused by another
+    // workstation's change, it writes nothing and leaves the editor on the document as stored with
+    // its user's changes re-applied (riapplicaSuArchivio).
     EsitoSalvataggio salva(bool autoNumero);
     // Cancel: a supplier order releases every held order line; the work file stays.
     void annulla();
@@ -290,6 +292,13 @@ class EditorDocumento
     double speseIncasso();
     RigaDocumento rigaDaGriglia(const RigaGriglia &g, const RigaDocumento *letta,
                                 const QString &tipoRiga) const;
+    // A stored line as a grid row, with its amount.
+    RigaGriglia rigaGriglia(const RigaDocumento &r) const;
+    void riscriviFileLavoro();
+    // After a save refused by another workstation's change: the document as stored now, with this
+    // editor's own changes to its header and lines re-applied (one question where both changed the
+    // same field or line). Returns the message for the user; nothing is written.
+    QString riapplicaSuArchivio(const TestataDocumento &mia);
     void nuovaTestata();
     void scriviTestata();
     QVector<RigaDocumento> scriviRighe(int codice);

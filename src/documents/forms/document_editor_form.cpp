@@ -1282,8 +1282,11 @@ bool TFRM_001_DOCUMENTO::salva()
     if (!esito.messaggio.isEmpty())
         NOTIFICA().warning(esito.messaggio);
     mostraTestata();
-    if (!esito.salvato)
+    if (!esito.salvato) {
+        // A refusal may have put the stored lines, with the ones typed here, in the grid.
+        aggiorna();
         return false;
+    }
     // The document is stored; posting, due dates, payment and print-out follow, each on its own.
     const documenti::EsitoCascata cascata = documenti::CASCATA_DOPO_SALVATAGGIO(*m_doc, esito.nuovo);
     for (const QString &avviso : cascata.avvisi)

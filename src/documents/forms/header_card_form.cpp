@@ -304,7 +304,8 @@ void TFRM_SCHEDA_005::salvaClick()
     }
     if (!esito.salvato) {
         NOTIFICA().warning(esito.messaggio);
-        m_scheda.testata = m_scheda.letta();
+        if (!esito.riapplicato)
+            m_scheda.testata = m_scheda.letta();
         if (m_scheda.Q_DOCUMENTO_AGENTE.Active() &&
             m_scheda.Q_DOCUMENTO_AGENTE.State() != db::DataSetState::Browse)
             m_scheda.Q_DOCUMENTO_AGENTE.Cancel();
@@ -381,7 +382,8 @@ void TFRM_SCHEDA_005::reject()
         const documenti::EsitoScheda esito = m_scheda.salva();
         if (!esito.salvato) {
             NOTIFICA().warning(esito.messaggio);
-            m_scheda.apri(CODICE_DOCUMENTO);
+            if (!esito.riapplicato)
+                m_scheda.apri(CODICE_DOCUMENTO);
             mostraCampi();
             chiudi = false;
         } else if (esito.tipoCambiato) {

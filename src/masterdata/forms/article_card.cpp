@@ -7,6 +7,7 @@
 #include "core/base/settings.h"
 #include "core/records/loaders_articles.h"
 #include "core/records/stock_totals.h"
+#include "core/records/three_way_merge.h"
 #include "core/services/barcodes.h"
 #include "core/services/siblings.h"
 #include "core/services/sound_cues.h"
@@ -454,10 +455,22 @@ void TFRM_01_SCHEDA::SB_SALVAClick()
         const bool inserimento = m_stato == Stato::Inserimento;
         QString errore;
         switch (SALVA_RIGA_ARTICOLO(m_riga, inserimento, errore, m_letta)) {
-        case EsitoSalvataggio::Ricaricare:
-            NOTIFICA().warning(errore);
-            SB_ANNULLAClick();
+        case EsitoSalvataggio::Ricaricare: {
+            // Changed by another workstation: the article as stored now, with what was typed here
+            // put back on it, to be checked and saved again.
+            const int codice = m_riga.value(QStringLiteral("CODICE")).toInt();
+            const QVariantMap ora = codice > 0 && !m_letta.isEmpty() ? CARICA_RIGA_ARTICOLO(codice) : QVariantMap();
+            if (ora.isEmpty()) {
+                NOTIFICA().warning(errore);
+                SB_ANNULLAClick();
+                return;
+            }
+            m_riga = fusione::riapplica(m_letta, m_riga, ora);
+            m_letta = ora;
+            mostraRiga();
+            NOTIFICA().warning(fusione::messaggioRiapplicate());
             return;
+        }
         case EsitoSalvataggio::Rifiutato:
             NOTIFICA().error(QStringLiteral("Scheda non salvata: ") + errore);
             return;

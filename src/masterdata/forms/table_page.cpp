@@ -556,7 +556,19 @@ bool TablePage::salva()
     if (m_editCodice && m_editCodice->isVisible())
         applicaCodice();
     bool salvata = false;
-    ESEGUI_PROTETTO([this, &salvata] { salvata = m_pagina->SALVA(valori()); });
+    bool riapplicata = false;
+    ESEGUI_PROTETTO([this, &salvata, &riapplicata] {
+        try {
+            salvata = m_pagina->SALVA(valori());
+        } catch (const db::DbError &e) {
+            riapplicata = e.isConflict() && m_pagina->IN_MODIFICA();
+            throw;
+        }
+    });
+    // A save refused by another workstation's change left the row as stored now, with what was
+    // typed here on it, in edit: shown for a check before "Salva".
+    if (riapplicata)
+        mostraRiga();
     return salvata;
 }
 

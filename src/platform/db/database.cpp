@@ -296,9 +296,15 @@ QString conflictMessage()
         "Il record è stato modificato o cancellato da un'altra postazione: i dati vengono ricaricati.");
 }
 
-DbError DbError::conflict(const QString &statement, const QString &where)
+QString reappliedConflictMessage()
 {
-    DbError e(conflictMessage(), statement, where);
+    return QStringLiteral("Il record è stato modificato da un'altra postazione: i dati sono stati ricaricati "
+                          "e le modifiche fatte qui riapplicate. Controllare e salvare di nuovo.");
+}
+
+DbError DbError::conflict(const QString &statement, const QString &where, const QString &message)
+{
+    DbError e(message.isEmpty() ? conflictMessage() : message, statement, where);
     e.m_conflict = true;
     return e;
 }

@@ -82,6 +82,9 @@ void checkColumnValue(const ColumnInfo &column, const QVariant &value, const QSt
 
 // The message of a save that found its row changed or deleted by another workstation.
 QString conflictMessage();
+// The message of such a save when the window read the stored row again and put what its user
+// typed back on it: nothing was written, "Salva" writes it.
+QString reappliedConflictMessage();
 
 // Runs a statement written for the backend with positional values; the first column of its
 // first row as a number (0 when none).
@@ -152,7 +155,9 @@ class DbError : public std::runtime_error
     bool isDeadlock() const { return m_deadlock; }
     // True when a save found its row changed or deleted by another workstation (nothing written).
     bool isConflict() const { return m_conflict; }
-    static DbError conflict(const QString &statement = QString(), const QString &where = QString());
+    // message: what the window did about it (conflictMessage() when empty).
+    static DbError conflict(const QString &statement = QString(), const QString &where = QString(),
+                            const QString &message = QString());
     // True when a value did not fit its column (refused before it was written, or by the server).
     bool isInvalidValue() const { return m_invalid; }
     static DbError invalidValue(const QString &message, const QString &statement = QString());

@@ -781,8 +781,16 @@ void DataSet::Post()
                                                 QStringLiteral("SELECT COUNT(*) FROM ") + table +
                                                     QStringLiteral(" WHERE ") + cond,
                                                 where) == 0) {
+                        const QVector<QVariant> base = m_originalRow, mine = m_editRow;
+                        // The row is found again by its key; without one, by its code.
+                        QVariantMap key = keyValues(base);
+                        const int code = FieldIndex(QStringLiteral("CODICE"));
+                        if (m_useRowId && code >= 0 && code < m_dbFieldCount && !isNullValue(base.value(code)))
+                            key.insert(m_fieldNames.at(code), base.value(code));
                         Refresh();
-                        throw DbError::conflict(QStringLiteral("UPDATE ") + table, objectName());
+                        const bool kept = reapply(key, base, mine);
+                        throw DbError::conflict(QStringLiteral("UPDATE ") + table, objectName(),
+                                                kept ? reappliedConflictMessage() : QString());
                     }
                 }
             }
@@ -845,6 +853,90 @@ void DataSet::readBackKey(Database &db)
 
 // The condition that finds the original row again: its key, or for a table without key all
 // its original values compared exactly (the first such row). Appends the values it binds.
+namespace
+{
+
+std::function<bool(const QStringList &)> &conflictChoice()
+{
+    static std::function<bool(const QStringList &)> choice;
+    return choice;
+}
+
+} // namespace
+
+void DataSet::setConflictChoice(std::function<bool(const QStringList &fields)> keepOwn)
+{
+    conflictChoice() = std::move(keepOwn);
+}
+
+bool DataSet::reapply(const QVariantMap &key, const QVector<QVariant> &base, const QVector<QVariant> &mine)
+{
+    if (!Active() || key.isEmpty())
+        return false;
+    fetchAll();
+    QVector<int> columns;
+    for (auto it = key.constBegin(); it != key.constEnd(); ++it)
+        columns << FieldIndex(it.key());
+    int found = -1;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        bool same = true;
+        int i = 0;
+        for (auto it = key.constBegin(); it != key.constEnd() && same; ++it, ++i)
+            same = columns.at(i) >= 0 && sameFieldValue(m_rows.cell(r, columns.at(i)), it.value());
+        if (!same)
+            continue;
+        if (found >= 0)
+            return false; // not one row: none is taken for it
+        found = r;
+    }
+    if (found < 0)
+        return false;
+    if (m_row != found) {
+        m_row = found;
+        m_eof = m_bof = false;
+        afterMove();
+    }
+    Edit();
+    QVector<int> contested;
+    for (int i = 0; i < m_dbFieldCount && i < base.size() && i < mine.size(); ++i) {
+        if (m_tableColumn.at(i).isEmpty() || sameFieldValue(mine.at(i), base.at(i)))
+            continue;
+        if (sameFieldValue(m_editRow.at(i), base.at(i)))
+            m_editRow[i] = mine.at(i);
+        else if (!sameFieldValue(m_editRow.at(i), mine.at(i)))
+            contested << i;
+    }
+    if (!contested.isEmpty()) {
+        // The own values first; the other workstation's where the answer takes them.
+        QStringList labels;
+        QVector<QVariant> theirs;
+        for (int i : std::as_const(contested)) {
+            labels << m_labels.value(upper(m_fieldNames.at(i)), m_fieldNames.at(i));
+            theirs << m_editRow.at(i);
+            m_editRow[i] = mine.at(i);
+        }
+        const int row = m_row;
+        auto ask = [this, contested, labels, theirs, mine, row] {
+            if (!conflictChoice() || conflictChoice()(labels))
+                return;
+            if (m_state != DataSetState::Edit || m_row != row)
+                return;
+            for (int k = 0; k < contested.size(); ++k)
+                if (sameFieldValue(m_editRow.at(contested.at(k)), mine.at(contested.at(k))))
+                    m_editRow[contested.at(k)] = theirs.at(k);
+            emit rowChanged(m_row);
+        };
+        // No question waits inside the caller's transaction: asked once it has ended.
+        if (DB().inTransaction())
+            QMetaObject::invokeMethod(this, ask, Qt::QueuedConnection);
+        else
+            ask();
+    }
+    emit rowChanged(m_row);
+    emit stateChanged();
+    return true;
+}
+
 QString DataSet::rowCondition(Database &db, QVariantList &values) const
 {
     QString cond;

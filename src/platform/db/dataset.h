@@ -163,8 +163,13 @@ class DataSet : public QObject
     void Append();
     // Writes the pending row. An edit writes the fields that changed, only where the row still
     // holds the values read for them; a row changed or deleted meanwhile writes nothing, reloads
-    // the data and throws DbError (isConflict()). Values are checked against their columns first.
+    // the data and throws DbError (isConflict()). A row changed meanwhile is then in edit again,
+    // as stored now with the fields changed here put back on it (reappliedConflictMessage()).
+    // Values are checked against their columns first.
     void Post();
+    // Where both workstations changed the same fields (their labels) of a row, true keeps the
+    // values typed here; none set: they are kept.
+    static void setConflictChoice(std::function<bool(const QStringList &fields)> keepOwn);
     // The label of a field in messages about its value (the column's name without one).
     void SetFieldLabel(const QString &field, const QString &label);
     void Cancel();
@@ -225,6 +230,9 @@ class DataSet : public QObject
     QString rowCondition(Database &db, QVariantList &values) const;
     void readBackKey(Database &db);
     void checkValue(Database &db, int column, const QVariant &value) const;
+    // After a refused edit, the data read again: the one row holding the key's values in edit,
+    // with the fields changed here (base -> mine) put back on it; false when there is none.
+    bool reapply(const QVariantMap &key, const QVector<QVariant> &base, const QVector<QVariant> &mine);
     QHash<QString, QString> m_labels; // upper-cased field name -> the label a form shows
 
     QString m_databaseName;

@@ -5,6 +5,7 @@
 #include "core/base/notifier.h"
 #include "core/data/archive.h"
 #include "core/records/records.h"
+#include "core/records/three_way_merge.h"
 #include "core/services/barcodes.h"
 #include "core/shell/main_window.h"
 #include "core/ui/grid_model.h"
@@ -393,11 +394,46 @@ bool TFRM_CLASSE::salvaClasse(DATI_CLASSE &dati, const QList<RIGA_LISTA> &righe)
                          m_classeLetta.CODICE > 0 ? &m_classeLetta : nullptr);
         } catch (const db::DbError &e) {
             conflitto = e.isConflict();
-            throw;
+            if (!conflitto || m_classeLetta.CODICE <= 0)
+                throw;
         }
     });
-    if (salvata) {
+    if (salvata && !conflitto) {
         m_classeLetta = dati;
+        return true;
+    }
+    if (conflitto && m_classeLetta.CODICE > 0) {
+        // The class as stored now, with what was typed here re-applied on it.
+        ESEGUI_PROTETTO([&] {
+            const QList<RIGA_GRIGLIA_CLASSE> mie = m_libri->righe();
+            const CLASSE_RIAPPLICATA r = RIAPPLICA_CLASSE(archivio(), m_classeLetta, dati, m_lette, righe);
+            if (!r.trovata) {
+                NOTIFICA().warning(db::conflictMessage());
+                return;
+            }
+            m_classe = r.classe;
+            m_classeLetta = r.letta;
+            m_lette = r.lette;
+            mostraClasse();
+            QList<RIGA_GRIGLIA_CLASSE> libri;
+            for (int i = 0; i < r.righe.size(); ++i) {
+                const RIGA_LISTA &x = r.righe.at(i);
+                RIGA_GRIGLIA_CLASSE g;
+                if (r.daMie.at(i) >= 0) {
+                    g = mie.at(r.daMie.at(i));
+                } else {
+                    g = {x.LIBRO, x.CODBAR_UNITARIO, x.DESCR_ARTICOLO, x.ST_MATERIA, x.ST_EDITORE, QString(),
+                         x.CODICE, x.PREZZO, QString(),
+                         GESTIONE_USATO ? USATO_DISPONIBILE(archivio(), x.LIBRO) : 0};
+                }
+                g.CODICE = x.CODICE;
+                g.STATO = letteraStato(x.A);
+                g.NOTA = x.NOTA;
+                libri << g;
+            }
+            m_libri->caricaRighe(libri);
+            NOTIFICA().warning(fusione::messaggioRiapplicate());
+        });
     } else if (conflitto) {
         ESEGUI_PROTETTO([this] {
             if (CARICA_CLASSE(archivio(), CODICE_CLASSE, m_classe))
@@ -407,7 +443,7 @@ bool TFRM_CLASSE::salvaClasse(DATI_CLASSE &dati, const QList<RIGA_LISTA> &righe)
             CARICA_LISTA_LIBRI();
         });
     }
-    return salvata;
+    return false;
 }
 
 void TFRM_CLASSE::CERCA_ARTICOLOClick()

@@ -31,8 +31,10 @@ TFRM_SCUOLA::~TFRM_SCUOLA() = default;
 void TFRM_SCUOLA::APRI_SCUOLA(int codice, bool nuova)
 {
     m_scuola = DATI_SCUOLA();
+    m_letti.clear();
     if (!nuova)
-        CARICA_SCUOLA(archivio(), codice, m_scuola);
+        CARICA_SCUOLA(archivio(), codice, m_scuola, &m_letti);
+    m_letta = m_scuola;
     mostra();
 }
 
@@ -80,7 +82,17 @@ void TFRM_SCUOLA::leggi()
 void TFRM_SCUOLA::NAV_POSTClick()
 {
     leggi();
-    SALVA_SCUOLA(archivio(), m_scuola);
+    const DATI_SCUOLA mia = m_scuola;
+    const bool letta = !m_letti.isEmpty() && m_scuola.CODICE == m_letta.CODICE;
+    try {
+        SALVA_SCUOLA(archivio(), m_scuola, letta ? &m_letti : nullptr);
+    } catch (const db::DbError &e) {
+        // Changed by another workstation: the school as stored now, with what was typed here on it.
+        if (!e.isConflict() || !letta || !RIAPPLICA_SCUOLA(archivio(), m_letta, mia, m_scuola, m_letti))
+            throw;
+        mostra();
+        throw db::DbError::conflict(e.statement(), e.where(), db::reappliedConflictMessage());
+    }
     ui->E_CODICE->setText(QString::number(m_scuola.CODICE));
     // A saved card closes.
     accept();

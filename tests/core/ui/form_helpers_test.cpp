@@ -1,5 +1,5 @@
 // Helpers of the forms: the numeric key filter on an edit, button glyphs, closing a form's data
-// sets, and combos filled from tables and selected.
+// sets, combos filled from tables and selected, and the question of the version to keep.
 
 #include "core/data/dataset_closing.h"
 #include "core/schema/column_sizes.h"
@@ -7,10 +7,12 @@
 #include "core/ui/column_limits.h"
 #include "core/ui/combo_loaders.h"
 #include "core/ui/field_labels.h"
+#include "core/ui/message_boxes.h"
 #include "core/ui/numeric_key_filter.h"
 #include "core/ui/window_placement.h"
 #include "platform/db/dataset.h"
 
+#include "support/form_windows.h"
 #include "support/test_environment.h"
 #include "support/test_main_forms.h"
 #include "support/testdb.h"
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
@@ -313,3 +316,38 @@ TEST_P(HelpersDb, AValueRefusedOnSaveIsNamedByTheCaptionTheFormShows)
 
 INSTANTIATE_TEST_SUITE_P(Backend, HelpersDb, ::testing::ValuesIn(testdb::availableBackends()),
                          testdb::BackendName());
+
+// The question of a save refused where both workstations changed the same data: two buttons with
+// the texts of the choice; closed without one, the own version stays.
+TEST(MessageBox, SceltaDellaVersioneConDueBottoni)
+{
+    NotificaMessageBox box;
+    struct Caso {
+        const char *bottone; // nullptr: closed with Esc
+        Notifier::Versione attesa;
+    } casi[] = {{"Tenere la propria versione", Notifier::Versione::Propria},
+                {"Tenere quella dell'altra postazione", Notifier::Versione::Altrui},
+                {nullptr, Notifier::Versione::Propria}};
+    for (const Caso &c : casi) {
+        QStringList testi;
+        bool visto = false;
+        Notifier::Versione avuta{};
+        suModale<QMessageBox>([&] { avuta = box.chooseVersion(domandaVersione({s("riga 2")})); },
+                              [&](QMessageBox *m) {
+                                  for (QAbstractButton *b : m->buttons())
+                                      testi << b->text();
+                                  EXPECT_TRUE(m->text().contains(s("riga 2")));
+                                  visto = true;
+                                  if (!c.bottone) {
+                                      QTest::keyClick(m, Qt::Key_Escape);
+                                      return;
+                                  }
+                                  for (QAbstractButton *b : m->buttons())
+                                      if (b->text() == s(c.bottone))
+                                          b->click();
+                              });
+        EXPECT_TRUE(visto);
+        EXPECT_EQ(testi, (QStringList{s("Tenere la propria versione"), s("Tenere quella dell'altra postazione")}));
+        EXPECT_EQ(avuta, c.attesa) << (c.bottone ? c.bottone : "Esc");
+    }
+}

@@ -458,6 +458,10 @@ class TwoWorkstations : public DataSetTest
         insert(1, QStringLiteral("uno"), 1, QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
         tb.TableName = QStringLiteral("TB_PROVA");
         tb.Open();
+        DataSet::setConflictChoice([this](const QStringList &campi) {
+            chiesti << campi;
+            return tenereLaPropria;
+        });
     }
     void TearDown() override { tb.Close(); }
     // Runs the statement as the other workstation and waits for its commit.
@@ -485,11 +489,12 @@ class TwoWorkstations : public DataSetTest
             tb.Post();
             return QString();
         } catch (const DbError &e) {
-            EXPECT_EQ(tb.State(), DataSetState::Browse);
             return e.message();
         }
     }
     Table tb;
+    QStringList chiesti;          // the fields a refused save asked about
+    bool tenereLaPropria = true;  // the answer
 };
 
 TEST_P(TwoWorkstations, AnEditWritesOnlyWhatChangedWhereTheRowStillHoldsWhatWasRead)
@@ -500,11 +505,51 @@ TEST_P(TwoWorkstations, AnEditWritesOnlyWhatChangedWhereTheRowStillHoldsWhatWasR
     EXPECT_EQ(stored("DESCRIZIONE"), QStringLiteral("altra"));
     EXPECT_EQ(stored("PREZZO").toDouble(), 7.5);
 
-    // Its change of the field edited here: nothing written, the message, the row read again.
+    // Its change of the field edited here: nothing written; the row read again, in edit, with
+    // the value typed here, the question asked about that field only.
     altra(QStringLiteral("UPDATE TB_PROVA SET PREZZO = 9 WHERE CODICE = 1"));
-    EXPECT_EQ(post("PREZZO", 8.0), conflictMessage());
+    EXPECT_EQ(post("PREZZO", 8.0), reappliedConflictMessage());
+    EXPECT_EQ(chiesti, QStringList{QStringLiteral("PREZZO")});
     EXPECT_EQ(stored("PREZZO").toDouble(), 9.0);
-    EXPECT_EQ(tb.FieldByName(QStringLiteral("PREZZO")).AsFloat(), 9.0);
+    EXPECT_EQ(tb.State(), DataSetState::Edit);
+    EXPECT_EQ(tb.FieldByName(QStringLiteral("PREZZO")).AsFloat(), 8.0);
+    // "Salva" again stores it.
+    tb.Post();
+    EXPECT_EQ(stored("PREZZO").toDouble(), 8.0);
+
+    // Both sides changed the price, only this one the description: the description typed here
+    // stays, the price is the other workstation's when so answered; written at the next save only.
+    chiesti.clear();
+    tenereLaPropria = false;
+    altra(QStringLiteral("UPDATE TB_PROVA SET PREZZO = 4, FLAG = 3 WHERE CODICE = 1"));
+    tb.Edit();
+    tb.FieldByName(QStringLiteral("DESCRIZIONE")).SetValue(QStringLiteral("qui"));
+    EXPECT_EQ(post("PREZZO", 5.0), reappliedConflictMessage());
+    EXPECT_EQ(chiesti, QStringList{QStringLiteral("PREZZO")});
+    EXPECT_EQ(stored("DESCRIZIONE"), QStringLiteral("altra"));
+    EXPECT_EQ(tb.FieldByName(QStringLiteral("DESCRIZIONE")).AsString(), QStringLiteral("qui"));
+    EXPECT_EQ(tb.FieldByName(QStringLiteral("PREZZO")).AsFloat(), 4.0);
+    EXPECT_EQ(tb.FieldByName(QStringLiteral("FLAG")).AsInteger(), 3);
+    tb.Post();
+    EXPECT_EQ(stored("DESCRIZIONE"), QStringLiteral("qui"));
+    EXPECT_EQ(stored("PREZZO").toDouble(), 4.0);
+    EXPECT_EQ(stored("FLAG").toInt(), 3);
+
+    // A post inside the caller's transaction: the question waits for its end, the own value
+    // shown meanwhile.
+    chiesti.clear();
+    altra(QStringLiteral("UPDATE TB_PROVA SET PREZZO = 6 WHERE CODICE = 1"));
+    {
+        Transaction tr(t->db());
+        EXPECT_EQ(post("PREZZO", 2.0), reappliedConflictMessage());
+    }
+    EXPECT_TRUE(chiesti.isEmpty());
+    EXPECT_EQ(tb.FieldByName(QStringLiteral("PREZZO")).AsFloat(), 2.0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chiesti, QStringList{QStringLiteral("PREZZO")});
+    EXPECT_EQ(tb.FieldByName(QStringLiteral("PREZZO")).AsFloat(), 6.0);
+    tb.Cancel();
+    tenereLaPropria = true;
     // Read again, the same edit is stored.
     EXPECT_EQ(post("PREZZO", 8.0), QString());
     EXPECT_EQ(stored("PREZZO").toDouble(), 8.0);
@@ -517,8 +562,9 @@ TEST_P(TwoWorkstations, AnEditWritesOnlyWhatChangedWhereTheRowStillHoldsWhatWasR
 
     // A change of case only is a change.
     altra(QStringLiteral("UPDATE TB_PROVA SET DESCRIZIONE = 'ALTRA' WHERE CODICE = 1"));
-    EXPECT_EQ(post("DESCRIZIONE", QStringLiteral("mia")), conflictMessage());
+    EXPECT_EQ(post("DESCRIZIONE", QStringLiteral("mia")), reappliedConflictMessage());
     EXPECT_EQ(stored("DESCRIZIONE"), QStringLiteral("ALTRA"));
+    tb.Cancel();
 
     // A row deleted meanwhile is not "saved".
     altra(QStringLiteral("DELETE FROM TB_PROVA WHERE CODICE = 1"));
