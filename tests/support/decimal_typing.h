@@ -50,11 +50,11 @@ inline const std::vector<Caso> &casi()
         {"1.000", true, 1000},
         {"1.000,50", true, 1000.5},
         {"12.5", true, 12.5},
-        {"1,234,50", true, 1234.5},
+        {"1.234.567,89", true, 1234567.89},
+        {"1,234,50", true, 1234.5}, // the last value stored
         {"abc", true, std::nullopt},
         {"1,2,3", true, std::nullopt},
         {"1,234.50", true, std::nullopt}, // both separators, the other way round
-        {"1.234.567,89", true, 1234567.89},
         {"1e308", true, std::nullopt},
         {"0x10", true, std::nullopt},
         {"nan", true, std::nullopt},
