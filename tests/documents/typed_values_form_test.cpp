@@ -1,8 +1,10 @@
 // Typed dates and numbers are read whole or refused, never turned into another value: the one
 // reading of each, the date field, and the windows a new user types into (the document editor's
-// "Data" and price cell, the header card's numbers and date), on every backend where they save.
+// "Data" and price cell, the header card's numbers and date, the accounting card typed by hand),
+// on every backend where they save.
 
 #include "accounts/editor_services.h"
+#include "accounts/forms/accounting_card_form.h"
 #include "accounts/money_fixture.h"
 #include "core/base/date_text.h"
 #include "core/base/numbers.h"
@@ -357,6 +359,54 @@ TEST_P(FinestraDigitata, HeaderCardStoresEachTypedValueWholeOrRefusesIt)
             EXPECT_EQ(messaggi->messages, QStringList{s(c.messaggio)});
             EXPECT_EQ(dopo, prima);
             EXPECT_EQ(edit->text(), s(c.digitato).replace(u'.', u','));
+        }
+    }
+}
+
+TEST_P(FinestraDigitata, AccountingCardTypedByHandStoresNothingItRefuses)
+{
+    const struct {
+        const char *campo;
+        const char *digitato;
+        const char *messaggio; // null: stored
+    } casi[] = {
+        {"E_DATA_MOVIMENTO", "31/02/2025",
+         "Il valore del campo Data non è valido: non è una data (gg/mm/aaaa)."},
+        {"E_DATA_MOVIMENTO", "29/02/2025",
+         "Il valore del campo Data non è valido: non è una data (gg/mm/aaaa)."},
+        {"E_TOTALE_IMPONIBILE", "1e308",
+         "Il valore del campo Tot. IMPONIBILE non è valido: non è un numero."},
+        {"E_TOTALE_IMPONIBILE", "25o", "Il valore del campo Tot. IMPONIBILE non è valido: non è un numero."},
+        {"E_DATA_MOVIMENTO", "28/02/2025", nullptr},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(std::string(c.campo) + " " + c.digitato);
+        messaggi->messages.clear();
+        TFRM_SCHEDA_003 f;
+        f.ANAGRAFICA_NUOVA_SCHEDA = 50;
+        f.NOMINATIVO_NUOVA_SCHEDA = s("EDITORE");
+        f.TIPO_NUOVA_SCHEDA = s("F");
+        f.PREPARA_NUOVA_SCHEDA();
+        f.show();
+        QTest::keyClicks(w<QLineEdit>(f, "E_DESCRIZIONE"), s("Spese d'ufficio"));
+        digita(w<QLineEdit>(f, "E_TOTALE_IMPONIBILE"), s("250"));
+        auto *edit = w<QLineEdit>(f, c.campo);
+        digita(edit, s(c.digitato));
+        QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+        const int schede = valore(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE ANAGRAFICA = 50")).toInt();
+        if (c.messaggio) {
+            EXPECT_EQ(messaggi->messages, QStringList{s(c.messaggio)});
+            EXPECT_EQ(schede, 0);
+            EXPECT_EQ(edit->text(), s(c.digitato));
+        } else {
+            EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(u'|').toStdString();
+            ASSERT_EQ(schede, 1);
+            EXPECT_EQ(valore(s("SELECT DATA_MOVIMENTO FROM TB_SCHEDARIO WHERE ANAGRAFICA = 50"))
+                          .toString()
+                          .left(10),
+                      s("2025-02-28"));
+            EXPECT_DOUBLE_EQ(numero(s("SELECT TOTALE_IMPONIBILE FROM TB_SCHEDARIO WHERE ANAGRAFICA = 50")),
+                             250);
         }
     }
 }

@@ -200,6 +200,7 @@ void TFRM_SCHEDA_003::costruisciImporti(QWidget *scheda, QGridLayout *g, int &r)
     g->addWidget(m_tipo, r++, 1, 1, 3);
     m_numero = crea<QLineEdit>(scheda, QStringLiteral("E_NUM_MOVIMENTO"));
     m_data = creaData(scheda, QStringLiteral("E_DATA_MOVIMENTO"));
+    m_data->setEtichetta(QStringLiteral("Data"));
     g->addWidget(new QLabel(QStringLiteral("n° :")), r, 0);
     g->addWidget(m_numero, r, 1);
     g->addWidget(new QLabel(QStringLiteral("del :")), r, 2);
