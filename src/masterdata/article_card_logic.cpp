@@ -13,6 +13,7 @@
 #include "platform/dates/dates.h"
 #include "platform/db/dataset.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 int COD_ARTICOLO_INSERITO = 0;
@@ -248,9 +249,29 @@ bool CONTROLLA_CODICE_ESISTENTE(int tipo, const QString &testo)
         .isValid();
 }
 
+QString AVVISO_CODICE_BARRE(const QString &codice)
+{
+    static const QRegularExpression trediciCifre(QStringLiteral("^[0-9]{13}$"));
+    if (trediciCifre.match(codice).hasMatch()) {
+        const int attesa = CALCOLA_CIFRA_CONTROLLO_EAN(codice);
+        if (codice.at(12).unicode() - '0' == attesa)
+            return {};
+        return QStringLiteral("Il codice a barre %1 non è un EAN-13 valido: la cifra di controllo è %2, "
+                              "dovrebbe essere %3.")
+            .arg(codice, codice.at(12))
+            .arg(attesa);
+    }
+    QString messaggio;
+    if (codice.startsWith(QLatin1String("978")) && !VERIFICA_ISBN(codice, messaggio))
+        return QStringLiteral("Il codice a barre %1 non è un ISBN valido: un ISBN ha 13 cifre, "
+                              "l'ultima di controllo.")
+            .arg(codice);
+    return {};
+}
+
 bool LIBRO_DA_CODICE_BARRE(const QString &codiceBarre, QString &isbn, int &marca)
 {
-    if (!codiceBarre.startsWith(QLatin1String("978")))
+    if (!codiceBarre.startsWith(QLatin1String("978")) || !AVVISO_CODICE_BARRE(codiceBarre).isEmpty())
         return false;
     isbn = CONVERTI_ISBN13_IN_ISBN10(codiceBarre);
     marca = CERCA_MARCA_DA_ISBN(codiceBarre);

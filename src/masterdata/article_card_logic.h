@@ -57,8 +57,12 @@ double AGGIORNA_GIACENZA_APERTURA(SCH_ARTICOLO &articolo);
 QString NORMALIZZA_CODICE_BARRE(const QString &testo);
 // Duplicate check: kind 1 internal code, kind 2 barcode; true when another row has it.
 bool CONTROLLA_CODICE_ESISTENTE(int tipo, const QString &testo);
-// A "978" barcode gives the short ISBN and the publisher (0 when no prefix matches); false
-// for any other barcode.
+// Why a barcode shaped as a book's or an EAN-13 (13 digits, or beginning with "978") is not a
+// valid one (its check digit, its length): such a code is no ISBN, and the class card refuses it.
+// Empty for a valid code and for any other code (an internal code of its own shape).
+QString AVVISO_CODICE_BARRE(const QString &codice);
+// A valid "978" barcode gives the short ISBN and the publisher (0 when no prefix matches); false
+// for any other barcode, and for a "978" code AVVISO_CODICE_BARRE refuses.
 bool LIBRO_DA_CODICE_BARRE(const QString &codiceBarre, QString &isbn, int &marca);
 // A 9 or 10 character ISBN with no barcode: the short ISBN completed, and the barcode.
 bool CODICE_BARRE_DA_ISBN(QString &isbn, QString &codiceBarre);

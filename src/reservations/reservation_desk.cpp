@@ -1,5 +1,6 @@
 #include "reservations/reservation_desk.h"
 
+#include "core/base/date_text.h"
 #include "core/base/installation.h"
 #include "core/base/numbers.h"
 #include "core/base/settings.h"
@@ -198,7 +199,7 @@ QVector<ACCONTO_PRENOTANTE> ACCONTI_PRENOTANTE(db::Database &db, int alunno)
 
 QString LEGGI_ACCONTO_DIGITATO(const QString &data, const QString &importo, ACCONTO_PRENOTANTE &acconto)
 {
-    const QDate giorno = QDate::fromString(data.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    const QDate giorno = leggiData(data).value_or(QDate());
     if (!giorno.isValid())
         return QStringLiteral("Data del versamento non valida (gg/mm/aaaa).");
     const std::optional<double> letto = leggiDecimale(importo);

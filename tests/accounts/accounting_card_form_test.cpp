@@ -17,10 +17,10 @@
 #include "support/service_override.h"
 #include "support/test_main_forms.h"
 
+#include "core/ui/date_fields.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDirIterator>
 #include <QFile>
 #include <QFrame>
@@ -503,7 +503,7 @@ TEST_P(FinestraScheda, SegnacolliVuotiEdEventi)
     // the events panel is shown and stores nothing
     w<QTabWidget>(f, "PageControl1")->setCurrentIndex(1);
     EXPECT_TRUE(w<QFrame>(f, "PANNELLO_EVENTI")->isVisible());
-    EXPECT_EQ(w<QDateEdit>(f, "DT_MAIL_PEC")->text(), s(" "));
+    EXPECT_EQ(w<CampoData>(f, "DT_MAIL_PEC")->text(), QString());
     QTest::mouseClick(w<QCheckBox>(f, "CK_MAIL_PEC"), Qt::LeftButton);
     EXPECT_FALSE(f.scheda().IN_MODIFICA());
 }

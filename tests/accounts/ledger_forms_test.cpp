@@ -13,8 +13,8 @@
 #include "support/service_override.h"
 #include "support/test_main_forms.h"
 
+#include "core/ui/date_fields.h"
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -51,8 +51,8 @@ TEST_P(FinestreSchedario, IlSchedarioMostraITotaliESiStampaConGliStessi)
     ANAGRAFICA_CORRENTE = cliente();
     TFRM_FATTMOVIMENTI f;
     f.show();
-    w<QDateEdit>(f, "DTP_DAL")->setDate(QDate(2025, 1, 1));
-    w<QDateEdit>(f, "DTP_AL")->setDate(QDate(2025, 12, 31));
+    w<CampoData>(f, "DTP_DAL")->setDate(QDate(2025, 1, 1));
+    w<CampoData>(f, "DTP_AL")->setDate(QDate(2025, 12, 31));
     QTest::mouseClick(w<QPushButton>(f, "BT_RICALCOLA"), Qt::LeftButton);
     EXPECT_EQ(f.windowTitle(), s("Fatture/Movimenti ROSSI"));
     auto *vista = w<QTableView>(f, "DBG_SCHEDARIO");
@@ -101,8 +101,8 @@ TEST_P(FinestreSchedario, IlSchedarioMostraITotaliESiStampaConGliStessi)
         EXPECT_TRUE(carta.contains(s(atteso))) << atteso << "\n" << carta.toStdString();
 
     // A range without cards hides the grid and the totals.
-    w<QDateEdit>(f, "DTP_DAL")->setDate(QDate(2030, 1, 1));
-    w<QDateEdit>(f, "DTP_AL")->setDate(QDate(2030, 12, 31));
+    w<CampoData>(f, "DTP_DAL")->setDate(QDate(2030, 1, 1));
+    w<CampoData>(f, "DTP_AL")->setDate(QDate(2030, 12, 31));
     QTest::mouseClick(w<QPushButton>(f, "BT_RICALCOLA"), Qt::LeftButton);
     EXPECT_FALSE(vista->isVisible());
     EXPECT_FALSE(w<QWidget>(f, "P_TOTALI")->isVisible());

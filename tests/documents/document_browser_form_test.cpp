@@ -12,9 +12,9 @@
 #include "support/service_override.h"
 #include "support/test_main_forms.h"
 
+#include "core/ui/date_fields.h"
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>

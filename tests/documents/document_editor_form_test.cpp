@@ -14,10 +14,10 @@
 #include "support/service_override.h"
 #include "support/test_main_forms.h"
 
+#include "core/ui/date_fields.h"
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -132,7 +132,7 @@ TEST_P(FinestraDocumento, FatturaDigitataEScansionataSalvataERiaperta)
 
     // Header values.
     w<QLineEdit>(f.get(), "N_DOCUMENTO")->setText(s("15"));
-    w<QDateEdit>(f.get(), "DE_MOVIMENTO")->setDate(QDate(2025, 6, 30));
+    w<CampoData>(f.get(), "DE_MOVIMENTO")->setDate(QDate(2025, 6, 30));
     auto *pagamento = w<QComboBox>(f.get(), "CB_PAGAMENTO");
     pagamento->setCurrentIndex(pagamento->findData(4));
     EXPECT_FALSE(w<QCheckBox>(f.get(), "CB_PAGATO")->isChecked());
@@ -145,7 +145,7 @@ TEST_P(FinestraDocumento, FatturaDigitataEScansionataSalvataERiaperta)
 
     auto g = apri(1, 1, codice);
     EXPECT_EQ(w<QLineEdit>(g.get(), "N_DOCUMENTO")->text(), s("15"));
-    EXPECT_EQ(w<QDateEdit>(g.get(), "DE_MOVIMENTO")->date(), QDate(2025, 6, 30));
+    EXPECT_EQ(w<CampoData>(g.get(), "DE_MOVIMENTO")->date(), QDate(2025, 6, 30));
     EXPECT_EQ(w<QComboBox>(g.get(), "CB_PAGAMENTO")->currentData().toInt(), 4);
     EXPECT_EQ(w<QLineEdit>(g.get(), "E_SP_TRASPORTO")->text(), s("7,50"));
     EXPECT_FALSE(w<QCheckBox>(g.get(), "CB_AUTO")->isVisible());

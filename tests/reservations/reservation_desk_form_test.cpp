@@ -527,12 +527,18 @@ TEST_P(FormBanco, AccontiConIlNavigatore)
     bottone("BT_NUOVO_ACCONTO");
     ASSERT_EQ(g->model()->rowCount(), 2);
     EXPECT_EQ(g->model()->index(0, 0).data().toString(), s("20/09/2024"));
-    scrivi(0, 1, "dieci"); // letters never reach an amount
-    EXPECT_TRUE(messaggi->messages.isEmpty());
-    scrivi(0, 1, "dieci", true);
-    EXPECT_EQ(messaggi->messages.value(0), s("Il valore del campo Importo non è valido: non è un numero."));
+    for (const bool incolla : {false, true}) { // typed or pasted, letters are refused whole
+        messaggi->messages.clear();
+        scrivi(0, 1, "dieci", incolla);
+        EXPECT_EQ(messaggi->messages,
+                  QStringList{s("Il valore del campo Importo non è valido: non è un numero.")});
+        ASSERT_NE(digitazione::editorAperto(g), nullptr);
+        EXPECT_EQ(digitazione::editorAperto(g)->text(), s("dieci"));
+    }
     scrivi(0, 0, "31/09/2024");
-    EXPECT_EQ(messaggi->messages.last(), s("Il valore del campo Data non è valido: non è una data."));
+    EXPECT_EQ(messaggi->messages.last(),
+              s("Il valore del campo Data non è valido: non è una data (gg/mm/aaaa)."));
+    digitazione::abbandonaCella(g);
     EXPECT_EQ(righe(g).first(), s("20/09/2024|"));
     const struct {
         const char *data, *importo, *messaggio;

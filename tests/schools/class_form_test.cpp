@@ -9,9 +9,9 @@
 
 #include "support/test_main_forms.h"
 
+#include "core/ui/date_fields.h"
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -329,7 +329,7 @@ TEST_P(SchedaClasseForm, NuovaClasseDallApertura)
     sulDialogo<TFRM_CLASSE>([](TFRM_CLASSE &finestra) {
         auto *f = &finestra;
         EXPECT_TRUE(w<QPushButton>(*f, "psb_Distribuisci")->isHidden());
-        EXPECT_EQ(w<QDateEdit>(*f, "DBDEP_DATA")->date(), QDate::currentDate());
+        EXPECT_EQ(w<CampoData>(*f, "DBDEP_DATA")->date(), QDate::currentDate());
         EXPECT_EQ(w<QLabel>(*f, "Etichetta")->text(), s("[__2] Media Dante"));
         w<QLineEdit>(*f, "E_CLASSE")->setText(s("4"));
         w<QLineEdit>(*f, "E_SEZIONE")->setText(s("C"));

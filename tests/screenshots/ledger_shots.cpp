@@ -14,7 +14,7 @@
 
 #include "support/upgraded_archive.h"
 
-#include <QDateEdit>
+#include "core/ui/date_fields.h"
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -144,8 +144,8 @@ QImage schedario(bool stampa)
         TFRM_FATTMOVIMENTI form;
         form.resize(980, 620);
         form.show();
-        form.findChild<QDateEdit *>(QStringLiteral("DTP_DAL"))->setDate(QDate(anno, 1, 1));
-        form.findChild<QDateEdit *>(QStringLiteral("DTP_AL"))->setDate(QDate(anno, 12, 31));
+        form.findChild<CampoData *>(QStringLiteral("DTP_DAL"))->setDate(QDate(anno, 1, 1));
+        form.findChild<CampoData *>(QStringLiteral("DTP_AL"))->setDate(QDate(anno, 12, 31));
         form.RICALCOLA();
         QTest::qWait(50);
         if (stampa)

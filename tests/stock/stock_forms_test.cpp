@@ -18,12 +18,12 @@
 #include "support/form_windows.h"
 #include "support/test_main_forms.h"
 
+#include "core/ui/date_fields.h"
 #include <QAction>
 #include <QApplication>
 #include <QBrush>
 #include <QColor>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -112,7 +112,7 @@ TEST_F(Finestre, InventarioCountsSavesAndOpensTheSituation)
     EXPECT_EQ(griglia->index(0, 3).data().toString(), s("12"));
     EXPECT_EQ(griglia->index(1, 0).data().toString(), s("Z003"));
 
-    w<QDateEdit>(*conta, "DT_INVENTARIO")->setDate(QDate(2024, 6, 14));
+    w<CampoData>(*conta, "DT_INVENTARIO")->setDate(QDate(2024, 6, 14));
     w<QPushButton>(*conta, "SB_SALVA")->click();
     EXPECT_EQ(n.valore(s("SELECT SUM(QTA_PRESENTE) FROM TB_INVENTARI WHERE DATA_INVENTARIO = '20240614'"))
                   .toDouble(),

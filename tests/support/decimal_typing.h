@@ -21,8 +21,8 @@ namespace digitazione
 struct Caso {
     const char *testo;
     bool incollato;
-    // The value stored; nullopt: refused. `vuoto`: the field ends empty (typed letters never
-    // reach it) and stores what the form gives an empty field.
+    // The value stored; nullopt: refused. `vuoto`: the field ends empty and stores what the
+    // form gives an empty field.
     std::optional<double> atteso;
     bool vuoto = false;
 };
@@ -39,14 +39,24 @@ inline const std::vector<Caso> &casi()
         {"12", false, 12},
         {"1.2.3", false, std::nullopt},
         {"-", false, std::nullopt},
-        {"abc", false, std::nullopt, true},
+        // letters and exponents reach the field and are refused whole, never read as the
+        // digits around them ("1e308" is not 1308)
+        {"abc", false, std::nullopt},
+        {"1e308", false, std::nullopt},
+        {"12a3", false, std::nullopt},
+        {"1.5e3", false, std::nullopt},
+        {"3/4", false, std::nullopt},
         // pasted: "." before groups of three digits separates thousands
         {"1.000", true, 1000},
         {"1.000,50", true, 1000.5},
         {"12.5", true, 12.5},
-        {"1,234,50", true, 1234.5},
+        {"1.234.567,89", true, 1234567.89},
+        {"1,234,50", true, 1234.5}, // the last value stored
         {"abc", true, std::nullopt},
         {"1,2,3", true, std::nullopt},
+        {"1,234.50", true, std::nullopt}, // both separators, the other way round
+        {"1e308", true, std::nullopt},
+        {"0x10", true, std::nullopt},
         {"nan", true, std::nullopt},
         {"inf", true, std::nullopt},
     };

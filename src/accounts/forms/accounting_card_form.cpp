@@ -18,6 +18,7 @@
 #include "core/services/random_number.h"
 #include "core/services/siblings.h"
 #include "core/ui/combo_loaders.h"
+#include "core/ui/date_fields.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
@@ -34,7 +35,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QFormLayout>
 #include <QFrame>
@@ -65,14 +65,10 @@ template <class W> W *crea(QWidget *padre, const QString &nome)
     return w;
 }
 
-QDateEdit *creaData(QWidget *padre, const QString &nome)
+CampoData *creaData(QWidget *padre, const QString &nome)
 {
-    auto *d = crea<QDateEdit>(padre, nome);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    d->setSpecialValueText(QStringLiteral(" "));
-    d->setMinimumDate(QDate(1899, 12, 30));
-    d->setDate(d->minimumDate()); // blank until a date is shown
+    auto *d = CAMPO_DATA(padre, nome);
+    d->setFacoltativa(true); // blank until a date is shown
     return d;
 }
 
@@ -119,17 +115,6 @@ QLineEdit *campoDecimale(QWidget *padre, const QString &nome, const QString &eti
     auto *e = crea<QLineEdit>(padre, nome);
     preparaCampoDecimale(e, etichetta);
     return e;
-}
-
-void mostraData(QDateEdit *e, const QDate &d)
-{
-    e->setDate(d.isValid() ? d : e->minimumDate());
-}
-
-// The date shown; none (invalid) at the edit's minimum.
-QDate leggiData(const QDateEdit *e)
-{
-    return e->date() == e->minimumDate() ? QDate() : e->date();
 }
 
 } // namespace
@@ -215,6 +200,7 @@ void TFRM_SCHEDA_003::costruisciImporti(QWidget *scheda, QGridLayout *g, int &r)
     g->addWidget(m_tipo, r++, 1, 1, 3);
     m_numero = crea<QLineEdit>(scheda, QStringLiteral("E_NUM_MOVIMENTO"));
     m_data = creaData(scheda, QStringLiteral("E_DATA_MOVIMENTO"));
+    m_data->setEtichetta(QStringLiteral("Data"));
     g->addWidget(new QLabel(QStringLiteral("n° :")), r, 0);
     g->addWidget(m_numero, r, 1);
     g->addWidget(new QLabel(QStringLiteral("del :")), r, 2);
@@ -336,6 +322,7 @@ void TFRM_SCHEDA_003::costruisciStatoSdi(QWidget *scheda, QGridLayout *g, int &r
     pp->addWidget(new QLabel(QStringLiteral("Protocollo e data di registrazione :")));
     m_protocollo = crea<QLineEdit>(m_pannelloProtocollo, QStringLiteral("E_PROTOCOLLO"));
     m_protocolloData = creaData(m_pannelloProtocollo, QStringLiteral("E_PROTOCOLLO_DATA"));
+    m_protocolloData->setEtichetta(QStringLiteral("Data di registrazione"));
     pp->addWidget(m_protocollo);
     pp->addWidget(m_protocolloData);
     g->addWidget(m_pannelloProtocollo, r++, 0, 1, 4);
@@ -524,7 +511,7 @@ void TFRM_SCHEDA_003::collegaComandiPA(QWidget *pa2, QFormLayout *fp)
         m_scheda.SALVA_RIFERIMENTO(m_tipoRiferimento->currentText().isEmpty()
                                        ? 0
                                        : m_tipoRiferimento->currentData(RUOLO_CODICE).toInt(),
-                                   m_numeroRiferimento->text(), leggiData(m_dataRiferimento));
+                                   m_numeroRiferimento->text(), m_dataRiferimento->date());
     });
     comandoPa(QStringLiteral("SB_ELIMINA_PA"), QStringLiteral("&Elimina"),
               [this] { m_scheda.ELIMINA_RIFERIMENTO(); });
@@ -561,9 +548,9 @@ void TFRM_SCHEDA_003::collegaModifiche(QWidget *avanzate, QWidget *pa2)
         connect(c, &QCheckBox::clicked, this, [this] { entraInModifica(); });
     for (QComboBox *c : {m_tipo, m_pagamento, m_banca, m_centroCosto, m_agente})
         connect(c, &QComboBox::activated, this, [this] { entraInModifica(); });
-    for (QDateEdit *d : m_campi->findChildren<QDateEdit *>())
+    for (CampoData *d : m_campi->findChildren<CampoData *>())
         if (d != m_dataRiferimento)
-            connect(d, &QDateEdit::userDateChanged, this, [this] { entraInModifica(); });
+            connect(d, &CampoData::userDateChanged, this, [this] { entraInModifica(); });
     connect(m_avere, &QRadioButton::clicked, this, [this] { entraInModifica(); });
     connect(m_dare, &QRadioButton::clicked, this, [this] { entraInModifica(); });
     connect(m_percAgente, &QLineEdit::textEdited, this, [this] { m_scheda.agenteModificato = true; });
@@ -775,7 +762,7 @@ void TFRM_SCHEDA_003::mostraScheda()
         const int it = m_tipo->findData(QString::number(v.COD_TIPO), RUOLO_CODICE);
         m_tipo->setCurrentIndex(it < 0 ? 0 : it);
         m_numero->setText(v.NUM_MOVIMENTO);
-        mostraData(m_data, v.DATA_MOVIMENTO);
+        m_data->setDate(v.DATA_MOVIMENTO);
         mostraCampo(m_imponibile, v.TOTALE_IMPONIBILE, 2, 2);
         mostraCampo(m_iva, v.TOTALE_IVA, 2, 2);
         mostraCampo(m_arrotondamento, v.IMPORTO_ARROTONDAMENTO, 2, 2);
@@ -793,10 +780,10 @@ void TFRM_SCHEDA_003::mostraScheda()
         m_avere->setChecked(v.DAREAVERE == 1);
         m_dare->setChecked(v.DAREAVERE == 3);
         m_protocollo->setText(v.PROTOCOLLO == 0 ? QString() : QString::number(v.PROTOCOLLO));
-        mostraData(m_protocolloData, v.PROTOCOLLO_DATA);
+        m_protocolloData->setDate(v.PROTOCOLLO_DATA);
         const int ia = m_agente->findData(QString::number(v.AGENTE), RUOLO_CODICE);
         m_agente->setCurrentIndex(ia < 0 ? 0 : ia);
-        mostraData(m_ricevimento, v.RICEVIMENTO_DATA);
+        m_ricevimento->setDate(v.RICEVIMENTO_DATA);
         mostraCampo(m_cauzione, v.V_CAUZIONE, 2, 2);
         mostraCampo(m_reso, v.V_RESO, 2, 2);
         m_differenzaVuoti->setText(formattaConMaschera(FORMATO_IMPORTI, v.V_CAUZIONE - v.V_RESO));
@@ -971,7 +958,7 @@ void TFRM_SCHEDA_003::leggiScheda()
     m.DESCRIZIONE = m_descrizione->text();
     m.COD_TIPO = m_tipo->currentText().isEmpty() ? 0 : m_tipo->currentData(RUOLO_CODICE).toInt();
     m.NUM_MOVIMENTO = m_numero->text();
-    m.DATA_MOVIMENTO = leggiData(m_data);
+    m.DATA_MOVIMENTO = m_data->date();
     m.TOTALE_IMPONIBILE = leggiCampo(m_imponibile, 0);
     m.TOTALE_IVA = leggiCampo(m_iva, 0);
     if (m_pannelloArrotondamento->isVisible())
@@ -993,11 +980,11 @@ void TFRM_SCHEDA_003::leggiScheda()
     m.PAGATO = m_pagato->isChecked();
     m.DAREAVERE = m_avere->isChecked() ? 1 : m_dare->isChecked() ? 3 : 0;
     if (m_pannelloProtocollo->isVisible()) {
-        m.PROTOCOLLO = m_protocollo->text().toInt();
-        m.PROTOCOLLO_DATA = leggiData(m_protocolloData);
+        m.PROTOCOLLO = leggiCampoIntero(m_protocollo->text(), QStringLiteral("Protocollo")).value_or(0);
+        m.PROTOCOLLO_DATA = m_protocolloData->date();
     }
     m.AGENTE = m_agente->currentText().isEmpty() ? 0 : m_agente->currentData(RUOLO_CODICE).toInt();
-    m.RICEVIMENTO_DATA = leggiData(m_ricevimento);
+    m.RICEVIMENTO_DATA = m_ricevimento->date();
     if (m_pannelloVuoti->isVisibleTo(this)) {
         m.V_CAUZIONE = leggiCampo(m_cauzione, 0);
         m.V_RESO = leggiCampo(m_reso, 0);
@@ -1017,7 +1004,7 @@ void TFRM_SCHEDA_003::leggiDocumento()
     m.SP_TRASPORTO = leggiCampo(m_trasporto, 0);
     m.SP_TRASPORTO_IVA = m_trasportoIva->isChecked();
     m.CAUS_TRASP = m_causale->text();
-    m.N_COLLI = m_colli->text().trimmed().toInt();
+    m.N_COLLI = leggiCampoIntero(m_colli->text(), QStringLiteral("Numero Colli")).value_or(0);
 }
 
 void TFRM_SCHEDA_003::NuovoClick()
@@ -1420,7 +1407,7 @@ void TFRM_SCHEDA_003::mostraRiferimento()
     const int t = m_tipoRiferimento->findData(QString::number(r->testata.COD_TIPO), RUOLO_CODICE);
     m_tipoRiferimento->setCurrentIndex(t < 0 ? 0 : t);
     m_numeroRiferimento->setText(r->testata.MOVIM_NUM);
-    mostraData(m_dataRiferimento, r->testata.MOVIM_DATA);
+    m_dataRiferimento->setDate(r->testata.MOVIM_DATA);
 }
 
 bool APRI_SCHEDA_CONTABILE_DOCUMENTO(int documento, QWidget *padre)

@@ -12,7 +12,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class CampoData;
 class QFormLayout;
 class QFrame;
 class QGridLayout;
@@ -137,7 +137,7 @@ class TFRM_SCHEDA_003 : public QDialog
     QLineEdit *m_descrizione = nullptr;
     QComboBox *m_tipo = nullptr;
     QLineEdit *m_numero = nullptr;
-    QDateEdit *m_data = nullptr;
+    CampoData *m_data = nullptr;
     QLineEdit *m_imponibile = nullptr;
     QLineEdit *m_iva = nullptr;
     QFrame *m_pannelloArrotondamento = nullptr;
@@ -159,7 +159,7 @@ class TFRM_SCHEDA_003 : public QDialog
     QLabel *m_totaleDocumento = nullptr;
     QFrame *m_pannelloProtocollo = nullptr;
     QLineEdit *m_protocollo = nullptr;
-    QDateEdit *m_protocolloData = nullptr;
+    CampoData *m_protocolloData = nullptr;
     QFrame *m_pannelloSdi = nullptr;
     QPushButton *m_inviato = nullptr;
     QPushButton *m_consegnato = nullptr;
@@ -181,7 +181,7 @@ class TFRM_SCHEDA_003 : public QDialog
     QLineEdit *m_speseVarieDescr = nullptr;
     QLineEdit *m_sconto = nullptr;
     QComboBox *m_agente = nullptr;
-    QDateEdit *m_ricevimento = nullptr;
+    CampoData *m_ricevimento = nullptr;
     QLineEdit *m_percAgente = nullptr;
     QCheckBox *m_agentePagato = nullptr;
     QFrame *m_pannelloEventi = nullptr; // shown only: nothing reads or stores it
@@ -204,7 +204,7 @@ class TFRM_SCHEDA_003 : public QDialog
     QTableView *m_riferimenti = nullptr;
     QComboBox *m_tipoRiferimento = nullptr;
     QLineEdit *m_numeroRiferimento = nullptr;
-    QDateEdit *m_dataRiferimento = nullptr;
+    CampoData *m_dataRiferimento = nullptr;
     void mostraRiferimento();
 
     QPushButton *m_nuovo = nullptr;

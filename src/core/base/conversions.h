@@ -43,5 +43,6 @@ QString formattaConMaschera(const QString &maschera, double valore);
 void FORMATTA_IMPORTO(int n, double valore, QString &risultato);
 
 // The key to keep in a numeric edit: digits and every character up to "." pass, "." becomes
-// ","; "/" and everything above "9" give QChar(0) (the key is dropped).
+// ","; "/" and everything above "9" give QChar(0). The key filter of the edits still lets those
+// reach the text, so that the field's reading refuses it whole (core/ui/numeric_key_filter.h).
 QChar FILTRA_TASTO_NUMERICO(QChar tasto);

@@ -107,13 +107,18 @@ bool testoNumerico(const QString &testo)
     return testo.trimmed().isEmpty() || leggiDecimale(testo).has_value();
 }
 
-QString messaggioNumeroNonValido(const QString &campo)
+QString nomeDelCampo(const QString &etichetta)
 {
-    QString nome = campo.trimmed();
+    QString nome = etichetta.trimmed();
     while (nome.endsWith(QLatin1Char(':')) || nome.endsWith(QLatin1Char(' ')))
         nome.chop(1);
     nome.remove(QLatin1Char('&'));
-    return QStringLiteral("Il valore del campo %1 non è valido: non è un numero.").arg(nome);
+    return nome;
+}
+
+QString messaggioNumeroNonValido(const QString &campo)
+{
+    return QStringLiteral("Il valore del campo %1 non è valido: non è un numero.").arg(nomeDelCampo(campo));
 }
 
 std::optional<double> leggiCampoDecimale(const QString &testo, const QString &campo)
@@ -129,6 +134,32 @@ std::optional<double> leggiCampoDecimale(const QString &testo, const QString &ca
 double leggiCampoDecimale(const QString &testo, const QString &campo, double vuoto)
 {
     return leggiCampoDecimale(testo, campo).value_or(vuoto);
+}
+
+std::optional<int> leggiCampoIntero(const QString &testo, const QString &campo)
+{
+    QString t = testo.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    const bool segno = t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'));
+    bool ok = !t.mid(segno ? 1 : 0).isEmpty() && soloCifre(QStringView(t).mid(segno ? 1 : 0));
+    const int v = ok ? t.toInt(&ok, 10) : 0;
+    if (!ok)
+        throw ErroreConversione(testo,
+                                QStringLiteral("Il valore del campo %1 non è valido: non è un numero intero.")
+                                    .arg(nomeDelCampo(campo)));
+    return v;
+}
+
+double entroLimiti(double valore, double minimo, double massimo, const QString &campo)
+{
+    if (!(valore >= minimo && valore <= massimo))
+        throw ErroreConversione(
+            mostraDecimale(valore, 0, 6),
+            QStringLiteral("Il valore del campo %1 non è valido: deve essere tra %2 e %3.")
+                .arg(nomeDelCampo(campo), mostraDecimale(minimo, 0, 6, true),
+                     mostraDecimale(massimo, 0, 6, true)));
+    return valore;
 }
 
 QString mostraDecimale(double valore, int minimi, int massimi, bool migliaia)

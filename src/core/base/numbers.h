@@ -32,6 +32,10 @@ std::optional<double> leggiDecimale(const QString &testo);
 // True when the text (blanks aside) is empty or a number leggiDecimale reads.
 bool testoNumerico(const QString &testo);
 
+// The name of a field in a message: its label without the trailing ":" and the "&" of its
+// shortcut ("&Sconto :" names "Sconto").
+QString nomeDelCampo(const QString &etichetta);
+
 // The message for a field whose text is not a number: names the field by the label it shows.
 QString messaggioNumeroNonValido(const QString &campo);
 
@@ -40,6 +44,15 @@ QString messaggioNumeroNonValido(const QString &campo);
 std::optional<double> leggiCampoDecimale(const QString &testo, const QString &campo);
 // The same, with an empty field giving `vuoto`.
 double leggiCampoDecimale(const QString &testo, const QString &campo, double vuoto);
+
+// The value of a whole-number field (a count, a code, a protocol number): an optional sign and
+// digits only. nullopt when empty; otherwise the number, or ErroreConversione naming the field
+// ("12a", "1,5" and numbers beyond an int are refused, never cut to the digits before).
+std::optional<int> leggiCampoIntero(const QString &testo, const QString &campo);
+
+// The value when it lies between `minimo` and `massimo`; otherwise ErroreConversione naming the
+// field ("deve essere tra 0 e 100"): a value out of its range is refused, never clamped.
+double entroLimiti(double valore, double minimo, double massimo, const QString &campo);
 
 // A number in Italian form: decimal comma, with `minimi` to `massimi` decimals (trailing zeros
 // beyond `minimi` dropped), the thousands point when `migliaia`. "-0" shows as "0".

@@ -1,6 +1,7 @@
 #include "core/ui/grid_delegates.h"
 
 #include "core/base/conversions.h"
+#include "core/base/date_text.h"
 #include "core/base/notifier.h"
 #include "core/base/numbers.h"
 #include "core/ui/decimal_fields.h"
@@ -9,6 +10,8 @@
 #include <QAbstractItemView>
 #include <QDate>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 
 namespace griglia
 {
@@ -31,6 +34,66 @@ namespace
 bool cellaDiTesto(const QModelIndex &index)
 {
     return !qobject_cast<const ModelloGrigliaBase *>(index.model());
+}
+
+// Marks of a refusal: on the view while a refused text waits for correction, on the editor
+// that refused it and on the one reopened with it.
+const char *const kInCorrezione = "zupCellaInCorrezione";
+const char *const kRifiutato = "zupTestoRifiutato";
+const char *const kRiaperto = "zupEditorRiaperto";
+
+QAbstractItemView *vistaDellEditor(const QWidget *editor)
+{
+    const QWidget *viewport = editor->parentWidget();
+    return viewport ? qobject_cast<QAbstractItemView *>(viewport->parentWidget()) : nullptr;
+}
+
+// A text the cell refuses: the message, then the cell's editor opened again holding the text as
+// typed, for correction (the view closes the refused editor after the commit, whichever way the
+// user left it: Enter, Tab, a click elsewhere).
+void rifiuta(QWidget *editor, const QModelIndex &index, const QString &testo, const QString &messaggio)
+{
+    NOTIFICA().warning(messaggio);
+    QPointer<QAbstractItemView> vista = vistaDellEditor(editor);
+    if (!vista)
+        return;
+    editor->setProperty(kRifiutato, true);
+    vista->setProperty(kInCorrezione, true);
+    const QPersistentModelIndex cella(index);
+    QTimer::singleShot(0, vista, [vista, cella, testo] {
+        if (!vista || !cella.isValid()) {
+            if (vista)
+                vista->setProperty(kInCorrezione, false);
+            return;
+        }
+        vista->setCurrentIndex(cella);
+        if (!vista->indexWidget(cella))
+            vista->edit(cella);
+        auto *riaperto = qobject_cast<QLineEdit *>(vista->indexWidget(cella));
+        if (!riaperto) {
+            vista->setProperty(kInCorrezione, false);
+            return;
+        }
+        riaperto->setProperty(kRiaperto, true);
+        riaperto->setText(testo);
+        riaperto->selectAll();
+        riaperto->setFocus();
+    });
+}
+
+// A value stored: no text of the view waits for correction any more.
+void accettato(const QWidget *editor)
+{
+    if (QAbstractItemView *vista = vistaDellEditor(editor))
+        vista->setProperty(kInCorrezione, false);
+}
+
+// An editor closed: a reopened one left without a new refusal (Esc, or its text stored) ends the
+// correction.
+void chiuso(const QWidget *editor)
+{
+    if (editor->property(kRiaperto).toBool() && !editor->property(kRifiutato).toBool())
+        accettato(editor);
 }
 
 } // namespace
@@ -70,9 +133,16 @@ void DelegatoNumero::setModelData(QWidget *editor, QAbstractItemModel *model, co
             model->setData(index, *v);
         else
             model->setData(index, m_vuoto ? QVariant(*m_vuoto) : QVariant());
+        accettato(editor);
     } catch (const ErroreConversione &e) {
-        NOTIFICA().warning(e.messaggio());
+        rifiuta(editor, index, edit->text(), e.messaggio());
     }
+}
+
+void DelegatoNumero::destroyEditor(QWidget *editor, const QModelIndex &index) const
+{
+    chiuso(editor);
+    QStyledItemDelegate::destroyEditor(editor, index);
 }
 
 QWidget *DelegatoData::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
@@ -89,20 +159,25 @@ void DelegatoData::setEditorData(QWidget *editor, const QModelIndex &index) cons
 
 void DelegatoData::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
-    const QString t = static_cast<QLineEdit *>(editor)->text().trimmed();
-    if (t.isEmpty()) {
+    const QString t = static_cast<QLineEdit *>(editor)->text();
+    if (t.trimmed().isEmpty()) {
         model->setData(index, QVariant(QMetaType::fromType<QDate>()));
+        accettato(editor);
         return;
     }
-    QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid())
-        d = QDate::fromString(t, QStringLiteral("ddMMyyyy"));
-    if (!d.isValid()) {
-        NOTIFICA().warning(
-            QStringLiteral("Il valore del campo %1 non è valido: non è una data.").arg(nomeColonna(index)));
+    const std::optional<QDate> d = leggiData(t);
+    if (!d) {
+        rifiuta(editor, index, t, messaggioDataNonValida(nomeColonna(index)));
         return;
     }
-    model->setData(index, d);
+    model->setData(index, *d);
+    accettato(editor);
+}
+
+void DelegatoData::destroyEditor(QWidget *editor, const QModelIndex &index) const
+{
+    chiuso(editor);
+    QStyledItemDelegate::destroyEditor(editor, index);
 }
 
 DelegatoCodice::DelegatoCodice(Ricerca ricerca, QString nonTrovato, QObject *parent)
@@ -133,6 +208,11 @@ void DelegatoCodice::setModelData(QWidget *editor, QAbstractItemModel *model, co
         return;
     }
     model->setData(index, *trovato);
+}
+
+bool cellaInCorrezione(const QAbstractItemView *vista)
+{
+    return vista->property(kInCorrezione).toBool();
 }
 
 void installaDelegati(QAbstractItemView *vista)

@@ -1,7 +1,8 @@
 #pragma once
 // Item delegates of the grid kit: amounts, quantities, percentages and rates typed with the
-// numeric key filter and read by the one decimal parser; dates as dd/MM/yyyy; codes looked up.
-// A refused text stores nothing: the message (naming the column) goes to the notifier.
+// numeric key filter and read by the one decimal parser; dates read whole as gg/mm/aaaa; codes
+// looked up. A refused number or date stores nothing: the message (naming the column) goes to the
+// notifier and the cell's editor opens again holding the text as typed.
 
 #include <QStyledItemDelegate>
 #include <functional>
@@ -25,13 +26,14 @@ class DelegatoNumero : public QStyledItemDelegate
                           const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
 
   private:
     std::optional<double> m_vuoto;
     int m_decimaliTesto;
 };
 
-// A date cell typed as dd/MM/yyyy (or ddMMyyyy); an empty text stores a Null date.
+// A date cell typed as gg/mm/aaaa (or ggmmaaaa, see leggiData); an empty text stores a Null date.
 class DelegatoData : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -41,6 +43,7 @@ class DelegatoData : public QStyledItemDelegate
                           const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
 };
 
 // A code cell: the typed text is looked up; a code found stores what the look-up gives, an
@@ -63,6 +66,10 @@ class DelegatoCodice : public QStyledItemDelegate
 
 // The column's header text, the name a refusal gives the field.
 QString nomeColonna(const QModelIndex &index);
+
+// True while a number or date the view's cell refused waits, reopened, for correction (until it
+// is stored or left with Esc): a save that takes the grid's rows stops there.
+bool cellaInCorrezione(const QAbstractItemView *vista);
 
 // Sets on the view, for every column of a grid kit model, the delegate its type asks for
 // (numbers and dates); code columns get theirs from the form.

@@ -17,12 +17,14 @@ bool FiltroTastoNumerico::eventFilter(QObject *oggetto, QEvent *evento)
         return false;
     const QChar c = tasto->text().at(0);
     const QChar tenuto = FILTRA_TASTO_NUMERICO(c);
-    if (tenuto == c)
+    // A key the routine drops (a letter, "/") reaches the text all the same: the field's reading
+    // then refuses the whole text with its message, where dropping the key would leave other
+    // digits standing for a number ("1e308" read as 1308).
+    if (tenuto == c || tenuto.isNull())
         return false;
-    if (!tenuto.isNull()) { // "." typed as ","
-        QKeyEvent sostituto(QEvent::KeyPress, Qt::Key_Comma, tasto->modifiers(), QString(tenuto));
-        QCoreApplication::sendEvent(oggetto, &sostituto);
-    }
+    // "." typed as ","
+    QKeyEvent sostituto(QEvent::KeyPress, Qt::Key_Comma, tasto->modifiers(), QString(tenuto));
+    QCoreApplication::sendEvent(oggetto, &sostituto);
     return true;
 }
 

@@ -5,8 +5,9 @@
 
 class QWidget;
 
-// Applies FILTRA_TASTO_NUMERICO to the keys typed into a widget: "." is typed as ",",
-// dropped keys never reach it.
+// Applies FILTRA_TASTO_NUMERICO to the keys typed into a widget: "." is typed as ",". The keys
+// the routine drops are let through, so that a text with a letter is refused whole by the
+// field's reading rather than read as the digits around it.
 class FiltroTastoNumerico : public QObject
 {
     Q_OBJECT

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -226,6 +225,8 @@ void TFRM_003_DOCUMENTO::SalvaClick()
         const QModelIndex i = ui->SG_INSERISCO->currentIndex();
         ui->SG_INSERISCO->setCurrentIndex(i.siblingAtColumn(i.column() == 1 ? 4 : 1));
     }
+    if (griglia::cellaInCorrezione(ui->SG_INSERISCO))
+        return;
     documenti::FatturaProvvigioni f;
     if (!leggiParametri(f.parametri))
         return;

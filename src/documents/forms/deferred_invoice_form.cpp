@@ -19,7 +19,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -202,14 +201,14 @@ bool TFRM_002_DOCUMENTO::leggiTestata()
         f.testata().SP_INCASSO = incasso;
         f.testata().SP_VARIE = varie;
         f.testata().SP_BOLLI = bolli;
+        f.data = ui->DE_MOVIMENTO->date();
+        f.ricevimento = ui->DTP_RICEVIMENTO_FATTURA->date();
     } catch (const ErroreConversione &e) {
         NOTIFICA().warning(e.messaggio());
         return false;
     }
     f.testata().MOVIM_NUM = ui->MOVIM_NUM->text().trimmed();
     f.autoNumero = ui->CB_AUTO->isChecked();
-    f.data = ui->DE_MOVIMENTO->date();
-    f.ricevimento = ui->DTP_RICEVIMENTO_FATTURA->date();
     f.testata().COD_PAGAMENTO = ui->COD_PAGAMENTO->currentData().toInt();
     f.testata().PAGAMENTO = ui->PAGAMENTO->text();
     f.testata().PAGATO = ui->PAGATO->isChecked() ? 1 : 0;

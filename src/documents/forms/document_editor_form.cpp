@@ -38,7 +38,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -236,6 +235,7 @@ void TFRM_001_DOCUMENTO::costruisciTestata(QVBoxLayout *principale)
     m_numero = campo(QStringLiteral("N_DOCUMENTO"), this);
     m_numero->setToolTip(QStringLiteral("[F5] : Ricalcola Protocollo"));
     m_data = CAMPO_DATA(this, QStringLiteral("DE_MOVIMENTO"));
+    m_data->setEtichetta(QStringLiteral("Data"));
     m_auto = casella(QStringLiteral("CB_AUTO"), QStringLiteral("&Auto"), this);
     m_ivaInclusa = casella(QStringLiteral("CB_IVA_ICLESC"), QStringLiteral("Prezzi iva esclusa "), this);
     m_deposito =
@@ -743,12 +743,7 @@ void TFRM_001_DOCUMENTO::leggiTestata()
     m_doc->testata().SP_TRASPORTO_IVA = m_trasportoIva->isChecked();
     m_doc->testata().SP_TRASPORTO = leggiCampoVariant(m_trasporto).toDouble();
     m_doc->testata().RESA = m_resa->isChecked();
-    const QString colli = m_colli->text().trimmed();
-    bool ok = true;
-    const int nColli = colli.toInt(&ok);
-    if (!colli.isEmpty() && !ok)
-        throw ErroreConversione(messaggioNumeroNonValido(QStringLiteral("N° colli")));
-    m_doc->testata().N_COLLI = colli.isEmpty() ? 0 : nColli;
+    m_doc->testata().N_COLLI = leggiCampoIntero(m_colli->text(), QStringLiteral("N° colli")).value_or(0);
     m_doc->testata().PORTO = m_porto->text();
     m_doc->testata().PESO = leggiCampoVariant(m_peso).toDouble();
     m_doc->testata().COD_VETTORE = m_vettore->currentData().toInt();
@@ -1270,6 +1265,10 @@ void TFRM_001_DOCUMENTO::DBCheckBox4Exit()
 
 bool TFRM_001_DOCUMENTO::salva()
 {
+    // A number or date the grid refused waits in its cell for correction: nothing is saved
+    // without it.
+    if (griglia::cellaInCorrezione(m_griglia))
+        return false;
     try {
         leggiTestata();
     } catch (const ErroreConversione &e) {

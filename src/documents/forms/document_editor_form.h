@@ -16,7 +16,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class CampoData;
 class QFrame;
 class QGridLayout;
 class QGroupBox;
@@ -118,7 +118,7 @@ class TFRM_001_DOCUMENTO : public QWidget
     QLabel *m_messaggio = nullptr;
     QLabel *m_stato = nullptr;
     QLineEdit *m_numero = nullptr;
-    QDateEdit *m_data = nullptr;
+    CampoData *m_data = nullptr;
     QCheckBox *m_auto = nullptr;
     QCheckBox *m_ivaInclusa = nullptr;
     QCheckBox *m_deposito = nullptr;

@@ -8,6 +8,7 @@
 #include "core/data/archive.h"
 #include "core/services/siblings.h"
 #include "core/shell/commands.h"
+#include "core/ui/decimal_fields.h"
 #include "core/ui/protected_command.h"
 #include "documents/accounts_after_save.h"
 #include "documents/coverage.h"
@@ -25,6 +26,18 @@ using documenti::VoceScheda;
 
 namespace
 {
+
+// A decimal field of the card, empty as 0, refused outside 0 to `massimo`.
+double numeroEntro(const QLineEdit *campo, double massimo)
+{
+    return entroLimiti(leggiCampo(campo, 0.0), 0, massimo, etichettaCampo(campo));
+}
+
+// A whole-number field of the card, empty as 0, refused outside 0 to `massimo`.
+int interoEntro(const QLineEdit *campo, const QString &etichetta, int massimo)
+{
+    return int(entroLimiti(leggiCampoIntero(campo->text(), etichetta).value_or(0), 0, massimo, etichetta));
+}
 
 // The installation variants of this window, one row each.
 enum class VarianteSchedaTestata {
@@ -110,8 +123,10 @@ TFRM_SCHEDA_005::TFRM_SCHEDA_005(QWidget *parent)
     connect(ui->COD_TIPO, &QComboBox::currentIndexChanged, this, protetto(&TFRM_SCHEDA_005::tipoCambiato));
     ui->LBL_PERC->installEventFilter(this);
     ui->LBL_ANAGRAFICA->installEventFilter(this);
-    ui->SCONTO_INCONDIZIONATO->setMaximum(100);
-    ui->PERCENTUALE->setMaximum(100);
+    ui->MOVIM_DATA->setEtichetta(QStringLiteral("Data"));
+    preparaCampoDecimale(ui->SCONTO_INCONDIZIONATO, ui->LBL_SCONTO->text());
+    preparaCampoDecimale(ui->SP_TRASPORTO, ui->Label7->text());
+    preparaCampoDecimale(ui->PERCENTUALE, ui->Label17->text());
 }
 
 TFRM_SCHEDA_005::~TFRM_SCHEDA_005() = default;
@@ -200,27 +215,28 @@ void TFRM_SCHEDA_005::mostraCampi()
     ui->RESA->setChecked(t.RESA);
     ui->RESA->setEnabled(t.COD_TIPO == 3);
     ui->ESPORTA->setChecked(t.ESPORTA == 1);
-    ui->SCONTO_INCONDIZIONATO->setValue(t.SCONTO_INCONDIZIONATO);
-    ui->SP_TRASPORTO->setValue(t.SP_TRASPORTO);
+    mostraCampo(ui->SCONTO_INCONDIZIONATO, t.SCONTO_INCONDIZIONATO, 2, 2);
+    mostraCampo(ui->SP_TRASPORTO, t.SP_TRASPORTO, 2, 2);
     ui->SP_TRASPORTO_IVA->setChecked(t.SP_TRASPORTO_IVA);
     seleziona(ui->COD_PAGAMENTO, t.COD_PAGAMENTO);
     seleziona(ui->COD_VETTORE, t.COD_VETTORE);
-    ui->ORA->setValue(t.ORA);
-    ui->MINUTI->setValue(t.MINUTI);
+    ui->ORA->setText(QString::number(t.ORA));
+    ui->MINUTI->setText(QString::number(t.MINUTI));
     ui->PAGAMENTO->setText(t.PAGAMENTO);
     ui->PAGATO->setChecked(t.PAGATO);
     seleziona(ui->COD_TESTOSTANDARD, t.COD_TESTOSTANDARD);
     ui->RB_NON_VALORIZZATO->setChecked(t.OPZ_VALORIZZATO == 0);
     ui->RB_SEMPLICE->setChecked(t.OPZ_VALORIZZATO == 1);
     ui->RB_COMPLETO->setChecked(t.OPZ_VALORIZZATO == 2);
-    ui->N_COLLI->setValue(t.N_COLLI);
+    ui->N_COLLI->setText(QString::number(t.N_COLLI));
     ui->COD_DOCUMENTO_PROV->setText(t.COD_DOCUMENTO_PROV != 0 ? QString::number(t.COD_DOCUMENTO_PROV)
                                                               : QString());
     // Agent row.
     db::Query &ag = m_scheda.Q_DOCUMENTO_AGENTE;
     const bool agente = !ag.IsEmpty();
     seleziona(ui->COD_AGENTE, agente ? ag.FieldByName(QStringLiteral("COD_AGENTE")).AsInteger() : 0);
-    ui->PERCENTUALE->setValue(agente ? ag.FieldByName(QStringLiteral("PERCENTUALE")).AsFloat() : 0);
+    mostraCampo(ui->PERCENTUALE, agente ? ag.FieldByName(QStringLiteral("PERCENTUALE")).AsFloat() : 0.0, 2,
+                2);
     ui->AGENTE_PAGATO->setChecked(agente && ag.FieldByName(QStringLiteral("PAGATO")).AsInteger() != 0);
     const bool senzaAgente = t.COD_AGENTE < 1;
     ui->SB_AGENTE->setText(senzaAgente ? QStringLiteral("Metti Agente") : QStringLiteral("Togli Agente"));
@@ -257,24 +273,24 @@ void TFRM_SCHEDA_005::leggiCampi()
     t.RESA = ui->RESA->isChecked();
     if (ui->ESPORTA->isChecked() != (t.ESPORTA == 1))
         t.ESPORTA = ui->ESPORTA->isChecked() ? 1 : 0;
-    t.SCONTO_INCONDIZIONATO = ui->SCONTO_INCONDIZIONATO->value();
-    t.SP_TRASPORTO = ui->SP_TRASPORTO->value();
+    t.SCONTO_INCONDIZIONATO = numeroEntro(ui->SCONTO_INCONDIZIONATO, 100);
+    t.SP_TRASPORTO = numeroEntro(ui->SP_TRASPORTO, 99999999);
     t.SP_TRASPORTO_IVA = ui->SP_TRASPORTO_IVA->isChecked();
     t.COD_PAGAMENTO = codiceDi(ui->COD_PAGAMENTO);
     t.COD_VETTORE = codiceDi(ui->COD_VETTORE);
-    t.ORA = ui->ORA->value();
-    t.MINUTI = ui->MINUTI->value();
+    t.ORA = interoEntro(ui->ORA, ui->Label10->text(), 23);
+    t.MINUTI = interoEntro(ui->MINUTI, QStringLiteral("Minuti"), 59);
     t.PAGAMENTO = ui->PAGAMENTO->text();
     t.PAGATO = ui->PAGATO->isChecked();
     t.COD_TESTOSTANDARD = codiceDi(ui->COD_TESTOSTANDARD);
     if (ui->RB_NON_VALORIZZATO->isChecked() || ui->RB_SEMPLICE->isChecked() || ui->RB_COMPLETO->isChecked())
         t.OPZ_VALORIZZATO = ui->RB_COMPLETO->isChecked() ? 2 : (ui->RB_SEMPLICE->isChecked() ? 1 : 0);
-    t.N_COLLI = ui->N_COLLI->value();
-    t.COD_DOCUMENTO_PROV = ui->COD_DOCUMENTO_PROV->text().trimmed().toInt();
+    t.N_COLLI = interoEntro(ui->N_COLLI, ui->Label14->text(), 999999);
+    t.COD_DOCUMENTO_PROV = leggiCampoIntero(ui->COD_DOCUMENTO_PROV->text(), ui->Label15->text()).value_or(0);
     db::Query &ag = m_scheda.Q_DOCUMENTO_AGENTE;
     if (!ag.IsEmpty()) {
         imposta(ag, QStringLiteral("COD_AGENTE"), codiceDi(ui->COD_AGENTE));
-        imposta(ag, QStringLiteral("PERCENTUALE"), ui->PERCENTUALE->value());
+        imposta(ag, QStringLiteral("PERCENTUALE"), numeroEntro(ui->PERCENTUALE, 100));
         if (ui->AGENTE_PAGATO->isChecked() != (ag.FieldByName(QStringLiteral("PAGATO")).AsInteger() != 0))
             imposta(ag, QStringLiteral("PAGATO"), ui->AGENTE_PAGATO->isChecked() ? 1 : 0);
     }

@@ -1,5 +1,6 @@
 #include "documents/forms/order_recall_form.h"
 
+#include "core/base/date_text.h"
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/base/numbers.h"
@@ -235,12 +236,14 @@ TFRM_CALENDARIO::TFRM_CALENDARIO(QWidget *parent)
     connect(ui->MCalendario, &QCalendarWidget::clicked, this,
             [this](QDate d) { ui->ME_CONSEGNA->setText(d.toString(QStringLiteral("dd/MM/yyyy"))); });
     connect(ui->ME_CONSEGNA, &QLineEdit::returnPressed, this, [this] {
-        const QDate d = QDate::fromString(ui->ME_CONSEGNA->text(), QStringLiteral("dd/MM/yyyy"));
-        if (!d.isValid())
+        const std::optional<QDate> d = leggiData(ui->ME_CONSEGNA->text());
+        if (!d) {
+            NOTIFICA().warning(messaggioDataNonValida(QStringLiteral("Data consegna")));
             return;
-        ui->MCalendario->setSelectedDate(d);
+        }
+        ui->MCalendario->setSelectedDate(*d);
         confermata = true;
-        data = d;
+        data = *d;
         accept();
     });
     connect(ui->abcPicSpeedBtn1, &QPushButton::clicked, this, [this] {

@@ -442,6 +442,24 @@ void TFRM_01_SCHEDA::raccogliRiga()
     m_riga.insert(kPrezzoAcq, leggiCampo(ui->E_PREZZO_ACQ, 0.0));
 }
 
+// A barcode typed or changed that is not a valid EAN-13 or ISBN is said before it is stored; the
+// user may keep it as an internal code, or go back to correct it.
+bool TFRM_01_SCHEDA::codiceBarreAccettato()
+{
+    const QString codice = m_riga.value(QStringLiteral("CODBAR_UNITARIO")).toString();
+    if (codice == m_letta.value(QStringLiteral("CODBAR_UNITARIO")).toString())
+        return true;
+    const QString avviso = AVVISO_CODICE_BARRE(codice);
+    if (avviso.isEmpty() ||
+        NOTIFICA().confirm(avviso +
+                           QStringLiteral("\nNon sarà trovato come ISBN (la scheda classe lo rifiuta). "
+                                          "Salvarlo comunque come codice interno?")))
+        return true;
+    ui->E_CODBAR_UNITARIO->setFocus();
+    ui->E_CODBAR_UNITARIO->selectAll();
+    return false;
+}
+
 void TFRM_01_SCHEDA::SB_SALVAClick()
 {
     EMETTI_SUONO(2);
@@ -453,6 +471,8 @@ void TFRM_01_SCHEDA::SB_SALVAClick()
             return;
         }
         const bool inserimento = m_stato == Stato::Inserimento;
+        if (!codiceBarreAccettato())
+            return;
         QString errore;
         switch (SALVA_RIGA_ARTICOLO(m_riga, inserimento, errore, m_letta)) {
         case EsitoSalvataggio::Ricaricare: {

@@ -96,6 +96,7 @@ class TFRM_01_SCHEDA : public QDialog
     void aggiornaCaptionIva();
     void prezzoUscita(QLineEdit *edit, const QString &colonna, bool vendita);
     bool leggiPrezzo(QLineEdit *edit, double &valore);
+    bool codiceBarreAccettato();
     void salvaEChiudi();
     void eseguiEtichette(const QString &modo);
     void ricaricaElenco(QComboBox *combo, int tipo);

@@ -45,8 +45,6 @@ TFRM_SITUAZIONEARTICOLO::TFRM_SITUAZIONEARTICOLO(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFRM_SITUAZIONEARTICOLO>())
 {
     ui->setupUi(this);
-    ui->DT_DAL->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    ui->DT_AL->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     ui->DT_DAL->setDate(dataImpostazione(IMPOSTAZIONI.MAGAZZINO_DAL));
     ui->DT_AL->setDate(dataImpostazione(IMPOSTAZIONI.MAGAZZINO_AL));
     ui->PANNELLO_TESTA->setMinimumHeight(60);

@@ -1,6 +1,7 @@
 #include "masterdata/forms/table_page.h"
 
 #include "core/base/conversions.h"
+#include "core/base/date_text.h"
 #include "core/base/notifier.h"
 #include "core/base/numbers.h"
 #include "core/base/settings.h"
@@ -527,11 +528,8 @@ QVariantMap TablePage::valori() const
             valori.insert(c.colonna, editFile(w)->text());
             break;
         case CampoPagina::Tipo::Data: {
-            const QString t = static_cast<QLineEdit *>(w)->text();
-            QString memorizzata;
-            if (!t.trimmed().isEmpty())
-                DateCharToAnsi(memorizzata, t);
-            valori.insert(c.colonna, memorizzata.trimmed().isEmpty() ? QString() : memorizzata);
+            const std::optional<QDate> d = leggiCampoData(static_cast<QLineEdit *>(w)->text(), c.etichetta);
+            valori.insert(c.colonna, d ? d->toString(QStringLiteral("yyyyMMdd")) : QString());
             break;
         }
         case CampoPagina::Tipo::Intero: {

@@ -312,7 +312,7 @@ TFRM_PRENOTAZIONE::TFRM_PRENOTAZIONE(QWidget *parent)
         }
         mostraTotali();
     });
-    connect(ui->DT_DATA, &QDateEdit::dateChanged, this, [this](const QDate &d) { m_scheda.DATA = d; });
+    connect(ui->DT_DATA, &CampoData::dateChanged, this, [this](const QDate &d) { m_scheda.DATA = d; });
 
     // Deposits grid.
     {

@@ -1,6 +1,7 @@
 #include "reservations/forms/reservation_desk_form.h"
 
 #include "core/base/busy_cursor.h"
+#include "core/base/date_text.h"
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/base/numbers.h"
@@ -506,7 +507,7 @@ void TFRM_PRENOTAZIONI::SALVA_PRENOTANTE()
     }
     QDate data;
     if (!ui->DB_DATA_PRENOTAZIONE->text().trimmed().isEmpty()) {
-        data = QDate::fromString(ui->DB_DATA_PRENOTAZIONE->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+        data = leggiData(ui->DB_DATA_PRENOTAZIONE->text()).value_or(QDate());
         if (!data.isValid()) {
             NOTIFICA().warning(QStringLiteral("Data prenotazione non valida."));
             return;

@@ -218,12 +218,8 @@ void TFRM_CLASSE::showEvent(QShowEvent *evento)
 
 QStringList TFRM_CLASSE::campiMostrati() const
 {
-    return {ui->E_CLASSE->text(),
-            ui->E_SEZIONE->text(),
-            ui->E_NUM_ALUNNI->text(),
-            ui->DBC_MATERIA->currentText(),
-            ui->DBDEP_DATA->date().toString(Qt::ISODate),
-            QString::number(m_classe.SCUOLA)};
+    return {ui->E_CLASSE->text(),           ui->E_SEZIONE->text(),  ui->E_NUM_ALUNNI->text(),
+            ui->DBC_MATERIA->currentText(), ui->DBDEP_DATA->text(), QString::number(m_classe.SCUOLA)};
 }
 
 bool TFRM_CLASSE::modificata() const

@@ -15,9 +15,9 @@
 #include "support/test_main_forms.h"
 #include "support/upgraded_archive.h"
 
+#include "core/ui/date_fields.h"
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -123,7 +123,7 @@ TEST_F(Impostazioni, GeneralSettingsShowFieldsListsAndTheLastStockCount)
               QStringLiteral("PDF Writer"));
     EXPECT_EQ(w<QComboBox>(f, QStringLiteral("CB_STAMPANTE_ETICHETTE"))->currentIndex(), -1);
     EXPECT_EQ(w<QComboBox>(f, QStringLiteral("CB_AGENTE"))->currentText(), QStringLiteral("AGENTE BIANCHI"));
-    EXPECT_EQ(w<QDateEdit>(f, QStringLiteral("DT_MAGAZZINO_DAL"))->date(), QDate(2023, 9, 1));
+    EXPECT_EQ(w<CampoData>(f, QStringLiteral("DT_MAGAZZINO_DAL"))->date(), QDate(2023, 9, 1));
     // Carriers cancelled are not offered.
     auto *vettori = w<QComboBox>(f, QStringLiteral("CB_VETTORE"));
     EXPECT_NE(vettori->findText(QStringLiteral("CORRIERE ESPRESSO")), -1);
@@ -168,7 +168,7 @@ TEST_F(Impostazioni, ApplyWritesSettingsUnderTheNewInstallationAndTheOptionsRow)
     w<QLineEdit>(f, QStringLiteral("E_NCOPIE_1"))->setText(QStringLiteral("3"));
     w<QCheckBox>(f, QStringLiteral("CK_MULTIDITTA"))->setChecked(true);
     w<QCheckBox>(f, QStringLiteral("CK_FLAG_ARROTONDAMENTO"))->setChecked(true);
-    w<QDateEdit>(f, QStringLiteral("DT_MAGAZZINO_AL"))->setDate(QDate(2025, 6, 30));
+    w<CampoData>(f, QStringLiteral("DT_MAGAZZINO_AL"))->setDate(QDate(2025, 6, 30));
     scegli(w<QComboBox>(f, QStringLiteral("CB_VALUTA_ARTICOLO")), QStringLiteral("Euro"));
     scegli(w<QComboBox>(f, QStringLiteral("CB_COD_IVA_INCASSO")), QStringLiteral("Iva 22%"));
     scegli(w<QComboBox>(f, QStringLiteral("CB_STAMPANTE_ETICHETTE")), QStringLiteral("Etichette"));

@@ -42,10 +42,17 @@ TEST(FiltroNumerico, KeysTypedIntoAnEdit)
 {
     QLineEdit edit;
     installaFiltroNumerico(&edit);
-    QTest::keyClicks(&edit, s("12.5a/0"));
+    QTest::keyClicks(&edit, s("12.50"));
     EXPECT_EQ(edit.text(), s("12,50"));
     QTest::keyClick(&edit, Qt::Key_Backspace);
     EXPECT_EQ(edit.text(), s("12,5"));
+    // a letter or "/" stays in the text, for the field's reading to refuse it whole
+    edit.clear();
+    QTest::keyClicks(&edit, s("1e308"));
+    EXPECT_EQ(edit.text(), s("1e308"));
+    edit.clear();
+    QTest::keyClicks(&edit, s("1.5a/0"));
+    EXPECT_EQ(edit.text(), s("1,5a/0"));
 }
 
 TEST(LimitiColonne, TextColumnSizesFromTheSchema)

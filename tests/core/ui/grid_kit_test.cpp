@@ -265,26 +265,70 @@ TEST(KitGriglia, DelegatesTypeThroughTheParserAndRefuseWithTheColumnsName)
     }
     EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(u'\n').toStdString();
 
-    // typed letters never reach the editor; a pasted text that is not a number is refused
-    digita(0, 3, s("abc"));
-    EXPECT_DOUBLE_EQ(m.riga(0).qta, 1);
+    // a text that is not a number or not a date is refused whole, naming the column: the row
+    // keeps its value and the cell's editor opens again holding the text as typed; Esc leaves it
+    const QString numero = s("Il valore del campo Q.tà non è valido: non è un numero.");
+    const QString data = s("Il valore del campo Data non è valido: non è una data (gg/mm/aaaa).");
+    digita(0, 4, s("31/12/2026"));
+    EXPECT_EQ(m.riga(0).data, QDate(2026, 12, 31));
+    const struct {
+        int colonna;
+        const char *digitato;
+        const char *inCella; // the text the reopened editor holds ("." typed is ",")
+    } rifiutati[] = {
+        {3, "abc", "abc"},
+        {3, "1e308", "1e308"},
+        {3, "12a3", "12a3"},
+        {3, "1.2.3", "1,2,3"},
+        {3, "1,5e3", "1,5e3"},
+        {4, "32/12/2026", "32/12/2026"},
+        {4, "31/02/2026", "31/02/2026"},
+        {4, "29/02/2025", "29/02/2025"},
+        {4, "31022026", "31022026"},
+        {4, "3x/02/2026", "3x/02/2026"},
+        {4, "1/2/26", "1/2/26"},
+        {4, "00/00/0000", "00/00/0000"},
+    };
+    for (const auto &c : rifiutati) {
+        SCOPED_TRACE(c.digitato);
+        messaggi->messages.clear();
+        digita(0, c.colonna, s(c.digitato));
+        QCoreApplication::processEvents(); // the refused cell's editor opens again
+        EXPECT_DOUBLE_EQ(m.riga(0).qta, 1);
+        EXPECT_EQ(m.riga(0).data, QDate(2026, 12, 31));
+        EXPECT_EQ(messaggi->messages, QStringList{c.colonna == 3 ? numero : data});
+        const QModelIndex cella = m.index(0, c.colonna);
+        auto *riaperto = qobject_cast<QLineEdit *>(vista.indexWidget(cella));
+        ASSERT_NE(riaperto, nullptr);
+        EXPECT_EQ(riaperto->text(), s(c.inCella));
+        EXPECT_EQ(vista.currentIndex(), cella);
+        EXPECT_TRUE(griglia::cellaInCorrezione(&vista));
+        QTest::keyClick(riaperto, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(vista.indexWidget(cella), nullptr);
+        EXPECT_FALSE(griglia::cellaInCorrezione(&vista));
+    }
+    // leaving the cell by clicking another also keeps the refused text in its cell
+    messaggi->messages.clear();
     const QModelIndex qta = m.index(0, 3);
     vista.setCurrentIndex(qta);
     vista.edit(qta);
     auto *editor = qobject_cast<QLineEdit *>(vista.indexWidget(qta));
     ASSERT_NE(editor, nullptr);
-    editor->setText(s("1.2.3"));
+    editor->setText(s("7x"));
+    vista.setCurrentIndex(m.index(0, 1));
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(messaggi->messages, QStringList{numero});
+    EXPECT_EQ(vista.currentIndex(), qta);
+    editor = qobject_cast<QLineEdit *>(vista.indexWidget(qta));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), s("7x"));
+    editor->setText(s("7"));
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
-    EXPECT_DOUBLE_EQ(m.riga(0).qta, 1);
-    EXPECT_EQ(messaggi->messages, QStringList{s("Il valore del campo Q.tà non è valido: non è un numero.")});
-
-    messaggi->messages.clear();
-    digita(0, 4, s("31/12/2026"));
-    EXPECT_EQ(m.riga(0).data, QDate(2026, 12, 31));
-    digita(0, 4, s("32/12/2026"));
-    EXPECT_EQ(m.riga(0).data, QDate(2026, 12, 31));
-    EXPECT_EQ(messaggi->messages, QStringList{s("Il valore del campo Data non è valido: non è una data.")});
+    EXPECT_DOUBLE_EQ(m.riga(0).qta, 7);
+    EXPECT_FALSE(griglia::cellaInCorrezione(&vista));
 
     // a code is stored as its look-up gives it; an unknown one is refused
     messaggi->messages.clear();
